@@ -617,11 +617,11 @@ VDK_GUEST_FUNCTION(kDeleteUnkeptVariable, DeleteUnkeptVariable);
 
 namespace {
 
-// Deletes, from head to tail, each variable the test picks (the successor read first). A link
-// back to a node already walked ends the list there: it is cut before the deletion, so that no
-// node is freed twice and no link is left naming a freed node.
-template <typename Pick>
-void DeleteEach(Pick pick) {
+// Takes (deletes, or sets aside), from head to tail, each variable the test picks (the successor
+// read first). A link back to a node already walked ends the list there: it is cut before the
+// node is taken, so that no node is freed twice and no link is left naming a freed node.
+template <typename Pick, typename Take>
+void TakeEach(Pick pick, Take take) {
   VariablePtr previous;
   std::unordered_set<uint32_t> walked;
   uint32_t node = kScriptVariables->head;
@@ -633,11 +633,16 @@ void DeleteEach(Pick pick) {
       next = 0;
     }
     if (pick(VariablePtr(node)))
-      DeleteFound({VariablePtr(node), previous});
+      take(Found{VariablePtr(node), previous});
     else
       previous = VariablePtr(node);
     node = next;
   }
+}
+
+template <typename Pick>
+void DeleteEach(Pick pick) {
+  TakeEach(pick, [](const Found& found) { DeleteFound(found); });
 }
 
 }  // namespace
@@ -651,25 +656,12 @@ void SetAsideSavedVariables(SetAsideVariables& aside) {
   vdk::guest::Enter<"SetAsideSavedVariables">();
   aside.old_nodes.clear();
   aside.new_nodes.clear();
-  // The clearing walk's loop cut, with the picked nodes kept instead of freed.
-  VariablePtr previous;
-  std::unordered_set<uint32_t> walked;
-  uint32_t node = kScriptVariables->head;
-  for (uint32_t i = 0; i < kMaxVariables && Readable(node, sizeof(ScriptVariable)); ++i) {
-    walked.insert(node);
-    uint32_t next = VariablePtr(node)->next;
-    if (walked.contains(next)) {
-      VariablePtr(node)->next = 0;
-      next = 0;
-    }
-    if ((VariablePtr(node)->flags & kVariableSavedBit) != 0) {
-      Unlink({VariablePtr(node), previous}, true);
-      aside.old_nodes.push_back(node);
-    } else {
-      previous = VariablePtr(node);
-    }
-    node = next;
-  }
+  // The clearing walk, with the picked nodes kept instead of freed.
+  TakeEach([](VariablePtr v) { return (v->flags & kVariableSavedBit) != 0; },
+           [&aside](const Found& found) {
+             Unlink(found, true);
+             aside.old_nodes.push_back(found.variable.address());
+           });
 }
 
 void PutBackSetAsideVariables(SetAsideVariables& aside) {
