@@ -212,10 +212,11 @@ TEST_F(SaveHostileTest, AClearingWalkEndsWhereTheListLoops) {
   EXPECT_EQ(Names(), (std::vector<std::string>{"k", "n"}));
 }
 
-// The pool full of kept variables: the body's four 800-byte word arrays cannot all be held, even
-// with the old saved 900-byte array freed. The load fails whole: the old array, its values, the
-// progress record and the options are as before, nothing was applied, and a failed read is
-// reported (error bit 0x1 at storage +24).
+// The pool full of kept variables: after the body's word p, its four 800-byte word arrays cannot
+// all be held, even with the old saved 900-byte array freed. The load fails whole: the old array
+// and the kept (unsaved) p the body's p replaced are back with their values, the progress record
+// and the options are as before, nothing was applied, and a failed read is reported (error bit
+// 0x1 at storage +24).
 TEST_F(SaveHostileTest, ALoadThePoolCannotHoldLeavesEverythingAsItWas) {
   int applied = 0;
   RegisterDouble(menus::kCommitRevisitScores, [&applied] { ++applied; });
@@ -228,6 +229,7 @@ TEST_F(SaveHostileTest, ALoadThePoolCannotHoldLeavesEverythingAsItWas) {
                             tavo::engine::game::kSetVolumeSettingD.kAddress}) {
     RegisterDouble<void(int32_t)>(setter, [&applied](int32_t) { ++applied; });
   }
+  Declare("p", 3, 1, true, true);
   for (const char* name : {"b0", "b1", "b2", "b3"}) Declare(name, 3, 200, true, true);
   PlantU32(kProgress, 0x11111111);
   const uint32_t size = Build();
@@ -237,14 +239,23 @@ TEST_F(SaveHostileTest, ALoadThePoolCannotHoldLeavesEverythingAsItWas) {
   Set("old", 7, Value(6, 0x1234));
   // Kept 400-byte arrays, then single words, until the pool refuses one.
   int i = 0;
+  std::vector<std::string> singles;
   for (const uint32_t count : {100u, 1u}) {
     for (; i < 4000; ++i) {
       const std::string name = "k" + std::to_string(i);
       Declare(name, 3, count, true, false);
       if (Find(name) == 0) break;
+      if (count == 1) singles.push_back(name);
     }
     ++i;
   }
+  // Room for one small variable: the kept p.
+  ASSERT_GE(singles.size(), 2u);
+  for (size_t k = singles.size() - 2; k < singles.size(); ++k)
+    tavo::frontend::menus::kDeleteScriptVariableByName(Text(3, singles[k]));
+  Declare("p", 3, 1, true, false);
+  ASSERT_NE(Find("p"), 0u);
+  Set("p", 0, Value(6, 0x77));
   const std::vector<std::string> before = Names();
   ASSERT_GT(before.size(), 2u);
   ASSERT_LT(before.size(), 1000u);
@@ -265,6 +276,10 @@ TEST_F(SaveHostileTest, ALoadThePoolCannotHoldLeavesEverythingAsItWas) {
   EXPECT_EQ(ReadU8(old + 0x11), 225);
   EXPECT_EQ(ReadU32(ReadU32(old + 0x14) + 4 * 7), 0x1234u);
   EXPECT_EQ(Find("b0"), 0u);
+  const uint32_t p = Find("p");
+  ASSERT_NE(p, 0u);
+  EXPECT_EQ(ReadU8(p + 0x10), 0x13);  // word, kept
+  EXPECT_EQ(ReadU32(p + 0x14), 0x77u);
   EXPECT_EQ(ReadU32(kProgress), 0x22222222u);
   EXPECT_EQ(applied, 0);
   EXPECT_EQ(ReadU32(kStorage + 24) & 0x1u, 0x1u);
