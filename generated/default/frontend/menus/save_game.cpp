@@ -203,7 +203,6 @@ uint8_t SaveGameToStorage(uint32_t name, uint8_t with_list_location) {
     return 0;
   }
   *buffer_ref = buffer;
-  if (buffer == 0) return 0;  // the allocator has reported it: nothing is gathered or written
   vdk::crt::Memset(buffer, 0, kSaveBodyCapacity);
   RefreshProgressOptions();
   FillProgressRecord(with_list_location);
@@ -258,7 +257,6 @@ uint8_t LoadGameFromStorage(uint32_t name) {
     return 0;
   }
   *buffer_ref = buffer;
-  if (buffer == 0) return 0;
   vdk::guest::StackLocal<char[kPathBytes]> path;
   services::BuildSaveContentPath(path.address(), name);
   uint32_t size = 0;
