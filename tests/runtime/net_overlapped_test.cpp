@@ -2,8 +2,13 @@
 // layer, aborted by a close) and the event waits, with the layer's clock driven by the test.
 #include <atomic>
 #include <thread>
+#include <utility>
+
+#include <poll.h>
 
 #include <gtest/gtest.h>
+
+#include <vdkruntime/net/io_thread_testing.h>
 
 #include "net_fixture.h"
 
@@ -142,43 +147,80 @@ TEST_F(NetOverlappedTest, AWaitingResultQueryReturnsWhenTheTransferEnds) {
   net::NetDll_closesocket(1, sender);
 }
 
-TEST_F(NetOverlappedTest, AWaitOnALaterReceiveLeavesTheDatagramsInTheOrderTheReceivesWerePosted) {
-  const uint32_t receiver = OpenUdp();
-  const uint16_t port = BindLoopback(receiver);
-  const uint32_t sender = OpenUdp();
-  constexpr uint32_t kOverlapped2 = kText;  // a second block and descriptor
-  constexpr uint32_t kBufs2 = kBufs + 0x20;
-  const uint32_t first_event = net::NetDll_WSACreateEvent(1);
-  const uint32_t second_event = net::NetDll_WSACreateEvent(1);
-  PlantTransfer(kReceiveBuffer, 64, first_event);
-  ASSERT_EQ(PostReceive(receiver), -1);
-  ASSERT_EQ(LastError(), 997u);
-  PlantU32(kBufs2, 64);
-  PlantU32(kBufs2 + 4, kReceiveBuffer + 0x100);
-  for (uint32_t i = 0; i < 16; i += 4)
-    PlantU32(kOverlapped2 + i, 0);
-  PlantU32(kOverlapped2 + 16, second_event);
-  ASSERT_EQ(net::NetDll_WSARecvFrom(1, receiver, GuestPtr<WsaBuf>(kBufs2), 1, GuestPtr<be_u32>(0),
-                                    GuestPtr<be_u32>(0), GuestPtr<SockAddrIn>(0),
-                                    GuestPtr<be_s32>(0), GuestPtr<WsaOverlapped>(kOverlapped2), 0),
-            -1);
-  ASSERT_EQ(LastError(), 997u);
+// The I/O thread's poll as when a datagram lands while the host's poll walks the entries: of one
+// socket's ready entries only the last is reported; a round whose wake-up is ready reports it
+// alone (the thread reads its list again and polls once more).
+int PollSeeingOnlyTheLastEntryOfASocket(pollfd* entries, nfds_t count, int timeout_ms) {
+  if (::poll(entries, count, timeout_ms) < 0) return -1;
+  if (entries[0].revents != 0) {
+    for (nfds_t i = 1; i < count; ++i)
+      entries[i].revents = 0;
+    return 1;
+  }
+  int ready = 0;
+  for (nfds_t i = 1; i < count; ++i) {
+    for (nfds_t later = i + 1; later < count; ++later) {
+      if (entries[later].fd == entries[i].fd && entries[later].events == entries[i].events) {
+        entries[i].revents = 0;
+        break;
+      }
+    }
+    if (entries[i].revents != 0) ++ready;
+  }
+  return ready;
+}
 
-  ASSERT_EQ(SendTo(sender, port, "one"), 3);
-  ASSERT_EQ(SendTo(sender, port, "two!"), 4);
-  // Waiting on the later receive's event alone: the earlier receive still takes the first one.
-  ASSERT_EQ(Wait(second_event, 5000), 0u);
-  ASSERT_EQ(Wait(first_event, 5000), 0u);
-  EXPECT_EQ(ReadU32(kOverlapped), 0u);
-  EXPECT_EQ(ReadU32(kOverlapped + 4), 3u);
-  EXPECT_EQ(ReadString(kReceiveBuffer, 3), "one");
-  EXPECT_EQ(ReadU32(kOverlapped2), 0u);
-  EXPECT_EQ(ReadU32(kOverlapped2 + 4), 4u);
-  EXPECT_EQ(ReadString(kReceiveBuffer + 0x100, 4), "two!");
-  net::NetDll_closesocket(1, receiver);
-  net::NetDll_closesocket(1, sender);
-  net::NetDll_WSACloseEvent(1, first_event);
-  net::NetDll_WSACloseEvent(1, second_event);
+// Puts the host's poll back at the end of a case.
+struct IoPollScope {
+  explicit IoPollScope(net::IoPoll poll) { net::SetIoPollForTesting(std::move(poll)); }
+  ~IoPollScope() { net::SetIoPollForTesting({}); }
+};
+
+TEST_F(NetOverlappedTest, AWaitOnALaterReceiveLeavesTheDatagramsInTheOrderTheReceivesWerePosted) {
+  for (const bool partial_poll : {false, true}) {
+    SCOPED_TRACE(partial_poll ? "a poll that sees the later receive ready alone" : "host poll");
+    IoPollScope poll(partial_poll ? net::IoPoll(PollSeeingOnlyTheLastEntryOfASocket)
+                                  : net::IoPoll());
+    const uint32_t receiver = OpenUdp();
+    const uint16_t port = BindLoopback(receiver);
+    const uint32_t sender = OpenUdp();
+    constexpr uint32_t kOverlapped2 = kText;  // a second block and descriptor
+    constexpr uint32_t kBufs2 = kBufs + 0x20;
+    const uint32_t first_event = net::NetDll_WSACreateEvent(1);
+    const uint32_t second_event = net::NetDll_WSACreateEvent(1);
+    PlantString(kReceiveBuffer, "....");
+    PlantString(kReceiveBuffer + 0x100, "....");
+    PlantTransfer(kReceiveBuffer, 64, first_event);
+    ASSERT_EQ(PostReceive(receiver), -1);
+    ASSERT_EQ(LastError(), 997u);
+    PlantU32(kBufs2, 64);
+    PlantU32(kBufs2 + 4, kReceiveBuffer + 0x100);
+    for (uint32_t i = 0; i < 16; i += 4)
+      PlantU32(kOverlapped2 + i, 0);
+    PlantU32(kOverlapped2 + 16, second_event);
+    ASSERT_EQ(net::NetDll_WSARecvFrom(1, receiver, GuestPtr<WsaBuf>(kBufs2), 1,
+                                      GuestPtr<be_u32>(0), GuestPtr<be_u32>(0),
+                                      GuestPtr<SockAddrIn>(0), GuestPtr<be_s32>(0),
+                                      GuestPtr<WsaOverlapped>(kOverlapped2), 0),
+              -1);
+    ASSERT_EQ(LastError(), 997u);
+
+    ASSERT_EQ(SendTo(sender, port, "one"), 3);
+    ASSERT_EQ(SendTo(sender, port, "two!"), 4);
+    // Waiting on the later receive's event alone: the earlier receive still takes the first one.
+    ASSERT_EQ(Wait(second_event, 5000), 0u);
+    ASSERT_EQ(Wait(first_event, 5000), 0u);
+    EXPECT_EQ(ReadU32(kOverlapped), 0u);
+    EXPECT_EQ(ReadU32(kOverlapped + 4), 3u);
+    EXPECT_EQ(ReadString(kReceiveBuffer, 3), "one");
+    EXPECT_EQ(ReadU32(kOverlapped2), 0u);
+    EXPECT_EQ(ReadU32(kOverlapped2 + 4), 4u);
+    EXPECT_EQ(ReadString(kReceiveBuffer + 0x100, 4), "two!");
+    net::NetDll_closesocket(1, receiver);
+    net::NetDll_closesocket(1, sender);
+    net::NetDll_WSACloseEvent(1, first_event);
+    net::NetDll_WSACloseEvent(1, second_event);
+  }
 }
 
 TEST_F(NetOverlappedTest, ClosingTheSocketAbortsItsPendingReceive) {

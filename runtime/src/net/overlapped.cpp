@@ -4,9 +4,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstddef>
+#include <functional>
 #include <list>
 #include <mutex>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -17,6 +20,7 @@
 #include <vdkruntime/kernel/objects.h>
 #include <vdkruntime/kernel/status.h>
 #include <vdkruntime/net/exports.h>
+#include <vdkruntime/net/io_thread_testing.h>
 
 #include "../kernel/wait_scope.h"
 #include "net_internal.h"
@@ -29,7 +33,6 @@ namespace {
 constexpr size_t kMaxPendingTransfers = 256;
 
 struct Transfer {
-  uint64_t id = 0;
   std::shared_ptr<Socket> socket;
   bool receive = false;
   uint8_t* base = nullptr;  // the guest memory the addresses below are in
@@ -121,34 +124,23 @@ class IoService {
   bool Post(Transfer transfer) {
     std::lock_guard lock(mutex_);
     if (pending_.size() >= kMaxPendingTransfers) return false;
-    transfer.id = ++next_id_;
     pending_.push_back(std::move(transfer));
     WakeIfPolling();
     return true;
   }
 
   // Attempts, on the calling thread, the transfers `wanted` picks: a waiter finds a transfer whose
-  // socket is ready already ended, without waiting for the I/O thread to notice. A transfer
-  // behind an earlier one of the same socket and direction is left alone, so transfers still
-  // end in the order they were started.
+  // socket is ready already ended, without waiting for the I/O thread to notice.
   template <typename Wanted>
   void CompleteReady(const Wanted& wanted) {
     std::lock_guard lock(mutex_);
-    for (auto it = pending_.begin(); it != pending_.end();) {
-      if (wanted(*it) && !Behind(it) && Attempt(*it)) {
-        it = pending_.erase(it);
-      } else {
-        ++it;
-      }
-    }
+    CompleteInOrder(wanted);
   }
 
-  // The mutex held: whether a transfer pending ahead of this one has its socket and direction.
-  bool Behind(std::list<Transfer>::const_iterator transfer) const {
-    for (auto it = pending_.begin(); it != transfer; ++it) {
-      if (it->socket == transfer->socket && it->receive == transfer->receive) return true;
-    }
-    return false;
+  void SetPoll(IoPoll poll) {
+    std::lock_guard lock(mutex_);
+    poll_ = std::move(poll);
+    WakeIfPolling();
   }
 
   void Abort(const Socket& socket) {
@@ -180,43 +172,74 @@ class IoService {
     [[maybe_unused]] const ssize_t written = ::write(wake_fd_, &one, sizeof one);
   }
 
+  // The mutex held: attempts the transfers `wanted` picks, in the order they were started. A
+  // transfer behind one still pending of the same socket and direction is left alone (whether
+  // picked or not), so a socket's transfers of one direction end in the order they were started
+  // whichever of them a waiter or a poll entry named.
+  template <typename Wanted>
+  void CompleteInOrder(const Wanted& wanted) {
+    std::vector<std::pair<const Socket*, bool>> waiting;  // socket and direction still pending
+    for (auto it = pending_.begin(); it != pending_.end();) {
+      const std::pair<const Socket*, bool> key(it->socket.get(), it->receive);
+      const bool behind = std::find(waiting.begin(), waiting.end(), key) != waiting.end();
+      if (!behind && wanted(*it) && Attempt(*it)) {
+        it = pending_.erase(it);
+        continue;
+      }
+      if (!behind) waiting.push_back(key);
+      ++it;
+    }
+  }
+
   void Run() {
     std::vector<pollfd> polled;
-    std::vector<uint64_t> ids;
+    std::vector<std::pair<const Socket*, bool>> polled_keys;  // each entry's socket and direction
+    std::vector<std::pair<const Socket*, bool>> ready;
+    IoPoll poll;
     for (;;) {
       polled.assign(1, pollfd{wake_fd_, POLLIN, 0});
-      ids.assign(1, 0);
+      polled_keys.assign(1, {nullptr, false});
       {
         std::lock_guard lock(mutex_);
         for (const Transfer& transfer : pending_) {
           polled.push_back(pollfd{transfer.socket->fd(),
                                   static_cast<short>(transfer.receive ? POLLIN : POLLOUT), 0});
-          ids.push_back(transfer.id);
+          polled_keys.emplace_back(transfer.socket.get(), transfer.receive);
         }
+        poll = poll_;
         polling_ = true;
       }
-      if (::poll(polled.data(), polled.size(), -1) < 0 && errno != EINTR) continue;
+      const int polled_count = poll ? poll(polled.data(), polled.size(), -1)
+                                    : ::poll(polled.data(), polled.size(), -1);
+      if (polled_count < 0 && errno != EINTR) continue;
       if (polled[0].revents != 0) {
         uint64_t drained = 0;
         [[maybe_unused]] const ssize_t read = ::read(wake_fd_, &drained, sizeof drained);
       }
-      std::lock_guard lock(mutex_);
-      polling_ = false;
+      // A ready entry makes its socket and direction ready: the host's poll may see a datagram
+      // that lands while it walks the entries on a later entry of the socket and not on an
+      // earlier one, and the earlier transfer still takes it.
+      ready.clear();
       for (size_t i = 1; i < polled.size(); ++i) {
-        if (polled[i].revents == 0) continue;
-        for (auto it = pending_.begin(); it != pending_.end(); ++it) {
-          if (it->id != ids[i]) continue;
-          if (Attempt(*it)) pending_.erase(it);
-          break;
+        if (polled[i].revents != 0 &&
+            std::find(ready.begin(), ready.end(), polled_keys[i]) == ready.end()) {
+          ready.push_back(polled_keys[i]);
         }
       }
+      std::lock_guard lock(mutex_);
+      polling_ = false;
+      if (ready.empty()) continue;
+      CompleteInOrder([&](const Transfer& transfer) {
+        const std::pair<const Socket*, bool> key(transfer.socket.get(), transfer.receive);
+        return std::find(ready.begin(), ready.end(), key) != ready.end();
+      });
     }
   }
 
   std::mutex mutex_;
   std::list<Transfer> pending_;
-  uint64_t next_id_ = 0;
   bool polling_ = false;  // the I/O thread polls a snapshot of pending_ that changes go past
+  IoPoll poll_;           // the test's poll, or empty for the host's
   const int wake_fd_;
 };
 
@@ -281,6 +304,10 @@ int32_t Start(Transfer transfer, GuestPtr<WsaOverlapped> overlapped, GuestPtr<be
 }
 
 }  // namespace
+
+void SetIoPollForTesting(IoPoll poll) {
+  IoService::Get().SetPoll(std::move(poll));
+}
 
 void AbortTransfers(const Socket& socket) {
   IoService::Get().Abort(socket);

@@ -1,0 +1,18 @@
+// Test seam of the network layer's I/O thread, which finishes pending overlapped transfers.
+#pragma once
+
+#include <functional>
+
+#include <poll.h>
+
+namespace vdk::net {
+
+// Replaces the poll each round of the I/O thread makes (empty: the host's poll). The thread calls
+// it with its entries (the first is the layer's wake-up, then one per pending transfer in the
+// order the transfers were started) and an infinite time-out; it may report any entries ready
+// that a host poll might, e.g. only some of one socket's entries, as when a datagram lands while
+// the host's poll walks them. Takes effect from the thread's next round.
+using IoPoll = std::function<int(pollfd* entries, nfds_t count, int timeout_ms)>;
+void SetIoPollForTesting(IoPoll poll);
+
+}  // namespace vdk::net
