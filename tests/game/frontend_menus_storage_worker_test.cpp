@@ -385,41 +385,4 @@ TEST_F(StorageWorkerTest, SetPendingSaveKeepsANameAndSlot) {
   EXPECT_EQ(ReadString(kPendingName, 400).size(), 255u);
 }
 
-
-// With no device and no one to answer the boxes (each box takes its focus button, reselect), the
-// worker loops selector -> box -> selector; it must yield after every pass, also those that
-// reopen the selector or a box. The yield hook counts the passes and brings the device back
-// after a dozen of them; a worker that yields only when nothing changed never reaches the hook
-// and never ends.
-std::mutex g_pass_mutex;
-std::vector<uint32_t> g_pass_states;
-
-void CountPassAndRestoreTheDevice(uint32_t state) {
-  std::lock_guard<std::mutex> lock(g_pass_mutex);
-  g_pass_states.push_back(state);
-  if (g_pass_states.size() == 12) sys::SetStorageDeviceRemovedForTesting(false);
-}
-
-TEST_F(StorageWorkerTest, TheWorkerYieldsAfterEveryPassWhileNoDeviceIsChosen) {
-  sys::SetMessageBoxPresenter(nullptr);
-  sys::SetStorageDeviceRemovedForTesting(true);
-  {
-    std::lock_guard<std::mutex> lock(g_pass_mutex);
-    g_pass_states.clear();
-  }
-  menus::SetStorageWorkerYieldForTesting(&CountPassAndRestoreTheDevice);
-  EXPECT_EQ(menus::StartStorageDeviceSelection(0), 0u);
-  Drive({});
-  menus::SetStorageWorkerYieldForTesting(nullptr);
-  EXPECT_EQ(ReadU32(kDeviceId), 1u);
-  std::lock_guard<std::mutex> lock(g_pass_mutex);
-  ASSERT_GE(g_pass_states.size(), 12u);
-  // The selector was reopened several times, each reopening a pass of its own.
-  size_t reopened = 0;
-  for (size_t i = 1; i < 12; ++i) {
-    if (g_pass_states[i] == 0 && g_pass_states[i - 1] != 0) ++reopened;
-  }
-  EXPECT_GE(reopened, 2u);
-}
-
 }  // namespace

@@ -21,10 +21,6 @@ uint32_t StartStorageDeviceSelection(uint32_t force);
 uint32_t StartStorageDialogWorker();
 // The worker's thread routine: the device selector and the four boxes, until it is done.
 uint32_t RunStorageDialogWorker(uint32_t argument);
-// Called on the worker after each of its passes with the state it goes on in, in place of its
-// 1 ms sleep (nullptr restores the sleep).
-using StorageWorkerYield = void (*)(uint32_t state);
-void SetStorageWorkerYieldForTesting(StorageWorkerYield hook);
 void EnsureNotificationListener();
 // Takes one system notification: system UI shown or hidden, storage devices changed.
 void PumpStorageNotifications();

@@ -271,22 +271,7 @@ uint32_t RunState(uint32_t state, WorkerTexts& texts, bool& done) {
   }
 }
 
-std::atomic<StorageWorkerYield> g_worker_yield{nullptr};
-
-void YieldAfterPass(uint32_t state) {
-  const StorageWorkerYield hook = g_worker_yield.load(std::memory_order_acquire);
-  if (hook != nullptr) {
-    hook(state);
-  } else {
-    vdk::kernel::Sleep(1);
-  }
-}
-
 }  // namespace
-
-void SetStorageWorkerYieldForTesting(StorageWorkerYield hook) {
-  g_worker_yield.store(hook, std::memory_order_release);
-}
 
 uint8_t IsSaveUnavailable() {
   vdk::guest::Enter<"IsSaveUnavailable">();
@@ -371,7 +356,7 @@ uint32_t RunStorageDialogWorker(uint32_t /*argument*/) {
     StoreRelease(dialog->device_dialog_state, next);
     PumpStorageNotifications();
     const uint32_t read = LoadAcquire(dialog->device_dialog_state);
-    if (!done) YieldAfterPass(read);
+    if (!done) vdk::kernel::Sleep(1);
     state = read;
   }
   const uint32_t handle = Exchange(st->worker_thread, 0);
