@@ -3,7 +3,9 @@
 // variable list in guest memory and read back (the whole body checked, the saved variables
 // replaced from it in their pool), against the same format written from and read into host
 // structs (a vector of variables with their bytes and texts; a read variable replaces one of the
-// same name, letter case aside, as a declaration does).
+// same name, letter case aside, as a declaration does). Both sides search for that variable only
+// where the same filter of the listed names' hashes (4,096 bits, two a name) says it may be.
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -81,8 +83,41 @@ bool SameName(const std::string& a, const std::string& b) {
   return true;
 }
 
+// The host form of the load's listed-name filter: FNV-1a of the lowered name, two bits of it.
+class HostListedNames {
+ public:
+  void Build(const std::vector<HostVariable>& list) {
+    bits_ = {};
+    for (const HostVariable& v : list) Add(v.name);
+  }
+  bool MayBeListed(const std::string& name) const {
+    const uint64_t hash = Hash(name);
+    for (const uint64_t bit : {hash & 0xFFF, (hash >> 32) & 0xFFF})
+      if ((bits_[bit / 64] & (uint64_t{1} << (bit % 64))) == 0) return false;
+    return true;
+  }
+  void Add(const std::string& name) {
+    const uint64_t hash = Hash(name);
+    for (const uint64_t bit : {hash & 0xFFF, (hash >> 32) & 0xFFF})
+      bits_[bit / 64] |= uint64_t{1} << (bit % 64);
+  }
+
+ private:
+  static uint64_t Hash(const std::string& name) {
+    uint64_t hash = 0xCBF29CE484222325ull;
+    for (const char c : name) {
+      const uint8_t u = static_cast<uint8_t>(c);
+      hash = (hash ^ (u >= 'A' && u <= 'Z' ? u + 32u : u)) * 0x100000001B3ull;
+    }
+    return hash;
+  }
+  std::array<uint64_t, 64> bits_{};
+};
+
 bool ParseHost(const std::vector<uint8_t>& body, std::vector<HostVariable>& list) {
   list.clear();
+  HostListedNames listed;
+  listed.Build(list);
   static constexpr uint8_t kSizes[] = {0, 1, 2, 4, 4, 12, 0};
   size_t at = 260;
   while (at < body.size()) {
@@ -112,12 +147,15 @@ bool ParseHost(const std::vector<uint8_t>& body, std::vector<HostVariable>& list
       at += bytes;
     }
     // As a declaration does: a variable of the same name (letter case aside) is replaced.
-    for (auto it = list.begin(); it != list.end(); ++it) {
-      if (SameName(it->name, v.name)) {
-        list.erase(it);
-        break;
+    if (listed.MayBeListed(v.name)) {
+      for (auto it = list.begin(); it != list.end(); ++it) {
+        if (SameName(it->name, v.name)) {
+          list.erase(it);
+          break;
+        }
       }
     }
+    listed.Add(v.name);
     list.push_back(std::move(v));
   }
   return false;
