@@ -9,9 +9,7 @@
 //   (save_in_progress is cleared only after the write).
 // - One worker at a time: a worker that ResetStorageState let go while it still ran is waited for
 //   (and its handle closed) before a new one starts.
-// The worker yields (1 ms) after every pass, also a pass that reopens the selector or a box: with
-// no device and no one to answer the boxes, selector -> no-device box -> reselect would otherwise
-// loop at full speed for ever.
+// The worker yields between passes that make no progress instead of spinning on the status word.
 #include <atomic>
 
 #include <vdk/guest/atomic.h>
@@ -356,7 +354,7 @@ uint32_t RunStorageDialogWorker(uint32_t /*argument*/) {
     StoreRelease(dialog->device_dialog_state, next);
     PumpStorageNotifications();
     const uint32_t read = LoadAcquire(dialog->device_dialog_state);
-    if (!done) vdk::kernel::Sleep(1);
+    if (read == state && !done) vdk::kernel::Sleep(1);
     state = read;
   }
   const uint32_t handle = Exchange(st->worker_thread, 0);
