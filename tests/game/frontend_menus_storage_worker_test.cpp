@@ -210,7 +210,10 @@ TEST_F(StorageWorkerTest, FlowsThroughTheStatesWithScriptedAnswers) {
        },
        {{"T181",
          [] {
+           // The removal's notice reaches the main thread before the answer, whatever the
+           // threads' timing.
            sys::SetStorageDeviceRemovedForTesting(true);
+           menus::UpdateStorageNotifications();
          },
          0},
         {"T176", nullptr, 1}},
