@@ -216,7 +216,7 @@ TEST_F(SaveHostileTest, AClearingWalkEndsWhereTheListLoops) {
 // all be held, even with the old saved 900-byte array freed. The load fails whole: the old array
 // and the kept (unsaved) p the body's p replaced are back with their values, the progress record
 // and the options are as before, nothing was applied, and a failed read is reported (error bit
-// 0x1 at storage +24).
+// 0x1 at storage +24). The list is the same nodes in the same order (old first, p last).
 TEST_F(SaveHostileTest, ALoadThePoolCannotHoldLeavesEverythingAsItWas) {
   int applied = 0;
   RegisterDouble(menus::kCommitRevisitScores, [&applied] { ++applied; });
@@ -257,6 +257,8 @@ TEST_F(SaveHostileTest, ALoadThePoolCannotHoldLeavesEverythingAsItWas) {
   ASSERT_NE(Find("p"), 0u);
   Set("p", 0, Value(6, 0x77));
   const std::vector<std::string> before = Names();
+  const uint32_t old_node = Find("old");
+  const uint32_t p_node = Find("p");
   ASSERT_GT(before.size(), 2u);
   ASSERT_LT(before.size(), 1000u);
   ASSERT_EQ(Find("k0") != 0 && Find("old") != 0, true);
@@ -266,12 +268,12 @@ TEST_F(SaveHostileTest, ALoadThePoolCannotHoldLeavesEverythingAsItWas) {
 
   EXPECT_EQ(menus::TakeSaveBody(kBody, size, Text(1, "slot")), 0);
 
-  std::vector<std::string> after = Names();
-  EXPECT_EQ(std::set<std::string>(after.begin(), after.end()),
-            std::set<std::string>(before.begin(), before.end()));
-  EXPECT_EQ(after.size(), before.size());
+  // The same list in the same order, of the same nodes.
+  EXPECT_EQ(Names(), before);
   const uint32_t old = Find("old");
   ASSERT_NE(old, 0u);
+  EXPECT_EQ(old, old_node);
+  EXPECT_EQ(Find("p"), p_node);
   EXPECT_EQ(ReadU8(old + 0x10), 0x33);  // word, kept, saved
   EXPECT_EQ(ReadU8(old + 0x11), 225);
   EXPECT_EQ(ReadU32(ReadU32(old + 0x14) + 4 * 7), 0x1234u);
