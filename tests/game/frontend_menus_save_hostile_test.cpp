@@ -285,6 +285,54 @@ TEST_F(SaveHostileTest, ALoadThePoolCannotHoldLeavesEverythingAsItWas) {
   EXPECT_EQ(ReadU32(kProgress), 0x22222222u);
   EXPECT_EQ(applied, 0);
   EXPECT_EQ(ReadU32(kStorage + 24) & 0x1u, 0x1u);
+  // Every block the load took is back in the pool: the room of one single word is left, as
+  // before the load, and no more.
+  Declare(singles.back(), 3, 1, true, false);
+  EXPECT_NE(Find(singles.back()), 0u);
+  Declare(singles[singles.size() - 2], 3, 1, true, false);
+  EXPECT_EQ(Find(singles[singles.size() - 2]), 0u);
+}
+
+// Two records of one name in one body, the name also a kept unsaved variable's: the kept one is
+// replaced and the later record replaces the earlier, so one variable of that name is left, saved,
+// with the later record's value, at the list's tail.
+TEST_F(SaveHostileTest, ANameTwiceInOneBodyLeavesTheLaterRecord) {
+  RegisterDouble(menus::kCommitRevisitScores, [] {});
+  RegisterDouble(menus::kApplyControllerOption, [] {});
+  RegisterDouble(tavo::script::queries::kInitProgressMasks, [] {});
+  for (const auto setter : {tavo::engine::game::kSetMovieAndSoundVolume.kAddress,
+                            tavo::engine::game::kSetVolumeSettingA.kAddress,
+                            tavo::engine::game::kSetVolumeSettingB.kAddress,
+                            tavo::engine::game::kSetVolumeSettingC.kAddress,
+                            tavo::engine::game::kSetVolumeSettingD.kAddress}) {
+    RegisterDouble<void(int32_t)>(setter, [](int32_t) {});
+  }
+  Declare("xa", 3, 1, true, true);
+  Set("xa", 0, Value(6, 0x101));
+  Declare("xb", 3, 1, true, true);
+  Set("xb", 0, Value(6, 0x202));
+  const uint32_t size = Build();
+  // The second record's name "xb" becomes "xa".
+  uint32_t at = 0;
+  for (uint32_t i = 0; i + 2 < size; ++i) {
+    if (ReadU8(kBody + i) == 'x' && ReadU8(kBody + i + 1) == 'b' && ReadU8(kBody + i + 2) == 0)
+      at = kBody + i;
+  }
+  ASSERT_NE(at, 0u);
+  PlantU8(at + 1, 'a');
+  menus::ClearProgressAndVariables();
+  Declare("first", 3, 1, true, false);
+  Declare("XA", 3, 1, true, false);
+  Set("XA", 0, Value(6, 0x909));
+  Declare("last", 3, 1, false, false);
+
+  ASSERT_EQ(menus::TakeSaveBody(kBody, size, Text(1, "slot")), 1);
+
+  EXPECT_EQ(Names(), (std::vector<std::string>{"first", "last", "xa"}));
+  const uint32_t xa = Find("xa");
+  ASSERT_NE(xa, 0u);
+  EXPECT_EQ(ReadU8(xa + 0x10), 0x33);  // word, kept, saved
+  EXPECT_EQ(ReadU32(xa + 0x14), 0x202u);
 }
 
 // A list that links back on itself (k -> s -> k, with t the tail but off the walk): deleting k by
