@@ -293,6 +293,29 @@ TEST_F(SaveHostileTest, ALoadThePoolCannotHoldLeavesEverythingAsItWas) {
   EXPECT_EQ(Find(singles[singles.size() - 2]), 0u);
 }
 
+// One body of four 800-byte arrays, loaded 100 times over the variables it replaces: each load
+// frees the old ones it set aside, so the 131,072-byte pool never fills and every load is taken.
+TEST_F(SaveHostileTest, LoadsOverTheirOwnVariablesGiveBackTheOldBlocks) {
+  RegisterDouble(menus::kCommitRevisitScores, [] {});
+  RegisterDouble(menus::kApplyControllerOption, [] {});
+  RegisterDouble(tavo::script::queries::kInitProgressMasks, [] {});
+  for (const auto setter : {tavo::engine::game::kSetMovieAndSoundVolume.kAddress,
+                            tavo::engine::game::kSetVolumeSettingA.kAddress,
+                            tavo::engine::game::kSetVolumeSettingB.kAddress,
+                            tavo::engine::game::kSetVolumeSettingC.kAddress,
+                            tavo::engine::game::kSetVolumeSettingD.kAddress}) {
+    RegisterDouble<void(int32_t)>(setter, [](int32_t) {});
+  }
+  for (const char* name : {"b0", "b1", "b2", "b3"}) Declare(name, 3, 200, true, true);
+  Declare("k", 3, 1, true, false);
+  const uint32_t size = Build();
+  for (int load = 0; load < 100; ++load) {
+    SCOPED_TRACE(load);
+    ASSERT_EQ(menus::TakeSaveBody(kBody, size, Text(1, "slot")), 1);
+  }
+  EXPECT_EQ(Names(), (std::vector<std::string>{"k", "b0", "b1", "b2", "b3"}));
+}
+
 // Two records of one name in one body, the name also a kept unsaved variable's: the kept one is
 // replaced and the later record replaces the earlier, so one variable of that name is left, saved,
 // with the later record's value, at the list's tail.
