@@ -358,6 +358,50 @@ TEST_F(SaveHostileTest, ANameTwiceInOneBodyLeavesTheLaterRecord) {
   EXPECT_EQ(ReadU32(xa + 0x14), 0x202u);
 }
 
+// A failed load whose body holds one name twice (the later record an array), the name also a
+// kept unsaved variable's: the earlier record's node, which the later one replaced, is freed once
+// and never linked back; the kept variable comes back, same node and value, the list in order.
+TEST_F(SaveHostileTest, AFailedLoadWithANameTwiceFreesTheReplacedRecordOnce) {
+  Declare("pa", 3, 1, true, true);
+  Declare("pb", 3, 200, true, true);
+  for (const char* name : {"b1", "b2", "b3"}) Declare(name, 3, 200, true, true);
+  const uint32_t size = Build();
+  uint32_t at = 0;
+  for (uint32_t i = 0; i + 2 < size; ++i) {
+    if (ReadU8(kBody + i) == 'p' && ReadU8(kBody + i + 1) == 'b' && ReadU8(kBody + i + 2) == 0)
+      at = kBody + i;
+  }
+  ASSERT_NE(at, 0u);
+  PlantU8(at + 1, 'a');
+  menus::ClearProgressAndVariables();
+  Declare("PA", 3, 1, true, false);
+  Set("PA", 0, Value(6, 0x55));
+  // The pool full, then the room of one 400-byte array: the earlier "pa" fits, the array not.
+  int i = 0;
+  std::string last_array;
+  for (const uint32_t count : {100u, 1u}) {
+    for (; i < 4000; ++i) {
+      const std::string name = "k" + std::to_string(i);
+      Declare(name, 3, count, true, false);
+      if (Find(name) == 0) break;
+      if (count == 100) last_array = name;
+    }
+    ++i;
+  }
+  ASSERT_FALSE(last_array.empty());
+  tavo::frontend::menus::kDeleteScriptVariableByName(Text(3, last_array));
+  const std::vector<std::string> before = Names();
+  const uint32_t pa = Find("pa");
+  ASSERT_NE(pa, 0u);
+
+  EXPECT_EQ(menus::TakeSaveBody(kBody, size, Text(1, "slot")), 0);
+
+  EXPECT_EQ(Names(), before);
+  EXPECT_EQ(Find("pa"), pa);
+  EXPECT_EQ(ReadU8(pa + 0x10), 0x13);  // word, kept
+  EXPECT_EQ(ReadU32(pa + 0x14), 0x55u);
+}
+
 // A list that links back on itself (k -> s -> k, with t the tail but off the walk): deleting k by
 // name, or declaring k anew, frees the old k and cuts s's link back to it, so no link names the
 // freed node; the list ends at s (its new tail, where a new k is linked).
