@@ -216,7 +216,7 @@ TEST_F(SaveHostileTest, AClearingWalkEndsWhereTheListLoops) {
 // all be held, even with the old saved 900-byte array freed. The load fails whole: the old array
 // and the kept (unsaved) p the body's p replaced are back with their values, the progress record
 // and the options are as before, nothing was applied, and a failed read is reported (error bit
-// 0x1 at storage +24).
+// 0x1 at storage +24). The list is the same nodes in the same order (old first, p last).
 TEST_F(SaveHostileTest, ALoadThePoolCannotHoldLeavesEverythingAsItWas) {
   int applied = 0;
   RegisterDouble(menus::kCommitRevisitScores, [&applied] { ++applied; });
@@ -257,6 +257,8 @@ TEST_F(SaveHostileTest, ALoadThePoolCannotHoldLeavesEverythingAsItWas) {
   ASSERT_NE(Find("p"), 0u);
   Set("p", 0, Value(6, 0x77));
   const std::vector<std::string> before = Names();
+  const uint32_t old_node = Find("old");
+  const uint32_t p_node = Find("p");
   ASSERT_GT(before.size(), 2u);
   ASSERT_LT(before.size(), 1000u);
   ASSERT_EQ(Find("k0") != 0 && Find("old") != 0, true);
@@ -266,12 +268,12 @@ TEST_F(SaveHostileTest, ALoadThePoolCannotHoldLeavesEverythingAsItWas) {
 
   EXPECT_EQ(menus::TakeSaveBody(kBody, size, Text(1, "slot")), 0);
 
-  std::vector<std::string> after = Names();
-  EXPECT_EQ(std::set<std::string>(after.begin(), after.end()),
-            std::set<std::string>(before.begin(), before.end()));
-  EXPECT_EQ(after.size(), before.size());
+  // The same list in the same order, of the same nodes.
+  EXPECT_EQ(Names(), before);
   const uint32_t old = Find("old");
   ASSERT_NE(old, 0u);
+  EXPECT_EQ(old, old_node);
+  EXPECT_EQ(Find("p"), p_node);
   EXPECT_EQ(ReadU8(old + 0x10), 0x33);  // word, kept, saved
   EXPECT_EQ(ReadU8(old + 0x11), 225);
   EXPECT_EQ(ReadU32(ReadU32(old + 0x14) + 4 * 7), 0x1234u);
@@ -283,6 +285,121 @@ TEST_F(SaveHostileTest, ALoadThePoolCannotHoldLeavesEverythingAsItWas) {
   EXPECT_EQ(ReadU32(kProgress), 0x22222222u);
   EXPECT_EQ(applied, 0);
   EXPECT_EQ(ReadU32(kStorage + 24) & 0x1u, 0x1u);
+  // Every block the load took is back in the pool: the room of one single word is left, as
+  // before the load, and no more.
+  Declare(singles.back(), 3, 1, true, false);
+  EXPECT_NE(Find(singles.back()), 0u);
+  Declare(singles[singles.size() - 2], 3, 1, true, false);
+  EXPECT_EQ(Find(singles[singles.size() - 2]), 0u);
+}
+
+// One body of four 800-byte arrays, loaded 100 times over the variables it replaces: each load
+// frees the old ones it set aside, so the 131,072-byte pool never fills and every load is taken.
+TEST_F(SaveHostileTest, LoadsOverTheirOwnVariablesGiveBackTheOldBlocks) {
+  RegisterDouble(menus::kCommitRevisitScores, [] {});
+  RegisterDouble(menus::kApplyControllerOption, [] {});
+  RegisterDouble(tavo::script::queries::kInitProgressMasks, [] {});
+  for (const auto setter : {tavo::engine::game::kSetMovieAndSoundVolume.kAddress,
+                            tavo::engine::game::kSetVolumeSettingA.kAddress,
+                            tavo::engine::game::kSetVolumeSettingB.kAddress,
+                            tavo::engine::game::kSetVolumeSettingC.kAddress,
+                            tavo::engine::game::kSetVolumeSettingD.kAddress}) {
+    RegisterDouble<void(int32_t)>(setter, [](int32_t) {});
+  }
+  for (const char* name : {"b0", "b1", "b2", "b3"}) Declare(name, 3, 200, true, true);
+  Declare("k", 3, 1, true, false);
+  const uint32_t size = Build();
+  for (int load = 0; load < 100; ++load) {
+    SCOPED_TRACE(load);
+    ASSERT_EQ(menus::TakeSaveBody(kBody, size, Text(1, "slot")), 1);
+  }
+  EXPECT_EQ(Names(), (std::vector<std::string>{"k", "b0", "b1", "b2", "b3"}));
+}
+
+// Two records of one name in one body, the name also a kept unsaved variable's: the kept one is
+// replaced and the later record replaces the earlier, so one variable of that name is left, saved,
+// with the later record's value, at the list's tail.
+TEST_F(SaveHostileTest, ANameTwiceInOneBodyLeavesTheLaterRecord) {
+  RegisterDouble(menus::kCommitRevisitScores, [] {});
+  RegisterDouble(menus::kApplyControllerOption, [] {});
+  RegisterDouble(tavo::script::queries::kInitProgressMasks, [] {});
+  for (const auto setter : {tavo::engine::game::kSetMovieAndSoundVolume.kAddress,
+                            tavo::engine::game::kSetVolumeSettingA.kAddress,
+                            tavo::engine::game::kSetVolumeSettingB.kAddress,
+                            tavo::engine::game::kSetVolumeSettingC.kAddress,
+                            tavo::engine::game::kSetVolumeSettingD.kAddress}) {
+    RegisterDouble<void(int32_t)>(setter, [](int32_t) {});
+  }
+  Declare("xa", 3, 1, true, true);
+  Set("xa", 0, Value(6, 0x101));
+  Declare("xb", 3, 1, true, true);
+  Set("xb", 0, Value(6, 0x202));
+  const uint32_t size = Build();
+  // The second record's name "xb" becomes "xa".
+  uint32_t at = 0;
+  for (uint32_t i = 0; i + 2 < size; ++i) {
+    if (ReadU8(kBody + i) == 'x' && ReadU8(kBody + i + 1) == 'b' && ReadU8(kBody + i + 2) == 0)
+      at = kBody + i;
+  }
+  ASSERT_NE(at, 0u);
+  PlantU8(at + 1, 'a');
+  menus::ClearProgressAndVariables();
+  Declare("first", 3, 1, true, false);
+  Declare("XA", 3, 1, true, false);
+  Set("XA", 0, Value(6, 0x909));
+  Declare("last", 3, 1, false, false);
+
+  ASSERT_EQ(menus::TakeSaveBody(kBody, size, Text(1, "slot")), 1);
+
+  EXPECT_EQ(Names(), (std::vector<std::string>{"first", "last", "xa"}));
+  const uint32_t xa = Find("xa");
+  ASSERT_NE(xa, 0u);
+  EXPECT_EQ(ReadU8(xa + 0x10), 0x33);  // word, kept, saved
+  EXPECT_EQ(ReadU32(xa + 0x14), 0x202u);
+}
+
+// A failed load whose body holds one name twice (the later record an array), the name also a
+// kept unsaved variable's: the earlier record's node, which the later one replaced, is freed once
+// and never linked back; the kept variable comes back, same node and value, the list in order.
+TEST_F(SaveHostileTest, AFailedLoadWithANameTwiceFreesTheReplacedRecordOnce) {
+  Declare("pa", 3, 1, true, true);
+  Declare("pb", 3, 200, true, true);
+  for (const char* name : {"b1", "b2", "b3"}) Declare(name, 3, 200, true, true);
+  const uint32_t size = Build();
+  uint32_t at = 0;
+  for (uint32_t i = 0; i + 2 < size; ++i) {
+    if (ReadU8(kBody + i) == 'p' && ReadU8(kBody + i + 1) == 'b' && ReadU8(kBody + i + 2) == 0)
+      at = kBody + i;
+  }
+  ASSERT_NE(at, 0u);
+  PlantU8(at + 1, 'a');
+  menus::ClearProgressAndVariables();
+  Declare("PA", 3, 1, true, false);
+  Set("PA", 0, Value(6, 0x55));
+  // The pool full, then the room of one 400-byte array: the earlier "pa" fits, the array not.
+  int i = 0;
+  std::string last_array;
+  for (const uint32_t count : {100u, 1u}) {
+    for (; i < 4000; ++i) {
+      const std::string name = "k" + std::to_string(i);
+      Declare(name, 3, count, true, false);
+      if (Find(name) == 0) break;
+      if (count == 100) last_array = name;
+    }
+    ++i;
+  }
+  ASSERT_FALSE(last_array.empty());
+  tavo::frontend::menus::kDeleteScriptVariableByName(Text(3, last_array));
+  const std::vector<std::string> before = Names();
+  const uint32_t pa = Find("pa");
+  ASSERT_NE(pa, 0u);
+
+  EXPECT_EQ(menus::TakeSaveBody(kBody, size, Text(1, "slot")), 0);
+
+  EXPECT_EQ(Names(), before);
+  EXPECT_EQ(Find("pa"), pa);
+  EXPECT_EQ(ReadU8(pa + 0x10), 0x13);  // word, kept
+  EXPECT_EQ(ReadU32(pa + 0x14), 0x55u);
 }
 
 // A list that links back on itself (k -> s -> k, with t the tail but off the walk): deleting k by

@@ -654,8 +654,17 @@ void DeleteUnkeptVariables() {
 
 void SetAsideSavedVariables(SetAsideVariables& aside) {
   vdk::guest::Enter<"SetAsideSavedVariables">();
+  aside.order.clear();
   aside.old_nodes.clear();
   aside.new_nodes.clear();
+  // The list's order, up to where it links back (where the walk below cuts it).
+  std::unordered_set<uint32_t> walked;
+  uint32_t node = kScriptVariables->head;
+  for (uint32_t i = 0; i < kMaxVariables && Readable(node, sizeof(ScriptVariable)); ++i) {
+    if (!walked.insert(node).second) break;
+    aside.order.push_back(node);
+    node = VariablePtr(node)->next;
+  }
   // The clearing walk, with the picked nodes kept instead of freed.
   TakeEach([](VariablePtr v) { return (v->flags & kVariableSavedBit) != 0; },
            [&aside](const Found& found) {
@@ -668,7 +677,28 @@ void PutBackSetAsideVariables(SetAsideVariables& aside) {
   vdk::guest::Enter<"PutBackSetAsideVariables">();
   for (const uint32_t node : aside.new_nodes)
     if (Readable(node, sizeof(ScriptVariable))) DeleteFoundByName(Locate(node));
-  for (const uint32_t node : aside.old_nodes) LinkAtTail(VariablePtr(node));
+  // The nodes now on the list and the old ones, linked again in their order before the load.
+  std::vector<uint32_t> listed;
+  std::unordered_set<uint32_t> members(aside.old_nodes.begin(), aside.old_nodes.end());
+  uint32_t node = kScriptVariables->head;
+  for (uint32_t i = 0; i < kMaxVariables && Readable(node, sizeof(ScriptVariable)); ++i) {
+    if (!members.insert(node).second) break;
+    listed.push_back(node);
+    node = VariablePtr(node)->next;
+  }
+  std::vector<uint32_t> relinked;
+  for (const uint32_t node_in_order : aside.order)
+    if (members.erase(node_in_order) != 0) relinked.push_back(node_in_order);
+  for (const uint32_t rest : listed)
+    if (members.erase(rest) != 0) relinked.push_back(rest);
+  for (const uint32_t rest : aside.old_nodes)
+    if (members.erase(rest) != 0) relinked.push_back(rest);
+  ScriptVariableList& list = *kScriptVariables;
+  list.head = 0;
+  list.tail = 0;
+  list.count = 0;
+  for (const uint32_t relink : relinked) LinkAtTail(VariablePtr(relink));
+  aside.order.clear();
   aside.new_nodes.clear();
   aside.old_nodes.clear();
 }
@@ -676,6 +706,7 @@ void PutBackSetAsideVariables(SetAsideVariables& aside) {
 void FreeSetAsideVariables(SetAsideVariables& aside) {
   vdk::guest::Enter<"FreeSetAsideVariables">();
   for (const uint32_t node : aside.old_nodes) DeleteFound({VariablePtr(node), VariablePtr()});
+  aside.order.clear();
   aside.new_nodes.clear();
   aside.old_nodes.clear();
 }

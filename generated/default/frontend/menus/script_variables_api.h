@@ -48,14 +48,16 @@ class ListedVariableNames {
 };
 // Variables a load takes off the list without freeing them, so that a load that fails part way
 // can put the list back as it was: the old nodes (off the list, whole) and the nodes declared
-// since.
+// since, and the list's order before the load (to link the put-back list in that order again).
 struct SetAsideVariables {
+  std::vector<uint32_t> order;
   std::vector<uint32_t> old_nodes;
   std::unordered_set<uint32_t> new_nodes;
 };
 // Takes every saved variable off the list into aside (nothing is freed).
 void SetAsideSavedVariables(SetAsideVariables& aside);
-// Deletes the variables declared since and links the old ones back at the list's tail.
+// Deletes the variables declared since and links the old ones back, the whole list in its order
+// before the set-aside (nodes not in that order after it).
 void PutBackSetAsideVariables(SetAsideVariables& aside);
 // Frees the old variables for good.
 void FreeSetAsideVariables(SetAsideVariables& aside);
