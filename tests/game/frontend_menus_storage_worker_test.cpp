@@ -389,3 +389,100 @@ TEST_F(StorageWorkerTest, SetPendingSaveKeepsANameAndSlot) {
 }
 
 }  // namespace
+
+// ---- The yield between passes ------------------------------------------------------------------
+
+namespace yield_run {
+std::mutex mutex;
+std::vector<uint32_t> states;  // the state after each pass the worker yielded after
+int selector_opens_left = 0;   // the device is put back at the last of these selector opens
+
+void Record(uint32_t next_state) {
+  std::lock_guard lock(mutex);
+  if (next_state == 1 && (states.empty() || states.back() != 1) && --selector_opens_left == 0) {
+    sys::SetStorageDeviceRemovedForTesting(false);
+  }
+  states.push_back(next_state);
+}
+}  // namespace yield_run
+
+// With no device and no presenter every box is answered at once with its focus button
+// (reselect), so every pass changes the state: the worker still yields after each pass. The run
+// goes round selector, no-device box, reselect a fixed number of times, then the device is back.
+TEST_F(StorageWorkerTest, TheWorkerYieldsAfterEveryPassWithoutADevice) {
+  constexpr int kRounds = 4;
+  sys::SetMessageBoxPresenter(nullptr);
+  sys::SetStorageDeviceRemovedForTesting(true);
+  {
+    std::lock_guard lock(yield_run::mutex);
+    yield_run::states.clear();
+    yield_run::selector_opens_left = kRounds;
+  }
+  menus::SetStorageWorkerYieldHookForTesting(yield_run::Record);
+  menus::StartStorageDeviceSelection(1);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  bool rescued = false;
+  while (ReadU32(kRunningWorker) != 0 || ReadU32(kWorkerThread) != 0) {
+    if (!rescued && std::chrono::steady_clock::now() > deadline) {
+      // The hook never saw the rounds: put the device back so the worker can end.
+      ADD_FAILURE() << "the worker did not yield after each pass";
+      sys::SetStorageDeviceRemovedForTesting(false);
+      rescued = true;
+    }
+    menus::UpdateStorageNotifications();
+    std::this_thread::yield();
+  }
+  menus::SetStorageWorkerYieldHookForTesting(nullptr);
+  // Waiting passes (a box still open, the system UI still shown) repeat a state: collapse them.
+  std::vector<uint32_t> changes;
+  {
+    std::lock_guard lock(yield_run::mutex);
+    for (const uint32_t s : yield_run::states) {
+      if (changes.empty() || changes.back() != s) changes.push_back(s);
+    }
+  }
+  std::vector<uint32_t> expected;
+  for (int round = 0; round < kRounds; ++round) expected.insert(expected.end(), {1, 3, 0});
+  expected.insert(expected.end(), {1, 7});
+  EXPECT_EQ(changes, expected);
+  EXPECT_EQ(ReadU32(kDeviceId), 1u);
+  EXPECT_EQ(ReadU32(kDialogState), 7u);
+}
+
+// A box answered at once posts "shown" and "hidden" before the worker marks the system UI as
+// shown; the main thread's pass may take both notifications first. The worker must not then
+// wait at the selector for a "hidden" that never comes.
+class AnsweredAtOnceWhileTheMainThreadPumps : public sys::MessageBoxPresenter {
+ public:
+  void Show(const sys::MessageBoxRequest&, std::function<void(uint32_t)> answer) override {
+    answer(0);  // reselect
+    if (++shown_ == 1) {
+      sys::SetStorageDeviceRemovedForTesting(false);
+      // The main thread's notification passes, run before the worker goes on.
+      menus::PumpStorageNotifications();
+      menus::PumpStorageNotifications();
+    }
+  }
+
+ private:
+  int shown_ = 0;
+};
+
+TEST_F(StorageWorkerTest, ABoxClosedBeforeTheWorkerMarksItShownDoesNotStallTheWorker) {
+  sys::SetMessageBoxPresenter(std::make_shared<AnsweredAtOnceWhileTheMainThreadPumps>());
+  sys::SetStorageDeviceRemovedForTesting(true);
+  menus::StartStorageDeviceSelection(1);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  bool rescued = false;
+  while (ReadU32(kRunningWorker) != 0 || ReadU32(kWorkerThread) != 0) {
+    if (!rescued && std::chrono::steady_clock::now() > deadline) {
+      ADD_FAILURE() << "the worker waits for a hidden system UI that was already hidden";
+      sys::PostNotification(sys::kNotifySystemUi, 0);
+      rescued = true;
+    }
+    std::this_thread::yield();
+  }
+  menus::UpdateStorageNotifications();
+  EXPECT_EQ(ReadU32(kDeviceId), 1u);
+  EXPECT_EQ(ReadU32(kDialogState), 7u);
+}

@@ -58,6 +58,11 @@ uint32_t WideToMultiByte(uint32_t out, uint32_t out_size, uint32_t wide);
 // language number outside the tables).
 uint32_t SaveLanguageText(SaveTextTable table);
 
+// Test hook: the worker calls it after every pass but its last, with the state it goes on with,
+// right before it yields (it still yields). nullptr (the default): none.
+using StorageWorkerYieldHook = void (*)(uint32_t next_state);
+void SetStorageWorkerYieldHookForTesting(StorageWorkerYieldHook hook);
+
 // ---- Save errors and messages --------------------------------------------------------------------
 
 // Records the code (argument: a name or an 8-byte value by code, or 0) and pauses the game.

@@ -121,6 +121,11 @@ bool DialogPending() {
   return LoadAcquire(kStorageDialog->dialog_overlapped.internal_low) == kOverlappedPending;
 }
 
+// Marks the system UI as shown before a box opens: a box answered at once posts its "shown" and
+// "hidden" notifications inside the call, and the main thread's pass may take both before the
+// worker goes on; marked after the call, the word would stay 1 and the selector wait for ever.
+void MarkSystemUiShown() { StoreRelease(kStorageState->system_ui_visible, 1u); }
+
 void OpenBox(uint32_t title, uint32_t text, uint32_t buttons) {
   ClearOverlapped();
   const GuestPtr<StorageState> st = kStorageState;
@@ -183,6 +188,17 @@ void RefreshListWhenShown() {
   if (*kCurrentPageSlot == *kSaveListSlot) RefreshSaveList();
 }
 
+std::atomic<StorageWorkerYieldHook> worker_yield_hook{nullptr};
+
+// The yield after every pass but the last (also after a pass that changed the state: with no
+// device and no presenter every pass changes it, and the worker must not spin).
+void YieldBetweenPasses(uint32_t next_state) {
+  if (const StorageWorkerYieldHook hook = worker_yield_hook.load(std::memory_order_acquire)) {
+    hook(next_state);
+  }
+  vdk::kernel::Sleep(1);
+}
+
 // One pass of the state machine; returns the state to go on with.
 uint32_t RunState(uint32_t state, WorkerTexts& texts, bool& done) {
   const GuestPtr<StorageState> st = kStorageState;
@@ -202,9 +218,9 @@ uint32_t RunState(uint32_t state, WorkerTexts& texts, bool& done) {
       if (ui_visible || DialogPending()) return state;
       ClearOverlapped();
       if (LoadAcquire(st->device_id) == 0) {
+        MarkSystemUiShown();
         OpenBox(AddressOf(texts.no_device_title), AddressOf(texts.no_device_text),
                 vdk::guest::AddressOf(&texts.reselect_or_decline[0]));
-        StoreRelease(st->system_ui_visible, 1u);
         return kDialogTwoChoiceAnswer;
       }
       st->device_lost = 0;
@@ -222,9 +238,9 @@ uint32_t RunState(uint32_t state, WorkerTexts& texts, bool& done) {
     }
     case kDialogDeviceRemoved:
       if (ui_visible || DialogPending()) return state;
+      MarkSystemUiShown();
       OpenBox(AddressOf(texts.removed_title), AddressOf(texts.removed_text),
               vdk::guest::AddressOf(&texts.reselect_or_decline[0]));
-      StoreRelease(st->system_ui_visible, 1u);
       return kDialogTwoChoiceAnswer;
     case kDialogTwoChoiceAnswer:
       if (DialogPending()) return state;
@@ -239,17 +255,17 @@ uint32_t RunState(uint32_t state, WorkerTexts& texts, bool& done) {
       return kDialogDone;
     case kDialogNotEnoughSpace:
       if (ui_visible || DialogPending()) return state;
+      MarkSystemUiShown();
       OpenBox(AddressOf(texts.no_space_title), AddressOf(texts.no_space_text),
               vdk::guest::AddressOf(&texts.reselect_or_decline[0]));
       st->device_id = 0;
-      StoreRelease(st->system_ui_visible, 1u);
       return kDialogTwoChoiceAnswer;
     case kDialogSaveExists:
       if (ui_visible || DialogPending()) return state;
+      MarkSystemUiShown();
       OpenBox(AddressOf(texts.overwrite_title), AddressOf(texts.overwrite_text),
               vdk::guest::AddressOf(&texts.overwrite_or_reselect[0]));
       st->save_in_progress = 1;
-      StoreRelease(st->system_ui_visible, 1u);
       return kDialogOverwriteAnswered;
     case kDialogOverwriteAnswered:
       if (DialogPending()) return state;
@@ -270,6 +286,10 @@ uint32_t RunState(uint32_t state, WorkerTexts& texts, bool& done) {
 }
 
 }  // namespace
+
+void SetStorageWorkerYieldHookForTesting(StorageWorkerYieldHook hook) {
+  worker_yield_hook.store(hook, std::memory_order_release);
+}
 
 uint8_t IsSaveUnavailable() {
   vdk::guest::Enter<"IsSaveUnavailable">();
@@ -354,7 +374,7 @@ uint32_t RunStorageDialogWorker(uint32_t /*argument*/) {
     StoreRelease(dialog->device_dialog_state, next);
     PumpStorageNotifications();
     const uint32_t read = LoadAcquire(dialog->device_dialog_state);
-    if (read == state && !done) vdk::kernel::Sleep(1);
+    if (!done) YieldBetweenPasses(read);
     state = read;
   }
   const uint32_t handle = Exchange(st->worker_thread, 0);
