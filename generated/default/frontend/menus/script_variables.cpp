@@ -329,10 +329,20 @@ bool GuestReadable(uint32_t address, uint32_t size) {
          vdk::memory::IsGuestRangeCommittedFast(vdk::guest::Base(), address, size);
 }
 
+// Page by page: each page the text enters is checked once, then searched for the zero as host
+// bytes, never past the page's end or the bound.
 int32_t GuestTextLength(uint32_t text, uint32_t bound) {
-  for (uint32_t i = 0; i < bound; ++i) {
-    if (NewPage(text + i, i) && !Readable(text + i, 1)) return -1;
-    if (ByteAt(text + i) == 0) return static_cast<int32_t>(i);
+  uint32_t i = 0;
+  while (i < bound) {
+    const uint32_t at = text + i;
+    if (!Readable(at, 1)) return -1;
+    const uint32_t page_left = kTextPageBytes - (at & (kTextPageBytes - 1));
+    const uint32_t run = page_left < bound - i ? page_left : bound - i;
+    const uint8_t* bytes = vdk::guest::HostOf(at);
+    const void* zero = std::memchr(bytes, 0, run);
+    if (zero != nullptr)
+      return static_cast<int32_t>(i + static_cast<uint32_t>(static_cast<const uint8_t*>(zero) - bytes));
+    i += run;
   }
   return -1;
 }
@@ -493,6 +503,8 @@ void ListedVariableNames::Build() {
   bits_ = {};
   everything_ = false;
   const PoolSpan pool = CurrentPool();
+  pool_start_ = pool.start;
+  pool_last_ = pool.last;
   uint32_t node = kScriptVariables->head;
   for (uint32_t i = 0; i < kMaxVariables; ++i) {
     if (!pool.Holds(node, sizeof(ScriptVariable)) && !Readable(node, sizeof(ScriptVariable)))
@@ -503,23 +515,34 @@ void ListedVariableNames::Build() {
   }
 }
 
-void ListedVariableNames::Add(uint32_t name) {
-  uint64_t hash = 0;
-  if (!LoweredNameHash(CurrentPool(), name, hash)) {
+ListedVariableNames::NameHash ListedVariableNames::HashOf(uint32_t name) const {
+  NameHash hash;
+  hash.whole = LoweredNameHash(PoolSpan{pool_start_, pool_last_}, name, hash.value);
+  return hash;
+}
+
+void ListedVariableNames::Add(const NameHash& hash) {
+  if (!hash.whole) {
     everything_ = true;
     return;
   }
-  for (const uint64_t bit : {hash & 0xFFF, (hash >> 32) & 0xFFF})
+  for (const uint64_t bit : {hash.value & 0xFFF, (hash.value >> 32) & 0xFFF})
     bits_[bit / 64] |= uint64_t{1} << (bit % 64);
 }
 
-bool ListedVariableNames::MayBeListed(uint32_t name) const {
-  if (everything_) return true;
-  uint64_t hash = 0;
-  if (!LoweredNameHash(CurrentPool(), name, hash)) return true;
-  for (const uint64_t bit : {hash & 0xFFF, (hash >> 32) & 0xFFF})
+bool ListedVariableNames::MayBeListed(const NameHash& hash) const {
+  if (everything_ || !hash.whole) return true;
+  for (const uint64_t bit : {hash.value & 0xFFF, (hash.value >> 32) & 0xFFF})
     if ((bits_[bit / 64] & (uint64_t{1} << (bit % 64))) == 0) return false;
   return true;
+}
+
+void ListedVariableNames::Add(uint32_t name) {
+  Add(HashOf(name));
+}
+
+bool ListedVariableNames::MayBeListed(uint32_t name) const {
+  return MayBeListed(HashOf(name));
 }
 
 uint32_t DeclareScriptVariableNode(uint32_t name, uint32_t type, uint32_t count, uint8_t kept,
@@ -529,7 +552,10 @@ uint32_t DeclareScriptVariableNode(uint32_t name, uint32_t type, uint32_t count,
   // The name is copied first: it may be the old variable's own name, which the deletion frees.
   const uint32_t copy = CopyText(name, false);
   if (copy == 0) return 0;
-  if (listed == nullptr || listed->MayBeListed(copy)) {
+  // The copy is the new variable's own block: its hash holds until it is added below.
+  const ListedVariableNames::NameHash hash =
+      listed != nullptr ? listed->HashOf(copy) : ListedVariableNames::NameHash{};
+  if (listed == nullptr || listed->MayBeListed(hash)) {
     const Found old = Find(copy);
     if (old.variable) {
       if (aside != nullptr && !aside->new_nodes.erase(old.variable.address())) {
@@ -558,7 +584,7 @@ uint32_t DeclareScriptVariableNode(uint32_t name, uint32_t type, uint32_t count,
                                      (saved != 0 ? kVariableSaved : 0));
   node->count = elements;
   LinkAtTail(node);
-  if (listed != nullptr) listed->Add(copy);
+  if (listed != nullptr) listed->Add(hash);
   if (aside != nullptr) aside->new_nodes.insert(node.address());
   return node.address();
 }
