@@ -497,6 +497,18 @@ bool LoweredNameHash(const PoolSpan& pool, uint32_t name, uint64_t& hash) {
   return false;
 }
 
+// Drops a node declared since the set-aside from its list; false when it was not one of them.
+bool EraseNewNode(SetAsideVariables& aside, uint32_t node) {
+  std::vector<uint32_t>& nodes = aside.new_nodes;
+  for (size_t i = nodes.size(); i-- > 0;) {
+    if (nodes[i] == node) {
+      nodes.erase(nodes.begin() + static_cast<std::ptrdiff_t>(i));
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 void ListedVariableNames::Build() {
@@ -558,7 +570,7 @@ uint32_t DeclareScriptVariableNode(uint32_t name, uint32_t type, uint32_t count,
   if (listed == nullptr || listed->MayBeListed(hash)) {
     const Found old = Find(copy);
     if (old.variable) {
-      if (aside != nullptr && !aside->new_nodes.erase(old.variable.address())) {
+      if (aside != nullptr && !EraseNewNode(*aside, old.variable.address())) {
         // Kept off the list until the caller frees it or puts it back.
         Unlink(old, OnList(old) && old.variable->list != 0);
         CutLinksTo(old.variable.address());
@@ -585,7 +597,7 @@ uint32_t DeclareScriptVariableNode(uint32_t name, uint32_t type, uint32_t count,
   node->count = elements;
   LinkAtTail(node);
   if (listed != nullptr) listed->Add(hash);
-  if (aside != nullptr) aside->new_nodes.insert(node.address());
+  if (aside != nullptr) aside->new_nodes.push_back(node.address());
   return node.address();
 }
 

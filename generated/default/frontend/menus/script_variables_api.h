@@ -63,7 +63,7 @@ class ListedVariableNames {
 // since.
 struct SetAsideVariables {
   std::vector<uint32_t> old_nodes;
-  std::unordered_set<uint32_t> new_nodes;
+  std::vector<uint32_t> new_nodes;  // in the order declared, each once
 };
 // Takes every saved variable off the list into aside (nothing is freed).
 void SetAsideSavedVariables(SetAsideVariables& aside);
