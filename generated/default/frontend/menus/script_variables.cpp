@@ -655,18 +655,55 @@ VDK_GUEST_FUNCTION(kDeleteUnkeptVariable, DeleteUnkeptVariable);
 
 namespace {
 
+// The nodes a walk has passed: an open-addressing table of their addresses (0 marks an empty
+// slot; node 0 is never walked), doubled when half full.
+class WalkedNodes {
+ public:
+  bool Contains(uint32_t node) const {
+    if (node == 0) return false;
+    for (size_t i = Slot(node);; i = (i + 1) & mask_) {
+      if (slots_[i] == node) return true;
+      if (slots_[i] == 0) return false;
+    }
+  }
+  void Insert(uint32_t node) {
+    if (node == 0 || Contains(node)) return;
+    if (2 * (used_ + 1) > slots_.size()) Grow();
+    Place(node);
+    ++used_;
+  }
+
+ private:
+  size_t Slot(uint32_t node) const { return ((node >> 3) * 0x9E3779B1u >> 7) & mask_; }
+  void Place(uint32_t node) {
+    size_t i = Slot(node);
+    while (slots_[i] != 0) i = (i + 1) & mask_;
+    slots_[i] = node;
+  }
+  void Grow() {
+    const std::vector<uint32_t> old = std::move(slots_);
+    slots_.assign(old.size() * 2, 0);
+    mask_ = slots_.size() - 1;
+    for (const uint32_t n : old)
+      if (n != 0) Place(n);
+  }
+  std::vector<uint32_t> slots_ = std::vector<uint32_t>(256, 0);
+  size_t mask_ = 255;
+  size_t used_ = 0;
+};
+
 // Takes (deletes, or sets aside), from head to tail, each variable the test picks (the successor
 // read first). A link back to a node already walked ends the list there: it is cut before the
 // node is taken, so that no node is freed twice and no link is left naming a freed node.
 template <typename Pick, typename Take>
 void TakeEach(Pick pick, Take take) {
   VariablePtr previous;
-  std::unordered_set<uint32_t> walked;
+  WalkedNodes walked;
   uint32_t node = kScriptVariables->head;
   for (uint32_t i = 0; i < kMaxVariables && Readable(node, sizeof(ScriptVariable)); ++i) {
-    walked.insert(node);
+    walked.Insert(node);
     uint32_t next = VariablePtr(node)->next;
-    if (walked.contains(next)) {
+    if (walked.Contains(next)) {
       VariablePtr(node)->next = 0;
       next = 0;
     }
