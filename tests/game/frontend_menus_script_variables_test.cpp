@@ -186,6 +186,25 @@ TEST_F(ScriptVariablesTest, ClearingKeepsWhatEachRoutineKeeps) {
   EXPECT_EQ(ReadU32(kList + 8), 0u);
 }
 
+// A link back to a node already walked ends the clearing walk there, also on a list longer than
+// the walk's first table of passed nodes (it grows), and every node is taken once.
+TEST_F(ScriptVariablesTest, ClearingStopsAtALinkBackOnALongList) {
+  for (const uint32_t length : {3u, 300u}) {
+    std::vector<uint32_t> nodes;
+    for (uint32_t i = 0; i < length; ++i) {
+      const std::string name = "v" + std::to_string(i);
+      Declare(name.c_str(), 3, 1, false, false);
+      nodes.push_back(Find(name.c_str()));
+      ASSERT_NE(nodes.back(), 0u);
+    }
+    PlantU32(nodes.back(), nodes[length / 2]);  // the tail's next links back into the list
+    menus::DeleteUnkeptVariables();
+    EXPECT_EQ(ReadU32(kList), 0u) << length;
+    EXPECT_EQ(ReadU32(kList + 8), 0u) << length;
+    EXPECT_TRUE(Names().empty()) << length;
+  }
+}
+
 TEST_F(ScriptVariablesTest, KeptAndSavedDeclarationsTakeTheValuesType) {
   menus::DeclareKeptVariable(Text(1, "k"), Value(8, std::bit_cast<uint32_t>(1.5f)));
   menus::DeclareSavedVariable(Text(1, "s"), Value(21, 4, 5, 6));

@@ -6,6 +6,7 @@
 // an unknown type, a name or text without its zero, a length or count running past the body or
 // a missing end marker refuses it whole.
 #include <cstdint>
+#include <cstring>
 
 #include <vdk/guest/guest.h>
 #include <vdkruntime/crt/memory_string.h>
@@ -165,11 +166,11 @@ struct RecordHead {
 };
 
 // The zero of a name or text must be its last byte and its only one.
+// (The bytes lie inside the body, which was checked readable whole.)
 bool EndsAtItsZero(uint32_t text, uint32_t bytes) {
   if (bytes == 0) return false;
-  for (uint32_t i = 0; i + 1 < bytes; ++i)
-    if (ByteAt(text + i) == 0) return false;
-  return ByteAt(text + bytes - 1) == 0;
+  const uint8_t* host = vdk::guest::HostOf(text);
+  return std::memchr(host, 0, bytes) == host + bytes - 1;
 }
 
 // Reads one record head and steps over its value; false for a record the body cannot hold.

@@ -329,10 +329,20 @@ bool GuestReadable(uint32_t address, uint32_t size) {
          vdk::memory::IsGuestRangeCommittedFast(vdk::guest::Base(), address, size);
 }
 
+// Page by page: each page the text enters is checked once, then searched for the zero as host
+// bytes, never past the page's end or the bound.
 int32_t GuestTextLength(uint32_t text, uint32_t bound) {
-  for (uint32_t i = 0; i < bound; ++i) {
-    if (NewPage(text + i, i) && !Readable(text + i, 1)) return -1;
-    if (ByteAt(text + i) == 0) return static_cast<int32_t>(i);
+  uint32_t i = 0;
+  while (i < bound) {
+    const uint32_t at = text + i;
+    if (!Readable(at, 1)) return -1;
+    const uint32_t page_left = kTextPageBytes - (at & (kTextPageBytes - 1));
+    const uint32_t run = page_left < bound - i ? page_left : bound - i;
+    const uint8_t* bytes = vdk::guest::HostOf(at);
+    const void* zero = std::memchr(bytes, 0, run);
+    if (zero != nullptr)
+      return static_cast<int32_t>(i + static_cast<uint32_t>(static_cast<const uint8_t*>(zero) - bytes));
+    i += run;
   }
   return -1;
 }
@@ -487,12 +497,26 @@ bool LoweredNameHash(const PoolSpan& pool, uint32_t name, uint64_t& hash) {
   return false;
 }
 
+// Drops a node declared since the set-aside from its list; false when it was not one of them.
+bool EraseNewNode(SetAsideVariables& aside, uint32_t node) {
+  std::vector<uint32_t>& nodes = aside.new_nodes;
+  for (size_t i = nodes.size(); i-- > 0;) {
+    if (nodes[i] == node) {
+      nodes.erase(nodes.begin() + static_cast<std::ptrdiff_t>(i));
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 void ListedVariableNames::Build() {
   bits_ = {};
   everything_ = false;
   const PoolSpan pool = CurrentPool();
+  pool_start_ = pool.start;
+  pool_last_ = pool.last;
   uint32_t node = kScriptVariables->head;
   for (uint32_t i = 0; i < kMaxVariables; ++i) {
     if (!pool.Holds(node, sizeof(ScriptVariable)) && !Readable(node, sizeof(ScriptVariable)))
@@ -503,23 +527,34 @@ void ListedVariableNames::Build() {
   }
 }
 
-void ListedVariableNames::Add(uint32_t name) {
-  uint64_t hash = 0;
-  if (!LoweredNameHash(CurrentPool(), name, hash)) {
+ListedVariableNames::NameHash ListedVariableNames::HashOf(uint32_t name) const {
+  NameHash hash;
+  hash.whole = LoweredNameHash(PoolSpan{pool_start_, pool_last_}, name, hash.value);
+  return hash;
+}
+
+void ListedVariableNames::Add(const NameHash& hash) {
+  if (!hash.whole) {
     everything_ = true;
     return;
   }
-  for (const uint64_t bit : {hash & 0xFFF, (hash >> 32) & 0xFFF})
+  for (const uint64_t bit : {hash.value & 0xFFF, (hash.value >> 32) & 0xFFF})
     bits_[bit / 64] |= uint64_t{1} << (bit % 64);
 }
 
-bool ListedVariableNames::MayBeListed(uint32_t name) const {
-  if (everything_) return true;
-  uint64_t hash = 0;
-  if (!LoweredNameHash(CurrentPool(), name, hash)) return true;
-  for (const uint64_t bit : {hash & 0xFFF, (hash >> 32) & 0xFFF})
+bool ListedVariableNames::MayBeListed(const NameHash& hash) const {
+  if (everything_ || !hash.whole) return true;
+  for (const uint64_t bit : {hash.value & 0xFFF, (hash.value >> 32) & 0xFFF})
     if ((bits_[bit / 64] & (uint64_t{1} << (bit % 64))) == 0) return false;
   return true;
+}
+
+void ListedVariableNames::Add(uint32_t name) {
+  Add(HashOf(name));
+}
+
+bool ListedVariableNames::MayBeListed(uint32_t name) const {
+  return MayBeListed(HashOf(name));
 }
 
 uint32_t DeclareScriptVariableNode(uint32_t name, uint32_t type, uint32_t count, uint8_t kept,
@@ -529,10 +564,13 @@ uint32_t DeclareScriptVariableNode(uint32_t name, uint32_t type, uint32_t count,
   // The name is copied first: it may be the old variable's own name, which the deletion frees.
   const uint32_t copy = CopyText(name, false);
   if (copy == 0) return 0;
-  if (listed == nullptr || listed->MayBeListed(copy)) {
+  // The copy is the new variable's own block: its hash holds until it is added below.
+  const ListedVariableNames::NameHash hash =
+      listed != nullptr ? listed->HashOf(copy) : ListedVariableNames::NameHash{};
+  if (listed == nullptr || listed->MayBeListed(hash)) {
     const Found old = Find(copy);
     if (old.variable) {
-      if (aside != nullptr && !aside->new_nodes.erase(old.variable.address())) {
+      if (aside != nullptr && !EraseNewNode(*aside, old.variable.address())) {
         // Kept off the list until the caller frees it or puts it back.
         Unlink(old, OnList(old) && old.variable->list != 0);
         CutLinksTo(old.variable.address());
@@ -558,8 +596,8 @@ uint32_t DeclareScriptVariableNode(uint32_t name, uint32_t type, uint32_t count,
                                      (saved != 0 ? kVariableSaved : 0));
   node->count = elements;
   LinkAtTail(node);
-  if (listed != nullptr) listed->Add(copy);
-  if (aside != nullptr) aside->new_nodes.insert(node.address());
+  if (listed != nullptr) listed->Add(hash);
+  if (aside != nullptr) aside->new_nodes.push_back(node.address());
   return node.address();
 }
 
@@ -617,18 +655,55 @@ VDK_GUEST_FUNCTION(kDeleteUnkeptVariable, DeleteUnkeptVariable);
 
 namespace {
 
+// The nodes a walk has passed: an open-addressing table of their addresses (0 marks an empty
+// slot; node 0 is never walked), doubled when half full.
+class WalkedNodes {
+ public:
+  bool Contains(uint32_t node) const {
+    if (node == 0) return false;
+    for (size_t i = Slot(node);; i = (i + 1) & mask_) {
+      if (slots_[i] == node) return true;
+      if (slots_[i] == 0) return false;
+    }
+  }
+  void Insert(uint32_t node) {
+    if (node == 0 || Contains(node)) return;
+    if (2 * (used_ + 1) > slots_.size()) Grow();
+    Place(node);
+    ++used_;
+  }
+
+ private:
+  size_t Slot(uint32_t node) const { return ((node >> 3) * 0x9E3779B1u >> 7) & mask_; }
+  void Place(uint32_t node) {
+    size_t i = Slot(node);
+    while (slots_[i] != 0) i = (i + 1) & mask_;
+    slots_[i] = node;
+  }
+  void Grow() {
+    const std::vector<uint32_t> old = std::move(slots_);
+    slots_.assign(old.size() * 2, 0);
+    mask_ = slots_.size() - 1;
+    for (const uint32_t n : old)
+      if (n != 0) Place(n);
+  }
+  std::vector<uint32_t> slots_ = std::vector<uint32_t>(256, 0);
+  size_t mask_ = 255;
+  size_t used_ = 0;
+};
+
 // Takes (deletes, or sets aside), from head to tail, each variable the test picks (the successor
 // read first). A link back to a node already walked ends the list there: it is cut before the
 // node is taken, so that no node is freed twice and no link is left naming a freed node.
 template <typename Pick, typename Take>
 void TakeEach(Pick pick, Take take) {
   VariablePtr previous;
-  std::unordered_set<uint32_t> walked;
+  WalkedNodes walked;
   uint32_t node = kScriptVariables->head;
   for (uint32_t i = 0; i < kMaxVariables && Readable(node, sizeof(ScriptVariable)); ++i) {
-    walked.insert(node);
+    walked.Insert(node);
     uint32_t next = VariablePtr(node)->next;
-    if (walked.contains(next)) {
+    if (walked.Contains(next)) {
       VariablePtr(node)->next = 0;
       next = 0;
     }

@@ -41,10 +41,22 @@ class ListedVariableNames {
   void Build();
   bool MayBeListed(uint32_t name) const;
   void Add(uint32_t name);
+  // A name's hash taken once for both questions (whole is false when the name cannot be read
+  // whole: every answer is then "maybe").
+  struct NameHash {
+    bool whole = false;
+    uint64_t value = 0;
+  };
+  NameHash HashOf(uint32_t name) const;
+  bool MayBeListed(const NameHash& hash) const;
+  void Add(const NameHash& hash);
 
  private:
   std::array<uint64_t, 64> bits_{};
   bool everything_ = false;
+  // The pool's span when Build walked the list (names inside it skip the page checks).
+  uint32_t pool_start_ = 1;
+  uint32_t pool_last_ = 0;
 };
 // Variables a load takes off the list without freeing them, so that a load that fails part way
 // can put the list back as it was: the old nodes (off the list, whole) and the nodes declared
@@ -52,7 +64,7 @@ class ListedVariableNames {
 struct SetAsideVariables {
   std::vector<uint32_t> order;
   std::vector<uint32_t> old_nodes;
-  std::unordered_set<uint32_t> new_nodes;
+  std::vector<uint32_t> new_nodes;  // in the order declared, each once
 };
 // Takes every saved variable off the list into aside (nothing is freed).
 void SetAsideSavedVariables(SetAsideVariables& aside);
