@@ -9,7 +9,8 @@
 //   (save_in_progress is cleared only after the write).
 // - One worker at a time: a worker that ResetStorageState let go while it still ran is waited for
 //   (and its handle closed) before a new one starts.
-// The worker yields between passes that make no progress instead of spinning on the status word.
+// The worker yields after every pass, also one that reopens the selector or a box: with no device
+// and no one to answer the boxes, selector -> no-device box -> reselect would otherwise spin.
 #include <atomic>
 
 #include <vdk/guest/atomic.h>
