@@ -21,13 +21,12 @@ namespace {
 
 inline constexpr uint32_t kTextHelp = 89;
 inline constexpr uint32_t kTextLeaveOptions = 115;
-inline constexpr uint32_t kErrorNotInUserMask = 131072;
 // Acknowledged save errors the gate acts on.
-inline constexpr uint32_t kAckKeyboardReset = 1024;
-inline constexpr uint32_t kAckNoSpace = 8;
-inline constexpr uint32_t kAckNameSpace = 16384;
-inline constexpr uint32_t kAckNewSaveSpace = 8192;
-inline constexpr uint32_t kAckOverwrite = 512;
+inline constexpr uint32_t kAckKeyboardReset = kSaveErrorValue1024;
+inline constexpr uint32_t kAckNoSpace = kSaveErrorNoSpace;
+inline constexpr uint32_t kAckNameSpace = kSaveErrorNamedSaveSpace;
+inline constexpr uint32_t kAckNewSaveSpace = kSaveErrorNewSaveSpace;
+inline constexpr uint32_t kAckOverwrite = kSaveErrorValue512;
 inline constexpr uint16_t kBackspace = 8;
 inline constexpr uint16_t kLineFeed = 10;
 // The shown slot's fade value as the loader starts it: the depth the UI texts are drawn at.
@@ -177,7 +176,7 @@ void DispatchMenuInput() {
     return;
   }
   if (navigation::CurrentPageId() == kLeaderboardPageId && !services::IsActiveUserLive()) {
-    ReportSaveError(kErrorNotInUserMask, 0);
+    ReportSaveError(kSaveErrorNotInUserMask, 0);
   }
   if (*kMenuMode == kMenuConfirmBox) {
     HandleConfirmBox();
