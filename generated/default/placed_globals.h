@@ -350,7 +350,6 @@ inline constexpr Range kButtonMaskTable{0x82C96500, 63 * 4, "script/input"};
 inline constexpr Range kKeyScanTable{0x82C96600, 257 * 8, "script/input"};
 // 64 gate radius floats, read backwards from the last one (bucket 0 is the top float).
 inline constexpr Range kGateRadiusTable{0x82C96F00, 64 * 4, "script/input"};
-inline constexpr Range kVibrationSetting{0x82C97000, 4, "script/input"};
 inline constexpr Range kInputInitRecordA{0x82C97010, 16, "script/input"};
 inline constexpr Range kInputInitRecordB{0x82C97020, 16, "script/input"};
 
@@ -537,8 +536,7 @@ inline constexpr Range kSpriteBatchWords{0x82CDF800, 32, "render/geometry"};
 // The view matrix, the projection matrix and the inverse camera transform.
 inline constexpr Range kViewCameraGlobals{0x82CDFE00, 212, "render/context"};
 
-// ---- frontend/menus: the engine clock's frame duration ----------------------------------------
-inline constexpr Range kEngineFrameDuration{0x82CDFEE0, 4, "frontend/menus"};
+// ---- frontend/menus: the engine clock's stopwatch ---------------------------------------------
 // The clock stopwatch ClockInit made: its id + 1, 0 before the first ClockInit.
 inline constexpr Range kClockStopwatchMade{0x82CDFEE4, 4, "frontend/menus"};
 // ---- render/geometry: the channel pools, the texture memory pools, the shared-pack flag -----
@@ -732,7 +730,6 @@ inline constexpr Range kRanges[] = {kTextStoreGlobals,
                                     kButtonMaskTable,
                                     kKeyScanTable,
                                     kGateRadiusTable,
-                                    kVibrationSetting,
                                     kInputInitRecordA,
                                     kInputInitRecordB,
                                     kNameCharSet,
@@ -827,7 +824,6 @@ inline constexpr Range kRanges[] = {kTextStoreGlobals,
                                     kSavedSceneWaveState,
                                     kMaterialAnimationWords,
                                     kViewCameraGlobals,
-                                    kEngineFrameDuration,
                                     kClockStopwatchMade,
                                     kScatterGlobals,
                                     kSurfaceScatterWords};

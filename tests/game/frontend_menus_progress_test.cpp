@@ -287,8 +287,11 @@ namespace {
 // The save holds the scores from the current world's start; the live table keeps the newer ones.
 TEST_F(ProgressTest, SavingNowSavesTheStartScoresAndKeepsTheLiveOnes) {
   std::vector<uint32_t> saved;
+  constexpr uint32_t kSaveNoticeRequest = 0x82B63000;
+  PlantU32(kSaveNoticeRequest, 1);
   RegisterDouble<uint8_t(uint32_t, uint8_t)>(0x8210C5F0, [&](uint32_t name, uint8_t list) {
     saved = {Score(0), Score(4), Score(2), list};
+    EXPECT_EQ(ReadU32(kSaveNoticeRequest), 0u);  // no saving notice for this save
     EXPECT_EQ(ReadString(name, 8), "SAVE01");
     return uint8_t{1};
   });

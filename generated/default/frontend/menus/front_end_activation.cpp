@@ -126,7 +126,7 @@ VDK_GUEST_FUNCTION(kReturnToTitle, ReturnToTitle);
 void OpenPauseMenuFromPlatform() {
   vdk::guest::Enter(kOpenPauseMenuFromPlatform);
   ResetOptionDefaults();
-  services::RefreshSignInState();
+  services::SetActiveUser(kStorageState->profile_user);
   if (!services::IsActiveUserSignedIn()) return;
   kControllerOptionWords[2] = ReadProfileFlag();
   SetPromptSlots2To5(1);

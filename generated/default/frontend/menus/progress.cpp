@@ -171,6 +171,7 @@ void SaveProgressNow() {
   SetProgressScore(0, *kTotalStartScore);
   SetProgressScore(static_cast<uint32_t>(world), *kWorldStartScore);
   RecomputeProgressTotal();
+  services::SetSaveNoticeRequest(0);
   kSaveGameToStorage(kCurrentSaveName, 0);
   SetProgressScore(0, total);
   SetProgressScore(static_cast<uint32_t>(world), world_score);
