@@ -342,9 +342,9 @@ TEST_F(FrontEndActivationTest, ThePauseRequestOpensThePauseMenu) {
 // The request is for the user whose profile the storage code reads: that user becomes the active
 // one and must be signed in (only user 2 is, here).
 TEST_F(FrontEndActivationTest, ThePauseRequestActsForTheProfileUser) {
-  frontend::services::SignInConsole console;
+  tavo::frontend::services::SignInConsole console;
   console.get_signin_state = [](uint32_t user) { return user == 2 ? 1u : 0u; };
-  frontend::services::SetSignInConsole(std::move(console));
+  tavo::frontend::services::SetSignInConsole(std::move(console));
   constexpr uint32_t kProfileUser = 0x82B69000 + 58;
   constexpr uint32_t kActiveUserIndex = 0x82B62000 + 320;
   for (const uint32_t user : {0u, 2u}) {
@@ -352,7 +352,7 @@ TEST_F(FrontEndActivationTest, ThePauseRequestActsForTheProfileUser) {
     PlantU32(kUiEnabled, 0);
     vdk::guest::At<vdk::be_u8>(kProfileUser) = static_cast<uint8_t>(user);
     menus::kOpenPauseMenuFromPlatform();
-    EXPECT_EQ(frontend::services::GetActiveUserIndex(), user);
+    EXPECT_EQ(ReadU32(kActiveUserIndex), user);
     EXPECT_EQ(ReadU32(kUiEnabled), user == 2 ? 1u : 0u);
   }
 }
