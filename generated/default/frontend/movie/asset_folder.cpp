@@ -1,5 +1,6 @@
 // The asset folder the image readers search.
 #include "frontend/movie/movie_api.h"
+#include "frontend/movie/movie_records.h"
 
 namespace tavo::frontend::movie {
 

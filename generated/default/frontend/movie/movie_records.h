@@ -1,0 +1,7 @@
+// The movie module's records and words: one include line per topic records header.
+#pragma once
+
+#include "frontend/movie/movie_path_records.h"
+#include "frontend/movie/movie_request_records.h"
+#include "frontend/movie/movie_settings_records.h"
+#include "frontend/movie/movie_volume_records.h"
