@@ -65,7 +65,10 @@ class EngineSettingsStartupTest : public GuestTest {
       PlantString(buffer, rooted_path_);
     });
     RegisterDouble(tavo::frontend::movie::kBuildDataFilePath,
-                   [this](uint32_t name) { data_file_names_.push_back(ReadString(name)); });
+                   [this](uint32_t name) {
+                     data_file_names_.push_back(ReadString(name));
+                     return 0u;
+                   });
     RegisterDouble(tavo::render::core::kRendererRunCheck, [this] {
       ++run_checks_;
       return 1u;

@@ -7,10 +7,11 @@
 #include <vdk/guest/entry.h>
 #include <vdk/guest/pointer.h>
 
-namespace tavo::frontend::movie {
+#include "frontend/movie/movie_path_api.h"
+#include "frontend/movie/movie_request_api.h"
+#include "frontend/movie/movie_settings_api.h"
 
-// The guest address of the asset folder string.
-uint32_t GetAssetFolderPath();
+namespace tavo::frontend::movie {
 
 // ---- The movie request block and the data-file path, as scripts reach them.
 // Stores the option bytes, clears the pending byte, copies the name and looks it up.
@@ -28,10 +29,11 @@ inline constexpr vdk::guest::Entry<0x822271C8, void(uint32_t option, uint8_t val
 inline constexpr vdk::guest::Entry<0x82226A20, uint32_t(uint32_t buffer)> kCopyDataRootPath;
 // The global path buffer the data path builders fill.
 inline constexpr vdk::guest::Entry<0x82226B10, uint32_t()> kGetDataPathBuffer;
-// Builds the data file's full path in the global path buffer.
-inline constexpr vdk::guest::Entry<0x82226A78, void(uint32_t name)> kBuildDataFilePath;
+// Builds the data file's full path in the global path buffer and returns the buffer.
+inline constexpr vdk::guest::Entry<0x82226A78, uint32_t(uint32_t name)> kBuildDataFilePath;
 
-// The data-path helpers: each copies the text into its own path buffer.
+// The data-root setter (SetDataRootPath), and the setters of the path slots, in the order the
+// start-up calls them: slots 3, 4, 2, 9, 14, 10, 5 and 6.
 inline constexpr vdk::guest::Entry<0x822269E0, void(uint32_t text)> kSetDataRootName;
 inline constexpr vdk::guest::Entry<0x82226C20, void(uint32_t text)> kSetDataFolderA;
 inline constexpr vdk::guest::Entry<0x82226C60, void(uint32_t text)> kSetDataFolderB;
@@ -49,12 +51,13 @@ inline constexpr vdk::guest::Entry<0x822271D0, void(uint32_t volume)> kSetMovieV
 inline constexpr vdk::guest::Entry<0x82226E38, void()> kStartMovieLayer;
 // Reads the movie layer's game-wide data file.
 inline constexpr vdk::guest::Entry<0x8222B5C8, void()> kLoadMovieDataFile;
-// Plays the named movie to its end (r4 to r7: options).
-inline constexpr vdk::guest::Entry<0x82227358, void(uint32_t name, uint32_t option_a,
-                                                    uint32_t option_b, uint32_t option_c,
-                                                    uint32_t option_word)>
+// Plays the named movie to its end: the skippable and second option bytes, the stop-sounds
+// flag and the volume.
+inline constexpr vdk::guest::Entry<0x82227358,
+                                   void(uint32_t name, uint8_t skippable, uint8_t extra_option,
+                                        uint8_t stop_sounds, int32_t volume)>
     kPlayMovieNow;
-// The data prefix text (0x82C5EA50).
+// The data prefix text: path slot 4 (0x82C5EA50).
 inline constexpr vdk::guest::Entry<0x82226C90, uint32_t()> kGetDataPrefix;
 // Called by the game entry module's level load, set-up and unload.
 // The movie layer's step when the level changes (engine mode 6).

@@ -48,7 +48,7 @@ VDK_RECORD_OFFSET(MoviePathWords, state_folder, 128);
 VDK_RECORD_SIZE(MoviePathWords, 160);
 inline constexpr vdk::GuestPtr<MoviePathWords> kMoviePathWords{placed::kMoviePathGlobals.first};
 inline constexpr vdk::GuestPtr<DataRootPath> kDataRootPath{kMoviePathWords.address() +
-                                                         offsetof(MoviePathWords, data_root)};
+                                                           offsetof(MoviePathWords, data_root)};
 inline constexpr uint32_t kStateFolderBuffer =
     kMoviePathWords.address() + offsetof(MoviePathWords, state_folder);
 

@@ -44,11 +44,28 @@ inline constexpr vdk::GuestPtr<MovieRequest> kMovieRequest{0x82C60680};
 // The longest name QueueMovie keeps a copy of (the terminator follows it).
 inline constexpr uint32_t kMaxRequestedNameLength = 254;
 
-// The movie module's error-module number: 255 until InitMovieSystem registers the module (placed,
-// after the path module's words).
+// The movie module's error-module number (255 until InitMovieSystem registers the module) and
+// whether it was registered: placed after the path module's words, where memory starts zero.
 inline constexpr uint8_t kNoErrorModule = 255;
-inline constexpr vdk::GuestPtr<vdk::be_u8> kMovieErrorModule{placed::kMoviePathGlobals.first +
-                                                             0x100};
-static_assert(0x100 < placed::kMoviePathGlobals.size);
+struct MovieErrorModule {
+  vdk::be_u8 registered;  // +0 1 once InitMovieSystem has registered the module
+  vdk::be_u8 number;      // +1 valid when registered
+};
+VDK_RECORD_SIZE(MovieErrorModule, 2);
+inline constexpr vdk::GuestPtr<MovieErrorModule> kMovieErrorModule{placed::kMoviePathGlobals.first +
+                                                                   0x100};
+static_assert(0x100 + sizeof(MovieErrorModule) <= placed::kMoviePathGlobals.size);
+
+// The error code a full movie table raises, fatal below the threshold.
+inline constexpr uint16_t kMovieTableFullCode = 4;
+inline constexpr uint16_t kMovieTableFullThreshold = 6;
+
+// Table texts (keys and file names) are read at most this long with their terminator: a file name
+// must fit a path.
+inline constexpr uint32_t kMovieTextBytes = 260;
+// The selection is one byte: entries past index 255 can never be selected.
+inline constexpr uint32_t kSelectableEntries = 256;
+// The longest request name compared with the keys.
+inline constexpr uint32_t kMaxMovieNameLength = 4096;
 
 }  // namespace tavo::frontend::movie

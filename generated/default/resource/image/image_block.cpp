@@ -10,6 +10,7 @@
 #include <vdkruntime/crt/time.h>
 
 #include "frontend/movie/movie_api.h"
+#include "frontend/movie/movie_records.h"
 #include "resource/image/image_api.h"
 #include "script/errors/errors_api.h"
 
@@ -152,7 +153,7 @@ void LoadImageBlock(uint32_t name) {
   ImageBlock& block = *kImageBlock;
   vdk::guest::StackFrame work_frame(kImageBlockNameCapacity);
   const uint32_t work = work_frame.locals();
-  const uint32_t folder_path = frontend::movie::GetAssetFolderPath();
+  const uint32_t folder_path = frontend::movie::GetPathSlot(frontend::movie::kAssetFolderSlot);
   const uint32_t folder_length =
       static_cast<uint32_t>(vdk::guest::ReadString(folder_path, kImageBlockFolderCapacity).size());
   if (!WorkingName(name, work) || folder_length >= kImageBlockFolderCapacity) {
