@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/game/game_api.h"
 #include "frontend/movie/movie_api.h"
+#include "motion/animation/small_routines_api.h"
+#include "render/core/core_api.h"
 #include "support/guest_test.h"
 #include "support/log_capture.h"
 
@@ -116,6 +119,31 @@ TEST_F(MoviePathsTest, TheStartUpSettersFillTheirSlots) {
   EXPECT_EQ(SlotAt(4), 0x82C5EA50u);
   EXPECT_EQ(movie::kGetDataPrefix(), 0x82C5EA50u);
   EXPECT_EQ(movie::GetPathSlot(9), 0x82C5EF64u);
+}
+
+// The engine's start-up (0x820FFCE0) with the real setters: the root name, then slots 3, 4, 2, 9,
+// 10, 5 and 6 each with slot 0's text and a folder name, slot 14 with the fixed 7-byte text.
+TEST_F(MoviePathsTest, TheEnginesStartUpFillsTheSlotsThroughTheSetters) {
+  const std::pair<uint32_t, const char*> names[] = {
+      {0x82005360, "root:"}, {0x82005358, "fa"}, {0x82005348, "fb"}, {0x8200533C, "fc"},
+      {0x82005330, "fd"},    {0x8200531C, "ff"}, {0x8200530C, "fg"}, {0x820052FC, "fh"}};
+  for (const auto& [address, text] : names)
+    PlantString(address, text);
+  PlantBytes(0x82005328, std::vector<uint8_t>{'c', 'a', 'c', 'h', 'e', ':', 0});
+  PlantString(kSlot0, "game:\\data\\");
+  RegisterDouble(tavo::render::core::kCloseTextureArchive, [] {});
+  RegisterDouble(tavo::render::core::kClearTextureArchive, [] {});
+  RegisterDouble(tavo::motion::animation::kDiscardPath, [] { return 0u; });
+  RegisterDouble(tavo::engine::game::kBuildRootedPath,
+                 [this](uint32_t buffer) { PlantString(buffer, "nodrive\\st.ini"); });
+  tavo::engine::game::kSetUpDataFolders();
+  EXPECT_EQ(ReadString(kDataRoot), "root:");
+  const std::pair<uint32_t, std::string> slots[] = {
+      {3, "game:\\data\\fa"}, {4, "game:\\data\\fb"},  {2, "game:\\data\\fc"},
+      {9, "game:\\data\\fd"}, {10, "game:\\data\\ff"}, {5, "game:\\data\\fg"},
+      {6, "game:\\data\\fh"}, {14, "cache:"},          {1, ""}};
+  for (const auto& [slot, text] : slots)
+    EXPECT_EQ(ReadString(SlotAt(slot)), text) << slot;
 }
 
 TEST_F(MoviePathsTest, SlotsWithoutASetterOrGetterAreRefused) {

@@ -14,14 +14,17 @@
 namespace tavo::frontend::movie {
 
 // ---- The movie request block and the data-file path, as scripts reach them.
-// Stores the option bytes, clears the pending byte, copies the name and looks it up.
-inline constexpr vdk::guest::Entry<0x822271E0, void(uint32_t name, uint8_t a, uint8_t b)>
+// QueueMovie: stores the option bytes, clears the pending byte, copies the name and looks it up.
+inline constexpr vdk::guest::Entry<0x822271E0,
+                                   void(uint32_t name, uint8_t skippable, uint8_t extra_option)>
     kQueueMovie;
-// Marks the queued request pending (the byte 0x82C60697): the movie step plays it.
+// ScheduleQueuedMovie (also StartQueuedMovie, RequestMovieStop): marks the queued request pending
+// (the byte 0x82C60697); the level-end step plays it.
 inline constexpr vdk::guest::Entry<0x822272A0, void()> kStartQueuedMovie;
-// Clears the pending byte and runs the movie player at once.
+// PlayQueuedMovieNow (also RunMoviePlayerAtOnce): clears the pending byte and plays the queued
+// movie at once.
 inline constexpr vdk::guest::Entry<0x82227330, void()> kRunMoviePlayerAtOnce;
-// Forwards (32, n) to the player's option routine.
+// SetMovieOption (also ConfigureMoviePlayer): forwards (32, n) to SetMoviePlaybackOption.
 inline constexpr vdk::guest::Entry<0x822271C8, void(uint32_t option, uint8_t value)>
     kConfigureMoviePlayer;
 // Copies the fixed data-root path (with its zero) into buffer; with buffer 0 returns the fixed
@@ -43,24 +46,25 @@ inline constexpr vdk::guest::Entry<0x82226BE0, void(uint32_t text)> kSetDataFold
 inline constexpr vdk::guest::Entry<0x82226DE0, void(uint32_t text)> kSetDataFolderF;
 inline constexpr vdk::guest::Entry<0x82226CA0, void(uint32_t text)> kSetDataFolderG;
 inline constexpr vdk::guest::Entry<0x82226CE0, void(uint32_t text)> kSetDataFolderH;
-// The movie player's volume, 0 to 127.
+// SetMovieVolume: the default movie volume, 0 to 127.
 inline constexpr vdk::guest::Entry<0x822271D0, void(uint32_t volume)> kSetMovieVolume;
 
 // Called by the game entry module's boot.
-// Registers the movie module's number and runs the movie layer's start steps.
+// InitMovieSystem (also StartMovieLayer): registers the movie module's number and runs the movie
+// layer's start steps.
 inline constexpr vdk::guest::Entry<0x82226E38, void()> kStartMovieLayer;
 // Reads the movie layer's game-wide data file.
 inline constexpr vdk::guest::Entry<0x8222B5C8, void()> kLoadMovieDataFile;
-// Plays the named movie to its end: the skippable and second option bytes, the stop-sounds
-// flag and the volume.
+// PlayMovieNow: plays the named movie to its end; the skippable and second option bytes, the
+// stop-sounds flag and the volume.
 inline constexpr vdk::guest::Entry<0x82227358,
                                    void(uint32_t name, uint8_t skippable, uint8_t extra_option,
                                         uint8_t stop_sounds, int32_t volume)>
     kPlayMovieNow;
-// The data prefix text: path slot 4 (0x82C5EA50).
+// GetPathSlot(4) (also GetDataPrefix): the data prefix text, path slot 4 (0x82C5EA50).
 inline constexpr vdk::guest::Entry<0x82226C90, uint32_t()> kGetDataPrefix;
 // Called by the game entry module's level load, set-up and unload.
-// The movie layer's step when the level changes (engine mode 6).
+// PlayScheduledMovie (also MovieLevelChange): plays the scheduled movie at the level end.
 inline constexpr vdk::guest::Entry<0x822272B8, void()> kMovieLevelChange;
 
 }  // namespace tavo::frontend::movie
