@@ -16,11 +16,12 @@ namespace tavo::frontend::movie {
 // 14 are folder texts written once at start-up.
 inline constexpr uint32_t kPathSlotCount = 15;
 inline constexpr uint32_t kPathSlotBytes = 260;
-struct PathSlot {
+// One path slot (PathSlot).
+struct DataPathSlot {
   vdk::be_u8 text[kPathSlotBytes];
 };
-VDK_RECORD_SIZE(PathSlot, 260);
-inline constexpr vdk::GuestPtr<PathSlot> kPathSlots{0x82C5E640};
+VDK_RECORD_SIZE(DataPathSlot, 260);
+inline constexpr vdk::GuestPtr<DataPathSlot> kPathSlots{0x82C5E640};
 
 // The slots other code reaches by address: the data prefix (slot 4) and the folder the image
 // readers search (slot 9).

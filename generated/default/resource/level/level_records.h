@@ -9,6 +9,7 @@
 
 #include "engine/game/engine_state_records.h"
 #include "engine/objects/objects_sound_records.h"
+#include "frontend/movie/movie_request_records.h"
 #include "placed_globals.h"
 #include "render/resources/device_objects_records.h"
 #include "script/input/input_records.h"
@@ -68,7 +69,8 @@ inline constexpr uint32_t kGameDataArrayB = 0x82C44B80;
 inline constexpr uint32_t kGameDataArrayBytes = 48384;
 inline constexpr uint32_t kGameDataWordRun = 0x82C44AA0;
 inline constexpr uint32_t kGameDataWordRunWords = 56;
-inline constexpr uint32_t kGameDataElement230 = 0x82C60680;
+// The movie module's request block.
+inline constexpr uint32_t kGameDataElement230 = frontend::movie::kMovieRequest.address();
 inline constexpr uint32_t kGameDataElements241 = 0x82BF76C0;
 inline constexpr uint32_t kGameDataElements241Count = 207;
 // The 35 records of 592 bytes whose first word the game data sets.
