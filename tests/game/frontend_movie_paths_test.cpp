@@ -1,6 +1,7 @@
 // The data-folder texts through their entries and functions.
 //   Path slots: 15 texts of 260 bytes from 0x82C5E640 (slot 4 0x82C5EA50, slot 9 0x82C5EF64);
-//   the data-root text: 128 bytes at 0x82B8FE00; the connector between root and name "\".
+//   the data-root text: 128 bytes at 0x82B8FE00 ("game:" until a text is set); the connector
+//   between root and name "\".
 #include <cstdint>
 #include <string>
 
@@ -48,6 +49,17 @@ TEST_F(MoviePathsTest, TheRootCopyReturnsTheRootBufferOrTheDestination) {
   EXPECT_EQ(ReadString(kDestination), "game:");
   EXPECT_EQ(ReadU8(kDestination + 5), 0);
   EXPECT_EQ(ReadU8(kDestination + 6), 'x');  // nothing past the terminator
+}
+
+TEST_F(MoviePathsTest, TheRootHoldsItsInitialTextUntilATextIsSet) {
+  PlantString(kOtherText, "a.dat");
+  EXPECT_EQ(movie::kBuildDataFilePath(kOtherText), kSlot0);
+  EXPECT_EQ(ReadString(kSlot0), "game:\\a.dat");
+  EXPECT_EQ(ReadString(movie::kCopyDataRootPath(0)), "game:");
+  SetRoot("");  // a set text replaces the initial one, an empty one too
+  EXPECT_EQ(ReadString(movie::kCopyDataRootPath(0)), "");
+  movie::kBuildDataFilePath(kOtherText);
+  EXPECT_EQ(ReadString(kSlot0), "\\a.dat");
 }
 
 TEST_F(MoviePathsTest, TheRootKeepsAtMost127CharactersAndStaysTerminated) {

@@ -40,6 +40,14 @@ std::string ReadSlotSource(uint32_t text) {
   return vdk::guest::ReadString(text, kPathSlotBytes);
 }
 
+// The data root holds its initial text until a text is set (the buffer itself starts zero).
+void FillDataRootDefault() {
+  MoviePathWords& words = *kMoviePathWords;
+  if (words.data_root_filled != 0) return;
+  words.data_root_filled = 1;
+  vdk::guest::WriteString(kDataRootPath.address(), kDefaultDataRoot, kDataRootPathBytes);
+}
+
 constexpr bool HasSetter(uint32_t slot) {
   return slot >= 1 && slot < kPathSlotCount && slot != 11;
 }
@@ -59,6 +67,7 @@ void SetSlotAt(uint32_t text) {
 
 uint32_t CopyDataRootPath(uint32_t destination) {
   vdk::guest::Enter(kCopyDataRootPath);
+  FillDataRootDefault();
   if (destination == 0) return kDataRootPath.address();
   const std::string root = DataRootText();
   vdk::guest::WriteString(destination, root, root.size() + 1);
@@ -67,12 +76,14 @@ uint32_t CopyDataRootPath(uint32_t destination) {
 VDK_GUEST_FUNCTION(kCopyDataRootPath, CopyDataRootPath);
 
 std::string DataRootText() {
+  FillDataRootDefault();
   return vdk::guest::ReadString(kDataRootPath.address(), kDataRootPathBytes - 1);
 }
 
 void SetDataRootPath(uint32_t text) {
   vdk::guest::Enter(kSetDataRootName);
   const std::string root = vdk::guest::ReadString(text, kDataRootPathBytes - 1);
+  kMoviePathWords->data_root_filled = 1;
   auto& bytes = kDataRootPath->text;
   for (uint32_t i = 0; i < kDataRootPathBytes - 1; ++i) {
     bytes[i] = i < root.size() ? static_cast<uint8_t>(root[i]) : 0;

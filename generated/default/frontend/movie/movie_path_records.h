@@ -38,23 +38,27 @@ struct DataRootPath {
 };
 VDK_RECORD_SIZE(DataRootPath, 128);
 
-// The path module's words (placed): the data-root text, then the state-folder text handed out by
-// GetStateFolderText.
+// The path module's words (placed, zero at start): the data-root text, the state-folder text
+// handed out by GetStateFolderText, and whether the data root holds its default or a set text.
 inline constexpr uint32_t kStateFolderTextBytes = 32;
 struct MoviePathWords {
   DataRootPath data_root;                          // +0
   vdk::be_u8 state_folder[kStateFolderTextBytes];  // +128
+  vdk::be_u8 data_root_filled;                     // +160 0: the default text is not in yet
 };
 VDK_RECORD_OFFSET(MoviePathWords, state_folder, 128);
-VDK_RECORD_SIZE(MoviePathWords, 160);
+VDK_RECORD_OFFSET(MoviePathWords, data_root_filled, 160);
+VDK_RECORD_SIZE(MoviePathWords, 161);
 inline constexpr vdk::GuestPtr<MoviePathWords> kMoviePathWords{placed::kMoviePathGlobals.first};
 inline constexpr vdk::GuestPtr<DataRootPath> kDataRootPath{kMoviePathWords.address() +
                                                            offsetof(MoviePathWords, data_root)};
 inline constexpr uint32_t kStateFolderBuffer =
     kMoviePathWords.address() + offsetof(MoviePathWords, state_folder);
 
-// Texts of the game image whose addresses are not known, chosen here: the connector joined
-// between the data root and a file name, and the folder of the front end's small state files.
+// Texts of the game image whose addresses are not known, chosen here: the data root's initial
+// text, the connector joined between the data root and a file name, and the folder of the front
+// end's small state files.
+inline constexpr char kDefaultDataRoot[] = "game:";
 inline constexpr char kDataPathConnector[] = "\\";
 inline constexpr char kStateFolderText[] = "game:\\state\\";
 static_assert(sizeof(kStateFolderText) <= kStateFolderTextBytes);
