@@ -44,39 +44,8 @@ class ShaderCompileCacheTest : public tavo::test::ShaderCacheTest {
     return movie::CompileVertexShaderCached(vertex_, kSource, kProfile, kEntryName);
   }
 
-  // A compiled blob of text, as the run-time compiler makes it (its buffer released at the end).
-  uint32_t CompiledBlob(const std::string& text, const char* profile, uint32_t* table = nullptr) {
-    PlantString(kSource, text);
-    PlantString(kProfile, profile);
-    PlantString(kEntryName, "main");
-    const uint32_t out = kScratch + 0x3000;
-    EXPECT_EQ(gfx::CompileShader(kSource, static_cast<uint32_t>(text.size()), 0, 0, kEntryName,
-                                 kProfile, 0, out, 0, table != nullptr ? out + 4 : 0),
-              0u);
-    const uint32_t buffer = ReadU32(out);
-    const uint32_t blob = gfx::CodeBufferPointer(buffer);
-    if (table != nullptr) *table = ReadU32(out + 4);
-    buffers_.push_back(buffer);
-    return blob;
-  }
-
-  void TearDown() override {
-    for (uint32_t buffer : buffers_)
-      gfx::ReleaseCodeBuffer(buffer);
-    tavo::test::ShaderCacheTest::TearDown();
-  }
-
-  // The source text the shader's copy of its blob holds (after the 20-byte header).
-  std::string SourceOf(uint32_t shader) const {
-    const gfx::Microcode code = gfx::ShaderMicrocode(shader);
-    const uint32_t bytes = ReadU32(code.address + 8);
-    const std::vector<uint8_t> text = ReadBytes(code.address + 20, bytes);
-    return std::string(text.begin(), text.end());
-  }
-
   movie::VertexCache vertex_;
   movie::PixelCache pixel_;
-  std::vector<uint32_t> buffers_;
 };
 
 TEST_F(ShaderCompileCacheTest, KeysOfKnownTextsWhateverTheProfileAndEntry) {

@@ -26,13 +26,6 @@ constexpr uint32_t kVertexSlot = 0x82B90008;
 
 class MovieShadersTest : public tavo::test::ShaderCacheTest {
  protected:
-  // The blob the shader's copy holds: its kind word and its source text.
-  uint32_t KindOf(uint32_t shader) const { return ReadU32(gfx::ShaderMicrocode(shader).address + 4); }
-  std::string SourceOf(uint32_t shader) const {
-    const gfx::Microcode code = gfx::ShaderMicrocode(shader);
-    const std::vector<uint8_t> text = ReadBytes(code.address + 20, ReadU32(code.address + 8));
-    return std::string(text.begin(), text.end());
-  }
   static bool Has(const std::string& text, const char* what) {
     return text.find(what) != std::string::npos;
   }
@@ -120,15 +113,8 @@ TEST_F(MovieShadersTest, ReleaseDropsTheSlotsReferencesOnly) {
 }
 
 TEST_F(MovieShadersTest, TheCreationTakesOneReferenceOnAGivenTable) {
-  const std::string text = "float4 main(float2 uv : TEXCOORD0) : COLOR { return uv.xyxy; }";
-  PlantString(kSource, text);
-  PlantString(kProfile, "ps_3_0");
-  PlantString(kEntryName, "main");
-  const uint32_t out = kScratch + 0x3000;
-  ASSERT_EQ(gfx::CompileShader(kSource, static_cast<uint32_t>(text.size()), 0, 0, kEntryName, kProfile, 0, out, 0, out + 4), 0u);
-  const uint32_t buffer = ReadU32(out);
-  const uint32_t table = ReadU32(out + 4);
-  const uint32_t code = gfx::CodeBufferPointer(buffer);
+  uint32_t table = 0;
+  const uint32_t code = CompiledBlob(PixelText("return uv.xyxy;"), "ps_3_0", &table);
 
   const uint32_t with_table = movie::CreatePixelShaderObject(code, table);
   ASSERT_NE(with_table, 0u);
@@ -152,7 +138,6 @@ TEST_F(MovieShadersTest, TheCreationTakesOneReferenceOnAGivenTable) {
   EXPECT_FALSE(Heap().IsLive(with_table));
   movie::DisposeShaderObject(asked);
   gfx::ReleaseConstantTable(table);
-  gfx::ReleaseCodeBuffer(buffer);
 }
 
 }  // namespace
