@@ -112,6 +112,16 @@ TEST_F(ShaderCompileCacheTest, AFailedCompileStoresNothingAndTheNextCallCompiles
   EXPECT_EQ(pixel_.size(), 0u);
   EXPECT_NE(CompilePixel(text), 0u) << "nothing was kept for the failed compile";
   EXPECT_EQ(pixel_.size(), 1u);
+
+  // The compiler takes texts of up to 0x40000 bytes: a longer one is refused whole, never
+  // compiled or keyed as its first 0x40000 bytes.
+  const std::string head = PixelText("return uv.xyxy;") + "//";
+  const std::string longest = head + std::string(0x40000 - head.size(), 'x');
+  pixel_.Clear();
+  EXPECT_EQ(CompilePixel(longest + "x"), 0u);
+  EXPECT_EQ(pixel_.size(), 0u);
+  EXPECT_NE(CompilePixel(longest), 0u);
+  EXPECT_EQ(pixel_.size(), 1u);
 }
 
 TEST_F(ShaderCompileCacheTest, AFailedObjectCreationIsStoredAsNull) {
