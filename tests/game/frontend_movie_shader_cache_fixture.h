@@ -23,7 +23,7 @@ namespace tavo::test {
 
 class ShaderCacheTest : public GraphicsTest {
  protected:
-  static constexpr uint32_t kSource = kScratch + 0x10000;   // up to 0x40000 + 1 bytes
+  static constexpr uint32_t kSource = kScratch + 0x10000;  // up to 0x40000 + 1 bytes
   static constexpr uint32_t kSecondSource = kScratch + 0x60000;
   static constexpr uint32_t kProfile = kScratch + 0x2000;
   static constexpr uint32_t kEntryName = kScratch + 0x2100;
@@ -67,10 +67,10 @@ class ShaderCacheTest : public GraphicsTest {
     PlantString(kProfile, profile);
     PlantString(kEntryName, "main");
     const uint32_t out = kScratch + 0x3000;
-    EXPECT_EQ(vdk::graphics::CompileShader(kSource, static_cast<uint32_t>(text.size()), 0, 0,
-                                           kEntryName, kProfile, 0, out, 0,
-                                           table != nullptr ? out + 4 : 0),
-              0u);
+    EXPECT_EQ(
+        vdk::graphics::CompileShader(kSource, static_cast<uint32_t>(text.size()), 0, 0, kEntryName,
+                                     kProfile, 0, out, 0, table != nullptr ? out + 4 : 0),
+        0u);
     const uint32_t buffer = ReadU32(out);
     if (table != nullptr) *table = ReadU32(out + 4);
     buffers_.push_back(buffer);

@@ -7,9 +7,8 @@
 #include <string>
 #include <vector>
 
-#include <zlib.h>
-
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <vdkruntime/graphics/shader_compiler.h>
 #include <vdkruntime/graphics/shaders.h>
@@ -242,9 +241,8 @@ std::optional<std::string> WithCrc(const std::string& prefix, uint32_t target) {
     index[k] = by_top[state >> 24];
     state = (state ^ table[index[k]]) << 8;
   }
-  uint32_t forward = static_cast<uint32_t>(
-                         crc32(0L, reinterpret_cast<const Bytef*>(prefix.data()),
-                               static_cast<uInt>(prefix.size()))) ^
+  uint32_t forward = static_cast<uint32_t>(crc32(0L, reinterpret_cast<const Bytef*>(prefix.data()),
+                                                 static_cast<uInt>(prefix.size()))) ^
                      0xFFFFFFFFu;
   std::string text = prefix;
   for (int k = 0; k < 4; ++k) {

@@ -78,13 +78,15 @@ TEST_F(MovieShadersTest, ASlotLeftEmptyByAFailedCreationStaysEmpty) {
 TEST_F(MovieShadersTest, ASlotLeftEmptyForWantOfMemoryIsFilledByTheNextCall) {
   std::vector<uint32_t> fillers;
   for (uint32_t size = 1u << 20; size >= 16; size /= 2) {
-    while (const uint32_t block = Heap().Allocate(size)) fillers.push_back(block);
+    while (const uint32_t block = Heap().Allocate(size))
+      fillers.push_back(block);
   }
   EXPECT_EQ(movie::CreateMovieShaders(), 1u);
   EXPECT_EQ(ReadU32(kPlainSlot), 0u);
   EXPECT_EQ(ReadU32(kAlphaSlot), 0u);
   EXPECT_EQ(ReadU32(kVertexSlot), 0u);
-  for (uint32_t block : fillers) Heap().Free(block);
+  for (uint32_t block : fillers)
+    Heap().Free(block);
   EXPECT_EQ(movie::CreateMovieShaders(), 1u);
   EXPECT_NE(ReadU32(kPlainSlot), 0u);
   EXPECT_NE(ReadU32(kAlphaSlot), 0u);

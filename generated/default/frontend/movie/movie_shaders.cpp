@@ -64,8 +64,7 @@ struct CompileTexts {
 
 CompileTexts CopyCompileTexts(std::string_view source, std::string_view profile) {
   const std::string_view entry = kMovieShaderEntry;
-  const uint32_t size =
-      static_cast<uint32_t>(source.size() + profile.size() + entry.size() + 3);
+  const uint32_t size = static_cast<uint32_t>(source.size() + profile.size() + entry.size() + 3);
   CompileTexts texts;
   texts.block = vdk::crt::Malloc(size);
   if (texts.block == 0) return texts;

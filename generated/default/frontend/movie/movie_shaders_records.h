@@ -16,8 +16,7 @@ struct MovieShaderSet {
 };
 VDK_RECORD_SIZE(MovieShaderSet, 12);
 
-inline constexpr vdk::GuestPtr<MovieShaderSet> kMovieShaderSet{
-    placed::kMovieShaderGlobals.first};
+inline constexpr vdk::GuestPtr<MovieShaderSet> kMovieShaderSet{placed::kMovieShaderGlobals.first};
 static_assert(sizeof(MovieShaderSet) <= placed::kMovieShaderGlobals.size);
 
 // ---- Texts of the image (their address is not known): the entry function's name and the three

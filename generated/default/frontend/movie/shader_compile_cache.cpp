@@ -48,13 +48,13 @@ struct CacheKindTraits<gfx::ShaderKind::kPixel> {
 
 template <gfx::ShaderKind Kind>
 void StoreCompiledOfKind(ShaderCache<Kind>& cache, const ShaderKey& key, uint32_t code,
-                   uint32_t constant_table) {
+                         uint32_t constant_table) {
   cache.Set(key, CacheKindTraits<Kind>::Create(code, constant_table));
 }
 
 template <gfx::ShaderKind Kind>
 uint32_t CompileCachedOfKind(ShaderCache<Kind>& cache, uint32_t source, uint32_t profile,
-                       uint32_t entry) {
+                             uint32_t entry) {
   const std::string profile_name = vdk::guest::ReadString(profile, 16);
   if (profile_name != CacheKindTraits<Kind>::kProfiles[0] &&
       profile_name != CacheKindTraits<Kind>::kProfiles[1]) {
@@ -66,10 +66,10 @@ uint32_t CompileCachedOfKind(ShaderCache<Kind>& cache, uint32_t source, uint32_t
   if (const std::optional<uint32_t> hit = cache.FindForText(key, text)) return *hit;
 
   vdk::guest::StackLocal<ShaderCompileOutputs> out;
-  const uint32_t result = gfx::CompileShader(
-      source, static_cast<uint32_t>(text.size()), 0, 0, entry, profile, 0,
-      out.address() + offsetof(ShaderCompileOutputs, code_buffer), 0,
-      out.address() + offsetof(ShaderCompileOutputs, constant_table));
+  const uint32_t result =
+      gfx::CompileShader(source, static_cast<uint32_t>(text.size()), 0, 0, entry, profile, 0,
+                         out.address() + offsetof(ShaderCompileOutputs, code_buffer), 0,
+                         out.address() + offsetof(ShaderCompileOutputs, constant_table));
   if (static_cast<int32_t>(result) < 0) return 0;
   const uint32_t buffer = out->code_buffer;
   const uint32_t table = out->constant_table;
@@ -89,9 +89,10 @@ uint32_t CompileCachedOfKind(ShaderCache<Kind>& cache, uint32_t source, uint32_t
 }  // namespace
 
 ShaderKey ShaderKeyOfText(std::string_view text) {
-  const uLong crc = crc32(0L, reinterpret_cast<const Bytef*>(text.data()),
-                          static_cast<uInt>(text.size()));
-  return static_cast<ShaderKey>((kShaderTextKeyTag << 56) | (uint64_t{static_cast<uint32_t>(crc)} << 24));
+  const uLong crc =
+      crc32(0L, reinterpret_cast<const Bytef*>(text.data()), static_cast<uInt>(text.size()));
+  return static_cast<ShaderKey>((kShaderTextKeyTag << 56) |
+                                (uint64_t{static_cast<uint32_t>(crc)} << 24));
 }
 
 template <gfx::ShaderKind Kind>
@@ -147,8 +148,7 @@ void ShaderCache<Kind>::SetText(const ShaderKey& key, std::string_view text) {
 }
 
 template <gfx::ShaderKind Kind>
-void ShaderCache<Kind>::SetColliding(const ShaderKey& key, std::string_view text,
-                                     uint32_t object) {
+void ShaderCache<Kind>::SetColliding(const ShaderKey& key, std::string_view text, uint32_t object) {
   const auto hit = entries_.find(key);
   if (hit == entries_.end()) {
     DisposeCachedObject(object);
