@@ -29,7 +29,7 @@ std::map<uint32_t, uint32_t>& HeldConstantTables() {
   return tables;
 }
 
-uint32_t CreateShaderObject(gfx::ShaderKind kind, uint32_t code, uint32_t constant_table) {
+uint32_t MakeShaderObjectOfKind(gfx::ShaderKind kind, uint32_t code, uint32_t constant_table) {
   if (code == 0) vdk::guest::Trap(vdk::trap::kDebugBreak);
   uint32_t table = 0;
   if (constant_table != 0) {
@@ -55,17 +55,18 @@ uint32_t CreateShaderObject(gfx::ShaderKind kind, uint32_t code, uint32_t consta
 }
 
 // The texts a compile reads, as one guest block: source, profile and entry, each with its zero.
-struct CompileTexts {
+struct MovieShaderCompileTexts {
   uint32_t block = 0;
   uint32_t source = 0;
   uint32_t profile = 0;
   uint32_t entry = 0;
 };
 
-CompileTexts CopyCompileTexts(std::string_view source, std::string_view profile) {
+MovieShaderCompileTexts CopyMovieShaderCompileTexts(std::string_view source,
+                                                    std::string_view profile) {
   const std::string_view entry = kMovieShaderEntry;
   const uint32_t size = static_cast<uint32_t>(source.size() + profile.size() + entry.size() + 3);
-  CompileTexts texts;
+  MovieShaderCompileTexts texts;
   texts.block = vdk::crt::Malloc(size);
   if (texts.block == 0) return texts;
   texts.source = texts.block;
@@ -79,10 +80,10 @@ CompileTexts CopyCompileTexts(std::string_view source, std::string_view profile)
 
 // Compiles text into slot through cache when the slot is empty; the slot takes a reference.
 template <typename Cache, typename Compile>
-void FillSlot(vdk::be_u32& slot, Cache& cache, std::string_view text, const char* profile,
-              Compile compile) {
+void FillMovieShaderSlot(vdk::be_u32& slot, Cache& cache, std::string_view text,
+                         const char* profile, Compile compile) {
   if (slot != 0) return;
-  const CompileTexts texts = CopyCompileTexts(text, profile);
+  const MovieShaderCompileTexts texts = CopyMovieShaderCompileTexts(text, profile);
   if (texts.block == 0) return;
   const uint32_t shader = compile(cache, texts.source, texts.profile, texts.entry);
   vdk::crt::Free(texts.block);
@@ -97,12 +98,12 @@ void FillSlot(vdk::be_u32& slot, Cache& cache, std::string_view text, const char
 uint32_t CreateMovieShaders() {
   vdk::guest::Enter<"CreateMovieShaders">();
   MovieShaderSet& set = *kMovieShaderSet;
-  FillSlot(set.plain_pixel_shader, PixelShaderCache(), kMoviePlainPixelShaderText,
-           kPixelProfiles[0], CompilePixelShaderCached);
-  FillSlot(set.alpha_pixel_shader, PixelShaderCache(), kMovieAlphaPixelShaderText,
-           kPixelProfiles[0], CompilePixelShaderCached);
-  FillSlot(set.vertex_shader, VertexShaderCache(), kMovieVertexShaderText, kVertexProfiles[0],
-           CompileVertexShaderCached);
+  FillMovieShaderSlot(set.plain_pixel_shader, PixelShaderCache(), kMoviePlainPixelShaderText,
+                      kPixelProfiles[0], CompilePixelShaderCached);
+  FillMovieShaderSlot(set.alpha_pixel_shader, PixelShaderCache(), kMovieAlphaPixelShaderText,
+                      kPixelProfiles[0], CompilePixelShaderCached);
+  FillMovieShaderSlot(set.vertex_shader, VertexShaderCache(), kMovieVertexShaderText,
+                      kVertexProfiles[0], CompileVertexShaderCached);
   return 1;
 }
 
@@ -118,12 +119,12 @@ void ReleaseMovieShaders() {
 
 uint32_t CreatePixelShaderObject(uint32_t code, uint32_t constant_table) {
   vdk::guest::Enter<"CreatePixelShaderObject">();
-  return CreateShaderObject(gfx::ShaderKind::kPixel, code, constant_table);
+  return MakeShaderObjectOfKind(gfx::ShaderKind::kPixel, code, constant_table);
 }
 
 uint32_t CreateVertexShaderObject(uint32_t code, uint32_t constant_table) {
   vdk::guest::Enter<"CreateVertexShaderObject">();
-  return CreateShaderObject(gfx::ShaderKind::kVertex, code, constant_table);
+  return MakeShaderObjectOfKind(gfx::ShaderKind::kVertex, code, constant_table);
 }
 
 void DisposeShaderObject(uint32_t shader) {
