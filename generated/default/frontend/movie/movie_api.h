@@ -68,3 +68,6 @@ inline constexpr vdk::guest::Entry<0x82226C90, uint32_t()> kGetDataPrefix;
 inline constexpr vdk::guest::Entry<0x822272B8, void()> kMovieLevelChange;
 
 }  // namespace tavo::frontend::movie
+
+#include "frontend/movie/shader_compile_cache_api.h"
+#include "frontend/movie/movie_shaders_api.h"

@@ -5,3 +5,5 @@
 #include "frontend/movie/movie_request_records.h"
 #include "frontend/movie/movie_settings_records.h"
 #include "frontend/movie/movie_volume_records.h"
+#include "frontend/movie/shader_compile_cache_records.h"
+#include "frontend/movie/movie_shaders_records.h"
