@@ -64,3 +64,4 @@ inline constexpr vdk::guest::Entry<0x82226C90, uint32_t()> kGetDataPrefix;
 inline constexpr vdk::guest::Entry<0x822272B8, void()> kMovieLevelChange;
 
 }  // namespace tavo::frontend::movie
+#include "frontend/movie/subtitle_api.h"
