@@ -254,6 +254,20 @@ inline constexpr Range kScreenOverlayInputs{0x82B89030, 16, "effects/particles"}
 // ---- frontend/menus: the front end's thirty page records (30 x 592 bytes) ----------------------
 inline constexpr Range kFrontEndPageRecords{0x82B8A000, 30 * 592, "frontend/menus"};
 
+// ---- frontend/movie: the movie module's globals without a known address -----------------------
+// The subtitle overlay's records and text buffer, and the subtitle module's words.
+inline constexpr Range kMovieSubtitleGlobals{0x82B8F000, 0x800, "frontend/movie"};
+// The movie player's state.
+inline constexpr Range kMoviePlayerGlobals{0x82B8F800, 0x400, "frontend/movie"};
+// The movie settings.
+inline constexpr Range kMovieSettingsGlobals{0x82B8FC00, 0x200, "frontend/movie"};
+// The path and movie-request module's words.
+inline constexpr Range kMoviePathGlobals{0x82B8FE00, 0x200, "frontend/movie"};
+// The shader caches and the movie shaders.
+inline constexpr Range kMovieShaderGlobals{0x82B90000, 0x400, "frontend/movie"};
+// The movie frame buffers and their textures.
+inline constexpr Range kMovieFrameGlobals{0x82B90400, 0x400, "frontend/movie"};
+
 // ---- engine/memory --------------------------------------------------------------------------
 inline constexpr Range kEarlyBlocks{0x82C61000, 4004, "engine/memory"};
 inline constexpr Range kEarlyBlocksReset{0x82C61FA4, 1, "engine/memory"};
@@ -668,6 +682,12 @@ inline constexpr Range kRanges[] = {kTextStoreGlobals,
                                     kTrailPhase,
                                     kTimedEmitterTimes,
                                     kFrontEndPageRecords,
+                                    kMovieSubtitleGlobals,
+                                    kMoviePlayerGlobals,
+                                    kMovieSettingsGlobals,
+                                    kMoviePathGlobals,
+                                    kMovieShaderGlobals,
+                                    kMovieFrameGlobals,
                                     kEarlyBlocks,
                                     kEarlyBlocksReset,
                                     kHeapState,

@@ -164,6 +164,10 @@ struct FrontEndPageState {
   vdk::be_f32 menu_page_origin_x;   // +176
   vdk::be_u32 first_level_name;     // +180
   vdk::be_u32 title_level_name;     // +184
+  // The movie subtitles: nonzero while they are shown, and the sprite drawn as the box behind
+  // them (0 = none), set by the front end and the level data.
+  vdk::be_u32 subtitles_enabled;    // +188
+  vdk::be_u32 subtitle_box_sprite;  // +192
 };
 VDK_RECORD_OFFSET(FrontEndPageState, page_stack_depth, 40);
 VDK_RECORD_OFFSET(FrontEndPageState, layout_words, 68);
@@ -171,7 +175,8 @@ VDK_RECORD_OFFSET(FrontEndPageState, unlockables_menu_slot, 76);
 VDK_RECORD_OFFSET(FrontEndPageState, code_line_slot, 156);
 VDK_RECORD_OFFSET(FrontEndPageState, unlockables_argument, 164);
 VDK_RECORD_OFFSET(FrontEndPageState, clock_paused_by_front_end, 168);
-VDK_RECORD_SIZE(FrontEndPageState, 188);
+VDK_RECORD_OFFSET(FrontEndPageState, subtitles_enabled, 188);
+VDK_RECORD_SIZE(FrontEndPageState, 196);
 // The block's first 0x800 bytes; the progress, option and material words follow in the rest.
 inline constexpr uint32_t kFrontEndPageStateBytes = 0x800;
 static_assert(sizeof(FrontEndPageState) <= kFrontEndPageStateBytes);
@@ -232,6 +237,8 @@ TAVO_PAGE_STATE_WORD(kMenuSlideTargetX, menu_slide_target_x, vdk::be_f32);
 TAVO_PAGE_STATE_WORD(kMenuPageOriginX, menu_page_origin_x, vdk::be_f32);
 TAVO_PAGE_STATE_WORD(kFirstLevelName, first_level_name, vdk::be_u32);
 TAVO_PAGE_STATE_WORD(kTitleLevelName, title_level_name, vdk::be_u32);
+TAVO_PAGE_STATE_WORD(kSubtitlesEnabled, subtitles_enabled, vdk::be_u32);
+TAVO_PAGE_STATE_WORD(kSubtitleBoxSprite, subtitle_box_sprite, vdk::be_u32);
 
 #undef TAVO_PAGE_STATE_WORD
 
