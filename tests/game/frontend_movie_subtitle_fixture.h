@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -51,6 +52,7 @@ class SubtitleTest : public GuestTest {
     StartCheckingHeaps(16, 1);
     vdk::files::FileSystem::Get().Configure(tree_.Roots());
     ASSERT_EQ(vdk::files::FileSystem::Get().MountUtilityDrive(), vdk::files::kStatusSuccess);
+    std::filesystem::create_directories(tree_ / "cache/utility/data");
     InstallRegisteredFunctions();
     ForgetSubtitleTable();
     data_path_ = Str("z:\\");

@@ -155,6 +155,7 @@ TEST_F(SubtitleOverlayTest, TheLineShowsFromTheFirstFrameAtItsStartToTheLastInIt
     EXPECT_EQ(ReadU8(kBoxMaterial + 104 + 4), 2u) << "stage 0's blend mode";
     EXPECT_EQ(quads_before_box_, 0u) << "the box comes before the text";
     ASSERT_GE(sprites_.alphas_set.size(), 2u);
+    EXPECT_EQ(sprites_.alphas_set[0], 128.0) << "the box's alpha";
     EXPECT_EQ(sprites_.alphas_set[1], 255.0) << "the text at the record's alpha";
     EXPECT_EQ(ScreenGlyphs(), 2u);
     EXPECT_EQ(ReadU32(kTextRecord), kBuffer);
