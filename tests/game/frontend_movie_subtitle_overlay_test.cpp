@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <vdkruntime/heap/process_heap.h>
 #include <vdkruntime/kernel/time.h>
 
 #include "engine/memory/memory_api.h"
