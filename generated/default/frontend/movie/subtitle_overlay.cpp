@@ -19,27 +19,6 @@
 
 namespace tavo::frontend::movie {
 
-namespace {
-
-// The overlay's constants (the box in the screen record's layout units, its render alpha, the
-// text's position as fractions of the screen and its depth) and the line's format: centred.
-constexpr float kBoxLeft = 100.0f;
-constexpr float kBoxTop = 820.0f;
-constexpr float kBoxRight = 900.0f;
-constexpr float kBoxBottom = 940.0f;
-constexpr float kBoxAlpha = 128.0f;
-constexpr float kTextX = 0.5f;
-constexpr float kTextY = 0.85f;
-constexpr float kTextZ = 0.0f;
-constexpr char kLineFormatPrefix[] = "\\jc";
-constexpr uint8_t kBoxBlendMode = 2;
-
-constexpr int32_t kScreenWords[kScreenRecordWords] = {
-    720, 1280, 720, 1280, 0, 720, 0, 1280, 0, 719, 0, 1279, 100, 100,
-    0,   720,  0,   1280, 0, 1000, 0, 1000, 0, 0,  0, -1,   0};
-
-}  // namespace
-
 void PrepareSubtitleRecords() {
   vdk::guest::Enter<"PrepareSubtitleRecords">();
   SubtitleOverlayGlobals& g = *kSubtitleOverlay;

@@ -51,4 +51,23 @@ inline constexpr uint32_t kSubtitleTextRecord =
 inline constexpr uint32_t kSubtitleTextBuffer =
     placed::kMovieSubtitleGlobals.first + offsetof(SubtitleOverlayGlobals, line);
 
+// ---- The overlay's constants of the game image whose addresses are not known, as our own: the
+// box in the screen record's layout units, its render alpha, the text's position as fractions of
+// the screen and its depth, the line's format (centred), the box's blend mode; and the values the
+// screen record receives at each preparation.
+inline constexpr float kBoxLeft = 100.0f;
+inline constexpr float kBoxTop = 820.0f;
+inline constexpr float kBoxRight = 900.0f;
+inline constexpr float kBoxBottom = 940.0f;
+inline constexpr float kBoxAlpha = 128.0f;
+inline constexpr float kTextX = 0.5f;
+inline constexpr float kTextY = 0.85f;
+inline constexpr float kTextZ = 0.0f;
+inline constexpr char kLineFormatPrefix[] = "\\jc";
+inline constexpr uint8_t kBoxBlendMode = 2;
+
+inline constexpr int32_t kScreenWords[kScreenRecordWords] = {
+    720, 1280, 720, 1280, 0, 720, 0, 1280, 0, 719, 0, 1279, 100, 100,
+    0,   720,  0,   1280, 0, 1000, 0, 1000, 0, 0,  0, -1,   0};
+
 }  // namespace tavo::frontend::movie

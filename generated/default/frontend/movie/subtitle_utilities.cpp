@@ -13,17 +13,12 @@
 #include "engine/game/game_api.h"
 #include "frontend/movie/movie_api.h"
 #include "frontend/movie/subtitle_api.h"
+#include "frontend/movie/subtitle_file_records.h"
 #include "frontend/movie/subtitle_table_internal.h"
 
 namespace tavo::frontend::movie {
 
 namespace {
-
-// The time fields' separators, and the subtitle file's folder (shared with the game's other data
-// files) and name below the data path.
-constexpr char kTimeSeparators[] = ": .,\t";
-constexpr char kSubtitleFolder[] = "data\\";
-constexpr char kSubtitleFileName[] = "subtitles.dat";
 
 constexpr uint32_t kTimeFieldCount = 3;
 
