@@ -58,11 +58,6 @@ void ReadSubtitleFile(uint32_t file, vdk::GuestPtr<SubtitleFileLocals> locals) {
   }
 }
 
-vdk::LogCategoryId MovieLog() {
-  static const vdk::LogCategoryId id = vdk::RegisterLogCategory("movie");
-  return id;
-}
-
 }  // namespace
 
 SubtitleTable& TheSubtitleTable() {
@@ -131,7 +126,7 @@ void AddSubtitleRow(int16_t language_code, uint32_t fields) {
   if (length == 0) return;
   // A line the subtitle file's 16-bit length cannot hold would not come back through the file.
   if (length > kSubtitleFileCountLimit) {
-    VDK_LOG_WARN(MovieLog(), "subtitle row: a line of more than {} characters; not added",
+    VDK_LOG_WARN(SubtitleLog(), "subtitle row: a line of more than {} characters; not added",
                  kSubtitleFileCountLimit);
     return;
   }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <vdk/guest/be.h>
+#include <vdkruntime/logging.h>
 
 #include "frontend/movie/subtitle_records.h"
 
@@ -20,6 +21,9 @@ struct SubtitleTable {
   std::vector<uint32_t> texts;  // guest addresses of terminated texts, by text index
 };
 SubtitleTable& TheSubtitleTable();
+
+// The subtitle code's log category ("movie").
+vdk::LogCategoryId SubtitleLog();
 
 // A path's room, terminator included.
 inline constexpr uint32_t kSubtitlePathBytes = 260;

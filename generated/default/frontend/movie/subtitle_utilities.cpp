@@ -22,12 +22,12 @@ namespace {
 
 constexpr uint32_t kTimeFieldCount = 3;
 
-vdk::LogCategoryId MovieLog() {
+}  // namespace
+
+vdk::LogCategoryId SubtitleLog() {
   static const vdk::LogCategoryId id = vdk::RegisterLogCategory("movie");
   return id;
 }
-
-}  // namespace
 
 uint32_t ParseSubtitleTime(uint32_t text) {
   vdk::guest::Enter<"ParseSubtitleTime">();
@@ -68,7 +68,7 @@ bool PrepareSubtitleFile(uint32_t locals, const char* mode) {
   const std::string path = vdk::guest::ReadString(folder, kSubtitlePathBytes) + kSubtitleFolder +
                            kSubtitleFileName;
   if (path.size() >= kSubtitlePathBytes) {
-    VDK_LOG_WARN(MovieLog(), "subtitle file: the path is longer than {} bytes; not opened",
+    VDK_LOG_WARN(SubtitleLog(), "subtitle file: the path is longer than {} bytes; not opened",
                  kSubtitlePathBytes - 1);
     return false;
   }
@@ -86,7 +86,7 @@ void ExportSubtitleTable() {
   for (size_t i = 0; fits && i < table.texts.size(); ++i)
     fits = vdk::crt::Strnlen(table.texts[i], kSubtitleFileCountLimit + 1) <= kSubtitleFileCountLimit;
   if (!fits) {
-    VDK_LOG_WARN(MovieLog(), "subtitle file: the table does not fit its 16-bit counts; not exported");
+    VDK_LOG_WARN(SubtitleLog(), "subtitle file: the table does not fit its 16-bit counts; not exported");
     return;
   }
   vdk::guest::StackLocal<SubtitleFileLocals> locals;
