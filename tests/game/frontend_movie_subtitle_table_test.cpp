@@ -1,6 +1,7 @@
 // The subtitle table and its helpers: time texts, language codes, the byte swaps, the subtitle
 // file written by the export (golden little-endian bytes) and read back, the lookup's spans, and
 // the loader on a file cut at every byte.
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -149,6 +150,35 @@ TEST_F(SubtitleTest, ASecondLoadAddsTheSpansAgainAfterTheEarlierOnes) {
   LoadSubtitleTable();
   EXPECT_EQ(SubtitleTextCount(), 2u);
   EXPECT_EQ(Found(4, 15, 3), "=uno");  // the earlier span, text 0 of the new list
+}
+
+// Rows added after a load take the indexes after the loaded texts; the export writes them with
+// every text, so that their indexes stay right.
+TEST_F(SubtitleTest, RowsAfterALoadFollowTheLoadedTexts) {
+  Bytes file;
+  Put16(file, 0);
+  Put16(file, 1);
+  PutText(file, "loaded");
+  WriteFile(file);
+  LoadSubtitleTable();
+  AddSubtitleRow(4, Fields("m", "0", "0:00:010", "added"));
+  Bytes expected;
+  Put16(expected, 1);
+  PutRecord(expected, 5, NameKey("m"), 0, 10, 1);
+  std::fill(expected.begin() + 3, expected.begin() + 6, 0);  // reserved bytes written as 0
+  Put16(expected, 2);
+  PutText(expected, "loaded");
+  PutText(expected, "added");
+  ExportSubtitleTable();
+  EXPECT_EQ(ReadFile(), expected);
+}
+
+TEST_F(SubtitleTest, ARowWhoseTextBlockIsRefusedAddsNothing) {
+  RegisterDouble<uint32_t(uint32_t, uint32_t)>(kEngineAllocAt, [](uint32_t, uint32_t) { return 0u; });
+  AddSubtitleRow(1, Fields("a", "0", "1", "line"));
+  EXPECT_EQ(SubtitleTextCount(), 0u);
+  ExportSubtitleTable();
+  EXPECT_EQ(ReadFile(), (Bytes{0, 0, 0, 0}));
 }
 
 TEST_F(SubtitleTest, AMissingFileLoadsNothing) {
