@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "frontend_movie_subtitle_fixture.h"
+#include "support/log_capture.h"
 
 namespace tavo::frontend::movie::test {
 namespace {
@@ -179,6 +180,23 @@ TEST_F(SubtitleTest, ARowWhoseTextBlockIsRefusedAddsNothing) {
   EXPECT_EQ(SubtitleTextCount(), 0u);
   ExportSubtitleTable();
   EXPECT_EQ(ReadFile(), (Bytes{0, 0, 0, 0}));
+}
+
+// A path that does not fit its 260 bytes is not opened (never a cut path naming another file).
+TEST_F(SubtitleTest, APathLongerThanItsBufferIsNotOpened) {
+  Bytes file;
+  Put16(file, 0);
+  Put16(file, 1);
+  PutText(file, "text");
+  WriteFile(file);
+  const std::string folder(241, 'p');  // "z:\" + 241 + "\" + "data\subtitles.dat": 263
+  data_path_ = Str("z:\\" + folder + "\\");
+  tavo::test::LogCapture log;
+  LoadSubtitleTable();
+  ExportSubtitleTable();
+  EXPECT_EQ(SubtitleTextCount(), 0u);
+  EXPECT_TRUE(log.Contains("subtitle file: the path is longer than 259 bytes; not opened"));
+  EXPECT_EQ(ReadFile(), file) << "the file below slot 0 is left as it was";
 }
 
 TEST_F(SubtitleTest, AMissingFileLoadsNothing) {
