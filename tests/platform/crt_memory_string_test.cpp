@@ -7,6 +7,7 @@
 
 #include <vdkruntime/crt/ctype.h>
 #include <vdkruntime/crt/memory_string.h>
+#include <vdkruntime/crt/string_tokens.h>
 
 #include "support/guest_test.h"
 
@@ -147,6 +148,26 @@ TEST_F(CrtMemoryTest, CaseChangeInPlaceLeavesBytesAbove0x7FAlone) {
   EXPECT_EQ(ReadString(kArea), "mixed \xC4\xE4 case 9");
   Strupr(kArea);
   EXPECT_EQ(ReadString(kArea), "MIXED \xC4\xE4 CASE 9");
+}
+
+TEST_F(CrtMemoryTest, StrtokSplitsInPlaceAndKeepsItsPosition) {
+  PlantString(kArea, "::1:30..250::");
+  PlantString(kOther, ":.");
+  EXPECT_EQ(Strtok(kArea, kOther), kArea + 2);
+  EXPECT_EQ(ReadString(kArea + 2), "1");
+  EXPECT_EQ(Strtok(0, kOther), kArea + 4);
+  EXPECT_EQ(ReadString(kArea + 4), "30");
+  EXPECT_EQ(Strtok(0, kOther), kArea + 8);
+  EXPECT_EQ(ReadString(kArea + 8), "250");
+  EXPECT_EQ(Strtok(0, kOther), 0u);
+  EXPECT_EQ(Strtok(0, kOther), 0u);
+  // The last token at the end of the text; a text of delimiters only.
+  PlantString(kArea, "7");
+  EXPECT_EQ(Strtok(kArea, kOther), kArea);
+  EXPECT_EQ(Strtok(0, kOther), 0u);
+  PlantString(kArea, ".:.");
+  EXPECT_EQ(Strtok(kArea, kOther), 0u);
+  EXPECT_EQ(Strtok(0, kOther), 0u);
 }
 
 TEST(CrtCtypeTest, ClassesAreAsciiOnly) {

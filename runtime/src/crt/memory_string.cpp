@@ -4,6 +4,7 @@
 #include <vdk/ppc/memory.h>
 #include <vdkruntime/crt/ctype.h>
 #include <vdkruntime/crt/memory_string.h>
+#include <vdkruntime/crt/string_tokens.h>
 
 #include "guest_bytes.h"
 #include "memory_string_internal.h"
@@ -191,6 +192,36 @@ uint32_t Strstr(uint32_t haystack, uint32_t needle) {
       if (Byte(base, at + i) != n) break;
     }
   }
+}
+
+uint32_t Strtok(uint32_t s, uint32_t delimiters) {
+  thread_local uint32_t next = 0;
+  uint8_t* base = guest::Base();
+  const auto is_delimiter = [&](uint8_t c) {
+    for (uint32_t at = delimiters;; ++at) {
+      const uint8_t d = Byte(base, at);
+      if (d == 0) return false;
+      if (d == c) return true;
+    }
+  };
+  uint32_t at = s != 0 ? s : next;
+  if (at == 0) return 0;
+  while (Byte(base, at) != 0 && is_delimiter(Byte(base, at)))
+    ++at;
+  if (Byte(base, at) == 0) {
+    next = 0;
+    return 0;
+  }
+  const uint32_t token = at;
+  while (Byte(base, at) != 0 && !is_delimiter(Byte(base, at)))
+    ++at;
+  if (Byte(base, at) == 0) {
+    next = 0;
+  } else {
+    *HostByte(base, at) = 0;
+    next = at + 1;
+  }
+  return token;
 }
 
 uint32_t Strlwr(uint32_t s) {

@@ -7,3 +7,7 @@
 #include "frontend/movie/movie_volume_records.h"
 #include "frontend/movie/shader_compile_cache_records.h"
 #include "frontend/movie/movie_shaders_records.h"
+#include "frontend/movie/subtitle_records.h"
+#include "frontend/movie/subtitle_overlay_records.h"
+#include "frontend/movie/subtitle_file_records.h"
+#include "frontend/movie/movie_player_records.h"
