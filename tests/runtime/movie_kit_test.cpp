@@ -1,0 +1,400 @@
+// The movie kit on hand-built movie files under the game data root: open and refusal, the handle's
+// fields, the frame-buffer description and registration, decoding bounded by the registered
+// planes, the end reached when a frame cannot be decoded, pacing on a driven clock, and the sound
+// tracks' selection and volumes.
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <vdkruntime/files/file_system.h>
+#include <vdkruntime/heap/process_heap.h>
+#include <vdkruntime/movie/movie_kit.h>
+
+#include "movie_file_builder.h"
+#include "support/guest_test.h"
+
+namespace {
+
+namespace movie = vdk::movie;
+using movie::MovieHandle;
+using movie_test::BuildMovie;
+using movie_test::Frame;
+using movie_test::MovieSpec;
+using movie_test::ZeroMovie;
+
+uint64_t g_now_us = 0;
+uint64_t DrivenClock() {
+  return g_now_us;
+}
+
+constexpr uint8_t kUnwritten = 0xAA;
+
+class MovieKitTest : public GuestTest {
+ protected:
+  void SetUp() override {
+    GuestTest::SetUp();
+    StartCheckingHeaps(8, 1);
+    root_ =
+        std::filesystem::temp_directory_path() / ("movie_kit_test_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(root_ / "movies");
+    vdk::files::DataRoots roots;
+    roots.game_data = root_;
+    vdk::files::FileSystem::Get().Configure(roots);
+    g_now_us = 1'000'000;
+    movie::SetMovieTimeSource(DrivenClock);
+  }
+  void TearDown() override {
+    EXPECT_EQ(movie::OpenMovieCount(), 0u) << "a test left a movie open";
+    movie::SetMovieTimeSource(nullptr);
+    vdk::files::FileSystem::Get().Configure({});
+    std::filesystem::remove_all(root_);
+    StopCheckingHeaps();
+    GuestTest::TearDown();
+  }
+
+  // Writes the file as game:\movies\<name> and answers its guest path.
+  std::string Write(const std::string& name, const std::vector<uint8_t>& bytes) {
+    std::ofstream(root_ / "movies" / name, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+    return "game:\\movies\\" + name;
+  }
+  vdk::GuestPtr<MovieHandle> Open(const MovieSpec& spec) {
+    return movie::OpenMovie(Write("m.bik", BuildMovie(spec)), movie::kMovieOpenFlags);
+  }
+
+  // Guest blocks of exactly the plane's bytes (pitch * rows), filled with kUnwritten: the
+  // checking heap's red zones catch a write past any of them.
+  uint32_t Block(uint32_t size) {
+    const uint32_t address = vdk::heap::ProcessHeap()->Allocate(size, 128);
+    EXPECT_NE(address, 0u);
+    PlantBytes(address, std::vector<uint8_t>(size, kUnwritten));
+    return address;
+  }
+  // Fills the description and registers planes of the given pitch extra over the width.
+  uint32_t RegisterPlanes(vdk::GuestPtr<MovieHandle> m, uint32_t description, uint32_t extra = 16) {
+    movie::GetMovieFrameBuffers(m, vdk::GuestPtr<movie::MovieFrameBuffers>(description));
+    vdk::GuestPtr<movie::MovieFrameBuffers> d(description);
+    for (uint32_t s = 0; s < d->set_count; ++s) {
+      for (uint32_t p = 0; p < movie::kPlaneCount; ++p) {
+        if (d->planes[s][p].allocate == 0) continue;
+        const bool chroma = p == movie::kPlaneCr || p == movie::kPlaneCb;
+        const uint32_t width = chroma ? d->chroma_width : d->luma_width;
+        const uint32_t rows = chroma ? d->chroma_height : d->luma_height;
+        d->planes[s][p].pitch = width + extra;
+        d->planes[s][p].buffer = Block((width + extra) * rows);
+      }
+    }
+    return movie::RegisterMovieFrameBuffers(m, d);
+  }
+
+  std::filesystem::path root_;
+  static constexpr uint32_t kDescription = 0x82100000;
+};
+
+TEST_F(MovieKitTest, OpensAMovieAndFillsItsHandle) {
+  MovieSpec spec = ZeroMovie(5, 2);
+  spec.width = 320;
+  spec.height = 176;
+  spec.rate_numerator = 25;
+  const vdk::GuestPtr<MovieHandle> m = Open(spec);
+  ASSERT_TRUE(m);
+  EXPECT_EQ(m.address() % 16, 0u);
+  const uint32_t h = m.address();
+  EXPECT_EQ(ReadU32(h + 0), 320u);  // width
+  EXPECT_EQ(ReadU32(h + 4), 176u);  // height
+  EXPECT_EQ(ReadU32(h + 8), 5u);    // frame count
+  EXPECT_EQ(ReadU32(h + 12), 1u);   // current frame
+  EXPECT_EQ(ReadU32(h + 16), 0u);   // nothing decoded yet
+  EXPECT_EQ(ReadU32(h + 20), 25u);  // rate
+  EXPECT_EQ(ReadU32(h + 24), 1u);
+  EXPECT_EQ(ReadU32(h + 28), 2u);  // sound tracks in the file
+  EXPECT_EQ(ReadU32(h + 32), 1u);  // track 1 opened by default
+  EXPECT_EQ(ReadU32(h + 40), 0u);  // no alpha
+  EXPECT_EQ(movie::OpenMovieCount(), 1u);
+  // The game writing the handle changes nothing the kit keeps.
+  PlantU32(h + 8, 99);
+  movie::NextMovieFrame(m);
+  EXPECT_EQ(ReadU32(h + 8), 5u);
+  EXPECT_EQ(ReadU32(h + 12), 2u);
+  movie::CloseMovie(m);
+  EXPECT_EQ(movie::OpenMovieCount(), 0u);
+  EXPECT_EQ(vdk::heap::ProcessHeap()->Stats().live_blocks, 0u) << "the handle is freed";
+}
+
+TEST_F(MovieKitTest, RefusesFilesItCannotOpenOrDecode) {
+  MovieSpec too_wide = ZeroMovie(2);
+  too_wide.width = 1921;
+  std::vector<uint8_t> second_generation = BuildMovie(ZeroMovie(2));
+  std::memcpy(second_generation.data(), "KB2g", 4);
+  std::vector<uint8_t> no_frames = BuildMovie(ZeroMovie(2));
+  movie_test::PutLe32(no_frames, 8, 0);
+  const std::vector<uint8_t> whole = BuildMovie(ZeroMovie(2));
+  const std::vector<uint8_t> cut_in_index(whole.begin(), whole.begin() + 50);
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> bytes;
+  };
+  const Case cases[] = {
+      {"empty file", {}},
+      {"second generation", second_generation},
+      {"larger than the kit's limit", BuildMovie(too_wide)},
+      {"no frames", no_frames},
+      {"cut inside the index", cut_in_index},
+  };
+  for (const Case& c : cases) {
+    EXPECT_FALSE(movie::OpenMovie(Write("bad.bik", c.bytes), movie::kMovieOpenFlags)) << c.name;
+  }
+  EXPECT_FALSE(movie::OpenMovie("game:\\movies\\absent.bik", movie::kMovieOpenFlags));
+  EXPECT_FALSE(movie::OpenMovie("game:\\..\\escape.bik", movie::kMovieOpenFlags));
+  EXPECT_FALSE(movie::OpenMovie("/etc/passwd", movie::kMovieOpenFlags));
+  EXPECT_EQ(movie::OpenMovieCount(), 0u);
+  EXPECT_EQ(vdk::heap::ProcessHeap()->Stats().live_blocks, 0u);
+  // The guest-text form reads the path from guest memory.
+  Write("ok.bik", BuildMovie(ZeroMovie(1)));
+  PlantString(0x82100400, "GAME:\\MOVIES\\OK.BIK");
+  const vdk::GuestPtr<MovieHandle> m = movie::OpenMovieAt(0x82100400, movie::kMovieOpenFlags);
+  EXPECT_TRUE(m);
+  movie::CloseMovie(m);
+}
+
+TEST_F(MovieKitTest, DescribesTwoSetsOfPlanesAlphaOnlyWhenTheMovieHasIt) {
+  for (const bool alpha : {false, true}) {
+    MovieSpec spec = ZeroMovie(1);
+    spec.width = 101;
+    spec.height = 37;
+    spec.video_flags = alpha ? 0x00100000 : 0;
+    const vdk::GuestPtr<MovieHandle> m = Open(spec);
+    ASSERT_TRUE(m);
+    PlantBytes(kDescription, std::vector<uint8_t>(120, 0x5C));
+    movie::GetMovieFrameBuffers(m, vdk::GuestPtr<movie::MovieFrameBuffers>(kDescription));
+    EXPECT_EQ(ReadU32(kDescription + 0), 2u);    // sets
+    EXPECT_EQ(ReadU32(kDescription + 4), 101u);  // luma
+    EXPECT_EQ(ReadU32(kDescription + 8), 37u);
+    EXPECT_EQ(ReadU32(kDescription + 12), 51u);  // chroma: half, rounded up
+    EXPECT_EQ(ReadU32(kDescription + 16), 19u);
+    EXPECT_EQ(ReadU32(kDescription + 20), 0u);  // current set
+    for (uint32_t s = 0; s < 2; ++s) {
+      for (uint32_t p = 0; p < 4; ++p) {
+        const uint32_t plane = kDescription + 24 + 48 * s + 12 * p;
+        EXPECT_EQ(ReadU32(plane), p < 3 || alpha ? 1u : 0u) << alpha << s << p;
+        EXPECT_EQ(ReadU32(plane + 4), 0u);
+        EXPECT_EQ(ReadU32(plane + 8), 0u);
+      }
+    }
+    EXPECT_EQ(ReadU32(m.address() + 40), alpha ? 1u : 0u);
+    movie::CloseMovie(m);
+  }
+}
+
+TEST_F(MovieKitTest, RefusesPlanesThatCannotHoldTheFrame) {
+  const vdk::GuestPtr<MovieHandle> m = Open(ZeroMovie(1));
+  ASSERT_TRUE(m);
+  const vdk::GuestPtr<movie::MovieFrameBuffers> d(kDescription);
+  struct Case {
+    const char* name;
+    uint32_t set, plane;
+    uint32_t pitch;   // 0: the good one
+    uint32_t buffer;  // 0: the good one; 1: none
+    uint32_t set_count;
+  };
+  const Case cases[] = {
+      {"pitch below the width", 0, movie::kPlaneY, 63, 0, 2},
+      {"chroma pitch below the chroma width", 1, movie::kPlaneCb, 31, 0, 2},
+      {"pitch past the limit", 0, movie::kPlaneCr, 0x10001, 0, 2},
+      {"no buffer", 1, movie::kPlaneY, 0, 1, 2},
+      {"rows in uncommitted memory", 0, movie::kPlaneY, 0, 0x7F000000, 2},
+      {"rows across the physical view", 1, movie::kPlaneCr, 0, 0xDFFFFF00, 2},
+      {"no sets", 0, 0, 0, 0, 0},
+      {"three sets", 0, 0, 0, 0, 3},
+  };
+  for (const Case& c : cases) {
+    movie::GetMovieFrameBuffers(m, d);
+    for (uint32_t s = 0; s < 2; ++s) {
+      for (uint32_t p = 0; p < 3; ++p) {
+        d->planes[s][p].pitch = p == 0 ? 64 : 32;
+        d->planes[s][p].buffer = 0x82200000 + 0x4000 * (3 * s + p);
+      }
+    }
+    if (c.pitch != 0) d->planes[c.set][c.plane].pitch = c.pitch;
+    if (c.buffer != 0) d->planes[c.set][c.plane].buffer = c.buffer == 1 ? 0 : c.buffer;
+    d->set_count = c.set_count;
+    EXPECT_EQ(movie::RegisterMovieFrameBuffers(m, d), 0u) << c.name;
+  }
+  // The same planes with every value good are taken.
+  movie::GetMovieFrameBuffers(m, d);
+  for (uint32_t s = 0; s < 2; ++s) {
+    for (uint32_t p = 0; p < 3; ++p) {
+      d->planes[s][p].pitch = p == 0 ? 64 : 32;
+      d->planes[s][p].buffer = 0x82200000 + 0x4000 * (3 * s + p);
+    }
+  }
+  EXPECT_EQ(movie::RegisterMovieFrameBuffers(m, d), 1u);
+  movie::CloseMovie(m);
+}
+
+TEST_F(MovieKitTest, DecodesIntoTheCurrentSetBoundedByEachPlane) {
+  MovieSpec spec = ZeroMovie(3, 1);
+  spec.video_flags = 0x00100000;  // with alpha: four planes a set
+  const vdk::GuestPtr<MovieHandle> m = Open(spec);
+  ASSERT_TRUE(m);
+  ASSERT_EQ(RegisterPlanes(m, kDescription, 16), 1u);
+  const vdk::GuestPtr<movie::MovieFrameBuffers> d(kDescription);
+  // Each plane: the first width bytes of every row written with the decoder's zero samples, the
+  // 16 bytes of pitch past them and nothing else touched.
+  auto expect_set = [&](uint32_t s, bool written) {
+    for (uint32_t p = 0; p < 4; ++p) {
+      const uint32_t width = p == 1 || p == 2 ? 32 : 64, rows = p == 1 || p == 2 ? 24 : 48;
+      const std::vector<uint8_t> bytes = ReadBytes(d->planes[s][p].buffer, (width + 16) * rows);
+      for (uint32_t r = 0; r < rows; ++r) {
+        for (uint32_t x = 0; x < width + 16; ++x) {
+          const uint8_t expected = written && x < width ? 0 : kUnwritten;
+          ASSERT_EQ(bytes[r * (width + 16) + x], expected)
+              << s << " plane " << p << " row " << r << " x " << x;
+        }
+      }
+    }
+  };
+  EXPECT_EQ(movie::DecodeMovieFrame(m, 0x303), 1u);
+  EXPECT_EQ(ReadU32(m.address() + 16), 1u);
+  expect_set(0, true);
+  expect_set(1, false);
+  EXPECT_EQ(movie::DecodeMovieFrame(m, 0x303), 0u) << "a frame decoded already is not again";
+  movie::NextMovieFrame(m);
+  EXPECT_EQ(ReadU32(kDescription + 20), 1u) << "the next frame goes to set 1";
+  EXPECT_EQ(movie::DecodeMovieFrame(m, 0x303), 1u);
+  EXPECT_EQ(ReadU32(m.address() + 16), 2u);
+  expect_set(1, true);
+  movie::NextMovieFrame(m);
+  EXPECT_EQ(ReadU32(kDescription + 20), 0u);
+  movie::CloseMovie(m);
+}
+
+TEST_F(MovieKitTest, TheEndIsReachedWhenAFrameCannotBeDecoded) {
+  // The player's loop: decode, leave when the frame decoded last is the frame count, next frame.
+  auto passes_to_end = [](vdk::GuestPtr<MovieHandle> m, uint32_t frames) {
+    for (uint32_t pass = 1; pass <= 4 * frames + 4; ++pass) {
+      movie::DecodeMovieFrame(m, 0x303);
+      if (m->last_decoded == m->frame_count) return pass;
+      movie::NextMovieFrame(m);
+    }
+    return 0u;
+  };
+  MovieSpec garbage = ZeroMovie(6, 1);
+  garbage.frames[2] = Frame(1, 0xFF);  // the decoder refuses frame 3
+  MovieSpec bad_sound = ZeroMovie(6, 1);
+  bad_sound.frames[1][1] = 0x10;  // frame 2's sound packet of 4,096 bytes runs past the frame
+  std::vector<uint8_t> truncated = BuildMovie(ZeroMovie(6, 1));
+  truncated.resize(truncated.size() - 700);  // frames 5 and 6 cut off
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    uint32_t passes;
+  };
+  const Case cases[] = {
+      {"every frame decodes", BuildMovie(ZeroMovie(6, 1)), 6},
+      {"a frame the decoder refuses", BuildMovie(garbage), 3},
+      {"a sound packet past its frame", BuildMovie(bad_sound), 2},
+      {"the file cut before the last frames", truncated, 5},
+  };
+  for (const Case& c : cases) {
+    const vdk::GuestPtr<MovieHandle> m =
+        movie::OpenMovie(Write("end.bik", c.bytes), movie::kMovieOpenFlags);
+    ASSERT_TRUE(m) << c.name;
+    ASSERT_EQ(RegisterPlanes(m, kDescription), 1u) << c.name;
+    EXPECT_EQ(passes_to_end(m, 6), c.passes) << c.name;
+    EXPECT_EQ(ReadU32(m.address() + 44), c.passes == 6 ? 0u : 1u) << c.name << ": failures";
+    movie::CloseMovie(m);
+  }
+}
+
+TEST_F(MovieKitTest, AfterTheLastFrameTheMovieStartsAgain) {
+  const vdk::GuestPtr<MovieHandle> m = Open(ZeroMovie(2));
+  ASSERT_TRUE(m);
+  for (uint32_t expected : {2u, 1u, 2u}) {
+    EXPECT_EQ(movie::DecodeMovieFrame(m, 0x303), 1u);
+    movie::NextMovieFrame(m);
+    EXPECT_EQ(m->frame_number, expected);
+  }
+  movie::CloseMovie(m);
+}
+
+TEST_F(MovieKitTest, PacesFramesOnTheMoviesClockWhichStopsWhilePaused) {
+  MovieSpec spec = ZeroMovie(4);
+  spec.rate_numerator = 30000;
+  spec.rate_denominator = 1001;  // a frame every 33,366.67 microseconds
+  const vdk::GuestPtr<MovieHandle> m = Open(spec);
+  ASSERT_TRUE(m);
+  movie::PauseMovie(m, 1);
+  EXPECT_EQ(m->paused, 1u);
+  g_now_us += 5'000'000;  // paused: no movie time passes
+  movie::PauseMovie(m, 0);
+  EXPECT_EQ(movie::MovieFrameNotDue(m), 0u) << "frame 1 is due at once";
+  // Frame 2 is due 1 * 1001 / 30000 s after the start (33,366 whole microseconds), frame 3
+  // at 66,733; running time is counted from the resume.
+  movie::NextMovieFrame(m);
+  g_now_us += 33'365;
+  EXPECT_EQ(movie::MovieFrameNotDue(m), 1u);
+  g_now_us += 1;
+  EXPECT_EQ(movie::MovieFrameNotDue(m), 0u);
+  movie::NextMovieFrame(m);
+  EXPECT_EQ(movie::MovieFrameNotDue(m), 1u);
+  movie::PauseMovie(m, 1);
+  g_now_us += 1'000'000;
+  EXPECT_EQ(movie::MovieFrameNotDue(m), 1u) << "paused time does not count";
+  movie::PauseMovie(m, 0);
+  g_now_us += 66'733 - 33'366 - 1;
+  EXPECT_EQ(movie::MovieFrameNotDue(m), 1u);
+  g_now_us += 1;
+  EXPECT_EQ(movie::MovieFrameNotDue(m), 0u);
+  movie::CloseMovie(m);
+}
+
+TEST_F(MovieKitTest, SelectedTracksApplyToTheNextOpenAndTakeVolumes) {
+  const std::string path = Write("tracks.bik", BuildMovie(ZeroMovie(1, 5)));
+  struct Case {
+    const char* name;
+    std::vector<uint32_t> selected;
+    uint32_t opened;
+  };
+  const Case cases[] = {
+      {"German only", {5}, 1},
+      {"two tracks", {2, 4}, 2},
+      {"a track the file lacks", {6}, 0},
+      {"a track given twice", {3, 3}, 1},
+  };
+  for (const Case& c : cases) {
+    for (size_t i = 0; i < c.selected.size(); ++i)
+      PlantU32(0x82100800 + 4 * i, c.selected[i]);
+    movie::SelectMovieSoundTracks(static_cast<uint32_t>(c.selected.size()),
+                                  vdk::GuestPtr<vdk::be_u32>(0x82100800));
+    const vdk::GuestPtr<MovieHandle> m = movie::OpenMovie(path, movie::kMovieOpenFlags);
+    ASSERT_TRUE(m) << c.name;
+    EXPECT_EQ(m->sound_track_count, 5u) << c.name;
+    EXPECT_EQ(m->opened_track_count, c.opened) << c.name;
+    EXPECT_TRUE(movie::MovieSoundOn(m));
+    for (uint32_t t = 0; t < 5; ++t)
+      movie::SetMovieTrackVolume(m, t, 2060);
+    for (uint32_t t = 0; t < 5; ++t)
+      EXPECT_EQ(movie::MovieTrackVolume(m, t), t < c.opened ? 2060u : 0u) << c.name << t;
+    movie::SetMovieSound(m, 0);
+    EXPECT_FALSE(movie::MovieSoundOn(m));
+    movie::CloseMovie(m);
+    // The selection was the open's: the next open has track 1 at unity gain.
+    const vdk::GuestPtr<MovieHandle> again = movie::OpenMovie(path, movie::kMovieOpenFlags);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->opened_track_count, 1u);
+    EXPECT_EQ(movie::MovieTrackVolume(again, 0), 32768u);
+    movie::CloseMovie(again);
+  }
+  movie::UseMovieAudioEngine(0x40001000);
+  EXPECT_EQ(movie::MovieAudioEngine(), 0x40001000u);
+  movie::UseMovieAudioEngine(0);
+}
+
+}  // namespace
