@@ -3,7 +3,7 @@
 // exactly pitch * rows bytes, checking mode: a write past one is caught) and is played as the
 // player plays it, decode, end test, next frame, for a bounded number of frames. The handle's
 // words stay within the file's limits, the end test is met within the frames the file has, and
-// nothing is left open.
+// nothing is left open. Sound tracks play through an audio engine the target drives.
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +14,9 @@
 #include <unistd.h>
 
 #include <vdk/ppc/image.h>
+#include <vdk/ppc/memory.h>
+#include <vdkruntime/audio/audio_system.h>
+#include <vdkruntime/audio/xaudio2.h>
 #include <vdkruntime/files/file_system.h>
 #include <vdkruntime/guest_memory.h>
 #include <vdkruntime/guest_thread.h>
@@ -30,10 +33,12 @@ namespace {
 using tavo::fuzz::FuzzCheck;
 using vdk::GuestPtr;
 namespace movie = vdk::movie;
+namespace xa = vdk::audio::xaudio2;
 
 // Frames played at most per input (every one is decoded at up to the kit's largest size).
 constexpr uint32_t kMaxPasses = 24;
 constexpr uint32_t kDescription = 0x82100000;
+constexpr uint32_t kEngineOut = 0x82100100;  // the engine's and mastering voice's out-words
 
 struct World {
   std::unique_ptr<vdk::memory::GuestMemory> memory;
@@ -41,6 +46,7 @@ struct World {
   tavo::fuzz::HeapChecks main_checks;
   tavo::fuzz::HeapChecks physical_checks;
   std::filesystem::path root;
+  uint32_t engine = 0;
 
   World() {
     tavo::fuzz::QuietLogs();
@@ -61,8 +67,20 @@ struct World {
     vdk::files::DataRoots roots;
     roots.game_data = root;
     vdk::files::FileSystem::Get().Configure(roots);
+    // An audio engine whose passes the target runs, with a silent output: every opened track is
+    // decoded and played.
+    xa::SetOutputFactory([] { return std::unique_ptr<vdk::audio::AudioSystem>(); });
+    xa::SetProcessingThreads(false);
+    FuzzCheck(xa::XAudio2Create(kEngineOut, 0, 1) == 0, "audio engine");
+    engine = vdk::mem::Load32(memory->base(), kEngineOut);
+    FuzzCheck(xa::EngineCreateMasteringVoice(engine, kEngineOut + 4, 2, 48000, 0, 0, 0) == 0,
+              "mastering voice");
+    movie::UseMovieAudioEngine(engine);
   }
   ~World() {
+    movie::UseMovieAudioEngine(0);
+    xa::VoiceDestroy(vdk::mem::Load32(memory->base(), kEngineOut + 4));
+    xa::EngineRelease(engine);
     vdk::files::FileSystem::Get().Configure({});
     std::error_code ignored;
     std::filesystem::remove_all(root, ignored);
@@ -130,6 +148,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       FuzzCheck(GuestPtr<movie::MovieFrameBuffers>(kDescription)->current_set < 2, "set in range");
     }
     movie::MovieFrameNotDue(m);
+    xa::RunPass(world.engine);
   }
   FuzzCheck(ended || frames > kMaxPasses, "the end is met within the frames the file has");
   movie::CloseMovie(m);

@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <vdkruntime/audio/audio_system.h>
+#include <vdkruntime/audio/xaudio2.h>
 #include <vdkruntime/files/file_system.h>
 #include <vdkruntime/heap/process_heap.h>
 #include <vdkruntime/movie/movie_kit.h>
@@ -21,6 +23,7 @@
 namespace {
 
 namespace movie = vdk::movie;
+namespace xa = vdk::audio::xaudio2;
 using movie::MovieHandle;
 using movie_test::BuildMovie;
 using movie_test::Frame;
@@ -395,6 +398,96 @@ TEST_F(MovieKitTest, SelectedTracksApplyToTheNextOpenAndTakeVolumes) {
   movie::UseMovieAudioEngine(0x40001000);
   EXPECT_EQ(movie::MovieAudioEngine(), 0x40001000u);
   movie::UseMovieAudioEngine(0);
+}
+
+// Sound through an audio engine whose passes the test runs (no processing thread, a silent
+// output): each opened track is a voice fed by the frames' packets, and while sound plays the
+// movie's clock is the track's played time, held within 250 ms of the running time.
+class MovieKitSoundTest : public MovieKitTest {
+ protected:
+  static constexpr uint32_t kOut = 0x82100C00;
+
+  void SetUp() override {
+    MovieKitTest::SetUp();
+    xa::SetOutputFactory([] { return std::unique_ptr<vdk::audio::AudioSystem>(); });
+    xa::SetProcessingThreads(false);
+    ASSERT_EQ(xa::XAudio2Create(kOut, 0, 1), 0);
+    engine_ = ReadU32(kOut);
+    ASSERT_EQ(xa::EngineCreateMasteringVoice(engine_, kOut + 4, 2, 48000, 0, 0, 0), 0);
+    movie::UseMovieAudioEngine(engine_);
+  }
+  void TearDown() override {
+    movie::UseMovieAudioEngine(0);
+    xa::VoiceDestroy(ReadU32(kOut + 4));
+    xa::EngineRelease(engine_);
+    EXPECT_EQ(xa::EngineCount(), 0u);
+    xa::SetOutputFactory(nullptr);
+    xa::SetProcessingThreads(true);
+    MovieKitTest::TearDown();
+  }
+  // A 30 frames-a-second movie with one 48 kHz mono track: every frame's sound packet 512 zero
+  // bytes after its decoded-size word.
+  vdk::GuestPtr<MovieHandle> OpenSoundMovie() {
+    MovieSpec spec = ZeroMovie(0);
+    spec.tracks = {{48000, 0, 0}};
+    for (int f = 0; f < 4; ++f) {
+      std::vector<uint8_t> frame(4 + 516 + 512, 0);
+      movie_test::PutLe32(frame, 0, 516);
+      movie_test::PutLe32(frame, 4, 4096);
+      spec.frames.push_back(frame);
+    }
+    return Open(spec);
+  }
+
+  uint32_t engine_ = 0;
+};
+
+TEST_F(MovieKitSoundTest, TheClockFollowsTheSoundWithinTheLagLimit) {
+  const vdk::GuestPtr<MovieHandle> m = OpenSoundMovie();
+  ASSERT_TRUE(m);
+  EXPECT_EQ(movie::DecodeMovieFrame(m, 0x303), 1u);  // frame 1's samples queued
+  movie::NextMovieFrame(m);
+  // Frame 2 is due at 33,333 microseconds: a pass plays 256 samples, 5,333 microseconds.
+  for (int pass = 1; pass <= 6; ++pass) {
+    ASSERT_TRUE(xa::RunPass(engine_));
+    EXPECT_EQ(movie::MovieFrameNotDue(m), 1u) << pass;
+  }
+  ASSERT_TRUE(xa::RunPass(engine_));
+  EXPECT_EQ(movie::MovieFrameNotDue(m), 0u) << "37,333 microseconds of sound played";
+  // Paused, the voice plays nothing.
+  movie::NextMovieFrame(m);  // frame 3: 66,666
+  movie::PauseMovie(m, 1);
+  for (int pass = 0; pass < 10; ++pass)
+    ASSERT_TRUE(xa::RunPass(engine_));
+  movie::PauseMovie(m, 0);
+  EXPECT_EQ(movie::MovieFrameNotDue(m), 1u);
+  // No sound played: the running time decides, 250 ms behind.
+  g_now_us += 250'000 + 66'665;
+  EXPECT_EQ(movie::MovieFrameNotDue(m), 1u);
+  g_now_us += 1;
+  EXPECT_EQ(movie::MovieFrameNotDue(m), 0u) << "the sound may not hold the frame back longer";
+  // Sound off: the running time alone.
+  movie::NextMovieFrame(m);  // frame 4: 100,000
+  movie::SetMovieSound(m, 0);
+  EXPECT_EQ(movie::MovieFrameNotDue(m), 0u);
+  movie::CloseMovie(m);
+}
+
+TEST_F(MovieKitSoundTest, PlayedBuffersAreFreedAndTheVoiceGoesWithTheMovie) {
+  const uint32_t before = vdk::heap::ProcessHeap()->Stats().live_blocks;
+  const vdk::GuestPtr<MovieHandle> m = OpenSoundMovie();
+  ASSERT_TRUE(m);
+  for (int f = 0; f < 4; ++f) {
+    movie::DecodeMovieFrame(m, 0x303);
+    movie::NextMovieFrame(m);
+  }
+  for (int pass = 0; pass < 400; ++pass)
+    ASSERT_TRUE(xa::RunPass(engine_));
+  movie::SetMovieTrackVolume(m, 0, 2060);
+  EXPECT_EQ(movie::MovieTrackVolume(m, 0), 2060u);
+  movie::CloseMovie(m);
+  EXPECT_EQ(vdk::heap::ProcessHeap()->Stats().live_blocks, before)
+      << "voice, buffers, handle freed";
 }
 
 }  // namespace

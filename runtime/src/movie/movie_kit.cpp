@@ -17,6 +17,7 @@
 #include <vdk/ppc/memory.h>
 
 #include "movie_decoder.h"
+#include "movie_sound.h"
 #include "vdkruntime/files/file_system.h"
 #include "vdkruntime/files/path_mapper.h"
 #include "vdkruntime/heap/process_heap.h"
@@ -32,6 +33,9 @@ vdk::LogCategoryId Log() {
 }
 
 constexpr uint32_t kGuestPathLimit = 260;
+// While sound plays the movie's clock is the first opened track's, but never further behind
+// the running time than this (a starved or failing voice cannot hold the pictures back longer).
+constexpr uint64_t kSoundLagLimit = 250'000;
 
 uint64_t SteadyMicroseconds() {
   return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(
@@ -57,8 +61,9 @@ struct Movie {
   MovieInfo info;
   std::unique_ptr<VideoDecoder> decoder;
   std::vector<uint8_t> frame_bytes;
-  std::vector<uint32_t> tracks;   // opened tracks: indices into info.tracks
-  std::vector<uint32_t> volumes;  // one per opened track
+  std::vector<uint32_t> tracks;                     // opened tracks: indices into info.tracks
+  std::vector<uint32_t> volumes;                    // one per opened track
+  std::vector<std::unique_ptr<TrackSound>> sounds;  // one per opened track; null: not played
   bool sound_on = true;
   uint32_t frame_number = 1;
   uint32_t last_decoded = 0;
@@ -169,6 +174,11 @@ bool DecodeCurrent(Movie& movie) {
   if (!ReadAt(movie.file.get(), extent.offset, extent.size, movie.frame_bytes)) return false;
   FramePackets packets;
   if (!SplitMovieFrame(movie.frame_bytes, movie.info.tracks.size(), packets)) return false;
+  if (movie.sound_on) {
+    for (size_t i = 0; i < movie.sounds.size(); ++i) {
+      if (movie.sounds[i]) movie.sounds[i]->Feed(packets.sound[movie.tracks[i]]);
+    }
+  }
   DecodedPicture picture;
   if (!movie.decoder->Decode(packets.video, picture)) return false;
   if (movie.set_count == 0) return true;
@@ -182,6 +192,21 @@ bool DecodeCurrent(Movie& movie) {
 
 uint64_t RunningTime(const Kit& kit, const Movie& movie) {
   return movie.paused ? movie.run_before : movie.run_before + (Now(kit) - movie.resumed_at);
+}
+
+// The movie's clock: the running time, or while sound plays the first track's played time,
+// held within kSoundLagLimit of the running time.
+uint64_t MovieTime(const Kit& kit, const Movie& movie) {
+  const uint64_t running = RunningTime(kit, movie);
+  if (!movie.sound_on || movie.sounds.empty() || !movie.sounds.front()) return running;
+  const uint64_t sound = movie.sounds.front()->PlayedMicroseconds();
+  return std::max(sound, running > kSoundLagLimit ? running - kSoundLagLimit : 0);
+}
+
+void RunSounds(Movie& movie) {
+  for (const auto& sound : movie.sounds) {
+    if (sound) sound->Run(movie.sound_on && !movie.paused);
+  }
 }
 
 // Microseconds of running time at which the current frame is due: (n - 1) * denominator /
@@ -252,6 +277,13 @@ GuestPtr<MovieHandle> OpenMovie(std::string_view guest_path, uint32_t /*flags*/)
   }
   movie->tracks = OpenedTracks(selection, movie->info.tracks.size());
   movie->volumes.assign(movie->tracks.size(), kUnityTrackVolume);
+  for (const uint32_t track : movie->tracks) {
+    movie->sounds.push_back(kit.audio_engine != 0
+                                ? TrackSound::Create(kit.audio_engine, movie->info.tracks[track],
+                                                     movie->info.codec_tag())
+                                : nullptr);
+  }
+  RunSounds(*movie);
   movie->resumed_at = Now(kit);
   Publish(*movie);
   const GuestPtr<MovieHandle> handle(movie->handle);
@@ -283,20 +315,26 @@ void PauseMovie(GuestPtr<MovieHandle> handle, uint32_t pause) {
     movie->resumed_at = Now(kit);
   }
   movie->paused = pause != 0;
+  RunSounds(*movie);
   Publish(*movie);
 }
 
 void SetMovieSound(GuestPtr<MovieHandle> handle, uint32_t on) {
   Kit& kit = TheKit();
   std::lock_guard lock(kit.mutex);
-  if (Movie* movie = Find(kit, handle)) movie->sound_on = on != 0;
+  Movie* movie = Find(kit, handle);
+  if (movie == nullptr) return;
+  movie->sound_on = on != 0;
+  RunSounds(*movie);
 }
 
 void SetMovieTrackVolume(GuestPtr<MovieHandle> handle, uint32_t track, uint32_t volume) {
   Kit& kit = TheKit();
   std::lock_guard lock(kit.mutex);
   Movie* movie = Find(kit, handle);
-  if (movie != nullptr && track < movie->volumes.size()) movie->volumes[track] = volume;
+  if (movie == nullptr || track >= movie->volumes.size()) return;
+  movie->volumes[track] = volume;
+  if (movie->sounds[track]) movie->sounds[track]->SetVolume(volume);
 }
 
 uint32_t MovieTrackVolume(GuestPtr<MovieHandle> handle, uint32_t track) {
@@ -408,7 +446,7 @@ uint32_t MovieFrameNotDue(GuestPtr<MovieHandle> handle) {
   std::lock_guard lock(kit.mutex);
   Movie* movie = Find(kit, handle);
   if (movie == nullptr) return 0;
-  return RunningTime(kit, *movie) < DueTime(*movie) ? 1 : 0;
+  return MovieTime(kit, *movie) < DueTime(*movie) ? 1 : 0;
 }
 
 void UseMovieAudioEngine(uint32_t engine) {

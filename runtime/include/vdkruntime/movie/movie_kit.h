@@ -120,10 +120,16 @@ uint32_t DecodeMovieFrame(GuestPtr<MovieHandle> movie, uint32_t flags);
 // Moves to the next frame (after the last, frame 1 again) and to the next frame-buffer set.
 void NextMovieFrame(GuestPtr<MovieHandle> movie);
 // The frame-pacing wait: 1 while the current frame is not yet due on the movie's clock, 0 once it
-// is. Frame n is due (n - 1) * denominator / numerator seconds after the movie started running.
+// is. Frame n is due (n - 1) * denominator / numerator seconds (in whole microseconds) of the
+// movie's clock: the time it has run unpaused since the open, or its sound's (UseMovieAudioEngine).
 uint32_t MovieFrameNotDue(GuestPtr<MovieHandle> movie);
 
-// The audio engine (guest address of the engine object) the kit plays movie sound through.
+// The audio engine (guest address of an engine object of the audio layer, with its mastering
+// voice) the kit plays movie sound through: movies opened after this get one 16-bit PCM source
+// voice per opened track, fed the track's decoded packets as frames are decoded (not while sound
+// is off), stopped while paused or off, at the track's volume; the voice goes with the movie.
+// While sound plays, the movie's clock is the first opened track's played time, but never more
+// than 250 ms behind the running time. 0: movies play silently on the running time.
 void UseMovieAudioEngine(uint32_t engine);
 uint32_t MovieAudioEngine();
 
