@@ -316,6 +316,45 @@ TEST_F(MovieKitTest, TheEndIsReachedWhenAFrameCannotBeDecoded) {
   }
 }
 
+TEST_F(MovieKitTest, AFileCutAtEveryByteIsRefusedOrPlaysItsWholeFramesToTheEnd) {
+  MovieSpec spec = ZeroMovie(3, 1);
+  spec.width = 33;
+  spec.height = 17;
+  spec.video_flags = 0x00100000;
+  const std::vector<uint8_t> whole = BuildMovie(spec);
+  const size_t index_end = movie_test::IndexOffset(1) + 4 * 4;  // 72
+  const size_t frame_bytes = 4 + 512;
+  for (size_t cut = 0; cut <= whole.size(); cut += 1) {
+    const std::vector<uint8_t> file(whole.begin(), whole.begin() + cut);
+    const vdk::GuestPtr<MovieHandle> m =
+        movie::OpenMovie(Write("cut.bik", file), movie::kMovieOpenFlags);
+    if (cut < index_end) {
+      EXPECT_FALSE(m) << cut;
+      continue;
+    }
+    ASSERT_TRUE(m) << cut;
+    const uint32_t before = vdk::heap::ProcessHeap()->Stats().live_blocks;
+    ASSERT_EQ(RegisterPlanes(m, kDescription, 3), 1u) << cut;
+    // Frames wholly in the file decode; the first one past it ends the movie.
+    const uint32_t whole_frames = static_cast<uint32_t>((cut - index_end) / frame_bytes);
+    uint32_t decoded = 0;
+    for (uint32_t pass = 0; pass < 8 && m->last_decoded != 3; ++pass) {
+      decoded += movie::DecodeMovieFrame(m, 0x303);
+      movie::NextMovieFrame(m);
+    }
+    EXPECT_EQ(m->last_decoded, 3u) << cut;
+    EXPECT_EQ(decoded, std::min(whole_frames, 3u)) << cut;
+    movie::CloseMovie(m);
+    const vdk::GuestPtr<movie::MovieFrameBuffers> d(kDescription);
+    for (uint32_t s = 0; s < 2; ++s) {
+      for (uint32_t p = 0; p < 4; ++p)
+        vdk::heap::ProcessHeap()->Free(d->planes[s][p].buffer);
+    }
+    EXPECT_EQ(vdk::heap::ProcessHeap()->Stats().live_blocks + 1, before) << "planes and handle";
+    EXPECT_TRUE(vdk::heap::ProcessHeap()->Check().empty()) << cut << ": no plane written past";
+  }
+}
+
 TEST_F(MovieKitTest, AfterTheLastFrameTheMovieStartsAgain) {
   const vdk::GuestPtr<MovieHandle> m = Open(ZeroMovie(2));
   ASSERT_TRUE(m);
