@@ -466,10 +466,10 @@ class MovieKitSoundTest : public MovieKitTest {
   }
   // A 30 frames-a-second movie with one 48 kHz mono track: every frame's sound packet 512 zero
   // bytes after its decoded-size word.
-  vdk::GuestPtr<MovieHandle> OpenSoundMovie() {
+  vdk::GuestPtr<MovieHandle> OpenSoundMovie(int frames = 4) {
     MovieSpec spec = ZeroMovie(0);
     spec.tracks = {{48000, 0, 0}};
-    for (int f = 0; f < 4; ++f) {
+    for (int f = 0; f < frames; ++f) {
       std::vector<uint8_t> frame(4 + 516 + 512, 0);
       movie_test::PutLe32(frame, 0, 516);
       movie_test::PutLe32(frame, 4, 4096);
@@ -527,6 +527,20 @@ TEST_F(MovieKitSoundTest, PlayedBuffersAreFreedAndTheVoiceGoesWithTheMovie) {
   movie::CloseMovie(m);
   EXPECT_EQ(vdk::heap::ProcessHeap()->Stats().live_blocks, before)
       << "voice, buffers, handle freed";
+}
+
+TEST_F(MovieKitSoundTest, AVoiceThatPlaysNothingHoldsAtMost64Buffers) {
+  const uint32_t before = vdk::heap::ProcessHeap()->Stats().live_blocks;
+  const vdk::GuestPtr<MovieHandle> m = OpenSoundMovie(80);
+  ASSERT_TRUE(m);
+  const uint32_t opened = vdk::heap::ProcessHeap()->Stats().live_blocks;
+  for (int f = 0; f < 80; ++f) {
+    EXPECT_EQ(movie::DecodeMovieFrame(m, 0x303), 1u);
+    movie::NextMovieFrame(m);
+  }
+  EXPECT_EQ(vdk::heap::ProcessHeap()->Stats().live_blocks, opened + 64) << "no pass ran";
+  movie::CloseMovie(m);
+  EXPECT_EQ(vdk::heap::ProcessHeap()->Stats().live_blocks, before);
 }
 
 }  // namespace

@@ -84,9 +84,12 @@ bool VideoDecoder::Decode(std::span<const uint8_t> packet, DecodedPicture& out) 
   av_packet_unref(s.packet);
   if (av_new_packet(s.packet, static_cast<int>(packet.size())) < 0) return false;
   std::memcpy(s.packet->data, packet.data(), packet.size());
-  if (avcodec_send_packet(s.codec, s.packet) < 0) return false;
   av_frame_unref(s.frame);
-  if (avcodec_receive_frame(s.codec, s.frame) < 0) return false;
+  if (avcodec_send_packet(s.codec, s.packet) < 0 || avcodec_receive_frame(s.codec, s.frame) < 0) {
+    // A refused packet can leave the decoder refusing the next ones: start it afresh.
+    avcodec_flush_buffers(s.codec);
+    return false;
+  }
   const AVFrame* f = s.frame;
   const bool alpha = s.info.has_alpha();
   const int expected = alpha ? AV_PIX_FMT_YUVA420P : AV_PIX_FMT_YUV420P;

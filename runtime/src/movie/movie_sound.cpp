@@ -9,6 +9,7 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavutil/channel_layout.h>
+#include <libavutil/error.h>
 #include <libavutil/frame.h>
 #include <libavutil/mem.h>
 #include <libavutil/samplefmt.h>
@@ -29,8 +30,8 @@ namespace rec = audio::xaudio2::record;
 
 constexpr uint32_t kBufferRecordBytes = 36;
 constexpr uint32_t kStateBytes = 16;
-// The largest packet's samples taken (frames of all channels); more is cut.
-constexpr size_t kMaxPacketSamples = 1u << 20;
+// The largest packet's samples taken (of all channels: two seconds of 48 kHz stereo); more is cut.
+constexpr size_t kMaxPacketSamples = 192'000;
 
 int16_t ToPcm(float sample) {
   if (std::isnan(sample)) return 0;
@@ -115,8 +116,8 @@ std::unique_ptr<TrackSound> TrackSound::Create(uint32_t engine, const SoundTrack
 TrackSound::~TrackSound() {
   xa::VoiceDestroy(voice_);
   if (heap::GuestHeap* heap = heap::ProcessHeap()) {
-    for (const uint32_t block : blocks_)
-      heap->Free(block);
+    for (const Queued& queued : blocks_)
+      heap->Free(queued.block);
     heap->Free(state_);
   }
 }
@@ -127,7 +128,8 @@ void TrackSound::Reclaim() {
   xa::SourceVoiceGetState(voice_, state_, 0);
   const uint32_t queued = mem::Load32(guest::Base(), state_ + rec::kStateBuffersQueued);
   while (blocks_.size() > queued) {
-    heap->Free(blocks_.front());
+    heap->Free(blocks_.front().block);
+    queued_bytes_ -= blocks_.front().bytes;
     blocks_.pop_front();
   }
 }
@@ -139,9 +141,13 @@ void TrackSound::Feed(std::span<const uint8_t> packet) {
   av_packet_unref(d.packet);
   if (av_new_packet(d.packet, static_cast<int>(packet.size())) < 0) return;
   std::memcpy(d.packet->data, packet.data(), packet.size());
-  if (avcodec_send_packet(d.codec, d.packet) < 0) return;
+  if (avcodec_send_packet(d.codec, d.packet) < 0) {
+    avcodec_flush_buffers(d.codec);
+    return;
+  }
   std::vector<int16_t> pcm;
-  while (avcodec_receive_frame(d.codec, d.frame) == 0) {
+  int received = 0;
+  while ((received = avcodec_receive_frame(d.codec, d.frame)) == 0) {
     const AVFrame* f = d.frame;
     const bool planar = f->format == AV_SAMPLE_FMT_FLTP;
     if ((!planar && f->format != AV_SAMPLE_FMT_FLT) ||
@@ -158,9 +164,14 @@ void TrackSound::Feed(std::span<const uint8_t> packet) {
     }
     av_frame_unref(d.frame);
   }
+  // A packet that ends in damage leaves the decoder refusing every later one until it is reset.
+  if (received != AVERROR(EAGAIN)) avcodec_flush_buffers(d.codec);
   heap::GuestHeap* heap = heap::ProcessHeap();
-  if (pcm.empty() || heap == nullptr || blocks_.size() >= kMaxQueuedBuffers) return;
   const uint32_t bytes = static_cast<uint32_t>(pcm.size() * 2);
+  if (pcm.empty() || heap == nullptr || blocks_.size() >= kMaxQueuedBuffers ||
+      queued_bytes_ + bytes > kMaxQueuedBytes) {
+    return;
+  }
   const uint32_t block = heap->Allocate(kBufferRecordBytes + bytes, 16);
   if (block == 0) return;
   uint8_t* base = guest::Base();
@@ -175,7 +186,8 @@ void TrackSound::Feed(std::span<const uint8_t> packet) {
     heap->Free(block);
     return;
   }
-  blocks_.push_back(block);
+  blocks_.push_back({block, bytes});
+  queued_bytes_ += bytes;
 }
 
 void TrackSound::SetVolume(uint32_t volume) {

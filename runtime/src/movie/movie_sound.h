@@ -22,7 +22,8 @@ class TrackSound {
   TrackSound& operator=(const TrackSound&) = delete;
 
   // Decodes one packet (its first word the decoded size) and queues the samples; a packet below
-  // 4 bytes holds none. Packets past kMaxQueuedBuffers waiting buffers are dropped.
+  // 4 bytes holds none. A packet that would make more than kMaxQueuedBuffers buffers or
+  // kMaxQueuedBytes bytes wait is dropped (a hostile file cannot fill the guest heap).
   void Feed(std::span<const uint8_t> packet);
   // 32768 is unity gain.
   void SetVolume(uint32_t volume);
@@ -32,6 +33,7 @@ class TrackSound {
   uint32_t voice() const { return voice_; }
 
   static constexpr size_t kMaxQueuedBuffers = 64;
+  static constexpr uint64_t kMaxQueuedBytes = 4u << 20;
 
  private:
   struct Decoder;
@@ -45,7 +47,12 @@ class TrackSound {
   uint32_t rate_;
   uint32_t channels_;
   std::unique_ptr<Decoder> decoder_;
-  std::deque<uint32_t> blocks_;
+  struct Queued {
+    uint32_t block;  // buffer record and samples
+    uint32_t bytes;  // of samples
+  };
+  std::deque<Queued> blocks_;
+  uint64_t queued_bytes_ = 0;
   bool running_ = false;
 };
 
