@@ -13,19 +13,16 @@
 
 #include <unistd.h>
 
-#include <vdk/ppc/image.h>
 #include <vdk/ppc/memory.h>
 #include <vdkruntime/audio/audio_system.h>
 #include <vdkruntime/audio/xaudio2.h>
 #include <vdkruntime/files/file_system.h>
-#include <vdkruntime/guest_memory.h>
-#include <vdkruntime/guest_thread.h>
 #include <vdkruntime/heap/process_heap.h>
 #include <vdkruntime/movie/movie_container.h>
 #include <vdkruntime/movie/movie_kit.h>
 
+#include "fuzz_guest_world.h"
 #include "fuzz_heap_checks.h"
-#include "fuzz_quiet.h"
 #include "fuzz_target.h"
 
 namespace {
@@ -41,26 +38,13 @@ constexpr uint32_t kDescription = 0x82100000;
 constexpr uint32_t kEngineOut = 0x82100100;  // the engine's and mastering voice's out-words
 
 struct World {
-  std::unique_ptr<vdk::memory::GuestMemory> memory;
-  std::unique_ptr<vdk::runtime::GuestThread> thread;
+  tavo::fuzz::GuestFuzzWorld guest{4, 24};  // main and physical heap sizes, checking mode
   tavo::fuzz::HeapChecks main_checks;
   tavo::fuzz::HeapChecks physical_checks;
   std::filesystem::path root;
   uint32_t engine = 0;
 
   World() {
-    tavo::fuzz::QuietLogs();
-    memory = vdk::memory::GuestMemory::Create();
-    FuzzCheck(memory != nullptr, "guest memory");
-    FuzzCheck(memory->Commit(vdk::image::kImageBase, vdk::image::kImageSize), "image range");
-    thread = vdk::runtime::GuestThread::Create(*memory);
-    FuzzCheck(thread != nullptr, "guest thread");
-    thread->Bind();
-    vdk::heap::ProcessHeapOptions heaps;
-    heaps.heap_size_mb = 4;
-    heaps.physical_size_mb = 24;
-    heaps.checking = true;
-    FuzzCheck(vdk::heap::InitProcessHeaps(*memory, heaps), "checking heaps");
     root =
         std::filesystem::temp_directory_path() / ("movie_kit_fuzz_" + std::to_string(::getpid()));
     std::filesystem::create_directories(root / "movies");
@@ -72,20 +56,18 @@ struct World {
     xa::SetOutputFactory([] { return std::unique_ptr<vdk::audio::AudioSystem>(); });
     xa::SetProcessingThreads(false);
     FuzzCheck(xa::XAudio2Create(kEngineOut, 0, 1) == 0, "audio engine");
-    engine = vdk::mem::Load32(memory->base(), kEngineOut);
+    engine = vdk::mem::Load32(guest.base(), kEngineOut);
     FuzzCheck(xa::EngineCreateMasteringVoice(engine, kEngineOut + 4, 2, 48000, 0, 0, 0) == 0,
               "mastering voice");
     movie::UseMovieAudioEngine(engine);
   }
   ~World() {
     movie::UseMovieAudioEngine(0);
-    xa::VoiceDestroy(vdk::mem::Load32(memory->base(), kEngineOut + 4));
+    xa::VoiceDestroy(vdk::mem::Load32(guest.base(), kEngineOut + 4));
     xa::EngineRelease(engine);
     vdk::files::FileSystem::Get().Configure({});
     std::error_code ignored;
     std::filesystem::remove_all(root, ignored);
-    vdk::heap::ShutdownProcessHeaps();
-    vdk::runtime::GuestThread::Unbind();
   }
 };
 

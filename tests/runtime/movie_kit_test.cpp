@@ -216,7 +216,8 @@ TEST_F(MovieKitTest, RefusesPlanesThatCannotHoldTheFrame) {
       {"no sets", 0, 0, 0, 0, 0},
       {"three sets", 0, 0, 0, 0, 3},
   };
-  for (const Case& c : cases) {
+  // Good planes: Y 64 bytes a row, cR and cB 32, in the image's committed range.
+  auto describe_good_planes = [&] {
     movie::GetMovieFrameBuffers(m, d);
     for (uint32_t s = 0; s < 2; ++s) {
       for (uint32_t p = 0; p < 3; ++p) {
@@ -224,19 +225,16 @@ TEST_F(MovieKitTest, RefusesPlanesThatCannotHoldTheFrame) {
         d->planes[s][p].buffer = 0x82200000 + 0x4000 * (3 * s + p);
       }
     }
+  };
+  for (const Case& c : cases) {
+    describe_good_planes();
     if (c.pitch != 0) d->planes[c.set][c.plane].pitch = c.pitch;
     if (c.buffer != 0) d->planes[c.set][c.plane].buffer = c.buffer == 1 ? 0 : c.buffer;
     d->set_count = c.set_count;
     EXPECT_EQ(movie::RegisterMovieFrameBuffers(m, d), 0u) << c.name;
   }
   // The same planes with every value good are taken.
-  movie::GetMovieFrameBuffers(m, d);
-  for (uint32_t s = 0; s < 2; ++s) {
-    for (uint32_t p = 0; p < 3; ++p) {
-      d->planes[s][p].pitch = p == 0 ? 64 : 32;
-      d->planes[s][p].buffer = 0x82200000 + 0x4000 * (3 * s + p);
-    }
-  }
+  describe_good_planes();
   EXPECT_EQ(movie::RegisterMovieFrameBuffers(m, d), 1u);
   movie::CloseMovie(m);
 }

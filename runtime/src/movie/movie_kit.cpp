@@ -93,6 +93,12 @@ Kit& TheKit() {
   return kit;
 }
 
+// The kit under its lock, for the length of one call.
+struct LockedKit {
+  Kit& kit = TheKit();
+  std::lock_guard<std::mutex> lock{kit.mutex};
+};
+
 uint64_t Now(const Kit& kit) {
   return kit.time != nullptr ? kit.time() : SteadyMicroseconds();
 }
@@ -223,8 +229,8 @@ uint64_t DueTime(const Movie& movie) {
 }  // namespace
 
 void SelectMovieSoundTracks(uint32_t count, GuestPtr<be_u32> tracks) {
-  Kit& kit = TheKit();
-  std::lock_guard lock(kit.mutex);
+  LockedKit locked;
+  Kit& kit = locked.kit;
   kit.selection.clear();
   const uint32_t kept = std::min(count, kMaxSoundTracks);
   if (kept == 0 || !guest::Holds<be_u32>(tracks.address(), kept)) return;
@@ -233,8 +239,8 @@ void SelectMovieSoundTracks(uint32_t count, GuestPtr<be_u32> tracks) {
 }
 
 GuestPtr<MovieHandle> OpenMovie(std::string_view guest_path, uint32_t /*flags*/) {
-  Kit& kit = TheKit();
-  std::lock_guard lock(kit.mutex);
+  LockedKit locked;
+  Kit& kit = locked.kit;
   std::vector<uint32_t> selection = std::move(kit.selection);
   kit.selection.clear();
   if (selection.empty()) selection.push_back(1);
@@ -296,8 +302,8 @@ GuestPtr<MovieHandle> OpenMovieAt(uint32_t path, uint32_t flags) {
 }
 
 void CloseMovie(GuestPtr<MovieHandle> handle) {
-  Kit& kit = TheKit();
-  std::lock_guard lock(kit.mutex);
+  LockedKit locked;
+  Kit& kit = locked.kit;
   const auto found = kit.movies.find(handle.address());
   if (found == kit.movies.end()) return;
   if (heap::GuestHeap* heap = heap::ProcessHeap()) heap->Free(found->first);
@@ -305,8 +311,8 @@ void CloseMovie(GuestPtr<MovieHandle> handle) {
 }
 
 void PauseMovie(GuestPtr<MovieHandle> handle, uint32_t pause) {
-  Kit& kit = TheKit();
-  std::lock_guard lock(kit.mutex);
+  LockedKit locked;
+  Kit& kit = locked.kit;
   Movie* movie = Find(kit, handle);
   if (movie == nullptr || movie->paused == (pause != 0)) return;
   if (pause != 0) {
@@ -320,8 +326,8 @@ void PauseMovie(GuestPtr<MovieHandle> handle, uint32_t pause) {
 }
 
 void SetMovieSound(GuestPtr<MovieHandle> handle, uint32_t on) {
-  Kit& kit = TheKit();
-  std::lock_guard lock(kit.mutex);
+  LockedKit locked;
+  Kit& kit = locked.kit;
   Movie* movie = Find(kit, handle);
   if (movie == nullptr) return;
   movie->sound_on = on != 0;
@@ -329,8 +335,8 @@ void SetMovieSound(GuestPtr<MovieHandle> handle, uint32_t on) {
 }
 
 void SetMovieTrackVolume(GuestPtr<MovieHandle> handle, uint32_t track, uint32_t volume) {
-  Kit& kit = TheKit();
-  std::lock_guard lock(kit.mutex);
+  LockedKit locked;
+  Kit& kit = locked.kit;
   Movie* movie = Find(kit, handle);
   if (movie == nullptr || track >= movie->volumes.size()) return;
   movie->volumes[track] = volume;
@@ -338,22 +344,22 @@ void SetMovieTrackVolume(GuestPtr<MovieHandle> handle, uint32_t track, uint32_t 
 }
 
 uint32_t MovieTrackVolume(GuestPtr<MovieHandle> handle, uint32_t track) {
-  Kit& kit = TheKit();
-  std::lock_guard lock(kit.mutex);
+  LockedKit locked;
+  Kit& kit = locked.kit;
   Movie* movie = Find(kit, handle);
   return movie != nullptr && track < movie->volumes.size() ? movie->volumes[track] : 0;
 }
 
 bool MovieSoundOn(GuestPtr<MovieHandle> handle) {
-  Kit& kit = TheKit();
-  std::lock_guard lock(kit.mutex);
+  LockedKit locked;
+  Kit& kit = locked.kit;
   Movie* movie = Find(kit, handle);
   return movie != nullptr && movie->sound_on;
 }
 
 void GetMovieFrameBuffers(GuestPtr<MovieHandle> handle, GuestPtr<MovieFrameBuffers> buffers) {
-  Kit& kit = TheKit();
-  std::lock_guard lock(kit.mutex);
+  LockedKit locked;
+  Kit& kit = locked.kit;
   Movie* movie = Find(kit, handle);
   if (movie == nullptr || !guest::Holds<MovieFrameBuffers>(buffers.address())) return;
   const MovieInfo& info = movie->info;
@@ -375,8 +381,8 @@ void GetMovieFrameBuffers(GuestPtr<MovieHandle> handle, GuestPtr<MovieFrameBuffe
 
 uint32_t RegisterMovieFrameBuffers(GuestPtr<MovieHandle> handle,
                                    GuestPtr<MovieFrameBuffers> buffers) {
-  Kit& kit = TheKit();
-  std::lock_guard lock(kit.mutex);
+  LockedKit locked;
+  Kit& kit = locked.kit;
   Movie* movie = Find(kit, handle);
   if (movie == nullptr || !guest::Holds<MovieFrameBuffers>(buffers.address())) return 0;
   const uint32_t set_count = buffers->set_count;
@@ -404,8 +410,8 @@ uint32_t RegisterMovieFrameBuffers(GuestPtr<MovieHandle> handle,
 }
 
 uint32_t DecodeMovieFrame(GuestPtr<MovieHandle> handle, uint32_t /*flags*/) {
-  Kit& kit = TheKit();
-  std::lock_guard lock(kit.mutex);
+  LockedKit locked;
+  Kit& kit = locked.kit;
   Movie* movie = Find(kit, handle);
   if (movie == nullptr || movie->decoded_now == movie->frame_number) return 0;
   movie->decoded_now = movie->frame_number;
@@ -422,8 +428,8 @@ uint32_t DecodeMovieFrame(GuestPtr<MovieHandle> handle, uint32_t /*flags*/) {
 }
 
 void NextMovieFrame(GuestPtr<MovieHandle> handle) {
-  Kit& kit = TheKit();
-  std::lock_guard lock(kit.mutex);
+  LockedKit locked;
+  Kit& kit = locked.kit;
   Movie* movie = Find(kit, handle);
   if (movie == nullptr) return;
   if (movie->frame_number >= movie->info.frame_count) {
@@ -442,35 +448,27 @@ void NextMovieFrame(GuestPtr<MovieHandle> handle) {
 }
 
 uint32_t MovieFrameNotDue(GuestPtr<MovieHandle> handle) {
-  Kit& kit = TheKit();
-  std::lock_guard lock(kit.mutex);
+  LockedKit locked;
+  Kit& kit = locked.kit;
   Movie* movie = Find(kit, handle);
   if (movie == nullptr) return 0;
   return MovieTime(kit, *movie) < DueTime(*movie) ? 1 : 0;
 }
 
 void UseMovieAudioEngine(uint32_t engine) {
-  Kit& kit = TheKit();
-  std::lock_guard lock(kit.mutex);
-  kit.audio_engine = engine;
+  LockedKit().kit.audio_engine = engine;
 }
 
 uint32_t MovieAudioEngine() {
-  Kit& kit = TheKit();
-  std::lock_guard lock(kit.mutex);
-  return kit.audio_engine;
+  return LockedKit().kit.audio_engine;
 }
 
 void SetMovieTimeSource(MovieTimeSource source) {
-  Kit& kit = TheKit();
-  std::lock_guard lock(kit.mutex);
-  kit.time = source;
+  LockedKit().kit.time = source;
 }
 
 uint32_t OpenMovieCount() {
-  Kit& kit = TheKit();
-  std::lock_guard lock(kit.mutex);
-  return static_cast<uint32_t>(kit.movies.size());
+  return static_cast<uint32_t>(LockedKit().kit.movies.size());
 }
 
 }  // namespace vdk::movie
