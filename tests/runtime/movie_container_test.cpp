@@ -16,7 +16,7 @@ namespace movie = vdk::movie;
 using movie::ContainerError;
 using movie_test::BuildMovie;
 using movie_test::Frame;
-using movie_test::MovieSpec;
+using movie_test::MovieShape;
 using movie_test::PutLe32;
 
 ContainerError Parse(const std::vector<uint8_t>& file, movie::MovieInfo& info) {
@@ -24,16 +24,16 @@ ContainerError Parse(const std::vector<uint8_t>& file, movie::MovieInfo& info) {
 }
 
 TEST(MovieContainerTest, ReadsTheHeaderTracksAndIndex) {
-  MovieSpec spec;
-  spec.revision = 'h';
-  spec.width = 1280;
-  spec.height = 544;
-  spec.rate_numerator = 30000;
-  spec.rate_denominator = 1001;
-  spec.video_flags = 0x00100000;
-  spec.tracks = {{44100, 0x3000, 0}, {22050, 0x0000, 7}};
-  spec.frames = {Frame(2, 0, 100), Frame(2, 0, 60), Frame(2, 0, 10)};
-  const std::vector<uint8_t> file = BuildMovie(spec);
+  MovieShape shape;
+  shape.revision = 'h';
+  shape.width = 1280;
+  shape.height = 544;
+  shape.rate_numerator = 30000;
+  shape.rate_denominator = 1001;
+  shape.video_flags = 0x00100000;
+  shape.tracks = {{44100, 0x3000, 0}, {22050, 0x0000, 7}};
+  shape.frames = {Frame(2, 0, 100), Frame(2, 0, 60), Frame(2, 0, 10)};
+  const std::vector<uint8_t> file = BuildMovie(shape);
 
   movie::MovieInfo info;
   ASSERT_EQ(Parse(file, info), ContainerError::kOk);
@@ -99,13 +99,13 @@ TEST(MovieContainerTest, RefusesWhatTheKitCannotPlay) {
     EXPECT_EQ(info.frame_count, 0u) << c.name << ": nothing is kept";
   }
   // The largest movie the kit takes is accepted.
-  MovieSpec largest = movie_test::ZeroMovie(1);
+  MovieShape largest = movie_test::ZeroMovie(1);
   largest.width = 1920;
   largest.height = 1088;
   movie::MovieInfo info;
   EXPECT_EQ(Parse(BuildMovie(largest), info), ContainerError::kOk);
   // A track of sample rate 0.
-  MovieSpec silent = movie_test::ZeroMovie(1, 1);
+  MovieShape silent = movie_test::ZeroMovie(1, 1);
   silent.tracks[0].sample_rate = 0;
   EXPECT_EQ(Parse(BuildMovie(silent), info), ContainerError::kTracks);
 }

@@ -29,7 +29,7 @@ struct Track {
   uint32_t id = 0;
 };
 
-struct MovieSpec {
+struct MovieShape {
   char revision = 'i';
   uint32_t width = 64;
   uint32_t height = 48;
@@ -54,49 +54,49 @@ inline size_t IndexOffset(size_t tracks) {
   return 44 + 12 * tracks;
 }
 
-inline std::vector<uint8_t> BuildMovie(const MovieSpec& spec) {
-  const size_t tracks = spec.tracks.size();
+inline std::vector<uint8_t> BuildMovie(const MovieShape& shape) {
+  const size_t tracks = shape.tracks.size();
   const size_t index = IndexOffset(tracks);
-  std::vector<uint8_t> out(index + 4 * (spec.frames.size() + 1), 0);
+  std::vector<uint8_t> out(index + 4 * (shape.frames.size() + 1), 0);
   out[0] = 'B';
   out[1] = 'I';
   out[2] = 'K';
-  out[3] = static_cast<uint8_t>(spec.revision);
-  PutLe32(out, 8, static_cast<uint32_t>(spec.frames.size()));
+  out[3] = static_cast<uint8_t>(shape.revision);
+  PutLe32(out, 8, static_cast<uint32_t>(shape.frames.size()));
   uint32_t largest = 0;
-  for (const auto& f : spec.frames)
+  for (const auto& f : shape.frames)
     largest = std::max<uint32_t>(largest, static_cast<uint32_t>(f.size()));
   PutLe32(out, 12, largest);
-  PutLe32(out, 16, static_cast<uint32_t>(spec.frames.size()));
-  PutLe32(out, 20, spec.width);
-  PutLe32(out, 24, spec.height);
-  PutLe32(out, 28, spec.rate_numerator);
-  PutLe32(out, 32, spec.rate_denominator);
-  PutLe32(out, 36, spec.video_flags);
+  PutLe32(out, 16, static_cast<uint32_t>(shape.frames.size()));
+  PutLe32(out, 20, shape.width);
+  PutLe32(out, 24, shape.height);
+  PutLe32(out, 28, shape.rate_numerator);
+  PutLe32(out, 32, shape.rate_denominator);
+  PutLe32(out, 36, shape.video_flags);
   PutLe32(out, 40, static_cast<uint32_t>(tracks));
   for (size_t t = 0; t < tracks; ++t) {
     PutLe32(out, 44 + 4 * t, 0x2000);
-    PutLe16(out, 44 + 4 * tracks + 4 * t, spec.tracks[t].sample_rate);
-    PutLe16(out, 44 + 4 * tracks + 4 * t + 2, spec.tracks[t].flags);
-    PutLe32(out, 44 + 8 * tracks + 4 * t, spec.tracks[t].id);
+    PutLe16(out, 44 + 4 * tracks + 4 * t, shape.tracks[t].sample_rate);
+    PutLe16(out, 44 + 4 * tracks + 4 * t + 2, shape.tracks[t].flags);
+    PutLe32(out, 44 + 8 * tracks + 4 * t, shape.tracks[t].id);
   }
-  for (size_t i = 0; i < spec.frames.size(); ++i) {
+  for (size_t i = 0; i < shape.frames.size(); ++i) {
     PutLe32(out, index + 4 * i, static_cast<uint32_t>(out.size()) | (i == 0 ? 1u : 0u));
-    out.insert(out.end(), spec.frames[i].begin(), spec.frames[i].end());
+    out.insert(out.end(), shape.frames[i].begin(), shape.frames[i].end());
     if (out.size() % 2 != 0) out.push_back(0);  // frames start at even offsets (bit 0: key)
   }
-  PutLe32(out, index + 4 * spec.frames.size(), static_cast<uint32_t>(out.size()));
+  PutLe32(out, index + 4 * shape.frames.size(), static_cast<uint32_t>(out.size()));
   PutLe32(out, 4, static_cast<uint32_t>(out.size() - 8));
   return out;
 }
 
 // A movie of n zero frames with the given track count.
-inline MovieSpec ZeroMovie(size_t frames, size_t tracks = 0) {
-  MovieSpec spec;
-  spec.tracks.resize(tracks);
+inline MovieShape ZeroMovie(size_t frames, size_t tracks = 0) {
+  MovieShape shape;
+  shape.tracks.resize(tracks);
   for (size_t f = 0; f < frames; ++f)
-    spec.frames.push_back(Frame(tracks));
-  return spec;
+    shape.frames.push_back(Frame(tracks));
+  return shape;
 }
 
 }  // namespace movie_test

@@ -27,7 +27,7 @@ namespace xa = vdk::audio::xaudio2;
 using movie::MovieHandle;
 using movie_test::BuildMovie;
 using movie_test::Frame;
-using movie_test::MovieSpec;
+using movie_test::MovieShape;
 using movie_test::ZeroMovie;
 
 uint64_t g_now_us = 0;
@@ -67,8 +67,8 @@ class MovieKitTest : public GuestTest {
                static_cast<std::streamsize>(bytes.size()));
     return "game:\\movies\\" + name;
   }
-  vdk::GuestPtr<MovieHandle> Open(const MovieSpec& spec) {
-    return movie::OpenMovie(Write("m.bik", BuildMovie(spec)), movie::kMovieOpenFlags);
+  vdk::GuestPtr<MovieHandle> Open(const MovieShape& shape) {
+    return movie::OpenMovie(Write("m.bik", BuildMovie(shape)), movie::kMovieOpenFlags);
   }
 
   // Guest blocks of exactly the plane's bytes (pitch * rows), filled with kUnwritten: the
@@ -101,11 +101,11 @@ class MovieKitTest : public GuestTest {
 };
 
 TEST_F(MovieKitTest, OpensAMovieAndFillsItsHandle) {
-  MovieSpec spec = ZeroMovie(5, 2);
-  spec.width = 320;
-  spec.height = 176;
-  spec.rate_numerator = 25;
-  const vdk::GuestPtr<MovieHandle> m = Open(spec);
+  MovieShape shape = ZeroMovie(5, 2);
+  shape.width = 320;
+  shape.height = 176;
+  shape.rate_numerator = 25;
+  const vdk::GuestPtr<MovieHandle> m = Open(shape);
   ASSERT_TRUE(m);
   EXPECT_EQ(m.address() % 16, 0u);
   const uint32_t h = m.address();
@@ -131,7 +131,7 @@ TEST_F(MovieKitTest, OpensAMovieAndFillsItsHandle) {
 }
 
 TEST_F(MovieKitTest, RefusesFilesItCannotOpenOrDecode) {
-  MovieSpec too_wide = ZeroMovie(2);
+  MovieShape too_wide = ZeroMovie(2);
   too_wide.width = 1921;
   std::vector<uint8_t> second_generation = BuildMovie(ZeroMovie(2));
   std::memcpy(second_generation.data(), "KB2g", 4);
@@ -168,11 +168,11 @@ TEST_F(MovieKitTest, RefusesFilesItCannotOpenOrDecode) {
 
 TEST_F(MovieKitTest, DescribesTwoSetsOfPlanesAlphaOnlyWhenTheMovieHasIt) {
   for (const bool alpha : {false, true}) {
-    MovieSpec spec = ZeroMovie(1);
-    spec.width = 101;
-    spec.height = 37;
-    spec.video_flags = alpha ? 0x00100000 : 0;
-    const vdk::GuestPtr<MovieHandle> m = Open(spec);
+    MovieShape shape = ZeroMovie(1);
+    shape.width = 101;
+    shape.height = 37;
+    shape.video_flags = alpha ? 0x00100000 : 0;
+    const vdk::GuestPtr<MovieHandle> m = Open(shape);
     ASSERT_TRUE(m);
     PlantBytes(kDescription, std::vector<uint8_t>(120, 0x5C));
     movie::GetMovieFrameBuffers(m, vdk::GuestPtr<movie::MovieFrameBuffers>(kDescription));
@@ -240,9 +240,9 @@ TEST_F(MovieKitTest, RefusesPlanesThatCannotHoldTheFrame) {
 }
 
 TEST_F(MovieKitTest, DecodesIntoTheCurrentSetBoundedByEachPlane) {
-  MovieSpec spec = ZeroMovie(3, 1);
-  spec.video_flags = 0x00100000;  // with alpha: four planes a set
-  const vdk::GuestPtr<MovieHandle> m = Open(spec);
+  MovieShape shape = ZeroMovie(3, 1);
+  shape.video_flags = 0x00100000;  // with alpha: four planes a set
+  const vdk::GuestPtr<MovieHandle> m = Open(shape);
   ASSERT_TRUE(m);
   ASSERT_EQ(RegisterPlanes(m, kDescription, 16), 1u);
   const vdk::GuestPtr<movie::MovieFrameBuffers> d(kDescription);
@@ -286,9 +286,9 @@ TEST_F(MovieKitTest, TheEndIsReachedWhenAFrameCannotBeDecoded) {
     }
     return 0u;
   };
-  MovieSpec garbage = ZeroMovie(6, 1);
+  MovieShape garbage = ZeroMovie(6, 1);
   garbage.frames[2] = Frame(1, 0xFF);  // the decoder refuses frame 3
-  MovieSpec bad_sound = ZeroMovie(6, 1);
+  MovieShape bad_sound = ZeroMovie(6, 1);
   bad_sound.frames[1][1] = 0x10;  // frame 2's sound packet of 4,096 bytes runs past the frame
   std::vector<uint8_t> truncated = BuildMovie(ZeroMovie(6, 1));
   truncated.resize(truncated.size() - 700);  // frames 5 and 6 cut off
@@ -315,11 +315,11 @@ TEST_F(MovieKitTest, TheEndIsReachedWhenAFrameCannotBeDecoded) {
 }
 
 TEST_F(MovieKitTest, AFileCutAtEveryByteIsRefusedOrPlaysItsWholeFramesToTheEnd) {
-  MovieSpec spec = ZeroMovie(3, 1);
-  spec.width = 33;
-  spec.height = 17;
-  spec.video_flags = 0x00100000;
-  const std::vector<uint8_t> whole = BuildMovie(spec);
+  MovieShape shape = ZeroMovie(3, 1);
+  shape.width = 33;
+  shape.height = 17;
+  shape.video_flags = 0x00100000;
+  const std::vector<uint8_t> whole = BuildMovie(shape);
   const size_t index_end = movie_test::IndexOffset(1) + 4 * 4;  // 72
   const size_t frame_bytes = 4 + 512;
   for (size_t cut = 0; cut <= whole.size(); cut += 1) {
@@ -365,10 +365,10 @@ TEST_F(MovieKitTest, AfterTheLastFrameTheMovieStartsAgain) {
 }
 
 TEST_F(MovieKitTest, PacesFramesOnTheMoviesClockWhichStopsWhilePaused) {
-  MovieSpec spec = ZeroMovie(4);
-  spec.rate_numerator = 30000;
-  spec.rate_denominator = 1001;  // a frame every 33,366.67 microseconds
-  const vdk::GuestPtr<MovieHandle> m = Open(spec);
+  MovieShape shape = ZeroMovie(4);
+  shape.rate_numerator = 30000;
+  shape.rate_denominator = 1001;  // a frame every 33,366.67 microseconds
+  const vdk::GuestPtr<MovieHandle> m = Open(shape);
   ASSERT_TRUE(m);
   movie::PauseMovie(m, 1);
   EXPECT_EQ(m->paused, 1u);
@@ -465,15 +465,15 @@ class MovieKitSoundTest : public MovieKitTest {
   // A 30 frames-a-second movie with one 48 kHz mono track: every frame's sound packet 512 zero
   // bytes after its decoded-size word.
   vdk::GuestPtr<MovieHandle> OpenSoundMovie(int frames = 4) {
-    MovieSpec spec = ZeroMovie(0);
-    spec.tracks = {{48000, 0, 0}};
+    MovieShape shape = ZeroMovie(0);
+    shape.tracks = {{48000, 0, 0}};
     for (int f = 0; f < frames; ++f) {
       std::vector<uint8_t> frame(4 + 516 + 512, 0);
       movie_test::PutLe32(frame, 0, 516);
       movie_test::PutLe32(frame, 4, 4096);
-      spec.frames.push_back(frame);
+      shape.frames.push_back(frame);
     }
-    return Open(spec);
+    return Open(shape);
   }
 
   uint32_t engine_ = 0;
