@@ -261,4 +261,26 @@ TEST_F(XgiTest, XamEnumerateRefusesBadHandlesAndBuffers) {
   EXPECT_EQ(Enumerate(handle, buffer, 0xFFFFFFFF, count), 87u);    // past the address space
 }
 
+TEST_F(XgiTest, MusicPlayerRequestsAreAcceptedAndCompletedAndXgiOnesPassThrough) {
+  // A movie's take-over of the background music and its giving back: any message of the music
+  // player service, with or without an overlapped block.
+  const uint32_t block = Alloc(16);
+  for (const uint32_t message : {0x0007001Au, 0x0007001Bu, 0x00070099u}) {
+    EXPECT_EQ(sys::XMsgStartIORequestEx(0xFA, message, Ov(0), block, 16, 0), 0u) << message;
+    const uint32_t ov = NewBlock();
+    EXPECT_EQ(sys::XMsgStartIORequestEx(0xFA, message, Ov(ov), block, 16, 0), 997u) << message;
+    sys::AdvanceSystemFrame();
+    EXPECT_EQ(ReadU32(ov + 0), 0u) << "completed with success";
+  }
+  EXPECT_EQ(sys::XMsgStartIORequestEx(0xFA, 0x0007001A, Ov(block + 2), block, 16, 0), 87u)
+      << "a misaligned overlapped block";
+  // XGI messages behave as through the plain request; other services are refused.
+  const uint32_t context = Alloc(24);
+  PlantU32(context + 16, 0x8001);
+  PlantU32(context + 20, 3);
+  EXPECT_EQ(sys::XMsgStartIORequestEx(0xFB, 0x000B0006, Ov(0), context, 24, 0), 0u);
+  EXPECT_EQ(sys::UserContextValue(0, 0x8001), 3u);
+  EXPECT_EQ(sys::XMsgStartIORequestEx(0xF9, 0x00070001, Ov(0), block, 16, 0), 50u);
+}
+
 }  // namespace

@@ -7,6 +7,7 @@
 #include "system_families.h"
 
 VDK_DEFINE_EXPORT(XMsgStartIORequest, vdk::system::XMsgStartIORequest)
+VDK_DEFINE_EXPORT(XMsgStartIORequestEx, vdk::system::XMsgStartIORequestEx)
 VDK_DEFINE_EXPORT(XMsgCancelIORequest, vdk::system::XMsgCancelIORequest)
 VDK_DEFINE_EXPORT(XMsgInProcessCall, vdk::system::XMsgInProcessCall)
 VDK_DEFINE_EXPORT(XamSessionCreateHandle, vdk::system::XamSessionCreateHandle)
@@ -21,6 +22,7 @@ namespace vdk::system {
 std::vector<kernel::Export> ServiceExports() {
   return {
       VDK_EXPORT_ENTRY(XMsgStartIORequest),
+      VDK_EXPORT_ENTRY(XMsgStartIORequestEx),
       VDK_EXPORT_ENTRY(XMsgCancelIORequest),
       VDK_EXPORT_ENTRY(XMsgInProcessCall),
       VDK_EXPORT_ENTRY(XamSessionCreateHandle),

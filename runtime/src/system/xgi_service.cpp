@@ -160,6 +160,18 @@ uint32_t XMsgStartIORequest(uint32_t service, uint32_t message,
   return kErrorIoPending;
 }
 
+uint32_t XMsgStartIORequestEx(uint32_t service, uint32_t message,
+                              GuestPtr<files::XOverlapped> overlapped, uint32_t block,
+                              uint32_t block_size, uint32_t /*extra*/) {
+  if (service != kMusicPlayerService) {
+    return XMsgStartIORequest(service, message, overlapped, block, block_size);
+  }
+  if (overlapped && !UsableOverlapped(overlapped.address())) return kErrorInvalidParameter;
+  if (!overlapped) return kErrorSuccess;
+  CompleteAtNextFrame(overlapped, [] { return Completion{kErrorSuccess, 0}; });
+  return kErrorIoPending;
+}
+
 uint32_t XMsgCancelIORequest(GuestPtr<files::XOverlapped> overlapped, uint32_t /*wait*/) {
   if (!overlapped || !UsableOverlapped(overlapped.address())) return kErrorInvalidParameter;
   return CancelPendingRequest(overlapped) ? kErrorSuccess : kErrorNotFound;

@@ -228,6 +228,15 @@ uint32_t XMsgStartIORequest(uint32_t service, uint32_t message, GuestPtr<files::
 // Cancels a request still pending on the block (it completes with 1223); 0 when one was, 1168 when
 // none is pending. The wait flag is honoured by completing the cancellation before returning.
 uint32_t XMsgCancelIORequest(GuestPtr<files::XOverlapped> overlapped, uint32_t wait);
+// The music player service: the background-music requests of a title that plays its own sound
+// (a movie suspends the user's music, then gives it back).
+inline constexpr uint32_t kMusicPlayerService = 0xFA;
+// The extended request: XGI messages as XMsgStartIORequest; every request of the music player
+// service is accepted and completed with success, as there is no user music to suspend or give
+// back; other services answer 50. The extra argument is accepted and not used.
+uint32_t XMsgStartIORequestEx(uint32_t service, uint32_t message,
+                              GuestPtr<files::XOverlapped> overlapped, uint32_t block,
+                              uint32_t block_size, uint32_t extra);
 // A request answered on the calling thread: kXgiCreateFriendsEnumerator; others answer 50.
 uint32_t XMsgInProcessCall(uint32_t service, uint32_t message, uint32_t param1, uint32_t param2);
 
