@@ -79,7 +79,7 @@ void InitMovieSystem() {
     module.registered = 1;
   }
   InitMovieSettings();
-  // The movie shaders are created here once their home lands.
+  CreateMovieShaders();
 }
 VDK_GUEST_FUNCTION(kStartMovieLayer, InitMovieSystem);
 
