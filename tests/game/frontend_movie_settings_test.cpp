@@ -48,6 +48,15 @@ class MovieSettingsTest : public GuestTest {
     });
   }
 
+  // The module's start makes the movie shaders: the static caches must not keep this test's
+  // guest addresses into the next test.
+  void TearDown() override {
+    movie::ReleaseMovieShaders();
+    movie::VertexShaderCache().Clear();
+    movie::PixelShaderCache().Clear();
+    GuestTest::TearDown();
+  }
+
   std::vector<Read> reads_;
   std::map<size_t, int32_t> config_;  // by read: 0 minimum, 1 level, 2 first, 3 fourth
   int registrations_ = 0;
