@@ -381,7 +381,9 @@ TEST_F(SaveMessagesTest, TheWrapStaysInsideItsBuffer) {
     menus::WrapPanelText(kBuffer, c.capacity);
     EXPECT_EQ(ReadString(kBuffer, c.capacity), c.wrapped);
     for (uint32_t i = c.capacity; i < 64; ++i) {
-      if (i > c.text.size()) EXPECT_EQ(ReadU8(kBuffer + i), 0xEEu) << i;
+      if (i > c.text.size()) {
+        EXPECT_EQ(ReadU8(kBuffer + i), 0xEEu) << i;
+      }
     }
   }
 }
