@@ -77,6 +77,17 @@ class SaveHostileTest : public VariableFixture {
       RegisterDouble<void(int32_t)>(setter, [this](int32_t) { ++applied_; });
     }
   }
+  // Renames the last record of the two-letter name in the built body to another of two letters;
+  // false when the body holds no such name.
+  bool RenameInBody(uint32_t size, const char* name, const char* other) {
+    uint32_t at = 0;
+    for (uint32_t i = 0; i + 2 < size; ++i) {
+      if (ReadString(kBody + i, 3) == name) at = kBody + i;
+    }
+    if (at == 0) return false;
+    PlantString(at, other);
+    return true;
+  }
   uint32_t Build() {
     for (uint32_t i = 0; i < 4100; i += 4) PlantU32(kBody + i, 0xEEEEEEEE);
     return menus::BuildSaveBody(kBody);
@@ -315,13 +326,7 @@ TEST_F(SaveHostileTest, ANameTwiceInOneBodyLeavesTheLaterRecord) {
   Set("xb", 0, Value(6, 0x202));
   const uint32_t size = Build();
   // The second record's name "xb" becomes "xa".
-  uint32_t at = 0;
-  for (uint32_t i = 0; i + 2 < size; ++i) {
-    if (ReadU8(kBody + i) == 'x' && ReadU8(kBody + i + 1) == 'b' && ReadU8(kBody + i + 2) == 0)
-      at = kBody + i;
-  }
-  ASSERT_NE(at, 0u);
-  PlantU8(at + 1, 'a');
+  ASSERT_TRUE(RenameInBody(size, "xb", "xa"));
   menus::ClearProgressAndVariables();
   Declare("first", 3, 1, true, false);
   Declare("XA", 3, 1, true, false);
@@ -345,13 +350,7 @@ TEST_F(SaveHostileTest, AFailedLoadWithANameTwiceFreesTheReplacedRecordOnce) {
   Declare("pb", 3, 200, true, true);
   for (const char* name : {"b1", "b2", "b3"}) Declare(name, 3, 200, true, true);
   const uint32_t size = Build();
-  uint32_t at = 0;
-  for (uint32_t i = 0; i + 2 < size; ++i) {
-    if (ReadU8(kBody + i) == 'p' && ReadU8(kBody + i + 1) == 'b' && ReadU8(kBody + i + 2) == 0)
-      at = kBody + i;
-  }
-  ASSERT_NE(at, 0u);
-  PlantU8(at + 1, 'a');
+  ASSERT_TRUE(RenameInBody(size, "pb", "pa"));
   menus::ClearProgressAndVariables();
   Declare("PA", 3, 1, true, false);
   Set("PA", 0, Value(6, 0x55));
