@@ -37,7 +37,7 @@ constexpr uint32_t StateOf(uint32_t k) { return DeviceAt(k) + 0x40; }
 // No guest memory is committed here.
 constexpr uint32_t kUnmapped = 0x30000000;
 
-class StorageUsersTest : public tavo::test::GuestTest {
+class StorageUsersTest : public GuestTest {
  protected:
   void SetUp() override {
     GuestTest::SetUp();
