@@ -1,7 +1,8 @@
 // The owner of the storage dialogs and of the pads: BindActiveUser gives pad slot 0 the device of
 // the user's device table entry (keeping the earlier one), marks the slot active, sets the user's
 // ownership bit and clears every listed device's button mask; ResetStorageUsers hands slot 0 its
-// earlier device back. Device table entries from guest data that name no memory are passed over.
+// earlier device back while the device table still holds it. Device table entries from guest
+// data that name no memory are passed over.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -121,16 +122,20 @@ TEST_F(StorageUsersTest, AUserBeyondTheTableKeepsSlot0sDevice) {
   EXPECT_EQ(ReadU8(kSlot0State), 2);
 }
 
-TEST_F(StorageUsersTest, ALevelLoadHandsSlot0ItsEarlierDeviceBackWhenOneWasKept) {
+TEST_F(StorageUsersTest, ALevelLoadHandsSlot0ItsEarlierDeviceBackWhileTheTableHoldsIt) {
   struct Case {
     const char* name;
     uint32_t stored;
     uint32_t slot0_after;
   };
+  // Entries 0 and 3 hold their devices; entry 1's device went (the sources were set up again).
   const std::vector<Case> cases = {
       {"a device kept", DeviceAt(0), DeviceAt(0)},
       {"none kept", 0, DeviceAt(3)},
+      {"the kept device no longer in the table", DeviceAt(1), DeviceAt(3)},
   };
+  PlantPadDevice(0);
+  PlantPadDevice(3);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     PlantU32(kSlot0Device, DeviceAt(3));

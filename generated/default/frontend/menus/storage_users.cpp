@@ -2,7 +2,7 @@
 // slot 0 (the slot the input layer serves alone while one pad is assigned: its rumble, the slot
 // a deactivation leaves active, the slot the front end's pad calls name) with the pad device of
 // the device table's entry of that user, and every device's pending buttons are forgotten; a
-// level load hands slot 0 its earlier device back.
+// level load hands slot 0 its earlier device back while the device table still holds it.
 //
 // The device table's words come from guest data: a device or a state word that does not name
 // committed guest memory is passed over, never written through.
@@ -35,6 +35,15 @@ void ForgetPendingButtons(uint32_t device) {
   vdk::guest::At<input::DeviceState>(state).buttons = 0u;
 }
 
+// True when an entry of the device table holds the device: a kept device that was destroyed since
+// (the input sources released and set up again) is not handed back.
+bool Attached(uint32_t device) {
+  for (const input::DeviceEntry& entry : input::kDeviceTable->entries) {
+    if (entry.device == device) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 void BindActiveUser() {
@@ -62,7 +71,7 @@ uint32_t ResetStorageUsers() {
   st->active_user = 0;
   st->profile_user = 0;
   const uint32_t stored = st->stored_pad_word;
-  if (stored != 0) PadSlot0().device = stored;
+  if (stored != 0 && Attached(stored)) PadSlot0().device = stored;
   st->saving_declined = 0;
   return 0;
 }
