@@ -30,11 +30,17 @@ constexpr uint32_t kOwnership = 0x82B3C6F0;
 constexpr uint32_t kSlot0State = 0x82C8C9EC;
 constexpr uint32_t kSlot0Device = 0x82C8C9F0;
 constexpr uint32_t kDeviceTable = 0x82C60840;
-constexpr uint32_t EntryKey(uint32_t k) { return kDeviceTable + 1504 * k + 1500; }
+constexpr uint32_t EntryKey(uint32_t k) {
+  return kDeviceTable + 1504 * k + 1500;
+}
 // Devices planted here: device k's 32-byte record and its 44-byte state.
 constexpr uint32_t kDevices = 0x82A40000;
-constexpr uint32_t DeviceAt(uint32_t k) { return kDevices + 0x100 * k; }
-constexpr uint32_t StateOf(uint32_t k) { return DeviceAt(k) + 0x40; }
+constexpr uint32_t DeviceAt(uint32_t k) {
+  return kDevices + 0x100 * k;
+}
+constexpr uint32_t StateOf(uint32_t k) {
+  return DeviceAt(k) + 0x40;
+}
 // No guest memory is committed here.
 constexpr uint32_t kUnmapped = 0x30000000;
 
@@ -55,7 +61,8 @@ class StorageUsersTest : public GuestTest {
   }
   // The four users' pads in entries 0-3, slot 0 fed by pad 0 and suspended.
   void PlantFourPads() {
-    for (uint32_t k = 0; k < 4; ++k) PlantPadDevice(k);
+    for (uint32_t k = 0; k < 4; ++k)
+      PlantPadDevice(k);
     PlantU32(kSlot0Device, DeviceAt(0));
     PlantU8(kSlot0State, 1);
   }

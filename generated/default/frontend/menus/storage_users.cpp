@@ -6,6 +6,8 @@
 //
 // The device table's words come from guest data: a device or a state word that does not name
 // committed guest memory is passed over, never written through.
+#include <cstddef>
+
 #include <vdk/guest/guest.h>
 #include <vdk/guest/held.h>
 
@@ -37,7 +39,7 @@ void ForgetPendingButtons(uint32_t device) {
 
 // True when an entry of the device table holds the device: a kept device that was destroyed since
 // (the input sources released and set up again) is not handed back.
-bool Attached(uint32_t device) {
+bool InDeviceTable(uint32_t device) {
   for (const input::DeviceEntry& entry : input::kDeviceTable->entries) {
     if (entry.device == device) return true;
   }
@@ -55,7 +57,8 @@ void BindActiveUser() {
   input::InputSourceRecord& slot = PadSlot0();
   st->stored_pad_word = uint32_t{slot.device};
   // A user without a table entry keeps slot 0's device.
-  if (user < input::kDeviceEntryCount) slot.device = uint32_t{input::kDeviceTable->entries[user].device};
+  if (user < input::kDeviceEntryCount)
+    slot.device = uint32_t{input::kDeviceTable->entries[user].device};
   st->active_user = user;
   slot.kind = input::kSourceActive;
   for (const input::DeviceEntry& entry : input::kDeviceTable->entries) {
@@ -71,7 +74,7 @@ uint32_t ResetStorageUsers() {
   st->active_user = 0;
   st->profile_user = 0;
   const uint32_t stored = st->stored_pad_word;
-  if (stored != 0 && Attached(stored)) PadSlot0().device = stored;
+  if (stored != 0 && InDeviceTable(stored)) PadSlot0().device = stored;
   st->saving_declined = 0;
   return 0;
 }
