@@ -211,18 +211,19 @@ bool ReadRecord(BodyReader& in, uint8_t name_bytes, RecordHead& head) {
 }
 
 // A new pool block holding the bytes; 0 when the pool is full.
-uint32_t CopyToPool(uint32_t from, uint32_t bytes) {
-  const uint32_t block = AllocVariableStorage(bytes);
+uint32_t CopyToPool(const VariablePoolSpan& pool, uint32_t from, uint32_t bytes) {
+  const uint32_t block = AllocVariableStorage(pool, bytes);
   if (block != 0) vdk::crt::Memcpy(block, from, bytes);
   return block;
 }
 
 // Declares the record's variable (kept and saved) and fills it from the body; false when the
 // pool could not hold the variable or one of its blocks.
-bool TakeRecord(const RecordHead& head, ListedVariableNames& listed, SetAsideVariables* aside) {
+bool TakeRecord(const RecordHead& head, ListedVariableNames& listed, SetAsideVariables* aside,
+                const VariablePoolRun& run) {
   const uint8_t type = head.flags & kVariableTypeMask;
   const VariablePtr variable(
-      DeclareScriptVariableNode(head.name, type, head.count, 1, 1, &listed, aside));
+      DeclareScriptVariableNode(head.name, type, head.count, 1, 1, &listed, aside, &run));
   if (!variable) return false;
   const uint32_t count = head.count;
   uint32_t at = head.value;
@@ -238,7 +239,7 @@ bool TakeRecord(const RecordHead& head, ListedVariableNames& listed, SetAsideVar
       for (uint32_t i = 0; i < count; ++i) {
         uint32_t bytes = kVectorBytes;
         if (type == kVariableText) bytes = ByteAt(at++);
-        const uint32_t block = CopyToPool(at, bytes);
+        const uint32_t block = CopyToPool(run.pool(), at, bytes);
         if (block == 0) return false;
         at += bytes;
         if (count == 1)
@@ -302,12 +303,14 @@ bool TakeSavedVariables(uint32_t body, uint32_t size, SetAsideVariables* aside) 
   // The names already listed, so that a record whose name is not among them skips the search.
   ListedVariableNames listed;
   listed.Build();
+  // The body is bounded, so its declarations are one run of the pool.
+  const VariablePoolRun run;
   while (in.Has(1)) {
     const uint8_t name_bytes = in.Byte();
     if (name_bytes == kSaveEndMarker) return true;
     RecordHead head;
     if (!ReadRecord(in, name_bytes, head)) return true;
-    if (!TakeRecord(head, listed, aside)) return false;
+    if (!TakeRecord(head, listed, aside, run)) return false;
   }
   return true;
 }

@@ -264,7 +264,7 @@ uint32_t ElementCell(const PoolSpan& pool, VariablePtr variable, uint32_t index)
 
 // A new pool copy of the text with its zero, the bytes cut at the first backslash when asked; 0
 // when the text is not readable or the pool is full.
-uint32_t CopyText(uint32_t text, bool cut_at_backslash) {
+uint32_t CopyText(const PoolSpan& pool, uint32_t text, bool cut_at_backslash) {
   int32_t length = TextLength(text);
   if (length < 0) return 0;
   if (cut_at_backslash) {
@@ -275,7 +275,7 @@ uint32_t CopyText(uint32_t text, bool cut_at_backslash) {
       }
     }
   }
-  const uint32_t copy = AllocVariableStorage(static_cast<uint32_t>(length) + 1);
+  const uint32_t copy = AllocVariableStorage(pool, static_cast<uint32_t>(length) + 1);
   if (copy == 0) return 0;
   vdk::crt::Memcpy(copy, text, static_cast<uint32_t>(length));
   vdk::guest::At<vdk::be_u8>(copy + length) = 0;
@@ -296,17 +296,10 @@ void CopyTextInto(uint32_t text, ValueRef out) {
   vdk::guest::At<vdk::be_u8>(into + copied) = 0;
 }
 
-// FreeVariableStorage with the pool looked up by the caller.
-void FreeInPool(const PoolSpan& pool, uint32_t address) {
-  if (address == 0 || !pool.Holds(address, 1)) return;
-  memory::SetAllocSlot(kScriptVariableGlobals->heap_id, 0, kVariableSlot);
-  memory::SlotFree(address, kVariableSlot);
-}
-
 void FreeElementBlock(const PoolSpan& pool, uint32_t cell) {
   if (cell == 0) return;
   vdk::be_u32& word = vdk::guest::At<vdk::be_u32>(cell);
-  FreeInPool(pool, word);
+  FreeVariableStorage(pool, word);
   word = 0;
 }
 
@@ -394,19 +387,50 @@ void ReleaseScriptVariablePool() {
 }
 VDK_GUEST_FUNCTION(kReleaseScriptVariablePool, ReleaseScriptVariablePool);
 
-uint32_t AllocVariableStorage(uint32_t bytes) {
+VariablePoolRun::VariablePoolRun() : pool_(CurrentVariablePool()) {
+  const ScriptVariableGlobals& globals = *kScriptVariableGlobals;
+  if (globals.heap_id_taken == 0) return;
+  memory::SetAllocSlot(globals.heap_id, 0, kVariableSlot);
+  run_.emplace(globals.heap_id, 0);
+  pool_.run = &*run_;
+}
+
+uint32_t AllocVariableStorage(const VariablePoolSpan& pool, uint32_t bytes) {
   vdk::guest::Enter<"AllocVariableStorage">();
   const ScriptVariableGlobals& globals = *kScriptVariableGlobals;
   if (globals.heap_id_taken == 0 || bytes == 0) return 0;
-  memory::SetAllocSlot(globals.heap_id, 0, kVariableSlot);
-  const uint32_t block = memory::SlotAlloc(bytes, kVariableSlot);
-  if (block != 0) vdk::crt::Memset(block, 0, bytes);
+  uint32_t block = 0;
+  if (pool.run != nullptr) {
+    block = pool.run->Alloc(bytes);  // slot 0 was selected when the run began
+  } else {
+    memory::SetAllocSlot(globals.heap_id, 0, kVariableSlot);
+    block = memory::SlotAlloc(bytes, kVariableSlot);
+  }
+  if (block == 0) return 0;
+  if (pool.Holds(block, bytes))
+    std::memset(vdk::guest::HostOf(block), 0, bytes);  // the pool is committed whole
+  else
+    vdk::crt::Memset(block, 0, bytes);
   return block;
 }
 
-void FreeVariableStorage(uint32_t address) {
+uint32_t AllocVariableStorage(uint32_t bytes) {
+  return AllocVariableStorage(VariablePoolSpan{}, bytes);
+}
+
+void FreeVariableStorage(const VariablePoolSpan& pool, uint32_t address) {
   vdk::guest::Enter<"FreeVariableStorage">();
-  if (address != 0) FreeInPool(CurrentVariablePool(), address);
+  if (address == 0 || !pool.Holds(address, 1)) return;
+  if (pool.run != nullptr) {
+    pool.run->Free(address);
+    return;
+  }
+  memory::SetAllocSlot(kScriptVariableGlobals->heap_id, 0, kVariableSlot);
+  memory::SlotFree(address, kVariableSlot);
+}
+
+void FreeVariableStorage(uint32_t address) {
+  if (address != 0) FreeVariableStorage(CurrentVariablePool(), address);
 }
 
 // ---- Types
@@ -564,11 +588,11 @@ bool ListedVariableNames::MayBeListed(uint32_t name) const {
 
 uint32_t DeclareScriptVariableNode(uint32_t name, uint32_t type, uint32_t count, uint8_t kept,
                                    uint8_t saved, ListedVariableNames* listed,
-                                   SetAsideVariables* aside) {
+                                   SetAsideVariables* aside, const VariablePoolRun* run) {
   vdk::guest::Enter<"DeclareScriptVariableNode">();
-  const PoolSpan pool = CurrentVariablePool();
+  const PoolSpan pool = run != nullptr ? run->pool() : CurrentVariablePool();
   // The name is copied first: it may be the old variable's own name, which the deletion frees.
-  const uint32_t copy = CopyText(name, false);
+  const uint32_t copy = CopyText(pool, name, false);
   if (copy == 0) return 0;
   // The copy is the new variable's own block: its hash holds until it is added below.
   const ListedVariableNames::NameHash hash =
@@ -589,11 +613,11 @@ uint32_t DeclareScriptVariableNode(uint32_t name, uint32_t type, uint32_t count,
   const uint8_t element_type = static_cast<uint8_t>(type & kVariableTypeMask);
   const uint8_t elements = static_cast<uint8_t>(count);
   const uint32_t bytes = elements == 1 ? 0u : uint32_t{VariableElementSize(element_type)} * elements;
-  const VariablePtr node(AllocVariableStorage(sizeof(ScriptVariable)));
-  const uint32_t storage = node && bytes != 0 ? AllocVariableStorage(bytes) : 0;
+  const VariablePtr node(AllocVariableStorage(pool, sizeof(ScriptVariable)));
+  const uint32_t storage = node && bytes != 0 ? AllocVariableStorage(pool, bytes) : 0;
   if (!node || (bytes != 0 && storage == 0)) {
-    FreeInPool(pool, node.address());
-    FreeInPool(pool, copy);
+    FreeVariableStorage(pool, node.address());
+    FreeVariableStorage(pool, copy);
     return 0;
   }
   node->name = copy;
@@ -629,12 +653,12 @@ void DeleteFound(const PoolSpan& pool, const Found& found) {
     if (by_address) {
       for (uint32_t i = 0; i < node->count; ++i) FreeElementBlock(pool, ElementCell(pool, node, i));
     }
-    FreeInPool(pool, node->value);
+    FreeVariableStorage(pool, node->value);
   }
   node->value = 0;
-  FreeInPool(pool, node->name);
+  FreeVariableStorage(pool, node->name);
   node->name = 0;
-  FreeInPool(pool, variable);
+  FreeVariableStorage(pool, variable);
 }
 
 }  // namespace
@@ -704,7 +728,8 @@ class WalkedNodes {
 // node is taken, so that no node is freed twice and no link is left naming a freed node.
 template <typename Pick, typename Take>
 void TakeEach(Pick pick, Take take) {
-  const PoolSpan pool = CurrentVariablePool();
+  const VariablePoolRun run;
+  const PoolSpan& pool = run.pool();
   VariablePtr previous;
   WalkedNodes walked;
   uint32_t node = kScriptVariables->head;
@@ -789,8 +814,9 @@ void PutBackSetAsideVariables(SetAsideVariables& aside) {
 
 void FreeSetAsideVariables(SetAsideVariables& aside) {
   vdk::guest::Enter<"FreeSetAsideVariables">();
-  const PoolSpan pool = CurrentVariablePool();
-  for (const uint32_t node : aside.old_nodes) DeleteFound(pool, {VariablePtr(node), VariablePtr()});
+  const VariablePoolRun run;
+  for (const uint32_t node : aside.old_nodes)
+    DeleteFound(run.pool(), {VariablePtr(node), VariablePtr()});
   aside.order.clear();
   aside.new_nodes.clear();
   aside.old_nodes.clear();
@@ -833,7 +859,7 @@ void SetScriptVariableElement(uint32_t name, uint32_t index, uint32_t value) {
       return;
     case kVariableVector: {
       FreeElementBlock(pool, cell);
-      const uint32_t vector = AllocVariableStorage(kVectorBytes);
+      const uint32_t vector = AllocVariableStorage(pool, kVectorBytes);
       if (vector == 0) return;
       for (uint32_t k = 0; k < 3; ++k) vdk::guest::At<vdk::be_u32>(vector + 4 * k) = in->word[k];
       vdk::guest::At<vdk::be_u32>(cell) = vector;
@@ -843,7 +869,7 @@ void SetScriptVariableElement(uint32_t name, uint32_t index, uint32_t value) {
       const uint32_t text = interpreter::kGetValueText(value);
       bool cut = false;
       for (const char* fragment : kCutAtBackslashNames) cut = cut || NameContains(variable->name, fragment);
-      const uint32_t copy = text != 0 ? CopyText(text, cut) : 0;
+      const uint32_t copy = text != 0 ? CopyText(pool, text, cut) : 0;
       FreeElementBlock(pool, cell);
       vdk::guest::At<vdk::be_u32>(cell) = copy;
       return;
