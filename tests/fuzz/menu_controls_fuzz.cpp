@@ -157,6 +157,9 @@ class MenuControlsWorld {
     std::memset(vdk::guest::HostOf(ui::kNameBuffer), 0, ui::kNameBufferBytes);
     *ui::kNameCursor = 0;
     *ui::kNameCapacity = kNameCapacity;
+    // The confirm box's choice (a toggle) would carry over from the run before: every run starts
+    // it on "no", so that an input found does the same when run alone.
+    ui::SetConfirmChoice(0);
   }
 
   // A keystroke as the keyboard would queue it: letters and digits with their upper-case codes.
@@ -174,8 +177,11 @@ class MenuControlsWorld {
     // Between steps the player has acknowledged any save error.
     menus::kStorageState->save_error_bits = 0;
     menus::kStorageDialog->acknowledged_error_bits = s[6] & 0x80 ? 512 : 0;
-    *menus::kCurrentPageSlot = s[0] % 32;  // 30 and 31 lie past the pages
-    *menus::kSelectedItem = s[1] % 12;
+    const uint32_t slot = s[0] % 32;  // 30 and 31 lie past the pages
+    *menus::kCurrentPageSlot = slot;
+    // The pause menu's row stays among its six: a seventh would be the dashboard's.
+    const bool pause_menu = slot < 30 && menus::kFrontEndPages[slot].pageId == menus::kPauseMenuPageId;
+    *menus::kSelectedItem = s[1] % (pause_menu ? 6 : 12);
     if (s[0] < 30) menus::kFrontEndPages[s[0] % 30].firstVisible = s[2] % 8;
     constexpr uint32_t kModes[] = {0, 0, 0, 1, 2, 3, 7, 8};
     *menus::kMenuMode = kModes[s[3] % 8];
