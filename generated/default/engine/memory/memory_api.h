@@ -104,6 +104,22 @@ void SetAllocSlot(uint8_t heap, uint8_t pool, uint8_t slot);
 uint32_t SlotAlloc(uint32_t size, uint8_t slot);
 void SlotFree(uint32_t block, uint8_t slot);
 uint32_t SlotResize(uint32_t block, uint32_t size, uint8_t slot);
+// Allocations and frees in one pool of a heap under one hold of the heap lock, for a caller that
+// makes many in a row: the blocks the pool's allocator would give and take one by one, without a
+// lock round each. Other threads that allocate wait while a run lasts: a run is short and bounded,
+// and its holder waits on nothing. A heap or pool that does not exist hands out nothing.
+class PoolRun {
+ public:
+  PoolRun(uint8_t heap, uint8_t pool);
+  ~PoolRun();
+  PoolRun(const PoolRun&) = delete;
+  PoolRun& operator=(const PoolRun&) = delete;
+  uint32_t Alloc(uint32_t size);
+  void Free(uint32_t block);
+
+ private:
+  vdk::GuestPtr<PoolRecord> record_;
+};
 
 // ---- Data the script built-ins write
 
