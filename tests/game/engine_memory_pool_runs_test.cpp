@@ -1,10 +1,17 @@
 // Runs of pool allocations under one hold of the heap lock: the same blocks and free chunks as
-// the allocator one block at a time, the lock held for the run's length only, and nothing handed
-// out by a pool that does not exist.
+// the allocator one block at a time, the lock held for the run's length only, nothing handed out
+// by a pool that does not exist, and a suspended thread never stopped while its run keeps the
+// lock.
+#include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <memory>
+#include <thread>
 #include <vector>
 
+#include <vdk/trace.h>
 #include <vdkruntime/kernel/objects_critical_section.h>
+#include <vdkruntime/kernel/threads.h>
 
 #include "engine_memory_fixture.h"
 
@@ -96,6 +103,54 @@ TEST_F(PoolRunsTest, ARunOfAPoolThatDoesNotExistHandsOutNothing) {
   }
   EXPECT_EQ(HeapLockCount(), -1);
   EXPECT_TRUE(TakeReports().empty());
+}
+
+TEST_F(PoolRunsTest, ASuspendedThreadGivesTheHeapLockBackBeforeItStops) {
+  constexpr uint32_t kThreadEntry = 0x82100100;
+  MakePool(16 * 4, 0);
+  std::atomic<bool> inside{false};
+  std::atomic<bool> leave{false};
+  std::atomic<bool> stop{false};
+  std::atomic<uint32_t> steps{0};
+  RegisterRawDouble(kThreadEntry, [&](vdk::PPCContext& ctx, uint8_t*) {
+    vdk::trace::M2Enter("PoolRunHolder", &ctx);
+    {
+      PoolRun run(kTestHeap, 0);
+      inside = true;
+      while (!leave.load()) {
+        vdk::trace::M2Enter("PoolRunStep", &ctx);  // a safe point, inside the run
+        ++steps;
+      }
+    }
+    while (!stop.load()) vdk::trace::M2Enter("PoolRunStep", &ctx);
+    ctx.r3.u64 = 0;
+  });
+  const auto holder = vdk::kernel::KernelThread::Create({kThreadEntry, 0, 0}, 0, false);
+  ASSERT_NE(holder, nullptr);
+  ASSERT_TRUE(WaitUntil([&] { return inside.load(); }));
+
+  std::atomic<bool> suspended{false};
+  std::thread suspender([&] {
+    holder->Suspend();
+    suspended = true;
+  });
+  ASSERT_TRUE(WaitUntil([&] { return holder->suspend_count() > 0; }));
+  // The suspension waits for the run's end: the holder goes on stepping inside it.
+  const uint32_t before = steps.load();
+  const bool ran_on = WaitUntil([&] { return steps.load() > before + 100; });
+  EXPECT_TRUE(ran_on) << "the holder was stopped inside its run";
+  EXPECT_FALSE(suspended.load());
+  leave = true;
+  if (ran_on) {
+    suspender.join();
+    EXPECT_EQ(HeapLockCount(), -1);  // stopped, and the lock is free for this thread
+    EXPECT_NE(SlotAlloc(12, 1), 0u);
+  }
+  stop = true;
+  while (holder->Resume() > 1) {
+  }
+  if (!ran_on) suspender.join();
+  holder->JoinHost();
 }
 
 }  // namespace
