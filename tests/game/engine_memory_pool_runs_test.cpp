@@ -1,15 +1,17 @@
 // Runs of pool allocations under one hold of the heap lock: the same blocks and free chunks as
 // the allocator one block at a time, the lock held for the run's length only, nothing handed out
-// by a pool that does not exist, and a suspended thread never stopped while its run keeps the
-// lock.
+// by a pool that does not exist, a suspended thread never stopped while its run keeps the lock,
+// and the one-by-one allocator of another thread waiting for a run to end.
 #include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <vector>
 
 #include <vdk/trace.h>
+#include <vdkruntime/guest_thread_scope.h>
 #include <vdkruntime/kernel/objects_critical_section.h>
 #include <vdkruntime/kernel/threads.h>
 
@@ -151,6 +153,44 @@ TEST_F(PoolRunsTest, ASuspendedThreadGivesTheHeapLockBackBeforeItStops) {
   }
   if (!ran_on) suspender.join();
   holder->JoinHost();
+}
+
+// While this thread's run holds the heap lock, another thread's one-by-one allocation and free
+// wait on the lock (its count shows the waiter) and finish only once the run has ended.
+TEST_F(PoolRunsTest, AnotherThreadsAllocationsWaitForTheRun) {
+  MakePool(16 * 4, 0);
+  const uint32_t freed = SlotAlloc(12, 1);
+  ASSERT_NE(freed, 0u);
+  struct Case {
+    const char* name;
+    bool alloc;
+  };
+  for (const Case c : {Case{"an allocation", true}, Case{"a free", false}}) {
+    SCOPED_TRACE(c.name);
+    std::atomic<bool> done{false};
+    std::atomic<uint32_t> block{0};
+    std::optional<PoolRun> run;
+    run.emplace(kTestHeap, 0);
+    std::thread other([&] {
+      vdk::runtime::GuestThreadScope guest;
+      if (guest.ok()) {
+        if (c.alloc)
+          block = SlotAlloc(12, 1);
+        else
+          SlotFree(freed, 1);
+      }
+      done = true;
+    });
+    EXPECT_TRUE(WaitUntil([&] { return HeapLockCount() == 1 || done.load(); }));
+    EXPECT_FALSE(done.load()) << "the other thread did not wait for the run";
+    EXPECT_EQ(HeapLockCount(), 1);  // held by the run, one waiter
+    run.reset();
+    other.join();
+    EXPECT_TRUE(done.load());
+    EXPECT_EQ(HeapLockCount(), -1);
+    if (c.alloc) EXPECT_NE(block.load(), 0u);
+  }
+  EXPECT_TRUE(TakeReports().empty());
 }
 
 }  // namespace

@@ -302,10 +302,13 @@ TEST_F(SaveMessagesTest, NothingRunsBeforeTheUserIsBoundAndAcknowledgingAllResum
   Report(0x1, "S");
   EXPECT_EQ(Frame(43), "");
   EXPECT_EQ(ReadU32(kErrorBits), 1u);
+  // Codes were pending: the acknowledgement leaves the latch as it was, though none is left.
+  PlantU8(kLatch, 0);
   menus::AcknowledgeSaveErrors(0xFFFFFFFF);
   EXPECT_EQ(ReadU32(kErrorBits), 0u);
   EXPECT_EQ(paused_, 0u);
   EXPECT_EQ(ReadU32(kAcknowledged), 0xFFFFFFFFu);
+  EXPECT_EQ(ReadU8(kLatch), 0u);
   // With nothing pending the acknowledgement sets the latch.
   PlantU8(kLatch, 0);
   menus::AcknowledgeSaveErrors(4);

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vdk/guest/held.h>
+
 #include "frontend/menus/menus_api.h"
 #include "frontend/menus/storage_api.h"
 #include "support/guest_test.h"
@@ -93,13 +95,21 @@ TEST_F(StorageUsersTest, TheProfileUserTakesSlot0WithItsPadAndThePendingButtonsG
 TEST_F(StorageUsersTest, EntriesNamingNoMemoryArePassedOver) {
   PlantFourPads();
   // Entry 4: a device at an address with no memory. Entry 5: a device whose state word is 0.
-  // Entry 6: a device whose state lies where there is no memory. Entry 19: a real one after
-  // empty entries 7-18.
+  // Entry 6: a device whose state lies where there is no memory. Entries 7 and 8 end where the
+  // committed memory the devices are in ends: the device record after its first 8 bytes, the
+  // state after its flags word. Entry 19: a real one after empty entries 9-18.
+  uint32_t edge = kDevices;
+  while (vdk::guest::HoldsBytes(edge, 0x1000)) edge += 0x1000;
+  ASSERT_TRUE(vdk::guest::HoldsBytes(edge - 8, 8));
+  ASSERT_FALSE(vdk::guest::HoldsBytes(edge - 8, 9));
   PlantU32(EntryKey(4), kUnmapped);
   PlantU32(EntryKey(5), DeviceAt(5));
   PlantU32(DeviceAt(5) + 8, 0);
   PlantU32(EntryKey(6), DeviceAt(6));
   PlantU32(DeviceAt(6) + 8, kUnmapped);
+  PlantU32(EntryKey(7), edge - 8);
+  PlantU32(EntryKey(8), DeviceAt(8));
+  PlantU32(DeviceAt(8) + 8, edge - 4);
   PlantPadDevice(19);
   PlantU8(kProfileUser, 0);
 

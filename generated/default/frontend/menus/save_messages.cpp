@@ -167,9 +167,10 @@ void RunTwoChoice(const MessageRow& row, uint32_t buffer) {
   // question then comes back on the next frame with the cursor at -2.
 }
 
-// The pending codes are set by the storage worker and the main thread and cleared by the main
-// thread, without a lock: every change is one atomic read-modify-write of the word, so that
-// neither thread loses the other's bits or brings back bits already cleared. The bit operations
+// The pending codes are set and cleared by the storage worker (its save and list refresh) and
+// the main thread, without a lock: every change is one atomic read-modify-write of the word, and
+// every read of it an acquiring load, so that neither thread loses the other's bits or brings
+// back bits already cleared. The bit operations
 // work on the word in guest byte order as it is; only values compared or returned are swapped.
 std::atomic_ref<uint32_t> ErrorBitsWord() {
   return std::atomic_ref<uint32_t>(
