@@ -45,16 +45,6 @@ constexpr uint8_t kGuardByte = 0xA5;
 constexpr size_t kMaxEntries = 64;
 constexpr uint32_t kFunctionFailed = 1627;
 
-// What a content folder's name may be: 1 to 41 characters, no control or reserved character.
-bool IsFileName(const std::string& name) {
-  if (name.empty() || name.size() > 41 || name == "." || name == "..") return false;
-  for (const char c : name) {
-    const auto u = static_cast<unsigned char>(c);
-    if (u < 0x20 || u == 0x7F || std::strchr("\\/:*?\"<>|", c) != nullptr) return false;
-  }
-  return true;
-}
-
 void WriteBytes(const fs::path& path, const uint8_t* data, size_t size) {
   std::error_code ec;
   fs::create_directories(path.parent_path(), ec);
@@ -220,7 +210,7 @@ class ContentListingWorld {
                       sys::kContentFileNameBytes,
                   "the file name is terminated");
         const std::string name = vdk::guest::ReadString(file_name, sys::kContentFileNameBytes);
-        FuzzCheck(IsFileName(name), "a file name a content may have");
+        FuzzCheck(tavo::fuzz::IsContentFileName(name), "a file name a content may have");
         std::error_code ec;
         FuzzCheck(fs::is_directory(fs::symlink_status(saves / name, ec)),
                   "a listed content is a folder of its own");

@@ -1,9 +1,10 @@
-// Inputs that readers take as files: an anonymous in-memory file reached through a path, and a
-// fresh temporary folder removed at the end of the run.
+// Inputs that readers take as files: an anonymous in-memory file reached through a path, a
+// fresh temporary folder removed at the end of the run, and the names a content folder may have.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -58,5 +59,15 @@ class TempFolder {
  private:
   std::filesystem::path path_;
 };
+
+// What a content folder's name may be: 1 to 41 characters, no control or reserved character.
+inline bool IsContentFileName(const std::string& name) {
+  if (name.empty() || name.size() > 41 || name == "." || name == "..") return false;
+  for (const char c : name) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u < 0x20 || u == 0x7F || std::strchr("\\/:*?\"<>|", c) != nullptr) return false;
+  }
+  return true;
+}
 
 }  // namespace tavo::fuzz

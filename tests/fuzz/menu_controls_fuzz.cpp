@@ -1,15 +1,15 @@
 // The front end's menu input under random control presses and keystrokes on every page: each
 // step picks a page state (the current page, its row and scroll, the menu mode, the stack depth,
-// the keyboard and the prompt slots from the input), then either presses one or two of the
-// controls 42 to 57 or, pressing none, queues one keystroke in the input system the keystroke
-// export serves (the name-entry page reads it; on the other pages it waits in the queue), runs
-// the dispatcher, then lets a requested page change arrive as the UI frame's slide would. After
-// every step the page state stays inside its records: the stack depth within -1..4, a requested
-// page among the pages, the selected row and the scroll within the page's rows, the keyboard
-// within its grid, the name's cursor within its cells. The level, movie, sound, clock, save and
-// load calls are answered by doubles; the pause menu's dashboard row (which ends the run) is left
-// out by giving the pause menu six rows. With the guest heap in checking mode
-// (fuzz_heap_checks.h).
+// the keyboard, the prompt slots and the save message just acknowledged from the input), then
+// either presses one or two of the controls 42 to 57 or, pressing none, queues one keystroke in
+// the input system the keystroke export serves (the name-entry page reads it; on the other pages
+// it waits in the queue), runs the dispatcher, then lets a requested page change arrive as the UI
+// frame's slide would. After every step the page state stays inside its records: the stack depth
+// within -1..4, a requested page among the pages, the selected row and the scroll within the
+// page's rows, the keyboard within its grid, the name's cursor within its cells. The level, movie,
+// sound, clock, save and load calls are answered by doubles; the pause menu's dashboard row (which
+// ends the run) is left out by giving the pause menu six rows. With the guest heap in checking
+// mode (fuzz_heap_checks.h).
 #include <cstdint>
 #include <cstring>
 
@@ -58,6 +58,22 @@ constexpr Shape kShapes[] = {
 };
 constexpr uint32_t kSlotWordValues[] = {9,  10, 11, 12, 13, 13, 14, 15, 16, 17, 18,
                                         19, 20, 21, 22, 23, 24, 25, 27, 28, 29};
+
+// The message the player acknowledged before a step, and the two-choice question's phase.
+struct Acknowledged {
+  uint32_t bits;
+  uint8_t phase;
+};
+constexpr Acknowledged kAcknowledged[] = {
+    {0, 0},
+    {menus::kSaveErrorValue512, 0},
+    {menus::kSaveErrorValue1024, 0},
+    {menus::kSaveErrorValue512, 1},
+    {menus::kSaveErrorNoSpace, 0},
+    {menus::kSaveErrorValue512, 2},
+    {menus::kSaveErrorNamedSaveSpace, 0},
+    {menus::kSaveErrorNewSaveSpace, 0},
+};
 
 uint32_t CurrentLevel() { return kLevelName; }
 uint32_t Milliseconds() { return 1000; }
@@ -115,7 +131,8 @@ class MenuControlsWorld {
   MenuControlsWorld& operator=(const MenuControlsWorld&) = delete;
 
   // Input: steps of eight bytes: the page, its row, its scroll, the menu mode, the stack depth,
-  // the keyboard, the prompt slots and the two controls pressed. With bit 6 of the mode byte no
+  // the keyboard, the prompt slots and the two controls pressed. Bit 7 of the prompt byte and
+  // bits 3 and 4 of the scroll byte pick the acknowledged message. With bit 6 of the mode byte no
   // control is pressed: the last byte is a keystroke instead (its character in bits 0-6; bit 7
   // a name capacity past the name buffer), bits 3 and 4 of the mode byte make it a release and a
   // repeat, bit 7 plants the row byte as the name's cursor.
@@ -157,6 +174,9 @@ class MenuControlsWorld {
     std::memset(vdk::guest::HostOf(ui::kNameBuffer), 0, ui::kNameBufferBytes);
     *ui::kNameCursor = 0;
     *ui::kNameCapacity = kNameCapacity;
+    // The confirm box's choice (a toggle) would carry over from the run before: every run starts
+    // it on "no", so that an input found does the same when run alone.
+    ui::SetConfirmChoice(0);
   }
 
   // A keystroke as the keyboard would queue it: letters and digits with their upper-case codes.
@@ -173,9 +193,14 @@ class MenuControlsWorld {
   void Step(const uint8_t* s) {
     // Between steps the player has acknowledged any save error.
     menus::kStorageState->save_error_bits = 0;
-    menus::kStorageDialog->acknowledged_error_bits = s[6] & 0x80 ? 512 : 0;
-    *menus::kCurrentPageSlot = s[0] % 32;  // 30 and 31 lie past the pages
-    *menus::kSelectedItem = s[1] % 12;
+    const Acknowledged& acknowledged = kAcknowledged[(s[6] >> 7) | ((s[2] >> 3) & 3) << 1];
+    menus::kStorageDialog->acknowledged_error_bits = acknowledged.bits;
+    menus::kStorageDialog->save_message_phase = acknowledged.phase;
+    const uint32_t slot = s[0] % 32;  // 30 and 31 lie past the pages
+    *menus::kCurrentPageSlot = slot;
+    // The pause menu's row stays among its six: a seventh would be the dashboard's.
+    const bool pause_menu = slot < 30 && menus::kFrontEndPages[slot].pageId == menus::kPauseMenuPageId;
+    *menus::kSelectedItem = s[1] % (pause_menu ? 6 : 12);
     if (s[0] < 30) menus::kFrontEndPages[s[0] % 30].firstVisible = s[2] % 8;
     constexpr uint32_t kModes[] = {0, 0, 0, 1, 2, 3, 7, 8};
     *menus::kMenuMode = kModes[s[3] % 8];

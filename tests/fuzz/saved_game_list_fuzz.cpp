@@ -43,16 +43,6 @@ uint32_t NoSelection(uint32_t) { return 0; }
 void NoPoll(uint32_t) {}
 uint8_t AlreadyPaused() { return 1; }
 
-// What a content folder's name may be here: 1 to 41 characters a folder name takes.
-bool IsFileName(const std::string& name) {
-  if (name.empty() || name.size() > 41 || name == "." || name == "..") return false;
-  for (const char c : name) {
-    const auto u = static_cast<unsigned char>(c);
-    if (u < 0x20 || u == 0x7F || std::strchr("\\/:*?\"<>|", c) != nullptr) return false;
-  }
-  return true;
-}
-
 bool Terminated(uint32_t address, uint32_t bytes) {
   for (uint32_t i = 0; i < bytes; ++i) {
     if (*vdk::guest::HostOf(address + i) == 0) return true;
@@ -102,7 +92,7 @@ class SavedGameListWorld {
       }
       std::string file(reinterpret_cast<const char*>(data + at), file_length);
       at += file_length;
-      if (!IsFileName(name) || files.count(name) != 0) continue;
+      if (!tavo::fuzz::IsContentFileName(name) || files.count(name) != 0) continue;
       fs::create_directories(saves / name);
       std::ofstream(saves / name / name, std::ios::binary) << file;
       files[name] = file;

@@ -4,8 +4,10 @@
 // error report and debug text, and the heap manager set up as the game's start-up does it.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <ostream>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -19,6 +21,19 @@
 #include "support/guest_test.h"
 
 namespace tavo::engine::memory::test {
+
+// Waits (yielding) until done() holds; false when it has not within the bound. The default
+// bound only keeps a fault from hanging a test that waits on another thread; no timing is
+// asserted.
+template <typename Done>
+bool WaitUntil(Done done, std::chrono::milliseconds bound = std::chrono::seconds(20)) {
+  const auto give_up = std::chrono::steady_clock::now() + bound;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > give_up) return false;
+    std::this_thread::yield();
+  }
+  return true;
+}
 
 struct Report {
   uint16_t fatal_below;

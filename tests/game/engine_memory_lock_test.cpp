@@ -14,18 +14,6 @@
 namespace tavo::engine::memory::test {
 namespace {
 
-// Waits (yielding) until done() holds; false when it has not within the bound. The default
-// bound only keeps a broken lock from hanging the test; no timing is asserted.
-template <typename Done>
-bool WaitUntil(Done done, std::chrono::milliseconds bound = std::chrono::seconds(20)) {
-  const auto give_up = std::chrono::steady_clock::now() + bound;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > give_up) return false;
-    std::this_thread::yield();
-  }
-  return true;
-}
-
 // Threads counted in on the engine memory lock beyond its owner (the section's lock count).
 int32_t Waiters() {
   auto& word = *reinterpret_cast<uint32_t*>(

@@ -2,6 +2,7 @@
 // the file check and the listing.
 //   SaveDataPresent byte 0x8287615C; data file list word 0x82876160; a list is head, tail,
 //   count; an entry is next, previous, owner, name. Loading save name: 256 bytes at 0x82875E18.
+//   The C library's printf writes to the log's "crt" category.
 #include <cstdint>
 #include <string>
 
@@ -10,6 +11,7 @@
 #include "frontend/menus/data_files_api.h"
 #include "frontend/menus/menus_api.h"
 #include "support/guest_test.h"
+#include "support/log_capture.h"
 
 namespace {
 
@@ -129,6 +131,18 @@ TEST_F(DataFilesTest, TheSaveStubsGiveTheirFixedResults) {
   EXPECT_EQ(menus::ReturnFalse(), 0u);
   menus::IgnoreCall();
   menus::IgnoreEngineCall();
+}
+
+// The forward hands its format and arguments to printf unchanged: the formatted text is the
+// C library's output line and its length the result.
+TEST_F(DataFilesTest, TheFormattedPrintForwardPrintsThroughTheCLibrary) {
+  tavo::test::LogCapture log;
+  tavo::test::ScopedLogLevel level(vdk::RegisterLogCategory("crt"), spdlog::level::info);
+  PlantString(kFolder, "%s holds %d saves, %#x left\n");
+  PlantString(kName, "slot1");
+  EXPECT_EQ(menus::ForwardFormattedPrint(kFolder, vdk::guest::VarArgs::FromHost({kName, 3, 0})),
+            30);
+  EXPECT_TRUE(log.Contains("[crt] [info] slot1 holds 3 saves, 0x0 left")) << log.Lines().size();
 }
 
 }  // namespace

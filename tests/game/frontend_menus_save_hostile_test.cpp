@@ -63,10 +63,37 @@ class SaveHostileTest : public VariableFixture {
                      return int32_t{1};
                    });
   }
+  // Doubles of what taking the records applies (the revisit scores, the controller option, the
+  // progress masks, the five volume setters), each call counted in applied_.
+  void CountAppliedRecords() {
+    RegisterDouble(menus::kCommitRevisitScores, [this] { ++applied_; });
+    RegisterDouble(menus::kApplyControllerOption, [this] { ++applied_; });
+    RegisterDouble(tavo::script::queries::kInitProgressMasks, [this] { ++applied_; });
+    for (const auto setter : {tavo::engine::game::kSetMovieAndSoundVolume.kAddress,
+                              tavo::engine::game::kSetVolumeSettingA.kAddress,
+                              tavo::engine::game::kSetVolumeSettingB.kAddress,
+                              tavo::engine::game::kSetVolumeSettingC.kAddress,
+                              tavo::engine::game::kSetVolumeSettingD.kAddress}) {
+      RegisterDouble<void(int32_t)>(setter, [this](int32_t) { ++applied_; });
+    }
+  }
+  // Renames the last record of the two-letter name in the built body to another of two letters;
+  // false when the body holds no such name.
+  bool RenameInBody(uint32_t size, const char* name, const char* other) {
+    uint32_t at = 0;
+    for (uint32_t i = 0; i + 2 < size; ++i) {
+      if (ReadString(kBody + i, 3) == name) at = kBody + i;
+    }
+    if (at == 0) return false;
+    PlantString(at, other);
+    return true;
+  }
   uint32_t Build() {
     for (uint32_t i = 0; i < 4100; i += 4) PlantU32(kBody + i, 0xEEEEEEEE);
     return menus::BuildSaveBody(kBody);
   }
+
+  int applied_ = 0;
 };
 
 // Fourteen text records of 261 bytes and one of 182 fill the 3,836 bytes after the records
@@ -97,16 +124,7 @@ TEST_F(SaveHostileTest, ARecordHeadPastTheBodyIsRefused) {
 // A load replaces exactly the saved variables: one the body does not hold is gone, kept and
 // plain ones stay.
 TEST_F(SaveHostileTest, ALoadRemovesSavedVariablesTheBodyDoesNotHold) {
-  RegisterDouble(menus::kCommitRevisitScores, [] {});
-  RegisterDouble(menus::kApplyControllerOption, [] {});
-  RegisterDouble(tavo::script::queries::kInitProgressMasks, [] {});
-  for (const auto setter : {tavo::engine::game::kSetMovieAndSoundVolume.kAddress,
-                            tavo::engine::game::kSetVolumeSettingA.kAddress,
-                            tavo::engine::game::kSetVolumeSettingB.kAddress,
-                            tavo::engine::game::kSetVolumeSettingC.kAddress,
-                            tavo::engine::game::kSetVolumeSettingD.kAddress}) {
-    RegisterDouble<void(int32_t)>(setter, [](int32_t) {});
-  }
+  CountAppliedRecords();
   Declare("inbody", 3, 1, true, true);
   const uint32_t size = Build();
   Declare("later", 3, 1, true, true);
@@ -218,17 +236,7 @@ TEST_F(SaveHostileTest, AClearingWalkEndsWhereTheListLoops) {
 // and the options are as before, nothing was applied, and a failed read is reported (error bit
 // 0x1 at storage +24). The list is the same nodes in the same order (old first, p last).
 TEST_F(SaveHostileTest, ALoadThePoolCannotHoldLeavesEverythingAsItWas) {
-  int applied = 0;
-  RegisterDouble(menus::kCommitRevisitScores, [&applied] { ++applied; });
-  RegisterDouble(menus::kApplyControllerOption, [&applied] { ++applied; });
-  RegisterDouble(tavo::script::queries::kInitProgressMasks, [&applied] { ++applied; });
-  for (const auto setter : {tavo::engine::game::kSetMovieAndSoundVolume.kAddress,
-                            tavo::engine::game::kSetVolumeSettingA.kAddress,
-                            tavo::engine::game::kSetVolumeSettingB.kAddress,
-                            tavo::engine::game::kSetVolumeSettingC.kAddress,
-                            tavo::engine::game::kSetVolumeSettingD.kAddress}) {
-    RegisterDouble<void(int32_t)>(setter, [&applied](int32_t) { ++applied; });
-  }
+  CountAppliedRecords();
   Declare("p", 3, 1, true, true);
   for (const char* name : {"b0", "b1", "b2", "b3"}) Declare(name, 3, 200, true, true);
   PlantU32(kProgress, 0x11111111);
@@ -264,7 +272,7 @@ TEST_F(SaveHostileTest, ALoadThePoolCannotHoldLeavesEverythingAsItWas) {
   ASSERT_EQ(Find("k0") != 0 && Find("old") != 0, true);
   PlantU32(kProgress, 0x22222222);
   PlantU32(kStorage + 24, 0);
-  applied = 0;
+  applied_ = 0;
 
   EXPECT_EQ(menus::TakeSaveBody(kBody, size, Text(1, "slot")), 0);
 
@@ -283,7 +291,7 @@ TEST_F(SaveHostileTest, ALoadThePoolCannotHoldLeavesEverythingAsItWas) {
   EXPECT_EQ(ReadU8(p + 0x10), 0x13);  // word, kept
   EXPECT_EQ(ReadU32(p + 0x14), 0x77u);
   EXPECT_EQ(ReadU32(kProgress), 0x22222222u);
-  EXPECT_EQ(applied, 0);
+  EXPECT_EQ(applied_, 0);
   EXPECT_EQ(ReadU32(kStorage + 24) & 0x1u, 0x1u);
   // Every block the load took is back in the pool: the room of one single word is left, as
   // before the load, and no more.
@@ -296,16 +304,7 @@ TEST_F(SaveHostileTest, ALoadThePoolCannotHoldLeavesEverythingAsItWas) {
 // One body of four 800-byte arrays, loaded 100 times over the variables it replaces: each load
 // frees the old ones it set aside, so the 131,072-byte pool never fills and every load is taken.
 TEST_F(SaveHostileTest, LoadsOverTheirOwnVariablesGiveBackTheOldBlocks) {
-  RegisterDouble(menus::kCommitRevisitScores, [] {});
-  RegisterDouble(menus::kApplyControllerOption, [] {});
-  RegisterDouble(tavo::script::queries::kInitProgressMasks, [] {});
-  for (const auto setter : {tavo::engine::game::kSetMovieAndSoundVolume.kAddress,
-                            tavo::engine::game::kSetVolumeSettingA.kAddress,
-                            tavo::engine::game::kSetVolumeSettingB.kAddress,
-                            tavo::engine::game::kSetVolumeSettingC.kAddress,
-                            tavo::engine::game::kSetVolumeSettingD.kAddress}) {
-    RegisterDouble<void(int32_t)>(setter, [](int32_t) {});
-  }
+  CountAppliedRecords();
   for (const char* name : {"b0", "b1", "b2", "b3"}) Declare(name, 3, 200, true, true);
   Declare("k", 3, 1, true, false);
   const uint32_t size = Build();
@@ -320,29 +319,14 @@ TEST_F(SaveHostileTest, LoadsOverTheirOwnVariablesGiveBackTheOldBlocks) {
 // replaced and the later record replaces the earlier, so one variable of that name is left, saved,
 // with the later record's value, at the list's tail.
 TEST_F(SaveHostileTest, ANameTwiceInOneBodyLeavesTheLaterRecord) {
-  RegisterDouble(menus::kCommitRevisitScores, [] {});
-  RegisterDouble(menus::kApplyControllerOption, [] {});
-  RegisterDouble(tavo::script::queries::kInitProgressMasks, [] {});
-  for (const auto setter : {tavo::engine::game::kSetMovieAndSoundVolume.kAddress,
-                            tavo::engine::game::kSetVolumeSettingA.kAddress,
-                            tavo::engine::game::kSetVolumeSettingB.kAddress,
-                            tavo::engine::game::kSetVolumeSettingC.kAddress,
-                            tavo::engine::game::kSetVolumeSettingD.kAddress}) {
-    RegisterDouble<void(int32_t)>(setter, [](int32_t) {});
-  }
+  CountAppliedRecords();
   Declare("xa", 3, 1, true, true);
   Set("xa", 0, Value(6, 0x101));
   Declare("xb", 3, 1, true, true);
   Set("xb", 0, Value(6, 0x202));
   const uint32_t size = Build();
   // The second record's name "xb" becomes "xa".
-  uint32_t at = 0;
-  for (uint32_t i = 0; i + 2 < size; ++i) {
-    if (ReadU8(kBody + i) == 'x' && ReadU8(kBody + i + 1) == 'b' && ReadU8(kBody + i + 2) == 0)
-      at = kBody + i;
-  }
-  ASSERT_NE(at, 0u);
-  PlantU8(at + 1, 'a');
+  ASSERT_TRUE(RenameInBody(size, "xb", "xa"));
   menus::ClearProgressAndVariables();
   Declare("first", 3, 1, true, false);
   Declare("XA", 3, 1, true, false);
@@ -366,13 +350,7 @@ TEST_F(SaveHostileTest, AFailedLoadWithANameTwiceFreesTheReplacedRecordOnce) {
   Declare("pb", 3, 200, true, true);
   for (const char* name : {"b1", "b2", "b3"}) Declare(name, 3, 200, true, true);
   const uint32_t size = Build();
-  uint32_t at = 0;
-  for (uint32_t i = 0; i + 2 < size; ++i) {
-    if (ReadU8(kBody + i) == 'p' && ReadU8(kBody + i + 1) == 'b' && ReadU8(kBody + i + 2) == 0)
-      at = kBody + i;
-  }
-  ASSERT_NE(at, 0u);
-  PlantU8(at + 1, 'a');
+  ASSERT_TRUE(RenameInBody(size, "pb", "pa"));
   menus::ClearProgressAndVariables();
   Declare("PA", 3, 1, true, false);
   Set("PA", 0, Value(6, 0x55));

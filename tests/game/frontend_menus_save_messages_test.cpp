@@ -1,12 +1,18 @@
 // The save errors through their in-game messages: which text each pending code shows (by the
 // order of the message table and the page shown), its arguments, what accepting it acknowledges,
 // the pause around it, the two-choice question, the fallback for a code outside the table, the
-// timed saving notice, the choice panel's cursor and the panel text's wrap inside its buffer.
+// timed saving notice, the choice panel's cursor, the panel text's wrap inside its buffer, and
+// codes reported and acknowledged on two threads at once.
+#include <atomic>
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include <vdk/guest/atomic.h>
+#include <vdkruntime/guest_thread_scope.h>
 
 #include "engine/game/game_api.h"
 #include "engine/game/game_records.h"
@@ -296,10 +302,13 @@ TEST_F(SaveMessagesTest, NothingRunsBeforeTheUserIsBoundAndAcknowledgingAllResum
   Report(0x1, "S");
   EXPECT_EQ(Frame(43), "");
   EXPECT_EQ(ReadU32(kErrorBits), 1u);
+  // Codes were pending: the acknowledgement leaves the latch as it was, though none is left.
+  PlantU8(kLatch, 0);
   menus::AcknowledgeSaveErrors(0xFFFFFFFF);
   EXPECT_EQ(ReadU32(kErrorBits), 0u);
   EXPECT_EQ(paused_, 0u);
   EXPECT_EQ(ReadU32(kAcknowledged), 0xFFFFFFFFu);
+  EXPECT_EQ(ReadU8(kLatch), 0u);
   // With nothing pending the acknowledgement sets the latch.
   PlantU8(kLatch, 0);
   menus::AcknowledgeSaveErrors(4);
@@ -375,9 +384,49 @@ TEST_F(SaveMessagesTest, TheWrapStaysInsideItsBuffer) {
     menus::WrapPanelText(kBuffer, c.capacity);
     EXPECT_EQ(ReadString(kBuffer, c.capacity), c.wrapped);
     for (uint32_t i = c.capacity; i < 64; ++i) {
-      if (i > c.text.size()) EXPECT_EQ(ReadU8(kBuffer + i), 0xEEu) << i;
+      if (i > c.text.size()) {
+        EXPECT_EQ(ReadU8(kBuffer + i), 0xEEu) << i;
+      }
     }
   }
+}
+
+// The storage worker and the main thread report and acknowledge codes at the same time, each a
+// code of its own: after every step of a thread its own bit is as that step left it (the other
+// thread's steps neither lose it nor bring it back), and the last reports leave exactly both.
+TEST_F(SaveMessagesTest, CodesReportedAndAcknowledgedOnTwoThreadsAreNeverLost) {
+  RegisterDouble(tavo::engine::game::kIsGamePaused, []() -> uint8_t { return 1; });
+  PlantU32(kErrorBits, 0);
+  constexpr int kRounds = 200000;
+  std::atomic<int> started{0};
+  auto run = [&started](uint32_t code) {
+    vdk::be_u32& bits = *vdk::GuestPtr<vdk::be_u32>(kErrorBits);
+    started.fetch_add(1);
+    while (started.load() < 2) std::this_thread::yield();
+    int wrong = 0;
+    for (int i = 0; i < kRounds; ++i) {
+      menus::ReportSaveError(code, 0);
+      if ((vdk::guest::LoadAcquire(bits) & code) == 0) ++wrong;
+      menus::AcknowledgeSaveErrors(code);
+      if ((vdk::guest::LoadAcquire(bits) & code) != 0) ++wrong;
+    }
+    menus::ReportSaveError(code, 0);
+    return wrong;
+  };
+  int worker_wrong = -1;
+  std::thread worker([&] {
+    vdk::runtime::GuestThreadScope guest;
+    if (!guest.ok()) {
+      started.fetch_add(1);  // the main thread runs alone; worker_wrong stays -1
+      return;
+    }
+    worker_wrong = run(0x40);
+  });
+  const int main_wrong = run(0x1);
+  worker.join();
+  EXPECT_EQ(main_wrong, 0);
+  EXPECT_EQ(worker_wrong, 0);
+  EXPECT_EQ(ReadU32(kErrorBits), 0x41u);
 }
 
 }  // namespace

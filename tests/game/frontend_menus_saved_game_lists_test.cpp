@@ -8,14 +8,12 @@
 #include <gtest/gtest.h>
 
 #include <vdkruntime/files/file_system.h>
-#include <vdkruntime/heap/allocation.h>
 #include <vdkruntime/system/content.h>
 #include <vdkruntime/system/enumerator.h>
 
-#include "engine/memory/memory_api.h"
 #include "frontend/menus/menus_api.h"
+#include "game/frontend_heap_allocator_fixture.h"
 #include "platform/files_temp_tree.h"
-#include "support/guest_test.h"
 
 namespace {
 
@@ -50,19 +48,10 @@ std::string Be32(uint32_t v) {
           static_cast<char>(v)};
 }
 
-class SavedGameListsTest : public GuestTest {
+class SavedGameListsTest : public tavo::test::HeapAllocatorTest {
  protected:
   void SetUp() override {
-    GuestTest::SetUp();
-    StartCheckingHeaps(4);
-    InstallRegisteredFunctions();
-    RegisterDouble(tavo::engine::memory::kEngineAlloc,
-                   [](uint32_t size, uint32_t) { return vdk::crt::Malloc(size); });
-    RegisterDouble(tavo::engine::memory::kEngineFree,
-                   [](vdk::GuestPtr<vdk::be_u32> block, uint32_t) {
-                     vdk::crt::Free(*block);
-                     *block = 0;
-                   });
+    HeapAllocatorTest::SetUp();
     RegisterDouble(menus::kStartStorageDeviceSelection, [](uint32_t) { return uint32_t{0}; });
     sys::ResetContentForTesting();
     vdk::files::FileSystem::Get().Configure(tree_.Roots());
@@ -76,8 +65,7 @@ class SavedGameListsTest : public GuestTest {
     menus::FreeSaveSlotList();
     sys::ResetContentForTesting();
     vdk::files::FileSystem::Get().Configure({});
-    StopCheckingHeaps();
-    GuestTest::TearDown();
+    HeapAllocatorTest::TearDown();
   }
   // A save content of that file name holding the file ("AAAA", the size, the body).
   void PlantSave(const std::string& name, const std::string& body, const char* magic = "AAAA") {

@@ -1,10 +1,14 @@
 // The script variables through their entries: the declaration letters, the value-type map, the
 // list's links, set and get of every type, the bounds, the pool running out, and the clearing
-// routines. Layouts in frontend_menus_variable_fixture.h.
+// routines, the blocks' zero fill, and the pool's span with the text lengths measured in it.
+// Layouts in frontend_menus_variable_fixture.h.
 #include <bit>
 #include <cstdint>
+#include <string>
 
 #include <gtest/gtest.h>
+
+#include <vdk/guest/held.h>
 
 #include "frontend/menus/menus_api.h"
 #include "frontend/menus/script_variables_api.h"
@@ -229,6 +233,72 @@ TEST_F(ScriptVariablesTest, ReleasingThePoolEmptiesTheList) {
   Declare("b", 3, 4, false, false);
   EXPECT_NE(Find("b"), 0u);
   EXPECT_EQ(ReadU32(kList + 8), 1u);
+}
+
+// A declaration's blocks are zero-filled, also where the blocks of a deleted variable were.
+TEST_F(ScriptVariablesTest, DeclaredBlocksAreZeroFilledWhereFreedBlocksWere) {
+  Declare("w", 3, 8, false, false);
+  for (uint32_t i = 0; i < 8; ++i) Set("w", i, Value(6, 0xFFFFFFFF));
+  menus::kDeleteScriptVariableByName(Text(1, "w"));
+  ASSERT_EQ(Find("w"), 0u);
+  Declare("W", 3, 8, false, false);
+  for (uint32_t i = 0; i < 8; ++i) {
+    Value(99, 0xDEAD);
+    menus::GetScriptVariableElement(Text(1, "W"), i, kValue);
+    EXPECT_EQ(ReadU32(kValue), 0u) << i;
+  }
+}
+
+// The pool's span holds a range only whole inside it; a text that starts in it is measured there
+// and, when it runs past the span's end, on through committed memory, never past it.
+TEST_F(ScriptVariablesTest, ThePoolSpanHoldsWholeRangesAndMeasuresTextsPastItsEnd) {
+  constexpr uint32_t kSpan = 0x82F18000;  // a 16-byte span of scratch memory
+  ASSERT_TRUE(vdk::guest::HoldsBytes(kSpan - 0x100, 0x200));
+  const menus::VariablePoolSpan span{kSpan, kSpan + 15};
+  struct Range {
+    uint32_t address, bytes;
+    bool held;
+  };
+  const Range ranges[] = {{kSpan, 16, true},       {kSpan, 17, false},     {kSpan + 15, 1, true},
+                          {kSpan + 15, 2, false},  {kSpan + 8, 8, true},   {kSpan + 9, 8, false},
+                          {kSpan - 1, 1, false},   {kSpan + 16, 1, false}, {0xFFFFFFFF, 1, false}};
+  for (const Range& r : ranges) {
+    EXPECT_EQ(span.Holds(r.address, r.bytes), r.held) << std::hex << r.address << " " << r.bytes;
+  }
+  EXPECT_FALSE(menus::VariablePoolSpan{}.Holds(kSpan, 1));
+
+  struct Text {
+    uint32_t offset;  // from the span's start
+    const char* bytes;
+    uint32_t bound;
+    int32_t length;
+  };
+  const Text texts[] = {
+      {0, "abc", 255, 3},
+      {0, "abc", 4, 3},
+      {0, "abc", 3, -1},
+      {12, "abcdef", 255, 6},                 // the zero lies past the span's end
+      {0, "0123456789abcdefghij", 255, 20},   // so do sixteen of its bytes
+      {0, "0123456789abcdefghij", 16, -1},
+      {0, "0123456789abcdefghij", 21, 20},
+      {0x40, "xy", 255, 2},                   // outside the span
+  };
+  for (const Text& t : texts) {
+    PlantString(kSpan + t.offset, t.bytes);
+    EXPECT_EQ(menus::PooledTextLength(span, kSpan + t.offset, t.bound), t.length)
+        << t.offset << " " << t.bytes << " " << t.bound;
+  }
+
+  // A span that ends where committed memory ends, holding a text with no zero: -1, and nothing
+  // is read past the end.
+  uint32_t edge = kSpan;
+  while (vdk::guest::HoldsBytes(edge, 0x1000)) edge += 0x1000;
+  ASSERT_TRUE(vdk::guest::HoldsBytes(edge - 16, 16));
+  ASSERT_FALSE(vdk::guest::HoldsBytes(edge - 16, 17));
+  for (uint32_t i = 16; i > 0; --i) PlantU8(edge - i, 'e');
+  const menus::VariablePoolSpan at_edge{edge - 16, edge - 1};
+  EXPECT_EQ(menus::PooledTextLength(at_edge, edge - 4, 255), -1);
+  EXPECT_EQ(menus::PooledTextLength(at_edge, edge - 4, 4), -1);
 }
 
 }  // namespace

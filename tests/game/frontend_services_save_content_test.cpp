@@ -13,19 +13,17 @@
 
 #include <vdkruntime/files/file_system.h>
 #include <vdkruntime/guest_thread_scope.h>
-#include <vdkruntime/heap/allocation.h>
 #include <vdkruntime/kernel/exports_time.h>
 #include <vdkruntime/system/content.h>
 
 #include "engine/game/game_api.h"
 #include "engine/game/pause_api.h"
-#include "engine/memory/memory_api.h"
 #include "frontend/menus/storage_api.h"
 #include "frontend/services/save_content_api.h"
 #include "frontend/services/signin_api.h"
+#include "game/frontend_heap_allocator_fixture.h"
 #include "platform/files_temp_tree.h"
 #include "script/input/controls_api.h"
-#include "support/guest_test.h"
 
 namespace {
 
@@ -58,20 +56,10 @@ constexpr uint32_t kWide = 0x82A05000;
 constexpr uint32_t kNarrow = 0x82A05400;
 constexpr uint32_t kPicture = 0x82A10000;
 
-class SaveContentTest : public GuestTest {
+class SaveContentTest : public tavo::test::HeapAllocatorTest {
  protected:
   void SetUp() override {
-    GuestTest::SetUp();
-    StartCheckingHeaps(4);
-    InstallRegisteredFunctions();
-    RegisterDouble(tavo::engine::memory::kEngineAlloc,
-                   [](uint32_t size, uint32_t) { return vdk::crt::Malloc(size); });
-    RegisterDouble(tavo::engine::memory::kEngineFree,
-                   [this](vdk::GuestPtr<vdk::be_u32> block, uint32_t) {
-                     vdk::crt::Free(*block);
-                     *block = 0;
-                     ++frees_;
-                   });
+    HeapAllocatorTest::SetUp();
     RegisterDouble(tavo::script::input::kPollInput, [](uint32_t) {});
     RegisterDouble(tavo::engine::game::kIsGamePaused, [this]() -> uint8_t { return paused_; });
     RegisterDouble(tavo::engine::game::kPauseGame, [this]() {
@@ -90,8 +78,7 @@ class SaveContentTest : public GuestTest {
     services::SetSignInConsole({});
     sys::ResetContentForTesting();
     vdk::files::FileSystem::Get().Configure({});
-    StopCheckingHeaps();
-    GuestTest::TearDown();
+    HeapAllocatorTest::TearDown();
   }
   void SetFreeBytes(uint64_t free_bytes) {
     sys::SetDeviceSpaceForTesting(sys::DeviceSpace{1ull << 36, free_bytes});
@@ -131,7 +118,6 @@ class SaveContentTest : public GuestTest {
 
   tavo::test::TempTree tree_;
   uint32_t signed_in_ = 1;
-  int frees_ = 0;
   uint8_t paused_ = 0;
   int pauses_ = 0;
 };
@@ -425,12 +411,12 @@ TEST_F(SaveContentTest, ProbeLoadsIntoABlockOfItsOwn) {
   PlantString(kName, "SAVE0");
   services::BuildSaveContentPath(kPath, kName);
   EXPECT_TRUE(services::ProbeSaveGameContent(kPath));
-  EXPECT_EQ(frees_, 1);
+  EXPECT_EQ(engine_frees_, 1);
   PlantPackage("BIG", Header(4097) + std::string(4097, 'b'));
   PlantString(kName, "BIG");
   services::BuildSaveContentPath(kPath, kName);
   EXPECT_FALSE(services::ProbeSaveGameContent(kPath));
-  EXPECT_EQ(frees_, 2);
+  EXPECT_EQ(engine_frees_, 2);
 }
 
 TEST_F(SaveContentTest, ThePictureIsAPackageOfItsOwn) {

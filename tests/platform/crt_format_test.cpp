@@ -1,5 +1,5 @@
 // The printf family over guest varargs: the console's format syntax and results, arguments in
-// registers, stack slots and guest va_lists, and the bounded forms.
+// registers, stack slots and guest va_lists, the bounded forms and printf's output to the log.
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -14,6 +14,7 @@
 #include <vdkruntime/crt/format.h>
 
 #include "support/guest_test.h"
+#include "support/log_capture.h"
 
 namespace {
 
@@ -214,6 +215,37 @@ TEST_F(CrtFormatTest, HugeWidthsPadWithoutHostBuffers) {
   GuestVarArgs big = GuestVarArgs::FromSlots({0x7FFFFFFF, 1});
   EXPECT_EQ(FormatToBufferN(kBuffer, 3, kFormat, big), -1);
   EXPECT_EQ(ReadString(kBuffer), "   X");
+}
+
+// printf's text is one info line of the "crt" category, without its final line feeds; an empty
+// text writes no line; the result is the count of characters produced.
+TEST_F(CrtFormatTest, PrintfWritesItsTextAsALogLine) {
+  tavo::test::ScopedLogLevel level(vdk::RegisterLogCategory("crt"), spdlog::level::info);
+  struct Case {
+    const char* format;
+    int32_t result;
+    std::vector<std::string> lines;
+  };
+  const std::vector<Case> cases = {
+      {"%s=%03d\n", 10, {"[crt] [info] hello=007"}},
+      {"two\nlines\r\n\n", 12, {"[crt] [info] two\nlines"}},
+      {"", 0, {}},
+      {"\n", 1, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.format);
+    tavo::test::LogCapture log;
+    PlantString(kFormat, c.format);
+    GuestVarArgs args = GuestVarArgs::FromHost({kHello, 7});
+    EXPECT_EQ(FormatToOutput(kFormat, args), c.result);
+    std::vector<std::string> lines;
+    for (const std::string& line : log.Lines()) {
+      if (line.starts_with("[crt]")) lines.push_back(line);
+    }
+    EXPECT_EQ(lines, c.lines);
+  }
+  GuestVarArgs none = GuestVarArgs::FromHost({});
+  EXPECT_EQ(FormatToOutput(0, none), -1);
 }
 
 }  // namespace

@@ -441,6 +441,15 @@ std::string FormatToString(uint32_t format, GuestVarArgs& args, uint64_t* produc
   return std::move(sink.text_);
 }
 
+int32_t FormatToOutput(uint32_t format, GuestVarArgs& args) {
+  if (format == 0) return -1;
+  uint64_t produced = 0;
+  std::string text = FormatToString(format, args, &produced);
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  if (!text.empty()) VDK_LOG_INFO(detail::CrtLog(), "{}", text);
+  return ClampCount(produced);
+}
+
 int32_t FormatToBuffer(uint32_t buffer, uint32_t format, GuestVarArgs& args) {
   uint8_t* base = guest::Base();
   GuestBufferSink sink(base, buffer, UINT64_MAX);

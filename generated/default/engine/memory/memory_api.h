@@ -9,6 +9,7 @@
 #include <vdk/guest/be.h>
 #include <vdk/guest/entry.h>
 #include <vdk/guest/pointer.h>
+#include <vdkruntime/kernel/threads_safe_point.h>
 
 #include "engine/memory/memory_records.h"
 
@@ -104,6 +105,26 @@ void SetAllocSlot(uint8_t heap, uint8_t pool, uint8_t slot);
 uint32_t SlotAlloc(uint32_t size, uint8_t slot);
 void SlotFree(uint32_t block, uint8_t slot);
 uint32_t SlotResize(uint32_t block, uint32_t size, uint8_t slot);
+// Allocations and frees in one pool of a heap under one hold of the heap lock, for a caller that
+// makes many in a row: the blocks the pool's allocator would give and take one by one, without a
+// lock round each. Other threads that allocate wait while a run lasts: a run is short and bounded,
+// its holder waits on nothing, and a suspension of the holder stops it only after the run (a
+// thread that suspends another and then allocates, as the loading frames do with the main thread,
+// must not find the lock kept by the thread it stopped). A heap or pool that does not exist hands
+// out nothing.
+class PoolRun {
+ public:
+  PoolRun(uint8_t heap, uint8_t pool);
+  ~PoolRun();
+  PoolRun(const PoolRun&) = delete;
+  PoolRun& operator=(const PoolRun&) = delete;
+  uint32_t Alloc(uint32_t size);
+  void Free(uint32_t block);
+
+ private:
+  vdk::kernel::NoSuspendScope no_suspend_;  // taken before the lock, left after it
+  vdk::GuestPtr<PoolRecord> record_;
+};
 
 // ---- Data the script built-ins write
 

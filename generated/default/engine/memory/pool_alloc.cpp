@@ -1,5 +1,5 @@
-// Allocation from and return to linear and free-list pools, the exhaustion report switch and the
-// pool extent.
+// Allocation from and return to linear and free-list pools (one block at a time, or a run of them
+// under one hold of the heap lock), the exhaustion report switch and the pool extent.
 #include <algorithm>
 
 #include "engine/memory/memory_internal.h"
@@ -80,14 +80,11 @@ uint32_t FreeListAlloc(PoolRecord& pool, uint64_t need, uint32_t start, uint32_t
   return 0;
 }
 
-}  // namespace
+// The lock of a caller's run, which holds the heap lock already.
+struct HeldByRun {};
 
-uint32_t PoolAlloc(uint32_t size, uint8_t slot) {
-  vdk::guest::Enter<"PoolAlloc">();
-  return AllocFromPool(SlotPool(slot), size);
-}
-
-uint32_t AllocFromPool(vdk::GuestPtr<PoolRecord> record, uint32_t size) {
+template <typename Lock>
+uint32_t AllocIn(vdk::GuestPtr<PoolRecord> record, uint32_t size) {
   if (size == 0 || !record) return 0;
   // A pool's start, kind and header are set when it is created and stay while it is used:
   // read before the lock, so that only the allocation state is read under it.
@@ -98,23 +95,19 @@ uint32_t AllocFromPool(vdk::GuestPtr<PoolRecord> record, uint32_t size) {
     const uint32_t start = pool.start;
     const uint32_t last = pool.last;
     uint8_t* const base = vdk::guest::Base();
-    HeapLockScope lock;
+    [[maybe_unused]] const Lock lock{};
     return FreeListAlloc(pool, need, start, last, base);
   }
   const LinearPoolHeader& header = vdk::guest::At<LinearPoolHeader>(pool.start);
   const uint32_t alignment = header.alignment;
   const uint8_t flags = header.flags;
   const uint64_t rounded = RoundUp(size, alignment != 0 ? alignment : 1);
-  HeapLockScope lock;
+  [[maybe_unused]] const Lock lock{};
   return LinearAlloc(pool, rounded, flags);
 }
 
-void PoolFree(uint32_t block, uint8_t slot) {
-  vdk::guest::Enter<"PoolFree">();
-  FreeToPool(SlotPool(slot), block);
-}
-
-void FreeToPool(vdk::GuestPtr<PoolRecord> record, uint32_t block) {
+template <typename Lock>
+void FreeIn(vdk::GuestPtr<PoolRecord> record, uint32_t block) {
   if (!record || !IsUsed(*record)) return;
   PoolRecord& pool = *record;
   if (IsLinear(pool)) {
@@ -125,7 +118,7 @@ void FreeToPool(vdk::GuestPtr<PoolRecord> record, uint32_t block) {
   // A block of another pool (freed through the wrong slot) would corrupt this pool's list.
   if (block < kChunkHeaderBytes || !ChunkInPool(pool, chunk)) return;
   uint8_t* const base = vdk::guest::Base();
-  HeapLockScope lock;
+  [[maybe_unused]] const Lock lock{};
   uint32_t prev = 0;
   uint32_t next = pool.first_free;
   while (next != 0 && next < block) {
@@ -158,6 +151,42 @@ void FreeToPool(vdk::GuestPtr<PoolRecord> record, uint32_t block) {
   } else {
     below.next = chunk;
   }
+}
+
+}  // namespace
+
+uint32_t PoolAlloc(uint32_t size, uint8_t slot) {
+  vdk::guest::Enter<"PoolAlloc">();
+  return AllocFromPool(SlotPool(slot), size);
+}
+
+uint32_t AllocFromPool(vdk::GuestPtr<PoolRecord> record, uint32_t size) {
+  return AllocIn<HeapLockScope>(record, size);
+}
+
+void PoolFree(uint32_t block, uint8_t slot) {
+  vdk::guest::Enter<"PoolFree">();
+  FreeToPool(SlotPool(slot), block);
+}
+
+void FreeToPool(vdk::GuestPtr<PoolRecord> record, uint32_t block) {
+  FreeIn<HeapLockScope>(record, block);
+}
+
+PoolRun::PoolRun(uint8_t heap, uint8_t pool) : record_(PoolRecordOf(heap, pool)) {
+  vdk::kernel::EnterCriticalSection(kHeapLock);
+}
+
+PoolRun::~PoolRun() {
+  vdk::kernel::LeaveCriticalSection(kHeapLock);
+}
+
+uint32_t PoolRun::Alloc(uint32_t size) {
+  return AllocIn<HeldByRun>(record_, size);
+}
+
+void PoolRun::Free(uint32_t block) {
+  FreeIn<HeldByRun>(record_, block);
 }
 
 uint32_t GetPoolExtent(uint8_t heap, uint8_t pool) {

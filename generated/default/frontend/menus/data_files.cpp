@@ -7,6 +7,7 @@
 
 #include <vdk/guest/guest.h>
 #include <vdk/guest/strings.h>
+#include <vdkruntime/crt/format.h>
 #include <vdkruntime/files/stdio.h>
 
 #include "frontend/menus/data_files_api.h"
@@ -156,5 +157,10 @@ uint32_t ReturnFalse() {
 }
 void IgnoreCall() {}
 void IgnoreEngineCall() {}
+
+int32_t ForwardFormattedPrint(uint32_t format, vdk::guest::VarArgs args) {
+  vdk::guest::Enter<"ForwardFormattedPrint">();
+  return vdk::crt::FormatToOutput(format, args);
+}
 
 }  // namespace tavo::frontend::menus

@@ -1,9 +1,11 @@
 // The data folder's plain-file services without an address (the entries are in menus_api.h):
-// the file list's count and names for the scripts, the 224-byte record file reader and the save
-// stubs' fixed results.
+// the file list's count and names for the scripts, the 224-byte record file reader, the save
+// stubs' fixed results and the forward to the C library's printf.
 #pragma once
 
 #include <cstdint>
+
+#include <vdk/guest/varargs.h>
 
 namespace tavo::frontend::menus {
 
@@ -24,5 +26,7 @@ uint32_t ReturnTrueB();
 uint32_t ReturnFalse();
 void IgnoreCall();
 void IgnoreEngineCall();
+// Passes the format and its arguments unchanged to the C library's printf; returns its result.
+int32_t ForwardFormattedPrint(uint32_t format, vdk::guest::VarArgs args);
 
 }  // namespace tavo::frontend::menus

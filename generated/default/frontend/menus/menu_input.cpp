@@ -1,5 +1,6 @@
 // The front end's menu input: the gate (acknowledged save errors, a progress commit, the save-slot
 // thumbnails), then at most one pressed control turned into one menu action per frame.
+#include <vdk/guest/atomic.h>
 #include <vdk/guest/guest.h>
 #include <vdkruntime/input/input_exports.h>
 #include <vdkruntime/input/input_system.h>
@@ -116,7 +117,7 @@ void DispatchControls() {
 
 uint32_t UpdateMenuGate() {
   vdk::guest::Enter<"UpdateMenuGate">();
-  if (kStorageState->save_error_bits != 0) {
+  if (vdk::guest::LoadAcquire(kStorageState->save_error_bits) != 0) {
     ui::kHighlightPulse->enabled = 0;
     return 0;
   }

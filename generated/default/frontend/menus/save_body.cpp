@@ -35,14 +35,14 @@ uint8_t ByteAt(uint32_t address) {
 }
 
 // The text's length up to the bound, or -1 when it is longer or not in guest memory.
-int32_t StoredLength(uint32_t text) {
-  return GuestTextLength(text, kMaxStoredLength + 1);
+int32_t StoredLength(const VariablePoolSpan& pool, uint32_t text) {
+  return PooledTextLength(pool, text, kMaxStoredLength + 1);
 }
 
 // The body being written: bytes go in only while the whole item fits.
 class BodyWriter {
  public:
-  explicit BodyWriter(uint32_t buffer) : buffer_(buffer) {}
+  BodyWriter(uint32_t buffer, const VariablePoolSpan& pool) : buffer_(buffer), pool_(pool) {}
   uint32_t size() const { return used_; }
   uint32_t room() const { return kSaveBodyCapacity - used_; }
   void Byte(uint8_t value) { vdk::guest::At<vdk::be_u8>(buffer_ + used_++) = value; }
@@ -55,7 +55,7 @@ class BodyWriter {
   }
   // The bytes where guest memory holds them, zeros where it does not (storage never set).
   void BytesOrZeros(uint32_t from, uint32_t count, bool known) {
-    if (known || Readable(from, count))
+    if (known || pool_.Readable(from, count))
       Bytes(from, count);
     else
       Zeros(count);
@@ -63,25 +63,26 @@ class BodyWriter {
 
  private:
   uint32_t buffer_;
+  VariablePoolSpan pool_;
   uint32_t used_ = 0;
 };
 
 // A text element as stored: its length with the zero (a missing or unreadable text is the empty
 // text, a longer one is cut to what one length byte can say).
-uint32_t TextBytes(uint32_t text) {
-  const int32_t length = text != 0 ? StoredLength(text) : 0;
+uint32_t TextBytes(const VariablePoolSpan& pool, uint32_t text) {
+  const int32_t length = text != 0 ? StoredLength(pool, text) : 0;
   return (length < 0 ? kMaxStoredLength : static_cast<uint32_t>(length)) + 1;
 }
 
 // The address of element i's block (vector or text) of the variable.
-uint32_t ElementWord(VariablePtr variable, uint32_t i) {
+uint32_t ElementWord(const VariablePoolSpan& pool, VariablePtr variable, uint32_t i) {
   if (variable->count == 1) return variable->value;
   const uint32_t cell = variable->value + 4 * i;
-  return Readable(cell, 4) ? uint32_t{vdk::guest::At<vdk::be_u32>(cell)} : 0u;
+  return pool.Readable(cell, 4) ? uint32_t{vdk::guest::At<vdk::be_u32>(cell)} : 0u;
 }
 
 // The value bytes the variable takes in the body.
-uint32_t ValueBytes(VariablePtr variable) {
+uint32_t ValueBytes(const VariablePoolSpan& pool, VariablePtr variable) {
   const uint8_t type = variable->flags & kVariableTypeMask;
   const uint32_t count = variable->count;
   switch (type) {
@@ -94,7 +95,7 @@ uint32_t ValueBytes(VariablePtr variable) {
       return kVectorBytes * count;
     case kVariableText: {
       uint32_t bytes = 0;
-      for (uint32_t i = 0; i < count; ++i) bytes += 1 + TextBytes(ElementWord(variable, i));
+      for (uint32_t i = 0; i < count; ++i) bytes += 1 + TextBytes(pool, ElementWord(pool, variable, i));
       return bytes;
     }
     default:
@@ -113,7 +114,7 @@ bool IsScalarType(uint8_t type) {
   return type >= kVariableByte && type <= kVariableFloat;
 }
 
-void WriteValue(BodyWriter& out, VariablePtr variable) {
+void WriteValue(BodyWriter& out, const VariablePoolSpan& pool, VariablePtr variable) {
   const uint8_t type = variable->flags & kVariableTypeMask;
   const uint32_t count = variable->count;
   switch (type) {
@@ -125,12 +126,13 @@ void WriteValue(BodyWriter& out, VariablePtr variable) {
       return;
     }
     case kVariableVector:
-      for (uint32_t i = 0; i < count; ++i) out.BytesOrZeros(ElementWord(variable, i), kVectorBytes, false);
+      for (uint32_t i = 0; i < count; ++i)
+        out.BytesOrZeros(ElementWord(pool, variable, i), kVectorBytes, false);
       return;
     case kVariableText:
       for (uint32_t i = 0; i < count; ++i) {
-        const uint32_t text = ElementWord(variable, i);
-        const uint32_t bytes = TextBytes(text);
+        const uint32_t text = ElementWord(pool, variable, i);
+        const uint32_t bytes = TextBytes(pool, text);
         out.Byte(static_cast<uint8_t>(bytes));
         if (bytes > 1) out.Bytes(text, bytes - 1);
         out.Byte(0);
@@ -209,18 +211,19 @@ bool ReadRecord(BodyReader& in, uint8_t name_bytes, RecordHead& head) {
 }
 
 // A new pool block holding the bytes; 0 when the pool is full.
-uint32_t CopyToPool(uint32_t from, uint32_t bytes) {
-  const uint32_t block = AllocVariableStorage(bytes);
+uint32_t CopyToPool(const VariablePoolSpan& pool, uint32_t from, uint32_t bytes) {
+  const uint32_t block = AllocVariableStorage(pool, bytes);
   if (block != 0) vdk::crt::Memcpy(block, from, bytes);
   return block;
 }
 
 // Declares the record's variable (kept and saved) and fills it from the body; false when the
 // pool could not hold the variable or one of its blocks.
-bool TakeRecord(const RecordHead& head, ListedVariableNames& listed, SetAsideVariables* aside) {
+bool TakeRecord(const RecordHead& head, ListedVariableNames& listed, SetAsideVariables* aside,
+                const VariablePoolRun& run) {
   const uint8_t type = head.flags & kVariableTypeMask;
   const VariablePtr variable(
-      DeclareScriptVariableNode(head.name, type, head.count, 1, 1, &listed, aside));
+      DeclareScriptVariableNode(head.name, type, head.count, 1, 1, &listed, aside, &run));
   if (!variable) return false;
   const uint32_t count = head.count;
   uint32_t at = head.value;
@@ -236,7 +239,7 @@ bool TakeRecord(const RecordHead& head, ListedVariableNames& listed, SetAsideVar
       for (uint32_t i = 0; i < count; ++i) {
         uint32_t bytes = kVectorBytes;
         if (type == kVariableText) bytes = ByteAt(at++);
-        const uint32_t block = CopyToPool(at, bytes);
+        const uint32_t block = CopyToPool(run.pool(), at, bytes);
         if (block == 0) return false;
         at += bytes;
         if (count == 1)
@@ -254,27 +257,28 @@ bool TakeRecord(const RecordHead& head, ListedVariableNames& listed, SetAsideVar
 
 uint32_t BuildSaveBody(uint32_t buffer) {
   vdk::guest::Enter<"BuildSaveBody">();
-  BodyWriter out(buffer);
+  const VariablePoolSpan pool = CurrentVariablePool();
+  BodyWriter out(buffer, pool);
   out.Bytes(kProgressRecord.address(), kSavedProgressBytes);
   out.Bytes(kOptionsRecord.address(), sizeof(OptionsRecord));
   uint32_t node = kScriptVariables->head;
-  for (uint32_t i = 0; i < kMaxVariables && Readable(node, sizeof(ScriptVariable)); ++i) {
+  for (uint32_t i = 0; i < kMaxVariables && pool.Readable(node, sizeof(ScriptVariable)); ++i) {
     const VariablePtr variable(node);
     node = variable->next;
     if ((variable->flags & kVariableSavedBit) == 0) continue;
     // A variable of no known type has no value to keep, and a reader refuses its record.
     const uint8_t type = variable->flags & kVariableTypeMask;
     if (type < kVariableByte || type > kVariableText) continue;
-    const int32_t name_length = StoredLength(variable->name);
+    const int32_t name_length = StoredLength(pool, variable->name);
     if (name_length < 0) continue;  // a name one length byte cannot say is not saved
     const uint32_t name_bytes = static_cast<uint32_t>(name_length) + 1;
-    const uint32_t record = 1 + name_bytes + 2 + ValueBytes(variable);
+    const uint32_t record = 1 + name_bytes + 2 + ValueBytes(pool, variable);
     if (record + 1 > out.room()) break;  // the list stops before a record that does not fit
     out.Byte(static_cast<uint8_t>(name_bytes));
     out.Bytes(variable->name, name_bytes);
     out.Byte(variable->flags);
     out.Byte(variable->count);
-    WriteValue(out, variable);
+    WriteValue(out, pool, variable);
   }
   out.Byte(kSaveEndMarker);
   return out.size();
@@ -299,12 +303,14 @@ bool TakeSavedVariables(uint32_t body, uint32_t size, SetAsideVariables* aside) 
   // The names already listed, so that a record whose name is not among them skips the search.
   ListedVariableNames listed;
   listed.Build();
+  // The body is bounded, so its declarations are one run of the pool.
+  const VariablePoolRun run;
   while (in.Has(1)) {
     const uint8_t name_bytes = in.Byte();
     if (name_bytes == kSaveEndMarker) return true;
     RecordHead head;
     if (!ReadRecord(in, name_bytes, head)) return true;
-    if (!TakeRecord(head, listed, aside)) return false;
+    if (!TakeRecord(head, listed, aside, run)) return false;
   }
   return true;
 }

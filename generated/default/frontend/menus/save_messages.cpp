@@ -6,7 +6,9 @@
 // A code the message table does not name shows the fallback text; accepting it acknowledges the
 // shown codes, so that it cannot keep the game paused for good.
 #include <array>
+#include <atomic>
 
+#include <vdk/guest/atomic.h>
 #include <vdk/guest/guest.h>
 #include <vdk/guest/strings.h>
 #include <vdkruntime/crt/format.h>
@@ -165,6 +167,34 @@ void RunTwoChoice(const MessageRow& row, uint32_t buffer) {
   // question then comes back on the next frame with the cursor at -2.
 }
 
+// The pending codes are set and cleared by the storage worker (its save and list refresh) and
+// the main thread, without a lock: every change is one atomic read-modify-write of the word, and
+// every read of it an acquiring load, so that neither thread loses the other's bits or brings
+// back bits already cleared. The bit operations
+// work on the word in guest byte order as it is; only values compared or returned are swapped.
+std::atomic_ref<uint32_t> ErrorBitsWord() {
+  return std::atomic_ref<uint32_t>(
+      *reinterpret_cast<uint32_t*>(&kStorageState->save_error_bits));
+}
+
+// Adds the code's bits; the no-space code is dropped while any code is pending (false then).
+bool AddErrorCode(uint32_t code) {
+  std::atomic_ref<uint32_t> word = ErrorBitsWord();
+  const uint32_t bits = vdk::mem::ByteSwap(code);
+  uint32_t seen = word.load(std::memory_order_acquire);
+  do {
+    if (code == kSaveErrorNoSpace && seen != 0) return false;
+  } while (!word.compare_exchange_weak(seen, seen | bits, std::memory_order_acq_rel,
+                                       std::memory_order_acquire));
+  return true;
+}
+
+// Clears the codes' bits; returns the codes pending before.
+uint32_t RemoveErrorCodes(uint32_t codes) {
+  return vdk::mem::ByteSwap(
+      ErrorBitsWord().fetch_and(~vdk::mem::ByteSwap(codes), std::memory_order_acq_rel));
+}
+
 uint64_t ReadCounter() {
   vdk::guest::StackLocal<vdk::be_u64> counter;
   vdk::kernel::QueryPerformanceCounter(counter.ptr());
@@ -178,8 +208,7 @@ void ReportSaveError(uint32_t code, uint32_t argument) {
   const vdk::GuestPtr<StorageState> st = kStorageState;
   const vdk::GuestPtr<StorageDialogState> dialog = kStorageDialog;
   if (code == 0) return;
-  if (code == kSaveErrorNoSpace && st->save_error_bits != 0) return;
-  st->save_error_bits |= code;
+  if (!AddErrorCode(code)) return;
   dialog->acknowledged_error_bits = 0;
   dialog->new_save_error_latch = 1;
   script::input::kPollInput(0);
@@ -218,13 +247,9 @@ void AcknowledgeSaveErrors(uint32_t codes) {
   vdk::guest::Enter<"AcknowledgeSaveErrors">();
   const vdk::GuestPtr<StorageState> st = kStorageState;
   const vdk::GuestPtr<StorageDialogState> dialog = kStorageDialog;
-  uint32_t remaining = 0;
-  if (st->save_error_bits != 0) {
-    remaining = st->save_error_bits & ~codes;
-    st->save_error_bits = remaining;
-  } else {
-    dialog->new_save_error_latch = 1;
-  }
+  const uint32_t pending = RemoveErrorCodes(codes);
+  const uint32_t remaining = pending & ~codes;
+  if (pending == 0) dialog->new_save_error_latch = 1;
   dialog->acknowledged_error_bits = codes;
   dialog->save_message_phase = 0;
   if (remaining == 0 && st->paused_by_save_error != 0) {
@@ -236,7 +261,7 @@ void AcknowledgeSaveErrors(uint32_t codes) {
 void UpdateSaveMessages() {
   vdk::guest::Enter(kUpdateSaveMessages);
   const vdk::GuestPtr<StorageState> st = kStorageState;
-  const uint32_t bits = st->save_error_bits;
+  const uint32_t bits = vdk::guest::LoadAcquire(st->save_error_bits);
   if (st->save_messages_enabled == 0 || bits == 0) return;
   vdk::guest::StackFrame frame(kMessageBytes);
   const uint32_t buffer = frame.locals();

@@ -1,5 +1,6 @@
 // The two lists of the player's saves: the saved-games list (names, dates and two body words of
 // the saves) and the save-slot ring the save-slot page steps through.
+#include <vdk/guest/atomic.h>
 #include <vdk/guest/guest.h>
 #include <vdkruntime/crt/format.h>
 #include <vdkruntime/crt/memory_string.h>
@@ -183,7 +184,7 @@ uint32_t ReadSaveListEntry(uint32_t content, GuestPtr<SaveListEntry> entry) {
     entry->score = -1;
     entry->progress_word = -1;
     // A failed read while listing shows no message.
-    const uint32_t pending = kStorageState->save_error_bits;
+    const uint32_t pending = vdk::guest::LoadAcquire(kStorageState->save_error_bits);
     const uint32_t bit = (pending & kErrorUnreadable) != 0 ? kErrorUnreadable : kErrorReadFailed;
     if ((pending & bit) != 0) {
       kStorageDialog->new_save_error_latch = 0;

@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
-#include <string>
 #include <unordered_set>
 
 #include <vdk/guest/guest.h>
@@ -82,22 +81,7 @@ struct Found {
   VariablePtr previous;  // the node before it on the walk, 0 at the head
 };
 
-// The variables' pool, whose bytes are all committed: what lies in it needs no check.
-struct PoolSpan {
-  uint32_t start = 1;
-  uint32_t last = 0;
-  bool Holds(uint32_t address, uint32_t bytes) const {
-    return address >= start && address <= last && bytes - 1 <= last - address;
-  }
-};
-
-PoolSpan CurrentPool() {
-  const ScriptVariableGlobals& globals = *kScriptVariableGlobals;
-  if (globals.heap_id_taken == 0) return {};
-  const vdk::GuestPtr<memory::PoolRecord> records = memory::HeapRecords(globals.heap_id);
-  if (!records || records->start == memory::kUnusedPool) return {};
-  return {records->start, records->last};
-}
+using PoolSpan = VariablePoolSpan;
 
 // Equal without regard to ASCII letter case; a text that is not in guest memory matches nothing.
 // The searched name b was checked whole before the walk (the compare stops at its zero); the
@@ -168,7 +152,7 @@ Found Find(uint32_t name) {
   for (char& c : lowered) c = static_cast<char>(Lower(static_cast<uint8_t>(c)));
   const WantedName wanted = MakeWantedName(std::move(lowered));
   const uint32_t wanted_bytes = wanted.chunks * 8;
-  const PoolSpan pool = CurrentPool();
+  const PoolSpan pool = CurrentVariablePool();
   VariablePtr previous;
   uint32_t node = kScriptVariables->head;
   for (uint32_t i = 0; i < kMaxVariables; ++i) {
@@ -187,9 +171,10 @@ Found Find(uint32_t name) {
 
 // The node before the variable on the list's walk (0 at the head or when it is not on the list).
 Found Locate(uint32_t variable) {
+  const PoolSpan pool = CurrentVariablePool();
   VariablePtr previous;
   uint32_t node = kScriptVariables->head;
-  for (uint32_t i = 0; i < kMaxVariables && Readable(node, sizeof(ScriptVariable)); ++i) {
+  for (uint32_t i = 0; i < kMaxVariables && pool.Readable(node, sizeof(ScriptVariable)); ++i) {
     if (node == variable) return {VariablePtr(node), previous};
     previous = VariablePtr(node);
     node = previous->next;
@@ -200,7 +185,7 @@ Found Locate(uint32_t variable) {
 // Unlinks the variable through the walk that found it (never through its own back link, which
 // the list's data could forge). The successor's back link is rewritten only when it names this
 // variable: a forged next link may name any guest memory.
-void Unlink(const Found& found, bool on_list) {
+void Unlink(const PoolSpan& pool, const Found& found, bool on_list) {
   const VariablePtr variable = found.variable;
   const uint32_t next = variable->next;
   if (on_list) {
@@ -208,7 +193,7 @@ void Unlink(const Found& found, bool on_list) {
       found.previous->next = next;
     else if (kScriptVariables->head == variable.address())
       kScriptVariables->head = next;
-    if (Readable(next, sizeof(ScriptVariable)) && VariablePtr(next)->prev == variable.address())
+    if (pool.Readable(next, sizeof(ScriptVariable)) && VariablePtr(next)->prev == variable.address())
       VariablePtr(next)->prev = found.previous.address();
     if (kScriptVariables->tail == variable.address())
       kScriptVariables->tail = found.previous.address();
@@ -219,7 +204,7 @@ void Unlink(const Found& found, bool on_list) {
   variable->list = 0;
 }
 
-void DeleteFound(const Found& found);
+void DeleteFound(const PoolSpan& pool, const Found& found);
 
 bool OnList(const Found& found) {
   return found.previous || kScriptVariables->head == found.variable.address();
@@ -227,9 +212,9 @@ bool OnList(const Found& found) {
 
 // After the variable left the list: a list that linked back on itself may still name it from a
 // node past it; that link is cut and the list ends there (its tail), so none names a freed node.
-void CutLinksTo(uint32_t variable) {
+void CutLinksTo(const PoolSpan& pool, uint32_t variable) {
   uint32_t node = kScriptVariables->head;
-  for (uint32_t i = 0; i < kMaxVariables && Readable(node, sizeof(ScriptVariable)); ++i) {
+  for (uint32_t i = 0; i < kMaxVariables && pool.Readable(node, sizeof(ScriptVariable)); ++i) {
     const VariablePtr walked(node);
     node = walked->next;
     if (node == variable) {
@@ -243,19 +228,19 @@ void CutLinksTo(uint32_t variable) {
 }
 
 // A deletion found by a name search, which the list's own loop may have led past the variable.
-void DeleteFoundByName(const Found& found) {
+void DeleteFoundByName(const PoolSpan& pool, const Found& found) {
   const uint32_t variable = found.variable.address();
-  DeleteFound(found);
-  CutLinksTo(variable);
+  DeleteFound(pool, found);
+  CutLinksTo(pool, variable);
 }
 
 // Links the node (its other fields set) at the list's tail.
-void LinkAtTail(VariablePtr node) {
+void LinkAtTail(const PoolSpan& pool, VariablePtr node) {
   ScriptVariableList& list = *kScriptVariables;
   node->next = 0;
   node->list = kScriptVariables.address();
   node->prev = list.tail;
-  if (list.head == 0 || !Readable(list.tail, sizeof(ScriptVariable)))
+  if (list.head == 0 || !pool.Readable(list.tail, sizeof(ScriptVariable)))
     list.head = node.address();
   else
     VariablePtr(list.tail)->next = node.address();
@@ -269,17 +254,17 @@ uint8_t TypeOf(VariablePtr variable) {
 
 // The cell of element index: the value word itself for a single value, else one of the
 // elements (0 when the storage is not in guest memory).
-uint32_t ElementCell(VariablePtr variable, uint32_t index) {
+uint32_t ElementCell(const PoolSpan& pool, VariablePtr variable, uint32_t index) {
   const uint8_t type = TypeOf(variable);
   if (variable->count == 1) return variable.Field(&ScriptVariable::value).address();
   const uint32_t size = kElementSize[type];
   const uint32_t cell = variable->value + index * size;
-  return Readable(cell, size) ? cell : 0;
+  return pool.Readable(cell, size) ? cell : 0;
 }
 
 // A new pool copy of the text with its zero, the bytes cut at the first backslash when asked; 0
 // when the text is not readable or the pool is full.
-uint32_t CopyText(uint32_t text, bool cut_at_backslash) {
+uint32_t CopyText(const PoolSpan& pool, uint32_t text, bool cut_at_backslash) {
   int32_t length = TextLength(text);
   if (length < 0) return 0;
   if (cut_at_backslash) {
@@ -290,7 +275,7 @@ uint32_t CopyText(uint32_t text, bool cut_at_backslash) {
       }
     }
   }
-  const uint32_t copy = AllocVariableStorage(static_cast<uint32_t>(length) + 1);
+  const uint32_t copy = AllocVariableStorage(pool, static_cast<uint32_t>(length) + 1);
   if (copy == 0) return 0;
   vdk::crt::Memcpy(copy, text, static_cast<uint32_t>(length));
   vdk::guest::At<vdk::be_u8>(copy + length) = 0;
@@ -311,15 +296,11 @@ void CopyTextInto(uint32_t text, ValueRef out) {
   vdk::guest::At<vdk::be_u8>(into + copied) = 0;
 }
 
-void FreeElementBlock(uint32_t cell) {
+void FreeElementBlock(const PoolSpan& pool, uint32_t cell) {
   if (cell == 0) return;
   vdk::be_u32& word = vdk::guest::At<vdk::be_u32>(cell);
-  FreeVariableStorage(word);
+  FreeVariableStorage(pool, word);
   word = 0;
-}
-
-bool InPool(uint32_t address, uint32_t bytes) {
-  return CurrentPool().Holds(address, bytes);
 }
 
 }  // namespace
@@ -327,6 +308,26 @@ bool InPool(uint32_t address, uint32_t bytes) {
 bool GuestReadable(uint32_t address, uint32_t size) {
   return address != 0 &&
          vdk::memory::IsGuestRangeCommittedFast(vdk::guest::Base(), address, size);
+}
+
+VariablePoolSpan CurrentVariablePool() {
+  const ScriptVariableGlobals& globals = *kScriptVariableGlobals;
+  if (globals.heap_id_taken == 0) return {};
+  const vdk::GuestPtr<memory::PoolRecord> records = memory::HeapRecords(globals.heap_id);
+  if (!records || records->start == memory::kUnusedPool) return {};
+  return {records->start, records->last};
+}
+
+int32_t PooledTextLength(const VariablePoolSpan& pool, uint32_t text, uint32_t bound) {
+  if (bound != 0 && pool.Holds(text, 1)) {
+    const uint32_t in_pool = pool.last - text;  // bytes after the first, up to the pool's end
+    const uint32_t run = in_pool < bound - 1 ? in_pool + 1 : bound;
+    const uint8_t* bytes = vdk::guest::HostOf(text);
+    if (const void* zero = std::memchr(bytes, 0, run))
+      return static_cast<int32_t>(static_cast<const uint8_t*>(zero) - bytes);
+    if (run == bound) return -1;
+  }
+  return GuestTextLength(text, bound);
 }
 
 // Page by page: each page the text enters is checked once, then searched for the zero as host
@@ -386,21 +387,50 @@ void ReleaseScriptVariablePool() {
 }
 VDK_GUEST_FUNCTION(kReleaseScriptVariablePool, ReleaseScriptVariablePool);
 
-uint32_t AllocVariableStorage(uint32_t bytes) {
+VariablePoolRun::VariablePoolRun() : pool_(CurrentVariablePool()) {
+  const ScriptVariableGlobals& globals = *kScriptVariableGlobals;
+  if (globals.heap_id_taken == 0) return;
+  memory::SetAllocSlot(globals.heap_id, 0, kVariableSlot);
+  run_.emplace(globals.heap_id, 0);
+  pool_.run = &*run_;
+}
+
+uint32_t AllocVariableStorage(const VariablePoolSpan& pool, uint32_t bytes) {
   vdk::guest::Enter<"AllocVariableStorage">();
   const ScriptVariableGlobals& globals = *kScriptVariableGlobals;
   if (globals.heap_id_taken == 0 || bytes == 0) return 0;
-  memory::SetAllocSlot(globals.heap_id, 0, kVariableSlot);
-  const uint32_t block = memory::SlotAlloc(bytes, kVariableSlot);
-  if (block != 0) vdk::crt::Memset(block, 0, bytes);
+  uint32_t block = 0;
+  if (pool.run != nullptr) {
+    block = pool.run->Alloc(bytes);  // slot 0 was selected when the run began
+  } else {
+    memory::SetAllocSlot(globals.heap_id, 0, kVariableSlot);
+    block = memory::SlotAlloc(bytes, kVariableSlot);
+  }
+  if (block == 0) return 0;
+  if (pool.Holds(block, bytes))
+    std::memset(vdk::guest::HostOf(block), 0, bytes);  // the pool is committed whole
+  else
+    vdk::crt::Memset(block, 0, bytes);
   return block;
 }
 
-void FreeVariableStorage(uint32_t address) {
+uint32_t AllocVariableStorage(uint32_t bytes) {
+  return AllocVariableStorage(VariablePoolSpan{}, bytes);
+}
+
+void FreeVariableStorage(const VariablePoolSpan& pool, uint32_t address) {
   vdk::guest::Enter<"FreeVariableStorage">();
-  if (address == 0 || !InPool(address, 1)) return;
+  if (address == 0 || !pool.Holds(address, 1)) return;
+  if (pool.run != nullptr) {
+    pool.run->Free(address);
+    return;
+  }
   memory::SetAllocSlot(kScriptVariableGlobals->heap_id, 0, kVariableSlot);
   memory::SlotFree(address, kVariableSlot);
+}
+
+void FreeVariableStorage(uint32_t address) {
+  if (address != 0) FreeVariableStorage(CurrentVariablePool(), address);
 }
 
 // ---- Types
@@ -514,9 +544,8 @@ bool EraseNewNode(SetAsideVariables& aside, uint32_t node) {
 void ListedVariableNames::Build() {
   bits_ = {};
   everything_ = false;
-  const PoolSpan pool = CurrentPool();
-  pool_start_ = pool.start;
-  pool_last_ = pool.last;
+  const PoolSpan pool = CurrentVariablePool();
+  pool_ = pool;
   uint32_t node = kScriptVariables->head;
   for (uint32_t i = 0; i < kMaxVariables; ++i) {
     if (!pool.Holds(node, sizeof(ScriptVariable)) && !Readable(node, sizeof(ScriptVariable)))
@@ -529,7 +558,7 @@ void ListedVariableNames::Build() {
 
 ListedVariableNames::NameHash ListedVariableNames::HashOf(uint32_t name) const {
   NameHash hash;
-  hash.whole = LoweredNameHash(PoolSpan{pool_start_, pool_last_}, name, hash.value);
+  hash.whole = LoweredNameHash(pool_, name, hash.value);
   return hash;
 }
 
@@ -559,10 +588,11 @@ bool ListedVariableNames::MayBeListed(uint32_t name) const {
 
 uint32_t DeclareScriptVariableNode(uint32_t name, uint32_t type, uint32_t count, uint8_t kept,
                                    uint8_t saved, ListedVariableNames* listed,
-                                   SetAsideVariables* aside) {
+                                   SetAsideVariables* aside, const VariablePoolRun* run) {
   vdk::guest::Enter<"DeclareScriptVariableNode">();
+  const PoolSpan pool = run != nullptr ? run->pool() : CurrentVariablePool();
   // The name is copied first: it may be the old variable's own name, which the deletion frees.
-  const uint32_t copy = CopyText(name, false);
+  const uint32_t copy = CopyText(pool, name, false);
   if (copy == 0) return 0;
   // The copy is the new variable's own block: its hash holds until it is added below.
   const ListedVariableNames::NameHash hash =
@@ -572,22 +602,22 @@ uint32_t DeclareScriptVariableNode(uint32_t name, uint32_t type, uint32_t count,
     if (old.variable) {
       if (aside != nullptr && !EraseNewNode(*aside, old.variable.address())) {
         // Kept off the list until the caller frees it or puts it back.
-        Unlink(old, OnList(old) && old.variable->list != 0);
-        CutLinksTo(old.variable.address());
+        Unlink(pool, old, OnList(old) && old.variable->list != 0);
+        CutLinksTo(pool, old.variable.address());
         aside->old_nodes.push_back(old.variable.address());
       } else {
-        DeleteFoundByName(old);
+        DeleteFoundByName(pool, old);
       }
     }
   }
   const uint8_t element_type = static_cast<uint8_t>(type & kVariableTypeMask);
   const uint8_t elements = static_cast<uint8_t>(count);
   const uint32_t bytes = elements == 1 ? 0u : uint32_t{VariableElementSize(element_type)} * elements;
-  const VariablePtr node(AllocVariableStorage(sizeof(ScriptVariable)));
-  const uint32_t storage = node && bytes != 0 ? AllocVariableStorage(bytes) : 0;
+  const VariablePtr node(AllocVariableStorage(pool, sizeof(ScriptVariable)));
+  const uint32_t storage = node && bytes != 0 ? AllocVariableStorage(pool, bytes) : 0;
   if (!node || (bytes != 0 && storage == 0)) {
-    FreeVariableStorage(node.address());
-    FreeVariableStorage(copy);
+    FreeVariableStorage(pool, node.address());
+    FreeVariableStorage(pool, copy);
     return 0;
   }
   node->name = copy;
@@ -595,7 +625,7 @@ uint32_t DeclareScriptVariableNode(uint32_t name, uint32_t type, uint32_t count,
   node->flags = static_cast<uint8_t>(element_type | (kept != 0 ? kVariableKept : 0) |
                                      (saved != 0 ? kVariableSaved : 0));
   node->count = elements;
-  LinkAtTail(node);
+  LinkAtTail(pool, node);
   if (listed != nullptr) listed->Add(hash);
   if (aside != nullptr) aside->new_nodes.push_back(node.address());
   return node.address();
@@ -611,24 +641,24 @@ VDK_GUEST_FUNCTION(kDeclareScriptVariable, DeclareScriptVariable);
 namespace {
 
 // Unlinks the variable found on the walk and frees its value, elements, name and node.
-void DeleteFound(const Found& found) {
+void DeleteFound(const PoolSpan& pool, const Found& found) {
   const uint32_t variable = found.variable.address();
-  Unlink(found, OnList(found) && found.variable->list != 0);
+  Unlink(pool, found, OnList(found) && found.variable->list != 0);
   const VariablePtr node(variable);
   const uint8_t type = TypeOf(node);
   const bool by_address = type == kVariableVector || type == kVariableText;
   if (node->count == 1) {
-    if (by_address) FreeElementBlock(node.Field(&ScriptVariable::value).address());
+    if (by_address) FreeElementBlock(pool, node.Field(&ScriptVariable::value).address());
   } else if (type >= kVariableByte && type <= kVariableText) {
     if (by_address) {
-      for (uint32_t i = 0; i < node->count; ++i) FreeElementBlock(ElementCell(node, i));
+      for (uint32_t i = 0; i < node->count; ++i) FreeElementBlock(pool, ElementCell(pool, node, i));
     }
-    FreeVariableStorage(node->value);
+    FreeVariableStorage(pool, node->value);
   }
   node->value = 0;
-  FreeVariableStorage(node->name);
+  FreeVariableStorage(pool, node->name);
   node->name = 0;
-  FreeVariableStorage(variable);
+  FreeVariableStorage(pool, variable);
 }
 
 }  // namespace
@@ -636,20 +666,21 @@ void DeleteFound(const Found& found) {
 void DeleteScriptVariable(uint32_t variable) {
   vdk::guest::Enter<"DeleteScriptVariable">();
   if (!Readable(variable, sizeof(ScriptVariable))) return;
-  DeleteFound(Locate(variable));
+  DeleteFound(CurrentVariablePool(), Locate(variable));
 }
 
 void DeleteScriptVariableByName(uint32_t name) {
   vdk::guest::Enter(kDeleteScriptVariableByName);
   const Found found = Find(name);
-  if (found.variable) DeleteFoundByName(found);
+  if (found.variable) DeleteFoundByName(CurrentVariablePool(), found);
 }
 VDK_GUEST_FUNCTION(kDeleteScriptVariableByName, DeleteScriptVariableByName);
 
 void DeleteUnkeptVariable(uint32_t name) {
   vdk::guest::Enter(kDeleteUnkeptVariable);
   const Found found = Find(name);
-  if (found.variable && (found.variable->flags & kVariableKept) == 0) DeleteFoundByName(found);
+  if (found.variable && (found.variable->flags & kVariableKept) == 0)
+    DeleteFoundByName(CurrentVariablePool(), found);
 }
 VDK_GUEST_FUNCTION(kDeleteUnkeptVariable, DeleteUnkeptVariable);
 
@@ -697,10 +728,12 @@ class WalkedNodes {
 // node is taken, so that no node is freed twice and no link is left naming a freed node.
 template <typename Pick, typename Take>
 void TakeEach(Pick pick, Take take) {
+  const VariablePoolRun run;
+  const PoolSpan& pool = run.pool();
   VariablePtr previous;
   WalkedNodes walked;
   uint32_t node = kScriptVariables->head;
-  for (uint32_t i = 0; i < kMaxVariables && Readable(node, sizeof(ScriptVariable)); ++i) {
+  for (uint32_t i = 0; i < kMaxVariables && pool.Readable(node, sizeof(ScriptVariable)); ++i) {
     walked.Insert(node);
     uint32_t next = VariablePtr(node)->next;
     if (walked.Contains(next)) {
@@ -708,7 +741,7 @@ void TakeEach(Pick pick, Take take) {
       next = 0;
     }
     if (pick(VariablePtr(node)))
-      take(Found{VariablePtr(node), previous});
+      take(pool, Found{VariablePtr(node), previous});
     else
       previous = VariablePtr(node);
     node = next;
@@ -717,7 +750,7 @@ void TakeEach(Pick pick, Take take) {
 
 template <typename Pick>
 void DeleteEach(Pick pick) {
-  TakeEach(pick, [](const Found& found) { DeleteFound(found); });
+  TakeEach(pick, [](const PoolSpan& pool, const Found& found) { DeleteFound(pool, found); });
 }
 
 }  // namespace
@@ -742,16 +775,17 @@ void SetAsideSavedVariables(SetAsideVariables& aside) {
   }
   // The clearing walk, with the picked nodes kept instead of freed.
   TakeEach([](VariablePtr v) { return (v->flags & kVariableSavedBit) != 0; },
-           [&aside](const Found& found) {
-             Unlink(found, true);
+           [&aside](const PoolSpan& pool, const Found& found) {
+             Unlink(pool, found, true);
              aside.old_nodes.push_back(found.variable.address());
            });
 }
 
 void PutBackSetAsideVariables(SetAsideVariables& aside) {
   vdk::guest::Enter<"PutBackSetAsideVariables">();
+  const PoolSpan pool = CurrentVariablePool();
   for (const uint32_t node : aside.new_nodes)
-    if (Readable(node, sizeof(ScriptVariable))) DeleteFoundByName(Locate(node));
+    if (Readable(node, sizeof(ScriptVariable))) DeleteFoundByName(pool, Locate(node));
   // The nodes now on the list and the old ones, linked again in their order before the load.
   std::vector<uint32_t> listed;
   std::unordered_set<uint32_t> members(aside.old_nodes.begin(), aside.old_nodes.end());
@@ -772,7 +806,7 @@ void PutBackSetAsideVariables(SetAsideVariables& aside) {
   list.head = 0;
   list.tail = 0;
   list.count = 0;
-  for (const uint32_t relink : relinked) LinkAtTail(VariablePtr(relink));
+  for (const uint32_t relink : relinked) LinkAtTail(pool, VariablePtr(relink));
   aside.order.clear();
   aside.new_nodes.clear();
   aside.old_nodes.clear();
@@ -780,7 +814,9 @@ void PutBackSetAsideVariables(SetAsideVariables& aside) {
 
 void FreeSetAsideVariables(SetAsideVariables& aside) {
   vdk::guest::Enter<"FreeSetAsideVariables">();
-  for (const uint32_t node : aside.old_nodes) DeleteFound({VariablePtr(node), VariablePtr()});
+  const VariablePoolRun run;
+  for (const uint32_t node : aside.old_nodes)
+    DeleteFound(run.pool(), {VariablePtr(node), VariablePtr()});
   aside.order.clear();
   aside.new_nodes.clear();
   aside.old_nodes.clear();
@@ -806,7 +842,8 @@ void SetScriptVariableElement(uint32_t name, uint32_t index, uint32_t value) {
   const ValueRef in(value);
   const uint8_t type = TypeOf(variable);
   if (ValueFitsVarType(type, in->type) == 0 || index >= variable->count) return;
-  const uint32_t cell = ElementCell(variable, index);
+  const PoolSpan pool = CurrentVariablePool();
+  const uint32_t cell = ElementCell(pool, variable, index);
   if (cell == 0) return;
   const uint32_t word = in->word[0];
   switch (type) {
@@ -821,8 +858,8 @@ void SetScriptVariableElement(uint32_t name, uint32_t index, uint32_t value) {
       vdk::guest::At<vdk::be_u32>(cell) = word;
       return;
     case kVariableVector: {
-      FreeElementBlock(cell);
-      const uint32_t vector = AllocVariableStorage(kVectorBytes);
+      FreeElementBlock(pool, cell);
+      const uint32_t vector = AllocVariableStorage(pool, kVectorBytes);
       if (vector == 0) return;
       for (uint32_t k = 0; k < 3; ++k) vdk::guest::At<vdk::be_u32>(vector + 4 * k) = in->word[k];
       vdk::guest::At<vdk::be_u32>(cell) = vector;
@@ -832,8 +869,8 @@ void SetScriptVariableElement(uint32_t name, uint32_t index, uint32_t value) {
       const uint32_t text = interpreter::kGetValueText(value);
       bool cut = false;
       for (const char* fragment : kCutAtBackslashNames) cut = cut || NameContains(variable->name, fragment);
-      const uint32_t copy = text != 0 ? CopyText(text, cut) : 0;
-      FreeElementBlock(cell);
+      const uint32_t copy = text != 0 ? CopyText(pool, text, cut) : 0;
+      FreeElementBlock(pool, cell);
       vdk::guest::At<vdk::be_u32>(cell) = copy;
       return;
     }
@@ -855,7 +892,7 @@ void GetScriptVariableElement(uint32_t name, uint32_t index, uint32_t value) {
   if (!variable || index >= variable->count) return;
   const uint8_t type = TypeOf(variable);
   if (type < kVariableByte || type > kVariableText) return;
-  const uint32_t cell = ElementCell(variable, index);
+  const uint32_t cell = ElementCell(CurrentVariablePool(), variable, index);
   if (cell == 0) return;
   const ValueRef out(value);
   switch (type) {

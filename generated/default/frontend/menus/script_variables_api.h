@@ -5,8 +5,11 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <unordered_set>
 #include <vector>
+
+#include "engine/memory/memory_api.h"
 
 namespace tavo::frontend::menus {
 
@@ -32,6 +35,44 @@ void DeleteSavedVariables();
 void ClearProgressAndVariables();
 uint8_t IsSavedVariable(uint32_t variable);
 uint32_t ValueFitsVarType(uint32_t var_type, uint32_t value_type);
+// True when the guest range is committed (address 0 never is).
+bool GuestReadable(uint32_t address, uint32_t size);
+// The variables' pool as one operation looks it up, once: every byte of it is committed while
+// the pool exists, so what lies inside it needs no page check (an empty span holds nothing).
+struct VariablePoolSpan {
+  uint32_t start = 1;
+  uint32_t last = 0;
+  // Set inside a VariablePoolRun: its blocks come and go under the run's one lock hold.
+  engine::memory::PoolRun* run = nullptr;
+  bool Holds(uint32_t address, uint32_t bytes) const {
+    return address >= start && address <= last && bytes - 1 <= last - address;
+  }
+  // Inside the pool, or else committed guest memory.
+  bool Readable(uint32_t address, uint32_t bytes) const {
+    return Holds(address, bytes) || GuestReadable(address, bytes);
+  }
+};
+VariablePoolSpan CurrentVariablePool();
+// A run of the variables' blocks (a load's declarations, a clearing walk): the pool looked up and
+// selected as allocation slot 0 once, and the heap lock held until the run ends. Bounded by the
+// list's walk or the body it takes.
+class VariablePoolRun {
+ public:
+  VariablePoolRun();
+  VariablePoolRun(const VariablePoolRun&) = delete;
+  VariablePoolRun& operator=(const VariablePoolRun&) = delete;
+  const VariablePoolSpan& pool() const { return pool_; }
+
+ private:
+  std::optional<engine::memory::PoolRun> run_;
+  VariablePoolSpan pool_;
+};
+// AllocVariableStorage and FreeVariableStorage on a pool looked up by the caller (in its run,
+// when it has one).
+uint32_t AllocVariableStorage(const VariablePoolSpan& pool, uint32_t bytes);
+void FreeVariableStorage(const VariablePoolSpan& pool, uint32_t address);
+// GuestTextLength, with a text that starts in the pool searched there without page checks.
+int32_t PooledTextLength(const VariablePoolSpan& pool, uint32_t text, uint32_t bound);
 // The names on the variable list as a filter of their lowered names' hashes, for a caller that
 // declares many variables in a row (a load): a name it says is not listed needs no search of the
 // list. It errs only towards "maybe": a name it cannot read makes every answer "maybe".
@@ -55,8 +96,7 @@ class ListedVariableNames {
   std::array<uint64_t, 64> bits_{};
   bool everything_ = false;
   // The pool's span when Build walked the list (names inside it skip the page checks).
-  uint32_t pool_start_ = 1;
-  uint32_t pool_last_ = 0;
+  VariablePoolSpan pool_;
 };
 // Variables a load takes off the list without freeing them, so that a load that fails part way
 // can put the list back as it was: the old nodes (off the list, whole) and the nodes declared
@@ -77,11 +117,12 @@ void FreeSetAsideVariables(SetAsideVariables& aside);
 // search for an old variable of the name is skipped when listed says there is none, and the new
 // name is added to it. With aside, an old variable of the name is set aside there instead of
 // freed (one declared since is freed), and the new node is counted among the new ones.
+// With run, the pool is the run's.
 uint32_t DeclareScriptVariableNode(uint32_t name, uint32_t type, uint32_t count, uint8_t kept,
                                    uint8_t saved, ListedVariableNames* listed = nullptr,
-                                   SetAsideVariables* aside = nullptr);
-// True when the guest range is committed (address 0 never is).
-bool GuestReadable(uint32_t address, uint32_t size);
+                                   SetAsideVariables* aside = nullptr,
+                                   const VariablePoolRun* run = nullptr);
+
 // The length of a guest text below bound, or -1 when it is longer or runs out of guest memory.
 int32_t GuestTextLength(uint32_t text, uint32_t bound);
 // The variable type a script value type is kept as (0: none).

@@ -18,7 +18,8 @@ namespace tavo::frontend::menus {
 inline constexpr uint32_t kPendingSaveNameBytes = 256;
 inline constexpr uint32_t kSaveErrorNameBytes = 24;
 
-// The storage state. Every field is one aligned word or byte, written whole by either thread.
+// The storage state. Every field is one aligned word or byte, written whole by either thread;
+// save_error_bits is changed only by atomic read-modify-writes (save_messages.cpp).
 struct StorageState {
   vdk::be_u64 saving_notice_start;    // +0 counter value when the saving notice began
   vdk::be_u64 saving_notice_minimum;  // +8 the notice's least duration, in counter ticks

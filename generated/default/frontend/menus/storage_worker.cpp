@@ -37,7 +37,6 @@
 #include "frontend/services/signin_api.h"
 #include "frontend/ui/text_store_records.h"
 #include "frontend/ui/ui_api.h"
-#include "script/input/input_records.h"
 
 namespace tavo::frontend::menus {
 namespace {
@@ -465,26 +464,6 @@ void ResetStorageState() {
   }
 }
 VDK_GUEST_FUNCTION(kResetStorageState, ResetStorageState);
-
-void BindActiveUser() {
-  vdk::guest::Enter<"BindActiveUser">();
-  const GuestPtr<StorageState> st = kStorageState;
-  const uint8_t user = st->profile_user;
-  st->save_messages_enabled = 1;
-  if (user < 8) *script::input::kPadAssignmentMask |= static_cast<uint8_t>(1u << user);
-  st->active_user = user;
-}
-
-uint32_t ResetStorageUsers() {
-  vdk::guest::Enter(kResetStorageUsers);
-  const GuestPtr<StorageState> st = kStorageState;
-  *script::input::kPadAssignmentMask = 0;
-  st->active_user = 0;
-  st->profile_user = 0;
-  st->saving_declined = 0;
-  return 0;
-}
-VDK_GUEST_FUNCTION(kResetStorageUsers, ResetStorageUsers);
 
 uint32_t ReadProfileFlag() {
   vdk::guest::Enter<"ReadProfileFlag">();

@@ -38,6 +38,12 @@ uint64_t FormatTo(FormatSink& sink, uint32_t format, GuestVarArgs& args);
 inline constexpr size_t kMaxHostText = size_t{1} << 24;
 std::string FormatToString(uint32_t format, GuestVarArgs& args, uint64_t* produced = nullptr);
 
+// printf: the text goes to the standard output, which the console's C runtime sends to the debug
+// channel and this runtime to the log, as one info line of the "crt" category (its final line
+// feeds dropped; nothing for an empty text). Returns the number of characters produced, -1 for
+// no format.
+int32_t FormatToOutput(uint32_t format, GuestVarArgs& args);
+
 // sprintf into a guest buffer: the text and a terminator; returns the text's length.
 int32_t FormatToBuffer(uint32_t buffer, uint32_t format, GuestVarArgs& args);
 // _snprintf: at most count characters. Fits with room for the terminator: text and terminator,
