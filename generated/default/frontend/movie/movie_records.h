@@ -12,3 +12,4 @@
 #include "frontend/movie/subtitle_file_records.h"
 #include "frontend/movie/movie_player_records.h"
 #include "frontend/movie/movie_drawing_records.h"
+#include "frontend/movie/movie_frame_records.h"
