@@ -48,8 +48,13 @@ struct MovieQuadVertex {
 };
 VDK_RECORD_SIZE(MovieQuadVertex, 20);
 
+// The quad as a triangle strip: top left, top right, bottom left, bottom right of the picture.
+struct MovieQuad {
+  MovieQuadVertex vertices[4];
+};
+VDK_RECORD_SIZE(MovieQuad, 80);
+
 inline constexpr uint32_t kMovieVertexFormat = 0x102;  // position and one two-float coordinate
-inline constexpr uint32_t kMovieQuadVertices = 4;
 inline constexpr uint32_t kMovieSamplers = 4;          // Y, cR, cB, A
 
 // Device values the draw uses.
