@@ -230,6 +230,51 @@ TEST_F(MovieFrameBuffersTest, TheWaitTakesTheNextSetThatHasALumaTexture) {
   EXPECT_EQ(Physical().Stats().live_blocks, 0u);
 }
 
+// Through the kit's table: the description asked of the open movie, the planes registered only
+// when every needed plane of both sets has its memory; a failure at any plane registers nothing.
+TEST_F(MovieFrameBuffersTest, TheKitIsGivenOnlyAWhollyFilledDescription) {
+  constexpr uint32_t kHandle = 0x38001000;
+  for (uint32_t failing = 0; failing <= 8; ++failing) {
+    SCOPED_TRACE(failing == 0 ? std::string("no failure") : "plane " + std::to_string(failing));
+    std::vector<std::string> calls;
+    uint32_t filled_at_registration = 0;
+    movie::MovieKit double_kit;
+    double_kit.get_frame_buffers = [&](uint32_t m, uint32_t buffers) {
+      calls.push_back("get " + std::to_string(m == kHandle && buffers == kSetCount));
+      PlantDescription(2, 64, 48, 32, 24, true);
+    };
+    double_kit.register_frame_buffers = [&](uint32_t m, uint32_t buffers) {
+      calls.push_back("register " + std::to_string(m == kHandle && buffers == kSetCount));
+      for (uint32_t s = 0; s < 2; ++s) {
+        for (uint32_t p = 0; p < 4; ++p) {
+          const bool ok = ReadU32(RecordAt(s, p) + 4) != 0 && ReadU32(RecordAt(s, p) + 8) != 0;
+          filled_at_registration += ok ? 1 : 0;
+        }
+      }
+      return 1u;
+    };
+    movie::SetMovieKit(double_kit);
+    PlantU32(kPlayerMovie, kHandle);
+    PlantU32(kTexturesReady, failing == 0 ? 0 : 1);
+    if (failing != 0) Physical().FailNthAllocation(failing);
+    const uint32_t result = movie::PrepareMovieFrameBuffers();
+    Physical().FailNthAllocation(0);
+    movie::SetMovieKit({});
+    if (failing == 0) {
+      EXPECT_EQ(result, 1u);
+      EXPECT_EQ(calls, (std::vector<std::string>{"get 1", "register 1"}));
+      EXPECT_EQ(filled_at_registration, 8u);
+      EXPECT_EQ(ReadU32(kTexturesReady), 1u);
+      movie::ReleaseMovieFrameBuffers();
+    } else {
+      EXPECT_EQ(result, 0u);
+      EXPECT_EQ(calls, (std::vector<std::string>{"get 1"}));
+      EXPECT_EQ(ReadU32(kTexturesReady), 0u);
+    }
+    EXPECT_EQ(Physical().Stats().live_blocks, 0u);
+  }
+}
+
 class MovieFramePreparationTest : public MovieFrameBuffersTest {
  protected:
   void SetUp() override {

@@ -15,6 +15,7 @@
 #include <vdkruntime/movie/movie_kit.h>
 
 #include "frontend/movie/movie_frame_api.h"
+#include "frontend/movie/movie_kit_api.h"
 #include "frontend/movie/movie_player_records.h"
 #include "frontend/movie/movie_request_internal.h"
 #include "frontend/movie/subtitle_api.h"
@@ -132,16 +133,15 @@ void FreeMovieFrameTextures(vdk::GuestPtr<MovieFrameSet> frame_set) {
 uint32_t PrepareMovieFrameBuffers() {
   PrepareSubtitleRecords();
   MovieFrameWords& words = *kMovieFrameWords;
-  const vdk::GuestPtr<vdk::movie::MovieHandle> movie{kMoviePlayerState->movie};
-  const vdk::GuestPtr<vdk::movie::MovieFrameBuffers> description{
-      vdk::guest::AddressOf(&words.frames.buffers)};
-  vdk::movie::GetMovieFrameBuffers(movie, description);
+  const uint32_t movie = kMoviePlayerState->movie;
+  const uint32_t description = vdk::guest::AddressOf(&words.frames.buffers);
+  KitGetFrameBuffers(movie, description);
   if (CreateMovieFrameTextures(kMovieFrameSet) == 0) {
     words.textures_ready = 0;
     return 0;
   }
-  if (vdk::movie::RegisterMovieFrameBuffers(movie, description) == 0)
-    VDK_LOG_WARN(MovieLog(), "movie {:08X}: the kit refused the frame buffers", movie.address());
+  if (KitRegisterFrameBuffers(movie, description) == 0)
+    VDK_LOG_WARN(MovieLog(), "movie {:08X}: the kit refused the frame buffers", movie);
   words.textures_ready = 1;
   return 1;
 }
