@@ -8,6 +8,7 @@
 //   0x82B3C3A8; movie table 0x82C60680 (entry count +0, capacity +4, entries +12, selected +20);
 //   front end mode 0x82875F48; input block 0x82C8C7A0 (control count +5820, controls +5824).
 //   Movie handle: frame count +8, frame number +12, last decoded +16, sound tracks +28.
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -166,7 +167,7 @@ class MoviePlayerTest : public GraphicsTest {
     };
     kit.next_frame = [this](uint32_t) {
       Log("next");
-      PlantU32(kHandle + 12, ReadU32(kHandle + 12) % script_.frames + 1);
+      PlantU32(kHandle + 12, ReadU32(kHandle + 12) % std::max(script_.frames, 1u) + 1);
     };
     kit.frame_not_due = [](uint32_t) { return 0u; };
     kit.use_audio_engine = [this](uint32_t engine) {
@@ -397,6 +398,14 @@ TEST_F(MoviePlayerTest, TheSelectedDesignatedMovieSetsTheFrontEndFlow) {
     Play(c.name, 0, 100, 0);
     EXPECT_EQ(ReadU32(kFrontEndMode), c.flow);
   }
+}
+
+TEST_F(MoviePlayerTest, AHandleWhoseFrameCountIsZeroEndsAfterItsFirstFrame) {
+  script_.frames = 0;
+  script_.flag_at = 100;  // a bound, should the loop not end by itself
+  Play(kName, 0, 100, 0);
+  const Events expected = {"decode 1 303", "sound 0", "close 30000000", "use no audio"};
+  EXPECT_EQ(From("decode"), expected);
 }
 
 TEST_F(MoviePlayerTest, AMovieWhoseDecodingStopsBeforeItsLastFrameStillEnds) {

@@ -110,7 +110,9 @@ bool PlayFrame(bool skippable) {
   KitDecodeFrame(state.movie, kMovieDecodeFlags);
   DrawMovieFrame();
   const vdk::movie::MovieHandle& movie = *vdk::GuestPtr<vdk::movie::MovieHandle>{state.movie};
-  if (state.repeat == 0 && movie.last_decoded == movie.frame_count) return false;
+  // At or past the frame count: a handle whose count is 0, or whose last decoded frame went past
+  // it, still ends.
+  if (state.repeat == 0 && movie.last_decoded >= movie.frame_count) return false;
   KitNextFrame(state.movie);
   KitDecodeFrame(state.movie, kMovieDecodeFlags);
   FlushMovieFramePlanes(kMovieFrameSet);
