@@ -26,7 +26,6 @@ namespace {
 namespace movie = tavo::frontend::movie;
 namespace xa = vdk::audio::xaudio2;
 
-constexpr uint32_t kPlayMovieAt = 0x8222D178;
 constexpr uint32_t kPollInputAt = 0x82297ED0;
 constexpr uint32_t kStopAllSoundsAt = 0x82144AE0;
 constexpr uint32_t kPumpAt = 0x820F2FD8;
