@@ -17,6 +17,7 @@
 
 #include <vdkruntime/audio/xaudio2.h>
 #include <vdkruntime/kernel/exports_config.h>
+#include <vdkruntime/own_entries.h>
 
 #include "frontend/movie/movie_api.h"
 #include "runtime/graphics_fixture.h"
@@ -396,6 +397,42 @@ TEST_F(MoviePlayerTest, TheSelectedDesignatedMovieSetsTheFrontEndFlow) {
     PlantTable(c.selected);
     Play(c.name, 0, 100, 0);
     EXPECT_EQ(ReadU32(kFrontEndMode), c.flow);
+  }
+}
+
+TEST_F(MoviePlayerTest, AMovieWhoseAudioCannotBeMadePlaysWithoutIt) {
+  struct Case {
+    const char* what;
+    bool fail_engine;
+    bool fail_mastering;
+  };
+  const Case cases[] = {{"no engine", true, false}, {"no mastering voice", false, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RegisterDouble<int32_t(uint32_t, uint32_t, uint32_t)>(
+        vdk::own::kAudioMethods.Address(45), [&](uint32_t out, uint32_t flags, uint32_t cpu) {
+          Log("create engine " + std::to_string(flags) + " " + std::to_string(cpu));
+          return c.fail_engine ? -1 : xa::XAudio2Create(out, flags, cpu);
+        });
+    RegisterDouble<int32_t(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t)>(
+        vdk::own::kAudioMethods.Address(10),
+        [&](uint32_t engine, uint32_t out, uint32_t channels, uint32_t rate, uint32_t flags,
+            uint32_t device, uint32_t effects) {
+          Log("create mastering " + std::to_string(channels + rate + flags + device + effects));
+          return c.fail_mastering ? -1
+                                  : xa::EngineCreateMasteringVoice(engine, out, channels, rate,
+                                                                   flags, device, effects);
+        });
+    script_.frames = 2;
+    Play(kName, 0, 100, 0);
+    EXPECT_EQ(events_.front(), "create engine 0 1");
+    EXPECT_EQ(events_[1], c.fail_engine ? "select 1 1" : "create mastering 0");
+    for (const std::string& e : events_)
+      EXPECT_NE(e, "use audio");
+    EXPECT_EQ(From("decode 2").size(), 5u) << "played to its end";
+    EXPECT_EQ(ReadU32(kState + 28), 0u);
+    EXPECT_EQ(ReadU32(kState + 36), 0u);
+    EXPECT_EQ(xa::EngineCount(), 0u) << "the engine without a mastering voice is released";
   }
 }
 
