@@ -6,7 +6,7 @@
 //   Player state 0x82B8F800 (movie +0, skip control +4, skipped +8, movie name +16, language
 //   track +24, audio engine +28, mastering voice +32, audio ready +36, path +44); default volume
 //   0x82B3C3A8; movie table 0x82C60680 (entry count +0, capacity +4, entries +12, selected +20);
-//   front end mode 0x82875F48; input block 0x82C8C7A0 (control count +5820, controls +5824).
+//   front end flow state 0x828760F4; input block 0x82C8C7A0 (control count +5820, controls +5824).
 //   Movie handle: frame count +8, frame number +12, last decoded +16, sound tracks +28.
 #include <algorithm>
 #include <cstdint>
@@ -38,7 +38,7 @@ constexpr uint32_t kAwardAt = 0x82261B78;
 constexpr uint32_t kState = 0x82B8F800;
 constexpr uint32_t kDefaultVolumeWord = 0x82B3C3A8;
 constexpr uint32_t kRequest = 0x82C60680;
-constexpr uint32_t kFrontEndMode = 0x82875F48;
+constexpr uint32_t kFlowState = 0x828760F4;
 constexpr uint32_t kInputBlock = 0x82C8C7A0;
 constexpr uint32_t kDeviceCell = 0x829A45D0;
 constexpr uint32_t kOne = 0x82005388;
@@ -86,7 +86,7 @@ class MoviePlayerTest : public GraphicsTest {
     PlantU8(kRequest + 20, 0);
     for (uint32_t i = 0; i < 0x260; i += 4)
       PlantU32(kState + i, 0);
-    PlantU32(kFrontEndMode, 0);
+    PlantU32(kFlowState, 0);
     PlantU32(kInputBlock + 5820, 0);
     InstallKit();
     RegisterDouble<void(uint32_t)>(kPollInputAt, [this](uint32_t effect) {
@@ -393,10 +393,10 @@ TEST_F(MoviePlayerTest, TheSelectedDesignatedMovieSetsTheFrontEndFlow) {
   const Case cases[] = {{"ENDING", kName, 3}, {"ending", 0, 3}, {"intro", 0, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.selected);
-    PlantU32(kFrontEndMode, 0);
+    PlantU32(kFlowState, 0);
     PlantTable(c.selected);
     Play(c.name, 0, 100, 0);
-    EXPECT_EQ(ReadU32(kFrontEndMode), c.flow);
+    EXPECT_EQ(ReadU32(kFlowState), c.flow);
   }
 }
 

@@ -15,7 +15,7 @@
 #include <vdkruntime/movie/movie_kit.h>
 #include <vdkruntime/system/services.h>
 
-#include "frontend/menus/front_end_page_records.h"
+#include "engine/game/world_sequencing_records.h"
 #include "frontend/menus/menus_api.h"
 #include "frontend/movie/movie_api.h"
 #include "frontend/movie/movie_records.h"
@@ -194,7 +194,8 @@ void PlayMovie(uint32_t name, uint8_t stop_sounds, int32_t volume, uint8_t skipp
 
   const std::optional<std::string> selected = SelectedMovieFileName();
   if (selected && EqualsIgnoringCase(*selected, kDesignatedMovieName)) {
-    *menus::kFrontEndMode = kDesignatedMovieFlowState;
+    // The front end's flow state (FrontEndFlowState) is the exit-adjust word.
+    *engine::game::kExitAdjustWord = kDesignatedMovieFlowState;
   }
   std::optional<std::string> file_name;
   if (name != 0) {
