@@ -436,6 +436,25 @@ TEST_F(MoviePlayerTest, AMovieWhoseAudioCannotBeMadePlaysWithoutIt) {
   }
 }
 
+TEST_F(MoviePlayerTest, APathThatWouldNotFitItsBufferOpensNothing) {
+  // "game:\movies\" (13) + name + ".bik" (4) and the terminator in 260 bytes.
+  struct Case {
+    uint32_t length;
+    bool opened;
+  };
+  const Case cases[] = {{242, true}, {243, false}, {300, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.length);
+    PlantString(kName, std::string(c.length, 'm'));
+    script_.frames = 1;
+    Play(kName, 0, 100, 0);
+    EXPECT_EQ(!From("open").empty(), c.opened);
+    if (c.opened) EXPECT_EQ(From("open").front().size(), 5 + 259 + 6);
+    if (!c.opened) EXPECT_EQ(ReadU8(kState + 44), 0u) << "no cut path left";
+    EXPECT_EQ(ReadU32(kState + 28), 0u);
+  }
+}
+
 TEST_F(MoviePlayerTest, AHandleWhoseFrameCountIsZeroEndsAfterItsFirstFrame) {
   script_.frames = 0;
   script_.flag_at = 100;  // a bound, should the loop not end by itself
