@@ -131,6 +131,8 @@ class MoviePlayerTest : public GraphicsTest {
       ++opens_;
       Log("open " + ReadString(path) + " " + std::to_string(flags));
       if (opens_ == script_.fail_open) return 0u;
+      PlantU32(kHandle + 0, 64);
+      PlantU32(kHandle + 4, 32);
       PlantU32(kHandle + 8, script_.frames);
       PlantU32(kHandle + 12, 1);
       PlantU32(kHandle + 16, 0);
@@ -453,6 +455,30 @@ TEST_F(MoviePlayerTest, APathThatWouldNotFitItsBufferOpensNothing) {
     if (!c.opened) EXPECT_EQ(ReadU8(kState + 44), 0u) << "no cut path left";
     EXPECT_EQ(ReadU32(kState + 28), 0u);
   }
+}
+
+TEST_F(MoviePlayerTest, AHandlesTrackCountIsBoundedByTheKitsLimit) {
+  script_.tracks = 0xFFFFFFFF;
+  script_.frames = 1;
+  Play(kName, 0, 7, 0);
+  uint32_t volumes = 0;
+  for (const std::string& e : events_)
+    volumes += e.rfind("volume", 0) == 0;
+  EXPECT_EQ(volumes, 16u);
+  EXPECT_EQ(From("volume").front(), "volume 0 7");
+}
+
+TEST_F(MoviePlayerTest, ANonZeroRepeatPlaysOnUntilThePlatformFlag) {
+  PlantU32(kState + 12, 1);
+  script_.frames = 2;
+  script_.flag_at = 7;
+  Play(kName, 0, 100, 0);
+  uint32_t pumps = 0;
+  for (const std::string& e : events_)
+    pumps += e == "pump";
+  EXPECT_EQ(pumps, 7u) << "past the last frame, to the flag";
+  EXPECT_FALSE(From("reset storage").empty());
+  PlantU32(kState + 12, 0);
 }
 
 TEST_F(MoviePlayerTest, AHandleWhoseFrameCountIsZeroEndsAfterItsFirstFrame) {
