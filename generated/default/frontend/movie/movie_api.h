@@ -75,3 +75,4 @@ inline constexpr vdk::guest::Entry<0x822272B8, void()> kMovieLevelChange;
 #include "frontend/movie/movie_kit_api.h"
 #include "frontend/movie/movie_drawing_api.h"
 #include "frontend/movie/movie_frame_api.h"
+#include "frontend/movie/movie_player_api.h"
