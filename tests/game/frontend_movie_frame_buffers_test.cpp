@@ -189,6 +189,19 @@ TEST_F(MovieFrameBuffersTest, AFailureAtAnyPlaneOfEitherSetFreesEverythingMade) 
   }
 }
 
+// A plane the header routine refuses (a size of 0, or past the library's limit) fails as an
+// allocation does.
+TEST_F(MovieFrameBuffersTest, APlaneTheHeaderRoutineRefusesFreesEverythingMade) {
+  for (const uint32_t chroma_width : {0u, 0x10000u}) {
+    SCOPED_TRACE(chroma_width);
+    PlantDescription(2, 64, 48, chroma_width, 24, true);
+    const uint32_t live = Process().Stats().live_blocks;
+    EXPECT_EQ(movie::CreateMovieFrameTextures(movie::kMovieFrameSet), 0u);
+    EXPECT_EQ(Process().Stats().live_blocks, live);
+    EXPECT_EQ(Physical().Stats().live_blocks, 0u);
+  }
+}
+
 // A failure in the first set after a movie whose textures were released: the second set's
 // entries still named the released textures, which were freed a second time.
 TEST_F(MovieFrameBuffersTest, AFailureAfterAnEarlierMovieFreesNothingOfThatMovie) {
