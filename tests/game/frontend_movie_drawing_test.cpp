@@ -2,7 +2,8 @@
 // vertices for movies of several sizes (full width, centred vertically); the plane textures of
 // the current set on samplers 0 to 3 with linear filtering and clamp-to-edge addressing; the
 // states, shaders and vertex constants of the draw; blending by the alpha plane and the opacity;
-// no texture left bound after the draw and the viewport transform on again after the frame.
+// no texture left bound after the draw and the viewport transform on again after the frame; the
+// present after the kit reports the frame due, the wait bounded.
 //   Device cell 0x829A45D0; back buffer word 0x82B82048 (render device globals +8); depth surface
 //   word 0x82B82080 (frame surface globals +0); shader slots 0x82B90000 (plain, alpha, vertex);
 //   vertex constants 0x82B907C0 (16 floats); player state 0x82B8F800 (movie handle +0); the
@@ -76,6 +77,7 @@ class MovieDrawingTest : public GraphicsTest {
     }
   }
   void TearDown() override {
+    movie::SetMovieKit({});
     PlantU32(kDeviceCell, 0);
     PlantU32(kPlayerMovie, 0);
     GraphicsTest::TearDown();
@@ -182,6 +184,45 @@ TEST_F(MovieDrawingTest, TheMovieFillsTheTargetWidthCentredVertically) {
                              {1280, c.bottom, 0, 1, 0}}))
         << c.width << "x" << c.height;
   }
+}
+
+TEST_F(MovieDrawingTest, TheFrameIsPresentedOnceTheKitReportsItDue) {
+  struct Case {
+    uint32_t not_due;  // answers of "not yet due" before the frame is due
+    uint32_t asked;    // times the kit is asked
+  };
+  const Case cases[] = {
+      {0, 1},
+      {3, 4},
+      {5000, 1000},  // never due within the bound: presented after 1,000 rounds
+  };
+  PlantSet(0, false, kPlayerFrames);
+  PlantU32(kHandle, 1280);
+  PlantU32(kHandle + 4, 720);
+  PlantU32(kPlayerMovie, kHandle);
+  for (const Case& c : cases) {
+    uint32_t asked = 0;
+    bool drawn_first = true;
+    movie::MovieKit kit;
+    kit.frame_not_due = [&](uint32_t handle) {
+      EXPECT_EQ(handle, kHandle);
+      // Asked after the quad was drawn and before the present.
+      drawn_first = drawn_first && Log().draws.size() == 1 && Log().presents.empty();
+      return asked++ < c.not_due ? 1u : 0u;
+    };
+    movie::SetMovieKit(kit);
+    g::DeviceLog(device_)->Clear();
+    movie::DrawMovieFrame();
+    EXPECT_EQ(asked, c.asked) << c.not_due;
+    EXPECT_TRUE(drawn_first) << c.not_due;
+    EXPECT_EQ(Log().presents.size(), 1u) << c.not_due;
+  }
+}
+
+TEST_F(MovieDrawingTest, WithoutAnOpenMovieNothingIsDrawnOrPresented) {
+  PlantU32(kPlayerMovie, 0);
+  movie::DrawMovieFrame();
+  EXPECT_TRUE(Log().order.empty());
 }
 
 TEST_F(MovieDrawingTest, TheCurrentSetsPlanesAreSampledThroughTheMovieShaders) {

@@ -14,6 +14,7 @@
 #include "frontend/movie/movie_drawing_api.h"
 #include "frontend/movie/movie_drawing_records.h"
 #include "frontend/movie/movie_frame_records.h"
+#include "frontend/movie/movie_kit_api.h"
 #include "frontend/movie/movie_player_records.h"
 #include "frontend/movie/movie_shaders_records.h"
 #include "frontend/movie/subtitle_api.h"
@@ -155,10 +156,8 @@ void DrawMovieFrame() {
   DrawMovieQuad(kMovieFrameSet.address(), w, h, x, y, scale_x, scale_y, t1);
   g::SetRenderState(device, g::rs::kViewportEnable, 1);
   DrawMovieSubtitle();
-  for (uint32_t round = 0; round < kMaxFrameWaitRounds && vdk::movie::MovieFrameNotDue(handle) != 0;
-       ++round) {
+  for (uint32_t round = 0; round < kMaxFrameWaitRounds && KitFrameNotDue(movie) != 0; ++round)
     vdk::kernel::Sleep(1);
-  }
   render::core::PresentFrame();
 }
 
