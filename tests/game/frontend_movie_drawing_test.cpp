@@ -2,7 +2,8 @@
 // vertices for movies of several sizes (full width, centred vertically); the plane textures of
 // the current set on samplers 0 to 3 with linear filtering and clamp-to-edge addressing; the
 // states, shaders and vertex constants of the draw; blending by the alpha plane and the opacity;
-// no texture left bound after the draw and the viewport transform on again after the frame.
+// no texture left bound after the draw and the viewport transform on again after the frame; the
+// present after the kit reports the frame due, the wait bounded.
 //   Device cell 0x829A45D0; back buffer word 0x82B82048 (render device globals +8); depth surface
 //   word 0x82B82080 (frame surface globals +0); shader slots 0x82B90000 (plain, alpha, vertex);
 //   vertex constants 0x82B907C0 (16 floats); player state 0x82B8F800 (movie handle +0); the
@@ -44,9 +45,9 @@ constexpr uint32_t kAlphaShader = 0x5A000020;
 constexpr uint32_t kVertexShader = 0x5A000030;
 
 constexpr uint32_t kWork = 0x30000000;
-constexpr uint32_t kFrameSet = kWork;           // a frame set of the test's own
-constexpr uint32_t kHandle = kWork + 0x400;     // a movie handle (width +0, height +4)
-constexpr uint32_t kExpected = kWork + 0x800;   // the vertices a test expects
+constexpr uint32_t kFrameSet = kWork;          // a frame set of the test's own
+constexpr uint32_t kHandle = kWork + 0x400;    // a movie handle (width +0, height +4)
+constexpr uint32_t kExpected = kWork + 0x800;  // the vertices a test expects
 
 struct Vertex {
   float x, y, z, u, v;
@@ -76,6 +77,7 @@ class MovieDrawingTest : public GraphicsTest {
     }
   }
   void TearDown() override {
+    movie::SetMovieKit({});
     PlantU32(kDeviceCell, 0);
     PlantU32(kPlayerMovie, 0);
     GraphicsTest::TearDown();
@@ -98,14 +100,16 @@ class MovieDrawingTest : public GraphicsTest {
   uint64_t HashOf(const Vertex (&quad)[4]) {
     for (uint32_t i = 0; i < 4; ++i) {
       const float words[5] = {quad[i].x, quad[i].y, quad[i].z, quad[i].u, quad[i].v};
-      for (uint32_t k = 0; k < 5; ++k) PlantFloat(kExpected + 20 * i + 4 * k, words[k]);
+      for (uint32_t k = 0; k < 5; ++k)
+        PlantFloat(kExpected + 20 * i + 4 * k, words[k]);
     }
     g::DrawVerticesFromMemory(device_, g::primitive::kTriangleStrip, 4, kExpected, 20);
     return Log().draws.back().vertex_hash;
   }
 
   void DrawQuad(float opacity) {
-    movie::DrawMovieQuad(kFrameSet, 64, 32, 10.0f, 20.0f, 2.0f, 3.0f, opacity);
+    movie::DrawMovieQuad(vdk::GuestPtr<movie::MovieFrameSet>(kFrameSet), 64, 32, 10.0f, 20.0f, 2.0f,
+                         3.0f, opacity);
   }
 
   uint32_t device_ = 0;
@@ -145,7 +149,8 @@ TEST_F(MovieDrawingTest, AFrameIsClearedDrawnAsOneQuadAndPresented) {
   // The player's frame set, its current set's four planes, drawn fully opaque.
   g::LogReplay replay(Log());
   const g::DrawInputs& in = replay.At(0);
-  for (uint32_t s = 0; s < 4; ++s) EXPECT_EQ(in.state.textures[s], textures_[s]) << s;
+  for (uint32_t s = 0; s < 4; ++s)
+    EXPECT_EQ(in.state.textures[s], textures_[s]) << s;
   EXPECT_EQ(in.state.pixel_shader, kAlphaShader);
   EXPECT_EQ(in.Constant(g::ShaderBank::kVertex, 3)[3], std::bit_cast<uint32_t>(1.0f));
   // A 1280 x 720 movie: scale 1, at (0, 0), covering the target.
@@ -163,7 +168,7 @@ TEST_F(MovieDrawingTest, TheMovieFillsTheTargetWidthCentredVertically) {
   const Case cases[] = {
       {1280, 720, 0, 720},   // scale 1, no bands
       {1280, 544, 88, 632},  // equal bands of 88 above and below
-      {1280, 536, 92, 628},
+      {1280, 536, 92, 628},  // of 92
       {640, 360, 0, 720},    // scale 2
       {1920, 1080, 0, 720},  // scale 2/3
   };
@@ -184,13 +189,51 @@ TEST_F(MovieDrawingTest, TheMovieFillsTheTargetWidthCentredVertically) {
   }
 }
 
+TEST_F(MovieDrawingTest, TheFrameIsPresentedOnceTheKitReportsItDue) {
+  struct Case {
+    uint32_t not_due;  // answers of "not yet due" before the frame is due
+    uint32_t asked;    // times the kit is asked
+  };
+  const Case cases[] = {
+      {0, 1}, {3, 4}, {5000, 1000},  // never due within the bound: presented after 1,000 rounds
+  };
+  PlantSet(0, false, kPlayerFrames);
+  PlantU32(kHandle, 1280);
+  PlantU32(kHandle + 4, 720);
+  PlantU32(kPlayerMovie, kHandle);
+  for (const Case& c : cases) {
+    uint32_t asked = 0;
+    bool drawn_first = true;
+    movie::MovieKit kit;
+    kit.frame_not_due = [&](uint32_t handle) {
+      EXPECT_EQ(handle, kHandle);
+      // Asked after the quad was drawn and before the present.
+      drawn_first = drawn_first && Log().draws.size() == 1 && Log().presents.empty();
+      return asked++ < c.not_due ? 1u : 0u;
+    };
+    movie::SetMovieKit(kit);
+    g::DeviceLog(device_)->Clear();
+    movie::DrawMovieFrame();
+    EXPECT_EQ(asked, c.asked) << c.not_due;
+    EXPECT_TRUE(drawn_first) << c.not_due;
+    EXPECT_EQ(Log().presents.size(), 1u) << c.not_due;
+  }
+}
+
+TEST_F(MovieDrawingTest, WithoutAnOpenMovieNothingIsDrawnOrPresented) {
+  PlantU32(kPlayerMovie, 0);
+  movie::DrawMovieFrame();
+  EXPECT_TRUE(Log().order.empty());
+}
+
 TEST_F(MovieDrawingTest, TheCurrentSetsPlanesAreSampledThroughTheMovieShaders) {
   PlantSet(1, false);
   DrawQuad(1.0f);
   ASSERT_EQ(Log().draws.size(), 1u);
   g::LogReplay replay(Log());
   const g::DrawInputs& in = replay.At(0);
-  for (uint32_t s = 0; s < 3; ++s) EXPECT_EQ(in.state.textures[s], textures_[s]) << s;
+  for (uint32_t s = 0; s < 3; ++s)
+    EXPECT_EQ(in.state.textures[s], textures_[s]) << s;
   EXPECT_EQ(in.state.textures[3], 0u);
   for (uint32_t s = 0; s < 4; ++s) {
     const uint32_t word3 = in.state.fetch[s][3];
@@ -210,8 +253,9 @@ TEST_F(MovieDrawingTest, TheCurrentSetsPlanesAreSampledThroughTheMovieShaders) {
   EXPECT_EQ(in.state.pixel_shader, kPlainShader);
 
   // The quad at (10, 20), 64 x 32 scaled by 2 and 3.
-  EXPECT_EQ(Log().draws[0].vertex_hash,
-            HashOf({{10, 20, 0, 0, 1}, {138, 20, 0, 1, 1}, {10, 116, 0, 0, 0}, {138, 116, 0, 1, 0}}));
+  EXPECT_EQ(
+      Log().draws[0].vertex_hash,
+      HashOf({{10, 20, 0, 0, 1}, {138, 20, 0, 1, 1}, {10, 116, 0, 0, 0}, {138, 116, 0, 1, 0}}));
 }
 
 TEST_F(MovieDrawingTest, TheVertexConstantsCarryTheOpacityInC3W) {
@@ -220,10 +264,8 @@ TEST_F(MovieDrawingTest, TheVertexConstantsCarryTheOpacityInC3W) {
   g::LogReplay replay(Log());
   const g::DrawInputs& in = replay.At(0);
   // Pixels of the 1280 x 720 target, y upwards, to clip space.
-  const float rows[4][4] = {{2.0f / 1280, 0, 0, -1},
-                            {0, 2.0f / 720, 0, -1},
-                            {0, 0, 1, 0},
-                            {0, 0, 0, 0.25f}};
+  const float rows[4][4] = {
+      {2.0f / 1280, 0, 0, -1}, {0, 2.0f / 720, 0, -1}, {0, 0, 1, 0}, {0, 0, 0, 0.25f}};
   for (uint32_t r = 0; r < 4; ++r)
     for (uint32_t i = 0; i < 4; ++i) {
       EXPECT_EQ(in.Constant(g::ShaderBank::kVertex, r)[i], std::bit_cast<uint32_t>(rows[r][i]))
@@ -241,9 +283,8 @@ TEST_F(MovieDrawingTest, BlendingFollowsTheAlphaPlaneAndTheOpacity) {
   };
   const Case cases[] = {
       {false, 1.0f, false, kPlainShader},  // at the threshold: opaque
-      {false, 0.5f, false, kPlainShader},
-      {false, 1.5f, true, kPlainShader},   // above the threshold
-      {true, 1.0f, true, kAlphaShader},    // an alpha plane is always blended
+      {false, 0.5f, false, kPlainShader}, {false, 1.5f, true, kPlainShader},  // above the threshold
+      {true, 1.0f, true, kAlphaShader},  // an alpha plane is always blended
       {true, 0.5f, true, kAlphaShader},
   };
   for (const Case& c : cases) {

@@ -14,6 +14,7 @@
 #include "frontend/movie/movie_drawing_api.h"
 #include "frontend/movie/movie_drawing_records.h"
 #include "frontend/movie/movie_frame_records.h"
+#include "frontend/movie/movie_kit_api.h"
 #include "frontend/movie/movie_player_records.h"
 #include "frontend/movie/movie_shaders_records.h"
 #include "frontend/movie/subtitle_api.h"
@@ -62,9 +63,8 @@ void FillVertexConstants(float opacity) {
 
 // An edge: origin + size x scale, fused in double precision, stored as a float.
 float Edge(float origin, int32_t size, float scale) {
-  return static_cast<float>(
-      vdk::ppc::MultiplyAdd(static_cast<double>(size), static_cast<double>(scale),
-                            static_cast<double>(origin)));
+  return static_cast<float>(vdk::ppc::MultiplyAdd(
+      static_cast<double>(size), static_cast<double>(scale), static_cast<double>(origin)));
 }
 
 void SetVertex(MovieQuadVertex& vertex, float x, float y, float z, float u, float v) {
@@ -77,18 +77,19 @@ void SetVertex(MovieQuadVertex& vertex, float x, float y, float z, float u, floa
 
 }  // namespace
 
-void DrawMovieQuad(uint32_t frame_set, int32_t width, int32_t height, float x, float y,
-                   float scale_x, float scale_y, float opacity) {
+void DrawMovieQuad(vdk::GuestPtr<MovieFrameSet> frame_set, int32_t width, int32_t height, float x,
+                   float y, float scale_x, float scale_y, float opacity) {
   vdk::guest::Enter<"DrawMovieQuad">();
   const uint32_t device = *render::core::kRenderDevice;
-  const MovieFrameSet& frames = *vdk::GuestPtr<MovieFrameSet>(frame_set);
+  const MovieFrameSet& frames = *frame_set;
   const uint32_t current = frames.buffers.current_set;
   // The record holds two sets; an index past them names no textures.
   if (current >= vdk::movie::kMaxFrameBufferSets) return;
   const auto& textures = frames.sets[current].plane_texture;
   const uint32_t alpha_texture = textures[vdk::movie::kPlaneA];
 
-  for (uint32_t s = 0; s < kMovieSamplers; ++s) SetMovieSampler(device, s);
+  for (uint32_t s = 0; s < kMovieSamplers; ++s)
+    SetMovieSampler(device, s);
   for (uint32_t p = vdk::movie::kPlaneY; p <= vdk::movie::kPlaneCb; ++p)
     g::SetTexture(device, p, textures[p], SamplerBit(p));
 
@@ -150,15 +151,13 @@ void DrawMovieFrame() {
   const float scale_y = (fw * scale_x) / ((fw / fh) * fh);
   const float x = *image::kZero;
   const float band = kMovieTargetHeight - fh * scale_y;
-  const float y = static_cast<float>(static_cast<double>(band) *
-                                     static_cast<double>(float{*image::kHalf}));
-  DrawMovieQuad(kMovieFrameSet.address(), w, h, x, y, scale_x, scale_y, t1);
+  const float y =
+      static_cast<float>(static_cast<double>(band) * static_cast<double>(float{*image::kHalf}));
+  DrawMovieQuad(kMovieFrameSet, w, h, x, y, scale_x, scale_y, t1);
   g::SetRenderState(device, g::rs::kViewportEnable, 1);
   DrawMovieSubtitle();
-  for (uint32_t round = 0; round < kMaxFrameWaitRounds && vdk::movie::MovieFrameNotDue(handle) != 0;
-       ++round) {
+  for (uint32_t round = 0; round < kMaxFrameWaitRounds && KitFrameNotDue(movie) != 0; ++round)
     vdk::kernel::Sleep(1);
-  }
   render::core::PresentFrame();
 }
 
