@@ -481,6 +481,22 @@ TEST_F(MoviePlayerTest, ANonZeroRepeatPlaysOnUntilThePlatformFlag) {
   PlantU32(kState + 12, 0);
 }
 
+TEST_F(MoviePlayerTest, ACallWhileAMoviePlaysIsRefused) {
+  RegisterDouble<void()>(kPumpAt, [this] {
+    Log("pump");
+    if (++pumps_ == 1) movie::kPlayMovie(kName, 0, 100, 0);
+  });
+  script_.frames = 3;
+  Play(kName, 0, 100, 0);
+  uint32_t opens = 0;
+  for (const std::string& e : events_)
+    opens += e.rfind("open", 0) == 0;
+  EXPECT_EQ(opens, 1u);
+  const Events end = {"decode 3 303", "pump",           "decode 3 303",
+                      "sound 0",      "close 30000000", "use no audio"};
+  EXPECT_EQ(From("decode 3"), end) << "the movie plays on to its end";
+}
+
 TEST_F(MoviePlayerTest, AHandleWhoseFrameCountIsZeroEndsAfterItsFirstFrame) {
   script_.frames = 0;
   script_.flag_at = 100;  // a bound, should the loop not end by itself

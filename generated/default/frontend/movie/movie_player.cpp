@@ -181,6 +181,11 @@ void ReleaseMovieAudio() {
 void PlayMovie(uint32_t name, uint8_t stop_sounds, int32_t volume, uint8_t skippable) {
   vdk::guest::Enter(kPlayMovie);
   MoviePlayerState& state = *kMoviePlayerState;
+  // One movie at a time: a call while one plays (from a routine the frame loop runs) is refused.
+  if (state.movie != 0) {
+    VDK_LOG_WARN(MovieLog(), "PlayMovie while a movie plays: refused");
+    return;
+  }
   BackgroundMusicRequest(kTakeOverBackgroundMusic);
   static_assert(sizeof(kSkipMovieControlName) <= kMoviePlayerTextBytes);
   std::copy_n(kSkipMovieControlName, sizeof(kSkipMovieControlName), state.skip_control_name);
