@@ -83,7 +83,7 @@ void SelectTrack(uint32_t track) {
 }
 
 void BackgroundMusicRequest(uint32_t message) {
-  vdk::system::XMsgStartIORequestEx(kMusicPlayerService, message,
+  vdk::system::XMsgStartIORequestEx(vdk::system::kMusicPlayerService, message,
                                     vdk::GuestPtr<vdk::files::XOverlapped>{0}, 0, 0, 0);
 }
 

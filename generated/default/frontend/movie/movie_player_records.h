@@ -71,8 +71,8 @@ inline constexpr int32_t kUseDefaultVolume = -1;
 inline constexpr uint32_t kMaxMovieTracks = 16;
 // The audio engine's creation: flags 0 on processor 1.
 inline constexpr uint32_t kMovieAudioProcessor = 1;
-// The background-music requests of the music player service (take over, give back).
-inline constexpr uint32_t kMusicPlayerService = 0xFA;
+// The background-music requests of the system layer's music player service (take over, give
+// back): message numbers of our choice, the layer accepts every request of that service.
 inline constexpr uint32_t kTakeOverBackgroundMusic = 0x0007000B;
 inline constexpr uint32_t kGiveBackBackgroundMusic = 0x0007000C;
 
