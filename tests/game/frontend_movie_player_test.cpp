@@ -1,8 +1,9 @@
-// The movie player against a scripted kit: the order of its steps, one open for one sound track
-// and two for several (the second with the console language's track), every track's volume, the
-// skip control, the platform flag and the front end's two responses before the clean-up, the
-// achievement of the designated movie, the clean-up after failed opens and preparations, and the
-// end of a movie whose decoding stops before its last frame.
+// The movie player against a scripted kit: the order of its steps (the background-music requests
+// first and last), one open for one sound track and two for several (the second with the console
+// language's track), every track's volume, the skip control, the platform flag and the front
+// end's two responses before the clean-up, the achievement of the designated movie, the clean-up
+// after failed opens and preparations, and the end of a movie whose decoding stops before its
+// last frame.
 //   Player state 0x82B8F800 (movie +0, skip control +4, skipped +8, movie name +16, language
 //   track +24, audio engine +28, mastering voice +32, audio ready +36, path +44); default volume
 //   0x82B3C3A8; movie table 0x82C60680 (entry count +0, capacity +4, entries +12, selected +20);
@@ -172,6 +173,7 @@ class MoviePlayerTest : public GraphicsTest {
       PlantU32(kHandle + 12, ReadU32(kHandle + 12) % std::max(script_.frames, 1u) + 1);
     };
     kit.frame_not_due = [](uint32_t) { return 0u; };
+    kit.background_music = [this](uint32_t message) { Log("music " + Hex(message)); };
     kit.use_audio_engine = [this](uint32_t engine) {
       Log(engine != 0 ? "use audio" : "use no audio");
     };
@@ -230,12 +232,26 @@ using Events = std::vector<std::string>;
 TEST_F(MoviePlayerTest, AOneTrackMovieRunsTheStepsInOrderToItsLastFrame) {
   script_.frames = 2;
   Play(kName, 1, 5000, 0);
-  const Events expected = {
-      "use audio",      "stop sounds", "select 1 1",    "open game:\\movies\\intro.bik 17408",
-      "pause 1",        "sound 1",     "volume 0 5000", "frame buffers",
-      "register",       "pause 0",     "decode 1 303",  "next",
-      "decode 2 303",   "pump",        "decode 2 303",  "sound 0",
-      "close 30000000", "use no audio"};
+  const Events expected = {"music 7000B",
+                           "use audio",
+                           "stop sounds",
+                           "select 1 1",
+                           "open game:\\movies\\intro.bik 17408",
+                           "pause 1",
+                           "sound 1",
+                           "volume 0 5000",
+                           "frame buffers",
+                           "register",
+                           "pause 0",
+                           "decode 1 303",
+                           "next",
+                           "decode 2 303",
+                           "pump",
+                           "decode 2 303",
+                           "sound 0",
+                           "close 30000000",
+                           "use no audio",
+                           "music 7000C"};
   EXPECT_EQ(events_, expected);
   EXPECT_EQ(ReadU32(kState + 0), 0u);
   EXPECT_EQ(ReadU32(kState + 16), kName);
@@ -288,9 +304,21 @@ TEST_F(MoviePlayerTest, FailedOpensAndPreparationsLeaveNoMovieAndNoAudioEngine) 
     Events tail;
   };
   const Case cases[] = {
-      {"first open", 1, 1, false, {"open game:\\movies\\intro.bik 17408", "use no audio"}},
-      {"second open", 3, 2, false, {"open game:\\movies\\intro.bik 17408", "use no audio"}},
-      {"preparation", 1, 0, true, {"frame buffers", "close 30000000", "use no audio"}},
+      {"first open",
+       1,
+       1,
+       false,
+       {"open game:\\movies\\intro.bik 17408", "use no audio", "music 7000C"}},
+      {"second open",
+       3,
+       2,
+       false,
+       {"open game:\\movies\\intro.bik 17408", "use no audio", "music 7000C"}},
+      {"preparation",
+       1,
+       0,
+       true,
+       {"frame buffers", "close 30000000", "use no audio", "music 7000C"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -319,8 +347,9 @@ TEST_F(MoviePlayerTest, TheSkipControlEndsASkippableMovieOnly) {
   EXPECT_EQ(ReadU32(kState + 4), kControl);
   EXPECT_EQ(ReadU8(kState + 8), 1u) << "skipped";
   const Events loop = From("pause 0");
-  const Events expected = {"pause 0", "poll 0", "decode 1 303", "next",           "decode 2 303",
-                           "pump",    "poll 0", "sound 0",      "close 30000000", "use no audio"};
+  const Events expected = {"pause 0",        "poll 0",       "decode 1 303", "next",
+                           "decode 2 303",   "pump",         "poll 0",       "sound 0",
+                           "close 30000000", "use no audio", "music 7000C"};
   EXPECT_EQ(loop, expected);
 
   // Not skippable: the pressed control is not polled and the movie plays to its end.
@@ -329,8 +358,8 @@ TEST_F(MoviePlayerTest, TheSkipControlEndsASkippableMovieOnly) {
   Play(kName, 0, 100, 0);
   EXPECT_EQ(ReadU8(kState + 8), 0u);
   EXPECT_TRUE(From("poll").empty());
-  const Events end = {"decode 3 303", "pump",           "decode 3 303",
-                      "sound 0",      "close 30000000", "use no audio"};
+  const Events end = {"decode 3 303",   "pump",         "decode 3 303", "sound 0",
+                      "close 30000000", "use no audio", "music 7000C"};
   EXPECT_EQ(From("decode 3"), end) << "the last frame drawn, then the clean-up";
 }
 
@@ -339,7 +368,7 @@ TEST_F(MoviePlayerTest, ThePlatformFlagRunsTheFrontEndsResponsesBeforeTheCleanUp
   script_.flag_at = 2;
   Play(kName, 0, 100, 1);
   const Events expected = {"pump",    "flag",           "return to title", "reset storage",
-                           "sound 0", "close 30000000", "use no audio"};
+                           "sound 0", "close 30000000", "use no audio",    "music 7000C"};
   const Events tail = From("pump");
   ASSERT_GE(tail.size(), expected.size());
   EXPECT_EQ(Events(tail.end() - expected.size(), tail.end()), expected);
@@ -427,11 +456,11 @@ TEST_F(MoviePlayerTest, AMovieWhoseAudioCannotBeMadePlaysWithoutIt) {
         });
     script_.frames = 2;
     Play(kName, 0, 100, 0);
-    EXPECT_EQ(events_.front(), "create engine 0 1");
-    EXPECT_EQ(events_[1], c.fail_engine ? "select 1 1" : "create mastering 0");
+    EXPECT_EQ(events_[1], "create engine 0 1");
+    EXPECT_EQ(events_[2], c.fail_engine ? "select 1 1" : "create mastering 0");
     for (const std::string& e : events_)
       EXPECT_NE(e, "use audio");
-    EXPECT_EQ(From("decode 2").size(), 5u) << "played to its end";
+    EXPECT_EQ(From("decode 2").size(), 6u) << "played to its end";
     EXPECT_EQ(ReadU32(kState + 28), 0u);
     EXPECT_EQ(ReadU32(kState + 36), 0u);
     EXPECT_EQ(xa::EngineCount(), 0u) << "the engine without a mastering voice is released";
@@ -492,8 +521,8 @@ TEST_F(MoviePlayerTest, ACallWhileAMoviePlaysIsRefused) {
   for (const std::string& e : events_)
     opens += e.rfind("open", 0) == 0;
   EXPECT_EQ(opens, 1u);
-  const Events end = {"decode 3 303", "pump",           "decode 3 303",
-                      "sound 0",      "close 30000000", "use no audio"};
+  const Events end = {"decode 3 303",   "pump",         "decode 3 303", "sound 0",
+                      "close 30000000", "use no audio", "music 7000C"};
   EXPECT_EQ(From("decode 3"), end) << "the movie plays on to its end";
 }
 
@@ -501,7 +530,8 @@ TEST_F(MoviePlayerTest, AHandleWhoseFrameCountIsZeroEndsAfterItsFirstFrame) {
   script_.frames = 0;
   script_.flag_at = 100;  // a bound, should the loop not end by itself
   Play(kName, 0, 100, 0);
-  const Events expected = {"decode 1 303", "sound 0", "close 30000000", "use no audio"};
+  const Events expected = {"decode 1 303", "sound 0", "close 30000000", "use no audio",
+                           "music 7000C"};
   EXPECT_EQ(From("decode"), expected);
 }
 
@@ -510,7 +540,7 @@ TEST_F(MoviePlayerTest, AMovieWhoseDecodingStopsBeforeItsLastFrameStillEnds) {
   script_.decodable = 3;
   Play(kName, 0, 100, 0);
   EXPECT_EQ(From("decode 4").front(), "decode 4 303");
-  EXPECT_EQ(From("sound 0").size(), 3u);
+  EXPECT_EQ(From("sound 0").size(), 4u);
   EXPECT_TRUE(From("decode 6").empty());
 }
 

@@ -2,6 +2,7 @@
 #include <utility>
 
 #include <vdkruntime/movie/movie_kit.h>
+#include <vdkruntime/system/services.h>
 
 #include "frontend/movie/movie_api.h"
 
@@ -24,7 +25,9 @@ vdk::GuestPtr<vdk::movie::MovieFrameBuffers> Buffers(uint32_t buffers) {
 
 }  // namespace
 
-void SetMovieKit(MovieKit kit) { InstalledKit() = std::move(kit); }
+void SetMovieKit(MovieKit kit) {
+  InstalledKit() = std::move(kit);
+}
 
 void KitSelectSoundTracks(uint32_t count, uint32_t tracks) {
   if (const auto& call = InstalledKit().select_sound_tracks) return call(count, tracks);
@@ -84,6 +87,12 @@ uint32_t KitFrameNotDue(uint32_t movie) {
 void KitUseAudioEngine(uint32_t engine) {
   if (const auto& call = InstalledKit().use_audio_engine) return call(engine);
   vdk::movie::UseMovieAudioEngine(engine);
+}
+
+void KitBackgroundMusic(uint32_t message) {
+  if (const auto& call = InstalledKit().background_music) return call(message);
+  vdk::system::XMsgStartIORequestEx(vdk::system::kMusicPlayerService, message,
+                                    vdk::GuestPtr<vdk::files::XOverlapped>{0}, 0, 0, 0);
 }
 
 }  // namespace tavo::frontend::movie

@@ -21,6 +21,9 @@ struct MovieKit {
   std::function<void(uint32_t movie)> next_frame;
   std::function<uint32_t(uint32_t movie)> frame_not_due;
   std::function<void(uint32_t engine)> use_audio_engine;
+  // The background-music request of the system layer's music player service the player makes
+  // around a movie (take over, give back).
+  std::function<void(uint32_t message)> background_music;
 };
 // Installs the table (an empty table: the real kit).
 void SetMovieKit(MovieKit kit);
@@ -40,5 +43,6 @@ void KitNextFrame(uint32_t movie);
 // 1 while the current frame is not yet due, 0 once it is.
 uint32_t KitFrameNotDue(uint32_t movie);
 void KitUseAudioEngine(uint32_t engine);
+void KitBackgroundMusic(uint32_t message);
 
 }  // namespace tavo::frontend::movie

@@ -13,7 +13,6 @@
 #include <vdkruntime/kernel/exports_config.h>
 #include <vdkruntime/kernel/exports_time.h>
 #include <vdkruntime/movie/movie_kit.h>
-#include <vdkruntime/system/services.h>
 
 #include "engine/game/world_sequencing_records.h"
 #include "frontend/menus/menus_api.h"
@@ -82,18 +81,13 @@ void SelectTrack(uint32_t track) {
   KitSelectSoundTracks(1, FieldAddress(&MoviePlayerState::track_list));
 }
 
-void BackgroundMusicRequest(uint32_t message) {
-  vdk::system::XMsgStartIORequestEx(vdk::system::kMusicPlayerService, message,
-                                    vdk::GuestPtr<vdk::files::XOverlapped>{0}, 0, 0, 0);
-}
-
 // After a failed open or preparation: no movie, no audio engine, the background music given back.
 void AbandonMovie() {
   MoviePlayerState& state = *kMoviePlayerState;
   if (state.movie != 0) KitCloseMovie(state.movie);
   state.movie = 0;
   ReleaseMovieAudio();
-  BackgroundMusicRequest(kGiveBackBackgroundMusic);
+  KitBackgroundMusic(kGiveBackBackgroundMusic);
 }
 
 // One pass of the frame loop; false when the loop ends.
@@ -186,7 +180,7 @@ void PlayMovie(uint32_t name, uint8_t stop_sounds, int32_t volume, uint8_t skipp
     VDK_LOG_WARN(MovieLog(), "PlayMovie while a movie plays: refused");
     return;
   }
-  BackgroundMusicRequest(kTakeOverBackgroundMusic);
+  KitBackgroundMusic(kTakeOverBackgroundMusic);
   static_assert(sizeof(kSkipMovieControlName) <= kMoviePlayerTextBytes);
   std::copy_n(kSkipMovieControlName, sizeof(kSkipMovieControlName), state.skip_control_name);
   state.skip_control =
@@ -258,7 +252,7 @@ void PlayMovie(uint32_t name, uint8_t stop_sounds, int32_t volume, uint8_t skipp
   ReleaseMovieAudio();
   vdk::graphics::SetRenderState(*render::core::kRenderDevice, vdk::graphics::rs::kViewportEnable,
                                 1);
-  BackgroundMusicRequest(kGiveBackBackgroundMusic);
+  KitBackgroundMusic(kGiveBackBackgroundMusic);
 }
 VDK_GUEST_FUNCTION(kPlayMovie, PlayMovie);
 

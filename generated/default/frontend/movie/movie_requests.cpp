@@ -153,7 +153,8 @@ std::optional<std::string> SelectedMovieFileName() {
 uint32_t SelectedMovieFileNameAddress() {
   if (!SelectedMovieFileName()) return 0;
   const MovieRequest& request = *kMovieRequest;
-  const uint32_t cell = HeldElement(request.entries, request.selected_entry, sizeof(MovieTableEntry));
+  const uint32_t cell =
+      HeldElement(request.entries, request.selected_entry, sizeof(MovieTableEntry));
   return vdk::guest::At<MovieTableEntry>(cell).file_name;
 }
 
