@@ -72,3 +72,7 @@ inline constexpr vdk::guest::Entry<0x822272B8, void()> kMovieLevelChange;
 #include "frontend/movie/shader_compile_cache_api.h"
 #include "frontend/movie/movie_shaders_api.h"
 #include "frontend/movie/subtitle_api.h"
+#include "frontend/movie/movie_kit_api.h"
+#include "frontend/movie/movie_drawing_api.h"
+#include "frontend/movie/movie_frame_api.h"
+#include "frontend/movie/movie_player_api.h"

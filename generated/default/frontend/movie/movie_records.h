@@ -11,3 +11,5 @@
 #include "frontend/movie/subtitle_overlay_records.h"
 #include "frontend/movie/subtitle_file_records.h"
 #include "frontend/movie/movie_player_records.h"
+#include "frontend/movie/movie_drawing_records.h"
+#include "frontend/movie/movie_frame_records.h"

@@ -50,6 +50,8 @@ void PlayMovieNow(uint32_t name, uint8_t skippable, uint8_t extra_option, uint8_
 // The file name of the selected table entry; none when the selection, the table or the text is
 // not usable (then a queued movie plays nothing).
 std::optional<std::string> SelectedMovieFileName();
+// The guest address of that file name (the text as SelectedMovieFileName reads it); 0 when none.
+uint32_t SelectedMovieFileNameAddress();
 
 // The default movie volume, 0 to 127 (entry kSetMovieVolume for the setter).
 void SetMovieVolume(uint32_t level);

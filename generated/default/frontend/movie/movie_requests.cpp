@@ -150,6 +150,14 @@ std::optional<std::string> SelectedMovieFileName() {
   return ReadHeldText(vdk::guest::At<MovieTableEntry>(cell).file_name, kMovieTextBytes);
 }
 
+uint32_t SelectedMovieFileNameAddress() {
+  if (!SelectedMovieFileName()) return 0;
+  const MovieRequest& request = *kMovieRequest;
+  const uint32_t cell =
+      HeldElement(request.entries, request.selected_entry, sizeof(MovieTableEntry));
+  return vdk::guest::At<MovieTableEntry>(cell).file_name;
+}
+
 void SetMovieVolume(uint32_t level) {
   vdk::guest::Enter(kSetMovieVolume);
   SetDefaultMovieVolume(level);
