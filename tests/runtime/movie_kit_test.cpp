@@ -9,11 +9,13 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <vdk/guest/held.h>
 #include <unistd.h>
 
 #include <vdkruntime/audio/audio_system.h>
 #include <vdkruntime/audio/xaudio2.h>
 #include <vdkruntime/files/file_system.h>
+#include <vdkruntime/guest_memory.h>
 #include <vdkruntime/heap/process_heap.h>
 #include <vdkruntime/movie/movie_kit.h>
 
@@ -274,6 +276,46 @@ TEST_F(MovieKitTest, DecodesIntoTheCurrentSetBoundedByEachPlane) {
   movie::NextMovieFrame(m);
   EXPECT_EQ(ReadU32(kDescription + 20), 0u);
   movie::CloseMovie(m);
+}
+
+TEST_F(MovieKitTest, APlaneDecommittedAfterRegistrationIsNotWrittenTo) {
+  const vdk::GuestPtr<MovieHandle> m = Open(ZeroMovie(2));
+  ASSERT_TRUE(m);
+  vdk::memory::GuestMemory* memory = vdk::memory::GuestMemory::Active();
+  ASSERT_NE(memory, nullptr);
+  // Each plane in its own 64 KB of memory committed for the test, 16 bytes of pitch over the
+  // width, filled with kUnwritten.
+  constexpr uint32_t kPlaneMemory = 0x61000000;
+  constexpr uint32_t kPlaneStride = 0x10000;
+  const vdk::GuestPtr<movie::MovieFrameBuffers> d(kDescription);
+  movie::GetMovieFrameBuffers(m, d);
+  for (uint32_t s = 0; s < 2; ++s) {
+    for (uint32_t p = 0; p < 3; ++p) {
+      const uint32_t at = kPlaneMemory + kPlaneStride * (3 * s + p);
+      ASSERT_FALSE(vdk::guest::HoldsBytes(at, kPlaneStride));
+      ASSERT_TRUE(memory->Commit(at, kPlaneStride));
+      PlantBytes(at, std::vector<uint8_t>(kPlaneStride, kUnwritten));
+      d->planes[s][p].buffer = at;
+      d->planes[s][p].pitch = (p == 0 ? 64 : 32) + 16;
+    }
+  }
+  ASSERT_EQ(movie::RegisterMovieFrameBuffers(m, d), 1u);
+  // The guest gives set 0's cR plane back while the movie is open.
+  const uint32_t gone = kPlaneMemory + kPlaneStride * movie::kPlaneCr;
+  ASSERT_TRUE(memory->Decommit(gone, kPlaneStride));
+
+  EXPECT_EQ(movie::DecodeMovieFrame(m, 0x303), 1u) << "the frame decodes";
+  EXPECT_FALSE(vdk::guest::HoldsBytes(gone, 1)) << "nothing committed the plane again";
+  // The planes still held are written: Y's first row and cB's.
+  EXPECT_EQ(ReadBytes(kPlaneMemory, 64), std::vector<uint8_t>(64, 0));
+  EXPECT_EQ(ReadBytes(kPlaneMemory + 64, 16), std::vector<uint8_t>(16, kUnwritten));
+  EXPECT_EQ(ReadBytes(kPlaneMemory + kPlaneStride * movie::kPlaneCb, 32),
+            std::vector<uint8_t>(32, 0));
+  movie::CloseMovie(m);
+  for (uint32_t i = 0; i < 6; ++i) {
+    if (kPlaneMemory + kPlaneStride * i != gone)
+      memory->Decommit(kPlaneMemory + kPlaneStride * i, kPlaneStride);
+  }
 }
 
 TEST_F(MovieKitTest, TheEndIsReachedWhenAFrameCannotBeDecoded) {
