@@ -366,3 +366,67 @@ TEST_F(MovieRequestsTest, TheOptionForwarderPassesBothValues) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MovieRequestsTest, AHostileIdNameTableIsNeitherReadNorWrittenOutsideGuestMemory) {
+  Commit(kEdge, kEdgeSize);
+  const uint32_t last_cell = kEdge + kEdgeSize - 4;  // id 0's cell ends at the edge
+  struct Case {
+    const char* what;
+    uint32_t capacity;
+    uint32_t names;
+    bool readable;  // id 0's cell lies in guest memory
+  };
+  const Case cases[] = {
+      {"a table in guest memory", 4, kEntries, true},
+      {"the last cell at the edge", 4, last_cell, true},
+      {"names outside guest memory", 4, kUncommitted, false},
+      {"names wrapping the address space", 4, 0xFFFFFFFE, false},
+      {"a null table", 4, 0, false},
+  };
+  PlantString(kTexts, "first");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PlantU32(kRequest + 8, c.capacity);
+    PlantU32(kRequest + 16, c.names);
+    if (c.readable) PlantU32(c.names, 0);
+    movie::SetMovieIdName(0, kTexts);
+    const uint32_t stored = movie::GetMovieIdName(0);
+    if (c.readable) {
+      ASSERT_NE(stored, 0u);
+      EXPECT_EQ(ReadU32(c.names), stored);
+      EXPECT_EQ(ReadString(stored), "first");
+    } else {
+      EXPECT_EQ(stored, 0u);
+    }
+    // Ids 1 to 3 past the edge of the region: nothing held, nothing stored.
+    if (c.names == last_cell) {
+      movie::SetMovieIdName(1, kTexts);
+      EXPECT_EQ(movie::GetMovieIdName(1), 0u);
+    }
+  }
+}
+
+TEST_F(MovieRequestsTest, AQueuedNameOutsideGuestMemoryKeepsTheSelection) {
+  Commit(kEdge, kEdgeSize);
+  const uint32_t edge_text = kEdge + kEdgeSize - 2;  // "b" and no terminator before the edge
+  PlantU8(edge_text, 'b');
+  PlantU8(edge_text + 1, 'b');
+  const uint32_t names[] = {kUncommitted, edge_text, 0};
+  for (const uint32_t name : names) {
+    SCOPED_TRACE(name);
+    PlantTable({"a", "bb", "c"}, 3, 3);
+    PlantString(kRequestedName, "before");
+    PlantU8(kSelected, 2);
+    PlantU8(kPending, 1);
+    movie::kQueueMovie(name, 0, 5);
+    EXPECT_EQ(ReadU8(kSelected), 2);
+    EXPECT_EQ(ReadU8(kSkippable), 0);
+    EXPECT_EQ(ReadU8(kExtra), 5);
+    EXPECT_EQ(ReadU8(kPending), 0) << "the request still cancels the scheduled one";
+    EXPECT_EQ(ReadString(kRequestedName), "before");
+  }
+}
+
+}  // namespace
