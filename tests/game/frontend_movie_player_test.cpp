@@ -374,6 +374,24 @@ TEST_F(MoviePlayerTest, ThePlatformFlagRunsTheFrontEndsResponsesBeforeTheCleanUp
   EXPECT_EQ(Events(tail.end() - expected.size(), tail.end()), expected);
 }
 
+// The boot stores the image's data-root name (four bytes at 0x82005360, so at most three
+// characters) over the initial root: the designated movie watched to the end still earns id 11.
+TEST_F(MoviePlayerTest, TheDesignatedMovieAwardsItsAchievementWhateverTheDataRoot) {
+  for (const char* root : {"d:", "", "abc", "game:"}) {
+    SCOPED_TRACE(root);
+    PlantString(kRoot, root);
+    movie::kSetDataRootName(kRoot);
+    PlantString(kName, "ending");
+    Play(kName, 0, 100, 0);
+    const Events awards = From("award");
+    ASSERT_FALSE(awards.empty());
+    EXPECT_EQ(awards.front(), "award 11");
+    PlantString(kName, "intro");
+    Play(kName, 0, 100, 0);
+    EXPECT_TRUE(From("award").empty());
+  }
+}
+
 TEST_F(MoviePlayerTest, TheDesignatedMovieAwardsItsAchievementUnlessSkipped) {
   struct Case {
     const char* what;

@@ -49,15 +49,18 @@ inline constexpr vdk::GuestPtr<MoviePlayerState> kMoviePlayerState{
 namespace tavo::frontend::movie {
 
 // The player's fixed texts (none has a known address in the image: chosen here). The two path
-// formats give the same text for the designated movie while the data root is the default "game:".
+// formats give the same text for the designated movie whatever the data root holds: the boot
+// stores the image's root name (at most three characters) over the initial "game:", while the
+// movie files stay under "game:".
 // The name of the control that skips a movie.
 inline constexpr char kSkipMovieControlName[] = "SkipMovie";
 // The path of a movie file from its name.
 inline constexpr char kMoviePathFormat[] = "game:\\movies\\%s.bik";
 // The designated movie (the one whose watching earns an achievement).
 inline constexpr char kDesignatedMovieName[] = "ending";
-// Its path from the data root, the folder and the name.
-inline constexpr char kDesignatedPathFormat[] = "%s\\%s\\%s.bik";
+// Its path from the data root, the folder and the name; the root is consumed and printed empty
+// ("%.0s") since the movie files do not follow it.
+inline constexpr char kDesignatedPathFormat[] = "game:\\%.0s%s\\%s.bik";
 inline constexpr char kMovieFolderText[] = "movies";
 inline constexpr uint32_t kDesignatedMovieAchievement = 11;
 // The front end's flow value while the designated movie is selected.
