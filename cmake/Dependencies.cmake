@@ -11,6 +11,8 @@ find_package(JPEG REQUIRED)
 find_package(SDL2 REQUIRED)
 # libcurl: the online framework's HTTP transfers (the game links it).
 find_package(CURL REQUIRED)
+# cJSON: the online framework's JSON texts (the game links it).
+find_package(cJSON REQUIRED)
 # Dear ImGui: Debian's static libimgui (1.86, with its SDL2 platform backend) ships only a
 # pkg-config file.
 find_package(PkgConfig REQUIRED)

@@ -13,6 +13,8 @@ packages=(
   libjpeg62-turbo-dev
   # The online framework's HTTP transfers (libcurl, OpenSSL flavour: certificate verification on).
   libcurl4-openssl-dev
+  # The online framework's JSON texts (cJSON; the framework root records its allocation hooks).
+  libcjson-dev
   # The benchmarks' baselines of the framework's MD5 and stream cipher (OpenSSL's libcrypto).
   libssl-dev
   # The audio layer's XMA2 decoder (libavcodec's xma2 decoder).

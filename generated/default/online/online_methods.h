@@ -42,14 +42,41 @@ enum class MethodGroup : uint32_t {
   kAsyncAndInstances = 9,
   kHttp = 10,
   kSmallMembers = 11,
+  // The upper subsystems' groups (49 to 54 only): remote calls, tasks and transport.
+  kRemoteCalls = 12,
+  kTasks = 13,
+  kTransport = 14,
 };
 inline constexpr uint32_t kMethodsPerGroup = 64;
-static_assert(12 * kMethodsPerGroup <= kMethodsPerSubsystem);
+inline constexpr uint32_t kGroupsPerSubsystem = 12;
+static_assert(kGroupsPerSubsystem * kMethodsPerGroup == kMethodsPerSubsystem);
+
+// The twelve groups fill a subsystem's 768 entries (tests take their doubles' addresses from the
+// end of the last run), so the upper subsystems' three groups take runs in the entries past
+// subsystem 54's block: three runs per subsystem from 49.
+inline constexpr uint32_t kFirstUpperSubsystem = 49;
+inline constexpr uint32_t kUpperGroups = 3;
+static_assert((kLastFrameworkSubsystem - kFirstFrameworkSubsystem + 1) * kMethodsPerSubsystem +
+                  (kLastFrameworkSubsystem - kFirstUpperSubsystem + 1) * kUpperGroups *
+                      kMethodsPerGroup <=
+              vdk::own::kOnlineFrameworkMethods.count);
 
 // The run of subsystem `subsystem` that topic group `group` takes.
 constexpr vdk::own::Block MethodRun(uint32_t subsystem, MethodGroup group) {
-  return {MethodBlockOf(subsystem).Address(static_cast<uint32_t>(group) * kMethodsPerGroup),
-          kMethodsPerGroup};
+  const auto index = static_cast<uint32_t>(group);
+  if (index < kGroupsPerSubsystem) {
+    return {MethodBlockOf(subsystem).Address(index * kMethodsPerGroup), kMethodsPerGroup};
+  }
+  // An upper group asked of a lower subsystem has no run: a compile-time error in a constant.
+  if (subsystem < kFirstUpperSubsystem || index >= kGroupsPerSubsystem + kUpperGroups) {
+    throw "no method run for this subsystem and group";
+  }
+  const uint32_t upper_run = (subsystem - kFirstUpperSubsystem) * kUpperGroups +
+                             (index - kGroupsPerSubsystem);
+  const uint32_t first = (kLastFrameworkSubsystem - kFirstFrameworkSubsystem + 1) *
+                             kMethodsPerSubsystem +
+                         upper_run * kMethodsPerGroup;
+  return {vdk::own::kOnlineFrameworkMethods.Address(first), kMethodsPerGroup};
 }
 
 }  // namespace tavo::online

@@ -1,0 +1,3 @@
+// The records of the protocol data types and client proxies (online framework subsystem 52) as they lie in guest memory,
+// one header per topic.
+#pragma once

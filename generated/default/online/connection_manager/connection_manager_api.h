@@ -1,0 +1,3 @@
+// The public operations of the connection manager (online framework subsystem 50), one header per
+// topic.
+#pragma once

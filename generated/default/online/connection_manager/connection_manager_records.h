@@ -1,0 +1,3 @@
+// The records of the connection manager (online framework subsystem 50) as they lie in guest memory,
+// one header per topic.
+#pragma once

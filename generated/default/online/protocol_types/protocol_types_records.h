@@ -1,0 +1,3 @@
+// The records of the protocol data types (online framework subsystem 51) as they lie in guest memory,
+// one header per topic.
+#pragma once
