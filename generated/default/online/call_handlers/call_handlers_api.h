@@ -1,3 +1,9 @@
 // The public operations of the incoming-call handlers (online framework subsystem 53), one header per
 // topic.
 #pragma once
+
+// Atomic word operations and the counted objects' reference pair.
+#include "online/call_handlers/atomic_words.h"
+
+// Counted references: a shared word owning one reference, handed between threads.
+#include "online/call_handlers/counted_references.h"

@@ -1,0 +1,192 @@
+// Atomic words and counted references: wrap-around, compare-exchange, the reference pair's single
+// self-destruction, the reference word's operations, and two threads exchanging one word against
+// a host model of every object's references.
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include <vdkruntime/guest_thread_scope.h>
+
+#include "game/online_fixture.h"
+#include "online/call_handlers/atomic_words.h"
+#include "online/call_handlers/counted_references.h"
+#include "online/online_methods.h"
+
+namespace {
+
+namespace ch = tavo::online::call_handlers;
+
+constexpr uint32_t kWord = 0x82600000;
+constexpr uint32_t kRefA = 0x82600010;
+constexpr uint32_t kRefB = 0x82600014;
+constexpr uint32_t kTable = 0x82600100;    // slot 1: the self-destruction double
+constexpr uint32_t kObjects = 0x82610000;  // counted objects, 8 bytes each: class, count
+constexpr uint32_t kObjectCount = 4096;
+constexpr uint32_t kSelfDestroy =
+    tavo::online::MethodRun(53, tavo::online::MethodGroup::kSmallMembers).Address(62);
+
+class CountedReferencesTest : public OnlineTest {
+ protected:
+  void SetUp() override {
+    OnlineTest::SetUp();
+    PlantU32(kTable + 4, kSelfDestroy);
+    RegisterDouble<void(uint32_t)>(kSelfDestroy, [this](uint32_t object) {
+      const uint32_t index = (object - kObjects) / 8;
+      // Destroyed only once its count is 0 (the word is read here by the destroying thread).
+      if (ReadU32(object + 4) != 0) bad_destructions_.fetch_add(1);
+      destructions_[index].fetch_add(1);
+    });
+  }
+  uint32_t Object(uint32_t index, uint32_t count) {
+    const uint32_t object = kObjects + 8 * index;
+    PlantU32(object, kTable);
+    PlantU32(object + 4, count);
+    return object;
+  }
+  uint32_t Count(uint32_t object) { return ReadU32(object + 4); }
+  uint32_t Destroyed(uint32_t object) { return destructions_[(object - kObjects) / 8].load(); }
+
+  std::array<std::atomic<uint32_t>, kObjectCount> destructions_{};
+  std::atomic<uint32_t> bad_destructions_{0};
+};
+
+TEST_F(CountedReferencesTest, AtomicWords) {
+  PlantU32(kWord, 0x7FFFFFFF);
+  EXPECT_EQ(ch::AtomicIncrementWord(kWord), static_cast<int32_t>(0x80000000));
+  EXPECT_EQ(ReadU32(kWord), 0x80000000u);
+  PlantU32(kWord, 0);
+  EXPECT_EQ(ch::AtomicDecrementWord(kWord), -1);
+  EXPECT_EQ(ReadU32(kWord), 0xFFFFFFFFu);
+
+  PlantU32(kWord, 5);
+  EXPECT_EQ(ch::AtomicCompareExchangeWord(kWord, 4, 9), 5);  // mismatch: unchanged
+  EXPECT_EQ(ReadU32(kWord), 5u);
+  EXPECT_EQ(ch::AtomicCompareExchangeWord(kWord, 5, 9), 5);
+  EXPECT_EQ(ReadU32(kWord), 9u);
+  EXPECT_EQ(ch::AtomicExchangeWord(kWord, 0x12345678), 9u);
+  EXPECT_EQ(ReadU32(kWord), 0x12345678u);
+}
+
+TEST_F(CountedReferencesTest, TheReleaseThatReachesZeroDestroysOnce) {
+  const uint32_t object = Object(0, 2);
+  EXPECT_EQ(ch::CountedAddRef(object), object);
+  EXPECT_EQ(Count(object), 3u);
+  ch::CountedRelease(object);
+  ch::CountedRelease(object);
+  EXPECT_EQ(Count(object), 1u);
+  EXPECT_EQ(Destroyed(object), 0u);
+  ch::CountedRelease(object);
+  EXPECT_EQ(Count(object), 0u);
+  EXPECT_EQ(Destroyed(object), 1u);
+  EXPECT_EQ(bad_destructions_.load(), 0u);
+}
+
+TEST_F(CountedReferencesTest, InitAcquireAndExchange) {
+  PlantU32(kRefA, 0xDEADBEEF);
+  EXPECT_EQ(ch::InitCountedRef(kRefA, 0), kRefA);
+  EXPECT_EQ(ReadU32(kRefA), 0u);
+  EXPECT_EQ(ch::AcquireCountedRef(kRefA), 0u);
+  ch::ExchangeCountedRef(kRefA);  // empty: nothing
+  EXPECT_EQ(ReadU32(kRefA), 0u);
+
+  const uint32_t object = Object(1, 1);
+  ch::InitCountedRef(kRefA, object);
+  EXPECT_EQ(ReadU32(kRefA), object);
+  EXPECT_EQ(Count(object), 2u);
+  EXPECT_EQ(ch::AcquireCountedRef(kRefA), object);
+  EXPECT_EQ(Count(object), 3u);
+  ch::CountedRelease(object);  // the acquired reference and the creator's
+  ch::CountedRelease(object);
+  EXPECT_EQ(Destroyed(object), 0u);
+  ch::ExchangeCountedRef(kRefA);  // the only reference left
+  EXPECT_EQ(ReadU32(kRefA), 0u);
+  EXPECT_EQ(Destroyed(object), 1u);
+}
+
+TEST_F(CountedReferencesTest, Assignment) {
+  const uint32_t first = Object(2, 1);
+  const uint32_t second = Object(3, 1);
+  ch::InitCountedRef(kRefA, first);   // first: 2
+  ch::InitCountedRef(kRefB, first);   // first: 3
+  EXPECT_EQ(ch::AssignCountedRef(kRefA, kRefA), kRefA);
+  EXPECT_EQ(ch::AssignCountedRef(kRefA, kRefB), kRefA);  // same object: nothing moves
+  EXPECT_EQ(Count(first), 3u);
+
+  ch::InitCountedRef(kRefB, second);  // the word taken as fresh: first keeps kRefB's count
+  EXPECT_EQ(Count(second), 2u);
+  ch::AssignCountedRef(kRefA, kRefB);
+  EXPECT_EQ(ReadU32(kRefA), second);
+  EXPECT_EQ(Count(second), 3u);
+  EXPECT_EQ(Count(first), 2u);
+
+  PlantU32(kWord, 0);  // an empty source empties the destination
+  ch::AssignCountedRef(kRefA, kWord);
+  EXPECT_EQ(ReadU32(kRefA), 0u);
+  EXPECT_EQ(Count(second), 2u);
+  EXPECT_EQ(Destroyed(first) + Destroyed(second), 0u);
+}
+
+TEST_F(CountedReferencesTest, HandingOutAnEntrysObjectRaisesItsCountByOne) {
+  const uint32_t object = Object(4, 1);
+  PlantU32(kRefB, 0);                  // the caller's word
+  ch::InitCountedRef(kRefA, object);   // the temporary
+  ch::AssignCountedRef(kRefB, kRefA);
+  ch::ExchangeCountedRef(kRefA);
+  EXPECT_EQ(ReadU32(kRefB), object);
+  EXPECT_EQ(Count(object), 2u);
+}
+
+TEST_F(CountedReferencesTest, TwoThreadsExchangingOneWordLoseAndDoubleNoReference) {
+  // One thread publishes new objects into the shared word; the other takes references out of it,
+  // drops them and now and then empties the word. Model: every object starts with its creator's
+  // reference, which the creator drops once the object is published; so every object ends
+  // destroyed exactly once, and never while a reference is taken out of the word.
+  constexpr uint32_t kRounds = kObjectCount - 8;
+  const uint32_t shared = kRefA;
+  PlantU32(shared, 0);
+  std::atomic<bool> done{false};
+  std::atomic<uint32_t> acquired_dead{0};
+  std::atomic<uint32_t> taken{0};
+
+  std::thread publisher([&] {
+    vdk::runtime::GuestThreadScope guest;
+    const uint32_t temporary = kRefB;
+    for (uint32_t i = 0; i < kRounds; ++i) {
+      const uint32_t object = Object(8 + i, 1);
+      ch::InitCountedRef(temporary, object);
+      ch::AssignCountedRef(shared, temporary);
+      ch::ExchangeCountedRef(temporary);
+      ch::CountedRelease(object);
+    }
+    done.store(true);
+  });
+  std::thread taker([&] {
+    vdk::runtime::GuestThreadScope guest;
+    for (uint32_t i = 0; !done.load() || i < 16; ++i) {
+      const uint32_t object = ch::AcquireCountedRef(shared);
+      if (object != 0) {
+        taken.fetch_add(1);
+        if (Destroyed(object) != 0 || Count(object) == 0) acquired_dead.fetch_add(1);
+        ch::CountedRelease(object);
+      }
+      if (i % 7 == 0) ch::ExchangeCountedRef(shared);
+    }
+  });
+  publisher.join();
+  taker.join();
+  ch::ExchangeCountedRef(shared);
+
+  EXPECT_EQ(acquired_dead.load(), 0u);
+  EXPECT_EQ(bad_destructions_.load(), 0u);
+  for (uint32_t i = 0; i < kRounds; ++i) {
+    const uint32_t object = kObjects + 8 * (8 + i);
+    ASSERT_EQ(Destroyed(object), 1u) << i;
+    ASSERT_EQ(Count(object), 0u) << i;
+  }
+  EXPECT_GT(taken.load(), 0u);
+}
+
+}  // namespace
