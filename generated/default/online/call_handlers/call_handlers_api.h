@@ -7,3 +7,6 @@
 
 // Counted references: a shared word owning one reference, handed between threads.
 #include "online/call_handlers/counted_references.h"
+
+// Allocation with an explicit category through the current framework allocator.
+#include "online/call_handlers/framework_allocation.h"

@@ -91,7 +91,8 @@ void WideStringDestroy(uint32_t wide_string);
 
 // capacity = 3 x units (32-bit); a block of that many bytes only when it is positive.
 void ConversionBufferInit(uint32_t buffer, int32_t units);
-// Counted arrays (the framework's FrameworkNewArray of element size 1, 2 and 4): `count`
+// Counted arrays (the framework's FrameworkNewArray of element size 1, 2 and 4; the
+// length-prefixed array blocks' FrameworkNewArray is NewCountedArray8): `count`
 // elements, not initialised, after a count word holding `count`, with the caller's source
 // location; the address of element 0, or 0 when the allocator refuses it or count x size + 4
 // does not fit in 32 bits.
@@ -99,7 +100,8 @@ uint32_t NewCountedArray8(uint32_t count, uint32_t file, uint32_t line);
 uint32_t NewCountedArray16(uint32_t count, uint32_t file, uint32_t line);
 uint32_t NewCountedArray(uint32_t count, uint32_t file, uint32_t line);
 // Releases a counted array (the block 4 bytes before element 0, category 9): the framework's
-// FrameworkDeleteArray of counted arrays, the same release as FreeStringBuffer's.
+// FrameworkDeleteArray of counted arrays (also the length-prefixed array blocks'), the same
+// release as FreeStringBuffer's.
 inline constexpr auto FreeCountedArray = &FreeStringBuffer;
 // The 28 bytes of one platform critical section (category 8), not initialised; 0 when refused.
 uint32_t FrameworkNewLockBlock(uint32_t file, uint32_t line);
