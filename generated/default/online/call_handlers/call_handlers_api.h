@@ -10,3 +10,6 @@
 
 // Allocation with an explicit category through the current framework allocator.
 #include "online/call_handlers/framework_allocation.h"
+
+// The readable line of a result code: prefix, facility and code names, the code in hexadecimal.
+#include "online/call_handlers/result_code_text.h"
