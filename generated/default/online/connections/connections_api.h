@@ -9,3 +9,6 @@
 
 // Slot singletons: registration into the instance singleton tables and removal, three classes.
 #include "online/connections/slot_singletons.h"
+
+// The owning object list (clearing and teardown) and the state holder's deletion.
+#include "online/connections/owning_object_list.h"

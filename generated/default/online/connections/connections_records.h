@@ -5,3 +5,6 @@
 
 // The call context.
 #include "online/connections/connections_call_records.h"
+
+// The owning object list and the state holder.
+#include "online/connections/connections_list_records.h"

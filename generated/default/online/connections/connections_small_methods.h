@@ -31,10 +31,13 @@ inline constexpr vdk::guest::Entry<kSmallClassMethods.Address(9), SmallDeletingD
 inline constexpr vdk::guest::Entry<kSmallClassMethods.Address(10), SmallDeletingDestructor>
     kDeleteServiceReferenceHolderEntry;
 
-// Owning object lists (owning_object_list.h): slot 0 of the list and of the state holder.
+// Owning object lists (owning_object_list.h): slot 0 of the list, of the state holder and of the
+// list's plain base.
 inline constexpr vdk::guest::Entry<kSmallClassMethods.Address(16), SmallDeletingDestructor>
     kDeleteOwningObjectListEntry;
 inline constexpr vdk::guest::Entry<kSmallClassMethods.Address(17), SmallDeletingDestructor>
     kDeleteStateHolderEntry;
+inline constexpr vdk::guest::Entry<kSmallClassMethods.Address(18), SmallDeletingDestructor>
+    kDeletePlainBaseEntry;
 
 }  // namespace tavo::online::connections
