@@ -316,12 +316,13 @@ void UseCoreInstance(uint32_t core) {
 // --- Slot readers ---------------------------------------------------------------------------
 
 uint32_t LookupInstanceSlot(uint32_t singleton_table, uint32_t slot, uint32_t instance) {
-  vdk::guest::Enter<"LookupInstanceSlot">();
-  if (core_runtime::InstanceTableEntry(singleton_table, instance) == 0) {
+  // The hot path of every slot getter of an instance above 0: no trace hook, one registry read.
+  const uint32_t entry = core_runtime::InstanceTableEntry(singleton_table, instance);
+  if (entry == 0) {
     ReportSystemError(kSystemErrorOutOfRange, 0);
     return 0;
   }
-  const uint32_t table = TableOf(singleton_table, instance);
+  const uint32_t table = HeldTable(At<vdk::be_u32>(entry));
   if (table == 0 || slot >= kInstanceSlotCount) return 0;
   return SlotCell(table, slot);
 }

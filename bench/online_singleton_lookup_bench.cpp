@@ -1,0 +1,85 @@
+// A singleton lookup from a worker thread, ratio in one run: the object in slot 3 of the calling
+// thread's instance (instance 2 of 3: the thread's instance number read through its per-thread
+// value, the instance's table found through the vector, the registration's object read) against
+// the same lookup in a host array of tables indexed by a thread_local instance number.
+// - SingletonLookupVsHostArray: 1024 lookups per pass on each side, summed so none is dropped.
+#include <array>
+#include <cstdint>
+#include <thread>
+
+#include <benchmark/benchmark.h>
+
+#include <vdkruntime/guest_thread_scope.h>
+
+#include "guest_pair_bench.h"
+#include "online/connections/slot_singletons.h"
+#include "online/core_runtime/allocation/framework_allocator.h"
+#include "online/core_runtime/instances/slot_tables.h"
+#include "online/core_runtime/locks/framework_lock.h"
+#include "online/foundation/framework/state.h"
+#include "online/serialisation/singleton_tables.h"
+#include "online/serialisation/system_error.h"
+
+namespace {
+
+namespace conn = tavo::online::connections;
+namespace core = tavo::online::core_runtime;
+namespace ser = tavo::online::serialisation;
+
+constexpr uint32_t kLookupsPerPass = 1024;
+constexpr uint32_t kSlot = 3;
+
+thread_local uint32_t t_instance = 0;
+
+void SingletonLookupVsHostArray(benchmark::State& state) {
+  tavo::bench::GuestBenchEnvironment env(64);
+  tavo::online::foundation::ResetFrameworkState();
+  ser::SetFrameworkInstanceCount(3);
+  {
+    const core::FrameworkScopedLock lock(core::FrameworkGlobalLockAddress());
+    core::AllocateInstanceTable(core::GlobalSlotTableAddress());
+    core::AllocateInstanceTable(core::GlobalSlotTableAddress());
+  }
+  const uint32_t registration = core::FrameworkNew(20, 0, 0);
+  const uint32_t object = core::FrameworkNew(16, 0, 0);
+  if (registration == 0 || object == 0) {
+    state.SkipWithError("no framework memory");
+    return;
+  }
+  std::array<std::array<uint32_t, 12>, 3> host_tables{};
+  host_tables[2][kSlot] = object;
+
+  std::thread worker([&] {
+    vdk::runtime::GuestThreadScope guest;
+    ser::SetCurrentInstance(2);
+    conn::ConstructInstanceSlotSingleton(registration, kSlot);
+    core::SlotSingletonSetObject(registration, object);
+    t_instance = 2;
+    if (ser::GetSlotObject(kSlot) != object) {
+      state.SkipWithError("the lookup does not find the registered object");
+      return;
+    }
+    uint64_t host_sum = 0;
+    uint64_t guest_sum = 0;
+    tavo::bench::TimePair(
+        state, kLookupsPerPass,
+        [&] {
+          for (uint32_t n = 0; n < kLookupsPerPass; ++n) {
+            benchmark::DoNotOptimize(&t_instance);
+            host_sum += host_tables[t_instance][kSlot];
+          }
+        },
+        [&] {
+          for (uint32_t n = 0; n < kLookupsPerPass; ++n) guest_sum += ser::GetSlotObject(kSlot);
+        },
+        "host_array_ns", "singleton_lookup_ns");
+    benchmark::DoNotOptimize(host_sum);
+    benchmark::DoNotOptimize(guest_sum);
+    conn::DestroyInstanceSlotSingleton(registration);
+  });
+  worker.join();
+  tavo::online::foundation::ResetFrameworkState();
+}
+BENCHMARK(SingletonLookupVsHostArray)->Iterations(2000);
+
+}  // namespace
