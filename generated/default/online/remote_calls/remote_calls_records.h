@@ -3,3 +3,6 @@
 
 // The framework root.
 #include "online/remote_calls/remote_calls_root_records.h"
+
+// The named list and the keyed named map.
+#include "online/remote_calls/remote_calls_named_records.h"
