@@ -12,3 +12,7 @@
 
 // The owning object list (clearing and teardown) and the state holder's deletion.
 #include "online/connections/owning_object_list.h"
+
+// Small framework objects: the text-slot table, word lists by key, the named-value snapshot, the
+// boxed HTTP transfer handle, the service-reference holder's teardown.
+#include "online/connections/small_framework_objects.h"

@@ -8,3 +8,6 @@
 
 // The owning object list and the state holder.
 #include "online/connections/connections_list_records.h"
+
+// The small framework objects.
+#include "online/connections/connections_small_records.h"

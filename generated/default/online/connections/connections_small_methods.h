@@ -22,14 +22,12 @@ inline constexpr vdk::guest::Entry<kSmallClassMethods.Address(1), SmallDeletingD
 inline constexpr vdk::guest::Entry<kSmallClassMethods.Address(2), SmallDeletingDestructor>
     kDeleteDefaultSlotSingletonEntry;
 
-// Small framework objects (small_framework_objects.h): slot 0 of the text-slot table, the word
-// list and the service-reference holder.
+// Small framework objects (small_framework_objects.h): slot 0 of the text-slot table and of the
+// word list (entry 10 is kept for the service-reference holder's class, which subsystem 50 makes).
 inline constexpr vdk::guest::Entry<kSmallClassMethods.Address(8), SmallDeletingDestructor>
     kDeleteTextSlotTableEntry;
 inline constexpr vdk::guest::Entry<kSmallClassMethods.Address(9), SmallDeletingDestructor>
     kDeleteWordListEntry;
-inline constexpr vdk::guest::Entry<kSmallClassMethods.Address(10), SmallDeletingDestructor>
-    kDeleteServiceReferenceHolderEntry;
 
 // Owning object lists (owning_object_list.h): slot 0 of the list, of the state holder and of the
 // list's plain base.
