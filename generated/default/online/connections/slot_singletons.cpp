@@ -41,6 +41,19 @@ uint32_t SlotCellOf(uint32_t global_table, uint32_t slot, uint32_t instance) {
   return table + 4 * slot;
 }
 
+// A variant's construction: the base's, then the variant's table; its destruction: the variant's
+// table restored, then the base's.
+uint32_t ConstructVariant(uint32_t registration, uint32_t slot, uint32_t instance, uint32_t table) {
+  ConstructSlotSingleton(registration, slot, instance);
+  At<SlotSingleton>(registration).table = table;
+  return registration;
+}
+
+void DestroyVariant(uint32_t registration, uint32_t table) {
+  At<SlotSingleton>(registration).table = table;
+  DestroySlotSingleton(registration);
+}
+
 uint32_t DeleteWith(void (*destroy)(uint32_t), uint32_t registration, uint32_t flags) {
   destroy(registration);
   if ((flags & 1) != 0) core_runtime::FrameworkDelete(registration);
@@ -105,28 +118,23 @@ void DestroySlotSingleton(uint32_t registration) {
 
 uint32_t ConstructInstanceSlotSingleton(uint32_t registration, uint32_t slot) {
   vdk::guest::Enter<"ConstructInstanceSlotSingleton">();
-  ConstructSlotSingleton(registration, slot, serialisation::GetCurrentInstanceNumber());
-  At<SlotSingleton>(registration).table = InstanceSlotSingletonTable();
-  return registration;
+  return ConstructVariant(registration, slot, serialisation::GetCurrentInstanceNumber(),
+                          InstanceSlotSingletonTable());
 }
 
 void DestroyInstanceSlotSingleton(uint32_t registration) {
   vdk::guest::Enter<"DestroyInstanceSlotSingleton">();
-  At<SlotSingleton>(registration).table = InstanceSlotSingletonTable();
-  DestroySlotSingleton(registration);
+  DestroyVariant(registration, InstanceSlotSingletonTable());
 }
 
 uint32_t ConstructDefaultSlotSingleton(uint32_t registration, uint32_t slot) {
   vdk::guest::Enter<"ConstructDefaultSlotSingleton">();
-  ConstructSlotSingleton(registration, slot, 0);
-  At<SlotSingleton>(registration).table = DefaultSlotSingletonTable();
-  return registration;
+  return ConstructVariant(registration, slot, 0, DefaultSlotSingletonTable());
 }
 
 void DestroyDefaultSlotSingleton(uint32_t registration) {
   vdk::guest::Enter<"DestroyDefaultSlotSingleton">();
-  At<SlotSingleton>(registration).table = DefaultSlotSingletonTable();
-  DestroySlotSingleton(registration);
+  DestroyVariant(registration, DefaultSlotSingletonTable());
 }
 
 uint32_t DeleteSlotSingleton(uint32_t registration, uint32_t flags) {
