@@ -3,17 +3,22 @@
 // value, the instance's table found through the vector, the registration's object read) against
 // the same lookup in a host array of tables indexed by a thread_local instance number.
 // - SingletonLookupVsHostArray: 1024 lookups per pass on each side, summed so none is dropped.
+// - SlotTableLookupVsHostArray: the same with the instance number given (GetInstanceSlot and the
+//   registration's object), which leaves out the per-thread read.
 #include <array>
 #include <cstdint>
 #include <thread>
 
 #include <benchmark/benchmark.h>
 
+#include <vdk/guest/guest.h>
+
 #include <vdkruntime/guest_thread_scope.h>
 
 #include "guest_pair_bench.h"
 #include "online/connections/slot_singletons.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
+#include "online/core_runtime/instances/instances_records.h"
 #include "online/core_runtime/instances/slot_tables.h"
 #include "online/core_runtime/locks/framework_lock.h"
 #include "online/foundation/framework/state.h"
@@ -31,7 +36,7 @@ constexpr uint32_t kSlot = 3;
 
 thread_local uint32_t t_instance = 0;
 
-void SingletonLookupVsHostArray(benchmark::State& state) {
+void LookupVsHostArray(benchmark::State& state, bool by_number) {
   tavo::bench::GuestBenchEnvironment env(64);
   tavo::online::foundation::ResetFrameworkState();
   ser::SetFrameworkInstanceCount(3);
@@ -70,7 +75,12 @@ void SingletonLookupVsHostArray(benchmark::State& state) {
           }
         },
         [&] {
-          for (uint32_t n = 0; n < kLookupsPerPass; ++n) guest_sum += ser::GetSlotObject(kSlot);
+          if (by_number) {
+            for (uint32_t n = 0; n < kLookupsPerPass; ++n)
+              guest_sum += vdk::guest::At<core::SlotSingleton>(ser::GetInstanceSlot(kSlot, 2)).object;
+          } else {
+            for (uint32_t n = 0; n < kLookupsPerPass; ++n) guest_sum += ser::GetSlotObject(kSlot);
+          }
         },
         "host_array_ns", "singleton_lookup_ns");
     benchmark::DoNotOptimize(host_sum);
@@ -80,6 +90,14 @@ void SingletonLookupVsHostArray(benchmark::State& state) {
   worker.join();
   tavo::online::foundation::ResetFrameworkState();
 }
+void SingletonLookupVsHostArray(benchmark::State& state) {
+  LookupVsHostArray(state, false);
+}
 BENCHMARK(SingletonLookupVsHostArray)->Iterations(2000);
+
+void SlotTableLookupVsHostArray(benchmark::State& state) {
+  LookupVsHostArray(state, true);
+}
+BENCHMARK(SlotTableLookupVsHostArray)->Iterations(2000);
 
 }  // namespace
