@@ -14,6 +14,7 @@
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/instances/slot_tables.h"
 #include "online/online_methods.h"
+#include "online/serialisation/framework_access.h"
 #include "online/shared_objects/trace_ring.h"
 #include "online/strings/framework_registries.h"
 #include "online/strings/framework_string.h"
@@ -119,6 +120,25 @@ TEST_F(SmallFrameworkObjectsTest, TheServiceReferenceHolderGivesItsReferenceBack
   conn::DestroyServiceReferenceHolder(kHolder, 0, 0x1111, 0x2222);
   EXPECT_EQ(releases, 1u);
   conn::DestroyDefaultSlotSingleton(kRegistration);
+}
+
+TEST_F(SmallFrameworkObjectsTest, TheTransferHandleBoxesTheRegistrysTransfer) {
+  constexpr uint32_t kSlot = 0x82600800;
+  ASSERT_EQ(tavo::online::serialisation::PeekSharedHttpState(), 0u);
+  // Handle 0 with nothing registered: a new default client, in a box of its own.
+  conn::NewHttpTransferHandle(kSlot, 0);
+  const uint32_t box = ReadU32(kSlot);
+  ASSERT_NE(box, 0u);
+  EXPECT_NE(ReadU32(box), 0u);
+  EXPECT_NE(tavo::online::serialisation::PeekSharedHttpState(), 0u);
+  // An unregistered handle other than 0: a box holding none.
+  conn::NewHttpTransferHandle(kSlot, 77);
+  const uint32_t empty = ReadU32(kSlot);
+  ASSERT_NE(empty, 0u);
+  EXPECT_EQ(ReadU32(empty), 0u);
+  core::FrameworkDelete(box);
+  core::FrameworkDelete(empty);
+  tavo::online::serialisation::ReleaseSharedHttpState();  // the state and its clients go
 }
 
 }  // namespace
