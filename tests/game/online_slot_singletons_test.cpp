@@ -225,8 +225,10 @@ TEST_F(SlotSingletonsTest, TheGettersReadTheCallingThreadsInstance) {
   PlantU32(kRegistryTable + 8, kReleaseDouble);
   PlantU32(kRegistry, kRegistryTable);
 
+  PlantU32(kRegistry + 8, 0x82600380);  // its protocol table
   rc::ReleaseProtocolRegistry();  // none registered: nothing happens
   EXPECT_EQ(rc::GetProtocolRegistry(), 0u);
+  EXPECT_EQ(rc::GetProtocolTable(), 0u);
   EXPECT_EQ(releases, 0u);
 
   ThreeInstances();
@@ -234,6 +236,7 @@ TEST_F(SlotSingletonsTest, TheGettersReadTheCallingThreadsInstance) {
   conn::ConstructInstanceSlotSingleton(kFirst, 11);
   core::SlotSingletonSetObject(kFirst, kRegistry);
   EXPECT_EQ(rc::GetProtocolRegistry(), kRegistry);
+  EXPECT_EQ(rc::GetProtocolTable(), 0x82600380u);
   rc::ReleaseProtocolRegistry();
   EXPECT_EQ(releases, 1u);
 

@@ -27,4 +27,15 @@ VDK_RECORD_OFFSET(FrameworkRoot, core, 28);
 VDK_RECORD_OFFSET(FrameworkRoot, pending_calls, 32);
 VDK_RECORD_OFFSET(FrameworkRoot, aux_object, 36);
 
+// The first words of the protocol registry (slot 11) as far as the singleton getters read them:
+// its reference-counted part and its protocol table (0 when the table could not be made). The
+// registry's class defines the rest when it is built, keeping these.
+struct ProtocolRegistryHead {
+  vdk::be_u32 table;
+  vdk::be_u32 reference_count;
+  vdk::be_u32 protocol_table;
+};
+VDK_RECORD_SIZE(ProtocolRegistryHead, 12);
+VDK_RECORD_OFFSET(ProtocolRegistryHead, protocol_table, 8);
+
 }  // namespace tavo::online::remote_calls

@@ -40,6 +40,12 @@ uint32_t GetProtocolRegistry() {
   return serialisation::GetSlotObject(serialisation::kProtocolRegistrySlot);
 }
 
+uint32_t GetProtocolTable() {
+  const uint32_t registry = GetProtocolRegistry();
+  if (!vdk::guest::Holds<ProtocolRegistryHead>(registry)) return 0;
+  return vdk::guest::At<ProtocolRegistryHead>(registry).protocol_table;
+}
+
 void ReleaseProtocolRegistry() {
   vdk::guest::Enter<"ReleaseProtocolRegistry">();
   const core_runtime::FrameworkScopedLock lock(core_runtime::FrameworkGlobalLockAddress());

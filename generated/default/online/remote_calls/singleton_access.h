@@ -21,6 +21,9 @@ uint32_t GetPendingCallTable();
 // The protocol registry registered for the calling thread's instance (slot 11), 0 for none. The
 // service object (slot 1) is serialisation::GetSlot1Object.
 uint32_t GetProtocolRegistry();
+// The protocol registry's protocol table, 0 when there is no registry (or it does not lie in guest
+// memory).
+uint32_t GetProtocolTable();
 // Under the global lock: Release (slot 2) of the protocol registry; nothing when there is none.
 void ReleaseProtocolRegistry();
 
