@@ -28,6 +28,8 @@ inline constexpr uint32_t kProtocolRegistrySlot = 11;
 // or an occupied slot (kSystemErrorSlotOccupied, the slot keeps its object) false.
 bool RegisterSlot(uint32_t table, uint32_t object, uint32_t slot);
 inline constexpr auto RegisterInTable = &RegisterSlot;
+// Also SetDefaultSlot (the slot singletons' name for it, on instance 0's table).
+inline constexpr auto SetDefaultSlot = &RegisterSlot;
 // Slot `slot` emptied whatever it held, true; a slot above 11 reports and answers false.
 bool ClearSlot(uint32_t table, uint32_t object, uint32_t slot);
 // Clears the 12 slots and the in-use byte, then RegisterSlot; the in-use byte 1 when it succeeded.
