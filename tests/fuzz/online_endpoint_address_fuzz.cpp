@@ -121,9 +121,10 @@ bool ModelPart(const std::string& part, bool main, bool locked, Model& model) {
     if (!main) {
       model.extra[key] = value;
     } else if (key == so::kAddressKey) {
+      // A host that does not resolve leaves the no-address value in the socket address.
       const auto host = HostOf(value, locked);
+      model.ipv4 = host.value_or(0xFFFFFFFF);
       if (!host) return false;
-      model.ipv4 = *host;
     } else if (key == so::kPortKey) {
       const int32_t port = StrtolLong32(value);
       if (port < 0 || port > 0xFFFF) return false;
@@ -241,6 +242,7 @@ class EndpointAddressWorld {
     cm::ConstructEndpointAddressFromText(address, text);
     const Model model = ModelOf(host_text, false);
     const uint32_t key = blocks_.Block(4);
+    At<vdk::be_u32>(key) = tavo::fuzz::PlantText(blocks_, reinterpret_cast<const uint8_t*>("k"), 1);
     const uint32_t result = blocks_.Block(12);
     // Every main parameter as a byte block, into an output of a size the selector picks.
     const uint32_t size = (selector >> 1) % 40;

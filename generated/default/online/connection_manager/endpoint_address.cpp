@@ -183,7 +183,7 @@ void ParseEndpointAddress(uint32_t address) {
   record.kind = text != 0 ? core_runtime::GetAddressSchemeKind(text) : 0;
   if (record.kind == 0 || Block(address) == 0) return;
   // The text is read once into host memory, so the stored text is never split in place.
-  std::string copy = vdk::guest::ReadString(text, kLongestParsedAddressText + 1);
+  std::string copy = maps::GuestText(text, kLongestParsedAddressText + 1);
   const size_t separator = copy.find(core_runtime::kSchemeSeparator);
   bool parsed = copy.size() <= kLongestParsedAddressText && separator != std::string::npos;
   if (parsed) {

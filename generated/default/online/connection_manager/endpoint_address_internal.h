@@ -9,6 +9,7 @@
 
 #include <vdk/guest/guest.h>
 
+#include "online/connection_manager/address_grammar.h"
 #include "online/shared_objects/shared_objects_address_records.h"
 
 namespace tavo::online::connection_manager::address_maps {
@@ -34,9 +35,9 @@ inline void MarkTextStale(uint32_t address) {
   Record(address).text.has_text = 0;
 }
 
-// The characters of a FrameworkString word (or any C text) as host text, at most the longest
-// parsed address text.
-std::string GuestText(uint32_t chars);
+// The characters of a FrameworkString word (or any C text) as host text: at most `limit` of them
+// (the longest parsed address text) and only within guest memory; a null text is empty.
+std::string GuestText(uint32_t chars, uint32_t limit = kLongestParsedAddressText);
 
 // The node holding `key`, or 0 when absent (or the map has no head).
 uint32_t Find(uint32_t map, std::string_view key);

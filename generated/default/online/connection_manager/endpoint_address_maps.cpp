@@ -21,11 +21,18 @@ namespace {
 using shared_objects::AddressParameterElement;
 using vdk::guest::At;
 
+// Whether the byte at `at` of a text read from its start may be read: guest memory is checked
+// at the text's first byte and at each page it enters.
+bool Readable(uint32_t at, uint32_t i) {
+  constexpr uint32_t kPage = 4096;
+  return (i != 0 && (at % kPage) != 0) || vdk::guest::HoldsBytes(at, 1);
+}
+
 // The guest text against the host key in unsigned byte order (a null text is empty): below 0,
-// 0 or above 0. Reads at most the longest parsed text.
+// 0 or above 0. Reads at most the longest parsed text, within guest memory.
 int Compare(uint32_t chars, std::string_view key) {
   for (uint32_t i = 0;; ++i) {
-    const uint8_t a = chars != 0 && i < kLongestParsedAddressText
+    const uint8_t a = chars != 0 && i < kLongestParsedAddressText && Readable(chars + i, i)
                           ? *vdk::guest::HostOf(chars + i)
                           : uint8_t{0};
     if (i == key.size()) return a == 0 ? 0 : 1;
@@ -69,9 +76,14 @@ uint32_t FindOrInsert(uint32_t map, std::string_view key) {
 
 }  // namespace
 
-std::string GuestText(uint32_t chars) {
-  if (chars == 0) return {};
-  return vdk::guest::ReadString(chars, kLongestParsedAddressText);
+std::string GuestText(uint32_t chars, uint32_t limit) {
+  std::string text;
+  for (uint32_t i = 0; chars != 0 && i < limit && Readable(chars + i, i); ++i) {
+    const char c = static_cast<char>(*vdk::guest::HostOf(chars + i));
+    if (c == '\0') break;
+    text.push_back(c);
+  }
+  return text;
 }
 
 uint32_t Find(uint32_t map, std::string_view key) {
