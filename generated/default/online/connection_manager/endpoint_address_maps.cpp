@@ -77,11 +77,20 @@ uint32_t FindOrInsert(uint32_t map, std::string_view key) {
 }  // namespace
 
 std::string GuestText(uint32_t chars, uint32_t limit) {
+  // Page by page: each page checked once, its part searched for the terminator at once.
+  constexpr uint32_t kPage = 4096;
   std::string text;
-  for (uint32_t i = 0; chars != 0 && i < limit && Readable(chars + i, i); ++i) {
-    const char c = static_cast<char>(*vdk::guest::HostOf(chars + i));
-    if (c == '\0') break;
-    text.push_back(c);
+  uint32_t taken = 0;
+  while (chars != 0 && taken < limit && vdk::guest::HoldsBytes(chars + taken, 1)) {
+    const uint32_t at = chars + taken;
+    const uint32_t span = std::min(kPage - at % kPage, limit - taken);
+    const auto* bytes = reinterpret_cast<const char*>(vdk::guest::HostOf(at));
+    const void* end = std::memchr(bytes, 0, span);
+    const uint32_t length =
+        end != nullptr ? static_cast<uint32_t>(static_cast<const char*>(end) - bytes) : span;
+    text.append(bytes, length);
+    if (end != nullptr) break;
+    taken += span;
   }
   return text;
 }
