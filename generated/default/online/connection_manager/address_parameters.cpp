@@ -145,38 +145,16 @@ void SetAddressHexParameter(uint32_t result, uint32_t address, uint32_t key, uin
   foundation::StoreResult(result, stored ? foundation::kResultSuccess : foundation::kResultNullDestination);
 }
 
-void SetAddressStreamType(uint32_t address, uint32_t value) {
-  vdk::guest::Enter<"SetAddressStreamType">();
-  SetNumber(address, kStreamTypeParameter, value);
+void SetNamedAddressParameter(uint32_t address, std::string_view key, uint32_t value) {
+  vdk::guest::Enter<"SetNamedAddressParameter">();
+  SetNumber(address, key, value);
 }
-uint32_t GetAddressStreamType(uint32_t address) {
-  vdk::guest::Enter<"GetAddressStreamType">();
-  return GetNumber(address, kStreamTypeParameter, 0);
+
+uint32_t GetNamedAddressParameter(uint32_t address, std::string_view key) {
+  vdk::guest::Enter<"GetNamedAddressParameter">();
+  return GetNumber(address, key, 0);
 }
-void SetAddressStream(uint32_t address, uint32_t value) {
-  vdk::guest::Enter<"SetAddressStream">();
-  SetNumber(address, kStreamParameter, value & 0xFF);
-}
-uint32_t GetAddressStream(uint32_t address) {
-  vdk::guest::Enter<"GetAddressStream">();
-  return GetNumber(address, kStreamParameter, 0) & 0xFF;
-}
-void SetAddressAuxiliary(uint32_t address, uint32_t value) {
-  vdk::guest::Enter<"SetAddressAuxiliary">();
-  SetNumber(address, kAuxiliaryParameter, value);
-}
-uint32_t GetAddressAuxiliary(uint32_t address) {
-  vdk::guest::Enter<"GetAddressAuxiliary">();
-  return GetNumber(address, kAuxiliaryParameter, 0);
-}
-void SetAddressRegistration(uint32_t address, uint32_t value) {
-  vdk::guest::Enter<"SetAddressRegistration">();
-  SetNumber(address, kRegistrationParameter, value);
-}
-uint32_t GetAddressRegistration(uint32_t address) {
-  vdk::guest::Enter<"GetAddressRegistration">();
-  return GetNumber(address, kRegistrationParameter, 0);
-}
+
 void SetOrRemoveAddressParameter(uint32_t address, uint32_t value) {
   vdk::guest::Enter<"SetOrRemoveAddressParameter">();
   if (value == 0) {
@@ -185,25 +163,16 @@ void SetOrRemoveAddressParameter(uint32_t address, uint32_t value) {
     SetNumber(address, kPeerIdParameter, value);
   }
 }
-uint32_t GetAddressPeerId(uint32_t address) {
-  vdk::guest::Enter<"GetAddressPeerId">();
-  return GetNumber(address, kPeerIdParameter, 0);
+
+bool SetNamedAddressBlock(uint32_t address, std::string_view key, uint32_t bytes, uint32_t count) {
+  vdk::guest::Enter<"SetNamedAddressBlock">();
+  return SetHex(address, key, bytes, count);
 }
-void SetAddressFlags(uint32_t address, uint32_t value) {
-  vdk::guest::Enter<"SetAddressFlags">();
-  SetNumber(address, kAddressFlagsParameter, value);
-}
-uint32_t GetAddressFlags(uint32_t address) {
-  vdk::guest::Enter<"GetAddressFlags">();
-  return GetNumber(address, kAddressFlagsParameter, 0);
-}
-void SetAddressPortParameter(uint32_t address, uint32_t value) {
-  vdk::guest::Enter<"SetAddressPortParameter">();
-  SetNumber(address, kPortParameter, value);
-}
-uint32_t GetAddressPortParameter(uint32_t address) {
-  vdk::guest::Enter<"GetAddressPortParameter">();
-  return GetNumber(address, kPortParameter, 0);
+
+bool DecodeNamedAddressBlock(uint32_t address, std::string_view key, uint32_t out,
+                             uint32_t size) {
+  vdk::guest::Enter<"DecodeNamedAddressBlock">();
+  return GetHex(address, key, out, size);
 }
 
 void SetAddressSecureKeys(uint32_t address, uint32_t secure_address, uint32_t key_id,
@@ -212,26 +181,6 @@ void SetAddressSecureKeys(uint32_t address, uint32_t secure_address, uint32_t ke
   SetHex(address, kSecureAddressParameter, secure_address, kSecureAddressSize);
   SetHex(address, kKeyIdParameter, key_id, kKeyIdSize);
   SetHex(address, kKeyParameter, key, kKeySize);
-}
-void SetAddressKeyIdHex(uint32_t address, uint32_t key_id) {
-  vdk::guest::Enter<"SetAddressKeyIdHex">();
-  SetHex(address, kKeyIdParameter, key_id, kKeyIdSize);
-}
-void SetAddressExchangeKeyHex(uint32_t address, uint32_t key) {
-  vdk::guest::Enter<"SetAddressExchangeKeyHex">();
-  SetHex(address, kKeyParameter, key, kKeySize);
-}
-bool DecodeSecureAddress(uint32_t address, uint32_t out) {
-  vdk::guest::Enter<"DecodeSecureAddress">();
-  return GetHex(address, kSecureAddressParameter, out, kSecureAddressSize);
-}
-bool DecodeKeyId(uint32_t address, uint32_t out) {
-  vdk::guest::Enter<"DecodeKeyId">();
-  return GetHex(address, kKeyIdParameter, out, kKeyIdSize);
-}
-bool DecodeKey(uint32_t address, uint32_t out) {
-  vdk::guest::Enter<"DecodeKey">();
-  return GetHex(address, kKeyParameter, out, kKeySize);
 }
 
 }  // namespace tavo::online::connection_manager

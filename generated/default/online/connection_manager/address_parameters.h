@@ -69,31 +69,78 @@ void SetAddressHexParameter(uint32_t result, uint32_t address, uint32_t key, uin
 
 // --- Named parameters (setters discard the result) ------------------------------------------
 
-void SetAddressStreamType(uint32_t address, uint32_t value);
-uint32_t GetAddressStreamType(uint32_t address);
+// The value parameter of a named key: stored (a main text parameter of the key goes) / read
+// (default 0; a text parameter moves to the value map on its first read).
+void SetNamedAddressParameter(uint32_t address, std::string_view key, uint32_t value);
+uint32_t GetNamedAddressParameter(uint32_t address, std::string_view key);
+
+inline void SetAddressStreamType(uint32_t address, uint32_t value) {
+  SetNamedAddressParameter(address, kStreamTypeParameter, value);
+}
+inline uint32_t GetAddressStreamType(uint32_t address) {
+  return GetNamedAddressParameter(address, kStreamTypeParameter);
+}
 // The low 8 bits are stored and answered.
-void SetAddressStream(uint32_t address, uint32_t value);
-uint32_t GetAddressStream(uint32_t address);
-void SetAddressAuxiliary(uint32_t address, uint32_t value);
-uint32_t GetAddressAuxiliary(uint32_t address);
-void SetAddressRegistration(uint32_t address, uint32_t value);
-uint32_t GetAddressRegistration(uint32_t address);
+inline void SetAddressStream(uint32_t address, uint32_t value) {
+  SetNamedAddressParameter(address, kStreamParameter, value & 0xFF);
+}
+inline uint32_t GetAddressStream(uint32_t address) {
+  return GetNamedAddressParameter(address, kStreamParameter) & 0xFF;
+}
+inline void SetAddressAuxiliary(uint32_t address, uint32_t value) {
+  SetNamedAddressParameter(address, kAuxiliaryParameter, value);
+}
+inline uint32_t GetAddressAuxiliary(uint32_t address) {
+  return GetNamedAddressParameter(address, kAuxiliaryParameter);
+}
+inline void SetAddressRegistration(uint32_t address, uint32_t value) {
+  SetNamedAddressParameter(address, kRegistrationParameter, value);
+}
+inline uint32_t GetAddressRegistration(uint32_t address) {
+  return GetNamedAddressParameter(address, kRegistrationParameter);
+}
 // The peer id; 0 removes it (main part) instead of storing 0.
 void SetOrRemoveAddressParameter(uint32_t address, uint32_t value);
-uint32_t GetAddressPeerId(uint32_t address);
-void SetAddressFlags(uint32_t address, uint32_t value);
-uint32_t GetAddressFlags(uint32_t address);
-void SetAddressPortParameter(uint32_t address, uint32_t value);
-uint32_t GetAddressPortParameter(uint32_t address);
+inline uint32_t GetAddressPeerId(uint32_t address) {
+  return GetNamedAddressParameter(address, kPeerIdParameter);
+}
+inline void SetAddressFlags(uint32_t address, uint32_t value) {
+  SetNamedAddressParameter(address, kAddressFlagsParameter, value);
+}
+inline uint32_t GetAddressFlags(uint32_t address) {
+  return GetNamedAddressParameter(address, kAddressFlagsParameter);
+}
+inline void SetAddressPortParameter(uint32_t address, uint32_t value) {
+  SetNamedAddressParameter(address, kPortParameter, value);
+}
+inline uint32_t GetAddressPortParameter(uint32_t address) {
+  return GetNamedAddressParameter(address, kPortParameter);
+}
+
+// The byte-block parameter of a named key: `count` bytes stored as hexadecimal text (false,
+// nothing stored, past 127 bytes) / decoded into `size` bytes at `out` (as
+// GetAddressHexParameter).
+bool SetNamedAddressBlock(uint32_t address, std::string_view key, uint32_t bytes, uint32_t count);
+bool DecodeNamedAddressBlock(uint32_t address, std::string_view key, uint32_t out, uint32_t size);
 
 // The secure-network values: 36, 8 and 16 bytes as hexadecimal parameters. Aliases:
 // SetAddressKeyIdHex (the key id alone) and SetAddressExchangeKeyHex (the key alone).
 void SetAddressSecureKeys(uint32_t address, uint32_t secure_address, uint32_t key_id,
                           uint32_t key);
-void SetAddressKeyIdHex(uint32_t address, uint32_t key_id);
-void SetAddressExchangeKeyHex(uint32_t address, uint32_t key);
-bool DecodeSecureAddress(uint32_t address, uint32_t out);
-bool DecodeKeyId(uint32_t address, uint32_t out);
-bool DecodeKey(uint32_t address, uint32_t out);
+inline void SetAddressKeyIdHex(uint32_t address, uint32_t key_id) {
+  SetNamedAddressBlock(address, kKeyIdParameter, key_id, kKeyIdSize);
+}
+inline void SetAddressExchangeKeyHex(uint32_t address, uint32_t key) {
+  SetNamedAddressBlock(address, kKeyParameter, key, kKeySize);
+}
+inline bool DecodeSecureAddress(uint32_t address, uint32_t out) {
+  return DecodeNamedAddressBlock(address, kSecureAddressParameter, out, kSecureAddressSize);
+}
+inline bool DecodeKeyId(uint32_t address, uint32_t out) {
+  return DecodeNamedAddressBlock(address, kKeyIdParameter, out, kKeyIdSize);
+}
+inline bool DecodeKey(uint32_t address, uint32_t out) {
+  return DecodeNamedAddressBlock(address, kKeyParameter, out, kKeySize);
+}
 
 }  // namespace tavo::online::connection_manager
