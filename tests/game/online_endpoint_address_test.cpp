@@ -316,6 +316,21 @@ TEST_F(OnlineEndpointAddressTest, RemovingAKeyInBothMapsTakesTheTextEntryOnly) {
   EXPECT_EQ(cm::CountAddressParameters(kCopy, 0), 0u);  // invalid
 }
 
+TEST_F(OnlineEndpointAddressTest, StoringTheVeryCharactersAlreadyStoredCopiesNothing) {
+  FromText(kAddress, "udp://k=v");
+  ASSERT_TRUE(cm::IsAddressValid(kAddress));
+  const uint32_t node = ReadU32(ReadU32(kAddress + kParameters) + 4);  // the root
+  const uint32_t stored = ReadU32(node + 20);
+  PlantU32(kValueWord, stored);
+  EXPECT_TRUE(cm::SetAddressTextParameter(kAddress, Word(kKeyWord, "k"), kValueWord, 0));
+  EXPECT_EQ(ReadU32(node + 20), stored);
+  EXPECT_EQ(ReadU8(kAddress + kTextCurrent), 0u);
+  // Other characters of the same text are copied.
+  EXPECT_TRUE(cm::SetAddressTextParameter(kAddress, kKeyWord, Word(kValueWord, "v"), 0));
+  EXPECT_NE(ReadU32(node + 20), stored);
+  EXPECT_EQ(MapOf(kAddress, kParameters, true), (TextMap{{"k", "v"}}));
+}
+
 TEST_F(OnlineEndpointAddressTest, ByteBlocksAreUpperCaseHexAndDecodeOnlyWhenTheyFit) {
   Default(kAddress);
   for (uint32_t i = 0; i < 36; ++i)
