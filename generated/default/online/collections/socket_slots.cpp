@@ -5,6 +5,7 @@
 #include <vdkruntime/net/exports.h>
 
 #include "online/collections/collections_socket_records.h"
+#include "online/collections/secret_strings.h"
 #include "online/core_runtime/locks/framework_lock.h"
 #include "online/core_runtime/packets/packets_records.h"
 #include "online/core_runtime/sockets/operation_set.h"
@@ -73,7 +74,8 @@ void SetOptionalString(uint32_t address, uint32_t text) {
   vdk::guest::StackLocal<strings::FrameworkString> copy;
   if (text != 0) strings::DuplicateString(copy.address(), text);
   if (old != 0) {
-    strings::FreeStringBuffer(old);
+    // An address text may carry key parameters: its characters are wiped before they go.
+    WipeAndFreeStringBuffer(old);
     fields.text = 0;
     fields.has_text = 0;
   }

@@ -24,7 +24,8 @@ void ReleaseSocketIoSlot(uint32_t socket, uint32_t slot);
 // Replaces the endpoint address's text (collections_socket_records.h) with a copy of the C text,
 // then marks the address unparsed and not valid; a null text only frees the old one (parsed and
 // valid stay). The copy is made before the old block goes, so a text inside it is safe; a copy
-// the allocator refuses leaves no text.
+// the allocator refuses leaves no text. The old text is wiped before it is freed (it may hold
+// key parameters).
 void SetOptionalString(uint32_t address, uint32_t text);
 
 }  // namespace tavo::online::collections

@@ -1,3 +1,10 @@
 // The public operations of the connection manager (online framework subsystem 50), one header per
 // topic.
 #pragma once
+// Endpoint addresses: the record's construction, parse, copy and accessors; its parameters; the
+// text grammar.
+#include "online/connection_manager/address_grammar.h"
+#include "online/connection_manager/address_parameters.h"
+#include "online/connection_manager/endpoint_address.h"
+// Option texts parsed into option sets.
+#include "online/connection_manager/option_set.h"

@@ -3,6 +3,7 @@
 #include "online/shared_objects/address_texts.h"
 
 #include <array>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -165,6 +166,8 @@ void BuildEndpointAddressText(uint32_t address) {
   vdk::guest::StackLocal<std::array<vdk::be_u8, kAddressTextCapacity>> text;
   vdk::guest::WriteString(text.address(), out.text(), kAddressTextCapacity);
   collections::SetOptionalString(address, text.address());
+  // The rendered text may carry key parameters: the stack copy is wiped.
+  std::memset(vdk::guest::HostOf(text.address()), 0, sizeof(*text));
   collections::EndpointTextFields& fields = record.text;
   fields.parsed = 1;
   fields.has_text = 1;

@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include <vdk/guest/frame.h>
 #include <vdk/guest/guest.h>
@@ -29,29 +30,47 @@ struct LookupLocals {
   vdk::be_u32 record;
 };
 
-}  // namespace
-
-uint32_t ResolveHostAddress(uint32_t out, uint32_t name) {
-  vdk::guest::Enter<"ResolveHostAddress">();
+// A special name or a dotted address stored at `out` (resolved 1); otherwise 0xFFFFFFFF there.
+struct LiteralHost {
+  uint32_t resolved;
+  bool too_long;
+  std::string text;
+};
+LiteralHost ResolveLiteral(uint32_t out, uint32_t name) {
   // One byte past the longest name tells a name that does not fit.
-  const std::string text = vdk::guest::ReadString(name, kMaxHostNameLength + 1);
+  std::string text = vdk::guest::ReadString(name, kMaxHostNameLength + 1);
   if (text == kBroadcastHostName) {
     At<vdk::be_u32>(out) = vdk::net::kInaddrBroadcast;
-    return 1;
+    return {1, false, {}};
   }
   if (text == kLocalHostName) {
     At<vdk::be_u32>(out) = vdk::net::kInaddrLoopback;
-    return 1;
+    return {1, false, {}};
   }
   if (text.size() > kMaxHostNameLength) {
     At<vdk::be_u32>(out) = vdk::net::kInaddrNone;
-    return 0;
+    return {0, true, {}};
   }
   vdk::guest::StackLocal<NameBuffer> buffer;
   vdk::guest::WriteString(buffer.address(), text, sizeof(NameBuffer));
   const uint32_t numeric = vdk::net::NetDll_inet_addr(kCaller, buffer.address());
   At<vdk::be_u32>(out) = numeric;
-  if (numeric != vdk::net::kInaddrNone) return 1;
+  return {numeric != vdk::net::kInaddrNone ? 1u : 0u, false, std::move(text)};
+}
+
+}  // namespace
+
+uint32_t ResolveLiteralHostAddress(uint32_t out, uint32_t name) {
+  vdk::guest::Enter<"ResolveLiteralHostAddress">();
+  return ResolveLiteral(out, name).resolved;
+}
+
+uint32_t ResolveHostAddress(uint32_t out, uint32_t name) {
+  vdk::guest::Enter<"ResolveHostAddress">();
+  const LiteralHost literal = ResolveLiteral(out, name);
+  if (literal.resolved != 0 || literal.too_long) return literal.resolved;
+  vdk::guest::StackLocal<NameBuffer> buffer;
+  vdk::guest::WriteString(buffer.address(), literal.text, sizeof(NameBuffer));
 
   strings::CountEvent(kLookupCounter);
   uint32_t result = 0;

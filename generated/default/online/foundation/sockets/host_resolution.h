@@ -17,5 +17,9 @@ inline constexpr uint32_t kMaxHostNameLength = 255;
 // special and not dotted leaves 0xFFFFFFFF at `out` unless the lookup finds an address; a name
 // longer than kMaxHostNameLength is refused (0xFFFFFFFF, 0) without a lookup.
 uint32_t ResolveHostAddress(uint32_t out, uint32_t name);
+// The same without the lookup: the special names and dotted addresses only (1), anything else
+// 0xFFFFFFFF at `out` and 0. For callers that must not wait on the network (under the master
+// lock).
+uint32_t ResolveLiteralHostAddress(uint32_t out, uint32_t name);
 
 }  // namespace tavo::online::foundation

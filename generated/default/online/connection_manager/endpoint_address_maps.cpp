@@ -1,0 +1,173 @@
+// The endpoint address's three ordered maps by host key.
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include <vdk/guest/guest.h>
+#include <vdk/guest/held.h>
+#include <vdk/guest/strings.h>
+
+#include "online/collections/container_trees.h"
+#include "online/collections/secret_strings.h"
+#include "online/connection_manager/address_grammar.h"
+#include "online/connection_manager/endpoint_address_internal.h"
+#include "online/strings/container_walks.h"
+#include "online/strings/ordered_tree_search.h"
+
+namespace tavo::online::connection_manager::address_maps {
+namespace {
+
+using shared_objects::AddressParameterElement;
+using vdk::guest::At;
+
+// Whether the byte at `at` of a text read from its start may be read: guest memory is checked
+// at the text's first byte and at each page it enters.
+bool Readable(uint32_t at, uint32_t i) {
+  constexpr uint32_t kPage = 4096;
+  return (i != 0 && (at % kPage) != 0) || vdk::guest::HoldsBytes(at, 1);
+}
+
+// The guest text against the host key in unsigned byte order (a null text is empty): below 0,
+// 0 or above 0. Reads at most the longest parsed text, within guest memory.
+int Compare(uint32_t chars, std::string_view key) {
+  for (uint32_t i = 0;; ++i) {
+    const uint8_t a = chars != 0 && i < kLongestParsedAddressText && Readable(chars + i, i)
+                          ? *vdk::guest::HostOf(chars + i)
+                          : uint8_t{0};
+    if (i == key.size()) return a == 0 ? 0 : 1;
+    const uint8_t b = static_cast<uint8_t>(key[i]);
+    if (a != b) return a < b ? -1 : 1;
+  }
+}
+
+uint32_t KeyOf(uint32_t element) {
+  return At<AddressParameterElement>(element).key;
+}
+
+void ReleaseElement(uint32_t element, bool text_values) {
+  AddressParameterElement& e = At<AddressParameterElement>(element);
+  collections::WipeAndFreeStringBuffer(e.key);
+  e.key = 0;
+  if (text_values) {
+    collections::WipeAndFreeStringBuffer(e.value);
+    e.value = 0;
+  }
+}
+
+uint32_t TextChars(std::string_view text) {
+  vdk::guest::StackLocal<vdk::be_u32> word;
+  collections::StringFromHostText(word.address(), text);
+  return *word;
+}
+
+// The node of `key`, made with an empty value when absent (0 when the map refuses it).
+uint32_t FindOrInsert(uint32_t map, std::string_view key) {
+  const auto result = collections::ContainerTreeEmplaceUnique(
+      map, sizeof(AddressParameterElement),
+      [&](uint32_t element) { return Compare(KeyOf(element), key) > 0; },
+      [&](uint32_t element) { return Compare(KeyOf(element), key) < 0; },
+      [&](uint32_t element) {
+        At<AddressParameterElement>(element).key = TextChars(key);
+        At<AddressParameterElement>(element).value = 0;
+      });
+  return result.node;
+}
+
+}  // namespace
+
+std::string GuestText(uint32_t chars, uint32_t limit) {
+  // Page by page: each page checked once, its part searched for the terminator at once.
+  constexpr uint32_t kPage = 4096;
+  std::string text;
+  uint32_t taken = 0;
+  while (chars != 0 && taken < limit && vdk::guest::HoldsBytes(chars + taken, 1)) {
+    const uint32_t at = chars + taken;
+    const uint32_t span = std::min(kPage - at % kPage, limit - taken);
+    const auto* bytes = reinterpret_cast<const char*>(vdk::guest::HostOf(at));
+    const void* end = std::memchr(bytes, 0, span);
+    const uint32_t length =
+        end != nullptr ? static_cast<uint32_t>(static_cast<const char*>(end) - bytes) : span;
+    text.append(bytes, length);
+    if (end != nullptr) break;
+    taken += span;
+  }
+  return text;
+}
+
+uint32_t Find(uint32_t map, std::string_view key) {
+  if (!vdk::guest::Holds<strings::TreeNode>(At<strings::OrderedTree>(map).head)) return 0;
+  const uint32_t node = strings::TreeFind(
+      map, [&](uint32_t element) { return Compare(KeyOf(element), key) < 0; },
+      [&](uint32_t element) { return Compare(KeyOf(element), key) > 0; });
+  return node == strings::TreeEnd(map) ? 0 : node;
+}
+
+uint32_t NodeValue(uint32_t node) {
+  return At<AddressParameterElement>(strings::TreeElement(node)).value;
+}
+
+void StoreText(uint32_t map, std::string_view key, std::string_view value) {
+  const uint32_t node = FindOrInsert(map, key);
+  if (node == 0) return;
+  AddressParameterElement& element = At<AddressParameterElement>(strings::TreeElement(node));
+  const uint32_t old = element.value;
+  element.value = TextChars(value);
+  collections::WipeAndFreeStringBuffer(old);
+}
+
+void StoreTextChars(uint32_t map, std::string_view key, uint32_t chars) {
+  if (const uint32_t node = Find(map, key); node != 0 && NodeValue(node) == chars) return;
+  std::string value = GuestText(chars);
+  StoreText(map, key, value);
+  std::fill(value.begin(), value.end(), '\0');
+}
+
+void StoreNumber(uint32_t map, std::string_view key, uint32_t value) {
+  if (const uint32_t node = FindOrInsert(map, key); node != 0)
+    At<AddressParameterElement>(strings::TreeElement(node)).value = value;
+}
+
+bool Erase(uint32_t map, std::string_view key, bool text_values) {
+  const uint32_t node = Find(map, key);
+  if (node == 0) return false;
+  ReleaseElement(strings::TreeElement(node), text_values);
+  collections::ContainerTreeErase(map, node);
+  return true;
+}
+
+void Clear(uint32_t map, bool text_values) {
+  if (!vdk::guest::Holds<strings::TreeNode>(At<strings::OrderedTree>(map).head)) return;
+  collections::ContainerTreeClear(
+      map, [text_values](uint32_t element) { ReleaseElement(element, text_values); });
+}
+
+void Destroy(uint32_t map, bool text_values) {
+  if (!vdk::guest::Holds<strings::TreeNode>(At<strings::OrderedTree>(map).head)) return;
+  collections::ContainerTreeDestroy(
+      map, [text_values](uint32_t element) { ReleaseElement(element, text_values); });
+}
+
+void Assign(uint32_t map, uint32_t source, bool text_values) {
+  if (map == source) return;
+  Clear(map, text_values);
+  if (!vdk::guest::Holds<strings::TreeNode>(At<strings::OrderedTree>(source).head)) return;
+  strings::ForEachInTree(source, [&](uint32_t node) {
+    const AddressParameterElement& element =
+        At<AddressParameterElement>(strings::TreeElement(node));
+    std::string key = GuestText(element.key);
+    if (text_values) {
+      std::string value = GuestText(element.value);
+      StoreText(map, key, value);
+      std::fill(value.begin(), value.end(), '\0');
+    } else {
+      StoreNumber(map, key, element.value);
+    }
+  });
+}
+
+uint32_t Count(uint32_t map) {
+  return At<strings::OrderedTree>(map).size;
+}
+
+}  // namespace tavo::online::connection_manager::address_maps
