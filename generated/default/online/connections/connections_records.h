@@ -5,3 +5,6 @@
 
 // The call context.
 #include "online/connections/connections_call_records.h"
+
+// The HTTP request and the response its caller receives.
+#include "online/connections/connections_http_records.h"
