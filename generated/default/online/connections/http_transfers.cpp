@@ -143,6 +143,8 @@ uint32_t HttpPumpJobTable() {
 bool StartHttpCall(uint32_t client, uint32_t call, uint32_t request_id, uint32_t response,
                    uint32_t owner_reference) {
   vdk::guest::Enter<"StartHttpCall">();
+  // The call's state changes under the master lock, which comes before the request lock.
+  MasterLockScope master;
   core_runtime::FrameworkScopedLock lock(RequestLock(client));
   const uint32_t request = serialisation::FindHttpRequest(client, request_id);
   if (!vdk::guest::Holds<HttpRequest>(request)) return false;
@@ -265,10 +267,9 @@ uint32_t PumpHttpTransfers(uint32_t client) {
   HttpClientRecord& c = At<HttpClientRecord>(client);
   c.previous_running_transfers = c.running_transfers;
   const CURLMcode code = core_runtime::HttpMultiPerform(client);
-  if (static_cast<int32_t>(static_cast<uint32_t>(c.running_transfers)) <
-      static_cast<int32_t>(static_cast<uint32_t>(c.previous_running_transfers))) {
-    ProcessFinishedTransfers(client);
-  }
+  // Also when the count did not fall: a transfer that ends within the perform that starts it
+  // (a refused scheme, a refused connection) was never counted as running.
+  ProcessFinishedTransfers(client);
   return static_cast<uint32_t>(code);
 }
 

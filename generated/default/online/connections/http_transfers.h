@@ -65,7 +65,7 @@ inline constexpr char kHttpWorkerThreadName[] = "online HTTP worker";
 
 uint32_t HttpPumpJobTable();
 
-// Under the request lock: the request of `request_id` (false, nothing begun, when there is none);
+// Under the master lock and the request lock: the request of `request_id` (false, nothing begun, when there is none);
 // the call begun; the client's slot 11 with the id; a request record {call id, owner reference,
 // request id, response, not done} with the completion entry HttpCallEnded on the call; the
 // request's easy handle added to the multi handle. True when started. Aliases:
@@ -93,8 +93,8 @@ bool SubmitHttpRequestWithJob(uint32_t client, uint32_t call, uint32_t request_i
 bool SubmitHttpRequestWithThread(uint32_t client, uint32_t call, uint32_t request_id,
                                  uint32_t word_a, uint32_t word_b);
 
-// One pump: curl_multi_perform under the multi-handle lock, then ProcessFinishedTransfers when
-// fewer transfers run than before. libcurl's multi result.
+// One pump: curl_multi_perform under the multi-handle lock (the running count before it kept as
+// the previous one), then ProcessFinishedTransfers. libcurl's multi result.
 uint32_t PumpHttpTransfers(uint32_t client);
 // The perform job's step: PumpHttpTransfers on its client, then again after kHttpPumpIntervalMs
 // unless the pump finished the job.

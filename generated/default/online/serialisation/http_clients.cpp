@@ -261,12 +261,8 @@ void DestroyHttpTransferBase(uint32_t client) {
       RemoveTransferRequest(client, At<HttpRequestRecordEntry>(record).request_id);
     }
   }
-  // Out of the library's users (the shared DNS share goes with the last), the multi handle closed.
-  if (c.opened != 0) {
-    strings::HttpTransportClose(client);
-    c.opened = 0;
-  }
-  // The requests the table owns, then its nodes.
+  // The requests the table owns, then its nodes: before the share handle may go with the
+  // transport, as a request's easy handle that still uses it would keep it in use.
   const uint32_t table = client + offsetof(HttpClientRecord, request_table);
   collections::ContainerTreeDestroy(table, [](uint32_t element) {
     if (const uint32_t request = At<detail::WordPair>(element).value; request != 0) {
@@ -274,6 +270,11 @@ void DestroyHttpTransferBase(uint32_t client) {
                                                            request, foundation::kDeleteStorage);
     }
   });
+  // Out of the library's users (the shared DNS share goes with the last), the multi handle closed.
+  if (c.opened != 0) {
+    strings::HttpTransportClose(client);
+    c.opened = 0;
+  }
   ReleaseLock(client + offsetof(HttpClientRecord, multi_lock));
   ReleaseLock(client + offsetof(HttpClientRecord, request_lock));
   // The request records and the vector's storage.
