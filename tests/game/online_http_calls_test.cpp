@@ -5,6 +5,7 @@
 // thread, and the header-line callback's own cases.
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <curl/curl.h>
@@ -428,6 +429,45 @@ TEST_F(OnlineHttpCallsTest, TheThreadDrivenClientStartsOneWorkerThatEndsTheCall)
     tavo::online::foundation::FrameworkSleep(10);
   ExpectEnded(call, kSucceeded, 0x00010001);
   EXPECT_EQ(body_, "abc");
+}
+
+TEST_F(OnlineHttpCallsTest, AnEndedCallTellsItsOwnerToAbortOnlyWhenCancelled) {
+  constexpr uint32_t kOwner = 0x82786000;  // {table}
+  constexpr uint32_t kOwnerTable = 0x82786100;
+  std::vector<std::pair<uint32_t, uint32_t>> told;  // {slot, request id}
+  PlantU32(kOwner, kOwnerTable);
+  PlantU32(kOwnerTable + 4 * con::kHttpOwnerAbortSlot, Double(4));
+  PlantU32(kOwnerTable + 4 * con::kHttpOwnerReleaseSlot, Double(5));
+  RegisterDouble<void(uint32_t, uint32_t)>(
+      Double(4), [&](uint32_t, uint32_t id) { told.emplace_back(con::kHttpOwnerAbortSlot, id); });
+  RegisterDouble<void(uint32_t, uint32_t)>(
+      Double(5), [&](uint32_t, uint32_t id) { told.emplace_back(con::kHttpOwnerReleaseSlot, id); });
+  LoopbackListener closed;
+  const uint16_t refused_port = closed.port();
+  closed.Stop();
+  for (const bool cancel : {true, false}) {
+    SCOPED_TRACE(cancel);
+    told.clear();
+    NewClient(ser::kPolledHttpClientKind);
+    PlantU32(kOwnerReference, kOwner);
+    SetUrl("https://127.0.0.1:" + std::to_string(refused_port) + "/");
+    const uint32_t id = con::PrepareHttpGetRequest(client_, kUrl, 0, kSink);
+    const uint32_t call = NewContext();
+    ASSERT_TRUE(con::StartHttpCall(client_, call, id, kResponse, kOwnerReference));
+    if (cancel) {
+      EXPECT_TRUE(con::RequestCallState(call, 4));
+      EXPECT_EQ(told, (std::vector<std::pair<uint32_t, uint32_t>>{
+                          {con::kHttpOwnerAbortSlot, id}, {con::kHttpOwnerReleaseSlot, id}}));
+    } else {
+      Pump(call);
+      ExpectEnded(call, kFailed, 0x8005000B);
+      EXPECT_EQ(told, (std::vector<std::pair<uint32_t, uint32_t>>{
+                          {con::kHttpOwnerReleaseSlot, id}}));
+    }
+    // The doubles forgot nothing: the client's teardown takes the transfer out and deletes it.
+    vdk::guest::CallMethod<uint32_t(uint32_t, uint32_t)>(0, client_, 1);
+    client_ = 0;
+  }
 }
 
 // --- The header-line callback ---------------------------------------------------------------
