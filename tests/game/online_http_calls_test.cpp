@@ -105,7 +105,7 @@ class OnlineHttpCallsTest : public OnlineCallsTest {
       PlantU32(kResponse + 0x100 + offset, 0);
   }
   void TearDown() override {
-    if (client_ != 0) vdk::guest::CallMethod<uint32_t(uint32_t, uint32_t)>(0, client_, 1);
+    DeleteClient();
     for (const uint32_t response : {kResponse, kResponse + 0x100u}) {
       con::ClearHttpHeaderLines(response + kResponseLines);
       tavo::online::containers::ContainerVectorRelease(response + kResponseLines);
@@ -122,6 +122,12 @@ class OnlineHttpCallsTest : public OnlineCallsTest {
   void UploadSource() {
     PlantU32(kTables + 0x40 + 4, Double(2));
     PlantU32(kTables + 0x40 + 8, Double(1));
+  }
+
+  // The client's deleting destructor (slot 0 with flag 1), when there is one.
+  void DeleteClient() {
+    if (client_ != 0) vdk::guest::CallMethod<uint32_t(uint32_t, uint32_t)>(0, client_, 1);
+    client_ = 0;
   }
 
   void NewClient(uint32_t kind) {
@@ -253,8 +259,7 @@ TEST_F(OnlineHttpCallsTest, PostAndUploadSendTheirBodies) {
     // The POST's response reaches its sink; the upload's is dropped.
     EXPECT_EQ(body_, c.post ? "ok" : "");
     con::ClearHttpHeaderLines(kResponse + kResponseLines);
-    vdk::guest::CallMethod<uint32_t(uint32_t, uint32_t)>(0, client_, 1);
-    client_ = 0;
+    DeleteClient();
   }
 }
 
@@ -288,8 +293,7 @@ TEST_F(OnlineHttpCallsTest, TransportFailuresEndFailedWithTheHttpCode) {
     const uint32_t call = RunCall(id);
     ExpectEnded(call, kFailed, 0x8005000B);
     EXPECT_EQ(ReadU32(kResponse + kResponseStatus), 0u);  // no response arrived
-    vdk::guest::CallMethod<uint32_t(uint32_t, uint32_t)>(0, client_, 1);
-    client_ = 0;
+    DeleteClient();
   }
 }
 
@@ -324,8 +328,7 @@ TEST_F(OnlineHttpCallsTest, ResponsesPastTheirBoundsAreRefused) {
     ExpectEnded(call, kFailed, 0x8005000B);
     EXPECT_EQ(body_, "");
     con::ClearHttpHeaderLines(kResponse + kResponseLines);
-    vdk::guest::CallMethod<uint32_t(uint32_t, uint32_t)>(0, client_, 1);
-    client_ = 0;
+    DeleteClient();
   }
 }
 
@@ -465,8 +468,7 @@ TEST_F(OnlineHttpCallsTest, AnEndedCallTellsItsOwnerToAbortOnlyWhenCancelled) {
                           {con::kHttpOwnerReleaseSlot, id}}));
     }
     // The doubles forgot nothing: the client's teardown takes the transfer out and deletes it.
-    vdk::guest::CallMethod<uint32_t(uint32_t, uint32_t)>(0, client_, 1);
-    client_ = 0;
+    DeleteClient();
   }
 }
 
