@@ -40,11 +40,14 @@ constexpr uint32_t kCallState = 12;
 constexpr uint32_t kCallResultCode = 36;
 constexpr uint32_t kCallResultLine = 44;
 constexpr uint32_t kRequestEasy = 4;
+constexpr uint32_t kRequestHeaderList = 12;
 constexpr uint32_t kRequestLines = 20;  // {first, last, end} of FrameworkString words
+constexpr uint32_t kRequestFlag = 40;
 constexpr uint32_t kClientRecords = 8;  // {first, last, end} of request record pointers
 constexpr uint32_t kClientNextId = 88;
 constexpr uint32_t kPolledPumpJob = 92;
 constexpr uint32_t kThreadedWorker = 112;
+constexpr uint32_t kThreadedIdle = 125;
 constexpr uint32_t kResponseStatus = 0;
 constexpr uint32_t kResponseLines = 4;
 
@@ -432,6 +435,30 @@ TEST_F(OnlineHttpCallsTest, TheThreadDrivenClientStartsOneWorkerThatEndsTheCall)
     tavo::online::foundation::FrameworkSleep(10);
   ExpectEnded(call, kSucceeded, 0x00010001);
   EXPECT_EQ(body_, "abc");
+  // Every record done: the worker is idle.
+  EXPECT_EQ(ReadU8(client_ + kThreadedIdle), 1u);
+}
+
+TEST_F(OnlineHttpCallsTest, APreparationStartsFromACleanRequest) {
+  NewClient(ser::kPolledHttpClientKind);
+  SetUrl("https://127.0.0.1:1/");
+  SetHeaders({"X-Old: 1"});
+  const uint32_t id = con::PrepareHttpGetRequest(client_, kUrl, kHeaders, kSink);
+  const uint32_t request = ser::FindHttpRequest(client_, id);
+  ASSERT_NE(request, 0u);
+  const uint32_t old_list = ReadU32(request + kRequestHeaderList);
+  ASSERT_NE(old_list, 0u);
+  // A previous transfer's header lines.
+  PlantU8(kLine, 'a');
+  PlantU8(kLine + 1, '\n');
+  ASSERT_EQ(con::HttpCollectHeaderLine(kLine, 1, 2, request + kRequestLines), 2u);
+  ASSERT_EQ(Lines(request + kRequestLines).size(), 1u);
+  PlantU8(request + kRequestFlag, 1);
+  EXPECT_TRUE(con::PrepareHttpRequestByMethod(request, 0, con::kHttpMethodGet, kUrl));
+  EXPECT_EQ(Lines(request + kRequestLines).size(), 0u);
+  EXPECT_EQ(ReadU32(request + kRequestHeaderList), 0u);
+  EXPECT_TRUE(core::CurlHeaderLinesOf(old_list).empty());  // the old list is closed
+  EXPECT_EQ(ReadU8(request + kRequestFlag), 0u);
 }
 
 TEST_F(OnlineHttpCallsTest, AnEndedCallTellsItsOwnerToAbortOnlyWhenCancelled) {
