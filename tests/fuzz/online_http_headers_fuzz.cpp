@@ -66,8 +66,8 @@ class OnlineHttpHeadersWorld {
       return;
     }
     Model model;
-    model.limits = {static_cast<uint32_t>(data[0] % 64 + 1), static_cast<uint32_t>(data[1] % 16 + 1),
-                    static_cast<uint32_t>(data[2] + 1), 0};
+    model.limits = {static_cast<uint32_t>(data[0] % 64 + 1),
+                    static_cast<uint32_t>(data[1] % 16 + 1), static_cast<uint32_t>(data[2] + 1), 0};
     con::SetHttpResponseLimits(model.limits);
     const uint32_t lines = blocks_.Block(sizeof(tavo::online::strings::Vector));
     for (uint32_t i = 0; i < 12; ++i)

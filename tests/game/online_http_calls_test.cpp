@@ -24,9 +24,9 @@
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/http/curl_handles.h"
 #include "online/foundation/framework/class.h"
+#include "online/foundation/framework/switches.h"
 #include "online/serialisation/http_clients.h"
 #include "online/serialisation/serialisation_http_records.h"
-#include "online/foundation/framework/switches.h"
 #include "online/shared_objects/job_scheduler.h"
 
 namespace {
@@ -52,21 +52,23 @@ constexpr uint32_t kResponseStatus = 0;
 constexpr uint32_t kResponseLines = 4;
 
 // Guest data of the tests.
-constexpr uint32_t kUrl = 0x82780000;        // a FrameworkString word
+constexpr uint32_t kUrl = 0x82780000;  // a FrameworkString word
 constexpr uint32_t kUrlText = 0x82780010;
-constexpr uint32_t kHeaders = 0x82781000;    // a vector of FrameworkStrings
+constexpr uint32_t kHeaders = 0x82781000;  // a vector of FrameworkStrings
 constexpr uint32_t kHeaderWords = 0x82781010;
 constexpr uint32_t kHeaderTexts = 0x82781100;
-constexpr uint32_t kSink = 0x82782000;       // {table}
-constexpr uint32_t kBody = 0x82782010;       // {table}
-constexpr uint32_t kTables = 0x82782100;     // the sink's and the body's tables
-constexpr uint32_t kResponse = 0x82783000;   // HttpResponse
+constexpr uint32_t kSink = 0x82782000;      // {table}
+constexpr uint32_t kBody = 0x82782010;      // {table}
+constexpr uint32_t kTables = 0x82782100;    // the sink's and the body's tables
+constexpr uint32_t kResponse = 0x82783000;  // HttpResponse
 constexpr uint32_t kOwnerReference = 0x82783800;
-constexpr uint32_t kLine = 0x82784000;       // header-line bytes
-constexpr uint32_t kLines = 0x82785000;      // a header-line vector
+constexpr uint32_t kLine = 0x82784000;   // header-line bytes
+constexpr uint32_t kLines = 0x82785000;  // a header-line vector
 
 // Doubles at the tail of the HTTP run.
-constexpr uint32_t Double(uint32_t n) { return con::kHttpMethods.Address(48 + n); }
+constexpr uint32_t Double(uint32_t n) {
+  return con::kHttpMethods.Address(48 + n);
+}
 
 constexpr uint32_t kSucceeded = 2;
 constexpr uint32_t kFailed = 3;
@@ -171,7 +173,8 @@ class OnlineHttpCallsTest : public OnlineCallsTest {
   uint32_t Trust(uint32_t id) {
     const uint32_t request = ser::FindHttpRequest(client_, id);
     EXPECT_NE(request, 0u);
-    if (request != 0) HttpsTestCertificate::TrustOn(core::CurlEasyOf(ReadU32(request + kRequestEasy)));
+    if (request != 0)
+      HttpsTestCertificate::TrustOn(core::CurlEasyOf(ReadU32(request + kRequestEasy)));
     return request;
   }
 
@@ -398,8 +401,8 @@ TEST_F(OnlineHttpCallsTest, TheJobDrivenClientQueuesOnePerformJobUntilItsLastTra
   const uint32_t job = ReadU32(client_ + kPolledPumpJob);
   ASSERT_NE(job, 0u);
   EXPECT_EQ(ReadU32(job), con::HttpPumpJobTable());
-  EXPECT_TRUE(con::SubmitHttpRequestWithJob(client_, call_b, second, kResponse + 0x100,
-                                            kOwnerReference));
+  EXPECT_TRUE(
+      con::SubmitHttpRequestWithJob(client_, call_b, second, kResponse + 0x100, kOwnerReference));
   EXPECT_EQ(ReadU32(client_ + kPolledPumpJob), job);  // one job for both
   // The core runs the job until both calls have ended; the last ending finishes the job.
   for (int round = 0; round < 400; ++round) {
@@ -491,8 +494,8 @@ TEST_F(OnlineHttpCallsTest, AnEndedCallTellsItsOwnerToAbortOnlyWhenCancelled) {
     } else {
       Pump(call);
       ExpectEnded(call, kFailed, 0x8005000B);
-      EXPECT_EQ(told, (std::vector<std::pair<uint32_t, uint32_t>>{
-                          {con::kHttpOwnerReleaseSlot, id}}));
+      EXPECT_EQ(told,
+                (std::vector<std::pair<uint32_t, uint32_t>>{{con::kHttpOwnerReleaseSlot, id}}));
     }
     // The doubles forgot nothing: the client's teardown takes the transfer out and deletes it.
     DeleteClient();
@@ -527,12 +530,12 @@ TEST_F(OnlineHttpHeaderLineTest, LinesAreKeptWithoutTheirLineEnd) {
   };
   const Case cases[] = {
       {"HTTP/1.1 200 OK\r\n", {"HTTP/1.1 200 OK"}},
-      {"\r\n", {}},                   // the blank line that ends the headers
+      {"\r\n", {}},  // the blank line that ends the headers
       {"\n", {}},
-      {"a\r\n", {"a"}},               // three bytes keep one character
+      {"a\r\n", {"a"}},                    // three bytes keep one character
       {"X-Lf: alone\n", {"X-Lf: alone"}},  // LF alone: every character kept
       {"X-End: none", {"X-End: none"}},    // no line end: kept whole
-      {"ab", {"ab"}},                 // two bytes that are not a line end
+      {"ab", {"ab"}},                      // two bytes that are not a line end
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.bytes);

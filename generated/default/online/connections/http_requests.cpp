@@ -88,8 +88,7 @@ bool SetNumber(uint32_t request, CURLoption option, uint32_t value) {
 void SetBodySource(uint32_t request, uint32_t function, uint32_t body, uint32_t length_slot) {
   const uint32_t length =
       body == 0 ? 0 : vdk::guest::CallMethod<uint32_t(uint32_t)>(length_slot, body);
-  core_runtime::HttpTransferSetReadCallback(request, function, body,
-                                            static_cast<int32_t>(length));
+  core_runtime::HttpTransferSetReadCallback(request, function, body, static_cast<int32_t>(length));
 }
 
 // The write callback with the request as its data and `sink` as the request's sink.
@@ -102,8 +101,8 @@ void SetBodySink(uint32_t request, uint32_t sink) {
 // A new request filed under the client's next id, prepared by `prepare(request)`; the id.
 template <typename Prepare>
 uint32_t FileNewRequest(uint32_t client, Prepare&& prepare) {
-  core_runtime::FrameworkScopedLock lock(client + offsetof(serialisation::HttpClientRecord,
-                                                           request_lock));
+  core_runtime::FrameworkScopedLock lock(client +
+                                         offsetof(serialisation::HttpClientRecord, request_lock));
   serialisation::HttpClientRecord& c = At<serialisation::HttpClientRecord>(client);
   const uint32_t request = NewHttpRequest();
   const uint32_t id = c.next_request_id;

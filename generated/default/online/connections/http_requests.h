@@ -91,8 +91,7 @@ inline constexpr auto ConfigureHttpRequest = &PrepareHttpRequestByMethod;
 uint32_t PrepareHttpGetRequest(uint32_t client, uint32_t url, uint32_t headers, uint32_t sink);
 uint32_t PrepareHttpPostRequest(uint32_t client, uint32_t url, uint32_t headers, uint32_t body,
                                 uint32_t sink);
-uint32_t PrepareHttpUploadRequest(uint32_t client, uint32_t url, uint32_t headers,
-                                  uint32_t source);
+uint32_t PrepareHttpUploadRequest(uint32_t client, uint32_t url, uint32_t headers, uint32_t source);
 
 // A vector of FrameworkStrings (`lines`): every line freed and the vector emptied, its storage
 // kept; and the vector `to` made a copy of the lines of `from` (the lines that could not be had

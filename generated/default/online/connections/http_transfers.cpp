@@ -56,8 +56,8 @@ uint32_t RequestLock(uint32_t client) {
 
 // The client's request record at `index`, 0 when it is not readable.
 uint32_t RecordAt(uint32_t client, uint32_t index) {
-  const uint32_t first = At<serialisation::WordVector>(client + offsetof(HttpClientRecord, records))
-                             .first;
+  const uint32_t first =
+      At<serialisation::WordVector>(client + offsetof(HttpClientRecord, records)).first;
   const uint32_t record = At<vdk::be_u32>(first + 4 * index);
   return vdk::guest::Holds<HttpRequestRecordEntry>(record) ? record : 0;
 }
