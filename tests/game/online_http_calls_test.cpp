@@ -409,6 +409,10 @@ TEST_F(OnlineHttpCallsTest, TheJobDrivenClientQueuesOnePerformJobUntilItsLastTra
     if (ReadU32(call_a + kCallState) != kInProgress && ReadU32(call_b + kCallState) != kInProgress)
       break;
     con::PumpOwnedHttpTransfers(job);
+    // While one transfer is still pending the job goes on.
+    const bool a_ended = ReadU32(call_a + kCallState) != kInProgress;
+    const bool b_ended = ReadU32(call_b + kCallState) != kInProgress;
+    if (a_ended != b_ended) EXPECT_EQ(ReadU32(client_ + kPolledPumpJob), job);
     curl_multi_poll(core::CurlMultiOf(ReadU32(client_ + 68)), nullptr, 0, 50, nullptr);
   }
   ExpectEnded(call_a, kSucceeded, 0x00010001);
