@@ -94,16 +94,23 @@ void EndCall(uint32_t call, bool succeeded) {
   }
 }
 
-// Whether the client's configuration names a hardware thread, and which.
+// The hardware-thread word of the client's configuration (-1 any): the word after the receive
+// buffer size in either kind's parameter object; -1 without one.
 int32_t ConfiguredHardwareThread(uint32_t client) {
   const uint32_t parameters = At<HttpClientRecord>(client).parameters;
-  if (!vdk::guest::Holds<serialisation::ThreadedHttpParametersRecord>(parameters)) return -1;
+  if (!vdk::guest::Holds<serialisation::PolledHttpParametersRecord>(parameters)) return -1;
+  static_assert(offsetof(serialisation::PolledHttpParametersRecord, second) ==
+                offsetof(serialisation::ThreadedHttpParametersRecord, second));
   return static_cast<int32_t>(
-      static_cast<uint32_t>(At<serialisation::ThreadedHttpParametersRecord>(parameters).second));
+      static_cast<uint32_t>(At<serialisation::PolledHttpParametersRecord>(parameters).second));
 }
+// The threaded client's further setting: the word after its hardware-thread word.
 uint32_t ConfiguredFurtherWord(uint32_t client) {
   const uint32_t parameters = At<HttpClientRecord>(client).parameters;
-  if (!vdk::guest::Holds<serialisation::ThreadedHttpParametersRecord>(parameters)) return 0;
+  if (At<HttpClientRecord>(client).base.table != serialisation::ThreadedHttpClientTable() ||
+      !vdk::guest::Holds<serialisation::ThreadedHttpParametersRecord>(parameters)) {
+    return 0;
+  }
   return At<serialisation::ThreadedHttpParametersRecord>(parameters).third;
 }
 
