@@ -506,6 +506,26 @@ TEST_F(OnlineHttpCallsTest, AnEndedCallTellsItsOwnerToAbortOnlyWhenCancelled) {
   }
 }
 
+TEST_F(OnlineHttpCallsTest, ACallStillInProgressEndsFailedWhenItsClientIsTornDown) {
+  constexpr uint32_t kOwner = 0x82786000;
+  constexpr uint32_t kOwnerTable = 0x82786100;
+  int told = 0;
+  PlantU32(kOwner, kOwnerTable);
+  PlantU32(kOwnerTable + 4 * con::kHttpOwnerAbortSlot, Double(4));
+  PlantU32(kOwnerTable + 4 * con::kHttpOwnerReleaseSlot, Double(4));
+  RegisterDouble<void(uint32_t, uint32_t)>(Double(4), [&](uint32_t, uint32_t) { ++told; });
+  NewClient(ser::kPolledHttpClientKind);
+  PlantU32(kOwnerReference, kOwner);
+  SetUrl("https://127.0.0.1:1/");
+  const uint32_t id = con::PrepareHttpGetRequest(client_, kUrl, 0, kSink);
+  const uint32_t call = NewContext();
+  ASSERT_TRUE(con::StartHttpCall(client_, call, id, kResponse, kOwnerReference));
+  // Never pumped: the teardown ends it, and its end reads nothing of the freed record.
+  DeleteClient();
+  ExpectEnded(call, kFailed, 0x8005000B);
+  EXPECT_EQ(told, 0);
+}
+
 // --- The header-line callback ---------------------------------------------------------------
 
 class OnlineHttpHeaderLineTest : public OnlineTest {

@@ -1,6 +1,10 @@
 // The HTTP client's calls: start, drivers, pumping and the completion of finished transfers.
 #include "online/connections/http_transfers.h"
 
+#include <mutex>
+#include <unordered_map>
+#include <vector>
+
 #include <curl/curl.h>
 
 #include <vdk/guest/frame.h>
@@ -80,6 +84,23 @@ uint32_t HandleOfTransfer(uint32_t client, CURL* easy) {
   }
   return 0;
 }
+
+// What an HTTP call's end needs of its request record, kept from the start on.
+struct StartedCall {
+  uint32_t client;
+  uint32_t call_id;
+  uint32_t request_id;
+  uint32_t owner_reference;
+};
+std::mutex g_started_mutex;
+std::unordered_map<uint32_t, StartedCall> g_started;  // by request record
+
+void ForgetStartedCalls() {
+  std::lock_guard lock(g_started_mutex);
+  g_started.clear();
+}
+[[maybe_unused]] const bool g_started_registered =
+    foundation::OnFrameworkReset(&ForgetStartedCalls);
 
 // Ends the call Succeeded or Failed with the HTTP call's result.
 void EndCall(uint32_t call, bool succeeded) {
@@ -167,6 +188,10 @@ bool StartHttpCall(uint32_t client, uint32_t call, uint32_t request_id, uint32_t
   const uint32_t count = serialisation::HttpRequestRecordCount(client);
   vdk::guest::StackLocal<vdk::be_u32> record;
   *record = count == 0 ? 0 : RecordAt(client, count - 1);
+  {
+    std::lock_guard started(g_started_mutex);
+    g_started[*record] = {client, call_id, request_id, owner_reference};
+  }
   shared_objects::AddCompletionCallback(call, kHttpCallEndedEntry.kAddress, record.address(), true);
   const uint32_t easy = At<HttpRequest>(request).head.transfer.easy_handle;
   if (core_runtime::HttpMultiAdd(client, easy) != CURLM_OK) {
@@ -181,20 +206,59 @@ bool StartHttpCall(uint32_t client, uint32_t call, uint32_t request_id, uint32_t
 void HttpCallEnded(uint32_t context, uint32_t argument_pointer) {
   vdk::guest::Enter<"HttpCallEnded">();
   if (!vdk::guest::Holds<vdk::be_u32>(argument_pointer)) return;
-  const uint32_t record = At<vdk::be_u32>(argument_pointer);
-  if (!vdk::guest::Holds<HttpRequestRecordEntry>(record)) return;
-  const uint32_t owner_reference = At<HttpRequestRecordEntry>(record).word_b;
-  const uint32_t request_id = At<HttpRequestRecordEntry>(record).request_id;
-  if (!vdk::guest::Holds<vdk::be_u32>(owner_reference)) return;
-  const uint32_t owner = At<vdk::be_u32>(owner_reference);
+  StartedCall started{};
+  {
+    std::lock_guard lock(g_started_mutex);
+    const auto it = g_started.find(At<vdk::be_u32>(argument_pointer));
+    if (it == g_started.end()) return;  // its record is gone: nothing of it is read
+    started = it->second;
+    g_started.erase(it);
+  }
+  if (!vdk::guest::Holds<vdk::be_u32>(started.owner_reference)) return;
+  const uint32_t owner = At<vdk::be_u32>(started.owner_reference);
   if (owner == 0) return;
   if (At<foundation::CallContextRecord>(context).state ==
       static_cast<uint32_t>(CallState::kCancelled)) {
-    vdk::guest::CallMethod<void(uint32_t, uint32_t)>(kHttpOwnerAbortSlot, owner, request_id);
+    vdk::guest::CallMethod<void(uint32_t, uint32_t)>(kHttpOwnerAbortSlot, owner,
+                                                     started.request_id);
   }
-  vdk::guest::CallMethod<void(uint32_t, uint32_t)>(kHttpOwnerReleaseSlot, owner, request_id);
+  vdk::guest::CallMethod<void(uint32_t, uint32_t)>(kHttpOwnerReleaseSlot, owner,
+                                                   started.request_id);
 }
 VDK_GUEST_FUNCTION(kHttpCallEndedEntry, HttpCallEnded);
+
+void ForgetHttpCallRecord(uint32_t record) {
+  std::lock_guard lock(g_started_mutex);
+  g_started.erase(record);
+}
+
+void EndHttpCallsOfClient(uint32_t client) {
+  vdk::guest::Enter<"EndHttpCallsOfClient">();
+  std::vector<uint32_t> call_ids;
+  {
+    std::lock_guard lock(g_started_mutex);
+    for (auto it = g_started.begin(); it != g_started.end();) {
+      if (it->second.client != client) {
+        ++it;
+        continue;
+      }
+      call_ids.push_back(it->second.call_id);
+      it = g_started.erase(it);
+    }
+  }
+  const uint32_t table = remote_calls::GetPendingCallTable();
+  if (table == 0) return;
+  for (const uint32_t call_id : call_ids) {
+    const uint32_t call = call_id == 0 ? 0 : serialisation::LookUpPendingCall(table, call_id);
+    if (call == 0 || At<foundation::CallContextRecord>(call).state !=
+                         static_cast<uint32_t>(CallState::kInProgress)) {
+      continue;
+    }
+    VDK_LOG_WARN(foundation::OnlineLog(), "HTTP client {:#x} torn down: call {} ends Failed",
+                 client, call_id);
+    EndCall(call, false);
+  }
+}
 
 bool SubmitHttpRequestWithJob(uint32_t client, uint32_t call, uint32_t request_id, uint32_t word_a,
                               uint32_t word_b) {

@@ -77,8 +77,15 @@ inline bool SubmitHttpRequest(uint32_t client, uint32_t call, uint32_t request_i
 }
 // The completion entry: the owner (the word at the owner reference) gets slot 7 with the request
 // id when the call ended Cancelled, then slot 6 with it in every case. `argument_pointer` holds
-// the request record's address.
+// the request record's address. The record's owner reference and request id are kept on the host
+// from the start on, so an entry whose record was freed meanwhile does nothing.
 void HttpCallEnded(uint32_t context, uint32_t argument_pointer);
+// A request record freed by its client (TransferTableRemove): a later end of its call reads
+// nothing of it.
+void ForgetHttpCallRecord(uint32_t record);
+// The client's teardown: each of its calls still in progress ends Failed ({0x8005000B, 0, 27}),
+// without its owner's steps, before its records go.
+void EndHttpCallsOfClient(uint32_t client);
 
 // The polled client's submission: StartHttpCall, then under the request lock a perform job made
 // and queued on the current core when the first record became pending, and the job's hardware

@@ -251,6 +251,8 @@ void DestroyHttpTransferBase(uint32_t client) {
   vdk::guest::Enter<"DestroyHttpTransferBase">();
   HttpClientRecord& c = At<HttpClientRecord>(client);
   c.base.table = HttpClientTable();
+  // Calls still in progress end Failed before their records go (they would wait for ever).
+  connections::EndHttpCallsOfClient(client);
   // Every request still attached leaves the multi handle first: an easy handle must be out of it
   // before either is closed.
   const uint32_t records = client + offsetof(HttpClientRecord, records);
