@@ -178,6 +178,16 @@ class OnlineHttpCallsTest : public OnlineCallsTest {
     return request;
   }
 
+  // A new client of `kind` with a GET of `url` prepared (headers at `headers`, 0 none) and
+  // trusting the test certificate: its request id.
+  uint32_t NewGet(uint32_t kind, const std::string& url, uint32_t headers = 0) {
+    NewClient(kind);
+    SetUrl(url);
+    const uint32_t id = con::PrepareHttpGetRequest(client_, kUrl, headers, kSink);
+    Trust(id);
+    return id;
+  }
+
   // Starts the call of the request and pumps the client until the call has ended (bounded).
   uint32_t RunCall(uint32_t id) {
     const uint32_t call = NewContext();
@@ -271,10 +281,7 @@ TEST_F(OnlineHttpCallsTest, PostAndUploadSendTheirBodies) {
 
 TEST_F(OnlineHttpCallsTest, An404EndsSucceededWithItsStatus) {
   HttpsPeer peer({"HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n"});
-  NewClient(ser::kPolledHttpClientKind);
-  SetUrl(PeerUrl(peer, "/missing"));
-  const uint32_t id = con::PrepareHttpGetRequest(client_, kUrl, 0, kSink);
-  Trust(id);
+  const uint32_t id = NewGet(ser::kPolledHttpClientKind, PeerUrl(peer, "/missing"));
   const uint32_t call = RunCall(id);
   ExpectEnded(call, kSucceeded, 0x00010001);
   EXPECT_EQ(ReadU32(kResponse + kResponseStatus), 404u);
@@ -292,10 +299,7 @@ TEST_F(OnlineHttpCallsTest, TransportFailuresEndFailedWithTheHttpCode) {
        {"http://" + peer.address() + "/plain",  // plain HTTP is never spoken
         "https://127.0.0.1:" + std::to_string(refused_port) + "/"}) {
     SCOPED_TRACE(url);
-    NewClient(ser::kPolledHttpClientKind);
-    SetUrl(url);
-    const uint32_t id = con::PrepareHttpGetRequest(client_, kUrl, 0, kSink);
-    Trust(id);
+    const uint32_t id = NewGet(ser::kPolledHttpClientKind, url);
     const uint32_t call = RunCall(id);
     ExpectEnded(call, kFailed, 0x8005000B);
     EXPECT_EQ(ReadU32(kResponse + kResponseStatus), 0u);  // no response arrived
@@ -325,10 +329,7 @@ TEST_F(OnlineHttpCallsTest, ResponsesPastTheirBoundsAreRefused) {
     SCOPED_TRACE(c.name);
     con::SetHttpResponseLimits(c.limits);
     HttpsPeer peer({c.reply});
-    NewClient(ser::kPolledHttpClientKind);
-    SetUrl(PeerUrl(peer, "/big"));
-    const uint32_t id = con::PrepareHttpGetRequest(client_, kUrl, 0, kSink);
-    Trust(id);
+    const uint32_t id = NewGet(ser::kPolledHttpClientKind, PeerUrl(peer, "/big"));
     body_.clear();
     const uint32_t call = RunCall(id);
     ExpectEnded(call, kFailed, 0x8005000B);
@@ -425,10 +426,7 @@ TEST_F(OnlineHttpCallsTest, TheJobDrivenClientQueuesOnePerformJobUntilItsLastTra
 
 TEST_F(OnlineHttpCallsTest, TheThreadDrivenClientStartsOneWorkerThatEndsTheCall) {
   HttpsPeer peer({"HTTP/1.1 200 OK\r\nContent-Length: 3\r\n\r\nabc"});
-  NewClient(ser::kThreadedHttpClientKind);
-  SetUrl(PeerUrl(peer, "/threaded"));
-  const uint32_t id = con::PrepareHttpGetRequest(client_, kUrl, 0, kSink);
-  Trust(id);
+  const uint32_t id = NewGet(ser::kThreadedHttpClientKind, PeerUrl(peer, "/threaded"));
   const uint32_t call = NewContext();
   EXPECT_TRUE(con::SubmitHttpRequestWithThread(client_, call, id, kResponse, kOwnerReference));
   const uint32_t worker = ReadU32(client_ + kThreadedWorker);
