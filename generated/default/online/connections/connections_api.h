@@ -16,3 +16,8 @@
 // Small framework objects: the text-slot table, word lists by key, the named-value snapshot, the
 // boxed HTTP transfer handle, the service-reference holder's teardown.
 #include "online/connections/small_framework_objects.h"
+// HTTP requests: construction, reset, preparations, the response callbacks and their bounds.
+#include "online/connections/http_requests.h"
+
+// HTTP calls: start, the perform job and thread, pumping, finished transfers.
+#include "online/connections/http_transfers.h"

@@ -11,3 +11,5 @@
 
 // The small framework objects.
 #include "online/connections/connections_small_records.h"
+// The HTTP request and the response its caller receives.
+#include "online/connections/connections_http_records.h"

@@ -11,6 +11,7 @@
 #include "online/collections/collections_web_records.h"
 #include "online/collections/http_request_options.h"
 #include "online/collections/proxy_settings.h"
+#include "online/connections/http_transfers.h"
 #include "online/foundation/machines/machines_records.h"
 #include "online/containers/container_allocator.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
@@ -233,6 +234,7 @@ void TransferTableRemove(uint32_t table, uint32_t request_key) {
   for (uint32_t i = 0; i < count; ++i) {
     const uint32_t record = detail::RecordAt(table, i);
     if (record == 0 || At<HttpRequestRecordEntry>(record).request_id != request_key) continue;
+    connections::ForgetHttpCallRecord(record);
     core_runtime::FrameworkDelete(record);
     detail::EraseWordAt(Records(table), i);
     return;

@@ -9,6 +9,7 @@
 #include <vdkruntime/logging.h>
 
 #include "online/collections/container_trees.h"
+#include "online/connections/http_transfers.h"
 #include "online/containers/container_allocator.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/async/operation.h"
@@ -33,7 +34,10 @@ using vdk::guest::At;
 constexpr uint32_t kAddRef = foundation::kRefCountedAddRefEntry.kAddress;
 constexpr uint32_t kRelease = foundation::kRefCountedReleaseEntry.kAddress;
 
-constexpr std::array<uint32_t, 12> ClientSlots(uint32_t destructor, uint32_t finish) {
+// Slots 12 and 13 (the transfer-done operation and the perform thread's body) are the HTTP
+// calls' (connections/http_transfers.h).
+constexpr std::array<uint32_t, 14> ClientSlots(uint32_t destructor, uint32_t finish,
+                                               uint32_t transfer_done = 0, uint32_t worker = 0) {
   return {destructor,
           kAddRef,
           kRelease,
@@ -45,13 +49,18 @@ constexpr std::array<uint32_t, 12> ClientSlots(uint32_t destructor, uint32_t fin
           0,
           0,
           kHttpClientSetOptionEntry.kAddress,
-          kApplyTransferSettingsEntry.kAddress};
+          kApplyTransferSettingsEntry.kAddress,
+          transfer_done,
+          worker};
 }
 constexpr auto kHttpClientSlots = ClientSlots(kDeleteHttpClientEntry.kAddress, 0);
 constexpr auto kPolledSlots =
-    ClientSlots(kDeletePolledHttpClientEntry.kAddress, kFinishSingleRequestEntry.kAddress);
+    ClientSlots(kDeletePolledHttpClientEntry.kAddress, kFinishSingleRequestEntry.kAddress,
+                connections::kHttpTransferDoneScheduledEntry.kAddress);
 constexpr auto kThreadedSlots =
-    ClientSlots(kDeleteThreadedHttpClientEntry.kAddress, kFinishRequestAndCheckAllEntry.kAddress);
+    ClientSlots(kDeleteThreadedHttpClientEntry.kAddress, kFinishRequestAndCheckAllEntry.kAddress,
+                connections::kHttpTransferDoneThreadedEntry.kAddress,
+                connections::kRunHttpWorkerEntry.kAddress);
 constexpr std::array<uint32_t, 2> kPolledParameterSlots{kDeletePolledParametersEntry.kAddress,
                                                         kSetPolledParameterEntry.kAddress};
 constexpr std::array<uint32_t, 2> kThreadedParameterSlots{kDeleteThreadedParametersEntry.kAddress,
@@ -242,6 +251,8 @@ void DestroyHttpTransferBase(uint32_t client) {
   vdk::guest::Enter<"DestroyHttpTransferBase">();
   HttpClientRecord& c = At<HttpClientRecord>(client);
   c.base.table = HttpClientTable();
+  // Calls still in progress end Failed before their records go (they would wait for ever).
+  connections::EndHttpCallsOfClient(client);
   // Every request still attached leaves the multi handle first: an easy handle must be out of it
   // before either is closed.
   const uint32_t records = client + offsetof(HttpClientRecord, records);
@@ -252,12 +263,8 @@ void DestroyHttpTransferBase(uint32_t client) {
       RemoveTransferRequest(client, At<HttpRequestRecordEntry>(record).request_id);
     }
   }
-  // Out of the library's users (the shared DNS share goes with the last), the multi handle closed.
-  if (c.opened != 0) {
-    strings::HttpTransportClose(client);
-    c.opened = 0;
-  }
-  // The requests the table owns, then its nodes.
+  // The requests the table owns, then its nodes: before the share handle may go with the
+  // transport, as a request's easy handle that still uses it would keep it in use.
   const uint32_t table = client + offsetof(HttpClientRecord, request_table);
   collections::ContainerTreeDestroy(table, [](uint32_t element) {
     if (const uint32_t request = At<detail::WordPair>(element).value; request != 0) {
@@ -265,6 +272,11 @@ void DestroyHttpTransferBase(uint32_t client) {
                                                            request, foundation::kDeleteStorage);
     }
   });
+  // Out of the library's users (the shared DNS share goes with the last), the multi handle closed.
+  if (c.opened != 0) {
+    strings::HttpTransportClose(client);
+    c.opened = 0;
+  }
   ReleaseLock(client + offsetof(HttpClientRecord, multi_lock));
   ReleaseLock(client + offsetof(HttpClientRecord, request_lock));
   // The request records and the vector's storage.

@@ -8,6 +8,7 @@
 #include "online/core_runtime/allocation/allocation_records.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/locks/framework_lock.h"
+#include "online/core_runtime/locks/lock_order.h"
 #include "online/foundation/framework/state.h"
 
 namespace tavo::online::strings {
@@ -31,6 +32,9 @@ void Step(uint32_t index, bool enter) {
   const uint32_t lock = LockAt(index);
   if (lock == 0) return;
   if (enter) {
+    // libcurl takes a share lock inside curl_multi_perform, under the client's multi-handle lock.
+    if (core_runtime::LockOrderChecking())
+      core_runtime::AssignLockRank(lock, core_runtime::LockRank::kHttpShare);
     core_runtime::FrameworkLock(lock);
   } else {
     core_runtime::FrameworkUnlock(lock);

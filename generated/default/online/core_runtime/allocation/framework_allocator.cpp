@@ -18,6 +18,7 @@
 #include "online/core_runtime/allocation/allocation_records.h"
 #include "online/core_runtime/allocation/category_check.h"
 #include "online/core_runtime/locks/framework_lock.h"
+#include "online/core_runtime/locks/lock_order.h"
 #include "online/foundation/framework/class.h"
 #include "online/foundation/framework/state.h"
 
@@ -196,7 +197,10 @@ uint32_t CreateFrameworkAllocator(uint32_t object, uint32_t table) {
   record.lock = 0;
   const uint32_t holder = FrameworkAlloc(CurrentFrameworkAllocator(), sizeof(CriticalSectionHolder),
                                          kNoSourceFile, 0, Category(AllocationCategory::kObject));
-  if (holder != 0) CriticalSectionHolderInit(holder);
+  if (holder != 0) {
+    CriticalSectionHolderInit(holder);
+    AssignLockRank(holder, LockRank::kAllocator);
+  }
   record.lock = holder;
   return object;
 }
@@ -208,6 +212,7 @@ void DestroyFrameworkAllocator() {
   g_state.store(1);
   FrameworkAllocatorRecord& record = At<FrameworkAllocatorRecord>(instance);
   if (const uint32_t holder = record.lock; holder != 0) {
+    AssignLockRank(holder, LockRank::kObject);
     FrameworkFree(instance, At<CriticalSectionHolder>(holder).section,
                   Category(AllocationCategory::kCriticalSection));
     At<CriticalSectionHolder>(holder).section = 0;

@@ -44,6 +44,16 @@ void WipeText(std::string& text) {
     bytes[i] = 0;
 }
 
+// The options every framework easy handle starts with: the empty proxy text is "no proxy"
+// (without it libcurl would take one from http_proxy, https_proxy or all_proxy), and HTTPS only
+// (setting the URL restricts it again).
+CURLcode ApplyEasyDefaults(CURL* easy) {
+  CURLcode code = curl_easy_setopt(easy, CURLOPT_PROXY, "");
+  if (code == CURLE_OK) code = curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "https");
+  if (code == CURLE_OK) code = curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+  return code;
+}
+
 // A list of header lines; its lines are wiped when the list goes (they may carry credentials).
 class HeaderListObject final : public vdk::kernel::KernelObject {
  public:
@@ -95,6 +105,23 @@ class EasyObject final : public vdk::kernel::KernelObject {
 
   std::string_view KindName() const override { return "libcurl handle"; }
   CURL* get() const { return handle_; }
+
+  // libcurl's options back to its defaults, then the framework's (ApplyEasyDefaults); the name
+  // answers, the server answer and the header list kept for the old options go with them.
+  CURLcode Reset() {
+    std::lock_guard lock(mutex_);
+    curl_easy_reset(handle_);
+    WipeLines(list_);
+    curl_slist_free_all(list_);
+    list_ = nullptr;
+    for (std::string& entry : entries_) {
+      WipeText(entry);
+      entry.clear();
+    }
+    server_ = CurlServerAnswer{};
+    headers_.reset();
+    return ApplyEasyDefaults(handle_);
+  }
 
   void Keep(CurlServerAnswer answer) {
     std::lock_guard lock(mutex_);
@@ -170,12 +197,7 @@ auto* Of(uint32_t handle) {
 uint32_t NewCurlEasyHandle() {
   CURL* easy = curl_easy_init();
   if (easy == nullptr) return 0;
-  // The empty proxy text is "no proxy": without it libcurl would take one from http_proxy,
-  // https_proxy or all_proxy. HTTPS only from the start (setting the URL restricts it again).
-  CURLcode code = curl_easy_setopt(easy, CURLOPT_PROXY, "");
-  if (code == CURLE_OK) code = curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "https");
-  if (code == CURLE_OK) code = curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "https");
-  if (code != CURLE_OK) {
+  if (ApplyEasyDefaults(easy) != CURLE_OK) {
     curl_easy_cleanup(easy);
     return 0;
   }
@@ -188,6 +210,13 @@ uint32_t NewCurlMultiHandle() {
 
 uint32_t NewCurlShareHandle() {
   return Insert<ShareObject>(curl_share_init());
+}
+
+CURLcode ResetCurlEasyHandle(uint32_t handle) {
+  const std::shared_ptr<EasyObject> object =
+      vdk::kernel::HandleTable::Get().Lookup<EasyObject>(handle);
+  if (object == nullptr) return CURLE_BAD_FUNCTION_ARGUMENT;
+  return object->Reset();
 }
 
 CURL* CurlEasyOf(uint32_t handle) {

@@ -19,6 +19,11 @@ uint32_t NewCurlEasyHandle();
 uint32_t NewCurlMultiHandle();
 uint32_t NewCurlShareHandle();
 
+// curl_easy_reset of an easy handle, after which it starts again as a new one does (no proxy,
+// HTTPS only); the name answers and header list it kept for its old options are dropped.
+// CURLE_BAD_FUNCTION_ARGUMENT for a handle that is not an easy handle.
+CURLcode ResetCurlEasyHandle(uint32_t handle);
+
 // The libcurl handle behind a handle; null for an unknown handle or one of another kind.
 CURL* CurlEasyOf(uint32_t handle);
 CURLM* CurlMultiOf(uint32_t handle);

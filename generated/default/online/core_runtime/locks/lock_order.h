@@ -18,6 +18,8 @@ enum class LockRank : uint8_t {
   kMaster = 2,           // the framework core's master lock
   kObject = 3,           // the scheduler lock, object locks, an HTTP client's request lock
   kHttpMultiHandle = 4,  // an HTTP client's multi-handle lock
+  kHttpShare = 5,        // the HTTP share locks, taken by libcurl inside calls made under it
+  kAllocator = 6,        // the framework allocator's lock: every allocation takes it, anywhere
 };
 inline constexpr LockRank kSchedulerLockRank = LockRank::kObject;
 inline constexpr LockRank kHttpRequestLockRank = LockRank::kObject;
