@@ -6,3 +6,6 @@
 
 // The call context: construction, its state machine, registration and completion callbacks.
 #include "online/connections/call_context.h"
+
+// The core's worker pool: its threads, their loop and work step, the stop that joins them.
+#include "online/connections/worker_pool.h"
