@@ -9,3 +9,6 @@
 
 // The core's worker pool: its threads, their loop and work step, the stop that joins them.
 #include "online/connections/worker_pool.h"
+
+// Pumping a core, its own instance's or another's.
+#include "online/connections/core_pumping.h"
