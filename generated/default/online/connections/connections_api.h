@@ -12,3 +12,6 @@
 
 // Pumping a core, its own instance's or another's.
 #include "online/connections/core_pumping.h"
+
+// Function threads' start and the process-wide priority shuffler.
+#include "online/connections/priority_shuffler.h"
