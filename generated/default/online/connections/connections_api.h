@@ -15,3 +15,6 @@
 
 // Function threads' start and the process-wide priority shuffler.
 #include "online/connections/priority_shuffler.h"
+
+// The payload-filter switch and the reset of the service's kinds' filters.
+#include "online/connections/kind_payload_filters.h"
