@@ -152,6 +152,34 @@ TEST_F(OnlineWorkerPoolTest, StartedWorkersRunTheCoresJobsAndTheStopJoinsThem) {
   EXPECT_EQ(Mode(), 2u);
 }
 
+TEST_F(OnlineWorkerPoolTest, AWorkerThatDoesNotEndIsKeptWithItsPool) {
+  TestGate entered;
+  TestGate release;
+  const uint32_t job = MakeJob(0, "J", sched::kJobNew);
+  ScriptOf(job).on_run = [&] {
+    entered.Open();
+    release.WaitOpen();
+  };
+  ASSERT_TRUE(conn::StartPoolThreads(pool_, 1));
+  const uint32_t worker = Workers().at(0);
+  sched::ScheduleJob(core_, job, false);
+  ASSERT_TRUE(entered.WaitOpen());
+  sched::SetJoinLimit(50);  // the worker is held in its job: its join gives up
+  EXPECT_TRUE(conn::StopThreadGroup(pool_));
+  EXPECT_EQ(Mode(), 2u);
+  EXPECT_EQ(Workers(), std::vector<uint32_t>{worker});  // still listed, its object kept
+  EXPECT_EQ(ReadU32(worker), sched::MethodThreadTable());
+  // The deleting destructor keeps the pool while the thread may read it.
+  conn::DestroyWorkerPool(pool_, 0);
+  EXPECT_EQ(ReadU32(pool_), conn::WorkerPoolTable());
+  EXPECT_NE(ReadU32(pool_ + 28), 0u);
+
+  release.Open();
+  ASSERT_TRUE(sched::JoinThread(worker, 20000));
+  sched::MethodThreadDeletingDestroy(worker, 1);
+  PlantU32(pool_ + 32, ReadU32(pool_ + 28));  // the test took the thread off the list
+}
+
 TEST_F(OnlineWorkerPoolTest, AStepOfAPoolWithoutAnOwnerDoesNothing) {
   PlantU32(pool_ + 48, 0);
   conn::WorkerPoolStep(pool_);
