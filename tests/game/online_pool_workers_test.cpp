@@ -13,6 +13,7 @@
 #include "game/online_jobs_fixture.h"
 #include "online/connections/framework_core.h"
 #include "online/connections/worker_pool.h"
+#include "online/serialisation/per_thread_values.h"
 #include "online/serialisation/singleton_tables.h"
 #include "online/serialisation/system_error.h"
 #include "online/shared_objects/framework_threads.h"
@@ -107,8 +108,10 @@ TEST_F(OnlineWorkerPoolTest, StartedWorkersRunTheCoresJobsAndTheStopJoinsThem) {
   TestGate ran;
   uint32_t job_thread = 0;
   const uint32_t job = MakeJob(0, "J", sched::kJobNew);
+  uint32_t job_thread_object = 0;
   ScriptOf(job).on_run = [&] {
     job_thread = vdk::kernel::CurrentThreadId();
+    job_thread_object = ser::GetCurrentFrameworkThread();
     ran.Open();
   };
 
@@ -137,6 +140,8 @@ TEST_F(OnlineWorkerPoolTest, StartedWorkersRunTheCoresJobsAndTheStopJoinsThem) {
   sched::ScheduleJob(core_, job, false);
   ASSERT_TRUE(ran.WaitOpen());
   EXPECT_TRUE(job_thread == ids[0] || job_thread == ids[1]);
+  // The worker is its thread's current framework thread.
+  EXPECT_EQ(job_thread_object, job_thread == ids[0] ? workers[0] : workers[1]);
   EXPECT_NE(job_thread, vdk::kernel::CurrentThreadId());
 
   ASSERT_TRUE(conn::StopThreadGroup(pool_));
