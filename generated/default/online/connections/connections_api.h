@@ -6,3 +6,6 @@
 
 // The call context: construction, its state machine, registration and completion callbacks.
 #include "online/connections/call_context.h"
+
+// Slot singletons: registration into the instance singleton tables and removal, three classes.
+#include "online/connections/slot_singletons.h"

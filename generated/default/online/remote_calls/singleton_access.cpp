@@ -4,6 +4,11 @@
 #include <vdk/guest/guest.h>
 #include <vdk/guest/held.h>
 
+#include <vdk/guest/method.h>
+
+#include "online/core_runtime/instances/slot_tables.h"
+#include "online/core_runtime/locks/framework_lock.h"
+#include "online/foundation/objects/objects_records.h"
 #include "online/remote_calls/remote_calls_root_records.h"
 #include "online/serialisation/singleton_tables.h"
 
@@ -29,6 +34,17 @@ uint32_t GetFrameworkCore() {
 uint32_t GetPendingCallTable() {
   const uint32_t root = GetLiveFrameworkRoot();
   return root == 0 ? 0 : static_cast<uint32_t>(vdk::guest::At<FrameworkRoot>(root).pending_calls);
+}
+
+uint32_t GetProtocolRegistry() {
+  return serialisation::GetSlotObject(serialisation::kProtocolRegistrySlot);
+}
+
+void ReleaseProtocolRegistry() {
+  vdk::guest::Enter<"ReleaseProtocolRegistry">();
+  const core_runtime::FrameworkScopedLock lock(core_runtime::FrameworkGlobalLockAddress());
+  const uint32_t registry = GetProtocolRegistry();
+  if (registry != 0) vdk::guest::CallMethod<void(uint32_t)>(foundation::kReleaseSlot, registry);
 }
 
 }  // namespace tavo::online::remote_calls

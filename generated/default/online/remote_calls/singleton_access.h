@@ -1,7 +1,8 @@
 // The framework root of the calling thread's instance and what it owns
 // (remote_calls_root_records.h): the root is the object registered in slot 3
 // (serialisation/singleton_tables.h); it counts as live while its reference count (its second word)
-// is above 0. The getters take no lock and add no reference.
+// is above 0. The getters take no lock and add no reference: a caller that keeps an object beyond
+// the current operation holds a reference of its own.
 #pragma once
 
 #include <cstdint>
@@ -16,5 +17,11 @@ uint32_t GetLiveFrameworkRoot();
 uint32_t GetFrameworkCore();
 // The live root's pending-call table, else 0.
 uint32_t GetPendingCallTable();
+
+// The protocol registry registered for the calling thread's instance (slot 11), 0 for none. The
+// service object (slot 1) is serialisation::GetSlot1Object.
+uint32_t GetProtocolRegistry();
+// Under the global lock: Release (slot 2) of the protocol registry; nothing when there is none.
+void ReleaseProtocolRegistry();
 
 }  // namespace tavo::online::remote_calls

@@ -315,21 +315,30 @@ void UseCoreInstance(uint32_t core) {
 
 // --- Slot readers ---------------------------------------------------------------------------
 
+uint32_t LookupInstanceSlot(uint32_t singleton_table, uint32_t slot, uint32_t instance) {
+  vdk::guest::Enter<"LookupInstanceSlot">();
+  if (core_runtime::InstanceTableEntry(singleton_table, instance) == 0) {
+    ReportSystemError(kSystemErrorOutOfRange, 0);
+    return 0;
+  }
+  const uint32_t table = TableOf(singleton_table, instance);
+  if (table == 0 || slot >= kInstanceSlotCount) return 0;
+  return SlotCell(table, slot);
+}
+
+uint32_t GetSlotFromTable(uint32_t singleton_table, uint32_t slot, uint32_t instance) {
+  if (singleton_table == 0) return 0;
+  if (instance != 0) return LookupInstanceSlot(singleton_table, slot, instance);
+  return slot < kInstanceSlotCount ? static_cast<uint32_t>(SlotCell(singleton_table, slot)) : 0;
+}
+
+uint32_t GetInstanceSlot(uint32_t slot, uint32_t instance) {
+  return GetSlotFromTable(SingletonTable(), slot, instance);
+}
+
 uint32_t GetSlotObject(uint32_t slot) {
   if (slot >= kInstanceSlotCount) return 0;
-  const uint32_t singleton_table = SingletonTable();
-  if (singleton_table == 0) return 0;
-  const uint32_t instance = GetCurrentInstanceNumber();
-  uint32_t table = singleton_table;
-  if (instance != 0) {
-    if (core_runtime::InstanceTableEntry(singleton_table, instance) == 0) {
-      ReportSystemError(kSystemErrorOutOfRange, 0);
-      return 0;
-    }
-    table = TableOf(singleton_table, instance);
-    if (table == 0) return 0;
-  }
-  const uint32_t registration = SlotCell(table, slot);
+  const uint32_t registration = GetInstanceSlot(slot, GetCurrentInstanceNumber());
   // A registration must lie wholly in guest memory.
   if (!vdk::guest::Holds<core_runtime::SlotSingleton>(registration)) return 0;
   return At<core_runtime::SlotSingleton>(registration).object;

@@ -113,6 +113,21 @@ void UseCoreInstance(uint32_t core);
 
 // --- Slot readers ---------------------------------------------------------------------------
 
+// The registration in slot `slot` of instance `instance` (above 0): entry `slot` of the table that
+// element `instance` of `singleton_table`'s vector names. An instance not below the vector's
+// length reports kSystemErrorOutOfRange and answers 0; an entry without a table, a slot above 11
+// or a table outside guest memory answer 0 without a report.
+uint32_t LookupInstanceSlot(uint32_t singleton_table, uint32_t slot, uint32_t instance);
+// The same rule for a given table: instance 0 answers the table's own entry `slot` (its vector is
+// not touched), any other LookupInstanceSlot.
+uint32_t GetSlotFromTable(uint32_t singleton_table, uint32_t slot, uint32_t instance);
+// GetSlotFromTable on the static GlobalSlotTable.
+uint32_t GetInstanceSlot(uint32_t slot, uint32_t instance);
+// Also CurrentInstanceNumber (the lookups' name for GetCurrentInstanceNumber).
+inline uint32_t CurrentInstanceNumber() {
+  return GetCurrentInstanceNumber();
+}
+
 // The object registered in slot `slot` for the calling thread's instance, 0 for none. An instance
 // number without a table entry reports kSystemErrorOutOfRange and answers 0; a slot above 11
 // answers 0.

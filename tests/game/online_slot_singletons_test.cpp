@@ -1,0 +1,255 @@
+// Slot singletons and the singleton table's lookups: registration in instance 0 and in an
+// instance's own table, the refusals (slot 12, a taken slot, an instance past the vector), removal
+// of registered and unregistered records, the instance and default variants, the lookups by
+// instance number and the slot getters of the calling thread's instance.
+#include <cstdint>
+
+#include <gtest/gtest.h>
+
+#include <vdk/guest/method.h>
+
+#include "game/online_fixture.h"
+#include "online/connections/slot_singletons.h"
+#include "online/core_runtime/allocation/framework_allocator.h"
+#include "online/core_runtime/instances/slot_tables.h"
+#include "online/core_runtime/locks/framework_lock.h"
+#include "online/online_methods.h"
+#include "online/remote_calls/singleton_access.h"
+#include "online/serialisation/singleton_tables.h"
+#include "online/serialisation/system_error.h"
+#include "online/strings/per_instance_variables.h"
+
+namespace {
+
+namespace conn = tavo::online::connections;
+namespace core = tavo::online::core_runtime;
+namespace rc = tavo::online::remote_calls;
+namespace ser = tavo::online::serialisation;
+
+// Registrations (20 bytes each: table, instance, slot, object, registered byte).
+constexpr uint32_t kFirst = 0x82600000;
+constexpr uint32_t kSecond = 0x82600040;
+constexpr uint32_t kThird = 0x82600080;
+constexpr uint32_t kRegistry = 0x82600200;  // an object whose slot 2 is Release
+constexpr uint32_t kRegistryTable = 0x82600300;
+constexpr uint32_t kReleaseDouble =
+    tavo::online::MethodRun(53, tavo::online::MethodGroup::kSmallMembers).Address(63);
+
+constexpr uint32_t kOutOfRange = 0xE0000003;
+constexpr uint32_t kSlotTaken = 0xE000000F;
+
+class SlotSingletonsTest : public OnlineTest {
+ protected:
+  void SetUp() override {
+    OnlineTest::SetUp();
+    global_ = core::GlobalSlotTableAddress();
+    ASSERT_NE(global_, 0u);
+  }
+
+  uint32_t Cell(uint32_t table, uint32_t slot) { return ReadU32(table + 4 * slot); }
+  uint32_t Registered(uint32_t record) { return ReadU8(record + 16); }
+
+  // Multi-instance mode with `count` instances, tables made for instances 1 and 2.
+  void ThreeInstances() {
+    ASSERT_TRUE(ser::SetFrameworkInstanceCount(3));
+    const core::FrameworkScopedLock lock(core::FrameworkGlobalLockAddress());
+    ASSERT_EQ(core::AllocateInstanceTable(global_), 1u);
+    ASSERT_EQ(core::AllocateInstanceTable(global_), 2u);
+  }
+  uint32_t InstanceTable(uint32_t instance) {
+    const uint32_t vector = ReadU32(global_ + 56);
+    return ReadU32(ReadU32(vector) + 4 * instance);
+  }
+
+  uint32_t global_ = 0;
+};
+
+TEST_F(SlotSingletonsTest, RegistrationInInstanceZero) {
+  struct Case {
+    const char* name;
+    uint32_t slot;
+    bool occupy_first;
+    uint32_t registered;
+    uint32_t error;
+  };
+  const Case cases[] = {
+      {"free slot 3", 3, false, 1, 0},
+      {"free slot 11", 11, false, 1, 0},
+      {"slot 12", 12, false, 0, kOutOfRange},
+      {"slot taken", 3, true, 0, kSlotTaken},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (uint32_t slot = 0; slot < 12; ++slot) PlantU32(global_ + 4 * slot, 0);
+    if (c.occupy_first) conn::ConstructSlotSingleton(kFirst, c.slot, 0);
+    ser::ClearSystemError();
+    PlantU32(kSecond + 4, 0x11111111);  // words a refusal leaves as they were
+    PlantU32(kSecond + 8, 0x22222222);
+    PlantU8(kSecond + 16, 7);
+
+    EXPECT_EQ(conn::ConstructSlotSingleton(kSecond, c.slot, 0), kSecond);
+    EXPECT_EQ(ReadU32(kSecond), conn::SlotSingletonTable());
+    EXPECT_EQ(Registered(kSecond), c.registered);
+    EXPECT_EQ(ser::GetLastSystemError(), c.error);
+    if (c.registered == 1) {
+      EXPECT_EQ(ReadU32(kSecond + 4), 0u);
+      EXPECT_EQ(ReadU32(kSecond + 8), c.slot);
+      EXPECT_EQ(ReadU32(kSecond + 12), 0u);
+      EXPECT_EQ(Cell(global_, c.slot), kSecond);
+    } else {
+      EXPECT_EQ(ReadU32(kSecond + 4), 0x11111111u);
+      EXPECT_EQ(ReadU32(kSecond + 8), 0x22222222u);
+      if (c.occupy_first) EXPECT_EQ(Cell(global_, c.slot), kFirst);
+      EXPECT_EQ(ReadU8(global_ + 48), 1u);  // the in-use byte untouched
+    }
+  }
+}
+
+TEST_F(SlotSingletonsTest, DestroyingClearsOnlyItsOwnSlot) {
+  conn::ConstructSlotSingleton(kFirst, 3, 0);
+  conn::ConstructSlotSingleton(kSecond, 4, 0);
+  conn::ConstructSlotSingleton(kThird, 3, 0);  // refused: slot 3 is taken
+  ASSERT_EQ(Registered(kThird), 0u);
+
+  ser::ClearSystemError();
+  conn::DestroySlotSingleton(kThird);  // unregistered: harmless
+  EXPECT_EQ(Cell(global_, 3), kFirst);
+  EXPECT_EQ(ser::GetLastSystemError(), 0u);
+
+  conn::DestroySlotSingleton(kFirst);
+  EXPECT_EQ(Cell(global_, 3), 0u);
+  EXPECT_EQ(Cell(global_, 4), kSecond);
+  EXPECT_EQ(Registered(kFirst), 1u);  // the record's words stay as they are
+  EXPECT_EQ(ReadU32(kFirst), conn::SlotSingletonTable());
+
+  // The slot is free again; the old record, destroyed a second time, takes nothing out.
+  conn::ConstructSlotSingleton(kThird, 3, 0);
+  EXPECT_EQ(Registered(kThird), 1u);
+  conn::DestroySlotSingleton(kFirst);
+  EXPECT_EQ(Cell(global_, 3), kThird);
+}
+
+TEST_F(SlotSingletonsTest, ARecordClaimingSlotTwelveReportsAtDestruction) {
+  PlantU32(kFirst + 8, 12);
+  PlantU8(kFirst + 16, 1);
+  ser::ClearSystemError();
+  conn::DestroySlotSingleton(kFirst);
+  EXPECT_EQ(ser::GetLastSystemError(), kOutOfRange);
+  for (uint32_t slot = 0; slot < 12; ++slot) EXPECT_EQ(Cell(global_, slot), 0u) << slot;
+}
+
+TEST_F(SlotSingletonsTest, TheInstanceVariantFollowsTheCallingThreadsInstance) {
+  // Switch clear: the global table whatever the thread selected before.
+  EXPECT_EQ(conn::ConstructInstanceSlotSingleton(kFirst, 3), kFirst);
+  EXPECT_EQ(ReadU32(kFirst), conn::InstanceSlotSingletonTable());
+  EXPECT_EQ(Cell(global_, 3), kFirst);
+  conn::DestroyInstanceSlotSingleton(kFirst);
+  EXPECT_EQ(Cell(global_, 3), 0u);
+  EXPECT_EQ(ReadU32(kFirst), conn::SlotSingletonTable());  // the base's, as destruction ends
+
+  ThreeInstances();
+  ASSERT_TRUE(ser::SetCurrentInstance(2));
+  conn::ConstructInstanceSlotSingleton(kFirst, 11);
+  EXPECT_EQ(Registered(kFirst), 1u);
+  EXPECT_EQ(ReadU32(kFirst + 4), 2u);
+  EXPECT_EQ(Cell(InstanceTable(2), 11), kFirst);
+  EXPECT_EQ(Cell(global_, 11), 0u);
+
+  // The default variant lands in instance 0 from the same thread.
+  EXPECT_EQ(conn::ConstructDefaultSlotSingleton(kSecond, 11), kSecond);
+  EXPECT_EQ(ReadU32(kSecond), conn::DefaultSlotSingletonTable());
+  EXPECT_EQ(Cell(global_, 11), kSecond);
+
+  conn::DestroyInstanceSlotSingleton(kFirst);
+  EXPECT_EQ(Cell(InstanceTable(2), 11), 0u);
+  EXPECT_EQ(Cell(global_, 11), kSecond);
+  conn::DestroyDefaultSlotSingleton(kSecond);
+  EXPECT_EQ(Cell(global_, 11), 0u);
+
+  // An instance past the vector registers nowhere.
+  ASSERT_TRUE(ser::SetCurrentInstance(3));
+  ser::ClearSystemError();
+  conn::ConstructInstanceSlotSingleton(kThird, 3);
+  EXPECT_EQ(Registered(kThird), 0u);
+  EXPECT_EQ(ser::GetLastSystemError(), kOutOfRange);
+  ASSERT_TRUE(ser::SetCurrentInstance(0));
+  ASSERT_TRUE(ser::LeaveMultiInstanceMode());
+}
+
+TEST_F(SlotSingletonsTest, TheDeletingDestructorsFreeOnlyWithBitZero) {
+  const uint32_t tables[] = {conn::SlotSingletonTable(), conn::InstanceSlotSingletonTable(),
+                             conn::DefaultSlotSingletonTable()};
+  for (const uint32_t table : tables) {
+    SCOPED_TRACE(table);
+    const uint32_t record = core::FrameworkNew(20, 0, 0);
+    ASSERT_NE(record, 0u);
+    conn::ConstructDefaultSlotSingleton(record, 5);
+    PlantU32(record, table);
+    // Slot 0 without bit 0: unregistered, the storage kept; then with bit 0: freed (the checking
+    // heap reports a block never freed or freed twice).
+    EXPECT_EQ((vdk::guest::CallMethod<uint32_t(uint32_t, uint32_t)>(0, record, 0u)), record);
+    EXPECT_EQ(Cell(global_, 5), 0u);
+    EXPECT_EQ(ReadU32(record), conn::SlotSingletonTable());
+    PlantU32(record, table);
+    EXPECT_EQ((vdk::guest::CallMethod<uint32_t(uint32_t, uint32_t)>(0, record, 1u)), record);
+  }
+}
+
+TEST_F(SlotSingletonsTest, LookupsByInstanceNumber) {
+  conn::ConstructSlotSingleton(kFirst, 3, 0);
+  // Instance 0 reads its own entries, with no vector at all.
+  ASSERT_EQ(ReadU32(global_ + 56), 0u);
+  ser::ClearSystemError();
+  EXPECT_EQ(ser::GetInstanceSlot(3, 0), kFirst);
+  EXPECT_EQ(ser::GetSlotFromTable(global_, 3, 0), kFirst);
+  EXPECT_EQ(ser::GetInstanceSlot(4, 0), 0u);  // empty: no report
+  EXPECT_EQ(ser::GetLastSystemError(), 0u);
+
+  ThreeInstances();
+  conn::ConstructSlotSingleton(kSecond, 3, 2);
+  EXPECT_EQ(ser::LookupInstanceSlot(global_, 3, 2), kSecond);
+  EXPECT_EQ(ser::GetInstanceSlot(3, 2), kSecond);
+  EXPECT_EQ(ser::GetInstanceSlot(3, 1), 0u);
+  EXPECT_EQ(ser::GetLastSystemError(), 0u);
+  EXPECT_EQ(ser::GetInstanceSlot(3, 3), 0u);
+  EXPECT_EQ(ser::GetLastSystemError(), kOutOfRange);
+  ASSERT_TRUE(ser::LeaveMultiInstanceMode());
+}
+
+TEST_F(SlotSingletonsTest, TheGettersReadTheCallingThreadsInstance) {
+  uint32_t releases = 0;
+  RegisterDouble<void(uint32_t)>(kReleaseDouble, [&](uint32_t object) {
+    EXPECT_EQ(object, kRegistry);
+    ++releases;
+  });
+  PlantU32(kRegistryTable + 8, kReleaseDouble);
+  PlantU32(kRegistry, kRegistryTable);
+
+  rc::ReleaseProtocolRegistry();  // none registered: nothing happens
+  EXPECT_EQ(rc::GetProtocolRegistry(), 0u);
+  EXPECT_EQ(releases, 0u);
+
+  ThreeInstances();
+  ASSERT_TRUE(ser::SetCurrentInstance(2));
+  conn::ConstructInstanceSlotSingleton(kFirst, 11);
+  core::SlotSingletonSetObject(kFirst, kRegistry);
+  EXPECT_EQ(rc::GetProtocolRegistry(), kRegistry);
+  rc::ReleaseProtocolRegistry();
+  EXPECT_EQ(releases, 1u);
+
+  ASSERT_TRUE(ser::SetCurrentInstance(0));
+  EXPECT_EQ(rc::GetProtocolRegistry(), 0u);  // instance 0's slot 11 is empty
+  // With the switch clear, instance 0's slots whatever the thread's number.
+  ASSERT_TRUE(ser::SetCurrentInstance(2));
+  tavo::online::strings::SetMultiInstanceMode(0);
+  EXPECT_EQ(rc::GetProtocolRegistry(), 0u);
+  tavo::online::strings::SetMultiInstanceMode(1);
+  ASSERT_TRUE(ser::SetCurrentInstance(3));
+  ser::ClearSystemError();
+  EXPECT_EQ(rc::GetProtocolRegistry(), 0u);
+  EXPECT_EQ(ser::GetLastSystemError(), kOutOfRange);
+  ASSERT_TRUE(ser::SetCurrentInstance(0));
+  ASSERT_TRUE(ser::LeaveMultiInstanceMode());
+}
+
+}  // namespace
