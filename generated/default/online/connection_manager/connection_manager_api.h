@@ -2,5 +2,7 @@
 // topic.
 #pragma once
 
+#include "online/connection_manager/framework_root.h"
+#include "online/connection_manager/framework_waits.h"
 #include "online/connection_manager/json_allocation.h"
 #include "online/connection_manager/thread_scopes.h"
