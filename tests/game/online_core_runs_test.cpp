@@ -261,7 +261,7 @@ TEST_F(OnlineJobsCoreRunTest, StopCoreWorkersOfAStoppedPoolAnswersFalse) {
   const uint32_t pool = ReadU32(core_ + 12);
   PlantU32(pool + 24, 0);  // running
   EXPECT_TRUE(conn::StopCoreWorkers(core_));
-  EXPECT_EQ(ReadU32(pool + 24), 1u);  // stopping: its loops end
+  EXPECT_EQ(ReadU32(pool + 24), 2u);  // its threads joined: stopped again
 }
 
 TEST_F(OnlineJobsCoreRunTest, ARunWhoseTimeIsUsedUpDoesNotWait) {

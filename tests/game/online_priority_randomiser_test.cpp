@@ -21,7 +21,8 @@ constexpr uint32_t kCount = kRandomiser + 44;
 constexpr uint32_t kThreads = kRandomiser + 48;
 constexpr uint32_t kStop = kRandomiser + 1092;
 constexpr uint32_t kOwnId = 0x1000;
-// Framework threads of 44 bytes: thread id at +20, priority at +24, handle cell at +16.
+// Framework threads (the thread objects' base): handle cell at +12, thread id at +16, priority at
+// +20, progress bytes from +24.
 constexpr uint32_t kFirstThread = 0x82601000;
 constexpr uint32_t kThreadSize = 0x40;
 
@@ -33,12 +34,13 @@ class PriorityRandomiserTest : public OnlineTest {
  protected:
   void SetUp() override {
     OnlineTest::SetUp();
-    PlantU32(kRandomiser + 20, kOwnId);
+    PlantU32(kRandomiser + 16, kOwnId);
     core::CriticalSectionObjectInit(kRandomiser + 1072, 0x40000000);
     for (uint32_t i = 0; i < 260; ++i) {
-      PlantU32(ThreadAt(i) + 16, 0);           // no handle cell
-      PlantU32(ThreadAt(i) + 20, 0x2000 + i);  // thread id
-      PlantU32(ThreadAt(i) + 24, 7);           // priority: not yet given
+      PlantU32(ThreadAt(i) + 12, 0);           // no handle cell
+      PlantU32(ThreadAt(i) + 16, 0x2000 + i);  // thread id
+      PlantU32(ThreadAt(i) + 20, 7);           // priority: not yet given
+      PlantU32(ThreadAt(i) + 24, 0xA5A5A5A5);  // progress bytes
     }
   }
   void TearDown() override {
@@ -68,7 +70,7 @@ TEST_F(PriorityRandomiserTest, RegistrationNeedsAnInstanceAndSkipsTheRandomisers
   EXPECT_EQ(ReadU32(kCount), 0u);
 
   core::SetPriorityRandomiserInstance(kRandomiser);
-  PlantU32(ThreadAt(1) + 20, kOwnId);
+  PlantU32(ThreadAt(1) + 16, kOwnId);
   core::PriorityRandomiserRegister(ThreadAt(1));
   EXPECT_EQ(ReadU32(kCount), 0u);
   core::PriorityRandomiserRegister(ThreadAt(0));
@@ -113,10 +115,11 @@ TEST_F(PriorityRandomiserTest, APassGivesARegisteredThreadARandomPriority) {
   // Passes go on until the stop byte is seen, so more than one may have run by then: the
   // registered thread holds the normal (0) or the raised (1) priority, the other one is
   // untouched.
-  RunUntil([this] { return ReadU32(ThreadAt(0) + 24) != 7; });
-  const uint32_t priority = ReadU32(ThreadAt(0) + 24);
+  RunUntil([this] { return ReadU32(ThreadAt(0) + 20) != 7; });
+  const uint32_t priority = ReadU32(ThreadAt(0) + 20);
   EXPECT_TRUE(priority == 0 || priority == 1) << priority;
-  EXPECT_EQ(ReadU32(ThreadAt(1) + 24), 7u);
+  EXPECT_EQ(ReadU32(ThreadAt(0) + 24), 0xA5A5A5A5u);  // the progress bytes untouched
+  EXPECT_EQ(ReadU32(ThreadAt(1) + 20), 7u);
 }
 
 TEST_F(PriorityRandomiserTest, WithoutThreadsTheBodyOnlyWatchesTheStopByte) {

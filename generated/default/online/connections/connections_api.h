@@ -9,3 +9,14 @@
 
 // Slot singletons: registration into the instance singleton tables and removal, three classes.
 #include "online/connections/slot_singletons.h"
+// The core's worker pool: its threads, their loop and work step, the stop that joins them.
+#include "online/connections/worker_pool.h"
+
+// Pumping a core, its own instance's or another's.
+#include "online/connections/core_pumping.h"
+
+// Function threads' start and the process-wide priority shuffler.
+#include "online/connections/priority_shuffler.h"
+
+// The payload-filter switch and the reset of the service's kinds' filters.
+#include "online/connections/kind_payload_filters.h"

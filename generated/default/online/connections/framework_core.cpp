@@ -50,8 +50,6 @@ using vdk::guest::At;
 
 constexpr std::array<uint32_t, 1> kCoreSlots{kFrameworkCoreDeleteEntry.kAddress};
 constinit const foundation::FrameworkClass kFrameworkCoreClass{"FrameworkCore", kCoreSlots};
-constexpr std::array<uint32_t, 1> kPoolSlots{kWorkerPoolDeleteEntry.kAddress};
-constinit const foundation::FrameworkClass kWorkerPoolClass{"WorkerPool", kPoolSlots};
 
 constinit const foundation::FrameworkConstantText kRunTimeName{"framework core: job run time"};
 constinit const foundation::FrameworkConstantText kRunIntervalName{
@@ -186,53 +184,6 @@ uint32_t FrameworkCoreDelete(uint32_t core, uint32_t flags) {
   return core;
 }
 VDK_GUEST_FUNCTION(kFrameworkCoreDeleteEntry, FrameworkCoreDelete);
-
-// --- The core's pool --------------------------------------------------------------------------
-
-uint32_t WorkerPoolTable() {
-  return kWorkerPoolClass.Table();
-}
-
-uint32_t ConstructWorkerPool(uint32_t pool) {
-  vdk::guest::Enter<"ConstructWorkerPool">();
-  WorkerPoolRecord& record = At<WorkerPoolRecord>(pool);
-  record.table = kWorkerPoolClass.Table();
-  core_runtime::CriticalSectionObjectInit(pool + offsetof(WorkerPoolRecord, lock),
-                                          core_runtime::kProcessLockTag);
-  record.mode = core_runtime::kWorkerPoolStopped;
-  record.workers.first = 0;
-  record.workers.last = 0;
-  record.workers.storage_end = 0;
-  record.owner = 0;
-  return pool;
-}
-
-bool StopThreadGroup(uint32_t pool) {
-  vdk::guest::Enter<"StopThreadGroup">();
-  const uint32_t lock = pool + offsetof(WorkerPoolRecord, lock);
-  core_runtime::FrameworkScopedLock scope(lock);
-  WorkerPoolRecord& record = At<WorkerPoolRecord>(pool);
-  if (record.mode != kWorkerPoolRunning) return false;
-  record.mode = kWorkerPoolStopping;
-  // Pool threads are the worker-thread layer's: it joins them when it starts them.
-  if (record.workers.first != record.workers.last)
-    VDK_LOG_WARN(foundation::OnlineLog(), "worker pool {:#x}: stopped with threads listed", pool);
-  record.workers.last = record.workers.first;
-  return true;
-}
-
-uint32_t DestroyWorkerPool(uint32_t pool, uint32_t flags) {
-  vdk::guest::Enter<"DestroyWorkerPool">();
-  StopThreadGroup(pool);
-  WorkerPoolRecord& record = At<WorkerPoolRecord>(pool);
-  if (record.workers.first != 0)
-    core_runtime::FrameworkRelease(record.workers.first, AllocationCategory::kContainer);
-  record.workers.first = record.workers.last = record.workers.storage_end = 0;
-  core_runtime::CriticalSectionRelease(pool + offsetof(WorkerPoolRecord, lock));
-  if ((flags & 1) != 0) core_runtime::FrameworkRelease(pool, AllocationCategory::kObject);
-  return pool;
-}
-VDK_GUEST_FUNCTION(kWorkerPoolDeleteEntry, DestroyWorkerPool);
 
 // --- Construction ---------------------------------------------------------------------------
 

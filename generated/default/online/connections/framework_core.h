@@ -100,8 +100,9 @@ bool InsideMasterLockScope();
 
 // --- The core's worker pool (its record: core_runtime::WorkerPoolRecord) ----------------------
 // The pool's own fields as its constructor leaves them: lock (tag 0x40000000), mode 2 (stopped),
-// no threads, owner 0; its stop (mode 0 -> 1, false in any other mode) and its deleting
-// destructor (slot 0). Pool threads are started and joined by the worker-thread layer.
+// no threads, owner 0; its stop (mode 0 -> 1, the threads joined and deleted, then 2; false in any
+// other mode) and its deleting destructor (slot 0). Its threads, their loop and its other slots
+// are worker_pool.h's.
 inline constexpr uint32_t kWorkerPoolRunning = 0;
 inline constexpr uint32_t kWorkerPoolStopping = 1;
 inline constexpr vdk::guest::Entry<kCoreMethods.Address(1), uint32_t(uint32_t, uint32_t)>

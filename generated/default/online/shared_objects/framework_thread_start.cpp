@@ -42,6 +42,7 @@ bool ThreadObjectStart(uint32_t object) {
   if (cell == 0 || At<vdk::be_u32>(cell) != core_runtime::kNoThreadHandle) {
     VDK_LOG_ERROR(foundation::OnlineLog(), "thread {:#x}: not started (no free handle cell)",
                   object);
+    serialisation::ReportSystemError(serialisation::kSystemErrorWrongState, 0);
     return false;
   }
   StoreThreadByte(ByteOf(object, offsetof(ThreadObject, start_requested)), 1);

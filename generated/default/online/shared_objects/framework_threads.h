@@ -97,18 +97,20 @@ inline constexpr auto DeleteMemberFunctionThread = &MethodThreadDeletingDestroy;
 
 // --- Start, thread routine, end of thread ---------------------------------------------------
 
-// Starts the object's thread: refused (false) when the object has no handle cell or its cell
-// holds a handle already. Sets start-requested, clears running, creates the platform thread
+// Starts the object's thread: refused (false, kSystemErrorWrongState reported) when the object
+// has no handle cell or its cell holds a handle already, even after the thread ended. Sets start-requested, clears running, creates the platform thread
 // (failure: kSystemErrorThreadNotCreated with the platform's error, start-requested cleared,
 // false), stores its handle in the cell, places it on the object's processor, sets may-run and
 // polls the running byte every 10 ms until Run has been entered or the thread has finished, for
 // at most kThreadStartWaitMs (then logged). True once the thread exists.
 bool ThreadObjectStart(uint32_t object);
+// Also the worker thread's StartThread (with StartWorkerThread, the creation inside it).
 inline constexpr auto FrameworkThreadStart = &ThreadObjectStart;
 inline constexpr uint32_t kThreadStartWaitMs = 10000;
 // The thread routine on the new thread: waits for may-run, stores the thread id, makes the
 // object the thread's current framework thread, counts the thread as running, calls Run (slot
 // 1), sets finished and runs FrameworkThreadExit. Returns 0.
+// Also the worker thread's WorkerThreadEntry and RunWorkerThread.
 uint32_t ThreadObjectMain(uint32_t object);
 
 // The end-of-thread step on the ending thread: the running-thread count lowered by one under its

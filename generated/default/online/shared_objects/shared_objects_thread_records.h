@@ -44,15 +44,20 @@ struct PairThreadObject {
 };
 VDK_RECORD_SIZE(PairThreadObject, 36);
 
-// A thread whose body calls function(context, argument).
+// A thread whose body calls function(context, argument). Its starter (StartFunctionThread)
+// names the context the argument and the argument the extra word, and sets the flag byte, which
+// the thread does not read.
 struct FunctionThread {
   ThreadObject base;
   vdk::be_u32 function;
   vdk::be_u32 context;
   vdk::be_u32 argument;
+  vdk::be_u8 flag;
+  vdk::Pad<3> pad;
 };
-VDK_RECORD_SIZE(FunctionThread, 40);
+VDK_RECORD_SIZE(FunctionThread, 44);
 VDK_RECORD_OFFSET(FunctionThread, function, 28);
+VDK_RECORD_OFFSET(FunctionThread, flag, 40);
 
 // A pointer to a member function: its code and the adjustment added to the object first.
 struct BoundMethod {

@@ -2,6 +2,10 @@
 #include "online/core_runtime/threads/priority_randomiser.h"
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
 
 #include <vdk/guest/guest.h>
 #include <vdkruntime/kernel/exports_threads.h>
@@ -19,8 +23,30 @@ using vdk::guest::At;
 
 std::atomic<uint32_t> g_instance{0};
 
+// The idle wait: with no thread registered the body waits here (outside every framework lock)
+// until a registration or a stop wakes it, or kIdleWaitLimit passes (a stop byte set by a writer
+// that does not wake it is still seen).
+constexpr auto kIdleWaitLimit = std::chrono::milliseconds(100);
+std::mutex g_wake_mutex;
+std::condition_variable g_wake;
+uint64_t g_wake_generation = 0;  // under g_wake_mutex
+std::atomic<uint32_t> g_idle_waits{0};
+
+uint64_t WakeGeneration() {
+  const std::lock_guard<std::mutex> lock(g_wake_mutex);
+  return g_wake_generation;
+}
+
+void IdleWait(uint64_t seen_generation) {
+  std::unique_lock<std::mutex> lock(g_wake_mutex);
+  g_idle_waits.fetch_add(1);
+  g_wake.wait_for(lock, kIdleWaitLimit,
+                  [seen_generation] { return g_wake_generation != seen_generation; });
+}
+
 void ResetInstance() {
   g_instance.store(0);
+  g_idle_waits.store(0);
 }
 [[maybe_unused]] const bool g_registered = foundation::OnFrameworkReset(&ResetInstance);
 
@@ -54,15 +80,23 @@ void PriorityRandomiserRun(uint32_t randomiser) {
   vdk::guest::Enter<"PriorityRandomiserRun">();
   PriorityRandomiserRecord& r = At<PriorityRandomiserRecord>(randomiser);
   while (r.stop_requested == 0) {
-    const FrameworkScopedLock lock(LockOf(randomiser));
-    const uint32_t count = r.count;
-    if (count == 0) continue;
-    const uint32_t raise = RandomBelow(2) == 0 ? 1 : 0;
-    // A damaged count never reads past the list.
-    const uint32_t index =
-        RandomBelow(count < kMaxRandomisedThreads ? count : kMaxRandomisedThreads);
-    GivePriority(r.threads[index], raise);
-    vdk::kernel::SleepMilliseconds(1);
+    // Read before the list: a registration after this point ends the idle wait at once.
+    const uint64_t generation = WakeGeneration();
+    uint32_t count = 0;
+    {
+      const FrameworkScopedLock lock(LockOf(randomiser));
+      count = r.count;
+      if (count != 0) {
+        const uint32_t raise = RandomBelow(2) == 0 ? 1 : 0;
+        // A damaged count never reads past the list.
+        const uint32_t index =
+            RandomBelow(count < kMaxRandomisedThreads ? count : kMaxRandomisedThreads);
+        GivePriority(r.threads[index], raise);
+        vdk::kernel::SleepMilliseconds(1);
+      }
+    }
+    // Nothing to shuffle: wait instead of spinning on the lock.
+    if (count == 0) IdleWait(generation);
   }
 }
 
@@ -75,6 +109,7 @@ void PriorityRandomiserRegister(uint32_t thread) {
     r.threads[count] = thread;
     r.count = count + 1;
   });
+  WakePriorityRandomiser();
 }
 
 void PriorityRandomiserUnregister(uint32_t thread) {
@@ -89,6 +124,18 @@ void PriorityRandomiserUnregister(uint32_t thread) {
       return;
     }
   });
+}
+
+void WakePriorityRandomiser() {
+  {
+    const std::lock_guard<std::mutex> lock(g_wake_mutex);
+    ++g_wake_generation;
+  }
+  g_wake.notify_all();
+}
+
+uint32_t PriorityRandomiserIdleWaits() {
+  return g_idle_waits.load();
 }
 
 uint32_t PriorityRandomiserInstance() {

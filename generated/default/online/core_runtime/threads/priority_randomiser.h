@@ -1,4 +1,4 @@
-// The thread priority randomiser: a framework thread that, pass after pass, picks one of the
+// The thread priority randomiser (also the priority shuffler): a framework thread that, pass after pass, picks one of the
 // framework threads registered with it at random and gives it, at random, the normal (0) or a
 // raised (1) priority, holding its lock for 1 ms after each change. One instance at most
 // (PriorityRandomiserInstance); its creation, construction and destruction are the thread
@@ -10,8 +10,13 @@
 namespace tavo::online::core_runtime {
 
 // The thread body: passes until the stop byte is non-zero (read before each pass, outside the
-// lock).
+// lock). A pass with no thread registered leaves the lock and waits (at most 100 ms) for a
+// registration or WakePriorityRandomiser instead of taking the lock again at once.
 void PriorityRandomiserRun(uint32_t randomiser);
+// Ends the body's idle wait (a stopper calls it after setting the stop byte).
+void WakePriorityRandomiser();
+// The idle waits the body has begun since the last framework reset (diagnostics).
+uint32_t PriorityRandomiserIdleWaits();
 // Adds a framework thread to the instance's list, unless there is no instance, the list holds
 // 256 threads or the thread is the randomiser's own (by thread id). Duplicates are kept.
 void PriorityRandomiserRegister(uint32_t thread);
