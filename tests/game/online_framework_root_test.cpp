@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdint>
 #include <future>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -13,6 +14,7 @@
 #include <cjson/cJSON.h>
 #include <gtest/gtest.h>
 
+#include "game/online_clock_ticker.h"
 #include "game/online_jobs_fixture.h"
 #include "online/connection_manager/framework_root.h"
 #include "online/connection_manager/json_allocation.h"
@@ -164,6 +166,9 @@ TEST_F(OnlineFrameworkRootTest, LockingIsSwitchedAsTheConfigurationSays) {
                         {true, true, false, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.workers << c.thread_safe);
+    // A worker's scheduler step ends at a deadline of framework time.
+    std::optional<ClockTicker> ticker;
+    if (c.workers) ticker.emplace(*counter_);
     Configure(c.workers, c.thread_safe);
     Acquire();
     EXPECT_EQ(core_rt::FrameworkLockingDisabled(), c.locking_off);
@@ -180,6 +185,7 @@ TEST_F(OnlineFrameworkRootTest, LockingIsSwitchedAsTheConfigurationSays) {
 }
 
 TEST_F(OnlineFrameworkRootTest, TheLastReleaseWithAWorkerLeavesTheUpdatesToIt) {
+  const ClockTicker ticker(*counter_);
   Configure(true, true);
   Acquire();
   ASSERT_EQ(PoolMode(), 0u);
@@ -217,21 +223,17 @@ TEST_F(OnlineFrameworkRootTest, ACallThatNeverEndsHoldsTheLastReleaseOnlyForTheC
   Acquire();
   BeginCall();
   // Framework time moves on while the release waits (the wait sleeps between its looks).
-  std::atomic<bool> released{false};
-  std::thread clock([&] {
-    while (!released.load()) {
-      counter_->Advance(5);
-      std::this_thread::yield();
-    }
-  });
-  auto release = std::async(std::launch::async, [&] {
-    vdk::runtime::GuestThreadScope guest;
-    ser::ReleaseFrameworkRoot();
-    return ser::GetLastSystemError();
-  });
-  const bool ended = release.wait_for(kBound) == std::future_status::ready;
-  released.store(true);
-  clock.join();
+  bool ended = false;
+  std::future<uint32_t> release;
+  {
+    const ClockTicker ticker(*counter_);
+    release = std::async(std::launch::async, [] {
+      vdk::runtime::GuestThreadScope guest;
+      ser::ReleaseFrameworkRoot();
+      return ser::GetLastSystemError();
+    });
+    ended = release.wait_for(kBound) == std::future_status::ready;
+  }
   ASSERT_TRUE(ended);
   EXPECT_EQ(release.get(), ser::kSystemErrorWaitExpired);
   EXPECT_EQ(CallState(), 4u);  // cancelled with the table

@@ -6,11 +6,13 @@
 #include <cstdint>
 #include <future>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "game/online_clock_ticker.h"
 #include "game/online_jobs_fixture.h"
 #include "online/connection_manager/framework_root.h"
 #include "online/connection_manager/framework_waits.h"
@@ -55,6 +57,7 @@ class OnlineFrameworkWaitsTest : public OnlineJobsTest {
       ser::ReleaseFrameworkRoot();
       conn::DestroyCallContext(kCall);
     }
+    ticker_.reset();
     OnlineJobsTest::TearDown();
   }
   void Begin() { ASSERT_TRUE(conn::BeginCall(kCall)); }
@@ -84,6 +87,7 @@ class OnlineFrameworkWaitsTest : public OnlineJobsTest {
 
   uint32_t root_ = 0;
   uint32_t jobs_ = 0;
+  std::optional<ClockTicker> ticker_;
   std::map<uint32_t, uint32_t> runs_;
 };
 
@@ -152,6 +156,7 @@ TEST_F(OnlineFrameworkWaitsTest, AWaitFromInsideTheUpdateIsRefused) {
 }
 
 TEST_F(OnlineFrameworkWaitsTest, AWorkerServesTheWaiter) {
+  ticker_.emplace(*counter_);  // a worker's step ends at a deadline of framework time
   StartRoot(true);
   ASSERT_TRUE(cm::WorkersServeCurrentInstance());
   Begin();
