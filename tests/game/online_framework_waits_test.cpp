@@ -20,6 +20,8 @@
 #include "online/serialisation/singleton_tables.h"
 #include "online/serialisation/system_error.h"
 #include "online/shared_objects/job_scheduler.h"
+#include "online/core_runtime/instances/slot_tables.h"
+#include "online/core_runtime/locks/framework_lock.h"
 
 namespace {
 
@@ -216,6 +218,54 @@ TEST_F(OnlineFrameworkWaitsTest, AStoppedLifecycleObjectEndsTheStopWait) {
   cm::StopLifecycleAndWait(kOut, kLifecycle, core_, 0);
   EXPECT_EQ(ReadU32(kOut), 0x8001000Bu);
   EXPECT_EQ(ser::GetLastSystemError(), kTimeout);
+}
+
+TEST_F(OnlineFrameworkWaitsTest, AWaiterWithoutWorkersDrivesEveryInstance) {
+  ticker_.emplace(*counter_);  // the first wait's window passes on framework time
+  // Two instances, each with its root and core.
+  ASSERT_TRUE(ser::SetFrameworkInstanceCount(2));
+  {
+    const tavo::online::core_runtime::FrameworkScopedLock lock(
+        tavo::online::core_runtime::FrameworkGlobalLockAddress());
+    ASSERT_EQ(tavo::online::core_runtime::AllocateInstanceTable(
+                  tavo::online::core_runtime::GlobalSlotTableAddress()),
+              1u);
+  }
+  const uint32_t root0 = cm::AcquireFrameworkRoot();
+  ASSERT_TRUE(ser::SetCurrentInstance(1));
+  const uint32_t root1 = cm::AcquireFrameworkRoot();
+  ASSERT_TRUE(ser::SetCurrentInstance(0));
+  ASSERT_NE(root0, 0u);
+  ASSERT_NE(root1, 0u);
+  ASSERT_NE(root0, root1);
+  // Instance 1's job finishes instance 0's operation.
+  core_ = ReadU32(root1 + 28);
+  PlantU32(kOperation + 28, 3);
+  const uint32_t job = MakeJob(0, "one", sched::kJobNew);
+  ScriptOf(job).on_run = [this, job] {
+    ++runs_[job];
+    PlantU32(kOperation + 28, 5);
+  };
+  sched::ScheduleJob(core_, job, false);
+
+  // Without iterating, a waiter drives its own instance only.
+  cm::FrameworkRootConfiguration configuration;
+  configuration.iterate_instances = false;
+  cm::SetFrameworkRootConfiguration(configuration);
+  EXPECT_FALSE(cm::WaitForAsyncOperation(kOperation, 30));
+  EXPECT_EQ(Runs(job), 0u);
+  // Iterating, it drives instance 1 too, and comes back to its own instance.
+  configuration.iterate_instances = true;
+  cm::SetFrameworkRootConfiguration(configuration);
+  EXPECT_TRUE(cm::WaitForAsyncOperation(kOperation, -1));
+  EXPECT_EQ(Runs(job), 1u);
+  EXPECT_EQ(ser::GetCurrentInstanceNumber(), 0u);
+
+  ASSERT_TRUE(ser::SetCurrentInstance(1));
+  ser::ReleaseFrameworkRoot();
+  ASSERT_TRUE(ser::SetCurrentInstance(0));
+  ser::ReleaseFrameworkRoot();
+  EXPECT_TRUE(ser::LeaveMultiInstanceMode());
 }
 
 }  // namespace
