@@ -15,7 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "game/online_clock_ticker.h"
-#include "game/online_jobs_fixture.h"
+#include "game/online_root_fixture.h"
 #include "online/connection_manager/framework_root.h"
 #include "online/connection_manager/json_allocation.h"
 #include "online/connection_manager/thread_scopes.h"
@@ -43,19 +43,10 @@ namespace sched = tavo::online::shared_objects;
 
 using Names = std::vector<std::string>;
 
-constexpr uint32_t kCall = 0x82720000;    // a call context, 72 bytes
-constexpr uint32_t kResult = 0x82720100;  // a FrameworkResult
 constexpr auto kBound = std::chrono::seconds(30);
 
-class OnlineFrameworkRootTest : public OnlineJobsTest {
+class OnlineFrameworkRootTest : public OnlineRootTest {
  protected:
-  void Configure(bool workers, bool thread_safe, int32_t shutdown_wait_ms = 30000) {
-    cm::FrameworkRootConfiguration configuration;
-    configuration.start_worker_threads = workers;
-    configuration.thread_safe_locking = thread_safe;
-    configuration.shutdown_wait_ms = shutdown_wait_ms;
-    cm::SetFrameworkRootConfiguration(configuration);
-  }
   // Acquires the root and takes its core as the fixture's core.
   uint32_t Acquire() {
     const uint32_t root = cm::AcquireFrameworkRoot();
@@ -65,17 +56,10 @@ class OnlineFrameworkRootTest : public OnlineJobsTest {
   }
   uint32_t PoolMode() const { return ReadU32(ReadU32(core_ + 12) + 24); }
   // A call context in progress, registered in the root's table.
-  void BeginCall() {
+  void BeginNewCall() {
     conn::ConstructCallContext(kCall);
-    ASSERT_TRUE(conn::BeginCall(kCall));
+    BeginCall();
   }
-  void EndCall() {
-    PlantU32(kResult, 0x00010001);
-    PlantU32(kResult + 4, 0);
-    PlantU32(kResult + 8, 0);
-    conn::MarkCallSucceeded(kCall, kResult);
-  }
-  uint32_t CallState() const { return ReadU32(kCall + 12); }
   // Whether another guest thread can take and leave the global lock now.
   bool OtherThreadTakesGlobalLock() {
     auto done = std::async(std::launch::async, [] {
@@ -204,7 +188,7 @@ TEST_F(OnlineFrameworkRootTest, TheLastReleaseWithAWorkerLeavesTheUpdatesToIt) {
 TEST_F(OnlineFrameworkRootTest, PendingCallsAreDrivenToTheirEndByTheLastRelease) {
   Configure(false, true);
   Acquire();
-  BeginCall();
+  BeginNewCall();
   ASSERT_EQ(CallState(), 1u);
   // A job that ends the call; only the releasing thread's updates can run it.
   const uint32_t job = MakeJob(0, "E", sched::kJobNew);
@@ -221,7 +205,7 @@ TEST_F(OnlineFrameworkRootTest, PendingCallsAreDrivenToTheirEndByTheLastRelease)
 TEST_F(OnlineFrameworkRootTest, ACallThatNeverEndsHoldsTheLastReleaseOnlyForTheConfiguredTime) {
   Configure(false, true, 50);
   Acquire();
-  BeginCall();
+  BeginNewCall();
   // Framework time moves on while the release waits (the wait sleeps between its looks).
   bool ended = false;
   std::future<uint32_t> release;

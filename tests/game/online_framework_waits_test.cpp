@@ -13,7 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "game/online_clock_ticker.h"
-#include "game/online_jobs_fixture.h"
+#include "game/online_root_fixture.h"
 #include "online/connection_manager/framework_root.h"
 #include "online/connection_manager/framework_waits.h"
 #include "online/connections/call_context.h"
@@ -32,8 +32,6 @@ namespace sched = tavo::online::shared_objects;
 
 using Names = std::vector<std::string>;
 
-constexpr uint32_t kCall = 0x82720000;    // a call context, 72 bytes
-constexpr uint32_t kResult = 0x82720100;  // a FrameworkResult
 constexpr uint32_t kOut = 0x82720200;     // a lifecycle wait's result
 constexpr uint32_t kOperation = 0x82720300;
 constexpr uint32_t kLifecycle = 0x82720400;       // 24 bytes
@@ -41,12 +39,10 @@ constexpr uint32_t kLifecycleTable = 0x82720500;  // 18 slots
 constexpr uint32_t kTimeout = 0xE000000C;
 constexpr uint32_t kOnUpdateThread = 0xE000001A;
 
-class OnlineFrameworkWaitsTest : public OnlineJobsTest {
+class OnlineFrameworkWaitsTest : public OnlineRootTest {
  protected:
   void StartRoot(bool workers) {
-    cm::FrameworkRootConfiguration configuration;
-    configuration.start_worker_threads = workers;
-    cm::SetFrameworkRootConfiguration(configuration);
+    Configure(workers);
     root_ = cm::AcquireFrameworkRoot();
     ASSERT_NE(root_, 0u);
     core_ = ReadU32(root_ + 28);
@@ -61,13 +57,6 @@ class OnlineFrameworkWaitsTest : public OnlineJobsTest {
     }
     ticker_.reset();
     OnlineJobsTest::TearDown();
-  }
-  void Begin() { ASSERT_TRUE(conn::BeginCall(kCall)); }
-  void EndCall() {
-    PlantU32(kResult, 0x00010001);
-    PlantU32(kResult + 4, 0);
-    PlantU32(kResult + 8, 0);
-    conn::MarkCallSucceeded(kCall, kResult);
   }
   // A job queued on the root's core; each run advances framework time by `advance_ms`, leaves the
   // job ready again until its `runs_to_end`-th run, which ends the call (0: never).
@@ -85,7 +74,6 @@ class OnlineFrameworkWaitsTest : public OnlineJobsTest {
     return job;
   }
   uint32_t Runs(uint32_t job) { return runs_[job]; }
-  uint32_t CallState() const { return ReadU32(kCall + 12); }
 
   uint32_t root_ = 0;
   uint32_t jobs_ = 0;
@@ -121,7 +109,7 @@ TEST_F(OnlineFrameworkWaitsTest, WaitsWithoutWorkersDriveTheFramework) {
   StartRoot(false);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Begin();
+    BeginCall();
     const uint32_t job = QueueJob(c.name, c.advance_ms, c.runs_to_end);
     ser::ReportSystemError(0, 0);
     EXPECT_EQ(cm::WaitForCall(kCall, c.timeout), c.ended);
@@ -140,7 +128,7 @@ TEST_F(OnlineFrameworkWaitsTest, WaitsWithoutWorkersDriveTheFramework) {
 
 TEST_F(OnlineFrameworkWaitsTest, AWaitFromInsideTheUpdateIsRefused) {
   StartRoot(false);
-  Begin();
+  BeginCall();
   bool inner = true;
   uint32_t inner_error = 0;
   const uint32_t job = MakeJob(0, "inside", sched::kJobNew);
@@ -161,7 +149,7 @@ TEST_F(OnlineFrameworkWaitsTest, AWorkerServesTheWaiter) {
   ticker_.emplace(*counter_);  // a worker's step ends at a deadline of framework time
   StartRoot(true);
   ASSERT_TRUE(cm::WorkersServeCurrentInstance());
-  Begin();
+  BeginCall();
   // The worker runs the job; the waiter only looks.
   QueueJob("W", 0, 1);
   ser::ReportSystemError(0, 0);
