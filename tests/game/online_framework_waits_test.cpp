@@ -150,6 +150,12 @@ TEST_F(OnlineFrameworkWaitsTest, AWorkerServesTheWaiter) {
   StartRoot(true);
   ASSERT_TRUE(cm::WorkersServeCurrentInstance());
   BeginCall();
+  // Nothing ends the call: a look of one pass, and a window that passes, each record the time-out.
+  for (const int32_t timeout : {0, 30}) {
+    ser::ReportSystemError(0, 0);
+    EXPECT_FALSE(cm::WaitForCall(kCall, timeout));
+    EXPECT_EQ(ser::GetLastSystemError(), kTimeout);
+  }
   // The worker runs the job; the waiter only looks.
   QueueJob("W", 0, 1);
   ser::ReportSystemError(0, 0);
