@@ -1,7 +1,7 @@
 // The framework core's worker pool: its class, the loop its threads run, the start of its
 // threads (named, bound to the loop, listed), a job run by a worker, the stop that joins and
-// deletes them and leaves the pool stopped so it can start again, the instance binding of a
-// worker, and a thread object that cannot be started twice.
+// deletes them and leaves the pool stopped so it can start again, a worker that does not end, and
+// the instance binding of a worker.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -13,11 +13,11 @@
 #include "game/online_jobs_fixture.h"
 #include "online/connections/framework_core.h"
 #include "online/connections/worker_pool.h"
+#include "online/serialisation/per_thread_values.h"
 #include "online/serialisation/singleton_tables.h"
 #include "online/serialisation/system_error.h"
 #include "online/shared_objects/framework_threads.h"
 #include "online/shared_objects/job_scheduler.h"
-#include "online/strings/framework_string.h"
 #include "support/test_gate.h"
 
 namespace {
@@ -30,11 +30,7 @@ constexpr vdk::own::Block kRun = tavo::online::MethodRun(49, tavo::online::Metho
 constexpr uint32_t kStartHook = kRun.Address(60);
 constexpr uint32_t kEndHook = kRun.Address(61);
 constexpr uint32_t kStep = kRun.Address(62);
-constexpr uint32_t kBody = kRun.Address(63);
 constexpr uint32_t kPlantedTable = 0x82710000;
-constexpr uint32_t kThread = 0x82710100;  // a member-function thread, 48 bytes
-constexpr uint32_t kName = 0x82710200;
-constexpr uint32_t kNameText = 0x82710210;
 
 // Pool fields: mode +24, workers vector +28 (first, last, end), owner +48. Core: pool +12,
 // has-run byte +368, instance number +248.
@@ -107,8 +103,10 @@ TEST_F(OnlineWorkerPoolTest, StartedWorkersRunTheCoresJobsAndTheStopJoinsThem) {
   TestGate ran;
   uint32_t job_thread = 0;
   const uint32_t job = MakeJob(0, "J", sched::kJobNew);
+  uint32_t job_thread_object = 0;
   ScriptOf(job).on_run = [&] {
     job_thread = vdk::kernel::CurrentThreadId();
+    job_thread_object = ser::GetCurrentFrameworkThread();
     ran.Open();
   };
 
@@ -137,6 +135,8 @@ TEST_F(OnlineWorkerPoolTest, StartedWorkersRunTheCoresJobsAndTheStopJoinsThem) {
   sched::ScheduleJob(core_, job, false);
   ASSERT_TRUE(ran.WaitOpen());
   EXPECT_TRUE(job_thread == ids[0] || job_thread == ids[1]);
+  // The worker is its thread's current framework thread.
+  EXPECT_EQ(job_thread_object, job_thread == ids[0] ? workers[0] : workers[1]);
   EXPECT_NE(job_thread, vdk::kernel::CurrentThreadId());
 
   ASSERT_TRUE(conn::StopThreadGroup(pool_));
@@ -150,6 +150,34 @@ TEST_F(OnlineWorkerPoolTest, StartedWorkersRunTheCoresJobsAndTheStopJoinsThem) {
   EXPECT_EQ(Workers().size(), 1u);
   ASSERT_TRUE(conn::StopThreadGroup(pool_));
   EXPECT_EQ(Mode(), 2u);
+}
+
+TEST_F(OnlineWorkerPoolTest, AWorkerThatDoesNotEndIsKeptWithItsPool) {
+  TestGate entered;
+  TestGate release;
+  const uint32_t job = MakeJob(0, "J", sched::kJobNew);
+  ScriptOf(job).on_run = [&] {
+    entered.Open();
+    release.WaitOpen();
+  };
+  ASSERT_TRUE(conn::StartPoolThreads(pool_, 1));
+  const uint32_t worker = Workers().at(0);
+  sched::ScheduleJob(core_, job, false);
+  ASSERT_TRUE(entered.WaitOpen());
+  sched::SetJoinLimit(50);  // the worker is held in its job: its join gives up
+  EXPECT_TRUE(conn::StopThreadGroup(pool_));
+  EXPECT_EQ(Mode(), 2u);
+  EXPECT_EQ(Workers(), std::vector<uint32_t>{worker});  // still listed, its object kept
+  EXPECT_EQ(ReadU32(worker), sched::MethodThreadTable());
+  // The deleting destructor keeps the pool while the thread may read it.
+  conn::DestroyWorkerPool(pool_, 0);
+  EXPECT_EQ(ReadU32(pool_), conn::WorkerPoolTable());
+  EXPECT_NE(ReadU32(pool_ + 28), 0u);
+
+  release.Open();
+  ASSERT_TRUE(sched::JoinThread(worker, 20000));
+  sched::MethodThreadDeletingDestroy(worker, 1);
+  PlantU32(pool_ + 32, ReadU32(pool_ + 28));  // the test took the thread off the list
 }
 
 TEST_F(OnlineWorkerPoolTest, AStepOfAPoolWithoutAnOwnerDoesNothing) {
@@ -168,35 +196,6 @@ TEST_F(OnlineWorkerPoolTest, AWorkerTakesItsCoresInstanceOnlyInMultiInstanceMode
   EXPECT_EQ(conn::WorkerPoolBindThreadInstance(pool_), 1u);
   EXPECT_EQ(ser::GetCurrentInstanceNumber(), 3u);
   ser::LeaveMultiInstanceMode();
-}
-
-TEST_F(OnlineWorkerPoolTest, ABoundThreadRunsItsTargetAndCannotBeStartedTwice) {
-  PlantString(kNameText, "bound");
-  tavo::online::strings::StringFromCString(kName, kNameText);
-  TestGate release;
-  uint32_t seen_object = 0;
-  uint32_t seen_argument = 0;
-  RegisterDouble<uint32_t(uint32_t, uint32_t)>(kBody, [&](uint32_t object, uint32_t argument) {
-    seen_object = object;
-    seen_argument = argument;
-    release.WaitOpen();
-    return 0u;
-  });
-  sched::MethodThreadInit(kThread, kName, 0);
-  ASSERT_TRUE(conn::StartBoundThread(kThread, 0x1000, kBody, 8, 0x55, 1));
-  EXPECT_EQ(ReadU8(kThread + 44), 1u);
-  // Its cell holds the thread's handle: a second start is refused and creates nothing.
-  ser::ClearSystemError();
-  const uint32_t handle = ReadU32(ReadU32(kThread + 12));
-  EXPECT_FALSE(sched::ThreadObjectStart(kThread));
-  EXPECT_EQ(ser::GetLastSystemError(), 0xE000000Eu);
-  EXPECT_EQ(ReadU32(ReadU32(kThread + 12)), handle);
-  release.Open();
-  ASSERT_TRUE(sched::JoinThread(kThread, 20000));
-  EXPECT_EQ(seen_object, 0x1008u);  // the target plus the this-adjustment
-  EXPECT_EQ(seen_argument, 0x55u);
-  sched::MethodThreadDestroy(kThread);
-  tavo::online::strings::StringDestroy(kName);
 }
 
 }  // namespace

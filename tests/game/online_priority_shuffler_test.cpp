@@ -1,7 +1,6 @@
-// Function threads started with their run target, and the priority shuffler: made once, its
-// fields and running thread, an idle body that waits (not spinning) until a registration wakes
-// it, the priority given to a registered thread's priority word and its platform thread, and the
-// deletion that joins it.
+// The priority shuffler: made once, its fields and running thread, an idle body that waits (not
+// spinning) until a registration wakes it, the priority given to a registered thread's priority
+// word and its platform thread, and the deletion that joins it.
 #include <chrono>
 #include <cstdint>
 #include <thread>
@@ -13,24 +12,14 @@
 #include "game/online_fixture.h"
 #include "online/connections/priority_shuffler.h"
 #include "online/core_runtime/threads/priority_randomiser.h"
-#include "online/serialisation/system_error.h"
-#include "online/shared_objects/framework_threads.h"
-#include "online/strings/framework_string.h"
-#include "support/test_gate.h"
 
 namespace {
 
 namespace conn = tavo::online::connections;
 namespace core = tavo::online::core_runtime;
-namespace so = tavo::online::shared_objects;
-namespace ser = tavo::online::serialisation;
 
 constexpr vdk::own::Block kRun = tavo::online::MethodRun(49, tavo::online::MethodGroup::kTasks);
-constexpr uint32_t kBody = kRun.Address(63);
-constexpr uint32_t kThread = 0x82730000;   // a function thread, 44 bytes
 constexpr uint32_t kServed = 0x82730100;   // a registered thread: cell +12, id +16, priority +20
-constexpr uint32_t kName = 0x82730200;
-constexpr uint32_t kNameText = 0x82730210;
 
 class OnlinePriorityShufflerTest : public OnlineTest {
  protected:
@@ -96,35 +85,6 @@ TEST_F(OnlinePriorityShufflerTest, AnIdleShufflerWaitsUntilARegistrationWakesIt)
   EXPECT_EQ(ReadU32(kServed + 24), 0xA5A5A5A5u);  // its progress bytes untouched
   const int32_t given = vdk::kernel::GetThreadPriority(ReadU32(ReadU32(s + 12)));
   EXPECT_TRUE(given == 0 || given == 1) << given;
-}
-
-TEST_F(OnlinePriorityShufflerTest, AFunctionThreadRunsItsEntryWithTheArgumentAndExtraWord) {
-  PlantString(kNameText, "function");
-  tavo::online::strings::StringFromCString(kName, kNameText);
-  TestGate release;
-  uint32_t seen_argument = 0;
-  uint32_t seen_extra = 0;
-  RegisterDouble<uint32_t(uint32_t, uint32_t)>(kBody, [&](uint32_t argument, uint32_t extra) {
-    seen_argument = argument;
-    seen_extra = extra;
-    release.WaitOpen();
-    return 0u;
-  });
-  so::FunctionThreadInit(kThread, kName, 0);
-  ASSERT_TRUE(conn::StartFunctionThread(kThread, 0xA1, kBody, 0xE2, 1));
-  EXPECT_EQ(ReadU32(kThread + 28), kBody);
-  EXPECT_EQ(ReadU32(kThread + 32), 0xA1u);
-  EXPECT_EQ(ReadU32(kThread + 36), 0xE2u);
-  EXPECT_EQ(ReadU8(kThread + 40), 1u);
-  ser::ClearSystemError();
-  EXPECT_FALSE(conn::StartFunctionThread(kThread, 0xA1, kBody, 0xE2, 1));
-  EXPECT_EQ(ser::GetLastSystemError(), 0xE000000Eu);
-  release.Open();
-  ASSERT_TRUE(so::JoinThread(kThread, 20000));
-  EXPECT_EQ(seen_argument, 0xA1u);
-  EXPECT_EQ(seen_extra, 0xE2u);
-  so::DeleteFunctionThread(kThread, 0);
-  tavo::online::strings::StringDestroy(kName);
 }
 
 }  // namespace

@@ -106,6 +106,12 @@ uint32_t ConstructWorkerPool(uint32_t pool) {
 uint32_t DestroyWorkerPool(uint32_t pool, uint32_t flags) {
   vdk::guest::Enter<"DestroyWorkerPool">();
   StopThreadGroup(pool);
+  // A thread that could not be joined may still read the pool: nothing of it goes back.
+  if (const uint32_t left = WorkerCount(pool); left != 0) {
+    VDK_LOG_ERROR(foundation::OnlineLog(),
+                  "worker pool {:#x}: {} threads still running; the pool is kept", pool, left);
+    return pool;
+  }
   containers::ContainerVectorRelease(WorkersOf(pool));
   core_runtime::CriticalSectionRelease(LockOf(pool));
   if ((flags & 1) != 0) core_runtime::FrameworkRelease(pool, AllocationCategory::kObject);
@@ -154,19 +160,22 @@ bool StartPoolThreads(uint32_t pool, uint32_t count) {
 
 void JoinPoolThreads(uint32_t pool) {
   vdk::guest::Enter<"JoinPoolThreads">();
+  uint32_t kept = 0;
   for (uint32_t i = 0; i < WorkerCount(pool); ++i) {
-    const uint32_t thread = At<vdk::be_u32>(At<WorkerPoolRecord>(pool).workers.first + 4 * i);
+    const uint32_t first = At<WorkerPoolRecord>(pool).workers.first;
+    const uint32_t thread = At<vdk::be_u32>(first + 4 * i);
     if (thread == 0) continue;
     if (!shared_objects::JoinThread(thread, 0xFFFFFFFF)) {
       VDK_LOG_ERROR(foundation::OnlineLog(),
                     "worker pool {:#x}: thread {:#x} did not end; left running, not freed", pool,
                     thread);
+      At<vdk::be_u32>(first + 4 * kept++) = thread;
       continue;
     }
     vdk::guest::CallMethod<uint32_t(uint32_t, uint32_t)>(0, thread, 1u);
   }
   strings::Vector& workers = At<WorkerPoolRecord>(pool).workers;
-  workers.last = workers.first;
+  workers.last = workers.first + 4 * kept;
 }
 
 bool StopThreadGroup(uint32_t pool) {

@@ -66,8 +66,10 @@ uint32_t WorkerPoolThreadEnd(uint32_t pool);
 
 // Joins and deletes the pool's threads (StopThreadGroup's part outside the pool's lock): each
 // listed thread, the count read again after each, is joined without a time-out (the join limit
-// bounds it) and deleted through its slot 0; a thread whose join fails is left running with its
-// object kept (logged), never freed under it. The list is emptied; its storage stays.
+// bounds it) and deleted through its slot 0; a thread whose join fails (one that does not end, or
+// the calling thread itself) is left running with its object kept (logged), never freed under it,
+// and stays listed. The list keeps only those; its storage stays. The pool's deleting destructor
+// keeps the whole pool (logged) while any is listed.
 void JoinPoolThreads(uint32_t pool);
 
 }  // namespace tavo::online::connections

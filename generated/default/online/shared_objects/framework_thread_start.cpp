@@ -1,4 +1,5 @@
 // Thread objects: the start, the thread routine and the end-of-thread step.
+#include <atomic>
 #include <cstddef>
 
 #include <vdk/guest/guest.h>
@@ -34,7 +35,47 @@ uint32_t ByteOf(uint32_t object, size_t offset) {
   return object + static_cast<uint32_t>(offset);
 }
 
+std::atomic<uint32_t> g_stack_size{kThreadStackSize};
+std::atomic<uint32_t> g_default_priority{kDefaultThreadPriority};
+std::atomic<uint32_t> g_processor{kDefaultThreadProcessor};
+
+void ResetThreadSettings() {
+  g_stack_size.store(kThreadStackSize);
+  g_default_priority.store(kDefaultThreadPriority);
+  g_processor.store(kDefaultThreadProcessor);
+}
+[[maybe_unused]] const bool g_settings_registered =
+    foundation::OnFrameworkReset(&ResetThreadSettings);
+
 }  // namespace
+
+void SetFrameworkThreadStackSize(uint32_t bytes) {
+  g_stack_size.store(bytes == 0 ? kThreadStackSize : bytes);
+}
+
+uint32_t FrameworkThreadStackSize() {
+  return g_stack_size.load();
+}
+
+void SetDefaultFrameworkThreadPriority(uint32_t priority) {
+  g_default_priority.store(priority);
+}
+
+uint32_t DefaultFrameworkThreadPriority() {
+  return g_default_priority.load();
+}
+
+void SetFrameworkThreadProcessor(uint32_t processor) {
+  if (processor >= vdk::kernel::kHardwareThreads) {
+    VDK_LOG_ERROR(foundation::OnlineLog(), "framework threads: no hardware thread {}", processor);
+    return;
+  }
+  g_processor.store(processor);
+}
+
+uint32_t FrameworkThreadProcessor() {
+  return g_processor.load();
+}
 
 bool ThreadObjectStart(uint32_t object) {
   vdk::guest::Enter<"ThreadObjectStart">();
@@ -50,7 +91,7 @@ bool ThreadObjectStart(uint32_t object) {
   StoreThreadByte(ByteOf(object, offsetof(ThreadObject, may_run)), 0);
   StoreThreadByte(ByteOf(object, offsetof(ThreadObject, finished)), 0);
   const uint32_t handle = vdk::kernel::CreateThread(
-      0, kThreadStackSize, kThreadObjectEntry.kAddress, object, 0, vdk::GuestPtr<vdk::be_u32>());
+      0, FrameworkThreadStackSize(), kThreadObjectEntry.kAddress, object, 0, vdk::GuestPtr<vdk::be_u32>());
   if (handle == 0) {
     serialisation::ReportSystemError(serialisation::kSystemErrorThreadNotCreated,
                                      vdk::kernel::LastError());
@@ -58,9 +99,10 @@ bool ThreadObjectStart(uint32_t object) {
     return false;
   }
   At<vdk::be_u32>(cell) = handle;
-  const uint32_t processor = At<ThreadObject>(object).processor;
-  if (processor < vdk::kernel::kHardwareThreads)
+  // Placed and given its priority before it may run, so both hold when Run starts.
+  if (const uint32_t processor = FrameworkThreadProcessor(); processor != 0)
     vdk::kernel::XSetThreadProcessor(handle, processor);
+  vdk::kernel::SetThreadPriority(handle, static_cast<int32_t>(At<ThreadObject>(object).priority));
   StoreThreadByte(ByteOf(object, offsetof(ThreadObject, may_run)), 1);
   // Run sets the running byte first; a thread that finished without it ends the poll too.
   for (uint32_t waited = 0;; waited += kStartPollMs) {

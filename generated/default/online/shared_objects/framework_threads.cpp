@@ -87,7 +87,7 @@ uint32_t ThreadObjectInit(uint32_t object, uint32_t name, uint32_t user_value) {
   thread.finished = 0;
   thread.thread_id = 0;
   thread.user_value = user_value;
-  thread.processor = kDefaultThreadProcessor;
+  thread.priority = DefaultFrameworkThreadPriority();
   return object;
 }
 

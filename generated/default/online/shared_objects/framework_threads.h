@@ -42,9 +42,22 @@ inline constexpr vdk::guest::Entry<kThreadMethods.Address(7), uint32_t(uint32_t)
     kThreadObjectEntry;
 
 inline constexpr uint32_t kThreadRunSlot = 1;
-// The hardware thread a new thread object is placed on, and the guest stack its thread gets.
-inline constexpr uint32_t kDefaultThreadProcessor = 0;
+
+// --- Thread settings (each back to its default after a framework reset) ---------------------
+
+// The guest stack a new thread gets (0 stands for the default).
 inline constexpr uint32_t kThreadStackSize = 0x10000;
+void SetFrameworkThreadStackSize(uint32_t bytes);
+uint32_t FrameworkThreadStackSize();
+// The priority a new thread object takes (0, the platform's normal priority).
+inline constexpr uint32_t kDefaultThreadPriority = 0;
+void SetDefaultFrameworkThreadPriority(uint32_t priority);
+uint32_t DefaultFrameworkThreadPriority();
+// The hardware thread new threads are placed on: 0 leaves them where the platform puts them;
+// 1 to 5 places them (a larger value is refused, logged, and the setting kept).
+inline constexpr uint32_t kDefaultThreadProcessor = 0;
+void SetFrameworkThreadProcessor(uint32_t processor);
+uint32_t FrameworkThreadProcessor();
 
 // --- Classes and construction ---------------------------------------------------------------
 
@@ -55,7 +68,7 @@ uint32_t MethodThreadTable();
 
 // The base: its table, a copy of the name (the FrameworkString at `name`), a new handle cell
 // (category 3) holding -1 (the field 0 when the cell could not be had: such an object cannot be
-// started), thread id 0, the default processor, the start-requested, may-run and finished bytes
+// started), thread id 0, the default priority setting, the start-requested, may-run and finished bytes
 // 0, `user_value` stored. Returns the object.
 uint32_t ThreadObjectInit(uint32_t object, uint32_t name, uint32_t user_value);
 // The base's table, the cell freed (category 3) and the field cleared, the name's characters
@@ -98,11 +111,13 @@ inline constexpr auto DeleteMemberFunctionThread = &MethodThreadDeletingDestroy;
 // --- Start, thread routine, end of thread ---------------------------------------------------
 
 // Starts the object's thread: refused (false, kSystemErrorWrongState reported) when the object
-// has no handle cell or its cell holds a handle already, even after the thread ended. Sets start-requested, clears running, creates the platform thread
+// has no handle cell or its cell holds a handle already, even after the thread ended. Sets
+// start-requested, clears running, creates the platform thread with the stack size setting
 // (failure: kSystemErrorThreadNotCreated with the platform's error, start-requested cleared,
-// false), stores its handle in the cell, places it on the object's processor, sets may-run and
-// polls the running byte every 10 ms until Run has been entered or the thread has finished, for
-// at most kThreadStartWaitMs (then logged). True once the thread exists.
+// false), stores its handle in the cell, places it on the processor setting (when not 0), gives
+// it the object's priority, sets may-run and polls the running byte every 10 ms until Run has
+// been entered or the thread has finished, for at most kThreadStartWaitMs (then logged). True
+// once the thread exists.
 bool ThreadObjectStart(uint32_t object);
 // Also the worker thread's StartThread (with StartWorkerThread, the creation inside it).
 inline constexpr auto FrameworkThreadStart = &ThreadObjectStart;

@@ -15,7 +15,9 @@ namespace tavo::online::shared_objects {
 // Every framework thread's base (28 bytes): its class (slot 0 the deleting destructor, slot 1
 // Run), a copy of its name, the creator's word, the address of a separately allocated cell holding
 // the platform thread's handle (core_runtime::kNoThreadHandle while none is attached), the thread
-// id (0 until the thread runs), the hardware thread it is placed on, and four progress bytes: the
+// id (0 until the thread runs), its priority (the default priority setting at construction, given
+// to the platform thread at its start, and what the priority randomiser last gave it; the word is
+// also called the thread's processor), and four progress bytes: the
 // start was requested, the new thread may run, Run was entered (also called the body-entered byte),
 // Run returned.
 struct ThreadObject {
@@ -24,7 +26,7 @@ struct ThreadObject {
   vdk::be_u32 user_value;
   vdk::be_u32 handle_cell;
   vdk::be_u32 thread_id;
-  vdk::be_u32 processor;
+  vdk::be_u32 priority;
   vdk::be_u8 start_requested;
   vdk::be_u8 may_run;
   vdk::be_u8 running;

@@ -37,11 +37,13 @@ uint64_t WakeGeneration() {
   return g_wake_generation;
 }
 
-void IdleWait(uint64_t seen_generation) {
+// A stop byte set before the wake is seen here too, whenever the wake came.
+void IdleWait(const PriorityRandomiserRecord& r, uint64_t seen_generation) {
   std::unique_lock<std::mutex> lock(g_wake_mutex);
   g_idle_waits.fetch_add(1);
-  g_wake.wait_for(lock, kIdleWaitLimit,
-                  [seen_generation] { return g_wake_generation != seen_generation; });
+  g_wake.wait_for(lock, kIdleWaitLimit, [&r, seen_generation] {
+    return g_wake_generation != seen_generation || r.stop_requested != 0;
+  });
 }
 
 void ResetInstance() {
@@ -96,7 +98,7 @@ void PriorityRandomiserRun(uint32_t randomiser) {
       }
     }
     // Nothing to shuffle: wait instead of spinning on the lock.
-    if (count == 0) IdleWait(generation);
+    if (count == 0) IdleWait(r, generation);
   }
 }
 
