@@ -225,4 +225,21 @@ TEST_F(OnlineFrameworkRootTest, ACallThatNeverEndsHoldsTheLastReleaseOnlyForTheC
   conn::DestroyCallContext(kCall);
 }
 
+TEST_F(OnlineFrameworkRootTest, ALastReleaseInsideTheCoresOwnUpdateLeavesTheCore) {
+  Configure(false);
+  Acquire();
+  // A job's work done after the master lock is left (as a completion callback is) releases the
+  // last reference while the core's update still runs.
+  const uint32_t job = MakeJob(0, "last", sched::kJobNew);
+  ScriptOf(job).on_run = [job] {
+    conn::RunOutsideMasterLock(job, [](uint32_t) { ser::ReleaseFrameworkRoot(); });
+  };
+  sched::ScheduleJob(core_, job, false);
+  conn::RunScheduler(core_, 0, 0);
+  EXPECT_EQ(rc::GetFrameworkRoot(), 0u);
+  // The run ended in a core that was still there; it goes now, from outside.
+  EXPECT_EQ(ReadU32(core_), conn::FrameworkCoreTable());
+  conn::FrameworkCoreDelete(core_, 1);
+}
+
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <vdk/guest/guest.h>
 #include <vdk/guest/held.h>
+#include <vdkruntime/logging.h>
 
 #include "online/connection_manager/connection_manager_root_records.h"
 #include "online/connection_manager/framework_waits.h"
@@ -19,6 +20,7 @@
 #include "online/core_runtime/instances/instances_records.h"
 #include "online/core_runtime/instances/slot_tables.h"
 #include "online/core_runtime/locks/framework_lock.h"
+#include "online/core_runtime/threads/worker_pool.h"
 #include "online/foundation/framework/class.h"
 #include "online/foundation/framework/state.h"
 #include "online/foundation/objects/objects_methods.h"
@@ -178,6 +180,13 @@ void DestroyFrameworkRoot(uint32_t root) {
   record.table = FrameworkRootTable();
   const uint32_t core = record.core;
   const uint32_t table = record.pending_calls;
+  // A release made inside the core's own update (a job, a completion callback, a worker's run)
+  // cannot take the core down: the run goes on in it, and a worker cannot join itself. The core is
+  // left (logged) rather than freed under the run.
+  const bool inside_core =
+      core != 0 && (connections::InsideSchedulerRun(core) ||
+                    core_runtime::WorkerPoolHasCurrentThread(
+                        At<connections::FrameworkCore>(core).pool) != 0);
   if (table != 0 && core != 0) {
     // The count is 0 already; the root reads as live again while its calls end, acquired by no
     // one (AcquireFrameworkRoot answers 0 for it), so an ending call still finds its table.
@@ -190,7 +199,12 @@ void DestroyFrameworkRoot(uint32_t root) {
   }
   if (table != 0) serialisation::DeletePendingCallTable(table, 1);
   At<FrameworkRoot>(root).pending_calls = 0;
-  if (core != 0) connections::FrameworkCoreDelete(core, 1);
+  if (inside_core)
+    VDK_LOG_ERROR(foundation::OnlineLog(),
+                  "framework root {:#x}: last release inside its core's update; core {:#x} left",
+                  root, core);
+  else if (core != 0)
+    connections::FrameworkCoreDelete(core, 1);
   At<FrameworkRoot>(root).core = 0;
   if (const uint32_t registry = At<FrameworkRoot>(root).aux_object; registry != 0)
     DeleteThreadScopeRegistry(registry, 1);
