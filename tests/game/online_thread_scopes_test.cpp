@@ -91,6 +91,21 @@ TEST_F(OnlineThreadScopesTest, PushesNestAndPopsUnwindToTheEmptyScope) {
   cm::PushThreadScope(kRegistry, 1, 1, 1, kText);
   ExpectScope({1, 1, 1, ""});
   cm::DestroyThreadScopeRegistry(kRegistry);  // gives back every scope still pushed
+  // A destroyed registry (no map, no lock) holds nothing and takes nothing.
+  Push(1, 2, "late", 3);
+  ExpectScope({0, 0, 0, ""});
+  EXPECT_EQ(cm::GetThreadScopeList(kRegistry), 0u);
+}
+
+TEST_F(OnlineThreadScopesTest, AForgedCountEndsTheListsTeardownAtItsLastScope) {
+  cm::CreateDefaultThreadScopeRegistry(kRegistry);
+  Push(1, 2, "a", 3);
+  Push(4, 5, "b", 6);
+  const uint32_t list = cm::GetThreadScopeList(kRegistry);
+  PlantU32(list + 4, 0xFFFFFFFF);  // the list's count
+  cm::ForgetCurrentThreadScope(kRegistry);  // both scopes and the list given back, then it stops
+  EXPECT_EQ(ReadU32(kMapCount), 0u);
+  cm::DestroyThreadScopeRegistry(kRegistry);
 }
 
 TEST_F(OnlineThreadScopesTest, EachThreadHasItsOwnListMadeFromTheTemplate) {

@@ -118,7 +118,7 @@ void CopyScopes(uint32_t list, uint32_t source) {
 // The map node of thread `id`, 0 when it has none.
 uint32_t FindThread(uint32_t registry, uint32_t id) {
   const uint32_t map = registry + kMap;
-  if (!vdk::guest::Holds<ListNode>(At<strings::OrderedTree>(map).head)) return 0;
+  if (!vdk::guest::Holds<strings::TreeNode>(At<strings::OrderedTree>(map).head)) return 0;
   const uint32_t node = strings::TreeFind(
       map, [id](uint32_t element) { return At<vdk::be_u32>(element) < id; },
       [id](uint32_t element) { return id < At<vdk::be_u32>(element); });
@@ -206,7 +206,7 @@ uint32_t GetThreadScopeList(uint32_t registry) {
   const uint32_t id = foundation::FrameworkCurrentThreadId();
   if (const uint32_t node = FindThread(registry, id); node != 0) return ListOfNode(node);
   const uint32_t map = registry + kMap;
-  if (!vdk::guest::Holds<ListNode>(At<strings::OrderedTree>(map).head)) return 0;
+  if (!vdk::guest::Holds<strings::TreeNode>(At<strings::OrderedTree>(map).head)) return 0;
   const collections::TreeInsertResult inserted = collections::ContainerTreeEmplaceUnique(
       map, sizeof(ThreadScopeMapElement),
       [id](uint32_t element) { return id < At<vdk::be_u32>(element); },
