@@ -8,3 +8,8 @@
 #include "online/connection_manager/endpoint_address.h"
 // Option texts parsed into option sets.
 #include "online/connection_manager/option_set.h"
+
+#include "online/connection_manager/framework_root.h"
+#include "online/connection_manager/framework_waits.h"
+#include "online/connection_manager/json_allocation.h"
+#include "online/connection_manager/thread_scopes.h"

@@ -4,3 +4,5 @@
 // The option set and its option records. (The endpoint address record is the shared objects'
 // EndpointAddressRecord, shared_objects/shared_objects_address_records.h.)
 #include "online/connection_manager/option_set_records.h"
+
+#include "online/connection_manager/connection_manager_root_records.h"

@@ -49,9 +49,11 @@ uint32_t PeekSharedHttpState();
 // for (value, arguments), or 0 when none is registered for `type_id`.
 uint32_t SetSharedHttpParameter(uint32_t holder, uint32_t type_id, uint32_t value,
                                 uint32_t arguments);
-// The live root's auxiliary object, or 0.
+// The live root's auxiliary object (its ThreadScopeRegistry, connection_manager/thread_scopes.h),
+// or 0.
 uint32_t GetRootAuxObject();
-// True when the core's worker pool runs and the caller is not the core's worker thread.
+// True when the core's worker pool runs and the caller is not the core's worker thread (also
+// WorkersServeCurrentInstance, connection_manager/framework_waits.h).
 bool CanWaitForWorker();
 // Runs one scheduler step (deadline 0, no flags) when the core's worker pool is stopped.
 void PumpWithoutWorker();

@@ -1,0 +1,245 @@
+// The framework root's life (its first acquisition builds the core, the pending-call table and the
+// scope registry; a second counts; the last release drives the pending calls to their end, runs one
+// final update without workers and takes everything down), the locking mode the configuration
+// chooses, and the bounded wait for calls that never end at shutdown.
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <future>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <cjson/cJSON.h>
+#include <gtest/gtest.h>
+
+#include "game/online_clock_ticker.h"
+#include "game/online_root_fixture.h"
+#include "online/connection_manager/framework_root.h"
+#include "online/connection_manager/json_allocation.h"
+#include "online/connection_manager/thread_scopes.h"
+#include "online/connections/call_context.h"
+#include "online/connections/framework_core.h"
+#include "online/core_runtime/instances/slot_tables.h"
+#include "online/core_runtime/locks/framework_lock.h"
+#include "online/core_runtime/locks/lock_order.h"
+#include "online/remote_calls/singleton_access.h"
+#include "online/serialisation/framework_access.h"
+#include "online/serialisation/pending_calls.h"
+#include "online/serialisation/singleton_tables.h"
+#include "online/serialisation/system_error.h"
+#include "online/shared_objects/job_scheduler.h"
+#include <vdkruntime/guest_thread_scope.h>
+
+namespace {
+
+namespace cm = tavo::online::connection_manager;
+namespace conn = tavo::online::connections;
+namespace core_rt = tavo::online::core_runtime;
+namespace rc = tavo::online::remote_calls;
+namespace ser = tavo::online::serialisation;
+namespace sched = tavo::online::shared_objects;
+
+using Names = std::vector<std::string>;
+
+constexpr auto kBound = std::chrono::seconds(30);
+
+class OnlineFrameworkRootTest : public OnlineRootTest {
+ protected:
+  // Acquires the root and takes its core as the fixture's core.
+  uint32_t Acquire() {
+    const uint32_t root = cm::AcquireFrameworkRoot();
+    EXPECT_NE(root, 0u);
+    core_ = ReadU32(root + 28);
+    return root;
+  }
+  uint32_t PoolMode() const { return ReadU32(ReadU32(core_ + 12) + 24); }
+  // A call context in progress, registered in the root's table.
+  void BeginNewCall() {
+    conn::ConstructCallContext(kCall);
+    BeginCall();
+  }
+  // Whether another guest thread can take and leave the global lock now.
+  bool OtherThreadTakesGlobalLock() {
+    auto done = std::async(std::launch::async, [] {
+      vdk::runtime::GuestThreadScope guest;
+      const core_rt::FrameworkScopedLock lock(core_rt::FrameworkGlobalLockAddress());
+    });
+    return done.wait_for(kBound) == std::future_status::ready;
+  }
+};
+
+TEST_F(OnlineFrameworkRootTest, TheFirstAcquireBuildsTheInstanceAndASecondCounts) {
+  Configure(false, true);
+  const uint32_t root = Acquire();
+  EXPECT_EQ(rc::GetFrameworkRoot(), root);
+  EXPECT_EQ(ReadU32(root), cm::FrameworkRootTable());
+  EXPECT_EQ(ReadU32(root + 4), 1u);
+  // The registration: slot 3, its object the root, registered.
+  EXPECT_EQ(ReadU32(root + 8 + 8), 3u);
+  EXPECT_EQ(ReadU32(root + 8 + 12), root);
+  EXPECT_EQ(ReadU8(root + 8 + 16), 1u);
+  const uint32_t table = ReadU32(root + 32);
+  const uint32_t registry = ReadU32(root + 36);
+  EXPECT_EQ(ReadU32(core_), conn::FrameworkCoreTable());
+  EXPECT_EQ(ReadU32(table), ser::PendingCallTableTable());
+  EXPECT_EQ(ReadU32(table + 40), core_);  // the table's core
+  EXPECT_EQ(ReadU32(registry), cm::ThreadScopeRegistryTable());
+  EXPECT_EQ(rc::GetFrameworkCore(), core_);
+  EXPECT_EQ(ser::GetRootAuxObject(), registry);
+  EXPECT_EQ(PoolMode(), 2u);  // no worker thread
+  EXPECT_FALSE(core_rt::FrameworkLockingDisabled());
+  EXPECT_FALSE(core_rt::HoldsLockOfRank(core_rt::LockRank::kGlobal));
+  // The allocation pair is the root's: cJSON's trees are host blocks it counts.
+  EXPECT_EQ(cm::InstalledProtocolAllocator().allocate, cm::FrameworkProtocolAllocator().allocate);
+  const uint32_t blocks = cm::ProtocolBlocksInUse();
+  cJSON* tree = cJSON_Parse("{\"a\": [1, 2]}");
+  ASSERT_NE(tree, nullptr);
+  EXPECT_GT(cm::ProtocolBlocksInUse(), blocks);
+  cJSON_Delete(tree);
+  EXPECT_EQ(cm::ProtocolBlocksInUse(), blocks);
+
+  // A second acquisition counts; no second core.
+  EXPECT_EQ(cm::AcquireFrameworkRoot(), root);
+  EXPECT_EQ(ReadU32(root + 4), 2u);
+  EXPECT_EQ(ReadU32(root + 28), core_);
+
+  // The root's registry serves the calling thread's call scopes.
+  cm::PushThreadScope(registry, 4, 5, 6, 0);
+  EXPECT_EQ(cm::GetCallScopeFirst(), 4u);
+  EXPECT_EQ(cm::GetCallScopeSecond(), 5u);
+
+  ser::ReleaseFrameworkRoot();
+  EXPECT_EQ(ReadU32(root + 4), 1u);
+  EXPECT_EQ(rc::GetFrameworkRoot(), root);
+
+  // The last release without workers runs one final update: a job queued now runs in it.
+  const uint32_t job = MakeJob(0, "J", sched::kJobNew);
+  sched::ScheduleJob(core_, job, false);
+  TakeLog();
+  ser::ReleaseFrameworkRoot();
+  const Names log = TakeLog();
+  ASSERT_FALSE(log.empty());
+  EXPECT_EQ(log.front(), "run J");
+  EXPECT_EQ(rc::GetFrameworkRoot(), 0u);
+  EXPECT_EQ(rc::GetFrameworkCore(), 0u);
+  EXPECT_EQ(ser::GetRootAuxObject(), 0u);
+
+  // The next acquisition builds a new instance.
+  const uint32_t again = cm::AcquireFrameworkRoot();
+  ASSERT_NE(again, 0u);
+  EXPECT_EQ(ReadU32(again + 4), 1u);
+  EXPECT_EQ(cm::GetCallScopeFirst(), 0u);  // a fresh registry
+  ser::ReleaseFrameworkRoot();
+  EXPECT_EQ(rc::GetFrameworkRoot(), 0u);
+}
+
+TEST_F(OnlineFrameworkRootTest, LockingIsSwitchedAsTheConfigurationSays) {
+  struct Case {
+    bool workers, thread_safe;
+    bool locking_off;
+    uint32_t pool_mode;
+  };
+  // Worker threads force thread-safe locking; each construction applies the switch again, so
+  // the cases also go from off to on and back.
+  const Case cases[] = {{false, false, true, 2},
+                        {false, true, false, 2},
+                        {true, false, false, 0},
+                        {false, false, true, 2},
+                        {true, true, false, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.workers << c.thread_safe);
+    // A worker's scheduler step ends at a deadline of framework time.
+    std::optional<ClockTicker> ticker;
+    if (c.workers) ticker.emplace(*counter_);
+    Configure(c.workers, c.thread_safe);
+    Acquire();
+    EXPECT_EQ(core_rt::FrameworkLockingDisabled(), c.locking_off);
+    EXPECT_EQ(PoolMode(), c.pool_mode);
+    EXPECT_EQ(cm::GetFrameworkRootConfiguration().thread_safe_locking,
+              c.thread_safe || c.workers);
+    // The acquiring thread holds no global lock afterwards, so another thread is never shut out.
+    EXPECT_FALSE(core_rt::HoldsLockOfRank(core_rt::LockRank::kGlobal));
+    EXPECT_TRUE(OtherThreadTakesGlobalLock());
+    ser::ReleaseFrameworkRoot();
+    EXPECT_EQ(rc::GetFrameworkRoot(), 0u);
+    EXPECT_TRUE(OtherThreadTakesGlobalLock());
+  }
+}
+
+TEST_F(OnlineFrameworkRootTest, TheLastReleaseWithAWorkerLeavesTheUpdatesToIt) {
+  const ClockTicker ticker(*counter_);
+  Configure(true, true);
+  Acquire();
+  ASSERT_EQ(PoolMode(), 0u);
+  // The worker runs a queued job.
+  std::promise<void> ran;
+  const uint32_t job = MakeJob(0, "W", sched::kJobNew);
+  ScriptOf(job).on_run = [&] { ran.set_value(); };
+  sched::ScheduleJob(core_, job, false);
+  ASSERT_EQ(ran.get_future().wait_for(kBound), std::future_status::ready);
+  // The release stops and joins the worker with the core.
+  ser::ReleaseFrameworkRoot();
+  EXPECT_EQ(rc::GetFrameworkRoot(), 0u);
+  EXPECT_EQ(rc::GetFrameworkCore(), 0u);
+}
+
+TEST_F(OnlineFrameworkRootTest, PendingCallsAreDrivenToTheirEndByTheLastRelease) {
+  Configure(false, true);
+  Acquire();
+  BeginNewCall();
+  ASSERT_EQ(CallState(), 1u);
+  // A job that ends the call; only the releasing thread's updates can run it.
+  const uint32_t job = MakeJob(0, "E", sched::kJobNew);
+  ScriptOf(job).on_run = [&] { EndCall(); };
+  sched::ScheduleJob(core_, job, false);
+  ser::ReportSystemError(0, 0);
+  ser::ReleaseFrameworkRoot();
+  EXPECT_EQ(CallState(), 2u);  // ended by the job, not cancelled
+  EXPECT_EQ(ser::GetLastSystemError(), 0u);
+  EXPECT_EQ(rc::GetFrameworkRoot(), 0u);
+  conn::DestroyCallContext(kCall);
+}
+
+TEST_F(OnlineFrameworkRootTest, ACallThatNeverEndsHoldsTheLastReleaseOnlyForTheConfiguredTime) {
+  Configure(false, true, 50);
+  Acquire();
+  BeginNewCall();
+  // Framework time moves on while the release waits (the wait sleeps between its looks).
+  bool ended = false;
+  std::future<uint32_t> release;
+  {
+    const ClockTicker ticker(*counter_);
+    release = std::async(std::launch::async, [] {
+      vdk::runtime::GuestThreadScope guest;
+      ser::ReleaseFrameworkRoot();
+      return ser::GetLastSystemError();
+    });
+    ended = release.wait_for(kBound) == std::future_status::ready;
+  }
+  ASSERT_TRUE(ended);
+  EXPECT_EQ(release.get(), ser::kSystemErrorWaitExpired);
+  EXPECT_EQ(CallState(), 4u);  // cancelled with the table
+  EXPECT_EQ(rc::GetFrameworkRoot(), 0u);
+  conn::DestroyCallContext(kCall);
+}
+
+TEST_F(OnlineFrameworkRootTest, ALastReleaseInsideTheCoresOwnUpdateLeavesTheCore) {
+  Configure(false);
+  Acquire();
+  // A job's work done after the master lock is left (as a completion callback is) releases the
+  // last reference while the core's update still runs.
+  const uint32_t job = MakeJob(0, "last", sched::kJobNew);
+  ScriptOf(job).on_run = [job] {
+    conn::RunOutsideMasterLock(job, [](uint32_t) { ser::ReleaseFrameworkRoot(); });
+  };
+  sched::ScheduleJob(core_, job, false);
+  conn::RunScheduler(core_, 0, 0);
+  EXPECT_EQ(rc::GetFrameworkRoot(), 0u);
+  // The run ended in a core that was still there; it goes now, from outside.
+  EXPECT_EQ(ReadU32(core_), conn::FrameworkCoreTable());
+  conn::FrameworkCoreDelete(core_, 1);
+}
+
+}  // namespace

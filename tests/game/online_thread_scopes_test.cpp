@@ -1,0 +1,185 @@
+// Per-thread call scopes: the innermost scope's words and text, pops, a thread's own list made
+// from the template, lists of other threads, a thread's list dropped when it ends, and the
+// root-level getters without a root.
+#include <cstdint>
+#include <string>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "game/online_fixture.h"
+#include "online/collections/container_lists.h"
+#include "online/connection_manager/thread_scopes.h"
+#include "online/core_runtime/allocation/category_check.h"
+#include "online/core_runtime/statistics/lists.h"
+#include "online/strings/framework_string.h"
+#include <vdkruntime/guest_thread_scope.h>
+
+namespace {
+
+namespace cm = tavo::online::connection_manager;
+
+constexpr uint32_t kRegistry = 0x82710000;  // 32 bytes
+constexpr uint32_t kMapCount = kRegistry + 28;
+constexpr uint32_t kTemplateCount = kRegistry + 16;
+constexpr uint32_t kText = 0x82710100;   // a FrameworkString
+constexpr uint32_t kChars = 0x82710110;  // its characters
+constexpr uint32_t kOut = 0x82710200;    // the getters' out-string
+constexpr uint32_t kTemplateList = 0x82710300;
+constexpr uint32_t kTemplateScope = 0x82710320;  // 16 bytes
+constexpr uint32_t kTemplateChars = 0x82710340;
+
+struct Scope {
+  uint32_t first, second, fourth;
+  std::string text;
+};
+
+class OnlineThreadScopesTest : public OnlineTest {
+ protected:
+  void Push(uint32_t first, uint32_t second, const std::string& text, uint32_t fourth) {
+    PlantString(kChars, text);
+    PlantU32(kText, kChars);
+    cm::PushThreadScope(kRegistry, first, second, fourth, kText);
+  }
+  // What the getters answer on the calling thread.
+  Scope Current() {
+    Scope scope{cm::CurrentScopeFirst(kRegistry), cm::CurrentScopeSecond(kRegistry),
+                cm::CurrentScopeFourth(kRegistry), ""};
+    EXPECT_EQ(cm::CurrentScopeText(kOut, kRegistry), kOut);
+    scope.text = ReadU32(kOut) == 0 ? "<null>" : ReadString(ReadU32(kOut));
+    tavo::online::strings::StringDestroy(kOut);
+    return scope;
+  }
+  void ExpectScope(const Scope& expected) {
+    const Scope seen = Current();
+    EXPECT_EQ(seen.first, expected.first);
+    EXPECT_EQ(seen.second, expected.second);
+    EXPECT_EQ(seen.fourth, expected.fourth);
+    EXPECT_EQ(seen.text, expected.text);
+  }
+  void TearDown() override {
+    EXPECT_TRUE(tavo::online::core_runtime::TakeCategoryMismatches().empty());
+    OnlineTest::TearDown();
+  }
+};
+
+TEST_F(OnlineThreadScopesTest, PushesNestAndPopsUnwindToTheEmptyScope) {
+  cm::CreateDefaultThreadScopeRegistry(kRegistry);
+  EXPECT_EQ(ReadU32(kRegistry), cm::ThreadScopeRegistryTable());
+  EXPECT_EQ(ReadU32(kMapCount), 1u);  // the constructing thread's list
+  ExpectScope({0, 0, 0, ""});
+
+  Push(1, 2, "a", 3);
+  Push(4, 5, "b", 6);
+  ExpectScope({4, 5, 6, "b"});
+  cm::PopThreadScope(kRegistry);
+  ExpectScope({1, 2, 3, "a"});
+  cm::PopThreadScope(kRegistry);
+  ExpectScope({0, 0, 0, ""});
+  // A pop without a push leaves the list as it was.
+  cm::PopThreadScope(kRegistry);
+  ExpectScope({0, 0, 0, ""});
+  const uint32_t list = cm::GetThreadScopeList(kRegistry);
+  EXPECT_EQ(ReadU32(list + 4), 0u);
+
+  // The pushed text is a copy: changing the caller's text changes no scope.
+  Push(7, 8, "c", 9);
+  PlantString(kChars, "z");
+  ExpectScope({7, 8, 9, "c"});
+  // A null text is kept as a null text; the getter answers the empty text for it.
+  PlantU32(kText, 0);
+  cm::PushThreadScope(kRegistry, 1, 1, 1, kText);
+  ExpectScope({1, 1, 1, ""});
+  cm::DestroyThreadScopeRegistry(kRegistry);  // gives back every scope still pushed
+  // A destroyed registry (no map, no lock) holds nothing and takes nothing.
+  Push(1, 2, "late", 3);
+  ExpectScope({0, 0, 0, ""});
+  EXPECT_EQ(cm::GetThreadScopeList(kRegistry), 0u);
+}
+
+TEST_F(OnlineThreadScopesTest, AForgedCountEndsTheListsTeardownAtItsLastScope) {
+  cm::CreateDefaultThreadScopeRegistry(kRegistry);
+  Push(1, 2, "a", 3);
+  Push(4, 5, "b", 6);
+  const uint32_t list = cm::GetThreadScopeList(kRegistry);
+  PlantU32(list + 4, 0xFFFFFFFF);  // the list's count
+  cm::ForgetCurrentThreadScope(kRegistry);  // both scopes and the list given back, then it stops
+  EXPECT_EQ(ReadU32(kMapCount), 0u);
+  cm::DestroyThreadScopeRegistry(kRegistry);
+}
+
+TEST_F(OnlineThreadScopesTest, EachThreadHasItsOwnListMadeFromTheTemplate) {
+  // A template of one scope {10, 20, "t", 30}.
+  ASSERT_TRUE(tavo::online::collections::ContainerListInit(kTemplateList));
+  PlantString(kTemplateChars, "t");
+  PlantU32(kTemplateScope, 10);
+  PlantU32(kTemplateScope + 4, 20);
+  PlantU32(kTemplateScope + 8, kTemplateChars);
+  PlantU32(kTemplateScope + 12, 30);
+  ASSERT_NE(tavo::online::collections::ContainerListInsert(
+                kTemplateList, ReadU32(kTemplateList), kTemplateScope, 16),
+            0u);
+  EXPECT_EQ(cm::ConstructThreadScopeRegistry(kRegistry, kTemplateList), kRegistry);
+  EXPECT_EQ(ReadU32(kTemplateCount), 1u);
+  ExpectScope({10, 20, 30, "t"});
+  Push(1, 2, "main", 3);
+
+  Scope other_first{}, other_after_push{};
+  std::thread other([&] {
+    vdk::runtime::GuestThreadScope guest;
+    other_first = Current();
+    Push(5, 6, "other", 7);
+    other_after_push = Current();
+    cm::PopThreadScope(kRegistry);
+    cm::PopThreadScope(kRegistry);  // the template's copy
+    cm::PopThreadScope(kRegistry);
+  });
+  other.join();
+  EXPECT_EQ(other_first.first, 10u);
+  EXPECT_EQ(other_first.text, "t");
+  EXPECT_EQ(other_after_push.first, 5u);
+  EXPECT_EQ(other_after_push.text, "other");
+  EXPECT_EQ(ReadU32(kMapCount), 2u);
+  // Nothing the other thread did reached this thread's list, nor the template.
+  ExpectScope({1, 2, 3, "main"});
+  EXPECT_EQ(ReadU32(kTemplateCount), 1u);
+  // The template's text is the registry's own copy.
+  const uint32_t registry_template_head = ReadU32(kRegistry + 12);
+  const uint32_t first_node = ReadU32(registry_template_head);
+  EXPECT_NE(ReadU32(first_node + 8 + 8), kTemplateChars);
+  cm::DestroyThreadScopeRegistry(kRegistry);
+  tavo::online::collections::ContainerListDestroy(kTemplateList);
+}
+
+TEST_F(OnlineThreadScopesTest, AThreadsListIsDroppedWhenItEndsOrIsForgotten) {
+  cm::CreateDefaultThreadScopeRegistry(kRegistry);
+  std::thread other([&] {
+    vdk::runtime::GuestThreadScope guest;
+    Push(5, 6, "other", 7);
+    EXPECT_EQ(ReadU32(kMapCount), 2u);
+    // The thread-exit walk of the tracked objects (a framework thread's last step).
+    tavo::online::core_runtime::NotifyTrackedObjectsThreadFinished(
+        tavo::online::core_runtime::GetTrackedObjectList());
+    EXPECT_EQ(ReadU32(kMapCount), 1u);
+  });
+  other.join();
+  Push(1, 2, "main", 3);
+  cm::ForgetCurrentThreadScope(kRegistry);
+  EXPECT_EQ(ReadU32(kMapCount), 0u);
+  cm::ForgetCurrentThreadScope(kRegistry);  // nothing left to forget
+  // The next use makes the list again, from the (empty) template.
+  ExpectScope({0, 0, 0, ""});
+  EXPECT_EQ(ReadU32(kMapCount), 1u);
+  EXPECT_EQ(cm::DeleteThreadScopeRegistry(kRegistry, 0), kRegistry);
+  EXPECT_EQ(ReadU32(kRegistry + 20), 0u);  // the lock's section given back
+}
+
+TEST_F(OnlineThreadScopesTest, TheCallScopeGettersWithoutARootAnswerNothing) {
+  EXPECT_EQ(cm::GetCallScopeFirst(), 0u);
+  EXPECT_EQ(cm::GetCallScopeSecond(), 0u);
+  EXPECT_EQ(cm::GetCallScopeText(kOut), kOut);
+  ASSERT_NE(ReadU32(kOut), 0u);
+  EXPECT_EQ(ReadString(ReadU32(kOut)), "");
+}
+
+}  // namespace
