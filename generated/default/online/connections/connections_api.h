@@ -6,3 +6,9 @@
 
 // The call context: construction, its state machine, registration and completion callbacks.
 #include "online/connections/call_context.h"
+
+// Call completion: by call id, from jobs and replies, the expiry and connection sweeps.
+#include "online/connections/call_completion.h"
+
+// Call jobs and request start: the call, polling and owner jobs, a request on a network host.
+#include "online/connections/call_jobs.h"
