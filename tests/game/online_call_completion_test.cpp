@@ -12,6 +12,7 @@
 #include "online/connections/call_context.h"
 #include "online/core_runtime/async/operation.h"
 #include "online/core_runtime/locks/lock_order.h"
+#include "online/core_runtime/numbers/byte_array.h"
 #include "online/serialisation/pending_calls.h"
 #include "online/shared_objects/completion_callbacks.h"
 #include "online/strings/timed_operations.h"
@@ -257,6 +258,57 @@ TEST_F(OnlineCallCompletionTest, ACallbackEndingTheNextCallDoesNotTripTheSweep) 
   EXPECT_EQ(ends, (std::vector<uint32_t>{first, second}));
   EXPECT_EQ(ReadU32(first + kState), kFailed);
   EXPECT_EQ(ReadU32(second + kState), kSucceeded);
+}
+
+TEST_F(OnlineCallCompletionTest, AReplyPayloadIsKeptInTheOutputAndTheOperationAlwaysFinishes) {
+  // The operation: its base, time budget, call id at +64 and output record at +68.
+  constexpr uint32_t kOperation = 0x82752000;
+  constexpr uint32_t kOutput = 0x82752100;
+  constexpr uint32_t kHolder = 0x82752200;
+  constexpr uint32_t kBytes = 0x82752300;
+  PlantBytes(kBytes, std::vector<uint8_t>{0xDE, 0xAD, 0xBE, 0xEF, 0x01});
+  struct Case {
+    bool registered;
+    bool root_live;
+    uint32_t state;
+    uint32_t output_length;
+  };
+  for (const Case& c : {Case{true, true, kSucceeded, 5}, Case{false, true, kFailed, 0},
+                        Case{true, false, kInProgress, 0}}) {
+    const uint32_t call = BegunCall();
+    const uint32_t id = ReadU32(call + kCallId);
+    if (!c.registered) {
+      PlantResult(0x80010001);
+      con::MarkCallFailed(call, kResult);
+    }
+    on::core_runtime::AsyncOperationInit(kOperation, 0);
+    PlantU64(kOperation + 56, 0);
+    PlantU32(kOperation + 64, id);
+    PlantU32(kOperation + 68, kOutput);
+    std::vector<uint32_t> finished;
+    RegisterDouble<void(uint32_t, uint32_t)>(DoubleAddress(1), [&](uint32_t op, uint32_t) {
+      finished.push_back(op);
+    });
+    PlantU32(kOperation + 16, DoubleAddress(1));
+    on::core_runtime::ByteArrayInit(kOutput);
+    on::core_runtime::ByteArrayFromBytes(kHolder, kBytes, 5);
+    if (!c.root_live) PlantU32(kRoot + 4, 0);
+    con::CompleteCallFromReply(kOperation, kHolder);
+    PlantU32(kRoot + 4, 1);
+    EXPECT_EQ(ReadU32(call + kState), c.state);
+    EXPECT_EQ(ReadU32(kOperation + 28), 5u);
+    EXPECT_EQ(finished, std::vector<uint32_t>{kOperation});
+    const uint32_t first = ReadU32(kOutput + 8);
+    EXPECT_EQ(ReadU32(kOutput + 12) - first, c.output_length);
+    if (c.output_length == 5) {
+      EXPECT_EQ(ReadU32(call + kResultCode), 0x00010001u);
+      EXPECT_EQ(ReadU32(first), 0xDEADBEEFu);
+      EXPECT_EQ(ReadU8(first + 4), 0x01u);
+    }
+    if (ReadU32(call + kState) == kInProgress) con::MarkCallFailed(call, call + kResultCode);
+    on::core_runtime::ByteArrayDestroy(kOutput);
+    on::core_runtime::ByteArrayDestroy(kHolder);
+  }
 }
 
 }  // namespace

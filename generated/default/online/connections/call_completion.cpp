@@ -14,6 +14,8 @@
 #include "online/connections/connections_call_records.h"
 #include "online/connections/framework_core.h"
 #include "online/core_runtime/async/operation.h"
+#include "online/core_runtime/numbers/byte_array.h"
+#include "online/core_runtime/numbers/numbers_records.h"
 #include "online/foundation/framework/state.h"
 #include "online/foundation/results/framework_result.h"
 #include "online/remote_calls/singleton_access.h"
@@ -113,6 +115,37 @@ void CompleteReplyCall(uint32_t record, uint32_t result, uint32_t id_pointer) {
   HandReplyToOwner(record);
 }
 VDK_GUEST_FUNCTION(kCompleteReplyCallEntry, CompleteReplyCall);
+
+void CompleteCallFromReply(uint32_t operation, uint32_t holder) {
+  vdk::guest::Enter<"CompleteCallFromReply">();
+  {
+    const MasterLockScope lock;
+    const ReplyOperationRecord& record = At<ReplyOperationRecord>(operation);
+    const uint32_t call =
+        serialisation::LookUpPendingCall(remote_calls::GetPendingCallTable(), record.call_id);
+    if (call != 0 && vdk::guest::Holds<CallContextRecord>(call)) {
+      const uint32_t output = record.output;
+      bool copied = false;
+      if (vdk::guest::Holds<core_runtime::ByteArrayRecord>(output) &&
+          vdk::guest::Holds<core_runtime::ByteArrayRecord>(holder)) {
+        const auto& payload = At<core_runtime::ByteArrayRecord>(holder);
+        copied = core_runtime::ByteArrayAssign(output, payload.first,
+                                               core_runtime::ByteArrayLength(payload));
+      }
+      vdk::guest::StackLocal<foundation::FrameworkResult> result;
+      foundation::StoreResult(result.address(),
+                              copied ? foundation::kResultSuccess : foundation::kResultFailure,
+                              foundation::kResultLineCode);
+      if (!copied) {
+        VDK_LOG_WARN(foundation::OnlineLog(), "call {:#x}: its reply could not be kept", call);
+      }
+      SetCallContextState(
+          call, static_cast<uint32_t>(copied ? CallState::kSucceeded : CallState::kFailed),
+          result.address(), true);
+    }
+  }
+  core_runtime::AsyncOperationFinish(operation);
+}
 
 void ExpireTimedOutCalls(uint32_t table) {
   vdk::guest::Enter<"ExpireTimedOutCalls">();

@@ -52,4 +52,11 @@ void ExpireTimedOutCalls(uint32_t table);
 // `second_binding` is not 0, whose connection word equals it, in ascending call-id order.
 void FailCallsOnConnection(uint32_t table, uint32_t connection, uint32_t second_binding);
 
+// Under the master lock: when the operation's call id is registered, its output record (a
+// ByteArray) becomes a copy of the ByteArray `holder` and the call ends Succeeded with
+// {0x00010001}; an output outside guest memory, or a copy refused, ends it Failed with
+// {0x80010001} instead. Without a live root, or with the id gone, nothing is completed. In every
+// case the operation is finished (state 5, its completion callback).
+void CompleteCallFromReply(uint32_t operation, uint32_t holder);
+
 }  // namespace tavo::online::connections

@@ -24,6 +24,19 @@ using OwnerJobRecord = core_runtime::CallJobRecord;
 // byte), its call id and its deadline (framework milliseconds).
 using PollingJobRecord = strings::DeadlineCallJobRecord;
 
+// An operation that completes its call with a byte payload (CompleteCallFromReply): the
+// operation base, its time budget (framework milliseconds, 0 none), the call id it serves and its
+// output record, a ByteArray (core_runtime/numbers/numbers_records.h) the payload is copied into.
+struct ReplyOperationRecord {
+  core_runtime::AsyncOperationRecord base;
+  vdk::be_u64 time_budget;
+  vdk::be_u32 call_id;
+  vdk::be_u32 output;
+};
+VDK_RECORD_SIZE(ReplyOperationRecord, 72);
+VDK_RECORD_OFFSET(ReplyOperationRecord, call_id, 64);
+VDK_RECORD_OFFSET(ReplyOperationRecord, output, 68);
+
 // A reply record (a request handed back to its owner when its call ends): its second word names
 // the owner, whose slot 18 takes (owner, record).
 struct ReplyRecord {
