@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "game/online_call_fields.h"
 #include "game/online_calls_fixture.h"
 #include "game/online_driven_clock.h"
 #include "online/connections/call_completion.h"
@@ -23,23 +24,6 @@ namespace on = tavo::online;
 namespace con = tavo::online::connections;
 namespace ser = tavo::online::serialisation;
 
-// The call context's fields.
-constexpr uint32_t kState = 12;
-constexpr uint32_t kResultCode = 36;
-constexpr uint32_t kResultLine = 44;
-constexpr uint32_t kCallId = 48;
-constexpr uint32_t kConnection = 52;
-constexpr uint32_t kConnectionWord = 56;
-constexpr uint32_t kDeadline = 64;
-// A job's completion function and its argument block, its state; the polling job's call id.
-constexpr uint32_t kJobCallback = 16;
-constexpr uint32_t kJobCallbackContext = 20;
-constexpr uint32_t kJobState = 28;
-constexpr uint32_t kPollingCallId = 68;
-
-constexpr uint32_t kInProgress = 1;
-constexpr uint32_t kSucceeded = 2;
-constexpr uint32_t kFailed = 3;
 
 constexpr uint32_t kResult = 0x82750010;
 constexpr uint32_t kIdWord = 0x82750020;
@@ -47,7 +31,7 @@ constexpr uint32_t kOwnerTable = 0x82751000;
 constexpr uint32_t kOwner = 0x82751100;
 constexpr uint32_t kReply = 0x82751200;
 
-class OnlineCallCompletionTest : public OnlineCallsTest {
+class OnlineCallCompletionTest : public OnlineCallsTest, protected CallFields {
  protected:
   // A begun (registered, InProgress) call whose completion callback records it in `ended_`, with
   // whether the master lock was held.
@@ -119,7 +103,7 @@ TEST_F(OnlineCallCompletionTest, AJobCallStillFinishesTheJobWhenItsIdIsGone) {
     const uint32_t call = BegunCall();
     const uint32_t id = ReadU32(call + kCallId);
     if (!registered) con::MarkCallFailed(call, kResult);  // unregistered: the id names nothing
-    PlantU32(job + kPollingCallId, id);
+    PlantU32(job + kPollCallId, id);
     PlantU32(job + kJobState, 4);
     PlantU32(job + kJobCallback, DoubleAddress(1));
     finished.clear();
@@ -232,7 +216,9 @@ TEST_F(OnlineCallCompletionTest, ALostConnectionFailsItsCallsInIdOrderInOneSweep
     }
     EXPECT_EQ(ReadU32(calls[3] + kState), kInProgress);
     EXPECT_EQ(ReadU32(calls[4] + kState), kSucceeded);
-    if (c.second_binding == 0) EXPECT_EQ(ReadU32(calls[1] + kState), kInProgress);
+    if (c.second_binding == 0) {
+      EXPECT_EQ(ReadU32(calls[1] + kState), kInProgress);
+    }
     // What is left InProgress goes now, so the next case starts with an empty table.
     con::FailCallsOnConnection(table_, kOther, 0);
     EXPECT_EQ(ser::CountPendingCalls(table_), 0u);

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <vdkruntime/heap/allocation.h>
 
+#include "game/online_call_fields.h"
 #include "game/online_calls_fixture.h"
 #include "game/online_driven_clock.h"
 #include "online/connections/call_completion.h"
@@ -26,37 +27,13 @@ namespace on = tavo::online;
 namespace con = tavo::online::connections;
 namespace ser = tavo::online::serialisation;
 
-// The call context's fields.
-constexpr uint32_t kState = 12;
-constexpr uint32_t kResultCode = 36;
-constexpr uint32_t kResultLine = 44;
-constexpr uint32_t kCallId = 48;
-// The job base's fields.
-constexpr uint32_t kJobTable = 0;
-constexpr uint32_t kJobCount = 4;
-constexpr uint32_t kJobCallback = 16;
-constexpr uint32_t kJobCallbackContext = 20;
-constexpr uint32_t kJobOwnerWord = 24;
-constexpr uint32_t kJobState = 28;
-constexpr uint32_t kJobDelay = 32;
-constexpr uint32_t kJobGroupFlag = 50;
-// The call job's and owner job's words; the polling job's.
+// The call job's and owner job's words.
 constexpr uint32_t kCallJobId = 56;
 constexpr uint32_t kCallJobOwner = 60;
 constexpr uint32_t kCallJobFlag = 64;
 constexpr uint32_t kCallJobLast = 68;
-constexpr uint32_t kPollCheck = 56;
-constexpr uint32_t kPollResult = 60;
-constexpr uint32_t kPollArgument = 64;
-constexpr uint32_t kPollCallId = 68;
-constexpr uint32_t kPollDeadline = 72;
 // The core's ready list: its count.
 constexpr uint32_t kReadyCount = 92;
-
-constexpr uint32_t kInProgress = 1;
-constexpr uint32_t kSucceeded = 2;
-constexpr uint32_t kFailed = 3;
-constexpr uint32_t kCancelled = 4;
 
 constexpr uint32_t kRequestOwnerTable = 0x82751000;
 constexpr uint32_t kRequestOwner = 0x82751100;
@@ -67,7 +44,7 @@ constexpr uint32_t kHostTable = 0x82751500;
 constexpr uint32_t kJobOwner = 0x82751600;  // {target, job link}
 constexpr uint32_t kTarget = 0x82751700;
 
-class OnlineCallJobsTest : public OnlineCallsTest {
+class OnlineCallJobsTest : public OnlineCallsTest, protected CallFields {
  protected:
   void SetUp() override {
     OnlineCallsTest::SetUp();
