@@ -310,6 +310,13 @@ TEST_F(OnlineCallJobsTest, ARequestOnANetworkHostIsAnsweredAtOnceLaterOrNotSent)
   EXPECT_FALSE(con::StartNetworkHostRequest(kHost, busy, kRequest));
   EXPECT_TRUE(sent.empty());
   con::MarkCallFailed(busy, busy + kResultCode);
+  // No request, or a host without a class: nothing is begun or sent.
+  const uint32_t idle = NewContext();
+  PlantU32(kHost + 0x40, 0);
+  EXPECT_FALSE(con::StartNetworkHostRequest(kHost, idle, 0));
+  EXPECT_FALSE(con::StartNetworkHostRequest(kHost + 0x40, idle, kRequest));
+  EXPECT_EQ(ReadU32(idle + kState), 0u);
+  EXPECT_TRUE(sent.empty());
 }
 
 }  // namespace

@@ -94,6 +94,10 @@ bool CompletePendingCall(uint32_t call_id, uint32_t result) {
 
 void HandReplyToOwner(uint32_t record) {
   vdk::guest::Enter<"HandReplyToOwner">();
+  if (!vdk::guest::Holds<ReplyRecord>(record)) {
+    VDK_LOG_WARN(foundation::OnlineLog(), "reply {:#x} is not in guest memory", record);
+    return;
+  }
   const uint32_t owner = At<ReplyRecord>(record).owner;
   if (owner == 0 || !vdk::guest::HoldsBytes(owner, 4)) {
     VDK_LOG_WARN(foundation::OnlineLog(), "reply {:#x} has no owner to hand it to", record);
@@ -111,7 +115,10 @@ void CompleteJobCall(uint32_t job, uint32_t result) {
 void CompleteReplyCall(uint32_t record, uint32_t result, uint32_t id_pointer) {
   vdk::guest::Enter(kCompleteReplyCallEntry);
   const MasterLockScope lock;
-  CompletePendingCall(At<vdk::be_u32>(id_pointer), result);
+  // An id word outside guest memory names no call; the record still goes back.
+  if (vdk::guest::Holds<vdk::be_u32>(id_pointer)) {
+    CompletePendingCall(At<vdk::be_u32>(id_pointer), result);
+  }
   HandReplyToOwner(record);
 }
 VDK_GUEST_FUNCTION(kCompleteReplyCallEntry, CompleteReplyCall);

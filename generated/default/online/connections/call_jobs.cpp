@@ -179,6 +179,12 @@ VDK_GUEST_FUNCTION(kOwnerJobDeleteEntry, DeleteOwnerJob);
 
 bool StartNetworkHostRequest(uint32_t host, uint32_t call, uint32_t request) {
   vdk::guest::Enter<"StartNetworkHostRequest">();
+  // Nothing can be sent without a host and a request that have classes: the call is not begun.
+  if (!vdk::guest::HoldsBytes(host, 4) || !vdk::guest::HoldsBytes(request, 8) ||
+      At<vdk::be_u32>(host) == 0 || At<vdk::be_u32>(request) == 0) {
+    VDK_LOG_WARN(foundation::OnlineLog(), "call {:#x}: no host or request to start it on", call);
+    return false;
+  }
   const MasterLockScope lock;
   if (!BeginCall(call)) return false;
   vdk::guest::StackLocal<vdk::be_u32> call_id;

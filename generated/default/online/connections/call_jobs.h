@@ -62,7 +62,8 @@ uint32_t DeleteOwnerJob(uint32_t job, uint32_t flags);
 
 // --- Request start -----------------------------------------------------------------------------
 
-// Under the master lock: BeginCall (false when it does not start the call), then the request's
+// Under the master lock: BeginCall (false when it does not start the call, or at once, logged,
+// when the host or the request has no class in guest memory), then the request's
 // send (slot 24) with the host's target (slot 6), CompleteReplyCall as its completion routine,
 // the address of the call id (the send keeps its own copy: the word lives in this call's frame),
 // the answered-at-once byte and 5000. A failed send hands the request to its owner and answers
