@@ -1,10 +1,14 @@
 // Call completion: completing a registered call by id (from a result code, from a polling job's
 // end, from a reply), the expiry sweep at its deadline and the sweep of a connection that went
 // away, in call-id order and outside the master lock.
+#include <atomic>
 #include <cstdint>
+#include <map>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <vdkruntime/guest_thread_scope.h>
 
 #include "game/online_call_fields.h"
 #include "game/online_calls_fixture.h"
@@ -294,6 +298,39 @@ TEST_F(OnlineCallCompletionTest, AReplyPayloadIsKeptInTheOutputAndTheOperationAl
     if (ReadU32(call + kState) == kInProgress) con::MarkCallFailed(call, call + kResultCode);
     on::core_runtime::ByteArrayDestroy(kOutput);
     on::core_runtime::ByteArrayDestroy(kHolder);
+  }
+}
+
+TEST_F(OnlineCallCompletionTest, ASweepAndCompletionsOnAnotherThreadEndEachCallOnce) {
+  constexpr uint32_t kLost = 0x82760000;
+  constexpr int kCount = 200;
+  std::vector<uint32_t> calls;
+  std::vector<uint32_t> ids;
+  for (int i = 0; i < kCount; ++i) {
+    calls.push_back(BegunCall());
+    ids.push_back(ReadU32(calls.back() + kCallId));
+    PlantU32(calls.back() + kConnection, kLost);
+  }
+  std::map<uint32_t, std::atomic<int>> ends;
+  for (const uint32_t call : calls) ends[call].store(0);
+  RegisterDouble<void(uint32_t, uint32_t)>(DoubleAddress(0), [&](uint32_t record, uint32_t) {
+    ends.at(record).fetch_add(1);
+  });
+  PlantResult(0x00010001);
+  std::thread completer([&] {
+    vdk::runtime::GuestThreadScope guest;
+    for (const uint32_t id : ids) con::CompletePendingCall(id, kResult);
+  });
+  for (int pass = 0; pass < 50 && ser::CountPendingCalls(table_) != 0; ++pass)
+    con::FailCallsOnConnection(table_, kLost, 0);
+  completer.join();
+  con::FailCallsOnConnection(table_, kLost, 0);
+  EXPECT_EQ(ser::CountPendingCalls(table_), 0u);
+  for (const uint32_t call : calls) {
+    EXPECT_EQ(ends.at(call).load(), 1) << std::hex << call;
+    const uint32_t state = ReadU32(call + kState);
+    EXPECT_TRUE(state == kSucceeded || state == kFailed);
+    EXPECT_EQ(ReadU32(call + kResultCode), state == kSucceeded ? 0x00010001u : 0x80010004u);
   }
 }
 
