@@ -13,3 +13,5 @@
 #include "online/connections/connections_small_records.h"
 // The HTTP request and the response its caller receives.
 #include "online/connections/connections_http_records.h"
+// The call jobs, reply records and the results of call completion.
+#include "online/connections/connections_jobs_records.h"
