@@ -1,3 +1,5 @@
 // The public operations of the protocol data types (online framework subsystem 51), one header per
 // topic.
 #pragma once
+#include "online/protocol_types/data_objects.h"
+#include "online/protocol_types/per_instance_variables.h"
