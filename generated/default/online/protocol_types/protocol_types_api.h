@@ -4,3 +4,5 @@
 #include "online/protocol_types/builtin_blocks.h"
 #include "online/protocol_types/field_codecs.h"
 #include "online/protocol_types/string_fields.h"
+#include "online/protocol_types/data_objects.h"
+#include "online/protocol_types/per_instance_variables.h"

@@ -2,3 +2,4 @@
 // one header per topic.
 #pragma once
 #include "online/protocol_types/protocol_types_field_records.h"
+#include "online/protocol_types/protocol_types_instance_records.h"
