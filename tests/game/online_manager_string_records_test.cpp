@@ -78,10 +78,9 @@ TEST_F(ManagerStringRecordsTest, StringsDifferTakesANullTextAsEmpty) {
     PlantU32(kB, c.b);
     EXPECT_EQ(cm::StringsDiffer(kA, kB), c.differ) << std::hex << c.a << " " << c.b;
   }
-  EXPECT_EQ(cm::LoadFirstWord(kA), 0u);
-  EXPECT_EQ(cm::LoadFirstWord(kB), 0u);
-  PlantU32(kA, kText);
+  // The last case left kA naming kText and kB null.
   EXPECT_EQ(cm::LoadFirstWord(kA), kText);
+  EXPECT_EQ(cm::LoadFirstWord(kB), 0u);
 }
 
 }  // namespace
