@@ -121,9 +121,11 @@ class RecordFieldsWorld {
         const bool read = pt::ReadStringField(stream_, string);
         const uint32_t chars = vdk::mem::Load32(base(), string);
         if (read && chars != 0) {
-          const uint32_t count = Position() - before - 2;
+          // The string's block: its count word holds its size (count + 1 bytes when the text
+          // is kept as received, the UTF-8 form's size when it was converted to UTF-8).
+          const uint32_t storage = str::CountedBlockCount(chars);
           bool ended = false;
-          for (uint32_t i = 0; i <= count && !ended; ++i)
+          for (uint32_t i = 0; i < storage && !ended; ++i)
             ended = vdk::mem::Load8(base(), chars + i) == 0;
           FuzzCheck(ended, "a string read whole ends inside its storage");
         }
