@@ -16,7 +16,7 @@
 #include "online/serialisation/singleton_tables.h"
 #include "online/serialisation/system_error.h"
 
-namespace {
+namespace data_object_registration_test {
 
 namespace pt = tavo::online::protocol_types;
 namespace ser = tavo::online::serialisation;
@@ -150,4 +150,4 @@ TEST_F(DataObjectRegistrationTest, TheBuiltInBlocksLieBackToBack) {
   EXPECT_NE(ReadU8(p + 2742), 0u);
 }
 
-}  // namespace
+}  // namespace data_object_registration_test

@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include "game/online_streams_fixture.h"
+#include "online/collections/socket_slots.h"
+#include "online/collections/tagged_value.h"
 #include "online/foundation/numbers/variant_value.h"
 #include "online/foundation/text/encoding.h"
 #include "online/protocol_types/field_codecs.h"
@@ -18,7 +20,7 @@
 #include "online/strings/framework_string.h"
 #include "online/strings/growable_buffer.h"
 
-namespace {
+namespace field_codecs_test {
 
 namespace pt = tavo::online::protocol_types;
 namespace ser = tavo::online::serialisation;
@@ -35,10 +37,13 @@ constexpr uint32_t kFlags = 0x82640300;
 constexpr uint32_t kGrowable = 0x82640400;
 constexpr uint32_t kTail = 0x82640500;
 constexpr uint32_t kTailData = 0x82641000;
+constexpr uint32_t kAddress = 0x82640600, kOtherAddress = 0x82640700;  // 76-byte records
 constexpr uint32_t kText = 0x82700000;  // texts planted by the cases (up to 80 KB)
 
 class FieldCodecsTest : public OnlineStreamsTest {
  protected:
+  // A 76-byte endpoint address record with no text, maps or socket block.
+  void ClearAddress(uint32_t address) { PlantBytes(address, Bytes(76, 0)); }
   void TearDown() override {
     for (uint32_t buffer : owned_buffers_) so::PooledBufferDeletingDestroy(buffer, 1);
     OnlineStreamsTest::TearDown();
@@ -286,4 +291,68 @@ TEST_F(FieldCodecsTest, TheRawTailIsTheRestOfTheMessage) {
   EXPECT_FALSE(pt::AppendBufferBytes(kStream, kTail));
 }
 
-}  // namespace
+TEST_F(FieldCodecsTest, AnAddressTravelsAsItsTextAndIsParsedAgainOnUse) {
+  const std::string text = "udp://address=10.0.0.1;port=3074";
+  PlantBytes(kText, Bytes(text.begin(), text.end() + 1));
+  ClearAddress(kAddress);
+  ClearAddress(kOtherAddress);
+  tavo::online::collections::SetOptionalString(kAddress, kText);
+  PlantU8(kAddress + 68 + 5, 1);  // its text is current
+  NewStream();
+  EXPECT_TRUE(pt::WriteAddressField(kStream, kAddress));
+  Bytes expected{uint8_t(text.size() + 1), 0};
+  expected.insert(expected.end(), text.begin(), text.end());
+  expected.push_back(0);
+  const Bytes wire = Written();
+  EXPECT_EQ(wire, expected);
+
+  PlantWire(wire);
+  EXPECT_TRUE(pt::ReadAddressField(kStream, kOtherAddress));
+  const uint32_t chars = ReadU32(kOtherAddress + 68);
+  ASSERT_NE(chars, 0u);
+  EXPECT_EQ(ReadBytes(chars, uint32_t(text.size() + 1)), Bytes(text.begin(), text.end() + 1));
+  EXPECT_EQ(ReadU8(kOtherAddress + 68 + 4), 0u);  // unparsed: parsed again on its next use
+  tavo::online::collections::SetOptionalString(kAddress, 0);
+  tavo::online::collections::SetOptionalString(kOtherAddress, 0);
+}
+
+TEST_F(FieldCodecsTest, AStringVariantReadsIntoAStringOfItsOwn) {
+  PlantWire({0x04, 0x03, 0x00, 'h', 'i', 0x00});
+  fnd::VariantSetInt64(kVariant, 5);
+  EXPECT_TRUE(pt::ReadVariantField(kStream, kVariant));
+  EXPECT_EQ(fnd::VariantType(kVariant), 4u);
+  const uint32_t chars = ReadU32(kVariant);
+  ASSERT_NE(chars, 0u);
+  EXPECT_EQ(ReadBytes(chars, 3), (Bytes{'h', 'i', 0}));
+  NewStream();
+  EXPECT_TRUE(pt::WriteVariantField(kStream, kVariant));
+  EXPECT_EQ(Written(), (Bytes{0x04, 0x03, 0x00, 'h', 'i', 0x00}));
+  tavo::online::collections::VariantDestroy(kVariant);
+}
+
+TEST_F(FieldCodecsTest, TheBufferTextNamesItsSize) {
+  PlantWire({1, 2, 3});
+  str::StringInitEmpty(kString);
+  EXPECT_TRUE(pt::FormatBufferText(kBuffer, kString));
+  EXPECT_EQ(StringText(), "buffer of 3 bytes");
+  str::StringDestroy(kString);
+}
+
+// A block above 65,535 bytes goes as its first 65,535, count and bytes agreeing.
+TEST_F(FieldCodecsTest, AByteBlockLongerThanItsCountHoldsIsCut) {
+  str::GrowableBufferInit(kGrowable, str::GrowableBufferTable(), 70000, 0);
+  Bytes block(70000);
+  for (size_t i = 0; i < block.size(); ++i) block[i] = uint8_t(i * 7 + 1);
+  PlantBytes(kText, block);
+  str::GrowableBufferAppend(kGrowable, kText, 70000);
+  NewStream();
+  EXPECT_TRUE(pt::WriteByteBlockField(kStream, kGrowable));
+  const Bytes wire = Written();
+  ASSERT_EQ(wire.size(), 2u + 65535);
+  EXPECT_EQ(wire[0], 0xFF);
+  EXPECT_EQ(wire[1], 0xFF);
+  EXPECT_EQ(Bytes(wire.begin() + 2, wire.end()), Bytes(block.begin(), block.begin() + 65535));
+  str::GrowableBufferDestruct(kGrowable);
+}
+
+}  // namespace field_codecs_test

@@ -10,7 +10,7 @@
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/strings/framework_string.h"
 
-namespace {
+namespace manager_string_records_test {
 
 namespace cm = tavo::online::connection_manager;
 namespace str = tavo::online::strings;
@@ -83,4 +83,4 @@ TEST_F(ManagerStringRecordsTest, StringsDifferTakesANullTextAsEmpty) {
   EXPECT_EQ(cm::LoadFirstWord(kB), 0u);
 }
 
-}  // namespace
+}  // namespace manager_string_records_test
