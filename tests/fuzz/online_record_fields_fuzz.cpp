@@ -40,10 +40,6 @@ namespace col = tavo::online::collections;
 constexpr size_t kHeaderBytes = 11;
 constexpr uint32_t kSentinel = 0x5A5A5A5A;
 
-uint32_t Word(const uint8_t* p) {
-  return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3];
-}
-
 class RecordFieldsWorld {
  public:
   RecordFieldsWorld() {
@@ -77,16 +73,8 @@ class RecordFieldsWorld {
     const uint8_t* script = data + kHeaderBytes;
     const uint8_t* wire = script + operations * 2;
     const auto capacity = static_cast<uint32_t>(std::min<size_t>(data + size - wire, 8192));
-    const uint32_t stored_word = Word(data);
-    const uint32_t stored = (stored_word & 0x80000000u) != 0 ? stored_word
-                                                             : stored_word % (capacity + 1);
-    held_ = std::min(stored, capacity);
-    const uint32_t buffer = tavo::fuzz::PlantPooledBuffer(blocks_, wire, capacity, stored);
-    stream_ = blocks_.Block(sizeof(fnd::MessageStreamRecord));
-    auto& record = vdk::guest::At<fnd::MessageStreamRecord>(stream_);
-    record.error = data[8] & 1;
-    record.buffer = buffer;
-    record.position = Word(data + 4) % (capacity + 16);
+    stream_ = tavo::fuzz::PlantHostileStream(blocks_, wire, capacity, tavo::fuzz::InputWord(data),
+                                             tavo::fuzz::InputWord(data + 4), data[8], held_);
     tail_ = tavo::fuzz::PlantPooledBuffer(blocks_, wire, std::max<uint32_t>(capacity, 1), 0);
 
     for (size_t op = 0; op < operations; ++op) Step(script[op * 2], script[op * 2 + 1]);
