@@ -17,6 +17,7 @@
 #include "online/protocol_types/string_fields.h"
 #include "online/serialisation/message_stream.h"
 #include "online/shared_objects/pooled_buffer.h"
+#include "online/strings/framework_registries.h"
 #include "online/strings/framework_string.h"
 #include "online/strings/growable_buffer.h"
 
@@ -353,6 +354,27 @@ TEST_F(FieldCodecsTest, AByteBlockLongerThanItsCountHoldsIsCut) {
   EXPECT_EQ(wire[1], 0xFF);
   EXPECT_EQ(Bytes(wire.begin() + 2, wire.end()), Bytes(block.begin(), block.begin() + 65535));
   str::GrowableBufferDestruct(kGrowable);
+}
+
+TEST_F(FieldCodecsTest, TheWireTextSettingIsANamedValueThatALockHolds) {
+  EXPECT_EQ(pt::GetWireTextIsUtf8(), 1u);
+  const std::string name = pt::kWireTextSettingName;
+  PlantBytes(kText, Bytes(name.begin(), name.end() + 1));
+  str::StringFromCString(kString, kText);
+  const uint32_t entry = str::FindRegisteredByName(kString);
+  str::StringDestroy(kString);
+  ASSERT_NE(entry, 0u);
+  EXPECT_EQ(ReadU32(entry + 12), 1u);
+  EXPECT_TRUE(pt::SetWireTextIsUtf8(0));
+  EXPECT_EQ(ReadU32(entry + 12), 0u);
+  EXPECT_TRUE(pt::ConvertsUtf8ToEightBit());
+  pt::LockWireTextIsUtf8(1);
+  EXPECT_FALSE(pt::SetWireTextIsUtf8(1));
+  EXPECT_EQ(pt::GetWireTextIsUtf8(), 0u);
+  pt::LockWireTextIsUtf8(0);
+  EXPECT_TRUE(pt::SetWireTextIsUtf8(1));
+  EXPECT_FALSE(pt::ConvertsUtf8ToEightBit());
+  EXPECT_FALSE(pt::ConvertsEightBitToUtf8());
 }
 
 }  // namespace field_codecs_test
