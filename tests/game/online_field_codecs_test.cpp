@@ -255,6 +255,15 @@ TEST_F(FieldCodecsTest, NumbersAfterTheEndOfAMessageLeaveTheirDestinations) {
   PlantU64(kResult, 0);
   EXPECT_FALSE(pt::ReadU64Array(kStream, kResult, 2));
   EXPECT_EQ(ReadU64(kResult), 0u);
+  // An error flag already set does not stop a field whose bytes are there.
+  PlantWire({7, 0, 0, 0, 0, 0, 0, 0, 0x02, 0x00, 'k', 0x00}, 0, 1);
+  EXPECT_TRUE(pt::ReadU64(kStream, kResult));
+  EXPECT_EQ(ReadU64(kResult), 7u);
+  str::StringInitEmpty(kString);
+  EXPECT_TRUE(pt::ReadStringField(kStream, kString));
+  EXPECT_EQ(StringText(), "k");
+  EXPECT_EQ(Error(), 1u);
+  str::StringDestroy(kString);
 }
 
 TEST_F(FieldCodecsTest, ByteBlocksCheckTheirCountAgainstTheBytesLeft) {
