@@ -255,6 +255,11 @@ TEST_F(FieldCodecsTest, NumbersAfterTheEndOfAMessageLeaveTheirDestinations) {
   PlantU64(kResult, 0);
   EXPECT_FALSE(pt::ReadU64Array(kStream, kResult, 2));
   EXPECT_EQ(ReadU64(kResult), 0u);
+  PlantWire({1, 0, 0, 0, 2, 0, 0, 0});
+  EXPECT_TRUE(pt::ReadU32Array(kStream, kResult, 2));
+  EXPECT_EQ(ReadU32(kResult), 1u);
+  EXPECT_EQ(ReadU32(kResult + 4), 2u);
+  EXPECT_FALSE(pt::ReadU32Array(kStream, kResult, 1));
   // An error flag already set does not stop a field whose bytes are there.
   PlantWire({7, 0, 0, 0, 0, 0, 0, 0, 0x02, 0x00, 'k', 0x00}, 0, 1);
   EXPECT_TRUE(pt::ReadU64(kStream, kResult));
