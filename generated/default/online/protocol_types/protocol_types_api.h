@@ -6,3 +6,4 @@
 #include "online/protocol_types/string_fields.h"
 #include "online/protocol_types/data_objects.h"
 #include "online/protocol_types/per_instance_variables.h"
+#include "online/protocol_types/data_block_sink.h"
