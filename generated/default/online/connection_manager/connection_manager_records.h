@@ -6,3 +6,4 @@
 #include "online/connection_manager/option_set_records.h"
 
 #include "online/connection_manager/connection_manager_root_records.h"
+#include "online/connection_manager/connection_manager_string_records.h"

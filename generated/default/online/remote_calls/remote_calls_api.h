@@ -4,6 +4,8 @@
 
 // The framework root of the calling thread's instance, its core and its pending-call table.
 #include "online/remote_calls/singleton_access.h"
+// The per-instance object-registry variable.
+#include "online/remote_calls/object_registry_variable.h"
 
 // The named list and the keyed named map: copies and teardown; the empty operation.
 #include "online/remote_calls/named_records.h"

@@ -3,6 +3,8 @@
 
 // The framework root.
 #include "online/remote_calls/remote_calls_root_records.h"
+// The per-instance object-registry variable.
+#include "online/remote_calls/remote_calls_registry_records.h"
 
 // The named list and the keyed named map.
 #include "online/remote_calls/remote_calls_named_records.h"
