@@ -208,10 +208,9 @@ bool SubtreeHeld(uint32_t node, uint32_t depth) {
 
 // Whether every node RebalanceAfterErase reads lies in guest memory, judged on the links before
 // the unlink: the fix-up starts below `fix_parent` on `side` (the erased node's parent, or where
-// the successor came from) and climbs while a sibling is nil or black with black children (read
-// one level down); it reads a black sibling with a red child two levels down, a red one (which it
-// rotates) three, and the parent of every node it rotates. It may stop sooner than this check
-// does, never later.
+// the successor came from) and climbs while a sibling is nil or black with black children; it
+// reads a black sibling two levels down, a red one (which it rotates) three, and the parent of
+// every node it rotates. It may stop sooner than this check does, never later.
 bool FixUpHeld(uint32_t head, uint32_t fix_parent, Side side, uint32_t rounds) {
   for (uint32_t round = 0; round <= rounds && fix_parent != head && !IsNil(fix_parent); ++round) {
     const uint32_t parent = Node(fix_parent).parent;
@@ -219,9 +218,8 @@ bool FixUpHeld(uint32_t head, uint32_t fix_parent, Side side, uint32_t rounds) {
     if (!LinkHeld(parent) || !LinkHeld(sibling)) return false;
     if (!IsNil(sibling)) {
       if (Colour(sibling) == kRed) return SubtreeHeld(sibling, 3);
-      if (!SubtreeHeld(sibling, 1)) return false;
-      if (Colour(Node(sibling).left) == kRed || Colour(Node(sibling).right) == kRed)
-        return SubtreeHeld(sibling, 2);
+      if (!SubtreeHeld(sibling, 2)) return false;
+      if (Colour(Node(sibling).left) == kRed || Colour(Node(sibling).right) == kRed) return true;
     }
     if (parent == 0) return true;
     side = fix_parent == Node(parent).left ? Side::kLeft : Side::kRight;
