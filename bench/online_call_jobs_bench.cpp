@@ -2,16 +2,22 @@
 // pending-call table), each given a polling job queued on the framework core, and one scheduler
 // pass that runs every job (its check and result functions answer at once), completes its call
 // by id and releases the finished job; against the same queue on native-endian host records (an
-// ordered map of ids, a linked job queue, function pointers for the check and result).
+// ordered map of ids, a linked job queue, function pointers for the check and result). The host
+// queue takes the steps and locks a multi-threaded queue needs as the guest one does: a new id
+// skips 0 and ids still in use (ids wrap), the map is changed under its lock and the job queue
+// under its own, and a second host thread is alive so that the host's locks and allocator pay for
+// their atomic operations.
 // - CallJobsVsHostQueue: 10,000 calls per pass on each side; the calls are made Idle again
 //   between passes, outside the timing.
 #include <cstdint>
 #include <map>
+#include <mutex>
 #include <vector>
 
 #include <benchmark/benchmark.h>
 
 #include "guest_pair_bench.h"
+#include "idle_host_thread.h"
 #include "online/connections/call_context.h"
 #include "online/connections/call_jobs.h"
 #include "online/connections/connections_core_records.h"
@@ -85,33 +91,56 @@ bool HostAnswerTrue(uint32_t* argument) {
 }
 
 struct HostQueue {
+  std::mutex pending_lock;
   std::map<uint32_t, HostCall*> pending;
   uint32_t next_id = 1;
+  std::mutex queue_lock;
   HostJob* head = nullptr;
   HostJob* tail = nullptr;
 
+  // A free id: 0 and ids in use are skipped.
+  uint32_t TakeId() {
+    for (;;) {
+      const uint32_t id = next_id++;
+      if (id != 0 && pending.find(id) == pending.end()) return id;
+    }
+  }
   void Begin(HostCall& call) {
-    call.state = 1;
-    call.id = next_id++;
-    pending.emplace(call.id, &call);
+    {
+      const std::lock_guard<std::mutex> hold(pending_lock);
+      if (call.state == 1) return;
+      call.state = 1;
+      call.id = TakeId();
+      pending.emplace(call.id, &call);
+    }
     auto* job = new HostJob{nullptr, 3, &HostAnswerTrue, &HostAnswerTrue, 0, call.id, 0};
+    const std::lock_guard<std::mutex> hold(queue_lock);
     if (tail != nullptr) tail->next = job; else head = job;
     tail = job;
   }
-  void RunAll() {
-    while (head != nullptr) {
-      HostJob* job = head;
+  HostJob* Pop() {
+    const std::lock_guard<std::mutex> hold(queue_lock);
+    HostJob* job = head;
+    if (job != nullptr) {
       head = job->next;
       if (head == nullptr) tail = nullptr;
+    }
+    return job;
+  }
+  void Complete(uint32_t id, uint32_t code) {
+    const std::lock_guard<std::mutex> hold(pending_lock);
+    if (auto found = pending.find(id); found != pending.end()) {
+      HostCall* call = found->second;
+      pending.erase(found);
+      call->id = 0;
+      call->state = (code & 0x80000000u) == 0 ? 2 : 3;
+      call->code = code;
+    }
+  }
+  void RunAll() {
+    while (HostJob* job = Pop()) {
       if (job->check(&job->argument)) {
-        const uint32_t code = job->result(&job->argument) ? 0x00010001 : 0x80010001;
-        if (auto found = pending.find(job->call_id); found != pending.end()) {
-          HostCall* call = found->second;
-          pending.erase(found);
-          call->id = 0;
-          call->state = (code & 0x80000000u) == 0 ? 2 : 3;
-          call->code = code;
-        }
+        Complete(job->call_id, job->result(&job->argument) ? 0x00010001 : 0x80010001);
         job->state = 5;
       }
       delete job;
@@ -120,6 +149,8 @@ struct HostQueue {
 };
 
 void CallJobsVsHostQueue(benchmark::State& state) {
+  tavo::bench::IdleHostThread second;
+  if (!second.Effective()) return state.SkipWithError("the process still counts as one thread");
   tavo::bench::GuestBenchEnvironment env(256);
   on::foundation::ResetFrameworkState();
   const uint32_t core = PlantRoot();

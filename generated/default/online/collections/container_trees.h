@@ -65,24 +65,34 @@ uint32_t ContainerTreeErase(uint32_t tree, uint32_t node);
 // count of them; returns `last`. The whole tree's range is a clear.
 uint32_t ContainerTreeEraseRange(uint32_t tree, uint32_t first, uint32_t last);
 
+// A child link as a sound tree links it below `node`: the head, a null link (read as a black
+// leaf) or a readable node, not nil, linked back to `node`.
+inline bool ContainerTreeChildSound(uint32_t head, uint32_t node, uint32_t child) {
+  using strings::TreeNode;
+  using vdk::guest::At;
+  return child == head || child == 0 ||
+         (vdk::guest::Holds<TreeNode>(child) && !At<TreeNode>(child).is_nil &&
+          At<TreeNode>(child).parent == node);
+}
+
+// Both child links of a readable `node` sound (ContainerTreeChildSound).
+inline bool ContainerTreeChildrenSound(uint32_t head, uint32_t node) {
+  const strings::TreeNode& n = vdk::guest::At<strings::TreeNode>(node);
+  return ContainerTreeChildSound(head, node, n.left) &&
+         ContainerTreeChildSound(head, node, n.right);
+}
+
 // A node on an insertion's descent as a sound tree links it: readable, not nil, linked back to
-// `parent`, and each child the head, a null link (read as a black leaf) or a readable node linked
-// back to it. An insertion reads and rewrites only the descent's nodes and their children, so a
-// descent of sound nodes keeps a damaged tree from leading it outside readable memory.
+// `parent`, and each child sound (ContainerTreeChildSound). An insertion reads and rewrites only
+// the descent's nodes and their children, so a descent of sound nodes keeps a damaged tree from
+// leading it outside readable memory.
 inline bool ContainerTreeNodeSound(uint32_t head, uint32_t node, uint32_t parent) {
   using strings::TreeNode;
   using vdk::guest::At;
   if (!vdk::guest::Holds<TreeNode>(node) || At<TreeNode>(node).is_nil ||
       At<TreeNode>(node).parent != parent)
     return false;
-  for (const uint32_t child : {static_cast<uint32_t>(At<TreeNode>(node).left),
-                               static_cast<uint32_t>(At<TreeNode>(node).right)}) {
-    if (child != head && child != 0 &&
-        (!vdk::guest::Holds<TreeNode>(child) || At<TreeNode>(child).is_nil ||
-         At<TreeNode>(child).parent != node))
-      return false;
-  }
-  return true;
+  return ContainerTreeChildrenSound(head, node);
 }
 
 // Where a new element goes: the descent from the root, left while `key_before_element(node's
@@ -104,7 +114,12 @@ TreeInsertPoint ContainerTreeFindInsertPoint(uint32_t tree, KeyBeforeElement key
   TreeInsertPoint point{head, true};
   uint32_t node = vdk::guest::At<TreeNode>(head).parent;
   for (uint32_t steps = 0; node != head; ++steps) {
-    if (steps > bound || !ContainerTreeNodeSound(head, node, point.parent)) return {0, true};
+    if (steps > bound) return {0, true};
+    // Below the root, the node was found sound as its parent's child (readable, not nil, linked
+    // back) unless it is a null link: only its own children are left to check.
+    const bool sound = steps == 0 ? ContainerTreeNodeSound(head, node, point.parent)
+                                  : node != 0 && ContainerTreeChildrenSound(head, node);
+    if (!sound) return {0, true};
     point.parent = node;
     point.left = key_before_element(node + strings::kTreeElement);
     node = point.left ? vdk::guest::At<TreeNode>(node).left : vdk::guest::At<TreeNode>(node).right;

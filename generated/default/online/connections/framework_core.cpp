@@ -117,6 +117,9 @@ ThreadDeferral::~ThreadDeferral() {
 // Per thread: how deep inside master-lock scopes the thread is, and its deferred work (each
 // context holding a reference of its own meanwhile).
 thread_local uint32_t t_master_depth = 0;
+// The core whose master lock the thread's outermost entering scope holds (0: none). A scope
+// nested in it on the same core would only enter the section again and leave it: it skips both.
+thread_local uint32_t t_entered_core = 0;
 thread_local ThreadDeferral t_deferral;
 
 // Keeps a running batch visible to TakeBackDeferredWork while it runs.
@@ -451,11 +454,20 @@ MasterLockScope::MasterLockScope() : MasterLockScope(remote_calls::GetFrameworkC
 
 MasterLockScope::MasterLockScope(uint32_t core) : core_(core) {
   ++t_master_depth;
-  if (core_ != 0) core_runtime::FrameworkLock(MasterLock(core_));
+  if (core_ == 0) return;
+  if (core_ == t_entered_core) {
+    nested_ = true;
+    return;
+  }
+  if (core_runtime::FrameworkLock(MasterLock(core_)) && t_entered_core == 0) {
+    t_entered_core = core_;
+    outermost_ = true;
+  }
 }
 
 MasterLockScope::~MasterLockScope() {
-  if (core_ != 0) core_runtime::FrameworkUnlock(MasterLock(core_));
+  if (core_ != 0 && !nested_) core_runtime::FrameworkUnlock(MasterLock(core_));
+  if (outermost_) t_entered_core = 0;
   // The outermost scope runs what waits for it; most scopes end with nothing waiting.
   if (--t_master_depth == 0 && t_deferral.pending.load() != 0) RunDeferred();
 }

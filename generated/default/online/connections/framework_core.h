@@ -67,7 +67,8 @@ inline uint32_t SchedulerLock(uint32_t core) {
 }
 
 // Holds the master lock of `core` for the scope (FrameworkLock / FrameworkUnlock, so locking
-// switched off skips both). The default form takes the current instance's core when a live
+// switched off skips both); a scope nested in one of the same thread that entered the same core's
+// lock takes nothing more. The default form takes the current instance's core when a live
 // framework root has one; with none it takes nothing.
 class MasterLockScope {
  public:
@@ -82,6 +83,8 @@ class MasterLockScope {
 
  private:
   uint32_t core_;
+  bool nested_ = false;     // inside a scope of this thread that entered the same core's lock
+  bool outermost_ = false;  // the thread's outermost scope to enter it
 };
 
 // Work that must run with no master lock held (completion callbacks and the ended hooks of call

@@ -158,29 +158,58 @@ uint32_t DeletePendingCallTable(uint32_t table, uint32_t flags) {
 }
 VDK_GUEST_FUNCTION(kPendingCallTableDeleteEntry, DeletePendingCallTable);
 
-uint32_t TakeNextCallId(uint32_t table) {
-  vdk::guest::Enter<"TakeNextCallId">();
+namespace {
+
+// What claiming a candidate id found.
+enum class IdClaim { kTaken, kInUse, kRefused };
+
+// Offers `claim` the table's next ids in turn (never 0; the counter advances past each one
+// offered, 32-bit and wrapping) until it takes one: that id, or 0 when it refuses one or after
+// kMaxIdProbes ids in use in a row (logged).
+template <typename Claim>
+uint32_t ClaimNextCallId(uint32_t table, Claim claim) {
   PendingCallTableRecord& record = Table(table);
-  const uint32_t calls = Calls(table);
   for (uint32_t probe = 0; probe < kMaxIdProbes; ++probe) {
     const uint32_t id = record.next_call_id;
-    record.next_call_id = id + 1;  // 32-bit, wrapping
-    if (id == 0) continue;         // 0 marks a context that is not registered
-    if (!WordTreeHas(calls, id)) return id;
+    record.next_call_id = id + 1;
+    if (id == 0) continue;  // 0 marks a context that is not registered
+    switch (claim(id)) {
+      case IdClaim::kTaken:
+        return id;
+      case IdClaim::kRefused:
+        return 0;
+      case IdClaim::kInUse:
+        break;
+    }
   }
   VDK_LOG_WARN(foundation::OnlineLog(), "pending-call table {:#x}: no free call id", table);
   return 0;
 }
 
+}  // namespace
+
+uint32_t TakeNextCallId(uint32_t table) {
+  vdk::guest::Enter<"TakeNextCallId">();
+  const uint32_t calls = Calls(table);
+  return ClaimNextCallId(table, [calls](uint32_t id) {
+    return WordTreeHas(calls, id) ? IdClaim::kInUse : IdClaim::kTaken;
+  });
+}
+
 uint32_t PendingCallTableAdd(uint32_t table, uint32_t call) {
   vdk::guest::Enter<"PendingCallTableAdd">();
-  const uint32_t id = TakeNextCallId(table);
-  if (id == 0) return 0;
+  const uint32_t calls = Calls(table);
   vdk::guest::StackLocal<PendingCallEntry> entry;
-  entry->call_id = id;
   entry->context = call;
-  if (!WordTreeInsert(Calls(table), entry.address(), sizeof(PendingCallEntry)).inserted) return 0;
-  return id;
+  // The insertion is the in-use test: an id in use answers with its own node, not inserted; a
+  // refused insertion (a damaged map, a full count) answers with none.
+  return ClaimNextCallId(table, [&](uint32_t id) {
+    entry->call_id = id;
+    const collections::TreeInsertResult inserted =
+        WordTreeInsert(calls, entry.address(), sizeof(PendingCallEntry));
+    if (inserted.inserted) return IdClaim::kTaken;
+    return inserted.node != 0 ? IdClaim::kInUse : IdClaim::kRefused;
+  });
 }
 
 void RegisterPendingCall(uint32_t context) {

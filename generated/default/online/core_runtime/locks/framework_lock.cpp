@@ -137,12 +137,14 @@ uint32_t ProcessLockedRecord::Make() const {
   return record;
 }
 
-void FrameworkLock(uint32_t lock) {
+bool FrameworkLock(uint32_t lock) {
   vdk::guest::Enter<"FrameworkLock">();
-  if (FrameworkLockingDisabled()) return;
+  if (FrameworkLockingDisabled()) return false;
   NoteLockTaken(lock);
-  if (const uint32_t section = SectionOf(lock); section != 0)
-    vdk::kernel::EnterCriticalSection(section);
+  const uint32_t section = SectionOf(lock);
+  if (section == 0) return false;
+  vdk::kernel::EnterCriticalSection(section);
+  return true;
 }
 
 void FrameworkUnlock(uint32_t lock) {

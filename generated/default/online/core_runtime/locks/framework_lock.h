@@ -57,7 +57,8 @@ inline constexpr auto LockOnlyDeletingDestroy = &DeleteCriticalSectionObject;
 
 // Enter / leave the lock's critical section unless locking is disabled. Aliases:
 // CriticalSectionHolderEnter, FrameworkLockB, FrameworkUnlockB (copies nothing calls directly).
-void FrameworkLock(uint32_t lock);
+// FrameworkLock answers whether it entered the section (false: locking disabled, or no section).
+bool FrameworkLock(uint32_t lock);
 void FrameworkUnlock(uint32_t lock);
 
 // A process-wide record with lock objects of its own (a list and its lock, a set of locks), in
