@@ -189,4 +189,72 @@ TEST_F(CountedReferencesTest, TwoThreadsExchangingOneWordLoseAndDoubleNoReferenc
   EXPECT_GT(taken.load(), 0u);
 }
 
+TEST_F(CountedReferencesTest, TwoThreadsAssigningBothWaysKeepEveryCountEqualToItsHolders) {
+  // Each thread keeps a word of its own; every round it makes an object, holds it in its word
+  // (the creator's reference dropped at once), publishes it into the shared word, takes a
+  // reference out of the shared word and drops it, copies the shared word back into its own and
+  // now and then empties the shared word. Model: an object's count is the number of words that
+  // hold it; so at the end the objects held have exactly that count and every other object was
+  // destroyed once, never while a taken reference was out.
+  constexpr uint32_t kRounds = 2000;
+  constexpr uint32_t kShared = 0x82600020;
+  constexpr uint32_t kOwn[2] = {0x82600024, 0x82600028};
+  constexpr uint32_t kFirstIndex[2] = {8, 8 + kRounds + 16};
+  PlantU32(kShared, 0);
+  PlantU32(kOwn[0], 0);
+  PlantU32(kOwn[1], 0);
+  std::atomic<uint32_t> taken_dead{0};
+  std::atomic<uint32_t> started{0};
+
+  const auto work = [&](uint32_t side) {
+    vdk::runtime::GuestThreadScope guest;
+    started.fetch_add(1);
+    while (started.load() < 2) {
+    }
+    const uint32_t own = kOwn[side];
+    for (uint32_t i = 0; i < kRounds; ++i) {
+      const uint32_t object = Object(kFirstIndex[side] + i, 1);
+      ch::ExchangeCountedRef(own);
+      ch::InitCountedRef(own, object);
+      ch::CountedRelease(object);
+      ch::AssignCountedRef(kShared, own);
+      if (const uint32_t got = ch::AcquireCountedRef(kShared); got != 0) {
+        if (Destroyed(got) != 0 || Count(got) == 0) taken_dead.fetch_add(1);
+        ch::CountedRelease(got);
+      }
+      ch::AssignCountedRef(own, kShared);
+      if (i % 5 == side) ch::ExchangeCountedRef(kShared);
+    }
+  };
+  std::thread first(work, 0);
+  std::thread second(work, 1);
+  first.join();
+  second.join();
+
+  EXPECT_EQ(taken_dead.load(), 0u);
+  EXPECT_EQ(bad_destructions_.load(), 0u);
+  const uint32_t words[] = {kShared, kOwn[0], kOwn[1]};
+  const auto holders = [&](uint32_t object) {
+    uint32_t n = 0;
+    for (const uint32_t word : words) n += ReadU32(word) == object ? 1 : 0;
+    return n;
+  };
+  for (const uint32_t side : {0u, 1u}) {
+    for (uint32_t i = 0; i < kRounds; ++i) {
+      const uint32_t object = kObjects + 8 * (kFirstIndex[side] + i);
+      const uint32_t held = holders(object);
+      ASSERT_EQ(Count(object), held) << side << " " << i;
+      ASSERT_EQ(Destroyed(object), held == 0 ? 1u : 0u) << side << " " << i;
+    }
+  }
+  for (const uint32_t word : words) ch::ExchangeCountedRef(word);
+  for (const uint32_t side : {0u, 1u}) {
+    for (uint32_t i = 0; i < kRounds; ++i) {
+      const uint32_t object = kObjects + 8 * (kFirstIndex[side] + i);
+      ASSERT_EQ(Destroyed(object), 1u) << side << " " << i;
+      ASSERT_EQ(Count(object), 0u) << side << " " << i;
+    }
+  }
+}
+
 }  // namespace
