@@ -2,12 +2,15 @@
 // instance's own table, the refusals (slot 12, a taken slot, an instance past the vector), removal
 // of registered and unregistered records, the instance and default variants, the lookups by
 // instance number and the slot getters of the calling thread's instance.
+#include <atomic>
 #include <cstdint>
+#include <thread>
 
 #include <gtest/gtest.h>
 
 #include <vdk/guest/held.h>
 #include <vdk/guest/method.h>
+#include <vdkruntime/guest_thread_scope.h>
 
 #include "game/online_fixture.h"
 #include "online/connections/slot_singletons.h"
@@ -356,6 +359,33 @@ TEST_F(SlotSingletonsTest, ARecordClaimingAForeignInstanceChangesNoTable) {
     PlantU32(ReadU32(vector) + 8, table2);
   }
   ASSERT_TRUE(ser::LeaveMultiInstanceMode());
+}
+
+TEST_F(SlotSingletonsTest, TwoThreadsTakingOneSlotNeverBothHoldIt) {
+  // Each thread registers its own record in slot 3 and, when the table took it, finds its own
+  // record there and destroys it again: under the global lock one of two racing registrations is
+  // refused (0xE000000F), so a registered record always finds itself in the slot.
+  ASSERT_FALSE(core::FrameworkLockingDisabled());
+  constexpr uint32_t kRounds = 5000;
+  std::atomic<uint32_t> lost{0};
+  std::atomic<uint32_t> won{0};
+  const auto work = [&](uint32_t record) {
+    vdk::runtime::GuestThreadScope guest;
+    for (uint32_t i = 0; i < kRounds; ++i) {
+      conn::ConstructSlotSingleton(record, 3, 0);
+      if (Registered(record) == 0) continue;
+      won.fetch_add(1);
+      if (Cell(global_, 3) != record) lost.fetch_add(1);
+      conn::DestroySlotSingleton(record);
+    }
+  };
+  std::thread first(work, kFirst);
+  std::thread second(work, kSecond);
+  first.join();
+  second.join();
+  EXPECT_EQ(lost.load(), 0u);
+  EXPECT_GE(won.load(), 1u);
+  EXPECT_EQ(Cell(global_, 3), 0u);
 }
 
 }  // namespace
