@@ -3,11 +3,16 @@
 // a host model of every object's references.
 #include <array>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <cstring>
+#include <mutex>
 #include <thread>
 
 #include <gtest/gtest.h>
 
+#include <vdk/trace.h>
 #include <vdkruntime/guest_thread_scope.h>
 
 #include "game/online_fixture.h"
@@ -27,6 +32,28 @@ constexpr uint32_t kObjects = 0x82610000;  // counted objects, 8 bytes each: cla
 constexpr uint32_t kObjectCount = 4096;
 constexpr uint32_t kSelfDestroy =
     tavo::online::MethodRun(53, tavo::online::MethodGroup::kSmallMembers).Address(62);
+
+// A taker held inside its acquisition, between its reading of the word and its counting (the
+// compare-exchange's entry), until another thread has emptied the word or, when that thread
+// cannot get on meanwhile, for a second.
+struct HeldAcquisition {
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool taker_held = false;
+  bool emptied = false;
+};
+HeldAcquisition* g_held = nullptr;
+thread_local bool t_taker = false;
+
+void HoldTheTaker(const char* name, vdk::PPCContext* /*ctx*/) {
+  if (!t_taker || g_held == nullptr || std::strcmp(name, "AtomicCompareExchangeWord") != 0)
+    return;
+  t_taker = false;
+  std::unique_lock lock(g_held->mutex);
+  g_held->taker_held = true;
+  g_held->changed.notify_all();
+  g_held->changed.wait_for(lock, std::chrono::seconds(1), [] { return g_held->emptied; });
+}
 
 class CountedReferencesTest : public OnlineTest {
  protected:
@@ -187,6 +214,133 @@ TEST_F(CountedReferencesTest, TwoThreadsExchangingOneWordLoseAndDoubleNoReferenc
     ASSERT_EQ(Count(object), 0u) << i;
   }
   EXPECT_GT(taken.load(), 0u);
+}
+
+TEST_F(CountedReferencesTest, TwoThreadsAssigningBothWaysKeepEveryCountEqualToItsHolders) {
+  // Each thread keeps a word of its own; every round it makes an object, holds it in its word
+  // (the creator's reference dropped at once), publishes it into the shared word, takes a
+  // reference out of the shared word and drops it, copies the shared word back into its own and
+  // now and then empties the shared word. Model: an object's count is the number of words that
+  // hold it; so at the end the objects held have exactly that count and every other object was
+  // destroyed once, never while a taken reference was out.
+  constexpr uint32_t kRounds = 2000;
+  constexpr uint32_t kShared = 0x82600020;
+  constexpr uint32_t kOwn[2] = {0x82600024, 0x82600028};
+  constexpr uint32_t kFirstIndex[2] = {8, 8 + kRounds + 16};
+  PlantU32(kShared, 0);
+  PlantU32(kOwn[0], 0);
+  PlantU32(kOwn[1], 0);
+  std::atomic<uint32_t> taken_dead{0};
+  std::atomic<uint32_t> started{0};
+
+  const auto work = [&](uint32_t side) {
+    vdk::runtime::GuestThreadScope guest;
+    started.fetch_add(1);
+    while (started.load() < 2) {
+    }
+    const uint32_t own = kOwn[side];
+    for (uint32_t i = 0; i < kRounds; ++i) {
+      const uint32_t object = Object(kFirstIndex[side] + i, 1);
+      ch::ExchangeCountedRef(own);
+      ch::InitCountedRef(own, object);
+      ch::CountedRelease(object);
+      ch::AssignCountedRef(kShared, own);
+      if (const uint32_t got = ch::AcquireCountedRef(kShared); got != 0) {
+        if (Destroyed(got) != 0 || Count(got) == 0) taken_dead.fetch_add(1);
+        ch::CountedRelease(got);
+      }
+      ch::AssignCountedRef(own, kShared);
+      if (i % 5 == side) ch::ExchangeCountedRef(kShared);
+    }
+  };
+  std::thread first(work, 0);
+  std::thread second(work, 1);
+  first.join();
+  second.join();
+
+  EXPECT_EQ(taken_dead.load(), 0u);
+  EXPECT_EQ(bad_destructions_.load(), 0u);
+  const uint32_t words[] = {kShared, kOwn[0], kOwn[1]};
+  const auto holders = [&](uint32_t object) {
+    uint32_t n = 0;
+    for (const uint32_t word : words) n += ReadU32(word) == object ? 1 : 0;
+    return n;
+  };
+  for (const uint32_t side : {0u, 1u}) {
+    for (uint32_t i = 0; i < kRounds; ++i) {
+      const uint32_t object = kObjects + 8 * (kFirstIndex[side] + i);
+      const uint32_t held = holders(object);
+      ASSERT_EQ(Count(object), held) << side << " " << i;
+      ASSERT_EQ(Destroyed(object), held == 0 ? 1u : 0u) << side << " " << i;
+    }
+  }
+  for (const uint32_t word : words) ch::ExchangeCountedRef(word);
+  for (const uint32_t side : {0u, 1u}) {
+    for (uint32_t i = 0; i < kRounds; ++i) {
+      const uint32_t object = kObjects + 8 * (kFirstIndex[side] + i);
+      ASSERT_EQ(Destroyed(object), 1u) << side << " " << i;
+      ASSERT_EQ(Count(object), 0u) << side << " " << i;
+    }
+  }
+}
+
+TEST_F(CountedReferencesTest, AnAcquisitionNeverCountsAnObjectTheWordGaveUpMeanwhile) {
+  // The word holds the object's only reference. The taker reads the word and the count (1) and is
+  // held before it counts; another thread empties the word, which drops the last reference, and
+  // the destruction hands the block to a new object of count 1 (what the taker read). The taker
+  // must answer the object while the word still held it (the emptier waiting), never the block's
+  // new object.
+  constexpr uint32_t kReusingTable = 0x82600180;
+  constexpr uint32_t kReusingDestroy =
+      tavo::online::MethodRun(53, tavo::online::MethodGroup::kSmallMembers).Address(60);
+  std::atomic<uint32_t> destroyed{0};
+  PlantU32(kReusingTable + 4, kReusingDestroy);
+  RegisterDouble<void(uint32_t)>(kReusingDestroy, [&](uint32_t object) {
+    destroyed.fetch_add(1);
+    PlantU32(object + 4, 1);  // the block's next object
+  });
+  const uint32_t object = kObjects;
+  PlantU32(object, kReusingTable);
+  PlantU32(object + 4, 1);
+  ch::InitCountedRef(kRefA, object);
+  ch::CountedRelease(object);
+  ASSERT_EQ(Count(object), 1u);
+
+  HeldAcquisition held;
+  g_held = &held;
+  vdk::trace::SetProbeHook(&HoldTheTaker);
+  uint32_t got = 0;
+  uint32_t destroyed_when_got = 0;
+  std::thread taker([&] {
+    vdk::runtime::GuestThreadScope guest;
+    t_taker = true;
+    got = ch::AcquireCountedRef(kRefA);
+    destroyed_when_got = destroyed.load();
+  });
+  std::thread emptier([&] {
+    vdk::runtime::GuestThreadScope guest;
+    {
+      std::unique_lock lock(held.mutex);
+      ASSERT_TRUE(held.changed.wait_for(lock, std::chrono::seconds(30),
+                                        [&] { return held.taker_held; }));
+    }
+    ch::ExchangeCountedRef(kRefA);
+    const std::lock_guard lock(held.mutex);
+    held.emptied = true;
+    held.changed.notify_all();
+  });
+  taker.join();
+  emptier.join();
+  vdk::trace::SetProbeHook(nullptr);
+  g_held = nullptr;
+
+  EXPECT_EQ(got, object);
+  EXPECT_EQ(destroyed_when_got, 0u);
+  EXPECT_EQ(destroyed.load(), 0u);  // the taker's reference outlived the word's
+  EXPECT_EQ(ReadU32(kRefA), 0u);
+  EXPECT_EQ(Count(object), 1u);
+  ch::CountedRelease(object);
+  EXPECT_EQ(destroyed.load(), 1u);
 }
 
 }  // namespace

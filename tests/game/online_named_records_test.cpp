@@ -89,4 +89,40 @@ TEST_F(NamedRecordsTest, TheKeyedNamedMap) {
   rc::EmptyOperation(record);
 }
 
+TEST_F(NamedRecordsTest, ForgedEntryVectorsCopyNoEntries) {
+  // The source's {first, last}: arrays outside guest memory or running past the committed end,
+  // a last before the first and a count of a quarter of the address space copy no entry; a
+  // length that is not a whole number of words copies the whole words.
+  constexpr uint32_t kPage = 0xF2FFF000;
+  constexpr uint32_t kOutside = 0xF3F00000;
+  Commit(kPage, 0x1000);
+  struct Case {
+    const char* name;
+    uint32_t first;
+    uint32_t last;
+    uint32_t copied;
+  };
+  const Case cases[] = {
+      {"outside memory", kOutside, kOutside + 8, 0},
+      {"past the committed end", kPage + 0xFF8, kPage + 0x1008, 0},
+      {"last before first", kEntries + 8, kEntries, 0},
+      {"a billion words", kEntries, kEntries + 0x40000000, 0},
+      {"a word and a half", kEntries, kEntries + 6, 1},
+  };
+  PlantSource(3);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PlantU32(kSource + 4, c.first);
+    PlantU32(kSource + 8, c.last);
+    PlantU32(kSource + 12, c.last);
+    EXPECT_EQ(rc::CopyNamedList(kDestination, kSource), kDestination);
+    EXPECT_EQ(ReadString(ReadU32(kDestination)), "peers");
+    const uint32_t first = ReadU32(kDestination + 4);
+    EXPECT_EQ(ReadU32(kDestination + 8) - first, 4 * c.copied);
+    if (c.copied != 0) EXPECT_EQ(ReadU32(first), 100u);
+    rc::DestroyNamedList(kDestination);
+  }
+  str::StringDestroy(kSource);
+}
+
 }  // namespace

@@ -122,4 +122,42 @@ TEST_F(OwningObjectListTest, TheStateHolderDeletesItsStateObject) {
   }
 }
 
+TEST_F(OwningObjectListTest, LinksThatLoopOrLeaveGuestMemoryEndTheWalk) {
+  // Three elements; the last node's next leads back to the first (never to the head) or out of
+  // guest memory, under a forged count: each element is deleted once and the walk ends.
+  struct Case {
+    const char* name;
+    bool loop;
+  };
+  for (const Case c : {Case{"loop", true}, Case{"outside", false}}) {
+    SCOPED_TRACE(c.name);
+    const uint32_t list = MakeList(true, 3);
+    const uint32_t head = ReadU32(list + 8);
+    const uint32_t first = ReadU32(head);
+    const uint32_t third = ReadU32(ReadU32(first));
+    PlantU32(third, c.loop ? first : 0xF3F00000u);
+    PlantU32(list + 12, 0xFFFFFFFF);
+    conn::ClearOwningObjectList(list, true);
+    EXPECT_EQ(deleted_, (std::vector<uint32_t>{kElements, kElements + 8, kElements + 16}));
+    EXPECT_EQ(ReadU32(list + 12), 0u);
+    EXPECT_EQ(ReadU32(head), head);
+    conn::DestroyOwningObjectList(list);
+    core::FrameworkDelete(list);
+    deleted_.clear();
+    flags_.clear();
+  }
+}
+
+TEST_F(OwningObjectListTest, AHeadOutsideGuestMemoryIsNotWalked) {
+  const uint32_t list = MakeList(true, 2);
+  const uint32_t head = ReadU32(list + 8);
+  PlantU32(list + 8, 0xF3F00000);
+  conn::ClearOwningObjectList(list, true);
+  EXPECT_TRUE(deleted_.empty());
+  PlantU32(list + 8, head);  // the true head back: the list tears down whole
+  conn::DestroyOwningObjectList(list);
+  EXPECT_EQ(deleted_.size(), 2u);
+  core::FrameworkDelete(list);
+}
+
 }  // namespace

@@ -114,4 +114,31 @@ TEST_F(ResultCodeTextTest, TheNamesTable) {
   EXPECT_NE(ch::ResultCodeName(Code(4, 1)), common);
 }
 
+TEST_F(ResultCodeTextTest, LongAndEmptyPrefixes) {
+  // A prefix longer than the builder's inline buffer and an empty prefix (no characters at all).
+  const std::string long_prefix(700, 'p');
+  struct Case {
+    const char* name;
+    bool empty;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"long", false, long_prefix + " [Core: Success] 0x10001"},
+      {"empty", true, " [Core: Success] 0x10001"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.empty) {
+      PlantU32(kPrefix, 0);
+    } else {
+      PlantString(kPrefixText, long_prefix);
+      str::StringFromCString(kPrefix, kPrefixText);
+    }
+    ch::FormatResultCodeText(kLine, kPrefix, 0x00010001);
+    EXPECT_EQ(ReadString(ReadU32(kLine)), c.expected);
+    str::StringDestroy(kLine);
+    if (!c.empty) str::StringDestroy(kPrefix);
+  }
+}
+
 }  // namespace

@@ -2,11 +2,15 @@
 // instance's own table, the refusals (slot 12, a taken slot, an instance past the vector), removal
 // of registered and unregistered records, the instance and default variants, the lookups by
 // instance number and the slot getters of the calling thread's instance.
+#include <atomic>
 #include <cstdint>
+#include <thread>
 
 #include <gtest/gtest.h>
 
+#include <vdk/guest/held.h>
 #include <vdk/guest/method.h>
+#include <vdkruntime/guest_thread_scope.h>
 
 #include "game/online_fixture.h"
 #include "online/connections/slot_singletons.h"
@@ -37,6 +41,7 @@ constexpr uint32_t kReleaseDouble =
 
 constexpr uint32_t kOutOfRange = 0xE0000003;
 constexpr uint32_t kSlotTaken = 0xE000000F;
+constexpr uint32_t kNoTable = 0xE0000008;
 
 class SlotSingletonsTest : public OnlineTest {
  protected:
@@ -253,6 +258,134 @@ TEST_F(SlotSingletonsTest, TheGettersReadTheCallingThreadsInstance) {
   EXPECT_EQ(ser::GetLastSystemError(), kOutOfRange);
   ASSERT_TRUE(ser::SetCurrentInstance(0));
   ASSERT_TRUE(ser::LeaveMultiInstanceMode());
+}
+
+TEST_F(SlotSingletonsTest, ForgedTablesAnswerNothing) {
+  // The vector record at +56 and what it names, planted: each case answers no entry for
+  // instance 1, slot 3 (and the calling thread's getter no object), with the report it names.
+  constexpr uint32_t kVector = 0x82600400;  // {first, last, end}
+  constexpr uint32_t kArray = 0x82600440;
+  constexpr uint32_t kTable = 0x82600480;   // a sound 12-slot table for instance 1
+  constexpr uint32_t kPage = 0xF2FFF000;    // the last committed page before uncommitted memory
+  constexpr uint32_t kOutside = 0xF3F00000;
+  Commit(kPage, 0x1000);
+  ASSERT_FALSE(vdk::guest::HoldsBytes(kPage + 0x1000, 1));
+  ASSERT_FALSE(vdk::guest::HoldsBytes(kOutside, 1));
+  struct Case {
+    const char* name;
+    uint32_t vector;
+    uint32_t first;
+    uint32_t last;
+    uint32_t table;  // element 1
+    uint32_t slot;
+    uint32_t error;
+  };
+  const Case cases[] = {
+      {"vector outside memory", kOutside, 0, 0, 0, 3, kOutOfRange},
+      {"array outside memory", kVector, kOutside, kOutside + 8, 0, 3, kOutOfRange},
+      {"array past the committed end", kVector, kPage + 0xFFC, kPage + 0x1004, 0, 3, kOutOfRange},
+      {"last before first", kVector, kArray, kArray - 8, 0, 3, kOutOfRange},
+      {"one element only", kVector, kArray, kArray + 4, kTable, 3, kOutOfRange},
+      {"table outside memory", kVector, kArray, kArray + 8, kOutside, 3, 0},
+      {"table past the committed end", kVector, kArray, kArray + 8, kPage + 0xFF0, 3, 0},
+      {"slot 12", kVector, kArray, kArray + 8, kTable, 12, 0},
+      {"slot 0xFFFFFFFF", kVector, kArray, kArray + 8, kTable, 0xFFFFFFFF, 0},
+  };
+  for (uint32_t slot = 0; slot <= 12; ++slot) PlantU32(kTable + 4 * slot, kFirst);
+  PlantU32(kFirst + 12, kRegistry);
+  for (uint32_t i = 0; i < 0x1000; i += 4) PlantU32(kPage + i, kFirst);
+  ASSERT_TRUE(ser::SetFrameworkInstanceCount(2));
+  const uint32_t sound_vector = ReadU32(global_ + 56);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PlantU32(kVector, c.first);
+    PlantU32(kVector + 4, c.last);
+    PlantU32(kVector + 8, c.last);
+    PlantU32(kArray, 0);
+    PlantU32(kArray + 4, c.table);
+    PlantU32(global_ + 56, c.vector);
+    ser::ClearSystemError();
+    EXPECT_EQ(ser::LookupInstanceSlot(global_, c.slot, 1), 0u);
+    EXPECT_EQ(ser::GetSlotFromTable(global_, c.slot, 1), 0u);
+    EXPECT_EQ(ser::GetLastSystemError(), c.error);
+    ASSERT_TRUE(ser::SetCurrentInstance(1));
+    EXPECT_EQ(ser::GetSlotObject(c.slot), 0u);
+    ASSERT_TRUE(ser::SetCurrentInstance(0));
+  }
+  // The sound table answers its registration's object.
+  PlantU32(kVector, kArray);
+  PlantU32(kVector + 4, kArray + 8);
+  PlantU32(kArray + 4, kTable);
+  PlantU32(global_ + 56, kVector);
+  EXPECT_EQ(ser::GetSlotFromTable(global_, 3, 1), kFirst);
+  ASSERT_TRUE(ser::SetCurrentInstance(1));
+  EXPECT_EQ(ser::GetSlotObject(3), kRegistry);
+  // A registration running past the committed end is no registration.
+  PlantU32(kTable + 12, kPage + 0xFF0);
+  EXPECT_EQ(ser::GetSlotObject(3), 0u);
+  ASSERT_TRUE(ser::SetCurrentInstance(0));
+  PlantU32(global_ + 56, sound_vector);
+  ASSERT_TRUE(ser::LeaveMultiInstanceMode());
+}
+
+TEST_F(SlotSingletonsTest, ARecordClaimingAForeignInstanceChangesNoTable) {
+  // Registered records whose instance has no entry or whose table lies outside guest memory:
+  // destruction reports or does nothing, and no slot anywhere changes.
+  ThreeInstances();
+  conn::ConstructSlotSingleton(kSecond, 3, 1);
+  ASSERT_EQ(Registered(kSecond), 1u);
+  conn::ConstructSlotSingleton(kThird, 3, 0);
+  const uint32_t vector = ReadU32(global_ + 56);
+  const uint32_t table2 = InstanceTable(2);
+  struct Case {
+    const char* name;
+    uint32_t instance;
+    bool table_outside;
+    uint32_t error;
+  };
+  for (const Case c : {Case{"instance past the vector", 7, false, kOutOfRange},
+                       Case{"instance 0xFFFFFFFF", 0xFFFFFFFF, false, kOutOfRange},
+                       Case{"table outside memory", 2, true, kNoTable}}) {
+    SCOPED_TRACE(c.name);
+    if (c.table_outside) PlantU32(ReadU32(vector) + 8, 0xF3F00000);
+    PlantU32(kFirst + 4, c.instance);
+    PlantU32(kFirst + 8, 3);
+    PlantU8(kFirst + 16, 1);
+    ser::ClearSystemError();
+    conn::DestroySlotSingleton(kFirst);
+    EXPECT_EQ(ser::GetLastSystemError(), c.error);
+    EXPECT_EQ(Cell(global_, 3), kThird);
+    EXPECT_EQ(Cell(InstanceTable(1), 3), kSecond);
+    PlantU32(ReadU32(vector) + 8, table2);
+  }
+  ASSERT_TRUE(ser::LeaveMultiInstanceMode());
+}
+
+TEST_F(SlotSingletonsTest, TwoThreadsTakingOneSlotNeverBothHoldIt) {
+  // Each thread registers its own record in slot 3 and, when the table took it, finds its own
+  // record there and destroys it again: under the global lock one of two racing registrations is
+  // refused (0xE000000F), so a registered record always finds itself in the slot.
+  ASSERT_FALSE(core::FrameworkLockingDisabled());
+  constexpr uint32_t kRounds = 5000;
+  std::atomic<uint32_t> lost{0};
+  std::atomic<uint32_t> won{0};
+  const auto work = [&](uint32_t record) {
+    vdk::runtime::GuestThreadScope guest;
+    for (uint32_t i = 0; i < kRounds; ++i) {
+      conn::ConstructSlotSingleton(record, 3, 0);
+      if (Registered(record) == 0) continue;
+      won.fetch_add(1);
+      if (Cell(global_, 3) != record) lost.fetch_add(1);
+      conn::DestroySlotSingleton(record);
+    }
+  };
+  std::thread first(work, kFirst);
+  std::thread second(work, kSecond);
+  first.join();
+  second.join();
+  EXPECT_EQ(lost.load(), 0u);
+  EXPECT_GE(won.load(), 1u);
+  EXPECT_EQ(Cell(global_, 3), 0u);
 }
 
 }  // namespace

@@ -282,7 +282,8 @@ uint32_t FormatResultCodeText(uint32_t text, uint32_t prefix, uint32_t code) {
 
   vdk::guest::StackLocal<foundation::TextBuilder> builder;
   foundation::TextBuilderInit(builder.address());
-  foundation::TextBuilderAppendStringRef(builder.address(), prefix);
+  // A null prefix string holds no characters (the builder would write its null-text marker).
+  if (HoldsText(prefix)) foundation::TextBuilderAppendStringRef(builder.address(), prefix);
   if (HoldsText(facility_name.address()) && HoldsText(code_name.address())) {
     foundation::TextBuilderAppendString(builder.address(), kOpen.Address());
     foundation::TextBuilderAppendStringRef(builder.address(), facility_name.address());

@@ -22,7 +22,7 @@ inline constexpr std::string_view kResultNamesClose = "] ";
 inline constexpr std::string_view kResultNoNames = " ";
 
 // Constructs the FrameworkString at `text` holding the line for `code`, with the characters of
-// the FrameworkString at `prefix`. Returns `text`. Also FormatResultText (its code-name form).
+// the FrameworkString at `prefix` (none for a null string). Returns `text`. Also FormatResultText (its code-name form).
 uint32_t FormatResultCodeText(uint32_t text, uint32_t prefix, uint32_t code);
 
 // The names as host texts, empty for none (what the line shows between the separators).
