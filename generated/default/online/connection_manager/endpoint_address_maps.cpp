@@ -55,10 +55,12 @@ void ReleaseElement(uint32_t element, bool text_values) {
   }
 }
 
-uint32_t TextChars(std::string_view text) {
-  vdk::guest::StackLocal<vdk::be_u32> word;
-  collections::StringFromHostText(word.address(), text);
-  return *word;
+// The element's words, which new strings are written into straight.
+uint32_t KeyWord(uint32_t element) {
+  return element + static_cast<uint32_t>(offsetof(AddressParameterElement, key));
+}
+uint32_t ValueWord(uint32_t element) {
+  return element + static_cast<uint32_t>(offsetof(AddressParameterElement, value));
 }
 
 // The node of `key`, made with an empty value when absent (0 when the map refuses it).
@@ -68,7 +70,7 @@ uint32_t FindOrInsert(uint32_t map, std::string_view key) {
       [&](uint32_t element) { return Compare(KeyOf(element), key) > 0; },
       [&](uint32_t element) { return Compare(KeyOf(element), key) < 0; },
       [&](uint32_t element) {
-        At<AddressParameterElement>(element).key = TextChars(key);
+        collections::StringFromHostText(KeyWord(element), key);
         At<AddressParameterElement>(element).value = 0;
       });
   return result.node;
@@ -110,9 +112,9 @@ uint32_t NodeValue(uint32_t node) {
 void StoreText(uint32_t map, std::string_view key, std::string_view value) {
   const uint32_t node = FindOrInsert(map, key);
   if (node == 0) return;
-  AddressParameterElement& element = At<AddressParameterElement>(strings::TreeElement(node));
-  const uint32_t old = element.value;
-  element.value = TextChars(value);
+  const uint32_t element = strings::TreeElement(node);
+  const uint32_t old = At<AddressParameterElement>(element).value;
+  collections::StringFromHostText(ValueWord(element), value);
   collections::WipeAndFreeStringBuffer(old);
 }
 
