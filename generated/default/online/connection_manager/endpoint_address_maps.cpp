@@ -21,20 +21,18 @@ namespace {
 using shared_objects::AddressParameterElement;
 using vdk::guest::At;
 
-// Whether the byte at `at` of a text read from its start may be read: guest memory is checked
-// at the text's first byte and at each page it enters.
-bool Readable(uint32_t at, uint32_t i) {
-  constexpr uint32_t kPage = 4096;
-  return (i != 0 && (at % kPage) != 0) || vdk::guest::HoldsBytes(at, 1);
-}
+constexpr uint32_t kPage = 4096;
 
 // The guest text against the host key in unsigned byte order (a null text is empty): below 0,
-// 0 or above 0. Reads at most the longest parsed text, within guest memory.
+// 0 or above 0. Reads at most the longest parsed text, within guest memory: each page the text
+// enters is checked once, and a byte past readable memory reads as the terminator.
 int Compare(uint32_t chars, std::string_view key) {
+  const uint32_t limit = chars == 0 ? 0 : kLongestParsedAddressText;
+  uint32_t readable = 0;  // bytes from `chars` known to lie in guest memory
   for (uint32_t i = 0;; ++i) {
-    const uint8_t a = chars != 0 && i < kLongestParsedAddressText && Readable(chars + i, i)
-                          ? *vdk::guest::HostOf(chars + i)
-                          : uint8_t{0};
+    if (i == readable && i < limit && vdk::guest::HoldsBytes(chars + i, 1))
+      readable = std::min(limit, i + (kPage - (chars + i) % kPage));
+    const uint8_t a = i < readable ? *vdk::guest::HostOf(chars + i) : uint8_t{0};
     if (i == key.size()) return a == 0 ? 0 : 1;
     const uint8_t b = static_cast<uint8_t>(key[i]);
     if (a != b) return a < b ? -1 : 1;
@@ -80,7 +78,6 @@ uint32_t FindOrInsert(uint32_t map, std::string_view key) {
 
 std::string GuestText(uint32_t chars, uint32_t limit) {
   // Page by page: each page checked once, its part searched for the terminator at once.
-  constexpr uint32_t kPage = 4096;
   std::string text;
   uint32_t taken = 0;
   while (chars != 0 && taken < limit && vdk::guest::HoldsBytes(chars + taken, 1)) {
