@@ -2,6 +2,7 @@
 // insertion order, clearing that releases every node, and damaged trees.
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include "online/collections/collections_storage_records.h"
 #include "online/collections/container_trees.h"
 #include "online/core_runtime/allocation/category_check.h"
+#include "online/strings/allocation_wrappers.h"
 
 namespace {
 
@@ -255,6 +257,41 @@ TEST_F(OnlineMemoryTreesTest, ADamagedTreeRefusesInsertionAndIsClearedOnce) {
   PlantU32(kTree, 0);
   EXPECT_EQ(coll::ContainerTreeInsertAt(kTree, 0, true, kElement, 8), 0u);
   coll::ContainerTreeClear(kTree);
+}
+
+// A node whose two child links name one node: that node and what hangs below it are given back
+// once, for a small tree and for one too large for the clear's inline walk; the right subtree
+// the damage cut off stays allocated.
+TEST_F(OnlineMemoryTreesTest, ANodeWhoseTwoChildLinksAgreeIsClearedOnce) {
+  for (const uint32_t size : {3u, 40u}) {
+    SCOPED_TRACE(size);
+    ASSERT_TRUE(coll::ContainerTreeInit(kTree));
+    for (uint32_t key = 0; key < size; ++key)
+      InsertWord(key, 0);
+    const uint32_t root = Parent(Head());
+    // Nodes below `node` as the links stand (the head and nil nodes end a branch).
+    std::function<uint32_t(uint32_t)> below = [&](uint32_t node) -> uint32_t {
+      if (node == Head() || Nil(node)) return 0;
+      return 1 + below(Left(node)) + below(Right(node));
+    };
+    const uint32_t kept = 1 + below(Left(root));
+    std::vector<uint32_t> cut_off;
+    std::function<void(uint32_t)> collect = [&](uint32_t node) {
+      if (node == Head() || Nil(node)) return;
+      cut_off.push_back(node);
+      collect(Left(node));
+      collect(Right(node));
+    };
+    collect(Right(root));
+    PlantU32(root + 8, Left(root));
+    const uint32_t live = vdk::heap::ProcessHeap()->Stats().live_blocks;
+    coll::ContainerTreeClear(kTree);
+    EXPECT_EQ(vdk::heap::ProcessHeap()->Stats().live_blocks, live - kept);
+    EXPECT_EQ(ReadU32(kTree + 4), 0u);
+    for (const uint32_t node : cut_off)
+      tavo::online::strings::ContainerDeallocate(0, node);
+    coll::ContainerTreeDestroy(kTree);
+  }
 }
 
 }  // namespace

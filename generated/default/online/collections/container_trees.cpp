@@ -1,6 +1,8 @@
 // Ordered tree storage: head nodes, red-black insertion and clearing over guest nodes.
 #include "online/collections/container_trees.h"
 
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <unordered_set>
 #include <utility>
@@ -395,31 +397,79 @@ bool ContainerTreeInit(uint32_t tree) {
   return true;
 }
 
-void ContainerTreeClear(uint32_t tree, const std::function<void(uint32_t)>& release_element) {
-  vdk::guest::Enter<"ContainerTreeClear">();
-  auto& record = At<OrderedTree>(tree);
-  const uint32_t head = record.head;
-  if (!vdk::guest::Holds<TreeNode>(head)) return;
-  // Every node below the root once, at most as many as the tree counts, and only a readable node
-  // whose parent link names the node it was reached from: a link into another tree or into
-  // memory of no tree is not followed.
-  const uint32_t count = record.size;
+namespace {
+
+// ContainerTreeClear's walk: every node below the root once, at most as many as the tree counts,
+// and only a readable node whose parent link names the node it was reached from (a link into
+// another tree or into memory of no tree is not followed). Each accepted node is pushed once per
+// distinct child, so in memory that does not change under the walk no node is reached twice and
+// the seen set only guards against a tree rewritten meanwhile.
+bool Accepts(uint32_t head, uint32_t node, uint32_t parent) {
+  return vdk::guest::Holds<TreeNode>(node) && !IsNil(node) && node != head &&
+         Node(node).parent == parent;
+}
+
+std::vector<uint32_t> WalkForClear(uint32_t head, uint32_t count) {
   std::unordered_set<uint32_t> seen;
   std::vector<std::pair<uint32_t, uint32_t>> pending{{Node(head).parent, head}};  // node, parent
   std::vector<uint32_t> nodes;
   while (!pending.empty() && nodes.size() < count) {
     const auto [node, parent] = pending.back();
     pending.pop_back();
-    if (!vdk::guest::Holds<TreeNode>(node) || IsNil(node) || node == head ||
-        Node(node).parent != parent || !seen.insert(node).second)
-      continue;
+    if (!Accepts(head, node, parent) || !seen.insert(node).second) continue;
     nodes.push_back(node);
     pending.emplace_back(Node(node).right, node);
     pending.emplace_back(Node(node).left, node);
   }
-  for (const uint32_t node : nodes) {
+  return nodes;
+}
+
+// The same walk for a small tree without host allocation: the nodes in `nodes` in the walk's
+// order; false (nothing to trust) when the tree counts more than fit or a node came twice.
+constexpr uint32_t kSmallClear = 32;
+bool WalkSmallForClear(uint32_t head, uint32_t count, std::array<uint32_t, kSmallClear>& nodes,
+                       uint32_t& taken) {
+  if (count > kSmallClear) return false;
+  // Each acceptance pops one entry and pushes at most two: at most count + 1 wait.
+  std::array<std::pair<uint32_t, uint32_t>, kSmallClear + 2> pending;
+  uint32_t waiting = 0;
+  pending[waiting++] = {Node(head).parent, head};
+  taken = 0;
+  while (waiting != 0 && taken < count) {
+    const auto [node, parent] = pending[--waiting];
+    if (!Accepts(head, node, parent)) continue;
+    nodes[taken++] = node;
+    const uint32_t right = Node(node).right;
+    const uint32_t left = Node(node).left;
+    if (right != left) pending[waiting++] = {right, node};
+    pending[waiting++] = {left, node};
+  }
+  std::array<uint32_t, kSmallClear> sorted;
+  std::copy_n(nodes.begin(), taken, sorted.begin());
+  std::sort(sorted.begin(), sorted.begin() + taken);
+  return std::adjacent_find(sorted.begin(), sorted.begin() + taken) == sorted.begin() + taken;
+}
+
+}  // namespace
+
+void ContainerTreeClear(uint32_t tree, const std::function<void(uint32_t)>& release_element) {
+  vdk::guest::Enter<"ContainerTreeClear">();
+  auto& record = At<OrderedTree>(tree);
+  const uint32_t head = record.head;
+  if (!vdk::guest::Holds<TreeNode>(head)) return;
+  const uint32_t count = record.size;
+  const auto release = [&](uint32_t node) {
     if (release_element) release_element(node + strings::kTreeElement);
     strings::ContainerDeallocate(0, node);
+  };
+  std::array<uint32_t, kSmallClear> small;
+  uint32_t taken = 0;
+  if (WalkSmallForClear(head, count, small, taken)) {
+    for (uint32_t i = 0; i < taken; ++i)
+      release(small[i]);
+  } else {
+    for (const uint32_t node : WalkForClear(head, count))
+      release(node);
   }
   TreeNode& h = Node(head);
   h.left = head;

@@ -21,20 +21,18 @@ namespace {
 using shared_objects::AddressParameterElement;
 using vdk::guest::At;
 
-// Whether the byte at `at` of a text read from its start may be read: guest memory is checked
-// at the text's first byte and at each page it enters.
-bool Readable(uint32_t at, uint32_t i) {
-  constexpr uint32_t kPage = 4096;
-  return (i != 0 && (at % kPage) != 0) || vdk::guest::HoldsBytes(at, 1);
-}
+constexpr uint32_t kPage = 4096;
 
 // The guest text against the host key in unsigned byte order (a null text is empty): below 0,
-// 0 or above 0. Reads at most the longest parsed text, within guest memory.
+// 0 or above 0. Reads at most the longest parsed text, within guest memory: each page the text
+// enters is checked once, and a byte past readable memory reads as the terminator.
 int Compare(uint32_t chars, std::string_view key) {
+  const uint32_t limit = chars == 0 ? 0 : kLongestParsedAddressText;
+  uint32_t readable = 0;  // bytes from `chars` known to lie in guest memory
   for (uint32_t i = 0;; ++i) {
-    const uint8_t a = chars != 0 && i < kLongestParsedAddressText && Readable(chars + i, i)
-                          ? *vdk::guest::HostOf(chars + i)
-                          : uint8_t{0};
+    if (i == readable && i < limit && vdk::guest::HoldsBytes(chars + i, 1))
+      readable = std::min(limit, i + (kPage - (chars + i) % kPage));
+    const uint8_t a = i < readable ? *vdk::guest::HostOf(chars + i) : uint8_t{0};
     if (i == key.size()) return a == 0 ? 0 : 1;
     const uint8_t b = static_cast<uint8_t>(key[i]);
     if (a != b) return a < b ? -1 : 1;
@@ -55,10 +53,12 @@ void ReleaseElement(uint32_t element, bool text_values) {
   }
 }
 
-uint32_t TextChars(std::string_view text) {
-  vdk::guest::StackLocal<vdk::be_u32> word;
-  collections::StringFromHostText(word.address(), text);
-  return *word;
+// The element's words, which new strings are written into straight.
+uint32_t KeyWord(uint32_t element) {
+  return element + static_cast<uint32_t>(offsetof(AddressParameterElement, key));
+}
+uint32_t ValueWord(uint32_t element) {
+  return element + static_cast<uint32_t>(offsetof(AddressParameterElement, value));
 }
 
 // The node of `key`, made with an empty value when absent (0 when the map refuses it).
@@ -68,7 +68,7 @@ uint32_t FindOrInsert(uint32_t map, std::string_view key) {
       [&](uint32_t element) { return Compare(KeyOf(element), key) > 0; },
       [&](uint32_t element) { return Compare(KeyOf(element), key) < 0; },
       [&](uint32_t element) {
-        At<AddressParameterElement>(element).key = TextChars(key);
+        collections::StringFromHostText(KeyWord(element), key);
         At<AddressParameterElement>(element).value = 0;
       });
   return result.node;
@@ -78,7 +78,6 @@ uint32_t FindOrInsert(uint32_t map, std::string_view key) {
 
 std::string GuestText(uint32_t chars, uint32_t limit) {
   // Page by page: each page checked once, its part searched for the terminator at once.
-  constexpr uint32_t kPage = 4096;
   std::string text;
   uint32_t taken = 0;
   while (chars != 0 && taken < limit && vdk::guest::HoldsBytes(chars + taken, 1)) {
@@ -110,9 +109,9 @@ uint32_t NodeValue(uint32_t node) {
 void StoreText(uint32_t map, std::string_view key, std::string_view value) {
   const uint32_t node = FindOrInsert(map, key);
   if (node == 0) return;
-  AddressParameterElement& element = At<AddressParameterElement>(strings::TreeElement(node));
-  const uint32_t old = element.value;
-  element.value = TextChars(value);
+  const uint32_t element = strings::TreeElement(node);
+  const uint32_t old = At<AddressParameterElement>(element).value;
+  collections::StringFromHostText(ValueWord(element), value);
   collections::WipeAndFreeStringBuffer(old);
 }
 
