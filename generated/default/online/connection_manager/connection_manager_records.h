@@ -1,6 +1,7 @@
 // The records of the connection manager (online framework subsystem 50) as they lie in guest memory,
 // one header per topic.
 #pragma once
+#include "online/connection_manager/connection_manager_string_records.h"
 // The option set and its option records. (The endpoint address record is the shared objects'
 // EndpointAddressRecord, shared_objects/shared_objects_address_records.h.)
 #include "online/connection_manager/option_set_records.h"

@@ -4,3 +4,5 @@
 
 // The framework root of the calling thread's instance, its core and its pending-call table.
 #include "online/remote_calls/singleton_access.h"
+// The per-instance object-registry variable.
+#include "online/remote_calls/object_registry_variable.h"

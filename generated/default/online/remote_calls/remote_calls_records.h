@@ -3,3 +3,5 @@
 
 // The framework root.
 #include "online/remote_calls/remote_calls_root_records.h"
+// The per-instance object-registry variable.
+#include "online/remote_calls/remote_calls_registry_records.h"

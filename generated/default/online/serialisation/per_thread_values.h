@@ -1,8 +1,8 @@
-// Per-thread values (serialisation_thread_records.h): a tracked object holding one 32-bit value
-// for each thread that has asked for it, with a default for threads that have none yet. The
-// calling thread's value is a word of guest memory whose address stays valid until the thread's
-// entry is dropped (the end of the thread, ForgetCurrentThread, or the object's destruction);
-// each thread reads and writes only its own.
+// Per-thread values (serialisation_thread_records.h; also `PerThreadVariable`): a tracked object
+// holding one 32-bit value for each thread that has asked for it, with a default for threads that
+// have none yet. The calling thread's value is a word of guest memory whose address stays valid
+// until the thread's entry is dropped (the end of the thread, ForgetCurrentThread, or the
+// object's destruction); each thread reads and writes only its own.
 //
 // Four process-wide objects, all with default 0, hold the thread's framework instance number,
 // the framework thread object running on it and its last system error (code and detail). They

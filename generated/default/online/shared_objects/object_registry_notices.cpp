@@ -11,6 +11,7 @@
 #include "online/shared_objects/member_lists_internal.h"
 #include "online/shared_objects/shared_objects_member_records.h"
 #include "online/strings/container_accessors.h"
+#include "online/strings/container_walks.h"
 
 namespace tavo::online::shared_objects {
 
@@ -30,6 +31,27 @@ uint32_t Stack(uint32_t registry) {
 bool StackSwitch(uint32_t registry) {
   return At<ObjectRegistryRecord>(registry).stack_switch != 0;
 }
+
+// The source list's words appended to the destination list, in order (the walk is bounded by the
+// source's count and its loop guard).
+void AppendWords(uint32_t destination, uint32_t source) {
+  strings::FindInWordList(source, [&](uint32_t word) {
+    if (ListAppendWord(destination, word) == 0) {
+      VDK_LOG_WARN(foundation::OnlineLog(), "object registry list {:#x}: copy refused {:#x}",
+                   destination, word);
+    }
+    return false;
+  });
+}
+
+void CopyScalars(ObjectRegistryRecord& to, const ObjectRegistryRecord& from) {
+  to.observer_words[0] = static_cast<uint32_t>(from.observer_words[0]);
+  to.observer_words[1] = static_cast<uint32_t>(from.observer_words[1]);
+  to.stack_switch = static_cast<uint8_t>(from.stack_switch);
+}
+
+constexpr uint32_t kObservers = offsetof(ObjectRegistryRecord, observers);
+constexpr uint32_t kStack = offsetof(ObjectRegistryRecord, removal_stack);
 
 }  // namespace
 
@@ -61,6 +83,27 @@ void ObjectRegistryDestroy(uint32_t registry) {
   vdk::guest::Enter<"ObjectRegistryDestroy">();
   collections::ContainerListDestroy(Stack(registry));
   collections::ContainerListDestroy(registry + offsetof(ObjectRegistryRecord, observers));
+}
+
+uint32_t CopyObjectRegistry(uint32_t destination, uint32_t source) {
+  vdk::guest::Enter<"CopyObjectRegistry">();
+  for (const uint32_t list : {kObservers, kStack}) {
+    collections::ContainerListInit(destination + list);
+    AppendWords(destination + list, source + list);
+  }
+  CopyScalars(At<ObjectRegistryRecord>(destination), At<ObjectRegistryRecord>(source));
+  return destination;
+}
+
+uint32_t AssignObjectRegistry(uint32_t destination, uint32_t source) {
+  vdk::guest::Enter<"AssignObjectRegistry">();
+  if (destination == source) return destination;
+  for (const uint32_t list : {kObservers, kStack}) {
+    collections::ContainerListClear(destination + list);
+    AppendWords(destination + list, source + list);
+  }
+  CopyScalars(At<ObjectRegistryRecord>(destination), At<ObjectRegistryRecord>(source));
+  return destination;
 }
 
 }  // namespace tavo::online::shared_objects

@@ -22,4 +22,13 @@ void PushRemovedObject(uint32_t registry, uint32_t object);
 // (category 7); no observer is told and no object touched.
 void ObjectRegistryDestroy(uint32_t registry);
 
+// The copy constructor (`destination` raw memory): lists of their own holding the source's
+// observers and removal stack in order (the objects are shared, not copied), the observer list's
+// two words and the switch. Returns the destination.
+uint32_t CopyObjectRegistry(uint32_t destination, uint32_t source);
+// The assignment: the destination's lists emptied, then given the source's entries in order, the
+// two words and the switch copied; a registry assigned to itself is unchanged. Returns the
+// destination.
+uint32_t AssignObjectRegistry(uint32_t destination, uint32_t source);
+
 }  // namespace tavo::online::shared_objects

@@ -1,0 +1,71 @@
+// A per-instance value's read from a worker thread, ratio in one run: with several framework
+// instances configured, a worker thread of instance 2 reads its value of a 32-bit per-instance
+// variable (the thread's instance number through its per-thread value, then its element of the
+// variable's array) against a plain thread_local read.
+// - PerInstanceReadVsThreadLocal: 1024 reads per pass on each side, summed so none is dropped.
+#include <cstdint>
+#include <thread>
+
+#include <benchmark/benchmark.h>
+
+#include <vdkruntime/guest_thread_scope.h>
+
+#include "guest_pair_bench.h"
+#include "online/core_runtime/allocation/framework_allocator.h"
+#include "online/foundation/framework/state.h"
+#include "online/protocol_types/per_instance_variables.h"
+#include "online/protocol_types/protocol_types_instance_records.h"
+#include "online/serialisation/serialisation_api.h"
+
+namespace {
+
+namespace core = tavo::online::core_runtime;
+namespace pt = tavo::online::protocol_types;
+namespace ser = tavo::online::serialisation;
+
+constexpr uint32_t kReadsPerPass = 1024;
+
+thread_local uint32_t t_value = 0;
+
+void PerInstanceReadVsThreadLocal(benchmark::State& state) {
+  tavo::bench::GuestBenchEnvironment env(64);
+  tavo::online::foundation::ResetFrameworkState();
+  const uint32_t variable = core::FrameworkAllocate(sizeof(pt::PerInstanceWordRecord),
+                                                    core::AllocationCategory::kObject);
+  if (variable == 0 || !ser::SetFrameworkInstanceCount(3)) {
+    state.SkipWithError("no framework memory");
+    return;
+  }
+  pt::ConstructPerInstanceWord(variable, 5, 0);
+  // The worker thread runs the passes; the benchmark's thread waits for it.
+  std::thread([&] {
+    vdk::runtime::GuestThreadScope guest;
+    ser::SetCurrentInstance(2);
+    pt::StoreCurrentWordValue(variable, 7);
+    t_value = 7;
+    uint64_t host_sum = 0;
+    uint64_t guest_sum = 0;
+    tavo::bench::TimePair(
+        state, kReadsPerPass,
+        [&] {
+          for (uint32_t n = 0; n < kReadsPerPass; ++n) {
+            benchmark::DoNotOptimize(&t_value);
+            host_sum += t_value;
+          }
+        },
+        [&] {
+          for (uint32_t n = 0; n < kReadsPerPass; ++n)
+            guest_sum += pt::GetPerInstanceValue(variable);
+        },
+        "thread_local_ns", "per_instance_value_ns");
+    benchmark::DoNotOptimize(host_sum);
+    benchmark::DoNotOptimize(guest_sum);
+    ser::ForgetCurrentThreadValues();
+  }).join();
+  ser::LeaveMultiInstanceMode();
+  pt::DestroyPerInstanceWord(variable);
+  tavo::online::foundation::ResetFrameworkState();
+}
+BENCHMARK(PerInstanceReadVsThreadLocal)->Iterations(2000);
+
+}  // namespace

@@ -1,0 +1,58 @@
+// The built-in data blocks: the phrase repeated to each block's length, made once at compile time.
+#include "online/protocol_types/builtin_blocks.h"
+
+#include <array>
+#include <string_view>
+
+#include "online/foundation/framework/constant.h"
+
+namespace tavo::online::protocol_types {
+namespace {
+
+constexpr std::string_view kPhrase{kBuiltinBlockPhrase};
+
+// Writes `length` characters of the phrase with `letter` into `out` from `at`.
+template <size_t N>
+constexpr void FillBlock(std::array<char, N>& out, size_t at, size_t length, char letter) {
+  for (size_t i = 0; i < length; ++i) {
+    const char c = kPhrase[i % kPhrase.size()];
+    out[at + i] = c == '?' ? letter : c;
+  }
+}
+
+// Blocks A and B back to back with A's NUL between them (B's NUL is the constant's own).
+constexpr auto kBlocksAB = [] {
+  std::array<char, kBuiltinBlockALength + 1 + kBuiltinBlockBLength> text{};
+  FillBlock(text, 0, kBuiltinBlockALength, 'A');
+  text[kBuiltinBlockALength] = '\0';
+  FillBlock(text, kBuiltinBlockBOffset, kBuiltinBlockBLength, 'B');
+  return text;
+}();
+
+constexpr auto kProtocolBlock = [] {
+  std::array<char, kProtocolDataBlockLength> text{};
+  FillBlock(text, 0, kProtocolDataBlockLength, 'P');
+  return text;
+}();
+
+constinit const foundation::FrameworkConstantText kBlocksABText{
+    std::string_view(kBlocksAB.data(), kBlocksAB.size())};
+constinit const foundation::FrameworkConstantText kProtocolBlockText{
+    std::string_view(kProtocolBlock.data(), kProtocolBlock.size())};
+
+}  // namespace
+
+uint32_t BuiltinBlockA() {
+  return kBlocksABText.Address();
+}
+
+uint32_t BuiltinBlockB() {
+  const uint32_t a = kBlocksABText.Address();
+  return a == 0 ? 0 : a + kBuiltinBlockBOffset;
+}
+
+uint32_t ProtocolDataBlock() {
+  return kProtocolBlockText.Address();
+}
+
+}  // namespace tavo::online::protocol_types
