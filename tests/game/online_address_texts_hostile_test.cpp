@@ -1,0 +1,165 @@
+// Hostile input to the endpoint address and option texts: words outside guest memory, texts
+// without a terminator at the end of committed memory, over-long texts, values out of range and
+// byte-block texts that do not describe their bytes.
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <vdk/guest/guest.h>
+
+#include "game/online_net_fixture.h"
+#include "online/connection_manager/address_parameters.h"
+#include "online/connection_manager/endpoint_address.h"
+#include "online/connection_manager/option_set.h"
+
+namespace {
+
+namespace cm = tavo::online::connection_manager;
+
+// A page of its own with nothing committed after it, and an address nothing is committed at.
+constexpr uint32_t kPage = 0x70000000;
+constexpr uint32_t kPageEnd = kPage + 0x1000;
+constexpr uint32_t kUncommitted = 0x10000000;
+
+constexpr uint32_t kSet = 0x82600000;  // 16 bytes
+constexpr uint32_t kAddress = 0x82600040;  // 76 bytes
+constexpr uint32_t kWord = 0x82600100;
+constexpr uint32_t kRecord = 0x82600120;  // an option record, 16 bytes
+constexpr uint32_t kWords = 0x82600200;
+constexpr uint32_t kOut = 0x82600300;
+constexpr uint32_t kTexts = 0x82601000;
+
+using OptionList = std::vector<std::pair<std::string, std::vector<std::string>>>;
+
+class OnlineAddressTextsHostileTest : public OnlineNetTest {
+ protected:
+  void SetUp() override {
+    OnlineNetTest::SetUp();
+    Commit(kPage, 0x1000);
+    cm::ConstructOptionSet(kSet);
+  }
+  void TearDown() override {
+    cm::DestroyOptionSet(kSet);
+    if (address_made_) cm::DestroyEndpointAddress(kAddress);
+    OnlineNetTest::TearDown();
+  }
+  uint32_t Text(const std::string& text) {
+    const uint32_t at = kTexts + next_text_;
+    PlantString(at, text);
+    next_text_ += static_cast<uint32_t>(text.size()) + 1;
+    return at;
+  }
+  // The characters without their terminator, ending at the page's last byte.
+  uint32_t AtPageEnd(const std::string& text) {
+    const uint32_t at = kPageEnd - static_cast<uint32_t>(text.size());
+    for (uint32_t i = 0; i < text.size(); ++i)
+      PlantU8(at + i, static_cast<uint8_t>(text[i]));
+    return at;
+  }
+  void FromText(const std::string& text) {
+    if (address_made_) cm::DestroyEndpointAddress(kAddress);
+    cm::ConstructEndpointAddressFromText(kAddress, Text(text));
+    address_made_ = true;
+  }
+  // The option records at their literal offsets: name at +0, values vector at +4.
+  OptionList Read() {
+    OptionList out;
+    for (uint32_t record = ReadU32(kSet + 4); record < ReadU32(kSet + 8); record += 16) {
+      std::vector<std::string> values;
+      for (uint32_t v = ReadU32(record + 4); v < ReadU32(record + 8); v += 4)
+        values.push_back(ReadString(ReadU32(v)));
+      out.emplace_back(ReadString(ReadU32(record)), std::move(values));
+    }
+    return out;
+  }
+  uint32_t next_text_ = 0;
+  bool address_made_ = false;
+};
+
+TEST_F(OnlineAddressTextsHostileTest, OptionWordsOutsideGuestMemoryReadAsEmptyWords) {
+  // Word 1 names no memory, word 2 runs unterminated to the end of committed memory.
+  PlantU32(kWords + 0, Text("program"));
+  PlantU32(kWords + 4, Text("-a"));
+  PlantU32(kWords + 8, kUncommitted);
+  PlantU32(kWords + 12, AtPageEnd("tail"));
+  PlantU32(kWords + 16, Text("-b"));
+  cm::ParseOptionWords(kSet, kWords, 5);
+  EXPECT_EQ(Read(), (OptionList{{"-a", {"", "tail"}}, {"-b", {}}}));
+}
+
+TEST_F(OnlineAddressTextsHostileTest, AnOptionTextAtTheEndOfCommittedMemoryIsReadToThatEnd) {
+  PlantU32(kWord, AtPageEnd("-x 1"));
+  cm::ParseOptionText(kSet, kWord);
+  EXPECT_EQ(Read(), (OptionList{{"-x", {"1"}}}));
+  PlantU32(kWord, kUncommitted);
+  cm::ParseOptionText(kSet, kWord);
+  EXPECT_TRUE(Read().empty());
+}
+
+TEST_F(OnlineAddressTextsHostileTest, AnAppendedRecordWithTextsOutsideGuestMemoryCopiesThemEmpty) {
+  // Name outside guest memory, one value word naming unterminated characters at the page end.
+  PlantU32(kWords, AtPageEnd("v"));
+  PlantU32(kRecord + 0, kUncommitted);
+  PlantU32(kRecord + 4, kWords);
+  PlantU32(kRecord + 8, kWords + 4);
+  PlantU32(kRecord + 12, kWords + 4);
+  cm::AppendOptionRecord(kSet + 4, kRecord);
+  EXPECT_EQ(Read(), (OptionList{{"", {"v"}}}));
+}
+
+TEST_F(OnlineAddressTextsHostileTest, AddressTextsAtTheEdgeOfGuestMemoryAndOverLongAreSafe) {
+  // A host text without a terminator at the end of committed memory resolves as its characters.
+  FromText("udp://");
+  EXPECT_TRUE(cm::SetAddressHost(kAddress, AtPageEnd("10.1.2.3")));
+  EXPECT_EQ(ReadU32(ReadU32(kAddress) + 4), 0x0A010203u);
+  EXPECT_FALSE(cm::SetAddressHost(kAddress, kUncommitted));
+  // A text of 70,000 characters is invalid; so is a host name longer than a name can be.
+  FromText("udp://k=" + std::string(70000, 'v'));
+  EXPECT_FALSE(cm::IsAddressValid(kAddress));
+  FromText("udp://address=" + std::string(300, 'h'));
+  EXPECT_FALSE(cm::IsAddressValid(kAddress));
+  // Ports: 32-bit overflow saturates and is no port; a sign and white space are taken.
+  const std::pair<const char*, int> ports[] = {
+      {"udp://port=99999999999", -1}, {"udp://port=-0", 0}, {"udp://port= +80", 80},
+      {"udp://port=0x50", 0},         {"udp://port=65536", -1},
+  };
+  for (const auto& [text, port] : ports) {
+    SCOPED_TRACE(text);
+    FromText(text);
+    EXPECT_EQ(cm::IsAddressValid(kAddress), port >= 0);
+    if (port >= 0) {
+      EXPECT_EQ(cm::GetAddressPort(kAddress), port);
+    }
+  }
+}
+
+TEST_F(OnlineAddressTextsHostileTest, AByteBlockTextThatIsNotItsBytesDecodesToFalse) {
+  // The key id is 8 bytes: its text is 16 hexadecimal digits. Anything else leaves the output.
+  const char* texts[] = {
+      "AB",                  // one byte of eight
+      "0123456789ABCDE",     // an odd digit count
+      "0123456789ABCDEG",    // a character that is no digit
+      "0123456789abcdef",    // lower case: not the form written
+      "0123456789ABCDEF",    // the form written
+  };
+  const bool decodes[] = {false, false, false, false, true};
+  for (size_t i = 0; i < std::size(texts); ++i) {
+    SCOPED_TRACE(texts[i]);
+    FromText(std::string("udp://keyid=") + texts[i]);
+    PlantU32(kOut, 0x11111111);
+    PlantU32(kOut + 4, 0x22222222);
+    EXPECT_EQ(cm::DecodeKeyId(kAddress, kOut), decodes[i]);
+    if (decodes[i]) {
+      EXPECT_EQ(ReadU32(kOut), 0x01234567u);
+      EXPECT_EQ(ReadU32(kOut + 4), 0x89ABCDEFu);
+    } else {
+      EXPECT_EQ(ReadU32(kOut), 0x11111111u);
+      EXPECT_EQ(ReadU32(kOut + 4), 0x22222222u);
+    }
+  }
+}
+
+}  // namespace
