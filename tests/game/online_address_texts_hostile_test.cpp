@@ -30,6 +30,7 @@ constexpr uint32_t kWord = 0x82600100;
 constexpr uint32_t kRecord = 0x82600120;  // an option record, 16 bytes
 constexpr uint32_t kWords = 0x82600200;
 constexpr uint32_t kOut = 0x82600300;
+constexpr uint32_t kCopy = 0x82600400;  // 76 bytes
 constexpr uint32_t kTexts = 0x82601000;
 
 using OptionList = std::vector<std::pair<std::string, std::vector<std::string>>>;
@@ -44,6 +45,7 @@ class OnlineAddressTextsHostileTest : public OnlineNetTest {
   void TearDown() override {
     cm::DestroyOptionSet(kSet);
     if (address_made_) cm::DestroyEndpointAddress(kAddress);
+    if (copy_made_) cm::DestroyEndpointAddress(kCopy);
     OnlineNetTest::TearDown();
   }
   uint32_t Text(const std::string& text) {
@@ -77,6 +79,7 @@ class OnlineAddressTextsHostileTest : public OnlineNetTest {
   }
   uint32_t next_text_ = 0;
   bool address_made_ = false;
+  bool copy_made_ = false;
 };
 
 TEST_F(OnlineAddressTextsHostileTest, OptionWordsOutsideGuestMemoryReadAsEmptyWords) {
@@ -159,6 +162,44 @@ TEST_F(OnlineAddressTextsHostileTest, AByteBlockTextThatIsNotItsBytesDecodesToFa
       EXPECT_EQ(ReadU32(kOut), 0x11111111u);
       EXPECT_EQ(ReadU32(kOut + 4), 0x22222222u);
     }
+  }
+}
+
+TEST_F(OnlineAddressTextsHostileTest, ACopyTakesTheSourcesValidityAndAnInvalidOneCountsNothing) {
+  cm::ConstructEndpointAddress(kCopy);
+  copy_made_ = true;
+  // Flags at their literal offsets: text current at 73, valid at 74.
+  struct Case {
+    const char* text;
+    bool stale;  // the source's text made stale by a port change before the copy
+    uint8_t valid;
+  };
+  const Case cases[] = {
+      {"udp://k=v", false, 1},    // parsed, text current, valid: the copy is valid
+      {"udp://k=v;;", true, 0},   // parsed, invalid, text stale: the copy turns invalid
+      {"udp://k=v", true, 1},
+      {"udp://k=v;;", false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    FromText(c.text);
+    EXPECT_EQ(cm::IsAddressValid(kAddress), c.valid == 1);
+    if (c.stale) cm::SetAddressPort(kAddress, 9);
+    cm::AssignEndpointAddress(kCopy, kAddress);
+    EXPECT_EQ(ReadU8(kCopy + 73), c.stale ? 0u : 1u);
+    EXPECT_EQ(ReadU8(kCopy + 74), c.valid);
+    EXPECT_EQ(cm::IsAddressValid(kCopy), c.valid == 1);
+    // The item applied before the failure is kept, but an invalid address counts no parameter.
+    EXPECT_EQ(cm::CountAddressParameters(kCopy, 0), c.valid == 1 ? 1u : 0u);
+    EXPECT_EQ(cm::CountAddressParameters(kAddress, 0), c.valid == 1 ? 1u : 0u);
+    // An invalid text stays the address's text and reading it leaves the address invalid.
+    if (c.valid == 0 && !c.stale) {
+      EXPECT_EQ(ReadString(cm::GetAddressText(kAddress)), c.text);
+      EXPECT_FALSE(cm::IsAddressValid(kAddress));
+    }
+    // Valid again: a valid default record copied onto it.
+    cm::DestroyEndpointAddress(kCopy);
+    cm::ConstructEndpointAddress(kCopy);
   }
 }
 

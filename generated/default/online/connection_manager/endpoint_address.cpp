@@ -175,6 +175,9 @@ void ParseEndpointAddress(uint32_t address) {
   vdk::guest::Enter<"ParseEndpointAddress">();
   auto& record = maps::Record(address);
   record.text.parsed = 1;
+  // Items applied before a failing one mark the text stale; a failed parse gives the flag back,
+  // so the address keeps its own (invalid) text and is never rebuilt, valid, from a part of it.
+  const uint8_t text_current = record.text.has_text;
   ResetSocketBlock(Block(address));
   maps::Clear(maps::ValueMap(address), false);
   maps::Clear(maps::MainMap(address), true);
@@ -194,7 +197,10 @@ void ParseEndpointAddress(uint32_t address) {
         [&](auto key, auto value) { return ApplyExtraItem(address, key, value); });
   }
   std::fill(copy.begin(), copy.end(), '\0');
-  if (!parsed) return;
+  if (!parsed) {
+    maps::Record(address).text.has_text = text_current;
+    return;
+  }
   maps::Record(address).text.has_text = 1;
   maps::Record(address).text.valid = 1;
 }
