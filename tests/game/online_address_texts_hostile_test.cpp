@@ -203,4 +203,15 @@ TEST_F(OnlineAddressTextsHostileTest, ACopyTakesTheSourcesValidityAndAnInvalidOn
   }
 }
 
+TEST_F(OnlineAddressTextsHostileTest, ATextOutsideGuestMemoryBuildsAnAddressWithoutText) {
+  cm::ConstructEndpointAddressFromText(kAddress, kUncommitted);
+  address_made_ = true;
+  EXPECT_FALSE(cm::IsAddressValid(kAddress));
+  cm::DestroyEndpointAddress(kAddress);
+  // Unterminated at the end of committed memory: the characters up to that end.
+  cm::ConstructEndpointAddressFromText(kAddress, AtPageEnd("udp://port=7"));
+  EXPECT_TRUE(cm::IsAddressValid(kAddress));
+  EXPECT_EQ(cm::GetAddressPort(kAddress), 7u);
+}
+
 }  // namespace
