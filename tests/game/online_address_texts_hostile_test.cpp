@@ -1,19 +1,26 @@
 // Hostile input to the endpoint address and option texts: words outside guest memory, texts
 // without a terminator at the end of committed memory, over-long texts, values out of range and
 // byte-block texts that do not describe their bytes.
+#include <atomic>
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include <vdk/guest/guest.h>
+#include <vdkruntime/guest_thread_scope.h>
+#include <vdkruntime/net/exports.h>
 
 #include "game/online_net_fixture.h"
 #include "online/connection_manager/address_parameters.h"
 #include "online/connection_manager/endpoint_address.h"
 #include "online/connection_manager/option_set.h"
+#include "online/connections/framework_core.h"
 
 namespace {
 
@@ -77,6 +84,9 @@ class OnlineAddressTextsHostileTest : public OnlineNetTest {
     }
     return out;
   }
+  uint32_t Text0() const { return text0_; }
+  uint32_t Text1() const { return text1_; }
+  uint32_t text0_ = 0, text1_ = 0;
   uint32_t next_text_ = 0;
   bool address_made_ = false;
   bool copy_made_ = false;
@@ -212,6 +222,49 @@ TEST_F(OnlineAddressTextsHostileTest, ATextOutsideGuestMemoryBuildsAnAddressWith
   cm::ConstructEndpointAddressFromText(kAddress, AtPageEnd("udp://port=7"));
   EXPECT_TRUE(cm::IsAddressValid(kAddress));
   EXPECT_EQ(cm::GetAddressPort(kAddress), 7u);
+}
+
+// Answers every name with 127.0.0.5 and counts the names asked.
+class CountingResolver final : public vdk::net::HostResolver {
+ public:
+  std::optional<std::vector<uint32_t>> Resolve(const std::string&) override {
+    ++asked;
+    return std::vector<uint32_t>{0x7F000005};
+  }
+  std::atomic<int> asked{0};
+};
+
+TEST_F(OnlineAddressTextsHostileTest, TheMasterLockRuleIsTheCallingThreadsOwn) {
+  // One thread parses under the master lock while another parses the same text outside it: only
+  // the second looks the name up, every round.
+  constexpr int kRounds = 100;
+  auto resolver = std::make_shared<CountingResolver>();
+  vdk::net::SetHostResolver(resolver);
+  std::atomic<int> wrong{0};
+  auto parse = [&](uint32_t address, bool locked) {
+    vdk::runtime::GuestThreadScope guest;
+    if (!guest.ok()) {
+      ++wrong;
+      return;
+    }
+    for (int i = 0; i < kRounds; ++i) {
+      std::optional<tavo::online::connections::MasterLockScope> scope;
+      if (locked) scope.emplace(0u);
+      cm::ConstructEndpointAddressFromText(address, locked ? Text0() : Text1());
+      const bool valid = cm::IsAddressValid(address);
+      const uint32_t ipv4 = ReadU32(ReadU32(address) + 4);
+      if (valid == locked || (!locked && ipv4 != 0x7F000005u)) ++wrong;
+      cm::DestroyEndpointAddress(address);
+    }
+  };
+  text0_ = Text("udp://address=peer.test;port=9");
+  text1_ = Text("udp://address=peer.test;port=9");
+  std::thread under(parse, kAddress, true);
+  std::thread outside(parse, kCopy, false);
+  under.join();
+  outside.join();
+  EXPECT_EQ(wrong.load(), 0);
+  EXPECT_EQ(resolver->asked.load(), kRounds);
 }
 
 }  // namespace
