@@ -1,7 +1,8 @@
 // Option texts from requests: a text parsed into an option set, checked against the words the
 // framework's splitter makes of the same line (the option set's rule: a word names an option and
 // the words after it, up to the next word starting with '-', are its values; the first word is
-// skipped), then parsed again (the set cleared first), a record appended from the set's own
+// skipped), then parsed again (the set cleared first; once with every second word outside guest
+// memory), a record appended from the set's own
 // vector, and the set destroyed. The set, its text and its word array are blocks of exactly their
 // size in the checking heap, and every block the set made is given back.
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include <vdk/guest/guest.h>
+#include <vdk/guest/held.h>
 
 #include "fuzz_guest_world.h"
 #include "fuzz_run_blocks.h"
@@ -30,6 +32,9 @@ namespace cm = tavo::online::connection_manager;
 namespace st = tavo::online::strings;
 
 using Options = std::vector<std::pair<std::string, std::vector<std::string>>>;
+
+// An address at which the fuzz world commits nothing.
+constexpr uint32_t kOutsideGuestMemory = 0x10000000;
 
 std::string Read(uint32_t chars) {
   return chars == 0 ? std::string() : vdk::guest::ReadString(chars, 70000);
@@ -65,6 +70,7 @@ class OptionTextsWorld {
  public:
   OptionTextsWorld() {
     tavo::fuzz::MakeFrameworkTextsOnce(blocks_);
+    FuzzCheck(!vdk::guest::HoldsBytes(kOutsideGuestMemory, 1), "the outside address holds nothing");
     static constexpr uint8_t kWarmUp[] = "-a 1 -b";
     warming_ = true;
     Run(kWarmUp, sizeof(kWarmUp) - 1);
@@ -103,6 +109,17 @@ class OptionTextsWorld {
       At<vdk::be_u32>(array + 4 * i) = At<vdk::be_u32>(vector + 4 * i);
     cm::ParseOptionWords(set, array, count);
     FuzzCheck(SetOf(set) == expected, "the word array gives the same options");
+    // Every second word outside guest memory: read as an empty word, never followed.
+    std::vector<std::string> hostile_words = words;
+    for (uint32_t i = 1; i < count; i += 2) {
+      At<vdk::be_u32>(array + 4 * i) = kOutsideGuestMemory;
+      hostile_words[i].clear();
+    }
+    cm::ParseOptionWords(set, array, count);
+    FuzzCheck(SetOf(set) == Group(hostile_words), "words outside guest memory read as empty");
+    for (uint32_t i = 0; i < count; ++i)
+      At<vdk::be_u32>(array + 4 * i) = At<vdk::be_u32>(vector + 4 * i);
+    cm::ParseOptionWords(set, array, count);
     st::FreeArgumentVector(vector);
     if (!expected.empty()) {
       cm::AppendOptionRecord(set + 4, At<cm::OptionSetRecord>(set).options.first);

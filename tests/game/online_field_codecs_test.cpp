@@ -391,4 +391,26 @@ TEST_F(FieldCodecsTest, TheWireTextSettingIsANamedValueThatALockHolds) {
   EXPECT_FALSE(pt::ConvertsEightBitToUtf8());
 }
 
+TEST_F(FieldCodecsTest, AnArrayCountWhoseBytesPassThirtyTwoBitsReadsNothing) {
+  // 0x20000001 values of 8 bytes and 0x40000001 of 4 are 2^32 + 8 and 2^32 + 4 bytes: a count
+  // taken to 32 bits would ask for 8 and 4 of the 16 bytes there.
+  const Bytes wire{1, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0};
+  struct Case {
+    const char* name;
+    bool (*read)(uint32_t, uint32_t, uint32_t);
+    uint32_t count;
+  };
+  const Case cases[] = {{"u64", &pt::ReadU64Array, 0x20000001u},
+                        {"u32", &pt::ReadU32Array, 0x40000001u}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PlantWire(wire);
+    PlantU64(kResult, 0xAAAAAAAAAAAAAAAA);
+    EXPECT_FALSE(c.read(kStream, kResult, c.count));
+    EXPECT_EQ(ReadU64(kResult), 0xAAAAAAAAAAAAAAAAu);
+    EXPECT_EQ(Error(), 1u);
+    EXPECT_EQ(Position(), 0u);
+  }
+}
+
 }  // namespace field_codecs_test

@@ -58,12 +58,27 @@ bool RemoveMain(uint32_t address, std::string_view key) {
   return removed;
 }
 
-bool GetHex(uint32_t address, std::string_view key, uint32_t bytes, uint32_t size) {
+// Whether the text is exactly the form a block of `size` bytes is stored in: 2 x size upper-case
+// hexadecimal digits. The host copy of the digits (a key's, perhaps) is wiped.
+bool IsBlockText(uint32_t text, uint32_t size) {
+  std::string digits = maps::GuestText(text, 2 * size + 1);
+  const bool sound = digits.size() == 2 * size &&
+                     std::all_of(digits.begin(), digits.end(), [](char c) {
+                       return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F');
+                     });
+  explicit_bzero(digits.data(), digits.size());
+  return sound;
+}
+
+// `exact`: the named blocks, whose size is fixed, decode only from their own form (a shorter
+// text would leave part of the output as it was, a character that is no digit decode to noise).
+bool GetHex(uint32_t address, std::string_view key, uint32_t bytes, uint32_t size, bool exact) {
   EnsureAddressParsed(address);
   const uint32_t node = maps::Find(maps::MainMap(address), key);
   if (node == 0) return false;
   const uint32_t text = maps::NodeValue(node);
-  return text != 0 && foundation::HexToBytes(text, bytes, size) != 0;
+  if (text == 0 || (exact && !IsBlockText(text, size))) return false;
+  return foundation::HexToBytes(text, bytes, size) != 0;
 }
 
 // The bytes' hexadecimal text stored under the key; the text's stack copy is wiped.
@@ -135,7 +150,7 @@ void FindAddressTextParameter(uint32_t address, uint32_t key, uint32_t out) {
 
 bool GetAddressHexParameter(uint32_t address, uint32_t key, uint32_t bytes, uint32_t size) {
   vdk::guest::Enter<"GetAddressHexParameter">();
-  return GetHex(address, KeyText(key), bytes, size);
+  return GetHex(address, KeyText(key), bytes, size, false);
 }
 
 void SetAddressHexParameter(uint32_t result, uint32_t address, uint32_t key, uint32_t bytes,
@@ -172,7 +187,7 @@ bool SetNamedAddressBlock(uint32_t address, std::string_view key, uint32_t bytes
 bool DecodeNamedAddressBlock(uint32_t address, std::string_view key, uint32_t out,
                              uint32_t size) {
   vdk::guest::Enter<"DecodeNamedAddressBlock">();
-  return GetHex(address, key, out, size);
+  return GetHex(address, key, out, size, true);
 }
 
 void SetAddressSecureKeys(uint32_t address, uint32_t secure_address, uint32_t key_id,

@@ -118,8 +118,8 @@ inline uint32_t GetAddressPortParameter(uint32_t address) {
 }
 
 // The byte-block parameter of a named key: `count` bytes stored as hexadecimal text (false,
-// nothing stored, past 127 bytes) / decoded into `size` bytes at `out` (as
-// GetAddressHexParameter).
+// nothing stored, past 127 bytes) / decoded into `size` bytes at `out`: true only when the text
+// is exactly 2 x size upper-case hexadecimal digits (anything else leaves `out` as it was).
 bool SetNamedAddressBlock(uint32_t address, std::string_view key, uint32_t bytes, uint32_t count);
 bool DecodeNamedAddressBlock(uint32_t address, std::string_view key, uint32_t out, uint32_t size);
 

@@ -1,6 +1,7 @@
 // The public operations of the connection manager (online framework subsystem 50), one header per
 // topic.
 #pragma once
+#include "online/connection_manager/string_records.h"
 // Endpoint addresses: the record's construction, parse, copy and accessors; its parameters; the
 // text grammar.
 #include "online/connection_manager/address_grammar.h"
@@ -13,4 +14,3 @@
 #include "online/connection_manager/framework_waits.h"
 #include "online/connection_manager/json_allocation.h"
 #include "online/connection_manager/thread_scopes.h"
-#include "online/connection_manager/string_records.h"

@@ -26,6 +26,7 @@
 #include "online/core_runtime/sockets/address_scheme.h"
 #include "online/foundation/framework/state.h"
 #include "online/foundation/sockets/host_resolution.h"
+#include "online/foundation/text/c_string.h"
 #include "online/strings/framework_string.h"
 
 namespace tavo::online::connection_manager {
@@ -126,6 +127,24 @@ bool ApplyExtraItem(uint32_t address, std::string_view key, std::string_view val
   return true;
 }
 
+// Stores the C text as the address's text, reading it only within guest memory: a text that
+// ends before guest memory does is stored as it is; one that runs into memory that is not there
+// is stored up to that point; one that is not in guest memory at all leaves no text.
+void StoreHeldText(uint32_t address, uint32_t text) {
+  const uint32_t length = foundation::HeldTextLength(text);
+  if (vdk::guest::HoldsBytes(text + length, 1)) {
+    collections::SetOptionalString(address, text);
+    return;
+  }
+  if (length == 0) return;
+  std::string held = vdk::guest::ReadString(text, length);
+  vdk::guest::StackLocal<vdk::be_u32> copy;
+  collections::StringFromHostText(copy.address(), held);
+  explicit_bzero(held.data(), held.size());
+  if (*copy != 0) collections::SetOptionalString(address, *copy);
+  collections::WipeAndFreeStringBuffer(*copy);
+}
+
 }  // namespace
 
 void ConstructEndpointAddress(uint32_t address) {
@@ -136,7 +155,7 @@ void ConstructEndpointAddress(uint32_t address) {
 void ConstructEndpointAddressFromText(uint32_t address, uint32_t text) {
   vdk::guest::Enter<"ConstructEndpointAddressFromText">();
   ConstructEmpty(address, 0, 0, 0);
-  if (text != 0) collections::SetOptionalString(address, text);
+  if (text != 0) StoreHeldText(address, text);
 }
 
 void ConstructEndpointAddressFromString(uint32_t address, uint32_t string) {
@@ -175,6 +194,9 @@ void ParseEndpointAddress(uint32_t address) {
   vdk::guest::Enter<"ParseEndpointAddress">();
   auto& record = maps::Record(address);
   record.text.parsed = 1;
+  // Items applied before a failing one mark the text stale; a failed parse gives the flag back,
+  // so the address keeps its own (invalid) text and is never rebuilt, valid, from a part of it.
+  const uint8_t text_current = record.text.has_text;
   ResetSocketBlock(Block(address));
   maps::Clear(maps::ValueMap(address), false);
   maps::Clear(maps::MainMap(address), true);
@@ -194,7 +216,10 @@ void ParseEndpointAddress(uint32_t address) {
         [&](auto key, auto value) { return ApplyExtraItem(address, key, value); });
   }
   std::fill(copy.begin(), copy.end(), '\0');
-  if (!parsed) return;
+  if (!parsed) {
+    maps::Record(address).text.has_text = text_current;
+    return;
+  }
   maps::Record(address).text.has_text = 1;
   maps::Record(address).text.valid = 1;
 }

@@ -30,7 +30,8 @@ inline constexpr uint16_t kAddressFamilyInet = 2;
 // of family 2.
 void ConstructEndpointAddress(uint32_t address);
 // An empty record holding a copy of the C text (null: none), unparsed: parsed 0, valid 0, text
-// current 1 with a text. Nothing is parsed here.
+// current 1 with a text. Nothing is parsed here. The text is read only within guest memory (a
+// text outside it gives none, one that runs out of it is cut where it does).
 void ConstructEndpointAddressFromText(uint32_t address, uint32_t text);
 // The same from a FrameworkString's characters.
 void ConstructEndpointAddressFromString(uint32_t address, uint32_t string);

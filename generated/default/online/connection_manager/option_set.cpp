@@ -16,6 +16,7 @@
 #include "online/containers/container_allocator.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/foundation/framework/class.h"
+#include "online/foundation/text/c_string.h"
 #include "online/strings/argument_splitting.h"
 #include "online/strings/framework_string.h"
 
@@ -40,10 +41,11 @@ uint32_t ElementCount(const Vector& vector, uint32_t size) {
   return strings::VectorElementCount(vector.first, vector.last, size);
 }
 
-// A word's text (null: empty), read within guest memory and the longest option text.
+// A word's text (null: empty), read within guest memory and the longest option text: a word
+// outside guest memory is empty, one whose bytes run out before a NUL ends where they do.
 std::string WordText(uint32_t chars) {
   if (chars == 0) return {};
-  return vdk::guest::ReadString(chars, kLongestOptionText);
+  return vdk::guest::ReadString(chars, foundation::HeldTextLength(chars, kLongestOptionText));
 }
 
 uint32_t NewText(const std::string& text) {
