@@ -44,7 +44,8 @@ void SetCallContextState(uint32_t record, uint32_t new_state, uint32_t result, b
 // SetCallContextState(record, 2, result, true) and (record, 3, result, true).
 void MarkCallSucceeded(uint32_t record, uint32_t result);
 void MarkCallFailed(uint32_t record, uint32_t result);
-// State 2 when the result code's top bit is clear, else 3; the result is stored.
+// State 2 when the result code's top bit is clear, else 3; the result is stored. Call completion
+// (call_completion.h) ends a call found by id the same way.
 void MarkCallCompleted(uint32_t record, uint32_t result);
 // SetCallContextState(record, new_state, the default failure result, false).
 void SetCallContextStateDefault(uint32_t record, uint32_t new_state);

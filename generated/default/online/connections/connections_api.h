@@ -18,3 +18,8 @@
 
 // The payload-filter switch and the reset of the service's kinds' filters.
 #include "online/connections/kind_payload_filters.h"
+// Call completion: by call id, from jobs and replies, the expiry and connection sweeps.
+#include "online/connections/call_completion.h"
+
+// Call jobs and request start: the call, polling and owner jobs, a request on a network host.
+#include "online/connections/call_jobs.h"

@@ -5,3 +5,6 @@
 
 // The call context.
 #include "online/connections/connections_call_records.h"
+
+// The call jobs, reply records and the results of call completion.
+#include "online/connections/connections_jobs_records.h"

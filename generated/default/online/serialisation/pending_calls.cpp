@@ -200,10 +200,13 @@ void UnregisterPendingCall(uint32_t context) {
   connections::CallContextRecord& record = At<connections::CallContextRecord>(context);
   const uint32_t id = record.call_id;
   if (const uint32_t table = remote_calls::GetPendingCallTable(); table != 0 && id != 0) {
-    // Only this context's own entry goes: an id another context holds stays registered.
-    if (const PendingCallEntry* entry = EntryOf(table, id);
-        entry != nullptr && entry->context == context) {
-      WordTreeErase(Calls(table), id);
+    // Only this context's own entry goes: an id another context holds stays registered. The node
+    // found is the one erased (one search).
+    const uint32_t calls = Calls(table);
+    if (const uint32_t node = WordTreeFind(calls, id);
+        node != strings::TreeEnd(calls) &&
+        At<PendingCallEntry>(strings::TreeElement(node)).context == context) {
+      collections::ContainerTreeErase(calls, node);
     }
   }
   record.call_id = 0;

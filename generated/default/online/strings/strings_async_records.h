@@ -12,17 +12,22 @@
 
 namespace tavo::online::strings {
 
-// A call job with three parameters of its creator and its deadline (0: none).
+// A call job with three parameters of its creator, the call id it completes (set by its creator;
+// the constructor leaves it) and its deadline (0: none). The connection layer's polling job
+// (connections/call_jobs.h) reads p1 as its check function, p2 as its result function and p3 as
+// the one-word argument block both are passed the address of.
 struct DeadlineCallJobRecord {
   core_runtime::AsyncOperationRecord base;
   vdk::be_u32 p1;
   vdk::be_u32 p2;
   vdk::be_u32 p3;
-  vdk::Pad<4> pad;
+  vdk::be_u32 call_id;
   vdk::be_u64 deadline;
 };
 VDK_RECORD_SIZE(DeadlineCallJobRecord, 80);
 VDK_RECORD_OFFSET(DeadlineCallJobRecord, p1, 56);
+VDK_RECORD_OFFSET(DeadlineCallJobRecord, p3, 64);
+VDK_RECORD_OFFSET(DeadlineCallJobRecord, call_id, 68);
 VDK_RECORD_OFFSET(DeadlineCallJobRecord, deadline, 72);
 
 // A bulk call job: two parameters, the deadline, the payload area its creator fills (this layout's

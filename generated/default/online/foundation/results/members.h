@@ -8,9 +8,10 @@
 
 namespace tavo::online::foundation {
 
-// {0x00010001}: the console has two identical copies.
+// {0x00010001}: the console has two identical copies (also `DefaultSuccessResult`, the default
+// of the virtual operations that report plain success).
 void ResultStubSuccess(uint32_t out);
-// {0x80010002}: four identical copies.
+// {0x80010002}: four identical copies (also `DefaultUnknownMethodResult`).
 void ResultStubUnknownMethod(uint32_t out);
 // {0x80050001}: five identical copies.
 void ResultStubFacility5(uint32_t out);
