@@ -51,7 +51,11 @@ void FailMatchingCalls(uint32_t table, uint32_t code, Matches&& matches) {
   {
     const MasterLockScope lock;
     strings::ForEachInTree(calls, [&](uint32_t node) {
-      const auto& entry = At<serialisation::PendingCallEntry>(strings::TreeElement(node));
+      // The walk vouches for the node's links and key only: an entry that does not lie whole in
+      // guest memory names no call.
+      const uint32_t element = strings::TreeElement(node);
+      if (!vdk::guest::Holds<serialisation::PendingCallEntry>(element)) return;
+      const auto& entry = At<serialisation::PendingCallEntry>(element);
       const uint32_t context = entry.context;
       if (vdk::guest::Holds<CallContextRecord>(context) && matches(At<CallContextRecord>(context)))
         swept.push_back({entry.call_id, context});
@@ -167,7 +171,9 @@ void FailCallsOnConnection(uint32_t table, uint32_t connection, uint32_t second_
   vdk::guest::Enter<"FailCallsOnConnection">();
   FailMatchingCalls(table, kResultConnectionGone, [=](const CallContextRecord& context) {
     if (!InProgress(context)) return false;
-    return context.connection == connection ||
+    // A null connection names no connection: only the binding is compared then (calls not sent
+    // on a connection are not failed because the caller gave none).
+    return (connection != 0 && context.connection == connection) ||
            (second_binding != 0 && context.connection_tag == second_binding);
   });
 }

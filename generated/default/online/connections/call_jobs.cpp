@@ -200,7 +200,10 @@ bool StartNetworkHostRequest(uint32_t host, uint32_t call, uint32_t request) {
     HandReplyToOwner(request);
     return false;
   }
-  if (*answered == 1) {
+  // An answer at once ends the call, unless the send already ended it through the routine (which
+  // handed the request back): ending it again would run its callbacks and end steps twice.
+  if (*answered == 1 &&
+      At<CallContextRecord>(call).state == static_cast<uint32_t>(CallState::kInProgress)) {
     const FixedResult success(foundation::kResultSuccess);
     SetCallContextState(call, static_cast<uint32_t>(CallState::kSucceeded), success.address(),
                         true);

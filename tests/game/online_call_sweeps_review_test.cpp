@@ -1,0 +1,186 @@
+// Call completion and request start on unusual input: a registered call that is no longer in
+// progress is left by both sweeps, a connection sweep without a connection fails no unbound call,
+// and a send that ends its call through the reply routine and also reports an answer at once ends
+// the call and hands the request back once.
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "game/online_call_fields.h"
+#include "game/online_calls_fixture.h"
+#include "game/online_driven_clock.h"
+#include "online/connections/call_completion.h"
+#include "online/connections/call_context.h"
+#include "online/connections/call_jobs.h"
+#include "online/serialisation/pending_calls.h"
+#include "online/shared_objects/completion_callbacks.h"
+
+namespace {
+
+namespace on = tavo::online;
+namespace con = tavo::online::connections;
+namespace ser = tavo::online::serialisation;
+
+constexpr uint32_t kResult = 0x82780010;
+constexpr uint32_t kLost = 0x82780100;
+constexpr uint32_t kBinding = 0x82780200;
+// A page with nothing committed after it, and the pending-call table's head node word and the
+// tree node's links (left, parent, right) and key (+16; the entry's call id, its context +20).
+constexpr uint32_t kPage = 0x70000000;
+constexpr uint32_t kPageEnd = kPage + 0x1000;
+constexpr uint32_t kMapHead = 24;
+constexpr uint32_t kLeft = 0;
+constexpr uint32_t kParent = 4;
+constexpr uint32_t kRight = 8;
+constexpr uint32_t kNodeKeyEnd = 20;
+
+class OnlineCallSweepsReviewTest : public OnlineCallsTest, protected CallFields {
+ protected:
+  // A begun call whose completion callback counts its ends in `ends_`.
+  uint32_t BegunCall() {
+    const uint32_t call = NewContext();
+    EXPECT_TRUE(con::BeginCall(call));
+    RegisterDouble<void(uint32_t, uint32_t)>(DoubleAddress(10), [this](uint32_t record, uint32_t) {
+      ends_.push_back(record);
+    });
+    on::shared_objects::AddCompletionCallback(call, DoubleAddress(10), kResult, true);
+    return call;
+  }
+  void PlantResult(uint32_t code) {
+    PlantU32(kResult, code);
+    PlantU32(kResult + 4, 0);
+    PlantU32(kResult + 8, 27);
+  }
+  std::vector<uint32_t> ends_;
+};
+
+TEST_F(OnlineCallSweepsReviewTest, ARegisteredCallNoLongerInProgressIsLeftByBothSweeps) {
+  DrivenCounter clock;
+  clock.SetFrameworkTime(9000);
+  // Registered under its id, but its state word says it ended (Succeeded, result 0x00010001):
+  // neither sweep may end it again.
+  const uint32_t call = BegunCall();
+  const uint32_t id = ReadU32(call + kCallId);
+  PlantU32(call + kConnection, kLost);
+  PlantU64(call + kDeadline, 100);
+  PlantU32(call + kState, kSucceeded);
+  PlantU32(call + kResultCode, 0x00010001);
+  con::ExpireTimedOutCalls(table_);
+  con::FailCallsOnConnection(table_, kLost, 0);
+  EXPECT_EQ(ReadU32(call + kState), kSucceeded);
+  EXPECT_EQ(ReadU32(call + kResultCode), 0x00010001u);
+  EXPECT_TRUE(ends_.empty());
+  EXPECT_EQ(ser::LookUpPendingCall(table_, id), call);
+  // Back in progress, the expiry ends it.
+  PlantU32(call + kState, kInProgress);
+  con::ExpireTimedOutCalls(table_);
+  EXPECT_EQ(ReadU32(call + kState), kFailed);
+  EXPECT_EQ(ReadU32(call + kResultCode), 0x8001000Bu);
+}
+
+TEST_F(OnlineCallSweepsReviewTest, AConnectionSweepWithoutAConnectionComparesOnlyTheBinding) {
+  struct Case {
+    uint32_t connection;      // the call's
+    uint32_t binding;         // the call's connection word
+    uint32_t swept_connection;
+    uint32_t swept_binding;
+    uint32_t state;
+  };
+  const Case cases[] = {
+      {0, 0x1234, 0, kBinding, kInProgress},   // unbound call, no connection swept
+      {0, kBinding, 0, kBinding, kFailed},     // the binding matches
+      {kLost, 0x1234, kLost, 0, kFailed},      // the connection matches
+      {0, 0, 0, 0, kInProgress},               // nothing given: nothing matches
+  };
+  for (const Case& c : cases) {
+    const uint32_t call = BegunCall();
+    PlantU32(call + kConnection, c.connection);
+    PlantU32(call + kConnectionWord, c.binding);
+    con::FailCallsOnConnection(table_, c.swept_connection, c.swept_binding);
+    EXPECT_EQ(ReadU32(call + kState), c.state) << std::hex << c.connection << " " << c.binding;
+    if (c.state == kFailed) EXPECT_EQ(ReadU32(call + kResultCode), 0x80010004u);
+    if (ReadU32(call + kState) == kInProgress) con::MarkCallFailed(call, call + kResultCode);
+  }
+}
+
+TEST_F(OnlineCallSweepsReviewTest, ASendThatAnswersThroughTheRoutineAndAtOnceEndsTheCallOnce) {
+  constexpr uint32_t kHost = 0x82781000;
+  constexpr uint32_t kHostTable = 0x82781100;
+  constexpr uint32_t kRequest = 0x82781200;
+  constexpr uint32_t kRequestTable = 0x82781300;
+  constexpr uint32_t kOwner = 0x82781400;
+  constexpr uint32_t kOwnerTable = 0x82781500;
+  constexpr uint32_t kReplyResult = 0x82781600;
+  PlantU32(kHost, kHostTable);
+  PlantU32(kHostTable + 4 * 6, DoubleAddress(11));
+  PlantU32(kRequest, kRequestTable);
+  PlantU32(kRequest + 4, kOwner);
+  PlantU32(kRequestTable + 4 * 24, DoubleAddress(12));
+  PlantU32(kOwner, kOwnerTable);
+  PlantU32(kOwnerTable + 4 * 18, DoubleAddress(13));
+  PlantU32(kReplyResult, 0x80010001);
+  PlantU32(kReplyResult + 4, 0);
+  PlantU32(kReplyResult + 8, 27);
+  RegisterDouble<uint32_t(uint32_t)>(DoubleAddress(11), [](uint32_t) { return 0x82781700u; });
+  std::vector<std::pair<uint32_t, uint32_t>> handed;
+  RegisterDouble<void(uint32_t, uint32_t)>(DoubleAddress(13), [&](uint32_t owner, uint32_t record) {
+    handed.emplace_back(owner, record);
+  });
+  // The send completes the call through the routine (Failed) before it returns, and says the
+  // answer came at once.
+  RegisterDouble<void(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t)>(
+      DoubleAddress(12), [&](uint32_t out, uint32_t request, uint32_t routine, uint32_t id_pointer,
+                             uint32_t, uint32_t answered, uint32_t) {
+        vdk::guest::Call<void(uint32_t, uint32_t, uint32_t)>(routine, request, kReplyResult,
+                                                             id_pointer);
+        PlantU32(out, 0x00010001);
+        PlantU32(out + 4, 0);
+        PlantU32(out + 8, 27);
+        PlantU8(answered, 1);
+      });
+  const uint32_t call = NewContext();
+  RegisterDouble<void(uint32_t, uint32_t)>(DoubleAddress(10), [this](uint32_t record, uint32_t) {
+    ends_.push_back(record);
+  });
+  on::shared_objects::AddCompletionCallback(call, DoubleAddress(10), kResult, true);
+  EXPECT_TRUE(con::StartNetworkHostRequest(kHost, call, kRequest));
+  // The routine's end stands: Failed with its result, one end, one hand-back.
+  EXPECT_EQ(ReadU32(call + kState), kFailed);
+  EXPECT_EQ(ReadU32(call + kResultCode), 0x80010001u);
+  EXPECT_EQ(ends_, std::vector<uint32_t>{call});
+  EXPECT_EQ(handed, (std::vector<std::pair<uint32_t, uint32_t>>{{kOwner, kRequest}}));
+  EXPECT_EQ(ser::CountPendingCalls(table_), 0u);
+}
+
+TEST_F(OnlineCallSweepsReviewTest, AnEntryCutByTheEndOfCommittedMemoryNamesNoCall) {
+  Commit(kPage, 0x1000);
+  const uint32_t call = BegunCall();
+  const uint32_t id = ReadU32(call + kCallId);
+  PlantU32(call + kConnection, kLost);
+  PlantU64(call + kDeadline, 1);
+  // The table's one node moved so that its key is the page's last word: the context word after
+  // it lies outside guest memory.
+  const uint32_t head = ReadU32(table_ + kMapHead);
+  const uint32_t node = ReadU32(head + kParent);
+  ASSERT_NE(node, 0u);
+  const uint32_t moved = kPageEnd - kNodeKeyEnd;
+  for (uint32_t at = 0; at < kNodeKeyEnd; at += 4) PlantU32(moved + at, ReadU32(node + at));
+  for (const uint32_t link : {kLeft, kParent, kRight}) PlantU32(head + link, moved);
+  DrivenCounter clock;
+  clock.SetFrameworkTime(5000);
+  con::ExpireTimedOutCalls(table_);
+  con::FailCallsOnConnection(table_, kLost, 0);
+  PlantResult(0x00010001);
+  EXPECT_FALSE(con::CompletePendingCall(id, kResult));
+  EXPECT_EQ(ser::LookUpPendingCall(table_, id), 0u);
+  EXPECT_EQ(ReadU32(call + kState), kInProgress);
+  EXPECT_TRUE(ends_.empty());
+  // The real node back, and the call ends as usual.
+  for (const uint32_t link : {kLeft, kParent, kRight}) PlantU32(head + link, node);
+  EXPECT_TRUE(con::CompletePendingCall(id, kResult));
+  EXPECT_EQ(ReadU32(call + kState), kSucceeded);
+}
+
+}  // namespace
