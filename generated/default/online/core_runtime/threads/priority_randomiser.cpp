@@ -148,4 +148,9 @@ void SetPriorityRandomiserInstance(uint32_t randomiser) {
   g_instance.store(randomiser);
 }
 
+bool PublishPriorityRandomiserInstance(uint32_t randomiser) {
+  uint32_t none = 0;
+  return g_instance.compare_exchange_strong(none, randomiser);
+}
+
 }  // namespace tavo::online::core_runtime

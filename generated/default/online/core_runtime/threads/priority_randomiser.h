@@ -27,5 +27,7 @@ void PriorityRandomiserUnregister(uint32_t thread);
 // The process-wide instance (0 when there is none); set by its creation and destruction.
 uint32_t PriorityRandomiserInstance();
 void SetPriorityRandomiserInstance(uint32_t randomiser);
+// Makes `randomiser` the instance only while there is none: whether it did.
+bool PublishPriorityRandomiserInstance(uint32_t randomiser);
 
 }  // namespace tavo::online::core_runtime

@@ -1,0 +1,75 @@
+// Workers and the priority shuffler under unusual use: a pool's thread-start hook in
+// single-instance mode leaves the thread's instance and its last system error alone, and callers
+// on several threads that all ask for the priority shuffler at once leave one running.
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <vdkruntime/guest_thread_scope.h>
+
+#include "game/online_jobs_fixture.h"
+#include "online/connections/priority_shuffler.h"
+#include "online/connections/worker_pool.h"
+#include "online/core_runtime/threads/priority_randomiser.h"
+#include "online/serialisation/singleton_tables.h"
+#include "online/serialisation/system_error.h"
+#include "online/shared_objects/framework_threads.h"
+
+namespace {
+
+namespace conn = tavo::online::connections;
+namespace core = tavo::online::core_runtime;
+namespace ser = tavo::online::serialisation;
+namespace so = tavo::online::shared_objects;
+
+// The core's pool word and instance number.
+constexpr uint32_t kCorePool = 12;
+constexpr uint32_t kCoreInstance = 248;
+
+class OnlineWorkersReviewTest : public OnlineJobsTest {
+ protected:
+  void TearDown() override {
+    conn::DeletePriorityShuffler();
+    OnlineJobsTest::TearDown();
+  }
+};
+
+TEST_F(OnlineWorkersReviewTest, TheStartHookInSingleInstanceModeReportsNothing) {
+  MakeCore();
+  const uint32_t pool = ReadU32(core_ + kCorePool);
+  PlantU32(core_ + kCoreInstance, 2);
+  ser::ReportSystemError(0xE0000019, 0x55);
+  EXPECT_EQ(conn::WorkerPoolBindThreadInstance(pool), 0u);
+  EXPECT_EQ(ser::GetLastSystemError(), 0xE0000019u);
+  EXPECT_EQ(ser::GetLastSystemErrorDetail(), 0x55u);
+  EXPECT_EQ(ser::GetCurrentInstanceNumber(), 0u);
+}
+
+TEST_F(OnlineWorkersReviewTest, CallersOnSeveralThreadsAtOnceLeaveOneShufflerRunning) {
+  constexpr int kCallers = 4;
+  const uint32_t before = so::RunningThreadCount();
+  std::atomic<int> ready{0};
+  std::vector<std::thread> callers;
+  for (int i = 0; i < kCallers; ++i) {
+    callers.emplace_back([&ready] {
+      vdk::runtime::GuestThreadScope guest;
+      ready.fetch_add(1);
+      const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+      while (ready.load() < kCallers && std::chrono::steady_clock::now() < limit)
+        std::this_thread::yield();
+      conn::GetPriorityShuffler();
+    });
+  }
+  for (std::thread& caller : callers) caller.join();
+  const uint32_t shuffler = core::PriorityRandomiserInstance();
+  ASSERT_NE(shuffler, 0u);
+  // Each call returns once its shuffler's thread runs; the ones not published were joined.
+  EXPECT_EQ(so::RunningThreadCount(), before + 1);
+  conn::DeletePriorityShuffler();
+  EXPECT_EQ(so::RunningThreadCount(), before);
+}
+
+}  // namespace
