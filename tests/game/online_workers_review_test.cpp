@@ -28,6 +28,8 @@ namespace so = tavo::online::shared_objects;
 // The core's pool word and instance number.
 constexpr uint32_t kCorePool = 12;
 constexpr uint32_t kCoreInstance = 248;
+// A thread the shuffler serves: its handle cell +12, thread id +16, priority +20.
+constexpr uint32_t kServed = 0x82790100;
 
 class OnlineWorkersReviewTest : public OnlineJobsTest {
  protected:
@@ -70,6 +72,30 @@ TEST_F(OnlineWorkersReviewTest, CallersOnSeveralThreadsAtOnceLeaveOneShufflerRun
   EXPECT_EQ(so::RunningThreadCount(), before + 1);
   conn::DeletePriorityShuffler();
   EXPECT_EQ(so::RunningThreadCount(), before);
+}
+
+TEST_F(OnlineWorkersReviewTest, RegistrationsReachTheShufflersListWhileItShuffles) {
+  conn::GetPriorityShuffler();
+  const uint32_t s = core::PriorityRandomiserInstance();
+  ASSERT_NE(s, 0u);
+  PlantU32(kServed + 12, ReadU32(s + 12));  // the shuffler's own platform thread
+  PlantU32(kServed + 16, 0x2000);
+  PlantU32(kServed + 20, 0);
+  core::PriorityRandomiserRegister(kServed);
+  // While one thread is served the shuffler changes a priority every millisecond; a removal and
+  // a registration between its passes each get the list within that time, so 2000 of each end
+  // long before the bound (a list held from pass to pass starves them for seconds each).
+  constexpr int kRounds = 2000;
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  int rounds = 0;
+  for (; rounds < kRounds && std::chrono::steady_clock::now() < limit; ++rounds) {
+    core::PriorityRandomiserUnregister(kServed);
+    core::PriorityRandomiserRegister(kServed);
+  }
+  EXPECT_EQ(rounds, kRounds);
+  EXPECT_EQ(ReadU32(s + 44), 1u);
+  core::PriorityRandomiserUnregister(kServed);
+  EXPECT_EQ(ReadU32(s + 44), 0u);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
-// The thread priority randomiser (also the priority shuffler): a framework thread that, pass after pass, picks one of the
-// framework threads registered with it at random and gives it, at random, the normal (0) or a
-// raised (1) priority, holding its lock for 1 ms after each change. One instance at most
+// The thread priority randomiser (also the priority shuffler): a framework thread that, pass
+// after pass, picks one of the framework threads registered with it at random and gives it, at
+// random, the normal (0) or a raised (1) priority, then sleeps 1 ms with its lock left (so a
+// registration or removal waits at most about one pass). One instance at most
 // (PriorityRandomiserInstance); its creation, construction and destruction are the thread
 // layer's. The draws come from the process-wide generator.
 #pragma once
