@@ -14,6 +14,8 @@
 #include "online/connections/call_completion.h"
 #include "online/connections/call_context.h"
 #include "online/connections/call_jobs.h"
+#include "online/core_runtime/async/operation.h"
+#include "online/core_runtime/numbers/byte_array.h"
 #include "online/serialisation/pending_calls.h"
 #include "online/shared_objects/completion_callbacks.h"
 
@@ -181,6 +183,61 @@ TEST_F(OnlineCallSweepsReviewTest, AnEntryCutByTheEndOfCommittedMemoryNamesNoCal
   for (const uint32_t link : {kLeft, kParent, kRight}) PlantU32(head + link, node);
   EXPECT_TRUE(con::CompletePendingCall(id, kResult));
   EXPECT_EQ(ReadU32(call + kState), kSucceeded);
+}
+
+TEST_F(OnlineCallSweepsReviewTest, AReplyFromAForgedHolderFailsItsCallAndTheOperationFinishes) {
+  // The operation: its base, time budget, call id +64 and output +68; a ByteArray's first byte
+  // +8 and end +12.
+  constexpr uint32_t kOperation = 0x82782000;
+  constexpr uint32_t kOutput = 0x82782100;
+  constexpr uint32_t kHolder = 0x82782200;
+  constexpr uint32_t kBytes = 0x82782300;
+  constexpr uint32_t kForeign = 0xF3000000;
+  PlantU32(kBytes, 0xCAFEF00D);
+  struct Case {
+    const char* name;
+    uint32_t output;
+    uint32_t first;
+    uint32_t last;
+    uint32_t state;
+  };
+  const Case cases[] = {
+      {"end before first: an empty payload", kOutput, kBytes + 4, kBytes, kSucceeded},
+      {"bytes outside guest memory", kOutput, kForeign, kForeign + 4, kFailed},
+      {"huge length", kOutput, kBytes, 0xFFFFFFF0, kFailed},
+      {"output outside guest memory", kForeign, kBytes, kBytes + 4, kFailed},
+      {"output is the holder", kHolder, kBytes, kBytes + 4, kSucceeded},
+  };
+  for (const Case& c : cases) {
+    const uint32_t call = BegunCall();
+    on::core_runtime::AsyncOperationInit(kOperation, 0);
+    PlantU64(kOperation + 56, 0);
+    PlantU32(kOperation + 64, ReadU32(call + kCallId));
+    PlantU32(kOperation + 68, c.output);
+    on::core_runtime::ByteArrayInit(kOutput);
+    if (c.output == kHolder) {
+      on::core_runtime::ByteArrayFromBytes(kHolder, c.first, c.last - c.first);
+    } else {
+      for (uint32_t at = 0; at < 16; at += 4) PlantU32(kHolder + at, 0);
+      PlantU32(kHolder + 8, c.first);
+      PlantU32(kHolder + 12, c.last);
+      PlantU32(kHolder + 16, c.last);
+    }
+    con::CompleteCallFromReply(kOperation, kHolder);
+    EXPECT_EQ(ReadU32(call + kState), c.state) << c.name;
+    EXPECT_EQ(ReadU32(call + kResultCode), c.state == kSucceeded ? 0x00010001u : 0x80010001u)
+        << c.name;
+    EXPECT_EQ(ReadU32(kOperation + 28), 5u) << c.name;
+    if (c.state == kSucceeded && c.output == kOutput) {
+      EXPECT_EQ(ReadU32(kOutput + 12), ReadU32(kOutput + 8)) << c.name;
+    }
+    if (c.output == kHolder) {
+      EXPECT_EQ(ReadU32(kHolder + 12) - ReadU32(kHolder + 8), 4u) << c.name;
+      EXPECT_EQ(ReadU32(ReadU32(kHolder + 8)), 0xCAFEF00Du) << c.name;
+      on::core_runtime::ByteArrayDestroy(kHolder);
+    }
+    on::core_runtime::ByteArrayDestroy(kOutput);
+  }
 }
 
 }  // namespace
