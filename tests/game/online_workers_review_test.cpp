@@ -10,7 +10,13 @@
 #include <gtest/gtest.h>
 #include <vdkruntime/guest_thread_scope.h>
 
+#include <vdkruntime/kernel/threads.h>
+
 #include "game/online_jobs_fixture.h"
+#include "online/connections/core_pumping.h"
+#include "online/connections/framework_core.h"
+#include "online/core_runtime/instances/slot_tables.h"
+#include "online/shared_objects/job_scheduler.h"
 #include "online/connections/priority_shuffler.h"
 #include "online/connections/worker_pool.h"
 #include "online/core_runtime/threads/priority_randomiser.h"
@@ -28,6 +34,11 @@ namespace so = tavo::online::shared_objects;
 // The core's pool word and instance number.
 constexpr uint32_t kCorePool = 12;
 constexpr uint32_t kCoreInstance = 248;
+// A live root of instance 0: count +4, registration +8 (its object +20), core +28.
+constexpr uint32_t kRoot = 0x82790200;
+// A critical section's recursion count and owning thread id.
+constexpr uint32_t kSectionRecursion = 20;
+constexpr uint32_t kSectionOwner = 24;
 // A thread the shuffler serves: its handle cell +12, thread id +16, priority +20.
 constexpr uint32_t kServed = 0x82790100;
 
@@ -35,6 +46,7 @@ class OnlineWorkersReviewTest : public OnlineJobsTest {
  protected:
   void TearDown() override {
     conn::DeletePriorityShuffler();
+    if (core_ != 0) conn::FrameworkCoreDelete(core_, 1);
     OnlineJobsTest::TearDown();
   }
 };
@@ -48,6 +60,37 @@ TEST_F(OnlineWorkersReviewTest, TheStartHookInSingleInstanceModeReportsNothing) 
   EXPECT_EQ(ser::GetLastSystemError(), 0xE0000019u);
   EXPECT_EQ(ser::GetLastSystemErrorDetail(), 0x55u);
   EXPECT_EQ(ser::GetCurrentInstanceNumber(), 0u);
+}
+
+TEST_F(OnlineWorkersReviewTest, AnotherInstancesCoreIsPumpedUnderTheCallersOwnMasterLockToo) {
+  MakeCore();
+  const uint32_t other =
+      core::FrameworkAllocate(sizeof(conn::FrameworkCore), core::AllocationCategory::kObject);
+  conn::ConstructFrameworkCore(other, 8, 0);
+  PlantU32(kRoot + 4, 1);
+  PlantU32(kRoot + 20, kRoot);
+  PlantU32(kRoot + 28, core_);
+  ASSERT_TRUE(ser::RegisterSlot(core::GlobalSlotTableAddress(), kRoot + 8, 3));
+  // While the other core's job runs, this thread owns both master locks' sections.
+  const uint32_t own_section = ReadU32(conn::MasterLock(core_));
+  const uint32_t other_section = ReadU32(conn::MasterLock(other));
+  bool own_held = false;
+  bool other_held = false;
+  const uint32_t job = MakeJob(0, "J", so::kJobNew);
+  ScriptOf(job).on_run = [&] {
+    const uint32_t me = vdk::kernel::CurrentThreadId();
+    own_held = ReadU32(own_section + kSectionOwner) == me &&
+               static_cast<int32_t>(ReadU32(own_section + kSectionRecursion)) >= 1;
+    other_held = ReadU32(other_section + kSectionOwner) == me;
+  };
+  so::ScheduleJob(other, job, false);
+  conn::PumpCore(other, 0, conn::kPumpCrossInstance);
+  EXPECT_TRUE(own_held);
+  EXPECT_TRUE(other_held);
+  EXPECT_EQ(ReadU32(own_section + kSectionOwner), 0u);  // both left
+  EXPECT_EQ(ReadU32(other_section + kSectionOwner), 0u);
+  ser::ClearSlot(core::GlobalSlotTableAddress(), kRoot + 8, 3);
+  conn::FrameworkCoreDelete(other, 1);
 }
 
 TEST_F(OnlineWorkersReviewTest, CallersOnSeveralThreadsAtOnceLeaveOneShufflerRunning) {
