@@ -2,6 +2,7 @@
 // progress is left by both sweeps, a connection sweep without a connection fails no unbound call,
 // and a send that ends its call through the reply routine and also reports an answer at once ends
 // the call and hands the request back once.
+#include <algorithm>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -238,6 +239,36 @@ TEST_F(OnlineCallSweepsReviewTest, AReplyFromAForgedHolderFailsItsCallAndTheOper
     }
     on::core_runtime::ByteArrayDestroy(kOutput);
   }
+}
+
+TEST_F(OnlineCallSweepsReviewTest, SweepsOverALoopedTableEndWithinItsCount) {
+  constexpr uint32_t kMapSize = 28;
+  DrivenCounter clock;
+  clock.SetFrameworkTime(5000);
+  std::vector<uint32_t> calls;
+  for (int i = 0; i < 3; ++i) {
+    calls.push_back(BegunCall());
+    PlantU32(calls.back() + kConnection, kLost);
+    PlantU64(calls.back() + kDeadline, 1);
+  }
+  const uint32_t head = ReadU32(table_ + kMapHead);
+  const uint32_t root = ReadU32(head + kParent);
+  const uint32_t saved[3] = {ReadU32(root + kLeft), ReadU32(root + kRight),
+                             ReadU32(table_ + kMapSize)};
+  // The root's links name the root, and the count is forged huge: each walk ends (the loop
+  // guard, the tree's count) having ended at most the calls it met, each once.
+  PlantU32(root + kLeft, root);
+  PlantU32(root + kRight, root);
+  PlantU32(table_ + kMapSize, 0xFFFFFFFF);
+  con::ExpireTimedOutCalls(table_);
+  con::FailCallsOnConnection(table_, kLost, 0);
+  EXPECT_LE(ends_.size(), 3u);
+  for (const uint32_t call : ends_) EXPECT_EQ(std::count(ends_.begin(), ends_.end(), call), 1);
+  PlantU32(root + kLeft, saved[0]);
+  PlantU32(root + kRight, saved[1]);
+  PlantU32(table_ + kMapSize, saved[2]);
+  for (const uint32_t call : calls)
+    if (ReadU32(call + kState) == kInProgress) con::MarkCallFailed(call, call + kResultCode);
 }
 
 }  // namespace
