@@ -9,8 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "game/online_call_fields.h"
-#include "game/online_calls_fixture.h"
+#include "game/online_begun_calls.h"
 #include "game/online_driven_clock.h"
 #include "online/connections/call_completion.h"
 #include "online/connections/call_context.h"
@@ -26,7 +25,6 @@ namespace on = tavo::online;
 namespace con = tavo::online::connections;
 namespace ser = tavo::online::serialisation;
 
-constexpr uint32_t kResult = 0x82780010;
 constexpr uint32_t kLost = 0x82780100;
 constexpr uint32_t kBinding = 0x82780200;
 // A page with nothing committed after it, and the pending-call table's head node word and the
@@ -39,25 +37,7 @@ constexpr uint32_t kParent = 4;
 constexpr uint32_t kRight = 8;
 constexpr uint32_t kNodeKeyEnd = 20;
 
-class OnlineCallSweepsReviewTest : public OnlineCallsTest, protected CallFields {
- protected:
-  // A begun call whose completion callback counts its ends in `ends_`.
-  uint32_t BegunCall() {
-    const uint32_t call = NewContext();
-    EXPECT_TRUE(con::BeginCall(call));
-    RegisterDouble<void(uint32_t, uint32_t)>(DoubleAddress(10), [this](uint32_t record, uint32_t) {
-      ends_.push_back(record);
-    });
-    on::shared_objects::AddCompletionCallback(call, DoubleAddress(10), kResult, true);
-    return call;
-  }
-  void PlantResult(uint32_t code) {
-    PlantU32(kResult, code);
-    PlantU32(kResult + 4, 0);
-    PlantU32(kResult + 8, 27);
-  }
-  std::vector<uint32_t> ends_;
-};
+class OnlineCallSweepsReviewTest : public OnlineBegunCallsTest {};
 
 TEST_F(OnlineCallSweepsReviewTest, ARegisteredCallNoLongerInProgressIsLeftByBothSweeps) {
   DrivenCounter clock;
@@ -74,7 +54,7 @@ TEST_F(OnlineCallSweepsReviewTest, ARegisteredCallNoLongerInProgressIsLeftByBoth
   con::FailCallsOnConnection(table_, kLost, 0);
   EXPECT_EQ(ReadU32(call + kState), kSucceeded);
   EXPECT_EQ(ReadU32(call + kResultCode), 0x00010001u);
-  EXPECT_TRUE(ends_.empty());
+  EXPECT_TRUE(ended_.empty());
   EXPECT_EQ(ser::LookUpPendingCall(table_, id), call);
   // Back in progress, the expiry ends it.
   PlantU32(call + kState, kInProgress);
@@ -145,14 +125,14 @@ TEST_F(OnlineCallSweepsReviewTest, ASendThatAnswersThroughTheRoutineAndAtOnceEnd
       });
   const uint32_t call = NewContext();
   RegisterDouble<void(uint32_t, uint32_t)>(DoubleAddress(10), [this](uint32_t record, uint32_t) {
-    ends_.push_back(record);
+    ended_.push_back(record);
   });
   on::shared_objects::AddCompletionCallback(call, DoubleAddress(10), kResult, true);
   EXPECT_TRUE(con::StartNetworkHostRequest(kHost, call, kRequest));
   // The routine's end stands: Failed with its result, one end, one hand-back.
   EXPECT_EQ(ReadU32(call + kState), kFailed);
   EXPECT_EQ(ReadU32(call + kResultCode), 0x80010001u);
-  EXPECT_EQ(ends_, std::vector<uint32_t>{call});
+  EXPECT_EQ(ended_, std::vector<uint32_t>{call});
   EXPECT_EQ(handed, (std::vector<std::pair<uint32_t, uint32_t>>{{kOwner, kRequest}}));
   EXPECT_EQ(ser::CountPendingCalls(table_), 0u);
 }
@@ -179,7 +159,7 @@ TEST_F(OnlineCallSweepsReviewTest, AnEntryCutByTheEndOfCommittedMemoryNamesNoCal
   EXPECT_FALSE(con::CompletePendingCall(id, kResult));
   EXPECT_EQ(ser::LookUpPendingCall(table_, id), 0u);
   EXPECT_EQ(ReadU32(call + kState), kInProgress);
-  EXPECT_TRUE(ends_.empty());
+  EXPECT_TRUE(ended_.empty());
   // The real node back, and the call ends as usual.
   for (const uint32_t link : {kLeft, kParent, kRight}) PlantU32(head + link, node);
   EXPECT_TRUE(con::CompletePendingCall(id, kResult));
@@ -262,8 +242,8 @@ TEST_F(OnlineCallSweepsReviewTest, SweepsOverALoopedTableEndWithinItsCount) {
   PlantU32(table_ + kMapSize, 0xFFFFFFFF);
   con::ExpireTimedOutCalls(table_);
   con::FailCallsOnConnection(table_, kLost, 0);
-  EXPECT_LE(ends_.size(), 3u);
-  for (const uint32_t call : ends_) EXPECT_EQ(std::count(ends_.begin(), ends_.end(), call), 1);
+  EXPECT_LE(ended_.size(), 3u);
+  for (const uint32_t call : ended_) EXPECT_EQ(std::count(ended_.begin(), ended_.end(), call), 1);
   PlantU32(root + kLeft, saved[0]);
   PlantU32(root + kRight, saved[1]);
   PlantU32(table_ + kMapSize, saved[2]);
