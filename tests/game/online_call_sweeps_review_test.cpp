@@ -251,4 +251,22 @@ TEST_F(OnlineCallSweepsReviewTest, SweepsOverALoopedTableEndWithinItsCount) {
     if (ReadU32(call + kState) == kInProgress) con::MarkCallFailed(call, call + kResultCode);
 }
 
+TEST_F(OnlineCallSweepsReviewTest, AReplyWhoseOwnerHasNoClassInGuestMemoryIsKept) {
+  constexpr uint32_t kReply = 0x82783000;
+  constexpr uint32_t kOwner = 0x82783100;
+  constexpr uint32_t kIdWord = 0x82783200;
+  constexpr uint32_t kForeignTable = 0xF3000000;
+  for (const uint32_t owner_table : {0u, kForeignTable}) {
+    const uint32_t call = BegunCall();
+    PlantU32(kReply, 0);
+    PlantU32(kReply + 4, kOwner);
+    PlantU32(kOwner, owner_table);
+    PlantU32(kIdWord, ReadU32(call + kCallId));
+    PlantResult(0x00010001);
+    // The call still completes; the hand-back is skipped instead of calling through no class.
+    con::CompleteReplyCall(kReply, kResult, kIdWord);
+    EXPECT_EQ(ReadU32(call + kState), kSucceeded) << std::hex << owner_table;
+  }
+}
+
 }  // namespace

@@ -103,7 +103,9 @@ void HandReplyToOwner(uint32_t record) {
     return;
   }
   const uint32_t owner = At<ReplyRecord>(record).owner;
-  if (owner == 0 || !vdk::guest::HoldsBytes(owner, 4)) {
+  // The owner and the slot of its class the hand-back calls must both be in guest memory.
+  const uint32_t table = vdk::guest::HoldsBytes(owner, 4) ? At<vdk::be_u32>(owner) : 0u;
+  if (table == 0 || !vdk::guest::HoldsBytes(table + 4 * kReplyOwnerHandBackSlot, 4)) {
     VDK_LOG_WARN(foundation::OnlineLog(), "reply {:#x} has no owner to hand it to", record);
     return;
   }

@@ -31,7 +31,7 @@ bool SetPendingCallState(uint32_t call_id, uint32_t state, uint32_t result);
 bool CompletePendingCall(uint32_t call_id, uint32_t result);
 
 // Hands a reply record (a request) to its owner: the owner's slot 18 with the owner and the
-// record; a record without an owner in guest memory is logged and kept.
+// record; a record whose owner, or the owner's class, is not in guest memory is logged and kept.
 void HandReplyToOwner(uint32_t record);
 
 // A polling job's end, inside the job runner: the call of the job's id completed, then the job
