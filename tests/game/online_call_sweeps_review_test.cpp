@@ -269,4 +269,23 @@ TEST_F(OnlineCallSweepsReviewTest, AReplyWhoseOwnerHasNoClassInGuestMemoryIsKept
   }
 }
 
+TEST_F(OnlineCallSweepsReviewTest, ARequestOrHostWhoseClassIsOutsideGuestMemoryStartsNothing) {
+  constexpr uint32_t kHost = 0x82784000;
+  constexpr uint32_t kRequest = 0x82784100;
+  constexpr uint32_t kForeignTable = 0xF3000000;
+  struct Case {
+    uint32_t host_table;
+    uint32_t request_table;
+  };
+  for (const Case& c : {Case{kForeignTable, 0x82784200}, Case{0x82784200, kForeignTable}}) {
+    PlantU32(kHost, c.host_table);
+    PlantU32(kRequest, c.request_table);
+    PlantU32(kRequest + 4, 0);
+    const uint32_t call = NewContext();
+    EXPECT_FALSE(con::StartNetworkHostRequest(kHost, call, kRequest)) << std::hex << c.host_table;
+    EXPECT_EQ(ReadU32(call + kState), 0u);
+    EXPECT_EQ(ser::CountPendingCalls(table_), 0u);
+  }
+}
+
 }  // namespace
