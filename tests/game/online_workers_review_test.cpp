@@ -141,4 +141,29 @@ TEST_F(OnlineWorkersReviewTest, RegistrationsReachTheShufflersListWhileItShuffle
   EXPECT_EQ(ReadU32(s + 44), 0u);
 }
 
+TEST_F(OnlineWorkersReviewTest, TheShufflersLockIsFreeMostOfTheTimeWhileItServesAThread) {
+  // The shuffler's thread id +16 and its lock +1072 (the critical section's address first).
+  conn::GetPriorityShuffler();
+  const uint32_t s = core::PriorityRandomiserInstance();
+  ASSERT_NE(s, 0u);
+  PlantU32(kServed + 12, ReadU32(s + 12));
+  PlantU32(kServed + 16, 0x2000);
+  PlantU32(kServed + 20, 0);
+  core::PriorityRandomiserRegister(kServed);
+  const uint32_t section = ReadU32(s + 1072);
+  const uint32_t shuffler_thread = ReadU32(s + 16);
+  ASSERT_NE(section, 0u);
+  // A change takes microseconds and the pause between changes a millisecond: a shuffler that
+  // pauses with its lock left is seen holding it in few of the samples, one that pauses holding
+  // it in nearly all of them.
+  constexpr int kSamples = 400;
+  int held = 0;
+  for (int i = 0; i < kSamples; ++i) {
+    if (ReadU32(section + kSectionOwner) == shuffler_thread) ++held;
+    for (int spin = 0; spin < 200; ++spin) std::this_thread::yield();
+  }
+  core::PriorityRandomiserUnregister(kServed);
+  EXPECT_LT(held, kSamples / 2) << held << " of " << kSamples;
+}
+
 }  // namespace
