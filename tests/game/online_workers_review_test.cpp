@@ -16,6 +16,7 @@
 #include "online/connections/core_pumping.h"
 #include "online/connections/framework_core.h"
 #include "online/core_runtime/instances/slot_tables.h"
+#include "online/core_runtime/locks/lock_order.h"
 #include "online/shared_objects/job_scheduler.h"
 #include "online/connections/priority_shuffler.h"
 #include "online/connections/worker_pool.h"
@@ -91,6 +92,20 @@ TEST_F(OnlineWorkersReviewTest, AnotherInstancesCoreIsPumpedUnderTheCallersOwnMa
   EXPECT_EQ(ReadU32(other_section + kSectionOwner), 0u);
   ser::ClearSlot(core::GlobalSlotTableAddress(), kRoot + 8, 3);
   conn::FrameworkCoreDelete(other, 1);
+}
+
+TEST_F(OnlineWorkersReviewTest, PumpingNoCoreDoesNothing) {
+  // No live root: the current core is none, and so is the core passed.
+  for (const uint32_t flags : {0u, conn::kPumpCrossInstance}) conn::PumpCore(0, 0, flags);
+  MakeCore();
+  PlantU32(kRoot + 4, 1);
+  PlantU32(kRoot + 20, kRoot);
+  PlantU32(kRoot + 28, core_);
+  ASSERT_TRUE(ser::RegisterSlot(core::GlobalSlotTableAddress(), kRoot + 8, 3));
+  for (const uint32_t flags : {0u, conn::kPumpCrossInstance}) conn::PumpCore(0, 0, flags);
+  EXPECT_FALSE(core::HoldsLockOfRank(core::LockRank::kGlobal));
+  EXPECT_FALSE(core::HoldsLockOfRank(core::LockRank::kMaster));
+  ser::ClearSlot(core::GlobalSlotTableAddress(), kRoot + 8, 3);
 }
 
 TEST_F(OnlineWorkersReviewTest, CallersOnSeveralThreadsAtOnceLeaveOneShufflerRunning) {
