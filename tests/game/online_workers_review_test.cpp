@@ -24,6 +24,7 @@
 #include "online/serialisation/singleton_tables.h"
 #include "online/serialisation/system_error.h"
 #include "online/shared_objects/framework_threads.h"
+#include "online/strings/framework_string.h"
 
 namespace {
 
@@ -40,6 +41,12 @@ constexpr uint32_t kRoot = 0x82790200;
 // A critical section's recursion count and owning thread id.
 constexpr uint32_t kSectionRecursion = 20;
 constexpr uint32_t kSectionOwner = 24;
+// A function thread started from two threads at once, its name, and its body's code address.
+constexpr uint32_t kStarted = 0x82790300;
+constexpr uint32_t kStartedName = 0x82790400;
+constexpr uint32_t kStartedNameText = 0x82790410;
+constexpr uint32_t kStartedBody =
+    tavo::online::MethodRun(49, tavo::online::MethodGroup::kTasks).Address(57);
 // A thread the shuffler serves: its handle cell +12, thread id +16, priority +20.
 constexpr uint32_t kServed = 0x82790100;
 
@@ -106,6 +113,47 @@ TEST_F(OnlineWorkersReviewTest, PumpingNoCoreDoesNothing) {
   EXPECT_FALSE(core::HoldsLockOfRank(core::LockRank::kGlobal));
   EXPECT_FALSE(core::HoldsLockOfRank(core::LockRank::kMaster));
   ser::ClearSlot(core::GlobalSlotTableAddress(), kRoot + 8, 3);
+}
+
+TEST_F(OnlineWorkersReviewTest, OneThreadObjectStartedFromTwoThreadsAtOnceRunsOnce) {
+  PlantString(kStartedNameText, "started twice");
+  tavo::online::strings::StringFromCString(kStartedName, kStartedNameText);
+  std::atomic<int> runs{0};
+  RegisterDouble<uint32_t(uint32_t, uint32_t)>(kStartedBody, [&runs](uint32_t, uint32_t) {
+    runs.fetch_add(1);
+    return 0u;
+  });
+  constexpr int kRounds = 20;
+  for (int round = 0; round < kRounds; ++round) {
+    so::FunctionThreadInit(kStarted, kStartedName, 0);
+    runs.store(0);
+    std::atomic<int> ready{0};
+    std::atomic<int> started{0};
+    std::atomic<int> refused_wrong_state{0};
+    std::vector<std::thread> starters;
+    for (int i = 0; i < 2; ++i) {
+      starters.emplace_back([&] {
+        vdk::runtime::GuestThreadScope guest;
+        ready.fetch_add(1);
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (ready.load() < 2 && std::chrono::steady_clock::now() < limit)
+          std::this_thread::yield();
+        if (conn::StartFunctionThread(kStarted, 1, kStartedBody, 2, 1)) {
+          started.fetch_add(1);
+        } else if (ser::GetLastSystemError() == 0xE000000E) {
+          refused_wrong_state.fetch_add(1);
+        }
+      });
+    }
+    for (std::thread& starter : starters) starter.join();
+    ASSERT_TRUE(so::JoinThread(kStarted, 20000));
+    EXPECT_EQ(started.load(), 1) << round;
+    EXPECT_EQ(refused_wrong_state.load(), 1) << round;
+    EXPECT_EQ(runs.load(), 1) << round;
+    so::DeleteFunctionThread(kStarted, 0);
+    if (started.load() != 1) break;
+  }
+  tavo::online::strings::StringDestroy(kStartedName);
 }
 
 TEST_F(OnlineWorkersReviewTest, CallersOnSeveralThreadsAtOnceLeaveOneShufflerRunning) {
