@@ -37,6 +37,12 @@ class OnlineBegunCallsTest : public OnlineCallsTest, protected CallFields {
     PlantU32(kResult + 8, 27);
   }
 
+  // Ends a call the case left InProgress, so its table empties.
+  void FailIfInProgress(uint32_t call) {
+    if (ReadU32(call + kState) == kInProgress)
+      tavo::online::connections::MarkCallFailed(call, call + kResultCode);
+  }
+
   std::vector<uint32_t> ended_;
   std::vector<bool> held_master_;
 };

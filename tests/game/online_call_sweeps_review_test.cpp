@@ -84,7 +84,7 @@ TEST_F(OnlineCallSweepsReviewTest, AConnectionSweepWithoutAConnectionComparesOnl
     con::FailCallsOnConnection(table_, c.swept_connection, c.swept_binding);
     EXPECT_EQ(ReadU32(call + kState), c.state) << std::hex << c.connection << " " << c.binding;
     if (c.state == kFailed) EXPECT_EQ(ReadU32(call + kResultCode), 0x80010004u);
-    if (ReadU32(call + kState) == kInProgress) con::MarkCallFailed(call, call + kResultCode);
+    FailIfInProgress(call);
   }
 }
 
@@ -248,7 +248,7 @@ TEST_F(OnlineCallSweepsReviewTest, SweepsOverALoopedTableEndWithinItsCount) {
   PlantU32(root + kRight, saved[1]);
   PlantU32(table_ + kMapSize, saved[2]);
   for (const uint32_t call : calls)
-    if (ReadU32(call + kState) == kInProgress) con::MarkCallFailed(call, call + kResultCode);
+    FailIfInProgress(call);
 }
 
 TEST_F(OnlineCallSweepsReviewTest, AReplyWhoseOwnerHasNoClassInGuestMemoryIsKept) {

@@ -52,6 +52,14 @@ constexpr uint32_t kServed = 0x82790100;
 
 class OnlineWorkersReviewTest : public OnlineJobsTest {
  protected:
+  // Instance 0 gets a live root whose core is core_ (cleared again with ClearRoot).
+  void PlantRoot() {
+    PlantU32(kRoot + 4, 1);
+    PlantU32(kRoot + 20, kRoot);
+    PlantU32(kRoot + 28, core_);
+    ASSERT_TRUE(ser::RegisterSlot(core::GlobalSlotTableAddress(), kRoot + 8, 3));
+  }
+  void ClearRoot() { ser::ClearSlot(core::GlobalSlotTableAddress(), kRoot + 8, 3); }
   void TearDown() override {
     conn::DeletePriorityShuffler();
     if (core_ != 0) conn::FrameworkCoreDelete(core_, 1);
@@ -75,10 +83,7 @@ TEST_F(OnlineWorkersReviewTest, AnotherInstancesCoreIsPumpedUnderTheCallersOwnMa
   const uint32_t other =
       core::FrameworkAllocate(sizeof(conn::FrameworkCore), core::AllocationCategory::kObject);
   conn::ConstructFrameworkCore(other, 8, 0);
-  PlantU32(kRoot + 4, 1);
-  PlantU32(kRoot + 20, kRoot);
-  PlantU32(kRoot + 28, core_);
-  ASSERT_TRUE(ser::RegisterSlot(core::GlobalSlotTableAddress(), kRoot + 8, 3));
+  PlantRoot();
   // While the other core's job runs, this thread owns both master locks' sections.
   const uint32_t own_section = ReadU32(conn::MasterLock(core_));
   const uint32_t other_section = ReadU32(conn::MasterLock(other));
@@ -97,7 +102,7 @@ TEST_F(OnlineWorkersReviewTest, AnotherInstancesCoreIsPumpedUnderTheCallersOwnMa
   EXPECT_TRUE(other_held);
   EXPECT_EQ(ReadU32(own_section + kSectionOwner), 0u);  // both left
   EXPECT_EQ(ReadU32(other_section + kSectionOwner), 0u);
-  ser::ClearSlot(core::GlobalSlotTableAddress(), kRoot + 8, 3);
+  ClearRoot();
   conn::FrameworkCoreDelete(other, 1);
 }
 
@@ -105,14 +110,11 @@ TEST_F(OnlineWorkersReviewTest, PumpingNoCoreDoesNothing) {
   // No live root: the current core is none, and so is the core passed.
   for (const uint32_t flags : {0u, conn::kPumpCrossInstance}) conn::PumpCore(0, 0, flags);
   MakeCore();
-  PlantU32(kRoot + 4, 1);
-  PlantU32(kRoot + 20, kRoot);
-  PlantU32(kRoot + 28, core_);
-  ASSERT_TRUE(ser::RegisterSlot(core::GlobalSlotTableAddress(), kRoot + 8, 3));
+  PlantRoot();
   for (const uint32_t flags : {0u, conn::kPumpCrossInstance}) conn::PumpCore(0, 0, flags);
   EXPECT_FALSE(core::HoldsLockOfRank(core::LockRank::kGlobal));
   EXPECT_FALSE(core::HoldsLockOfRank(core::LockRank::kMaster));
-  ser::ClearSlot(core::GlobalSlotTableAddress(), kRoot + 8, 3);
+  ClearRoot();
 }
 
 TEST_F(OnlineWorkersReviewTest, OneThreadObjectStartedFromTwoThreadsAtOnceRunsOnce) {
