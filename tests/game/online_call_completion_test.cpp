@@ -10,8 +10,7 @@
 #include <gtest/gtest.h>
 #include <vdkruntime/guest_thread_scope.h>
 
-#include "game/online_call_fields.h"
-#include "game/online_calls_fixture.h"
+#include "game/online_begun_calls.h"
 #include "game/online_driven_clock.h"
 #include "online/connections/call_completion.h"
 #include "online/connections/call_context.h"
@@ -28,39 +27,12 @@ namespace on = tavo::online;
 namespace con = tavo::online::connections;
 namespace ser = tavo::online::serialisation;
 
-
-constexpr uint32_t kResult = 0x82750010;
 constexpr uint32_t kIdWord = 0x82750020;
 constexpr uint32_t kOwnerTable = 0x82751000;
 constexpr uint32_t kOwner = 0x82751100;
 constexpr uint32_t kReply = 0x82751200;
 
-class OnlineCallCompletionTest : public OnlineCallsTest, protected CallFields {
- protected:
-  // A begun (registered, InProgress) call whose completion callback records it in `ended_`, with
-  // whether the master lock was held.
-  uint32_t BegunCall() {
-    const uint32_t call = NewContext();
-    EXPECT_TRUE(con::BeginCall(call));
-    RegisterDouble<void(uint32_t, uint32_t)>(DoubleAddress(0), [this](uint32_t record, uint32_t) {
-      ended_.push_back(record);
-      held_master_.push_back(
-          on::core_runtime::HoldsLockOfRank(on::core_runtime::LockRank::kMaster));
-    });
-    PlantU32(kResult, 0);
-    on::shared_objects::AddCompletionCallback(call, DoubleAddress(0), kResult, true);
-    return call;
-  }
-
-  void PlantResult(uint32_t code) {
-    PlantU32(kResult, code);
-    PlantU32(kResult + 4, 0);
-    PlantU32(kResult + 8, 27);
-  }
-
-  std::vector<uint32_t> ended_;
-  std::vector<bool> held_master_;
-};
+class OnlineCallCompletionTest : public OnlineBegunCallsTest {};
 
 TEST_F(OnlineCallCompletionTest, AResultCodeDecidesSucceededOrFailed) {
   struct Case {

@@ -51,7 +51,11 @@ void FailMatchingCalls(uint32_t table, uint32_t code, Matches&& matches) {
   {
     const MasterLockScope lock;
     strings::ForEachInTree(calls, [&](uint32_t node) {
-      const auto& entry = At<serialisation::PendingCallEntry>(strings::TreeElement(node));
+      // The walk vouches for the node's links and key only: an entry that does not lie whole in
+      // guest memory names no call.
+      const uint32_t element = strings::TreeElement(node);
+      if (!vdk::guest::Holds<serialisation::PendingCallEntry>(element)) return;
+      const auto& entry = At<serialisation::PendingCallEntry>(element);
       const uint32_t context = entry.context;
       if (vdk::guest::Holds<CallContextRecord>(context) && matches(At<CallContextRecord>(context)))
         swept.push_back({entry.call_id, context});
@@ -99,7 +103,9 @@ void HandReplyToOwner(uint32_t record) {
     return;
   }
   const uint32_t owner = At<ReplyRecord>(record).owner;
-  if (owner == 0 || !vdk::guest::HoldsBytes(owner, 4)) {
+  // The owner and the slot of its class the hand-back calls must both be in guest memory.
+  const uint32_t table = vdk::guest::HoldsBytes(owner, 4) ? At<vdk::be_u32>(owner) : 0u;
+  if (table == 0 || !vdk::guest::HoldsBytes(table + 4 * kReplyOwnerHandBackSlot, 4)) {
     VDK_LOG_WARN(foundation::OnlineLog(), "reply {:#x} has no owner to hand it to", record);
     return;
   }
@@ -167,7 +173,9 @@ void FailCallsOnConnection(uint32_t table, uint32_t connection, uint32_t second_
   vdk::guest::Enter<"FailCallsOnConnection">();
   FailMatchingCalls(table, kResultConnectionGone, [=](const CallContextRecord& context) {
     if (!InProgress(context)) return false;
-    return context.connection == connection ||
+    // A null connection names no connection: only the binding is compared then (calls not sent
+    // on a connection are not failed because the caller gave none).
+    return (connection != 0 && context.connection == connection) ||
            (second_binding != 0 && context.connection_tag == second_binding);
   });
 }

@@ -31,7 +31,7 @@ bool SetPendingCallState(uint32_t call_id, uint32_t state, uint32_t result);
 bool CompletePendingCall(uint32_t call_id, uint32_t result);
 
 // Hands a reply record (a request) to its owner: the owner's slot 18 with the owner and the
-// record; a record without an owner in guest memory is logged and kept.
+// record; a record whose owner, or the owner's class, is not in guest memory is logged and kept.
 void HandReplyToOwner(uint32_t record);
 
 // A polling job's end, inside the job runner: the call of the job's id completed, then the job
@@ -48,8 +48,9 @@ void CompleteReplyCall(uint32_t record, uint32_t result, uint32_t id_pointer);
 // the current framework time (read once), in ascending call-id order.
 void ExpireTimedOutCalls(uint32_t table);
 
-// Fails with {0x80010004} every InProgress call of `table` sent on `connection`, or, when
-// `second_binding` is not 0, whose connection word equals it, in ascending call-id order.
+// Fails with {0x80010004} every InProgress call of `table` sent on `connection` (when not 0), or,
+// when `second_binding` is not 0, whose connection word equals it, in ascending call-id order.
+// A table entry that does not lie whole in guest memory is skipped by both sweeps.
 void FailCallsOnConnection(uint32_t table, uint32_t connection, uint32_t second_binding);
 
 // Under the master lock: when the operation's call id is registered, its output record (a

@@ -179,9 +179,14 @@ VDK_GUEST_FUNCTION(kOwnerJobDeleteEntry, DeleteOwnerJob);
 
 bool StartNetworkHostRequest(uint32_t host, uint32_t call, uint32_t request) {
   vdk::guest::Enter<"StartNetworkHostRequest">();
-  // Nothing can be sent without a host and a request that have classes: the call is not begun.
-  if (!vdk::guest::HoldsBytes(host, 4) || !vdk::guest::HoldsBytes(request, 8) ||
-      At<vdk::be_u32>(host) == 0 || At<vdk::be_u32>(request) == 0) {
+  // Nothing can be sent without a host and a request whose classes, up to the slots called, lie
+  // in guest memory: the call is not begun.
+  const auto has_slot = [](uint32_t object, uint32_t slot) {
+    const uint32_t table = vdk::guest::HoldsBytes(object, 4) ? At<vdk::be_u32>(object) : 0u;
+    return table != 0 && vdk::guest::HoldsBytes(table + 4 * slot, 4);
+  };
+  if (!vdk::guest::HoldsBytes(request, 8) || !has_slot(host, kNetworkHostTargetSlot) ||
+      !has_slot(request, kRequestSendSlot)) {
     VDK_LOG_WARN(foundation::OnlineLog(), "call {:#x}: no host or request to start it on", call);
     return false;
   }
@@ -200,7 +205,10 @@ bool StartNetworkHostRequest(uint32_t host, uint32_t call, uint32_t request) {
     HandReplyToOwner(request);
     return false;
   }
-  if (*answered == 1) {
+  // An answer at once ends the call, unless the send already ended it through the routine (which
+  // handed the request back): ending it again would run its callbacks and end steps twice.
+  if (*answered == 1 &&
+      At<CallContextRecord>(call).state == static_cast<uint32_t>(CallState::kInProgress)) {
     const FixedResult success(foundation::kResultSuccess);
     SetCallContextState(call, static_cast<uint32_t>(CallState::kSucceeded), success.address(),
                         true);

@@ -68,7 +68,7 @@ uint32_t DeleteOwnerJob(uint32_t job, uint32_t flags);
 // the address of the call id (the send keeps its own copy: the word lives in this call's frame),
 // the answered-at-once byte and 5000. A failed send hands the request to its owner and answers
 // false with the call left begun (its caller ends it); an answer at once ends the call Succeeded
-// and hands the request back. Otherwise the call stays InProgress until its reply. True.
+// and hands the request back, unless the send already ended the call through the routine. Otherwise the call stays InProgress until its reply. True.
 bool StartNetworkHostRequest(uint32_t host, uint32_t call, uint32_t request);
 
 }  // namespace tavo::online::connections

@@ -14,6 +14,9 @@ namespace tavo::online::connections {
 
 void PumpCore(uint32_t core, int32_t max_wait_ms, uint32_t flags) {
   vdk::guest::Enter<"PumpCore">();
+  // No core (a caller whose instance has no live root passes its current core, none): nothing
+  // to update.
+  if (core == 0) return;
   const uint32_t current = remote_calls::GetFrameworkCore();
   if (core == current || (flags & kPumpCrossInstance) == 0) {
     RunScheduler(core, max_wait_ms, flags);

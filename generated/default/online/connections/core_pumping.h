@@ -17,7 +17,7 @@ inline constexpr uint32_t kPumpCrossInstance = 0x10;
 // live root) and kPumpCrossInstance is set, the update runs under the framework's global lock, the
 // core's master lock and the current core's master lock (when there is one), taken in that order
 // (each skipped while locking is off) and left in reverse order. This is the only order in which
-// two master locks are held together.
+// two master locks are held together. A core of 0 (none) is not updated.
 void PumpCore(uint32_t core, int32_t max_wait_ms, uint32_t flags);
 
 }  // namespace tavo::online::connections

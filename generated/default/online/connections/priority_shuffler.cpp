@@ -90,7 +90,10 @@ void GetPriorityShuffler() {
     return;
   }
   ConstructPriorityShuffler(shuffler);
-  core_runtime::SetPriorityRandomiserInstance(shuffler);
+  // Callers on two threads may both have found none: the first published stays, a later one is
+  // stopped and freed instead of being left running unreachable.
+  if (!core_runtime::PublishPriorityRandomiserInstance(shuffler))
+    DeletePriorityShufflerObject(shuffler, 1);
 }
 
 bool DestroyPriorityShuffler(uint32_t shuffler) {

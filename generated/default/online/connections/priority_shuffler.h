@@ -38,7 +38,8 @@ bool StartFunctionThread(uint32_t thread, uint32_t argument, uint32_t entry, uin
 
 uint32_t PriorityShufflerTable();
 // Makes the shuffler (category 3, 1096 bytes) and publishes it when there is none; a second call
-// makes nothing. A refused block leaves none (logged).
+// makes nothing. A refused block leaves none (logged). Of callers on several threads that all
+// found none, the first to publish wins; the others' shufflers are deleted again.
 void GetPriorityShuffler();
 // The function-thread base named kPriorityShufflerName, the shuffler's class, its lock (tag
 // 0x40000000), argument the shuffler itself, extra word 0, function the randomiser's body, flag

@@ -67,6 +67,8 @@ PendingCallEntry* EntryOf(uint32_t table, uint32_t call_id) {
   const uint32_t calls = Calls(table);
   const uint32_t node = WordTreeFind(calls, call_id);
   if (node == strings::TreeEnd(calls)) return nullptr;
+  // The search vouches for the node's key only: an entry not whole in guest memory is none.
+  if (!vdk::guest::Holds<PendingCallEntry>(strings::TreeElement(node))) return nullptr;
   return &At<PendingCallEntry>(strings::TreeElement(node));
 }
 
@@ -234,6 +236,7 @@ void UnregisterPendingCall(uint32_t context) {
     const uint32_t calls = Calls(table);
     if (const uint32_t node = WordTreeFind(calls, id);
         node != strings::TreeEnd(calls) &&
+        vdk::guest::Holds<PendingCallEntry>(strings::TreeElement(node)) &&
         At<PendingCallEntry>(strings::TreeElement(node)).context == context) {
       collections::ContainerTreeErase(calls, node);
     }

@@ -1,6 +1,7 @@
 // Thread objects: the start, the thread routine and the end-of-thread step.
 #include <atomic>
 #include <cstddef>
+#include <mutex>
 
 #include <vdk/guest/guest.h>
 #include <vdk/guest/method.h>
@@ -34,6 +35,10 @@ constexpr uint32_t kMayRunPollMs = 1;
 uint32_t ByteOf(uint32_t object, size_t offset) {
   return object + static_cast<uint32_t>(offset);
 }
+
+// Held from a start's test of the handle cell until the new handle is in it, so two threads
+// starting one object at once cannot both find the cell free and make two threads.
+std::mutex g_start_claim;
 
 std::atomic<uint32_t> g_stack_size{kThreadStackSize};
 std::atomic<uint32_t> g_default_priority{kDefaultThreadPriority};
@@ -79,6 +84,7 @@ uint32_t FrameworkThreadProcessor() {
 
 bool ThreadObjectStart(uint32_t object) {
   vdk::guest::Enter<"ThreadObjectStart">();
+  std::unique_lock<std::mutex> claim(g_start_claim);
   const uint32_t cell = At<ThreadObject>(object).handle_cell;
   if (cell == 0 || At<vdk::be_u32>(cell) != core_runtime::kNoThreadHandle) {
     VDK_LOG_ERROR(foundation::OnlineLog(), "thread {:#x}: not started (no free handle cell)",
@@ -99,6 +105,7 @@ bool ThreadObjectStart(uint32_t object) {
     return false;
   }
   At<vdk::be_u32>(cell) = handle;
+  claim.unlock();
   // Placed and given its priority before it may run, so both hold when Run starts.
   if (const uint32_t processor = FrameworkThreadProcessor(); processor != 0)
     vdk::kernel::XSetThreadProcessor(handle, processor);

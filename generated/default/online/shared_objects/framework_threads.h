@@ -111,7 +111,9 @@ inline constexpr auto DeleteMemberFunctionThread = &MethodThreadDeletingDestroy;
 // --- Start, thread routine, end of thread ---------------------------------------------------
 
 // Starts the object's thread: refused (false, kSystemErrorWrongState reported) when the object
-// has no handle cell or its cell holds a handle already, even after the thread ended. Sets
+// has no handle cell or its cell holds a handle already, even after the thread ended (starts of
+// one object on two threads at once: one is refused, the cell's test and the handle's store
+// are one step under a process-wide lock). Sets
 // start-requested, clears running, creates the platform thread with the stack size setting
 // (failure: kSystemErrorThreadNotCreated with the platform's error, start-requested cleared,
 // false), stores its handle in the cell, places it on the processor setting (when not 0), gives

@@ -94,11 +94,16 @@ void PriorityRandomiserRun(uint32_t randomiser) {
         const uint32_t index =
             RandomBelow(count < kMaxRandomisedThreads ? count : kMaxRandomisedThreads);
         GivePriority(r.threads[index], raise);
-        vdk::kernel::SleepMilliseconds(1);
       }
     }
-    // Nothing to shuffle: wait instead of spinning on the lock.
-    if (count == 0) IdleWait(r, generation);
+    // The millisecond between changes is slept with the lock left: the platform's critical
+    // sections are not fair, and a lock taken again at once after the sleep kept registrations
+    // and removals waiting for seconds. Nothing to shuffle: wait instead of spinning on the lock.
+    if (count != 0) {
+      vdk::kernel::SleepMilliseconds(1);
+    } else {
+      IdleWait(r, generation);
+    }
   }
 }
 
@@ -146,6 +151,11 @@ uint32_t PriorityRandomiserInstance() {
 
 void SetPriorityRandomiserInstance(uint32_t randomiser) {
   g_instance.store(randomiser);
+}
+
+bool PublishPriorityRandomiserInstance(uint32_t randomiser) {
+  uint32_t none = 0;
+  return g_instance.compare_exchange_strong(none, randomiser);
 }
 
 }  // namespace tavo::online::core_runtime

@@ -1,6 +1,7 @@
-// The thread priority randomiser (also the priority shuffler): a framework thread that, pass after pass, picks one of the
-// framework threads registered with it at random and gives it, at random, the normal (0) or a
-// raised (1) priority, holding its lock for 1 ms after each change. One instance at most
+// The thread priority randomiser (also the priority shuffler): a framework thread that, pass
+// after pass, picks one of the framework threads registered with it at random and gives it, at
+// random, the normal (0) or a raised (1) priority, then sleeps 1 ms with its lock left (so a
+// registration or removal waits at most about one pass). One instance at most
 // (PriorityRandomiserInstance); its creation, construction and destruction are the thread
 // layer's. The draws come from the process-wide generator.
 #pragma once
@@ -27,5 +28,7 @@ void PriorityRandomiserUnregister(uint32_t thread);
 // The process-wide instance (0 when there is none); set by its creation and destruction.
 uint32_t PriorityRandomiserInstance();
 void SetPriorityRandomiserInstance(uint32_t randomiser);
+// Makes `randomiser` the instance only while there is none: whether it did.
+bool PublishPriorityRandomiserInstance(uint32_t randomiser);
 
 }  // namespace tavo::online::core_runtime
