@@ -3,6 +3,8 @@
 // variable (the thread's instance number through its per-thread value, then its element of the
 // variable's array) against a plain thread_local read.
 // - PerInstanceReadVsThreadLocal: 1024 reads per pass on each side, summed so none is dropped.
+// - SingleInstanceReadVsThreadLocal: the same read with one instance (the switch clear, so the
+//   read takes the current value without asking for the thread's instance).
 #include <cstdint>
 #include <thread>
 
@@ -27,12 +29,13 @@ constexpr uint32_t kReadsPerPass = 1024;
 
 thread_local uint32_t t_value = 0;
 
-void PerInstanceReadVsThreadLocal(benchmark::State& state) {
+// `instances` 3: the worker thread works for instance 2; 1: single-instance mode.
+void TimeRead(benchmark::State& state, uint32_t instances) {
   tavo::bench::GuestBenchEnvironment env(64);
   tavo::online::foundation::ResetFrameworkState();
   const uint32_t variable = core::FrameworkAllocate(sizeof(pt::PerInstanceWordRecord),
                                                     core::AllocationCategory::kObject);
-  if (variable == 0 || !ser::SetFrameworkInstanceCount(3)) {
+  if (variable == 0 || (instances > 1 && !ser::SetFrameworkInstanceCount(instances))) {
     state.SkipWithError("no framework memory");
     return;
   }
@@ -40,7 +43,7 @@ void PerInstanceReadVsThreadLocal(benchmark::State& state) {
   // The worker thread runs the passes; the benchmark's thread waits for it.
   std::thread([&] {
     vdk::runtime::GuestThreadScope guest;
-    ser::SetCurrentInstance(2);
+    if (instances > 1) ser::SetCurrentInstance(2);
     pt::StoreCurrentWordValue(variable, 7);
     t_value = 7;
     uint64_t host_sum = 0;
@@ -62,10 +65,18 @@ void PerInstanceReadVsThreadLocal(benchmark::State& state) {
     benchmark::DoNotOptimize(guest_sum);
     ser::ForgetCurrentThreadValues();
   }).join();
-  ser::LeaveMultiInstanceMode();
+  if (instances > 1) ser::LeaveMultiInstanceMode();
   pt::DestroyPerInstanceWord(variable);
   tavo::online::foundation::ResetFrameworkState();
 }
+void PerInstanceReadVsThreadLocal(benchmark::State& state) {
+  TimeRead(state, 3);
+}
 BENCHMARK(PerInstanceReadVsThreadLocal)->Iterations(2000);
+
+void SingleInstanceReadVsThreadLocal(benchmark::State& state) {
+  TimeRead(state, 1);
+}
+BENCHMARK(SingleInstanceReadVsThreadLocal)->Iterations(2000);
 
 }  // namespace
