@@ -3,13 +3,11 @@
 // calling thread's instance's value.
 #include <cstdint>
 #include <set>
-#include <thread>
 
 #include <gtest/gtest.h>
 
-#include <vdkruntime/guest_thread_scope.h>
-
 #include "game/online_fixture.h"
+#include "game/online_guest_threads.h"
 #include "online/client_proxies/client_proxies_api.h"
 #include "online/foundation/objects/global_registry.h"
 #include "online/protocol_types/protocol_types_api.h"
@@ -71,11 +69,10 @@ TEST_F(OnlineDataBlockSetVariablesTest, EachInstanceHasItsOwnValue) {
     EXPECT_EQ(ReadU8(values + 20 * i + 16), 1u) << i;
   }
   uint32_t seen = 0;
-  std::thread([&] {
-    vdk::runtime::GuestThreadScope guest;
+  RunOnGuestThread([&] {
     ASSERT_TRUE(ser::SetCurrentInstance(2));
     seen = cp::GetCurrentDataBlockSet(2);
-  }).join();
+  });
   EXPECT_EQ(seen, values + 40);
   EXPECT_EQ(cp::GetCurrentDataBlockSet(2), variable + kCurrent);
   ASSERT_TRUE(ser::LeaveMultiInstanceMode());

@@ -2,14 +2,12 @@
 // instance (observers shared, lists of their own), an observer added to one instance's registry
 // only, the reset of one element, the calling thread's element, and the teardown.
 #include <cstdint>
-#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include <vdkruntime/guest_thread_scope.h>
-
 #include "game/online_fixture.h"
+#include "game/online_guest_threads.h"
 #include "online/collections/container_lists.h"
 #include "online/foundation/objects/global_registry.h"
 #include "online/remote_calls/remote_calls_api.h"
@@ -97,11 +95,10 @@ TEST_F(OnlineObjectRegistryVariableTest, EveryInstanceGetsARegistryOfItsOwn) {
   EXPECT_EQ(Words(kVariable + kCurrent).size(), 2u);
 
   uint32_t element = 0;
-  std::thread([&] {
-    vdk::runtime::GuestThreadScope guest;
+  RunOnGuestThread([&] {
     ASSERT_TRUE(ser::SetCurrentInstance(1));
     element = rc::GetCurrentObjectRegistryElement(kVariable);
-  }).join();
+  });
   EXPECT_EQ(element, values + 28);
   EXPECT_EQ(rc::GetCurrentObjectRegistryElement(kVariable), kVariable + kCurrent);
 

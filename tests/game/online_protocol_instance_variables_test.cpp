@@ -3,14 +3,12 @@
 // shared value of instance 0 and single-instance mode, the reset of a new instance, and instance
 // numbers that have no value.
 #include <cstdint>
-#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include <vdkruntime/guest_thread_scope.h>
-
 #include "game/online_fixture.h"
+#include "game/online_guest_threads.h"
 #include "online/foundation/objects/global_registry.h"
 #include "online/online_methods.h"
 #include "online/protocol_types/protocol_types_api.h"
@@ -35,15 +33,6 @@ constexpr uint32_t kValueDelete =
 
 // The variables' fields at their offsets.
 constexpr uint32_t kValues = 8, kCurrent = 12, kWordInitial = 16, kRecordInitial = 32;
-
-template <typename Work>
-void OnAnotherThread(Work work) {
-  std::thread thread([&] {
-    vdk::runtime::GuestThreadScope guest;
-    work();
-  });
-  thread.join();
-}
 
 class OnlineProtocolInstanceVariablesTest : public OnlineTest {
  protected:
@@ -122,7 +111,7 @@ TEST_F(OnlineProtocolInstanceVariablesTest, TwoInstancesInOneProcessKeepTheirOwn
   };
   Seen seen[3]{};
   for (const uint32_t instance : {first, second}) {
-    OnAnotherThread([&] {
+    RunOnGuestThread([&] {
       ASSERT_TRUE(ser::SetCurrentInstance(instance));
       seen[instance].before = pt::GetPerInstanceValue(kWord);
       pt::StoreCurrentWordValue(kWord, 100 + instance);
@@ -153,19 +142,19 @@ TEST_F(OnlineProtocolInstanceVariablesTest, InstanceZeroAndSingleInstanceModeSha
   pt::StoreCurrentWordValue(kWord, 0x55);  // single-instance mode: the current value
   EXPECT_EQ(ReadU32(kWord + kCurrent), 0x55u);
   uint32_t other_single = 0;
-  OnAnotherThread([&] { other_single = pt::GetPerInstanceValue(kWord); });
+  RunOnGuestThread([&] { other_single = pt::GetPerInstanceValue(kWord); });
   EXPECT_EQ(other_single, 0x55u);
   EXPECT_EQ(pt::GetCurrentWordSlot(kWord), kWord + kCurrent);
   EXPECT_EQ(pt::GetInstanceWordSlot(kWord, 0), kWord + kCurrent);
 
   ASSERT_TRUE(ser::SetFrameworkInstanceCount(3));
   uint32_t zero = 0, two = 0;
-  OnAnotherThread([&] {
+  RunOnGuestThread([&] {
     ASSERT_TRUE(ser::SetCurrentInstance(0));
     zero = pt::GetPerInstanceValue(kWord);
     pt::StoreCurrentWordValue(kWord, 0x66);
   });
-  OnAnotherThread([&] {
+  RunOnGuestThread([&] {
     ASSERT_TRUE(ser::SetCurrentInstance(2));
     two = pt::GetPerInstanceValue(kWord);
   });
@@ -228,7 +217,7 @@ TEST_F(OnlineProtocolInstanceVariablesTest, AnInstancePastTheArrayHasNoValue) {
   };
   for (const Case c : {Case{2, true}, Case{3, false}, Case{0xFFFF, false}}) {
     uint32_t slot = 1, record = 1, read = 1, error = 1;
-    OnAnotherThread([&] {
+    RunOnGuestThread([&] {
       ASSERT_TRUE(ser::SetCurrentInstance(c.instance));
       ser::ClearSystemError();
       slot = pt::GetCurrentWordSlot(kWord);
