@@ -3,9 +3,12 @@
 // shared value of instance 0 and single-instance mode, the reset of a new instance, and instance
 // numbers that have no value.
 #include <cstdint>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include <vdkruntime/guest_thread_scope.h>
 
 #include "game/online_fixture.h"
 #include "game/online_guest_threads.h"
@@ -132,6 +135,31 @@ TEST_F(OnlineProtocolInstanceVariablesTest, TwoInstancesInOneProcessKeepTheirOwn
   EXPECT_EQ(ReadU32(kWord + kCurrent), 7u);
   EXPECT_EQ(ReadU32(words), 7u);  // element 0 exists but instance 0 does not use it
   EXPECT_EQ(pt::GetPerInstanceRecord(kRecord), kRecord + kCurrent);
+
+  // Both instances' threads at once: each reads back every value it wrote, never the other's.
+  uint32_t mismatches[3]{};
+  std::thread threads[2];
+  for (const uint32_t instance : {first, second}) {
+    threads[instance - 1] = std::thread([&, instance] {
+      vdk::runtime::GuestThreadScope guest;
+      if (!ser::SetCurrentInstance(instance)) {
+        mismatches[instance] = 0xFFFFFFFF;
+        return;
+      }
+      for (uint32_t i = 0; i < 20000; ++i) {
+        const uint32_t value = instance << 24 | i;
+        pt::StoreCurrentWordValue(kWord, value);
+        if (pt::GetPerInstanceValue(kWord) != value) ++mismatches[instance];
+      }
+    });
+  }
+  for (std::thread& thread : threads)
+    thread.join();
+  EXPECT_EQ(mismatches[first], 0u);
+  EXPECT_EQ(mismatches[second], 0u);
+  EXPECT_EQ(ReadU32(words + 4 * first), first << 24 | 19999);
+  EXPECT_EQ(ReadU32(words + 4 * second), second << 24 | 19999);
+  EXPECT_EQ(ReadU32(kWord + kCurrent), 7u);
   ASSERT_TRUE(ser::LeaveMultiInstanceMode());
   pt::DestroyPerInstanceRecord(kRecord);
   pt::DestroyPerInstanceWord(kWord);
