@@ -7,6 +7,7 @@
 #include <vdk/guest/guest.h>
 
 #include "fuzz_run_blocks.h"
+#include "online/foundation/buffers/buffers_records.h"
 #include "online/foundation/objects/objects_records.h"
 #include "online/foundation/objects/ref_counted.h"
 #include "online/strings/framework_string.h"
@@ -48,6 +49,32 @@ inline uint32_t PlantPooledBuffer(RunBlocks& blocks, const uint8_t* bytes, uint3
   view.size = stored;
   view.capacity = capacity;
   return buffer;
+}
+
+// The input's big-endian 32-bit word at `p`.
+inline uint32_t InputWord(const uint8_t* p) {
+  return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3];
+}
+
+// A received message as a hostile peer leaves it: the wire's `capacity` bytes in a buffer whose
+// size word is `stored_word` when its top bit is set (far above the capacity), else that word
+// modulo capacity + 1, and a message stream over it with the error flag's bit and the position
+// `position_word` modulo capacity + 16 (it may stand past the bytes). The stream's address; `held`
+// receives the bytes a reader may take (the size cut to the capacity).
+inline uint32_t PlantHostileStream(RunBlocks& blocks, const uint8_t* wire, uint32_t capacity,
+                                   uint32_t stored_word, uint32_t position_word, uint8_t error,
+                                   uint32_t& held) {
+  namespace fnd = tavo::online::foundation;
+  const uint32_t stored =
+      (stored_word & 0x80000000u) != 0 ? stored_word : stored_word % (capacity + 1);
+  held = stored < capacity ? stored : capacity;
+  const uint32_t buffer = PlantPooledBuffer(blocks, wire, capacity, stored);
+  const uint32_t stream = blocks.Block(sizeof(fnd::MessageStreamRecord));
+  auto& record = vdk::guest::At<fnd::MessageStreamRecord>(stream);
+  record.error = error & 1;
+  record.buffer = buffer;
+  record.position = position_word % (capacity + 16);
+  return stream;
 }
 
 }  // namespace tavo::fuzz

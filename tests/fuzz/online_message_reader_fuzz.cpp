@@ -34,10 +34,6 @@ namespace ser = tavo::online::serialisation;
 constexpr size_t kHeaderBytes = 10;
 constexpr uint32_t kLargestRead = 0x4000;
 
-uint32_t Word(const uint8_t* p) {
-  return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3];
-}
-
 class MessageReaderWorld {
  public:
   // One run first makes what the framework makes once.
@@ -62,19 +58,10 @@ class MessageReaderWorld {
     const uint8_t* script = data + kHeaderBytes;
     const uint8_t* wire = script + operations * 3;
     const auto capacity = static_cast<uint32_t>(std::min<size_t>(data + size - wire, 8192));
-    const uint32_t stored_word = Word(data);
-    const uint32_t stored = (stored_word & 0x80000000u) != 0 ? stored_word
-                                                             : stored_word % (capacity + 1);
-    held_ = std::min(stored, capacity);
     wire_.assign(wire, wire + capacity);
-
-    const uint32_t buffer = tavo::fuzz::PlantPooledBuffer(blocks_, wire, capacity, stored);
-
-    stream_ = blocks_.Block(sizeof(fnd::MessageStreamRecord));
-    auto& record = vdk::guest::At<fnd::MessageStreamRecord>(stream_);
-    record.error = data[8] & 1;
-    record.buffer = buffer;
-    record.position = Word(data + 4) % (capacity + 16);
+    stream_ = tavo::fuzz::PlantHostileStream(blocks_, wire, capacity, tavo::fuzz::InputWord(data),
+                                             tavo::fuzz::InputWord(data + 4), data[8], held_);
+    const uint32_t buffer = vdk::guest::At<fnd::MessageStreamRecord>(stream_).buffer;
 
     for (size_t op = 0; op < operations; ++op) {
       const uint8_t* o = script + op * 3;

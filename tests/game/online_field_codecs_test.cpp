@@ -9,16 +9,19 @@
 #include <gtest/gtest.h>
 
 #include "game/online_streams_fixture.h"
+#include "online/collections/socket_slots.h"
+#include "online/collections/tagged_value.h"
 #include "online/foundation/numbers/variant_value.h"
 #include "online/foundation/text/encoding.h"
 #include "online/protocol_types/field_codecs.h"
 #include "online/protocol_types/string_fields.h"
 #include "online/serialisation/message_stream.h"
 #include "online/shared_objects/pooled_buffer.h"
+#include "online/strings/framework_registries.h"
 #include "online/strings/framework_string.h"
 #include "online/strings/growable_buffer.h"
 
-namespace {
+namespace field_codecs_test {
 
 namespace pt = tavo::online::protocol_types;
 namespace ser = tavo::online::serialisation;
@@ -35,10 +38,13 @@ constexpr uint32_t kFlags = 0x82640300;
 constexpr uint32_t kGrowable = 0x82640400;
 constexpr uint32_t kTail = 0x82640500;
 constexpr uint32_t kTailData = 0x82641000;
+constexpr uint32_t kAddress = 0x82640600, kOtherAddress = 0x82640700;  // 76-byte records
 constexpr uint32_t kText = 0x82700000;  // texts planted by the cases (up to 80 KB)
 
 class FieldCodecsTest : public OnlineStreamsTest {
  protected:
+  // A 76-byte endpoint address record with no text, maps or socket block.
+  void ClearAddress(uint32_t address) { PlantBytes(address, Bytes(76, 0)); }
   void TearDown() override {
     for (uint32_t buffer : owned_buffers_) so::PooledBufferDeletingDestroy(buffer, 1);
     OnlineStreamsTest::TearDown();
@@ -249,6 +255,20 @@ TEST_F(FieldCodecsTest, NumbersAfterTheEndOfAMessageLeaveTheirDestinations) {
   PlantU64(kResult, 0);
   EXPECT_FALSE(pt::ReadU64Array(kStream, kResult, 2));
   EXPECT_EQ(ReadU64(kResult), 0u);
+  PlantWire({1, 0, 0, 0, 2, 0, 0, 0});
+  EXPECT_TRUE(pt::ReadU32Array(kStream, kResult, 2));
+  EXPECT_EQ(ReadU32(kResult), 1u);
+  EXPECT_EQ(ReadU32(kResult + 4), 2u);
+  EXPECT_FALSE(pt::ReadU32Array(kStream, kResult, 1));
+  // An error flag already set does not stop a field whose bytes are there.
+  PlantWire({7, 0, 0, 0, 0, 0, 0, 0, 0x02, 0x00, 'k', 0x00}, 0, 1);
+  EXPECT_TRUE(pt::ReadU64(kStream, kResult));
+  EXPECT_EQ(ReadU64(kResult), 7u);
+  str::StringInitEmpty(kString);
+  EXPECT_TRUE(pt::ReadStringField(kStream, kString));
+  EXPECT_EQ(StringText(), "k");
+  EXPECT_EQ(Error(), 1u);
+  str::StringDestroy(kString);
 }
 
 TEST_F(FieldCodecsTest, ByteBlocksCheckTheirCountAgainstTheBytesLeft) {
@@ -286,4 +306,89 @@ TEST_F(FieldCodecsTest, TheRawTailIsTheRestOfTheMessage) {
   EXPECT_FALSE(pt::AppendBufferBytes(kStream, kTail));
 }
 
-}  // namespace
+TEST_F(FieldCodecsTest, AnAddressTravelsAsItsTextAndIsParsedAgainOnUse) {
+  const std::string text = "udp://address=10.0.0.1;port=3074";
+  PlantBytes(kText, Bytes(text.begin(), text.end() + 1));
+  ClearAddress(kAddress);
+  ClearAddress(kOtherAddress);
+  tavo::online::collections::SetOptionalString(kAddress, kText);
+  PlantU8(kAddress + 68 + 5, 1);  // its text is current
+  NewStream();
+  EXPECT_TRUE(pt::WriteAddressField(kStream, kAddress));
+  Bytes expected{uint8_t(text.size() + 1), 0};
+  expected.insert(expected.end(), text.begin(), text.end());
+  expected.push_back(0);
+  const Bytes wire = Written();
+  EXPECT_EQ(wire, expected);
+
+  PlantWire(wire);
+  EXPECT_TRUE(pt::ReadAddressField(kStream, kOtherAddress));
+  const uint32_t chars = ReadU32(kOtherAddress + 68);
+  ASSERT_NE(chars, 0u);
+  EXPECT_EQ(ReadBytes(chars, uint32_t(text.size() + 1)), Bytes(text.begin(), text.end() + 1));
+  EXPECT_EQ(ReadU8(kOtherAddress + 68 + 4), 0u);  // unparsed: parsed again on its next use
+  tavo::online::collections::SetOptionalString(kAddress, 0);
+  tavo::online::collections::SetOptionalString(kOtherAddress, 0);
+}
+
+TEST_F(FieldCodecsTest, AStringVariantReadsIntoAStringOfItsOwn) {
+  PlantWire({0x04, 0x03, 0x00, 'h', 'i', 0x00});
+  fnd::VariantSetInt64(kVariant, 5);
+  EXPECT_TRUE(pt::ReadVariantField(kStream, kVariant));
+  EXPECT_EQ(fnd::VariantType(kVariant), 4u);
+  const uint32_t chars = ReadU32(kVariant);
+  ASSERT_NE(chars, 0u);
+  EXPECT_EQ(ReadBytes(chars, 3), (Bytes{'h', 'i', 0}));
+  NewStream();
+  EXPECT_TRUE(pt::WriteVariantField(kStream, kVariant));
+  EXPECT_EQ(Written(), (Bytes{0x04, 0x03, 0x00, 'h', 'i', 0x00}));
+  tavo::online::collections::VariantDestroy(kVariant);
+}
+
+TEST_F(FieldCodecsTest, TheBufferTextNamesItsSize) {
+  PlantWire({1, 2, 3});
+  str::StringInitEmpty(kString);
+  EXPECT_TRUE(pt::FormatBufferText(kBuffer, kString));
+  EXPECT_EQ(StringText(), "buffer of 3 bytes");
+  str::StringDestroy(kString);
+}
+
+// A block above 65,535 bytes goes as its first 65,535, count and bytes agreeing.
+TEST_F(FieldCodecsTest, AByteBlockLongerThanItsCountHoldsIsCut) {
+  str::GrowableBufferInit(kGrowable, str::GrowableBufferTable(), 70000, 0);
+  Bytes block(70000);
+  for (size_t i = 0; i < block.size(); ++i) block[i] = uint8_t(i * 7 + 1);
+  PlantBytes(kText, block);
+  str::GrowableBufferAppend(kGrowable, kText, 70000);
+  NewStream();
+  EXPECT_TRUE(pt::WriteByteBlockField(kStream, kGrowable));
+  const Bytes wire = Written();
+  ASSERT_EQ(wire.size(), 2u + 65535);
+  EXPECT_EQ(wire[0], 0xFF);
+  EXPECT_EQ(wire[1], 0xFF);
+  EXPECT_EQ(Bytes(wire.begin() + 2, wire.end()), Bytes(block.begin(), block.begin() + 65535));
+  str::GrowableBufferDestruct(kGrowable);
+}
+
+TEST_F(FieldCodecsTest, TheWireTextSettingIsANamedValueThatALockHolds) {
+  EXPECT_EQ(pt::GetWireTextIsUtf8(), 1u);
+  const std::string name = pt::kWireTextSettingName;
+  PlantBytes(kText, Bytes(name.begin(), name.end() + 1));
+  str::StringFromCString(kString, kText);
+  const uint32_t entry = str::FindRegisteredByName(kString);
+  str::StringDestroy(kString);
+  ASSERT_NE(entry, 0u);
+  EXPECT_EQ(ReadU32(entry + 12), 1u);
+  EXPECT_TRUE(pt::SetWireTextIsUtf8(0));
+  EXPECT_EQ(ReadU32(entry + 12), 0u);
+  EXPECT_TRUE(pt::ConvertsUtf8ToEightBit());
+  pt::LockWireTextIsUtf8(1);
+  EXPECT_FALSE(pt::SetWireTextIsUtf8(1));
+  EXPECT_EQ(pt::GetWireTextIsUtf8(), 0u);
+  pt::LockWireTextIsUtf8(0);
+  EXPECT_TRUE(pt::SetWireTextIsUtf8(1));
+  EXPECT_FALSE(pt::ConvertsUtf8ToEightBit());
+  EXPECT_FALSE(pt::ConvertsEightBitToUtf8());
+}
+
+}  // namespace field_codecs_test

@@ -75,6 +75,11 @@ bool ReadU64Array(uint32_t stream, uint32_t values, uint32_t count) {
   return ReadWhole(stream, values, 8, count);
 }
 
+bool ReadU32Array(uint32_t stream, uint32_t values, uint32_t count) {
+  vdk::guest::Enter<"ReadU32Array">();
+  return ReadWhole(stream, values, 4, count);
+}
+
 uint32_t WriteU64Field(uint32_t stream, uint32_t value) {
   vdk::guest::Enter<"WriteU64Field">();
   serialisation::StreamWrite(stream, value, 8, 1);

@@ -25,6 +25,8 @@ inline constexpr uint32_t kMissingResultCode = 0x80010001;
 // them were there (else nothing is stored).
 bool WriteU64Array(uint32_t stream, uint32_t values, uint32_t count);
 bool ReadU64Array(uint32_t stream, uint32_t values, uint32_t count);
+// `count` 32-bit values, true when all of them were there (else nothing is stored).
+bool ReadU32Array(uint32_t stream, uint32_t values, uint32_t count);
 // One 64-bit value; both answer the stream.
 uint32_t WriteU64Field(uint32_t stream, uint32_t value);
 uint32_t ReadU64Field(uint32_t stream, uint32_t value);

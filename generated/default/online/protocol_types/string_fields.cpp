@@ -2,11 +2,11 @@
 #include "online/protocol_types/string_fields.h"
 
 #include <algorithm>
-#include <atomic>
 #include <bit>
 
 #include <vdk/guest/frame.h>
 #include <vdk/guest/guest.h>
+#include <vdkruntime/heap/allocation.h>
 #include <vdkruntime/logging.h>
 
 #include "online/collections/socket_slots.h"
@@ -14,7 +14,10 @@
 #include "online/collections/tagged_value.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/foundation/buffers/accessors.h"
+#include "online/foundation/framework/constant.h"
+#include "online/foundation/framework/generation_address.h"
 #include "online/foundation/framework/state.h"
+#include "online/foundation/objects/objects_records.h"
 #include "online/foundation/numbers/numbers_records.h"
 #include "online/foundation/numbers/variant_value.h"
 #include "online/foundation/text/c_string.h"
@@ -24,6 +27,7 @@
 #include "online/serialisation/message_stream.h"
 #include "online/serialisation/stream_values.h"
 #include "online/shared_objects/address_texts.h"
+#include "online/strings/framework_registries.h"
 #include "online/strings/framework_string.h"
 #include "online/strings/strings_text_records.h"
 
@@ -34,16 +38,23 @@ using foundation::VariantKind;
 using vdk::guest::At;
 using vdk::guest::StackLocal;
 
-// The setting's value and locked byte, on the host.
-std::atomic<uint32_t> g_wire_text_is_utf8{1};
-std::atomic<uint8_t> g_wire_text_locked{0};
+// The setting: a named-value entry of the framework's registry (its value and locked byte), made
+// once per framework generation with the value 1.
+constinit const foundation::FrameworkConstantText kWireTextName{kWireTextSettingName};
+constinit const foundation::GenerationAddress kWireTextSetting;
 
-void ResetWireTextSetting() {
-  g_wire_text_is_utf8 = 1;
-  g_wire_text_locked = 0;
+foundation::RegisteredValue* WireTextSetting() {
+  const uint32_t entry = kWireTextSetting.Get([] {
+    const uint32_t made = vdk::crt::Malloc(sizeof(foundation::RegisteredValue));
+    if (made == 0) {
+      VDK_LOG_CRITICAL(foundation::OnlineLog(), "no guest memory for the wire text setting");
+      return 0u;
+    }
+    strings::NamedValueInit(made, kWireTextName.Address(), 1);
+    return made;
+  });
+  return entry == 0 ? nullptr : &At<foundation::RegisteredValue>(entry);
 }
-[[maybe_unused]] const bool g_wire_text_reset_registered =
-    foundation::OnFrameworkReset(&ResetWireTextSetting);
 
 // The longest text a string field carries before its NUL.
 constexpr uint32_t kLongestFieldText = kLargestCountedField - 1;
@@ -124,17 +135,19 @@ class ConversionBuffer {
 // --- The wire text switch -------------------------------------------------------------------
 
 uint32_t GetWireTextIsUtf8() {
-  return g_wire_text_is_utf8;
+  const foundation::RegisteredValue* setting = WireTextSetting();
+  return setting == nullptr ? 1 : uint32_t{setting->stored_value};
 }
 
 bool SetWireTextIsUtf8(uint32_t value) {
-  if (g_wire_text_locked != 0) return false;
-  g_wire_text_is_utf8 = value;
+  foundation::RegisteredValue* setting = WireTextSetting();
+  if (setting == nullptr || setting->frozen != 0) return false;
+  setting->stored_value = value;
   return true;
 }
 
 void LockWireTextIsUtf8(uint8_t locked) {
-  g_wire_text_locked = locked;
+  if (foundation::RegisteredValue* setting = WireTextSetting()) setting->frozen = locked;
 }
 
 uint32_t GetLocalTextIsUtf8() {

@@ -23,6 +23,7 @@ inline constexpr auto FormatResultText = &TextBuilderAppendResult;
 
 // The string at `text` (holding a text or null) replaced by the result's text form, built in a
 // fresh builder (alternate form off, so the line is in the plain form); its old block is freed.
+// Also the record base's FormatResultText (result, out string), which answers true.
 void ResultToText(uint32_t result, uint32_t text);
 
 }  // namespace tavo::online::shared_objects
