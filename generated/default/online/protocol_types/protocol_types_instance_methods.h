@@ -63,19 +63,21 @@ inline constexpr vdk::guest::Entry<kInstanceMethods.Address(kRecordVariableReset
 // classes (0 the deleting destructor, 1 to 3 the array's build, release and reset, 4 and 5 the
 // registry chain's): a class of its own for one variable or value lists the same slots.
 inline constexpr std::array<uint32_t, 1> kDataObjectSlots{kDataObjectDeleteEntry.kAddress};
-inline constexpr std::array<uint32_t, 6> kPerInstanceWordSlots{
-    kWordDeleteEntry.kAddress,
-    kWordAllocateEntry.kAddress,
-    kWordReleaseEntry.kAddress,
-    kWordResetEntry.kAddress,
-    foundation::kRegistryEntryGetNextEntry.kAddress,
-    foundation::kRegistryEntrySetNextEntry.kAddress};
-inline constexpr std::array<uint32_t, 6> kPerInstanceRecordSlots{
-    kRecordDeleteEntry.kAddress,
-    kRecordAllocateEntry.kAddress,
-    kRecordReleaseEntry.kAddress,
-    kRecordResetEntry.kAddress,
-    foundation::kRegistryEntryGetNextEntry.kAddress,
-    foundation::kRegistryEntrySetNextEntry.kAddress};
+// A variable class's six slots from its four own methods.
+constexpr std::array<uint32_t, 6> PerInstanceVariableSlots(uint32_t destroy, uint32_t allocate,
+                                                           uint32_t release, uint32_t reset) {
+  return {destroy,
+          allocate,
+          release,
+          reset,
+          foundation::kRegistryEntryGetNextEntry.kAddress,
+          foundation::kRegistryEntrySetNextEntry.kAddress};
+}
+inline constexpr std::array<uint32_t, 6> kPerInstanceWordSlots =
+    PerInstanceVariableSlots(kWordDeleteEntry.kAddress, kWordAllocateEntry.kAddress,
+                             kWordReleaseEntry.kAddress, kWordResetEntry.kAddress);
+inline constexpr std::array<uint32_t, 6> kPerInstanceRecordSlots =
+    PerInstanceVariableSlots(kRecordDeleteEntry.kAddress, kRecordAllocateEntry.kAddress,
+                             kRecordReleaseEntry.kAddress, kRecordResetEntry.kAddress);
 
 }  // namespace tavo::online::protocol_types
