@@ -1,6 +1,6 @@
 // The per-instance block-set states: four variables of their own classes holding values of their
 // own classes, one array element per instance once several instances are configured, and the
-// calling thread's instance's value.
+// calling thread's instance's value, and their deletion by the exit steps.
 #include <cstdint>
 #include <set>
 
@@ -10,6 +10,7 @@
 #include "game/online_guest_threads.h"
 #include "online/client_proxies/client_proxies_api.h"
 #include "online/foundation/objects/global_registry.h"
+#include "online/framework_lifetime.h"
 #include "online/protocol_types/protocol_types_api.h"
 #include "online/serialisation/serialisation_api.h"
 #include "online/strings/per_instance_variables.h"
@@ -78,6 +79,28 @@ TEST_F(OnlineDataBlockSetVariablesTest, EachInstanceHasItsOwnValue) {
   ASSERT_TRUE(ser::LeaveMultiInstanceMode());
   EXPECT_EQ(ReadU32(variable + kValues), 0u);
   EXPECT_EQ(cp::GetCurrentDataBlockSet(2), variable + kCurrent);
+}
+
+TEST_F(OnlineDataBlockSetVariablesTest, TheExitStepsDeleteTheVariablesAndALaterUseMakesThemAgain) {
+  const uint32_t before = fw::GlobalRegistryCount();
+  uint32_t made[4];
+  for (uint32_t set = 0; set < 4; ++set)
+    made[set] = cp::DataBlockSetStateVariable(set);
+  const uint32_t sink_variable = pt::DataBlockSinkVariable();
+  ASSERT_NE(sink_variable, 0u);
+  EXPECT_EQ(fw::GlobalRegistryCount(), before + 5);
+
+  tavo::online::RunFrameworkExitSteps();
+  EXPECT_EQ(fw::GlobalRegistryCount(), before);
+  for (uint32_t set = 0; set < 4; ++set)
+    EXPECT_EQ(fw::GlobalRegistryIndexOf(made[set]), 0xFFFFu) << set;
+  EXPECT_EQ(fw::GlobalRegistryIndexOf(sink_variable), 0xFFFFu);
+
+  // Made again on the next use, in the chain once.
+  const uint32_t again = cp::DataBlockSetStateVariable(1);
+  ASSERT_NE(again, 0u);
+  EXPECT_NE(fw::GlobalRegistryIndexOf(again), 0xFFFFu);
+  EXPECT_EQ(cp::GetCurrentDataBlockSet(1), again + kCurrent);
 }
 
 }  // namespace

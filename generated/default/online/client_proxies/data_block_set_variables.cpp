@@ -9,6 +9,7 @@
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/foundation/framework/class.h"
 #include "online/foundation/framework/generation_address.h"
+#include "online/foundation/objects/objects_records.h"
 #include "online/protocol_types/protocol_types_api.h"
 #include "online/protocol_types/protocol_types_records.h"
 
@@ -56,6 +57,14 @@ uint32_t DataBlockSetTable(uint32_t set) {
 uint32_t DataBlockSetStateVariable(uint32_t set) {
   if (set >= kDataBlockSetCount) return 0;
   return g_variables[set].Get([set] { return MakeVariable(set); });
+}
+
+void DestroyDataBlockSetStates() {
+  vdk::guest::Enter<"DestroyDataBlockSetStates">();
+  for (uint32_t set = kDataBlockSetCount; set-- > 0;) {
+    if (const uint32_t variable = g_variables[set].Take(); variable != 0)
+      protocol_types::DeletePerInstanceRecord(variable, foundation::kDeleteStorage);
+  }
 }
 
 uint32_t GetCurrentDataBlockSet(uint32_t set) {

@@ -19,6 +19,9 @@ uint32_t DataBlockSetTable(uint32_t set);
 // of its class (flag 1, the other fields 0) and appended to the registry chain; 0 for another
 // number or when no memory can be had.
 uint32_t DataBlockSetStateVariable(uint32_t set);
+// The exit step: the four variables deleted (D first; each out of the registry chain, its values
+// destroyed and its storage freed) and forgotten; a later use makes them again.
+void DestroyDataBlockSetStates();
 // The calling thread's instance's value of block set `set` (its address); 0 when the variable is
 // missing or the instance has no element. Also GetCurrentInstanceValue.
 uint32_t GetCurrentDataBlockSet(uint32_t set);
