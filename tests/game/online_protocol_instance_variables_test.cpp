@@ -1,7 +1,7 @@
 // Per-instance variables of the protocol data types: the 32-bit and the data-object kinds through
 // the registry chain's walks, two framework instances in one process with threads of each, the
 // shared value of instance 0 and single-instance mode, the reset of a new instance, and instance
-// numbers that have no value.
+// numbers that have no value; the per-thread variable with framework locking switched off.
 #include <cstdint>
 #include <thread>
 #include <vector>
@@ -12,6 +12,7 @@
 
 #include "game/online_fixture.h"
 #include "game/online_guest_threads.h"
+#include "online/core_runtime/locks/framework_lock.h"
 #include "online/foundation/objects/global_registry.h"
 #include "online/online_methods.h"
 #include "online/protocol_types/protocol_types_api.h"
@@ -340,6 +341,33 @@ TEST_F(OnlineProtocolInstanceVariablesTest, TheDataObjectsOperations) {
   EXPECT_EQ(vdk::guest::CallMethod<uint32_t(uint32_t, uint32_t)>(0, kOther, 0u), kOther);
   EXPECT_EQ(ReadU32(kOther), pt::DataObjectBaseTable());
   EXPECT_EQ(ReadU32(kOther + 12), 0x4444u);
+}
+
+// The per-thread variable the instance numbers live in behaves the same with framework locking
+// switched off: a thread's first use gets the default, later uses the same word, no other thread's.
+TEST_F(OnlineProtocolInstanceVariablesTest, PerThreadValuesAreTheSameWithLockingOff) {
+  constexpr uint32_t kPerThread = 0x82600400;  // 44 bytes
+  constexpr uint32_t kDefault = 0x82600440;
+  PlantU32(kDefault, 6);
+  tavo::online::core_runtime::DisableFrameworkLocking();
+  ser::ConstructPerThreadValue(kPerThread, kDefault);
+  const uint32_t mine = ser::GetPerThreadValue(kPerThread);
+  ASSERT_NE(mine, 0u);
+  EXPECT_EQ(ReadU32(mine), 6u);  // the constructing thread's entry
+  ser::StorePerThreadWord(kPerThread, 8);
+  EXPECT_EQ(ser::GetPerThreadValue(kPerThread), mine);
+  uint32_t theirs = 0, their_first = 0, their_second = 0;
+  RunOnGuestThread([&] {
+    theirs = ser::GetPerThreadValue(kPerThread);
+    their_first = ser::ReadPerThreadWord(kPerThread);
+    their_second = ser::GetPerThreadValue(kPerThread) == theirs ? 1 : 0;
+  });
+  EXPECT_NE(theirs, mine);
+  EXPECT_EQ(their_first, 6u);
+  EXPECT_EQ(their_second, 1u);
+  EXPECT_EQ(ser::ReadPerThreadWord(kPerThread), 8u);
+  ser::DestroyPerThreadValue(kPerThread);
+  tavo::online::core_runtime::EnableFrameworkLocking();
 }
 
 }  // namespace
