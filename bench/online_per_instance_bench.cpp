@@ -13,6 +13,7 @@
 #include <vdkruntime/guest_thread_scope.h>
 
 #include "guest_pair_bench.h"
+#include "thread_local_pair_bench.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/foundation/framework/state.h"
 #include "online/protocol_types/per_instance_variables.h"
@@ -26,8 +27,6 @@ namespace pt = tavo::online::protocol_types;
 namespace ser = tavo::online::serialisation;
 
 constexpr uint32_t kReadsPerPass = 1024;
-
-thread_local uint32_t t_value = 0;
 
 // `instances` 3: the worker thread works for instance 2; 1: single-instance mode.
 void TimeRead(benchmark::State& state, uint32_t instances) {
@@ -45,30 +44,16 @@ void TimeRead(benchmark::State& state, uint32_t instances) {
     vdk::runtime::GuestThreadScope guest;
     if (instances > 1) ser::SetCurrentInstance(2);
     pt::StoreCurrentWordValue(variable, 7);
-    t_value = 7;
-    uint64_t host_sum = 0;
-    uint64_t guest_sum = 0;
-    tavo::bench::TimePair(
-        state, kReadsPerPass,
-        [&] {
-          for (uint32_t n = 0; n < kReadsPerPass; ++n) {
-            benchmark::DoNotOptimize(&t_value);
-            host_sum += t_value;
-          }
-        },
-        [&] {
-          for (uint32_t n = 0; n < kReadsPerPass; ++n)
-            guest_sum += pt::GetPerInstanceValue(variable);
-        },
-        "thread_local_ns", "per_instance_value_ns");
-    benchmark::DoNotOptimize(host_sum);
-    benchmark::DoNotOptimize(guest_sum);
+    tavo::bench::TimeReadAgainstThreadLocal(
+        state, kReadsPerPass, 7, [&] { return pt::GetPerInstanceValue(variable); },
+        "per_instance_value_ns");
     ser::ForgetCurrentThreadValues();
   }).join();
   if (instances > 1) ser::LeaveMultiInstanceMode();
   pt::DestroyPerInstanceWord(variable);
   tavo::online::foundation::ResetFrameworkState();
 }
+
 void PerInstanceReadVsThreadLocal(benchmark::State& state) {
   TimeRead(state, 3);
 }
