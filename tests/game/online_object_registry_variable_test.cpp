@@ -100,6 +100,14 @@ TEST_F(OnlineObjectRegistryVariableTest, EveryInstanceGetsARegistryOfItsOwn) {
     element = rc::GetCurrentObjectRegistryElement(kVariable);
   });
   EXPECT_EQ(element, values + 28);
+  uint32_t past = 1, error = 0;
+  RunOnGuestThread([&] {
+    ASSERT_TRUE(ser::SetCurrentInstance(3));  // no element: the array holds three
+    past = rc::GetCurrentObjectRegistryElement(kVariable);
+    error = ser::GetLastSystemError();
+  });
+  EXPECT_EQ(past, 0u);
+  EXPECT_EQ(error, 0xE0000003u);
   EXPECT_EQ(rc::GetCurrentObjectRegistryElement(kVariable), kVariable + kCurrent);
 
   // The reset of instance 1: the initial registry's entries again.
