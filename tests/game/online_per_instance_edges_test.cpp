@@ -209,6 +209,32 @@ TEST_F(OnlinePerInstanceEdgesTest, InstanceCountsWithoutAnArray) {
   pt::DestroyPerInstanceWord(kWord);
 }
 
+// A variable built while several instances are configured makes its array at once, one element
+// per instance; with one instance (or none) it has none.
+TEST_F(OnlinePerInstanceEdgesTest, AVariableBuiltWhileSeveralInstancesAreConfiguredHasItsArray) {
+  PlantU32(kSource, pt::DataRecordTable());
+  PlantU8(kSource + 16, 1);
+  struct Case {
+    uint32_t count;
+    uint32_t elements;  // 0: no array
+  };
+  for (const Case c : {Case{0, 0}, Case{1, 0}, Case{2, 2}, Case{3, 3}}) {
+    SCOPED_TRACE(c.count);
+    fw::SetGlobalRegistryInstanceCount(c.count);
+    pt::ConstructPerInstanceWord(kWord, 8, 0);
+    pt::ConstructPerInstanceRecord(kRecord, kSource, 0);
+    for (const uint32_t variable : {kWord, kRecord}) {
+      const uint32_t values = ReadU32(variable + kValues);
+      EXPECT_EQ(values != 0, c.elements != 0);
+      if (values != 0) EXPECT_EQ(ReadU32(values - 4), c.elements);
+    }
+    if (const uint32_t words = ReadU32(kWord + kValues); words != 0 && c.elements != 0)
+      EXPECT_EQ(ReadU32(words + 4 * (c.elements - 1)), 8u);
+    pt::DestroyPerInstanceRecord(kRecord);
+    pt::DestroyPerInstanceWord(kWord);
+  }
+}
+
 // A registry copied or assigned from one whose lists were forged: a loop in the links with a count
 // far past it, and a head outside guest memory. The copies end with at most twice the nodes the
 // loop and its lead-in hold (the loop detector may pass a node twice before it sees the repeat),
