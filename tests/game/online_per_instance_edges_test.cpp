@@ -161,6 +161,80 @@ TEST_F(OnlinePerInstanceEdgesTest, TwoInstancesInstallTheirSinksAtOnce) {
   ASSERT_TRUE(ser::LeaveMultiInstanceMode());
 }
 
+// Threads of instances 0, 1 and 2 at once, each running its own sequence of stores (through the
+// calling thread's slot, the explicit instance's slot and the record's fields) against a host
+// model of its instance's values: every read answers the model, and the values left are each
+// instance's last.
+TEST_F(OnlinePerInstanceEdgesTest, ThreeInstancesThreadsAgainstAHostModel) {
+  PlantU32(kSource, pt::DataRecordTable());
+  PlantU8(kSource + 16, 1);
+  ASSERT_TRUE(ser::SetFrameworkInstanceCount(3));
+  ASSERT_EQ(str::CreateFrameworkInstance(), 1u);
+  ASSERT_EQ(str::CreateFrameworkInstance(), 2u);
+  pt::ConstructPerInstanceWord(kWord, 0, 0);
+  pt::ConstructPerInstanceRecord(kRecord, kSource, 0);
+  constexpr uint32_t kSteps = 5000;
+  constexpr uint32_t kScratch[3] = {0x82600700, 0x82600710, 0x82600720};  // a word each
+  struct Model {
+    uint32_t word = 0, record_word = 0, mismatches = 0;
+  };
+  Model models[3];
+  std::promise<void> go;
+  std::shared_future<void> start = go.get_future().share();
+  std::thread threads[3];
+  for (uint32_t instance = 0; instance < 3; ++instance) {
+    threads[instance] = std::thread([&, instance] {
+      vdk::runtime::GuestThreadScope guest;
+      Model& model = models[instance];
+      if (!ser::SetCurrentInstance(instance)) {
+        model.mismatches = 0xFFFFFFFF;
+        return;
+      }
+      start.wait();
+      uint32_t state = 0x9E3779B9u * (instance + 1);
+      for (uint32_t i = 0; i < kSteps; ++i) {
+        state = state * 1664525u + 1013904223u;
+        const uint32_t value = state >> 8 | instance << 24;
+        switch (state >> 30) {
+          case 0:
+            pt::StoreCurrentWordValue(kWord, value);
+            model.word = value;
+            break;
+          case 1:
+            PlantU32(kScratch[instance], value);
+            pt::SetInstanceWord(kWord, instance, kScratch[instance]);
+            model.word = value;
+            break;
+          case 2:
+            PlantU32(pt::GetPerInstanceRecord(kRecord) + 4, value);
+            model.record_word = value;
+            break;
+          default:
+            break;
+        }
+        if (pt::GetPerInstanceValue(kWord) != model.word) ++model.mismatches;
+        if (ReadU32(pt::GetInstanceWordSlot(kWord, instance)) != model.word) ++model.mismatches;
+        if (ReadU32(pt::GetPerInstanceRecord(kRecord) + 4) != model.record_word) ++model.mismatches;
+      }
+    });
+  }
+  go.set_value();
+  for (std::thread& thread : threads) thread.join();
+  for (uint32_t instance = 0; instance < 3; ++instance) {
+    SCOPED_TRACE(instance);
+    EXPECT_EQ(models[instance].mismatches, 0u);
+    EXPECT_EQ(ReadU32(pt::GetInstanceWordSlot(kWord, instance)), models[instance].word);
+    EXPECT_EQ(ReadU32(pt::GetInstanceRecordSlot(kRecord, instance) + 4),
+              models[instance].record_word);
+  }
+  // Instance 0's values are the inline ones; element 0 is never written.
+  EXPECT_EQ(ReadU32(kWord + kCurrent), models[0].word);
+  EXPECT_EQ(ReadU32(ReadU32(kWord + kValues)), 0u);
+  ASSERT_TRUE(ser::LeaveMultiInstanceMode());
+  pt::DestroyPerInstanceRecord(kRecord);
+  pt::DestroyPerInstanceWord(kWord);
+}
+
 // Instance counts whose arrays are refused (bytes past 32 bits, or more than guest memory holds)
 // leave no array, and a count of 0 an array without elements: every instance but 0 then has no
 // value (0xE0000003, nothing written), instance 0 its current value.
