@@ -309,6 +309,40 @@ TEST_F(OnlinePerInstanceEdgesTest, AVariableBuiltWhileSeveralInstancesAreConfigu
   }
 }
 
+// A kind of the test's whose copies lower the instance count to 2 once two elements are built,
+// as a walk's hook could while an array is made: the build reads the count again before every
+// element and stops there, and the release destroys the two built.
+uint32_t g_built = 0, g_destroyed = 0;
+void CopyAndLowerTheCount(uint32_t to, uint32_t from) {
+  vdk::guest::At<vdk::be_u32>(to) = static_cast<uint32_t>(vdk::guest::At<vdk::be_u32>(from));
+  if (to >= kWord + 20 || to < kWord) {  // an element, not one of the variable's own values
+    if (++g_built == 2) fw::SetGlobalRegistryInstanceCount(2);
+  }
+}
+void CountDestroyed(uint32_t) {
+  ++g_destroyed;
+}
+const pt::PerInstanceValueKind kLoweringKind{4, &CopyAndLowerTheCount, &CopyAndLowerTheCount,
+                                             &CountDestroyed};
+
+TEST_F(OnlinePerInstanceEdgesTest, TheBuildReadsTheCountAgainBeforeEveryElement) {
+  g_built = g_destroyed = 0;
+  PlantU32(kSource, 0x31);
+  pt::ConstructPerInstanceVariable(kWord, pt::PerInstanceWordTable(), kSource, kLoweringKind);
+  g_destroyed = 0;
+  fw::SetGlobalRegistryInstanceCount(5);
+  pt::AllocatePerInstanceValues(kWord, kLoweringKind);
+  const uint32_t values = ReadU32(kWord + kValues);
+  ASSERT_NE(values, 0u);
+  EXPECT_EQ(ReadU32(values - 4), 2u);
+  EXPECT_EQ(g_built, 2u);
+  EXPECT_EQ(ReadU32(values + 4), 0x31u);
+  pt::FreePerInstanceValues(kWord, kLoweringKind);
+  EXPECT_EQ(g_destroyed, 2u);
+  fw::SetGlobalRegistryInstanceCount(1);
+  pt::DestroyPerInstanceVariable(kWord, kLoweringKind);
+}
+
 // A registry copied or assigned from one whose lists were forged: a loop in the links with a count
 // far past it, and a head outside guest memory. The copies end with at most twice the nodes the
 // loop and its lead-in hold (the loop detector may pass a node twice before it sees the repeat),
