@@ -3,6 +3,7 @@
 
 #include <array>
 #include <atomic>
+#include <mutex>
 
 #include <vdk/guest/guest.h>
 #include <vdk/guest/method.h>
@@ -37,6 +38,10 @@ inline constexpr vdk::guest::Method<kOnInstanceCreatedSlot, void(uint32_t, uint3
 std::atomic<uint32_t> g_head{0};
 std::atomic<uint32_t> g_count{0};
 std::atomic<uint32_t> g_instance_count{1};
+// Adding and removing entries: variables made on first use link themselves from any thread, and
+// two appends that read the same tail would drop one of them. Recursive, since an entry's slots
+// run inside.
+std::recursive_mutex g_chain_mutex;
 
 void ResetRegistry() {
   g_head.store(0);
@@ -99,6 +104,7 @@ VDK_GUEST_FUNCTION(kRegistryEntrySetNextEntry, RegistryEntrySetNext);
 void GlobalRegistryAdd(uint32_t, uint32_t entry) {
   vdk::guest::Enter<"GlobalRegistryAdd">();
   if (entry == 0) return;
+  std::lock_guard lock(g_chain_mutex);
   const uint32_t head = g_head.load();
   if (head == 0) {
     g_head.store(entry);
@@ -121,6 +127,7 @@ void GlobalRegistryAdd(uint32_t, uint32_t entry) {
 
 void GlobalRegistryRemove(uint32_t, uint32_t entry) {
   vdk::guest::Enter<"GlobalRegistryRemove">();
+  std::lock_guard lock(g_chain_mutex);
   const uint32_t head = g_head.load();
   if (head == 0) return;
   if (head == entry) {

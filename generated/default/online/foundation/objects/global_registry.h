@@ -1,9 +1,10 @@
 // The process-wide registry chain: a singly linked chain of long-lived framework components
 // (RegistryEntryRecord, objects_records.h) that hear the framework's start, its stop
 // and the creation of an instance, in registration order, head first. The chain links entries
-// through their slots 4 (GetNext) and 5 (SetNext) and owns nothing. It has no lock: static
-// registration runs on the main thread, and registering while a broadcast runs on another thread
-// is not supported.
+// through their slots 4 (GetNext) and 5 (SetNext) and owns nothing. Adding and removing take the
+// chain's own lock (entries made on first use link themselves from any thread); the broadcasts
+// and the readers take none, and removing while a broadcast runs on another thread is not
+// supported.
 //
 // The operations that take a registry object do not use it: the chain is process-wide.
 #pragma once
