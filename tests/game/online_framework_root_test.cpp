@@ -242,4 +242,64 @@ TEST_F(OnlineFrameworkRootTest, ALastReleaseInsideTheCoresOwnUpdateLeavesTheCore
   conn::FrameworkCoreDelete(core_, 1);
 }
 
+// The last release made by a job on the core's one worker thread: that run is the only one that
+// could end the calls still pending, so the release does not wait for them (the driven clock
+// stands still meanwhile: a wait would never pass its limit).
+std::promise<uint32_t>* g_worker_release = nullptr;
+
+TEST_F(OnlineFrameworkRootTest, ALastReleaseOnTheWorkersOwnRunDoesNotWaitForItsCalls) {
+  Configure(true);
+  Acquire();
+  ASSERT_EQ(PoolMode(), 0u);
+  BeginNewCall();
+  std::promise<uint32_t> released;
+  g_worker_release = &released;
+  const uint32_t job = MakeJob(0, "last", sched::kJobNew);
+  ScriptOf(job).on_run = [job] {
+    conn::RunOutsideMasterLock(job, [](uint32_t) {
+      ser::ReportSystemError(0, 0);
+      ser::ReleaseFrameworkRoot();
+      g_worker_release->set_value(ser::GetLastSystemError());
+    });
+  };
+  std::future<uint32_t> error = released.get_future();
+  sched::ScheduleJob(core_, job, false);
+  const bool in_time = error.wait_for(kBound) == std::future_status::ready;
+  // Framework time moves on from here, so the worker's step (and a wait, were there one) ends.
+  const ClockTicker ticker(*counter_);
+  if (!in_time) error.wait();
+  EXPECT_TRUE(in_time);
+  EXPECT_NE(error.get(), ser::kSystemErrorWaitExpired);
+  EXPECT_EQ(CallState(), 4u);  // cancelled with the table
+  EXPECT_EQ(rc::GetFrameworkRoot(), 0u);
+  // The worker's core was left under its run; it goes now, from outside, its worker joined.
+  EXPECT_EQ(ReadU32(core_), conn::FrameworkCoreTable());
+  conn::FrameworkCoreDelete(core_, 1);
+  conn::DestroyCallContext(kCall);
+  g_worker_release = nullptr;
+}
+
+// A job run by the last release's own updates (while the release waits for the calls) asks for
+// the root: the root is closing, so it answers 0 and no reference outlives the root.
+uint32_t g_acquired_while_closing = 1;
+
+TEST_F(OnlineFrameworkRootTest, TheRootIsNotAcquiredWhileItsLastReleaseWaits) {
+  Configure(false);
+  Acquire();
+  BeginNewCall();
+  g_acquired_while_closing = 1;
+  const uint32_t job = MakeJob(0, "E", sched::kJobNew);
+  ScriptOf(job).on_run = [this, job] {
+    conn::RunOutsideMasterLock(
+        job, [](uint32_t) { g_acquired_while_closing = cm::AcquireFrameworkRoot(); });
+    EndCall();
+  };
+  sched::ScheduleJob(core_, job, false);
+  ser::ReleaseFrameworkRoot();
+  EXPECT_EQ(g_acquired_while_closing, 0u);
+  EXPECT_EQ(CallState(), 2u);
+  EXPECT_EQ(rc::GetFrameworkRoot(), 0u);
+  conn::DestroyCallContext(kCall);
+}
+
 }  // namespace

@@ -131,11 +131,18 @@ TEST_F(OnlineFrameworkWaitsTest, AWaitFromInsideTheUpdateIsRefused) {
   BeginCall();
   bool inner = true;
   uint32_t inner_error = 0;
+  bool inner_look = true;
+  uint32_t inner_look_error = 0;
   const uint32_t job = MakeJob(0, "inside", sched::kJobNew);
   ScriptOf(job).on_run = [&] {
     ser::ReportSystemError(0, 0);
     inner = cm::WaitForCall(kCall, 100);
     inner_error = ser::GetLastSystemError();
+    // A look of one pass from inside the update (under the master lock) pumps nothing: the
+    // global lock may not be taken there.
+    ser::ReportSystemError(0, 0);
+    inner_look = cm::WaitForCall(kCall, 0);
+    inner_look_error = ser::GetLastSystemError();
     EXPECT_FALSE(cm::WaitForAsyncOperation(kOperation, -1));
     EndCall();
   };
@@ -143,6 +150,8 @@ TEST_F(OnlineFrameworkWaitsTest, AWaitFromInsideTheUpdateIsRefused) {
   EXPECT_TRUE(cm::WaitForCall(kCall, -1));
   EXPECT_FALSE(inner);
   EXPECT_EQ(inner_error, kOnUpdateThread);
+  EXPECT_FALSE(inner_look);
+  EXPECT_EQ(inner_look_error, kTimeout);
 }
 
 TEST_F(OnlineFrameworkWaitsTest, AWorkerServesTheWaiter) {

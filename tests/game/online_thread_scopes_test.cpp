@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -11,9 +12,11 @@
 #include "online/collections/container_lists.h"
 #include "online/connection_manager/thread_scopes.h"
 #include "online/core_runtime/allocation/category_check.h"
+#include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/statistics/lists.h"
 #include "online/strings/framework_string.h"
 #include <vdkruntime/guest_thread_scope.h>
+#include <vdkruntime/heap/process_heap.h>
 
 namespace {
 
@@ -90,7 +93,16 @@ TEST_F(OnlineThreadScopesTest, PushesNestAndPopsUnwindToTheEmptyScope) {
   PlantU32(kText, 0);
   cm::PushThreadScope(kRegistry, 1, 1, 1, kText);
   ExpectScope({1, 1, 1, ""});
+  // Every scope still pushed gives its text back with the registry.
+  std::vector<uint32_t> texts;
+  for (uint32_t node = ReadU32(ReadU32(list)); node != ReadU32(list); node = ReadU32(node))
+    if (ReadU32(node + 16) != 0) texts.push_back(ReadU32(node + 16));
+  ASSERT_EQ(texts.size(), 1u);  // {7, 8, 9, "c"}; the null text has none
+  // The text's block: its count word before the characters, the allocation header before that.
+  const uint32_t block = tavo::online::core_runtime::BlockFromUserPointer(texts[0] - 4);
+  EXPECT_TRUE(vdk::heap::ProcessHeap()->IsLive(block));
   cm::DestroyThreadScopeRegistry(kRegistry);  // gives back every scope still pushed
+  EXPECT_FALSE(vdk::heap::ProcessHeap()->IsLive(block));
   // A destroyed registry (no map, no lock) holds nothing and takes nothing.
   Push(1, 2, "late", 3);
   ExpectScope({0, 0, 0, ""});
@@ -105,6 +117,14 @@ TEST_F(OnlineThreadScopesTest, AForgedCountEndsTheListsTeardownAtItsLastScope) {
   PlantU32(list + 4, 0xFFFFFFFF);  // the list's count
   cm::ForgetCurrentThreadScope(kRegistry);  // both scopes and the list given back, then it stops
   EXPECT_EQ(ReadU32(kMapCount), 0u);
+  // An empty list whose count claims five scopes: there is no front to read or pop.
+  const uint32_t empty = cm::GetThreadScopeList(kRegistry);
+  PlantU32(empty + 4, 5);
+  cm::PopThreadScope(kRegistry);
+  EXPECT_EQ(ReadU32(empty + 4), 5u);
+  EXPECT_EQ(ReadU32(ReadU32(empty)), ReadU32(empty));  // the head still links to itself
+  EXPECT_EQ(cm::CurrentScopeFirst(kRegistry), 0u);
+  PlantU32(empty + 4, 0);
   cm::DestroyThreadScopeRegistry(kRegistry);
 }
 
@@ -122,6 +142,8 @@ TEST_F(OnlineThreadScopesTest, EachThreadHasItsOwnListMadeFromTheTemplate) {
   EXPECT_EQ(cm::ConstructThreadScopeRegistry(kRegistry, kTemplateList), kRegistry);
   EXPECT_EQ(ReadU32(kTemplateCount), 1u);
   ExpectScope({10, 20, 30, "t"});
+  // The template is copied when the list is made, not on each lookup.
+  EXPECT_EQ(ReadU32(cm::GetThreadScopeList(kRegistry) + 4), 1u);
   Push(1, 2, "main", 3);
 
   Scope other_first{}, other_after_push{};
@@ -180,6 +202,33 @@ TEST_F(OnlineThreadScopesTest, TheCallScopeGettersWithoutARootAnswerNothing) {
   EXPECT_EQ(cm::GetCallScopeText(kOut), kOut);
   ASSERT_NE(ReadU32(kOut), 0u);
   EXPECT_EQ(ReadString(ReadU32(kOut)), "");
+}
+
+TEST_F(OnlineThreadScopesTest, ATemplateWhoseLinksLoopIsCopiedOnlyOnce) {
+  // A template of one scope {10, 20, "t", 30} whose node links back to itself and whose count
+  // claims 1,000 scopes.
+  ASSERT_TRUE(tavo::online::collections::ContainerListInit(kTemplateList));
+  PlantString(kTemplateChars, "t");
+  PlantU32(kTemplateScope, 10);
+  PlantU32(kTemplateScope + 4, 20);
+  PlantU32(kTemplateScope + 8, kTemplateChars);
+  PlantU32(kTemplateScope + 12, 30);
+  const uint32_t head = ReadU32(kTemplateList);
+  ASSERT_NE(tavo::online::collections::ContainerListInsert(kTemplateList, head, kTemplateScope, 16),
+            0u);
+  const uint32_t node = ReadU32(head);
+  PlantU32(node, node);                 // next: itself
+  PlantU32(kTemplateList + 4, 1000);  // the count
+  EXPECT_EQ(cm::ConstructThreadScopeRegistry(kRegistry, kTemplateList), kRegistry);
+  // The walk ends where the links come back: one copy in the registry's template, one in the
+  // calling thread's list.
+  EXPECT_EQ(ReadU32(kTemplateCount), 1u);
+  EXPECT_EQ(ReadU32(cm::GetThreadScopeList(kRegistry) + 4), 1u);
+  ExpectScope({10, 20, 30, "t"});
+  cm::DestroyThreadScopeRegistry(kRegistry);
+  PlantU32(node, head);
+  PlantU32(kTemplateList + 4, 1);
+  tavo::online::collections::ContainerListDestroy(kTemplateList);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "online/foundation/framework/switches.h"
 #include "online/serialisation/framework_access.h"
 #include "online/shared_objects/tracked_objects.h"
+#include "online/strings/container_walks.h"
 #include "online/strings/framework_string.h"
 #include "online/strings/ordered_tree_search.h"
 
@@ -100,19 +101,16 @@ void AppendScope(uint32_t list, uint32_t first, uint32_t second, uint32_t fourth
     strings::FreeStringBuffer(scope->text.chars);
 }
 
-// Copies of `source`'s scopes (texts duplicated) appended to `list`, at most as many as `source`
-// counts.
+// Copies of `source`'s scopes (texts duplicated) appended to `list`: the list walk, so no more
+// than `source` counts, and none past a node met before or a node outside guest memory.
 void CopyScopes(uint32_t list, uint32_t source) {
   if (source == 0 || !vdk::guest::Holds<LinkedList>(source)) return;
-  const uint32_t head = At<LinkedList>(source).head;
-  if (!vdk::guest::Holds<ListNode>(head)) return;
-  uint32_t node = At<ListNode>(head).next;
-  for (uint32_t left = At<LinkedList>(source).size; left > 0 && node != head; --left) {
-    if (!vdk::guest::HoldsBytes(node, strings::kListElement + sizeof(ThreadScope))) return;
+  strings::FindNodeInList(source, [list](uint32_t node) {
+    if (!vdk::guest::HoldsBytes(node, strings::kListElement + sizeof(ThreadScope))) return true;
     const ThreadScope& scope = At<ThreadScope>(ScopeOf(node));
     AppendScope(list, scope.first, scope.second, scope.fourth, scope.text.chars, false);
-    node = At<ListNode>(node).next;
-  }
+    return false;
+  });
 }
 
 // The map node of thread `id`, 0 when it has none.
