@@ -184,6 +184,12 @@ TEST_F(OnlineFrameworkWaitsTest, TheOperationsPlainWaitDoesNotPump) {
   EXPECT_TRUE(cm::WaitForAsyncOperation(kOperation, 0));
   ScriptOf(job).run_state = 5;
   conn::RunScheduler(core_, 0, 0);
+  // An operation outside guest memory never finishes: it is not waited for, and no time-out is
+  // recorded (as a call there reads Idle).
+  ticker_.emplace(*counter_);
+  ser::ReportSystemError(0, 0);
+  EXPECT_FALSE(cm::WaitForAsyncOperation(0xFFFFFFF0, 30));
+  EXPECT_EQ(ser::GetLastSystemError(), 0u);
 }
 
 TEST_F(OnlineFrameworkWaitsTest, AStoppedLifecycleObjectEndsTheStopWait) {

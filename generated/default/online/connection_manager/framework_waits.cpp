@@ -242,6 +242,8 @@ bool WaitForCall(uint32_t call, int32_t timeout_ms) {
 
 bool WaitForAsyncOperation(uint32_t operation, int32_t timeout_ms) {
   vdk::guest::Enter<"WaitForAsyncOperation">();
+  // An operation outside guest memory never finishes: it is not waited for.
+  if (!vdk::guest::Holds<core_runtime::AsyncOperationRecord>(operation)) return false;
   const auto finished = [operation] { return OperationFinished(operation); };
   if (finished()) return true;
   if (timeout_ms != 0 && !WorkersServeCurrentInstance()) {

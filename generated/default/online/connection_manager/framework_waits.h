@@ -36,7 +36,7 @@ void PumpAllFrameworkInstances(int32_t max_wait_ms);
 // An Idle call answers false at once.
 bool WaitForCall(uint32_t call, int32_t timeout_ms);
 // Waits for the asynchronous operation to finish (state 5): true when it has. Its plain wait does
-// not pump.
+// not pump. An operation outside guest memory answers false at once.
 bool WaitForAsyncOperation(uint32_t operation, int32_t timeout_ms);
 // Steps the lifecycle object toward Stopped (foundation::LifecycleStop) / Running
 // (foundation::LifecycleStart) until it is there or the time-out passes; `out` (a FrameworkResult)
