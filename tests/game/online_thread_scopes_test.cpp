@@ -231,4 +231,40 @@ TEST_F(OnlineThreadScopesTest, ATemplateWhoseLinksLoopIsCopiedOnlyOnce) {
   tavo::online::collections::ContainerListDestroy(kTemplateList);
 }
 
+TEST_F(OnlineThreadScopesTest, ATextThatDoesNotEndInGuestMemoryIsPushedAsTheNullText) {
+  cm::CreateDefaultThreadScopeRegistry(kRegistry);
+  // A page of its own, with nothing committed after it.
+  constexpr uint32_t kPage = 0x70000000;
+  ASSERT_FALSE(vdk::guest::HoldsBytes(kPage, 1));
+  Commit(kPage, 4096);
+  ASSERT_FALSE(vdk::guest::HoldsBytes(kPage + 4096, 1));
+  for (uint32_t k = 0; k < 8; ++k)
+    PlantU8(kPage + 4096 - 8 + k, 'z');
+  struct Case {
+    uint32_t string;  // the FrameworkString's address
+    uint32_t chars;   // its characters
+    const char* text;
+  };
+  const Case cases[] = {
+      {kText, kPage + 4096 - 8, ""},          // runs to the end of committed memory unterminated
+      {kText, kPage + 4096 - 7, ""},
+      {kText, 0xFFFFFFF0, ""},                // characters outside guest memory
+      {0xFFFFFFFE, 0, ""},                    // the string itself outside guest memory
+  };
+  uint32_t first = 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(first);
+    if (c.string == kText) PlantU32(kText, c.chars);
+    cm::PushThreadScope(kRegistry, first, 2, 3, c.string);
+    ExpectScope({first, 2, 3, c.text});
+    ++first;
+  }
+  // Characters whose NUL is the last committed byte are copied whole.
+  PlantU8(kPage + 4095, 0);
+  PlantU32(kText, kPage + 4096 - 8);
+  cm::PushThreadScope(kRegistry, 9, 2, 3, kText);
+  ExpectScope({9, 2, 3, "zzzzzzz"});
+  cm::DestroyThreadScopeRegistry(kRegistry);
+}
+
 }  // namespace
