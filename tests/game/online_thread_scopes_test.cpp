@@ -60,6 +60,17 @@ class OnlineThreadScopesTest : public OnlineTest {
     EXPECT_EQ(seen.fourth, expected.fourth);
     EXPECT_EQ(seen.text, expected.text);
   }
+  // The template list at kTemplateList: one scope {10, 20, "t", 30}. 0 when refused.
+  uint32_t MakeTemplate() {
+    if (!tavo::online::collections::ContainerListInit(kTemplateList)) return 0;
+    PlantString(kTemplateChars, "t");
+    PlantU32(kTemplateScope, 10);
+    PlantU32(kTemplateScope + 4, 20);
+    PlantU32(kTemplateScope + 8, kTemplateChars);
+    PlantU32(kTemplateScope + 12, 30);
+    return tavo::online::collections::ContainerListInsert(kTemplateList, ReadU32(kTemplateList),
+                                                          kTemplateScope, 16);
+  }
   void TearDown() override {
     EXPECT_TRUE(tavo::online::core_runtime::TakeCategoryMismatches().empty());
     OnlineTest::TearDown();
@@ -129,16 +140,7 @@ TEST_F(OnlineThreadScopesTest, AForgedCountEndsTheListsTeardownAtItsLastScope) {
 }
 
 TEST_F(OnlineThreadScopesTest, EachThreadHasItsOwnListMadeFromTheTemplate) {
-  // A template of one scope {10, 20, "t", 30}.
-  ASSERT_TRUE(tavo::online::collections::ContainerListInit(kTemplateList));
-  PlantString(kTemplateChars, "t");
-  PlantU32(kTemplateScope, 10);
-  PlantU32(kTemplateScope + 4, 20);
-  PlantU32(kTemplateScope + 8, kTemplateChars);
-  PlantU32(kTemplateScope + 12, 30);
-  ASSERT_NE(tavo::online::collections::ContainerListInsert(
-                kTemplateList, ReadU32(kTemplateList), kTemplateScope, 16),
-            0u);
+  ASSERT_NE(MakeTemplate(), 0u);
   EXPECT_EQ(cm::ConstructThreadScopeRegistry(kRegistry, kTemplateList), kRegistry);
   EXPECT_EQ(ReadU32(kTemplateCount), 1u);
   ExpectScope({10, 20, 30, "t"});
@@ -207,17 +209,10 @@ TEST_F(OnlineThreadScopesTest, TheCallScopeGettersWithoutARootAnswerNothing) {
 TEST_F(OnlineThreadScopesTest, ATemplateWhoseLinksLoopIsCopiedOnlyOnce) {
   // A template of one scope {10, 20, "t", 30} whose node links back to itself and whose count
   // claims 1,000 scopes.
-  ASSERT_TRUE(tavo::online::collections::ContainerListInit(kTemplateList));
-  PlantString(kTemplateChars, "t");
-  PlantU32(kTemplateScope, 10);
-  PlantU32(kTemplateScope + 4, 20);
-  PlantU32(kTemplateScope + 8, kTemplateChars);
-  PlantU32(kTemplateScope + 12, 30);
+  ASSERT_NE(MakeTemplate(), 0u);
   const uint32_t head = ReadU32(kTemplateList);
-  ASSERT_NE(tavo::online::collections::ContainerListInsert(kTemplateList, head, kTemplateScope, 16),
-            0u);
   const uint32_t node = ReadU32(head);
-  PlantU32(node, node);                 // next: itself
+  PlantU32(node, node);               // next: itself
   PlantU32(kTemplateList + 4, 1000);  // the count
   EXPECT_EQ(cm::ConstructThreadScopeRegistry(kRegistry, kTemplateList), kRegistry);
   // The walk ends where the links come back: one copy in the registry's template, one in the
