@@ -1,7 +1,10 @@
 // Per-thread call scopes: the innermost scope's words and text, pops, a thread's own list made
 // from the template, lists of other threads, a thread's list dropped when it ends, and the
 // root-level getters without a root.
+#include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <future>
 #include <string>
 #include <thread>
 #include <vector>
@@ -259,6 +262,43 @@ TEST_F(OnlineThreadScopesTest, ATextThatDoesNotEndInGuestMemoryIsPushedAsTheNull
   PlantU32(kText, kPage + 4096 - 8);
   cm::PushThreadScope(kRegistry, 9, 2, 3, kText);
   ExpectScope({9, 2, 3, "zzzzzzz"});
+  cm::DestroyThreadScopeRegistry(kRegistry);
+}
+
+TEST_F(OnlineThreadScopesTest, ThreadsPushingAtOnceEachSeeOnlyTheirOwnScopes) {
+  cm::CreateDefaultThreadScopeRegistry(kRegistry);
+  constexpr uint32_t kThreads = 4;
+  constexpr uint32_t kRounds = 200;
+  std::atomic<uint32_t> ready{0};
+  std::vector<std::future<uint32_t>> wrong;
+  for (uint32_t t = 1; t <= kThreads; ++t) {
+    wrong.push_back(std::async(std::launch::async, [&ready, t] {
+      vdk::runtime::GuestThreadScope guest;
+      ready.fetch_add(1);
+      while (ready.load() < kThreads) std::this_thread::yield();
+      uint32_t mismatches = 0;
+      for (uint32_t round = 0; round < kRounds; ++round) {
+        cm::PushThreadScope(kRegistry, t, round, t * 1000 + round, 0);
+        cm::PushThreadScope(kRegistry, t, round + 1, 0, 0);
+        if (cm::CurrentScopeSecond(kRegistry) != round + 1) ++mismatches;
+        cm::PopThreadScope(kRegistry);
+        if (cm::CurrentScopeFirst(kRegistry) != t ||
+            cm::CurrentScopeFourth(kRegistry) != t * 1000 + round)
+          ++mismatches;
+        cm::PopThreadScope(kRegistry);
+        if (cm::CurrentScopeFirst(kRegistry) != 0) ++mismatches;
+      }
+      // The thread's list goes with it (the thread-exit operation).
+      cm::ForgetCurrentThreadScope(kRegistry);
+      return mismatches;
+    }));
+  }
+  for (auto& result : wrong) {
+    ASSERT_EQ(result.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    EXPECT_EQ(result.get(), 0u);
+  }
+  EXPECT_EQ(ReadU32(kMapCount), 1u);  // the constructing thread's list alone
+  ExpectScope({0, 0, 0, ""});
   cm::DestroyThreadScopeRegistry(kRegistry);
 }
 
