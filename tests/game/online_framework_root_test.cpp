@@ -302,4 +302,39 @@ TEST_F(OnlineFrameworkRootTest, TheRootIsNotAcquiredWhileItsLastReleaseWaits) {
   conn::DestroyCallContext(kCall);
 }
 
+TEST_F(OnlineFrameworkRootTest, ThreadsAcquiringAtOnceShareOneRootAndTheLastReleaseTakesItDown) {
+  Configure(false);
+  constexpr int kThreads = 4;
+  std::atomic<int> ready{0};
+  auto together = [&ready] {
+    ready.fetch_add(1);
+    while (ready.load() % kThreads != 0) std::this_thread::yield();
+  };
+  std::vector<std::future<uint32_t>> acquired;
+  for (int t = 0; t < kThreads; ++t)
+    acquired.push_back(std::async(std::launch::async, [&together] {
+      vdk::runtime::GuestThreadScope guest;
+      together();
+      return cm::AcquireFrameworkRoot();
+    }));
+  std::vector<uint32_t> roots;
+  for (auto& root : acquired) {
+    ASSERT_EQ(root.wait_for(kBound), std::future_status::ready);
+    roots.push_back(root.get());
+  }
+  ASSERT_NE(roots[0], 0u);
+  for (const uint32_t root : roots) EXPECT_EQ(root, roots[0]);
+  EXPECT_EQ(ReadU32(roots[0] + 4), static_cast<uint32_t>(kThreads));
+  std::vector<std::future<void>> released;
+  for (int t = 0; t < kThreads; ++t)
+    released.push_back(std::async(std::launch::async, [&together] {
+      vdk::runtime::GuestThreadScope guest;
+      together();
+      ser::ReleaseFrameworkRoot();
+    }));
+  for (auto& release : released) ASSERT_EQ(release.wait_for(kBound), std::future_status::ready);
+  EXPECT_EQ(rc::GetFrameworkRoot(), 0u);
+  EXPECT_EQ(rc::GetFrameworkCore(), 0u);
+}
+
 }  // namespace
