@@ -17,6 +17,7 @@
 #include "game/online_clock_ticker.h"
 #include "game/online_root_fixture.h"
 #include "online/connection_manager/framework_root.h"
+#include "online/connection_manager/framework_waits.h"
 #include "online/connection_manager/json_allocation.h"
 #include "online/connection_manager/thread_scopes.h"
 #include "online/connections/call_context.h"
@@ -335,6 +336,33 @@ TEST_F(OnlineFrameworkRootTest, ThreadsAcquiringAtOnceShareOneRootAndTheLastRele
   for (auto& release : released) ASSERT_EQ(release.wait_for(kBound), std::future_status::ready);
   EXPECT_EQ(rc::GetFrameworkRoot(), 0u);
   EXPECT_EQ(rc::GetFrameworkCore(), 0u);
+}
+
+TEST_F(OnlineFrameworkRootTest, AWaiterDrivingTheCallWhileTheLastReferenceGoesSeesItEnd) {
+  // Without workers: a thread waits for the call (it drives the updates) while this thread drops
+  // the last user reference; a queued job ends the call, in whichever thread's update runs it.
+  Configure(false);
+  for (int round = 0; round < 20; ++round) {
+    SCOPED_TRACE(round);
+    Acquire();
+    BeginNewCall();
+    const uint32_t job = MakeJob(static_cast<uint32_t>(round), "E", sched::kJobNew);
+    ScriptOf(job).on_run = [this] { EndCall(); };
+    std::atomic<bool> waiting{false};
+    auto waiter = std::async(std::launch::async, [&waiting] {
+      vdk::runtime::GuestThreadScope guest;
+      waiting.store(true);
+      return cm::WaitForCall(kCall, -1);
+    });
+    while (!waiting.load()) std::this_thread::yield();
+    sched::ScheduleJob(core_, job, false);
+    ser::ReleaseFrameworkRoot();
+    ASSERT_EQ(waiter.wait_for(kBound), std::future_status::ready);
+    EXPECT_TRUE(waiter.get());
+    EXPECT_EQ(CallState(), 2u);  // ended by the job, not cancelled
+    EXPECT_EQ(rc::GetFrameworkRoot(), 0u);
+    conn::DestroyCallContext(kCall);
+  }
 }
 
 }  // namespace
