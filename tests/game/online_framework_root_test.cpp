@@ -17,6 +17,7 @@
 #include "game/online_clock_ticker.h"
 #include "game/online_root_fixture.h"
 #include "online/connection_manager/framework_root.h"
+#include "online/connection_manager/framework_waits.h"
 #include "online/connection_manager/json_allocation.h"
 #include "online/connection_manager/thread_scopes.h"
 #include "online/connections/call_context.h"
@@ -240,6 +241,128 @@ TEST_F(OnlineFrameworkRootTest, ALastReleaseInsideTheCoresOwnUpdateLeavesTheCore
   // The run ended in a core that was still there; it goes now, from outside.
   EXPECT_EQ(ReadU32(core_), conn::FrameworkCoreTable());
   conn::FrameworkCoreDelete(core_, 1);
+}
+
+// The last release made by a job on the core's one worker thread: that run is the only one that
+// could end the calls still pending, so the release does not wait for them (the driven clock
+// stands still meanwhile: a wait would never pass its limit).
+std::promise<uint32_t>* g_worker_release = nullptr;
+
+TEST_F(OnlineFrameworkRootTest, ALastReleaseOnTheWorkersOwnRunDoesNotWaitForItsCalls) {
+  Configure(true);
+  Acquire();
+  ASSERT_EQ(PoolMode(), 0u);
+  BeginNewCall();
+  std::promise<uint32_t> released;
+  g_worker_release = &released;
+  const uint32_t job = MakeJob(0, "last", sched::kJobNew);
+  ScriptOf(job).on_run = [job] {
+    conn::RunOutsideMasterLock(job, [](uint32_t) {
+      ser::ReportSystemError(0, 0);
+      ser::ReleaseFrameworkRoot();
+      g_worker_release->set_value(ser::GetLastSystemError());
+    });
+  };
+  std::future<uint32_t> error = released.get_future();
+  sched::ScheduleJob(core_, job, false);
+  const bool in_time = error.wait_for(kBound) == std::future_status::ready;
+  // Framework time moves on from here, so the worker's step (and a wait, were there one) ends.
+  const ClockTicker ticker(*counter_);
+  if (!in_time) error.wait();
+  EXPECT_TRUE(in_time);
+  EXPECT_NE(error.get(), ser::kSystemErrorWaitExpired);
+  EXPECT_EQ(CallState(), 4u);  // cancelled with the table
+  EXPECT_EQ(rc::GetFrameworkRoot(), 0u);
+  // The worker's core was left under its run; it goes now, from outside, its worker joined.
+  EXPECT_EQ(ReadU32(core_), conn::FrameworkCoreTable());
+  conn::FrameworkCoreDelete(core_, 1);
+  conn::DestroyCallContext(kCall);
+  g_worker_release = nullptr;
+}
+
+// A job run by the last release's own updates (while the release waits for the calls) asks for
+// the root: the root is closing, so it answers 0 and no reference outlives the root.
+uint32_t g_acquired_while_closing = 1;
+
+TEST_F(OnlineFrameworkRootTest, TheRootIsNotAcquiredWhileItsLastReleaseWaits) {
+  Configure(false);
+  Acquire();
+  BeginNewCall();
+  g_acquired_while_closing = 1;
+  const uint32_t job = MakeJob(0, "E", sched::kJobNew);
+  ScriptOf(job).on_run = [this, job] {
+    conn::RunOutsideMasterLock(
+        job, [](uint32_t) { g_acquired_while_closing = cm::AcquireFrameworkRoot(); });
+    EndCall();
+  };
+  sched::ScheduleJob(core_, job, false);
+  ser::ReleaseFrameworkRoot();
+  EXPECT_EQ(g_acquired_while_closing, 0u);
+  EXPECT_EQ(CallState(), 2u);
+  EXPECT_EQ(rc::GetFrameworkRoot(), 0u);
+  conn::DestroyCallContext(kCall);
+}
+
+TEST_F(OnlineFrameworkRootTest, ThreadsAcquiringAtOnceShareOneRootAndTheLastReleaseTakesItDown) {
+  Configure(false);
+  constexpr int kThreads = 4;
+  std::atomic<int> ready{0};
+  auto together = [&ready] {
+    ready.fetch_add(1);
+    while (ready.load() % kThreads != 0) std::this_thread::yield();
+  };
+  std::vector<std::future<uint32_t>> acquired;
+  for (int t = 0; t < kThreads; ++t)
+    acquired.push_back(std::async(std::launch::async, [&together] {
+      vdk::runtime::GuestThreadScope guest;
+      together();
+      return cm::AcquireFrameworkRoot();
+    }));
+  std::vector<uint32_t> roots;
+  for (auto& root : acquired) {
+    ASSERT_EQ(root.wait_for(kBound), std::future_status::ready);
+    roots.push_back(root.get());
+  }
+  ASSERT_NE(roots[0], 0u);
+  for (const uint32_t root : roots) EXPECT_EQ(root, roots[0]);
+  EXPECT_EQ(ReadU32(roots[0] + 4), static_cast<uint32_t>(kThreads));
+  std::vector<std::future<void>> released;
+  for (int t = 0; t < kThreads; ++t)
+    released.push_back(std::async(std::launch::async, [&together] {
+      vdk::runtime::GuestThreadScope guest;
+      together();
+      ser::ReleaseFrameworkRoot();
+    }));
+  for (auto& release : released) ASSERT_EQ(release.wait_for(kBound), std::future_status::ready);
+  EXPECT_EQ(rc::GetFrameworkRoot(), 0u);
+  EXPECT_EQ(rc::GetFrameworkCore(), 0u);
+}
+
+TEST_F(OnlineFrameworkRootTest, AWaiterDrivingTheCallWhileTheLastReferenceGoesSeesItEnd) {
+  // Without workers: a thread waits for the call (it drives the updates) while this thread drops
+  // the last user reference; a queued job ends the call, in whichever thread's update runs it.
+  Configure(false);
+  for (int round = 0; round < 20; ++round) {
+    SCOPED_TRACE(round);
+    Acquire();
+    BeginNewCall();
+    const uint32_t job = MakeJob(static_cast<uint32_t>(round), "E", sched::kJobNew);
+    ScriptOf(job).on_run = [this] { EndCall(); };
+    std::atomic<bool> waiting{false};
+    auto waiter = std::async(std::launch::async, [&waiting] {
+      vdk::runtime::GuestThreadScope guest;
+      waiting.store(true);
+      return cm::WaitForCall(kCall, -1);
+    });
+    while (!waiting.load()) std::this_thread::yield();
+    sched::ScheduleJob(core_, job, false);
+    ser::ReleaseFrameworkRoot();
+    ASSERT_EQ(waiter.wait_for(kBound), std::future_status::ready);
+    EXPECT_TRUE(waiter.get());
+    EXPECT_EQ(CallState(), 2u);  // ended by the job, not cancelled
+    EXPECT_EQ(rc::GetFrameworkRoot(), 0u);
+    conn::DestroyCallContext(kCall);
+  }
 }
 
 }  // namespace

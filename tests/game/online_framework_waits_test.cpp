@@ -131,11 +131,18 @@ TEST_F(OnlineFrameworkWaitsTest, AWaitFromInsideTheUpdateIsRefused) {
   BeginCall();
   bool inner = true;
   uint32_t inner_error = 0;
+  bool inner_look = true;
+  uint32_t inner_look_error = 0;
   const uint32_t job = MakeJob(0, "inside", sched::kJobNew);
   ScriptOf(job).on_run = [&] {
     ser::ReportSystemError(0, 0);
     inner = cm::WaitForCall(kCall, 100);
     inner_error = ser::GetLastSystemError();
+    // A look of one pass from inside the update (under the master lock) pumps nothing: the
+    // global lock may not be taken there.
+    ser::ReportSystemError(0, 0);
+    inner_look = cm::WaitForCall(kCall, 0);
+    inner_look_error = ser::GetLastSystemError();
     EXPECT_FALSE(cm::WaitForAsyncOperation(kOperation, -1));
     EndCall();
   };
@@ -143,6 +150,8 @@ TEST_F(OnlineFrameworkWaitsTest, AWaitFromInsideTheUpdateIsRefused) {
   EXPECT_TRUE(cm::WaitForCall(kCall, -1));
   EXPECT_FALSE(inner);
   EXPECT_EQ(inner_error, kOnUpdateThread);
+  EXPECT_FALSE(inner_look);
+  EXPECT_EQ(inner_look_error, kTimeout);
 }
 
 TEST_F(OnlineFrameworkWaitsTest, AWorkerServesTheWaiter) {
@@ -175,6 +184,12 @@ TEST_F(OnlineFrameworkWaitsTest, TheOperationsPlainWaitDoesNotPump) {
   EXPECT_TRUE(cm::WaitForAsyncOperation(kOperation, 0));
   ScriptOf(job).run_state = 5;
   conn::RunScheduler(core_, 0, 0);
+  // An operation outside guest memory never finishes: it is not waited for, and no time-out is
+  // recorded (as a call there reads Idle).
+  ticker_.emplace(*counter_);
+  ser::ReportSystemError(0, 0);
+  EXPECT_FALSE(cm::WaitForAsyncOperation(0xFFFFFFF0, 30));
+  EXPECT_EQ(ser::GetLastSystemError(), 0u);
 }
 
 TEST_F(OnlineFrameworkWaitsTest, AStoppedLifecycleObjectEndsTheStopWait) {

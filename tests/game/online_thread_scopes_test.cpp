@@ -1,9 +1,13 @@
 // Per-thread call scopes: the innermost scope's words and text, pops, a thread's own list made
 // from the template, lists of other threads, a thread's list dropped when it ends, and the
 // root-level getters without a root.
+#include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <future>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -11,9 +15,11 @@
 #include "online/collections/container_lists.h"
 #include "online/connection_manager/thread_scopes.h"
 #include "online/core_runtime/allocation/category_check.h"
+#include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/statistics/lists.h"
 #include "online/strings/framework_string.h"
 #include <vdkruntime/guest_thread_scope.h>
+#include <vdkruntime/heap/process_heap.h>
 
 namespace {
 
@@ -57,6 +63,17 @@ class OnlineThreadScopesTest : public OnlineTest {
     EXPECT_EQ(seen.fourth, expected.fourth);
     EXPECT_EQ(seen.text, expected.text);
   }
+  // The template list at kTemplateList: one scope {10, 20, "t", 30}. 0 when refused.
+  uint32_t MakeTemplate() {
+    if (!tavo::online::collections::ContainerListInit(kTemplateList)) return 0;
+    PlantString(kTemplateChars, "t");
+    PlantU32(kTemplateScope, 10);
+    PlantU32(kTemplateScope + 4, 20);
+    PlantU32(kTemplateScope + 8, kTemplateChars);
+    PlantU32(kTemplateScope + 12, 30);
+    return tavo::online::collections::ContainerListInsert(kTemplateList, ReadU32(kTemplateList),
+                                                          kTemplateScope, 16);
+  }
   void TearDown() override {
     EXPECT_TRUE(tavo::online::core_runtime::TakeCategoryMismatches().empty());
     OnlineTest::TearDown();
@@ -90,7 +107,16 @@ TEST_F(OnlineThreadScopesTest, PushesNestAndPopsUnwindToTheEmptyScope) {
   PlantU32(kText, 0);
   cm::PushThreadScope(kRegistry, 1, 1, 1, kText);
   ExpectScope({1, 1, 1, ""});
+  // Every scope still pushed gives its text back with the registry.
+  std::vector<uint32_t> texts;
+  for (uint32_t node = ReadU32(ReadU32(list)); node != ReadU32(list); node = ReadU32(node))
+    if (ReadU32(node + 16) != 0) texts.push_back(ReadU32(node + 16));
+  ASSERT_EQ(texts.size(), 1u);  // {7, 8, 9, "c"}; the null text has none
+  // The text's block: its count word before the characters, the allocation header before that.
+  const uint32_t block = tavo::online::core_runtime::BlockFromUserPointer(texts[0] - 4);
+  EXPECT_TRUE(vdk::heap::ProcessHeap()->IsLive(block));
   cm::DestroyThreadScopeRegistry(kRegistry);  // gives back every scope still pushed
+  EXPECT_FALSE(vdk::heap::ProcessHeap()->IsLive(block));
   // A destroyed registry (no map, no lock) holds nothing and takes nothing.
   Push(1, 2, "late", 3);
   ExpectScope({0, 0, 0, ""});
@@ -105,23 +131,24 @@ TEST_F(OnlineThreadScopesTest, AForgedCountEndsTheListsTeardownAtItsLastScope) {
   PlantU32(list + 4, 0xFFFFFFFF);  // the list's count
   cm::ForgetCurrentThreadScope(kRegistry);  // both scopes and the list given back, then it stops
   EXPECT_EQ(ReadU32(kMapCount), 0u);
+  // An empty list whose count claims five scopes: there is no front to read or pop.
+  const uint32_t empty = cm::GetThreadScopeList(kRegistry);
+  PlantU32(empty + 4, 5);
+  cm::PopThreadScope(kRegistry);
+  EXPECT_EQ(ReadU32(empty + 4), 5u);
+  EXPECT_EQ(ReadU32(ReadU32(empty)), ReadU32(empty));  // the head still links to itself
+  EXPECT_EQ(cm::CurrentScopeFirst(kRegistry), 0u);
+  PlantU32(empty + 4, 0);
   cm::DestroyThreadScopeRegistry(kRegistry);
 }
 
 TEST_F(OnlineThreadScopesTest, EachThreadHasItsOwnListMadeFromTheTemplate) {
-  // A template of one scope {10, 20, "t", 30}.
-  ASSERT_TRUE(tavo::online::collections::ContainerListInit(kTemplateList));
-  PlantString(kTemplateChars, "t");
-  PlantU32(kTemplateScope, 10);
-  PlantU32(kTemplateScope + 4, 20);
-  PlantU32(kTemplateScope + 8, kTemplateChars);
-  PlantU32(kTemplateScope + 12, 30);
-  ASSERT_NE(tavo::online::collections::ContainerListInsert(
-                kTemplateList, ReadU32(kTemplateList), kTemplateScope, 16),
-            0u);
+  ASSERT_NE(MakeTemplate(), 0u);
   EXPECT_EQ(cm::ConstructThreadScopeRegistry(kRegistry, kTemplateList), kRegistry);
   EXPECT_EQ(ReadU32(kTemplateCount), 1u);
   ExpectScope({10, 20, 30, "t"});
+  // The template is copied when the list is made, not on each lookup.
+  EXPECT_EQ(ReadU32(cm::GetThreadScopeList(kRegistry) + 4), 1u);
   Push(1, 2, "main", 3);
 
   Scope other_first{}, other_after_push{};
@@ -180,6 +207,99 @@ TEST_F(OnlineThreadScopesTest, TheCallScopeGettersWithoutARootAnswerNothing) {
   EXPECT_EQ(cm::GetCallScopeText(kOut), kOut);
   ASSERT_NE(ReadU32(kOut), 0u);
   EXPECT_EQ(ReadString(ReadU32(kOut)), "");
+}
+
+TEST_F(OnlineThreadScopesTest, ATemplateWhoseLinksLoopIsCopiedOnlyOnce) {
+  // A template of one scope {10, 20, "t", 30} whose node links back to itself and whose count
+  // claims 1,000 scopes.
+  ASSERT_NE(MakeTemplate(), 0u);
+  const uint32_t head = ReadU32(kTemplateList);
+  const uint32_t node = ReadU32(head);
+  PlantU32(node, node);               // next: itself
+  PlantU32(kTemplateList + 4, 1000);  // the count
+  EXPECT_EQ(cm::ConstructThreadScopeRegistry(kRegistry, kTemplateList), kRegistry);
+  // The walk ends where the links come back: one copy in the registry's template, one in the
+  // calling thread's list.
+  EXPECT_EQ(ReadU32(kTemplateCount), 1u);
+  EXPECT_EQ(ReadU32(cm::GetThreadScopeList(kRegistry) + 4), 1u);
+  ExpectScope({10, 20, 30, "t"});
+  cm::DestroyThreadScopeRegistry(kRegistry);
+  PlantU32(node, head);
+  PlantU32(kTemplateList + 4, 1);
+  tavo::online::collections::ContainerListDestroy(kTemplateList);
+}
+
+TEST_F(OnlineThreadScopesTest, ATextThatDoesNotEndInGuestMemoryIsPushedAsTheNullText) {
+  cm::CreateDefaultThreadScopeRegistry(kRegistry);
+  // A page of its own, with nothing committed after it.
+  constexpr uint32_t kPage = 0x70000000;
+  ASSERT_FALSE(vdk::guest::HoldsBytes(kPage, 1));
+  Commit(kPage, 4096);
+  ASSERT_FALSE(vdk::guest::HoldsBytes(kPage + 4096, 1));
+  for (uint32_t k = 0; k < 8; ++k)
+    PlantU8(kPage + 4096 - 8 + k, 'z');
+  struct Case {
+    uint32_t string;  // the FrameworkString's address
+    uint32_t chars;   // its characters
+    const char* text;
+  };
+  const Case cases[] = {
+      {kText, kPage + 4096 - 8, ""},          // runs to the end of committed memory unterminated
+      {kText, kPage + 4096 - 7, ""},
+      {kText, 0xFFFFFFF0, ""},                // characters outside guest memory
+      {0xFFFFFFFE, 0, ""},                    // the string itself outside guest memory
+  };
+  uint32_t first = 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(first);
+    if (c.string == kText) PlantU32(kText, c.chars);
+    cm::PushThreadScope(kRegistry, first, 2, 3, c.string);
+    ExpectScope({first, 2, 3, c.text});
+    ++first;
+  }
+  // Characters whose NUL is the last committed byte are copied whole.
+  PlantU8(kPage + 4095, 0);
+  PlantU32(kText, kPage + 4096 - 8);
+  cm::PushThreadScope(kRegistry, 9, 2, 3, kText);
+  ExpectScope({9, 2, 3, "zzzzzzz"});
+  cm::DestroyThreadScopeRegistry(kRegistry);
+}
+
+TEST_F(OnlineThreadScopesTest, ThreadsPushingAtOnceEachSeeOnlyTheirOwnScopes) {
+  cm::CreateDefaultThreadScopeRegistry(kRegistry);
+  constexpr uint32_t kThreads = 4;
+  constexpr uint32_t kRounds = 200;
+  std::atomic<uint32_t> ready{0};
+  std::vector<std::future<uint32_t>> wrong;
+  for (uint32_t t = 1; t <= kThreads; ++t) {
+    wrong.push_back(std::async(std::launch::async, [&ready, t] {
+      vdk::runtime::GuestThreadScope guest;
+      ready.fetch_add(1);
+      while (ready.load() < kThreads) std::this_thread::yield();
+      uint32_t mismatches = 0;
+      for (uint32_t round = 0; round < kRounds; ++round) {
+        cm::PushThreadScope(kRegistry, t, round, t * 1000 + round, 0);
+        cm::PushThreadScope(kRegistry, t, round + 1, 0, 0);
+        if (cm::CurrentScopeSecond(kRegistry) != round + 1) ++mismatches;
+        cm::PopThreadScope(kRegistry);
+        if (cm::CurrentScopeFirst(kRegistry) != t ||
+            cm::CurrentScopeFourth(kRegistry) != t * 1000 + round)
+          ++mismatches;
+        cm::PopThreadScope(kRegistry);
+        if (cm::CurrentScopeFirst(kRegistry) != 0) ++mismatches;
+      }
+      // The thread's list goes with it (the thread-exit operation).
+      cm::ForgetCurrentThreadScope(kRegistry);
+      return mismatches;
+    }));
+  }
+  for (auto& result : wrong) {
+    ASSERT_EQ(result.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    EXPECT_EQ(result.get(), 0u);
+  }
+  EXPECT_EQ(ReadU32(kMapCount), 1u);  // the constructing thread's list alone
+  ExpectScope({0, 0, 0, ""});
+  cm::DestroyThreadScopeRegistry(kRegistry);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "online/core_runtime/async/async_records.h"
 #include "online/core_runtime/instances/slot_tables.h"
 #include "online/core_runtime/locks/framework_lock.h"
+#include "online/core_runtime/threads/worker_pool.h"
 #include "online/foundation/framework/state.h"
 #include "online/foundation/machines/lifecycle.h"
 #include "online/foundation/machines/machines_records.h"
@@ -188,6 +189,9 @@ bool WorkersServeCurrentInstance() {
 
 void PumpFrameworkInstance(int32_t max_wait_ms) {
   vdk::guest::Enter<"PumpFrameworkInstance">();
+  // Inside a master lock scope (a job, work done under the lock) the global lock cannot be taken
+  // without breaking the lock order: a look made there pumps nothing.
+  if (connections::InsideMasterLockScope()) return;
   const uint32_t global_lock = core_runtime::FrameworkGlobalLockAddress();
   if (global_lock != 0) core_runtime::FrameworkLock(global_lock);
   uint32_t root = 0;
@@ -238,6 +242,8 @@ bool WaitForCall(uint32_t call, int32_t timeout_ms) {
 
 bool WaitForAsyncOperation(uint32_t operation, int32_t timeout_ms) {
   vdk::guest::Enter<"WaitForAsyncOperation">();
+  // An operation outside guest memory never finishes: it is not waited for.
+  if (!vdk::guest::Holds<core_runtime::AsyncOperationRecord>(operation)) return false;
   const auto finished = [operation] { return OperationFinished(operation); };
   if (finished()) return true;
   if (timeout_ms != 0 && !WorkersServeCurrentInstance()) {
@@ -265,7 +271,10 @@ uint32_t StartLifecycleAndWait(uint32_t out, uint32_t object, uint32_t core, int
 bool WaitForPendingCallsToEnd(uint32_t table, uint32_t core, int32_t limit_ms) {
   vdk::guest::Enter<"WaitForPendingCallsToEnd">();
   const bool drive = !CoreHasWorkers(core);
-  if (drive && connections::InsideSchedulerRun(core)) {
+  // A caller inside the core's own update, or on one of its worker threads, holds up the one run
+  // that could end the calls: it does not wait for them.
+  if (connections::InsideSchedulerRun(core) ||
+      core_runtime::WorkerPoolHasCurrentThread(At<connections::FrameworkCore>(core).pool) != 0) {
     if (const uint32_t left = CountCallsLocked(table, core); left != 0) {
       VDK_LOG_ERROR(foundation::OnlineLog(),
                     "framework root: released inside its core's update with {} calls pending; "

@@ -23,7 +23,8 @@ bool WorkersServeCurrentInstance();
 // One update of the calling thread's instance (its core's scheduler, waiting at most `max_wait_ms`
 // for work, -1 without limit) when the instance is registered and its live root's core has no
 // worker threads; the root is held by a reference of the pump's own while the update runs, and
-// the global lock is left before it.
+// the global lock is left before it. Nothing inside a master lock scope (the lock order puts the
+// global lock first).
 void PumpFrameworkInstance(int32_t max_wait_ms);
 // PumpFrameworkInstance for every registered instance (the calling thread's instance switched to
 // each in turn, then back) while the configuration's iterate_instances is set, else for the
@@ -35,7 +36,7 @@ void PumpAllFrameworkInstances(int32_t max_wait_ms);
 // An Idle call answers false at once.
 bool WaitForCall(uint32_t call, int32_t timeout_ms);
 // Waits for the asynchronous operation to finish (state 5): true when it has. Its plain wait does
-// not pump.
+// not pump. An operation outside guest memory answers false at once.
 bool WaitForAsyncOperation(uint32_t operation, int32_t timeout_ms);
 // Steps the lifecycle object toward Stopped (foundation::LifecycleStop) / Running
 // (foundation::LifecycleStart) until it is there or the time-out passes; `out` (a FrameworkResult)
@@ -46,8 +47,8 @@ uint32_t StartLifecycleAndWait(uint32_t out, uint32_t object, uint32_t core, int
 // The last root release's wait: until the pending-call table holds no call, at most `limit_ms`
 // (-1: no limit), the core's update driven by the caller when the core has no worker threads.
 // Past the limit the calls left are logged as an error and the wait ends (false); they are then
-// cancelled with the table. A caller inside the core's own update without workers cannot drive
-// it: it does not wait (logged when calls are left).
+// cancelled with the table. A caller inside the core's own update, or on one of its worker
+// threads, holds up the run that could end them: it does not wait (logged when calls are left).
 bool WaitForPendingCallsToEnd(uint32_t table, uint32_t core, int32_t limit_ms);
 
 }  // namespace tavo::online::connection_manager

@@ -15,8 +15,10 @@
 #include "online/core_runtime/locks/framework_lock.h"
 #include "online/foundation/framework/class.h"
 #include "online/foundation/framework/switches.h"
+#include "online/foundation/text/c_string.h"
 #include "online/serialisation/framework_access.h"
 #include "online/shared_objects/tracked_objects.h"
+#include "online/strings/container_walks.h"
 #include "online/strings/framework_string.h"
 #include "online/strings/ordered_tree_search.h"
 
@@ -83,14 +85,23 @@ void DestroyScopeList(uint32_t list) {
   collections::ContainerListDestroy(list);
 }
 
-// A scope at the end of `list`, its text a copy of the characters `chars` (0: a null text).
+// `chars` when its NUL lies in guest memory, else 0 (a null text): characters that run out of
+// guest memory, or lie outside it, are not read past its end.
+uint32_t HeldChars(uint32_t chars) {
+  if (chars == 0) return 0;
+  const uint32_t length = foundation::HeldTextLength(chars);
+  return length < UINT32_MAX && vdk::guest::HoldsBytes(chars, length + 1) ? chars : 0;
+}
+
+// A scope at the end of `list`, its text a copy of the characters `chars` (0, or characters that
+// do not end in guest memory: a null text).
 void AppendScope(uint32_t list, uint32_t first, uint32_t second, uint32_t fourth, uint32_t chars,
                  bool at_front) {
   vdk::guest::StackLocal<ThreadScope> scope;
   scope->first = first;
   scope->second = second;
   scope->fourth = fourth;
-  strings::DuplicateString(scope.address() + offsetof(ThreadScope, text), chars);
+  strings::DuplicateString(scope.address() + offsetof(ThreadScope, text), HeldChars(chars));
   const uint32_t head = At<LinkedList>(list).head;
   const uint32_t position = at_front && vdk::guest::Holds<ListNode>(head)
                                 ? static_cast<uint32_t>(At<ListNode>(head).next)
@@ -100,19 +111,16 @@ void AppendScope(uint32_t list, uint32_t first, uint32_t second, uint32_t fourth
     strings::FreeStringBuffer(scope->text.chars);
 }
 
-// Copies of `source`'s scopes (texts duplicated) appended to `list`, at most as many as `source`
-// counts.
+// Copies of `source`'s scopes (texts duplicated) appended to `list`: the list walk, so no more
+// than `source` counts, and none past a node met before or a node outside guest memory.
 void CopyScopes(uint32_t list, uint32_t source) {
   if (source == 0 || !vdk::guest::Holds<LinkedList>(source)) return;
-  const uint32_t head = At<LinkedList>(source).head;
-  if (!vdk::guest::Holds<ListNode>(head)) return;
-  uint32_t node = At<ListNode>(head).next;
-  for (uint32_t left = At<LinkedList>(source).size; left > 0 && node != head; --left) {
-    if (!vdk::guest::HoldsBytes(node, strings::kListElement + sizeof(ThreadScope))) return;
+  strings::FindNodeInList(source, [list](uint32_t node) {
+    if (!vdk::guest::HoldsBytes(node, strings::kListElement + sizeof(ThreadScope))) return true;
     const ThreadScope& scope = At<ThreadScope>(ScopeOf(node));
     AppendScope(list, scope.first, scope.second, scope.fourth, scope.text.chars, false);
-    node = At<ListNode>(node).next;
-  }
+    return false;
+  });
 }
 
 // The map node of thread `id`, 0 when it has none.

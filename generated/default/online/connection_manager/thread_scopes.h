@@ -54,8 +54,8 @@ void ForgetCurrentThreadScope(uint32_t registry);
 // The calling thread's list (a LinkedList of ThreadScope), made from the template on first use.
 // 0 only when the map refuses the entry (a damaged map): every operation then acts on nothing.
 uint32_t GetThreadScopeList(uint32_t registry);
-// A new innermost scope {first, second, copy of the text at `text` (a FrameworkString; 0 or a
-// null string: a null text), fourth}. Also ScopeListPush, which the protocol layer's scope guard
+// A new innermost scope {first, second, copy of the text at `text` (a FrameworkString; 0, a null
+// string, or characters that do not end in guest memory: a null text), fourth}. Also ScopeListPush, which the protocol layer's scope guard
 // calls on its root's registry.
 void PushThreadScope(uint32_t registry, uint32_t first, uint32_t second, uint32_t fourth,
                      uint32_t text);
