@@ -16,7 +16,6 @@
 #include "online/foundation/framework/class.h"
 #include "online/foundation/framework/state.h"
 #include "online/shared_objects/framework_threads.h"
-#include "online/shared_objects/framework_threads_internal.h"
 #include "online/shared_objects/shared_objects_thread_records.h"
 #include "online/strings/framework_string.h"
 

@@ -165,4 +165,8 @@ uint32_t JoinLimit();
 // entries, more than 64 events, and an index the platform answers outside the set.
 bool WaitForAnyEvent(uint32_t set, uint32_t timeout_ms, uint32_t out);
 
+// A thread object's progress byte at `address`, which the starting thread and the new thread share
+// without a lock: read with acquire ordering (the internal header has the stores).
+uint8_t LoadThreadByte(uint32_t address);
+
 }  // namespace tavo::online::shared_objects

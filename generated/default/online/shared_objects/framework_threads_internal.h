@@ -7,7 +7,6 @@
 namespace tavo::online::shared_objects {
 
 void StoreThreadByte(uint32_t address, uint8_t value);
-uint8_t LoadThreadByte(uint32_t address);
 // The running byte set: the first step of every Run.
 void MarkThreadRunning(uint32_t object);
 
