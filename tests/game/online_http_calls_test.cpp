@@ -10,6 +10,7 @@
 
 #include <curl/curl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <vdk/guest/method.h>
 #include <vdkruntime/heap/allocation.h>
@@ -18,11 +19,13 @@
 #include "game/online_calls_fixture.h"
 #include "game/online_http_fixture.h"
 #include "game/online_https_peer.h"
+#include "online/connections/call_context.h"
 #include "online/connections/http_requests.h"
 #include "online/connections/http_transfers.h"
 #include "online/containers/container_allocator.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/http/curl_handles.h"
+#include "online/core_runtime/locks/lock_order.h"
 #include "online/foundation/framework/class.h"
 #include "online/foundation/framework/switches.h"
 #include "online/serialisation/http_clients.h"
@@ -413,7 +416,9 @@ TEST_F(OnlineHttpCallsTest, TheJobDrivenClientQueuesOnePerformJobUntilItsLastTra
     // While one transfer is still pending the job goes on.
     const bool a_ended = ReadU32(call_a + kCallState) != kInProgress;
     const bool b_ended = ReadU32(call_b + kCallState) != kInProgress;
-    if (a_ended != b_ended) EXPECT_EQ(ReadU32(client_ + kPolledPumpJob), job);
+    if (a_ended != b_ended) {
+      EXPECT_EQ(ReadU32(client_ + kPolledPumpJob), job);
+    }
     curl_multi_poll(core::CurlMultiOf(ReadU32(client_ + 68)), nullptr, 0, 50, nullptr);
   }
   ExpectEnded(call_a, kSucceeded, 0x00010001);
@@ -522,6 +527,116 @@ TEST_F(OnlineHttpCallsTest, ACallStillInProgressEndsFailedWhenItsClientIsTornDow
   DeleteClient();
   ExpectEnded(call, kFailed, 0x8005000B);
   EXPECT_EQ(told, 0);
+}
+
+TEST_F(OnlineHttpCallsTest, ASubmissionWhoseThreadCannotBeHadEndsTheBegunCallFailed) {
+  NewClient(ser::kThreadedHttpClientKind);
+  SetUrl("https://127.0.0.1:1/");
+  const uint32_t id = con::PrepareHttpGetRequest(client_, kUrl, 0, kSink);
+  // The allocator refuses the perform thread's block (48 bytes, category 3).
+  RegisterDouble<uint32_t(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t)>(
+      Double(3), [](uint32_t total, uint32_t size, uint32_t, uint32_t, uint32_t category) {
+        return size == 48 && category == 3 ? 0u : vdk::crt::Malloc(total);
+      });
+  core::SetFrameworkAllocHook(Double(3));
+  const uint32_t call = NewContext();
+  EXPECT_FALSE(con::SubmitHttpRequestWithThread(client_, call, id, kResponse, kOwnerReference));
+  core::SetFrameworkAllocHook(0);
+  EXPECT_EQ(ReadU32(client_ + kThreadedWorker), 0u);
+  // Begun, its transfer detached and nothing left to drive it: ended Failed, its request forgotten.
+  ExpectEnded(call, kFailed, 0x8005000B);
+  EXPECT_EQ(ser::HttpRequestRecordCount(client_), 0u);
+  EXPECT_EQ(ser::FindHttpRequest(client_, id), 0u);
+}
+
+// What libcurl told of a transfer's connection: opened, and closed (under the multi-handle lock
+// or not).
+struct ConnectionWatch {
+  bool opened = false;
+  int closes = 0;
+  int closes_under_multi_lock = 0;
+};
+int NoteSocketOpened(void* watch, curl_socket_t, curlsocktype) {
+  static_cast<ConnectionWatch*>(watch)->opened = true;
+  return CURL_SOCKOPT_OK;
+}
+int NoteConnectionText(CURL*, curl_infotype type, char* text, size_t size, void* watch) {
+  ConnectionWatch& w = *static_cast<ConnectionWatch*>(watch);
+  if (type == CURLINFO_TEXT && std::string(text, size).rfind("Closing connection", 0) == 0) {
+    ++w.closes;
+    if (core::HoldsLockOfRank(core::LockRank::kHttpMultiHandle)) ++w.closes_under_multi_lock;
+  }
+  return 0;
+}
+
+TEST_F(OnlineHttpCallsTest, ARequestForgottenWhileItsTransferRunsLeavesTheMultiHandleUnderItsLock) {
+  // A peer that never answers: the transfer stays in its TLS handshake.
+  LoopbackListener silent;
+  NewClient(ser::kThreadedHttpClientKind);
+  SetUrl("https://127.0.0.1:" + std::to_string(silent.port()) + "/");
+  const uint32_t id = con::PrepareHttpGetRequest(client_, kUrl, 0, kSink);
+  const uint32_t request = ser::FindHttpRequest(client_, id);
+  ASSERT_NE(request, 0u);
+  ConnectionWatch watch;
+  CURL* easy = core::CurlEasyOf(ReadU32(request + kRequestEasy));
+  curl_easy_setopt(easy, CURLOPT_SOCKOPTFUNCTION, &NoteSocketOpened);
+  curl_easy_setopt(easy, CURLOPT_SOCKOPTDATA, &watch);
+  curl_easy_setopt(easy, CURLOPT_DEBUGFUNCTION, &NoteConnectionText);
+  curl_easy_setopt(easy, CURLOPT_DEBUGDATA, &watch);
+  curl_easy_setopt(easy, CURLOPT_VERBOSE, 1L);
+  const uint32_t call = NewContext();
+  ASSERT_TRUE(con::StartHttpCall(client_, call, id, kResponse, kOwnerReference));
+  CURLM* multi = core::CurlMultiOf(ReadU32(client_ + 68));
+  for (int round = 0; round < 400 && !watch.opened; ++round) {
+    con::PumpHttpTransfers(client_);
+    curl_multi_poll(multi, nullptr, 0, 50, nullptr);
+  }
+  ASSERT_TRUE(watch.opened);
+  ASSERT_EQ(ReadU32(call + kCallState), kInProgress);
+  // The call ends before its transfer (as at its deadline): the owner's release forgets the
+  // request, whose transfer leaves the multi handle under the multi-handle lock (a perform
+  // thread may be inside curl_multi_perform), not inside the easy handle's close.
+  PlantU32(0x82787000, 0x8005000B);
+  PlantU32(0x82787004, 0);
+  PlantU32(0x82787008, 27);
+  con::MarkCallFailed(call, 0x82787000);
+  EXPECT_EQ(ser::FindHttpRequest(client_, id), 0u);
+  EXPECT_EQ(watch.closes, 1);
+  EXPECT_EQ(watch.closes_under_multi_lock, 1);
+}
+
+TEST_F(OnlineHttpCallsTest, TheJobDrivenClientDrivesANewCallWhileEndedRecordsAreStillFiled) {
+  HttpsPeer peer_a({"HTTP/1.1 200 OK\r\nContent-Length: 1\r\n\r\na"});
+  HttpsPeer peer_b({"HTTP/1.1 200 OK\r\nContent-Length: 1\r\n\r\nb"});
+  NewClient(ser::kPolledHttpClientKind);
+  // No owner: the ended calls' records stay filed.
+  constexpr uint32_t kNoOwner = 0x82783900;
+  PlantU32(kNoOwner, 0);
+  const auto run = [&](uint32_t id, uint32_t response) {
+    const uint32_t call = NewContext();
+    EXPECT_TRUE(con::SubmitHttpRequestWithJob(client_, call, id, response, kNoOwner));
+    const uint32_t job = ReadU32(client_ + kPolledPumpJob);
+    EXPECT_NE(job, 0u);
+    for (int round = 0; job != 0 && round < 400 && ReadU32(call + kCallState) == kInProgress;
+         ++round) {
+      con::PumpOwnedHttpTransfers(job);
+      curl_multi_poll(core::CurlMultiOf(ReadU32(client_ + 68)), nullptr, 0, 50, nullptr);
+    }
+    ExpectEnded(call, kSucceeded, 0x00010001);
+    // No transfer left: the job is finished.
+    EXPECT_EQ(ReadU32(client_ + kPolledPumpJob), 0u);
+  };
+  SetUrl(PeerUrl(peer_a, "/one"));
+  const uint32_t first = con::PrepareHttpGetRequest(client_, kUrl, 0, kSink);
+  Trust(first);
+  run(first, kResponse);
+  EXPECT_EQ(ser::HttpRequestRecordCount(client_), 1u);
+  SetUrl(PeerUrl(peer_b, "/two"));
+  const uint32_t second = con::PrepareHttpGetRequest(client_, kUrl, 0, kSink);
+  Trust(second);
+  run(second, kResponse + 0x100);
+  EXPECT_EQ(body_, "ab");
+  EXPECT_EQ(ser::HttpRequestRecordCount(client_), 2u);
 }
 
 // --- The header-line callback ---------------------------------------------------------------

@@ -66,6 +66,17 @@ uint32_t RecordAt(uint32_t client, uint32_t index) {
   return vdk::guest::Holds<HttpRequestRecordEntry>(record) ? record : 0;
 }
 
+// Whether every request record of the client is done (true with none). The caller holds the
+// request lock.
+bool AllRecordsDone(uint32_t client) {
+  const uint32_t count = serialisation::HttpRequestRecordCount(client);
+  for (uint32_t i = 0; i < count; ++i) {
+    const uint32_t record = RecordAt(client, i);
+    if (record != 0 && At<HttpRequestRecordEntry>(record).removed == 0) return false;
+  }
+  return true;
+}
+
 // The easy handle of the request filed under the id, 0 for none.
 uint32_t EasyHandleOf(uint32_t client, uint32_t request_id) {
   const uint32_t request = serialisation::FindHttpRequest(client, request_id);
@@ -160,6 +171,36 @@ void BindToHardwareThread(uint32_t thread, int32_t hardware_thread) {
     return;
   }
   foundation::ThreadSetAffinity(thread, 1u << hardware_thread);
+}
+
+// The threaded client's perform thread made and started (the client's worker thread while it
+// runs); 0, logged, when it cannot be made or started.
+uint32_t StartPerformThread(uint32_t client) {
+  serialisation::ThreadedHttpClientRecord& c = At<serialisation::ThreadedHttpClientRecord>(client);
+  const uint32_t thread = core_runtime::FrameworkNew(sizeof(shared_objects::MethodThread),
+                                                     core_runtime::kNoSourceFile, 0);
+  if (thread == 0) {
+    VDK_LOG_ERROR(foundation::OnlineLog(), "HTTP client {:#x}: no perform thread", client);
+    return 0;
+  }
+  vdk::guest::StackLocal<strings::FrameworkString> name;
+  name->chars = kWorkerName.Address();
+  shared_objects::MethodThreadInit(thread, name.address(), 0);
+  shared_objects::MethodThread& t = At<shared_objects::MethodThread>(thread);
+  c.worker_thread = thread;
+  c.worker_word = ConfiguredFurtherWord(client);
+  t.target = client;
+  t.method.code = kHttpWorkerThreadBodyEntry.kAddress;
+  t.method.adjustment = 0;
+  t.argument = 0;
+  t.flag = 1;
+  if (shared_objects::ThreadObjectStart(thread)) return thread;
+  VDK_LOG_ERROR(foundation::OnlineLog(), "HTTP client {:#x}: its perform thread did not start",
+                client);
+  c.worker_thread = 0;
+  vdk::guest::CallMethod<uint32_t(uint32_t, uint32_t)>(foundation::kDeletingDestructorSlot, thread,
+                                                       foundation::kDeleteStorage);
+  return 0;
 }
 
 }  // namespace
@@ -266,7 +307,9 @@ bool SubmitHttpRequestWithJob(uint32_t client, uint32_t call, uint32_t request_i
   const bool result = StartHttpCall(client, call, request_id, word_a, word_b);
   core_runtime::FrameworkScopedLock lock(RequestLock(client));
   serialisation::PolledHttpClientRecord& c = At<serialisation::PolledHttpClientRecord>(client);
-  if (serialisation::HttpRequestRecordCount(client) == 1 && c.pending_operation == 0) {
+  // A started transfer needs a perform job: also when records of ended calls that no owner
+  // released are still filed (the pending list is then never back to one record).
+  if (result && c.pending_operation == 0) {
     const uint32_t core = remote_calls::GetFrameworkCore();
     const uint32_t job = core == 0 ? 0 : NewPumpJob(client);
     if (job == 0) {
@@ -287,6 +330,9 @@ bool SubmitHttpRequestWithThread(uint32_t client, uint32_t call, uint32_t reques
   bool result = StartHttpCall(client, call, request_id, word_a, word_b);
   serialisation::ThreadedHttpClientRecord& c = At<serialisation::ThreadedHttpClientRecord>(client);
   uint32_t thread = 0;
+  // A started call whose transfer no thread will drive: detached, and ended Failed once the
+  // worker lock is left (its state changes under the master lock, which comes first).
+  bool undriven = false;
   {
     core_runtime::FrameworkScopedLock lock(
         client + offsetof(serialisation::ThreadedHttpClientRecord, worker_lock));
@@ -294,39 +340,20 @@ bool SubmitHttpRequestWithThread(uint32_t client, uint32_t call, uint32_t reques
     if (thread != 0) {
       if (result) c.all_removed = 0;
     } else {
-      thread = core_runtime::FrameworkNew(sizeof(shared_objects::MethodThread),
-                                          core_runtime::kNoSourceFile, 0);
+      thread = StartPerformThread(client);
       if (thread == 0) {
-        VDK_LOG_ERROR(foundation::OnlineLog(), "HTTP client {:#x}: no perform thread", client);
         if (result) {
           vdk::guest::CallMethod<void(uint32_t, uint32_t)>(serialisation::kHttpDetachRequestSlot,
                                                            client, request_id);
+          undriven = true;
         }
-        return false;
-      }
-      vdk::guest::StackLocal<strings::FrameworkString> name;
-      name->chars = kWorkerName.Address();
-      shared_objects::MethodThreadInit(thread, name.address(), 0);
-      shared_objects::MethodThread& t = At<shared_objects::MethodThread>(thread);
-      c.worker_thread = thread;
-      c.worker_word = ConfiguredFurtherWord(client);
-      t.target = client;
-      t.method.code = kHttpWorkerThreadBodyEntry.kAddress;
-      t.method.adjustment = 0;
-      t.argument = 0;
-      t.flag = 1;
-      if (!shared_objects::ThreadObjectStart(thread)) {
-        if (result) {
-          vdk::guest::CallMethod<void(uint32_t, uint32_t)>(serialisation::kHttpDetachRequestSlot,
-                                                           client, request_id);
-        }
-        c.worker_thread = 0;
-        vdk::guest::CallMethod<uint32_t(uint32_t, uint32_t)>(foundation::kDeletingDestructorSlot,
-                                                             thread, foundation::kDeleteStorage);
-        thread = 0;
         result = false;
       }
     }
+  }
+  if (undriven) {
+    MasterLockScope master;
+    EndCall(call, false);
   }
   const int32_t hardware_thread = ConfiguredHardwareThread(client);
   if (hardware_thread != -1 && thread != 0) BindToHardwareThread(thread, hardware_thread);
@@ -454,7 +481,9 @@ uint32_t OnHttpTransferDoneScheduled(uint32_t client, uint32_t easy_handle) {
   {
     core_runtime::FrameworkScopedLock lock(RequestLock(client));
     serialisation::PolledHttpClientRecord& c = At<serialisation::PolledHttpClientRecord>(client);
-    if (serialisation::HttpRequestRecordCount(client) == 1) {
+    // Finished once no transfer is left: every record done (one record left, when owners
+    // release their records as their calls end).
+    if (AllRecordsDone(client)) {
       job = c.pending_operation;
       c.pending_operation = 0;
     }
@@ -468,12 +497,7 @@ uint32_t OnHttpTransferDoneThreaded(uint32_t client, uint32_t easy_handle) {
   vdk::guest::Enter<"OnHttpTransferDoneThreaded">();
   const uint32_t call_id = CompleteHttpTransfer(client, easy_handle);
   core_runtime::FrameworkScopedLock lock(RequestLock(client));
-  const uint32_t count = serialisation::HttpRequestRecordCount(client);
-  for (uint32_t i = 0; i < count; ++i) {
-    const uint32_t record = RecordAt(client, i);
-    if (record != 0 && At<HttpRequestRecordEntry>(record).removed == 0) return call_id;
-  }
-  At<serialisation::ThreadedHttpClientRecord>(client).all_removed = 1;
+  if (AllRecordsDone(client)) At<serialisation::ThreadedHttpClientRecord>(client).all_removed = 1;
   return call_id;
 }
 VDK_GUEST_FUNCTION(kHttpTransferDoneThreadedEntry, OnHttpTransferDoneThreaded);

@@ -88,14 +88,14 @@ void ForgetHttpCallRecord(uint32_t record);
 void EndHttpCallsOfClient(uint32_t client);
 
 // The polled client's submission: StartHttpCall, then under the request lock a perform job made
-// and queued on the current core when the first record became pending, and the job's hardware
-// thread refreshed from the configuration. StartHttpCall's result.
+// and queued on the current core when a call started and the client has none, and the job's
+// hardware thread refreshed from the configuration. StartHttpCall's result.
 bool SubmitHttpRequestWithJob(uint32_t client, uint32_t call, uint32_t request_id, uint32_t word_a,
                               uint32_t word_b);
 // The threaded client's submission: StartHttpCall, then under the client's worker lock the
 // perform thread made and started when it has none (a successful submission clears its idle
 // byte when it has one); a thread that cannot be made or started makes the submission false
-// (the client's slot 7 told of the request when it had started).
+// (a started call: the client's slot 7 told of the request, and the call ended Failed).
 bool SubmitHttpRequestWithThread(uint32_t client, uint32_t call, uint32_t request_id,
                                  uint32_t word_a, uint32_t word_b);
 
@@ -120,8 +120,8 @@ inline constexpr auto CompleteFinishedHttpRequests = &ProcessFinishedTransfers;
 // has it gets the status and a copy of the request's header lines in its response, and is done.
 // Its call id, 0 when no record matched. The caller holds the request lock.
 uint32_t CompleteHttpTransfer(uint32_t client, uint32_t easy_handle);
-// The polled client's slot 12: CompleteHttpTransfer, then with one record left the perform job
-// finished and forgotten.
+// The polled client's slot 12: CompleteHttpTransfer, then with every record done (one record
+// left, when owners release theirs) the perform job finished and forgotten.
 uint32_t OnHttpTransferDoneScheduled(uint32_t client, uint32_t easy_handle);
 // The threaded client's slot 12: CompleteHttpTransfer, then the idle byte set once every record
 // is done.
