@@ -529,6 +529,25 @@ TEST_F(OnlineHttpCallsTest, ACallStillInProgressEndsFailedWhenItsClientIsTornDow
   EXPECT_EQ(told, 0);
 }
 
+TEST_F(OnlineHttpCallsTest, ARequestWhoseTransferRunsIsNotStartedAgain) {
+  LoopbackListener closed;
+  const uint16_t refused_port = closed.port();
+  closed.Stop();
+  NewClient(ser::kPolledHttpClientKind);
+  SetUrl("https://127.0.0.1:" + std::to_string(refused_port) + "/");
+  const uint32_t id = con::PrepareHttpGetRequest(client_, kUrl, 0, kSink);
+  const uint32_t first = NewContext();
+  const uint32_t second = NewContext();
+  ASSERT_TRUE(con::StartHttpCall(client_, first, id, kResponse, kOwnerReference));
+  // The second start begins nothing and leaves the first call's record alone.
+  EXPECT_FALSE(con::StartHttpCall(client_, second, id, kResponse + 0x100, kOwnerReference));
+  EXPECT_EQ(ReadU32(second + kCallState), 0u);
+  EXPECT_EQ(ser::HttpRequestRecordCount(client_), 1u);
+  // The first call still ends, by its transfer.
+  Pump(first);
+  ExpectEnded(first, kFailed, 0x8005000B);
+}
+
 TEST_F(OnlineHttpCallsTest, ASubmissionWhoseThreadCannotBeHadEndsTheBegunCallFailed) {
   NewClient(ser::kThreadedHttpClientKind);
   SetUrl("https://127.0.0.1:1/");

@@ -77,6 +77,18 @@ bool AllRecordsDone(uint32_t client) {
   return true;
 }
 
+// Whether a record of the request id is not done yet. The caller holds the request lock.
+bool RecordRunning(uint32_t client, uint32_t request_id) {
+  const uint32_t count = serialisation::HttpRequestRecordCount(client);
+  for (uint32_t i = 0; i < count; ++i) {
+    const uint32_t record = RecordAt(client, i);
+    if (record == 0) continue;
+    const HttpRequestRecordEntry& r = At<HttpRequestRecordEntry>(record);
+    if (r.request_id == request_id && r.removed == 0) return true;
+  }
+  return false;
+}
+
 // The easy handle of the request filed under the id, 0 for none.
 uint32_t EasyHandleOf(uint32_t client, uint32_t request_id) {
   const uint32_t request = serialisation::FindHttpRequest(client, request_id);
@@ -217,6 +229,12 @@ bool StartHttpCall(uint32_t client, uint32_t call, uint32_t request_id, uint32_t
   core_runtime::FrameworkScopedLock lock(RequestLock(client));
   const uint32_t request = serialisation::FindHttpRequest(client, request_id);
   if (!vdk::guest::Holds<HttpRequest>(request)) return false;
+  // A request whose transfer runs already is not started twice: its easy handle is in the multi
+  // handle once, and the second call's end would forget the first call's record.
+  if (RecordRunning(client, request_id)) {
+    VDK_LOG_ERROR(foundation::OnlineLog(), "HTTP request {} is started already", request_id);
+    return false;
+  }
   BeginCall(call);
   vdk::guest::CallMethod<void(uint32_t, uint32_t)>(kHttpRequestStartedSlot, client, request_id);
   const uint32_t call_id = At<foundation::CallContextRecord>(call).call_id;

@@ -65,10 +65,10 @@ inline constexpr char kHttpWorkerThreadName[] = "online HTTP worker";
 uint32_t HttpPumpJobTable();
 
 // Under the master lock and the request lock: the request of `request_id` (false, nothing begun,
-// when there is none); the call begun; the client's slot 11 with the id; a request record {call id,
-// owner reference, request id, response, not done} with the completion entry HttpCallEnded on the
-// call; the request's easy handle added to the multi handle. True when started. Aliases:
-// SubmitHttpRequest (word A the response, word B the owner reference).
+// when there is none or its transfer runs already); the call begun; the client's slot 11 with the
+// id; a request record {call id, owner reference, request id, response, not done} with the
+// completion entry HttpCallEnded on the call; the request's easy handle added to the multi handle.
+// True when started. Aliases: SubmitHttpRequest (word A the response, word B the owner reference).
 bool StartHttpCall(uint32_t client, uint32_t call, uint32_t request_id, uint32_t response,
                    uint32_t owner_reference);
 inline bool SubmitHttpRequest(uint32_t client, uint32_t call, uint32_t request_id, uint32_t word_a,
