@@ -548,6 +548,70 @@ TEST_F(OnlineHttpCallsTest, ARequestWhoseTransferRunsIsNotStartedAgain) {
   ExpectEnded(first, kFailed, 0x8005000B);
 }
 
+TEST_F(OnlineHttpCallsTest, AStartWhoseTransferIsRefusedEndsTheBegunCallFailed) {
+  NewClient(ser::kPolledHttpClientKind);
+  SetUrl("https://127.0.0.1:1/");
+  const uint32_t id = con::PrepareHttpGetRequest(client_, kUrl, 0, kSink);
+  const uint32_t request = ser::FindHttpRequest(client_, id);
+  ASSERT_NE(request, 0u);
+  // The request's easy handle is not one: the multi handle refuses the transfer.
+  const uint32_t easy = ReadU32(request + kRequestEasy);
+  PlantU32(request + kRequestEasy, 0);
+  const uint32_t call = NewContext();
+  EXPECT_FALSE(con::StartHttpCall(client_, call, id, kResponse, kOwnerReference));
+  ExpectEnded(call, kFailed, 0x8005000B);
+  // Its end released the request and its record.
+  EXPECT_EQ(ser::FindHttpRequest(client_, id), 0u);
+  EXPECT_EQ(ser::HttpRequestRecordCount(client_), 0u);
+  core::CloseCurlHandle(easy);
+}
+
+TEST_F(OnlineHttpCallsTest, TheReadCallbacksAnswerWholeItemsAndRefuseMoreThanAsked) {
+  // A body whose read slot (2 for a POST body, 1 for an upload source) answers `answer` bytes.
+  constexpr uint32_t kAnswering = 0x82782020;  // {table}
+  constexpr uint32_t kBuffer = 0x82782200;
+  uint32_t answer = 0;
+  PlantU32(kAnswering, kTables + 0x80);
+  PlantU32(kTables + 0x80 + 4, Double(6));
+  PlantU32(kTables + 0x80 + 8, Double(6));
+  RegisterDouble<uint32_t(uint32_t, uint32_t, uint32_t)>(
+      Double(6), [&](uint32_t, uint32_t, uint32_t) { return answer; });
+  struct Case {
+    uint32_t size;
+    uint32_t count;
+    uint32_t answer;
+    uint32_t expected;
+  };
+  const Case cases[] = {
+      {1, 4, 4, 4},
+      {1, 4, 0, 0},
+      {2, 4, 6, 3},                    // whole items of two bytes
+      {2, 4, 5, 2},                    // a part item is not counted
+      {1, 4, 5, CURL_READFUNC_ABORT},  // more than was asked
+      {0, 4, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.size << " x " << c.count << " -> " << c.answer);
+    answer = c.answer;
+    EXPECT_EQ(con::HttpReadPostBody(kBuffer, c.size, c.count, kAnswering), c.expected);
+    EXPECT_EQ(con::HttpReadUploadSource(kBuffer, c.size, c.count, kAnswering), c.expected);
+  }
+}
+
+TEST_F(OnlineHttpCallsTest, TheBodyIsTakenUpToItsBound) {
+  // A request with no sink: the bytes are counted and dropped.
+  constexpr uint32_t kRequest = 0x82787100;
+  constexpr uint32_t kBytes = 0x82787200;
+  for (uint32_t offset = 0; offset < 44; offset += 4)
+    PlantU32(kRequest + offset, 0);
+  con::SetHttpResponseLimits({0, 0, 0, 5});
+  EXPECT_EQ(con::HttpWriteBody(kBytes, 1, 3, kRequest), 3u);
+  EXPECT_EQ(con::HttpWriteBody(kBytes, 1, 2, kRequest), 2u);  // five bytes: the bound itself
+  EXPECT_EQ(ReadU32(kRequest + 36), 5u);
+  EXPECT_EQ(con::HttpWriteBody(kBytes, 1, 1, kRequest), 0u);  // a sixth
+  EXPECT_EQ(ReadU32(kRequest + 36), 5u);
+}
+
 TEST_F(OnlineHttpCallsTest, ASubmissionWhoseThreadCannotBeHadEndsTheBegunCallFailed) {
   NewClient(ser::kThreadedHttpClientKind);
   SetUrl("https://127.0.0.1:1/");
@@ -722,6 +786,57 @@ TEST_F(OnlineHttpHeaderLineTest, LinesAccumulateInOrderUntilTheirBounds) {
   // A size and count whose product passes 32 bits (its low 32 bits would read 65,536).
   EXPECT_EQ(con::HttpCollectHeaderLine(kLine, 0x10000, 0x10001, kLines), 0u);
   EXPECT_EQ(Kept(), (std::vector<std::string>{"one", "two", "four"}));
+}
+
+TEST_F(OnlineHttpHeaderLineTest, BoundsHoldAtTheirEdge) {
+  struct Step {
+    std::string bytes;
+    uint32_t size;
+    uint32_t count;
+    uint32_t expected;
+  };
+  struct Case {
+    const char* name;
+    tavo::online::connections::HttpResponseLimits limits;
+    std::vector<Step> steps;
+    std::vector<std::string> kept;
+  };
+  const Case cases[] = {
+      {"a line of its bound, with or without its line end",
+       {8, 0, 0, 0},
+       {{"12345678\r\n", 1, 10, 10},
+        {"12345678", 1, 8, 8},
+        {"123456789\n", 1, 10, 0},
+        {"123456789", 1, 9, 0}},
+       {"12345678", "12345678"}},
+      {"as many lines as the bound",
+       {0, 3, 0, 0},
+       {{"a\r\n", 1, 3, 3}, {"b\r\n", 1, 3, 3}, {"c\r\n", 1, 3, 3}, {"d\r\n", 1, 3, 0}},
+       {"a", "b", "c"}},
+      {"as many characters as the bound",
+       {0, 0, 6, 0},
+       {{"abc\r\n", 1, 5, 5}, {"def\r\n", 1, 5, 5}, {"g\r\n", 1, 3, 0}},
+       {"abc", "def"}},
+      // 3 x 0x55555557 is 0x1'00000005: its low 32 bits would read "one\r\n".
+      {"a product past 32 bits", {0, 0, 0, 0}, {{"one\r\n", 3, 0x55555557, 0}}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PlantU32(kLines, 0);
+    PlantU32(kLines + 4, 0);
+    PlantU32(kLines + 8, 0);
+    con::SetHttpResponseLimits(c.limits);
+    for (const Step& step : c.steps) {
+      SCOPED_TRACE(step.bytes);
+      EXPECT_EQ(Collect(step.bytes, step.size, step.count), step.expected);
+    }
+    EXPECT_EQ(Kept(), c.kept);
+    con::ClearHttpHeaderLines(kLines);
+    tavo::online::containers::ContainerVectorRelease(kLines);
+  }
+  PlantU32(kLines, 0);
+  PlantU32(kLines + 4, 0);
+  PlantU32(kLines + 8, 0);
 }
 
 }  // namespace
