@@ -612,24 +612,39 @@ TEST_F(OnlineHttpCallsTest, TheBodyIsTakenUpToItsBound) {
   EXPECT_EQ(ReadU32(kRequest + 36), 5u);
 }
 
-TEST_F(OnlineHttpCallsTest, ASubmissionWhoseThreadCannotBeHadEndsTheBegunCallFailed) {
-  NewClient(ser::kThreadedHttpClientKind);
-  SetUrl("https://127.0.0.1:1/");
-  const uint32_t id = con::PrepareHttpGetRequest(client_, kUrl, 0, kSink);
-  // The allocator refuses the perform thread's block (48 bytes, category 3).
-  RegisterDouble<uint32_t(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t)>(
-      Double(3), [](uint32_t total, uint32_t size, uint32_t, uint32_t, uint32_t category) {
-        return size == 48 && category == 3 ? 0u : vdk::crt::Malloc(total);
-      });
-  core::SetFrameworkAllocHook(Double(3));
-  const uint32_t call = NewContext();
-  EXPECT_FALSE(con::SubmitHttpRequestWithThread(client_, call, id, kResponse, kOwnerReference));
-  core::SetFrameworkAllocHook(0);
-  EXPECT_EQ(ReadU32(client_ + kThreadedWorker), 0u);
-  // Begun, its transfer detached and nothing left to drive it: ended Failed, its request forgotten.
-  ExpectEnded(call, kFailed, 0x8005000B);
-  EXPECT_EQ(ser::HttpRequestRecordCount(client_), 0u);
-  EXPECT_EQ(ser::FindHttpRequest(client_, id), 0u);
+TEST_F(OnlineHttpCallsTest, ASubmissionWhoseDriverCannotBeHadEndsTheBegunCallFailed) {
+  struct Case {
+    uint32_t kind;
+    uint32_t refused_size;  // the perform thread's block, the perform job's
+    uint32_t driver_word;
+  };
+  for (const Case& c : {Case{ser::kThreadedHttpClientKind, 48, kThreadedWorker},
+                        Case{ser::kPolledHttpClientKind, 68, kPolledPumpJob}}) {
+    SCOPED_TRACE(c.refused_size);
+    NewClient(c.kind);
+    SetUrl("https://127.0.0.1:1/");
+    const uint32_t id = con::PrepareHttpGetRequest(client_, kUrl, 0, kSink);
+    // The allocator refuses the driver's block (category 3).
+    RegisterDouble<uint32_t(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t)>(
+        Double(3), [&](uint32_t total, uint32_t size, uint32_t, uint32_t, uint32_t category) {
+          return size == c.refused_size && category == 3 ? 0u : vdk::crt::Malloc(total);
+        });
+    core::SetFrameworkAllocHook(Double(3));
+    const uint32_t call = NewContext();
+    const bool submitted =
+        c.kind == ser::kThreadedHttpClientKind
+            ? con::SubmitHttpRequestWithThread(client_, call, id, kResponse, kOwnerReference)
+            : con::SubmitHttpRequestWithJob(client_, call, id, kResponse, kOwnerReference);
+    core::SetFrameworkAllocHook(0);
+    EXPECT_FALSE(submitted);
+    EXPECT_EQ(ReadU32(client_ + c.driver_word), 0u);
+    // Begun, its transfer detached and nothing left to drive it: ended Failed, its request
+    // forgotten.
+    ExpectEnded(call, kFailed, 0x8005000B);
+    EXPECT_EQ(ser::HttpRequestRecordCount(client_), 0u);
+    EXPECT_EQ(ser::FindHttpRequest(client_, id), 0u);
+    DeleteClient();
+  }
 }
 
 // What libcurl told of a transfer's connection: opened, and closed (under the multi-handle lock

@@ -215,6 +215,15 @@ uint32_t StartPerformThread(uint32_t client) {
   return 0;
 }
 
+// A started call that no perform job or thread will drive: the client's slot 7 detaches its
+// transfer, and the call ends Failed (under the master lock, taken with no client lock held).
+void EndUndrivenCall(uint32_t client, uint32_t call, uint32_t request_id) {
+  vdk::guest::CallMethod<void(uint32_t, uint32_t)>(serialisation::kHttpDetachRequestSlot, client,
+                                                   request_id);
+  MasterLockScope master;
+  EndCall(call, false);
+}
+
 }  // namespace
 
 uint32_t HttpPumpJobTable() {
@@ -322,23 +331,31 @@ void EndHttpCallsOfClient(uint32_t client) {
 bool SubmitHttpRequestWithJob(uint32_t client, uint32_t call, uint32_t request_id, uint32_t word_a,
                               uint32_t word_b) {
   vdk::guest::Enter<"SubmitHttpRequestWithJob">();
-  const bool result = StartHttpCall(client, call, request_id, word_a, word_b);
-  core_runtime::FrameworkScopedLock lock(RequestLock(client));
-  serialisation::PolledHttpClientRecord& c = At<serialisation::PolledHttpClientRecord>(client);
-  // A started transfer needs a perform job: also when records of ended calls that no owner
-  // released are still filed (the pending list is then never back to one record).
-  if (result && c.pending_operation == 0) {
-    const uint32_t core = remote_calls::GetFrameworkCore();
-    const uint32_t job = core == 0 ? 0 : NewPumpJob(client);
-    if (job == 0) {
-      VDK_LOG_ERROR(foundation::OnlineLog(), "HTTP client {:#x}: no perform job", client);
-    } else {
-      c.pending_operation = job;
-      shared_objects::ScheduleJob(core, job, false);
+  bool result = StartHttpCall(client, call, request_id, word_a, word_b);
+  bool undriven = false;
+  {
+    core_runtime::FrameworkScopedLock lock(RequestLock(client));
+    serialisation::PolledHttpClientRecord& c = At<serialisation::PolledHttpClientRecord>(client);
+    // A started transfer needs a perform job: also when records of ended calls that no owner
+    // released are still filed (the pending list is then never back to one record).
+    if (result && c.pending_operation == 0) {
+      const uint32_t core = remote_calls::GetFrameworkCore();
+      const uint32_t job = core == 0 ? 0 : NewPumpJob(client);
+      if (job == 0) {
+        VDK_LOG_ERROR(foundation::OnlineLog(), "HTTP client {:#x}: no perform job", client);
+        undriven = true;
+        result = false;
+      } else {
+        c.pending_operation = job;
+        shared_objects::ScheduleJob(core, job, false);
+      }
+    }
+    if (const uint32_t job = c.pending_operation; job != 0) {
+      At<HttpPumpJob>(job).hardware_thread =
+          static_cast<uint32_t>(ConfiguredHardwareThread(client));
     }
   }
-  if (const uint32_t job = c.pending_operation; job != 0)
-    At<HttpPumpJob>(job).hardware_thread = static_cast<uint32_t>(ConfiguredHardwareThread(client));
+  if (undriven) EndUndrivenCall(client, call, request_id);
   return result;
 }
 
@@ -348,8 +365,6 @@ bool SubmitHttpRequestWithThread(uint32_t client, uint32_t call, uint32_t reques
   bool result = StartHttpCall(client, call, request_id, word_a, word_b);
   serialisation::ThreadedHttpClientRecord& c = At<serialisation::ThreadedHttpClientRecord>(client);
   uint32_t thread = 0;
-  // A started call whose transfer no thread will drive: detached, and ended Failed once the
-  // worker lock is left (its state changes under the master lock, which comes first).
   bool undriven = false;
   {
     core_runtime::FrameworkScopedLock lock(
@@ -360,19 +375,12 @@ bool SubmitHttpRequestWithThread(uint32_t client, uint32_t call, uint32_t reques
     } else {
       thread = StartPerformThread(client);
       if (thread == 0) {
-        if (result) {
-          vdk::guest::CallMethod<void(uint32_t, uint32_t)>(serialisation::kHttpDetachRequestSlot,
-                                                           client, request_id);
-          undriven = true;
-        }
+        undriven = result;
         result = false;
       }
     }
   }
-  if (undriven) {
-    MasterLockScope master;
-    EndCall(call, false);
-  }
+  if (undriven) EndUndrivenCall(client, call, request_id);
   const int32_t hardware_thread = ConfiguredHardwareThread(client);
   if (hardware_thread != -1 && thread != 0) BindToHardwareThread(thread, hardware_thread);
   return result;

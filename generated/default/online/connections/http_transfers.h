@@ -89,7 +89,8 @@ void EndHttpCallsOfClient(uint32_t client);
 
 // The polled client's submission: StartHttpCall, then under the request lock a perform job made
 // and queued on the current core when a call started and the client has none, and the job's
-// hardware thread refreshed from the configuration. StartHttpCall's result.
+// hardware thread refreshed from the configuration. StartHttpCall's result; false when no job can
+// be had for a started call (the client's slot 7 told of the request, and the call ended Failed).
 bool SubmitHttpRequestWithJob(uint32_t client, uint32_t call, uint32_t request_id, uint32_t word_a,
                               uint32_t word_b);
 // The threaded client's submission: StartHttpCall, then under the client's worker lock the
