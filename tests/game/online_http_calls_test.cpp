@@ -751,9 +751,19 @@ class OnlineHttpHeaderLineTest : public OnlineTest {
       lines.push_back(ReadString(ReadU32(word)));
     return lines;
   }
-  void TearDown() override {
+  // The header-line vector empty; its lines and storage freed, then empty again.
+  void EmptyLines() {
+    PlantU32(kLines, 0);
+    PlantU32(kLines + 4, 0);
+    PlantU32(kLines + 8, 0);
+  }
+  void FreeLines() {
     con::ClearHttpHeaderLines(kLines);
     tavo::online::containers::ContainerVectorRelease(kLines);
+    EmptyLines();
+  }
+  void TearDown() override {
+    FreeLines();
     OnlineTest::TearDown();
   }
 };
@@ -774,23 +784,15 @@ TEST_F(OnlineHttpHeaderLineTest, LinesAreKeptWithoutTheirLineEnd) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.bytes);
-    PlantU32(kLines, 0);
-    PlantU32(kLines + 4, 0);
-    PlantU32(kLines + 8, 0);
+    EmptyLines();
     EXPECT_EQ(Collect(c.bytes, 1, static_cast<uint32_t>(c.bytes.size())), c.bytes.size());
     EXPECT_EQ(Kept(), c.kept);
-    con::ClearHttpHeaderLines(kLines);
-    tavo::online::containers::ContainerVectorRelease(kLines);
+    FreeLines();
   }
-  PlantU32(kLines, 0);
-  PlantU32(kLines + 4, 0);
-  PlantU32(kLines + 8, 0);
 }
 
 TEST_F(OnlineHttpHeaderLineTest, LinesAccumulateInOrderUntilTheirBounds) {
-  PlantU32(kLines, 0);
-  PlantU32(kLines + 4, 0);
-  PlantU32(kLines + 8, 0);
+  EmptyLines();
   con::SetHttpResponseLimits({8, 3, 10, 0});
   EXPECT_EQ(Collect("one\r\n", 1, 5), 5u);
   EXPECT_EQ(Collect("two\r\n", 1, 5), 5u);
@@ -837,21 +839,15 @@ TEST_F(OnlineHttpHeaderLineTest, BoundsHoldAtTheirEdge) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    PlantU32(kLines, 0);
-    PlantU32(kLines + 4, 0);
-    PlantU32(kLines + 8, 0);
+    EmptyLines();
     con::SetHttpResponseLimits(c.limits);
     for (const Step& step : c.steps) {
       SCOPED_TRACE(step.bytes);
       EXPECT_EQ(Collect(step.bytes, step.size, step.count), step.expected);
     }
     EXPECT_EQ(Kept(), c.kept);
-    con::ClearHttpHeaderLines(kLines);
-    tavo::online::containers::ContainerVectorRelease(kLines);
+    FreeLines();
   }
-  PlantU32(kLines, 0);
-  PlantU32(kLines + 4, 0);
-  PlantU32(kLines + 8, 0);
 }
 
 }  // namespace
