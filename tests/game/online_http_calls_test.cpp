@@ -212,6 +212,14 @@ class OnlineHttpCallsTest : public OnlineCallsTest {
       lines.push_back(ReadString(ReadU32(word)));
     return lines;
   }
+  // The call ended Failed {0x8005000B, 0, 27} from outside its transfer (as at its deadline).
+  void FailCall(uint32_t call) {
+    constexpr uint32_t kResult = 0x82787000;
+    PlantU32(kResult, 0x8005000B);
+    PlantU32(kResult + 4, 0);
+    PlantU32(kResult + 8, 27);
+    con::MarkCallFailed(call, kResult);
+  }
   void ExpectEnded(uint32_t call, uint32_t state, uint32_t code) {
     EXPECT_EQ(ReadU32(call + kCallState), state);
     EXPECT_EQ(ReadU32(call + kCallResultCode), code);
@@ -647,6 +655,27 @@ TEST_F(OnlineHttpCallsTest, ASubmissionWhoseDriverCannotBeHadEndsTheBegunCallFai
   }
 }
 
+TEST_F(OnlineHttpCallsTest, ThePerformJobFinishesWhenItsLastCallEndsBeforeItsTransfer) {
+  // A peer that never answers: the transfer stays in its TLS handshake.
+  LoopbackListener silent;
+  NewClient(ser::kPolledHttpClientKind);
+  SetUrl("https://127.0.0.1:" + std::to_string(silent.port()) + "/");
+  const uint32_t id = con::PrepareHttpGetRequest(client_, kUrl, 0, kSink);
+  const uint32_t call = NewContext();
+  ASSERT_TRUE(con::SubmitHttpRequestWithJob(client_, call, id, kResponse, kOwnerReference));
+  const uint32_t job = ReadU32(client_ + kPolledPumpJob);
+  ASSERT_NE(job, 0u);
+  con::PumpOwnedHttpTransfers(job);
+  EXPECT_EQ(ReadU32(client_ + kPolledPumpJob), job);  // its transfer runs
+  // The call ends first (as at its deadline): its release takes the transfer out.
+  FailCall(call);
+  EXPECT_EQ(ser::HttpRequestRecordCount(client_), 0u);
+  // The next step finds nothing running: the job is finished, not pumping for ever.
+  con::PumpOwnedHttpTransfers(job);
+  EXPECT_EQ(ReadU32(client_ + kPolledPumpJob), 0u);
+  EXPECT_EQ(ReadU32(job + 28), tavo::online::shared_objects::kJobFinished);
+}
+
 // What libcurl told of a transfer's connection: opened, and closed (under the multi-handle lock
 // or not).
 struct ConnectionWatch {
@@ -694,10 +723,7 @@ TEST_F(OnlineHttpCallsTest, ARequestForgottenWhileItsTransferRunsLeavesTheMultiH
   // The call ends before its transfer (as at its deadline): the owner's release forgets the
   // request, whose transfer leaves the multi handle under the multi-handle lock (a perform
   // thread may be inside curl_multi_perform), not inside the easy handle's close.
-  PlantU32(0x82787000, 0x8005000B);
-  PlantU32(0x82787004, 0);
-  PlantU32(0x82787008, 27);
-  con::MarkCallFailed(call, 0x82787000);
+  FailCall(call);
   EXPECT_EQ(ser::FindHttpRequest(client_, id), 0u);
   EXPECT_EQ(watch.closes, 1);
   EXPECT_EQ(watch.closes_under_multi_lock, 1);

@@ -400,7 +400,22 @@ uint32_t PumpHttpTransfers(uint32_t client) {
 uint32_t PumpOwnedHttpTransfers(uint32_t job) {
   vdk::guest::Enter<"PumpOwnedHttpTransfers">();
   const uint32_t client = At<HttpPumpJob>(job).client;
-  if (client != 0) PumpHttpTransfers(client);
+  if (client != 0) {
+    PumpHttpTransfers(client);
+    // A last transfer taken out of the multi handle without finishing there (its call ended
+    // first, at its deadline or by its connection's failure) leaves no message to finish the job
+    // on: it finishes once no record is running.
+    bool idle = false;
+    {
+      core_runtime::FrameworkScopedLock lock(RequestLock(client));
+      serialisation::PolledHttpClientRecord& c = At<serialisation::PolledHttpClientRecord>(client);
+      if (c.pending_operation == job && AllRecordsDone(client)) {
+        c.pending_operation = 0;
+        idle = true;
+      }
+    }
+    if (idle) core_runtime::AsyncOperationFinish(job);
+  }
   // Finished by the pump when its last transfer ended; else it runs again.
   if (At<HttpPumpJob>(job).base.state != shared_objects::kJobFinished)
     core_runtime::AsyncOperationWaitDelay(job, kHttpPumpIntervalMs);

@@ -104,7 +104,8 @@ bool SubmitHttpRequestWithThread(uint32_t client, uint32_t call, uint32_t reques
 // the previous one), then ProcessFinishedTransfers. libcurl's multi result.
 uint32_t PumpHttpTransfers(uint32_t client);
 // The perform job's step: PumpHttpTransfers on its client, then again after kHttpPumpIntervalMs
-// unless the pump finished the job.
+// unless the pump finished the job or no record of the client is running any more (the job is
+// then finished and forgotten).
 uint32_t PumpOwnedHttpTransfers(uint32_t job);
 // The perform thread's body: until the client's stop byte is set, pumps and waits
 // kHttpWorkerActiveMs, or waits the client's period while its idle byte is set.
