@@ -676,6 +676,22 @@ TEST_F(OnlineHttpCallsTest, ThePerformJobFinishesWhenItsLastCallEndsBeforeItsTra
   EXPECT_EQ(ReadU32(job + 28), tavo::online::shared_objects::kJobFinished);
 }
 
+TEST_F(OnlineHttpCallsTest, ThePerformThreadGoesIdleWhenItsLastCallEndsBeforeItsTransfer) {
+  LoopbackListener silent;
+  const uint32_t id = NewGet(ser::kThreadedHttpClientKind,
+                             "https://127.0.0.1:" + std::to_string(silent.port()) + "/");
+  const uint32_t call = NewContext();
+  ASSERT_TRUE(con::SubmitHttpRequestWithThread(client_, call, id, kResponse, kOwnerReference));
+  EXPECT_EQ(ReadU8(client_ + kThreadedIdle), 0u);
+  // The call ends first (as at its deadline) while the worker pumps its transfer.
+  FailCall(call);
+  EXPECT_EQ(ser::HttpRequestRecordCount(client_), 0u);
+  // Nothing runs: the worker goes idle (bounded by tens of seconds, not by the machine's speed).
+  for (int i = 0; i < 2000 && ReadU8(client_ + kThreadedIdle) == 0; ++i)
+    tavo::online::foundation::FrameworkSleep(10);
+  EXPECT_EQ(ReadU8(client_ + kThreadedIdle), 1u);
+}
+
 // What libcurl told of a transfer's connection: opened, and closed (under the multi-handle lock
 // or not).
 struct ConnectionWatch {

@@ -440,6 +440,12 @@ uint32_t RunHttpWorker(uint32_t client) {
       continue;
     }
     PumpHttpTransfers(client);
+    {
+      // Idle also when the last transfer was taken out without finishing (its call ended first):
+      // no message comes for it.
+      core_runtime::FrameworkScopedLock lock(RequestLock(client));
+      if (AllRecordsDone(client)) c.all_removed = 1;
+    }
     foundation::FrameworkSleep(kHttpWorkerActiveMs);
   }
   return 0;

@@ -108,7 +108,8 @@ uint32_t PumpHttpTransfers(uint32_t client);
 // then finished and forgotten).
 uint32_t PumpOwnedHttpTransfers(uint32_t job);
 // The perform thread's body: until the client's stop byte is set, pumps and waits
-// kHttpWorkerActiveMs, or waits the client's period while its idle byte is set.
+// kHttpWorkerActiveMs, or waits the client's period while its idle byte is set (set after a pump
+// that leaves no record running).
 uint32_t RunHttpWorker(uint32_t client);
 
 // Every message libcurl has for the client (read under the request lock, then the multi-handle
