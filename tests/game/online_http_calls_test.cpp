@@ -594,7 +594,7 @@ TEST_F(OnlineHttpCallsTest, TheReadCallbacksAnswerWholeItemsAndRefuseMoreThanAsk
       {1, 4, 4, 4},
       {1, 4, 0, 0},
       {2, 4, 6, 3},                    // whole items of two bytes
-      {2, 4, 5, 2},                    // a part item is not counted
+      {2, 4, 5, 2},                    // an item not whole is not counted
       {1, 4, 5, CURL_READFUNC_ABORT},  // more than was asked
       {0, 4, 0, 0},
   };
