@@ -10,6 +10,7 @@
 
 #include <curl/curl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <vdk/guest/method.h>
 #include <vdkruntime/heap/allocation.h>
@@ -18,11 +19,13 @@
 #include "game/online_calls_fixture.h"
 #include "game/online_http_fixture.h"
 #include "game/online_https_peer.h"
+#include "online/connections/call_context.h"
 #include "online/connections/http_requests.h"
 #include "online/connections/http_transfers.h"
 #include "online/containers/container_allocator.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/http/curl_handles.h"
+#include "online/core_runtime/locks/lock_order.h"
 #include "online/foundation/framework/class.h"
 #include "online/foundation/framework/switches.h"
 #include "online/serialisation/http_clients.h"
@@ -208,6 +211,14 @@ class OnlineHttpCallsTest : public OnlineCallsTest {
     for (uint32_t word = ReadU32(vector); word < ReadU32(vector + 4); word += 4)
       lines.push_back(ReadString(ReadU32(word)));
     return lines;
+  }
+  // The call ended Failed {0x8005000B, 0, 27} from outside its transfer (as at its deadline).
+  void FailCall(uint32_t call) {
+    constexpr uint32_t kResult = 0x82787000;
+    PlantU32(kResult, 0x8005000B);
+    PlantU32(kResult + 4, 0);
+    PlantU32(kResult + 8, 27);
+    con::MarkCallFailed(call, kResult);
   }
   void ExpectEnded(uint32_t call, uint32_t state, uint32_t code) {
     EXPECT_EQ(ReadU32(call + kCallState), state);
@@ -413,7 +424,9 @@ TEST_F(OnlineHttpCallsTest, TheJobDrivenClientQueuesOnePerformJobUntilItsLastTra
     // While one transfer is still pending the job goes on.
     const bool a_ended = ReadU32(call_a + kCallState) != kInProgress;
     const bool b_ended = ReadU32(call_b + kCallState) != kInProgress;
-    if (a_ended != b_ended) EXPECT_EQ(ReadU32(client_ + kPolledPumpJob), job);
+    if (a_ended != b_ended) {
+      EXPECT_EQ(ReadU32(client_ + kPolledPumpJob), job);
+    }
     curl_multi_poll(core::CurlMultiOf(ReadU32(client_ + 68)), nullptr, 0, 50, nullptr);
   }
   ExpectEnded(call_a, kSucceeded, 0x00010001);
@@ -524,6 +537,248 @@ TEST_F(OnlineHttpCallsTest, ACallStillInProgressEndsFailedWhenItsClientIsTornDow
   EXPECT_EQ(told, 0);
 }
 
+TEST_F(OnlineHttpCallsTest, ARequestWhoseTransferRunsIsNotStartedAgain) {
+  LoopbackListener closed;
+  const uint16_t refused_port = closed.port();
+  closed.Stop();
+  NewClient(ser::kPolledHttpClientKind);
+  SetUrl("https://127.0.0.1:" + std::to_string(refused_port) + "/");
+  const uint32_t id = con::PrepareHttpGetRequest(client_, kUrl, 0, kSink);
+  const uint32_t first = NewContext();
+  const uint32_t second = NewContext();
+  ASSERT_TRUE(con::StartHttpCall(client_, first, id, kResponse, kOwnerReference));
+  // The second start begins nothing and leaves the first call's record alone.
+  EXPECT_FALSE(con::StartHttpCall(client_, second, id, kResponse + 0x100, kOwnerReference));
+  EXPECT_EQ(ReadU32(second + kCallState), 0u);
+  EXPECT_EQ(ser::HttpRequestRecordCount(client_), 1u);
+  // The first call still ends, by its transfer.
+  Pump(first);
+  ExpectEnded(first, kFailed, 0x8005000B);
+}
+
+TEST_F(OnlineHttpCallsTest, AStartWhoseTransferIsRefusedEndsTheBegunCallFailed) {
+  NewClient(ser::kPolledHttpClientKind);
+  SetUrl("https://127.0.0.1:1/");
+  const uint32_t id = con::PrepareHttpGetRequest(client_, kUrl, 0, kSink);
+  const uint32_t request = ser::FindHttpRequest(client_, id);
+  ASSERT_NE(request, 0u);
+  // The request's easy handle is not one: the multi handle refuses the transfer.
+  const uint32_t easy = ReadU32(request + kRequestEasy);
+  PlantU32(request + kRequestEasy, 0);
+  const uint32_t call = NewContext();
+  EXPECT_FALSE(con::StartHttpCall(client_, call, id, kResponse, kOwnerReference));
+  ExpectEnded(call, kFailed, 0x8005000B);
+  // Its end released the request and its record.
+  EXPECT_EQ(ser::FindHttpRequest(client_, id), 0u);
+  EXPECT_EQ(ser::HttpRequestRecordCount(client_), 0u);
+  core::CloseCurlHandle(easy);
+}
+
+TEST_F(OnlineHttpCallsTest, TheReadCallbacksAnswerWholeItemsAndRefuseMoreThanAsked) {
+  // A body whose read slot (2 for a POST body, 1 for an upload source) answers `answer` bytes.
+  constexpr uint32_t kAnswering = 0x82782020;  // {table}
+  constexpr uint32_t kBuffer = 0x82782200;
+  uint32_t answer = 0;
+  PlantU32(kAnswering, kTables + 0x80);
+  PlantU32(kTables + 0x80 + 4, Double(6));
+  PlantU32(kTables + 0x80 + 8, Double(6));
+  RegisterDouble<uint32_t(uint32_t, uint32_t, uint32_t)>(
+      Double(6), [&](uint32_t, uint32_t, uint32_t) { return answer; });
+  struct Case {
+    uint32_t size;
+    uint32_t count;
+    uint32_t answer;
+    uint32_t expected;
+  };
+  const Case cases[] = {
+      {1, 4, 4, 4},
+      {1, 4, 0, 0},
+      {2, 4, 6, 3},                    // whole items of two bytes
+      {2, 4, 5, 2},                    // an item not whole is not counted
+      {1, 4, 5, CURL_READFUNC_ABORT},  // more than was asked
+      {0, 4, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.size << " x " << c.count << " -> " << c.answer);
+    answer = c.answer;
+    EXPECT_EQ(con::HttpReadPostBody(kBuffer, c.size, c.count, kAnswering), c.expected);
+    EXPECT_EQ(con::HttpReadUploadSource(kBuffer, c.size, c.count, kAnswering), c.expected);
+  }
+}
+
+TEST_F(OnlineHttpCallsTest, TheBodyIsTakenUpToItsBound) {
+  // A request with no sink: the bytes are counted and dropped.
+  constexpr uint32_t kRequest = 0x82787100;
+  constexpr uint32_t kBytes = 0x82787200;
+  for (uint32_t offset = 0; offset < 44; offset += 4)
+    PlantU32(kRequest + offset, 0);
+  con::SetHttpResponseLimits({0, 0, 0, 5});
+  EXPECT_EQ(con::HttpWriteBody(kBytes, 1, 3, kRequest), 3u);
+  EXPECT_EQ(con::HttpWriteBody(kBytes, 1, 2, kRequest), 2u);  // five bytes: the bound itself
+  EXPECT_EQ(ReadU32(kRequest + 36), 5u);
+  EXPECT_EQ(con::HttpWriteBody(kBytes, 1, 1, kRequest), 0u);  // a sixth
+  EXPECT_EQ(ReadU32(kRequest + 36), 5u);
+}
+
+TEST_F(OnlineHttpCallsTest, ASubmissionWhoseDriverCannotBeHadEndsTheBegunCallFailed) {
+  struct Case {
+    uint32_t kind;
+    uint32_t refused_size;  // the perform thread's block, the perform job's
+    uint32_t driver_word;
+  };
+  for (const Case& c : {Case{ser::kThreadedHttpClientKind, 48, kThreadedWorker},
+                        Case{ser::kPolledHttpClientKind, 68, kPolledPumpJob}}) {
+    SCOPED_TRACE(c.refused_size);
+    NewClient(c.kind);
+    SetUrl("https://127.0.0.1:1/");
+    const uint32_t id = con::PrepareHttpGetRequest(client_, kUrl, 0, kSink);
+    // The allocator refuses the driver's block (category 3).
+    RegisterDouble<uint32_t(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t)>(
+        Double(3), [&](uint32_t total, uint32_t size, uint32_t, uint32_t, uint32_t category) {
+          return size == c.refused_size && category == 3 ? 0u : vdk::crt::Malloc(total);
+        });
+    core::SetFrameworkAllocHook(Double(3));
+    const uint32_t call = NewContext();
+    const bool submitted =
+        c.kind == ser::kThreadedHttpClientKind
+            ? con::SubmitHttpRequestWithThread(client_, call, id, kResponse, kOwnerReference)
+            : con::SubmitHttpRequestWithJob(client_, call, id, kResponse, kOwnerReference);
+    core::SetFrameworkAllocHook(0);
+    EXPECT_FALSE(submitted);
+    EXPECT_EQ(ReadU32(client_ + c.driver_word), 0u);
+    // Begun, its transfer detached and nothing left to drive it: ended Failed, its request
+    // forgotten.
+    ExpectEnded(call, kFailed, 0x8005000B);
+    EXPECT_EQ(ser::HttpRequestRecordCount(client_), 0u);
+    EXPECT_EQ(ser::FindHttpRequest(client_, id), 0u);
+    DeleteClient();
+  }
+}
+
+TEST_F(OnlineHttpCallsTest, ThePerformJobFinishesWhenItsLastCallEndsBeforeItsTransfer) {
+  // A peer that never answers: the transfer stays in its TLS handshake.
+  LoopbackListener silent;
+  NewClient(ser::kPolledHttpClientKind);
+  SetUrl("https://127.0.0.1:" + std::to_string(silent.port()) + "/");
+  const uint32_t id = con::PrepareHttpGetRequest(client_, kUrl, 0, kSink);
+  const uint32_t call = NewContext();
+  ASSERT_TRUE(con::SubmitHttpRequestWithJob(client_, call, id, kResponse, kOwnerReference));
+  const uint32_t job = ReadU32(client_ + kPolledPumpJob);
+  ASSERT_NE(job, 0u);
+  con::PumpOwnedHttpTransfers(job);
+  EXPECT_EQ(ReadU32(client_ + kPolledPumpJob), job);  // its transfer runs
+  // The call ends first (as at its deadline): its release takes the transfer out.
+  FailCall(call);
+  EXPECT_EQ(ser::HttpRequestRecordCount(client_), 0u);
+  // The next step finds nothing running: the job is finished, not pumping for ever.
+  con::PumpOwnedHttpTransfers(job);
+  EXPECT_EQ(ReadU32(client_ + kPolledPumpJob), 0u);
+  EXPECT_EQ(ReadU32(job + 28), tavo::online::shared_objects::kJobFinished);
+}
+
+TEST_F(OnlineHttpCallsTest, ThePerformThreadGoesIdleWhenItsLastCallEndsBeforeItsTransfer) {
+  LoopbackListener silent;
+  const uint32_t id = NewGet(ser::kThreadedHttpClientKind,
+                             "https://127.0.0.1:" + std::to_string(silent.port()) + "/");
+  const uint32_t call = NewContext();
+  ASSERT_TRUE(con::SubmitHttpRequestWithThread(client_, call, id, kResponse, kOwnerReference));
+  EXPECT_EQ(ReadU8(client_ + kThreadedIdle), 0u);
+  // The call ends first (as at its deadline) while the worker pumps its transfer.
+  FailCall(call);
+  EXPECT_EQ(ser::HttpRequestRecordCount(client_), 0u);
+  // Nothing runs: the worker goes idle (bounded by tens of seconds, not by the machine's speed).
+  for (int i = 0; i < 2000 && ReadU8(client_ + kThreadedIdle) == 0; ++i)
+    tavo::online::foundation::FrameworkSleep(10);
+  EXPECT_EQ(ReadU8(client_ + kThreadedIdle), 1u);
+}
+
+// What libcurl told of a transfer's connection: opened, and closed (under the multi-handle lock
+// or not).
+struct ConnectionWatch {
+  bool opened = false;
+  int closes = 0;
+  int closes_under_multi_lock = 0;
+};
+int NoteSocketOpened(void* watch, curl_socket_t, curlsocktype) {
+  static_cast<ConnectionWatch*>(watch)->opened = true;
+  return CURL_SOCKOPT_OK;
+}
+int NoteConnectionText(CURL*, curl_infotype type, char* text, size_t size, void* watch) {
+  ConnectionWatch& w = *static_cast<ConnectionWatch*>(watch);
+  if (type == CURLINFO_TEXT && std::string(text, size).rfind("Closing connection", 0) == 0) {
+    ++w.closes;
+    if (core::HoldsLockOfRank(core::LockRank::kHttpMultiHandle)) ++w.closes_under_multi_lock;
+  }
+  return 0;
+}
+
+TEST_F(OnlineHttpCallsTest, ARequestForgottenWhileItsTransferRunsLeavesTheMultiHandleUnderItsLock) {
+  // A peer that never answers: the transfer stays in its TLS handshake.
+  LoopbackListener silent;
+  NewClient(ser::kThreadedHttpClientKind);
+  SetUrl("https://127.0.0.1:" + std::to_string(silent.port()) + "/");
+  const uint32_t id = con::PrepareHttpGetRequest(client_, kUrl, 0, kSink);
+  const uint32_t request = ser::FindHttpRequest(client_, id);
+  ASSERT_NE(request, 0u);
+  ConnectionWatch watch;
+  CURL* easy = core::CurlEasyOf(ReadU32(request + kRequestEasy));
+  curl_easy_setopt(easy, CURLOPT_SOCKOPTFUNCTION, &NoteSocketOpened);
+  curl_easy_setopt(easy, CURLOPT_SOCKOPTDATA, &watch);
+  curl_easy_setopt(easy, CURLOPT_DEBUGFUNCTION, &NoteConnectionText);
+  curl_easy_setopt(easy, CURLOPT_DEBUGDATA, &watch);
+  curl_easy_setopt(easy, CURLOPT_VERBOSE, 1L);
+  const uint32_t call = NewContext();
+  ASSERT_TRUE(con::StartHttpCall(client_, call, id, kResponse, kOwnerReference));
+  CURLM* multi = core::CurlMultiOf(ReadU32(client_ + 68));
+  for (int round = 0; round < 400 && !watch.opened; ++round) {
+    con::PumpHttpTransfers(client_);
+    curl_multi_poll(multi, nullptr, 0, 50, nullptr);
+  }
+  ASSERT_TRUE(watch.opened);
+  ASSERT_EQ(ReadU32(call + kCallState), kInProgress);
+  // The call ends before its transfer (as at its deadline): the owner's release forgets the
+  // request, whose transfer leaves the multi handle under the multi-handle lock (a perform
+  // thread may be inside curl_multi_perform), not inside the easy handle's close.
+  FailCall(call);
+  EXPECT_EQ(ser::FindHttpRequest(client_, id), 0u);
+  EXPECT_EQ(watch.closes, 1);
+  EXPECT_EQ(watch.closes_under_multi_lock, 1);
+}
+
+TEST_F(OnlineHttpCallsTest, TheJobDrivenClientDrivesANewCallWhileEndedRecordsAreStillFiled) {
+  HttpsPeer peer_a({"HTTP/1.1 200 OK\r\nContent-Length: 1\r\n\r\na"});
+  HttpsPeer peer_b({"HTTP/1.1 200 OK\r\nContent-Length: 1\r\n\r\nb"});
+  NewClient(ser::kPolledHttpClientKind);
+  // No owner: the ended calls' records stay filed.
+  constexpr uint32_t kNoOwner = 0x82783900;
+  PlantU32(kNoOwner, 0);
+  const auto run = [&](uint32_t id, uint32_t response) {
+    const uint32_t call = NewContext();
+    EXPECT_TRUE(con::SubmitHttpRequestWithJob(client_, call, id, response, kNoOwner));
+    const uint32_t job = ReadU32(client_ + kPolledPumpJob);
+    EXPECT_NE(job, 0u);
+    for (int round = 0; job != 0 && round < 400 && ReadU32(call + kCallState) == kInProgress;
+         ++round) {
+      con::PumpOwnedHttpTransfers(job);
+      curl_multi_poll(core::CurlMultiOf(ReadU32(client_ + 68)), nullptr, 0, 50, nullptr);
+    }
+    ExpectEnded(call, kSucceeded, 0x00010001);
+    // No transfer left: the job is finished.
+    EXPECT_EQ(ReadU32(client_ + kPolledPumpJob), 0u);
+  };
+  SetUrl(PeerUrl(peer_a, "/one"));
+  const uint32_t first = con::PrepareHttpGetRequest(client_, kUrl, 0, kSink);
+  Trust(first);
+  run(first, kResponse);
+  EXPECT_EQ(ser::HttpRequestRecordCount(client_), 1u);
+  SetUrl(PeerUrl(peer_b, "/two"));
+  const uint32_t second = con::PrepareHttpGetRequest(client_, kUrl, 0, kSink);
+  Trust(second);
+  run(second, kResponse + 0x100);
+  EXPECT_EQ(body_, "ab");
+  EXPECT_EQ(ser::HttpRequestRecordCount(client_), 2u);
+}
+
 // --- The header-line callback ---------------------------------------------------------------
 
 class OnlineHttpHeaderLineTest : public OnlineTest {
@@ -538,9 +793,19 @@ class OnlineHttpHeaderLineTest : public OnlineTest {
       lines.push_back(ReadString(ReadU32(word)));
     return lines;
   }
-  void TearDown() override {
+  // The header-line vector empty; its lines and storage freed, then empty again.
+  void EmptyLines() {
+    PlantU32(kLines, 0);
+    PlantU32(kLines + 4, 0);
+    PlantU32(kLines + 8, 0);
+  }
+  void FreeLines() {
     con::ClearHttpHeaderLines(kLines);
     tavo::online::containers::ContainerVectorRelease(kLines);
+    EmptyLines();
+  }
+  void TearDown() override {
+    FreeLines();
     OnlineTest::TearDown();
   }
 };
@@ -561,23 +826,15 @@ TEST_F(OnlineHttpHeaderLineTest, LinesAreKeptWithoutTheirLineEnd) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.bytes);
-    PlantU32(kLines, 0);
-    PlantU32(kLines + 4, 0);
-    PlantU32(kLines + 8, 0);
+    EmptyLines();
     EXPECT_EQ(Collect(c.bytes, 1, static_cast<uint32_t>(c.bytes.size())), c.bytes.size());
     EXPECT_EQ(Kept(), c.kept);
-    con::ClearHttpHeaderLines(kLines);
-    tavo::online::containers::ContainerVectorRelease(kLines);
+    FreeLines();
   }
-  PlantU32(kLines, 0);
-  PlantU32(kLines + 4, 0);
-  PlantU32(kLines + 8, 0);
 }
 
 TEST_F(OnlineHttpHeaderLineTest, LinesAccumulateInOrderUntilTheirBounds) {
-  PlantU32(kLines, 0);
-  PlantU32(kLines + 4, 0);
-  PlantU32(kLines + 8, 0);
+  EmptyLines();
   con::SetHttpResponseLimits({8, 3, 10, 0});
   EXPECT_EQ(Collect("one\r\n", 1, 5), 5u);
   EXPECT_EQ(Collect("two\r\n", 1, 5), 5u);
@@ -588,6 +845,51 @@ TEST_F(OnlineHttpHeaderLineTest, LinesAccumulateInOrderUntilTheirBounds) {
   // A size and count whose product passes 32 bits (its low 32 bits would read 65,536).
   EXPECT_EQ(con::HttpCollectHeaderLine(kLine, 0x10000, 0x10001, kLines), 0u);
   EXPECT_EQ(Kept(), (std::vector<std::string>{"one", "two", "four"}));
+}
+
+TEST_F(OnlineHttpHeaderLineTest, BoundsHoldAtTheirEdge) {
+  struct Step {
+    std::string bytes;
+    uint32_t size;
+    uint32_t count;
+    uint32_t expected;
+  };
+  struct Case {
+    const char* name;
+    tavo::online::connections::HttpResponseLimits limits;
+    std::vector<Step> steps;
+    std::vector<std::string> kept;
+  };
+  const Case cases[] = {
+      {"a line of its bound, with or without its line end",
+       {8, 0, 0, 0},
+       {{"12345678\r\n", 1, 10, 10},
+        {"12345678", 1, 8, 8},
+        {"123456789\n", 1, 10, 0},
+        {"123456789", 1, 9, 0}},
+       {"12345678", "12345678"}},
+      {"as many lines as the bound",
+       {0, 3, 0, 0},
+       {{"a\r\n", 1, 3, 3}, {"b\r\n", 1, 3, 3}, {"c\r\n", 1, 3, 3}, {"d\r\n", 1, 3, 0}},
+       {"a", "b", "c"}},
+      {"as many characters as the bound",
+       {0, 0, 6, 0},
+       {{"abc\r\n", 1, 5, 5}, {"def\r\n", 1, 5, 5}, {"g\r\n", 1, 3, 0}},
+       {"abc", "def"}},
+      // 3 x 0x55555557 is 0x1'00000005: its low 32 bits would read "one\r\n".
+      {"a product past 32 bits", {0, 0, 0, 0}, {{"one\r\n", 3, 0x55555557, 0}}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EmptyLines();
+    con::SetHttpResponseLimits(c.limits);
+    for (const Step& step : c.steps) {
+      SCOPED_TRACE(step.bytes);
+      EXPECT_EQ(Collect(step.bytes, step.size, step.count), step.expected);
+    }
+    EXPECT_EQ(Kept(), c.kept);
+    FreeLines();
+  }
 }
 
 }  // namespace

@@ -66,6 +66,29 @@ uint32_t RecordAt(uint32_t client, uint32_t index) {
   return vdk::guest::Holds<HttpRequestRecordEntry>(record) ? record : 0;
 }
 
+// Whether every request record of the client is done (true with none). The caller holds the
+// request lock.
+bool AllRecordsDone(uint32_t client) {
+  const uint32_t count = serialisation::HttpRequestRecordCount(client);
+  for (uint32_t i = 0; i < count; ++i) {
+    const uint32_t record = RecordAt(client, i);
+    if (record != 0 && At<HttpRequestRecordEntry>(record).removed == 0) return false;
+  }
+  return true;
+}
+
+// Whether a record of the request id is not done yet. The caller holds the request lock.
+bool RecordRunning(uint32_t client, uint32_t request_id) {
+  const uint32_t count = serialisation::HttpRequestRecordCount(client);
+  for (uint32_t i = 0; i < count; ++i) {
+    const uint32_t record = RecordAt(client, i);
+    if (record == 0) continue;
+    const HttpRequestRecordEntry& r = At<HttpRequestRecordEntry>(record);
+    if (r.request_id == request_id && r.removed == 0) return true;
+  }
+  return false;
+}
+
 // The easy handle of the request filed under the id, 0 for none.
 uint32_t EasyHandleOf(uint32_t client, uint32_t request_id) {
   const uint32_t request = serialisation::FindHttpRequest(client, request_id);
@@ -162,6 +185,45 @@ void BindToHardwareThread(uint32_t thread, int32_t hardware_thread) {
   foundation::ThreadSetAffinity(thread, 1u << hardware_thread);
 }
 
+// The threaded client's perform thread made and started (the client's worker thread while it
+// runs); 0, logged, when it cannot be made or started.
+uint32_t StartPerformThread(uint32_t client) {
+  serialisation::ThreadedHttpClientRecord& c = At<serialisation::ThreadedHttpClientRecord>(client);
+  const uint32_t thread = core_runtime::FrameworkNew(sizeof(shared_objects::MethodThread),
+                                                     core_runtime::kNoSourceFile, 0);
+  if (thread == 0) {
+    VDK_LOG_ERROR(foundation::OnlineLog(), "HTTP client {:#x}: no perform thread", client);
+    return 0;
+  }
+  vdk::guest::StackLocal<strings::FrameworkString> name;
+  name->chars = kWorkerName.Address();
+  shared_objects::MethodThreadInit(thread, name.address(), 0);
+  shared_objects::MethodThread& t = At<shared_objects::MethodThread>(thread);
+  c.worker_thread = thread;
+  c.worker_word = ConfiguredFurtherWord(client);
+  t.target = client;
+  t.method.code = kHttpWorkerThreadBodyEntry.kAddress;
+  t.method.adjustment = 0;
+  t.argument = 0;
+  t.flag = 1;
+  if (shared_objects::ThreadObjectStart(thread)) return thread;
+  VDK_LOG_ERROR(foundation::OnlineLog(), "HTTP client {:#x}: its perform thread did not start",
+                client);
+  c.worker_thread = 0;
+  vdk::guest::CallMethod<uint32_t(uint32_t, uint32_t)>(foundation::kDeletingDestructorSlot, thread,
+                                                       foundation::kDeleteStorage);
+  return 0;
+}
+
+// A started call that no perform job or thread will drive: the client's slot 7 detaches its
+// transfer, and the call ends Failed (under the master lock, taken with no client lock held).
+void EndUndrivenCall(uint32_t client, uint32_t call, uint32_t request_id) {
+  vdk::guest::CallMethod<void(uint32_t, uint32_t)>(serialisation::kHttpDetachRequestSlot, client,
+                                                   request_id);
+  MasterLockScope master;
+  EndCall(call, false);
+}
+
 }  // namespace
 
 uint32_t HttpPumpJobTable() {
@@ -176,6 +238,12 @@ bool StartHttpCall(uint32_t client, uint32_t call, uint32_t request_id, uint32_t
   core_runtime::FrameworkScopedLock lock(RequestLock(client));
   const uint32_t request = serialisation::FindHttpRequest(client, request_id);
   if (!vdk::guest::Holds<HttpRequest>(request)) return false;
+  // A request whose transfer runs already is not started twice: its easy handle is in the multi
+  // handle once, and the second call's end would forget the first call's record.
+  if (RecordRunning(client, request_id)) {
+    VDK_LOG_ERROR(foundation::OnlineLog(), "HTTP request {} is started already", request_id);
+    return false;
+  }
   BeginCall(call);
   vdk::guest::CallMethod<void(uint32_t, uint32_t)>(kHttpRequestStartedSlot, client, request_id);
   const uint32_t call_id = At<foundation::CallContextRecord>(call).call_id;
@@ -263,21 +331,31 @@ void EndHttpCallsOfClient(uint32_t client) {
 bool SubmitHttpRequestWithJob(uint32_t client, uint32_t call, uint32_t request_id, uint32_t word_a,
                               uint32_t word_b) {
   vdk::guest::Enter<"SubmitHttpRequestWithJob">();
-  const bool result = StartHttpCall(client, call, request_id, word_a, word_b);
-  core_runtime::FrameworkScopedLock lock(RequestLock(client));
-  serialisation::PolledHttpClientRecord& c = At<serialisation::PolledHttpClientRecord>(client);
-  if (serialisation::HttpRequestRecordCount(client) == 1 && c.pending_operation == 0) {
-    const uint32_t core = remote_calls::GetFrameworkCore();
-    const uint32_t job = core == 0 ? 0 : NewPumpJob(client);
-    if (job == 0) {
-      VDK_LOG_ERROR(foundation::OnlineLog(), "HTTP client {:#x}: no perform job", client);
-    } else {
-      c.pending_operation = job;
-      shared_objects::ScheduleJob(core, job, false);
+  bool result = StartHttpCall(client, call, request_id, word_a, word_b);
+  bool undriven = false;
+  {
+    core_runtime::FrameworkScopedLock lock(RequestLock(client));
+    serialisation::PolledHttpClientRecord& c = At<serialisation::PolledHttpClientRecord>(client);
+    // A started transfer needs a perform job: also when records of ended calls that no owner
+    // released are still filed (the pending list is then never back to one record).
+    if (result && c.pending_operation == 0) {
+      const uint32_t core = remote_calls::GetFrameworkCore();
+      const uint32_t job = core == 0 ? 0 : NewPumpJob(client);
+      if (job == 0) {
+        VDK_LOG_ERROR(foundation::OnlineLog(), "HTTP client {:#x}: no perform job", client);
+        undriven = true;
+        result = false;
+      } else {
+        c.pending_operation = job;
+        shared_objects::ScheduleJob(core, job, false);
+      }
+    }
+    if (const uint32_t job = c.pending_operation; job != 0) {
+      At<HttpPumpJob>(job).hardware_thread =
+          static_cast<uint32_t>(ConfiguredHardwareThread(client));
     }
   }
-  if (const uint32_t job = c.pending_operation; job != 0)
-    At<HttpPumpJob>(job).hardware_thread = static_cast<uint32_t>(ConfiguredHardwareThread(client));
+  if (undriven) EndUndrivenCall(client, call, request_id);
   return result;
 }
 
@@ -287,6 +365,7 @@ bool SubmitHttpRequestWithThread(uint32_t client, uint32_t call, uint32_t reques
   bool result = StartHttpCall(client, call, request_id, word_a, word_b);
   serialisation::ThreadedHttpClientRecord& c = At<serialisation::ThreadedHttpClientRecord>(client);
   uint32_t thread = 0;
+  bool undriven = false;
   {
     core_runtime::FrameworkScopedLock lock(
         client + offsetof(serialisation::ThreadedHttpClientRecord, worker_lock));
@@ -294,40 +373,14 @@ bool SubmitHttpRequestWithThread(uint32_t client, uint32_t call, uint32_t reques
     if (thread != 0) {
       if (result) c.all_removed = 0;
     } else {
-      thread = core_runtime::FrameworkNew(sizeof(shared_objects::MethodThread),
-                                          core_runtime::kNoSourceFile, 0);
+      thread = StartPerformThread(client);
       if (thread == 0) {
-        VDK_LOG_ERROR(foundation::OnlineLog(), "HTTP client {:#x}: no perform thread", client);
-        if (result) {
-          vdk::guest::CallMethod<void(uint32_t, uint32_t)>(serialisation::kHttpDetachRequestSlot,
-                                                           client, request_id);
-        }
-        return false;
-      }
-      vdk::guest::StackLocal<strings::FrameworkString> name;
-      name->chars = kWorkerName.Address();
-      shared_objects::MethodThreadInit(thread, name.address(), 0);
-      shared_objects::MethodThread& t = At<shared_objects::MethodThread>(thread);
-      c.worker_thread = thread;
-      c.worker_word = ConfiguredFurtherWord(client);
-      t.target = client;
-      t.method.code = kHttpWorkerThreadBodyEntry.kAddress;
-      t.method.adjustment = 0;
-      t.argument = 0;
-      t.flag = 1;
-      if (!shared_objects::ThreadObjectStart(thread)) {
-        if (result) {
-          vdk::guest::CallMethod<void(uint32_t, uint32_t)>(serialisation::kHttpDetachRequestSlot,
-                                                           client, request_id);
-        }
-        c.worker_thread = 0;
-        vdk::guest::CallMethod<uint32_t(uint32_t, uint32_t)>(foundation::kDeletingDestructorSlot,
-                                                             thread, foundation::kDeleteStorage);
-        thread = 0;
+        undriven = result;
         result = false;
       }
     }
   }
+  if (undriven) EndUndrivenCall(client, call, request_id);
   const int32_t hardware_thread = ConfiguredHardwareThread(client);
   if (hardware_thread != -1 && thread != 0) BindToHardwareThread(thread, hardware_thread);
   return result;
@@ -347,7 +400,22 @@ uint32_t PumpHttpTransfers(uint32_t client) {
 uint32_t PumpOwnedHttpTransfers(uint32_t job) {
   vdk::guest::Enter<"PumpOwnedHttpTransfers">();
   const uint32_t client = At<HttpPumpJob>(job).client;
-  if (client != 0) PumpHttpTransfers(client);
+  if (client != 0) {
+    PumpHttpTransfers(client);
+    // A last transfer taken out of the multi handle without finishing there (its call ended
+    // first, at its deadline or by its connection's failure) leaves no message to finish the job
+    // on: it finishes once no record is running.
+    bool idle = false;
+    {
+      core_runtime::FrameworkScopedLock lock(RequestLock(client));
+      serialisation::PolledHttpClientRecord& c = At<serialisation::PolledHttpClientRecord>(client);
+      if (c.pending_operation == job && AllRecordsDone(client)) {
+        c.pending_operation = 0;
+        idle = true;
+      }
+    }
+    if (idle) core_runtime::AsyncOperationFinish(job);
+  }
   // Finished by the pump when its last transfer ended; else it runs again.
   if (At<HttpPumpJob>(job).base.state != shared_objects::kJobFinished)
     core_runtime::AsyncOperationWaitDelay(job, kHttpPumpIntervalMs);
@@ -372,6 +440,12 @@ uint32_t RunHttpWorker(uint32_t client) {
       continue;
     }
     PumpHttpTransfers(client);
+    {
+      // Idle also when the last transfer was taken out without finishing (its call ended first):
+      // no message comes for it.
+      core_runtime::FrameworkScopedLock lock(RequestLock(client));
+      if (AllRecordsDone(client)) c.all_removed = 1;
+    }
     foundation::FrameworkSleep(kHttpWorkerActiveMs);
   }
   return 0;
@@ -454,7 +528,9 @@ uint32_t OnHttpTransferDoneScheduled(uint32_t client, uint32_t easy_handle) {
   {
     core_runtime::FrameworkScopedLock lock(RequestLock(client));
     serialisation::PolledHttpClientRecord& c = At<serialisation::PolledHttpClientRecord>(client);
-    if (serialisation::HttpRequestRecordCount(client) == 1) {
+    // Finished once no transfer is left: every record done (one record left, when owners
+    // release their records as their calls end).
+    if (AllRecordsDone(client)) {
       job = c.pending_operation;
       c.pending_operation = 0;
     }
@@ -468,12 +544,7 @@ uint32_t OnHttpTransferDoneThreaded(uint32_t client, uint32_t easy_handle) {
   vdk::guest::Enter<"OnHttpTransferDoneThreaded">();
   const uint32_t call_id = CompleteHttpTransfer(client, easy_handle);
   core_runtime::FrameworkScopedLock lock(RequestLock(client));
-  const uint32_t count = serialisation::HttpRequestRecordCount(client);
-  for (uint32_t i = 0; i < count; ++i) {
-    const uint32_t record = RecordAt(client, i);
-    if (record != 0 && At<HttpRequestRecordEntry>(record).removed == 0) return call_id;
-  }
-  At<serialisation::ThreadedHttpClientRecord>(client).all_removed = 1;
+  if (AllRecordsDone(client)) At<serialisation::ThreadedHttpClientRecord>(client).all_removed = 1;
   return call_id;
 }
 VDK_GUEST_FUNCTION(kHttpTransferDoneThreadedEntry, OnHttpTransferDoneThreaded);

@@ -65,10 +65,10 @@ inline constexpr char kHttpWorkerThreadName[] = "online HTTP worker";
 uint32_t HttpPumpJobTable();
 
 // Under the master lock and the request lock: the request of `request_id` (false, nothing begun,
-// when there is none); the call begun; the client's slot 11 with the id; a request record {call id,
-// owner reference, request id, response, not done} with the completion entry HttpCallEnded on the
-// call; the request's easy handle added to the multi handle. True when started. Aliases:
-// SubmitHttpRequest (word A the response, word B the owner reference).
+// when there is none or its transfer runs already); the call begun; the client's slot 11 with the
+// id; a request record {call id, owner reference, request id, response, not done} with the
+// completion entry HttpCallEnded on the call; the request's easy handle added to the multi handle.
+// True when started. Aliases: SubmitHttpRequest (word A the response, word B the owner reference).
 bool StartHttpCall(uint32_t client, uint32_t call, uint32_t request_id, uint32_t response,
                    uint32_t owner_reference);
 inline bool SubmitHttpRequest(uint32_t client, uint32_t call, uint32_t request_id, uint32_t word_a,
@@ -88,14 +88,15 @@ void ForgetHttpCallRecord(uint32_t record);
 void EndHttpCallsOfClient(uint32_t client);
 
 // The polled client's submission: StartHttpCall, then under the request lock a perform job made
-// and queued on the current core when the first record became pending, and the job's hardware
-// thread refreshed from the configuration. StartHttpCall's result.
+// and queued on the current core when a call started and the client has none, and the job's
+// hardware thread refreshed from the configuration. StartHttpCall's result; false when no job can
+// be had for a started call (the client's slot 7 told of the request, and the call ended Failed).
 bool SubmitHttpRequestWithJob(uint32_t client, uint32_t call, uint32_t request_id, uint32_t word_a,
                               uint32_t word_b);
 // The threaded client's submission: StartHttpCall, then under the client's worker lock the
 // perform thread made and started when it has none (a successful submission clears its idle
 // byte when it has one); a thread that cannot be made or started makes the submission false
-// (the client's slot 7 told of the request when it had started).
+// (a started call: the client's slot 7 told of the request, and the call ended Failed).
 bool SubmitHttpRequestWithThread(uint32_t client, uint32_t call, uint32_t request_id,
                                  uint32_t word_a, uint32_t word_b);
 
@@ -103,10 +104,12 @@ bool SubmitHttpRequestWithThread(uint32_t client, uint32_t call, uint32_t reques
 // the previous one), then ProcessFinishedTransfers. libcurl's multi result.
 uint32_t PumpHttpTransfers(uint32_t client);
 // The perform job's step: PumpHttpTransfers on its client, then again after kHttpPumpIntervalMs
-// unless the pump finished the job.
+// unless the pump finished the job or no record of the client is running any more (the job is
+// then finished and forgotten).
 uint32_t PumpOwnedHttpTransfers(uint32_t job);
 // The perform thread's body: until the client's stop byte is set, pumps and waits
-// kHttpWorkerActiveMs, or waits the client's period while its idle byte is set.
+// kHttpWorkerActiveMs, or waits the client's period while its idle byte is set (set after a pump
+// that leaves no record running).
 uint32_t RunHttpWorker(uint32_t client);
 
 // Every message libcurl has for the client (read under the request lock, then the multi-handle
@@ -120,8 +123,8 @@ inline constexpr auto CompleteFinishedHttpRequests = &ProcessFinishedTransfers;
 // has it gets the status and a copy of the request's header lines in its response, and is done.
 // Its call id, 0 when no record matched. The caller holds the request lock.
 uint32_t CompleteHttpTransfer(uint32_t client, uint32_t easy_handle);
-// The polled client's slot 12: CompleteHttpTransfer, then with one record left the perform job
-// finished and forgotten.
+// The polled client's slot 12: CompleteHttpTransfer, then with every record done (one record
+// left, when owners release theirs) the perform job finished and forgotten.
 uint32_t OnHttpTransferDoneScheduled(uint32_t client, uint32_t easy_handle);
 // The threaded client's slot 12: CompleteHttpTransfer, then the idle byte set once every record
 // is done.

@@ -12,7 +12,6 @@
 #include "online/collections/http_request_options.h"
 #include "online/collections/proxy_settings.h"
 #include "online/connections/http_transfers.h"
-#include "online/foundation/machines/machines_records.h"
 #include "online/containers/container_allocator.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/async/operation.h"
@@ -22,6 +21,7 @@
 #include "online/core_runtime/locks/lock_order.h"
 #include "online/foundation/http/http_records.h"
 #include "online/foundation/http/transfer_options.h"
+#include "online/foundation/machines/machines_records.h"
 #include "online/foundation/objects/objects_records.h"
 #include "online/serialisation/http_clients.h"
 #include "online/serialisation/http_clients_internal.h"
@@ -225,6 +225,10 @@ VDK_GUEST_FUNCTION(kFinishRequestAndCheckAllEntry, FinishRequestAndCheckAll);
 void TransferTableRemove(uint32_t table, uint32_t request_key) {
   vdk::guest::Enter<"TransferTableRemove">();
   core_runtime::FrameworkScopedLock lock(RequestLock(table));
+  // A transfer still attached (its call ended before its transfer did) leaves the multi handle
+  // under the multi-handle lock first: closing its easy handle would detach it without that lock,
+  // while the perform thread may be inside curl_multi_perform.
+  RemoveTransferRequest(table, request_key);
   if (const uint32_t request = FindHttpRequest(table, request_key); request != 0) {
     vdk::guest::CallMethod<uint32_t(uint32_t, uint32_t)>(foundation::kDeletingDestructorSlot,
                                                          request, foundation::kDeleteStorage);
