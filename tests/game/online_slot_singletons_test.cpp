@@ -104,7 +104,9 @@ TEST_F(SlotSingletonsTest, RegistrationInInstanceZero) {
     } else {
       EXPECT_EQ(ReadU32(kSecond + 4), 0x11111111u);
       EXPECT_EQ(ReadU32(kSecond + 8), 0x22222222u);
-      if (c.occupy_first) EXPECT_EQ(Cell(global_, c.slot), kFirst);
+      if (c.occupy_first) {
+        EXPECT_EQ(Cell(global_, c.slot), kFirst);
+      }
       EXPECT_EQ(ReadU8(global_ + 48), 1u);  // the in-use byte untouched
     }
   }

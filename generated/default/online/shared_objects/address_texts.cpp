@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -34,16 +35,52 @@ constexpr uint32_t kLongestText = kAddressTextCapacity - 1;
 // Texts set from elsewhere may be longer than a built one; comparisons read this far.
 constexpr uint32_t kLongestComparedText = 1u << 20;
 
+// A host copy of a text that may carry key parameters: its buffer is reserved once, so it never
+// moves, and wiped when the copy goes.
+class WipedText {
+ public:
+  explicit WipedText(size_t capacity) { text_.reserve(capacity); }
+  WipedText(WipedText&& other) noexcept : text_(std::move(other.text_)) {}
+  WipedText(const WipedText&) = delete;
+  WipedText& operator=(const WipedText&) = delete;
+  ~WipedText() { explicit_bzero(text_.data(), text_.capacity()); }
+  std::string& text() { return text_; }
+  operator std::string_view() const { return text_; }
+
+ private:
+  std::string text_;
+};
+
+// The length of the C text at `text`, at most `limit` characters and no further than guest memory
+// holds it.
+uint32_t GuestTextLength(uint32_t text, uint32_t limit) {
+  uint32_t length = 0;
+  while (length < limit && vdk::guest::HoldsBytes(text + length, 1) &&
+         At<vdk::be_u8>(text + length) != 0) {
+    ++length;
+  }
+  return length;
+}
+
 // The C text at `text` up to its terminator, at most `limit` characters and no further than guest
 // memory holds it; a null text is empty.
-std::string GuestText(uint32_t text, uint32_t limit) {
-  std::string out;
-  for (uint32_t i = 0; i < limit && vdk::guest::HoldsBytes(text + i, 1); ++i) {
-    const char c = static_cast<char>(At<vdk::be_u8>(text + i));
-    if (c == '\0') break;
-    out.push_back(c);
+WipedText GuestText(uint32_t text, uint32_t limit) {
+  const uint32_t length = GuestTextLength(text, limit);
+  WipedText out(length);
+  for (uint32_t i = 0; i < length; ++i) {
+    out.text().push_back(static_cast<char>(At<vdk::be_u8>(text + i)));
   }
   return out;
+}
+
+// Whether the C texts at `a` and `b` are equal, read as GuestText reads them, without host copies.
+bool GuestTextsEqual(uint32_t a, uint32_t b, uint32_t limit) {
+  const uint32_t length = GuestTextLength(a, limit);
+  if (GuestTextLength(b, limit) != length) return false;
+  for (uint32_t i = 0; i < length; ++i) {
+    if (At<vdk::be_u8>(a + i) != At<vdk::be_u8>(b + i)) return false;
+  }
+  return true;
 }
 
 std::string Dotted(uint32_t ipv4) {
@@ -54,6 +91,11 @@ std::string Dotted(uint32_t ipv4) {
 // The address text under construction: every append is cut at the text's 1,023 characters.
 class AddressText {
  public:
+  AddressText() { text_.reserve(kAddressTextCapacity); }
+  AddressText(const AddressText&) = delete;
+  AddressText& operator=(const AddressText&) = delete;
+  // The text may carry key parameters: wiped when it goes.
+  ~AddressText() { explicit_bzero(text_.data(), text_.capacity()); }
   void Append(std::string_view addition) {
     const size_t room = kLongestText - text_.size();
     text_.append(addition.substr(0, addition.size() < room ? addition.size() : room));
@@ -185,8 +227,7 @@ uint32_t EndpointAddressEquals(uint32_t a, uint32_t b) {
   const uint32_t text_a = GetEndpointAddressText(a);
   const uint32_t text_b = GetEndpointAddressText(b);
   if (text_a == text_b) return 1;
-  return GuestText(text_a, kLongestComparedText) == GuestText(text_b, kLongestComparedText) ? 1u
-                                                                                            : 0u;
+  return GuestTextsEqual(text_a, text_b, kLongestComparedText) ? 1u : 0u;
 }
 
 uint32_t EndpointAddressDiffers(uint32_t a, uint32_t b) {
