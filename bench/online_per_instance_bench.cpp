@@ -3,6 +3,8 @@
 // variable (the thread's instance number through its per-thread value, then its element of the
 // variable's array) against a plain thread_local read.
 // - PerInstanceReadVsThreadLocal: 1024 reads per pass on each side, summed so none is dropped.
+// - SingleInstanceReadVsThreadLocal: the same read with one instance (the switch clear, so the
+//   read takes the current value without asking for the thread's instance).
 #include <cstdint>
 #include <thread>
 
@@ -11,6 +13,7 @@
 #include <vdkruntime/guest_thread_scope.h>
 
 #include "guest_pair_bench.h"
+#include "thread_local_pair_bench.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/foundation/framework/state.h"
 #include "online/protocol_types/per_instance_variables.h"
@@ -25,14 +28,13 @@ namespace ser = tavo::online::serialisation;
 
 constexpr uint32_t kReadsPerPass = 1024;
 
-thread_local uint32_t t_value = 0;
-
-void PerInstanceReadVsThreadLocal(benchmark::State& state) {
+// `instances` 3: the worker thread works for instance 2; 1: single-instance mode.
+void TimeRead(benchmark::State& state, uint32_t instances) {
   tavo::bench::GuestBenchEnvironment env(64);
   tavo::online::foundation::ResetFrameworkState();
   const uint32_t variable = core::FrameworkAllocate(sizeof(pt::PerInstanceWordRecord),
                                                     core::AllocationCategory::kObject);
-  if (variable == 0 || !ser::SetFrameworkInstanceCount(3)) {
+  if (variable == 0 || (instances > 1 && !ser::SetFrameworkInstanceCount(instances))) {
     state.SkipWithError("no framework memory");
     return;
   }
@@ -40,32 +42,26 @@ void PerInstanceReadVsThreadLocal(benchmark::State& state) {
   // The worker thread runs the passes; the benchmark's thread waits for it.
   std::thread([&] {
     vdk::runtime::GuestThreadScope guest;
-    ser::SetCurrentInstance(2);
+    if (instances > 1) ser::SetCurrentInstance(2);
     pt::StoreCurrentWordValue(variable, 7);
-    t_value = 7;
-    uint64_t host_sum = 0;
-    uint64_t guest_sum = 0;
-    tavo::bench::TimePair(
-        state, kReadsPerPass,
-        [&] {
-          for (uint32_t n = 0; n < kReadsPerPass; ++n) {
-            benchmark::DoNotOptimize(&t_value);
-            host_sum += t_value;
-          }
-        },
-        [&] {
-          for (uint32_t n = 0; n < kReadsPerPass; ++n)
-            guest_sum += pt::GetPerInstanceValue(variable);
-        },
-        "thread_local_ns", "per_instance_value_ns");
-    benchmark::DoNotOptimize(host_sum);
-    benchmark::DoNotOptimize(guest_sum);
+    tavo::bench::TimeReadAgainstThreadLocal(
+        state, kReadsPerPass, 7, [&] { return pt::GetPerInstanceValue(variable); },
+        "per_instance_value_ns");
     ser::ForgetCurrentThreadValues();
   }).join();
-  ser::LeaveMultiInstanceMode();
+  if (instances > 1) ser::LeaveMultiInstanceMode();
   pt::DestroyPerInstanceWord(variable);
   tavo::online::foundation::ResetFrameworkState();
 }
+
+void PerInstanceReadVsThreadLocal(benchmark::State& state) {
+  TimeRead(state, 3);
+}
 BENCHMARK(PerInstanceReadVsThreadLocal)->Iterations(2000);
+
+void SingleInstanceReadVsThreadLocal(benchmark::State& state) {
+  TimeRead(state, 1);
+}
+BENCHMARK(SingleInstanceReadVsThreadLocal)->Iterations(2000);
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include "guest_pair_bench.h"
+#include "thread_local_pair_bench.h"
 #include "online/foundation/framework/state.h"
 #include "online/serialisation/per_thread_values.h"
 
@@ -15,8 +16,6 @@ namespace {
 namespace ser = tavo::online::serialisation;
 
 constexpr uint32_t kReadsPerPass = 1024;
-
-thread_local uint32_t t_instance = 0;
 
 void PerThreadReadVsThreadLocal(benchmark::State& state) {
   tavo::bench::GuestBenchEnvironment env(64);
@@ -27,24 +26,9 @@ void PerThreadReadVsThreadLocal(benchmark::State& state) {
     return;
   }
   ser::StorePerThreadWord(object, 2);
-  t_instance = 2;
-  uint64_t host_sum = 0;
-  uint64_t guest_sum = 0;
-  tavo::bench::TimePair(
-      state, kReadsPerPass,
-      [&] {
-        for (uint32_t n = 0; n < kReadsPerPass; ++n) {
-          benchmark::DoNotOptimize(&t_instance);
-          host_sum += t_instance;
-        }
-      },
-      [&] {
-        for (uint32_t n = 0; n < kReadsPerPass; ++n)
-          guest_sum += ser::ReadPerThreadWord(object);
-      },
-      "thread_local_ns", "per_thread_value_ns");
-  benchmark::DoNotOptimize(host_sum);
-  benchmark::DoNotOptimize(guest_sum);
+  tavo::bench::TimeReadAgainstThreadLocal(
+      state, kReadsPerPass, 2, [&] { return ser::ReadPerThreadWord(object); },
+      "per_thread_value_ns");
   tavo::online::foundation::ResetFrameworkState();
 }
 BENCHMARK(PerThreadReadVsThreadLocal)->Iterations(2000);

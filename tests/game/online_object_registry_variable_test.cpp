@@ -2,14 +2,12 @@
 // instance (observers shared, lists of their own), an observer added to one instance's registry
 // only, the reset of one element, the calling thread's element, and the teardown.
 #include <cstdint>
-#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include <vdkruntime/guest_thread_scope.h>
-
 #include "game/online_fixture.h"
+#include "game/online_guest_threads.h"
 #include "online/collections/container_lists.h"
 #include "online/foundation/objects/global_registry.h"
 #include "online/remote_calls/remote_calls_api.h"
@@ -97,12 +95,19 @@ TEST_F(OnlineObjectRegistryVariableTest, EveryInstanceGetsARegistryOfItsOwn) {
   EXPECT_EQ(Words(kVariable + kCurrent).size(), 2u);
 
   uint32_t element = 0;
-  std::thread([&] {
-    vdk::runtime::GuestThreadScope guest;
+  RunOnGuestThread([&] {
     ASSERT_TRUE(ser::SetCurrentInstance(1));
     element = rc::GetCurrentObjectRegistryElement(kVariable);
-  }).join();
+  });
   EXPECT_EQ(element, values + 28);
+  uint32_t past = 1, error = 0;
+  RunOnGuestThread([&] {
+    ASSERT_TRUE(ser::SetCurrentInstance(3));  // no element: the array holds three
+    past = rc::GetCurrentObjectRegistryElement(kVariable);
+    error = ser::GetLastSystemError();
+  });
+  EXPECT_EQ(past, 0u);
+  EXPECT_EQ(error, 0xE0000003u);
   EXPECT_EQ(rc::GetCurrentObjectRegistryElement(kVariable), kVariable + kCurrent);
 
   // The reset of instance 1: the initial registry's entries again.

@@ -1,14 +1,12 @@
 // The data block sink: submissions without a sink, a sink of the calling thread's instance
 // receiving blocks and their lengths, its removal, and the built-in blocks' submissions.
 #include <cstdint>
-#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include <vdkruntime/guest_thread_scope.h>
-
 #include "game/online_fixture.h"
+#include "game/online_guest_threads.h"
 #include "online/foundation/objects/global_registry.h"
 #include "online/online_methods.h"
 #include "online/protocol_types/protocol_types_api.h"
@@ -81,13 +79,12 @@ TEST_F(OnlineProtocolDataBlockSinkTest, ASinkBelongsToTheInstanceOfTheThreadThat
   ASSERT_TRUE(ser::SetFrameworkInstanceCount(3));
   ASSERT_NE(pt::DataBlockSinkVariable(), 0u);  // made while several instances are configured
   uint32_t seen_by_two = 1;
-  std::thread([&] {
-    vdk::runtime::GuestThreadScope guest;
+  RunOnGuestThread([&] {
     ASSERT_TRUE(ser::SetCurrentInstance(2));
     BuildSink();
     seen_by_two = pt::GetDataBlockSink();
     pt::SubmitDataBlock(kBlock, 3);
-  }).join();
+  });
   EXPECT_EQ(seen_by_two, kSink);
   EXPECT_EQ(submitted_.size(), 1u);
   // Instance 0 has none: its submissions are dropped.

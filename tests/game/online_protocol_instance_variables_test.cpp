@@ -1,7 +1,7 @@
 // Per-instance variables of the protocol data types: the 32-bit and the data-object kinds through
 // the registry chain's walks, two framework instances in one process with threads of each, the
 // shared value of instance 0 and single-instance mode, the reset of a new instance, and instance
-// numbers that have no value.
+// numbers that have no value; the per-thread variable with framework locking switched off.
 #include <cstdint>
 #include <thread>
 #include <vector>
@@ -11,6 +11,8 @@
 #include <vdkruntime/guest_thread_scope.h>
 
 #include "game/online_fixture.h"
+#include "game/online_guest_threads.h"
+#include "online/core_runtime/locks/framework_lock.h"
 #include "online/foundation/objects/global_registry.h"
 #include "online/online_methods.h"
 #include "online/protocol_types/protocol_types_api.h"
@@ -35,15 +37,6 @@ constexpr uint32_t kValueDelete =
 
 // The variables' fields at their offsets.
 constexpr uint32_t kValues = 8, kCurrent = 12, kWordInitial = 16, kRecordInitial = 32;
-
-template <typename Work>
-void OnAnotherThread(Work work) {
-  std::thread thread([&] {
-    vdk::runtime::GuestThreadScope guest;
-    work();
-  });
-  thread.join();
-}
 
 class OnlineProtocolInstanceVariablesTest : public OnlineTest {
  protected:
@@ -122,7 +115,7 @@ TEST_F(OnlineProtocolInstanceVariablesTest, TwoInstancesInOneProcessKeepTheirOwn
   };
   Seen seen[3]{};
   for (const uint32_t instance : {first, second}) {
-    OnAnotherThread([&] {
+    RunOnGuestThread([&] {
       ASSERT_TRUE(ser::SetCurrentInstance(instance));
       seen[instance].before = pt::GetPerInstanceValue(kWord);
       pt::StoreCurrentWordValue(kWord, 100 + instance);
@@ -143,6 +136,31 @@ TEST_F(OnlineProtocolInstanceVariablesTest, TwoInstancesInOneProcessKeepTheirOwn
   EXPECT_EQ(ReadU32(kWord + kCurrent), 7u);
   EXPECT_EQ(ReadU32(words), 7u);  // element 0 exists but instance 0 does not use it
   EXPECT_EQ(pt::GetPerInstanceRecord(kRecord), kRecord + kCurrent);
+
+  // Both instances' threads at once: each reads back every value it wrote, never the other's.
+  uint32_t mismatches[3]{};
+  std::thread threads[2];
+  for (const uint32_t instance : {first, second}) {
+    threads[instance - 1] = std::thread([&, instance] {
+      vdk::runtime::GuestThreadScope guest;
+      if (!ser::SetCurrentInstance(instance)) {
+        mismatches[instance] = 0xFFFFFFFF;
+        return;
+      }
+      for (uint32_t i = 0; i < 20000; ++i) {
+        const uint32_t value = instance << 24 | i;
+        pt::StoreCurrentWordValue(kWord, value);
+        if (pt::GetPerInstanceValue(kWord) != value) ++mismatches[instance];
+      }
+    });
+  }
+  for (std::thread& thread : threads)
+    thread.join();
+  EXPECT_EQ(mismatches[first], 0u);
+  EXPECT_EQ(mismatches[second], 0u);
+  EXPECT_EQ(ReadU32(words + 4 * first), first << 24 | 19999);
+  EXPECT_EQ(ReadU32(words + 4 * second), second << 24 | 19999);
+  EXPECT_EQ(ReadU32(kWord + kCurrent), 7u);
   ASSERT_TRUE(ser::LeaveMultiInstanceMode());
   pt::DestroyPerInstanceRecord(kRecord);
   pt::DestroyPerInstanceWord(kWord);
@@ -153,19 +171,19 @@ TEST_F(OnlineProtocolInstanceVariablesTest, InstanceZeroAndSingleInstanceModeSha
   pt::StoreCurrentWordValue(kWord, 0x55);  // single-instance mode: the current value
   EXPECT_EQ(ReadU32(kWord + kCurrent), 0x55u);
   uint32_t other_single = 0;
-  OnAnotherThread([&] { other_single = pt::GetPerInstanceValue(kWord); });
+  RunOnGuestThread([&] { other_single = pt::GetPerInstanceValue(kWord); });
   EXPECT_EQ(other_single, 0x55u);
   EXPECT_EQ(pt::GetCurrentWordSlot(kWord), kWord + kCurrent);
   EXPECT_EQ(pt::GetInstanceWordSlot(kWord, 0), kWord + kCurrent);
 
   ASSERT_TRUE(ser::SetFrameworkInstanceCount(3));
   uint32_t zero = 0, two = 0;
-  OnAnotherThread([&] {
+  RunOnGuestThread([&] {
     ASSERT_TRUE(ser::SetCurrentInstance(0));
     zero = pt::GetPerInstanceValue(kWord);
     pt::StoreCurrentWordValue(kWord, 0x66);
   });
-  OnAnotherThread([&] {
+  RunOnGuestThread([&] {
     ASSERT_TRUE(ser::SetCurrentInstance(2));
     two = pt::GetPerInstanceValue(kWord);
   });
@@ -228,7 +246,7 @@ TEST_F(OnlineProtocolInstanceVariablesTest, AnInstancePastTheArrayHasNoValue) {
   };
   for (const Case c : {Case{2, true}, Case{3, false}, Case{0xFFFF, false}}) {
     uint32_t slot = 1, record = 1, read = 1, error = 1;
-    OnAnotherThread([&] {
+    RunOnGuestThread([&] {
       ASSERT_TRUE(ser::SetCurrentInstance(c.instance));
       ser::ClearSystemError();
       slot = pt::GetCurrentWordSlot(kWord);
@@ -323,6 +341,33 @@ TEST_F(OnlineProtocolInstanceVariablesTest, TheDataObjectsOperations) {
   EXPECT_EQ(vdk::guest::CallMethod<uint32_t(uint32_t, uint32_t)>(0, kOther, 0u), kOther);
   EXPECT_EQ(ReadU32(kOther), pt::DataObjectBaseTable());
   EXPECT_EQ(ReadU32(kOther + 12), 0x4444u);
+}
+
+// The per-thread variable the instance numbers live in behaves the same with framework locking
+// switched off: a thread's first use gets the default, later uses the same word, no other thread's.
+TEST_F(OnlineProtocolInstanceVariablesTest, PerThreadValuesAreTheSameWithLockingOff) {
+  constexpr uint32_t kPerThread = 0x82600400;  // 44 bytes
+  constexpr uint32_t kDefault = 0x82600440;
+  PlantU32(kDefault, 6);
+  tavo::online::core_runtime::DisableFrameworkLocking();
+  ser::ConstructPerThreadValue(kPerThread, kDefault);
+  const uint32_t mine = ser::GetPerThreadValue(kPerThread);
+  ASSERT_NE(mine, 0u);
+  EXPECT_EQ(ReadU32(mine), 6u);  // the constructing thread's entry
+  ser::StorePerThreadWord(kPerThread, 8);
+  EXPECT_EQ(ser::GetPerThreadValue(kPerThread), mine);
+  uint32_t theirs = 0, their_first = 0, their_second = 0;
+  RunOnGuestThread([&] {
+    theirs = ser::GetPerThreadValue(kPerThread);
+    their_first = ser::ReadPerThreadWord(kPerThread);
+    their_second = ser::GetPerThreadValue(kPerThread) == theirs ? 1 : 0;
+  });
+  EXPECT_NE(theirs, mine);
+  EXPECT_EQ(their_first, 6u);
+  EXPECT_EQ(their_second, 1u);
+  EXPECT_EQ(ser::ReadPerThreadWord(kPerThread), 8u);
+  ser::DestroyPerThreadValue(kPerThread);
+  tavo::online::core_runtime::EnableFrameworkLocking();
 }
 
 }  // namespace

@@ -4,9 +4,11 @@
 
 #include <vdk/guest/guest.h>
 
+#include "online/client_proxies/client_proxies_api.h"
 #include "online/collections/collections_api.h"
 #include "online/core_runtime/core_runtime_api.h"
 #include "online/foundation/framework/state.h"
+#include "online/protocol_types/protocol_types_api.h"
 #include "online/serialisation/per_thread_values.h"
 #include "online/strings/strings_api.h"
 
@@ -48,6 +50,8 @@ void RunFrameworkExitSteps() {
   if (DoneIn(g_exited, g_exited_generation)) return;
   g_exited = true;
   g_exited_generation = foundation::FrameworkGeneration();
+  client_proxies::DestroyDataBlockSetStates();
+  protocol_types::DestroyDataBlockSinkVariable();
   strings::DestroyKindSettingsTable();
   strings::DestroyFrameworkRegistries();
   collections::DestroyFixedBlockPools();

@@ -8,9 +8,11 @@
 //   4. the sixteen kind-settings records.
 // (No static 16-bit per-instance variable is made by this layer; the layers that declare one
 // build it with their own objects.)
-// The exit steps take them down in the reverse order; the HTTP library's memory binding and its
-// set-up lock are taken back after every transfer has gone, and the allocator goes last, so every
-// block released on the way still has it. Each step is done once per framework generation: a
+// The exit steps first delete the per-instance variables the upper layers make on first use (the
+// block-set states, the data block sink's variable), then take the objects above down in the
+// reverse order; the HTTP library's memory binding and its set-up lock are taken back after every
+// transfer has gone, and the allocator goes last, so every block released on the way still has
+// it. Each step is done once per framework generation: a
 // second call does nothing, and each object's own accessor builds it on first use should a caller
 // come first.
 #pragma once

@@ -1,3 +1,4 @@
 // The public operations of the protocol data types and client proxies (online framework subsystem 52), one header per
 // topic.
 #pragma once
+#include "online/client_proxies/data_block_set_variables.h"

@@ -62,6 +62,12 @@ uint32_t DataBlockSinkVariable() {
   return g_sink_variable.Get(MakeSinkVariable);
 }
 
+void DestroyDataBlockSinkVariable() {
+  vdk::guest::Enter<"DestroyDataBlockSinkVariable">();
+  if (const uint32_t variable = g_sink_variable.Take(); variable != 0)
+    DeletePerInstanceWord(variable, foundation::kDeleteStorage);
+}
+
 void ConstructDataBlockSink(uint32_t sink) {
   vdk::guest::Enter<"ConstructDataBlockSink">();
   At<DataBlockSinkRecord>(sink).table = DataBlockSinkTable();

@@ -19,6 +19,9 @@ uint32_t DataBlockSinkTable();
 // The per-instance 32-bit variable holding each instance's sink (initial value 0), made on first
 // use once per framework generation. Also `CurrentDataBlockSink`, `BlockRegistryVariable`.
 uint32_t DataBlockSinkVariable();
+// The exit step: the variable deleted (out of the registry chain, its array and storage freed)
+// and forgotten; a later use makes it again.
+void DestroyDataBlockSinkVariable();
 
 // The sink's class, then the sink made the calling thread's instance's.
 void ConstructDataBlockSink(uint32_t sink);

@@ -17,11 +17,6 @@ namespace {
 
 using vdk::guest::At;
 
-inline constexpr vdk::guest::Entry<kInstanceMethods.Address(kDataObjectDeleteSlot),
-                                   uint32_t(uint32_t, uint32_t)>
-    kDataObjectDeleteEntry;
-
-constexpr std::array<uint32_t, 1> kDataObjectSlots{kDataObjectDeleteEntry.kAddress};
 constinit const foundation::FrameworkClass kDataObjectBaseClass{"DataObjectBase",
                                                                 kDataObjectSlots};
 constinit const foundation::FrameworkClass kDataRecordClass{"DataRecord", kDataObjectSlots};

@@ -31,50 +31,8 @@ constexpr uint32_t kArrayLine = 115;
 // The word of our own in front of an array: the number of elements it holds.
 constexpr uint32_t kCountWordSize = 4;
 
-using DeleteSignature = uint32_t(uint32_t, uint32_t);
-using AllocateSignature = void(uint32_t);
-using ResetSignature = void(uint32_t, uint32_t);
-
-inline constexpr vdk::guest::Entry<kInstanceMethods.Address(kWordVariableDeleteSlot),
-                                   DeleteSignature>
-    kWordDeleteEntry;
-inline constexpr vdk::guest::Entry<kInstanceMethods.Address(kWordVariableAllocateSlot),
-                                   AllocateSignature>
-    kWordAllocateEntry;
-inline constexpr vdk::guest::Entry<kInstanceMethods.Address(kWordVariableReleaseSlot),
-                                   AllocateSignature>
-    kWordReleaseEntry;
-inline constexpr vdk::guest::Entry<kInstanceMethods.Address(kWordVariableResetSlot),
-                                   ResetSignature>
-    kWordResetEntry;
-inline constexpr vdk::guest::Entry<kInstanceMethods.Address(kRecordVariableDeleteSlot),
-                                   DeleteSignature>
-    kRecordDeleteEntry;
-inline constexpr vdk::guest::Entry<kInstanceMethods.Address(kRecordVariableAllocateSlot),
-                                   AllocateSignature>
-    kRecordAllocateEntry;
-inline constexpr vdk::guest::Entry<kInstanceMethods.Address(kRecordVariableReleaseSlot),
-                                   AllocateSignature>
-    kRecordReleaseEntry;
-inline constexpr vdk::guest::Entry<kInstanceMethods.Address(kRecordVariableResetSlot),
-                                   ResetSignature>
-    kRecordResetEntry;
-
-constexpr std::array<uint32_t, 6> kWordSlots{kWordDeleteEntry.kAddress,
-                                             kWordAllocateEntry.kAddress,
-                                             kWordReleaseEntry.kAddress,
-                                             kWordResetEntry.kAddress,
-                                             foundation::kRegistryEntryGetNextEntry.kAddress,
-                                             foundation::kRegistryEntrySetNextEntry.kAddress};
-constexpr std::array<uint32_t, 6> kRecordSlots{kRecordDeleteEntry.kAddress,
-                                               kRecordAllocateEntry.kAddress,
-                                               kRecordReleaseEntry.kAddress,
-                                               kRecordResetEntry.kAddress,
-                                               foundation::kRegistryEntryGetNextEntry.kAddress,
-                                               foundation::kRegistryEntrySetNextEntry.kAddress};
-
-constinit const foundation::FrameworkClass kWordClass{"PerInstanceWord", kWordSlots};
-constinit const foundation::FrameworkClass kRecordClass{"PerInstanceRecord", kRecordSlots};
+constinit const foundation::FrameworkClass kWordClass{"PerInstanceWord", kPerInstanceWordSlots};
+constinit const foundation::FrameworkClass kRecordClass{"PerInstanceRecord", kPerInstanceRecordSlots};
 
 PerInstanceVariableHead& Head(uint32_t variable) {
   return At<PerInstanceVariableHead>(variable);
@@ -214,7 +172,7 @@ uint32_t PerInstanceWordTable() {
 }
 
 uint32_t PerInstanceWordSlot(uint32_t slot) {
-  return slot < kWordSlots.size() ? kWordSlots[slot] : 0;
+  return slot < kPerInstanceWordSlots.size() ? kPerInstanceWordSlots[slot] : 0;
 }
 
 void ConstructPerInstanceWord(uint32_t variable, uint32_t initial, uint32_t table) {
@@ -294,7 +252,7 @@ uint32_t PerInstanceRecordTable() {
 }
 
 uint32_t PerInstanceRecordSlot(uint32_t slot) {
-  return slot < kRecordSlots.size() ? kRecordSlots[slot] : 0;
+  return slot < kPerInstanceRecordSlots.size() ? kPerInstanceRecordSlots[slot] : 0;
 }
 
 void ConstructPerInstanceRecord(uint32_t variable, uint32_t source, uint32_t table) {

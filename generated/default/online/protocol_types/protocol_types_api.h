@@ -8,3 +8,4 @@
 #include "online/protocol_types/per_instance_variables.h"
 #include "online/protocol_types/data_object_registration.h"
 #include "online/protocol_types/data_block_sink.h"
+#include "online/protocol_types/protocol_types_instance_methods.h"

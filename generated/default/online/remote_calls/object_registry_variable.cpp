@@ -8,7 +8,6 @@
 
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/foundation/framework/class.h"
-#include "online/foundation/objects/objects_methods.h"
 #include "online/foundation/objects/objects_records.h"
 #include "online/online_methods.h"
 #include "online/protocol_types/protocol_types_api.h"
@@ -27,12 +26,8 @@ inline constexpr vdk::guest::Entry<kInstanceMethods.Address(2), void(uint32_t)> 
 inline constexpr vdk::guest::Entry<kInstanceMethods.Address(3), void(uint32_t, uint32_t)>
     kResetEntry;
 
-constexpr std::array<uint32_t, 6> kSlots{kDeleteEntry.kAddress,
-                                         kCreateEntry.kAddress,
-                                         kFreeEntry.kAddress,
-                                         kResetEntry.kAddress,
-                                         foundation::kRegistryEntryGetNextEntry.kAddress,
-                                         foundation::kRegistryEntrySetNextEntry.kAddress};
+constexpr std::array<uint32_t, 6> kSlots = protocol_types::PerInstanceVariableSlots(
+    kDeleteEntry.kAddress, kCreateEntry.kAddress, kFreeEntry.kAddress, kResetEntry.kAddress);
 constinit const foundation::FrameworkClass kClass{"ObjectRegistryVariable", kSlots};
 
 void Copy(uint32_t to, uint32_t from) {

@@ -33,6 +33,14 @@ class GenerationAddress {
     }
     return address;
   }
+  // The address made in the current generation, forgotten (0 when there is none), so that the
+  // next Get makes a new one: for an exit step that destroys what it names.
+  uint32_t Take() const {
+    std::lock_guard lock(mutex_);
+    const uint64_t built = built_.exchange(0, std::memory_order_acq_rel);
+    return static_cast<uint32_t>(built >> 32) == FrameworkGeneration() ? static_cast<uint32_t>(built)
+                                                                       : 0;
+  }
 
  private:
   uint32_t Current(uint32_t generation) const {
