@@ -1,10 +1,13 @@
 // A per-instance value's read from a worker thread, ratio in one run: with several framework
 // instances configured, a worker thread of instance 2 reads its value of a 32-bit per-instance
 // variable (the thread's instance number through its per-thread value, then its element of the
-// variable's array) against a plain thread_local read.
-// - PerInstanceReadVsThreadLocal: 1024 reads per pass on each side, summed so none is dropped.
-// - SingleInstanceReadVsThreadLocal: the same read with one instance (the switch clear, so the
-//   read takes the current value without asking for the thread's instance).
+// variable's array) against the same algorithm on host data: the instance number from a
+// thread_local, then the variable's current value for instance 0 or its element, bounded by the
+// element count, of a native-endian array.
+// - PerInstanceReadVsHostArray: 1024 reads per pass on each side, summed so none is dropped.
+// - SingleInstanceReadVsHostArray: the same read with one instance (the switch clear, so the
+//   read takes the current value without asking for the thread's instance; the host's
+//   thread_local instance number is 0).
 #include <cstdint>
 #include <thread>
 
@@ -28,6 +31,21 @@ namespace ser = tavo::online::serialisation;
 
 constexpr uint32_t kReadsPerPass = 1024;
 
+// The host model of a 32-bit per-instance variable and of the thread's instance number.
+struct HostPerInstanceWord {
+  uint32_t current = 0;
+  uint32_t count = 0;
+  uint32_t values[3] = {};
+};
+thread_local uint32_t t_instance = 0;
+
+uint32_t HostRead(const HostPerInstanceWord& variable) {
+  benchmark::DoNotOptimize(&t_instance);
+  const uint32_t instance = t_instance;
+  if (instance == 0) return variable.current;
+  return instance < variable.count ? variable.values[instance] : 0;
+}
+
 // `instances` 3: the worker thread works for instance 2; 1: single-instance mode.
 void TimeRead(benchmark::State& state, uint32_t instances) {
   tavo::bench::GuestBenchEnvironment env(64);
@@ -44,8 +62,13 @@ void TimeRead(benchmark::State& state, uint32_t instances) {
     vdk::runtime::GuestThreadScope guest;
     if (instances > 1) ser::SetCurrentInstance(2);
     pt::StoreCurrentWordValue(variable, 7);
-    tavo::bench::TimeReadAgainstThreadLocal(
-        state, kReadsPerPass, 7, [&] { return pt::GetPerInstanceValue(variable); },
+    HostPerInstanceWord host{5, instances > 1 ? instances : 0, {5, 5, 5}};
+    t_instance = instances > 1 ? 2 : 0;
+    if (instances > 1) host.values[2] = 7;
+    else host.current = 7;
+    tavo::bench::TimeReadAgainstHost(
+        state, kReadsPerPass, [&] { return HostRead(host); },
+        [&] { return pt::GetPerInstanceValue(variable); }, "host_array_ns",
         "per_instance_value_ns");
     ser::ForgetCurrentThreadValues();
   }).join();
@@ -54,14 +77,14 @@ void TimeRead(benchmark::State& state, uint32_t instances) {
   tavo::online::foundation::ResetFrameworkState();
 }
 
-void PerInstanceReadVsThreadLocal(benchmark::State& state) {
+void PerInstanceReadVsHostArray(benchmark::State& state) {
   TimeRead(state, 3);
 }
-BENCHMARK(PerInstanceReadVsThreadLocal)->Iterations(2000);
+BENCHMARK(PerInstanceReadVsHostArray)->Iterations(2000);
 
-void SingleInstanceReadVsThreadLocal(benchmark::State& state) {
+void SingleInstanceReadVsHostArray(benchmark::State& state) {
   TimeRead(state, 1);
 }
-BENCHMARK(SingleInstanceReadVsThreadLocal)->Iterations(2000);
+BENCHMARK(SingleInstanceReadVsHostArray)->Iterations(2000);
 
 }  // namespace

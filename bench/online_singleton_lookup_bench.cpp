@@ -1,13 +1,15 @@
 // A singleton lookup from a worker thread, ratio in one run: the object in slot 3 of the calling
 // thread's instance (instance 2 of 3: the thread's instance number read through its per-thread
 // value, the instance's table found through the vector, the registration's object read) against
-// the same lookup in a host array of tables indexed by a thread_local instance number.
+// the same lookup on host data: a thread_local instance number bounded by a vector of table
+// pointers, the instance's table, its slot's registration and the registration's object.
 // - SingletonLookupVsHostArray: 1024 lookups per pass on each side, summed so none is dropped.
 // - SlotTableLookupVsHostArray: the same with the instance number given (GetInstanceSlot and the
 //   registration's object), which leaves out the per-thread read.
 #include <array>
 #include <cstdint>
 #include <thread>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 
@@ -36,6 +38,20 @@ constexpr uint32_t kSlot = 3;
 
 thread_local uint32_t t_instance = 0;
 
+// The host model: a registration holds its object, a table twelve registrations.
+struct HostRegistration {
+  uint32_t object = 0;
+};
+using HostTable = std::array<const HostRegistration*, 12>;
+
+uint32_t HostLookup(const std::vector<const HostTable*>& tables, uint32_t slot) {
+  benchmark::DoNotOptimize(&t_instance);
+  const uint32_t instance = t_instance;
+  if (instance >= tables.size() || tables[instance] == nullptr) return 0;
+  const HostRegistration* registration = (*tables[instance])[slot];
+  return registration == nullptr ? 0 : registration->object;
+}
+
 void LookupVsHostArray(benchmark::State& state, bool by_number) {
   tavo::bench::GuestBenchEnvironment env(64);
   tavo::online::foundation::ResetFrameworkState();
@@ -51,8 +67,11 @@ void LookupVsHostArray(benchmark::State& state, bool by_number) {
     state.SkipWithError("no framework memory");
     return;
   }
-  std::array<std::array<uint32_t, 12>, 3> host_tables{};
-  host_tables[2][kSlot] = object;
+  const HostRegistration host_registration{object};
+  std::array<HostTable, 3> host_table_storage{};
+  host_table_storage[2][kSlot] = &host_registration;
+  const std::vector<const HostTable*> host_tables{&host_table_storage[0], &host_table_storage[1],
+                                                  &host_table_storage[2]};
 
   std::thread worker([&] {
     vdk::runtime::GuestThreadScope guest;
@@ -69,10 +88,8 @@ void LookupVsHostArray(benchmark::State& state, bool by_number) {
     tavo::bench::TimePair(
         state, kLookupsPerPass,
         [&] {
-          for (uint32_t n = 0; n < kLookupsPerPass; ++n) {
-            benchmark::DoNotOptimize(&t_instance);
-            host_sum += host_tables[t_instance][kSlot];
-          }
+          for (uint32_t n = 0; n < kLookupsPerPass; ++n)
+            host_sum += HostLookup(host_tables, kSlot);
         },
         [&] {
           if (by_number) {

@@ -11,6 +11,7 @@
 #include "game/online_fixture.h"
 #include "online/core_runtime/statistics/lists.h"
 #include "online/serialisation/serialisation_api.h"
+#include "online/strings/per_instance_variables.h"
 
 namespace {
 
@@ -159,6 +160,33 @@ TEST_F(OnlineInstancesPerThreadTest, TheFrameworksValuesAreMadeAgainAfterTheirEx
   ser::DestroyPerThreadValues();  // the blocks go back (the heap checks their categories)
   EXPECT_EQ(ser::GetLastSystemError(), 0u);  // made again, from the default
   EXPECT_NE(ser::LastSystemErrorCodeObject(), 0u);
+}
+
+TEST_F(OnlineInstancesPerThreadTest, TheInstanceNumberIsTheThreadsWordWheneverItIsRead) {
+  tavo::online::strings::SetMultiInstanceMode(1);
+  ser::SetCurrentInstance(2);
+  EXPECT_EQ(ser::GetCurrentInstanceNumber(), 2u);
+  // A write through the word's own address is seen by the next read.
+  const uint32_t word = ser::GetPerThreadValue(ser::ThreadInstanceNumberObject());
+  ASSERT_NE(word, 0u);
+  PlantU32(word, 1);
+  EXPECT_EQ(ser::GetCurrentInstanceNumber(), 1u);
+  uint32_t elsewhere = 1;
+  OnAnotherThread([&] { elsewhere = ser::GetCurrentInstanceNumber(); });
+  EXPECT_EQ(elsewhere, 0u);
+  EXPECT_EQ(ser::GetCurrentInstanceNumber(), 1u);
+  // The thread's entry dropped: the default again, in a word of its own.
+  ser::ForgetCurrentThreadValues();
+  EXPECT_EQ(ser::GetCurrentInstanceNumber(), 0u);
+  ser::SetCurrentInstance(2);
+  EXPECT_EQ(ser::GetCurrentInstanceNumber(), 2u);
+  // The object deleted by the exit step: made again from the default.
+  ser::DestroyPerThreadValues();
+  EXPECT_EQ(ser::GetCurrentInstanceNumber(), 0u);
+  ser::SetCurrentInstance(2);
+  EXPECT_EQ(ser::GetCurrentInstanceNumber(), 2u);
+  tavo::online::strings::SetMultiInstanceMode(0);
+  EXPECT_EQ(ser::GetCurrentInstanceNumber(), 0u);
 }
 
 }  // namespace

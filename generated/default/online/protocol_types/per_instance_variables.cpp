@@ -28,8 +28,7 @@ using vdk::guest::At;
 
 // The line the arrays' allocations pass to the allocator's hooks.
 constexpr uint32_t kArrayLine = 115;
-// The word of our own in front of an array: the number of elements it holds.
-constexpr uint32_t kCountWordSize = 4;
+constexpr uint32_t kCountWordSize = kPerInstanceCountWordSize;
 
 constinit const foundation::FrameworkClass kWordClass{"PerInstanceWord", kPerInstanceWordSlots};
 constinit const foundation::FrameworkClass kRecordClass{"PerInstanceRecord", kPerInstanceRecordSlots};
@@ -66,7 +65,7 @@ void DestroyRecord(uint32_t value) {
 
 }  // namespace
 
-const PerInstanceValueKind kPerInstanceWordKind{4, &CopyWord, &CopyWord, nullptr};
+const PerInstanceValueKind kPerInstanceWordKind{kPerInstanceWordSize, &CopyWord, &CopyWord, nullptr};
 const PerInstanceValueKind kPerInstanceRecordKind{sizeof(DataObjectRecord), &CopyRecord,
                                                   &AssignRecord, &DestroyRecord};
 
@@ -146,19 +145,9 @@ void DestroyPerInstanceVariable(uint32_t variable, const PerInstanceValueKind& k
   foundation::RegistryEntryReset(variable);
 }
 
-uint32_t PerInstanceValueOf(uint32_t variable, uint32_t instance,
-                            const PerInstanceValueKind& kind) {
-  if (instance == 0) return variable + kPerInstanceCurrentOffset;
-  const uint32_t values = Head(variable).values;
-  if (instance >= ElementCount(values)) [[unlikely]] {
-    serialisation::ReportSystemError(serialisation::kSystemErrorOutOfRange, instance);
-    return 0;
-  }
-  return values + instance * kind.size;
-}
-
-uint32_t CurrentPerInstanceValue(uint32_t variable, const PerInstanceValueKind& kind) {
-  return PerInstanceValueOf(variable, serialisation::GetCurrentInstanceNumber(), kind);
+uint32_t ReportNoPerInstanceValue(uint32_t instance) {
+  serialisation::ReportSystemError(serialisation::kSystemErrorOutOfRange, instance);
+  return 0;
 }
 
 uint32_t PerInstanceElementCount(uint32_t variable) {
@@ -226,18 +215,9 @@ void SetInstanceWord(uint32_t variable, uint32_t instance, uint32_t value) {
     CopyWord(slot, value);
 }
 
-uint32_t GetCurrentWordSlot(uint32_t variable) {
-  return CurrentPerInstanceValue(variable, kPerInstanceWordKind);
-}
-
 void StoreCurrentWord(uint32_t variable, uint32_t value) {
   vdk::guest::Enter<"StoreCurrentWord">();
   if (const uint32_t slot = GetCurrentWordSlot(variable); slot != 0) CopyWord(slot, value);
-}
-
-uint32_t GetPerInstanceValue(uint32_t variable) {
-  const uint32_t slot = GetCurrentWordSlot(variable);
-  return slot == 0 ? 0 : static_cast<uint32_t>(At<vdk::be_u32>(slot));
 }
 
 void StoreCurrentWordValue(uint32_t variable, uint32_t value) {

@@ -24,6 +24,11 @@
 
 #include <cstdint>
 
+#include <vdk/guest/guest.h>
+
+#include "online/protocol_types/protocol_types_instance_records.h"
+#include "online/serialisation/singleton_tables.h"
+
 namespace tavo::online::protocol_types {
 
 // How the values of one kind behave; `to` of `construct` is raw memory.
@@ -56,13 +61,37 @@ void ResetPerInstanceValue(uint32_t variable, uint32_t instance, const PerInstan
 // the current value destroyed, the registry entry's base back.
 void DestroyPerInstanceVariable(uint32_t variable, const PerInstanceValueKind& kind);
 
-// The guest address of instance `instance`'s value: the current value for 0, else its element;
-// 0 (kSystemErrorOutOfRange reported) when it has none.
-uint32_t PerInstanceValueOf(uint32_t variable, uint32_t instance,
-                            const PerInstanceValueKind& kind);
+// The word of our own in front of an array: the number of elements it was made with.
+inline constexpr uint32_t kPerInstanceCountWordSize = 4;
+// The size of a 32-bit kind's value.
+inline constexpr uint32_t kPerInstanceWordSize = 4;
+
+// kSystemErrorOutOfRange (detail `instance`) reported for the calling thread; answers 0.
+uint32_t ReportNoPerInstanceValue(uint32_t instance);
+
+// The guest address of instance `instance`'s value of values of `size` bytes: the current value
+// for 0, else its element; 0 (kSystemErrorOutOfRange reported) when it has none.
+inline uint32_t PerInstanceValueAt(uint32_t variable, uint32_t instance, uint32_t size) {
+  if (instance == 0) return variable + kPerInstanceCurrentOffset;
+  const uint32_t values = vdk::guest::At<PerInstanceVariableHead>(variable).values;
+  const uint32_t count =
+      values == 0 ? 0
+                  : static_cast<uint32_t>(
+                        vdk::guest::At<vdk::be_u32>(values - kPerInstanceCountWordSize));
+  if (instance >= count) [[unlikely]]
+    return ReportNoPerInstanceValue(instance);
+  return values + instance * size;
+}
+// The same for a kind.
+inline uint32_t PerInstanceValueOf(uint32_t variable, uint32_t instance,
+                                   const PerInstanceValueKind& kind) {
+  return PerInstanceValueAt(variable, instance, kind.size);
+}
 // The same for the calling thread's instance (serialisation::GetCurrentInstanceNumber: 0 while
 // the multi-instance switch is clear, so every thread then has the current value).
-uint32_t CurrentPerInstanceValue(uint32_t variable, const PerInstanceValueKind& kind);
+inline uint32_t CurrentPerInstanceValue(uint32_t variable, const PerInstanceValueKind& kind) {
+  return PerInstanceValueOf(variable, serialisation::GetCurrentInstanceNumber(), kind);
+}
 // The number of elements of the variable's array, 0 when it has none.
 uint32_t PerInstanceElementCount(uint32_t variable);
 
@@ -91,7 +120,10 @@ uint32_t GetInstanceWordSlot(uint32_t variable, uint32_t instance);
 void SetInstanceWord(uint32_t variable, uint32_t instance, uint32_t value);
 // The calling thread's instance's word (its address, 0 when it has none). Also
 // CurrentInstanceWordAddress.
-uint32_t GetCurrentWordSlot(uint32_t variable);
+inline uint32_t GetCurrentWordSlot(uint32_t variable) {
+  return PerInstanceValueAt(variable, serialisation::GetCurrentInstanceNumber(),
+                            kPerInstanceWordSize);
+}
 // The word at guest address `value` stored as the calling thread's instance's. Also
 // SetPerInstanceValue.
 void StoreCurrentWord(uint32_t variable, uint32_t value);
@@ -99,7 +131,10 @@ inline void SetPerInstanceValue(uint32_t variable, uint32_t value) {
   StoreCurrentWord(variable, value);
 }
 // The calling thread's instance's word, 0 when it has none.
-uint32_t GetPerInstanceValue(uint32_t variable);
+inline uint32_t GetPerInstanceValue(uint32_t variable) {
+  const uint32_t slot = GetCurrentWordSlot(variable);
+  return slot == 0 ? 0 : static_cast<uint32_t>(vdk::guest::At<vdk::be_u32>(slot));
+}
 // StoreCurrentWord with a host value.
 void StoreCurrentWordValue(uint32_t variable, uint32_t value);
 

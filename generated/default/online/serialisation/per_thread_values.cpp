@@ -59,9 +59,7 @@ std::unordered_map<uint32_t, EntryMap>& Maps() {
   return *maps;
 }
 
-// Raised by every destruction and by a framework reset: a thread's cached cell is good only while
-// the epoch it was cached in lasts (a thread's own entry is dropped only by itself otherwise).
-std::atomic<uint64_t> g_epoch{1};
+using per_thread_detail::g_epoch;
 
 // The calling thread's most recent lookups.
 struct CachedCell {
@@ -78,6 +76,8 @@ void ForgetCachedCells(uint32_t object) {
   for (CachedCell& cached : t_cells) {
     if (cached.object == object) cached = CachedCell{};
   }
+  if (per_thread_detail::t_instance_cell.object == object)
+    per_thread_detail::t_instance_cell = per_thread_detail::InstanceCell{};
 }
 
 void ResetPerThreadValues() {
@@ -334,6 +334,19 @@ void StorePerThreadWord(uint32_t object, uint32_t value) {
 uint32_t ThreadInstanceNumberObject() {
   return g_thread_instance.Get();
 }
+uint32_t LookUpThreadInstanceCell() {
+  // Read before the lookup: a destruction or reset meanwhile leaves a cell that is never used.
+  const uint64_t epoch = g_epoch.load(std::memory_order_acquire);
+  const uint32_t generation = foundation::FrameworkGeneration();
+  const uint32_t object = ThreadInstanceNumberObject();
+  const uint32_t cell = GetPerThreadValue(object);
+  if (cell != 0) {
+    per_thread_detail::t_instance_cell = per_thread_detail::InstanceCell{
+        object, foundation::FrameworkCurrentThreadId(), generation, cell, epoch};
+  }
+  return cell;
+}
+
 uint32_t CurrentFrameworkThreadObject() {
   return g_framework_thread.Get();
 }

@@ -13,7 +13,12 @@
 // made and freed with the object (its record keeps the console's layout) but is not taken.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+
+#include <vdkruntime/kernel/threads.h>
+
+#include "online/foundation/framework/state.h"
 
 namespace tavo::online::serialisation {
 
@@ -61,6 +66,44 @@ void DestroyPerThreadValues();
 // Drops the calling thread's entries from the four process-wide objects (a framework thread's
 // end, also when object tracking is off).
 void ForgetCurrentThreadValues();
+
+// --- The calling thread's instance-number cell ----------------------------------------------
+
+namespace per_thread_detail {
+// Raised by every destruction of a per-thread value and by a framework reset: a thread's cached
+// cell is good only while the epoch it was cached in lasts (a thread's own entry is dropped only
+// by itself otherwise, which forgets its cached cells).
+inline std::atomic<uint64_t> g_epoch{1};
+
+// Where the calling thread's value of ThreadInstanceNumberObject lives, with what it was found
+// under: the thread id, the epoch and the framework generation (whose object it is). The value
+// itself is not cached: the cell may be written directly through GetPerThreadValue's address.
+struct InstanceCell {
+  uint32_t object = 0;
+  uint32_t thread = 0;
+  uint32_t generation = 0;
+  uint32_t cell = 0;
+  uint64_t epoch = 0;
+};
+inline constinit thread_local InstanceCell t_instance_cell{};
+}  // namespace per_thread_detail
+
+// The address of the calling thread's value of ThreadInstanceNumberObject (GetPerThreadValue on
+// it), found again and remembered. 0 as GetPerThreadValue answers 0.
+uint32_t LookUpThreadInstanceCell();
+
+// The same, from the calling thread's remembered cell while its thread id (the id
+// foundation::FrameworkCurrentThreadId answers), the epoch and the framework generation are
+// those it was found under.
+inline uint32_t ThreadInstanceCell() {
+  const per_thread_detail::InstanceCell& cached = per_thread_detail::t_instance_cell;
+  if (cached.cell != 0 && cached.thread == vdk::kernel::CurrentThreadId() &&
+      cached.epoch == per_thread_detail::g_epoch.load(std::memory_order_acquire) &&
+      cached.generation == foundation::FrameworkGeneration()) [[likely]] {
+    return cached.cell;
+  }
+  return LookUpThreadInstanceCell();
+}
 
 // --- Queries --------------------------------------------------------------------------------
 

@@ -56,6 +56,27 @@ uint32_t TableOf(uint32_t singleton_table, uint32_t instance) {
   return entry == 0 ? 0 : HeldTable(At<vdk::be_u32>(entry));
 }
 
+// The hot path of every slot getter of an instance above 0 (LookupInstanceSlot's rule): no
+// trace hook, one registry read.
+[[gnu::always_inline]] inline uint32_t LookUpVectorSlot(uint32_t singleton_table, uint32_t slot,
+                                                        uint32_t instance) {
+  const uint32_t entry = core_runtime::InstanceTableEntry(singleton_table, instance);
+  if (entry == 0) [[unlikely]] {
+    ReportSystemError(kSystemErrorOutOfRange, 0);
+    return 0;
+  }
+  const uint32_t table = HeldTable(At<vdk::be_u32>(entry));
+  if (table == 0 || slot >= kInstanceSlotCount) return 0;
+  return SlotCell(table, slot);
+}
+
+// GetSlotFromTable's rule on a table that is there.
+[[gnu::always_inline]] inline uint32_t LookUpSlot(uint32_t singleton_table, uint32_t slot,
+                                                  uint32_t instance) {
+  if (instance != 0) return LookUpVectorSlot(singleton_table, slot, instance);
+  return slot < kInstanceSlotCount ? static_cast<uint32_t>(SlotCell(singleton_table, slot)) : 0;
+}
+
 uint32_t GlobalLock() {
   return core_runtime::FrameworkGlobalLockAddress();
 }
@@ -301,12 +322,6 @@ bool LeaveMultiInstanceMode() {
   return true;
 }
 
-uint32_t GetCurrentInstanceNumber() {
-  if (strings::GetMultiInstanceMode() == 0) [[likely]]
-    return 0;
-  return ReadPerThreadWord(ThreadInstanceNumberObject());
-}
-
 void UseCoreInstance(uint32_t core) {
   vdk::guest::Enter<"UseCoreInstance">();
   if (strings::GetMultiInstanceMode() == 0 || core == 0) return;
@@ -316,21 +331,11 @@ void UseCoreInstance(uint32_t core) {
 // --- Slot readers ---------------------------------------------------------------------------
 
 uint32_t LookupInstanceSlot(uint32_t singleton_table, uint32_t slot, uint32_t instance) {
-  // The hot path of every slot getter of an instance above 0: no trace hook, one registry read.
-  const uint32_t entry = core_runtime::InstanceTableEntry(singleton_table, instance);
-  if (entry == 0) {
-    ReportSystemError(kSystemErrorOutOfRange, 0);
-    return 0;
-  }
-  const uint32_t table = HeldTable(At<vdk::be_u32>(entry));
-  if (table == 0 || slot >= kInstanceSlotCount) return 0;
-  return SlotCell(table, slot);
+  return LookUpVectorSlot(singleton_table, slot, instance);
 }
 
 uint32_t GetSlotFromTable(uint32_t singleton_table, uint32_t slot, uint32_t instance) {
-  if (singleton_table == 0) return 0;
-  if (instance != 0) return LookupInstanceSlot(singleton_table, slot, instance);
-  return slot < kInstanceSlotCount ? static_cast<uint32_t>(SlotCell(singleton_table, slot)) : 0;
+  return singleton_table == 0 ? 0 : LookUpSlot(singleton_table, slot, instance);
 }
 
 uint32_t GetInstanceSlot(uint32_t slot, uint32_t instance) {
@@ -339,7 +344,10 @@ uint32_t GetInstanceSlot(uint32_t slot, uint32_t instance) {
 
 uint32_t GetSlotObject(uint32_t slot) {
   if (slot >= kInstanceSlotCount) return 0;
-  const uint32_t registration = GetInstanceSlot(slot, GetCurrentInstanceNumber());
+  const uint32_t instance = GetCurrentInstanceNumber();
+  const uint32_t singleton_table = SingletonTable();
+  const uint32_t registration =
+      singleton_table == 0 ? 0 : LookUpSlot(singleton_table, slot, instance);
   // A registration must lie wholly in guest memory.
   if (!vdk::guest::Holds<core_runtime::SlotSingleton>(registration)) return 0;
   return At<core_runtime::SlotSingleton>(registration).object;

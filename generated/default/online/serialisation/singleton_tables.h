@@ -15,6 +15,11 @@
 
 #include <cstdint>
 
+#include <vdk/guest/guest.h>
+
+#include "online/serialisation/per_thread_values.h"
+#include "online/strings/per_instance_variables.h"
+
 namespace tavo::online::serialisation {
 
 // Slot numbers with fixed owners.
@@ -106,8 +111,14 @@ inline bool EnableMultiInstance(uint32_t count) {
 bool LeaveMultiInstanceMode();
 
 // The calling thread's instance number: its ThreadInstanceNumber value while the multi-instance
-// switch is set, else 0. Alias: GetCurrentInstance (system_error.h).
-uint32_t GetCurrentInstanceNumber();
+// switch is set, else 0 (also 0 when the thread's value cannot be had). Alias:
+// GetCurrentInstance (system_error.h).
+inline uint32_t GetCurrentInstanceNumber() {
+  if (strings::GetMultiInstanceMode() == 0) [[likely]]
+    return 0;
+  const uint32_t cell = ThreadInstanceCell();
+  return cell == 0 ? 0 : static_cast<uint32_t>(vdk::guest::At<vdk::be_u32>(cell));
+}
 // SetCurrentInstance (the calling thread's instance, multi-instance mode only) is declared in
 // system_error.h.
 // With the switch set, SetCurrentInstance with the core's instance number; otherwise nothing.

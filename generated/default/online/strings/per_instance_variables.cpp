@@ -69,7 +69,7 @@ constinit const foundation::FrameworkClass kInstanceSettingsMemberClass{"Instanc
 // The line the entry array's allocation passes.
 constexpr uint32_t kEntryArrayLine = 115;
 
-std::atomic<uint32_t> g_multi_instance_mode{0};
+using instance_mode_detail::g_multi_instance_mode;
 
 void ResetMultiInstanceMode() {
   g_multi_instance_mode.store(0);
@@ -143,10 +143,6 @@ VDK_GUEST_FUNCTION(kInstanceSettingsMemberDestructorEntry,
                    InstanceSettingsMemberDeletingDestructor);
 
 }  // namespace
-
-uint32_t GetMultiInstanceMode() {
-  return g_multi_instance_mode.load();
-}
 
 void SetMultiInstanceMode(uint32_t on) {
   g_multi_instance_mode.store(on != 0 ? 1 : 0);

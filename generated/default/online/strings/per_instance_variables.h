@@ -13,13 +13,20 @@
 // is set up or torn down, and each thread reads the element of its own instance.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 namespace tavo::online::strings {
 
+namespace instance_mode_detail {
+inline std::atomic<uint32_t> g_multi_instance_mode{0};
+}  // namespace instance_mode_detail
+
 // The process-wide switch set while several instances run: readers consult an instance number
 // only while it is set. 0 at start and after a framework reset.
-uint32_t GetMultiInstanceMode();
+inline uint32_t GetMultiInstanceMode() {
+  return instance_mode_detail::g_multi_instance_mode.load();
+}
 void SetMultiInstanceMode(uint32_t on);
 
 // --- 16-bit values --------------------------------------------------------------------------

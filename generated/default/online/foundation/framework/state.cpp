@@ -18,7 +18,7 @@ ResetList& Resets() {
   return list;
 }
 
-std::atomic<uint32_t> g_generation{0};
+using state_detail::g_generation;
 
 }  // namespace
 
@@ -38,10 +38,6 @@ bool OnFrameworkReset(void (*reset)()) {
   std::lock_guard lock(Resets().mutex);
   Resets().functions.push_back(reset);
   return true;
-}
-
-uint32_t FrameworkGeneration() {
-  return g_generation.load(std::memory_order_acquire);
 }
 
 vdk::LogCategoryId OnlineLog() {

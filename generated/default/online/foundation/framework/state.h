@@ -6,6 +6,7 @@
 // and calls it first; the program never needs it (one guest memory for the whole run).
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include <vdkruntime/logging.h>
@@ -20,8 +21,14 @@ void ResetFrameworkState();
 // it resets (`static const bool registered = OnFrameworkReset(&ResetMyState);`). Always true.
 bool OnFrameworkReset(void (*reset)());
 
+namespace state_detail {
+inline std::atomic<uint32_t> g_generation{0};
+}  // namespace state_detail
+
 // The number of ResetFrameworkState calls so far: state built under another generation is stale.
-uint32_t FrameworkGeneration();
+inline uint32_t FrameworkGeneration() {
+  return state_detail::g_generation.load(std::memory_order_acquire);
+}
 
 // The framework's log category, "online". Secrets (keys, login texts) are never logged.
 vdk::LogCategoryId OnlineLog();
