@@ -81,8 +81,11 @@ class OptionTextsWorld {
     blocks_.Begin();
     const auto length = static_cast<uint32_t>(std::min<size_t>(size, 4096));
     const uint32_t text = tavo::fuzz::PlantText(blocks_, data, length);
-    const std::string host_text(reinterpret_cast<const char*>(data),
-                                strnlen(reinterpret_cast<const char*>(data), length));
+    // An empty input may come with no data at all.
+    const std::string host_text =
+        length == 0 ? std::string()
+                    : std::string(reinterpret_cast<const char*>(data),
+                                  strnlen(reinterpret_cast<const char*>(data), length));
     // The splitter's words of the same line.
     const std::string line = "** " + host_text;
     const uint32_t line_text = tavo::fuzz::PlantText(
