@@ -37,3 +37,8 @@
 
 // Call jobs and request start: the call, polling and owner jobs, a request on a network host.
 #include "online/connections/call_jobs.h"
+
+// The transport packet's wire form: encoding and decoding one packet.
+#include "online/connections/transport_codec.h"
+// Received datagrams cut into transport packets.
+#include "online/connections/datagram_decoding.h"
