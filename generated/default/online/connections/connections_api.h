@@ -42,3 +42,5 @@
 #include "online/connections/transport_codec.h"
 // Received datagrams cut into transport packets.
 #include "online/connections/datagram_decoding.h"
+// The stream type's coarse clock and the grouping tests of queued packets.
+#include "online/connections/packet_grouping.h"
