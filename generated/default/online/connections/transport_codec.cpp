@@ -1,7 +1,7 @@
 // The transport packet's encoder and decoder.
 #include "online/connections/transport_codec.h"
 
-#include <algorithm>
+#include <optional>
 
 #include <vdk/guest/frame.h>
 #include <vdk/guest/guest.h>
@@ -32,39 +32,30 @@ uint8_t PacketTypeOf(const TransportPacketRecord& packet) {
   return packet.plain.type_flags & kPacketTypeBits;
 }
 
-// A 16-bit value written as two wire bytes.
-bool WriteWireU16(uint32_t stream, uint32_t value) {
-  vdk::guest::StackLocal<vdk::be_u16> local;
-  *local = static_cast<uint16_t>(value);
-  return serialisation::StreamWrite(stream, local.address(), 2, 1);
-}
+// A packet's header bytes as they lie on the wire: the fixed header, the type's own field and
+// the length.
+struct WireHeader {
+  uint8_t bytes[kPacketFixedHeader + kPacketHandshakeBytes + kPacketLengthBytes];
+};
 
-// The payload as it goes on the wire, in `out` (a buffer the caller destroys) or the payload
-// itself when no transform applies. Returns the buffer that holds the bytes.
+// The payload as it goes on the wire: the payload itself, or its product through the settings'
+// secondary transform and then the cipher (each into a buffer of its own, made only when that
+// transform exists and destroyed with this object).
 class WirePayload {
  public:
-  WirePayload(uint32_t payload, uint32_t settings) {
-    current_ = payload;
-    const uint32_t size = foundation::PooledBufferSize(payload);
-    shared_objects::PooledBufferCreate(compressed_.address(), size + 64);
-    const strings::InstanceSettingsEntry* entry =
-        settings != 0 ? &At<strings::InstanceSettingsEntry>(settings) : nullptr;
-    if (entry != nullptr && entry->value2 != 0) {
-      vdk::guest::CallMethod<uint32_t(uint32_t, uint32_t, uint32_t)>(
-          serialisation::kTransformStageForwardSlot, uint32_t{entry->value2}, current_,
-          compressed_.address());
-      current_ = compressed_.address();
+  WirePayload(uint32_t payload, const strings::InstanceSettingsEntry* entry) : current_(payload) {
+    if (entry == nullptr) return;
+    if (const uint32_t stage = entry->value2; stage != 0) {
+      Through(stage, serialisation::kTransformStageForwardSlot, compressed_,
+              foundation::PooledBufferSize(payload) + 64);
     }
-    shared_objects::PooledBufferCreate(enciphered_.address(), foundation::PooledBufferSize(current_));
-    if (entry != nullptr && entry->value3 != 0) {
-      vdk::guest::CallMethod<uint32_t(uint32_t, uint32_t, uint32_t)>(
-          kCipherEncryptToSlot, uint32_t{entry->value3}, current_, enciphered_.address());
-      current_ = enciphered_.address();
+    if (const uint32_t cipher = entry->value3; cipher != 0) {
+      Through(cipher, kCipherEncryptToSlot, enciphered_, foundation::PooledBufferSize(current_));
     }
   }
   ~WirePayload() {
-    shared_objects::PooledBufferDestroy(enciphered_.address());
-    shared_objects::PooledBufferDestroy(compressed_.address());
+    if (made_enciphered_) shared_objects::PooledBufferDestroy(enciphered_.address());
+    if (made_compressed_) shared_objects::PooledBufferDestroy(compressed_.address());
   }
   WirePayload(const WirePayload&) = delete;
   WirePayload& operator=(const WirePayload&) = delete;
@@ -72,10 +63,26 @@ class WirePayload {
   uint32_t buffer() const { return current_; }
 
  private:
+  void Through(uint32_t transform, uint32_t slot,
+               vdk::guest::StackLocal<PooledBufferView>& product, uint32_t capacity) {
+    shared_objects::PooledBufferCreate(product.address(), capacity);
+    (&product == &compressed_ ? made_compressed_ : made_enciphered_) = true;
+    vdk::guest::CallMethod<uint32_t(uint32_t, uint32_t, uint32_t)>(slot, transform, current_,
+                                                                   product.address());
+    current_ = product.address();
+  }
+
   vdk::guest::StackLocal<PooledBufferView> compressed_;
   vdk::guest::StackLocal<PooledBufferView> enciphered_;
-  uint32_t current_ = 0;
+  uint32_t current_;
+  bool made_compressed_ = false;
+  bool made_enciphered_ = false;
 };
+
+// The settings entry at `settings`, or none.
+const strings::InstanceSettingsEntry* EntryAt(uint32_t settings) {
+  return settings != 0 ? &At<strings::InstanceSettingsEntry>(settings) : nullptr;
+}
 
 }  // namespace
 
@@ -86,8 +93,8 @@ uint32_t PacketStreamTypeSettings(uint32_t packet) {
 
 bool StreamTypeAllowsPacking(uint32_t packet) {
   vdk::guest::Enter<"StreamTypeAllowsPacking">();
-  const uint32_t settings = PacketStreamTypeSettings(packet);
-  return settings != 0 && At<strings::InstanceSettingsEntry>(settings).flag7 != 0;
+  const strings::InstanceSettingsEntry* entry = EntryAt(PacketStreamTypeSettings(packet));
+  return entry != nullptr && entry->flag7 != 0;
 }
 
 bool EncodeTransportPacket(uint32_t packet, uint32_t stream) {
@@ -102,33 +109,42 @@ bool EncodeTransportPacket(uint32_t packet, uint32_t stream) {
     return serialisation::StreamWriteBytes(stream, At<PooledBufferView>(payload).data,
                                            foundation::PooledBufferSize(payload));
   }
-  if (StreamTypeAllowsPacking(packet)) record.plain.type_flags = record.plain.type_flags | kPacketHasLength;
+  const strings::InstanceSettingsEntry* entry = EntryAt(PacketStreamTypeSettings(packet));
+  if (entry != nullptr && entry->flag7 != 0)
+    record.plain.type_flags = record.plain.type_flags | kPacketHasLength;
   const bool has_length = (record.plain.type_flags & kPacketHasLength) != 0;
-  const uint32_t settings = PacketStreamTypeSettings(packet);
   // The check byte covers this packet's bytes only, so a packet written after others into one
   // datagram decodes on its own.
   const uint32_t start = foundation::PooledBufferSize(buffer);
 
-  if (!serialisation::StreamWriteBytes(stream, packet + kPacketHeaderBytesOffset, 4) ||
-      !serialisation::StreamWrite(stream, packet + kPacketSignatureOffset, 4, 1) ||
-      !serialisation::StreamWrite(stream, packet + kPacketSequenceOffset, 2, 1)) {
-    return false;
-  }
-  if (type == kPacketSyn || type == kPacketConnect) {
-    if (!serialisation::StreamWrite(stream, packet + kPacketHandshakeOffset, 4, 1)) return false;
-  } else if (type == kPacketData) {
-    if (!serialisation::StreamWriteBytes(stream, packet + kPacketFragmentOffset, 1)) return false;
-  }
+  // The header goes on the wire in one write, the payload in a second.
+  std::optional<WirePayload> wire;
+  uint32_t size = 0;
   if (payload != 0) {
-    const WirePayload wire(payload, settings);
-    const uint32_t size = foundation::PooledBufferSize(wire.buffer());
-    if (has_length && (size > kLargestLengthPayload || !WriteWireU16(stream, size))) return false;
-    if (!serialisation::StreamWriteBytes(stream, At<PooledBufferView>(wire.buffer()).data, size))
-      return false;
-  } else if (has_length && !WriteWireU16(stream, 0)) {
-    return false;
+    wire.emplace(payload, entry);
+    size = foundation::PooledBufferSize(wire->buffer());
+    if (has_length && size > kLargestLengthPayload) return false;
   }
-  const uint8_t seed = settings != 0 ? At<strings::InstanceSettingsEntry>(settings).flag1 : 0;
+  vdk::guest::StackLocal<WireHeader> header;
+  uint8_t* out = header->bytes;
+  uint32_t n = 0;
+  const auto put = [&](uint32_t value, uint32_t bytes) {
+    for (uint32_t i = 0; i < bytes; ++i) out[n++] = static_cast<uint8_t>(value >> (8 * i));
+  };
+  out[n++] = record.plain.flag_byte_a;
+  out[n++] = record.plain.flag_byte_b;
+  out[n++] = record.plain.type_flags;
+  out[n++] = record.plain.epoch;
+  put(record.plain.destination_id, 4);
+  put(record.plain.sequence, 2);
+  if (type == kPacketSyn || type == kPacketConnect) put(record.plain.source_id, 4);
+  if (type == kPacketData) out[n++] = record.plain.tag_byte;
+  if (has_length) put(size, kPacketLengthBytes);
+  if (!serialisation::StreamWriteBytes(stream, header.address(), n)) return false;
+  if (size != 0 &&
+      !serialisation::StreamWriteBytes(stream, At<PooledBufferView>(wire->buffer()).data, size))
+    return false;
+  const uint8_t seed = entry != nullptr ? uint8_t{entry->flag1} : uint8_t{0};
   const uint32_t end = foundation::PooledBufferSize(buffer);
   vdk::guest::StackLocal<vdk::be_u8> check;
   *check = foundation::MessageChecksum(At<PooledBufferView>(buffer).data + start, end - start, seed);
@@ -143,24 +159,37 @@ bool DecodeTransportPacket(uint32_t packet, uint32_t stream, uint32_t end_out) {
   if (buffer == 0 || foundation::PooledBufferSize(buffer) == 0) return false;
   TransportPacketRecord& record = At<TransportPacketRecord>(packet);
 
-  if (!serialisation::StreamReadBytes(stream, packet + kPacketHeaderBytesOffset, 4) ||
-      !serialisation::StreamRead(stream, packet + kPacketSignatureOffset, 4, 1) ||
-      !serialisation::StreamRead(stream, packet + kPacketSequenceOffset, 2, 1)) {
-    return false;
-  }
+  // The fixed header in one read, then the type's own field.
+  vdk::guest::StackLocal<WireHeader> header;
+  const uint8_t* in = header->bytes;
+  if (!serialisation::StreamReadBytes(stream, header.address(), kPacketFixedHeader)) return false;
+  const auto take = [&](uint32_t at, uint32_t bytes) {
+    uint32_t value = 0;
+    for (uint32_t i = 0; i < bytes; ++i) value |= uint32_t{in[at + i]} << (8 * i);
+    return value;
+  };
+  record.plain.flag_byte_a = in[0];
+  record.plain.flag_byte_b = in[1];
+  record.plain.type_flags = in[2];
+  record.plain.epoch = in[3];
+  record.plain.destination_id = take(4, 4);
+  record.plain.sequence = static_cast<uint16_t>(take(8, 2));
   const uint8_t type = PacketTypeOf(record);
   if (type == kPacketSyn || type == kPacketConnect) {
-    if (!serialisation::StreamRead(stream, packet + kPacketHandshakeOffset, 4, 1)) return false;
+    if (!serialisation::StreamReadBytes(stream, header.address(), kPacketHandshakeBytes))
+      return false;
+    record.plain.source_id = take(0, 4);
   } else if (type == kPacketData) {
-    if (!serialisation::StreamReadBytes(stream, packet + kPacketFragmentOffset, 1)) return false;
+    if (!serialisation::StreamReadBytes(stream, header.address(), kPacketFragmentBytes))
+      return false;
+    record.plain.tag_byte = in[0];
   }
 
   const uint32_t whole = foundation::PooledBufferSize(buffer);
   uint64_t end = whole;
   if ((record.plain.type_flags & kPacketHasLength) != 0) {
-    vdk::guest::StackLocal<vdk::be_u16> length;
-    if (!serialisation::StreamRead(stream, length.address(), 2, 1)) return false;
-    end = uint64_t{cursor.position} + *length + kPacketCheckBytes;
+    if (!serialisation::StreamReadBytes(stream, header.address(), kPacketLengthBytes)) return false;
+    end = uint64_t{cursor.position} + take(0, kPacketLengthBytes) + kPacketCheckBytes;
     if (end > whole) return false;
   }
   const uint8_t source = record.plain.flag_byte_a;
@@ -168,9 +197,8 @@ bool DecodeTransportPacket(uint32_t packet, uint32_t stream, uint32_t end_out) {
 
   PooledBufferView& view = At<PooledBufferView>(buffer);
   view.size = static_cast<uint32_t>(end);
-  const uint32_t settings = serialisation::GetPacketKindSettings(source >> 4);
   const strings::InstanceSettingsEntry* entry =
-      settings != 0 ? &At<strings::InstanceSettingsEntry>(settings) : nullptr;
+      EntryAt(serialisation::GetPacketKindSettings(source >> 4));
   bool result = shared_objects::PooledBufferVerifyChecksum(buffer, entry ? entry->flag1 : 0);
   const uint32_t payload = record.plain.payload;
   if (result) {
