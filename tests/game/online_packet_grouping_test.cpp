@@ -1,11 +1,14 @@
 // The stream type's coarse clock on the driven clock, and which queued packets are due and may
 // share a datagram.
 #include <cstdint>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "game/online_driven_clock.h"
 #include "game/online_fixture.h"
+#include "online/collections/container_lists.h"
+#include "online/connections/outgoing_groups.h"
 #include "online/connections/packet_grouping.h"
 #include "online/serialisation/per_instance_values.h"
 
@@ -118,6 +121,40 @@ TEST_F(OnlinePacketGroupingTest, OnlyGroupablePacketsForOnePeerAndSocketShareADa
     EXPECT_EQ(conn::IsPacketGroupable(kPacketB), c.groupable);
     EXPECT_EQ(conn::CanShareDatagram(kPacketA, kPacketB), c.shares);
   }
+}
+
+TEST_F(OnlinePacketGroupingTest, QueuedPacketsJoinTheFirstGroupTheyMayShareADatagramWith) {
+  PlantU8(Entry(3) + kPackingField, 1);
+  // The pending-send list {head node, count}; a node {next, prev, group {first, last, 0, count}}.
+  constexpr uint32_t kPending = 0x82650000;
+  constexpr uint32_t kNodeGroup = 8, kFirst = 0, kLast = 4, kCount = 12;
+  constexpr uint32_t kNext = 8, kPrev = 12;  // a packet's link words
+  ASSERT_TRUE(tavo::online::collections::ContainerListInit(kPending));
+  constexpr uint32_t kRawA = 0x82660000, kA1 = 0x82660100, kB = 0x82660200, kA2 = 0x82660300;
+  constexpr uint32_t kA3 = 0x82660400;
+  PlantPacket(kRawA, 7);  // a raw datagram to peer A leads a group no packet may join
+  PlantPacket(kA1, 2);
+  PlantPacket(kB, 2, 3074, 0x0A000009);
+  PlantPacket(kA2, 4);
+  PlantPacket(kA3, 3);
+  for (const uint32_t p : {kRawA, kA1, kB, kA2, kA3}) ASSERT_TRUE(conn::QueueOutgoingPacket(kPending, p));
+
+  EXPECT_EQ(ReadU32(kPending + 4), 3u);  // three groups
+  uint32_t node = ReadU32(ReadU32(kPending));  // the head node's next: the first group's node
+  const std::vector<std::vector<uint32_t>> expected = {{kRawA}, {kA1, kA2, kA3}, {kB}};
+  for (const auto& group : expected) {
+    const uint32_t g = node + kNodeGroup;
+    ASSERT_EQ(ReadU32(g + kCount), group.size());
+    EXPECT_EQ(ReadU32(g + kFirst), group.front());
+    EXPECT_EQ(ReadU32(g + kLast), group.back());
+    for (size_t i = 0; i < group.size(); ++i) {
+      EXPECT_EQ(ReadU32(group[i] + kNext), i + 1 < group.size() ? group[i + 1] : 0u);
+      EXPECT_EQ(ReadU32(group[i] + kPrev), i > 0 ? group[i - 1] : 0u);
+    }
+    node = ReadU32(node);
+  }
+  EXPECT_EQ(node, ReadU32(kPending));  // back at the head node
+  tavo::online::collections::ContainerListDestroy(kPending);
 }
 
 }  // namespace

@@ -44,3 +44,5 @@
 #include "online/connections/datagram_decoding.h"
 // The stream type's coarse clock and the grouping tests of queued packets.
 #include "online/connections/packet_grouping.h"
+// The manager's pending-send list of outgoing packet groups.
+#include "online/connections/outgoing_groups.h"
