@@ -1,5 +1,6 @@
 // The transport packet's wire form: golden bytes of every packet type with and without the
 // length flag, encoded and decoded, and datagrams holding several packets.
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -9,6 +10,9 @@
 #include "online/collections/fixed_block_pools.h"
 #include "online/connections/datagram_decoding.h"
 #include "online/connections/transport_codec.h"
+#include "online/foundation/framework/class.h"
+#include "online/online_methods.h"
+#include "online/shared_objects/pooled_buffer.h"
 #include "online/core_runtime/lists/intrusive_list.h"
 #include "online/core_runtime/statistics/rate_meter.h"
 #include "online/core_runtime/statistics/statistics_records.h"
@@ -307,6 +311,60 @@ TEST_F(OnlineTransportCodecTest, APayloadTooLongForItsLengthIsNotEncoded) {
   PlantWire(Bytes{});
   EXPECT_FALSE(conn::EncodeTransportPacket(kPacket, kStream));
   EXPECT_LE(Size(), 14u);  // the header at most, none of the payload
+}
+
+// A cipher double: slot 2 writes the input's bytes XOR 5A into the output, slot 3 applies the
+// same XOR in place.
+constexpr vdk::own::Block kDoubles =
+    tavo::online::MethodRun(49, tavo::online::MethodGroup::kTransport);
+constexpr uint32_t kEncryptTo = kDoubles.Address(62), kDecrypt = kDoubles.Address(63);
+constexpr std::array<uint32_t, 4> kCipherSlots{0, 0, kEncryptTo, kDecrypt};
+constinit const tavo::online::foundation::FrameworkClass kCipherClass{"XorCipher", kCipherSlots};
+constexpr uint32_t kCipher = 0x82643000, kCipherField = 8;
+
+TEST_F(OnlineTransportCodecTest, TheCipherRewritesThePayloadOnTheWireAndBack) {
+  uint32_t decrypts = 0;
+  RegisterDouble<uint32_t(uint32_t, uint32_t, uint32_t)>(
+      kEncryptTo, [this](uint32_t, uint32_t input, uint32_t output) {
+        Bytes bytes = Wire(input);
+        for (uint8_t& b : bytes) b ^= 0x5A;
+        PlantBytes(0x82644000, bytes);
+        tavo::online::shared_objects::PooledBufferWrite(
+            output, 0x82644000, static_cast<uint32_t>(bytes.size()),
+            tavo::online::shared_objects::kPooledBufferAppend);
+        return 0u;
+      });
+  RegisterDouble<uint32_t(uint32_t, uint32_t)>(kDecrypt, [&, this](uint32_t, uint32_t buffer) {
+    ++decrypts;
+    Bytes bytes = Wire(buffer);
+    for (uint8_t& b : bytes) b ^= 0x5A;
+    PlantBytes(Data(buffer), bytes);
+    return 0u;
+  });
+  InstallRegisteredFunctions();
+  PlantU32(kCipher, kCipherClass.Table());
+  PlantQueueAndSource();
+  SetStreamType(3, 0x10, true);
+  PlantU32(Settings(3) + kCipherField, kCipher);
+
+  PlantPacket(0x02, kPayloadBytes);
+  PlantWire(Bytes{});
+  ASSERT_TRUE(conn::EncodeTransportPacket(kPacket, kStream));
+  const Bytes expected = WithCheck(
+      {0x31, 0x32, 0x42, 0x5A, 0x44, 0x33, 0x22, 0x11, 0xEF, 0xBE, 0x07, 0x03, 0x00, 0x84, 0xF7, 0x5B},
+      0x10);
+  EXPECT_EQ(Wire(), expected);
+  EXPECT_EQ(Wire(kPayload), kPayloadBytes);  // the packet keeps its own payload for resending
+
+  ASSERT_EQ(Decode(expected), 1u);
+  EXPECT_EQ(PayloadOf(Queued().at(0)), kPayloadBytes);
+  EXPECT_EQ(decrypts, 1u);
+  ReleaseQueued();
+
+  // An empty payload is not deciphered.
+  ASSERT_EQ(Decode(WithCheck({0x31, 0x32, 0x44, 0x5A, 0, 0, 0, 0, 0, 0, 0x00, 0x00}, 0x10)), 1u);
+  EXPECT_EQ(decrypts, 1u);
+  ReleaseQueued();
 }
 
 }  // namespace
