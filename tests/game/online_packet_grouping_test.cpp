@@ -10,6 +10,7 @@
 #include "online/collections/container_lists.h"
 #include "online/connections/outgoing_groups.h"
 #include "online/connections/packet_grouping.h"
+#include "online/connections/stream_type_transforms.h"
 #include "online/serialisation/per_instance_values.h"
 
 namespace {
@@ -155,6 +156,25 @@ TEST_F(OnlinePacketGroupingTest, QueuedPacketsJoinTheFirstGroupTheyMayShareAData
   }
   EXPECT_EQ(node, ReadU32(kPending));  // back at the head node
   tavo::online::collections::ContainerListDestroy(kPending);
+}
+
+TEST_F(OnlinePacketGroupingTest, OnlyStreamTypesThreeAndTwoReceiveTheHostsTransforms) {
+  constexpr uint32_t kTransformField = 4, kCipherField = 8;
+  for (uint32_t type = 0; type < 16; ++type) {
+    PlantU32(Entry(type) + kTransformField, 0x100 + type);
+    PlantU32(Entry(type) + kCipherField, 0x200 + type);
+  }
+  conn::PublishStreamTypeCipher(0x82670000);
+  conn::PublishStreamTypeSecondaryTransform(0x82680000);
+  for (uint32_t type = 0; type < 16; ++type) {
+    SCOPED_TRACE(type);
+    const bool host = type == 2 || type == 3;
+    EXPECT_EQ(ReadU32(Entry(type) + kCipherField), host ? 0x82670000u : 0x200 + type);
+    EXPECT_EQ(ReadU32(Entry(type) + kTransformField), host ? 0x82680000u : 0x100 + type);
+  }
+  conn::PublishStreamTypeSecondaryTransform(0);  // a mode without a secondary transform
+  EXPECT_EQ(ReadU32(Entry(3) + kTransformField), 0u);
+  EXPECT_EQ(ReadU32(Entry(2) + kTransformField), 0u);
 }
 
 }  // namespace

@@ -46,3 +46,5 @@
 #include "online/connections/packet_grouping.h"
 // The manager's pending-send list of outgoing packet groups.
 #include "online/connections/outgoing_groups.h"
+// The service host's transforms published in the settings of the stream types it protects.
+#include "online/connections/stream_type_transforms.h"
