@@ -12,6 +12,7 @@
 #include "online/connections/transport_codec.h"
 #include "online/foundation/framework/class.h"
 #include "online/online_methods.h"
+#include "online/serialisation/transform_stage.h"
 #include "online/shared_objects/pooled_buffer.h"
 #include "online/core_runtime/lists/intrusive_list.h"
 #include "online/core_runtime/statistics/rate_meter.h"
@@ -365,6 +366,63 @@ TEST_F(OnlineTransportCodecTest, TheCipherRewritesThePayloadOnTheWireAndBack) {
   ASSERT_EQ(Decode(WithCheck({0x31, 0x32, 0x44, 0x5A, 0, 0, 0, 0, 0, 0, 0x00, 0x00}, 0x10)), 1u);
   EXPECT_EQ(decrypts, 1u);
   ReleaseQueued();
+}
+
+// A transform stage double: slot 1 appends the input's bytes doubled up (each twice), slot 2
+// halves them back, or answers 5 (a failure) for input whose first byte is FF.
+constexpr uint32_t kForward = kDoubles.Address(60), kReverse = kDoubles.Address(61);
+constexpr std::array<uint32_t, 3> kStageSlots{0, kForward, kReverse};
+constinit const tavo::online::foundation::FrameworkClass kStageClass{"DoublingStage", kStageSlots};
+constexpr uint32_t kStage = 0x82645000, kStageField = 4;
+
+TEST_F(OnlineTransportCodecTest, TheSecondaryTransformRewritesThePayloadAndAFailedRevertFails) {
+  const auto append = [this](uint32_t output, const Bytes& bytes) {
+    PlantBytes(0x82646000, bytes);
+    tavo::online::shared_objects::PooledBufferWrite(
+        output, 0x82646000, static_cast<uint32_t>(bytes.size()),
+        tavo::online::shared_objects::kPooledBufferAppend);
+  };
+  RegisterDouble<uint32_t(uint32_t, uint32_t, uint32_t)>(
+      kForward, [&, this](uint32_t, uint32_t input, uint32_t output) {
+        Bytes doubled;
+        for (const uint8_t b : Wire(input)) doubled.insert(doubled.end(), {b, b});
+        append(output, doubled);
+        return 0u;
+      });
+  RegisterDouble<uint32_t(uint32_t, uint32_t, uint32_t)>(
+      kReverse, [&, this](uint32_t, uint32_t input, uint32_t output) {
+        const Bytes bytes = Wire(input);
+        if (!bytes.empty() && bytes[0] == 0xFF) return 5u;
+        Bytes halved;
+        for (size_t i = 0; i < bytes.size(); i += 2) halved.push_back(bytes[i]);
+        append(output, halved);
+        return 0u;
+      });
+  InstallRegisteredFunctions();
+  tavo::online::serialisation::TransformStageInit(kStage);
+  PlantU32(kStage, kStageClass.Table());
+  PlantQueueAndSource();
+  SetStreamType(3, 0x10, true);
+  PlantU32(Settings(3) + kStageField, kStage);
+
+  PlantPacket(0x05, kPayloadBytes);
+  PlantWire(Bytes{});
+  ASSERT_TRUE(conn::EncodeTransportPacket(kPacket, kStream));
+  const Bytes expected = WithCheck({0x31, 0x32, 0x45, 0x5A, 0x44, 0x33, 0x22, 0x11, 0xEF, 0xBE,
+                                    0x06, 0x00, 0xDE, 0xDE, 0xAD, 0xAD, 0x01, 0x01},
+                                   0x10);
+  EXPECT_EQ(Wire(), expected);
+  ASSERT_EQ(Decode(expected), 1u);
+  EXPECT_EQ(PayloadOf(Queued().at(0)), kPayloadBytes);
+  ReleaseQueued();
+
+  // A revert that fails fails the packet, and the datagram's bytes stay.
+  const Bytes refused = WithCheck(
+      {0x31, 0x32, 0x45, 0x5A, 0x44, 0x33, 0x22, 0x11, 0xEF, 0xBE, 0x02, 0x00, 0xFF, 0xFF}, 0x10);
+  EXPECT_EQ(Decode(refused), 0u);
+  EXPECT_EQ(Wire(), refused);
+  PlantU32(kStage, tavo::online::serialisation::TransformStageTable());
+  tavo::online::serialisation::TransformStageDestroy(kStage);
 }
 
 }  // namespace
