@@ -70,6 +70,7 @@ uint32_t DecodeNextPacket(uint32_t source, uint32_t datagram) {
 uint32_t DecodeDatagram(DatagramSocket socket, uint32_t datagram, uint32_t source, uint32_t queue,
                         uint32_t meters) {
   vdk::guest::Enter<"DecodeDatagram">();
+  if (datagram == 0) return 0;
   const uint32_t size = foundation::PooledBufferSize(datagram);
   CountReceived(meters, kReceivedBitsMeter, (size + kDatagramHeaderBytes) * 8);
   CountReceived(meters, kReceivedDatagramsMeter, 1);

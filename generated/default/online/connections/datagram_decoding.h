@@ -32,7 +32,7 @@ inline constexpr auto ReadNextPacket = &DecodeNextPacket;
 // its block; 0: none) as (size + 28) x 8 bits and one datagram, strips a prefixed socket's two
 // bytes (a datagram of fewer than 3 bytes there yields nothing), then queues every packet it
 // decodes, each with the socket's key and a reference of the queue's, until one does not decode.
-// Returns the number of packets queued.
+// Returns the number of packets queued (0 for no datagram).
 uint32_t DecodeDatagram(DatagramSocket socket, uint32_t datagram, uint32_t source, uint32_t queue,
                         uint32_t meters);
 
