@@ -23,14 +23,16 @@ enum TransportPacketType : uint8_t {
   kPacketDisconnect = 3,
   kPacketPing = 4,
   kPacketUnconnected = 5,
-  kPacketRaw = 7,  // a raw datagram: its payload alone, no header, length or check byte
+  // A raw datagram: its payload alone, no header, length or check byte.
+  kPacketRaw = core_runtime::kPacketTypeNoHeader,
 };
-inline constexpr uint8_t kPacketTypeBits = 0x07;
+inline constexpr uint8_t kPacketTypeBits = core_runtime::kPacketTypeMask;
 
 // Flags of the type-and-flags byte, one meaning per bit.
 inline constexpr uint8_t kPacketAck = 0x08;       // acknowledges the packet of its type and sequence
 inline constexpr uint8_t kPacketReliable = 0x10;  // on the in-order channel (its receive window)
-inline constexpr uint8_t kPacketNeedAck = 0x20;   // answered by an Ack; its resend timer is in use
+// Answered by an Ack; its resend timer is in use (core_runtime's kPacketExtended).
+inline constexpr uint8_t kPacketNeedAck = core_runtime::kPacketExtended;
 inline constexpr uint8_t kPacketHasLength = 0x40; // the 16-bit payload length is on the wire
 inline constexpr uint8_t kPacketOption = 0x80;    // the sender's option bit, carried unchanged
 

@@ -72,7 +72,7 @@ uint32_t DecodeDatagram(DatagramSocket socket, uint32_t datagram, uint32_t sourc
   vdk::guest::Enter<"DecodeDatagram">();
   if (datagram == 0) return 0;
   const uint32_t size = foundation::PooledBufferSize(datagram);
-  CountReceived(meters, kReceivedBitsMeter, (size + kDatagramHeaderBytes) * 8);
+  CountReceived(meters, kReceivedBitsMeter, (size + serialisation::kDatagramHeaderBytes) * 8);
   CountReceived(meters, kReceivedDatagramsMeter, 1);
   if (socket.prefixed) {
     if (size <= kDatagramPrefixBytes) return 0;

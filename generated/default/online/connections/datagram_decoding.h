@@ -5,13 +5,14 @@
 
 #include <cstdint>
 
+#include "online/serialisation/serialisation_links_records.h"
+
 namespace tavo::online::connections {
 
 // Meters of the manager's statistics block the decoder counts in (received bits and datagrams).
 inline constexpr uint32_t kReceivedBitsMeter = 1;
 inline constexpr uint32_t kReceivedDatagramsMeter = 3;
-// Bytes of IPv4 and UDP header counted with every datagram.
-inline constexpr uint32_t kDatagramHeaderBytes = 28;
+// Every datagram is counted with serialisation::kDatagramHeaderBytes (28) of IPv4 and UDP header.
 // Bytes in front of every datagram of a prefixed socket.
 inline constexpr uint32_t kDatagramPrefixBytes = 2;
 
