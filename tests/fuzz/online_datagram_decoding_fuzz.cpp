@@ -123,10 +123,17 @@ class OnlineDatagramDecodingWorld {
     shared::BufferedDatagramInit(again);
     FuzzCheck(conn::DecodeTransportPacket(again, stream, 0), "an encoded packet decodes");
     const auto& other = At<conn::TransportPacketRecord>(again);
-    FuzzCheck(other.plain.type_flags == record.plain.type_flags &&
+    FuzzCheck(other.plain.flag_byte_a == record.plain.flag_byte_a &&
+                  other.plain.flag_byte_b == record.plain.flag_byte_b &&
+                  other.plain.type_flags == record.plain.type_flags &&
+                  other.plain.epoch == record.plain.epoch &&
                   other.plain.sequence == record.plain.sequence &&
                   other.plain.destination_id == record.plain.destination_id,
               "the header read back");
+    if (type == conn::kPacketSyn || type == conn::kPacketConnect)
+      FuzzCheck(other.plain.source_id == record.plain.source_id, "the handshake read back");
+    if (type == conn::kPacketData)
+      FuzzCheck(other.plain.tag_byte == record.plain.tag_byte, "the fragment read back");
     const uint32_t n = fnd::PooledBufferSize(record.plain.payload);
     FuzzCheck(fnd::PooledBufferSize(other.plain.payload) == n, "the payload's size read back");
     for (uint32_t i = 0; i < n; ++i) {
