@@ -37,3 +37,14 @@
 
 // Call jobs and request start: the call, polling and owner jobs, a request on a network host.
 #include "online/connections/call_jobs.h"
+
+// The transport packet's wire form: encoding and decoding one packet.
+#include "online/connections/transport_codec.h"
+// Received datagrams cut into transport packets.
+#include "online/connections/datagram_decoding.h"
+// The stream type's coarse clock and the grouping tests of queued packets.
+#include "online/connections/packet_grouping.h"
+// The manager's pending-send list of outgoing packet groups.
+#include "online/connections/outgoing_groups.h"
+// The service host's transforms published in the settings of the stream types it protects.
+#include "online/connections/stream_type_transforms.h"

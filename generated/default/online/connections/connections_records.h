@@ -15,3 +15,5 @@
 #include "online/connections/connections_http_records.h"
 // The call jobs, reply records and the results of call completion.
 #include "online/connections/connections_jobs_records.h"
+// The transport packet's wire vocabulary and the outgoing packet group.
+#include "online/connections/connections_transport_records.h"

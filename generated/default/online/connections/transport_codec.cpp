@@ -1,0 +1,228 @@
+// The transport packet's encoder and decoder.
+#include "online/connections/transport_codec.h"
+
+#include <optional>
+
+#include <vdk/guest/frame.h>
+#include <vdk/guest/guest.h>
+
+#include "online/connections/connections_transport_records.h"
+#include "online/foundation/buffers/accessors.h"
+#include "online/foundation/buffers/buffers_records.h"
+#include "online/foundation/objects/objects_records.h"
+#include "online/serialisation/message_stream.h"
+#include "online/serialisation/per_instance_values.h"
+#include "online/serialisation/serialisation_transform_records.h"
+#include "online/serialisation/transform_stage.h"
+#include "online/shared_objects/pooled_buffer.h"
+#include "online/strings/strings_instance_records.h"
+
+namespace tavo::online::connections {
+namespace {
+
+using foundation::MessageStreamRecord;
+using foundation::PooledBufferView;
+using vdk::guest::At;
+
+// The cipher's copying encryption and in-place decryption slots.
+constexpr uint32_t kCipherEncryptToSlot = 2;
+constexpr uint32_t kCipherDecryptSlot = 3;
+
+uint8_t PacketTypeOf(const TransportPacketRecord& packet) {
+  return packet.plain.type_flags & kPacketTypeBits;
+}
+
+// A packet's header bytes as they lie on the wire: the fixed header, the type's own field and
+// the length.
+struct WireHeader {
+  uint8_t bytes[kPacketFixedHeader + kPacketHandshakeBytes + kPacketLengthBytes];
+};
+
+// The payload as it goes on the wire: the payload itself, or its product through the settings'
+// secondary transform and then the cipher (each into a buffer of its own, made only when that
+// transform exists and destroyed with this object).
+class WirePayload {
+ public:
+  WirePayload(uint32_t payload, const strings::InstanceSettingsEntry* entry) : current_(payload) {
+    if (entry == nullptr) return;
+    if (const uint32_t stage = entry->value2; stage != 0) {
+      Through(stage, serialisation::kTransformStageForwardSlot, compressed_,
+              foundation::PooledBufferSize(payload) + 64);
+    }
+    if (const uint32_t cipher = entry->value3; cipher != 0) {
+      Through(cipher, kCipherEncryptToSlot, enciphered_, foundation::PooledBufferSize(current_));
+    }
+  }
+  ~WirePayload() {
+    if (made_enciphered_) shared_objects::PooledBufferDestroy(enciphered_.address());
+    if (made_compressed_) shared_objects::PooledBufferDestroy(compressed_.address());
+  }
+  WirePayload(const WirePayload&) = delete;
+  WirePayload& operator=(const WirePayload&) = delete;
+
+  uint32_t buffer() const { return current_; }
+
+ private:
+  void Through(uint32_t transform, uint32_t slot,
+               vdk::guest::StackLocal<PooledBufferView>& product, uint32_t capacity) {
+    shared_objects::PooledBufferCreate(product.address(), capacity);
+    (&product == &compressed_ ? made_compressed_ : made_enciphered_) = true;
+    vdk::guest::CallMethod<uint32_t(uint32_t, uint32_t, uint32_t)>(slot, transform, current_,
+                                                                   product.address());
+    current_ = product.address();
+  }
+
+  vdk::guest::StackLocal<PooledBufferView> compressed_;
+  vdk::guest::StackLocal<PooledBufferView> enciphered_;
+  uint32_t current_;
+  bool made_compressed_ = false;
+  bool made_enciphered_ = false;
+};
+
+// The settings entry at `settings`, or none.
+const strings::InstanceSettingsEntry* EntryAt(uint32_t settings) {
+  return settings != 0 ? &At<strings::InstanceSettingsEntry>(settings) : nullptr;
+}
+
+}  // namespace
+
+uint32_t PacketStreamTypeSettings(uint32_t packet) {
+  return serialisation::GetPacketKindSettings(At<TransportPacketRecord>(packet).plain.flag_byte_a >>
+                                              4);
+}
+
+bool StreamTypeAllowsPacking(uint32_t packet) {
+  vdk::guest::Enter<"StreamTypeAllowsPacking">();
+  const strings::InstanceSettingsEntry* entry = EntryAt(PacketStreamTypeSettings(packet));
+  return entry != nullptr && entry->flag7 != 0;
+}
+
+bool EncodeTransportPacket(uint32_t packet, uint32_t stream) {
+  vdk::guest::Enter<"EncodeTransportPacket">();
+  TransportPacketRecord& record = At<TransportPacketRecord>(packet);
+  const uint32_t buffer = At<MessageStreamRecord>(stream).buffer;
+  if (buffer == 0) return false;
+  const uint8_t type = PacketTypeOf(record);
+  const uint32_t payload = record.plain.payload;
+  if (type == kPacketRaw) {
+    if (payload == 0) return true;
+    return serialisation::StreamWriteBytes(stream, At<PooledBufferView>(payload).data,
+                                           foundation::PooledBufferSize(payload));
+  }
+  const strings::InstanceSettingsEntry* entry = EntryAt(PacketStreamTypeSettings(packet));
+  if (entry != nullptr && entry->flag7 != 0)
+    record.plain.type_flags = record.plain.type_flags | kPacketHasLength;
+  const bool has_length = (record.plain.type_flags & kPacketHasLength) != 0;
+  // The check byte covers this packet's bytes only, so a packet written after others into one
+  // datagram decodes on its own.
+  const uint32_t start = foundation::PooledBufferSize(buffer);
+
+  // The header goes on the wire in one write, the payload in a second.
+  std::optional<WirePayload> wire;
+  uint32_t size = 0;
+  if (payload != 0) {
+    wire.emplace(payload, entry);
+    size = foundation::PooledBufferSize(wire->buffer());
+    if (has_length && size > kLargestLengthPayload) return false;
+  }
+  vdk::guest::StackLocal<WireHeader> header;
+  uint8_t* out = header->bytes;
+  uint32_t n = 0;
+  const auto put = [&](uint32_t value, uint32_t bytes) {
+    for (uint32_t i = 0; i < bytes; ++i) out[n++] = static_cast<uint8_t>(value >> (8 * i));
+  };
+  out[n++] = record.plain.flag_byte_a;
+  out[n++] = record.plain.flag_byte_b;
+  out[n++] = record.plain.type_flags;
+  out[n++] = record.plain.epoch;
+  put(record.plain.destination_id, 4);
+  put(record.plain.sequence, 2);
+  if (type == kPacketSyn || type == kPacketConnect) put(record.plain.source_id, 4);
+  if (type == kPacketData) out[n++] = record.plain.tag_byte;
+  if (has_length) put(size, kPacketLengthBytes);
+  if (!serialisation::StreamWriteBytes(stream, header.address(), n)) return false;
+  if (size != 0 &&
+      !serialisation::StreamWriteBytes(stream, At<PooledBufferView>(wire->buffer()).data, size))
+    return false;
+  const uint8_t seed = entry != nullptr ? uint8_t{entry->flag1} : uint8_t{0};
+  const uint32_t end = foundation::PooledBufferSize(buffer);
+  vdk::guest::StackLocal<vdk::be_u8> check;
+  *check = foundation::MessageChecksum(At<PooledBufferView>(buffer).data + start, end - start, seed);
+  serialisation::StreamAppendByte(stream, check.address());
+  return foundation::PooledBufferSize(buffer) == end + 1;
+}
+
+bool DecodeTransportPacket(uint32_t packet, uint32_t stream, uint32_t end_out) {
+  vdk::guest::Enter<"DecodeTransportPacket">();
+  MessageStreamRecord& cursor = At<MessageStreamRecord>(stream);
+  const uint32_t buffer = cursor.buffer;
+  if (buffer == 0 || foundation::PooledBufferSize(buffer) == 0) return false;
+  TransportPacketRecord& record = At<TransportPacketRecord>(packet);
+
+  // The fixed header in one read, then the type's own field.
+  vdk::guest::StackLocal<WireHeader> header;
+  const uint8_t* in = header->bytes;
+  if (!serialisation::StreamReadBytes(stream, header.address(), kPacketFixedHeader)) return false;
+  const auto take = [&](uint32_t at, uint32_t bytes) {
+    uint32_t value = 0;
+    for (uint32_t i = 0; i < bytes; ++i) value |= uint32_t{in[at + i]} << (8 * i);
+    return value;
+  };
+  record.plain.flag_byte_a = in[0];
+  record.plain.flag_byte_b = in[1];
+  record.plain.type_flags = in[2];
+  record.plain.epoch = in[3];
+  record.plain.destination_id = take(4, 4);
+  record.plain.sequence = static_cast<uint16_t>(take(8, 2));
+  const uint8_t type = PacketTypeOf(record);
+  if (type == kPacketSyn || type == kPacketConnect) {
+    if (!serialisation::StreamReadBytes(stream, header.address(), kPacketHandshakeBytes))
+      return false;
+    record.plain.source_id = take(0, 4);
+  } else if (type == kPacketData) {
+    if (!serialisation::StreamReadBytes(stream, header.address(), kPacketFragmentBytes))
+      return false;
+    record.plain.tag_byte = in[0];
+  }
+
+  const uint32_t whole = foundation::PooledBufferSize(buffer);
+  uint64_t end = whole;
+  if ((record.plain.type_flags & kPacketHasLength) != 0) {
+    if (!serialisation::StreamReadBytes(stream, header.address(), kPacketLengthBytes)) return false;
+    end = uint64_t{cursor.position} + take(0, kPacketLengthBytes) + kPacketCheckBytes;
+    if (end > whole) return false;
+  }
+  const uint8_t source = record.plain.flag_byte_a;
+  if ((source >> 4) > kHighestDecodedStreamType) return false;
+
+  PooledBufferView& view = At<PooledBufferView>(buffer);
+  view.size = static_cast<uint32_t>(end);
+  const strings::InstanceSettingsEntry* entry =
+      EntryAt(serialisation::GetPacketKindSettings(source >> 4));
+  bool result = shared_objects::PooledBufferVerifyChecksum(buffer, entry ? entry->flag1 : 0);
+  const uint32_t payload = record.plain.payload;
+  if (result) {
+    view.size = static_cast<uint32_t>(end - kPacketCheckBytes);
+    const uint32_t position = cursor.position;
+    if (payload == 0 || view.size < position) {
+      view.size = whole;
+      return false;
+    }
+    foundation::PooledBufferClear(payload);
+    const uint32_t count = view.size - position;
+    result = count == 0 || shared_objects::PooledBufferWrite(payload, view.data + position, count,
+                                                              shared_objects::kPooledBufferAppend) != 0;
+  }
+  if (result && foundation::PooledBufferSize(payload) != 0 && entry != nullptr) {
+    if (entry->value3 != 0) {
+      vdk::guest::CallMethod<uint32_t(uint32_t, uint32_t)>(kCipherDecryptSlot, uint32_t{entry->value3},
+                                                            payload);
+    }
+    if (entry->value2 != 0) result = serialisation::TransformStageRevert(entry->value2, payload) == 0;
+  }
+  view.size = whole;
+  if (end_out != 0) At<vdk::be_u32>(end_out) = static_cast<uint32_t>(end);
+  return result;
+}
+
+}  // namespace tavo::online::connections
