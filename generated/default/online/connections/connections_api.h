@@ -37,3 +37,6 @@
 
 // Call jobs and request start: the call, polling and owner jobs, a request on a network host.
 #include "online/connections/call_jobs.h"
+#include "online/connections/sequence_window.h"
+#include "online/connections/stream_ports.h"
+#include "online/connections/type_eight_stream.h"

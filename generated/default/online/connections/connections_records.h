@@ -15,3 +15,4 @@
 #include "online/connections/connections_http_records.h"
 // The call jobs, reply records and the results of call completion.
 #include "online/connections/connections_jobs_records.h"
+#include "online/connections/connections_window_records.h"
