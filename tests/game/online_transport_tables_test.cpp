@@ -10,9 +10,13 @@
 #include <gtest/gtest.h>
 
 #include "game/online_fixture.h"
+#include "online/collections/container_lists.h"
+#include "online/connections/packet_channel_tables.h"
 #include "online/connections/sequence_window.h"
 #include "online/connections/stream_ports.h"
 #include "online/connections/type_eight_stream.h"
+#include "online/collections/container_trees.h"
+#include "online/containers/container_allocator.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/packets/net_packet.h"
 #include "online/foundation/framework/class.h"
@@ -364,6 +368,117 @@ TEST_F(OnlineTransportTablesTest, TheTypeEightStreamTimesOutAfterThreeInactivity
   cn::TickStreams(kTable);
   EXPECT_EQ(cn::DeleteTypeEightStream(kStream, 0), kStream);
   EXPECT_EQ(ReadU32(kStream), cn::StreamBaseTable());
+}
+
+// --- Channel tables ------------------------------------------------------------------------
+
+// Channel fields: timer index {members, by fire time} at +16, attached list at +40, registrations
+// A and B at +56 and +64, the B keys {first, last, end} at +72. Packet timer: interval at +192,
+// fire time at +200.
+constexpr uint32_t kChannel = 0x82603000;
+constexpr uint32_t kTimers = kChannel + 16, kAttached = kChannel + 40, kBKeys = kChannel + 72;
+constexpr uint32_t kInterval = 192, kFireTime = 200;
+
+// The attached-object double: its slot 26.
+constexpr uint32_t kDrainAddress = kRun.Address(62);
+constexpr std::array<uint32_t, 27> kAttachedSlots = [] {
+  std::array<uint32_t, 27> slots{};
+  slots[26] = kDrainAddress;
+  return slots;
+}();
+constinit const fn::FrameworkClass kAttachedClass{"AttachedDouble", kAttachedSlots};
+
+class OnlineChannelTablesTest : public OnlineTransportTablesTest {
+ protected:
+  std::vector<uint32_t> BKeyList() {
+    std::vector<uint32_t> keys;
+    for (uint32_t at = ReadU32(kBKeys); at < ReadU32(kBKeys + 4); at += 4) keys.push_back(ReadU32(at));
+    return keys;
+  }
+  uint64_t ReadU64(uint32_t at) { return (uint64_t{ReadU32(at)} << 32) | ReadU32(at + 4); }
+  void TearDown() override {
+    cn::DestroyPacketTimerIndex(kTimers);
+    for (uint32_t tree : {kChannel + 56, kChannel + 64}) {
+      if (ReadU32(tree) != 0) tavo::online::collections::ContainerTreeDestroy(tree);
+    }
+    tavo::online::containers::ContainerVectorRelease(kBKeys);
+    OnlineTransportTablesTest::TearDown();
+  }
+};
+
+TEST_F(OnlineChannelTablesTest, RegistrationsFindTheFirstOfAKeyAndKeepTheirKeyList) {
+  cn::AddRegistrationA(kChannel, 5, 1);
+  cn::AddRegistrationA(kChannel, 5, 2);
+  EXPECT_EQ(cn::FindRegistrationA(kChannel, 5), 1u);
+  EXPECT_EQ(cn::FindRegistrationA(kChannel, 6), 0u);
+  EXPECT_FALSE(cn::RemoveRegistrationA(kChannel, 5, 3));
+  EXPECT_TRUE(cn::RemoveRegistrationA(kChannel, 5, 1));
+  EXPECT_EQ(cn::FindRegistrationA(kChannel, 5), 2u);
+
+  cn::AddRegistrationB(kChannel, 7, 1);
+  cn::AddRegistrationB(kChannel, 3, 1);
+  cn::AddRegistrationB(kChannel, 7, 2);
+  EXPECT_EQ(BKeyList(), (std::vector<uint32_t>{7, 3, 7}));
+  EXPECT_FALSE(cn::RemoveRegistrationB(kChannel, 3, 9));
+  EXPECT_EQ(BKeyList(), (std::vector<uint32_t>{7, 3, 7}));
+  EXPECT_TRUE(cn::RemoveRegistrationB(kChannel, 7, 2));
+  EXPECT_EQ(BKeyList(), (std::vector<uint32_t>{3, 7}));
+  EXPECT_EQ(cn::FindRegistrationB(kChannel, 7), 1u);
+  constexpr uint32_t kCopy = 0x82603100;
+  cn::CopyRegistrationBKeys(kCopy, kChannel);
+  ASSERT_EQ(ReadU32(kCopy + 4) - ReadU32(kCopy), 8u);
+  EXPECT_EQ(ReadU32(ReadU32(kCopy)), 3u);
+  EXPECT_EQ(ReadU32(ReadU32(kCopy) + 4), 7u);
+  tavo::online::containers::ContainerVectorRelease(kCopy);
+}
+
+TEST_F(OnlineChannelTablesTest, TheTimerIndexHoldsEachPacketOnceUnderItsFireTime) {
+  cr::NetPacketInit(Packet(0), 0, 2, 0x20, 0);
+  PlantU32(Packet(0) + kInterval, 300);
+  cr::NetPacketInit(Packet(1), 0, 2, 0, 0);  // no timer block
+  const uint64_t before = tavo::online::strings::CurrentTime();
+  cn::AddPacketTimer(kTimers, Packet(0));
+  const uint64_t fire = ReadU64(Packet(0) + kFireTime);
+  EXPECT_GE(fire, before + 300);
+  EXPECT_LE(fire, tavo::online::strings::CurrentTime() + 300);
+  cn::AddPacketTimer(kTimers, Packet(0));  // re-armed: its entry replaced
+  EXPECT_EQ(ReadU32(kTimers + 4), 1u);
+  EXPECT_EQ(ReadU32(kTimers + 12), 1u);
+  EXPECT_EQ(ReadU32(Packet(0) + kCount), 2u);
+  cn::AddPacketTimer(kTimers, Packet(1));
+  cn::RemovePacketTimer(kTimers, Packet(1));
+  EXPECT_EQ(ReadU32(kTimers + 4), 1u);
+  EXPECT_EQ(ReadU32(Packet(1) + kCount), 1u);
+  // A fire time changed after the packet went in is not found.
+  const uint64_t armed = ReadU64(Packet(0) + kFireTime);
+  PlantU64(Packet(0) + kFireTime, armed + 1);
+  cn::RemovePacketTimer(kTimers, Packet(0));
+  EXPECT_EQ(ReadU32(kTimers + 4), 1u);
+  PlantU64(Packet(0) + kFireTime, armed);
+  cn::RemovePacketTimer(kTimers, Packet(0));
+  EXPECT_EQ(ReadU32(kTimers + 4), 0u);
+  EXPECT_EQ(ReadU32(kTimers + 12), 0u);
+  EXPECT_EQ(ReadU32(Packet(0) + kCount), 1u);
+}
+
+TEST_F(OnlineChannelTablesTest, TheDrainTellsEachAttachedObjectAndSkipsNullOnes) {
+  std::vector<std::pair<uint32_t, uint32_t>> told;
+  RegisterDouble<void(uint32_t, uint32_t)>(
+      kDrainAddress, [&told](uint32_t object, uint32_t argument) { told.push_back({object, argument}); });
+  cn::DrainAttachedObjects(kChannel);  // no list at all
+  ASSERT_TRUE(tavo::online::collections::ContainerListInit(kAttached));
+  cn::DrainAttachedObjects(kChannel);  // an empty list
+  constexpr uint32_t kObjects = 0x82603200, kWord = 0x82603300;
+  for (uint32_t object : {kObjects, 0u, kObjects + 16}) {
+    if (object != 0) PlantU32(object, kAttachedClass.Table());
+    PlantU32(kWord, object);
+    tavo::online::collections::ContainerListInsert(kAttached, ReadU32(kAttached), kWord, 4);
+  }
+  EXPECT_EQ(ReadU32(kAttached + 4), 3u);
+  cn::DrainAttachedObjects(kChannel);
+  EXPECT_EQ(ReadU32(kAttached + 4), 0u);
+  EXPECT_EQ(told, (std::vector<std::pair<uint32_t, uint32_t>>{{kObjects, 1}, {kObjects + 16, 1}}));
+  tavo::online::collections::ContainerListDestroy(kAttached);
 }
 
 }  // namespace

@@ -40,3 +40,4 @@
 #include "online/connections/sequence_window.h"
 #include "online/connections/stream_ports.h"
 #include "online/connections/type_eight_stream.h"
+#include "online/connections/packet_channel_tables.h"
