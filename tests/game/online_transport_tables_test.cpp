@@ -236,6 +236,21 @@ TEST_F(OnlineTransportTablesTest, TheWindowAgreesWithAHostModelAcrossTheWrap) {
   cn::DeleteSequenceWindow(kWindow, 0);
 }
 
+TEST_F(OnlineTransportTablesTest, ANumberStillOutstandingAfterAWholeTurnIsNotReused) {
+  ASSERT_TRUE(cn::ConstructSequenceWindow(kWindow, 8));
+  PlantPacket(0, 2);
+  ASSERT_TRUE(cn::AddToWindow(kWindow, Packet(0)));
+  PlantU16(kWindow + kNext, 1);  // the numbers have come round to packet 0's
+  PlantPacket(1, 2);
+  EXPECT_FALSE(cn::AddToWindow(kWindow, Packet(1)));
+  EXPECT_EQ(Find(1), Packet(0));
+  EXPECT_EQ(ReadU32(Packet(0) + kCount), 2u);
+  EXPECT_EQ(ReadU32(Packet(1) + kCount), 1u);
+  EXPECT_EQ(ReadU32(kWindow + kType2), 1u);
+  cn::DeleteSequenceWindow(kWindow, 0);
+  EXPECT_EQ(ReadU32(Packet(0) + kCount), 1u);
+}
+
 TEST_F(OnlineTransportTablesTest, ADeletedWindowGivesBackItsStorage) {
   const uint32_t window = cr::FrameworkNew(20, 0, 0);
   ASSERT_NE(window, 0u);
