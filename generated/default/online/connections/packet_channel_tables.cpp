@@ -97,15 +97,15 @@ uint32_t FindRegistration(uint32_t tree, uint32_t key) {
       [key](uint32_t e) { return key < At<RegistrationElement>(e).key; });
 }
 
-void AddRegistration(uint32_t tree, uint32_t key, uint32_t value) {
+// False when the tree refuses the entry.
+bool AddRegistration(uint32_t tree, uint32_t key, uint32_t value) {
   vdk::guest::StackLocal<RegistrationElement> element;
   element->key = key;
   element->value = value;
   if (At<strings::OrderedTree>(tree).head == 0) collections::ContainerTreeInit(tree);
-  collections::ContainerTreeInsertEqual(tree, element.address(), sizeof(RegistrationElement),
-                                        [key](uint32_t e) {
-                                          return key < At<RegistrationElement>(e).key;
-                                        });
+  return collections::ContainerTreeInsertEqual(
+             tree, element.address(), sizeof(RegistrationElement),
+             [key](uint32_t e) { return key < At<RegistrationElement>(e).key; }) != 0;
 }
 
 uint32_t FindRegistrationValue(uint32_t tree, uint32_t key) {
@@ -127,6 +127,28 @@ uint32_t FindRegistrationEntry(uint32_t tree, uint32_t key, uint32_t value) {
     return true;
   });
   return found;
+}
+
+// Erases the first entry equal to (key, value); false when there is none.
+bool EraseRegistration(uint32_t tree, uint32_t key, uint32_t value) {
+  const uint32_t node = FindRegistrationEntry(tree, key, value);
+  if (node == 0) return false;
+  collections::ContainerTreeErase(tree, node);
+  return true;
+}
+
+// Takes the first element equal to `key` out of the key list, moving the later ones down.
+void EraseFirstKey(uint32_t vector, uint32_t key) {
+  strings::Vector& keys = At<strings::Vector>(vector);
+  const uint32_t count = strings::VectorElementCount(keys.first, keys.last, 4);
+  for (uint32_t i = 0; i < count; ++i) {
+    if (At<vdk::be_u32>(keys.first + 4 * i) != key) continue;
+    for (uint32_t j = i + 1; j < count; ++j) {
+      At<vdk::be_u32>(keys.first + 4 * (j - 1)) = At<vdk::be_u32>(keys.first + 4 * j).get();
+    }
+    keys.last = keys.last - 4;
+    return;
+  }
 }
 
 }  // namespace
@@ -202,10 +224,7 @@ uint32_t FindRegistrationA(uint32_t channel, uint32_t key) {
 bool RemoveRegistrationA(uint32_t channel, uint32_t key, uint32_t value) {
   vdk::guest::Enter<"RemoveRegistrationA">();
   const MasterLockScope master;
-  const uint32_t node = FindRegistrationEntry(RegistrationsA(channel), key, value);
-  if (node == 0) return false;
-  collections::ContainerTreeErase(RegistrationsA(channel), node);
-  return true;
+  return EraseRegistration(RegistrationsA(channel), key, value);
 }
 
 void AddRegistrationB(uint32_t channel, uint32_t key, uint32_t value) {
@@ -213,7 +232,9 @@ void AddRegistrationB(uint32_t channel, uint32_t key, uint32_t value) {
   const MasterLockScope master;
   // The key list first: an entry must always have its key there.
   if (!containers::ContainerVectorPushBack32(BKeys(channel), key)) return;
-  AddRegistration(RegistrationsB(channel), key, value);
+  if (!AddRegistration(RegistrationsB(channel), key, value)) {
+    At<strings::Vector>(BKeys(channel)).last = At<strings::Vector>(BKeys(channel)).last - 4;
+  }
 }
 
 uint32_t FindRegistrationB(uint32_t channel, uint32_t key) {
@@ -225,20 +246,9 @@ uint32_t FindRegistrationB(uint32_t channel, uint32_t key) {
 bool RemoveRegistrationB(uint32_t channel, uint32_t key, uint32_t value) {
   vdk::guest::Enter<"RemoveRegistrationB">();
   const MasterLockScope master;
-  const uint32_t node = FindRegistrationEntry(RegistrationsB(channel), key, value);
-  if (node == 0) return false;
-  strings::Vector& keys = At<strings::Vector>(BKeys(channel));
-  const uint32_t count = strings::VectorElementCount(keys.first, keys.last, 4);
-  for (uint32_t i = 0; i < count; ++i) {
-    if (At<vdk::be_u32>(keys.first + 4 * i) != key) continue;
-    for (uint32_t j = i + 1; j < count; ++j) {
-      At<vdk::be_u32>(keys.first + 4 * (j - 1)) = At<vdk::be_u32>(keys.first + 4 * j).get();
-    }
-    keys.last = keys.last - 4;
-    break;
-  }
-  collections::ContainerTreeErase(RegistrationsB(channel), node);
-  return true;
+  if (FindRegistrationEntry(RegistrationsB(channel), key, value) == 0) return false;
+  EraseFirstKey(BKeys(channel), key);
+  return EraseRegistration(RegistrationsB(channel), key, value);
 }
 
 void CopyRegistrationBKeys(uint32_t out, uint32_t channel) {

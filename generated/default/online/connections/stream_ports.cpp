@@ -40,6 +40,11 @@ uint32_t CountStreamPorts(uint32_t table) {
   return EntryCount(table);
 }
 
+uint32_t CountShortKeyEntries(uint32_t table) {
+  vdk::guest::Enter<"CountShortKeyEntries">();
+  return CountStreamPorts(table);  // both tables are vectors of 8-byte entries
+}
+
 uint32_t FindStreamByPort(uint32_t table, uint8_t key) {
   vdk::guest::Enter<"FindStreamByPort">();
   const MasterLockScope master;
@@ -82,12 +87,6 @@ void TickStreams(uint32_t table) {
     const uint32_t stream = At<collections::ByteIdEntry>(entry).object;
     if (stream != 0) kTickStream(stream);
   }
-}
-
-uint32_t CountShortKeyEntries(uint32_t table) {
-  vdk::guest::Enter<"CountShortKeyEntries">();
-  const MasterLockScope master;
-  return EntryCount(table);
 }
 
 uint32_t FindByShortId(uint32_t table, uint16_t id) {
