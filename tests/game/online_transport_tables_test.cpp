@@ -360,6 +360,31 @@ TEST_F(OnlineTransportTablesTest, TheTickPassCallsEveryRegisteredStreamOnce) {
   EXPECT_EQ(ticked, (std::vector<uint32_t>{Stream(0), Stream(2), Stream(1)}));  // by key
 }
 
+TEST_F(OnlineTransportTablesTest, ATickThatRemovesALaterStreamIsSeenByThePass) {
+  std::vector<uint32_t> ticked;
+  RegisterDouble<void(uint32_t)>(kTickAddress, [&](uint32_t stream) {
+    ticked.push_back(stream);
+    if (stream == Stream(0)) cn::RemoveByCompositeByteId(kTable, 2, 14);
+  });
+  PlantTable({{0x2D, Stream(0)}, {0x2E, Stream(1)}, {0x2F, Stream(2)}});
+  for (uint32_t i = 0; i < 3; ++i) PlantStream(i, 2);
+  cn::TickStreams(kTable);
+  EXPECT_EQ(ticked, (std::vector<uint32_t>{Stream(0), Stream(2)}));
+}
+
+TEST_F(OnlineTransportTablesTest, AForgedCountEndsTheTickPassAtTheMostKeysATableHolds) {
+  uint32_t ticks = 0;
+  RegisterDouble<void(uint32_t)>(kTickAddress, [&ticks](uint32_t) { ++ticks; });
+  PlantStream(0, 2);
+  constexpr uint32_t kForged = 0x82620000, kForgedEntries = 4096;
+  for (uint32_t i = 0; i < kForgedEntries; ++i) PlantU32(kForged + 8 * i + 4, Stream(0));
+  PlantU32(kTable, kForged);
+  PlantU32(kTable + 4, kForged + 8 * kForgedEntries);
+  PlantU32(kTable + 8, kForged + 8 * kForgedEntries);
+  cn::TickStreams(kTable);
+  EXPECT_EQ(ticks, 256u);
+}
+
 // --- The type-8 stream ---------------------------------------------------------------------
 
 TEST_F(OnlineTransportTablesTest, TheTypeEightStreamTimesOutAfterThreeInactivityTimes) {
