@@ -20,6 +20,7 @@
 #include "online/core_runtime/packets/packets_records.h"
 #include "online/foundation/framework/state.h"
 #include "online/foundation/objects/objects_records.h"
+#include "online/foundation/objects/ref_counted.h"
 #include "online/strings/framework_clock.h"
 #include "online/strings/ordered_tree_search.h"
 
@@ -30,8 +31,6 @@ using collections::DeadlineQueueElement;
 using core_runtime::ExtendedNetPacketRecord;
 using vdk::guest::At;
 
-inline constexpr vdk::guest::Method<foundation::kAddRefSlot, uint32_t(uint32_t)> kAddRef;
-inline constexpr vdk::guest::Method<foundation::kReleaseSlot, void(uint32_t)> kRelease;
 inline constexpr vdk::guest::Method<kAttachedDrainSlot, void(uint32_t, uint32_t)> kDrain;
 
 inline constexpr uint32_t kMostDrainRounds = 1u << 20;
@@ -87,7 +86,7 @@ void TakeOut(uint32_t index, uint32_t node, uint32_t packet) {
        member = FindMember(index, packet)) {
     collections::ContainerTreeErase(MembersOf(index), member);
   }
-  kRelease(packet);
+  foundation::RefCountedReleaseCall(packet);
 }
 
 // The first node of `tree` whose key equals `key`, or the end.
@@ -187,7 +186,7 @@ void AddPacketTimer(uint32_t index, uint32_t packet) {
     collections::ContainerTreeErase(MembersOf(index), inserted.node);
     return;
   }
-  kAddRef(packet);
+  foundation::RefCountedAddRefCall(packet);
 }
 
 void RemovePacketTimer(uint32_t index, uint32_t packet) {

@@ -15,6 +15,7 @@
 #include "online/core_runtime/packets/packets_records.h"
 #include "online/foundation/framework/state.h"
 #include "online/foundation/objects/objects_records.h"
+#include "online/foundation/objects/ref_counted.h"
 #include "online/strings/ordered_tree_search.h"
 #include "online/strings/sequence_map.h"
 
@@ -25,8 +26,6 @@ using core_runtime::NetPacketRecord;
 using core_runtime::SequenceDistanceOf;
 using vdk::guest::At;
 
-inline constexpr vdk::guest::Method<foundation::kAddRefSlot, uint32_t(uint32_t)> kAddRef;
-inline constexpr vdk::guest::Method<foundation::kReleaseSlot, void(uint32_t)> kRelease;
 
 SequenceWindow& Window(uint32_t window) {
   return At<SequenceWindow>(window);
@@ -84,7 +83,7 @@ bool AddToWindow(uint32_t window, uint32_t packet) {
   }
   const uint32_t value = strings::SequenceMapSubscript(map, number);
   if (value == 0) return false;
-  kAddRef(packet);
+  foundation::RefCountedAddRefCall(packet);
   if (IsDataPacket(packet)) record.type2_count = record.type2_count + 1;
   At<vdk::be_u32>(value) = packet;
   At<NetPacketRecord>(packet).sequence = number;
@@ -109,7 +108,7 @@ void RemoveFromWindow(uint32_t window, uint32_t number_address) {
   if (packet != 0 && IsDataPacket(packet) && record.type2_count != 0) {
     record.type2_count = record.type2_count - 1;
   }
-  if (packet != 0) kRelease(packet);
+  if (packet != 0) foundation::RefCountedReleaseCall(packet);
 }
 
 uint32_t TakeNextToSend(uint32_t window) {
@@ -144,7 +143,7 @@ void ReleaseWindow(uint32_t window) {
   const MasterLockScope master;
   collections::ContainerTreeClear(EntriesOf(window), [](uint32_t element) {
     const uint32_t packet = At<strings::SequenceMapElement>(element).value;
-    if (packet != 0) kRelease(packet);
+    if (packet != 0) foundation::RefCountedReleaseCall(packet);
   });
   SequenceWindow& record = Window(window);
   record.send_cursor = record.next_number;
