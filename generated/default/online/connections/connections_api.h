@@ -48,3 +48,7 @@
 #include "online/connections/outgoing_groups.h"
 // The service host's transforms published in the settings of the stream types it protects.
 #include "online/connections/stream_type_transforms.h"
+#include "online/connections/sequence_window.h"
+#include "online/connections/stream_ports.h"
+#include "online/connections/type_eight_stream.h"
+#include "online/connections/packet_channel_tables.h"

@@ -17,3 +17,4 @@
 #include "online/connections/connections_jobs_records.h"
 // The transport packet's wire vocabulary and the outgoing packet group.
 #include "online/connections/connections_transport_records.h"
+#include "online/connections/connections_window_records.h"

@@ -1,0 +1,293 @@
+// The packet channel's tables: the packet timer index, the registration multimaps and the drain
+// of attached objects.
+#include "online/connections/packet_channel_tables.h"
+
+#include <cstddef>
+
+#include <vdk/guest/frame.h>
+#include <vdk/guest/guest.h>
+#include <vdk/guest/held.h>
+#include <vdk/guest/method.h>
+#include <vdkruntime/logging.h>
+
+#include "online/collections/collections_storage_records.h"
+#include "online/collections/container_lists.h"
+#include "online/collections/container_trees.h"
+#include "online/collections/connection_lookups.h"
+#include "online/connections/connections_window_records.h"
+#include "online/connections/framework_core.h"
+#include "online/containers/container_allocator.h"
+#include "online/core_runtime/packets/packets_records.h"
+#include "online/foundation/framework/state.h"
+#include "online/foundation/objects/objects_records.h"
+#include "online/foundation/objects/ref_counted.h"
+#include "online/strings/framework_clock.h"
+#include "online/strings/ordered_tree_search.h"
+
+namespace tavo::online::connections {
+namespace {
+
+using collections::DeadlineQueueElement;
+using core_runtime::ExtendedNetPacketRecord;
+using vdk::guest::At;
+
+inline constexpr vdk::guest::Method<kAttachedDrainSlot, void(uint32_t, uint32_t)> kDrain;
+
+inline constexpr uint32_t kMostDrainRounds = 1u << 20;
+
+uint32_t MembersOf(uint32_t index) {
+  return index + static_cast<uint32_t>(offsetof(PacketTimerIndex, members));
+}
+uint32_t ScheduleOf(uint32_t index) {
+  return index + static_cast<uint32_t>(offsetof(PacketTimerIndex, by_fire_time));
+}
+uint32_t RegistrationsA(uint32_t channel) {
+  return channel + static_cast<uint32_t>(offsetof(PacketChannel, registrations_a));
+}
+uint32_t RegistrationsB(uint32_t channel) {
+  return channel + static_cast<uint32_t>(offsetof(PacketChannel, registrations_b));
+}
+uint32_t BKeys(uint32_t channel) {
+  return channel + static_cast<uint32_t>(offsetof(PacketChannel, b_keys));
+}
+
+bool HasTimerBlock(uint32_t packet) {
+  return (At<core_runtime::NetPacketRecord>(packet).type_flags & core_runtime::kPacketExtended) != 0;
+}
+
+uint32_t WordOf(uint32_t element) {
+  return At<vdk::be_u32>(element);
+}
+
+// The node of the packet in the member set, or the end.
+uint32_t FindMember(uint32_t index, uint32_t packet) {
+  return strings::TreeFind(
+      MembersOf(index), [packet](uint32_t e) { return WordOf(e) < packet; },
+      [packet](uint32_t e) { return packet < WordOf(e); });
+}
+
+// Each node from `first` up to `last`, at most the tree's count of steps; `visit(node)` true stops.
+template <typename Visit>
+void WalkRange(uint32_t tree, uint32_t first, uint32_t last, Visit visit) {
+  const uint32_t count = At<strings::OrderedTree>(tree).size;
+  uint32_t node = first;
+  for (uint32_t steps = 0; node != last && node != 0 && steps < count; ++steps) {
+    const uint32_t next = collections::ContainerTreeNext(tree, node);
+    if (visit(node)) return;
+    node = next;
+  }
+}
+
+// Takes the schedule node `node` of `packet` out, with every member entry of the packet, and
+// releases the index's reference.
+void TakeOut(uint32_t index, uint32_t node, uint32_t packet) {
+  collections::ContainerTreeErase(ScheduleOf(index), node);
+  for (uint32_t member = FindMember(index, packet); member != strings::TreeEnd(MembersOf(index));
+       member = FindMember(index, packet)) {
+    collections::ContainerTreeErase(MembersOf(index), member);
+  }
+  foundation::RefCountedReleaseCall(packet);
+}
+
+// The first node of `tree` whose key equals `key`, or the end.
+uint32_t FindRegistration(uint32_t tree, uint32_t key) {
+  return strings::TreeFind(
+      tree, [key](uint32_t e) { return At<RegistrationElement>(e).key < key; },
+      [key](uint32_t e) { return key < At<RegistrationElement>(e).key; });
+}
+
+// False when the tree refuses the entry.
+bool AddRegistration(uint32_t tree, uint32_t key, uint32_t value) {
+  vdk::guest::StackLocal<RegistrationElement> element;
+  element->key = key;
+  element->value = value;
+  if (At<strings::OrderedTree>(tree).head == 0) collections::ContainerTreeInit(tree);
+  return collections::ContainerTreeInsertEqual(
+             tree, element.address(), sizeof(RegistrationElement),
+             [key](uint32_t e) { return key < At<RegistrationElement>(e).key; }) != 0;
+}
+
+uint32_t FindRegistrationValue(uint32_t tree, uint32_t key) {
+  if (At<strings::OrderedTree>(tree).head == 0) return 0;
+  const uint32_t node = FindRegistration(tree, key);
+  return node == strings::TreeEnd(tree) ? 0 : At<RegistrationElement>(strings::TreeElement(node)).value.get();
+}
+
+// The node of the first entry equal to (key, value), or 0.
+uint32_t FindRegistrationEntry(uint32_t tree, uint32_t key, uint32_t value) {
+  if (At<strings::OrderedTree>(tree).head == 0) return 0;
+  const auto [first, last] = strings::TreeEqualRange(
+      tree, [key](uint32_t e) { return At<RegistrationElement>(e).key < key; },
+      [key](uint32_t e) { return key < At<RegistrationElement>(e).key; });
+  uint32_t found = 0;
+  WalkRange(tree, first, last, [&](uint32_t node) {
+    if (At<RegistrationElement>(strings::TreeElement(node)).value != value) return false;
+    found = node;
+    return true;
+  });
+  return found;
+}
+
+// Erases the first entry equal to (key, value); false when there is none.
+bool EraseRegistration(uint32_t tree, uint32_t key, uint32_t value) {
+  const uint32_t node = FindRegistrationEntry(tree, key, value);
+  if (node == 0) return false;
+  collections::ContainerTreeErase(tree, node);
+  return true;
+}
+
+// Takes the first element equal to `key` out of the key list, moving the later ones down.
+void EraseFirstKey(uint32_t vector, uint32_t key) {
+  strings::Vector& keys = At<strings::Vector>(vector);
+  const uint32_t count = strings::VectorElementCount(keys.first, keys.last, 4);
+  for (uint32_t i = 0; i < count; ++i) {
+    if (At<vdk::be_u32>(keys.first + 4 * i) != key) continue;
+    for (uint32_t j = i + 1; j < count; ++j) {
+      At<vdk::be_u32>(keys.first + 4 * (j - 1)) = At<vdk::be_u32>(keys.first + 4 * j).get();
+    }
+    keys.last = keys.last - 4;
+    return;
+  }
+}
+
+}  // namespace
+
+void AddPacketTimer(uint32_t index, uint32_t packet) {
+  vdk::guest::Enter<"AddPacketTimer">();
+  const MasterLockScope master;
+  if (!HasTimerBlock(packet)) return;
+  ExtendedNetPacketRecord& record = At<ExtendedNetPacketRecord>(packet);
+  const int32_t interval = static_cast<int32_t>(record.timeout_ms.get());
+  const uint64_t fire = strings::CurrentTime() + static_cast<uint64_t>(int64_t{interval});
+  record.time1 = fire;
+  if (At<strings::OrderedTree>(MembersOf(index)).head == 0) collections::ContainerTreeInit(MembersOf(index));
+  if (At<strings::OrderedTree>(ScheduleOf(index)).head == 0) collections::ContainerTreeInit(ScheduleOf(index));
+  if (FindMember(index, packet) != strings::TreeEnd(MembersOf(index))) {
+    const uint32_t schedule = ScheduleOf(index);
+    WalkRange(schedule, At<strings::TreeNode>(strings::TreeEnd(schedule)).left,
+              strings::TreeEnd(schedule), [&](uint32_t node) {
+                if (At<DeadlineQueueElement>(strings::TreeElement(node)).job != packet) return false;
+                TakeOut(index, node, packet);
+                return true;
+              });
+  }
+  vdk::guest::StackLocal<vdk::be_u32> member;
+  *member = packet;
+  const collections::TreeInsertResult inserted = collections::ContainerTreeInsertUnique(
+      MembersOf(index), member.address(), 4, [packet](uint32_t e) { return packet < WordOf(e); },
+      [packet](uint32_t e) { return WordOf(e) < packet; });
+  if (inserted.node == 0) return;
+  vdk::guest::StackLocal<DeadlineQueueElement> timed;
+  timed->deadline = fire;
+  timed->job = packet;
+  if (collections::ContainerTreeInsertEqual(
+          ScheduleOf(index), timed.address(), sizeof(DeadlineQueueElement),
+          [fire](uint32_t e) { return fire < At<DeadlineQueueElement>(e).deadline; }) == 0) {
+    collections::ContainerTreeErase(MembersOf(index), inserted.node);
+    return;
+  }
+  foundation::RefCountedAddRefCall(packet);
+}
+
+void RemovePacketTimer(uint32_t index, uint32_t packet) {
+  vdk::guest::Enter<"RemovePacketTimer">();
+  const MasterLockScope master;
+  if (!HasTimerBlock(packet) || At<strings::OrderedTree>(ScheduleOf(index)).head == 0) return;
+  const uint64_t fire = At<ExtendedNetPacketRecord>(packet).time1;
+  const auto [first, last] = collections::DeadlineQueueEqualRange(ScheduleOf(index), fire);
+  WalkRange(ScheduleOf(index), first, last, [&](uint32_t node) {
+    if (At<DeadlineQueueElement>(strings::TreeElement(node)).job != packet) return false;
+    TakeOut(index, node, packet);
+    return true;
+  });
+}
+
+void DestroyPacketTimerIndex(uint32_t index) {
+  vdk::guest::Enter<"DestroyPacketTimerIndex">();
+  if (At<strings::OrderedTree>(ScheduleOf(index)).head != 0) collections::ContainerTreeDestroy(ScheduleOf(index));
+  if (At<strings::OrderedTree>(MembersOf(index)).head != 0) collections::ContainerTreeDestroy(MembersOf(index));
+}
+
+void AddRegistrationA(uint32_t channel, uint32_t key, uint32_t value) {
+  vdk::guest::Enter<"AddRegistrationA">();
+  const MasterLockScope master;
+  AddRegistration(RegistrationsA(channel), key, value);
+}
+
+uint32_t FindRegistrationA(uint32_t channel, uint32_t key) {
+  vdk::guest::Enter<"FindRegistrationA">();
+  const MasterLockScope master;
+  return FindRegistrationValue(RegistrationsA(channel), key);
+}
+
+bool RemoveRegistrationA(uint32_t channel, uint32_t key, uint32_t value) {
+  vdk::guest::Enter<"RemoveRegistrationA">();
+  const MasterLockScope master;
+  return EraseRegistration(RegistrationsA(channel), key, value);
+}
+
+void AddRegistrationB(uint32_t channel, uint32_t key, uint32_t value) {
+  vdk::guest::Enter<"AddRegistrationB">();
+  const MasterLockScope master;
+  // The key list first: an entry must always have its key there.
+  if (!containers::ContainerVectorPushBack32(BKeys(channel), key)) return;
+  if (!AddRegistration(RegistrationsB(channel), key, value)) {
+    At<strings::Vector>(BKeys(channel)).last = At<strings::Vector>(BKeys(channel)).last - 4;
+  }
+}
+
+uint32_t FindRegistrationB(uint32_t channel, uint32_t key) {
+  vdk::guest::Enter<"FindRegistrationB">();
+  const MasterLockScope master;
+  return FindRegistrationValue(RegistrationsB(channel), key);
+}
+
+bool RemoveRegistrationB(uint32_t channel, uint32_t key, uint32_t value) {
+  vdk::guest::Enter<"RemoveRegistrationB">();
+  const MasterLockScope master;
+  if (FindRegistrationEntry(RegistrationsB(channel), key, value) == 0) return false;
+  EraseFirstKey(BKeys(channel), key);
+  return EraseRegistration(RegistrationsB(channel), key, value);
+}
+
+void CopyRegistrationBKeys(uint32_t out, uint32_t channel) {
+  vdk::guest::Enter<"CopyRegistrationBKeys">();
+  const MasterLockScope master;
+  strings::Vector& copy = At<strings::Vector>(out);
+  copy.first = 0;
+  copy.last = 0;
+  copy.storage_end = 0;
+  const strings::Vector& keys = At<strings::Vector>(BKeys(channel));
+  const uint32_t count = strings::VectorElementCount(keys.first, keys.last, 4);
+  if (!containers::ContainerVectorReserve(out, count, 4)) return;
+  for (uint32_t i = 0; i < count; ++i) {
+    containers::ContainerVectorPushBack32(out, At<vdk::be_u32>(keys.first + 4 * i));
+  }
+}
+
+void DrainAttachedObjects(uint32_t channel) {
+  vdk::guest::Enter<"DrainAttachedObjects">();
+  const uint32_t list = channel + static_cast<uint32_t>(offsetof(PacketChannel, attached));
+  for (uint32_t round = 0;; ++round) {
+    const strings::LinkedList& record = At<strings::LinkedList>(list);
+    if (record.head == 0 || record.size == 0) return;
+    if (round == kMostDrainRounds) {
+      VDK_LOG_ERROR(foundation::OnlineLog(), "packet channel {:#x}: drain ended after {} rounds",
+                    channel, round);
+      return;
+    }
+    const uint32_t first = At<strings::ListNode>(record.head).next;
+    if (first == record.head || !vdk::guest::HoldsBytes(first, strings::kListElement + 4)) return;
+    const uint32_t object = At<vdk::be_u32>(first + strings::kListElement);
+    if (object != 0) kDrain(object, 1);
+    const uint32_t head = At<strings::LinkedList>(list).head;
+    if (head == 0) return;
+    const uint32_t again = At<strings::ListNode>(head).next;
+    if (again == head) return;
+    const uint32_t before = At<strings::LinkedList>(list).size;
+    collections::ContainerListErase(list, again);
+    if (At<strings::LinkedList>(list).size == before) return;  // refused: a damaged list
+  }
+}
+
+}  // namespace tavo::online::connections
