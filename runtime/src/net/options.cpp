@@ -112,6 +112,8 @@ NetworkOptions CurrentNetworkOptions() {
   options.reach.local_networks = settings.net_reach_local.Get();
   options.reach.internet = settings.net_reach_internet.Get();
   options.dns_timeout_ms = settings.net_dns_timeout_ms.Get();
+  options.qos_answers = ParseQosAnswers(settings.net_qos_round_trips.Get());
+  options.qos_timeout_ms = settings.net_qos_timeout_ms.Get();
   return options;
 }
 
@@ -169,6 +171,29 @@ void SetHostResolver(std::shared_ptr<HostResolver> resolver) {
   InstalledState& installed = Installed();
   std::lock_guard lock(installed.mutex);
   installed.resolver = std::move(resolver);
+}
+
+std::vector<NetworkOptions::QosAnswer> ParseQosAnswers(const std::string& text) {
+  std::vector<NetworkOptions::QosAnswer> answers;
+  size_t start = 0;
+  while (start <= text.size()) {
+    const size_t end = std::min(text.find(',', start), text.size());
+    const std::string entry = text.substr(start, end - start);
+    start = end + 1;
+    const size_t equals = entry.find('=');
+    if (equals == std::string::npos) continue;
+    in_addr address{};
+    if (::inet_pton(AF_INET, entry.substr(0, equals).c_str(), &address) != 1) continue;
+    const std::string digits = entry.substr(equals + 1);
+    if (digits.empty() || digits.size() > 5 ||
+        !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+      continue;
+    }
+    const unsigned long round_trip = std::stoul(digits);
+    if (round_trip > 0xFFFF) continue;
+    answers.push_back({ntohl(address.s_addr), static_cast<uint16_t>(round_trip)});
+  }
+  return answers;
 }
 
 }  // namespace vdk::net

@@ -68,6 +68,14 @@ struct LibraryFlags {
       "Network"};
   Flag<uint32_t> net_dns_timeout_ms{
       "net_dns_timeout_ms", 5000, "Milliseconds a name lookup may take before it fails", "Network"};
+  // The peers that answer QoS probes, with their round trips, and how long a probe waits for the
+  // others (docs/platform/network.md).
+  Flag<std::string> net_qos_round_trips{
+      "net_qos_round_trips", "",
+      "Addresses that answer QoS probes with their round trip, as a.b.c.d=ms,...", "Network"};
+  Flag<uint32_t> net_qos_timeout_ms{
+      "net_qos_timeout_ms", 1000, "Milliseconds a QoS probe waits for an unanswered peer",
+      "Network"};
   // The proxy of online play's web requests; its login comes from the environment
   // (TAVO_HTTP_PROXY_USER, TAVO_HTTP_PROXY_PASSWORD), never from a settings file.
   Flag<std::string> net_http_proxy{"net_http_proxy", "",

@@ -116,6 +116,25 @@ uint32_t NetDll_XNetGetTitleXnAddr(uint32_t caller, GuestPtr<TitleAddress> addre
 // kConnectStatusConnected for an address the policy reaches (plain addresses need no secure
 // connection), else kConnectStatusLost.
 uint32_t NetDll_XNetGetConnectStatus(uint32_t caller, uint32_t address);
+// The IPv4 address of a title address record (its first field) in *out: 0, kWsaEfault for a
+// record or out word outside guest memory (or a key id given there), kWsaEnetunreach for an
+// address the policy does not reach (0.0.0.0 included). The key id is not needed: the addresses
+// are plain.
+int32_t NetDll_XNetXnAddrToInAddr(uint32_t caller, uint32_t address, uint32_t key_id,
+                                  GuestPtr<be_u32> out);
+// Starts QoS probes of the title addresses (arrays of `secure_count` record pointers; the key id
+// and key arrays may be null) and the plain IPv4 addresses, kQosMaxTargets at most in all: 0 with
+// a new result record (QosResult) in *result. A target the policy reaches and the options' QoS
+// table lists is complete at once with its round trip; the others become unanswered when the
+// lookup's time (options.h) has passed, and the event is set when no target is pending.
+// kWsaEinval for no target or too many, kWsaEfault for an array or record outside guest memory.
+int32_t NetDll_XNetQosLookup(uint32_t caller, uint32_t secure_count, uint32_t addresses,
+                             uint32_t key_ids, uint32_t keys, uint32_t plain_count,
+                             uint32_t plain_addresses, uint32_t service_ids, uint32_t probes,
+                             uint32_t bits_per_second, uint32_t flags, uint32_t event,
+                             GuestPtr<be_u32> result);
+// Frees a record of NetDll_XNetQosLookup (final or not); kWsaEinval for any other address.
+int32_t NetDll_XNetQosRelease(uint32_t caller, uint32_t result);
 // Key pairs: a new pair from the system's secure random source; registration in a table of
 // kMaxRegisteredKeys pairs (kWsaEalready for a key id registered already, kWsaEnobufs when full);
 // unregistration (kWsaEinval for an unknown key id) wipes the key.
@@ -167,6 +186,9 @@ void __imp__NetDll_XNetDnsLookup(vdk::PPCContext& ctx, uint8_t* base);
 void __imp__NetDll_XNetDnsRelease(vdk::PPCContext& ctx, uint8_t* base);
 void __imp__NetDll_XNetGetTitleXnAddr(vdk::PPCContext& ctx, uint8_t* base);
 void __imp__NetDll_XNetGetConnectStatus(vdk::PPCContext& ctx, uint8_t* base);
+void __imp__NetDll_XNetXnAddrToInAddr(vdk::PPCContext& ctx, uint8_t* base);
+void __imp__NetDll_XNetQosLookup(vdk::PPCContext& ctx, uint8_t* base);
+void __imp__NetDll_XNetQosRelease(vdk::PPCContext& ctx, uint8_t* base);
 void __imp__NetDll_XNetCreateKey(vdk::PPCContext& ctx, uint8_t* base);
 void __imp__NetDll_XNetRegisterKey(vdk::PPCContext& ctx, uint8_t* base);
 void __imp__NetDll_XNetUnregisterKey(vdk::PPCContext& ctx, uint8_t* base);

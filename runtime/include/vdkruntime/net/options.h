@@ -42,10 +42,23 @@ struct NetworkOptions {
   ReachabilityPolicy reach;
   // How long a name lookup may take before it reports kWsaEtimedout (time-source milliseconds).
   uint32_t dns_timeout_ms = 5000;
+  // QoS probes: the round trip each listed address answers with; a target that is not listed, or
+  // that the policy does not reach, stays unanswered until the lookup's time (time-source
+  // milliseconds) has passed.
+  struct QosAnswer {
+    uint32_t address = 0;
+    uint16_t round_trip_ms = 0;
+  };
+  std::vector<QosAnswer> qos_answers;
+  uint32_t qos_timeout_ms = 1000;
 };
 
+// The QoS answers of the setting net_qos_round_trips: "a.b.c.d=ms" entries separated by commas
+// (round trips up to 65535 ms); a malformed entry is skipped.
+std::vector<NetworkOptions::QosAnswer> ParseQosAnswers(const std::string& text);
+
 // The options in force: the override when one is set, else the settings net_reach_local,
-// net_reach_internet and net_dns_timeout_ms.
+// net_reach_internet, net_dns_timeout_ms, net_qos_round_trips and net_qos_timeout_ms.
 NetworkOptions CurrentNetworkOptions();
 // Replaces the settings (tests); nothing goes back to them.
 void SetNetworkOptions(std::optional<NetworkOptions> options);

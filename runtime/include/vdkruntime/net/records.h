@@ -177,4 +177,29 @@ inline constexpr uint32_t kKeySize = 16;
 // Most key pairs registered at once.
 inline constexpr uint32_t kMaxRegisteredKeys = 16;
 
+// A QoS lookup's result: the number of targets, the number still waiting for their answer, then
+// one 24-byte record per target in the order given (the secure addresses, then the plain ones).
+// A target's record is final once its flags are not 0: complete with the probes answered and the
+// median round trip in milliseconds, or unanswered within the lookup's time.
+inline constexpr uint32_t kQosMaxTargets = 32;
+inline constexpr uint8_t kQosTargetComplete = 0x01;
+inline constexpr uint8_t kQosTargetUnanswered = 0x02;
+inline constexpr uint8_t kQosTargetPartial = 0x10;  // some probes answered (not reported here)
+struct QosTarget {
+  uint8_t flags;
+  uint8_t probes_requested;
+  uint8_t probes_answered;
+  uint8_t reserved[11];
+  be_u16 median_round_trip_ms;
+  uint8_t reserved_tail[8];
+};
+VDK_RECORD_SIZE(QosTarget, 24);
+VDK_RECORD_OFFSET(QosTarget, median_round_trip_ms, 14);
+struct QosResult {
+  be_u32 count;
+  be_u32 pending;
+  QosTarget targets[kQosMaxTargets];
+};
+VDK_RECORD_OFFSET(QosResult, targets, 8);
+
 }  // namespace vdk::net
