@@ -108,25 +108,8 @@ class DnsService {
   }
 
   void RunTimer() {
-    std::unique_lock lock(mutex_);
-    for (;;) {
-      const std::shared_ptr<const TimeSource> time = CurrentTimeSource();
-      const uint64_t now = time->NowMilliseconds();
-      std::optional<uint64_t> next;
-      for (auto& [record, lookup] : lookups_) {
-        if (lookup->final) continue;
-        if (lookup->deadline_ms <= now) {
-          Finish(*lookup, kWsaEtimedout, {});
-        } else {
-          next = std::min(next.value_or(UINT64_MAX), lookup->deadline_ms);
-        }
-      }
-      if (next) {
-        wake_.wait_for(lock, time->SleepSlice(*next - now));
-      } else {
-        wake_.wait(lock);
-      }
-    }
+    RunDeadlineTimer(mutex_, wake_, lookups_,
+                     [this](Lookup& lookup) { Finish(lookup, kWsaEtimedout, {}); });
   }
 
   std::mutex mutex_;

@@ -88,26 +88,10 @@ class QosService {
 
  private:
   void RunTimer() {
-    std::unique_lock lock(mutex_);
-    for (;;) {
-      const std::shared_ptr<const TimeSource> time = CurrentTimeSource();
-      const uint64_t now = time->NowMilliseconds();
-      std::optional<uint64_t> next;
-      for (auto& [record, lookup] : lookups_) {
-        if (lookup->final) continue;
-        if (lookup->deadline_ms <= now) {
-          lookup->final = true;
-          Finish(*lookup);
-        } else {
-          next = std::min(next.value_or(UINT64_MAX), lookup->deadline_ms);
-        }
-      }
-      if (next) {
-        wake_.wait_for(lock, time->SleepSlice(*next - now));
-      } else {
-        wake_.wait(lock);
-      }
-    }
+    RunDeadlineTimer(mutex_, wake_, lookups_, [](QosLookup& lookup) {
+      lookup.final = true;
+      Finish(lookup);
+    });
   }
 
   std::mutex mutex_;
