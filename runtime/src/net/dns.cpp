@@ -2,9 +2,7 @@
 // record stays registered until the guest releases it; an answer for a record that is final
 // already (timed out) or released is dropped.
 #include <algorithm>
-#include <condition_variable>
 #include <cstddef>
-#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -17,6 +15,7 @@
 #include <vdkruntime/net/options.h>
 
 #include "net_internal.h"
+#include "timed_records.h"
 
 namespace vdk::net {
 
@@ -34,7 +33,7 @@ struct Lookup {
   bool final = false;
 };
 
-class DnsService {
+class DnsService final : public TimedGuestRecords<Lookup> {
  public:
   static DnsService& Get() {
     static DnsService* service = new DnsService;  // lives as long as the process
@@ -45,26 +44,12 @@ class DnsService {
   uint32_t Start(std::shared_ptr<Lookup> lookup, std::string name) {
     std::lock_guard lock(mutex_);
     if (resolver_threads_ >= kMaxResolverThreads) return kWsaEnobufs;
-    if (!timer_started_) {
-      std::thread([this] { RunTimer(); }).detach();
-      timer_started_ = true;
-    }
     ++resolver_threads_;
-    lookups_[lookup->record] = lookup;
+    RegisterLocked(lookup);
     std::thread([this, lookup, name = std::move(name), resolver = CurrentHostResolver()] {
       Resolve(lookup, name, *resolver);
     }).detach();
-    wake_.notify_all();
     return 0;
-  }
-
-  bool Release(uint32_t record) {
-    std::lock_guard lock(mutex_);
-    auto it = lookups_.find(record);
-    if (it == lookups_.end()) return false;
-    lookups_.erase(it);
-    crt::Free(record);
-    return true;
   }
 
  private:
@@ -87,36 +72,20 @@ class DnsService {
 
   // Under the lock: makes the record final unless it is final or released already.
   void Finish(Lookup& lookup, uint32_t status, const std::vector<uint32_t>& addresses) {
-    auto it = lookups_.find(lookup.record);
-    if (lookup.final || it == lookups_.end() || it->second.get() != &lookup) return;
+    if (lookup.final || !RegisteredLocked(lookup)) return;
     lookup.final = true;
     auto& record = *reinterpret_cast<DnsResult*>(mem::Host(lookup.base, lookup.record));
     record.count = static_cast<uint32_t>(addresses.size());
     for (size_t i = 0; i < addresses.size(); ++i)
       record.addresses[i] = addresses[i];
-    // The guest polls the status without a lock: it is published last, after the addresses. The
-    // word is addressed as a plain aligned u32 (not through the byte-aligned record field), so
-    // every compiler makes the store inline rather than a call into an atomics library.
-    auto* status_word = reinterpret_cast<uint32_t*>(
-        mem::Host(lookup.base, lookup.record + static_cast<uint32_t>(offsetof(DnsResult, status))));
-    __atomic_store_n(status_word, mem::ByteSwap(static_cast<uint32_t>(status)), __ATOMIC_RELEASE);
-    if (lookup.event != 0) {
-      if (auto event = kernel::HandleTable::Get().Lookup<kernel::Event>(lookup.event)) {
-        event->Set();
-      }
-    }
+    PublishFinalWord(lookup.base,
+                     lookup.record + static_cast<uint32_t>(offsetof(DnsResult, status)), status,
+                     lookup.event);
   }
 
-  void RunTimer() {
-    RunDeadlineTimer(mutex_, wake_, lookups_,
-                     [this](Lookup& lookup) { Finish(lookup, kWsaEtimedout, {}); });
-  }
+  void Expire(Lookup& lookup) override { Finish(lookup, kWsaEtimedout, {}); }
 
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  std::map<uint32_t, std::shared_ptr<Lookup>> lookups_;
   uint32_t resolver_threads_ = 0;
-  bool timer_started_ = false;
 };
 
 }  // namespace

@@ -2,14 +2,10 @@
 // start-up counts, guest address and buffer checks, and the host error mapping.
 #pragma once
 
-#include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
-#include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
@@ -147,34 +143,5 @@ class Deadline {
   std::shared_ptr<const TimeSource> time_;
   std::optional<uint64_t> end_ms_;
 };
-
-// The loop of a layer thread that ends guest records at their deadline on the current time
-// source: `lookups` maps records to entries with `final` and `deadline_ms`; under `mutex`, each
-// entry not final whose deadline has come is given to `expire` (which makes it final), and the
-// thread sleeps until the next deadline or until `wake` is notified.
-template <typename Entry, typename Expire>
-[[noreturn]] void RunDeadlineTimer(std::mutex& mutex, std::condition_variable& wake,
-                                   std::map<uint32_t, std::shared_ptr<Entry>>& lookups,
-                                   Expire expire) {
-  std::unique_lock lock(mutex);
-  for (;;) {
-    const std::shared_ptr<const TimeSource> time = CurrentTimeSource();
-    const uint64_t now = time->NowMilliseconds();
-    std::optional<uint64_t> next;
-    for (auto& [record, entry] : lookups) {
-      if (entry->final) continue;
-      if (entry->deadline_ms <= now) {
-        expire(*entry);
-      } else {
-        next = std::min(next.value_or(UINT64_MAX), entry->deadline_ms);
-      }
-    }
-    if (next) {
-      wake.wait_for(lock, time->SleepSlice(*next - now));
-    } else {
-      wake.wait(lock);
-    }
-  }
-}
 
 }  // namespace vdk::net

@@ -3,23 +3,20 @@
 // pending until the lookup's time has passed on the layer's time source, then become unanswered.
 // A lookup's record stays registered until the guest releases it.
 #include <algorithm>
-#include <condition_variable>
 #include <cstddef>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <thread>
 #include <vector>
 
 #include <vdk/guest/adapter.h>
 #include <vdkruntime/heap/allocation.h>
 #include <vdkruntime/kernel/exports.h>
-#include <vdkruntime/kernel/objects.h>
 #include <vdkruntime/net/exports.h>
 #include <vdkruntime/net/options.h>
 
 #include "net_internal.h"
+#include "timed_records.h"
 
 namespace vdk::net {
 
@@ -33,71 +30,34 @@ struct QosLookup {
   bool final = false;
 };
 
-// The guest word at the address, for a store the guest may read without a lock.
-uint32_t* AlignedWord(uint8_t* base, uint32_t address) {
-  return reinterpret_cast<uint32_t*>(mem::Host(base, address));
-}
-
-// Makes the record final: the pending targets unanswered, then the pending count 0 (published
-// last, as the guest polls it), then the event.
-void Finish(const QosLookup& lookup) {
+// Makes the record final: the pending targets unanswered, then the pending count 0.
+void Finish(QosLookup& lookup) {
+  lookup.final = true;
   auto& record = *reinterpret_cast<QosResult*>(mem::Host(lookup.base, lookup.record));
   const uint32_t count = std::min<uint32_t>(record.count, kQosMaxTargets);
   for (uint32_t i = 0; i < count; ++i) {
     if (record.targets[i].flags == 0) record.targets[i].flags = kQosTargetUnanswered;
   }
-  __atomic_store_n(AlignedWord(lookup.base,
-                               lookup.record + static_cast<uint32_t>(offsetof(QosResult, pending))),
-                   0u, __ATOMIC_RELEASE);
-  if (lookup.event != 0) {
-    if (auto event = kernel::HandleTable::Get().Lookup<kernel::Event>(lookup.event)) event->Set();
-  }
+  PublishFinalWord(lookup.base, lookup.record + static_cast<uint32_t>(offsetof(QosResult, pending)),
+                   0, lookup.event);
 }
 
-class QosService {
+class QosService final : public TimedGuestRecords<QosLookup> {
  public:
   static QosService& Get() {
     static QosService* service = new QosService;  // lives as long as the process
     return *service;
   }
 
-  // Registers the lookup; one that is still pending is finished by the timer at its deadline.
+  // Registers the lookup; one with no pending target is final at once.
   void Start(std::shared_ptr<QosLookup> lookup, bool pending) {
     std::lock_guard lock(mutex_);
-    lookups_[lookup->record] = lookup;
-    if (!pending) {
-      lookup->final = true;
-      Finish(*lookup);
-      return;
-    }
-    if (!timer_started_) {
-      std::thread([this] { RunTimer(); }).detach();
-      timer_started_ = true;
-    }
-    wake_.notify_all();
-  }
-
-  bool Release(uint32_t record) {
-    std::lock_guard lock(mutex_);
-    auto it = lookups_.find(record);
-    if (it == lookups_.end()) return false;
-    lookups_.erase(it);
-    crt::Free(record);
-    return true;
+    RegisterLocked(lookup);
+    if (!pending) Finish(*lookup);
   }
 
  private:
-  void RunTimer() {
-    RunDeadlineTimer(mutex_, wake_, lookups_, [](QosLookup& lookup) {
-      lookup.final = true;
-      Finish(lookup);
-    });
-  }
-
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  std::map<uint32_t, std::shared_ptr<QosLookup>> lookups_;
-  bool timer_started_ = false;
+  void Expire(QosLookup& lookup) override { Finish(lookup); }
 };
 
 // The round trip the table gives an address the policy reaches; none for the others.
