@@ -25,13 +25,7 @@ namespace {
 // resolver returns).
 constexpr uint32_t kMaxResolverThreads = 16;
 
-struct Lookup {
-  uint32_t record = 0;  // the guest result record
-  uint32_t event = 0;
-  uint8_t* base = nullptr;
-  uint64_t deadline_ms = 0;
-  bool final = false;
-};
+using Lookup = TimedRecord;
 
 class DnsService final : public TimedGuestRecords<Lookup> {
  public:

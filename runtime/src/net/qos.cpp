@@ -22,13 +22,7 @@ namespace vdk::net {
 
 namespace {
 
-struct QosLookup {
-  uint32_t record = 0;  // the guest result record
-  uint32_t event = 0;
-  uint8_t* base = nullptr;
-  uint64_t deadline_ms = 0;
-  bool final = false;
-};
+using QosLookup = TimedRecord;
 
 // Makes the record final: the pending targets unanswered, then the pending count 0.
 void Finish(QosLookup& lookup) {

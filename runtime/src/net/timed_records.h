@@ -31,8 +31,18 @@ inline void PublishFinalWord(uint8_t* base, uint32_t address, uint32_t value, ui
   if (auto object = kernel::HandleTable::Get().Lookup<kernel::Event>(event)) object->Set();
 }
 
-// Entry: a record's state with `record` (its guest address), `final` and `deadline_ms`.
-template <typename Entry>
+// A guest result record of an asynchronous service: it becomes final once, at its answer or at
+// its deadline, and its event (0: none) is set then.
+struct TimedRecord {
+  uint32_t record = 0;  // the guest result record
+  uint32_t event = 0;
+  uint8_t* base = nullptr;  // the guest memory it lies in
+  uint64_t deadline_ms = 0;
+  bool final = false;
+};
+
+// Entry: a TimedRecord, or a record's state with the same members.
+template <typename Entry = TimedRecord>
 class TimedGuestRecords {
  public:
   // Frees a registered record (final or not), which is never written again; false for any other
