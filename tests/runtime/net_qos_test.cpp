@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vdkruntime/kernel/exports.h>
+
 #include "net_fixture.h"
 
 namespace {
@@ -195,6 +197,50 @@ TEST_F(NetQosTest, LookupsWithoutTargetsTooManyOrOutsideGuestMemoryAreRefused) {
                                       GuestPtr<be_u32>(kOutWord)),
             10014);
   EXPECT_EQ(net::NetDll_XNetQosRelease(1, kRecords), 10022);
+}
+
+TEST_F(NetQosTest, TheGuestCallsReachTheExportsByNameWithTheLaterArgumentsOnTheStack) {
+  UseOptions({}, {{0x7F000002, 33}});
+  PlantTitleAddress(0, 0x7F000002);
+  event_ = net::NetDll_WSACreateEvent(1);
+  PlantU32(kOutWord, 0);
+  vdk::PPCContext& c = ctx();
+  const uint32_t frame = 0x82604000;
+  c.r1.u64 = frame;
+  // Slots 1 to 8: caller, one title address, its pointer array, no keys, no plain addresses.
+  c.r3.u64 = 1;
+  c.r4.u64 = 1;
+  c.r5.u64 = kPointers;
+  c.r6.u64 = 0;
+  c.r7.u64 = 0;
+  c.r8.u64 = 0;
+  c.r9.u64 = 0;
+  c.r10.u64 = 0;
+  // Slots 9 to 13 (probes, bits per second, flags, event, result): the words at r1 + 84 + 8 k.
+  const std::vector<uint32_t> stacked = {8, 0, 0, event_, kOutWord};
+  for (size_t k = 0; k < stacked.size(); ++k)
+    PlantU32(frame + 84 + 8 * static_cast<uint32_t>(k), stacked[k]);
+  vdk::kernel::FindExport("NetDll_XNetQosLookup")(c, base());
+  EXPECT_EQ(c.r3.u32, 0u);
+  const uint32_t record = ReadU32(kOutWord);
+  ASSERT_NE(record, 0u);
+  EXPECT_EQ(ReadU32(record), 1u);
+  EXPECT_EQ(ReadU8(record + 8), 0x01);
+  EXPECT_EQ(ReadU16(record + 8 + 14), 33u);
+  EXPECT_TRUE(EventSet());
+
+  c.r3.u64 = 1;
+  c.r4.u64 = kRecords;
+  c.r5.u64 = 0;
+  c.r6.u64 = kAddressA;
+  vdk::kernel::FindExport("NetDll_XNetXnAddrToInAddr")(c, base());
+  EXPECT_EQ(c.r3.u32, 0u);
+  EXPECT_EQ(ReadU32(kAddressA), 0x7F000002u);
+
+  c.r3.u64 = 1;
+  c.r4.u64 = record;
+  vdk::kernel::FindExport("NetDll_XNetQosRelease")(c, base());
+  EXPECT_EQ(c.r3.u32, 0u);
 }
 
 TEST(NetQosAnswers, TheSettingsTableKeepsItsWellFormedEntries) {
