@@ -200,6 +200,7 @@ struct QosResult {
   be_u32 pending;
   QosTarget targets[kQosMaxTargets];
 };
+VDK_RECORD_SIZE(QosResult, 8 + 24 * kQosMaxTargets);
 VDK_RECORD_OFFSET(QosResult, targets, 8);
 
 }  // namespace vdk::net
