@@ -76,7 +76,7 @@ uint32_t VectorOf(uint32_t stream) {
   return TableOf(stream) + static_cast<uint32_t>(offsetof(ConnectionTable, connections));
 }
 
-// The connections' slots from first up to last, bounded by the table's bound.
+// The connections' slots from first up to last.
 uint32_t SlotCount(uint32_t stream) {
   const strings::Vector& vector = At<strings::Vector>(VectorOf(stream));
   return strings::VectorElementCount(vector.first, vector.last, 4);
@@ -172,15 +172,16 @@ uint32_t ConstructTransportConnection(uint32_t connection, uint32_t stream, uint
 
   const uint32_t receive = core_runtime::FrameworkAllocate(
       sizeof(serialisation::ReceiveReorderBuffer), core_runtime::AllocationCategory::kObject);
+  // A window whose map could not be made holds nothing: its block goes back as it is.
   if (receive != 0 && !serialisation::ReceiveReorderBufferInit(receive)) {
-    serialisation::DeleteReceiveReorderBuffer(receive, 1);
+    core_runtime::FrameworkRelease(receive, core_runtime::AllocationCategory::kObject);
   } else {
     record.receive_window = receive;
   }
   const uint32_t send = core_runtime::FrameworkAllocate(sizeof(connections::SequenceWindow),
                                                         core_runtime::AllocationCategory::kObject);
   if (send != 0 && !connections::ConstructSequenceWindow(send, window_size)) {
-    connections::DeleteSequenceWindow(send, 1);
+    core_runtime::FrameworkRelease(send, core_runtime::AllocationCategory::kObject);
   } else {
     record.send_window = send;
   }
