@@ -145,6 +145,24 @@ TEST_F(OnlineTransportConnectionsTest, TheTableRefusesConnectionsBeyondItsBound)
             kept[1]);
 }
 
+TEST_F(OnlineTransportConnectionsTest, ADamagedTableIsWalkedNoFurtherThanItsBound) {
+  cm::DestroyConnectionTable(kStream);
+  cm::InitConnectionTable(kStream, 2);
+  // Table at +36: first, last, end of storage; two empty slots and a last word far past them.
+  constexpr uint32_t kSlots = 0x82602000;
+  PlantU32(kSlots, 0);
+  PlantU32(kSlots + 4, 0);
+  PlantU32(kStream + 36, kSlots);
+  PlantU32(kStream + 40, kSlots + 0x01000000);
+  PlantU32(kStream + 44, kSlots + 8);
+  EXPECT_EQ(cm::CountStreamConnections(kStream), 2u);
+  for (uint32_t i = 0; i < 32; ++i) PlantU8(kBlock + i, 0);
+  EXPECT_EQ(cm::FindStreamConnection(kStream, kBlock, 0), 0u);
+  PlantU32(kStream + 36, 0);
+  PlantU32(kStream + 40, 0);
+  PlantU32(kStream + 44, 0);
+}
+
 TEST_F(OnlineTransportConnectionsTest, IncomingConnectionsAskTheListener) {
   // Socket-address block: family 2, port 9, IPv4 10.0.0.5, zero fill.
   for (uint32_t i = 0; i < 32; i += 4) PlantU32(kBlock + i, 0);

@@ -76,10 +76,13 @@ uint32_t VectorOf(uint32_t stream) {
   return TableOf(stream) + static_cast<uint32_t>(offsetof(ConnectionTable, connections));
 }
 
-// The connections' slots from first up to last.
+// The connections' slots from first up to last; never more than the table's bound, so a
+// damaged vector does not send a walk through memory past it.
 uint32_t SlotCount(uint32_t stream) {
   const strings::Vector& vector = At<strings::Vector>(VectorOf(stream));
-  return strings::VectorElementCount(vector.first, vector.last, 4);
+  const uint32_t count = strings::VectorElementCount(vector.first, vector.last, 4);
+  const uint32_t bound = At<ConnectionTable>(TableOf(stream)).bound;
+  return count < bound ? count : bound;
 }
 
 void ReleasePacket(vdk::be_u32& field) {
