@@ -14,3 +14,4 @@
 #include "online/connection_manager/framework_waits.h"
 #include "online/connection_manager/json_allocation.h"
 #include "online/connection_manager/thread_scopes.h"
+#include "online/connection_manager/transport_connections.h"

@@ -7,3 +7,4 @@
 
 #include "online/connection_manager/connection_manager_root_records.h"
 #include "online/connection_manager/connection_manager_string_records.h"
+#include "online/connection_manager/transport_connection_records.h"

@@ -1,0 +1,344 @@
+// The transport's connections and a stream's connection table.
+#include "online/connection_manager/transport_connections.h"
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+
+#include <vdk/guest/guest.h>
+#include <vdk/guest/method.h>
+#include <vdkruntime/logging.h>
+
+#include "online/connection_manager/address_parameters.h"
+#include "online/connection_manager/endpoint_address.h"
+#include "online/connection_manager/transport_connection_methods.h"
+#include "online/connections/connections_transport_records.h"
+#include "online/connections/framework_core.h"
+#include "online/connections/sequence_window.h"
+#include "online/containers/container_allocator.h"
+#include "online/core_runtime/allocation/framework_allocator.h"
+#include "online/core_runtime/numbers/secure_random.h"
+#include "online/core_runtime/packets/net_packet.h"
+#include "online/foundation/framework/class.h"
+#include "online/foundation/objects/objects_records.h"
+#include "online/foundation/framework/state.h"
+#include "online/foundation/buffers/accessors.h"
+#include "online/foundation/objects/ref_counted.h"
+#include "online/serialisation/per_instance_values.h"
+#include "online/serialisation/reorder_buffer.h"
+#include "online/shared_objects/connection_meters.h"
+#include "online/strings/framework_clock.h"
+#include "online/strings/strings_instance_records.h"
+
+namespace tavo::online::connection_manager {
+namespace {
+
+using vdk::guest::At;
+
+constexpr std::array<uint32_t, 1> kConnectionSlots{kDeleteTransportConnectionEntry.kAddress};
+constinit const foundation::FrameworkClass kConnectionClass{"TransportConnection",
+                                                            kConnectionSlots};
+
+inline constexpr vdk::guest::Method<kListenerAcceptSlot,
+                                    uint32_t(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t)>
+    kListenerAcceptConnection;
+
+// The settings block's fields the connection takes (strings::InstanceSettingsEntry): the
+// keep-alive interval and inactivity time-out (values10[1], [2]), the send window size
+// (values10[3], read as 16-bit) and the initial round trip (values16[1]).
+inline constexpr uint32_t kKeepAliveValue = 1;
+inline constexpr uint32_t kInactivityValue = 2;
+inline constexpr uint32_t kWindowSizeValue = 3;
+inline constexpr uint32_t kInitialRoundTripValue = 1;
+// The same defaults when a stream type has no settings block.
+inline constexpr uint32_t kFallbackKeepAlive = 1000;
+inline constexpr uint32_t kFallbackInactivity = 5000;
+inline constexpr uint16_t kFallbackWindowSize = 8;
+inline constexpr uint32_t kFallbackRoundTrip = 250;
+
+// Draws of the secure source before a session id gives up on avoiding 0 (each is 0 with
+// probability 1/256).
+inline constexpr uint32_t kSessionIdDraws = 16;
+
+TransportConnection& Connection(uint32_t connection) {
+  return At<TransportConnection>(connection);
+}
+TransportStream& Stream(uint32_t stream) {
+  return At<TransportStream>(stream);
+}
+uint32_t PeerOf(uint32_t connection) {
+  return connection + static_cast<uint32_t>(offsetof(TransportConnection, peer));
+}
+uint32_t TableOf(uint32_t stream) {
+  return stream + static_cast<uint32_t>(offsetof(TransportStream, table));
+}
+uint32_t VectorOf(uint32_t stream) {
+  return TableOf(stream) + static_cast<uint32_t>(offsetof(ConnectionTable, connections));
+}
+
+// The connections' slots from first up to last; never more than the table's bound, so a
+// damaged vector does not send a walk through memory past it.
+uint32_t SlotCount(uint32_t stream) {
+  const strings::Vector& vector = At<strings::Vector>(VectorOf(stream));
+  const uint32_t count = strings::VectorElementCount(vector.first, vector.last, 4);
+  const uint32_t bound = At<ConnectionTable>(TableOf(stream)).bound;
+  return count < bound ? count : bound;
+}
+
+void ReleasePacket(vdk::be_u32& field) {
+  const uint32_t packet = field;
+  field = 0;
+  if (packet != 0) foundation::RefCountedReleaseCall(packet);
+}
+
+// The connection's key: its peer address's socket block and stream byte.
+bool ConnectionHasKey(uint32_t connection, uint32_t block, uint8_t peer_stream) {
+  const uint32_t peer = PeerOf(connection);
+  EnsureAddressParsed(peer);
+  const uint32_t own = GetAddressSocketBlock(peer);
+  if (own == 0 || GetAddressStream(peer) != peer_stream) return false;
+  for (uint32_t i = 0; i < kSocketBlockCopied; ++i) {
+    if (At<uint8_t>(own + i) != At<uint8_t>(block + i)) return false;
+  }
+  return true;
+}
+
+// Connecting, connected or disconnecting (also a started disconnect).
+bool ConnectionIsActive(uint32_t connection) {
+  const uint32_t state = Connection(connection).state;
+  return state != kConnectionIdle && state != kConnectionFaulted;
+}
+
+// Takes the connection out of the table's vector (the later ones move down); false when absent.
+bool EraseFromTable(uint32_t stream, uint32_t connection) {
+  strings::Vector& vector = At<strings::Vector>(VectorOf(stream));
+  const uint32_t count = SlotCount(stream);
+  for (uint32_t i = 0; i < count; ++i) {
+    const uint32_t slot = vector.first + 4 * i;
+    if (At<vdk::be_u32>(slot) != connection) continue;
+    for (uint32_t j = i + 1; j < count; ++j) {
+      At<vdk::be_u32>(vector.first + 4 * (j - 1)) =
+          static_cast<uint32_t>(At<vdk::be_u32>(vector.first + 4 * j));
+    }
+    vector.last = vector.first + 4 * (count - 1);
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+uint32_t TransportConnectionTable() {
+  return kConnectionClass.Table();
+}
+
+uint8_t NewLocalSessionId() {
+  vdk::guest::Enter<"NewLocalSessionId">();
+  for (uint32_t draw = 0; draw < kSessionIdDraws; ++draw) {
+    std::array<uint8_t, 1> byte{};
+    core_runtime::FillSecureRandom(byte);
+    if (byte[0] != 0) return byte[0];
+  }
+  return 1;
+}
+
+uint32_t ConstructTransportConnection(uint32_t connection, uint32_t stream, uint32_t address) {
+  vdk::guest::Enter<"ConstructTransportConnection">();
+  {
+    uint8_t* bytes = &At<uint8_t>(connection);
+    std::fill(bytes, bytes + sizeof(TransportConnection), uint8_t{0});
+  }
+  TransportConnection& record = Connection(connection);
+  record.table = TransportConnectionTable();
+  record.stream = stream;
+  ConstructEndpointAddressCopy(PeerOf(connection), address);
+
+  uint32_t keep_alive = kFallbackKeepAlive, inactivity = kFallbackInactivity;
+  uint32_t round_trip = kFallbackRoundTrip;
+  uint16_t window_size = kFallbackWindowSize;
+  const uint32_t settings = serialisation::GetPacketKindSettings(Stream(stream).head.type);
+  if (settings != 0) {
+    const strings::InstanceSettingsEntry& entry = At<strings::InstanceSettingsEntry>(settings);
+    keep_alive = entry.values10[kKeepAliveValue];
+    inactivity = entry.values10[kInactivityValue];
+    window_size = static_cast<uint16_t>(static_cast<uint32_t>(entry.values10[kWindowSizeValue]));
+    round_trip = entry.values16[kInitialRoundTripValue];
+  }
+  record.inactivity_timeout_ms = inactivity;
+  record.keep_alive_interval_ms = keep_alive;
+  record.smoothed_rtt_x8 = 8 * round_trip;
+  record.rtt_variance_x4 = 0;
+  record.last_rtt_sample = round_trip;
+  record.last_receive_time = strings::CurrentTime();
+  record.flag_b = 1;
+  record.local_session = NewLocalSessionId();
+
+  const uint32_t receive = core_runtime::FrameworkAllocate(
+      sizeof(serialisation::ReceiveReorderBuffer), core_runtime::AllocationCategory::kObject);
+  // A window whose map could not be made holds nothing: its block goes back as it is.
+  if (receive != 0 && !serialisation::ReceiveReorderBufferInit(receive)) {
+    core_runtime::FrameworkRelease(receive, core_runtime::AllocationCategory::kObject);
+  } else {
+    record.receive_window = receive;
+  }
+  const uint32_t send = core_runtime::FrameworkAllocate(sizeof(connections::SequenceWindow),
+                                                        core_runtime::AllocationCategory::kObject);
+  if (send != 0 && !connections::ConstructSequenceWindow(send, window_size)) {
+    core_runtime::FrameworkRelease(send, core_runtime::AllocationCategory::kObject);
+  } else {
+    record.send_window = send;
+  }
+  const uint32_t syn = core_runtime::FrameworkAllocate(
+      sizeof(connections::TransportPacketRecord), core_runtime::AllocationCategory::kObject);
+  if (syn != 0) {
+    core_runtime::NetPacketInit(syn, connection, connections::kPacketSyn,
+                                connections::kPacketNeedAck, 0);
+  }
+  record.syn_packet = syn;
+  shared_objects::ConnectionMeterSetInit(connection +
+                                         static_cast<uint32_t>(offsetof(TransportConnection, meters)));
+  return connection;
+}
+
+uint32_t DeleteTransportConnection(uint32_t connection, uint32_t flags) {
+  vdk::guest::Enter(kDeleteTransportConnectionEntry);
+  TransportConnection& record = Connection(connection);
+  ReleasePacket(record.syn_packet);
+  ReleasePacket(record.ping_packet);
+  if (const uint32_t send = record.send_window; send != 0) {
+    record.send_window = 0;
+    connections::DeleteSequenceWindow(send, 1);
+  }
+  if (const uint32_t receive = record.receive_window; receive != 0) {
+    record.receive_window = 0;
+    serialisation::DeleteReceiveReorderBuffer(receive, 1);
+  }
+  shared_objects::ConnectionMeterSetDestroy(
+      connection + static_cast<uint32_t>(offsetof(TransportConnection, meters)));
+  DestroyEndpointAddress(PeerOf(connection));
+  if ((flags & foundation::kDeleteStorage) != 0) core_runtime::FrameworkDelete(connection);
+  return connection;
+}
+VDK_GUEST_FUNCTION(kDeleteTransportConnectionEntry, DeleteTransportConnection);
+
+void InitConnectionTable(uint32_t stream, uint32_t bound) {
+  ConnectionTable& table = At<ConnectionTable>(TableOf(stream));
+  table.connections.first = 0;
+  table.connections.last = 0;
+  table.connections.storage_end = 0;
+  table.bound = bound != 0 ? bound : kDefaultConnectionBound;
+}
+
+void DestroyConnectionTable(uint32_t stream) {
+  vdk::guest::Enter<"DestroyConnectionTable">();
+  const connections::MasterLockScope master;
+  const strings::Vector& vector = At<strings::Vector>(VectorOf(stream));
+  const uint32_t count = SlotCount(stream);
+  for (uint32_t i = 0; i < count; ++i) {
+    const uint32_t connection = At<vdk::be_u32>(vector.first + 4 * i);
+    if (connection != 0) DeleteTransportConnection(connection, foundation::kDeleteStorage);
+  }
+  containers::ContainerVectorRelease(VectorOf(stream));
+}
+
+uint32_t CountStreamConnections(uint32_t stream) {
+  return SlotCount(stream);
+}
+
+uint32_t FindStreamConnection(uint32_t stream, uint32_t block, uint8_t peer_stream) {
+  vdk::guest::Enter<"FindStreamConnection">();
+  const strings::Vector& vector = At<strings::Vector>(VectorOf(stream));
+  const uint32_t count = SlotCount(stream);
+  for (uint32_t i = 0; i < count; ++i) {
+    const uint32_t connection = At<vdk::be_u32>(vector.first + 4 * i);
+    if (connection != 0 && ConnectionHasKey(connection, block, peer_stream)) return connection;
+  }
+  return 0;
+}
+
+uint32_t FindOrCreateConnection(uint32_t stream, uint32_t address, uint16_t socket_key) {
+  vdk::guest::Enter<"FindOrCreateConnection">();
+  const connections::MasterLockScope master;
+  EnsureAddressParsed(address);
+  if (!IsAddressValid(address)) return 0;
+  const uint32_t block = GetAddressSocketBlock(address);
+  if (block == 0) return 0;
+  const uint8_t peer_stream = static_cast<uint8_t>(GetAddressStream(address));
+  if (const uint32_t found = FindStreamConnection(stream, block, peer_stream); found != 0) {
+    return found;
+  }
+  const ConnectionTable& table = At<ConnectionTable>(TableOf(stream));
+  if (SlotCount(stream) >= table.bound) {
+    VDK_LOG_WARN(foundation::OnlineLog(), "stream {:#x}: connection table full ({} connections)",
+                 stream, static_cast<uint32_t>(table.bound));
+    return 0;
+  }
+  const uint32_t connection = core_runtime::FrameworkAllocate(
+      sizeof(TransportConnection), core_runtime::AllocationCategory::kObject);
+  if (connection == 0) return 0;
+  ConstructTransportConnection(connection, stream, address);
+  Connection(connection).socket_key = socket_key;
+  if (!containers::ContainerVectorPushBack32(VectorOf(stream), connection)) {
+    DeleteTransportConnection(connection, foundation::kDeleteStorage);
+    return 0;
+  }
+  return connection;
+}
+
+uint32_t OpenConnection(uint32_t stream, uint32_t address, uint16_t default_key) {
+  vdk::guest::Enter<"OpenConnection">();
+  const connections::MasterLockScope master;
+  const uint16_t own = Stream(stream).socket_key;
+  const uint32_t connection = FindOrCreateConnection(stream, address, own != 0 ? own : default_key);
+  if (connection != 0) Connection(connection).users = Connection(connection).users + 1;
+  return connection;
+}
+
+void CloseConnection(uint32_t stream, uint32_t connection) {
+  vdk::guest::Enter<"CloseConnection">();
+  const connections::MasterLockScope master;
+  TransportConnection& record = Connection(connection);
+  if (record.users != 0) record.users = record.users - 1;
+  RemoveStreamConnection(stream, connection);
+}
+
+void RemoveStreamConnection(uint32_t stream, uint32_t connection) {
+  vdk::guest::Enter<"RemoveStreamConnection">();
+  const connections::MasterLockScope master;
+  if (Connection(connection).users != 0 || ConnectionIsActive(connection)) return;
+  if (EraseFromTable(stream, connection)) {
+    DeleteTransportConnection(connection, foundation::kDeleteStorage);
+  }
+}
+
+uint32_t AcceptStreamConnection(uint32_t stream, uint32_t block, uint32_t payload,
+                                uint16_t socket_key, uint8_t peer_stream) {
+  vdk::guest::Enter<"AcceptStreamConnection">();
+  // The temporary address lives in a frame of its own (guest heap, category 3).
+  const uint32_t temporary = core_runtime::FrameworkAllocate(
+      sizeof(shared_objects::EndpointAddressRecord), core_runtime::AllocationCategory::kObject);
+  if (temporary == 0) return 0;
+  ConstructEndpointAddress(temporary);
+  ParseEndpointAddress(temporary);
+  SetAddressSocketBlock(temporary, block);
+  SetAddressStream(temporary, peer_stream);
+  uint32_t connection = FindOrCreateConnection(stream, temporary, socket_key);
+  if (connection != 0) {
+    bool accepted = true;
+    if (const uint32_t listener = Stream(stream).listener; listener != 0) {
+      const uint32_t offered =
+          payload != 0 && foundation::PooledBufferSize(payload) != 0 ? payload : 0;
+      accepted = kListenerAcceptConnection(listener, stream, PeerOf(connection), offered,
+                                           connection) != 0;
+    }
+    if (!accepted) {
+      RemoveStreamConnection(stream, connection);
+      connection = 0;
+    }
+  }
+  DestroyEndpointAddress(temporary);
+  core_runtime::FrameworkRelease(temporary, core_runtime::AllocationCategory::kObject);
+  return connection;
+}
+
+}  // namespace tavo::online::connection_manager
