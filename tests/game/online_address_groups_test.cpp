@@ -21,20 +21,20 @@ namespace {
 
 namespace cm = tavo::online::connection_manager;
 
-constexpr uint32_t kList = 0x82600000;    // 8-byte linked lists
+constexpr uint32_t kList = 0x82600000;  // 8-byte linked lists
 constexpr uint32_t kOther = 0x82600010;
-constexpr uint32_t kGroup = 0x82600020;   // 12-byte groups: peer id, list
+constexpr uint32_t kGroup = 0x82600020;  // 12-byte groups: peer id, list
 constexpr uint32_t kGroupB = 0x82600030;
 constexpr uint32_t kAddress = 0x82600100;  // 76-byte addresses
 constexpr uint32_t kRecord = 0x82600200;   // 100-byte endpoint records
 constexpr uint32_t kRecordB = 0x82600300;
-constexpr uint32_t kLocked = 0x82600400;   // 12 bytes: lock word, list
+constexpr uint32_t kLocked = 0x82600400;  // 12 bytes: lock word, list
 constexpr uint32_t kTexts = 0x82601000;
 // Address record fields: the value map's count at 12, the main text map's at 32, the text at 68.
 constexpr uint32_t kValueCount = 12, kTextParameterCount = 32, kText = 68;
 // Endpoint record fields.
-constexpr uint32_t kRecordSize = 100, kGroupId = 0, kRecordList = 4, kRepresentative = 12, kSelection = 88,
-                   kFlag = 92, kWord = 96;
+constexpr uint32_t kRecordSize = 100, kGroupId = 0, kRecordList = 4, kRepresentative = 12,
+                   kSelection = 88, kFlag = 92, kWord = 96;
 
 // A candidate: the port names it in the results; 0 leaves the id or flags out.
 struct Candidate {
@@ -65,7 +65,8 @@ class OnlineAddressGroupsTest : public OnlineNetTest {
   }
   void Fill(uint32_t list, const std::vector<Candidate>& candidates) {
     ASSERT_TRUE(cm::ConstructAddressList(list));
-    for (const Candidate& c : candidates) Append(list, TextOf(c));
+    for (const Candidate& c : candidates)
+      Append(list, TextOf(c));
   }
   static std::vector<uint16_t> Ports(uint32_t list) {
     std::vector<uint16_t> ports;
@@ -87,16 +88,24 @@ TEST_F(OnlineAddressGroupsTest, CandidatesReduceToOnePeerAndFlaggedAddressesGoLa
     std::vector<uint16_t> expected;
   };
   const Case cases[] = {
-      {"the first id fixes the peer", {{1, 7, 0}, {2, 0, 0}, {3, 9, 0}, {4, 7, 0}}, false,
+      {"the first id fixes the peer",
+       {{1, 7, 0}, {2, 0, 0}, {3, 9, 0}, {4, 7, 0}},
+       false,
        {1, 2, 4}},
-      {"addresses without an id are kept", {{1, 0, 0}, {2, 0, 0}, {3, 5, 0}, {4, 6, 0}}, false,
+      {"addresses without an id are kept",
+       {{1, 0, 0}, {2, 0, 0}, {3, 5, 0}, {4, 6, 0}},
+       false,
        {1, 2, 3}},
-      {"flag bit 2 goes last, order kept", {{1, 0, 2}, {2, 0, 0}, {3, 0, 3}, {4, 0, 1}}, false,
+      {"flag bit 2 goes last, order kept",
+       {{1, 0, 2}, {2, 0, 0}, {3, 0, 3}, {4, 0, 1}},
+       false,
        {2, 4, 1, 3}},
       {"only the flagged remain", {{1, 0, 2}, {2, 0, 0}, {3, 0, 3}, {4, 0, 1}}, true, {1, 3}},
       {"no flagged address keeps the order", {{3, 0, 1}, {1, 0, 0}, {2, 0, 4}}, false, {3, 1, 2}},
       {"no flagged address, flagged only", {{3, 0, 1}, {1, 0, 0}, {2, 0, 4}}, true, {}},
-      {"peer first, then the flag order", {{1, 4, 2}, {2, 8, 0}, {3, 4, 0}, {4, 0, 6}}, false,
+      {"peer first, then the flag order",
+       {{1, 4, 2}, {2, 8, 0}, {3, 4, 0}, {4, 0, 6}},
+       false,
        {3, 1, 4}},
       {"an empty list", {}, false, {}},
   };
@@ -196,8 +205,10 @@ TEST_F(OnlineAddressGroupsTest, GroupsCopyAndAssignTheirAddressesAndSelfAssignme
 
 TEST_F(OnlineAddressGroupsTest, ListRangesInsertAndAssignCopies) {
   Fill(kList, {{1, 0, 0}, {2, 0, 0}, {3, 0, 0}});
-  const uint32_t second = cm::FindInAddressList(
-      kList, [](uint32_t address) { return cm::GetAddressPort(address) == 2; }) - 8;
+  const uint32_t second =
+      cm::FindInAddressList(kList,
+                            [](uint32_t address) { return cm::GetAddressPort(address) == 2; }) -
+      8;
   const uint32_t head = ReadU32(kList);
   ASSERT_TRUE(cm::ConstructAddressList(kOther));
   cm::InsertAddressRange(kOther, ReadU32(kOther), kList, second, head);
@@ -233,6 +244,8 @@ TEST_F(OnlineAddressGroupsTest, ANewEndpointRecordHasNoSelectionAndAnEmptyRepres
   EXPECT_TRUE(cm::AddAddressToGroup(kRecord, kAddress));
   cm::DestroyEndpointAddress(kAddress);
 
+  cm::DestroyEndpointAddress(kRecord + kRepresentative);
+  cm::ConstructEndpointAddressFromText(kRecord + kRepresentative, Text("udp://port=44"));
   PlantU32(kRecord + kSelection, 0);
   PlantU8(kRecord + kFlag, 1);
   PlantU32(kRecord + kWord, 77);
@@ -242,6 +255,9 @@ TEST_F(OnlineAddressGroupsTest, ANewEndpointRecordHasNoSelectionAndAnEmptyRepres
   EXPECT_EQ(ReadU32(kRecordB + kSelection), 0u);
   EXPECT_EQ(ReadU8(kRecordB + kFlag), 1u);
   EXPECT_EQ(ReadU32(kRecordB + kWord), 77u);
+  EXPECT_EQ(cm::GetAddressPort(kRecordB + kRepresentative), 44u);
+  EXPECT_NE(ReadU32(kRecordB + kRepresentative + kText),
+            ReadU32(kRecord + kRepresentative + kText));
   cm::DestroyEndpointRecordInPlace(kRecordB);
   cm::DestroyEndpointRecordInPlace(kRecord);
 }
@@ -255,8 +271,8 @@ TEST_F(OnlineAddressGroupsTest, AListOfEndpointRecordsClearsEveryRecord) {
     cm::DestroyEndpointAddress(kAddress);
     cm::CopyEndpointRecord(kRecordB, kRecord);
     cm::DestroyEndpointRecordInPlace(kRecord);
-    ASSERT_NE(tavo::online::collections::ContainerListInsert(
-                  kList, ReadU32(kList), kRecordB, kRecordSize),
+    ASSERT_NE(tavo::online::collections::ContainerListInsert(kList, ReadU32(kList), kRecordB,
+                                                             kRecordSize),
               0u);
   }
   EXPECT_EQ(ReadU32(kList + 4), 3u);
@@ -284,8 +300,8 @@ TEST_F(OnlineAddressGroupsTest, AListWhoseLinksLoopEndsTheCandidateWalk) {
   const uint32_t third = ReadU32(head + 4);
   PlantU32(third, first);
   PlantU32(kList + 4, 0x40000000);
-  vdk::guest::Call<void(uint32_t, uint32_t, uint32_t)>(
-      cm::kFilterAndOrderCandidatesEntry.kAddress, 0u, 0u, kList);
+  vdk::guest::Call<void(uint32_t, uint32_t, uint32_t)>(cm::kFilterAndOrderCandidatesEntry.kAddress,
+                                                       0u, 0u, kList);
   EXPECT_LE(cm::AddressListCount(kList), 3u);
   cm::DestroyAddressList(kList);
 }
