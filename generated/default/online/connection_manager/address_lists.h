@@ -17,9 +17,9 @@ void CopyConstructAddressList(uint32_t list, uint32_t source);
 uint32_t InsertAddressCopy(uint32_t list, uint32_t position, uint32_t address);
 // A copy of `address` at the end. Whether it went in.
 bool AppendAddressCopy(uint32_t list, uint32_t address);
-// Copies of the addresses of `source` from node `first` up to (not including) node `end` (the
-// source's head: to its end), inserted before `position` of `list`. A `first` that is not one
-// of the source's nodes inserts nothing.
+// Copies of the addresses of `source` from node `first` (0: its first node) up to (not including)
+// node `end` (the source's head: to its end), inserted before `position` of `list`. A `first` that
+// is not one of the source's nodes inserts nothing.
 void InsertAddressRange(uint32_t list, uint32_t position, uint32_t source, uint32_t first,
                         uint32_t end);
 // The list becomes copies of the range [first, end) of `source` (which may be the list itself:
