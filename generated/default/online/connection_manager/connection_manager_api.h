@@ -15,3 +15,6 @@
 #include "online/connection_manager/json_allocation.h"
 #include "online/connection_manager/thread_scopes.h"
 #include "online/connection_manager/transport_connections.h"
+// Address lists, address groups and candidate ordering, endpoint records.
+#include "online/connection_manager/address_lists.h"
+#include "online/connection_manager/address_groups.h"

@@ -8,3 +8,5 @@
 #include "online/connection_manager/connection_manager_root_records.h"
 #include "online/connection_manager/connection_manager_string_records.h"
 #include "online/connection_manager/transport_connection_records.h"
+// Address groups, endpoint records and the locked address list.
+#include "online/connection_manager/connection_manager_address_records.h"

@@ -39,7 +39,8 @@ uint32_t ConstructThreadScopeRegistry(uint32_t registry, uint32_t template_list)
 // ConstructThreadScopeRegistry with an empty template. Returns the registry.
 uint32_t CreateDefaultThreadScopeRegistry(uint32_t registry);
 // Every thread's list and the map emptied under the lock, the map's head, the lock and the
-// template given back; the tracked-object base taken off the list.
+// template given back; the tracked-object base taken off the list. The map's draining under the
+// lock is also `DrainPendingList`.
 void DestroyThreadScopeRegistry(uint32_t registry);
 inline void DestroyThreadScopeRegistryEntry(uint32_t registry) {
   DestroyThreadScopeRegistry(registry);
