@@ -14,3 +14,6 @@
 #include "online/connection_manager/framework_waits.h"
 #include "online/connection_manager/json_allocation.h"
 #include "online/connection_manager/thread_scopes.h"
+// The hash result cache and the repeated hashing job.
+#include "online/connection_manager/hash_result_cache.h"
+#include "online/connection_manager/repeated_hash_job.h"

@@ -7,3 +7,5 @@
 
 #include "online/connection_manager/connection_manager_root_records.h"
 #include "online/connection_manager/connection_manager_string_records.h"
+// The hash result cache and the repeated hashing job.
+#include "online/connection_manager/hash_cache_records.h"
