@@ -35,6 +35,11 @@ uint32_t InputMap(uint32_t cache) {
 uint32_t ResultMap(uint32_t cache) {
   return cache + offsetof(HashResultCacheRecord, results);
 }
+// The cache's lock, or 0 (no lock taken) when its critical section could not be made.
+uint32_t CacheLock(uint32_t cache) {
+  return At<HashResultCacheRecord>(cache).lock == 0 ? 0
+                                                    : cache + offsetof(HashResultCacheRecord, lock);
+}
 
 // The node of `key` in either map (both elements start with their u32 key), or the map's end.
 uint32_t FindKey(uint32_t map, uint32_t key) {
@@ -97,9 +102,7 @@ bool HashResultCacheInit(uint32_t cache) {
 void HashResultCacheDestroy(uint32_t cache) {
   vdk::guest::Enter<"HashResultCacheDestroy">();
   {
-    const core_runtime::FrameworkScopedLock lock(At<HashResultCacheRecord>(cache).lock == 0
-                                                     ? 0
-                                                     : cache + offsetof(HashResultCacheRecord, lock));
+    const core_runtime::FrameworkScopedLock lock(CacheLock(cache));
     if (At<HashResultCacheRecord>(cache).inputs.head != 0)
       collections::ContainerTreeDestroy(InputMap(cache), WipeInput);
     if (At<HashResultCacheRecord>(cache).results.head != 0)
@@ -116,9 +119,7 @@ uint32_t CacheBufferSlot(uint32_t input_map, uint32_t key) {
 
 void StoreHashResult(uint32_t cache, uint32_t key, uint32_t input, uint32_t result) {
   vdk::guest::Enter<"StoreHashResult">();
-  const HashResultCacheRecord& record = At<HashResultCacheRecord>(cache);
-  const core_runtime::FrameworkScopedLock lock(
-      record.lock == 0 ? 0 : cache + offsetof(HashResultCacheRecord, lock));
+  const core_runtime::FrameworkScopedLock lock(CacheLock(cache));
   const uint32_t slot = CacheBufferSlot(InputMap(cache), key);
   bool stored = slot != 0;
   if (stored && slot != input) {
@@ -135,9 +136,7 @@ void StoreHashResult(uint32_t cache, uint32_t key, uint32_t input, uint32_t resu
 
 bool LookupHashResult(uint32_t cache, uint32_t key, uint32_t input, uint32_t out) {
   vdk::guest::Enter<"LookupHashResult">();
-  const HashResultCacheRecord& record = At<HashResultCacheRecord>(cache);
-  const core_runtime::FrameworkScopedLock lock(
-      record.lock == 0 ? 0 : cache + offsetof(HashResultCacheRecord, lock));
+  const core_runtime::FrameworkScopedLock lock(CacheLock(cache));
   const uint32_t input_node = FindKey(InputMap(cache), key);
   if (input_node == strings::TreeEnd(InputMap(cache))) return false;
   const uint32_t result_node = FindKey(ResultMap(cache), key);
