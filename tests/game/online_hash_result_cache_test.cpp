@@ -196,6 +196,30 @@ TEST_F(OnlineHashResultCacheTest, ALookupNeedsTheKeyAndTheSameInputBytes) {
   on::core_runtime::ByteArrayDestroy(kArray);
 }
 
+TEST_F(OnlineHashResultCacheTest, AStoreThatCannotCopyItsResultForgetsTheKey) {
+  PlantBuffer(kBuffer, {1, 1});
+  PlantArray(kArray, {0x11});
+  cm::StoreHashResult(kCache, 5, kBuffer, kArray);
+  ASSERT_EQ(Lookup(5, {1, 1}), (std::vector<uint8_t>{0x11}));
+  // A result array whose bytes lie outside guest memory: {table, count, first, last, end}.
+  constexpr uint32_t kForged = 0x82790380;
+  PlantU32(kForged, on::core_runtime::ByteArrayTable());
+  PlantU32(kForged + 4, 1);
+  PlantU32(kForged + 8, 0x100);
+  PlantU32(kForged + 12, 0x104);
+  PlantU32(kForged + 16, 0x104);
+  so::PooledBufferDestroy(kBuffer);
+  PlantBuffer(kBuffer, {2, 2});
+  cm::StoreHashResult(kCache, 5, kBuffer, kForged);
+  // Neither the new input with the old result nor the old pair is answered.
+  EXPECT_FALSE(Lookup(5, {2, 2}).has_value());
+  EXPECT_FALSE(Lookup(5, {1, 1}).has_value());
+  EXPECT_EQ(ReadU32(kCache + kInputCount), 0u);
+  EXPECT_EQ(ReadU32(kCache + kResultCount), 0u);
+  so::PooledBufferDestroy(kBuffer);
+  on::core_runtime::ByteArrayDestroy(kArray);
+}
+
 TEST_F(OnlineHashResultCacheTest, ZeroRoundsCompleteWithTheInputAndCacheIt) {
   const uint32_t call = BegunCall();
   const uint32_t job = NewJob(call, kOutput, {4, 5, 6}, 0);
