@@ -18,3 +18,6 @@
 // Address lists, address groups and candidate ordering, endpoint records.
 #include "online/connection_manager/address_lists.h"
 #include "online/connection_manager/address_groups.h"
+// The hash result cache and the repeated hashing job.
+#include "online/connection_manager/hash_result_cache.h"
+#include "online/connection_manager/repeated_hash_job.h"

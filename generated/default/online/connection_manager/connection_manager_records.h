@@ -10,3 +10,5 @@
 #include "online/connection_manager/transport_connection_records.h"
 // Address groups, endpoint records and the locked address list.
 #include "online/connection_manager/connection_manager_address_records.h"
+// The hash result cache and the repeated hashing job.
+#include "online/connection_manager/hash_cache_records.h"

@@ -54,34 +54,6 @@ void AppendBufferBytes(uint32_t target, uint32_t source) {
   }
 }
 
-// Overwrites the buffer's storage with zeros (it held a secret or a plain text) and destroys it.
-void WipeAndDestroy(uint32_t buffer) {
-  const BufferRecord& record = At<BufferRecord>(buffer);
-  const uint32_t data = record.data;
-  const uint32_t capacity = record.capacity;
-  if (data != 0 && capacity != 0 && vdk::guest::HoldsBytes(data, capacity)) {
-    vdk::crt::Memset(data, 0, capacity);
-  }
-  shared_objects::PooledBufferDestroy(buffer);
-}
-
-// Equal sizes and equal bytes; the bytes are compared without an early exit, so the time taken
-// does not tell how many leading bytes of a forged signature were right.
-bool SignaturesMatch(uint32_t a, uint32_t b) {
-  const uint32_t size = PooledBufferSize(a);
-  if (size != PooledBufferSize(b)) return false;
-  if (size == 0) return true;
-  const uint32_t data_a = PooledBufferData(a);
-  const uint32_t data_b = PooledBufferData(b);
-  if (!vdk::guest::HoldsBytes(data_a, size) || !vdk::guest::HoldsBytes(data_b, size)) return false;
-  const uint8_t* bytes_a = vdk::guest::HostOf(data_a);
-  const uint8_t* bytes_b = vdk::guest::HostOf(data_b);
-  uint8_t difference = 0;
-  for (uint32_t i = 0; i < size; ++i)
-    difference |= static_cast<uint8_t>(bytes_a[i] ^ bytes_b[i]);
-  return difference == 0;
-}
-
 // Refuses a round count above the bound: `out` is built empty, as for bytes that cannot be read.
 bool RefuseHashRounds(uint32_t out, uint32_t iterations) {
   if (iterations <= kMaxHashRounds) return false;
@@ -133,10 +105,37 @@ bool VerifyAndStripSignature(uint32_t hasher, uint32_t message) {
   shared_objects::PooledBufferCreate(computed.address(), digest_size);
   HasherCompute(hasher, message, computed.address());
   if (length < digest_size) HasherFoldDigest(hasher, computed.address());
-  const bool match = SignaturesMatch(expected.address(), computed.address());
+  const bool match = BufferBytesMatch(expected.address(), computed.address());
   shared_objects::PooledBufferDestroy(expected.address());
   shared_objects::PooledBufferDestroy(computed.address());
   return match;
+}
+
+void WipeAndDestroyBuffer(uint32_t buffer) {
+  vdk::guest::Enter<"WipeAndDestroyBuffer">();
+  const foundation::PooledBufferView& record = vdk::guest::At<foundation::PooledBufferView>(buffer);
+  const uint32_t data = record.data;
+  const uint32_t capacity = record.capacity;
+  if (data != 0 && capacity != 0 && vdk::guest::HoldsBytes(data, capacity)) {
+    vdk::crt::Memset(data, 0, capacity);
+  }
+  shared_objects::PooledBufferDestroy(buffer);
+}
+
+bool BufferBytesMatch(uint32_t a, uint32_t b) {
+  vdk::guest::Enter<"BufferBytesMatch">();
+  const uint32_t size = foundation::PooledBufferSize(a);
+  if (size != foundation::PooledBufferSize(b)) return false;
+  if (size == 0) return true;
+  const uint32_t data_a = foundation::PooledBufferData(a);
+  const uint32_t data_b = foundation::PooledBufferData(b);
+  if (!vdk::guest::HoldsBytes(data_a, size) || !vdk::guest::HoldsBytes(data_b, size)) return false;
+  const uint8_t* bytes_a = vdk::guest::HostOf(data_a);
+  const uint8_t* bytes_b = vdk::guest::HostOf(data_b);
+  uint8_t difference = 0;
+  for (uint32_t i = 0; i < size; ++i)
+    difference |= static_cast<uint8_t>(bytes_a[i] ^ bytes_b[i]);
+  return difference == 0;
 }
 
 uint32_t HashRepeatedly(uint32_t out, uint32_t hasher, uint32_t input, uint32_t iterations) {
@@ -155,8 +154,8 @@ uint32_t HashRepeatedly(uint32_t out, uint32_t hasher, uint32_t input, uint32_t 
   core_runtime::ByteArrayFromBytes(out, PooledBufferData(work.address()),
                                    PooledBufferSize(work.address()));
   // What is hashed over and over is a secret (a password, a key).
-  WipeAndDestroy(digest.address());
-  WipeAndDestroy(work.address());
+  WipeAndDestroyBuffer(digest.address());
+  WipeAndDestroyBuffer(work.address());
   return out;
 }
 
@@ -171,7 +170,7 @@ uint32_t HashRepeatedlyCStr(uint32_t out, uint32_t hasher, uint32_t text, uint32
                                       shared_objects::kPooledBufferAppend);
   }
   HashRepeatedly(out, hasher, input.address(), iterations);
-  WipeAndDestroy(input.address());
+  WipeAndDestroyBuffer(input.address());
   return out;
 }
 
@@ -216,8 +215,8 @@ uint32_t DecodeProtectedText(uint32_t out, uint32_t value) {
     strings::StringInitEmpty(out);
   }
   strings::StringDestroy(text.address());
-  WipeAndDestroy(bytes.address());
-  WipeAndDestroy(plain.address());
+  WipeAndDestroyBuffer(bytes.address());
+  WipeAndDestroyBuffer(plain.address());
   return out;
 }
 
@@ -251,8 +250,8 @@ void EncodeProtectedText(uint32_t value, uint32_t text) {
     VDK_LOG_ERROR(foundation::OnlineLog(), "protected text {:#010x}: no block for {} digits", value,
                   hex_size);
   }
-  WipeAndDestroy(plain.address());
-  WipeAndDestroy(sealed.address());
+  WipeAndDestroyBuffer(plain.address());
+  WipeAndDestroyBuffer(sealed.address());
 }
 
 }  // namespace tavo::online::serialisation

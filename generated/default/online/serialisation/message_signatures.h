@@ -29,6 +29,14 @@ inline constexpr auto AppendSignature = &HasherSign;
 // in constant time over the signature's length).
 bool VerifyAndStripSignature(uint32_t hasher, uint32_t message);
 
+// Overwrites the pooled buffer's storage with zeros (it held a secret or a plain text) and
+// destroys it; storage outside guest memory is not written.
+void WipeAndDestroyBuffer(uint32_t buffer);
+// Equal sizes and equal bytes of two pooled buffers; the bytes are compared without an early exit,
+// so the time taken does not tell how many leading bytes of a forged value were right. Bytes
+// outside guest memory compare unequal.
+bool BufferBytesMatch(uint32_t a, uint32_t b);
+
 // The most rounds HashRepeatedly runs. The framework's own counts are a base count plus a seed
 // taken modulo a range of 1,024 by default, far below this; a larger count (a hostile or damaged
 // one, which would hold the caller for minutes) is refused.
