@@ -7,7 +7,10 @@
 #include <gtest/gtest.h>
 
 #include "game/online_fixture.h"
+#include "online/collections/container_trees.h"
 #include "online/connections/network_host.h"
+#include "online/connections/packet_channel_tables.h"
+#include "online/containers/container_allocator.h"
 #include "online/connections/stream_ports.h"
 
 namespace {
@@ -26,6 +29,9 @@ constexpr uint32_t kHolderHost = 16, kEnabled = 20, kRegistered = 21;
 constexpr uint32_t kHost = 0x82600000;
 constexpr uint32_t kOtherHost = 0x82601000;
 constexpr uint32_t kHandlers = 0x82602000;  // 32 bytes apart
+// A registration pair: primary tree {head, count}, ordered tree, the ordered keys {first, last, end}.
+constexpr uint32_t kClientPair = 0x82603000;
+constexpr uint32_t kClientPrimaryCount = 4, kClientOrderedCount = 12, kClientOrder = 16;
 
 uint32_t Handler(uint32_t i) {
   return kHandlers + 32 * i;
@@ -186,6 +192,54 @@ TEST_F(OnlineNetworkHostTest, AHolderIsRegisteredWhileEnabledAndFollowsItsHost) 
   EXPECT_EQ(Registered(kHost, 0x71), 0u);
   cn::DestroyNetworkHost(kHost);
   cn::DestroyNetworkHost(kOtherHost);
+}
+
+class OnlineClientRegistriesTest : public OnlineTest {
+ protected:
+  void TearDown() override {
+    tavo::online::collections::ContainerTreeDestroy(kClientPair);
+    tavo::online::collections::ContainerTreeDestroy(kClientPair + 8);
+    tavo::online::containers::ContainerVectorRelease(kClientPair + kClientOrder);
+    OnlineTest::TearDown();
+  }
+  std::vector<uint32_t> Order() {
+    std::vector<uint32_t> keys;
+    for (uint32_t at = ReadU32(kClientPair + kClientOrder); at < ReadU32(kClientPair + kClientOrder + 4); at += 4) {
+      keys.push_back(ReadU32(at));
+    }
+    return keys;
+  }
+};
+
+TEST_F(OnlineClientRegistriesTest, TheFirstOfAKeyIsFoundAndEveryRegistrationKeepsItsKey) {
+  cn::AddOrderedRegistration(kClientPair, 0x80000001, 0xA0);
+  cn::AddOrderedRegistration(kClientPair, 7, 0xB0);
+  cn::AddOrderedRegistration(kClientPair, 0x80000001, 0xC0);
+  EXPECT_EQ(cn::FindOrderedRegistration(kClientPair, 0x80000001), 0xA0u);
+  EXPECT_EQ(cn::FindOrderedRegistration(kClientPair, 7), 0xB0u);
+  EXPECT_EQ(cn::FindOrderedRegistration(kClientPair, 8), 0u);
+  EXPECT_EQ(ReadU32(kClientPair + kClientOrderedCount), 3u);
+  EXPECT_EQ(Order(), (std::vector<uint32_t>{0x80000001, 7, 0x80000001}));
+  EXPECT_EQ(ReadU32(kClientPair + kClientPrimaryCount), 0u);
+}
+
+TEST_F(OnlineClientRegistriesTest, RemovalTakesOnlyTheFirstEqualPair) {
+  struct Step {
+    uint32_t key, object;
+    bool removed;
+    uint32_t count, found;  // entries left, the object FindPrimaryRegistration(5) answers
+  };
+  cn::AddPrimaryRegistration(kClientPair, 5, 0x10);
+  cn::AddPrimaryRegistration(kClientPair, 5, 0x20);
+  cn::AddPrimaryRegistration(kClientPair, 5, 0x10);
+  const Step steps[] = {{5, 0x30, false, 3, 0x10}, {6, 0x10, false, 3, 0x10},
+                        {5, 0x10, true, 2, 0x20},  {5, 0x20, true, 1, 0x10},
+                        {5, 0x10, true, 0, 0},     {5, 0x10, false, 0, 0}};
+  for (const Step& step : steps) {
+    EXPECT_EQ(cn::RemovePrimaryRegistration(kClientPair, step.key, step.object), step.removed);
+    EXPECT_EQ(ReadU32(kClientPair + kClientPrimaryCount), step.count);
+    EXPECT_EQ(cn::FindPrimaryRegistration(kClientPair, 5), step.found);
+  }
 }
 
 }  // namespace

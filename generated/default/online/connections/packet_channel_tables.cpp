@@ -41,14 +41,17 @@ uint32_t MembersOf(uint32_t index) {
 uint32_t ScheduleOf(uint32_t index) {
   return index + static_cast<uint32_t>(offsetof(PacketTimerIndex, by_fire_time));
 }
-uint32_t RegistrationsA(uint32_t channel) {
+uint32_t PairOf(uint32_t channel) {
   return channel + static_cast<uint32_t>(offsetof(PacketChannel, registrations_a));
 }
-uint32_t RegistrationsB(uint32_t channel) {
-  return channel + static_cast<uint32_t>(offsetof(PacketChannel, registrations_b));
+uint32_t PrimaryOf(uint32_t pair) {
+  return pair + static_cast<uint32_t>(offsetof(RegistrationPair, primary));
 }
-uint32_t BKeys(uint32_t channel) {
-  return channel + static_cast<uint32_t>(offsetof(PacketChannel, b_keys));
+uint32_t OrderedOf(uint32_t pair) {
+  return pair + static_cast<uint32_t>(offsetof(RegistrationPair, ordered));
+}
+uint32_t OrderOf(uint32_t pair) {
+  return pair + static_cast<uint32_t>(offsetof(RegistrationPair, order));
 }
 
 bool HasTimerBlock(uint32_t packet) {
@@ -208,46 +211,65 @@ void DestroyPacketTimerIndex(uint32_t index) {
   if (At<strings::OrderedTree>(MembersOf(index)).head != 0) collections::ContainerTreeDestroy(MembersOf(index));
 }
 
-void AddRegistrationA(uint32_t channel, uint32_t key, uint32_t value) {
-  vdk::guest::Enter<"AddRegistrationA">();
+void AddPrimaryRegistration(uint32_t pair, uint32_t key, uint32_t value) {
+  vdk::guest::Enter<"AddPrimaryRegistration">();
   const MasterLockScope master;
-  AddRegistration(RegistrationsA(channel), key, value);
+  AddRegistration(PrimaryOf(pair), key, value);
 }
 
-uint32_t FindRegistrationA(uint32_t channel, uint32_t key) {
-  vdk::guest::Enter<"FindRegistrationA">();
+uint32_t FindPrimaryRegistration(uint32_t pair, uint32_t key) {
+  vdk::guest::Enter<"FindPrimaryRegistration">();
   const MasterLockScope master;
-  return FindRegistrationValue(RegistrationsA(channel), key);
+  return FindRegistrationValue(PrimaryOf(pair), key);
 }
 
-bool RemoveRegistrationA(uint32_t channel, uint32_t key, uint32_t value) {
-  vdk::guest::Enter<"RemoveRegistrationA">();
+bool RemovePrimaryRegistration(uint32_t pair, uint32_t key, uint32_t value) {
+  vdk::guest::Enter<"RemovePrimaryRegistration">();
   const MasterLockScope master;
-  return EraseRegistration(RegistrationsA(channel), key, value);
+  return EraseRegistration(PrimaryOf(pair), key, value);
 }
 
-void AddRegistrationB(uint32_t channel, uint32_t key, uint32_t value) {
-  vdk::guest::Enter<"AddRegistrationB">();
+void AddOrderedRegistration(uint32_t pair, uint32_t key, uint32_t value) {
+  vdk::guest::Enter<"AddOrderedRegistration">();
   const MasterLockScope master;
   // The key list first: an entry must always have its key there.
-  if (!containers::ContainerVectorPushBack32(BKeys(channel), key)) return;
-  if (!AddRegistration(RegistrationsB(channel), key, value)) {
-    At<strings::Vector>(BKeys(channel)).last = At<strings::Vector>(BKeys(channel)).last - 4;
+  if (!containers::ContainerVectorPushBack32(OrderOf(pair), key)) return;
+  if (!AddRegistration(OrderedOf(pair), key, value)) {
+    At<strings::Vector>(OrderOf(pair)).last = At<strings::Vector>(OrderOf(pair)).last - 4;
   }
 }
 
-uint32_t FindRegistrationB(uint32_t channel, uint32_t key) {
-  vdk::guest::Enter<"FindRegistrationB">();
+uint32_t FindOrderedRegistration(uint32_t pair, uint32_t key) {
+  vdk::guest::Enter<"FindOrderedRegistration">();
   const MasterLockScope master;
-  return FindRegistrationValue(RegistrationsB(channel), key);
+  return FindRegistrationValue(OrderedOf(pair), key);
 }
 
-bool RemoveRegistrationB(uint32_t channel, uint32_t key, uint32_t value) {
-  vdk::guest::Enter<"RemoveRegistrationB">();
+bool RemoveOrderedRegistration(uint32_t pair, uint32_t key, uint32_t value) {
+  vdk::guest::Enter<"RemoveOrderedRegistration">();
   const MasterLockScope master;
-  if (FindRegistrationEntry(RegistrationsB(channel), key, value) == 0) return false;
-  EraseFirstKey(BKeys(channel), key);
-  return EraseRegistration(RegistrationsB(channel), key, value);
+  if (FindRegistrationEntry(OrderedOf(pair), key, value) == 0) return false;
+  EraseFirstKey(OrderOf(pair), key);
+  return EraseRegistration(OrderedOf(pair), key, value);
+}
+
+void AddRegistrationA(uint32_t channel, uint32_t key, uint32_t value) {
+  AddPrimaryRegistration(PairOf(channel), key, value);
+}
+uint32_t FindRegistrationA(uint32_t channel, uint32_t key) {
+  return FindPrimaryRegistration(PairOf(channel), key);
+}
+bool RemoveRegistrationA(uint32_t channel, uint32_t key, uint32_t value) {
+  return RemovePrimaryRegistration(PairOf(channel), key, value);
+}
+void AddRegistrationB(uint32_t channel, uint32_t key, uint32_t value) {
+  AddOrderedRegistration(PairOf(channel), key, value);
+}
+uint32_t FindRegistrationB(uint32_t channel, uint32_t key) {
+  return FindOrderedRegistration(PairOf(channel), key);
+}
+bool RemoveRegistrationB(uint32_t channel, uint32_t key, uint32_t value) {
+  return RemoveOrderedRegistration(PairOf(channel), key, value);
 }
 
 void CopyRegistrationBKeys(uint32_t out, uint32_t channel) {
@@ -257,7 +279,7 @@ void CopyRegistrationBKeys(uint32_t out, uint32_t channel) {
   copy.first = 0;
   copy.last = 0;
   copy.storage_end = 0;
-  const strings::Vector& keys = At<strings::Vector>(BKeys(channel));
+  const strings::Vector& keys = At<strings::Vector>(OrderOf(PairOf(channel)));
   const uint32_t count = strings::VectorElementCount(keys.first, keys.last, 4);
   if (!containers::ContainerVectorReserve(out, count, 4)) return;
   for (uint32_t i = 0; i < count; ++i) {

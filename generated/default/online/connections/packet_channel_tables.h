@@ -28,6 +28,15 @@ void DestroyPacketTimerIndex(uint32_t index);
 // Registrations A and B of a channel: (key, value) added (equal keys repeat, B's key appended to
 // its key list), the value of the first entry of a key (0 when none), the first entry equal to
 // (key, value) removed (B's first equal key taken out of its key list too).
+// The same over a registration pair (RegistrationPair: the service host client's registries
+// too): primary = A, ordered = B. Also `RemovePrimaryRegistration`, `AddOrderedRegistration` and
+// `FindOrderedRegistration` of the service host client, whose pair the caller passes.
+void AddPrimaryRegistration(uint32_t pair, uint32_t key, uint32_t value);
+uint32_t FindPrimaryRegistration(uint32_t pair, uint32_t key);
+bool RemovePrimaryRegistration(uint32_t pair, uint32_t key, uint32_t value);
+void AddOrderedRegistration(uint32_t pair, uint32_t key, uint32_t value);
+uint32_t FindOrderedRegistration(uint32_t pair, uint32_t key);
+bool RemoveOrderedRegistration(uint32_t pair, uint32_t key, uint32_t value);
 void AddRegistrationA(uint32_t channel, uint32_t key, uint32_t value);
 uint32_t FindRegistrationA(uint32_t channel, uint32_t key);
 bool RemoveRegistrationA(uint32_t channel, uint32_t key, uint32_t value);
