@@ -1,17 +1,22 @@
 // The network host's base part: its construction and teardown, the attached items, the port
 // handlers registered in its table under ((class << 4) | handler) and the holder that keeps its
 // embedded handler registered only while enabled.
+#include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "game/online_fixture.h"
+#include "online/collections/container_lists.h"
 #include "online/collections/container_trees.h"
 #include "online/connections/network_host.h"
 #include "online/connections/packet_channel_tables.h"
-#include "online/containers/container_allocator.h"
 #include "online/connections/stream_ports.h"
+#include "online/containers/container_allocator.h"
+#include "online/foundation/framework/class.h"
+#include "online/online_methods.h"
 
 namespace {
 
@@ -29,7 +34,8 @@ constexpr uint32_t kHolderHost = 16, kEnabled = 20, kRegistered = 21;
 constexpr uint32_t kHost = 0x82600000;
 constexpr uint32_t kOtherHost = 0x82601000;
 constexpr uint32_t kHandlers = 0x82602000;  // 32 bytes apart
-// A registration pair: primary tree {head, count}, ordered tree, the ordered keys {first, last, end}.
+// A registration pair: primary tree {head, count}, ordered tree, the ordered keys {first, last,
+// end}.
 constexpr uint32_t kClientPair = 0x82603000;
 constexpr uint32_t kClientPrimaryCount = 4, kClientOrderedCount = 12, kClientOrder = 16;
 
@@ -42,7 +48,8 @@ class OnlineNetworkHostTest : public OnlineTest {
   std::vector<uint8_t> Keys(uint32_t host) {
     std::vector<uint8_t> keys;
     const uint32_t last = ReadU32(host + kRegistry + 4);
-    for (uint32_t at = ReadU32(host + kRegistry); at < last; at += 8) keys.push_back(ReadU8(at));
+    for (uint32_t at = ReadU32(host + kRegistry); at < last; at += 8)
+      keys.push_back(ReadU8(at));
     return keys;
   }
   uint32_t Registered(uint32_t host, uint8_t key) {
@@ -204,7 +211,8 @@ class OnlineClientRegistriesTest : public OnlineTest {
   }
   std::vector<uint32_t> Order() {
     std::vector<uint32_t> keys;
-    for (uint32_t at = ReadU32(kClientPair + kClientOrder); at < ReadU32(kClientPair + kClientOrder + 4); at += 4) {
+    for (uint32_t at = ReadU32(kClientPair + kClientOrder);
+         at < ReadU32(kClientPair + kClientOrder + 4); at += 4) {
       keys.push_back(ReadU32(at));
     }
     return keys;
@@ -240,6 +248,65 @@ TEST_F(OnlineClientRegistriesTest, RemovalTakesOnlyTheFirstEqualPair) {
     EXPECT_EQ(ReadU32(kClientPair + kClientPrimaryCount), step.count);
     EXPECT_EQ(cn::FindPrimaryRegistration(kClientPair, 5), step.found);
   }
+}
+
+// Doubles of the channel's slots 19 and 20 and a listener's slot 19: the last entries of the
+// host's run.
+constexpr vdk::own::Block kRun = tavo::online::MethodRun(49, tavo::online::MethodGroup::kSockets);
+constexpr uint32_t kDetach = kRun.Address(61), kDetached = kRun.Address(62);
+constexpr uint32_t kNotice = kRun.Address(63);
+constexpr std::array<uint32_t, 21> kChannelSlots = [] {
+  std::array<uint32_t, 21> slots{};
+  slots[19] = kDetach;
+  slots[20] = kDetached;
+  return slots;
+}();
+constexpr std::array<uint32_t, 20> kListenerSlots = [] {
+  std::array<uint32_t, 20> slots{};
+  slots[19] = kNotice;
+  return slots;
+}();
+constinit const tavo::online::foundation::FrameworkClass kChannelDouble{"ChannelDouble",
+                                                                        kChannelSlots};
+constinit const tavo::online::foundation::FrameworkClass kListenerDouble{"ListenerDouble",
+                                                                         kListenerSlots};
+// Channel fields: kind +4, host +8, handler number +12, the listener list +32.
+constexpr uint32_t kChannel = 0x82604000, kListenerObjects = 0x82604100, kWord = 0x82604200;
+
+TEST_F(OnlineNetworkHostTest, ADetachedChannelLeavesItsHostAndTellsItselfAndItsListeners) {
+  std::vector<std::string> calls;
+  RegisterDouble<void(uint32_t)>(
+      kDetach, [&](uint32_t c) { calls.push_back("detach " + std::to_string(c == kChannel)); });
+  RegisterDouble<void(uint32_t)>(
+      kDetached, [&](uint32_t c) { calls.push_back("detached " + std::to_string(c == kChannel)); });
+  RegisterDouble<void(uint32_t, uint32_t)>(kNotice, [&](uint32_t l, uint32_t a) {
+    calls.push_back("listener " + std::to_string((l - kListenerObjects) / 16) + " " +
+                    std::to_string(a));
+  });
+  cn::ConstructNetworkHost(kHost);
+  PlantU32(kChannel, kChannelDouble.Table());
+  PlantU32(kChannel + 4, 2);
+  PlantU32(kChannel + 8, kHost);
+  PlantU8(kChannel + 12, 0);
+  ASSERT_TRUE(cn::RegisterStreamPort(kHost + kRegistry, kChannel, 0, kChannel + 12));
+  EXPECT_EQ(ReadU8(kChannel + 12), 15);
+  ASSERT_TRUE(tavo::online::collections::ContainerListInit(kChannel + 32));
+  for (uint32_t i = 0; i < 2; ++i) {
+    PlantU32(kListenerObjects + 16 * i, kListenerDouble.Table());
+    PlantU32(kWord, kListenerObjects + 16 * i);
+    tavo::online::collections::ContainerListInsert(kChannel + 32, ReadU32(kChannel + 32), kWord, 4);
+  }
+  EXPECT_TRUE(cn::DetachPacketChannel(kChannel));
+  EXPECT_TRUE(Keys(kHost).empty());
+  EXPECT_EQ(ReadU8(kChannel + 12), 0);
+  EXPECT_EQ(calls,
+            (std::vector<std::string>{"detach 1", "listener 0 4", "listener 1 4", "detached 1"}));
+  // Detaching again removes nothing and still tells everyone.
+  calls.clear();
+  EXPECT_TRUE(cn::DetachPacketChannel(kChannel));
+  EXPECT_EQ(calls.size(), 4u);
+  tavo::online::collections::ContainerListDestroy(kChannel + 32);
+  cn::DestroyNetworkHost(kHost);
 }
 
 }  // namespace

@@ -40,7 +40,6 @@ constinit const foundation::FrameworkClass kHandlerBaseClass{"PortHandlerBase", 
 // Distinct 8-bit keys: the most entries a registry holds, and the bound of its emptying.
 inline constexpr uint32_t kMostRegistryKeys = 256;
 
-
 uint32_t RegistryOf(uint32_t host) {
   return host + static_cast<uint32_t>(offsetof(NetworkHost, registry));
 }
@@ -70,8 +69,8 @@ bool RegisterEmbedded(uint32_t holder, uint32_t host) {
   return RegisterStreamPort(RegistryOf(host), holder, kPortHandlerNumber, 0);
 }
 bool RemoveEmbedded(uint32_t holder, uint32_t host) {
-  return RemoveByCompositeByteId(RegistryOf(host), At<PortHandlerHolder>(holder).handler.class_number,
-                                 kPortHandlerNumber);
+  return RemoveByCompositeByteId(
+      RegistryOf(host), At<PortHandlerHolder>(holder).handler.class_number, kPortHandlerNumber);
 }
 
 }  // namespace
@@ -80,7 +79,8 @@ void ConstructNetworkHost(uint32_t host) {
   vdk::guest::Enter<"ConstructNetworkHost">();
   NetworkHost& record = At<NetworkHost>(host);
   record.table = kHostBaseClass.Table();
-  shared_objects::ConnectionMeterSetInit(host + static_cast<uint32_t>(offsetof(NetworkHost, traffic)));
+  shared_objects::ConnectionMeterSetInit(host +
+                                         static_cast<uint32_t>(offsetof(NetworkHost, traffic)));
   FillConditions(record.conditions_a, kConditionsAClass.Table());
   FillConditions(record.conditions_b, kConditionsBClass.Table());
   record.registry.first = 0;
@@ -110,7 +110,8 @@ void DestroyNetworkHost(uint32_t host) {
   containers::ContainerVectorRelease(registry);
   record.conditions_a.table = kConditionsBaseClass.Table();
   record.conditions_b.table = kConditionsBaseClass.Table();
-  shared_objects::ConnectionMeterSetDestroy(host + static_cast<uint32_t>(offsetof(NetworkHost, traffic)));
+  shared_objects::ConnectionMeterSetDestroy(host +
+                                            static_cast<uint32_t>(offsetof(NetworkHost, traffic)));
 }
 
 void SetNetworkHostWord(uint32_t host, uint32_t value) {

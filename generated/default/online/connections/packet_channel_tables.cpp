@@ -16,11 +16,13 @@
 #include "online/collections/connection_lookups.h"
 #include "online/connections/connections_window_records.h"
 #include "online/connections/framework_core.h"
+#include "online/connections/network_host.h"
 #include "online/containers/container_allocator.h"
 #include "online/core_runtime/packets/packets_records.h"
 #include "online/foundation/framework/state.h"
 #include "online/foundation/objects/objects_records.h"
 #include "online/foundation/objects/ref_counted.h"
+#include "online/strings/container_walks.h"
 #include "online/strings/framework_clock.h"
 #include "online/strings/ordered_tree_search.h"
 
@@ -32,6 +34,10 @@ using core_runtime::ExtendedNetPacketRecord;
 using vdk::guest::At;
 
 inline constexpr vdk::guest::Method<kAttachedDrainSlot, void(uint32_t, uint32_t)> kDrain;
+
+inline constexpr vdk::guest::Method<kChannelDetachSlot, void(uint32_t)> kChannelDetach;
+inline constexpr vdk::guest::Method<kChannelDetachedSlot, void(uint32_t)> kChannelDetached;
+inline constexpr vdk::guest::Method<kListenerNoticeSlot, void(uint32_t, uint32_t)> kListenerNotice;
 
 inline constexpr uint32_t kMostDrainRounds = 1u << 20;
 
@@ -310,6 +316,19 @@ void DrainAttachedObjects(uint32_t channel) {
     collections::ContainerListErase(list, again);
     if (At<strings::LinkedList>(list).size == before) return;  // refused: a damaged list
   }
+}
+
+bool DetachPacketChannel(uint32_t channel) {
+  vdk::guest::Enter<"DetachPacketChannel">();
+  (void)UnregisterCompositeIdRecord(channel);
+  kChannelDetach(channel);
+  const uint32_t listeners = channel + static_cast<uint32_t>(offsetof(PacketChannel, listeners));
+  strings::FindInWordList(listeners, [](uint32_t listener) {
+    if (listener != 0) kListenerNotice(listener, kListenerDetachNotice);
+    return false;
+  });
+  kChannelDetached(channel);
+  return true;
 }
 
 }  // namespace tavo::online::connections

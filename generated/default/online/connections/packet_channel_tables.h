@@ -14,6 +14,12 @@ namespace tavo::online::connections {
 
 // The attached object's slot told at the drain, with the argument 1.
 inline constexpr uint32_t kAttachedDrainSlot = 26;
+// The channel's slots at detaching (before and after its listeners are told) and the listener's
+// slot told then, with the argument 4.
+inline constexpr uint32_t kChannelDetachSlot = 19;
+inline constexpr uint32_t kChannelDetachedSlot = 20;
+inline constexpr uint32_t kListenerNoticeSlot = 19;
+inline constexpr uint32_t kListenerDetachNotice = 4;
 
 // Arms the packet's timer (fire time = now + interval), takes out an earlier entry of the same
 // packet (its reference released), enters it in both containers and adds a reference. A packet
@@ -50,5 +56,10 @@ void CopyRegistrationBKeys(uint32_t out, uint32_t channel);
 // with 1, then the first node (read again after the call) unlinked and given back. At most 2^20
 // rounds, so objects that keep attaching others end the drain (logged).
 void DrainAttachedObjects(uint32_t channel);
+
+// The channel's teardown step: its entry taken out of its host's port table (the handler number
+// 0 when one went), then the channel's slot 19, slot 19 of each listener with 4, the channel's
+// slot 20. No lock of its own (the removal takes the master lock). True.
+bool DetachPacketChannel(uint32_t channel);
 
 }  // namespace tavo::online::connections
