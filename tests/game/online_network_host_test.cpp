@@ -140,6 +140,20 @@ TEST_F(OnlineNetworkHostTest, HandlersRegisterUnderTheirKeyOnceAndTheHostLetsThe
   EXPECT_EQ(ReadU32(Handler(3) + kHandlerHost), kHost);
 }
 
+TEST_F(OnlineNetworkHostTest, ADamagedRegistryDoesNotHoldTheHostsDestruction) {
+  cn::ConstructNetworkHost(kHost);
+  // Keys out of order: the first cannot be found, so it can never be removed.
+  const uint32_t first = ReadU32(kHost + kRegistry);
+  PlantU32(first, 0x20000000);
+  PlantU32(first + 4, Handler(0));
+  PlantU32(first + 8, 0x10000000);
+  PlantU32(first + 12, Handler(1));
+  PlantU32(kHost + kRegistry + 4, first + 16);
+  cn::DestroyNetworkHost(kHost);
+  EXPECT_EQ(ReadU32(kHost + kRegistry), 0u);
+  EXPECT_EQ(ReadU32(kHost + kRegistry + 4), 0u);
+}
+
 TEST_F(OnlineNetworkHostTest, AHandlerWithoutAnyHostStaysUnregistered) {
   cn::ConstructPortHandler(Handler(0), 5, 1, 0);  // no service object either
   EXPECT_EQ(ReadU32(Handler(0) + kHandlerHost), 0u);
