@@ -17,7 +17,7 @@ namespace tavo::online::connections {
 
 struct NetworkHost {
   vdk::be_u32 table;
-  vdk::be_u32 setting_word;  // 1000 at construction; read by the manager
+  vdk::be_u32 setting_word;  // the maximum datagram size (1000): each receive buffer's capacity
   vdk::be_u8 flag;
   vdk::Pad<3> pad0;
   vdk::Pad<4> pad1;
