@@ -52,3 +52,4 @@
 #include "online/connections/stream_ports.h"
 #include "online/connections/type_eight_stream.h"
 #include "online/connections/packet_channel_tables.h"
+#include "online/connections/network_host.h"

@@ -18,3 +18,5 @@
 // The transport packet's wire vocabulary and the outgoing packet group.
 #include "online/connections/connections_transport_records.h"
 #include "online/connections/connections_window_records.h"
+// The network host base part, the port handler and its holder.
+#include "online/connections/connections_host_records.h"

@@ -4,6 +4,7 @@
 // (collections/collections_id_table_records.h: a vector of ByteIdEntry {port key, stream}).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include <vdk/guest/be.h>
@@ -96,5 +97,19 @@ VDK_RECORD_OFFSET(PacketChannel, hasher, 48);
 VDK_RECORD_OFFSET(PacketChannel, registrations_a, 56);
 VDK_RECORD_OFFSET(PacketChannel, registrations_b, 64);
 VDK_RECORD_OFFSET(PacketChannel, b_keys, 72);
+
+// The two registration multimaps and the key list of the second, as a packet channel and a
+// service host client each embed them: the primary (A) registry, the ordered (B) registry and its
+// keys in the order of registration.
+struct RegistrationPair {
+  strings::OrderedTree primary;
+  strings::OrderedTree ordered;
+  strings::Vector order;
+};
+VDK_RECORD_SIZE(RegistrationPair, 28);
+static_assert(offsetof(PacketChannel, registrations_b) - offsetof(PacketChannel, registrations_a) ==
+              offsetof(RegistrationPair, ordered));
+static_assert(offsetof(PacketChannel, b_keys) - offsetof(PacketChannel, registrations_a) ==
+              offsetof(RegistrationPair, order));
 
 }  // namespace tavo::online::connections

@@ -16,11 +16,13 @@
 #include "online/collections/connection_lookups.h"
 #include "online/connections/connections_window_records.h"
 #include "online/connections/framework_core.h"
+#include "online/connections/network_host.h"
 #include "online/containers/container_allocator.h"
 #include "online/core_runtime/packets/packets_records.h"
 #include "online/foundation/framework/state.h"
 #include "online/foundation/objects/objects_records.h"
 #include "online/foundation/objects/ref_counted.h"
+#include "online/strings/container_walks.h"
 #include "online/strings/framework_clock.h"
 #include "online/strings/ordered_tree_search.h"
 
@@ -33,6 +35,10 @@ using vdk::guest::At;
 
 inline constexpr vdk::guest::Method<kAttachedDrainSlot, void(uint32_t, uint32_t)> kDrain;
 
+inline constexpr vdk::guest::Method<kChannelDetachSlot, void(uint32_t)> kChannelDetach;
+inline constexpr vdk::guest::Method<kChannelDetachedSlot, void(uint32_t)> kChannelDetached;
+inline constexpr vdk::guest::Method<kListenerNoticeSlot, void(uint32_t, uint32_t)> kListenerNotice;
+
 inline constexpr uint32_t kMostDrainRounds = 1u << 20;
 
 uint32_t MembersOf(uint32_t index) {
@@ -41,14 +47,17 @@ uint32_t MembersOf(uint32_t index) {
 uint32_t ScheduleOf(uint32_t index) {
   return index + static_cast<uint32_t>(offsetof(PacketTimerIndex, by_fire_time));
 }
-uint32_t RegistrationsA(uint32_t channel) {
+uint32_t PairOf(uint32_t channel) {
   return channel + static_cast<uint32_t>(offsetof(PacketChannel, registrations_a));
 }
-uint32_t RegistrationsB(uint32_t channel) {
-  return channel + static_cast<uint32_t>(offsetof(PacketChannel, registrations_b));
+uint32_t PrimaryOf(uint32_t pair) {
+  return pair + static_cast<uint32_t>(offsetof(RegistrationPair, primary));
 }
-uint32_t BKeys(uint32_t channel) {
-  return channel + static_cast<uint32_t>(offsetof(PacketChannel, b_keys));
+uint32_t OrderedOf(uint32_t pair) {
+  return pair + static_cast<uint32_t>(offsetof(RegistrationPair, ordered));
+}
+uint32_t OrderOf(uint32_t pair) {
+  return pair + static_cast<uint32_t>(offsetof(RegistrationPair, order));
 }
 
 bool HasTimerBlock(uint32_t packet) {
@@ -208,46 +217,65 @@ void DestroyPacketTimerIndex(uint32_t index) {
   if (At<strings::OrderedTree>(MembersOf(index)).head != 0) collections::ContainerTreeDestroy(MembersOf(index));
 }
 
-void AddRegistrationA(uint32_t channel, uint32_t key, uint32_t value) {
-  vdk::guest::Enter<"AddRegistrationA">();
+void AddPrimaryRegistration(uint32_t pair, uint32_t key, uint32_t value) {
+  vdk::guest::Enter<"AddPrimaryRegistration">();
   const MasterLockScope master;
-  AddRegistration(RegistrationsA(channel), key, value);
+  AddRegistration(PrimaryOf(pair), key, value);
 }
 
-uint32_t FindRegistrationA(uint32_t channel, uint32_t key) {
-  vdk::guest::Enter<"FindRegistrationA">();
+uint32_t FindPrimaryRegistration(uint32_t pair, uint32_t key) {
+  vdk::guest::Enter<"FindPrimaryRegistration">();
   const MasterLockScope master;
-  return FindRegistrationValue(RegistrationsA(channel), key);
+  return FindRegistrationValue(PrimaryOf(pair), key);
 }
 
-bool RemoveRegistrationA(uint32_t channel, uint32_t key, uint32_t value) {
-  vdk::guest::Enter<"RemoveRegistrationA">();
+bool RemovePrimaryRegistration(uint32_t pair, uint32_t key, uint32_t value) {
+  vdk::guest::Enter<"RemovePrimaryRegistration">();
   const MasterLockScope master;
-  return EraseRegistration(RegistrationsA(channel), key, value);
+  return EraseRegistration(PrimaryOf(pair), key, value);
 }
 
-void AddRegistrationB(uint32_t channel, uint32_t key, uint32_t value) {
-  vdk::guest::Enter<"AddRegistrationB">();
+void AddOrderedRegistration(uint32_t pair, uint32_t key, uint32_t value) {
+  vdk::guest::Enter<"AddOrderedRegistration">();
   const MasterLockScope master;
   // The key list first: an entry must always have its key there.
-  if (!containers::ContainerVectorPushBack32(BKeys(channel), key)) return;
-  if (!AddRegistration(RegistrationsB(channel), key, value)) {
-    At<strings::Vector>(BKeys(channel)).last = At<strings::Vector>(BKeys(channel)).last - 4;
+  if (!containers::ContainerVectorPushBack32(OrderOf(pair), key)) return;
+  if (!AddRegistration(OrderedOf(pair), key, value)) {
+    At<strings::Vector>(OrderOf(pair)).last = At<strings::Vector>(OrderOf(pair)).last - 4;
   }
 }
 
-uint32_t FindRegistrationB(uint32_t channel, uint32_t key) {
-  vdk::guest::Enter<"FindRegistrationB">();
+uint32_t FindOrderedRegistration(uint32_t pair, uint32_t key) {
+  vdk::guest::Enter<"FindOrderedRegistration">();
   const MasterLockScope master;
-  return FindRegistrationValue(RegistrationsB(channel), key);
+  return FindRegistrationValue(OrderedOf(pair), key);
 }
 
-bool RemoveRegistrationB(uint32_t channel, uint32_t key, uint32_t value) {
-  vdk::guest::Enter<"RemoveRegistrationB">();
+bool RemoveOrderedRegistration(uint32_t pair, uint32_t key, uint32_t value) {
+  vdk::guest::Enter<"RemoveOrderedRegistration">();
   const MasterLockScope master;
-  if (FindRegistrationEntry(RegistrationsB(channel), key, value) == 0) return false;
-  EraseFirstKey(BKeys(channel), key);
-  return EraseRegistration(RegistrationsB(channel), key, value);
+  if (FindRegistrationEntry(OrderedOf(pair), key, value) == 0) return false;
+  EraseFirstKey(OrderOf(pair), key);
+  return EraseRegistration(OrderedOf(pair), key, value);
+}
+
+void AddRegistrationA(uint32_t channel, uint32_t key, uint32_t value) {
+  AddPrimaryRegistration(PairOf(channel), key, value);
+}
+uint32_t FindRegistrationA(uint32_t channel, uint32_t key) {
+  return FindPrimaryRegistration(PairOf(channel), key);
+}
+bool RemoveRegistrationA(uint32_t channel, uint32_t key, uint32_t value) {
+  return RemovePrimaryRegistration(PairOf(channel), key, value);
+}
+void AddRegistrationB(uint32_t channel, uint32_t key, uint32_t value) {
+  AddOrderedRegistration(PairOf(channel), key, value);
+}
+uint32_t FindRegistrationB(uint32_t channel, uint32_t key) {
+  return FindOrderedRegistration(PairOf(channel), key);
+}
+bool RemoveRegistrationB(uint32_t channel, uint32_t key, uint32_t value) {
+  return RemoveOrderedRegistration(PairOf(channel), key, value);
 }
 
 void CopyRegistrationBKeys(uint32_t out, uint32_t channel) {
@@ -257,7 +285,7 @@ void CopyRegistrationBKeys(uint32_t out, uint32_t channel) {
   copy.first = 0;
   copy.last = 0;
   copy.storage_end = 0;
-  const strings::Vector& keys = At<strings::Vector>(BKeys(channel));
+  const strings::Vector& keys = At<strings::Vector>(OrderOf(PairOf(channel)));
   const uint32_t count = strings::VectorElementCount(keys.first, keys.last, 4);
   if (!containers::ContainerVectorReserve(out, count, 4)) return;
   for (uint32_t i = 0; i < count; ++i) {
@@ -288,6 +316,19 @@ void DrainAttachedObjects(uint32_t channel) {
     collections::ContainerListErase(list, again);
     if (At<strings::LinkedList>(list).size == before) return;  // refused: a damaged list
   }
+}
+
+bool DetachPacketChannel(uint32_t channel) {
+  vdk::guest::Enter<"DetachPacketChannel">();
+  (void)UnregisterCompositeIdRecord(channel);
+  kChannelDetach(channel);
+  const uint32_t listeners = channel + static_cast<uint32_t>(offsetof(PacketChannel, listeners));
+  strings::FindInWordList(listeners, [](uint32_t listener) {
+    if (listener != 0) kListenerNotice(listener, kListenerDetachNotice);
+    return false;
+  });
+  kChannelDetached(channel);
+  return true;
 }
 
 }  // namespace tavo::online::connections

@@ -14,6 +14,12 @@ namespace tavo::online::connections {
 
 // The attached object's slot told at the drain, with the argument 1.
 inline constexpr uint32_t kAttachedDrainSlot = 26;
+// The channel's slots at detaching (before and after its listeners are told) and the listener's
+// slot told then, with the argument 4.
+inline constexpr uint32_t kChannelDetachSlot = 19;
+inline constexpr uint32_t kChannelDetachedSlot = 20;
+inline constexpr uint32_t kListenerNoticeSlot = 19;
+inline constexpr uint32_t kListenerDetachNotice = 4;
 
 // Arms the packet's timer (fire time = now + interval), takes out an earlier entry of the same
 // packet (its reference released), enters it in both containers and adds a reference. A packet
@@ -28,6 +34,15 @@ void DestroyPacketTimerIndex(uint32_t index);
 // Registrations A and B of a channel: (key, value) added (equal keys repeat, B's key appended to
 // its key list), the value of the first entry of a key (0 when none), the first entry equal to
 // (key, value) removed (B's first equal key taken out of its key list too).
+// The same over a registration pair (RegistrationPair: the service host client's registries
+// too): primary = A, ordered = B. Also `RemovePrimaryRegistration`, `AddOrderedRegistration` and
+// `FindOrderedRegistration` of the service host client, whose pair the caller passes.
+void AddPrimaryRegistration(uint32_t pair, uint32_t key, uint32_t value);
+uint32_t FindPrimaryRegistration(uint32_t pair, uint32_t key);
+bool RemovePrimaryRegistration(uint32_t pair, uint32_t key, uint32_t value);
+void AddOrderedRegistration(uint32_t pair, uint32_t key, uint32_t value);
+uint32_t FindOrderedRegistration(uint32_t pair, uint32_t key);
+bool RemoveOrderedRegistration(uint32_t pair, uint32_t key, uint32_t value);
 void AddRegistrationA(uint32_t channel, uint32_t key, uint32_t value);
 uint32_t FindRegistrationA(uint32_t channel, uint32_t key);
 bool RemoveRegistrationA(uint32_t channel, uint32_t key, uint32_t value);
@@ -41,5 +56,10 @@ void CopyRegistrationBKeys(uint32_t out, uint32_t channel);
 // with 1, then the first node (read again after the call) unlinked and given back. At most 2^20
 // rounds, so objects that keep attaching others end the drain (logged).
 void DrainAttachedObjects(uint32_t channel);
+
+// The channel's teardown step: its entry taken out of its host's port table (the handler number
+// 0 when one went), then the channel's slot 19, slot 19 of each listener with 4, the channel's
+// slot 20. No lock of its own (the removal takes the master lock). True.
+bool DetachPacketChannel(uint32_t channel);
 
 }  // namespace tavo::online::connections
