@@ -115,12 +115,17 @@ uint32_t TakeNextToSend(uint32_t window) {
   vdk::guest::Enter<"TakeNextToSend">();
   const MasterLockScope master;
   SequenceWindow& record = Window(window);
-  if (!CursorInsideWindow(record)) return 0;
   const uint32_t map = EntriesOf(window);
-  const uint32_t node = strings::SequenceMapFind(map, record.send_cursor);
-  if (node == strings::TreeEnd(map)) return 0;
-  record.send_cursor = static_cast<uint16_t>(record.send_cursor + 1);
-  return ElementOf(node).value;
+  // A number removed before it was handed out (an acknowledgement of a packet never sent) would
+  // stop the cursor for good: the cursor steps over numbers no longer in the window, up to the
+  // next number. At most one turn of the numbers.
+  for (uint32_t steps = 0; steps <= 0xFFFF && record.send_cursor != record.next_number; ++steps) {
+    if (!CursorInsideWindow(record)) return 0;
+    const uint32_t node = strings::SequenceMapFind(map, record.send_cursor);
+    record.send_cursor = static_cast<uint16_t>(record.send_cursor + 1);
+    if (node != strings::TreeEnd(map)) return ElementOf(node).value;
+  }
+  return 0;
 }
 
 bool CanSendFromWindow(uint32_t window) {

@@ -26,8 +26,9 @@ bool AddToWindow(uint32_t window, uint32_t packet);
 // Nothing changes for a number not in the window. Also `RemoveReliablePacket`.
 void RemoveFromWindow(uint32_t window, uint32_t number);
 // The packet under the send cursor, the cursor moved on, while the cursor is less than the window
-// size past the oldest; 0 (nothing changed) otherwise or when that number has no entry. No
-// reference is added. Also `ReleaseNextReliablePacket`.
+// size past the oldest; 0 otherwise. Numbers without an entry (removed before they were handed
+// out) are stepped over, up to the next number. No reference is added. Also
+// `ReleaseNextReliablePacket`.
 uint32_t TakeNextToSend(uint32_t window);
 // The cursor is less than the window size past the oldest and differs from the next number.
 bool CanSendFromWindow(uint32_t window);
