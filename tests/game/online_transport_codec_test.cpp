@@ -248,6 +248,7 @@ TEST_F(OnlineTransportCodecTest, APrefixedSocketsShortDatagramIsCountedButYields
   const uint64_t now = tavo::online::strings::CurrentTime();
   for (uint32_t i = 0; i < 13; ++i) cr::RateMeterRestart(kMeters + i * meter_size, now, 1000);
   EXPECT_EQ(Decode({0xAA, 0xBB}, true, kMeters), 0u);
+  EXPECT_EQ(Wire(), (Bytes{0xAA, 0xBB}));  // left whole for the raw-datagram listeners
   EXPECT_EQ(cr::RateMeterTotal(kMeters + 1 * meter_size, now), 240u);  // (2 + 28) x 8
   EXPECT_EQ(cr::RateMeterTotal(kMeters + 3 * meter_size, now), 1u);
 
