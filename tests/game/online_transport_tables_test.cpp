@@ -252,6 +252,29 @@ TEST_F(OnlineTransportTablesTest, ANumberStillOutstandingAfterAWholeTurnIsNotReu
   EXPECT_EQ(ReadU32(Packet(0) + kCount), 1u);
 }
 
+// Numbers compare in wrap-around order only within half the numbers: the window refuses a number
+// 0x8000 past the oldest outstanding one, and the oldest stays right.
+TEST_F(OnlineTransportTablesTest, TheOutstandingNumbersNeverSpanHalfTheNumbers) {
+  ASSERT_TRUE(cn::ConstructSequenceWindow(kWindow, 8));
+  PlantPacket(0, 2);
+  ASSERT_TRUE(cn::AddToWindow(kWindow, Packet(0)));  // number 1, never acknowledged
+  PlantU16(kWindow + kNext, 0x8000);
+  PlantPacket(1, 2);
+  ASSERT_TRUE(cn::AddToWindow(kWindow, Packet(1)));  // 0x7FFF past the oldest
+  EXPECT_EQ(ReadU16(Packet(1) + kSequence), 0x8000);
+  PlantPacket(2, 2);
+  EXPECT_FALSE(cn::AddToWindow(kWindow, Packet(2)));  // 0x8000 past it
+  EXPECT_EQ(ReadU32(Packet(2) + kCount), 1u);
+  EXPECT_EQ(ReadU16(kWindow + kNext), 0x8001);
+  EXPECT_EQ(ReadU32(kWindow + kType2), 2u);
+  Remove(1);
+  EXPECT_EQ(ReadU16(kWindow + kOldest), 0x8000);
+  EXPECT_FALSE(cn::SendWindowAllAcknowledged(kWindow));
+  PlantPacket(2, 2);
+  EXPECT_TRUE(cn::AddToWindow(kWindow, Packet(2)));  // the oldest moved on: room again
+  cn::DeleteSequenceWindow(kWindow, 0);
+}
+
 // A peer may acknowledge numbers it was never sent: the cursor must not stop at the gap.
 TEST_F(OnlineTransportTablesTest, NumbersRemovedBeforeTheyWereSentAreSteppedOver) {
   const struct {

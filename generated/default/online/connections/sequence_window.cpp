@@ -27,6 +27,9 @@ using core_runtime::SequenceDistanceOf;
 using vdk::guest::At;
 
 
+// The numbers from the oldest to the next may span at most this many less one.
+inline constexpr uint16_t kMostOutstandingSpan = 0x8000;
+
 SequenceWindow& Window(uint32_t window) {
   return At<SequenceWindow>(window);
 }
@@ -73,6 +76,13 @@ bool AddToWindow(uint32_t window, uint32_t packet) {
   const MasterLockScope master;
   SequenceWindow& record = Window(window);
   const uint16_t number = record.next_number;
+  // The wrap-around order holds only while the numbers outstanding span less than half the
+  // numbers: a peer that never acknowledges must not push the window past it.
+  if (static_cast<uint16_t>(number - record.oldest) >= kMostOutstandingSpan) {
+    VDK_LOG_ERROR(foundation::OnlineLog(), "sequence window {:#x}: {:#x} numbers outstanding",
+                  window, static_cast<uint16_t>(number - record.oldest));
+    return false;
+  }
   const uint32_t map = EntriesOf(window);
   // A number still outstanding after a whole turn of the numbers: storing over it would lose its
   // packet's reference.

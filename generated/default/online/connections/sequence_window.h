@@ -19,7 +19,8 @@ namespace tavo::online::connections {
 bool ConstructSequenceWindow(uint32_t window, uint16_t window_size);
 // Adds a reference to the packet, stores it under the next number, stamps that number on it and
 // moves the next number on (wrapping). Also `EnqueueReliablePacket`. False, the packet untouched,
-// when the map refuses the entry or the number is still taken (0x8000 or more outstanding).
+// when the map refuses the entry, the number is still taken, or the numbers from the oldest to
+// this one would span 0x8000 or more (past that the wrap-around order no longer holds).
 bool AddToWindow(uint32_t window, uint32_t packet);
 // Removes the entry of the number (at the address of a u16): oldest moves to the next entry (the
 // next number when it was the last) when the number was the oldest; the packet is released.
