@@ -1,5 +1,6 @@
 // The transport packet's wire form: golden bytes of every packet type with and without the
 // length flag, encoded and decoded, and datagrams holding several packets.
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -247,6 +248,7 @@ TEST_F(OnlineTransportCodecTest, APrefixedSocketsShortDatagramIsCountedButYields
   const uint64_t now = tavo::online::strings::CurrentTime();
   for (uint32_t i = 0; i < 13; ++i) cr::RateMeterRestart(kMeters + i * meter_size, now, 1000);
   EXPECT_EQ(Decode({0xAA, 0xBB}, true, kMeters), 0u);
+  EXPECT_EQ(Wire(), (Bytes{0xAA, 0xBB}));  // left whole for the raw-datagram listeners
   EXPECT_EQ(cr::RateMeterTotal(kMeters + 1 * meter_size, now), 240u);  // (2 + 28) x 8
   EXPECT_EQ(cr::RateMeterTotal(kMeters + 3 * meter_size, now), 1u);
 
@@ -426,3 +428,56 @@ TEST_F(OnlineTransportCodecTest, TheSecondaryTransformRewritesThePayloadAndAFail
 }
 
 }  // namespace
+
+// Hostile datagrams: every byte of a sound packet forged, and random datagrams, prefixed or not.
+// A decode never takes more packets than the bytes can hold (11 bytes at least each), leaves a
+// suffix of what it was given and queues exactly what it counts.
+TEST_F(OnlineTransportCodecTest, ForgedAndRandomDatagramsDecodeWithinTheirBytes) {
+  PlantQueueAndSource();
+  for (uint32_t type = 0; type < 16; ++type) SetStreamType(type, static_cast<uint8_t>(type * 7), type % 2 == 0);
+  const Bytes sound = WithCheck({0x31, 0x32, 0x42, 0x5A, 0x44, 0x33, 0x22, 0x11, 0xEF, 0xBE, 0x07,
+                                 0x03, 0x00, 0xDE, 0xAD, 0x01},
+                                21);
+  std::vector<Bytes> datagrams;
+  for (size_t at = 0; at < sound.size(); ++at) {
+    for (const uint8_t value : {0x00, 0x01, 0x40, 0x7F, 0x80, 0x8F, 0x90, 0xFF}) {
+      Bytes forged = sound;
+      forged[at] = value;
+      datagrams.push_back(forged);
+      forged.push_back(0x00);  // a byte more behind it
+      datagrams.push_back(forged);
+    }
+  }
+  uint32_t seed = 0x2468ACE1;
+  auto random = [&seed](uint32_t bound) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) % bound;
+  };
+  for (uint32_t round = 0; round < 400; ++round) {
+    Bytes bytes(random(120));
+    for (uint8_t& b : bytes) b = static_cast<uint8_t>(random(256));
+    // Now and then a header that passes the first reads: a low stream type and the length flag.
+    if (bytes.size() > 12 && random(2) == 0) {
+      bytes[0] = static_cast<uint8_t>(random(9) << 4 | 1);
+      bytes[2] = static_cast<uint8_t>(bytes[2] | 0x40);
+    }
+    datagrams.push_back(bytes);
+  }
+  for (size_t i = 0; i < datagrams.size(); ++i) {
+    SCOPED_TRACE(i);
+    for (const bool prefixed : {false, true}) {
+      const Bytes& datagram = datagrams[i];
+      const uint32_t count = Decode(datagram, prefixed);
+      const size_t body = prefixed ? (datagram.size() > 2 ? datagram.size() - 2 : datagram.size())
+                                   : datagram.size();
+      EXPECT_LE(count * 11u, body);
+      EXPECT_EQ(ReadU32(kQueue + 12), count);
+      EXPECT_EQ(Queued().size(), count);
+      const Bytes left = Wire();
+      ASSERT_LE(left.size(), datagram.size());
+      EXPECT_TRUE(std::equal(left.begin(), left.end(), datagram.end() - static_cast<std::ptrdiff_t>(left.size())));
+      for (const uint32_t packet : Queued()) EXPECT_LE(PayloadOf(packet).size(), body);
+      ReleaseQueued();
+    }
+  }
+}

@@ -161,12 +161,13 @@ struct WindowModel {
 
   static int32_t Distance(uint16_t a, uint16_t b) { return static_cast<int16_t>(a - b); }
   void Add(uint32_t packet) { outstanding.push_back({next++, packet}); }
+  // Numbers removed before they were handed out are stepped over, up to the next number.
   std::optional<uint32_t> Take() {
-    if (Distance(cursor, oldest) >= size) return std::nullopt;
-    for (const auto& [number, packet] : outstanding) {
-      if (number == cursor) {
-        ++cursor;
-        return packet;
+    while (cursor != next) {
+      if (Distance(cursor, oldest) >= size) return std::nullopt;
+      const uint16_t number = cursor++;
+      for (const auto& [held, packet] : outstanding) {
+        if (held == number) return packet;
       }
     }
     return std::nullopt;
@@ -249,6 +250,65 @@ TEST_F(OnlineTransportTablesTest, ANumberStillOutstandingAfterAWholeTurnIsNotReu
   EXPECT_EQ(ReadU32(kWindow + kType2), 1u);
   cn::DeleteSequenceWindow(kWindow, 0);
   EXPECT_EQ(ReadU32(Packet(0) + kCount), 1u);
+}
+
+// Numbers compare in wrap-around order only within half the numbers: the window refuses a number
+// 0x8000 past the oldest outstanding one, and the oldest stays right.
+TEST_F(OnlineTransportTablesTest, TheOutstandingNumbersNeverSpanHalfTheNumbers) {
+  ASSERT_TRUE(cn::ConstructSequenceWindow(kWindow, 8));
+  PlantPacket(0, 2);
+  ASSERT_TRUE(cn::AddToWindow(kWindow, Packet(0)));  // number 1, never acknowledged
+  PlantU16(kWindow + kNext, 0x8000);
+  PlantPacket(1, 2);
+  ASSERT_TRUE(cn::AddToWindow(kWindow, Packet(1)));  // 0x7FFF past the oldest
+  EXPECT_EQ(ReadU16(Packet(1) + kSequence), 0x8000);
+  PlantPacket(2, 2);
+  EXPECT_FALSE(cn::AddToWindow(kWindow, Packet(2)));  // 0x8000 past it
+  EXPECT_EQ(ReadU32(Packet(2) + kCount), 1u);
+  EXPECT_EQ(ReadU16(kWindow + kNext), 0x8001);
+  EXPECT_EQ(ReadU32(kWindow + kType2), 2u);
+  Remove(1);
+  EXPECT_EQ(ReadU16(kWindow + kOldest), 0x8000);
+  EXPECT_FALSE(cn::SendWindowAllAcknowledged(kWindow));
+  PlantPacket(2, 2);
+  EXPECT_TRUE(cn::AddToWindow(kWindow, Packet(2)));  // the oldest moved on: room again
+  cn::DeleteSequenceWindow(kWindow, 0);
+}
+
+// A peer may acknowledge numbers it was never sent: the cursor must not stop at the gap.
+TEST_F(OnlineTransportTablesTest, NumbersRemovedBeforeTheyWereSentAreSteppedOver) {
+  const struct {
+    const char* name;
+    uint32_t taken_first;               // packets handed out before the removals
+    std::vector<uint16_t> removed;      // numbers removed
+    std::vector<uint32_t> sent_after;   // packet indexes the cursor hands out next, in order
+    uint16_t cursor_after;
+  } cases[] = {
+      {"the oldest, never sent", 0, {1}, {1, 2, 3}, 5},
+      {"the two oldest, never sent", 0, {1, 2}, {2, 3}, 5},
+      {"one under the cursor", 1, {2}, {2, 3}, 5},
+      {"one past the cursor", 1, {3}, {1, 3}, 5},
+      {"the last two", 2, {3, 4}, {}, 5},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(cn::ConstructSequenceWindow(kWindow, 8));
+    for (uint32_t i = 0; i < 4; ++i) {
+      PlantPacket(i, 2);
+      ASSERT_TRUE(cn::AddToWindow(kWindow, Packet(i)));  // numbers 1 to 4
+    }
+    for (uint32_t i = 0; i < c.taken_first; ++i) EXPECT_EQ(cn::TakeNextToSend(kWindow), Packet(i));
+    for (const uint16_t number : c.removed) Remove(number);
+    for (const uint32_t index : c.sent_after) EXPECT_EQ(cn::TakeNextToSend(kWindow), Packet(index));
+    EXPECT_EQ(cn::TakeNextToSend(kWindow), 0u);
+    EXPECT_FALSE(cn::CanSendFromWindow(kWindow));
+    EXPECT_EQ(ReadU16(kWindow + kCursor), c.cursor_after);
+    // A packet added afterwards is handed out at once.
+    PlantPacket(4, 2);
+    ASSERT_TRUE(cn::AddToWindow(kWindow, Packet(4)));
+    EXPECT_EQ(cn::TakeNextToSend(kWindow), Packet(4));
+    cn::DeleteSequenceWindow(kWindow, 0);
+  }
 }
 
 TEST_F(OnlineTransportTablesTest, ADeletedWindowGivesBackItsStorage) {
@@ -499,6 +559,26 @@ TEST_F(OnlineChannelTablesTest, TheTimerIndexHoldsEachPacketOnceUnderItsFireTime
   EXPECT_EQ(ReadU32(kTimers + 4), 0u);
   EXPECT_EQ(ReadU32(kTimers + 12), 0u);
   EXPECT_EQ(ReadU32(Packet(0) + kCount), 1u);
+}
+
+// Re-arming a packet that only the index holds (a packet whose sender let it go) keeps it alive.
+TEST_F(OnlineChannelTablesTest, ReArmingAPacketTheIndexAloneHoldsKeepsIt) {
+  const uint32_t packet = cr::FrameworkNew(240, 0, 0);
+  ASSERT_NE(packet, 0u);
+  cr::NetPacketInit(packet, 0, 2, 0x20, 0);
+  PlantU32(packet + kInterval, 300);
+  cn::AddPacketTimer(kTimers, packet);
+  ASSERT_EQ(ReadU32(packet + kCount), 2u);
+  fn::RefCountedReleaseCall(packet);  // the index's reference is the only one left
+  ASSERT_EQ(ReadU32(packet + kCount), 1u);
+  cn::AddPacketTimer(kTimers, packet);
+  EXPECT_EQ(ReadU32(packet), cr::ExtendedNetPacketTable());
+  EXPECT_EQ(ReadU32(packet + kCount), 1u);
+  EXPECT_EQ(ReadU32(kTimers + 4), 1u);       // one member
+  EXPECT_EQ(ReadU32(kTimers + 8 + 4), 1u);   // one schedule entry
+  cn::RemovePacketTimer(kTimers, packet);    // frees it
+  EXPECT_EQ(ReadU32(kTimers + 4), 0u);
+  EXPECT_EQ(ReadU32(kTimers + 8 + 4), 0u);
 }
 
 TEST_F(OnlineChannelTablesTest, TheDrainTellsEachAttachedObjectAndSkipsNullOnes) {

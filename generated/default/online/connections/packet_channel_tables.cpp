@@ -165,6 +165,9 @@ void AddPacketTimer(uint32_t index, uint32_t packet) {
   vdk::guest::Enter<"AddPacketTimer">();
   const MasterLockScope master;
   if (!HasTimerBlock(packet)) return;
+  // The index's new reference comes first: when the index alone holds the packet, dropping the
+  // old entry's reference first would free it.
+  foundation::RefCountedAddRefCall(packet);
   ExtendedNetPacketRecord& record = At<ExtendedNetPacketRecord>(packet);
   const int32_t interval = static_cast<int32_t>(record.timeout_ms.get());
   const uint64_t fire = strings::CurrentTime() + static_cast<uint64_t>(int64_t{interval});
@@ -185,7 +188,10 @@ void AddPacketTimer(uint32_t index, uint32_t packet) {
   const collections::TreeInsertResult inserted = collections::ContainerTreeInsertUnique(
       MembersOf(index), member.address(), 4, [packet](uint32_t e) { return packet < WordOf(e); },
       [packet](uint32_t e) { return WordOf(e) < packet; });
-  if (inserted.node == 0) return;
+  if (inserted.node == 0) {
+    foundation::RefCountedReleaseCall(packet);
+    return;
+  }
   vdk::guest::StackLocal<DeadlineQueueElement> timed;
   timed->deadline = fire;
   timed->job = packet;
@@ -193,9 +199,8 @@ void AddPacketTimer(uint32_t index, uint32_t packet) {
           ScheduleOf(index), timed.address(), sizeof(DeadlineQueueElement),
           [fire](uint32_t e) { return fire < At<DeadlineQueueElement>(e).deadline; }) == 0) {
     collections::ContainerTreeErase(MembersOf(index), inserted.node);
-    return;
+    foundation::RefCountedReleaseCall(packet);
   }
-  foundation::RefCountedAddRefCall(packet);
 }
 
 void RemovePacketTimer(uint32_t index, uint32_t packet) {

@@ -22,7 +22,8 @@ inline constexpr uint32_t kListenerNoticeSlot = 19;
 inline constexpr uint32_t kListenerDetachNotice = 4;
 
 // Arms the packet's timer (fire time = now + interval), takes out an earlier entry of the same
-// packet (its reference released), enters it in both containers and adds a reference. A packet
+// packet (its reference released, after the new one is taken), enters it in both containers and
+// holds one reference. A packet
 // without a timer block is not added. Also `AddToResendList`.
 void AddPacketTimer(uint32_t index, uint32_t packet);
 // Takes the packet out of both containers and releases the index's reference; nothing when it is

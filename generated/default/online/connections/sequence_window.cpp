@@ -27,6 +27,9 @@ using core_runtime::SequenceDistanceOf;
 using vdk::guest::At;
 
 
+// The numbers from the oldest to the next may span at most this many less one.
+inline constexpr uint16_t kMostOutstandingSpan = 0x8000;
+
 SequenceWindow& Window(uint32_t window) {
   return At<SequenceWindow>(window);
 }
@@ -73,6 +76,13 @@ bool AddToWindow(uint32_t window, uint32_t packet) {
   const MasterLockScope master;
   SequenceWindow& record = Window(window);
   const uint16_t number = record.next_number;
+  // The wrap-around order holds only while the numbers outstanding span less than half the
+  // numbers: a peer that never acknowledges must not push the window past it.
+  if (static_cast<uint16_t>(number - record.oldest) >= kMostOutstandingSpan) {
+    VDK_LOG_ERROR(foundation::OnlineLog(), "sequence window {:#x}: {:#x} numbers outstanding",
+                  window, static_cast<uint16_t>(number - record.oldest));
+    return false;
+  }
   const uint32_t map = EntriesOf(window);
   // A number still outstanding after a whole turn of the numbers: storing over it would lose its
   // packet's reference.
@@ -115,12 +125,17 @@ uint32_t TakeNextToSend(uint32_t window) {
   vdk::guest::Enter<"TakeNextToSend">();
   const MasterLockScope master;
   SequenceWindow& record = Window(window);
-  if (!CursorInsideWindow(record)) return 0;
   const uint32_t map = EntriesOf(window);
-  const uint32_t node = strings::SequenceMapFind(map, record.send_cursor);
-  if (node == strings::TreeEnd(map)) return 0;
-  record.send_cursor = static_cast<uint16_t>(record.send_cursor + 1);
-  return ElementOf(node).value;
+  // A number removed before it was handed out (an acknowledgement of a packet never sent) would
+  // stop the cursor for good: the cursor steps over numbers no longer in the window, up to the
+  // next number. At most one turn of the numbers.
+  for (uint32_t steps = 0; steps <= 0xFFFF && record.send_cursor != record.next_number; ++steps) {
+    if (!CursorInsideWindow(record)) return 0;
+    const uint32_t node = strings::SequenceMapFind(map, record.send_cursor);
+    record.send_cursor = static_cast<uint16_t>(record.send_cursor + 1);
+    if (node != strings::TreeEnd(map)) return ElementOf(node).value;
+  }
+  return 0;
 }
 
 bool CanSendFromWindow(uint32_t window) {

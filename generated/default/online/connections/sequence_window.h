@@ -19,15 +19,17 @@ namespace tavo::online::connections {
 bool ConstructSequenceWindow(uint32_t window, uint16_t window_size);
 // Adds a reference to the packet, stores it under the next number, stamps that number on it and
 // moves the next number on (wrapping). Also `EnqueueReliablePacket`. False, the packet untouched,
-// when the map refuses the entry or the number is still taken (0x8000 or more outstanding).
+// when the map refuses the entry, the number is still taken, or the numbers from the oldest to
+// this one would span 0x8000 or more (past that the wrap-around order no longer holds).
 bool AddToWindow(uint32_t window, uint32_t packet);
 // Removes the entry of the number (at the address of a u16): oldest moves to the next entry (the
 // next number when it was the last) when the number was the oldest; the packet is released.
 // Nothing changes for a number not in the window. Also `RemoveReliablePacket`.
 void RemoveFromWindow(uint32_t window, uint32_t number);
 // The packet under the send cursor, the cursor moved on, while the cursor is less than the window
-// size past the oldest; 0 (nothing changed) otherwise or when that number has no entry. No
-// reference is added. Also `ReleaseNextReliablePacket`.
+// size past the oldest; 0 otherwise. Numbers without an entry (removed before they were handed
+// out) are stepped over, up to the next number. No reference is added. Also
+// `ReleaseNextReliablePacket`.
 uint32_t TakeNextToSend(uint32_t window);
 // The cursor is less than the window size past the oldest and differs from the next number.
 bool CanSendFromWindow(uint32_t window);
