@@ -3,9 +3,10 @@
 // trailing packets behind the ordinary ones, the sent-traffic meters, the test whether a packet
 // may follow another in a datagram, and the per-connection send throttle with hysteresis.
 //
-// Wire form with the length header: bytes 0..1 the length of the rest (little-endian), the packed
-// packets in queue order, then the trailing packets (type-and-flags bit 0x80) in queue order.
-// Without it: the packed packets only, trailing ones in place like any other.
+// Wire form with the length header: bytes 0..1 (little-endian) the length of the packed packets
+// that follow them in queue order, then the trailing packets (type-and-flags bit 0x80) in queue
+// order, outside that length (the header is written before they are appended). Without it: the
+// packed packets only, trailing ones in place like any other.
 #pragma once
 
 #include <cstdint>
