@@ -162,6 +162,20 @@ TEST_F(OnlineDatagramAssemblyTest, TrailingPacketsFollowTheOthersOnlyBehindALeng
   }
 }
 
+TEST_F(OnlineDatagramAssemblyTest, APacketThatCannotBeEncodedIsDroppedNotSentHalfWritten) {
+  PlantU8(Settings(3) + kPackingField, 1);
+  constexpr uint32_t kLongData = 0x82700000;
+  PlantPooledBuffer(kPayload, kLongData, 0x10000, 0x10000);  // too long for its 16-bit length
+  Queue(0, 2, 0, 0xA0, kPayload);
+  Queue(1, 3, 0, 0xA1);
+  const Bytes wire = BuildWire(true, 0x20000);
+  ASSERT_EQ(wire.size(), 2u + 13u);
+  EXPECT_EQ(wire[0], 13);
+  EXPECT_EQ(wire[2 + 1], 0xA1);
+  EXPECT_EQ(ReadU32(kGroup + kGroupCount), 0u);
+  EXPECT_EQ(ReadU32(Packet(0) + kCount), 1u);  // the group's reference released
+}
+
 TEST_F(OnlineDatagramAssemblyTest, AGroupWhoseFirstPacketIsNotDueYieldsNothing) {
   PlantU8(Settings(3) + kPackingField, 1);
   PlantU64(Settings(3) + kCoarseTimeField, 500);
