@@ -162,7 +162,7 @@ TEST_F(OnlineDatagramAssemblyTest, TrailingPacketsFollowTheOthersOnlyBehindALeng
   }
 }
 
-TEST_F(OnlineDatagramAssemblyTest, APacketThatCannotBeEncodedIsDroppedNotSentHalfWritten) {
+TEST_F(OnlineDatagramAssemblyTest, APacketThatCannotBeEncodedIsDroppedAndNothingOfItIsSent) {
   PlantU8(Settings(3) + kPackingField, 1);
   constexpr uint32_t kLongData = 0x82700000;
   PlantPooledBuffer(kPayload, kLongData, 0x10000, 0x10000);  // too long for its 16-bit length
