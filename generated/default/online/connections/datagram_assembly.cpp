@@ -10,8 +10,6 @@
 #include "online/connections/connections_transport_records.h"
 #include "online/connections/packet_grouping.h"
 #include "online/connections/transport_codec.h"
-#include "online/core_runtime/statistics/rate_meter.h"
-#include "online/core_runtime/statistics/statistics_records.h"
 #include "online/foundation/buffers/accessors.h"
 #include "online/foundation/buffers/buffers_records.h"
 #include "online/foundation/framework/state.h"
@@ -21,7 +19,7 @@
 #include "online/serialisation/per_instance_values.h"
 #include "online/serialisation/serialisation_links_records.h"
 #include "online/strings/counted_reference_holders.h"
-#include "online/strings/framework_clock.h"
+#include "online/strings/rate_meter_adapters.h"
 
 namespace tavo::online::connections {
 
@@ -37,10 +35,7 @@ uint32_t HeldBytes(uint32_t stream) {
 }
 
 void CountSent(uint32_t meters, uint32_t index, uint32_t amount) {
-  if (meters == 0) return;
-  core_runtime::RateMeterAdd(
-      meters + index * static_cast<uint32_t>(sizeof(core_runtime::RateMeterRecord)),
-      strings::CurrentTime(), amount);
+  if (meters != 0) strings::TrafficStatsAdd(meters, index, amount);
 }
 
 // The group's first packet taken off it (its next becomes first) and its reference released.
