@@ -145,6 +145,10 @@ bool MayFollowInDatagram(uint32_t packet, uint32_t previous) {
 void UpdateSendThrottle(uint32_t type, uint32_t queued, uint32_t flag) {
   vdk::guest::Enter<"UpdateSendThrottle">();
   const uint32_t settings = serialisation::GetPacketKindSettings(type & 0xF);
+  if (settings == 0) {  // no settings in guest memory: no marks
+    At<uint8_t>(flag) = 0;
+    return;
+  }
   const uint32_t high = At<vdk::be_u32>(settings + kHighWaterMarkOffset);
   const uint32_t low = At<vdk::be_u32>(settings + kLowWaterMarkOffset);
   if (high == 0) {

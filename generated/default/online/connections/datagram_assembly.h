@@ -45,7 +45,7 @@ inline constexpr auto BuildOutgoingDatagram = &BuildGroupDatagram;
 bool MayFollowInDatagram(uint32_t packet, uint32_t previous);
 
 // The throttle flag (a byte at `flag`) of a connection of stream type `type` with `queued`
-// packets: clear when the type's high-water mark is 0; else set at or above the high-water
+// packets: clear when the type's high-water mark is 0 (or it has no settings); else set at or above the high-water
 // mark, cleared at or below the low-water mark, kept in between.
 void UpdateSendThrottle(uint32_t type, uint32_t queued, uint32_t flag);
 
