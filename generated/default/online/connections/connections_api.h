@@ -53,3 +53,5 @@
 #include "online/connections/type_eight_stream.h"
 #include "online/connections/packet_channel_tables.h"
 #include "online/connections/network_host.h"
+#include "online/connections/datagram_assembly.h"
+#include "online/connections/keep_alive_packet.h"

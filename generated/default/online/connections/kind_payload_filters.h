@@ -14,7 +14,8 @@ uint8_t KindPayloadFilterSwitch();
 void SetKindPayloadFilterSwitch(uint8_t on);
 
 // The switch set to 0; with a service object in slot 1 of the calling thread's instance, the
-// payload filter of its settings of kind 3, then of kind 2, set to none (0).
+// payload filter of its settings of kind 3, then of kind 2, set to none (0). Also
+// `ResetKindWordB` (the filter is the settings' word B).
 void ClearKindPayloadFilters();
 
 }  // namespace tavo::online::connections

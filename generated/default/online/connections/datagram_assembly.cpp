@@ -1,0 +1,162 @@
+// Outgoing datagram assembly and the send throttle.
+#include "online/connections/datagram_assembly.h"
+
+#include <algorithm>
+
+#include <vdk/guest/frame.h>
+#include <vdk/guest/guest.h>
+#include <vdkruntime/logging.h>
+
+#include "online/connections/connections_transport_records.h"
+#include "online/connections/packet_grouping.h"
+#include "online/connections/transport_codec.h"
+#include "online/foundation/buffers/accessors.h"
+#include "online/foundation/buffers/buffers_records.h"
+#include "online/foundation/framework/state.h"
+#include "online/foundation/objects/objects_records.h"
+#include "online/foundation/objects/ref_counted.h"
+#include "online/serialisation/message_stream.h"
+#include "online/serialisation/per_instance_values.h"
+#include "online/serialisation/serialisation_links_records.h"
+#include "online/strings/counted_reference_holders.h"
+#include "online/strings/rate_meter_adapters.h"
+
+namespace tavo::online::connections {
+
+namespace {
+
+using vdk::guest::At;
+
+// The bytes a stream's buffer holds, its size cut to its capacity (0 for none).
+uint32_t HeldBytes(uint32_t stream) {
+  if (stream == 0) return 0;
+  const uint32_t buffer = At<foundation::MessageStreamRecord>(stream).buffer;
+  return buffer == 0 ? 0 : foundation::PooledBufferSize(buffer);
+}
+
+void CountSent(uint32_t meters, uint32_t index, uint32_t amount) {
+  if (meters != 0) strings::TrafficStatsAdd(meters, index, amount);
+}
+
+// The group's first packet taken off it (its next becomes first) and its reference released.
+void TakeFirstPacket(uint32_t group) {
+  OutgoingPacketGroup& record = At<OutgoingPacketGroup>(group);
+  const uint32_t packet = record.first;
+  const uint32_t next = At<TransportPacketRecord>(packet).plain.word0;
+  record.first = next;
+  if (next != 0) At<TransportPacketRecord>(next).plain.word1 = 0;
+  record.count = record.count == 0 ? 0 : record.count - 1;
+  if (next == 0) record.last = 0;
+  At<TransportPacketRecord>(packet).plain.word0 = 0;
+  foundation::RefCountedReleaseCall(packet);
+}
+
+bool IsTrailing(uint32_t packet) {
+  return (At<TransportPacketRecord>(packet).plain.type_flags & kPacketOption) != 0;
+}
+
+// The length of the rest in the first two bytes (little-endian), the datagram at least 2 long.
+void WriteLengthHeader(uint32_t stream) {
+  const uint32_t buffer = At<foundation::MessageStreamRecord>(stream).buffer;
+  if (foundation::PooledBufferSize(buffer) < kDatagramLengthHeaderBytes) {
+    foundation::PooledBufferSetSize(buffer, 0);
+    vdk::guest::StackLocal<vdk::be_u16> zero;
+    if (!serialisation::StreamWriteBytes(stream, zero.address(), kDatagramLengthHeaderBytes))
+      return;
+  }
+  const uint32_t rest = foundation::PooledBufferSize(buffer) - kDatagramLengthHeaderBytes;
+  const uint32_t data = foundation::PooledBufferData(buffer);
+  At<uint8_t>(data) = static_cast<uint8_t>(rest);
+  At<uint8_t>(data + 1) = static_cast<uint8_t>(rest >> 8);
+}
+
+}  // namespace
+
+uint32_t BuildGroupDatagram(uint32_t group, DatagramAssembly assembly) {
+  vdk::guest::Enter<"BuildGroupDatagram">();
+  uint32_t packet = At<OutgoingPacketGroup>(group).first;
+  if (packet == 0 || !IsPacketDue(packet)) return 0;
+
+  vdk::guest::StackLocal<foundation::MessageStreamRecord> datagram;
+  serialisation::MessageStreamInit(datagram.address());
+  if (datagram->buffer == 0) return 0;
+  if (assembly.length_header) {
+    vdk::guest::StackLocal<vdk::be_u16> placeholder;
+    serialisation::StreamWriteBytes(datagram.address(), placeholder.address(),
+                                    kDatagramLengthHeaderBytes);
+  }
+  vdk::guest::StackLocal<foundation::MessageStreamRecord> scratch;
+  serialisation::MessageStreamInit(scratch.address());
+  vdk::guest::StackLocal<foundation::MessageStreamRecord> trailer;
+  bool has_trailer = false;
+
+  // Each round takes the first packet off the group, so the walk ends within its count.
+  const uint32_t bound = At<OutgoingPacketGroup>(group).count;
+  for (uint32_t round = 0; packet != 0 && round < bound; ++round) {
+    if (scratch->buffer == 0) break;
+    foundation::MessageStreamClear(scratch.address());
+    scratch->error = 0;
+    if (!EncodeTransportPacket(packet, scratch.address())) {
+      VDK_LOG_WARN(foundation::OnlineLog(), "outgoing packet {:#x} does not encode: dropped",
+                   packet);
+      TakeFirstPacket(group);
+      packet = At<OutgoingPacketGroup>(group).first;
+      continue;
+    }
+    const uint64_t total = uint64_t{HeldBytes(scratch.address())} +
+                           HeldBytes(datagram.address()) +
+                           (has_trailer ? HeldBytes(trailer.address()) : 0);
+    if (total > assembly.budget) break;
+    if (assembly.length_header && IsTrailing(packet)) {
+      if (!has_trailer) {
+        serialisation::MessageStreamInit(trailer.address());
+        has_trailer = trailer->buffer != 0;
+      }
+      serialisation::StreamAppendStream(has_trailer ? trailer.address() : datagram.address(),
+                                        scratch.address());
+    } else {
+      serialisation::StreamAppendStream(datagram.address(), scratch.address());
+    }
+    TakeFirstPacket(group);
+    packet = At<OutgoingPacketGroup>(group).first;
+  }
+  strings::MessageStreamDelete(scratch.address(), 0);
+
+  if (assembly.length_header) WriteLengthHeader(datagram.address());
+  if (has_trailer) {
+    serialisation::StreamAppendStream(datagram.address(), trailer.address());
+    strings::MessageStreamDelete(trailer.address(), 0);
+  }
+  const uint32_t buffer = datagram->buffer;
+  const uint32_t size = foundation::PooledBufferSize(buffer);
+  CountSent(assembly.meters, kSentBitsMeter, (size + serialisation::kDatagramHeaderBytes) * 8);
+  CountSent(assembly.meters, kSentDatagramsMeter, 1);
+  foundation::RefCountedAddRefCall(buffer);
+  strings::MessageStreamDelete(datagram.address(), 0);
+  return buffer;
+}
+
+bool MayFollowInDatagram(uint32_t packet, uint32_t previous) {
+  vdk::guest::Enter<"MayFollowInDatagram">();
+  if (IsPacketGroupable(packet)) return CanShareDatagram(previous, packet);
+  return !IsPacketGroupable(previous);
+}
+
+void UpdateSendThrottle(uint32_t type, uint32_t queued, uint32_t flag) {
+  vdk::guest::Enter<"UpdateSendThrottle">();
+  const uint32_t settings = serialisation::GetPacketKindSettings(type & 0xF);
+  if (settings == 0) {  // no settings in guest memory: no marks
+    At<uint8_t>(flag) = 0;
+    return;
+  }
+  const uint32_t high = At<vdk::be_u32>(settings + kHighWaterMarkOffset);
+  const uint32_t low = At<vdk::be_u32>(settings + kLowWaterMarkOffset);
+  if (high == 0) {
+    At<uint8_t>(flag) = 0;
+    return;
+  }
+  if (queued >= high) At<uint8_t>(flag) = 1;
+  if (queued <= low) At<uint8_t>(flag) = 0;
+}
+
+}  // namespace tavo::online::connections
