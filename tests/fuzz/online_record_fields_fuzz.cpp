@@ -75,7 +75,10 @@ class RecordFieldsWorld {
     const auto capacity = static_cast<uint32_t>(std::min<size_t>(data + size - wire, 8192));
     stream_ = tavo::fuzz::PlantHostileStream(blocks_, wire, capacity, tavo::fuzz::InputWord(data),
                                              tavo::fuzz::InputWord(data + 4), data[8], held_);
-    tail_ = tavo::fuzz::PlantPooledBuffer(blocks_, wire, std::max<uint32_t>(capacity, 1), 0);
+    // The tail's buffer holds at least one byte: a zero one when the input has no wire bytes.
+    static constexpr uint8_t kNoWire[1] = {};
+    tail_ = tavo::fuzz::PlantPooledBuffer(blocks_, capacity != 0 ? wire : kNoWire,
+                                          std::max<uint32_t>(capacity, 1), 0);
 
     for (size_t op = 0; op < operations; ++op) Step(script[op * 2], script[op * 2 + 1]);
     fnd::SetTextEncodingSwitch(1);
