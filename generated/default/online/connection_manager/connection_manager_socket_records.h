@@ -9,6 +9,7 @@
 
 #include <vdk/guest/be.h>
 
+#include "online/collections/collections_id_table_records.h"
 #include "online/collections/collections_objects_records.h"
 #include "online/connections/connections_host_records.h"
 #include "online/connections/connections_transport_records.h"
