@@ -21,3 +21,7 @@
 // The hash result cache and the repeated hashing job.
 #include "online/connection_manager/hash_result_cache.h"
 #include "online/connection_manager/repeated_hash_job.h"
+// The address probe service and its probed-peer list.
+#include "online/connection_manager/probe_service_methods.h"
+#include "online/connection_manager/probed_peers.h"
+#include "online/connection_manager/probe_service.h"
