@@ -54,4 +54,19 @@ inline constexpr vdk::guest::Entry<kProbeServiceMethods.Address(9),
                                    uint32_t(uint32_t holder, uint32_t flags)>
     kDeleteProbedPeerHolderEntry;
 
+// Operations of the service another topic binds (stream addresses and control datagrams, run
+// 50 kHttp's owner binds them with VDK_GUEST_FUNCTION at these entries): the periodic
+// announcement and the address report of the service (slots 5 and 6 of its class), and the
+// datagram port's send to an address with its stream type and stream byte set, which the
+// service's probe messages of scheme kinds other than 3 go through.
+inline constexpr vdk::guest::Entry<kProbeServiceMethods.Address(10), void(uint32_t service)>
+    kAnnounceProbeServiceEntry;
+inline constexpr vdk::guest::Entry<kProbeServiceMethods.Address(11), void(uint32_t service)>
+    kSendControlDatagramEntry;
+inline constexpr vdk::guest::Entry<kProbeServiceMethods.Address(12),
+                                   void(uint32_t port, uint32_t address, uint32_t payload)>
+    kSendToTaggedAddressEntry;
+inline constexpr uint32_t kAnnounceProbeServiceSlot = 5;
+inline constexpr uint32_t kSendControlDatagramSlot = 6;
+
 }  // namespace tavo::online::connection_manager

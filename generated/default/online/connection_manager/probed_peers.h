@@ -11,19 +11,15 @@ namespace tavo::online::connection_manager {
 
 // --- Settings (process-wide; restored to their defaults by a framework reset) ----------------
 // The time between two probe rounds (signed ms; default 1000), the probe requests a peer that
-// never answers is sent (default 4), how long a tracked peer stays without being tracked again
-// (signed ms; default 300000), how long an endpoint-list job waits for probe answers (signed ms;
-// default 2000) and the fixed time slice of a candidate attempt (0, the default: computed).
+// never answers is sent (default 4) and how long a tracked peer stays without being tracked
+// again (signed ms; default 300000). (The candidate steps' ProbeWaitMs and
+// CandidateTimeoutOverride are candidate_attempts.h's.)
 int32_t ProbeRoundIntervalMs();
 void SetProbeRoundIntervalMs(int32_t ms);
 uint32_t ProbeRequestLimit();
 void SetProbeRequestLimit(uint32_t limit);
 int32_t PeerLifetimeMs();
 void SetPeerLifetimeMs(int32_t ms);
-int32_t ProbeWaitMs();
-void SetProbeWaitMs(int32_t ms);
-uint32_t CandidateTimeoutOverride();
-void SetCandidateTimeoutOverride(uint32_t ms);
 // An answered peer is probed again once it has not been heard for longer than this.
 inline constexpr int64_t kPeerReprobeAfterMs = 60000;
 
