@@ -25,3 +25,7 @@
 #include "online/connection_manager/probe_service_methods.h"
 #include "online/connection_manager/probed_peers.h"
 #include "online/connection_manager/probe_service.h"
+// The service host and its users, the platform hooks object, the network thread and its pump.
+#include "online/connection_manager/platform_hooks.h"
+#include "online/connection_manager/service_host.h"
+#include "online/connection_manager/network_thread.h"
