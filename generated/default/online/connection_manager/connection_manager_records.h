@@ -12,3 +12,4 @@
 #include "online/connection_manager/connection_manager_address_records.h"
 // The hash result cache and the repeated hashing job.
 #include "online/connection_manager/hash_cache_records.h"
+#include "online/connection_manager/endpoint_list_job_records.h"
