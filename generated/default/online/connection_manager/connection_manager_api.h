@@ -24,3 +24,6 @@
 // The endpoint-list job and its candidate attempts.
 #include "online/connection_manager/endpoint_list_job.h"
 #include "online/connection_manager/candidate_attempts.h"
+// Endpoint records and the records call; call starters and the call expiry job.
+#include "online/connection_manager/endpoint_records.h"
+#include "online/connection_manager/call_starters.h"

@@ -10,6 +10,7 @@
 
 #include "online/collections/container_lists.h"
 #include "online/connection_manager/address_lists.h"
+#include "online/connection_manager/call_starters.h"
 #include "online/connection_manager/connection_manager_address_records.h"
 #include "online/connection_manager/endpoint_address.h"
 #include "online/connections/call_context.h"
@@ -126,17 +127,10 @@ bool StartEndpointListJob(uint32_t starter, uint32_t call, uint32_t request, uin
   vdk::guest::Enter<"StartEndpointListJob">();
   const connections::MasterLockScope lock;
   if (!connections::BeginCall(call)) return false;
+  const uint32_t job =
+      AllocateCallJob(call, lock.core(), sizeof(EndpointListJobRecord), "endpoint-list job");
+  if (job == 0) return false;
   const uint32_t core = lock.core() != 0 ? lock.core() : remote_calls::GetFrameworkCore();
-  const uint32_t job = core == 0 ? 0
-                                 : core_runtime::FrameworkAllocate(
-                                       sizeof(EndpointListJobRecord),
-                                       core_runtime::AllocationCategory::kObject);
-  if (job == 0) {
-    // A begun call nothing carries would stay InProgress for ever: it fails now.
-    VDK_LOG_WARN(foundation::OnlineLog(), "call {:#x}: no endpoint-list job could be made", call);
-    connections::SetCallContextStateDefault(call, static_cast<uint32_t>(connections::CallState::kFailed));
-    return false;
-  }
   vdk::guest::StackLocal<vdk::be_u64> deadline;
   *deadline = strings::MakeDeadlineValue(timeout_ms);
   const uint32_t owner = vdk::guest::Holds<EndpointListStarterRecord>(starter)
