@@ -64,13 +64,19 @@ uint32_t Candidates(uint32_t job) {
   return Field(job, offsetof(EndpointListJobRecord, candidates));
 }
 
+// The record {step, 0, tag, 0}; a step's tag is its entry's number in the run.
+void FillStepRecord(CallStepRecord& record, uint32_t step) {
+  record.function = step;
+  record.zero = 0;
+  record.tag = (step - kEndpointListJobMethods.Address(0)) /
+               (kEndpointListJobMethods.Address(1) - kEndpointListJobMethods.Address(0));
+  record.word = 0;
+}
+
 // A step record {step, 0, tag, 0} queued at the end of the job's step queue.
 void QueuePass(uint32_t job, uint32_t step) {
   vdk::guest::StackLocal<CallStepRecord> record;
-  record->function = step;
-  record->zero = 0;
-  record->tag = step - kEndpointListJobMethods.Address(0);
-  record->word = 0;
+  FillStepRecord(*record, step);
   const uint32_t queue = Field(job, offsetof(EndpointListJobRecord, step_queue));
   collections::ContainerListInsert(queue, At<LinkedList>(queue).head, record.address(),
                                    sizeof(CallStepRecord));
@@ -114,10 +120,7 @@ uint32_t EndpointListSlice(uint32_t remaining, uint32_t candidates, uint32_t pas
 
 void ArmEndpointListStep(uint32_t job, uint32_t step) {
   vdk::guest::StackLocal<CallStepRecord> record;
-  record->function = step;
-  record->zero = 0;
-  record->tag = step - kEndpointListJobMethods.Address(0);
-  record->word = 0;
+  FillStepRecord(*record, step);
   strings::TimedOperationArm(job, record.address());
 }
 
@@ -157,7 +160,8 @@ uint32_t ConstructEndpointListJob(uint32_t job, uint32_t scheduler_owner, uint32
   if (has_starter) {
     const uint32_t link = starter + offsetof(EndpointListStarterRecord, lifecycle);
     record.link = link;
-    record.acquired = foundation::LifecycleBeginUse(link, 0) ? 1 : 0;
+    // A member without a class has no use to open.
+    record.acquired = At<vdk::be_u32>(link) != 0 && foundation::LifecycleBeginUse(link, 0) ? 1 : 0;
   }
   record.word_a = 0;
   foundation::StoreResult(Field(job, offsetof(EndpointListJobRecord, result)),
