@@ -25,3 +25,4 @@
 #include "online/connection_manager/probe_service_methods.h"
 #include "online/connection_manager/probed_peers.h"
 #include "online/connection_manager/probe_service.h"
+#include "online/connection_manager/address_selection.h"
