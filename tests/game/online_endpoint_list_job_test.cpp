@@ -58,14 +58,14 @@ class OnlineEndpointListJobTest : public OnlineCallsTest, protected CallFields {
     // Made after the fixture's framework reset, which removes a counter source.
     clock_ = std::make_unique<DrivenCounter>();
     clock_->SetFrameworkTime(10000);
-    RegisterDouble(cm::kHostProbeServiceEntry, [this]() { return service_; });
+    RegisterDouble(cm::kCurrentProbeServiceEntry, [this]() { return service_; });
     RegisterDouble(cm::kHostConnectionManagerEntry, [this]() { return manager_; });
     RegisterDouble(cm::kManagerKnowsAddressEntry,
                    [this](uint32_t, uint32_t) { return knows_; });
     RegisterDouble(cm::kProbeAddressesEntry, [this](uint32_t service, uint32_t list) {
       EXPECT_EQ(service, kService);
       probed_ = Ports(list);
-      return will_probe_;
+      return will_probe_ ? 1u : 0u;
     });
     RegisterDouble(cm::kLookupPeerRoundTripEntry,
                    [this](uint32_t, uint32_t address, uint32_t finished) {

@@ -47,7 +47,7 @@ uint32_t SecondCall(uint32_t job) {
 }
 
 uint32_t HostProbeService() {
-  return vdk::guest::Call<uint32_t()>(kHostProbeServiceEntry.kAddress);
+  return vdk::guest::Call<uint32_t()>(kCurrentProbeServiceEntry.kAddress);
 }
 
 // The cursor on the working list's first node (its head when empty).
@@ -114,7 +114,7 @@ void ProbeCandidatesStep(uint32_t job) {
   });
   const uint32_t service = HostProbeService();
   if (service != 0 &&
-      vdk::guest::Call<bool(uint32_t, uint32_t)>(kProbeAddressesEntry.kAddress, service, working)) {
+      vdk::guest::Call<uint32_t(uint32_t, uint32_t)>(kProbeAddressesEntry.kAddress, service, working)) {
     Job(job).probe_wait_end =
         strings::CurrentTime() + static_cast<uint64_t>(static_cast<int64_t>(ProbeWaitMs()));
     ArmEndpointListStep(job, kPickProbedCandidateEntry.kAddress);

@@ -27,3 +27,8 @@
 // Endpoint records and the records call; call starters and the call expiry job.
 #include "online/connection_manager/endpoint_records.h"
 #include "online/connection_manager/call_starters.h"
+// The address probe service and its probed-peer list.
+#include "online/connection_manager/probe_service_methods.h"
+#include "online/connection_manager/probed_peers.h"
+#include "online/connection_manager/probe_service.h"
+#include "online/connection_manager/address_selection.h"

@@ -13,3 +13,5 @@
 // The hash result cache and the repeated hashing job.
 #include "online/connection_manager/hash_cache_records.h"
 #include "online/connection_manager/endpoint_list_job_records.h"
+// The address probe service, its probed-peer list and the objects it talks to.
+#include "online/connection_manager/probe_service_records.h"

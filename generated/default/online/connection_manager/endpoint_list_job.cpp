@@ -12,7 +12,9 @@
 #include "online/connection_manager/address_lists.h"
 #include "online/connection_manager/call_starters.h"
 #include "online/connection_manager/connection_manager_address_records.h"
+#include "online/connection_manager/address_selection.h"
 #include "online/connection_manager/endpoint_address.h"
+#include "online/connection_manager/probed_peers.h"
 #include "online/connections/call_context.h"
 #include "online/connections/connections_call_records.h"
 #include "online/connections/framework_core.h"
@@ -106,6 +108,10 @@ uint32_t LockOf(uint32_t object) {
 }
 
 }  // namespace
+
+// The probe service's peer queries, at the entries the job's steps call.
+VDK_GUEST_FUNCTION(kLookupPeerRoundTripEntry, LookupPeerRoundTrip);
+VDK_GUEST_FUNCTION(kTranslateThroughProbedPeerEntry, TranslateThroughProbedPeer);
 
 uint32_t EndpointListJobTable() {
   return kEndpointListJobClass.Table();
@@ -292,7 +298,7 @@ void EndpointListJobTryCurrent(uint32_t job) {
     ArmEndpointListStep(job, kAttemptCandidateEntry.kAddress);
     return;
   }
-  const uint32_t service = vdk::guest::Call<uint32_t()>(kHostProbeServiceEntry.kAddress);
+  const uint32_t service = vdk::guest::Call<uint32_t()>(kCurrentProbeServiceEntry.kAddress);
   if (service != 0 && GetAddressSchemeKind(candidate) != 2) {
     ArmEndpointListStep(job, kProbeCandidatesStepEntry.kAddress);
     return;
@@ -311,7 +317,7 @@ VDK_GUEST_FUNCTION(kEndpointListJobAdvanceEntry, EndpointListJobAdvance);
 void EndpointListJobRearm(uint32_t job) {
   vdk::guest::Enter(kEndpointListJobRearmEntry);
   ReleaseAttempt(job);
-  if (vdk::guest::Call<uint32_t()>(kHostProbeServiceEntry.kAddress) != 0) {
+  if (vdk::guest::Call<uint32_t()>(kCurrentProbeServiceEntry.kAddress) != 0) {
     ArmEndpointListStep(job, kEndpointListJobAdvanceEntry.kAddress);
     return;
   }
@@ -322,7 +328,7 @@ VDK_GUEST_FUNCTION(kEndpointListJobRearmEntry, EndpointListJobRearm);
 
 bool EndpointListJobRefreshPort(uint32_t job) {
   vdk::guest::Enter<"EndpointListJobRefreshPort">();
-  const uint32_t service = vdk::guest::Call<uint32_t()>(kHostProbeServiceEntry.kAddress);
+  const uint32_t service = vdk::guest::Call<uint32_t()>(kCurrentProbeServiceEntry.kAddress);
   const uint32_t candidate = EndpointListCurrentCandidate(job);
   if (service == 0 || candidate == 0) return false;
   vdk::guest::StackLocal<shared_objects::EndpointAddressRecord> copy;
@@ -343,7 +349,7 @@ bool EndpointListJobRefreshPort(uint32_t job) {
 bool ForwardAddressListToHandler(uint32_t holder, uint32_t first, uint32_t list, uint32_t third,
                                  uint32_t fourth) {
   vdk::guest::Enter<"ForwardAddressListToHandler">();
-  vdk::guest::Call<void(uint32_t)>(kResetAllRecordSelectionsEntry.kAddress, list);
+  ResetAllRecordSelections(list);
   const uint32_t handler = vdk::guest::Holds<vdk::be_u32>(holder) ? uint32_t{At<vdk::be_u32>(holder)} : 0;
   if (handler == 0) return false;
   constexpr vdk::guest::Method<1, bool(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t)> kFirst;

@@ -14,6 +14,7 @@
 #include <vdk/guest/entry.h>
 
 #include "online/connection_manager/endpoint_list_job_records.h"
+#include "online/connection_manager/probe_service_methods.h"
 #include "online/online_methods.h"
 
 namespace tavo::online::connection_manager {
@@ -56,19 +57,16 @@ inline constexpr vdk::guest::Entry<kEndpointListJobMethods.Address(17), void(uin
 // The step after a candidate answered.
 inline constexpr vdk::guest::Entry<kEndpointListJobMethods.Address(18), void(uint32_t)>
     kEndpointListJobLookupStepEntry;
-// The address probe service: (service, address list) -> it will probe them; (service, address,
-// out finished byte) -> round trip or 0xFFFFFFFF; (service, address, out address) -> the address
-// as its probed peer was last heard; (list of endpoint records) every selection reset.
-inline constexpr vdk::guest::Entry<kEndpointListJobMethods.Address(19), bool(uint32_t, uint32_t)>
-    kProbeAddressesEntry;
+// The address probe service's peer queries (probed_peers.h), bound here: (service, address, out
+// finished byte) -> round trip or 0xFFFFFFFF; (service, address, out address) -> the address as
+// its probed peer was last heard. Its ProbeAddresses, the calling thread's service
+// (kCurrentProbeServiceEntry) and the records' selection reset are probe_service_methods.h's.
 inline constexpr vdk::guest::Entry<kEndpointListJobMethods.Address(20),
                                    uint32_t(uint32_t, uint32_t, uint32_t)>
     kLookupPeerRoundTripEntry;
 inline constexpr vdk::guest::Entry<kEndpointListJobMethods.Address(21),
                                    bool(uint32_t, uint32_t, uint32_t)>
     kTranslateThroughProbedPeerEntry;
-inline constexpr vdk::guest::Entry<kEndpointListJobMethods.Address(22), void(uint32_t)>
-    kResetAllRecordSelectionsEntry;
 // The connection manager's known-address test: (manager, address).
 inline constexpr vdk::guest::Entry<kEndpointListJobMethods.Address(23), bool(uint32_t, uint32_t)>
     kManagerKnowsAddressEntry;
@@ -85,10 +83,7 @@ inline constexpr vdk::guest::Entry<kEndpointListJobMethods.Address(25),
 inline constexpr vdk::guest::Entry<kEndpointListJobMethods.Address(26),
                                    void(uint32_t, uint32_t, uint32_t)>
     kStartCandidateAttemptEntry;
-// The calling thread's service host's members: its AddressProbeService and its
-// ConnectionManager (0: none).
-inline constexpr vdk::guest::Entry<kEndpointListJobMethods.Address(27), uint32_t()>
-    kHostProbeServiceEntry;
+// The calling thread's service host's ConnectionManager (0: none).
 inline constexpr vdk::guest::Entry<kEndpointListJobMethods.Address(28), uint32_t()>
     kHostConnectionManagerEntry;
 
