@@ -36,3 +36,4 @@
 #include "online/connection_manager/service_host.h"
 #include "online/connection_manager/network_thread.h"
 #include "online/connection_manager/address_selection.h"
+#include "online/connection_manager/host_forwarding.h"

@@ -57,3 +57,4 @@
 #include "online/connections/keep_alive_packet.h"
 #include "online/connections/keep_alive_control.h"
 #include "online/connections/object_teardown.h"
+#include "online/connections/timed_call_steps.h"
