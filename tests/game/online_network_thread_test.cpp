@@ -12,6 +12,7 @@
 #include <vdkruntime/net/exports.h>
 
 #include "game/online_net_fixture.h"
+#include "online/connection_manager/framework_root.h"
 #include "online/connection_manager/network_thread.h"
 #include "online/connection_manager/service_host_methods.h"
 #include "online/connections/network_host.h"
@@ -21,6 +22,8 @@
 #include "online/foundation/framework/class.h"
 #include "online/online_methods.h"
 #include "online/serialisation/datagram_socket.h"
+#include "online/serialisation/singleton_tables.h"
+#include "online/shared_objects/framework_threads.h"
 #include "online/shared_objects/socket_receive.h"
 
 namespace {
@@ -200,6 +203,29 @@ TEST_F(OnlineNetworkThreadTest, APortWithTwoUsersKeepsItsSocketUntilTheSecondRel
   EXPECT_EQ(ReadU32(kSocketTable + 4), ReadU32(kSocketTable));
   // A port without a socket finds none.
   EXPECT_EQ(cm::ReleaseTransportPort(kManager, port), 0u);
+}
+
+TEST_F(OnlineNetworkThreadTest, TheNetworkThreadRunsOnItsManagerUntilItsStopByte) {
+  constexpr uint32_t kThreadField = kManager + 1652, kStopByte = kManager + 1667;
+  // Without a live core no thread is started.
+  cm::StartNetworkThread(kManager);
+  EXPECT_EQ(ReadU32(kThreadField), 0u);
+  ASSERT_NE(cm::AcquireFrameworkRoot(), 0u);
+  cm::StartNetworkThread(kManager);
+  const uint32_t thread = ReadU32(kThreadField);
+  ASSERT_NE(thread, 0u);
+  cm::StartNetworkThread(kManager);  // idempotent
+  EXPECT_EQ(ReadU32(kThreadField), thread);
+  EXPECT_EQ(ReadU32(thread + 36), kManager);  // the member-function thread's target
+  PlantU8(kStopByte, 1);
+  EXPECT_TRUE(tavo::online::shared_objects::JoinThread(thread, 30000));
+  EXPECT_EQ(ReadU8(thread + 27), 1u);  // finished
+  tavo::online::shared_objects::MethodThreadDeletingDestroy(thread, 1);
+  PlantU32(kThreadField, 0);
+  // Without sockets the thread neither updated nor dispatched.
+  EXPECT_EQ(updates_, 0u);
+  EXPECT_EQ(dispatches_, 0u);
+  tavo::online::serialisation::ReleaseFrameworkRoot();
 }
 
 }  // namespace
