@@ -21,3 +21,4 @@
 // The hash result cache and the repeated hashing job.
 #include "online/connection_manager/hash_result_cache.h"
 #include "online/connection_manager/repeated_hash_job.h"
+#include "online/connection_manager/connection_manager.h"

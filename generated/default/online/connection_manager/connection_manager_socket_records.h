@@ -206,10 +206,10 @@ VDK_RECORD_OFFSET(ConnectionManager, socket_registered, 2341);
 VDK_RECORD_OFFSET(ConnectionManager, published_port, 2342);
 VDK_RECORD_SIZE(ConnectionManager, 2344);
 // The maximum datagram size is the base part's setting word; the stream port table its registry.
-inline constexpr uint32_t kManagerMaxDatagramSizeOffset = offsetof(connections::NetworkHost,
-                                                                   setting_word);
-inline constexpr uint32_t kManagerStreamPortTableOffset = offsetof(connections::NetworkHost,
-                                                                   registry);
+inline constexpr uint32_t kManagerMaxDatagramSizeOffset =
+    offsetof(connections::NetworkHost, setting_word);
+inline constexpr uint32_t kManagerStreamPortTableOffset =
+    offsetof(connections::NetworkHost, registry);
 
 // Construction values: the socket table's reserved room, the third named value, the update pass's
 // default maximum payload (the maximum datagram size less the 31-byte header allowance).
