@@ -22,3 +22,11 @@
 #include "online/connection_manager/hash_result_cache.h"
 #include "online/connection_manager/repeated_hash_job.h"
 #include "online/connection_manager/connection_manager.h"
+// The address probe service and its probed-peer list.
+#include "online/connection_manager/probe_service_methods.h"
+#include "online/connection_manager/probed_peers.h"
+#include "online/connection_manager/probe_service.h"
+// The service host and its users, the platform hooks object, the network thread and its pump.
+#include "online/connection_manager/platform_hooks.h"
+#include "online/connection_manager/service_host.h"
+#include "online/connection_manager/network_thread.h"
