@@ -22,6 +22,12 @@
 #include "online/connection_manager/hash_result_cache.h"
 #include "online/connection_manager/repeated_hash_job.h"
 #include "online/connection_manager/connection_manager.h"
+// The endpoint-list job and its candidate attempts.
+#include "online/connection_manager/endpoint_list_job.h"
+#include "online/connection_manager/candidate_attempts.h"
+// Endpoint records and the records call; call starters and the call expiry job.
+#include "online/connection_manager/endpoint_records.h"
+#include "online/connection_manager/call_starters.h"
 // The address probe service and its probed-peer list.
 #include "online/connection_manager/probe_service_methods.h"
 #include "online/connection_manager/probed_peers.h"
@@ -30,3 +36,4 @@
 #include "online/connection_manager/platform_hooks.h"
 #include "online/connection_manager/service_host.h"
 #include "online/connection_manager/network_thread.h"
+#include "online/connection_manager/address_selection.h"

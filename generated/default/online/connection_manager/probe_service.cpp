@@ -278,6 +278,8 @@ void RunProbeRound(uint32_t service) {
     ConstructAddressList(kind1.address());
     ConstructAddressList(kind3.address());
     const uint32_t own_id = record.own_id;
+    // Expired entries are erased after the walk, which checks each node's links as it goes.
+    std::vector<uint32_t> expired;
     WalkOwnedList<ProbedPeer>(service + kServiceEntries, [&](uint32_t peer) {
       ProbedPeer& entry = At<ProbedPeer>(peer);
       const uint32_t address = peer + kPeerAddress;
@@ -289,8 +291,7 @@ void RunProbeRound(uint32_t service) {
         return false;
       }
       if (entry.expiry_ms < now) {
-        DestroyProbedPeer(peer);
-        collections::ContainerListErase(service + kServiceEntries, peer - strings::kListElement);
+        expired.push_back(peer);
         return false;
       }
       const bool probe = entry.round_trip_ms == kRoundTripUnknown
@@ -302,6 +303,10 @@ void RunProbeRound(uint32_t service) {
       }
       return false;
     });
+    for (const uint32_t peer : expired) {
+      DestroyProbedPeer(peer);
+      collections::ContainerListErase(service + kServiceEntries, peer - strings::kListElement);
+    }
     if (const uint32_t receiver = FirstReceiver(service); receiver != 0) {
       if (AddressListCount(kind1.address()) != 0) kReceiverReport(receiver, kind1.address());
       const uint32_t transport = record.secure_transport;
