@@ -16,6 +16,7 @@
 #include "online/connection_manager/network_thread.h"
 #include "online/connection_manager/service_host_methods.h"
 #include "online/connections/network_host.h"
+#include "online/connections/transport_ports.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/sockets/net_socket.h"
 #include "online/core_runtime/sockets/operation_set.h"
@@ -77,6 +78,7 @@ class OnlineNetworkThreadTest : public OnlineNetTest {
                                         ReadBytes(ReadU32(datagram + kBufData),
                                                   ReadU32(datagram + kBufSize)),
                                         ReadU16(source + 2), ReadU32(source + 4)});
+                     return 1u;
                    });
     RegisterDouble(cm::kDispatchReceivedPacketsEntry, [this](uint32_t) { ++dispatches_; });
     RegisterDouble(cm::kFrameworkUpdateEntry, [this](uint32_t) { ++updates_; });
@@ -97,7 +99,7 @@ class OnlineNetworkThreadTest : public OnlineNetTest {
     socket_ = cr::FrameworkAllocate(kPortSocketSize, cr::AllocationCategory::kObject);
     EXPECT_NE(socket_, 0u);
     for (uint32_t at = 0; at < kPortSocketSize; at += 4) PlantU32(socket_ + at, 0);
-    tavo::online::serialisation::ConstructDatagramSocket(socket_, kWaitSet, kManager, kManager);
+    tavo::online::connections::ConstructPortSocket(socket_, kWaitSet, 0, kManager);
     EXPECT_EQ(cr::NetSocketOpen(socket_, 1), 1u);
     PlantAddress(kBind, kLoopback, 0);
     EXPECT_EQ(net::NetDll_bind(1, ReadU32(socket_ + kHandle), vdk::GuestPtr<net::SockAddrIn>(kBind),

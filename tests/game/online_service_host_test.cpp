@@ -13,6 +13,7 @@
 #include "game/online_fixture.h"
 #include "online/connection_manager/address_lists.h"
 #include "online/connection_manager/endpoint_address.h"
+#include "online/connection_manager/host_forwarding.h"
 #include "online/connection_manager/platform_hooks.h"
 #include "online/connection_manager/probe_service.h"
 #include "online/connection_manager/probe_service_methods.h"
@@ -113,6 +114,8 @@ TEST_F(OnlineServiceHostTest, TheHostIsBuiltAndTornDownInOrder) {
   EXPECT_EQ(ReadU32(host + kTransform), 0u);
   EXPECT_NE(tavo::online::remote_calls::GetLiveFrameworkRoot(), 0u);
   EXPECT_EQ(cm::PlatformHooks(), cm::DefaultPlatformHooks());
+  EXPECT_EQ(cm::CurrentHostConnectionManager(), ReadU32(host + kManagerField));
+  EXPECT_EQ(cm::CurrentHostProbeService(), ReadU32(host + kProbeField));
   EXPECT_EQ(ReadU32(user + 4), 1u);   // id
   EXPECT_EQ(ReadU32(user + 12), 7u);  // value
   const std::vector<std::string> built{"hooks started", "manager built", "networking started",
@@ -126,6 +129,8 @@ TEST_F(OnlineServiceHostTest, TheHostIsBuiltAndTornDownInOrder) {
   EXPECT_EQ(events_, torn_down);
   EXPECT_EQ(ser::GetSlot1Object(), 0u);
   EXPECT_EQ(tavo::online::remote_calls::GetFrameworkRoot(), 0u);
+  EXPECT_EQ(cm::CurrentHostConnectionManager(), 0u);
+  EXPECT_EQ(cm::CurrentHostProbeService(), 0u);
 }
 
 TEST_F(OnlineServiceHostTest, TwoUsersShareOneHostThatGoesWithTheSecond) {

@@ -21,6 +21,7 @@
 // The hash result cache and the repeated hashing job.
 #include "online/connection_manager/hash_result_cache.h"
 #include "online/connection_manager/repeated_hash_job.h"
+#include "online/connection_manager/connection_manager.h"
 // The endpoint-list job and its candidate attempts.
 #include "online/connection_manager/endpoint_list_job.h"
 #include "online/connection_manager/candidate_attempts.h"

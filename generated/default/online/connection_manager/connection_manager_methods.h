@@ -44,7 +44,16 @@ inline constexpr vdk::guest::Entry<kManagerMethods.Address(3),
 inline constexpr vdk::guest::Entry<kManagerMethods.Address(4), uint32_t(uint32_t manager)>
     kManagerSharedSocketEntry;
 
-// Entries 5 to 15 are the sockets run's other topics' (the lifecycle service object's class,
+// The SharedSocket member's construction and destruction and the unregistration of its type-8
+// stream, which the manager's construction and shutdown call (each bound where it is written).
+inline constexpr vdk::guest::Entry<kManagerMethods.Address(5), uint32_t(uint32_t member)>
+    kConstructSharedSocketMemberEntry;
+inline constexpr vdk::guest::Entry<kManagerMethods.Address(6), void(uint32_t member)>
+    kDestroySharedSocketMemberEntry;
+inline constexpr vdk::guest::Entry<kManagerMethods.Address(7), void(uint32_t member)>
+    kUnregisterSharedSocketStreamEntry;
+
+// Entries 8 to 15 are the sockets run's other topics' (the lifecycle service object's class,
 // local-address providers); 16 to 63 are free.
 
 }  // namespace tavo::online::connection_manager

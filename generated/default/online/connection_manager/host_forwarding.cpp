@@ -41,4 +41,24 @@ uint32_t ForwardToProbeService(uint32_t, uint32_t a, uint32_t b, uint32_t c) {
       kProbeServiceForwardSlot, service, a, b, c);
 }
 
+uint32_t CurrentHostProbeService() {
+  vdk::guest::Enter<"CurrentHostProbeService">();
+  const uint32_t host = serialisation::GetSlot1Object();
+  return host != 0 ? static_cast<uint32_t>(At<ServiceHost>(host).probe_service) : 0u;
+}
+VDK_GUEST_FUNCTION(kCurrentProbeServiceEntry, CurrentHostProbeService);
+
+uint32_t CurrentHostConnectionManager() {
+  vdk::guest::Enter<"CurrentHostConnectionManager">();
+  const uint32_t host = serialisation::GetSlot1Object();
+  return host != 0 ? static_cast<uint32_t>(At<ServiceHost>(host).manager) : 0u;
+}
+VDK_GUEST_FUNCTION(kHostConnectionManagerEntry, CurrentHostConnectionManager);
+
+void StartCandidateAttempt(uint32_t call, uint32_t address, uint32_t owner) {
+  vdk::guest::Enter<"StartCandidateAttempt">();
+  StartAttempt(call, address, owner);
+}
+VDK_GUEST_FUNCTION(kStartCandidateAttemptEntry, StartCandidateAttempt);
+
 }  // namespace tavo::online::connection_manager

@@ -16,4 +16,12 @@ void EndpointListJobHostStep(uint32_t job);
 // or a probe service. `object` is not read.
 uint32_t ForwardToProbeService(uint32_t object, uint32_t a, uint32_t b, uint32_t c);
 
+// The calling thread's host's probe service and connection manager (0 without a host or the
+// member), and an attempt through the platform hooks (StartAttempt): bound at the probe
+// service's kCurrentProbeServiceEntry and the endpoint-list job's kHostConnectionManagerEntry and
+// kStartCandidateAttemptEntry.
+uint32_t CurrentHostProbeService();
+uint32_t CurrentHostConnectionManager();
+void StartCandidateAttempt(uint32_t call, uint32_t address, uint32_t owner);
+
 }  // namespace tavo::online::connection_manager

@@ -10,7 +10,6 @@
 #include <vdkruntime/crt/memory_string.h>
 #include <vdkruntime/logging.h>
 
-#include "online/collections/id_tables.h"
 #include "online/connection_manager/connection_manager_methods.h"
 #include "online/connection_manager/connection_manager_socket_records.h"
 #include "online/connection_manager/endpoint_address.h"
@@ -18,6 +17,7 @@
 #include "online/connection_manager/service_host_records.h"
 #include "online/connections/framework_core.h"
 #include "online/connections/stream_ports.h"
+#include "online/connections/transport_ports.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/sockets/net_socket.h"
 #include "online/core_runtime/sockets/operation_set.h"
@@ -30,7 +30,6 @@
 #include "online/foundation/sockets/operation.h"
 #include "online/foundation/sockets/sockets_records.h"
 #include "online/remote_calls/singleton_access.h"
-#include "online/serialisation/datagram_socket.h"
 #include "online/serialisation/singleton_tables.h"
 #include "online/serialisation/system_error.h"
 #include "online/shared_objects/framework_threads.h"
@@ -304,12 +303,10 @@ uint32_t ReleaseTransportPort(uint32_t manager, uint32_t port) {
     record.users = record.users - 1;
     return 1;
   }
-  collections::ShortIdTableErase(SocketTable(manager), id);
+  connections::EraseSocketEntry(SocketTable(manager), id);
   foundation::SocketClose(socket);
-  if (const uint32_t buffer = record.receive.buffer; buffer != 0)
-    foundation::RefCountedReleaseCall(buffer);
-  record.receive.buffer = 0;
-  serialisation::DeleteDatagramSocket(socket, foundation::kDeleteStorage);
+  connections::DestroyPortSocket(socket);
+  core_runtime::FrameworkRelease(socket, AllocationCategory::kObject);
   return 1;
 }
 VDK_GUEST_FUNCTION(kReleaseTransportPortEntry, ReleaseTransportPort);

@@ -63,10 +63,10 @@ inline constexpr vdk::guest::Entry<kServiceHostMethods.Address(21), void(uint32_
 // DispatchReceivedPackets(manager): the received packets handed to their streams.
 inline constexpr vdk::guest::Entry<kServiceHostMethods.Address(22), void(uint32_t manager)>
     kDispatchReceivedPacketsEntry;
-// HandleReceivedDatagram(manager, socket, datagram, source address block).
+// HandleReceivedDatagram(manager, socket, datagram, source address block) -> non-zero when taken.
 inline constexpr vdk::guest::Entry<kServiceHostMethods.Address(23),
-                                   void(uint32_t manager, uint32_t socket, uint32_t datagram,
-                                        uint32_t source)>
+                                   uint32_t(uint32_t manager, uint32_t socket, uint32_t datagram,
+                                            uint32_t source)>
     kHandleReceivedDatagramEntry;
 
 }  // namespace tavo::online::connection_manager
