@@ -59,7 +59,8 @@ enum ConnectionSlot : uint32_t {
   kSetConnectionStateSlot = 31,
   kTerminateConnectionSlot = 32,  // directly before FaultConnection: the stream's teardown calls it
   kFaultConnectionSlot = 33,
-  kConnectionSlotCount = 34,
+  kDeliverTransportDataSlot = 34,  // a received Data packet to the connection's user
+  kConnectionSlotCount = 35,
 };
 
 template <uint32_t kSlot, typename Signature>
@@ -161,10 +162,16 @@ inline constexpr ConnectionEntry<kTerminateConnectionSlot,
 inline constexpr ConnectionEntry<kFaultConnectionSlot,
                                  void(uint32_t connection, uint32_t reason, uint32_t immediately)>
     kFaultConnectionEntry;
+// (connection, packet, receive time): a Data packet in delivery order (the caller keeps its
+// reference). The connection's user class binds it; the connection's own does nothing.
+inline constexpr ConnectionEntry<kDeliverTransportDataSlot,
+                                 void(uint32_t connection, uint32_t packet, uint64_t receive_time)>
+    kDeliverTransportDataEntry;
 
 // The transport stream's class, in its virtual order: the stream interface's deleting
 // destructor, receive entry and tick (connections/stream_ports.h), then the lock pair that guards
-// the connection table and the largest payload one packet carries.
+// the connection table, the largest payload one packet carries, and the releases of a
+// connection's first and second registrations (stream, registration, connection).
 enum StreamSlot : uint32_t {
   kStreamDeleteSlot = 0,
   kStreamHandlePacketSlot = 1,
@@ -172,7 +179,9 @@ enum StreamSlot : uint32_t {
   kLockStreamSlot = 3,
   kUnlockStreamSlot = 4,
   kMaxPayloadSizeSlot = 5,
-  kStreamSlotCount = 6,
+  kReleaseFirstRegistrationSlot = 6,
+  kReleaseSecondRegistrationSlot = 7,
+  kStreamSlotCount = 8,
 };
 
 template <uint32_t kSlot, typename Signature>
@@ -190,5 +199,26 @@ inline constexpr StreamEntry<kLockStreamSlot, void(uint32_t stream)> kLockStream
 inline constexpr StreamEntry<kUnlockStreamSlot, void(uint32_t stream)> kUnlockStreamEntry;
 inline constexpr StreamEntry<kMaxPayloadSizeSlot, uint32_t(uint32_t stream)>
     kMaxPayloadSizeEntry;
+inline constexpr StreamEntry<kReleaseFirstRegistrationSlot,
+                             void(uint32_t stream, uint32_t registration, uint32_t connection)>
+    kReleaseFirstRegistrationEntry;
+inline constexpr StreamEntry<kReleaseSecondRegistrationSlot,
+                             void(uint32_t stream, uint32_t registration, uint32_t connection)>
+    kReleaseSecondRegistrationEntry;
+
+// Functions of other topics that the stream's receive entry calls, given entries here so that
+// their owners bind them where they are written (VDK_GUEST_FUNCTION) and tests put doubles there:
+// the unconnected-message hand-over (stream, 32-byte peer socket-address block, payload) and the
+// manager's packet send (manager, socket key, stream type, stream byte, peer stream byte, packet,
+// no-flush) -> non-zero when sent or queued.
+inline constexpr uint32_t kFirstCalledEntry = 32;
+inline constexpr vdk::guest::Entry<kStreamMethods.Address(kFirstCalledEntry),
+                                   void(uint32_t stream, uint32_t block, uint32_t payload)>
+    kHandleUnconnectedPacketEntry;
+inline constexpr vdk::guest::Entry<kStreamMethods.Address(kFirstCalledEntry + 1),
+                                   uint32_t(uint32_t manager, uint32_t socket_key, uint32_t type,
+                                            uint32_t stream_byte, uint32_t peer_stream,
+                                            uint32_t packet, uint32_t no_flush)>
+    kSendTransportPacketEntry;
 
 }  // namespace tavo::online::connection_manager
