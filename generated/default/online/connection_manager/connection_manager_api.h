@@ -21,3 +21,8 @@
 // The hash result cache and the repeated hashing job.
 #include "online/connection_manager/hash_result_cache.h"
 #include "online/connection_manager/repeated_hash_job.h"
+// The transport connection's own queries, the stream's receive side and the connection's packet
+// handling.
+#include "online/connection_manager/connection_queries.h"
+#include "online/connection_manager/stream_demultiplexing.h"
+#include "online/connection_manager/connection_packet_handling.h"
