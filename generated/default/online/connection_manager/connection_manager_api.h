@@ -27,3 +27,4 @@
 #include "online/connection_manager/stream_demultiplexing.h"
 #include "online/connection_manager/connection_packet_handling.h"
 #include "online/connection_manager/transport_object_teardown.h"
+#include "online/connection_manager/connection_manager.h"
