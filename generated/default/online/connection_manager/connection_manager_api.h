@@ -28,3 +28,4 @@
 #include "online/connection_manager/connection_packet_handling.h"
 #include "online/connection_manager/transport_object_teardown.h"
 #include "online/connection_manager/connection_manager.h"
+#include "online/connection_manager/stream_connection_lookup.h"
