@@ -20,6 +20,7 @@
 #include "online/connection_manager/transport_object_teardown.h"
 #include "online/connections/packet_channel_tables.h"
 #include "online/connections/sequence_window.h"
+#include "online/connections/type_eight_stream.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/packets/net_packet.h"
 #include "online/foundation/objects/ref_counted.h"
@@ -155,6 +156,30 @@ TEST_F(OnlineConnectionTeardownTest, AStreamTerminatesEachConnectionBeforeItsTab
   stream_ = 0;
   EXPECT_EQ(terminated, (std::vector<std::pair<uint32_t, uint32_t>>{{a, 1}, {b, 1}}));
   EXPECT_EQ(held_then, (std::vector<uint32_t>{2, 2}));
+}
+
+}  // namespace
+
+namespace {
+
+// The SharedSocket member (304 bytes: type-8 stream at +16, manager +56, registered +61) of a
+// manager whose stream port table (+1528) holds the stream under 0x81 or not.
+TEST_F(OnlineConnectionTeardownTest, TheSharedSocketMemberReadsItsRegistrationBack) {
+  constexpr uint32_t kMember = 0x82620000, kManager = 0x82621000, kEntries = 0x82623000;
+  Commit(kMember, 0x4000);
+  for (const bool listed : {true, false}) {
+    tavo::online::connections::ConstructTypeEightStream(kMember + 16);
+    PlantU32(kMember + 56, kManager);
+    PlantU8(kMember + 61, 1);
+    PlantU8(kEntries, 0x81);
+    PlantU32(kEntries + 4, kMember + 16);
+    PlantU32(kManager + 1528, kEntries);
+    PlantU32(kManager + 1532, kEntries + (listed ? 8 : 0));
+    PlantU32(kManager + 1536, kEntries + 8);
+    cm::DestroySharedSocketMember(kMember);
+    EXPECT_EQ(ReadU8(kMember + 61), listed ? 0 : 1);
+    EXPECT_EQ(ReadU32(kMember + 16), tavo::online::connections::StreamBaseTable());
+  }
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include <vdk/guest/guest.h>
 #include <vdk/guest/method.h>
 
+#include "online/connection_manager/connection_manager_methods.h"
+#include "online/connection_manager/connection_manager_socket_records.h"
 #include "online/connection_manager/endpoint_address.h"
 #include "online/connection_manager/stream_demultiplexing.h"
 #include "online/connection_manager/transport_connection_methods.h"
@@ -15,6 +17,9 @@
 #include "online/connections/framework_core.h"
 #include "online/connections/packet_channel_tables.h"
 #include "online/connections/sequence_window.h"
+#include "online/connections/stream_ports.h"
+#include "online/connections/connections_window_records.h"
+#include "online/connections/type_eight_stream.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/foundation/objects/objects_records.h"
 #include "online/foundation/objects/ref_counted.h"
@@ -131,5 +136,20 @@ uint32_t DeleteTransportStream(uint32_t stream, uint32_t flags) {
   return stream;
 }
 VDK_GUEST_FUNCTION(kDeleteTransportStreamEntry, DeleteTransportStream);
+
+void DestroySharedSocketMember(uint32_t member) {
+  vdk::guest::Enter(kDestroySharedSocketMemberEntry);
+  SharedSocket& record = At<SharedSocket>(member);
+  if (record.registered != 0 && record.manager != 0) {
+    const uint8_t key = connections::PortKeyOf(connections::kTypeEightStreamType,
+                                               kSharedSocketStreamPort);
+    record.registered =
+        connections::FindStreamByPort(record.manager + kManagerStreamPortTableOffset, key) != 0 ? 0
+                                                                                                : 1;
+  }
+  connections::DeleteTypeEightStream(member + static_cast<uint32_t>(offsetof(SharedSocket, stream)),
+                                     0);
+}
+VDK_GUEST_FUNCTION(kDestroySharedSocketMemberEntry, DestroySharedSocketMember);
 
 }  // namespace tavo::online::connection_manager

@@ -34,4 +34,11 @@ void DestroyTransportStream(uint32_t stream);
 // freed (category 3). Returns the stream.
 uint32_t DeleteTransportStream(uint32_t stream, uint32_t flags);
 
+// The manager's SharedSocket member's destructor (the manager's entry for it): when the member is
+// registered and bound to a manager, its registered byte becomes 0 when the manager's stream port
+// table still holds its type-8 stream under (8 << 4) | 1 and 1 when it does not (as the
+// unregistration reads it); then its type-8 stream's body goes (the keyed table, the base class
+// back). Its own containers and meters are the manager's teardown's.
+void DestroySharedSocketMember(uint32_t member);
+
 }  // namespace tavo::online::connection_manager
