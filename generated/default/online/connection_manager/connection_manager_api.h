@@ -21,3 +21,8 @@
 // The hash result cache and the repeated hashing job.
 #include "online/connection_manager/hash_result_cache.h"
 #include "online/connection_manager/repeated_hash_job.h"
+// A connection's packet send, connect and termination, time-outs and data send.
+#include "online/connection_manager/connection_send.h"
+#include "online/connection_manager/connection_connect.h"
+#include "online/connection_manager/connection_timeouts.h"
+#include "online/connection_manager/connection_data_send.h"
