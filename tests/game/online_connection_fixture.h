@@ -94,6 +94,7 @@ struct SentPacket {
   uint8_t fragment;
   uint32_t payload_size;
   uint64_t time;
+  uint8_t urgent;
 };
 
 class ConnectionFixture : public OnlineTest {
@@ -116,6 +117,13 @@ class ConnectionFixture : public OnlineTest {
     RegisterDoubles();
   }
   void TearDown() override {
+    // The packets still waiting in the resend list go with their list's references.
+    for (uint32_t i = 0; i < 4096; ++i) {
+      const uint32_t packet =
+          tavo::online::connections::EarliestPacketTimer(kStream + kStreamResendList, kScratch);
+      if (packet == 0) break;
+      tavo::online::connections::RemovePacketTimer(kStream + kStreamResendList, packet);
+    }
     cm::DestroyConnectionTable(kStream);
     tavo::online::connections::DestroyPacketTimerIndex(kStream + kStreamResendList);
     tavo::online::shared_objects::ConnectionMeterSetDestroy(kManager + kManagerMeters);
@@ -162,7 +170,8 @@ class ConnectionFixture : public OnlineTest {
           sent_.push_back({packet, static_cast<uint16_t>(key), type, static_cast<uint8_t>(byte),
                            static_cast<uint8_t>(peer), ReadU8(packet + kTypeFlags),
                            ReadU16(packet + kSequence), ReadU8(packet + kFragment),
-                           payload == 0 ? 0 : ReadU32(payload + 12), ReadU64(packet + kTimeStamp)});
+                           payload == 0 ? 0 : ReadU32(payload + 12), ReadU64(packet + kTimeStamp),
+                           ReadU8(packet + kUrgent)});
           return 1;
         });
     RegisterDouble<U(U)>(kStreamMaxPayload, [this](U) { return max_payload_; });
