@@ -113,7 +113,7 @@ TEST_F(OnlineConnectionConnectTest, AWaitingConnectEndsAtItsTimeOutOrWhenConnect
     // Each look moves the clock on 50 ms (the framework's poll); the handshake completes at the
     // given look.
     uint32_t looks = 0;
-    RegisterDouble<uint32_t(uint32_t)>(DoubleAddress(1), [&](uint32_t d) -> uint32_t {
+    RegisterDouble(cm::kConnectionIsOpeningEntry, [&](uint32_t d) -> uint32_t {
       if (ReadU32(d + kState) == 1) {
         Advance(50);
         if (k.looks_to_connect != 0 && ++looks == k.looks_to_connect) PlantU32(d + kState, 2);

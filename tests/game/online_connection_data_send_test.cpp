@@ -100,8 +100,8 @@ TEST_F(OnlineConnectionDataSendTest, SendsAreRefusedByStateAndUnreliableSize) {
   EXPECT_TRUE(sent_.empty());
   EXPECT_EQ(MeterTotal(c + kConnectionMeters, 12), 1u);
   EXPECT_EQ(MeterTotal(kManager + kManagerMeters, 12), 1u);
-  // An active connection (a disconnect started) still sends.
-  const uint32_t active = MakeConnection(3, 6);
+  // An active connection (a disconnect begun while established) still sends.
+  const uint32_t active = MakeConnection(3, 5);
   cm::SendConnectionData(kResult, active, Payload(100, 4096), 0);
   EXPECT_EQ(ReadU32(kResult), kSuccess);
   EXPECT_EQ(sent_.size(), 1u);

@@ -1,7 +1,7 @@
-// A transport stream with a manager and connections whose class is a double: the connection's
-// state queries answer from its state field by a fixed model, the manager's packet send records
-// each packet it is given (stamping its time stamp, as the real send does) and the stream's
-// largest payload is the case's. Framework time runs on a driven clock.
+// A transport stream with a manager and connections of the connection's own class: the manager's
+// packet send (at its entry) records each packet it is given, stamping its time stamp as the real
+// send does; the stream's largest payload is the case's; the connection's state setter and its
+// closed notice are recorded. Framework time runs on a driven clock.
 #pragma once
 
 #include <array>
@@ -32,21 +32,13 @@ namespace fn = tavo::online::foundation;
 constexpr uint32_t DoubleAddress(uint32_t i) {
   return tavo::online::MethodRun(50, tavo::online::MethodGroup::kTransport).Address(40 + i);
 }
-// Connection slots 1 to 15, the listener's slots 2 and 4, the manager's slot 3, the stream's 5.
+// The listener's slots 2 and 4, the stream's slot 5.
 constexpr uint32_t kListenerTerminated = DoubleAddress(16), kListenerOwns = DoubleAddress(17),
-                   kManagerSend = DoubleAddress(18), kStreamMaxPayload = DoubleAddress(19);
+                   kStreamMaxPayload = DoubleAddress(19);
 
-constexpr std::array<uint32_t, 16> kConnectionSlots{
-    cm::kDeleteTransportConnectionEntry.kAddress,
-    DoubleAddress(1), DoubleAddress(2), DoubleAddress(3), DoubleAddress(4), DoubleAddress(5),
-    DoubleAddress(6), DoubleAddress(7), DoubleAddress(8), DoubleAddress(9), DoubleAddress(10),
-    DoubleAddress(11), DoubleAddress(12), DoubleAddress(13), DoubleAddress(14), DoubleAddress(15)};
 constexpr std::array<uint32_t, 5> kListenerSlots{0, 0, kListenerTerminated, 0, kListenerOwns};
-constexpr std::array<uint32_t, 4> kManagerSlots{0, 0, 0, kManagerSend};
 constexpr std::array<uint32_t, 6> kStreamSlots{0, 0, 0, 0, 0, kStreamMaxPayload};
-constinit const fn::FrameworkClass kConnectionDouble{"ConnectionDouble", kConnectionSlots};
 constinit const fn::FrameworkClass kListenerDouble{"ListenerDouble", kListenerSlots};
-constinit const fn::FrameworkClass kManagerDouble{"ManagerDouble", kManagerSlots};
 constinit const fn::FrameworkClass kStreamDouble{"StreamDouble", kStreamSlots};
 
 // Guest places of the case.
@@ -66,7 +58,7 @@ constexpr uint32_t kManagerDatagramSize = 4, kManagerMeters = 16;
 // Connection fields.
 constexpr uint32_t kListenerField = 84, kSendWindow = 112, kPing = 116, kSyn = 120,
                    kSynAcknowledged = 124, kInactivity = 128, kKeepAlive = 132, kState = 136,
-                   kCongested = 140, kTerminationReason = 144, kSmoothed = 148, kVariance = 152,
+                   kCongested = 212, kTerminationReason = 144, kSmoothed = 148, kVariance = 152,
                    kLastSample = 156, kLastSend = 160, kLastReceive = 168, kNextUnreliable = 176,
                    kRemoteSignature = 188, kLocalSession = 193, kConnect = 196,
                    kConnectionMeters = 216;
@@ -110,7 +102,6 @@ class ConnectionFixture : public OnlineTest {
     PlantU8(kStream + kStreamByte, 3);
     cm::InitConnectionTable(kStream, 0);
     for (uint32_t i = 0; i < 1560; i += 4) PlantU32(kManager + i, 0);
-    PlantU32(kManager, kManagerDouble.Table());
     PlantU32(kManager + kManagerDatagramSize, 1000);
     tavo::online::shared_objects::ConnectionMeterSetInit(kManager + kManagerMeters);
     PlantU32(kListener, kListenerDouble.Table());
@@ -134,46 +125,28 @@ class ConnectionFixture : public OnlineTest {
 
   void RegisterDoubles() {
     using U = uint32_t;
-    const auto state = [this](U c) { return ReadU32(c + kState); };
-    const auto query = [this, state](uint32_t slot, auto test) {
-      RegisterDouble<U(U)>(DoubleAddress(slot), [state, test](U c) -> U { return test(state(c)); });
-    };
-    query(1, [](U s) { return s == 1; });                        // opening
-    query(2, [](U s) { return s == 3 || s == 5 || s == 6; });    // closing
-    query(3, [](U s) { return s == 2; });                        // established
-    query(4, [](U s) { return s == 5 || s == 6; });              // active
-    RegisterDouble<U(U)>(DoubleAddress(5), [this](U) -> U { return disconnect_done_; });
-    RegisterDouble<U(U)>(DoubleAddress(6), [this](U c) { return ReadU32(c + kKeepAlive); });
-    RegisterDouble<U(U)>(DoubleAddress(7), [this](U c) { return ReadU32(c + kInactivity); });
-    RegisterDouble<void(U)>(DoubleAddress(8), [this](U) { ++closed_; });
-    RegisterDouble<U(U)>(DoubleAddress(9), state);
-    RegisterDouble<void(U, U)>(DoubleAddress(10), [this](U c, U s) {
+    RegisterDouble(cm::kConnectionOnClosedEntry, [this](U) { ++closed_; });
+    RegisterDouble(cm::kSetConnectionStateEntry, [this](U c, U s) {
       states_.push_back(s);
       PlantU32(c + kState, s);
     });
-    RegisterDouble<void(U, U, U)>(DoubleAddress(11), [](U c, U reason, U now) {
-      cm::FaultConnection(c, reason, static_cast<uint8_t>(now));
-    });
-    query(12, [](U s) { return s == 4; });                       // dead
-    query(13, [](U s) { return s == 6; });                       // faulted
-    query(14, [](U s) { return s == 3 || s == 5; });             // disconnecting
-    query(15, [](U s) { return s == 0; });                       // idle
     RegisterDouble<void(U, U, U)>(kListenerTerminated, [this](U, U c, U reason) {
       terminated_.push_back({c, reason});
     });
     RegisterDouble<U(U)>(kListenerOwns, [this](U) -> U { return listener_owns_; });
-    RegisterDouble<U(U, U, U, U, U, U, U)>(
-        kManagerSend, [this](U manager, U key, U type, U byte, U peer, U packet, U) -> U {
-          EXPECT_EQ(manager, kManager);
-          PlantU64(packet + kTimeStamp, tavo::online::strings::CurrentTime());
-          const uint32_t payload = ReadU32(packet + kPayload);
-          sent_.push_back({packet, static_cast<uint16_t>(key), type, static_cast<uint8_t>(byte),
-                           static_cast<uint8_t>(peer), ReadU8(packet + kTypeFlags),
-                           ReadU16(packet + kSequence), ReadU8(packet + kFragment),
-                           payload == 0 ? 0 : ReadU32(payload + 12), ReadU64(packet + kTimeStamp),
-                           ReadU8(packet + kUrgent)});
-          return 1;
-        });
+    RegisterDouble(cm::kSendTransportPacketEntry,
+                   [this](U manager, U key, U type, U byte, U peer, U packet, U) -> U {
+                     EXPECT_EQ(manager, kManager);
+                     PlantU64(packet + kTimeStamp, tavo::online::strings::CurrentTime());
+                     const uint32_t payload = ReadU32(packet + kPayload);
+                     sent_.push_back({packet, static_cast<uint16_t>(key), type,
+                                      static_cast<uint8_t>(byte), static_cast<uint8_t>(peer),
+                                      ReadU8(packet + kTypeFlags), ReadU16(packet + kSequence),
+                                      ReadU8(packet + kFragment),
+                                      payload == 0 ? 0 : ReadU32(payload + 12),
+                                      ReadU64(packet + kTimeStamp), ReadU8(packet + kUrgent)});
+                     return 1;
+                   });
     RegisterDouble<U(U)>(kStreamMaxPayload, [this](U) { return max_payload_; });
   }
 
@@ -184,13 +157,13 @@ class ConnectionFixture : public OnlineTest {
     cm::ConstructEndpointAddressFromText(Address(made_), at);
     return Address(made_++);
   }
-  // A connection of the stream to 10.0.0.<n> port 9, peer stream byte 5, its class the double,
-  // in `state`.
+  // A connection of the stream to 10.0.0.<n> port 9, peer stream byte 5, in `state` (the
+  // connection's states: idle 0, opening 1, established 2, closing 3, dead 4, disconnecting 5,
+  // faulted 6).
   uint32_t MakeConnection(uint32_t n, uint32_t state) {
     const uint32_t c = cm::OpenConnection(
         kStream, MakeAddress("udp://address=10.0.0." + std::to_string(n) + ";port=9;stream=5"), 7);
     EXPECT_NE(c, 0u);
-    PlantU32(c, kConnectionDouble.Table());
     PlantU32(c + kState, state);
     return c;
   }
@@ -214,7 +187,6 @@ class ConnectionFixture : public OnlineTest {
 
   std::optional<DrivenCounter> clock_;
   uint32_t made_ = 0;
-  uint32_t disconnect_done_ = 0;
   uint32_t listener_owns_ = 0;
   uint32_t max_payload_ = 100;
   uint32_t closed_ = 0;

@@ -179,22 +179,20 @@ TEST_F(OnlineConnectionTimeoutsTest, AnEntryNotYetDueHidesLaterOnesFromTheScan) 
   Release(second);
 }
 
-TEST_F(OnlineConnectionTimeoutsTest, ADisconnectIsRefusedOrDoneAtOnceByTheState) {
-  // Neither established nor closing: refused, nothing changes.
+TEST_F(OnlineConnectionTimeoutsTest, ADisconnectOfAConnectionNeitherEstablishedNorClosingIsRefused) {
   const uint32_t idle = MakeConnection(1, 0);
   cm::SendConnectionDisconnect(kResult, idle, kCall, kArgument, 0, kCompleted, 1000);
   EXPECT_EQ(ReadU32(kResult), kWrongState);
   EXPECT_EQ(ReadU8(kCompleted), 0);
   EXPECT_TRUE(states_.empty());
   EXPECT_TRUE(sent_.empty());
-  // Already done: completed at once, 5 then back to 0.
-  disconnect_done_ = 1;
-  const uint32_t done = MakeConnection(2, 2);
-  cm::SendConnectionDisconnect(kResult, done, 0, 0, 0, kCompleted, 1000);
+  EXPECT_EQ(ReadU32(idle + kState), 0u);
+  // A closing connection disconnects: faulted (6), the Disconnect sent.
+  const uint32_t closing = MakeConnection(2, 3);
+  cm::SendConnectionDisconnect(kResult, closing, kCall, kArgument, 0, kCompleted, 1000);
   EXPECT_EQ(ReadU32(kResult), kSuccess);
-  EXPECT_EQ(ReadU8(kCompleted), 1);
-  EXPECT_EQ(states_, (std::vector<uint32_t>{5, 0}));
-  EXPECT_TRUE(sent_.empty());
+  EXPECT_EQ(states_, (std::vector<uint32_t>{6}));
+  EXPECT_EQ(sent_.size(), 1u);
 }
 
 TEST_F(OnlineConnectionTimeoutsTest, AWaitingDisconnectEndsAtItsTimeOutOrWhenIdle) {
@@ -214,11 +212,10 @@ TEST_F(OnlineConnectionTimeoutsTest, AWaitingDisconnectEndsAtItsTimeOutOrWhenIdl
     // Each look at the disconnect moves the clock on 50 ms (the framework's poll), and the
     // peer's answer ends it at the given look.
     uint32_t looks = 0;
-    RegisterDouble<uint32_t(uint32_t)>(DoubleAddress(14), [&](uint32_t d) -> uint32_t {
+    RegisterDouble(cm::kConnectionIsDisconnectingEntry, [&](uint32_t d) -> uint32_t {
       Advance(50);
       if (k.queries_to_idle != 0 && ++looks == k.queries_to_idle) PlantU32(d + kState, 0);
-      const uint32_t s = ReadU32(d + kState);
-      return s == 3 || s == 5;
+      return ReadU32(d + kState) == 5;
     });
     tavo::online::serialisation::ReportSystemError(0, 0);
     cm::SendConnectionDisconnect(kResult, c, 0, 0, 0, kCompleted, 200);

@@ -5,12 +5,14 @@
 
 #include <vdk/guest/frame.h>
 #include <vdk/guest/guest.h>
+#include <vdk/guest/registry.h>
 #include <vdkruntime/crt/memory_string.h>
 
 #include "online/connection_manager/connection_operation_calls.h"
 #include "online/connection_manager/connection_send.h"
 #include "online/connection_manager/endpoint_address.h"
 #include "online/connection_manager/framework_waits.h"
+#include "online/connection_manager/transport_connection_methods.h"
 #include "online/connection_manager/transport_connection_records.h"
 #include "online/connection_manager/transport_connections.h"
 #include "online/connections/connections_transport_records.h"
@@ -86,10 +88,10 @@ bool DriveFrameworkWhile(int32_t timeout_ms, bool (*keep_waiting)(uint32_t), uin
   return in_time;
 }
 
-uint32_t ConnectTransportConnection(uint32_t out, uint32_t connection, uint32_t payload,
-                                    uint32_t response, uint32_t completion, uint32_t argument,
-                                    uint32_t timeout_ms) {
-  vdk::guest::Enter<"ConnectTransportConnection">();
+namespace {
+
+uint32_t Connect(uint32_t out, uint32_t connection, uint32_t payload, uint32_t response,
+                 uint32_t completion, uint32_t argument, uint32_t timeout_ms) {
   const uint32_t timeout = timeout_ms == 0xFFFFFFFF ? kUnlimitedConnectMs : timeout_ms;
   TransportConnection& record = Connection(connection);
   if (At<TransportStream>(record.stream).stream_byte == 0) {
@@ -126,8 +128,18 @@ uint32_t ConnectTransportConnection(uint32_t out, uint32_t connection, uint32_t 
   return foundation::StoreResult(out, kResultHandshakeTimedOut);
 }
 
+}  // namespace
+
+void ConnectTransportConnection(uint32_t out, uint32_t connection, uint32_t payload,
+                                uint32_t response, uint32_t completion, uint32_t argument,
+                                uint32_t timeout_ms) {
+  vdk::guest::Enter(kConnectTransportConnectionEntry);
+  Connect(out, connection, payload, response, completion, argument, timeout_ms);
+}
+VDK_GUEST_FUNCTION(kConnectTransportConnectionEntry, ConnectTransportConnection);
+
 void TerminateConnection(uint32_t connection, uint32_t reason) {
-  vdk::guest::Enter<"TerminateConnection">();
+  vdk::guest::Enter(kTerminateConnectionEntry);
   TransportConnection& record = Connection(connection);
   if (operation_calls::IsEstablished(connection) || operation_calls::IsActive(connection)) {
     const uint32_t listener = record.listener;
@@ -151,13 +163,17 @@ void TerminateConnection(uint32_t connection, uint32_t reason) {
   }
 }
 
-void FaultConnection(uint32_t connection, uint32_t reason, uint8_t immediately) {
-  vdk::guest::Enter<"FaultConnection">();
+VDK_GUEST_FUNCTION(kTerminateConnectionEntry, TerminateConnection);
+
+void FaultConnection(uint32_t connection, uint32_t reason, uint32_t immediately) {
+  vdk::guest::Enter(kFaultConnectionEntry);
   if (immediately != 0) {
     TerminateConnection(connection, reason);
     return;
   }
   Connection(connection).termination_reason = reason;
 }
+
+VDK_GUEST_FUNCTION(kFaultConnectionEntry, FaultConnection);
 
 }  // namespace tavo::online::connection_manager

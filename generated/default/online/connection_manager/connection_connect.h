@@ -45,15 +45,18 @@ bool DriveFrameworkWhile(int32_t timeout_ms, bool (*keep_waiting)(uint32_t), uin
 // Fills the FrameworkResult at `out`: 0x00010001 when connected (waiting form) or the Syn went
 // out (with a completion object); 0x80050001 for a stream without a stream byte; 0x80050002 for
 // a connection that may not connect; 0x80050008 when the waiting handshake timed out (the
-// connection back to idle); 0x80050007 when the connection has no Syn to send. Returns `out`.
-uint32_t ConnectTransportConnection(uint32_t out, uint32_t connection, uint32_t payload,
-                                    uint32_t response, uint32_t completion, uint32_t argument,
-                                    uint32_t timeout_ms);
+// connection back to idle); 0x80050007 when the connection has no Syn to send. Slot 22 of the
+// connection's class.
+void ConnectTransportConnection(uint32_t out, uint32_t connection, uint32_t payload,
+                                uint32_t response, uint32_t completion, uint32_t argument,
+                                uint32_t timeout_ms);
 // Ends an established or active connection for `reason` (state 4 unless the listener owns the
 // termination, Ping dropped, listener told, out of its stream: it may be deleted then); a
 // connecting or disconnecting one goes back to idle; any other is left alone.
+// Slot 32.
 void TerminateConnection(uint32_t connection, uint32_t reason);
-// Terminates at once, or records the reason for the next keep-alive tick.
-void FaultConnection(uint32_t connection, uint32_t reason, uint8_t immediately);
+// Terminates at once (`immediately` non-zero), or records the reason for the next keep-alive
+// tick. Slot 33.
+void FaultConnection(uint32_t connection, uint32_t reason, uint32_t immediately);
 
 }  // namespace tavo::online::connection_manager

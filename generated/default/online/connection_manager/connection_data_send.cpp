@@ -4,10 +4,12 @@
 #include <cstddef>
 
 #include <vdk/guest/guest.h>
+#include <vdk/guest/registry.h>
 
 #include "online/connection_manager/connection_connect.h"
 #include "online/connection_manager/connection_operation_calls.h"
 #include "online/connection_manager/connection_send.h"
+#include "online/connection_manager/transport_connection_methods.h"
 #include "online/connection_manager/transport_connection_records.h"
 #include "online/connections/connections_host_records.h"
 #include "online/connections/connections_transport_records.h"
@@ -74,11 +76,12 @@ void UpdateSendBackpressure(uint32_t connection) {
     queued = static_cast<uint16_t>(w.next_number - w.oldest);
   }
   connections::UpdateSendThrottle(StreamOf(connection).head.type, queued,
-                                  connection + static_cast<uint32_t>(offsetof(TransportConnection, flag_a)));
+                                  connection + static_cast<uint32_t>(offsetof(TransportConnection, flag_c)));
 }
 
-uint32_t SendConnectionData(uint32_t out, uint32_t connection, uint32_t payload, uint32_t options) {
-  vdk::guest::Enter<"SendConnectionData">();
+namespace {
+
+uint32_t SendData(uint32_t out, uint32_t connection, uint32_t payload, uint32_t options) {
   if (!operation_calls::IsEstablished(connection) && !operation_calls::IsActive(connection)) {
     return foundation::StoreResult(out, kResultWrongConnectionState);
   }
@@ -101,13 +104,21 @@ uint32_t SendConnectionData(uint32_t out, uint32_t connection, uint32_t payload,
     return foundation::StoreResult(out, kResultPayloadTooLarge);
   }
   UpdateSendBackpressure(connection);
-  if (Connection(connection).flag_a != 0 && !reliable) {
+  if (Connection(connection).flag_c != 0 && !reliable) {
     return foundation::StoreResult(out, foundation::kResultSuccess);
   }
   return foundation::StoreResult(out, SendDataPacket(connection, payload, flags, urgent, 0)
                                           ? foundation::kResultSuccess
                                           : kResultPacketNotAccepted);
 }
+
+}  // namespace
+
+void SendConnectionData(uint32_t out, uint32_t connection, uint32_t payload, uint32_t options) {
+  vdk::guest::Enter(kSendConnectionDataEntry);
+  SendData(out, connection, payload, options);
+}
+VDK_GUEST_FUNCTION(kSendConnectionDataEntry, SendConnectionData);
 
 uint32_t SendFragmentedData(uint32_t out, uint32_t connection, uint32_t payload, uint32_t capacity,
                             uint32_t fragment_size, uint8_t packet_flags, uint8_t urgent) {

@@ -16,7 +16,7 @@ inline constexpr uint32_t kSendUrgent = 0x8;
 // The oversize-send meter of the connection's and the manager's statistics blocks.
 inline constexpr uint32_t kOversizeSendMeter = 12;
 
-// The connection's congestion flag (TransportConnection::flag_a) from its unacknowledged reliable
+// The connection's congestion flag (TransportConnection::flag_c) from its unacknowledged reliable
 // packets and its stream type's high-water and low-water marks.
 void UpdateSendBackpressure(uint32_t connection);
 
@@ -24,8 +24,8 @@ void UpdateSendBackpressure(uint32_t connection);
 // congestion), 0x80050002 for a connection that may not send, 0x80050007 when a packet could not
 // be handed to the transport (also without a manager or a packet block), 0x8001000A for an
 // unreliable payload larger than one packet. The payload's size is first cut to its capacity.
-// Returns `out`.
-uint32_t SendConnectionData(uint32_t out, uint32_t connection, uint32_t payload, uint32_t options);
+// Slot 23 of the connection's class.
+void SendConnectionData(uint32_t out, uint32_t connection, uint32_t payload, uint32_t options);
 // The fragment run of one reliable payload, under the master lock: fragments of `fragment_size`
 // bytes in new buffers of `capacity`; a packet the transport refuses ends the run (0x80050007,
 // the fragments sent stay sent). A fragment size of 0 sends nothing (0x8001000A). Returns `out`.

@@ -26,3 +26,10 @@
 #include "online/connection_manager/connection_connect.h"
 #include "online/connection_manager/connection_timeouts.h"
 #include "online/connection_manager/connection_data_send.h"
+// The transport connection's own queries, the stream's receive side and the connection's packet
+// handling.
+#include "online/connection_manager/connection_queries.h"
+#include "online/connection_manager/stream_demultiplexing.h"
+#include "online/connection_manager/connection_packet_handling.h"
+#include "online/connection_manager/transport_object_teardown.h"
+#include "online/connection_manager/connection_manager.h"

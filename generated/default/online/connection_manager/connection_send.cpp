@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include <vdk/guest/guest.h>
+#include <vdk/guest/registry.h>
 #include <vdk/ppc/fpu.h>
 #include <vdkruntime/crt/memory_string.h>
 #include <vdkruntime/heap/allocation.h>
@@ -12,6 +13,7 @@
 #include "online/connection_manager/address_parameters.h"
 #include "online/connection_manager/connection_operation_calls.h"
 #include "online/connection_manager/endpoint_address.h"
+#include "online/connection_manager/transport_connection_methods.h"
 #include "online/connection_manager/transport_connection_records.h"
 #include "online/connections/connections_host_records.h"
 #include "online/connections/connections_transport_records.h"
@@ -189,8 +191,8 @@ void TransmitReliablePacket(uint32_t connection, uint32_t packet) {
   }
 }
 
-bool SendConnectionPacket(uint32_t connection, uint32_t packet) {
-  vdk::guest::Enter<"SendConnectionPacket">();
+uint32_t SendConnectionPacket(uint32_t connection, uint32_t packet) {
+  vdk::guest::Enter(kSendConnectionPacketEntry);
   TransportConnection& record = Connection(connection);
   TransportPacketRecord& p = Packet(packet);
   const uint32_t peer = PeerOf(connection);
@@ -216,7 +218,7 @@ bool SendConnectionPacket(uint32_t connection, uint32_t packet) {
       CountMeter(ConnectionMeter(connection, kBytesSentMeter),
                  core_runtime::NetPacketWireSize(packet));
     }
-    return true;
+    return 1;
   }
   CountMeter(ManagerMeter(connection, kReliableSentMeter), 1);
   CountMeter(ConnectionMeter(connection, kReliableSentMeter), 1);
@@ -226,14 +228,15 @@ bool SendConnectionPacket(uint32_t connection, uint32_t packet) {
     // caller learns it (a send that fails), so the packet is not lost without a word.
     VDK_LOG_WARN(foundation::OnlineLog(), "connection {:#x}: reliable packet refused by the window",
                  connection);
-    return false;
+    return 0;
   }
   FlushSendWindow(connection);
-  return true;
+  return 1;
 }
+VDK_GUEST_FUNCTION(kSendConnectionPacketEntry, SendConnectionPacket);
 
 void FlushSendWindow(uint32_t connection) {
-  vdk::guest::Enter<"FlushSendWindow">();
+  vdk::guest::Enter(kFlushSendWindowEntry);
   const uint32_t window = Connection(connection).send_window;
   if (window == 0) return;
   // At most the window's numbers per flush, whatever the burst option says.
@@ -246,8 +249,10 @@ void FlushSendWindow(uint32_t connection) {
   }
 }
 
+VDK_GUEST_FUNCTION(kFlushSendWindowEntry, FlushSendWindow);
+
 void HandleTransportAck(uint32_t connection, uint32_t ack) {
-  vdk::guest::Enter<"HandleTransportAck">();
+  vdk::guest::Enter(kHandleTransportAckEntry);
   TransportConnection& record = Connection(connection);
   const uint32_t window = record.send_window;
   if (window == 0) return;
@@ -278,5 +283,6 @@ void HandleTransportAck(uint32_t connection, uint32_t ack) {
   connections::RemoveFromWindow(window, number);
   FlushSendWindow(connection);
 }
+VDK_GUEST_FUNCTION(kHandleTransportAckEntry, HandleTransportAck);
 
 }  // namespace tavo::online::connection_manager

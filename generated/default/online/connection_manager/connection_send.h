@@ -44,12 +44,13 @@ uint32_t ReliableResendInterval(uint32_t connection, uint16_t count);
 void TransmitReliablePacket(uint32_t connection, uint32_t packet);
 
 // Stamps and sends (unreliable) or enters and flushes (reliable) the packet. True, except for a
-// reliable packet the send window refuses (its numbers would span half the sequence numbers).
-bool SendConnectionPacket(uint32_t connection, uint32_t packet);
-// Transmits what the send window releases: one packet, or all with the burst option.
+// reliable packet the send window refuses (its numbers would span half the sequence numbers):
+// 1 or 0. Slot 26 of the connection's class.
+uint32_t SendConnectionPacket(uint32_t connection, uint32_t packet);
+// Transmits what the send window releases: one packet, or all with the burst option. Slot 28.
 void FlushSendWindow(uint32_t connection);
 // Retires the packet `ack` acknowledges (by its sequence id) from the window and the resend
-// list, takes a round-trip sample when that packet was sent once, and flushes the window.
+// list, takes a round-trip sample when that packet was sent once, and flushes the window. Slot 27.
 void HandleTransportAck(uint32_t connection, uint32_t ack);
 
 // A new packet (category 3, released through its own class) owned by `connection` with the type,

@@ -5,11 +5,13 @@
 
 #include <vdk/guest/frame.h>
 #include <vdk/guest/guest.h>
+#include <vdk/guest/registry.h>
 #include <vdkruntime/logging.h>
 
 #include "online/connection_manager/connection_connect.h"
 #include "online/connection_manager/connection_operation_calls.h"
 #include "online/connection_manager/connection_send.h"
+#include "online/connection_manager/transport_connection_methods.h"
 #include "online/connection_manager/transport_connection_records.h"
 #include "online/connection_manager/transport_connections.h"
 #include "online/connections/connections_transport_records.h"
@@ -89,10 +91,10 @@ bool GiveUpDeadlinePassed(uint32_t packet) {
   return deadline != 0 && deadline < strings::CurrentTime();
 }
 
-uint32_t SendConnectionDisconnect(uint32_t out, uint32_t connection, uint32_t call,
-                                  uint32_t argument, uint8_t flag, uint32_t completed,
-                                  uint32_t timeout_ms) {
-  vdk::guest::Enter<"SendConnectionDisconnect">();
+namespace {
+
+uint32_t Disconnect(uint32_t out, uint32_t connection, uint32_t call, uint32_t argument,
+                    uint8_t flag, uint32_t completed, uint32_t timeout_ms) {
   At<uint8_t>(completed) = 0;
   const bool established = operation_calls::IsEstablished(connection);
   if (!established && !operation_calls::IsClosing(connection)) {
@@ -130,6 +132,15 @@ uint32_t SendConnectionDisconnect(uint32_t out, uint32_t connection, uint32_t ca
   AbandonDisconnect(connection);
   return foundation::StoreResult(out, kResultHandshakeTimedOut);
 }
+
+}  // namespace
+
+void SendConnectionDisconnect(uint32_t out, uint32_t connection, uint32_t call, uint32_t argument,
+                              uint32_t flag, uint32_t completed, uint32_t timeout_ms) {
+  vdk::guest::Enter(kSendConnectionDisconnectEntry);
+  Disconnect(out, connection, call, argument, static_cast<uint8_t>(flag), completed, timeout_ms);
+}
+VDK_GUEST_FUNCTION(kSendConnectionDisconnectEntry, SendConnectionDisconnect);
 
 void ScanResendList(uint32_t resend_list) {
   vdk::guest::Enter<"ScanResendList">();

@@ -20,10 +20,9 @@ inline constexpr uint32_t kDisconnectResendMs = 500;
 // 0 or 4, 0x00010001); else a reliable Disconnect goes out (0x80050007 when the transport does
 // not take it) and, with a call context, 0x00010001 (the call ends with the handshake); without
 // one the caller waits (driving the framework) up to `timeout_ms`: 0x00010001 once idle or dead,
-// else state 0 or 4 and 0x80050008. Returns `out`.
-uint32_t SendConnectionDisconnect(uint32_t out, uint32_t connection, uint32_t call,
-                                  uint32_t argument, uint8_t flag, uint32_t completed,
-                                  uint32_t timeout_ms);
+// else state 0 or 4 and 0x80050008. Slot 24 of the connection's class.
+void SendConnectionDisconnect(uint32_t out, uint32_t connection, uint32_t call, uint32_t argument,
+                              uint32_t flag, uint32_t completed, uint32_t timeout_ms);
 
 // One scan of the resend list at `resend_list` (a stream's): every due entry, from the earliest,
 // taken out and handed to OnResendTimer of its owner; the first entry not due ends the scan (due:

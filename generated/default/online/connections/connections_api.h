@@ -55,3 +55,4 @@
 #include "online/connections/network_host.h"
 #include "online/connections/datagram_assembly.h"
 #include "online/connections/keep_alive_packet.h"
+#include "online/connections/transport_ports.h"
