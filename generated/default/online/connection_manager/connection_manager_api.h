@@ -21,6 +21,11 @@
 // The hash result cache and the repeated hashing job.
 #include "online/connection_manager/hash_result_cache.h"
 #include "online/connection_manager/repeated_hash_job.h"
+// A connection's packet send, connect and termination, time-outs and data send.
+#include "online/connection_manager/connection_send.h"
+#include "online/connection_manager/connection_connect.h"
+#include "online/connection_manager/connection_timeouts.h"
+#include "online/connection_manager/connection_data_send.h"
 // The transport connection's own queries, the stream's receive side and the connection's packet
 // handling.
 #include "online/connection_manager/connection_queries.h"

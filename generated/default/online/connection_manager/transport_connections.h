@@ -53,6 +53,9 @@ void DestroyConnectionTable(uint32_t stream);
 // The number of connections in the table.
 uint32_t CountStreamConnections(uint32_t stream);
 
+// Whether `connection` is one of the stream's table (a walk bounded by the table's bound).
+bool StreamHoldsConnection(uint32_t stream, uint32_t connection);
+
 // The connection of (the 32-byte socket-address block at `block`, peer stream byte), or 0.
 // Also `FindStreamConnection`.
 uint32_t FindStreamConnection(uint32_t stream, uint32_t block, uint8_t peer_stream);
