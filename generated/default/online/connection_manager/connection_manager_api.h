@@ -21,6 +21,17 @@
 // The hash result cache and the repeated hashing job.
 #include "online/connection_manager/hash_result_cache.h"
 #include "online/connection_manager/repeated_hash_job.h"
+// A connection's packet send, connect and termination, time-outs and data send.
+#include "online/connection_manager/connection_send.h"
+#include "online/connection_manager/connection_connect.h"
+#include "online/connection_manager/connection_timeouts.h"
+#include "online/connection_manager/connection_data_send.h"
+// The transport connection's own queries, the stream's receive side and the connection's packet
+// handling.
+#include "online/connection_manager/connection_queries.h"
+#include "online/connection_manager/stream_demultiplexing.h"
+#include "online/connection_manager/connection_packet_handling.h"
+#include "online/connection_manager/transport_object_teardown.h"
 #include "online/connection_manager/connection_manager.h"
 // The endpoint-list job and its candidate attempts.
 #include "online/connection_manager/endpoint_list_job.h"
@@ -38,3 +49,4 @@
 #include "online/connection_manager/network_thread.h"
 #include "online/connection_manager/address_selection.h"
 #include "online/connection_manager/host_forwarding.h"
+#include "online/connection_manager/stream_connection_lookup.h"

@@ -22,6 +22,12 @@ inline constexpr uint32_t kDefaultConnectionBound = 64;
 // Slot of the listener's class that answers an incoming connection:
 // (listener, stream, peer address, payload or 0, connection) -> non-zero to accept.
 inline constexpr uint32_t kListenerAcceptSlot = 1;
+// The listener's further slots, in their order: told that the connection ended (listener,
+// connection, reason); told that the peer disconnected (listener, connection); whether it owns
+// the termination (listener) -> non-zero when it does (the connection then keeps its state).
+inline constexpr uint32_t kListenerTerminatedSlot = 2;
+inline constexpr uint32_t kListenerPeerDisconnectedSlot = 3;
+inline constexpr uint32_t kListenerOwnsTerminationSlot = 4;
 
 // The connection's class (slot 0 its deleting destructor).
 uint32_t TransportConnectionTable();
@@ -36,8 +42,8 @@ uint8_t NewLocalSessionId();
 // NeedAck) owned by the connection (none when its storage is refused). The windows are none when
 // their storage is refused. Returns the connection.
 uint32_t ConstructTransportConnection(uint32_t connection, uint32_t stream, uint32_t address);
-// The destructor: the Syn and ping packets and the windows released, the meters and the peer
-// address destroyed; then with bit 0 of `flags` the record freed (category 3). Slot 0.
+// The destructor (DestroyTransportConnection, transport_object_teardown.h: its caller holds the
+// master lock); then with bit 0 of `flags` the record freed (category 3). Slot 0.
 uint32_t DeleteTransportConnection(uint32_t connection, uint32_t flags);
 
 // The stream's table made empty with `bound` (0: kDefaultConnectionBound), and its release: every
@@ -46,6 +52,9 @@ void InitConnectionTable(uint32_t stream, uint32_t bound);
 void DestroyConnectionTable(uint32_t stream);
 // The number of connections in the table.
 uint32_t CountStreamConnections(uint32_t stream);
+
+// Whether `connection` is one of the stream's table (a walk bounded by the table's bound).
+bool StreamHoldsConnection(uint32_t stream, uint32_t connection);
 
 // The connection of (the 32-byte socket-address block at `block`, peer stream byte), or 0.
 // Also `FindStreamConnection`.
