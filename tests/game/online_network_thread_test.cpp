@@ -189,6 +189,27 @@ TEST_F(OnlineNetworkThreadTest, ATranslatorThatTakesEveryDatagramStillLetsTheSoc
   PlantU32(kTranslatorField, 0);
 }
 
+TEST_F(OnlineNetworkThreadTest, QueuedReceiveHandsTheDatagramOverBeforeTheDispatch) {
+  const uint16_t port = OpenPort(1);
+  PlantU8(kManager + 1666, 1);  // queued-receive mode
+  std::vector<std::string> order;
+  RegisterDouble(cm::kHandleReceivedDatagramEntry,
+                 [&](uint32_t, uint32_t socket, uint32_t datagram, uint32_t source) {
+                   EXPECT_EQ(socket, socket_);
+                   EXPECT_EQ(ReadU16(source + 2), ReadU16(kPeerAddress + 2));
+                   order.push_back(ReadString(ReadU32(datagram + kBufData),
+                                              ReadU32(datagram + kBufSize)));
+                   return 1u;
+                 });
+  RegisterDouble(cm::kDispatchReceivedPacketsEntry, [&](uint32_t) { order.push_back("dispatch"); });
+  SendAndWait(port, "queued");
+  cm::ReceivePass(kManager);
+  const std::vector<std::string> expected{"queued", "dispatch"};
+  EXPECT_EQ(order, expected);
+  EXPECT_EQ(ReadU8(socket_ + kReceiving), 1u);
+  PlantU8(kManager + 1666, 0);
+}
+
 TEST_F(OnlineNetworkThreadTest, WithoutASocketThePumpDoesNothingAtAll) {
   cm::PumpTransportOnce(kManager);
   EXPECT_EQ(dispatches_, 0u);
