@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "game/online_fixture.h"
+#include "online/collections/container_trees.h"
 #include "online/connection_manager/address_lists.h"
 #include "online/connection_manager/endpoint_address.h"
 #include "online/connection_manager/host_forwarding.h"
@@ -196,6 +197,37 @@ TEST_F(OnlineServiceHostTest, TheHostsAddressesAreCopiedButNeverOntoThemselves) 
   cm::DestroyAddressList(kList);
   cm::DestroyEndpointAddress(kAddress);
   DeleteUser(user);
+}
+
+TEST_F(OnlineServiceHostTest, AClientIsAUserWithEmptyRegistrationsUnderItsOwnClass) {
+  constexpr uint32_t kClientTable = 0x82730400;
+  const uint32_t client = cr::FrameworkAllocate(80, cr::AllocationCategory::kObject);
+  ASSERT_NE(client, 0u);
+  for (uint32_t at = 0; at < 80; at += 4) PlantU32(client + at, 0xA5A5A5A5);
+  EXPECT_EQ(cm::ConstructServiceHostClient(client, kClientTable, 9, 11), client);
+  const uint32_t host = ser::GetSlot1Object();
+  ASSERT_NE(host, 0u);
+  EXPECT_EQ(ReadU32(host + kCount), 1u);
+  EXPECT_EQ(ReadU32(client), kClientTable);
+  EXPECT_EQ(ReadU32(client + 4), 9u);    // id
+  EXPECT_EQ(ReadU32(client + 8), 0u);    // second word
+  EXPECT_EQ(ReadU32(client + 12), 11u);  // value
+  EXPECT_EQ(ReadU8(client + 16), 0u);
+  // Registrations: two empty trees (a head each, count 0) and an empty order vector.
+  EXPECT_NE(ReadU32(client + 20), 0u);
+  EXPECT_EQ(ReadU32(client + 24), 0u);
+  EXPECT_NE(ReadU32(client + 28), 0u);
+  EXPECT_EQ(ReadU32(client + 32), 0u);
+  // The order vector, the 64-bit zero, the byte, three words, the instance (0 outside
+  // multi-instance mode) and the 16-bit word.
+  for (uint32_t at = 36; at < 56; at += 4) EXPECT_EQ(ReadU32(client + at), 0u) << at;
+  EXPECT_EQ(ReadU8(client + 56), 0u);
+  for (uint32_t at = 60; at < 76; at += 4) EXPECT_EQ(ReadU32(client + at), 0u) << at;
+  EXPECT_EQ(ReadU16(client + 76), 0u);
+  tavo::online::collections::ContainerTreeDestroy(client + 20);
+  tavo::online::collections::ContainerTreeDestroy(client + 28);
+  DeleteUser(client);
+  EXPECT_EQ(ser::GetSlot1Object(), 0u);
 }
 
 }  // namespace
