@@ -210,6 +210,18 @@ TEST_F(OnlineNetworkThreadTest, QueuedReceiveHandsTheDatagramOverBeforeTheDispat
   PlantU8(kManager + 1666, 0);
 }
 
+TEST_F(OnlineNetworkThreadTest, ADatagramLargerThanTheReceiveBufferIsDroppedAndTheNextOneRead) {
+  const uint16_t port = OpenPort(1);
+  SendAndWait(port, std::string(1500, 'x'));  // the buffer holds the maximum datagram size, 1000
+  cm::ReceivePass(kManager);
+  EXPECT_TRUE(handed_.empty());
+  EXPECT_EQ(ReadU8(socket_ + kReceiving), 1u);
+  SendAndWait(port, "after");
+  cm::ReceivePass(kManager);
+  ASSERT_EQ(handed_.size(), 1u);
+  EXPECT_EQ(std::string(handed_[0].bytes.begin(), handed_[0].bytes.end()), "after");
+}
+
 TEST_F(OnlineNetworkThreadTest, WithoutASocketThePumpDoesNothingAtAll) {
   cm::PumpTransportOnce(kManager);
   EXPECT_EQ(dispatches_, 0u);

@@ -143,7 +143,14 @@ bool TranslatorTakes(uint32_t translator, uint32_t block) {
 
 void ReadSocket(uint32_t manager, uint32_t socket) {
   CollectArrival(socket);
-  if (At<PortSocket>(socket).receive.state != kReceiveArrived) return;
+  const uint32_t max_datagram = At<vdk::be_u32>(manager + kManagerMaxDatagramSizeOffset);
+  if (At<PortSocket>(socket).receive.state != kReceiveArrived) {
+    // A receive that ended without a datagram (failed, or too long for the buffer) is armed
+    // again: otherwise one bad datagram would leave the port deaf.
+    if (At<PortSocket>(socket).socket.receiving == 0)
+      shared_objects::SocketStartReceive(socket, max_datagram);
+    return;
+  }
   if (const uint32_t datagram = SocketReceive(socket); datagram != 0) {
     vdk::guest::StackLocal<foundation::SocketAddressBlock> source;
     vdk::crt::Memcpy(source.address(), socket + kPortSocketSourceAddressOffset,
@@ -158,7 +165,7 @@ void ReadSocket(uint32_t manager, uint32_t socket) {
     }
     foundation::RefCountedReleaseCall(datagram);
   }
-  shared_objects::SocketStartReceive(socket, At<vdk::be_u32>(manager + kManagerMaxDatagramSizeOffset));
+  shared_objects::SocketStartReceive(socket, max_datagram);
 }
 
 void HandQueued(uint32_t manager, uint32_t socket) {
