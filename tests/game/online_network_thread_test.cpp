@@ -48,8 +48,10 @@ constexpr uint32_t kTranslator = 0x82701500;
 // queued-receive bytes +1665, +1666, the socket table {first, last, end} +1944.
 constexpr uint32_t kWaitSet = kManager + 1572, kTranslatorField = kManager + 1644,
                    kSocketTable = kManager + 1944;
-// PortSocket fields: the handle +144, the receiving byte +165, the users +300.
-constexpr uint32_t kHandle = 144, kReceiving = 165, kUsers = 300, kPortSocketSize = 320;
+// PortSocket fields: the handle +144, the receiving byte +165, the send operation +168, the users
+// +300.
+constexpr uint32_t kHandle = 144, kReceiving = 165, kSendOperation = 168, kUsers = 300,
+                   kPortSocketSize = 320;
 // Buffer fields.
 constexpr uint32_t kBufData = 8, kBufSize = 12;
 
@@ -220,6 +222,25 @@ TEST_F(OnlineNetworkThreadTest, ADatagramLargerThanTheReceiveBufferIsDroppedAndT
   cm::ReceivePass(kManager);
   ASSERT_EQ(handed_.size(), 1u);
   EXPECT_EQ(std::string(handed_[0].bytes.begin(), handed_[0].bytes.end()), "after");
+}
+
+TEST_F(OnlineNetworkThreadTest, ASendThatCompletedDoesNotKeepTheSocketWaitReady) {
+  const uint16_t port = OpenPort(1);
+  SendAndWait(port, "wake");  // the peer exists and its address is known
+  cm::ReceivePass(kManager);
+  // The manager's socket sends to the peer; the loopback send completes at once.
+  PlantString(kPayload, "reply");
+  ASSERT_EQ(cr::NetSocketSendTo(socket_, kPayload, 5, kPeerAddress, ReadU32(socket_ + kSendOperation)),
+            0);
+  // The finished send may wake a cycle or two (its completion, then its event); after that the
+  // wait no longer reports it ready (nothing has arrived), so the network thread blocks again.
+  uint32_t wakes = 0;
+  while (wakes < 4 && cr::WaitForSocketOperations(kWaitSet, 0) != 0) {
+    cm::ReceivePass(kManager);
+    ++wakes;
+  }
+  EXPECT_LE(wakes, 2u);
+  EXPECT_EQ(handed_.size(), 1u);
 }
 
 TEST_F(OnlineNetworkThreadTest, WithoutASocketThePumpDoesNothingAtAll) {

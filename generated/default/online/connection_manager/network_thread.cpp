@@ -141,7 +141,19 @@ bool TranslatorTakes(uint32_t translator, uint32_t block) {
   return taken;
 }
 
+// A send that has completed (its buffer already given up) goes back to idle, so the socket wait
+// does not report it ready again and again: the network thread would never block once the
+// socket had sent anything.
+void SettleCompletedSend(uint32_t socket) {
+  const uint32_t operation = At<PortSocket>(socket).socket.send_operation;
+  if (vdk::guest::Holds<foundation::SocketOperation>(operation) &&
+      foundation::SocketOperationIsCompleted(operation)) {
+    foundation::SocketOperationSetIdle(operation);
+  }
+}
+
 void ReadSocket(uint32_t manager, uint32_t socket) {
+  SettleCompletedSend(socket);
   CollectArrival(socket);
   const uint32_t max_datagram = At<vdk::be_u32>(manager + kManagerMaxDatagramSizeOffset);
   if (At<PortSocket>(socket).receive.state != kReceiveArrived) {
