@@ -12,6 +12,7 @@
 #include <vdkruntime/net/exports.h>
 
 #include "game/online_net_fixture.h"
+#include "online/connection_manager/endpoint_address.h"
 #include "online/connection_manager/framework_root.h"
 #include "online/connection_manager/network_thread.h"
 #include "online/connection_manager/service_host_methods.h"
@@ -241,6 +242,26 @@ TEST_F(OnlineNetworkThreadTest, ASendThatCompletedDoesNotKeepTheSocketWaitReady)
   }
   EXPECT_LE(wakes, 2u);
   EXPECT_EQ(handed_.size(), 1u);
+}
+
+TEST_F(OnlineNetworkThreadTest, ATranslatorMayRewriteTheSourceTheManagerIsGiven) {
+  constexpr uint32_t kRewritten = 0x82701600;  // 32-byte block: 10.1.2.3 port 4000
+  const uint16_t port = OpenPort(1);
+  for (uint32_t at = 0; at < 32; at += 4) PlantU32(kRewritten + at, 0);
+  PlantAddress(kRewritten, 0x0A010203, 4000);
+  RegisterDouble<uint32_t(uint32_t, uint32_t)>(kTranslateDouble, [&](uint32_t, uint32_t address) {
+    EXPECT_EQ(ReadU16(cm::GetAddressSocketBlock(address) + 2), ReadU16(kPeerAddress + 2));
+    cm::SetAddressSocketBlock(address, kRewritten);
+    return 0u;
+  });
+  PlantU32(kTranslator, kTranslatorClass.Table());
+  PlantU32(kTranslatorField, kTranslator);
+  SendAndWait(port, "rewritten");
+  cm::ReceivePass(kManager);
+  ASSERT_EQ(handed_.size(), 1u);
+  EXPECT_EQ(handed_[0].address, 0x0A010203u);
+  EXPECT_EQ(handed_[0].port, 4000u);
+  PlantU32(kTranslatorField, 0);
 }
 
 TEST_F(OnlineNetworkThreadTest, WithoutASocketThePumpDoesNothingAtAll) {
