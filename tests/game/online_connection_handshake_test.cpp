@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <deque>
 #include <optional>
+#include <utility>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -65,8 +66,10 @@ class OnlineConnectionHandshakeTest : public OnlineTest {
                      const int from = manager == kManagers[0] ? 0 : 1;
                      ++sends_[from];
                      PlantU64(packet + kTimeStamp, tavo::online::strings::CurrentTime());
-                     in_flight_.push_back({1 - from, Received(from, key, packet),
-                                           kStreamBytes[from]});
+                     if (!silent_[from]) {
+                       in_flight_.push_back({1 - from, Received(from, key, packet),
+                                             kStreamBytes[from]});
+                     }
                      return 1;
                    });
   }
@@ -106,33 +109,42 @@ class OnlineConnectionHandshakeTest : public OnlineTest {
     }
   }
 
+  // Opens side 0's connection to side 1 and runs the handshake through the waiting connect:
+  // each look at the opening connection delivers what is in flight. Returns {a, b}.
+  std::pair<uint32_t, uint32_t> ShakeHands() {
+    PlantString(kText, "udp://address=10.0.0.2;port=2000;stream=6");
+    cm::ConstructEndpointAddressFromText(kAddress, kText);
+    const uint32_t a = cm::OpenConnection(kStreams[0], kAddress, 1);
+    EXPECT_NE(a, 0u);
+    RegisterDouble(cm::kConnectionIsOpeningEntry, [this](uint32_t c) -> uint32_t {
+      Deliver();
+      return ReadU32(c + kState) == 1;
+    });
+    cm::ConnectTransportConnection(kResult, a, 0, 0, 0, 0, 5000);
+    EXPECT_EQ(ReadU32(kResult), 0x00010001u);
+    Deliver();  // the last acknowledgements
+    // The peer's connection, made by the Connect request, is keyed by side 0's address.
+    for (uint32_t i = 0; i < 32; ++i) PlantU8(kBytes + i, 0);
+    PlantU16(kBytes, 2);
+    PlantU16(kBytes + 2, kPorts[0]);
+    PlantU32(kBytes + 4, kIps[0]);
+    return {a, cm::FindStreamConnection(kStreams[1], kBytes, kStreamBytes[0])};
+  }
+  // One resend scan of each stream.
+  void ScanBoth() {
+    for (const uint32_t stream : kStreams) cm::ScanResendList(stream + 20);
+  }
+
   std::optional<DrivenCounter> clock_;
   std::deque<InFlight> in_flight_;
   uint32_t sends_[2] = {0, 0};
+  bool silent_[2] = {false, false};  // a silent side's packets never arrive
 };
 
 TEST_F(OnlineConnectionHandshakeTest, TwoStreamsShakeHandsAndCarryReliableData) {
-  PlantString(kText, "udp://address=10.0.0.2;port=2000;stream=6");
-  cm::ConstructEndpointAddressFromText(kAddress, kText);
-  const uint32_t a = cm::OpenConnection(kStreams[0], kAddress, 1);
-  ASSERT_NE(a, 0u);
-  // The waiting connect drives the exchange: each look at the opening connection delivers what
-  // is in flight.
-  RegisterDouble(cm::kConnectionIsOpeningEntry, [this](uint32_t c) -> uint32_t {
-    Deliver();
-    return ReadU32(c + kState) == 1;
-  });
-  cm::ConnectTransportConnection(kResult, a, 0, 0, 0, 0, 5000);
-  EXPECT_EQ(ReadU32(kResult), 0x00010001u);
+  const auto [a, b] = ShakeHands();
   EXPECT_EQ(ReadU32(a + kState), 2u);
   ASSERT_EQ(cm::CountStreamConnections(kStreams[1]), 1u);
-  Deliver();  // the last acknowledgements
-  // The peer's connection was made by its Connect request.
-  for (uint32_t i = 0; i < 32; ++i) PlantU8(kBytes + i, 0);
-  PlantU16(kBytes, 2);
-  PlantU16(kBytes + 2, kPorts[0]);
-  PlantU32(kBytes + 4, kIps[0]);
-  const uint32_t b = cm::FindStreamConnection(kStreams[1], kBytes, kStreamBytes[0]);
   ASSERT_NE(b, 0u);
   EXPECT_EQ(ReadU32(b + kState), 2u);
   EXPECT_EQ(ReadU8(a + kRemoteSession), ReadU8(b + kLocalSession));
@@ -154,6 +166,35 @@ TEST_F(OnlineConnectionHandshakeTest, TwoStreamsShakeHandsAndCarryReliableData) 
   EXPECT_EQ(ReadU32(a + kLastSample), 55u);
   EXPECT_EQ(ReadU32(a + kSmoothed), smoothed + 55 - (smoothed >> 3));
   fn::RefCountedReleaseCall(payload);
+}
+
+TEST_F(OnlineConnectionHandshakeTest, KeepAlivesHoldAQuietConnectionUntilThePeerFallsSilent) {
+  const auto [a, b] = ShakeHands();
+  ASSERT_NE(b, 0u);
+  // Ten quiet seconds in 250 ms steps: the Pings each way keep both connections alive.
+  const uint32_t before = sends_[0] + sends_[1];
+  for (int step = 0; step < 40; ++step) {
+    clock_->Advance(250);
+    ScanBoth();
+    Deliver();
+  }
+  EXPECT_EQ(ReadU32(a + kState), 2u);
+  EXPECT_EQ(ReadU32(b + kState), 2u);
+  EXPECT_GE(sends_[0] + sends_[1] - before, 10u);
+  // Side 1 falls silent (nothing reaches side 0 any more): side 0 ends its connection for
+  // reason 2 once the inactivity time-out (5,000 ms) has passed, and leaves it to its stream.
+  cm::CloseConnection(kStreams[0], a);
+  silent_[1] = true;
+  uint32_t quiet_ms = 0;
+  while (cm::CountStreamConnections(kStreams[0]) != 0 && quiet_ms < 10000) {
+    clock_->Advance(250);
+    quiet_ms += 250;
+    ScanBoth();
+    Deliver();
+  }
+  EXPECT_EQ(cm::CountStreamConnections(kStreams[0]), 0u);
+  EXPECT_GT(quiet_ms, 5000u);
+  EXPECT_LE(quiet_ms, 6500u);
 }
 
 }  // namespace
