@@ -10,6 +10,7 @@
 #include "game/online_connection_fixture.h"
 #include "online/connections/keep_alive_packet.h"
 #include "online/serialisation/system_error.h"
+#include "online/shared_objects/pooled_buffer.h"
 
 namespace {
 
@@ -266,6 +267,28 @@ TEST_F(OnlineConnectionScanBoundsTest, ADuePacketOfAConnectionTheStreamNoLongerH
   cm::ScanResendList(kStream + kStreamResendList);
   EXPECT_EQ(ResendCount(), 0u);
   EXPECT_TRUE(sent_.empty());
+}
+
+}  // namespace
+
+namespace {
+
+using namespace connection_fixture;
+
+class OnlineConnectionDisconnectRequestTest : public ConnectionFixture {};
+
+TEST_F(OnlineConnectionDisconnectRequestTest, ADisconnectReleasesTheConnectPayloadItsRequestHeld) {
+  const uint32_t c = MakeConnection(1, 0);
+  const uint32_t payload = tavo::online::shared_objects::PooledBufferObjectAlloc();
+  tavo::online::shared_objects::PooledBufferCreate(payload, 16);
+  cm::ConnectTransportConnection(kScratch, c, payload, 0, kScratch + 0x100, 0, 1000);
+  ASSERT_EQ(ReadU32(payload + 4), 2u);  // the request's reference
+  PlantU32(c + kState, 2);              // the handshake completed
+  cm::SendConnectionDisconnect(kScratch, c, kScratch + 0x100, 0, 0, kScratch + 0x20, 1000);
+  EXPECT_EQ(ReadU32(kScratch), 0x00010001u);
+  EXPECT_EQ(ReadU32(c + kConnect + 4), 0u);
+  EXPECT_EQ(ReadU32(payload + 4), 1u);
+  fn::RefCountedReleaseCall(payload);
 }
 
 }  // namespace
