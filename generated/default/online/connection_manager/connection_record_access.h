@@ -36,6 +36,21 @@ inline uint32_t ResendListOf(uint32_t connection) {
   return Connection(connection).stream +
          static_cast<uint32_t>(offsetof(TransportStream, resend_list));
 }
+// The stream type's tunables the connection's send and time-outs read from its settings entry
+// (strings::InstanceSettingsEntry): the resend back-off's factors A and B (floats14[0], [1]), the
+// send count from which B applies (values16[0], 50), the round-trip sample limit (values16[2],
+// 50), the scale-by-send-count switch (flags19[1], 1), the maximum resend count (values10[0], 20)
+// and the keep-alive switch (flags19[3], 1); and the values taken without an entry.
+inline constexpr uint32_t kBackOffThresholdValue = 0;
+inline constexpr uint32_t kSampleLimitValue = 2;
+inline constexpr uint32_t kScaleBySendCountFlag = 1;
+inline constexpr uint32_t kMaxResendValue = 0;
+inline constexpr uint32_t kKeepAliveFlag = 3;
+inline constexpr float kFallbackFactor = 1.0f;
+inline constexpr uint32_t kFallbackThreshold = 50;
+inline constexpr uint32_t kFallbackSampleLimit = 50;
+inline constexpr uint32_t kFallbackMaxResends = 20;
+
 // The place of the packet's give-up deadline (its resend timer's third word).
 inline uint32_t GiveUpDeadlineOf(uint32_t packet) {
   return packet + static_cast<uint32_t>(offsetof(connections::TransportPacketRecord, time2));

@@ -40,16 +40,6 @@ using connections::TransportPacketRecord;
 using namespace record_access;
 using vdk::guest::At;
 
-// The settings entry's tunables of the resend back-off (strings::InstanceSettingsEntry): factors
-// A and B (floats14[0], [1]), the send count from which B applies (values16[0], 50), the
-// round-trip sample limit (values16[2], 50) and the scale-by-send-count switch (flags19[1], 1).
-constexpr uint32_t kBackOffThresholdValue = 0;
-constexpr uint32_t kSampleLimitValue = 2;
-constexpr uint32_t kScaleBySendCountFlag = 1;
-// The same without a settings entry.
-constexpr float kFallbackFactor = 1.0f;
-constexpr uint32_t kFallbackThreshold = 50;
-constexpr uint32_t kFallbackSampleLimit = 50;
 
 // The state in which a Disconnect is never held back for queued data.
 constexpr uint32_t kDisconnectNotHeldState = kConnectionDisconnectStartedB;

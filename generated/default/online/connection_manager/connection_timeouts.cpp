@@ -35,11 +35,6 @@ using connections::TransportPacketRecord;
 using namespace record_access;
 using vdk::guest::At;
 
-// The settings entry's maximum resend count (values10[0], 20) and keep-alive switch (flags19[3],
-// 1); the same without an entry.
-constexpr uint32_t kMaxResendValue = 0;
-constexpr uint32_t kKeepAliveFlag = 3;
-constexpr uint32_t kFallbackMaxResends = 20;
 
 // The stream type whose Disconnect carries the caller's flag byte.
 constexpr uint32_t kFlaggedDisconnectStreamType = 1;
