@@ -199,4 +199,20 @@ TEST_F(OnlineConnectionConnectTest, AFaultTerminatesAtOnceOrLater) {
   EXPECT_EQ(ReadU32(now + kState), 4u);
 }
 
+TEST_F(OnlineConnectionConnectTest, ASecondConnectReleasesThePayloadTheFirstLeftInTheRequest) {
+  const uint32_t c = MakeConnection(1, 0);
+  const uint32_t first = NewBuffer();
+  const uint32_t second = NewBuffer();
+  cm::ConnectTransportConnection(kResult, c, first, 0, kCall, 0, 1000);
+  ASSERT_EQ(ReadU32(first + kBufferCount), 2u);
+  PlantU32(c + kState, 0);  // the attempt was given up
+  cm::ConnectTransportConnection(kResult, c, second, 0, kCall, 0, 1000);
+  EXPECT_EQ(ReadU32(kResult), kSuccess);
+  EXPECT_EQ(ReadU32(first + kBufferCount), 1u);
+  EXPECT_EQ(ReadU32(c + kConnect + 4), second);
+  cm::ClearPendingConnectRequest(c + kConnect);
+  fn::RefCountedReleaseCall(first);
+  fn::RefCountedReleaseCall(second);
+}
+
 }  // namespace

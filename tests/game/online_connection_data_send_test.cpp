@@ -143,3 +143,50 @@ TEST_F(OnlineConnectionDataSendTest, WhileCongestedUnreliableDataIsDroppedAndRel
 }
 
 }  // namespace
+
+namespace {
+
+using namespace connection_fixture;
+
+class OnlineConnectionSendGuardsTest : public ConnectionFixture {};
+
+TEST_F(OnlineConnectionSendGuardsTest, APacketTheWindowRefusesFailsTheSend) {
+  const uint32_t c = MakeConnection(1, 2);
+  // 0x8000 numbers from the oldest to the next: the next would span half the numbers.
+  const uint32_t window = ReadU32(c + kSendWindow);
+  PlantU16(window + 10, 0x8001);  // next number
+  PlantU16(window + 12, 0x8001);  // send cursor
+  PlantU16(window + 14, 1);       // oldest
+  const uint32_t b = tavo::online::shared_objects::PooledBufferObjectAlloc();
+  tavo::online::shared_objects::PooledBufferCreate(b, 16);
+  cm::SendConnectionData(kScratch, c, b, 0x1);
+  EXPECT_EQ(ReadU32(kScratch), 0x80050007u);
+  EXPECT_TRUE(sent_.empty());
+  fn::RefCountedReleaseCall(b);
+}
+
+TEST_F(OnlineConnectionSendGuardsTest, AStreamWithoutPayloadRoomSendsNoFragments) {
+  max_payload_ = 0;
+  const uint32_t c = MakeConnection(1, 2);
+  const uint32_t b = tavo::online::shared_objects::PooledBufferObjectAlloc();
+  tavo::online::shared_objects::PooledBufferCreate(b, 16);
+  tavo::online::shared_objects::PooledBufferWrite(b, kScratch + 0x100, 10,
+                                                  tavo::online::shared_objects::kPooledBufferAppend);
+  cm::SendConnectionData(kScratch, c, b, 0x1);
+  EXPECT_EQ(ReadU32(kScratch), 0x8001000Au);
+  EXPECT_TRUE(sent_.empty());
+  fn::RefCountedReleaseCall(b);
+}
+
+TEST_F(OnlineConnectionSendGuardsTest, AConnectionWithoutItsSynCannotConnect) {
+  const uint32_t c = MakeConnection(1, 0);
+  const uint32_t syn = ReadU32(c + kSyn);
+  PlantU32(c + kSyn, 0);
+  cm::ConnectTransportConnection(kScratch, c, 0, 0, kScratch + 0x40, 0, 1000);
+  EXPECT_EQ(ReadU32(kScratch), 0x80050007u);
+  EXPECT_EQ(ReadU32(c + kState), 0u);
+  EXPECT_TRUE(sent_.empty());
+  PlantU32(c + kSyn, syn);
+}
+
+}  // namespace

@@ -10,6 +10,7 @@
 #include "game/online_connection_fixture.h"
 #include "online/connections/keep_alive_packet.h"
 #include "online/serialisation/system_error.h"
+#include "online/shared_objects/pooled_buffer.h"
 
 namespace {
 
@@ -228,6 +229,66 @@ TEST_F(OnlineConnectionTimeoutsTest, AWaitingDisconnectEndsAtItsTimeOutOrWhenIdl
     }
     conn::RemovePacketTimer(kStream + kStreamResendList, sent_.back().packet);
   }
+}
+
+}  // namespace
+
+namespace {
+
+using namespace connection_fixture;
+
+class OnlineConnectionScanBoundsTest : public ConnectionFixture {};
+
+TEST_F(OnlineConnectionScanBoundsTest, APacketDueAgainAtOnceWaitsForTheNextScan) {
+  // A negative factor makes every resend interval negative: the packet is due again as soon as
+  // it is re-armed, and with no resend limit only the scan's own bound ends the pass.
+  PlantU32(Settings() + kMaxResends, 0xFFFFFFFF);
+  PlantFloat(Settings() + kFactorA, -1.0f);
+  const uint32_t c = MakeConnection(1, 2);
+  const uint32_t p = Packet(c, 1, 0x20);
+  PlantU32(p + kInterval, 10);
+  tavo::online::connections::AddPacketTimer(kStream + kStreamResendList, p);
+  Advance(11);
+  cm::ScanResendList(kStream + kStreamResendList);
+  EXPECT_EQ(sent_.size(), 1u);
+  cm::ScanResendList(kStream + kStreamResendList);
+  EXPECT_EQ(sent_.size(), 2u);
+  Release(p);
+}
+
+TEST_F(OnlineConnectionScanBoundsTest, ADuePacketOfAConnectionTheStreamNoLongerHoldsIsDropped) {
+  constexpr uint32_t kGone = 0x82706000;  // not a connection of the stream (zeroed memory)
+  for (uint32_t i = 0; i < 256; i += 4) PlantU32(kGone + i, 0);
+  const uint32_t p = Packet(kGone, 1, 0x20);
+  PlantU32(p + kInterval, 10);
+  tavo::online::connections::AddPacketTimer(kStream + kStreamResendList, p);
+  Release(p);  // the list holds the only reference
+  Advance(11);
+  cm::ScanResendList(kStream + kStreamResendList);
+  EXPECT_EQ(ResendCount(), 0u);
+  EXPECT_TRUE(sent_.empty());
+}
+
+}  // namespace
+
+namespace {
+
+using namespace connection_fixture;
+
+class OnlineConnectionDisconnectRequestTest : public ConnectionFixture {};
+
+TEST_F(OnlineConnectionDisconnectRequestTest, ADisconnectReleasesTheConnectPayloadItsRequestHeld) {
+  const uint32_t c = MakeConnection(1, 0);
+  const uint32_t payload = tavo::online::shared_objects::PooledBufferObjectAlloc();
+  tavo::online::shared_objects::PooledBufferCreate(payload, 16);
+  cm::ConnectTransportConnection(kScratch, c, payload, 0, kScratch + 0x100, 0, 1000);
+  ASSERT_EQ(ReadU32(payload + 4), 2u);  // the request's reference
+  PlantU32(c + kState, 2);              // the handshake completed
+  cm::SendConnectionDisconnect(kScratch, c, kScratch + 0x100, 0, 0, kScratch + 0x20, 1000);
+  EXPECT_EQ(ReadU32(kScratch), 0x00010001u);
+  EXPECT_EQ(ReadU32(c + kConnect + 4), 0u);
+  EXPECT_EQ(ReadU32(payload + 4), 1u);
+  fn::RefCountedReleaseCall(payload);
 }
 
 }  // namespace

@@ -6,11 +6,10 @@
 #include <vdk/guest/frame.h>
 #include <vdk/guest/guest.h>
 #include <vdk/guest/registry.h>
-#include <vdkruntime/crt/memory_string.h>
 
 #include "online/connection_manager/connection_operation_calls.h"
+#include "online/connection_manager/connection_record_access.h"
 #include "online/connection_manager/connection_send.h"
-#include "online/connection_manager/endpoint_address.h"
 #include "online/connection_manager/framework_waits.h"
 #include "online/connection_manager/transport_connection_methods.h"
 #include "online/connection_manager/transport_connection_records.h"
@@ -26,18 +25,8 @@ namespace tavo::online::connection_manager {
 namespace {
 
 using connections::TransportPacketRecord;
+using namespace record_access;
 using vdk::guest::At;
-
-TransportConnection& Connection(uint32_t connection) {
-  return At<TransportConnection>(connection);
-}
-uint32_t RequestOf(uint32_t connection) {
-  return connection + static_cast<uint32_t>(offsetof(TransportConnection, connect));
-}
-uint32_t ResendListOf(uint32_t connection) {
-  return Connection(connection).stream +
-         static_cast<uint32_t>(offsetof(TransportStream, resend_list));
-}
 
 bool StillOpening(uint32_t connection) {
   return operation_calls::IsOpening(connection);
@@ -107,15 +96,12 @@ uint32_t Connect(uint32_t out, uint32_t connection, uint32_t payload, uint32_t r
   if (syn == 0) return foundation::StoreResult(out, kResultPacketNotAccepted);
   record.syn_acknowledged = 0;
   operation_calls::SetState(connection, kConnectionConnecting);
+  // An earlier connect's payload still held by the request is released first.
+  ClearPendingConnectRequest(RequestOf(connection));
   StorePendingConnectRequest(RequestOf(connection), payload, response, completion, argument);
   // The Syn carries NeedAck: it gives up at the same time-out as the wait.
-  strings::ArmDueTime(syn + static_cast<uint32_t>(offsetof(TransportPacketRecord, time2)),
-                      static_cast<int32_t>(timeout));
-  const uint32_t peer = connection + static_cast<uint32_t>(offsetof(TransportConnection, peer));
-  EnsureAddressParsed(peer);
-  if (const uint32_t block = GetAddressSocketBlock(peer); block != 0) {
-    vdk::crt::Memmove(syn + connections::kPacketPeerAddressOffset, block, kSocketBlockCopied);
-  }
+  strings::ArmDueTime(GiveUpDeadlineOf(syn), static_cast<int32_t>(timeout));
+  CopyPeerAddress(connection, syn);
   TransmitReliablePacket(connection, syn);
   if (completion != 0) return foundation::StoreResult(out, foundation::kResultSuccess);
 

@@ -8,6 +8,7 @@
 
 #include "online/connection_manager/connection_connect.h"
 #include "online/connection_manager/connection_operation_calls.h"
+#include "online/connection_manager/connection_record_access.h"
 #include "online/connection_manager/connection_send.h"
 #include "online/connection_manager/transport_connection_methods.h"
 #include "online/connection_manager/transport_connection_records.h"
@@ -28,6 +29,7 @@ namespace tavo::online::connection_manager {
 namespace {
 
 using connections::TransportPacketRecord;
+using namespace record_access;
 using vdk::guest::At;
 
 // The packet flags a reliable send takes.
@@ -35,13 +37,6 @@ constexpr uint8_t kReliableFlags = connections::kPacketReliable | connections::k
 // The fragment numbers of a run's leading fragments.
 constexpr uint8_t kFirstFragment = 1;
 constexpr uint8_t kLastLeadingFragment = 255;
-
-TransportConnection& Connection(uint32_t connection) {
-  return At<TransportConnection>(connection);
-}
-const TransportStream& StreamOf(uint32_t connection) {
-  return At<TransportStream>(Connection(connection).stream);
-}
 
 // A Data packet of `connection` over `payload` with the flags, urgent byte and fragment id, sent
 // and released: whether the transport took it.

@@ -12,6 +12,7 @@
 
 #include "online/connection_manager/address_parameters.h"
 #include "online/connection_manager/connection_operation_calls.h"
+#include "online/connection_manager/connection_record_access.h"
 #include "online/connection_manager/endpoint_address.h"
 #include "online/connection_manager/transport_connection_methods.h"
 #include "online/connection_manager/transport_connection_records.h"
@@ -36,18 +37,9 @@ namespace tavo::online::connection_manager {
 namespace {
 
 using connections::TransportPacketRecord;
+using namespace record_access;
 using vdk::guest::At;
 
-// The settings entry's tunables of the resend back-off (strings::InstanceSettingsEntry): factors
-// A and B (floats14[0], [1]), the send count from which B applies (values16[0], 50), the
-// round-trip sample limit (values16[2], 50) and the scale-by-send-count switch (flags19[1], 1).
-constexpr uint32_t kBackOffThresholdValue = 0;
-constexpr uint32_t kSampleLimitValue = 2;
-constexpr uint32_t kScaleBySendCountFlag = 1;
-// The same without a settings entry.
-constexpr float kFallbackFactor = 1.0f;
-constexpr uint32_t kFallbackThreshold = 50;
-constexpr uint32_t kFallbackSampleLimit = 50;
 
 // The state in which a Disconnect is never held back for queued data.
 constexpr uint32_t kDisconnectNotHeldState = kConnectionDisconnectStartedB;
@@ -66,25 +58,6 @@ foundation::RegisteredValue* BurstSetting() {
     return made;
   });
   return entry == 0 ? nullptr : &At<foundation::RegisteredValue>(entry);
-}
-
-TransportConnection& Connection(uint32_t connection) {
-  return At<TransportConnection>(connection);
-}
-TransportStream& StreamOf(uint32_t connection) {
-  return At<TransportStream>(Connection(connection).stream);
-}
-TransportPacketRecord& Packet(uint32_t packet) {
-  return At<TransportPacketRecord>(packet);
-}
-uint8_t TypeOf(uint32_t packet) {
-  return Packet(packet).plain.type_flags & connections::kPacketTypeBits;
-}
-uint32_t PeerOf(uint32_t connection) {
-  return connection + static_cast<uint32_t>(offsetof(TransportConnection, peer));
-}
-uint32_t ResendListOf(uint32_t connection) {
-  return Connection(connection).stream + static_cast<uint32_t>(offsetof(TransportStream, resend_list));
 }
 
 void CountMeter(uint32_t meter, uint32_t amount) {
@@ -122,6 +95,14 @@ uint32_t NewConnectionPacket(uint32_t connection, uint8_t type, uint8_t flags, u
                                                           core_runtime::AllocationCategory::kObject);
   if (packet == 0) return 0;
   return core_runtime::NetPacketInit(packet, connection, type, flags, payload);
+}
+
+void CopyPeerAddress(uint32_t connection, uint32_t packet) {
+  const uint32_t peer = PeerOf(connection);
+  EnsureAddressParsed(peer);
+  if (const uint32_t block = GetAddressSocketBlock(peer); block != 0) {
+    vdk::crt::Memmove(packet + connections::kPacketPeerAddressOffset, block, kSocketBlockCopied);
+  }
 }
 
 uint32_t ConnectionSettings(uint32_t connection) {
@@ -195,11 +176,7 @@ uint32_t SendConnectionPacket(uint32_t connection, uint32_t packet) {
   vdk::guest::Enter(kSendConnectionPacketEntry);
   TransportConnection& record = Connection(connection);
   TransportPacketRecord& p = Packet(packet);
-  const uint32_t peer = PeerOf(connection);
-  EnsureAddressParsed(peer);
-  if (const uint32_t block = GetAddressSocketBlock(peer); block != 0) {
-    vdk::crt::Memmove(packet + connections::kPacketPeerAddressOffset, block, kSocketBlockCopied);
-  }
+  CopyPeerAddress(connection, packet);
   p.plain.destination_id = static_cast<uint32_t>(record.remote_signature);
   p.plain.epoch = static_cast<uint8_t>(record.local_session);
   const uint8_t flags = p.plain.type_flags;

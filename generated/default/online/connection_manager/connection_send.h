@@ -57,6 +57,9 @@ void HandleTransportAck(uint32_t connection, uint32_t ack);
 // the flags and a reference to `payload` (or none); 0 when no block can be had.
 uint32_t NewConnectionPacket(uint32_t connection, uint8_t type, uint8_t flags, uint32_t payload);
 
+// The peer address's 32-byte socket-address block (parsed first) copied into the packet.
+void CopyPeerAddress(uint32_t connection, uint32_t packet);
+
 // The connection's stream type's settings entry (strings::InstanceSettingsEntry), 0 when none.
 uint32_t ConnectionSettings(uint32_t connection);
 // The address of meter `index` of the connection's statistics block / of its manager's.

@@ -10,6 +10,7 @@
 
 #include "online/connection_manager/connection_connect.h"
 #include "online/connection_manager/connection_operation_calls.h"
+#include "online/connection_manager/connection_record_access.h"
 #include "online/connection_manager/connection_send.h"
 #include "online/connection_manager/transport_connection_methods.h"
 #include "online/connection_manager/transport_connection_records.h"
@@ -31,33 +32,12 @@ namespace tavo::online::connection_manager {
 namespace {
 
 using connections::TransportPacketRecord;
+using namespace record_access;
 using vdk::guest::At;
 
-// The settings entry's maximum resend count (values10[0], 20) and keep-alive switch (flags19[3],
-// 1); the same without an entry.
-constexpr uint32_t kMaxResendValue = 0;
-constexpr uint32_t kKeepAliveFlag = 3;
-constexpr uint32_t kFallbackMaxResends = 20;
 
 // The stream type whose Disconnect carries the caller's flag byte.
 constexpr uint32_t kFlaggedDisconnectStreamType = 1;
-
-TransportConnection& Connection(uint32_t connection) {
-  return At<TransportConnection>(connection);
-}
-TransportPacketRecord& Packet(uint32_t packet) {
-  return At<TransportPacketRecord>(packet);
-}
-uint8_t TypeOf(uint32_t packet) {
-  return Packet(packet).plain.type_flags & connections::kPacketTypeBits;
-}
-uint32_t ResendListOf(uint32_t connection) {
-  return Connection(connection).stream +
-         static_cast<uint32_t>(offsetof(TransportStream, resend_list));
-}
-uint32_t RequestOf(uint32_t connection) {
-  return connection + static_cast<uint32_t>(offsetof(TransportConnection, connect));
-}
 
 bool StillDisconnecting(uint32_t connection) {
   return operation_calls::IsDisconnecting(connection) || operation_calls::IsFaulted(connection);
@@ -107,6 +87,8 @@ uint32_t Disconnect(uint32_t out, uint32_t connection, uint32_t call, uint32_t a
     AbandonDisconnect(connection);
     return foundation::StoreResult(out, foundation::kResultSuccess);
   }
+  // A connect's payload still held by the request is released before the record is reused.
+  ClearPendingConnectRequest(RequestOf(connection));
   StorePendingConnectRequest(RequestOf(connection), 0, 0, call, argument);
   const uint32_t payload = DisconnectPayload(connection, flag);
   const uint32_t packet =
@@ -114,8 +96,7 @@ uint32_t Disconnect(uint32_t out, uint32_t connection, uint32_t call, uint32_t a
                           connections::kPacketReliable | connections::kPacketNeedAck, payload);
   if (payload != 0) foundation::RefCountedReleaseCall(payload);
   if (packet == 0) return foundation::StoreResult(out, kResultPacketNotAccepted);
-  strings::ArmDueTime(packet + static_cast<uint32_t>(offsetof(TransportPacketRecord, time2)),
-                      static_cast<int32_t>(timeout_ms));
+  strings::ArmDueTime(GiveUpDeadlineOf(packet), static_cast<int32_t>(timeout_ms));
   Packet(packet).timeout_ms = kDisconnectResendMs;
   connections::AddPacketTimer(ResendListOf(connection), packet);
   const bool sent = SendConnectionPacket(connection, packet);
