@@ -11,6 +11,7 @@
 #include <vdk/guest/method.h>
 #include <vdkruntime/logging.h>
 
+#include "online/collections/container_lists.h"
 #include "online/collections/container_trees.h"
 #include "online/collections/secret_strings.h"
 #include "online/connection_manager/address_lists.h"
