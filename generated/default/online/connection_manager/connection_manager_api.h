@@ -21,3 +21,8 @@
 // The hash result cache and the repeated hashing job.
 #include "online/connection_manager/hash_result_cache.h"
 #include "online/connection_manager/repeated_hash_job.h"
+// Secure-address resolution and the QoS lookup's start; the probe service's control datagrams and
+// its retry and records call jobs.
+#include "online/connection_manager/secure_addresses.h"
+#include "online/connection_manager/control_datagrams.h"
+#include "online/connection_manager/probe_call_jobs.h"
