@@ -29,8 +29,8 @@ namespace con = tavo::online::connections;
 
 // The probe service's members: the secure-address transport and the announcement table.
 constexpr uint32_t kService = 0x82790000;
-constexpr uint32_t kServiceTransport = 64;
-constexpr uint32_t kServiceAnnouncements = 80;
+constexpr uint32_t kServiceTransport = 72;
+constexpr uint32_t kServiceAnnouncements = 88;
 constexpr uint32_t kTransport = 0x82790100;
 constexpr uint32_t kTransportTable = 0x82790200;
 constexpr uint32_t kAnnouncer = 0x82790300;

@@ -21,6 +21,10 @@
 // The hash result cache and the repeated hashing job.
 #include "online/connection_manager/hash_result_cache.h"
 #include "online/connection_manager/repeated_hash_job.h"
+// The address probe service and its probed-peer list.
+#include "online/connection_manager/probe_service_methods.h"
+#include "online/connection_manager/probed_peers.h"
+#include "online/connection_manager/probe_service.h"
 // Secure-address resolution and the QoS lookup's start; the probe service's control datagrams and
 // its retry and records call jobs.
 #include "online/connection_manager/secure_addresses.h"

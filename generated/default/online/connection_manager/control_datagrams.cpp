@@ -10,7 +10,8 @@
 #include <vdkruntime/logging.h>
 
 #include "online/connection_manager/endpoint_address.h"
-#include "online/connection_manager/probe_service_members.h"
+#include "online/connection_manager/probe_service_methods.h"
+#include "online/connection_manager/probe_service_records.h"
 #include "online/foundation/buffers/accessors.h"
 #include "online/foundation/framework/state.h"
 #include "online/foundation/objects/ref_counted.h"
@@ -91,15 +92,17 @@ void SendProbeControlMessage(uint32_t transport, uint32_t announcement_table, ui
 }
 
 void SendControlDatagram(uint32_t service) {
-  vdk::guest::Enter<"SendControlDatagram">();
-  SendProbeControlMessage(ProbeServiceTransport(service), ProbeServiceAnnouncementTable(service),
-                          kAddressReportKind);
+  vdk::guest::Enter(kSendControlDatagramEntry);
+  SendProbeControlMessage(At<AddressProbeService>(service).secure_transport,
+                          service + offsetof(AddressProbeService, announcers), kAddressReportKind);
 }
+VDK_GUEST_FUNCTION(kSendControlDatagramEntry, SendControlDatagram);
 
 void AnnounceProbeService(uint32_t service) {
-  vdk::guest::Enter<"AnnounceProbeService">();
-  SendProbeControlMessage(ProbeServiceTransport(service), ProbeServiceAnnouncementTable(service),
-                          kAnnouncementKind);
+  vdk::guest::Enter(kAnnounceProbeServiceEntry);
+  SendProbeControlMessage(At<AddressProbeService>(service).secure_transport,
+                          service + offsetof(AddressProbeService, announcers), kAnnouncementKind);
 }
+VDK_GUEST_FUNCTION(kAnnounceProbeServiceEntry, AnnounceProbeService);
 
 }  // namespace tavo::online::connection_manager

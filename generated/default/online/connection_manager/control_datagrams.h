@@ -2,18 +2,16 @@
 // transport to the destination its announcer names: the address report (kind 2, repeated by the
 // retry call job) and the announcement of a probe round (kind 3).
 //
-// Classes read here: the transport's slot 1 TransportHeader(transport, out data, out length) ->
-// bool and slot 2 TransportSendTo(transport, address, data, length); the announcer (the first
-// object of the service's announcement table) slot 1 (announcer, message buffer, output buffer,
-// out address), which turns the message into the bytes to send and names the destination.
+// Classes read here: the transport's TransportHeader and TransportSendTo (probe_service_records.h:
+// SecureAddressTransport); the announcer (the first object of the service's announcement table)
+// slot 1 (announcer, message buffer, output buffer, out address), which turns the message into
+// the bytes to send and names the destination.
 #pragma once
 
 #include <cstdint>
 
 namespace tavo::online::connection_manager {
 
-inline constexpr uint32_t kTransportHeaderSlot = 1;
-inline constexpr uint32_t kTransportSendToSlot = 2;
 inline constexpr uint32_t kAnnouncerComposeSlot = 1;
 inline constexpr uint8_t kAddressReportKind = 2;
 inline constexpr uint8_t kAnnouncementKind = 3;
@@ -29,7 +27,8 @@ inline constexpr uint32_t kControlBufferCapacity = 1024;
 void SendProbeControlMessage(uint32_t transport, uint32_t announcement_table, uint8_t kind);
 
 // SendProbeControlMessage with the service's secure-address transport and announcement table:
-// kind 2 / kind 3.
+// kind 2 / kind 3. Slots 6 and 5 of the service's class (kSendControlDatagramEntry,
+// kAnnounceProbeServiceEntry of probe_service_methods.h).
 void SendControlDatagram(uint32_t service);
 void AnnounceProbeService(uint32_t service);
 
