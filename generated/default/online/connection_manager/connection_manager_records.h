@@ -17,3 +17,5 @@
 // The secure-address resolver and the QoS lookup job; the retry and records call jobs.
 #include "online/connection_manager/secure_address_records.h"
 #include "online/connection_manager/probe_call_job_records.h"
+// The connection manager, its PortSockets and its SharedSocket member.
+#include "online/connection_manager/connection_manager_socket_records.h"
