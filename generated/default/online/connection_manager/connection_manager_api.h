@@ -30,3 +30,8 @@
 #include "online/connection_manager/secure_addresses.h"
 #include "online/connection_manager/control_datagrams.h"
 #include "online/connection_manager/probe_call_jobs.h"
+// The transport connection's own queries, the stream's receive side and the connection's packet
+// handling.
+#include "online/connection_manager/connection_queries.h"
+#include "online/connection_manager/stream_demultiplexing.h"
+#include "online/connection_manager/connection_packet_handling.h"
