@@ -26,3 +26,13 @@
 #include "online/connection_manager/probed_peers.h"
 #include "online/connection_manager/probe_service.h"
 #include "online/connection_manager/address_selection.h"
+// Secure-address resolution and the QoS lookup's start; the probe service's control datagrams and
+// its retry and records call jobs.
+#include "online/connection_manager/secure_addresses.h"
+#include "online/connection_manager/control_datagrams.h"
+#include "online/connection_manager/probe_call_jobs.h"
+// The transport connection's own queries, the stream's receive side and the connection's packet
+// handling.
+#include "online/connection_manager/connection_queries.h"
+#include "online/connection_manager/stream_demultiplexing.h"
+#include "online/connection_manager/connection_packet_handling.h"

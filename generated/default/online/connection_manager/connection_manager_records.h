@@ -14,3 +14,8 @@
 #include "online/connection_manager/hash_cache_records.h"
 // The address probe service, its probed-peer list and the objects it talks to.
 #include "online/connection_manager/probe_service_records.h"
+// The secure-address resolver and the QoS lookup job; the retry and records call jobs.
+#include "online/connection_manager/secure_address_records.h"
+#include "online/connection_manager/probe_call_job_records.h"
+// The connection manager, its PortSockets and its SharedSocket member.
+#include "online/connection_manager/connection_manager_socket_records.h"

@@ -74,10 +74,8 @@ inline constexpr uint32_t kAnnounceProbeServiceSlot = 5;
 inline constexpr uint32_t kSendControlDatagramSlot = 6;
 
 // Address selection (address_selection.h) for the jobs that call it through an entry: every
-// record of a list given its representative address from the probe results, and every record's
-// selection reset.
-inline constexpr vdk::guest::Entry<kProbeServiceMethods.Address(40), void(uint32_t records)>
-    kSelectAllRecordAddressesEntry;
+// record's selection reset. (Address(40), the selection of every record, is declared with the
+// records call job: probe_call_jobs.h's kSelectAllRecordAddressesEntry.)
 inline constexpr vdk::guest::Entry<kProbeServiceMethods.Address(41), void(uint32_t records)>
     kResetAllRecordSelectionsEntry;
 
