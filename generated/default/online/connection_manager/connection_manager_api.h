@@ -26,6 +26,7 @@
 #include "online/connection_manager/probed_peers.h"
 #include "online/connection_manager/probe_service.h"
 #include "online/connection_manager/address_selection.h"
+#include "online/connection_manager/qos_lookup_job.h"
 // Secure-address resolution and the QoS lookup's start; the probe service's control datagrams and
 // its retry and records call jobs.
 #include "online/connection_manager/secure_addresses.h"
