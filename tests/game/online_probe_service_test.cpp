@@ -540,6 +540,21 @@ TEST_F(OnlineProbeServiceTest, TeardownLeavesNoEntryAndDetachesTheReceivers) {
   // The checking heap's teardown reports any node or address storage left behind.
 }
 
+TEST_F(OnlineProbeServiceTest, AReplyForwardedToTheThreadsServiceIsHandledThere) {
+  Attach();
+  cm::TrackPeerAddress(kService, MakeAddress("udp://address=10.0.0.5;port=80;peerid=17"), false);
+  const uint32_t from = MakeAddress("udp://address=10.0.0.5;port=80");
+  PlantBytes(kMessage, ProbeBytes(0, 17, 9));
+  uint32_t current = 0;
+  RegisterDouble(cm::kCurrentProbeServiceEntry, [&current] { return current; });
+  cm::ForwardProbeReplyToService(0, from, kMessage, 13);
+  EXPECT_TRUE(sent_.empty());  // no service on this thread
+  current = kService;
+  cm::ForwardProbeReplyToService(0, from, kMessage, 13);
+  ASSERT_EQ(sent_.size(), 1u);
+  EXPECT_EQ(sent_[0].bytes, ProbeBytes(1, 77, 9));
+}
+
 TEST_F(OnlineProbeServiceTest, TwoServicesMeasureEachOther) {
   constexpr uint32_t kOther = 0x82600100;
   cm::ConstructAddressProbeService(kOther);
