@@ -21,3 +21,7 @@
 // The hash result cache and the repeated hashing job.
 #include "online/connection_manager/hash_result_cache.h"
 #include "online/connection_manager/repeated_hash_job.h"
+// Stream port bindings and the probe sender.
+#include "online/connection_manager/stream_port_bindings.h"
+// The addressed endpoint.
+#include "online/connection_manager/addressed_endpoints.h"

@@ -12,3 +12,5 @@
 #include "online/connection_manager/connection_manager_address_records.h"
 // The hash result cache and the repeated hashing job.
 #include "online/connection_manager/hash_cache_records.h"
+// The probe sender.
+#include "online/connection_manager/stream_port_binding_records.h"
