@@ -14,3 +14,5 @@
 #include "online/connection_manager/hash_cache_records.h"
 // The probe sender.
 #include "online/connection_manager/stream_port_binding_records.h"
+// The connection manager, its PortSockets and its SharedSocket member.
+#include "online/connection_manager/connection_manager_socket_records.h"
