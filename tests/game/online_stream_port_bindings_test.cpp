@@ -50,8 +50,8 @@ constexpr uint32_t kEndpointOwner = 4, kEndpointAddress = 8, kFirstRegistration 
 constexpr vdk::own::Block kDoubles = MethodRun(50, MethodGroup::kPacketsAndMeters);
 constexpr uint32_t kReleaseSecond = kDoubles.Address(62);
 constexpr uint32_t kReleaseFirst = kDoubles.Address(63);
-constexpr std::array<uint32_t, 16> kOwnerSlots{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                                               kReleaseSecond, 0, 0, 0, kReleaseFirst};
+// A stream's release slots: 6 the first registration, 7 the second.
+constexpr std::array<uint32_t, 8> kOwnerSlots{0, 0, 0, 0, 0, 0, kReleaseFirst, kReleaseSecond};
 constinit const fn::FrameworkClass kOwnerClass{"EndpointOwnerDouble", kOwnerSlots};
 
 uint32_t Stream(uint32_t i) {

@@ -8,6 +8,7 @@
 #include <vdk/guest/method.h>
 
 #include "online/connection_manager/endpoint_address.h"
+#include "online/connection_manager/transport_connection_methods.h"
 #include "online/connection_manager/transport_connection_records.h"
 #include "online/foundation/framework/class.h"
 
@@ -19,9 +20,11 @@ using vdk::guest::At;
 constexpr std::array<uint32_t, 1> kNoSlots{0};
 constinit const foundation::FrameworkClass kEndpointClass{"AddressedEndpoint", kNoSlots};
 
-inline constexpr vdk::guest::Method<kReleaseFirstRegistrationSlot, void(uint32_t, uint32_t, uint32_t)>
+inline constexpr vdk::guest::Method<kReleaseFirstRegistrationSlot,
+                                    void(uint32_t, uint32_t, uint32_t)>
     kReleaseFirstRegistration;
-inline constexpr vdk::guest::Method<kReleaseSecondRegistrationSlot, void(uint32_t, uint32_t, uint32_t)>
+inline constexpr vdk::guest::Method<kReleaseSecondRegistrationSlot,
+                                    void(uint32_t, uint32_t, uint32_t)>
     kReleaseSecondRegistration;
 
 }  // namespace

@@ -7,16 +7,13 @@
 
 namespace tavo::online::connection_manager {
 
-// The owner's slots that take a registration back, as (registration, endpoint).
-inline constexpr uint32_t kReleaseSecondRegistrationSlot = 11;
-inline constexpr uint32_t kReleaseFirstRegistrationSlot = 15;
-
 // The base's class (no slots of its own).
 uint32_t AddressedEndpointTable();
 
-// The base's destructor body: the base class; with an owner, the first registration (when set)
-// to the owner's slot 15 and the second (when set) to its slot 11; both registration words 0 in
-// every case; the peer address destroyed.
+// The base's destructor body: the base class; with an owner (a transport stream), the first
+// registration (when set) and then the second (when set) given back through the stream's release
+// slots (transport_connection_methods.h), as (stream, registration, endpoint); both registration
+// words 0 in every case; the peer address destroyed.
 void DestroyAddressedEndpoint(uint32_t endpoint);
 
 }  // namespace tavo::online::connection_manager

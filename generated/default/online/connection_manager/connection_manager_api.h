@@ -25,3 +25,8 @@
 #include "online/connection_manager/stream_port_bindings.h"
 // The addressed endpoint.
 #include "online/connection_manager/addressed_endpoints.h"
+// The transport connection's own queries, the stream's receive side and the connection's packet
+// handling.
+#include "online/connection_manager/connection_queries.h"
+#include "online/connection_manager/stream_demultiplexing.h"
+#include "online/connection_manager/connection_packet_handling.h"

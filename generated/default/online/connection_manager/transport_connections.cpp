@@ -36,7 +36,15 @@ namespace {
 
 using vdk::guest::At;
 
-constexpr std::array<uint32_t, 1> kConnectionSlots{kDeleteTransportConnectionEntry.kAddress};
+// Every slot of the class, in its virtual order: the entries of its run (the topic files that
+// write the operations bind them).
+constexpr std::array<uint32_t, kConnectionSlotCount> kConnectionSlots = [] {
+  std::array<uint32_t, kConnectionSlotCount> slots{};
+  for (uint32_t slot = 0; slot < kConnectionSlotCount; ++slot) {
+    slots[slot] = kConnectionMethods.Address(slot);
+  }
+  return slots;
+}();
 constinit const foundation::FrameworkClass kConnectionClass{"TransportConnection",
                                                             kConnectionSlots};
 

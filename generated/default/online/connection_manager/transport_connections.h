@@ -22,6 +22,12 @@ inline constexpr uint32_t kDefaultConnectionBound = 64;
 // Slot of the listener's class that answers an incoming connection:
 // (listener, stream, peer address, payload or 0, connection) -> non-zero to accept.
 inline constexpr uint32_t kListenerAcceptSlot = 1;
+// The listener's further slots, in their order: told that the connection ended (listener,
+// connection, reason); told that the peer disconnected (listener, connection); whether it owns
+// the termination (listener) -> non-zero when it does (the connection then keeps its state).
+inline constexpr uint32_t kListenerTerminatedSlot = 2;
+inline constexpr uint32_t kListenerPeerDisconnectedSlot = 3;
+inline constexpr uint32_t kListenerOwnsTerminationSlot = 4;
 
 // The connection's class (slot 0 its deleting destructor).
 uint32_t TransportConnectionTable();
