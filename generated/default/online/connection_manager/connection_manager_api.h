@@ -30,3 +30,6 @@
 #include "online/connection_manager/connection_queries.h"
 #include "online/connection_manager/stream_demultiplexing.h"
 #include "online/connection_manager/connection_packet_handling.h"
+// The manager's datagram intake, packet dispatch and packet send; its update pass.
+#include "online/connection_manager/packet_dispatch.h"
+#include "online/connection_manager/manager_update.h"

@@ -37,8 +37,7 @@ bool QueueOutgoingPacket(uint32_t pending, uint32_t packet) {
   using vdk::guest::At;
   const uint32_t taken = strings::FindNodeInList(pending, [&](uint32_t node) {
     const uint32_t group = node + strings::kListElement;
-    const uint32_t first = At<OutgoingPacketGroup>(group).first;
-    if (first == 0 || !IsPacketGroupable(first) || !CanShareDatagram(first, packet)) return false;
+    if (!PacketFitsGroup(group, packet)) return false;
     AppendToOutgoingGroup(group, packet);
     return true;
   });
@@ -51,6 +50,11 @@ bool QueueOutgoingPacket(uint32_t pending, uint32_t packet) {
   if (node == 0) return false;
   AppendToOutgoingGroup(node + strings::kListElement, packet);
   return true;
+}
+
+bool PacketFitsGroup(uint32_t group, uint32_t packet) {
+  const uint32_t first = vdk::guest::At<OutgoingPacketGroup>(group).first;
+  return first != 0 && IsPacketGroupable(first) && CanShareDatagram(first, packet);
 }
 
 bool PacketIsQueued(uint32_t packet) {

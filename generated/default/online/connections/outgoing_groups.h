@@ -20,6 +20,9 @@ void AppendToOutgoingGroup(uint32_t group, uint32_t packet);
 // packet without a length (which runs to its datagram's end) is never followed by another. False, the list and the packet unchanged (the reference still the caller's), when a
 // new group is needed and the list is full or its node cannot be had.
 bool QueueOutgoingPacket(uint32_t pending, uint32_t packet);
+// True when the group may take `packet`: its first packet is groupable and may share a datagram
+// with it. Also `PacketFitsGroup`.
+bool PacketFitsGroup(uint32_t group, uint32_t packet);
 // True while the packet is in a group (its queued byte, set by every append and cleared when it
 // is taken off): a packet sent again while it waits is not queued twice.
 bool PacketIsQueued(uint32_t packet);
