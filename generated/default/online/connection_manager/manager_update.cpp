@@ -67,13 +67,6 @@ void SwapLists(uint32_t a, uint32_t b) {
   At<strings::LinkedList>(b) = held;
 }
 
-uint32_t RemotePayload(uint32_t shared_socket) {
-  const uint32_t size = At<SharedSocket>(shared_socket).limits.max_datagram_size;
-  const uint32_t allowance = AlternativeHeaderSetting() ? kAlternativeHeaderAllowance
-                                                        : kHeaderAllowance;
-  return size > allowance ? size - allowance : 0;
-}
-
 // A self-addressed datagram shown to the address translator, which may rewrite the destination
 // (kept in `destination`); true when it took the datagram away.
 bool TranslatorTakes(uint32_t translator, uint32_t destination) {
@@ -114,7 +107,7 @@ bool FlushGroup(uint32_t manager, uint32_t group) {
     vdk::guest::StackLocal<SocketAddressBlock> destination;
     *destination = At<connections::TransportPacketRecord>(first).plain.address;
     const bool remote = IsRemoteDestination(shared, destination.address());
-    const uint32_t budget = remote ? RemotePayload(shared) : uint32_t{owner.default_max_payload};
+    const uint32_t budget = remote ? RemoteDatagramPayload(shared) : uint32_t{owner.default_max_payload};
     const uint32_t before = At<connections::OutgoingPacketGroup>(group).count;
     const uint32_t datagram =
         connections::BuildGroupDatagram(group, {false, budget, MetersOf(manager)});
@@ -211,6 +204,13 @@ bool AlternativeHeaderSetting() {
 
 void SetAlternativeHeaderSetting(bool on) {
   g_alternative_header.store(on);
+}
+
+uint32_t RemoteDatagramPayload(uint32_t shared_socket) {
+  const uint32_t size = At<SharedSocket>(shared_socket).limits.max_datagram_size;
+  const uint32_t allowance = AlternativeHeaderSetting() ? kAlternativeHeaderAllowance
+                                                        : kHeaderAllowance;
+  return size > allowance ? size - allowance : 0;
 }
 
 bool IsRemoteDestination(uint32_t shared_socket, uint32_t destination) {

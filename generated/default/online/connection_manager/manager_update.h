@@ -24,6 +24,10 @@ inline constexpr uint32_t kHeaderAllowance = 31;
 bool AlternativeHeaderSetting();
 void SetAlternativeHeaderSetting(bool on);
 
+// The payload limit of a remote datagram: the SharedSocket's maximum datagram size less the
+// header allowance (0 when it is not larger).
+uint32_t RemoteDatagramPayload(uint32_t shared_socket);
+
 // One pass (see above).
 void FrameworkUpdate(uint32_t manager);
 
