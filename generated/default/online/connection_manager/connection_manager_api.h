@@ -33,3 +33,19 @@
 // The manager's datagram intake, packet dispatch and packet send; its update pass.
 #include "online/connection_manager/packet_dispatch.h"
 #include "online/connection_manager/manager_update.h"
+// The endpoint-list job and its candidate attempts.
+#include "online/connection_manager/endpoint_list_job.h"
+#include "online/connection_manager/candidate_attempts.h"
+// Endpoint records and the records call; call starters and the call expiry job.
+#include "online/connection_manager/endpoint_records.h"
+#include "online/connection_manager/call_starters.h"
+// The address probe service and its probed-peer list.
+#include "online/connection_manager/probe_service_methods.h"
+#include "online/connection_manager/probed_peers.h"
+#include "online/connection_manager/probe_service.h"
+// The service host and its users, the platform hooks object, the network thread and its pump.
+#include "online/connection_manager/platform_hooks.h"
+#include "online/connection_manager/service_host.h"
+#include "online/connection_manager/network_thread.h"
+#include "online/connection_manager/address_selection.h"
+#include "online/connection_manager/host_forwarding.h"

@@ -16,3 +16,8 @@
 #include "online/connection_manager/stream_port_binding_records.h"
 // The connection manager, its PortSockets and its SharedSocket member.
 #include "online/connection_manager/connection_manager_socket_records.h"
+#include "online/connection_manager/endpoint_list_job_records.h"
+// The address probe service, its probed-peer list and the objects it talks to.
+#include "online/connection_manager/probe_service_records.h"
+// The service host, its users and the platform hooks object.
+#include "online/connection_manager/service_host_records.h"
