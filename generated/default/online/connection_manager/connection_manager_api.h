@@ -35,3 +35,7 @@
 #include "online/connection_manager/connection_queries.h"
 #include "online/connection_manager/stream_demultiplexing.h"
 #include "online/connection_manager/connection_packet_handling.h"
+// Stream address operations: the peer stream byte, Unconnected packets and raw datagrams handed
+// over; the datagram port.
+#include "online/connection_manager/stream_addresses.h"
+#include "online/connection_manager/datagram_ports.h"

@@ -19,3 +19,5 @@
 #include "online/connection_manager/probe_call_job_records.h"
 // The connection manager, its PortSockets and its SharedSocket member.
 #include "online/connection_manager/connection_manager_socket_records.h"
+// The datagram port.
+#include "online/connection_manager/datagram_port_records.h"
