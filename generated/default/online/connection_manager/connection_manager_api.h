@@ -25,6 +25,15 @@
 #include "online/connection_manager/stream_port_bindings.h"
 // The addressed endpoint.
 #include "online/connection_manager/addressed_endpoints.h"
+// The address probe service and its probed-peer list.
+#include "online/connection_manager/probe_service_methods.h"
+#include "online/connection_manager/probed_peers.h"
+#include "online/connection_manager/probe_service.h"
+// Secure-address resolution and the QoS lookup's start; the probe service's control datagrams and
+// its retry and records call jobs.
+#include "online/connection_manager/secure_addresses.h"
+#include "online/connection_manager/control_datagrams.h"
+#include "online/connection_manager/probe_call_jobs.h"
 // The transport connection's own queries, the stream's receive side and the connection's packet
 // handling.
 #include "online/connection_manager/connection_queries.h"
@@ -49,3 +58,7 @@
 #include "online/connection_manager/network_thread.h"
 #include "online/connection_manager/address_selection.h"
 #include "online/connection_manager/host_forwarding.h"
+// Stream address operations: the peer stream byte, Unconnected packets and raw datagrams handed
+// over; the datagram port.
+#include "online/connection_manager/stream_addresses.h"
+#include "online/connection_manager/datagram_ports.h"
