@@ -15,7 +15,7 @@
 #include "game/online_pooled_buffer.h"
 #include "online/collections/container_lists.h"
 #include "online/collections/id_tables.h"
-#include "online/connection_manager/manager_transport_methods.h"
+#include "online/connection_manager/endpoint_address.h"
 #include "online/connection_manager/manager_update.h"
 #include "online/connection_manager/packet_dispatch.h"
 #include "online/connections/network_host.h"
@@ -77,7 +77,11 @@ constexpr uint32_t kStreamReceive = kDoubles.Address(60);
 constexpr uint32_t kTranslate = kDoubles.Address(61);
 constexpr std::array<uint32_t, 3> kStreamSlots{0, kStreamReceive, 0};
 constinit const fn::FrameworkClass kStreamClass{"StreamDouble", kStreamSlots};
+constexpr uint32_t kRawTake = kDoubles.Address(62);
 constexpr std::array<uint32_t, 2> kTranslatorSlots{0, kTranslate};
+constexpr std::array<uint32_t, 2> kListenerSlots{0, kRawTake};
+constinit const fn::FrameworkClass kListenerClass{"RawListenerDouble", kListenerSlots};
+constexpr uint32_t kListener = 0x82621100;
 constinit const fn::FrameworkClass kTranslatorClass{"TranslatorDouble", kTranslatorSlots};
 
 constexpr uint16_t kKey = 3074;
@@ -119,12 +123,15 @@ class OnlineManagerUpdateTest : public OnlineTest {
           fn::RefCountedReleaseCall(packet);
           return 1u;
         });
-    RegisterDouble(cm::kOfferToRawListenersEntry, [this](uint32_t manager, uint32_t datagram,
-                                                         uint32_t block) {
-      EXPECT_EQ(manager, kManager);
-      offered_.push_back({datagram, ReadU32(block + 4)});
-      return raw_taken_ ? 0u : 1u;
-    });
+    // One raw-datagram listener: it sees the datagram and a default address holding the block.
+    PlantU32(kListener, kListenerClass.Table());
+    ASSERT_TRUE(cn::AddNetworkHostListItem(kManager, kListener));
+    RegisterDouble<uint32_t(uint32_t, uint32_t, uint32_t)>(
+        kRawTake, [this](uint32_t listener, uint32_t datagram, uint32_t address) {
+          EXPECT_EQ(listener, kListener);
+          offered_.push_back({datagram, ReadU32(cm::GetAddressSocketBlock(address) + 4)});
+          return raw_taken_ ? 1u : 0u;
+        });
   }
   void TearDown() override {
     for (uint32_t i = 0; i < sockets_; ++i) tavo::online::serialisation::DestroyDatagramSocket(Socket(i));

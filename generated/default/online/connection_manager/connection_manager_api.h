@@ -48,10 +48,6 @@
 // Endpoint records and the records call; call starters and the call expiry job.
 #include "online/connection_manager/endpoint_records.h"
 #include "online/connection_manager/call_starters.h"
-// The address probe service and its probed-peer list.
-#include "online/connection_manager/probe_service_methods.h"
-#include "online/connection_manager/probed_peers.h"
-#include "online/connection_manager/probe_service.h"
 // The service host and its users, the platform hooks object, the network thread and its pump.
 #include "online/connection_manager/platform_hooks.h"
 #include "online/connection_manager/service_host.h"

@@ -15,6 +15,7 @@
 #include "online/connection_manager/endpoint_address.h"
 #include "online/connection_manager/manager_transport_methods.h"
 #include "online/connection_manager/packet_dispatch.h"
+#include "online/connection_manager/service_host_methods.h"
 #include "online/connections/connections_transport_records.h"
 #include "online/connections/datagram_assembly.h"
 #include "online/connections/framework_core.h"
@@ -265,7 +266,7 @@ bool HandleSocketDatagram(uint32_t socket, uint32_t datagram, uint32_t source) {
 }
 
 void FrameworkUpdate(uint32_t manager) {
-  vdk::guest::Enter<"FrameworkUpdate">();
+  vdk::guest::Enter(kFrameworkUpdateEntry);
   const uint32_t pending = Member(manager, offsetof(ConnectionManager, pending));
   const uint32_t work = Member(manager, offsetof(ConnectionManager, work));
   std::optional<connections::MasterLockScope> held;
@@ -282,5 +283,6 @@ void FrameworkUpdate(uint32_t manager) {
   if (At<strings::LinkedList>(work).size != 0) RequeueUnsent(manager);
   if (Manager(manager).forced_receive != 0) DrainReceiveQueues(manager);
 }
+VDK_GUEST_FUNCTION(kFrameworkUpdateEntry, FrameworkUpdate);
 
 }  // namespace tavo::online::connection_manager

@@ -15,6 +15,8 @@
 #include "online/connection_manager/connection_manager_socket_records.h"
 #include "online/connection_manager/manager_transport_methods.h"
 #include "online/connection_manager/manager_update.h"
+#include "online/connection_manager/service_host_methods.h"
+#include "online/connection_manager/stream_addresses.h"
 #include "online/connection_manager/transport_connection_methods.h"
 #include "online/connections/connections_transport_records.h"
 #include "online/connections/datagram_decoding.h"
@@ -83,10 +85,6 @@ uint16_t KeyOfSocket(uint32_t manager, uint32_t socket) {
   return 0;
 }
 
-uint32_t OfferToRawListeners(uint32_t manager, uint32_t datagram, uint32_t block) {
-  return kOfferToRawListenersEntry(manager, datagram, block);
-}
-
 }  // namespace
 
 void AddBlockedAddress(uint32_t ipv4) {
@@ -139,8 +137,16 @@ bool HandleReceivedDatagram(uint32_t manager, uint32_t socket, uint32_t datagram
   }
   vdk::guest::StackLocal<foundation::SocketAddressBlock> copy;
   *copy = At<foundation::SocketAddressBlock>(block);
-  return OfferToRawListeners(manager, datagram, copy.address()) == 0;
+  return !OfferToRawListeners(manager, datagram, copy.address());
 }
+
+// The receive pass calls the intake through its entry and has no use for the answer.
+void HandleReceivedDatagramFromPass(uint32_t manager, uint32_t socket, uint32_t datagram,
+                                    uint32_t block) {
+  vdk::guest::Enter(kHandleReceivedDatagramEntry);
+  (void)HandleReceivedDatagram(manager, socket, datagram, block);
+}
+VDK_GUEST_FUNCTION(kHandleReceivedDatagramEntry, HandleReceivedDatagramFromPass);
 
 void DispatchPacketToStream(uint32_t manager, uint32_t packet) {
   vdk::guest::Enter<"DispatchPacketToStream">();
@@ -159,7 +165,7 @@ void DispatchPacketToStream(uint32_t manager, uint32_t packet) {
 }
 
 void DispatchReceivedPackets(uint32_t manager) {
-  vdk::guest::Enter<"DispatchReceivedPackets">();
+  vdk::guest::Enter(kDispatchReceivedPacketsEntry);
   const uint32_t queue = QueueOf(manager);
   uint32_t dispatched = 0;
   for (uint32_t packet = At<Queue>(queue).head; packet != 0; packet = At<Queue>(queue).head) {
@@ -182,6 +188,7 @@ void DispatchReceivedPackets(uint32_t manager) {
     foundation::RefCountedReleaseCall(packet);
   }
 }
+VDK_GUEST_FUNCTION(kDispatchReceivedPacketsEntry, DispatchReceivedPackets);
 
 uint32_t SendTransportPacket(uint32_t manager, uint32_t socket_key, uint32_t stream_type,
                              uint32_t stream_byte, uint32_t peer_stream_byte, uint32_t packet,
