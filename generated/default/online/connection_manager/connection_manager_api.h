@@ -29,6 +29,8 @@
 #include "online/connection_manager/probe_service_methods.h"
 #include "online/connection_manager/probed_peers.h"
 #include "online/connection_manager/probe_service.h"
+#include "online/connection_manager/address_selection.h"
+#include "online/connection_manager/qos_lookup_job.h"
 // Secure-address resolution and the QoS lookup's start; the probe service's control datagrams and
 // its retry and records call jobs.
 #include "online/connection_manager/secure_addresses.h"
@@ -52,7 +54,6 @@
 #include "online/connection_manager/platform_hooks.h"
 #include "online/connection_manager/service_host.h"
 #include "online/connection_manager/network_thread.h"
-#include "online/connection_manager/address_selection.h"
 #include "online/connection_manager/host_forwarding.h"
 // Stream address operations: the peer stream byte, Unconnected packets and raw datagrams handed
 // over; the datagram port.
