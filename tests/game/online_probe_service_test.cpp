@@ -555,6 +555,26 @@ TEST_F(OnlineProbeServiceTest, AReplyForwardedToTheThreadsServiceIsHandledThere)
   EXPECT_EQ(sent_[0].bytes, ProbeBytes(1, 77, 9));
 }
 
+TEST_F(OnlineProbeServiceTest, TheProbeSenderForwardsItsBufferAndCountsIt) {
+  constexpr uint32_t kProbeSender = 0x82608900;  // 24 bytes: received count +16, service +20
+  constexpr uint32_t kBuffer = 0x82608A00;       // a pooled buffer: data +8, size +12, capacity +16
+  const uint32_t from = MakeAddress("udp://address=10.0.0.5;port=80");
+  PlantBytes(kMessage, ProbeBytes(0, 17, 9));
+  PlantU32(kBuffer + kBufferData, kMessage);
+  PlantU32(kBuffer + kBufferSize, 40);  // above the capacity: cut to it
+  PlantU32(kBuffer + 16, 13);
+  PlantU32(kProbeSender + 16, 0);
+  PlantU32(kProbeSender + 20, 0);
+  cm::ForwardProbeReply(kProbeSender, from, kBuffer);  // no service: only counted
+  EXPECT_EQ(ReadU32(kProbeSender + 16), 1u);
+  EXPECT_TRUE(sent_.empty());
+  PlantU32(kProbeSender + 20, kService);
+  cm::ForwardProbeReply(kProbeSender, from, kBuffer);
+  EXPECT_EQ(ReadU32(kProbeSender + 16), 2u);
+  ASSERT_EQ(sent_.size(), 1u);
+  EXPECT_EQ(sent_[0].bytes, ProbeBytes(1, 77, 9));
+}
+
 TEST_F(OnlineProbeServiceTest, TwoServicesMeasureEachOther) {
   constexpr uint32_t kOther = 0x82600100;
   cm::ConstructAddressProbeService(kOther);

@@ -22,6 +22,7 @@
 #include "online/connection_manager/probe_service_methods.h"
 #include "online/connection_manager/probe_service_records.h"
 #include "online/connection_manager/probed_peers.h"
+#include "online/connection_manager/stream_port_binding_records.h"
 #include "online/connections/framework_core.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/locks/framework_lock.h"
@@ -416,6 +417,16 @@ void HandleProbeReply(uint32_t service, uint32_t sender, uint32_t data, uint32_t
   } else if (kind == kProbeAddressReport) {
     HandleAddressReport(service, sender, message);
   }
+}
+
+void ForwardProbeReply(uint32_t holder, uint32_t sender, uint32_t buffer) {
+  vdk::guest::Enter<"ForwardProbeReply">();
+  ProbeSender& record = At<ProbeSender>(holder);
+  if (const uint32_t service = record.service; service != 0 && buffer != 0) {
+    const auto& view = At<foundation::PooledBufferView>(buffer);
+    HandleProbeReply(service, sender, view.data, std::min(uint32_t{view.size}, uint32_t{view.capacity}));
+  }
+  record.word = record.word + 1;
 }
 
 void ForwardProbeReplyToService(uint32_t owner, uint32_t sender, uint32_t data, uint32_t length) {
