@@ -40,23 +40,6 @@ using vdk::guest::At;
 namespace cm = tavo::online::connection_manager;
 namespace fn = tavo::online::foundation;
 
-class CountingResolver final : public vdk::net::HostResolver {
- public:
-  std::optional<std::vector<uint32_t>> Resolve(const std::string&) override {
-    std::lock_guard lock(mutex_);
-    ++asked_;
-    return std::vector<uint32_t>{0x0A000009};
-  }
-  uint32_t Take() {
-    std::lock_guard lock(mutex_);
-    return std::exchange(asked_, 0);
-  }
-
- private:
-  std::mutex mutex_;
-  uint32_t asked_ = 0;
-};
-
 // What the doubles saw in one run.
 struct Seen {
   uint32_t sends = 0;
@@ -69,7 +52,8 @@ void SendTo(uint32_t, uint32_t, uint32_t payload) {
   ++g_seen.sends;
   const auto& view = At<fn::PooledBufferView>(payload);
   g_seen.last_send.assign(uint32_t{view.size}, 0);
-  for (uint32_t i = 0; i < view.size; ++i) g_seen.last_send[i] = At<uint8_t>(view.data + i);
+  for (uint32_t i = 0; i < view.size; ++i)
+    g_seen.last_send[i] = At<uint8_t>(view.data + i);
 }
 void Tell(uint32_t, uint32_t address) {
   ++g_seen.told;
@@ -83,7 +67,8 @@ void TransportSendTo(uint32_t, uint32_t, uint32_t, uint32_t) {
 }
 void Nothing(uint32_t) {}
 
-constexpr vdk::own::Block kRun = tavo::online::MethodRun(50, tavo::online::MethodGroup::kRemoteCalls);
+constexpr vdk::own::Block kRun =
+    tavo::online::MethodRun(50, tavo::online::MethodGroup::kRemoteCalls);
 constexpr uint32_t kTellAddress = kRun.Address(62);
 constexpr uint32_t kHeaderAddress = kRun.Address(63);
 constexpr uint32_t kTransportSendAddress = kRun.Address(58);
@@ -104,7 +89,7 @@ constexpr uint64_t kStampOffset = 5;
 
 class ProbeReplyWorld {
  public:
-  ProbeReplyWorld() : resolver_(std::make_shared<CountingResolver>()) {
+  ProbeReplyWorld() : resolver_(std::make_shared<tavo::fuzz::AnsweringResolver>(0x0A000009)) {
     vdk::net::NetworkOptions options;  // loopback only
     vdk::net::SetNetworkOptions(options);
     vdk::net::SetHostResolver(resolver_);
@@ -159,7 +144,8 @@ class ProbeReplyWorld {
     const uint32_t sender = Address((selector & 8) != 0 ? "udp://address=10.0.0.5;port=4000"
                                                         : "udp://address=10.0.0.66;port=4000");
     const uint32_t message = blocks_.Block(length);
-    for (uint32_t i = 0; i < length; ++i) At<uint8_t>(message + i) = data[start + i];
+    for (uint32_t i = 0; i < length; ++i)
+      At<uint8_t>(message + i) = data[start + i];
     const uint32_t transport_text_before = At<vdk::be_u32>(transport + 4 + 68);
 
     cm::HandleProbeReply(service, sender, message, length);
@@ -168,15 +154,19 @@ class ProbeReplyWorld {
     uint32_t id = 0;
     uint64_t stamp = 0;
     if (length >= 13) {
-      for (int i = 0; i < 4; ++i) id |= uint32_t{data[start + 1 + i]} << (8 * i);
-      for (int i = 0; i < 8; ++i) stamp |= uint64_t{data[start + 5 + i]} << (8 * i);
+      for (int i = 0; i < 4; ++i)
+        id |= uint32_t{data[start + 1 + i]} << (8 * i);
+      for (int i = 0; i < 8; ++i)
+        stamp |= uint64_t{data[start + 5 + i]} << (8 * i);
     }
     const bool echo = length >= 13 && kind == 0 && id != 0 && own_id != 0;
     FuzzCheck(g_seen.sends == (echo ? 1u : 0u), "an echo only of a whole request with an id");
     if (echo) {
       std::vector<uint8_t> expected{1};
-      for (int i = 0; i < 4; ++i) expected.push_back(static_cast<uint8_t>(own_id >> (8 * i)));
-      for (int i = 0; i < 8; ++i) expected.push_back(static_cast<uint8_t>(stamp >> (8 * i)));
+      for (int i = 0; i < 4; ++i)
+        expected.push_back(static_cast<uint8_t>(own_id >> (8 * i)));
+      for (int i = 0; i < 8; ++i)
+        expected.push_back(static_cast<uint8_t>(stamp >> (8 * i)));
       FuzzCheck(g_seen.last_send == expected, "the echo carries the request's stamp");
     }
     FuzzCheck(g_seen.transport_sends == 0, "no probe goes to a secure address");
@@ -202,14 +192,15 @@ class ProbeReplyWorld {
     const auto size = static_cast<uint32_t>(std::char_traits<char>::length(text));
     const uint32_t planted =
         tavo::fuzz::PlantText(blocks_, reinterpret_cast<const uint8_t*>(text), size);
-    const uint32_t address = blocks_.Block(sizeof(tavo::online::shared_objects::EndpointAddressRecord));
+    const uint32_t address =
+        blocks_.Block(sizeof(tavo::online::shared_objects::EndpointAddressRecord));
     cm::ConstructEndpointAddressFromText(address, planted);
     cm::EnsureAddressParsed(address);
     return address;
   }
 
   tavo::fuzz::GuestFuzzWorld world_;
-  std::shared_ptr<CountingResolver> resolver_;
+  std::shared_ptr<tavo::fuzz::AnsweringResolver> resolver_;
   tavo::fuzz::RunBlocks blocks_;
   bool warming_ = false;
 };

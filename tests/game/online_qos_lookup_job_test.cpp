@@ -13,8 +13,8 @@
 #include "online/collections/container_lists.h"
 #include "online/connection_manager/address_groups.h"
 #include "online/connection_manager/address_lists.h"
-#include "online/connection_manager/endpoint_address.h"
 #include "online/connection_manager/address_selection.h"
+#include "online/connection_manager/endpoint_address.h"
 #include "online/connection_manager/qos_lookup_job.h"
 #include "online/connections/call_context.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
@@ -44,9 +44,8 @@ class OnlineQosLookupJobTest : public OnlineCallsTest, protected CallFields {
     OnlineCallsTest::SetUp();
     StartLoopbackNetwork();
     clock_.SetFrameworkTime(1000);
-    RegisterDouble<void(uint32_t, uint32_t)>(DoubleAddress(3), [this](uint32_t job, uint32_t) {
-      finished_.push_back(job);
-    });
+    RegisterDouble<void(uint32_t, uint32_t)>(
+        DoubleAddress(3), [this](uint32_t job, uint32_t) { finished_.push_back(job); });
     ASSERT_TRUE(on::collections::ContainerListInit(kRecords));
     PlantString(kText, "udps://address=10.0.0.5;port=9");
     cm::ConstructEndpointAddressFromText(kAddress, kText);
@@ -68,8 +67,8 @@ class OnlineQosLookupJobTest : public OnlineCallsTest, protected CallFields {
     OnlineCallsTest::TearDown();
   }
   uint32_t NewJob(uint32_t call, uint32_t endpoints, int32_t timeout_ms) {
-    const uint32_t job =
-        on::core_runtime::FrameworkAllocate(kJobSize, on::core_runtime::AllocationCategory::kObject);
+    const uint32_t job = on::core_runtime::FrameworkAllocate(
+        kJobSize, on::core_runtime::AllocationCategory::kObject);
     cm::ConstructQosLookupJob(job, 0, ReadU32(call + kCallId), endpoints, timeout_ms);
     PlantU32(job + kJobCallback, DoubleAddress(3));
     return job;

@@ -100,7 +100,8 @@ void ApplyQosResultsTo(uint32_t records, uint32_t result) {
     ++index;
     if (!vdk::guest::HoldsBytes(entry, kQosRecordSize)) return;
     EndpointRecord& target = At<EndpointRecord>(record);
-    const uint32_t first = FindInAddressList(record + kRecordAddresses, [](uint32_t) { return true; });
+    const uint32_t first =
+        FindInAddressList(record + kRecordAddresses, [](uint32_t) { return true; });
     if (first != 0) CopyEndpointAddressFields(record + kRepresentative, first);
     const uint8_t flags = At<uint8_t>(entry);
     target.selection = (flags & (kQosComplete | kQosPartiallyComplete)) != 0

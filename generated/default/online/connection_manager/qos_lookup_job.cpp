@@ -48,7 +48,8 @@ constexpr uint32_t kKeySlotsBegin = offsetof(QosLookupJob, secure_addresses);
 constexpr uint32_t kKeySlotsEnd = offsetof(QosLookupJob, secure_address_pointers);
 
 void WipeKeySlots(uint32_t job) {
-  for (uint32_t at = kKeySlotsBegin; at < kKeySlotsEnd; ++at) At<uint8_t>(job + at) = 0;
+  for (uint32_t at = kKeySlotsBegin; at < kKeySlotsEnd; ++at)
+    At<uint8_t>(job + at) = 0;
 }
 
 void ReleaseResult(uint32_t job) {
