@@ -222,6 +222,23 @@ TEST_F(OnlineProbeServiceTest, TrackingNeedsAReceiverAndKeepsOneEntryPerPeer) {
   EXPECT_EQ(ReadU8(Entry(1) + kReport), 1u);
 }
 
+TEST_F(OnlineProbeServiceTest, TheListTakesAtMostItsBoundOfPeers) {
+  Attach();
+  const uint32_t address = MakeAddress("udp://address=10.0.0.5;port=80;peerid=1");
+  for (uint32_t id = 1; id <= 256; ++id) {
+    cm::SetOrRemoveAddressParameter(address, id);
+    ASSERT_TRUE(cm::TrackPeerAddress(kService, address, false)) << id;
+  }
+  cm::SetOrRemoveAddressParameter(address, 257);
+  EXPECT_FALSE(cm::TrackPeerAddress(kService, address, false));
+  EXPECT_EQ(Count(), 256u);
+  // A peer already tracked is still renewed while the list is full.
+  cm::SetOrRemoveAddressParameter(address, 3);
+  SetTime(2000);
+  EXPECT_FALSE(cm::TrackPeerAddress(kService, address, false));
+  EXPECT_EQ(ReadU64(Entry(2) + kExpiry), 2000u + 300000u);
+}
+
 TEST_F(OnlineProbeServiceTest, ARequestIsEchoedWithItsStampAndRefreshesTheKnownPeer) {
   Attach();
   cm::TrackPeerAddress(kService, MakeAddress("udp://address=10.0.0.5;port=80;peerid=17"), false);

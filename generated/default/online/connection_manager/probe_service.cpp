@@ -237,6 +237,9 @@ bool TrackPeerAddress(uint32_t service, uint32_t address, bool report) {
   bool added = false;
   if (const uint32_t peer = FindProbedPeer(service + kServicePeers, address); peer != 0) {
     ExtendProbedPeerExpiry(peer, PeerLifetimeMs());
+  } else if (ProbedPeerCount(service + kServicePeers) >= kMaxProbedPeers) {
+    VDK_LOG_WARN(foundation::OnlineLog(),
+                 "probe service {:#x}: its peer list is full, a new peer is not tracked", service);
   } else {
     vdk::guest::StackLocal<ProbedPeer> fresh;
     ConstructProbedPeer(fresh.address(), address, PeerLifetimeMs(), report);

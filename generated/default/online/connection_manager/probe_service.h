@@ -28,7 +28,8 @@ void DetachProbeReceivers(uint32_t service);
 void AttachProbeReceiver(uint32_t service, uint32_t receiver);
 
 // Tracks a peer address: false without receivers; an entry already there gets its expiry renewed
-// (false); else a new entry (report pending = `report`) is appended: true.
+// (false); else a new entry (report pending = `report`) is appended: true, unless the list
+// already holds kMaxProbedPeers entries (false, logged).
 bool TrackPeerAddress(uint32_t service, uint32_t address, bool report);
 // The service's list cleared (ClearProbedPeerList).
 void ClearProbedPeers(uint32_t service);
