@@ -22,6 +22,9 @@ int32_t PeerLifetimeMs();
 void SetPeerLifetimeMs(int32_t ms);
 // An answered peer is probed again once it has not been heard for longer than this.
 inline constexpr int64_t kPeerReprobeAfterMs = 60000;
+// The most entries a probed-peer list holds: peer addresses come from other hosts, so tracking
+// one more while the list is full is refused (the rounds' expiry makes room again).
+inline constexpr uint32_t kMaxProbedPeers = 256;
 
 // --- Entries ---------------------------------------------------------------------------------
 // A new entry at `peer`: its class, a copy of `address`, expiry now + lifetime (signed), round

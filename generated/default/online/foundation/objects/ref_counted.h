@@ -19,7 +19,7 @@ uint32_t RefCountedInitZero(uint32_t object);
 // The base destructor: the base table back and the count 0 (alias: RefCountedDestroyD).
 void RefCountedDestroy(uint32_t object);
 // The base's deleting destructor (slot 0): RefCountedDestroy, then FrameworkDelete when bit 0 of
-// the flags is set. Returns the object.
+// the flags is set. Returns the object. Also `DeleteRefCountedObject`.
 uint32_t RefCountedDeletingDestructor(uint32_t object, uint32_t flags);
 
 // Slot 1: count + 1; returns the object. Slot 2: count - 1, and slot 0 with flags 1 when the new
