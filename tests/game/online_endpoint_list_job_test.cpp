@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <vdkruntime/heap/allocation.h>
 
+#include "game/online_address_list_texts.h"
 #include "game/online_call_fields.h"
 #include "game/online_calls_fixture.h"
 #include "game/online_driven_clock.h"
@@ -88,30 +89,9 @@ class OnlineEndpointListJobTest : public OnlineCallsTest, protected CallFields {
     PlantU32(kStarter + 4, kSchedulerOwner);
   }
 
-  uint32_t Text(const std::string& text) {
-    const uint32_t at = kTexts + next_text_;
-    PlantString(at, text);
-    next_text_ += static_cast<uint32_t>(text.size()) + 1;
-    return at;
-  }
-  // A list of the addresses of `texts` at `list`.
-  void Fill(uint32_t list, const std::vector<std::string>& texts) {
-    ASSERT_TRUE(cm::ConstructAddressList(list));
-    for (const std::string& text : texts) {
-      cm::ConstructEndpointAddressFromText(kAddress, Text(text));
-      ASSERT_TRUE(cm::AppendAddressCopy(list, kAddress));
-      cm::DestroyEndpointAddress(kAddress);
-    }
-  }
+  void Fill(uint32_t list, const std::vector<std::string>& texts) { texts_.Fill(list, texts); }
+  static std::vector<uint16_t> Ports(uint32_t list) { return AddressListTexts::Ports(list); }
   static std::string Port(uint16_t port) { return "udp://port=" + std::to_string(port); }
-  static std::vector<uint16_t> Ports(uint32_t list) {
-    std::vector<uint16_t> ports;
-    cm::FindInAddressList(list, [&](uint32_t address) {
-      ports.push_back(cm::GetAddressPort(address));
-      return false;
-    });
-    return ports;
-  }
 
   void Options(bool normal, bool direct) {
     PlantU8(kStarter + 32, normal ? 1 : 0);
@@ -159,7 +139,7 @@ class OnlineEndpointListJobTest : public OnlineCallsTest, protected CallFields {
   std::vector<uint16_t> probed_;
   std::vector<Attempt> attempts_;
   std::vector<uint32_t> jobs_;
-  uint32_t next_text_ = 0;
+  AddressListTexts texts_{kTexts, kAddress};
 };
 
 TEST_F(OnlineEndpointListJobTest, TheSliceDividesTheTimeLeftAmongCandidatesAndPasses) {

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <vdkruntime/heap/allocation.h>
 
+#include "game/online_address_list_texts.h"
 #include "game/online_call_fields.h"
 #include "game/online_calls_fixture.h"
 #include "online/collections/container_lists.h"
@@ -55,28 +56,9 @@ class OnlineEndpointRecordsTest : public OnlineCallsTest, protected CallFields {
       return 1u;
     });
   }
-  uint32_t Text(const std::string& text) {
-    const uint32_t at = kTexts + next_text_;
-    PlantString(at, text);
-    next_text_ += static_cast<uint32_t>(text.size()) + 1;
-    return at;
-  }
-  void Fill(uint32_t list, const std::vector<std::string>& texts) {
-    ASSERT_TRUE(cm::ConstructAddressList(list));
-    for (const std::string& text : texts) {
-      cm::ConstructEndpointAddressFromText(kAddress, Text(text));
-      ASSERT_TRUE(cm::AppendAddressCopy(list, kAddress));
-      cm::DestroyEndpointAddress(kAddress);
-    }
-  }
-  static std::vector<uint16_t> Ports(uint32_t list) {
-    std::vector<uint16_t> ports;
-    cm::FindInAddressList(list, [&](uint32_t address) {
-      ports.push_back(cm::GetAddressPort(address));
-      return false;
-    });
-    return ports;
-  }
+  uint32_t Text(const std::string& text) { return texts_.Text(text); }
+  void Fill(uint32_t list, const std::vector<std::string>& texts) { texts_.Fill(list, texts); }
+  static std::vector<uint16_t> Ports(uint32_t list) { return AddressListTexts::Ports(list); }
   // The records of a list: each one's peer id and ports.
   std::vector<std::pair<uint32_t, std::vector<uint16_t>>> Records(uint32_t list) {
     std::vector<std::pair<uint32_t, std::vector<uint16_t>>> records;
@@ -90,7 +72,7 @@ class OnlineEndpointRecordsTest : public OnlineCallsTest, protected CallFields {
 
   uint32_t service_ = 0;
   std::vector<std::vector<uint16_t>> probed_;
-  uint32_t next_text_ = 0;
+  AddressListTexts texts_{kTexts, kAddress};
 };
 
 using Grouped = std::vector<std::pair<uint32_t, std::vector<uint16_t>>>;

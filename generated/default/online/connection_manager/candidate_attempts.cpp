@@ -46,16 +46,6 @@ uint32_t SecondCall(uint32_t job) {
   return job + static_cast<uint32_t>(offsetof(EndpointListJobRecord, second_call));
 }
 
-uint32_t HostProbeService() {
-  return vdk::guest::Call<uint32_t()>(kCurrentProbeServiceEntry.kAddress);
-}
-
-// The cursor on the working list's first node (its head when empty).
-void CursorToFirst(uint32_t job) {
-  const uint32_t head = At<LinkedList>(WorkingList(job)).head;
-  Job(job).cursor = head == 0 ? 0 : uint32_t{At<strings::ListNode>(head).next};
-}
-
 }  // namespace
 
 uint32_t CandidateTimeoutOverride() {
@@ -112,7 +102,7 @@ void ProbeCandidatesStep(uint32_t job) {
     SetOrRemoveAddressParameter(address, id);
     return false;
   });
-  const uint32_t service = HostProbeService();
+  const uint32_t service = CurrentProbeService();
   if (service != 0 &&
       vdk::guest::Call<uint32_t(uint32_t, uint32_t)>(kProbeAddressesEntry.kAddress, service, working)) {
     Job(job).probe_wait_end =
@@ -126,7 +116,7 @@ VDK_GUEST_FUNCTION(kProbeCandidatesStepEntry, ProbeCandidatesStep);
 
 void PickProbedCandidate(uint32_t job) {
   vdk::guest::Enter(kPickProbedCandidateEntry);
-  const uint32_t service = HostProbeService();
+  const uint32_t service = CurrentProbeService();
   uint32_t best = 0xFFFFFFFF;
   uint32_t best_node = 0;
   bool all_finished = true;
@@ -192,7 +182,7 @@ void CheckCandidateAttempt(uint32_t job) {
     ArmEndpointListStep(job, kEndpointListJobLookupStepEntry.kAddress);
   } else {
     EraseCurrentCandidate(job);
-    CursorToFirst(job);
+    EndpointListCursorToFirst(job);
     ArmEndpointListStep(job, kEndpointListJobTryCurrentEntry.kAddress);
   }
   connections::ResetCallContext(second);

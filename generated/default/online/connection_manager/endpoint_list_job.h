@@ -11,6 +11,7 @@
 
 #include <cstdint>
 
+#include <vdk/guest/call.h>
 #include <vdk/guest/entry.h>
 
 #include "online/connection_manager/endpoint_list_job_records.h"
@@ -128,6 +129,12 @@ void EndpointListJobRearm(uint32_t job);
 // The current candidate takes the port the probe service last heard its peer on: true when it
 // changed.
 bool EndpointListJobRefreshPort(uint32_t job);
+// The calling thread's address probe service (0: none).
+inline uint32_t CurrentProbeService() {
+  return vdk::guest::Call<uint32_t()>(kCurrentProbeServiceEntry.kAddress);
+}
+// The cursor on the working list's first node (its head when the list is empty).
+void EndpointListCursorToFirst(uint32_t job);
 // The current candidate's address (0 at the end of the working list), and its erasure (the cursor
 // moves to the following node).
 uint32_t EndpointListCurrentCandidate(uint32_t job);

@@ -98,7 +98,7 @@ bool PrepareEndpointRecords(uint32_t, uint32_t records) {
       if (GetAddressPeerId(address) == 0) SetOrRemoveAddressParameter(address, id);
       return false;
     });
-    const uint32_t service = vdk::guest::Call<uint32_t()>(kCurrentProbeServiceEntry.kAddress);
+    const uint32_t service = CurrentProbeService();
     if (service != 0) {
       vdk::guest::Call<uint32_t(uint32_t, uint32_t)>(kProbeAddressesEntry.kAddress, service, list);
     }
@@ -116,7 +116,7 @@ bool StartRecordsCall(uint32_t, uint32_t call, uint32_t records, uint32_t first_
   const uint32_t job = AllocateCallJob(call, lock.core(), kRecordsCallJobSize, "records call job");
   if (job == 0) return false;
   const uint32_t core = lock.core() != 0 ? lock.core() : remote_calls::GetFrameworkCore();
-  const uint32_t service = vdk::guest::Call<uint32_t()>(kCurrentProbeServiceEntry.kAddress);
+  const uint32_t service = CurrentProbeService();
   vdk::guest::Call<uint32_t(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t)>(
       kConstructRecordsCallJobEntry.kAddress, job, uint32_t{At<foundation::CallContextRecord>(call).call_id},
       service, records, first_timing, second_timing);
