@@ -418,6 +418,14 @@ void HandleProbeReply(uint32_t service, uint32_t sender, uint32_t data, uint32_t
   }
 }
 
+void ForwardProbeReplyToService(uint32_t owner, uint32_t sender, uint32_t data, uint32_t length) {
+  vdk::guest::Enter<"ForwardProbeReplyToService">();
+  (void)owner;
+  if (const uint32_t service = kCurrentProbeServiceEntry(); service != 0) {
+    HandleProbeReply(service, sender, data, length);
+  }
+}
+
 bool GetLocalAddressOfKindBody(uint32_t service, uint32_t host_addresses, int32_t kind,
                                uint32_t out) {
   vdk::guest::Enter<"GetLocalAddressOfKindBody">();
