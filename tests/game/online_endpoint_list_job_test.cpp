@@ -20,6 +20,7 @@
 #include "online/connection_manager/candidate_attempts.h"
 #include "online/connection_manager/endpoint_address.h"
 #include "online/connection_manager/endpoint_list_job.h"
+#include "online/connections/call_context.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 
 namespace {
@@ -491,6 +492,66 @@ TEST_F(OnlineEndpointListJobTest, RemovingAValueNotInTheLockedListChangesNothing
   EXPECT_EQ(ReadU32(kList + 8), 1u);
   EXPECT_EQ(ReadU32(ReadU32(ReadU32(kList + 4)) + kElement), 6u);
   on::collections::ContainerListDestroy(kList + 4);
+}
+
+}  // namespace
+
+namespace {
+
+// Runs the job's class step until `until` is armed or the job stops (at most `most` steps).
+void RunSteps(uint32_t job, uint32_t until, int most) {
+  for (int i = 0; i < most; ++i) {
+    if (vdk::guest::At<vdk::be_u32>(job + kStepFunction) == until) return;
+    if (vdk::guest::At<vdk::be_u32>(job + 28) == 5) return;
+    vdk::guest::At<vdk::be_u32>(job + 28) = 4;
+    cm::RunEndpointListJob(job);
+  }
+}
+
+TEST_F(OnlineEndpointListJobTest, WithoutPassesTheCallFailsOnceTheFirstStepHasRun) {
+  Options(false, false);
+  Fill(kList, {Port(1)});
+  const uint32_t call = NewContext();
+  PlantU32(kTexts - 4, 0);
+  ASSERT_TRUE(cm::StartEndpointListJob(kStarter, call, 0, 0, kList, 0, 6000, kTexts - 4));
+  cm::DestroyAddressList(kList);
+  const uint32_t job = ReadU32(kTexts - 4);
+  EXPECT_EQ(ReadU32(job + kSlice), 0u);
+  EXPECT_EQ(ReadU32(job + kQueueCount), 0u);
+  RunSteps(job, 0, 8);
+  EXPECT_EQ(ReadU32(call + kState), kFailed);
+  EXPECT_EQ(ReadU32(call + kResultCode), 0x80050002u);
+  EXPECT_EQ(ReadU32(job + kJobState), 5u);
+}
+
+TEST_F(OnlineEndpointListJobTest, APassAttemptsEachCandidateUntilOneAnswers) {
+  Options(true, false);
+  // Port 1 fails, port 2 answers.
+  RegisterDouble(cm::kStartCandidateAttemptEntry,
+                 [this](uint32_t attempt, uint32_t address, uint32_t owner) {
+                   attempts_.push_back({attempt, cm::GetAddressPort(address), owner});
+                   EXPECT_TRUE(tavo::online::connections::BeginCall(attempt));
+                   tavo::online::connections::SetCallContextStateDefault(
+                       attempt, cm::GetAddressPort(address) == 2 ? kSucceeded : kFailed);
+                 });
+  uint32_t looked_up = 0;
+  RegisterDouble(cm::kEndpointListJobLookupStepEntry, [&](uint32_t job) { looked_up = job; });
+  Fill(kList, {Port(1), Port(2), Port(3)});
+  const uint32_t call = NewContext();
+  PlantU32(kTexts - 4, 0);
+  ASSERT_TRUE(cm::StartEndpointListJob(kStarter, call, 0, 0, kList, 0, 9000, kTexts - 4));
+  cm::DestroyAddressList(kList);
+  const uint32_t job = ReadU32(kTexts - 4);
+  EXPECT_EQ(ReadU32(job + kSlice), 3000u);
+  RunSteps(job, cm::kEndpointListJobLookupStepEntry.kAddress, 20);
+  EXPECT_EQ(Armed(job), cm::kEndpointListJobLookupStepEntry.kAddress);
+  ASSERT_EQ(attempts_.size(), 2u);
+  EXPECT_EQ(attempts_[0].port, 1);
+  EXPECT_EQ(attempts_[1].port, 2);
+  EXPECT_EQ(ReadU64(job + kSecondCall + kDeadline), 0u);  // reset after its check
+  EXPECT_EQ(ReadU32(call + kState), kInProgress);
+  cm::RunEndpointListJob(job);
+  EXPECT_EQ(looked_up, job);
 }
 
 }  // namespace

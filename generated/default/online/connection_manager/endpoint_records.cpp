@@ -16,6 +16,8 @@
 #include "online/connection_manager/connection_manager_address_records.h"
 #include "online/connection_manager/endpoint_address.h"
 #include "online/connection_manager/endpoint_list_job.h"
+#include "online/connection_manager/probe_call_job_records.h"
+#include "online/connection_manager/probe_call_jobs.h"
 #include "online/connections/call_context.h"
 #include "online/connections/connections_call_records.h"
 #include "online/connections/framework_core.h"
@@ -47,6 +49,9 @@ uint32_t FindRecord(uint32_t list, Visit&& visit) {
 }
 
 }  // namespace
+
+static_assert(sizeof(RecordsCallJob) == kRecordsCallJobSize);
+VDK_GUEST_FUNCTION(kConstructRecordsCallJobEntry, ConstructRecordsCallJob);
 
 void ConstructEndpointRecord(uint32_t record, uint32_t source) {
   vdk::guest::Enter<"ConstructEndpointRecord">();
@@ -117,9 +122,9 @@ bool StartRecordsCall(uint32_t, uint32_t call, uint32_t records, uint32_t first_
   if (job == 0) return false;
   const uint32_t core = lock.core() != 0 ? lock.core() : remote_calls::GetFrameworkCore();
   const uint32_t service = CurrentProbeService();
-  vdk::guest::Call<uint32_t(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t)>(
+  vdk::guest::Call<uint32_t(uint32_t, uint32_t, uint32_t, uint32_t, int32_t, uint32_t)>(
       kConstructRecordsCallJobEntry.kAddress, job, uint32_t{At<foundation::CallContextRecord>(call).call_id},
-      service, records, first_timing, second_timing);
+      service, records, static_cast<int32_t>(first_timing), second_timing);
   shared_objects::ScheduleJob(core, job, false);
   return true;
 }
