@@ -2,10 +2,14 @@
 
 #include <atomic>
 #include <cstddef>
+#include <string>
+#include <unordered_set>
+#include <utility>
 
 #include <vdk/guest/call.h>
 #include <vdk/guest/frame.h>
 #include <vdk/guest/guest.h>
+#include <vdk/guest/strings.h>
 
 #include "online/connection_manager/address_lists.h"
 #include "online/connection_manager/address_parameters.h"
@@ -24,6 +28,9 @@ namespace {
 using strings::kListElement;
 using strings::LinkedList;
 using vdk::guest::At;
+
+// The longest address text compared (the parser's own bound on a text).
+constexpr uint32_t kLongestAddressText = 65535;
 
 std::atomic<uint32_t> g_candidate_timeout_override{0};
 std::atomic<int32_t> g_probe_wait_ms{kDefaultProbeWaitMs};
@@ -64,13 +71,14 @@ void SetProbeWaitMs(int32_t ms) {
 void ReplanEndpointListJob(uint32_t job) {
   vdk::guest::Enter(kReplanEndpointListJobEntry);
   const uint32_t candidates = job + static_cast<uint32_t>(offsetof(EndpointListJobRecord, candidates));
+  // The texts taken so far are kept on the host, so a long list costs one pass, not one per pair.
   vdk::guest::StackLocal<LinkedList> distinct;
   if (ConstructAddressList(distinct.address())) {
+    std::unordered_set<std::string> taken;
     FindInAddressList(candidates, [&](uint32_t address) {
-      const uint32_t same = FindInAddressList(distinct.address(), [&](uint32_t taken) {
-        return shared_objects::EndpointAddressEquals(taken, address) != 0;
-      });
-      if (same == 0) AppendAddressCopy(distinct.address(), address);
+      const uint32_t text = shared_objects::GetEndpointAddressText(address);
+      std::string key = text == 0 ? std::string() : vdk::guest::ReadString(text, kLongestAddressText);
+      if (taken.insert(std::move(key)).second) AppendAddressCopy(distinct.address(), address);
       return false;
     });
     AssignAddressList(candidates, distinct.address());

@@ -1,6 +1,7 @@
 #include "online/connection_manager/endpoint_records.h"
 
 #include <cstddef>
+#include <unordered_map>
 
 #include <vdk/guest/call.h>
 #include <vdk/guest/frame.h>
@@ -71,13 +72,13 @@ void ConstructEndpointRecord(uint32_t record, uint32_t source) {
 uint32_t GroupAddressesByKey(uint32_t out, uint32_t addresses) {
   vdk::guest::Enter<"GroupAddressesByKey">();
   if (!collections::ContainerListInit(out)) return out;
+  // The records by peer id, kept on the host, so each address finds its record at once.
+  std::unordered_map<uint32_t, uint32_t> by_id;
   FindInAddressList(addresses, [&](uint32_t address) {
     EnsureAddressParsed(address);
     const uint32_t id = GetAddressPeerId(address);
-    const uint32_t record =
-        FindRecord(out, [&](uint32_t candidate) { return At<EndpointRecord>(candidate).group_id == id; });
-    if (record != 0) {
-      AddAddressToGroup(record, address);
+    if (const auto found = by_id.find(id); found != by_id.end()) {
+      AddAddressToGroup(found->second, address);
       return false;
     }
     // A new record at the end, built in its node.
@@ -87,6 +88,7 @@ uint32_t GroupAddressesByKey(uint32_t out, uint32_t addresses) {
     if (node == 0) return true;
     ConstructEmptyEndpointRecord(node + kListElement);
     AddAddressToGroup(node + kListElement, address);
+    by_id.emplace(id, node + kListElement);
     return false;
   });
   return out;
