@@ -6,11 +6,11 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <vdkruntime/heap/allocation.h>
 
 #include "game/online_call_fields.h"
 #include "game/online_calls_fixture.h"
 #include "game/online_driven_clock.h"
+#include "game/online_refused_blocks.h"
 #include "online/connection_manager/call_starters.h"
 #include "online/connection_manager/endpoint_list_job.h"
 #include "online/connections/call_context.h"
@@ -34,27 +34,16 @@ constexpr uint32_t kFinish = kRun.Address(51);
 constexpr uint32_t kAllocHook = kRun.Address(60);
 constexpr uint32_t kReleaseHook = kRun.Address(61);
 
-class OnlineCallStartersTest : public OnlineCallsTest, protected CallFields {
+class OnlineCallStartersTest : public RefusedBlocks<OnlineCallsTest>, protected CallFields {
  protected:
   void SetUp() override {
-    OnlineCallsTest::SetUp();
+    RefusedBlocks::SetUp();
     clock_ = std::make_unique<DrivenCounter>();
     clock_->SetFrameworkTime(5000);
   }
   void TearDown() override {
-    OnlineCallsTest::TearDown();
+    RefusedBlocks::TearDown();
     clock_.reset();
-  }
-  // Refuses framework blocks of `size` bytes from now on.
-  void RefuseBlocksOf(uint32_t size) {
-    RegisterDouble<uint32_t(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t)>(
-        kAllocHook, [size](uint32_t total, uint32_t requested, uint32_t, uint32_t, uint32_t) {
-          return requested == size ? 0u : vdk::crt::Malloc(total);
-        });
-    RegisterDouble<void(uint32_t, uint32_t, uint32_t)>(
-        kReleaseHook, [](uint32_t block, uint32_t, uint32_t) { vdk::crt::Free(block); });
-    on::core_runtime::SetFrameworkAllocHook(kAllocHook);
-    on::core_runtime::SetFrameworkReleaseHook(kReleaseHook);
   }
   // The job at the back of the core's ready list (its tail word).
   uint32_t LastReady() { return ReadU32(core_ + kReadyCount - 8); }
@@ -126,7 +115,7 @@ TEST_F(OnlineCallStartersTest, AQosLookupCallQueuesItsJobOrFails) {
   EXPECT_EQ(made[0].timeout, 2500);
   EXPECT_EQ(ReadU32(core_ + kReadyCount), ready + 1);
   EXPECT_EQ(LastReady(), made[0].job);
-  RefuseBlocksOf(cm::kQosLookupJobSize);
+  RefuseBlocksOf(cm::kQosLookupJobSize, kAllocHook, kReleaseHook);
   const uint32_t refused = NewContext();
   EXPECT_FALSE(cm::StartQosLookupCall(0, refused, kEndpoints, 2500, 0x44));
   EXPECT_EQ(ReadU32(refused + kState), kFailed);

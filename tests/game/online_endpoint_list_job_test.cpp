@@ -8,12 +8,12 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <vdkruntime/heap/allocation.h>
 
 #include "game/online_address_list_texts.h"
 #include "game/online_call_fields.h"
 #include "game/online_calls_fixture.h"
 #include "game/online_driven_clock.h"
+#include "game/online_refused_blocks.h"
 #include "online/collections/container_lists.h"
 #include "online/connection_manager/address_lists.h"
 #include "online/connection_manager/address_parameters.h"
@@ -53,10 +53,10 @@ constexpr auto kRun = cm::kEndpointListJobMethods;
 constexpr uint32_t kAllocHook = kRun.Address(60);
 constexpr uint32_t kReleaseHook = kRun.Address(61);
 
-class OnlineEndpointListJobTest : public OnlineCallsTest, protected CallFields {
+class OnlineEndpointListJobTest : public RefusedBlocks<OnlineCallsTest>, protected CallFields {
  protected:
   void SetUp() override {
-    OnlineCallsTest::SetUp();
+    RefusedBlocks::SetUp();
     // Made after the fixture's framework reset, which removes a counter source.
     clock_ = std::make_unique<DrivenCounter>();
     clock_->SetFrameworkTime(10000);
@@ -112,7 +112,7 @@ class OnlineEndpointListJobTest : public OnlineCallsTest, protected CallFields {
   }
   void TearDown() override {
     for (const uint32_t job : jobs_) cm::DeleteEndpointListJob(job, 1);
-    OnlineCallsTest::TearDown();
+    RefusedBlocks::TearDown();
     clock_.reset();
   }
   // The working list a restart makes, the cursor on its first address.
@@ -221,14 +221,7 @@ TEST_F(OnlineEndpointListJobTest, AStartedJobHoldsTheCallThePassesAndTheSlice) {
 }
 
 TEST_F(OnlineEndpointListJobTest, AJobThatCannotBeMadeFailsItsCall) {
-  RegisterDouble<uint32_t(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t)>(
-      kAllocHook, [](uint32_t total, uint32_t size, uint32_t, uint32_t, uint32_t) {
-        return size == kJobSize ? 0u : vdk::crt::Malloc(total);
-      });
-  RegisterDouble<void(uint32_t, uint32_t, uint32_t)>(
-      kReleaseHook, [](uint32_t block, uint32_t, uint32_t) { vdk::crt::Free(block); });
-  on::core_runtime::SetFrameworkAllocHook(kAllocHook);
-  on::core_runtime::SetFrameworkReleaseHook(kReleaseHook);
+  RefuseBlocksOf(kJobSize, kAllocHook, kReleaseHook);
   Options(true, false);
   Fill(kList, {Port(1)});
   const uint32_t call = NewContext();

@@ -6,11 +6,11 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <vdkruntime/heap/allocation.h>
 
 #include "game/online_address_list_texts.h"
 #include "game/online_call_fields.h"
 #include "game/online_calls_fixture.h"
+#include "game/online_refused_blocks.h"
 #include "online/collections/container_lists.h"
 #include "online/connection_manager/address_groups.h"
 #include "online/connection_manager/address_lists.h"
@@ -45,10 +45,10 @@ constexpr auto kRun = cm::kEndpointListJobMethods;
 constexpr uint32_t kAllocHook = kRun.Address(60);
 constexpr uint32_t kReleaseHook = kRun.Address(61);
 
-class OnlineEndpointRecordsTest : public OnlineCallsTest, protected CallFields {
+class OnlineEndpointRecordsTest : public RefusedBlocks<OnlineCallsTest>, protected CallFields {
  protected:
   void SetUp() override {
-    OnlineCallsTest::SetUp();
+    RefusedBlocks::SetUp();
     RegisterDouble(cm::kCurrentProbeServiceEntry, [this]() { return service_; });
     RegisterDouble(cm::kProbeAddressesEntry, [this](uint32_t service, uint32_t list) {
       EXPECT_EQ(service, kService);
@@ -211,14 +211,7 @@ TEST_F(OnlineEndpointRecordsTest, TheRecordsCallSchedulesItsJobOrFailsWithoutOne
   EXPECT_EQ(ReadU32(core_ + kReadyCount), ready + 1);
   EXPECT_EQ(probed_.size(), 1u);
   // A job block the allocator refuses: the begun call fails and the answer is false.
-  RegisterDouble<uint32_t(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t)>(
-      kAllocHook, [](uint32_t total, uint32_t size, uint32_t, uint32_t, uint32_t) {
-        return size == cm::kRecordsCallJobSize ? 0u : vdk::crt::Malloc(total);
-      });
-  RegisterDouble<void(uint32_t, uint32_t, uint32_t)>(
-      kReleaseHook, [](uint32_t block, uint32_t, uint32_t) { vdk::crt::Free(block); });
-  on::core_runtime::SetFrameworkAllocHook(kAllocHook);
-  on::core_runtime::SetFrameworkReleaseHook(kReleaseHook);
+  RefuseBlocksOf(cm::kRecordsCallJobSize, kAllocHook, kReleaseHook);
   const uint32_t refused = NewContext();
   EXPECT_FALSE(cm::StartRecordsCall(0, refused, kRecords, 3000, 250));
   EXPECT_EQ(ReadU32(refused + kState), kFailed);
