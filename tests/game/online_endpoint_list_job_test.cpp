@@ -4,6 +4,7 @@
 // check) with the probe service, the manager and the platform hooks as doubles.
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -545,6 +546,66 @@ TEST_F(OnlineEndpointListJobTest, APassAttemptsEachCandidateUntilOneAnswers) {
   EXPECT_EQ(ReadU32(call + kState), kInProgress);
   cm::RunEndpointListJob(job);
   EXPECT_EQ(looked_up, job);
+}
+
+}  // namespace
+
+namespace {
+
+constexpr uint32_t kHolder = 0x82766000;   // {handler}
+constexpr uint32_t kHandler = 0x82766100;  // {class}
+constexpr uint32_t kHandlerTable = 0x82766200;
+constexpr uint32_t kAttempt = 0x82766300;  // {class, owner}
+constexpr uint32_t kAttemptOwner = 0x82766400;
+constexpr uint32_t kAttemptOwnerTable = 0x82766500;
+constexpr uint32_t kLocked = 0x82766600;  // {lock word, list}
+
+TEST_F(OnlineEndpointListJobTest, TheListForwardGoesToTheHoldersHandlerWhenThereIsOne) {
+  ASSERT_TRUE(on::collections::ContainerListInit(kList));  // an empty list of records
+  PlantU32(kHolder, 0);
+  EXPECT_FALSE(cm::ForwardAddressListToHandler(kHolder, 1, kList, 3, 4));
+  std::vector<uint32_t> seen;
+  PlantU32(kHolder, kHandler);
+  PlantU32(kHandler, kHandlerTable);
+  PlantU32(kHandlerTable + 4, kRun.Address(62));
+  RegisterDouble<uint32_t(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t)>(
+      kRun.Address(62), [&](uint32_t handler, uint32_t a, uint32_t list, uint32_t c, uint32_t d) {
+        seen = {handler, a, list, c, d};
+        return 1u;
+      });
+  EXPECT_TRUE(cm::ForwardAddressListToHandler(kHolder, 1, kList, 3, 4));
+  EXPECT_EQ(seen, (std::vector<uint32_t>{kHandler, 1, kList, 3, 4}));
+  on::collections::ContainerListDestroy(kList);
+}
+
+TEST_F(OnlineEndpointListJobTest, TheAttemptObjectGoesBackToItsOwnerOnce) {
+  std::vector<std::pair<uint32_t, uint32_t>> released;
+  PlantU32(kAttempt, 0);
+  PlantU32(kAttempt + 4, kAttemptOwner);
+  PlantU32(kAttemptOwner, kAttemptOwnerTable);
+  PlantU32(kAttemptOwnerTable + 8, kRun.Address(63));
+  RegisterDouble<void(uint32_t, uint32_t)>(kRun.Address(63), [&](uint32_t owner, uint32_t object) {
+    released.emplace_back(owner, object);
+  });
+  const uint32_t job = NewJob({Port(1), Port(2)});
+  Restart(job);
+  PlantU32(job + 152, kAttempt);
+  cm::EndpointListJobRearm(job);
+  ASSERT_EQ(released.size(), 1u);
+  EXPECT_EQ(released[0], std::make_pair(kAttemptOwner, kAttempt));
+  EXPECT_EQ(ReadU32(job + 152), 0u);
+  cm::EndpointListJobRearm(job);
+  EXPECT_EQ(released.size(), 1u);
+}
+
+TEST_F(OnlineEndpointListJobTest, ALockedAddressListIsClearedUnderItsLock) {
+  cm::ConstructLockedAddressList(kLocked);
+  cm::ConstructEndpointAddressFromText(kAddress, texts_.Text(Port(5)));
+  ASSERT_TRUE(cm::AppendAddressCopy(kLocked + 4, kAddress));
+  cm::DestroyEndpointAddress(kAddress);
+  cm::ClearListUnderLock(kLocked);
+  EXPECT_EQ(ReadU32(kLocked + 8), 0u);
+  cm::DestroyLockedAddressList(kLocked);
 }
 
 }  // namespace
