@@ -4,21 +4,24 @@
 // check) with the probe service, the manager and the platform hooks as doubles.
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <vdkruntime/heap/allocation.h>
 
+#include "game/online_address_list_texts.h"
 #include "game/online_call_fields.h"
 #include "game/online_calls_fixture.h"
 #include "game/online_driven_clock.h"
+#include "game/online_refused_blocks.h"
 #include "online/collections/container_lists.h"
 #include "online/connection_manager/address_lists.h"
 #include "online/connection_manager/address_parameters.h"
 #include "online/connection_manager/candidate_attempts.h"
 #include "online/connection_manager/endpoint_address.h"
 #include "online/connection_manager/endpoint_list_job.h"
+#include "online/connections/call_context.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 
 namespace {
@@ -51,10 +54,10 @@ constexpr auto kRun = cm::kEndpointListJobMethods;
 constexpr uint32_t kAllocHook = kRun.Address(60);
 constexpr uint32_t kReleaseHook = kRun.Address(61);
 
-class OnlineEndpointListJobTest : public OnlineCallsTest, protected CallFields {
+class OnlineEndpointListJobTest : public RefusedBlocks<OnlineCallsTest>, protected CallFields {
  protected:
   void SetUp() override {
-    OnlineCallsTest::SetUp();
+    RefusedBlocks::SetUp();
     // Made after the fixture's framework reset, which removes a counter source.
     clock_ = std::make_unique<DrivenCounter>();
     clock_->SetFrameworkTime(10000);
@@ -88,30 +91,9 @@ class OnlineEndpointListJobTest : public OnlineCallsTest, protected CallFields {
     PlantU32(kStarter + 4, kSchedulerOwner);
   }
 
-  uint32_t Text(const std::string& text) {
-    const uint32_t at = kTexts + next_text_;
-    PlantString(at, text);
-    next_text_ += static_cast<uint32_t>(text.size()) + 1;
-    return at;
-  }
-  // A list of the addresses of `texts` at `list`.
-  void Fill(uint32_t list, const std::vector<std::string>& texts) {
-    ASSERT_TRUE(cm::ConstructAddressList(list));
-    for (const std::string& text : texts) {
-      cm::ConstructEndpointAddressFromText(kAddress, Text(text));
-      ASSERT_TRUE(cm::AppendAddressCopy(list, kAddress));
-      cm::DestroyEndpointAddress(kAddress);
-    }
-  }
+  void Fill(uint32_t list, const std::vector<std::string>& texts) { texts_.Fill(list, texts); }
+  static std::vector<uint16_t> Ports(uint32_t list) { return AddressListTexts::Ports(list); }
   static std::string Port(uint16_t port) { return "udp://port=" + std::to_string(port); }
-  static std::vector<uint16_t> Ports(uint32_t list) {
-    std::vector<uint16_t> ports;
-    cm::FindInAddressList(list, [&](uint32_t address) {
-      ports.push_back(cm::GetAddressPort(address));
-      return false;
-    });
-    return ports;
-  }
 
   void Options(bool normal, bool direct) {
     PlantU8(kStarter + 32, normal ? 1 : 0);
@@ -131,7 +113,7 @@ class OnlineEndpointListJobTest : public OnlineCallsTest, protected CallFields {
   }
   void TearDown() override {
     for (const uint32_t job : jobs_) cm::DeleteEndpointListJob(job, 1);
-    OnlineCallsTest::TearDown();
+    RefusedBlocks::TearDown();
     clock_.reset();
   }
   // The working list a restart makes, the cursor on its first address.
@@ -159,7 +141,7 @@ class OnlineEndpointListJobTest : public OnlineCallsTest, protected CallFields {
   std::vector<uint16_t> probed_;
   std::vector<Attempt> attempts_;
   std::vector<uint32_t> jobs_;
-  uint32_t next_text_ = 0;
+  AddressListTexts texts_{kTexts, kAddress};
 };
 
 TEST_F(OnlineEndpointListJobTest, TheSliceDividesTheTimeLeftAmongCandidatesAndPasses) {
@@ -240,14 +222,7 @@ TEST_F(OnlineEndpointListJobTest, AStartedJobHoldsTheCallThePassesAndTheSlice) {
 }
 
 TEST_F(OnlineEndpointListJobTest, AJobThatCannotBeMadeFailsItsCall) {
-  RegisterDouble<uint32_t(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t)>(
-      kAllocHook, [](uint32_t total, uint32_t size, uint32_t, uint32_t, uint32_t) {
-        return size == kJobSize ? 0u : vdk::crt::Malloc(total);
-      });
-  RegisterDouble<void(uint32_t, uint32_t, uint32_t)>(
-      kReleaseHook, [](uint32_t block, uint32_t, uint32_t) { vdk::crt::Free(block); });
-  on::core_runtime::SetFrameworkAllocHook(kAllocHook);
-  on::core_runtime::SetFrameworkReleaseHook(kReleaseHook);
+  RefuseBlocksOf(kJobSize, kAllocHook, kReleaseHook);
   Options(true, false);
   Fill(kList, {Port(1)});
   const uint32_t call = NewContext();
@@ -511,6 +486,126 @@ TEST_F(OnlineEndpointListJobTest, RemovingAValueNotInTheLockedListChangesNothing
   EXPECT_EQ(ReadU32(kList + 8), 1u);
   EXPECT_EQ(ReadU32(ReadU32(ReadU32(kList + 4)) + kElement), 6u);
   on::collections::ContainerListDestroy(kList + 4);
+}
+
+}  // namespace
+
+namespace {
+
+// Runs the job's class step until `until` is armed or the job stops (at most `most` steps).
+void RunSteps(uint32_t job, uint32_t until, int most) {
+  for (int i = 0; i < most; ++i) {
+    if (vdk::guest::At<vdk::be_u32>(job + kStepFunction) == until) return;
+    if (vdk::guest::At<vdk::be_u32>(job + 28) == 5) return;
+    vdk::guest::At<vdk::be_u32>(job + 28) = 4;
+    cm::RunEndpointListJob(job);
+  }
+}
+
+TEST_F(OnlineEndpointListJobTest, WithoutPassesTheCallFailsOnceTheFirstStepHasRun) {
+  Options(false, false);
+  Fill(kList, {Port(1)});
+  const uint32_t call = NewContext();
+  PlantU32(kTexts - 4, 0);
+  ASSERT_TRUE(cm::StartEndpointListJob(kStarter, call, 0, 0, kList, 0, 6000, kTexts - 4));
+  cm::DestroyAddressList(kList);
+  const uint32_t job = ReadU32(kTexts - 4);
+  EXPECT_EQ(ReadU32(job + kSlice), 0u);
+  EXPECT_EQ(ReadU32(job + kQueueCount), 0u);
+  RunSteps(job, 0, 8);
+  EXPECT_EQ(ReadU32(call + kState), kFailed);
+  EXPECT_EQ(ReadU32(call + kResultCode), 0x80050002u);
+  EXPECT_EQ(ReadU32(job + kJobState), 5u);
+}
+
+TEST_F(OnlineEndpointListJobTest, APassAttemptsEachCandidateUntilOneAnswers) {
+  Options(true, false);
+  // Port 1 fails, port 2 answers.
+  RegisterDouble(cm::kStartCandidateAttemptEntry,
+                 [this](uint32_t attempt, uint32_t address, uint32_t owner) {
+                   attempts_.push_back({attempt, cm::GetAddressPort(address), owner});
+                   EXPECT_TRUE(tavo::online::connections::BeginCall(attempt));
+                   tavo::online::connections::SetCallContextStateDefault(
+                       attempt, cm::GetAddressPort(address) == 2 ? kSucceeded : kFailed);
+                 });
+  uint32_t looked_up = 0;
+  RegisterDouble(cm::kEndpointListJobLookupStepEntry, [&](uint32_t job) { looked_up = job; });
+  Fill(kList, {Port(1), Port(2), Port(3)});
+  const uint32_t call = NewContext();
+  PlantU32(kTexts - 4, 0);
+  ASSERT_TRUE(cm::StartEndpointListJob(kStarter, call, 0, 0, kList, 0, 9000, kTexts - 4));
+  cm::DestroyAddressList(kList);
+  const uint32_t job = ReadU32(kTexts - 4);
+  EXPECT_EQ(ReadU32(job + kSlice), 3000u);
+  RunSteps(job, cm::kEndpointListJobLookupStepEntry.kAddress, 20);
+  EXPECT_EQ(Armed(job), cm::kEndpointListJobLookupStepEntry.kAddress);
+  ASSERT_EQ(attempts_.size(), 2u);
+  EXPECT_EQ(attempts_[0].port, 1);
+  EXPECT_EQ(attempts_[1].port, 2);
+  EXPECT_EQ(ReadU64(job + kSecondCall + kDeadline), 0u);  // reset after its check
+  EXPECT_EQ(ReadU32(call + kState), kInProgress);
+  cm::RunEndpointListJob(job);
+  EXPECT_EQ(looked_up, job);
+}
+
+}  // namespace
+
+namespace {
+
+constexpr uint32_t kHolder = 0x82766000;   // {handler}
+constexpr uint32_t kHandler = 0x82766100;  // {class}
+constexpr uint32_t kHandlerTable = 0x82766200;
+constexpr uint32_t kAttempt = 0x82766300;  // {class, owner}
+constexpr uint32_t kAttemptOwner = 0x82766400;
+constexpr uint32_t kAttemptOwnerTable = 0x82766500;
+constexpr uint32_t kLocked = 0x82766600;  // {lock word, list}
+
+TEST_F(OnlineEndpointListJobTest, TheListForwardGoesToTheHoldersHandlerWhenThereIsOne) {
+  ASSERT_TRUE(on::collections::ContainerListInit(kList));  // an empty list of records
+  PlantU32(kHolder, 0);
+  EXPECT_FALSE(cm::ForwardAddressListToHandler(kHolder, 1, kList, 3, 4));
+  std::vector<uint32_t> seen;
+  PlantU32(kHolder, kHandler);
+  PlantU32(kHandler, kHandlerTable);
+  PlantU32(kHandlerTable + 4, kRun.Address(62));
+  RegisterDouble<uint32_t(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t)>(
+      kRun.Address(62), [&](uint32_t handler, uint32_t a, uint32_t list, uint32_t c, uint32_t d) {
+        seen = {handler, a, list, c, d};
+        return 1u;
+      });
+  EXPECT_TRUE(cm::ForwardAddressListToHandler(kHolder, 1, kList, 3, 4));
+  EXPECT_EQ(seen, (std::vector<uint32_t>{kHandler, 1, kList, 3, 4}));
+  on::collections::ContainerListDestroy(kList);
+}
+
+TEST_F(OnlineEndpointListJobTest, TheAttemptObjectGoesBackToItsOwnerOnce) {
+  std::vector<std::pair<uint32_t, uint32_t>> released;
+  PlantU32(kAttempt, 0);
+  PlantU32(kAttempt + 4, kAttemptOwner);
+  PlantU32(kAttemptOwner, kAttemptOwnerTable);
+  PlantU32(kAttemptOwnerTable + 8, kRun.Address(63));
+  RegisterDouble<void(uint32_t, uint32_t)>(kRun.Address(63), [&](uint32_t owner, uint32_t object) {
+    released.emplace_back(owner, object);
+  });
+  const uint32_t job = NewJob({Port(1), Port(2)});
+  Restart(job);
+  PlantU32(job + 152, kAttempt);
+  cm::EndpointListJobRearm(job);
+  ASSERT_EQ(released.size(), 1u);
+  EXPECT_EQ(released[0], std::make_pair(kAttemptOwner, kAttempt));
+  EXPECT_EQ(ReadU32(job + 152), 0u);
+  cm::EndpointListJobRearm(job);
+  EXPECT_EQ(released.size(), 1u);
+}
+
+TEST_F(OnlineEndpointListJobTest, ALockedAddressListIsClearedUnderItsLock) {
+  cm::ConstructLockedAddressList(kLocked);
+  cm::ConstructEndpointAddressFromText(kAddress, texts_.Text(Port(5)));
+  ASSERT_TRUE(cm::AppendAddressCopy(kLocked + 4, kAddress));
+  cm::DestroyEndpointAddress(kAddress);
+  cm::ClearListUnderLock(kLocked);
+  EXPECT_EQ(ReadU32(kLocked + 8), 0u);
+  cm::DestroyLockedAddressList(kLocked);
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <vdkruntime/logging.h>
 
 #include "online/connection_manager/endpoint_list_job.h"
+#include "online/connection_manager/qos_lookup_job.h"
+#include "online/connection_manager/secure_address_records.h"
 #include "online/connections/call_completion.h"
 #include "online/connections/call_context.h"
 #include "online/connections/call_jobs.h"
@@ -45,6 +47,9 @@ void EndCall(uint32_t call, connections::CallState state, uint32_t code) {
 }
 
 }  // namespace
+
+static_assert(sizeof(QosLookupJob) == kQosLookupJobSize);
+VDK_GUEST_FUNCTION(kConstructQosLookupJobEntry, ConstructQosLookupJob);
 
 uint32_t AllocateCallJob(uint32_t call, uint32_t lock_core, uint32_t size, const char* what) {
   const uint32_t core = lock_core != 0 ? lock_core : remote_calls::GetFrameworkCore();

@@ -2,10 +2,14 @@
 
 #include <atomic>
 #include <cstddef>
+#include <string>
+#include <unordered_set>
+#include <utility>
 
 #include <vdk/guest/call.h>
 #include <vdk/guest/frame.h>
 #include <vdk/guest/guest.h>
+#include <vdk/guest/strings.h>
 
 #include "online/connection_manager/address_lists.h"
 #include "online/connection_manager/address_parameters.h"
@@ -24,6 +28,9 @@ namespace {
 using strings::kListElement;
 using strings::LinkedList;
 using vdk::guest::At;
+
+// The longest address text compared (the parser's own bound on a text).
+constexpr uint32_t kLongestAddressText = 65535;
 
 std::atomic<uint32_t> g_candidate_timeout_override{0};
 std::atomic<int32_t> g_probe_wait_ms{kDefaultProbeWaitMs};
@@ -46,16 +53,6 @@ uint32_t SecondCall(uint32_t job) {
   return job + static_cast<uint32_t>(offsetof(EndpointListJobRecord, second_call));
 }
 
-uint32_t HostProbeService() {
-  return vdk::guest::Call<uint32_t()>(kCurrentProbeServiceEntry.kAddress);
-}
-
-// The cursor on the working list's first node (its head when empty).
-void CursorToFirst(uint32_t job) {
-  const uint32_t head = At<LinkedList>(WorkingList(job)).head;
-  Job(job).cursor = head == 0 ? 0 : uint32_t{At<strings::ListNode>(head).next};
-}
-
 }  // namespace
 
 uint32_t CandidateTimeoutOverride() {
@@ -74,13 +71,14 @@ void SetProbeWaitMs(int32_t ms) {
 void ReplanEndpointListJob(uint32_t job) {
   vdk::guest::Enter(kReplanEndpointListJobEntry);
   const uint32_t candidates = job + static_cast<uint32_t>(offsetof(EndpointListJobRecord, candidates));
+  // The texts taken so far are kept on the host, so a long list costs one pass, not one per pair.
   vdk::guest::StackLocal<LinkedList> distinct;
   if (ConstructAddressList(distinct.address())) {
+    std::unordered_set<std::string> taken;
     FindInAddressList(candidates, [&](uint32_t address) {
-      const uint32_t same = FindInAddressList(distinct.address(), [&](uint32_t taken) {
-        return shared_objects::EndpointAddressEquals(taken, address) != 0;
-      });
-      if (same == 0) AppendAddressCopy(distinct.address(), address);
+      const uint32_t text = shared_objects::GetEndpointAddressText(address);
+      std::string key = text == 0 ? std::string() : vdk::guest::ReadString(text, kLongestAddressText);
+      if (taken.insert(std::move(key)).second) AppendAddressCopy(distinct.address(), address);
       return false;
     });
     AssignAddressList(candidates, distinct.address());
@@ -112,7 +110,7 @@ void ProbeCandidatesStep(uint32_t job) {
     SetOrRemoveAddressParameter(address, id);
     return false;
   });
-  const uint32_t service = HostProbeService();
+  const uint32_t service = CurrentProbeService();
   if (service != 0 &&
       vdk::guest::Call<uint32_t(uint32_t, uint32_t)>(kProbeAddressesEntry.kAddress, service, working)) {
     Job(job).probe_wait_end =
@@ -126,7 +124,7 @@ VDK_GUEST_FUNCTION(kProbeCandidatesStepEntry, ProbeCandidatesStep);
 
 void PickProbedCandidate(uint32_t job) {
   vdk::guest::Enter(kPickProbedCandidateEntry);
-  const uint32_t service = HostProbeService();
+  const uint32_t service = CurrentProbeService();
   uint32_t best = 0xFFFFFFFF;
   uint32_t best_node = 0;
   bool all_finished = true;
@@ -192,7 +190,7 @@ void CheckCandidateAttempt(uint32_t job) {
     ArmEndpointListStep(job, kEndpointListJobLookupStepEntry.kAddress);
   } else {
     EraseCurrentCandidate(job);
-    CursorToFirst(job);
+    EndpointListCursorToFirst(job);
     ArmEndpointListStep(job, kEndpointListJobTryCurrentEntry.kAddress);
   }
   connections::ResetCallContext(second);

@@ -87,8 +87,7 @@ void QueuePass(uint32_t job, uint32_t step) {
 // The working list becomes a copy of the candidates and the cursor its first node.
 void RestartWorkingList(uint32_t job, uint8_t second_pass) {
   AssignAddressList(WorkingList(job), Candidates(job));
-  const uint32_t head = At<LinkedList>(WorkingList(job)).head;
-  Job(job).cursor = head == 0 ? 0 : uint32_t{At<strings::ListNode>(head).next};
+  EndpointListCursorToFirst(job);
   Job(job).second_pass = second_pass;
 }
 
@@ -251,6 +250,11 @@ uint32_t RunEndpointListJob(uint32_t job) {
 }
 VDK_GUEST_FUNCTION(kEndpointListJobRunEntry, RunEndpointListJob);
 
+void EndpointListCursorToFirst(uint32_t job) {
+  const uint32_t head = At<LinkedList>(WorkingList(job)).head;
+  Job(job).cursor = head == 0 ? 0 : uint32_t{At<strings::ListNode>(head).next};
+}
+
 uint32_t EndpointListCurrentCandidate(uint32_t job) {
   const uint32_t cursor = Job(job).cursor;
   if (cursor == 0 || cursor == At<LinkedList>(WorkingList(job)).head) return 0;
@@ -298,7 +302,7 @@ void EndpointListJobTryCurrent(uint32_t job) {
     ArmEndpointListStep(job, kAttemptCandidateEntry.kAddress);
     return;
   }
-  const uint32_t service = vdk::guest::Call<uint32_t()>(kCurrentProbeServiceEntry.kAddress);
+  const uint32_t service = CurrentProbeService();
   if (service != 0 && GetAddressSchemeKind(candidate) != 2) {
     ArmEndpointListStep(job, kProbeCandidatesStepEntry.kAddress);
     return;
@@ -317,7 +321,7 @@ VDK_GUEST_FUNCTION(kEndpointListJobAdvanceEntry, EndpointListJobAdvance);
 void EndpointListJobRearm(uint32_t job) {
   vdk::guest::Enter(kEndpointListJobRearmEntry);
   ReleaseAttempt(job);
-  if (vdk::guest::Call<uint32_t()>(kCurrentProbeServiceEntry.kAddress) != 0) {
+  if (CurrentProbeService() != 0) {
     ArmEndpointListStep(job, kEndpointListJobAdvanceEntry.kAddress);
     return;
   }
@@ -328,7 +332,7 @@ VDK_GUEST_FUNCTION(kEndpointListJobRearmEntry, EndpointListJobRearm);
 
 bool EndpointListJobRefreshPort(uint32_t job) {
   vdk::guest::Enter<"EndpointListJobRefreshPort">();
-  const uint32_t service = vdk::guest::Call<uint32_t()>(kCurrentProbeServiceEntry.kAddress);
+  const uint32_t service = CurrentProbeService();
   const uint32_t candidate = EndpointListCurrentCandidate(job);
   if (service == 0 || candidate == 0) return false;
   vdk::guest::StackLocal<shared_objects::EndpointAddressRecord> copy;

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 
+#include <vdk/guest/call.h>
 #include <vdk/guest/entry.h>
 
 #include "online/connection_manager/endpoint_list_job_records.h"
@@ -70,12 +71,14 @@ inline constexpr vdk::guest::Entry<kEndpointListJobMethods.Address(21),
 // The connection manager's known-address test: (manager, address).
 inline constexpr vdk::guest::Entry<kEndpointListJobMethods.Address(23), bool(uint32_t, uint32_t)>
     kManagerKnowsAddressEntry;
-// The records call job's constructor: (job, call id, probe service, records, a, b) -> job.
+// The records call job's constructor: (job, call id, probe service, records, time-out ms, first
+// delay ms) -> job; and the QoS lookup job's: (job, owner word, call id, endpoint list, time-out
+// ms) -> job (probe_call_jobs.h, qos_lookup_job.h; bound in endpoint_records.cpp and
+// call_starters.cpp).
 inline constexpr vdk::guest::Entry<kEndpointListJobMethods.Address(24),
-                                   uint32_t(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t,
+                                   uint32_t(uint32_t, uint32_t, uint32_t, uint32_t, int32_t,
                                             uint32_t)>
     kConstructRecordsCallJobEntry;
-// The QoS lookup job's constructor: (job, owner word, call id, endpoint list, timeout ms) -> job.
 inline constexpr vdk::guest::Entry<kEndpointListJobMethods.Address(25),
                                    uint32_t(uint32_t, uint32_t, uint32_t, uint32_t, int32_t)>
     kConstructQosLookupJobEntry;
@@ -87,9 +90,10 @@ inline constexpr vdk::guest::Entry<kEndpointListJobMethods.Address(26),
 inline constexpr vdk::guest::Entry<kEndpointListJobMethods.Address(28), uint32_t()>
     kHostConnectionManagerEntry;
 
-// The sizes of the two blocks the starters allocate (category 3).
-inline constexpr uint32_t kRecordsCallJobSize = 128;
-inline constexpr uint32_t kQosLookupJobSize = 128;
+// The sizes of the two blocks the starters allocate (category 3): the records call job's and the
+// QoS lookup job's records (probe_call_job_records.h, secure_address_records.h).
+inline constexpr uint32_t kRecordsCallJobSize = 80;
+inline constexpr uint32_t kQosLookupJobSize = 2424;
 
 // The job's class identity.
 uint32_t EndpointListJobTable();
@@ -128,6 +132,12 @@ void EndpointListJobRearm(uint32_t job);
 // The current candidate takes the port the probe service last heard its peer on: true when it
 // changed.
 bool EndpointListJobRefreshPort(uint32_t job);
+// The calling thread's address probe service (0: none).
+inline uint32_t CurrentProbeService() {
+  return vdk::guest::Call<uint32_t()>(kCurrentProbeServiceEntry.kAddress);
+}
+// The cursor on the working list's first node (its head when the list is empty).
+void EndpointListCursorToFirst(uint32_t job);
 // The current candidate's address (0 at the end of the working list), and its erasure (the cursor
 // moves to the following node).
 uint32_t EndpointListCurrentCandidate(uint32_t job);

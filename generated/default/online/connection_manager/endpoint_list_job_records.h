@@ -32,22 +32,22 @@ struct EndpointListJobRecord {
   vdk::be_u32 link;             // the starter's embedded lifecycle member
   vdk::be_u8 acquired;          // whether a use of it was opened
   vdk::Pad<3> pad_a;
-  vdk::be_u32 word_a;
-  foundation::FrameworkResult result;
-  vdk::be_u32 starter;          // no reference taken
+  vdk::be_u32 word_a;           // its low byte: pass the directory's transport value to a request
+  foundation::FrameworkResult result;  // also the result of the latest target request
+  vdk::be_u32 starter;          // no reference taken; the lookup's target directory
   vdk::be_u64 deadline;         // 0: none
   vdk::be_u32 time_slice;       // ms per attempt
   vdk::Pad<4> pad_b;
   vdk::be_u64 probe_wait_end;   // 0 at construction
   strings::LinkedList step_queue;  // of CallStepRecord: the passes still to run
-  vdk::be_u32 attempt;          // the object opened for the current attempt (second word: owner)
+  vdk::be_u32 attempt;          // the current target opened for an attempt (second word: owner)
   vdk::Pad<4> pad_c;
   foundation::CallContextRecord first_call;
   foundation::CallContextRecord second_call;
   vdk::be_u32 call_id;
-  vdk::be_u32 request;          // counted references
+  vdk::be_u32 request;          // counted references: the two request arguments
   vdk::be_u32 reply;
-  vdk::be_u32 extra;            // the starter's argument, unchanged
+  vdk::be_u32 extra;            // the starter's argument, unchanged: the request option
   vdk::be_u8 second_pass;
   vdk::Pad<3> pad_d;
   strings::LinkedList candidates;  // of EndpointAddressRecord

@@ -1,6 +1,7 @@
 #include "online/connection_manager/endpoint_records.h"
 
 #include <cstddef>
+#include <unordered_map>
 
 #include <vdk/guest/call.h>
 #include <vdk/guest/frame.h>
@@ -16,6 +17,8 @@
 #include "online/connection_manager/connection_manager_address_records.h"
 #include "online/connection_manager/endpoint_address.h"
 #include "online/connection_manager/endpoint_list_job.h"
+#include "online/connection_manager/probe_call_job_records.h"
+#include "online/connection_manager/probe_call_jobs.h"
 #include "online/connections/call_context.h"
 #include "online/connections/connections_call_records.h"
 #include "online/connections/framework_core.h"
@@ -48,6 +51,9 @@ uint32_t FindRecord(uint32_t list, Visit&& visit) {
 
 }  // namespace
 
+static_assert(sizeof(RecordsCallJob) == kRecordsCallJobSize);
+VDK_GUEST_FUNCTION(kConstructRecordsCallJobEntry, ConstructRecordsCallJob);
+
 void ConstructEndpointRecord(uint32_t record, uint32_t source) {
   vdk::guest::Enter<"ConstructEndpointRecord">();
   At<EndpointRecord>(record).group_id = uint32_t{At<EndpointRecord>(source).group_id};
@@ -66,13 +72,13 @@ void ConstructEndpointRecord(uint32_t record, uint32_t source) {
 uint32_t GroupAddressesByKey(uint32_t out, uint32_t addresses) {
   vdk::guest::Enter<"GroupAddressesByKey">();
   if (!collections::ContainerListInit(out)) return out;
+  // The records by peer id, kept on the host, so each address finds its record at once.
+  std::unordered_map<uint32_t, uint32_t> by_id;
   FindInAddressList(addresses, [&](uint32_t address) {
     EnsureAddressParsed(address);
     const uint32_t id = GetAddressPeerId(address);
-    const uint32_t record =
-        FindRecord(out, [&](uint32_t candidate) { return At<EndpointRecord>(candidate).group_id == id; });
-    if (record != 0) {
-      AddAddressToGroup(record, address);
+    if (const auto found = by_id.find(id); found != by_id.end()) {
+      AddAddressToGroup(found->second, address);
       return false;
     }
     // A new record at the end, built in its node.
@@ -82,6 +88,7 @@ uint32_t GroupAddressesByKey(uint32_t out, uint32_t addresses) {
     if (node == 0) return true;
     ConstructEmptyEndpointRecord(node + kListElement);
     AddAddressToGroup(node + kListElement, address);
+    by_id.emplace(id, node + kListElement);
     return false;
   });
   return out;
@@ -98,7 +105,7 @@ bool PrepareEndpointRecords(uint32_t, uint32_t records) {
       if (GetAddressPeerId(address) == 0) SetOrRemoveAddressParameter(address, id);
       return false;
     });
-    const uint32_t service = vdk::guest::Call<uint32_t()>(kCurrentProbeServiceEntry.kAddress);
+    const uint32_t service = CurrentProbeService();
     if (service != 0) {
       vdk::guest::Call<uint32_t(uint32_t, uint32_t)>(kProbeAddressesEntry.kAddress, service, list);
     }
@@ -116,10 +123,10 @@ bool StartRecordsCall(uint32_t, uint32_t call, uint32_t records, uint32_t first_
   const uint32_t job = AllocateCallJob(call, lock.core(), kRecordsCallJobSize, "records call job");
   if (job == 0) return false;
   const uint32_t core = lock.core() != 0 ? lock.core() : remote_calls::GetFrameworkCore();
-  const uint32_t service = vdk::guest::Call<uint32_t()>(kCurrentProbeServiceEntry.kAddress);
-  vdk::guest::Call<uint32_t(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t)>(
+  const uint32_t service = CurrentProbeService();
+  vdk::guest::Call<uint32_t(uint32_t, uint32_t, uint32_t, uint32_t, int32_t, uint32_t)>(
       kConstructRecordsCallJobEntry.kAddress, job, uint32_t{At<foundation::CallContextRecord>(call).call_id},
-      service, records, first_timing, second_timing);
+      service, records, static_cast<int32_t>(first_timing), second_timing);
   shared_objects::ScheduleJob(core, job, false);
   return true;
 }
