@@ -19,6 +19,7 @@
 #include "online/connection_manager/endpoint_address.h"
 #include "online/connection_manager/local_addresses.h"
 #include "online/connection_manager/platform_hooks.h"
+#include "online/connections/lifecycle_service_object.h"
 #include "online/connections/outgoing_groups.h"
 #include "online/connections/stream_ports.h"
 #include "online/connections/transport_ports.h"
@@ -65,6 +66,7 @@ constexpr uint32_t kText = 0x82785300;
 constexpr uint32_t kResult = 0x82785400;
 constexpr uint32_t kTitle = 0x82785500;
 constexpr uint32_t kBlock = 0x82785600;
+constexpr uint32_t kServiceObject = 0x82785700;  // 88 bytes
 
 // The manager's members as the test reads them.
 constexpr uint32_t kMaxDatagram = 4;
@@ -479,6 +481,69 @@ TEST_F(OnlineConnectionManagerTest, TheLocalSecureAddressCarriesTheTitleAddress)
   EXPECT_EQ(cm::AddressListCount(kList), 0u);
   cm::DestroyAddressList(kList);
   EXPECT_FALSE(cm::SecureNetworkingMode() && (cm::SetSecureNetworkingMode(false), false));
+}
+
+class OnlineLifecycleServiceObjectTest : public OnlineConnectionManagerTest {
+ protected:
+  void TearDown() override {
+    tavo::online::strings::StringDestroy(kServiceObject + 32);
+    coll::ContainerTreeDestroy(kServiceObject + 60);
+    OnlineConnectionManagerTest::TearDown();
+  }
+};
+
+TEST_F(OnlineLifecycleServiceObjectTest, TheObjectIsStartedAtOnceAndRegistersNothingByDefault) {
+  cm::ConstructConnectionManager(kManager);
+  PlantU32(kHost + 24, kHost);
+  PlantU32(kHost + 44, kManager);
+  ASSERT_TRUE(ser::RegisterSlot(core::GlobalSlotTableAddress(), kHost + 12, 1));
+  // The client-proxy layer's values (value, 2, 1, 0).
+  EXPECT_EQ(conn::ConstructLifecycleServiceObject(kServiceObject, 0x1234, 2, 1, 0), kServiceObject);
+  EXPECT_EQ(ReadU32(kServiceObject), conn::LifecycleServiceObjectTable());
+  EXPECT_EQ(ReadU32(kServiceObject + 4), 0u);
+  EXPECT_EQ(ReadU32(kServiceObject + 8), conn::ServiceObjectLifecycleTable());
+  EXPECT_EQ(ReadU32(kServiceObject + 20), 4u);  // Running
+  EXPECT_EQ(ReadString(ReadU32(kServiceObject + 32)), "lifecycle service");
+  EXPECT_EQ(ReadU16(kServiceObject + 44), 2u);
+  EXPECT_EQ(ReadU32(kServiceObject + 60 + 4), 0u);  // empty container
+  EXPECT_EQ(ReadU32(kServiceObject + 68), 0x1234u);
+  EXPECT_EQ(ReadU32(kServiceObject + 72), 2u);
+  EXPECT_EQ(ReadU8(kServiceObject + 76), 1u);
+  EXPECT_EQ(ReadU8(kServiceObject + 77), 0u);
+  // No registration: the type-8 stream's key 0x81 is not in the manager's table.
+  EXPECT_EQ(conn::FindStreamByPort(kManager + 1528, 0x81), 0u);
+  EXPECT_EQ(ReadU8(kManager + kShared + 60), 0u);
+  ser::ClearSlot(core::GlobalSlotTableAddress(), kHost + 12, 1);
+  cm::FrameworkShutdown(kManager);
+}
+
+TEST_F(OnlineLifecycleServiceObjectTest, TheSwitchRegistersTheSharedSocketsStreamOnPortOne) {
+  int unregistered = 0;
+  RegisterDouble(cm::kUnregisterSharedSocketStreamEntry, [&](uint32_t) { ++unregistered; });
+  cm::ConstructConnectionManager(kManager);
+  PlantU32(kHost + 24, kHost);
+  PlantU32(kHost + 44, kManager);
+  ASSERT_TRUE(ser::RegisterSlot(core::GlobalSlotTableAddress(), kHost + 12, 1));
+  conn::ConstructLifecycleServiceObject(kServiceObject, 7, 2, 1, 1);
+  EXPECT_EQ(conn::FindStreamByPort(kManager + 1528, 0x81), kManager + kShared + 16);
+  EXPECT_EQ(ReadU8(kManager + kShared + 60), 1u);  // wants registration
+  EXPECT_EQ(ReadU8(kManager + kShared + 61), 1u);  // registered
+  EXPECT_EQ(ReadU8(kManager + 2341), 1u);          // the manager's socket-registered flag
+  conn::SetSharedSocketRegistration(kManager + kShared, 0);
+  EXPECT_EQ(unregistered, 1);
+  EXPECT_EQ(ReadU8(kManager + kShared + 60), 0u);
+  ser::ClearSlot(core::GlobalSlotTableAddress(), kHost + 12, 1);
+  cm::FrameworkShutdown(kManager);
+}
+
+TEST_F(OnlineLifecycleServiceObjectTest, InMultiInstanceModeTheCreatorsInstanceIsRecorded) {
+  ser::SetFrameworkInstanceCount(3);
+  ser::SetCurrentInstance(2);
+  conn::ConstructLifecycleServiceObject(kServiceObject, 0, 2, 1,
+                                        1);  // no host: nothing to register
+  EXPECT_EQ(ReadU32(kServiceObject + 4), 2u);
+  ser::SetCurrentInstance(0);
+  ser::LeaveMultiInstanceMode();
 }
 
 }  // namespace
