@@ -143,10 +143,34 @@ class OnlineConnectionManagerTest : public OnlineNetTest {
     fnd::RefCountedAddRefCall(Packet(i));
     ASSERT_TRUE(conn::QueueOutgoingPacket(manager + kPending, Packet(i)));
   }
+  // The manager at kManager with a function thread of its own (category 3) whose body waits for
+  // the gate; started when `start` is set.
+  uint32_t NewManagerThread(bool start) {
+    PlantString(kNameText, "network");
+    tavo::online::strings::StringFromCString(kName, kNameText);
+    named_ = true;
+    RegisterDouble<uint32_t(uint32_t, uint32_t)>(kBody, [this](uint32_t, uint32_t) {
+      gate_.WaitOpen();
+      return 0u;
+    });
+    cm::ConstructConnectionManager(kManager);
+    const uint32_t thread = core::FrameworkAllocate(44, core::AllocationCategory::kObject);
+    so::FunctionThreadInit(thread, kName, 0);
+    PlantU32(thread + 28, kBody);
+    if (start) EXPECT_TRUE(so::ThreadObjectStart(thread));
+    PlantU32(kManager + kThread, thread);
+    return thread;
+  }
+  void TearDown() override {
+    if (named_) tavo::online::strings::StringDestroy(kName);
+    OnlineNetTest::TearDown();
+  }
   uint32_t SocketCount(uint32_t manager) const {
     return (ReadU32(manager + kSocketTable + 4) - ReadU32(manager + kSocketTable)) / 8;
   }
 
+  TestGate gate_;
+  bool named_ = false;
   int constructed_ = 0;
   int destroyed_ = 0;
   uint32_t constructed_at_ = 0;
@@ -237,37 +261,18 @@ TEST_F(OnlineConnectionManagerTest, OnlyTheLastNetworkUserShutsTheNetworkLayerDo
 }
 
 TEST_F(OnlineConnectionManagerTest, AThreadObjectThatNeverRanIsNeitherJoinedNorDeleted) {
-  PlantString(kNameText, "network");
-  tavo::online::strings::StringFromCString(kName, kNameText);
-  cm::ConstructConnectionManager(kManager);
-  const uint32_t thread = core::FrameworkAllocate(44, core::AllocationCategory::kObject);
-  so::FunctionThreadInit(thread, kName, 0);
+  const uint32_t thread = NewManagerThread(false);
   PlantU8(thread + 26, 0);  // Run never entered
-  PlantU32(kManager + kThread, thread);
 
   cm::FrameworkShutdown(kManager);
   EXPECT_EQ(ReadU32(thread), so::FunctionThreadTable());  // still a live thread object
   EXPECT_EQ(ReadU8(thread + 26), 0u);
   so::DeleteFunctionThread(thread, 1);  // a second delete would be reported by the heap
-  tavo::online::strings::StringDestroy(kName);
 }
 
 TEST_F(OnlineConnectionManagerTest, TheShutdownJoinOfAThreadThatDoesNotEndIsBounded) {
   EXPECT_EQ(cm::ManagerShutdownJoinMs(), cm::kDefaultShutdownJoinMs);
-  PlantString(kNameText, "network");
-  tavo::online::strings::StringFromCString(kName, kNameText);
-  TestGate gate;
-  RegisterDouble<uint32_t(uint32_t, uint32_t)>(kBody, [&](uint32_t, uint32_t) {
-    gate.WaitOpen();
-    return 0u;
-  });
-  cm::ConstructConnectionManager(kManager);
-  const uint32_t thread = core::FrameworkAllocate(44, core::AllocationCategory::kObject);
-  so::FunctionThreadInit(thread, kName, 0);
-  PlantU32(thread + 28, kBody);
-  ASSERT_TRUE(so::ThreadObjectStart(thread));
-  PlantU32(kManager + kThread, thread);
-
+  const uint32_t thread = NewManagerThread(true);
   cm::SetManagerShutdownJoinMs(50);
   ser::ReportSystemError(0, 0);
   cm::FrameworkShutdown(kManager);
@@ -276,30 +281,16 @@ TEST_F(OnlineConnectionManagerTest, TheShutdownJoinOfAThreadThatDoesNotEndIsBoun
   // The object is left to its thread, which still runs.
   EXPECT_EQ(ReadU32(thread), so::FunctionThreadTable());
 
-  gate.Open();
+  gate_.Open();
   ASSERT_TRUE(so::JoinThread(thread, 20000));
   so::DeleteFunctionThread(thread, 1);
-  tavo::online::strings::StringDestroy(kName);
 }
 
 TEST_F(OnlineConnectionManagerTest, AJoinedThreadIsDeletedAtShutdown) {
-  PlantString(kNameText, "network");
-  tavo::online::strings::StringFromCString(kName, kNameText);
-  TestGate gate;
-  RegisterDouble<uint32_t(uint32_t, uint32_t)>(kBody, [&](uint32_t, uint32_t) {
-    gate.WaitOpen();
-    return 0u;
-  });
-  cm::ConstructConnectionManager(kManager);
-  const uint32_t thread = core::FrameworkAllocate(44, core::AllocationCategory::kObject);
-  so::FunctionThreadInit(thread, kName, 0);
-  PlantU32(thread + 28, kBody);
-  ASSERT_TRUE(so::ThreadObjectStart(thread));
-  PlantU32(kManager + kThread, thread);
-  gate.Open();
+  NewManagerThread(true);
+  gate_.Open();
   cm::FrameworkShutdown(kManager);
   EXPECT_EQ(ReadU32(kManager + kThread), 0u);
-  tavo::online::strings::StringDestroy(kName);
 }
 
 TEST_F(OnlineConnectionManagerTest, PortsOpenOnceAndCloseThroughTheManagersRelease) {

@@ -12,6 +12,7 @@
 #include "online/collections/collections_id_table_records.h"
 #include "online/collections/collections_objects_records.h"
 #include "online/connections/connections_host_records.h"
+#include "online/connections/connections_service_object_records.h"
 #include "online/connections/connections_transport_records.h"
 #include "online/connections/connections_window_records.h"
 #include "online/core_runtime/packets/packets_records.h"
@@ -117,12 +118,8 @@ inline constexpr uint8_t kSharedSocketStreamPort = 1;
 
 // --- ConnectionManager ----------------------------------------------------------------------
 
-// The base part's container member: its own class table and a container (storage category 7).
-struct ManagerContainerMember {
-  vdk::be_u32 table;
-  strings::OrderedTree tree;
-};
-VDK_RECORD_SIZE(ManagerContainerMember, 12);
+// The base part's container member: a container member with its own class table.
+using ManagerContainerMember = connections::CountedContainerMember;
 
 // The connection manager (category 3), one per service host. The network host is its base part:
 // its setting word (+4) is the maximum datagram size, its traffic meters the thirteen meters
