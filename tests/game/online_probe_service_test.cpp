@@ -14,6 +14,7 @@
 #include <vdkruntime/net/options.h>
 
 #include "game/online_clock_fixture.h"
+#include "support/loopback_network.h"
 #include "online/collections/container_lists.h"
 #include "online/connection_manager/address_groups.h"
 #include "online/connection_manager/address_lists.h"
@@ -95,7 +96,7 @@ class TableResolver final : public vdk::net::HostResolver {
  public:
   std::optional<std::vector<uint32_t>> Resolve(const std::string& name) override {
     asked.push_back(name);
-    return std::vector<uint32_t>{0x0A000009};
+    return std::vector<uint32_t>{0x7F000002};
   }
   std::vector<std::string> asked;
 };
@@ -432,6 +433,7 @@ TEST_F(OnlineProbeServiceTest, AnAddressReportIsTakenOnlyFromAHostTheServiceProb
 }
 
 TEST_F(OnlineProbeServiceTest, AReportedHostNameIsNotLookedUp) {
+  StartLoopbackNetwork();
   auto resolver = std::make_shared<TableResolver>();
   vdk::net::SetHostResolver(resolver);
   Attach();
@@ -442,11 +444,12 @@ TEST_F(OnlineProbeServiceTest, AReportedHostNameIsNotLookedUp) {
   PlantU32(kService + kListenerField, kListener);
   cm::TrackPeerAddress(kService, MakeAddress("udp://address=10.0.0.5;port=80;peerid=17"), false);
   cm::RunProbeRound(kService);
-  const std::string text = "udps://address=peer.example;port=9";
+  const std::string text = "udps://address=peer.test;port=9";
   std::vector<uint8_t> report{2};
   report.insert(report.end(), text.begin(), text.end());
   Receive(MakeAddress("udp://address=10.0.0.5;port=4000"), report);
   vdk::net::SetHostResolver(nullptr);
+  StopLoopbackNetwork();
   EXPECT_TRUE(resolver->asked.empty());
   EXPECT_EQ(told, 0u);
   EXPECT_EQ(HostOf(kTransport + 4), "");

@@ -8,6 +8,7 @@
 #include "online/connection_manager/address_lists_walk.h"
 #include "online/connection_manager/connection_manager_address_records.h"
 #include "online/connection_manager/endpoint_address.h"
+#include "online/connection_manager/probe_call_jobs.h"
 #include "online/connection_manager/probe_service_methods.h"
 #include "online/connection_manager/probe_service_records.h"
 #include "online/connection_manager/probed_peers.h"

@@ -22,6 +22,29 @@
 #include "online/connection_manager/hash_result_cache.h"
 #include "online/connection_manager/repeated_hash_job.h"
 #include "online/connection_manager/connection_manager.h"
+// Stream port bindings and the probe sender.
+#include "online/connection_manager/stream_port_bindings.h"
+// The addressed endpoint.
+#include "online/connection_manager/addressed_endpoints.h"
+// The address probe service and its probed-peer list.
+#include "online/connection_manager/probe_service_methods.h"
+#include "online/connection_manager/probed_peers.h"
+#include "online/connection_manager/probe_service.h"
+#include "online/connection_manager/address_selection.h"
+#include "online/connection_manager/qos_lookup_job.h"
+// Secure-address resolution and the QoS lookup's start; the probe service's control datagrams and
+// its retry and records call jobs.
+#include "online/connection_manager/secure_addresses.h"
+#include "online/connection_manager/control_datagrams.h"
+#include "online/connection_manager/probe_call_jobs.h"
+// The transport connection's own queries, the stream's receive side and the connection's packet
+// handling.
+#include "online/connection_manager/connection_queries.h"
+#include "online/connection_manager/stream_demultiplexing.h"
+#include "online/connection_manager/connection_packet_handling.h"
+// The manager's datagram intake, packet dispatch and packet send; its update pass.
+#include "online/connection_manager/packet_dispatch.h"
+#include "online/connection_manager/manager_update.h"
 // The endpoint-list job and its candidate attempts.
 #include "online/connection_manager/endpoint_list_job.h"
 #include "online/connection_manager/candidate_attempts.h"
@@ -38,3 +61,8 @@
 #include "online/connection_manager/network_thread.h"
 #include "online/connection_manager/address_selection.h"
 #include "online/connection_manager/local_addresses.h"
+#include "online/connection_manager/host_forwarding.h"
+// Stream address operations: the peer stream byte, Unconnected packets and raw datagrams handed
+// over; the datagram port.
+#include "online/connection_manager/stream_addresses.h"
+#include "online/connection_manager/datagram_ports.h"

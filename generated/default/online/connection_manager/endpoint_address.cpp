@@ -50,9 +50,11 @@ uint32_t Block(uint32_t address) {
   return vdk::guest::HoldsBytes(block, kSocketBlockSize) ? block : 0;
 }
 
+// The whole block is cleared: connections are keyed by its first kSocketBlockCopied bytes, so an
+// address built from text must match the block a received packet carries from the same peer.
 void ResetSocketBlock(uint32_t block) {
   if (block == 0) return;
-  std::memset(vdk::guest::HostOf(block), 0, sizeof(SocketAddressView));
+  std::memset(vdk::guest::HostOf(block), 0, kSocketBlockSize);
   At<SocketAddressView>(block).family = kAddressFamilyInet;
 }
 

@@ -64,6 +64,20 @@ void StoreSequencedPacket(uint32_t buffer, uint32_t packet) {
   At<vdk::be_u32>(value) = packet;
 }
 
+uint32_t TakeSequencedPacket(uint32_t buffer) {
+  vdk::guest::Enter<"TakeSequencedPacket">();
+  ReceiveReorderBuffer& record = At<ReceiveReorderBuffer>(buffer);
+  const uint32_t map = MapOf(buffer);
+  if (record.entries.head == 0) return 0;
+  const uint16_t next = record.next_expected;
+  const uint32_t node = strings::SequenceMapFind(map, next);
+  if (node == strings::TreeEnd(map)) return 0;
+  const uint32_t packet = At<strings::SequenceMapElement>(strings::TreeElement(node)).value;
+  collections::ContainerTreeErase(map, node);
+  record.next_expected = static_cast<uint16_t>(next + 1);
+  return packet;
+}
+
 void ReleaseMappedPackets(uint32_t buffer) {
   vdk::guest::Enter<"ReleaseMappedPackets">();
   const uint32_t map = MapOf(buffer);

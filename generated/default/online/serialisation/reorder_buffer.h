@@ -21,8 +21,14 @@ bool ReceiveReorderBufferInit(uint32_t buffer);
 // when the number is not mapped yet, the packet gets a reference (slot 1) and is mapped, unless
 // the buffer already holds kReorderBufferMaxPackets and the packet is not the next expected one:
 // then it is refused (counted in `refused`, logged once per buffer). A null packet, or one whose
-// record is not in guest memory, is ignored.
+// record is not in guest memory, is ignored. Also `ReliableWindowInsert` (the connection's
+// reliable receive window).
 void StoreSequencedPacket(uint32_t buffer, uint32_t packet);
+
+// The packet mapped under the next expected number, taken out of the map with the buffer's
+// reference (the caller releases it), the next expected number advanced by 1 (wrapping); 0, and
+// nothing changed, when that number is not mapped.
+uint32_t TakeSequencedPacket(uint32_t buffer);
 
 // Every mapped packet released (slot 2), in map order, and the map emptied. Of a damaged map only
 // the nodes the tree's clear reaches give up their packets (each once); the rest are dropped.
