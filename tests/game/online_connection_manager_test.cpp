@@ -19,6 +19,7 @@
 #include "online/connection_manager/endpoint_address.h"
 #include "online/connection_manager/local_addresses.h"
 #include "online/connection_manager/platform_hooks.h"
+#include "online/connection_manager/stream_port_bindings.h"
 #include "online/connections/lifecycle_service_object.h"
 #include "online/connections/outgoing_groups.h"
 #include "online/connections/stream_ports.h"
@@ -99,17 +100,11 @@ class OnlineConnectionManagerTest : public OnlineNetTest {
  protected:
   void SetUp() override {
     OnlineNetTest::SetUp();
-    // The shared socket member's own construction and destruction (another topic's): its two
-    // containers and its type-8 stream.
+    // The shared socket member's construction (counted) and destruction (its type-8 stream).
     RegisterDouble(cm::kConstructSharedSocketMemberEntry, [this](uint32_t member) {
       ++constructed_;
       constructed_at_ = member;
-      coll::ContainerTreeInit(member);
-      coll::ContainerListInit(member + 8);
-      conn::ConstructTypeEightStream(member + 16);
-      PlantU8(member + 60, 0);
-      PlantU8(member + 61, 0);
-      return member;
+      return cm::ConstructSharedSocketMember(member);
     });
     RegisterDouble(cm::kDestroySharedSocketMemberEntry, [this](uint32_t member) {
       ++destroyed_;
@@ -509,8 +504,6 @@ TEST_F(OnlineLifecycleServiceObjectTest, TheObjectIsStartedAtOnceAndRegistersNot
 }
 
 TEST_F(OnlineLifecycleServiceObjectTest, TheSwitchRegistersTheSharedSocketsStreamOnPortOne) {
-  int unregistered = 0;
-  RegisterDouble(cm::kUnregisterSharedSocketStreamEntry, [&](uint32_t) { ++unregistered; });
   cm::ConstructConnectionManager(kManager);
   PlantU32(kHost + 24, kHost);
   PlantU32(kHost + 44, kManager);
@@ -520,9 +513,11 @@ TEST_F(OnlineLifecycleServiceObjectTest, TheSwitchRegistersTheSharedSocketsStrea
   EXPECT_EQ(ReadU8(kManager + kShared + 60), 1u);  // wants registration
   EXPECT_EQ(ReadU8(kManager + kShared + 61), 1u);  // registered
   EXPECT_EQ(ReadU8(kManager + 2341), 1u);          // the manager's socket-registered flag
+  // Switched off: the stream leaves the table.
   conn::SetSharedSocketRegistration(kManager + kShared, 0);
-  EXPECT_EQ(unregistered, 1);
   EXPECT_EQ(ReadU8(kManager + kShared + 60), 0u);
+  EXPECT_EQ(ReadU8(kManager + kShared + 61), 0u);
+  EXPECT_EQ(conn::FindStreamByPort(kManager + 1528, 0x81), 0u);
   ser::ClearSlot(core::GlobalSlotTableAddress(), kHost + 12, 1);
   cm::FrameworkShutdown(kManager);
 }
