@@ -9,6 +9,7 @@
 
 #include <vdkruntime/net/exports.h>
 
+#include "game/online_driven_clock.h"
 #include "game/online_net_fixture.h"
 #include "online/collections/container_lists.h"
 #include "online/collections/container_trees.h"
@@ -20,6 +21,7 @@
 #include "online/connection_manager/local_addresses.h"
 #include "online/connection_manager/platform_hooks.h"
 #include "online/connection_manager/stream_port_bindings.h"
+#include "online/connection_manager/transport_connection_methods.h"
 #include "online/connections/lifecycle_service_object.h"
 #include "online/connections/outgoing_groups.h"
 #include "online/connections/stream_ports.h"
@@ -68,6 +70,7 @@ constexpr uint32_t kResult = 0x82785400;
 constexpr uint32_t kTitle = 0x82785500;
 constexpr uint32_t kBlock = 0x82785600;
 constexpr uint32_t kServiceObject = 0x82785700;  // 88 bytes
+constexpr uint32_t kStream = 0x82785800;         // a transport stream, 64 bytes
 
 // The manager's members as the test reads them.
 constexpr uint32_t kMaxDatagram = 4;
@@ -467,6 +470,29 @@ TEST_F(OnlineConnectionManagerTest, TheLocalSecureAddressCarriesTheTitleAddress)
   EXPECT_EQ(cm::AddressListCount(kList), 0u);
   cm::DestroyAddressList(kList);
   EXPECT_FALSE(cm::SecureNetworkingMode() && (cm::SetSecureNetworkingMode(false), false));
+}
+
+TEST_F(OnlineConnectionManagerTest, TheStreamsResendListIsScannedAtMostEvery26Ms) {
+  DrivenCounter counter;
+  for (uint32_t at = 0; at < 64; at += 4)
+    PlantU32(kStream + at, 0);
+  std::vector<uint32_t> scans;
+  RegisterDouble(cm::kScanResendListEntry, [&](uint32_t list) { scans.push_back(list); });
+  struct Step {
+    uint64_t now;
+    size_t scans;
+    uint64_t recorded;
+  };
+  // The first tick records the time; 25 ms later nothing; 26 ms after the recorded time a scan.
+  for (const Step step : {Step{1000, 0, 1000}, Step{1025, 0, 1000}, Step{1026, 1, 1026},
+                          Step{1030, 1, 1026}, Step{1060, 2, 1060}}) {
+    SCOPED_TRACE(step.now);
+    counter.SetFrameworkTime(step.now);
+    cm::kTickTransportStreamEntry(kStream);  // the stream's update operation
+    EXPECT_EQ(scans.size(), step.scans);
+    EXPECT_EQ(ReadU64(kStream + 56), step.recorded);
+  }
+  EXPECT_EQ(scans, (std::vector<uint32_t>{kStream + 20, kStream + 20}));
 }
 
 class OnlineLifecycleServiceObjectTest : public OnlineConnectionManagerTest {

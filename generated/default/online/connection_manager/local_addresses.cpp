@@ -21,6 +21,8 @@
 #include "online/connection_manager/network_thread.h"
 #include "online/connection_manager/platform_hooks.h"
 #include "online/connection_manager/service_host.h"
+#include "online/connection_manager/transport_connection_methods.h"
+#include "online/connection_manager/transport_connection_records.h"
 #include "online/connections/framework_core.h"
 #include "online/connections/stream_ports.h"
 #include "online/connections/transport_ports.h"
@@ -34,6 +36,7 @@
 #include "online/foundation/sockets/address.h"
 #include "online/serialisation/singleton_tables.h"
 #include "online/shared_objects/address_texts.h"
+#include "online/strings/framework_clock.h"
 #include "online/strings/strings_container_records.h"
 
 namespace tavo::online::connection_manager {
@@ -193,5 +196,25 @@ uint32_t NoLocalAddress(uint32_t, uint32_t) {
   return 0;
 }
 VDK_GUEST_FUNCTION(kNoLocalAddressEntry, NoLocalAddress);
+
+void StreamResendTick(uint32_t stream) {
+  vdk::guest::Enter<"StreamResendTick">();
+  TransportStream& record = At<TransportStream>(stream);
+  const uint64_t now = strings::CurrentTime();
+  const uint64_t last = record.last_scan;
+  if (last == 0) {
+    record.last_scan = now;
+    return;
+  }
+  if (static_cast<int64_t>(now - last) < kResendScanIntervalMs) return;
+  record.last_scan = strings::CurrentTime();
+  kScanResendListEntry(stream + static_cast<uint32_t>(offsetof(TransportStream, resend_list)));
+}
+
+void UpdateTransportStream(uint32_t stream) {
+  vdk::guest::Enter(kTickTransportStreamEntry);
+  StreamResendTick(stream);
+}
+VDK_GUEST_FUNCTION(kTickTransportStreamEntry, UpdateTransportStream);
 
 }  // namespace tavo::online::connection_manager

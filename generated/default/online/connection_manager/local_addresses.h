@@ -61,4 +61,19 @@ inline constexpr uint32_t kSecureAddressTries = 100;
 // Provider slot 1 of the provider that has no address: nothing appended, 0.
 uint32_t NoLocalAddress(uint32_t provider, uint32_t out);
 
+// --- Stream upkeep ----------------------------------------------------------------------------
+
+// The resend scan of a stream's resend list (the connection layer's ScanResendList), called
+// through this entry; its owner binds it.
+inline constexpr vdk::guest::Entry<kManagerMethods.Address(10), void(uint32_t resend_list)>
+    kScanResendListEntry;
+// The first tick only records the time (the stream's last-scan time); a later one scans the
+// resend list when 26 ms or more have passed since the recorded time (a signed 64-bit
+// difference), recording a fresh reading first. No lock: the scan takes the master lock itself.
+void StreamResendTick(uint32_t stream);
+inline constexpr int64_t kResendScanIntervalMs = 26;
+// The stream's update operation (its tick slot): StreamResendTick. (The stream's notification
+// list, which the operation drains after the tick, does not exist in the stream record.)
+void UpdateTransportStream(uint32_t stream);
+
 }  // namespace tavo::online::connection_manager
