@@ -12,8 +12,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include <vdk/guest/guest.h>
 #include <vdk/guest/entry.h>
+#include <vdk/guest/guest.h>
 #include <vdkruntime/heap/process_heap.h>
 
 #include "guest_pair_bench.h"
@@ -79,17 +79,24 @@ void HostQueue(std::list<HostGroup>& pending, const HostPacket& packet) {
 
 void HostEncode(const HostPacket& p, std::vector<uint8_t>& out) {
   const size_t start = out.size();
-  const uint8_t header[] = {p.source, p.destination, p.type_flags, p.session,
-                            static_cast<uint8_t>(p.signature), static_cast<uint8_t>(p.signature >> 8),
+  const uint8_t header[] = {p.source,
+                            p.destination,
+                            p.type_flags,
+                            p.session,
+                            static_cast<uint8_t>(p.signature),
+                            static_cast<uint8_t>(p.signature >> 8),
                             static_cast<uint8_t>(p.signature >> 16),
                             static_cast<uint8_t>(p.signature >> 24),
-                            static_cast<uint8_t>(p.sequence), static_cast<uint8_t>(p.sequence >> 8),
-                            p.fragment, static_cast<uint8_t>(p.payload.size()),
+                            static_cast<uint8_t>(p.sequence),
+                            static_cast<uint8_t>(p.sequence >> 8),
+                            p.fragment,
+                            static_cast<uint8_t>(p.payload.size()),
                             static_cast<uint8_t>(p.payload.size() >> 8)};
   out.insert(out.end(), header, header + sizeof(header));
   out.insert(out.end(), p.payload.begin(), p.payload.end());
   uint8_t check = 0;
-  for (size_t i = start; i < out.size(); ++i) check = static_cast<uint8_t>(check + out[i]);
+  for (size_t i = start; i < out.size(); ++i)
+    check = static_cast<uint8_t>(check + out[i]);
   out.push_back(check);
 }
 
@@ -102,8 +109,7 @@ uint64_t HostUpdate(std::list<HostGroup>& pending, std::list<HostGroup>& work) {
     size_t next = 0;
     while (next < group.size()) {
       datagram.clear();
-      while (next < group.size() &&
-             datagram.size() + 14 + group[next]->payload.size() <= kBudget) {
+      while (next < group.size() && datagram.size() + 14 + group[next]->payload.size() <= kBudget) {
         HostEncode(*group[next++], datagram);
       }
       benchmark::DoNotOptimize(datagram.data());
@@ -118,7 +124,8 @@ uint64_t HostUpdate(std::list<HostGroup>& pending, std::list<HostGroup>& work) {
 
 uint32_t Block(uint32_t size) {
   const uint32_t block = vdk::heap::ProcessHeap()->Allocate(size);
-  for (uint32_t i = 0; i < size; ++i) At<uint8_t>(block + i) = 0;
+  for (uint32_t i = 0; i < size; ++i)
+    At<uint8_t>(block + i) = 0;
   return block;
 }
 
@@ -158,13 +165,15 @@ void FrameworkUpdateVsHostLists(benchmark::State& state) {
     h.address = 0x0A000001 + i % kDestinations;
     h.port = static_cast<uint16_t>(1000 + i % kDestinations);
     h.sequence = static_cast<uint16_t>(i);
-    for (uint32_t b = 0; b < kPayloadBytes; ++b) h.payload.push_back(static_cast<uint8_t>(i + b));
+    for (uint32_t b = 0; b < kPayloadBytes; ++b)
+      h.payload.push_back(static_cast<uint8_t>(i + b));
     const uint32_t payload = tavo::online::shared_objects::PooledBufferObjectAlloc();
     tavo::online::shared_objects::PooledBufferCreate(payload, kPayloadBytes);
     const uint32_t staging = Block(kPayloadBytes);
-    for (uint32_t b = 0; b < kPayloadBytes; ++b) At<uint8_t>(staging + b) = h.payload[b];
-    tavo::online::shared_objects::PooledBufferWrite(payload, staging, kPayloadBytes,
-                                                    tavo::online::shared_objects::kPooledBufferAppend);
+    for (uint32_t b = 0; b < kPayloadBytes; ++b)
+      At<uint8_t>(staging + b) = h.payload[b];
+    tavo::online::shared_objects::PooledBufferWrite(
+        payload, staging, kPayloadBytes, tavo::online::shared_objects::kPooledBufferAppend);
     const uint32_t packet = Block(sizeof(cn::TransportPacketRecord));
     tavo::online::core_runtime::NetPacketInit(packet, 0, 2, 0, payload);
     auto& plain = At<cn::TransportPacketRecord>(packet).plain;
@@ -175,18 +184,20 @@ void FrameworkUpdateVsHostLists(benchmark::State& state) {
   }
   std::list<HostGroup> host_pending, host_work;
   const auto queue_host = [&] {
-    for (const HostPacket& p : host) HostQueue(host_pending, p);
+    for (const HostPacket& p : host)
+      HostQueue(host_pending, p);
   };
   const auto queue_guest = [&] {
-    for (const uint32_t p : guest) cm::SendTransportPacket(manager, kKey, 2, 3, 5, p, 1);
+    for (const uint32_t p : guest)
+      cm::SendTransportPacket(manager, kKey, 2, 3, 5, p, 1);
   };
   queue_host();
   queue_guest();
   uint64_t host_bytes = 0;
   tavo::bench::TimePair(
       state, 1, [&] { host_bytes += HostUpdate(host_pending, host_work); },
-      [&] { cm::FrameworkUpdate(manager); }, "host_lists_ns", "framework_update_ns",
-      queue_host, queue_guest);
+      [&] { cm::FrameworkUpdate(manager); }, "host_lists_ns", "framework_update_ns", queue_host,
+      queue_guest);
   benchmark::DoNotOptimize(host_bytes);
   tavo::online::foundation::ResetFrameworkState();
 }
