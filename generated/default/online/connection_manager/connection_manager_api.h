@@ -21,6 +21,7 @@
 // The hash result cache and the repeated hashing job.
 #include "online/connection_manager/hash_result_cache.h"
 #include "online/connection_manager/repeated_hash_job.h"
+#include "online/connection_manager/connection_manager.h"
 // Stream port bindings and the probe sender.
 #include "online/connection_manager/stream_port_bindings.h"
 // The addressed endpoint.
@@ -50,10 +51,16 @@
 // Endpoint records and the records call; call starters and the call expiry job.
 #include "online/connection_manager/endpoint_records.h"
 #include "online/connection_manager/call_starters.h"
+// The address probe service and its probed-peer list.
+#include "online/connection_manager/probe_service_methods.h"
+#include "online/connection_manager/probed_peers.h"
+#include "online/connection_manager/probe_service.h"
 // The service host and its users, the platform hooks object, the network thread and its pump.
 #include "online/connection_manager/platform_hooks.h"
 #include "online/connection_manager/service_host.h"
 #include "online/connection_manager/network_thread.h"
+#include "online/connection_manager/address_selection.h"
+#include "online/connection_manager/local_addresses.h"
 #include "online/connection_manager/host_forwarding.h"
 // Stream address operations: the peer stream byte, Unconnected packets and raw datagrams handed
 // over; the datagram port.

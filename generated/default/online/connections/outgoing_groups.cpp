@@ -5,9 +5,9 @@
 #include <vdk/guest/guest.h>
 
 #include "online/collections/container_lists.h"
-#include "online/foundation/objects/ref_counted.h"
 #include "online/connections/connections_transport_records.h"
 #include "online/connections/packet_grouping.h"
+#include "online/foundation/objects/ref_counted.h"
 #include "online/strings/container_walks.h"
 #include "online/strings/strings_container_records.h"
 
@@ -30,6 +30,20 @@ void AppendToOutgoingGroup(uint32_t group, uint32_t packet) {
   record.last = packet;
   record.count = record.count + 1;
   added.queued = 1;
+}
+
+void NotifyPacketRemoved(uint32_t packet) {
+  vdk::guest::Enter<"NotifyPacketRemoved">();
+  vdk::guest::At<TransportPacketRecord>(packet).plain.word2 = kPacketDropped;
+}
+
+bool DropFirstFromGroup(uint32_t group) {
+  vdk::guest::Enter<"DropFirstFromGroup">();
+  const uint32_t packet = TakeFirstFromGroup(group);
+  if (packet == 0) return false;
+  NotifyPacketRemoved(packet);
+  foundation::RefCountedReleaseCall(packet);
+  return true;
 }
 
 bool QueueOutgoingPacket(uint32_t pending, uint32_t packet) {
