@@ -63,10 +63,10 @@ constexpr uint32_t kSharedOpen = 62, kSharedLocal = 64, kSharedMaxSize = 72;
 constexpr uint32_t kBoundPort = 6, kBoundAddress = 8, kSocketManager = 292, kReceivePending = 306,
                    kReceiveState = 308, kReceiveBuffer = 312;
 // Packet fields: count +4, links +8/+12, source, destination, type bytes +16..18, payload +36,
-// destination port +42 and IPv4 +44, time stamp +168, socket key +188, queued +190.
+// destination port +42 and IPv4 +44, time stamp +168, drop marker +184, socket key +188.
 constexpr uint32_t kCount = 4, kNext = 8, kSourceByte = 16, kDestinationByte = 17,
                    kPacketPayload = 36, kPacketPort = 42, kPacketAddress = 44, kTimeStamp = 168,
-                   kSocketKey = 188;
+                   kDropMarker = 184, kSocketKey = 188;
 // List {head node, count}; group {first, last, terminator, count}.
 constexpr uint32_t kListSize = 4, kGroupFirst = 0, kGroupCount = 12;
 // The packing byte of a stream type's settings entry.
@@ -279,6 +279,8 @@ TEST_F(OnlineManagerUpdateTest, APacketWithoutASocketIsDroppedAndTheOthersStillG
   cm::FrameworkUpdate(kManager);
   EXPECT_EQ(ReadU32(lost + kCount), 1u);  // released by the pass, the test's reference left
   EXPECT_EQ(ReadU32(lost + kNext), 0u);
+  EXPECT_EQ(ReadU32(lost + kDropMarker), 1u);  // its removal notification
+  EXPECT_EQ(ReadU32(kept + kDropMarker), 0u);
   EXPECT_EQ(ReadU32(kept + kCount), 1u);
   EXPECT_EQ(ReadU8(socket + kReceivePending), 1);
   EXPECT_EQ(Groups(kPending), 0u);

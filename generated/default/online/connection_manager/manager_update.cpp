@@ -94,7 +94,7 @@ bool FlushGroup(uint32_t manager, uint32_t group) {
     const uint32_t socket = FindManagerSocket(manager, key);
     if (socket == 0) {
       // No socket for the key: the packet goes, the rest of its group is still flushed.
-      foundation::RefCountedReleaseCall(connections::TakeFirstFromGroup(group));
+      (void)connections::DropFirstFromGroup(group);
       continue;
     }
     if (owner.forced_receive == 0 && At<PortSocket>(socket).receive_pending != 0) return false;
@@ -116,7 +116,7 @@ bool FlushGroup(uint32_t manager, uint32_t group) {
                    "manager 0x{:08X}: packet 0x{:08X} exceeds the datagram limit {}", manager,
                    first, budget);
       foundation::RefCountedReleaseCall(datagram);
-      foundation::RefCountedReleaseCall(connections::TakeFirstFromGroup(group));
+      (void)connections::DropFirstFromGroup(group);
       continue;
     }
     if (remote) {
