@@ -225,7 +225,7 @@ void SendDatagram(uint32_t shared_socket, uint32_t datagram, uint32_t destinatio
                   uint16_t socket_key) {
   vdk::guest::Enter<"SendDatagram">();
   SharedSocket& record = At<SharedSocket>(shared_socket);
-  uint32_t socket = FindManagerSocket(record.manager, socket_key);
+  uint32_t socket = record.manager != 0 ? FindManagerSocket(record.manager, socket_key) : 0;
   if (socket == 0) socket = record.local_socket;
   if (socket == 0) {
     foundation::RefCountedReleaseCall(datagram);
