@@ -474,4 +474,23 @@ TEST_F(OnlineManagerUpdateTest, DatagramsFromBlockedSendersAreNotDecoded) {
   EXPECT_FALSE(cm::IsBlockedAddress(0x0A000008));
 }
 
+TEST_F(OnlineManagerUpdateTest, ADamagedReceivedQueueEndsTheDispatchPass) {
+  AddStream(0, 2, 5);
+  // A queued packet whose next link names memory the guest does not hold: it cannot be taken
+  // off, so the pass hands it on once and ends instead of meeting it again and again.
+  const uint32_t packet = MakePacket(0, "stuck");
+  PlantU8(packet + kDestinationByte, 0x25);
+  PlantU32(packet + kNext, 0x9F000000);
+  PlantU32(kManager + kReceivedQueue, packet);
+  PlantU32(kManager + kReceivedQueue + 4, 0x9F000000);
+  PlantU32(kManager + kReceivedQueue + 12, 2);
+  take_ = false;
+  raw_taken_ = true;
+  cm::DispatchReceivedPackets(kManager);
+  EXPECT_EQ(seen_.size(), 1u);
+  EXPECT_EQ(offered_.size(), 1u);
+  EXPECT_EQ(ReadU32(kManager + kReceivedQueue), packet);
+  EXPECT_EQ(ReadU32(packet + kCount), 1u);  // as before the pass: the stream's reference went
+}
+
 }  // namespace
