@@ -131,9 +131,7 @@ void ClearGroupList(uint32_t list) {
   strings::FindNodeInList(list, [](uint32_t node) {
     const uint32_t group = node + strings::kListElement;
     for (uint32_t left = At<OutgoingPacketGroup>(group).count; left != 0; --left) {
-      const uint32_t packet = TakeFirstFromGroup(group);
-      if (packet == 0) break;
-      foundation::RefCountedReleaseCall(packet);
+      if (!DropFirstFromGroup(group)) break;
     }
     return false;
   });

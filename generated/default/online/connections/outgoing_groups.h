@@ -47,7 +47,7 @@ uint32_t TakeFirstFromGroup(uint32_t group);
 void MovePacketGroup(uint32_t destination, uint32_t source);
 // Erases every group of the list whose count is 0.
 void EraseEmptyGroups(uint32_t list);
-// Erases every group of the list; packets still in one are taken off and released.
+// Erases every group of the list; packets still in one are dropped (DropFirstFromGroup).
 void ClearGroupList(uint32_t list);
 
 }  // namespace tavo::online::connections
