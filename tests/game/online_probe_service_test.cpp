@@ -1,6 +1,7 @@
 // The address probe service: probe messages sent, answered and read; peers tracked, probed in
 // rounds, reported and expired; the probed-peer list's search and queries; address reports
-// accepted only from probed hosts, with no name looked up.
+// accepted only from probed hosts, with no name looked up; endpoint records given their
+// representative address from the probe results or a QoS result.
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -13,7 +14,12 @@
 #include <vdkruntime/net/options.h>
 
 #include "game/online_clock_fixture.h"
+#include "online/collections/container_lists.h"
+#include "online/connection_manager/address_groups.h"
 #include "online/connection_manager/address_lists.h"
+#include "online/connection_manager/address_lists_walk.h"
+#include "online/connection_manager/address_selection.h"
+#include "online/connection_manager/connection_manager_address_records.h"
 #include "online/connection_manager/address_parameters.h"
 #include "online/connection_manager/endpoint_address.h"
 #include "online/connection_manager/probe_service.h"
@@ -551,6 +557,112 @@ TEST_F(OnlineProbeServiceTest, TwoServicesMeasureEachOther) {
   cm::HandleProbeReply(kService, MakeAddress("udp://address=10.0.0.2;port=80"), kMessage, 13);
   EXPECT_EQ(ReadU32(Entry(0) + kRoundTrip), 35u);
   cm::DestroyAddressProbeService(kOther);
+}
+
+// Endpoint records: a list of 100-byte records (group id, addresses +4, representative +12, best
+// round trip +88, all-settled flag +92).
+constexpr uint32_t kRecords = 0x82609000;  // the list {head, count}
+constexpr uint32_t kQosResult = 0x82609100;
+constexpr uint32_t kRepresentative = 12, kBest = 88, kSettled = 92;
+
+class OnlineAddressSelectionTest : public OnlineProbeServiceTest {
+ protected:
+  void SetUp() override {
+    OnlineProbeServiceTest::SetUp();
+    tavo::online::collections::ContainerListInit(kRecords);
+    RegisterDouble(cm::kCurrentProbeServiceEntry, [] { return kService; });
+    Attach();
+  }
+  void TearDown() override {
+    cm::ClearEndpointRecordList(kRecords);
+    tavo::online::collections::ContainerListDestroy(kRecords);
+    OnlineProbeServiceTest::TearDown();
+  }
+  // A record holding copies of the addresses, appended to the list.
+  uint32_t AddRecord(const std::vector<uint32_t>& addresses) {
+    std::vector<uint8_t> blank(100, 0);
+    PlantBytes(kScratch + 0x100, blank);
+    const uint32_t node = tavo::online::collections::ContainerListInsert(
+        kRecords, ReadU32(kRecords), kScratch + 0x100, 100);
+    const uint32_t record = node + 8;
+    cm::ConstructEmptyEndpointRecord(record);
+    for (const uint32_t a : addresses) cm::AppendAddressCopy(record + 4, a);
+    return record;
+  }
+  // A tracked peer with a measured round trip (and probes counted to the limit when settled).
+  void Probed(uint32_t address, uint32_t round_trip, bool settled) {
+    cm::TrackPeerAddress(kService, address, false);
+    const uint32_t peer = cm::FindProbedPeer(kService + 12, address);
+    PlantU32(peer + kRoundTrip, round_trip);
+    PlantU32(peer + kProbeCount, settled ? cm::ProbeRequestLimit() : 0);
+  }
+};
+
+TEST_F(OnlineAddressSelectionTest, TheLowestRoundTripPicksTheRepresentative) {
+  const uint32_t slow = MakeAddress("udp://address=10.0.0.5;port=80;peerid=17");
+  const uint32_t fast = MakeAddress("udp://address=10.0.0.6;port=80;peerid=17");
+  Probed(slow, 80, true);
+  Probed(fast, 40, false);
+  // The fast peer was last heard at another port: the representative is that translation.
+  cm::SetAddressPort(cm::FindProbedPeer(kService + 12, fast) + kPeerAddress, 4000);
+  const uint32_t unknown = MakeAddress("udp://address=10.0.0.9;port=80");
+  const uint32_t chosen = AddRecord({slow, fast});
+  const uint32_t untouched = AddRecord({unknown});
+  cm::SetRecordAddress(untouched, MakeAddress("udp://address=10.7.7.7;port=7"));
+  const uint32_t same_text = AddRecord({slow});
+  cm::SelectAllRecordAddresses(kRecords);
+  EXPECT_EQ(ReadU32(chosen + kBest), 40u);
+  EXPECT_EQ(HostOf(chosen + kRepresentative), "10.0.0.6");
+  EXPECT_EQ(cm::GetAddressPort(chosen + kRepresentative), 4000);
+  EXPECT_EQ(ReadU8(chosen + kSettled), 0u);  // the fast peer has probes left
+  EXPECT_EQ(ReadU32(untouched + kBest), 0xFFFFFFFFu);
+  EXPECT_EQ(HostOf(untouched + kRepresentative), "10.7.7.7");
+  EXPECT_EQ(ReadU8(untouched + kSettled), 1u);
+  EXPECT_EQ(ReadU32(same_text + kBest), 80u);
+  EXPECT_EQ(cm::GetAddressPort(same_text + kRepresentative), 80);
+  EXPECT_EQ(ReadU8(same_text + kSettled), 1u);
+  // A record only improves on its selection until it is reset.
+  PlantU32(cm::FindProbedPeer(kService + 12, slow) + kRoundTrip, 90);
+  cm::SelectAllRecordAddresses(kRecords);
+  EXPECT_EQ(ReadU32(same_text + kBest), 80u);
+  cm::ResetAllRecordSelections(kRecords);
+  EXPECT_EQ(ReadU32(same_text + kBest), 0xFFFFFFFFu);
+  EXPECT_EQ(HostOf(same_text + kRepresentative), "");
+  cm::SelectAllRecordAddresses(kRecords);
+  EXPECT_EQ(ReadU32(same_text + kBest), 90u);
+}
+
+TEST_F(OnlineAddressSelectionTest, AQosResultGivesEachRecordItsMedianOrNone) {
+  std::vector<uint32_t> firsts;
+  for (const char* host : {"10.0.0.1", "10.0.0.2", "10.0.0.3", "10.0.0.4"}) {
+    const uint32_t a = MakeAddress(std::string("udp://address=") + host + ";port=1");
+    AddRecord({a, MakeAddress("udp://address=10.9.9.9;port=2")});
+  }
+  // Three targets: complete (25 ms), neither, partially complete (70 ms); a fourth record has
+  // no target.
+  PlantU32(kQosResult, 3);
+  PlantU32(kQosResult + 4, 0);
+  const struct {
+    uint8_t flags;
+    uint16_t median;
+  } targets[] = {{0x01, 25}, {0x00, 33}, {0x10, 70}};
+  for (uint32_t i = 0; i < 3; ++i) {
+    PlantU8(kQosResult + 8 + 24 * i, targets[i].flags);
+    PlantU16(kQosResult + 8 + 24 * i + 14, targets[i].median);
+  }
+  cm::ApplyQosResultsTo(kRecords, kQosResult);
+  const uint32_t expected[] = {25, 0xFFFFFFFF, 70, 0xFFFFFFFF};
+  const char* hosts[] = {"10.0.0.1", "10.0.0.2", "10.0.0.3", ""};
+  for (uint32_t i = 0; i < 4; ++i) {
+    uint32_t seen = 0;
+    uint32_t record = 0;
+    tavo::online::connection_manager::WalkOwnedList<cm::EndpointRecord>(kRecords, [&](uint32_t r) {
+      if (seen++ == i) record = r;
+      return seen > i;
+    });
+    EXPECT_EQ(ReadU32(record + kBest), expected[i]) << i;
+    EXPECT_EQ(HostOf(record + kRepresentative), hosts[i]) << i;
+  }
 }
 
 }  // namespace

@@ -156,6 +156,24 @@ std::pair<uint32_t, bool> InsertUnique(uint32_t table, uint32_t entry) {
   return {placed, EntryCount(At<Vector>(table)) != count_before};
 }
 
+// The entry with `id` taken out: key and value of each later entry one place to the front, in
+// ascending order, and the end one entry earlier. 1 when an entry went.
+template <typename Entry, typename Id>
+uint32_t Erase(uint32_t table, Id id) {
+  const uint32_t found = Find(table, id);
+  Vector& record = At<Vector>(table);
+  const uint32_t end = record.first + EntryCount(record) * kIdEntrySize;
+  if (!Sound(record) || found >= end) return 0;
+  for (uint32_t entry = found + kIdEntrySize; entry < end; entry += kIdEntrySize) {
+    Entry& to = At<Entry>(entry - kIdEntrySize);
+    const Entry& from = At<Entry>(entry);
+    to.id = static_cast<Id>(from.id);
+    to.object = static_cast<uint32_t>(from.object);
+  }
+  record.last = end - kIdEntrySize;
+  return 1;
+}
+
 }  // namespace
 
 uint32_t ByteIdTableLowerBound(uint32_t table, uint8_t id) {
@@ -203,19 +221,12 @@ uint32_t IdTableInsertCopies(uint32_t table, uint32_t position, uint32_t count, 
 
 uint32_t ByteIdTableErase(uint32_t table, uint8_t id) {
   vdk::guest::Enter<"ByteIdTableErase">();
-  const uint32_t found = Find(table, id);
-  Vector& record = At<Vector>(table);
-  const uint32_t end = record.first + EntryCount(record) * kIdEntrySize;
-  if (!Sound(record) || found >= end) return 0;
-  // Key and value of each later entry one place to the front, in ascending order.
-  for (uint32_t entry = found + kIdEntrySize; entry < end; entry += kIdEntrySize) {
-    ByteIdEntry& to = At<ByteIdEntry>(entry - kIdEntrySize);
-    const ByteIdEntry& from = At<ByteIdEntry>(entry);
-    to.id = static_cast<uint8_t>(from.id);
-    to.object = static_cast<uint32_t>(from.object);
-  }
-  record.last = end - kIdEntrySize;
-  return 1;
+  return Erase<ByteIdEntry>(table, id);
+}
+
+uint32_t ShortIdTableErase(uint32_t table, uint16_t id) {
+  vdk::guest::Enter<"ShortIdTableErase">();
+  return Erase<ShortIdEntry>(table, id);
 }
 
 uint32_t ShortIdAddressMapSubscript(uint32_t map, uint16_t id) {

@@ -41,6 +41,7 @@ uint32_t IdTableInsertCopies(uint32_t table, uint32_t position, uint32_t count, 
 // Removes the entry with `id`: the entries after it move one place to the front and the end
 // drops by one entry (the storage is kept, nothing is freed). 1 when an entry went, else 0.
 uint32_t ByteIdTableErase(uint32_t table, uint8_t id);
+uint32_t ShortIdTableErase(uint32_t table, uint16_t id);
 
 // The element of the short-id address map for `id`, made when absent with an address of family 2,
 // port 0 and IPv4 address 0 (the other bytes zero). The end position when the map is full or

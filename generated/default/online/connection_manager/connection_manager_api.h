@@ -21,6 +21,13 @@
 // The hash result cache and the repeated hashing job.
 #include "online/connection_manager/hash_result_cache.h"
 #include "online/connection_manager/repeated_hash_job.h"
+#include "online/connection_manager/connection_manager.h"
+// The endpoint-list job and its candidate attempts.
+#include "online/connection_manager/endpoint_list_job.h"
+#include "online/connection_manager/candidate_attempts.h"
+// Endpoint records and the records call; call starters and the call expiry job.
+#include "online/connection_manager/endpoint_records.h"
+#include "online/connection_manager/call_starters.h"
 // The address probe service and its probed-peer list.
 #include "online/connection_manager/probe_service_methods.h"
 #include "online/connection_manager/probed_peers.h"
@@ -39,3 +46,8 @@
 // over; the datagram port.
 #include "online/connection_manager/stream_addresses.h"
 #include "online/connection_manager/datagram_ports.h"
+// The service host and its users, the platform hooks object, the network thread and its pump.
+#include "online/connection_manager/platform_hooks.h"
+#include "online/connection_manager/service_host.h"
+#include "online/connection_manager/network_thread.h"
+#include "online/connection_manager/address_selection.h"

@@ -21,3 +21,7 @@
 #include "online/connection_manager/connection_manager_socket_records.h"
 // The datagram port.
 #include "online/connection_manager/datagram_port_records.h"
+// The endpoint-list job.
+#include "online/connection_manager/endpoint_list_job_records.h"
+// The service host, its users and the platform hooks object.
+#include "online/connection_manager/service_host_records.h"

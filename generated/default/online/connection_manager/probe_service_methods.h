@@ -66,7 +66,19 @@ inline constexpr vdk::guest::Entry<kProbeServiceMethods.Address(11), void(uint32
 inline constexpr vdk::guest::Entry<kProbeServiceMethods.Address(12),
                                    void(uint32_t port, uint32_t address, uint32_t payload)>
     kSendToTaggedAddressEntry;
+// The calling thread's ServiceHost's AddressProbeService, 0 for none (bound by the service
+// host's topic).
+inline constexpr vdk::guest::Entry<kProbeServiceMethods.Address(13), uint32_t()>
+    kCurrentProbeServiceEntry;
 inline constexpr uint32_t kAnnounceProbeServiceSlot = 5;
 inline constexpr uint32_t kSendControlDatagramSlot = 6;
+
+// Address selection (address_selection.h) for the jobs that call it through an entry: every
+// record of a list given its representative address from the probe results, and every record's
+// selection reset.
+inline constexpr vdk::guest::Entry<kProbeServiceMethods.Address(40), void(uint32_t records)>
+    kSelectAllRecordAddressesEntry;
+inline constexpr vdk::guest::Entry<kProbeServiceMethods.Address(41), void(uint32_t records)>
+    kResetAllRecordSelectionsEntry;
 
 }  // namespace tavo::online::connection_manager

@@ -55,3 +55,6 @@
 #include "online/connections/network_host.h"
 #include "online/connections/datagram_assembly.h"
 #include "online/connections/keep_alive_packet.h"
+#include "online/connections/transport_ports.h"
+#include "online/connections/keep_alive_control.h"
+#include "online/connections/object_teardown.h"

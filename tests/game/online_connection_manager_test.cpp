@@ -1,0 +1,358 @@
+// The connection manager: construction (members at their offsets), FrameworkShutdown (queued
+// packets dropped once each, the network layer shut down by its last user, the manager's thread
+// joined only when it ran and within the shutdown join setting, the root reference released) and
+// the transport ports (open, the same port twice, close all through the manager's release slot).
+#include <cstdint>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <vdkruntime/net/exports.h>
+
+#include "game/online_net_fixture.h"
+#include "online/collections/container_lists.h"
+#include "online/collections/container_trees.h"
+#include "online/connection_manager/connection_manager.h"
+#include "online/connection_manager/connection_manager_methods.h"
+#include "online/connections/outgoing_groups.h"
+#include "online/connections/stream_ports.h"
+#include "online/connections/transport_ports.h"
+#include "online/connections/type_eight_stream.h"
+#include "online/core_runtime/allocation/framework_allocator.h"
+#include "online/core_runtime/packets/net_packet.h"
+#include "online/core_runtime/sockets/network_startup.h"
+#include "online/foundation/objects/ref_counted.h"
+#include "online/foundation/sockets/network_settings.h"
+#include "online/online_methods.h"
+#include "online/remote_calls/singleton_access.h"
+#include "online/serialisation/system_error.h"
+#include "online/shared_objects/framework_threads.h"
+#include "online/strings/framework_string.h"
+#include "support/test_gate.h"
+
+namespace {
+
+namespace cm = tavo::online::connection_manager;
+namespace coll = tavo::online::collections;
+namespace conn = tavo::online::connections;
+namespace core = tavo::online::core_runtime;
+namespace fnd = tavo::online::foundation;
+namespace rc = tavo::online::remote_calls;
+namespace ser = tavo::online::serialisation;
+namespace so = tavo::online::shared_objects;
+
+constexpr uint32_t kManager = 0x82780000;  // 2,352 bytes
+constexpr uint32_t kOther = 0x82781000;
+constexpr uint32_t kPackets = 0x82782000;  // 240 bytes each
+constexpr uint32_t kOut = 0x82784000;
+constexpr uint32_t kName = 0x82784100;
+constexpr uint32_t kNameText = 0x82784110;
+constexpr uint32_t kHandler = 0x82784200;
+constexpr uint32_t kOtherHandler = 0x82784204;
+
+// The manager's members as the test reads them.
+constexpr uint32_t kMaxDatagram = 4;
+constexpr uint32_t kThread = 1652;
+constexpr uint32_t kStop = 1667;
+constexpr uint32_t kSecondValue = 1692;
+constexpr uint32_t kSocketTable = 1944;
+constexpr uint32_t kShuttingDown = 1964;
+constexpr uint32_t kDropList = 1976;
+constexpr uint32_t kPending = 1992;
+constexpr uint32_t kThirdValue = 2008;
+constexpr uint32_t kShared = 2032;
+constexpr uint32_t kInstance = 2336;
+constexpr uint32_t kNamedValue = 12;  // a named object's value word
+// A packet's reference count and drop marker.
+constexpr uint32_t kPacketCount = 4;
+constexpr uint32_t kDropMarker = 184;
+// A PortSocket's user count and bound port.
+constexpr uint32_t kUsers = 300;
+constexpr uint32_t kBoundPort = 304;
+
+// A thread body at the end of the sockets run of subsystem 50.
+constexpr uint32_t kBody =
+    tavo::online::MethodRun(50, tavo::online::MethodGroup::kSockets).Address(63);
+
+class OnlineConnectionManagerTest : public OnlineNetTest {
+ protected:
+  void SetUp() override {
+    OnlineNetTest::SetUp();
+    // The shared socket member's own construction and destruction (another topic's): its two
+    // containers and its type-8 stream.
+    RegisterDouble(cm::kConstructSharedSocketMemberEntry, [this](uint32_t member) {
+      ++constructed_;
+      constructed_at_ = member;
+      coll::ContainerTreeInit(member);
+      coll::ContainerListInit(member + 8);
+      conn::ConstructTypeEightStream(member + 16);
+      PlantU8(member + 60, 0);
+      PlantU8(member + 61, 0);
+      return member;
+    });
+    RegisterDouble(cm::kDestroySharedSocketMemberEntry, [this](uint32_t member) {
+      ++destroyed_;
+      conn::DeleteTypeEightStream(member + 16, 0);
+    });
+    // The manager's release of a port: the last user closes the socket.
+    RegisterDouble(cm::kReleaseTransportPortEntry, [this](uint32_t manager, uint32_t port) {
+      releases_.push_back(port);
+      const uint32_t table = manager + kSocketTable;
+      const uint32_t socket = conn::FindByShortId(table, static_cast<uint16_t>(port));
+      if (socket == 0) return 1u;
+      if (ReadU32(socket + kUsers) > 1) {
+        PlantU32(socket + kUsers, ReadU32(socket + kUsers) - 1);
+        return 1u;
+      }
+      conn::EraseSocketEntry(table, static_cast<uint16_t>(port));
+      conn::DestroyPortSocket(socket);
+      core::FrameworkRelease(socket, core::AllocationCategory::kObject);
+      return 1u;
+    });
+  }
+
+  // Packet i (planted, its constructor's reference the test's), queued with one for the list.
+  uint32_t Packet(uint32_t i) const { return kPackets + i * 240; }
+  void QueuePacket(uint32_t manager, uint32_t i, uint8_t type) {
+    for (uint32_t at = 0; at < 240; at += 4)
+      PlantU32(Packet(i) + at, 0);
+    core::NetPacketInit(Packet(i), 0, type, 0, 0);
+    PlantU8(Packet(i) + 16, 0x31);
+    PlantU8(Packet(i) + 17, static_cast<uint8_t>(0x31 + i));
+    fnd::RefCountedAddRefCall(Packet(i));
+    ASSERT_TRUE(conn::QueueOutgoingPacket(manager + kPending, Packet(i)));
+  }
+  uint32_t SocketCount(uint32_t manager) const {
+    return (ReadU32(manager + kSocketTable + 4) - ReadU32(manager + kSocketTable)) / 8;
+  }
+
+  int constructed_ = 0;
+  int destroyed_ = 0;
+  uint32_t constructed_at_ = 0;
+  std::vector<uint32_t> releases_;
+};
+
+TEST_F(OnlineConnectionManagerTest, ConstructionLeavesEachMemberAtItsPlace) {
+  EXPECT_EQ(cm::ConstructConnectionManager(kManager), kManager);
+  EXPECT_EQ(ReadU32(kManager), cm::ConnectionManagerTable());
+  EXPECT_EQ(ReadU32(kManager + kMaxDatagram), 1000u);
+  EXPECT_EQ(ReadU32(kManager + kThread), 0u);
+  EXPECT_EQ(ReadU8(kManager + kStop), 0u);
+  EXPECT_EQ(ReadU32(kManager + 1668 + kNamedValue), 0u);
+  EXPECT_EQ(ReadU32(kManager + kSecondValue + kNamedValue), 0u);
+  EXPECT_EQ(ReadU32(kManager + kThirdValue + kNamedValue), 1000u);
+  // An empty socket table with room for two 8-byte entries.
+  const uint32_t first = ReadU32(kManager + kSocketTable);
+  EXPECT_NE(first, 0u);
+  EXPECT_EQ(ReadU32(kManager + kSocketTable + 4), first);
+  EXPECT_EQ(ReadU32(kManager + kSocketTable + 8) - first, 16u);
+  EXPECT_EQ(ReadU8(kManager + kShuttingDown), 0u);
+  EXPECT_EQ(ReadU32(kManager + kDropList + 12), 0u);
+  EXPECT_EQ(ReadU32(kManager + kPending + 4), 0u);
+  // The shared socket: built once, bound to the manager, closed, limited to 1000 bytes.
+  EXPECT_EQ(constructed_, 1);
+  EXPECT_EQ(constructed_at_, kManager + kShared);
+  EXPECT_EQ(ReadU32(kManager + kShared + 56), kManager);
+  EXPECT_EQ(ReadU8(kManager + kShared + 62), 0u);
+  EXPECT_EQ(ReadU32(kManager + kShared + 72), 1000u);
+  EXPECT_EQ(cm::kManagerSharedSocketEntry(kManager), kManager + kShared);
+  EXPECT_EQ(ReadU32(kManager + kInstance), 0u);
+  EXPECT_EQ(ReadU16(kManager + 2340), 0u);
+  EXPECT_EQ(ReadU16(kManager + 2342), 0u);      // published port
+  EXPECT_EQ(ReadU32(kManager + 2344 + 4), 0u);  // no raw datagram listener
+  // The manager holds a reference on the root until its shutdown.
+  EXPECT_NE(rc::GetLiveFrameworkRoot(), 0u);
+
+  cm::FrameworkShutdown(kManager);
+  EXPECT_EQ(ReadU8(kManager + kShuttingDown), 1u);
+  EXPECT_EQ(ReadU8(kManager + kStop), 1u);
+  EXPECT_EQ(destroyed_, 1);
+  EXPECT_EQ(ReadU32(kManager + kSocketTable), 0u);
+  EXPECT_EQ(rc::GetLiveFrameworkRoot(), 0u);
+}
+
+TEST_F(OnlineConnectionManagerTest, QueuedPacketsAreNotifiedAndReleasedOnceAtShutdown) {
+  cm::ConstructConnectionManager(kManager);
+  // Two groups (a raw type-7 packet takes a group of its own) and a packet on the drop list.
+  QueuePacket(kManager, 0, 2);
+  QueuePacket(kManager, 1, 7);
+  QueuePacket(kManager, 2, 2);
+  ASSERT_GE(ReadU32(kManager + kPending + 4), 2u);
+  for (uint32_t at = 0; at < 240; at += 4)
+    PlantU32(Packet(3) + at, 0);
+  core::NetPacketInit(Packet(3), 0, 2, 0, 0);
+  fnd::RefCountedAddRefCall(Packet(3));
+  conn::AppendToOutgoingGroup(kManager + kDropList, Packet(3));
+  for (uint32_t i = 0; i < 4; ++i)
+    ASSERT_EQ(ReadU32(Packet(i) + kPacketCount), 2u);
+
+  cm::FrameworkShutdown(kManager);
+  for (uint32_t i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(ReadU32(Packet(i) + kPacketCount), 1u);  // the test's reference alone
+    EXPECT_EQ(ReadU32(Packet(i) + kDropMarker), 1u);
+    EXPECT_EQ(ReadU32(Packet(i) + 8), 0u);  // link words cleared
+    EXPECT_EQ(ReadU32(Packet(i) + 12), 0u);
+  }
+}
+
+TEST_F(OnlineConnectionManagerTest, OnlyTheLastNetworkUserShutsTheNetworkLayerDown) {
+  // Two instances that both started the network layer.
+  ASSERT_TRUE(core::NetworkStartup());
+  ASSERT_TRUE(core::NetworkStartup());
+  cm::ConstructConnectionManager(kManager);
+  cm::ConstructConnectionManager(kOther);
+
+  cm::FrameworkShutdown(kManager);
+  EXPECT_EQ(fnd::IsNetworkStarted(), 1u);
+  EXPECT_EQ(fnd::NetworkState().start_count, 1u);
+
+  cm::FrameworkShutdown(kOther);
+  EXPECT_EQ(fnd::IsNetworkStarted(), 0u);
+  // The layer's own start-up (the fixture's) still holds Winsock: one more clean-up succeeds and
+  // the next one, without a start-up behind it, fails.
+  EXPECT_EQ(vdk::net::NetDll_WSACleanup(1), 0);
+  EXPECT_NE(vdk::net::NetDll_WSACleanup(1), 0);
+  ASSERT_EQ(vdk::net::NetDll_WSAStartup(1, 0x0202, 0), 0u);
+}
+
+TEST_F(OnlineConnectionManagerTest, AThreadObjectThatNeverRanIsNeitherJoinedNorDeleted) {
+  PlantString(kNameText, "network");
+  tavo::online::strings::StringFromCString(kName, kNameText);
+  cm::ConstructConnectionManager(kManager);
+  const uint32_t thread = core::FrameworkAllocate(44, core::AllocationCategory::kObject);
+  so::FunctionThreadInit(thread, kName, 0);
+  PlantU8(thread + 26, 0);  // Run never entered
+  PlantU32(kManager + kThread, thread);
+
+  cm::FrameworkShutdown(kManager);
+  EXPECT_EQ(ReadU32(thread), so::FunctionThreadTable());  // still a live thread object
+  EXPECT_EQ(ReadU8(thread + 26), 0u);
+  so::DeleteFunctionThread(thread, 1);  // a second delete would be reported by the heap
+  tavo::online::strings::StringDestroy(kName);
+}
+
+TEST_F(OnlineConnectionManagerTest, TheShutdownJoinOfAThreadThatDoesNotEndIsBounded) {
+  EXPECT_EQ(cm::ManagerShutdownJoinMs(), cm::kDefaultShutdownJoinMs);
+  PlantString(kNameText, "network");
+  tavo::online::strings::StringFromCString(kName, kNameText);
+  TestGate gate;
+  RegisterDouble<uint32_t(uint32_t, uint32_t)>(kBody, [&](uint32_t, uint32_t) {
+    gate.WaitOpen();
+    return 0u;
+  });
+  cm::ConstructConnectionManager(kManager);
+  const uint32_t thread = core::FrameworkAllocate(44, core::AllocationCategory::kObject);
+  so::FunctionThreadInit(thread, kName, 0);
+  PlantU32(thread + 28, kBody);
+  ASSERT_TRUE(so::ThreadObjectStart(thread));
+  PlantU32(kManager + kThread, thread);
+
+  cm::SetManagerShutdownJoinMs(50);
+  ser::ReportSystemError(0, 0);
+  cm::FrameworkShutdown(kManager);
+  EXPECT_EQ(ser::GetLastSystemError(), 0xE000000Cu);
+  EXPECT_EQ(ReadU32(kManager + kThread), 0u);
+  // The object is left to its thread, which still runs.
+  EXPECT_EQ(ReadU32(thread), so::FunctionThreadTable());
+
+  gate.Open();
+  ASSERT_TRUE(so::JoinThread(thread, 20000));
+  so::DeleteFunctionThread(thread, 1);
+  tavo::online::strings::StringDestroy(kName);
+}
+
+TEST_F(OnlineConnectionManagerTest, AJoinedThreadIsDeletedAtShutdown) {
+  PlantString(kNameText, "network");
+  tavo::online::strings::StringFromCString(kName, kNameText);
+  TestGate gate;
+  RegisterDouble<uint32_t(uint32_t, uint32_t)>(kBody, [&](uint32_t, uint32_t) {
+    gate.WaitOpen();
+    return 0u;
+  });
+  cm::ConstructConnectionManager(kManager);
+  const uint32_t thread = core::FrameworkAllocate(44, core::AllocationCategory::kObject);
+  so::FunctionThreadInit(thread, kName, 0);
+  PlantU32(thread + 28, kBody);
+  ASSERT_TRUE(so::ThreadObjectStart(thread));
+  PlantU32(kManager + kThread, thread);
+  gate.Open();
+  cm::FrameworkShutdown(kManager);
+  EXPECT_EQ(ReadU32(kManager + kThread), 0u);
+  tavo::online::strings::StringDestroy(kName);
+}
+
+TEST_F(OnlineConnectionManagerTest, PortsOpenOnceAndCloseThroughTheManagersRelease) {
+  cm::ConstructConnectionManager(kManager);
+  // An empty table closes without a release.
+  EXPECT_TRUE(conn::CloseAllTransportPorts(kManager));
+  EXPECT_TRUE(releases_.empty());
+
+  // Port 0: the port the network layer chose, never 0, in the table and in `out`.
+  PlantU16(kOut, 0xAAAA);
+  ASSERT_TRUE(conn::OpenTransportPort(kManager, 0, kOut, kHandler));
+  const uint16_t chosen = ReadU16(kOut);
+  EXPECT_NE(chosen, 0u);
+  ASSERT_EQ(SocketCount(kManager), 1u);
+  const uint32_t entry = ReadU32(kManager + kSocketTable);
+  EXPECT_EQ(ReadU16(entry), chosen);
+  const uint32_t socket = ReadU32(entry + 4);
+  EXPECT_EQ(ReadU16(socket + kBoundPort), chosen);
+  EXPECT_EQ(ReadU32(socket + kUsers), 1u);
+  EXPECT_EQ(ReadU32(socket + 288), kHandler);
+  EXPECT_EQ(ReadU32(socket + 296), 1000u);  // receive size: the maximum datagram size
+
+  // The same port again: the bind fails, `out` = 0, the table keeps one entry.
+  PlantU16(kOut, 0xAAAA);
+  EXPECT_FALSE(conn::OpenTransportPort(kManager, chosen, kOut, kOtherHandler));
+  EXPECT_EQ(ReadU16(kOut), 0u);
+  EXPECT_EQ(SocketCount(kManager), 1u);
+
+  // A second port; the socket of the table's second entry gets two users: released twice.
+  ASSERT_TRUE(conn::OpenTransportPort(kManager, 0, 0, kOtherHandler));
+  ASSERT_EQ(SocketCount(kManager), 2u);
+  const uint32_t entries = ReadU32(kManager + kSocketTable);
+  const uint16_t first_port = ReadU16(entries);
+  const uint16_t second_port = ReadU16(entries + 8);
+  EXPECT_LT(first_port, second_port);
+  PlantU32(ReadU32(entries + 12) + kUsers, 2);
+
+  EXPECT_TRUE(conn::CloseAllTransportPorts(kManager));
+  EXPECT_EQ(SocketCount(kManager), 0u);
+  const std::vector<uint32_t> expected{first_port, second_port, second_port};
+  EXPECT_EQ(releases_, expected);
+  cm::FrameworkShutdown(kManager);
+}
+
+TEST_F(OnlineConnectionManagerTest, CloseAllStopsAtTheFirstReleaseThatFails) {
+  cm::ConstructConnectionManager(kManager);
+  ASSERT_TRUE(conn::OpenTransportPort(kManager, 0, 0, kHandler));
+  int calls = 0;
+  RegisterDouble(cm::kReleaseTransportPortEntry, [&](uint32_t, uint32_t) {
+    ++calls;
+    return 0u;
+  });
+  EXPECT_FALSE(conn::CloseAllTransportPorts(kManager));
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(SocketCount(kManager), 1u);
+  // Left to the test: the socket closed and freed by hand, then the manager shut down.
+  const uint32_t entry = ReadU32(kManager + kSocketTable);
+  const uint32_t socket = ReadU32(entry + 4);
+  conn::EraseSocketEntry(kManager + kSocketTable, ReadU16(entry));
+  conn::DestroyPortSocket(socket);
+  core::FrameworkRelease(socket, core::AllocationCategory::kObject);
+  cm::FrameworkShutdown(kManager);
+}
+
+TEST_F(OnlineConnectionManagerTest, DeleteConnectionManagerShutsDownAndFreesTheBlock) {
+  const uint32_t manager = core::FrameworkAllocate(2352, core::AllocationCategory::kObject);
+  ASSERT_NE(manager, 0u);
+  cm::ConstructConnectionManager(manager);
+  QueuePacket(manager, 0, 2);
+  // The deleting destructor through slot 0 of the manager's class.
+  constexpr vdk::guest::Method<0, uint32_t(uint32_t, uint32_t)> kDelete;
+  EXPECT_EQ(kDelete(manager, 1), manager);
+  EXPECT_EQ(ReadU32(Packet(0) + kPacketCount), 1u);
+}
+
+}  // namespace
