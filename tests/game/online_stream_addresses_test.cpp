@@ -37,7 +37,7 @@ using tavo::online::MethodGroup;
 using tavo::online::MethodRun;
 
 constexpr uint32_t kStream = 0x82650000;
-constexpr uint32_t kManager = 0x82651000;  // 2,352 bytes
+constexpr uint32_t kManager = 0x82651000;  // 2,344 bytes
 constexpr uint32_t kAddress = 0x82652000;  // 76-byte address records, 0x80 apart
 constexpr uint32_t kTexts = 0x82653000;
 constexpr uint32_t kBlock = 0x82654000;  // a socket-address block
@@ -49,11 +49,11 @@ constexpr uint32_t kWord = 0x82654500;
 
 // Fields: the stream's class +0 and unconnected handler +52; the connection's state +136,
 // users +100 and registrations +92, +96; the manager's default socket key +2342 and raw
-// listeners +2344; the port's class +0; a packet's source and destination bytes +16, +17, type
-// +18, payload +36, peer block +40.
+// listeners +1552 (the base part's attached items); the port's class +0; a packet's source and
+// destination bytes +16, +17, type +18, payload +36, peer block +40.
 constexpr uint32_t kStreamHandler = 52;
 constexpr uint32_t kState = 136, kUsers = 100, kFirstRegistration = 92, kSecondRegistration = 96;
-constexpr uint32_t kDefaultKey = 2342, kRawListeners = 2344;
+constexpr uint32_t kDefaultKey = 2342, kRawListeners = 1552;
 constexpr uint32_t kSource = 16, kDestination = 17, kTypeFlags = 18, kPayload = 36, kPeer = 40;
 
 constexpr vdk::own::Block kDoubles = MethodRun(50, MethodGroup::kHttp);

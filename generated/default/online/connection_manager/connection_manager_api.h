@@ -51,3 +51,4 @@
 #include "online/connection_manager/service_host.h"
 #include "online/connection_manager/network_thread.h"
 #include "online/connection_manager/address_selection.h"
+#include "online/connection_manager/local_addresses.h"
