@@ -216,4 +216,28 @@ TEST_F(OnlineSecureAddressesTest, AQosLookupProbesEveryEndpointOfItsList) {
       job, tavo::online::core_runtime::AllocationCategory::kObject);
 }
 
+TEST_F(OnlineSecureAddressesTest, ALookupOverMoreEndpointsThanTheJobHoldsProbesTheFirst32) {
+  ASSERT_TRUE(tavo::online::collections::ContainerListInit(kRecords));
+  for (int i = 0; i < 33; ++i) {
+    AppendRecord("udp://address=10.0.0.1;secureaddress=" + SecureHex(i == 31 ? kPeerA : kPeerB));
+  }
+  const uint32_t job = tavo::online::core_runtime::FrameworkAllocate(
+      kJobSize + 64, tavo::online::core_runtime::AllocationCategory::kObject);
+  PlantBytes(job, std::vector<uint8_t>(kJobSize + 64, 0xEE));
+  PlantU32(job + kJobEndpoints, kRecords);
+  ASSERT_TRUE(cm::StartQosLookup(job));
+  const uint32_t result = ReadU32(job + kJobResult);
+  ASSERT_NE(result, 0u);
+  EXPECT_EQ(ReadU32(result), 32u);
+  EXPECT_EQ(ReadU16(result + 8 + 24 * 31 + 14), 42u);  // the 32nd endpoint is the answered one
+  // Nothing past the job's last pointer slot nor its own end is written.
+  EXPECT_EQ(ReadU32(job + kJobSecurePointers + 4 * 31), job + kJobSecure + 36 * 31);
+  EXPECT_EQ(ReadBytes(job + kJobSize, 64), std::vector<uint8_t>(64, 0xEE));
+  EXPECT_EQ(vdk::net::NetDll_XNetQosRelease(1, result), 0);
+  cm::ClearEndpointRecordList(kRecords);
+  tavo::online::collections::ContainerListDestroy(kRecords);
+  tavo::online::core_runtime::FrameworkRelease(
+      job, tavo::online::core_runtime::AllocationCategory::kObject);
+}
+
 }  // namespace
