@@ -10,6 +10,7 @@
 #include <vdkruntime/logging.h>
 
 #include "online/connection_manager/address_parameters.h"
+#include "online/connection_manager/addressed_endpoints.h"
 #include "online/connection_manager/endpoint_address.h"
 #include "online/connection_manager/transport_connection_methods.h"
 #include "online/connections/connections_transport_records.h"
@@ -248,7 +249,7 @@ uint32_t DeleteTransportConnection(uint32_t connection, uint32_t flags) {
   }
   shared_objects::ConnectionMeterSetDestroy(
       connection + static_cast<uint32_t>(offsetof(TransportConnection, meters)));
-  DestroyEndpointAddress(PeerOf(connection));
+  DestroyAddressedEndpoint(connection);
   if ((flags & foundation::kDeleteStorage) != 0) core_runtime::FrameworkDelete(connection);
   return connection;
 }
