@@ -13,6 +13,7 @@
 #include "game/online_call_fields.h"
 #include "game/online_calls_fixture.h"
 #include "game/online_driven_clock.h"
+#include "game/online_planted_texts.h"
 #include "online/collections/container_lists.h"
 #include "online/connection_manager/address_groups.h"
 #include "online/connection_manager/address_lists.h"
@@ -77,12 +78,6 @@ class OnlineSecureAddressesTest : public OnlineCallsTest, protected CallFields {
     OnlineCallsTest::TearDown();
   }
 
-  uint32_t Text(const std::string& text) {
-    const uint32_t at = kTexts + next_text_;
-    PlantString(at, text);
-    next_text_ += static_cast<uint32_t>(text.size()) + 1;
-    return at;
-  }
   uint32_t BlockIp(uint32_t address) { return ReadU32(cm::GetAddressSocketBlock(address) + 4); }
   uint16_t BlockPort(uint32_t address) { return ReadU16(cm::GetAddressSocketBlock(address) + 2); }
 
@@ -97,7 +92,7 @@ class OnlineSecureAddressesTest : public OnlineCallsTest, protected CallFields {
               0u);
   }
 
-  uint32_t next_text_ = 0;
+  PlantedTexts Text{kTexts};
 };
 
 TEST_F(OnlineSecureAddressesTest, AResolveCallEndsBeforeItReturns) {

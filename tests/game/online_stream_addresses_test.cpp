@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "game/online_fixture.h"
+#include "game/online_planted_texts.h"
 #include "online/collections/container_lists.h"
 #include "online/connection_manager/datagram_ports.h"
 #include "online/connection_manager/endpoint_address.h"
@@ -112,12 +113,6 @@ class OnlineStreamAddressesTest : public OnlineTest {
     OnlineTest::TearDown();
   }
 
-  uint32_t Text(const std::string& text) {
-    const uint32_t at = kTexts + next_text_;
-    PlantString(at, text);
-    next_text_ += static_cast<uint32_t>(text.size()) + 1;
-    return at;
-  }
   uint32_t MakeAddress(const std::string& text) {
     const uint32_t at = kAddress + 0x80 * made_++;
     cm::ConstructEndpointAddressFromText(at, Text(text));
@@ -146,7 +141,7 @@ class OnlineStreamAddressesTest : public OnlineTest {
 
   std::vector<std::tuple<int, uint32_t, uint32_t>> releases_;
   std::vector<Sent> sent_;
-  uint32_t next_text_ = 0;
+  PlantedTexts Text{kTexts};
   uint32_t made_ = 0;
 };
 
