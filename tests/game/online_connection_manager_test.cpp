@@ -41,7 +41,7 @@ namespace rc = tavo::online::remote_calls;
 namespace ser = tavo::online::serialisation;
 namespace so = tavo::online::shared_objects;
 
-constexpr uint32_t kManager = 0x82780000;  // 2,344 bytes
+constexpr uint32_t kManager = 0x82780000;  // 2,352 bytes
 constexpr uint32_t kOther = 0x82781000;
 constexpr uint32_t kPackets = 0x82782000;  // 240 bytes each
 constexpr uint32_t kOut = 0x82784000;
@@ -158,6 +158,8 @@ TEST_F(OnlineConnectionManagerTest, ConstructionLeavesEachMemberAtItsPlace) {
   EXPECT_EQ(cm::kManagerSharedSocketEntry(kManager), kManager + kShared);
   EXPECT_EQ(ReadU32(kManager + kInstance), 0u);
   EXPECT_EQ(ReadU16(kManager + 2340), 0u);
+  EXPECT_EQ(ReadU16(kManager + 2342), 0u);      // published port
+  EXPECT_EQ(ReadU32(kManager + 2344 + 4), 0u);  // no raw datagram listener
   // The manager holds a reference on the root until its shutdown.
   EXPECT_NE(rc::GetLiveFrameworkRoot(), 0u);
 
@@ -343,7 +345,7 @@ TEST_F(OnlineConnectionManagerTest, CloseAllStopsAtTheFirstReleaseThatFails) {
 }
 
 TEST_F(OnlineConnectionManagerTest, DeleteConnectionManagerShutsDownAndFreesTheBlock) {
-  const uint32_t manager = core::FrameworkAllocate(2344, core::AllocationCategory::kObject);
+  const uint32_t manager = core::FrameworkAllocate(2352, core::AllocationCategory::kObject);
   ASSERT_NE(manager, 0u);
   cm::ConstructConnectionManager(manager);
   QueuePacket(manager, 0, 2);

@@ -58,14 +58,12 @@ using EntryBytes = std::array<uint8_t, kIdEntrySize>;
 
 EntryBytes ReadEntry(uint32_t entry) {
   EntryBytes bytes;
-  for (uint32_t i = 0; i < kIdEntrySize; ++i)
-    bytes[i] = At<vdk::be_u8>(entry + i);
+  for (uint32_t i = 0; i < kIdEntrySize; ++i) bytes[i] = At<vdk::be_u8>(entry + i);
   return bytes;
 }
 
 void WriteEntry(uint32_t entry, const EntryBytes& bytes) {
-  for (uint32_t i = 0; i < kIdEntrySize; ++i)
-    At<vdk::be_u8>(entry + i) = bytes[i];
+  for (uint32_t i = 0; i < kIdEntrySize; ++i) At<vdk::be_u8>(entry + i) = bytes[i];
 }
 
 void MoveEntries(uint32_t to, uint32_t from, uint32_t count) {
@@ -98,8 +96,7 @@ uint32_t InsertAt(uint32_t table_address, uint32_t index, uint32_t count, const 
   }
   table.last = table.first + needed * kIdEntrySize;
   const uint32_t first_copy = table.first + index * kIdEntrySize;
-  for (uint32_t i = 0; i < count; ++i)
-    WriteEntry(first_copy + i * kIdEntrySize, value);
+  for (uint32_t i = 0; i < count; ++i) WriteEntry(first_copy + i * kIdEntrySize, value);
   return first_copy;
 }
 
@@ -159,15 +156,19 @@ std::pair<uint32_t, bool> InsertUnique(uint32_t table, uint32_t entry) {
   return {placed, EntryCount(At<Vector>(table)) != count_before};
 }
 
-template <typename Id>
+// The entry with `id` taken out: key and value of each later entry one place to the front, in
+// ascending order, and the end one entry earlier. 1 when an entry went.
+template <typename Entry, typename Id>
 uint32_t Erase(uint32_t table, Id id) {
   const uint32_t found = Find(table, id);
   Vector& record = At<Vector>(table);
   const uint32_t end = record.first + EntryCount(record) * kIdEntrySize;
   if (!Sound(record) || found >= end) return 0;
-  // Each later entry's bytes one place to the front, in ascending order.
   for (uint32_t entry = found + kIdEntrySize; entry < end; entry += kIdEntrySize) {
-    WriteEntry(entry - kIdEntrySize, ReadEntry(entry));
+    Entry& to = At<Entry>(entry - kIdEntrySize);
+    const Entry& from = At<Entry>(entry);
+    to.id = static_cast<Id>(from.id);
+    to.object = static_cast<uint32_t>(from.object);
   }
   record.last = end - kIdEntrySize;
   return 1;
@@ -220,28 +221,27 @@ uint32_t IdTableInsertCopies(uint32_t table, uint32_t position, uint32_t count, 
 
 uint32_t ByteIdTableErase(uint32_t table, uint8_t id) {
   vdk::guest::Enter<"ByteIdTableErase">();
-  return Erase(table, id);
+  return Erase<ByteIdEntry>(table, id);
 }
 
 uint32_t ShortIdTableErase(uint32_t table, uint16_t id) {
   vdk::guest::Enter<"ShortIdTableErase">();
-  return Erase(table, id);
+  return Erase<ShortIdEntry>(table, id);
 }
 
 uint32_t ShortIdAddressMapSubscript(uint32_t map, uint16_t id) {
   vdk::guest::Enter<"ShortIdAddressMapSubscript">();
   using strings::IdAddressElement;
-  const auto [node, inserted] =
-      Answer(map, ContainerTreeEmplaceUnique(
-                      map, sizeof(IdAddressElement),
-                      [id](uint32_t element) { return id < At<IdAddressElement>(element).id; },
-                      [id](uint32_t element) { return At<IdAddressElement>(element).id < id; },
-                      [id](uint32_t element) {
-                        vdk::crt::Memset(element, 0, sizeof(IdAddressElement));
-                        At<IdAddressElement>(element).id = id;
-                        At<vdk::be_u16>(element + offsetof(IdAddressElement, address)) =
-                            foundation::kAddressFamilyInet;
-                      }));
+  const auto [node, inserted] = Answer(map, ContainerTreeEmplaceUnique(
+      map, sizeof(IdAddressElement),
+      [id](uint32_t element) { return id < At<IdAddressElement>(element).id; },
+      [id](uint32_t element) { return At<IdAddressElement>(element).id < id; },
+      [id](uint32_t element) {
+        vdk::crt::Memset(element, 0, sizeof(IdAddressElement));
+        At<IdAddressElement>(element).id = id;
+        At<vdk::be_u16>(element + offsetof(IdAddressElement, address)) =
+            foundation::kAddressFamilyInet;
+      }));
   (void)inserted;
   return node;
 }
@@ -249,15 +249,14 @@ uint32_t ShortIdAddressMapSubscript(uint32_t map, uint16_t id) {
 std::pair<uint32_t, bool> NameMapInsert(uint32_t map, uint32_t name, uint32_t value) {
   vdk::guest::Enter<"NameMapInsert">();
   return Answer(map, ContainerTreeEmplaceUnique(
-                         map, sizeof(NameMapElement),
-                         [name](uint32_t element) { return strings::StringLess(name, element); },
-                         [name](uint32_t element) { return strings::StringLess(element, name); },
-                         [name, value](uint32_t element) {
-                           At<NameMapElement>(element).name = 0;
-                           strings::DuplicateString(element + offsetof(NameMapElement, name),
-                                                    At<vdk::be_u32>(name));
-                           At<NameMapElement>(element).value = value;
-                         }));
+      map, sizeof(NameMapElement),
+      [name](uint32_t element) { return strings::StringLess(name, element); },
+      [name](uint32_t element) { return strings::StringLess(element, name); },
+      [name, value](uint32_t element) {
+        At<NameMapElement>(element).name = 0;
+        strings::DuplicateString(element + offsetof(NameMapElement, name), At<vdk::be_u32>(name));
+        At<NameMapElement>(element).value = value;
+      }));
 }
 
 uint32_t NameMapFind(uint32_t map, uint32_t name) {
@@ -292,18 +291,17 @@ std::pair<uint32_t, bool> ByteArrayMapInsert(uint32_t map, uint32_t id, uint32_t
     vdk::crt::Memcpy(storage, source.first, length);
   }
   const uint32_t table = source.table;
-  const auto result =
-      Answer(map, ContainerTreeEmplaceUnique(map, sizeof(ByteArrayMapElement), before_id, id_before,
-                                             [id, table, storage, length](uint32_t element) {
-                                               ByteArrayMapElement& made =
-                                                   At<ByteArrayMapElement>(element);
-                                               made.id = id;
-                                               made.array.table = table;
-                                               made.array.count = 1;
-                                               made.array.first = storage;
-                                               made.array.last = storage + length;
-                                               made.array.storage_end = storage + length;
-                                             }));
+  const auto result = Answer(map, ContainerTreeEmplaceUnique(
+      map, sizeof(ByteArrayMapElement), before_id, id_before,
+      [id, table, storage, length](uint32_t element) {
+        ByteArrayMapElement& made = At<ByteArrayMapElement>(element);
+        made.id = id;
+        made.array.table = table;
+        made.array.count = 1;
+        made.array.first = storage;
+        made.array.last = storage + length;
+        made.array.storage_end = storage + length;
+      }));
   if (!result.second) strings::ContainerDeallocate(0, storage);
   return result;
 }
@@ -327,13 +325,12 @@ std::pair<uint32_t, bool> BufferMapEmplace(uint32_t map, uint32_t id,
   const uint32_t existing = strings::TreeFind(map, id_before, before_id);
   if (existing != strings::TreeEnd(map)) return {existing, false};
   bool built = false;
-  const auto result = Answer(
-      map, ContainerTreeEmplaceUnique(map, sizeof(BufferMapElement), before_id, id_before,
-                                      [id, &construct, &built](uint32_t element) {
-                                        At<BufferMapElement>(element).id = id;
-                                        built =
-                                            construct(element + offsetof(BufferMapElement, buffer));
-                                      }));
+  const auto result = Answer(map, ContainerTreeEmplaceUnique(
+      map, sizeof(BufferMapElement), before_id, id_before,
+      [id, &construct, &built](uint32_t element) {
+        At<BufferMapElement>(element).id = id;
+        built = construct(element + offsetof(BufferMapElement, buffer));
+      }));
   if (result.second && !built) {
     ContainerTreeErase(map, result.first);
     return {strings::TreeEnd(map), false};
@@ -346,14 +343,11 @@ std::pair<uint32_t, bool> BufferMapEmplace(uint32_t map, uint32_t id,
 uint32_t BufferMapSubscript(uint32_t map, uint32_t id) {
   vdk::guest::Enter<"BufferMapSubscript">();
   // A fresh entry's buffer: capacity 1,024, one whole block of the pool.
-  return BufferMapEmplace(map, id,
-                          [](uint32_t buffer) {
-                            const uint32_t capacity = shared_objects::kLargestPooledStorage;
-                            shared_objects::PooledBufferCreate(buffer, capacity);
-                            return At<shared_objects::PooledBufferRecord>(buffer).capacity ==
-                                   capacity;
-                          })
-      .first;
+  return BufferMapEmplace(map, id, [](uint32_t buffer) {
+           const uint32_t capacity = shared_objects::kLargestPooledStorage;
+           shared_objects::PooledBufferCreate(buffer, capacity);
+           return At<shared_objects::PooledBufferRecord>(buffer).capacity == capacity;
+         }).first;
 }
 
 std::pair<uint32_t, bool> BufferMapInsert(uint32_t map, uint32_t id, uint32_t buffer) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 
 #include <vdk/guest/guest.h>
 
@@ -11,12 +12,14 @@
 
 namespace tavo::online::connection_manager {
 
-// Front to back, at most the list's count of nodes. Each node's prev link must name the node
-// before it: then no node is met twice (a walk that destroys its addresses destroys each once),
-// whatever the links and the count say. A node that breaks this, or whose links or address do not
-// lie in guest memory, ends the walk (logged, answering 0). The next link is read before the visit.
-template <typename Visit>
-uint32_t FindInAddressList(uint32_t list, Visit&& visit) {
+// Front to back over a list whose elements are `Element` records it owns, at most the list's
+// count of nodes. Each node's prev link must name the node before it: then no node is met twice
+// (a walk that destroys its elements destroys each once), whatever the links and the count say.
+// A node that breaks this, or whose links or element do not lie in guest memory, ends the walk
+// (logged, answering 0). The next link is read before the visit, which gets the element's address
+// and answers whether to stop there; the answer is that element, or 0 when no visit stopped.
+template <typename Element, typename Visit>
+uint32_t WalkOwnedList(uint32_t list, Visit&& visit) {
   using strings::ListNode;
   using vdk::guest::At;
   const uint32_t head = At<strings::LinkedList>(list).head;
@@ -29,19 +32,24 @@ uint32_t FindInAddressList(uint32_t list, Visit&& visit) {
   uint32_t previous = head;
   uint32_t node = At<ListNode>(head).next;
   for (uint32_t visited = 0; node != head && visited < count; ++visited) {
-    const uint32_t address = node + strings::kListElement;
-    if (!vdk::guest::Holds<ListNode>(node) ||
-        !vdk::guest::Holds<shared_objects::EndpointAddressRecord>(address) ||
+    const uint32_t element = node + strings::kListElement;
+    if (!vdk::guest::Holds<ListNode>(node) || !vdk::guest::Holds<Element>(element) ||
         At<ListNode>(node).prev != previous) {
       strings::ReportBrokenContainer(list);
       return 0;
     }
     const uint32_t next = At<ListNode>(node).next;
-    if (visit(address)) return address;
+    if (visit(element)) return element;
     previous = node;
     node = next;
   }
   return 0;
+}
+
+// The walk over a list of endpoint addresses.
+template <typename Visit>
+uint32_t FindInAddressList(uint32_t list, Visit&& visit) {
+  return WalkOwnedList<shared_objects::EndpointAddressRecord>(list, std::forward<Visit>(visit));
 }
 
 }  // namespace tavo::online::connection_manager

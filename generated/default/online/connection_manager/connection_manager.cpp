@@ -17,6 +17,7 @@
 #include "online/connection_manager/connection_manager_methods.h"
 #include "online/connection_manager/connection_manager_socket_records.h"
 #include "online/connection_manager/framework_root.h"
+#include "online/connection_manager/service_host_methods.h"
 #include "online/connections/network_host.h"
 #include "online/connections/outgoing_groups.h"
 #include "online/connections/stream_ports.h"
@@ -148,7 +149,7 @@ uint32_t ConnectionManagerTable() {
 }
 
 uint32_t ConstructConnectionManager(uint32_t manager) {
-  vdk::guest::Enter<"ConstructConnectionManager">();
+  vdk::guest::Enter(kConstructConnectionManagerEntry);
   connections::ConstructNetworkHost(manager);
   ConnectionManager& record = At<ConnectionManager>(manager);
   record.interface_a = 0;
@@ -206,11 +207,14 @@ uint32_t ConstructConnectionManager(uint32_t manager) {
   record.thread = 0;
   record.core_registration = 0;
   record.published_port = 0;
+  collections::ContainerListInit(MANAGER_FIELD(manager, raw_listeners));
 
   record.instance = serialisation::GetCurrentInstanceNumber();
   member.manager = manager;
   return manager;
 }
+
+VDK_GUEST_FUNCTION(kConstructConnectionManagerEntry, ConstructConnectionManager);
 
 void FrameworkShutdown(uint32_t manager) {
   vdk::guest::Enter<"FrameworkShutdown">();
@@ -280,6 +284,7 @@ void FrameworkShutdown(uint32_t manager) {
   collections::ContainerTreeDestroy(MANAGER_FIELD(manager, container.tree));
   core_runtime::SocketOperationSetDestroy(MANAGER_FIELD(manager, wait_set));
 
+  collections::ContainerListDestroy(MANAGER_FIELD(manager, raw_listeners));
   record.interface_a = 0;
   record.interface_b = 0;
   connections::DestroyNetworkHost(manager);

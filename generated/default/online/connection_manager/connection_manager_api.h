@@ -26,11 +26,35 @@
 #include "online/connection_manager/connection_connect.h"
 #include "online/connection_manager/connection_timeouts.h"
 #include "online/connection_manager/connection_data_send.h"
+#include "online/connection_manager/connection_manager.h"
+// The endpoint-list job and its candidate attempts.
+#include "online/connection_manager/endpoint_list_job.h"
+#include "online/connection_manager/candidate_attempts.h"
+// Endpoint records and the records call; call starters and the call expiry job.
+#include "online/connection_manager/endpoint_records.h"
+#include "online/connection_manager/call_starters.h"
+// The address probe service and its probed-peer list.
+#include "online/connection_manager/probe_service_methods.h"
+#include "online/connection_manager/probed_peers.h"
+#include "online/connection_manager/probe_service.h"
+// Secure-address resolution and the QoS lookup's start; the probe service's control datagrams and
+// its retry and records call jobs.
+#include "online/connection_manager/secure_addresses.h"
+#include "online/connection_manager/control_datagrams.h"
+#include "online/connection_manager/probe_call_jobs.h"
 // The transport connection's own queries, the stream's receive side and the connection's packet
 // handling.
 #include "online/connection_manager/connection_queries.h"
 #include "online/connection_manager/stream_demultiplexing.h"
 #include "online/connection_manager/connection_packet_handling.h"
 #include "online/connection_manager/transport_object_teardown.h"
-#include "online/connection_manager/connection_manager.h"
 #include "online/connection_manager/stream_connection_lookup.h"
+// Stream address operations: the peer stream byte, Unconnected packets and raw datagrams handed
+// over; the datagram port.
+#include "online/connection_manager/stream_addresses.h"
+#include "online/connection_manager/datagram_ports.h"
+// The service host and its users, the platform hooks object, the network thread and its pump.
+#include "online/connection_manager/platform_hooks.h"
+#include "online/connection_manager/service_host.h"
+#include "online/connection_manager/network_thread.h"
+#include "online/connection_manager/address_selection.h"

@@ -32,8 +32,8 @@ struct ConnectionTable {
 VDK_RECORD_SIZE(ConnectionTable, 16);
 
 // The fields of a transport stream its connections use: its class and stream type, the manager,
-// its stream byte and socket key, the listener asked about incoming connections, its resend list
-// and its connection table.
+// its stream byte and socket key, the listener asked about incoming connections, its resend list,
+// its connection table and the handler of its Unconnected packets.
 struct TransportStream {
   connections::StreamHead head;
   vdk::be_u32 manager;
@@ -43,8 +43,10 @@ struct TransportStream {
   vdk::be_u32 listener;
   connections::PacketTimerIndex resend_list;
   ConnectionTable table;
+  vdk::be_u32 unconnected_handler;  // slot 1 takes (stream, payload or 0, address); 0: none
 };
-VDK_RECORD_SIZE(TransportStream, 52);
+VDK_RECORD_SIZE(TransportStream, 56);
+VDK_RECORD_OFFSET(TransportStream, unconnected_handler, 52);
 VDK_RECORD_OFFSET(TransportStream, manager, 8);
 VDK_RECORD_OFFSET(TransportStream, stream_byte, 12);
 VDK_RECORD_OFFSET(TransportStream, socket_key, 14);

@@ -35,7 +35,11 @@ uint32_t TransportConnectionTable();
 // A session id from the system's secure source, 1 to 255.
 uint8_t NewLocalSessionId();
 
-// Builds the record at `connection` for `stream` and a copy of `address`: every field at its
+// The addressed-endpoint base of a connection: its class, the owning stream, a copy of the peer
+// `address`, no listener, the word after it 0, no registrations, no users. Returns `connection`.
+uint32_t ConstructTransportConnectionBase(uint32_t connection, uint32_t stream, uint32_t address);
+
+// Builds the record at `connection` for `stream` and a copy of `address` (the base above first): every field at its
 // initial value; inactivity time-out, keep-alive interval, initial round trip (smoothed x 8 =
 // 8 x it, last sample = it, variance 0) and the send window's size from the stream type's
 // settings block; last receive time the clock; a new local session id; a Syn packet (type 0,
@@ -69,8 +73,11 @@ uint32_t FindOrCreateConnection(uint32_t stream, uint32_t address, uint16_t sock
 uint32_t OpenConnection(uint32_t stream, uint32_t address, uint16_t default_key);
 // Under the master lock: the user count down by 1 (not below 0), then RemoveStreamConnection.
 void CloseConnection(uint32_t stream, uint32_t connection);
-// Under the master lock: nothing while the connection has users or is connecting, connected or
-// disconnecting; else it leaves the table and is deleted.
+// Under the master lock: nothing while the connection has users, its class calls it active
+// (slot 6) or it is connecting, connected or disconnecting (packets it sent may still name it);
+// else it leaves the table (which is the stream's list of connections too), its owning
+// stream releases a first and then a second registration it holds (the stream's slots 6 and 7,
+// each cleared), and it is deleted.
 void RemoveStreamConnection(uint32_t stream, uint32_t connection);
 
 // A peer's Connect request: a temporary address holding the 32-byte socket-address `block` and

@@ -56,3 +56,5 @@
 #include "online/connections/datagram_assembly.h"
 #include "online/connections/keep_alive_packet.h"
 #include "online/connections/transport_ports.h"
+#include "online/connections/keep_alive_control.h"
+#include "online/connections/object_teardown.h"

@@ -36,7 +36,7 @@ bool CanSendFromWindow(uint32_t window);
 // The packet of the number (at the address of a u16), or 0. Also `FindReliablePacket`.
 uint32_t FindInWindow(uint32_t window, uint32_t number);
 // Every packet released and the map emptied; send cursor and oldest become the next number (which
-// stays), the type-2 count 0. Also `ReleaseReliableWindow`.
+// stays), the type-2 count 0. Also `ReleaseReliableWindow` and `ResetSendWindow`.
 void ReleaseWindow(uint32_t window);
 // The type-2 (Data) count, and whether it is not 0. Also `SendWindowDataCount` and
 // `SendWindowHasData`.
@@ -46,7 +46,7 @@ bool HasWindowType2Entries(uint32_t window);
 bool SendWindowAllAcknowledged(uint32_t window);
 // The destructor (ReleaseWindow under the master lock, then every node and the map's head given
 // back once the lock is left), then the window freed (category 3) with bit 0 of `flags`; returns
-// the window.
+// the window. With flags 0 also `DestroySendWindow`.
 uint32_t DeleteSequenceWindow(uint32_t window, uint32_t flags);
 
 // A walk over the window's entries in number order with the master lock held for the walk's

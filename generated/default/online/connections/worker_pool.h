@@ -49,7 +49,8 @@ inline constexpr const char* kPoolThreadNamePrefix = "framework worker ";
 // nothing started.
 bool StartPoolThreads(uint32_t pool, uint32_t count);
 // Stores the run target (the bound operation's code and this-adjustment, its object, argument and
-// flag byte) in the member-function thread, then starts it; the start's result.
+// flag byte) in the member-function thread, then starts it; the start's result. Also
+// `StartThreadWith(thread, object, entry record, argument, flag)`.
 bool StartBoundThread(uint32_t thread, uint32_t object, uint32_t code, int32_t adjustment,
                       uint32_t argument, uint8_t flag);
 

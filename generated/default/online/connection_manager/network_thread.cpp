@@ -1,0 +1,316 @@
+// The connection manager's network thread, its transport pump and the receive pass.
+#include "online/connection_manager/network_thread.h"
+
+#include <atomic>
+#include <cstddef>
+
+#include <vdk/guest/frame.h>
+#include <vdk/guest/guest.h>
+#include <vdk/guest/method.h>
+#include <vdkruntime/crt/memory_string.h>
+#include <vdkruntime/logging.h>
+
+#include "online/collections/id_tables.h"
+#include "online/connection_manager/connection_manager_methods.h"
+#include "online/connection_manager/connection_manager_socket_records.h"
+#include "online/connection_manager/endpoint_address.h"
+#include "online/connection_manager/service_host_methods.h"
+#include "online/connection_manager/service_host_records.h"
+#include "online/connections/framework_core.h"
+#include "online/connections/stream_ports.h"
+#include "online/core_runtime/allocation/framework_allocator.h"
+#include "online/core_runtime/sockets/net_socket.h"
+#include "online/core_runtime/sockets/operation_set.h"
+#include "online/foundation/framework/constant.h"
+#include "online/foundation/framework/state.h"
+#include "online/foundation/framework/switches.h"
+#include "online/foundation/objects/objects_records.h"
+#include "online/foundation/objects/ref_counted.h"
+#include "online/foundation/sockets/net_socket.h"
+#include "online/foundation/sockets/operation.h"
+#include "online/foundation/sockets/sockets_records.h"
+#include "online/remote_calls/singleton_access.h"
+#include "online/serialisation/datagram_socket.h"
+#include "online/serialisation/singleton_tables.h"
+#include "online/serialisation/system_error.h"
+#include "online/shared_objects/framework_threads.h"
+#include "online/shared_objects/shared_objects_address_records.h"
+#include "online/shared_objects/shared_objects_thread_records.h"
+#include "online/shared_objects/socket_receive.h"
+#include "online/strings/framework_string.h"
+#include "online/strings/packet_delay_line.h"
+#include "online/strings/per_instance_variables.h"
+
+namespace tavo::online::connection_manager {
+namespace {
+
+using core_runtime::AllocationCategory;
+using vdk::guest::At;
+
+// The address translator's operation: (translator, address) -> non-zero when it takes the
+// datagram away; it may rewrite the address.
+inline constexpr uint32_t kTranslatorTranslateSlot = 1;
+
+constinit const foundation::FrameworkConstantText kThreadName{"online network thread"};
+
+std::atomic<uint32_t> g_wait_ms{kDefaultNetworkThreadWaitMs};
+std::atomic<uint32_t> g_idle_sleep_ms{0};
+
+void ResetNetworkThreadSettings() {
+  g_wait_ms.store(kDefaultNetworkThreadWaitMs);
+  g_idle_sleep_ms.store(0);
+}
+const bool kSettingsReset = foundation::OnFrameworkReset(&ResetNetworkThreadSettings);
+
+ConnectionManager& Manager(uint32_t manager) {
+  return At<ConnectionManager>(manager);
+}
+uint32_t SocketTable(uint32_t manager) {
+  return manager + static_cast<uint32_t>(offsetof(ConnectionManager, socket_table));
+}
+uint32_t StreamPortTable(uint32_t manager) {
+  return manager + kManagerStreamPortTableOffset;
+}
+uint32_t WaitSet(uint32_t manager) {
+  return manager + static_cast<uint32_t>(offsetof(ConnectionManager, wait_set));
+}
+uint32_t SocketCount(uint32_t manager) {
+  return connections::CountShortKeyEntries(SocketTable(manager));
+}
+// The socket of entry `i` of the table (0 past its end).
+uint32_t SocketAt(uint32_t manager, uint32_t i) {
+  const strings::Vector& table = At<strings::Vector>(SocketTable(manager));
+  if (i >= SocketCount(manager)) return 0;
+  return At<SocketTableEntry>(table.first + i * static_cast<uint32_t>(sizeof(SocketTableEntry)))
+      .object;
+}
+
+bool ModeWantsReceive(uint32_t manager) {
+  return Manager(manager).queued_receive != 0 || Manager(manager).forced_receive != 0;
+}
+
+// Moves a completed receive of the socket's receive operation into its receive record: the held
+// buffer, its size the count received, state 2. A receive still in flight, a failed one (whose
+// buffer is let go) or a socket without one changes nothing.
+void CollectArrival(uint32_t socket) {
+  PortSocket& port = At<PortSocket>(socket);
+  if (port.receive.state == kReceiveArrived || port.socket.receiving == 0) return;
+  const uint32_t operation = port.socket.receive_operation;
+  if (!vdk::guest::Holds<foundation::SocketOperation>(operation) ||
+      !foundation::SocketOperationIsCompleted(operation)) {
+    return;
+  }
+  const uint32_t buffer = At<foundation::SocketOperation>(operation).flags;
+  At<foundation::SocketOperation>(operation).flags = 0;
+  foundation::SocketOperationSetIdle(operation);
+  port.socket.receiving = 0;
+  if (buffer == 0) return;
+  const uint32_t error = core_runtime::GetSocketOperationResult(socket, operation);
+  const uint32_t received = At<foundation::SocketOperation>(operation).transferred;
+  foundation::PooledBufferView& view = At<foundation::PooledBufferView>(buffer);
+  if (error != 0 || received > view.capacity) {
+    foundation::RefCountedReleaseCall(buffer);
+    return;
+  }
+  view.size = received;
+  port.receive.buffer = buffer;
+  port.receive.state = kReceiveArrived;
+}
+
+// The datagram the receive record holds, handed over with its reference (the record cleared);
+// 0 when none has arrived.
+uint32_t SocketReceive(uint32_t socket) {
+  PortSocket& port = At<PortSocket>(socket);
+  if (port.receive.state != kReceiveArrived) return 0;
+  const uint32_t buffer = port.receive.buffer;
+  port.receive.buffer = 0;
+  port.receive.state = kReceiveCleared;
+  return buffer;
+}
+
+// Whether the translator takes the datagram away; it may rewrite the 32-byte block.
+bool TranslatorTakes(uint32_t translator, uint32_t block) {
+  vdk::guest::StackLocal<shared_objects::EndpointAddressRecord> address;
+  ConstructEndpointAddress(address.address());
+  SetAddressSocketBlock(address.address(), block);
+  const bool taken = vdk::guest::CallMethod<uint32_t(uint32_t, uint32_t)>(
+                         kTranslatorTranslateSlot, translator, address.address()) != 0;
+  if (const uint32_t rewritten = GetAddressSocketBlock(address.address()); rewritten != 0)
+    vdk::crt::Memcpy(block, rewritten, sizeof(foundation::SocketAddressBlock));
+  DestroyEndpointAddress(address.address());
+  return taken;
+}
+
+void ReadSocket(uint32_t manager, uint32_t socket) {
+  CollectArrival(socket);
+  if (At<PortSocket>(socket).receive.state != kReceiveArrived) return;
+  if (const uint32_t datagram = SocketReceive(socket); datagram != 0) {
+    vdk::guest::StackLocal<foundation::SocketAddressBlock> source;
+    vdk::crt::Memcpy(source.address(), socket + kPortSocketSourceAddressOffset,
+                     sizeof(foundation::SocketAddressBlock));
+    const uint32_t translator = Manager(manager).address_translator;
+    if (translator == 0 || !TranslatorTakes(translator, source.address())) {
+      if (Manager(manager).queued_receive != 0) {
+        strings::DelayLinePush(socket + kPortSocketReceiveQueueOffset, datagram, source.address());
+      } else {
+        kHandleReceivedDatagramEntry(manager, socket, datagram, source.address());
+      }
+    }
+    foundation::RefCountedReleaseCall(datagram);
+  }
+  shared_objects::SocketStartReceive(socket, At<vdk::be_u32>(manager + kManagerMaxDatagramSizeOffset));
+}
+
+void HandQueued(uint32_t manager, uint32_t socket) {
+  vdk::guest::StackLocal<vdk::be_u32> datagram;
+  vdk::guest::StackLocal<foundation::SocketAddressBlock> source;
+  // Every queued datagram once: at most as many as one pass could queue.
+  for (uint32_t taken = 0; taken < strings::kMaxDueEntriesPerTake; ++taken) {
+    if (!strings::TakeReadyReceived(socket, datagram.address(), source.address())) return;
+    const uint32_t buffer = *datagram;
+    foundation::RefCountedAddRefCall(buffer);
+    strings::PopReadyReceived(socket);
+    kHandleReceivedDatagramEntry(manager, socket, buffer, source.address());
+    foundation::RefCountedReleaseCall(buffer);
+  }
+}
+
+// The cycle's tail: the received packets dispatched, the update, the streams ticked.
+void DispatchUpdateTick(uint32_t manager) {
+  kDispatchReceivedPacketsEntry(manager);
+  kFrameworkUpdateEntry(manager);
+  connections::TickStreams(StreamPortTable(manager));
+}
+
+}  // namespace
+
+uint32_t NetworkThreadWaitMs() {
+  (void)kSettingsReset;
+  return g_wait_ms.load();
+}
+void SetNetworkThreadWaitMs(uint32_t milliseconds) {
+  g_wait_ms.store(milliseconds);
+}
+uint32_t NetworkThreadIdleSleepMs() {
+  return g_idle_sleep_ms.load();
+}
+void SetNetworkThreadIdleSleepMs(uint32_t milliseconds) {
+  g_idle_sleep_ms.store(milliseconds);
+}
+
+void StartNetworkThread(uint32_t manager) {
+  vdk::guest::Enter<"StartNetworkThread">();
+  if (Manager(manager).thread != 0 || remote_calls::GetFrameworkCore() == 0) return;
+  const uint32_t thread = core_runtime::FrameworkAllocate(sizeof(shared_objects::MethodThread),
+                                                          AllocationCategory::kObject);
+  if (thread == 0) {
+    VDK_LOG_ERROR(foundation::OnlineLog(), "manager {:#x}: no network thread", manager);
+    return;
+  }
+  vdk::guest::StackLocal<strings::FrameworkString> name;
+  name->chars = kThreadName.Address();
+  shared_objects::MethodThreadInit(thread, name.address(), 0);
+  shared_objects::MethodThread& t = At<shared_objects::MethodThread>(thread);
+  t.method.code = kRunNetworkThreadEntry.kAddress;
+  t.method.adjustment = 0;
+  t.target = manager;
+  t.argument = 0;
+  t.flag = 1;
+  Manager(manager).thread = thread;
+  if (shared_objects::ThreadObjectStart(thread)) return;
+  VDK_LOG_ERROR(foundation::OnlineLog(), "manager {:#x}: the network thread did not start",
+                manager);
+  Manager(manager).thread = 0;
+  vdk::guest::CallMethod<uint32_t(uint32_t, uint32_t)>(foundation::kDeletingDestructorSlot, thread,
+                                                       foundation::kDeleteStorage);
+}
+
+uint32_t RunNetworkThread(uint32_t manager) {
+  vdk::guest::Enter<"RunNetworkThread">();
+  if (strings::GetMultiInstanceMode() != 0)
+    serialisation::SelectInstanceIfMulti(Manager(manager).instance);
+  while (Manager(manager).stop == 0) {
+    if (SocketCount(manager) == 0) {
+      foundation::FrameworkSleep(kNoSocketSleepMs);
+      continue;
+    }
+    const bool ready = core_runtime::WaitForSocketOperations(WaitSet(manager),
+                                                             NetworkThreadWaitMs()) != 0;
+    if (!ready && NetworkThreadIdleSleepMs() != 0)
+      foundation::FrameworkSleep(NetworkThreadIdleSleepMs());
+    if (ready || ModeWantsReceive(manager)) ReceivePass(manager);
+    connections::TickStreams(StreamPortTable(manager));
+    kDispatchReceivedPacketsEntry(manager);
+    kFrameworkUpdateEntry(manager);
+  }
+  return 0;
+}
+VDK_GUEST_FUNCTION(kRunNetworkThreadEntry, RunNetworkThread);
+
+void PumpTransportOnce(uint32_t manager) {
+  vdk::guest::Enter<"PumpTransportOnce">();
+  if (SocketCount(manager) == 0) return;
+  DispatchUpdateTick(manager);
+  if (ModeWantsReceive(manager)) {
+    ReceivePass(manager);
+    DispatchUpdateTick(manager);
+  }
+  // Each round reads what has arrived; a peer that keeps sending cannot hold the caller longer
+  // than the sockets' slots can complete in one round each.
+  for (uint32_t round = 0; round < 64; ++round) {
+    if (core_runtime::WaitForSocketOperations(WaitSet(manager), 0) == 0) return;
+    ReceivePass(manager);
+    DispatchUpdateTick(manager);
+  }
+}
+
+void PumpTransportOfOwner(uint32_t host) {
+  vdk::guest::Enter<"PumpTransportOfOwner">();
+  if (const uint32_t manager = At<ServiceHost>(host).manager; manager != 0)
+    PumpTransportOnce(manager);
+}
+
+void ReceivePass(uint32_t manager) {
+  vdk::guest::Enter<"ReceivePass">();
+  const connections::MasterLockScope master;
+  const uint32_t count = SocketCount(manager);
+  for (uint32_t i = 0; i < count; ++i) {
+    const uint32_t socket = SocketAt(manager, i);
+    if (socket == 0) continue;
+    ReadSocket(manager, socket);
+    if (Manager(manager).queued_receive != 0) HandQueued(manager, socket);
+    kDispatchReceivedPacketsEntry(manager);
+    if (At<PortSocket>(socket).receive.state == kReceiveArrived) {
+      PortSocket& port = At<PortSocket>(socket);
+      if (const uint32_t buffer = port.receive.buffer; buffer != 0)
+        foundation::RefCountedReleaseCall(buffer);
+      port.receive.buffer = 0;
+      port.receive.state = kReceiveCleared;
+      port.receive_pending = 0;
+      kFrameworkUpdateEntry(manager);
+    }
+  }
+}
+
+uint32_t ReleaseTransportPort(uint32_t manager, uint32_t port) {
+  vdk::guest::Enter<"ReleaseTransportPort">();
+  const connections::MasterLockScope master;
+  const auto id = static_cast<uint16_t>(port);
+  const uint32_t socket = connections::FindByShortId(SocketTable(manager), id);
+  if (socket == 0) return 0;
+  PortSocket& record = At<PortSocket>(socket);
+  if (record.users > 1) {
+    record.users = record.users - 1;
+    return 1;
+  }
+  collections::ShortIdTableErase(SocketTable(manager), id);
+  foundation::SocketClose(socket);
+  if (const uint32_t buffer = record.receive.buffer; buffer != 0)
+    foundation::RefCountedReleaseCall(buffer);
+  record.receive.buffer = 0;
+  serialisation::DeleteDatagramSocket(socket, foundation::kDeleteStorage);
+  return 1;
+}
+VDK_GUEST_FUNCTION(kReleaseTransportPortEntry, ReleaseTransportPort);
+
+}  // namespace tavo::online::connection_manager
