@@ -36,8 +36,6 @@ namespace cm = tavo::online::connection_manager;
 namespace conn = tavo::online::connections;
 namespace core = tavo::online::core_runtime;
 namespace fnd = tavo::online::foundation;
-namespace ser = tavo::online::serialisation;
-namespace shared = tavo::online::shared_objects;
 using vdk::guest::At;
 
 constexpr uint32_t kSocketKey = 0x0203;
@@ -80,10 +78,6 @@ class OnlineStreamPacketWorld {
   }
 
  private:
-  uint32_t BufferOf(const uint8_t* bytes, size_t count) {
-    return tavo::fuzz::PooledBufferOf(blocks_, bytes, count);
-  }
-
   // The source the first packet's signature field names (address | port << 16).
   static uint32_t SignatureOf(const uint8_t* datagram, size_t size, bool prefixed) {
     const size_t at = (prefixed ? conn::kDatagramPrefixBytes : 0) + 4;
@@ -115,7 +109,7 @@ class OnlineStreamPacketWorld {
       if ((data[0] >> 1 & 1) != 0) At<cm::TransportConnection>(c).remote_session = data[0] | 1;
     }
 
-    const uint32_t datagram = BufferOf(datagram_bytes, datagram_size);
+    const uint32_t datagram = tavo::fuzz::PooledBufferOf(blocks_, datagram_bytes, datagram_size);
     const uint32_t queue = blocks_.Block(sizeof(core::IntrusiveList));
     At<core::IntrusiveList>(queue) = core::IntrusiveList{};
     const uint32_t count = conn::DecodeDatagram({kSocketKey, prefixed}, datagram, source, queue, 0);
