@@ -21,6 +21,11 @@
 // The hash result cache and the repeated hashing job.
 #include "online/connection_manager/hash_result_cache.h"
 #include "online/connection_manager/repeated_hash_job.h"
+// A connection's packet send, connect and termination, time-outs and data send.
+#include "online/connection_manager/connection_send.h"
+#include "online/connection_manager/connection_connect.h"
+#include "online/connection_manager/connection_timeouts.h"
+#include "online/connection_manager/connection_data_send.h"
 #include "online/connection_manager/connection_manager.h"
 // The endpoint-list job and its candidate attempts.
 #include "online/connection_manager/endpoint_list_job.h"
@@ -51,14 +56,16 @@
 // The manager's datagram intake, packet dispatch and packet send; its update pass.
 #include "online/connection_manager/packet_dispatch.h"
 #include "online/connection_manager/manager_update.h"
+#include "online/connection_manager/transport_object_teardown.h"
+#include "online/connection_manager/stream_connection_lookup.h"
+// Stream address operations: the peer stream byte, Unconnected packets and raw datagrams handed
+// over; the datagram port.
+#include "online/connection_manager/stream_addresses.h"
+#include "online/connection_manager/datagram_ports.h"
 // The service host and its users, the platform hooks object, the network thread and its pump.
 #include "online/connection_manager/platform_hooks.h"
 #include "online/connection_manager/service_host.h"
 #include "online/connection_manager/network_thread.h"
 #include "online/connection_manager/host_forwarding.h"
-// Stream address operations: the peer stream byte, Unconnected packets and raw datagrams handed
-// over; the datagram port.
-#include "online/connection_manager/stream_addresses.h"
-#include "online/connection_manager/datagram_ports.h"
 // The local addresses and ports.
 #include "online/connection_manager/local_addresses.h"

@@ -13,6 +13,7 @@
 #include "online/connection_manager/addressed_endpoints.h"
 #include "online/connection_manager/endpoint_address.h"
 #include "online/connection_manager/transport_connection_methods.h"
+#include "online/connection_manager/transport_object_teardown.h"
 #include "online/connections/connections_transport_records.h"
 #include "online/connections/framework_core.h"
 #include "online/connections/sequence_window.h"
@@ -92,12 +93,6 @@ uint32_t SlotCount(uint32_t stream) {
   const uint32_t count = strings::VectorElementCount(vector.first, vector.last, 4);
   const uint32_t bound = At<ConnectionTable>(TableOf(stream)).bound;
   return count < bound ? count : bound;
-}
-
-void ReleasePacket(vdk::be_u32& field) {
-  const uint32_t packet = field;
-  field = 0;
-  if (packet != 0) foundation::RefCountedReleaseCall(packet);
 }
 
 // The connection's key: its peer address's socket block and stream byte.
@@ -236,20 +231,7 @@ uint32_t ConstructTransportConnection(uint32_t connection, uint32_t stream, uint
 
 uint32_t DeleteTransportConnection(uint32_t connection, uint32_t flags) {
   vdk::guest::Enter(kDeleteTransportConnectionEntry);
-  TransportConnection& record = Connection(connection);
-  ReleasePacket(record.syn_packet);
-  ReleasePacket(record.ping_packet);
-  if (const uint32_t send = record.send_window; send != 0) {
-    record.send_window = 0;
-    connections::DeleteSequenceWindow(send, 1);
-  }
-  if (const uint32_t receive = record.receive_window; receive != 0) {
-    record.receive_window = 0;
-    serialisation::DeleteReceiveReorderBuffer(receive, 1);
-  }
-  shared_objects::ConnectionMeterSetDestroy(
-      connection + static_cast<uint32_t>(offsetof(TransportConnection, meters)));
-  DestroyAddressedEndpoint(connection);
+  DestroyTransportConnection(connection);
   if ((flags & foundation::kDeleteStorage) != 0) core_runtime::FrameworkDelete(connection);
   return connection;
 }
@@ -277,6 +259,15 @@ void DestroyConnectionTable(uint32_t stream) {
 
 uint32_t CountStreamConnections(uint32_t stream) {
   return SlotCount(stream);
+}
+
+bool StreamHoldsConnection(uint32_t stream, uint32_t connection) {
+  const strings::Vector& vector = At<strings::Vector>(VectorOf(stream));
+  const uint32_t count = SlotCount(stream);
+  for (uint32_t i = 0; i < count; ++i) {
+    if (At<vdk::be_u32>(vector.first + 4 * i) == connection) return true;
+  }
+  return false;
 }
 
 uint32_t FindStreamConnection(uint32_t stream, uint32_t block, uint8_t peer_stream) {

@@ -46,8 +46,8 @@ uint32_t ConstructTransportConnectionBase(uint32_t connection, uint32_t stream, 
 // NeedAck) owned by the connection (none when its storage is refused). The windows are none when
 // their storage is refused. Returns the connection.
 uint32_t ConstructTransportConnection(uint32_t connection, uint32_t stream, uint32_t address);
-// The destructor: the Syn and ping packets and the windows released, the meters and the peer
-// address destroyed; then with bit 0 of `flags` the record freed (category 3). Slot 0.
+// The destructor (DestroyTransportConnection, transport_object_teardown.h: its caller holds the
+// master lock); then with bit 0 of `flags` the record freed (category 3). Slot 0.
 uint32_t DeleteTransportConnection(uint32_t connection, uint32_t flags);
 
 // The stream's table made empty with `bound` (0: kDefaultConnectionBound), and its release: every
@@ -56,6 +56,9 @@ void InitConnectionTable(uint32_t stream, uint32_t bound);
 void DestroyConnectionTable(uint32_t stream);
 // The number of connections in the table.
 uint32_t CountStreamConnections(uint32_t stream);
+
+// Whether `connection` is one of the stream's table (a walk bounded by the table's bound).
+bool StreamHoldsConnection(uint32_t stream, uint32_t connection);
 
 // The connection of (the 32-byte socket-address block at `block`, peer stream byte), or 0.
 // Also `FindStreamConnection`.

@@ -216,6 +216,27 @@ void RemovePacketTimer(uint32_t index, uint32_t packet) {
   });
 }
 
+uint32_t EarliestPacketTimer(uint32_t index, uint32_t fire) {
+  vdk::guest::Enter<"EarliestPacketTimer">();
+  const MasterLockScope master;
+  const uint32_t schedule = ScheduleOf(index);
+  if (At<strings::OrderedTree>(schedule).head == 0 || At<strings::OrderedTree>(schedule).size == 0) {
+    return 0;
+  }
+  const uint32_t first = At<strings::TreeNode>(strings::TreeEnd(schedule)).left;
+  if (first == strings::TreeEnd(schedule)) return 0;
+  const DeadlineQueueElement& element = At<DeadlineQueueElement>(strings::TreeElement(first));
+  At<vdk::be_u64>(fire) = static_cast<uint64_t>(element.deadline);
+  return element.job;
+}
+
+uint32_t CountPacketTimers(uint32_t index) {
+  const MasterLockScope master;
+  const uint32_t schedule = ScheduleOf(index);
+  return At<strings::OrderedTree>(schedule).head == 0 ? 0u
+                                                      : static_cast<uint32_t>(At<strings::OrderedTree>(schedule).size);
+}
+
 void DestroyPacketTimerIndex(uint32_t index) {
   vdk::guest::Enter<"DestroyPacketTimerIndex">();
   if (At<strings::OrderedTree>(ScheduleOf(index)).head != 0) collections::ContainerTreeDestroy(ScheduleOf(index));

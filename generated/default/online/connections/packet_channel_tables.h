@@ -29,6 +29,10 @@ void AddPacketTimer(uint32_t index, uint32_t packet);
 // Takes the packet out of both containers and releases the index's reference; nothing when it is
 // not found under its current fire time or has no timer block. Also `RemoveFromResendList`.
 void RemovePacketTimer(uint32_t index, uint32_t packet);
+// The packet of the earliest entry by fire time, its fire time at `fire` (a u64), and 0 when the
+// index is empty. The number of packets the index holds. Under the master lock.
+uint32_t EarliestPacketTimer(uint32_t index, uint32_t fire);
+uint32_t CountPacketTimers(uint32_t index);
 // Every node of both containers and their heads given back; no packet is released.
 void DestroyPacketTimerIndex(uint32_t index);
 

@@ -1,0 +1,179 @@
+// A transport connection's connect and termination.
+#include "online/connection_manager/connection_connect.h"
+
+#include <cstddef>
+
+#include <vdk/guest/frame.h>
+#include <vdk/guest/guest.h>
+#include <vdk/guest/registry.h>
+#include <vdkruntime/crt/memory_string.h>
+
+#include "online/connection_manager/connection_operation_calls.h"
+#include "online/connection_manager/connection_send.h"
+#include "online/connection_manager/endpoint_address.h"
+#include "online/connection_manager/framework_waits.h"
+#include "online/connection_manager/transport_connection_methods.h"
+#include "online/connection_manager/transport_connection_records.h"
+#include "online/connection_manager/transport_connections.h"
+#include "online/connections/connections_transport_records.h"
+#include "online/connections/packet_channel_tables.h"
+#include "online/foundation/objects/ref_counted.h"
+#include "online/foundation/results/framework_result.h"
+#include "online/strings/strings_timing_records.h"
+#include "online/strings/wait_timer.h"
+
+namespace tavo::online::connection_manager {
+namespace {
+
+using connections::TransportPacketRecord;
+using vdk::guest::At;
+
+TransportConnection& Connection(uint32_t connection) {
+  return At<TransportConnection>(connection);
+}
+uint32_t RequestOf(uint32_t connection) {
+  return connection + static_cast<uint32_t>(offsetof(TransportConnection, connect));
+}
+uint32_t ResendListOf(uint32_t connection) {
+  return Connection(connection).stream +
+         static_cast<uint32_t>(offsetof(TransportStream, resend_list));
+}
+
+bool StillOpening(uint32_t connection) {
+  return operation_calls::IsOpening(connection);
+}
+
+}  // namespace
+
+void StorePendingConnectRequest(uint32_t request, uint32_t payload, uint32_t response,
+                                uint32_t completion, uint32_t argument) {
+  vdk::guest::Enter<"StorePendingConnectRequest">();
+  PendingConnectRequest& record = At<PendingConnectRequest>(request);
+  record.response = response;
+  if (payload != 0) foundation::RefCountedAddRefCall(payload);
+  record.payload = payload;
+  record.completion = completion;
+  record.completion_argument =
+      argument != 0 ? static_cast<uint32_t>(At<vdk::be_u32>(argument)) : 0u;
+}
+
+void ClearPendingConnectRequest(uint32_t request) {
+  vdk::guest::Enter<"ClearPendingConnectRequest">();
+  PendingConnectRequest& record = At<PendingConnectRequest>(request);
+  const uint32_t payload = record.payload;
+  record.payload = 0;
+  if (payload != 0) foundation::RefCountedReleaseCall(payload);
+  record.response = 0;
+  record.completion = 0;
+}
+
+bool DriveFrameworkWhile(int32_t timeout_ms, bool (*keep_waiting)(uint32_t), uint32_t c,
+                         bool test_first) {
+  vdk::guest::Enter<"DriveFrameworkWhile">();
+  vdk::guest::StackLocal<strings::WaitTimer> window;
+  strings::WaitTimerInit(window.address(), kConnectionPollMs, timeout_ms);
+  window->on_timeout = strings::kWaitTimerFail;
+  bool in_time = true;
+  if (!test_first || keep_waiting(c)) {
+    do {
+      // One framework update for the calling thread's instance (also `FrameworkPollStep`).
+      PumpFrameworkInstance(0);
+      if (!strings::WaitTimerStep(window.address())) {
+        in_time = false;
+        break;
+      }
+    } while (keep_waiting(c));
+  }
+  strings::WaitTimerDestroy(window.address());
+  return in_time;
+}
+
+namespace {
+
+uint32_t Connect(uint32_t out, uint32_t connection, uint32_t payload, uint32_t response,
+                 uint32_t completion, uint32_t argument, uint32_t timeout_ms) {
+  const uint32_t timeout = timeout_ms == 0xFFFFFFFF ? kUnlimitedConnectMs : timeout_ms;
+  TransportConnection& record = Connection(connection);
+  if (At<TransportStream>(record.stream).stream_byte == 0) {
+    return foundation::StoreResult(out, kResultStreamWithoutPort);
+  }
+  if (!operation_calls::IsActive(connection) && record.state != kConnectionIdle) {
+    return foundation::StoreResult(out, kResultWrongConnectionState);
+  }
+  if (operation_calls::IsOpening(connection) || operation_calls::IsEstablished(connection)) {
+    return foundation::StoreResult(out, kResultWrongConnectionState);
+  }
+  const uint32_t syn = record.syn_packet;
+  if (syn == 0) return foundation::StoreResult(out, kResultPacketNotAccepted);
+  record.syn_acknowledged = 0;
+  operation_calls::SetState(connection, kConnectionConnecting);
+  StorePendingConnectRequest(RequestOf(connection), payload, response, completion, argument);
+  // The Syn carries NeedAck: it gives up at the same time-out as the wait.
+  strings::ArmDueTime(syn + static_cast<uint32_t>(offsetof(TransportPacketRecord, time2)),
+                      static_cast<int32_t>(timeout));
+  const uint32_t peer = connection + static_cast<uint32_t>(offsetof(TransportConnection, peer));
+  EnsureAddressParsed(peer);
+  if (const uint32_t block = GetAddressSocketBlock(peer); block != 0) {
+    vdk::crt::Memmove(syn + connections::kPacketPeerAddressOffset, block, kSocketBlockCopied);
+  }
+  TransmitReliablePacket(connection, syn);
+  if (completion != 0) return foundation::StoreResult(out, foundation::kResultSuccess);
+
+  DriveFrameworkWhile(static_cast<int32_t>(timeout), &StillOpening, connection, true);
+  ClearPendingConnectRequest(RequestOf(connection));
+  if (operation_calls::IsEstablished(connection)) {
+    return foundation::StoreResult(out, foundation::kResultSuccess);
+  }
+  operation_calls::SetState(connection, kConnectionIdle);
+  return foundation::StoreResult(out, kResultHandshakeTimedOut);
+}
+
+}  // namespace
+
+void ConnectTransportConnection(uint32_t out, uint32_t connection, uint32_t payload,
+                                uint32_t response, uint32_t completion, uint32_t argument,
+                                uint32_t timeout_ms) {
+  vdk::guest::Enter(kConnectTransportConnectionEntry);
+  Connect(out, connection, payload, response, completion, argument, timeout_ms);
+}
+VDK_GUEST_FUNCTION(kConnectTransportConnectionEntry, ConnectTransportConnection);
+
+void TerminateConnection(uint32_t connection, uint32_t reason) {
+  vdk::guest::Enter(kTerminateConnectionEntry);
+  TransportConnection& record = Connection(connection);
+  if (operation_calls::IsEstablished(connection) || operation_calls::IsActive(connection)) {
+    const uint32_t listener = record.listener;
+    if (listener == 0 || !operation_calls::ListenerOwnsTermination(listener)) {
+      operation_calls::SetState(connection, kConnectionFaulted);
+    }
+    if (const uint32_t ping = record.ping_packet; ping != 0) {
+      connections::RemovePacketTimer(ResendListOf(connection), ping);
+      Connection(connection).ping_packet = 0;
+      foundation::RefCountedReleaseCall(ping);
+    }
+    if (listener != 0) operation_calls::ListenerOnTerminated(listener, connection, reason);
+    operation_calls::OnClosed(connection);
+    // The connection may be deleted here: nothing of it is read afterwards.
+    RemoveStreamConnection(Connection(connection).stream, connection);
+    return;
+  }
+  const uint32_t state = record.state;
+  if (state == kConnectionConnecting || state == kConnectionDisconnecting) {
+    operation_calls::SetState(connection, kConnectionIdle);
+  }
+}
+
+VDK_GUEST_FUNCTION(kTerminateConnectionEntry, TerminateConnection);
+
+void FaultConnection(uint32_t connection, uint32_t reason, uint32_t immediately) {
+  vdk::guest::Enter(kFaultConnectionEntry);
+  if (immediately != 0) {
+    TerminateConnection(connection, reason);
+    return;
+  }
+  Connection(connection).termination_reason = reason;
+}
+
+VDK_GUEST_FUNCTION(kFaultConnectionEntry, FaultConnection);
+
+}  // namespace tavo::online::connection_manager

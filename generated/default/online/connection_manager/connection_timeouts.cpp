@@ -1,0 +1,228 @@
+// Disconnect, keep-alive and resend time-outs of a transport connection.
+#include "online/connection_manager/connection_timeouts.h"
+
+#include <cstddef>
+
+#include <vdk/guest/frame.h>
+#include <vdk/guest/guest.h>
+#include <vdk/guest/registry.h>
+#include <vdkruntime/logging.h>
+
+#include "online/connection_manager/connection_connect.h"
+#include "online/connection_manager/connection_operation_calls.h"
+#include "online/connection_manager/connection_send.h"
+#include "online/connection_manager/transport_connection_methods.h"
+#include "online/connection_manager/transport_connection_records.h"
+#include "online/connection_manager/transport_connections.h"
+#include "online/connections/connections_transport_records.h"
+#include "online/connections/framework_core.h"
+#include "online/connections/keep_alive_packet.h"
+#include "online/connections/packet_channel_tables.h"
+#include "online/foundation/buffers/buffers_records.h"
+#include "online/foundation/framework/state.h"
+#include "online/foundation/objects/ref_counted.h"
+#include "online/foundation/results/framework_result.h"
+#include "online/serialisation/message_stream.h"
+#include "online/strings/framework_clock.h"
+#include "online/strings/strings_instance_records.h"
+#include "online/strings/wait_timer.h"
+
+namespace tavo::online::connection_manager {
+namespace {
+
+using connections::TransportPacketRecord;
+using vdk::guest::At;
+
+// The settings entry's maximum resend count (values10[0], 20) and keep-alive switch (flags19[3],
+// 1); the same without an entry.
+constexpr uint32_t kMaxResendValue = 0;
+constexpr uint32_t kKeepAliveFlag = 3;
+constexpr uint32_t kFallbackMaxResends = 20;
+
+// The stream type whose Disconnect carries the caller's flag byte.
+constexpr uint32_t kFlaggedDisconnectStreamType = 1;
+
+TransportConnection& Connection(uint32_t connection) {
+  return At<TransportConnection>(connection);
+}
+TransportPacketRecord& Packet(uint32_t packet) {
+  return At<TransportPacketRecord>(packet);
+}
+uint8_t TypeOf(uint32_t packet) {
+  return Packet(packet).plain.type_flags & connections::kPacketTypeBits;
+}
+uint32_t ResendListOf(uint32_t connection) {
+  return Connection(connection).stream +
+         static_cast<uint32_t>(offsetof(TransportStream, resend_list));
+}
+uint32_t RequestOf(uint32_t connection) {
+  return connection + static_cast<uint32_t>(offsetof(TransportConnection, connect));
+}
+
+bool StillDisconnecting(uint32_t connection) {
+  return operation_calls::IsDisconnecting(connection) || operation_calls::IsFaulted(connection);
+}
+
+// The state a disconnect that ends without its acknowledgement leaves.
+void AbandonDisconnect(uint32_t connection) {
+  operation_calls::SetState(connection, operation_calls::IsDisconnecting(connection)
+                                            ? kConnectionIdle
+                                            : kConnectionFaulted);
+}
+
+// The Disconnect's payload: one byte (the caller's flag) for stream type 1, else none. The
+// result holds one reference (0 for none).
+uint32_t DisconnectPayload(uint32_t connection, uint8_t flag) {
+  if (At<TransportStream>(Connection(connection).stream).head.type != kFlaggedDisconnectStreamType) {
+    return 0;
+  }
+  vdk::guest::StackLocal<foundation::MessageStreamRecord> stream;
+  serialisation::MessageStreamInit(stream.address());
+  vdk::guest::StackLocal<uint8_t> byte;
+  *byte = flag;
+  serialisation::StreamAppendByte(stream.address(), byte.address());
+  return stream->buffer;
+}
+
+}  // namespace
+
+bool GiveUpDeadlinePassed(uint32_t packet) {
+  const uint64_t deadline = Packet(packet).time2;
+  return deadline != 0 && deadline < strings::CurrentTime();
+}
+
+namespace {
+
+uint32_t Disconnect(uint32_t out, uint32_t connection, uint32_t call, uint32_t argument,
+                    uint8_t flag, uint32_t completed, uint32_t timeout_ms) {
+  At<uint8_t>(completed) = 0;
+  const bool established = operation_calls::IsEstablished(connection);
+  if (!established && !operation_calls::IsClosing(connection)) {
+    return foundation::StoreResult(out, kResultWrongConnectionState);
+  }
+  operation_calls::SetState(connection, established ? kConnectionDisconnectStarted
+                                                    : kConnectionDisconnectStartedB);
+  if (operation_calls::IsDisconnectDone(connection)) {
+    At<uint8_t>(completed) = 1;
+    AbandonDisconnect(connection);
+    return foundation::StoreResult(out, foundation::kResultSuccess);
+  }
+  StorePendingConnectRequest(RequestOf(connection), 0, 0, call, argument);
+  const uint32_t payload = DisconnectPayload(connection, flag);
+  const uint32_t packet =
+      NewConnectionPacket(connection, connections::kPacketDisconnect,
+                          connections::kPacketReliable | connections::kPacketNeedAck, payload);
+  if (payload != 0) foundation::RefCountedReleaseCall(payload);
+  if (packet == 0) return foundation::StoreResult(out, kResultPacketNotAccepted);
+  strings::ArmDueTime(packet + static_cast<uint32_t>(offsetof(TransportPacketRecord, time2)),
+                      static_cast<int32_t>(timeout_ms));
+  Packet(packet).timeout_ms = kDisconnectResendMs;
+  connections::AddPacketTimer(ResendListOf(connection), packet);
+  const bool sent = SendConnectionPacket(connection, packet);
+  foundation::RefCountedReleaseCall(packet);
+  if (!sent) return foundation::StoreResult(out, kResultPacketNotAccepted);
+  if (call != 0) return foundation::StoreResult(out, foundation::kResultSuccess);
+
+  DriveFrameworkWhile(static_cast<int32_t>(timeout_ms), &StillDisconnecting, connection, false);
+  ClearPendingConnectRequest(RequestOf(connection));
+  At<uint8_t>(completed) = 1;
+  if (operation_calls::IsIdle(connection) || operation_calls::IsDead(connection)) {
+    return foundation::StoreResult(out, foundation::kResultSuccess);
+  }
+  AbandonDisconnect(connection);
+  return foundation::StoreResult(out, kResultHandshakeTimedOut);
+}
+
+}  // namespace
+
+void SendConnectionDisconnect(uint32_t out, uint32_t connection, uint32_t call, uint32_t argument,
+                              uint32_t flag, uint32_t completed, uint32_t timeout_ms) {
+  vdk::guest::Enter(kSendConnectionDisconnectEntry);
+  Disconnect(out, connection, call, argument, static_cast<uint8_t>(flag), completed, timeout_ms);
+}
+VDK_GUEST_FUNCTION(kSendConnectionDisconnectEntry, SendConnectionDisconnect);
+
+void ScanResendList(uint32_t resend_list) {
+  vdk::guest::Enter<"ScanResendList">();
+  const connections::MasterLockScope master;
+  const uint32_t stream = resend_list - static_cast<uint32_t>(offsetof(TransportStream, resend_list));
+  // Each entry present when the scan starts is handled at most once: one that comes due again
+  // at once (a re-armed interval of 0 or less) waits for the next scan.
+  const uint32_t entries = connections::CountPacketTimers(resend_list);
+  for (uint32_t handled = 0; handled < entries; ++handled) {
+    vdk::guest::StackLocal<vdk::be_u64> fire;
+    const uint32_t packet = connections::EarliestPacketTimer(resend_list, fire.address());
+    if (packet == 0) return;
+    const uint64_t now = strings::CurrentTime();
+    const uint64_t give_up = Packet(packet).time2;
+    if (!(static_cast<uint64_t>(*fire) < now) && !(give_up != 0 && give_up < now)) return;
+    // The list's reference is held across the handling, then released.
+    foundation::RefCountedAddRefCall(packet);
+    connections::RemovePacketTimer(resend_list, packet);
+    const uint32_t owner = Packet(packet).connection;
+    if (owner != 0 && StreamHoldsConnection(stream, owner)) {
+      OnResendTimer(owner, packet);
+    } else {
+      VDK_LOG_WARN(foundation::OnlineLog(),
+                   "stream {:#x}: due packet of a connection it no longer holds dropped", stream);
+    }
+    foundation::RefCountedReleaseCall(packet);
+  }
+}
+
+void OnResendTimer(uint32_t connection, uint32_t packet) {
+  vdk::guest::Enter<"OnResendTimer">();
+  const uint8_t type = TypeOf(packet);
+  if (type == connections::kPacketPing) {
+    KeepAliveTick(connection);
+    return;
+  }
+  uint32_t max_resends = kFallbackMaxResends;
+  if (const uint32_t settings = ConnectionSettings(connection); settings != 0) {
+    max_resends = At<strings::InstanceSettingsEntry>(settings).values10[kMaxResendValue];
+  }
+  if (uint32_t{Packet(packet).half1} < max_resends && !GiveUpDeadlinePassed(packet)) {
+    TransmitReliablePacket(connection, packet);
+    return;
+  }
+  const uint32_t state = operation_calls::GetState(connection);
+  if (type == connections::kPacketDisconnect && state == kConnectionDisconnecting) {
+    operation_calls::SetState(connection, kConnectionIdle);
+  } else if ((type == connections::kPacketConnect || type == connections::kPacketSyn) &&
+             state == kConnectionConnecting) {
+    operation_calls::SetState(connection, kConnectionIdle);
+  }
+  if (operation_calls::GetState(connection) == kConnectionConnected) {
+    operation_calls::Fault(connection, kTerminatedPeerSilent, false);
+  }
+}
+
+void KeepAliveTick(uint32_t connection) {
+  vdk::guest::Enter<"KeepAliveTick">();
+  TransportConnection& record = Connection(connection);
+  if (const uint32_t reason = record.termination_reason; reason != 0) {
+    TerminateConnection(connection, reason);
+    return;
+  }
+  const uint64_t now = strings::CurrentTime();
+  if (now - record.last_receive_time > uint64_t{operation_calls::InactivityTimeout(connection)}) {
+    TerminateConnection(connection, kTerminatedPeerSilent);
+    return;
+  }
+  const uint32_t ping = record.ping_packet;
+  if (ping == 0) return;
+  bool keep_alive = true;
+  if (const uint32_t settings = ConnectionSettings(connection); settings != 0) {
+    keep_alive = At<strings::InstanceSettingsEntry>(settings).flags19[kKeepAliveFlag] != 0;
+  }
+  const uint32_t interval = operation_calls::KeepAliveInterval(connection);
+  if (keep_alive && now - Connection(connection).last_send_time > uint64_t{interval}) {
+    Packet(ping).plain.sequence = static_cast<uint16_t>(Packet(ping).plain.sequence + 1);
+    if (interval != 0 && interval != connections::kKeepAliveNever) {
+      SendConnectionPacket(connection, ping);
+    }
+  }
+  connections::AddPacketTimer(ResendListOf(connection), ping);
+}
+
+}  // namespace tavo::online::connection_manager

@@ -1,0 +1,155 @@
+// The teardown of the transport's connections and streams.
+#include "online/connection_manager/transport_object_teardown.h"
+
+#include <cstddef>
+#include <vector>
+
+#include <vdk/guest/guest.h>
+#include <vdk/guest/method.h>
+
+#include "online/connection_manager/connection_manager_methods.h"
+#include "online/connection_manager/connection_manager_socket_records.h"
+#include "online/connection_manager/endpoint_address.h"
+#include "online/connection_manager/stream_demultiplexing.h"
+#include "online/connection_manager/transport_connection_methods.h"
+#include "online/connection_manager/transport_connection_records.h"
+#include "online/connection_manager/transport_connections.h"
+#include "online/connections/framework_core.h"
+#include "online/connections/packet_channel_tables.h"
+#include "online/connections/sequence_window.h"
+#include "online/connections/stream_ports.h"
+#include "online/connections/connections_window_records.h"
+#include "online/connections/type_eight_stream.h"
+#include "online/core_runtime/allocation/framework_allocator.h"
+#include "online/foundation/objects/objects_records.h"
+#include "online/foundation/objects/ref_counted.h"
+#include "online/serialisation/reorder_buffer.h"
+#include "online/shared_objects/connection_meters.h"
+
+namespace tavo::online::connection_manager {
+namespace {
+
+using vdk::guest::At;
+
+inline constexpr vdk::guest::Method<kTerminateConnectionSlot, void(uint32_t, uint32_t)> kTerminate;
+inline constexpr vdk::guest::Method<kReleaseFirstRegistrationSlot,
+                                    void(uint32_t, uint32_t, uint32_t)>
+    kReleaseFirst;
+inline constexpr vdk::guest::Method<kReleaseSecondRegistrationSlot,
+                                    void(uint32_t, uint32_t, uint32_t)>
+    kReleaseSecond;
+// The reason a stream's teardown terminates its connections with.
+inline constexpr uint32_t kStreamClosingReason = 1;
+
+uint32_t ResendListOf(uint32_t stream) {
+  return stream + static_cast<uint32_t>(offsetof(TransportStream, resend_list));
+}
+
+// Out of the resend list (when the connection has a stream), released, the field cleared.
+void DropTimedPacket(uint32_t stream, vdk::be_u32& field) {
+  const uint32_t packet = field;
+  if (packet == 0) return;
+  if (stream != 0) connections::RemovePacketTimer(ResendListOf(stream), packet);
+  field = 0;
+  foundation::RefCountedReleaseCall(packet);
+}
+
+void ReleaseWord(vdk::be_u32& field) {
+  const uint32_t object = field;
+  field = 0;
+  if (object != 0) foundation::RefCountedReleaseCall(object);
+}
+
+}  // namespace
+
+void DestroyTransportConnection(uint32_t connection) {
+  vdk::guest::Enter<"DestroyTransportConnection">();
+  TransportConnection& record = At<TransportConnection>(connection);
+  record.table = TransportConnectionTable();
+  const uint32_t stream = record.stream;
+  const uint32_t send = record.send_window;
+  const uint32_t receive = record.receive_window;
+  {
+    const connections::MasterLockScope master;
+    DropTimedPacket(stream, record.ping_packet);
+    DropTimedPacket(stream, record.syn_packet);
+    if (send != 0 && stream != 0) {
+      connections::WindowWalk walk(send);
+      for (uint32_t packet = walk.Next(); packet != 0; packet = walk.Next()) {
+        connections::RemovePacketTimer(ResendListOf(stream), packet);
+      }
+    }
+  }
+  record.send_window = 0;
+  record.receive_window = 0;
+  if (send != 0) {
+    connections::ReleaseWindow(send);
+    connections::DeleteSequenceWindow(send, foundation::kDeleteStorage);
+  }
+  if (receive != 0) {
+    serialisation::ReleaseMappedPackets(receive);
+    serialisation::DeleteReceiveReorderBuffer(receive, foundation::kDeleteStorage);
+  }
+  ReleaseWord(record.word_b);
+  shared_objects::ConnectionMeterSetDestroy(
+      connection + static_cast<uint32_t>(offsetof(TransportConnection, meters)));
+  ReleaseWord(record.connect.payload);
+  record.connect.response = 0;
+  record.connect.completion = 0;
+  record.connect.completion_argument = 0;
+  if (stream != 0) {
+    if (const uint32_t first = record.registration1; first != 0) {
+      record.registration1 = 0;
+      kReleaseFirst(stream, first, connection);
+    }
+    if (const uint32_t second = record.registration2; second != 0) {
+      record.registration2 = 0;
+      kReleaseSecond(stream, second, connection);
+    }
+  }
+  DestroyEndpointAddress(connection + static_cast<uint32_t>(offsetof(TransportConnection, peer)));
+}
+
+void DestroyTransportStream(uint32_t stream) {
+  vdk::guest::Enter<"DestroyTransportStream">();
+  TransportStream& record = At<TransportStream>(stream);
+  record.head.table = TransportStreamTable();
+  // The table as it stood: a termination takes its connection out of it.
+  std::vector<uint32_t> held;
+  {
+    const connections::MasterLockScope master;
+    const uint32_t count = CountStreamConnections(stream);
+    const uint32_t first = record.table.connections.first;
+    for (uint32_t i = 0; i < count; ++i) held.push_back(At<vdk::be_u32>(first + 4 * i));
+    for (const uint32_t connection : held) {
+      if (connection != 0) kTerminate(connection, kStreamClosingReason);
+    }
+  }
+  DestroyConnectionTable(stream);
+  connections::DestroyPacketTimerIndex(ResendListOf(stream));
+}
+
+uint32_t DeleteTransportStream(uint32_t stream, uint32_t flags) {
+  vdk::guest::Enter(kDeleteTransportStreamEntry);
+  DestroyTransportStream(stream);
+  if ((flags & foundation::kDeleteStorage) != 0) core_runtime::FrameworkDelete(stream);
+  return stream;
+}
+VDK_GUEST_FUNCTION(kDeleteTransportStreamEntry, DeleteTransportStream);
+
+void DestroySharedSocketMember(uint32_t member) {
+  vdk::guest::Enter(kDestroySharedSocketMemberEntry);
+  SharedSocket& record = At<SharedSocket>(member);
+  if (record.registered != 0 && record.manager != 0) {
+    const uint8_t key = connections::PortKeyOf(connections::kTypeEightStreamType,
+                                               kSharedSocketStreamPort);
+    record.registered =
+        connections::FindStreamByPort(record.manager + kManagerStreamPortTableOffset, key) != 0 ? 0
+                                                                                                : 1;
+  }
+  connections::DeleteTypeEightStream(member + static_cast<uint32_t>(offsetof(SharedSocket, stream)),
+                                     0);
+}
+VDK_GUEST_FUNCTION(kDestroySharedSocketMemberEntry, DestroySharedSocketMember);
+
+}  // namespace tavo::online::connection_manager
