@@ -45,7 +45,7 @@ class OnlineConnectionTeardownTest : public OnlineTest {
  protected:
   void SetUp() override {
     OnlineTest::SetUp();
-    stream_ = cr::FrameworkAllocate(52, cr::AllocationCategory::kObject);
+    stream_ = cr::FrameworkAllocate(64, cr::AllocationCategory::kObject);  // the stream record
     cm::ConstructTransportStream(stream_, 0, 2, 1, 0);
     RegisterDouble(cm::kTerminateConnectionEntry, [](uint32_t, uint32_t) {});
   }

@@ -27,6 +27,12 @@
 #include "online/connection_manager/connection_timeouts.h"
 #include "online/connection_manager/connection_data_send.h"
 #include "online/connection_manager/connection_manager.h"
+// The endpoint-list job and its candidate attempts.
+#include "online/connection_manager/endpoint_list_job.h"
+#include "online/connection_manager/candidate_attempts.h"
+// Endpoint records and the records call; call starters and the call expiry job.
+#include "online/connection_manager/endpoint_records.h"
+#include "online/connection_manager/call_starters.h"
 // Stream port bindings and the probe sender.
 #include "online/connection_manager/stream_port_bindings.h"
 // The addressed endpoint.
@@ -52,11 +58,7 @@
 #include "online/connection_manager/packet_dispatch.h"
 #include "online/connection_manager/manager_update.h"
 // The endpoint-list job and its candidate attempts.
-#include "online/connection_manager/endpoint_list_job.h"
-#include "online/connection_manager/candidate_attempts.h"
 // Endpoint records and the records call; call starters and the call expiry job.
-#include "online/connection_manager/endpoint_records.h"
-#include "online/connection_manager/call_starters.h"
 // The address probe service and its probed-peer list.
 // The service host and its users, the platform hooks object, the network thread and its pump.
 #include "online/connection_manager/platform_hooks.h"
@@ -69,3 +71,5 @@
 // over; the datagram port.
 #include "online/connection_manager/stream_addresses.h"
 #include "online/connection_manager/datagram_ports.h"
+// The service host and its users, the platform hooks object, the network thread and its pump.
+// The local addresses and ports.
