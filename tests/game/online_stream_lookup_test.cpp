@@ -154,7 +154,7 @@ TEST_F(OnlineStreamLookupTest, LocalMessagesAreQueuedOnlyForKindThreeAddresses) 
     const uint32_t packet = ReadU32(group);
     EXPECT_EQ(ReadU8(packet + 18), 7);
     EXPECT_EQ(ReadU16(packet + 188), 4321);
-    EXPECT_TRUE(tavo::online::connections::DropFromOutgoingGroup(group, packet));
+    EXPECT_TRUE(tavo::online::connections::DropFirstFromGroup(group));
     return false;
   });
   tavo::online::collections::ContainerListDestroy(kManager + 1992);
