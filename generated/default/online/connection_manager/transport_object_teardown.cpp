@@ -110,10 +110,35 @@ void DestroyTransportConnection(uint32_t connection) {
   DestroyEndpointAddress(connection + static_cast<uint32_t>(offsetof(TransportConnection, peer)));
 }
 
+void CloseStreamPort(uint32_t stream) {
+  vdk::guest::Enter<"CloseStreamPort">();
+  TransportStream& record = At<TransportStream>(stream);
+  const uint8_t port = record.stream_byte;
+  if (port == 0) return;
+  if (const uint32_t manager = record.manager; manager != 0) {
+    const uint32_t table = manager + kManagerStreamPortTableOffset;
+    const uint32_t type = record.head.type;
+    if (connections::FindStreamByPort(table, connections::PortKeyOf(type, port)) == stream) {
+      connections::RemoveByCompositeByteId(table, type, port);
+      record.stream_byte = 0;
+    }
+  }
+  kLockStreamCall(stream);
+  const uint32_t count = CountStreamConnections(stream);
+  const uint32_t first = record.table.connections.first;
+  for (uint32_t i = 0; i < count; ++i) {
+    if (const uint32_t connection = At<vdk::be_u32>(first + 4 * i); connection != 0) {
+      At<TransportConnection>(connection).state = kConnectionFaulted;
+    }
+  }
+  kUnlockStreamCall(stream);
+}
+
 void DestroyTransportStream(uint32_t stream) {
   vdk::guest::Enter<"DestroyTransportStream">();
   TransportStream& record = At<TransportStream>(stream);
   record.head.table = TransportStreamTable();
+  CloseStreamPort(stream);
   // The table as it stood: a termination takes its connection out of it.
   std::vector<uint32_t> held;
   {

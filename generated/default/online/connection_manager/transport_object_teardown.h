@@ -25,10 +25,16 @@ namespace tavo::online::connection_manager {
 // deleting destructor (transport_connections.h).
 void DestroyTransportConnection(uint32_t connection);
 
-// In order: the stream's own class back; every connection of its table terminated (the
-// connection's TerminateConnection, reason 1, in table order, over the table as it stood); the
-// connections left deleted and the table's storage given back; the resend list's nodes given
-// back.
+// The stream's port closed: when its port byte (the stream byte) is set and its manager's stream
+// port table holds the stream under (type << 4) | port, that entry is removed (a stream that goes
+// must not stay reachable from the dispatch) and the port byte cleared; then, under the stream's
+// lock, every connection of its table is set to state 4 (dead).
+void CloseStreamPort(uint32_t stream);
+
+// In order: the stream's own class back; its port closed (CloseStreamPort); every connection of
+// its table terminated (the connection's TerminateConnection, reason 1, in table order, over the
+// table as it stood); the connections left deleted and the table's storage given back; the
+// resend list's nodes given back.
 void DestroyTransportStream(uint32_t stream);
 // Slot 0 of the stream's class: DestroyTransportStream, then with bit 0 of `flags` the block
 // freed (category 3). Returns the stream.
