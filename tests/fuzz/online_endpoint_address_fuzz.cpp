@@ -48,23 +48,6 @@ namespace st = tavo::online::strings;
 constexpr uint32_t kLookupAnswer = 0x7F000003;
 constexpr uint32_t kRecordSize = sizeof(so::EndpointAddressRecord);
 
-class AnsweringResolver final : public vdk::net::HostResolver {
- public:
-  std::optional<std::vector<uint32_t>> Resolve(const std::string&) override {
-    std::lock_guard lock(mutex_);
-    ++asked_;
-    return std::vector<uint32_t>{kLookupAnswer};
-  }
-  uint32_t Take() {
-    std::lock_guard lock(mutex_);
-    return std::exchange(asked_, 0);
-  }
-
- private:
-  std::mutex mutex_;
-  uint32_t asked_ = 0;
-};
-
 using Map = std::map<std::string, std::string>;
 
 // What the grammar says of a text.
@@ -156,7 +139,8 @@ Model ModelOf(const std::string& text, bool locked) {
 
 class EndpointAddressWorld {
  public:
-  EndpointAddressWorld() : resolver_(std::make_shared<AnsweringResolver>()) {
+  EndpointAddressWorld()
+      : resolver_(std::make_shared<tavo::fuzz::AnsweringResolver>(kLookupAnswer)) {
     vdk::net::NetworkOptions options;  // loopback only
     vdk::net::SetNetworkOptions(options);
     vdk::net::SetHostResolver(resolver_);
@@ -302,7 +286,7 @@ class EndpointAddressWorld {
   }
 
   tavo::fuzz::GuestFuzzWorld world_;
-  std::shared_ptr<AnsweringResolver> resolver_;
+  std::shared_ptr<tavo::fuzz::AnsweringResolver> resolver_;
   tavo::fuzz::RunBlocks blocks_;
   bool warming_ = false;
 };

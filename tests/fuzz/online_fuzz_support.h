@@ -3,8 +3,14 @@
 #pragma once
 
 #include <cstdint>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include <vdk/guest/guest.h>
+#include <vdkruntime/net/options.h>
 
 #include "fuzz_run_blocks.h"
 #include "online/foundation/buffers/buffers_records.h"
@@ -15,6 +21,27 @@
 #include "online/strings/framework_string.h"
 
 namespace tavo::fuzz {
+
+// A resolver double for the network layer: answers every name with `answer` and counts the
+// lookups (Take reads and clears the count), so nothing leaves the process.
+class AnsweringResolver final : public vdk::net::HostResolver {
+ public:
+  explicit AnsweringResolver(uint32_t answer) : answer_(answer) {}
+  std::optional<std::vector<uint32_t>> Resolve(const std::string&) override {
+    std::lock_guard lock(mutex_);
+    ++asked_;
+    return std::vector<uint32_t>{answer_};
+  }
+  uint32_t Take() {
+    std::lock_guard lock(mutex_);
+    return std::exchange(asked_, 0);
+  }
+
+ private:
+  const uint32_t answer_;
+  std::mutex mutex_;
+  uint32_t asked_ = 0;
+};
 
 // Makes the framework's allocator object and its constant empty text, in a run that is not
 // counted, so that the counted runs after it end with the blocks they began with.

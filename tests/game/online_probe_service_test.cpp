@@ -18,9 +18,9 @@
 #include "online/connection_manager/address_groups.h"
 #include "online/connection_manager/address_lists.h"
 #include "online/connection_manager/address_lists_walk.h"
+#include "online/connection_manager/address_parameters.h"
 #include "online/connection_manager/address_selection.h"
 #include "online/connection_manager/connection_manager_address_records.h"
-#include "online/connection_manager/address_parameters.h"
 #include "online/connection_manager/endpoint_address.h"
 #include "online/connection_manager/probe_service.h"
 #include "online/connection_manager/probe_service_methods.h"
@@ -28,6 +28,7 @@
 #include "online/foundation/framework/class.h"
 #include "online/online_methods.h"
 #include "online/strings/framework_string.h"
+#include "support/loopback_network.h"
 
 namespace {
 
@@ -54,8 +55,8 @@ constexpr uint32_t kOwnId = 4, kSenderField = 8, kEntryCount = 40, kPeriod = 56,
                    kTransportField = 72, kListenerField = 76, kReceiverCount = 84;
 // Probed peer fields: address +8, expiry +88, round trip +96, last seen +104, report +112,
 // probe count +116.
-constexpr uint32_t kPeerAddress = 8, kExpiry = 88, kRoundTrip = 96, kLastSeen = 104,
-                   kReport = 112, kProbeCount = 116;
+constexpr uint32_t kPeerAddress = 8, kExpiry = 88, kRoundTrip = 96, kLastSeen = 104, kReport = 112,
+                   kProbeCount = 116;
 // The receiver's back reference +4; a pooled buffer's data +8 and size +12.
 constexpr uint32_t kBackReference = 4, kBufferData = 8, kBufferSize = 12;
 
@@ -78,8 +79,10 @@ constinit const fn::FrameworkClass kTransportClass{"TransportDouble", kTransport
 // A probe message as it goes on the wire (little-endian).
 std::vector<uint8_t> ProbeBytes(uint8_t kind, uint32_t id, uint64_t stamp) {
   std::vector<uint8_t> bytes{kind};
-  for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<uint8_t>(id >> (8 * i)));
-  for (int i = 0; i < 8; ++i) bytes.push_back(static_cast<uint8_t>(stamp >> (8 * i)));
+  for (int i = 0; i < 4; ++i)
+    bytes.push_back(static_cast<uint8_t>(id >> (8 * i)));
+  for (int i = 0; i < 8; ++i)
+    bytes.push_back(static_cast<uint8_t>(stamp >> (8 * i)));
   return bytes;
 }
 
@@ -95,7 +98,7 @@ class TableResolver final : public vdk::net::HostResolver {
  public:
   std::optional<std::vector<uint32_t>> Resolve(const std::string& name) override {
     asked.push_back(name);
-    return std::vector<uint32_t>{0x0A000009};
+    return std::vector<uint32_t>{0x7F000002};
   }
   std::vector<std::string> asked;
 };
@@ -112,12 +115,12 @@ class OnlineProbeServiceTest : public OnlineClockTest {
     PlantU32(kReceiver, kReceiverClass.Table());
     RegisterDouble<uint32_t(uint32_t, uint32_t)>(kSenderDeleteDouble,
                                                  [](uint32_t sender, uint32_t) { return sender; });
-    RegisterDouble(cm::kSendToTaggedAddressEntry, [this](uint32_t port, uint32_t address,
-                                                         uint32_t payload) {
-      EXPECT_EQ(port, kSender);
-      sent_.push_back(Describe(address, ReadU32(payload + kBufferData),
-                               ReadU32(payload + kBufferSize)));
-    });
+    RegisterDouble(
+        cm::kSendToTaggedAddressEntry, [this](uint32_t port, uint32_t address, uint32_t payload) {
+          EXPECT_EQ(port, kSender);
+          sent_.push_back(
+              Describe(address, ReadU32(payload + kBufferData), ReadU32(payload + kBufferSize)));
+        });
     RegisterDouble<void(uint32_t, uint32_t)>(kReportDouble, [this](uint32_t, uint32_t list) {
       reported_.push_back(cm::AddressListCount(list));
     });
@@ -130,7 +133,8 @@ class OnlineProbeServiceTest : public OnlineClockTest {
   }
   void TearDown() override {
     if (service_live_) cm::DestroyAddressProbeService(kService);
-    for (uint32_t i = 0; i < made_; ++i) cm::DestroyEndpointAddress(Address(i));
+    for (uint32_t i = 0; i < made_; ++i)
+      cm::DestroyEndpointAddress(Address(i));
     if (transport_made_) cm::DestroyEndpointAddress(kTransport + 4);
     OnlineClockTest::TearDown();
   }
@@ -207,13 +211,13 @@ TEST_F(OnlineProbeServiceTest, TrackingNeedsAReceiverAndKeepsOneEntryPerPeer) {
   EXPECT_EQ(ReadU32(peer + kProbeCount), 0u);
   // The same host and peer id at another port is the same peer: its expiry moves.
   SetTime(3000);
-  EXPECT_FALSE(cm::TrackPeerAddress(kService, MakeAddress("udp://address=10.0.0.5;port=81;peerid=17"),
-                                    true));
+  EXPECT_FALSE(cm::TrackPeerAddress(kService,
+                                    MakeAddress("udp://address=10.0.0.5;port=81;peerid=17"), true));
   EXPECT_EQ(Count(), 1u);
   EXPECT_EQ(ReadU64(peer + kExpiry), 8000u);
   // Another peer id is another peer.
-  EXPECT_TRUE(cm::TrackPeerAddress(kService, MakeAddress("udp://address=10.0.0.5;port=80;peerid=18"),
-                                   true));
+  EXPECT_TRUE(cm::TrackPeerAddress(kService,
+                                   MakeAddress("udp://address=10.0.0.5;port=80;peerid=18"), true));
   EXPECT_EQ(Count(), 2u);
   EXPECT_EQ(ReadU8(Entry(1) + kReport), 1u);
 }
@@ -253,13 +257,14 @@ TEST_F(OnlineProbeServiceTest, MessagesThatAreShortOrCarryNoIdChangeNothing) {
   cm::TrackPeerAddress(kService, MakeAddress("udp://address=10.0.0.5;port=80;peerid=17"), false);
   const uint32_t from = MakeAddress("udp://address=10.0.0.5;port=90");
   const std::vector<std::vector<uint8_t>> messages = {
-      {0},                                                 // one byte
-      {},                                                  // empty
-      ProbeBytes(0, 0, 1000),                              // sender id 0
-      {0, 17, 0, 0, 0, 0xE8, 3, 0, 0, 0, 0, 0},            // twelve bytes: the stamp is cut
-      {9, 17, 0, 0, 0, 0xE8, 3, 0, 0, 0, 0, 0, 0},         // an unknown kind
+      {0},                                          // one byte
+      {},                                           // empty
+      ProbeBytes(0, 0, 1000),                       // sender id 0
+      {0, 17, 0, 0, 0, 0xE8, 3, 0, 0, 0, 0, 0},     // twelve bytes: the stamp is cut
+      {9, 17, 0, 0, 0, 0xE8, 3, 0, 0, 0, 0, 0, 0},  // an unknown kind
   };
-  for (const auto& message : messages) Receive(from, message);
+  for (const auto& message : messages)
+    Receive(from, message);
   EXPECT_TRUE(sent_.empty());
   EXPECT_EQ(cm::GetAddressPort(Entry(0) + kPeerAddress), 80);
   EXPECT_EQ(ReadU64(Entry(0) + kLastSeen), 0u);
@@ -339,7 +344,8 @@ TEST_F(OnlineProbeServiceTest, PeersExpireAndAreReportedOnceEvenWithoutAnId) {
   EXPECT_EQ(reported_, std::vector<uint32_t>{1});
   EXPECT_EQ(secure_reported_, std::vector<uint32_t>{1});
   EXPECT_EQ(Count(), 3u);  // the entry without a peer id expired
-  for (uint32_t i = 0; i < Count(); ++i) EXPECT_EQ(ReadU8(Entry(i) + kReport), 0u);
+  for (uint32_t i = 0; i < Count(); ++i)
+    EXPECT_EQ(ReadU8(Entry(i) + kReport), 0u);
   SetTime(5001);
   cm::RunProbeRound(kService);
   EXPECT_EQ(reported_.size(), 1u);
@@ -432,6 +438,7 @@ TEST_F(OnlineProbeServiceTest, AnAddressReportIsTakenOnlyFromAHostTheServiceProb
 }
 
 TEST_F(OnlineProbeServiceTest, AReportedHostNameIsNotLookedUp) {
+  StartLoopbackNetwork();
   auto resolver = std::make_shared<TableResolver>();
   vdk::net::SetHostResolver(resolver);
   Attach();
@@ -442,11 +449,12 @@ TEST_F(OnlineProbeServiceTest, AReportedHostNameIsNotLookedUp) {
   PlantU32(kService + kListenerField, kListener);
   cm::TrackPeerAddress(kService, MakeAddress("udp://address=10.0.0.5;port=80;peerid=17"), false);
   cm::RunProbeRound(kService);
-  const std::string text = "udps://address=peer.example;port=9";
+  const std::string text = "udps://address=peer.test;port=9";
   std::vector<uint8_t> report{2};
   report.insert(report.end(), text.begin(), text.end());
   Receive(MakeAddress("udp://address=10.0.0.5;port=4000"), report);
   vdk::net::SetHostResolver(nullptr);
+  StopLoopbackNetwork();
   EXPECT_TRUE(resolver->asked.empty());
   EXPECT_EQ(told, 0u);
   EXPECT_EQ(HostOf(kTransport + 4), "");
@@ -462,8 +470,9 @@ TEST_F(OnlineProbeServiceTest, TheSearchMatchesHostAndPeerIdAndTheQueriesFollowI
   cm::SetAddressPort(copy + kPeerAddress, 81);
   EXPECT_EQ(cm::FindProbedPeer(kService + 12, second), Entry(0));
   EXPECT_EQ(cm::FindProbedPeer(kService + 12, MakeAddress("udp://address=10.0.0.5;port=80")), 0u);
-  EXPECT_EQ(cm::FindProbedPeer(kService + 12, MakeAddress("udp://address=10.0.0.6;port=80;peerid=17")),
-            0u);
+  EXPECT_EQ(
+      cm::FindProbedPeer(kService + 12, MakeAddress("udp://address=10.0.0.6;port=80;peerid=17")),
+      0u);
   // Translation: the entry's text differs from the asked address's text (another port).
   const uint32_t out = MakeAddress("udp://address=1.1.1.1;port=1");
   EXPECT_TRUE(cm::TranslateThroughProbedPeer(kService, second, out));
@@ -474,8 +483,9 @@ TEST_F(OnlineProbeServiceTest, TheSearchMatchesHostAndPeerIdAndTheQueriesFollowI
   EXPECT_EQ(cm::GetAddressPort(out2), 1);
   // Not in the list: unknown round trip, finished.
   PlantU8(kFinished, 0);
-  EXPECT_EQ(cm::LookupPeerRoundTrip(kService, MakeAddress("udp://address=10.0.0.9;port=1"), kFinished),
-            0xFFFFFFFFu);
+  EXPECT_EQ(
+      cm::LookupPeerRoundTrip(kService, MakeAddress("udp://address=10.0.0.9;port=1"), kFinished),
+      0xFFFFFFFFu);
   EXPECT_EQ(ReadU8(kFinished), 1u);
   PlantU32(Entry(0) + kRoundTrip, 40);
   EXPECT_EQ(cm::LookupPeerRoundTrip(kService, first, kFinished), 40u);
@@ -518,9 +528,9 @@ TEST_F(OnlineProbeServiceTest, TheLocalAddressOfAKind) {
 TEST_F(OnlineProbeServiceTest, TeardownLeavesNoEntryAndDetachesTheReceivers) {
   Attach();
   for (uint32_t n = 0; n < 40; ++n) {
-    cm::TrackPeerAddress(kService,
-                         MakeAddress("udp://address=10.0.1." + std::to_string(n) + ";port=80;peerid=1"),
-                         false);
+    cm::TrackPeerAddress(
+        kService, MakeAddress("udp://address=10.0.1." + std::to_string(n) + ";port=80;peerid=1"),
+        false);
   }
   EXPECT_EQ(Count(), 40u);
   uint32_t sender_deleted = 0;
@@ -535,6 +545,41 @@ TEST_F(OnlineProbeServiceTest, TeardownLeavesNoEntryAndDetachesTheReceivers) {
   EXPECT_EQ(ReadU32(kReceiver + kBackReference), 0u);
   EXPECT_EQ(sender_deleted, 1u);
   // The checking heap's teardown reports any node or address storage left behind.
+}
+
+TEST_F(OnlineProbeServiceTest, AReplyForwardedToTheThreadsServiceIsHandledThere) {
+  Attach();
+  cm::TrackPeerAddress(kService, MakeAddress("udp://address=10.0.0.5;port=80;peerid=17"), false);
+  const uint32_t from = MakeAddress("udp://address=10.0.0.5;port=80");
+  PlantBytes(kMessage, ProbeBytes(0, 17, 9));
+  uint32_t current = 0;
+  RegisterDouble(cm::kCurrentProbeServiceEntry, [&current] { return current; });
+  cm::ForwardProbeReplyToService(0, from, kMessage, 13);
+  EXPECT_TRUE(sent_.empty());  // no service on this thread
+  current = kService;
+  cm::ForwardProbeReplyToService(0, from, kMessage, 13);
+  ASSERT_EQ(sent_.size(), 1u);
+  EXPECT_EQ(sent_[0].bytes, ProbeBytes(1, 77, 9));
+}
+
+TEST_F(OnlineProbeServiceTest, TheProbeSenderForwardsItsBufferAndCountsIt) {
+  constexpr uint32_t kProbeSender = 0x82608900;  // 24 bytes: received count +16, service +20
+  constexpr uint32_t kBuffer = 0x82608A00;       // a pooled buffer: data +8, size +12, capacity +16
+  const uint32_t from = MakeAddress("udp://address=10.0.0.5;port=80");
+  PlantBytes(kMessage, ProbeBytes(0, 17, 9));
+  PlantU32(kBuffer + kBufferData, kMessage);
+  PlantU32(kBuffer + kBufferSize, 40);  // above the capacity: cut to it
+  PlantU32(kBuffer + 16, 13);
+  PlantU32(kProbeSender + 16, 0);
+  PlantU32(kProbeSender + 20, 0);
+  cm::ForwardProbeReply(kProbeSender, from, kBuffer);  // no service: only counted
+  EXPECT_EQ(ReadU32(kProbeSender + 16), 1u);
+  EXPECT_TRUE(sent_.empty());
+  PlantU32(kProbeSender + 20, kService);
+  cm::ForwardProbeReply(kProbeSender, from, kBuffer);
+  EXPECT_EQ(ReadU32(kProbeSender + 16), 2u);
+  ASSERT_EQ(sent_.size(), 1u);
+  EXPECT_EQ(sent_[0].bytes, ProbeBytes(1, 77, 9));
 }
 
 TEST_F(OnlineProbeServiceTest, TwoServicesMeasureEachOther) {
@@ -586,7 +631,8 @@ class OnlineAddressSelectionTest : public OnlineProbeServiceTest {
         kRecords, ReadU32(kRecords), kScratch + 0x100, 100);
     const uint32_t record = node + 8;
     cm::ConstructEmptyEndpointRecord(record);
-    for (const uint32_t a : addresses) cm::AppendAddressCopy(record + 4, a);
+    for (const uint32_t a : addresses)
+      cm::AppendAddressCopy(record + 4, a);
     return record;
   }
   // A tracked peer with a measured round trip (and probes counted to the limit when settled).

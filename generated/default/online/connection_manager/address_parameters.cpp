@@ -198,4 +198,10 @@ void SetAddressSecureKeys(uint32_t address, uint32_t secure_address, uint32_t ke
   SetHex(address, kKeyParameter, key, kKeySize);
 }
 
+void SetAddressNetworkRecord(uint32_t result, uint32_t address, uint32_t record) {
+  vdk::guest::Enter<"SetAddressNetworkRecord">();
+  (void)SetHex(address, kSecureAddressParameter, record, kSecureAddressSize);
+  foundation::StoreResult(result, foundation::kResultSuccess);
+}
+
 }  // namespace tavo::online::connection_manager

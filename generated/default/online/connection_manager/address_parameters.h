@@ -133,6 +133,9 @@ inline void SetAddressKeyIdHex(uint32_t address, uint32_t key_id) {
 inline void SetAddressExchangeKeyHex(uint32_t address, uint32_t key) {
   SetNamedAddressBlock(address, kKeyParameter, key, kKeySize);
 }
+// The console network library's 36-byte address record stored as the secure-address parameter
+// (72 upper-case hexadecimal digits); the FrameworkResult at `result` is success.
+void SetAddressNetworkRecord(uint32_t result, uint32_t address, uint32_t record);
 inline bool DecodeSecureAddress(uint32_t address, uint32_t out) {
   return DecodeNamedAddressBlock(address, kSecureAddressParameter, out, kSecureAddressSize);
 }

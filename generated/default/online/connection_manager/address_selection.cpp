@@ -8,6 +8,7 @@
 #include "online/connection_manager/address_lists_walk.h"
 #include "online/connection_manager/connection_manager_address_records.h"
 #include "online/connection_manager/endpoint_address.h"
+#include "online/connection_manager/probe_call_jobs.h"
 #include "online/connection_manager/probe_service_methods.h"
 #include "online/connection_manager/probe_service_records.h"
 #include "online/connection_manager/probed_peers.h"
@@ -99,7 +100,8 @@ void ApplyQosResultsTo(uint32_t records, uint32_t result) {
     ++index;
     if (!vdk::guest::HoldsBytes(entry, kQosRecordSize)) return;
     EndpointRecord& target = At<EndpointRecord>(record);
-    const uint32_t first = FindInAddressList(record + kRecordAddresses, [](uint32_t) { return true; });
+    const uint32_t first =
+        FindInAddressList(record + kRecordAddresses, [](uint32_t) { return true; });
     if (first != 0) CopyEndpointAddressFields(record + kRepresentative, first);
     const uint8_t flags = At<uint8_t>(entry);
     target.selection = (flags & (kQosComplete | kQosPartiallyComplete)) != 0

@@ -207,7 +207,6 @@ uint32_t ConstructConnectionManager(uint32_t manager) {
   record.thread = 0;
   record.core_registration = 0;
   record.published_port = 0;
-  collections::ContainerListInit(MANAGER_FIELD(manager, raw_listeners));
 
   record.instance = serialisation::GetCurrentInstanceNumber();
   member.manager = manager;
@@ -284,7 +283,6 @@ void FrameworkShutdown(uint32_t manager) {
   collections::ContainerTreeDestroy(MANAGER_FIELD(manager, container.tree));
   core_runtime::SocketOperationSetDestroy(MANAGER_FIELD(manager, wait_set));
 
-  collections::ContainerListDestroy(MANAGER_FIELD(manager, raw_listeners));
   record.interface_a = 0;
   record.interface_b = 0;
   connections::DestroyNetworkHost(manager);

@@ -33,10 +33,16 @@
 // Endpoint records and the records call; call starters and the call expiry job.
 #include "online/connection_manager/endpoint_records.h"
 #include "online/connection_manager/call_starters.h"
+// Stream port bindings and the probe sender.
+#include "online/connection_manager/stream_port_bindings.h"
+// The addressed endpoint.
+#include "online/connection_manager/addressed_endpoints.h"
 // The address probe service and its probed-peer list.
 #include "online/connection_manager/probe_service_methods.h"
 #include "online/connection_manager/probed_peers.h"
 #include "online/connection_manager/probe_service.h"
+#include "online/connection_manager/address_selection.h"
+#include "online/connection_manager/qos_lookup_job.h"
 // Secure-address resolution and the QoS lookup's start; the probe service's control datagrams and
 // its retry and records call jobs.
 #include "online/connection_manager/secure_addresses.h"
@@ -53,8 +59,15 @@
 // over; the datagram port.
 #include "online/connection_manager/stream_addresses.h"
 #include "online/connection_manager/datagram_ports.h"
+// The manager's datagram intake, packet dispatch and packet send; its update pass.
+#include "online/connection_manager/packet_dispatch.h"
+#include "online/connection_manager/manager_update.h"
 // The service host and its users, the platform hooks object, the network thread and its pump.
 #include "online/connection_manager/platform_hooks.h"
 #include "online/connection_manager/service_host.h"
 #include "online/connection_manager/network_thread.h"
-#include "online/connection_manager/address_selection.h"
+#include "online/connection_manager/host_forwarding.h"
+// Stream address operations: the peer stream byte, Unconnected packets and raw datagrams handed
+// over; the datagram port.
+// The local addresses and ports.
+#include "online/connection_manager/local_addresses.h"

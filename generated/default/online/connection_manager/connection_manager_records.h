@@ -12,16 +12,17 @@
 #include "online/connection_manager/connection_manager_address_records.h"
 // The hash result cache and the repeated hashing job.
 #include "online/connection_manager/hash_cache_records.h"
+// The probe sender.
+#include "online/connection_manager/stream_port_binding_records.h"
+// The connection manager, its PortSockets and its SharedSocket member.
+#include "online/connection_manager/connection_manager_socket_records.h"
+#include "online/connection_manager/endpoint_list_job_records.h"
 // The address probe service, its probed-peer list and the objects it talks to.
 #include "online/connection_manager/probe_service_records.h"
+// The service host, its users and the platform hooks object.
+#include "online/connection_manager/service_host_records.h"
 // The secure-address resolver and the QoS lookup job; the retry and records call jobs.
 #include "online/connection_manager/secure_address_records.h"
 #include "online/connection_manager/probe_call_job_records.h"
-// The connection manager, its PortSockets and its SharedSocket member.
-#include "online/connection_manager/connection_manager_socket_records.h"
 // The datagram port.
 #include "online/connection_manager/datagram_port_records.h"
-// The endpoint-list job.
-#include "online/connection_manager/endpoint_list_job_records.h"
-// The service host, its users and the platform hooks object.
-#include "online/connection_manager/service_host_records.h"

@@ -135,9 +135,10 @@ VDK_RECORD_SIZE(ManagerContainerMember, 12);
 // the shutting-down flag; the string-record array (its count word first); the drop list (the
 // shape of an outgoing group); the pending and work lists of outgoing groups; the third named
 // value; the SharedSocket; the instance number; the two flags (the second: the SharedSocket is
-// registered with its owner); the published port (the default socket key); the raw datagram
-// listeners. The drop list is also the received-packet queue (received packets waiting for their
-// dispatch, linked through their link words) and the first meter the dispatched-packets meter.
+// registered with its owner); the published port (the default socket key). The raw datagram
+// listeners are the base part's attached items (+1552). The drop list is also the received-packet
+// queue (received packets waiting for their dispatch, linked through their link words) and the
+// first meter the dispatched-packets meter.
 struct ConnectionManager {
   connections::NetworkHost base;
   vdk::be_u32 interface_a;
@@ -174,7 +175,6 @@ struct ConnectionManager {
   vdk::be_u8 flag_a;
   vdk::be_u8 socket_registered;
   vdk::be_u16 published_port;  // also the default socket key of new connections
-  strings::LinkedList raw_listeners;  // RawDatagramListeners: listener object pointers, not owned
 };
 VDK_RECORD_OFFSET(ConnectionManager, interface_a, 1560);
 VDK_RECORD_OFFSET(ConnectionManager, transport_member, 1568);
@@ -207,8 +207,7 @@ VDK_RECORD_OFFSET(ConnectionManager, instance, 2336);
 VDK_RECORD_OFFSET(ConnectionManager, flag_a, 2340);
 VDK_RECORD_OFFSET(ConnectionManager, socket_registered, 2341);
 VDK_RECORD_OFFSET(ConnectionManager, published_port, 2342);
-VDK_RECORD_OFFSET(ConnectionManager, raw_listeners, 2344);
-VDK_RECORD_SIZE(ConnectionManager, 2352);
+VDK_RECORD_SIZE(ConnectionManager, 2344);
 // The maximum datagram size is the base part's setting word; the stream port table its registry.
 inline constexpr uint32_t kManagerMaxDatagramSizeOffset =
     offsetof(connections::NetworkHost, setting_word);

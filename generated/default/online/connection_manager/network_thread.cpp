@@ -38,6 +38,7 @@
 #include "online/shared_objects/shared_objects_thread_records.h"
 #include "online/shared_objects/socket_receive.h"
 #include "online/strings/framework_string.h"
+#include "online/strings/strings_text_records.h"
 #include "online/strings/packet_delay_line.h"
 #include "online/strings/per_instance_variables.h"
 

@@ -22,6 +22,7 @@
 #include "online/connection_manager/probe_service_methods.h"
 #include "online/connection_manager/probe_service_records.h"
 #include "online/connection_manager/probed_peers.h"
+#include "online/connection_manager/stream_port_binding_records.h"
 #include "online/connections/framework_core.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/locks/framework_lock.h"
@@ -52,11 +53,13 @@ constexpr uint32_t kLongestProbeMessage = 1024;
 
 // The service's class: slot 0 the deleting destructor, 1 start, 2 stop, 3 the forwarding
 // operation, 4 ProbeAddresses, 5 the announcement, 6 the address report.
-constexpr std::array<uint32_t, 7> kServiceSlots{
-    kDeleteAddressProbeServiceEntry.kAddress, kStartAddressProbeServiceEntry.kAddress,
-    kStopAddressProbeServiceEntry.kAddress,   kProbeServiceForwardEntry.kAddress,
-    kProbeAddressesEntry.kAddress,            kAnnounceProbeServiceEntry.kAddress,
-    kSendControlDatagramEntry.kAddress};
+constexpr std::array<uint32_t, 7> kServiceSlots{kDeleteAddressProbeServiceEntry.kAddress,
+                                                kStartAddressProbeServiceEntry.kAddress,
+                                                kStopAddressProbeServiceEntry.kAddress,
+                                                kProbeServiceForwardEntry.kAddress,
+                                                kProbeAddressesEntry.kAddress,
+                                                kAnnounceProbeServiceEntry.kAddress,
+                                                kSendControlDatagramEntry.kAddress};
 constinit const foundation::FrameworkClass kServiceClass{"AddressProbeService", kServiceSlots};
 constexpr std::array<uint32_t, 2> kHolderSlots{kProbeRoundHolderIdleEntry.kAddress,
                                                kUpdateAddressProbeServiceEntry.kAddress};
@@ -73,9 +76,8 @@ inline constexpr vdk::guest::Method<kReportListenerSlot, void(uint32_t listener,
 inline constexpr vdk::guest::Method<kTransportHeaderSlot,
                                     uint32_t(uint32_t transport, uint32_t data, uint32_t length)>
     kTransportHeader;
-inline constexpr vdk::guest::Method<kTransportSendToSlot,
-                                    void(uint32_t transport, uint32_t address, uint32_t data,
-                                         uint32_t length)>
+inline constexpr vdk::guest::Method<kTransportSendToSlot, void(uint32_t transport, uint32_t address,
+                                                               uint32_t data, uint32_t length)>
     kTransportSendTo;
 
 AddressProbeService& Service(uint32_t service) {
@@ -118,11 +120,13 @@ uint32_t ReceiverCount(uint32_t service) {
 }
 
 void LittleEndianInto(std::vector<uint8_t>& out, uint64_t value, int bytes) {
-  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
+  for (int i = 0; i < bytes; ++i)
+    out.push_back(static_cast<uint8_t>(value >> (8 * i)));
 }
 uint64_t LittleEndianFrom(const std::vector<uint8_t>& in, size_t at, int bytes) {
   uint64_t value = 0;
-  for (int i = 0; i < bytes; ++i) value |= uint64_t{in[at + i]} << (8 * i);
+  for (int i = 0; i < bytes; ++i)
+    value |= uint64_t{in[at + i]} << (8 * i);
   return value;
 }
 
@@ -272,7 +276,8 @@ void RunProbeRound(uint32_t service) {
   if (now > record.next_round_ms) {
     const uint32_t store = service + kServiceStore;
     core_runtime::FrameworkLock(store);
-    record.next_round_ms = now + static_cast<uint64_t>(static_cast<int64_t>(ProbeRoundIntervalMs()));
+    record.next_round_ms =
+        now + static_cast<uint64_t>(static_cast<int64_t>(ProbeRoundIntervalMs()));
     vdk::guest::StackLocal<LinkedList> kind1;
     vdk::guest::StackLocal<LinkedList> kind3;
     ConstructAddressList(kind1.address());
@@ -406,7 +411,8 @@ void HandleProbeReply(uint32_t service, uint32_t sender, uint32_t data, uint32_t
   const uint32_t taken = std::min(length, kLongestProbeMessage);
   if (!vdk::guest::HoldsBytes(data, taken)) return;
   std::vector<uint8_t> message(taken);
-  for (uint32_t i = 0; i < taken; ++i) message[i] = At<uint8_t>(data + i);
+  for (uint32_t i = 0; i < taken; ++i)
+    message[i] = At<uint8_t>(data + i);
   const uint8_t kind = message[0];
   if (kind == kProbeRequest || kind == kProbeEcho) {
     if (message.size() < kProbeMessageSize) return;
@@ -418,6 +424,25 @@ void HandleProbeReply(uint32_t service, uint32_t sender, uint32_t data, uint32_t
   }
 }
 
+void ForwardProbeReply(uint32_t holder, uint32_t sender, uint32_t buffer) {
+  vdk::guest::Enter<"ForwardProbeReply">();
+  ProbeSender& record = At<ProbeSender>(holder);
+  if (const uint32_t service = record.service; service != 0 && buffer != 0) {
+    const auto& view = At<foundation::PooledBufferView>(buffer);
+    HandleProbeReply(service, sender, view.data,
+                     std::min(uint32_t{view.size}, uint32_t{view.capacity}));
+  }
+  record.word = record.word + 1;
+}
+
+void ForwardProbeReplyToService(uint32_t owner, uint32_t sender, uint32_t data, uint32_t length) {
+  vdk::guest::Enter<"ForwardProbeReplyToService">();
+  (void)owner;
+  if (const uint32_t service = kCurrentProbeServiceEntry(); service != 0) {
+    HandleProbeReply(service, sender, data, length);
+  }
+}
+
 bool GetLocalAddressOfKindBody(uint32_t service, uint32_t host_addresses, int32_t kind,
                                uint32_t out) {
   vdk::guest::Enter<"GetLocalAddressOfKindBody">();
@@ -425,9 +450,9 @@ bool GetLocalAddressOfKindBody(uint32_t service, uint32_t host_addresses, int32_
   if (kind == 1) {
     if (host_addresses == 0) return false;
     core_runtime::FrameworkLock(host_addresses);
-    const uint32_t found = FindInAddressList(
-        host_addresses + offsetof(LockedAddressList, addresses),
-        [](uint32_t address) { return (GetAddressFlags(address) & 0x2) != 0; });
+    const uint32_t found =
+        FindInAddressList(host_addresses + offsetof(LockedAddressList, addresses),
+                          [](uint32_t address) { return (GetAddressFlags(address) & 0x2) != 0; });
     if (found != 0) CopyEndpointAddressFields(out, found);
     core_runtime::FrameworkUnlock(host_addresses);
     return found != 0;

@@ -54,6 +54,14 @@ void HandleProbeEcho(uint32_t service, uint8_t kind, uint32_t sender, uint32_t i
                      uint64_t stamp_ms);
 // A received probe datagram (`length` bytes at `data`) from `sender`, under the master lock.
 void HandleProbeReply(uint32_t service, uint32_t sender, uint32_t data, uint32_t length);
+// A probe datagram received by the service's ProbeSender (`holder`) in a pooled buffer:
+// HandleProbeReply of the sender's service with the buffer's bytes (its size cut to its
+// capacity), and one more received message counted in the sender's word, also when it has no
+// service.
+void ForwardProbeReply(uint32_t holder, uint32_t sender, uint32_t buffer);
+// HandleProbeReply of the calling thread's probe service (kCurrentProbeServiceEntry; none:
+// nothing). `owner` is not read.
+void ForwardProbeReplyToService(uint32_t owner, uint32_t sender, uint32_t data, uint32_t length);
 
 // The local address of scheme kind 1 (the first of the ServiceHost's addresses whose `flags` has
 // bit 2; `host_addresses` is that LockedAddressList, 0 when there is none) or 3 (the transport's

@@ -73,11 +73,17 @@ inline constexpr vdk::guest::Entry<kProbeServiceMethods.Address(13), uint32_t()>
 inline constexpr uint32_t kAnnounceProbeServiceSlot = 5;
 inline constexpr uint32_t kSendControlDatagramSlot = 6;
 
+// The QoS lookup job's class (qos_lookup_job.h): its step (slot 3 of the operation class) and
+// its deleting destructor (slot 0).
+inline constexpr vdk::guest::Entry<kProbeServiceMethods.Address(14), uint32_t(uint32_t job)>
+    kQosLookupJobStepEntry;
+inline constexpr vdk::guest::Entry<kProbeServiceMethods.Address(15),
+                                   uint32_t(uint32_t job, uint32_t flags)>
+    kDeleteQosLookupJobEntry;
+
 // Address selection (address_selection.h) for the jobs that call it through an entry: every
-// record of a list given its representative address from the probe results, and every record's
-// selection reset.
-inline constexpr vdk::guest::Entry<kProbeServiceMethods.Address(40), void(uint32_t records)>
-    kSelectAllRecordAddressesEntry;
+// record's selection reset. (Address(40), the selection of every record, is declared with the
+// records call job: probe_call_jobs.h's kSelectAllRecordAddressesEntry.)
 inline constexpr vdk::guest::Entry<kProbeServiceMethods.Address(41), void(uint32_t records)>
     kResetAllRecordSelectionsEntry;
 

@@ -132,7 +132,8 @@ void ConstructProbedPeer(uint32_t peer, uint32_t address, int32_t lifetime_ms, b
   ProbedPeer& record = Peer(peer);
   record.table = kProbedPeerClass.Table();
   ConstructEndpointAddressCopy(peer + kPeerAddress, address);
-  record.expiry_ms = strings::CurrentTime() + static_cast<uint64_t>(static_cast<int64_t>(lifetime_ms));
+  record.expiry_ms =
+      strings::CurrentTime() + static_cast<uint64_t>(static_cast<int64_t>(lifetime_ms));
   record.round_trip_ms = kRoundTripUnknown;
   record.last_seen_ms = 0;
   record.report_pending = report ? 1 : 0;

@@ -23,6 +23,7 @@
 #include "online/connection_manager/service_host_methods.h"
 #include "online/connection_manager/service_host_records.h"
 #include "online/connections/framework_core.h"
+#include "online/connections/kind_payload_filters.h"
 #include "online/connections/slot_singletons.h"
 #include "online/connections/stream_type_transforms.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
@@ -36,10 +37,12 @@
 #include "online/foundation/results/framework_result.h"
 #include "online/serialisation/keyed_cipher.h"
 #include "online/serialisation/payload_codecs.h"
+#include "online/serialisation/per_instance_values.h"
 #include "online/serialisation/singleton_tables.h"
 #include "online/serialisation/system_error.h"
 #include "online/shared_objects/shared_objects_codec_records.h"
 #include "online/strings/per_instance_variables.h"
+#include "online/strings/strings_instance_records.h"
 
 namespace tavo::online::connection_manager {
 namespace {
@@ -83,6 +86,21 @@ uint32_t Member(uint32_t host, size_t offset) {
 void DeleteThrough(uint32_t object) {
   vdk::guest::CallMethod<uint32_t(uint32_t, uint32_t)>(foundation::kDeletingDestructorSlot, object,
                                                        foundation::kDeleteStorage);
+}
+
+// The settings of the stream types the host protects stop naming its transform and cipher once
+// they go, so no datagram is transformed through a freed object (the entries of other types, and
+// entries another host has taken over since, are left alone).
+void WithdrawHostTransforms(uint32_t host) {
+  const uint32_t transform = Host(host).secondary_transform;
+  const uint32_t cipher = Member(host, offsetof(ServiceHost, cipher));
+  for (const uint32_t type : connections::kServiceFilteredKinds) {
+    const uint32_t settings = serialisation::GetPacketKindSettings(type);
+    if (settings == 0) continue;
+    strings::InstanceSettingsEntry& entry = At<strings::InstanceSettingsEntry>(settings);
+    if (transform != 0 && entry.value2 == transform) entry.value2 = 0;
+    if (entry.value3 == cipher) entry.value3 = 0;
+  }
 }
 
 void BuildManager(uint32_t host) {
@@ -200,6 +218,7 @@ void DestroyServiceHost(uint32_t host) {
   }
   serialisation::ReleaseFrameworkRoot();
   PlatformHooksStop();
+  WithdrawHostTransforms(host);
   if (const uint32_t transform = Host(host).secondary_transform; transform != 0) {
     DeleteThrough(transform);
     Host(host).secondary_transform = 0;
@@ -226,6 +245,7 @@ VDK_GUEST_FUNCTION(kDeleteServiceHostEntry, DeleteServiceHost);
 void ApplySecondaryTransformMode(uint32_t host, uint32_t mode) {
   vdk::guest::Enter<"ApplySecondaryTransformMode">();
   if (const uint32_t old = Host(host).secondary_transform; old != 0) {
+    WithdrawHostTransforms(host);
     DeleteThrough(old);
     Host(host).secondary_transform = 0;
   }

@@ -74,7 +74,9 @@ VDK_GUEST_FUNCTION(kHandleUnconnectedPacketEntry, HandleUnconnectedPacket);
 bool OfferToRawListeners(uint32_t manager, uint32_t datagram, uint32_t block) {
   vdk::guest::Enter<"OfferToRawListeners">();
   const connections::MasterLockScope master;
-  const uint32_t listeners = manager + offsetof(ConnectionManager, raw_listeners);
+  // The manager's raw-datagram listeners are its network host base's attached items.
+  const uint32_t listeners = manager + offsetof(ConnectionManager, base) +
+                             offsetof(connections::NetworkHost, attached);
   const uint32_t taker = strings::FindInWordList(listeners, [&](uint32_t listener) {
     if (listener == 0) return false;
     const BlockAddress address(block);

@@ -260,15 +260,6 @@ uint32_t CountStreamConnections(uint32_t stream) {
   return SlotCount(stream);
 }
 
-bool StreamHoldsConnection(uint32_t stream, uint32_t connection) {
-  const strings::Vector& vector = At<strings::Vector>(VectorOf(stream));
-  const uint32_t count = SlotCount(stream);
-  for (uint32_t i = 0; i < count; ++i) {
-    if (At<vdk::be_u32>(vector.first + 4 * i) == connection) return true;
-  }
-  return false;
-}
-
 uint32_t FindStreamConnection(uint32_t stream, uint32_t block, uint8_t peer_stream) {
   vdk::guest::Enter<"FindStreamConnection">();
   const strings::Vector& vector = At<strings::Vector>(VectorOf(stream));

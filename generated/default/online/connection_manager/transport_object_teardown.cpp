@@ -7,9 +7,9 @@
 #include <vdk/guest/guest.h>
 #include <vdk/guest/method.h>
 
+#include "online/connection_manager/addressed_endpoints.h"
 #include "online/connection_manager/connection_manager_methods.h"
 #include "online/connection_manager/connection_manager_socket_records.h"
-#include "online/connection_manager/endpoint_address.h"
 #include "online/connection_manager/stream_demultiplexing.h"
 #include "online/connection_manager/transport_connection_methods.h"
 #include "online/connection_manager/transport_connection_records.h"
@@ -32,12 +32,6 @@ namespace {
 using vdk::guest::At;
 
 inline constexpr vdk::guest::Method<kTerminateConnectionSlot, void(uint32_t, uint32_t)> kTerminate;
-inline constexpr vdk::guest::Method<kReleaseFirstRegistrationSlot,
-                                    void(uint32_t, uint32_t, uint32_t)>
-    kReleaseFirst;
-inline constexpr vdk::guest::Method<kReleaseSecondRegistrationSlot,
-                                    void(uint32_t, uint32_t, uint32_t)>
-    kReleaseSecond;
 // The reason a stream's teardown terminates its connections with.
 inline constexpr uint32_t kStreamClosingReason = 1;
 
@@ -97,17 +91,8 @@ void DestroyTransportConnection(uint32_t connection) {
   record.connect.response = 0;
   record.connect.completion = 0;
   record.connect.completion_argument = 0;
-  if (stream != 0) {
-    if (const uint32_t first = record.registration1; first != 0) {
-      record.registration1 = 0;
-      kReleaseFirst(stream, first, connection);
-    }
-    if (const uint32_t second = record.registration2; second != 0) {
-      record.registration2 = 0;
-      kReleaseSecond(stream, second, connection);
-    }
-  }
-  DestroyEndpointAddress(connection + static_cast<uint32_t>(offsetof(TransportConnection, peer)));
+  // The addressed-endpoint base: the registrations back to the stream, the peer address.
+  DestroyAddressedEndpoint(connection);
 }
 
 void CloseStreamPort(uint32_t stream) {

@@ -20,9 +20,9 @@ namespace tavo::online::connection_manager {
 // of the stream's resend list and released, every packet of the reliable send window out of the
 // resend list; then the send window's packets released and the receive window emptied, both
 // windows deleted, the reference word released, the meters destroyed, the pending connect
-// request's payload released and the request cleared, the registrations given to the stream's
-// releases (slots 6 and 7) and the peer address destroyed. Also the body of the connection's
-// deleting destructor (transport_connections.h).
+// request's payload released and the request cleared, and the addressed-endpoint base torn down
+// (DestroyAddressedEndpoint: the registrations back to the stream, the peer address destroyed).
+// Also the body of the connection's deleting destructor (transport_connections.h).
 void DestroyTransportConnection(uint32_t connection);
 
 // The stream's port closed: when its port byte (the stream byte) is set and its manager's stream

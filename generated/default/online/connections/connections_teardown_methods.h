@@ -1,4 +1,4 @@
-// The method entries of the object-teardown, keep-alive control and timed-call topics: the run of
+// The method entries of the object-teardown and timed-call topics: the run of
 // subsystem 49 that the time-and-numbers group takes (online_methods.h), numbered here once.
 #pragma once
 
@@ -20,12 +20,11 @@ inline constexpr vdk::guest::Entry<kTeardownMethods.Address(0),
 inline constexpr vdk::guest::Entry<kTeardownMethods.Address(1),
                                    uint32_t(uint32_t holder, uint32_t flags)>
     kDeleteListHolderEntry;
-// Step functions a timed call operation's step record names (timed_call_steps.h).
-inline constexpr vdk::guest::Entry<kTeardownMethods.Address(2), uint32_t(uint32_t operation)>
+// Step functions a timed call operation's step record names (timed_call_steps.h; the next-step
+// arming is the endpoint-list job's kArmNextCallStepEntry).
+inline constexpr vdk::guest::Entry<kTeardownMethods.Address(2), void(uint32_t operation)>
     kCancelOperationCallEntry;
-inline constexpr vdk::guest::Entry<kTeardownMethods.Address(3), uint32_t(uint32_t operation)>
-    kArmNextCallStepEntry;
-inline constexpr vdk::guest::Entry<kTeardownMethods.Address(4), uint32_t(uint32_t operation)>
+inline constexpr vdk::guest::Entry<kTeardownMethods.Address(4), void(uint32_t operation)>
     kFailCallOnTimeoutEntry;
 
 }  // namespace tavo::online::connections

@@ -8,6 +8,7 @@
 #include <vdkruntime/logging.h>
 
 #include "online/connections/connections_transport_records.h"
+#include "online/connections/outgoing_groups.h"
 #include "online/connections/packet_grouping.h"
 #include "online/connections/transport_codec.h"
 #include "online/foundation/buffers/accessors.h"
@@ -40,15 +41,9 @@ void CountSent(uint32_t meters, uint32_t index, uint32_t amount) {
 
 // The group's first packet taken off it (its next becomes first) and its reference released.
 void TakeFirstPacket(uint32_t group) {
-  OutgoingPacketGroup& record = At<OutgoingPacketGroup>(group);
-  const uint32_t packet = record.first;
-  const uint32_t next = At<TransportPacketRecord>(packet).plain.word0;
-  record.first = next;
-  if (next != 0) At<TransportPacketRecord>(next).plain.word1 = 0;
-  record.count = record.count == 0 ? 0 : record.count - 1;
-  if (next == 0) record.last = 0;
-  At<TransportPacketRecord>(packet).plain.word0 = 0;
-  foundation::RefCountedReleaseCall(packet);
+  if (const uint32_t packet = TakeFirstFromGroup(group); packet != 0) {
+    foundation::RefCountedReleaseCall(packet);
+  }
 }
 
 bool IsTrailing(uint32_t packet) {

@@ -9,6 +9,7 @@
 
 #include "online/collections/collections_id_table_records.h"
 #include "online/collections/container_lists.h"
+#include "online/connections/connections_binding_methods.h"
 #include "online/connections/connections_host_methods.h"
 #include "online/connections/connections_host_records.h"
 #include "online/connections/framework_core.h"
@@ -29,16 +30,16 @@ using vdk::guest::At;
 
 // The base parts have no slot of their own: their tables only mark what an object is.
 constexpr std::array<uint32_t, 1> kNoSlots{0};
-constexpr std::array<uint32_t, 1> kHandlerSlots{kDeletePortHandlerEntry.kAddress};
+// A handler is listed in the stream port table, so it has a stream's receive and tick slots.
+constexpr std::array<uint32_t, 3> kHandlerSlots{kDeletePortHandlerEntry.kAddress,
+                                                kPortRegistrationPacketEntry.kAddress,
+                                                kPortRegistrationTickEntry.kAddress};
 constinit const foundation::FrameworkClass kHostBaseClass{"NetworkHostBase", kNoSlots};
 constinit const foundation::FrameworkClass kConditionsBaseClass{"LinkConditionsBase", kNoSlots};
 constinit const foundation::FrameworkClass kConditionsAClass{"LinkConditionsA", kNoSlots};
 constinit const foundation::FrameworkClass kConditionsBClass{"LinkConditionsB", kNoSlots};
 constinit const foundation::FrameworkClass kHandlerClass{"PortHandler", kHandlerSlots};
 constinit const foundation::FrameworkClass kHandlerBaseClass{"PortHandlerBase", kNoSlots};
-
-// Distinct 8-bit keys: the most entries a registry holds, and the bound of its emptying.
-inline constexpr uint32_t kMostRegistryKeys = 256;
 
 uint32_t RegistryOf(uint32_t host) {
   return host + static_cast<uint32_t>(offsetof(NetworkHost, registry));
@@ -101,13 +102,7 @@ void DestroyNetworkHost(uint32_t host) {
   NetworkHost& record = At<NetworkHost>(host);
   record.table = kHostBaseClass.Table();
   collections::ContainerListDestroy(AttachedOf(host));
-  const uint32_t registry = RegistryOf(host);
-  for (uint32_t round = 0; round < kMostRegistryKeys && CountStreamPorts(registry) != 0; ++round) {
-    const uint8_t key = At<collections::ByteIdEntry>(record.registry.first).id;
-    // A removal that fails (a damaged table) would repeat forever: the rest is let go.
-    if (!RemoveByCompositeByteId(registry, key >> 4, key & 15)) break;
-  }
-  containers::ContainerVectorRelease(registry);
+  ClearStreamPortTable(RegistryOf(host));
   record.conditions_a.table = kConditionsBaseClass.Table();
   record.conditions_b.table = kConditionsBaseClass.Table();
   shared_objects::ConnectionMeterSetDestroy(host +
@@ -193,6 +188,17 @@ uint32_t DeletePortHandler(uint32_t handler, uint32_t flags) {
   return handler;
 }
 VDK_GUEST_FUNCTION(kDeletePortHandlerEntry, DeletePortHandler);
+
+uint32_t PortRegistrationPacket(uint32_t, uint32_t, uint32_t, uint32_t) {
+  vdk::guest::Enter(kPortRegistrationPacketEntry);
+  return 0;
+}
+VDK_GUEST_FUNCTION(kPortRegistrationPacketEntry, PortRegistrationPacket);
+
+void PortRegistrationTick(uint32_t) {
+  vdk::guest::Enter(kPortRegistrationTickEntry);
+}
+VDK_GUEST_FUNCTION(kPortRegistrationTickEntry, PortRegistrationTick);
 
 uint32_t PortHandlerTable() {
   return kHandlerClass.Table();

@@ -34,13 +34,20 @@ bool UnregisterCompositeIdRecord(uint32_t record);
 
 // Stores class and handler number and the host (0: the service object's default network host,
 // when there is one) and registers the handler; a taken key, or no host at all, leaves it
-// unregistered.
+// unregistered. Also `PortRegistration`'s constructor: a port registration is a port handler (the
+// stream type its class number, the owner its host, the port its handler number).
 void ConstructPortHandler(uint32_t handler, uint32_t class_number, uint8_t handler_number,
                           uint32_t host);
 // Removes the handler's entry (class number, handler number 1) and restores the base class.
+// Also `DestroyPortRegistration`.
 void DestroyPortHandler(uint32_t handler);
 // DestroyPortHandler, then the storage freed (category 3) on flags bit 0. Returns the handler.
+// Also `DeletePortRegistration`.
 uint32_t DeletePortHandler(uint32_t handler, uint32_t flags);
+// The handler's stream slots: its receive entry takes no packet (0), its tick does nothing.
+uint32_t PortRegistrationPacket(uint32_t registration, uint32_t key, uint32_t peer,
+                                uint32_t packet);
+void PortRegistrationTick(uint32_t registration);
 uint32_t PortHandlerTable();
 uint32_t PortHandlerBaseTable();
 

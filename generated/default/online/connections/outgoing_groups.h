@@ -38,5 +38,22 @@ bool DropFromOutgoingGroup(uint32_t group, uint32_t packet);
 // the list and the packet unchanged (the reference still the caller's), when a new group is needed
 // and the list is full or its node cannot be had.
 bool QueueOutgoingPacket(uint32_t pending, uint32_t packet);
+// True when the group may take `packet`: its first packet is groupable and may share a datagram
+// with it. Also `PacketFitsGroup`.
+bool PacketFitsGroup(uint32_t group, uint32_t packet);
+// True while the packet is in a group (its queued byte, set by every append and cleared when it
+// is taken off): a packet sent again while it waits is not queued twice.
+bool PacketIsQueued(uint32_t packet);
+// Takes the group's first packet off (its next becomes first, the count goes down by one, the
+// packet's links and queued byte are cleared) and returns it with the group's reference, now the
+// caller's; 0 for an empty group.
+uint32_t TakeFirstFromGroup(uint32_t group);
+// Moves every packet of `source`, in order, to the end of `destination`; both counts follow.
+// Nothing when the two are one group or the source is empty.
+void MovePacketGroup(uint32_t destination, uint32_t source);
+// Erases every group of the list whose count is 0.
+void EraseEmptyGroups(uint32_t list);
+// Erases every group of the list; packets still in one are taken off and released.
+void ClearGroupList(uint32_t list);
 
 }  // namespace tavo::online::connections

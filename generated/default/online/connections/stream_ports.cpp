@@ -9,6 +9,7 @@
 #include "online/collections/id_tables.h"
 #include "online/connections/connections_window_records.h"
 #include "online/connections/framework_core.h"
+#include "online/containers/container_allocator.h"
 #include "online/strings/strings_container_records.h"
 
 namespace tavo::online::connections {
@@ -77,6 +78,16 @@ bool RemoveByCompositeByteId(uint32_t table, uint32_t kind, uint32_t handler) {
   vdk::guest::Enter<"RemoveByCompositeByteId">();
   const MasterLockScope master;
   return collections::ByteIdTableErase(table, PortKeyOf(kind, handler)) != 0;
+}
+
+void ClearStreamPortTable(uint32_t table) {
+  vdk::guest::Enter<"ClearStreamPortTable">();
+  for (uint32_t round = 0; round < kMostPortKeys && CountStreamPorts(table) != 0; ++round) {
+    const uint8_t key = At<collections::ByteIdEntry>(At<strings::Vector>(table).first).id;
+    // A removal that fails (a damaged table) would repeat forever: the rest is let go.
+    if (!RemoveByCompositeByteId(table, key >> 4, key & 15)) break;
+  }
+  containers::ContainerVectorRelease(table);
 }
 
 void TickStreams(uint32_t table) {

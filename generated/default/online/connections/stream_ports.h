@@ -31,6 +31,11 @@ bool RegisterStreamPort(uint32_t table, uint32_t stream, uint8_t port, uint32_t 
 // Removes the entry of the key ((kind << 4) | handler, cut to 8 bits), later entries one place
 // forward. True when an entry went. Also `RemoveStreamPort`.
 bool RemoveByCompositeByteId(uint32_t table, uint32_t kind, uint32_t handler);
+// Empties the table entry by entry, first first (each removal under the master lock), then gives
+// its storage back and clears its three words; the streams themselves are not touched. Stops at
+// the first removal that fails (a damaged table) and after 256 removals, the most keys a table
+// holds. Also the emptying of the host's composite-id registry.
+void ClearStreamPortTable(uint32_t table);
 // Calls TickStream on every registered stream, first to last, the table's end read again after
 // every call (a tick may register or remove streams); at most as many calls as the table could
 // hold entries.

@@ -37,9 +37,11 @@ struct NetPacketRecord {
   vdk::be_u64 sent_time;
   vdk::be_u32 word2;
   vdk::be_u16 half0;
-  vdk::Pad<2> pad2;
+  vdk::be_u8 queued;  // non-zero while the packet is in an outgoing packet group
+  vdk::Pad<1> pad2;
 };
 VDK_RECORD_SIZE(NetPacketRecord, 192);
+VDK_RECORD_OFFSET(NetPacketRecord, queued, 190);
 VDK_RECORD_OFFSET(NetPacketRecord, type_flags, 18);
 VDK_RECORD_OFFSET(NetPacketRecord, sequence, 24);
 VDK_RECORD_OFFSET(NetPacketRecord, payload, 36);

@@ -1,0 +1,44 @@
+// Operations that reach the calling thread's service host.
+#include "online/connection_manager/host_forwarding.h"
+
+#include <cstddef>
+
+#include <vdk/guest/guest.h>
+#include <vdk/guest/method.h>
+
+#include "online/connection_manager/endpoint_list_job.h"
+#include "online/connection_manager/endpoint_list_job_records.h"
+#include "online/connection_manager/platform_hooks.h"
+#include "online/connection_manager/probe_service_methods.h"
+#include "online/connection_manager/service_host.h"
+#include "online/connection_manager/service_host_records.h"
+#include "online/core_runtime/locks/framework_lock.h"
+#include "online/serialisation/singleton_tables.h"
+
+namespace tavo::online::connection_manager {
+
+using vdk::guest::At;
+
+void EndpointListJobHostStep(uint32_t job) {
+  vdk::guest::Enter<"EndpointListJobHostStep">();
+  if (const uint32_t host = serialisation::GetSlot1Object(); host != 0) {
+    const uint32_t locked = HostAddresses(host);
+    const core_runtime::FrameworkScopedLock lock(locked);
+    HandHostAddresses(locked + static_cast<uint32_t>(offsetof(LockedAddressList, addresses)),
+                      job + static_cast<uint32_t>(offsetof(EndpointListJobRecord, candidates)));
+  }
+  ArmEndpointListStep(job, kArmNextCallStepEntry.kAddress);
+}
+VDK_GUEST_FUNCTION(kEndpointListJobHostStepEntry, EndpointListJobHostStep);
+
+uint32_t ForwardToProbeService(uint32_t, uint32_t a, uint32_t b, uint32_t c) {
+  vdk::guest::Enter<"ForwardToProbeService">();
+  const uint32_t host = serialisation::GetSlot1Object();
+  if (host == 0) return 0;
+  const uint32_t service = At<ServiceHost>(host).probe_service;
+  if (service == 0) return 0;
+  return vdk::guest::CallMethod<uint32_t(uint32_t, uint32_t, uint32_t, uint32_t)>(
+      kProbeServiceForwardSlot, service, a, b, c);
+}
+
+}  // namespace tavo::online::connection_manager

@@ -1,0 +1,196 @@
+// The service host: construction and teardown order (the platform hooks, the connection manager
+// and the probe service around the host's root reference), users sharing one host, the secondary
+// transform and the cipher published for stream types 3 and 2 by the two settings and taken back
+// when the host goes, and the copy of the host's addresses.
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "game/online_fixture.h"
+#include "online/connection_manager/address_lists.h"
+#include "online/connection_manager/endpoint_address.h"
+#include "online/connection_manager/platform_hooks.h"
+#include "online/connection_manager/probe_service.h"
+#include "online/connection_manager/probe_service_methods.h"
+#include "online/connection_manager/service_host.h"
+#include "online/connection_manager/service_host_methods.h"
+#include "online/core_runtime/allocation/framework_allocator.h"
+#include "online/foundation/framework/class.h"
+#include "online/online_methods.h"
+#include "online/remote_calls/singleton_access.h"
+#include "online/serialisation/per_instance_values.h"
+#include "online/serialisation/singleton_tables.h"
+
+namespace {
+
+namespace cm = tavo::online::connection_manager;
+namespace cr = tavo::online::core_runtime;
+namespace fn = tavo::online::foundation;
+namespace ser = tavo::online::serialisation;
+using tavo::online::MethodGroup;
+using tavo::online::MethodRun;
+
+// Host fields: count +4, addresses (lock, list) +32, manager +44, probe service +56, cipher +60,
+// secondary transform +620.
+constexpr uint32_t kCount = 4, kAddressList = 36, kManagerField = 44, kProbeField = 56,
+                   kCipher = 60, kTransform = 620;
+// Settings entry fields: the secondary transform +4, the cipher +8.
+constexpr uint32_t kSettingsTransform = 4, kSettingsCipher = 8;
+constexpr uint32_t kManagerSize = 2344;
+
+constexpr uint32_t kManagerDelete = MethodRun(50, MethodGroup::kObjectsAndResults).Address(61);
+constexpr uint32_t kManagerStart = MethodRun(50, MethodGroup::kObjectsAndResults).Address(62);
+constexpr std::array<uint32_t, 11> kManagerSlots{kManagerDelete, 0, 0, 0, 0, 0,
+                                                 0, 0, 0, 0, kManagerStart};
+constinit const fn::FrameworkClass kManagerClass{"ManagerDouble", kManagerSlots};
+
+constexpr uint32_t kList = 0x82730000;   // an address list (8 bytes)
+constexpr uint32_t kText = 0x82730100;
+constexpr uint32_t kAddress = 0x82730200;  // an endpoint address record
+
+class OnlineServiceHostTest : public OnlineTest {
+ protected:
+  void SetUp() override {
+    OnlineTest::SetUp();
+    RegisterDouble(cm::kConstructConnectionManagerEntry, [this](uint32_t manager) {
+      events_.push_back("manager built");
+      for (uint32_t at = 0; at < kManagerSize; at += 4) PlantU32(manager + at, 0);
+      PlantU32(manager, kManagerClass.Table());
+      return manager;
+    });
+    RegisterDouble<void(uint32_t, uint32_t)>(kManagerStart, [this](uint32_t, uint32_t result) {
+      EXPECT_NE(result, 0u);
+      events_.push_back("networking started");
+    });
+    RegisterDouble<uint32_t(uint32_t, uint32_t)>(kManagerDelete, [this](uint32_t manager,
+                                                                      uint32_t flags) {
+      events_.push_back(tavo::online::remote_calls::GetLiveFrameworkRoot() != 0
+                            ? "manager deleted, root live"
+                            : "manager deleted, no root");
+      if ((flags & 1) != 0) cr::FrameworkRelease(manager, cr::AllocationCategory::kObject);
+      return manager;
+    });
+    RegisterDouble(cm::kStartAddressProbeServiceEntry,
+                   [this](uint32_t) { events_.push_back("probe service started"); });
+    RegisterDouble(cm::kStopAddressProbeServiceEntry,
+                   [this](uint32_t) { events_.push_back("probe service stopped"); });
+    RegisterDouble(cm::kDeleteAddressProbeServiceEntry, [this](uint32_t service, uint32_t flags) {
+      events_.push_back("probe service deleted");
+      return cm::DeleteAddressProbeService(service, flags);
+    });
+    RegisterDouble(cm::kHooksDefaultStartEntry, [this](uint32_t) {
+      events_.push_back("hooks started");
+      return 0u;
+    });
+    RegisterDouble(cm::kHooksDefaultStopEntry, [this](uint32_t) {
+      events_.push_back(tavo::online::remote_calls::GetFrameworkRoot() == 0 ? "hooks stopped, no root"
+                                                                            : "hooks stopped, root");
+      return 0u;
+    });
+  }
+  static uint32_t Settings(uint32_t type) { return ser::GetPacketKindSettings(type); }
+  uint32_t NewUser(uint32_t id) {
+    const uint32_t user = cr::FrameworkAllocate(20, cr::AllocationCategory::kObject);
+    EXPECT_NE(user, 0u);
+    return cm::ConstructServiceHostUser(user, id, 7);
+  }
+  static void DeleteUser(uint32_t user) { cm::DeleteServiceHostUser(user, 1); }
+  std::vector<std::string> events_;
+};
+
+TEST_F(OnlineServiceHostTest, TheHostIsBuiltAndTornDownInOrder) {
+  const uint32_t user = NewUser(1);
+  const uint32_t host = ser::GetSlot1Object();
+  ASSERT_NE(host, 0u);
+  EXPECT_EQ(ReadU32(host), cm::ServiceHostTable());
+  EXPECT_EQ(ReadU32(host + kCount), 1u);
+  EXPECT_NE(ReadU32(host + kManagerField), 0u);
+  EXPECT_NE(ReadU32(host + kProbeField), 0u);
+  EXPECT_EQ(ReadU32(host + kTransform), 0u);
+  EXPECT_NE(tavo::online::remote_calls::GetLiveFrameworkRoot(), 0u);
+  EXPECT_EQ(cm::PlatformHooks(), cm::DefaultPlatformHooks());
+  EXPECT_EQ(ReadU32(user + 4), 1u);   // id
+  EXPECT_EQ(ReadU32(user + 12), 7u);  // value
+  const std::vector<std::string> built{"hooks started", "manager built", "networking started",
+                                       "probe service started"};
+  EXPECT_EQ(events_, built);
+
+  events_.clear();
+  DeleteUser(user);
+  const std::vector<std::string> torn_down{"probe service stopped", "probe service deleted",
+                                           "manager deleted, root live", "hooks stopped, no root"};
+  EXPECT_EQ(events_, torn_down);
+  EXPECT_EQ(ser::GetSlot1Object(), 0u);
+  EXPECT_EQ(tavo::online::remote_calls::GetFrameworkRoot(), 0u);
+}
+
+TEST_F(OnlineServiceHostTest, TwoUsersShareOneHostThatGoesWithTheSecond) {
+  const uint32_t first = NewUser(1);
+  const uint32_t host = ser::GetSlot1Object();
+  const uint32_t second = NewUser(2);
+  EXPECT_EQ(ser::GetSlot1Object(), host);
+  EXPECT_EQ(ReadU32(host + kCount), 2u);
+  EXPECT_EQ(std::count(events_.begin(), events_.end(), "manager built"), 1);
+  DeleteUser(first);
+  EXPECT_EQ(ser::GetSlot1Object(), host);
+  EXPECT_EQ(ReadU32(host + kCount), 1u);
+  EXPECT_EQ(std::count(events_.begin(), events_.end(), "manager deleted, root live"), 0);
+  DeleteUser(second);
+  EXPECT_EQ(ser::GetSlot1Object(), 0u);
+  EXPECT_EQ(std::count(events_.begin(), events_.end(), "manager deleted, root live"), 1);
+}
+
+TEST_F(OnlineServiceHostTest, TheSettingsPublishTheTransformAndCipherUntilTheHostGoes) {
+  struct Case {
+    uint32_t mode;
+    bool cipher;
+  };
+  for (const Case c : {Case{1, true}, Case{0, false}, Case{2, true}, Case{1, false}}) {
+    cm::SetSecondaryTransformModeSetting(c.mode);
+    cm::SetRegisterHostCipherSetting(c.cipher);
+    PlantU32(Settings(1) + kSettingsTransform, 0x1111);
+    PlantU32(Settings(1) + kSettingsCipher, 0x2222);
+    const uint32_t user = NewUser(1);
+    const uint32_t host = ser::GetSlot1Object();
+    const uint32_t transform = ReadU32(host + kTransform);
+    EXPECT_EQ(transform != 0, c.mode == 1) << c.mode;
+    for (const uint32_t type : {3u, 2u}) {
+      EXPECT_EQ(ReadU32(Settings(type) + kSettingsTransform), transform) << type;
+      EXPECT_EQ(ReadU32(Settings(type) + kSettingsCipher), c.cipher ? host + kCipher : 0u) << type;
+    }
+    // Other stream types keep theirs.
+    EXPECT_EQ(ReadU32(Settings(1) + kSettingsTransform), 0x1111u);
+    EXPECT_EQ(ReadU32(Settings(1) + kSettingsCipher), 0x2222u);
+    DeleteUser(user);
+    // The host's transform and cipher are gone: no stream type names them any more.
+    for (const uint32_t type : {3u, 2u}) {
+      EXPECT_EQ(ReadU32(Settings(type) + kSettingsTransform), 0u) << type;
+      EXPECT_EQ(ReadU32(Settings(type) + kSettingsCipher), 0u) << type;
+    }
+    PlantU32(Settings(1) + kSettingsTransform, 0);
+    PlantU32(Settings(1) + kSettingsCipher, 0);
+  }
+}
+
+TEST_F(OnlineServiceHostTest, TheHostsAddressesAreCopiedButNeverOntoThemselves) {
+  const uint32_t user = NewUser(1);
+  const uint32_t host = ser::GetSlot1Object();
+  const uint32_t own = host + kAddressList;
+  PlantString(kText, "udp://address=10.0.0.5;port=80");
+  cm::ConstructEndpointAddressFromText(kAddress, kText);
+  ASSERT_TRUE(cm::AppendAddressCopy(own, kAddress));
+  cm::CopyHostAddresses(host, own);
+  EXPECT_EQ(cm::AddressListCount(own), 1u);
+  ASSERT_TRUE(cm::ConstructAddressList(kList));
+  cm::CopyHostAddresses(host, kList);
+  EXPECT_EQ(cm::AddressListCount(kList), 1u);
+  cm::DestroyAddressList(kList);
+  cm::DestroyEndpointAddress(kAddress);
+  DeleteUser(user);
+}
+
+}  // namespace
