@@ -10,6 +10,7 @@
 #include <vdkruntime/logging.h>
 
 #include "online/connection_manager/address_parameters.h"
+#include "online/connection_manager/addressed_endpoints.h"
 #include "online/connection_manager/endpoint_address.h"
 #include "online/connection_manager/transport_connection_methods.h"
 #include "online/connection_manager/transport_object_teardown.h"
@@ -258,6 +259,15 @@ void DestroyConnectionTable(uint32_t stream) {
 
 uint32_t CountStreamConnections(uint32_t stream) {
   return SlotCount(stream);
+}
+
+bool StreamHoldsConnection(uint32_t stream, uint32_t connection) {
+  const strings::Vector& vector = At<strings::Vector>(VectorOf(stream));
+  const uint32_t count = SlotCount(stream);
+  for (uint32_t i = 0; i < count; ++i) {
+    if (At<vdk::be_u32>(vector.first + 4 * i) == connection) return true;
+  }
+  return false;
 }
 
 uint32_t FindStreamConnection(uint32_t stream, uint32_t block, uint8_t peer_stream) {
