@@ -72,4 +72,7 @@
 #include "online/connection_manager/stream_addresses.h"
 #include "online/connection_manager/datagram_ports.h"
 // The service host and its users, the platform hooks object, the network thread and its pump.
+// The manager's datagram intake, packet dispatch and packet send; its update pass.
+// Stream address operations: the peer stream byte, Unconnected packets and raw datagrams handed
+// over; the datagram port.
 // The local addresses and ports.
