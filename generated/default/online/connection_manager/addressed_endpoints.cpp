@@ -20,13 +20,6 @@ using vdk::guest::At;
 constexpr std::array<uint32_t, 1> kNoSlots{0};
 constinit const foundation::FrameworkClass kEndpointClass{"AddressedEndpoint", kNoSlots};
 
-inline constexpr vdk::guest::Method<kReleaseFirstRegistrationSlot,
-                                    void(uint32_t, uint32_t, uint32_t)>
-    kReleaseFirstRegistration;
-inline constexpr vdk::guest::Method<kReleaseSecondRegistrationSlot,
-                                    void(uint32_t, uint32_t, uint32_t)>
-    kReleaseSecondRegistration;
-
 }  // namespace
 
 uint32_t AddressedEndpointTable() {
@@ -39,11 +32,11 @@ void DestroyAddressedEndpoint(uint32_t endpoint) {
   record.table = AddressedEndpointTable();
   const uint32_t owner = record.stream;
   if (const uint32_t first = record.registration1; owner != 0 && first != 0) {
-    kReleaseFirstRegistration(owner, first, endpoint);
+    kReleaseFirstRegistrationCall(owner, first, endpoint);
   }
   record.registration1 = 0;
   if (const uint32_t second = record.registration2; owner != 0 && second != 0) {
-    kReleaseSecondRegistration(owner, second, endpoint);
+    kReleaseSecondRegistrationCall(owner, second, endpoint);
   }
   record.registration2 = 0;
   DestroyEndpointAddress(endpoint + static_cast<uint32_t>(offsetof(TransportConnection, peer)));

@@ -216,6 +216,15 @@ inline constexpr StreamEntry<kReleaseFirstRegistrationSlot,
 inline constexpr StreamEntry<kReleaseSecondRegistrationSlot,
                              void(uint32_t stream, uint32_t registration, uint32_t connection)>
     kReleaseSecondRegistrationEntry;
+// The owning stream's releases of a connection's registrations, through the stream's table.
+inline constexpr vdk::guest::Method<kReleaseFirstRegistrationSlot,
+                                    void(uint32_t stream, uint32_t registration,
+                                         uint32_t connection)>
+    kReleaseFirstRegistrationCall;
+inline constexpr vdk::guest::Method<kReleaseSecondRegistrationSlot,
+                                    void(uint32_t stream, uint32_t registration,
+                                         uint32_t connection)>
+    kReleaseSecondRegistrationCall;
 
 // Functions of other topics that the stream's receive entry calls, given entries here so that
 // their owners bind them where they are written (VDK_GUEST_FUNCTION) and tests put doubles there:

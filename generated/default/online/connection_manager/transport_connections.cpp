@@ -118,13 +118,6 @@ bool ConnectionStays(uint32_t connection) {
   return kIsActive(connection) != 0 ||
          (state != kConnectionIdle && state != kConnectionFaulted);
 }
-// The owning stream's releases of a connection's registrations (slots 6 and 7 of its class).
-inline constexpr vdk::guest::Method<kReleaseFirstRegistrationSlot,
-                                    void(uint32_t, uint32_t, uint32_t)>
-    kReleaseFirstRegistration;
-inline constexpr vdk::guest::Method<kReleaseSecondRegistrationSlot,
-                                    void(uint32_t, uint32_t, uint32_t)>
-    kReleaseSecondRegistration;
 
 // Takes the connection out of the table's vector (the later ones move down); false when absent.
 bool EraseFromTable(uint32_t stream, uint32_t connection) {
@@ -339,11 +332,11 @@ void RemoveStreamConnection(uint32_t stream, uint32_t connection) {
   TransportConnection& record = Connection(connection);
   if (const uint32_t owner = record.stream; owner != 0) {
     if (const uint32_t first = record.registration1; first != 0) {
-      kReleaseFirstRegistration(owner, first, connection);
+      kReleaseFirstRegistrationCall(owner, first, connection);
       Connection(connection).registration1 = 0;
     }
     if (const uint32_t second = Connection(connection).registration2; second != 0) {
-      kReleaseSecondRegistration(owner, second, connection);
+      kReleaseSecondRegistrationCall(owner, second, connection);
       Connection(connection).registration2 = 0;
     }
   }
