@@ -140,11 +140,11 @@ bool HandleReceivedDatagram(uint32_t manager, uint32_t socket, uint32_t datagram
   return !OfferToRawListeners(manager, datagram, copy.address());
 }
 
-// The receive pass calls the intake through its entry and has no use for the answer.
-void HandleReceivedDatagramFromPass(uint32_t manager, uint32_t socket, uint32_t datagram,
-                                    uint32_t block) {
+// The receive pass calls the intake through its entry: non-zero when the datagram was taken.
+uint32_t HandleReceivedDatagramFromPass(uint32_t manager, uint32_t socket, uint32_t datagram,
+                                        uint32_t block) {
   vdk::guest::Enter(kHandleReceivedDatagramEntry);
-  (void)HandleReceivedDatagram(manager, socket, datagram, block);
+  return HandleReceivedDatagram(manager, socket, datagram, block) ? 1u : 0u;
 }
 VDK_GUEST_FUNCTION(kHandleReceivedDatagramEntry, HandleReceivedDatagramFromPass);
 
