@@ -67,3 +67,4 @@
 // over; the datagram port.
 #include "online/connection_manager/stream_addresses.h"
 #include "online/connection_manager/datagram_ports.h"
+#include "online/connection_manager/endpoint_list_lookup.h"
