@@ -13,6 +13,7 @@
 #include "fuzz_heap_checks.h"
 #include "fuzz_run_blocks.h"
 #include "fuzz_target.h"
+#include "online_fuzz_support.h"
 #include "online/connections/connections_transport_records.h"
 #include "online/connections/datagram_decoding.h"
 #include "online/connections/transport_codec.h"
@@ -55,29 +56,13 @@ class OnlineDatagramDecodingWorld {
   }
 
  private:
-  // A new pooled buffer holding `bytes`.
   uint32_t BufferOf(const uint8_t* bytes, size_t count) {
-    const uint32_t buffer = shared::PooledBufferObjectAlloc();
-    FuzzCheck(buffer != 0, "a buffer object");
-    shared::PooledBufferCreate(buffer, static_cast<uint32_t>(count));
-    if (count != 0) {
-      const uint32_t staging = blocks_.Block(static_cast<uint32_t>(count));
-      for (size_t i = 0; i < count; ++i) At<uint8_t>(staging + static_cast<uint32_t>(i)) = bytes[i];
-      FuzzCheck(shared::PooledBufferWrite(buffer, staging, static_cast<uint32_t>(count),
-                                          shared::kPooledBufferAppend) == 1,
-                "the datagram written");
-    }
-    return buffer;
+    return tavo::fuzz::PooledBufferOf(blocks_, bytes, count);
   }
 
   void Decode(const uint8_t* data, size_t size) {
     const bool prefixed = (data[0] & 1) != 0;
-    for (uint32_t type = 0; type < 16; ++type) {
-      const uint32_t entry = ser::GetPacketKindSettings(type);
-      FuzzCheck(entry != 0, "a settings entry per stream type");
-      At<uint8_t>(entry) = static_cast<uint8_t>(data[2] + type);
-      At<uint8_t>(entry + 24) = type < 8 ? (data[1] >> type) & 1 : data[3] & 1;
-    }
+    tavo::fuzz::PlantStreamTypeSettings(data);
     const uint32_t datagram = BufferOf(data + kHeaderBytes, size - kHeaderBytes);
     const uint32_t before = static_cast<uint32_t>(size - kHeaderBytes);
     const uint32_t source = blocks_.Block(sizeof(fnd::SocketAddressBlock));

@@ -16,6 +16,8 @@
 #include "online/foundation/buffers/buffers_records.h"
 #include "online/foundation/objects/objects_records.h"
 #include "online/foundation/objects/ref_counted.h"
+#include "online/serialisation/per_instance_values.h"
+#include "online/shared_objects/pooled_buffer.h"
 #include "online/strings/framework_string.h"
 
 namespace tavo::fuzz {
@@ -102,6 +104,36 @@ inline uint32_t PlantHostileStream(RunBlocks& blocks, const uint8_t* wire, uint3
   record.buffer = buffer;
   record.position = position_word % (capacity + 16);
   return stream;
+}
+
+// A new pooled buffer from the framework's pools (one reference, the caller's) holding the
+// input's `count` bytes, staged through a block of the run.
+inline uint32_t PooledBufferOf(RunBlocks& blocks, const uint8_t* bytes, size_t count) {
+  namespace shared = tavo::online::shared_objects;
+  const uint32_t buffer = shared::PooledBufferObjectAlloc();
+  FuzzCheck(buffer != 0, "a buffer object");
+  shared::PooledBufferCreate(buffer, static_cast<uint32_t>(count));
+  if (count != 0) {
+    const uint32_t staging = blocks.Block(static_cast<uint32_t>(count));
+    for (size_t i = 0; i < count; ++i)
+      vdk::guest::At<uint8_t>(staging + static_cast<uint32_t>(i)) = bytes[i];
+    FuzzCheck(shared::PooledBufferWrite(buffer, staging, static_cast<uint32_t>(count),
+                                        shared::kPooledBufferAppend) == 1,
+              "the bytes written");
+  }
+  return buffer;
+}
+
+// The 16 stream types' settings as a datagram target's input header chooses them: `header[1]`'s
+// bit t whether type t (0 to 7) packs, `header[3]`'s bit 0 whether the higher types do, and the
+// check seed of type t `header[2]` + t.
+inline void PlantStreamTypeSettings(const uint8_t* header) {
+  for (uint32_t type = 0; type < 16; ++type) {
+    const uint32_t entry = tavo::online::serialisation::GetPacketKindSettings(type);
+    FuzzCheck(entry != 0, "a settings entry per stream type");
+    vdk::guest::At<uint8_t>(entry) = static_cast<uint8_t>(header[2] + type);
+    vdk::guest::At<uint8_t>(entry + 24) = type < 8 ? (header[1] >> type) & 1 : header[3] & 1;
+  }
 }
 
 }  // namespace tavo::fuzz

@@ -14,6 +14,7 @@
 #include "fuzz_heap_checks.h"
 #include "fuzz_run_blocks.h"
 #include "fuzz_target.h"
+#include "online_fuzz_support.h"
 #include "online/connection_manager/stream_demultiplexing.h"
 #include "online/connection_manager/transport_connection_methods.h"
 #include "online/connection_manager/transport_connection_records.h"
@@ -35,8 +36,6 @@ namespace cm = tavo::online::connection_manager;
 namespace conn = tavo::online::connections;
 namespace core = tavo::online::core_runtime;
 namespace fnd = tavo::online::foundation;
-namespace ser = tavo::online::serialisation;
-namespace shared = tavo::online::shared_objects;
 using vdk::guest::At;
 
 constexpr uint32_t kSocketKey = 0x0203;
@@ -79,20 +78,6 @@ class OnlineStreamPacketWorld {
   }
 
  private:
-  uint32_t BufferOf(const uint8_t* bytes, size_t count) {
-    const uint32_t buffer = shared::PooledBufferObjectAlloc();
-    FuzzCheck(buffer != 0, "a buffer object");
-    shared::PooledBufferCreate(buffer, static_cast<uint32_t>(count));
-    if (count != 0) {
-      const uint32_t staging = blocks_.Block(static_cast<uint32_t>(count));
-      for (size_t i = 0; i < count; ++i) At<uint8_t>(staging + static_cast<uint32_t>(i)) = bytes[i];
-      FuzzCheck(shared::PooledBufferWrite(buffer, staging, static_cast<uint32_t>(count),
-                                          shared::kPooledBufferAppend) == 1,
-                "the datagram written");
-    }
-    return buffer;
-  }
-
   // The source the first packet's signature field names (address | port << 16).
   static uint32_t SignatureOf(const uint8_t* datagram, size_t size, bool prefixed) {
     const size_t at = (prefixed ? conn::kDatagramPrefixBytes : 0) + 4;
@@ -103,12 +88,7 @@ class OnlineStreamPacketWorld {
 
   void Offer(const uint8_t* data, size_t size) {
     const bool prefixed = (data[0] & 1) != 0;
-    for (uint32_t type = 0; type < 16; ++type) {
-      const uint32_t entry = ser::GetPacketKindSettings(type);
-      FuzzCheck(entry != 0, "a settings entry per stream type");
-      At<uint8_t>(entry) = static_cast<uint8_t>(data[2] + type);
-      At<uint8_t>(entry + 24) = type < 8 ? (data[1] >> type) & 1 : data[3] & 1;
-    }
+    tavo::fuzz::PlantStreamTypeSettings(data);
     const uint8_t* datagram_bytes = data + kHeaderBytes;
     const size_t datagram_size = size - kHeaderBytes;
     const uint32_t signature = SignatureOf(datagram_bytes, datagram_size, prefixed);
@@ -129,7 +109,7 @@ class OnlineStreamPacketWorld {
       if ((data[0] >> 1 & 1) != 0) At<cm::TransportConnection>(c).remote_session = data[0] | 1;
     }
 
-    const uint32_t datagram = BufferOf(datagram_bytes, datagram_size);
+    const uint32_t datagram = tavo::fuzz::PooledBufferOf(blocks_, datagram_bytes, datagram_size);
     const uint32_t queue = blocks_.Block(sizeof(core::IntrusiveList));
     At<core::IntrusiveList>(queue) = core::IntrusiveList{};
     const uint32_t count = conn::DecodeDatagram({kSocketKey, prefixed}, datagram, source, queue, 0);

@@ -9,22 +9,33 @@
 
 #include <vdkruntime/net/exports.h>
 
+#include "game/online_driven_clock.h"
 #include "game/online_net_fixture.h"
 #include "online/collections/container_lists.h"
 #include "online/collections/container_trees.h"
+#include "online/connection_manager/address_lists.h"
+#include "online/connection_manager/address_parameters.h"
 #include "online/connection_manager/connection_manager.h"
 #include "online/connection_manager/connection_manager_methods.h"
+#include "online/connection_manager/endpoint_address.h"
+#include "online/connection_manager/local_addresses.h"
+#include "online/connection_manager/platform_hooks.h"
+#include "online/connection_manager/stream_port_bindings.h"
+#include "online/connection_manager/transport_connection_methods.h"
+#include "online/connections/lifecycle_service_object.h"
 #include "online/connections/outgoing_groups.h"
 #include "online/connections/stream_ports.h"
 #include "online/connections/transport_ports.h"
 #include "online/connections/type_eight_stream.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
+#include "online/core_runtime/instances/slot_tables.h"
 #include "online/core_runtime/packets/net_packet.h"
 #include "online/core_runtime/sockets/network_startup.h"
 #include "online/foundation/objects/ref_counted.h"
 #include "online/foundation/sockets/network_settings.h"
 #include "online/online_methods.h"
 #include "online/remote_calls/singleton_access.h"
+#include "online/serialisation/singleton_tables.h"
 #include "online/serialisation/system_error.h"
 #include "online/shared_objects/framework_threads.h"
 #include "online/strings/framework_string.h"
@@ -41,7 +52,7 @@ namespace rc = tavo::online::remote_calls;
 namespace ser = tavo::online::serialisation;
 namespace so = tavo::online::shared_objects;
 
-constexpr uint32_t kManager = 0x82780000;  // 2,352 bytes
+constexpr uint32_t kManager = 0x82780000;  // 2,344 bytes
 constexpr uint32_t kOther = 0x82781000;
 constexpr uint32_t kPackets = 0x82782000;  // 240 bytes each
 constexpr uint32_t kOut = 0x82784000;
@@ -49,6 +60,17 @@ constexpr uint32_t kName = 0x82784100;
 constexpr uint32_t kNameText = 0x82784110;
 constexpr uint32_t kHandler = 0x82784200;
 constexpr uint32_t kOtherHandler = 0x82784204;
+constexpr uint32_t kHost = 0x82785000;  // a service host's registration (+12) and addresses (+32)
+constexpr uint32_t kHooks = 0x82785100;
+constexpr uint32_t kHooksTable = 0x82785110;
+constexpr uint32_t kList = 0x82785200;
+constexpr uint32_t kProvider = 0x82785210;
+constexpr uint32_t kText = 0x82785300;
+constexpr uint32_t kResult = 0x82785400;
+constexpr uint32_t kTitle = 0x82785500;
+constexpr uint32_t kBlock = 0x82785600;
+constexpr uint32_t kServiceObject = 0x82785700;  // 88 bytes
+constexpr uint32_t kStream = 0x82785800;         // a transport stream, 64 bytes
 
 // The manager's members as the test reads them.
 constexpr uint32_t kMaxDatagram = 4;
@@ -70,25 +92,22 @@ constexpr uint32_t kDropMarker = 184;
 constexpr uint32_t kUsers = 300;
 constexpr uint32_t kBoundPort = 304;
 
-// A thread body at the end of the sockets run of subsystem 50.
+// Doubles at the end of the sockets run of subsystem 50: a thread body and the platform's local
+// addresses.
 constexpr uint32_t kBody =
     tavo::online::MethodRun(50, tavo::online::MethodGroup::kSockets).Address(63);
+constexpr uint32_t kCollect =
+    tavo::online::MethodRun(50, tavo::online::MethodGroup::kSockets).Address(62);
 
 class OnlineConnectionManagerTest : public OnlineNetTest {
  protected:
   void SetUp() override {
     OnlineNetTest::SetUp();
-    // The shared socket member's own construction and destruction (another topic's): its two
-    // containers and its type-8 stream.
+    // The shared socket member's construction (counted) and destruction (its type-8 stream).
     RegisterDouble(cm::kConstructSharedSocketMemberEntry, [this](uint32_t member) {
       ++constructed_;
       constructed_at_ = member;
-      coll::ContainerTreeInit(member);
-      coll::ContainerListInit(member + 8);
-      conn::ConstructTypeEightStream(member + 16);
-      PlantU8(member + 60, 0);
-      PlantU8(member + 61, 0);
-      return member;
+      return cm::ConstructSharedSocketMember(member);
     });
     RegisterDouble(cm::kDestroySharedSocketMemberEntry, [this](uint32_t member) {
       ++destroyed_;
@@ -122,10 +141,34 @@ class OnlineConnectionManagerTest : public OnlineNetTest {
     fnd::RefCountedAddRefCall(Packet(i));
     ASSERT_TRUE(conn::QueueOutgoingPacket(manager + kPending, Packet(i)));
   }
+  // The manager at kManager with a function thread of its own (category 3) whose body waits for
+  // the gate; started when `start` is set.
+  uint32_t NewManagerThread(bool start) {
+    PlantString(kNameText, "network");
+    tavo::online::strings::StringFromCString(kName, kNameText);
+    named_ = true;
+    RegisterDouble<uint32_t(uint32_t, uint32_t)>(kBody, [this](uint32_t, uint32_t) {
+      gate_.WaitOpen();
+      return 0u;
+    });
+    cm::ConstructConnectionManager(kManager);
+    const uint32_t thread = core::FrameworkAllocate(44, core::AllocationCategory::kObject);
+    so::FunctionThreadInit(thread, kName, 0);
+    PlantU32(thread + 28, kBody);
+    if (start) EXPECT_TRUE(so::ThreadObjectStart(thread));
+    PlantU32(kManager + kThread, thread);
+    return thread;
+  }
+  void TearDown() override {
+    if (named_) tavo::online::strings::StringDestroy(kName);
+    OnlineNetTest::TearDown();
+  }
   uint32_t SocketCount(uint32_t manager) const {
     return (ReadU32(manager + kSocketTable + 4) - ReadU32(manager + kSocketTable)) / 8;
   }
 
+  TestGate gate_;
+  bool named_ = false;
   int constructed_ = 0;
   int destroyed_ = 0;
   uint32_t constructed_at_ = 0;
@@ -158,8 +201,7 @@ TEST_F(OnlineConnectionManagerTest, ConstructionLeavesEachMemberAtItsPlace) {
   EXPECT_EQ(cm::kManagerSharedSocketEntry(kManager), kManager + kShared);
   EXPECT_EQ(ReadU32(kManager + kInstance), 0u);
   EXPECT_EQ(ReadU16(kManager + 2340), 0u);
-  EXPECT_EQ(ReadU16(kManager + 2342), 0u);      // published port
-  EXPECT_EQ(ReadU32(kManager + 2344 + 4), 0u);  // no raw datagram listener
+  EXPECT_EQ(ReadU16(kManager + 2342), 0u);  // published port
   // The manager holds a reference on the root until its shutdown.
   EXPECT_NE(rc::GetLiveFrameworkRoot(), 0u);
 
@@ -217,37 +259,18 @@ TEST_F(OnlineConnectionManagerTest, OnlyTheLastNetworkUserShutsTheNetworkLayerDo
 }
 
 TEST_F(OnlineConnectionManagerTest, AThreadObjectThatNeverRanIsNeitherJoinedNorDeleted) {
-  PlantString(kNameText, "network");
-  tavo::online::strings::StringFromCString(kName, kNameText);
-  cm::ConstructConnectionManager(kManager);
-  const uint32_t thread = core::FrameworkAllocate(44, core::AllocationCategory::kObject);
-  so::FunctionThreadInit(thread, kName, 0);
+  const uint32_t thread = NewManagerThread(false);
   PlantU8(thread + 26, 0);  // Run never entered
-  PlantU32(kManager + kThread, thread);
 
   cm::FrameworkShutdown(kManager);
   EXPECT_EQ(ReadU32(thread), so::FunctionThreadTable());  // still a live thread object
   EXPECT_EQ(ReadU8(thread + 26), 0u);
   so::DeleteFunctionThread(thread, 1);  // a second delete would be reported by the heap
-  tavo::online::strings::StringDestroy(kName);
 }
 
 TEST_F(OnlineConnectionManagerTest, TheShutdownJoinOfAThreadThatDoesNotEndIsBounded) {
   EXPECT_EQ(cm::ManagerShutdownJoinMs(), cm::kDefaultShutdownJoinMs);
-  PlantString(kNameText, "network");
-  tavo::online::strings::StringFromCString(kName, kNameText);
-  TestGate gate;
-  RegisterDouble<uint32_t(uint32_t, uint32_t)>(kBody, [&](uint32_t, uint32_t) {
-    gate.WaitOpen();
-    return 0u;
-  });
-  cm::ConstructConnectionManager(kManager);
-  const uint32_t thread = core::FrameworkAllocate(44, core::AllocationCategory::kObject);
-  so::FunctionThreadInit(thread, kName, 0);
-  PlantU32(thread + 28, kBody);
-  ASSERT_TRUE(so::ThreadObjectStart(thread));
-  PlantU32(kManager + kThread, thread);
-
+  const uint32_t thread = NewManagerThread(true);
   cm::SetManagerShutdownJoinMs(50);
   ser::ReportSystemError(0, 0);
   cm::FrameworkShutdown(kManager);
@@ -256,30 +279,16 @@ TEST_F(OnlineConnectionManagerTest, TheShutdownJoinOfAThreadThatDoesNotEndIsBoun
   // The object is left to its thread, which still runs.
   EXPECT_EQ(ReadU32(thread), so::FunctionThreadTable());
 
-  gate.Open();
+  gate_.Open();
   ASSERT_TRUE(so::JoinThread(thread, 20000));
   so::DeleteFunctionThread(thread, 1);
-  tavo::online::strings::StringDestroy(kName);
 }
 
 TEST_F(OnlineConnectionManagerTest, AJoinedThreadIsDeletedAtShutdown) {
-  PlantString(kNameText, "network");
-  tavo::online::strings::StringFromCString(kName, kNameText);
-  TestGate gate;
-  RegisterDouble<uint32_t(uint32_t, uint32_t)>(kBody, [&](uint32_t, uint32_t) {
-    gate.WaitOpen();
-    return 0u;
-  });
-  cm::ConstructConnectionManager(kManager);
-  const uint32_t thread = core::FrameworkAllocate(44, core::AllocationCategory::kObject);
-  so::FunctionThreadInit(thread, kName, 0);
-  PlantU32(thread + 28, kBody);
-  ASSERT_TRUE(so::ThreadObjectStart(thread));
-  PlantU32(kManager + kThread, thread);
-  gate.Open();
+  NewManagerThread(true);
+  gate_.Open();
   cm::FrameworkShutdown(kManager);
   EXPECT_EQ(ReadU32(kManager + kThread), 0u);
-  tavo::online::strings::StringDestroy(kName);
 }
 
 TEST_F(OnlineConnectionManagerTest, PortsOpenOnceAndCloseThroughTheManagersRelease) {
@@ -345,7 +354,7 @@ TEST_F(OnlineConnectionManagerTest, CloseAllStopsAtTheFirstReleaseThatFails) {
 }
 
 TEST_F(OnlineConnectionManagerTest, DeleteConnectionManagerShutsDownAndFreesTheBlock) {
-  const uint32_t manager = core::FrameworkAllocate(2352, core::AllocationCategory::kObject);
+  const uint32_t manager = core::FrameworkAllocate(2344, core::AllocationCategory::kObject);
   ASSERT_NE(manager, 0u);
   cm::ConstructConnectionManager(manager);
   QueuePacket(manager, 0, 2);
@@ -353,6 +362,200 @@ TEST_F(OnlineConnectionManagerTest, DeleteConnectionManagerShutsDownAndFreesTheB
   constexpr vdk::guest::Method<0, uint32_t(uint32_t, uint32_t)> kDelete;
   EXPECT_EQ(kDelete(manager, 1), manager);
   EXPECT_EQ(ReadU32(Packet(0) + kPacketCount), 1u);
+}
+
+TEST_F(OnlineConnectionManagerTest, AcquiringPortZeroWithOneHandlerSharesItsSocket) {
+  cm::ConstructConnectionManager(kManager);
+  ASSERT_TRUE(cm::AcquireTransportPort(kManager, 0, kOut, 0, kHandler));
+  const uint16_t port = ReadU16(kOut);
+  EXPECT_NE(port, 0u);
+  ASSERT_TRUE(cm::AcquireTransportPort(kManager, 0, kOut + 2, 0, kHandler));
+  EXPECT_EQ(ReadU16(kOut + 2), port);
+  ASSERT_EQ(SocketCount(kManager), 1u);
+  EXPECT_EQ(ReadU32(ReadU32(ReadU32(kManager + kSocketTable) + 4) + kUsers), 2u);
+  // Another handler: a socket of its own.
+  ASSERT_TRUE(cm::AcquireTransportPort(kManager, 0, kOut + 4, 0, kOtherHandler));
+  EXPECT_NE(ReadU16(kOut + 4), port);
+  EXPECT_EQ(SocketCount(kManager), 2u);
+  EXPECT_EQ(ReadU16(kManager + 2342), 0u);  // nothing published
+  cm::FrameworkShutdown(kManager);
+  EXPECT_EQ(releases_.size(), 3u);
+}
+
+TEST_F(OnlineConnectionManagerTest, PublishingListsEachLocalAddressOnceWithTheBoundPort) {
+  // A service host in slot 1 whose address list holds a stale entry.
+  PlantU32(kHost + 24, kHost);
+  ASSERT_TRUE(ser::RegisterSlot(core::GlobalSlotTableAddress(), kHost + 12, 1));
+  cm::ConstructLockedAddressList(kHost + 32);
+  PlantString(kText, "udp://address=10.0.0.9;port=7");
+  cm::ConstructEndpointAddressFromText(kBlock, kText);
+  cm::AppendLockedAddress(kHost + 32, kBlock);
+  cm::DestroyEndpointAddress(kBlock);
+  // The platform gives two addresses that differ in their port only.
+  int collections = 0;
+  RegisterDouble<uint32_t(uint32_t, uint32_t)>(kCollect, [&](uint32_t, uint32_t list) {
+    ++collections;
+    for (const char* text :
+         {"udp://address=10.0.0.5;port=1000", "udp://address=10.0.0.5;port=2000"}) {
+      PlantString(kText, text);
+      cm::ConstructEndpointAddressFromText(kBlock, kText);
+      cm::AppendAddressCopy(list, kBlock);
+      cm::DestroyEndpointAddress(kBlock);
+    }
+    return 0u;
+  });
+  PlantU32(kHooks, kHooksTable);
+  PlantU32(kHooksTable + 12, kCollect);
+  cm::SetPlatformHooks(kHooks);
+  cm::ConstructConnectionManager(kManager);
+
+  ASSERT_TRUE(cm::AcquireTransportPort(kManager, 0, kOut, 1, kHandler));
+  const uint16_t port = ReadU16(kOut);
+  EXPECT_EQ(collections, 1);
+  EXPECT_EQ(ReadU16(kManager + 2342), port);
+  const uint32_t list = kHost + 32 + 4;
+  ASSERT_EQ(cm::AddressListCount(list), 1u);
+  const uint32_t listed = ReadU32(ReadU32(list)) + 8;  // the first node's address
+  EXPECT_EQ(cm::GetAddressPort(listed), port);
+  EXPECT_EQ(ReadU32(cm::GetAddressSocketBlock(listed) + 4), 0x0A000005u);
+
+  // A port already open publishes nothing, even when asked to.
+  ASSERT_TRUE(cm::AcquireTransportPort(kManager, port, 0, 1, kOtherHandler));
+  EXPECT_EQ(collections, 1);
+  EXPECT_EQ(cm::AddressListCount(list), 1u);
+
+  cm::FrameworkShutdown(kManager);
+  cm::SetPlatformHooks(0);
+  cm::DestroyLockedAddressList(kHost + 32);
+  ser::ClearSlot(core::GlobalSlotTableAddress(), kHost + 12, 1);
+}
+
+TEST_F(OnlineConnectionManagerTest, StartNetworkingStartsTheThreadTheShutdownJoins) {
+  cm::ConstructConnectionManager(kManager);
+  cm::kStartNetworkingEntry(kResult, kManager);
+  EXPECT_EQ(ReadU32(kResult), 0x00010001u);
+  const uint32_t thread = ReadU32(kManager + kThread);
+  ASSERT_NE(thread, 0u);
+  EXPECT_EQ(fnd::IsNetworkStarted(), 1u);
+  cm::FrameworkShutdown(kManager);
+  EXPECT_EQ(ReadU32(kManager + kThread), 0u);
+  EXPECT_EQ(fnd::IsNetworkStarted(), 0u);
+}
+
+TEST_F(OnlineConnectionManagerTest, TheLocalSecureAddressCarriesTheTitleAddress) {
+  ASSERT_NE(vdk::net::NetDll_XNetGetTitleXnAddr(1, vdk::GuestPtr<vdk::net::TitleAddress>(kTitle)),
+            0u);
+  PlantU32(kProvider, cm::LocalSecureAddressProviderTable());
+  constexpr vdk::guest::Method<cm::kProviderAppendSlot, uint32_t(uint32_t, uint32_t)> kAppend;
+  struct Case {
+    bool secure;
+    uint32_t host;
+  };
+  for (const Case c : {Case{false, ReadU32(kTitle)}, Case{true, 0u}}) {
+    SCOPED_TRACE(c.secure);
+    cm::SetSecureNetworkingMode(c.secure);
+    ASSERT_TRUE(cm::ConstructAddressList(kList));
+    EXPECT_EQ(kAppend(kProvider, kList), 1u);
+    ASSERT_EQ(cm::AddressListCount(kList), 1u);
+    const uint32_t address = ReadU32(ReadU32(kList)) + 8;
+    EXPECT_TRUE(cm::DecodeSecureAddress(address, kBlock));
+    EXPECT_EQ(ReadBytes(kBlock, 36), ReadBytes(kTitle, 36));
+    EXPECT_EQ(ReadU32(cm::GetAddressSocketBlock(address) + 4), c.host);
+    cm::DestroyAddressList(kList);
+  }
+  // The provider without an address appends nothing.
+  PlantU32(kProvider, cm::NoLocalAddressProviderTable());
+  ASSERT_TRUE(cm::ConstructAddressList(kList));
+  EXPECT_EQ(kAppend(kProvider, kList), 0u);
+  EXPECT_EQ(cm::AddressListCount(kList), 0u);
+  cm::DestroyAddressList(kList);
+  EXPECT_FALSE(cm::SecureNetworkingMode() && (cm::SetSecureNetworkingMode(false), false));
+}
+
+TEST_F(OnlineConnectionManagerTest, TheStreamsResendListIsScannedAtMostEvery26Ms) {
+  DrivenCounter counter;
+  for (uint32_t at = 0; at < 64; at += 4)
+    PlantU32(kStream + at, 0);
+  std::vector<uint32_t> scans;
+  RegisterDouble(cm::kScanResendListEntry, [&](uint32_t list) { scans.push_back(list); });
+  struct Step {
+    uint64_t now;
+    size_t scans;
+    uint64_t recorded;
+  };
+  // The first tick records the time; 25 ms later nothing; 26 ms after the recorded time a scan.
+  for (const Step step : {Step{1000, 0, 1000}, Step{1025, 0, 1000}, Step{1026, 1, 1026},
+                          Step{1030, 1, 1026}, Step{1060, 2, 1060}}) {
+    SCOPED_TRACE(step.now);
+    counter.SetFrameworkTime(step.now);
+    cm::kTickTransportStreamEntry(kStream);  // the stream's update operation
+    EXPECT_EQ(scans.size(), step.scans);
+    EXPECT_EQ(ReadU64(kStream + 56), step.recorded);
+  }
+  EXPECT_EQ(scans, (std::vector<uint32_t>{kStream + 20, kStream + 20}));
+}
+
+class OnlineLifecycleServiceObjectTest : public OnlineConnectionManagerTest {
+ protected:
+  void TearDown() override {
+    tavo::online::strings::StringDestroy(kServiceObject + 32);
+    coll::ContainerTreeDestroy(kServiceObject + 60);
+    OnlineConnectionManagerTest::TearDown();
+  }
+};
+
+TEST_F(OnlineLifecycleServiceObjectTest, TheObjectIsStartedAtOnceAndRegistersNothingByDefault) {
+  cm::ConstructConnectionManager(kManager);
+  PlantU32(kHost + 24, kHost);
+  PlantU32(kHost + 44, kManager);
+  ASSERT_TRUE(ser::RegisterSlot(core::GlobalSlotTableAddress(), kHost + 12, 1));
+  // The client-proxy layer's values (value, 2, 1, 0).
+  EXPECT_EQ(conn::ConstructLifecycleServiceObject(kServiceObject, 0x1234, 2, 1, 0), kServiceObject);
+  EXPECT_EQ(ReadU32(kServiceObject), conn::LifecycleServiceObjectTable());
+  EXPECT_EQ(ReadU32(kServiceObject + 4), 0u);
+  EXPECT_EQ(ReadU32(kServiceObject + 8), conn::ServiceObjectLifecycleTable());
+  EXPECT_EQ(ReadU32(kServiceObject + 20), 4u);  // Running
+  EXPECT_EQ(ReadString(ReadU32(kServiceObject + 32)), "lifecycle service");
+  EXPECT_EQ(ReadU16(kServiceObject + 44), 2u);
+  EXPECT_EQ(ReadU32(kServiceObject + 60 + 4), 0u);  // empty container
+  EXPECT_EQ(ReadU32(kServiceObject + 68), 0x1234u);
+  EXPECT_EQ(ReadU32(kServiceObject + 72), 2u);
+  EXPECT_EQ(ReadU8(kServiceObject + 76), 1u);
+  EXPECT_EQ(ReadU8(kServiceObject + 77), 0u);
+  // No registration: the type-8 stream's key 0x81 is not in the manager's table.
+  EXPECT_EQ(conn::FindStreamByPort(kManager + 1528, 0x81), 0u);
+  EXPECT_EQ(ReadU8(kManager + kShared + 60), 0u);
+  ser::ClearSlot(core::GlobalSlotTableAddress(), kHost + 12, 1);
+  cm::FrameworkShutdown(kManager);
+}
+
+TEST_F(OnlineLifecycleServiceObjectTest, TheSwitchRegistersTheSharedSocketsStreamOnPortOne) {
+  cm::ConstructConnectionManager(kManager);
+  PlantU32(kHost + 24, kHost);
+  PlantU32(kHost + 44, kManager);
+  ASSERT_TRUE(ser::RegisterSlot(core::GlobalSlotTableAddress(), kHost + 12, 1));
+  conn::ConstructLifecycleServiceObject(kServiceObject, 7, 2, 1, 1);
+  EXPECT_EQ(conn::FindStreamByPort(kManager + 1528, 0x81), kManager + kShared + 16);
+  EXPECT_EQ(ReadU8(kManager + kShared + 60), 1u);  // wants registration
+  EXPECT_EQ(ReadU8(kManager + kShared + 61), 1u);  // registered
+  EXPECT_EQ(ReadU8(kManager + 2341), 1u);          // the manager's socket-registered flag
+  // Switched off: the stream leaves the table.
+  conn::SetSharedSocketRegistration(kManager + kShared, 0);
+  EXPECT_EQ(ReadU8(kManager + kShared + 60), 0u);
+  EXPECT_EQ(ReadU8(kManager + kShared + 61), 0u);
+  EXPECT_EQ(conn::FindStreamByPort(kManager + 1528, 0x81), 0u);
+  ser::ClearSlot(core::GlobalSlotTableAddress(), kHost + 12, 1);
+  cm::FrameworkShutdown(kManager);
+}
+
+TEST_F(OnlineLifecycleServiceObjectTest, InMultiInstanceModeTheCreatorsInstanceIsRecorded) {
+  ser::SetFrameworkInstanceCount(3);
+  ser::SetCurrentInstance(2);
+  conn::ConstructLifecycleServiceObject(kServiceObject, 0, 2, 1,
+                                        1);  // no host: nothing to register
+  EXPECT_EQ(ReadU32(kServiceObject + 4), 2u);
+  ser::SetCurrentInstance(0);
+  ser::LeaveMultiInstanceMode();
 }
 
 }  // namespace

@@ -20,6 +20,8 @@
 #include "online/connection_manager/transport_object_teardown.h"
 #include "online/connections/packet_channel_tables.h"
 #include "online/connections/sequence_window.h"
+#include "online/connections/stream_ports.h"
+#include "online/containers/container_allocator.h"
 #include "online/connections/type_eight_stream.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/packets/net_packet.h"
@@ -45,7 +47,7 @@ class OnlineConnectionTeardownTest : public OnlineTest {
  protected:
   void SetUp() override {
     OnlineTest::SetUp();
-    stream_ = cr::FrameworkAllocate(52, cr::AllocationCategory::kObject);
+    stream_ = cr::FrameworkAllocate(64, cr::AllocationCategory::kObject);  // the stream record
     cm::ConstructTransportStream(stream_, 0, 2, 1, 0);
     RegisterDouble(cm::kTerminateConnectionEntry, [](uint32_t, uint32_t) {});
   }
@@ -180,6 +182,34 @@ TEST_F(OnlineConnectionTeardownTest, TheSharedSocketMemberReadsItsRegistrationBa
     EXPECT_EQ(ReadU8(kMember + 61), listed ? 0 : 1);
     EXPECT_EQ(ReadU32(kMember + 16), tavo::online::connections::StreamBaseTable());
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A stream registered in its manager's stream port table under (2 << 4) | 5 leaves it when it
+// goes; its connections are dead (state 4) by the time they are terminated.
+TEST_F(OnlineConnectionTeardownTest, AStreamThatGoesLeavesItsManagersPortTable) {
+  constexpr uint32_t kManager = 0x82630000;
+  Commit(kManager, 0x1000);
+  const uint32_t table = kManager + 1528;
+  cm::DeleteTransportStream(stream_, 1);
+  stream_ = cr::FrameworkAllocate(64, cr::AllocationCategory::kObject);
+  cm::ConstructTransportStream(stream_, kManager, 2, 5, 0);
+  ASSERT_TRUE(cn::RegisterStreamPort(table, stream_, 5, 0));
+  ASSERT_EQ(cn::FindStreamByPort(table, 0x25), stream_);
+  const uint32_t c = Open(1);
+  PlantU32(c + kState, 2);
+  std::vector<uint32_t> states;
+  RegisterDouble(cm::kTerminateConnectionEntry,
+                 [&](uint32_t connection, uint32_t) { states.push_back(ReadU32(connection + kState)); });
+  cm::DeleteTransportStream(stream_, 1);
+  stream_ = 0;
+  EXPECT_EQ(cn::FindStreamByPort(table, 0x25), 0u);
+  EXPECT_EQ(cn::CountStreamPorts(table), 0u);
+  EXPECT_EQ(states, std::vector<uint32_t>{4});
+  tavo::online::containers::ContainerVectorRelease(table);
 }
 
 }  // namespace

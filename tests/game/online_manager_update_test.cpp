@@ -43,7 +43,7 @@ constexpr uint32_t kManager = 0x82600000;  // 2,344 bytes
 constexpr uint32_t kSockets = 0x82610000;  // 320-byte PortSockets, 0x200 apart
 constexpr uint32_t kStreams = 0x82620000;  // stream doubles {class, type}, 0x40 apart
 constexpr uint32_t kTranslator = 0x82621000;
-constexpr uint32_t kPackets = 0x82630000;  // 240-byte packets, 0x100 apart
+constexpr uint32_t kPackets = 0x82630000;   // 240-byte packets, 0x100 apart
 constexpr uint32_t kPayloads = 0x82640000;  // {buffer 0x20, data}, 0x400 apart
 constexpr uint32_t kAddresses = 0x82650000;
 constexpr uint32_t kEntry = 0x82651000;
@@ -55,18 +55,18 @@ constexpr uint32_t kEntry = 0x82651000;
 // +62, its local socket +64, its maximum datagram size +72).
 constexpr uint32_t kPortTable = 1528, kTranslatorField = 1644, kDefaultPayload = 1660,
                    kFlushAtOnce = 1664, kForcedReceive = 1665, kDispatchedMeter = 1720,
-                   kFlushMeter = 1832, kSocketTable = 1944, kReceivedQueue = 1976,
-                   kPending = 1992, kWork = 2000, kShared = 2032;
+                   kFlushMeter = 1832, kSocketTable = 1944, kReceivedQueue = 1976, kPending = 1992,
+                   kWork = 2000, kShared = 2032;
 constexpr uint32_t kSharedOpen = 62, kSharedLocal = 64, kSharedMaxSize = 72;
 // PortSocket fields: its bound address block +4 (port +6, IPv4 +8), manager +292,
 // receive-pending +306, the receive record {state, buffer} +308.
-constexpr uint32_t kBoundPort = 6, kBoundAddress = 8, kSocketManager = 292,
-                   kReceivePending = 306, kReceiveState = 308, kReceiveBuffer = 312;
+constexpr uint32_t kBoundPort = 6, kBoundAddress = 8, kSocketManager = 292, kReceivePending = 306,
+                   kReceiveState = 308, kReceiveBuffer = 312;
 // Packet fields: count +4, links +8/+12, source, destination, type bytes +16..18, payload +36,
-// destination port +42 and IPv4 +44, time stamp +168, socket key +188, queued +190.
+// destination port +42 and IPv4 +44, time stamp +168, drop marker +184, socket key +188.
 constexpr uint32_t kCount = 4, kNext = 8, kSourceByte = 16, kDestinationByte = 17,
                    kPacketPayload = 36, kPacketPort = 42, kPacketAddress = 44, kTimeStamp = 168,
-                   kSocketKey = 188;
+                   kDropMarker = 184, kSocketKey = 188;
 // List {head node, count}; group {first, last, terminator, count}.
 constexpr uint32_t kListSize = 4, kGroupFirst = 0, kGroupCount = 12;
 // The packing byte of a stream type's settings entry.
@@ -87,10 +87,18 @@ constinit const fn::FrameworkClass kTranslatorClass{"TranslatorDouble", kTransla
 constexpr uint16_t kKey = 3074;
 constexpr uint32_t kSelf = 0x7F000001;
 
-uint32_t Socket(uint32_t i) { return kSockets + 0x200 * i; }
-uint32_t Stream(uint32_t i) { return kStreams + 0x40 * i; }
-uint32_t Packet(uint32_t i) { return kPackets + 0x100 * i; }
-uint32_t Payload(uint32_t i) { return kPayloads + 0x400 * i; }
+uint32_t Socket(uint32_t i) {
+  return kSockets + 0x200 * i;
+}
+uint32_t Stream(uint32_t i) {
+  return kStreams + 0x40 * i;
+}
+uint32_t Packet(uint32_t i) {
+  return kPackets + 0x100 * i;
+}
+uint32_t Payload(uint32_t i) {
+  return kPayloads + 0x400 * i;
+}
 
 // What a stream double saw of a packet handed to it.
 struct Seen {
@@ -104,7 +112,8 @@ class OnlineManagerUpdateTest : public OnlineTest {
  protected:
   void SetUp() override {
     OnlineTest::SetUp();
-    for (uint32_t at = 0; at < 2344; at += 4) PlantU32(kManager + at, 0);
+    for (uint32_t at = 0; at < 2344; at += 4)
+      PlantU32(kManager + at, 0);
     cn::ConstructNetworkHost(kManager);
     ASSERT_TRUE(tavo::online::collections::ContainerListInit(kManager + kPending));
     ASSERT_TRUE(tavo::online::collections::ContainerListInit(kManager + kWork));
@@ -134,27 +143,29 @@ class OnlineManagerUpdateTest : public OnlineTest {
         });
   }
   void TearDown() override {
-    for (uint32_t i = 0; i < sockets_; ++i) tavo::online::serialisation::DestroyDatagramSocket(Socket(i));
+    for (uint32_t i = 0; i < sockets_; ++i)
+      tavo::online::serialisation::DestroyDatagramSocket(Socket(i));
     cn::DestroyNetworkHost(kManager);
     OnlineTest::TearDown();
   }
   std::string ReadBytesText(uint32_t data, uint32_t size) {
     std::string text;
-    for (uint32_t i = 0; i < size; ++i) text.push_back(static_cast<char>(ReadU8(data + i)));
+    for (uint32_t i = 0; i < size; ++i)
+      text.push_back(static_cast<char>(ReadU8(data + i)));
     return text;
   }
   // PortSocket i of the manager under `key`, bound to 127.0.0.1:key.
   uint32_t AddSocket(uint16_t key) {
     const uint32_t socket = Socket(sockets_++);
-    for (uint32_t at = 0; at < 320; at += 4) PlantU32(socket + at, 0);
+    for (uint32_t at = 0; at < 320; at += 4)
+      PlantU32(socket + at, 0);
     tavo::online::serialisation::ConstructDatagramSocket(socket, 0, kManager, kManager);
     PlantU16(socket + kBoundPort, key);
     PlantU32(socket + kBoundAddress, kSelf);
     PlantU32(socket + kSocketManager, kManager);
     PlantU16(kEntry, key);
     PlantU32(kEntry + 4, socket);
-    EXPECT_TRUE(tavo::online::collections::ShortIdTableInsertUnique(kManager + kSocketTable,
-                                                                    kEntry)
+    EXPECT_TRUE(tavo::online::collections::ShortIdTableInsertUnique(kManager + kSocketTable, kEntry)
                     .second);
     return socket;
   }
@@ -171,7 +182,8 @@ class OnlineManagerUpdateTest : public OnlineTest {
     const uint32_t payload = Payload(i);
     PlantPooledBuffer(payload, payload + 0x20, static_cast<uint32_t>(text.size()), 0x3E0,
                       std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
-    for (uint32_t at = 0; at < 240; at += 4) PlantU32(Packet(i) + at, 0);
+    for (uint32_t at = 0; at < 240; at += 4)
+      PlantU32(Packet(i) + at, 0);
     cr::NetPacketInit(Packet(i), 0, 2, 0, payload);
     PlantU16(Packet(i) + kPacketPort, port);
     PlantU32(Packet(i) + kPacketAddress, address);
@@ -191,7 +203,8 @@ class OnlineManagerUpdateTest : public OnlineTest {
   }
   uint32_t FirstOfGroup(uint32_t list, uint32_t index) {
     uint32_t node = ReadU32(ReadU32(kManager + list));
-    for (uint32_t i = 0; i < index; ++i) node = ReadU32(node);
+    for (uint32_t i = 0; i < index; ++i)
+      node = ReadU32(node);
     return ReadU32(node + 8 + kGroupFirst);
   }
   uint64_t Meter(uint32_t field) {
@@ -266,6 +279,8 @@ TEST_F(OnlineManagerUpdateTest, APacketWithoutASocketIsDroppedAndTheOthersStillG
   cm::FrameworkUpdate(kManager);
   EXPECT_EQ(ReadU32(lost + kCount), 1u);  // released by the pass, the test's reference left
   EXPECT_EQ(ReadU32(lost + kNext), 0u);
+  EXPECT_EQ(ReadU32(lost + kDropMarker), 1u);  // its removal notification
+  EXPECT_EQ(ReadU32(kept + kDropMarker), 0u);
   EXPECT_EQ(ReadU32(kept + kCount), 1u);
   EXPECT_EQ(ReadU8(socket + kReceivePending), 1);
   EXPECT_EQ(Groups(kPending), 0u);
@@ -320,7 +335,8 @@ TEST_F(OnlineManagerUpdateTest, UnsentGroupsGoBackAheadOfPacketsQueuedDuringTheP
   cm::FrameworkUpdate(kManager);
   cm::DispatchReceivedPackets(kManager);
   std::vector<std::string> order;
-  for (const Seen& s : seen_) order.push_back(s.payload);
+  for (const Seen& s : seen_)
+    order.push_back(s.payload);
   EXPECT_EQ(order, (std::vector<std::string>{"first", "second", "joins", "apart"}));
   fn::RefCountedReleaseCall(ReadU32(socket + kReceiveBuffer));
 }
@@ -436,7 +452,8 @@ TEST_F(OnlineManagerUpdateTest, DatagramsFromBlockedSendersAreNotDecoded) {
   EXPECT_FALSE(cm::IsBlockedAddress(kSelf));
   // A blocked sender's datagram: dropped, not decoded, not offered.
   const uint32_t block = kAddresses + 0x80;
-  for (uint32_t at = 0; at < 32; at += 4) PlantU32(block + at, 0);
+  for (uint32_t at = 0; at < 32; at += 4)
+    PlantU32(block + at, 0);
   PlantU16(block, 2);
   PlantU32(block + 4, 0x0A000008);
   const uint32_t raw = Payload(5);
@@ -455,6 +472,25 @@ TEST_F(OnlineManagerUpdateTest, DatagramsFromBlockedSendersAreNotDecoded) {
   EXPECT_FALSE(cm::DeliverDatagramToSocket(kManager, 99, raw, block));
   fn::ResetFrameworkState();
   EXPECT_FALSE(cm::IsBlockedAddress(0x0A000008));
+}
+
+TEST_F(OnlineManagerUpdateTest, ADamagedReceivedQueueEndsTheDispatchPass) {
+  AddStream(0, 2, 5);
+  // A queued packet whose next link names memory the guest does not hold: it cannot be taken
+  // off, so the pass hands it on once and ends instead of meeting it again and again.
+  const uint32_t packet = MakePacket(0, "stuck");
+  PlantU8(packet + kDestinationByte, 0x25);
+  PlantU32(packet + kNext, 0x9F000000);
+  PlantU32(kManager + kReceivedQueue, packet);
+  PlantU32(kManager + kReceivedQueue + 4, 0x9F000000);
+  PlantU32(kManager + kReceivedQueue + 12, 2);
+  take_ = false;
+  raw_taken_ = true;
+  cm::DispatchReceivedPackets(kManager);
+  EXPECT_EQ(seen_.size(), 1u);
+  EXPECT_EQ(offered_.size(), 1u);
+  EXPECT_EQ(ReadU32(kManager + kReceivedQueue), packet);
+  EXPECT_EQ(ReadU32(packet + kCount), 1u);  // as before the pass: the stream's reference went
 }
 
 }  // namespace

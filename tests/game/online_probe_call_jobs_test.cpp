@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <vdk/guest/method.h>
 
 #include "game/online_call_fields.h"
 #include "game/online_calls_fixture.h"
@@ -202,7 +203,8 @@ TEST_F(OnlineProbeCallJobsTest, ARetryJobSendsTenTimesAQuarterSecondApartThenFai
   EXPECT_EQ(ReadU8(job + kRetryDone), 0u);
   uint32_t waited = 0;
   for (uint32_t run = 1; run <= 10; ++run) {
-    cm::RetryCallJobStep(job);
+    // The scheduler runs a job through its class's step slot (3).
+    vdk::guest::Method<3, uint32_t(uint32_t)>{}(job);
     EXPECT_EQ(ReadU32(job + kRetryAttempts), run);
     EXPECT_EQ(ReadU32(job + kJobState), 1u);
     EXPECT_EQ(ReadU32(job + kJobDelay), 250u);
@@ -293,7 +295,7 @@ TEST_F(OnlineProbeCallJobsTest, ARecordsJobWaitsForAnOutcomeUntilItsDeadlineOrAF
     PlantU64(job + kRecordsDeadline, c.deadline);
     WithCompletion(job);
     EXPECT_EQ(ReadU32(job + kRecordsList), kRecords);
-    cm::RecordsCallJobStep(job);
+    vdk::guest::Method<3, uint32_t(uint32_t)>{}(job);  // the class's step slot
     EXPECT_EQ(ReadU32(job + kJobState), c.job_state);
     EXPECT_EQ(ReadU32(call + kState), c.call_state);
     if (c.call_state != kInProgress) {

@@ -2,6 +2,7 @@
 // refused secure address), the secure-address test and the start of a QoS lookup over endpoint
 // records, answered from the network layer's QoS table.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,10 +12,13 @@
 
 #include "game/online_call_fields.h"
 #include "game/online_calls_fixture.h"
+#include "game/online_driven_clock.h"
+#include "game/online_planted_texts.h"
 #include "online/collections/container_lists.h"
 #include "online/connection_manager/address_groups.h"
 #include "online/connection_manager/address_lists.h"
 #include "online/connection_manager/endpoint_address.h"
+#include "online/connection_manager/qos_lookup_job.h"
 #include "online/connection_manager/secure_addresses.h"
 #include "online/connections/call_context.h"
 #include "support/loopback_network.h"
@@ -74,12 +78,6 @@ class OnlineSecureAddressesTest : public OnlineCallsTest, protected CallFields {
     OnlineCallsTest::TearDown();
   }
 
-  uint32_t Text(const std::string& text) {
-    const uint32_t at = kTexts + next_text_;
-    PlantString(at, text);
-    next_text_ += static_cast<uint32_t>(text.size()) + 1;
-    return at;
-  }
   uint32_t BlockIp(uint32_t address) { return ReadU32(cm::GetAddressSocketBlock(address) + 4); }
   uint16_t BlockPort(uint32_t address) { return ReadU16(cm::GetAddressSocketBlock(address) + 2); }
 
@@ -94,7 +92,7 @@ class OnlineSecureAddressesTest : public OnlineCallsTest, protected CallFields {
               0u);
   }
 
-  uint32_t next_text_ = 0;
+  PlantedTexts Text{kTexts};
 };
 
 TEST_F(OnlineSecureAddressesTest, AResolveCallEndsBeforeItReturns) {
@@ -214,6 +212,77 @@ TEST_F(OnlineSecureAddressesTest, AQosLookupProbesEveryEndpointOfItsList) {
   tavo::online::collections::ContainerListDestroy(kRecords);
   tavo::online::core_runtime::FrameworkRelease(
       job, tavo::online::core_runtime::AllocationCategory::kObject);
+}
+
+TEST_F(OnlineSecureAddressesTest, ALookupOverMoreEndpointsThanTheJobHoldsProbesTheFirst32) {
+  ASSERT_TRUE(tavo::online::collections::ContainerListInit(kRecords));
+  for (int i = 0; i < 33; ++i) {
+    AppendRecord("udp://address=10.0.0.1;secureaddress=" + SecureHex(i == 31 ? kPeerA : kPeerB));
+  }
+  const uint32_t job = tavo::online::core_runtime::FrameworkAllocate(
+      kJobSize + 64, tavo::online::core_runtime::AllocationCategory::kObject);
+  PlantBytes(job, std::vector<uint8_t>(kJobSize + 64, 0xEE));
+  PlantU32(job + kJobEndpoints, kRecords);
+  ASSERT_TRUE(cm::StartQosLookup(job));
+  const uint32_t result = ReadU32(job + kJobResult);
+  ASSERT_NE(result, 0u);
+  EXPECT_EQ(ReadU32(result), 32u);
+  EXPECT_EQ(ReadU16(result + 8 + 24 * 31 + 14), 42u);  // the 32nd endpoint is the answered one
+  // Nothing past the job's last pointer slot nor its own end is written.
+  EXPECT_EQ(ReadU32(job + kJobSecurePointers + 4 * 31), job + kJobSecure + 36 * 31);
+  EXPECT_EQ(ReadBytes(job + kJobSize, 64), std::vector<uint8_t>(64, 0xEE));
+  EXPECT_EQ(vdk::net::NetDll_XNetQosRelease(1, result), 0);
+  cm::ClearEndpointRecordList(kRecords);
+  tavo::online::collections::ContainerListDestroy(kRecords);
+  tavo::online::core_runtime::FrameworkRelease(
+      job, tavo::online::core_runtime::AllocationCategory::kObject);
+}
+
+TEST_F(OnlineSecureAddressesTest, AQosCallEndsWithTheAnsweredEndpointOrAtItsDeadline) {
+  // The network layer's time stands still: a target the QoS table does not list stays pending.
+  vdk::net::SetTimeSource(std::make_shared<vdk::net::ManualTimeSource>(100));
+  DrivenCounter clock;
+  uint64_t now = 50000;
+  struct Case {
+    std::vector<uint32_t> peers;
+    uint32_t state;
+    uint32_t code;
+    std::vector<uint32_t> round_trips;
+  };
+  for (const Case& c : {Case{{kPeerB, kPeerA}, kSucceeded, 0x00010001, {0xFFFFFFFF, 42}},
+                        Case{{kPeerB}, kFailed, 0x8001000B, {0xFFFFFFFF}}}) {
+    ASSERT_TRUE(tavo::online::collections::ContainerListInit(kRecords));
+    for (const uint32_t peer : c.peers) {
+      AppendRecord("udp://address=10.0.0.1;secureaddress=" + SecureHex(peer));
+    }
+    const uint32_t call = NewContext();
+    ASSERT_TRUE(con::BeginCall(call));
+    const uint32_t job = tavo::online::core_runtime::FrameworkAllocate(
+        kJobSize, tavo::online::core_runtime::AllocationCategory::kObject);
+    clock.SetFrameworkTime(now);
+    cm::ConstructQosLookupJob(job, 0, ReadU32(call + kCallId), kRecords, 1000);
+    // Runs 600 ms apart: the deadline (1000 ms) has passed at the third.
+    for (int run = 0; run < 4 && ReadU32(job + kJobState) != 5; ++run) {
+      cm::QosLookupJobStep(job);
+      now += 600;
+      clock.SetFrameworkTime(now);
+    }
+    EXPECT_EQ(ReadU32(job + kJobState), 5u);
+    EXPECT_EQ(ReadU32(call + kState), c.state);
+    EXPECT_EQ(ReadU32(call + kResultCode), c.code);
+    // Each record's best round trip from the lookup; a finished job gives its result back.
+    uint32_t node = ReadU32(ReadU32(kRecords));
+    for (const uint32_t round_trip : c.round_trips) {
+      EXPECT_EQ(ReadU32(node + 8 + 88), round_trip);
+      node = ReadU32(node);
+    }
+    EXPECT_EQ(ReadU32(job + kJobResult), 0u);
+    cm::DeleteQosLookupJob(job, 1);
+    con::DestroyCallContext(call);
+    tavo::online::core_runtime::FrameworkDelete(call);
+    cm::ClearEndpointRecordList(kRecords);
+    tavo::online::collections::ContainerListDestroy(kRecords);
+  }
 }
 
 }  // namespace

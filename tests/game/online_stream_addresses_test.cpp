@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "game/online_fixture.h"
+#include "game/online_planted_texts.h"
 #include "online/collections/container_lists.h"
 #include "online/connection_manager/datagram_ports.h"
 #include "online/connection_manager/endpoint_address.h"
@@ -37,7 +38,7 @@ using tavo::online::MethodGroup;
 using tavo::online::MethodRun;
 
 constexpr uint32_t kStream = 0x82650000;
-constexpr uint32_t kManager = 0x82651000;  // the manager's base part: 1560 bytes
+constexpr uint32_t kManager = 0x82651000;  // 2,344 bytes
 constexpr uint32_t kAddress = 0x82652000;  // 76-byte address records, 0x80 apart
 constexpr uint32_t kTexts = 0x82653000;
 constexpr uint32_t kBlock = 0x82654000;  // a socket-address block
@@ -48,12 +49,12 @@ constexpr uint32_t kListenerB = 0x82654400;
 constexpr uint32_t kWord = 0x82654500;
 
 // Fields: the stream's class +0 and unconnected handler +52; the connection's state +136,
-// users +100 and registrations +92, +96; the manager's default socket key +1548 and raw
-// listeners +1552; the port's class +0; a packet's source and destination bytes +16, +17, type
-// +18, payload +36, peer block +40.
+// users +100 and registrations +92, +96; the manager's default socket key +2342 and raw
+// listeners +1552 (the base part's attached items); the port's class +0; a packet's source and
+// destination bytes +16, +17, type +18, payload +36, peer block +40.
 constexpr uint32_t kStreamHandler = 52;
 constexpr uint32_t kState = 136, kUsers = 100, kFirstRegistration = 92, kSecondRegistration = 96;
-constexpr uint32_t kDefaultKey = 1548, kRawListeners = 1552;
+constexpr uint32_t kDefaultKey = 2342, kRawListeners = 1552;
 constexpr uint32_t kSource = 16, kDestination = 17, kTypeFlags = 18, kPayload = 36, kPeer = 40;
 
 constexpr vdk::own::Block kDoubles = MethodRun(50, MethodGroup::kHttp);
@@ -112,12 +113,6 @@ class OnlineStreamAddressesTest : public OnlineTest {
     OnlineTest::TearDown();
   }
 
-  uint32_t Text(const std::string& text) {
-    const uint32_t at = kTexts + next_text_;
-    PlantString(at, text);
-    next_text_ += static_cast<uint32_t>(text.size()) + 1;
-    return at;
-  }
   uint32_t MakeAddress(const std::string& text) {
     const uint32_t at = kAddress + 0x80 * made_++;
     cm::ConstructEndpointAddressFromText(at, Text(text));
@@ -146,7 +141,7 @@ class OnlineStreamAddressesTest : public OnlineTest {
 
   std::vector<std::tuple<int, uint32_t, uint32_t>> releases_;
   std::vector<Sent> sent_;
-  uint32_t next_text_ = 0;
+  PlantedTexts Text{kTexts};
   uint32_t made_ = 0;
 };
 

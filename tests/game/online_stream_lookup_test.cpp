@@ -17,7 +17,6 @@
 #include "online/connections/outgoing_groups.h"
 #include "online/strings/container_walks.h"
 #include "online/foundation/objects/ref_counted.h"
-#include "online/serialisation/per_instance_values.h"
 #include "online/shared_objects/pooled_buffer.h"
 
 namespace {
@@ -34,7 +33,8 @@ constexpr uint32_t kEndpoint = 0x82602100;  // class, owner, then an address rec
 constexpr uint32_t kManager = 0x82610000;   // a 2344-byte manager record, zeroed
 // Connection: state +136. Manager: stop byte +1667, pending list +1992 (count +4), stream port
 // table +1528 (first, last, end; 8-byte entries {id, object}).
-constexpr uint32_t kState = 136, kStop = 1667, kPendingCount = 1992 + 4, kPortTable = 1528;
+constexpr uint32_t kState = 136, kStop = 1667, kPendingCount = 1992 + 4, kPortTable = 1528,
+                   kPublishedPort = 2342;
 
 class OnlineStreamLookupTest : public OnlineTest {
  protected:
@@ -93,7 +93,7 @@ TEST_F(OnlineStreamLookupTest, ConnectionsAreFoundByAddressAndBySignature) {
 }
 
 TEST_F(OnlineStreamLookupTest, UnconnectedSendsGoThroughTheManagersSend) {
-  tavo::online::serialisation::SetInstanceShortSetting(4321);
+  PlantU16(kManager + kPublishedPort, 4321);
   std::vector<uint32_t> keys;
   uint32_t answer = 1;
   RegisterDouble(cm::kSendTransportPacketEntry,
@@ -133,7 +133,7 @@ TEST_F(OnlineStreamLookupTest, UnconnectedSendsGoThroughTheManagersSend) {
 
 TEST_F(OnlineStreamLookupTest, LocalMessagesAreQueuedOnlyForKindThreeAddresses) {
   tavo::online::collections::ContainerListInit(kManager + 1992);
-  tavo::online::serialisation::SetInstanceShortSetting(4321);
+  PlantU16(kManager + kPublishedPort, 4321);
   const uint32_t payload = Buffer();
   cm::SendLocalMessage(kResult, kManager, MakeAddress("udp://address=10.0.0.2;port=9"), payload);
   EXPECT_EQ(ReadU32(kResult), 0x80050003u);
@@ -154,7 +154,7 @@ TEST_F(OnlineStreamLookupTest, LocalMessagesAreQueuedOnlyForKindThreeAddresses) 
     const uint32_t packet = ReadU32(group);
     EXPECT_EQ(ReadU8(packet + 18), 7);
     EXPECT_EQ(ReadU16(packet + 188), 4321);
-    EXPECT_TRUE(tavo::online::connections::DropFromOutgoingGroup(group, packet));
+    EXPECT_TRUE(tavo::online::connections::DropFirstFromGroup(group));
     return false;
   });
   tavo::online::collections::ContainerListDestroy(kManager + 1992);

@@ -484,4 +484,25 @@ TEST_F(OnlineStreamPacketsTest, APeersDisconnectEndsTheConnection) {
   }
 }
 
+// Data the peer sent before its Disconnect reaches the user before the close notice, also when
+// the Disconnect fills the gap in front of it.
+TEST_F(OnlineStreamPacketsTest, DataBeforeAPeersDisconnectIsDeliveredFirst) {
+  PlantU32(kListener, kListenerClass.Table());
+  std::vector<std::string> events;
+  RegisterDouble<void(uint32_t, uint32_t)>(kPeerGoneAddress,
+                                           [&](uint32_t, uint32_t) { events.push_back("closed"); });
+  RegisterDouble(cm::kDeliverTransportDataEntry, [&](uint32_t, uint32_t packet, uint64_t) {
+    events.push_back("data " + std::to_string(ReadU16(packet + kSequence)));
+  });
+  const uint32_t c = Peer(5);  // active: it stays in the table
+  PlantU8(c + kRemoteSession, 0x44);
+  PlantU32(c + kListenerField, kListener);
+  Handle(c, MakePacket(kData | kReliable, 2));
+  EXPECT_TRUE(events.empty());
+  Handle(c, MakePacket(kDisconnect | kReliable | kNeedAck, 1));
+  EXPECT_EQ(events, (std::vector<std::string>{"data 2", "closed"}));
+  PlantU32(c + kState, 0);
+  PlantU32(c + kListenerField, 0);
+}
+
 }  // namespace

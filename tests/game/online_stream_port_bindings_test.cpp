@@ -2,8 +2,8 @@
 // sender among them) dispatched to and ticked like streams, the probe clock offset, the addressed
 // endpoint's teardown and the network address record stored as a hexadecimal parameter.
 #include <array>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -149,8 +149,8 @@ TEST_F(OnlineStreamPortBindingsTest, APortRegistrationInTheTableIsTickedAndOffer
   const uint32_t table = ReadU32(kSender);
   const uint32_t receive = ReadU32(table + 4);
   ASSERT_NE(receive, 0u);
-  EXPECT_EQ((vdk::guest::Call<uint32_t(uint32_t, uint32_t, uint32_t, uint32_t)>(
-                receive, kSender, 1, 2, 0x82609000)),
+  EXPECT_EQ((vdk::guest::Call<uint32_t(uint32_t, uint32_t, uint32_t, uint32_t)>(receive, kSender, 1,
+                                                                                2, 0x82609000)),
             0u);
   EXPECT_EQ(cn::FindStreamByPort(kRegistry, 0x51), kSender);
   EXPECT_EQ(cn::FindStreamByPort(kRegistry, 0x31), kSender + 0x20);
@@ -207,7 +207,8 @@ TEST_F(OnlineStreamPortBindingsTest, AnEndpointGivesItsRegistrationsBackToItsOwn
 }
 
 TEST_F(OnlineStreamPortBindingsTest, TheNetworkAddressRecordIsStoredAsUpperCaseHexadecimal) {
-  for (uint32_t i = 0; i < 36; ++i) PlantU8(kRecord + i, static_cast<uint8_t>(i));
+  for (uint32_t i = 0; i < 36; ++i)
+    PlantU8(kRecord + i, static_cast<uint8_t>(i));
   cm::ConstructEndpointAddress(kAddress);
   PlantU32(kResult, 0);
   cm::SetAddressNetworkRecord(kResult, kAddress, kRecord);

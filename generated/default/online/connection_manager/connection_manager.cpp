@@ -99,18 +99,15 @@ uint32_t SharedOf(uint32_t manager) {
   return MANAGER_FIELD(manager, shared_socket);
 }
 
-// Takes every packet out of the group (first to last), each notified and released once. A packet
-// whose links do not agree with the group ends the drop of the group (logged).
+// Takes every packet out of the group (first to last), each notified and released once.
 void DropGroupPackets(uint32_t group) {
   for (uint32_t round = 0; round < kDropBound; ++round) {
-    const connections::OutgoingPacketGroup& record = At<connections::OutgoingPacketGroup>(group);
-    if (record.count == 0 || record.first == 0) return;
-    if (!connections::DropFromOutgoingGroup(group, record.first)) {
-      VDK_LOG_WARN(foundation::OnlineLog(),
-                   "connection manager: a queued group's links disagree; its packets are left");
-      return;
-    }
+    if (!connections::DropFirstFromGroup(group)) return;
   }
+  VDK_LOG_WARN(foundation::OnlineLog(),
+               "connection manager: a queued group still holds packets "
+               "after {} drops",
+               kDropBound);
 }
 
 // Step 2: the manager thread, joined only when it ran, then deleted. The join waits at most the
@@ -207,7 +204,6 @@ uint32_t ConstructConnectionManager(uint32_t manager) {
   record.thread = 0;
   record.core_registration = 0;
   record.published_port = 0;
-  collections::ContainerListInit(MANAGER_FIELD(manager, raw_listeners));
 
   record.instance = serialisation::GetCurrentInstanceNumber();
   member.manager = manager;
@@ -284,7 +280,6 @@ void FrameworkShutdown(uint32_t manager) {
   collections::ContainerTreeDestroy(MANAGER_FIELD(manager, container.tree));
   core_runtime::SocketOperationSetDestroy(MANAGER_FIELD(manager, wait_set));
 
-  collections::ContainerListDestroy(MANAGER_FIELD(manager, raw_listeners));
   record.interface_a = 0;
   record.interface_b = 0;
   connections::DestroyNetworkHost(manager);

@@ -26,6 +26,13 @@
 #include "online/connection_manager/connection_connect.h"
 #include "online/connection_manager/connection_timeouts.h"
 #include "online/connection_manager/connection_data_send.h"
+#include "online/connection_manager/connection_manager.h"
+// The endpoint-list job and its candidate attempts.
+#include "online/connection_manager/endpoint_list_job.h"
+#include "online/connection_manager/candidate_attempts.h"
+// Endpoint records and the records call; call starters and the call expiry job.
+#include "online/connection_manager/endpoint_records.h"
+#include "online/connection_manager/call_starters.h"
 // Stream port bindings and the probe sender.
 #include "online/connection_manager/stream_port_bindings.h"
 // The addressed endpoint.
@@ -47,24 +54,27 @@
 #include "online/connection_manager/stream_demultiplexing.h"
 #include "online/connection_manager/connection_packet_handling.h"
 #include "online/connection_manager/transport_object_teardown.h"
-#include "online/connection_manager/connection_manager.h"
 // The manager's datagram intake, packet dispatch and packet send; its update pass.
 #include "online/connection_manager/packet_dispatch.h"
 #include "online/connection_manager/manager_update.h"
 // The endpoint-list job and its candidate attempts.
-#include "online/connection_manager/endpoint_list_job.h"
-#include "online/connection_manager/candidate_attempts.h"
 // Endpoint records and the records call; call starters and the call expiry job.
-#include "online/connection_manager/endpoint_records.h"
-#include "online/connection_manager/call_starters.h"
+// The address probe service and its probed-peer list.
 // The service host and its users, the platform hooks object, the network thread and its pump.
 #include "online/connection_manager/platform_hooks.h"
 #include "online/connection_manager/service_host.h"
 #include "online/connection_manager/network_thread.h"
+#include "online/connection_manager/local_addresses.h"
 #include "online/connection_manager/host_forwarding.h"
 #include "online/connection_manager/stream_connection_lookup.h"
 // Stream address operations: the peer stream byte, Unconnected packets and raw datagrams handed
 // over; the datagram port.
 #include "online/connection_manager/stream_addresses.h"
 #include "online/connection_manager/datagram_ports.h"
+// The service host and its users, the platform hooks object, the network thread and its pump.
+// The manager's datagram intake, packet dispatch and packet send; its update pass.
+// Stream address operations: the peer stream byte, Unconnected packets and raw datagrams handed
+// over; the datagram port.
+// The local addresses and ports.
+// The endpoint-list job's lookup of a call target, its request and its finish.
 #include "online/connection_manager/endpoint_list_lookup.h"

@@ -53,7 +53,7 @@ inline constexpr vdk::guest::Entry<kManagerMethods.Address(6), void(uint32_t mem
 inline constexpr vdk::guest::Entry<kManagerMethods.Address(7), void(uint32_t member)>
     kUnregisterSharedSocketStreamEntry;
 
-// Entries 8 to 15 are the sockets run's other topics' (the lifecycle service object's class,
-// local-address providers); 16 to 63 are free.
+// Entries 8 to 10 are local_addresses.h's (the local-address providers, the resend scan); 11 to
+// 15 are reserved for the sockets run's topics; 16 to 63 are free (tests use 62 and 63).
 
 }  // namespace tavo::online::connection_manager

@@ -21,10 +21,8 @@
 #include "online/connection_manager/probe_service_records.h"
 // The service host, its users and the platform hooks object.
 #include "online/connection_manager/service_host_records.h"
-// The address probe service, its probed-peer list and the objects it talks to.
 // The secure-address resolver and the QoS lookup job; the retry and records call jobs.
 #include "online/connection_manager/secure_address_records.h"
 #include "online/connection_manager/probe_call_job_records.h"
-// The connection manager, its PortSockets and its SharedSocket member.
 // The datagram port.
 #include "online/connection_manager/datagram_port_records.h"

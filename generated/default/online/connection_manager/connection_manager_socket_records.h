@@ -12,6 +12,7 @@
 #include "online/collections/collections_id_table_records.h"
 #include "online/collections/collections_objects_records.h"
 #include "online/connections/connections_host_records.h"
+#include "online/connections/connections_service_object_records.h"
 #include "online/connections/connections_transport_records.h"
 #include "online/connections/connections_window_records.h"
 #include "online/core_runtime/packets/packets_records.h"
@@ -117,12 +118,8 @@ inline constexpr uint8_t kSharedSocketStreamPort = 1;
 
 // --- ConnectionManager ----------------------------------------------------------------------
 
-// The base part's container member: its own class table and a container (storage category 7).
-struct ManagerContainerMember {
-  vdk::be_u32 table;
-  strings::OrderedTree tree;
-};
-VDK_RECORD_SIZE(ManagerContainerMember, 12);
+// The base part's container member: a container member with its own class table.
+using ManagerContainerMember = connections::CountedContainerMember;
 
 // The connection manager (category 3), one per service host. The network host is its base part:
 // its setting word (+4) is the maximum datagram size, its traffic meters the thirteen meters
@@ -135,9 +132,10 @@ VDK_RECORD_SIZE(ManagerContainerMember, 12);
 // the shutting-down flag; the string-record array (its count word first); the drop list (the
 // shape of an outgoing group); the pending and work lists of outgoing groups; the third named
 // value; the SharedSocket; the instance number; the two flags (the second: the SharedSocket is
-// registered with its owner); the published port (the default socket key); the raw datagram
-// listeners. The drop list is also the received-packet queue (received packets waiting for their
-// dispatch, linked through their link words) and the first meter the dispatched-packets meter.
+// registered with its owner); the published port (the default socket key). The raw datagram
+// listeners are the base part's attached items (+1552). The drop list is also the received-packet
+// queue (received packets waiting for their dispatch, linked through their link words) and the
+// first meter the dispatched-packets meter.
 struct ConnectionManager {
   connections::NetworkHost base;
   vdk::be_u32 interface_a;
@@ -174,7 +172,6 @@ struct ConnectionManager {
   vdk::be_u8 flag_a;
   vdk::be_u8 socket_registered;
   vdk::be_u16 published_port;  // also the default socket key of new connections
-  strings::LinkedList raw_listeners;  // RawDatagramListeners: listener object pointers, not owned
 };
 VDK_RECORD_OFFSET(ConnectionManager, interface_a, 1560);
 VDK_RECORD_OFFSET(ConnectionManager, transport_member, 1568);
@@ -207,8 +204,7 @@ VDK_RECORD_OFFSET(ConnectionManager, instance, 2336);
 VDK_RECORD_OFFSET(ConnectionManager, flag_a, 2340);
 VDK_RECORD_OFFSET(ConnectionManager, socket_registered, 2341);
 VDK_RECORD_OFFSET(ConnectionManager, published_port, 2342);
-VDK_RECORD_OFFSET(ConnectionManager, raw_listeners, 2344);
-VDK_RECORD_SIZE(ConnectionManager, 2352);
+VDK_RECORD_SIZE(ConnectionManager, 2344);
 // The maximum datagram size is the base part's setting word; the stream port table its registry.
 inline constexpr uint32_t kManagerMaxDatagramSizeOffset =
     offsetof(connections::NetworkHost, setting_word);

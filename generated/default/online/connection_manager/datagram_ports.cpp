@@ -103,7 +103,7 @@ void SendTaggedPayload(uint32_t port, uint32_t address, uint32_t payload, uint32
   const DatagramPort& record = At<DatagramPort>(port);
   const uint32_t manager = record.manager;
   uint32_t key = socket_key & 0xFFFF;
-  if (key == 0 && manager != 0) key = At<ConnectionManager>(manager).base.short_value;
+  if (key == 0 && manager != 0) key = At<ConnectionManager>(manager).published_port;
   const uint32_t packet = core_runtime::FrameworkAllocate(
       sizeof(core_runtime::ExtendedNetPacketRecord), core_runtime::AllocationCategory::kObject);
   if (packet == 0) return;

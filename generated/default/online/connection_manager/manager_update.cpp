@@ -13,6 +13,7 @@
 #include "online/collections/container_lists.h"
 #include "online/connection_manager/connection_manager_socket_records.h"
 #include "online/connection_manager/endpoint_address.h"
+#include "online/connection_manager/manager_packet_internal.h"
 #include "online/connection_manager/manager_transport_methods.h"
 #include "online/connection_manager/packet_dispatch.h"
 #include "online/connection_manager/service_host_methods.h"
@@ -26,17 +27,20 @@
 #include "online/foundation/framework/state.h"
 #include "online/foundation/objects/ref_counted.h"
 #include "online/serialisation/serialisation_links_records.h"
+#include "online/shared_objects/shared_objects_address_records.h"
 #include "online/strings/container_walks.h"
 #include "online/strings/framework_clock.h"
 #include "online/strings/packet_delay_line.h"
-#include "online/shared_objects/shared_objects_address_records.h"
 #include "online/strings/strings_container_records.h"
 
 namespace tavo::online::connection_manager {
 namespace {
 
-using vdk::guest::At;
 using foundation::SocketAddressBlock;
+using packet_members::Manager;
+using packet_members::Member;
+using packet_members::MetersOf;
+using vdk::guest::At;
 
 inline constexpr vdk::guest::Method<kTranslateLocalAddressSlot, uint32_t(uint32_t, uint32_t)>
     kTranslateLocalAddress;
@@ -47,16 +51,6 @@ void ResetAlternativeHeader() {
 }
 [[maybe_unused]] const bool g_registered = foundation::OnFrameworkReset(&ResetAlternativeHeader);
 
-ConnectionManager& Manager(uint32_t manager) {
-  return At<ConnectionManager>(manager);
-}
-uint32_t Member(uint32_t object, size_t offset) {
-  return object + static_cast<uint32_t>(offset);
-}
-uint32_t MetersOf(uint32_t manager) {
-  return Member(manager, offsetof(ConnectionManager, base) +
-                             offsetof(connections::NetworkHost, traffic));
-}
 uint32_t ReceiveLineOf(uint32_t socket) {
   return Member(socket, kPortSocketReceiveQueueOffset);
 }
@@ -100,7 +94,7 @@ bool FlushGroup(uint32_t manager, uint32_t group) {
     const uint32_t socket = FindManagerSocket(manager, key);
     if (socket == 0) {
       // No socket for the key: the packet goes, the rest of its group is still flushed.
-      foundation::RefCountedReleaseCall(connections::TakeFirstFromGroup(group));
+      (void)connections::DropFirstFromGroup(group);
       continue;
     }
     if (owner.forced_receive == 0 && At<PortSocket>(socket).receive_pending != 0) return false;
@@ -108,7 +102,8 @@ bool FlushGroup(uint32_t manager, uint32_t group) {
     vdk::guest::StackLocal<SocketAddressBlock> destination;
     *destination = At<connections::TransportPacketRecord>(first).plain.address;
     const bool remote = IsRemoteDestination(shared, destination.address());
-    const uint32_t budget = remote ? RemoteDatagramPayload(shared) : uint32_t{owner.default_max_payload};
+    const uint32_t budget =
+        remote ? RemoteDatagramPayload(shared) : uint32_t{owner.default_max_payload};
     const uint32_t before = At<connections::OutgoingPacketGroup>(group).count;
     const uint32_t datagram =
         connections::BuildGroupDatagram(group, {false, budget, MetersOf(manager)});
@@ -117,10 +112,11 @@ bool FlushGroup(uint32_t manager, uint32_t group) {
         At<connections::OutgoingPacketGroup>(group).first == first) {
       // Nothing was taken: the first packet alone exceeds the datagram's limit and would be
       // tried again for ever. It can never be sent: it is dropped.
-      VDK_LOG_WARN(foundation::OnlineLog(), "manager 0x{:08X}: packet 0x{:08X} exceeds the datagram limit {}",
-                   manager, first, budget);
+      VDK_LOG_WARN(foundation::OnlineLog(),
+                   "manager 0x{:08X}: packet 0x{:08X} exceeds the datagram limit {}", manager,
+                   first, budget);
       foundation::RefCountedReleaseCall(datagram);
-      foundation::RefCountedReleaseCall(connections::TakeFirstFromGroup(group));
+      (void)connections::DropFirstFromGroup(group);
       continue;
     }
     if (remote) {
@@ -164,8 +160,8 @@ void RequeueUnsent(uint32_t manager) {
     const strings::LinkedList& list = At<strings::LinkedList>(pending);
     if (list.size >= connections::kOutgoingGroupLimit) return false;  // left for ClearGroupList
     vdk::guest::StackLocal<connections::OutgoingPacketGroup> empty;
-    const uint32_t added = collections::ContainerListInsert(pending, list.head, empty.address(),
-                                                            sizeof(connections::OutgoingPacketGroup));
+    const uint32_t added = collections::ContainerListInsert(
+        pending, list.head, empty.address(), sizeof(connections::OutgoingPacketGroup));
     if (added != 0) connections::MovePacketGroup(added + strings::kListElement, group);
     return false;
   });
@@ -189,7 +185,8 @@ void DrainReceiveQueues(uint32_t manager) {
     if (!strings::DelayLineTakeReady(ReceiveLineOf(socket), datagram.address(), source.address())) {
       continue;
     }
-    if (const uint32_t buffer = *datagram; buffer != 0 && foundation::PooledBufferSize(buffer) != 0) {
+    if (const uint32_t buffer = *datagram;
+        buffer != 0 && foundation::PooledBufferSize(buffer) != 0) {
       (void)DeliverLoopbackDatagram(socket, buffer, source.address());
     }
     strings::DelayLinePopReady(ReceiveLineOf(socket));
@@ -209,8 +206,8 @@ void SetAlternativeHeaderSetting(bool on) {
 
 uint32_t RemoteDatagramPayload(uint32_t shared_socket) {
   const uint32_t size = At<SharedSocket>(shared_socket).limits.max_datagram_size;
-  const uint32_t allowance = AlternativeHeaderSetting() ? kAlternativeHeaderAllowance
-                                                        : kHeaderAllowance;
+  const uint32_t allowance =
+      AlternativeHeaderSetting() ? kAlternativeHeaderAllowance : kHeaderAllowance;
   return size > allowance ? size - allowance : 0;
 }
 
@@ -228,7 +225,7 @@ void SendDatagram(uint32_t shared_socket, uint32_t datagram, uint32_t destinatio
                   uint16_t socket_key) {
   vdk::guest::Enter<"SendDatagram">();
   SharedSocket& record = At<SharedSocket>(shared_socket);
-  uint32_t socket = FindManagerSocket(record.manager, socket_key);
+  uint32_t socket = record.manager != 0 ? FindManagerSocket(record.manager, socket_key) : 0;
   if (socket == 0) socket = record.local_socket;
   if (socket == 0) {
     foundation::RefCountedReleaseCall(datagram);
@@ -239,9 +236,9 @@ void SendDatagram(uint32_t shared_socket, uint32_t datagram, uint32_t destinatio
   core_runtime::RateMeterAdd(Member(shared_socket, offsetof(SharedSocket, limits) +
                                                        offsetof(SharedSocketLimits, packets_sent)),
                              now, 1);
-  core_runtime::RateMeterAdd(
-      Member(shared_socket, offsetof(SharedSocket, limits) + offsetof(SharedSocketLimits, bits_sent)),
-      now, (size + serialisation::kDatagramHeaderBytes) * 8);
+  core_runtime::RateMeterAdd(Member(shared_socket, offsetof(SharedSocket, limits) +
+                                                       offsetof(SharedSocketLimits, bits_sent)),
+                             now, (size + serialisation::kDatagramHeaderBytes) * 8);
   (void)core_runtime::SendBufferAndRelease(socket, datagram, destination);
 }
 

@@ -13,6 +13,7 @@
 
 #include "online/collections/collections_id_table_records.h"
 #include "online/connection_manager/connection_manager_socket_records.h"
+#include "online/connection_manager/manager_packet_internal.h"
 #include "online/connection_manager/manager_transport_methods.h"
 #include "online/connection_manager/manager_update.h"
 #include "online/connection_manager/service_host_methods.h"
@@ -33,6 +34,9 @@
 namespace tavo::online::connection_manager {
 namespace {
 
+using packet_members::Manager;
+using packet_members::Member;
+using packet_members::MetersOf;
 using vdk::guest::At;
 using Queue = core_runtime::IntrusiveList;
 constexpr auto kQueueLinks = core_runtime::ListLinks::kWords3And4;
@@ -55,21 +59,11 @@ BlockedAddresses& Blocked() {
 }
 [[maybe_unused]] const bool g_registered = foundation::OnFrameworkReset(&ClearBlockedAddresses);
 
-ConnectionManager& Manager(uint32_t manager) {
-  return At<ConnectionManager>(manager);
-}
-uint32_t Member(uint32_t manager, size_t offset) {
-  return manager + static_cast<uint32_t>(offset);
-}
 uint32_t QueueOf(uint32_t manager) {
   return Member(manager, offsetof(ConnectionManager, drop_list));
 }
 uint32_t PortTableOf(uint32_t manager) {
   return Member(manager, kManagerStreamPortTableOffset);
-}
-uint32_t MetersOf(uint32_t manager) {
-  return Member(manager, offsetof(ConnectionManager, base) +
-                             offsetof(connections::NetworkHost, traffic));
 }
 
 // The key the manager's socket table lists `socket` under (0 when it is not listed).
@@ -97,7 +91,8 @@ void AddBlockedAddresses(uint32_t addresses, uint32_t count) {
   vdk::guest::Enter<"AddBlockedAddresses">();
   const connections::MasterLockScope master;
   if (count != 0 && !vdk::guest::HoldsBytes(addresses, uint64_t{count} * 4)) return;
-  for (uint32_t i = 0; i < count; ++i) AddBlockedAddress(At<vdk::be_u32>(addresses + 4 * i));
+  for (uint32_t i = 0; i < count; ++i)
+    AddBlockedAddress(At<vdk::be_u32>(addresses + 4 * i));
 }
 
 bool IsBlockedAddress(uint32_t ipv4) {
@@ -132,7 +127,8 @@ bool HandleReceivedDatagram(uint32_t manager, uint32_t socket, uint32_t datagram
   if (IsBlockedAddress(At<foundation::SocketAddressBlock>(block).address.address)) return false;
   if (datagram != 0) (void)foundation::PooledBufferSize(datagram);
   const connections::DatagramSocket from{KeyOfSocket(manager, socket), false};
-  if (connections::DecodeDatagram(from, datagram, block, QueueOf(manager), MetersOf(manager)) != 0) {
+  if (connections::DecodeDatagram(from, datagram, block, QueueOf(manager), MetersOf(manager)) !=
+      0) {
     return true;
   }
   vdk::guest::StackLocal<foundation::SocketAddressBlock> copy;
@@ -140,7 +136,7 @@ bool HandleReceivedDatagram(uint32_t manager, uint32_t socket, uint32_t datagram
   return !OfferToRawListeners(manager, datagram, copy.address());
 }
 
-// The receive pass calls the intake through its entry: non-zero when the datagram was taken.
+// The receive pass reaches the intake through its entry; non-zero when the datagram was taken.
 uint32_t HandleReceivedDatagramFromPass(uint32_t manager, uint32_t socket, uint32_t datagram,
                                         uint32_t block) {
   vdk::guest::Enter(kHandleReceivedDatagramEntry);
@@ -150,7 +146,8 @@ VDK_GUEST_FUNCTION(kHandleReceivedDatagramEntry, HandleReceivedDatagramFromPass)
 
 void DispatchPacketToStream(uint32_t manager, uint32_t packet) {
   vdk::guest::Enter<"DispatchPacketToStream">();
-  const core_runtime::NetPacketRecord& record = At<connections::TransportPacketRecord>(packet).plain;
+  const core_runtime::NetPacketRecord& record =
+      At<connections::TransportPacketRecord>(packet).plain;
   const uint32_t stream = connections::FindStreamByPort(PortTableOf(manager), record.flag_byte_b);
   if (stream == 0) {
     const connections::MasterLockScope master;
@@ -158,9 +155,9 @@ void DispatchPacketToStream(uint32_t manager, uint32_t packet) {
     return;
   }
   if (kHandleStreamPacket(stream, record.half0, record.flag_byte_a & 0x0F, packet) != 0) return;
-  (void)OfferToRawListeners(manager, record.payload,
-                            packet + static_cast<uint32_t>(offsetof(core_runtime::NetPacketRecord,
-                                                                    address)));
+  (void)OfferToRawListeners(
+      manager, record.payload,
+      packet + static_cast<uint32_t>(offsetof(core_runtime::NetPacketRecord, address)));
   foundation::RefCountedReleaseCall(packet);
 }
 
@@ -170,8 +167,9 @@ void DispatchReceivedPackets(uint32_t manager) {
   uint32_t dispatched = 0;
   for (uint32_t packet = At<Queue>(queue).head; packet != 0; packet = At<Queue>(queue).head) {
     if (++dispatched > kMostDispatchedPerPass) {
-      VDK_LOG_WARN(foundation::OnlineLog(), "received-packet queue 0x{:08X}: dispatch pass ended after {} packets",
-                   queue, kMostDispatchedPerPass);
+      VDK_LOG_WARN(foundation::OnlineLog(),
+                   "received-packet queue 0x{:08X}: dispatch pass ended after {} packets", queue,
+                   kMostDispatchedPerPass);
       return;
     }
     const uint64_t now = strings::CurrentTime();
@@ -205,8 +203,8 @@ uint32_t SendTransportPacket(uint32_t manager, uint32_t socket_key, uint32_t str
     if (!connections::QueueOutgoingPacket(Member(manager, offsetof(ConnectionManager, pending)),
                                           packet)) {
       // No group could be had: the packet is not sent, and the queue's reference goes back.
-      VDK_LOG_WARN(foundation::OnlineLog(), "manager 0x{:08X}: packet 0x{:08X} could not be queued", manager,
-                   packet);
+      VDK_LOG_WARN(foundation::OnlineLog(), "manager 0x{:08X}: packet 0x{:08X} could not be queued",
+                   manager, packet);
       foundation::RefCountedReleaseCall(packet);
     }
   }

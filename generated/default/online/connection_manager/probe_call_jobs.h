@@ -22,8 +22,9 @@ inline constexpr vdk::guest::Entry<kProbeCallMethods.Address(0), uint32_t(uint32
 inline constexpr vdk::guest::Entry<kProbeCallMethods.Address(1), uint32_t(uint32_t)>
     kRecordsCallJobStepEntry;
 
+
 // The address probe service's selection of every record's representative address and best round
-// trip (its own run's entry): (record list).
+// trip (SelectAllRecordAddresses, bound in address_selection.cpp): (record list).
 inline constexpr vdk::guest::Entry<MethodRun(50, MethodGroup::kRemoteCalls).Address(40),
                                    void(uint32_t)>
     kSelectAllRecordAddressesEntry;
@@ -53,9 +54,9 @@ uint32_t ConstructRecordsCallJob(uint32_t job, uint32_t call_id, uint32_t servic
 // Returns 0.
 uint32_t RetryCallJobStep(uint32_t job);
 // The records job's step: every record's address selected (the probe service's
-// SelectAllRecordAddresses), then the summary; an outcome ends the call Succeeded {0x00010001};
-// else a deadline earlier than now, or a record whose flag byte marks it failed, ends it Failed
-// {0x8001000B}; else it runs again 50 ms later. Returns 0.
+// SelectAllRecordAddresses, through kSelectAllRecordAddressesEntry), then the summary; an outcome
+// ends the call Succeeded {0x00010001}; else a deadline earlier than now, or a record whose flag
+// byte marks it failed, ends it Failed {0x8001000B}; else it runs again 50 ms later. Returns 0.
 uint32_t RecordsCallJobStep(uint32_t job);
 
 // The summary of the records' best round trips (the selection word of each record): the count of

@@ -32,13 +32,15 @@ inline constexpr uint32_t kMaxProbedPeers = 256;
 void ConstructProbedPeer(uint32_t peer, uint32_t address, int32_t lifetime_ms, bool report);
 // A copy of `other` at `peer` (nothing when `peer` is 0). Alias: ConstructProbedPeerCopy.
 void CopyProbedPeer(uint32_t peer, uint32_t other);
-// Restores the entry's class and destroys its address. Alias: DestroyProbedPeerInPlace.
+// Restores the entry's class and destroys its address. Alias: DestroyProbedPeerInPlace; also
+// `DestroyTimedAddressRecord` (a probed peer is the timed address record of the address lists).
 void DestroyProbedPeer(uint32_t peer);
 // The class's deleting destructor: DestroyProbedPeer, then with bit 0 of flags the block goes
-// back (category 3). Returns the entry.
+// back (category 3). Returns the entry. Also `DeleteTimedAddressRecord`.
 uint32_t DeleteProbedPeer(uint32_t peer, uint32_t flags);
 // The deleting destructor of a list node that keeps an entry after its two link words: the
 // entry destroyed, then with bit 0 of flags the node goes back (category 7). Returns the node.
+// Its destruction of the entry after the node's words is also `DestroyTimedAddressEntry`.
 uint32_t DeleteProbedPeerHolder(uint32_t holder, uint32_t flags);
 // expiry = now + ms (signed). Alias: ExtendDeadline (for a probed peer).
 void ExtendProbedPeerExpiry(uint32_t peer, int32_t ms);

@@ -74,6 +74,7 @@ VDK_GUEST_FUNCTION(kHandleUnconnectedPacketEntry, HandleUnconnectedPacket);
 bool OfferToRawListeners(uint32_t manager, uint32_t datagram, uint32_t block) {
   vdk::guest::Enter<"OfferToRawListeners">();
   const connections::MasterLockScope master;
+  // The manager's raw-datagram listeners are its network host base's attached items.
   const uint32_t listeners = manager + offsetof(ConnectionManager, base) +
                              offsetof(connections::NetworkHost, attached);
   const uint32_t taker = strings::FindInWordList(listeners, [&](uint32_t listener) {

@@ -10,6 +10,7 @@
 #include "online/collections/collections_id_table_records.h"
 #include "online/connection_manager/connection_manager_socket_records.h"
 #include "online/connection_manager/endpoint_address.h"
+#include "online/connection_manager/endpoint_list_job.h"
 #include "online/connection_manager/stream_demultiplexing.h"
 #include "online/connection_manager/transport_connection_methods.h"
 #include "online/connection_manager/transport_connection_records.h"
@@ -21,7 +22,6 @@
 #include "online/core_runtime/packets/net_packet.h"
 #include "online/foundation/objects/ref_counted.h"
 #include "online/foundation/results/framework_result.h"
-#include "online/serialisation/per_instance_values.h"
 
 namespace tavo::online::connection_manager {
 namespace {
@@ -38,6 +38,11 @@ inline constexpr uint32_t kEndpointAddressOffset = 8;
 
 inline constexpr vdk::guest::Method<kConnectionIsEstablishedSlot, uint32_t(uint32_t)> kIsEstablished;
 inline constexpr vdk::guest::Method<kConnectionIsActiveSlot, uint32_t(uint32_t)> kIsActive;
+
+// The manager's default socket key (its published port); 0 without a manager.
+uint16_t DefaultSocketKey(uint32_t manager) {
+  return manager != 0 ? static_cast<uint16_t>(At<ConnectionManager>(manager).published_port) : 0;
+}
 
 uint32_t PeerOf(uint32_t connection) {
   return connection + static_cast<uint32_t>(offsetof(TransportConnection, peer));
@@ -133,7 +138,7 @@ void SendUnconnectedMessage(uint32_t result, uint32_t stream, uint32_t address, 
   }
   const TransportStream& record = At<TransportStream>(stream);
   const uint16_t own = record.socket_key;
-  const uint32_t key = own != 0 ? own : serialisation::GetInstanceShortSetting() & 0xFFFF;
+  const uint32_t key = own != 0 ? own : DefaultSocketKey(record.manager);
   const uint32_t sent = kSendTransportPacketEntry(record.manager, key, record.head.type,
                                                   record.stream_byte, record.stream_byte, packet, 0);
   foundation::RefCountedReleaseCall(packet);
@@ -159,8 +164,7 @@ void SendLocalMessage(uint32_t result, uint32_t manager, uint32_t address, uint3
     foundation::StoreResult(result, foundation::kResultTransitionFailed);
     return;
   }
-  At<TransportPacketRecord>(packet).plain.half0 =
-      static_cast<uint16_t>(serialisation::GetInstanceShortSetting());
+  At<TransportPacketRecord>(packet).plain.half0 = DefaultSocketKey(manager);
   bool queued = false;
   {
     const connections::MasterLockScope master;
@@ -199,5 +203,6 @@ bool ManagerKnowsAddress(uint32_t manager, uint32_t address) {
   }
   return false;
 }
+VDK_GUEST_FUNCTION(kManagerKnowsAddressEntry, ManagerKnowsAddress);
 
 }  // namespace tavo::online::connection_manager

@@ -29,13 +29,13 @@ bool CanSendToAddress(uint32_t stream, uint32_t address);
 
 // An Unconnected packet (no owner, no flags, a counted reference to `payload`) to the address,
 // through the manager's packet send with the stream's type and byte (its byte again as the peer
-// stream byte) and its socket key, or the instance's default port when that is 0. Result at
-// `result`: 0x00010001 sent; 0x80050003 invalid address; 0x8001000A no payload; 0x80050007 the
-// send failed or no packet block could be had.
+// stream byte) and its socket key, or when that is 0 the manager's default socket key (its
+// published port). Result at `result`: 0x00010001 sent; 0x80050003 invalid address; 0x8001000A
+// no payload; 0x80050007 the send failed or no packet block could be had.
 void SendUnconnectedMessage(uint32_t result, uint32_t stream, uint32_t address, uint32_t payload);
 // A raw packet (type 7, no owner, no flags, `payload` counted) to a local address (scheme kind 3)
-// with the instance's default port as its socket key, queued on the manager's pending-send list
-// under the master lock. Result: 0x00010001 queued; 0x80050003 not a valid kind-3 address;
+// with the manager's default socket key as its socket key, queued on the manager's pending-send
+// list under the master lock. Result: 0x00010001 queued; 0x80050003 not a valid kind-3 address;
 // 0x8001000A no payload; 0x80050007 no packet block or the list refused it.
 void SendLocalMessage(uint32_t result, uint32_t manager, uint32_t address, uint32_t payload);
 
@@ -43,7 +43,8 @@ void SendLocalMessage(uint32_t result, uint32_t manager, uint32_t address, uint3
 void RequestManagerStop(uint32_t manager);
 
 // Under the master lock: whether a transport stream registered in the manager's stream port
-// table holds a connection to the address's IPv4 address and port.
+// table holds a connection to the address's IPv4 address and port. Bound at the endpoint-list
+// job's known-address entry.
 bool ManagerKnowsAddress(uint32_t manager, uint32_t address);
 
 }  // namespace tavo::online::connection_manager

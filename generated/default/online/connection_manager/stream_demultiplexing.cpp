@@ -34,8 +34,6 @@ constexpr std::array<uint32_t, kStreamSlotCount> kStreamSlots = [] {
 }();
 constinit const foundation::FrameworkClass kStreamClass{"TransportStream", kStreamSlots};
 
-inline constexpr vdk::guest::Method<kLockStreamSlot, void(uint32_t)> kLockStream;
-inline constexpr vdk::guest::Method<kUnlockStreamSlot, void(uint32_t)> kUnlockStream;
 inline constexpr vdk::guest::Method<kConnectionIsDeadSlot, uint32_t(uint32_t)> kIsDead;
 inline constexpr vdk::guest::Method<kConnectionIsClosingSlot, uint32_t(uint32_t)> kIsClosing;
 inline constexpr vdk::guest::Method<kConnectionIsFaultedSlot, uint32_t(uint32_t)> kIsFaulted;
@@ -72,9 +70,9 @@ void AnswerProbe(uint32_t stream, uint32_t socket_key, uint32_t peer_stream, uin
 }
 
 uint32_t FindUnderStreamLock(uint32_t stream, uint32_t packet, uint8_t peer_stream) {
-  kLockStream(stream);
+  kLockStreamCall(stream);
   const uint32_t connection = FindStreamConnection(stream, SourceBlockOf(packet), peer_stream);
-  kUnlockStream(stream);
+  kUnlockStreamCall(stream);
   return connection;
 }
 

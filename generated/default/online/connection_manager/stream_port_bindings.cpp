@@ -30,8 +30,7 @@ void ResetProbeClockOffset() {
 
 }  // namespace
 
-bool ManagerRegisterStreamPort(uint32_t manager, uint32_t stream, uint8_t port,
-                               uint32_t port_out) {
+bool ManagerRegisterStreamPort(uint32_t manager, uint32_t stream, uint8_t port, uint32_t port_out) {
   vdk::guest::Enter<"ManagerRegisterStreamPort">();
   const uint32_t table = connections::NetworkHostRegistry(manager);
   if (table == 0) return false;
@@ -66,9 +65,9 @@ void UnregisterSharedSocketStream(uint32_t member) {
   if (record.registered == 0 || record.manager == 0) return;
   const uint32_t table = connections::NetworkHostRegistry(record.manager);
   const bool removed = connections::RemoveByCompositeByteId(
-      table, At<connections::StreamHead>(member + static_cast<uint32_t>(offsetof(SharedSocket,
-                                                                                 stream)))
-                 .type,
+      table,
+      At<connections::StreamHead>(member + static_cast<uint32_t>(offsetof(SharedSocket, stream)))
+          .type,
       kSharedSocketStreamPort);
   record.registered = removed ? 0 : 1;
 }

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include <vdk/guest/entry.h>
+#include <vdk/guest/method.h>
 
 #include "online/online_methods.h"
 
@@ -199,6 +200,9 @@ inline constexpr StreamEntry<kLockStreamSlot, void(uint32_t stream)> kLockStream
 inline constexpr StreamEntry<kUnlockStreamSlot, void(uint32_t stream)> kUnlockStreamEntry;
 inline constexpr StreamEntry<kMaxPayloadSizeSlot, uint32_t(uint32_t stream)>
     kMaxPayloadSizeEntry;
+// The stream's lock pair as its class's callers reach it (through the stream's table).
+inline constexpr vdk::guest::Method<kLockStreamSlot, void(uint32_t stream)> kLockStreamCall;
+inline constexpr vdk::guest::Method<kUnlockStreamSlot, void(uint32_t stream)> kUnlockStreamCall;
 inline constexpr StreamEntry<kReleaseFirstRegistrationSlot,
                              void(uint32_t stream, uint32_t registration, uint32_t connection)>
     kReleaseFirstRegistrationEntry;

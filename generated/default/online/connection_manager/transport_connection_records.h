@@ -44,9 +44,11 @@ struct TransportStream {
   connections::PacketTimerIndex resend_list;
   ConnectionTable table;
   vdk::be_u32 unconnected_handler;  // slot 1 takes (stream, payload or 0, address); 0: none
+  vdk::be_u64 last_scan;  // framework time of the last resend scan (ms); 0: never
 };
-VDK_RECORD_SIZE(TransportStream, 56);
+VDK_RECORD_SIZE(TransportStream, 64);
 VDK_RECORD_OFFSET(TransportStream, unconnected_handler, 52);
+VDK_RECORD_OFFSET(TransportStream, last_scan, 56);
 VDK_RECORD_OFFSET(TransportStream, manager, 8);
 VDK_RECORD_OFFSET(TransportStream, stream_byte, 12);
 VDK_RECORD_OFFSET(TransportStream, socket_key, 14);

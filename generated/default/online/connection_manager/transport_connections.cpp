@@ -10,6 +10,7 @@
 #include <vdkruntime/logging.h>
 
 #include "online/connection_manager/address_parameters.h"
+#include "online/connection_manager/addressed_endpoints.h"
 #include "online/connection_manager/endpoint_address.h"
 #include "online/connection_manager/transport_connection_methods.h"
 #include "online/connection_manager/transport_object_teardown.h"
@@ -106,11 +107,24 @@ bool ConnectionHasKey(uint32_t connection, uint32_t block, uint8_t peer_stream) 
   return true;
 }
 
-// Connecting, connected or disconnecting (also a started disconnect).
-bool ConnectionIsActive(uint32_t connection) {
+// The connection's own answer (slot 6 of its class).
+inline constexpr vdk::guest::Method<kConnectionIsActiveSlot, uint32_t(uint32_t)> kIsActive;
+
+// Whether the connection must stay in its stream: its class calls it active, or it is still
+// connecting, connected or disconnecting. Packets it sent may still wait in the stream's resend
+// list naming it as their owner until it is idle or faulted, so it is not deleted before.
+bool ConnectionStays(uint32_t connection) {
   const uint32_t state = Connection(connection).state;
-  return state != kConnectionIdle && state != kConnectionFaulted;
+  return kIsActive(connection) != 0 ||
+         (state != kConnectionIdle && state != kConnectionFaulted);
 }
+// The owning stream's releases of a connection's registrations (slots 6 and 7 of its class).
+inline constexpr vdk::guest::Method<kReleaseFirstRegistrationSlot,
+                                    void(uint32_t, uint32_t, uint32_t)>
+    kReleaseFirstRegistration;
+inline constexpr vdk::guest::Method<kReleaseSecondRegistrationSlot,
+                                    void(uint32_t, uint32_t, uint32_t)>
+    kReleaseSecondRegistration;
 
 // Takes the connection out of the table's vector (the later ones move down); false when absent.
 bool EraseFromTable(uint32_t stream, uint32_t connection) {
@@ -135,6 +149,20 @@ uint32_t TransportConnectionTable() {
   return kConnectionClass.Table();
 }
 
+uint32_t ConstructTransportConnectionBase(uint32_t connection, uint32_t stream, uint32_t address) {
+  vdk::guest::Enter<"ConstructTransportConnectionBase">();
+  TransportConnection& record = Connection(connection);
+  record.table = TransportConnectionTable();
+  record.stream = stream;
+  ConstructEndpointAddressCopy(PeerOf(connection), address);
+  record.listener = 0;
+  record.base_word = 0;
+  record.registration1 = 0;
+  record.registration2 = 0;
+  record.users = 0;
+  return connection;
+}
+
 uint8_t NewLocalSessionId() {
   vdk::guest::Enter<"NewLocalSessionId">();
   for (uint32_t draw = 0; draw < kSessionIdDraws; ++draw) {
@@ -151,10 +179,8 @@ uint32_t ConstructTransportConnection(uint32_t connection, uint32_t stream, uint
     uint8_t* bytes = &At<uint8_t>(connection);
     std::fill(bytes, bytes + sizeof(TransportConnection), uint8_t{0});
   }
+  ConstructTransportConnectionBase(connection, stream, address);
   TransportConnection& record = Connection(connection);
-  record.table = TransportConnectionTable();
-  record.stream = stream;
-  ConstructEndpointAddressCopy(PeerOf(connection), address);
 
   uint32_t keep_alive = kFallbackKeepAlive, inactivity = kFallbackInactivity;
   uint32_t round_trip = kFallbackRoundTrip;
@@ -304,10 +330,24 @@ void CloseConnection(uint32_t stream, uint32_t connection) {
 void RemoveStreamConnection(uint32_t stream, uint32_t connection) {
   vdk::guest::Enter<"RemoveStreamConnection">();
   const connections::MasterLockScope master;
-  if (Connection(connection).users != 0 || ConnectionIsActive(connection)) return;
-  if (EraseFromTable(stream, connection)) {
-    DeleteTransportConnection(connection, foundation::kDeleteStorage);
+  if (Connection(connection).users != 0 || ConnectionStays(connection)) return;
+  // The table's vector is also the stream's list of connections (insertion order): one erase
+  // takes the connection out of both.
+  const uint32_t peer = PeerOf(connection);
+  EnsureAddressParsed(peer);
+  if (!EraseFromTable(stream, connection)) return;
+  TransportConnection& record = Connection(connection);
+  if (const uint32_t owner = record.stream; owner != 0) {
+    if (const uint32_t first = record.registration1; first != 0) {
+      kReleaseFirstRegistration(owner, first, connection);
+      Connection(connection).registration1 = 0;
+    }
+    if (const uint32_t second = Connection(connection).registration2; second != 0) {
+      kReleaseSecondRegistration(owner, second, connection);
+      Connection(connection).registration2 = 0;
+    }
   }
+  DeleteTransportConnection(connection, foundation::kDeleteStorage);
 }
 
 uint32_t AcceptStreamConnection(uint32_t stream, uint32_t block, uint32_t payload,

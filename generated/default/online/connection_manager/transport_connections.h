@@ -75,7 +75,8 @@ uint32_t OpenConnection(uint32_t stream, uint32_t address, uint16_t default_key)
 void CloseConnection(uint32_t stream, uint32_t connection);
 // Under the master lock: nothing while the connection has users, its class calls it active
 // (slot 6) or it is connecting, connected or disconnecting (packets it sent may still name it);
-// else it leaves the table (which is the stream's list of connections too), its owning
+// else it leaves the table (which is the stream's list of connections too: also
+// `EraseConnectionEntry` and `RemoveConnectionFromList`), its owning
 // stream releases a first and then a second registration it holds (the stream's slots 6 and 7,
 // each cleared), and it is deleted.
 void RemoveStreamConnection(uint32_t stream, uint32_t connection);

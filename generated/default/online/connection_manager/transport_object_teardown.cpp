@@ -7,9 +7,9 @@
 #include <vdk/guest/guest.h>
 #include <vdk/guest/method.h>
 
+#include "online/connection_manager/addressed_endpoints.h"
 #include "online/connection_manager/connection_manager_methods.h"
 #include "online/connection_manager/connection_manager_socket_records.h"
-#include "online/connection_manager/endpoint_address.h"
 #include "online/connection_manager/stream_demultiplexing.h"
 #include "online/connection_manager/transport_connection_methods.h"
 #include "online/connection_manager/transport_connection_records.h"
@@ -32,12 +32,6 @@ namespace {
 using vdk::guest::At;
 
 inline constexpr vdk::guest::Method<kTerminateConnectionSlot, void(uint32_t, uint32_t)> kTerminate;
-inline constexpr vdk::guest::Method<kReleaseFirstRegistrationSlot,
-                                    void(uint32_t, uint32_t, uint32_t)>
-    kReleaseFirst;
-inline constexpr vdk::guest::Method<kReleaseSecondRegistrationSlot,
-                                    void(uint32_t, uint32_t, uint32_t)>
-    kReleaseSecond;
 // The reason a stream's teardown terminates its connections with.
 inline constexpr uint32_t kStreamClosingReason = 1;
 
@@ -97,23 +91,39 @@ void DestroyTransportConnection(uint32_t connection) {
   record.connect.response = 0;
   record.connect.completion = 0;
   record.connect.completion_argument = 0;
-  if (stream != 0) {
-    if (const uint32_t first = record.registration1; first != 0) {
-      record.registration1 = 0;
-      kReleaseFirst(stream, first, connection);
-    }
-    if (const uint32_t second = record.registration2; second != 0) {
-      record.registration2 = 0;
-      kReleaseSecond(stream, second, connection);
+  // The addressed-endpoint base: the registrations back to the stream, the peer address.
+  DestroyAddressedEndpoint(connection);
+}
+
+void CloseStreamPort(uint32_t stream) {
+  vdk::guest::Enter<"CloseStreamPort">();
+  TransportStream& record = At<TransportStream>(stream);
+  const uint8_t port = record.stream_byte;
+  if (port == 0) return;
+  if (const uint32_t manager = record.manager; manager != 0) {
+    const uint32_t table = manager + kManagerStreamPortTableOffset;
+    const uint32_t type = record.head.type;
+    if (connections::FindStreamByPort(table, connections::PortKeyOf(type, port)) == stream) {
+      connections::RemoveByCompositeByteId(table, type, port);
+      record.stream_byte = 0;
     }
   }
-  DestroyEndpointAddress(connection + static_cast<uint32_t>(offsetof(TransportConnection, peer)));
+  kLockStreamCall(stream);
+  const uint32_t count = CountStreamConnections(stream);
+  const uint32_t first = record.table.connections.first;
+  for (uint32_t i = 0; i < count; ++i) {
+    if (const uint32_t connection = At<vdk::be_u32>(first + 4 * i); connection != 0) {
+      At<TransportConnection>(connection).state = kConnectionFaulted;
+    }
+  }
+  kUnlockStreamCall(stream);
 }
 
 void DestroyTransportStream(uint32_t stream) {
   vdk::guest::Enter<"DestroyTransportStream">();
   TransportStream& record = At<TransportStream>(stream);
   record.head.table = TransportStreamTable();
+  CloseStreamPort(stream);
   // The table as it stood: a termination takes its connection out of it.
   std::vector<uint32_t> held;
   {

@@ -20,15 +20,21 @@ namespace tavo::online::connection_manager {
 // of the stream's resend list and released, every packet of the reliable send window out of the
 // resend list; then the send window's packets released and the receive window emptied, both
 // windows deleted, the reference word released, the meters destroyed, the pending connect
-// request's payload released and the request cleared, the registrations given to the stream's
-// releases (slots 6 and 7) and the peer address destroyed. Also the body of the connection's
-// deleting destructor (transport_connections.h).
+// request's payload released and the request cleared, and the addressed-endpoint base torn down
+// (DestroyAddressedEndpoint: the registrations back to the stream, the peer address destroyed).
+// Also the body of the connection's deleting destructor (transport_connections.h).
 void DestroyTransportConnection(uint32_t connection);
 
-// In order: the stream's own class back; every connection of its table terminated (the
-// connection's TerminateConnection, reason 1, in table order, over the table as it stood); the
-// connections left deleted and the table's storage given back; the resend list's nodes given
-// back.
+// The stream's port closed: when its port byte (the stream byte) is set and its manager's stream
+// port table holds the stream under (type << 4) | port, that entry is removed (a stream that goes
+// must not stay reachable from the dispatch) and the port byte cleared; then, under the stream's
+// lock, every connection of its table is set to state 4 (dead).
+void CloseStreamPort(uint32_t stream);
+
+// In order: the stream's own class back; its port closed (CloseStreamPort); every connection of
+// its table terminated (the connection's TerminateConnection, reason 1, in table order, over the
+// table as it stood); the connections left deleted and the table's storage given back; the
+// resend list's nodes given back.
 void DestroyTransportStream(uint32_t stream);
 // Slot 0 of the stream's class: DestroyTransportStream, then with bit 0 of `flags` the block
 // freed (category 3). Returns the stream.

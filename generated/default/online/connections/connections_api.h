@@ -58,4 +58,5 @@
 #include "online/connections/transport_ports.h"
 #include "online/connections/keep_alive_control.h"
 #include "online/connections/object_teardown.h"
+#include "online/connections/lifecycle_service_object.h"
 #include "online/connections/timed_call_steps.h"

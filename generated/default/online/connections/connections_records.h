@@ -20,3 +20,5 @@
 #include "online/connections/connections_window_records.h"
 // The network host base part, the port handler and its holder.
 #include "online/connections/connections_host_records.h"
+// The lifecycle service object.
+#include "online/connections/connections_service_object_records.h"

@@ -46,6 +46,12 @@ void TakeFirstPacket(uint32_t group) {
   }
 }
 
+// The stream's bytes cut back to `size` and its error flag cleared (a packet taken out again).
+void CutStream(uint32_t stream, uint32_t size) {
+  foundation::PooledBufferSetSize(At<foundation::MessageStreamRecord>(stream).buffer, size);
+  At<foundation::MessageStreamRecord>(stream).error = 0;
+}
+
 bool IsTrailing(uint32_t packet) {
   return (At<TransportPacketRecord>(packet).plain.type_flags & kPacketOption) != 0;
 }
@@ -80,42 +86,39 @@ uint32_t BuildGroupDatagram(uint32_t group, DatagramAssembly assembly) {
     serialisation::StreamWriteBytes(datagram.address(), placeholder.address(),
                                     kDatagramLengthHeaderBytes);
   }
-  vdk::guest::StackLocal<foundation::MessageStreamRecord> scratch;
-  serialisation::MessageStreamInit(scratch.address());
   vdk::guest::StackLocal<foundation::MessageStreamRecord> trailer;
   bool has_trailer = false;
 
+  // Each packet is encoded straight into the stream it belongs to; a packet that does not fit
+  // (or does not encode) is cut off again, so the stream keeps only whole packets.
   // Each round takes the first packet off the group, so the walk ends within its count.
   const uint32_t bound = At<OutgoingPacketGroup>(group).count;
   for (uint32_t round = 0; packet != 0 && round < bound; ++round) {
-    if (scratch->buffer == 0) break;
-    foundation::MessageStreamClear(scratch.address());
-    scratch->error = 0;
-    if (!EncodeTransportPacket(packet, scratch.address())) {
+    if (assembly.length_header && IsTrailing(packet) && !has_trailer) {
+      serialisation::MessageStreamInit(trailer.address());
+      has_trailer = trailer->buffer != 0;
+    }
+    const uint32_t target = assembly.length_header && IsTrailing(packet) && has_trailer
+                                ? trailer.address()
+                                : datagram.address();
+    const uint32_t kept = HeldBytes(target);
+    if (!EncodeTransportPacket(packet, target)) {
+      CutStream(target, kept);
       VDK_LOG_WARN(foundation::OnlineLog(), "outgoing packet {:#x} does not encode: dropped",
                    packet);
       TakeFirstPacket(group);
       packet = At<OutgoingPacketGroup>(group).first;
       continue;
     }
-    const uint64_t total = uint64_t{HeldBytes(scratch.address())} +
-                           HeldBytes(datagram.address()) +
-                           (has_trailer ? HeldBytes(trailer.address()) : 0);
-    if (total > assembly.budget) break;
-    if (assembly.length_header && IsTrailing(packet)) {
-      if (!has_trailer) {
-        serialisation::MessageStreamInit(trailer.address());
-        has_trailer = trailer->buffer != 0;
-      }
-      serialisation::StreamAppendStream(has_trailer ? trailer.address() : datagram.address(),
-                                        scratch.address());
-    } else {
-      serialisation::StreamAppendStream(datagram.address(), scratch.address());
+    const uint64_t total =
+        uint64_t{HeldBytes(datagram.address())} + (has_trailer ? HeldBytes(trailer.address()) : 0);
+    if (total > assembly.budget) {
+      CutStream(target, kept);
+      break;
     }
     TakeFirstPacket(group);
     packet = At<OutgoingPacketGroup>(group).first;
   }
-  strings::MessageStreamDelete(scratch.address(), 0);
 
   if (assembly.length_header) WriteLengthHeader(datagram.address());
   if (has_trailer) {

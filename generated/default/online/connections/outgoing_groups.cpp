@@ -3,10 +3,8 @@
 
 #include <vdk/guest/frame.h>
 #include <vdk/guest/guest.h>
-#include <vdk/guest/held.h>
 
 #include "online/collections/container_lists.h"
-#include "online/foundation/objects/ref_counted.h"
 #include "online/connections/connections_transport_records.h"
 #include "online/connections/packet_grouping.h"
 #include "online/foundation/objects/ref_counted.h"
@@ -34,50 +32,15 @@ void AppendToOutgoingGroup(uint32_t group, uint32_t packet) {
   added.queued = 1;
 }
 
-bool UnlinkFromOutgoingGroup(uint32_t group, uint32_t packet) {
-  vdk::guest::Enter<"UnlinkFromOutgoingGroup">();
-  using vdk::guest::At;
-  OutgoingPacketGroup& record = At<OutgoingPacketGroup>(group);
-  if (record.count == 0 || record.first == 0 || !vdk::guest::Holds<TransportPacketRecord>(packet)) {
-    return false;
-  }
-  core_runtime::NetPacketRecord& taken = At<TransportPacketRecord>(packet).plain;
-  const uint32_t next = taken.word0;
-  const uint32_t previous = taken.word1;
-  // The neighbours (or the group's ends) must name the packet before anything is relinked.
-  if ((previous != 0 && !vdk::guest::Holds<TransportPacketRecord>(previous)) ||
-      (next != 0 && !vdk::guest::Holds<TransportPacketRecord>(next))) {
-    return false;
-  }
-  const bool first_ok = previous == 0 ? record.first == packet
-                                      : At<TransportPacketRecord>(previous).plain.word0 == packet;
-  const bool last_ok =
-      next == 0 ? record.last == packet : At<TransportPacketRecord>(next).plain.word1 == packet;
-  if (!first_ok || !last_ok) return false;
-  if (previous == 0) {
-    record.first = next;
-  } else {
-    At<TransportPacketRecord>(previous).plain.word0 = next;
-  }
-  if (next == 0) {
-    record.last = previous;
-  } else {
-    At<TransportPacketRecord>(next).plain.word1 = previous;
-  }
-  record.count = record.count - 1;
-  taken.word0 = 0;
-  taken.word1 = 0;
-  return true;
-}
-
 void NotifyPacketRemoved(uint32_t packet) {
   vdk::guest::Enter<"NotifyPacketRemoved">();
   vdk::guest::At<TransportPacketRecord>(packet).plain.word2 = kPacketDropped;
 }
 
-bool DropFromOutgoingGroup(uint32_t group, uint32_t packet) {
-  vdk::guest::Enter<"DropFromOutgoingGroup">();
-  if (!UnlinkFromOutgoingGroup(group, packet)) return false;
+bool DropFirstFromGroup(uint32_t group) {
+  vdk::guest::Enter<"DropFirstFromGroup">();
+  const uint32_t packet = TakeFirstFromGroup(group);
+  if (packet == 0) return false;
   NotifyPacketRemoved(packet);
   foundation::RefCountedReleaseCall(packet);
   return true;
@@ -168,9 +131,7 @@ void ClearGroupList(uint32_t list) {
   strings::FindNodeInList(list, [](uint32_t node) {
     const uint32_t group = node + strings::kListElement;
     for (uint32_t left = At<OutgoingPacketGroup>(group).count; left != 0; --left) {
-      const uint32_t packet = TakeFirstFromGroup(group);
-      if (packet == 0) break;
-      foundation::RefCountedReleaseCall(packet);
+      if (!DropFirstFromGroup(group)) break;
     }
     return false;
   });

@@ -14,12 +14,6 @@ inline constexpr uint32_t kOutgoingGroupLimit = 0x0FFFFFFE;
 // packet (the last's next link, the packet's previous link); the count goes up by one.
 void AppendToOutgoingGroup(uint32_t group, uint32_t packet);
 
-// Takes `packet` out of the group at `group`: its neighbours are joined (the group's first or last
-// moves when it was at an end), the count drops by one and the packet's link words are cleared.
-// The packet keeps the reference it held for the group. False, the group unchanged, when the group
-// is empty or its links do not agree that the packet is in it (a packet of another group).
-bool UnlinkFromOutgoingGroup(uint32_t group, uint32_t packet);
-
 // The removal notification of a packet taken off the send path without being sent: its drop
 // marker (the record's third link word) set to 1. The packet classes have no slot for it (their
 // slots after Release are the accessors), so the notice is this mark, which a packet still
@@ -27,9 +21,9 @@ bool UnlinkFromOutgoingGroup(uint32_t group, uint32_t packet);
 void NotifyPacketRemoved(uint32_t packet);
 inline constexpr uint32_t kPacketDropped = 1;
 
-// UnlinkFromOutgoingGroup, then NotifyPacketRemoved and the group's reference released: true.
-// False, nothing done, when the packet is not in the group.
-bool DropFromOutgoingGroup(uint32_t group, uint32_t packet);
+// The group's first packet taken off (TakeFirstFromGroup), given its removal notification and
+// the group's reference released: true; false for an empty group.
+bool DropFirstFromGroup(uint32_t group);
 
 // Queues a packet whose reference the caller has taken for the queue, under the master lock: into
 // the first group, from the front, whose first packet is groupable and may share a datagram with
@@ -53,7 +47,7 @@ uint32_t TakeFirstFromGroup(uint32_t group);
 void MovePacketGroup(uint32_t destination, uint32_t source);
 // Erases every group of the list whose count is 0.
 void EraseEmptyGroups(uint32_t list);
-// Erases every group of the list; packets still in one are taken off and released.
+// Erases every group of the list; packets still in one are dropped (DropFirstFromGroup).
 void ClearGroupList(uint32_t list);
 
 }  // namespace tavo::online::connections

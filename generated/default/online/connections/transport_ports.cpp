@@ -14,6 +14,7 @@
 #include "online/connection_manager/connection_manager_methods.h"
 #include "online/connection_manager/connection_manager_socket_records.h"
 #include "online/connections/framework_core.h"
+#include "online/connections/stream_ports.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/sockets/net_socket.h"
 #include "online/foundation/framework/state.h"
@@ -128,6 +129,24 @@ bool CloseAllTransportPorts(uint32_t manager) {
   VDK_LOG_WARN(foundation::OnlineLog(), "manager {:#010x}: ports still open after {} releases",
                manager, kMostReleases);
   return false;
+}
+
+void SetSharedSocketRegistration(uint32_t member, uint8_t enable) {
+  vdk::guest::Enter<"SetSharedSocketRegistration">();
+  connection_manager::SharedSocket& record = At<connection_manager::SharedSocket>(member);
+  record.wants_registration = enable != 0 ? 1 : 0;
+  if (enable == 0) {
+    connection_manager::kUnregisterSharedSocketStreamEntry(member);
+    return;
+  }
+  const uint32_t manager = record.manager;
+  if (manager == 0) return;
+  const bool registered = RegisterStreamPort(
+      manager + connection_manager::kManagerStreamPortTableOffset,
+      member + static_cast<uint32_t>(offsetof(connection_manager::SharedSocket, stream)),
+      connection_manager::kSharedSocketStreamPort, 0);
+  record.registered = registered ? 1 : 0;
+  At<ConnectionManager>(manager).socket_registered = registered ? 1 : 0;
 }
 
 }  // namespace tavo::online::connections

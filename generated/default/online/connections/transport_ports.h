@@ -41,4 +41,11 @@ bool OpenTransportPort(uint32_t manager, uint16_t port, uint32_t bound_out, uint
 // that never leaves cannot hold the shutdown.
 bool CloseAllTransportPorts(uint32_t manager);
 
+// The SharedSocket member's wants-registration byte = `enable`. Enabling registers its type-8
+// stream on port 1 of the owning manager's stream port table (the member's registered byte and the
+// manager's socket-registered flag = the result); disabling runs the member's stream
+// unregistration (its entry, connection_manager_methods.h). Nothing is registered for a member
+// without a manager.
+void SetSharedSocketRegistration(uint32_t member, uint8_t enable);
+
 }  // namespace tavo::online::connections
