@@ -122,8 +122,10 @@ class OnlineEndpointListLookupTest : public OnlineCallsTest, protected CallField
       abandoned_.push_back(target);
     });
     RegisterDouble<uint32_t(uint32_t)>(kAddRef, [](uint32_t object) { return object; });
-    RegisterDouble<void(uint32_t)>(kRelease, [this](uint32_t object) { released_.push_back(object); });
-    RegisterDouble<void(uint32_t, uint32_t)>(kCallback, [this](uint32_t, uint32_t) { ++finished_; });
+    RegisterDouble<void(uint32_t)>(kRelease,
+                                   [this](uint32_t object) { released_.push_back(object); });
+    RegisterDouble<void(uint32_t, uint32_t)>(kCallback,
+                                             [this](uint32_t, uint32_t) { ++finished_; });
   }
   void TearDown() override {
     for (const uint32_t job : jobs_) cm::DeleteEndpointListJob(job, 1);

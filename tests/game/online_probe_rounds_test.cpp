@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "game/online_clock_fixture.h"
+#include "game/online_manager_double.h"
 #include "online/connection_manager/address_parameters.h"
 #include "online/connection_manager/endpoint_address.h"
 #include "online/connection_manager/host_forwarding.h"
@@ -36,14 +37,6 @@ using tavo::online::MethodRun;
 // buffer's data +8 and size +12. The manager's stop byte +1667.
 constexpr uint32_t kManagerField = 44, kProbeField = 56, kOwnId = 4, kSenderField = 8,
                    kBufferData = 8, kBufferSize = 12, kStop = 1667;
-constexpr uint32_t kManagerSize = 2344;
-
-constexpr vdk::own::Block kHostRun = MethodRun(50, MethodGroup::kObjectsAndResults);
-constexpr uint32_t kManagerDelete = kHostRun.Address(61);
-constexpr uint32_t kManagerStart = kHostRun.Address(62);
-constexpr std::array<uint32_t, 11> kManagerSlots{kManagerDelete, 0, 0, 0, 0, 0,
-                                                 0, 0, 0, 0, kManagerStart};
-constinit const fn::FrameworkClass kManagerClass{"ManagerDouble", kManagerSlots};
 
 constexpr vdk::own::Block kRun = MethodRun(50, MethodGroup::kRemoteCalls);
 constexpr uint32_t kSenderDelete = kRun.Address(61);
@@ -73,13 +66,13 @@ class OnlineProbeRoundsTest : public OnlineClockTest {
     OnlineClockTest::SetUp();
     SetTime(1000);
     RegisterDouble(cm::kConstructConnectionManagerEntry, [this](uint32_t manager) {
-      for (uint32_t at = 0; at < kManagerSize; at += 4) PlantU32(manager + at, 0);
-      PlantU32(manager, kManagerClass.Table());
+      for (uint32_t at = 0; at < manager_double::kSize; at += 4) PlantU32(manager + at, 0);
+      PlantU32(manager, manager_double::kClass.Table());
       return manager;
     });
-    RegisterDouble<void(uint32_t, uint32_t)>(kManagerStart, [](uint32_t, uint32_t) {});
-    RegisterDouble<uint32_t(uint32_t, uint32_t)>(kManagerDelete, [](uint32_t manager,
-                                                                  uint32_t flags) {
+    RegisterDouble<void(uint32_t, uint32_t)>(manager_double::kStart, [](uint32_t, uint32_t) {});
+    RegisterDouble<uint32_t(uint32_t, uint32_t)>(manager_double::kDelete,
+                                                 [](uint32_t manager, uint32_t flags) {
       if ((flags & 1) != 0) cr::FrameworkRelease(manager, cr::AllocationCategory::kObject);
       return manager;
     });
@@ -160,7 +153,7 @@ TEST_F(OnlineProbeRoundsTest, AnAnsweredPeerIsProbedAgainInTheFirstRoundAfterAMi
 
 TEST_F(OnlineProbeRoundsTest, RoundsRunOnlyForTheHostsManagerAndWhileItHasItsService) {
   cm::SetProbeRoundIntervalMs(0);
-  for (uint32_t at = 0; at < kManagerSize; at += 4) PlantU32(kOther + at, 0);
+  for (uint32_t at = 0; at < manager_double::kSize; at += 4) PlantU32(kOther + at, 0);
   At(1001);
   cm::PumpTransportOnce(kOther);
   cm::RunHostProbeRound(kOther);
