@@ -168,6 +168,20 @@ TEST_F(OnlineProbeRoundsTest, RoundsRunOnlyForTheHostsManagerAndWhileItHasItsSer
   EXPECT_EQ(requests_, std::vector<uint64_t>{1001});
 }
 
+TEST_F(OnlineProbeRoundsTest, NoRoundReachesTheServiceWhileTheHostDeletesIt) {
+  cm::SetProbeRoundIntervalMs(0);
+  At(1001);
+  // A cycle that turns while the host deletes its service (another thread's, in use) finds no
+  // service to run a round on.
+  RegisterDouble(cm::kDeleteAddressProbeServiceEntry, [this](uint32_t service, uint32_t flags) {
+    cm::RunHostProbeRound(manager_);
+    return cm::DeleteAddressProbeService(service, flags);
+  });
+  cm::DeleteServiceHostUser(user_, 1);
+  user_ = 0;
+  EXPECT_TRUE(requests_.empty());
+}
+
 TEST_F(OnlineProbeRoundsTest, TheNetworkThreadsTurnRunsARound) {
   cm::SetProbeRoundIntervalMs(0);
   At(1001);
