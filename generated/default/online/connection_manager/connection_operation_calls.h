@@ -31,6 +31,10 @@ inline uint32_t KeepAliveInterval(uint32_t c) {
 inline uint32_t InactivityTimeout(uint32_t c) {
   return vdk::guest::CallMethod<uint32_t(uint32_t)>(kConnectionInactivityTimeoutSlot, c);
 }
+inline void DropStaleReassembly(uint32_t c, uint64_t now, uint32_t timeout_ms) {
+  vdk::guest::CallMethod<void(uint32_t, uint64_t, uint32_t)>(kDropStaleReassemblySlot, c, now,
+                                                             timeout_ms);
+}
 inline void OnClosed(uint32_t c) {
   vdk::guest::CallMethod<void(uint32_t)>(kConnectionOnClosedSlot, c);
 }

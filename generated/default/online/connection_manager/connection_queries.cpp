@@ -155,4 +155,9 @@ void DeliverTransportData(uint32_t, uint32_t, uint64_t) {
 }
 VDK_GUEST_FUNCTION(kDeliverTransportDataEntry, DeliverTransportData);
 
+void ConnectionDropStaleReassembly(uint32_t, uint64_t, uint32_t) {
+  vdk::guest::Enter(kDropStaleReassemblyEntry);
+}
+VDK_GUEST_FUNCTION(kDropStaleReassemblyEntry, ConnectionDropStaleReassembly);
+
 }  // namespace tavo::online::connection_manager

@@ -186,10 +186,14 @@ void KeepAliveTick(uint32_t connection) {
     return;
   }
   const uint64_t now = strings::CurrentTime();
-  if (now - record.last_receive_time > uint64_t{operation_calls::InactivityTimeout(connection)}) {
+  const uint32_t timeout = operation_calls::InactivityTimeout(connection);
+  if (now - record.last_receive_time > uint64_t{timeout}) {
     TerminateConnection(connection, kTerminatedPeerSilent);
     return;
   }
+  // A peer that keeps the connection alive but never ends a fragmented message: its user drops
+  // the unfinished message once its last fragment is older than the time-out.
+  operation_calls::DropStaleReassembly(connection, now, timeout);
   const uint32_t ping = record.ping_packet;
   if (ping == 0) return;
   bool keep_alive = true;

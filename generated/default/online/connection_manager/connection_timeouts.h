@@ -32,8 +32,10 @@ void ScanResendList(uint32_t resend_list);
 // A due packet: the Ping ticks the keep-alive; another is resent while it may be (fewer sends
 // than the settings' maximum, give-up deadline not passed), else given up.
 void OnResendTimer(uint32_t connection, uint32_t packet);
-// The keep-alive and inactivity check: a pending termination or a silent peer terminates; a
-// keep-alive due sends the Ping (not for an interval of 0 or 0xFFFFFFFF); the Ping is re-armed.
+// The keep-alive and inactivity check: a pending termination or a silent peer terminates; else the
+// connection's user is told (slot kDropStaleReassemblySlot) so that it drops a fragmented message
+// left unfinished longer than the inactivity time-out; a keep-alive due sends the Ping (not for
+// an interval of 0 or 0xFFFFFFFF); the Ping is re-armed.
 void KeepAliveTick(uint32_t connection);
 
 // The give-up deadline of a packet's resend timer: false when none is set, else whether it lies

@@ -61,7 +61,8 @@ enum ConnectionSlot : uint32_t {
   kTerminateConnectionSlot = 32,  // directly before FaultConnection: the stream's teardown calls it
   kFaultConnectionSlot = 33,
   kDeliverTransportDataSlot = 34,  // a received Data packet to the connection's user
-  kConnectionSlotCount = 35,
+  kDropStaleReassemblySlot = 35,   // the keep-alive tick to the connection's user's reassembly
+  kConnectionSlotCount = 36,
 };
 
 template <uint32_t kSlot, typename Signature>
@@ -168,6 +169,12 @@ inline constexpr ConnectionEntry<kFaultConnectionSlot,
 inline constexpr ConnectionEntry<kDeliverTransportDataSlot,
                                  void(uint32_t connection, uint32_t packet, uint64_t receive_time)>
     kDeliverTransportDataEntry;
+// (connection, now, inactivity time-out): every keep-alive tick of a live connection. A user class
+// that reassembles fragmented messages drops one whose last fragment is older than the time-out
+// (serialisation::DropStaleReassembly); the connection's own does nothing.
+inline constexpr ConnectionEntry<kDropStaleReassemblySlot,
+                                 void(uint32_t connection, uint64_t now, uint32_t timeout_ms)>
+    kDropStaleReassemblyEntry;
 
 // The transport stream's class, in its virtual order: the stream interface's deleting
 // destructor, receive entry and tick (connections/stream_ports.h), then the lock pair that guards

@@ -75,4 +75,30 @@ bool FragmentReassemblyAdd(uint32_t connection, uint32_t packet) {
   return false;
 }
 
+bool DropStaleReassembly(uint32_t connection, uint64_t now, uint32_t timeout_ms) {
+  vdk::guest::Enter<"DropStaleReassembly">();
+  ConnectionMessageFields& fields = At<ConnectionMessageFields>(connection);
+  if (fields.reassembly == 0) return false;
+  const uint64_t last = fields.last_fragment_time;
+  // A time ahead of now (a damaged field) counts as fresh.
+  if (now < last || now - last <= uint64_t{timeout_ms}) return false;
+  VDK_LOG_WARN(foundation::OnlineLog(),
+               "connection {:#010x}: unfinished message dropped ({} fragments, none for {} ms; "
+               "time-out {} ms)",
+               connection, static_cast<uint32_t>(fields.fragments_held), now - last, timeout_ms);
+  DropAssembly(fields);
+  fields.next_fragment = kFirstFragmentNumber;
+  return true;
+}
+
+bool FragmentReassemblyAddAt(uint32_t connection, uint32_t packet, uint64_t now,
+                             uint32_t timeout_ms) {
+  vdk::guest::Enter<"FragmentReassemblyAddAt">();
+  DropStaleReassembly(connection, now, timeout_ms);
+  const bool complete = FragmentReassemblyAdd(connection, packet);
+  ConnectionMessageFields& fields = At<ConnectionMessageFields>(connection);
+  if (!complete && fields.reassembly != 0) fields.last_fragment_time = now;
+  return complete;
+}
+
 }  // namespace tavo::online::serialisation

@@ -21,4 +21,17 @@ bool FragmentReassemblyAdd(uint32_t connection, uint32_t packet);
 // The connection layer's name of the same operation.
 inline constexpr auto ReassembleFragment = &FragmentReassemblyAdd;
 
+// The timed form the connection layer uses: a peer that stops sending in the middle of a message
+// must not hold its fragments for the connection's life. `now` is the fragment's arrival (framework
+// milliseconds). An unfinished message whose last fragment came more than `timeout_ms` before
+// `now` is first dropped (DropStaleReassembly); then FragmentReassemblyAdd, and the arrival is
+// kept while a message stays unfinished.
+bool FragmentReassemblyAddAt(uint32_t connection, uint32_t packet, uint64_t now,
+                             uint32_t timeout_ms);
+// Drops the unfinished message of `connection` (its buffer released once, the next fragment
+// number back to 1, logged) when its last fragment came more than `timeout_ms` before `now`.
+// True when one was dropped. The connection's keep-alive tick calls it (through its user) so that
+// a message whose last fragment never comes goes even when nothing more arrives.
+bool DropStaleReassembly(uint32_t connection, uint64_t now, uint32_t timeout_ms);
+
 }  // namespace tavo::online::serialisation

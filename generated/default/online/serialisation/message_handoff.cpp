@@ -28,16 +28,16 @@ void HandMessage(uint32_t connection, uint32_t buffer) {
                                                              connection, buffer);
 }
 
-}  // namespace
-
-void DeliverReceivedMessage(uint32_t connection, uint32_t packet) {
-  vdk::guest::Enter<"DeliverReceivedMessage">();
+// A packet outside the sequenced stream: its payload is the message.
+bool HandedAtOnce(uint32_t connection, uint32_t packet) {
   const core_runtime::NetPacketRecord& record = At<core_runtime::NetPacketRecord>(packet);
-  if ((record.type_flags & kPacketSequencedStream) == 0) {
-    HandMessage(connection, record.payload);
-    return;
-  }
-  if (!FragmentReassemblyAdd(connection, packet)) return;
+  if ((record.type_flags & kPacketSequencedStream) != 0) return false;
+  HandMessage(connection, record.payload);
+  return true;
+}
+
+// The reassembled message to the handler, then the reassembly starts again.
+void HandReassembledMessage(uint32_t connection) {
   HandMessage(connection, At<ConnectionMessageFields>(connection).reassembly);
   ConnectionMessageFields& fields = At<ConnectionMessageFields>(connection);
   fields.next_fragment = kFirstFragmentNumber;
@@ -45,6 +45,23 @@ void DeliverReceivedMessage(uint32_t connection, uint32_t packet) {
   const uint32_t buffer = fields.reassembly;
   fields.reassembly = 0;
   if (buffer != 0) foundation::RefCountedReleaseCall(buffer);
+}
+
+}  // namespace
+
+void DeliverReceivedMessage(uint32_t connection, uint32_t packet) {
+  vdk::guest::Enter<"DeliverReceivedMessage">();
+  if (HandedAtOnce(connection, packet)) return;
+  if (FragmentReassemblyAdd(connection, packet)) HandReassembledMessage(connection);
+}
+
+void DeliverReceivedMessageAt(uint32_t connection, uint32_t packet, uint64_t now,
+                              uint32_t timeout_ms) {
+  vdk::guest::Enter<"DeliverReceivedMessageAt">();
+  if (HandedAtOnce(connection, packet)) return;
+  if (FragmentReassemblyAddAt(connection, packet, now, timeout_ms)) {
+    HandReassembledMessage(connection);
+  }
 }
 
 void AppendMessagePayload(uint32_t target, uint32_t source) {

@@ -15,6 +15,11 @@ namespace tavo::online::serialisation {
 // which the reassembly state starts again (next fragment 1, no buffer). Without a handler
 // complete messages are dropped.
 void DeliverReceivedMessage(uint32_t connection, uint32_t packet);
+// The same through FragmentReassemblyAddAt: the connection's receive path gives the packet's
+// arrival `now` and its inactivity time-out, so that an unfinished message left silent longer than
+// the time-out is dropped before the packet joins the reassembly.
+void DeliverReceivedMessageAt(uint32_t connection, uint32_t packet, uint64_t now,
+                              uint32_t timeout_ms);
 
 // Appends the payload of the framed message `source` (everything after its 4-byte length header)
 // to the end of the buffer of the message stream `target`, whose position is not moved. The

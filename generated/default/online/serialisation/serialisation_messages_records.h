@@ -32,10 +32,14 @@ struct ConnectionMessageFields {
   vdk::be_u8 next_fragment;
   vdk::Pad<3> pad;
   vdk::be_u32 fragments_held;
+  // When the last fragment of the unfinished message arrived (framework milliseconds); kept by
+  // the timed reassembly only.
+  vdk::be_u64 last_fragment_time;
 };
-VDK_RECORD_SIZE(ConnectionMessageFields, 16);
+VDK_RECORD_SIZE(ConnectionMessageFields, 24);
 VDK_RECORD_OFFSET(ConnectionMessageFields, next_fragment, 8);
 VDK_RECORD_OFFSET(ConnectionMessageFields, fragments_held, 12);
+VDK_RECORD_OFFSET(ConnectionMessageFields, last_fragment_time, 16);
 
 inline constexpr uint32_t kMessageHandlerReceiveSlot = 1;
 inline constexpr uint8_t kFirstFragmentNumber = 1;
