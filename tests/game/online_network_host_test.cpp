@@ -8,10 +8,15 @@
 
 #include <gtest/gtest.h>
 
+#include <vdk/guest/method.h>
+#include <vdkruntime/heap/allocation.h>
+
 #include "game/online_fixture.h"
 #include "online/collections/container_lists.h"
 #include "online/collections/container_trees.h"
+#include "online/connections/connections_host_records.h"
 #include "online/connections/network_host.h"
+#include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/connections/packet_channel_tables.h"
 #include "online/connections/stream_ports.h"
 #include "online/containers/container_allocator.h"
@@ -152,6 +157,44 @@ TEST_F(OnlineNetworkHostTest, ADamagedRegistryDoesNotHoldTheHostsDestruction) {
   cn::DestroyNetworkHost(kHost);
   EXPECT_EQ(ReadU32(kHost + kRegistry), 0u);
   EXPECT_EQ(ReadU32(kHost + kRegistry + 4), 0u);
+}
+
+TEST_F(OnlineNetworkHostTest, TheBasesDeletingDestructorTearsItDownAndFreesItOnlyWithBitZero) {
+  namespace cr = tavo::online::core_runtime;
+  const uint32_t alloc_hook = tavo::online::MethodRun(49, tavo::online::MethodGroup::kDiagnostics)
+                                  .Address(60);
+  const uint32_t release_hook = alloc_hook + 4;
+  std::vector<uint32_t> released;
+  RegisterDouble<uint32_t(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t)>(
+      alloc_hook, [](uint32_t total, uint32_t, uint32_t, uint32_t, uint32_t) {
+        return vdk::crt::Malloc(total);
+      });
+  RegisterDouble<void(uint32_t, uint32_t, uint32_t)>(
+      release_hook, [&released](uint32_t block, uint32_t, uint32_t) {
+        released.push_back(block);
+        vdk::crt::Free(block);
+      });
+  cr::SetFrameworkAllocHook(alloc_hook);
+  cr::SetFrameworkReleaseHook(release_hook);
+  // Slot 0 of the base's class, as a deleting caller reaches it.
+  const auto delete_base = [](uint32_t host, uint32_t flags) {
+    return vdk::guest::CallMethod<uint32_t(uint32_t, uint32_t)>(0, host, flags);
+  };
+  cn::ConstructNetworkHost(kHost);
+  EXPECT_EQ(delete_base(kHost, 0), kHost);
+  EXPECT_EQ(ReadU32(kHost + kRegistry), 0u);
+  EXPECT_EQ(ReadU32(kHost + kItems), 0u);
+  EXPECT_TRUE(released.empty() || released.back() != cr::BlockFromUserPointer(kHost));
+  const uint32_t host = cr::FrameworkAllocate(sizeof(cn::NetworkHost),
+                                              cr::AllocationCategory::kObject);
+  ASSERT_NE(host, 0u);
+  cn::ConstructNetworkHost(host);
+  released.clear();
+  EXPECT_EQ(delete_base(host, 1), host);
+  ASSERT_FALSE(released.empty());
+  EXPECT_EQ(released.back(), cr::BlockFromUserPointer(host));
+  cr::SetFrameworkAllocHook(0);
+  cr::SetFrameworkReleaseHook(0);
 }
 
 TEST_F(OnlineNetworkHostTest, AHandlerWithoutAnyHostStaysUnregistered) {

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "game/online_fixture.h"
+#include "game/online_manager_double.h"
 #include "online/collections/container_trees.h"
 #include "online/connection_manager/address_lists.h"
 #include "online/connection_manager/endpoint_address.h"
@@ -42,13 +43,6 @@ constexpr uint32_t kCount = 4, kAddressList = 36, kManagerField = 44, kProbeFiel
                    kCipher = 60, kTransform = 620;
 // Settings entry fields: the secondary transform +4, the cipher +8.
 constexpr uint32_t kSettingsTransform = 4, kSettingsCipher = 8;
-constexpr uint32_t kManagerSize = 2344;
-
-constexpr uint32_t kManagerDelete = MethodRun(50, MethodGroup::kObjectsAndResults).Address(61);
-constexpr uint32_t kManagerStart = MethodRun(50, MethodGroup::kObjectsAndResults).Address(62);
-constexpr std::array<uint32_t, 11> kManagerSlots{kManagerDelete, 0, 0, 0, 0, 0,
-                                                 0, 0, 0, 0, kManagerStart};
-constinit const fn::FrameworkClass kManagerClass{"ManagerDouble", kManagerSlots};
 
 constexpr uint32_t kList = 0x82730000;   // an address list (8 bytes)
 constexpr uint32_t kText = 0x82730100;
@@ -60,16 +54,17 @@ class OnlineServiceHostTest : public OnlineTest {
     OnlineTest::SetUp();
     RegisterDouble(cm::kConstructConnectionManagerEntry, [this](uint32_t manager) {
       events_.push_back("manager built");
-      for (uint32_t at = 0; at < kManagerSize; at += 4) PlantU32(manager + at, 0);
-      PlantU32(manager, kManagerClass.Table());
+      for (uint32_t at = 0; at < manager_double::kSize; at += 4) PlantU32(manager + at, 0);
+      PlantU32(manager, manager_double::kClass.Table());
       return manager;
     });
-    RegisterDouble<void(uint32_t, uint32_t)>(kManagerStart, [this](uint32_t, uint32_t result) {
+    RegisterDouble<void(uint32_t, uint32_t)>(manager_double::kStart,
+                                             [this](uint32_t, uint32_t result) {
       EXPECT_NE(result, 0u);
       events_.push_back("networking started");
     });
-    RegisterDouble<uint32_t(uint32_t, uint32_t)>(kManagerDelete, [this](uint32_t manager,
-                                                                      uint32_t flags) {
+    RegisterDouble<uint32_t(uint32_t, uint32_t)>(manager_double::kDelete,
+                                                 [this](uint32_t manager, uint32_t flags) {
       events_.push_back(tavo::online::remote_calls::GetLiveFrameworkRoot() != 0
                             ? "manager deleted, root live"
                             : "manager deleted, no root");

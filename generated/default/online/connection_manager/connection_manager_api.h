@@ -76,3 +76,5 @@
 // Stream address operations: the peer stream byte, Unconnected packets and raw datagrams handed
 // over; the datagram port.
 // The local addresses and ports.
+// The endpoint-list job's lookup of a call target, its request and its finish.
+#include "online/connection_manager/endpoint_list_lookup.h"

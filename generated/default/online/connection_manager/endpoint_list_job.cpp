@@ -91,16 +91,6 @@ void RestartWorkingList(uint32_t job, uint8_t second_pass) {
   Job(job).second_pass = second_pass;
 }
 
-// The attempt object, when one is held, handed to its owner's release operation; the field cleared.
-void ReleaseAttempt(uint32_t job) {
-  const uint32_t attempt = Job(job).attempt;
-  if (attempt == 0) return;
-  Job(job).attempt = 0;
-  if (!vdk::guest::Holds<vdk::be_u32[2]>(attempt)) return;
-  const uint32_t owner = At<vdk::be_u32[2]>(attempt)[1];
-  if (owner != 0) kReleaseAttempt(owner, attempt);
-}
-
 // The lock word at the front of a locked list (0 when it has none).
 uint32_t LockOf(uint32_t object) {
   return At<vdk::be_u32>(object) == 0 ? 0 : object;
@@ -114,6 +104,15 @@ VDK_GUEST_FUNCTION(kTranslateThroughProbedPeerEntry, TranslateThroughProbedPeer)
 
 uint32_t EndpointListJobTable() {
   return kEndpointListJobClass.Table();
+}
+
+void ReleaseAttempt(uint32_t job) {
+  const uint32_t attempt = Job(job).attempt;
+  if (attempt == 0) return;
+  Job(job).attempt = 0;
+  if (!vdk::guest::Holds<vdk::be_u32[2]>(attempt)) return;
+  const uint32_t owner = At<vdk::be_u32[2]>(attempt)[1];
+  if (owner != 0) kReleaseAttempt(owner, attempt);
 }
 
 uint32_t EndpointListSlice(uint32_t remaining, uint32_t candidates, uint32_t passes) {

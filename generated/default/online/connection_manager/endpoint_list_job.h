@@ -97,6 +97,10 @@ inline constexpr uint32_t kQosLookupJobSize = 2424;
 
 // The job's class identity.
 uint32_t EndpointListJobTable();
+// The attempt object (the current target), when one is held, handed to its owner's release
+// operation (the owner's slot 2 with owner and object; the owner is the object's second word);
+// the field cleared. Also the abandon of a lookup's target.
+void ReleaseAttempt(uint32_t job);
 
 // Under the current core's master lock: BeginCall (false when it does not start), then a new job
 // scheduled at the back: true, the job stored at `out_job` when it is not 0. When no job can be

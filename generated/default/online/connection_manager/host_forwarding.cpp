@@ -3,15 +3,19 @@
 
 #include <cstddef>
 
+#include <vdk/guest/frame.h>
 #include <vdk/guest/guest.h>
 #include <vdk/guest/method.h>
 
 #include "online/connection_manager/endpoint_list_job.h"
 #include "online/connection_manager/endpoint_list_job_records.h"
 #include "online/connection_manager/platform_hooks.h"
+#include "online/connection_manager/probe_service.h"
 #include "online/connection_manager/probe_service_methods.h"
+#include "online/connection_manager/probe_service_records.h"
 #include "online/connection_manager/service_host.h"
 #include "online/connection_manager/service_host_records.h"
+#include "online/connections/framework_core.h"
 #include "online/core_runtime/locks/framework_lock.h"
 #include "online/serialisation/singleton_tables.h"
 
@@ -60,5 +64,17 @@ void StartCandidateAttempt(uint32_t call, uint32_t address, uint32_t owner) {
   StartAttempt(call, address, owner);
 }
 VDK_GUEST_FUNCTION(kStartCandidateAttemptEntry, StartCandidateAttempt);
+
+void RunHostProbeRound(uint32_t manager) {
+  vdk::guest::Enter<"RunHostProbeRound">();
+  const connections::MasterLockScope master;
+  const uint32_t host = serialisation::GetSlot1Object();
+  if (host == 0 || At<ServiceHost>(host).manager != manager) return;
+  const uint32_t service = At<ServiceHost>(host).probe_service;
+  if (service == 0) return;
+  vdk::guest::StackLocal<ProbeRoundHolder> holder;
+  ConstructProbeRoundHolder(holder.address(), service);
+  vdk::guest::CallMethod<void(uint32_t)>(kProbeRoundHolderUpdateSlot, holder.address());
+}
 
 }  // namespace tavo::online::connection_manager

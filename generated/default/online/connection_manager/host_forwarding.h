@@ -1,6 +1,7 @@
 // Operations that reach the calling thread's service host (slot 1) instead of holding it: the
 // first step of an endpoint-list job, which shows the host's addresses to the platform hooks
-// object, and the forwarding of an operation to the host's probe service.
+// object, the forwarding of an operation to the host's probe service and the driver of its probe
+// rounds.
 #pragma once
 
 #include <cstdint>
@@ -23,5 +24,13 @@ uint32_t ForwardToProbeService(uint32_t object, uint32_t a, uint32_t b, uint32_t
 uint32_t CurrentHostProbeService();
 uint32_t CurrentHostConnectionManager();
 void StartCandidateAttempt(uint32_t call, uint32_t address, uint32_t owner);
+
+// The probe rounds' driver, run by every cycle of the manager's transport (the network thread's
+// loop and PumpTransportOnce): under the master lock, when `manager` is the calling thread's
+// host's manager and the host has a probe service, that service's round holder is updated (a
+// ProbeRoundHolder on the host's reference, slot 1: RunProbeRound). The round's own next-round
+// time keeps it to one round per ProbeRoundIntervalMs however often the cycle runs; the host
+// takes its reference back under the same lock before it deletes the service.
+void RunHostProbeRound(uint32_t manager);
 
 }  // namespace tavo::online::connection_manager

@@ -13,6 +13,7 @@
 #include "online/connection_manager/connection_manager_methods.h"
 #include "online/connection_manager/connection_manager_socket_records.h"
 #include "online/connection_manager/endpoint_address.h"
+#include "online/connection_manager/host_forwarding.h"
 #include "online/connection_manager/service_host_methods.h"
 #include "online/connection_manager/service_host_records.h"
 #include "online/connections/framework_core.h"
@@ -249,6 +250,7 @@ uint32_t RunNetworkThread(uint32_t manager) {
   if (strings::GetMultiInstanceMode() != 0)
     serialisation::SelectInstanceIfMulti(Manager(manager).instance);
   while (Manager(manager).stop == 0) {
+    RunHostProbeRound(manager);
     if (SocketCount(manager) == 0) {
       foundation::FrameworkSleep(kNoSocketSleepMs);
       continue;
@@ -268,6 +270,7 @@ VDK_GUEST_FUNCTION(kRunNetworkThreadEntry, RunNetworkThread);
 
 void PumpTransportOnce(uint32_t manager) {
   vdk::guest::Enter<"PumpTransportOnce">();
+  RunHostProbeRound(manager);
   if (SocketCount(manager) == 0) return;
   DispatchUpdateTick(manager);
   if (ModeWantsReceive(manager)) {

@@ -31,11 +31,12 @@ inline constexpr uint32_t kNoSocketSleepMs = 50;
 // target is the manager) unless it has one or the framework has no live core. Idempotent.
 void StartNetworkThread(uint32_t manager);
 // The thread's body: bound to the manager's instance in multi-instance mode, cycles until the
-// stop byte is set. Returns 0.
+// stop byte is set; every turn begins with the host's probe round (RunHostProbeRound), also
+// while the manager has no socket. Returns 0.
 uint32_t RunNetworkThread(uint32_t manager);
 
-// One cycle on the caller's thread without blocking; nothing at all (not even an update) while
-// the manager has no socket.
+// One cycle on the caller's thread without blocking: the host's probe round, then nothing more
+// (not even an update) while the manager has no socket.
 void PumpTransportOnce(uint32_t manager);
 // PumpTransportOnce on the service host's manager (nothing without one).
 void PumpTransportOfOwner(uint32_t host);

@@ -209,8 +209,13 @@ void DestroyServiceHost(uint32_t host) {
   record.table = ServiceHostTable();
   if (const uint32_t service = record.probe_service; service != 0) {
     vdk::guest::CallMethod<void(uint32_t)>(kProbeServiceStopSlot, service);
+    {
+      // The transport's cycle runs the service's rounds under the master lock (RunHostProbeRound):
+      // once the reference is gone no round can reach the service.
+      const connections::MasterLockScope master;
+      Host(host).probe_service = 0;
+    }
     DeleteThrough(service);
-    Host(host).probe_service = 0;
   }
   if (const uint32_t manager = Host(host).manager; manager != 0) {
     DeleteThrough(manager);

@@ -17,4 +17,10 @@ inline constexpr vdk::guest::Entry<kHostMethods.Address(0),
                                    uint32_t(uint32_t handler, uint32_t flags)>
     kDeletePortHandlerEntry;
 
+// The network host base's deleting destructor (slot 0 of its class, network_host.h), in the run
+// of subsystem 49's diagnostics group.
+inline constexpr vdk::guest::Entry<MethodRun(49, MethodGroup::kDiagnostics).Address(0),
+                                   uint32_t(uint32_t host, uint32_t flags)>
+    kDeleteNetworkHostBaseEntry;
+
 }  // namespace tavo::online::connections

@@ -28,13 +28,15 @@ namespace {
 
 using vdk::guest::At;
 
-// The base parts have no slot of their own: their tables only mark what an object is.
+// The base parts have no slot of their own: their tables only mark what an object is. The host's
+// base has its deleting destructor.
 constexpr std::array<uint32_t, 1> kNoSlots{0};
+constexpr std::array<uint32_t, 1> kHostBaseSlots{kDeleteNetworkHostBaseEntry.kAddress};
 // A handler is listed in the stream port table, so it has a stream's receive and tick slots.
 constexpr std::array<uint32_t, 3> kHandlerSlots{kDeletePortHandlerEntry.kAddress,
                                                 kPortRegistrationPacketEntry.kAddress,
                                                 kPortRegistrationTickEntry.kAddress};
-constinit const foundation::FrameworkClass kHostBaseClass{"NetworkHostBase", kNoSlots};
+constinit const foundation::FrameworkClass kHostBaseClass{"NetworkHostBase", kHostBaseSlots};
 constinit const foundation::FrameworkClass kConditionsBaseClass{"LinkConditionsBase", kNoSlots};
 constinit const foundation::FrameworkClass kConditionsAClass{"LinkConditionsA", kNoSlots};
 constinit const foundation::FrameworkClass kConditionsBClass{"LinkConditionsB", kNoSlots};
@@ -108,6 +110,15 @@ void DestroyNetworkHost(uint32_t host) {
   shared_objects::ConnectionMeterSetDestroy(host +
                                             static_cast<uint32_t>(offsetof(NetworkHost, traffic)));
 }
+
+uint32_t DeleteNetworkHostBase(uint32_t host, uint32_t flags) {
+  vdk::guest::Enter(kDeleteNetworkHostBaseEntry);
+  DestroyNetworkHost(host);
+  if ((flags & foundation::kDeleteStorage) != 0)
+    core_runtime::FrameworkRelease(host, core_runtime::AllocationCategory::kObject);
+  return host;
+}
+VDK_GUEST_FUNCTION(kDeleteNetworkHostBaseEntry, DeleteNetworkHostBase);
 
 void SetNetworkHostWord(uint32_t host, uint32_t value) {
   vdk::guest::Enter<"SetNetworkHostWord">();

@@ -17,6 +17,9 @@ void ConstructNetworkHost(uint32_t host);
 // stay alive) and gives its storage back, restores the condition blocks' base class, destroys the
 // meters.
 void DestroyNetworkHost(uint32_t host);
+// The base's deleting destructor (slot 0 of its class): DestroyNetworkHost, then with bit 0 of
+// `flags` the block freed (category 3). Returns `host`. Also `DeleteConnectionManagerBase`.
+uint32_t DeleteNetworkHostBase(uint32_t host, uint32_t flags);
 void SetNetworkHostWord(uint32_t host, uint32_t value);
 // Appends `item` unless already listed; true when appended.
 bool AddNetworkHostListItem(uint32_t host, uint32_t item);
