@@ -2,6 +2,7 @@
 #include "online/connections/datagram_assembly.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include <vdk/guest/frame.h>
 #include <vdk/guest/guest.h>
@@ -39,10 +40,19 @@ void CountSent(uint32_t meters, uint32_t index, uint32_t amount) {
 }
 
 // The group's first packet taken off it (its next becomes first) and its reference released.
-void TakeFirstPacket(uint32_t group) {
+// `taken` holds the packets taken off so far: a next link naming one of them (links that loop)
+// would pack and release it again, so the group ends there, emptied, its links not followed.
+void TakeFirstPacket(uint32_t group, std::unordered_set<uint32_t>& taken) {
   OutgoingPacketGroup& record = At<OutgoingPacketGroup>(group);
   const uint32_t packet = record.first;
-  const uint32_t next = At<TransportPacketRecord>(packet).plain.word0;
+  uint32_t next = At<TransportPacketRecord>(packet).plain.word0;
+  taken.insert(packet);
+  if (next != 0 && taken.count(next) != 0) {
+    VDK_LOG_ERROR(foundation::OnlineLog(), "outgoing group {:#x}: its links loop, group emptied",
+                  group);
+    next = 0;
+    record.count = 1;
+  }
   record.first = next;
   if (next != 0) At<TransportPacketRecord>(next).plain.word1 = 0;
   record.count = record.count == 0 ? 0 : record.count - 1;
@@ -92,6 +102,7 @@ uint32_t BuildGroupDatagram(uint32_t group, DatagramAssembly assembly) {
 
   // Each round takes the first packet off the group, so the walk ends within its count.
   const uint32_t bound = At<OutgoingPacketGroup>(group).count;
+  std::unordered_set<uint32_t> taken;
   for (uint32_t round = 0; packet != 0 && round < bound; ++round) {
     if (scratch->buffer == 0) break;
     foundation::MessageStreamClear(scratch.address());
@@ -99,7 +110,7 @@ uint32_t BuildGroupDatagram(uint32_t group, DatagramAssembly assembly) {
     if (!EncodeTransportPacket(packet, scratch.address())) {
       VDK_LOG_WARN(foundation::OnlineLog(), "outgoing packet {:#x} does not encode: dropped",
                    packet);
-      TakeFirstPacket(group);
+      TakeFirstPacket(group, taken);
       packet = At<OutgoingPacketGroup>(group).first;
       continue;
     }
@@ -117,7 +128,7 @@ uint32_t BuildGroupDatagram(uint32_t group, DatagramAssembly assembly) {
     } else {
       serialisation::StreamAppendStream(datagram.address(), scratch.address());
     }
-    TakeFirstPacket(group);
+    TakeFirstPacket(group, taken);
     packet = At<OutgoingPacketGroup>(group).first;
   }
   strings::MessageStreamDelete(scratch.address(), 0);
