@@ -322,4 +322,27 @@ TEST_F(OnlineHashResultCacheTest, ADamagedRoundCountEndsTheJobWithoutCaching) {
   DeleteJob(job, kOutput);
 }
 
+TEST_F(OnlineHashResultCacheTest, AJobAlreadyUnderwayAsksTheCacheNoMore) {
+  const uint32_t call = BegunCall();
+  const uint64_t now = on::strings::CurrentTime();
+  const uint32_t job = NewJob(call, kOutput, {1, 1, 1, 1}, 3, kHasher, now);
+  cm::RepeatedHashJobStep(job);
+  EXPECT_EQ(ReadU32(job + kRoundsDone), 1u);
+  // A result for the same rounds and input arrives meanwhile: the job goes on hashing its own.
+  PlantBuffer(kBuffer, {1, 1, 1, 1});
+  PlantArray(kArray, {9, 9, 9, 9});
+  cm::StoreHashResult(kCache, 3, kBuffer, kArray);
+  so::PooledBufferDestroy(kBuffer);
+  on::core_runtime::ByteArrayDestroy(kArray);
+  cm::RepeatedHashJobStep(job);
+  EXPECT_EQ(ReadU32(job + kRoundsDone), 2u);
+  EXPECT_EQ(ReadU32(call + kState), kInProgress);
+  cm::RepeatedHashJobStep(job);
+  EXPECT_EQ(rounds_hashed_, 3);
+  EXPECT_EQ(ReadU32(call + kState), kSucceeded);
+  EXPECT_EQ(ArrayBytes(kOutput), (std::vector<uint8_t>{4, 4, 4, 4}));
+  EXPECT_EQ(Lookup(3, {1, 1, 1, 1}), (std::vector<uint8_t>{4, 4, 4, 4}));
+  DeleteJob(job, kOutput);
+}
+
 }  // namespace

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <vdkruntime/guest_thread_scope.h>
 
 #include "game/online_calls_fixture.h"
+#include "game/online_guest_threads.h"
 #include "online/connections/sequence_window.h"
 #include "online/core_runtime/packets/net_packet.h"
 
@@ -39,17 +39,7 @@ class OnlineSendWindowThreadsTest : public OnlineCallsTest {
   // waits for both.
   template <typename Work>
   void OnTwoThreads(Work work) {
-    std::atomic<uint32_t> ready{0};
-    std::vector<std::thread> threads;
-    for (uint32_t t = 0; t < 2; ++t) {
-      threads.emplace_back([&work, &ready, t] {
-        vdk::runtime::GuestThreadScope guest;
-        ready.fetch_add(1);
-        while (ready.load() < 2) std::this_thread::yield();
-        work(t);
-      });
-    }
-    for (std::thread& thread : threads) thread.join();
+    RunOnTwoGuestThreads(work);
   }
 };
 

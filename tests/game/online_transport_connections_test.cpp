@@ -213,4 +213,44 @@ TEST_F(OnlineTransportConnectionsTest, IncomingConnectionsAskTheListener) {
   }
 }
 
+TEST_F(OnlineTransportConnectionsTest, AClosedConnectionWithoutUsersKeepsNoUsersAndLeaves) {
+  const uint32_t address = MakeAddress("udp://address=10.0.0.2;port=9");
+  const uint32_t c = cm::FindOrCreateConnection(kStream, address, 1);
+  ASSERT_NE(c, 0u);
+  ASSERT_EQ(ReadU32(c + kUsers), 0u);
+  // Connected: the close with no user to take leaves the count at 0 and the connection in place.
+  PlantU32(c + kState, 2);
+  cm::CloseConnection(kStream, c);
+  EXPECT_EQ(ReadU32(c + kUsers), 0u);
+  EXPECT_EQ(cm::CountStreamConnections(kStream), 1u);
+  // Idle again: the next close removes it.
+  PlantU32(c + kState, 0);
+  cm::CloseConnection(kStream, c);
+  EXPECT_EQ(cm::CountStreamConnections(kStream), 0u);
+}
+
+TEST_F(OnlineTransportConnectionsTest, RemovingAMiddleConnectionKeepsTheOthersFound) {
+  for (uint32_t removed = 0; removed < 3; ++removed) {
+    std::array<uint32_t, 3> addresses{}, connections{};
+    for (uint32_t i = 0; i < 3; ++i) {
+      addresses[i] = MakeAddress("udp://address=10.0.1." + std::to_string(i + 1) + ";port=9");
+      connections[i] = cm::OpenConnection(kStream, addresses[i], 1);
+      ASSERT_NE(connections[i], 0u);
+    }
+    cm::CloseConnection(kStream, connections[removed]);
+    EXPECT_EQ(cm::CountStreamConnections(kStream), 2u) << removed;
+    for (uint32_t i = 0; i < 3; ++i) {
+      if (i == removed) continue;
+      // Found again, not made anew.
+      EXPECT_EQ(cm::FindOrCreateConnection(kStream, addresses[i], 1), connections[i]) << removed;
+      EXPECT_EQ(ReadU32(connections[i] + kUsers), 1u);
+    }
+    EXPECT_EQ(cm::CountStreamConnections(kStream), 2u) << removed;
+    for (uint32_t i = 0; i < 3; ++i) {
+      if (i != removed) cm::CloseConnection(kStream, connections[i]);
+    }
+    EXPECT_EQ(cm::CountStreamConnections(kStream), 0u) << removed;
+  }
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 #include "online/connections/datagram_assembly.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include <vdk/guest/frame.h>
 #include <vdk/guest/guest.h>
@@ -40,7 +41,19 @@ void CountSent(uint32_t meters, uint32_t index, uint32_t amount) {
 }
 
 // The group's first packet taken off it (its next becomes first) and its reference released.
-void TakeFirstPacket(uint32_t group) {
+// `taken` holds the packets taken off so far: a next link naming one of them (links that loop)
+// would pack and release it again, so the group ends there, emptied, its links not followed.
+void TakeFirstPacket(uint32_t group, std::unordered_set<uint32_t>& taken) {
+  OutgoingPacketGroup& record = At<OutgoingPacketGroup>(group);
+  if (const uint32_t first = record.first; first != 0) {
+    taken.insert(first);
+    vdk::be_u32& next = At<TransportPacketRecord>(first).plain.word0;
+    if (next != 0 && taken.count(next) != 0) {
+      VDK_LOG_ERROR(foundation::OnlineLog(), "outgoing group {:#x}: its links loop, group emptied",
+                    group);
+      next = 0;
+    }
+  }
   if (const uint32_t packet = TakeFirstFromGroup(group); packet != 0) {
     foundation::RefCountedReleaseCall(packet);
   }
@@ -93,6 +106,7 @@ uint32_t BuildGroupDatagram(uint32_t group, DatagramAssembly assembly) {
   // (or does not encode) is cut off again, so the stream keeps only whole packets.
   // Each round takes the first packet off the group, so the walk ends within its count.
   const uint32_t bound = At<OutgoingPacketGroup>(group).count;
+  std::unordered_set<uint32_t> taken;
   for (uint32_t round = 0; packet != 0 && round < bound; ++round) {
     if (assembly.length_header && IsTrailing(packet) && !has_trailer) {
       serialisation::MessageStreamInit(trailer.address());
@@ -106,7 +120,7 @@ uint32_t BuildGroupDatagram(uint32_t group, DatagramAssembly assembly) {
       CutStream(target, kept);
       VDK_LOG_WARN(foundation::OnlineLog(), "outgoing packet {:#x} does not encode: dropped",
                    packet);
-      TakeFirstPacket(group);
+      TakeFirstPacket(group, taken);
       packet = At<OutgoingPacketGroup>(group).first;
       continue;
     }
@@ -116,7 +130,7 @@ uint32_t BuildGroupDatagram(uint32_t group, DatagramAssembly assembly) {
       CutStream(target, kept);
       break;
     }
-    TakeFirstPacket(group);
+    TakeFirstPacket(group, taken);
     packet = At<OutgoingPacketGroup>(group).first;
   }
 

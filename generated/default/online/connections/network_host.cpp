@@ -43,6 +43,9 @@ constinit const foundation::FrameworkClass kConditionsBClass{"LinkConditionsB", 
 constinit const foundation::FrameworkClass kHandlerClass{"PortHandler", kHandlerSlots};
 constinit const foundation::FrameworkClass kHandlerBaseClass{"PortHandlerBase", kNoSlots};
 
+// Handler numbers of one class: 1 to 15.
+inline constexpr uint32_t kMostHandlerNumber = 15;
+
 uint32_t RegistryOf(uint32_t host) {
   return host + static_cast<uint32_t>(offsetof(NetworkHost, registry));
 }
@@ -188,7 +191,20 @@ void DestroyPortHandler(uint32_t handler) {
   vdk::guest::Enter<"DestroyPortHandler">();
   PortHandler& record = At<PortHandler>(handler);
   record.table = PortHandlerTable();
-  (void)RemoveHandlerFromNetworkHost(record.host, record.class_number, kPortHandlerNumber);
+  // The entry naming this handler goes, under whichever handler number of its class it took (a
+  // number other than 1, or the first free one, would otherwise be left naming freed storage);
+  // when none names it, the entry (class, 1) goes, as for two handlers sharing one key.
+  const MasterLockScope master;
+  uint32_t number = kPortHandlerNumber;
+  if (const uint32_t host = record.host; host != 0) {
+    for (uint32_t n = kMostHandlerNumber; n >= 1; --n) {
+      if (FindStreamByPort(RegistryOf(host), PortKeyOf(record.class_number, n)) == handler) {
+        number = n;
+        break;
+      }
+    }
+  }
+  (void)RemoveHandlerFromNetworkHost(record.host, record.class_number, number);
   record.table = PortHandlerBaseTable();
 }
 
