@@ -12,7 +12,9 @@
 #include "online/collections/container_lists.h"
 #include "online/collections/id_tables.h"
 #include "online/connection_manager/manager_update.h"
+#include "online/connection_manager/network_thread.h"
 #include "online/connection_manager/packet_dispatch.h"
+#include "online/connections/framework_core.h"
 #include "online/connections/network_host.h"
 #include "online/connections/stream_ports.h"
 #include "online/containers/container_allocator.h"
@@ -46,9 +48,10 @@ constexpr uint32_t kEntry = 0x82686000;
 constexpr uint32_t kPortTable = 1528, kTranslatorField = 1644, kDefaultPayload = 1660,
                    kDispatchedMeter = 1720, kFlushMeter = 1832, kSocketTable = 1944,
                    kPending = 1992, kWork = 2000;
-// PortSocket: bound port +6, IPv4 +8, manager +292, receive-pending +306, receive buffer +312.
+// PortSocket: bound port +6, IPv4 +8, manager +292, receive-pending +306, the receive record
+// {state +308, buffer +312}.
 constexpr uint32_t kBoundPort = 6, kBoundAddress = 8, kSocketManager = 292, kReceivePending = 306,
-                   kReceiveBuffer = 312;
+                   kReceiveState = 308, kReceiveBuffer = 312;
 // Packet: count +4, next link +8, payload +36, destination port +42 and IPv4 +44.
 constexpr uint32_t kCount = 4, kNext = 8, kPacketPayload = 36, kPacketPort = 42,
                    kPacketAddress = 44;
@@ -100,6 +103,7 @@ class OnlineUpdatePassReviewTest : public OnlineTest {
           for (uint32_t i = 0; i < ReadU32(payload + kPooledBufferSize); ++i)
             text.push_back(static_cast<char>(ReadU8(ReadU32(payload + kPooledBufferData) + i)));
           seen_.push_back(text);
+          locked_.push_back(cn::InsideMasterLockScope());
           fn::RefCountedReleaseCall(packet);
           return 1u;
         });
@@ -137,6 +141,7 @@ class OnlineUpdatePassReviewTest : public OnlineTest {
   }
 
   std::vector<std::string> seen_;
+  std::vector<bool> locked_;  // whether each hand-over ran inside a master lock scope
 };
 
 TEST_F(OnlineUpdatePassReviewTest, APassStartedDuringTheFlushLeavesTheRunningPassItsLists) {
@@ -184,6 +189,52 @@ TEST_F(OnlineUpdatePassReviewTest, APassStartedDuringTheFlushLeavesTheRunningPas
   EXPECT_EQ(seen_, (std::vector<std::string>{"first", "second"}));
   EXPECT_EQ(ReadU32(second + kCount), 1u);
   fn::RefCountedReleaseCall(ReadU32(kSocket + kReceiveBuffer));
+}
+
+// The dispatch is also run straight from the network thread's cycle, outside the receive pass: the
+// streams' receive entries change connection state that senders change under the master lock,
+// so the dispatch holds it itself.
+TEST_F(OnlineUpdatePassReviewTest, ReceivedPacketsReachTheirStreamUnderTheMasterLock) {
+  const uint32_t packet = MakePacket(0, "held", kSelf, kKey);
+  EXPECT_EQ(cm::SendTransportPacket(kManager, kKey, 2, 3, 5, packet, 0), 1u);
+  cm::FrameworkUpdate(kManager);
+  ASSERT_FALSE(cn::InsideMasterLockScope());
+  cm::DispatchReceivedPackets(kManager);
+  EXPECT_EQ(seen_, (std::vector<std::string>{"held"}));
+  EXPECT_EQ(locked_, (std::vector<bool>{true}));
+  EXPECT_FALSE(cn::InsideMasterLockScope());
+  EXPECT_EQ(ReadU32(packet + kCount), 1u);
+  fn::RefCountedReleaseCall(ReadU32(kSocket + kReceiveBuffer));
+}
+
+// A self-addressed datagram is handled when the update delivers it into the socket's receive
+// record; the receive pass then only clears that record and the receive-pending byte (and runs
+// the update again): it does not hand the same datagram over a second time.
+TEST_F(OnlineUpdatePassReviewTest, TheReceivePassClearsALocallyDeliveredDatagramWithoutHandlingItAgain) {
+  const uint32_t packet = MakePacket(0, "once", kSelf, kKey);
+  const uint32_t later = MakePacket(1, "later", kSelf, kKey);
+  EXPECT_EQ(cm::SendTransportPacket(kManager, kKey, 2, 3, 5, packet, 0), 1u);
+  cm::FrameworkUpdate(kManager);
+  ASSERT_EQ(ReadU8(kSocket + kReceivePending), 1);
+  ASSERT_EQ(ReadU8(kSocket + kReceiveState), 2);
+  const uint32_t held = ReadU32(kSocket + kReceiveBuffer);
+  ASSERT_NE(held, 0u);
+  fn::RefCountedAddRefCall(held);  // the test watches the datagram's count
+  const uint32_t count = ReadU32(held + kCount);
+  // Queued meanwhile: flushed by the pass's own update once the socket is free again.
+  EXPECT_EQ(cm::SendTransportPacket(kManager, kKey, 2, 3, 5, later, 0), 1u);
+  cm::ReceivePass(kManager);
+  EXPECT_EQ(seen_, (std::vector<std::string>{"once"}));
+  EXPECT_EQ(ReadU32(held + kCount), count - 1);  // the record's reference released once
+  fn::RefCountedReleaseCall(held);
+  // The later packet went out in the pass's update: delivered, pending again until the next pass.
+  EXPECT_EQ(GroupCounts(kPending), (std::vector<uint32_t>{}));
+  EXPECT_EQ(ReadU8(kSocket + kReceivePending), 1);
+  cm::ReceivePass(kManager);
+  EXPECT_EQ(seen_, (std::vector<std::string>{"once", "later"}));
+  EXPECT_EQ(ReadU8(kSocket + kReceivePending), 0);
+  EXPECT_EQ(ReadU8(kSocket + kReceiveState), 0);
+  EXPECT_EQ(ReadU32(kSocket + kReceiveBuffer), 0u);
 }
 
 }  // namespace
