@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "game/online_fixture.h"
+#include "game/online_manager_packet_fixture.h"
 #include "game/online_pooled_buffer.h"
 #include "online/collections/container_lists.h"
 #include "online/collections/id_tables.h"
@@ -71,16 +72,8 @@ class OnlineUpdatePassReviewTest : public OnlineTest {
  protected:
   void SetUp() override {
     OnlineTest::SetUp();
-    for (uint32_t at = 0; at < 2344; at += 4)
-      PlantU32(kManager + at, 0);
-    cn::ConstructNetworkHost(kManager);
-    ASSERT_TRUE(tavo::online::collections::ContainerListInit(kManager + kPending));
-    ASSERT_TRUE(tavo::online::collections::ContainerListInit(kManager + kWork));
-    ASSERT_TRUE(tavo::online::containers::ContainerVectorReserve(kManager + kSocketTable, 2, 8));
-    PlantU32(kManager + kDefaultPayload, 969);
-    const uint64_t now = tavo::online::strings::CurrentTime();
-    cr::RateMeterRestart(kManager + kDispatchedMeter, now, 1000);
-    cr::RateMeterRestart(kManager + kFlushMeter, now, 1000);
+    PlantPacketPathManager(kManager);
+    if (HasFatalFailure()) return;
     // The manager's own socket under kKey, bound to 127.0.0.1:kKey.
     for (uint32_t at = 0; at < 320; at += 4)
       PlantU32(kSocket + at, 0);
