@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "game/online_fixture.h"
+#include "game/online_manager_packet_fixture.h"
 #include "game/online_pooled_buffer.h"
 #include "online/collections/container_lists.h"
 #include "online/collections/id_tables.h"
@@ -112,16 +113,8 @@ class OnlineManagerUpdateTest : public OnlineTest {
  protected:
   void SetUp() override {
     OnlineTest::SetUp();
-    for (uint32_t at = 0; at < 2344; at += 4)
-      PlantU32(kManager + at, 0);
-    cn::ConstructNetworkHost(kManager);
-    ASSERT_TRUE(tavo::online::collections::ContainerListInit(kManager + kPending));
-    ASSERT_TRUE(tavo::online::collections::ContainerListInit(kManager + kWork));
-    ASSERT_TRUE(tavo::online::containers::ContainerVectorReserve(kManager + kSocketTable, 2, 8));
-    PlantU32(kManager + kDefaultPayload, 969);
-    const uint64_t now = tavo::online::strings::CurrentTime();
-    cr::RateMeterRestart(kManager + kDispatchedMeter, now, 1000);
-    cr::RateMeterRestart(kManager + kFlushMeter, now, 1000);
+    PlantPacketPathManager(kManager);
+    if (HasFatalFailure()) return;
     RegisterDouble<uint32_t(uint32_t, uint32_t, uint32_t, uint32_t)>(
         kStreamReceive, [this](uint32_t stream, uint32_t key, uint32_t peer, uint32_t packet) {
           const uint32_t payload = ReadU32(packet + kPacketPayload);

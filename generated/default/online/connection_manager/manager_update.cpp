@@ -1,9 +1,12 @@
 // The connection manager's update pass.
 #include "online/connection_manager/manager_update.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
+#include <mutex>
 #include <optional>
+#include <vector>
 
 #include <vdk/guest/frame.h>
 #include <vdk/guest/guest.h>
@@ -50,6 +53,41 @@ void ResetAlternativeHeader() {
   g_alternative_header.store(false);
 }
 [[maybe_unused]] const bool g_registered = foundation::OnFrameworkReset(&ResetAlternativeHeader);
+
+// The managers whose update pass is running. A pass owns its work list until it ends: a second
+// pass of the same manager (the network thread and a caller's pump, or a hook called from the
+// flush) would swap that list away while the first one walks it, so it returns at once and the
+// packets queued meanwhile wait for the next pass.
+class RunningPass {
+ public:
+  explicit RunningPass(uint32_t manager) : manager_(manager) {
+    const std::lock_guard lock(Mutex());
+    std::vector<uint32_t>& running = Running();
+    held_ = std::find(running.begin(), running.end(), manager) == running.end();
+    if (held_) running.push_back(manager);
+  }
+  ~RunningPass() {
+    if (!held_) return;
+    const std::lock_guard lock(Mutex());
+    std::vector<uint32_t>& running = Running();
+    running.erase(std::find(running.begin(), running.end(), manager_));
+  }
+  RunningPass(const RunningPass&) = delete;
+  RunningPass& operator=(const RunningPass&) = delete;
+  bool Held() const { return held_; }
+
+ private:
+  static std::mutex& Mutex() {
+    static std::mutex mutex;
+    return mutex;
+  }
+  static std::vector<uint32_t>& Running() {
+    static std::vector<uint32_t> running;
+    return running;
+  }
+  uint32_t manager_;
+  bool held_ = false;
+};
 
 uint32_t ReceiveLineOf(uint32_t socket) {
   return Member(socket, kPortSocketReceiveQueueOffset);
@@ -264,6 +302,8 @@ bool HandleSocketDatagram(uint32_t socket, uint32_t datagram, uint32_t source) {
 
 void FrameworkUpdate(uint32_t manager) {
   vdk::guest::Enter(kFrameworkUpdateEntry);
+  const RunningPass pass(manager);
+  if (!pass.Held()) return;
   const uint32_t pending = Member(manager, offsetof(ConnectionManager, pending));
   const uint32_t work = Member(manager, offsetof(ConnectionManager, work));
   std::optional<connections::MasterLockScope> held;

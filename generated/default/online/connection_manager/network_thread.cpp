@@ -155,8 +155,16 @@ void SettleCompletedSend(uint32_t socket) {
 
 void ReadSocket(uint32_t manager, uint32_t socket) {
   SettleCompletedSend(socket);
-  CollectArrival(socket);
   const uint32_t max_datagram = At<vdk::be_u32>(manager + kManagerMaxDatagramSizeOffset);
+  if (const PortSocket& port = At<PortSocket>(socket);
+      port.receive.state == kReceiveArrived && port.receive_pending != 0) {
+    // A datagram the update delivered locally was handled at its delivery: the pass's last step
+    // clears the record and the receive-pending byte. Read as an arrival it would be handed over
+    // again and the byte never cleared, stopping the socket's local traffic for good.
+    if (port.socket.receiving == 0) shared_objects::SocketStartReceive(socket, max_datagram);
+    return;
+  }
+  CollectArrival(socket);
   if (At<PortSocket>(socket).receive.state != kReceiveArrived) {
     // A receive that ended without a datagram (failed, or too long for the buffer) is armed
     // again: otherwise one bad datagram would leave the port deaf.

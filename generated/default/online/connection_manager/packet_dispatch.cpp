@@ -163,6 +163,9 @@ void DispatchPacketToStream(uint32_t manager, uint32_t packet) {
 
 void DispatchReceivedPackets(uint32_t manager) {
   vdk::guest::Enter(kDispatchReceivedPacketsEntry);
+  // The network thread's cycle calls this outside the receive pass: the queue and the streams'
+  // connections are shared with the intake and the senders, which hold the master lock.
+  const connections::MasterLockScope master;
   const uint32_t queue = QueueOf(manager);
   uint32_t dispatched = 0;
   for (uint32_t packet = At<Queue>(queue).head; packet != 0; packet = At<Queue>(queue).head) {
