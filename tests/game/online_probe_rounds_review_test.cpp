@@ -4,12 +4,14 @@
 // name a host, and a service that has an id but no sender.
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "game/online_calls_fixture.h"
+#include "game/online_driven_clock.h"
 #include "online/connection_manager/address_lists.h"
 #include "online/connection_manager/address_parameters.h"
 #include "online/connection_manager/endpoint_address.h"
@@ -78,6 +80,8 @@ class OnlineProbeRoundsReviewTest : public OnlineCallsTest {
  protected:
   void SetUp() override {
     OnlineCallsTest::SetUp();
+    clock_ = std::make_unique<DrivenCounter>();
+    clock_->SetFrameworkTime(1000);
     cm::ConstructAddressProbeService(kService);
     PlantU32(kService + kOwnId, 77);
     PlantU32(kSender, kSenderClass.Table());
@@ -115,6 +119,7 @@ class OnlineProbeRoundsReviewTest : public OnlineCallsTest {
       cm::DestroyEndpointAddress(Address(i));
     if (transport_made_) cm::DestroyEndpointAddress(kTransport + 4);
     OnlineCallsTest::TearDown();
+    clock_.reset();
   }
   static uint32_t Address(uint32_t i) { return kAddresses + 0x80 * i; }
   uint32_t MakeAddress(const std::string& text) {
@@ -145,6 +150,7 @@ class OnlineProbeRoundsReviewTest : public OnlineCallsTest {
     ASSERT_EQ(sent_bytes_.size(), 1u);
   }
 
+  std::unique_ptr<DrivenCounter> clock_;
   uint32_t made_ = 0;
   bool transport_made_ = false;
   std::vector<bool> sends_in_order_;
@@ -260,6 +266,21 @@ TEST_F(OnlineProbeRoundsReviewTest, AServiceWithoutASenderSendsNothing) {
   const uint32_t entry = cm::ProbedPeerAt(kService + 12, 0);
   ASSERT_NE(entry, 0u);
   EXPECT_EQ(cm::GetAddressPort(entry + 8), 90u);
+}
+
+// A peer expires in the first round after its expiry time, not in a round at exactly that time
+// (tracked at 1000 with the 300000 ms lifetime: expiry 301000).
+TEST_F(OnlineProbeRoundsReviewTest, APeerExpiresOnlyAfterItsExpiryTime) {
+  cm::TrackPeerAddress(kService, MakeAddress("udp://address=10.0.0.5;port=80;peerid=17"), false);
+  struct Round {
+    uint64_t time;
+    uint32_t entries;
+  } rounds[] = {{1001, 1}, {301000, 1}, {302001, 0}};
+  for (const Round& r : rounds) {
+    clock_->SetFrameworkTime(r.time);
+    cm::RunProbeRound(kService);
+    EXPECT_EQ(ReadU32(kService + 40), r.entries) << r.time;
+  }
 }
 
 }  // namespace
