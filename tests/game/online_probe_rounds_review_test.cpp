@@ -230,6 +230,8 @@ TEST_F(OnlineProbeRoundsReviewTest, HostileReportsFromAProbedHostAreReadSafely) 
       {"empty text", "", {}},
       {"overlong unterminated text", std::string(3000, 'x'), {}},
       {"a name", "udps://address=peer.example;port=9", {}},
+      {"a dotted host, then a name", "udps://address=10.7.7.7;address=peer.example;port=9", {}},
+      {"a name, then a dotted host", "udps://address=peer.example;address=10.7.7.8;port=9", {}},
       {"a forged peer id", "udps://address=10.7.7.7;port=9;peerid=555", {"10.7.7.7/77"}},
       {"text then bytes after its end",
        std::string("udps://address=10.8.8.8;port=9") + '\0' + "address=1.1.1.1",
