@@ -12,6 +12,7 @@
 
 #include "game/online_calls_fixture.h"
 #include "game/online_driven_clock.h"
+#include "game/online_planted_texts.h"
 #include "online/connection_manager/address_lists.h"
 #include "online/connection_manager/address_parameters.h"
 #include "online/connection_manager/endpoint_address.h"
@@ -34,7 +35,7 @@ using tavo::online::MethodRun;
 
 constexpr uint32_t kService = 0x82600000;    // 96 bytes
 constexpr uint32_t kAddresses = 0x82601000;  // address records, 0x80 apart
-constexpr uint32_t kTexts = 0x82604000;      // texts, 0x80 apart
+constexpr uint32_t kTexts = 0x82604000;      // texts, one after another
 constexpr uint32_t kReceiver = 0x82608000;   // class, service
 constexpr uint32_t kSender = 0x82608100;     // class
 constexpr uint32_t kListener = 0x82608200;   // class
@@ -122,12 +123,12 @@ class OnlineProbeRoundsReviewTest : public OnlineCallsTest {
     clock_.reset();
   }
   static uint32_t Address(uint32_t i) { return kAddresses + 0x80 * i; }
+  // A parsed address made from the text (destroyed at teardown).
   uint32_t MakeAddress(const std::string& text) {
-    const uint32_t at = kTexts + 0x80 * made_;
-    PlantString(at, text);
-    cm::ConstructEndpointAddressFromText(Address(made_), at);
-    cm::EnsureAddressParsed(Address(made_));
-    return Address(made_++);
+    const uint32_t address = Address(made_++);
+    cm::ConstructEndpointAddressFromText(address, texts_(text));
+    cm::EnsureAddressParsed(address);
+    return address;
   }
   std::string HostOf(uint32_t address) {
     cm::GetAddressHostText(kScratch, address);
@@ -151,6 +152,7 @@ class OnlineProbeRoundsReviewTest : public OnlineCallsTest {
   }
 
   std::unique_ptr<DrivenCounter> clock_;
+  PlantedTexts texts_{kTexts};
   uint32_t made_ = 0;
   bool transport_made_ = false;
   std::vector<bool> sends_in_order_;
