@@ -66,18 +66,24 @@ void TransportSendTo(uint32_t, uint32_t, uint32_t, uint32_t) {
   ++g_seen.transport_sends;
 }
 void Nothing(uint32_t) {}
+uint32_t KeepSender(uint32_t sender, uint32_t) {
+  return sender;
+}
 
 constexpr vdk::own::Block kRun =
     tavo::online::MethodRun(50, tavo::online::MethodGroup::kRemoteCalls);
 constexpr uint32_t kTellAddress = kRun.Address(62);
 constexpr uint32_t kHeaderAddress = kRun.Address(63);
 constexpr uint32_t kTransportSendAddress = kRun.Address(58);
+constexpr uint32_t kSenderDeleteAddress = kRun.Address(61);
 constexpr std::array<uint32_t, 2> kListenerSlots{0, kTellAddress};
 constinit const fn::FrameworkClass kListenerClass{"FuzzListener", kListenerSlots};
 constexpr std::array<uint32_t, 3> kTransportSlots{0, kHeaderAddress, kTransportSendAddress};
 constinit const fn::FrameworkClass kTransportClass{"FuzzTransport", kTransportSlots};
 constexpr std::array<uint32_t, 3> kReceiverSlots{0, 0, 0};
 constinit const fn::FrameworkClass kReceiverClass{"FuzzReceiver", kReceiverSlots};
+constexpr std::array<uint32_t, 1> kSenderSlots{kSenderDeleteAddress};
+constinit const fn::FrameworkClass kSenderClass{"FuzzSender", kSenderSlots};
 
 template <auto Fn>
 void Bind(uint8_t* base, uint32_t address) {
@@ -99,6 +105,7 @@ class ProbeReplyWorld {
     Bind<Tell>(world_.base(), kTellAddress);
     Bind<NoHeader>(world_.base(), kHeaderAddress);
     Bind<TransportSendTo>(world_.base(), kTransportSendAddress);
+    Bind<KeepSender>(world_.base(), kSenderDeleteAddress);
     tavo::fuzz::MakeFrameworkTextsOnce(blocks_);
     // Uncounted runs make what is made once: the class tables, the buffer pools' first chunks
     // (an echo), the texts of a report.
@@ -123,6 +130,10 @@ class ProbeReplyWorld {
     auto& record = At<cm::AddressProbeService>(service);
     const uint32_t own_id = (selector & 4) != 0 ? 0 : kOwnId;
     record.own_id = own_id;
+    // The sender the echoes go through (the SendTo double).
+    const uint32_t sender_object = blocks_.Block(4);
+    At<vdk::be_u32>(sender_object) = kSenderClass.Table();
+    record.sender = sender_object;
     const uint32_t receiver = blocks_.Block(sizeof(cm::ProbeReceiver));
     At<cm::ProbeReceiver>(receiver).table = kReceiverClass.Table();
     cm::AttachProbeReceiver(service, receiver);

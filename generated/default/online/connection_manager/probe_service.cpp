@@ -277,6 +277,9 @@ void RunProbeRound(uint32_t service) {
   AddressProbeService& record = Service(service);
   const uint64_t now = strings::CurrentTime();
   if (now > record.next_round_ms) {
+    // The master lock before the store's lock, the order of the receive path (HandleProbeReply):
+    // the round's sends and reports take the master lock while the store's lock is held.
+    const connections::MasterLockScope master;
     const uint32_t store = service + kServiceStore;
     core_runtime::FrameworkLock(store);
     record.next_round_ms =
@@ -379,8 +382,8 @@ void SendProbeMessage(uint32_t service, uint8_t kind, uint32_t address, uint64_t
         kTransportSendTo(transport, address, DataOf(message), SizeOf(message));
       }
     }
-  } else {
-    kSendToTaggedAddressEntry(Service(service).sender, address, message);
+  } else if (const uint32_t sender = Service(service).sender; sender != 0) {
+    kSendToTaggedAddressEntry(sender, address, message);
   }
   ReleaseBuffer(message);
 }
@@ -389,6 +392,9 @@ void HandleProbeEcho(uint32_t service, uint8_t kind, uint32_t sender, uint32_t i
                      uint64_t stamp_ms) {
   vdk::guest::Enter<"HandleProbeEcho">();
   if (id == 0) return;
+  // The echo's send takes the master lock: it is taken before the store's (HandleProbeReply
+  // already holds it).
+  const connections::MasterLockScope master;
   const uint32_t store = service + kServiceStore;
   core_runtime::FrameworkLock(store);
   vdk::guest::StackLocal<shared_objects::EndpointAddressRecord> copy;
