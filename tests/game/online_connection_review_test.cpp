@@ -1,0 +1,80 @@
+// Hostile and re-entrant uses of a transport connection: a listener that lets its connection go
+// from inside a notice, packets of a connection that are gone from its stream, and the receive
+// side's answers to forged sequence and session ids. Heaps in checking mode, driven clock.
+#include <cstdint>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "game/online_connection_fixture.h"
+#include "online/connections/keep_alive_packet.h"
+
+namespace {
+
+using namespace connection_fixture;
+namespace conn = tavo::online::connections;
+
+constexpr uint32_t kUsers = 100;  // the connection's count of users
+
+class OnlineConnectionReviewTest : public ConnectionFixture {};
+
+// The listener's terminated notice is where a user lets its connection go (its last user): the
+// termination goes on without reading the connection's memory after it was freed, and the
+// connection leaves its stream once, after the notices.
+TEST_F(OnlineConnectionReviewTest, AListenerThatClosesItsConnectionInTheNoticeEndsItOnce) {
+  struct Case {
+    const char* name;
+    uint32_t state;
+    uint32_t owns;
+    uint32_t left;  // connections of the stream afterwards
+  };
+  const Case cases[] = {
+      {"connected", 2, 0, 0},
+      {"active", 5, 0, 0},
+      {"connected, the listener owns the termination", 2, 1, 1},
+  };
+  uint32_t n = 0;
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    cm::DestroyConnectionTable(kStream);
+    cm::InitConnectionTable(kStream, 0);
+    closed_ = 0;
+    listener_owns_ = k.owns;
+    const uint32_t c = MakeConnection(++n, k.state);
+    PlantU32(c + kListenerField, kListener);
+    uint32_t count_in_notice = 99;
+    uint32_t held_in_notice = 99;
+    RegisterDouble<void(uint32_t, uint32_t, uint32_t)>(
+        kListenerTerminated, [&](uint32_t, uint32_t connection, uint32_t reason) {
+          EXPECT_EQ(connection, c);
+          EXPECT_EQ(reason, 2u);
+          // The user's own close: its last reference.
+          cm::CloseConnection(kStream, connection);
+          count_in_notice = cm::CountStreamConnections(kStream);
+          held_in_notice = cm::StreamHoldsConnection(kStream, connection) ? 1 : 0;
+        });
+    uint32_t held_when_closed = 99;
+    RegisterDouble(cm::kConnectionOnClosedEntry, [&](uint32_t connection) {
+      ++closed_;
+      held_when_closed = cm::StreamHoldsConnection(kStream, connection) ? 1 : 0;
+    });
+    conn::StartKeepAlive(c + kPing, c, kStream + kStreamResendList, 1000);
+    cm::TerminateConnection(c, 2);
+    // Still in the table while the notices run: the closed notice follows on a live connection.
+    EXPECT_EQ(count_in_notice, 1u);
+    EXPECT_EQ(held_in_notice, 1u);
+    EXPECT_EQ(closed_, 1u);
+    EXPECT_EQ(held_when_closed, 1u);
+    EXPECT_EQ(cm::CountStreamConnections(kStream), k.left);
+    EXPECT_EQ(ResendCount(), 0u);  // the Ping dropped, no packet of a freed connection waits
+    if (k.left != 0) {
+      EXPECT_EQ(ReadU32(c + kUsers), 0u);  // the notice's hold given back
+      PlantU32(c + kState, 0);
+      PlantU32(c + kListenerField, 0);
+      cm::RemoveStreamConnection(kStream, c);
+      EXPECT_EQ(cm::CountStreamConnections(kStream), 0u);
+    }
+  }
+}
+
+}  // namespace
