@@ -1,6 +1,7 @@
 // Hostile and re-entrant uses of a transport connection: a listener that lets its connection go
 // from inside a notice, packets of a connection that are gone from its stream, and the receive
 // side's answers to forged sequence and session ids. Heaps in checking mode, driven clock.
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -8,15 +9,37 @@
 
 #include "game/online_connection_fixture.h"
 #include "online/connections/keep_alive_packet.h"
+#include "online/core_runtime/allocation/framework_allocator.h"
+#include "online/core_runtime/packets/net_packet.h"
 
 namespace {
 
 using namespace connection_fixture;
 namespace conn = tavo::online::connections;
 
-constexpr uint32_t kUsers = 100;  // the connection's count of users
+namespace cr = tavo::online::core_runtime;
 
-class OnlineConnectionReviewTest : public ConnectionFixture {};
+constexpr uint32_t kUsers = 100, kRemoteSession = 192;  // connection fields
+constexpr uint8_t kDisconnect = 3, kNeedAck = 0x20;
+
+// A listener whose slots 2 to 4 are doubles: terminated, peer disconnected, owns termination.
+constexpr uint32_t kPeerGone = DoubleAddress(21);
+constexpr std::array<uint32_t, 5> kNoticeSlots{0, 0, kListenerTerminated, kPeerGone,
+                                               kListenerOwns};
+constinit const fn::FrameworkClass kNoticeListener{"NoticeListener", kNoticeSlots};
+constexpr uint32_t kNoticeListenerAt = kScratch + 0x800;
+
+class OnlineConnectionReviewTest : public ConnectionFixture {
+ protected:
+  // A received packet of the peer's session 0x44 (the case's reference).
+  uint32_t Received(uint8_t type, uint8_t flags, uint16_t sequence) {
+    const uint32_t p = cr::FrameworkAllocate(240, cr::AllocationCategory::kObject);
+    cr::NetPacketInit(p, 0, type, flags, 0);
+    PlantU8(p + kSessionId, 0x44);
+    PlantU16(p + kSequence, sequence);
+    return p;
+  }
+};
 
 // The listener's terminated notice is where a user lets its connection go (its last user): the
 // termination goes on without reading the connection's memory after it was freed, and the
@@ -75,6 +98,33 @@ TEST_F(OnlineConnectionReviewTest, AListenerThatClosesItsConnectionInTheNoticeEn
       EXPECT_EQ(cm::CountStreamConnections(kStream), 0u);
     }
   }
+}
+
+// The peer's Disconnect tells the listener of an active connection; a listener that ends the
+// connection from inside that notice (its termination deletes it) leaves nothing for the
+// handler to read afterwards: the connection is out of its stream once, and freed.
+TEST_F(OnlineConnectionReviewTest, AListenerThatEndsItsConnectionWhenThePeerLeavesFreesItOnce) {
+  PlantU32(kNoticeListenerAt, kNoticeListener.Table());
+  const uint32_t c = MakeConnection(1, 5);  // active
+  cm::CloseConnection(kStream, c);          // no user left: the termination deletes it
+  PlantU32(c + kListenerField, kNoticeListenerAt);
+  PlantU8(c + kRemoteSession, 0x44);
+  uint32_t told = 0;
+  RegisterDouble<void(uint32_t, uint32_t)>(kPeerGone, [&](uint32_t, uint32_t connection) {
+    ++told;
+    EXPECT_EQ(connection, c);
+    cm::TerminateConnection(connection, 0);
+    // The handler still holds it: it stays in the table until the handler is done.
+    EXPECT_TRUE(cm::StreamHoldsConnection(kStream, connection));
+  });
+  const uint32_t p = Received(kDisconnect, kNeedAck, 1);
+  cm::HandleConnectionPacket(c, p);
+  fn::RefCountedReleaseCall(p);
+  EXPECT_EQ(told, 1u);
+  EXPECT_EQ(terminated_.size(), 1u);
+  EXPECT_EQ(cm::CountStreamConnections(kStream), 0u);
+  ASSERT_EQ(sent_.size(), 1u);  // the Disconnect's Ack
+  EXPECT_EQ(sent_[0].type_flags, kDisconnect | 0x08);
 }
 
 }  // namespace

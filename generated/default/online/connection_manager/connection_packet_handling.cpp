@@ -204,10 +204,15 @@ void PeerDisconnected(uint32_t connection, uint32_t packet) {
     }
   }
   const bool active = kQuery<kConnectionIsActiveSlot>(connection) != 0;
+  // The notices hold a use of the connection: a listener that ends it from inside its notice
+  // must not have it deleted before the removal below, which is the one that may delete it.
+  record.users = record.users + 1;
   kOnClosed(connection);
-  if (const uint32_t listener = record.listener; active && listener != 0) {
+  if (const uint32_t listener = Connection(connection).listener; active && listener != 0) {
     kListenerPeerDisconnected(listener, connection);
   }
+  TransportConnection& held = Connection(connection);
+  if (held.users != 0) held.users = held.users - 1;
   if (stream != 0) RemoveStreamConnection(stream, connection);
 }
 
