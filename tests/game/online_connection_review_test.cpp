@@ -127,4 +127,48 @@ TEST_F(OnlineConnectionReviewTest, AListenerThatEndsItsConnectionWhenThePeerLeav
   EXPECT_EQ(sent_[0].type_flags, kDisconnect | 0x08);
 }
 
+// A waiting disconnect drives the framework; a termination while it waits (the peer fell
+// silent: the keep-alive tick in the pump ends the connection) must not free the connection under
+// the wait. The wait then ends (the connection is dead: success) and the connection leaves its
+// stream after it.
+TEST_F(OnlineConnectionReviewTest, AConnectionTerminatedDuringAWaitingDisconnectIsFreedAfterIt) {
+  constexpr uint32_t kResult = kScratch, kCompleted = kScratch + 16;
+  const uint32_t c = MakeConnection(1, 2);
+  cm::CloseConnection(kStream, c);  // no user: its termination would delete it
+  uint32_t looks = 0;
+  bool held_after_termination = false;
+  RegisterDouble(cm::kConnectionIsDisconnectingEntry, [&](uint32_t d) -> uint32_t {
+    Advance(50);
+    if (++looks == 2) {
+      cm::TerminateConnection(d, 2);
+      held_after_termination = cm::StreamHoldsConnection(kStream, d);
+    }
+    return ReadU32(d + kState) == 5;
+  });
+  cm::SendConnectionDisconnect(kResult, c, 0, 0, 0, kCompleted, 10000);
+  EXPECT_TRUE(held_after_termination);
+  EXPECT_EQ(looks, 2u);  // the wait ended at the termination
+  EXPECT_EQ(ReadU32(kResult), 0x00010001u);
+  EXPECT_EQ(ReadU8(kCompleted), 1);
+  EXPECT_EQ(cm::CountStreamConnections(kStream), 0u);
+  EXPECT_EQ(ResendCount(), 0u);  // the Disconnect left the list with its connection
+}
+
+// A waiting disconnect that ends without a termination leaves its connection where it was.
+TEST_F(OnlineConnectionReviewTest, AWaitingDisconnectLeavesAnUnterminatedConnectionInItsStream) {
+  constexpr uint32_t kResult = kScratch, kCompleted = kScratch + 16;
+  const uint32_t c = MakeConnection(1, 2);
+  cm::CloseConnection(kStream, c);
+  RegisterDouble(cm::kConnectionIsDisconnectingEntry, [&](uint32_t d) -> uint32_t {
+    Advance(50);
+    PlantU32(d + kState, 0);  // acknowledged
+    return 0;
+  });
+  cm::SendConnectionDisconnect(kResult, c, 0, 0, 0, kCompleted, 10000);
+  EXPECT_EQ(ReadU32(kResult), 0x00010001u);
+  EXPECT_EQ(cm::CountStreamConnections(kStream), 1u);
+  EXPECT_EQ(ReadU32(c + kUsers), 0u);
+  conn::RemovePacketTimer(kStream + kStreamResendList, sent_.back().packet);
+}
+
 }  // namespace

@@ -104,14 +104,24 @@ uint32_t Disconnect(uint32_t out, uint32_t connection, uint32_t call, uint32_t a
   if (!sent) return foundation::StoreResult(out, kResultPacketNotAccepted);
   if (call != 0) return foundation::StoreResult(out, foundation::kResultSuccess);
 
+  // The wait holds a use of the connection: a termination while the framework runs (the peer
+  // fell silent) cannot delete it under the wait; its removal follows the wait instead.
+  const uint32_t stream = Connection(connection).stream;
+  Connection(connection).users = Connection(connection).users + 1;
   DriveFrameworkWhile(static_cast<int32_t>(timeout_ms), &StillDisconnecting, connection, false);
+  const bool terminated = Connection(connection).state == kConnectionFaulted;
   ClearPendingConnectRequest(RequestOf(connection));
   At<uint8_t>(completed) = 1;
-  if (operation_calls::IsIdle(connection) || operation_calls::IsDead(connection)) {
-    return foundation::StoreResult(out, foundation::kResultSuccess);
+  uint32_t result = foundation::kResultSuccess;
+  if (!operation_calls::IsIdle(connection) && !operation_calls::IsDead(connection)) {
+    AbandonDisconnect(connection);
+    result = kResultHandshakeTimedOut;
   }
-  AbandonDisconnect(connection);
-  return foundation::StoreResult(out, kResultHandshakeTimedOut);
+  TransportConnection& held = Connection(connection);
+  if (held.users != 0) held.users = held.users - 1;
+  // The connection may be deleted here: nothing of it is read afterwards.
+  if (terminated && stream != 0) RemoveStreamConnection(stream, connection);
+  return foundation::StoreResult(out, result);
 }
 
 }  // namespace
