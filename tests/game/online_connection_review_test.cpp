@@ -20,7 +20,8 @@ namespace conn = tavo::online::connections;
 namespace cr = tavo::online::core_runtime;
 
 constexpr uint32_t kUsers = 100, kRemoteSession = 192;  // connection fields
-constexpr uint8_t kDisconnect = 3, kNeedAck = 0x20;
+constexpr uint8_t kData = 2, kDisconnect = 3, kReliable = 0x10, kNeedAck = 0x20;
+constexpr uint32_t kReceiveWindow = 108, kNextExpected = 8;  // the window's next expected id
 
 // A listener whose slots 2 to 4 are doubles: terminated, peer disconnected, owns termination.
 constexpr uint32_t kPeerGone = DoubleAddress(21);
@@ -169,6 +170,49 @@ TEST_F(OnlineConnectionReviewTest, AWaitingDisconnectLeavesAnUnterminatedConnect
   EXPECT_EQ(cm::CountStreamConnections(kStream), 1u);
   EXPECT_EQ(ReadU32(c + kUsers), 0u);
   conn::RemovePacketTimer(kStream + kStreamResendList, sent_.back().packet);
+}
+
+// Reliable ids at the edges of the 16-bit serial order: an id exactly half the space ahead
+// (received above expected) is old and never delivered; half the space ahead from below is new
+// and waits; across the wrap the order holds. Every NeedAck packet is answered; nothing is
+// delivered twice or out of order, and what waits is released with the connection.
+TEST_F(OnlineConnectionReviewTest, ReliableIdsAtTheEdgesOfTheSerialOrder) {
+  struct Case {
+    const char* name;
+    uint16_t next;
+    std::vector<uint16_t> sent;
+    std::vector<uint16_t> delivered;
+    uint16_t next_after;
+  };
+  const Case cases[] = {
+      {"half ahead from above is old", 0x0001, {0x8001, 0x8000, 0x0000, 0x0001, 0x0002},
+       {0x0001, 0x0002}, 0x0003},
+      {"half ahead from below is new", 0x8000, {0x0000, 0x8000}, {0x8000}, 0x8001},
+      {"across the wrap", 0xFFFF, {0x0000, 0x0001, 0xFFFF, 0xFFFF, 0x0000}, {0xFFFF, 0x0000, 0x0001},
+       0x0002},
+  };
+  uint32_t n = 0;
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    sent_.clear();
+    std::vector<uint16_t> delivered;
+    RegisterDouble(cm::kDeliverTransportDataEntry, [&](uint32_t, uint32_t packet, uint64_t) {
+      delivered.push_back(ReadU16(packet + kSequence));
+    });
+    const uint32_t c = MakeConnection(++n, 2);
+    PlantU8(c + kRemoteSession, 0x44);
+    const uint32_t window = ReadU32(c + kReceiveWindow);
+    ASSERT_NE(window, 0u);
+    PlantU16(window + kNextExpected, k.next);
+    for (const uint16_t id : k.sent) {
+      const uint32_t p = Received(kData, kReliable | kNeedAck, id);
+      cm::HandleConnectionPacket(c, p);
+      fn::RefCountedReleaseCall(p);
+    }
+    EXPECT_EQ(delivered, k.delivered);
+    EXPECT_EQ(ReadU16(window + kNextExpected), k.next_after);
+    EXPECT_EQ(sent_.size(), k.sent.size());  // each answered
+  }
 }
 
 }  // namespace
