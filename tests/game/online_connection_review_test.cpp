@@ -215,4 +215,27 @@ TEST_F(OnlineConnectionReviewTest, ReliableIdsAtTheEdgesOfTheSerialOrder) {
   }
 }
 
+// A Disconnect the send window refuses is not handed to the transport (0x80050007): it does not
+// stay behind in the stream's resend list either, where the scan would send it after all.
+TEST_F(OnlineConnectionReviewTest, ADisconnectTheWindowRefusesLeavesNothingToResend) {
+  constexpr uint32_t kResult = kScratch, kCompleted = kScratch + 16, kCall = kScratch + 0x100;
+  const uint32_t c = MakeConnection(1, 2);
+  // 0x8000 numbers from the oldest to the next: the next would span half the numbers.
+  const uint32_t window = ReadU32(c + kSendWindow);
+  PlantU16(window + 10, 0x8001);  // next number
+  PlantU16(window + 12, 0x8001);  // send cursor
+  PlantU16(window + 14, 1);       // oldest
+  const uint32_t waiting = ResendCount();
+  cm::SendConnectionDisconnect(kResult, c, kCall, 0, 0, kCompleted, 10000);
+  EXPECT_EQ(ReadU32(kResult), 0x80050007u);
+  EXPECT_EQ(ResendCount(), waiting);
+  for (uint32_t scan = 0; scan < 3; ++scan) {
+    Advance(600);
+    cm::ScanResendList(kStream + kStreamResendList);
+  }
+  for (const SentPacket& p : sent_) EXPECT_NE(p.type_flags & 7, kDisconnect);
+  PlantU16(window + 10, 1);
+  PlantU16(window + 12, 1);
+}
+
 }  // namespace

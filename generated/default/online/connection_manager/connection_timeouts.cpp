@@ -100,6 +100,8 @@ uint32_t Disconnect(uint32_t out, uint32_t connection, uint32_t call, uint32_t a
   Packet(packet).timeout_ms = kDisconnectResendMs;
   connections::AddPacketTimer(ResendListOf(connection), packet);
   const bool sent = SendConnectionPacket(connection, packet);
+  // A Disconnect the transport refused must not wait in the resend list to be sent after all.
+  if (!sent) connections::RemovePacketTimer(ResendListOf(connection), packet);
   foundation::RefCountedReleaseCall(packet);
   if (!sent) return foundation::StoreResult(out, kResultPacketNotAccepted);
   if (call != 0) return foundation::StoreResult(out, foundation::kResultSuccess);
