@@ -238,4 +238,44 @@ TEST_F(OnlineConnectionReviewTest, ADisconnectTheWindowRefusesLeavesNothingToRes
   PlantU16(window + 12, 1);
 }
 
+// A user whose delivery ends its connection (a message it refuses): the handler delivers
+// nothing more and reads nothing of the freed connection; the connection leaves its stream once
+// and what waited in its window goes with it.
+TEST_F(OnlineConnectionReviewTest, ADeliveryThatEndsItsConnectionStopsTheHandler) {
+  struct Case {
+    const char* name;
+    uint8_t flags;                  // of the packets
+    std::vector<uint16_t> sent;     // ids in arrival order
+    std::vector<uint16_t> delivered;
+  };
+  const Case cases[] = {
+      {"reliable: 1 releases 1, 2, 3 but ends the connection at 1", kReliable | kNeedAck,
+       {2, 3, 1}, {1}},
+      {"unreliable", kNeedAck, {5}, {5}},
+  };
+  uint32_t n = 0;
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    cm::DestroyConnectionTable(kStream);
+    cm::InitConnectionTable(kStream, 0);
+    const uint32_t c = MakeConnection(++n, 2);
+    cm::CloseConnection(kStream, c);  // no user: its termination deletes it
+    PlantU8(c + kRemoteSession, 0x44);
+    std::vector<uint16_t> delivered;
+    RegisterDouble(cm::kDeliverTransportDataEntry, [&](uint32_t d, uint32_t packet, uint64_t) {
+      delivered.push_back(ReadU16(packet + kSequence));
+      cm::TerminateConnection(d, 0);
+    });
+    for (const uint16_t id : k.sent) {
+      const uint32_t p = Received(kData, k.flags, id);
+      cm::HandleConnectionPacket(c, p);
+      fn::RefCountedReleaseCall(p);
+      if (cm::CountStreamConnections(kStream) == 0) break;
+    }
+    EXPECT_EQ(delivered, k.delivered);
+    EXPECT_EQ(cm::CountStreamConnections(kStream), 0u);
+    EXPECT_EQ(ResendCount(), 0u);
+  }
+}
+
 }  // namespace
