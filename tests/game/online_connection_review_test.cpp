@@ -155,21 +155,33 @@ TEST_F(OnlineConnectionReviewTest, AConnectionTerminatedDuringAWaitingDisconnect
   EXPECT_EQ(ResendCount(), 0u);  // the Disconnect left the list with its connection
 }
 
-// A waiting disconnect that ends without a termination leaves its connection where it was.
+// A waiting disconnect that ends without a termination leaves its connection where it was: an
+// established one acknowledged (0), a closing one acknowledged (its closed state 4).
 TEST_F(OnlineConnectionReviewTest, AWaitingDisconnectLeavesAnUnterminatedConnectionInItsStream) {
   constexpr uint32_t kResult = kScratch, kCompleted = kScratch + 16;
-  const uint32_t c = MakeConnection(1, 2);
-  cm::CloseConnection(kStream, c);
-  RegisterDouble(cm::kConnectionIsDisconnectingEntry, [&](uint32_t d) -> uint32_t {
-    Advance(50);
-    PlantU32(d + kState, 0);  // acknowledged
-    return 0;
-  });
-  cm::SendConnectionDisconnect(kResult, c, 0, 0, 0, kCompleted, 10000);
-  EXPECT_EQ(ReadU32(kResult), 0x00010001u);
-  EXPECT_EQ(cm::CountStreamConnections(kStream), 1u);
-  EXPECT_EQ(ReadU32(c + kUsers), 0u);
-  conn::RemovePacketTimer(kStream + kStreamResendList, sent_.back().packet);
+  struct Case {
+    uint32_t state, acknowledged;
+  };
+  const Case cases[] = {{2, 0}, {3, 4}};
+  uint32_t n = 0;
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.state);
+    cm::DestroyConnectionTable(kStream);
+    cm::InitConnectionTable(kStream, 0);
+    const uint32_t c = MakeConnection(++n, k.state);
+    cm::CloseConnection(kStream, c);
+    RegisterDouble(cm::kConnectionIsDisconnectingEntry, [&](uint32_t d) -> uint32_t {
+      Advance(50);
+      PlantU32(d + kState, k.acknowledged);
+      return 0;
+    });
+    cm::SendConnectionDisconnect(kResult, c, 0, 0, 0, kCompleted, 10000);
+    EXPECT_EQ(ReadU32(kResult), 0x00010001u);
+    EXPECT_EQ(cm::CountStreamConnections(kStream), 1u);
+    EXPECT_EQ(ReadU32(c + kState), k.acknowledged);
+    EXPECT_EQ(ReadU32(c + kUsers), 0u);
+    conn::RemovePacketTimer(kStream + kStreamResendList, sent_.back().packet);
+  }
 }
 
 // Reliable ids at the edges of the 16-bit serial order: an id exactly half the space ahead

@@ -111,7 +111,9 @@ uint32_t Disconnect(uint32_t out, uint32_t connection, uint32_t call, uint32_t a
   const uint32_t stream = Connection(connection).stream;
   Connection(connection).users = Connection(connection).users + 1;
   DriveFrameworkWhile(static_cast<int32_t>(timeout_ms), &StillDisconnecting, connection, false);
-  const bool terminated = Connection(connection).state == kConnectionFaulted;
+  // Begun while established, only a termination leaves it closed (4): a disconnect begun while
+  // closing reaches 4 by its acknowledgement and stays where it is, as before.
+  const bool terminated = established && Connection(connection).state == kConnectionFaulted;
   ClearPendingConnectRequest(RequestOf(connection));
   At<uint8_t>(completed) = 1;
   uint32_t result = foundation::kResultSuccess;
