@@ -8,9 +8,13 @@
 #include <gtest/gtest.h>
 
 #include "game/online_connection_fixture.h"
+#include "online/connections/framework_core.h"
 #include "online/connections/keep_alive_packet.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
+#include "online/core_runtime/instances/slot_tables.h"
 #include "online/core_runtime/packets/net_packet.h"
+#include "online/serialisation/pending_calls.h"
+#include "online/serialisation/singleton_tables.h"
 
 namespace {
 
@@ -288,6 +292,71 @@ TEST_F(OnlineConnectionReviewTest, ADeliveryThatEndsItsConnectionStopsTheHandler
     EXPECT_EQ(cm::CountStreamConnections(kStream), 0u);
     EXPECT_EQ(ResendCount(), 0u);
   }
+}
+
+// A framework root whose core has a master lock (registered in slot 3, as the framework does),
+// so that the framework's lock scopes take a real lock.
+class OnlineConnectionLockTest : public ConnectionFixture {
+ protected:
+  static constexpr uint32_t kRoot = kScratch + 0x1000;
+  // The core's master lock object at +56; its first word names the critical section, whose lock
+  // count (-1 free) is at +16.
+  static constexpr uint32_t kMasterLock = 56, kLockCount = 16;
+
+  void SetUp() override {
+    ConnectionFixture::SetUp();
+    namespace on = tavo::online;
+    core_ = cr::FrameworkAllocate(sizeof(on::connections::FrameworkCore),
+                                  cr::AllocationCategory::kObject);
+    on::connections::ConstructFrameworkCore(core_, on::connections::kRootMasterLockArgument, 0);
+    table_ = cr::FrameworkAllocate(sizeof(on::serialisation::PendingCallTableRecord),
+                                   cr::AllocationCategory::kObject);
+    on::serialisation::ConstructPendingCallTable(table_, core_);
+    PlantU32(kRoot + 0, 0);           // no class: the case never releases the root
+    PlantU32(kRoot + 4, 1);           // reference count
+    PlantU32(kRoot + 8 + 0, 0);       // registration: class
+    PlantU32(kRoot + 8 + 4, 0);       // instance
+    PlantU32(kRoot + 8 + 8, 3);       // slot
+    PlantU32(kRoot + 8 + 12, kRoot);  // its object: the root
+    PlantU8(kRoot + 8 + 16, 1);       // registered
+    PlantU32(kRoot + 28, core_);
+    PlantU32(kRoot + 32, table_);
+    PlantU32(kRoot + 36, 0);
+    ASSERT_TRUE(on::serialisation::RegisterSlot(cr::GlobalSlotTableAddress(), kRoot + 8, 3));
+  }
+  void TearDown() override {
+    if (table_ != 0) tavo::online::serialisation::DestroyPendingCallTable(table_);
+    ConnectionFixture::TearDown();
+  }
+  bool MasterLockHeld() {
+    const uint32_t section = ReadU32(core_ + kMasterLock);
+    return section != 0 && ReadU32(section + kLockCount) != 0xFFFFFFFFu;
+  }
+
+  uint32_t core_ = 0;
+  uint32_t table_ = 0;
+};
+
+// A connection's packet send does its own locking: a user thread's single-packet send and the
+// network thread's sends on the same connection (Pings, acknowledgements) write the same fields
+// (the unreliable sequence counter, the meters, the send window), so the send holds the master
+// lock until the packet is with the manager.
+TEST_F(OnlineConnectionLockTest, APacketSendHoldsTheMasterLockUntilTheManagerHasThePacket) {
+  ASSERT_FALSE(MasterLockHeld());
+  std::vector<bool> held;
+  RegisterDouble(cm::kSendTransportPacketEntry,
+                 [&](uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) -> uint32_t {
+                   held.push_back(MasterLockHeld());
+                   return 1;
+                 });
+  const uint32_t c = MakeConnection(1, 2);
+  for (const uint8_t flags : {uint8_t{0}, uint8_t{kReliable | kNeedAck}}) {
+    const uint32_t p = cm::NewConnectionPacket(c, kData, flags, 0);
+    EXPECT_TRUE(cm::SendConnectionPacket(c, p));
+    fn::RefCountedReleaseCall(p);
+  }
+  EXPECT_EQ(held, (std::vector<bool>{true, true}));
+  EXPECT_FALSE(MasterLockHeld());
 }
 
 }  // namespace
