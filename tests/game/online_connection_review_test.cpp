@@ -7,14 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include "game/online_calls_fixture.h"
 #include "game/online_connection_fixture.h"
 #include "online/connections/framework_core.h"
 #include "online/connections/keep_alive_packet.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
-#include "online/core_runtime/instances/slot_tables.h"
 #include "online/core_runtime/packets/net_packet.h"
 #include "online/serialisation/pending_calls.h"
-#include "online/serialisation/singleton_tables.h"
 
 namespace {
 
@@ -305,24 +304,7 @@ class OnlineConnectionLockTest : public ConnectionFixture {
 
   void SetUp() override {
     ConnectionFixture::SetUp();
-    namespace on = tavo::online;
-    core_ = cr::FrameworkAllocate(sizeof(on::connections::FrameworkCore),
-                                  cr::AllocationCategory::kObject);
-    on::connections::ConstructFrameworkCore(core_, on::connections::kRootMasterLockArgument, 0);
-    table_ = cr::FrameworkAllocate(sizeof(on::serialisation::PendingCallTableRecord),
-                                   cr::AllocationCategory::kObject);
-    on::serialisation::ConstructPendingCallTable(table_, core_);
-    PlantU32(kRoot + 0, 0);           // no class: the case never releases the root
-    PlantU32(kRoot + 4, 1);           // reference count
-    PlantU32(kRoot + 8 + 0, 0);       // registration: class
-    PlantU32(kRoot + 8 + 4, 0);       // instance
-    PlantU32(kRoot + 8 + 8, 3);       // slot
-    PlantU32(kRoot + 8 + 12, kRoot);  // its object: the root
-    PlantU8(kRoot + 8 + 16, 1);       // registered
-    PlantU32(kRoot + 28, core_);
-    PlantU32(kRoot + 32, table_);
-    PlantU32(kRoot + 36, 0);
-    ASSERT_TRUE(on::serialisation::RegisterSlot(cr::GlobalSlotTableAddress(), kRoot + 8, 3));
+    ASSERT_TRUE(OnlineCallsTest::PlantFrameworkRoot(kRoot, core_, table_));
   }
   void TearDown() override {
     if (table_ != 0) tavo::online::serialisation::DestroyPendingCallTable(table_);
