@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include <vdk/guest/guest.h>
+
 #include "online/connections/call_context.h"
 #include "online/connections/connections_core_records.h"
 #include "online/connections/framework_core.h"
@@ -29,27 +31,35 @@ class OnlineCallsTest : public OnlineTest {
 
   void SetUp() override {
     OnlineTest::SetUp();
-    namespace on = tavo::online;
-    core_ = on::core_runtime::FrameworkAllocate(sizeof(on::connections::FrameworkCore),
-                                                on::core_runtime::AllocationCategory::kObject);
-    on::connections::ConstructFrameworkCore(core_, on::connections::kRootMasterLockArgument, 0);
-    table_ = on::core_runtime::FrameworkAllocate(sizeof(on::serialisation::PendingCallTableRecord),
-                                                 on::core_runtime::AllocationCategory::kObject);
-    on::serialisation::ConstructPendingCallTable(table_, core_);
-    PlantU32(kRoot + 0, 0);            // no class: the tests never release the root
-    PlantU32(kRoot + 4, 1);            // reference count
-    PlantU32(kRoot + 8 + 0, 0);        // registration: class
-    PlantU32(kRoot + 8 + 4, 0);        // instance
-    PlantU32(kRoot + 8 + 8, 3);        // slot
-    PlantU32(kRoot + 8 + 12, kRoot);   // its object: the root
-    PlantU8(kRoot + 8 + 16, 1);        // registered
-    PlantU32(kRoot + 28, core_);
-    PlantU32(kRoot + 32, table_);
-    PlantU32(kRoot + 36, 0);           // no auxiliary object
-    ASSERT_TRUE(on::serialisation::RegisterSlot(on::core_runtime::GlobalSlotTableAddress(),
-                                                kRoot + 8, 3));
+    ASSERT_TRUE(PlantFrameworkRoot(kRoot, core_, table_));
   }
 
+ public:
+  // A framework root at `root` with a new core (its master lock) and pending-call table,
+  // registered in slot 3 as the framework registers its root; false when the slot is refused.
+  static bool PlantFrameworkRoot(uint32_t root, uint32_t& core, uint32_t& table) {
+    namespace on = tavo::online;
+    using vdk::guest::At;
+    core = on::core_runtime::FrameworkAllocate(sizeof(on::connections::FrameworkCore),
+                                               on::core_runtime::AllocationCategory::kObject);
+    on::connections::ConstructFrameworkCore(core, on::connections::kRootMasterLockArgument, 0);
+    table = on::core_runtime::FrameworkAllocate(sizeof(on::serialisation::PendingCallTableRecord),
+                                                on::core_runtime::AllocationCategory::kObject);
+    on::serialisation::ConstructPendingCallTable(table, core);
+    At<vdk::be_u32>(root + 0) = 0;          // no class: the tests never release the root
+    At<vdk::be_u32>(root + 4) = 1;          // reference count
+    At<vdk::be_u32>(root + 8 + 0) = 0;      // registration: class
+    At<vdk::be_u32>(root + 8 + 4) = 0;      // instance
+    At<vdk::be_u32>(root + 8 + 8) = 3;      // slot
+    At<vdk::be_u32>(root + 8 + 12) = root;  // its object: the root
+    At<uint8_t>(root + 8 + 16) = 1;         // registered
+    At<vdk::be_u32>(root + 28) = core;
+    At<vdk::be_u32>(root + 32) = table;
+    At<vdk::be_u32>(root + 36) = 0;         // no auxiliary object
+    return on::serialisation::RegisterSlot(on::core_runtime::GlobalSlotTableAddress(), root + 8, 3);
+  }
+
+ protected:
   void TearDown() override {
     if (table_ != 0) tavo::online::serialisation::DestroyPendingCallTable(table_);
     OnlineTest::TearDown();

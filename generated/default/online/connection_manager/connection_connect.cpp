@@ -137,10 +137,16 @@ void TerminateConnection(uint32_t connection, uint32_t reason) {
       Connection(connection).ping_packet = 0;
       foundation::RefCountedReleaseCall(ping);
     }
+    // The notices hold a use of the connection: a listener that lets it go from inside its
+    // notice (its last user's close) must not delete it under the closed notice that follows.
+    const uint32_t stream = record.stream;
+    record.users = record.users + 1;
     if (listener != 0) operation_calls::ListenerOnTerminated(listener, connection, reason);
     operation_calls::OnClosed(connection);
+    TransportConnection& held = Connection(connection);
+    if (held.users != 0) held.users = held.users - 1;
     // The connection may be deleted here: nothing of it is read afterwards.
-    RemoveStreamConnection(Connection(connection).stream, connection);
+    RemoveStreamConnection(stream, connection);
     return;
   }
   const uint32_t state = record.state;

@@ -171,20 +171,39 @@ void SampleRoundTrip(uint32_t connection, uint32_t answer) {
   record.rtt_variance_x4 = variance + magnitude - (variance >> 2);
 }
 
+// Hands a Data packet to the connection's delivery holding a use of the connection: a user that
+// ends the connection there (terminates it) leaves its removal to this function, after the
+// delivery. False when the delivery ended the connection (it may be gone: nothing of it is read).
+bool DeliverHeld(uint32_t connection, uint32_t packet, uint64_t stamp) {
+  TransportConnection& record = Connection(connection);
+  const uint32_t stream = record.stream;
+  const bool ended_before = record.state == kConnectionFaulted;
+  record.users = record.users + 1;
+  kDeliver(connection, packet, stamp);
+  TransportConnection& held = Connection(connection);
+  if (held.users != 0) held.users = held.users - 1;
+  if (ended_before || held.state != kConnectionFaulted) return true;
+  if (stream != 0) RemoveStreamConnection(stream, connection);
+  return false;
+}
+
 // The reliable packets in sequence order from the receive window: Data handed over (with the
 // time stamp of the packet that let them through), the rest only consumed. At most the window's
-// bound of packets (and the one expected) per pass.
-void DeliverInOrder(uint32_t connection, uint64_t stamp) {
+// bound of packets (and the one expected) per pass. False when a delivery ended the connection.
+bool DeliverInOrder(uint32_t connection, uint64_t stamp) {
   const uint32_t window = Connection(connection).receive_window;
-  if (window == 0) return;
+  if (window == 0) return true;
   for (uint32_t taken = 0; taken <= serialisation::kReorderBufferMaxPackets; ++taken) {
     const uint32_t packet = serialisation::TakeSequencedPacket(window);
-    if (packet == 0) return;
+    if (packet == 0) return true;
+    bool live = true;
     if ((Packet(packet).plain.type_flags & connections::kPacketTypeBits) == connections::kPacketData) {
-      kDeliver(connection, packet, stamp);
+      live = DeliverHeld(connection, packet, stamp);
     }
     foundation::RefCountedReleaseCall(packet);
+    if (!live) return false;
   }
+  return true;
 }
 
 // A peer's Disconnect request: its flag byte (stream type 1), the close notices and the removal.
@@ -204,10 +223,15 @@ void PeerDisconnected(uint32_t connection, uint32_t packet) {
     }
   }
   const bool active = kQuery<kConnectionIsActiveSlot>(connection) != 0;
+  // The notices hold a use of the connection: a listener that ends it from inside its notice
+  // must not have it deleted before the removal below, which is the one that may delete it.
+  record.users = record.users + 1;
   kOnClosed(connection);
-  if (const uint32_t listener = record.listener; active && listener != 0) {
+  if (const uint32_t listener = Connection(connection).listener; active && listener != 0) {
     kListenerPeerDisconnected(listener, connection);
   }
+  TransportConnection& held = Connection(connection);
+  if (held.users != 0) held.users = held.users - 1;
   if (stream != 0) RemoveStreamConnection(stream, connection);
 }
 
@@ -280,7 +304,7 @@ void HandleConnectionPacket(uint32_t connection, uint32_t packet) {
           CountLost(connection, now, static_cast<uint32_t>(d));
           record.next_unreliable_expected = static_cast<uint16_t>(sequence + 1);
         }
-        kDeliver(connection, packet, received.plain.time0);
+        if (!DeliverHeld(connection, packet, received.plain.time0)) return;
       }
       break;
     case connections::kPacketDisconnect:
@@ -294,7 +318,7 @@ void HandleConnectionPacket(uint32_t connection, uint32_t packet) {
       } else {
         // The reliable packets up to the request go first; the removal may delete the
         // connection, so nothing of it is touched afterwards.
-        DeliverInOrder(connection, received.plain.time0);
+        if (!DeliverInOrder(connection, received.plain.time0)) return;
         PeerDisconnected(connection, packet);
         return;
       }

@@ -174,6 +174,9 @@ void TransmitReliablePacket(uint32_t connection, uint32_t packet) {
 
 uint32_t SendConnectionPacket(uint32_t connection, uint32_t packet) {
   vdk::guest::Enter(kSendConnectionPacketEntry);
+  // Its own locking: a user thread's single-packet send and the network thread's sends on the
+  // same connection write the same fields (recursive: callers that hold the lock keep it).
+  const connections::MasterLockScope master;
   TransportConnection& record = Connection(connection);
   TransportPacketRecord& p = Packet(packet);
   CopyPeerAddress(connection, packet);

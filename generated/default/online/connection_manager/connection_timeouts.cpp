@@ -100,18 +100,32 @@ uint32_t Disconnect(uint32_t out, uint32_t connection, uint32_t call, uint32_t a
   Packet(packet).timeout_ms = kDisconnectResendMs;
   connections::AddPacketTimer(ResendListOf(connection), packet);
   const bool sent = SendConnectionPacket(connection, packet);
+  // A Disconnect the transport refused must not wait in the resend list to be sent after all.
+  if (!sent) connections::RemovePacketTimer(ResendListOf(connection), packet);
   foundation::RefCountedReleaseCall(packet);
   if (!sent) return foundation::StoreResult(out, kResultPacketNotAccepted);
   if (call != 0) return foundation::StoreResult(out, foundation::kResultSuccess);
 
+  // The wait holds a use of the connection: a termination while the framework runs (the peer
+  // fell silent) cannot delete it under the wait; its removal follows the wait instead.
+  const uint32_t stream = Connection(connection).stream;
+  Connection(connection).users = Connection(connection).users + 1;
   DriveFrameworkWhile(static_cast<int32_t>(timeout_ms), &StillDisconnecting, connection, false);
+  // Begun while established, only a termination leaves it closed (4): a disconnect begun while
+  // closing reaches 4 by its acknowledgement and stays where it is, as before.
+  const bool terminated = established && Connection(connection).state == kConnectionFaulted;
   ClearPendingConnectRequest(RequestOf(connection));
   At<uint8_t>(completed) = 1;
-  if (operation_calls::IsIdle(connection) || operation_calls::IsDead(connection)) {
-    return foundation::StoreResult(out, foundation::kResultSuccess);
+  uint32_t result = foundation::kResultSuccess;
+  if (!operation_calls::IsIdle(connection) && !operation_calls::IsDead(connection)) {
+    AbandonDisconnect(connection);
+    result = kResultHandshakeTimedOut;
   }
-  AbandonDisconnect(connection);
-  return foundation::StoreResult(out, kResultHandshakeTimedOut);
+  TransportConnection& held = Connection(connection);
+  if (held.users != 0) held.users = held.users - 1;
+  // The connection may be deleted here: nothing of it is read afterwards.
+  if (terminated && stream != 0) RemoveStreamConnection(stream, connection);
+  return foundation::StoreResult(out, result);
 }
 
 }  // namespace
