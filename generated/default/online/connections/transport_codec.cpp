@@ -2,6 +2,7 @@
 #include "online/connections/transport_codec.h"
 
 #include <optional>
+#include <span>
 
 #include <vdk/guest/frame.h>
 #include <vdk/guest/guest.h>
@@ -125,8 +126,8 @@ bool EncodeTransportPacket(uint32_t packet, uint32_t stream) {
     size = foundation::PooledBufferSize(wire->buffer());
     if (has_length && size > kLargestLengthPayload) return false;
   }
-  vdk::guest::StackLocal<WireHeader> header;
-  uint8_t* out = header->bytes;
+  WireHeader header;
+  uint8_t* out = header.bytes;
   uint32_t n = 0;
   const auto put = [&](uint32_t value, uint32_t bytes) {
     for (uint32_t i = 0; i < bytes; ++i) out[n++] = static_cast<uint8_t>(value >> (8 * i));
@@ -140,15 +141,16 @@ bool EncodeTransportPacket(uint32_t packet, uint32_t stream) {
   if (type == kPacketSyn || type == kPacketConnect) put(record.plain.source_id, 4);
   if (type == kPacketData) out[n++] = record.plain.tag_byte;
   if (has_length) put(size, kPacketLengthBytes);
-  if (!serialisation::StreamWriteBytes(stream, header.address(), n)) return false;
+  if (!serialisation::StreamWriteHostBytes(stream, std::span<const uint8_t>(out, n)))
+    return false;
   if (size != 0 &&
       !serialisation::StreamWriteBytes(stream, At<PooledBufferView>(wire->buffer()).data, size))
     return false;
   const uint8_t seed = entry != nullptr ? uint8_t{entry->flag1} : uint8_t{0};
   const uint32_t end = foundation::PooledBufferSize(buffer);
-  vdk::guest::StackLocal<vdk::be_u8> check;
-  *check = foundation::MessageChecksum(At<PooledBufferView>(buffer).data + start, end - start, seed);
-  serialisation::StreamAppendByte(stream, check.address());
+  const uint8_t check =
+      foundation::MessageChecksum(At<PooledBufferView>(buffer).data + start, end - start, seed);
+  serialisation::StreamWriteHostBytes(stream, std::span<const uint8_t>(&check, 1));
   return foundation::PooledBufferSize(buffer) == end + 1;
 }
 
@@ -160,9 +162,13 @@ bool DecodeTransportPacket(uint32_t packet, uint32_t stream, uint32_t end_out) {
   TransportPacketRecord& record = At<TransportPacketRecord>(packet);
 
   // The fixed header in one read, then the type's own field.
-  vdk::guest::StackLocal<WireHeader> header;
-  const uint8_t* in = header->bytes;
-  if (!serialisation::StreamReadBytes(stream, header.address(), kPacketFixedHeader)) return false;
+  // The header's bytes are read into host memory: the stream's bounded read of host bytes.
+  WireHeader header;
+  const uint8_t* in = header.bytes;
+  const auto read = [&](uint32_t bytes) {
+    return serialisation::StreamReadHostBytes(stream, std::span<uint8_t>(header.bytes, bytes));
+  };
+  if (!read(kPacketFixedHeader)) return false;
   const auto take = [&](uint32_t at, uint32_t bytes) {
     uint32_t value = 0;
     for (uint32_t i = 0; i < bytes; ++i) value |= uint32_t{in[at + i]} << (8 * i);
@@ -176,19 +182,17 @@ bool DecodeTransportPacket(uint32_t packet, uint32_t stream, uint32_t end_out) {
   record.plain.sequence = static_cast<uint16_t>(take(8, 2));
   const uint8_t type = PacketTypeOf(record);
   if (type == kPacketSyn || type == kPacketConnect) {
-    if (!serialisation::StreamReadBytes(stream, header.address(), kPacketHandshakeBytes))
-      return false;
+    if (!read(kPacketHandshakeBytes)) return false;
     record.plain.source_id = take(0, 4);
   } else if (type == kPacketData) {
-    if (!serialisation::StreamReadBytes(stream, header.address(), kPacketFragmentBytes))
-      return false;
+    if (!read(kPacketFragmentBytes)) return false;
     record.plain.tag_byte = in[0];
   }
 
   const uint32_t whole = foundation::PooledBufferSize(buffer);
   uint64_t end = whole;
   if ((record.plain.type_flags & kPacketHasLength) != 0) {
-    if (!serialisation::StreamReadBytes(stream, header.address(), kPacketLengthBytes)) return false;
+    if (!read(kPacketLengthBytes)) return false;
     end = uint64_t{cursor.position} + take(0, kPacketLengthBytes) + kPacketCheckBytes;
     if (end > whole) return false;
   }
