@@ -1,6 +1,8 @@
 // The transport packet's encoder and decoder.
 #include "online/connections/transport_codec.h"
 
+#include <array>
+#include <cstring>
 #include <optional>
 #include <span>
 
@@ -32,6 +34,9 @@ constexpr uint32_t kCipherDecryptSlot = 3;
 uint8_t PacketTypeOf(const TransportPacketRecord& packet) {
   return packet.plain.type_flags & kPacketTypeBits;
 }
+
+// The largest payload the encoder stages on the host with its header.
+constexpr uint32_t kStagedPayload = 512;
 
 // A packet's header bytes as they lie on the wire: the fixed header, the type's own field and
 // the length.
@@ -118,7 +123,6 @@ bool EncodeTransportPacket(uint32_t packet, uint32_t stream) {
   // datagram decodes on its own.
   const uint32_t start = foundation::PooledBufferSize(buffer);
 
-  // The header goes on the wire in one write, the payload in a second.
   std::optional<WirePayload> wire;
   uint32_t size = 0;
   if (payload != 0) {
@@ -126,8 +130,11 @@ bool EncodeTransportPacket(uint32_t packet, uint32_t stream) {
     size = foundation::PooledBufferSize(wire->buffer());
     if (has_length && size > kLargestLengthPayload) return false;
   }
-  WireHeader header;
-  uint8_t* out = header.bytes;
+  // The header, the payload and the check byte are staged on the host and appended in one step
+  // when the payload is small and its guest bytes lie contiguous; otherwise (or when that append
+  // is refused) they go on the wire in three writes.
+  std::array<uint8_t, sizeof(WireHeader) + kStagedPayload + kPacketCheckBytes> staged;
+  uint8_t* out = staged.data();
   uint32_t n = 0;
   const auto put = [&](uint32_t value, uint32_t bytes) {
     for (uint32_t i = 0; i < bytes; ++i) out[n++] = static_cast<uint8_t>(value >> (8 * i));
@@ -141,12 +148,19 @@ bool EncodeTransportPacket(uint32_t packet, uint32_t stream) {
   if (type == kPacketSyn || type == kPacketConnect) put(record.plain.source_id, 4);
   if (type == kPacketData) out[n++] = record.plain.tag_byte;
   if (has_length) put(size, kPacketLengthBytes);
+  const uint8_t seed = entry != nullptr ? uint8_t{entry->flag1} : uint8_t{0};
+  const uint32_t data = size != 0 ? uint32_t{At<PooledBufferView>(wire->buffer()).data} : 0;
+  if (size <= kStagedPayload &&
+      (size == 0 || (uint64_t{data} + size <= vdk::mem::kPhysicalViewStart &&
+                     vdk::guest::HoldsBytes(data, size)))) {
+    if (size != 0) std::memcpy(out + n, vdk::guest::HostOf(data), size);
+    out[n + size] = foundation::MessageChecksumOfBytes(std::span(out, n + size), seed);
+    if (serialisation::StreamWriteHostBytes(stream, std::span(out, n + size + kPacketCheckBytes)))
+      return true;
+  }
   if (!serialisation::StreamWriteHostBytes(stream, std::span<const uint8_t>(out, n)))
     return false;
-  if (size != 0 &&
-      !serialisation::StreamWriteBytes(stream, At<PooledBufferView>(wire->buffer()).data, size))
-    return false;
-  const uint8_t seed = entry != nullptr ? uint8_t{entry->flag1} : uint8_t{0};
+  if (size != 0 && !serialisation::StreamWriteBytes(stream, data, size)) return false;
   const uint32_t end = foundation::PooledBufferSize(buffer);
   const uint8_t check =
       foundation::MessageChecksum(At<PooledBufferView>(buffer).data + start, end - start, seed);
