@@ -45,8 +45,8 @@ struct WireHeader {
 };
 
 // The payload as it goes on the wire: the payload itself, or its product through the settings'
-// secondary transform and then the cipher (each into a buffer of its own, made only when that
-// transform exists and destroyed with this object).
+// secondary transform and then the cipher (each into a buffer of its own on the guest stack,
+// made only when that transform exists and destroyed with this object, the last made first).
 class WirePayload {
  public:
   WirePayload(uint32_t payload, const strings::InstanceSettingsEntry* entry) : current_(payload) {
@@ -60,8 +60,8 @@ class WirePayload {
     }
   }
   ~WirePayload() {
-    if (made_enciphered_) shared_objects::PooledBufferDestroy(enciphered_.address());
-    if (made_compressed_) shared_objects::PooledBufferDestroy(compressed_.address());
+    if (enciphered_) shared_objects::PooledBufferDestroy(enciphered_->address());
+    if (compressed_) shared_objects::PooledBufferDestroy(compressed_->address());
   }
   WirePayload(const WirePayload&) = delete;
   WirePayload& operator=(const WirePayload&) = delete;
@@ -69,20 +69,20 @@ class WirePayload {
   uint32_t buffer() const { return current_; }
 
  private:
-  void Through(uint32_t transform, uint32_t slot,
-               vdk::guest::StackLocal<PooledBufferView>& product, uint32_t capacity) {
-    shared_objects::PooledBufferCreate(product.address(), capacity);
-    (&product == &compressed_ ? made_compressed_ : made_enciphered_) = true;
+  using Product = std::optional<vdk::guest::StackLocal<PooledBufferView>>;
+
+  void Through(uint32_t transform, uint32_t slot, Product& product, uint32_t capacity) {
+    const uint32_t made = product.emplace().address();
+    shared_objects::PooledBufferCreate(made, capacity);
     vdk::guest::CallMethod<uint32_t(uint32_t, uint32_t, uint32_t)>(slot, transform, current_,
-                                                                   product.address());
-    current_ = product.address();
+                                                                   made);
+    current_ = made;
   }
 
-  vdk::guest::StackLocal<PooledBufferView> compressed_;
-  vdk::guest::StackLocal<PooledBufferView> enciphered_;
+  // Declared in the order they are made: the members' destruction frees their frames in reverse.
+  Product compressed_;
+  Product enciphered_;
   uint32_t current_;
-  bool made_compressed_ = false;
-  bool made_enciphered_ = false;
 };
 
 // The settings entry at `settings`, or none.
