@@ -1,7 +1,10 @@
 // The transport packet's encoder and decoder.
 #include "online/connections/transport_codec.h"
 
+#include <array>
+#include <cstring>
 #include <optional>
+#include <span>
 
 #include <vdk/guest/frame.h>
 #include <vdk/guest/guest.h>
@@ -32,6 +35,9 @@ uint8_t PacketTypeOf(const TransportPacketRecord& packet) {
   return packet.plain.type_flags & kPacketTypeBits;
 }
 
+// The largest payload the encoder stages on the host with its header.
+constexpr uint32_t kStagedPayload = 512;
+
 // A packet's header bytes as they lie on the wire: the fixed header, the type's own field and
 // the length.
 struct WireHeader {
@@ -39,8 +45,8 @@ struct WireHeader {
 };
 
 // The payload as it goes on the wire: the payload itself, or its product through the settings'
-// secondary transform and then the cipher (each into a buffer of its own, made only when that
-// transform exists and destroyed with this object).
+// secondary transform and then the cipher (each into a buffer of its own on the guest stack,
+// made only when that transform exists and destroyed with this object, the last made first).
 class WirePayload {
  public:
   WirePayload(uint32_t payload, const strings::InstanceSettingsEntry* entry) : current_(payload) {
@@ -54,8 +60,8 @@ class WirePayload {
     }
   }
   ~WirePayload() {
-    if (made_enciphered_) shared_objects::PooledBufferDestroy(enciphered_.address());
-    if (made_compressed_) shared_objects::PooledBufferDestroy(compressed_.address());
+    if (enciphered_) shared_objects::PooledBufferDestroy(enciphered_->address());
+    if (compressed_) shared_objects::PooledBufferDestroy(compressed_->address());
   }
   WirePayload(const WirePayload&) = delete;
   WirePayload& operator=(const WirePayload&) = delete;
@@ -63,20 +69,20 @@ class WirePayload {
   uint32_t buffer() const { return current_; }
 
  private:
-  void Through(uint32_t transform, uint32_t slot,
-               vdk::guest::StackLocal<PooledBufferView>& product, uint32_t capacity) {
-    shared_objects::PooledBufferCreate(product.address(), capacity);
-    (&product == &compressed_ ? made_compressed_ : made_enciphered_) = true;
+  using Product = std::optional<vdk::guest::StackLocal<PooledBufferView>>;
+
+  void Through(uint32_t transform, uint32_t slot, Product& product, uint32_t capacity) {
+    const uint32_t made = product.emplace().address();
+    shared_objects::PooledBufferCreate(made, capacity);
     vdk::guest::CallMethod<uint32_t(uint32_t, uint32_t, uint32_t)>(slot, transform, current_,
-                                                                   product.address());
-    current_ = product.address();
+                                                                   made);
+    current_ = made;
   }
 
-  vdk::guest::StackLocal<PooledBufferView> compressed_;
-  vdk::guest::StackLocal<PooledBufferView> enciphered_;
+  // Declared in the order they are made: the members' destruction frees their frames in reverse.
+  Product compressed_;
+  Product enciphered_;
   uint32_t current_;
-  bool made_compressed_ = false;
-  bool made_enciphered_ = false;
 };
 
 // The settings entry at `settings`, or none.
@@ -117,7 +123,6 @@ bool EncodeTransportPacket(uint32_t packet, uint32_t stream) {
   // datagram decodes on its own.
   const uint32_t start = foundation::PooledBufferSize(buffer);
 
-  // The header goes on the wire in one write, the payload in a second.
   std::optional<WirePayload> wire;
   uint32_t size = 0;
   if (payload != 0) {
@@ -125,8 +130,11 @@ bool EncodeTransportPacket(uint32_t packet, uint32_t stream) {
     size = foundation::PooledBufferSize(wire->buffer());
     if (has_length && size > kLargestLengthPayload) return false;
   }
-  vdk::guest::StackLocal<WireHeader> header;
-  uint8_t* out = header->bytes;
+  // The header, the payload and the check byte are staged on the host and appended in one step
+  // when the payload is small and its guest bytes lie contiguous; otherwise (or when that append
+  // is refused) they go on the wire in three writes.
+  std::array<uint8_t, sizeof(WireHeader) + kStagedPayload + kPacketCheckBytes> staged;
+  uint8_t* out = staged.data();
   uint32_t n = 0;
   const auto put = [&](uint32_t value, uint32_t bytes) {
     for (uint32_t i = 0; i < bytes; ++i) out[n++] = static_cast<uint8_t>(value >> (8 * i));
@@ -140,15 +148,23 @@ bool EncodeTransportPacket(uint32_t packet, uint32_t stream) {
   if (type == kPacketSyn || type == kPacketConnect) put(record.plain.source_id, 4);
   if (type == kPacketData) out[n++] = record.plain.tag_byte;
   if (has_length) put(size, kPacketLengthBytes);
-  if (!serialisation::StreamWriteBytes(stream, header.address(), n)) return false;
-  if (size != 0 &&
-      !serialisation::StreamWriteBytes(stream, At<PooledBufferView>(wire->buffer()).data, size))
-    return false;
   const uint8_t seed = entry != nullptr ? uint8_t{entry->flag1} : uint8_t{0};
+  const uint32_t data = size != 0 ? uint32_t{At<PooledBufferView>(wire->buffer()).data} : 0;
+  if (size <= kStagedPayload &&
+      (size == 0 || (uint64_t{data} + size <= vdk::mem::kPhysicalViewStart &&
+                     vdk::guest::HoldsBytes(data, size)))) {
+    if (size != 0) std::memcpy(out + n, vdk::guest::HostOf(data), size);
+    out[n + size] = foundation::MessageChecksumOfBytes(std::span(out, n + size), seed);
+    if (serialisation::StreamWriteHostBytes(stream, std::span(out, n + size + kPacketCheckBytes)))
+      return true;
+  }
+  if (!serialisation::StreamWriteHostBytes(stream, std::span<const uint8_t>(out, n)))
+    return false;
+  if (size != 0 && !serialisation::StreamWriteBytes(stream, data, size)) return false;
   const uint32_t end = foundation::PooledBufferSize(buffer);
-  vdk::guest::StackLocal<vdk::be_u8> check;
-  *check = foundation::MessageChecksum(At<PooledBufferView>(buffer).data + start, end - start, seed);
-  serialisation::StreamAppendByte(stream, check.address());
+  const uint8_t check =
+      foundation::MessageChecksum(At<PooledBufferView>(buffer).data + start, end - start, seed);
+  serialisation::StreamWriteHostBytes(stream, std::span<const uint8_t>(&check, 1));
   return foundation::PooledBufferSize(buffer) == end + 1;
 }
 
@@ -160,9 +176,13 @@ bool DecodeTransportPacket(uint32_t packet, uint32_t stream, uint32_t end_out) {
   TransportPacketRecord& record = At<TransportPacketRecord>(packet);
 
   // The fixed header in one read, then the type's own field.
-  vdk::guest::StackLocal<WireHeader> header;
-  const uint8_t* in = header->bytes;
-  if (!serialisation::StreamReadBytes(stream, header.address(), kPacketFixedHeader)) return false;
+  // The header's bytes are read into host memory: the stream's bounded read of host bytes.
+  WireHeader header;
+  const uint8_t* in = header.bytes;
+  const auto read = [&](uint32_t bytes) {
+    return serialisation::StreamReadHostBytes(stream, std::span<uint8_t>(header.bytes, bytes));
+  };
+  if (!read(kPacketFixedHeader)) return false;
   const auto take = [&](uint32_t at, uint32_t bytes) {
     uint32_t value = 0;
     for (uint32_t i = 0; i < bytes; ++i) value |= uint32_t{in[at + i]} << (8 * i);
@@ -176,19 +196,17 @@ bool DecodeTransportPacket(uint32_t packet, uint32_t stream, uint32_t end_out) {
   record.plain.sequence = static_cast<uint16_t>(take(8, 2));
   const uint8_t type = PacketTypeOf(record);
   if (type == kPacketSyn || type == kPacketConnect) {
-    if (!serialisation::StreamReadBytes(stream, header.address(), kPacketHandshakeBytes))
-      return false;
+    if (!read(kPacketHandshakeBytes)) return false;
     record.plain.source_id = take(0, 4);
   } else if (type == kPacketData) {
-    if (!serialisation::StreamReadBytes(stream, header.address(), kPacketFragmentBytes))
-      return false;
+    if (!read(kPacketFragmentBytes)) return false;
     record.plain.tag_byte = in[0];
   }
 
   const uint32_t whole = foundation::PooledBufferSize(buffer);
   uint64_t end = whole;
   if ((record.plain.type_flags & kPacketHasLength) != 0) {
-    if (!serialisation::StreamReadBytes(stream, header.address(), kPacketLengthBytes)) return false;
+    if (!read(kPacketLengthBytes)) return false;
     end = uint64_t{cursor.position} + take(0, kPacketLengthBytes) + kPacketCheckBytes;
     if (end > whole) return false;
   }

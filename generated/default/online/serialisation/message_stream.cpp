@@ -421,6 +421,16 @@ bool StreamReadBytes(uint32_t stream, uint32_t destination, uint32_t count) {
   return detail::ReadBytes(stream, destination, count);
 }
 
+bool StreamReadHostBytes(uint32_t stream, std::span<uint8_t> destination) {
+  vdk::guest::Enter<"StreamReadHostBytes">();
+  return detail::ReadHostBytes(stream, destination);
+}
+
+bool StreamWriteHostBytes(uint32_t stream, std::span<const uint8_t> bytes) {
+  vdk::guest::Enter<"StreamWriteHostBytes">();
+  return detail::AppendHostBytes(detail::StreamBuffer(stream), bytes);
+}
+
 bool StreamWriteBytes(uint32_t stream, uint32_t source, uint32_t count) {
   vdk::guest::Enter<"StreamWriteBytes">();
   return StreamWrite(stream, source, 1, count);

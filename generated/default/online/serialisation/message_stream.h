@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 namespace tavo::online::serialisation {
 
@@ -37,6 +38,12 @@ bool StreamRead(uint32_t stream, uint32_t destination, int32_t element_size, uin
 // copies what is left, sets the error flag and answers false. A read of 0 bytes changes nothing.
 // A destination outside guest memory takes nothing (the read counts as short).
 bool StreamReadBytes(uint32_t stream, uint32_t destination, uint32_t count);
+
+// StreamReadBytes into host memory (a caller's staging bytes): the same bounds and short read,
+// without a guest destination to check.
+bool StreamReadHostBytes(uint32_t stream, std::span<uint8_t> destination);
+// Appends host bytes unchanged, with the append's growth and bounds. True when written.
+bool StreamWriteHostBytes(uint32_t stream, std::span<const uint8_t> bytes);
 
 // Appends `count` bytes unchanged (StreamWrite with element size 1). True when written.
 bool StreamWriteBytes(uint32_t stream, uint32_t source, uint32_t count);

@@ -33,7 +33,9 @@ bool PooledBufferVerifyChecksum(uint32_t buffer, uint8_t seed) {
   vdk::guest::Enter<"PooledBufferVerifyChecksum">();
   const uint32_t size = HeldSize(buffer);
   if (size == 0) return false;
-  return foundation::PooledBufferChecksum(buffer, size - 1, seed) == PooledBufferLastByte(buffer);
+  // The held bytes less the last, checked against the last (the size is already cut and held).
+  const uint32_t data = At<PooledBufferRecord>(buffer).data;
+  return foundation::MessageChecksum(data, size - 1, seed) == At<uint8_t>(data + size - 1);
 }
 
 bool PooledBufferAppendChecksum(uint32_t buffer, uint8_t seed) {

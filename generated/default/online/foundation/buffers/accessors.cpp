@@ -84,9 +84,27 @@ bool PooledBufferEquals(uint32_t a, uint32_t b) {
   return BytesEqual(left.data, right.data, length);
 }
 
+uint8_t MessageChecksumOfBytes(std::span<const uint8_t> bytes, uint8_t seed) {
+  uint32_t sum = 0;
+  const size_t groups = bytes.size() / 4;
+  for (size_t g = 0; g < groups; ++g) {
+    const uint8_t* at = bytes.data() + 4 * g;
+    sum += static_cast<uint32_t>(at[0]) | static_cast<uint32_t>(at[1]) << 8 |
+           static_cast<uint32_t>(at[2]) << 16 | static_cast<uint32_t>(at[3]) << 24;
+  }
+  uint8_t tail = seed;
+  for (size_t i = 4 * groups; i < bytes.size(); ++i) tail = static_cast<uint8_t>(tail + bytes[i]);
+  return static_cast<uint8_t>((sum & 0xFF) + (sum >> 8 & 0xFF) + (sum >> 16 & 0xFF) + (sum >> 24) +
+                              tail);
+}
+
 uint8_t MessageChecksum(uint32_t data, uint32_t length, uint8_t seed) {
   vdk::guest::Enter<"MessageChecksum">();
   uint8_t* base = vdk::guest::Base();
+  // Below the physical view the bytes lie contiguous at base + data: the same sums over host
+  // bytes, without the per-byte edge test.
+  if (length != 0 && uint64_t{data} + length <= vdk::mem::kPhysicalViewStart)
+    return MessageChecksumOfBytes(std::span<const uint8_t>(base + data, length), seed);
   uint32_t sum = 0;
   const uint32_t groups = length / 4;
   for (uint32_t g = 0; g < groups; ++g) {

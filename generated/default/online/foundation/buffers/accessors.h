@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 namespace tavo::online::foundation {
 
@@ -28,6 +29,8 @@ bool PooledBufferEquals(uint32_t a, uint32_t b);
 uint8_t PooledBufferChecksum(uint32_t buffer, uint32_t length, uint8_t seed);
 // The same over `length` guest bytes at `data`.
 uint8_t MessageChecksum(uint32_t data, uint32_t length, uint8_t seed);
+// The same over host bytes (bytes staged before they go into a buffer).
+uint8_t MessageChecksumOfBytes(std::span<const uint8_t> bytes, uint8_t seed);
 
 // --- Byte cursor ----------------------------------------------------------------------------
 
