@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,7 @@ constexpr uint32_t kAccept = MethodRun(50, MethodGroup::kTransport).Address(62);
 constexpr uint32_t kTerminated = MethodRun(50, MethodGroup::kTransport).Address(61);
 constexpr uint32_t kTimedOpening = MethodRun(50, MethodGroup::kTransport).Address(60);
 constexpr uint32_t kPeerGone = MethodRun(50, MethodGroup::kTransport).Address(59);
+constexpr uint32_t kOwnsTermination = MethodRun(50, MethodGroup::kTransport).Address(58);
 
 // The peer's connection user: the connection's own class with its data delivery (slot 34)
 // replaced.
@@ -97,7 +99,8 @@ constexpr auto kTimedSlots = [] {
 }();
 constinit const fn::FrameworkClass kTimedConnection{"TimedConnectionDouble", kTimedSlots};
 // A listener whose accept (slot 1) and termination notice (slot 2) are doubles.
-constexpr std::array<uint32_t, 5> kListenerSlots{0, kAccept, kTerminated, kPeerGone, 0};
+constexpr std::array<uint32_t, 5> kListenerSlots{0, kAccept, kTerminated, kPeerGone,
+                                                 kOwnsTermination};
 constinit const fn::FrameworkClass kListenerClass{"ListenerDouble", kListenerSlots};
 
 struct End {
@@ -111,7 +114,8 @@ class OnlineTransportEndToEndTest : public OnlineNetTest {
  protected:
   void SetUp() override {
     OnlineNetTest::SetUp();
-    clock_.SetFrameworkTime(10000);
+    clock_.emplace();
+    clock_->SetFrameworkTime(10000);
     ASSERT_NE(cm::AcquireFrameworkRoot(), 0u);
     RegisterDouble<void(uint32_t, uint32_t, uint64_t)>(
         kUserDeliver, [this](uint32_t, uint32_t packet, uint64_t) {
@@ -129,9 +133,11 @@ class OnlineTransportEndToEndTest : public OnlineNetTest {
           tavo::online::connections::FailCallsOnConnection(
               tavo::online::remote_calls::GetPendingCallTable(), c, 0);
         });
+    // The listener owns the termination: the connection stays for the test to read.
+    RegisterDouble<uint32_t(uint32_t)>(kOwnsTermination, [](uint32_t) { return 1u; });
     RegisterDouble<void(uint32_t, uint32_t)>(kPeerGone, [this](uint32_t, uint32_t) { ++gone_; });
     RegisterDouble<uint32_t(uint32_t)>(kTimedOpening, [this](uint32_t c) {
-      clock_.Advance(50);
+      clock_->Advance(50);
       return ReadU32(c + kState) == 1u ? 1u : 0u;
     });
   }
@@ -143,6 +149,7 @@ class OnlineTransportEndToEndTest : public OnlineNetTest {
       cr::FrameworkRelease(addresses_[i], cr::AllocationCategory::kObject);
     }
     tavo::online::serialisation::ReleaseFrameworkRoot();
+    clock_.reset();
     OnlineNetTest::TearDown();
   }
 
@@ -233,7 +240,7 @@ class OnlineTransportEndToEndTest : public OnlineNetTest {
     return {c, cm::CountStreamConnections(b.stream) == 1u ? FirstConnection(b.stream) : 0u};
   }
 
-  DrivenCounter clock_;
+  std::optional<DrivenCounter> clock_;
   std::vector<End> ends_ = [] {
     std::vector<End> v;
     v.reserve(4);
@@ -320,7 +327,7 @@ TEST_F(OnlineTransportEndToEndTest, APeerWhoseSocketClosesEndsItsCallsWithConnec
   Close(b);  // the peer's manager and socket go away mid-stream
   tavo::online::connections::SetKeepAliveInterval(c, 1000);
   for (uint32_t tick = 0; tick < 10 && terminated_.empty(); ++tick) {
-    clock_.Advance(1001);
+    clock_->Advance(1001);
     cm::PumpTransportOnce(a.manager);
   }
   ASSERT_EQ(terminated_.size(), 1u);
