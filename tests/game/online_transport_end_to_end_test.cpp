@@ -34,6 +34,7 @@
 #include "online/connections/keep_alive_control.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/sockets/operation_set.h"
+#include "online/core_runtime/statistics/rate_meter.h"
 #include "online/foundation/framework/class.h"
 #include "online/foundation/objects/ref_counted.h"
 #include "online/online_methods.h"
@@ -180,10 +181,11 @@ class OnlineTransportEndToEndTest : public OnlineNetTest {
     cr::FrameworkRelease(end.manager, cr::AllocationCategory::kObject);
     end.manager = 0;
   }
-  // The address of `port`'s stream `stream` on the loopback interface.
-  uint32_t AddressOf(uint16_t port, uint8_t stream = kStreamPort) {
+  // The address of `port`'s stream `stream` on the loopback interface (or at `host`).
+  uint32_t AddressOf(uint16_t port, uint8_t stream = kStreamPort,
+                     const std::string& host = "127.0.0.1") {
     const uint32_t text = kTexts + 0x80 * made_;
-    PlantString(text, "udp://address=127.0.0.1;port=" + std::to_string(port) +
+    PlantString(text, "udp://address=" + host + ";port=" + std::to_string(port) +
                           ";stream=" + std::to_string(stream));
     const uint32_t address = cr::FrameworkAllocate(0x80, cr::AllocationCategory::kObject);
     cm::ConstructEndpointAddressFromText(address, text);
