@@ -342,4 +342,24 @@ TEST_F(OnlineTransportEndToEndTest, APeerWhoseSocketClosesEndsItsCallsWithConnec
   EXPECT_EQ(gone_, 0u);
 }
 
+TEST_F(OnlineTransportEndToEndTest, AShutdownWithDatagramsQueuedReleasesThemUnsent) {
+  End& a = Open();
+  End& b = Open();
+  const auto [c, accepted] = Connected(a, b);
+  ASSERT_NE(accepted, 0u);
+  PlantU32(accepted, kUserConnection.Table());
+  // Three messages queued in A's pending list (the update pass has not run since).
+  for (uint32_t i = 0; i < 3; ++i) {
+    const uint32_t m = Message(0xD0D00000 + i);
+    cm::SendConnectionData(kResult, c, m, cm::kSendReliable);
+    EXPECT_EQ(ReadU32(kResult), 0x00010001u);
+    fn::RefCountedReleaseCall(m);
+  }
+  ASSERT_NE(ReadU32(a.manager + kPending + 4), 0u);  // the pending list's size (+4) is not 0
+  Close(a);  // FrameworkShutdown: the queued packets are dropped, each released once
+  // B's receive passes find nothing: the datagrams were never sent.
+  for (int round = 0; round < 20; ++round) cm::PumpTransportOnce(b.manager);
+  EXPECT_TRUE(delivered_.empty());
+}
+
 }  // namespace
