@@ -292,6 +292,26 @@ TEST_F(OnlineTransportEndToEndTest, ReliableDataReachesThePeersUserInOrder) {
   EXPECT_EQ(delivered_, expected);
 }
 
+TEST_F(OnlineTransportEndToEndTest, AMessageOfOneKilobyteGoesAsTwoFragmentsThatFitTheirDatagrams) {
+  End& a = Open();
+  End& b = Open();
+  const auto [c, accepted] = Connected(a, b);
+  ASSERT_NE(accepted, 0u);
+  PlantU32(accepted, kUserConnection.Table());
+  const uint32_t m = so::PooledBufferObjectAlloc();
+  so::PooledBufferCreate(m, 1024);
+  for (uint32_t i = 0; i < 1024; i += 4) PlantU32(kTexts + i, 0xF0000000 + i);
+  so::PooledBufferWrite(m, kTexts, 1024, 0);
+  cm::SendConnectionData(kResult, c, m, cm::kSendReliable);
+  EXPECT_EQ(ReadU32(kResult), 0x00010001u);
+  fn::RefCountedReleaseCall(m);
+  // Each fragment's payload is at most the stream's largest payload, whose packet fits the
+  // datagram the update pass builds (1000 bytes less its 31-byte allowance): 940 then 84 bytes.
+  EXPECT_EQ(cm::MaxPayloadSize(a.stream), 940u);
+  ASSERT_TRUE(DriveUntil([&] { return delivered_.size() >= 2; }));
+  EXPECT_EQ(delivered_, (std::vector<uint32_t>{0xF0000000, 0xF0000000 + 940}));
+}
+
 TEST_F(OnlineTransportEndToEndTest, AConnectToAnAbsentPeerTimesOut) {
   End& b = Open();
   const uint16_t absent = b.port;
