@@ -79,25 +79,20 @@ constexpr uint32_t kTimedOpening = MethodRun(50, MethodGroup::kTransport).Addres
 constexpr uint32_t kPeerGone = MethodRun(50, MethodGroup::kTransport).Address(59);
 constexpr uint32_t kOwnsTermination = MethodRun(50, MethodGroup::kTransport).Address(58);
 
-// The peer's connection user: the connection's own class with its data delivery (slot 34)
-// replaced.
-constexpr auto kUserSlots = [] {
+// The connection's own class with one slot replaced.
+template <uint32_t kSlot, uint32_t kAddress>
+constexpr auto OwnSlotsWith() {
   std::array<uint32_t, cm::kConnectionSlotCount> slots{};
   for (uint32_t slot = 0; slot < cm::kConnectionSlotCount; ++slot)
     slots[slot] = cm::kConnectionMethods.Address(slot);
-  slots[cm::kDeliverTransportDataSlot] = kUserDeliver;
+  slots[kSlot] = kAddress;
   return slots;
-}();
+}
+// The peer's connection user: its data delivery (slot 34) the test's.
+constexpr auto kUserSlots = OwnSlotsWith<cm::kDeliverTransportDataSlot, kUserDeliver>();
 constinit const fn::FrameworkClass kUserConnection{"ConnectionUserDouble", kUserSlots};
-// The connection's own class whose opening query moves the driven clock 50 ms per look (the
-// waiting connect's poll).
-constexpr auto kTimedSlots = [] {
-  std::array<uint32_t, cm::kConnectionSlotCount> slots{};
-  for (uint32_t slot = 0; slot < cm::kConnectionSlotCount; ++slot)
-    slots[slot] = cm::kConnectionMethods.Address(slot);
-  slots[cm::kConnectionIsOpeningSlot] = kTimedOpening;
-  return slots;
-}();
+// Its opening query moves the driven clock 50 ms per look (the waiting connect's poll).
+constexpr auto kTimedSlots = OwnSlotsWith<cm::kConnectionIsOpeningSlot, kTimedOpening>();
 constinit const fn::FrameworkClass kTimedConnection{"TimedConnectionDouble", kTimedSlots};
 // A listener whose accept (slot 1) and termination notice (slot 2) are doubles.
 constexpr std::array<uint32_t, 5> kListenerSlots{0, kAccept, kTerminated, kPeerGone,
