@@ -12,6 +12,7 @@
 #include "online/connection_manager/connection_operation_calls.h"
 #include "online/connection_manager/connection_record_access.h"
 #include "online/connection_manager/connection_send.h"
+#include "online/connection_manager/local_addresses.h"
 #include "online/connection_manager/transport_connection_methods.h"
 #include "online/connection_manager/transport_connection_records.h"
 #include "online/connection_manager/transport_connections.h"
@@ -138,7 +139,7 @@ void SendConnectionDisconnect(uint32_t out, uint32_t connection, uint32_t call, 
 VDK_GUEST_FUNCTION(kSendConnectionDisconnectEntry, SendConnectionDisconnect);
 
 void ScanResendList(uint32_t resend_list) {
-  vdk::guest::Enter<"ScanResendList">();
+  vdk::guest::Enter(kScanResendListEntry);
   const connections::MasterLockScope master;
   const uint32_t stream = resend_list - static_cast<uint32_t>(offsetof(TransportStream, resend_list));
   // Each entry present when the scan starts is handled at most once: one that comes due again
@@ -164,6 +165,7 @@ void ScanResendList(uint32_t resend_list) {
     foundation::RefCountedReleaseCall(packet);
   }
 }
+VDK_GUEST_FUNCTION(kScanResendListEntry, ScanResendList);
 
 void OnResendTimer(uint32_t connection, uint32_t packet) {
   vdk::guest::Enter<"OnResendTimer">();

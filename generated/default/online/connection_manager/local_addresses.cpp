@@ -134,6 +134,14 @@ bool AcquireTransportPort(uint32_t manager, uint16_t port, uint32_t bound_out, u
     vdk::guest::StackLocal<vdk::be_u16> opened;
     if (!connections::OpenTransportPort(manager, port, opened.address(), handler)) return false;
     bound = *opened;
+    // The manager's first port is the SharedSocket's own socket: remote destinations are sent
+    // through it and its bound address tells them from the manager's own.
+    SharedSocket& shared = At<SharedSocket>(
+        manager + static_cast<uint32_t>(offsetof(ConnectionManager, shared_socket)));
+    if (shared.local_socket == 0) {
+      shared.local_socket = connections::FindByShortId(table, bound);
+      shared.open = shared.local_socket != 0 ? 1 : 0;
+    }
     if (publish != 0) {
       if (const uint32_t host = serialisation::GetSlot1Object(); host != 0) {
         PublishLocalAddresses(host, bound);

@@ -334,6 +334,12 @@ uint32_t ReleaseTransportPort(uint32_t manager, uint32_t port) {
     return 1;
   }
   connections::EraseSocketEntry(SocketTable(manager), id);
+  // The SharedSocket sends through no closed socket.
+  SharedSocket& shared = At<ConnectionManager>(manager).shared_socket;
+  if (shared.local_socket == socket) {
+    shared.local_socket = 0;
+    shared.open = 0;
+  }
   foundation::SocketClose(socket);
   connections::DestroyPortSocket(socket);
   core_runtime::FrameworkRelease(socket, AllocationCategory::kObject);

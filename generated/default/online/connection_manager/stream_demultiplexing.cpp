@@ -8,6 +8,7 @@
 #include <vdk/guest/held.h>
 #include <vdk/guest/method.h>
 
+#include "online/connection_manager/manager_update.h"
 #include "online/connection_manager/transport_connection_methods.h"
 #include "online/connection_manager/transport_connection_records.h"
 #include "online/connection_manager/transport_connections.h"
@@ -180,7 +181,12 @@ uint32_t MaxPayloadSize(uint32_t stream) {
   const uint32_t datagram = manager != 0 ? static_cast<uint32_t>(
                                                At<connections::NetworkHost>(manager).setting_word)
                                          : connections::kHostSettingWord;
-  return datagram > core_runtime::kPacketHeader ? datagram - core_runtime::kPacketHeader : 0;
+  // The update pass fits packets into the datagram less its header allowance: a packet of this
+  // payload and its own header fits it.
+  const uint32_t allowance =
+      AlternativeHeaderSetting() ? kAlternativeHeaderAllowance : kHeaderAllowance;
+  const uint32_t overhead = allowance + core_runtime::kPacketHeader;
+  return datagram > overhead ? datagram - overhead : 0;
 }
 VDK_GUEST_FUNCTION(kMaxPayloadSizeEntry, MaxPayloadSize);
 

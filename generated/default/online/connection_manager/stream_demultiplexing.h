@@ -36,7 +36,8 @@ uint32_t HandleStreamPacket(uint32_t stream, uint32_t socket_key, uint32_t peer_
 void LockStream(uint32_t stream);
 void UnlockStream(uint32_t stream);
 // Slot 5: the largest payload one packet of the stream carries: the manager's maximum datagram
-// size less the packet's header bytes.
+// size less the update pass's header allowance (31, 29 with the alternative header setting) and
+// the packet's header bytes (1000 -> 940).
 uint32_t MaxPayloadSize(uint32_t stream);
 
 }  // namespace tavo::online::connection_manager

@@ -1,6 +1,8 @@
 // Received datagrams cut into transport packets.
 #include "online/connections/datagram_decoding.h"
 
+#include <cstring>
+
 #include <vdk/guest/frame.h>
 #include <vdk/guest/guest.h>
 
@@ -50,8 +52,14 @@ uint32_t DecodeNextPacket(uint32_t source, uint32_t datagram) {
   const uint32_t packet = shared_objects::Alloc192();
   if (packet == 0) return 0;
   shared_objects::BufferedDatagramInit(packet);
-  At<foundation::SocketAddressBlock>(packet + kPacketPeerAddressOffset) =
-      At<foundation::SocketAddressBlock>(source);
+  // The source's socket address; the rest of the packet's 128-byte address block cleared:
+  // connections are keyed by the block's leading bytes beyond the address proper, which neither
+  // the source nor the packet's allocation clears.
+  std::memset(vdk::guest::HostOf(packet + kPacketPeerAddressOffset), 0,
+              sizeof(core_runtime::NetPacketRecord::address) +
+                  sizeof(core_runtime::NetPacketRecord::address_rest));
+  At<foundation::SockAddr>(packet + kPacketPeerAddressOffset) =
+      At<foundation::SocketAddressBlock>(source).address;
   vdk::guest::StackLocal<foundation::MessageStreamRecord> stream;  // zero: no error, position 0
   stream->buffer = datagram;
   foundation::RefCountedAddRefCall(datagram);
