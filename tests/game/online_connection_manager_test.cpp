@@ -2,11 +2,13 @@
 // packets dropped once each, the network layer shut down by its last user, the manager's thread
 // joined only when it ran and within the shutdown join setting, the root reference released) and
 // the transport ports (open, the same port twice, close all through the manager's release slot).
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include <vdkruntime/heap/process_heap.h>
 #include <vdkruntime/net/exports.h>
 
 #include "game/online_driven_clock.h"
@@ -31,6 +33,7 @@
 #include "online/core_runtime/instances/slot_tables.h"
 #include "online/core_runtime/packets/net_packet.h"
 #include "online/core_runtime/sockets/network_startup.h"
+#include "online/core_runtime/statistics/rate_meter.h"
 #include "online/foundation/objects/ref_counted.h"
 #include "online/foundation/sockets/network_settings.h"
 #include "online/online_methods.h"
@@ -76,6 +79,7 @@ constexpr uint32_t kStream = 0x82785800;         // a transport stream, 64 bytes
 constexpr uint32_t kMaxDatagram = 4;
 constexpr uint32_t kThread = 1652;
 constexpr uint32_t kStop = 1667;
+constexpr uint32_t kFirstMeter = 1720;
 constexpr uint32_t kSecondValue = 1692;
 constexpr uint32_t kSocketTable = 1944;
 constexpr uint32_t kShuttingDown = 1964;
@@ -141,22 +145,26 @@ class OnlineConnectionManagerTest : public OnlineNetTest {
     fnd::RefCountedAddRefCall(Packet(i));
     ASSERT_TRUE(conn::QueueOutgoingPacket(manager + kPending, Packet(i)));
   }
-  // The manager at kManager with a function thread of its own (category 3) whose body waits for
-  // the gate; started when `start` is set.
-  uint32_t NewManagerThread(bool start) {
+  // The manager at `manager` with a function thread of its own (category 3) whose body waits for
+  // the gate, then ends its turn as the network thread does: it counts in the manager's traffic
+  // meter and reads the stop byte. Started when `start` is set.
+  uint32_t NewManagerThread(bool start, uint32_t manager = kManager) {
     PlantString(kNameText, "network");
     tavo::online::strings::StringFromCString(kName, kNameText);
     named_ = true;
-    RegisterDouble<uint32_t(uint32_t, uint32_t)>(kBody, [this](uint32_t, uint32_t) {
+    RegisterDouble<uint32_t(uint32_t, uint32_t)>(kBody, [this, manager](uint32_t, uint32_t) {
       gate_.WaitOpen();
+      core::RateMeterAdd(manager + kFirstMeter, tavo::online::strings::CurrentTime(), 1);
+      stop_seen_ = ReadU8(manager + kStop);
+      turn_ended_.Open();
       return 0u;
     });
-    cm::ConstructConnectionManager(kManager);
+    cm::ConstructConnectionManager(manager);
     const uint32_t thread = core::FrameworkAllocate(44, core::AllocationCategory::kObject);
     so::FunctionThreadInit(thread, kName, 0);
     PlantU32(thread + 28, kBody);
     if (start) EXPECT_TRUE(so::ThreadObjectStart(thread));
-    PlantU32(kManager + kThread, thread);
+    PlantU32(manager + kThread, thread);
     return thread;
   }
   void TearDown() override {
@@ -168,6 +176,8 @@ class OnlineConnectionManagerTest : public OnlineNetTest {
   }
 
   TestGate gate_;
+  TestGate turn_ended_;
+  std::atomic<uint32_t> stop_seen_{0xFF};
   bool named_ = false;
   int constructed_ = 0;
   int destroyed_ = 0;
@@ -270,18 +280,43 @@ TEST_F(OnlineConnectionManagerTest, AThreadObjectThatNeverRanIsNeitherJoinedNorD
 
 TEST_F(OnlineConnectionManagerTest, TheShutdownJoinOfAThreadThatDoesNotEndIsBounded) {
   EXPECT_EQ(cm::ManagerShutdownJoinMs(), cm::kDefaultShutdownJoinMs);
-  const uint32_t thread = NewManagerThread(true);
+  const uint32_t manager = core::FrameworkAllocate(2344, core::AllocationCategory::kObject);
+  ASSERT_NE(manager, 0u);
+  const auto live = [manager] {
+    return vdk::heap::ProcessHeap()->IsLive(core::BlockFromUserPointer(manager));
+  };
+  const uint32_t thread = NewManagerThread(true, manager);
   cm::SetManagerShutdownJoinMs(50);
   ser::ReportSystemError(0, 0);
-  cm::FrameworkShutdown(kManager);
+  // The deleting destructor (slot 0) gives up on the join: the thread still uses the manager, so
+  // nothing of it is torn down or freed; only the stop byte (with shutting-down) is set.
+  constexpr vdk::guest::Method<0, uint32_t(uint32_t, uint32_t)> kDelete;
+  EXPECT_EQ(kDelete(manager, 1), manager);
   EXPECT_EQ(ser::GetLastSystemError(), 0xE000000Cu);
-  EXPECT_EQ(ReadU32(kManager + kThread), 0u);
-  // The object is left to its thread, which still runs.
+  EXPECT_TRUE(live());
+  EXPECT_EQ(ReadU32(manager + kThread), thread);
   EXPECT_EQ(ReadU32(thread), so::FunctionThreadTable());
+  EXPECT_EQ(ReadU8(manager + kStop), 1u);
+  EXPECT_EQ(ReadU8(manager + kShuttingDown), 1u);
+  EXPECT_NE(ReadU32(manager + kSocketTable), 0u);
+  EXPECT_EQ(destroyed_, 0);
+  EXPECT_NE(rc::GetLiveFrameworkRoot(), 0u);
 
+  // The thread ends its turn on the manager (a freed block would be reported by the heap), sees
+  // the stop byte and ends.
   gate_.Open();
-  ASSERT_TRUE(so::JoinThread(thread, 20000));
-  so::DeleteFunctionThread(thread, 1);
+  ASSERT_TRUE(turn_ended_.WaitOpen());
+  EXPECT_EQ(stop_seen_.load(), 1u);
+  EXPECT_EQ(core::RateMeterTotal(manager + kFirstMeter, tavo::online::strings::CurrentTime()), 1u);
+  EXPECT_TRUE(vdk::heap::ProcessHeap()->Check().empty());
+
+  // Once it has ended, a second delete joins it and completes the shutdown.
+  ASSERT_TRUE(live());
+  cm::SetManagerShutdownJoinMs(cm::kDefaultShutdownJoinMs);
+  EXPECT_EQ(kDelete(manager, 1), manager);
+  EXPECT_FALSE(live());
+  EXPECT_EQ(destroyed_, 1);
+  EXPECT_EQ(rc::GetLiveFrameworkRoot(), 0u);
 }
 
 TEST_F(OnlineConnectionManagerTest, AJoinedThreadIsDeletedAtShutdown) {

@@ -111,26 +111,28 @@ void DropGroupPackets(uint32_t group) {
 }
 
 // Step 2: the manager thread, joined only when it ran, then deleted. The join waits at most the
-// ManagerShutdownJoinMs setting; a thread still running then is logged (the join records the
-// failed wait, 0xE000000C), and its object is let go without being deleted: the thread still writes
-// to it when it ends, so freeing it would hand its block to the next allocation.
-void StopManagerThread(uint32_t manager) {
+// ManagerShutdownJoinMs setting. A thread still running then is logged (the join records the
+// failed wait, 0xE000000C) and false returned: the thread still reads and writes the manager
+// (its stop byte, socket table, wait set, queues and lists) and its own object, so neither may be
+// torn down or freed under it. The stop byte stays set, so it ends on its next turn.
+bool StopManagerThread(uint32_t manager) {
   ConnectionManager& record = At<ConnectionManager>(manager);
   const uint32_t thread = record.thread;
-  if (thread == 0) return;
+  if (thread == 0) return true;
   const uint32_t running = thread + offsetof(shared_objects::ThreadObject, running);
-  if (shared_objects::LoadThreadByte(running) == 0) return;
-  record.thread = 0;
+  if (shared_objects::LoadThreadByte(running) == 0) return true;
   const uint32_t limit = g_shutdown_join_ms.load();
   if (!shared_objects::JoinThread(thread, limit)) {
     VDK_LOG_WARN(foundation::OnlineLog(),
-                 "connection manager {:#010x}: its thread did not end within {} ms; its object "
-                 "is left to it",
+                 "connection manager {:#010x}: its thread did not end within {} ms; the manager "
+                 "and the thread object are left to it, neither torn down nor freed",
                  manager, limit);
-    return;
+    return false;
   }
+  record.thread = 0;
   constexpr vdk::guest::Method<0, uint32_t(uint32_t, uint32_t)> kDeleteThread;
   kDeleteThread(thread, 1);
+  return true;
 }
 
 // Step 7: the network layer's user count lowered; its last user shuts it down (Winsock through
@@ -212,14 +214,17 @@ uint32_t ConstructConnectionManager(uint32_t manager) {
 
 VDK_GUEST_FUNCTION(kConstructConnectionManagerEntry, ConstructConnectionManager);
 
-void FrameworkShutdown(uint32_t manager) {
-  vdk::guest::Enter<"FrameworkShutdown">();
+namespace {
+
+// The shutdown proper; false, with only the shutting-down and stop bytes set, when the manager's
+// thread is still running after the join's bound (the manager stays whole for it).
+bool ShutDownManager(uint32_t manager) {
   ConnectionManager& record = At<ConnectionManager>(manager);
   record.shutting_down = 1;
   record.stop = 1;
   record.base.table = ConnectionManagerTable();
 
-  StopManagerThread(manager);
+  if (!StopManagerThread(manager)) return false;
 
   if (record.core_registration != 0) {
     // The core keeps no item list here: the registration's reference is the manager's own.
@@ -283,11 +288,20 @@ void FrameworkShutdown(uint32_t manager) {
   record.interface_a = 0;
   record.interface_b = 0;
   connections::DestroyNetworkHost(manager);
+  return true;
+}
+
+}  // namespace
+
+void FrameworkShutdown(uint32_t manager) {
+  vdk::guest::Enter<"FrameworkShutdown">();
+  (void)ShutDownManager(manager);
 }
 
 uint32_t DeleteConnectionManager(uint32_t manager, uint32_t flags) {
   vdk::guest::Enter(kDeleteConnectionManagerEntry);
-  FrameworkShutdown(manager);
+  // A manager its thread still uses keeps its block (left, logged by the shutdown).
+  if (!ShutDownManager(manager)) return manager;
   if ((flags & 1) != 0)
     core_runtime::FrameworkRelease(manager, core_runtime::AllocationCategory::kObject);
   return manager;

@@ -4,8 +4,10 @@
 // network layer shut down by its last user, the manager's root reference released.
 //
 // The join of the manager's thread is bounded by the setting ManagerShutdownJoinMs (default
-// kDefaultShutdownJoinMs): a thread that does not end in time is logged, the wait's failure
-// recorded (0xE000000C) and the thread object deleted as after any failed wait.
+// kDefaultShutdownJoinMs): a thread that does not end in time is logged and the wait's failure
+// recorded (0xE000000C); the thread still uses the manager, so the shutdown stops there, the
+// manager and the thread object left whole (not freed) and the stop byte set for it to end; a
+// later shutdown joins it again and, once it has ended, completes.
 #pragma once
 
 #include <cstdint>
@@ -34,8 +36,8 @@ uint32_t ConstructConnectionManager(uint32_t manager);
 // the base part itself.
 void FrameworkShutdown(uint32_t manager);
 
-// Slot 0: FrameworkShutdown, then with bit 0 of `flags` the block freed (category 3). Returns the
-// manager.
+// Slot 0: FrameworkShutdown, then with bit 0 of `flags` the block freed (category 3); a manager
+// left to its still running thread keeps its block. Returns the manager.
 uint32_t DeleteConnectionManager(uint32_t manager, uint32_t flags);
 
 // The shared-socket query: the address of the manager's SharedSocket member.
