@@ -15,6 +15,7 @@
 #include "online/connection_manager/manager_update.h"
 #include "online/connection_manager/network_thread.h"
 #include "online/connection_manager/packet_dispatch.h"
+#include "online/connections/datagram_assembly.h"
 #include "online/connections/framework_core.h"
 #include "online/connections/network_host.h"
 #include "online/connections/stream_ports.h"
@@ -43,6 +44,8 @@ constexpr uint32_t kTranslator = 0x82682100;
 constexpr uint32_t kPackets = 0x82683000;   // 240-byte packets, 0x100 apart
 constexpr uint32_t kPayloads = 0x82684000;  // {buffer 0x20, data}, 0x400 apart
 constexpr uint32_t kEntry = 0x82686000;
+constexpr uint32_t kSource = 0x82686100;          // a 32-byte socket-address block
+constexpr uint32_t kRecordingTable = 0x82686200;  // a datagram class of three slots
 
 // Manager: port table +1528, translator +1644, default payload +1660, the dispatched and flush
 // meters +1720 / +1832, socket table +1944, pending and work lists +1992 / +2000.
@@ -60,6 +63,8 @@ constexpr uint32_t kCount = 4, kNext = 8, kPacketPayload = 36, kPacketPort = 42,
 constexpr vdk::own::Block kDoubles = MethodRun(50, MethodGroup::kPacketsAndMeters);
 constexpr uint32_t kStreamReceive = kDoubles.Address(60);
 constexpr uint32_t kTranslate = kDoubles.Address(61);
+constexpr uint32_t kRecordAddRef = kDoubles.Address(62);
+constexpr uint32_t kRecordRelease = kDoubles.Address(63);
 constexpr std::array<uint32_t, 3> kStreamSlots{0, kStreamReceive, 0};
 constinit const fn::FrameworkClass kStreamClass{"ReviewStreamDouble", kStreamSlots};
 constexpr std::array<uint32_t, 2> kTranslatorSlots{0, kTranslate};
@@ -198,6 +203,47 @@ TEST_F(OnlineUpdatePassReviewTest, ReceivedPacketsReachTheirStreamUnderTheMaster
   EXPECT_FALSE(cn::InsideMasterLockScope());
   EXPECT_EQ(ReadU32(packet + kCount), 1u);
   fn::RefCountedReleaseCall(ReadU32(kSocket + kReceiveBuffer));
+}
+
+// With flush-at-once clear the update pass delivers a self-addressed datagram without the master
+// lock; the intake decodes it into the manager's received-packet queue, which another thread's
+// receive pass and dispatch use under the lock, so the intake holds it itself. The datagram's
+// class records, at each reference change of the decode, whether the lock is held.
+TEST_F(OnlineUpdatePassReviewTest, ALocallyDeliveredDatagramIsQueuedUnderTheMasterLock) {
+  const uint32_t packet = MakePacket(0, "local", kSelf, kKey);
+  EXPECT_EQ(cm::SendTransportPacket(kManager, kKey, 2, 3, 5, packet, 0), 1u);
+  const uint32_t group = ReadU32(ReadU32(kManager + kPending)) + 8;
+  const uint32_t datagram = cn::BuildGroupDatagram(group, {false, 969, 0});
+  ASSERT_NE(datagram, 0u);
+  // Slot 0 stays the buffer's deleting destructor; AddRef and Release record, then forward.
+  PlantU32(kRecordingTable, ReadU32(ReadU32(datagram)));
+  PlantU32(kRecordingTable + 4, kRecordAddRef);
+  PlantU32(kRecordingTable + 8, kRecordRelease);
+  PlantU32(datagram, kRecordingTable);
+  std::vector<bool> locked;
+  RegisterDouble<uint32_t(uint32_t)>(kRecordAddRef, [&](uint32_t object) {
+    locked.push_back(cn::InsideMasterLockScope());
+    return fn::RefCountedAddRef(object);
+  });
+  RegisterDouble<void(uint32_t)>(kRecordRelease, [&](uint32_t object) {
+    locked.push_back(cn::InsideMasterLockScope());
+    fn::RefCountedRelease(object);
+  });
+  // The source block: 127.0.0.1, the socket's own port.
+  for (uint32_t at = 0; at < 32; at += 4)
+    PlantU32(kSource + at, 0);
+  PlantU16(kSource, 2);
+  PlantU16(kSource + 2, kKey);
+  PlantU32(kSource + 4, kSelf);
+
+  ASSERT_FALSE(cn::InsideMasterLockScope());
+  EXPECT_TRUE(cm::HandleSocketDatagram(kSocket, datagram, kSource));
+  EXPECT_FALSE(cn::InsideMasterLockScope());
+  ASSERT_FALSE(locked.empty());
+  EXPECT_EQ(locked, std::vector<bool>(locked.size(), true));
+  cm::DispatchReceivedPackets(kManager);
+  EXPECT_EQ(seen_, (std::vector<std::string>{"local"}));
+  fn::RefCountedReleaseCall(datagram);
 }
 
 // A self-addressed datagram is handled when the update delivers it into the socket's receive

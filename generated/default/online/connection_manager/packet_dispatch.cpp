@@ -125,6 +125,9 @@ bool DeliverDatagramToSocket(uint32_t manager, uint16_t socket_key, uint32_t dat
 bool HandleReceivedDatagram(uint32_t manager, uint32_t socket, uint32_t datagram, uint32_t block) {
   vdk::guest::Enter<"HandleReceivedDatagram">();
   if (IsBlockedAddress(At<foundation::SocketAddressBlock>(block).address.address)) return false;
+  // The update pass delivers local datagrams here without the master lock when it does not flush
+  // at once; the queue is shared with other threads' receive passes and dispatches.
+  const connections::MasterLockScope master;
   if (datagram != 0) (void)foundation::PooledBufferSize(datagram);
   const connections::DatagramSocket from{KeyOfSocket(manager, socket), false};
   if (connections::DecodeDatagram(from, datagram, block, QueueOf(manager), MetersOf(manager)) !=

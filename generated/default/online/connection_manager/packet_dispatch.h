@@ -7,8 +7,8 @@
 // Header bytes written on send: source byte = (stream type << 4) | stream byte, destination byte =
 // (stream type << 4) | peer stream byte (only the type's low 4 bits survive), socket key = the
 // local socket's key. On receipt the destination byte selects the stream and the source byte's
-// low 4 bits are the peer stream byte. Intake and dispatch run under the master lock the receive
-// pass holds; the send takes it itself (recursive; skipped while locking is off).
+// low 4 bits are the peer stream byte. Intake, dispatch and send take the master lock themselves
+// (recursive: nested in the receive pass's it takes nothing more; skipped while locking is off).
 #pragma once
 
 #include <cstdint>
