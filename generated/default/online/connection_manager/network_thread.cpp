@@ -101,11 +101,13 @@ bool LocalDeliveryWaiting(uint32_t manager) {
   return false;
 }
 
-// Whether a socket is ready within `timeout_ms`: a network arrival or a local delivery.
+// Whether a socket is ready within `timeout_ms`: a network arrival or a local delivery. The
+// network is still asked (without waiting) while a local delivery waits, so a stream of local
+// traffic cannot keep the network's arrivals from being seen.
 bool SocketsReady(uint32_t manager, uint32_t timeout_ms) {
-  if (LocalDeliveryWaiting(manager))
-    return true;
-  return core_runtime::WaitForSocketOperations(WaitSet(manager), timeout_ms) != 0;
+  const bool local = LocalDeliveryWaiting(manager);
+  return core_runtime::WaitForSocketOperations(WaitSet(manager), local ? 0 : timeout_ms) != 0 ||
+         local;
 }
 
 bool ModeWantsReceive(uint32_t manager) {
