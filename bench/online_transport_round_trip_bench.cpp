@@ -62,6 +62,7 @@ constexpr uint32_t kManagerSize = 2344, kWaitSet = 1572, kStreamSize = 64, kStre
 // bench's: B answers each message, A counts the answers.
 uint32_t g_message = 0;      // the pooled buffer sent both ways
 uint32_t g_answered = 0;     // A's answers seen
+uint32_t g_echoed = 0;       // B's answers sent
 uint32_t g_b_connection = 0;
 
 constexpr uint32_t kEchoAddress = MethodRun(50, MethodGroup::kTransport).Address(50);
@@ -73,6 +74,7 @@ uint32_t g_result = 0;  // a FrameworkResult block
 
 void Echo(uint32_t connection, uint32_t packet, uint64_t) {
   if (vdk::guest::At<uint8_t>(packet + kPacketFragment) != 0) return;
+  ++g_echoed;
   cm::SendConnectionData(g_result, connection, g_message, cm::kSendReliable);
 }
 VDK_GUEST_FUNCTION(kEchoEntry, Echo);
@@ -119,16 +121,19 @@ End OpenEnd(uint32_t scratch) {
   return end;
 }
 
-// Pumps both managers until `done` holds or 10 s pass; false on the time-out.
-template <typename Done>
-bool Drive(const End& a, const End& b, Done done) {
+// Pumps both managers until `done` holds or 10 s pass; false on the time-out. Between rounds
+// the loop blocks on the sockets of the manager whose datagrams are due (`waiting`: B until it
+// has answered, then A), as each side's own network thread would, so neither side's arrival
+// waits out a time-out spent on the other's sockets.
+template <typename Waiting, typename Done>
+bool Drive(const End& a, const End& b, Waiting waiting, Done done) {
   const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   while (!done()) {
     if (std::chrono::steady_clock::now() > limit) return false;
     cm::PumpTransportOnce(a.manager);
     cm::PumpTransportOnce(b.manager);
     if (done()) break;
-    cr::WaitForSocketOperations(a.manager + kWaitSet, 1);
+    cr::WaitForSocketOperations(waiting().manager + kWaitSet, 1);
   }
   return true;
 }
@@ -190,7 +195,7 @@ void TransportRoundTripVsBareUdp(benchmark::State& state) {
   cm::ConstructEndpointAddressFromText(address, scratch + 0x200);
   const uint32_t c = cm::OpenConnection(a.stream, address, a.port);
   cm::ConnectTransportConnection(g_result, c, 0, 0, scratch + 0x180, 0, 5000);
-  const bool connected = Drive(a, b, [&] {
+  const bool connected = Drive(a, b, [&]() -> const End& { return a; }, [&] {
     return Get(c + 136) == 2 && cm::CountStreamConnections(b.stream) == 1 &&
            Get(Get(Get(b.stream + kStreamTable)) + 136) == 2;
   });
@@ -215,8 +220,13 @@ void TransportRoundTripVsBareUdp(benchmark::State& state) {
       [&] { host.RoundTrip(); },
       [&] {
         const uint32_t before = g_answered;
+        const uint32_t echoed = g_echoed;
         cm::SendConnectionData(g_result, c, g_message, cm::kSendReliable);
-        if (!Drive(a, b, [&] { return g_answered != before; })) failed = true;
+        if (!Drive(
+                a, b, [&]() -> const End& { return g_echoed == echoed ? b : a; },
+                [&] { return g_answered != before; })) {
+          failed = true;
+        }
       },
       "bare_udp_ns", "transport_ns");
   if (failed) state.SkipWithError("a round trip timed out");

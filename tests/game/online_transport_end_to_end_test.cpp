@@ -62,7 +62,9 @@ constexpr uint32_t kCalls = 0x82602000;     // call contexts, 0x80 apart
 // Manager: the socket wait set +1572, the pending list +1992; a stream is 64 bytes, its
 // connection table's first entry at +36; a connection: its class word +0, listener +84, state
 // +136, remote session +192, local session +193; a packet's payload +36, a buffer's data +8.
-constexpr uint32_t kManagerSize = 2344, kWaitSet = 1572, kPending = 1992;
+// The SharedSocket's packets-sent meter +2112 (the SharedSocket +2032, its limits +72, the meter
+// +8 in them).
+constexpr uint32_t kManagerSize = 2344, kWaitSet = 1572, kPending = 1992, kPacketsSent = 2112;
 constexpr uint32_t kStreamSize = 64, kStreamTable = 36, kStreamListener = 16;
 constexpr uint32_t kListenerField = 84, kState = 136, kRemoteSession = 192, kLocalSession = 193;
 constexpr uint32_t kPacketPayload = 36, kBufferData = 8;
@@ -188,8 +190,9 @@ class OnlineTransportEndToEndTest : public OnlineNetTest {
     return address;
   }
   // A's connection to `to`'s stream, its connect begun with a completion object.
-  uint32_t BeginConnect(const End& from, uint16_t to, uint8_t stream = kStreamPort) {
-    const uint32_t c = cm::OpenConnection(from.stream, AddressOf(to, stream), from.port);
+  uint32_t BeginConnect(const End& from, uint16_t to, uint8_t stream = kStreamPort,
+                        const std::string& host = "127.0.0.1") {
+    const uint32_t c = cm::OpenConnection(from.stream, AddressOf(to, stream, host), from.port);
     EXPECT_NE(c, 0u);
     cm::ConnectTransportConnection(kResult, c, 0, 0, kCompletion, 0, 5000);
     EXPECT_EQ(ReadU32(kResult), 0x00010001u);
@@ -209,6 +212,9 @@ class OnlineTransportEndToEndTest : public OnlineNetTest {
       }
     }
     return done();
+  }
+  static uint32_t SentDatagrams(const End& end) {
+    return cr::RateMeterTotal(end.manager + kPacketsSent, tavo::online::strings::CurrentTime());
   }
   uint32_t FirstConnection(uint32_t stream) const { return ReadU32(ReadU32(stream + kStreamTable)); }
   uint32_t Message(uint32_t word) {
@@ -355,6 +361,36 @@ TEST_F(OnlineTransportEndToEndTest, APeerWhoseSocketClosesEndsItsCallsWithConnec
     EXPECT_EQ(ReadU32(call + kCallResult), 0x80010004u);
   }
   EXPECT_EQ(gone_, 0u);
+}
+
+// A connection from one stream of a manager to another stream of the same manager, addressed
+// at the manager's own bound address (the address and port its socket reports: 127.0.0.1 here):
+// every datagram is delivered locally into the manager's own socket, none goes through the
+// network. The handshake completes and a reliable message reaches the other stream's connection
+// user: each local delivery leaves the socket waiting for the receive pass, which the pump runs
+// although no socket wait reports it.
+TEST_F(OnlineTransportEndToEndTest, DatagramsAManagerAddressesToItselfAreDeliveredLocally) {
+  constexpr uint8_t kOtherPort = 3;
+  End& a = Open();
+  const uint32_t other = AddStream(a, kOtherPort);
+  const uint32_t c = BeginConnect(a, a.port, kOtherPort, "127.0.0.1");
+  ASSERT_TRUE(DriveUntil([&] {
+    return ReadU32(c + kState) == 2u && cm::CountStreamConnections(other) == 1u &&
+           ReadU32(FirstConnection(other) + kState) == 2u;
+  }));
+  const uint32_t accepted = FirstConnection(other);
+  EXPECT_NE(accepted, c);
+  EXPECT_EQ(ReadU8(c + kRemoteSession), ReadU8(accepted + kLocalSession));
+  EXPECT_EQ(ReadU8(accepted + kRemoteSession), ReadU8(c + kLocalSession));
+  PlantU32(accepted, kUserConnection.Table());
+  const uint32_t m = Message(0x5E1F0001);
+  cm::SendConnectionData(kResult, c, m, cm::kSendReliable);
+  EXPECT_EQ(ReadU32(kResult), 0x00010001u);
+  fn::RefCountedReleaseCall(m);
+  ASSERT_TRUE(DriveUntil([&] { return !delivered_.empty(); }));
+  EXPECT_EQ(delivered_, (std::vector<uint32_t>{0x5E1F0001}));
+  // Nothing was sent to the network: the manager's packets-sent meter never counted.
+  EXPECT_EQ(SentDatagrams(a), 0u);
 }
 
 TEST_F(OnlineTransportEndToEndTest, AShutdownWithDatagramsQueuedReleasesThemUnsent) {

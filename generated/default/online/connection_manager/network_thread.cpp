@@ -86,6 +86,30 @@ uint32_t SocketAt(uint32_t manager, uint32_t i) {
       .object;
 }
 
+// Whether a socket's receive record holds a datagram the update pass delivered locally: the
+// socket waits for the receive pass as if it had received from the network (the pass clears it
+// and runs the update again), but no socket wait reports it: the network saw nothing.
+bool LocalDeliveryWaiting(uint32_t manager) {
+  const uint32_t count = SocketCount(manager);
+  for (uint32_t i = 0; i < count; ++i) {
+    const uint32_t socket = SocketAt(manager, i);
+    if (socket != 0 && At<PortSocket>(socket).receive_pending != 0 &&
+        At<PortSocket>(socket).receive.state == kReceiveArrived) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// Whether a socket is ready within `timeout_ms`: a network arrival or a local delivery. The
+// network is still asked (without waiting) while a local delivery waits, so a stream of local
+// traffic cannot keep the network's arrivals from being seen.
+bool SocketsReady(uint32_t manager, uint32_t timeout_ms) {
+  const bool local = LocalDeliveryWaiting(manager);
+  return core_runtime::WaitForSocketOperations(WaitSet(manager), local ? 0 : timeout_ms) != 0 ||
+         local;
+}
+
 bool ModeWantsReceive(uint32_t manager) {
   return Manager(manager).queued_receive != 0 || Manager(manager).forced_receive != 0;
 }
@@ -263,8 +287,7 @@ uint32_t RunNetworkThread(uint32_t manager) {
       foundation::FrameworkSleep(kNoSocketSleepMs);
       continue;
     }
-    const bool ready = core_runtime::WaitForSocketOperations(WaitSet(manager),
-                                                             NetworkThreadWaitMs()) != 0;
+    const bool ready = SocketsReady(manager, NetworkThreadWaitMs());
     if (!ready && NetworkThreadIdleSleepMs() != 0)
       foundation::FrameworkSleep(NetworkThreadIdleSleepMs());
     if (ready || ModeWantsReceive(manager)) ReceivePass(manager);
@@ -288,7 +311,7 @@ void PumpTransportOnce(uint32_t manager) {
   // Each round reads what has arrived; a peer that keeps sending cannot hold the caller longer
   // than the sockets' slots can complete in one round each.
   for (uint32_t round = 0; round < 64; ++round) {
-    if (core_runtime::WaitForSocketOperations(WaitSet(manager), 0) == 0) return;
+    if (!SocketsReady(manager, 0)) return;
     ReceivePass(manager);
     DispatchUpdateTick(manager);
   }
