@@ -15,6 +15,7 @@
 #include "online/connection_manager/stream_port_bindings.h"
 #include "online/connection_manager/transport_connection_methods.h"
 #include "online/connections/network_host.h"
+#include "online/connections/slot_singletons.h"
 #include "online/connections/stream_ports.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 
@@ -28,6 +29,8 @@ constexpr uint32_t kManager = 0x82600000;  // a network host part; its port tabl
 constexpr uint32_t kRegistry = kManager + 1528;
 constexpr uint32_t kText = 0x82604000;
 constexpr uint32_t kAddress = 0x82604100;
+constexpr uint32_t kHost = 0x82605000;        // a service host: its connection manager at +44
+constexpr uint32_t kRegistration = 0x82605400;  // its slot 1 registration: object at +12
 // Service fields: own id +4, sender +8, probe epoch +96 (104 bytes). Sender: class +0, stream
 // type +4, manager +8, port +12, word +16, service +20.
 constexpr uint32_t kOwnId = 4, kSenderField = 8, kEpoch = 96, kServiceSize = 104;
@@ -111,6 +114,31 @@ TEST_F(OnlineProbeSenderTest, TheTickPassCallsTheSendersTickNotItsReceive) {
   // Word +16 counts datagrams handed to the service: none.
   EXPECT_EQ(ReadU32(Sender() + 16), 0u);
   EXPECT_TRUE(sent_.empty());
+}
+
+TEST_F(OnlineProbeSenderTest, TheServicesStartMakesTheSenderInTheHostsManager) {
+  struct Case {
+    uint32_t manager;
+    bool made;
+  };
+  for (const Case c : {Case{0, false}, Case{kManager, true}}) {
+    PlantU32(kHost + 44, c.manager);
+    cn::ConstructInstanceSlotSingleton(kRegistration, 1);
+    PlantU32(kRegistration + 12, kHost);
+    cm::kStartAddressProbeServiceEntry(service_);
+    const uint32_t sender = Sender();
+    EXPECT_EQ(sender != 0, c.made);
+    EXPECT_EQ(cn::FindStreamByPort(kRegistry, 0x51), sender);
+    if (c.made) {
+      EXPECT_EQ(ReadU32(sender + 8), kManager);
+      // A second start keeps the sender it has.
+      cm::kStartAddressProbeServiceEntry(service_);
+      EXPECT_EQ(Sender(), sender);
+    }
+    cm::kStopAddressProbeServiceEntry(service_);
+    EXPECT_EQ(cn::FindStreamByPort(kRegistry, 0x51), 0u);
+    cn::DestroyInstanceSlotSingleton(kRegistration);
+  }
 }
 
 }  // namespace
