@@ -20,6 +20,7 @@
 #include "online/connection_manager/stream_demultiplexing.h"
 #include "online/connection_manager/transport_connection_methods.h"
 #include "online/connection_manager/transport_connections.h"
+#include "online/connections/connections_binding_methods.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/packets/net_packet.h"
 #include "online/foundation/buffers/accessors.h"
@@ -31,6 +32,7 @@
 namespace {
 
 namespace cm = tavo::online::connection_manager;
+namespace cn = tavo::online::connections;
 namespace cr = tavo::online::core_runtime;
 namespace fn = tavo::online::foundation;
 namespace so = tavo::online::shared_objects;
@@ -70,9 +72,10 @@ constexpr std::array<uint32_t, 2> kOneSlot{0, kHandlerTake};
 constinit const fn::FrameworkClass kHandlerDouble{"UnconnectedHandlerDouble", kOneSlot};
 constexpr std::array<uint32_t, 2> kListenerSlots{0, kListenerTake};
 constinit const fn::FrameworkClass kListenerDouble{"RawListenerDouble", kListenerSlots};
-constexpr std::array<uint32_t, 4> kUserPortSlots{
-    cm::kDeleteDatagramPortEntry.kAddress, cm::kReceiveTaggedPacketEntry.kAddress, kPortReceive,
-    cm::kSendTaggedPayloadEntry.kAddress};
+// A port user's class: slot 2 the tick, 3 its receive notification, 4 the send.
+constexpr std::array<uint32_t, 5> kUserPortSlots{
+    cm::kDeleteDatagramPortEntry.kAddress, cm::kReceiveTaggedPacketEntry.kAddress,
+    cn::kPortRegistrationTickEntry.kAddress, kPortReceive, cm::kSendTaggedPayloadEntry.kAddress};
 constinit const fn::FrameworkClass kUserPort{"DatagramPortUser", kUserPortSlots};
 
 struct Sent {

@@ -14,6 +14,7 @@
 #include "online/connection_manager/endpoint_address.h"
 #include "online/connection_manager/probe_service_methods.h"
 #include "online/connection_manager/transport_connection_methods.h"
+#include "online/connections/connections_binding_methods.h"
 #include "online/connections/connections_transport_records.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/packets/net_packet.h"
@@ -28,9 +29,10 @@ namespace {
 
 using vdk::guest::At;
 
-constexpr std::array<uint32_t, 4> kDatagramPortSlots{
+constexpr std::array<uint32_t, 5> kDatagramPortSlots{
     kDeleteDatagramPortEntry.kAddress, kReceiveTaggedPacketEntry.kAddress,
-    kDatagramPortReceiveEntry.kAddress, kSendTaggedPayloadEntry.kAddress};
+    connections::kPortRegistrationTickEntry.kAddress, kDatagramPortReceiveEntry.kAddress,
+    kSendTaggedPayloadEntry.kAddress};
 constinit const foundation::FrameworkClass kDatagramPortClass{"DatagramPort", kDatagramPortSlots};
 
 inline constexpr vdk::guest::Method<kDatagramPortReceiveSlot,
@@ -58,9 +60,9 @@ uint32_t ConstructDatagramPort(uint32_t port, uint32_t manager, uint32_t stream_
   vdk::guest::Enter<"ConstructDatagramPort">();
   DatagramPort& record = At<DatagramPort>(port);
   record.table = DatagramPortTable();
-  record.stream_type = stream_type & 0x0F;
-  record.manager = manager;
-  record.stream_byte = static_cast<uint8_t>(stream_byte & 0x0F);
+  record.class_number = stream_type & 0x0F;
+  record.host = manager;
+  record.handler_number = static_cast<uint8_t>(stream_byte & 0x0F);
   return port;
 }
 
@@ -101,7 +103,7 @@ void SendTaggedPayload(uint32_t port, uint32_t address, uint32_t payload, uint32
   const uint32_t peer_type = GetAddressStreamType(address) & 0x0F;
   const uint32_t peer_byte = GetAddressStream(address) & 0x0F;
   const DatagramPort& record = At<DatagramPort>(port);
-  const uint32_t manager = record.manager;
+  const uint32_t manager = record.host;
   uint32_t key = socket_key & 0xFFFF;
   if (key == 0 && manager != 0) key = At<ConnectionManager>(manager).published_port;
   const uint32_t packet = core_runtime::FrameworkAllocate(
@@ -113,8 +115,8 @@ void SendTaggedPayload(uint32_t port, uint32_t address, uint32_t payload, uint32
     std::copy_n(&At<uint8_t>(block), kPeerBlockBytes,
                 &At<uint8_t>(packet + offsetof(core_runtime::NetPacketRecord, address)));
   }
-  const uint32_t type = record.stream_type & 0x0F;
-  const uint32_t stream_byte = record.stream_byte & 0x0F;
+  const uint32_t type = record.class_number & 0x0F;
+  const uint32_t stream_byte = record.handler_number & 0x0F;
   Packet(packet).flag_byte_a = static_cast<uint8_t>(type << 4 | stream_byte);
   Packet(packet).flag_byte_b = static_cast<uint8_t>(peer_type << 4 | peer_byte);
   kSendTransportPacketEntry(manager, key, type, stream_byte, peer_byte, packet, 0);
@@ -127,8 +129,8 @@ void SendToTaggedAddress(uint32_t port, uint32_t address, uint32_t payload) {
   const vdk::guest::StackLocal<shared_objects::EndpointAddressRecord> copy;
   ConstructEndpointAddressCopy(copy.address(), address);
   const DatagramPort& record = At<DatagramPort>(port);
-  SetAddressStreamType(copy.address(), record.stream_type);
-  SetAddressStream(copy.address(), record.stream_byte);
+  SetAddressStreamType(copy.address(), record.class_number);
+  SetAddressStream(copy.address(), record.handler_number);
   kPortSend(port, copy.address(), payload, 0);
   DestroyEndpointAddress(copy.address());
 }

@@ -19,10 +19,12 @@
 #include "online/connection_manager/address_parameters.h"
 #include "online/connection_manager/connection_manager_address_records.h"
 #include "online/connection_manager/endpoint_address.h"
+#include "online/connection_manager/host_forwarding.h"
 #include "online/connection_manager/probe_service_methods.h"
 #include "online/connection_manager/probe_service_records.h"
 #include "online/connection_manager/probed_peers.h"
 #include "online/connection_manager/stream_port_binding_records.h"
+#include "online/connection_manager/stream_port_bindings.h"
 #include "online/connections/framework_core.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/locks/framework_lock.h"
@@ -477,16 +479,27 @@ bool GetLocalAddressOfKindBody(uint32_t service, uint32_t host_addresses, int32_
 
 namespace {
 
-// The class's start and stop: the service has nothing to start or stop of its own (its rounds
-// run from its holder's update), and the forwarding operation has nothing to forward to.
+// The class's start and stop. The start gives the service its probe sender in the service
+// host's connection manager (the host has built its manager before it starts the service;
+// without one there is nothing to send through and no sender is made). The stop deletes the
+// sender when it is still there: registered in the manager's port table it would otherwise
+// outlive the service and hand received datagrams to freed storage. The rounds run from the
+// holder's update, and the forwarding operation has nothing to forward to.
 void StartAddressProbeService(uint32_t service) {
   vdk::guest::Enter(kStartAddressProbeServiceEntry);
-  (void)service;
+  if (Service(service).sender != 0) return;
+  if (const uint32_t manager = CurrentHostConnectionManager(); manager != 0) {
+    (void)CreateProbeSender(service, manager);
+  }
 }
 VDK_GUEST_FUNCTION(kStartAddressProbeServiceEntry, StartAddressProbeService);
 void StopAddressProbeService(uint32_t service) {
   vdk::guest::Enter(kStopAddressProbeServiceEntry);
-  (void)service;
+  connections::MasterLockScope master;
+  if (const uint32_t sender = Service(service).sender; sender != 0) {
+    Service(service).sender = 0;
+    vdk::guest::CallMethod<uint32_t(uint32_t, uint32_t)>(0, sender, foundation::kDeleteStorage);
+  }
 }
 VDK_GUEST_FUNCTION(kStopAddressProbeServiceEntry, StopAddressProbeService);
 uint32_t ProbeServiceForward(uint32_t service, uint32_t a, uint32_t b, uint32_t c) {

@@ -58,7 +58,7 @@ struct ProbedPeerList {
 VDK_RECORD_OFFSET(ProbedPeerList, store, 4);
 VDK_RECORD_SIZE(ProbedPeerList, 32);
 
-// The address probe service (96 bytes, category 3), owned by the service host.
+// The address probe service (104 bytes, category 3), owned by the service host.
 //   own_id: written into every probe message; 0: the service neither answers nor sends probes or
 //     announcements.
 //   sender: the datagram port that sends a buffer to an address of every scheme but 3.
@@ -68,6 +68,8 @@ VDK_RECORD_SIZE(ProbedPeerList, 32);
 //   report_listener: the object told about a reported address (0: reports are ignored).
 //   receivers: ordered table of receiver references (ProbeReceiver); not owned.
 //   announcers: ordered table of announcer references; not owned.
+//   probe_epoch_ms: the framework time (plus the probe clock offset) at which the sender was
+//     created; kept for the connection layer, nothing here reads it.
 struct AddressProbeService {
   vdk::be_u32 table;
   vdk::be_u32 own_id;
@@ -82,6 +84,7 @@ struct AddressProbeService {
   vdk::be_u32 report_listener;
   strings::OrderedTree receivers;
   strings::OrderedTree announcers;
+  vdk::be_u64 probe_epoch_ms;
 };
 VDK_RECORD_OFFSET(AddressProbeService, own_id, 4);
 VDK_RECORD_OFFSET(AddressProbeService, sender, 8);
@@ -93,7 +96,8 @@ VDK_RECORD_OFFSET(AddressProbeService, secure_transport, 72);
 VDK_RECORD_OFFSET(AddressProbeService, report_listener, 76);
 VDK_RECORD_OFFSET(AddressProbeService, receivers, 80);
 VDK_RECORD_OFFSET(AddressProbeService, announcers, 88);
-VDK_RECORD_SIZE(AddressProbeService, 96);
+VDK_RECORD_OFFSET(AddressProbeService, probe_epoch_ms, 96);
+VDK_RECORD_SIZE(AddressProbeService, 104);
 inline constexpr uint32_t kAnnouncementPeriodDefaultMs = 30000;
 inline constexpr uint32_t kAnnouncementsOff = 0xFFFFFFFF;
 

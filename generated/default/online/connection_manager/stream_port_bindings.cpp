@@ -1,6 +1,7 @@
 // Stream port bindings and the probe sender.
 #include "online/connection_manager/stream_port_bindings.h"
 
+#include <array>
 #include <atomic>
 
 #include <vdk/guest/guest.h>
@@ -9,12 +10,19 @@
 #include "online/collections/container_trees.h"
 #include "online/connection_manager/connection_manager_methods.h"
 #include "online/connection_manager/connection_manager_socket_records.h"
+#include "online/connection_manager/datagram_ports.h"
+#include "online/connection_manager/probe_service.h"
+#include "online/connection_manager/probe_service_records.h"
 #include "online/connection_manager/stream_port_binding_records.h"
 #include "online/connection_manager/transport_connection_records.h"
+#include "online/connections/connections_host_methods.h"
 #include "online/connections/network_host.h"
 #include "online/connections/stream_ports.h"
 #include "online/connections/type_eight_stream.h"
+#include "online/core_runtime/allocation/framework_allocator.h"
+#include "online/foundation/framework/class.h"
 #include "online/foundation/framework/state.h"
+#include "online/strings/framework_clock.h"
 
 namespace tavo::online::connection_manager {
 namespace {
@@ -22,6 +30,13 @@ namespace {
 using vdk::guest::At;
 
 std::atomic<int32_t> g_probe_clock_offset{0};
+
+constexpr std::array<uint32_t, 5> kProbeSenderSlots{
+    connections::kDeletePortHandlerEntry.kAddress, kReceiveTaggedPacketEntry.kAddress,
+    connections::kPortRegistrationTickEntry.kAddress, kProbeSenderReceiveEntry.kAddress,
+    kSendTaggedPayloadEntry.kAddress};
+constinit const foundation::FrameworkClass kProbeSenderClass{"ProbeSender", kProbeSenderSlots};
+static_assert(kProbeSenderSlots.size() == kDatagramPortSendSlot + 1);
 
 void ResetProbeClockOffset() {
   g_probe_clock_offset.store(0);
@@ -95,9 +110,32 @@ uint32_t ConstructProbeSender(uint32_t sender, uint32_t service, uint32_t manage
   vdk::guest::Enter<"ConstructProbeSender">();
   connections::ConstructPortHandler(sender, kProbeSenderStreamType, kProbeSenderPort, manager);
   ProbeSender& record = At<ProbeSender>(sender);
+  record.registration.table = ProbeSenderTable();
   record.word = 0;
   record.service = service;
   return sender;
+}
+
+uint32_t ProbeSenderTable() {
+  return kProbeSenderClass.Table();
+}
+
+void ProbeSenderReceive(uint32_t sender, uint32_t address, uint32_t payload,
+                        uint32_t /*socket_key*/) {
+  vdk::guest::Enter(kProbeSenderReceiveEntry);
+  ForwardProbeReply(sender, address, payload);
+}
+VDK_GUEST_FUNCTION(kProbeSenderReceiveEntry, ProbeSenderReceive);
+
+bool CreateProbeSender(uint32_t service, uint32_t manager) {
+  vdk::guest::Enter<"CreateProbeSender">();
+  At<AddressProbeService>(service).probe_epoch_ms =
+      strings::CurrentTime() + static_cast<uint64_t>(static_cast<int64_t>(ProbeClockOffset()));
+  const uint32_t sender =
+      core_runtime::FrameworkAllocate(sizeof(ProbeSender), core_runtime::AllocationCategory::kObject);
+  if (sender != 0) (void)ConstructProbeSender(sender, service, manager);
+  At<AddressProbeService>(service).sender = sender;
+  return true;
 }
 
 }  // namespace tavo::online::connection_manager

@@ -5,6 +5,10 @@
 
 #include <cstdint>
 
+#include <vdk/guest/entry.h>
+
+#include "online/connections/connections_binding_methods.h"
+
 namespace tavo::online::connection_manager {
 
 // RegisterStreamPort on the manager's stream port table: the stream under `port` (0: the first
@@ -32,6 +36,24 @@ void SetProbeClockOffset(int32_t offset_ms);
 
 // A probe sender at `sender` for `service`: a port registration of stream type 5 on port 1 in
 // `manager` (0: the manager the service object holds), word 0. Returns the sender.
+//
+// The probe sender is a datagram port (datagram_ports.h) with the probe service behind it, so
+// the service's `sender` word holds it and SendToTaggedAddress sends through it. Its class: 0
+// the deleting destructor (DeletePortHandler: its key out of the table, then freed), 1 the
+// packet hand-over (ReceiveTaggedPacket), 2 the tick (empty), 3 the receive notification
+// (ForwardProbeReply: the datagram to its service, counted in `word`), 4 the send
+// (SendTaggedPayload).
 uint32_t ConstructProbeSender(uint32_t sender, uint32_t service, uint32_t manager);
+uint32_t ProbeSenderTable();
+// The receive notification's slot form: ForwardProbeReply(sender, address, payload).
+void ProbeSenderReceive(uint32_t sender, uint32_t address, uint32_t payload, uint32_t socket_key);
+inline constexpr vdk::guest::Entry<connections::kBindingMethods.Address(2),
+                                   void(uint32_t, uint32_t, uint32_t, uint32_t)>
+    kProbeSenderReceiveEntry;
+
+// The service's probe epoch = the current time + the probe clock offset (signed); then a probe
+// sender (category 3) for the service in `manager` (0: as ConstructProbeSender) stored as the
+// service's sender (0 when none could be had). True.
+bool CreateProbeSender(uint32_t service, uint32_t manager);
 
 }  // namespace tavo::online::connection_manager
