@@ -54,6 +54,31 @@ class OnlineConnectCompletionTest : public ConnectionFixture {
     so::PooledBufferCreate(b, 16);
     return b;
   }
+  // How a connect or a disconnect ends in the cases.
+  enum class End { kAcknowledged, kGivenUp, kTerminated, kPeerDisconnected, kTornDown };
+  void EndBy(uint32_t c, End end) {
+    switch (end) {
+      case End::kAcknowledged:
+        Receive(c, kDisconnectType, kAck);
+        break;
+      case End::kGivenUp:  // the time-out (1,000 ms) passed at the scan
+        Advance(1001);
+        cm::ScanResendList(kStream + kStreamResendList);
+        break;
+      case End::kTerminated:
+        cm::TerminateConnection(c, 2);
+        break;
+      case End::kPeerDisconnected:
+        PlantU8(c + kRemoteSession, kPeerSession);
+        Receive(c, kDisconnectType, 0);
+        break;
+      case End::kTornDown:
+        // The stream's table goes with the connections it holds (a fresh one for the next).
+        cm::DestroyConnectionTable(kStream);
+        cm::InitConnectionTable(kStream, 0);
+        break;
+    }
+  }
   void ExpectEndedOnce(uint32_t state, uint32_t code) {
     EXPECT_EQ(ReadU32(kCall + kCallState), state);
     EXPECT_EQ(ReadU32(kCall + kCallResult), code);
@@ -90,16 +115,16 @@ TEST_F(OnlineConnectCompletionTest, TheHandshakesEndEndsTheConnectsCallSucceeded
 }
 
 TEST_F(OnlineConnectCompletionTest, AConnectThatGivesUpOrLosesItsConnectionFailsOnce) {
-  enum class End { kSynGivenUp, kTerminated, kPeerDisconnected, kTornDown };
   struct Case {
     const char* name;
     End end;
+    bool gone;  // out of its stream
   };
   const Case cases[] = {
-      {"the Syn given up at the time-out", End::kSynGivenUp},
-      {"terminated while connecting", End::kTerminated},
-      {"the peer's Disconnect while connecting", End::kPeerDisconnected},
-      {"the connection torn down with its stream's table", End::kTornDown},
+      {"the Syn given up at the time-out", End::kGivenUp, false},
+      {"terminated while connecting", End::kTerminated, false},
+      {"the peer's Disconnect while connecting", End::kPeerDisconnected, true},
+      {"the connection torn down with its stream's table", End::kTornDown, true},
   };
   uint32_t n = 0;
   for (const Case& k : cases) {
@@ -109,29 +134,9 @@ TEST_F(OnlineConnectCompletionTest, AConnectThatGivesUpOrLosesItsConnectionFails
     StartCall();
     cm::ConnectTransportConnection(kResult, c, payload, 0, kCall, 0, 1000);
     ASSERT_EQ(ReadU32(kResult), kSuccess);
-    bool gone = false;
-    switch (k.end) {
-      case End::kSynGivenUp:
-        Advance(1001);
-        cm::ScanResendList(kStream + kStreamResendList);
-        break;
-      case End::kTerminated:
-        cm::TerminateConnection(c, 2);
-        break;
-      case End::kPeerDisconnected:
-        PlantU8(c + kRemoteSession, kPeerSession);
-        Receive(c, kDisconnectType, 0);
-        gone = true;
-        break;
-      case End::kTornDown:
-        // The stream's table goes with the connections it holds (a fresh one for the next).
-        cm::DestroyConnectionTable(kStream);
-        cm::InitConnectionTable(kStream, 0);
-        gone = true;
-        break;
-    }
+    EndBy(c, k.end);
     ExpectEndedOnce(kFailed, kTimedOut);
-    if (!gone) {
+    if (!k.gone) {
       EXPECT_EQ(ReadU32(c + kState), 0u);
       EXPECT_EQ(ReadU32(c + kConnect + 8), 0u);
     }
@@ -141,7 +146,6 @@ TEST_F(OnlineConnectCompletionTest, AConnectThatGivesUpOrLosesItsConnectionFails
 }
 
 TEST_F(OnlineConnectCompletionTest, ADisconnectsCallEndsWhenItsDisconnectIsAnsweredOrGivenUp) {
-  enum class End { kAcknowledged, kGivenUp, kTerminated, kPeerDisconnected };
   struct Case {
     const char* name;
     End end;
@@ -164,29 +168,14 @@ TEST_F(OnlineConnectCompletionTest, ADisconnectsCallEndsWhenItsDisconnectIsAnswe
     ASSERT_EQ(ReadU32(kResult), kSuccess);
     ASSERT_EQ(ReadU32(c + kState), 5u);
     EXPECT_TRUE(ends_.empty());
-    switch (k.end) {
-      case End::kAcknowledged:
-        Receive(c, kDisconnectType, kAck);
-        break;
-      case End::kGivenUp:
-        Advance(1001);
-        cm::ScanResendList(kStream + kStreamResendList);
-        break;
-      case End::kTerminated:
-        cm::TerminateConnection(c, 2);
-        break;
-      case End::kPeerDisconnected:
-        Receive(c, kDisconnectType, 0);
-        break;
-    }
+    EndBy(c, k.end);
     ExpectEndedOnce(k.call_state, k.code);
     if (k.connection_state >= 0) {
       EXPECT_EQ(ReadU32(c + kState), static_cast<uint32_t>(k.connection_state));
       EXPECT_EQ(ReadU32(c + kConnect + 8), 0u);
       // Nothing later ends it again: neither a second answer nor the scans.
-      Receive(c, kDisconnectType, kAck);
-      Advance(1001);
-      cm::ScanResendList(kStream + kStreamResendList);
+      EndBy(c, End::kAcknowledged);
+      EndBy(c, End::kGivenUp);
       EXPECT_EQ(ends_.size(), 1u);
     }
   }

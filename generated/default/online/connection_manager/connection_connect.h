@@ -49,7 +49,9 @@ bool DriveFrameworkWhile(int32_t timeout_ms, bool (*keep_waiting)(uint32_t), uin
                          bool test_first);
 
 // Fills the FrameworkResult at `out`: 0x00010001 when connected (waiting form) or the Syn went
-// out (with a completion object); 0x80050001 for a stream without a stream byte; 0x80050002 for
+// out (with a completion object: the call ends Succeeded when connected, Failed with 0x80050008
+// when the handshake gives up or the connection ends first); 0x80050001 for a stream without a
+// stream byte; 0x80050002 for
 // a connection that may not connect; 0x80050008 when the waiting handshake timed out (the
 // connection back to idle); 0x80050007 when the connection has no Syn to send. Slot 22 of the
 // connection's class.
