@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "game/online_connection_fixture.h"
+#include "online/connections/call_context.h"
 #include "online/connections/keep_alive_packet.h"
 #include "online/serialisation/system_error.h"
 #include "online/shared_objects/pooled_buffer.h"
@@ -25,6 +26,12 @@ constexpr uint32_t kBufferCount = 4;  // a buffer's reference count
 
 class OnlineConnectionConnectTest : public ConnectionFixture {
  protected:
+  // The completion object the connects store is a call context (ended when they end, or with
+  // its connection at the fixture's teardown); it holds no storage of its own.
+  void SetUp() override {
+    ConnectionFixture::SetUp();
+    tavo::online::connections::ConstructCallContext(kCall);
+  }
   uint32_t NewBuffer() {
     const uint32_t b = so::PooledBufferObjectAlloc();
     so::PooledBufferCreate(b, 16);

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "game/online_connection_fixture.h"
+#include "online/connections/call_context.h"
 #include "online/connections/keep_alive_packet.h"
 #include "online/serialisation/system_error.h"
 #include "online/shared_objects/pooled_buffer.h"
@@ -25,6 +26,12 @@ constexpr uint32_t kCall = kScratch + 0x100;
 
 class OnlineConnectionTimeoutsTest : public ConnectionFixture {
  protected:
+  // The completion object the disconnects store is a call context (ended when they end, or
+  // with its connection at the fixture's teardown); it holds no storage of its own.
+  void SetUp() override {
+    ConnectionFixture::SetUp();
+    conn::ConstructCallContext(kCall);
+  }
   // A connection in `state` without users (so a termination deletes it), told to the listener.
   uint32_t Connected(uint32_t n, uint32_t state) {
     const uint32_t c = MakeConnection(n, state);
@@ -275,7 +282,7 @@ namespace {
 
 using namespace connection_fixture;
 
-class OnlineConnectionDisconnectRequestTest : public ConnectionFixture {};
+class OnlineConnectionDisconnectRequestTest : public OnlineConnectionTimeoutsTest {};
 
 TEST_F(OnlineConnectionDisconnectRequestTest, ADisconnectReleasesTheConnectPayloadItsRequestHeld) {
   const uint32_t c = MakeConnection(1, 0);

@@ -54,7 +54,7 @@ using tavo::online::MethodRun;
 
 constexpr uint32_t kTexts = 0x82600000;  // address texts, 0x80 apart
 constexpr uint32_t kResult = 0x82601000;
-constexpr uint32_t kCompletion = 0x82601010;  // a completion word the connect only stores
+constexpr uint32_t kCompletion = 0x82601010;  // the connects' completion object (a call context)
 constexpr uint32_t kScratch = 0x82601100;
 constexpr uint32_t kListener = 0x82601200;  // a listener object: its class word
 constexpr uint32_t kCalls = 0x82602000;     // call contexts, 0x80 apart
@@ -115,6 +115,7 @@ class OnlineTransportEndToEndTest : public OnlineNetTest {
     clock_.emplace();
     clock_->SetFrameworkTime(10000);
     ASSERT_NE(cm::AcquireFrameworkRoot(), 0u);
+    tavo::online::connections::ConstructCallContext(kCompletion);
     RegisterDouble<void(uint32_t, uint32_t, uint64_t)>(
         kUserDeliver, [this](uint32_t, uint32_t packet, uint64_t) {
           const uint32_t payload = ReadU32(packet + kPacketPayload);

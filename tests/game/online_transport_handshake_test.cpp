@@ -21,6 +21,7 @@
 #include "online/connection_manager/stream_demultiplexing.h"
 #include "online/connection_manager/transport_connection_methods.h"
 #include "online/connection_manager/transport_connections.h"
+#include "online/connections/call_context.h"
 #include "online/connections/sequence_window.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/packets/net_packet.h"
@@ -40,8 +41,8 @@ constexpr uint32_t kAddresses = 0x82600100;
 constexpr uint32_t kTexts = 0x82601000;
 constexpr uint32_t kResult = 0x82602000;
 constexpr uint32_t kScratch = 0x82602100;
-constexpr uint32_t kCompletion = 0x82602200;
-constexpr uint32_t kManager = 0x82610000;  // a manager record of which the send reads the size  // a completion word the connect only stores
+constexpr uint32_t kCompletion = 0x82602200;  // the connects' completion object (a call context)
+constexpr uint32_t kManager = 0x82610000;  // a manager record of which the send reads the size
 // The two ends: 10.0.0.1:1000 (A) and 10.0.0.2:2000 (B).
 constexpr uint32_t kIpA = 0x0A000001, kIpB = 0x0A000002;
 constexpr uint16_t kPortA = 1000, kPortB = 2000;
@@ -65,6 +66,7 @@ class OnlineTransportHandshakeTest : public OnlineTest {
     OnlineTest::SetUp();
     Commit(kManager, 0x1000);
     PlantU32(kManager + 4, 1000);  // the network host part's maximum datagram size
+    tavo::online::connections::ConstructCallContext(kCompletion);
     cm::ConstructTransportStream(kStreamA, kManager, 2, 1, 0);
     cm::ConstructTransportStream(kStreamB, kManager, 2, 2, 0);
     RegisterDouble(cm::kSendTransportPacketEntry,

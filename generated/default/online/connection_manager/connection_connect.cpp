@@ -14,6 +14,7 @@
 #include "online/connection_manager/transport_connection_methods.h"
 #include "online/connection_manager/transport_connection_records.h"
 #include "online/connection_manager/transport_connections.h"
+#include "online/connections/call_context.h"
 #include "online/connections/connections_transport_records.h"
 #include "online/connections/packet_channel_tables.h"
 #include "online/foundation/objects/ref_counted.h"
@@ -54,6 +55,18 @@ void ClearPendingConnectRequest(uint32_t request) {
   if (payload != 0) foundation::RefCountedReleaseCall(payload);
   record.response = 0;
   record.completion = 0;
+}
+
+void EndPendingCompletion(uint32_t connection, uint32_t code) {
+  vdk::guest::Enter<"EndPendingCompletion">();
+  const uint32_t request = RequestOf(connection);
+  const uint32_t call = At<PendingConnectRequest>(request).completion;
+  if (call == 0) return;
+  // Cleared before the call ends: its callbacks may connect or disconnect again.
+  ClearPendingConnectRequest(request);
+  vdk::guest::StackLocal<foundation::FrameworkResult> result;
+  foundation::StoreResult(result.address(), code);
+  connections::MarkCallCompleted(call, result.address());
 }
 
 bool DriveFrameworkWhile(int32_t timeout_ms, bool (*keep_waiting)(uint32_t), uint32_t c,
@@ -143,6 +156,9 @@ void TerminateConnection(uint32_t connection, uint32_t reason) {
     record.users = record.users + 1;
     if (listener != 0) operation_calls::ListenerOnTerminated(listener, connection, reason);
     operation_calls::OnClosed(connection);
+    // A disconnect waiting for its acknowledgement ends with the connection closed, as the
+    // waiting form answers for a connection terminated under it.
+    EndPendingCompletion(connection, foundation::kResultSuccess);
     TransportConnection& held = Connection(connection);
     if (held.users != 0) held.users = held.users - 1;
     // The connection may be deleted here: nothing of it is read afterwards.
@@ -152,6 +168,8 @@ void TerminateConnection(uint32_t connection, uint32_t reason) {
   const uint32_t state = record.state;
   if (state == kConnectionConnecting || state == kConnectionDisconnecting) {
     operation_calls::SetState(connection, kConnectionIdle);
+    // A connect ended before its handshake fails as the waiting form's does.
+    if (state == kConnectionConnecting) EndPendingCompletion(connection, kResultHandshakeTimedOut);
   }
 }
 

@@ -35,6 +35,12 @@ inline constexpr uint32_t kTerminatedPeerSilent = 2;
 void StorePendingConnectRequest(uint32_t request, uint32_t payload, uint32_t response,
                                 uint32_t completion, uint32_t argument);
 void ClearPendingConnectRequest(uint32_t request);
+// Ends the completion object a connect or a disconnect left in the connection's pending request
+// with `code` (Succeeded for a success code, else Failed, the code stored as its result), once:
+// the request is cleared first (its payload reference released). Nothing without a completion.
+// Called where the handshake or the disconnect ends: established, acknowledged, given up,
+// terminated, the peer's Disconnect, the connection's teardown.
+void EndPendingCompletion(uint32_t connection, uint32_t code);
 
 // Drives the framework from the calling thread every kConnectionPollMs (a wait timer of
 // `timeout_ms` that reports an expiry as the thread's system error) while `keep_waiting(c)` holds;
@@ -43,7 +49,9 @@ bool DriveFrameworkWhile(int32_t timeout_ms, bool (*keep_waiting)(uint32_t), uin
                          bool test_first);
 
 // Fills the FrameworkResult at `out`: 0x00010001 when connected (waiting form) or the Syn went
-// out (with a completion object); 0x80050001 for a stream without a stream byte; 0x80050002 for
+// out (with a completion object: the call ends Succeeded when connected, Failed with 0x80050008
+// when the handshake gives up or the connection ends first); 0x80050001 for a stream without a
+// stream byte; 0x80050002 for
 // a connection that may not connect; 0x80050008 when the waiting handshake timed out (the
 // connection back to idle); 0x80050007 when the connection has no Syn to send. Slot 22 of the
 // connection's class.

@@ -7,6 +7,7 @@
 #include <vdk/guest/guest.h>
 #include <vdk/guest/method.h>
 
+#include "online/connection_manager/connection_connect.h"
 #include "online/connection_manager/stream_demultiplexing.h"
 #include "online/connection_manager/transport_connection_methods.h"
 #include "online/connection_manager/transport_connection_records.h"
@@ -20,6 +21,7 @@
 #include "online/core_runtime/packets/net_packet.h"
 #include "online/core_runtime/statistics/rate_meter.h"
 #include "online/foundation/buffers/accessors.h"
+#include "online/foundation/objects/objects_records.h"
 #include "online/foundation/objects/ref_counted.h"
 #include "online/serialisation/reorder_buffer.h"
 #include "online/serialisation/serialisation_reorder_records.h"
@@ -230,6 +232,10 @@ void PeerDisconnected(uint32_t connection, uint32_t packet) {
   if (const uint32_t listener = Connection(connection).listener; active && listener != 0) {
     kListenerPeerDisconnected(listener, connection);
   }
+  // The peer closed the connection: a local disconnect is done, a connect failed.
+  EndPendingCompletion(connection, kQuery<kConnectionIsOpeningSlot>(connection) != 0
+                                       ? kResultHandshakeTimedOut
+                                       : foundation::kResultSuccess);
   TransportConnection& held = Connection(connection);
   if (held.users != 0) held.users = held.users - 1;
   if (stream != 0) RemoveStreamConnection(stream, connection);
@@ -283,6 +289,7 @@ void HandleConnectionPacket(uint32_t connection, uint32_t packet) {
           record.connect.response = 0;
           kHandleAck(connection, packet);
           kSetState(connection, kConnectionConnected);
+          EndPendingCompletion(connection, foundation::kResultSuccess);
         }
       } else {
         record.peer_flag = static_cast<uint8_t>(kQuery<kConnectionAcceptRequestSlot>(connection));
@@ -309,12 +316,17 @@ void HandleConnectionPacket(uint32_t connection, uint32_t packet) {
       break;
     case connections::kPacketDisconnect:
       if (ack) {
+        bool ended = true;
         if (kQuery<kConnectionIsDisconnectingSlot>(connection) != 0) {
           kSetState(connection, kConnectionIdle);
         } else if (kQuery<kConnectionIsFaultedSlot>(connection) != 0) {
           kSetState(connection, kConnectionFaulted);
+        } else {
+          ended = false;
         }
         kHandleAck(connection, packet);
+        // Only an acknowledgement that ended the disconnect ends its completion.
+        if (ended) EndPendingCompletion(connection, foundation::kResultSuccess);
       } else {
         // The reliable packets up to the request go first; the removal may delete the
         // connection, so nothing of it is touched afterwards.

@@ -96,7 +96,11 @@ uint32_t Disconnect(uint32_t out, uint32_t connection, uint32_t call, uint32_t a
       NewConnectionPacket(connection, connections::kPacketDisconnect,
                           connections::kPacketReliable | connections::kPacketNeedAck, payload);
   if (payload != 0) foundation::RefCountedReleaseCall(payload);
-  if (packet == 0) return foundation::StoreResult(out, kResultPacketNotAccepted);
+  // A refused disconnect answers its caller at once: its completion is not ended later.
+  if (packet == 0) {
+    ClearPendingConnectRequest(RequestOf(connection));
+    return foundation::StoreResult(out, kResultPacketNotAccepted);
+  }
   strings::ArmDueTime(GiveUpDeadlineOf(packet), static_cast<int32_t>(timeout_ms));
   Packet(packet).timeout_ms = kDisconnectResendMs;
   connections::AddPacketTimer(ResendListOf(connection), packet);
@@ -104,7 +108,10 @@ uint32_t Disconnect(uint32_t out, uint32_t connection, uint32_t call, uint32_t a
   // A Disconnect the transport refused must not wait in the resend list to be sent after all.
   if (!sent) connections::RemovePacketTimer(ResendListOf(connection), packet);
   foundation::RefCountedReleaseCall(packet);
-  if (!sent) return foundation::StoreResult(out, kResultPacketNotAccepted);
+  if (!sent) {
+    ClearPendingConnectRequest(RequestOf(connection));
+    return foundation::StoreResult(out, kResultPacketNotAccepted);
+  }
   if (call != 0) return foundation::StoreResult(out, foundation::kResultSuccess);
 
   // The wait holds a use of the connection: a termination while the framework runs (the peer
@@ -183,11 +190,22 @@ void OnResendTimer(uint32_t connection, uint32_t packet) {
     return;
   }
   const uint32_t state = operation_calls::GetState(connection);
+  const bool disconnecting = state == kConnectionDisconnecting ||
+                             state == kConnectionDisconnectStarted ||
+                             state == kConnectionDisconnectStartedB;
   if (type == connections::kPacketDisconnect && state == kConnectionDisconnecting) {
     operation_calls::SetState(connection, kConnectionIdle);
   } else if ((type == connections::kPacketConnect || type == connections::kPacketSyn) &&
              state == kConnectionConnecting) {
     operation_calls::SetState(connection, kConnectionIdle);
+    EndPendingCompletion(connection, kResultHandshakeTimedOut);
+  }
+  // A disconnect with a completion object ends as the waiting form ends at its time-out: the
+  // connection leaves the disconnect states and the call fails.
+  if (type == connections::kPacketDisconnect && disconnecting &&
+      Connection(connection).connect.completion != 0) {
+    if (state != kConnectionDisconnecting) AbandonDisconnect(connection);
+    EndPendingCompletion(connection, kResultHandshakeTimedOut);
   }
   if (operation_calls::GetState(connection) == kConnectionConnected) {
     operation_calls::Fault(connection, kTerminatedPeerSilent, false);

@@ -18,9 +18,11 @@ inline constexpr uint32_t kDisconnectResendMs = 500;
 // Fills the FrameworkResult at `out` and the byte at `completed`: 0x80050002 (nothing done) for a
 // connection neither established nor closing; a disconnect already done completes at once (state
 // 0 or 4, 0x00010001); else a reliable Disconnect goes out (0x80050007 when the transport does
-// not take it) and, with a call context, 0x00010001 (the call ends with the handshake); without
-// one the caller waits (driving the framework) up to `timeout_ms`: 0x00010001 once idle or dead,
-// else state 0 or 4 and 0x80050008. Slot 24 of the connection's class.
+// not take it, the call left to the caller) and, with a call context, 0x00010001: the call ends
+// Succeeded when the Disconnect is acknowledged, the peer's own arrives or the connection is
+// terminated, Failed (0x80050008, state 0 or 4) when the Disconnect is given up; without one the
+// caller waits (driving the framework) up to `timeout_ms`: 0x00010001 once idle or dead, else
+// state 0 or 4 and 0x80050008. Slot 24 of the connection's class.
 void SendConnectionDisconnect(uint32_t out, uint32_t connection, uint32_t call, uint32_t argument,
                               uint32_t flag, uint32_t completed, uint32_t timeout_ms);
 

@@ -8,6 +8,7 @@
 #include <vdk/guest/method.h>
 
 #include "online/connection_manager/addressed_endpoints.h"
+#include "online/connection_manager/connection_connect.h"
 #include "online/connection_manager/connection_manager_methods.h"
 #include "online/connection_manager/connection_manager_socket_records.h"
 #include "online/connection_manager/stream_demultiplexing.h"
@@ -87,6 +88,8 @@ void DestroyTransportConnection(uint32_t connection) {
   ReleaseWord(record.word_b);
   shared_objects::ConnectionMeterSetDestroy(
       connection + static_cast<uint32_t>(offsetof(TransportConnection, meters)));
+  // A connect or disconnect still waiting for its end fails with the connection.
+  EndPendingCompletion(connection, kResultHandshakeTimedOut);
   ReleaseWord(record.connect.payload);
   record.connect.response = 0;
   record.connect.completion = 0;
