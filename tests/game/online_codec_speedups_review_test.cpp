@@ -11,7 +11,11 @@
 
 #include "game/online_messages_support.h"
 #include "game/online_streams_fixture.h"
+#include "online/collections/fixed_block_pools.h"
+#include "online/connections/datagram_decoding.h"
 #include "online/connections/transport_codec.h"
+#include "online/foundation/objects/ref_counted.h"
+#include "online/shared_objects/datagram_records.h"
 #include "online/foundation/buffers/accessors.h"
 #include "online/serialisation/fragment_reassembly.h"
 #include "online/serialisation/message_stream.h"
@@ -157,6 +161,34 @@ TEST_F(OnlineCodecSpeedupsReviewTest, APacketRunningPastTheTopOfGuestMemoryLeave
   PlantStream(kStream, kBuffer);
   EXPECT_FALSE(conn::EncodeTransportPacket(kPacket, kStream));
   EXPECT_EQ(Wire(), (Bytes{0x31, 0x32, 0x05, 0, 0, 0, 0, 0, 0, 0}));
+}
+
+TEST_F(OnlineCodecSpeedupsReviewTest, ADecodedPacketsAddressBlockHoldsTheSourceAddressAndZeros) {
+  // A packet block left dirty by an earlier user, and a source block whose bytes beyond the
+  // 16-byte socket address are not zero: the decoded packet keys its connection by its address
+  // block, so only the address proper may come from the source and the rest is cleared.
+  const uint32_t dirty = tavo::online::shared_objects::Alloc192();
+  ASSERT_NE(dirty, 0u);
+  for (uint32_t i = 0; i < 192; ++i) PlantU8(dirty + i, 0xCD);
+  tavo::online::shared_objects::Free192(dirty);
+  constexpr uint32_t kSource = 0x82652000, kQueue = 0x82652100;
+  for (uint32_t i = 0; i < 16; i += 4) PlantU32(kQueue + i, 0);
+  const Bytes address = {0, 2, 0x0C, 0x02, 0x7F, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0};
+  PlantBytes(kSource, address);
+  PlantBytes(kSource + 16, Bytes(16, 0xAB));
+  // A Ping of stream type 3 with seed 0 (its check byte 0x18).
+  const uint32_t settings = ser::GetPacketKindSettings(3);
+  PlantU8(settings + 0, 0x00);
+  PlantU8(settings + 24, 0);
+  PlantWire({0x31, 0x32, 0x04, 0x5A, 0x44, 0x33, 0x22, 0x11, 0xEF, 0xBE, 0x18});
+  ASSERT_EQ(conn::DecodeDatagram({0x0102, false}, kBuffer, kSource, kQueue, 0), 1u);
+  const uint32_t packet = ReadU32(kQueue);
+  ASSERT_EQ(packet, dirty);  // the pool hands the dirty block out again
+  constexpr uint32_t kPeerAddress = 40;
+  EXPECT_EQ(ReadBytes(packet + kPeerAddress, 16), address);
+  EXPECT_EQ(ReadBytes(packet + kPeerAddress + 16, 112), Bytes(112, 0));
+  tavo::online::foundation::RefCountedReleaseCall(packet);
+  tavo::online::collections::DestroyFixedBlockPools();
 }
 
 class OnlineReassemblyTimeReviewTest : public OnlineMessagesTest {
