@@ -31,14 +31,13 @@ using Bytes = std::vector<uint8_t>;
 // The check byte by its definition: the little-endian 32-bit groups summed (wrapping), the
 // remaining bytes added to the seed, the sum's four bytes and that value added modulo 256.
 uint8_t CheckByte(const Bytes& bytes, uint8_t seed) {
-  uint32_t sum = 0;
-  size_t i = 0;
-  for (; i + 4 <= bytes.size(); i += 4)
-    sum += bytes[i] | bytes[i + 1] << 8 | bytes[i + 2] << 16 | uint32_t{bytes[i + 3]} << 24;
-  uint32_t rest = seed;
-  for (; i < bytes.size(); ++i) rest += bytes[i];
-  return static_cast<uint8_t>((sum & 0xFF) + (sum >> 8 & 0xFF) + (sum >> 16 & 0xFF) + (sum >> 24) +
-                              rest);
+  const size_t whole = bytes.size() & ~size_t{3};
+  uint32_t groups = 0;  // each byte of a whole group at its little-endian place
+  for (size_t i = 0; i < whole; ++i) groups += uint32_t{bytes[i]} << (8 * (i % 4));
+  uint8_t check = seed;
+  for (size_t i = whole; i < bytes.size(); ++i) check = static_cast<uint8_t>(check + bytes[i]);
+  for (uint32_t k = 0; k < 4; ++k) check = static_cast<uint8_t>(check + (groups >> (8 * k)));
+  return check;
 }
 
 Bytes Pattern(uint32_t count, uint8_t salt) {
