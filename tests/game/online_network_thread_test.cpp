@@ -282,6 +282,24 @@ TEST_F(OnlineNetworkThreadTest, APortWithTwoUsersKeepsItsSocketUntilTheSecondRel
   EXPECT_EQ(cm::ReleaseTransportPort(kManager, port), 0u);
 }
 
+TEST_F(OnlineNetworkThreadTest, ClosingTheSharedSocketsPortLeavesItWithoutASocket) {
+  // The manager's SharedSocket at +2032: its open byte +62 (2094), its local socket +64 (2096).
+  constexpr uint32_t kSharedOpen = kManager + 2094, kSharedSocket = kManager + 2096;
+  for (const bool its_own : {true, false}) {
+    SCOPED_TRACE(its_own);
+    const uint16_t port = OpenPort(1);
+    const uint32_t planted = its_own ? socket_ : 0x82FF0000;
+    PlantU8(kSharedOpen, 1);
+    PlantU32(kSharedSocket, planted);
+    EXPECT_EQ(cm::ReleaseTransportPort(kManager, port), 1u);
+    // Its own socket closed: no socket and not open; another's socket stays.
+    EXPECT_EQ(ReadU32(kSharedSocket), its_own ? 0u : planted);
+    EXPECT_EQ(ReadU8(kSharedOpen), its_own ? 0 : 1);
+  }
+  PlantU8(kSharedOpen, 0);
+  PlantU32(kSharedSocket, 0);
+}
+
 TEST_F(OnlineNetworkThreadTest, TheNetworkThreadRunsOnItsManagerUntilItsStopByte) {
   constexpr uint32_t kThreadField = kManager + 1652, kStopByte = kManager + 1667;
   // Without a live core no thread is started.

@@ -80,8 +80,13 @@ bool DropStaleReassembly(uint32_t connection, uint64_t now, uint32_t timeout_ms)
   ConnectionMessageFields& fields = At<ConnectionMessageFields>(connection);
   if (fields.reassembly == 0) return false;
   const uint64_t last = fields.last_fragment_time;
-  // A time ahead of now (a damaged field) counts as fresh.
-  if (now < last || now - last <= uint64_t{timeout_ms}) return false;
+  // A time ahead of now (a damaged field or a stamp from a clock that went back) counts as fresh
+  // from now: kept as now, so the message is dropped one time-out later instead of held for ever.
+  if (now < last) {
+    fields.last_fragment_time = now;
+    return false;
+  }
+  if (now - last <= uint64_t{timeout_ms}) return false;
   VDK_LOG_WARN(foundation::OnlineLog(),
                "connection {:#010x}: unfinished message dropped ({} fragments, none for {} ms; "
                "time-out {} ms)",
