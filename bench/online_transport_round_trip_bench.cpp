@@ -35,6 +35,7 @@
 #include "online/connection_manager/transport_connection_methods.h"
 #include "online/connection_manager/transport_connections.h"
 #include "online/connection_manager/transport_object_teardown.h"
+#include "online/connections/call_context.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/sockets/operation_set.h"
 #include "online/foundation/framework/class.h"
@@ -194,7 +195,9 @@ void TransportRoundTripVsBareUdp(benchmark::State& state) {
   const uint32_t address = Block(0x80);
   cm::ConstructEndpointAddressFromText(address, scratch + 0x200);
   const uint32_t c = cm::OpenConnection(a.stream, address, a.port);
-  cm::ConnectTransportConnection(g_result, c, 0, 0, scratch + 0x180, 0, 5000);
+  // The connect's completion: a call context the handshake's end completes.
+  const uint32_t completion = tavo::online::connections::ConstructCallContext(scratch + 0x180);
+  cm::ConnectTransportConnection(g_result, c, 0, 0, completion, 0, 5000);
   const bool connected = Drive(a, b, [&]() -> const End& { return a; }, [&] {
     return Get(c + 136) == 2 && cm::CountStreamConnections(b.stream) == 1 &&
            Get(Get(Get(b.stream + kStreamTable)) + 136) == 2;
@@ -236,6 +239,7 @@ void TransportRoundTripVsBareUdp(benchmark::State& state) {
   cm::FrameworkShutdown(a.manager);
   cm::FrameworkShutdown(b.manager);
   cm::DestroyEndpointAddress(address);
+  tavo::online::connections::DestroyCallContext(completion);
   vdk::net::NetDll_XNetCleanup(1);
   vdk::net::NetDll_WSACleanup(1);
   vdk::net::SetNetworkOptions(std::nullopt);
