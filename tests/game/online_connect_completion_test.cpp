@@ -181,6 +181,44 @@ TEST_F(OnlineConnectCompletionTest, ADisconnectsCallEndsWhenItsDisconnectIsAnswe
   }
 }
 
+// A connect started over a disconnect still under way (from an active connection), or a second
+// disconnect over the first, ends the call stored first (Failed 0x80050008, as its waiting form answers) before it stores
+// its own; the new call stays in progress.
+TEST_F(OnlineConnectCompletionTest, AnOperationStartedOverAnotherEndsTheCallStoredFirst) {
+  constexpr uint32_t kSecondCall = kCall + 0x100;
+  struct Case {
+    const char* name;
+    bool then_connect;  // else a second disconnect
+  };
+  const Case cases[] = {
+      {"a connect over a disconnect under way", true},
+      {"a disconnect over a disconnect under way", false},
+  };
+  uint32_t n = 0;
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    const uint32_t c = MakeConnection(++n, 2);
+    PlantU8(c + kRemoteSession, kPeerSession);
+    conn::ConstructCallContext(kSecondCall);
+    StartCall();
+    cm::SendConnectionDisconnect(kResult, c, kCall, 0, 0, kCompleted, 1000);
+    ASSERT_EQ(ReadU32(kResult), kSuccess);
+    ASSERT_EQ(ReadU32(c + kState), 5u);
+    ASSERT_TRUE(conn::StartCallContext(kSecondCall));
+    if (k.then_connect) {
+      cm::ConnectTransportConnection(kResult, c, 0, 0, kSecondCall, 0, 1000);
+    } else {
+      // Closing (3) again with the first call still stored: the request record is reused.
+      PlantU32(c + kState, 3);
+      cm::SendConnectionDisconnect(kResult, c, kSecondCall, 0, 0, kCompleted, 1000);
+    }
+    ASSERT_EQ(ReadU32(kResult), kSuccess);
+    ExpectEndedOnce(kFailed, kTimedOut);
+    EXPECT_EQ(ReadU32(kSecondCall + kCallState), kInProgress);
+    EXPECT_EQ(ReadU32(c + kConnect + 8), kSecondCall);
+  }
+}
+
 // A disconnect the transport refuses answers its caller at once (0x80050007): its call is not
 // ended later by the connection's teardown.
 TEST_F(OnlineConnectCompletionTest, ARefusedDisconnectLeavesItsCallToItsCaller) {

@@ -107,6 +107,12 @@ class OnlineEndpointListLookupTest : public OnlineCallsTest, protected CallField
                               uint32_t option) {
           requests_.push_back({target, request, reply, transport, completion, job, option});
           PlantU32(out, request_code_);
+          if (complete_at_once_) {
+            PlantU32(kResult, request_code_);
+            PlantU32(kResult + 4, 0);
+            PlantU32(kResult + 8, 0);
+            cm::EndpointListRequestDone(job, kResult);
+          }
         });
     RegisterDouble<uint32_t(uint32_t)>(kTargetRetries,
                                        [this](uint32_t) { return target_retries_ ? 1u : 0u; });
@@ -161,6 +167,7 @@ class OnlineEndpointListLookupTest : public OnlineCallsTest, protected CallField
   uint32_t request_code_ = 0x00010001;
   uint32_t retry_code_ = 0x00010001;
   uint32_t retry_word_ = 0;
+  bool complete_at_once_ = false;
   bool target_retries_ = true;
   bool directory_retries_ = true;
   std::vector<uint16_t> asked_;
@@ -195,6 +202,21 @@ TEST_F(OnlineEndpointListLookupTest, ARefusedRequestAbandonsItsTargetAndDropsThe
   EXPECT_EQ(CurrentPort(job), 2);
   EXPECT_EQ(ReadU32(job + kStepFunction), kTryCurrent);
   EXPECT_EQ(ReadU32(job + kJobCount), count);
+}
+
+// A target that completes its request within the start call: the job is left ready (3), not
+// waiting for a completion that already came, and its count is where it was.
+TEST_F(OnlineEndpointListLookupTest, ARequestCompletedWithinItsStartLeavesTheJobReady) {
+  complete_at_once_ = true;
+  const uint32_t job = NewJob({1, 2});
+  const uint32_t count = ReadU32(job + kJobCount);
+  cm::EndpointListJobLookupStep(job);
+  ASSERT_EQ(requests_.size(), 1u);
+  EXPECT_EQ(ReadU32(job + kJobState), 3u);
+  EXPECT_EQ(ReadU32(job + kJobCount), count);
+  EXPECT_EQ(ReadU32(job + kJobResultCode), 0x00010001u);
+  EXPECT_EQ(ReadU32(job + kStepFunction), kRequestStep);
+  EXPECT_EQ(ReadU32(job + kAttempt), kTarget);
 }
 
 TEST_F(OnlineEndpointListLookupTest, ARequestUnderWayWaitsForItsCompletionThenFinishes) {

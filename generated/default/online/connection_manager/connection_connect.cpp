@@ -109,7 +109,9 @@ uint32_t Connect(uint32_t out, uint32_t connection, uint32_t payload, uint32_t r
   if (syn == 0) return foundation::StoreResult(out, kResultPacketNotAccepted);
   record.syn_acknowledged = 0;
   operation_calls::SetState(connection, kConnectionConnecting);
-  // An earlier connect's payload still held by the request is released first.
+  // A disconnect's call still stored (a connect from an active connection) fails as its
+  // waiting form would; an earlier connect's payload still held by the request is released.
+  EndPendingCompletion(connection, kResultHandshakeTimedOut);
   ClearPendingConnectRequest(RequestOf(connection));
   StorePendingConnectRequest(RequestOf(connection), payload, response, completion, argument);
   // The Syn carries NeedAck: it gives up at the same time-out as the wait.

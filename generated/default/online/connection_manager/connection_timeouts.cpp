@@ -88,7 +88,9 @@ uint32_t Disconnect(uint32_t out, uint32_t connection, uint32_t call, uint32_t a
     AbandonDisconnect(connection);
     return foundation::StoreResult(out, foundation::kResultSuccess);
   }
-  // A connect's payload still held by the request is released before the record is reused.
+  // An earlier connect's or disconnect's call still stored fails as its waiting form would; a
+  // connect's payload still held by the request is released before the record is reused.
+  EndPendingCompletion(connection, kResultHandshakeTimedOut);
   ClearPendingConnectRequest(RequestOf(connection));
   StorePendingConnectRequest(RequestOf(connection), 0, 0, call, argument);
   const uint32_t payload = DisconnectPayload(connection, flag);

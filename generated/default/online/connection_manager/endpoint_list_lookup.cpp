@@ -12,6 +12,7 @@
 #include "online/connection_manager/endpoint_list_job_records.h"
 #include "online/connections/call_completion.h"
 #include "online/connections/connections_call_records.h"
+#include "online/core_runtime/async/async_records.h"
 #include "online/core_runtime/async/operation.h"
 #include "online/foundation/objects/holder_attachments.h"
 #include "online/foundation/objects/objects_records.h"
@@ -83,18 +84,26 @@ void EndpointListJobLookupStep(uint32_t job) {
   }
   ReleaseAttempt(job);
   Job(job).attempt = target;
+  // The pending request's reference is taken before the request starts: a target may complete
+  // it within the call, and its completion releases that reference and makes the job ready.
+  foundation::RefCountedAddRefCall(job);
   vdk::guest::CallMethod<void(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t,
                               uint32_t)>(
       kTargetStartRequestSlot, target, job + kResultOffset, uint32_t{Job(job).request},
       uint32_t{Job(job).reply}, TransportValue(job, directory),
       kEndpointListRequestDoneEntry.kAddress, job, uint32_t{Job(job).extra});
   if (Failed(Job(job).result.code)) {
+    foundation::RefCountedReleaseCall(job);
     ReleaseAttempt(job);
     SkipCandidate(job);
     return;
   }
   ArmEndpointListStep(job, kEndpointListJobRequestStepEntry.kAddress);
-  AwaitCompletion(job);
+  // A request completed within the call left the job ready: it does not wait again.
+  if (uint32_t{At<core_runtime::AsyncOperationRecord>(job).state} !=
+      static_cast<uint32_t>(core_runtime::AsyncState::kReady)) {
+    core_runtime::AsyncOperationWaitCompletion(job);
+  }
 }
 VDK_GUEST_FUNCTION(kEndpointListJobLookupStepEntry, EndpointListJobLookupStep);
 
