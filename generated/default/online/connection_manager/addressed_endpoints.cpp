@@ -10,6 +10,7 @@
 #include "online/connection_manager/endpoint_address.h"
 #include "online/connection_manager/transport_connection_methods.h"
 #include "online/connection_manager/transport_connection_records.h"
+#include "online/connections/address_registry.h"
 #include "online/foundation/framework/class.h"
 
 namespace tavo::online::connection_manager {
@@ -39,7 +40,9 @@ void DestroyAddressedEndpoint(uint32_t endpoint) {
     kReleaseSecondRegistrationCall(owner, second, endpoint);
   }
   record.registration2 = 0;
-  DestroyEndpointAddress(endpoint + static_cast<uint32_t>(offsetof(TransportConnection, peer)));
+  const uint32_t address = endpoint + static_cast<uint32_t>(offsetof(TransportConnection, peer));
+  connections::ReleaseRegistryAddress(address);
+  DestroyEndpointAddress(address);
 }
 
 }  // namespace tavo::online::connection_manager

@@ -13,7 +13,8 @@ uint32_t AddressedEndpointTable();
 // The base's destructor body: the base class; with an owner (a transport stream), the first
 // registration (when set) and then the second (when set) given back through the stream's release
 // slots (transport_connection_methods.h), as (stream, registration, endpoint); both registration
-// words 0 in every case; the peer address destroyed.
+// words 0 in every case; the peer address released from the global address registry
+// (connections/address_registry.h), then destroyed.
 void DestroyAddressedEndpoint(uint32_t endpoint);
 
 }  // namespace tavo::online::connection_manager

@@ -78,3 +78,6 @@
 // The local addresses and ports.
 // The endpoint-list job's lookup of a call target, its request and its finish.
 #include "online/connection_manager/endpoint_list_lookup.h"
+// The global address registry's uses: a released port's addresses withdrawn, the default local
+// address of an object.
+#include "online/connection_manager/registry_addresses.h"

@@ -14,6 +14,7 @@
 #include "online/connection_manager/connection_manager_socket_records.h"
 #include "online/connection_manager/endpoint_address.h"
 #include "online/connection_manager/host_forwarding.h"
+#include "online/connection_manager/registry_addresses.h"
 #include "online/connection_manager/service_host_methods.h"
 #include "online/connection_manager/service_host_records.h"
 #include "online/connections/framework_core.h"
@@ -349,6 +350,8 @@ uint32_t ReleaseTransportPort(uint32_t manager, uint32_t port) {
   vdk::guest::Enter<"ReleaseTransportPort">();
   const connections::MasterLockScope master;
   const auto id = static_cast<uint16_t>(port);
+  // Whichever way the socket's release ends, the port's address forms leave the host's list.
+  const RegistryAddressWithdrawal withdrawal{id};
   const uint32_t socket = connections::FindByShortId(SocketTable(manager), id);
   if (socket == 0) return 0;
   PortSocket& record = At<PortSocket>(socket);

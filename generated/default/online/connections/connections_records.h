@@ -22,3 +22,5 @@
 #include "online/connections/connections_host_records.h"
 // The lifecycle service object.
 #include "online/connections/connections_service_object_records.h"
+// The default address registry.
+#include "online/connections/connections_address_registry_records.h"

@@ -11,6 +11,7 @@
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/cipher/cipher_records.h"
 #include "online/core_runtime/locks/framework_lock.h"
+#include "online/foundation/framework/service_object.h"
 #include "online/foundation/framework/state.h"
 
 namespace tavo::online::core_runtime {
@@ -171,6 +172,16 @@ uint32_t KeyLengthInRange(uint32_t object) {
   }
   const uint32_t length = last - first;
   return keyed.minimum_key_length <= length && length <= keyed.maximum_key_length ? 1 : 0;
+}
+
+void RegisterWithAddressRegistry(uint32_t object, uint32_t argument) {
+  vdk::guest::Enter<"RegisterWithAddressRegistry">();
+  const uint32_t registry = foundation::ServiceObjectOrDefault();
+  if (registry == 0) return;
+  const uint32_t part = object + kRegistrationPartOffset;
+  const FrameworkScopedLock lock(At<vdk::be_u32>(part) != 0 ? part : 0);
+  vdk::guest::CallMethod<uint32_t(uint32_t, uint32_t, uint32_t)>(kAddressRegistryRegisterSlot,
+                                                                 registry, part, argument);
 }
 
 void SetInnerWord(uint32_t object, uint32_t value) {

@@ -45,6 +45,15 @@ uint32_t FilterReverse(uint32_t filter, uint32_t input, uint32_t output);
 // and out of range.
 uint32_t KeyLengthInRange(uint32_t object);
 
+// Registers `argument` (an endpoint address) with the global address registry (the framework's
+// service object, foundation/framework/service_object.h: the installed one, else the default):
+// under the lock of the object's registration part (at +4, after its class identity; its first
+// word is the lock's critical-section word), the registry's slot 4 with (that part, argument).
+// Nothing without a registry.
+inline constexpr uint32_t kRegistrationPartOffset = 4;
+inline constexpr uint32_t kAddressRegistryRegisterSlot = 4;
+void RegisterWithAddressRegistry(uint32_t object, uint32_t argument);
+
 // The record that the object's third word (+8) points to gets `value` as its second word (+4).
 void SetInnerWord(uint32_t object, uint32_t value);
 // The object's third word (+8). Two identical copies in the console image.

@@ -2,6 +2,7 @@
 #include "online/foundation/framework/service_object.h"
 
 #include <atomic>
+#include <mutex>
 
 #include <vdk/guest/guest.h>
 #include <vdk/guest/method.h>
@@ -19,6 +20,8 @@ std::atomic<uint32_t> g_service{0};
 std::atomic<uint32_t> g_service_word2{0};
 std::atomic<uint32_t> g_service_word3{0};
 std::atomic<uint8_t> g_switch_byte6{0};
+std::atomic<uint32_t (*)()> g_default_maker{nullptr};
+std::mutex g_default_mutex;
 
 void ResetServiceState() {
   g_service = 0;
@@ -44,6 +47,23 @@ bool InstallServiceObject(uint32_t service) {
 uint32_t GetServiceObject() {
   return g_service;
 }
+uint32_t ServiceObjectOrDefault() {
+  if (const uint32_t service = g_service.load(); service != 0) [[likely]]
+    return service;
+  const std::lock_guard lock(g_default_mutex);
+  if (const uint32_t service = g_service.load(); service != 0) return service;
+  uint32_t (*make)() = g_default_maker.load();
+  if (make == nullptr) return 0;
+  const uint32_t service = make();
+  if (service != 0) InstallServiceObject(service);
+  return service;
+}
+
+bool SetDefaultServiceObjectMaker(uint32_t (*make)()) {
+  g_default_maker.store(make);
+  return true;
+}
+
 uint32_t GetServiceWord2() {
   return g_service_word2;
 }

@@ -16,6 +16,12 @@ inline constexpr uint32_t kServiceProviderOffset = 4;
 // provider in force); then the service's slot 6. True.
 bool InstallServiceObject(uint32_t service);
 uint32_t GetServiceObject();
+// The installed service object; when none is installed, the default one made by the maker the
+// connection layer registers (its address registry), installed first. 0 without a maker or when
+// the maker has no memory. Threads asking at once install one object once.
+uint32_t ServiceObjectOrDefault();
+// The default service object's maker (0 answers none). Registered once at start-up.
+bool SetDefaultServiceObjectMaker(uint32_t (*make)());
 uint32_t GetServiceWord2();
 uint32_t GetServiceWord3();
 
