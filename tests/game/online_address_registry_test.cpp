@@ -40,7 +40,7 @@ namespace ser = tavo::online::serialisation;
 using tavo::online::MethodGroup;
 using tavo::online::MethodRun;
 
-constexpr uint32_t kAddress = 0x82640000;   // endpoint addresses, 0x100 apart
+constexpr uint32_t kAddress = 0x82640000;  // endpoint addresses, 0x100 apart
 constexpr uint32_t kText = 0x82641000;
 constexpr uint32_t kList = 0x82641100;      // a linked list {head, count}
 constexpr uint32_t kEndpoint = 0x82642000;  // a connection's base part
@@ -48,8 +48,8 @@ constexpr uint32_t kService = 0x82643000;   // a program's service object double
 constexpr uint32_t kObject = 0x82643100;    // an object with an address operation
 constexpr uint32_t kResult = 0x82643200;
 constexpr uint32_t kRegistrant = 0x82643300;
-constexpr uint32_t kHost = 0x82644000;      // a service host: registration +12, addresses +32
-constexpr uint32_t kManager = 0x82650000;   // a network host part and its socket table
+constexpr uint32_t kHost = 0x82644000;     // a service host: registration +12, addresses +32
+constexpr uint32_t kManager = 0x82650000;  // a network host part and its socket table
 constexpr uint32_t kTable = 0x82651000;
 constexpr uint32_t kSocket = 0x82651100;
 
@@ -66,8 +66,8 @@ constexpr uint32_t kReleaseDouble = kDoubles.Address(63);
 constexpr uint32_t kRegisterDouble = kDoubles.Address(62);
 constexpr uint32_t kSetUpDouble = kDoubles.Address(61);
 constexpr uint32_t kOperationDouble = kDoubles.Address(60);
-constexpr std::array<uint32_t, 7> kServiceSlots{0, 0, 0, kReleaseDouble, kRegisterDouble, 0,
-                                                kSetUpDouble};
+constexpr std::array<uint32_t, 7> kServiceSlots{0, 0,           0, kReleaseDouble, kRegisterDouble,
+                                                0, kSetUpDouble};
 constinit const fn::FrameworkClass kServiceClass{"ServiceObjectDouble", kServiceSlots};
 constexpr std::array<uint32_t, 2> kObjectSlots{0, kOperationDouble};
 constinit const fn::FrameworkClass kObjectClass{"AddressOperationDouble", kObjectSlots};
@@ -79,7 +79,8 @@ uint32_t Address(uint32_t i) {
 class OnlineAddressRegistryTest : public OnlineTest {
  protected:
   void TearDown() override {
-    for (const uint32_t address : made_) cm::DestroyEndpointAddress(address);
+    for (const uint32_t address : made_)
+      cm::DestroyEndpointAddress(address);
     OnlineTest::TearDown();
   }
   // An address from `text`, parsed; its port replaced when `port` is given (its text rendered
@@ -176,17 +177,18 @@ TEST_F(OnlineAddressRegistryTest, ARegistryHoldingItsMostAddressesRefusesTheNext
 TEST_F(OnlineAddressRegistryTest, AnEndpointWithOrWithoutOwnerReportsItsAddressToTheRegistry) {
   // A program's service object is the registry in force: its slot 3 is told.
   std::vector<uint32_t> released;
-  RegisterDouble<uint32_t(uint32_t, uint32_t)>(kReleaseDouble, [&](uint32_t service,
-                                                                   uint32_t address) {
-    EXPECT_EQ(service, kService);
-    released.push_back(address);
-    return 1u;
-  });
+  RegisterDouble<uint32_t(uint32_t, uint32_t)>(kReleaseDouble,
+                                               [&](uint32_t service, uint32_t address) {
+                                                 EXPECT_EQ(service, kService);
+                                                 released.push_back(address);
+                                                 return 1u;
+                                               });
   RegisterDouble<uint32_t(uint32_t)>(kSetUpDouble, [](uint32_t) { return 0u; });
   PlantU32(kService, kServiceClass.Table());
   PlantU32(kService + 4, 0);
   ASSERT_TRUE(fn::InstallServiceObject(kService));
-  for (uint32_t at = 0; at < 128; at += 4) PlantU32(kEndpoint + at, 0);
+  for (uint32_t at = 0; at < 128; at += 4)
+    PlantU32(kEndpoint + at, 0);
   cm::ConstructEndpointAddress(kEndpoint + kEndpointAddress);
   PlantU32(kEndpoint + kEndpointOwner, 0);
   PlantU32(kEndpoint + kFirstRegistration, 0x11);
@@ -199,7 +201,8 @@ TEST_F(OnlineAddressRegistryTest, AnEndpointWithOrWithoutOwnerReportsItsAddressT
 
 TEST_F(OnlineAddressRegistryTest, AnEndpointsTeardownTakesItsRegisteredAddressOutOfTheDefault) {
   const uint32_t other = MakeAddress(0, "udp://address=10.0.0.9;port=5");
-  for (uint32_t at = 0; at < 128; at += 4) PlantU32(kEndpoint + at, 0);
+  for (uint32_t at = 0; at < 128; at += 4)
+    PlantU32(kEndpoint + at, 0);
   PlantString(kText, "udp://address=10.0.0.5;port=7");
   cm::ConstructEndpointAddressFromText(kEndpoint + kEndpointAddress, kText);
   ASSERT_TRUE(cn::RegisterRegistryAddress(kRegistrant, kEndpoint + kEndpointAddress));
@@ -217,9 +220,8 @@ TEST_F(OnlineAddressRegistryTest, AReleasedPortsAddressFormsLeaveTheHostsAddress
   for (const char* host : {"10.0.0.5", "10.0.0.6", "10.0.0.7"}) {
     for (const uint16_t port : {kPort, kOtherPort}) {
       if (std::string(host) == "10.0.0.7" && port == kOtherPort) continue;
-      cm::AddHostAddressIfNew(kHost, MakeAddress(i++, std::string("udp://address=") + host +
-                                                          ";port=0",
-                                                 port));
+      cm::AddHostAddressIfNew(
+          kHost, MakeAddress(i++, std::string("udp://address=") + host + ";port=0", port));
     }
   }
   // Registered: 10.0.0.5 and 10.0.0.6 (the forms of no port), and one never published.
@@ -231,7 +233,8 @@ TEST_F(OnlineAddressRegistryTest, AReleasedPortsAddressFormsLeaveTheHostsAddress
       {0x0A000005, kOtherPort}, {0x0A000006, kOtherPort}, {0x0A000007, kPort}};
 
   // A port with two users keeps its socket; its address forms leave all the same.
-  for (uint32_t at = 0; at < 320; at += 4) PlantU32(kSocket + at, 0);
+  for (uint32_t at = 0; at < 320; at += 4)
+    PlantU32(kSocket + at, 0);
   PlantU32(kSocket + kUsers, 2);
   PlantU16(kTable, kPort);
   PlantU32(kTable + 4, kSocket);
@@ -247,8 +250,7 @@ TEST_F(OnlineAddressRegistryTest, AReleasedPortsAddressFormsLeaveTheHostsAddress
 
   // A port without a socket only withdraws its forms.
   EXPECT_EQ(cm::ReleaseTransportPort(kManager, kOtherPort), 0u);
-  EXPECT_EQ(Listed(kHost + 36),
-            (std::vector<std::pair<uint32_t, uint16_t>>{{0x0A000007, kPort}}));
+  EXPECT_EQ(Listed(kHost + 36), (std::vector<std::pair<uint32_t, uint16_t>>{{0x0A000007, kPort}}));
 
   PlantU32(kSocketTable + 4, kTable);
   tavo::online::connections::DestroyNetworkHost(kManager);
@@ -299,10 +301,10 @@ TEST_F(OnlineAddressRegistryTest, TheDefaultLocalAddressTakesItsHostByTheRegistr
     uint32_t peer_id;
   };
   const Case cases[] = {
-      {false, 0, 0x7F000001, 0},           // empty registry: the default host text
-      {false, given, 0x7F000001, 17},      // a given address keeps its parameters
-      {true, 0, 0x00000000, 0},            // an address registered: the alternative text
-      {true, 0xFFFFFFF0, 0x00000000, 0},   // an address outside guest memory: a default one
+      {false, 0, 0x7F000001, 0},          // empty registry: the default host text
+      {false, given, 0x7F000001, 17},     // a given address keeps its parameters
+      {true, 0, 0x00000000, 0},           // an address registered: the alternative text
+      {true, 0xFFFFFFF0, 0x00000000, 0},  // an address outside guest memory: a default one
   };
   for (const Case& item : cases) {
     SCOPED_TRACE(item.address);

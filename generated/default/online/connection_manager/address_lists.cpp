@@ -7,6 +7,7 @@
 #include "online/connection_manager/connection_manager_address_records.h"
 #include "online/connection_manager/endpoint_address.h"
 #include "online/core_runtime/locks/framework_lock.h"
+#include "online/shared_objects/address_texts.h"
 
 namespace tavo::online::connection_manager {
 namespace {
@@ -104,6 +105,17 @@ void DestroyAddressList(uint32_t list) {
 
 uint32_t AddressListCount(uint32_t list) {
   return At<LinkedList>(list).size;
+}
+
+bool EraseEqualAddress(uint32_t list, uint32_t address) {
+  vdk::guest::Enter<"EraseEqualAddress">();
+  const uint32_t listed = FindInAddressList(list, [address](uint32_t entry) {
+    return shared_objects::EndpointAddressEquals(entry, address) != 0;
+  });
+  if (listed == 0) return false;
+  DestroyEndpointAddress(listed);
+  collections::ContainerListErase(list, listed - kListElement);
+  return true;
 }
 
 void ConstructLockedAddressList(uint32_t locked) {

@@ -33,6 +33,9 @@ void ClearAddressList(uint32_t list);
 void DestroyAddressList(uint32_t list);
 // The number of addresses.
 uint32_t AddressListCount(uint32_t list);
+// The first address whose text form equals `address`'s (shared_objects::EndpointAddressEquals)
+// destroyed and its node given back. Whether there was one.
+bool EraseEqualAddress(uint32_t list, uint32_t address);
 // Calls visit(address) for each address, front to back, while it answers false; the address it
 // stopped at, or 0.
 template <typename Visit>

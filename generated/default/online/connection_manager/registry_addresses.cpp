@@ -10,7 +10,6 @@
 #include <vdk/guest/guest.h>
 #include <vdk/guest/method.h>
 
-#include "online/collections/container_lists.h"
 #include "online/connection_manager/address_lists.h"
 #include "online/connection_manager/connection_manager_address_records.h"
 #include "online/connection_manager/endpoint_address.h"
@@ -22,7 +21,6 @@
 #include "online/foundation/sockets/host_resolution.h"
 #include "online/serialisation/per_instance_values.h"
 #include "online/serialisation/singleton_tables.h"
-#include "online/shared_objects/address_texts.h"
 #include "online/shared_objects/shared_objects_address_records.h"
 #include "online/strings/strings_container_records.h"
 
@@ -65,12 +63,7 @@ void RemoveHostAddress(uint32_t locked, uint32_t address) {
   const core_runtime::FrameworkScopedLock lock(locked);
   const uint32_t list = locked + static_cast<uint32_t>(offsetof(LockedAddressList, addresses));
   for (uint32_t bound = AddressListCount(list) + 1; bound != 0; --bound) {
-    const uint32_t listed = FindInAddressList(list, [address](uint32_t entry) {
-      return shared_objects::EndpointAddressEquals(entry, address) != 0;
-    });
-    if (listed == 0) return;
-    DestroyEndpointAddress(listed);
-    collections::ContainerListErase(list, listed - strings::kListElement);
+    if (!EraseEqualAddress(list, address)) return;
   }
 }
 

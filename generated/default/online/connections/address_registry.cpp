@@ -9,7 +9,6 @@
 #include <vdkruntime/heap/allocation.h>
 #include <vdkruntime/logging.h>
 
-#include "online/collections/container_lists.h"
 #include "online/connection_manager/address_lists.h"
 #include "online/connection_manager/endpoint_address.h"
 #include "online/connections/connections_address_registry_records.h"
@@ -18,7 +17,6 @@
 #include "online/foundation/framework/generation_address.h"
 #include "online/foundation/framework/service_object.h"
 #include "online/foundation/framework/state.h"
-#include "online/shared_objects/address_texts.h"
 #include "online/shared_objects/shared_objects_address_records.h"
 #include "online/strings/strings_container_records.h"
 
@@ -77,15 +75,7 @@ uint32_t RegistryRelease(uint32_t registry, uint32_t address) {
   vdk::guest::Enter<"AddressRegistryRelease">();
   if (!vdk::guest::Holds<EndpointAddressRecord>(address)) return 0;
   const core_runtime::FrameworkScopedLock lock(LockedOf(registry));
-  const uint32_t list = ListOf(registry);
-  const uint32_t listed =
-      connection_manager::FindInAddressList(list, [address](uint32_t entry) {
-        return shared_objects::EndpointAddressEquals(entry, address) != 0;
-      });
-  if (listed == 0) return 0;
-  connection_manager::DestroyEndpointAddress(listed);
-  collections::ContainerListErase(list, listed - strings::kListElement);
-  return 1;
+  return connection_manager::EraseEqualAddress(ListOf(registry), address) ? 1 : 0;
 }
 VDK_GUEST_FUNCTION(kRegistryReleaseEntry, RegistryRelease);
 
@@ -119,7 +109,8 @@ uint32_t DefaultAddressRegistryTable() {
 uint32_t DefaultAddressRegistry() {
   return g_default_registry.Get([] {
     const uint32_t table = DefaultAddressRegistryTable();
-    const uint32_t registry = table != 0 ? vdk::crt::Malloc(sizeof(DefaultAddressRegistryRecord)) : 0;
+    const uint32_t registry =
+        table != 0 ? vdk::crt::Malloc(sizeof(DefaultAddressRegistryRecord)) : 0;
     if (registry == 0) {
       VDK_LOG_CRITICAL(foundation::OnlineLog(), "no guest memory for the address registry");
       return 0u;
