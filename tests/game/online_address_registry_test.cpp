@@ -5,11 +5,15 @@
 // around its registration. Hostile: a registry holding as many addresses as it takes, and more,
 // and addresses that were never registered.
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include <vdkruntime/guest_thread_scope.h>
 
 #include "game/online_fixture.h"
 #include "online/connection_manager/address_lists.h"
@@ -156,6 +160,33 @@ TEST_F(OnlineAddressRegistryTest, TheDefaultRegistryIsTheServiceObjectAndCountsR
   EXPECT_EQ(Registered(), (std::vector<std::pair<uint32_t, uint16_t>>{{0x0A000006, 0}}));
   EXPECT_TRUE(cn::ReleaseRegistryAddress(b));
   EXPECT_TRUE(cn::AddressRegistryEmpty());
+}
+
+TEST_F(OnlineAddressRegistryTest, ThreadsAskingAtOnceInstallOneRegistryAndLoseNoRegistration) {
+  constexpr uint32_t kThreads = 4, kEach = 100;
+  std::array<uint32_t, kThreads> sources{};
+  for (uint32_t t = 0; t < kThreads; ++t)
+    sources[t] = MakeAddress(t, "udp://address=10.0.0." + std::to_string(t + 1) + ";port=0");
+  std::array<uint32_t, kThreads> seen{};
+  std::atomic<uint32_t> refused{0};
+  std::vector<std::thread> threads;
+  for (uint32_t t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      vdk::runtime::GuestThreadScope guest;
+      seen[t] = cn::GlobalAddressRegistry();
+      for (uint32_t i = 0; i < kEach; ++i) {
+        if (!cn::RegisterRegistryAddress(kRegistrant, sources[t])) refused.fetch_add(1);
+      }
+    });
+  }
+  for (std::thread& thread : threads)
+    thread.join();
+  ASSERT_NE(seen[0], 0u);
+  for (const uint32_t registry : seen)
+    EXPECT_EQ(registry, seen[0]);
+  EXPECT_EQ(fn::GetServiceObject(), seen[0]);
+  EXPECT_EQ(refused.load(), 0u);
+  EXPECT_EQ(cn::RegistryAddressCount(), kThreads * kEach);
 }
 
 TEST_F(OnlineAddressRegistryTest, ARegistryHoldingItsMostAddressesRefusesTheNextAndStillReleases) {
