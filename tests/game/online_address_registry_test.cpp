@@ -339,8 +339,9 @@ TEST_F(OnlineAddressRegistryTest, TheDefaultLocalAddressTakesItsHostByTheRegistr
   };
   for (const Case& item : cases) {
     SCOPED_TRACE(item.address);
-    if (item.registered && cn::AddressRegistryEmpty())
+    if (item.registered && cn::AddressRegistryEmpty()) {
       ASSERT_TRUE(cn::RegisterRegistryAddress(kRegistrant, local));
+    }
     seen.clear();
     EXPECT_EQ(cm::ResolveAndForwardAddress(kResult, item.address, kObject, 0x55), kResult);
     ASSERT_EQ(seen.size(), 1u);
