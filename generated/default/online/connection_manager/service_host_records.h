@@ -19,10 +19,11 @@ namespace tavo::online::connection_manager {
 // addresses under their own lock, the connection manager (owned), the listener pointer and the
 // default listener it names (a class identity and no data), the address probe service (owned),
 // the message cipher, the optional secondary transform (owned) and the settings component.
-// It is also the remote-call service object the serialisation layer reaches through slot 1
-// (serialisation::ServiceObjectRecord): its default network host is the manager (whose first
-// part is the NetworkHost), its listener group's one handler is the listener pointer (naming
-// the default listener while none is installed) and its member is the default listener.
+// It is also the remote-call service object the lower layers reach through slot 1 (also
+// `RemoteCallServiceObject`, serialisation::ServiceObjectRecord): its default network host is
+// the manager (whose first part is the NetworkHost), its listener group's one handler is the
+// listener pointer (naming the default listener while none is installed) and its member is the
+// default listener.
 struct ServiceHost {
   vdk::be_u32 table;
   vdk::be_u32 count;
