@@ -71,8 +71,7 @@ uint32_t NetDll_WSAWaitForMultipleEvents(uint32_t /*caller*/, uint32_t count,
   };
   uint32_t status = now();
   if (status == kernel::kStatusTimeout) {
-    CompleteReadyTransfers(handles);
-    status = now();
+    if (CompleteReadyTransfers(handles)) status = now();
     if (status == kernel::kStatusTimeout && timeout_ms != 0) WatchTransfers();
   }
   for (;;) {

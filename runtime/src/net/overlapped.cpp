@@ -162,10 +162,11 @@ class IoService {
 
   // Attempts, on the calling thread, the transfers `wanted` picks: a waiter finds a transfer whose
   // socket is ready already ended, without waiting for the I/O thread to notice.
+  // Returns whether any transfer ended.
   template <typename Wanted>
-  void CompleteReady(const Wanted& wanted) {
+  bool CompleteReady(const Wanted& wanted) {
     std::lock_guard lock(mutex_);
-    CompleteInOrder(wanted);
+    return CompleteInOrder(wanted);
   }
 
   void SetPoll(IoPoll poll) {
@@ -207,19 +208,24 @@ class IoService {
   // transfer behind one still pending of the same socket and direction is left alone (whether
   // picked or not), so a socket's transfers of one direction end in the order they were started
   // whichever of them a waiter or a poll entry named.
+  // Returns whether any transfer ended.
   template <typename Wanted>
-  void CompleteInOrder(const Wanted& wanted) {
-    std::vector<std::pair<const Socket*, bool>> waiting;  // socket and direction still pending
+  bool CompleteInOrder(const Wanted& wanted) {
+    std::vector<std::pair<const Socket*, bool>>& waiting = waiting_;  // still pending
+    waiting.clear();
+    bool ended = false;
     for (auto it = pending_.begin(); it != pending_.end();) {
       const std::pair<const Socket*, bool> key(it->socket.get(), it->receive);
       const bool behind = std::find(waiting.begin(), waiting.end(), key) != waiting.end();
       if (!behind && wanted(*it) && Attempt(*it)) {
         it = pending_.erase(it);
+        ended = true;
         continue;
       }
       if (!behind) waiting.push_back(key);
       ++it;
     }
+    return ended;
   }
 
   // The mutex held: watches the transfers whose grace has passed; returns the time-out of the
@@ -294,6 +300,7 @@ class IoService {
   std::list<Transfer> pending_;
   bool polling_ = false;  // the I/O thread polls a snapshot of pending_ that changes go past
   bool timed_poll_ = false;  // and with a time-out (a grace runs)
+  std::vector<std::pair<const Socket*, bool>> waiting_;  // CompleteInOrder's, kept for reuse
   IoPoll poll_;           // the test's poll, or empty for the host's
   const int wake_fd_;
 };
@@ -372,9 +379,9 @@ void WatchTransfers() {
   IoService::Get().Watch();
 }
 
-void CompleteReadyTransfers(std::span<const uint32_t> events) {
+bool CompleteReadyTransfers(std::span<const uint32_t> events) {
   uint8_t* base = guest::Base();
-  IoService::Get().CompleteReady([&](const Transfer& transfer) {
+  return IoService::Get().CompleteReady([&](const Transfer& transfer) {
     if (transfer.base != base) return false;
     const uint32_t event = Block(transfer.base, transfer.overlapped).event;
     return event != 0 && std::find(events.begin(), events.end(), event) != events.end();
