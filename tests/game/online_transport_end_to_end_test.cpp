@@ -247,6 +247,23 @@ class OnlineTransportEndToEndTest : public OnlineNetTest {
     }));
     return {c, cm::CountStreamConnections(b.stream) == 1u ? FirstConnection(b.stream) : 0u};
   }
+  // A connected pair whose accepted connection is the user double; A's connection.
+  uint32_t ConnectedToUser(End& a, End& b) {
+    const auto [c, accepted] = Connected(a, b);
+    EXPECT_NE(accepted, 0u);
+    if (accepted != 0) PlantU32(accepted, kUserConnection.Table());
+    return c;
+  }
+  // A reliable 1 KB message on `connection`: words `first`, `first` + 4, ...
+  void SendKilobyte(uint32_t connection, uint32_t first) {
+    const uint32_t m = so::PooledBufferObjectAlloc();
+    so::PooledBufferCreate(m, 1024);
+    for (uint32_t i = 0; i < 1024; i += 4) PlantU32(kTexts + i, first + i);
+    so::PooledBufferWrite(m, kTexts, 1024, 0);
+    cm::SendConnectionData(kResult, connection, m, cm::kSendReliable);
+    EXPECT_EQ(ReadU32(kResult), 0x00010001u);
+    fn::RefCountedReleaseCall(m);
+  }
 
   std::optional<DrivenCounter> clock_;
   std::vector<End> ends_ = [] {
@@ -304,13 +321,7 @@ TEST_F(OnlineTransportEndToEndTest, AMessageOfOneKilobyteGoesAsTwoFragmentsThatF
   const auto [c, accepted] = Connected(a, b);
   ASSERT_NE(accepted, 0u);
   PlantU32(accepted, kUserConnection.Table());
-  const uint32_t m = so::PooledBufferObjectAlloc();
-  so::PooledBufferCreate(m, 1024);
-  for (uint32_t i = 0; i < 1024; i += 4) PlantU32(kTexts + i, 0xF0000000 + i);
-  so::PooledBufferWrite(m, kTexts, 1024, 0);
-  cm::SendConnectionData(kResult, c, m, cm::kSendReliable);
-  EXPECT_EQ(ReadU32(kResult), 0x00010001u);
-  fn::RefCountedReleaseCall(m);
+  SendKilobyte(c, 0xF0000000);
   // Each fragment's payload is at most the stream's largest payload, whose packet fits the
   // datagram the update pass builds (1000 bytes less its 31-byte allowance): 940 then 84 bytes.
   EXPECT_EQ(cm::MaxPayloadSize(a.stream), 940u);
@@ -404,16 +415,9 @@ TEST_F(OnlineTransportEndToEndTest, DatagramsAManagerAddressesToItselfAreDeliver
 TEST_F(OnlineTransportEndToEndTest, TheAcknowledgementsOfOnePumpLeaveInOneDatagram) {
   End& a = Open();
   End& b = Open();
-  const auto [c, accepted] = Connected(a, b);
-  ASSERT_NE(accepted, 0u);
-  PlantU32(accepted, kUserConnection.Table());
+  const uint32_t c = ConnectedToUser(a, b);
   PlantU8(tavo::online::serialisation::GetPacketKindSettings(2) + kPackingField, 1);
-  const uint32_t m = so::PooledBufferObjectAlloc();
-  so::PooledBufferCreate(m, 1024);
-  for (uint32_t i = 0; i < 1024; i += 4) PlantU32(kTexts + i, 0xA0000000 + i);
-  so::PooledBufferWrite(m, kTexts, 1024, 0);
-  cm::SendConnectionData(kResult, c, m, cm::kSendReliable);
-  fn::RefCountedReleaseCall(m);
+  SendKilobyte(c, 0xA0000000);
   const uint32_t sent_by_a = SentDatagrams(a);
   cm::PumpTransportOnce(a.manager);
   ASSERT_EQ(SentDatagrams(a) - sent_by_a, 2u);  // a datagram per fragment
