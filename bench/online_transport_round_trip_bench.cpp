@@ -4,7 +4,9 @@
 // managers pumped (update pass, receive pass, dispatch) between waits on their sockets. Against a
 // bare UDP request and answer of 1 KB between two host sockets on 127.0.0.1.
 // - TransportRoundTripVsBareUdp: one pass is one round trip on each side; ratio = transport /
-//   bare UDP.
+//   bare UDP. The stream type's settings are the defaults: every packet has a datagram of its own.
+// - TransportRoundTripPackedVsBareUdp: the same with the stream type packing its packets, so the
+//   acknowledgements of one pump share a datagram.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -42,6 +44,7 @@
 #include "online/foundation/framework/state.h"
 #include "online/foundation/objects/ref_counted.h"
 #include "online/online_methods.h"
+#include "online/serialisation/per_instance_values.h"
 #include "online/shared_objects/pooled_buffer.h"
 
 namespace {
@@ -58,6 +61,8 @@ constexpr uint32_t kMessageBytes = 1024;
 // its fragment byte +32 (0: the last fragment of a message).
 constexpr uint32_t kManagerSize = 2344, kWaitSet = 1572, kStreamSize = 64, kStreamTable = 36,
                    kPacketFragment = 32;
+// A stream type's settings entry: its packing byte +24 (its packets may share a datagram).
+constexpr uint32_t kPacking = 24;
 
 // The two connection users: the connection's own class with its data delivery (slot 34) the
 // bench's: B answers each message, A counts the answers.
@@ -176,7 +181,7 @@ struct HostPair {
   }
 };
 
-void TransportRoundTripVsBareUdp(benchmark::State& state) {
+void RoundTrip(benchmark::State& state, bool packed) {
   tavo::bench::GuestBenchEnvironment env(64);
   tavo::online::foundation::ResetFrameworkState();
   vdk::net::NetworkOptions options;
@@ -188,6 +193,8 @@ void TransportRoundTripVsBareUdp(benchmark::State& state) {
   g_result = scratch + 0x100;
   End a = OpenEnd(scratch);
   End b = OpenEnd(scratch);
+  if (packed)
+    vdk::guest::At<uint8_t>(tavo::online::serialisation::GetPacketKindSettings(2) + kPacking) = 1;
   // A connects to B's stream 2.
   const std::string text = "udp://address=127.0.0.1;port=" + std::to_string(b.port) + ";stream=2";
   for (size_t i = 0; i <= text.size(); ++i)
@@ -245,6 +252,13 @@ void TransportRoundTripVsBareUdp(benchmark::State& state) {
   vdk::net::SetNetworkOptions(std::nullopt);
   tavo::online::foundation::ResetFrameworkState();
 }
+void TransportRoundTripVsBareUdp(benchmark::State& state) {
+  RoundTrip(state, false);
+}
+void TransportRoundTripPackedVsBareUdp(benchmark::State& state) {
+  RoundTrip(state, true);
+}
 BENCHMARK(TransportRoundTripVsBareUdp)->Iterations(2000);
+BENCHMARK(TransportRoundTripPackedVsBareUdp)->Iterations(2000);
 
 }  // namespace

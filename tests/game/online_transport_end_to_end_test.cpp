@@ -3,7 +3,8 @@
 // pass), the network layer, the receive pass, the intake, the dispatch by port and the stream's
 // receive side. The handshake, reliable data reaching the peer's connection user in order, a
 // connect that times out, a refused connection, a peer whose socket goes away mid-stream,
-// datagrams a manager addresses to itself and a shutdown with datagrams still queued.
+// datagrams a manager addresses to itself, the acknowledgements of one pump grouped and a
+// shutdown with datagrams still queued.
 #include <array>
 #include <chrono>
 #include <cstdint>
@@ -39,6 +40,7 @@
 #include "online/foundation/objects/ref_counted.h"
 #include "online/online_methods.h"
 #include "online/remote_calls/singleton_access.h"
+#include "online/serialisation/per_instance_values.h"
 #include "online/serialisation/singleton_tables.h"
 #include "online/shared_objects/pooled_buffer.h"
 #include "online/strings/framework_clock.h"
@@ -68,6 +70,8 @@ constexpr uint32_t kManagerSize = 2344, kWaitSet = 1572, kPending = 1992, kPacke
 constexpr uint32_t kStreamSize = 64, kStreamTable = 36, kStreamListener = 16;
 constexpr uint32_t kListenerField = 84, kState = 136, kRemoteSession = 192, kLocalSession = 193;
 constexpr uint32_t kPacketPayload = 36, kBufferData = 8;
+// A stream type's settings entry: its packing byte +24 (packets share datagrams).
+constexpr uint32_t kPackingField = 24;
 // Call context fields: state +12, result code +36.
 constexpr uint32_t kCallState = 12, kCallResult = 36;
 
@@ -243,6 +247,23 @@ class OnlineTransportEndToEndTest : public OnlineNetTest {
     }));
     return {c, cm::CountStreamConnections(b.stream) == 1u ? FirstConnection(b.stream) : 0u};
   }
+  // A connected pair whose accepted connection is the user double; A's connection.
+  uint32_t ConnectedToUser(End& a, End& b) {
+    const auto [c, accepted] = Connected(a, b);
+    EXPECT_NE(accepted, 0u);
+    if (accepted != 0) PlantU32(accepted, kUserConnection.Table());
+    return c;
+  }
+  // A reliable 1 KB message on `connection`: words `first`, `first` + 4, ...
+  void SendKilobyte(uint32_t connection, uint32_t first) {
+    const uint32_t m = so::PooledBufferObjectAlloc();
+    so::PooledBufferCreate(m, 1024);
+    for (uint32_t i = 0; i < 1024; i += 4) PlantU32(kTexts + i, first + i);
+    so::PooledBufferWrite(m, kTexts, 1024, 0);
+    cm::SendConnectionData(kResult, connection, m, cm::kSendReliable);
+    EXPECT_EQ(ReadU32(kResult), 0x00010001u);
+    fn::RefCountedReleaseCall(m);
+  }
 
   std::optional<DrivenCounter> clock_;
   std::vector<End> ends_ = [] {
@@ -300,13 +321,7 @@ TEST_F(OnlineTransportEndToEndTest, AMessageOfOneKilobyteGoesAsTwoFragmentsThatF
   const auto [c, accepted] = Connected(a, b);
   ASSERT_NE(accepted, 0u);
   PlantU32(accepted, kUserConnection.Table());
-  const uint32_t m = so::PooledBufferObjectAlloc();
-  so::PooledBufferCreate(m, 1024);
-  for (uint32_t i = 0; i < 1024; i += 4) PlantU32(kTexts + i, 0xF0000000 + i);
-  so::PooledBufferWrite(m, kTexts, 1024, 0);
-  cm::SendConnectionData(kResult, c, m, cm::kSendReliable);
-  EXPECT_EQ(ReadU32(kResult), 0x00010001u);
-  fn::RefCountedReleaseCall(m);
+  SendKilobyte(c, 0xF0000000);
   // Each fragment's payload is at most the stream's largest payload, whose packet fits the
   // datagram the update pass builds (1000 bytes less its 31-byte allowance): 940 then 84 bytes.
   EXPECT_EQ(cm::MaxPayloadSize(a.stream), 940u);
@@ -392,6 +407,27 @@ TEST_F(OnlineTransportEndToEndTest, DatagramsAManagerAddressesToItselfAreDeliver
   EXPECT_EQ(delivered_, (std::vector<uint32_t>{0x5E1F0001}));
   // Nothing was sent to the network: the manager's packets-sent meter never counted.
   EXPECT_EQ(SentDatagrams(a), 0u);
+}
+
+// The two fragments of a 1 KB message arrive as two datagrams; the peer's pump reads both before
+// its update, so in a stream type that packs packets their two acknowledgements leave together in
+// one datagram.
+TEST_F(OnlineTransportEndToEndTest, TheAcknowledgementsOfOnePumpLeaveInOneDatagram) {
+  End& a = Open();
+  End& b = Open();
+  const uint32_t c = ConnectedToUser(a, b);
+  PlantU8(tavo::online::serialisation::GetPacketKindSettings(2) + kPackingField, 1);
+  SendKilobyte(c, 0xA0000000);
+  const uint32_t sent_by_a = SentDatagrams(a);
+  cm::PumpTransportOnce(a.manager);
+  ASSERT_EQ(SentDatagrams(a) - sent_by_a, 2u);  // a datagram per fragment
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (cr::WaitForSocketOperations(b.manager + kWaitSet, 5) == 0)
+    ASSERT_LT(std::chrono::steady_clock::now(), limit);
+  const uint32_t sent_by_b = SentDatagrams(b);
+  cm::PumpTransportOnce(b.manager);
+  EXPECT_EQ(delivered_, (std::vector<uint32_t>{0xA0000000, 0xA0000000 + 940}));
+  EXPECT_EQ(SentDatagrams(b) - sent_by_b, 1u);
 }
 
 TEST_F(OnlineTransportEndToEndTest, AShutdownWithDatagramsQueuedReleasesThemUnsent) {

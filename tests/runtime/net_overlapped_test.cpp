@@ -1,6 +1,8 @@
 // Overlapped datagram transfers on loopback (completed at once, pending and completed by the
-// layer, aborted by a close) and the event waits, with the layer's clock driven by the test.
+// layer, aborted by a close; one waited on through its event alone) and the event waits, with the
+// layer's clock driven by the test.
 #include <atomic>
+#include <chrono>
 #include <thread>
 #include <utility>
 
@@ -8,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <vdkruntime/kernel/objects.h>
 #include <vdkruntime/net/io_thread_testing.h>
 
 #include "net_fixture.h"
@@ -80,6 +83,25 @@ TEST_F(NetOverlappedTest, AReceiveWithNothingQueuedIsPendingUntilTheDatagramArri
   EXPECT_EQ(ReadU16(kAddressB), 2);
   EXPECT_EQ(ReadU16(kAddressB + 2), sender_port);
   EXPECT_EQ(ReadU32(kAddressB + 4), kLoopback);
+  net::NetDll_closesocket(1, receiver);
+  net::NetDll_closesocket(1, sender);
+  net::NetDll_WSACloseEvent(1, event);
+}
+
+// A receive whose event is waited on by the kernel's own wait (which the layer does not see) is
+// still completed by the I/O thread: it polls every transfer within a short grace.
+TEST_F(NetOverlappedTest, AReceiveWaitedOnThroughTheEventAloneStillCompletes) {
+  const uint32_t receiver = OpenUdp();
+  const uint16_t port = BindLoopback(receiver);
+  const uint32_t sender = OpenUdp();
+  const uint32_t event = net::NetDll_WSACreateEvent(1);
+  PlantTransfer(kReceiveBuffer, 64, event);
+  ASSERT_EQ(PostReceive(receiver), -1);
+  ASSERT_EQ(LastError(), 997u);
+  ASSERT_EQ(SendTo(sender, port, "alone"), 5);
+  EXPECT_EQ(vdk::kernel::WaitForHandle(event, std::chrono::seconds(20)), 0u);
+  EXPECT_EQ(ReadU32(kOverlapped), 0u);
+  EXPECT_EQ(ReadString(kReceiveBuffer, 5), "alone");
   net::NetDll_closesocket(1, receiver);
   net::NetDll_closesocket(1, sender);
   net::NetDll_WSACloseEvent(1, event);

@@ -64,10 +64,16 @@ uint32_t NetDll_WSAWaitForMultipleEvents(uint32_t /*caller*/, uint32_t count,
   const Deadline deadline(timeout_ms == kWsaInfinite ? std::nullopt
                                                      : std::optional<uint64_t>(timeout_ms));
   // Events not set yet: the transfers they belong to whose sockets are ready end here, rather
-  // than after a hop through the I/O thread.
-  uint32_t status =
-      kernel::WaitForHandles(handles, type, kernel::WaitTimeout(std::chrono::nanoseconds(0)));
-  if (status == kernel::kStatusTimeout) CompleteReadyTransfers(handles);
+  // than after a hop through the I/O thread. Still nothing and the wait is to block: the I/O
+  // thread watches the pending transfers from now on.
+  const auto now = [&] {
+    return kernel::WaitForHandles(handles, type, kernel::WaitTimeout(std::chrono::nanoseconds(0)));
+  };
+  uint32_t status = now();
+  if (status == kernel::kStatusTimeout) {
+    if (CompleteReadyTransfers(handles)) status = now();
+    if (status == kernel::kStatusTimeout && timeout_ms != 0) WatchTransfers();
+  }
   for (;;) {
     if (status == kernel::kStatusTimeout) {
       const std::optional<std::chrono::milliseconds> slice = deadline.NextSlice();

@@ -123,7 +123,11 @@ void AbortTransfers(const Socket& socket);
 
 // Attempts at once, on the calling thread, the pending overlapped transfers whose block names
 // one of the events (a wait on them): those whose socket is ready end now and set their events.
-void CompleteReadyTransfers(std::span<const uint32_t> events);
+// Returns whether any ended.
+bool CompleteReadyTransfers(std::span<const uint32_t> events);
+// A thread is about to block on pending transfers: the I/O thread polls every one from now on
+// (until then a new transfer waits for a blocking waiter, or its grace, before it is polled).
+void WatchTransfers();
 
 }  // namespace vdk::net
 

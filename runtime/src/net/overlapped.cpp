@@ -1,12 +1,22 @@
 // Overlapped sends and receives: an attempt at once, and otherwise a transfer that the layer's
 // I/O thread completes when the socket is ready, writing the outcome into the guest's overlapped
 // block and setting its event.
+//
+// A thread that pumps its sockets itself (waits of time-out 0, a new receive after each datagram)
+// completes its transfers on its own thread: a waiter attempts the transfers of its events before
+// it blocks. So a new transfer is not polled by the I/O thread at once: it is watched from the
+// moment a thread blocks on transfers (a wait with a time-out, a waiting result query), or at the
+// latest kWatchGrace after it was started, which bounds the delay for a waiter the layer does not
+// see (a kernel wait on the event itself). The I/O thread then neither wakes for each transfer
+// started nor races the pumping thread for each datagram that arrives.
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <list>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -32,6 +42,10 @@ namespace {
 // Most transfers in flight at once, all sockets together.
 constexpr size_t kMaxPendingTransfers = 256;
 
+// How long a transfer nobody blocks on waits before the I/O thread polls it anyway.
+constexpr std::chrono::milliseconds kWatchGrace{5};
+using Clock = std::chrono::steady_clock;
+
 struct Transfer {
   std::shared_ptr<Socket> socket;
   bool receive = false;
@@ -42,6 +56,8 @@ struct Transfer {
   uint32_t from = 0;         // receive: the sender's address record, or 0
   uint32_t from_length = 0;  // and its length word
   uint32_t overlapped = 0;
+  bool watched = false;  // polled by the I/O thread
+  Clock::time_point started{};
 };
 
 WsaOverlapped& Block(uint8_t* base, uint32_t overlapped) {
@@ -124,17 +140,33 @@ class IoService {
   bool Post(Transfer transfer) {
     std::lock_guard lock(mutex_);
     if (pending_.size() >= kMaxPendingTransfers) return false;
+    transfer.watched = false;
+    transfer.started = Clock::now();
     pending_.push_back(std::move(transfer));
-    WakeIfPolling();
+    // A thread polling without a time-out would never come to the new transfer: it is woken to
+    // poll with the grace as its time-out. One polling with a time-out reads the list by then.
+    if (!timed_poll_) WakeIfPolling();
     return true;
+  }
+
+  // A thread is about to block on transfers: every pending one is polled from now on.
+  void Watch() {
+    std::lock_guard lock(mutex_);
+    bool changed = false;
+    for (Transfer& transfer : pending_) {
+      changed = changed || !transfer.watched;
+      transfer.watched = true;
+    }
+    if (changed) WakeIfPolling();
   }
 
   // Attempts, on the calling thread, the transfers `wanted` picks: a waiter finds a transfer whose
   // socket is ready already ended, without waiting for the I/O thread to notice.
+  // Returns whether any transfer ended.
   template <typename Wanted>
-  void CompleteReady(const Wanted& wanted) {
+  bool CompleteReady(const Wanted& wanted) {
     std::lock_guard lock(mutex_);
-    CompleteInOrder(wanted);
+    return CompleteInOrder(wanted);
   }
 
   void SetPoll(IoPoll poll) {
@@ -176,19 +208,42 @@ class IoService {
   // transfer behind one still pending of the same socket and direction is left alone (whether
   // picked or not), so a socket's transfers of one direction end in the order they were started
   // whichever of them a waiter or a poll entry named.
+  // Returns whether any transfer ended.
   template <typename Wanted>
-  void CompleteInOrder(const Wanted& wanted) {
-    std::vector<std::pair<const Socket*, bool>> waiting;  // socket and direction still pending
+  bool CompleteInOrder(const Wanted& wanted) {
+    std::vector<std::pair<const Socket*, bool>>& waiting = waiting_;  // still pending
+    waiting.clear();
+    bool ended = false;
     for (auto it = pending_.begin(); it != pending_.end();) {
       const std::pair<const Socket*, bool> key(it->socket.get(), it->receive);
       const bool behind = std::find(waiting.begin(), waiting.end(), key) != waiting.end();
       if (!behind && wanted(*it) && Attempt(*it)) {
         it = pending_.erase(it);
+        ended = true;
         continue;
       }
       if (!behind) waiting.push_back(key);
       ++it;
     }
+    return ended;
+  }
+
+  // The mutex held: watches the transfers whose grace has passed; returns the time-out of the
+  // next poll in milliseconds: until the next grace ends, or -1 when every transfer is watched.
+  int WatchDue() {
+    const Clock::time_point now = Clock::now();
+    std::optional<Clock::duration> next;
+    for (Transfer& transfer : pending_) {
+      if (transfer.watched) continue;
+      const Clock::duration left = transfer.started + kWatchGrace - now;
+      if (left <= Clock::duration::zero()) {
+        transfer.watched = true;
+      } else if (!next || left < *next) {
+        next = left;
+      }
+    }
+    if (!next) return -1;
+    return static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(*next).count());
   }
 
   void Run() {
@@ -199,18 +254,22 @@ class IoService {
     for (;;) {
       polled.assign(1, pollfd{wake_fd_, POLLIN, 0});
       polled_keys.assign(1, {nullptr, false});
+      int timeout_ms = -1;
       {
         std::lock_guard lock(mutex_);
+        timeout_ms = WatchDue();
         for (const Transfer& transfer : pending_) {
+          if (!transfer.watched) continue;
           polled.push_back(pollfd{transfer.socket->fd(),
                                   static_cast<short>(transfer.receive ? POLLIN : POLLOUT), 0});
           polled_keys.emplace_back(transfer.socket.get(), transfer.receive);
         }
         poll = poll_;
         polling_ = true;
+        timed_poll_ = timeout_ms >= 0;
       }
-      const int polled_count = poll ? poll(polled.data(), polled.size(), -1)
-                                    : ::poll(polled.data(), polled.size(), -1);
+      const int polled_count = poll ? poll(polled.data(), polled.size(), timeout_ms)
+                                    : ::poll(polled.data(), polled.size(), timeout_ms);
       if (polled_count < 0 && errno != EINTR) continue;
       if (polled[0].revents != 0) {
         uint64_t drained = 0;
@@ -228,6 +287,7 @@ class IoService {
       }
       std::lock_guard lock(mutex_);
       polling_ = false;
+      timed_poll_ = false;
       if (ready.empty()) continue;
       CompleteInOrder([&](const Transfer& transfer) {
         const std::pair<const Socket*, bool> key(transfer.socket.get(), transfer.receive);
@@ -239,6 +299,8 @@ class IoService {
   std::mutex mutex_;
   std::list<Transfer> pending_;
   bool polling_ = false;  // the I/O thread polls a snapshot of pending_ that changes go past
+  bool timed_poll_ = false;  // and with a time-out (a grace runs)
+  std::vector<std::pair<const Socket*, bool>> waiting_;  // CompleteInOrder's, kept for reuse
   IoPoll poll_;           // the test's poll, or empty for the host's
   const int wake_fd_;
 };
@@ -313,9 +375,13 @@ void AbortTransfers(const Socket& socket) {
   IoService::Get().Abort(socket);
 }
 
-void CompleteReadyTransfers(std::span<const uint32_t> events) {
+void WatchTransfers() {
+  IoService::Get().Watch();
+}
+
+bool CompleteReadyTransfers(std::span<const uint32_t> events) {
   uint8_t* base = guest::Base();
-  IoService::Get().CompleteReady([&](const Transfer& transfer) {
+  return IoService::Get().CompleteReady([&](const Transfer& transfer) {
     if (transfer.base != base) return false;
     const uint32_t event = Block(transfer.base, transfer.overlapped).event;
     return event != 0 && std::find(events.begin(), events.end(), event) != events.end();
@@ -375,6 +441,7 @@ uint32_t NetDll_WSAGetOverlappedResult(uint32_t /*caller*/, uint32_t handle,
     });
     status = LoadStatus(base, overlapped.address());
   }
+  if (status == kWsaIoPending && wait != 0) IoService::Get().Watch();
   while (status == kWsaIoPending) {
     if (wait == 0) {
       SetLastError(kWsaIoIncomplete);

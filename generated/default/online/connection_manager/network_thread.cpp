@@ -228,6 +228,21 @@ void HandQueued(uint32_t manager, uint32_t socket) {
   }
 }
 
+// Runs the receive pass again while a socket is ready at once (at most kReadyRounds passes), so
+// every datagram that has arrived is read before the cycle's update: the acknowledgements and
+// answers of all of them are queued together and the update groups them into datagrams as it
+// groups any packets queued for one peer. A peer that keeps sending cannot hold the caller
+// longer than the bound. Returns the passes run.
+constexpr uint32_t kReadyRounds = 64;
+uint32_t ReceiveWhileReady(uint32_t manager) {
+  uint32_t rounds = 0;
+  while (rounds < kReadyRounds && SocketsReady(manager, 0)) {
+    ReceivePass(manager);
+    ++rounds;
+  }
+  return rounds;
+}
+
 // The cycle's tail: the received packets dispatched, the update, the streams ticked.
 void DispatchUpdateTick(uint32_t manager) {
   kDispatchReceivedPacketsEntry(manager);
@@ -291,7 +306,10 @@ uint32_t RunNetworkThread(uint32_t manager) {
     const bool ready = SocketsReady(manager, NetworkThreadWaitMs());
     if (!ready && NetworkThreadIdleSleepMs() != 0)
       foundation::FrameworkSleep(NetworkThreadIdleSleepMs());
-    if (ready || ModeWantsReceive(manager)) ReceivePass(manager);
+    if (ready || ModeWantsReceive(manager)) {
+      ReceivePass(manager);
+      ReceiveWhileReady(manager);
+    }
     connections::TickStreams(StreamPortTable(manager));
     kDispatchReceivedPacketsEntry(manager);
     kFrameworkUpdateEntry(manager);
@@ -309,13 +327,8 @@ void PumpTransportOnce(uint32_t manager) {
     ReceivePass(manager);
     DispatchUpdateTick(manager);
   }
-  // Each round reads what has arrived; a peer that keeps sending cannot hold the caller longer
-  // than the sockets' slots can complete in one round each.
-  for (uint32_t round = 0; round < 64; ++round) {
-    if (!SocketsReady(manager, 0)) return;
-    ReceivePass(manager);
-    DispatchUpdateTick(manager);
-  }
+  // Everything that has arrived is read first, then one update sends what it all answered.
+  if (ReceiveWhileReady(manager) != 0) DispatchUpdateTick(manager);
 }
 
 void PumpTransportOfOwner(uint32_t host) {
