@@ -78,3 +78,5 @@
 // The local addresses and ports.
 // The endpoint-list job's lookup of a call target, its request and its finish.
 #include "online/connection_manager/endpoint_list_lookup.h"
+// The manager's network-host operations, its address-mapping member and the mapping operations.
+#include "online/connection_manager/host_address_mapping.h"
