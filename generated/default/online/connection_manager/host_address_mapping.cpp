@@ -136,8 +136,10 @@ uint32_t IsMappedAddress(uint32_t object, uint32_t address) {
   ZeroBlock(mapped.address());
   const uint32_t member = CurrentHostAddressMapping();
   if (member != 0) {
+    // An address that does not parse has no socket address to look up (its block may read as
+    // 0.0.0.0:0, which a valid endpoint address can be).
     const uint32_t block = ParsedBlock(address);
-    if (block != 0 &&
+    if (block != 0 && IsAddressValid(address) &&
         shared_objects::AddressPairTableGet(AddressesOf(member), block, mapped.address())) {
       return 1;
     }

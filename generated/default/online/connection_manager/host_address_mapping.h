@@ -62,8 +62,9 @@ uint32_t CurrentHostAddressMapping();
 // the entry (flag 1) in the member's address map. An endpoint address that does not parse to a
 // valid address is not inserted (logged).
 void RegisterEndpointMapping(uint32_t object, uint32_t endpoint);
-// 1 when the address's socket address is a key of the member's address map (the mapped address
-// is copied into a local IPv4 address); otherwise the object's mapping flag byte.
+// 1 when the address parses to a valid address whose socket address is a key of the member's
+// address map (the mapped address is copied into a local IPv4 address); otherwise the object's
+// mapping flag byte.
 uint32_t IsMappedAddress(uint32_t object, uint32_t address);
 // With a member: a copy of the address's socket address with `port` registered under `port` in
 // the link-layer maps (port -> address, address -> port; an entry replaced). In every case `out`
