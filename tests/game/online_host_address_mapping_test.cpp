@@ -22,7 +22,9 @@
 #include "online/connection_manager/service_host.h"
 #include "online/connection_manager/transport_connection_methods.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
+#include "online/core_runtime/packets/net_packet.h"
 #include "online/core_runtime/sockets/address_scheme.h"
+#include "online/foundation/objects/ref_counted.h"
 #include "online/foundation/framework/class.h"
 #include "online/serialisation/address_mapping.h"
 #include "online/serialisation/singleton_tables.h"
@@ -166,6 +168,27 @@ TEST_F(OnlineHostAddressMappingTest, TheManagersSlotsSevenToNineAreItsHostOperat
   EXPECT_EQ((vdk::guest::CallMethod<uint32_t(uint32_t, uint32_t, uint32_t, uint32_t)>(
                 cm::kManagerDeliverSlot, manager, 0x4242, 0, kFound)),
             0u);
+}
+
+TEST_F(OnlineHostAddressMappingTest, SlotSevenStampsAndQueuesAPacketForTheUpdatePass) {
+  // Packet: source byte +16, destination byte +17, socket key +188, queued byte +190. Manager:
+  // the pending list's count at +1996.
+  const uint32_t manager = StartHost();
+  ASSERT_NE(manager, 0u);
+  const uint32_t packet = cr::FrameworkAllocate(240, cr::AllocationCategory::kObject);
+  ASSERT_NE(packet, 0u);
+  cr::NetPacketInit(packet, 0, 2, 0, 0);
+  EXPECT_EQ((vdk::guest::CallMethod<uint32_t(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t,
+                                             uint32_t, uint32_t)>(
+                cm::kManagerSendPacketSlot, manager, 0x1234, 2, 3, 5, packet, 1)),
+            1u);
+  EXPECT_EQ(ReadU8(packet + 16), 0x23u);
+  EXPECT_EQ(ReadU8(packet + 17), 0x25u);
+  EXPECT_EQ(ReadU16(packet + 188), 0x1234u);
+  EXPECT_NE(ReadU8(packet + 190), 0u);
+  EXPECT_EQ(ReadU32(manager + 1996), 1u);
+  // The queue holds its own reference: the manager's shutdown releases it with the host.
+  fn::RefCountedReleaseCall(packet);
 }
 
 TEST_F(OnlineHostAddressMappingTest, AnObjectWithoutAnIpv4AddressOfItsOwnMapsNothing) {
