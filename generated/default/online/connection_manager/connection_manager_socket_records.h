@@ -128,7 +128,8 @@ using ManagerContainerMember = connections::CountedContainerMember;
 // operation set every PortSocket registers in), its container member and AddressTranslator; the
 // wake event and the manager (network) thread; the core registration; the update pass's default
 // maximum payload, flush-at-once, forced-receive, queued-receive and stop bytes; the two named
-// values and two named meters (the second the flush meter); the socket table and socket index;
+// values, the address-mapping member's word (what slot 9 answers) and two named meters (the
+// second the flush meter); the socket table and socket index;
 // the shutting-down flag; the string-record array (its count word first); the drop list (the
 // shape of an outgoing group); the pending and work lists of outgoing groups; the third named
 // value; the SharedSocket; the instance number; the two flags (the second: the SharedSocket is
