@@ -239,9 +239,10 @@ TEST_F(OnlineHostAddressMappingTest, TheFixedHostsAddressHasTheGivenPortWhatever
     const char* out;
     uint16_t port;
   };
-  const Case cases[] = {{"udp://address=10.1.2.3;port=80", "udp://address=192.168.0.9;port=5000", 7},
-                        {"udp://port=4", "udp://", 65535},
-                        {"udp://address=127.0.0.1;port=1", "udp://address=10.0.0.1", 1}};
+  const Case cases[] = {
+      {"udp://address=10.1.2.3;port=80", "udp://address=192.168.0.9;port=5000", 7},
+      {"udp://port=4", "udp://", 65535},
+      {"udp://address=127.0.0.1;port=1", "udp://address=10.0.0.1", 1}};
   for (const Case& c : cases) {
     AddressFrom(kAddress, c.given);
     AddressFrom(kOut, c.out);

@@ -57,8 +57,8 @@ void ZeroBlock(uint32_t block) {
 
 uint32_t CreateHostAddressMapping() {
   vdk::guest::Enter<"CreateHostAddressMapping">();
-  const uint32_t member = core_runtime::FrameworkAllocate(sizeof(HostAddressMapping),
-                                                          core_runtime::AllocationCategory::kObject);
+  const uint32_t member = core_runtime::FrameworkAllocate(
+      sizeof(HostAddressMapping), core_runtime::AllocationCategory::kObject);
   if (member == 0) return 0;
   At<HostAddressMapping>(member) = HostAddressMapping{};
   const bool ports = serialisation::AddressMappingTableInit(PortsOf(member), 0, 0);
@@ -173,6 +173,7 @@ VDK_GUEST_FUNCTION(kBuildFixedHostAddressEntry, BuildFixedHostAddress);
 
 bool StartSingleWorker(uint32_t core) {
   vdk::guest::Enter<"StartSingleWorker">();
+  if (core == 0) return false;
   const uint32_t pool = At<connections::FrameworkCore>(core).pool;
   return pool != 0 && connections::StartPoolThreads(pool, 1);
 }

@@ -73,8 +73,8 @@ uint32_t IsMappedAddress(uint32_t object, uint32_t address);
 void BuildFixedHostAddress(uint32_t object, uint32_t port, uint32_t address, uint32_t out);
 
 // Starts one worker thread of the core's pool unless its workers were started before
-// (StartPoolThreads with 1); false for a core without a pool or with started workers. Also
-// `StartWorkers(worker member, 1)`.
+// (StartPoolThreads with 1); false for no core, a core without a pool or with started workers.
+// Also `StartWorkers(worker member, 1)`.
 bool StartSingleWorker(uint32_t core);
 
 }  // namespace tavo::online::connection_manager

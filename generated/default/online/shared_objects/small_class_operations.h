@@ -1,8 +1,8 @@
 // Small operations of shared framework classes whose other members live elsewhere: the front of
 // a locked word list taken off, the empty entries of a list of lists purged, an entry of an
-// address pair table written, the locked value's construction and teardown, the named object
-// group's teardown and type test, the locked object's and the string pair's deleting destructors,
-// a string assigned through a held pointer and the collections of a holder emptied
+// address pair table written and looked up, the locked value's construction and teardown, the
+// named object group's teardown and type test, the locked object's and the string pair's deleting
+// destructors, a string assigned through a held pointer and the collections of a holder emptied
 // (shared_objects_member_records.h). The framework's empty virtual operations are
 // serialisation::NoOperation.
 #pragma once
