@@ -11,6 +11,7 @@
 #include <vdkruntime/kernel/threads.h>
 
 #include "game/online_jobs_fixture.h"
+#include "online/connection_manager/host_address_mapping.h"
 #include "online/connections/framework_core.h"
 #include "online/connections/worker_pool.h"
 #include "online/serialisation/per_thread_values.h"
@@ -196,6 +197,16 @@ TEST_F(OnlineWorkerPoolTest, AWorkerTakesItsCoresInstanceOnlyInMultiInstanceMode
   EXPECT_EQ(conn::WorkerPoolBindThreadInstance(pool_), 1u);
   EXPECT_EQ(ser::GetCurrentInstanceNumber(), 3u);
   ser::LeaveMultiInstanceMode();
+}
+
+TEST_F(OnlineWorkerPoolTest, ASingleWorkerStartsOnceUntilThePoolStops) {
+  ASSERT_TRUE(tavo::online::connection_manager::StartSingleWorker(core_));
+  EXPECT_EQ(Workers().size(), 1u);
+  // Started before: nothing more.
+  EXPECT_FALSE(tavo::online::connection_manager::StartSingleWorker(core_));
+  EXPECT_EQ(Workers().size(), 1u);
+  ASSERT_TRUE(conn::StopThreadGroup(pool_));
+  EXPECT_TRUE(Workers().empty());
 }
 
 }  // namespace

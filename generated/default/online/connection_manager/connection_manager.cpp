@@ -17,7 +17,9 @@
 #include "online/connection_manager/connection_manager_methods.h"
 #include "online/connection_manager/connection_manager_socket_records.h"
 #include "online/connection_manager/framework_root.h"
+#include "online/connection_manager/host_address_mapping.h"
 #include "online/connection_manager/service_host_methods.h"
+#include "online/connection_manager/transport_connection_methods.h"
 #include "online/connections/network_host.h"
 #include "online/connections/outgoing_groups.h"
 #include "online/connections/stream_ports.h"
@@ -52,9 +54,9 @@ constexpr std::array<uint32_t, kManagerSlotCount> kManagerSlots{
     0,
     0,
     0,
-    0,
-    0,
-    0,
+    kSendTransportPacketEntry.kAddress,
+    kManagerDeliverEntry.kAddress,
+    kManagerAddressMappingEntry.kAddress,
     kStartNetworkingEntry.kAddress,
     kReleaseTransportPortEntry.kAddress,
     kManagerRegisterStreamPortEntry.kAddress,
@@ -165,6 +167,7 @@ uint32_t ConstructConnectionManager(uint32_t manager) {
   record.queued_receive = 0;
   record.stop = 0;
   record.base.table = ConnectionManagerTable();
+  record.address_mapping = CreateHostAddressMapping();
 
   InitNamedValue(MANAGER_FIELD(manager, first_value), kFirstValueName, 0);
   InitNamedValue(MANAGER_FIELD(manager, second_value), kSecondValueName, 0);
@@ -285,6 +288,8 @@ bool ShutDownManager(uint32_t manager) {
   collections::ContainerTreeDestroy(MANAGER_FIELD(manager, container.tree));
   core_runtime::SocketOperationSetDestroy(MANAGER_FIELD(manager, wait_set));
 
+  DeleteHostAddressMapping(record.address_mapping);
+  record.address_mapping = 0;
   record.interface_a = 0;
   record.interface_b = 0;
   connections::DestroyNetworkHost(manager);

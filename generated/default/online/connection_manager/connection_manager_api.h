@@ -81,3 +81,5 @@
 // The global address registry's uses: a released port's addresses withdrawn, the default local
 // address of an object.
 #include "online/connection_manager/registry_addresses.h"
+// The manager's network-host operations, its address-mapping member and the mapping operations.
+#include "online/connection_manager/host_address_mapping.h"

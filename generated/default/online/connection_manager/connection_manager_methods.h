@@ -54,6 +54,7 @@ inline constexpr vdk::guest::Entry<kManagerMethods.Address(7), void(uint32_t mem
     kUnregisterSharedSocketStreamEntry;
 
 // Entries 8 to 10 are local_addresses.h's (the local-address providers, the resend scan); 11 to
-// 15 are reserved for the sockets run's topics; 16 to 63 are free (tests use 62 and 63).
+// 15 are host_address_mapping.h's (slots 8 and 9, the mapping operations); 16 to 63 are free
+// (tests use 62 and 63).
 
 }  // namespace tavo::online::connection_manager

@@ -26,3 +26,4 @@
 #include "online/connection_manager/probe_call_job_records.h"
 // The datagram port.
 #include "online/connection_manager/datagram_port_records.h"
+#include "online/connection_manager/host_address_mapping_records.h"

@@ -128,7 +128,8 @@ using ManagerContainerMember = connections::CountedContainerMember;
 // operation set every PortSocket registers in), its container member and AddressTranslator; the
 // wake event and the manager (network) thread; the core registration; the update pass's default
 // maximum payload, flush-at-once, forced-receive, queued-receive and stop bytes; the two named
-// values and two named meters (the second the flush meter); the socket table and socket index;
+// values, the address-mapping member's word (what slot 9 answers) and two named meters (the
+// second the flush meter); the socket table and socket index;
 // the shutting-down flag; the string-record array (its count word first); the drop list (the
 // shape of an outgoing group); the pending and work lists of outgoing groups; the third named
 // value; the SharedSocket; the instance number; the two flags (the second: the SharedSocket is
@@ -154,7 +155,7 @@ struct ConnectionManager {
   vdk::be_u8 stop;
   collections::NamedObjectRecord first_value;
   collections::NamedObjectRecord second_value;
-  vdk::Pad<4> pad0;
+  vdk::be_u32 address_mapping;  // the address-mapping member (host_address_mapping_records.h)
   core_runtime::RateMeterRecord first_meter;
   core_runtime::RateMeterRecord flush_meter;
   strings::Vector socket_table;  // SocketTableEntry, ascending by port
@@ -188,6 +189,7 @@ VDK_RECORD_OFFSET(ConnectionManager, queued_receive, 1666);
 VDK_RECORD_OFFSET(ConnectionManager, stop, 1667);
 VDK_RECORD_OFFSET(ConnectionManager, first_value, 1668);
 VDK_RECORD_OFFSET(ConnectionManager, second_value, 1692);
+VDK_RECORD_OFFSET(ConnectionManager, address_mapping, 1716);
 VDK_RECORD_OFFSET(ConnectionManager, first_meter, 1720);
 VDK_RECORD_OFFSET(ConnectionManager, flush_meter, 1832);
 VDK_RECORD_OFFSET(ConnectionManager, socket_table, 1944);

@@ -11,6 +11,7 @@
 
 #include "online/connection_manager/connection_manager_root_records.h"
 #include "online/connection_manager/framework_waits.h"
+#include "online/connection_manager/host_address_mapping.h"
 #include "online/connection_manager/json_allocation.h"
 #include "online/connections/core_pumping.h"
 #include "online/connections/framework_core.h"
@@ -162,7 +163,7 @@ void ConstructFrameworkRoot(uint32_t root) {
   if (core != 0) connections::ConstructFrameworkCore(core, connections::kRootMasterLockArgument, 0);
   At<FrameworkRoot>(root).core = core;
   if (core != 0 && configuration.start_worker_threads)
-    connections::StartPoolThreads(At<connections::FrameworkCore>(core).pool, 1);
+    (void)StartSingleWorker(core);
 
   const uint32_t table = AllocateMember(kPendingCallTableSize);
   if (table != 0) serialisation::ConstructPendingCallTable(table, core);

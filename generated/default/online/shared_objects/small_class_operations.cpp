@@ -120,6 +120,20 @@ uint32_t AddressPairTableSet(uint32_t table, uint32_t first, uint32_t second, ui
   return 1;
 }
 
+bool AddressPairTableGet(uint32_t table, uint32_t first, uint32_t out) {
+  vdk::guest::Enter<"AddressPairTableGet">();
+  const uint32_t map = table + offsetof(AddressPairTableRecord, map);
+  const uint32_t node = strings::TreeFind(
+      map, [first](uint32_t element) { return strings::SocketAddressLess(element, first); },
+      [first](uint32_t element) { return strings::SocketAddressLess(first, element); });
+  if (node == strings::TreeEnd(map)) return false;
+  const uint32_t element = strings::TreeElement(node);
+  At<AddressTranslationElement>(element).last_used_stamp = At<AddressPairTableRecord>(table).tag;
+  vdk::crt::Memmove(out, element + offsetof(AddressTranslationElement, mapped_address),
+                    kCopiedAddressBytes);
+  return true;
+}
+
 uint32_t LockedValueInit(uint32_t object) {
   vdk::guest::Enter<"LockedValueInit">();
   At<LockedValueRecord>(object).value = 0;

@@ -1,8 +1,8 @@
 // Small operations of shared framework classes whose other members live elsewhere: the front of
 // a locked word list taken off, the empty entries of a list of lists purged, an entry of an
-// address pair table written, the locked value's construction and teardown, the named object
-// group's teardown and type test, the locked object's and the string pair's deleting destructors,
-// a string assigned through a held pointer and the collections of a holder emptied
+// address pair table written and looked up, the locked value's construction and teardown, the
+// named object group's teardown and type test, the locked object's and the string pair's deleting
+// destructors, a string assigned through a held pointer and the collections of a holder emptied
 // (shared_objects_member_records.h). The framework's empty virtual operations are
 // serialisation::NoOperation.
 #pragma once
@@ -31,6 +31,10 @@ void PurgeEmptyEntries(uint32_t list);
 // the first address is there and `replace` is 0; with `replace` set the existing entry takes the
 // second address and the tag (its first address stays). 1 when an entry was added or replaced.
 uint32_t AddressPairTableSet(uint32_t table, uint32_t first, uint32_t second, uint8_t replace);
+// When the socket address at `first` (its IPv4 address and port) is a first address of the
+// table: that entry takes the table's tag, its second address (32 bytes) is copied to `out` and
+// the result is true; otherwise false, nothing changed.
+bool AddressPairTableGet(uint32_t table, uint32_t first, uint32_t out);
 
 // Value 0, the lock object built in place (tag 0x40000000). Returns the object.
 uint32_t LockedValueInit(uint32_t object);
