@@ -56,7 +56,7 @@ using tavo::online::MethodRun;
 constexpr uint32_t kMessageBytes = 1024;
 // Manager: its socket wait set +1572; stream: its connection table's first entry +36; packet:
 // its fragment byte +32 (0: the last fragment of a message).
-constexpr uint32_t kManagerSize = 2344, kWaitSet = 1572, kStreamSize = 64, kStreamTable = 36,
+constexpr uint32_t kManagerSize = 2344, kWaitSet = 1572, kStreamSize = 112, kStreamTable = 36,
                    kPacketFragment = 32;
 
 // The two connection users: the connection's own class with its data delivery (slot 34) the

@@ -31,10 +31,15 @@ void DestroyTransportConnection(uint32_t connection);
 // lock, every connection of its table is set to state 4 (dead).
 void CloseStreamPort(uint32_t stream);
 
-// In order: the stream's own class back; its port closed (CloseStreamPort); every connection of
-// its table terminated (the connection's TerminateConnection, reason 1, in table order, over the
-// table as it stood); the connections left deleted and the table's storage given back; the
-// resend list's nodes given back.
+// In order: the stream's own class back; its port-table entry removed (as CloseStreamPort does);
+// its closing byte 1; every connection of its table terminated (the connection's
+// TerminateConnection, reason 1, in table order, over the table as it stood, each while the
+// table still holds it); when its port byte was set, the connections left marked dead (state 4:
+// after the terminations, so each established or active connection's listener hears of its end
+// once); its notifications drained (DrainStreamNotifications); the notification list's head, the
+// keyed maps and their key list, the owned-object holder (the object it owns deleted), the
+// connections left (deleted) and the table's storage, the resend list's nodes given back; the
+// ServiceHostUser base released (the service host reference the construction took).
 void DestroyTransportStream(uint32_t stream);
 // Slot 0 of the stream's class: DestroyTransportStream, then with bit 0 of `flags` the block
 // freed (category 3). Returns the stream.

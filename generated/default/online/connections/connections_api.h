@@ -60,3 +60,4 @@
 #include "online/connections/object_teardown.h"
 #include "online/connections/lifecycle_service_object.h"
 #include "online/connections/timed_call_steps.h"
+#include "online/connections/stream_notifications.h"
