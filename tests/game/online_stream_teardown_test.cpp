@@ -151,6 +151,22 @@ TEST_F(OnlineStreamTeardownTest, AClosingStreamMakesNoNewConnection) {
   EXPECT_EQ(reopened, std::vector<uint32_t>{0});
 }
 
+// A listener whose ending notice takes another connection out of the stream (an idle one without
+// users goes at once): the teardown does not terminate the one that went.
+TEST_F(OnlineStreamTeardownTest, AConnectionEndedFromAnotherOnesNoticeIsNotTerminatedAgain) {
+  Commit(kAddresses, 0x2000);
+  NewStream();
+  const uint32_t a = Connection(1, 2);
+  const uint32_t b = Connection(2, 0);
+  RegisterDouble<void(uint32_t, uint32_t, uint32_t)>(
+      kTerminated, [&](uint32_t, uint32_t connection, uint32_t reason) {
+        endings_.emplace_back(connection, reason);
+        cm::RemoveStreamConnection(stream_, b);
+      });
+  DeleteStream();
+  EXPECT_EQ(endings_, (std::vector<std::pair<uint32_t, uint32_t>>{{a, 1}}));
+}
+
 // By the connection's state, its listener's ownership of the termination and a user holding it:
 // how many endings the listener hears when the stream goes (only an established or active
 // connection ends to its listener, as any termination does).
