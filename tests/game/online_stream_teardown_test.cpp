@@ -21,7 +21,6 @@
 #include "online/connections/packet_channel_tables.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/foundation/framework/class.h"
-#include "online/online_methods.h"
 
 namespace {
 
@@ -29,8 +28,6 @@ namespace cm = tavo::online::connection_manager;
 namespace cn = tavo::online::connections;
 namespace cr = tavo::online::core_runtime;
 namespace fn = tavo::online::foundation;
-using tavo::online::MethodGroup;
-using tavo::online::MethodRun;
 
 constexpr uint32_t kAddresses = 0x82680000;  // address records, 0x80 apart
 constexpr uint32_t kTexts = 0x82681000;
@@ -46,11 +43,11 @@ constexpr uint32_t kClosing = 13, kNotices = 64, kHolderOwned = 76, kMaps = 80, 
 constexpr uint32_t kListenerField = 84, kState = 136;
 constexpr uint32_t kStreamSize = 112;
 
-// Doubles of this test at the end of the stream run.
-constexpr uint32_t kTerminated = MethodRun(50, MethodGroup::kTimeAndNumbers).Address(60);
-constexpr uint32_t kOwnsTermination = MethodRun(50, MethodGroup::kTimeAndNumbers).Address(61);
-constexpr uint32_t kNotice = MethodRun(50, MethodGroup::kTimeAndNumbers).Address(62);
-constexpr uint32_t kOwnedDelete = MethodRun(50, MethodGroup::kTimeAndNumbers).Address(63);
+// Doubles of this test at the end of the stream's run (its test entries).
+constexpr uint32_t kTerminated = cm::kStreamMethods.Address(60);
+constexpr uint32_t kOwnsTermination = cm::kStreamMethods.Address(61);
+constexpr uint32_t kNotice = cm::kStreamMethods.Address(62);
+constexpr uint32_t kOwnedDelete = cm::kStreamMethods.Address(63);
 
 // A listener whose termination notice (slot 2) and owns-termination answer (slot 4) are doubles.
 constexpr std::array<uint32_t, 5> kListenerSlots{0, 0, kTerminated, 0, kOwnsTermination};
