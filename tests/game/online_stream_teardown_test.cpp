@@ -222,6 +222,32 @@ TEST_F(OnlineStreamTeardownTest, TheUpkeepDrainsTheNotificationListFrontFirst) {
   EXPECT_EQ(told.size(), 3u);
 }
 
+// A connection that goes leaves its stream's notification list: neither the upkeep nor the
+// teardown (whose terminations may delete connections before the drain) tells it afterwards.
+TEST_F(OnlineStreamTeardownTest, AConnectionThatGoesIsNeverToldAgain) {
+  Commit(kAddresses, 0x2000);
+  Commit(kWords, 0x100);
+  NewStream();
+  const uint32_t a = Connection(1, 0);
+  const uint32_t b = Connection(2, 0);
+  const uint32_t c = Connection(3, 2);
+  for (const uint32_t connection : {a, b, c}) PlantU32(connection, kNoticeConnection.Table());
+  std::vector<uint32_t> told;
+  RegisterDouble<void(uint32_t)>(kNotice, [&](uint32_t connection) { told.push_back(connection); });
+  Notify(a);
+  Notify(b);
+  Notify(a);
+  cm::RemoveStreamConnection(stream_, a);  // idle, no users: deleted
+  EXPECT_EQ(ReadU32(stream_ + kNotices + 4), 1u);
+  cm::UpdateTransportStream(stream_);
+  EXPECT_EQ(told, std::vector<uint32_t>{b});
+  told.clear();
+  Notify(c);
+  DeleteStream();  // c, established without users, is terminated and deleted before the drain
+  EXPECT_EQ(endings_, (std::vector<std::pair<uint32_t, uint32_t>>{{c, 1}}));
+  EXPECT_TRUE(told.empty());
+}
+
 // The teardown marks the stream closing, drains its notices while its connections still live,
 // and gives its members back: the notification list, the keyed maps and their key list, the
 // holder's owned object (deleted with flags 1).

@@ -103,6 +103,8 @@ void DestroyTransportConnection(uint32_t connection) {
     const connections::MasterLockScope master;
     DropTimedPacket(stream, record.ping_packet);
     DropTimedPacket(stream, record.syn_packet);
+    // Nor does its stream's notification list name it any more.
+    if (stream != 0) connections::ForgetStreamNotices(stream, connection);
     if (send != 0 && stream != 0) {
       connections::WindowWalk walk(send);
       for (uint32_t packet = walk.Next(); packet != 0; packet = walk.Next()) {

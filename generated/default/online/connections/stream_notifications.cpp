@@ -58,4 +58,21 @@ void DrainStreamNotifications(uint32_t stream) {
       stream, [](uint32_t connection) { kStreamNotice(connection); });
 }
 
+void ForgetStreamNotices(uint32_t stream, uint32_t connection) {
+  vdk::guest::Enter<"ForgetStreamNotices">();
+  const MasterLockScope master;
+  const uint32_t list =
+      stream + static_cast<uint32_t>(offsetof(connection_manager::TransportStream, notifications));
+  const uint32_t head = At<strings::LinkedList>(list).head;
+  if (head == 0) return;
+  const uint32_t count = At<strings::LinkedList>(list).size;
+  uint32_t node = At<strings::ListNode>(head).next;
+  for (uint32_t seen = 0; node != head && seen < count; ++seen) {
+    if (!vdk::guest::HoldsBytes(node, strings::kListElement + 4)) return;
+    node = At<vdk::be_u32>(node + strings::kListElement) == connection
+               ? collections::ContainerListErase(list, node)
+               : static_cast<uint32_t>(At<strings::ListNode>(node).next);
+  }
+}
+
 }  // namespace tavo::online::connections

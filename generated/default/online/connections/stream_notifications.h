@@ -20,4 +20,9 @@ void DrainNoticeList(uint32_t list, uint32_t owner, const std::function<void(uin
 // node does nothing. Also the second step of the stream's upkeep.
 void DrainStreamNotifications(uint32_t stream);
 
+// Under the master lock, every entry of the stream's notification list naming `connection` taken
+// out (its node given back): a connection that goes is never told afterwards. At most the list's
+// count of nodes is visited.
+void ForgetStreamNotices(uint32_t stream, uint32_t connection);
+
 }  // namespace tavo::online::connections
