@@ -64,7 +64,7 @@ void ForgetStreamNotices(uint32_t stream, uint32_t connection) {
   const uint32_t list =
       stream + static_cast<uint32_t>(offsetof(connection_manager::TransportStream, notifications));
   const uint32_t head = At<strings::LinkedList>(list).head;
-  if (head == 0) return;
+  if (head == 0 || !vdk::guest::HoldsBytes(head, sizeof(strings::ListNode))) return;
   const uint32_t count = At<strings::LinkedList>(list).size;
   uint32_t node = At<strings::ListNode>(head).next;
   for (uint32_t seen = 0; node != head && seen < count; ++seen) {
