@@ -109,7 +109,8 @@ uint32_t ConstructTransportStream(uint32_t stream, uint32_t manager, uint32_t ty
   record.manager = manager;
   record.stream_byte = stream_byte;
   InitConnectionTable(stream, bound);
-  collections::ContainerListInit(stream + static_cast<uint32_t>(offsetof(TransportStream, notifications)));
+  collections::ContainerListInit(stream +
+                                 static_cast<uint32_t>(offsetof(TransportStream, notifications)));
   record.member.table = serialisation::OwnedObjectHolderTable();
   // A stream is a user of its instance's service host: made inside a running framework, it holds
   // a reference to the host for its life (a stream made with no host holds none).

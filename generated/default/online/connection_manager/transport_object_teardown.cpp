@@ -7,6 +7,7 @@
 #include <vdk/guest/guest.h>
 #include <vdk/guest/method.h>
 
+#include "online/collections/container_lists.h"
 #include "online/connection_manager/addressed_endpoints.h"
 #include "online/connection_manager/connection_connect.h"
 #include "online/connection_manager/connection_manager_methods.h"
@@ -17,7 +18,6 @@
 #include "online/connection_manager/transport_connection_records.h"
 #include "online/connection_manager/transport_connections.h"
 #include "online/connections/framework_core.h"
-#include "online/collections/container_lists.h"
 #include "online/connections/packet_channel_tables.h"
 #include "online/connections/stream_notifications.h"
 #include "online/connections/sequence_window.h"
@@ -168,9 +168,11 @@ void DestroyTransportStream(uint32_t stream) {
   connections::DrainStreamNotifications(stream);
   const uint32_t notifications =
       stream + static_cast<uint32_t>(offsetof(TransportStream, notifications));
-  if (At<strings::LinkedList>(notifications).head != 0) collections::ContainerListDestroy(notifications);
-  connections::DestroyRegistrationPair(stream +
-                                       static_cast<uint32_t>(offsetof(TransportStream, keyed_maps)));
+  if (At<strings::LinkedList>(notifications).head != 0) {
+    collections::ContainerListDestroy(notifications);
+  }
+  connections::DestroyRegistrationPair(
+      stream + static_cast<uint32_t>(offsetof(TransportStream, keyed_maps)));
   serialisation::OwnedObjectHolderDelete(
       stream + static_cast<uint32_t>(offsetof(TransportStream, member)), 0);
   DestroyConnectionTable(stream);

@@ -18,8 +18,8 @@ namespace tavo::online::connection_manager {
 
 // In order: the connection's own class back; under the master lock the ping and Syn packets out
 // of the stream's resend list and released, the stream's notices naming the connection taken out
-// of its notification list, every packet of the reliable send window out of the resend list; then the send window's packets released and the receive window emptied, both
-// windows deleted, the reference word released, the meters destroyed, the pending connect
+// of its notification list, every packet of the reliable send window out of the resend list;
+// then the send window's packets released and the receive window emptied, both windows deleted, the reference word released, the meters destroyed, the pending connect
 // request's payload released and the request cleared, and the addressed-endpoint base torn down
 // (DestroyAddressedEndpoint: the registrations back to the stream, the peer address destroyed).
 // Also the body of the connection's deleting destructor (transport_connections.h).
