@@ -68,13 +68,16 @@ class OnlineStreamTeardownTest : public OnlineTest {
  protected:
   void SetUp() override {
     OnlineTest::SetUp();
+    Commit(kAddresses, 0x2000);
+    Commit(kWords, 0x100);
     Commit(kListener, 0x1000);
     PlantU32(kListener, kListenerClass.Table());
     RegisterDouble<void(uint32_t, uint32_t, uint32_t)>(
         kTerminated, [this](uint32_t, uint32_t connection, uint32_t reason) {
           endings_.emplace_back(connection, reason);
         });
-    RegisterDouble<uint32_t(uint32_t)>(kOwnsTermination, [this](uint32_t) { return owns_ ? 1u : 0u; });
+    RegisterDouble<uint32_t(uint32_t)>(kOwnsTermination,
+                                       [this](uint32_t) { return owns_ ? 1u : 0u; });
   }
   void TearDown() override {
     if (stream_ != 0) cm::DeleteTransportStream(stream_, 1);
@@ -107,6 +110,12 @@ class OnlineStreamTeardownTest : public OnlineTest {
     PlantU32(c + kListenerField, kListener);
     return c;
   }
+  // A connection as above whose stream notice (slot 36) is the test's.
+  uint32_t NoticeConnection(uint32_t last_octet, uint32_t state) {
+    const uint32_t c = Connection(last_octet, state);
+    PlantU32(c, kNoticeConnection.Table());
+    return c;
+  }
   // An entry naming `connection` (or 0) at the end of the stream's notification list.
   void Notify(uint32_t connection) {
     const uint32_t word = kWords + 4 * words_++;
@@ -124,7 +133,6 @@ class OnlineStreamTeardownTest : public OnlineTest {
 // Two established connections: the stream's teardown tells the listener of each, once, that it
 // ended because the stream closed (reason 1), in table order.
 TEST_F(OnlineStreamTeardownTest, AStreamDestroyedWithTwoConnectionsEndsEachOnceToItsListener) {
-  Commit(kAddresses, 0x2000);
   NewStream();
   const uint32_t a = Connection(1, 2);
   const uint32_t b = Connection(2, 2);
@@ -135,7 +143,6 @@ TEST_F(OnlineStreamTeardownTest, AStreamDestroyedWithTwoConnectionsEndsEachOnceT
 // A listener that reconnects to its peer from the ending notice gets no connection while the
 // stream is going: a new one would be deleted with the table under the listener's hands.
 TEST_F(OnlineStreamTeardownTest, AClosingStreamMakesNoNewConnection) {
-  Commit(kAddresses, 0x2000);
   NewStream();
   Connection(1, 2);
   const uint32_t again = Address(7);
@@ -151,7 +158,6 @@ TEST_F(OnlineStreamTeardownTest, AClosingStreamMakesNoNewConnection) {
 // A listener whose ending notice takes another connection out of the stream (an idle one without
 // users goes at once): the teardown does not terminate the one that went.
 TEST_F(OnlineStreamTeardownTest, AConnectionEndedFromAnotherOnesNoticeIsNotTerminatedAgain) {
-  Commit(kAddresses, 0x2000);
   NewStream();
   const uint32_t a = Connection(1, 2);
   const uint32_t b = Connection(2, 0);
@@ -168,7 +174,6 @@ TEST_F(OnlineStreamTeardownTest, AConnectionEndedFromAnotherOnesNoticeIsNotTermi
 // how many endings the listener hears when the stream goes (only an established or active
 // connection ends to its listener, as any termination does).
 TEST_F(OnlineStreamTeardownTest, EachConnectionEndsAtMostOnceWhateverItsState) {
-  Commit(kAddresses, 0x2000);
   struct Case {
     uint32_t state;
     bool owns;
@@ -198,13 +203,9 @@ TEST_F(OnlineStreamTeardownTest, EachConnectionEndsAtMostOnceWhateverItsState) {
 // tells it through its notice slot (an entry of 0 tells nobody), a notice added while the drain
 // runs is delivered in the same pass, and the list ends empty and usable.
 TEST_F(OnlineStreamTeardownTest, TheUpkeepDrainsTheNotificationListFrontFirst) {
-  Commit(kAddresses, 0x2000);
-  Commit(kWords, 0x100);
   NewStream();
-  const uint32_t a = Connection(1, 2);
-  const uint32_t b = Connection(2, 2);
-  PlantU32(a, kNoticeConnection.Table());
-  PlantU32(b, kNoticeConnection.Table());
+  const uint32_t a = NoticeConnection(1, 2);
+  const uint32_t b = NoticeConnection(2, 2);
   std::vector<uint32_t> told;
   RegisterDouble<void(uint32_t)>(kNotice, [&](uint32_t connection) {
     told.push_back(connection);
@@ -225,13 +226,10 @@ TEST_F(OnlineStreamTeardownTest, TheUpkeepDrainsTheNotificationListFrontFirst) {
 // A connection that goes leaves its stream's notification list: neither the upkeep nor the
 // teardown (whose terminations may delete connections before the drain) tells it afterwards.
 TEST_F(OnlineStreamTeardownTest, AConnectionThatGoesIsNeverToldAgain) {
-  Commit(kAddresses, 0x2000);
-  Commit(kWords, 0x100);
   NewStream();
-  const uint32_t a = Connection(1, 0);
-  const uint32_t b = Connection(2, 0);
-  const uint32_t c = Connection(3, 2);
-  for (const uint32_t connection : {a, b, c}) PlantU32(connection, kNoticeConnection.Table());
+  const uint32_t a = NoticeConnection(1, 0);
+  const uint32_t b = NoticeConnection(2, 0);
+  const uint32_t c = NoticeConnection(3, 2);
   std::vector<uint32_t> told;
   RegisterDouble<void(uint32_t)>(kNotice, [&](uint32_t connection) { told.push_back(connection); });
   Notify(a);
@@ -252,12 +250,9 @@ TEST_F(OnlineStreamTeardownTest, AConnectionThatGoesIsNeverToldAgain) {
 // and gives its members back: the notification list, the keyed maps and their key list, the
 // holder's owned object (deleted with flags 1).
 TEST_F(OnlineStreamTeardownTest, TheTeardownDrainsItsNoticesAndGivesItsMembersBack) {
-  Commit(kAddresses, 0x2000);
-  Commit(kWords, 0x100);
   Commit(kOwned, 0x10);
   NewStream();
-  const uint32_t a = Connection(1, 0);
-  PlantU32(a, kNoticeConnection.Table());
+  const uint32_t a = NoticeConnection(1, 0);
   Notify(a);
   std::vector<std::pair<uint32_t, uint32_t>> told;  // (connection, connections then)
   uint8_t closing_then = 0;
