@@ -59,7 +59,7 @@ using tavo::online::MethodRun;
 constexpr uint32_t kMessageBytes = 1024;
 // Manager: its socket wait set +1572; stream: its connection table's first entry +36; packet:
 // its fragment byte +32 (0: the last fragment of a message).
-constexpr uint32_t kManagerSize = 2344, kWaitSet = 1572, kStreamSize = 64, kStreamTable = 36,
+constexpr uint32_t kManagerSize = 2344, kWaitSet = 1572, kStreamSize = 112, kStreamTable = 36,
                    kPacketFragment = 32;
 // A stream type's settings entry: its packing byte +24 (its packets may share a datagram).
 constexpr uint32_t kPacking = 24;

@@ -47,7 +47,7 @@ class OnlineConnectionTeardownTest : public OnlineTest {
  protected:
   void SetUp() override {
     OnlineTest::SetUp();
-    stream_ = cr::FrameworkAllocate(64, cr::AllocationCategory::kObject);  // the stream record
+    stream_ = cr::FrameworkAllocate(112, cr::AllocationCategory::kObject);  // the stream record
     cm::ConstructTransportStream(stream_, 0, 2, 1, 0);
     RegisterDouble(cm::kTerminateConnectionEntry, [](uint32_t, uint32_t) {});
   }
@@ -189,13 +189,14 @@ TEST_F(OnlineConnectionTeardownTest, TheSharedSocketMemberReadsItsRegistrationBa
 namespace {
 
 // A stream registered in its manager's stream port table under (2 << 4) | 5 leaves it when it
-// goes; its connections are dead (state 4) by the time they are terminated.
+// goes; its connections are terminated while still in their state (an established one ends to
+// its listener) and only then marked dead.
 TEST_F(OnlineConnectionTeardownTest, AStreamThatGoesLeavesItsManagersPortTable) {
   constexpr uint32_t kManager = 0x82630000;
   Commit(kManager, 0x1000);
   const uint32_t table = kManager + 1528;
   cm::DeleteTransportStream(stream_, 1);
-  stream_ = cr::FrameworkAllocate(64, cr::AllocationCategory::kObject);
+  stream_ = cr::FrameworkAllocate(112, cr::AllocationCategory::kObject);
   cm::ConstructTransportStream(stream_, kManager, 2, 5, 0);
   ASSERT_TRUE(cn::RegisterStreamPort(table, stream_, 5, 0));
   ASSERT_EQ(cn::FindStreamByPort(table, 0x25), stream_);
@@ -208,7 +209,7 @@ TEST_F(OnlineConnectionTeardownTest, AStreamThatGoesLeavesItsManagersPortTable) 
   stream_ = 0;
   EXPECT_EQ(cn::FindStreamByPort(table, 0x25), 0u);
   EXPECT_EQ(cn::CountStreamPorts(table), 0u);
-  EXPECT_EQ(states, std::vector<uint32_t>{4});
+  EXPECT_EQ(states, std::vector<uint32_t>{2});
   tavo::online::containers::ContainerVectorRelease(table);
 }
 

@@ -23,6 +23,8 @@
 #include "online/connection_manager/service_host_methods.h"
 #include "online/connections/network_host.h"
 #include "online/connections/stream_ports.h"
+#include "online/connection_manager/stream_demultiplexing.h"
+#include "online/connection_manager/transport_object_teardown.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/foundation/framework/class.h"
 #include "online/online_methods.h"
@@ -229,6 +231,37 @@ TEST_F(OnlineServiceHostTest, AClientIsAUserWithEmptyRegistrationsUnderItsOwnCla
   tavo::online::collections::ContainerTreeDestroy(client + 20);
   tavo::online::collections::ContainerTreeDestroy(client + 28);
   DeleteUser(client);
+  EXPECT_EQ(ser::GetSlot1Object(), 0u);
+}
+
+// A transport stream is a user of its instance's host: one built while the host lives holds it
+// (the stream +108 byte 1) until the stream goes, after the host's last other user; one built
+// before any host exists holds none and gives none back.
+TEST_F(OnlineServiceHostTest, AStreamHoldsItsInstancesHostForItsLife) {
+  constexpr uint32_t kStreamSize = 112, kHeld = 108;
+  const uint32_t stream = cr::FrameworkAllocate(kStreamSize, cr::AllocationCategory::kObject);
+  ASSERT_NE(stream, 0u);
+  const uint32_t user = NewUser(1);
+  const uint32_t host = ser::GetSlot1Object();
+  cm::ConstructTransportStream(stream, 0, 2, 1, 0);
+  EXPECT_EQ(ReadU8(stream + kHeld), 1);
+  EXPECT_EQ(ReadU32(host + kCount), 2u);
+  DeleteUser(user);
+  EXPECT_EQ(ser::GetSlot1Object(), host);
+  EXPECT_EQ(ReadU32(host + kCount), 1u);
+  EXPECT_EQ(std::count(events_.begin(), events_.end(), "manager deleted, root live"), 0);
+  cm::DeleteTransportStream(stream, 0);
+  EXPECT_EQ(ser::GetSlot1Object(), 0u);
+  EXPECT_EQ(std::count(events_.begin(), events_.end(), "manager deleted, root live"), 1);
+
+  cm::ConstructTransportStream(stream, 0, 2, 1, 0);
+  EXPECT_EQ(ReadU8(stream + kHeld), 0);
+  const uint32_t later = NewUser(2);
+  const uint32_t second = ser::GetSlot1Object();
+  cm::DeleteTransportStream(stream, 1);
+  EXPECT_EQ(ser::GetSlot1Object(), second);
+  EXPECT_EQ(ReadU32(second + kCount), 1u);
+  DeleteUser(later);
   EXPECT_EQ(ser::GetSlot1Object(), 0u);
 }
 

@@ -67,7 +67,7 @@ constexpr uint32_t kCalls = 0x82602000;     // call contexts, 0x80 apart
 // The SharedSocket's packets-sent meter +2112 (the SharedSocket +2032, its limits +72, the meter
 // +8 in them).
 constexpr uint32_t kManagerSize = 2344, kWaitSet = 1572, kPending = 1992, kPacketsSent = 2112;
-constexpr uint32_t kStreamSize = 64, kStreamTable = 36, kStreamListener = 16;
+constexpr uint32_t kStreamSize = 112, kStreamTable = 36, kStreamListener = 16;
 constexpr uint32_t kListenerField = 84, kState = 136, kRemoteSession = 192, kLocalSession = 193;
 constexpr uint32_t kPacketPayload = 36, kBufferData = 8;
 // A stream type's settings entry: its packing byte +24 (packets share datagrams).

@@ -36,7 +36,7 @@ namespace cr = tavo::online::core_runtime;
 namespace fn = tavo::online::foundation;
 namespace so = tavo::online::shared_objects;
 
-constexpr uint32_t kStreamA = 0x82600000, kStreamB = 0x82600040;  // stream bytes 1 and 2
+constexpr uint32_t kStreamA = 0x82600000, kStreamB = 0x82600080;  // stream bytes 1 and 2
 constexpr uint32_t kAddresses = 0x82600100;
 constexpr uint32_t kTexts = 0x82601000;
 constexpr uint32_t kResult = 0x82602000;

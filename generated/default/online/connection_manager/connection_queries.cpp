@@ -160,4 +160,9 @@ void ConnectionDropStaleReassembly(uint32_t, uint64_t, uint32_t) {
 }
 VDK_GUEST_FUNCTION(kDropStaleReassemblyEntry, ConnectionDropStaleReassembly);
 
+void ConnectionStreamNotice(uint32_t) {
+  vdk::guest::Enter(kConnectionStreamNoticeEntry);
+}
+VDK_GUEST_FUNCTION(kConnectionStreamNoticeEntry, ConnectionStreamNotice);
+
 }  // namespace tavo::online::connection_manager

@@ -42,8 +42,9 @@ uint32_t GetConnectionLastReceiveTime(uint32_t connection);
 uint32_t GetConnectionPeerSocketBlock(uint32_t connection);
 
 // Told when the connection ends: the connection's own does nothing. So does its data hand-over
-// (a user class binds its own).
+// (a user class binds its own), and so does its stream's notice.
 void ConnectionOnClosed(uint32_t connection);
 void DeliverTransportData(uint32_t connection, uint32_t packet, uint64_t receive_time);
+void ConnectionStreamNotice(uint32_t connection);
 
 }  // namespace tavo::online::connection_manager

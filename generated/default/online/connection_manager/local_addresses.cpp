@@ -24,6 +24,7 @@
 #include "online/connection_manager/transport_connection_methods.h"
 #include "online/connection_manager/transport_connection_records.h"
 #include "online/connections/framework_core.h"
+#include "online/connections/stream_notifications.h"
 #include "online/connections/stream_ports.h"
 #include "online/connections/transport_ports.h"
 #include "online/core_runtime/locks/framework_lock.h"
@@ -222,6 +223,7 @@ void StreamResendTick(uint32_t stream) {
 void UpdateTransportStream(uint32_t stream) {
   vdk::guest::Enter(kTickTransportStreamEntry);
   StreamResendTick(stream);
+  connections::DrainStreamNotifications(stream);
 }
 VDK_GUEST_FUNCTION(kTickTransportStreamEntry, UpdateTransportStream);
 

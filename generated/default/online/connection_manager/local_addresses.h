@@ -72,8 +72,8 @@ inline constexpr vdk::guest::Entry<kManagerMethods.Address(10), void(uint32_t re
 // difference), recording a fresh reading first. No lock: the scan takes the master lock itself.
 void StreamResendTick(uint32_t stream);
 inline constexpr int64_t kResendScanIntervalMs = 26;
-// The stream's update operation (its tick slot): StreamResendTick. (The stream's notification
-// list, which the operation drains after the tick, does not exist in the stream record.)
+// The stream's update operation (its tick slot): StreamResendTick, then the stream's
+// notification list drained (connections::DrainStreamNotifications).
 void UpdateTransportStream(uint32_t stream);
 
 }  // namespace tavo::online::connection_manager

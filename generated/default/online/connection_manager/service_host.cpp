@@ -317,12 +317,17 @@ uint32_t ConstructServiceHostUser(uint32_t user, uint32_t id, uint32_t value) {
   return user;
 }
 
+void DestroyServiceHostUser(uint32_t user, bool holds_host) {
+  vdk::guest::Enter<"DestroyServiceHostUser">();
+  At<vdk::be_u32>(user) = ServiceHostUserTable();
+  if (const uint32_t host = serialisation::GetSlot1Object(); holds_host && host != 0)
+    foundation::RefCountedReleaseCall(host);
+  At<vdk::be_u32>(user) = kUserBaseClass.Table();
+}
+
 uint32_t DeleteServiceHostUser(uint32_t user, uint32_t flags) {
   vdk::guest::Enter<"DeleteServiceHostUser">();
-  At<ServiceHostUser>(user).table = ServiceHostUserTable();
-  if (const uint32_t host = serialisation::GetSlot1Object(); host != 0)
-    foundation::RefCountedReleaseCall(host);
-  At<ServiceHostUser>(user).table = kUserBaseClass.Table();
+  DestroyServiceHostUser(user, true);
   if ((flags & foundation::kDeleteStorage) != 0)
     core_runtime::FrameworkRelease(user, AllocationCategory::kObject);
   return user;

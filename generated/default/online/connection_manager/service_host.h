@@ -72,6 +72,10 @@ uint32_t ConstructServiceHostUser(uint32_t user, uint32_t id, uint32_t value);
 // Slot 0: the user's class back, Release of the slot-1 host, then with bit 0 of flags the block
 // goes back (category 3). Returns the user.
 uint32_t DeleteServiceHostUser(uint32_t user, uint32_t flags);
+// The user part's teardown (also that of a class deriving from it, whose class word is its first
+// word): the user's class back, then, when `holds_host`, Release of the slot-1 host (none when
+// the instance has none), then the plain base class.
+void DestroyServiceHostUser(uint32_t user, bool holds_host);
 // The user part under `client_table`, its registrations built empty, the further fields zero,
 // the calling thread's instance number (0 outside multi-instance mode), the value stored again.
 // Returns the client.

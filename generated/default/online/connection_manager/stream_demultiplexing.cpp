@@ -12,6 +12,7 @@
 #include "online/connection_manager/transport_connection_methods.h"
 #include "online/connection_manager/transport_connection_records.h"
 #include "online/connection_manager/transport_connections.h"
+#include "online/collections/container_lists.h"
 #include "online/connections/connections_host_records.h"
 #include "online/connections/connections_transport_records.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
@@ -20,6 +21,8 @@
 #include "online/foundation/framework/class.h"
 #include "online/foundation/objects/ref_counted.h"
 #include "online/remote_calls/singleton_access.h"
+#include "online/serialisation/cipher_holders.h"
+#include "online/serialisation/singleton_tables.h"
 #include "online/connections/framework_core.h"
 
 namespace tavo::online::connection_manager {
@@ -106,6 +109,15 @@ uint32_t ConstructTransportStream(uint32_t stream, uint32_t manager, uint32_t ty
   record.manager = manager;
   record.stream_byte = stream_byte;
   InitConnectionTable(stream, bound);
+  collections::ContainerListInit(stream +
+                                 static_cast<uint32_t>(offsetof(TransportStream, notifications)));
+  record.member.table = serialisation::OwnedObjectHolderTable();
+  // A stream is a user of its instance's service host: made inside a running framework, it holds
+  // a reference to the host for its life (a stream made with no host holds none).
+  if (const uint32_t host = serialisation::GetSlot1Object(); host != 0) {
+    foundation::RefCountedAddRefCall(host);
+    record.host_held = 1;
+  }
   return stream;
 }
 

@@ -18,7 +18,9 @@ uint32_t TransportStreamTable();
 
 // Builds a stream of `type` owned by `manager` (0: none; its maximum datagram size then the
 // network host's default) with `stream_byte`, no listener, an empty resend list and a connection
-// table of `bound` connections (0: kDefaultConnectionBound). Returns the stream.
+// table of `bound` connections (0: kDefaultConnectionBound), an empty notification list, empty
+// keyed maps, an empty owned-object holder, and a reference to the instance's service host when
+// one exists (held byte 1). Returns the stream.
 uint32_t ConstructTransportStream(uint32_t stream, uint32_t manager, uint32_t type,
                                   uint8_t stream_byte, uint32_t bound);
 

@@ -62,7 +62,8 @@ enum ConnectionSlot : uint32_t {
   kFaultConnectionSlot = 33,
   kDeliverTransportDataSlot = 34,  // a received Data packet to the connection's user
   kDropStaleReassemblySlot = 35,   // the keep-alive tick to the connection's user's reassembly
-  kConnectionSlotCount = 36,
+  kConnectionStreamNoticeSlot = 36,  // a notice from its stream's notification list
+  kConnectionSlotCount = 37,
 };
 
 template <uint32_t kSlot, typename Signature>
@@ -175,6 +176,11 @@ inline constexpr ConnectionEntry<kDeliverTransportDataSlot,
 inline constexpr ConnectionEntry<kDropStaleReassemblySlot,
                                  void(uint32_t connection, uint64_t now, uint32_t timeout_ms)>
     kDropStaleReassemblyEntry;
+// (connection): an entry of its stream's notification list naming the connection, at the
+// stream's upkeep or teardown (DrainStreamNotifications). The connection's own does nothing; a
+// user class binds its own.
+inline constexpr ConnectionEntry<kConnectionStreamNoticeSlot, void(uint32_t connection)>
+    kConnectionStreamNoticeEntry;
 
 // The transport stream's class, in its virtual order: the stream interface's deleting
 // destructor, receive entry and tick (connections/stream_ports.h), then the lock pair that guards

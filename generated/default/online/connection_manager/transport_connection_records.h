@@ -10,6 +10,7 @@
 #include "online/shared_objects/shared_objects_address_records.h"
 #include "online/shared_objects/shared_objects_meter_records.h"
 #include "online/strings/strings_container_records.h"
+#include "online/strings/strings_memory_records.h"
 
 namespace tavo::online::connection_manager {
 
@@ -33,28 +34,42 @@ VDK_RECORD_SIZE(ConnectionTable, 16);
 
 // The fields of a transport stream its connections use: its class and stream type, the manager,
 // its stream byte and socket key, the listener asked about incoming connections, its resend list,
-// its connection table and the handler of its Unconnected packets.
+// its connection table and the handler of its Unconnected packets. Then its upkeep and teardown
+// members: the closing byte, the notification list (elements: a connection address, or 0), the
+// owned-object holder (its class, the object it owns), the two keyed maps with the second's key
+// list (the buffer block), and whether it holds a reference to its instance's service host (the
+// stream is a ServiceHostUser).
 struct TransportStream {
   connections::StreamHead head;
   vdk::be_u32 manager;
   vdk::be_u8 stream_byte;
-  vdk::Pad<1> pad0;
+  vdk::be_u8 closing;      // 1 from the start of its teardown
   vdk::be_u16 socket_key;  // 0: the manager's default socket key
   vdk::be_u32 listener;
   connections::PacketTimerIndex resend_list;
   ConnectionTable table;
   vdk::be_u32 unconnected_handler;  // slot 1 takes (stream, payload or 0, address); 0: none
   vdk::be_u64 last_scan;  // framework time of the last resend scan (ms); 0: never
+  strings::LinkedList notifications;
+  strings::CipherHolderRecord member;  // serialisation::OwnedObjectHolderRecord
+  connections::RegistrationPair keyed_maps;
+  vdk::be_u8 host_held;  // 1: the construction took a reference to the slot-1 service host
+  vdk::Pad<3> pad1;
 };
-VDK_RECORD_SIZE(TransportStream, 64);
+VDK_RECORD_SIZE(TransportStream, 112);
 VDK_RECORD_OFFSET(TransportStream, unconnected_handler, 52);
 VDK_RECORD_OFFSET(TransportStream, last_scan, 56);
 VDK_RECORD_OFFSET(TransportStream, manager, 8);
 VDK_RECORD_OFFSET(TransportStream, stream_byte, 12);
+VDK_RECORD_OFFSET(TransportStream, closing, 13);
 VDK_RECORD_OFFSET(TransportStream, socket_key, 14);
 VDK_RECORD_OFFSET(TransportStream, listener, 16);
 VDK_RECORD_OFFSET(TransportStream, resend_list, 20);
 VDK_RECORD_OFFSET(TransportStream, table, 36);
+VDK_RECORD_OFFSET(TransportStream, notifications, 64);
+VDK_RECORD_OFFSET(TransportStream, member, 72);
+VDK_RECORD_OFFSET(TransportStream, keyed_maps, 80);
+VDK_RECORD_OFFSET(TransportStream, host_held, 108);
 
 // Connection states.
 enum TransportConnectionState : uint32_t {

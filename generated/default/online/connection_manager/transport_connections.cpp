@@ -285,6 +285,9 @@ uint32_t FindOrCreateConnection(uint32_t stream, uint32_t address, uint16_t sock
   if (const uint32_t found = FindStreamConnection(stream, block, peer_stream); found != 0) {
     return found;
   }
+  // A stream in its teardown makes no new connection: one made from a listener's ending notice
+  // would go with the table, under its maker's hands.
+  if (Stream(stream).closing != 0) return 0;
   const ConnectionTable& table = At<ConnectionTable>(TableOf(stream));
   if (SlotCount(stream) >= table.bound) {
     VDK_LOG_WARN(foundation::OnlineLog(), "stream {:#x}: connection table full ({} connections)",

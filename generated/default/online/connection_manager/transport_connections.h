@@ -66,7 +66,8 @@ uint32_t FindStreamConnection(uint32_t stream, uint32_t block, uint8_t peer_stre
 
 // Under the master lock: the address parsed (an invalid one gives 0); the connection of its
 // socket-address block and stream byte when there is one, unchanged; else a new one with
-// `socket_key`, inserted. 0, nothing inserted, when allocation fails or the table is at its bound.
+// `socket_key`, inserted. 0, nothing inserted, when allocation fails, the table is at its bound or
+// the stream is closing (its teardown has begun).
 uint32_t FindOrCreateConnection(uint32_t stream, uint32_t address, uint16_t socket_key);
 // Under the master lock: FindOrCreateConnection with the stream's socket key, or `default_key`
 // (the manager's default socket key) when that is 0; a result's user count goes up by 1.

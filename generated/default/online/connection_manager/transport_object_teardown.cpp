@@ -7,16 +7,19 @@
 #include <vdk/guest/guest.h>
 #include <vdk/guest/method.h>
 
+#include "online/collections/container_lists.h"
 #include "online/connection_manager/addressed_endpoints.h"
 #include "online/connection_manager/connection_connect.h"
 #include "online/connection_manager/connection_manager_methods.h"
 #include "online/connection_manager/connection_manager_socket_records.h"
+#include "online/connection_manager/service_host.h"
 #include "online/connection_manager/stream_demultiplexing.h"
 #include "online/connection_manager/transport_connection_methods.h"
 #include "online/connection_manager/transport_connection_records.h"
 #include "online/connection_manager/transport_connections.h"
 #include "online/connections/framework_core.h"
 #include "online/connections/packet_channel_tables.h"
+#include "online/connections/stream_notifications.h"
 #include "online/connections/sequence_window.h"
 #include "online/connections/stream_ports.h"
 #include "online/connections/connections_window_records.h"
@@ -24,6 +27,7 @@
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/foundation/objects/objects_records.h"
 #include "online/foundation/objects/ref_counted.h"
+#include "online/serialisation/cipher_holders.h"
 #include "online/serialisation/reorder_buffer.h"
 #include "online/shared_objects/connection_meters.h"
 
@@ -49,6 +53,37 @@ void DropTimedPacket(uint32_t stream, vdk::be_u32& field) {
   foundation::RefCountedReleaseCall(packet);
 }
 
+// The stream's port-table entry removed when its port byte is set and the table maps the key to
+// the stream, the port byte then cleared. True when the port byte was set.
+bool RemoveStreamPort(uint32_t stream) {
+  TransportStream& record = At<TransportStream>(stream);
+  const uint8_t port = record.stream_byte;
+  if (port == 0) return false;
+  if (const uint32_t manager = record.manager; manager != 0) {
+    const uint32_t table = manager + kManagerStreamPortTableOffset;
+    const uint32_t type = record.head.type;
+    if (connections::FindStreamByPort(table, connections::PortKeyOf(type, port)) == stream) {
+      connections::RemoveByCompositeByteId(table, type, port);
+      record.stream_byte = 0;
+    }
+  }
+  return true;
+}
+
+// Under the stream's lock, every connection of its table dead (state 4).
+void MarkStreamConnectionsDead(uint32_t stream) {
+  TransportStream& record = At<TransportStream>(stream);
+  kLockStreamCall(stream);
+  const uint32_t count = CountStreamConnections(stream);
+  const uint32_t first = record.table.connections.first;
+  for (uint32_t i = 0; i < count; ++i) {
+    if (const uint32_t connection = At<vdk::be_u32>(first + 4 * i); connection != 0) {
+      At<TransportConnection>(connection).state = kConnectionFaulted;
+    }
+  }
+  kUnlockStreamCall(stream);
+}
+
 void ReleaseWord(vdk::be_u32& field) {
   const uint32_t object = field;
   field = 0;
@@ -68,6 +103,8 @@ void DestroyTransportConnection(uint32_t connection) {
     const connections::MasterLockScope master;
     DropTimedPacket(stream, record.ping_packet);
     DropTimedPacket(stream, record.syn_packet);
+    // Nor does its stream's notification list name it any more.
+    if (stream != 0) connections::ForgetStreamNotices(stream, connection);
     if (send != 0 && stream != 0) {
       connections::WindowWalk walk(send);
       for (uint32_t packet = walk.Next(); packet != 0; packet = walk.Next()) {
@@ -100,46 +137,49 @@ void DestroyTransportConnection(uint32_t connection) {
 
 void CloseStreamPort(uint32_t stream) {
   vdk::guest::Enter<"CloseStreamPort">();
-  TransportStream& record = At<TransportStream>(stream);
-  const uint8_t port = record.stream_byte;
-  if (port == 0) return;
-  if (const uint32_t manager = record.manager; manager != 0) {
-    const uint32_t table = manager + kManagerStreamPortTableOffset;
-    const uint32_t type = record.head.type;
-    if (connections::FindStreamByPort(table, connections::PortKeyOf(type, port)) == stream) {
-      connections::RemoveByCompositeByteId(table, type, port);
-      record.stream_byte = 0;
-    }
-  }
-  kLockStreamCall(stream);
-  const uint32_t count = CountStreamConnections(stream);
-  const uint32_t first = record.table.connections.first;
-  for (uint32_t i = 0; i < count; ++i) {
-    if (const uint32_t connection = At<vdk::be_u32>(first + 4 * i); connection != 0) {
-      At<TransportConnection>(connection).state = kConnectionFaulted;
-    }
-  }
-  kUnlockStreamCall(stream);
+  if (!RemoveStreamPort(stream)) return;
+  MarkStreamConnectionsDead(stream);
 }
 
 void DestroyTransportStream(uint32_t stream) {
   vdk::guest::Enter<"DestroyTransportStream">();
   TransportStream& record = At<TransportStream>(stream);
   record.head.table = TransportStreamTable();
-  CloseStreamPort(stream);
-  // The table as it stood: a termination takes its connection out of it.
-  std::vector<uint32_t> held;
+  // The port first, so the dispatch no longer reaches the stream; its connections are marked dead
+  // only after their terminations, which tell a listener only while a connection is established
+  // or active: marked first, no listener would ever hear that its connection ended.
+  const bool had_port = RemoveStreamPort(stream);
+  record.closing = 1;
   {
     const connections::MasterLockScope master;
+    // The table as it stood: a termination takes its connection out of it, and a listener's
+    // notice may end another one.
+    std::vector<uint32_t> held;
     const uint32_t count = CountStreamConnections(stream);
     const uint32_t first = record.table.connections.first;
     for (uint32_t i = 0; i < count; ++i) held.push_back(At<vdk::be_u32>(first + 4 * i));
     for (const uint32_t connection : held) {
-      if (connection != 0) kTerminate(connection, kStreamClosingReason);
+      if (connection != 0 && StreamHoldsConnection(stream, connection)) {
+        kTerminate(connection, kStreamClosingReason);
+      }
     }
   }
+  if (had_port) MarkStreamConnectionsDead(stream);
+  connections::DrainStreamNotifications(stream);
+  const uint32_t notifications =
+      stream + static_cast<uint32_t>(offsetof(TransportStream, notifications));
+  if (At<strings::LinkedList>(notifications).head != 0) {
+    collections::ContainerListDestroy(notifications);
+  }
+  connections::DestroyRegistrationPair(
+      stream + static_cast<uint32_t>(offsetof(TransportStream, keyed_maps)));
+  serialisation::OwnedObjectHolderDelete(
+      stream + static_cast<uint32_t>(offsetof(TransportStream, member)), 0);
   DestroyConnectionTable(stream);
   connections::DestroyPacketTimerIndex(ResendListOf(stream));
+  // The ServiceHostUser base: the host reference the construction took.
+  DestroyServiceHostUser(stream, record.host_held != 0);
+  record.host_held = 0;
 }
 
 uint32_t DeleteTransportStream(uint32_t stream, uint32_t flags) {

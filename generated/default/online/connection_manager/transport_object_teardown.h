@@ -17,9 +17,9 @@
 namespace tavo::online::connection_manager {
 
 // In order: the connection's own class back; under the master lock the ping and Syn packets out
-// of the stream's resend list and released, every packet of the reliable send window out of the
-// resend list; then the send window's packets released and the receive window emptied, both
-// windows deleted, the reference word released, the meters destroyed, the pending connect
+// of the stream's resend list and released, the stream's notices naming the connection taken out
+// of its notification list, every packet of the reliable send window out of the resend list;
+// then the send window's packets released and the receive window emptied, both windows deleted, the reference word released, the meters destroyed, the pending connect
 // request's payload released and the request cleared, and the addressed-endpoint base torn down
 // (DestroyAddressedEndpoint: the registrations back to the stream, the peer address destroyed).
 // Also the body of the connection's deleting destructor (transport_connections.h).
@@ -31,10 +31,15 @@ void DestroyTransportConnection(uint32_t connection);
 // lock, every connection of its table is set to state 4 (dead).
 void CloseStreamPort(uint32_t stream);
 
-// In order: the stream's own class back; its port closed (CloseStreamPort); every connection of
-// its table terminated (the connection's TerminateConnection, reason 1, in table order, over the
-// table as it stood); the connections left deleted and the table's storage given back; the
-// resend list's nodes given back.
+// In order: the stream's own class back; its port-table entry removed (as CloseStreamPort does);
+// its closing byte 1; every connection of its table terminated (the connection's
+// TerminateConnection, reason 1, in table order, over the table as it stood, each while the
+// table still holds it); when its port byte was set, the connections left marked dead (state 4:
+// after the terminations, so each established or active connection's listener hears of its end
+// once); its notifications drained (DrainStreamNotifications); the notification list's head, the
+// keyed maps and their key list, the owned-object holder (the object it owns deleted), the
+// connections left (deleted) and the table's storage, the resend list's nodes given back; the
+// ServiceHostUser base released (the service host reference the construction took).
 void DestroyTransportStream(uint32_t stream);
 // Slot 0 of the stream's class: DestroyTransportStream, then with bit 0 of `flags` the block
 // freed (category 3). Returns the stream.

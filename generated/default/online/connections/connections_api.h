@@ -61,3 +61,4 @@
 #include "online/connections/lifecycle_service_object.h"
 #include "online/connections/timed_call_steps.h"
 #include "online/connections/address_registry.h"
+#include "online/connections/stream_notifications.h"

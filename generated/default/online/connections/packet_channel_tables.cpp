@@ -8,15 +8,14 @@
 #include <vdk/guest/guest.h>
 #include <vdk/guest/held.h>
 #include <vdk/guest/method.h>
-#include <vdkruntime/logging.h>
 
 #include "online/collections/collections_storage_records.h"
-#include "online/collections/container_lists.h"
 #include "online/collections/container_trees.h"
 #include "online/collections/connection_lookups.h"
 #include "online/connections/connections_window_records.h"
 #include "online/connections/framework_core.h"
 #include "online/connections/network_host.h"
+#include "online/connections/stream_notifications.h"
 #include "online/containers/container_allocator.h"
 #include "online/core_runtime/packets/packets_records.h"
 #include "online/foundation/framework/state.h"
@@ -38,8 +37,6 @@ inline constexpr vdk::guest::Method<kAttachedDrainSlot, void(uint32_t, uint32_t)
 inline constexpr vdk::guest::Method<kChannelDetachSlot, void(uint32_t)> kChannelDetach;
 inline constexpr vdk::guest::Method<kChannelDetachedSlot, void(uint32_t)> kChannelDetached;
 inline constexpr vdk::guest::Method<kListenerNoticeSlot, void(uint32_t, uint32_t)> kListenerNotice;
-
-inline constexpr uint32_t kMostDrainRounds = 1u << 20;
 
 uint32_t MembersOf(uint32_t index) {
   return index + static_cast<uint32_t>(offsetof(PacketTimerIndex, members));
@@ -271,6 +268,14 @@ void AddOrderedRegistration(uint32_t pair, uint32_t key, uint32_t value) {
   }
 }
 
+void DestroyRegistrationPair(uint32_t pair) {
+  vdk::guest::Enter<"DestroyRegistrationPair">();
+  containers::ContainerVectorRelease(OrderOf(pair));
+  for (const uint32_t tree : {PrimaryOf(pair), OrderedOf(pair)}) {
+    if (At<strings::OrderedTree>(tree).head != 0) collections::ContainerTreeDestroy(tree);
+  }
+}
+
 uint32_t FindOrderedRegistration(uint32_t pair, uint32_t key) {
   vdk::guest::Enter<"FindOrderedRegistration">();
   const MasterLockScope master;
@@ -321,27 +326,8 @@ void CopyRegistrationBKeys(uint32_t out, uint32_t channel) {
 
 void DrainAttachedObjects(uint32_t channel) {
   vdk::guest::Enter<"DrainAttachedObjects">();
-  const uint32_t list = channel + static_cast<uint32_t>(offsetof(PacketChannel, attached));
-  for (uint32_t round = 0;; ++round) {
-    const strings::LinkedList& record = At<strings::LinkedList>(list);
-    if (record.head == 0 || record.size == 0) return;
-    if (round == kMostDrainRounds) {
-      VDK_LOG_ERROR(foundation::OnlineLog(), "packet channel {:#x}: drain ended after {} rounds",
-                    channel, round);
-      return;
-    }
-    const uint32_t first = At<strings::ListNode>(record.head).next;
-    if (first == record.head || !vdk::guest::HoldsBytes(first, strings::kListElement + 4)) return;
-    const uint32_t object = At<vdk::be_u32>(first + strings::kListElement);
-    if (object != 0) kDrain(object, 1);
-    const uint32_t head = At<strings::LinkedList>(list).head;
-    if (head == 0) return;
-    const uint32_t again = At<strings::ListNode>(head).next;
-    if (again == head) return;
-    const uint32_t before = At<strings::LinkedList>(list).size;
-    collections::ContainerListErase(list, again);
-    if (At<strings::LinkedList>(list).size == before) return;  // refused: a damaged list
-  }
+  DrainNoticeList(channel + static_cast<uint32_t>(offsetof(PacketChannel, attached)), channel,
+                  [](uint32_t object) { kDrain(object, 1); });
 }
 
 bool DetachPacketChannel(uint32_t channel) {

@@ -54,6 +54,9 @@ bool RemoveRegistrationA(uint32_t channel, uint32_t key, uint32_t value);
 void AddRegistrationB(uint32_t channel, uint32_t key, uint32_t value);
 uint32_t FindRegistrationB(uint32_t channel, uint32_t key);
 bool RemoveRegistrationB(uint32_t channel, uint32_t key, uint32_t value);
+// The pair torn down: its key list's storage given back (the three words 0), then both maps'
+// nodes and head nodes. The pair is empty and usable afterwards.
+void DestroyRegistrationPair(uint32_t pair);
 // A new vector of the B keys built in the caller's out record (a Vector {first, last, end}).
 void CopyRegistrationBKeys(uint32_t out, uint32_t channel);
 
