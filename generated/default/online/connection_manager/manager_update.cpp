@@ -172,8 +172,8 @@ bool FlushGroup(uint32_t manager, uint32_t group, PassCache& cache) {
   for (uint32_t rounds = At<connections::OutgoingPacketGroup>(group).count; rounds != 0; --rounds) {
     const uint32_t first = At<connections::OutgoingPacketGroup>(group).first;
     if (At<connections::OutgoingPacketGroup>(group).count == 0) return true;
-    core_runtime::RateMeterAdd(Member(manager, offsetof(ConnectionManager, flush_meter)),
-                               strings::CurrentTime(), 1);
+    const uint64_t now = strings::CurrentTime();
+    core_runtime::RateMeterAdd(Member(manager, offsetof(ConnectionManager, flush_meter)), now, 1);
     if (first == 0) {
       At<connections::OutgoingPacketGroup>(group).count = 0;
       return true;
@@ -193,8 +193,8 @@ bool FlushGroup(uint32_t manager, uint32_t group, PassCache& cache) {
     const uint32_t budget =
         remote ? RemoteDatagramPayload(shared) : uint32_t{owner.default_max_payload};
     const uint32_t before = At<connections::OutgoingPacketGroup>(group).count;
-    const uint32_t datagram =
-        connections::BuildGroupDatagram(group, {false, budget, MetersOf(manager), cache.Buffer()});
+    const uint32_t datagram = connections::BuildGroupDatagram(
+        group, {false, budget, MetersOf(manager), cache.Buffer(), now});
     if (datagram == 0) return false;
     cache.Keep(datagram);
     if (At<connections::OutgoingPacketGroup>(group).count == before &&

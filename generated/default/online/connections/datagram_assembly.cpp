@@ -22,6 +22,7 @@
 #include "online/serialisation/per_instance_values.h"
 #include "online/serialisation/serialisation_links_records.h"
 #include "online/strings/counted_reference_holders.h"
+#include "online/strings/framework_clock.h"
 #include "online/strings/rate_meter_adapters.h"
 
 namespace tavo::online::connections {
@@ -37,8 +38,8 @@ uint32_t HeldBytes(uint32_t stream) {
   return buffer == 0 ? 0 : foundation::PooledBufferSize(buffer);
 }
 
-void CountSent(uint32_t meters, uint32_t index, uint32_t amount) {
-  if (meters != 0) strings::TrafficStatsAdd(meters, index, amount);
+void CountSent(uint32_t meters, uint32_t index, uint32_t amount, uint64_t now) {
+  if (meters != 0) strings::TrafficStatsAddAt(meters, index, amount, now);
 }
 
 // The packets one datagram has taken off its group: a datagram takes a few dozen at most, held
@@ -173,8 +174,12 @@ uint32_t BuildGroupDatagram(uint32_t group, DatagramAssembly assembly) {
   }
   const uint32_t buffer = datagram->buffer;
   const uint32_t size = foundation::PooledBufferSize(buffer);
-  CountSent(assembly.meters, kSentBitsMeter, (size + serialisation::kDatagramHeaderBytes) * 8);
-  CountSent(assembly.meters, kSentDatagramsMeter, 1);
+  if (assembly.meters != 0) {
+    const uint64_t now = assembly.now ? *assembly.now : strings::CurrentTime();
+    CountSent(assembly.meters, kSentBitsMeter, (size + serialisation::kDatagramHeaderBytes) * 8,
+              now);
+    CountSent(assembly.meters, kSentDatagramsMeter, 1, now);
+  }
   foundation::RefCountedAddRefCall(buffer);
   strings::MessageStreamDelete(datagram.address(), 0);
   return buffer;
