@@ -20,21 +20,26 @@ vdk::be_u64& CoarseTime(uint32_t clock) {
   return At<vdk::be_u64>(clock + kCoarseTime);
 }
 
-}  // namespace
-
-void CoarseClockRefresh(uint32_t clock) {
-  vdk::guest::Enter<"CoarseClockRefresh">();
-  const MasterLockScope lock;
+// The refresh with the master lock held by the caller.
+void RefreshHeld(uint32_t clock) {
   const uint64_t now = strings::CurrentTime();
   const int64_t lag = static_cast<int64_t>(now - uint64_t{CoarseTime(clock)});
   const int64_t period = static_cast<int32_t>(uint32_t{At<vdk::be_u32>(clock + kCoarsePeriod)});
   if (lag > period) CoarseTime(clock) = now;
 }
 
+}  // namespace
+
+void CoarseClockRefresh(uint32_t clock) {
+  vdk::guest::Enter<"CoarseClockRefresh">();
+  const MasterLockScope lock;
+  RefreshHeld(clock);
+}
+
 uint64_t CoarseClockRead(uint32_t clock) {
   vdk::guest::Enter<"CoarseClockRead">();
   const MasterLockScope lock;
-  CoarseClockRefresh(clock);
+  RefreshHeld(clock);
   return CoarseTime(clock);
 }
 
