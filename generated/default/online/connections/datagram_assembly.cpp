@@ -115,7 +115,7 @@ void WriteLengthHeader(uint32_t stream) {
 uint32_t BuildGroupDatagram(uint32_t group, DatagramAssembly assembly) {
   vdk::guest::Enter<"BuildGroupDatagram">();
   uint32_t packet = At<OutgoingPacketGroup>(group).first;
-  if (packet == 0 || !IsPacketDue(packet)) return 0;
+  if (packet == 0 || !IsPacketDueAt(packet, assembly.now)) return 0;
 
   vdk::guest::StackLocal<foundation::MessageStreamRecord> datagram;
   if (assembly.into != 0) {

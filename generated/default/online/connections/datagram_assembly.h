@@ -26,9 +26,10 @@ inline constexpr uint32_t kLowWaterMarkOffset = 84;
 // How a datagram is assembled: the length header on or off, the most bytes it may take, the
 // guest address of the manager's first RateMeterRecord of its block (0: none), a PooledBuffer
 // to build the datagram in instead of a new one (0: a new one), emptied first and returned with
-// one more reference, and the time the meters count at (none: one reading of the framework clock
-// for both). A caller passes a buffer only while it holds its one reference, so bytes that a
-// consumer of an earlier datagram still holds are never written again.
+// one more reference, and the time at which the meters count and the first packet's due test
+// reads its stream type's coarse clock (none: a reading of the framework clock). A caller passes
+// a buffer only while it holds its one reference, so bytes that a consumer of an earlier datagram
+// still holds are never written again.
 struct DatagramAssembly {
   bool length_header;
   uint32_t budget;
