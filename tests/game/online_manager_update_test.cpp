@@ -486,4 +486,67 @@ TEST_F(OnlineManagerUpdateTest, ADamagedReceivedQueueEndsTheDispatchPass) {
   EXPECT_EQ(ReadU32(packet + kCount), 1u);  // as before the pass: the stream's reference went
 }
 
+// Datagrams are built in one buffer per pass only while no one else holds it: a datagram still
+// held by the socket it was delivered to keeps its own bytes when the next one is built.
+TEST_F(OnlineManagerUpdateTest, ADatagramHeldByItsSocketKeepsItsBytesWhenTheNextIsBuilt) {
+  const uint16_t other_key = kKey + 1;
+  const uint32_t first_socket = AddSocket(kKey);
+  const uint32_t second_socket = AddSocket(other_key);
+  AddStream(0, 2, 5);
+  Send(MakePacket(0, "aaaa"));
+  Send(MakePacket(1, "bbbbbb", kSelf, other_key), other_key);
+  cm::FrameworkUpdate(kManager);
+  const uint32_t first = ReadU32(first_socket + kReceiveBuffer);
+  const uint32_t second = ReadU32(second_socket + kReceiveBuffer);
+  ASSERT_NE(first, 0u);
+  ASSERT_NE(second, 0u);
+  EXPECT_NE(first, second);
+  // Both were decoded into the received-packet queue, each from its own bytes.
+  cm::DispatchReceivedPackets(kManager);
+  ASSERT_EQ(seen_.size(), 2u);
+  EXPECT_EQ(seen_[0].payload, "aaaa");
+  EXPECT_EQ(seen_[1].payload, "bbbbbb");
+  // Each held by its socket alone once the pass is over.
+  EXPECT_EQ(ReadU32(first + kCount), 1u);
+  EXPECT_EQ(ReadU32(second + kCount), 1u);
+  fn::RefCountedReleaseCall(first);
+  fn::RefCountedReleaseCall(second);
+}
+
+// Every datagram shows the translator a default address holding its destination, whatever the
+// translator did to the address it was shown before.
+TEST_F(OnlineManagerUpdateTest, EveryDatagramShowsTheTranslatorADefaultAddress) {
+  AddSocket(kKey);
+  for (uint32_t i = 0; i < 3; ++i)
+    Send(MakePacket(i, "x", 0x0A000001 + i, static_cast<uint16_t>(1 + i)));
+  PlantU32(kTranslator, kTranslatorClass.Table());
+  PlantU32(kManager + kTranslatorField, kTranslator);
+  struct Shown {
+    int32_t kind;
+    uint32_t port, address, past_copied;
+  };
+  std::vector<Shown> shown;
+  RegisterDouble<uint32_t(uint32_t, uint32_t)>(kTranslate, [&](uint32_t, uint32_t address) {
+    const uint32_t block = cm::GetAddressSocketBlock(address);
+    uint32_t past = 0;
+    for (uint32_t at = 32; at < 128; at += 4)
+      past |= ReadU32(block + at);
+    shown.push_back(
+        {cm::GetAddressSchemeKind(address), ReadU16(block + 2), ReadU32(block + 4), past});
+    if (shown.size() == 1) PlantU32(block + 40, 0xABABABAB);  // past the copied 32 bytes
+    if (shown.size() == 2) cm::SetAddressSchemeKind(address, 3);
+    return 1u;  // taken: nothing is delivered
+  });
+  cm::FrameworkUpdate(kManager);
+  ASSERT_EQ(shown.size(), 3u);
+  for (uint32_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(shown[i].kind, 1) << i;
+    EXPECT_EQ(shown[i].port, 1 + i) << i;
+    EXPECT_EQ(shown[i].address, 0x0A000001 + i) << i;
+    EXPECT_EQ(shown[i].past_copied, 0u) << i;
+  }
+  EXPECT_EQ(Meter(kFlushMeter), 3u);
+  EXPECT_EQ(Groups(kPending), 0u);
+}
+
 }  // namespace

@@ -94,6 +94,22 @@ TEST_F(OnlinePacketGroupingTest, APacketIsDueWhenRawUrgentOrItsCoarseTimeHasCome
   }
 }
 
+// The due test at a time the caller read: the coarse clock taken up to it, never back.
+TEST_F(OnlinePacketGroupingTest, ThePacketDueTestAtAGivenTimeMovesTheCoarseClockOnlyForward) {
+  DrivenCounter clock_;
+  clock_.SetFrameworkTime(5000);
+  PlantU32(Entry(3) + kPeriodField, 0);
+  PlantPacket(kPacketA, 2);
+  PlantU64(kPacketA + kDueTime, 5001);
+  EXPECT_FALSE(conn::IsPacketDue(kPacketA));
+  EXPECT_TRUE(conn::IsPacketDueAt(kPacketA, 5001));
+  EXPECT_EQ(ReadU64(Entry(3) + kCoarseTimeField), 5001u);
+  EXPECT_TRUE(conn::IsPacketDueAt(kPacketA, 4000));  // an earlier time leaves it at 5001
+  EXPECT_EQ(ReadU64(Entry(3) + kCoarseTimeField), 5001u);
+  PlantU64(kPacketA + kDueTime, 5002);
+  EXPECT_FALSE(conn::IsPacketDueAt(kPacketA, std::nullopt));  // the clock's own 5000
+}
+
 TEST_F(OnlinePacketGroupingTest, OnlyGroupablePacketsForOnePeerAndSocketShareADatagram) {
   PlantU8(Entry(3) + kPackingField, 1);
   PlantU8(Entry(4) + kPackingField, 0);

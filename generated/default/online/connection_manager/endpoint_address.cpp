@@ -320,6 +320,12 @@ bool SetAddressSocketBlock(uint32_t address, uint32_t bytes) {
   return true;
 }
 
+void ClearAddressSocketBlock(uint32_t address) {
+  vdk::guest::Enter<"ClearAddressSocketBlock">();
+  ResetSocketBlock(Block(address));
+  maps::MarkTextStale(address);
+}
+
 bool IsAddressValid(uint32_t address) {
   vdk::guest::Enter<"IsAddressValid">();
   EnsureAddressParsed(address);

@@ -71,6 +71,8 @@ void SetAddressPort(uint32_t address, uint16_t port);
 // copied, for a record without a block).
 uint32_t GetAddressSocketBlock(uint32_t address);
 bool SetAddressSocketBlock(uint32_t address, uint32_t bytes);
+// The socket block cleared whole to the default's (zeros, family 2), text current cleared.
+void ClearAddressSocketBlock(uint32_t address);
 // The valid flag (after parsing).
 bool IsAddressValid(uint32_t address);
 // True when the two addresses have the same IPv4 address (their host texts) and port; parameters

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstddef>
+#include <cstring>
 #include <mutex>
 #include <optional>
 #include <vector>
@@ -100,30 +101,79 @@ void SwapLists(uint32_t a, uint32_t b) {
   At<strings::LinkedList>(b) = held;
 }
 
-// A self-addressed datagram shown to the address translator, which may rewrite the destination
-// (kept in `destination`); true when it took the datagram away.
-bool TranslatorTakes(uint32_t translator, uint32_t destination) {
-  vdk::guest::StackLocal<shared_objects::EndpointAddressRecord> address;
-  ConstructEndpointAddress(address.address());
-  (void)SetAddressSocketBlock(address.address(), destination);
-  const bool taken = kTranslateLocalAddress(translator, address.address()) != 0;
-  if (const uint32_t block = GetAddressSocketBlock(address.address()); block != 0) {
-    At<SocketAddressBlock>(destination) = At<SocketAddressBlock>(block);
+// What one pass keeps from one datagram to the next instead of making it again for each: the
+// buffer datagrams are built in, while no consumer of the last one still holds it, and the
+// address shown to the address translator, while the translator leaves it as the pass made it.
+class PassCache {
+ public:
+  PassCache() = default;
+  PassCache(const PassCache&) = delete;
+  PassCache& operator=(const PassCache&) = delete;
+  ~PassCache() {
+    if (buffer_ != 0) foundation::RefCountedReleaseCall(buffer_);
+    if (address_built_) DestroyEndpointAddress(address_.address());
   }
-  DestroyEndpointAddress(address.address());
-  return taken;
-}
+
+  // The buffer to build the next datagram in (0: a new one). The pass's reference is its only
+  // one: a buffer a consumer still holds is left to it.
+  uint32_t Buffer() {
+    if (buffer_ != 0 && foundation::GetSecondWord(buffer_) > 1) {
+      foundation::RefCountedReleaseCall(buffer_);
+      buffer_ = 0;
+    }
+    return buffer_;
+  }
+  // The datagram just built becomes the buffer kept for the next one (a reference of the pass's).
+  void Keep(uint32_t datagram) {
+    if (datagram == buffer_) return;
+    if (buffer_ != 0) foundation::RefCountedReleaseCall(buffer_);
+    buffer_ = foundation::RefCountedAddRefCall(datagram);
+  }
+
+  // A self-addressed datagram shown to the address translator: a default EndpointAddress holding
+  // the destination's socket-address block, its text-current flag clear; the translator may
+  // rewrite the destination (kept in `destination`). True when it took the datagram away.
+  bool TranslatorTakes(uint32_t translator, uint32_t destination) {
+    const uint32_t address = address_.address();
+    if (address_built_) {
+      ClearAddressSocketBlock(address);
+      (void)SetAddressSocketBlock(address, destination);
+    } else {
+      ConstructEndpointAddress(address);
+      (void)SetAddressSocketBlock(address, destination);
+      made_ = *address_;
+      address_built_ = true;
+    }
+    const bool taken = kTranslateLocalAddress(translator, address) != 0;
+    if (const uint32_t block = GetAddressSocketBlock(address); block != 0) {
+      At<SocketAddressBlock>(destination) = At<SocketAddressBlock>(block);
+    }
+    // An address the translator changed beyond its socket block (its text, maps or flags) is
+    // not shown again: the next datagram gets a new one.
+    if (std::memcmp(&*address_, &made_, sizeof(made_)) != 0) {
+      DestroyEndpointAddress(address);
+      address_built_ = false;
+    }
+    return taken;
+  }
+
+ private:
+  uint32_t buffer_ = 0;
+  vdk::guest::StackLocal<shared_objects::EndpointAddressRecord> address_;
+  shared_objects::EndpointAddressRecord made_{};
+  bool address_built_ = false;
+};
 
 // Flushes one group while it has packets; false when the flush must stop.
-bool FlushGroup(uint32_t manager, uint32_t group) {
+bool FlushGroup(uint32_t manager, uint32_t group, PassCache& cache) {
   ConnectionManager& owner = Manager(manager);
   const uint32_t shared = Member(manager, offsetof(ConnectionManager, shared_socket));
   // Every round takes at least one packet off the group (or stops), so the count bounds it.
   for (uint32_t rounds = At<connections::OutgoingPacketGroup>(group).count; rounds != 0; --rounds) {
     const uint32_t first = At<connections::OutgoingPacketGroup>(group).first;
     if (At<connections::OutgoingPacketGroup>(group).count == 0) return true;
-    core_runtime::RateMeterAdd(Member(manager, offsetof(ConnectionManager, flush_meter)),
-                               strings::CurrentTime(), 1);
+    const uint64_t now = strings::CurrentTime();
+    core_runtime::RateMeterAdd(Member(manager, offsetof(ConnectionManager, flush_meter)), now, 1);
     if (first == 0) {
       At<connections::OutgoingPacketGroup>(group).count = 0;
       return true;
@@ -143,9 +193,10 @@ bool FlushGroup(uint32_t manager, uint32_t group) {
     const uint32_t budget =
         remote ? RemoteDatagramPayload(shared) : uint32_t{owner.default_max_payload};
     const uint32_t before = At<connections::OutgoingPacketGroup>(group).count;
-    const uint32_t datagram =
-        connections::BuildGroupDatagram(group, {false, budget, MetersOf(manager)});
+    const uint32_t datagram = connections::BuildGroupDatagram(
+        group, {false, budget, MetersOf(manager), cache.Buffer(), now});
     if (datagram == 0) return false;
+    cache.Keep(datagram);
     if (At<connections::OutgoingPacketGroup>(group).count == before &&
         At<connections::OutgoingPacketGroup>(group).first == first) {
       // Nothing was taken: the first packet alone exceeds the datagram's limit and would be
@@ -162,7 +213,7 @@ bool FlushGroup(uint32_t manager, uint32_t group) {
       continue;
     }
     if (const uint32_t translator = owner.address_translator;
-        translator != 0 && TranslatorTakes(translator, destination.address())) {
+        translator != 0 && cache.TranslatorTakes(translator, destination.address())) {
       foundation::RefCountedReleaseCall(datagram);
       continue;
     }
@@ -312,10 +363,13 @@ void FrameworkUpdate(uint32_t manager) {
   // With flush-at-once clear the flush runs without the master lock.
   if (Manager(manager).flush_at_once == 0) held.reset();
   bool go_on = true;
-  strings::FindNodeInList(work, [&](uint32_t node) {
-    go_on = FlushGroup(manager, node + strings::kListElement);
-    return !go_on;
-  });
+  {
+    PassCache cache;
+    strings::FindNodeInList(work, [&](uint32_t node) {
+      go_on = FlushGroup(manager, node + strings::kListElement, cache);
+      return !go_on;
+    });
+  }
   connections::EraseEmptyGroups(work);
   if (At<strings::LinkedList>(work).size != 0) RequeueUnsent(manager);
   if (Manager(manager).forced_receive != 0) DrainReceiveQueues(manager);

@@ -2,6 +2,7 @@
 #include "online/connections/datagram_assembly.h"
 
 #include <algorithm>
+#include <array>
 #include <unordered_set>
 
 #include <vdk/guest/frame.h>
@@ -21,6 +22,7 @@
 #include "online/serialisation/per_instance_values.h"
 #include "online/serialisation/serialisation_links_records.h"
 #include "online/strings/counted_reference_holders.h"
+#include "online/strings/framework_clock.h"
 #include "online/strings/rate_meter_adapters.h"
 
 namespace tavo::online::connections {
@@ -36,19 +38,43 @@ uint32_t HeldBytes(uint32_t stream) {
   return buffer == 0 ? 0 : foundation::PooledBufferSize(buffer);
 }
 
-void CountSent(uint32_t meters, uint32_t index, uint32_t amount) {
-  if (meters != 0) strings::TrafficStatsAdd(meters, index, amount);
+void CountSent(uint32_t meters, uint32_t index, uint32_t amount, uint64_t now) {
+  if (meters != 0) strings::TrafficStatsAddAt(meters, index, amount, now);
 }
+
+// The packets one datagram has taken off its group: a datagram takes a few dozen at most, held
+// inline and searched in order; a longer run (a group of packets that do not encode) goes on
+// in a hash set.
+class TakenPackets {
+ public:
+  void Insert(uint32_t packet) {
+    if (inline_count_ < inline_.size()) {
+      inline_[inline_count_++] = packet;
+      return;
+    }
+    more_.insert(packet);
+  }
+  bool Contains(uint32_t packet) const {
+    const auto end = inline_.begin() + inline_count_;
+    return std::find(inline_.begin(), end, packet) != end ||
+           (!more_.empty() && more_.count(packet) != 0);
+  }
+
+ private:
+  std::array<uint32_t, 96> inline_{};
+  size_t inline_count_ = 0;
+  std::unordered_set<uint32_t> more_;
+};
 
 // The group's first packet taken off it (its next becomes first) and its reference released.
 // `taken` holds the packets taken off so far: a next link naming one of them (links that loop)
 // would pack and release it again, so the group ends there, emptied, its links not followed.
-void TakeFirstPacket(uint32_t group, std::unordered_set<uint32_t>& taken) {
+void TakeFirstPacket(uint32_t group, TakenPackets& taken) {
   OutgoingPacketGroup& record = At<OutgoingPacketGroup>(group);
   if (const uint32_t first = record.first; first != 0) {
-    taken.insert(first);
+    taken.Insert(first);
     vdk::be_u32& next = At<TransportPacketRecord>(first).plain.word0;
-    if (next != 0 && taken.count(next) != 0) {
+    if (next != 0 && taken.Contains(next)) {
       VDK_LOG_ERROR(foundation::OnlineLog(), "outgoing group {:#x}: its links loop, group emptied",
                     group);
       next = 0;
@@ -89,10 +115,17 @@ void WriteLengthHeader(uint32_t stream) {
 uint32_t BuildGroupDatagram(uint32_t group, DatagramAssembly assembly) {
   vdk::guest::Enter<"BuildGroupDatagram">();
   uint32_t packet = At<OutgoingPacketGroup>(group).first;
-  if (packet == 0 || !IsPacketDue(packet)) return 0;
+  if (packet == 0 || !IsPacketDueAt(packet, assembly.now)) return 0;
 
   vdk::guest::StackLocal<foundation::MessageStreamRecord> datagram;
-  serialisation::MessageStreamInit(datagram.address());
+  if (assembly.into != 0) {
+    // The caller's buffer, emptied, in a stream holding its own reference as a new one would.
+    foundation::PooledBufferSetSize(assembly.into, 0);
+    *datagram = foundation::MessageStreamRecord{};
+    datagram->buffer = foundation::RefCountedAddRefCall(assembly.into);
+  } else {
+    serialisation::MessageStreamInit(datagram.address());
+  }
   if (datagram->buffer == 0) return 0;
   if (assembly.length_header) {
     vdk::guest::StackLocal<vdk::be_u16> placeholder;
@@ -106,7 +139,7 @@ uint32_t BuildGroupDatagram(uint32_t group, DatagramAssembly assembly) {
   // (or does not encode) is cut off again, so the stream keeps only whole packets.
   // Each round takes the first packet off the group, so the walk ends within its count.
   const uint32_t bound = At<OutgoingPacketGroup>(group).count;
-  std::unordered_set<uint32_t> taken;
+  TakenPackets taken;
   for (uint32_t round = 0; packet != 0 && round < bound; ++round) {
     if (assembly.length_header && IsTrailing(packet) && !has_trailer) {
       serialisation::MessageStreamInit(trailer.address());
@@ -141,8 +174,12 @@ uint32_t BuildGroupDatagram(uint32_t group, DatagramAssembly assembly) {
   }
   const uint32_t buffer = datagram->buffer;
   const uint32_t size = foundation::PooledBufferSize(buffer);
-  CountSent(assembly.meters, kSentBitsMeter, (size + serialisation::kDatagramHeaderBytes) * 8);
-  CountSent(assembly.meters, kSentDatagramsMeter, 1);
+  if (assembly.meters != 0) {
+    const uint64_t now = assembly.now ? *assembly.now : strings::CurrentTime();
+    CountSent(assembly.meters, kSentBitsMeter, (size + serialisation::kDatagramHeaderBytes) * 8,
+              now);
+    CountSent(assembly.meters, kSentDatagramsMeter, 1, now);
+  }
   foundation::RefCountedAddRefCall(buffer);
   strings::MessageStreamDelete(datagram.address(), 0);
   return buffer;

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 namespace tavo::online::connections {
 
@@ -22,21 +23,28 @@ inline constexpr uint32_t kDatagramLengthHeaderBytes = 2;
 inline constexpr uint32_t kHighWaterMarkOffset = 80;
 inline constexpr uint32_t kLowWaterMarkOffset = 84;
 
-// How a datagram is assembled: the length header on or off, the most bytes it may take, and the
-// guest address of the manager's first RateMeterRecord of its block (0: none).
+// How a datagram is assembled: the length header on or off, the most bytes it may take, the
+// guest address of the manager's first RateMeterRecord of its block (0: none), a PooledBuffer
+// to build the datagram in instead of a new one (0: a new one), emptied first and returned with
+// one more reference, and the time at which the meters count and the first packet's due test
+// reads its stream type's coarse clock (none: a reading of the framework clock). A caller passes
+// a buffer only while it holds its one reference, so bytes that a consumer of an earlier datagram
+// still holds are never written again.
 struct DatagramAssembly {
   bool length_header;
   uint32_t budget;
   uint32_t meters;
+  uint32_t into = 0;
+  std::optional<uint64_t> now{};
 };
 
 // Packs the group's packets from its front while the first is due and the datagram stays within
 // the budget: each packed packet is taken off the group and its reference released. Returns a
-// new PooledBuffer holding the datagram (one reference, the caller's), counted in the meters as
-// (size + 28) x 8 bits and one datagram; 0, the group unchanged, when the first packet is not due
-// or no buffer can be had. A packet that alone exceeds the budget stays first (with the header:
-// a 2-byte datagram of zeros). A packet that cannot be encoded is taken off the group and dropped
-// (logged), so it cannot block the group. Also `BuildOutgoingDatagram`.
+// new PooledBuffer (or the assembly's `into`) holding the datagram (one reference, the caller's),
+// counted in the meters as (size + 28) x 8 bits and one datagram; 0, the group unchanged, when the
+// first packet is not due or no buffer can be had. A packet that alone exceeds the budget stays
+// first (with the header: a 2-byte datagram of zeros). A packet that cannot be encoded is taken off
+// the group and dropped (logged), so it cannot block the group. Also `BuildOutgoingDatagram`.
 uint32_t BuildGroupDatagram(uint32_t group, DatagramAssembly assembly);
 inline constexpr auto BuildOutgoingDatagram = &BuildGroupDatagram;
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 namespace tavo::online::connections {
 
@@ -16,6 +17,8 @@ inline constexpr uint32_t kCoarseClockOffset = 28;
 void CoarseClockRefresh(uint32_t clock);
 // CoarseClockRefresh, then the coarse time, under the master lock. Also `ReadCoarseClock`.
 uint64_t CoarseClockRead(uint32_t clock);
+// The same at a time the caller read.
+uint64_t CoarseClockReadAt(uint32_t clock, uint64_t now);
 
 // True when the packet is not of type 7 and its stream type packs.
 bool IsPacketGroupable(uint32_t packet);
@@ -25,5 +28,7 @@ bool CanShareDatagram(uint32_t other, uint32_t packet);
 // True for type 7, for an urgent packet (send now), and otherwise once its stream type's coarse
 // time has reached the packet's due time (its second time stamp).
 bool IsPacketDue(uint32_t packet);
+// The same with the coarse clock brought up to `now` (none: a reading of the framework clock).
+bool IsPacketDueAt(uint32_t packet, std::optional<uint64_t> now);
 
 }  // namespace tavo::online::connections

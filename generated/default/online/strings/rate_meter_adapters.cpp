@@ -47,6 +47,12 @@ void TrafficStatsAdd(uint32_t stats, uint32_t index, uint32_t amount) {
   core_runtime::RateMeterAdd(MeterOf(stats, index), CurrentTime(), amount);
 }
 
+void TrafficStatsAddAt(uint32_t stats, uint32_t index, uint32_t amount, uint64_t now) {
+  vdk::guest::Enter<"TrafficStatsAddAt">();
+  if (index >= kTrafficStatsMeterCount) return;
+  core_runtime::RateMeterAdd(MeterOf(stats, index), now, amount);
+}
+
 int64_t TruncateToInt64Saturating(float value) {
   constexpr float kTwoTo63 = 9223372036854775808.0f;
   if (std::isnan(value) || value < -kTwoTo63) return std::numeric_limits<int64_t>::min();

@@ -21,6 +21,8 @@ void RateMeterUncount(uint32_t meter, uint32_t amount, uint64_t now);
 void TrafficStatsReset(uint32_t stats);
 // RateMeterAdd(meter `index`, now, amount) for an index up to 12; any other index changes nothing.
 void TrafficStatsAdd(uint32_t stats, uint32_t index, uint32_t amount);
+// The same at a time the caller read (one reading for several meters counted together).
+void TrafficStatsAddAt(uint32_t stats, uint32_t index, uint32_t amount, uint64_t now);
 
 // Statistic kinds of RateMeterStatistic.
 inline constexpr uint32_t kRateMeterWindowSum = 1;
