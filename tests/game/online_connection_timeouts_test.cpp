@@ -143,6 +143,8 @@ TEST_F(OnlineConnectionTimeoutsTest, GivingUpOnAHandshakePacketFollowsTheState) 
       {"Connect while connecting", kConnectType, 1, 0, 0},
       {"Connect while connected faults", kConnectType, 2, 2, 2},
       {"Disconnect while connected faults", kDisconnectType, 2, 2, 2},
+      {"Disconnect begun while established ends idle", kDisconnectType, 5, 0, 0},
+      {"Disconnect begun otherwise ends closed", kDisconnectType, 6, 4, 0},
   };
   PlantU32(Settings() + kMaxResends, 3);
   uint32_t n = 0;
@@ -236,6 +238,31 @@ TEST_F(OnlineConnectionTimeoutsTest, AWaitingDisconnectEndsAtItsTimeOutOrWhenIdl
     }
     conn::RemovePacketTimer(kStream + kStreamResendList, sent_.back().packet);
   }
+}
+
+TEST_F(OnlineConnectionTimeoutsTest, AWaitingDisconnectGivenUpEndsAtTheGiveUpUnacknowledged) {
+  PlantU32(Settings() + kMaxResends, 2);
+  const uint32_t c = MakeConnection(1, 2);
+  // The peer answers nothing: each look at the disconnect moves the clock on 250 ms and runs
+  // the resend scan (not again from the scan's own looks).
+  bool scanning = false;
+  RegisterDouble(cm::kConnectionIsDisconnectingEntry, [&](uint32_t d) -> uint32_t {
+    if (!scanning) {
+      scanning = true;
+      Advance(250);
+      Scan();
+      scanning = false;
+    }
+    return ReadU32(d + kState) == 5;
+  });
+  const uint64_t start = Now();
+  cm::SendConnectionDisconnect(kResult, c, 0, 0, 0, kCompleted, 20000);
+  EXPECT_EQ(ReadU32(kResult), kTimedOut);
+  EXPECT_EQ(ReadU8(kCompleted), 1);
+  EXPECT_EQ(ReadU32(c + kState), 0u);  // begun while established (5): idle
+  EXPECT_EQ(sent_.size(), 2u);          // sent, resent once: the maximum
+  EXPECT_EQ(ResendCount(), 0u);
+  EXPECT_LT(Now() - start, 5000u);  // at the give-up, long before the time-out
 }
 
 }  // namespace

@@ -236,15 +236,16 @@ TEST_F(OnlineInstancesReviewTest, AThreadOfAnInstanceWithoutAnElementTouchesNoAr
 
 // --- The service object -----------------------------------------------------------------------
 
-constexpr uint32_t kService = 0x82610000;  // registration +8, group +28, host +32, settings +36
-constexpr uint32_t kServiceClass = 0x82610100;
-constexpr uint32_t kHost = 0x82610200;
-constexpr uint32_t kHostClass = 0x82610300;
-constexpr uint32_t kMapping = 0x82610400;  // owner at +16
-constexpr uint32_t kGroup = 0x82610500;
-constexpr uint32_t kSettings = 0x82610600;
-constexpr uint32_t kResult = 0x82610700;
-constexpr uint32_t kRequest = 0x82610800;
+constexpr uint32_t kService = 0x82610000;  // 628 bytes: registration +12, manager (the default
+                                           // network host) +44, listener +48, default listener
+                                           // +52, settings +624
+constexpr uint32_t kServiceClass = 0x82611100;
+constexpr uint32_t kHost = 0x82611200;
+constexpr uint32_t kHostClass = 0x82611300;
+constexpr uint32_t kMapping = 0x82611400;  // owner at +16
+constexpr uint32_t kSettings = 0x82611600;
+constexpr uint32_t kResult = 0x82611700;
+constexpr uint32_t kRequest = 0x82611800;
 
 const auto kRun = tavo::online::MethodRun(48, tavo::online::MethodGroup::kCollectionsAndValues);
 const uint32_t kMappingMethod = kRun.Address(42);
@@ -254,35 +255,34 @@ TEST_F(OnlineInstancesReviewTest, AServiceObjectWithForeignLinksAnswersItsPlainF
   RegisterDouble<uint32_t(uint32_t)>(kMappingMethod, [&](uint32_t) { return mapping; });
   struct Case {
     const char* name;
-    uint32_t object, group, host, settings, table, owner;
+    uint32_t object, host, settings, table, owner;
   };
   const Case cases[] = {
-      {"service not in memory", kForeign, kGroup, kHost, kSettings, kMapping, kSettings},
-      {"service running past its memory", kImageEnd - 20, 0, 0, 0, 0, 0},
-      {"group and settings not in memory", kService, kForeign, kHost, kForeign, kMapping,
-       kSettings},
-      {"network host not in memory", kService, kGroup, kForeign, kSettings, kMapping, kSettings},
-      {"mapping table not in memory", kService, kGroup, kHost, kSettings, kForeign, kSettings},
-      {"owner not in memory", kService, kGroup, kHost, kSettings, kMapping, kForeign},
+      {"service not in memory", kForeign, kHost, kSettings, kMapping, kSettings},
+      {"service running past its memory", kImageEnd - 600, 0, 0, 0, 0},
+      {"settings not in memory", kService, kHost, kForeign, kMapping, kSettings},
+      {"network host not in memory", kService, kForeign, kSettings, kMapping, kSettings},
+      {"mapping table not in memory", kService, kHost, kSettings, kForeign, kSettings},
+      {"owner not in memory", kService, kHost, kSettings, kMapping, kForeign},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     PlantU32(kService, kServiceClass);
     PlantU32(kService + 4, 1);
-    PlantU32(kService + 8 + 12, c.object);
-    PlantU32(kService + 28, c.group);
-    PlantU32(kService + 32, c.host);
-    PlantU32(kService + 36, c.settings);
+    PlantU32(kService + 12 + 12, c.object);
+    PlantU32(kService + 44, c.host);
+    PlantU32(kService + 48, kService + 52);
+    PlantU32(kService + 624, c.settings);
     PlantU32(kHost, kHostClass);
     PlantU32(kHostClass + 36, kMappingMethod);
     PlantU32(kMapping + 16, c.owner);
     PlantU32(kSettings + 8, 1264);
     mapping = c.table;
-    PlantU32(core::GlobalSlotTableAddress() + 4, kService + 8);
+    PlantU32(core::GlobalSlotTableAddress() + 4, kService + 12);
 
     const bool whole = c.object == kService;
-    EXPECT_FALSE(ser::SetServiceHandler(0, 3, 0x82620000) && c.group != kGroup);
-    (void)ser::ClearServiceHandler(0, 3);
+    EXPECT_EQ(ser::SetServiceHandler(0, 3, 0x82620000), whole);
+    EXPECT_EQ(ser::ClearServiceHandler(0, 3), whole);
     ser::SetServiceTimeout(7000);
     const uint32_t timeout = ser::GetServiceTimeout();
     EXPECT_TRUE(timeout == 0 || (timeout == 7000 && c.settings == kSettings));

@@ -17,17 +17,17 @@ namespace {
 namespace core = tavo::online::core_runtime;
 namespace ser = tavo::online::serialisation;
 
-constexpr uint32_t kService = 0x82600000;  // 44 bytes: registration +8, group +28, host +32,
-                                           // settings +36, member +40
-constexpr uint32_t kServiceClass = 0x82600100;
-constexpr uint32_t kGroup = 0x82600200;
-constexpr uint32_t kSettings = 0x82600300;
-constexpr uint32_t kHost = 0x82600400;
-constexpr uint32_t kHostClass = 0x82600500;
-constexpr uint32_t kMapping = 0x82600600;  // owner at +16, relay flag at +20
-constexpr uint32_t kOwner = 0x82600700;    // the packet size in its third word
-constexpr uint32_t kResult = 0x82600800;
-constexpr uint32_t kRequest = 0x82600900;
+// The service host's layout: registration +12, manager (the default network host) +44, listener
+// +48, default listener +52 (the member), settings +624; 628 bytes.
+constexpr uint32_t kService = 0x82600000;
+constexpr uint32_t kServiceClass = 0x82601100;
+constexpr uint32_t kSettings = 0x82601300;
+constexpr uint32_t kHost = 0x82601400;
+constexpr uint32_t kHostClass = 0x82601500;
+constexpr uint32_t kMapping = 0x82601600;  // owner at +16, relay flag at +20
+constexpr uint32_t kOwner = 0x82601700;    // the packet size in its third word
+constexpr uint32_t kResult = 0x82601800;
+constexpr uint32_t kRequest = 0x82601900;
 
 const auto kRun = tavo::online::MethodRun(48, tavo::online::MethodGroup::kCollectionsAndValues);
 const uint32_t kReleaseMethod = kRun.Address(40);
@@ -40,10 +40,10 @@ class OnlineInstancesServiceTest : public OnlineTest {
     PlantU32(kService, kServiceClass);
     PlantU32(kServiceClass + 8, kReleaseMethod);
     PlantU32(kService + 4, 1);
-    PlantU32(kService + 8 + 12, kService);
-    PlantU32(kService + 28, kGroup);
-    PlantU32(kService + 32, kHost);
-    PlantU32(kService + 36, kSettings);
+    PlantU32(kService + 12 + 12, kService);
+    PlantU32(kService + 44, kHost);
+    PlantU32(kService + 48, kService + 52);
+    PlantU32(kService + 624, kSettings);
     PlantU32(kSettings + 4, 30000);
     PlantU32(kHost, kHostClass);
     PlantU32(kHostClass + 36, kMappingMethod);
@@ -59,7 +59,7 @@ class OnlineInstancesServiceTest : public OnlineTest {
     });
   }
   void Register() {
-    ASSERT_TRUE(ser::RegisterSlot(core::GlobalSlotTableAddress(), kService + 8, 1));
+    ASSERT_TRUE(ser::RegisterSlot(core::GlobalSlotTableAddress(), kService + 12, 1));
   }
 
   int releases_ = 0;
@@ -68,16 +68,17 @@ class OnlineInstancesServiceTest : public OnlineTest {
 TEST_F(OnlineInstancesServiceTest, OnlyOneHandlerOfKindThreeIsInstalled) {
   Register();
   EXPECT_FALSE(ser::SetServiceHandler(0, 2, 0x82610000));
-  EXPECT_EQ(ReadU32(kGroup + 4), 0u);
-  EXPECT_FALSE(ser::ClearServiceHandler(0, 3));  // none installed
+  EXPECT_EQ(ReadU32(kService + 48), kService + 52);  // the default listener: none installed
+  EXPECT_FALSE(ser::ClearServiceHandler(0, 3));
   EXPECT_TRUE(ser::SetServiceHandler(0, 3, 0x82610000));
   EXPECT_FALSE(ser::SetServiceHandler(0, 3, 0x82620000));
-  EXPECT_EQ(ReadU32(kGroup + 4), 0x82610000u);
+  EXPECT_EQ(ReadU32(kService + 48), 0x82610000u);
   EXPECT_FALSE(ser::ClearServiceHandler(0, 2));
   EXPECT_TRUE(ser::ClearServiceHandler(0, 3));
-  EXPECT_EQ(ReadU32(kGroup + 4), 0u);
+  EXPECT_EQ(ReadU32(kService + 48), kService + 52);
   EXPECT_TRUE(ser::SetServiceHandler(0, 3, 0x82620000));
-  EXPECT_EQ(ReadU32(kGroup + 4), 0x82620000u);
+  EXPECT_EQ(ReadU32(kService + 48), 0x82620000u);
+  EXPECT_EQ(ReadU32(kService + 56), 0u);  // the probe service's word untouched
 }
 
 TEST_F(OnlineInstancesServiceTest, TheTimeOutHasALowerBoundOf5000) {
@@ -97,7 +98,7 @@ TEST_F(OnlineInstancesServiceTest, TheTimeOutHasALowerBoundOf5000) {
 
 TEST_F(OnlineInstancesServiceTest, TheMemberAndTheReleaseAreTheServiceObjects) {
   Register();
-  EXPECT_EQ(ser::GetServiceMember(), kService + 40);
+  EXPECT_EQ(ser::GetServiceMember(), kService + 52);
   ser::ReleaseServiceObject();
   EXPECT_EQ(releases_, 1);
   ser::ServiceUserDestroy(0x82610000);

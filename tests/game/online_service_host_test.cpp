@@ -21,11 +21,14 @@
 #include "online/connection_manager/probe_service_methods.h"
 #include "online/connection_manager/service_host.h"
 #include "online/connection_manager/service_host_methods.h"
+#include "online/connections/network_host.h"
+#include "online/connections/stream_ports.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/foundation/framework/class.h"
 #include "online/online_methods.h"
 #include "online/remote_calls/singleton_access.h"
 #include "online/serialisation/per_instance_values.h"
+#include "online/serialisation/service_hooks.h"
 #include "online/serialisation/singleton_tables.h"
 
 namespace {
@@ -37,10 +40,14 @@ namespace ser = tavo::online::serialisation;
 using tavo::online::MethodGroup;
 using tavo::online::MethodRun;
 
-// Host fields: count +4, addresses (lock, list) +32, manager +44, probe service +56, cipher +60,
-// secondary transform +620.
-constexpr uint32_t kCount = 4, kAddressList = 36, kManagerField = 44, kProbeField = 56,
-                   kCipher = 60, kTransform = 620;
+// Host fields: count +4, addresses (lock, list) +32, manager +44, listener +48, default listener
+// +52, probe service +56, cipher +60, secondary transform +620, settings +624.
+constexpr uint32_t kCount = 4, kAddressList = 36, kManagerField = 44, kListener = 48,
+                   kDefaultListener = 52, kProbeField = 56, kCipher = 60, kTransform = 620,
+                   kSettingsField = 624;
+// The manager's stream port table (its network host part's registry).
+constexpr uint32_t kRegistry = 1528;
+constexpr uint32_t kResult = 0x82730500, kRequest = 0x82730600;
 // Settings entry fields: the secondary transform +4, the cipher +8.
 constexpr uint32_t kSettingsTransform = 4, kSettingsCipher = 8;
 
@@ -223,6 +230,47 @@ TEST_F(OnlineServiceHostTest, AClientIsAUserWithEmptyRegistrationsUnderItsOwnCla
   tavo::online::collections::ContainerTreeDestroy(client + 28);
   DeleteUser(client);
   EXPECT_EQ(ser::GetSlot1Object(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// The service host is the slot-1 service object of the lower layers: a port handler given no
+// host takes the host's manager, a request without a network host is given the manager, the
+// one handler of kind 3 is held by the listener pointer (the probe service's word untouched)
+// and the member is the default listener.
+TEST_F(OnlineServiceHostTest, TheLowerLayersReachTheHostsManagerThroughSlotOne) {
+  const uint32_t user = NewUser(1);
+  const uint32_t host = ser::GetSlot1Object();
+  ASSERT_NE(host, 0u);
+  const uint32_t manager = ReadU32(host + kManagerField);
+  const uint32_t probe = ReadU32(host + kProbeField);
+  ASSERT_NE(manager, 0u);
+
+  const uint32_t handler = cr::FrameworkAllocate(16, cr::AllocationCategory::kObject);
+  ASSERT_NE(handler, 0u);
+  tavo::online::connections::ConstructPortHandler(handler, 5, 1, 0);
+  EXPECT_EQ(ReadU32(handler + 8), manager);
+  EXPECT_EQ(tavo::online::connections::FindStreamByPort(manager + kRegistry, 0x51), handler);
+  tavo::online::connections::DestroyPortHandler(handler);
+  EXPECT_EQ(tavo::online::connections::FindStreamByPort(manager + kRegistry, 0x51), 0u);
+  cr::FrameworkRelease(handler, cr::AllocationCategory::kObject);
+
+  PlantU32(kRequest + 12, 0);
+  EXPECT_EQ(ser::ApplyDefaultNetworkHost(kResult, kRequest), kResult);
+  EXPECT_EQ(ReadU32(kRequest + 12), manager);
+
+  EXPECT_EQ(ReadU32(host + kListener), host + kDefaultListener);
+  EXPECT_TRUE(ser::SetServiceHandler(0, 3, 0x82740000));
+  EXPECT_EQ(ReadU32(host + kListener), 0x82740000u);
+  EXPECT_EQ(ReadU32(host + kProbeField), probe);
+  EXPECT_FALSE(ser::SetServiceHandler(0, 3, 0x82750000));
+  EXPECT_TRUE(ser::ClearServiceHandler(0, 3));
+  EXPECT_EQ(ReadU32(host + kListener), host + kDefaultListener);
+  EXPECT_EQ(ser::GetServiceMember(), host + kDefaultListener);
+  EXPECT_EQ(ReadU32(host + kSettingsField), 0u);  // no settings component built
+  DeleteUser(user);
 }
 
 }  // namespace

@@ -44,6 +44,10 @@ bool StillDisconnecting(uint32_t connection) {
   return operation_calls::IsDisconnecting(connection) || operation_calls::IsFaulted(connection);
 }
 
+// The give-up deadline a Disconnect takes when it is given up (a deadline long passed, never one
+// armed from the clock): the waiting form that sent it tells a give-up from an acknowledgement.
+constexpr uint64_t kDisconnectGivenUpMark = 1;
+
 // The state a disconnect that ends without its acknowledgement leaves.
 void AbandonDisconnect(uint32_t connection) {
   operation_calls::SetState(connection, operation_calls::IsDisconnecting(connection)
@@ -109,12 +113,15 @@ uint32_t Disconnect(uint32_t out, uint32_t connection, uint32_t call, uint32_t a
   const bool sent = SendConnectionPacket(connection, packet);
   // A Disconnect the transport refused must not wait in the resend list to be sent after all.
   if (!sent) connections::RemovePacketTimer(ResendListOf(connection), packet);
-  foundation::RefCountedReleaseCall(packet);
   if (!sent) {
+    foundation::RefCountedReleaseCall(packet);
     ClearPendingConnectRequest(RequestOf(connection));
     return foundation::StoreResult(out, kResultPacketNotAccepted);
   }
-  if (call != 0) return foundation::StoreResult(out, foundation::kResultSuccess);
+  if (call != 0) {
+    foundation::RefCountedReleaseCall(packet);
+    return foundation::StoreResult(out, foundation::kResultSuccess);
+  }
 
   // The wait holds a use of the connection: a termination while the framework runs (the peer
   // fell silent) cannot delete it under the wait; its removal follows the wait instead.
@@ -126,7 +133,10 @@ uint32_t Disconnect(uint32_t out, uint32_t connection, uint32_t call, uint32_t a
   const bool terminated = established && Connection(connection).state == kConnectionFaulted;
   ClearPendingConnectRequest(RequestOf(connection));
   At<uint8_t>(completed) = 1;
-  uint32_t result = foundation::kResultSuccess;
+  // The wait held the Disconnect's own reference: given up, it ended the wait unacknowledged.
+  const bool given_up = Packet(packet).time2 == kDisconnectGivenUpMark;
+  foundation::RefCountedReleaseCall(packet);
+  uint32_t result = given_up ? kResultHandshakeTimedOut : foundation::kResultSuccess;
   if (!operation_calls::IsIdle(connection) && !operation_calls::IsDead(connection)) {
     AbandonDisconnect(connection);
     result = kResultHandshakeTimedOut;
@@ -195,18 +205,22 @@ void OnResendTimer(uint32_t connection, uint32_t packet) {
   const bool disconnecting = state == kConnectionDisconnecting ||
                              state == kConnectionDisconnectStarted ||
                              state == kConnectionDisconnectStartedB;
-  if (type == connections::kPacketDisconnect && state == kConnectionDisconnecting) {
-    operation_calls::SetState(connection, kConnectionIdle);
+  if (type == connections::kPacketDisconnect && disconnecting) {
+    // A Disconnect given up leaves whichever disconnect state it was given up in, as the
+    // waiting form leaves it at its time-out (3 and 5 end idle, 6 closed); its call fails, and a
+    // waiting form sees the mark and reports the time-out.
+    if (state == kConnectionDisconnecting) {
+      operation_calls::SetState(connection, kConnectionIdle);
+    } else {
+      AbandonDisconnect(connection);
+    }
+    Packet(packet).time2 = kDisconnectGivenUpMark;
+    if (Connection(connection).connect.completion != 0) {
+      EndPendingCompletion(connection, kResultHandshakeTimedOut);
+    }
   } else if ((type == connections::kPacketConnect || type == connections::kPacketSyn) &&
              state == kConnectionConnecting) {
     operation_calls::SetState(connection, kConnectionIdle);
-    EndPendingCompletion(connection, kResultHandshakeTimedOut);
-  }
-  // A disconnect with a completion object ends as the waiting form ends at its time-out: the
-  // connection leaves the disconnect states and the call fails.
-  if (type == connections::kPacketDisconnect && disconnecting &&
-      Connection(connection).connect.completion != 0) {
-    if (state != kConnectionDisconnecting) AbandonDisconnect(connection);
     EndPendingCompletion(connection, kResultHandshakeTimedOut);
   }
   if (operation_calls::GetState(connection) == kConnectionConnected) {

@@ -180,6 +180,7 @@ uint32_t ConstructServiceHost(uint32_t host) {
   record.manager = 0;
   record.probe_service = 0;
   record.secondary_transform = 0;
+  record.settings = 0;
   record.listener = Member(host, offsetof(ServiceHost, default_listener));
   record.default_listener = kListenerClass.Table();
   serialisation::KeyedCipherCreate(Member(host, offsetof(ServiceHost, cipher)));

@@ -18,7 +18,12 @@ namespace tavo::online::connection_manager {
 // counting: its class and count, its lock, its slot registration, the instance's known endpoint
 // addresses under their own lock, the connection manager (owned), the listener pointer and the
 // default listener it names (a class identity and no data), the address probe service (owned),
-// the message cipher and the optional secondary transform (owned).
+// the message cipher, the optional secondary transform (owned) and the settings component.
+// It is also the remote-call service object the lower layers reach through slot 1 (also
+// `RemoteCallServiceObject`, serialisation::ServiceObjectRecord): its default network host is
+// the manager (whose first part is the NetworkHost), its listener group's one handler is the
+// listener pointer (naming the default listener while none is installed) and its member is the
+// default listener.
 struct ServiceHost {
   vdk::be_u32 table;
   vdk::be_u32 count;
@@ -32,6 +37,7 @@ struct ServiceHost {
   core_runtime::KeyedCipherRecord cipher;
   vdk::Pad<8> cipher_tail;  // the whole cipher object is serialisation::kKeyedCipherObjectSize
   vdk::be_u32 secondary_transform;
+  vdk::be_u32 settings;  // the settings component (0: none built)
 };
 VDK_RECORD_OFFSET(ServiceHost, count, 4);
 VDK_RECORD_OFFSET(ServiceHost, lock, 8);
@@ -43,7 +49,8 @@ VDK_RECORD_OFFSET(ServiceHost, default_listener, 52);
 VDK_RECORD_OFFSET(ServiceHost, probe_service, 56);
 VDK_RECORD_OFFSET(ServiceHost, cipher, 60);
 VDK_RECORD_OFFSET(ServiceHost, secondary_transform, 620);
-VDK_RECORD_SIZE(ServiceHost, 624);
+VDK_RECORD_OFFSET(ServiceHost, settings, 624);
+VDK_RECORD_SIZE(ServiceHost, 628);
 
 // The base of every client of the service host: its class, the id word, a second word (0), the
 // value word and a flag byte. The host it holds a reference to is the slot-1 object.

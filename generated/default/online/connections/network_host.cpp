@@ -18,7 +18,7 @@
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/foundation/framework/class.h"
 #include "online/foundation/objects/objects_records.h"
-#include "online/serialisation/serialisation_service_records.h"
+#include "online/serialisation/service_hooks.h"
 #include "online/serialisation/singleton_tables.h"
 #include "online/shared_objects/connection_meters.h"
 #include "online/strings/container_walks.h"
@@ -178,10 +178,7 @@ void ConstructPortHandler(uint32_t handler, uint32_t class_number, uint8_t handl
   record.table = PortHandlerTable();
   record.class_number = class_number;
   record.handler_number = handler_number;
-  if (host == 0) {
-    const uint32_t service = serialisation::GetSlot1Object();
-    if (service != 0) host = At<serialisation::ServiceObjectRecord>(service).default_network_host;
-  }
+  if (host == 0) host = serialisation::DefaultNetworkHost();
   record.host = host;
   // No host has no registry to join: the handler stays unregistered.
   if (host != 0) (void)RegisterStreamPort(RegistryOf(host), handler, handler_number, 0);

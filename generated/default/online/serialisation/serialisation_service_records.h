@@ -6,34 +6,13 @@
 
 #include <vdk/guest/be.h>
 
-#include "online/core_runtime/instances/instances_records.h"
+#include "online/connection_manager/service_host_records.h"
 
 namespace tavo::online::serialisation {
 
-// The service object in slot 1: its class (slot 2 Release), its reference count, its slot
-// registration, the listener group, the default network host (slot 9 its address mapping table),
-// the settings component and the member whose address GetServiceMember answers.
-struct ServiceObjectRecord {
-  vdk::be_u32 table;
-  vdk::be_u32 reference_count;
-  core_runtime::SlotSingleton registration;
-  vdk::be_u32 listener_group;
-  vdk::be_u32 default_network_host;
-  vdk::be_u32 settings;
-  vdk::be_u32 member;
-};
-VDK_RECORD_SIZE(ServiceObjectRecord, 44);
-VDK_RECORD_OFFSET(ServiceObjectRecord, listener_group, 28);
-VDK_RECORD_OFFSET(ServiceObjectRecord, default_network_host, 32);
-VDK_RECORD_OFFSET(ServiceObjectRecord, settings, 36);
-VDK_RECORD_OFFSET(ServiceObjectRecord, member, 40);
-
-// The listener group: its class and the one installed handler (0 for none).
-struct ListenerGroupRecord {
-  vdk::be_u32 table;
-  vdk::be_u32 handler;
-};
-VDK_RECORD_SIZE(ListenerGroupRecord, 8);
+// The service object in slot 1 is the instance's service host: one record, defined with its
+// owner (connection_manager/service_host_records.h).
+using ServiceObjectRecord = connection_manager::ServiceHost;
 
 // The settings component: its class and the time-out in milliseconds (30000 as constructed).
 struct ServiceSettingsRecord {

@@ -2,6 +2,7 @@
 #include "online/serialisation/service_hooks.h"
 
 #include <atomic>
+#include <cstddef>
 
 #include <vdk/guest/guest.h>
 #include <vdk/guest/held.h>
@@ -47,10 +48,14 @@ uint32_t Service(const char* operation) {
   return service;
 }
 
-uint32_t ListenerGroup(const char* operation) {
-  const uint32_t service = Service(operation);
-  return service == 0 ? 0
-                      : Held<ListenerGroupRecord>(At<ServiceObjectRecord>(service).listener_group);
+// The listener pointer holds the one installed handler; while none is, it names the service's
+// own default listener.
+uint32_t DefaultListener(uint32_t service) {
+  return service + static_cast<uint32_t>(offsetof(ServiceObjectRecord, default_listener));
+}
+bool HandlerInstalled(uint32_t service) {
+  const uint32_t listener = At<ServiceObjectRecord>(service).listener;
+  return listener != 0 && listener != DefaultListener(service);
 }
 
 uint32_t Settings(const char* operation) {
@@ -63,29 +68,30 @@ uint32_t Settings(const char* operation) {
 bool SetServiceHandler(uint32_t /*unused*/, uint32_t kind, uint32_t handler) {
   vdk::guest::Enter<"SetServiceHandler">();
   if (kind != kServiceHandlerKind) return false;
-  const uint32_t group = ListenerGroup("SetServiceHandler");
-  if (group == 0) return false;
-  ListenerGroupRecord& record = At<ListenerGroupRecord>(group);
-  if (record.handler != 0) return false;
-  record.handler = handler;
+  const uint32_t service = Service("SetServiceHandler");
+  if (service == 0 || handler == 0 || HandlerInstalled(service)) return false;
+  At<ServiceObjectRecord>(service).listener = handler;
   return true;
 }
 
 bool ClearServiceHandler(uint32_t /*unused*/, uint32_t kind) {
   vdk::guest::Enter<"ClearServiceHandler">();
   if (kind != kServiceHandlerKind) return false;
-  const uint32_t group = ListenerGroup("ClearServiceHandler");
-  if (group == 0) return false;
-  ListenerGroupRecord& record = At<ListenerGroupRecord>(group);
-  if (record.handler == 0) return false;
-  record.handler = 0;
+  const uint32_t service = Service("ClearServiceHandler");
+  if (service == 0 || !HandlerInstalled(service)) return false;
+  At<ServiceObjectRecord>(service).listener = DefaultListener(service);
   return true;
 }
 
 uint32_t GetServiceMember() {
   vdk::guest::Enter<"GetServiceMember">();
   const uint32_t service = Service("GetServiceMember");
-  return service == 0 ? 0 : service + static_cast<uint32_t>(offsetof(ServiceObjectRecord, member));
+  return service == 0 ? 0 : DefaultListener(service);
+}
+
+uint32_t DefaultNetworkHost() {
+  const uint32_t service = Held<ServiceObjectRecord>(GetSlot1Object());
+  return service == 0 ? 0 : static_cast<uint32_t>(At<ServiceObjectRecord>(service).manager);
 }
 
 void ServiceUserDestroy(uint32_t object) {
@@ -120,12 +126,7 @@ uint32_t ApplyDefaultNetworkHost(uint32_t result, uint32_t request) {
   vdk::guest::Enter<"ApplyDefaultNetworkHost">();
   foundation::StoreResult(result, foundation::kResultSuccess, kDefaultHostResultLine);
   ServiceRequestView& view = At<ServiceRequestView>(request);
-  if (view.network_host == 0) {
-    const uint32_t service = Held<ServiceObjectRecord>(GetSlot1Object());
-    view.network_host =
-        service == 0 ? 0u
-                     : static_cast<uint32_t>(At<ServiceObjectRecord>(service).default_network_host);
-  }
+  if (view.network_host == 0) view.network_host = DefaultNetworkHost();
   return result;
 }
 
@@ -134,7 +135,7 @@ uint32_t GetMaxPayloadSize() {
   const uint32_t service = Service("GetMaxPayloadSize");
   if (service == 0) return 0;
   // The host and its class must be there to be asked; the table and the owner to be read.
-  const uint32_t host = At<ServiceObjectRecord>(service).default_network_host;
+  const uint32_t host = At<ServiceObjectRecord>(service).manager;
   if (!vdk::guest::HoldsBytes(host, 4)) return 0;
   const uint32_t host_class = At<vdk::be_u32>(host);
   if (!vdk::guest::HoldsBytes(host_class, 4 * (kNetworkHostMappingTableSlot + 1))) return 0;

@@ -16,6 +16,9 @@ bool SetServiceHandler(uint32_t unused, uint32_t kind, uint32_t handler);
 bool ClearServiceHandler(uint32_t unused, uint32_t kind);
 // The address of the service object's member; 0 without a service object.
 uint32_t GetServiceMember();
+// The service object's default network host (its connection manager, whose first part is the
+// NetworkHost); 0 without a service object.
+uint32_t DefaultNetworkHost();
 // A service user's destructor: its own class, Release of the service object, its base class.
 void ServiceUserDestroy(uint32_t object);
 
