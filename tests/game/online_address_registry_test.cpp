@@ -306,6 +306,23 @@ TEST_F(OnlineAddressRegistryTest, WithoutAHostOrWithManyRegisteredAddressesARele
   RemoveHost();
 }
 
+TEST_F(OnlineAddressRegistryTest, EveryListedCopyOfAReleasedPortsFormLeavesTheHostsList) {
+  // The platform's hooks may hand the host's list entries it holds already: every copy of a
+  // withdrawn form leaves, the other address stays.
+  tavo::online::connections::ConstructNetworkHost(kManager);
+  PlantHost();
+  ASSERT_TRUE(cn::RegisterRegistryAddress(kRegistrant,
+                                          MakeAddress(0, "udp://address=10.0.0.5;port=0")));
+  const uint32_t form = MakeAddress(1, "udp://address=10.0.0.5;port=0", 9);
+  const uint32_t other = MakeAddress(2, "udp://address=10.0.0.6;port=0", 9);
+  for (const uint32_t address : {form, other, form, form})
+    ASSERT_TRUE(cm::AppendAddressCopy(kHost + 36, address));
+  EXPECT_EQ(cm::ReleaseTransportPort(kManager, 9), 0u);
+  EXPECT_EQ(Listed(kHost + 36), (std::vector<std::pair<uint32_t, uint16_t>>{{0x0A000006, 9}}));
+  tavo::online::connections::DestroyNetworkHost(kManager);
+  RemoveHost();
+}
+
 TEST_F(OnlineAddressRegistryTest, TheDefaultLocalAddressTakesItsHostByTheRegistrysEmptiness) {
   struct Seen {
     uint32_t result, argument, host;
