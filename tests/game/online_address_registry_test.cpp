@@ -189,6 +189,27 @@ TEST_F(OnlineAddressRegistryTest, ThreadsAskingAtOnceInstallOneRegistryAndLoseNo
   EXPECT_EQ(cn::RegistryAddressCount(), kThreads * kEach);
 }
 
+TEST_F(OnlineAddressRegistryTest, AServiceObjectInstalledWhileTheDefaultIsMadeStaysInstalled) {
+  uint32_t set_ups = 0;
+  RegisterDouble<uint32_t(uint32_t)>(kSetUpDouble, [&](uint32_t service) {
+    EXPECT_EQ(service, kService);
+    ++set_ups;
+    return 0u;
+  });
+  PlantU32(kService, kServiceClass.Table());
+  PlantU32(kService + 4, 0);
+  // The program installs its own object while the default one is being made.
+  fn::SetDefaultServiceObjectMaker(+[]() -> uint32_t {
+    fn::InstallServiceObject(kService);
+    return cn::DefaultAddressRegistry();
+  });
+  const uint32_t answered = fn::ServiceObjectOrDefault();
+  fn::SetDefaultServiceObjectMaker(+[]() -> uint32_t { return cn::DefaultAddressRegistry(); });
+  EXPECT_EQ(answered, kService);
+  EXPECT_EQ(fn::GetServiceObject(), kService);
+  EXPECT_EQ(set_ups, 1u);
+}
+
 TEST_F(OnlineAddressRegistryTest, ARegistryHoldingItsMostAddressesRefusesTheNextAndStillReleases) {
   const uint32_t a = MakeAddress(0, "udp://address=10.0.0.5;port=0");
   const uint32_t b = MakeAddress(1, "udp://address=10.0.0.6;port=0");
