@@ -210,6 +210,50 @@ TEST_F(OnlineAddressRegistryTest, AServiceObjectInstalledWhileTheDefaultIsMadeSt
   EXPECT_EQ(set_ups, 1u);
 }
 
+TEST_F(OnlineAddressRegistryTest, RegistrationsReleasesCopiesAndWithdrawalsAtOnceStaySound) {
+  // Three threads register and release their own address while a fourth copies the registry
+  // and releases a port (withdrawing its forms from the host's list), bounded by iterations.
+  tavo::online::connections::ConstructNetworkHost(kManager);
+  PlantHost();
+  constexpr uint32_t kThreads = 3, kEach = 200;
+  std::array<uint32_t, kThreads> sources{};
+  for (uint32_t t = 0; t < kThreads; ++t)
+    sources[t] = MakeAddress(t, "udp://address=10.0.1." + std::to_string(t + 1) + ";port=0");
+  cm::AddHostAddressIfNew(kHost, MakeAddress(kThreads, "udp://address=10.0.2.1;port=0", 9));
+  ASSERT_NE(cn::GlobalAddressRegistry(), 0u);
+  std::atomic<uint32_t> failures{0};
+  std::vector<std::thread> threads;
+  for (uint32_t t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      vdk::runtime::GuestThreadScope guest;
+      for (uint32_t i = 0; i < kEach; ++i) {
+        if (!cn::RegisterRegistryAddress(kRegistrant, sources[t])) failures.fetch_add(1);
+        if (!cn::ReleaseRegistryAddress(sources[t])) failures.fetch_add(1);
+      }
+    });
+  }
+  threads.emplace_back([&] {
+    vdk::runtime::GuestThreadScope guest;
+    constexpr uint32_t kCopy = 0x82641200;
+    for (uint32_t i = 0; i < kEach; ++i) {
+      if (!cm::ConstructAddressList(kCopy)) {
+        failures.fetch_add(1);
+        continue;
+      }
+      if (cn::CopyRegistryAddresses(kCopy) > kThreads) failures.fetch_add(1);
+      cm::DestroyAddressList(kCopy);
+      cm::ReleaseTransportPort(kManager, 9);
+    }
+  });
+  for (std::thread& thread : threads)
+    thread.join();
+  EXPECT_EQ(failures.load(), 0u);
+  EXPECT_EQ(cn::RegistryAddressCount(), 0u);
+  EXPECT_EQ(Listed(kHost + 36), (std::vector<std::pair<uint32_t, uint16_t>>{{0x0A000201, 9}}));
+  tavo::online::connections::DestroyNetworkHost(kManager);
+  RemoveHost();
+}
+
 TEST_F(OnlineAddressRegistryTest, ARegistryHoldingItsMostAddressesRefusesTheNextAndStillReleases) {
   const uint32_t a = MakeAddress(0, "udp://address=10.0.0.5;port=0");
   const uint32_t b = MakeAddress(1, "udp://address=10.0.0.6;port=0");
