@@ -384,6 +384,14 @@ TEST_F(OnlineAddressRegistryTest, EveryListedCopyOfAReleasedPortsFormLeavesTheHo
     ASSERT_TRUE(cm::AppendAddressCopy(kHost + 36, address));
   EXPECT_EQ(cm::ReleaseTransportPort(kManager, 9), 0u);
   EXPECT_EQ(Listed(kHost + 36), (std::vector<std::pair<uint32_t, uint16_t>>{{0x0A000006, 9}}));
+  // A list whose count word says 0xFFFFFFFF (its walks are bounded by the links) still loses the
+  // form.
+  ASSERT_TRUE(cm::AppendAddressCopy(kHost + 36, form));
+  PlantU32(kHost + 40, 0xFFFFFFFF);
+  EXPECT_EQ(cm::ReleaseTransportPort(kManager, 9), 0u);
+  // The two nodes' true count again, less the removals the count word saw.
+  PlantU32(kHost + 40, ReadU32(kHost + 40) - 0xFFFFFFFF + 2);
+  EXPECT_EQ(Listed(kHost + 36), (std::vector<std::pair<uint32_t, uint16_t>>{{0x0A000006, 9}}));
   tavo::online::connections::DestroyNetworkHost(kManager);
   RemoveHost();
 }
