@@ -189,6 +189,71 @@ TEST_F(OnlineAddressRegistryTest, ThreadsAskingAtOnceInstallOneRegistryAndLoseNo
   EXPECT_EQ(cn::RegistryAddressCount(), kThreads * kEach);
 }
 
+TEST_F(OnlineAddressRegistryTest, AServiceObjectInstalledWhileTheDefaultIsMadeStaysInstalled) {
+  uint32_t set_ups = 0;
+  RegisterDouble<uint32_t(uint32_t)>(kSetUpDouble, [&](uint32_t service) {
+    EXPECT_EQ(service, kService);
+    ++set_ups;
+    return 0u;
+  });
+  PlantU32(kService, kServiceClass.Table());
+  PlantU32(kService + 4, 0);
+  // The program installs its own object while the default one is being made.
+  fn::SetDefaultServiceObjectMaker(+[]() -> uint32_t {
+    fn::InstallServiceObject(kService);
+    return cn::DefaultAddressRegistry();
+  });
+  const uint32_t answered = fn::ServiceObjectOrDefault();
+  fn::SetDefaultServiceObjectMaker(+[]() -> uint32_t { return cn::DefaultAddressRegistry(); });
+  EXPECT_EQ(answered, kService);
+  EXPECT_EQ(fn::GetServiceObject(), kService);
+  EXPECT_EQ(set_ups, 1u);
+}
+
+TEST_F(OnlineAddressRegistryTest, RegistrationsReleasesCopiesAndWithdrawalsAtOnceStaySound) {
+  // Three threads register and release their own address while a fourth copies the registry
+  // and releases a port (withdrawing its forms from the host's list), bounded by iterations.
+  tavo::online::connections::ConstructNetworkHost(kManager);
+  PlantHost();
+  constexpr uint32_t kThreads = 3, kEach = 200;
+  std::array<uint32_t, kThreads> sources{};
+  for (uint32_t t = 0; t < kThreads; ++t)
+    sources[t] = MakeAddress(t, "udp://address=10.0.1." + std::to_string(t + 1) + ";port=0");
+  cm::AddHostAddressIfNew(kHost, MakeAddress(kThreads, "udp://address=10.0.2.1;port=0", 9));
+  ASSERT_NE(cn::GlobalAddressRegistry(), 0u);
+  std::atomic<uint32_t> failures{0};
+  std::vector<std::thread> threads;
+  for (uint32_t t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      vdk::runtime::GuestThreadScope guest;
+      for (uint32_t i = 0; i < kEach; ++i) {
+        if (!cn::RegisterRegistryAddress(kRegistrant, sources[t])) failures.fetch_add(1);
+        if (!cn::ReleaseRegistryAddress(sources[t])) failures.fetch_add(1);
+      }
+    });
+  }
+  threads.emplace_back([&] {
+    vdk::runtime::GuestThreadScope guest;
+    constexpr uint32_t kCopy = 0x82641200;
+    for (uint32_t i = 0; i < kEach; ++i) {
+      if (!cm::ConstructAddressList(kCopy)) {
+        failures.fetch_add(1);
+        continue;
+      }
+      if (cn::CopyRegistryAddresses(kCopy) > kThreads) failures.fetch_add(1);
+      cm::DestroyAddressList(kCopy);
+      cm::ReleaseTransportPort(kManager, 9);
+    }
+  });
+  for (std::thread& thread : threads)
+    thread.join();
+  EXPECT_EQ(failures.load(), 0u);
+  EXPECT_EQ(cn::RegistryAddressCount(), 0u);
+  EXPECT_EQ(Listed(kHost + 36), (std::vector<std::pair<uint32_t, uint16_t>>{{0x0A000201, 9}}));
+  tavo::online::connections::DestroyNetworkHost(kManager);
+  RemoveHost();
+}
+
 TEST_F(OnlineAddressRegistryTest, ARegistryHoldingItsMostAddressesRefusesTheNextAndStillReleases) {
   const uint32_t a = MakeAddress(0, "udp://address=10.0.0.5;port=0");
   const uint32_t b = MakeAddress(1, "udp://address=10.0.0.6;port=0");
@@ -301,6 +366,31 @@ TEST_F(OnlineAddressRegistryTest, WithoutAHostOrWithManyRegisteredAddressesARele
   }
   EXPECT_EQ(cn::RegistryAddressCount(), cn::kMaxRegisteredAddresses);
   EXPECT_EQ(cm::ReleaseTransportPort(kManager, 9), 0u);
+  EXPECT_EQ(Listed(kHost + 36), (std::vector<std::pair<uint32_t, uint16_t>>{{0x0A000006, 9}}));
+  tavo::online::connections::DestroyNetworkHost(kManager);
+  RemoveHost();
+}
+
+TEST_F(OnlineAddressRegistryTest, EveryListedCopyOfAReleasedPortsFormLeavesTheHostsList) {
+  // The platform's hooks may hand the host's list entries it holds already: every copy of a
+  // withdrawn form leaves, the other address stays.
+  tavo::online::connections::ConstructNetworkHost(kManager);
+  PlantHost();
+  ASSERT_TRUE(cn::RegisterRegistryAddress(kRegistrant,
+                                          MakeAddress(0, "udp://address=10.0.0.5;port=0")));
+  const uint32_t form = MakeAddress(1, "udp://address=10.0.0.5;port=0", 9);
+  const uint32_t other = MakeAddress(2, "udp://address=10.0.0.6;port=0", 9);
+  for (const uint32_t address : {form, other, form, form})
+    ASSERT_TRUE(cm::AppendAddressCopy(kHost + 36, address));
+  EXPECT_EQ(cm::ReleaseTransportPort(kManager, 9), 0u);
+  EXPECT_EQ(Listed(kHost + 36), (std::vector<std::pair<uint32_t, uint16_t>>{{0x0A000006, 9}}));
+  // A list whose count word says 0xFFFFFFFF (its walks are bounded by the links) still loses the
+  // form.
+  ASSERT_TRUE(cm::AppendAddressCopy(kHost + 36, form));
+  PlantU32(kHost + 40, 0xFFFFFFFF);
+  EXPECT_EQ(cm::ReleaseTransportPort(kManager, 9), 0u);
+  // The two nodes' true count again, less the removals the count word saw.
+  PlantU32(kHost + 40, ReadU32(kHost + 40) - 0xFFFFFFFF + 2);
   EXPECT_EQ(Listed(kHost + 36), (std::vector<std::pair<uint32_t, uint16_t>>{{0x0A000006, 9}}));
   tavo::online::connections::DestroyNetworkHost(kManager);
   RemoveHost();

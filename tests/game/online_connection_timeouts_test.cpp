@@ -265,6 +265,36 @@ TEST_F(OnlineConnectionTimeoutsTest, AWaitingDisconnectGivenUpEndsAtTheGiveUpUna
   EXPECT_LT(Now() - start, 5000u);  // at the give-up, long before the time-out
 }
 
+TEST_F(OnlineConnectionTimeoutsTest, AnAcknowledgedWaitingDisconnectSucceedsWhateverItsDeadline) {
+  // The clock's first reading is 1: a Disconnect armed then with a time-out of 0, or one tick
+  // later with 0xFFFFFFFF (-1), has the give-up deadline 1. Acknowledged on the first look and
+  // never given up, it succeeds.
+  struct Case {
+    uint64_t after_start;
+    uint32_t timeout;
+  };
+  const Case cases[] = {{0, 0}, {1, 0xFFFFFFFF}, {0, 5000}};
+  uint32_t n = 0;
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.timeout);
+    tavo::online::strings::ResetFrameworkClock();
+    ASSERT_EQ(Now(), 1u);
+    Advance(k.after_start);
+    const uint32_t c = MakeConnection(++n, 2);
+    RegisterDouble(cm::kConnectionIsDisconnectingEntry, [&](uint32_t d) -> uint32_t {
+      PlantU32(d + kState, 0);  // the peer's acknowledgement
+      return 0;
+    });
+    cm::SendConnectionDisconnect(kResult, c, 0, 0, 0, kCompleted, k.timeout);
+    EXPECT_EQ(ReadU32(kResult), kSuccess);
+    EXPECT_EQ(ReadU8(kCompleted), 1);
+    EXPECT_EQ(ReadU32(c + kState), 0u);
+    EXPECT_EQ(ReadU64(sent_.back().packet + kGiveUp),
+              1 + k.after_start + static_cast<uint64_t>(int64_t{static_cast<int32_t>(k.timeout)}));
+    conn::RemovePacketTimer(kStream + kStreamResendList, sent_.back().packet);
+  }
+}
+
 }  // namespace
 
 namespace {

@@ -81,6 +81,17 @@ TEST_F(OnlineInstancesServiceTest, OnlyOneHandlerOfKindThreeIsInstalled) {
   EXPECT_EQ(ReadU32(kService + 56), 0u);  // the probe service's word untouched
 }
 
+TEST_F(OnlineInstancesServiceTest, AHandlerOfZeroIsNoHandler) {
+  // A handler of 0 would leave the listener pointer 0, which reads as no handler installed:
+  // it is refused, and a real handler is still accepted after it.
+  Register();
+  EXPECT_FALSE(ser::SetServiceHandler(0, 3, 0));
+  EXPECT_EQ(ReadU32(kService + 48), kService + 52);
+  EXPECT_FALSE(ser::ClearServiceHandler(0, 3));
+  EXPECT_TRUE(ser::SetServiceHandler(0, 3, 0x82610000));
+  EXPECT_EQ(ReadU32(kService + 48), 0x82610000u);
+}
+
 TEST_F(OnlineInstancesServiceTest, TheTimeOutHasALowerBoundOf5000) {
   Register();
   EXPECT_EQ(ser::GetServiceTimeout(), 30000u);

@@ -44,9 +44,14 @@ bool StillDisconnecting(uint32_t connection) {
   return operation_calls::IsDisconnecting(connection) || operation_calls::IsFaulted(connection);
 }
 
-// The give-up deadline a Disconnect takes when it is given up (a deadline long passed, never one
-// armed from the clock): the waiting form that sent it tells a give-up from an acknowledgement.
-constexpr uint64_t kDisconnectGivenUpMark = 1;
+// A Disconnect given up has its give-up deadline replaced by the deadline's complement, so the
+// waiting form that armed it tells a give-up from an acknowledgement by comparing the field with
+// the deadline it armed. No fixed value could mark it: the clock starts at 1 and a time-out is
+// any 32-bit value, so an armed deadline can be any value. Nothing else writes a Disconnect's
+// deadline, and a given-up packet is never armed again.
+void MarkDisconnectGivenUp(uint32_t packet) {
+  Packet(packet).time2 = ~static_cast<uint64_t>(Packet(packet).time2);
+}
 
 // The state a disconnect that ends without its acknowledgement leaves.
 void AbandonDisconnect(uint32_t connection) {
@@ -108,6 +113,7 @@ uint32_t Disconnect(uint32_t out, uint32_t connection, uint32_t call, uint32_t a
     return foundation::StoreResult(out, kResultPacketNotAccepted);
   }
   strings::ArmDueTime(GiveUpDeadlineOf(packet), static_cast<int32_t>(timeout_ms));
+  const uint64_t armed = Packet(packet).time2;
   Packet(packet).timeout_ms = kDisconnectResendMs;
   connections::AddPacketTimer(ResendListOf(connection), packet);
   const bool sent = SendConnectionPacket(connection, packet);
@@ -134,7 +140,7 @@ uint32_t Disconnect(uint32_t out, uint32_t connection, uint32_t call, uint32_t a
   ClearPendingConnectRequest(RequestOf(connection));
   At<uint8_t>(completed) = 1;
   // The wait held the Disconnect's own reference: given up, it ended the wait unacknowledged.
-  const bool given_up = Packet(packet).time2 == kDisconnectGivenUpMark;
+  const bool given_up = Packet(packet).time2 != armed;
   foundation::RefCountedReleaseCall(packet);
   uint32_t result = given_up ? kResultHandshakeTimedOut : foundation::kResultSuccess;
   if (!operation_calls::IsIdle(connection) && !operation_calls::IsDead(connection)) {
@@ -208,13 +214,13 @@ void OnResendTimer(uint32_t connection, uint32_t packet) {
   if (type == connections::kPacketDisconnect && disconnecting) {
     // A Disconnect given up leaves whichever disconnect state it was given up in, as the
     // waiting form leaves it at its time-out (3 and 5 end idle, 6 closed); its call fails, and a
-    // waiting form sees the mark and reports the time-out.
+    // waiting form sees its deadline changed and reports the time-out.
     if (state == kConnectionDisconnecting) {
       operation_calls::SetState(connection, kConnectionIdle);
     } else {
       AbandonDisconnect(connection);
     }
-    Packet(packet).time2 = kDisconnectGivenUpMark;
+    MarkDisconnectGivenUp(packet);
     if (Connection(connection).connect.completion != 0) {
       EndPendingCompletion(connection, kResultHandshakeTimedOut);
     }

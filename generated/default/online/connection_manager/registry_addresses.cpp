@@ -62,7 +62,7 @@ bool StoreText(std::string& setting, const std::string& text) {
 void RemoveHostAddress(uint32_t locked, uint32_t address) {
   const core_runtime::FrameworkScopedLock lock(locked);
   const uint32_t list = locked + static_cast<uint32_t>(offsetof(LockedAddressList, addresses));
-  for (uint32_t bound = AddressListCount(list) + 1; bound != 0; --bound) {
+  for (uint64_t bound = uint64_t{AddressListCount(list)} + 1; bound != 0; --bound) {
     if (!EraseEqualAddress(list, address)) return;
   }
 }

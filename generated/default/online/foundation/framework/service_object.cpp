@@ -33,14 +33,19 @@ void ResetServiceState() {
 
 inline constexpr vdk::guest::Method<kServiceSetUpSlot, void(uint32_t)> kSetUp;
 
+// What installing a service object does after it is stored: its provider, then its set-up.
+void SetUpInstalled(uint32_t service) {
+  const uint32_t provider = At<vdk::be_u32>(service + kServiceProviderOffset);
+  if (provider != 0) SetNetworkProvider(provider);
+  kSetUp(service);
+}
+
 }  // namespace
 
 bool InstallServiceObject(uint32_t service) {
   vdk::guest::Enter<"InstallServiceObject">();
   g_service = service;
-  const uint32_t provider = At<vdk::be_u32>(service + kServiceProviderOffset);
-  if (provider != 0) SetNetworkProvider(provider);
-  kSetUp(service);
+  SetUpInstalled(service);
   return true;
 }
 
@@ -55,7 +60,11 @@ uint32_t ServiceObjectOrDefault() {
   uint32_t (*make)() = g_default_maker.load();
   if (make == nullptr) return 0;
   const uint32_t service = make();
-  if (service != 0) InstallServiceObject(service);
+  if (service == 0) return 0;
+  // A service object the program installed while the default was made stays installed.
+  uint32_t installed = 0;
+  if (!g_service.compare_exchange_strong(installed, service)) return installed;
+  SetUpInstalled(service);
   return service;
 }
 

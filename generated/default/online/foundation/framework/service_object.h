@@ -20,7 +20,8 @@ bool InstallServiceObject(uint32_t service);
 uint32_t GetServiceObject();
 // The installed service object; when none is installed, the default one made by the maker the
 // connection layer registers (its address registry), installed first. 0 without a maker or when
-// the maker has no memory. Threads asking at once install one object once.
+// the maker has no memory. Threads asking at once install one object once; a service object the
+// program installs while the default is made stays installed (and is answered).
 uint32_t ServiceObjectOrDefault();
 // The default service object's maker (0 answers none). Registered once at start-up.
 bool SetDefaultServiceObjectMaker(uint32_t (*make)());
