@@ -246,6 +246,25 @@ TEST_F(OnlineStreamTeardownTest, AConnectionThatGoesIsNeverToldAgain) {
   EXPECT_TRUE(told.empty());
 }
 
+// A notice whose connection goes at once (an idle one without users) takes its own entry out of
+// the list while the drain runs: the entry behind it is still told, once.
+TEST_F(OnlineStreamTeardownTest, ANoticeWhoseConnectionGoesLeavesTheNextEntryToBeTold) {
+  NewStream();
+  const uint32_t a = NoticeConnection(1, 0);
+  const uint32_t b = NoticeConnection(2, 0);
+  std::vector<uint32_t> told;
+  RegisterDouble<void(uint32_t)>(kNotice, [&](uint32_t connection) {
+    told.push_back(connection);
+    if (connection == a) cm::RemoveStreamConnection(stream_, a);
+  });
+  Notify(a);
+  Notify(b);
+  Notify(0);
+  cm::UpdateTransportStream(stream_);
+  EXPECT_EQ(told, (std::vector<uint32_t>{a, b}));
+  EXPECT_EQ(ReadU32(stream_ + kNotices + 4), 0u);
+}
+
 // The teardown marks the stream closing, drains its notices while its connections still live,
 // and gives its members back: the notification list, the keyed maps and their key list, the
 // holder's owned object (deleted with flags 1).

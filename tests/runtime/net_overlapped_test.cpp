@@ -88,8 +88,8 @@ TEST_F(NetOverlappedTest, AReceiveWithNothingQueuedIsPendingUntilTheDatagramArri
   net::NetDll_WSACloseEvent(1, event);
 }
 
-// A receive whose event is waited on by the kernel's own wait (which the layer does not see) is
-// still completed by the I/O thread: it polls every transfer within a short grace.
+// A receive whose event is waited on by the kernel's own wait alone is completed by the I/O
+// thread.
 TEST_F(NetOverlappedTest, AReceiveWaitedOnThroughTheEventAloneStillCompletes) {
   const uint32_t receiver = OpenUdp();
   const uint16_t port = BindLoopback(receiver);
@@ -197,6 +197,46 @@ struct IoPollScope {
   explicit IoPollScope(net::IoPoll poll) { net::SetIoPollForTesting(std::move(poll)); }
   ~IoPollScope() { net::SetIoPollForTesting({}); }
 };
+
+// A kernel wait that blocks on a pending receive's event has the I/O thread poll the receive at
+// once: here its polls never end on a time-out (a transfer's grace never runs out), and the wait
+// still ends with the datagram.
+TEST_F(NetOverlappedTest, AKernelWaitOnAReceivesEventHasItPolledWithoutItsGrace) {
+  IoPollScope poll([](pollfd* entries, nfds_t count, int) { return ::poll(entries, count, -1); });
+  const uint32_t receiver = OpenUdp();
+  const uint16_t port = BindLoopback(receiver);
+  const uint32_t sender = OpenUdp();
+  const uint32_t event = net::NetDll_WSACreateEvent(1);
+  PlantTransfer(kReceiveBuffer, 64, event);
+  ASSERT_EQ(PostReceive(receiver), -1);
+  ASSERT_EQ(LastError(), 997u);
+  ASSERT_EQ(SendTo(sender, port, "kernel"), 6);
+  EXPECT_EQ(vdk::kernel::WaitForHandle(event, std::chrono::seconds(20)), 0u);
+  EXPECT_EQ(ReadU32(kOverlapped), 0u);
+  EXPECT_EQ(ReadString(kReceiveBuffer, 6), "kernel");
+  net::NetDll_closesocket(1, receiver);
+  net::NetDll_closesocket(1, sender);
+  net::NetDll_WSACloseEvent(1, event);
+}
+
+// A receive without an event, which no wait can name, is polled once its grace has run out: its
+// status word ends the wait (read with a bound of 20 s).
+TEST_F(NetOverlappedTest, AReceiveNobodyWaitsOnIsPolledAfterItsGrace) {
+  const uint32_t receiver = OpenUdp();
+  const uint16_t port = BindLoopback(receiver);
+  const uint32_t sender = OpenUdp();
+  PlantTransfer(kReceiveBuffer, 64, 0);
+  ASSERT_EQ(PostReceive(receiver), -1);
+  ASSERT_EQ(LastError(), 997u);
+  ASSERT_EQ(SendTo(sender, port, "grace"), 5);
+  const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (ReadU32(kOverlapped) == 997u && std::chrono::steady_clock::now() < bound)
+    std::this_thread::yield();
+  EXPECT_EQ(ReadU32(kOverlapped), 0u);
+  EXPECT_EQ(ReadString(kReceiveBuffer, 5), "grace");
+  net::NetDll_closesocket(1, receiver);
+  net::NetDll_closesocket(1, sender);
+}
 
 TEST_F(NetOverlappedTest, AWaitOnALaterReceiveLeavesTheDatagramsInTheOrderTheReceivesWerePosted) {
   for (const bool partial_poll : {false, true}) {

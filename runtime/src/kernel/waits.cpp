@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -48,6 +49,8 @@ class WaitRegistration {
 
 namespace {
 
+std::atomic<BlockingWaitHook> g_blocking_wait_hook{nullptr};
+
 // With the dispatcher lock held: the status of a satisfied wait (the objects acquired), or nothing.
 std::optional<uint32_t> TrySatisfy(std::span<Waitable* const> objects, WaitType type) {
   if (type == WaitType::kAny) {
@@ -68,6 +71,10 @@ std::optional<uint32_t> TrySatisfy(std::span<Waitable* const> objects, WaitType 
 }
 
 }  // namespace
+
+void SetBlockingWaitHook(BlockingWaitHook hook) {
+  g_blocking_wait_hook.store(hook, std::memory_order_release);
+}
 
 WaitTimeout TimeoutFromMilliseconds(uint32_t milliseconds) {
   if (milliseconds == kInfinite) return kWaitForever;
@@ -93,6 +100,9 @@ uint32_t WaitForObjects(std::span<Waitable* const> objects, WaitType type, WaitT
     std::lock_guard lock(DispatcherMutex());
     if (std::optional<uint32_t> status = TrySatisfy(objects, type)) return *status;
     if (timeout && timeout->count() <= 0) return kStatusTimeout;
+  }
+  if (const BlockingWaitHook hook = g_blocking_wait_hook.load(std::memory_order_acquire)) {
+    hook(objects);
   }
   // Blocking: a safe point, and suspended-at-once from here. The scope ends after the dispatcher
   // lock is released, so a thread that stops on leaving the wait never holds it.

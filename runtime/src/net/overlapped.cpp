@@ -5,11 +5,13 @@
 // A thread that pumps its sockets itself (waits of time-out 0, a new receive after each datagram)
 // completes its transfers on its own thread: a waiter attempts the transfers of its events before
 // it blocks. So a new transfer is not polled by the I/O thread at once: it is watched from the
-// moment a thread blocks on transfers (a wait with a time-out, a waiting result query), or at the
-// latest kWatchGrace after it was started, which bounds the delay for a waiter the layer does not
-// see (a kernel wait on the event itself). The I/O thread then neither wakes for each transfer
-// started nor races the pumping thread for each datagram that arrives.
+// moment a thread blocks on transfers (a wait with a time-out, a waiting result query, a kernel
+// wait that blocks on the transfer's event), or at the latest kWatchGrace after it was started,
+// which bounds the delay for a waiter that blocked on the event before the transfer was started.
+// The I/O thread then neither wakes for each transfer started nor races the pumping thread for
+// each datagram that arrives.
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstddef>
@@ -17,6 +19,7 @@
 #include <list>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -58,6 +61,7 @@ struct Transfer {
   uint32_t overlapped = 0;
   bool watched = false;  // polled by the I/O thread
   Clock::time_point started{};
+  const kernel::Waitable* event = nullptr;  // its block's event when it had one at the start
 };
 
 WsaOverlapped& Block(uint8_t* base, uint32_t overlapped) {
@@ -143,6 +147,7 @@ class IoService {
     transfer.watched = false;
     transfer.started = Clock::now();
     pending_.push_back(std::move(transfer));
+    unwatched_.store(true, std::memory_order_release);
     // A thread polling without a time-out would never come to the new transfer: it is woken to
     // poll with the grace as its time-out. One polling with a time-out reads the list by then.
     if (!timed_poll_) WakeIfPolling();
@@ -157,6 +162,28 @@ class IoService {
       changed = changed || !transfer.watched;
       transfer.watched = true;
     }
+    unwatched_.store(false, std::memory_order_release);
+    if (changed) WakeIfPolling();
+  }
+
+  // A kernel wait is about to block on `objects`: the transfers whose event is one of them are
+  // polled from now on.
+  void WatchWaitedOn(std::span<kernel::Waitable* const> objects) {
+    if (!unwatched_.load(std::memory_order_acquire)) return;
+    std::lock_guard lock(mutex_);
+    bool changed = false;
+    bool left = false;
+    for (Transfer& transfer : pending_) {
+      if (transfer.watched) continue;
+      if (transfer.event != nullptr &&
+          std::find(objects.begin(), objects.end(), transfer.event) != objects.end()) {
+        transfer.watched = true;
+        changed = true;
+      } else {
+        left = true;
+      }
+    }
+    if (!left) unwatched_.store(false, std::memory_order_release);
     if (changed) WakeIfPolling();
   }
 
@@ -193,6 +220,11 @@ class IoService {
  private:
   IoService() : wake_fd_(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {
     std::thread([this] { Run(); }).detach();
+    kernel::SetBlockingWaitHook(&IoService::OnBlockingWait);
+  }
+
+  static void OnBlockingWait(std::span<kernel::Waitable* const> objects) {
+    Get().WatchWaitedOn(objects);
   }
 
   // Makes the I/O thread read the pending list again (the mutex held). Only a thread that polls
@@ -242,7 +274,10 @@ class IoService {
         next = left;
       }
     }
-    if (!next) return -1;
+    if (!next) {
+      unwatched_.store(false, std::memory_order_release);
+      return -1;
+    }
     return static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(*next).count());
   }
 
@@ -300,6 +335,9 @@ class IoService {
   std::list<Transfer> pending_;
   bool polling_ = false;  // the I/O thread polls a snapshot of pending_ that changes go past
   bool timed_poll_ = false;  // and with a time-out (a grace runs)
+  // Set while a pending transfer may be unwatched (changed under mutex_): the kernel wait's hook
+  // returns at once without it.
+  std::atomic<bool> unwatched_{false};
   std::vector<std::pair<const Socket*, bool>> waiting_;  // CompleteInOrder's, kept for reuse
   IoPoll poll_;           // the test's poll, or empty for the host's
   const int wake_fd_;
@@ -348,6 +386,7 @@ int32_t Start(Transfer transfer, GuestPtr<WsaOverlapped> overlapped, GuestPtr<be
       if (const uint32_t event = overlapped->event; event != 0) {
         if (auto object = kernel::HandleTable::Get().Lookup<kernel::Event>(event)) {
           object->Clear();
+          transfer.event = object.get();
         }
       }
       if (!IoService::Get().Post(std::move(transfer))) {

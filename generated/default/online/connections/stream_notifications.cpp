@@ -44,6 +44,9 @@ void DrainNoticeList(uint32_t list, uint32_t owner, const std::function<void(uin
     if (head == 0) return;
     const uint32_t again = At<strings::ListNode>(head).next;
     if (again == head) return;
+    // A notice that took its own entry out (its object went) leaves the next entry, not told
+    // yet, at the front: only the entry told is erased.
+    if (again != first || At<vdk::be_u32>(again + strings::kListElement) != object) continue;
     const uint32_t before = At<strings::LinkedList>(list).size;
     collections::ContainerListErase(list, again);
     if (At<strings::LinkedList>(list).size == before) return;  // refused: a damaged list

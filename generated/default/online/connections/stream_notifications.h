@@ -10,7 +10,8 @@ namespace tavo::online::connections {
 
 // While `list` (a strings::LinkedList of 32-bit elements) holds a node: `notify(element)` for a
 // first element that is not 0, then the first node (read again after the call: the notice may
-// have changed the list) unlinked and given back (category 7). At most 2^20 rounds, so notices
+// have changed the list) unlinked and given back (category 7) when it is still the one told; a
+// notice that took its own entry out leaves the next to be told. At most 2^20 rounds, so notices
 // that keep adding others end the drain (logged with `owner`); a damaged list ends it too. No
 // lock of its own.
 void DrainNoticeList(uint32_t list, uint32_t owner, const std::function<void(uint32_t)>& notify);
