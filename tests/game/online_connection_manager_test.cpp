@@ -73,7 +73,7 @@ constexpr uint32_t kResult = 0x82785400;
 constexpr uint32_t kTitle = 0x82785500;
 constexpr uint32_t kBlock = 0x82785600;
 constexpr uint32_t kServiceObject = 0x82785700;  // 88 bytes
-constexpr uint32_t kStream = 0x82785800;         // a transport stream, 64 bytes
+constexpr uint32_t kStream = 0x82785800;         // a transport stream, 112 bytes
 
 // The manager's members as the test reads them.
 constexpr uint32_t kMaxDatagram = 4;
@@ -509,7 +509,7 @@ TEST_F(OnlineConnectionManagerTest, TheLocalSecureAddressCarriesTheTitleAddress)
 
 TEST_F(OnlineConnectionManagerTest, TheStreamsResendListIsScannedAtMostEvery26Ms) {
   DrivenCounter counter;
-  for (uint32_t at = 0; at < 64; at += 4)
+  for (uint32_t at = 0; at < 112; at += 4)
     PlantU32(kStream + at, 0);
   std::vector<uint32_t> scans;
   RegisterDouble(cm::kScanResendListEntry, [&](uint32_t list) { scans.push_back(list); });

@@ -324,6 +324,29 @@ TEST_F(OnlineHostAddressMappingTest, AnEndpointWhoseAddressDoesNotParseIsNotMapp
   EXPECT_EQ(IsMapped("garbage"), 0u);
 }
 
+// A given address that does not parse leaves the port's entry as it was (the relay's way to the
+// peer registered before), and out is still the fixed host's address with the port.
+TEST_F(OnlineHostAddressMappingTest, AGivenAddressThatDoesNotParseLeavesThePortsEntry) {
+  const uint32_t member = Member(StartHost());
+  AddressFrom(kAddress, "udp://address=10.1.2.3;port=80");
+  AddressFrom(kOut, "udp://");
+  cm::kBuildFixedHostAddressEntry(kClient, 7, kAddress, kOut);
+  cm::DestroyEndpointAddress(kOut);
+  for (const char* given : {"udp://address=not-an-address;port=80", "garbage"}) {
+    AddressFrom(kAddress, given);
+    AddressFrom(kOut, "udp://");
+    cm::kBuildFixedHostAddressEntry(kClient, 7, kAddress, kOut);
+    EXPECT_EQ(HostTextOf(kOut), Dotted(kFixedHost)) << given;
+    EXPECT_EQ(cm::GetAddressPort(kOut), 7u) << given;
+    cm::DestroyEndpointAddress(kOut);
+    PlantU32(kFound + kBlockIpv4, 0);
+    ASSERT_TRUE(ser::LookupAddressByPort(member, 7, kFound)) << given;
+    EXPECT_EQ(ReadU32(kFound + kBlockIpv4), 0x0A010203u) << given;
+    PlantAddress(kWord, 0, 7);
+    EXPECT_FALSE(ser::LookupPortByAddress(member, kWord, kFound + 0x40)) << given;
+  }
+}
+
 TEST_F(OnlineHostAddressMappingTest, ACoreWithoutAPoolStartsNoWorker) {
   constexpr uint32_t kCore = 0x82760000;
   for (uint32_t at = 0; at < 376; at += 4) PlantU32(kCore + at, 0);

@@ -156,12 +156,20 @@ void BuildFixedHostAddress(uint32_t object, uint32_t port, uint32_t address, uin
   vdk::guest::StackLocal<foundation::SocketAddressBlock> block;
   ZeroBlock(block.address());
   if (member != 0) {
-    vdk::guest::StackLocal<foundation::SocketAddressBlock> copy;
-    ZeroBlock(copy.address());
-    if (const uint32_t given = ParsedBlock(address); given != 0)
+    // A given address that does not parse names no peer: registered, it would replace the port's
+    // entry (the relay's way to a real peer) with 0.0.0.0.
+    const uint32_t given = ParsedBlock(address);
+    if (given != 0 && IsAddressValid(address)) {
+      vdk::guest::StackLocal<foundation::SocketAddressBlock> copy;
       *copy = At<foundation::SocketAddressBlock>(given);
-    copy->address.port = port16;
-    serialisation::RegisterMappedAddress(PortsOf(member), port16, copy.address());
+      copy->address.port = port16;
+      serialisation::RegisterMappedAddress(PortsOf(member), port16, copy.address());
+    } else {
+      VDK_LOG_WARN(foundation::OnlineLog(),
+                   "address mapping {:#x}: port {} given an address that does not parse, not "
+                   "registered",
+                   member, port16);
+    }
   }
   block->address.port = port16;
   block->address.address = core_runtime::GetFixedHostAddress();

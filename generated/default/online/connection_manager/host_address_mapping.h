@@ -66,8 +66,9 @@ void RegisterEndpointMapping(uint32_t object, uint32_t endpoint);
 // address map (the mapped address is copied into a local IPv4 address); otherwise the object's
 // mapping flag byte.
 uint32_t IsMappedAddress(uint32_t object, uint32_t address);
-// With a member: a copy of the address's socket address with `port` registered under `port` in
-// the link-layer maps (port -> address, address -> port; an entry replaced). In every case `out`
+// With a member and an address that parses valid: a copy of its socket address with `port`
+// registered under `port` in the link-layer maps (port -> address, address -> port; an entry
+// replaced); an address that does not parse leaves the maps (logged). In every case `out`
 // gets {family 2, `port`, the fixed host's IPv4 address} (its text marked stale) and `address`
 // (passed by value) is destroyed.
 void BuildFixedHostAddress(uint32_t object, uint32_t port, uint32_t address, uint32_t out);

@@ -132,10 +132,9 @@ uint32_t ApplyDefaultNetworkHost(uint32_t result, uint32_t request) {
 
 uint32_t GetMaxPayloadSize() {
   vdk::guest::Enter<"GetMaxPayloadSize">();
-  const uint32_t service = Service("GetMaxPayloadSize");
-  if (service == 0) return 0;
+  if (Service("GetMaxPayloadSize") == 0) return 0;
   // The host and its class must be there to be asked; the table and the owner to be read.
-  const uint32_t host = At<ServiceObjectRecord>(service).manager;
+  const uint32_t host = DefaultNetworkHost();
   if (!vdk::guest::HoldsBytes(host, 4)) return 0;
   const uint32_t host_class = At<vdk::be_u32>(host);
   if (!vdk::guest::HoldsBytes(host_class, 4 * (kNetworkHostMappingTableSlot + 1))) return 0;
