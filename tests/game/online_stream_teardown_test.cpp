@@ -265,6 +265,35 @@ TEST_F(OnlineStreamTeardownTest, ANoticeWhoseConnectionGoesLeavesTheNextEntryToB
   EXPECT_EQ(ReadU32(stream_ + kNotices + 4), 0u);
 }
 
+// A notification list whose head node lies outside guest memory, or whose nodes loop back past
+// the head, is left (or drained) without a read outside memory and without a hang.
+TEST_F(OnlineStreamTeardownTest, ADamagedNotificationListEndsTheDrain) {
+  NewStream();
+  const uint32_t list = stream_ + kNotices;
+  const uint32_t head = ReadU32(list);
+  PlantU32(list, 0xFFFFFFF0);
+  PlantU32(list + 4, 1);
+  cm::UpdateTransportStream(stream_);
+  EXPECT_EQ(ReadU32(list), 0xFFFFFFF0u);
+  PlantU32(list, head);
+  PlantU32(list + 4, 0);
+  // Three entries whose last node's next names the first node instead of the head.
+  const uint32_t a = NoticeConnection(1, 0);
+  std::vector<uint32_t> told;
+  RegisterDouble<void(uint32_t)>(kNotice, [&](uint32_t connection) { told.push_back(connection); });
+  Notify(a);
+  Notify(a);
+  Notify(a);
+  const uint32_t first = ReadU32(head);
+  const uint32_t last = ReadU32(head + 4);
+  PlantU32(last, first);
+  cm::UpdateTransportStream(stream_);
+  EXPECT_LE(told.size(), 3u);
+  PlantU32(list + 4, 0);  // the damaged nodes are not walked again
+  PlantU32(head, head);
+  PlantU32(head + 4, head);
+}
+
 // The teardown marks the stream closing, drains its notices while its connections still live,
 // and gives its members back: the notification list, the keyed maps and their key list, the
 // holder's owned object (deleted with flags 1).

@@ -36,12 +36,13 @@ void DrainNoticeList(uint32_t list, uint32_t owner, const std::function<void(uin
                     owner, round);
       return;
     }
+    if (!vdk::guest::HoldsBytes(record.head, sizeof(strings::ListNode))) return;
     const uint32_t first = At<strings::ListNode>(record.head).next;
     if (first == record.head || !vdk::guest::HoldsBytes(first, strings::kListElement + 4)) return;
     const uint32_t object = At<vdk::be_u32>(first + strings::kListElement);
     if (object != 0) notify(object);
     const uint32_t head = At<strings::LinkedList>(list).head;
-    if (head == 0) return;
+    if (head == 0 || !vdk::guest::HoldsBytes(head, sizeof(strings::ListNode))) return;
     const uint32_t again = At<strings::ListNode>(head).next;
     if (again == head) return;
     // A notice that took its own entry out (its object went) leaves the next entry, not told
