@@ -28,6 +28,7 @@
 #include "online/foundation/framework/class.h"
 #include "online/serialisation/address_mapping.h"
 #include "online/serialisation/singleton_tables.h"
+#include "online/shared_objects/small_class_operations.h"
 #include "online/strings/framework_string.h"
 
 namespace {
@@ -215,6 +216,13 @@ TEST_F(OnlineHostAddressMappingTest, ARegisteredEndpointIsMappedToTheObjectsAddr
   SetOwn(0xC0A80002, 9001);
   cm::kRegisterEndpointMappingEntry(kClient, endpoint);
   EXPECT_EQ(IsMapped("udp://address=10.0.0.5;port=80"), 1u);
+  // The member's address map (at +24) gives the object's second address for the endpoint's.
+  PlantAddress(kWord, 0x0A000005, 80);
+  PlantAddress(kFound, 0, 0);
+  ASSERT_TRUE(tavo::online::shared_objects::AddressPairTableGet(
+      cm::CurrentHostAddressMapping() + 24, kWord, kFound));
+  EXPECT_EQ(ReadU32(kFound + kBlockIpv4), 0xC0A80002u);
+  EXPECT_EQ(ReadU16(kFound + kBlockPort), 9001u);
 }
 
 TEST_F(OnlineHostAddressMappingTest, AnAddressNotInTheMapAnswersTheObjectsFlag) {
