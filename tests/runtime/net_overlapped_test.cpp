@@ -219,6 +219,36 @@ TEST_F(NetOverlappedTest, AKernelWaitOnAReceivesEventHasItPolledWithoutItsGrace)
   net::NetDll_WSACloseEvent(1, event);
 }
 
+// A receive started while another thread's kernel wait is blocked on its event is polled from its
+// start: the I/O thread's polls never end on a time-out here, and the waiter still wakes.
+TEST_F(NetOverlappedTest, AReceiveStartedWhileAWaitBlocksOnItsEventIsPolledAtOnce) {
+  IoPollScope poll([](pollfd* entries, nfds_t count, int) { return ::poll(entries, count, -1); });
+  const uint32_t receiver = OpenUdp();
+  const uint16_t port = BindLoopback(receiver);
+  const uint32_t sender = OpenUdp();
+  const uint32_t event = net::NetDll_WSACreateEvent(1);
+  const auto object = vdk::kernel::HandleTable::Get().Lookup<vdk::kernel::Event>(event);
+  ASSERT_NE(object, nullptr);
+  std::atomic<uint32_t> status{1};
+  std::thread waiter([&] {
+    status = vdk::kernel::WaitForHandle(event, std::chrono::seconds(20));
+  });
+  // Until the waiter is blocked on the event (a bound of 20 s).
+  const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!object->HasBlockedWaiters() && std::chrono::steady_clock::now() < bound)
+    std::this_thread::yield();
+  PlantTransfer(kReceiveBuffer, 64, event);
+  EXPECT_EQ(PostReceive(receiver), -1);
+  EXPECT_EQ(SendTo(sender, port, "waiting"), 7);
+  waiter.join();
+  EXPECT_EQ(status.load(), 0u);
+  EXPECT_EQ(ReadU32(kOverlapped), 0u);
+  EXPECT_EQ(ReadString(kReceiveBuffer, 7), "waiting");
+  net::NetDll_closesocket(1, receiver);
+  net::NetDll_closesocket(1, sender);
+  net::NetDll_WSACloseEvent(1, event);
+}
+
 // A receive without an event, which no wait can name, is polled once its grace has run out: its
 // status word ends the wait (read with a bound of 20 s).
 TEST_F(NetOverlappedTest, AReceiveNobodyWaitsOnIsPolledAfterItsGrace) {

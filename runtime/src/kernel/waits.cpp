@@ -19,6 +19,11 @@ std::mutex& DispatcherMutex() {
   return mutex;
 }
 
+bool Waitable::HasBlockedWaiters() const {
+  std::lock_guard lock(DispatcherMutex());
+  return !waiters_.empty();
+}
+
 void Waitable::WakeWaiters() {
   for (std::condition_variable* waiter : waiters_)
     waiter->notify_one();

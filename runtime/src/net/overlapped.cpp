@@ -6,10 +6,11 @@
 // completes its transfers on its own thread: a waiter attempts the transfers of its events before
 // it blocks. So a new transfer is not polled by the I/O thread at once: it is watched from the
 // moment a thread blocks on transfers (a wait with a time-out, a waiting result query, a kernel
-// wait that blocks on the transfer's event), or at the latest kWatchGrace after it was started,
-// which bounds the delay for a waiter that blocked on the event before the transfer was started.
-// The I/O thread then neither wakes for each transfer started nor races the pumping thread for
-// each datagram that arrives.
+// wait that blocks on the transfer's event), from its start when a wait is blocked on its event
+// already, and at the latest kWatchGrace after it was started, which bounds the delay for a
+// waiter the layer misses (one that blocks while the transfer is being started). The I/O thread
+// then neither wakes for each transfer started nor races the pumping thread for each datagram
+// that arrives.
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -62,6 +63,7 @@ struct Transfer {
   bool watched = false;  // polled by the I/O thread
   Clock::time_point started{};
   const kernel::Waitable* event = nullptr;  // its block's event when it had one at the start
+  bool waited_on = false;  // a wait was blocked on that event as the transfer started
 };
 
 WsaOverlapped& Block(uint8_t* base, uint32_t overlapped) {
@@ -144,13 +146,15 @@ class IoService {
   bool Post(Transfer transfer) {
     std::lock_guard lock(mutex_);
     if (pending_.size() >= kMaxPendingTransfers) return false;
-    transfer.watched = false;
+    transfer.watched = transfer.waited_on;
     transfer.started = Clock::now();
+    const bool watched = transfer.watched;
     pending_.push_back(std::move(transfer));
-    unwatched_.store(true, std::memory_order_release);
+    if (!watched) unwatched_.store(true, std::memory_order_release);
     // A thread polling without a time-out would never come to the new transfer: it is woken to
-    // poll with the grace as its time-out. One polling with a time-out reads the list by then.
-    if (!timed_poll_) WakeIfPolling();
+    // poll with the grace as its time-out. One polling with a time-out reads the list by then,
+    // unless the transfer is watched at once.
+    if (watched || !timed_poll_) WakeIfPolling();
     return true;
   }
 
@@ -387,6 +391,7 @@ int32_t Start(Transfer transfer, GuestPtr<WsaOverlapped> overlapped, GuestPtr<be
         if (auto object = kernel::HandleTable::Get().Lookup<kernel::Event>(event)) {
           object->Clear();
           transfer.event = object.get();
+          transfer.waited_on = object->HasBlockedWaiters();
         }
       }
       if (!IoService::Get().Post(std::move(transfer))) {

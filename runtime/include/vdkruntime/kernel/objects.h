@@ -32,6 +32,8 @@ class Waitable {
   virtual bool IsSignaled() const = 0;
   // A wait that the object satisfied takes the signal (an auto-reset event resets).
   virtual void Acquire() {}
+  // Whether a wait is blocked on the object now (takes the dispatcher lock).
+  bool HasBlockedWaiters() const;
 
  protected:
   // With the dispatcher lock held, after the object became signalled: wakes its waiters to test
