@@ -26,6 +26,7 @@ class NetQosTest : public NetTest {
   static constexpr uint32_t kPointers = 0x82603800;
   static constexpr uint32_t kPlain = 0x82603900;
   static constexpr uint32_t kQosTimeoutMs = 800;
+  static constexpr std::chrono::seconds kWaitBound{20};
 
   void SetUp() override {
     NetTest::SetUp();
@@ -134,7 +135,7 @@ TEST_F(NetQosTest, ListedReachableTargetsAnswerAtOnceAndTheRestAtTheLookupsTime)
   EXPECT_FALSE(EventSet());
 
   clock_->Advance(kQosTimeoutMs - 1);
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_TRUE(net::WaitForQosTimerScan(kWaitBound));  // judged at 1 ms before its time
   EXPECT_EQ(ReadU32(record + 4), 2u);
   EXPECT_FALSE(EventSet());
   clock_->Advance(1);
@@ -170,7 +171,7 @@ TEST_F(NetQosTest, ALookupReleasedWhilePendingIsNeverWrittenAgain) {
   EXPECT_EQ(ReadU32(record + 4), 1u);
   EXPECT_EQ(net::NetDll_XNetQosRelease(1, record), 0);
   clock_->Advance(kQosTimeoutMs);
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_TRUE(net::WaitForQosTimerScan(kWaitBound));  // judged at its time
   EXPECT_FALSE(EventSet());
 }
 
