@@ -1,16 +1,21 @@
 // The network thread's wake event and its socket table: with the wake-event setting on, the
 // thread waiting on its sockets (a wait time-out of a minute) runs a cycle as soon as it is woken,
-// and a stop request ends it at once; ports opened and closed on another thread while the thread
-// cycles leave it running and the table whole.
+// and a stop request ends it at once; the thread reads the socket table only while it holds the
+// master lock (every reading seen through the trace hook), and ports opened and closed on another
+// thread while it cycles leave it running and the table whole.
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <string_view>
 #include <thread>
 
 #include <gtest/gtest.h>
 
+#include <vdk/guest/guest.h>
+#include <vdk/trace.h>
+#include <vdkruntime/kernel/threads.h>
 #include <vdkruntime/net/exports.h>
 
 #include "game/online_net_fixture.h"
@@ -19,8 +24,10 @@
 #include "online/connection_manager/network_thread.h"
 #include "online/connection_manager/service_host_methods.h"
 #include "online/connection_manager/stream_connection_lookup.h"
+#include "online/connections/framework_core.h"
 #include "online/connections/network_host.h"
 #include "online/core_runtime/sockets/operation_set.h"
+#include "online/remote_calls/singleton_access.h"
 #include "online/serialisation/singleton_tables.h"
 #include "online/shared_objects/framework_threads.h"
 
@@ -40,6 +47,29 @@ constexpr uint32_t kMaxDatagram = kManager + 4, kWaitSet = kManager + 1572,
                    kSocketTable = kManager + 1944;
 constexpr uint32_t kMinuteMs = 60000;
 constexpr auto kBound20s = std::chrono::seconds(20);
+
+// Readings of the socket table's length (the entry of CountShortKeyEntries), and those made while
+// the reading thread did not own the master lock (its critical section's owner word, +24).
+struct TableReadings {
+  std::mutex mutex;
+  std::condition_variable changed;
+  uint32_t master_section = 0;
+  uint32_t readings = 0;
+  uint32_t unlocked = 0;
+};
+TableReadings* g_readings = nullptr;
+
+void NoteTableReading(const char* name, vdk::PPCContext*) {
+  if (g_readings == nullptr || std::string_view(name) != "CountShortKeyEntries") return;
+  const uint32_t owner = vdk::guest::At<vdk::be_u32>(g_readings->master_section + 24);
+  const bool owned = owner == vdk::kernel::CurrentThreadId();
+  {
+    const std::lock_guard lock(g_readings->mutex);
+    ++g_readings->readings;
+    if (!owned) ++g_readings->unlocked;
+  }
+  g_readings->changed.notify_all();
+}
 
 class OnlineNetworkThreadWakeTest : public OnlineNetTest {
  protected:
@@ -153,6 +183,29 @@ TEST_F(OnlineNetworkThreadWakeTest, TheWaitEndsWokenAndResetsTheEvent) {
   EXPECT_EQ(cr::WaitForSocketOperationsOrWake(kWaitSet, event, 0), cr::kSocketWaitNothing);
   EXPECT_EQ(cr::WaitForSocketOperations(kWaitSet, 0), 0u);
   net::NetDll_WSACloseEvent(1, event);
+}
+
+TEST_F(OnlineNetworkThreadWakeTest, TheThreadReadsTheSocketTableOnlyUnderTheMasterLock) {
+  cm::SetNetworkThreadWaitMs(0);
+  AcquirePort(1);
+  const uint32_t core = tavo::online::remote_calls::GetFrameworkCore();
+  ASSERT_NE(core, 0u);
+  TableReadings readings;
+  readings.master_section = ReadU32(tavo::online::connections::MasterLock(core));
+  ASSERT_NE(readings.master_section, 0u);
+  g_readings = &readings;
+  vdk::trace::SetProbeHook(&NoteTableReading);
+  cm::StartNetworkThread(kManager);
+  bool seen = false;
+  {
+    std::unique_lock lock(readings.mutex);
+    seen = readings.changed.wait_for(lock, kBound20s, [&] { return readings.readings >= 50; });
+  }
+  EXPECT_TRUE(StopThread());
+  vdk::trace::SetProbeHook(nullptr);
+  g_readings = nullptr;
+  ASSERT_TRUE(seen);
+  EXPECT_EQ(readings.unlocked, 0u) << "of " << readings.readings;
 }
 
 // Ports are opened and closed under the master lock while the thread walks the socket table on
