@@ -10,6 +10,7 @@
 #include <mutex>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -75,9 +76,10 @@ class OnlineNetworkThreadWakeTest : public OnlineNetTest {
  protected:
   void SetUp() override {
     OnlineNetTest::SetUp();
-    for (uint32_t at = 0; at < 2344; at += 4) PlantU32(kManager + at, 0);
-    tavo::online::connections::ConstructNetworkHost(kManager);
+    // A bare manager: its network host part, its socket wait set, datagrams of up to 1000 bytes.
+    PlantBytes(kManager, std::vector<uint8_t>(2344, 0));
     cr::SocketOperationSetInit(kWaitSet);
+    tavo::online::connections::ConstructNetworkHost(kManager);
     PlantU32(kMaxDatagram, 1000);
     RegisterDouble(cm::kHandleReceivedDatagramEntry,
                    [](uint32_t, uint32_t, uint32_t, uint32_t) { return 1u; });
