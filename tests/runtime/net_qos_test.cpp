@@ -68,6 +68,14 @@ class NetQosTest : public NetTest {
     PlantU32(kEvents, event_);
     return net::NetDll_WSAWaitForMultipleEvents(1, 1, GuestPtr<be_u32>(kEvents), 0, 0, 0) == 0;
   }
+  // Waits (real time, 20 s at most) for the event: it is set just after the record's final word.
+  bool WaitEventSet() {
+    for (int i = 0; i < 20000; ++i) {
+      if (EventSet()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+  }
 
   // Waits (real time, 20 s at most) for the record's pending count (+4) to reach 0.
   bool WaitFinal(uint32_t record) {
@@ -140,7 +148,7 @@ TEST_F(NetQosTest, ListedReachableTargetsAnswerAtOnceAndTheRestAtTheLookupsTime)
   EXPECT_FALSE(EventSet());
   clock_->Advance(1);
   ASSERT_TRUE(WaitFinal(record));
-  EXPECT_TRUE(EventSet());
+  EXPECT_TRUE(WaitEventSet());
   const std::vector<uint8_t> final_flags = {0x01, 0x02, 0x02, 0x01};
   for (uint32_t i = 0; i < final_flags.size(); ++i) {
     EXPECT_EQ(ReadU8(record + 8 + 24 * i), final_flags[i]) << i;
