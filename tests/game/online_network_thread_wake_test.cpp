@@ -168,6 +168,24 @@ TEST_F(OnlineNetworkThreadWakeTest, AWokenThreadRunsACycleAtOnceAndAStopEndsItsW
   EXPECT_EQ(ReadU32(kWakeEvent), 0u);
 }
 
+// A start without a live core makes the event and no thread; the event does not keep a later
+// start, with the core, from making the thread.
+TEST_F(OnlineNetworkThreadWakeTest, AStartWithoutACoreLeavesTheNextStartToMakeTheThread) {
+  cm::SetNetworkThreadWakeEvent(true);
+  AcquirePort(1);
+  tavo::online::serialisation::ReleaseFrameworkRoot();
+  ASSERT_EQ(tavo::online::remote_calls::GetFrameworkCore(), 0u);
+  cm::StartNetworkThread(kManager);
+  const uint32_t event = ReadU32(kWakeEvent);
+  EXPECT_NE(event, 0u);
+  EXPECT_EQ(ReadU32(kThreadField), 0u);
+  ASSERT_NE(cm::AcquireFrameworkRoot(), 0u);
+  cm::StartNetworkThread(kManager);
+  EXPECT_EQ(ReadU32(kWakeEvent), event);
+  EXPECT_NE(ReadU32(kThreadField), 0u);
+  EXPECT_TRUE(StopThread());
+}
+
 TEST_F(OnlineNetworkThreadWakeTest, WithoutTheSettingThereIsNoEventAndWakingDoesNothing) {
   AcquirePort(1);
   cm::StartNetworkThread(kManager);

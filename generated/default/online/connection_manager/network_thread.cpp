@@ -293,11 +293,13 @@ void SetNetworkThreadWakeEvent(bool on) {
 }
 
 void WakeNetworkThread(uint32_t manager) {
+  vdk::guest::Enter<"WakeNetworkThread">();
   if (const uint32_t wake = Manager(manager).wake_event; wake != 0)
     vdk::net::NetDll_WSASetEvent(kCaller, wake);
 }
 
 void CloseNetworkThreadWakeEvent(uint32_t manager) {
+  vdk::guest::Enter<"CloseNetworkThreadWakeEvent">();
   const uint32_t wake = Manager(manager).wake_event;
   if (wake == 0) return;
   Manager(manager).wake_event = 0;
@@ -306,11 +308,11 @@ void CloseNetworkThreadWakeEvent(uint32_t manager) {
 
 void StartNetworkThread(uint32_t manager) {
   vdk::guest::Enter<"StartNetworkThread">();
-  if (NetworkThreadWakeEvent()) {
-    if (Manager(manager).wake_event != 0) return;
-    // No event: the thread runs on its wait time-out alone.
+  // An existing event does not end the start here: a first start without a live core made the
+  // event and no thread, and a later start must still make the thread. (No event made: the
+  // thread runs on its wait time-out alone.)
+  if (NetworkThreadWakeEvent() && Manager(manager).wake_event == 0)
     Manager(manager).wake_event = vdk::net::NetDll_WSACreateEvent(kCaller);
-  }
   if (Manager(manager).thread != 0 || remote_calls::GetFrameworkCore() == 0) return;
   const uint32_t thread = core_runtime::FrameworkAllocate(sizeof(shared_objects::MethodThread),
                                                           AllocationCategory::kObject);

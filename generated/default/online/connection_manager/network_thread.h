@@ -40,10 +40,10 @@ void WakeNetworkThread(uint32_t manager);
 // Closes the manager's wake event and clears it (after its thread has ended).
 void CloseNetworkThreadWakeEvent(uint32_t manager);
 
-// With the wake-event setting on: returns at once when the manager has its wake event, else
-// makes it (an event of the network layer, manual reset). Then starts the manager's network
-// thread ("online network thread", a member-function thread whose target is the manager) unless
-// it has one or the framework has no live core. Idempotent.
+// With the wake-event setting on, makes the manager's wake event unless it has one (an event of
+// the network layer, manual reset). Then starts the manager's network thread ("online network
+// thread", a member-function thread whose target is the manager) unless it has one or the
+// framework has no live core. Idempotent.
 void StartNetworkThread(uint32_t manager);
 // The thread's body: bound to the manager's instance in multi-instance mode, cycles until the
 // stop byte is set; every turn begins with the host's probe round (RunHostProbeRound), also
