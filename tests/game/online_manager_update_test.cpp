@@ -550,6 +550,8 @@ TEST_F(OnlineManagerUpdateTest, EveryDatagramShowsTheTranslatorADefaultAddress) 
   }
   EXPECT_EQ(Meter(kFlushMeter), 3u);
   EXPECT_EQ(Groups(kPending), 0u);
+}
+
 // A packet newly queued for sending sets the manager's wake event (+1648), so a waiting network
 // thread flushes it at once; one that already waits in a group queues nothing and wakes nobody.
 TEST_F(OnlineManagerUpdateTest, AQueuedSendSetsTheWakeEventOnce) {
@@ -561,6 +563,7 @@ TEST_F(OnlineManagerUpdateTest, AQueuedSendSetsTheWakeEventOnce) {
     PlantU32(kHandle, event);
     return vdk::net::NetDll_WSAWaitForMultipleEvents(1, 1, vdk::GuestPtr<vdk::be_u32>(kHandle), 0,
                                                      0, 0) == vdk::net::kWsaWaitEvent0;
+  };
   PlantU8(kManager + kFlushAtOnce, 0);  // no flush at once: the packet stays queued
   const uint32_t packet = MakePacket(0, "wake");
   EXPECT_FALSE(set());
