@@ -21,6 +21,7 @@
 #include "online/connection_manager/connection_manager_methods.h"
 #include "online/connection_manager/endpoint_address.h"
 #include "online/connection_manager/local_addresses.h"
+#include "online/connection_manager/network_thread.h"
 #include "online/connection_manager/platform_hooks.h"
 #include "online/connection_manager/stream_port_bindings.h"
 #include "online/connection_manager/transport_connection_methods.h"
@@ -475,6 +476,26 @@ TEST_F(OnlineConnectionManagerTest, StartNetworkingStartsTheThreadTheShutdownJoi
   cm::FrameworkShutdown(kManager);
   EXPECT_EQ(ReadU32(kManager + kThread), 0u);
   EXPECT_EQ(fnd::IsNetworkStarted(), 0u);
+}
+
+// With the wake-event setting on, the shutdown wakes a network thread that waits on its socket
+// for a minute: the join ends within its bound, the thread is deleted and the event closed.
+TEST_F(OnlineConnectionManagerTest, TheShutdownWakesANetworkThreadWaitingOnItsSocket) {
+  constexpr uint32_t kWakeEvent = kManager + 1648;
+  cm::SetNetworkThreadWaitMs(60000);
+  cm::SetNetworkThreadWakeEvent(true);
+  cm::SetManagerShutdownJoinMs(20000);
+  cm::ConstructConnectionManager(kManager);
+  ASSERT_TRUE(cm::AcquireTransportPort(kManager, 0, kOut, 0, kHandler));
+  cm::kStartNetworkingEntry(kResult, kManager);
+  ASSERT_NE(ReadU32(kManager + kThread), 0u);
+  ASSERT_NE(ReadU32(kWakeEvent), 0u);
+  cm::FrameworkShutdown(kManager);
+  EXPECT_EQ(ReadU32(kManager + kThread), 0u);
+  EXPECT_EQ(ReadU32(kWakeEvent), 0u);
+  cm::SetManagerShutdownJoinMs(cm::kDefaultShutdownJoinMs);
+  cm::SetNetworkThreadWakeEvent(cm::kDefaultNetworkThreadWakeEvent);
+  cm::SetNetworkThreadWaitMs(cm::kDefaultNetworkThreadWaitMs);
 }
 
 TEST_F(OnlineConnectionManagerTest, TheLocalSecureAddressCarriesTheTitleAddress) {

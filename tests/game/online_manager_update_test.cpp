@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vdkruntime/net/exports.h>
+
 #include "game/online_fixture.h"
 #include "game/online_manager_packet_fixture.h"
 #include "game/online_pooled_buffer.h"
@@ -18,6 +20,7 @@
 #include "online/collections/id_tables.h"
 #include "online/connection_manager/endpoint_address.h"
 #include "online/connection_manager/manager_update.h"
+#include "online/connection_manager/network_thread.h"
 #include "online/connection_manager/packet_dispatch.h"
 #include "online/connections/network_host.h"
 #include "online/connections/stream_ports.h"
@@ -547,6 +550,30 @@ TEST_F(OnlineManagerUpdateTest, EveryDatagramShowsTheTranslatorADefaultAddress) 
   }
   EXPECT_EQ(Meter(kFlushMeter), 3u);
   EXPECT_EQ(Groups(kPending), 0u);
+}
+
+// A packet newly queued for sending sets the manager's wake event (+1648), so a waiting network
+// thread flushes it at once; one that already waits in a group queues nothing and wakes nobody.
+TEST_F(OnlineManagerUpdateTest, AQueuedSendSetsTheWakeEventOnce) {
+  constexpr uint32_t kWakeField = kManager + 1648, kHandle = kEntry + 0x100;
+  const uint32_t event = vdk::net::NetDll_WSACreateEvent(1);
+  ASSERT_NE(event, 0u);
+  PlantU32(kWakeField, event);
+  const auto set = [&] {
+    PlantU32(kHandle, event);
+    return vdk::net::NetDll_WSAWaitForMultipleEvents(1, 1, vdk::GuestPtr<vdk::be_u32>(kHandle), 0,
+                                                     0, 0) == vdk::net::kWsaWaitEvent0;
+  };
+  PlantU8(kManager + kFlushAtOnce, 0);  // no flush at once: the packet stays queued
+  const uint32_t packet = MakePacket(0, "wake");
+  EXPECT_FALSE(set());
+  EXPECT_EQ(Send(packet), 1u);
+  EXPECT_TRUE(set());
+  vdk::net::NetDll_WSAResetEvent(1, event);
+  EXPECT_EQ(Send(packet), 1u);  // waits already
+  EXPECT_FALSE(set());
+  cm::CloseNetworkThreadWakeEvent(kManager);
+  EXPECT_EQ(ReadU32(kWakeField), 0u);
 }
 
 }  // namespace

@@ -26,6 +26,7 @@ class NetQosTest : public NetTest {
   static constexpr uint32_t kPointers = 0x82603800;
   static constexpr uint32_t kPlain = 0x82603900;
   static constexpr uint32_t kQosTimeoutMs = 800;
+  static constexpr std::chrono::seconds kWaitBound{20};
 
   void SetUp() override {
     NetTest::SetUp();
@@ -66,6 +67,14 @@ class NetQosTest : public NetTest {
   bool EventSet() {
     PlantU32(kEvents, event_);
     return net::NetDll_WSAWaitForMultipleEvents(1, 1, GuestPtr<be_u32>(kEvents), 0, 0, 0) == 0;
+  }
+  // Waits (real time, 20 s at most) for the event: it is set just after the record's final word.
+  bool WaitEventSet() {
+    for (int i = 0; i < 20000; ++i) {
+      if (EventSet()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
   }
 
   // Waits (real time, 20 s at most) for the record's pending count (+4) to reach 0.
@@ -134,12 +143,12 @@ TEST_F(NetQosTest, ListedReachableTargetsAnswerAtOnceAndTheRestAtTheLookupsTime)
   EXPECT_FALSE(EventSet());
 
   clock_->Advance(kQosTimeoutMs - 1);
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_TRUE(net::WaitForQosTimerScan(kWaitBound));  // judged at 1 ms before its time
   EXPECT_EQ(ReadU32(record + 4), 2u);
   EXPECT_FALSE(EventSet());
   clock_->Advance(1);
   ASSERT_TRUE(WaitFinal(record));
-  EXPECT_TRUE(EventSet());
+  EXPECT_TRUE(WaitEventSet());
   const std::vector<uint8_t> final_flags = {0x01, 0x02, 0x02, 0x01};
   for (uint32_t i = 0; i < final_flags.size(); ++i) {
     EXPECT_EQ(ReadU8(record + 8 + 24 * i), final_flags[i]) << i;
@@ -170,7 +179,7 @@ TEST_F(NetQosTest, ALookupReleasedWhilePendingIsNeverWrittenAgain) {
   EXPECT_EQ(ReadU32(record + 4), 1u);
   EXPECT_EQ(net::NetDll_XNetQosRelease(1, record), 0);
   clock_->Advance(kQosTimeoutMs);
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_TRUE(net::WaitForQosTimerScan(kWaitBound));  // judged at its time
   EXPECT_FALSE(EventSet());
 }
 

@@ -124,7 +124,7 @@ TEST_F(NetXNetTest, ALookupTimesOutOnTheDrivenClockAndItsLateAnswerIsDropped) {
   EXPECT_EQ(ReadU32(record), 10036u);  // in progress
   EXPECT_EQ(WaitForAnswer(0), net::kWsaWaitTimeout);
   clock->Advance(2999);
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_TRUE(net::WaitForDnsTimerScan(std::chrono::seconds(20)));  // judged 1 ms before its time
   EXPECT_EQ(ReadU32(record), 10036u);
   clock->Advance(1);  // the fixture's time-out: 3000 ms
   ASSERT_EQ(WaitForAnswer(net::kWsaInfinite), 0u);
@@ -132,10 +132,8 @@ TEST_F(NetXNetTest, ALookupTimesOutOnTheDrivenClockAndItsLateAnswerIsDropped) {
   EXPECT_EQ(ReadU32(record + 4), 0u);
 
   resolver->Release();
-  for (int i = 0; i < 500 && resolver->answered() == 0; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_TRUE(net::WaitForDnsResolversAtMost(0, std::chrono::seconds(20)));  // answer handled
   ASSERT_EQ(resolver->answered(), 1);
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
   EXPECT_EQ(ReadU32(record), 10060u);
   EXPECT_EQ(ReadU32(record + 4), 0u);
   EXPECT_EQ(ReadU32(record + 8), 0u);
@@ -214,9 +212,8 @@ TEST_F(NetXNetTest, ARecordReleasedBeforeItsAnswerIsNeverWritten) {
   const uint32_t record = StartLookup("early.example");
   ASSERT_EQ(net::NetDll_XNetDnsRelease(1, GuestPtr<net::DnsResult>(record)), 0);
   resolver->Release();
-  for (int i = 0; i < 500 && resolver->answered() == 0; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_TRUE(net::WaitForDnsResolversAtMost(0, std::chrono::seconds(20)));  // answer handled
+  EXPECT_EQ(resolver->answered(), 1);
   EXPECT_EQ(WaitForAnswer(0), net::kWsaWaitTimeout);  // the event is not set either
   // The checking heap (the fixture's tear-down) reports a write into the freed record.
 }
@@ -239,9 +236,9 @@ TEST_F(NetXNetTest, ALateAnswerNeverLandsInANewLookupMadeInTheReleasedRecord) {
   const uint32_t record = StartLookup("second.example");
   EXPECT_EQ(record, released);
   first->Release();
-  for (int i = 0; i < 500 && first->answered() == 0; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  // The first resolver's answer handled (the second's resolver still holds its answer).
+  ASSERT_TRUE(net::WaitForDnsResolversAtMost(1, std::chrono::seconds(20)));
+  EXPECT_EQ(first->answered(), 1);
   EXPECT_EQ(ReadU32(record), 10036u);  // still in progress: the first answer was dropped
   EXPECT_EQ(ReadU32(record + 4), 0u);
   EXPECT_EQ(WaitForAnswer(0), net::kWsaWaitTimeout);

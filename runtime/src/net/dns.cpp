@@ -2,6 +2,8 @@
 // record stays registered until the guest releases it; an answer for a record that is final
 // already (timed out) or released is dropped.
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <mutex>
 #include <string>
@@ -62,7 +64,18 @@ class DnsService final : public TimedGuestRecords<Lookup> {
     std::lock_guard lock(mutex_);
     Finish(*lookup, addresses.empty() ? kWsaHostNotFound : 0, addresses);
     --resolver_threads_;
+    resolvers_done_.notify_all();
   }
+
+ public:
+  // Waits (at most `bound`) until at most `running` resolver threads run: the answers of the
+  // others have been written into their records or dropped.
+  bool WaitForResolversAtMost(uint32_t running, std::chrono::milliseconds bound) {
+    std::unique_lock lock(mutex_);
+    return resolvers_done_.wait_for(lock, bound, [&] { return resolver_threads_ <= running; });
+  }
+
+ private:
 
   // Under the lock: makes the record final unless it is final or released already.
   void Finish(Lookup& lookup, uint32_t status, const std::vector<uint32_t>& addresses) {
@@ -80,9 +93,17 @@ class DnsService final : public TimedGuestRecords<Lookup> {
   void Expire(Lookup& lookup) override { Finish(lookup, kWsaEtimedout, {}); }
 
   uint32_t resolver_threads_ = 0;
+  std::condition_variable resolvers_done_;
 };
 
 }  // namespace
+
+bool WaitForDnsTimerScan(std::chrono::milliseconds bound) {
+  return DnsService::Get().WaitForTimerScan(bound);
+}
+bool WaitForDnsResolversAtMost(uint32_t running, std::chrono::milliseconds bound) {
+  return DnsService::Get().WaitForResolversAtMost(running, bound);
+}
 
 int32_t NetDll_XNetDnsLookup(uint32_t /*caller*/, uint32_t name, uint32_t event,
                              GuestPtr<be_u32> result) {

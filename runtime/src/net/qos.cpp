@@ -3,6 +3,7 @@
 // pending until the lookup's time has passed on the layer's time source, then become unanswered.
 // A lookup's record stays registered until the guest releases it.
 #include <algorithm>
+#include <chrono>
 #include <cstddef>
 #include <memory>
 #include <mutex>
@@ -79,6 +80,10 @@ bool ArrayInMemory(uint32_t address, uint32_t count, uint32_t size, bool optiona
 }
 
 }  // namespace
+
+bool WaitForQosTimerScan(std::chrono::milliseconds bound) {
+  return QosService::Get().WaitForTimerScan(bound);
+}
 
 int32_t NetDll_XNetXnAddrToInAddr(uint32_t /*caller*/, uint32_t address, uint32_t key_id,
                                   GuestPtr<be_u32> out) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <map>
@@ -56,6 +57,17 @@ class TimedGuestRecords {
     return true;
   }
 
+  // Waits (at most `bound`) for the timer to judge every open record at a time it reads after
+  // this call began: a record still open then was not due at that time. True at once when the
+  // timer never started (no record was ever registered).
+  bool WaitForTimerScan(std::chrono::milliseconds bound) {
+    std::unique_lock lock(mutex_);
+    if (!timer_started_) return true;
+    const uint64_t seen = scans_;
+    wake_.notify_all();
+    return scanned_.wait_for(lock, bound, [&] { return scans_ != seen; });
+  }
+
  protected:
   TimedGuestRecords() = default;
   virtual ~TimedGuestRecords() = default;
@@ -96,6 +108,8 @@ class TimedGuestRecords {
           next = std::min(next.value_or(UINT64_MAX), entry->deadline_ms);
         }
       }
+      ++scans_;
+      scanned_.notify_all();
       if (next) {
         wake_.wait_for(lock, time->SleepSlice(*next - now));
       } else {
@@ -105,7 +119,9 @@ class TimedGuestRecords {
   }
 
   std::condition_variable wake_;
+  std::condition_variable scanned_;
   std::map<uint32_t, std::shared_ptr<Entry>> records_;
+  uint64_t scans_ = 0;  // the timer's completed passes over the records
   bool timer_started_ = false;
 };
 

@@ -18,6 +18,7 @@
 #include "online/connection_manager/connection_manager_socket_records.h"
 #include "online/connection_manager/framework_root.h"
 #include "online/connection_manager/host_address_mapping.h"
+#include "online/connection_manager/network_thread.h"
 #include "online/connection_manager/service_host_methods.h"
 #include "online/connection_manager/transport_connection_methods.h"
 #include "online/connections/network_host.h"
@@ -226,8 +227,10 @@ bool ShutDownManager(uint32_t manager) {
   record.shutting_down = 1;
   record.stop = 1;
   record.base.table = ConnectionManagerTable();
+  WakeNetworkThread(manager);
 
   if (!StopManagerThread(manager)) return false;
+  CloseNetworkThreadWakeEvent(manager);
 
   if (record.core_registration != 0) {
     // The core keeps no item list here: the registration's reference is the manager's own.

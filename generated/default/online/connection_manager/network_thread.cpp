@@ -9,6 +9,7 @@
 #include <vdk/guest/method.h>
 #include <vdkruntime/crt/memory_string.h>
 #include <vdkruntime/logging.h>
+#include <vdkruntime/net/exports.h>
 
 #include "online/connection_manager/connection_manager_methods.h"
 #include "online/connection_manager/connection_manager_socket_records.h"
@@ -55,12 +56,16 @@ inline constexpr uint32_t kTranslatorTranslateSlot = 1;
 
 constinit const foundation::FrameworkConstantText kThreadName{"online network thread"};
 
+constexpr uint32_t kCaller = 1;
+
 std::atomic<uint32_t> g_wait_ms{kDefaultNetworkThreadWaitMs};
 std::atomic<uint32_t> g_idle_sleep_ms{0};
+std::atomic<bool> g_wake_event{kDefaultNetworkThreadWakeEvent};
 
 void ResetNetworkThreadSettings() {
   g_wait_ms.store(kDefaultNetworkThreadWaitMs);
   g_idle_sleep_ms.store(0);
+  g_wake_event.store(kDefaultNetworkThreadWakeEvent);
 }
 const bool kSettingsReset = foundation::OnFrameworkReset(&ResetNetworkThreadSettings);
 
@@ -102,13 +107,44 @@ bool LocalDeliveryWaiting(uint32_t manager) {
   return false;
 }
 
-// Whether a socket is ready within `timeout_ms`: a network arrival or a local delivery. The
-// network is still asked (without waiting) while a local delivery waits, so a stream of local
-// traffic cannot keep the network's arrivals from being seen.
-bool SocketsReady(uint32_t manager, uint32_t timeout_ms) {
-  const bool local = LocalDeliveryWaiting(manager);
-  return core_runtime::WaitForSocketOperations(WaitSet(manager), local ? 0 : timeout_ms) != 0 ||
-         local;
+// The socket table's length, read under the master lock: ports are opened and closed under it
+// on other threads, and the table's storage moves when it grows.
+uint32_t LockedSocketCount(uint32_t manager) {
+  const connections::MasterLockScope master;
+  return SocketCount(manager);
+}
+
+// Whether a socket is ready within `timeout_ms` (kSocketWaitReady): a network arrival or a local
+// delivery; kSocketWaitWoken when the manager's wake event ended the wait first. The network is
+// still asked (without waiting) while a local delivery waits, so a stream of local traffic cannot
+// keep the network's arrivals from being seen. The table is walked under the master lock; the
+// wait holds no lock.
+uint32_t SocketsReady(uint32_t manager, uint32_t timeout_ms) {
+  bool local = false;
+  {
+    const connections::MasterLockScope master;
+    local = LocalDeliveryWaiting(manager);
+  }
+  const uint32_t waited = core_runtime::WaitForSocketOperationsOrWake(
+      WaitSet(manager), Manager(manager).wake_event, local ? 0 : timeout_ms);
+  return local ? core_runtime::kSocketWaitReady : waited;
+}
+
+// A turn without sockets: 50 ms on the wake event when the manager has one, else a sleep.
+void IdleTurn(uint32_t manager) {
+  const uint32_t wake = Manager(manager).wake_event;
+  if (wake == 0) {
+    foundation::FrameworkSleep(kNoSocketSleepMs);
+    return;
+  }
+  vdk::guest::StackLocal<vdk::be_u32> handle;
+  *handle = wake;
+  if (vdk::net::NetDll_WSAWaitForMultipleEvents(kCaller, 1, vdk::GuestPtr<vdk::be_u32>(
+                                                    handle.address()),
+                                                0, kNoSocketSleepMs, 0) ==
+      vdk::net::kWsaWaitEvent0) {
+    vdk::net::NetDll_WSAResetEvent(kCaller, wake);
+  }
 }
 
 bool ModeWantsReceive(uint32_t manager) {
@@ -236,7 +272,8 @@ void HandQueued(uint32_t manager, uint32_t socket) {
 constexpr uint32_t kReadyRounds = 64;
 uint32_t ReceiveWhileReady(uint32_t manager) {
   uint32_t rounds = 0;
-  while (rounds < kReadyRounds && SocketsReady(manager, 0)) {
+  while (rounds < kReadyRounds &&
+         SocketsReady(manager, 0) == core_runtime::kSocketWaitReady) {
     ReceivePass(manager);
     ++rounds;
   }
@@ -265,9 +302,34 @@ uint32_t NetworkThreadIdleSleepMs() {
 void SetNetworkThreadIdleSleepMs(uint32_t milliseconds) {
   g_idle_sleep_ms.store(milliseconds);
 }
+bool NetworkThreadWakeEvent() {
+  return g_wake_event.load();
+}
+void SetNetworkThreadWakeEvent(bool on) {
+  g_wake_event.store(on);
+}
+
+void WakeNetworkThread(uint32_t manager) {
+  vdk::guest::Enter<"WakeNetworkThread">();
+  if (const uint32_t wake = Manager(manager).wake_event; wake != 0)
+    vdk::net::NetDll_WSASetEvent(kCaller, wake);
+}
+
+void CloseNetworkThreadWakeEvent(uint32_t manager) {
+  vdk::guest::Enter<"CloseNetworkThreadWakeEvent">();
+  const uint32_t wake = Manager(manager).wake_event;
+  if (wake == 0) return;
+  Manager(manager).wake_event = 0;
+  vdk::net::NetDll_WSACloseEvent(kCaller, wake);
+}
 
 void StartNetworkThread(uint32_t manager) {
   vdk::guest::Enter<"StartNetworkThread">();
+  // An existing event does not end the start here: a first start without a live core made the
+  // event and no thread, and a later start must still make the thread. (No event made: the
+  // thread runs on its wait time-out alone.)
+  if (NetworkThreadWakeEvent() && Manager(manager).wake_event == 0)
+    Manager(manager).wake_event = vdk::net::NetDll_WSACreateEvent(kCaller);
   if (Manager(manager).thread != 0 || remote_calls::GetFrameworkCore() == 0) return;
   const uint32_t thread = core_runtime::FrameworkAllocate(sizeof(shared_objects::MethodThread),
                                                           AllocationCategory::kObject);
@@ -299,12 +361,13 @@ uint32_t RunNetworkThread(uint32_t manager) {
     serialisation::SelectInstanceIfMulti(Manager(manager).instance);
   while (Manager(manager).stop == 0) {
     RunHostProbeRound(manager);
-    if (SocketCount(manager) == 0) {
-      foundation::FrameworkSleep(kNoSocketSleepMs);
+    if (LockedSocketCount(manager) == 0) {
+      IdleTurn(manager);
       continue;
     }
-    const bool ready = SocketsReady(manager, NetworkThreadWaitMs());
-    if (!ready && NetworkThreadIdleSleepMs() != 0)
+    const uint32_t waited = SocketsReady(manager, NetworkThreadWaitMs());
+    const bool ready = waited == core_runtime::kSocketWaitReady;
+    if (waited == core_runtime::kSocketWaitNothing && NetworkThreadIdleSleepMs() != 0)
       foundation::FrameworkSleep(NetworkThreadIdleSleepMs());
     if (ready || ModeWantsReceive(manager)) {
       ReceivePass(manager);
@@ -321,7 +384,7 @@ VDK_GUEST_FUNCTION(kRunNetworkThreadEntry, RunNetworkThread);
 void PumpTransportOnce(uint32_t manager) {
   vdk::guest::Enter<"PumpTransportOnce">();
   RunHostProbeRound(manager);
-  if (SocketCount(manager) == 0) return;
+  if (LockedSocketCount(manager) == 0) return;
   DispatchUpdateTick(manager);
   if (ModeWantsReceive(manager)) {
     ReceivePass(manager);

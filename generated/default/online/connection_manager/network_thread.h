@@ -6,8 +6,9 @@
 // sleeps 50 ms per turn while the manager has no socket; without it the owner's thread calls
 // PumpTransportOnce. Also the release of one user of a local port (slot 11 of the manager).
 //
-// The receive path runs under the master lock; the thread waits and sleeps holding none. The
-// manager's shutdown sets the stop byte and joins the thread (FrameworkShutdown).
+// The receive path runs under the master lock, and so does every walk of the socket table (ports
+// are opened and closed under it); the thread waits and sleeps holding none. The manager's
+// shutdown sets the stop byte, wakes the thread and joins it (FrameworkShutdown).
 #pragma once
 
 #include <cstdint>
@@ -26,9 +27,23 @@ uint32_t NetworkThreadIdleSleepMs();
 void SetNetworkThreadIdleSleepMs(uint32_t milliseconds);
 // The sleep of a turn while the manager has no socket.
 inline constexpr uint32_t kNoSocketSleepMs = 50;
+// Whether StartNetworkThread gives the manager a wake event (default off: the thread serves
+// queued sends at its wait time-out). With one, a queued send or a stop ends the thread's wait at
+// once, and a turn without sockets waits 50 ms on it instead of sleeping.
+inline constexpr bool kDefaultNetworkThreadWakeEvent = false;
+bool NetworkThreadWakeEvent();
+void SetNetworkThreadWakeEvent(bool on);
 
-// Starts the manager's network thread ("online network thread", a member-function thread whose
-// target is the manager) unless it has one or the framework has no live core. Idempotent.
+// Sets the manager's wake event (nothing without one): its network thread runs a cycle now.
+// Called when a packet is queued for sending and when the manager is told to stop.
+void WakeNetworkThread(uint32_t manager);
+// Closes the manager's wake event and clears it (after its thread has ended).
+void CloseNetworkThreadWakeEvent(uint32_t manager);
+
+// With the wake-event setting on, makes the manager's wake event unless it has one (an event of
+// the network layer, manual reset). Then starts the manager's network thread ("online network
+// thread", a member-function thread whose target is the manager) unless it has one or the
+// framework has no live core. Idempotent.
 void StartNetworkThread(uint32_t manager);
 // The thread's body: bound to the manager's instance in multi-instance mode, cycles until the
 // stop byte is set; every turn begins with the host's probe round (RunHostProbeRound), also

@@ -16,6 +16,7 @@
 #include "online/connection_manager/manager_packet_internal.h"
 #include "online/connection_manager/manager_transport_methods.h"
 #include "online/connection_manager/manager_update.h"
+#include "online/connection_manager/network_thread.h"
 #include "online/connection_manager/service_host_methods.h"
 #include "online/connection_manager/stream_addresses.h"
 #include "online/connection_manager/transport_connection_methods.h"
@@ -212,6 +213,8 @@ uint32_t SendTransportPacket(uint32_t manager, uint32_t socket_key, uint32_t str
       VDK_LOG_WARN(foundation::OnlineLog(), "manager 0x{:08X}: packet 0x{:08X} could not be queued",
                    manager, packet);
       foundation::RefCountedReleaseCall(packet);
+    } else {
+      WakeNetworkThread(manager);
     }
   }
   if (Manager(manager).flush_at_once != 0 && (no_flush & 0xFF) == 0) FrameworkUpdate(manager);

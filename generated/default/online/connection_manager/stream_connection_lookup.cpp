@@ -11,6 +11,7 @@
 #include "online/connection_manager/connection_manager_socket_records.h"
 #include "online/connection_manager/endpoint_address.h"
 #include "online/connection_manager/endpoint_list_job.h"
+#include "online/connection_manager/network_thread.h"
 #include "online/connection_manager/stream_demultiplexing.h"
 #include "online/connection_manager/transport_connection_methods.h"
 #include "online/connection_manager/transport_connection_records.h"
@@ -173,6 +174,7 @@ void SendLocalMessage(uint32_t result, uint32_t manager, uint32_t address, uint3
   }
   // The list took the packet's reference over; a refused packet is let go here.
   if (!queued) foundation::RefCountedReleaseCall(packet);
+  if (queued) WakeNetworkThread(manager);
   foundation::StoreResult(result, queued ? foundation::kResultSuccess
                                          : foundation::kResultTransitionFailed);
 }
@@ -180,6 +182,7 @@ void SendLocalMessage(uint32_t result, uint32_t manager, uint32_t address, uint3
 void RequestManagerStop(uint32_t manager) {
   vdk::guest::Enter<"RequestManagerStop">();
   At<ConnectionManager>(manager).stop = 1;
+  WakeNetworkThread(manager);
 }
 
 bool ManagerKnowsAddress(uint32_t manager, uint32_t address) {

@@ -110,4 +110,12 @@ class HostResolver {
 std::shared_ptr<HostResolver> CurrentHostResolver();
 void SetHostResolver(std::shared_ptr<HostResolver> resolver);
 
+// Points a caller can wait on (each for at most `bound`; false when it passed): the QoS lookups'
+// or the name lookups' timer has judged every open record at the time source's current time (a
+// record still open then was not due); at most `running` name lookups' resolvers still run (the
+// others' answers have been written into their records or dropped).
+bool WaitForQosTimerScan(std::chrono::milliseconds bound);
+bool WaitForDnsTimerScan(std::chrono::milliseconds bound);
+bool WaitForDnsResolversAtMost(uint32_t running, std::chrono::milliseconds bound);
+
 }  // namespace vdk::net

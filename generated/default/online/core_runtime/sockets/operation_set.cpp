@@ -46,6 +46,11 @@ struct PumpLocals {
   SocketWaitEntry entries[kSocketOperationSlots];
 };
 
+// The handles one wait is given: the set's events and a wake event.
+struct WaitHandles {
+  vdk::be_u32 events[kSocketOperationSlots + 1];
+};
+
 uint32_t WantedFor(uint8_t kind) {
   switch (kind) {
     case foundation::kOperationWaitToSend:
@@ -137,23 +142,46 @@ void ReleaseSocketOperation(uint32_t set, uint32_t operation) {
 
 uint32_t WaitForSocketOperations(uint32_t set, uint32_t timeout_ms) {
   vdk::guest::Enter<"WaitForSocketOperations">();
+  return WaitForSocketOperationsOrWake(set, 0, timeout_ms) == kSocketWaitReady ? 1 : 0;
+}
+
+uint32_t WaitForSocketOperationsOrWake(uint32_t set, uint32_t wake_event, uint32_t timeout_ms) {
+  vdk::guest::Enter<"WaitForSocketOperationsOrWake">();
   {
     FrameworkScopedLock lock(LockOf(set));
     for (uint32_t i = 0; i < kSocketOperationSlots; ++i) {
       const uint32_t operation = Set(set).slots[i];
       if (operation != 0 &&
           At<SocketOperation>(operation).status == foundation::kOperationCompleted) {
-        return 1;
+        return kSocketWaitReady;
       }
     }
   }
-  if (foundation::GetNetworkProvider() != 0) return SocketIoPump(set, timeout_ms);
+  if (foundation::GetNetworkProvider() != 0) {
+    // The provider's pump waits on its sockets alone: a wake is seen at the next wait.
+    return SocketIoPump(set, timeout_ms) != 0 ? kSocketWaitReady : kSocketWaitNothing;
+  }
+  // The set's events, then the wake event when there is one (checked last: a socket that is
+  // ready as well is reported at the next wait, which answers at once). A set without its events
+  // waits on the wake event alone, or fails.
+  const bool has_events = Set(set).events != 0;
+  uint32_t count = 0;
+  vdk::guest::StackLocal<WaitHandles> handles;
+  if (has_events) {
+    for (; count < kSocketOperationSlots; ++count) handles->events[count] = EventAt(set, count);
+  }
+  const uint32_t wake_index = count;
+  if (wake_event != 0) handles->events[count++] = wake_event;
+  if (count == 0) return kSocketWaitNothing;
   const uint32_t r = vdk::net::NetDll_WSAWaitForMultipleEvents(
-      kCaller, kSocketOperationSlots, vdk::GuestPtr<vdk::be_u32>(Set(set).events), 0, timeout_ms,
-      0);
+      kCaller, count, vdk::GuestPtr<vdk::be_u32>(handles.address()), 0, timeout_ms, 0);
   if (r == vdk::net::kWsaWaitIoCompletion || r == vdk::net::kWsaWaitTimeout ||
       r == vdk::net::kWsaWaitFailed) {
-    return 0;
+    return kSocketWaitNothing;
+  }
+  if (wake_event != 0 && r == vdk::net::kWsaWaitEvent0 + wake_index) {
+    vdk::net::NetDll_WSAResetEvent(kCaller, wake_event);
+    return kSocketWaitWoken;
   }
   FrameworkScopedLock lock(LockOf(set));
   for (uint32_t i = 0; i < kSocketOperationSlots; ++i) {
@@ -167,7 +195,7 @@ uint32_t WaitForSocketOperations(uint32_t set, uint32_t timeout_ms) {
       vdk::net::NetDll_WSAResetEvent(kCaller, EventAt(set, i));
     }
   }
-  return 1;
+  return kSocketWaitReady;
 }
 
 uint32_t SocketIoPump(uint32_t set, uint32_t timeout_ms) {

@@ -28,6 +28,11 @@ void ReleaseSocketOperation(uint32_t set, uint32_t operation);
 // 1 when an operation has completed (at once when one already had), 0 at the time-out, on a wait
 // failure, or with nothing to wait for.
 uint32_t WaitForSocketOperations(uint32_t set, uint32_t timeout_ms);
+// The same wait that also ends when `wake_event` (an event handle; 0: none) is set, which it
+// resets: kSocketWaitReady as above, kSocketWaitWoken for the wake, kSocketWaitNothing at the
+// time-out or on a failure. With a network provider the wake event is not waited on.
+inline constexpr uint32_t kSocketWaitNothing = 0, kSocketWaitReady = 1, kSocketWaitWoken = 2;
+uint32_t WaitForSocketOperationsOrWake(uint32_t set, uint32_t wake_event, uint32_t timeout_ms);
 // The provider-mode wait and progress step of WaitForSocketOperations.
 uint32_t SocketIoPump(uint32_t set, uint32_t timeout_ms);
 
