@@ -50,6 +50,12 @@ class NetOverlappedTest : public NetTest {
   }
 };
 
+// Puts the host's poll back at the end of a case.
+struct IoPollScope {
+  explicit IoPollScope(net::IoPoll poll) { net::SetIoPollForTesting(std::move(poll)); }
+  ~IoPollScope() { net::SetIoPollForTesting({}); }
+};
+
 TEST_F(NetOverlappedTest, AReceiveWithNothingQueuedIsPendingUntilTheDatagramArrives) {
   const uint32_t receiver = OpenUdp();
   const uint16_t port = BindLoopback(receiver);
@@ -89,22 +95,30 @@ TEST_F(NetOverlappedTest, AReceiveWithNothingQueuedIsPendingUntilTheDatagramArri
 }
 
 // A receive whose event is waited on by the kernel's own wait alone is completed by the I/O
-// thread.
+// thread, polled at once: also when its polls never end on a time-out (a transfer's grace never
+// runs out).
 TEST_F(NetOverlappedTest, AReceiveWaitedOnThroughTheEventAloneStillCompletes) {
-  const uint32_t receiver = OpenUdp();
-  const uint16_t port = BindLoopback(receiver);
-  const uint32_t sender = OpenUdp();
-  const uint32_t event = net::NetDll_WSACreateEvent(1);
-  PlantTransfer(kReceiveBuffer, 64, event);
-  ASSERT_EQ(PostReceive(receiver), -1);
-  ASSERT_EQ(LastError(), 997u);
-  ASSERT_EQ(SendTo(sender, port, "alone"), 5);
-  EXPECT_EQ(vdk::kernel::WaitForHandle(event, std::chrono::seconds(20)), 0u);
-  EXPECT_EQ(ReadU32(kOverlapped), 0u);
-  EXPECT_EQ(ReadString(kReceiveBuffer, 5), "alone");
-  net::NetDll_closesocket(1, receiver);
-  net::NetDll_closesocket(1, sender);
-  net::NetDll_WSACloseEvent(1, event);
+  for (const bool untimed : {false, true}) {
+    SCOPED_TRACE(untimed ? "polls without a time-out" : "host poll");
+    IoPollScope poll(untimed ? net::IoPoll([](pollfd* entries, nfds_t count, int) {
+      return ::poll(entries, count, -1);
+    })
+                             : net::IoPoll());
+    const uint32_t receiver = OpenUdp();
+    const uint16_t port = BindLoopback(receiver);
+    const uint32_t sender = OpenUdp();
+    const uint32_t event = net::NetDll_WSACreateEvent(1);
+    PlantTransfer(kReceiveBuffer, 64, event);
+    ASSERT_EQ(PostReceive(receiver), -1);
+    ASSERT_EQ(LastError(), 997u);
+    ASSERT_EQ(SendTo(sender, port, "alone"), 5);
+    EXPECT_EQ(vdk::kernel::WaitForHandle(event, std::chrono::seconds(20)), 0u);
+    EXPECT_EQ(ReadU32(kOverlapped), 0u);
+    EXPECT_EQ(ReadString(kReceiveBuffer, 5), "alone");
+    net::NetDll_closesocket(1, receiver);
+    net::NetDll_closesocket(1, sender);
+    net::NetDll_WSACloseEvent(1, event);
+  }
 }
 
 TEST_F(NetOverlappedTest, ASendAndAReceiveThatCanCompleteAtOnceDoAndSetTheEvent) {
@@ -190,33 +204,6 @@ int PollSeeingOnlyTheLastEntryOfASocket(pollfd* entries, nfds_t count, int timeo
     if (entries[i].revents != 0) ++ready;
   }
   return ready;
-}
-
-// Puts the host's poll back at the end of a case.
-struct IoPollScope {
-  explicit IoPollScope(net::IoPoll poll) { net::SetIoPollForTesting(std::move(poll)); }
-  ~IoPollScope() { net::SetIoPollForTesting({}); }
-};
-
-// A kernel wait that blocks on a pending receive's event has the I/O thread poll the receive at
-// once: here its polls never end on a time-out (a transfer's grace never runs out), and the wait
-// still ends with the datagram.
-TEST_F(NetOverlappedTest, AKernelWaitOnAReceivesEventHasItPolledWithoutItsGrace) {
-  IoPollScope poll([](pollfd* entries, nfds_t count, int) { return ::poll(entries, count, -1); });
-  const uint32_t receiver = OpenUdp();
-  const uint16_t port = BindLoopback(receiver);
-  const uint32_t sender = OpenUdp();
-  const uint32_t event = net::NetDll_WSACreateEvent(1);
-  PlantTransfer(kReceiveBuffer, 64, event);
-  ASSERT_EQ(PostReceive(receiver), -1);
-  ASSERT_EQ(LastError(), 997u);
-  ASSERT_EQ(SendTo(sender, port, "kernel"), 6);
-  EXPECT_EQ(vdk::kernel::WaitForHandle(event, std::chrono::seconds(20)), 0u);
-  EXPECT_EQ(ReadU32(kOverlapped), 0u);
-  EXPECT_EQ(ReadString(kReceiveBuffer, 6), "kernel");
-  net::NetDll_closesocket(1, receiver);
-  net::NetDll_closesocket(1, sender);
-  net::NetDll_WSACloseEvent(1, event);
 }
 
 // A receive started while another thread's kernel wait is blocked on its event is polled from its
