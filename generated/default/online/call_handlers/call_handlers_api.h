@@ -13,3 +13,6 @@
 
 // The readable line of a result code: prefix, facility and code names, the code in hexadecimal.
 #include "online/call_handlers/result_code_text.h"
+
+// The method entries of the handlers' classes (the connection context, class type identity).
+#include "online/call_handlers/call_handlers_methods.h"

@@ -2,3 +2,5 @@
 // topic.
 #pragma once
 #include "online/client_proxies/data_block_set_variables.h"
+#include "online/client_proxies/endpoint_methods.h"
+#include "online/client_proxies/client_call_methods.h"

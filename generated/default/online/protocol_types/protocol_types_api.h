@@ -9,3 +9,4 @@
 #include "online/protocol_types/data_object_registration.h"
 #include "online/protocol_types/data_block_sink.h"
 #include "online/protocol_types/protocol_types_instance_methods.h"
+#include "online/protocol_types/record_methods.h"
