@@ -4,3 +4,4 @@
 #include "online/client_proxies/data_block_set_variables.h"
 #include "online/client_proxies/endpoint_methods.h"
 #include "online/client_proxies/client_call_methods.h"
+#include "online/client_proxies/call_framing.h"
