@@ -5,3 +5,4 @@
 #include "online/client_proxies/endpoint_methods.h"
 #include "online/client_proxies/client_call_methods.h"
 #include "online/client_proxies/call_framing.h"
+#include "online/client_proxies/client_call_sending.h"
