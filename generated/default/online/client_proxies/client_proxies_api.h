@@ -6,3 +6,4 @@
 #include "online/client_proxies/client_call_methods.h"
 #include "online/client_proxies/call_framing.h"
 #include "online/client_proxies/client_call_sending.h"
+#include "online/client_proxies/client_call.h"
