@@ -88,7 +88,7 @@ void WaitForFinalCall(uint32_t host) {
     const uint64_t start = strings::CurrentTime();
     for (;;) {
       if (CallsUnderDispatch(host) == 0) {
-        foundation::MakeResult(result.address(), kFinalCallDone);
+        foundation::StoreResult(result.address(), kFinalCallDone);
         connections::MarkCallSucceeded(call.address(), result.address());
         break;
       }
@@ -97,7 +97,7 @@ void WaitForFinalCall(uint32_t host) {
                      "protocol host {:#x}: {} call(s) still under dispatch after {} ms; destroyed "
                      "without waiting longer",
                      host, CallsUnderDispatch(host), limit_ms);
-        foundation::MakeResult(result.address(), kFinalCallLimitPassed);
+        foundation::StoreResult(result.address(), kFinalCallLimitPassed);
         connections::MarkCallFailed(call.address(), result.address());
         break;
       }
