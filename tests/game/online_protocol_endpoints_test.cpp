@@ -13,11 +13,14 @@
 
 #include "game/online_calls_fixture.h"
 #include "online/client_proxies/endpoint_methods.h"
+#include "online/client_proxies/four_method_service.h"
 #include "online/client_proxies/protocol_endpoints.h"
 #include "online/client_proxies/protocol_host_base.h"
 #include "online/connection_manager/framework_root.h"
 #include "online/serialisation/singleton_tables.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
+#include "online/foundation/objects/holder_attachments.h"
+#include "online/serialisation/call_message.h"
 #include "online/shared_objects/object_registry_notices.h"
 
 namespace {
@@ -274,6 +277,42 @@ TEST_F(OnlineProtocolEndpointsTest, APeerClientNamesItsThreeMetersAndFreesThem) 
   }
   EXPECT_EQ(ReadString(ReadU32(peer + 8)), "protocol endpoint");  // the endpoint keeps its name
   EXPECT_EQ(vdk::guest::CallMethod<uint32_t(uint32_t, uint32_t)>(0, peer, 1u), peer);
+}
+
+TEST_F(OnlineProtocolEndpointsTest, FourMethodServiceHandlersAnswerTheirMethodsBool) {
+  constexpr uint32_t kServiceTable = 0x82800800;
+  constexpr uint32_t kReply = 0x82800900;
+  PlantTableCopy(kServiceTable, ReadU32(kEndpoint), cp::kEndpointDispatchSlot + 1);
+  for (uint32_t method = 1; method <= 4; ++method) {
+    PlantU32(kServiceTable + 4 * (22 + method), Double(5 + method));
+    RegisterDouble<uint32_t(uint32_t)>(Double(5 + method), [this, method](uint32_t service) {
+      EXPECT_EQ(service, kEndpoint);
+      heard_.push_back("method " + std::to_string(method));
+      return method == 2 ? 0x101u : 0x100u;  // only the low byte is the bool
+    });
+  }
+  PlantU32(kEndpoint, kServiceTable);
+  struct Case {
+    uint32_t method;
+    std::vector<uint8_t> payload;
+  };
+  for (const Case& c : {Case{2, {0x02, 0x80, 0x00, 0x00, 0x01}},
+                        Case{1, {0x01, 0x80, 0x00, 0x00, 0x00}},
+                        Case{4, {0x04, 0x80, 0x00, 0x00, 0x00}}, Case{5, {}}}) {
+    ser::CallMessageInit(kReply);
+    if (c.method == 2) {
+      cp::HandleFlagServiceMethod2(0, kReply, kEndpoint);
+    } else {
+      cp::HandleFourMethodServiceMethod(c.method, 0, kReply, kEndpoint);
+    }
+    const uint32_t buffer = ReadU32(kReply + 4);
+    const auto bytes = ReadBytes(ReadU32(buffer + 8) + 4, ReadU32(buffer + 12) - 4);
+    EXPECT_EQ(bytes, c.payload) << c.method;
+    tavo::online::foundation::DetachAndReleaseHeld(kReply);
+  }
+  EXPECT_EQ(heard_, (std::vector<std::string>{"method 2", "method 1", "method 4"}));
+  PlantU32(kEndpoint, cp::ProtocolClientTable());
+  cp::DestroyProtocolClient(kEndpoint);
 }
 
 // A real root (no worker threads), since the wait drives the framework.
