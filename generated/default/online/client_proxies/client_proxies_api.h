@@ -4,3 +4,6 @@
 #include "online/client_proxies/data_block_set_variables.h"
 #include "online/client_proxies/endpoint_methods.h"
 #include "online/client_proxies/client_call_methods.h"
+#include "online/client_proxies/value_record_methods.h"
+#include "online/client_proxies/value_record_classes.h"
+#include "online/client_proxies/numbers_and_names_records.h"
