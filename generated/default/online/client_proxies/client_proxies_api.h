@@ -7,3 +7,7 @@
 #include "online/client_proxies/value_record_methods.h"
 #include "online/client_proxies/value_record_classes.h"
 #include "online/client_proxies/numbers_and_names_records.h"
+#include "online/client_proxies/flag_name_id_records.h"
+#include "online/client_proxies/word_records.h"
+#include "online/client_proxies/byte_content_records.h"
+#include "online/client_proxies/record_lists.h"
