@@ -15,3 +15,7 @@
 #include "online/client_proxies/word_records.h"
 #include "online/client_proxies/byte_content_records.h"
 #include "online/client_proxies/record_lists.h"
+#include "online/client_proxies/protocol_host_tables.h"
+#include "online/client_proxies/protocol_traffic.h"
+#include "online/client_proxies/incoming_call_scope.h"
+#include "online/client_proxies/request_serving.h"

@@ -7,9 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include <vdk/guest/call.h>
 #include <vdk/guest/frame.h>
-#include <vdk/guest/method.h>
 #include <vdk/guest/guest.h>
 #include <vdk/guest/held.h>
 #include <vdkruntime/logging.h>
@@ -99,7 +97,9 @@ uint32_t MapNode(uint32_t map, uint16_t id) {
   return strings::TreeFind(map, ElementBefore(id), KeyBefore(id));
 }
 
-bool MapInsert(uint32_t map, uint16_t id, uint32_t endpoint) {
+}  // namespace
+
+bool EndpointMapInsert(uint32_t map, uint16_t id, uint32_t endpoint) {
   vdk::guest::StackLocal<EndpointMapElement> element;
   element->protocol_id = id;
   element->endpoint = endpoint;
@@ -108,6 +108,8 @@ bool MapInsert(uint32_t map, uint16_t id, uint32_t endpoint) {
   return inserted.inserted;
 }
 
+namespace {
+
 bool MapErase(uint32_t map, uint16_t id) {
   const uint32_t node = MapNode(map, id);
   if (node == strings::TreeEnd(map)) return false;
@@ -115,8 +117,9 @@ bool MapErase(uint32_t map, uint16_t id) {
   return true;
 }
 
-// The map's entries in ascending id, read in one bounded walk.
-std::vector<std::pair<uint16_t, uint32_t>> Snapshot(uint32_t map) {
+}  // namespace
+
+std::vector<std::pair<uint16_t, uint32_t>> EndpointMapSnapshot(uint32_t map) {
   std::vector<std::pair<uint16_t, uint32_t>> entries;
   strings::ForEachInTree(map, [&entries](uint32_t node) {
     const EndpointMapElement& element = At<EndpointMapElement>(strings::TreeElement(node));
@@ -124,6 +127,8 @@ std::vector<std::pair<uint16_t, uint32_t>> Snapshot(uint32_t map) {
   });
   return entries;
 }
+
+namespace {
 
 uint32_t EndpointKind(uint32_t endpoint) {
   return kEndpointKind(endpoint);
@@ -147,7 +152,7 @@ void TellEndpoints(uint32_t map, uint32_t connection, uint32_t argument) {
   const uint32_t first = ConnectionRegistration1(connection);
   const uint32_t second = ConnectionRegistration2(connection);
   const uint32_t address = ConnectionPeerAddress(connection);
-  for (const auto& [id, endpoint] : Snapshot(map)) {
+  for (const auto& [id, endpoint] : EndpointMapSnapshot(map)) {
     if (EndpointMapFind(map, id) != endpoint) continue;
     if (registry != 0) connection_manager::PushThreadScope(registry, first, second, address, 0);
     kEndpointConnectionLost(endpoint, connection, argument);
@@ -168,16 +173,18 @@ uint32_t DispatchGuardBaseTable() {
 }
 
 uint32_t ConnectionPeerAddress(uint32_t connection) {
-  if (connection == 0) return 0;
+  if (!vdk::guest::Holds<connection_manager::TransportConnection>(connection)) return 0;
   const uint32_t block = connection_manager::GetAddressSocketBlock(
       connection + static_cast<uint32_t>(offsetof(connection_manager::TransportConnection, peer)));
   return block == 0 ? 0 : At<vdk::be_u32>(block + 4).get();
 }
 uint32_t ConnectionRegistration1(uint32_t connection) {
-  return connection == 0 ? 0 : At<connection_manager::TransportConnection>(connection).registration1.get();
+  if (!vdk::guest::Holds<connection_manager::TransportConnection>(connection)) return 0;
+  return At<connection_manager::TransportConnection>(connection).registration1;
 }
 uint32_t ConnectionRegistration2(uint32_t connection) {
-  return connection == 0 ? 0 : At<connection_manager::TransportConnection>(connection).registration2.get();
+  if (!vdk::guest::Holds<connection_manager::TransportConnection>(connection)) return 0;
+  return At<connection_manager::TransportConnection>(connection).registration2;
 }
 
 uint32_t ConstructFrameworkProtocolHost(uint32_t host, uint32_t reply_delegate) {
@@ -238,7 +245,7 @@ bool AddHostEndpoint(uint32_t host, uint32_t endpoint) {
   const connections::MasterLockScope lock;
   if (Endpoint(endpoint).host != host) Endpoint(endpoint).host = host;
   const uint32_t map = EndpointMapForKind(host, EndpointKind(endpoint));
-  return MapInsert(map, Endpoint(endpoint).protocol_id, endpoint);
+  return EndpointMapInsert(map, Endpoint(endpoint).protocol_id, endpoint);
 }
 namespace {
 uint32_t AddHostEndpointSlot(uint32_t host, uint32_t endpoint) {
@@ -305,7 +312,7 @@ bool CopyDelegateEndpoints(uint32_t host) {
   const uint32_t delegate = Host(host).reply_delegate;
   if (delegate == 0) return true;
   const connections::MasterLockScope lock;
-  for (const auto& [id, source] : Snapshot(KindOneMap(delegate))) {
+  for (const auto& [id, source] : EndpointMapSnapshot(KindOneMap(delegate))) {
     if (EndpointMapFind(KindOneMap(host), id) != 0) continue;
     if (EndpointMapFind(KindOneMap(delegate), id) != source) continue;
     CloneInto(host, source);
@@ -346,8 +353,7 @@ uint32_t ClaimEndpointAndForward(uint32_t result, uint32_t host, uint32_t a, uin
     const connections::MasterLockScope lock;
     if (Endpoint(endpoint).host == 0) Endpoint(endpoint).host = host;
   }
-  const uint32_t code = vdk::guest::MethodAddress(host, kHostSecondSendSlot);
-  return vdk::guest::Call<HostSendSignature>(code, result, host, a, b, endpoint, d);
+  return CallHostResultSlot(kHostSecondSendSlot, result, host, a, b, endpoint, d);
 }
 
 bool CheckSendLock(uint32_t endpoint) {

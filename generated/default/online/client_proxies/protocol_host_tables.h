@@ -14,6 +14,8 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "online/client_proxies/endpoint_methods.h"
 
@@ -46,6 +48,10 @@ bool HasNoReplyDelegate(uint32_t host);
 
 // The endpoint `map` holds under `id`, or 0.
 uint32_t EndpointMapFind(uint32_t map, uint16_t id);
+// Enters {id, endpoint} unless the map holds `id` (or is damaged): whether it was entered.
+bool EndpointMapInsert(uint32_t map, uint16_t id, uint32_t endpoint);
+// The map's entries in ascending id, read in one walk bounded by its count.
+std::vector<std::pair<uint16_t, uint32_t>> EndpointMapSnapshot(uint32_t map);
 
 // Slot 4 (also 52.102's AttachEndpoint target, RegisterEndpointWithId): under the master lock the
 // endpoint's host becomes this host, then it is entered under its protocol id in the map of its

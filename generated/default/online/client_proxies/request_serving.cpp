@@ -16,8 +16,8 @@
 #include "online/client_proxies/endpoint_methods.h"
 #include "online/client_proxies/incoming_call_scope.h"
 #include "online/client_proxies/protocol_endpoints.h"
+#include "online/client_proxies/protocol_host_base.h"
 #include "online/client_proxies/protocol_host_tables.h"
-#include "online/client_proxies/protocol_registry_lookup.h"
 #include "online/client_proxies/protocol_traffic.h"
 #include "online/connection_manager/thread_scopes.h"
 #include "online/connection_manager/transport_connection_methods.h"
@@ -36,6 +36,7 @@
 #include "online/foundation/objects/objects_records.h"
 #include "online/foundation/results/framework_result.h"
 #include "online/foundation/results/members.h"
+#include "online/remote_calls/protocol_registry.h"
 #include "online/remote_calls/singleton_access.h"
 #include "online/serialisation/call_message.h"
 #include "online/serialisation/framework_access.h"
@@ -310,7 +311,8 @@ void RouteReceivedMessageFromConnection(uint32_t host, uint32_t record, uint32_t
 uint32_t DeliverReplyByProtocolId(uint32_t host, uint16_t id, uint32_t reply, uint32_t connection) {
   vdk::guest::Enter<"DeliverReplyByProtocolId">();
   (void)host;
-  const uint32_t proxy = FindRegisteredClientEndpoint(id);
+  const uint32_t proxy =
+      remote_calls::FindProtocolInRegistry(remote_calls::GetProtocolRegistry(), id, 0);
   if (proxy != 0) HandleProxyReply(proxy, reply, connection);
   return proxy;
 }
