@@ -137,7 +137,7 @@ void ExpectDispatchLockOrder() {
 }
 
 void SetResult(uint32_t result, uint32_t code) {
-  foundation::MakeResult(result, code);
+  foundation::StoreResult(result, code);
 }
 
 // The request after its protocol header on `endpoint` (0: not served), the reply written into
@@ -177,7 +177,7 @@ uint32_t DispatchMeterAddress(DispatchMeter meter) {
 void EnsureEndpointMeters(uint32_t endpoint) {
   vdk::guest::Enter<"EnsureEndpointMeters">();
   const PeerProtocolClientRecord& peer = At<PeerProtocolClientRecord>(endpoint);
-  if (peer.owned[kEndpointCallMeter] != 0 || peer.owned[kEndpointRequestBytesMeter] != 0 ||
+  if (peer.owned[kEndpointCallMeter] != 0 && peer.owned[kEndpointRequestBytesMeter] != 0 &&
       peer.owned[kEndpointReplyBytesMeter] != 0)
     return;
   SetUpPeerClientMembers(endpoint);
