@@ -11,3 +11,6 @@
 #include "online/client_proxies/word_records.h"
 #include "online/client_proxies/byte_content_records.h"
 #include "online/client_proxies/record_lists.h"
+#include "online/client_proxies/word_variant_records.h"
+#include "online/client_proxies/framework_name.h"
+#include "online/client_proxies/protocol_host_accessors.h"
