@@ -19,3 +19,4 @@
 #include "online/client_proxies/protocol_host_base.h"
 #include "online/client_proxies/local_call_delivery.h"
 #include "online/client_proxies/four_method_service.h"
+#include "online/client_proxies/endpoint_object_methods.h"
