@@ -39,7 +39,7 @@ bool DeliverCallLocally(uint32_t proxy, uint32_t call, uint32_t request) {
   vdk::guest::StackLocal<foundation::FrameworkResult> result;
   const uint32_t endpoint = host == 0 ? 0 : kFindServingEndpoint(host, sender.protocol_id);
   if (endpoint == 0) {
-    foundation::MakeResult(result.address(), kNotServedCode);
+    foundation::StoreResult(result.address(), kNotServedCode);
     connections::MarkCallFailed(call, result.address());
     return false;
   }

@@ -43,35 +43,9 @@ constinit const foundation::FrameworkConstantText kMeterNameFormats[3] = {
     foundation::FrameworkConstantText{"%s request bytes"},
     foundation::FrameworkConstantText{"%s reply bytes"}};
 
-// The endpoint base's slots; the derived shapes change slot 0 only.
-constexpr std::array<uint32_t, kEndpointDispatchSlot + 1> EndpointSlots(uint32_t delete_entry) {
-  return {delete_entry,
-          foundation::kRefCountedAddRefEntry.kAddress,
-          foundation::kRefCountedReleaseEntry.kAddress,
-          call_handlers::kProtocolClientGetClassTypeEntry.kAddress,
-          call_handlers::kProtocolClientIsKindOfEntry.kAddress,
-          collections::kNamedObjectAnswerOneEntry.kAddress,
-          kProtocolClientTypeNameEntry.kAddress,
-          kNotifyHostFirstEntry.kAddress,
-          kNotifyHostSecondEntry.kAddress,
-          kEndpointNothingEntry.kAddress,
-          kEndpointNothingEntry.kAddress,
-          kSetProtocolIdEntry.kAddress,
-          kSetHostEntry.kAddress,
-          kSetCurrentCallEntry.kAddress,
-          kSetExplicitTargetEntry.kAddress,
-          kCurrentCallEntry.kAddress,
-          kHasAllFlagsEntry.kAddress,
-          kCurrentIncomingCallEntry.kAddress,
-          kProtocolClientKindEntry.kAddress,
-          kEndpointNothingEntry.kAddress,
-          kProtocolClientConnectionLostEntry.kAddress,
-          kProtocolClientCloneEntry.kAddress,
-          kProtocolClientDispatchEntry.kAddress};
-}
-constexpr auto kProtocolClientSlots = EndpointSlots(kDeleteProtocolClientEntry.kAddress);
-constexpr auto kPeerClientSlots = EndpointSlots(kDeletePeerProtocolClientEntry.kAddress);
-constexpr auto kServiceClientSlots = EndpointSlots(kDeleteServiceProtocolClientEntry.kAddress);
+constexpr auto kProtocolClientSlots = EndpointBaseSlots(kDeleteProtocolClientEntry.kAddress);
+constexpr auto kPeerClientSlots = EndpointBaseSlots(kDeletePeerProtocolClientEntry.kAddress);
+constexpr auto kServiceClientSlots = EndpointBaseSlots(kDeleteServiceProtocolClientEntry.kAddress);
 constinit const foundation::FrameworkClass kProtocolClientClass{"ProtocolClient",
                                                                 kProtocolClientSlots};
 constinit const foundation::FrameworkClass kPeerClientClass{"PeerProtocolClient",

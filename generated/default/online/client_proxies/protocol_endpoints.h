@@ -7,7 +7,13 @@
 // framework's master lock.
 #pragma once
 
+#include <array>
 #include <cstdint>
+
+#include "online/call_handlers/call_handlers_methods.h"
+#include "online/client_proxies/endpoint_methods.h"
+#include "online/collections/collections_object_methods.h"
+#include "online/foundation/objects/objects_methods.h"
 
 namespace tavo::online::client_proxies {
 
@@ -21,6 +27,34 @@ inline constexpr const char* kPeerClientNameFormat = "protocol %u";
 inline constexpr const char* kPeerMeterSuffixes[3] = {" calls", " request bytes", " reply bytes"};
 
 // --- Classes ----------------------------------------------------------------------------------
+
+// The endpoint base's slots 0 to 22 with `delete_entry` in slot 0: what a derived class's table
+// starts with (it then replaces the slots it overrides and appends its methods, slot 22 + n).
+constexpr std::array<uint32_t, kEndpointDispatchSlot + 1> EndpointBaseSlots(uint32_t delete_entry) {
+  return {delete_entry,
+          foundation::kRefCountedAddRefEntry.kAddress,
+          foundation::kRefCountedReleaseEntry.kAddress,
+          call_handlers::kProtocolClientGetClassTypeEntry.kAddress,
+          call_handlers::kProtocolClientIsKindOfEntry.kAddress,
+          collections::kNamedObjectAnswerOneEntry.kAddress,
+          kProtocolClientTypeNameEntry.kAddress,
+          kNotifyHostFirstEntry.kAddress,
+          kNotifyHostSecondEntry.kAddress,
+          kEndpointNothingEntry.kAddress,
+          kEndpointNothingEntry.kAddress,
+          kSetProtocolIdEntry.kAddress,
+          kSetHostEntry.kAddress,
+          kSetCurrentCallEntry.kAddress,
+          kSetExplicitTargetEntry.kAddress,
+          kCurrentCallEntry.kAddress,
+          kHasAllFlagsEntry.kAddress,
+          kCurrentIncomingCallEntry.kAddress,
+          kProtocolClientKindEntry.kAddress,
+          kEndpointNothingEntry.kAddress,
+          kProtocolClientConnectionLostEntry.kAddress,
+          kProtocolClientCloneEntry.kAddress,
+          kProtocolClientDispatchEntry.kAddress};
+}
 
 uint32_t ProtocolClientTable();
 uint32_t PeerProtocolClientTable();

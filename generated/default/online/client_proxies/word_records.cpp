@@ -7,8 +7,10 @@
 #include <vdk/guest/guest.h>
 
 #include "online/client_proxies/client_proxies_value_records.h"
+#include "online/client_proxies/client_proxies_word_variant_records.h"
 #include "online/client_proxies/value_record_classes.h"
 #include "online/client_proxies/value_record_fields.h"
+#include "online/client_proxies/word_variant_records.h"
 #include "online/collections/tagged_value.h"
 #include "online/foundation/framework/class.h"
 #include "online/foundation/framework/constant.h"
@@ -28,9 +30,6 @@ constinit const foundation::FrameworkConstantText kTwoWordName{kTwoWordTypeName}
 constinit const foundation::FrameworkConstantText kWordPairName{kWordPairTypeName};
 constinit const foundation::FrameworkConstantText kTwoWordCName{kTwoWordCTypeName};
 
-constexpr auto kWordVariantSlots = ValueRecordSlots<WordVariantEntries>();
-constinit const foundation::FrameworkClass kWordVariantClass{"WordVariantRecord",
-                                                             kWordVariantSlots};
 constinit const foundation::FrameworkConstantText kWordVariantName{kWordVariantTypeName};
 
 constexpr uint32_t kFirst = offsetof(TwoWordRecord, first);
@@ -59,7 +58,7 @@ constinit const protocol_types::ClassKind kWordVariantKind{&kWordVariantName, 0,
                                                            &protocol_types::kDataRecordKind};
 
 const ValueRecordClass& TwoWordClass() {
-  static constexpr ValueRecordClass kValueClass{kTwoWordClass, kTwoWordKind,
+  static constexpr ValueRecordClass kValueClass{&TwoWordTable, kTwoWordKind,
                                                 sizeof(TwoWordRecord),
                                                 &ConstructDefaultTwoWordRecord,
                                                 &AssignTwoWordRecord};
@@ -67,23 +66,31 @@ const ValueRecordClass& TwoWordClass() {
 }
 
 const ValueRecordClass& WordPairClass() {
-  static constexpr ValueRecordClass kValueClass{kWordPairClass, kWordPairKind,
+  static constexpr ValueRecordClass kValueClass{&WordPairTable, kWordPairKind,
                                                 sizeof(TwoWordRecord), &ConstructWordPairRecord,
                                                 &AssignTwoWordRecord};
   return kValueClass;
 }
 
 const ValueRecordClass& TwoWordCClass() {
-  static constexpr ValueRecordClass kValueClass{kTwoWordCClass, kTwoWordCKind,
+  static constexpr ValueRecordClass kValueClass{&TwoWordCTable, kTwoWordCKind,
                                                 sizeof(TwoWordRecord), &ConstructTwoWordRecordC,
                                                 &AssignTwoWordRecord};
   return kValueClass;
 }
 
 const ValueRecordClass& WordVariantClass() {
-  static constexpr ValueRecordClass kValueClass{kWordVariantClass, kWordVariantKind,
+  static constexpr ValueRecordClass kValueClass{&WordVariantRecordTable, kWordVariantKind,
                                                 sizeof(WordVariantRecord),
                                                 &ConstructWordVariantRecord,
+                                                &AssignWordVariantRecord};
+  return kValueClass;
+}
+
+const ValueRecordClass& FinalWordVariantClass() {
+  static constexpr ValueRecordClass kValueClass{&FinalWordVariantRecordTable, kWordVariantKind,
+                                                sizeof(WordVariantRecord),
+                                                &ConstructFinalWordVariantRecord,
                                                 &AssignWordVariantRecord};
   return kValueClass;
 }
@@ -173,35 +180,6 @@ uint32_t TwoWordRecordReadFrom(uint32_t record, uint32_t message) {
 VDK_GUEST_FUNCTION(TwoWordEntries::kRead, TwoWordRecordReadFrom);
 
 // --- The word-variant record ----------------------------------------------------------------
-
-uint32_t WordVariantTable() {
-  return kWordVariantClass.Table();
-}
-
-uint32_t ConstructWordVariantRecord(uint32_t record) {
-  vdk::guest::Enter<"ConstructWordVariantRecord">();
-  protocol_types::RecordInterfaceInit(record);
-  WordVariantRecord& fields = At<WordVariantRecord>(record);
-  fields.root.table = WordVariantTable();
-  fields.key = 0;
-  fields.value.value = 0;
-  fields.value.type = 0;
-  return record;
-}
-
-void DestroyWordVariantRecord(uint32_t record) {
-  vdk::guest::Enter<"DestroyWordVariantRecord">();
-  At<WordVariantRecord>(record).root.table = WordVariantTable();
-  collections::VariantDestroy(record + kValue);
-  protocol_types::RecordRootDestroy(record);
-}
-
-uint32_t DeleteWordVariantRecord(uint32_t record, uint32_t flags) {
-  vdk::guest::Enter(WordVariantEntries::kDelete);
-  DestroyWordVariantRecord(record);
-  return protocol_types::DeleteRecordInterface(record, flags);
-}
-VDK_GUEST_FUNCTION(WordVariantEntries::kDelete, DeleteWordVariantRecord);
 
 uint32_t AssignWordVariantRecord(uint32_t record, uint32_t other) {
   vdk::guest::Enter(WordVariantEntries::kAssign);
