@@ -4,13 +4,10 @@
 #include "online/client_proxies/data_block_set_variables.h"
 #include "online/client_proxies/endpoint_methods.h"
 #include "online/client_proxies/client_call_methods.h"
-<<<<<<< HEAD
 #include "online/client_proxies/call_framing.h"
 #include "online/client_proxies/protocol_endpoints.h"
 #include "online/client_proxies/protocol_host_base.h"
 #include "online/client_proxies/local_call_delivery.h"
-=======
->>>>>>> s70/K6
 #include "online/client_proxies/value_record_methods.h"
 #include "online/client_proxies/value_record_classes.h"
 #include "online/client_proxies/numbers_and_names_records.h"
@@ -18,19 +15,12 @@
 #include "online/client_proxies/word_records.h"
 #include "online/client_proxies/byte_content_records.h"
 #include "online/client_proxies/record_lists.h"
-<<<<<<< HEAD
 #include "online/client_proxies/protocol_host_tables.h"
 #include "online/client_proxies/protocol_traffic.h"
 #include "online/client_proxies/incoming_call_scope.h"
 #include "online/client_proxies/request_serving.h"
-=======
 #include "online/client_proxies/word_variant_records.h"
 #include "online/client_proxies/framework_name.h"
 #include "online/client_proxies/protocol_host_accessors.h"
-#include "online/client_proxies/call_framing.h"
-#include "online/client_proxies/protocol_endpoints.h"
-#include "online/client_proxies/protocol_host_base.h"
-#include "online/client_proxies/local_call_delivery.h"
 #include "online/client_proxies/four_method_service.h"
 #include "online/client_proxies/endpoint_object_methods.h"
->>>>>>> s70/K6

@@ -9,6 +9,7 @@
 #include "online/client_proxies/endpoint_methods.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/foundation/framework/class.h"
+#include "online/protocol_types/small_shared_types.h"
 #include "online/shared_objects/object_registry_notices.h"
 
 namespace tavo::online::client_proxies {
@@ -51,17 +52,9 @@ uint32_t DeleteIncomingCallRecord(uint32_t record, uint32_t flags) {
 }
 VDK_GUEST_FUNCTION(kDeleteIncomingCallRecordEntry, DeleteIncomingCallRecord);
 
-void AdvanceGenerationAndClearResult(uint32_t record) {
-  vdk::guest::Enter<"AdvanceGenerationAndClearResult">();
-  IncomingCallRecord& fields = At<IncomingCallRecord>(record);
-  fields.generation = fields.generation + 1;
-  fields.deferred_reply = 0;
-  SetOutcome(record, foundation::kResultSuccess);
-}
-
 void EnterCallScope(uint32_t host, uint32_t record) {
   vdk::guest::Enter<"EnterCallScope">();
-  AdvanceGenerationAndClearResult(record);
+  protocol_types::AdvanceGenerationAndClearResult(record);
   shared_objects::NotifyObjectRemoved(host + kHostCallRegistryOffset, record);
 }
 

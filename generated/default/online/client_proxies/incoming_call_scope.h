@@ -18,10 +18,9 @@ uint32_t IncomingCallRecordTable();
 uint32_t ConstructIncomingCallRecord(uint32_t record);
 // Slot 0: with bit 0 of flags the block goes back. Returns the record.
 uint32_t DeleteIncomingCallRecord(uint32_t record, uint32_t flags);
-// generation + 1, deferred reply cleared, outcome success {0x00010001}.
-void AdvanceGenerationAndClearResult(uint32_t record);
 
-// Enters / leaves the scope of `record` on the call registry of `host` (a ProtocolHost).
+// Enters / leaves the scope of `record` on the call registry of `host` (a ProtocolHost); entering
+// starts the record afresh with protocol_types::AdvanceGenerationAndClearResult.
 void EnterCallScope(uint32_t host, uint32_t record);
 void LeaveCallScope(uint32_t host, uint32_t record);
 

@@ -13,6 +13,7 @@
 #include <vdkruntime/logging.h>
 
 #include "online/client_proxies/client_proxies_endpoint_records.h"
+#include "online/client_proxies/protocol_host_accessors.h"
 #include "online/client_proxies/protocol_host_base.h"
 #include "online/client_proxies/protocol_traffic.h"
 #include "online/collections/container_trees.h"
@@ -24,6 +25,7 @@
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/foundation/framework/class.h"
 #include "online/foundation/framework/state.h"
+#include "online/protocol_types/small_shared_types.h"
 #include "online/remote_calls/singleton_access.h"
 #include "online/serialisation/framework_access.h"
 #include "online/strings/container_walks.h"
@@ -226,14 +228,6 @@ uint32_t DeleteFrameworkProtocolHost(uint32_t host, uint32_t flags) {
 }
 VDK_GUEST_FUNCTION(kDeleteFrameworkProtocolHostEntry, DeleteFrameworkProtocolHost);
 
-uint32_t EndpointMapForKind(uint32_t host, uint32_t kind) {
-  return kind == kKindOneEndpoint ? KindOneMap(host) : OtherMap(host);
-}
-
-bool HasNoReplyDelegate(uint32_t host) {
-  return Host(host).reply_delegate == 0;
-}
-
 uint32_t EndpointMapFind(uint32_t map, uint16_t id) {
   const uint32_t node = MapNode(map, id);
   if (node == strings::TreeEnd(map)) return 0;
@@ -359,8 +353,7 @@ uint32_t ClaimEndpointAndForward(uint32_t result, uint32_t host, uint32_t a, uin
 bool CheckSendLock(uint32_t endpoint) {
   vdk::guest::Enter<"CheckSendLock">();
   if ((Endpoint(endpoint).flags & kEndpointSecondSendPath) != 0) return true;
-  // Whether the calling thread holds the master lock: the framework always answers yes here.
-  return true;
+  return protocol_types::IsMasterLockHeld(remote_calls::GetFrameworkCore());
 }
 
 // --- The host's notices and send paths, and the dispatch guard ----------------------------------
