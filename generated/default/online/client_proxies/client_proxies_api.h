@@ -24,3 +24,4 @@
 #include "online/client_proxies/protocol_host_accessors.h"
 #include "online/client_proxies/four_method_service.h"
 #include "online/client_proxies/endpoint_object_methods.h"
+#include "online/client_proxies/server_protocol.h"
