@@ -5,3 +5,6 @@
 #include "online/client_proxies/endpoint_methods.h"
 #include "online/client_proxies/client_call_methods.h"
 #include "online/client_proxies/call_framing.h"
+#include "online/client_proxies/word_variant_records.h"
+#include "online/client_proxies/framework_name.h"
+#include "online/client_proxies/protocol_host_accessors.h"
