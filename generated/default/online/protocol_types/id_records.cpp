@@ -224,7 +224,9 @@ bool WriteIdNameRecordField(uint32_t stream, uint32_t record) {
 
 bool ReadIdNameRecordField(uint32_t stream, uint32_t record) {
   vdk::guest::Enter<"ReadIdNameRecordField">();
-  ReadIdRecordField(stream, record);
+  // A message without the id's eight bytes holds no name after them either: the bytes left are
+  // not read as one, and the record does not read.
+  if (!ReadIdRecordField(stream, record)) return false;
   return ReadStringField(stream, NameOf(record));
 }
 
