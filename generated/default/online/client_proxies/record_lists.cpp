@@ -9,6 +9,7 @@
 #include <vdk/guest/entry.h>
 #include <vdk/guest/frame.h>
 #include <vdk/guest/guest.h>
+#include <vdk/guest/held.h>
 
 #include "online/client_proxies/client_proxies_value_records.h"
 #include "online/client_proxies/value_record_classes.h"
