@@ -16,3 +16,7 @@
 #include "online/client_proxies/word_variant_accessors.h"
 #include "online/client_proxies/framework_name.h"
 #include "online/client_proxies/protocol_host_accessors.h"
+#include "online/client_proxies/protocol_endpoints.h"
+#include "online/client_proxies/protocol_host_base.h"
+#include "online/client_proxies/local_call_delivery.h"
+#include "online/client_proxies/four_method_service.h"
