@@ -42,20 +42,9 @@ constexpr uint32_t kLarge = 0x82700000;       // 70,000 bytes of a large buffer'
 
 class OnlineBufferFieldsTest : public OnlineStreamsTest {
  protected:
-  void TearDown() override {
-    for (uint32_t buffer : owned_buffers_) so::PooledBufferDeletingDestroy(buffer, 1);
-    OnlineStreamsTest::TearDown();
-  }
-  void NewStream() {
-    ser::MessageStreamInit(kStream);
-    owned_buffers_.push_back(ReadU32(kStream + kBufferField));
-  }
-  Bytes Written() const { return Wire(ReadU32(kStream + kBufferField)); }
   void PlantTarget(const Bytes& bytes) {
     PlantPooledBuffer(kTarget, kTargetData, static_cast<uint32_t>(bytes.size()), kCapacity, bytes);
   }
-
-  std::vector<uint32_t> owned_buffers_;
 };
 
 TEST_F(OnlineBufferFieldsTest, BufferFieldsCarryAThirtyTwoBitCountAndTheBytes) {
