@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "game/online_fixture.h"
+#include "online/call_handlers/call_state_operations.h"
 #include "online/protocol_types/data_record.h"
 #include "online/protocol_types/holder_factory.h"
 #include "online/protocol_types/protocol_types_shared_methods.h"
@@ -101,7 +102,7 @@ TEST_F(OnlineSmallSharedTypesTest, TheOutcomeAdvancesItsGenerationAndBecomesSucc
   PlantU32(kOutcome + 12, 0x1234);
   PlantU32(kOutcome + 16, 0x5678);
   PlantU32(kOutcome + 20, 0x80010004);
-  pt::AdvanceGenerationAndClearResult(kOutcome);
+  tavo::online::call_handlers::AdvanceGenerationAndClearResult(kOutcome);
   EXPECT_EQ(pt::GetOutcomeGeneration(kOutcome), 0u);
   EXPECT_EQ(ReadU8(kOutcome + 8), 0u);
   EXPECT_EQ(ReadU32(kOutcome + 20), 0x00010001u);
