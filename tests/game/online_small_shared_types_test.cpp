@@ -7,6 +7,9 @@
 
 #include "game/online_fixture.h"
 #include "online/call_handlers/call_state_operations.h"
+#include "online/connection_manager/framework_root.h"
+#include "online/connection_manager/thread_scopes.h"
+#include "online/serialisation/singleton_tables.h"
 #include "online/protocol_types/data_record.h"
 #include "online/protocol_types/holder_factory.h"
 #include "online/protocol_types/protocol_types_shared_methods.h"
@@ -76,6 +79,28 @@ TEST_F(OnlineSmallSharedTypesTest, TheDefaultProbesAreInstalledOnlyTheFirstTime)
   EXPECT_FALSE(pt::IsProbeAInRange(kRange));
   PlantRange(0xFFFFFFFF, 0);
   EXPECT_FALSE(pt::IsProbeAInRange(kRange));
+}
+
+// The scope guard pushes {a, b, "", c} on the calling thread's list of its root's registry and
+// pops it; the default probes read that scope's first and second words.
+TEST_F(OnlineSmallSharedTypesTest, TheScopeGuardPushesTheCallScopeTheDefaultProbesRead) {
+  namespace cm = tavo::online::connection_manager;
+  constexpr uint32_t kGuard = 0x82640600;
+  pt::PushCallScope(kGuard, 1, 2, 3);  // without a root: nothing
+  ASSERT_NE(cm::AcquireFrameworkRoot(), 0u);
+  pt::InstallDefaultRangeProbes();
+  EXPECT_EQ(pt::PushCallScope(kGuard, 4, 50, 6), kGuard);
+  EXPECT_EQ(cm::GetCallScopeFirst(), 4u);
+  EXPECT_EQ(cm::GetCallScopeSecond(), 50u);
+  PlantRange(3, 5);
+  EXPECT_TRUE(pt::IsProbeAInRange(kRange));
+  PlantRange(49, 51);
+  EXPECT_TRUE(pt::IsProbeBInRange(kRange));
+  pt::PopCallScope(kGuard);
+  EXPECT_EQ(cm::GetCallScopeFirst(), 0u);
+  PlantRange(3, 5);
+  EXPECT_FALSE(pt::IsProbeAInRange(kRange));
+  tavo::online::serialisation::ReleaseFrameworkRoot();
 }
 
 TEST_F(OnlineSmallSharedTypesTest, TheHolderFactorySlotHoldsTheOneDefault) {
