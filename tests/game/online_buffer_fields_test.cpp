@@ -102,6 +102,18 @@ TEST_F(OnlineBufferFieldsTest, AShortBufferFieldLeavesTheBufferAndStopsAfterTheC
   }
 }
 
+// A message whose stored size lies above its buffer's capacity: the count's bytes must lie in
+// the storage (8 bytes here: the count and four bytes), not only below the stored size.
+TEST_F(OnlineBufferFieldsTest, ABufferFieldReadsOnlyBytesInTheMessagesStorage) {
+  const Bytes wire{0x10, 0x00, 0x00, 0x00, 0x0A, 0x0B, 0x0C, 0x0D};
+  PlantPooledBuffer(kBuffer, kData, 100, static_cast<uint32_t>(wire.size()), wire);
+  PlantStream(kStream, kBuffer);
+  PlantTarget({});
+  EXPECT_FALSE(pt::ReadBufferField(kStream, kTarget));
+  EXPECT_EQ(Error(), 1u);
+  EXPECT_EQ(Wire(kTarget), Bytes{});
+}
+
 TEST_F(OnlineBufferFieldsTest, CountsAboveSixteenBitsAreCarriedWhole) {
   constexpr uint32_t kSize = 70000;
   Bytes bytes(kSize);
