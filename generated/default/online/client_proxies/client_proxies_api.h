@@ -27,3 +27,5 @@
 #include "online/client_proxies/service_station.h"
 #include "online/client_proxies/prototype_registry_methods.h"
 #include "online/client_proxies/prototype_registry.h"
+#include "online/client_proxies/call_framing.h"
+#include "online/client_proxies/client_call_sending.h"
