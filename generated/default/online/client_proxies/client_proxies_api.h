@@ -20,3 +20,4 @@
 #include "online/client_proxies/local_call_delivery.h"
 #include "online/client_proxies/four_method_service.h"
 #include "online/client_proxies/endpoint_object_methods.h"
+#include "online/client_proxies/value_class_blocks.h"
