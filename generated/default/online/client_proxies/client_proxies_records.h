@@ -4,4 +4,3 @@
 #include "online/client_proxies/client_proxies_endpoint_records.h"
 #include "online/client_proxies/client_proxies_call_records.h"
 #include "online/client_proxies/client_proxies_value_records.h"
-#include "online/client_proxies/client_proxies_word_variant_records.h"
