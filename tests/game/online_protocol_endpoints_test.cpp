@@ -17,6 +17,7 @@
 #include "online/client_proxies/protocol_endpoints.h"
 #include "online/client_proxies/protocol_host_base.h"
 #include "online/connection_manager/framework_root.h"
+#include "online/connections/framework_core.h"
 #include "online/serialisation/singleton_tables.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/foundation/objects/holder_attachments.h"
@@ -30,6 +31,7 @@ namespace so = tavo::online::shared_objects;
 namespace cr = tavo::online::core_runtime;
 namespace cm = tavo::online::connection_manager;
 namespace ser = tavo::online::serialisation;
+namespace conn = tavo::online::connections;
 
 constexpr uint32_t kEndpoint = 0x82800000;  // 68 bytes
 constexpr uint32_t kOther = 0x82800100;
@@ -355,6 +357,19 @@ TEST_F(OnlineProtocolHostFinalCallTest, WithNoCallUnderDispatchNothingIsWaitedFo
   so::NotifyObjectAdded(kHost + 8, kCallA);
   cp::DestroyProtocolHost(kHost);
   EXPECT_EQ(ReadU32(table + 36), next_id);
+}
+
+TEST_F(OnlineProtocolHostFinalCallTest, UnderTheMasterLockNothingIsWaitedFor) {
+  const uint32_t table = ReadU32(root_ + 32);
+  const uint32_t next_id = ReadU32(table + 36);
+  cp::SetProtocolHostFinalCallLimitMs(-1);  // a wait would never end
+  cp::ConstructProtocolHost(kHost);
+  so::NotifyObjectRemoved(kHost + 8, kCallA);  // a dispatch the lock holds up
+  {
+    const conn::MasterLockScope lock(ReadU32(root_ + 28));
+    cp::DestroyProtocolHost(kHost);
+  }
+  EXPECT_EQ(ReadU32(table + 36), next_id);  // no final call begun
 }
 
 TEST(OnlineProtocolHostSettingTest, TheLimitIsASettingThatAResetRestores) {

@@ -29,3 +29,5 @@
 #include "online/client_proxies/prototype_registry.h"
 #include "online/client_proxies/call_framing.h"
 #include "online/client_proxies/client_call_sending.h"
+#include "online/client_proxies/endpoint_object_methods.h"
+#include "online/client_proxies/value_class_blocks.h"

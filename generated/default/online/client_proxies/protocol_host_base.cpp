@@ -19,6 +19,7 @@
 #include "online/connection_manager/framework_waits.h"
 #include "online/connection_manager/thread_scopes.h"
 #include "online/connections/call_context.h"
+#include "online/connections/framework_core.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/foundation/framework/class.h"
 #include "online/foundation/framework/state.h"
@@ -78,9 +79,20 @@ uint32_t CallsUnderDispatch(uint32_t host) {
 // Succeeded once the host's incoming-call stack is empty, or Failed {0x8001000B} (logged) when
 // the limit passes first. Meanwhile the framework is driven (or its workers waited for) one poll
 // at a time. Without a live root nothing can end a call under dispatch, and nothing is waited
-// for; so is nothing when no call is under dispatch.
+// for; so is nothing when no call is under dispatch. A caller inside a master-lock scope or the
+// core's own update holds up what would end the call (a dispatch that takes the lock, or one
+// further down its own stack): it does not wait (logged).
 void WaitForFinalCall(uint32_t host) {
   if (CallsUnderDispatch(host) == 0 || remote_calls::GetLiveFrameworkRoot() == 0) return;
+  const uint32_t core = remote_calls::GetFrameworkCore();
+  if (connections::InsideMasterLockScope() ||
+      (core != 0 && connections::InsideSchedulerRun(core))) {
+    VDK_LOG_WARN(foundation::OnlineLog(),
+                 "protocol host {:#x}: destroyed with {} call(s) under dispatch from inside the "
+                 "master lock or the core's update; not waiting",
+                 host, CallsUnderDispatch(host));
+    return;
+  }
   vdk::guest::StackLocal<foundation::CallContextRecord> call;
   vdk::guest::StackLocal<foundation::FrameworkResult> result;
   connections::ConstructCallContext(call.address());

@@ -186,7 +186,7 @@ constinit const protocol_types::ClassKind kAddressValueKind{&kAddressValueName, 
                                                             &protocol_types::kDataRecordKind};
 
 const ValueRecordClass& AddressValueClass() {
-  static constexpr ValueRecordClass kValueClass{kAddressValueClass, kAddressValueKind,
+  static constexpr ValueRecordClass kValueClass{&AddressValueTable, kAddressValueKind,
                                                 sizeof(AddressValueRecord),
                                                 &ConstructAddressValueRecord,
                                                 &AssignAddressValueRecord};
@@ -324,7 +324,7 @@ constinit const protocol_types::ClassKind kAddressPairKind{&kAddressPairName, 0,
                                                            &protocol_types::kDataRecordKind};
 
 const ValueRecordClass& AddressPairClass() {
-  static constexpr ValueRecordClass kValueClass{kAddressPairClass, kAddressPairKind,
+  static constexpr ValueRecordClass kValueClass{&AddressPairTable, kAddressPairKind,
                                                 sizeof(AddressPairRecord),
                                                 &ConstructAddressPairRecord,
                                                 &AssignAddressPairRecord};

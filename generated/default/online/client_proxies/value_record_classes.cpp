@@ -16,7 +16,7 @@ namespace {
 
 using ClassGetter = const ValueRecordClass& (*)();
 constexpr std::array<ClassGetter, 10> kClasses{
-    &NumbersAndNamesClass, &FlagNameIdClass,   &TwoWordClass,     &WordPairClass,
+    &NumbersAndNamesClass, &FlagNameIdClass,   &TwoWordClass,      &WordPairClass,
     &TwoWordCClass,        &WordVariantClass,  &AddressValueClass, &ByteContentClass,
     &OpaqueClass,          &AddressPairClass,
 };
