@@ -134,7 +134,17 @@ class FieldRecordsWorld {
         const bool read = pt::ReadBufferField(stream_, buffer);
         const uint32_t size = fnd::PooledBufferSize(buffer);
         if (read) {
-          FuzzCheck(size == already + (Position() - before - 4), "a buffer field appends its bytes");
+          const uint32_t taken = Position() - before - 4;
+          FuzzCheck(size == already + taken, "a buffer field appends its bytes");
+          FuzzCheck(before + 4 + taken <= held_, "a buffer field takes only bytes held");
+          const uint32_t data = fnd::PooledBufferData(buffer);
+          const uint32_t wire = fnd::PooledBufferData(
+              vdk::guest::At<fnd::MessageStreamRecord>(stream_).buffer);
+          for (uint32_t i = 0; i < taken; ++i) {
+            FuzzCheck(vdk::mem::Load8(base(), data + already + i) ==
+                          vdk::mem::Load8(base(), wire + before + 4 + i),
+                      "a buffer field appends the message's bytes");
+          }
         } else {
           FuzzCheck(size == already, "a failed buffer field appends nothing");
           FuzzCheck(Flagged(), "a failed buffer field is flagged");

@@ -21,12 +21,10 @@
 #include "fuzz_target.h"
 #include "online/client_proxies/byte_content_records.h"
 #include "online/client_proxies/client_proxies_value_records.h"
-#include "online/client_proxies/client_proxies_word_variant_records.h"
 #include "online/client_proxies/flag_name_id_records.h"
 #include "online/client_proxies/numbers_and_names_records.h"
 #include "online/client_proxies/record_lists.h"
 #include "online/client_proxies/word_records.h"
-#include "online/client_proxies/word_variant_records.h"
 #include "online/connection_manager/address_lists.h"
 #include "online/connections/framework_core.h"
 #include "online/foundation/buffers/accessors.h"
@@ -89,7 +87,7 @@ const std::vector<Reader>& Readers() {
        nullptr, 0},
       {sizeof(cp::TwoWordRecord), &Construct<&cp::ConstructWordPairRecord>,
        &cp::ReadTwoWordRecord, &cp::WriteTwoWordRecord, &DeleteInPlace, nullptr, 0},
-      {sizeof(cp::WordVariantRecord), &Construct<&cp::ConstructFinalWordVariantRecord>,
+      {sizeof(cp::WordVariantRecord), &Construct<&cp::ConstructWordVariantRecord>,
        &cp::ReadWordVariantRecord, &cp::WriteWordVariantRecord, &cp::DestroyWordVariantRecord,
        nullptr, 0},
       {sizeof(cp::AddressValueRecord), &Construct<&cp::ConstructAddressValueRecord>,

@@ -42,20 +42,9 @@ constexpr uint32_t kLarge = 0x82700000;       // 70,000 bytes of a large buffer'
 
 class OnlineBufferFieldsTest : public OnlineStreamsTest {
  protected:
-  void TearDown() override {
-    for (uint32_t buffer : owned_buffers_) so::PooledBufferDeletingDestroy(buffer, 1);
-    OnlineStreamsTest::TearDown();
-  }
-  void NewStream() {
-    ser::MessageStreamInit(kStream);
-    owned_buffers_.push_back(ReadU32(kStream + kBufferField));
-  }
-  Bytes Written() const { return Wire(ReadU32(kStream + kBufferField)); }
   void PlantTarget(const Bytes& bytes) {
     PlantPooledBuffer(kTarget, kTargetData, static_cast<uint32_t>(bytes.size()), kCapacity, bytes);
   }
-
-  std::vector<uint32_t> owned_buffers_;
 };
 
 TEST_F(OnlineBufferFieldsTest, BufferFieldsCarryAThirtyTwoBitCountAndTheBytes) {
@@ -109,8 +98,22 @@ TEST_F(OnlineBufferFieldsTest, AShortBufferFieldLeavesTheBufferAndStopsAfterTheC
     EXPECT_FALSE(pt::ReadBufferField(kStream, kTarget));
     EXPECT_EQ(Error(), 1u);
     EXPECT_EQ(Wire(kTarget), (Bytes{0x01, 0x02}));
-    if (c.position != 0) EXPECT_EQ(Position(), c.position);
+    if (c.position != 0) {
+      EXPECT_EQ(Position(), c.position);
+    }
   }
+}
+
+// A message whose stored size lies above its buffer's capacity: the count's bytes must lie in
+// the storage (8 bytes here: the count and four bytes), not only below the stored size.
+TEST_F(OnlineBufferFieldsTest, ABufferFieldReadsOnlyBytesInTheMessagesStorage) {
+  const Bytes wire{0x10, 0x00, 0x00, 0x00, 0x0A, 0x0B, 0x0C, 0x0D};
+  PlantPooledBuffer(kBuffer, kData, 100, static_cast<uint32_t>(wire.size()), wire);
+  PlantStream(kStream, kBuffer);
+  PlantTarget({});
+  EXPECT_FALSE(pt::ReadBufferField(kStream, kTarget));
+  EXPECT_EQ(Error(), 1u);
+  EXPECT_EQ(Wire(kTarget), Bytes{});
 }
 
 TEST_F(OnlineBufferFieldsTest, CountsAboveSixteenBitsAreCarriedWhole) {

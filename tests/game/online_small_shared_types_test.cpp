@@ -6,6 +6,10 @@
 #include <gtest/gtest.h>
 
 #include "game/online_fixture.h"
+#include "online/call_handlers/call_state_operations.h"
+#include "online/connection_manager/framework_root.h"
+#include "online/connection_manager/thread_scopes.h"
+#include "online/serialisation/singleton_tables.h"
 #include "online/protocol_types/data_record.h"
 #include "online/protocol_types/holder_factory.h"
 #include "online/protocol_types/protocol_types_shared_methods.h"
@@ -77,6 +81,28 @@ TEST_F(OnlineSmallSharedTypesTest, TheDefaultProbesAreInstalledOnlyTheFirstTime)
   EXPECT_FALSE(pt::IsProbeAInRange(kRange));
 }
 
+// The scope guard pushes {a, b, "", c} on the calling thread's list of its root's registry and
+// pops it; the default probes read that scope's first and second words.
+TEST_F(OnlineSmallSharedTypesTest, TheScopeGuardPushesTheCallScopeTheDefaultProbesRead) {
+  namespace cm = tavo::online::connection_manager;
+  constexpr uint32_t kGuard = 0x82640600;
+  pt::PushCallScope(kGuard, 1, 2, 3);  // without a root: nothing
+  ASSERT_NE(cm::AcquireFrameworkRoot(), 0u);
+  pt::InstallDefaultRangeProbes();
+  EXPECT_EQ(pt::PushCallScope(kGuard, 4, 50, 6), kGuard);
+  EXPECT_EQ(cm::GetCallScopeFirst(), 4u);
+  EXPECT_EQ(cm::GetCallScopeSecond(), 50u);
+  PlantRange(3, 5);
+  EXPECT_TRUE(pt::IsProbeAInRange(kRange));
+  PlantRange(49, 51);
+  EXPECT_TRUE(pt::IsProbeBInRange(kRange));
+  pt::PopCallScope(kGuard);
+  EXPECT_EQ(cm::GetCallScopeFirst(), 0u);
+  PlantRange(3, 5);
+  EXPECT_FALSE(pt::IsProbeAInRange(kRange));
+  tavo::online::serialisation::ReleaseFrameworkRoot();
+}
+
 TEST_F(OnlineSmallSharedTypesTest, TheHolderFactorySlotHoldsTheOneDefault) {
   EXPECT_EQ(pt::HolderFactorySlot(), 0u);
   pt::InstallDefaultHolderFactory();
@@ -101,7 +127,7 @@ TEST_F(OnlineSmallSharedTypesTest, TheOutcomeAdvancesItsGenerationAndBecomesSucc
   PlantU32(kOutcome + 12, 0x1234);
   PlantU32(kOutcome + 16, 0x5678);
   PlantU32(kOutcome + 20, 0x80010004);
-  pt::AdvanceGenerationAndClearResult(kOutcome);
+  tavo::online::call_handlers::AdvanceGenerationAndClearResult(kOutcome);
   EXPECT_EQ(pt::GetOutcomeGeneration(kOutcome), 0u);
   EXPECT_EQ(ReadU8(kOutcome + 8), 0u);
   EXPECT_EQ(ReadU32(kOutcome + 20), 0x00010001u);

@@ -20,7 +20,6 @@
 #include "online/client_proxies/record_lists.h"
 #include "online/client_proxies/value_record_classes.h"
 #include "online/client_proxies/word_records.h"
-#include "online/client_proxies/word_variant_records.h"
 #include "online/collections/tagged_value.h"
 #include "online/connection_manager/address_lists.h"
 #include "online/connection_manager/endpoint_address.h"
@@ -280,7 +279,6 @@ TEST_F(OnlineValueRecordsTest, EveryClassNamesItselfAndPassesTheKindTestForTwoNa
       {"word pair record", &cp::ConstructWordPairRecord, &pt::RecordRootDestroy},
       {"second two word record", &cp::ConstructTwoWordRecordC, &pt::RecordRootDestroy},
       {"word variant record", &cp::ConstructWordVariantRecord, &cp::DestroyWordVariantRecord},
-      {"word variant record", &cp::ConstructFinalWordVariantRecord, &cp::DestroyWordVariantRecord},
       {"address value record", &cp::ConstructAddressValueRecord, &cp::DestroyAddressValueRecord},
       {"byte content", &cp::ConstructByteContentRecord, &cp::DestroyByteContentRecord},
       {"address pair record", &cp::ConstructAddressPairRecord, &cp::DestroyAddressPairRecord},

@@ -1,5 +1,5 @@
-// The word-variant record's construction, destruction and accessors, and the framework name
-// buffer.
+// The word-variant record's accessors over its construction and destruction, and the framework
+// name buffer.
 #include <cstdint>
 #include <string>
 
@@ -9,7 +9,8 @@
 
 #include "game/online_fixture.h"
 #include "online/client_proxies/framework_name.h"
-#include "online/client_proxies/word_variant_records.h"
+#include "online/client_proxies/word_records.h"
+#include "online/client_proxies/word_variant_accessors.h"
 #include "online/collections/tagged_value.h"
 #include "online/foundation/numbers/variant_value.h"
 #include "online/protocol_types/data_record.h"
@@ -40,8 +41,8 @@ uint32_t LiveBlockAround(uint32_t chars) {
 
 TEST_F(OnlineWordVariantRecordsTest, ANewRecordHoldsTheEmptyVariantAndItsKeyFromTheCreator) {
   PlantU32(kRecord + 16, 4);  // a stale string type word
-  cp::ConstructFinalWordVariantRecord(kRecord);
-  EXPECT_EQ(ReadU32(kRecord), cp::FinalWordVariantRecordTable());
+  cp::ConstructWordVariantRecord(kRecord);
+  EXPECT_EQ(ReadU32(kRecord), cp::WordVariantTable());
   EXPECT_EQ(ReadU32(kRecord + 16), 0u);
   PlantU32(kWord, 0xABCD);
   cp::SetWordVariantKeyFrom(kRecord, kWord);
@@ -55,7 +56,6 @@ TEST_F(OnlineWordVariantRecordsTest, ANewRecordHoldsTheEmptyVariantAndItsKeyFrom
 // checking heap reports a double free; the record's block is gone after its destruction).
 TEST_F(OnlineWordVariantRecordsTest, AStringValueIsCopiedInAndOutAndFreedOnce) {
   cp::ConstructWordVariantRecord(kRecord);
-  EXPECT_EQ(ReadU32(kRecord), cp::WordVariantRecordTable());
   PlantString(kText, "value");
   tavo::online::strings::VariantFromCString(kVariant, kText);
   cp::SetWordVariantValue(kRecord, kVariant);

@@ -19,3 +19,9 @@
 
 // Class type identity of the endpoint family: the descriptors, GetClassType and IsKindOf.
 #include "online/call_handlers/class_type_identity.h"
+
+// Call-state and lock operations: fixed end states, the scoped lock guard, the incoming-call scope.
+#include "online/call_handlers/call_state_operations.h"
+
+// The connection context and the connection of a protocol.
+#include "online/call_handlers/connection_context.h"

@@ -11,8 +11,8 @@
 //    number);
 //  - TwoWordRecord (also TwoWordRecordB), WordPairRecord (also TwoWordRecordA) and
 //    TwoWordRecordC: three classes of one layout;
-//  - WordVariantRecord, also IdVariantRecord (key = id): its record is
-//    client_proxies_word_variant_records.h's, with its construction and destruction;
+//  - WordVariantRecord, also IdVariantRecord (key = id): one class serves as both its record
+//    class and its final class;
 //  - AddressValueRecord, also the protocol data records' EndpointAddressRecord (an address and a
 //    value; not the endpoint address itself, shared_objects::EndpointAddressRecord);
 //  - ByteContentRecord, also PayloadRecord; OpaqueRecord, also TypedPayloadRecord.
@@ -81,6 +81,16 @@ struct TwoWordRecord {
 VDK_RECORD_SIZE(TwoWordRecord, 12);
 VDK_RECORD_OFFSET(TwoWordRecord, first, 4);
 VDK_RECORD_OFFSET(TwoWordRecord, second, 8);
+
+// A number and a tagged value (the value owns its text when it holds one).
+struct WordVariantRecord {
+  protocol_types::RecordRootRecord root;
+  vdk::be_u32 key;
+  foundation::Variant value;
+};
+VDK_RECORD_SIZE(WordVariantRecord, 24);
+VDK_RECORD_OFFSET(WordVariantRecord, key, 4);
+VDK_RECORD_OFFSET(WordVariantRecord, value, 8);
 
 // An endpoint address (owned) and a number.
 struct AddressValueRecord {

@@ -15,10 +15,10 @@ namespace tavo::online::client_proxies {
 namespace {
 
 using ClassGetter = const ValueRecordClass& (*)();
-constexpr std::array<ClassGetter, 11> kClasses{
-    &NumbersAndNamesClass, &FlagNameIdClass,       &TwoWordClass,      &WordPairClass,
-    &TwoWordCClass,        &WordVariantClass,      &FinalWordVariantClass, &AddressValueClass,
-    &ByteContentClass,     &OpaqueClass,           &AddressPairClass,
+constexpr std::array<ClassGetter, 10> kClasses{
+    &NumbersAndNamesClass, &FlagNameIdClass,   &TwoWordClass,      &WordPairClass,
+    &TwoWordCClass,        &WordVariantClass,  &AddressValueClass, &ByteContentClass,
+    &OpaqueClass,          &AddressPairClass,
 };
 
 }  // namespace

@@ -40,8 +40,7 @@ const ValueRecordClass& FlagNameIdClass();
 const ValueRecordClass& TwoWordClass();      // TwoWordRecord, also TwoWordRecordB
 const ValueRecordClass& WordPairClass();     // WordPairRecord, also TwoWordRecordA
 const ValueRecordClass& TwoWordCClass();     // TwoWordRecordC
-const ValueRecordClass& WordVariantClass();  // the record class and the final class
-const ValueRecordClass& FinalWordVariantClass();
+const ValueRecordClass& WordVariantClass();
 const ValueRecordClass& AddressValueClass();
 const ValueRecordClass& ByteContentClass();
 const ValueRecordClass& OpaqueClass();

@@ -47,13 +47,7 @@ using NumbersAndNamesEntries = ValueRecordClassEntries<4>;
 using FlagNameIdEntries = ValueRecordClassEntries<9>;
 // The three two-word classes share these.
 using TwoWordEntries = ValueRecordClassEntries<14>;
-// The word-variant record's deleting destructor is word_variant_records.h's (entry 19 is free).
-struct WordVariantEntries {
-  static constexpr ValueRecordEntry<20, protocol_types::RecordAssignSignature> kAssign{};
-  static constexpr ValueRecordEntry<21, protocol_types::RecordEqualsSignature> kEquals{};
-  static constexpr ValueRecordEntry<22, protocol_types::RecordWireSignature> kWrite{};
-  static constexpr ValueRecordEntry<23, protocol_types::RecordWireSignature> kRead{};
-};
+using WordVariantEntries = ValueRecordClassEntries<19>;
 using AddressValueEntries = ValueRecordClassEntries<24>;
 using ByteContentEntries = ValueRecordClassEntries<29>;
 using AddressPairEntries = ValueRecordClassEntries<34>;

@@ -7,10 +7,8 @@
 #include <vdk/guest/guest.h>
 
 #include "online/client_proxies/client_proxies_value_records.h"
-#include "online/client_proxies/client_proxies_word_variant_records.h"
 #include "online/client_proxies/value_record_classes.h"
 #include "online/client_proxies/value_record_fields.h"
-#include "online/client_proxies/word_variant_records.h"
 #include "online/collections/tagged_value.h"
 #include "online/foundation/framework/class.h"
 #include "online/foundation/framework/constant.h"
@@ -30,6 +28,9 @@ constinit const foundation::FrameworkConstantText kTwoWordName{kTwoWordTypeName}
 constinit const foundation::FrameworkConstantText kWordPairName{kWordPairTypeName};
 constinit const foundation::FrameworkConstantText kTwoWordCName{kTwoWordCTypeName};
 
+constexpr auto kWordVariantSlots = ValueRecordSlots<WordVariantEntries>();
+constinit const foundation::FrameworkClass kWordVariantClass{"WordVariantRecord",
+                                                             kWordVariantSlots};
 constinit const foundation::FrameworkConstantText kWordVariantName{kWordVariantTypeName};
 
 constexpr uint32_t kFirst = offsetof(TwoWordRecord, first);
@@ -80,17 +81,9 @@ const ValueRecordClass& TwoWordCClass() {
 }
 
 const ValueRecordClass& WordVariantClass() {
-  static constexpr ValueRecordClass kValueClass{&WordVariantRecordTable, kWordVariantKind,
+  static constexpr ValueRecordClass kValueClass{&WordVariantTable, kWordVariantKind,
                                                 sizeof(WordVariantRecord),
                                                 &ConstructWordVariantRecord,
-                                                &AssignWordVariantRecord};
-  return kValueClass;
-}
-
-const ValueRecordClass& FinalWordVariantClass() {
-  static constexpr ValueRecordClass kValueClass{&FinalWordVariantRecordTable, kWordVariantKind,
-                                                sizeof(WordVariantRecord),
-                                                &ConstructFinalWordVariantRecord,
                                                 &AssignWordVariantRecord};
   return kValueClass;
 }
@@ -180,6 +173,36 @@ uint32_t TwoWordRecordReadFrom(uint32_t record, uint32_t message) {
 VDK_GUEST_FUNCTION(TwoWordEntries::kRead, TwoWordRecordReadFrom);
 
 // --- The word-variant record ----------------------------------------------------------------
+
+uint32_t WordVariantTable() {
+  return kWordVariantClass.Table();
+}
+
+uint32_t ConstructWordVariantRecord(uint32_t record) {
+  vdk::guest::Enter<"ConstructWordVariantRecord">();
+  protocol_types::RecordInterfaceInit(record);
+  WordVariantRecord& fields = At<WordVariantRecord>(record);
+  fields.root.table = WordVariantTable();
+  fields.key = 0;
+  fields.value.value = 0;
+  fields.value.type = 0;
+  return record;
+}
+
+void DestroyWordVariantRecord(uint32_t record) {
+  vdk::guest::Enter<"DestroyWordVariantRecord">();
+  At<WordVariantRecord>(record).root.table = WordVariantTable();
+  collections::VariantDestroy(record + kValue);
+  At<WordVariantRecord>(record).value.type = 0;
+  protocol_types::RecordRootDestroy(record);
+}
+
+uint32_t DeleteWordVariantRecord(uint32_t record, uint32_t flags) {
+  vdk::guest::Enter(WordVariantEntries::kDelete);
+  DestroyWordVariantRecord(record);
+  return protocol_types::DeleteRecordInterface(record, flags);
+}
+VDK_GUEST_FUNCTION(WordVariantEntries::kDelete, DeleteWordVariantRecord);
 
 uint32_t AssignWordVariantRecord(uint32_t record, uint32_t other) {
   vdk::guest::Enter(WordVariantEntries::kAssign);

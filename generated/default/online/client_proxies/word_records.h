@@ -10,10 +10,8 @@
 // value_record_classes.h's. Addresses are guest addresses; `message` is a message stream.
 #pragma once
 
-#include <array>
 #include <cstdint>
 
-#include "online/client_proxies/value_record_classes.h"
 #include "online/protocol_types/class_kinds.h"
 
 namespace tavo::online::client_proxies {
@@ -53,13 +51,16 @@ uint32_t TwoWordRecordWriteTo(uint32_t record, uint32_t message);
 uint32_t TwoWordRecordReadFrom(uint32_t record, uint32_t message);
 
 // --- The word-variant record ----------------------------------------------------------------
-// (Its construction, destruction and accessors are word_variant_records.h's.)
+// (Its key and value accessors are word_variant_accessors.h's.)
 
-// The slots of both of its classes, with their deleting destructor at `delete_address`.
-constexpr std::array<uint32_t, protocol_types::kRecordSlotCount> WordVariantRecordSlots(
-    uint32_t delete_address) {
-  return ValueRecordSlotsWithDelete<WordVariantEntries>(delete_address);
-}
+uint32_t WordVariantTable();
+// Its table, key 0, an empty value (type 0). Returns the record. Also the final class's
+// constructor (ConstructFinalWordVariantRecord): one class serves as both.
+uint32_t ConstructWordVariantRecord(uint32_t record);
+// Its table, the value destroyed (an owned text freed), the records' root's table back.
+void DestroyWordVariantRecord(uint32_t record);
+// Slot 0: the destructor, then FrameworkDelete on bit 0 of `flags`.
+uint32_t DeleteWordVariantRecord(uint32_t record, uint32_t flags);
 // Slot 3: the key, the value (a text copied into a block of its own). Returns the record.
 uint32_t AssignWordVariantRecord(uint32_t record, uint32_t other);
 // Slot 4: keys equal, then values equal (collections::VariantEquals: empty values never are).

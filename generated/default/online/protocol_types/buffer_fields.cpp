@@ -49,6 +49,13 @@ bool ReadBufferField(uint32_t stream, uint32_t buffer) {
   const uint32_t position = foundation::MessageStreamGetPosition(stream);
   // The stream's own buffer: a plain stream has no length header for FinishMessage to write.
   const uint32_t source = foundation::MessageStreamGetBuffer(stream);
+  // The bytes must lie in the buffer's storage too: a stored size above the capacity (a damaged
+  // message) passes the check above.
+  const uint32_t held = source != 0 ? foundation::PooledBufferSize(source) : 0;
+  if (position > held || count > held - position) {
+    foundation::MessageStreamSetError(stream);
+    return false;
+  }
   bool taken = true;
   if (count != 0) {
     taken = shared_objects::PooledBufferWrite(buffer, foundation::PooledBufferData(source) + position,

@@ -19,8 +19,9 @@ namespace tavo::online::protocol_types {
 bool WriteBufferField(uint32_t stream, uint32_t buffer);
 // A u32 count, then that many bytes appended after the buffer's contents (it is not emptied
 // first). False, the buffer unchanged and the error flag set, when the count or its bytes are not
-// there (after a short payload the position stands after the count). False also, the bytes
-// skipped all the same, when the buffer cannot take them (logged).
+// there, in the message's size and in its buffer's storage (after a short payload the position
+// stands after the count). False also, the bytes skipped all the same, when the buffer cannot
+// take them (logged).
 bool ReadBufferField(uint32_t stream, uint32_t buffer);
 // The typed-object field of a marshalled record (data_record.h: its slot 2 gives the type name,
 // slot 5 writes its fields into a message): the name, then the record's own message as a counted

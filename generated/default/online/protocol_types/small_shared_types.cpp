@@ -21,7 +21,6 @@ namespace {
 using vdk::guest::At;
 using Outcome = client_proxies::IncomingCallRecord;
 
-constexpr uint32_t kSuccessCode = 0x00010001;
 constexpr uint8_t kLevelFlag = 0x80;
 constexpr uint8_t kLevelMask = 0x7F;
 
@@ -32,17 +31,6 @@ vdk::be_u8& Byte(uint32_t byte) {
 }  // namespace
 
 // --- The incoming call's outcome ------------------------------------------------------------
-
-void AdvanceGenerationAndClearResult(uint32_t record) {
-  vdk::guest::Enter<"AdvanceGenerationAndClearResult">();
-  auto& outcome = At<Outcome>(record);
-  outcome.generation = static_cast<uint32_t>(outcome.generation) + 1;
-  outcome.deferred_reply = 0;
-  vdk::guest::StackLocal<foundation::FrameworkResult> success;
-  foundation::StoreResult(success.address(), kSuccessCode);
-  foundation::CopyResult(record + static_cast<uint32_t>(offsetof(Outcome, outcome)),
-                         success.address());
-}
 
 uint32_t GetOutcomeResult(uint32_t out, uint32_t record) {
   vdk::guest::Enter<"GetOutcomeResult">();

@@ -10,9 +10,8 @@ namespace tavo::online::protocol_types {
 
 // --- The incoming call's outcome (IncomingCallRecord) ---------------------------------------
 
-// generation + 1 (wrapping), valueSet 0, the outcome the success {0x00010001}; context and value
-// kept. Run just before the record is taken out of the dispatching object's outcome list.
-void AdvanceGenerationAndClearResult(uint32_t record);
+// The generation's advance with the outcome cleared is call_handlers::
+// AdvanceGenerationAndClearResult (call_state_operations.h).
 // A copy of the outcome at `out` (by value: the result's address first). Returns `out`.
 uint32_t GetOutcomeResult(uint32_t out, uint32_t record);
 uint32_t GetOutcomeGeneration(uint32_t record);
