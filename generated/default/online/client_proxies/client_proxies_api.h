@@ -17,7 +17,6 @@
 #include "online/client_proxies/record_lists.h"
 #include "online/client_proxies/word_variant_accessors.h"
 #include "online/client_proxies/framework_name.h"
-#include "online/client_proxies/protocol_host_accessors.h"
 #include "online/client_proxies/protocol_endpoints.h"
 #include "online/client_proxies/protocol_host_base.h"
 #include "online/client_proxies/local_call_delivery.h"

@@ -18,7 +18,6 @@
 #include <vector>
 
 #include "online/client_proxies/endpoint_methods.h"
-#include "online/client_proxies/protocol_host_accessors.h"
 
 namespace tavo::online::client_proxies {
 
@@ -42,7 +41,10 @@ inline constexpr auto DestroyEndpointMapHost = &DestroyFrameworkProtocolHost;
 // Slot 0: the destructor, then with bit 0 of flags the block goes back. Returns the host.
 uint32_t DeleteFrameworkProtocolHost(uint32_t host, uint32_t flags);
 
-// EndpointMapForKind and HasNoReplyDelegate are protocol_host_accessors.h's.
+// The map of the endpoints of `kind`: kind_one_endpoints for kind 1, other_endpoints else.
+uint32_t EndpointMapForKind(uint32_t host, uint32_t kind);
+// True when the host defers to no other host.
+bool HasNoReplyDelegate(uint32_t host);
 
 // The endpoint `map` holds under `id`, or 0.
 uint32_t EndpointMapFind(uint32_t map, uint16_t id);
@@ -95,6 +97,10 @@ inline void HostConnectionClosed(uint32_t host, uint32_t connection) {
 // slot 13 with the same arguments. Returns `result`.
 uint32_t ClaimEndpointAndForward(uint32_t result, uint32_t host, uint32_t a, uint32_t b,
                                  uint32_t endpoint, uint32_t d);
+// A PostedJob (posted_jobs.h) bound to (host, argument, target) queued at the back of the
+// current framework core's job queue (the queue keeps its reference); nothing without a core or
+// when the job's block is refused.
+void PostHostJob(uint32_t host, uint32_t argument, uint32_t target);
 // The send path's lock check: true at once for an endpoint with kEndpointSecondSendPath, else
 // whether the calling thread may send, which the framework always grants (true).
 bool CheckSendLock(uint32_t endpoint);
