@@ -16,6 +16,7 @@
 #include "fuzz_heap_checks.h"
 #include "fuzz_run_blocks.h"
 #include "fuzz_target.h"
+#include "online_fuzz_support.h"
 #include "online/client_proxies/call_framing.h"
 #include "online/core_runtime/packets/received_buffer.h"
 #include "online/foundation/buffers/accessors.h"
@@ -23,7 +24,6 @@
 #include "online/foundation/objects/objects_records.h"
 #include "online/foundation/objects/ref_counted.h"
 #include "online/serialisation/call_message.h"
-#include "online/shared_objects/pooled_buffer.h"
 
 namespace {
 
@@ -32,7 +32,6 @@ namespace cp = tavo::online::client_proxies;
 namespace fnd = tavo::online::foundation;
 namespace core = tavo::online::core_runtime;
 namespace ser = tavo::online::serialisation;
-namespace shared = tavo::online::shared_objects;
 
 using Bytes = std::vector<uint8_t>;
 constexpr uint32_t kSentinel = 0x5A5A5A5A;
@@ -48,18 +47,8 @@ class OnlineCallFramingWorld {
 
   void Run(const uint8_t* data, size_t size, bool counted = true) {
     blocks_.Begin();
-    const auto capacity = static_cast<uint32_t>(std::min<size_t>(size, 8192));
-    const uint32_t buffer = shared::PooledBufferObjectAlloc();
-    FuzzCheck(buffer != 0, "a buffer object");
-    shared::PooledBufferCreate(buffer, capacity);
-    if (capacity != 0) {
-      const uint32_t staging = blocks_.Block(capacity);
-      for (uint32_t i = 0; i < capacity; ++i)
-        vdk::guest::At<uint8_t>(staging + i) = data[i];
-      FuzzCheck(shared::PooledBufferWrite(buffer, staging, capacity,
-                                          shared::kPooledBufferAppend) == 1,
-                "the received bytes");
-    }
+    const size_t capacity = std::min<size_t>(size, 8192);
+    const uint32_t buffer = tavo::fuzz::PooledBufferOf(blocks_, data, capacity);
     message_ = blocks_.Block(sizeof(fnd::CallMessageView));
     core::CallMessageFromBuffer(message_, buffer);
     fnd::RefCountedReleaseCall(buffer);  // the message holds the only reference

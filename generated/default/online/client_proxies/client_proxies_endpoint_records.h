@@ -9,6 +9,7 @@
 #include <vdk/guest/be.h>
 
 #include "online/collections/collections_objects_records.h"
+#include "online/containers/call_size_statistics.h"
 #include "online/foundation/objects/objects_records.h"
 #include "online/shared_objects/shared_objects_member_records.h"
 #include "online/strings/strings_container_records.h"
@@ -183,5 +184,16 @@ VDK_RECORD_OFFSET(EndpointMapElement, endpoint, 4);
 
 // The endpoint kind that puts an endpoint in kind_one_endpoints.
 inline constexpr uint32_t kKindOneEndpoint = 1;
+
+// An element of the host's traffic map (in its tree node at strings::kTreeElement): the protocol
+// id (ordered unsigned) and its statistics, incoming messages first (the pair's request record),
+// outgoing second (its reply record), named after the protocol.
+struct TrafficMapElement {
+  vdk::be_u16 protocol_id;
+  vdk::Pad<2> pad;
+  containers::CallSizeStatistics statistics;
+};
+VDK_RECORD_SIZE(TrafficMapElement, 60);
+VDK_RECORD_OFFSET(TrafficMapElement, statistics, 4);
 
 }  // namespace tavo::online::client_proxies

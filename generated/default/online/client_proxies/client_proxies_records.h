@@ -3,3 +3,4 @@
 #pragma once
 #include "online/client_proxies/client_proxies_endpoint_records.h"
 #include "online/client_proxies/client_proxies_call_records.h"
+#include "online/client_proxies/client_proxies_value_records.h"

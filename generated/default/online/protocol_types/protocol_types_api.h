@@ -10,3 +10,7 @@
 #include "online/protocol_types/data_block_sink.h"
 #include "online/protocol_types/protocol_types_instance_methods.h"
 #include "online/protocol_types/record_methods.h"
+#include "online/protocol_types/class_kinds.h"
+#include "online/protocol_types/data_record.h"
+#include "online/protocol_types/id_records.h"
+#include "online/protocol_types/owning_pointer.h"
