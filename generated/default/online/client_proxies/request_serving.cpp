@@ -137,7 +137,7 @@ void ExpectDispatchLockOrder() {
 }
 
 void SetResult(uint32_t result, uint32_t code) {
-  foundation::MakeResult(result, code);
+  foundation::StoreResult(result, code);
 }
 
 // The request after its protocol header on `endpoint` (0: not served), the reply written into
