@@ -184,6 +184,16 @@ TEST_F(OnlineLocalCallDeliveryTest, TheCallEndsAsTheHostDecides) {
   }
 }
 
+TEST_F(OnlineLocalCallDeliveryTest, AProxyWithoutAHostFailsTheCallAsUnserved) {
+  cp::SetHost(kProxy, 0);
+  BuildRequest(18, 1);
+  EXPECT_FALSE(cp::DeliverCallLocally(kProxy, call_, kRequest));
+  EXPECT_EQ(State(), 3u);
+  EXPECT_EQ(Code(), 0x80010002u);
+  EXPECT_TRUE(looked_up_.empty());
+  tavo::online::foundation::DetachAndReleaseHeld(kRequest);
+}
+
 // The same call through the framework's protocol host: the serving endpoint (peer-shaped, the
 // endpoint base's class with its own dispatcher) registered in the host, the host's own local
 // delivery and reply path, and the proxy's reply reader (slot 22) given the reply.
