@@ -16,3 +16,9 @@
 
 // The method entries of the handlers' classes (the connection context, class type identity).
 #include "online/call_handlers/call_handlers_methods.h"
+
+// Call-state and lock operations: fixed end states, the scoped lock guard, the incoming-call scope.
+#include "online/call_handlers/call_state_operations.h"
+
+// The connection context and the connection of a protocol.
+#include "online/call_handlers/connection_context.h"

@@ -2,3 +2,4 @@
 // one header per topic.
 #pragma once
 #include "online/call_handlers/call_handlers_connection_records.h"
+#include "online/call_handlers/call_handlers_call_state_records.h"
