@@ -30,6 +30,7 @@
 #include "online/foundation/results/framework_result.h"
 #include "online/remote_calls/singleton_access.h"
 #include "online/shared_objects/object_registry_notices.h"
+#include "online/strings/container_accessors.h"
 #include "online/strings/framework_clock.h"
 #include "online/strings/framework_string.h"
 #include "online/strings/strings_container_records.h"
