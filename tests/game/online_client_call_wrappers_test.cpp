@@ -328,3 +328,33 @@ TEST_F(OnlineClientCallWrappersTest, TheObserverIsToldUnderTheMasterLockWhileIns
 }
 
 }  // namespace
+
+namespace {
+
+// The held object set again while the call holds its only reference: a counted double whose
+// release records the object's end.
+TEST_F(OnlineClientCallWrappersTest, SettingTheHeldObjectAgainKeepsItAlive) {
+  constexpr uint32_t kObject = 0x82810B00;
+  constexpr uint32_t kObjectTable = 0x82810B10;
+  uint32_t count = 1;
+  bool ended = false;
+  PlantU32(kObject, kObjectTable);
+  PlantU32(kObjectTable + 4, Double(6));
+  PlantU32(kObjectTable + 8, Double(7));
+  RegisterDouble<uint32_t(uint32_t)>(Double(6), [&](uint32_t) { return ++count; });
+  RegisterDouble<void(uint32_t)>(Double(7), [&](uint32_t) {
+    if (--count == 0) ended = true;
+  });
+  const uint32_t call = NewCall();
+  cp::SetHeldObject(call, kObject);
+  --count;  // the caller's own reference given up: the call's is the only one
+  cp::SetHeldObject(call, kObject);
+  EXPECT_FALSE(ended);
+  EXPECT_EQ(count, 1u);
+  EXPECT_EQ(ReadU32(call + 92), kObject);
+  cp::SetHeldObject(call, 0);
+  EXPECT_TRUE(ended);
+  EXPECT_EQ(ReadU32(call + 92), 0u);
+}
+
+}  // namespace
