@@ -358,3 +358,21 @@ TEST_F(OnlineClientCallWrappersTest, SettingTheHeldObjectAgainKeepsItAlive) {
 }
 
 }  // namespace
+
+namespace {
+
+// Without a live framework root (its count not positive) there is no master lock and no
+// pending-call table: the wrapper sends nothing, registers nothing and answers 0.
+TEST_F(OnlineClientCallWrappersTest, WithoutALiveRootAWrapperSendsNothing) {
+  SendOnConnection(10);
+  const uint32_t call = NewCall();
+  PlantU32(kRoot + 4, 0);
+  EXPECT_FALSE(cp::RunCallWrapper(kProxy, call, 3, std::vector<uint32_t>{kValues},
+                                  [](uint32_t message) { cp::WriteU32Parameter(message, kValues); }));
+  PlantU32(kRoot + 4, 1);
+  EXPECT_TRUE(sent_.empty());
+  EXPECT_NE(ReadU32(call + 12), 1u);  // not waiting for a reply
+  EXPECT_EQ(ser::LookUpPendingCall(table_, ReadU32(call + 48)), 0u);
+}
+
+}  // namespace
