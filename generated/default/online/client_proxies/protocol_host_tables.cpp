@@ -80,9 +80,6 @@ uint32_t KindOneMap(uint32_t host) {
 uint32_t TrafficMap(uint32_t host) {
   return host + static_cast<uint32_t>(offsetof(FrameworkProtocolHostRecord, traffic));
 }
-uint32_t Guard(uint32_t host) {
-  return host + static_cast<uint32_t>(offsetof(FrameworkProtocolHostRecord, guard));
-}
 ProtocolClientRecord& Endpoint(uint32_t endpoint) {
   return At<ProtocolClientRecord>(endpoint);
 }
