@@ -341,4 +341,50 @@ TEST_F(OnlineRequestServingTest, ALocalCallOfAMethodNobodyServesReturnsNotServed
   on::foundation::DetachAndReleaseHeld(kMessage);
 }
 
+TEST_F(OnlineRequestServingTest, TheRoutedConnectionIsTheHostsOnlyWhileItsMessageIsRouted) {
+  const uint32_t endpoint = NewEndpoint(10, 0, 1);
+  ASSERT_TRUE(cp::AddHostEndpoint(host_, endpoint));
+  const uint32_t connection = NewConnection(0x71, 0x72);
+  uint32_t during = 0;
+  dispatch_ = [&](uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) {
+    during = ReadU32(host_ + kHostCurrentConnection);
+  };
+  const uint32_t buffer = Received(Join({{0x8A}, U32(7), U32(1)}));
+  cp::RouteReceivedMessageFromConnection(host_, kRecord, connection, buffer);
+  on::foundation::RefCountedReleaseCall(buffer);
+  EXPECT_EQ(during, connection);
+  EXPECT_EQ(ReadU32(host_ + kHostCurrentConnection), 0u);
+}
+
+TEST_F(OnlineRequestServingTest, RepliesGoThroughTheReplyDelegate) {
+  const uint32_t proxy = NewProxy(10);
+  RegisterProxy(proxy);
+  const uint32_t delegate = NewHost(0);
+  PlantU32(host_ + kHostDelegate, delegate);
+  // The delegate's class with its reply slot (3) recorded.
+  PlantTableCopy(kTables + 0xC00, ReadU32(delegate), 14);
+  std::vector<uint32_t> delivered;
+  RegisterDouble<uint32_t(uint32_t, uint32_t, uint32_t, uint32_t)>(
+      TestDouble(13), [&](uint32_t host, uint32_t id, uint32_t, uint32_t) {
+        delivered = {host, id};
+        return 0u;
+      });
+  PlantU32(kTables + 0xC00 + 4 * 3, TestDouble(13));
+  PlantU32(delegate, kTables + 0xC00);
+  Route(Join({{0x0A, 0x01}, U32(1), U32(0x8001)}), NewConnection(1, 2));
+  EXPECT_EQ(delivered, (std::vector<uint32_t>{delegate, 10}));
+}
+
+TEST_F(OnlineRequestServingTest, ALocalReplyLeavesAnExplicitTargetProxyAsItWas) {
+  const uint32_t proxy = NewProxy(10);
+  cp::SetExplicitTarget(proxy, 0x61, 0x62);
+  ser::CallMessageInit(kReply);
+  ASSERT_TRUE(ser::StreamWriteHostBytes(kReply, Join({{0x01}, U32(0x7777)})));
+  cp::HandleProxyReply(proxy, kReply, 0);
+  EXPECT_EQ(ReadU8(proxy + kEpExplicit), 1);
+  EXPECT_EQ(ReadU32(proxy + kEpTag1), 0x61u);
+  EXPECT_EQ(ReadU32(proxy + kEpTag2), 0x62u);
+  on::foundation::DetachAndReleaseHeld(kReply);
+}
+
 }  // namespace
