@@ -16,6 +16,7 @@
 #include "online/client_proxies/protocol_traffic.h"
 #include "online/client_proxies/request_serving.h"
 #include "online/connections/call_context.h"
+#include "online/core_runtime/locks/framework_lock.h"
 #include "online/core_runtime/statistics/rate_meter.h"
 #include "online/foundation/objects/holder_attachments.h"
 #include "online/foundation/objects/objects_methods.h"
@@ -385,6 +386,33 @@ TEST_F(OnlineRequestServingTest, ALocalReplyLeavesAnExplicitTargetProxyAsItWas) 
   EXPECT_EQ(ReadU32(proxy + kEpTag1), 0x61u);
   EXPECT_EQ(ReadU32(proxy + kEpTag2), 0x62u);
   on::foundation::DetachAndReleaseHeld(kReply);
+}
+
+TEST_F(OnlineRequestServingTest, APeerNamingEverNewProtocolsMakesAtMostTheBoundOfTrafficEntries) {
+  const uint32_t connection = NewConnection(1, 2);
+  for (uint32_t id = 1000; id < 1000 + cp::kMaxTrafficProtocols + 40; ++id)
+    Route(Join({{0x7F, static_cast<uint8_t>(id), static_cast<uint8_t>(id >> 8), 0x01}, U32(1)}),
+          connection);
+  EXPECT_EQ(ReadU32(host_ + 80 + 4), cp::kMaxTrafficProtocols);  // the map's count
+  EXPECT_EQ(cp::GetProtocolTrafficEntry(host_ + 80, 2000), 0u);
+  EXPECT_NE(cp::GetProtocolTrafficEntry(host_ + 80, 1000), 0u);
+}
+
+TEST_F(OnlineRequestServingTest, ADispatchStartedUnderAnObjectLockAborts) {
+  constexpr uint32_t kObjectLock = 0x82920700;
+  on::core_runtime::CriticalSectionHolderInit(kObjectLock);
+  const uint32_t endpoint = NewEndpoint(10, 0, 0x1 | 0x2);
+  ser::CallMessageInit(kMessage);
+  ser::CallMessageInit(kReply);
+  EXPECT_DEATH(
+      {
+        on::core_runtime::FrameworkLock(kObjectLock);
+        cp::RunIncomingRequest(endpoint, kMessage, kReply, kWritten, 0);
+      },
+      "a remote-call request dispatch entered holding object lock");
+  on::foundation::DetachAndReleaseHeld(kMessage);
+  on::foundation::DetachAndReleaseHeld(kReply);
+  on::core_runtime::CriticalSectionRelease(kObjectLock);
 }
 
 }  // namespace
