@@ -9,6 +9,7 @@
 #include <vdk/guest/be.h>
 
 #include "online/collections/collections_objects_records.h"
+#include "online/containers/call_size_statistics.h"
 #include "online/foundation/objects/objects_records.h"
 #include "online/shared_objects/shared_objects_member_records.h"
 #include "online/strings/strings_container_records.h"
@@ -183,5 +184,39 @@ VDK_RECORD_OFFSET(EndpointMapElement, endpoint, 4);
 
 // The endpoint kind that puts an endpoint in kind_one_endpoints.
 inline constexpr uint32_t kKindOneEndpoint = 1;
+
+// An element of the host's traffic map (in its tree node at strings::kTreeElement): the protocol
+// id (ordered unsigned) and its statistics, incoming messages first (the pair's request record),
+// outgoing second (its reply record), named after the protocol.
+struct TrafficMapElement {
+  vdk::be_u16 protocol_id;
+  vdk::Pad<2> pad;
+  containers::CallSizeStatistics statistics;
+};
+VDK_RECORD_SIZE(TrafficMapElement, 60);
+VDK_RECORD_OFFSET(TrafficMapElement, statistics, 4);
+
+// ServerProtocol: the serving endpoint base of the framework's remote-call services (a peer
+// protocol client with flags 1). After the peer client:
+//  - members: the set of attached objects (an ordered tree of 32-bit object pointers, unsigned
+//    order, no duplicates, nodes of category 7; the members are not owned), changed under the
+//    master lock.
+//  - owner: the object the constructor was given (the service layer's object). Not owned.
+//  - first_key, second_key: the key pair NotifyServerProtocolMembers compares; 0 after
+//    construction.
+struct ServerProtocolRecord {
+  PeerProtocolClientRecord base;
+  strings::OrderedTree members;
+  vdk::be_u32 owner;
+  vdk::be_u32 first_key;
+  vdk::be_u32 second_key;
+};
+VDK_RECORD_SIZE(ServerProtocolRecord, 88);
+VDK_RECORD_OFFSET(ServerProtocolRecord, members, 68);
+VDK_RECORD_OFFSET(ServerProtocolRecord, owner, 76);
+VDK_RECORD_OFFSET(ServerProtocolRecord, first_key, 80);
+VDK_RECORD_OFFSET(ServerProtocolRecord, second_key, 84);
+// A member's slot the notification calls: (member, argument).
+inline constexpr uint32_t kServerProtocolMemberNoticeSlot = 1;
 
 }  // namespace tavo::online::client_proxies
