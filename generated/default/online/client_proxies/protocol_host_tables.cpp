@@ -227,14 +227,6 @@ uint32_t DeleteFrameworkProtocolHost(uint32_t host, uint32_t flags) {
 }
 VDK_GUEST_FUNCTION(kDeleteFrameworkProtocolHostEntry, DeleteFrameworkProtocolHost);
 
-uint32_t EndpointMapForKind(uint32_t host, uint32_t kind) {
-  return kind == kKindOneEndpoint ? KindOneMap(host) : OtherMap(host);
-}
-
-bool HasNoReplyDelegate(uint32_t host) {
-  return Host(host).reply_delegate == 0;
-}
-
 uint32_t EndpointMapFind(uint32_t map, uint16_t id) {
   const uint32_t node = MapNode(map, id);
   if (node == strings::TreeEnd(map)) return 0;
