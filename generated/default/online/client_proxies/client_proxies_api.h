@@ -36,3 +36,5 @@
 #include "online/client_proxies/endpoint_object_methods.h"
 #include "online/client_proxies/value_class_blocks.h"
 #include "online/client_proxies/server_protocol.h"
+#include "online/client_proxies/call_values.h"
+#include "online/client_proxies/call_observer_hook.h"
