@@ -9,6 +9,7 @@
 #include "online/client_proxies/endpoint_methods.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/foundation/framework/class.h"
+#include "online/call_handlers/call_state_operations.h"
 #include "online/protocol_types/small_shared_types.h"
 #include "online/shared_objects/object_registry_notices.h"
 
@@ -54,7 +55,7 @@ VDK_GUEST_FUNCTION(kDeleteIncomingCallRecordEntry, DeleteIncomingCallRecord);
 
 void EnterCallScope(uint32_t host, uint32_t record) {
   vdk::guest::Enter<"EnterCallScope">();
-  protocol_types::AdvanceGenerationAndClearResult(record);
+  call_handlers::AdvanceGenerationAndClearResult(record);
   shared_objects::NotifyObjectRemoved(host + kHostCallRegistryOffset, record);
 }
 
