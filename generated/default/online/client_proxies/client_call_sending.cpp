@@ -14,12 +14,14 @@
 #include "online/client_proxies/client_proxies_call_records.h"
 #include "online/client_proxies/client_proxies_endpoint_records.h"
 #include "online/client_proxies/endpoint_methods.h"
+#include "online/client_proxies/local_call_delivery.h"
 #include "online/connection_manager/transport_connection_methods.h"
 #include "online/connection_manager/transport_connection_records.h"
 #include "online/connections/call_context.h"
 #include "online/containers/container_allocator.h"
 #include "online/foundation/buffers/accessors.h"
 #include "online/foundation/framework/state.h"
+#include "online/foundation/objects/objects_records.h"
 #include "online/foundation/machines/machines_records.h"
 #include "online/foundation/objects/holder_attachments.h"
 #include "online/foundation/results/framework_result.h"
@@ -39,13 +41,6 @@ uint32_t OutParameterList(uint32_t call) {
 
 const ProtocolClientRecord& Endpoint(uint32_t proxy) { return At<ProtocolClientRecord>(proxy); }
 
-// Fails the call with `code` stored.
-void FailCall(uint32_t call, uint32_t code) {
-  StackLocal<foundation::FrameworkResult> result;
-  foundation::StoreResult(result.address(), code);
-  connections::MarkCallFailed(call, result.address());
-}
-
 // Binds the call's pending entry (when it is registered) to the connection and protocol a reply
 // must come back with.
 void BindReplyRoute(uint32_t call, uint32_t connection, uint16_t protocol) {
@@ -54,9 +49,15 @@ void BindReplyRoute(uint32_t call, uint32_t connection, uint16_t protocol) {
   if (table != 0 && id != 0) serialisation::BindPendingCall(table, id, connection, protocol);
 }
 
-bool CallInProgress(uint32_t call) {
-  return At<foundation::CallContextRecord>(call).state ==
-         static_cast<uint32_t>(connections::CallState::kInProgress);
+// The connection of `protocol` in `context` when it is a connection context; any other object
+// (the word at +56 of an endpoint that is not a service proxy holds something else) has none.
+uint32_t ContextConnection(uint32_t context, uint16_t protocol) {
+  if (At<foundation::RefCountedRecord>(context).table != call_handlers::ConnectionContextTable()) {
+    VDK_LOG_WARN(foundation::OnlineLog(), "object {:#x} is no connection context: no connection",
+                 context);
+    return 0;
+  }
+  return call_handlers::FindConnectionForProtocol(context, protocol);
 }
 
 }  // namespace
@@ -98,18 +99,22 @@ uint32_t ChooseRequestConnection(uint32_t proxy, uint32_t call) {
   vdk::guest::Enter<"ChooseRequestConnection">();
   const uint16_t protocol = Endpoint(proxy).protocol_id;
   const uint32_t held = At<ClientCallRecord>(call).held_object;
-  if (held != 0) return call_handlers::FindConnectionForProtocol(held, protocol);
+  if (held != 0) return ContextConnection(held, protocol);
   const uint32_t bound = Endpoint(proxy).bound_connection;
   if (bound != 0) return bound;
   const uint32_t target = At<ServiceProtocolClientRecord>(proxy).target;
-  if (target != 0) return call_handlers::FindConnectionForProtocol(target, protocol);
+  if (target != 0) return ContextConnection(target, protocol);
   return 0;
 }
 
 bool SendCallRequest(uint32_t proxy, uint32_t call, uint32_t message) {
   vdk::guest::Enter<"SendCallRequest">();
   if (call == 0) return false;
-  if (Endpoint(proxy).explicit_target != 0) return DeliverCallLocally(proxy, call, message);
+  if (Endpoint(proxy).explicit_target != 0) {
+    // The local reply comes back with no connection: the call's entry is bound to that route.
+    BindReplyRoute(call, 0, Endpoint(proxy).protocol_id);
+    return DeliverCallLocally(proxy, call, message);
+  }
   connections::MasterLockScope lock;
   const uint32_t connection = lock.core() != 0 ? ChooseRequestConnection(proxy, call) : 0;
   if (connection == 0) {
@@ -130,35 +135,6 @@ bool SendCallRequest(uint32_t proxy, uint32_t call, uint32_t message) {
   context.connection_tag = At<connection_manager::TransportConnection>(connection).registration2;
   BindReplyRoute(call, connection, Endpoint(proxy).protocol_id);
   return true;
-}
-
-bool DeliverCallLocally(uint32_t proxy, uint32_t call, uint32_t message) {
-  vdk::guest::Enter<"DeliverCallLocally">();
-  const uint32_t host = Endpoint(proxy).host;
-  const uint16_t protocol = Endpoint(proxy).protocol_id;
-  const uint32_t endpoint =
-      host != 0 ? vdk::guest::CallMethod<uint32_t(uint32_t, uint32_t)>(
-                      kHostFindServingEndpointSlot, host, uint32_t{protocol})
-                : 0;
-  if (endpoint == 0) {
-    FailCall(call, kNotServedCode);
-    return false;
-  }
-  BindReplyRoute(call, 0, protocol);
-  serialisation::FinishMessage(message);
-  // Read back from the request's own bytes, past the length header and the protocol header.
-  foundation::MessageStreamSeek(message, 4);
-  StackLocal<vdk::be_u32> is_request;
-  StackLocal<vdk::be_u32> id;
-  ReadCompactProtocolId(message, is_request.address(), id.address());
-  StackLocal<foundation::FrameworkResult> result;
-  foundation::InitResultFailure(result.address());
-  vdk::guest::Call<void(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t)>(
-      vdk::guest::MethodAddress(host, kHostDeliverLocalCallSlot), result.address(), host, message,
-      proxy, endpoint, 0);
-  if (foundation::ResultSucceeded(result.address())) return true;
-  if (CallInProgress(call)) connections::MarkCallFailed(call, result.address());
-  return false;
 }
 
 // --- The call wrapper's steps ----------------------------------------------------------------

@@ -5,6 +5,8 @@
 #include "online/client_proxies/endpoint_methods.h"
 #include "online/client_proxies/client_call_methods.h"
 #include "online/client_proxies/call_framing.h"
+#include "online/client_proxies/client_call_sending.h"
+#include "online/client_proxies/client_call.h"
 #include "online/client_proxies/protocol_endpoints.h"
 #include "online/client_proxies/protocol_host_base.h"
 #include "online/client_proxies/local_call_delivery.h"
