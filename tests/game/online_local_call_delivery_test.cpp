@@ -17,6 +17,7 @@
 #include "online/client_proxies/local_call_delivery.h"
 #include "online/client_proxies/protocol_endpoints.h"
 #include "online/client_proxies/protocol_host_base.h"
+#include "online/client_proxies/protocol_host_tables.h"
 #include "online/connections/call_context.h"
 #include "online/foundation/objects/holder_attachments.h"
 #include "online/serialisation/call_message.h"
@@ -179,6 +180,108 @@ TEST_F(OnlineLocalCallDeliveryTest, TheCallEndsAsTheHostDecides) {
     EXPECT_EQ(cp::DeliverCallLocally(kProxy, call_, kRequest), c.delivered);
     EXPECT_EQ(State(), c.state);
     EXPECT_EQ(Code(), c.code);
+    tavo::online::foundation::DetachAndReleaseHeld(kRequest);
+  }
+}
+
+TEST_F(OnlineLocalCallDeliveryTest, AProxyWithoutAHostFailsTheCallAsUnserved) {
+  cp::SetHost(kProxy, 0);
+  BuildRequest(18, 1);
+  EXPECT_FALSE(cp::DeliverCallLocally(kProxy, call_, kRequest));
+  EXPECT_EQ(State(), 3u);
+  EXPECT_EQ(Code(), 0x80010002u);
+  EXPECT_TRUE(looked_up_.empty());
+  tavo::online::foundation::DetachAndReleaseHeld(kRequest);
+}
+
+// The same call through the framework's protocol host: the serving endpoint (peer-shaped, the
+// endpoint base's class with its own dispatcher) registered in the host, the host's own local
+// delivery and reply path, and the proxy's reply reader (slot 22) given the reply.
+class OnlineLocalCallThroughHostTest : public OnlineCallsTest {
+ protected:
+  static constexpr uint32_t kFrameworkHost = 0x82810000;  // 88 bytes
+  static constexpr uint32_t kPeer = 0x82810100;           // 68 bytes
+  static constexpr uint32_t kPeerTable = 0x82810200;
+  static constexpr uint32_t kProxyTable = 0x82810300;
+  static constexpr uint32_t kValue = 0x82810400;
+
+  void SetUp() override {
+    OnlineCallsTest::SetUp();
+    call_ = NewContext();
+    cp::ConstructFrameworkProtocolHost(kFrameworkHost, 0);
+    cp::ConstructPeerProtocolClient(kPeer, 1);
+    const auto peer_slots = cp::EndpointBaseSlots(cp::kDeletePeerProtocolClientEntry.kAddress);
+    for (uint32_t slot = 0; slot < peer_slots.size(); ++slot)
+      PlantU32(kPeerTable + 4 * slot, peer_slots[slot]);
+    PlantU32(kPeerTable + 4 * cp::kEndpointDispatchSlot, Double(3));
+    PlantU32(kPeer, kPeerTable);
+    cp::SetProtocolId(kPeer, 300);
+    ASSERT_TRUE(cp::AddHostEndpoint(kFrameworkHost, kPeer));
+    cp::ConstructProtocolClient(kProxy, 1);
+    PlantTableCopy(kProxyTable, ReadU32(kProxy), cp::kEndpointDispatchSlot + 1);
+    PlantU32(kProxyTable + 4 * cp::kEndpointDispatchSlot, Double(4));
+    PlantU32(kProxy, kProxyTable);
+    cp::SetProtocolId(kProxy, 300);
+    cp::SetHost(kProxy, kFrameworkHost);
+    cp::SetExplicitTarget(kProxy, 0, 0);
+    // Method 1 of the test protocol: u32 x in, u32 x + 1 out.
+    RegisterDouble<void(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t)>(
+        Double(3), [this](uint32_t endpoint, uint32_t request, uint32_t body, uint32_t flag,
+                          uint32_t) {
+          if ((cp::ReadMethodId(request) & 0xFFFF) != 1) {
+            PlantU32(kResult, 0x80010002);
+            PlantU32(kResult + 4, 0);
+            PlantU32(kResult + 8, 27);
+            cp::RecordDispatchError(endpoint, kResult);
+            return;
+          }
+          const uint32_t value = cp::ReadMethodId(request);
+          cp::BeginMessage(body, cp::ReplyNumber(1));
+          cp::BeginMessage(body, value + 1);
+          vdk::guest::At<uint8_t>(flag) = 1;
+        });
+    RegisterDouble<cp::ProxyReplyReaderSignature>(
+        Double(4), [this](uint32_t proxy, uint32_t reply, uint32_t call) {
+          EXPECT_EQ(proxy, kProxy);
+          EXPECT_EQ(call, call_);
+          EXPECT_EQ(cp::ReadMethodId(reply), cp::ReplyNumber(1));
+          PlantU32(kValue, cp::ReadMethodId(reply));
+        });
+  }
+  void TearDown() override {
+    cp::DestroyFrameworkProtocolHost(kFrameworkHost);
+    PlantU32(kPeer, cp::PeerProtocolClientTable());
+    cp::DestroyPeerProtocolClient(kPeer);
+    PlantU32(kProxy, cp::ProtocolClientTable());
+    cp::DestroyProtocolClient(kProxy);
+    conn::DestroyCallContext(call_);
+    OnlineCallsTest::TearDown();
+  }
+  uint32_t call_ = 0;
+};
+
+TEST_F(OnlineLocalCallThroughHostTest, TheCallIsServedAndItsReplyReadWithoutAConnection) {
+  for (uint32_t method : {1u, 7u}) {
+    SCOPED_TRACE(method);
+    PlantU32(kValue, 0);
+    ser::CallMessageInit(kRequest);
+    cp::WriteProtocolHeader(kRequest, 300, 1);
+    ASSERT_TRUE(cp::BeginCallAndWriteCallId(kRequest, call_));
+    conn::BindCallToConnection(call_, 0, 300);  // as the sending path records a local call
+    cp::BeginMessage(kRequest, method);
+    cp::BeginMessage(kRequest, 41);
+    const bool delivered = cp::DeliverCallLocally(kProxy, call_, kRequest);
+    if (method == 1) {
+      EXPECT_TRUE(delivered);
+      EXPECT_EQ(ReadU32(call_ + 12), 2u);  // Succeeded
+      EXPECT_EQ(ReadU32(kValue), 42u);
+    } else {
+      // A method the endpoint does not serve: no reply, the call fails with 0x80010002.
+      EXPECT_FALSE(delivered);
+      EXPECT_EQ(ReadU32(call_ + 12), 3u);
+      EXPECT_EQ(ReadU32(call_ + 36), 0x80010002u);
+      EXPECT_EQ(ReadU32(kValue), 0u);
+    }
     tavo::online::foundation::DetachAndReleaseHeld(kRequest);
   }
 }

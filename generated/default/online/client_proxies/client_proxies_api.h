@@ -10,6 +10,7 @@
 #include "online/client_proxies/protocol_endpoints.h"
 #include "online/client_proxies/protocol_host_base.h"
 #include "online/client_proxies/local_call_delivery.h"
+#include "online/client_proxies/four_method_service.h"
 #include "online/client_proxies/value_record_methods.h"
 #include "online/client_proxies/value_record_classes.h"
 #include "online/client_proxies/numbers_and_names_records.h"
