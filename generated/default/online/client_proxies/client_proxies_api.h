@@ -36,3 +36,5 @@
 #include "online/client_proxies/value_class_blocks.h"
 #include "online/client_proxies/server_protocol.h"
 #include "online/client_proxies/protocol_host_accessors.h"
+#include "online/client_proxies/service_proxy_methods.h"
+#include "online/client_proxies/service_proxies.h"
