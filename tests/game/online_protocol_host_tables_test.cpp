@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include "game/online_protocol_host_fixture.h"
+#include "online/client_proxies/posted_jobs.h"
 #include "online/client_proxies/protocol_host_tables.h"
+#include "online/connections/connections_core_records.h"
 #include "online/client_proxies/server_protocol.h"
 #include "online/connections/call_context.h"
 #include "online/foundation/objects/objects_methods.h"
@@ -221,6 +223,16 @@ TEST_F(OnlineProtocolHostTablesTest, AServerProtocolKeepsEachMemberOnceAndLeaves
   EXPECT_EQ(ReadU32(protocol + 68 + 4), 1u);
   EXPECT_EQ(cp::DeleteServerProtocol(protocol, 1), protocol);
   EXPECT_EQ(ReadU32(member), 0x5A5A5A5Au);
+}
+
+TEST_F(OnlineProtocolHostTablesTest, APostedJobGoesToTheBackOfTheCoresReadyJobs) {
+  const uint32_t ready = core_ + on::connections::kCoreReadyJobs;
+  const uint32_t before = ReadU32(ready + 12);  // the list's count
+  cp::PostHostJob(host_, 0, 0);
+  cp::PostHostJob(host_, 0, 0);
+  ASSERT_EQ(ReadU32(ready + 12), before + 2);
+  const uint32_t last = ReadU32(ready + 4);  // the list's tail
+  EXPECT_EQ(ReadU32(last), cp::PostedJobTable());
 }
 
 }  // namespace

@@ -10,8 +10,6 @@
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/foundation/framework/class.h"
 #include "online/call_handlers/call_state_operations.h"
-#include "online/protocol_types/small_shared_types.h"
-#include "online/shared_objects/object_registry_notices.h"
 
 namespace tavo::online::client_proxies {
 namespace {
@@ -53,15 +51,12 @@ uint32_t DeleteIncomingCallRecord(uint32_t record, uint32_t flags) {
 }
 VDK_GUEST_FUNCTION(kDeleteIncomingCallRecordEntry, DeleteIncomingCallRecord);
 
-void EnterCallScope(uint32_t host, uint32_t record) {
-  vdk::guest::Enter<"EnterCallScope">();
-  call_handlers::AdvanceGenerationAndClearResult(record);
-  shared_objects::NotifyObjectRemoved(host + kHostCallRegistryOffset, record);
+IncomingCallScope::IncomingCallScope(uint32_t host, uint32_t record) {
+  call_handlers::EnterIncomingCallScope(scope_.address(), host + kHostCallRegistryOffset, record);
 }
 
-void LeaveCallScope(uint32_t host, uint32_t record) {
-  vdk::guest::Enter<"LeaveCallScope">();
-  shared_objects::NotifyObjectAdded(host + kHostCallRegistryOffset, record);
+IncomingCallScope::~IncomingCallScope() {
+  call_handlers::LeaveIncomingCallScope(scope_.address());
 }
 
 }  // namespace tavo::online::client_proxies

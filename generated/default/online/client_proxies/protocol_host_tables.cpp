@@ -13,7 +13,8 @@
 #include <vdkruntime/logging.h>
 
 #include "online/client_proxies/client_proxies_endpoint_records.h"
-#include "online/client_proxies/protocol_host_accessors.h"
+#include "online/client_proxies/client_proxies_job_records.h"
+#include "online/client_proxies/posted_jobs.h"
 #include "online/client_proxies/protocol_host_base.h"
 #include "online/client_proxies/protocol_traffic.h"
 #include "online/collections/container_trees.h"
@@ -28,6 +29,7 @@
 #include "online/protocol_types/small_shared_types.h"
 #include "online/remote_calls/singleton_access.h"
 #include "online/serialisation/framework_access.h"
+#include "online/shared_objects/job_scheduler.h"
 #include "online/strings/container_walks.h"
 #include "online/strings/ordered_tree_search.h"
 
@@ -77,9 +79,6 @@ uint32_t KindOneMap(uint32_t host) {
 }
 uint32_t TrafficMap(uint32_t host) {
   return host + static_cast<uint32_t>(offsetof(FrameworkProtocolHostRecord, traffic));
-}
-uint32_t Guard(uint32_t host) {
-  return host + static_cast<uint32_t>(offsetof(FrameworkProtocolHostRecord, guard));
 }
 ProtocolClientRecord& Endpoint(uint32_t endpoint) {
   return At<ProtocolClientRecord>(endpoint);
@@ -348,6 +347,17 @@ uint32_t ClaimEndpointAndForward(uint32_t result, uint32_t host, uint32_t a, uin
     if (Endpoint(endpoint).host == 0) Endpoint(endpoint).host = host;
   }
   return CallHostResultSlot(kHostSecondSendSlot, result, host, a, b, endpoint, d);
+}
+
+void PostHostJob(uint32_t host, uint32_t argument, uint32_t target) {
+  vdk::guest::Enter<"PostHostJob">();
+  const uint32_t core = remote_calls::GetFrameworkCore();
+  if (core == 0) return;
+  const uint32_t job =
+      core_runtime::FrameworkNew(sizeof(PostedJobRecord), core_runtime::kNoSourceFile, 0);
+  if (job == 0) return;
+  ConstructPostedJob(job, host, argument, target);
+  shared_objects::ScheduleJob(core, job, false);
 }
 
 bool CheckSendLock(uint32_t endpoint) {
