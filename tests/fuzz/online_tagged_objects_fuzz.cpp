@@ -127,19 +127,10 @@ class TaggedObjectsWorld {
     FuzzCheck(copy != 0 && At<vdk::be_u32>(copy) == At<vdk::be_u32>(object), "the same class");
     FuzzCheck(TypeName(copy, blocks_) == TypeName(object, blocks_), "the same type name");
     cp::WriteDataObject(registry_, second, copy);
-    FuzzCheck(Bytes(first) == Bytes(second), "the copy writes the same bytes");
+    FuzzCheck(tavo::fuzz::StreamBytes(first) == tavo::fuzz::StreamBytes(second), "the copy writes the same bytes");
     pt::DeleteRecord(copy, 1);
     fnd::ResetHeldReference(first);
     fnd::ResetHeldReference(second);
-  }
-
-  static std::vector<uint8_t> Bytes(uint32_t stream) {
-    const uint32_t buffer = fnd::MessageStreamGetBuffer(stream);
-    const uint32_t data = At<fnd::PooledBufferView>(buffer).data;
-    const uint32_t size = At<fnd::PooledBufferView>(buffer).size;
-    std::vector<uint8_t> bytes(size);
-    for (uint32_t i = 0; i < size; ++i) bytes[i] = At<uint8_t>(data + i);
-    return bytes;
   }
 
   tavo::fuzz::GuestFuzzWorld world_;
