@@ -13,6 +13,8 @@
 #include <vdk/guest/call.h>
 
 #include "game/online_calls_fixture.h"
+#include "online/core_runtime/allocation/framework_allocator.h"
+#include "online/protocol_types/id_records.h"
 #include "online/client_proxies/call_framing.h"
 #include "online/client_proxies/call_observer_hook.h"
 #include "online/client_proxies/call_values.h"
@@ -272,12 +274,20 @@ TEST_F(OnlineClientCallWrappersTest, ReplyValuesOfEveryKindLandInTheirPlacesOrAr
 
 TEST_F(OnlineClientCallWrappersTest, ADataObjectIsWrittenOnlyThroughAReaderThatWrites) {
   ser::CallMessageInit(kMessage);
-  // No reader installed, then the built-in default factory, which has no write operation.
-  EXPECT_FALSE(cp::WriteDataObjectParameter(kMessage, kValues));
-  tavo::online::protocol_types::InstallDefaultHolderFactory();
+  // No reader installed: nothing written.
   EXPECT_FALSE(cp::WriteDataObjectParameter(kMessage, kValues));
   const uint32_t buffer = ReadU32(kMessage + 4);
   EXPECT_EQ(ReadU32(buffer + 12), 4u);  // the length header alone
+  // The built-in default factory (the framework's prototype registry) writes a record tagged
+  // with its type name: the name's field, then the record's own message as a counted block.
+  tavo::online::protocol_types::InstallDefaultHolderFactory();
+  const uint32_t record = tavo::online::core_runtime::FrameworkNew(16, 0, 0);
+  tavo::online::protocol_types::ConstructIdValue(record);
+  PlantU64(record + 8, 7);
+  EXPECT_TRUE(cp::WriteDataObjectParameter(kMessage, record));
+  const uint32_t name_field = 2 + 20;  // "framework id record" and its NUL
+  EXPECT_EQ(ReadU32(buffer + 12), 4u + name_field + 4 + 4 + 8);
+  tavo::online::protocol_types::DeleteIdValue(record, 1);
   tavo::online::foundation::DetachAndReleaseHeld(kMessage);
 }
 
