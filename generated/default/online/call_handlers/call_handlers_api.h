@@ -13,3 +13,15 @@
 
 // The readable line of a result code: prefix, facility and code names, the code in hexadecimal.
 #include "online/call_handlers/result_code_text.h"
+
+// The method entries of the handlers' classes (the connection context, class type identity).
+#include "online/call_handlers/call_handlers_methods.h"
+
+// Class type identity of the endpoint family: the descriptors, GetClassType and IsKindOf.
+#include "online/call_handlers/class_type_identity.h"
+
+// Call-state and lock operations: fixed end states, the scoped lock guard, the incoming-call scope.
+#include "online/call_handlers/call_state_operations.h"
+
+// The connection context and the connection of a protocol.
+#include "online/call_handlers/connection_context.h"

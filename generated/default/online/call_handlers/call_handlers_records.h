@@ -1,3 +1,5 @@
 // The records of the incoming-call handlers (online framework subsystem 53) as they lie in guest memory,
 // one header per topic.
 #pragma once
+#include "online/call_handlers/call_handlers_connection_records.h"
+#include "online/call_handlers/call_handlers_call_state_records.h"

@@ -1,3 +1,9 @@
 // The records of the protocol data types and client proxies (online framework subsystem 52) as they lie in guest memory,
 // one header per topic.
 #pragma once
+#include "online/client_proxies/client_proxies_endpoint_records.h"
+#include "online/client_proxies/client_proxies_call_records.h"
+#include "online/client_proxies/client_proxies_value_records.h"
+#include "online/client_proxies/client_proxies_job_records.h"
+#include "online/client_proxies/client_proxies_station_records.h"
+#include "online/client_proxies/client_proxies_registry_records.h"

@@ -9,3 +9,4 @@
 
 // The named list and the keyed named map: copies and teardown; the empty operation.
 #include "online/remote_calls/named_records.h"
+#include "online/remote_calls/protocol_registry.h"

@@ -6,6 +6,7 @@
 #include <vdk/guest/be.h>
 
 #include "online/core_runtime/instances/instances_records.h"
+#include "online/strings/strings_container_records.h"
 
 namespace tavo::online::remote_calls {
 
@@ -28,15 +29,37 @@ VDK_RECORD_OFFSET(FrameworkRoot, core, 28);
 VDK_RECORD_OFFSET(FrameworkRoot, pending_calls, 32);
 VDK_RECORD_OFFSET(FrameworkRoot, aux_object, 36);
 
-// The first words of the protocol registry (slot 11) as far as the singleton getters read them:
-// its reference-counted part and its protocol table (0 when the table could not be made). The
-// registry's class defines the rest when it is built, keeping these.
-struct ProtocolRegistryHead {
+// The protocol registry of one framework instance (registered in slot 11): its reference-counted
+// part, its protocol table (ProtocolTableRecord; 0 when the table could not be made), its slot-11
+// registration (its object the registry itself), the built-in server protocol (0: none) and its
+// map of serving protocol objects by 16-bit id (u16 key, EndpointMapElement nodes of the
+// client proxies' layout). Also ProtocolRegistryHead, the leading words the singleton getters
+// read. Made and taken apart by protocol_registry.h.
+struct ProtocolRegistryRecord {
   vdk::be_u32 table;
   vdk::be_u32 reference_count;
   vdk::be_u32 protocol_table;
+  core_runtime::SlotSingleton registration;
+  vdk::be_u32 server_protocol;
+  strings::OrderedTree protocol_map;
 };
-VDK_RECORD_SIZE(ProtocolRegistryHead, 12);
-VDK_RECORD_OFFSET(ProtocolRegistryHead, protocol_table, 8);
+VDK_RECORD_SIZE(ProtocolRegistryRecord, 44);
+VDK_RECORD_OFFSET(ProtocolRegistryRecord, protocol_table, 8);
+VDK_RECORD_OFFSET(ProtocolRegistryRecord, registration, 12);
+VDK_RECORD_OFFSET(ProtocolRegistryRecord, server_protocol, 32);
+VDK_RECORD_OFFSET(ProtocolRegistryRecord, protocol_map, 36);
+using ProtocolRegistryHead = ProtocolRegistryRecord;
+
+// The protocol table: its class, then two maps of 16-bit protocol id -> protocol object (the
+// client endpoints the replies of a protocol go to, and the objects whose kind is 1). Objects in
+// it belong to it.
+struct ProtocolTableRecord {
+  vdk::be_u32 table;
+  strings::OrderedTree first;
+  strings::OrderedTree second;
+};
+VDK_RECORD_SIZE(ProtocolTableRecord, 20);
+VDK_RECORD_OFFSET(ProtocolTableRecord, first, 4);
+VDK_RECORD_OFFSET(ProtocolTableRecord, second, 12);
 
 }  // namespace tavo::online::remote_calls

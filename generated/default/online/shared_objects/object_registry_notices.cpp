@@ -55,6 +55,19 @@ constexpr uint32_t kStack = offsetof(ObjectRegistryRecord, removal_stack);
 
 }  // namespace
 
+uint32_t ConstructObjectRegistry(uint32_t registry, uint8_t stack_switch) {
+  vdk::guest::Enter<"ConstructObjectRegistry">();
+  ObjectRegistryRecord& record = At<ObjectRegistryRecord>(registry);
+  if (!collections::ContainerListInit(registry + kObservers) ||
+      !collections::ContainerListInit(registry + kStack)) {
+    VDK_LOG_WARN(foundation::OnlineLog(), "object registry {:#x}: no list head", registry);
+  }
+  record.observer_words[0] = 0;
+  record.observer_words[1] = 0;
+  record.stack_switch = stack_switch;
+  return registry;
+}
+
 void NotifyObjectAdded(uint32_t registry, uint32_t object) {
   vdk::guest::Enter<"NotifyObjectAdded">();
   strings::ObserverListNotifyRange(registry + offsetof(ObjectRegistryRecord, observers),

@@ -18,6 +18,13 @@ void NotifyObjectRemoved(uint32_t registry, uint32_t object);
 // The object pushed on the stack, nobody told, whatever the switch. A stack at the list's largest
 // count refuses it (logged).
 void PushRemovedObject(uint32_t registry, uint32_t object);
+// The registry's constructor (`registry` raw memory): both lists empty, the observer list's two
+// words 0 and the stack switch as given (1: the removal stack is kept, as a protocol host's
+// incoming-call list keeps it). Also ConstructObservedList. Returns the registry.
+uint32_t ConstructObjectRegistry(uint32_t registry, uint8_t stack_switch);
+inline uint32_t ConstructObservedList(uint32_t registry, uint8_t stack_switch) {
+  return ConstructObjectRegistry(registry, stack_switch);
+}
 // The registry's destructor: the removal stack's nodes and head freed, then the observer list's
 // (category 7); no observer is told and no object touched.
 void ObjectRegistryDestroy(uint32_t registry);

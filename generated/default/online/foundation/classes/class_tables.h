@@ -10,7 +10,7 @@ namespace tavo::online::foundation {
 
 // The small classes of the foundation whose table has slot 0 only.
 enum class SmallClass : uint32_t {
-  kFlagObjectBase = 0,
+  kFlagObjectBase = 0,  // its slot 0 is also DeleteFlagObject (the one-flag base object's)
   kFlagObject,
   kRecursiveOwner,
   kOwningHolder,
