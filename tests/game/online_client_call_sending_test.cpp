@@ -10,11 +10,11 @@
 
 #include "game/online_calls_fixture.h"
 #include "online/call_handlers/connection_context.h"
+#include "online/client_proxies/client_call.h"
 #include "online/client_proxies/client_call_sending.h"
 #include "online/client_proxies/endpoint_methods.h"
 #include "online/connections/call_context.h"
 #include "online/connections/framework_core.h"
-#include "online/containers/container_allocator.h"
 #include "online/foundation/objects/holder_attachments.h"
 #include "online/serialisation/call_message.h"
 #include "online/serialisation/message_stream.h"
@@ -94,12 +94,10 @@ class OnlineClientCallSendingTest : public OnlineCallsTest {
     PlantU32(kProxy + 32, kHost);
     PlantU32(kProxy + 36, 1);
   }
-  // A client call: a call context in a 96-byte block, the rest zero.
   uint32_t NewCall() {
     const uint32_t call = tavo::online::core_runtime::FrameworkAllocate(
         96, tavo::online::core_runtime::AllocationCategory::kObject);
-    for (uint32_t offset = 72; offset < 96; offset += 4) PlantU32(call + offset, 0);
-    con::ConstructCallContext(call);
+    cp::ConstructClientCall(call, 0);
     calls_.push_back(call);
     return call;
   }
@@ -113,10 +111,7 @@ class OnlineClientCallSendingTest : public OnlineCallsTest {
     return record;
   }
   void TearDown() override {
-    for (const uint32_t call : calls_) {
-      con::DestroyCallContext(call);
-      tavo::online::containers::ContainerVectorRelease(call + 72);
-    }
+    for (const uint32_t call : calls_) cp::DeleteClientCall(call, 1);
     for (const uint32_t record : contexts_) ch::DeleteConnectionContext(record, 1);
     OnlineCallsTest::TearDown();
   }
@@ -188,7 +183,7 @@ TEST_F(OnlineClientCallSendingTest, TheConnectionIsTheFirstRuleThatApplies) {
     const uint32_t call = NewCall();
     PlantProxy(c.protocol);
     if (c.held) {
-      PlantU32(call + 92, c.held_empty ? NewContext(0, 0) : NewContext(kConnectionA, kConnectionB));
+      cp::SetHeldObject(call, c.held_empty ? NewContext(0, 0) : NewContext(kConnectionA, kConnectionB));
     }
     PlantU32(kProxy + 28, c.bound);
     if (c.target) PlantU32(kProxy + 56, NewContext(kConnectionB, kConnectionA));

@@ -14,6 +14,7 @@
 #include "online/client_proxies/client_proxies_call_records.h"
 #include "online/client_proxies/client_proxies_endpoint_records.h"
 #include "online/client_proxies/endpoint_methods.h"
+#include "online/client_proxies/local_call_delivery.h"
 #include "online/connection_manager/transport_connection_methods.h"
 #include "online/connection_manager/transport_connection_records.h"
 #include "online/connections/call_context.h"
@@ -39,24 +40,12 @@ uint32_t OutParameterList(uint32_t call) {
 
 const ProtocolClientRecord& Endpoint(uint32_t proxy) { return At<ProtocolClientRecord>(proxy); }
 
-// Fails the call with `code` stored.
-void FailCall(uint32_t call, uint32_t code) {
-  StackLocal<foundation::FrameworkResult> result;
-  foundation::StoreResult(result.address(), code);
-  connections::MarkCallFailed(call, result.address());
-}
-
 // Binds the call's pending entry (when it is registered) to the connection and protocol a reply
 // must come back with.
 void BindReplyRoute(uint32_t call, uint32_t connection, uint16_t protocol) {
   const uint32_t table = remote_calls::GetPendingCallTable();
   const uint32_t id = At<foundation::CallContextRecord>(call).call_id;
   if (table != 0 && id != 0) serialisation::BindPendingCall(table, id, connection, protocol);
-}
-
-bool CallInProgress(uint32_t call) {
-  return At<foundation::CallContextRecord>(call).state ==
-         static_cast<uint32_t>(connections::CallState::kInProgress);
 }
 
 }  // namespace
@@ -109,7 +98,11 @@ uint32_t ChooseRequestConnection(uint32_t proxy, uint32_t call) {
 bool SendCallRequest(uint32_t proxy, uint32_t call, uint32_t message) {
   vdk::guest::Enter<"SendCallRequest">();
   if (call == 0) return false;
-  if (Endpoint(proxy).explicit_target != 0) return DeliverCallLocally(proxy, call, message);
+  if (Endpoint(proxy).explicit_target != 0) {
+    // The local reply comes back with no connection: the call's entry is bound to that route.
+    BindReplyRoute(call, 0, Endpoint(proxy).protocol_id);
+    return DeliverCallLocally(proxy, call, message);
+  }
   connections::MasterLockScope lock;
   const uint32_t connection = lock.core() != 0 ? ChooseRequestConnection(proxy, call) : 0;
   if (connection == 0) {
@@ -130,35 +123,6 @@ bool SendCallRequest(uint32_t proxy, uint32_t call, uint32_t message) {
   context.connection_tag = At<connection_manager::TransportConnection>(connection).registration2;
   BindReplyRoute(call, connection, Endpoint(proxy).protocol_id);
   return true;
-}
-
-bool DeliverCallLocally(uint32_t proxy, uint32_t call, uint32_t message) {
-  vdk::guest::Enter<"DeliverCallLocally">();
-  const uint32_t host = Endpoint(proxy).host;
-  const uint16_t protocol = Endpoint(proxy).protocol_id;
-  const uint32_t endpoint =
-      host != 0 ? vdk::guest::CallMethod<uint32_t(uint32_t, uint32_t)>(
-                      kHostFindServingEndpointSlot, host, uint32_t{protocol})
-                : 0;
-  if (endpoint == 0) {
-    FailCall(call, kNotServedCode);
-    return false;
-  }
-  BindReplyRoute(call, 0, protocol);
-  serialisation::FinishMessage(message);
-  // Read back from the request's own bytes, past the length header and the protocol header.
-  foundation::MessageStreamSeek(message, 4);
-  StackLocal<vdk::be_u32> is_request;
-  StackLocal<vdk::be_u32> id;
-  ReadCompactProtocolId(message, is_request.address(), id.address());
-  StackLocal<foundation::FrameworkResult> result;
-  foundation::InitResultFailure(result.address());
-  vdk::guest::Call<void(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t)>(
-      vdk::guest::MethodAddress(host, kHostDeliverLocalCallSlot), result.address(), host, message,
-      proxy, endpoint, 0);
-  if (foundation::ResultSucceeded(result.address())) return true;
-  if (CallInProgress(call)) connections::MarkCallFailed(call, result.address());
-  return false;
 }
 
 // --- The call wrapper's steps ----------------------------------------------------------------

@@ -1,6 +1,6 @@
 // Sending a client call: the out-parameter list of a client call (ClientCallRecord), the choice
 // of the connection a request goes out on, its send, and the hand-off of a call to an endpoint of
-// the same host (local delivery). A reply is matched to its call in the pending-call table by
+// the same host (local delivery, local_call_delivery.h). A reply is matched to its call in the pending-call table by
 // (connection, protocol, call id): a sent call's entry is bound to the connection it left on and
 // the proxy's protocol, a locally delivered one to no connection and the protocol.
 //
@@ -43,21 +43,14 @@ void ClearOutParameters(uint32_t call);
 uint32_t ChooseRequestConnection(uint32_t proxy, uint32_t call);
 
 // The call's request `message` (its framing written) sent: false at once for a call of 0; a
-// proxy bound to local delivery (its explicit-target byte) hands it to DeliverCallLocally; else,
+// proxy bound to local delivery (its explicit-target byte) binds the call's entry to (no
+// connection, protocol) and hands it to DeliverCallLocally (local_call_delivery.h); else,
 // under the master lock, the connection chosen, the message finished and sent on the connection's
 // send (kSendConnectionDataSlot, flag 1). Sent: the call's connection and that connection's second
 // registration word recorded, its pending entry bound to (connection, protocol), true. No
 // connection (or no live framework root): Failed with the default failure unstored, false. A send
 // refused: Failed with its result, false.
 bool SendCallRequest(uint32_t proxy, uint32_t call, uint32_t message);
-
-// Local delivery: the serving endpoint of the proxy's protocol from the proxy's host (host slot
-// 10); none (or no host): Failed with 0x80010002, false. Else the call's entry bound to (no
-// connection, protocol), the request finished and read back past its protocol header, and handed
-// to the host's local delivery (slot 11) with no connection; the host serves it and hands the reply
-// to the proxy's reply handling, so the call has ended when this returns. A failure result of the
-// delivery ends the call Failed with it when it is still InProgress, and answers false.
-bool DeliverCallLocally(uint32_t proxy, uint32_t call, uint32_t message);
 
 // --- The call wrapper ------------------------------------------------------------------------
 

@@ -15,6 +15,7 @@
 #include "online/client_proxies/framework_name.h"
 #include "online/client_proxies/call_framing.h"
 #include "online/client_proxies/client_call_sending.h"
+#include "online/client_proxies/client_call.h"
 #include "online/client_proxies/protocol_endpoints.h"
 #include "online/client_proxies/protocol_host_base.h"
 #include "online/client_proxies/local_call_delivery.h"

@@ -23,6 +23,7 @@
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/foundation/framework/class.h"
 #include "online/foundation/framework/state.h"
+#include "online/strings/container_accessors.h"
 #include "online/foundation/machines/call_state.h"
 #include "online/foundation/machines/machines_records.h"
 #include "online/foundation/objects/objects_records.h"
