@@ -12,6 +12,8 @@
 #include <vdk/guest/guest.h>
 #include <vdk/guest/method.h>
 
+#include "game/online_allocation_hooks.h"
+#include "game/online_pooled_buffer.h"
 #include "game/online_streams_fixture.h"
 #include "online/client_proxies/byte_content_records.h"
 #include "online/client_proxies/client_proxies_value_records.h"
@@ -615,6 +617,38 @@ TEST_F(OnlineValueRecordsTest, AListWhoseCountExceedsTheBytesLeftReadsNoElement)
     EXPECT_EQ(cp::AddressValueListCount(kList), c.kept);
     cp::DestroyAddressValueList(kList);
   }
+}
+
+// A clone the allocator refuses is null and copies nothing; a record of a class that is not one of
+// the value records has no clone, the empty type name and passes no name test.
+class OnlineValueRecordClonesTest : public FrameworkHooksTest {
+ protected:
+  void SetUp() override {
+    FrameworkHooksTest::SetUp();
+    RegisterHooks(kPbAllocHook, kPbReleaseHook);
+    InstallHooks();
+  }
+};
+
+TEST_F(OnlineValueRecordClonesTest, ARefusedCloneIsNullAndAForeignClassHasNone) {
+  cp::ConstructNumbersAndNamesRecord(kRecord);
+  refuse_ = true;
+  EXPECT_EQ(cp::CloneValueRecord(kRecord), 0u);
+  refuse_ = false;
+  const uint32_t clone = cp::CloneValueRecord(kRecord);
+  ASSERT_NE(clone, 0u);
+  EXPECT_EQ(cp::NumbersAndNamesRecordsEqual(clone, kRecord), 1u);
+  cp::DeleteNumbersAndNamesRecord(clone, 1);
+  cp::DestroyNumbersAndNamesRecord(kRecord);
+
+  pt::RecordInterfaceInit(kOther);  // the records' root: none of these classes
+  EXPECT_EQ(cp::CloneValueRecord(kOther), 0u);
+  cp::ValueRecordTypeName(kOut, kOther);
+  EXPECT_EQ(ReadU8(ReadU32(kOut)), 0u);
+  str::StringDestroy(kOut);
+  PlantU32(kName, 0);
+  EXPECT_EQ(cp::ValueRecordIsKindOf(kOther, kName), 0u);
+  EXPECT_EQ(cp::FindValueRecordClass(0), nullptr);
 }
 
 }  // namespace value_records_test

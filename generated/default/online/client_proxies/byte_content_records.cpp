@@ -191,6 +191,7 @@ uint32_t SetOpaqueRecordTypeName(uint32_t record, uint32_t name) {
 
 uint32_t AssignOpaqueRecord(uint32_t record, uint32_t other) {
   vdk::guest::Enter(kAssignOpaqueRecordEntry);
+  if (record == other) return record;
   AssignByteContentRecord(record, other);
   strings::StringAssign(record + kTypeName, other + kTypeName);
   return record;
