@@ -98,7 +98,9 @@ TEST_F(OnlineBufferFieldsTest, AShortBufferFieldLeavesTheBufferAndStopsAfterTheC
     EXPECT_FALSE(pt::ReadBufferField(kStream, kTarget));
     EXPECT_EQ(Error(), 1u);
     EXPECT_EQ(Wire(kTarget), (Bytes{0x01, 0x02}));
-    if (c.position != 0) EXPECT_EQ(Position(), c.position);
+    if (c.position != 0) {
+      EXPECT_EQ(Position(), c.position);
+    }
   }
 }
 

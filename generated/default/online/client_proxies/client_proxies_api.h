@@ -13,6 +13,7 @@
 #include "online/client_proxies/record_lists.h"
 #include "online/client_proxies/word_variant_accessors.h"
 #include "online/client_proxies/framework_name.h"
+#include "online/client_proxies/protocol_host_accessors.h"
 #include "online/client_proxies/call_framing.h"
 #include "online/client_proxies/client_call_sending.h"
 #include "online/client_proxies/client_call.h"
