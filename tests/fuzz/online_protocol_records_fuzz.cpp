@@ -2,11 +2,11 @@
 // leaves it (any size word, a position that may stand past the bytes, the error flag possibly
 // set): the number-and-name, flag-name-id, two-word, word-variant, address-value, byte-content and
 // opaque records, the byte, address and address-value lists and the address-pair record. A read
-// never takes the position past the bytes held (nor back into them), a list never holds more elements than the bytes
-// it consumed could carry, and what a reader accepted writes back to bytes that read and write
-// again to the same bytes. The records live in blocks of exactly their size in the checking heap;
-// every block the framework made is given back. Addresses are parsed under a master-lock scope, so
-// no name is looked up.
+// never takes the position past the bytes held (nor back into them), a list never holds more
+// elements than the bytes it consumed could carry, and what a reader accepted writes back to bytes
+// that read and write again to the same bytes. The records live in blocks of exactly their size in
+// the checking heap; every block the framework made is given back. Addresses are parsed under a
+// master-lock scope, so no name is looked up.
 #include <algorithm>
 #include <cstdint>
 #include <vector>
@@ -83,10 +83,10 @@ const std::vector<Reader>& Readers() {
        &cp::ReadNumbersAndNamesRecord, &cp::WriteNumbersAndNamesRecord,
        &cp::DestroyNumbersAndNamesRecord, nullptr, 0},
       {sizeof(cp::FlagNameIdRecord), &Construct<&cp::ConstructFlagNameIdRecord>,
-       &cp::ReadFlagNameIdRecord, &cp::WriteFlagNameIdRecord, &cp::DestroyFlagNameIdRecord,
-       nullptr, 0},
-      {sizeof(cp::TwoWordRecord), &Construct<&cp::ConstructWordPairRecord>,
-       &cp::ReadTwoWordRecord, &cp::WriteTwoWordRecord, &DeleteInPlace, nullptr, 0},
+       &cp::ReadFlagNameIdRecord, &cp::WriteFlagNameIdRecord, &cp::DestroyFlagNameIdRecord, nullptr,
+       0},
+      {sizeof(cp::TwoWordRecord), &Construct<&cp::ConstructWordPairRecord>, &cp::ReadTwoWordRecord,
+       &cp::WriteTwoWordRecord, &DeleteInPlace, nullptr, 0},
       {sizeof(cp::WordVariantRecord), &Construct<&cp::ConstructWordVariantRecord>,
        &cp::ReadWordVariantRecord, &cp::WriteWordVariantRecord, &cp::DestroyWordVariantRecord,
        nullptr, 0},
@@ -96,11 +96,10 @@ const std::vector<Reader>& Readers() {
       {sizeof(cp::ByteContentRecord), &Construct<&cp::ConstructByteContentRecord>,
        &cp::ReadByteContentRecord, &cp::WriteByteContentRecord, &cp::DestroyByteContentRecord,
        nullptr, 0},
-      {sizeof(cp::OpaqueRecord), &Construct<&cp::ConstructOpaqueRecord>, &ReadOpaque,
-       &WriteOpaque, &DeleteInPlace, nullptr, 0},
+      {sizeof(cp::OpaqueRecord), &Construct<&cp::ConstructOpaqueRecord>, &ReadOpaque, &WriteOpaque,
+       &DeleteInPlace, nullptr, 0},
       {sizeof(tavo::online::strings::LinkedList), &cp::ConstructByteList, &cp::ReadByteList,
-       &cp::WriteByteList, &cp::DestroyByteList, &cp::ByteListCount,
-       cp::kByteListElementWireSize},
+       &cp::WriteByteList, &cp::DestroyByteList, &cp::ByteListCount, cp::kByteListElementWireSize},
       {sizeof(tavo::online::strings::LinkedList), &cm::ConstructAddressList, &cp::ReadAddressList,
        &cp::WriteAddressList, &cm::DestroyAddressList, &cm::AddressListCount,
        cp::kAddressListElementWireSize},
@@ -124,7 +123,7 @@ class ProtocolRecordsWorld {
     // Every reader once on a small valid message, so the pools and texts made once are there.
     warming_ = true;
     for (uint8_t reader = 0; reader < Readers().size(); ++reader) {
-      const uint8_t warm_up[kHeaderBytes + 12] = {reader, 0, 0, 0, 0, 12, 0, 0, 0, 0,
+      const uint8_t warm_up[kHeaderBytes + 12] = {reader, 0, 0, 0, 0, 12, 0,   0, 0, 0,
                                                   1,      0, 0, 0, 2, 0,  'a', 0, 3, 0};
       Run(warm_up, sizeof(warm_up));
     }
@@ -141,11 +140,12 @@ class ProtocolRecordsWorld {
   void Read(const uint8_t* data, size_t size) {
     const Reader& reader = Readers()[data[0] % Readers().size()];
     const uint8_t* wire = data + kHeaderBytes;
-    const auto capacity = static_cast<uint32_t>(std::min<size_t>(size - kHeaderBytes, kLargestWire));
+    const auto capacity =
+        static_cast<uint32_t>(std::min<size_t>(size - kHeaderBytes, kLargestWire));
     uint32_t held = 0;
-    const uint32_t stream = tavo::fuzz::PlantHostileStream(
-        blocks_, wire, capacity, tavo::fuzz::InputWord(data + 2), tavo::fuzz::InputWord(data + 6),
-        data[1], held);
+    const uint32_t stream =
+        tavo::fuzz::PlantHostileStream(blocks_, wire, capacity, tavo::fuzz::InputWord(data + 2),
+                                       tavo::fuzz::InputWord(data + 6), data[1], held);
     const uint32_t before = At<fnd::MessageStreamRecord>(stream).position;
     const bool flagged = At<fnd::MessageStreamRecord>(stream).error != 0;
 
@@ -189,7 +189,8 @@ class ProtocolRecordsWorld {
     const uint32_t data = At<fnd::PooledBufferView>(buffer).data;
     const uint32_t size = At<fnd::PooledBufferView>(buffer).size;
     std::vector<uint8_t> bytes(size);
-    for (uint32_t i = 0; i < size; ++i) bytes[i] = At<uint8_t>(data + i);
+    for (uint32_t i = 0; i < size; ++i)
+      bytes[i] = At<uint8_t>(data + i);
     return bytes;
   }
 

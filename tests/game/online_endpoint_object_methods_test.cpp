@@ -31,7 +31,7 @@ namespace fnd = tavo::online::foundation;
 constexpr uint32_t kEndpoint = 0x82700000;  // up to 88 bytes
 constexpr uint32_t kTarget = 0x82700100;    // a counted object {class, count}
 constexpr uint32_t kMemberTable = 0x82700200;
-constexpr uint32_t kMembers = 0x82700300;   // member objects, 16 bytes apart
+constexpr uint32_t kMembers = 0x82700300;  // member objects, 16 bytes apart
 // Offsets written out: flags +36, the owned objects +56, the target +56, the members +68, the
 // keys +80 and +84.
 constexpr uint32_t kFlags = 36, kOwned = 56, kTargetWord = 56, kMemberSet = 68, kFirstKey = 80,
@@ -58,7 +58,8 @@ TEST_F(OnlineEndpointObjectMethodsTest, AServingPeerEndpointIsAPeerClientWithFla
   cp::ConstructServingPeerEndpoint(kEndpoint);
   EXPECT_EQ(ReadU32(kEndpoint), cp::ServingPeerEndpointTable());
   EXPECT_EQ(ReadU32(kEndpoint + kFlags), 1u);
-  for (uint32_t i = 0; i < 3; ++i) EXPECT_EQ(ReadU32(kEndpoint + kOwned + 4 * i), 0u);
+  for (uint32_t i = 0; i < 3; ++i)
+    EXPECT_EQ(ReadU32(kEndpoint + kOwned + 4 * i), 0u);
   const uint32_t table = cp::ServingPeerEndpointTable();
   EXPECT_EQ(ReadU32(table), cp::kDeleteServingPeerEndpointEntry.kAddress);
   EXPECT_EQ(ReadU32(table + 4 * cp::kEndpointHasAllFlagsSlot), cp::kHasAllFlagsEntry.kAddress);
@@ -72,9 +73,9 @@ TEST_F(OnlineEndpointObjectMethodsTest, AServingPeerEndpointIsAPeerClientWithFla
   cp::ConstructServingPeerEndpoint(endpoint);
   cp::SetUpPeerClientMembers(endpoint);
   EXPECT_NE(ReadU32(endpoint + kOwned), 0u);
-  EXPECT_EQ(vdk::guest::CallMethod<uint32_t(uint32_t, uint32_t)>(cp::kEndpointDeleteSlot,
-                                                                 endpoint, 1),
-            endpoint);
+  EXPECT_EQ(
+      vdk::guest::CallMethod<uint32_t(uint32_t, uint32_t)>(cp::kEndpointDeleteSlot, endpoint, 1),
+      endpoint);
 }
 
 TEST_F(OnlineEndpointObjectMethodsTest, DeletingAServiceClientReleasesItsTarget) {
@@ -83,9 +84,9 @@ TEST_F(OnlineEndpointObjectMethodsTest, DeletingAServiceClientReleasesItsTarget)
   cp::ConstructServiceProtocolClient(kEndpoint, 1);
   PlantU32(kEndpoint + kTargetWord, kTarget);
   EXPECT_EQ(ReadU32(ReadU32(kEndpoint)), cp::kDeleteServiceProtocolClientEntry.kAddress);
-  EXPECT_EQ(vdk::guest::CallMethod<uint32_t(uint32_t, uint32_t)>(cp::kEndpointDeleteSlot,
-                                                                 kEndpoint, 0),
-            kEndpoint);
+  EXPECT_EQ(
+      vdk::guest::CallMethod<uint32_t(uint32_t, uint32_t)>(cp::kEndpointDeleteSlot, kEndpoint, 0),
+      kEndpoint);
   EXPECT_EQ(ReadU32(kTarget + 4), 1u);
   EXPECT_EQ(ReadU32(kEndpoint + kTargetWord), 0u);
   // Without a target nothing is released.

@@ -70,7 +70,8 @@ TEST_F(OnlineValueClassBlocksTest, AValueClassHandsOverEightBlocksInOrder) {
                                                   {own, c.own_length}}));
     // The own block is text of that many characters.
     std::string text;
-    for (uint32_t i = 0; ReadU8(own + i) != 0; ++i) text.push_back(char(ReadU8(own + i)));
+    for (uint32_t i = 0; ReadU8(own + i) != 0; ++i)
+      text.push_back(char(ReadU8(own + i)));
     EXPECT_EQ(text.size(), c.own_length);
   }
   pt::DestroyDataBlockSink(kSink);

@@ -12,6 +12,8 @@
 #include <vdk/guest/guest.h>
 #include <vdk/guest/method.h>
 
+#include "game/online_allocation_hooks.h"
+#include "game/online_pooled_buffer.h"
 #include "game/online_streams_fixture.h"
 #include "online/client_proxies/byte_content_records.h"
 #include "online/client_proxies/client_proxies_value_records.h"
@@ -66,7 +68,8 @@ constexpr uint32_t kPairFirst = 4, kPairMiddle = 80, kPairSecond = 88;
 class OnlineValueRecordsTest : public OnlineStreamsTest {
  protected:
   void TearDown() override {
-    for (uint32_t buffer : owned_buffers_) so::PooledBufferDeletingDestroy(buffer, 1);
+    for (uint32_t buffer : owned_buffers_)
+      so::PooledBufferDeletingDestroy(buffer, 1);
     OnlineStreamsTest::TearDown();
   }
   // A fresh stream at kStream for writers (its buffer released at the end).
@@ -93,7 +96,8 @@ class OnlineValueRecordsTest : public OnlineStreamsTest {
   std::string StringAt(uint32_t string) const {
     const uint32_t chars = ReadU32(string);
     std::string text;
-    for (uint32_t i = 0; chars != 0 && ReadU8(chars + i) != 0; ++i) text.push_back(char(ReadU8(chars + i)));
+    for (uint32_t i = 0; chars != 0 && ReadU8(chars + i) != 0; ++i)
+      text.push_back(char(ReadU8(chars + i)));
     return text;
   }
   // A slot's code address in the record's class table (the type name slot takes its out string
@@ -109,7 +113,8 @@ class OnlineValueRecordsTest : public OnlineStreamsTest {
   }
   static Bytes Concat(std::initializer_list<Bytes> parts) {
     Bytes all;
-    for (const Bytes& part : parts) all.insert(all.end(), part.begin(), part.end());
+    for (const Bytes& part : parts)
+      all.insert(all.end(), part.begin(), part.end());
     return all;
   }
 
@@ -121,15 +126,15 @@ class OnlineValueRecordsTest : public OnlineStreamsTest {
 
 TEST_F(OnlineValueRecordsTest, NumbersAndNamesGoldenBytesAndReadBack) {
   cp::ConstructNumbersAndNamesRecord(kRecord);
-  for (uint32_t i = 0; i < 5; ++i) PlantU32(kRecord + kNnFirst + 4 * i, i + 1);
+  for (uint32_t i = 0; i < 5; ++i)
+    PlantU32(kRecord + kNnFirst + 4 * i, i + 1);
   PlantU32(kRecord + kNnSixth, 6);
   PlantU32(kRecord + kNnSixth + 4, 7);
   NewStream();
   EXPECT_TRUE(cp::WriteNumbersAndNamesRecord(kStream, kRecord));
-  const Bytes expected{1, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0, 4, 0, 0, 0, 5, 0, 0, 0,
-                       0, 0, 0, 0, 0, 0, 0, 0,  // the null date-time, 8 bytes
-                       6, 0, 0, 0, 7, 0, 0, 0,
-                       1, 0, 0, 1, 0, 0};        // two empty string fields
+  const Bytes expected{1, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0, 4, 0,
+                       0, 0, 5, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,   // the null date-time, 8 bytes
+                       6, 0, 0, 0, 7, 0, 0, 0, 1, 0, 0, 1, 0, 0};  // two empty string fields
   EXPECT_EQ(Written(), expected);
 
   // With names and a date-time, read back into another record: equal, the same bytes again.
@@ -161,7 +166,8 @@ TEST_F(OnlineValueRecordsTest, NumbersAndNamesEqualityTestsEveryField) {
     uint32_t offset;  // 0: the second name differs instead
     uint64_t big;
   };
-  const std::vector<Case> cases{{"only the second name", 0, 0}, {"only the date-time", kNnBig, 9},
+  const std::vector<Case> cases{{"only the second name", 0, 0},
+                                {"only the date-time", kNnBig, 9},
                                 {"only the sixth number", kNnSixth, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -189,7 +195,8 @@ TEST_F(OnlineValueRecordsTest, NumbersAndNamesEqualityTestsEveryField) {
 
 TEST_F(OnlineValueRecordsTest, TheTextFormPrintsTheFourthBeforeTheSecond) {
   cp::ConstructNumbersAndNamesRecord(kRecord);
-  for (uint32_t i = 0; i < 5; ++i) PlantU32(kRecord + kNnFirst + 4 * i, i + 1);
+  for (uint32_t i = 0; i < 5; ++i)
+    PlantU32(kRecord + kNnFirst + 4 * i, i + 1);
   PlantU32(kRecord + kNnSixth, 6);
   PlantU32(kRecord + kNnSixth + 4, 7);
   MakeString(kRecord + kNnName1, "a");
@@ -197,7 +204,8 @@ TEST_F(OnlineValueRecordsTest, TheTextFormPrintsTheFourthBeforeTheSecond) {
   fnd::TextBuilderInit(kBuilder);
   cp::AppendNumbersAndNamesText(kBuilder, kRecord);
   std::string text;
-  for (uint32_t at = fnd::TextBuilderText(kBuilder); ReadU8(at) != 0; ++at) text.push_back(char(ReadU8(at)));
+  for (uint32_t at = fnd::TextBuilderText(kBuilder); ReadU8(at) != 0; ++at)
+    text.push_back(char(ReadU8(at)));
   EXPECT_EQ(text,
             "numbers and names {first 1, fourth 4, second 2, third 3, fifth 5, name2 b, stamp "
             "(no date), sixth 6, seventh 7, name1 a}");
@@ -218,7 +226,11 @@ TEST_F(OnlineValueRecordsTest, FlagNameIdWritesItsFlagAsOneByte) {
   };
   const std::vector<Case> cases{
       {"flag, empty name", 1, "", 0, 0, {1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
-      {"tag 2, two characters, 5, 7", 2, "ab", 5, 7,
+      {"tag 2, two characters, 5, 7",
+       2,
+       "ab",
+       5,
+       7,
        {2, 3, 0, 'a', 'b', 0, 5, 0, 0, 0, 0, 0, 0, 0, 7, 0, 0, 0}},
   };
   for (const Case& c : cases) {
@@ -233,13 +245,13 @@ TEST_F(OnlineValueRecordsTest, FlagNameIdWritesItsFlagAsOneByte) {
     NewStream();
     // The method form through the class table writes what the free form writes.
     EXPECT_EQ((vdk::guest::CallMethod<uint32_t(uint32_t, uint32_t)>(pt::kRecordWriteSlot, kRecord,
-                                                                   kStream)),
+                                                                    kStream)),
               1u);
     EXPECT_EQ(Written(), c.expected);
     Replay();
     cp::ConstructFlagNameIdRecord(kOther);
     EXPECT_EQ((vdk::guest::CallMethod<uint32_t(uint32_t, uint32_t)>(pt::kRecordReadSlot, kOther,
-                                                                   kStream)),
+                                                                    kStream)),
               1u);
     EXPECT_EQ(cp::FlagNameIdRecordsEqual(kRecord, kOther), 1u);
     EXPECT_EQ(ReadU64(kOther + kFniId), c.id);
@@ -298,10 +310,10 @@ TEST_F(OnlineValueRecordsTest, EveryClassNamesItselfAndPassesTheKindTestForTwoNa
       SCOPED_TRACE(probe.name);
       MakeString(kName, probe.name);
       EXPECT_EQ((vdk::guest::CallMethod<uint32_t(uint32_t, uint32_t)>(pt::kRecordIsTypeSlot,
-                                                                     kRecord, kName)),
+                                                                      kRecord, kName)),
                 probe.is_type);
       EXPECT_EQ((vdk::guest::CallMethod<uint32_t(uint32_t, uint32_t)>(pt::kRecordIsKindOfSlot,
-                                                                     kRecord, kName)),
+                                                                      kRecord, kName)),
                 probe.is_kind);
       str::StringDestroy(kName);
     }
@@ -319,7 +331,8 @@ TEST_F(OnlineValueRecordsTest, TwoWordRecordsOfThreeClassesShareOneWireForm) {
   NewStream();
   EXPECT_TRUE(cp::WriteTwoWordRecord(kStream, kRecord));
   EXPECT_EQ(Written(), (Bytes{4, 3, 2, 1, 20, 0, 0, 0}));
-  for (uint32_t (*construct)(uint32_t) : {&cp::ConstructWordPairRecord, &cp::ConstructTwoWordRecordC}) {
+  for (uint32_t (*construct)(uint32_t) :
+       {&cp::ConstructWordPairRecord, &cp::ConstructTwoWordRecordC}) {
     Replay();
     construct(kOther);
     EXPECT_NE(ReadU32(kOther), ReadU32(kRecord));
@@ -389,7 +402,8 @@ TEST_F(OnlineValueRecordsTest, ByteContentIsTheMessagesRawTail) {
 
   // Content longer than 1,024 bytes stays whole.
   Bytes long_content(1500);
-  for (size_t i = 0; i < long_content.size(); ++i) long_content[i] = uint8_t(i * 7);
+  for (size_t i = 0; i < long_content.size(); ++i)
+    long_content[i] = uint8_t(i * 7);
   PlantWire(std::span<const uint8_t>(long_content.data(), long_content.size()));
   cp::ConstructByteContentRecord(kRecord);
   cp::ReadByteContentRecord(kStream, kRecord);
@@ -430,8 +444,8 @@ TEST_F(OnlineValueRecordsTest, AnOpaqueRecordReportsTheTypeItStandsFor) {
 TEST_F(OnlineValueRecordsTest, AKeyedPayloadCopiesItsKeyAndGoesWithItsLastReference) {
   cr::ByteArrayFromBytes(kKey, Text("0123456789abcdef"), 16);
   cp::ConstructKeyedPayload(kRecord, 11, 22, kKey);
-  EXPECT_EQ(ReadU32(kRecord + 4), 1u);    // count
-  EXPECT_EQ(ReadU8(kRecord + 8), 1u);     // ready
+  EXPECT_EQ(ReadU32(kRecord + 4), 1u);  // count
+  EXPECT_EQ(ReadU8(kRecord + 8), 1u);   // ready
   EXPECT_EQ(ReadU32(kRecord + 12 + kPooledBufferCapacity), 1024u);
   EXPECT_EQ(ReadU32(kRecord + 32), 11u);
   EXPECT_EQ(ReadU32(kRecord + 36), 22u);
@@ -453,7 +467,8 @@ TEST_F(OnlineValueRecordsTest, ByteListsCarryACountAndOneBytePerElement) {
   NewStream();
   EXPECT_TRUE(cp::WriteByteList(kStream, kList));
   EXPECT_EQ(Written(), (Bytes{0, 0, 0, 0}));
-  for (uint8_t value : {7, 8, 9}) cp::AppendByteToList(kList, value);
+  for (uint8_t value : {7, 8, 9})
+    cp::AppendByteToList(kList, value);
   NewStream();
   EXPECT_TRUE(cp::WriteByteList(kStream, kList));
   EXPECT_EQ(Written(), (Bytes{3, 0, 0, 0, 7, 8, 9}));
@@ -471,7 +486,8 @@ TEST_F(OnlineValueRecordsTest, ByteListsCarryACountAndOneBytePerElement) {
 }
 
 TEST_F(OnlineValueRecordsTest, AddressListsAndAddressValueListsCarryAddressTexts) {
-  const std::string first = "udp://address=10.0.0.5;port=80", second = "udp://address=1.2.3.4;port=9";
+  const std::string first = "udp://address=10.0.0.5;port=80",
+                    second = "udp://address=1.2.3.4;port=9";
   cm::ConstructAddressList(kList);
   NewStream();
   EXPECT_TRUE(cp::WriteAddressList(kStream, kList));
@@ -532,7 +548,8 @@ TEST_F(OnlineValueRecordsTest, AddressPairRecordsCompareTheirTextsAndTheMiddleBy
   cm::ConstructEndpointAddressFromText(kAddressB, Text(second));
   cm::AssignEndpointAddress(kRecord + kPairSecond, kAddressB);
   cm::DestroyEndpointAddress(kAddressB);
-  for (uint8_t value : {1, 2}) cp::AppendByteToList(kRecord + kPairMiddle, value);
+  for (uint8_t value : {1, 2})
+    cp::AppendByteToList(kRecord + kPairMiddle, value);
   NewStream();
   EXPECT_TRUE(cp::WriteAddressPairRecord(kStream, kRecord));
   const Bytes expected = Concat({Address(text), {2, 0, 0, 0, 1, 2}, Address(second)});
@@ -546,10 +563,12 @@ TEST_F(OnlineValueRecordsTest, AddressPairRecordsCompareTheirTextsAndTheMiddleBy
     const char* name;
     Bytes middle;
   };
-  for (const Case& c : {Case{"the order differs", {2, 1}}, Case{"a longer list, same prefix", {1, 2, 3}}}) {
+  for (const Case& c :
+       {Case{"the order differs", {2, 1}}, Case{"a longer list, same prefix", {1, 2, 3}}}) {
     SCOPED_TRACE(c.name);
     cp::ClearByteList(kOther + kPairMiddle);
-    for (uint8_t value : c.middle) cp::AppendByteToList(kOther + kPairMiddle, value);
+    for (uint8_t value : c.middle)
+      cp::AppendByteToList(kOther + kPairMiddle, value);
     EXPECT_EQ(cp::AddressPairRecordsEqual(kRecord, kOther), 0u);
   }
   // The same parameters written in another order: the texts differ, so the records do.
@@ -603,8 +622,8 @@ TEST_F(OnlineValueRecordsTest, AListWhoseCountExceedsTheBytesLeftReadsNoElement)
   }
   const std::vector<Case> value_cases{
       {"count 2, one element's bytes", Concat({{2, 0, 0, 0}, Address("a"), {1, 0, 0, 0}}), 0},
-      {"second value cut",
-       Concat({{2, 0, 0, 0}, Address("a"), {1, 0, 0, 0}, Address("b"), {1}}), 1},
+      {"second value cut", Concat({{2, 0, 0, 0}, Address("a"), {1, 0, 0, 0}, Address("b"), {1}}),
+       1},
   };
   for (const Case& c : value_cases) {
     SCOPED_TRACE(c.name);
@@ -615,6 +634,38 @@ TEST_F(OnlineValueRecordsTest, AListWhoseCountExceedsTheBytesLeftReadsNoElement)
     EXPECT_EQ(cp::AddressValueListCount(kList), c.kept);
     cp::DestroyAddressValueList(kList);
   }
+}
+
+// A clone the allocator refuses is null and copies nothing; a record of a class that is not one of
+// the value records has no clone, the empty type name and passes no name test.
+class OnlineValueRecordClonesTest : public FrameworkHooksTest {
+ protected:
+  void SetUp() override {
+    FrameworkHooksTest::SetUp();
+    RegisterHooks(kPbAllocHook, kPbReleaseHook);
+    InstallHooks();
+  }
+};
+
+TEST_F(OnlineValueRecordClonesTest, ARefusedCloneIsNullAndAForeignClassHasNone) {
+  cp::ConstructNumbersAndNamesRecord(kRecord);
+  refuse_ = true;
+  EXPECT_EQ(cp::CloneValueRecord(kRecord), 0u);
+  refuse_ = false;
+  const uint32_t clone = cp::CloneValueRecord(kRecord);
+  ASSERT_NE(clone, 0u);
+  EXPECT_EQ(cp::NumbersAndNamesRecordsEqual(clone, kRecord), 1u);
+  cp::DeleteNumbersAndNamesRecord(clone, 1);
+  cp::DestroyNumbersAndNamesRecord(kRecord);
+
+  pt::RecordInterfaceInit(kOther);  // the records' root: none of these classes
+  EXPECT_EQ(cp::CloneValueRecord(kOther), 0u);
+  cp::ValueRecordTypeName(kOut, kOther);
+  EXPECT_EQ(ReadU8(ReadU32(kOut)), 0u);
+  str::StringDestroy(kOut);
+  PlantU32(kName, 0);
+  EXPECT_EQ(cp::ValueRecordIsKindOf(kOther, kName), 0u);
+  EXPECT_EQ(cp::FindValueRecordClass(0), nullptr);
 }
 
 }  // namespace value_records_test

@@ -48,9 +48,9 @@ constexpr std::array<uint32_t, protocol_types::kRecordSlotCount> kOpaqueSlots{
     protocol_types::RecordInterfaceEntries::kRead.kAddress};
 constinit const foundation::FrameworkClass kOpaqueClass{"OpaqueRecord", kOpaqueSlots};
 
-constexpr std::array<uint32_t, 3> kKeyedPayloadSlots{
-    kDeleteKeyedPayloadEntry.kAddress, foundation::kRefCountedAddRefEntry.kAddress,
-    foundation::kRefCountedReleaseEntry.kAddress};
+constexpr std::array<uint32_t, 3> kKeyedPayloadSlots{kDeleteKeyedPayloadEntry.kAddress,
+                                                     foundation::kRefCountedAddRefEntry.kAddress,
+                                                     foundation::kRefCountedReleaseEntry.kAddress};
 constinit const foundation::FrameworkClass kKeyedPayloadClass{"KeyedPayload", kKeyedPayloadSlots};
 
 constexpr uint32_t kContent = offsetof(ByteContentRecord, content);
@@ -64,10 +64,9 @@ constinit const protocol_types::ClassKind kByteContentKind{&kByteContentName, 0,
                                                            &protocol_types::kDataRecordKind};
 
 const ValueRecordClass& ByteContentClass() {
-  static constexpr ValueRecordClass kValueClass{&ByteContentTable, kByteContentKind,
-                                                sizeof(ByteContentRecord),
-                                                &ConstructByteContentRecord,
-                                                &AssignByteContentRecord};
+  static constexpr ValueRecordClass kValueClass{
+      &ByteContentTable, kByteContentKind, sizeof(ByteContentRecord), &ConstructByteContentRecord,
+      &AssignByteContentRecord};
   return kValueClass;
 }
 
@@ -191,6 +190,7 @@ uint32_t SetOpaqueRecordTypeName(uint32_t record, uint32_t name) {
 
 uint32_t AssignOpaqueRecord(uint32_t record, uint32_t other) {
   vdk::guest::Enter(kAssignOpaqueRecordEntry);
+  if (record == other) return record;
   AssignByteContentRecord(record, other);
   strings::StringAssign(record + kTypeName, other + kTypeName);
   return record;

@@ -22,9 +22,9 @@
 
 #include <vdk/guest/be.h>
 
+#include "online/core_runtime/numbers/numbers_records.h"
 #include "online/foundation/numbers/numbers_records.h"
 #include "online/foundation/objects/objects_records.h"
-#include "online/core_runtime/numbers/numbers_records.h"
 #include "online/protocol_types/protocol_types_record_root_records.h"
 #include "online/shared_objects/shared_objects_address_records.h"
 #include "online/strings/strings_container_records.h"

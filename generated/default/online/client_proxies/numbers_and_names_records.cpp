@@ -34,7 +34,8 @@ constinit const foundation::FrameworkConstantText kName{kNumbersAndNamesTypeName
 constexpr std::array<uint32_t, 5> kLeadingWords{offsetof(Record, first), offsetof(Record, second),
                                                 offsetof(Record, third), offsetof(Record, fourth),
                                                 offsetof(Record, fifth)};
-constexpr std::array<uint32_t, 2> kTrailingWords{offsetof(Record, sixth), offsetof(Record, seventh)};
+constexpr std::array<uint32_t, 2> kTrailingWords{offsetof(Record, sixth),
+                                                 offsetof(Record, seventh)};
 constexpr uint32_t kBig = offsetof(Record, big);
 constexpr uint32_t kName1 = offsetof(Record, name1);
 constexpr uint32_t kName2 = offsetof(Record, name2);
@@ -59,8 +60,8 @@ constinit const protocol_types::ClassKind kNumbersAndNamesKind{&kName, 0,
                                                                &protocol_types::kDataRecordKind};
 
 const ValueRecordClass& NumbersAndNamesClass() {
-  static constexpr ValueRecordClass kValueClass{&NumbersAndNamesTable, kNumbersAndNamesKind, sizeof(Record),
-                                                &ConstructNumbersAndNamesRecord,
+  static constexpr ValueRecordClass kValueClass{&NumbersAndNamesTable, kNumbersAndNamesKind,
+                                                sizeof(Record), &ConstructNumbersAndNamesRecord,
                                                 &AssignNumbersAndNamesRecord};
   return kValueClass;
 }
@@ -74,9 +75,11 @@ uint32_t ConstructNumbersAndNamesRecord(uint32_t record) {
   protocol_types::RecordInterfaceInit(record);
   Record& fields = At<Record>(record);
   fields.root.table = NumbersAndNamesTable();
-  for (uint32_t offset : kLeadingWords) At<vdk::be_u32>(record + offset) = 0;
+  for (uint32_t offset : kLeadingWords)
+    At<vdk::be_u32>(record + offset) = 0;
   fields.big = shared_objects::kNullDateTime;
-  for (uint32_t offset : kTrailingWords) At<vdk::be_u32>(record + offset) = 0;
+  for (uint32_t offset : kTrailingWords)
+    At<vdk::be_u32>(record + offset) = 0;
   strings::StringInitEmpty(record + kName1);
   strings::StringInitEmpty(record + kName2);
   return record;
@@ -122,7 +125,8 @@ uint32_t NumbersAndNamesRecordsEqual(uint32_t record, uint32_t other) {
   for (uint32_t offset : kTrailingWords) {
     if (At<vdk::be_u32>(record + offset) != At<vdk::be_u32>(other + offset)) return 0;
   }
-  if (!foundation::StringEquals(At<vdk::be_u32>(record + kName1), At<vdk::be_u32>(other + kName1))) {
+  if (!foundation::StringEquals(At<vdk::be_u32>(record + kName1),
+                                At<vdk::be_u32>(other + kName1))) {
     return 0;
   }
   return foundation::StringEquals(At<vdk::be_u32>(record + kName2), At<vdk::be_u32>(other + kName2))
@@ -134,9 +138,11 @@ VDK_GUEST_FUNCTION(Entries::kEquals, NumbersAndNamesRecordsEqual);
 bool WriteNumbersAndNamesRecord(uint32_t message, uint32_t record) {
   vdk::guest::Enter<"WriteNumbersAndNamesRecord">();
   bool written = true;
-  for (uint32_t offset : kLeadingWords) written &= WriteWordField(message, record + offset);
+  for (uint32_t offset : kLeadingWords)
+    written &= WriteWordField(message, record + offset);
   written &= WriteLongField(message, record + kBig);
-  for (uint32_t offset : kTrailingWords) written &= WriteWordField(message, record + offset);
+  for (uint32_t offset : kTrailingWords)
+    written &= WriteWordField(message, record + offset);
   written &= protocol_types::WriteStringField(message, record + kName1);
   written &= protocol_types::WriteStringField(message, record + kName2);
   return written;
@@ -145,9 +151,11 @@ bool WriteNumbersAndNamesRecord(uint32_t message, uint32_t record) {
 bool ReadNumbersAndNamesRecord(uint32_t message, uint32_t record) {
   vdk::guest::Enter<"ReadNumbersAndNamesRecord">();
   bool read = true;
-  for (uint32_t offset : kLeadingWords) read &= ReadWordField(message, record + offset);
+  for (uint32_t offset : kLeadingWords)
+    read &= ReadWordField(message, record + offset);
   read &= ReadLongField(message, record + kBig);
-  for (uint32_t offset : kTrailingWords) read &= ReadWordField(message, record + offset);
+  for (uint32_t offset : kTrailingWords)
+    read &= ReadWordField(message, record + offset);
   read &= protocol_types::ReadStringField(message, record + kName1);
   read &= protocol_types::ReadStringField(message, record + kName2);
   return read;

@@ -126,7 +126,8 @@ void AssignByteList(uint32_t list, uint32_t other) {
   vdk::guest::Enter<"AssignByteList">();
   if (list == other) return;
   std::vector<uint8_t> bytes;
-  for (uint32_t element : ElementsOf<vdk::be_u8>(other)) bytes.push_back(At<vdk::be_u8>(element));
+  for (uint32_t element : ElementsOf<vdk::be_u8>(other))
+    bytes.push_back(At<vdk::be_u8>(element));
   ClearByteList(list);
   for (uint8_t value : bytes) {
     if (!AppendByteToList(list, value)) return;
@@ -137,7 +138,8 @@ bool WriteByteList(uint32_t message, uint32_t list) {
   vdk::guest::Enter<"WriteByteList">();
   const std::vector<uint32_t> elements = ElementsOf<vdk::be_u8>(list);
   bool written = WriteCount(message, elements.size());
-  for (uint32_t element : elements) written &= WriteByteField(message, element);
+  for (uint32_t element : elements)
+    written &= WriteByteField(message, element);
   return written;
 }
 
@@ -160,7 +162,8 @@ bool WriteAddressList(uint32_t message, uint32_t list) {
   vdk::guest::Enter<"WriteAddressList">();
   const std::vector<uint32_t> addresses = ElementsOf<shared_objects::EndpointAddressRecord>(list);
   bool written = WriteCount(message, addresses.size());
-  for (uint32_t address : addresses) written &= protocol_types::WriteAddressField(message, address);
+  for (uint32_t address : addresses)
+    written &= protocol_types::WriteAddressField(message, address);
   return written;
 }
 
@@ -186,10 +189,9 @@ constinit const protocol_types::ClassKind kAddressValueKind{&kAddressValueName, 
                                                             &protocol_types::kDataRecordKind};
 
 const ValueRecordClass& AddressValueClass() {
-  static constexpr ValueRecordClass kValueClass{&AddressValueTable, kAddressValueKind,
-                                                sizeof(AddressValueRecord),
-                                                &ConstructAddressValueRecord,
-                                                &AssignAddressValueRecord};
+  static constexpr ValueRecordClass kValueClass{
+      &AddressValueTable, kAddressValueKind, sizeof(AddressValueRecord),
+      &ConstructAddressValueRecord, &AssignAddressValueRecord};
   return kValueClass;
 }
 
@@ -268,7 +270,8 @@ bool ConstructAddressValueList(uint32_t list) {
 
 void ClearAddressValueList(uint32_t list) {
   vdk::guest::Enter<"ClearAddressValueList">();
-  for (uint32_t record : ElementsOf<AddressValueRecord>(list)) DestroyAddressValueRecord(record);
+  for (uint32_t record : ElementsOf<AddressValueRecord>(list))
+    DestroyAddressValueRecord(record);
   collections::ContainerListClear(list);
 }
 
@@ -281,8 +284,8 @@ void DestroyAddressValueList(uint32_t list) {
 bool AppendAddressValue(uint32_t list, uint32_t record) {
   vdk::guest::Enter<"AppendAddressValue">();
   // The node takes the record's bytes; its own record is then built over them.
-  const uint32_t node = collections::ContainerListInsert(
-      list, At<strings::LinkedList>(list).head, record, sizeof(AddressValueRecord));
+  const uint32_t node = collections::ContainerListInsert(list, At<strings::LinkedList>(list).head,
+                                                         record, sizeof(AddressValueRecord));
   if (node == 0) return false;
   const uint32_t element = node + strings::kListElement;
   ConstructAddressValueRecord(element);
@@ -298,7 +301,8 @@ bool WriteAddressValueList(uint32_t message, uint32_t list) {
   vdk::guest::Enter<"WriteAddressValueList">();
   const std::vector<uint32_t> records = ElementsOf<AddressValueRecord>(list);
   bool written = WriteCount(message, records.size());
-  for (uint32_t record : records) written &= WriteAddressValueRecord(message, record);
+  for (uint32_t record : records)
+    written &= WriteAddressValueRecord(message, record);
   return written;
 }
 
@@ -324,10 +328,9 @@ constinit const protocol_types::ClassKind kAddressPairKind{&kAddressPairName, 0,
                                                            &protocol_types::kDataRecordKind};
 
 const ValueRecordClass& AddressPairClass() {
-  static constexpr ValueRecordClass kValueClass{&AddressPairTable, kAddressPairKind,
-                                                sizeof(AddressPairRecord),
-                                                &ConstructAddressPairRecord,
-                                                &AssignAddressPairRecord};
+  static constexpr ValueRecordClass kValueClass{
+      &AddressPairTable, kAddressPairKind, sizeof(AddressPairRecord), &ConstructAddressPairRecord,
+      &AssignAddressPairRecord};
   return kValueClass;
 }
 

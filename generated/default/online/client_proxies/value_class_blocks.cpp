@@ -32,10 +32,14 @@ constinit const foundation::FrameworkConstantText kBlockDText{
 
 const foundation::FrameworkConstantText* OwnBlockText(uint32_t set) {
   switch (set) {
-    case 0: return &kBlockAText;
-    case 2: return &kBlockCText;
-    case 3: return &kBlockDText;
-    default: return nullptr;
+    case 0:
+      return &kBlockAText;
+    case 2:
+      return &kBlockCText;
+    case 3:
+      return &kBlockDText;
+    default:
+      return nullptr;
   }
 }
 
@@ -55,7 +59,8 @@ void HandOverBlockSetBlocks(uint32_t set) {
   vdk::guest::Enter<"HandOverBlockSetBlocks">();
   const uint32_t own = BlockSetOwnBlock(set);
   if (own == 0) return;
-  for (int i = 0; i < 3; ++i) protocol_types::SubmitBuiltinBlockA();
+  for (int i = 0; i < 3; ++i)
+    protocol_types::SubmitBuiltinBlockA();
   protocol_types::SubmitDataBlock(protocol_types::ProtocolDataBlock(),
                                   protocol_types::kProtocolDataBlockLength);
   protocol_types::SubmitBuiltinBlocksAB();

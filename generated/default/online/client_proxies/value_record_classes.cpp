@@ -16,9 +16,8 @@ namespace {
 
 using ClassGetter = const ValueRecordClass& (*)();
 constexpr std::array<ClassGetter, 10> kClasses{
-    &NumbersAndNamesClass, &FlagNameIdClass,   &TwoWordClass,      &WordPairClass,
-    &TwoWordCClass,        &WordVariantClass,  &AddressValueClass, &ByteContentClass,
-    &OpaqueClass,          &AddressPairClass,
+    &NumbersAndNamesClass, &FlagNameIdClass,   &TwoWordClass,     &WordPairClass, &TwoWordCClass,
+    &WordVariantClass,     &AddressValueClass, &ByteContentClass, &OpaqueClass,   &AddressPairClass,
 };
 
 }  // namespace

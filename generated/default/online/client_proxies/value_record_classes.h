@@ -37,9 +37,9 @@ struct ValueRecordClass {
 // The classes, each defined once in its topic file.
 const ValueRecordClass& NumbersAndNamesClass();
 const ValueRecordClass& FlagNameIdClass();
-const ValueRecordClass& TwoWordClass();      // TwoWordRecord, also TwoWordRecordB
-const ValueRecordClass& WordPairClass();     // WordPairRecord, also TwoWordRecordA
-const ValueRecordClass& TwoWordCClass();     // TwoWordRecordC
+const ValueRecordClass& TwoWordClass();   // TwoWordRecord, also TwoWordRecordB
+const ValueRecordClass& WordPairClass();  // WordPairRecord, also TwoWordRecordA
+const ValueRecordClass& TwoWordCClass();  // TwoWordRecordC
 const ValueRecordClass& WordVariantClass();
 const ValueRecordClass& AddressValueClass();
 const ValueRecordClass& ByteContentClass();

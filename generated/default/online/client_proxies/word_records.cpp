@@ -59,8 +59,7 @@ constinit const protocol_types::ClassKind kWordVariantKind{&kWordVariantName, 0,
                                                            &protocol_types::kDataRecordKind};
 
 const ValueRecordClass& TwoWordClass() {
-  static constexpr ValueRecordClass kValueClass{&TwoWordTable, kTwoWordKind,
-                                                sizeof(TwoWordRecord),
+  static constexpr ValueRecordClass kValueClass{&TwoWordTable, kTwoWordKind, sizeof(TwoWordRecord),
                                                 &ConstructDefaultTwoWordRecord,
                                                 &AssignTwoWordRecord};
   return kValueClass;
@@ -81,10 +80,9 @@ const ValueRecordClass& TwoWordCClass() {
 }
 
 const ValueRecordClass& WordVariantClass() {
-  static constexpr ValueRecordClass kValueClass{&WordVariantTable, kWordVariantKind,
-                                                sizeof(WordVariantRecord),
-                                                &ConstructWordVariantRecord,
-                                                &AssignWordVariantRecord};
+  static constexpr ValueRecordClass kValueClass{
+      &WordVariantTable, kWordVariantKind, sizeof(WordVariantRecord), &ConstructWordVariantRecord,
+      &AssignWordVariantRecord};
   return kValueClass;
 }
 
