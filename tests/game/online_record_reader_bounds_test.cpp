@@ -201,4 +201,31 @@ TEST_F(OnlineRecordReaderBoundsTest, NothingIsReadFromAPositionPastTheEnd) {
   cp::DeleteTwoWordRecord(kRecord, 0);
 }
 
+// A record assigned from itself keeps what it holds (an address text is not freed and copied
+// back from its freed block).
+TEST_F(OnlineRecordReaderBoundsTest, ARecordAssignedFromItselfKeepsItsValues) {
+  cp::ConstructAddressValueRecord(kRecord);
+  Plant(Readers()[4].wire);
+  ASSERT_TRUE(cp::ReadAddressValueRecord(kStream, kRecord));
+  cp::AssignAddressValueRecord(kRecord, kRecord);
+  EXPECT_EQ(ReadU32(kRecord + kAvValue), 0x0A0B0C0Du);
+  cp::ConstructAddressValueRecord(kRecord + 0x100);
+  Plant(Readers()[4].wire);
+  ASSERT_TRUE(cp::ReadAddressValueRecord(kStream, kRecord + 0x100));
+  EXPECT_EQ(cp::AddressValueRecordsEqual(kRecord, kRecord + 0x100), 1u);
+  cp::DestroyAddressValueRecord(kRecord + 0x100);
+  cp::DestroyAddressValueRecord(kRecord);
+
+  cp::ConstructAddressPairRecord(kRecord);
+  Plant(Readers()[5].wire);
+  ASSERT_TRUE(cp::ReadAddressPairRecord(kStream, kRecord));
+  cp::AssignAddressPairRecord(kRecord, kRecord);
+  cp::ConstructAddressPairRecord(kRecord + 0x100);
+  Plant(Readers()[5].wire);
+  ASSERT_TRUE(cp::ReadAddressPairRecord(kStream, kRecord + 0x100));
+  EXPECT_EQ(cp::AddressPairRecordsEqual(kRecord, kRecord + 0x100), 1u);
+  cp::DestroyAddressPairRecord(kRecord + 0x100);
+  cp::DestroyAddressPairRecord(kRecord);
+}
+
 }  // namespace record_reader_bounds_test
