@@ -15,6 +15,7 @@
 #include "online/client_proxies/endpoint_methods.h"
 #include "online/connections/call_context.h"
 #include "online/connections/framework_core.h"
+#include "online/core_runtime/locks/framework_lock.h"
 #include "online/foundation/objects/holder_attachments.h"
 #include "online/serialisation/call_message.h"
 #include "online/serialisation/message_stream.h"
@@ -302,6 +303,29 @@ TEST_F(OnlineClientCallSendingTest, LocalDeliveryGoesToTheHostsServingEndpoint) 
     }
   }
   EXPECT_TRUE(sends_.empty());
+}
+
+// A local proxy with flag 0x10 comes to SendCallRequest without the master lock; its reply route
+// is still bound under it (the pending-call table changes only under the master lock). Shown by
+// the lock order: with an object lock held, the bind's master lock stops the process.
+TEST_F(OnlineClientCallSendingTest, ALocalCallBindsItsReplyRouteUnderTheMasterLock) {
+  constexpr uint32_t kObjectLock = kPointers + 0x800;
+  tavo::online::core_runtime::CriticalSectionHolderInit(kObjectLock);
+  const uint32_t call = NewCall();
+  PlantU8(kProxy + 44, 1);
+  PlantU32(kProxy + 36, 0x11);
+  serving_endpoint_ = kEndpoint;
+  delivery_code_ = 0x00010001;
+  StartedRequest(call);
+  EXPECT_DEATH(
+      {
+        tavo::online::core_runtime::FrameworkLock(kObjectLock);
+        cp::SendCallRequest(kProxy, call, kMessage);
+      },
+      "master lock [0-9A-F]+ taken while holding object lock");
+  cp::SendCallRequest(kProxy, call, kMessage);
+  EXPECT_EQ(ser::FindPendingCall(table_, ReadU32(call + 48), 0, 18), call);
+  tavo::online::core_runtime::CriticalSectionRelease(kObjectLock);
 }
 
 }  // namespace

@@ -45,13 +45,15 @@ class OnlineEndpointObjectMethodsTest : public OnlineTest {
     OnlineTest::SetUp();
     RegisterDouble<void(uint32_t, uint32_t)>(kNoticeDouble, [this](uint32_t member, uint32_t a) {
       notices_.emplace_back(member, a);
-      // The first member leaves the set during the calls: the walk goes on unchanged.
-      if (member == kMembers) ser::WordTreeErase(kEndpoint + kMemberSet, kMembers);
+      // The first member's notice takes `leaving_` out of the set (itself unless a case says
+      // otherwise): the walk goes on, and a member taken out before its turn is not told.
+      if (member == kMembers) ser::WordTreeErase(kEndpoint + kMemberSet, leaving_);
     });
     PlantU32(kMemberTable, 0);
     PlantU32(kMemberTable + 4, kNoticeDouble);
   }
   std::vector<std::pair<uint32_t, uint32_t>> notices_;
+  uint32_t leaving_ = kMembers;
 };
 
 TEST_F(OnlineEndpointObjectMethodsTest, AServingPeerEndpointIsAPeerClientWithFlagOneAndItsTable) {
@@ -101,16 +103,19 @@ TEST_F(OnlineEndpointObjectMethodsTest, MembersAreToldOnlyWhenTheKeyPairMatches)
     uint32_t first, second;
     uint32_t members;
     std::vector<uint32_t> told;  // member indexes, in order
+    uint32_t leaving = 0;        // the member index the first member's notice takes out
   };
   const std::vector<Case> cases{
       {"first key differs", 4, 6, 3, {}},
       {"second key differs", 5, 7, 3, {}},
       {"matching, no members", 5, 6, 0, {}},
       {"matching, three members", 5, 6, 3, {0, 1, 2}},
+      {"matching, the first takes the third out", 5, 6, 3, {0, 1}, 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     notices_.clear();
+    leaving_ = kMembers + 16 * c.leaving;
     PlantU32(kEndpoint + kFirstKey, 5);
     PlantU32(kEndpoint + kSecondKey, 6);
     ASSERT_TRUE(col::ContainerTreeInit(kEndpoint + kMemberSet));

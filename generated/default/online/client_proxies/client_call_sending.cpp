@@ -42,8 +42,11 @@ uint32_t OutParameterList(uint32_t call) {
 const ProtocolClientRecord& Endpoint(uint32_t proxy) { return At<ProtocolClientRecord>(proxy); }
 
 // Binds the call's pending entry (when it is registered) to the connection and protocol a reply
-// must come back with.
+// must come back with. The pending-call table is changed only under the master lock: the local
+// path of a proxy that leaves the lock before sending arrives here without it, so the lock is
+// taken (again, when it is held) for the bind.
 void BindReplyRoute(uint32_t call, uint32_t connection, uint16_t protocol) {
+  connections::MasterLockScope lock;
   const uint32_t table = remote_calls::GetPendingCallTable();
   const uint32_t id = At<foundation::CallContextRecord>(call).call_id;
   if (table != 0 && id != 0) serialisation::BindPendingCall(table, id, connection, protocol);

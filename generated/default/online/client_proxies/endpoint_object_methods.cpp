@@ -15,6 +15,7 @@
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/foundation/framework/class.h"
 #include "online/foundation/objects/ref_counted.h"
+#include "online/serialisation/word_key_trees.h"
 #include "online/strings/container_walks.h"
 #include "online/strings/strings_container_records.h"
 
@@ -87,12 +88,16 @@ void NotifyServerProtocolMembers(uint32_t protocol, uint32_t first, uint32_t sec
   vdk::guest::Enter<"NotifyServerProtocolMembers">();
   const ServerProtocolRecord& record = At<ServerProtocolRecord>(protocol);
   if (record.first_key != first || record.second_key != second) return;
+  // The members are taken first (a notice may change the set, so the walk never stands on a
+  // freed node); a member that an earlier notice took out of the set (the set does not own it: it
+  // may be gone) is not told.
+  const uint32_t set = protocol + static_cast<uint32_t>(offsetof(ServerProtocolRecord, members));
   std::vector<uint32_t> members;
-  strings::ForEachInTree(protocol + static_cast<uint32_t>(offsetof(ServerProtocolRecord, members)),
-                         [&members](uint32_t node) {
-                           members.push_back(At<vdk::be_u32>(node + strings::kTreeElement));
-                         });
+  strings::ForEachInTree(set, [&members](uint32_t node) {
+    members.push_back(At<vdk::be_u32>(node + strings::kTreeElement));
+  });
   for (uint32_t member : members) {
+    if (!serialisation::WordTreeHas(set, member)) continue;
     vdk::guest::CallMethod<void(uint32_t, uint32_t)>(kServerProtocolMemberNoticeSlot, member,
                                                      argument);
   }
