@@ -121,15 +121,22 @@ TEST_F(OnlineDataRecordsTest, IdNameRecordsReadBackThroughTheirTable) {
   pt::DeleteRecord(kRecord, 0);
 }
 
-// A message that ends inside the id: the error flag set, the id and name as they were.
+// A message that ends inside the id: the error flag set, the id and name as they were, and the
+// bytes left not taken for a name (02 00 61 00 would read as the name "a").
 TEST_F(OnlineDataRecordsTest, AShortMessageLeavesTheFieldsNotDeliveredAsTheyWere) {
-  PlantWire({0x02, 0x00, 0x00});
-  MakeIdName(kRecord, 0x55, "keep");
-  EXPECT_FALSE(pt::ReadIdNameRecordField(kStream, kRecord));
-  EXPECT_EQ(ReadU8(kStream), 1);
-  EXPECT_EQ(ReadU64(kRecord + kIdOffset), 0x55u);
-  EXPECT_EQ(NameOf(kRecord), "keep");
-  pt::DeleteIdNameValue(kRecord, 0);
+  const std::vector<Bytes> wires{{0x02, 0x00, 0x00}, {0x02, 0x00, 'a', 0x00}};
+  for (const Bytes& wire : wires) {
+    SCOPED_TRACE(wire.size());
+    PlantWire(wire);
+    MakeIdName(kRecord, 0x55, "keep");
+    EXPECT_FALSE(pt::ReadIdNameRecordField(kStream, kRecord));
+    EXPECT_FALSE(pt::ReadRecord(kRecord, kStream));
+    EXPECT_EQ(ReadU8(kStream), 1);
+    EXPECT_EQ(ReadU32(kStream + 8), 0u);
+    EXPECT_EQ(ReadU64(kRecord + kIdOffset), 0x55u);
+    EXPECT_EQ(NameOf(kRecord), "keep");
+    pt::DeleteIdNameValue(kRecord, 0);
+  }
 }
 
 TEST_F(OnlineDataRecordsTest, EqualityComparesIdsAndNamesWithANullNameAsEmpty) {

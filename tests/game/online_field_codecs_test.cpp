@@ -45,16 +45,6 @@ class FieldCodecsTest : public OnlineStreamsTest {
  protected:
   // A 76-byte endpoint address record with no text, maps or socket block.
   void ClearAddress(uint32_t address) { PlantBytes(address, Bytes(76, 0)); }
-  void TearDown() override {
-    for (uint32_t buffer : owned_buffers_) so::PooledBufferDeletingDestroy(buffer, 1);
-    OnlineStreamsTest::TearDown();
-  }
-  // A stream of its own (pool storage that grows) for the writers; its buffer goes at the end.
-  void NewStream() {
-    ser::MessageStreamInit(kStream);
-    owned_buffers_.push_back(ReadU32(kStream + kBufferField));
-  }
-  Bytes Written() const { return Wire(ReadU32(kStream + kBufferField)); }
   // The FrameworkString at kString holding `text` (which may hold bytes of any value).
   void MakeString(const Bytes& text) {
     Bytes terminated = text;
@@ -72,8 +62,6 @@ class FieldCodecsTest : public OnlineStreamsTest {
     fnd::SetTextEncodingSwitch(local);
     pt::SetWireTextIsUtf8(wire);
   }
-
-  std::vector<uint32_t> owned_buffers_;
 };
 
 struct WriteCase {

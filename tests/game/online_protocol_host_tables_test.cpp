@@ -8,7 +8,10 @@
 #include <gtest/gtest.h>
 
 #include "game/online_protocol_host_fixture.h"
+#include "online/client_proxies/posted_jobs.h"
 #include "online/client_proxies/protocol_host_tables.h"
+#include "online/connections/connections_core_records.h"
+#include "online/client_proxies/server_protocol.h"
 #include "online/connections/call_context.h"
 #include "online/foundation/objects/objects_methods.h"
 #include "online/foundation/objects/ref_counted.h"
@@ -198,6 +201,38 @@ TEST_F(OnlineProtocolHostTablesTest, TheRegistryTableTakesAnIdOncePerKindAndDele
   EXPECT_EQ(rc::GetProtocolRegistry(), 0u);
   EXPECT_EQ(ReadU32(kRoot + 4), 1u);
   PlantU32(kRoot, 0);
+}
+
+TEST_F(OnlineProtocolHostTablesTest, AServerProtocolKeepsEachMemberOnceAndLeavesThemAlive) {
+  const uint32_t protocol = Allocate(88);
+  EXPECT_EQ(cp::ConstructServerProtocol(protocol, 0x82930000), protocol);
+  EXPECT_EQ(ReadU32(protocol), cp::ServerProtocolTable());
+  EXPECT_EQ(ReadU32(protocol + kEpFlags), 1u);
+  EXPECT_EQ(ReadU32(protocol + 76), 0x82930000u);  // owner
+  EXPECT_EQ(cp::ServerProtocolKeyWord1(protocol), 0u);
+  EXPECT_EQ(cp::ServerProtocolKeyWord2(protocol), 0u);
+  const uint32_t member = Allocate(8);
+  PlantU32(member, 0x5A5A5A5A);
+  EXPECT_TRUE(cp::AddServerProtocolMember(protocol, member));
+  EXPECT_FALSE(cp::AddServerProtocolMember(protocol, member));
+  EXPECT_TRUE(cp::AddServerProtocolMember(protocol, 0x82930100));
+  EXPECT_EQ(ReadU32(protocol + 68 + 4), 2u);  // the set's count
+  EXPECT_FALSE(cp::RemoveServerProtocolMember(protocol, 0x82930200));
+  EXPECT_TRUE(cp::RemoveServerProtocolMember(protocol, 0x82930100));
+  EXPECT_FALSE(cp::RemoveServerProtocolMember(protocol, 0x82930100));
+  EXPECT_EQ(ReadU32(protocol + 68 + 4), 1u);
+  EXPECT_EQ(cp::DeleteServerProtocol(protocol, 1), protocol);
+  EXPECT_EQ(ReadU32(member), 0x5A5A5A5Au);
+}
+
+TEST_F(OnlineProtocolHostTablesTest, APostedJobGoesToTheBackOfTheCoresReadyJobs) {
+  const uint32_t ready = core_ + on::connections::kCoreReadyJobs;
+  const uint32_t before = ReadU32(ready + 12);  // the list's count
+  cp::PostHostJob(host_, 0, 0);
+  cp::PostHostJob(host_, 0, 0);
+  ASSERT_EQ(ReadU32(ready + 12), before + 2);
+  const uint32_t last = ReadU32(ready + 4);  // the list's tail
+  EXPECT_EQ(ReadU32(last), cp::PostedJobTable());
 }
 
 }  // namespace

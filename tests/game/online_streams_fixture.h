@@ -9,6 +9,7 @@
 
 #include "game/online_fixture.h"
 #include "game/online_pooled_buffer.h"
+#include "online/serialisation/message_stream.h"
 
 class OnlineStreamsTest : public OnlineTest {
  protected:
@@ -51,4 +52,22 @@ class OnlineStreamsTest : public OnlineTest {
   Bytes Wire(uint32_t buffer = kBuffer) const { return ReadBytes(Data(buffer), Size(buffer)); }
   uint8_t Error(uint32_t stream = kStream) const { return ReadU8(stream + kError); }
   uint32_t Position(uint32_t stream = kStream) const { return ReadU32(stream + kPosition); }
+
+  // The test's stream with a buffer of its own from the pools (storage that grows), for writers;
+  // the buffer is released when the case ends.
+  void NewStream() {
+    tavo::online::serialisation::MessageStreamInit(kStream);
+    owned_buffers_.push_back(ReadU32(kStream + kBufferField));
+  }
+  // The bytes written to the test's stream.
+  Bytes Written() const { return Wire(ReadU32(kStream + kBufferField)); }
+  void TearDown() override {
+    for (uint32_t buffer : owned_buffers_)
+      tavo::online::shared_objects::PooledBufferDeletingDestroy(buffer, 1);
+    owned_buffers_.clear();
+    OnlineTest::TearDown();
+  }
+
+  // Buffers the case made that go when it ends.
+  std::vector<uint32_t> owned_buffers_;
 };

@@ -17,6 +17,9 @@
 // The method entries of the handlers' classes (the connection context, class type identity).
 #include "online/call_handlers/call_handlers_methods.h"
 
+// Class type identity of the endpoint family: the descriptors, GetClassType and IsKindOf.
+#include "online/call_handlers/class_type_identity.h"
+
 // Call-state and lock operations: fixed end states, the scoped lock guard, the incoming-call scope.
 #include "online/call_handlers/call_state_operations.h"
 

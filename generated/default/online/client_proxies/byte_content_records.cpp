@@ -64,7 +64,7 @@ constinit const protocol_types::ClassKind kByteContentKind{&kByteContentName, 0,
                                                            &protocol_types::kDataRecordKind};
 
 const ValueRecordClass& ByteContentClass() {
-  static constexpr ValueRecordClass kValueClass{kByteContentClass, kByteContentKind,
+  static constexpr ValueRecordClass kValueClass{&ByteContentTable, kByteContentKind,
                                                 sizeof(ByteContentRecord),
                                                 &ConstructByteContentRecord,
                                                 &AssignByteContentRecord};
@@ -73,7 +73,7 @@ const ValueRecordClass& ByteContentClass() {
 
 // The opaque record's name tests are the byte-content record's (its kind).
 const ValueRecordClass& OpaqueClass() {
-  static constexpr ValueRecordClass kValueClass{kOpaqueClass, kByteContentKind,
+  static constexpr ValueRecordClass kValueClass{&OpaqueTable, kByteContentKind,
                                                 sizeof(OpaqueRecord), &ConstructOpaqueRecord,
                                                 &AssignOpaqueRecord};
   return kValueClass;

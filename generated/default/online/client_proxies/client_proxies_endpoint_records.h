@@ -196,4 +196,27 @@ struct TrafficMapElement {
 VDK_RECORD_SIZE(TrafficMapElement, 60);
 VDK_RECORD_OFFSET(TrafficMapElement, statistics, 4);
 
+// ServerProtocol: the serving endpoint base of the framework's remote-call services (a peer
+// protocol client with flags 1). After the peer client:
+//  - members: the set of attached objects (an ordered tree of 32-bit object pointers, unsigned
+//    order, no duplicates, nodes of category 7; the members are not owned), changed under the
+//    master lock.
+//  - owner: the object the constructor was given (the service layer's object). Not owned.
+//  - first_key, second_key: the key pair NotifyServerProtocolMembers compares; 0 after
+//    construction.
+struct ServerProtocolRecord {
+  PeerProtocolClientRecord base;
+  strings::OrderedTree members;
+  vdk::be_u32 owner;
+  vdk::be_u32 first_key;
+  vdk::be_u32 second_key;
+};
+VDK_RECORD_SIZE(ServerProtocolRecord, 88);
+VDK_RECORD_OFFSET(ServerProtocolRecord, members, 68);
+VDK_RECORD_OFFSET(ServerProtocolRecord, owner, 76);
+VDK_RECORD_OFFSET(ServerProtocolRecord, first_key, 80);
+VDK_RECORD_OFFSET(ServerProtocolRecord, second_key, 84);
+// A member's slot the notification calls: (member, argument).
+inline constexpr uint32_t kServerProtocolMemberNoticeSlot = 1;
+
 }  // namespace tavo::online::client_proxies

@@ -4,3 +4,6 @@
 #include "online/client_proxies/client_proxies_endpoint_records.h"
 #include "online/client_proxies/client_proxies_call_records.h"
 #include "online/client_proxies/client_proxies_value_records.h"
+#include "online/client_proxies/client_proxies_job_records.h"
+#include "online/client_proxies/client_proxies_station_records.h"
+#include "online/client_proxies/client_proxies_registry_records.h"

@@ -11,7 +11,8 @@
 //    number);
 //  - TwoWordRecord (also TwoWordRecordB), WordPairRecord (also TwoWordRecordA) and
 //    TwoWordRecordC: three classes of one layout;
-//  - WordVariantRecord, also IdVariantRecord (key = id);
+//  - WordVariantRecord, also IdVariantRecord (key = id): one class serves as both its record
+//    class and its final class;
 //  - AddressValueRecord, also the protocol data records' EndpointAddressRecord (an address and a
 //    value; not the endpoint address itself, shared_objects::EndpointAddressRecord);
 //  - ByteContentRecord, also PayloadRecord; OpaqueRecord, also TypedPayloadRecord.

@@ -38,7 +38,7 @@ constinit const protocol_types::ClassKind kFlagNameIdKind{&kName, 0,
                                                           &protocol_types::kDataRecordKind};
 
 const ValueRecordClass& FlagNameIdClass() {
-  static constexpr ValueRecordClass kValueClass{kClass, kFlagNameIdKind, sizeof(Record),
+  static constexpr ValueRecordClass kValueClass{&FlagNameIdTable, kFlagNameIdKind, sizeof(Record),
                                                 &ConstructFlagNameIdRecord,
                                                 &AssignFlagNameIdRecord};
   return kValueClass;

@@ -9,7 +9,7 @@
 #include "online/client_proxies/endpoint_methods.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/foundation/framework/class.h"
-#include "online/shared_objects/object_registry_notices.h"
+#include "online/call_handlers/call_state_operations.h"
 
 namespace tavo::online::client_proxies {
 namespace {
@@ -51,23 +51,12 @@ uint32_t DeleteIncomingCallRecord(uint32_t record, uint32_t flags) {
 }
 VDK_GUEST_FUNCTION(kDeleteIncomingCallRecordEntry, DeleteIncomingCallRecord);
 
-void AdvanceGenerationAndClearResult(uint32_t record) {
-  vdk::guest::Enter<"AdvanceGenerationAndClearResult">();
-  IncomingCallRecord& fields = At<IncomingCallRecord>(record);
-  fields.generation = fields.generation + 1;
-  fields.deferred_reply = 0;
-  SetOutcome(record, foundation::kResultSuccess);
+IncomingCallScope::IncomingCallScope(uint32_t host, uint32_t record) {
+  call_handlers::EnterIncomingCallScope(scope_.address(), host + kHostCallRegistryOffset, record);
 }
 
-void EnterCallScope(uint32_t host, uint32_t record) {
-  vdk::guest::Enter<"EnterCallScope">();
-  AdvanceGenerationAndClearResult(record);
-  shared_objects::NotifyObjectRemoved(host + kHostCallRegistryOffset, record);
-}
-
-void LeaveCallScope(uint32_t host, uint32_t record) {
-  vdk::guest::Enter<"LeaveCallScope">();
-  shared_objects::NotifyObjectAdded(host + kHostCallRegistryOffset, record);
+IncomingCallScope::~IncomingCallScope() {
+  call_handlers::LeaveIncomingCallScope(scope_.address());
 }
 
 }  // namespace tavo::online::client_proxies

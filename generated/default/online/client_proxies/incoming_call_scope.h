@@ -1,13 +1,14 @@
-// The record of an incoming call (IncomingCallRecord) and the scope it is under dispatch for: the
-// host's call registry keeps the records of the calls being served, the last being the current
-// one. Entering a scope starts the record afresh (its generation advanced, its deferred reply
-// cleared, its outcome success) and announces it removed from the registry, which pushes it and
-// tells the observers of levels -1024..-1; leaving announces it added, which tells those of
-// levels 1..1024 and takes the last entry off. Scopes nest strictly, so a handler that calls
-// another local endpoint pushes a second record above its own.
+// The record of an incoming call (IncomingCallRecord): its class, and the scope it is under
+// dispatch for. The host's call registry keeps the records of the calls being served, the last
+// being the current one; scopes nest strictly, so a handler that calls another local endpoint
+// pushes a second record above its own.
 #pragma once
 
 #include <cstdint>
+
+#include <vdk/guest/frame.h>
+
+#include "online/call_handlers/call_handlers_call_state_records.h"
 
 namespace tavo::online::client_proxies {
 
@@ -18,26 +19,19 @@ uint32_t IncomingCallRecordTable();
 uint32_t ConstructIncomingCallRecord(uint32_t record);
 // Slot 0: with bit 0 of flags the block goes back. Returns the record.
 uint32_t DeleteIncomingCallRecord(uint32_t record, uint32_t flags);
-// generation + 1, deferred reply cleared, outcome success {0x00010001}.
-void AdvanceGenerationAndClearResult(uint32_t record);
 
-// Enters / leaves the scope of `record` on the call registry of `host` (a ProtocolHost).
-void EnterCallScope(uint32_t host, uint32_t record);
-void LeaveCallScope(uint32_t host, uint32_t record);
-
-// The scope of one record for the lifetime of the object.
+// The scope of one record on the call registry of `host` (a ProtocolHost) for the lifetime of the
+// object: call_handlers::EnterIncomingCallScope (also EnterCallScope) at construction and
+// LeaveIncomingCallScope at destruction, the scope record on the guest stack.
 class IncomingCallScope {
  public:
-  IncomingCallScope(uint32_t host, uint32_t record) : host_(host), record_(record) {
-    EnterCallScope(host_, record_);
-  }
-  ~IncomingCallScope() { LeaveCallScope(host_, record_); }
+  IncomingCallScope(uint32_t host, uint32_t record);
+  ~IncomingCallScope();
   IncomingCallScope(const IncomingCallScope&) = delete;
   IncomingCallScope& operator=(const IncomingCallScope&) = delete;
 
  private:
-  uint32_t host_;
-  uint32_t record_;
+  vdk::guest::StackLocal<call_handlers::IncomingCallScopeRecord> scope_;
 };
 
 }  // namespace tavo::online::client_proxies

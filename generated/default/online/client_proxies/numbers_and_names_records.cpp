@@ -59,7 +59,7 @@ constinit const protocol_types::ClassKind kNumbersAndNamesKind{&kName, 0,
                                                                &protocol_types::kDataRecordKind};
 
 const ValueRecordClass& NumbersAndNamesClass() {
-  static constexpr ValueRecordClass kValueClass{kClass, kNumbersAndNamesKind, sizeof(Record),
+  static constexpr ValueRecordClass kValueClass{&NumbersAndNamesTable, kNumbersAndNamesKind, sizeof(Record),
                                                 &ConstructNumbersAndNamesRecord,
                                                 &AssignNumbersAndNamesRecord};
   return kValueClass;

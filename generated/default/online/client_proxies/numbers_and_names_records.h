@@ -10,6 +10,7 @@
 #include <vdk/guest/guest.h>
 
 #include "online/client_proxies/client_proxies_value_records.h"
+#include "online/protocol_types/class_kinds.h"
 
 namespace tavo::online::client_proxies {
 

@@ -13,6 +13,8 @@
 #include <vdkruntime/logging.h>
 
 #include "online/client_proxies/client_proxies_endpoint_records.h"
+#include "online/client_proxies/client_proxies_job_records.h"
+#include "online/client_proxies/posted_jobs.h"
 #include "online/client_proxies/protocol_host_base.h"
 #include "online/client_proxies/protocol_traffic.h"
 #include "online/collections/container_trees.h"
@@ -24,8 +26,10 @@
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/foundation/framework/class.h"
 #include "online/foundation/framework/state.h"
+#include "online/protocol_types/small_shared_types.h"
 #include "online/remote_calls/singleton_access.h"
 #include "online/serialisation/framework_access.h"
+#include "online/shared_objects/job_scheduler.h"
 #include "online/strings/container_walks.h"
 #include "online/strings/ordered_tree_search.h"
 
@@ -356,11 +360,21 @@ uint32_t ClaimEndpointAndForward(uint32_t result, uint32_t host, uint32_t a, uin
   return CallHostResultSlot(kHostSecondSendSlot, result, host, a, b, endpoint, d);
 }
 
+void PostHostJob(uint32_t host, uint32_t argument, uint32_t target) {
+  vdk::guest::Enter<"PostHostJob">();
+  const uint32_t core = remote_calls::GetFrameworkCore();
+  if (core == 0) return;
+  const uint32_t job =
+      core_runtime::FrameworkNew(sizeof(PostedJobRecord), core_runtime::kNoSourceFile, 0);
+  if (job == 0) return;
+  ConstructPostedJob(job, host, argument, target);
+  shared_objects::ScheduleJob(core, job, false);
+}
+
 bool CheckSendLock(uint32_t endpoint) {
   vdk::guest::Enter<"CheckSendLock">();
   if ((Endpoint(endpoint).flags & kEndpointSecondSendPath) != 0) return true;
-  // Whether the calling thread holds the master lock: the framework always answers yes here.
-  return true;
+  return protocol_types::IsMasterLockHeld(remote_calls::GetFrameworkCore());
 }
 
 // --- The host's notices and send paths, and the dispatch guard ----------------------------------

@@ -97,6 +97,10 @@ inline void HostConnectionClosed(uint32_t host, uint32_t connection) {
 // slot 13 with the same arguments. Returns `result`.
 uint32_t ClaimEndpointAndForward(uint32_t result, uint32_t host, uint32_t a, uint32_t b,
                                  uint32_t endpoint, uint32_t d);
+// A PostedJob (posted_jobs.h) bound to (host, argument, target) queued at the back of the
+// current framework core's job queue (the queue keeps its reference); nothing without a core or
+// when the job's block is refused.
+void PostHostJob(uint32_t host, uint32_t argument, uint32_t target);
 // The send path's lock check: true at once for an endpoint with kEndpointSecondSendPath, else
 // whether the calling thread may send, which the framework always grants (true).
 bool CheckSendLock(uint32_t endpoint);

@@ -9,6 +9,7 @@
 #include <vdk/guest/entry.h>
 #include <vdk/guest/frame.h>
 #include <vdk/guest/guest.h>
+#include <vdk/guest/held.h>
 
 #include "online/client_proxies/client_proxies_value_records.h"
 #include "online/client_proxies/value_record_classes.h"
@@ -185,7 +186,7 @@ constinit const protocol_types::ClassKind kAddressValueKind{&kAddressValueName, 
                                                             &protocol_types::kDataRecordKind};
 
 const ValueRecordClass& AddressValueClass() {
-  static constexpr ValueRecordClass kValueClass{kAddressValueClass, kAddressValueKind,
+  static constexpr ValueRecordClass kValueClass{&AddressValueTable, kAddressValueKind,
                                                 sizeof(AddressValueRecord),
                                                 &ConstructAddressValueRecord,
                                                 &AssignAddressValueRecord};
@@ -323,7 +324,7 @@ constinit const protocol_types::ClassKind kAddressPairKind{&kAddressPairName, 0,
                                                            &protocol_types::kDataRecordKind};
 
 const ValueRecordClass& AddressPairClass() {
-  static constexpr ValueRecordClass kValueClass{kAddressPairClass, kAddressPairKind,
+  static constexpr ValueRecordClass kValueClass{&AddressPairTable, kAddressPairKind,
                                                 sizeof(AddressPairRecord),
                                                 &ConstructAddressPairRecord,
                                                 &AssignAddressPairRecord};

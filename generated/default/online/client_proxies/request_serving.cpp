@@ -177,7 +177,7 @@ uint32_t DispatchMeterAddress(DispatchMeter meter) {
 void EnsureEndpointMeters(uint32_t endpoint) {
   vdk::guest::Enter<"EnsureEndpointMeters">();
   const PeerProtocolClientRecord& peer = At<PeerProtocolClientRecord>(endpoint);
-  if (peer.owned[kEndpointCallMeter] != 0 || peer.owned[kEndpointRequestBytesMeter] != 0 ||
+  if (peer.owned[kEndpointCallMeter] != 0 && peer.owned[kEndpointRequestBytesMeter] != 0 &&
       peer.owned[kEndpointReplyBytesMeter] != 0)
     return;
   SetUpPeerClientMembers(endpoint);

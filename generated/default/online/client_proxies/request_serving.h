@@ -34,7 +34,7 @@ inline constexpr int64_t kSlowRequestMs = 500;
 uint32_t DispatchMeterAddress(DispatchMeter meter);
 
 // The endpoint's three meters (calls, request bytes, reply bytes: PeerProtocolClientRecord's owned
-// words) made when it has none.
+// words), those it lacks made (SetUpPeerClientMembers).
 void EnsureEndpointMeters(uint32_t endpoint);
 
 // Runs one request on the serving endpoint E (a peer-shaped endpoint): counts the call, pushes a

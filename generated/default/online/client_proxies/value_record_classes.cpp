@@ -6,6 +6,7 @@
 #include <vdk/guest/be.h>
 #include <vdk/guest/entry.h>
 #include <vdk/guest/guest.h>
+#include <vdk/guest/held.h>
 
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/strings/framework_string.h"
@@ -15,7 +16,7 @@ namespace {
 
 using ClassGetter = const ValueRecordClass& (*)();
 constexpr std::array<ClassGetter, 10> kClasses{
-    &NumbersAndNamesClass, &FlagNameIdClass,   &TwoWordClass,     &WordPairClass,
+    &NumbersAndNamesClass, &FlagNameIdClass,   &TwoWordClass,      &WordPairClass,
     &TwoWordCClass,        &WordVariantClass,  &AddressValueClass, &ByteContentClass,
     &OpaqueClass,          &AddressPairClass,
 };

@@ -15,7 +15,6 @@
 #include <cstdint>
 
 #include "online/client_proxies/value_record_methods.h"
-#include "online/foundation/framework/class.h"
 #include "online/protocol_types/class_kinds.h"
 #include "online/protocol_types/record_methods.h"
 
@@ -23,7 +22,8 @@ namespace tavo::online::client_proxies {
 
 // What the class-wide operations know of one class.
 struct ValueRecordClass {
-  const foundation::FrameworkClass& cls;
+  // The class's table (built on first use).
+  uint32_t (*table)();
   // The type-name text and the family (the parent is the records' root, or the class derived
   // from).
   const protocol_types::ClassKind& kind;
@@ -64,8 +64,9 @@ uint32_t ValueRecordIsKindOf(uint32_t record, uint32_t name);
 // destructor, assignment, equality and wire forms, the class-wide four, and the root's second
 // write and read pair.
 template <class Entries>
-constexpr std::array<uint32_t, protocol_types::kRecordSlotCount> ValueRecordSlots() {
-  return {Entries::kDelete.kAddress,
+constexpr std::array<uint32_t, protocol_types::kRecordSlotCount> ValueRecordSlotsWithDelete(
+    uint32_t delete_address) {
+  return {delete_address,
           kCloneValueRecordEntry.kAddress,
           kValueRecordTypeNameEntry.kAddress,
           Entries::kAssign.kAddress,
@@ -77,10 +78,14 @@ constexpr std::array<uint32_t, protocol_types::kRecordSlotCount> ValueRecordSlot
           protocol_types::RecordInterfaceEntries::kWrite.kAddress,
           protocol_types::RecordInterfaceEntries::kRead.kAddress};
 }
+template <class Entries>
+constexpr std::array<uint32_t, protocol_types::kRecordSlotCount> ValueRecordSlots() {
+  return ValueRecordSlotsWithDelete<Entries>(Entries::kDelete.kAddress);
+}
 
 // The class's table, 0 when the guest heap refused it.
 inline uint32_t ValueRecordTable(const ValueRecordClass& value_class) {
-  return value_class.cls.Table();
+  return value_class.table();
 }
 
 }  // namespace tavo::online::client_proxies

@@ -59,7 +59,7 @@ constinit const protocol_types::ClassKind kWordVariantKind{&kWordVariantName, 0,
                                                            &protocol_types::kDataRecordKind};
 
 const ValueRecordClass& TwoWordClass() {
-  static constexpr ValueRecordClass kValueClass{kTwoWordClass, kTwoWordKind,
+  static constexpr ValueRecordClass kValueClass{&TwoWordTable, kTwoWordKind,
                                                 sizeof(TwoWordRecord),
                                                 &ConstructDefaultTwoWordRecord,
                                                 &AssignTwoWordRecord};
@@ -67,21 +67,21 @@ const ValueRecordClass& TwoWordClass() {
 }
 
 const ValueRecordClass& WordPairClass() {
-  static constexpr ValueRecordClass kValueClass{kWordPairClass, kWordPairKind,
+  static constexpr ValueRecordClass kValueClass{&WordPairTable, kWordPairKind,
                                                 sizeof(TwoWordRecord), &ConstructWordPairRecord,
                                                 &AssignTwoWordRecord};
   return kValueClass;
 }
 
 const ValueRecordClass& TwoWordCClass() {
-  static constexpr ValueRecordClass kValueClass{kTwoWordCClass, kTwoWordCKind,
+  static constexpr ValueRecordClass kValueClass{&TwoWordCTable, kTwoWordCKind,
                                                 sizeof(TwoWordRecord), &ConstructTwoWordRecordC,
                                                 &AssignTwoWordRecord};
   return kValueClass;
 }
 
 const ValueRecordClass& WordVariantClass() {
-  static constexpr ValueRecordClass kValueClass{kWordVariantClass, kWordVariantKind,
+  static constexpr ValueRecordClass kValueClass{&WordVariantTable, kWordVariantKind,
                                                 sizeof(WordVariantRecord),
                                                 &ConstructWordVariantRecord,
                                                 &AssignWordVariantRecord};
@@ -193,6 +193,7 @@ void DestroyWordVariantRecord(uint32_t record) {
   vdk::guest::Enter<"DestroyWordVariantRecord">();
   At<WordVariantRecord>(record).root.table = WordVariantTable();
   collections::VariantDestroy(record + kValue);
+  At<WordVariantRecord>(record).value.type = 0;
   protocol_types::RecordRootDestroy(record);
 }
 

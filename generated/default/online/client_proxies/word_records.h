@@ -51,9 +51,11 @@ uint32_t TwoWordRecordWriteTo(uint32_t record, uint32_t message);
 uint32_t TwoWordRecordReadFrom(uint32_t record, uint32_t message);
 
 // --- The word-variant record ----------------------------------------------------------------
+// (Its key and value accessors are word_variant_accessors.h's.)
 
 uint32_t WordVariantTable();
-// Its table, key 0, an empty value (type 0). Returns the record.
+// Its table, key 0, an empty value (type 0). Returns the record. Also the final class's
+// constructor (ConstructFinalWordVariantRecord): one class serves as both.
 uint32_t ConstructWordVariantRecord(uint32_t record);
 // Its table, the value destroyed (an owned text freed), the records' root's table back.
 void DestroyWordVariantRecord(uint32_t record);

@@ -9,29 +9,18 @@
 namespace tavo::online::protocol_types {
 namespace {
 
-constexpr std::string_view kPhrase{kBuiltinBlockPhrase};
-
-// Writes `length` characters of the phrase with `letter` into `out` from `at`.
-template <size_t N>
-constexpr void FillBlock(std::array<char, N>& out, size_t at, size_t length, char letter) {
-  for (size_t i = 0; i < length; ++i) {
-    const char c = kPhrase[i % kPhrase.size()];
-    out[at + i] = c == '?' ? letter : c;
-  }
-}
-
 // Blocks A and B back to back with A's NUL between them (B's NUL is the constant's own).
 constexpr auto kBlocksAB = [] {
   std::array<char, kBuiltinBlockALength + 1 + kBuiltinBlockBLength> text{};
-  FillBlock(text, 0, kBuiltinBlockALength, 'A');
+  FillBuiltinBlock(text, 0, kBuiltinBlockALength, 'A');
   text[kBuiltinBlockALength] = '\0';
-  FillBlock(text, kBuiltinBlockBOffset, kBuiltinBlockBLength, 'B');
+  FillBuiltinBlock(text, kBuiltinBlockBOffset, kBuiltinBlockBLength, 'B');
   return text;
 }();
 
 constexpr auto kProtocolBlock = [] {
   std::array<char, kProtocolDataBlockLength> text{};
-  FillBlock(text, 0, kProtocolDataBlockLength, 'P');
+  FillBuiltinBlock(text, 0, kProtocolDataBlockLength, 'P');
   return text;
 }();
 

@@ -7,7 +7,10 @@
 // of kBuiltinBlockPhrase with its letter, repeated and cut to the block's length.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 namespace tavo::online::protocol_types {
 
@@ -20,6 +23,17 @@ inline constexpr uint32_t kBuiltinBlockBOffset = kBuiltinBlockALength + 1;
 // The text every block repeats; '?' stands for the block's letter (A, B, or P for the protocol
 // block).
 inline constexpr const char* kBuiltinBlockPhrase = "online framework data block ?; ";
+
+// Writes `length` characters of the phrase with `letter` into `out` from `at` (at compile time:
+// the blocks are constants of the program).
+template <size_t N>
+constexpr void FillBuiltinBlock(std::array<char, N>& out, size_t at, size_t length, char letter) {
+  const std::string_view phrase{kBuiltinBlockPhrase};
+  for (size_t i = 0; i < length; ++i) {
+    const char c = phrase[i % phrase.size()];
+    out[at + i] = c == '?' ? letter : c;
+  }
+}
 
 // Guest addresses of the blocks' first characters, copied into guest memory on first use in a
 // framework generation; 0 (logged) when the guest heap refuses them.

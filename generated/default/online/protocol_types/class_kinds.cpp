@@ -36,7 +36,9 @@ bool NameMatches(const ClassKind& kind, uint32_t characters) {
 bool IsKindOfDescriptor(const ClassKind& kind, uint32_t descriptor) {
   vdk::guest::Enter<"IsKindOfDescriptor">();
   if (descriptor == 0) return false;
-  return AnyInLineage(kind, [descriptor](const ClassKind& k) { return k.descriptor == descriptor; });
+  return AnyInLineage(kind, [descriptor](const ClassKind& k) {
+    return k.descriptor != nullptr && k.descriptor() == descriptor;
+  });
 }
 
 bool IsKindOfName(const ClassKind& kind, uint32_t name) {

@@ -14,8 +14,9 @@ namespace tavo::online::protocol_types {
 struct ClassKind {
   // The class's type-name text (records), or null.
   const foundation::FrameworkConstantText* name;
-  // The class's type descriptor: an address compared, never read (named objects), or 0.
-  uint32_t descriptor;
+  // The accessor of the class's type descriptor, an address compared and never read (named
+  // objects), or null.
+  uint32_t (*descriptor)();
   // The parent's place; null at the root.
   const ClassKind* parent;
 };

@@ -22,11 +22,7 @@ using vdk::guest::At;
 using Root = RecordInterfaceEntries;
 
 constexpr std::array<uint32_t, 1> kRecordRootSlots{kDeleteRecordRootEntry.kAddress};
-constexpr std::array<uint32_t, kRecordSlotCount> kRecordInterfaceSlots{
-    Root::kDelete.kAddress, Root::kClone.kAddress,  Root::kTypeName.kAddress,
-    Root::kAssign.kAddress, Root::kEquals.kAddress, Root::kWrite.kAddress,
-    Root::kRead.kAddress,   Root::kIsType.kAddress, Root::kIsKindOf.kAddress,
-    Root::kWrite.kAddress,  Root::kRead.kAddress};
+constexpr auto kRecordInterfaceSlots = RecordClassSlots<Root>();
 constinit const foundation::FrameworkClass kRecordRootClass{"RecordRoot", kRecordRootSlots};
 constinit const foundation::FrameworkClass kRecordInterfaceClass{"RecordInterface",
                                                                  kRecordInterfaceSlots};
@@ -42,10 +38,6 @@ uint32_t RecordRootTable() {
 
 uint32_t RecordInterfaceTable() {
   return kRecordInterfaceClass.Table();
-}
-
-uint32_t RecordInterfaceSlot(uint32_t slot) {
-  return slot < kRecordInterfaceSlots.size() ? kRecordInterfaceSlots[slot] : 0;
 }
 
 void RecordInterfaceInit(uint32_t record) {

@@ -7,9 +7,12 @@
 // class. Addresses are guest addresses; a `name` is the address of a FrameworkString.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "online/protocol_types/class_kinds.h"
+#include "online/protocol_types/protocol_types_record_root_records.h"
+#include "online/protocol_types/record_methods.h"
 
 namespace tavo::online::protocol_types {
 
@@ -17,11 +20,26 @@ namespace tavo::online::protocol_types {
 inline constexpr const char* kDataRecordTypeName = "framework data record";
 extern const ClassKind kDataRecordKind;
 
+// The slots of a record class whose nine entries are `Entries` (record_methods.h's
+// RecordClassEntries), then the root's second write and read pair.
+template <class Entries>
+constexpr std::array<uint32_t, kRecordSlotCount> RecordClassSlots() {
+  return {Entries::kDelete.kAddress, Entries::kClone.kAddress,  Entries::kTypeName.kAddress,
+          Entries::kAssign.kAddress, Entries::kEquals.kAddress, Entries::kWrite.kAddress,
+          Entries::kRead.kAddress,   Entries::kIsType.kAddress, Entries::kIsKindOf.kAddress,
+          RecordInterfaceEntries::kWrite.kAddress, RecordInterfaceEntries::kRead.kAddress};
+}
+// The interface root's slots with `destroy` in slot 0: a record class whose other operations
+// are still the root's.
+constexpr std::array<uint32_t, kRecordSlotCount> RootSlotsWithDelete(uint32_t destroy) {
+  auto slots = RecordClassSlots<RecordInterfaceEntries>();
+  slots[kRecordDeleteSlot] = destroy;
+  return slots;
+}
+
 // The bare root's class (slot 0 DeleteRecordRoot) and the interface root's (every RecordSlot).
 uint32_t RecordRootTable();
 uint32_t RecordInterfaceTable();
-// The interface root's slots, for a record class that keeps some of them.
-uint32_t RecordInterfaceSlot(uint32_t slot);
 
 // The class becomes RecordInterface; nothing else. Also the DataRecord constructor.
 void RecordInterfaceInit(uint32_t record);

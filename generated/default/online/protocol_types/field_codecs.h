@@ -25,12 +25,13 @@ inline constexpr uint32_t kMissingResultCode = 0x80010001;
 // them were there (else nothing is stored).
 bool WriteU64Array(uint32_t stream, uint32_t values, uint32_t count);
 bool ReadU64Array(uint32_t stream, uint32_t values, uint32_t count);
-// `count` 32-bit values, true when all of them were there (else nothing is stored).
+// `count` 32-bit values, true when all of them were there (else nothing is stored). Also
+// StreamReadWords.
 bool ReadU32Array(uint32_t stream, uint32_t values, uint32_t count);
 // One 64-bit value; both answer the stream.
 uint32_t WriteU64Field(uint32_t stream, uint32_t value);
 uint32_t ReadU64Field(uint32_t stream, uint32_t value);
-// One 64-bit value: true when all eight bytes were there.
+// One 64-bit value: true when all eight bytes were there. Also StreamReadQword.
 bool ReadU64(uint32_t stream, uint32_t value);
 
 // --- Result codes ---------------------------------------------------------------------------
@@ -60,12 +61,13 @@ void ReadRemainingBytes(uint32_t stream, uint32_t buffer);
 
 // --- Flag sets (FlagSetRecord) --------------------------------------------------------------
 
-// The low 8 bits as one byte, the low 16 as a u16, the word as a u32. True when written.
+// The low 8 bits as one byte, the low 16 as a u16, the word as a u32. True when written. Also
+// WriteFlagSet8, WriteFlagSet16, WriteFlagSet32.
 bool WriteFlags8Field(uint32_t stream, uint32_t set);
 bool WriteFlags16Field(uint32_t stream, uint32_t set);
 bool WriteFlags32Field(uint32_t stream, uint32_t set);
 // The same widths read back; the set rebuilt from the number (nothing changes when the number is
-// not there). True when read.
+// not there). True when read. Also ReadFlagSet8, ReadFlagSet16, ReadFlagSet32.
 bool ReadFlags8Field(uint32_t stream, uint32_t set);
 bool ReadFlags16Field(uint32_t stream, uint32_t set);
 bool ReadFlags32Field(uint32_t stream, uint32_t set);
@@ -73,10 +75,10 @@ bool ReadFlags32Field(uint32_t stream, uint32_t set);
 // --- Position and text forms ----------------------------------------------------------------
 
 uint32_t GetStreamPosition(uint32_t stream);
-// MessageStreamSeek: false, nothing changed, past the message's size.
+// MessageStreamSeek: false, nothing changed, past the message's size. Also StreamSeek.
 bool SetStreamPosition(uint32_t stream, uint32_t position);
 // The FrameworkString at `string` replaced by "buffer of <size> bytes" (the PooledBuffer's size).
-// True. (FormatResultText of a record is shared_objects::ResultToText.)
+// True. Also BufferSizeText. (FormatResultText of a record is shared_objects::ResultToText.)
 inline constexpr const char* kBufferTextFormat = "buffer of %u bytes";
 bool FormatBufferText(uint32_t buffer, uint32_t string);
 

@@ -27,23 +27,8 @@ using vdk::guest::At;
 using Id = IdRecordEntries;
 using IdName = IdNameRecordEntries;
 
-// A final class's slots: its own nine, then the root's second write and read pair.
-template <class Entries>
-constexpr std::array<uint32_t, kRecordSlotCount> FinalRecordSlots() {
-  return {Entries::kDelete.kAddress,
-          Entries::kClone.kAddress,
-          Entries::kTypeName.kAddress,
-          Entries::kAssign.kAddress,
-          Entries::kEquals.kAddress,
-          Entries::kWrite.kAddress,
-          Entries::kRead.kAddress,
-          Entries::kIsType.kAddress,
-          Entries::kIsKindOf.kAddress,
-          RecordInterfaceEntries::kWrite.kAddress,
-          RecordInterfaceEntries::kRead.kAddress};
-}
-constexpr auto kIdValueSlots = FinalRecordSlots<Id>();
-constexpr auto kIdNameValueSlots = FinalRecordSlots<IdName>();
+constexpr auto kIdValueSlots = RecordClassSlots<Id>();
+constexpr auto kIdNameValueSlots = RecordClassSlots<IdName>();
 constinit const foundation::FrameworkClass kIdValueClass{"IdValue", kIdValueSlots};
 constinit const foundation::FrameworkClass kIdNameValueClass{"IdNameValue", kIdNameValueSlots};
 constinit const foundation::FrameworkConstantText kIdRecordName{kIdRecordTypeName};
@@ -239,7 +224,9 @@ bool WriteIdNameRecordField(uint32_t stream, uint32_t record) {
 
 bool ReadIdNameRecordField(uint32_t stream, uint32_t record) {
   vdk::guest::Enter<"ReadIdNameRecordField">();
-  ReadIdRecordField(stream, record);
+  // A message without the id's eight bytes holds no name after them either: the bytes left are
+  // not read as one, and the record does not read.
+  if (!ReadIdRecordField(stream, record)) return false;
   return ReadStringField(stream, NameOf(record));
 }
 

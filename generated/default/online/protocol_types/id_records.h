@@ -73,7 +73,8 @@ uint32_t CloneIdNameRecord(uint32_t record);
 // Slot 4: equal ids and equal names (StringEquals: case matters, a null text counts as empty).
 uint32_t IdNameRecordsEqual(uint32_t record, uint32_t other);
 // The free forms: the id, then the name's string field. The writer answers the name's write,
-// the reader the name's read (ReadIdNameRecord).
+// the reader the name's read (ReadIdNameRecord); a reader that finds no id reads no name and
+// answers false.
 bool WriteIdNameRecordField(uint32_t stream, uint32_t record);
 bool ReadIdNameRecordField(uint32_t stream, uint32_t record);
 inline bool ReadIdNameRecord(uint32_t stream, uint32_t record) {

@@ -14,3 +14,8 @@
 #include "online/protocol_types/data_record.h"
 #include "online/protocol_types/id_records.h"
 #include "online/protocol_types/owning_pointer.h"
+#include "online/protocol_types/buffer_fields.h"
+#include "online/protocol_types/protocol_types_shared_methods.h"
+#include "online/protocol_types/range_probes.h"
+#include "online/protocol_types/holder_factory.h"
+#include "online/protocol_types/small_shared_types.h"

@@ -32,7 +32,8 @@ bool SetWireTextIsUtf8(uint32_t value);
 void LockWireTextIsUtf8(uint8_t locked);
 // The local switch: the framework's text-encoding switch.
 uint32_t GetLocalTextIsUtf8();
-// Wire 1 with local 0 / wire 0 with local 1.
+// Wire 1 with local 0 / wire 0 with local 1. Also IsFrameworkModeOnly / IsGameModeOnly, the two
+// mode predicates over the wire setting and the local switch.
 bool ConvertsEightBitToUtf8();
 bool ConvertsUtf8ToEightBit();
 

@@ -1,0 +1,344 @@
+// Request serving and reply delivery of the framework protocol host: RunIncomingRequest with and
+// without the unlocked flag (the master lock, the meters, the caller record, the binding), routed
+// requests answered with the golden bytes of their reply, unserved protocols, deferred replies,
+// replies matched by call id, connection and protocol, a reply that runs short, and local
+// delivery of a method the endpoint does not serve.
+#include <cstdint>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "game/online_driven_clock.h"
+#include "game/online_protocol_host_fixture.h"
+#include "online/client_proxies/call_framing.h"
+#include "online/client_proxies/incoming_call_scope.h"
+#include "online/client_proxies/protocol_host_base.h"
+#include "online/client_proxies/protocol_traffic.h"
+#include "online/client_proxies/request_serving.h"
+#include "online/connections/call_context.h"
+#include "online/core_runtime/statistics/rate_meter.h"
+#include "online/foundation/objects/holder_attachments.h"
+#include "online/foundation/objects/objects_methods.h"
+#include "online/foundation/objects/ref_counted.h"
+#include "online/remote_calls/protocol_registry.h"
+#include "online/serialisation/call_message.h"
+#include "online/serialisation/message_stream.h"
+#include "online/strings/framework_clock.h"
+
+namespace {
+
+namespace on = tavo::online;
+namespace cp = tavo::online::client_proxies;
+namespace ser = tavo::online::serialisation;
+using Bytes = std::vector<uint8_t>;
+
+constexpr uint32_t kMessage = 0x82920000;
+constexpr uint32_t kReply = 0x82920100;
+constexpr uint32_t kWritten = 0x82920200;
+constexpr uint32_t kRecord = 0x82920300;
+constexpr uint32_t kResult = 0x82920400;
+constexpr uint32_t kValue = 0x82920500;
+constexpr uint32_t kRootTable = 0x82920600;
+
+Bytes U32(uint32_t v) {
+  return {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v >> 16),
+          static_cast<uint8_t>(v >> 24)};
+}
+Bytes Join(std::initializer_list<Bytes> parts) {
+  Bytes all;
+  for (const Bytes& part : parts) all.insert(all.end(), part.begin(), part.end());
+  return all;
+}
+
+class OnlineRequestServingTest : public OnlineProtocolHostTest {
+ protected:
+  void SetUp() override {
+    OnlineProtocolHostTest::SetUp();
+    // Method 1 of every served endpoint answers 0x8001 and the word 0x01020304.
+    dispatch_ = [this](uint32_t, uint32_t request, uint32_t reply, uint32_t written, uint32_t) {
+      const uint32_t method = cp::ReadMethodId(request);
+      if ((method & 0xFFFF) != 1) return;  // not served: no reply
+      cp::BeginMessage(reply, cp::ReplyNumber(1));
+      cp::BeginMessage(reply, 0x01020304);
+      PlantU8(written, 1);
+    };
+    cp::ConstructIncomingCallRecord(kRecord);
+  }
+
+  // A received buffer holding `payload` after its length header (one reference, the caller's).
+  uint32_t Received(const Bytes& payload) {
+    ser::CallMessageInit(kMessage);
+    if (!payload.empty()) EXPECT_TRUE(ser::StreamWriteHostBytes(kMessage, payload));
+    const uint32_t buffer = ser::FinishMessage(kMessage);
+    on::foundation::RefCountedAddRefCall(buffer);
+    on::foundation::DetachAndReleaseHeld(kMessage);
+    return buffer;
+  }
+  void Route(const Bytes& payload, uint32_t connection) {
+    const uint32_t buffer = Received(payload);
+    cp::RouteReceivedMessage(host_, kRecord, connection, buffer);
+    on::foundation::RefCountedReleaseCall(buffer);
+  }
+  uint32_t MeterTotal(uint32_t meter) {
+    return on::core_runtime::RateMeterTotal(meter, on::strings::CurrentTime());
+  }
+  uint32_t DispatchTotal(cp::DispatchMeter meter) {
+    return MeterTotal(cp::DispatchMeterAddress(meter));
+  }
+
+  // A protocol registry whose table holds `proxy`; the root gets a class, as the registry holds a
+  // reference on it.
+  void RegisterProxy(uint32_t proxy) {
+    PlantU32(kRootTable + 4, on::foundation::kRefCountedAddRefEntry.kAddress);
+    PlantU32(kRootTable + 8, TestDouble(12));
+    RegisterDouble<void(uint32_t)>(TestDouble(12), [this](uint32_t root) {
+      PlantU32(root + 4, ReadU32(root + 4) - 1);
+    });
+    PlantU32(kRoot, kRootTable);
+    registry_ = on::remote_calls::AcquireProtocolRegistry();
+    on::remote_calls::SetProtocolIdAndRegister(registry_, ReadU16(proxy + kEpProtocolId), proxy);
+    std::erase(endpoints_, proxy);  // the registry's table owns it now
+  }
+  void TearDown() override {
+    if (registry_ != 0) on::foundation::RefCountedReleaseCall(registry_);
+    PlantU32(kRoot, 0);
+    OnlineProtocolHostTest::TearDown();
+  }
+
+  uint32_t registry_ = 0;
+};
+
+TEST_F(OnlineRequestServingTest, ARequestRunsUnderTheMasterLockUnlessItsEndpointSaysOtherwise) {
+  struct Case {
+    uint32_t flags;
+    bool locked;
+    bool answers;
+  };
+  for (const Case& c : {Case{0x1, true, true}, Case{0x1 | 0x2, false, true},
+                        Case{0x1 | 0x8, true, false}}) {
+    const uint32_t endpoint = NewEndpoint(10, 0, c.flags);
+    const uint32_t connection = NewConnection(0x51, 0x52, 0x0A000009);
+    std::vector<uint32_t> seen;
+    dispatch_ = [&](uint32_t e, uint32_t, uint32_t reply, uint32_t written, uint32_t conn) {
+      seen = {ReadU32(e + kEpReplyConnection), ReadU32(e + kEpTag1), ReadU32(e + kEpTag2),
+              on::connection_manager::CurrentScopeFirst(scopes_),
+              on::connection_manager::CurrentScopeSecond(scopes_),
+              on::connection_manager::CurrentScopeFourth(scopes_), conn};
+      cp::BeginMessage(reply, cp::ReplyNumber(1));
+      PlantU8(written, 1);
+    };
+    const uint32_t locked_before = DispatchTotal(cp::DispatchMeter::kLocked);
+    const uint32_t unlocked_before = DispatchTotal(cp::DispatchMeter::kUnlocked);
+    ser::CallMessageInit(kMessage);
+    ASSERT_TRUE(ser::StreamWriteHostBytes(kMessage, U32(1)));
+    ser::CallMessageInit(kReply);
+    PlantU8(kWritten, 0);
+    master_held_in_dispatch_.clear();
+    cp::RunIncomingRequest(endpoint, kMessage, kReply, kWritten, connection);
+    ASSERT_EQ(master_held_in_dispatch_.size(), 1u);
+    EXPECT_EQ(master_held_in_dispatch_[0], c.locked) << c.flags;
+    EXPECT_EQ(DispatchTotal(cp::DispatchMeter::kLocked), locked_before + (c.locked ? 1 : 0));
+    EXPECT_EQ(DispatchTotal(cp::DispatchMeter::kUnlocked), unlocked_before + (c.locked ? 0 : 1));
+    // Bound to the caller and its record pushed during the run, unbound and popped after.
+    EXPECT_EQ(seen, (std::vector<uint32_t>{connection, 0x51, 0x52, 0x51, 0x52, 0x0A000009,
+                                           connection}));
+    EXPECT_EQ(ReadU32(endpoint + kEpReplyConnection), 0u);
+    EXPECT_EQ(ReadU32(endpoint + kEpTag1), 0u);
+    EXPECT_EQ(ReadU32(endpoint + kEpTag2), 0u);
+    EXPECT_EQ(on::connection_manager::CurrentScopeFirst(scopes_), 0u);
+    // The endpoint's meters: one call, the request's 4 payload bytes, the reply's 4 unless the
+    // endpoint never answers.
+    EXPECT_EQ(ReadU8(kWritten), c.answers ? 1 : 0);
+    ASSERT_NE(ReadU32(endpoint + kEpMeters), 0u);
+    EXPECT_EQ(MeterTotal(ReadU32(endpoint + kEpMeters)), 1u);
+    EXPECT_EQ(MeterTotal(ReadU32(endpoint + kEpMeters + 4)), 4u);
+    EXPECT_EQ(MeterTotal(ReadU32(endpoint + kEpMeters + 8)), c.answers ? 4u : 0u);
+    on::foundation::DetachAndReleaseHeld(kMessage);
+    on::foundation::DetachAndReleaseHeld(kReply);
+  }
+}
+
+TEST_F(OnlineRequestServingTest, ALocalRequestKeepsALocalEndpointsBindingAndNamesNoAddress) {
+  const uint32_t endpoint = NewEndpoint(10, 0, 1);
+  cp::SetExplicitTarget(endpoint, 0x61, 0x62);
+  std::vector<uint32_t> seen;
+  dispatch_ = [&](uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) {
+    seen = {on::connection_manager::CurrentScopeFirst(scopes_),
+            on::connection_manager::CurrentScopeSecond(scopes_),
+            on::connection_manager::CurrentScopeFourth(scopes_)};
+  };
+  ser::CallMessageInit(kMessage);
+  ser::CallMessageInit(kReply);
+  cp::RunIncomingRequest(endpoint, kMessage, kReply, kWritten, 0);
+  EXPECT_EQ(seen, (std::vector<uint32_t>{0x61, 0x62, 0}));
+  EXPECT_EQ(ReadU8(endpoint + kEpExplicit), 1);
+  EXPECT_EQ(ReadU32(endpoint + kEpTag1), 0x61u);
+  EXPECT_EQ(ReadU32(endpoint + kEpTag2), 0x62u);
+  // No connection: no bytes counted.
+  EXPECT_EQ(MeterTotal(ReadU32(endpoint + kEpMeters + 4)), 0u);
+  on::foundation::DetachAndReleaseHeld(kMessage);
+  on::foundation::DetachAndReleaseHeld(kReply);
+}
+
+TEST_F(OnlineRequestServingTest, SlowRunsAreCountedFromTheDrivenClock) {
+  DrivenCounter clock;
+  clock.SetFrameworkTime(10000);
+  const uint32_t endpoint = NewEndpoint(10, 0, 1);
+  for (const uint64_t spent : {200u, 600u}) {
+    dispatch_ = [&](uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) { clock.Advance(spent); };
+    const uint32_t request_before = DispatchTotal(cp::DispatchMeter::kSlowRequest);
+    const uint32_t dispatch_before = DispatchTotal(cp::DispatchMeter::kSlowDispatch);
+    ser::CallMessageInit(kMessage);
+    ser::CallMessageInit(kReply);
+    cp::RunIncomingRequest(endpoint, kMessage, kReply, kWritten, 0);
+    const uint32_t slow = spent > 500 ? 1 : 0;
+    EXPECT_EQ(DispatchTotal(cp::DispatchMeter::kSlowRequest), request_before + slow) << spent;
+    EXPECT_EQ(DispatchTotal(cp::DispatchMeter::kSlowDispatch), dispatch_before + slow) << spent;
+    on::foundation::DetachAndReleaseHeld(kMessage);
+    on::foundation::DetachAndReleaseHeld(kReply);
+  }
+}
+
+TEST_F(OnlineRequestServingTest, RoutedRequestsAreAnsweredWithTheirReplysGoldenBytes) {
+  ASSERT_TRUE(cp::AddHostEndpoint(host_, NewEndpoint(10, 0, 1)));
+  const uint32_t connection = NewConnection(0x71, 0x72);
+  struct Case {
+    Bytes request;
+    Bytes reply;  // after the length header; empty: no reply
+  };
+  const std::vector<Case> cases = {
+      // Protocol 10, call 7, method 1: header 0x0A, status 1, the call id, 0x8001, the value.
+      {Join({{0x8A}, U32(7), U32(1)}),
+       Join({{0x0A, 0x01}, U32(7), U32(0x8001), U32(0x01020304)})},
+      // The escaped form of protocol 10 is read as 10 and answered in the short form.
+      {Join({{0xFF, 0x0A, 0x00}, U32(8), U32(1)}),
+       Join({{0x0A, 0x01}, U32(8), U32(0x8001), U32(0x01020304)})},
+      // A method the endpoint does not serve: no reply.
+      {Join({{0x8A}, U32(9), U32(5)}), {}},
+      // Protocol 300, served by nobody: 7F 2C 01, status 0 with 0x80010002, the call id.
+      {Join({{0xFF, 0x2C, 0x01}, U32(11), U32(1)}),
+       Join({{0x7F, 0x2C, 0x01, 0x00}, U32(0x80010002), U32(11)})},
+      // Protocol 1, served by nobody: nothing, the call id not read.
+      {Join({{0x81}, U32(12), U32(1)}), {}},
+      // No header at all: dropped.
+      {{}, {}},
+  };
+  for (const Case& c : cases) {
+    sent_.clear();
+    Route(c.request, connection);
+    if (c.reply.empty()) {
+      EXPECT_TRUE(sent_.empty());
+      continue;
+    }
+    ASSERT_EQ(sent_.size(), 1u);
+    EXPECT_EQ(sent_[0].connection, connection);
+    EXPECT_EQ(sent_[0].options, 1u);
+    EXPECT_EQ(sent_[0].bytes, Join({U32(static_cast<uint32_t>(c.reply.size())), c.reply}));
+  }
+  // The traffic of protocol 10: three requests in, two replies out of 18 bytes each.
+  const uint32_t entry = cp::GetProtocolTrafficEntry(host_ + 80, 10);
+  EXPECT_EQ(ReadU32(cp::IncomingTraffic(entry) + 24), 3u);
+  EXPECT_EQ(ReadU32(cp::OutgoingTraffic(entry) + 24), 2u);
+  EXPECT_EQ(ReadU32(cp::OutgoingTraffic(entry) + 20), 36u);
+  // Each of the five requests entered the record's scope once, and left it.
+  EXPECT_EQ(ReadU32(kRecord + kRecordGeneration), 5u);
+  EXPECT_EQ(cp::HostCurrentIncomingCall(host_), 0u);
+}
+
+TEST_F(OnlineRequestServingTest, ADeferredReplyIsNotSent) {
+  ASSERT_TRUE(cp::AddHostEndpoint(host_, NewEndpoint(10, 0, 1)));
+  const uint32_t connection = NewConnection(0x71, 0x72);
+  dispatch_ = [this](uint32_t, uint32_t, uint32_t reply, uint32_t written, uint32_t) {
+    cp::BeginMessage(reply, cp::ReplyNumber(1));
+    PlantU8(written, 1);
+    PlantU8(kRecord + kRecordDeferred, 1);
+  };
+  Route(Join({{0x8A}, U32(7), U32(1)}), connection);
+  EXPECT_TRUE(sent_.empty());
+}
+
+TEST_F(OnlineRequestServingTest, RepliesEndOnlyTheCallTheyMatch) {
+  const uint32_t proxy = NewProxy(10);
+  RegisterProxy(proxy);
+  const uint32_t connection = NewConnection(0x81, 0x82);
+  const uint32_t other = NewConnection(0x91, 0x92);
+  std::vector<uint32_t> read_for;
+  read_reply_ = [&](uint32_t, uint32_t reply, uint32_t call) {
+    read_for.push_back(call);
+    EXPECT_EQ(cp::ReadMethodId(reply), 0x8001u);
+    cp::ReadMethodId(reply);  // the value: present or not
+  };
+  struct Case {
+    const char* name;
+    uint16_t bound_protocol;
+    bool other_connection;
+    Bytes reply_after_id;  // after the header and call id; the status is part of it
+    uint32_t state;
+    uint32_t code;
+    bool read;
+  };
+  const std::vector<Case> cases = {
+      {"success", 10, false, Join({{0x01}, {}}), kSucceeded, 0x00010001, true},
+      {"failure status", 10, false, Join({{0x00}, U32(0x80010004)}), kFailed, 0x80010004, false},
+      {"other connection", 10, true, {0x01}, kInProgress, 0, false},
+      {"other protocol", 11, false, {0x01}, kInProgress, 0, false},
+  };
+  for (const Case& c : cases) {
+    const uint32_t call = BegunCall();
+    const uint32_t id = ReadU32(call + kCallId);
+    on::connections::BindCallToConnection(call, connection, c.bound_protocol);
+    read_for.clear();
+    const Bytes status = c.reply_after_id;
+    Bytes body = status[0] == 1 ? Join({U32(0x8001), U32(5)}) : Bytes{};
+    Route(Join({{0x0A}, status, U32(id), body}), c.other_connection ? other : connection);
+    EXPECT_EQ(ReadU32(call + kState), c.state) << c.name;
+    if (c.code != 0) EXPECT_EQ(ReadU32(call + kResultCode), c.code) << c.name;
+    EXPECT_EQ(read_for.size(), c.read ? 1u : 0u) << c.name;
+    FailIfInProgress(call);
+  }
+  // A reply for an id no call has: nothing read, nothing ended.
+  read_for.clear();
+  Route(Join({{0x0A, 0x01}, U32(0x7777), U32(0x8001)}), connection);
+  EXPECT_TRUE(read_for.empty());
+  // The proxy now names the connection the last reply came on.
+  EXPECT_EQ(ReadU32(proxy + kEpReplyConnection), connection);
+  EXPECT_EQ(ReadU32(proxy + kEpTag2), 0x82u);
+}
+
+TEST_F(OnlineRequestServingTest, AReplyThatEndsBeforeItsValuesFailsTheCall) {
+  const uint32_t proxy = NewProxy(10);
+  RegisterProxy(proxy);
+  const uint32_t connection = NewConnection(0x81, 0x82);
+  read_reply_ = [&](uint32_t, uint32_t reply, uint32_t) {
+    cp::ReadMethodId(reply);
+    cp::ReadMethodId(reply);  // the value the reply lacks: the error flag is set
+  };
+  const uint32_t call = BegunCall();
+  on::connections::BindCallToConnection(call, connection, 10);
+  Route(Join({{0x0A, 0x01}, U32(ReadU32(call + kCallId)), U32(0x8001)}), connection);
+  EXPECT_EQ(ReadU32(call + kState), kFailed);
+  EXPECT_EQ(ReadU32(call + kResultCode), 0x80010001u);
+}
+
+TEST_F(OnlineRequestServingTest, ALocalCallOfAMethodNobodyServesReturnsNotServed) {
+  const uint32_t proxy = NewProxy(10);
+  const uint32_t endpoint = NewEndpoint(10, 0, 1);
+  dispatch_ = [this](uint32_t e, uint32_t, uint32_t, uint32_t, uint32_t) {
+    PlantU32(kValue, 0x80010002);
+    PlantU32(kValue + 4, 0);
+    PlantU32(kValue + 8, 27);
+    cp::RecordDispatchError(e, kValue);
+  };
+  std::vector<uint32_t> read_for;
+  read_reply_ = [&](uint32_t, uint32_t, uint32_t call) { read_for.push_back(call); };
+  ASSERT_TRUE(cp::AddHostEndpoint(host_, endpoint));
+  ser::CallMessageInit(kMessage);
+  ASSERT_TRUE(ser::StreamWriteHostBytes(kMessage, Join({U32(3), U32(9)})));
+  EXPECT_EQ(cp::DeliverLocalCall(kResult, host_, kMessage, proxy, endpoint, 0), kResult);
+  EXPECT_EQ(ReadU32(kResult), 0x80010002u);
+  EXPECT_TRUE(read_for.empty());
+  EXPECT_EQ(cp::HostCurrentIncomingCall(host_), 0u);
+  on::foundation::DetachAndReleaseHeld(kMessage);
+}
+
+}  // namespace
