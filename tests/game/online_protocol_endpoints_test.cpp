@@ -110,6 +110,13 @@ TEST_F(OnlineProtocolEndpointsTest, ConstructionLeavesTheFieldsAtTheirOffsets) {
   EXPECT_EQ(ReadString(vdk::guest::Call<uint32_t(uint32_t)>(
                 ReadU32(cp::ProtocolClientTable() + 4 * cp::kEndpointTypeNameSlot), kEndpoint)),
             "protocol host");
+  // Slots 3 and 4 are the endpoint family's class type identity.
+  const uint32_t type =
+      vdk::guest::CallMethod<uint32_t(uint32_t)>(cp::kEndpointGetClassTypeSlot, kEndpoint);
+  EXPECT_NE(type, 0u);
+  EXPECT_EQ(vdk::guest::CallMethod<uint32_t(uint32_t, uint32_t)>(cp::kEndpointIsKindOfSlot,
+                                                                  kEndpoint, type),
+            1u);
   cp::ConstructServiceProtocolClient(kOther, 1);
   EXPECT_EQ(ReadU32(kOther + 0), cp::ServiceProtocolClientTable());
   EXPECT_EQ(ReadU32(kOther + 56), 0u);
