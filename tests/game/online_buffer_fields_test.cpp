@@ -6,13 +6,18 @@
 
 #include <gtest/gtest.h>
 
+#include <vdk/guest/method.h>
 #include <vdkruntime/heap/process_heap.h>
 
 #include "game/online_streams_fixture.h"
 #include "online/collections/socket_slots.h"
 #include "online/collections/tagged_value.h"
 #include "online/foundation/numbers/variant_value.h"
+#include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/protocol_types/buffer_fields.h"
+#include "online/protocol_types/data_record.h"
+#include "online/protocol_types/holder_factory.h"
+#include "online/client_proxies/prototype_registry.h"
 #include "online/protocol_types/field_codecs.h"
 #include "online/protocol_types/id_records.h"
 #include "online/protocol_types/string_fields.h"
@@ -156,6 +161,42 @@ TEST_F(OnlineBufferFieldsTest, ATypedObjectIsItsTypeNameThenItsOwnMessage) {
   expected.insert(expected.end(), block.begin(), block.end());
   EXPECT_EQ(Written(), expected);
   pt::DeleteIdNameValue(kRecord, 0);
+}
+
+// The field written through the default holder factory's slot 1 reads back through its slot 2 as
+// a new object of the registered class, with the id and name it was written with.
+TEST_F(OnlineBufferFieldsTest, ATypedObjectReadsBackThroughTheHolderFactory) {
+  const uint32_t factory = pt::GetDefaultHolderFactory();
+  ASSERT_NE(factory, 0u);
+  const uint32_t prototype =
+      tavo::online::core_runtime::FrameworkNew(24, tavo::online::core_runtime::kNoSourceFile, 0);
+  ASSERT_NE(prototype, 0u);
+  pt::ConstructIdNameValue(prototype);
+  ASSERT_TRUE(tavo::online::client_proxies::RegisterPrototype(factory, prototype));
+
+  pt::ConstructIdNameValue(kRecord);
+  PlantU64(kRecord + 8, 0x0A0B0C0D01020304ull);
+  PlantString(kText, "xy");
+  str::StringAssignCStr(kRecord + 16, kText);
+  NewStream();
+  vdk::guest::CallMethod<void(uint32_t, uint32_t, uint32_t)>(1, factory, kStream, kRecord);
+  const Bytes wire = Written();
+  PlantWire(wire);
+  PlantU32(kValue, 0);
+  vdk::guest::CallMethod<void(uint32_t, uint32_t, uint32_t)>(2, factory, kStream, kValue);
+  const uint32_t read = ReadU32(kValue);
+  ASSERT_NE(read, 0u);
+  EXPECT_NE(read, prototype);
+  EXPECT_EQ(ReadU32(read), pt::IdNameValueTable());
+  EXPECT_TRUE(pt::RecordsEqual(read, kRecord));
+  EXPECT_EQ(Position(), wire.size());
+  pt::DeleteRecord(read, 1);
+  pt::DeleteIdNameValue(kRecord, 0);
+  // The prototype goes with its registration (deleted by the registry).
+  const uint32_t name = kText + 0x100;
+  pt::RecordTypeName(name, prototype);
+  EXPECT_TRUE(tavo::online::client_proxies::UnregisterPrototypeByName(factory, name));
+  str::StringDestroy(name);
 }
 
 TEST_F(OnlineBufferFieldsTest, OneElementCodecsTakeFourOrOneBytes) {

@@ -189,6 +189,14 @@ TEST_F(OnlineClientCallSendingTest, TheConnectionIsTheFirstRuleThatApplies) {
     if (c.target) PlantU32(kProxy + 56, NewContext(kConnectionB, kConnectionA));
     EXPECT_EQ(cp::ChooseRequestConnection(kProxy, call), c.expected) << c.protocol;
   }
+  // A word at +56 that is no connection context (a peer endpoint's first owned object, say) gives
+  // no connection, even with a service connection at its +32.
+  const uint32_t call = NewCall();
+  PlantProxy(18);
+  PlantU32(kEndpoint, kHostTable);
+  PlantU32(kEndpoint + 32, kConnectionA);
+  PlantU32(kProxy + 56, kEndpoint);
+  EXPECT_EQ(cp::ChooseRequestConnection(kProxy, call), 0u);
 }
 
 TEST_F(OnlineClientCallSendingTest, ASentRequestIsBoundToItsConnectionAndProtocol) {

@@ -16,6 +16,7 @@
 #include "online/client_proxies/protocol_traffic.h"
 #include "online/client_proxies/request_serving.h"
 #include "online/connections/call_context.h"
+#include "online/core_runtime/locks/framework_lock.h"
 #include "online/core_runtime/statistics/rate_meter.h"
 #include "online/foundation/objects/holder_attachments.h"
 #include "online/foundation/objects/objects_methods.h"
@@ -339,6 +340,79 @@ TEST_F(OnlineRequestServingTest, ALocalCallOfAMethodNobodyServesReturnsNotServed
   EXPECT_TRUE(read_for.empty());
   EXPECT_EQ(cp::HostCurrentIncomingCall(host_), 0u);
   on::foundation::DetachAndReleaseHeld(kMessage);
+}
+
+TEST_F(OnlineRequestServingTest, TheRoutedConnectionIsTheHostsOnlyWhileItsMessageIsRouted) {
+  const uint32_t endpoint = NewEndpoint(10, 0, 1);
+  ASSERT_TRUE(cp::AddHostEndpoint(host_, endpoint));
+  const uint32_t connection = NewConnection(0x71, 0x72);
+  uint32_t during = 0;
+  dispatch_ = [&](uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) {
+    during = ReadU32(host_ + kHostCurrentConnection);
+  };
+  const uint32_t buffer = Received(Join({{0x8A}, U32(7), U32(1)}));
+  cp::RouteReceivedMessageFromConnection(host_, kRecord, connection, buffer);
+  on::foundation::RefCountedReleaseCall(buffer);
+  EXPECT_EQ(during, connection);
+  EXPECT_EQ(ReadU32(host_ + kHostCurrentConnection), 0u);
+}
+
+TEST_F(OnlineRequestServingTest, RepliesGoThroughTheReplyDelegate) {
+  const uint32_t proxy = NewProxy(10);
+  RegisterProxy(proxy);
+  const uint32_t delegate = NewHost(0);
+  PlantU32(host_ + kHostDelegate, delegate);
+  // The delegate's class with its reply slot (3) recorded.
+  PlantTableCopy(kTables + 0xC00, ReadU32(delegate), 14);
+  std::vector<uint32_t> delivered;
+  RegisterDouble<uint32_t(uint32_t, uint32_t, uint32_t, uint32_t)>(
+      TestDouble(13), [&](uint32_t host, uint32_t id, uint32_t, uint32_t) {
+        delivered = {host, id};
+        return 0u;
+      });
+  PlantU32(kTables + 0xC00 + 4 * 3, TestDouble(13));
+  PlantU32(delegate, kTables + 0xC00);
+  Route(Join({{0x0A, 0x01}, U32(1), U32(0x8001)}), NewConnection(1, 2));
+  EXPECT_EQ(delivered, (std::vector<uint32_t>{delegate, 10}));
+}
+
+TEST_F(OnlineRequestServingTest, ALocalReplyLeavesAnExplicitTargetProxyAsItWas) {
+  const uint32_t proxy = NewProxy(10);
+  cp::SetExplicitTarget(proxy, 0x61, 0x62);
+  ser::CallMessageInit(kReply);
+  ASSERT_TRUE(ser::StreamWriteHostBytes(kReply, Join({{0x01}, U32(0x7777)})));
+  cp::HandleProxyReply(proxy, kReply, 0);
+  EXPECT_EQ(ReadU8(proxy + kEpExplicit), 1);
+  EXPECT_EQ(ReadU32(proxy + kEpTag1), 0x61u);
+  EXPECT_EQ(ReadU32(proxy + kEpTag2), 0x62u);
+  on::foundation::DetachAndReleaseHeld(kReply);
+}
+
+TEST_F(OnlineRequestServingTest, APeerNamingEverNewProtocolsMakesAtMostTheBoundOfTrafficEntries) {
+  const uint32_t connection = NewConnection(1, 2);
+  for (uint32_t id = 1000; id < 1000 + cp::kMaxTrafficProtocols + 40; ++id)
+    Route(Join({{0x7F, static_cast<uint8_t>(id), static_cast<uint8_t>(id >> 8), 0x01}, U32(1)}),
+          connection);
+  EXPECT_EQ(ReadU32(host_ + 80 + 4), cp::kMaxTrafficProtocols);  // the map's count
+  EXPECT_EQ(cp::GetProtocolTrafficEntry(host_ + 80, 2000), 0u);
+  EXPECT_NE(cp::GetProtocolTrafficEntry(host_ + 80, 1000), 0u);
+}
+
+TEST_F(OnlineRequestServingTest, ADispatchStartedUnderAnObjectLockAborts) {
+  constexpr uint32_t kObjectLock = 0x82920700;
+  on::core_runtime::CriticalSectionHolderInit(kObjectLock);
+  const uint32_t endpoint = NewEndpoint(10, 0, 0x1 | 0x2);
+  ser::CallMessageInit(kMessage);
+  ser::CallMessageInit(kReply);
+  EXPECT_DEATH(
+      {
+        on::core_runtime::FrameworkLock(kObjectLock);
+        cp::RunIncomingRequest(endpoint, kMessage, kReply, kWritten, 0);
+      },
+      "a remote-call request dispatch entered holding object lock");
+  on::foundation::DetachAndReleaseHeld(kMessage);
+  on::foundation::DetachAndReleaseHeld(kReply);
+  on::core_runtime::CriticalSectionRelease(kObjectLock);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "game/online_fixture.h"
 #include "online/call_handlers/call_state_operations.h"
+#include "online/client_proxies/prototype_registry.h"
 #include "online/connection_manager/framework_root.h"
 #include "online/connection_manager/thread_scopes.h"
 #include "online/serialisation/singleton_tables.h"
@@ -103,21 +104,18 @@ TEST_F(OnlineSmallSharedTypesTest, TheScopeGuardPushesTheCallScopeTheDefaultProb
   tavo::online::serialisation::ReleaseFrameworkRoot();
 }
 
+// The default factory is the static prototype registry; installing it twice leaves the same one.
 TEST_F(OnlineSmallSharedTypesTest, TheHolderFactorySlotHoldsTheOneDefault) {
   EXPECT_EQ(pt::HolderFactorySlot(), 0u);
-  pt::InstallDefaultHolderFactory();
+  const uint32_t cell = pt::InstallDefaultHolderFactory();
+  ASSERT_NE(cell, 0u);
   const uint32_t factory = pt::HolderFactorySlot();
   EXPECT_NE(factory, 0u);
-  EXPECT_EQ(factory, pt::GetDefaultHolderFactory());
-  pt::InstallDefaultHolderFactory();
+  EXPECT_EQ(ReadU32(cell), factory);
+  EXPECT_EQ(factory, tavo::online::client_proxies::GetDefaultPrototypeRegistry());
+  EXPECT_EQ(pt::GetDefaultHolderFactory(), factory);
+  EXPECT_EQ(pt::InstallDefaultHolderFactory(), cell);
   EXPECT_EQ(pt::HolderFactorySlot(), factory);
-  // Its slot 2 makes a new record root into the out word.
-  PlantU32(kOut, 0xFFFFFFFF);
-  pt::CreateFromHolderFactory(factory, kOut);
-  const uint32_t created = ReadU32(kOut);
-  ASSERT_NE(created, 0u);
-  EXPECT_EQ(ReadU32(created), pt::RecordInterfaceTable());
-  pt::DeleteRecord(created, 1);
 }
 
 TEST_F(OnlineSmallSharedTypesTest, TheOutcomeAdvancesItsGenerationAndBecomesSuccess) {

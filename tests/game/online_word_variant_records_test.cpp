@@ -1,5 +1,5 @@
-// The word-variant record's accessors over its construction and destruction, and the framework
-// name buffer.
+// The word-variant record's accessors over its construction and destruction, the framework name
+// buffer and the framework protocol host's two accessors.
 #include <cstdint>
 #include <string>
 
@@ -9,6 +9,7 @@
 
 #include "game/online_fixture.h"
 #include "online/client_proxies/framework_name.h"
+#include "online/client_proxies/protocol_host_accessors.h"
 #include "online/client_proxies/word_records.h"
 #include "online/client_proxies/word_variant_accessors.h"
 #include "online/collections/tagged_value.h"
@@ -100,6 +101,18 @@ TEST_F(OnlineWordVariantRecordsTest, TheFrameworkNameKeepsAtMost127Characters) {
   PlantU32(kHolder, 0);
   cp::SetFrameworkName(kHolder);
   EXPECT_EQ(ReadU8(cp::FrameworkNameBuffer()), 0u);
+}
+
+// The host's maps: kind 1 at +44, every other kind at +36; the reply delegate at +56.
+TEST_F(OnlineWordVariantRecordsTest, TheHostsAccessorsReadItsMapsAndDelegate) {
+  constexpr uint32_t kHost = 0x82640800;
+  EXPECT_EQ(cp::EndpointMapForKind(kHost, 1), kHost + 44);
+  EXPECT_EQ(cp::EndpointMapForKind(kHost, 0), kHost + 36);
+  EXPECT_EQ(cp::EndpointMapForKind(kHost, 2), kHost + 36);
+  PlantU32(kHost + 56, 0);
+  EXPECT_TRUE(cp::HasNoReplyDelegate(kHost));
+  PlantU32(kHost + 56, 0x82700000);
+  EXPECT_FALSE(cp::HasNoReplyDelegate(kHost));
 }
 
 }  // namespace word_variant_records_test

@@ -3,6 +3,7 @@
 #include "online/client_proxies/call_framing.h"
 
 #include <cstddef>
+#include <span>
 
 #include <vdk/guest/frame.h>
 #include <vdk/guest/guest.h>
@@ -22,37 +23,24 @@ namespace {
 using vdk::guest::At;
 using vdk::guest::StackLocal;
 
-void WriteByte(uint32_t message, uint8_t value) {
-  StackLocal<vdk::be_u32> scratch;
-  At<vdk::be_u8>(scratch.address()) = value;
-  serialisation::StreamWrite(message, scratch.address(), 1, 1);
+// Writes `size` bytes of `value`, least significant first, as the wire carries them.
+void WriteLittleEndian(uint32_t message, uint32_t value, uint32_t size) {
+  const uint8_t bytes[4] = {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8),
+                            static_cast<uint8_t>(value >> 16), static_cast<uint8_t>(value >> 24)};
+  serialisation::StreamWriteHostBytes(message, std::span<const uint8_t>(bytes, size));
 }
-
-void WriteU16(uint32_t message, uint16_t value) {
-  StackLocal<vdk::be_u32> scratch;
-  At<vdk::be_u16>(scratch.address()) = value;
-  serialisation::StreamWrite(message, scratch.address(), 2, 1);
-}
-
-void WriteU32(uint32_t message, uint32_t value) {
-  StackLocal<vdk::be_u32> scratch;
-  *scratch = value;
-  serialisation::StreamWrite(message, scratch.address(), 4, 1);
-}
+void WriteByte(uint32_t message, uint8_t value) { WriteLittleEndian(message, value, 1); }
+void WriteU16(uint32_t message, uint16_t value) { WriteLittleEndian(message, value, 2); }
+void WriteU32(uint32_t message, uint32_t value) { WriteLittleEndian(message, value, 4); }
 
 // Reads `size` bytes (1, 2 or 4) as one little-endian element only when all of them are there;
 // otherwise the error flag is set and false answered.
 bool ReadElement(uint32_t message, uint32_t size, uint32_t& value) {
   if (!foundation::MessageStreamRequireBytes(message, size)) return false;
-  StackLocal<vdk::be_u32> scratch;
-  if (!serialisation::StreamRead(message, scratch.address(), static_cast<int32_t>(size), 1)) {
-    return false;
-  }
-  switch (size) {
-    case 1: value = At<vdk::be_u8>(scratch.address()); break;
-    case 2: value = At<vdk::be_u16>(scratch.address()); break;
-    default: value = *scratch; break;
-  }
+  uint8_t bytes[4] = {};
+  if (!serialisation::StreamReadHostBytes(message, std::span<uint8_t>(bytes, size))) return false;
+  value = uint32_t{bytes[0]} | uint32_t{bytes[1]} << 8 | uint32_t{bytes[2]} << 16 |
+          uint32_t{bytes[3]} << 24;
   return true;
 }
 
@@ -126,9 +114,8 @@ uint32_t ReadReplyStatus(uint32_t message, uint32_t result) {
   uint32_t status = 0xFF;
   ReadElement(message, 1, status);
   if (status == kReplyFailed) return protocol_types::ReadResultCode(message, result);
-  StackLocal<vdk::be_u32> code;
-  *code = status == kReplySucceeded ? kCallSucceededCode : kDefaultFailureCode;
-  return foundation::MakeResult(result, code.address());
+  return foundation::StoreResult(result,
+                                 status == kReplySucceeded ? kCallSucceededCode : kDefaultFailureCode);
 }
 
 void WriteReply(uint32_t reply, uint32_t incoming_call, uint32_t call_id, uint32_t body) {

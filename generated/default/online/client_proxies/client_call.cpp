@@ -63,15 +63,13 @@ uint32_t ConstructClientCall(uint32_t call, uint32_t held_object) {
 
 void SetHeldObject(uint32_t call, uint32_t object) {
   vdk::guest::Enter<"SetHeldObject">();
+  // The new reference is taken before the old one goes: setting the object already held, whose
+  // only reference may be the call's, must not free it before it is held again.
+  if (object != 0) kHeldAddRef(object);
   ClientCallRecord& record = Call(call);
   const uint32_t held = record.held_object;
-  if (held != 0) {
-    record.held_object = 0;
-    kHeldRelease(held);
-  }
-  if (object == 0) return;
   record.held_object = object;
-  kHeldAddRef(object);
+  if (held != 0) kHeldRelease(held);
 }
 
 void ClientCallStateChange(uint32_t call, uint32_t state, uint32_t result, uint32_t store) {

@@ -15,8 +15,9 @@ uint32_t ClientCallTable();
 // client call's class, an empty out-parameter list, no failure places, then SetHeldObject(call,
 // held_object). Returns the call.
 uint32_t ConstructClientCall(uint32_t call, uint32_t held_object);
-// The held object released (its slot 2) and cleared when one is held; then `object`, when not 0,
-// stored with a reference of its own (its slot 1). Also the context holder's alias.
+// `object`, when not 0, stored with a reference of its own (its slot 1), then the object held
+// before released (its slot 2): the new reference first, so setting the held object again never
+// frees it. 0 clears. Also the context holder's SetHeldObject (one body).
 void SetHeldObject(uint32_t call, uint32_t object);
 // Slot 4, before a new state is stored: Idle empties the out-parameter list (storage kept);
 // Failed with the result stored sets the byte at failure_flag to 0 and copies the result to

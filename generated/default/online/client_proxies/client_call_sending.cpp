@@ -21,6 +21,7 @@
 #include "online/containers/container_allocator.h"
 #include "online/foundation/buffers/accessors.h"
 #include "online/foundation/framework/state.h"
+#include "online/foundation/objects/objects_records.h"
 #include "online/foundation/machines/machines_records.h"
 #include "online/foundation/objects/holder_attachments.h"
 #include "online/foundation/results/framework_result.h"
@@ -46,6 +47,17 @@ void BindReplyRoute(uint32_t call, uint32_t connection, uint16_t protocol) {
   const uint32_t table = remote_calls::GetPendingCallTable();
   const uint32_t id = At<foundation::CallContextRecord>(call).call_id;
   if (table != 0 && id != 0) serialisation::BindPendingCall(table, id, connection, protocol);
+}
+
+// The connection of `protocol` in `context` when it is a connection context; any other object
+// (the word at +56 of an endpoint that is not a service proxy holds something else) has none.
+uint32_t ContextConnection(uint32_t context, uint16_t protocol) {
+  if (At<foundation::RefCountedRecord>(context).table != call_handlers::ConnectionContextTable()) {
+    VDK_LOG_WARN(foundation::OnlineLog(), "object {:#x} is no connection context: no connection",
+                 context);
+    return 0;
+  }
+  return call_handlers::FindConnectionForProtocol(context, protocol);
 }
 
 }  // namespace
@@ -87,11 +99,11 @@ uint32_t ChooseRequestConnection(uint32_t proxy, uint32_t call) {
   vdk::guest::Enter<"ChooseRequestConnection">();
   const uint16_t protocol = Endpoint(proxy).protocol_id;
   const uint32_t held = At<ClientCallRecord>(call).held_object;
-  if (held != 0) return call_handlers::FindConnectionForProtocol(held, protocol);
+  if (held != 0) return ContextConnection(held, protocol);
   const uint32_t bound = Endpoint(proxy).bound_connection;
   if (bound != 0) return bound;
   const uint32_t target = At<ServiceProtocolClientRecord>(proxy).target;
-  if (target != 0) return call_handlers::FindConnectionForProtocol(target, protocol);
+  if (target != 0) return ContextConnection(target, protocol);
   return 0;
 }
 

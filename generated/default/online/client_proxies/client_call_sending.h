@@ -39,7 +39,8 @@ void ClearOutParameters(uint32_t call);
 // held connection context's connection for the proxy's protocol; the proxy's bound connection;
 // its target context's connection for the protocol; none (0). A context that answers none does
 // not fall through to a later rule. The proxy is an endpoint of the service proxy shape (its target
-// at +56), as every client proxy is.
+// at +56), as every client proxy is; a held object or target that is not a connection context (its
+// class) gives no connection (logged).
 uint32_t ChooseRequestConnection(uint32_t proxy, uint32_t call);
 
 // The call's request `message` (its framing written) sent: false at once for a call of 0; a

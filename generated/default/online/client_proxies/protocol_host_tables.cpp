@@ -80,9 +80,6 @@ uint32_t KindOneMap(uint32_t host) {
 uint32_t TrafficMap(uint32_t host) {
   return host + static_cast<uint32_t>(offsetof(FrameworkProtocolHostRecord, traffic));
 }
-uint32_t Guard(uint32_t host) {
-  return host + static_cast<uint32_t>(offsetof(FrameworkProtocolHostRecord, guard));
-}
 ProtocolClientRecord& Endpoint(uint32_t endpoint) {
   return At<ProtocolClientRecord>(endpoint);
 }
@@ -229,14 +226,6 @@ uint32_t DeleteFrameworkProtocolHost(uint32_t host, uint32_t flags) {
   return host;
 }
 VDK_GUEST_FUNCTION(kDeleteFrameworkProtocolHostEntry, DeleteFrameworkProtocolHost);
-
-uint32_t EndpointMapForKind(uint32_t host, uint32_t kind) {
-  return kind == kKindOneEndpoint ? KindOneMap(host) : OtherMap(host);
-}
-
-bool HasNoReplyDelegate(uint32_t host) {
-  return Host(host).reply_delegate == 0;
-}
 
 uint32_t EndpointMapFind(uint32_t map, uint16_t id) {
   const uint32_t node = MapNode(map, id);

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "online/client_proxies/endpoint_methods.h"
+#include "online/client_proxies/protocol_host_accessors.h"
 
 namespace tavo::online::client_proxies {
 
@@ -41,10 +42,7 @@ inline constexpr auto DestroyEndpointMapHost = &DestroyFrameworkProtocolHost;
 // Slot 0: the destructor, then with bit 0 of flags the block goes back. Returns the host.
 uint32_t DeleteFrameworkProtocolHost(uint32_t host, uint32_t flags);
 
-// The map of the endpoints of `kind`: kind_one_endpoints for kind 1, other_endpoints else.
-uint32_t EndpointMapForKind(uint32_t host, uint32_t kind);
-// True when the host defers to no other host.
-bool HasNoReplyDelegate(uint32_t host);
+// EndpointMapForKind and HasNoReplyDelegate are protocol_host_accessors.h's.
 
 // The endpoint `map` holds under `id`, or 0.
 uint32_t EndpointMapFind(uint32_t map, uint16_t id);

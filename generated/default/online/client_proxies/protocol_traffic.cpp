@@ -1,6 +1,7 @@
 // The per-protocol traffic statistics of a protocol host.
 #include "online/client_proxies/protocol_traffic.h"
 
+#include <atomic>
 #include <cstddef>
 #include <string>
 
@@ -38,6 +39,14 @@ uint32_t GetProtocolTrafficEntry(uint32_t map, uint16_t id) {
   auto key_before = [id](uint32_t element) { return id < KeyOf(element); };
   const uint32_t found = strings::TreeFind(map, element_before, key_before);
   if (found != strings::TreeEnd(map)) return strings::TreeElement(found) + kStatisticsOffset;
+  if (At<strings::OrderedTree>(map).size >= kMaxTrafficProtocols) {
+    // A peer that names ever new protocol ids makes no more entries.
+    static std::atomic<bool> reported{false};
+    if (!reported.exchange(true))
+      VDK_LOG_WARN(foundation::OnlineLog(), "traffic map {:#x}: {} protocols counted, {} not", map,
+                   kMaxTrafficProtocols, id);
+    return 0;
+  }
   const collections::TreeInsertResult inserted = collections::ContainerTreeEmplaceUnique(
       map, sizeof(TrafficMapElement), key_before, element_before, [id](uint32_t element) {
         At<TrafficMapElement>(element).protocol_id = id;

@@ -8,9 +8,12 @@
 
 namespace tavo::online::client_proxies {
 
+// The most protocols a traffic map counts: the ids of received messages come from peers, and each
+// new one would make an entry of its own.
+inline constexpr uint32_t kMaxTrafficProtocols = 256;
 // The statistics pair of `id` in the traffic map `map` (an ordered tree of TrafficMapElement),
 // made and registered when absent under the name "protocol <id>". 0 (logged) when the map is
-// damaged or full.
+// damaged or already counts kMaxTrafficProtocols protocols: that id's messages go uncounted.
 uint32_t GetProtocolTrafficEntry(uint32_t map, uint16_t id);
 // The incoming and the outgoing statistic of an entry.
 uint32_t IncomingTraffic(uint32_t entry);

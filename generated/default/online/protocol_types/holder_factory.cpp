@@ -1,23 +1,18 @@
-// The holder factory slot, the default factory and the interface bases.
+// The holder factory cell and the interface bases.
 #include "online/protocol_types/holder_factory.h"
 
 #include <array>
-#include <atomic>
 
 #include <vdk/guest/be.h>
 #include <vdk/guest/entry.h>
 #include <vdk/guest/guest.h>
-#include <vdk/guest/held.h>
-#include <vdk/guest/method.h>
 #include <vdkruntime/heap/allocation.h>
 #include <vdkruntime/logging.h>
 
-#include "online/core_runtime/allocation/framework_allocator.h"
+#include "online/client_proxies/prototype_registry.h"
 #include "online/foundation/framework/class.h"
 #include "online/foundation/framework/generation_address.h"
 #include "online/foundation/framework/state.h"
-#include "online/protocol_types/data_record.h"
-#include "online/protocol_types/protocol_types_record_root_records.h"
 #include "online/protocol_types/protocol_types_shared_methods.h"
 #include "online/strings/allocation_wrappers.h"
 
@@ -28,57 +23,40 @@ using vdk::guest::At;
 
 constexpr std::array<uint32_t, 1> kInterfaceBaseASlots{kDeleteInterfaceBaseAEntry.kAddress};
 constexpr std::array<uint32_t, 1> kInterfaceBaseBSlots{kDeleteInterfaceBaseBEntry.kAddress};
-constexpr std::array<uint32_t, 3> kDefaultFactorySlots{kDeleteDefaultHolderFactoryEntry.kAddress, 0,
-                                                       kDefaultHolderFactoryCreateEntry.kAddress};
 constinit const foundation::FrameworkClass kInterfaceBaseAClass{"InterfaceBaseA",
                                                                 kInterfaceBaseASlots};
 constinit const foundation::FrameworkClass kInterfaceBaseBClass{"InterfaceBaseB",
                                                                 kInterfaceBaseBSlots};
-constinit const foundation::FrameworkClass kDefaultFactoryClass{"DefaultHolderFactory",
-                                                                kDefaultFactorySlots};
-constinit const foundation::GenerationAddress kDefaultFactory;
+constinit const foundation::GenerationAddress kFactoryCell;
 
-std::atomic<uint32_t> g_factory_slot{0};
-
-void ForgetFactorySlot() {
-  g_factory_slot = 0;
-}
-[[maybe_unused]] const bool g_registered = foundation::OnFrameworkReset(&ForgetFactorySlot);
-
-}  // namespace
-
-uint32_t HolderFactorySlot() {
-  return g_factory_slot;
-}
-
-void InstallDefaultHolderFactory() {
-  vdk::guest::Enter<"InstallDefaultHolderFactory">();
-  g_factory_slot = GetDefaultHolderFactory();
-}
-
-uint32_t GetDefaultHolderFactory() {
-  return kDefaultFactory.Get([] {
+uint32_t FactoryCell() {
+  return kFactoryCell.Get([] {
     const uint32_t made = vdk::crt::Malloc(4);
     if (made == 0) {
-      VDK_LOG_CRITICAL(foundation::OnlineLog(), "no guest memory for the default holder factory");
+      VDK_LOG_CRITICAL(foundation::OnlineLog(), "no guest memory for the holder factory cell");
       return 0u;
     }
-    At<vdk::be_u32>(made) = kDefaultFactoryClass.Table();
+    At<vdk::be_u32>(made) = 0;
     return made;
   });
 }
 
-void DefaultHolderFactoryCreate(uint32_t /*factory*/, uint32_t out) {
-  vdk::guest::Enter(kDefaultHolderFactoryCreateEntry);
-  const uint32_t created =
-      core_runtime::FrameworkNew(sizeof(RecordRootRecord), core_runtime::kNoSourceFile, 0);
-  if (created != 0) RecordInterfaceInit(created);
-  At<vdk::be_u32>(out) = created;
-}
-VDK_GUEST_FUNCTION(kDefaultHolderFactoryCreateEntry, DefaultHolderFactoryCreate);
+}  // namespace
 
-void CreateFromHolderFactory(uint32_t factory, uint32_t out) {
-  vdk::guest::CallMethod<void(uint32_t, uint32_t)>(kHolderFactoryCreateSlot, factory, out);
+uint32_t HolderFactorySlot() {
+  const uint32_t cell = FactoryCell();
+  return cell != 0 ? static_cast<uint32_t>(At<vdk::be_u32>(cell)) : 0;
+}
+
+uint32_t InstallDefaultHolderFactory() {
+  vdk::guest::Enter<"InstallDefaultHolderFactory">();
+  const uint32_t cell = FactoryCell();
+  if (cell != 0) At<vdk::be_u32>(cell) = GetDefaultHolderFactory();
+  return cell;
+}
+
+uint32_t GetDefaultHolderFactory() {
+  return client_proxies::GetDefaultPrototypeRegistry();
 }
 
 uint32_t InterfaceBaseATable() {
@@ -87,10 +65,6 @@ uint32_t InterfaceBaseATable() {
 
 uint32_t InterfaceBaseBTable() {
   return kInterfaceBaseBClass.Table();
-}
-
-uint32_t DefaultHolderFactoryTable() {
-  return kDefaultFactoryClass.Table();
 }
 
 void DestroyInterfaceBaseA(uint32_t object) {
@@ -114,12 +88,5 @@ uint32_t DeleteInterfaceBaseB(uint32_t object, uint32_t flags) {
   return strings::DeleteRestoringTable(object, flags, InterfaceBaseBTable());
 }
 VDK_GUEST_FUNCTION(kDeleteInterfaceBaseBEntry, DeleteInterfaceBaseB);
-
-uint32_t DeleteDefaultHolderFactory(uint32_t object, uint32_t /*flags*/) {
-  vdk::guest::Enter(kDeleteDefaultHolderFactoryEntry);
-  DestroyInterfaceBaseA(object);
-  return object;
-}
-VDK_GUEST_FUNCTION(kDeleteDefaultHolderFactoryEntry, DeleteDefaultHolderFactory);
 
 }  // namespace tavo::online::protocol_types

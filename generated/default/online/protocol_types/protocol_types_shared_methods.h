@@ -22,14 +22,7 @@ inline constexpr vdk::guest::Entry<kSharedTypeMethods.Address(0), SharedDeleteSi
     kDeleteInterfaceBaseAEntry;
 inline constexpr vdk::guest::Entry<kSharedTypeMethods.Address(1), SharedDeleteSignature>
     kDeleteInterfaceBaseBEntry;
-// The default holder factory's class: slot 0 its deleting destructor, slot 2 the creation
-// (factory, out word): a new object's address stored at `out` (0 when none could be had).
-inline constexpr uint32_t kHolderFactoryCreateSlot = 2;
-inline constexpr vdk::guest::Entry<kSharedTypeMethods.Address(2), SharedDeleteSignature>
-    kDeleteDefaultHolderFactoryEntry;
-inline constexpr vdk::guest::Entry<kSharedTypeMethods.Address(3),
-                                   void(uint32_t factory, uint32_t out)>
-    kDefaultHolderFactoryCreateEntry;
+// Entries 2 and 3 are free (the default holder factory is the prototype registry's class).
 // The default range probes (functions of no arguments answering a u32).
 inline constexpr vdk::guest::Entry<kSharedTypeMethods.Address(4), uint32_t()>
     kDefaultRangeProbeAEntry;

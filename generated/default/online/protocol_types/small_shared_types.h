@@ -6,12 +6,17 @@
 
 #include <cstdint>
 
+#include "online/call_handlers/call_state_operations.h"
+
 namespace tavo::online::protocol_types {
 
 // --- The incoming call's outcome (IncomingCallRecord) ---------------------------------------
 
-// The generation's advance with the outcome cleared is call_handlers::
-// AdvanceGenerationAndClearResult (call_state_operations.h).
+// The generation advanced (wrapping), valueSet 0, the outcome the success: the one body is
+// call_handlers::AdvanceGenerationAndClearResult (call_state_operations.h), also named here.
+inline void AdvanceGenerationAndClearResult(uint32_t record) {
+  call_handlers::AdvanceGenerationAndClearResult(record);
+}
 // A copy of the outcome at `out` (by value: the result's address first). Returns `out`.
 uint32_t GetOutcomeResult(uint32_t out, uint32_t record);
 uint32_t GetOutcomeGeneration(uint32_t record);
