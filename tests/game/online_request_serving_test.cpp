@@ -11,6 +11,7 @@
 #include "game/online_driven_clock.h"
 #include "game/online_protocol_host_fixture.h"
 #include "online/client_proxies/call_framing.h"
+#include "online/client_proxies/call_observer_hook.h"
 #include "online/client_proxies/incoming_call_scope.h"
 #include "online/client_proxies/protocol_host_base.h"
 #include "online/client_proxies/protocol_traffic.h"
@@ -413,6 +414,31 @@ TEST_F(OnlineRequestServingTest, ADispatchStartedUnderAnObjectLockAborts) {
   on::foundation::DetachAndReleaseHeld(kMessage);
   on::foundation::DetachAndReleaseHeld(kReply);
   on::core_runtime::CriticalSectionRelease(kObjectLock);
+}
+
+TEST_F(OnlineRequestServingTest, TheCallObserverHearsARequestStartAndEnd) {
+  ASSERT_TRUE(cp::AddHostEndpoint(host_, NewEndpoint(10, 0, 1)));
+  const uint32_t connection = NewConnection(0x71, 0x72);
+  const uint32_t hook = Allocate(16);
+  cp::ConstructCallObserverHook(hook);
+  std::vector<uint32_t> heard;
+  RegisterDouble<void(uint32_t)>(TestDouble(14), [&](uint32_t) { heard.push_back(1); });
+  RegisterDouble<void(uint32_t, uint32_t)>(TestDouble(15),
+                                           [&](uint32_t, uint32_t c) { heard.push_back(c); });
+  RegisterDouble<uint32_t(uint32_t)>(TestDouble(16), [](uint32_t) { return 1u; });
+  PlantTableCopy(kTables + 0xD00, ReadU32(hook), 2);
+  PlantU32(kTables + 0xD00 + 8, TestDouble(14));
+  PlantU32(kTables + 0xD00 + 12, TestDouble(15));
+  PlantU32(kTables + 0xD00 + 16, TestDouble(16));
+  const uint32_t own_table = ReadU32(hook);
+  PlantU32(hook, kTables + 0xD00);
+  Route(Join({{0x8A}, U32(7), U32(1)}), connection);
+  EXPECT_EQ(heard, (std::vector<uint32_t>{1, connection}));
+  // A reply is no request: nothing heard.
+  Route(Join({{0x0A, 0x01}, U32(7)}), connection);
+  EXPECT_EQ(heard.size(), 2u);
+  PlantU32(hook, own_table);
+  cp::DestroyCallObserverHook(hook);
 }
 
 }  // namespace

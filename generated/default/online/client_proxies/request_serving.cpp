@@ -12,6 +12,7 @@
 #include <vdkruntime/logging.h>
 
 #include "online/client_proxies/call_framing.h"
+#include "online/client_proxies/call_observer_hook.h"
 #include "online/client_proxies/client_proxies_endpoint_records.h"
 #include "online/client_proxies/endpoint_methods.h"
 #include "online/client_proxies/incoming_call_scope.h"
@@ -282,8 +283,10 @@ void RouteReceivedMessage(uint32_t host, uint32_t record, uint32_t connection, u
     serialisation::CallMessageInit(reply.address());
     StackLocal<vdk::be_u8> written;
     *written = 0;
+    NotifyRequestStart();
     kHostServeRequest(host, protocol, message.address(), reply.address(), written.address(),
                       connection);
+    NotifyRequestEnd(connection);
     if (At<IncomingCallRecord>(record).deferred_reply == 0 && *written != 0 && connection != 0) {
       const uint32_t finished = serialisation::FinishMessage(reply.address());
       StackLocal<FrameworkResult> sent;

@@ -72,7 +72,8 @@ uint32_t ServeRequest(uint32_t host, uint16_t id, uint32_t request, uint32_t rep
                       uint32_t written, uint32_t connection);
 
 // Routes one received message (a PooledBuffer starting with its length header) that came on
-// `connection` (0 for none): a request is served under `record` (an IncomingCallRecord) and its
+// `connection` (0 for none): a request is served under `record` (an IncomingCallRecord), between
+// the call observer's request-start and request-end notices (call_observer_hook.h), and its
 // reply, when one is due and not deferred, sent back on the connection (its slot 23 with the
 // finished buffer and the reliable option); a reply is handed, under the master lock, to slot 3
 // of the reply delegate, or of this host without one. A message whose header does not read is
