@@ -136,4 +136,15 @@ inline void PlantStreamTypeSettings(const uint8_t* header) {
   }
 }
 
+// The bytes a message stream's buffer holds, up to its size.
+inline std::vector<uint8_t> StreamBytes(uint32_t stream) {
+  using vdk::guest::At;
+  const uint32_t buffer = At<tavo::online::foundation::MessageStreamRecord>(stream).buffer;
+  const uint32_t data = At<tavo::online::foundation::PooledBufferView>(buffer).data;
+  const uint32_t size = At<tavo::online::foundation::PooledBufferView>(buffer).size;
+  std::vector<uint8_t> bytes(size);
+  for (uint32_t i = 0; i < size; ++i) bytes[i] = At<uint8_t>(data + i);
+  return bytes;
+}
+
 }  // namespace tavo::fuzz

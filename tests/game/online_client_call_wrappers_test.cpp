@@ -25,6 +25,7 @@
 #include "online/core_runtime/locks/lock_order.h"
 #include "online/foundation/objects/holder_attachments.h"
 #include "online/protocol_types/holder_factory.h"
+#include "online/protocol_types/id_records.h"
 #include "online/serialisation/call_message.h"
 #include "online/serialisation/message_stream.h"
 #include "online/strings/framework_string.h"
@@ -270,15 +271,37 @@ TEST_F(OnlineClientCallWrappersTest, ReplyValuesOfEveryKindLandInTheirPlacesOrAr
   tavo::online::foundation::DetachAndReleaseHeld(kMessage);
 }
 
-TEST_F(OnlineClientCallWrappersTest, ADataObjectIsWrittenOnlyThroughAReaderThatWrites) {
+TEST_F(OnlineClientCallWrappersTest, ADataObjectIsWrittenInItsTaggedFormThroughTheReader) {
+  constexpr uint32_t kRecord = kValues + 0x100;  // an id record: its u64 id at +8
+  tavo::online::protocol_types::ConstructIdValue(kRecord);
+  PlantU32(kRecord + 8, 0x01020304);
+  PlantU32(kRecord + 12, 0x05060708);
   ser::CallMessageInit(kMessage);
-  // No reader installed, then the built-in default factory, which has no write operation.
-  EXPECT_FALSE(cp::WriteDataObjectParameter(kMessage, kValues));
-  tavo::online::protocol_types::InstallDefaultHolderFactory();
-  EXPECT_FALSE(cp::WriteDataObjectParameter(kMessage, kValues));
+  // No reader installed: nothing written.
+  EXPECT_FALSE(cp::WriteDataObjectParameter(kMessage, kRecord));
   const uint32_t buffer = ReadU32(kMessage + 4);
   EXPECT_EQ(ReadU32(buffer + 12), 4u);  // the length header alone
+  // The framework's default reader (the prototype registry): type name, u32 length, content.
+  tavo::online::protocol_types::InstallDefaultHolderFactory();
+  EXPECT_TRUE(cp::WriteDataObjectParameter(kMessage, kRecord));
+  // The name as a string field (its count holds the terminator), then a u32 length and that many
+  // content bytes, which end with the id's eight bytes, least significant first.
+  const std::string name = "framework id record";
+  Bytes prefix = {static_cast<uint8_t>(name.size() + 1), 0};
+  prefix.insert(prefix.end(), name.begin(), name.end());
+  prefix.push_back(0);
+  const uint32_t after = ReadU32(kMessage + 4);
+  const Bytes all = ReadBytes(ReadU32(after + 8), ReadU32(after + 12));
+  const Bytes tagged(all.begin() + 4, all.end());
+  ASSERT_GE(tagged.size(), prefix.size() + 4 + 8);
+  EXPECT_EQ(Bytes(tagged.begin(), tagged.begin() + prefix.size()), prefix);
+  const uint8_t* length = tagged.data() + prefix.size();
+  const uint32_t count = length[0] | length[1] << 8 | length[2] << 16 | uint32_t{length[3]} << 24;
+  EXPECT_EQ(tagged.size(), prefix.size() + 4 + count);
+  EXPECT_EQ(Bytes(tagged.end() - 8, tagged.end()),
+            (Bytes{0x08, 0x07, 0x06, 0x05, 0x04, 0x03, 0x02, 0x01}));
   tavo::online::foundation::DetachAndReleaseHeld(kMessage);
+  tavo::online::protocol_types::DestroyIdRecord(kRecord);
 }
 
 TEST_F(OnlineClientCallWrappersTest, TheObserverIsToldUnderTheMasterLockWhileInstalled) {
@@ -355,6 +378,24 @@ TEST_F(OnlineClientCallWrappersTest, SettingTheHeldObjectAgainKeepsItAlive) {
   cp::SetHeldObject(call, 0);
   EXPECT_TRUE(ended);
   EXPECT_EQ(ReadU32(call + 92), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// Without a live framework root (its count not positive) there is no master lock and no
+// pending-call table: the wrapper sends nothing, registers nothing and answers 0.
+TEST_F(OnlineClientCallWrappersTest, WithoutALiveRootAWrapperSendsNothing) {
+  SendOnConnection(10);
+  const uint32_t call = NewCall();
+  PlantU32(kRoot + 4, 0);
+  EXPECT_FALSE(cp::RunCallWrapper(kProxy, call, 3, std::vector<uint32_t>{kValues},
+                                  [](uint32_t message) { cp::WriteU32Parameter(message, kValues); }));
+  PlantU32(kRoot + 4, 1);
+  EXPECT_TRUE(sent_.empty());
+  EXPECT_NE(ReadU32(call + 12), 1u);  // not waiting for a reply
+  EXPECT_EQ(ser::LookUpPendingCall(table_, ReadU32(call + 48)), 0u);
 }
 
 }  // namespace

@@ -38,3 +38,5 @@
 #include "online/client_proxies/server_protocol.h"
 #include "online/client_proxies/call_values.h"
 #include "online/client_proxies/call_observer_hook.h"
+#include "online/client_proxies/service_proxy_methods.h"
+#include "online/client_proxies/service_proxies.h"
