@@ -19,6 +19,7 @@
 #include "online/connection_manager/framework_root.h"
 #include "online/connections/framework_core.h"
 #include "online/serialisation/singleton_tables.h"
+#include "online/collections/named_objects.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/foundation/objects/holder_attachments.h"
 #include "online/serialisation/call_message.h"
@@ -110,6 +111,13 @@ TEST_F(OnlineProtocolEndpointsTest, ConstructionLeavesTheFieldsAtTheirOffsets) {
   EXPECT_EQ(ReadString(vdk::guest::Call<uint32_t(uint32_t)>(
                 ReadU32(cp::ProtocolClientTable() + 4 * cp::kEndpointTypeNameSlot), kEndpoint)),
             "protocol host");
+  // Slots 3 and 4 are the endpoint family's class type identity.
+  const uint32_t type =
+      vdk::guest::CallMethod<uint32_t(uint32_t)>(cp::kEndpointGetClassTypeSlot, kEndpoint);
+  EXPECT_NE(type, 0u);
+  EXPECT_EQ(vdk::guest::CallMethod<uint32_t(uint32_t, uint32_t)>(cp::kEndpointIsKindOfSlot,
+                                                                  kEndpoint, type),
+            1u);
   cp::ConstructServiceProtocolClient(kOther, 1);
   EXPECT_EQ(ReadU32(kOther + 0), cp::ServiceProtocolClientTable());
   EXPECT_EQ(ReadU32(kOther + 56), 0u);
@@ -265,20 +273,34 @@ TEST_F(OnlineProtocolEndpointsTest, DeletingWithFlagZeroFreesNothing) {
 }
 
 TEST_F(OnlineProtocolEndpointsTest, APeerClientNamesItsThreeMetersAndFreesThem) {
-  const uint32_t peer = cr::FrameworkNew(68, cr::kNoSourceFile, 1);
-  cp::ConstructPeerProtocolClient(peer, 1);
-  EXPECT_EQ(ReadU32(peer), cp::PeerProtocolClientTable());
-  cp::SetProtocolId(peer, 18);
-  cp::SetUpPeerClientMembers(peer);
-  const std::vector<std::string> names{"protocol 18 calls", "protocol 18 request bytes",
-                                       "protocol 18 reply bytes"};
-  for (uint32_t i = 0; i < 3; ++i) {
-    const uint32_t meter = ReadU32(peer + 56 + 4 * i);
-    ASSERT_NE(meter, 0u);
-    EXPECT_EQ(ReadString(ReadU32(meter + 12)), names[i]);  // the meter's name at +12
+  constexpr uint32_t kName = 0x82800A00;  // a FrameworkString
+  constexpr uint32_t kText = 0x82800A10;
+  struct Case {
+    const char* name;  // nullptr: the built-in name
+    std::string meter_prefix;
+  };
+  for (const Case& c : {Case{nullptr, "protocol 18"}, Case{"lobby", "lobby"}}) {
+    const uint32_t peer = cr::FrameworkNew(68, cr::kNoSourceFile, 1);
+    cp::ConstructPeerProtocolClient(peer, 1);
+    EXPECT_EQ(ReadU32(peer), cp::PeerProtocolClientTable());
+    if (c.name != nullptr) {
+      PlantString(kText, c.name);
+      PlantU32(kName, kText);
+      tavo::online::collections::NamedObjectSetName(peer, kName);
+    }
+    const std::string own_name = ReadString(ReadU32(peer + 8));
+    cp::SetProtocolId(peer, 18);
+    cp::SetUpPeerClientMembers(peer);
+    const std::vector<std::string> suffixes{" calls", " request bytes", " reply bytes"};
+    for (uint32_t i = 0; i < 3; ++i) {
+      const uint32_t meter = ReadU32(peer + 56 + 4 * i);
+      ASSERT_NE(meter, 0u);
+      // The meter's name at +12.
+      EXPECT_EQ(ReadString(ReadU32(meter + 12)), c.meter_prefix + suffixes[i]);
+    }
+    EXPECT_EQ(ReadString(ReadU32(peer + 8)), own_name);  // the endpoint keeps its name
+    EXPECT_EQ(vdk::guest::CallMethod<uint32_t(uint32_t, uint32_t)>(0, peer, 1u), peer);
   }
-  EXPECT_EQ(ReadString(ReadU32(peer + 8)), "protocol endpoint");  // the endpoint keeps its name
-  EXPECT_EQ(vdk::guest::CallMethod<uint32_t(uint32_t, uint32_t)>(0, peer, 1u), peer);
 }
 
 TEST_F(OnlineProtocolEndpointsTest, FourMethodServiceHandlersAnswerTheirMethodsBool) {

@@ -13,9 +13,9 @@
 #include "online/call_handlers/call_handlers_methods.h"
 #include "online/client_proxies/client_proxies_endpoint_records.h"
 #include "online/client_proxies/endpoint_methods.h"
+#include "online/client_proxies/protocol_host_tables.h"
 #include "online/collections/collections_object_methods.h"
 #include "online/collections/named_objects.h"
-#include "online/connection_manager/transport_connection_records.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/statistics/statistics_records.h"
 #include "online/foundation/framework/class.h"
@@ -63,13 +63,6 @@ ProtocolClientRecord& Endpoint(uint32_t endpoint) {
 uint32_t FreeWhenAsked(uint32_t object, uint32_t flags) {
   if ((flags & foundation::kDeleteStorage) != 0) core_runtime::FrameworkDelete(object);
   return object;
-}
-
-// A connection's two registration words; 0 and 0 for no connection or one outside guest memory.
-uint32_t Registration(uint32_t connection, bool second) {
-  if (!vdk::guest::Holds<connection_manager::TransportConnection>(connection)) return 0;
-  const auto& record = At<connection_manager::TransportConnection>(connection);
-  return second ? uint32_t{record.registration2} : uint32_t{record.registration1};
 }
 
 // `out` (a FrameworkString, its old block released) = the text `format` makes of `value`.
@@ -284,7 +277,7 @@ uint32_t BoundCall(uint32_t endpoint) {
 
 uint32_t BoundCallTag(uint32_t endpoint) {
   vdk::guest::Enter<"BoundCallTag">();
-  return Registration(Endpoint(endpoint).bound_connection, true);
+  return ConnectionRegistration2(Endpoint(endpoint).bound_connection);
 }
 
 uint32_t CurrentCall(uint32_t endpoint) {
@@ -299,8 +292,8 @@ void SetCurrentCall(uint32_t endpoint, uint32_t connection) {
   if (record.explicit_target != 0 && connection == 0) return;
   record.reply_connection = connection;
   record.explicit_target = 0;
-  record.call_tag1 = Registration(connection, false);
-  record.call_tag2 = Registration(connection, true);
+  record.call_tag1 = ConnectionRegistration1(connection);
+  record.call_tag2 = ConnectionRegistration2(connection);
 }
 VDK_GUEST_FUNCTION(kSetCurrentCallEntry, SetCurrentCall);
 

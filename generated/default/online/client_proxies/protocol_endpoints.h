@@ -23,8 +23,7 @@ inline constexpr const char* kProtocolClientName = "protocol endpoint";
 inline constexpr const char* kProtocolTypeName = "protocol host";
 // The name a peer client whose name is still the built-in one takes: the protocol id formatted.
 inline constexpr const char* kPeerClientNameFormat = "protocol %u";
-// The three owned meters' names: the peer client's name followed by these.
-inline constexpr const char* kPeerMeterSuffixes[3] = {" calls", " request bytes", " reply bytes"};
+// The three owned meters are named "<name> calls", "<name> request bytes" and "<name> reply bytes".
 
 // --- Classes ----------------------------------------------------------------------------------
 
@@ -88,7 +87,7 @@ void DestroyPeerProtocolClient(uint32_t endpoint);
 uint32_t DeletePeerProtocolClient(uint32_t endpoint, uint32_t flags);
 // The peer client's three owned objects made: a copy of the endpoint's name (the built-in name
 // becomes kPeerClientNameFormat applied to the protocol id), then three registered meters
-// (FrameworkNew, 112 bytes) named that name followed by kPeerMeterSuffixes, the third started at
+// (FrameworkNew, 112 bytes) named after that name as above, the third started at
 // the framework clock's reading; a refused allocation leaves its word 0. An owned object already
 // set is kept.
 void SetUpPeerClientMembers(uint32_t endpoint);
