@@ -42,6 +42,12 @@ constexpr uint32_t kOpaqueContent = 4, kOpaqueTypeName = 24;
 constexpr uint32_t kOddTable = 0x82700400, kOddRecord = 0x82700500;
 constexpr uint32_t kOddDelete = cp::kPrototypeRegistryMethods.Address(cp::kFirstPrototypeRegistryTestEntry);
 constexpr uint32_t kOddClone = kOddDelete + 4, kOddTypeName = kOddDelete + 8;
+// A double class named "flaky" whose clone succeeds only while the test allows it, and whose
+// deletions are recorded.
+constexpr uint32_t kFlakyTable = 0x82700600, kFlakyRecord = 0x82700700, kFlakyClone = 0x82700710;
+constexpr uint32_t kFlakyDelete = kOddDelete + 12, kFlakyCloneEntry = kOddDelete + 16;
+constexpr uint32_t kFlakyTypeName = kOddDelete + 20;
+constexpr uint32_t kSecondRegistry = 0x82700800;
 
 // The wire form of a string field (u16 count with the NUL, the bytes, the NUL).
 Bytes Field(const std::string& text) {
@@ -84,6 +90,22 @@ class OnlinePrototypeRegistryTest : public OnlineStreamsTest {
     PlantU32(kOddTable + 4, kOddClone);
     PlantU32(kOddTable + 8, kOddTypeName);
     PlantU32(kOddRecord, kOddTable);
+    RegisterDouble<uint32_t(uint32_t, uint32_t)>(kFlakyDelete, [this](uint32_t object, uint32_t) {
+      deleted_.push_back(object);
+      return object;
+    });
+    RegisterDouble<uint32_t(uint32_t)>(kFlakyCloneEntry,
+                                       [this](uint32_t) { return clone_ok_ ? kFlakyClone : 0u; });
+    RegisterDouble<uint32_t(uint32_t, uint32_t)>(kFlakyTypeName, [this](uint32_t out, uint32_t) {
+      PlantString(kNameText + 0xC0, "flaky");
+      return str::StringFromCString(out, kNameText + 0xC0);
+    });
+    for (uint32_t slot = 0; slot < 11; ++slot) PlantU32(kFlakyTable + 4 * slot, 0);
+    PlantU32(kFlakyTable, kFlakyDelete);
+    PlantU32(kFlakyTable + 4, kFlakyCloneEntry);
+    PlantU32(kFlakyTable + 8, kFlakyTypeName);
+    PlantU32(kFlakyRecord, kFlakyTable);
+    PlantU32(kFlakyClone, kFlakyTable);
   }
   void TearDown() override {
     for (uint32_t object : created_) pt::DeleteRecord(object, 1);
@@ -148,6 +170,8 @@ class OnlinePrototypeRegistryTest : public OnlineStreamsTest {
 
   std::vector<uint32_t> created_;
   std::vector<uint32_t> owned_buffers_;
+  std::vector<uint32_t> deleted_;
+  bool clone_ok_ = true;
 };
 
 TEST_F(OnlinePrototypeRegistryTest, RegistrationKeepsTheFirstOfANameAndRefusesAnOddClone) {
@@ -262,6 +286,62 @@ TEST_F(OnlinePrototypeRegistryTest, ContentThatDoesNotArriveOrHasNoObjectIsNeith
   // No type name at all: the error flag, an unknown (empty) name, no object.
   EXPECT_EQ(ReadTagged({0x05}), 0u);
   EXPECT_EQ(Error(), 1);
+}
+
+TEST_F(OnlinePrototypeRegistryTest, HostileTaggedObjectsMakeNoObjectFromMisreadBytes) {
+  // The fallback is there: every unknown name would get an opaque record.
+  ASSERT_TRUE(cp::RegisterPrototype(kRegistry, NewOpaque()));
+  struct Case {
+    const char* what;
+    Bytes bytes;
+  };
+  const Case cases[] = {
+      // A name count of 0x40 with two bytes behind it: what follows is no content block.
+      {"name past the end", {0x40, 0x00, 'a', 'b', 0x05, 0x00, 0x00, 0x00, 0x01, 0x02}},
+      {"name count cut", {0x40}},
+      {"nothing", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(ReadTagged(c.bytes), 0u);
+    EXPECT_EQ(ReadU32(kOut), 0u);
+    EXPECT_EQ(Error(), 1);
+    EXPECT_LE(Position(), 2u);  // nothing read past the name's count
+  }
+
+  // An unknown name whose content length passes the message: the opaque record keeps the name and
+  // no bytes, the position stays after the name, the error flag is set.
+  const Bytes name = Field("mystery");
+  const uint32_t object = ReadTagged(Concat(name, {0x10, 0x00, 0x00, 0x00, 0x01, 0x02}));
+  ASSERT_NE(object, 0u);
+  EXPECT_EQ(TypeNameOf(object), "mystery");
+  EXPECT_EQ(ContentOf(object), Bytes{});
+  EXPECT_EQ(Error(), 1);
+  EXPECT_EQ(Position(), name.size() + 4);
+}
+
+TEST_F(OnlinePrototypeRegistryTest, ARegisteredTypeWhoseCloneFailsGetsNoObjectAndNoFallback) {
+  ASSERT_TRUE(cp::RegisterPrototype(kRegistry, NewOpaque()));
+  ASSERT_TRUE(cp::RegisterPrototype(kRegistry, kFlakyRecord));
+  EXPECT_EQ(deleted_, std::vector<uint32_t>{kFlakyClone});  // the registration's clone went
+  clone_ok_ = false;
+  const Bytes tagged = Tagged("flaky", {1, 2, 3, 4});
+  EXPECT_EQ(ReadTagged(Concat(tagged, {0xAA})), 0u);
+  EXPECT_EQ(ReadU32(kOut), 0u);
+  EXPECT_EQ(Position(), tagged.size());  // the block stepped over
+  EXPECT_EQ(Error(), 0);
+  EXPECT_EQ(cp::CreateFromPrototype(kRegistry, Name("flaky")), 0u);
+}
+
+TEST_F(OnlinePrototypeRegistryTest, DestroyingTheRegistryFreesItsNodesButNoPrototype) {
+  cp::ConstructPrototypeRegistry(kSecondRegistry);
+  ASSERT_TRUE(cp::RegisterPrototype(kSecondRegistry, kFlakyRecord));
+  deleted_.clear();
+  EXPECT_EQ(ReadU32(kSecondRegistry + kListCount), 1u);
+  cp::DestroyPrototypeRegistry(kSecondRegistry);
+  EXPECT_TRUE(deleted_.empty());
+  EXPECT_EQ(ReadU32(kSecondRegistry), cp::RegistryInterfaceTable());
+  EXPECT_EQ(ReadU32(kFlakyRecord), kFlakyTable);
 }
 
 TEST_F(OnlinePrototypeRegistryTest, AByteContentRecordUnderTheFallbackNameIsNoFallback) {
