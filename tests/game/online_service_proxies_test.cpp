@@ -150,6 +150,25 @@ TEST_F(OnlineServiceProxiesTest, ARegistryWithoutItsProtocolTableGetsNoSecondIns
     vdk::guest::CallMethod<uint32_t(uint32_t, uint32_t)>(cp::kEndpointDeleteSlot, proxy, 0);
 }
 
+TEST_F(OnlineServiceProxiesTest, ASecondInstanceUnderATakenIdIsDeletedAtOnce) {
+  registry_ = rc::AcquireProtocolRegistry();
+  ASSERT_NE(registry_, 0u);
+  auto live = [] { return vdk::heap::ProcessHeap()->Stats().live_blocks; };
+  cp::ConstructServiceProxy(kPlacedProxy + 0x80, 11, Kind::kAddressExchangeService);  // takes 11
+  const uint32_t registered = rc::FindProtocolInRegistry(registry_, 11, 0);
+  ASSERT_NE(registered, 0u);
+  const auto before_plain = live();
+  cp::ConstructServiceProxy(kPlacedProxy + 0x40, 0, Kind::kAddressExchangeService);
+  const auto plain = live() - before_plain;
+  // Id 11 again: its instance is made, refused and deleted, so it keeps no more than id 0.
+  const auto before_taken = live();
+  cp::ConstructServiceProxy(kPlacedProxy, 11, Kind::kAddressExchangeService);
+  EXPECT_EQ(live() - before_taken, plain);
+  EXPECT_EQ(rc::FindProtocolInRegistry(registry_, 11, 0), registered);
+  for (uint32_t proxy : {kPlacedProxy, kPlacedProxy + 0x40, kPlacedProxy + 0x80})
+    vdk::guest::CallMethod<uint32_t(uint32_t, uint32_t)>(cp::kEndpointDeleteSlot, proxy, 0);
+}
+
 TEST_F(OnlineServiceProxiesTest, ACloneIsANewUnregisteredProxyOfTheClass) {
   const uint32_t proxy = NewProxy(Kind::kNameListService, 0);
   PlantU16(proxy + kProtocolId, 18);
