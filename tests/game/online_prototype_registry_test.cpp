@@ -81,14 +81,7 @@ class OnlinePrototypeRegistryTest : public OnlineStreamsTest {
       return object;
     });
     RegisterDouble<uint32_t(uint32_t)>(kOddClone, [](uint32_t) { return NewIdValue(); });
-    RegisterDouble<uint32_t(uint32_t, uint32_t)>(kOddTypeName, [this](uint32_t out, uint32_t) {
-      PlantString(kNameText + 0x80, "odd");
-      return str::StringFromCString(out, kNameText + 0x80);
-    });
-    for (uint32_t slot = 0; slot < 11; ++slot) PlantU32(kOddTable + 4 * slot, 0);
-    PlantU32(kOddTable, kOddDelete);
-    PlantU32(kOddTable + 4, kOddClone);
-    PlantU32(kOddTable + 8, kOddTypeName);
+    PlantDoubleClass(kOddTable, kOddDelete, kOddClone, kOddTypeName, kNameText + 0x80, "odd");
     PlantU32(kOddRecord, kOddTable);
     RegisterDouble<uint32_t(uint32_t, uint32_t)>(kFlakyDelete, [this](uint32_t object, uint32_t) {
       deleted_.push_back(object);
@@ -96,16 +89,24 @@ class OnlinePrototypeRegistryTest : public OnlineStreamsTest {
     });
     RegisterDouble<uint32_t(uint32_t)>(kFlakyCloneEntry,
                                        [this](uint32_t) { return clone_ok_ ? kFlakyClone : 0u; });
-    RegisterDouble<uint32_t(uint32_t, uint32_t)>(kFlakyTypeName, [this](uint32_t out, uint32_t) {
-      PlantString(kNameText + 0xC0, "flaky");
-      return str::StringFromCString(out, kNameText + 0xC0);
-    });
-    for (uint32_t slot = 0; slot < 11; ++slot) PlantU32(kFlakyTable + 4 * slot, 0);
-    PlantU32(kFlakyTable, kFlakyDelete);
-    PlantU32(kFlakyTable + 4, kFlakyCloneEntry);
-    PlantU32(kFlakyTable + 8, kFlakyTypeName);
+    PlantDoubleClass(kFlakyTable, kFlakyDelete, kFlakyCloneEntry, kFlakyTypeName, kNameText + 0xC0,
+                     "flaky");
     PlantU32(kFlakyRecord, kFlakyTable);
     PlantU32(kFlakyClone, kFlakyTable);
+  }
+  // A double class's table (slots 0 delete, 1 clone, 2 type name; the rest 0) and its type-name
+  // double, which reports `text` (planted at `place`).
+  void PlantDoubleClass(uint32_t table, uint32_t del, uint32_t clone, uint32_t type_name,
+                        uint32_t place, const char* text) {
+    RegisterDouble<uint32_t(uint32_t, uint32_t)>(type_name, [this, place, text](uint32_t out,
+                                                                                uint32_t) {
+      PlantString(place, text);
+      return str::StringFromCString(out, place);
+    });
+    for (uint32_t slot = 0; slot < 11; ++slot) PlantU32(table + 4 * slot, 0);
+    PlantU32(table, del);
+    PlantU32(table + 4, clone);
+    PlantU32(table + 8, type_name);
   }
   void TearDown() override {
     for (uint32_t object : created_) pt::DeleteRecord(object, 1);
