@@ -1,7 +1,8 @@
 // The prototype registry's reader of tagged data objects on a received message as a hostile peer
 // leaves it (any size word, a position that may stand past the bytes, the error flag possibly
 // set), against a registry holding the id record, the id-name record and the opaque fallback. A
-// read never takes the position past the bytes held (nor back into them); the object made is of
+// read never takes the position past the bytes held (nor back into them); a name that does not
+// arrive makes no object and nothing after its count is read; otherwise the object made is of
 // the class registered under the name read, or the opaque record reporting that name; an object
 // read from a sound message writes back to bytes that read and write again to the same bytes.
 // Every block a run made is given back.
@@ -105,7 +106,12 @@ class TaggedObjectsWorld {
     FuzzCheck(after >= std::min(before, held), "a read never moves back into the bytes");
     FuzzCheck(after <= std::max(before, held), "a read stays inside the bytes held");
     const uint32_t object = At<vdk::be_u32>(out);
-    FuzzCheck(object != 0, "the fallback serves every name");
+    if (object == 0) {
+      // Only a name that did not arrive makes nothing, and nothing after its count is read.
+      FuzzCheck(At<fnd::MessageStreamRecord>(stream).error != 0, "the fallback serves every name");
+      FuzzCheck(after <= before + 2, "nothing read past the name's count");
+      return;
+    }
     const uint32_t table = At<vdk::be_u32>(object);
     FuzzCheck(table == pt::IdValueTable() || table == pt::IdNameValueTable() ||
                   table == cp::OpaqueTable(),

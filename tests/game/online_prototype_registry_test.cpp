@@ -42,6 +42,12 @@ constexpr uint32_t kOpaqueContent = 4, kOpaqueTypeName = 24;
 constexpr uint32_t kOddTable = 0x82700400, kOddRecord = 0x82700500;
 constexpr uint32_t kOddDelete = cp::kPrototypeRegistryMethods.Address(cp::kFirstPrototypeRegistryTestEntry);
 constexpr uint32_t kOddClone = kOddDelete + 4, kOddTypeName = kOddDelete + 8;
+// A double class named "flaky" whose clone succeeds only while the test allows it, and whose
+// deletions are recorded.
+constexpr uint32_t kFlakyTable = 0x82700600, kFlakyRecord = 0x82700700, kFlakyClone = 0x82700710;
+constexpr uint32_t kFlakyDelete = kOddDelete + 12, kFlakyCloneEntry = kOddDelete + 16;
+constexpr uint32_t kFlakyTypeName = kOddDelete + 20;
+constexpr uint32_t kSecondRegistry = 0x82700800;
 
 // The wire form of a string field (u16 count with the NUL, the bytes, the NUL).
 Bytes Field(const std::string& text) {
@@ -75,15 +81,32 @@ class OnlinePrototypeRegistryTest : public OnlineStreamsTest {
       return object;
     });
     RegisterDouble<uint32_t(uint32_t)>(kOddClone, [](uint32_t) { return NewIdValue(); });
-    RegisterDouble<uint32_t(uint32_t, uint32_t)>(kOddTypeName, [this](uint32_t out, uint32_t) {
-      PlantString(kNameText + 0x80, "odd");
-      return str::StringFromCString(out, kNameText + 0x80);
-    });
-    for (uint32_t slot = 0; slot < 11; ++slot) PlantU32(kOddTable + 4 * slot, 0);
-    PlantU32(kOddTable, kOddDelete);
-    PlantU32(kOddTable + 4, kOddClone);
-    PlantU32(kOddTable + 8, kOddTypeName);
+    PlantDoubleClass(kOddTable, kOddDelete, kOddClone, kOddTypeName, kNameText + 0x80, "odd");
     PlantU32(kOddRecord, kOddTable);
+    RegisterDouble<uint32_t(uint32_t, uint32_t)>(kFlakyDelete, [this](uint32_t object, uint32_t) {
+      deleted_.push_back(object);
+      return object;
+    });
+    RegisterDouble<uint32_t(uint32_t)>(kFlakyCloneEntry,
+                                       [this](uint32_t) { return clone_ok_ ? kFlakyClone : 0u; });
+    PlantDoubleClass(kFlakyTable, kFlakyDelete, kFlakyCloneEntry, kFlakyTypeName, kNameText + 0xC0,
+                     "flaky");
+    PlantU32(kFlakyRecord, kFlakyTable);
+    PlantU32(kFlakyClone, kFlakyTable);
+  }
+  // A double class's table (slots 0 delete, 1 clone, 2 type name; the rest 0) and its type-name
+  // double, which reports `text` (planted at `place`).
+  void PlantDoubleClass(uint32_t table, uint32_t del, uint32_t clone, uint32_t type_name,
+                        uint32_t place, const char* text) {
+    RegisterDouble<uint32_t(uint32_t, uint32_t)>(type_name, [this, place, text](uint32_t out,
+                                                                                uint32_t) {
+      PlantString(place, text);
+      return str::StringFromCString(out, place);
+    });
+    for (uint32_t slot = 0; slot < 11; ++slot) PlantU32(table + 4 * slot, 0);
+    PlantU32(table, del);
+    PlantU32(table + 4, clone);
+    PlantU32(table + 8, type_name);
   }
   void TearDown() override {
     for (uint32_t object : created_) pt::DeleteRecord(object, 1);
@@ -148,6 +171,8 @@ class OnlinePrototypeRegistryTest : public OnlineStreamsTest {
 
   std::vector<uint32_t> created_;
   std::vector<uint32_t> owned_buffers_;
+  std::vector<uint32_t> deleted_;
+  bool clone_ok_ = true;
 };
 
 TEST_F(OnlinePrototypeRegistryTest, RegistrationKeepsTheFirstOfANameAndRefusesAnOddClone) {
@@ -262,6 +287,62 @@ TEST_F(OnlinePrototypeRegistryTest, ContentThatDoesNotArriveOrHasNoObjectIsNeith
   // No type name at all: the error flag, an unknown (empty) name, no object.
   EXPECT_EQ(ReadTagged({0x05}), 0u);
   EXPECT_EQ(Error(), 1);
+}
+
+TEST_F(OnlinePrototypeRegistryTest, HostileTaggedObjectsMakeNoObjectFromMisreadBytes) {
+  // The fallback is there: every unknown name would get an opaque record.
+  ASSERT_TRUE(cp::RegisterPrototype(kRegistry, NewOpaque()));
+  struct Case {
+    const char* what;
+    Bytes bytes;
+  };
+  const Case cases[] = {
+      // A name count of 0x40 with two bytes behind it: what follows is no content block.
+      {"name past the end", {0x40, 0x00, 'a', 'b', 0x05, 0x00, 0x00, 0x00, 0x01, 0x02}},
+      {"name count cut", {0x40}},
+      {"nothing", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(ReadTagged(c.bytes), 0u);
+    EXPECT_EQ(ReadU32(kOut), 0u);
+    EXPECT_EQ(Error(), 1);
+    EXPECT_LE(Position(), 2u);  // nothing read past the name's count
+  }
+
+  // An unknown name whose content length passes the message: the opaque record keeps the name and
+  // no bytes, the position stays after the name, the error flag is set.
+  const Bytes name = Field("mystery");
+  const uint32_t object = ReadTagged(Concat(name, {0x10, 0x00, 0x00, 0x00, 0x01, 0x02}));
+  ASSERT_NE(object, 0u);
+  EXPECT_EQ(TypeNameOf(object), "mystery");
+  EXPECT_EQ(ContentOf(object), Bytes{});
+  EXPECT_EQ(Error(), 1);
+  EXPECT_EQ(Position(), name.size() + 4);
+}
+
+TEST_F(OnlinePrototypeRegistryTest, ARegisteredTypeWhoseCloneFailsGetsNoObjectAndNoFallback) {
+  ASSERT_TRUE(cp::RegisterPrototype(kRegistry, NewOpaque()));
+  ASSERT_TRUE(cp::RegisterPrototype(kRegistry, kFlakyRecord));
+  EXPECT_EQ(deleted_, std::vector<uint32_t>{kFlakyClone});  // the registration's clone went
+  clone_ok_ = false;
+  const Bytes tagged = Tagged("flaky", {1, 2, 3, 4});
+  EXPECT_EQ(ReadTagged(Concat(tagged, {0xAA})), 0u);
+  EXPECT_EQ(ReadU32(kOut), 0u);
+  EXPECT_EQ(Position(), tagged.size());  // the block stepped over
+  EXPECT_EQ(Error(), 0);
+  EXPECT_EQ(cp::CreateFromPrototype(kRegistry, Name("flaky")), 0u);
+}
+
+TEST_F(OnlinePrototypeRegistryTest, DestroyingTheRegistryFreesItsNodesButNoPrototype) {
+  cp::ConstructPrototypeRegistry(kSecondRegistry);
+  ASSERT_TRUE(cp::RegisterPrototype(kSecondRegistry, kFlakyRecord));
+  deleted_.clear();
+  EXPECT_EQ(ReadU32(kSecondRegistry + kListCount), 1u);
+  cp::DestroyPrototypeRegistry(kSecondRegistry);
+  EXPECT_TRUE(deleted_.empty());
+  EXPECT_EQ(ReadU32(kSecondRegistry), cp::RegistryInterfaceTable());
+  EXPECT_EQ(ReadU32(kFlakyRecord), kFlakyTable);
 }
 
 TEST_F(OnlinePrototypeRegistryTest, AByteContentRecordUnderTheFallbackNameIsNoFallback) {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <vdk/guest/method.h>
+#include <vdkruntime/heap/process_heap.h>
 
 #include "game/online_protocol_host_fixture.h"
 #include "online/client_proxies/endpoint_methods.h"
@@ -31,6 +32,8 @@ constexpr uint32_t kReleaseDouble = cp::kServiceProxyMethods.Address(cp::kFirstS
 constexpr uint32_t kRootRelease = kReleaseDouble + 4;
 constexpr uint32_t kTargetTable = 0x82910000, kTarget0 = 0x82910100;
 constexpr uint32_t kRootTable = 0x82910200;
+// A proxy's place of the test's own, and the registry's protocol table word at +8.
+constexpr uint32_t kPlacedProxy = 0x82910400, kRegistryProtocolTable = 8;
 
 class OnlineServiceProxiesTest : public OnlineProtocolHostTest {
  protected:
@@ -122,6 +125,48 @@ TEST_F(OnlineServiceProxiesTest, WithoutARegistryAnIdIsSetAndNothingIsRegistered
   const uint32_t proxy = NewProxy(Kind::kAddressExchangeService, 11);
   EXPECT_EQ(ReadU16(proxy + kProtocolId), 11);
   EXPECT_EQ(rc::GetProtocolRegistry(), 0u);
+}
+
+TEST_F(OnlineServiceProxiesTest, ARegistryWithoutItsProtocolTableGetsNoSecondInstance) {
+  registry_ = rc::AcquireProtocolRegistry();
+  ASSERT_NE(registry_, 0u);
+  const uint32_t table = ReadU32(registry_ + kRegistryProtocolTable);
+  ASSERT_NE(table, 0u);
+  PlantU32(registry_ + kRegistryProtocolTable, 0);  // as when its block was refused
+  auto live = [] { return vdk::heap::ProcessHeap()->Stats().live_blocks; };
+  // What a proxy of id 0 takes by itself, against one of id 18: no more (nothing was made that
+  // nothing would own).
+  cp::ConstructServiceProxy(kPlacedProxy + 0x80, 0, Kind::kFlagService);  // first-use storage
+  const auto before_plain = live();
+  cp::ConstructServiceProxy(kPlacedProxy + 0x40, 0, Kind::kFlagService);
+  const auto plain = live() - before_plain;
+  const auto before_id = live();
+  cp::ConstructServiceProxy(kPlacedProxy, 18, Kind::kFlagService);
+  EXPECT_EQ(ReadU16(kPlacedProxy + kProtocolId), 18);
+  EXPECT_EQ(live() - before_id, plain);
+  PlantU32(registry_ + kRegistryProtocolTable, table);
+  EXPECT_EQ(rc::FindProtocolInRegistry(registry_, 18, 0), 0u);
+  for (uint32_t proxy : {kPlacedProxy, kPlacedProxy + 0x40, kPlacedProxy + 0x80})
+    vdk::guest::CallMethod<uint32_t(uint32_t, uint32_t)>(cp::kEndpointDeleteSlot, proxy, 0);
+}
+
+TEST_F(OnlineServiceProxiesTest, ASecondInstanceUnderATakenIdIsDeletedAtOnce) {
+  registry_ = rc::AcquireProtocolRegistry();
+  ASSERT_NE(registry_, 0u);
+  auto live = [] { return vdk::heap::ProcessHeap()->Stats().live_blocks; };
+  cp::ConstructServiceProxy(kPlacedProxy + 0x80, 11, Kind::kAddressExchangeService);  // takes 11
+  const uint32_t registered = rc::FindProtocolInRegistry(registry_, 11, 0);
+  ASSERT_NE(registered, 0u);
+  const auto before_plain = live();
+  cp::ConstructServiceProxy(kPlacedProxy + 0x40, 0, Kind::kAddressExchangeService);
+  const auto plain = live() - before_plain;
+  // Id 11 again: its instance is made, refused and deleted, so it keeps no more than id 0.
+  const auto before_taken = live();
+  cp::ConstructServiceProxy(kPlacedProxy, 11, Kind::kAddressExchangeService);
+  EXPECT_EQ(live() - before_taken, plain);
+  EXPECT_EQ(rc::FindProtocolInRegistry(registry_, 11, 0), registered);
+  for (uint32_t proxy : {kPlacedProxy, kPlacedProxy + 0x40, kPlacedProxy + 0x80})
+    vdk::guest::CallMethod<uint32_t(uint32_t, uint32_t)>(cp::kEndpointDeleteSlot, proxy, 0);
 }
 
 TEST_F(OnlineServiceProxiesTest, ACloneIsANewUnregisteredProxyOfTheClass) {

@@ -16,6 +16,7 @@
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/packets/received_buffer.h"
 #include "online/foundation/buffers/accessors.h"
+#include "online/foundation/buffers/buffers_records.h"
 #include "online/foundation/framework/class.h"
 #include "online/foundation/framework/constant.h"
 #include "online/foundation/framework/generation_address.h"
@@ -197,8 +198,16 @@ void ReadDataObject(uint32_t registry, uint32_t message, uint32_t out) {
   vdk::guest::Enter(kReadDataObjectEntry);
   StackLocal<strings::FrameworkString> name;
   At<strings::FrameworkString>(name.address()).chars = 0;
-  protocol_types::ReadStringField(message, name.address());
-  const uint32_t object = CreateFromPrototype(registry, name.address());
+  const bool named = protocol_types::ReadStringField(message, name.address());
+  At<vdk::be_u32>(out) = 0;
+  if (!named && At<foundation::MessageStreamRecord>(message).error != 0) {
+    // The name did not arrive: what follows it is no content block, and no object is made.
+    strings::StringDestroy(name.address());
+    return;
+  }
+  // A name whose text could not be kept (its bytes were stepped over) makes no object either;
+  // its content block is stepped over below.
+  const uint32_t object = named ? CreateFromPrototype(registry, name.address()) : 0u;
   At<vdk::be_u32>(out) = object;
   const uint32_t buffer = shared_objects::PooledBufferObjectAlloc();
   if (buffer != 0) {

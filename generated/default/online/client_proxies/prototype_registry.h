@@ -51,7 +51,9 @@ uint32_t CreateFromPrototype(uint32_t registry, uint32_t name);
 // `out` set to CreateFromPrototype's object, the content block (a u32 count, then the bytes when
 // they are all there, else the error flag and nothing taken) read into a 1,024-byte pooled buffer
 // and the new object's read (slot 6) run on a message over it, so it reads from the content bytes
-// only. Without an object the content is skipped and the word is 0.
+// only. Without an object the content is skipped and the word is 0. A type name that does not
+// arrive (the error flag set) leaves the word 0 and reads nothing more; one whose text cannot be
+// kept makes no object.
 void ReadDataObject(uint32_t registry, uint32_t message, uint32_t out);
 // Slot 1: the tagged form of `object` (protocol_types::WriteTypedObjectField).
 void WriteDataObject(uint32_t registry, uint32_t message, uint32_t object);

@@ -12,6 +12,7 @@
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/foundation/framework/class.h"
 #include "online/remote_calls/protocol_registry.h"
+#include "online/remote_calls/remote_calls_root_records.h"
 #include "online/remote_calls/singleton_access.h"
 
 namespace tavo::online::client_proxies {
@@ -63,7 +64,10 @@ uint32_t ConstructServiceProxy(uint32_t proxy, uint32_t id, ServiceProxyClass ki
   if ((id & 0xFFFF) == 0) return proxy;
   SetProtocolId(proxy, id);
   const uint32_t registry = remote_calls::GetProtocolRegistry();
-  if (registry == 0) return proxy;
+  // Without a registry or its protocol table the registration would neither take nor delete the
+  // second instance: none is made.
+  if (registry == 0 || At<remote_calls::ProtocolRegistryRecord>(registry).protocol_table == 0)
+    return proxy;
   if (const uint32_t second = NewServiceProxy(kind); second != 0)
     remote_calls::SetProtocolIdAndRegister(registry, id & 0xFFFF, second);
   return proxy;

@@ -37,8 +37,8 @@ uint32_t ServiceProxyTable(ServiceProxyClass kind);
 // the class's table; then, for an id other than 0, protocol id = `id` and, when the framework has
 // a protocol registry (GetProtocolRegistry), a second instance (FrameworkNew, constructed with id
 // 0) given the id and registered (SetProtocolIdAndRegister: a registered id keeps its entry and
-// the newcomer is deleted). Without a registry or a block for the second instance nothing is
-// registered. Returns the proxy.
+// the newcomer is deleted). Without a registry, its protocol table or a block for the second
+// instance nothing is registered. Returns the proxy.
 uint32_t ConstructServiceProxy(uint32_t proxy, uint32_t id, ServiceProxyClass kind);
 uint32_t ConstructFlagServiceProxy(uint32_t proxy, uint32_t id);
 uint32_t ConstructNameListServiceProxy(uint32_t proxy, uint32_t id);
