@@ -90,6 +90,15 @@ const strings::InstanceSettingsEntry* EntryAt(uint32_t settings) {
   return settings != 0 ? &At<strings::InstanceSettingsEntry>(settings) : nullptr;
 }
 
+// True when the payload's `size` bytes at `data` (of the buffer `payload`) share no byte with the
+// storage of `target` (and are not its own), so that growing the target leaves them where they are.
+bool SeparateStorage(uint32_t payload, uint32_t data, uint32_t size, uint32_t target) {
+  if (payload == target) return false;
+  const PooledBufferView& to = At<PooledBufferView>(target);
+  const uint64_t begin = to.data, end = begin + to.capacity;
+  return uint64_t{data} + size <= begin || end <= data;
+}
+
 }  // namespace
 
 uint32_t PacketStreamTypeSettings(uint32_t packet) {
@@ -119,9 +128,6 @@ bool EncodeTransportPacket(uint32_t packet, uint32_t stream) {
   if (entry != nullptr && entry->flag7 != 0)
     record.plain.type_flags = record.plain.type_flags | kPacketHasLength;
   const bool has_length = (record.plain.type_flags & kPacketHasLength) != 0;
-  // The check byte covers this packet's bytes only, so a packet written after others into one
-  // datagram decodes on its own.
-  const uint32_t start = foundation::PooledBufferSize(buffer);
 
   std::optional<WirePayload> wire;
   uint32_t size = 0;
@@ -150,9 +156,23 @@ bool EncodeTransportPacket(uint32_t packet, uint32_t stream) {
   if (has_length) put(size, kPacketLengthBytes);
   const uint8_t seed = entry != nullptr ? uint8_t{entry->flag1} : uint8_t{0};
   const uint32_t data = size != 0 ? uint32_t{At<PooledBufferView>(wire->buffer()).data} : 0;
-  if (size <= kStagedPayload &&
-      (size == 0 || (uint64_t{data} + size <= vdk::mem::kPhysicalViewStart &&
-                     vdk::guest::HoldsBytes(data, size)))) {
+  const bool contiguous =
+      size == 0 || (uint64_t{data} + size <= vdk::mem::kPhysicalViewStart &&
+                    vdk::guest::HoldsBytes(data, size));
+  // Written in place at the end of the stream's buffer when the payload lies apart from that
+  // buffer's storage (its growth cannot move the payload's bytes): the same bytes, one copy.
+  if (contiguous && size != 0 && SeparateStorage(wire->buffer(), data, size, buffer)) {
+    if (uint8_t* to = serialisation::StreamAppendInPlace(stream, n + size + kPacketCheckBytes)) {
+      std::memcpy(to, out, n);
+      std::memcpy(to + n, vdk::guest::HostOf(data), size);
+      to[n + size] = foundation::MessageChecksumOfBytes(std::span(to, n + size), seed);
+      return true;
+    }
+  }
+  // The check byte covers this packet's bytes only, so a packet written after others into one
+  // datagram decodes on its own.
+  const uint32_t start = foundation::PooledBufferSize(buffer);
+  if (size <= kStagedPayload && contiguous) {
     if (size != 0) std::memcpy(out + n, vdk::guest::HostOf(data), size);
     out[n + size] = foundation::MessageChecksumOfBytes(std::span(out, n + size), seed);
     if (serialisation::StreamWriteHostBytes(stream, std::span(out, n + size + kPacketCheckBytes)))

@@ -63,6 +63,14 @@ void RateMeterAdd(uint32_t meter, uint64_t now, uint32_t amount) {
   Update(Meter(meter), now, amount);
 }
 
+void RateMeterAddEach(std::span<const RateMeterAddition> additions, uint64_t now) {
+  vdk::guest::Enter<"RateMeterAddEach">();
+  const FrameworkScopedLock lock(StatisticsLockAddress());
+  for (const RateMeterAddition& addition : additions) {
+    if (addition.meter != 0) Update(Meter(addition.meter), now, addition.amount);
+  }
+}
+
 namespace {
 
 // A reader: the meter brought up to date, then its field read after the lock is left.
