@@ -27,13 +27,13 @@ void Update(RateMeterRecord& meter, uint64_t now, uint32_t amount) {
   const uint64_t window = meter.window;
   const uint64_t width = BucketWidth(meter);
   const uint64_t last = meter.last_time;
+  const uint32_t current = static_cast<uint32_t>(now / width % kRateMeterBuckets);
   if (now - last >= window) {
     for (vdk::be_u32& bucket : meter.buckets)
       bucket = 0;
-  } else {
+  } else if (now != last) {  // at the same time as the last update no bucket has passed
     // Only the two bucket indices are compared: a gap of exactly ten bucket numbers clears none.
     const uint32_t previous = static_cast<uint32_t>(last / width % kRateMeterBuckets);
-    const uint32_t current = static_cast<uint32_t>(now / width % kRateMeterBuckets);
     for (uint32_t i = 0; i < kRateMeterBuckets; ++i) {
       const bool passed = current > previous ? (i > previous && i <= current)
                                              : current < previous && (i <= current || i > previous);
@@ -41,7 +41,7 @@ void Update(RateMeterRecord& meter, uint64_t now, uint32_t amount) {
     }
   }
   meter.total = meter.total + amount;
-  vdk::be_u32& bucket = meter.buckets[now / width % kRateMeterBuckets];
+  vdk::be_u32& bucket = meter.buckets[current];
   bucket = bucket + amount;
   meter.last_time = now;
   uint32_t sum = 0;
