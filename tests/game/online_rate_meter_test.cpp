@@ -169,3 +169,38 @@ TEST_F(RateMeterTest, UpdatesFromTwoThreadsAreSerialisedByTheStatisticsLock) {
 }
 
 }  // namespace
+
+// Updates at the time of the last one clear nothing (also a meter whose buckets were planted
+// beside it), and updates made together under one lock leave each meter as separate adds would.
+TEST_F(RateMeterTest, UpdatesAtTheSameTimeClearNothingAndTogetherMatchSeparateAdds) {
+  PlantMeter(0);
+  PlantBuckets({1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
+  PlantU64(kMeter + kLast, 5320);
+  cr::RateMeterAdd(kMeter, 5320, 5);  // bucket 3 of a window of 1000
+  EXPECT_EQ(Buckets(), (Buckets10{1, 2, 3, 9, 5, 6, 7, 8, 9, 10}));
+  EXPECT_EQ(ReadU32(kMeter + kSum), 60u);
+  EXPECT_EQ(ReadU32(kMeter + kTotal), 5u);
+  // Planted again beside a second meter: three additions together, then the same one by one.
+  constexpr uint32_t kOther = kMeter + 0x100;
+  const auto plant_both = [&] {
+    PlantMeter(0);
+    PlantBuckets({1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
+    PlantU64(kMeter + kLast, 5320);
+    for (uint32_t i = 0; i < 112; i += 4)
+      PlantU32(kOther + i, ReadU32(kMeter + i));
+  };
+  plant_both();
+  const std::array<cr::RateMeterAddition, 3> together{{{kMeter, 5}, {0, 9}, {kOther, 1}}};
+  cr::RateMeterAddEach(together, 5710);
+  const Buckets10 after = Buckets();
+  std::array<uint32_t, 28> other{};
+  for (uint32_t i = 0; i < 28; ++i)
+    other[i] = ReadU32(kOther + 4 * i);
+  EXPECT_EQ(after, (Buckets10{1, 2, 3, 4, 0, 0, 0, 5, 9, 10}));  // 4 to 7 passed
+  plant_both();
+  cr::RateMeterAdd(kMeter, 5710, 5);
+  cr::RateMeterAdd(kOther, 5710, 1);
+  EXPECT_EQ(Buckets(), after);
+  for (uint32_t i = 0; i < 28; ++i)
+    EXPECT_EQ(ReadU32(kOther + 4 * i), other[i]) << "word " << i;
+}
