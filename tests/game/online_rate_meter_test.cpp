@@ -204,3 +204,15 @@ TEST_F(RateMeterTest, UpdatesAtTheSameTimeClearNothingAndTogetherMatchSeparateAd
   for (uint32_t i = 0; i < 28; ++i)
     EXPECT_EQ(ReadU32(kOther + 4 * i), other[i]) << "word " << i;
 }
+
+// Times past 32 bits pick their bucket from the whole 64-bit quotient: (2^32 + 250) / 100 is
+// 42,949,675, bucket 5; 350 ms later (42,949,678) buckets 6 to 8 have passed.
+TEST_F(RateMeterTest, TimesPastThirtyTwoBitsUseTheWholeQuotient) {
+  constexpr uint64_t kLate = (uint64_t{1} << 32) + 250;
+  PlantMeter(kLate - 5000);
+  cr::RateMeterAdd(kMeter, kLate, 3);
+  EXPECT_EQ(Buckets(), (Buckets10{0, 0, 0, 0, 0, 3, 0, 0, 0, 0}));
+  PlantBuckets({1, 1, 1, 1, 1, 3, 1, 1, 1, 1});
+  cr::RateMeterAdd(kMeter, kLate + 350, 2);
+  EXPECT_EQ(Buckets(), (Buckets10{1, 1, 1, 1, 1, 3, 0, 0, 2, 1}));
+}
