@@ -7,6 +7,10 @@
 //   bare UDP. The stream type's settings are the defaults: every packet has a datagram of its own.
 // - TransportRoundTripPackedVsBareUdp: the same with the stream type packing its packets, so the
 //   acknowledgements of one pump share a datagram.
+// - TransportRoundTripThreadedVsBareUdp/<wake>: each manager driven by its own network thread
+//   (wait time-out 20 ms, the default); the bench's thread sends and blocks until A's thread has
+//   seen the answer. Argument 0: without the wake event (the send waits for A's next time-out),
+//   1: with it.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -14,7 +18,9 @@
 
 #include <array>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -29,9 +35,12 @@
 #include "online/connection_manager/connection_connect.h"
 #include "online/connection_manager/connection_data_send.h"
 #include "online/connection_manager/connection_manager.h"
+#include "online/connection_manager/connection_manager_socket_records.h"
 #include "online/connection_manager/endpoint_address.h"
+#include "online/connection_manager/framework_root.h"
 #include "online/connection_manager/local_addresses.h"
 #include "online/connection_manager/network_thread.h"
+#include "online/connection_manager/stream_connection_lookup.h"
 #include "online/connection_manager/stream_demultiplexing.h"
 #include "online/connection_manager/stream_port_bindings.h"
 #include "online/connection_manager/transport_connection_methods.h"
@@ -45,6 +54,7 @@
 #include "online/foundation/objects/ref_counted.h"
 #include "online/online_methods.h"
 #include "online/serialisation/per_instance_values.h"
+#include "online/shared_objects/framework_threads.h"
 #include "online/shared_objects/pooled_buffer.h"
 
 namespace {
@@ -67,25 +77,37 @@ constexpr uint32_t kPacking = 24;
 // The two connection users: the connection's own class with its data delivery (slot 34) the
 // bench's: B answers each message, A counts the answers.
 uint32_t g_message = 0;      // the pooled buffer sent both ways
-uint32_t g_answered = 0;     // A's answers seen
+uint32_t g_answered = 0;     // A's answers seen (under g_mutex: A's thread counts them)
 uint32_t g_echoed = 0;       // B's answers sent
 uint32_t g_b_connection = 0;
+std::mutex g_mutex;
+std::condition_variable g_answer;
 
 constexpr uint32_t kEchoAddress = MethodRun(50, MethodGroup::kTransport).Address(50);
 constexpr uint32_t kCountAddress = MethodRun(50, MethodGroup::kTransport).Address(51);
 inline constexpr vdk::guest::Entry<kEchoAddress, void(uint32_t, uint32_t, uint64_t)> kEchoEntry;
 inline constexpr vdk::guest::Entry<kCountAddress, void(uint32_t, uint32_t, uint64_t)> kCountEntry;
 
-uint32_t g_result = 0;  // a FrameworkResult block
+uint32_t g_result = 0;       // a FrameworkResult block of the bench's thread
+uint32_t g_echo_result = 0;  // and one of the echo
 
 void Echo(uint32_t connection, uint32_t packet, uint64_t) {
   if (vdk::guest::At<uint8_t>(packet + kPacketFragment) != 0) return;
   ++g_echoed;
-  cm::SendConnectionData(g_result, connection, g_message, cm::kSendReliable);
+  cm::SendConnectionData(g_echo_result, connection, g_message, cm::kSendReliable);
 }
 VDK_GUEST_FUNCTION(kEchoEntry, Echo);
 void Count(uint32_t, uint32_t packet, uint64_t) {
-  if (vdk::guest::At<uint8_t>(packet + kPacketFragment) == 0) ++g_answered;
+  if (vdk::guest::At<uint8_t>(packet + kPacketFragment) != 0) return;
+  {
+    const std::lock_guard lock(g_mutex);
+    ++g_answered;
+  }
+  g_answer.notify_all();
+}
+uint32_t Answered() {
+  const std::lock_guard lock(g_mutex);
+  return g_answered;
 }
 VDK_GUEST_FUNCTION(kCountEntry, Count);
 
@@ -181,7 +203,25 @@ struct HostPair {
   }
 };
 
-void RoundTrip(benchmark::State& state, bool packed) {
+// Starts the manager's network thread.
+void StartThread(const End& end) {
+  cm::StartNetworkThread(end.manager);
+}
+// Stops and joins the manager's network thread (10 s at most); false when it did not end.
+bool StopThread(const End& end) {
+  const uint32_t thread = vdk::guest::At<cm::ConnectionManager>(end.manager).thread;
+  if (thread == 0) return true;
+  cm::RequestManagerStop(end.manager);
+  if (!tavo::online::shared_objects::JoinThread(thread, 10000)) return false;
+  tavo::online::shared_objects::MethodThreadDeletingDestroy(thread, 1);
+  vdk::guest::At<cm::ConnectionManager>(end.manager).thread = 0;
+  cm::CloseNetworkThreadWakeEvent(end.manager);
+  return true;
+}
+
+enum class Drivers { kPumped, kThreads, kThreadsWoken };
+
+void RoundTrip(benchmark::State& state, bool packed, Drivers drivers = Drivers::kPumped) {
   tavo::bench::GuestBenchEnvironment env(64);
   tavo::online::foundation::ResetFrameworkState();
   vdk::net::NetworkOptions options;
@@ -191,6 +231,7 @@ void RoundTrip(benchmark::State& state, bool packed) {
   vdk::net::NetDll_XNetStartup(1, 0);
   const uint32_t scratch = Block(0x400);
   g_result = scratch + 0x100;
+  g_echo_result = scratch + 0x140;
   End a = OpenEnd(scratch);
   End b = OpenEnd(scratch);
   if (packed)
@@ -225,20 +266,32 @@ void RoundTrip(benchmark::State& state, bool packed) {
                                                     tavo::online::shared_objects::kPooledBufferAppend);
   HostPair host;
   bool failed = false;
+  const bool threads = drivers != Drivers::kPumped;
+  if (threads) {
+    cm::SetNetworkThreadWakeEvent(drivers == Drivers::kThreadsWoken);
+    cm::AcquireFrameworkRoot();
+    StartThread(a);
+    StartThread(b);
+  }
   tavo::bench::TimePair(
       state, 1.0,
       [&] { host.RoundTrip(); },
       [&] {
-        const uint32_t before = g_answered;
+        const uint32_t before = Answered();
         const uint32_t echoed = g_echoed;
         cm::SendConnectionData(g_result, c, g_message, cm::kSendReliable);
-        if (!Drive(
-                a, b, [&]() -> const End& { return g_echoed == echoed ? b : a; },
-                [&] { return g_answered != before; })) {
+        if (threads) {
+          std::unique_lock lock(g_mutex);
+          failed = failed || !g_answer.wait_for(lock, std::chrono::seconds(10),
+                                                [&] { return g_answered != before; });
+        } else if (!Drive(
+                       a, b, [&]() -> const End& { return g_echoed == echoed ? b : a; },
+                       [&] { return g_answered != before; })) {
           failed = true;
         }
       },
       "bare_udp_ns", "transport_ns");
+  if (threads && !(StopThread(a) && StopThread(b))) failed = true;
   if (failed) state.SkipWithError("a round trip timed out");
   tavo::online::foundation::RefCountedReleaseCall(g_message);
   cm::DeleteTransportStream(a.stream, 1);
@@ -260,5 +313,9 @@ void TransportRoundTripPackedVsBareUdp(benchmark::State& state) {
 }
 BENCHMARK(TransportRoundTripVsBareUdp)->Iterations(2000);
 BENCHMARK(TransportRoundTripPackedVsBareUdp)->Iterations(2000);
+void TransportRoundTripThreadedVsBareUdp(benchmark::State& state) {
+  RoundTrip(state, false, state.range(0) != 0 ? Drivers::kThreadsWoken : Drivers::kThreads);
+}
+BENCHMARK(TransportRoundTripThreadedVsBareUdp)->Arg(0)->Arg(1)->Iterations(200);
 
 }  // namespace

@@ -577,3 +577,30 @@ TEST_F(OnlineManagerUpdateTest, AQueuedSendSetsTheWakeEventOnce) {
 }
 
 }  // namespace
+
+// Every flush attempt counts once in the flush meter, whether it builds a datagram, drops a packet
+// without a socket or stops at a socket still holding a datagram; a built datagram also counts its
+// (size + 28) x 8 bits and one datagram in the manager's traffic meters, at the attempt's reading.
+TEST_F(OnlineManagerUpdateTest, EachFlushAttemptCountsOnceAndEachDatagramItsBitsAndOneDatagram) {
+  constexpr uint32_t kSentBits = 16, kSentDatagrams = 16 + 2 * 112;
+  const uint32_t socket = AddSocket(kKey);
+  AddStream(0, 2, 5);
+  Send(MakePacket(0, "lost", 0x0A000001, 1), 99);  // no socket has key 99
+  Send(MakePacket(1, "kept"));
+  cm::FrameworkUpdate(kManager);
+  EXPECT_EQ(Meter(kFlushMeter), 2u);
+  const uint32_t datagram = ReadU32(socket + kReceiveBuffer);
+  ASSERT_NE(datagram, 0u);
+  // One Data packet: 11 header bytes (with its fragment byte), 4 payload bytes, the check byte.
+  constexpr uint32_t size = 11 + 4 + 1;
+  EXPECT_EQ(Meter(kSentBits), (size + 28) * 8);
+  EXPECT_EQ(Meter(kSentDatagrams), 1u);
+  // The socket still holds that datagram: the next attempt stops there, counted, nothing sent.
+  Send(MakePacket(2, "held"));
+  cm::FrameworkUpdate(kManager);
+  EXPECT_EQ(Meter(kFlushMeter), 3u);
+  EXPECT_EQ(Meter(kSentBits), (size + 28) * 8);
+  EXPECT_EQ(Meter(kSentDatagrams), 1u);
+  EXPECT_EQ(Groups(kPending), 1u);
+  fn::RefCountedReleaseCall(datagram);
+}

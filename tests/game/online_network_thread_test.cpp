@@ -127,6 +127,13 @@ class OnlineNetworkThreadTest : public OnlineNetTest {
   // A plain loopback socket sends `text` to the port; the wait reports the completed receive
   // (bounded: 30 s).
   void SendAndWait(uint16_t port, const std::string& text) {
+    Send(port, text);
+    bool ready = false;
+    for (int i = 0; i < 300 && !ready; ++i) ready = cr::WaitForSocketOperations(kWaitSet, 100) != 0;
+    ASSERT_TRUE(ready);
+  }
+  // The send alone: on loopback the datagram is in the port's queue when the send returns.
+  void Send(uint16_t port, const std::string& text) {
     if (peer_ == 0) {
       peer_ = net::NetDll_socket(1, 2, net::kSockDgram, 17);
       ASSERT_NE(peer_, 0xFFFFFFFFu);
@@ -142,9 +149,6 @@ class OnlineNetworkThreadTest : public OnlineNetTest {
     ASSERT_EQ(net::NetDll_sendto(1, peer_, kPayload, static_cast<int32_t>(text.size()), 0,
                                  vdk::GuestPtr<net::SockAddrIn>(kBind), 16),
               static_cast<int32_t>(text.size()));
-    bool ready = false;
-    for (int i = 0; i < 300 && !ready; ++i) ready = cr::WaitForSocketOperations(kWaitSet, 100) != 0;
-    ASSERT_TRUE(ready);
   }
 
   std::vector<Handed> handed_;
@@ -171,6 +175,24 @@ TEST_F(OnlineNetworkThreadTest, AReceivedDatagramReachesTheManagerAndTheSocketIs
   ASSERT_EQ(handed_.size(), 2u);
   EXPECT_EQ(std::string(handed_[1].bytes.begin(), handed_[1].bytes.end()), "second");
   EXPECT_GE(updates_, updates_before + 2);
+}
+
+// The pump reads every datagram that is waiting before its update, in order, and stops at the
+// first re-arm that finds nothing; the socket stays armed for the next one.
+TEST_F(OnlineNetworkThreadTest, APumpReadsEveryWaitingDatagramAndLeavesTheSocketArmed) {
+  const uint16_t port = OpenPort(1);
+  SendAndWait(port, "d0");
+  for (const char* text : {"d1", "d2", "d3", "d4"}) Send(port, text);
+  cm::PumpTransportOnce(kManager);
+  std::vector<std::string> read;
+  for (const Handed& h : handed_) read.emplace_back(h.bytes.begin(), h.bytes.end());
+  const std::vector<std::string> expected{"d0", "d1", "d2", "d3", "d4"};
+  EXPECT_EQ(read, expected);
+  EXPECT_EQ(ReadU8(socket_ + kReceiving), 1u);
+  SendAndWait(port, "d5");
+  cm::PumpTransportOnce(kManager);
+  ASSERT_EQ(handed_.size(), 6u);
+  EXPECT_EQ(std::string(handed_[5].bytes.begin(), handed_[5].bytes.end()), "d5");
 }
 
 TEST_F(OnlineNetworkThreadTest, ATranslatorThatTakesEveryDatagramStillLetsTheSocketBeArmed) {

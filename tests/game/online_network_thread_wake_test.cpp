@@ -187,6 +187,7 @@ TEST_F(OnlineNetworkThreadWakeTest, AStartWithoutACoreLeavesTheNextStartToMakeTh
 }
 
 TEST_F(OnlineNetworkThreadWakeTest, WithoutTheSettingThereIsNoEventAndWakingDoesNothing) {
+  cm::SetNetworkThreadWakeEvent(false);
   AcquirePort(1);
   cm::StartNetworkThread(kManager);
   EXPECT_EQ(ReadU32(kWakeEvent), 0u);

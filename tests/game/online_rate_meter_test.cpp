@@ -169,3 +169,50 @@ TEST_F(RateMeterTest, UpdatesFromTwoThreadsAreSerialisedByTheStatisticsLock) {
 }
 
 }  // namespace
+
+// Updates at the time of the last one clear nothing (also a meter whose buckets were planted
+// beside it), and updates made together under one lock leave each meter as separate adds would.
+TEST_F(RateMeterTest, UpdatesAtTheSameTimeClearNothingAndTogetherMatchSeparateAdds) {
+  PlantMeter(0);
+  PlantBuckets({1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
+  PlantU64(kMeter + kLast, 5320);
+  cr::RateMeterAdd(kMeter, 5320, 5);  // bucket 3 of a window of 1000
+  EXPECT_EQ(Buckets(), (Buckets10{1, 2, 3, 9, 5, 6, 7, 8, 9, 10}));
+  EXPECT_EQ(ReadU32(kMeter + kSum), 60u);
+  EXPECT_EQ(ReadU32(kMeter + kTotal), 5u);
+  // Planted again beside a second meter: three additions together, then the same one by one.
+  constexpr uint32_t kOther = kMeter + 0x100;
+  const auto plant_both = [&] {
+    PlantMeter(0);
+    PlantBuckets({1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
+    PlantU64(kMeter + kLast, 5320);
+    for (uint32_t i = 0; i < 112; i += 4)
+      PlantU32(kOther + i, ReadU32(kMeter + i));
+  };
+  plant_both();
+  const std::array<cr::RateMeterAddition, 3> together{{{kMeter, 5}, {0, 9}, {kOther, 1}}};
+  cr::RateMeterAddEach(together, 5710);
+  const Buckets10 after = Buckets();
+  std::array<uint32_t, 28> other{};
+  for (uint32_t i = 0; i < 28; ++i)
+    other[i] = ReadU32(kOther + 4 * i);
+  EXPECT_EQ(after, (Buckets10{1, 2, 3, 4, 0, 0, 0, 5, 9, 10}));  // 4 to 7 passed
+  plant_both();
+  cr::RateMeterAdd(kMeter, 5710, 5);
+  cr::RateMeterAdd(kOther, 5710, 1);
+  EXPECT_EQ(Buckets(), after);
+  for (uint32_t i = 0; i < 28; ++i)
+    EXPECT_EQ(ReadU32(kOther + 4 * i), other[i]) << "word " << i;
+}
+
+// Times past 32 bits pick their bucket from the whole 64-bit quotient: (2^32 + 250) / 100 is
+// 42,949,675, bucket 5; 350 ms later (42,949,678) buckets 6 to 8 have passed.
+TEST_F(RateMeterTest, TimesPastThirtyTwoBitsUseTheWholeQuotient) {
+  constexpr uint64_t kLate = (uint64_t{1} << 32) + 250;
+  PlantMeter(kLate - 5000);
+  cr::RateMeterAdd(kMeter, kLate, 3);
+  EXPECT_EQ(Buckets(), (Buckets10{0, 0, 0, 0, 0, 3, 0, 0, 0, 0}));
+  PlantBuckets({1, 1, 1, 1, 1, 3, 1, 1, 1, 1});
+  cr::RateMeterAdd(kMeter, kLate + 350, 2);
+  EXPECT_EQ(Buckets(), (Buckets10{1, 1, 1, 1, 1, 3, 0, 0, 2, 1}));
+}

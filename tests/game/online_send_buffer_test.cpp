@@ -1,7 +1,8 @@
 // The reference a datagram socket object's send operation holds on the buffer it sends: taken
 // when the send starts, dropped when the send completes (at once, through the operation set's
 // wait, or refused), when a later send finds it still there, and when the operation is released;
-// and the send that gives up the caller's reference in the same call.
+// a send still in flight keeps it against a later send; and the send that gives up the caller's
+// reference in the same call.
 #include <cstdint>
 
 #include <gtest/gtest.h>
@@ -32,7 +33,8 @@ constexpr uint32_t kTo = 0x82600380;
 constexpr uint32_t kData = 0x82601000;
 // Datagram socket object fields after the 160-byte socket; operation fields.
 constexpr uint32_t kSendPosted = 164, kSendOperation = 168;
-constexpr uint32_t kOpStatus = 20, kOpKind = 21, kOpSpareWord = 24;
+constexpr uint32_t kOpStatus = 20, kOpKind = 21, kOpSpareWord = 24, kOpOverlappedStatus = 28,
+                   kOpSocket = 56;
 constexpr uint32_t kSetEvents = 56;
 
 class SendBufferTest : public OnlineNetTest {
@@ -139,6 +141,38 @@ TEST_F(SendBufferTest, AReferenceLeftByASendThatNeverCompletedGoesWithTheNextSen
   EXPECT_EQ(ReferenceCount(kPayload), 3u);
   cr::ReleaseSocketOperation(kSet, operation_);
   operation_ = 0;
+  EXPECT_EQ(ReferenceCount(kPayload), 2u);
+}
+
+TEST_F(SendBufferTest, ASendStillInFlightKeepsItsBufferAndTheNextDatagramIsNotSent) {
+  // The earlier send as the platform leaves it when the socket's send queue was full: pending,
+  // its overlapped block's status word 996 (in progress), started by the sender.
+  PlantPendingSend(kOther);
+  PlantU32(operation_ + kOpSocket, kSender);
+  PlantU32(operation_ + kOpOverlappedStatus, 996);
+  EXPECT_EQ(cr::SendBufferTo(kSender, kPayload, kTo), 1u);
+  EXPECT_EQ(ReadU32(operation_ + kOpSpareWord), kOther);
+  EXPECT_EQ(ReferenceCount(kOther), 3u);  // still read by its send
+  EXPECT_EQ(ReferenceCount(kPayload), 2u);
+  EXPECT_EQ(ReadU8(operation_ + kOpStatus), 1u);
+  EXPECT_EQ(cr::SendBufferAndRelease(kSender, kPayload, kTo), 1u);
+  EXPECT_EQ(ReferenceCount(kOther), 3u);
+  EXPECT_EQ(ReferenceCount(kPayload), 1u);  // the test's own
+  fn::RefCountedAddRefCall(kPayload);
+
+  // Once the platform has ended it, the next send completes it (its buffer given up) and goes.
+  PlantU32(operation_ + kOpOverlappedStatus, 0);
+  EXPECT_EQ(cr::SendBufferTo(kSender, kPayload, kTo), 0u);
+  EXPECT_EQ(ReferenceCount(kOther), 2u);
+  EXPECT_EQ(ReadU8(operation_ + kOpStatus), 2u);
+  EXPECT_EQ(ReadU32(operation_ + kOpSpareWord), 0u);
+  EXPECT_EQ(ReferenceCount(kPayload), 2u);
+  // An earlier send the platform ended with an error is completed the same way.
+  PlantPendingSend(kOther);
+  PlantU32(operation_ + kOpSocket, kSender);
+  PlantU32(operation_ + kOpOverlappedStatus, 10054);
+  EXPECT_EQ(cr::SendBufferTo(kSender, kPayload, kTo), 0u);
+  EXPECT_EQ(ReferenceCount(kOther), 2u);
   EXPECT_EQ(ReferenceCount(kPayload), 2u);
 }
 

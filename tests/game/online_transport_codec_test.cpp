@@ -481,3 +481,48 @@ TEST_F(OnlineTransportCodecTest, ForgedAndRandomDatagramsDecodeWithinTheirBytes)
     }
   }
 }
+
+// A packet appended behind bytes a datagram already holds: the same bytes whether its payload lies
+// apart from the datagram's storage, inside that storage past its bytes, or the datagram's storage
+// is full and must grow first.
+TEST_F(OnlineTransportCodecTest, APacketAppendedBehindEarlierBytesHasTheSameBytesWhereverItsPayloadLies) {
+  struct Case {
+    const char* name;
+    uint32_t payload_data;
+    uint32_t capacity;
+  };
+  const Case cases[] = {
+      {"payload apart", kPayloadData, kCapacity},
+      {"payload inside the datagram's storage", kData + 0x800, kCapacity},
+      {"datagram storage full", kPayloadData, 2},
+  };
+  SetStreamType(3, 0x10, true);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PlantPacket(0x32, Bytes{});
+    PlantPooledBuffer(kPayload, c.payload_data, 3, 0x100, kPayloadBytes);
+    PlantU32(kPacket + kPayloadField, kPayload);
+    const Bytes earlier = {0xAA, 0xBB};
+    PlantWire(earlier);
+    if (c.capacity != kCapacity) {
+      // Storage of the framework's own, so that the growth can give it back.
+      const uint32_t buffer = tavo::online::shared_objects::PooledBufferObjectAlloc();
+      tavo::online::shared_objects::PooledBufferCreate(buffer, c.capacity);
+      tavo::online::shared_objects::PooledBufferWrite(buffer, kData, 2,
+                                                      tavo::online::shared_objects::kPooledBufferAppend);
+      PlantStream(kStream, buffer, 0, 0);
+    }
+    ASSERT_TRUE(conn::EncodeTransportPacket(kPacket, kStream));
+    Bytes packet = {0x31, 0x32, 0x72, 0x5A, 0x44, 0x33, 0x22, 0x11, 0xEF, 0xBE, 0x07, 0x03, 0x00,
+                    0xDE, 0xAD, 0x01};
+    packet = WithCheck(packet, 0x10);
+    Bytes expected = earlier;
+    expected.insert(expected.end(), packet.begin(), packet.end());
+    const uint32_t buffer = ReadU32(kStream + kBufferField);
+    EXPECT_EQ(Wire(buffer), expected);
+    if (buffer != kBuffer) {
+      EXPECT_GE(Capacity(buffer), expected.size());
+      tavo::online::foundation::RefCountedReleaseCall(buffer);
+    }
+  }
+}

@@ -172,9 +172,12 @@ bool FlushGroup(uint32_t manager, uint32_t group, PassCache& cache) {
   for (uint32_t rounds = At<connections::OutgoingPacketGroup>(group).count; rounds != 0; --rounds) {
     const uint32_t first = At<connections::OutgoingPacketGroup>(group).first;
     if (At<connections::OutgoingPacketGroup>(group).count == 0) return true;
+    // Every attempt counts in the flush meter: here when it builds nothing, else with the
+    // datagram's sent-traffic meters under one lock.
     const uint64_t now = strings::CurrentTime();
-    core_runtime::RateMeterAdd(Member(manager, offsetof(ConnectionManager, flush_meter)), now, 1);
+    const uint32_t flush_meter = Member(manager, offsetof(ConnectionManager, flush_meter));
     if (first == 0) {
+      core_runtime::RateMeterAdd(flush_meter, now, 1);
       At<connections::OutgoingPacketGroup>(group).count = 0;
       return true;
     }
@@ -182,10 +185,14 @@ bool FlushGroup(uint32_t manager, uint32_t group, PassCache& cache) {
     const uint32_t socket = FindManagerSocket(manager, key);
     if (socket == 0) {
       // No socket for the key: the packet goes, the rest of its group is still flushed.
+      core_runtime::RateMeterAdd(flush_meter, now, 1);
       (void)connections::DropFirstFromGroup(group);
       continue;
     }
-    if (owner.forced_receive == 0 && At<PortSocket>(socket).receive_pending != 0) return false;
+    if (owner.forced_receive == 0 && At<PortSocket>(socket).receive_pending != 0) {
+      core_runtime::RateMeterAdd(flush_meter, now, 1);
+      return false;
+    }
     // The destination is copied: the packet may be released by the build.
     vdk::guest::StackLocal<SocketAddressBlock> destination;
     *destination = At<connections::TransportPacketRecord>(first).plain.address;
@@ -194,7 +201,7 @@ bool FlushGroup(uint32_t manager, uint32_t group, PassCache& cache) {
         remote ? RemoteDatagramPayload(shared) : uint32_t{owner.default_max_payload};
     const uint32_t before = At<connections::OutgoingPacketGroup>(group).count;
     const uint32_t datagram = connections::BuildGroupDatagram(
-        group, {false, budget, MetersOf(manager), cache.Buffer(), now});
+        group, {false, budget, MetersOf(manager), cache.Buffer(), now, flush_meter});
     if (datagram == 0) return false;
     cache.Keep(datagram);
     if (At<connections::OutgoingPacketGroup>(group).count == before &&

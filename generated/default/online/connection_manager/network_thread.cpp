@@ -264,16 +264,41 @@ void HandQueued(uint32_t manager, uint32_t socket) {
   }
 }
 
+// Whether a socket's receive operation has completed or a local delivery waits (the table walked
+// under the master lock).
+bool ReceiveCompletedAtOnce(uint32_t manager) {
+  const connections::MasterLockScope master;
+  if (LocalDeliveryWaiting(manager)) return true;
+  const uint32_t count = SocketCount(manager);
+  for (uint32_t i = 0; i < count; ++i) {
+    const uint32_t socket = SocketAt(manager, i);
+    if (socket == 0) continue;
+    const uint32_t operation = At<PortSocket>(socket).socket.receive_operation;
+    if (vdk::guest::Holds<foundation::SocketOperation>(operation) &&
+        foundation::SocketOperationIsCompleted(operation))
+      return true;
+  }
+  return false;
+}
+
 // Runs the receive pass again while a socket is ready at once (at most kReadyRounds passes), so
 // every datagram that has arrived is read before the cycle's update: the acknowledgements and
 // answers of all of them are queued together and the update groups them into datagrams as it
 // groups any packets queued for one peer. A peer that keeps sending cannot hold the caller
 // longer than the bound. Returns the passes run.
+//
+// The first round asks the network (a socket wait of time-out 0). A later round follows a pass
+// that armed every socket it read again, and arming a receive attempts it at once: a datagram
+// that was waiting completed it then. So a later round goes on only while a receive completed or
+// a local delivery waits, with no further attempt on the network; a datagram that lands after
+// its socket's re-arm is read at the caller's next wait or pump.
 constexpr uint32_t kReadyRounds = 64;
+
 uint32_t ReceiveWhileReady(uint32_t manager) {
   uint32_t rounds = 0;
   while (rounds < kReadyRounds &&
-         SocketsReady(manager, 0) == core_runtime::kSocketWaitReady) {
+         (rounds == 0 ? SocketsReady(manager, 0) == core_runtime::kSocketWaitReady
+                      : ReceiveCompletedAtOnce(manager))) {
     ReceivePass(manager);
     ++rounds;
   }

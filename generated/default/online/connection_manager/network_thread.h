@@ -27,10 +27,10 @@ uint32_t NetworkThreadIdleSleepMs();
 void SetNetworkThreadIdleSleepMs(uint32_t milliseconds);
 // The sleep of a turn while the manager has no socket.
 inline constexpr uint32_t kNoSocketSleepMs = 50;
-// Whether StartNetworkThread gives the manager a wake event (default off: the thread serves
-// queued sends at its wait time-out). With one, a queued send or a stop ends the thread's wait at
-// once, and a turn without sockets waits 50 ms on it instead of sleeping.
-inline constexpr bool kDefaultNetworkThreadWakeEvent = false;
+// Whether StartNetworkThread gives the manager a wake event (default on). With one, a queued
+// send or a stop ends the thread's wait at once, and a turn without sockets waits 50 ms on it
+// instead of sleeping; without one the thread serves queued sends at its wait time-out.
+inline constexpr bool kDefaultNetworkThreadWakeEvent = true;
 bool NetworkThreadWakeEvent();
 void SetNetworkThreadWakeEvent(bool on);
 

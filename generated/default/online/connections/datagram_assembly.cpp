@@ -10,6 +10,7 @@
 #include <vdkruntime/logging.h>
 
 #include "online/connections/connections_transport_records.h"
+#include "online/core_runtime/statistics/rate_meter.h"
 #include "online/connections/outgoing_groups.h"
 #include "online/connections/packet_grouping.h"
 #include "online/connections/transport_codec.h"
@@ -38,8 +39,29 @@ uint32_t HeldBytes(uint32_t stream) {
   return buffer == 0 ? 0 : foundation::PooledBufferSize(buffer);
 }
 
-void CountSent(uint32_t meters, uint32_t index, uint32_t amount, uint64_t now) {
-  if (meters != 0) strings::TrafficStatsAddAt(meters, index, amount, now);
+// The time the assembly counts at: the caller's reading, else one of the framework clock.
+uint64_t CountTime(const DatagramAssembly& assembly) {
+  return assembly.now ? *assembly.now : strings::CurrentTime();
+}
+
+// An attempt that built no datagram: only its attempt meter counts.
+void CountAttemptOnly(const DatagramAssembly& assembly) {
+  if (assembly.attempt_meter != 0)
+    core_runtime::RateMeterAdd(assembly.attempt_meter, CountTime(assembly), 1);
+}
+
+// The attempt meter and the two sent-traffic meters of a built datagram of `size` bytes, counted
+// together.
+void CountBuilt(const DatagramAssembly& assembly, uint32_t size) {
+  if (assembly.meters == 0 && assembly.attempt_meter == 0) return;
+  const std::array<core_runtime::RateMeterAddition, 3> additions{{
+      {assembly.attempt_meter, 1},
+      {assembly.meters != 0 ? strings::TrafficStatsMeter(assembly.meters, kSentBitsMeter) : 0,
+       (size + serialisation::kDatagramHeaderBytes) * 8},
+      {assembly.meters != 0 ? strings::TrafficStatsMeter(assembly.meters, kSentDatagramsMeter) : 0,
+       1},
+  }};
+  core_runtime::RateMeterAddEach(additions, CountTime(assembly));
 }
 
 // The packets one datagram has taken off its group: a datagram takes a few dozen at most, held
@@ -115,7 +137,10 @@ void WriteLengthHeader(uint32_t stream) {
 uint32_t BuildGroupDatagram(uint32_t group, DatagramAssembly assembly) {
   vdk::guest::Enter<"BuildGroupDatagram">();
   uint32_t packet = At<OutgoingPacketGroup>(group).first;
-  if (packet == 0 || !IsPacketDueAt(packet, assembly.now)) return 0;
+  if (packet == 0 || !IsPacketDueAt(packet, assembly.now)) {
+    CountAttemptOnly(assembly);
+    return 0;
+  }
 
   vdk::guest::StackLocal<foundation::MessageStreamRecord> datagram;
   if (assembly.into != 0) {
@@ -126,7 +151,10 @@ uint32_t BuildGroupDatagram(uint32_t group, DatagramAssembly assembly) {
   } else {
     serialisation::MessageStreamInit(datagram.address());
   }
-  if (datagram->buffer == 0) return 0;
+  if (datagram->buffer == 0) {
+    CountAttemptOnly(assembly);
+    return 0;
+  }
   if (assembly.length_header) {
     vdk::guest::StackLocal<vdk::be_u16> placeholder;
     serialisation::StreamWriteBytes(datagram.address(), placeholder.address(),
@@ -174,12 +202,7 @@ uint32_t BuildGroupDatagram(uint32_t group, DatagramAssembly assembly) {
   }
   const uint32_t buffer = datagram->buffer;
   const uint32_t size = foundation::PooledBufferSize(buffer);
-  if (assembly.meters != 0) {
-    const uint64_t now = assembly.now ? *assembly.now : strings::CurrentTime();
-    CountSent(assembly.meters, kSentBitsMeter, (size + serialisation::kDatagramHeaderBytes) * 8,
-              now);
-    CountSent(assembly.meters, kSentDatagramsMeter, 1, now);
-  }
+  CountBuilt(assembly, size);
   foundation::RefCountedAddRefCall(buffer);
   strings::MessageStreamDelete(datagram.address(), 0);
   return buffer;

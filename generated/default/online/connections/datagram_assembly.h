@@ -36,6 +36,9 @@ struct DatagramAssembly {
   uint32_t meters;
   uint32_t into = 0;
   std::optional<uint64_t> now{};
+  // A rate meter counting 1 for this attempt, built or not (0: none); with a datagram it counts
+  // at the same time and under the same lock as the two sent-traffic meters.
+  uint32_t attempt_meter = 0;
 };
 
 // Packs the group's packets from its front while the first is due and the datagram stays within

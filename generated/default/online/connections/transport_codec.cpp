@@ -90,6 +90,42 @@ const strings::InstanceSettingsEntry* EntryAt(uint32_t settings) {
   return settings != 0 ? &At<strings::InstanceSettingsEntry>(settings) : nullptr;
 }
 
+// The bytes of a packet's header on the wire: the fixed header, the type's own field, the length.
+uint32_t HeaderBytes(uint8_t type, bool has_length) {
+  uint32_t n = kPacketFixedHeader;
+  if (type == kPacketSyn || type == kPacketConnect) n += kPacketHandshakeBytes;
+  if (type == kPacketData) n += kPacketFragmentBytes;
+  if (has_length) n += kPacketLengthBytes;
+  return n;
+}
+
+// Writes the header (HeaderBytes(type, has_length) bytes) at `out`, its fields little-endian.
+void WriteHeader(uint8_t* out, const core_runtime::NetPacketRecord& plain, uint8_t type,
+                 bool has_length, uint32_t size) {
+  uint32_t n = 0;
+  const auto put = [&](uint32_t value, uint32_t bytes) {
+    for (uint32_t i = 0; i < bytes; ++i) out[n++] = static_cast<uint8_t>(value >> (8 * i));
+  };
+  out[n++] = plain.flag_byte_a;
+  out[n++] = plain.flag_byte_b;
+  out[n++] = plain.type_flags;
+  out[n++] = plain.epoch;
+  put(plain.destination_id, 4);
+  put(plain.sequence, 2);
+  if (type == kPacketSyn || type == kPacketConnect) put(plain.source_id, 4);
+  if (type == kPacketData) out[n++] = plain.tag_byte;
+  if (has_length) put(size, kPacketLengthBytes);
+}
+
+// True when the payload's `size` bytes at `data` (of the buffer `payload`) share no byte with the
+// storage of `target` (and are not its own), so that growing the target leaves them where they are.
+bool SeparateStorage(uint32_t payload, uint32_t data, uint32_t size, uint32_t target) {
+  if (payload == target) return false;
+  const PooledBufferView& to = At<PooledBufferView>(target);
+  const uint64_t begin = to.data, end = begin + to.capacity;
+  return uint64_t{data} + size <= begin || end <= data;
+}
+
 }  // namespace
 
 uint32_t PacketStreamTypeSettings(uint32_t packet) {
@@ -119,9 +155,6 @@ bool EncodeTransportPacket(uint32_t packet, uint32_t stream) {
   if (entry != nullptr && entry->flag7 != 0)
     record.plain.type_flags = record.plain.type_flags | kPacketHasLength;
   const bool has_length = (record.plain.type_flags & kPacketHasLength) != 0;
-  // The check byte covers this packet's bytes only, so a packet written after others into one
-  // datagram decodes on its own.
-  const uint32_t start = foundation::PooledBufferSize(buffer);
 
   std::optional<WirePayload> wire;
   uint32_t size = 0;
@@ -130,29 +163,32 @@ bool EncodeTransportPacket(uint32_t packet, uint32_t stream) {
     size = foundation::PooledBufferSize(wire->buffer());
     if (has_length && size > kLargestLengthPayload) return false;
   }
-  // The header, the payload and the check byte are staged on the host and appended in one step
-  // when the payload is small and its guest bytes lie contiguous; otherwise (or when that append
-  // is refused) they go on the wire in three writes.
-  std::array<uint8_t, sizeof(WireHeader) + kStagedPayload + kPacketCheckBytes> staged;
-  uint8_t* out = staged.data();
-  uint32_t n = 0;
-  const auto put = [&](uint32_t value, uint32_t bytes) {
-    for (uint32_t i = 0; i < bytes; ++i) out[n++] = static_cast<uint8_t>(value >> (8 * i));
-  };
-  out[n++] = record.plain.flag_byte_a;
-  out[n++] = record.plain.flag_byte_b;
-  out[n++] = record.plain.type_flags;
-  out[n++] = record.plain.epoch;
-  put(record.plain.destination_id, 4);
-  put(record.plain.sequence, 2);
-  if (type == kPacketSyn || type == kPacketConnect) put(record.plain.source_id, 4);
-  if (type == kPacketData) out[n++] = record.plain.tag_byte;
-  if (has_length) put(size, kPacketLengthBytes);
   const uint8_t seed = entry != nullptr ? uint8_t{entry->flag1} : uint8_t{0};
   const uint32_t data = size != 0 ? uint32_t{At<PooledBufferView>(wire->buffer()).data} : 0;
-  if (size <= kStagedPayload &&
-      (size == 0 || (uint64_t{data} + size <= vdk::mem::kPhysicalViewStart &&
-                     vdk::guest::HoldsBytes(data, size)))) {
+  const bool contiguous =
+      size == 0 || (uint64_t{data} + size <= vdk::mem::kPhysicalViewStart &&
+                    vdk::guest::HoldsBytes(data, size));
+  const uint32_t n = HeaderBytes(type, has_length);
+  // Written in place at the end of the stream's buffer when the payload lies apart from that
+  // buffer's storage (its growth cannot move the payload's bytes): the same bytes, one copy.
+  if (contiguous && size != 0 && SeparateStorage(wire->buffer(), data, size, buffer)) {
+    if (uint8_t* to = serialisation::StreamAppendInPlace(stream, n + size + kPacketCheckBytes)) {
+      WriteHeader(to, record.plain, type, has_length, size);
+      std::memcpy(to + n, vdk::guest::HostOf(data), size);
+      to[n + size] = foundation::MessageChecksumOfBytes(std::span(to, n + size), seed);
+      return true;
+    }
+  }
+  // Otherwise the header, the payload and the check byte are staged on the host and appended in
+  // one step when the payload is small and its guest bytes lie contiguous; else (or when that
+  // append is refused) they go on the wire in three writes.
+  std::array<uint8_t, sizeof(WireHeader) + kStagedPayload + kPacketCheckBytes> staged;
+  uint8_t* out = staged.data();
+  WriteHeader(out, record.plain, type, has_length, size);
+  // The check byte covers this packet's bytes only, so a packet written after others into one
+  // datagram decodes on its own.
+  const uint32_t start = foundation::PooledBufferSize(buffer);
+  if (size <= kStagedPayload && contiguous) {
     if (size != 0) std::memcpy(out + n, vdk::guest::HostOf(data), size);
     out[n + size] = foundation::MessageChecksumOfBytes(std::span(out, n + size), seed);
     if (serialisation::StreamWriteHostBytes(stream, std::span(out, n + size + kPacketCheckBytes)))

@@ -431,6 +431,22 @@ bool StreamWriteHostBytes(uint32_t stream, std::span<const uint8_t> bytes) {
   return detail::AppendHostBytes(detail::StreamBuffer(stream), bytes);
 }
 
+uint8_t* StreamAppendInPlace(uint32_t stream, uint32_t count) {
+  vdk::guest::Enter<"StreamAppendInPlace">();
+  const uint32_t buffer = detail::StreamBuffer(stream);
+  if (buffer == 0 || count == 0) return nullptr;
+  // The buffer's size accessor, inline: a size above the capacity is cut and stored.
+  shared_objects::PooledBufferRecord& record = At<shared_objects::PooledBufferRecord>(buffer);
+  if (record.capacity < record.size) record.size = uint32_t{record.capacity};
+  const uint32_t at = detail::ReserveAppend(buffer, count);
+  if (at == 0) return nullptr;
+  if (detail::CrossesViews(at, count)) {
+    record.size = record.size - count;
+    return nullptr;
+  }
+  return vdk::guest::HostOf(at);
+}
+
 bool StreamWriteBytes(uint32_t stream, uint32_t source, uint32_t count) {
   vdk::guest::Enter<"StreamWriteBytes">();
   return StreamWrite(stream, source, 1, count);

@@ -44,6 +44,12 @@ bool StreamReadBytes(uint32_t stream, uint32_t destination, uint32_t count);
 bool StreamReadHostBytes(uint32_t stream, std::span<uint8_t> destination);
 // Appends host bytes unchanged, with the append's growth and bounds. True when written.
 bool StreamWriteHostBytes(uint32_t stream, std::span<const uint8_t> bytes);
+// Makes room for `count` more bytes at the end of the stream's buffer, with the append's growth
+// and bounds, for the caller to write in place: their host bytes, the buffer's size already
+// covering them. Null, the size unchanged, when refused or when the bytes would not lie contiguous
+// on the host (across the physical view); the caller then appends in the ordinary way. The bytes
+// are the caller's to fill before the buffer is read or grown again.
+uint8_t* StreamAppendInPlace(uint32_t stream, uint32_t count);
 
 // Appends `count` bytes unchanged (StreamWrite with element size 1). True when written.
 bool StreamWriteBytes(uint32_t stream, uint32_t source, uint32_t count);

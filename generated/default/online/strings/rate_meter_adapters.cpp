@@ -53,6 +53,10 @@ void TrafficStatsAddAt(uint32_t stats, uint32_t index, uint32_t amount, uint64_t
   core_runtime::RateMeterAdd(MeterOf(stats, index), now, amount);
 }
 
+uint32_t TrafficStatsMeter(uint32_t stats, uint32_t index) {
+  return index < kTrafficStatsMeterCount ? MeterOf(stats, index) : 0;
+}
+
 int64_t TruncateToInt64Saturating(float value) {
   constexpr float kTwoTo63 = 9223372036854775808.0f;
   if (std::isnan(value) || value < -kTwoTo63) return std::numeric_limits<int64_t>::min();

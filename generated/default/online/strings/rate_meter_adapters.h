@@ -23,6 +23,8 @@ void TrafficStatsReset(uint32_t stats);
 void TrafficStatsAdd(uint32_t stats, uint32_t index, uint32_t amount);
 // The same at a time the caller read (one reading for several meters counted together).
 void TrafficStatsAddAt(uint32_t stats, uint32_t index, uint32_t amount, uint64_t now);
+// The guest address of meter `index` of the block (0 for an index past the block's meters).
+uint32_t TrafficStatsMeter(uint32_t stats, uint32_t index);
 
 // Statistic kinds of RateMeterStatistic.
 inline constexpr uint32_t kRateMeterWindowSum = 1;

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 
+#include <vdk/guest/frame.h>
 #include <vdk/guest/guest.h>
 
 #include "online/core_runtime/packets/packets_methods.h"
@@ -143,13 +144,47 @@ uint16_t NetPacketWireSize(uint32_t packet) {
   return static_cast<uint16_t>(header + foundation::PooledBufferSize(record.payload));
 }
 
+namespace {
+
+struct PollAnswer {
+  vdk::be_u8 pending;
+  vdk::Pad<3> pad;
+  vdk::be_u32 error;
+};
+
+// Whether the send operation's earlier send is still in flight. One the platform has ended since
+// is completed here (its buffer released); a provider's pending send waits for its pump.
+bool EarlierSendInFlight(uint32_t operation) {
+  const foundation::SocketOperation& op = At<foundation::SocketOperation>(operation);
+  if (op.status != foundation::kOperationPending || op.kind != foundation::kOperationSend) {
+    return false;
+  }
+  // A record no socket started has no transfer to wait for.
+  if (op.socket != 0 && At<foundation::NetSocket>(op.socket).hook_context != 0) return true;
+  vdk::guest::StackLocal<PollAnswer> answer;
+  if (op.socket != 0 &&
+      foundation::SocketOperationPoll(operation, answer.address() + offsetof(PollAnswer, pending),
+                                      answer.address() + offsetof(PollAnswer, error)) == 0 &&
+      answer->pending != 0) {
+    return true;
+  }
+  At<foundation::SocketOperation>(operation).error = static_cast<int32_t>(answer->error);
+  foundation::SocketOperationSetCompleted(operation);
+  return false;
+}
+
+}  // namespace
+
 uint32_t SendBufferTo(uint32_t sender, uint32_t buffer, uint32_t address) {
   vdk::guest::Enter<"SendBufferTo">();
   if (buffer == 0) return 0;
   if (foundation::PooledBufferSize(buffer) == 0) return 0;
   const uint32_t operation = At<ConnectionSocketRecord>(sender).send_operation;
   // The operation holds a reference while the overlapped send is in flight (its completion drops
-  // it); one an earlier send that never completed left in the word goes first.
+  // it). An earlier send still in flight (the socket's send queue was full) still reads its
+  // buffer and owns the operation's block: this datagram is not sent, as a full queue drops it.
+  if (EarlierSendInFlight(operation)) return 1;
+  // One an earlier send that never completed left in the word goes first.
   foundation::SocketOperationReleaseSendBuffer(operation);
   At<foundation::SocketOperation>(operation).flags = buffer;
   foundation::RefCountedAddRefCall(buffer);

@@ -23,17 +23,24 @@ uint64_t BucketWidth(const RateMeterRecord& meter) {
   return width == 0 ? 1 : width;
 }
 
+// a / b, through the 32-bit divide when both fit in 32 bits (the same quotient, at a fraction of
+// the 64-bit divide's cost; millisecond readings fit for the first 49 days).
+uint64_t Quotient(uint64_t a, uint64_t b) {
+  if (((a | b) >> 32) == 0) return static_cast<uint32_t>(a) / static_cast<uint32_t>(b);
+  return a / b;
+}
+
 void Update(RateMeterRecord& meter, uint64_t now, uint32_t amount) {
   const uint64_t window = meter.window;
   const uint64_t width = BucketWidth(meter);
   const uint64_t last = meter.last_time;
+  const uint32_t current = static_cast<uint32_t>(Quotient(now, width) % kRateMeterBuckets);
   if (now - last >= window) {
     for (vdk::be_u32& bucket : meter.buckets)
       bucket = 0;
-  } else {
+  } else if (now != last) {  // at the same time as the last update no bucket has passed
     // Only the two bucket indices are compared: a gap of exactly ten bucket numbers clears none.
-    const uint32_t previous = static_cast<uint32_t>(last / width % kRateMeterBuckets);
-    const uint32_t current = static_cast<uint32_t>(now / width % kRateMeterBuckets);
+    const uint32_t previous = static_cast<uint32_t>(Quotient(last, width) % kRateMeterBuckets);
     for (uint32_t i = 0; i < kRateMeterBuckets; ++i) {
       const bool passed = current > previous ? (i > previous && i <= current)
                                              : current < previous && (i <= current || i > previous);
@@ -41,7 +48,7 @@ void Update(RateMeterRecord& meter, uint64_t now, uint32_t amount) {
     }
   }
   meter.total = meter.total + amount;
-  vdk::be_u32& bucket = meter.buckets[now / width % kRateMeterBuckets];
+  vdk::be_u32& bucket = meter.buckets[current];
   bucket = bucket + amount;
   meter.last_time = now;
   uint32_t sum = 0;
@@ -61,6 +68,14 @@ void RateMeterAdd(uint32_t meter, uint64_t now, uint32_t amount) {
   // StatisticsLockAddress has logged a lock guest memory refused; the update still counts.
   const FrameworkScopedLock lock(StatisticsLockAddress());
   Update(Meter(meter), now, amount);
+}
+
+void RateMeterAddEach(std::span<const RateMeterAddition> additions, uint64_t now) {
+  vdk::guest::Enter<"RateMeterAddEach">();
+  const FrameworkScopedLock lock(StatisticsLockAddress());
+  for (const RateMeterAddition& addition : additions) {
+    if (addition.meter != 0) Update(Meter(addition.meter), now, addition.amount);
+  }
 }
 
 namespace {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 namespace tavo::online::core_runtime {
 
@@ -16,6 +17,15 @@ inline constexpr float kRateMeterAverageBeforeWindow = 0.0f;
 // more), adds `amount` (modulo 2^32) to the total and to the bucket of `now`, sums the window and,
 // more than a window after the start, records the sum's extremes.
 void RateMeterAdd(uint32_t meter, uint64_t now, uint32_t amount);
+
+// One addition of several made at one time: the meter's guest address (0: none) and the amount.
+struct RateMeterAddition {
+  uint32_t meter;
+  uint32_t amount;
+};
+// RateMeterAdd(meter, now, amount) for each addition in order, under one hold of the lock (the
+// meters counted together, as the separate adds would count them).
+void RateMeterAddEach(std::span<const RateMeterAddition> additions, uint64_t now);
 
 uint32_t RateMeterTotal(uint32_t meter, uint64_t now);
 uint32_t RateMeterMinimum(uint32_t meter, uint64_t now);  // 0xFFFFFFFF until recorded

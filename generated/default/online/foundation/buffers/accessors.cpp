@@ -2,6 +2,8 @@
 #include "online/foundation/buffers/accessors.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 
 #include <vdk/guest/guest.h>
 
@@ -89,8 +91,14 @@ uint8_t MessageChecksumOfBytes(std::span<const uint8_t> bytes, uint8_t seed) {
   const size_t groups = bytes.size() / 4;
   for (size_t g = 0; g < groups; ++g) {
     const uint8_t* at = bytes.data() + 4 * g;
-    sum += static_cast<uint32_t>(at[0]) | static_cast<uint32_t>(at[1]) << 8 |
-           static_cast<uint32_t>(at[2]) << 16 | static_cast<uint32_t>(at[3]) << 24;
+    if constexpr (std::endian::native == std::endian::little) {
+      uint32_t word;  // the four bytes as one little-endian load
+      std::memcpy(&word, at, 4);
+      sum += word;
+    } else {
+      sum += static_cast<uint32_t>(at[0]) | static_cast<uint32_t>(at[1]) << 8 |
+             static_cast<uint32_t>(at[2]) << 16 | static_cast<uint32_t>(at[3]) << 24;
+    }
   }
   uint8_t tail = seed;
   for (size_t i = 4 * groups; i < bytes.size(); ++i) tail = static_cast<uint8_t>(tail + bytes[i]);
