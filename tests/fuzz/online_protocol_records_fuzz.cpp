@@ -85,7 +85,7 @@ const std::vector<Reader>& Readers() {
       {sizeof(cp::FlagNameIdRecord), &Construct<&cp::ConstructFlagNameIdRecord>,
        &cp::ReadFlagNameIdRecord, &cp::WriteFlagNameIdRecord, &cp::DestroyFlagNameIdRecord, nullptr,
        0},
-      {sizeof(cp::TwoWordRecord), &Construct<&cp::ConstructWordPairRecord>, &cp::ReadTwoWordRecord,
+      {sizeof(cp::TwoWordRecordFields), &Construct<&cp::ConstructWordPairRecord>, &cp::ReadTwoWordRecord,
        &cp::WriteTwoWordRecord, &DeleteInPlace, nullptr, 0},
       {sizeof(cp::WordVariantRecord), &Construct<&cp::ConstructWordVariantRecord>,
        &cp::ReadWordVariantRecord, &cp::WriteWordVariantRecord, &cp::DestroyWordVariantRecord,

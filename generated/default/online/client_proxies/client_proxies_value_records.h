@@ -73,14 +73,14 @@ VDK_RECORD_OFFSET(FlagNameIdRecord, id, 16);
 VDK_RECORD_OFFSET(FlagNameIdRecord, value, 24);
 
 // Two numbers (all three two-word classes).
-struct TwoWordRecord {
+struct TwoWordRecordFields {
   protocol_types::RecordRootRecord root;
   vdk::be_u32 first;
   vdk::be_u32 second;
 };
-VDK_RECORD_SIZE(TwoWordRecord, 12);
-VDK_RECORD_OFFSET(TwoWordRecord, first, 4);
-VDK_RECORD_OFFSET(TwoWordRecord, second, 8);
+VDK_RECORD_SIZE(TwoWordRecordFields, 12);
+VDK_RECORD_OFFSET(TwoWordRecordFields, first, 4);
+VDK_RECORD_OFFSET(TwoWordRecordFields, second, 8);
 
 // A number and a tagged value (the value owns its text when it holds one).
 struct WordVariantRecord {

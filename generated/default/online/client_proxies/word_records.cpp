@@ -33,14 +33,14 @@ constinit const foundation::FrameworkClass kWordVariantClass{"WordVariantRecord"
                                                              kWordVariantSlots};
 constinit const foundation::FrameworkConstantText kWordVariantName{kWordVariantTypeName};
 
-constexpr uint32_t kFirst = offsetof(TwoWordRecord, first);
-constexpr uint32_t kSecond = offsetof(TwoWordRecord, second);
+constexpr uint32_t kFirst = offsetof(TwoWordRecordFields, first);
+constexpr uint32_t kSecond = offsetof(TwoWordRecordFields, second);
 constexpr uint32_t kKey = offsetof(WordVariantRecord, key);
 constexpr uint32_t kValue = offsetof(WordVariantRecord, value);
 
 uint32_t ConstructWithTable(uint32_t record, uint32_t table, uint32_t first, uint32_t second) {
   protocol_types::RecordInterfaceInit(record);
-  TwoWordRecord& fields = At<TwoWordRecord>(record);
+  TwoWordRecordFields& fields = At<TwoWordRecordFields>(record);
   fields.root.table = table;
   fields.first = first;
   fields.second = second;
@@ -59,7 +59,7 @@ constinit const protocol_types::ClassKind kWordVariantKind{&kWordVariantName, 0,
                                                            &protocol_types::kDataRecordKind};
 
 const ValueRecordClass& TwoWordClass() {
-  static constexpr ValueRecordClass kValueClass{&TwoWordTable, kTwoWordKind, sizeof(TwoWordRecord),
+  static constexpr ValueRecordClass kValueClass{&TwoWordTable, kTwoWordKind, sizeof(TwoWordRecordFields),
                                                 &ConstructDefaultTwoWordRecord,
                                                 &AssignTwoWordRecord};
   return kValueClass;
@@ -67,14 +67,14 @@ const ValueRecordClass& TwoWordClass() {
 
 const ValueRecordClass& WordPairClass() {
   static constexpr ValueRecordClass kValueClass{&WordPairTable, kWordPairKind,
-                                                sizeof(TwoWordRecord), &ConstructWordPairRecord,
+                                                sizeof(TwoWordRecordFields), &ConstructWordPairRecord,
                                                 &AssignTwoWordRecord};
   return kValueClass;
 }
 
 const ValueRecordClass& TwoWordCClass() {
   static constexpr ValueRecordClass kValueClass{&TwoWordCTable, kTwoWordCKind,
-                                                sizeof(TwoWordRecord), &ConstructTwoWordRecordC,
+                                                sizeof(TwoWordRecordFields), &ConstructTwoWordRecordC,
                                                 &AssignTwoWordRecord};
   return kValueClass;
 }
@@ -128,8 +128,8 @@ VDK_GUEST_FUNCTION(TwoWordEntries::kDelete, DeleteTwoWordRecord);
 
 uint32_t AssignTwoWordRecord(uint32_t record, uint32_t other) {
   vdk::guest::Enter(TwoWordEntries::kAssign);
-  TwoWordRecord& to = At<TwoWordRecord>(record);
-  const TwoWordRecord& from = At<TwoWordRecord>(other);
+  TwoWordRecordFields& to = At<TwoWordRecordFields>(record);
+  const TwoWordRecordFields& from = At<TwoWordRecordFields>(other);
   to.first = static_cast<uint32_t>(from.first);
   to.second = static_cast<uint32_t>(from.second);
   return record;
@@ -138,8 +138,8 @@ VDK_GUEST_FUNCTION(TwoWordEntries::kAssign, AssignTwoWordRecord);
 
 uint32_t TwoWordRecordsEqual(uint32_t record, uint32_t other) {
   vdk::guest::Enter(TwoWordEntries::kEquals);
-  const TwoWordRecord& a = At<TwoWordRecord>(record);
-  const TwoWordRecord& b = At<TwoWordRecord>(other);
+  const TwoWordRecordFields& a = At<TwoWordRecordFields>(record);
+  const TwoWordRecordFields& b = At<TwoWordRecordFields>(other);
   return a.first == b.first && a.second == b.second ? 1u : 0u;
 }
 VDK_GUEST_FUNCTION(TwoWordEntries::kEquals, TwoWordRecordsEqual);
