@@ -8,6 +8,7 @@
 #include "game/online_fixture.h"
 #include "game/online_pooled_buffer.h"
 #include "online/foundation/buffers/accessors.h"
+#include "online/protocol_types/field_codecs.h"
 
 namespace {
 
@@ -151,6 +152,26 @@ TEST_F(BufferAccessorsTest, TheReadGuardSetsTheErrorFlagAndKeepsThePosition) {
   EXPECT_EQ(ReadU8(kStreamA + kError), 0u);
   EXPECT_EQ(ReadU32(kStreamA + kPosition), 0u);
   EXPECT_EQ(fn::MessageStreamSize(kStreamA), 0u);
+}
+
+TEST_F(BufferAccessorsTest, AStreamWithoutABufferFailsEveryReadWithTheErrorFlag) {
+  struct Case {
+    uint32_t position;
+    uint32_t n;
+  };
+  for (const Case& c : {Case{0, 0}, Case{0, 1}, Case{0, 4}, Case{5, 2}, Case{0, 0xFFFFFFFF}}) {
+    PlantStream(kStreamA, 0, c.position);
+    EXPECT_FALSE(fn::MessageStreamRequireBytes(kStreamA, c.n)) << c.position << " " << c.n;
+    EXPECT_EQ(ReadU8(kStreamA + kError), 1u);
+    EXPECT_EQ(ReadU32(kStreamA + kPosition), c.position);
+  }
+  // A reader given such a stream reads nothing: a result code reads as the default failure
+  // (code 0x80010001), as at the end of a short message.
+  PlantStream(kStreamA, 0, 0);
+  PlantU32(kValue, 0);
+  tavo::online::protocol_types::ReadResultCode(kStreamA, kValue);
+  EXPECT_EQ(ReadU32(kValue), 0x80010001u);
+  EXPECT_EQ(ReadU8(kStreamA + kError), 1u);
 }
 
 TEST_F(BufferAccessorsTest, SeekAndSetLengthReportByResultOnly) {

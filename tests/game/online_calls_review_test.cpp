@@ -133,9 +133,10 @@ TEST_F(OnlineCallsReviewTest, RepliesFindOnlyTheCallOfTheirIdConnectionAndProtoc
   con::BindCallToConnection(last, kConnection, 7);
   const uint32_t second = BegunContext();
   ASSERT_EQ(ReadU32(second + kCallId), 2u);
+  PlantU32(kOtherConnection + 96, 0x6B6B);  // its second registration word
   con::BindCallToConnection(second, kOtherConnection, 9);
   EXPECT_EQ(ReadU32(second + kConnectionField), kOtherConnection);
-  EXPECT_EQ(ReadU32(second + kConnectionTag), 9u);
+  EXPECT_EQ(ReadU32(second + kConnectionTag), 0x6B6Bu);
   struct Case {
     uint32_t id, connection, protocol, expected;
   };

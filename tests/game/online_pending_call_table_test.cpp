@@ -109,9 +109,11 @@ TEST_F(OnlineCallsPendingTableTest, RepliesAreMatchedByIdConnectionAndProtocol) 
   const uint32_t call = NewContext();
   ASSERT_TRUE(con::BeginCall(call));
   const uint32_t id = ReadU32(call + kCallId);
+  PlantU32(kConnection + 96, 0x5A5A);  // the connection's second registration word
   con::BindCallToConnection(call, kConnection, 7);
+  // The context keeps the connection and its registration word; the protocol is the entry's.
   EXPECT_EQ(ReadU32(call + 52), kConnection);
-  EXPECT_EQ(ReadU32(call + 56), 7u);
+  EXPECT_EQ(ReadU32(call + 56), 0x5A5Au);
   struct Case {
     uint32_t id, connection, protocol, expected;
   };

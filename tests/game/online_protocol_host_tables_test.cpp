@@ -156,6 +156,34 @@ TEST_F(OnlineProtocolHostTablesTest, AClosedConnectionFailsOnlyItsCallsAndTellsE
   }
 }
 
+TEST_F(OnlineProtocolHostTablesTest, ALostConnectionSparesACallWhoseProtocolIsItsRegistrationWord) {
+  // The lost connection's second registration word is 18; the other connection's call is of
+  // protocol 18: it carries its own connection's word, 0x44, and stays in progress.
+  const uint32_t lost = NewConnection(0x11, 18);
+  const uint32_t other = NewConnection(0x33, 0x44);
+  const uint32_t on_lost = BegunCall();
+  const uint32_t on_other = BegunCall();
+  on::connections::BindCallToConnection(on_lost, lost, 5);
+  on::connections::BindCallToConnection(on_other, other, 18);
+  // The call's bound connection (+52) and bound registration word (+56).
+  EXPECT_EQ(ReadU32(on_other + 52), other);
+  EXPECT_EQ(ReadU32(on_other + 56), 0x44u);
+  EXPECT_EQ(ReadU32(on_lost + 56), 18u);
+  cp::HostConnectionLost(host_, lost, 7);
+  EXPECT_EQ(ReadU32(on_lost + kState), kFailed);
+  EXPECT_EQ(ReadU32(on_lost + kResultCode), 0x80010004u);
+  EXPECT_EQ(ReadU32(on_other + kState), kInProgress);
+  // A call carrying the lost connection's word is failed even on another connection.
+  const uint32_t carrying = BegunCall();
+  const uint32_t third = NewConnection(0x55, 18);
+  on::connections::BindCallToConnection(carrying, third, 9);
+  const uint32_t second_lost = NewConnection(0x66, 18);
+  cp::HostConnectionLost(host_, second_lost, 7);
+  EXPECT_EQ(ReadU32(carrying + kState), kFailed);
+  EXPECT_EQ(ReadU32(on_other + kState), kInProgress);
+  FailIfInProgress(on_other);
+}
+
 TEST_F(OnlineProtocolHostTablesTest, TheRegistryTableTakesAnIdOncePerKindAndDeletesTheNewcomer) {
   // The registry holds a reference on the root while it exists: give the root a class.
   PlantU32(kTables + 0xA00 + 4, on::foundation::kRefCountedAddRefEntry.kAddress);

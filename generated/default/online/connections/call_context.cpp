@@ -13,6 +13,7 @@
 #include <vdkruntime/logging.h>
 
 #include "online/collections/container_lists.h"
+#include "online/connection_manager/transport_connection_records.h"
 #include "online/connections/framework_core.h"
 #include "online/containers/container_allocator.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
@@ -395,7 +396,13 @@ bool PostCallPayloadText(uint32_t record, uint32_t flag_record, uint32_t text, u
 void BindCallToConnection(uint32_t record, uint32_t connection, uint32_t protocol) {
   vdk::guest::Enter<"BindCallToConnection">();
   MasterLockScope lock;
-  foundation::CallContextBindConnection(record, connection, protocol);
+  // The context keeps the connection's second registration word beside the connection (the two
+  // words a lost connection's sweep compares); the protocol is the pending entry's only.
+  const uint32_t registration =
+      vdk::guest::Holds<connection_manager::TransportConnection>(connection)
+          ? At<connection_manager::TransportConnection>(connection).registration2.get()
+          : 0;
+  foundation::CallContextBindConnection(record, connection, registration);
   const CallContextRecord& context = Context(record);
   if (context.call_id != 0) {
     serialisation::BindPendingCall(remote_calls::GetPendingCallTable(), context.call_id,

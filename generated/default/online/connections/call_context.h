@@ -83,9 +83,10 @@ bool PostCallPayloadText(uint32_t record, uint32_t flag_record, uint32_t text, u
 // The forwarding entry to StartCallContext.
 inline bool StartCallContextForward(uint32_t record) { return StartCallContext(record); }
 
-// Records the connection a registered call was sent on and the protocol of its request, in the
-// context (its connection and tag, foundation::CallContextBindConnection) and beside its id in
-// the pending-call table, so a reply is matched by all three.
+// Records the connection a registered call was sent on: in the context, the connection and its
+// second registration word (0 without a connection; foundation::CallContextBindConnection), which
+// a lost connection's sweep compares; beside its id in the pending-call table, the connection and
+// the protocol of its request, so a reply is matched by all three.
 void BindCallToConnection(uint32_t record, uint32_t connection, uint32_t protocol);
 
 }  // namespace tavo::online::connections

@@ -187,6 +187,11 @@ bool MessageStreamSetLength(uint32_t stream, uint32_t n) {
 
 bool MessageStreamRequireBytes(uint32_t stream, uint32_t n) {
   MessageStreamRecord& record = Stream(stream);
+  // A stream whose construction got no buffer has no message: every read of it fails.
+  if (record.buffer == 0) {
+    record.error = 1;
+    return false;
+  }
   // The readable bytes end at the size, and never past the capacity (a raw store may leave the
   // size above it). A position past that end has nothing left: its remainder must not wrap.
   const PooledBufferView& buffer = Buffer(record.buffer);

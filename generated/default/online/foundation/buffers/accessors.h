@@ -47,7 +47,7 @@ void MessageStreamClear(uint32_t stream);
 // false when the capacity is below n, else size = n.
 bool MessageStreamSetLength(uint32_t stream, uint32_t n);
 // The read guard: false with the error flag set when fewer than n bytes remain after the
-// position (stored size less position, unsigned).
+// position (stored size less position, unsigned), and for any n when the stream has no buffer.
 bool MessageStreamRequireBytes(uint32_t stream, uint32_t n);
 // false (nothing changed) when pos lies beyond the cut size, else position = pos.
 bool MessageStreamSeek(uint32_t stream, uint32_t pos);
