@@ -312,9 +312,20 @@ TEST_F(OnlineProtocolEndpointsTest, APeerClientNamesItsThreeMetersAndFreesThem) 
       ASSERT_NE(meter, 0u);
       // The meter's name at +12.
       EXPECT_EQ(ReadString(ReadU32(meter + 12)), c.meter_prefix + suffixes[i]);
+      // Only the third meter is given the clock reading (its start time, u64 at +88); the
+      // framework clock starts at 1, so a given reading is never 0.
+      const uint64_t start = (uint64_t{ReadU32(meter + 88)} << 32) | ReadU32(meter + 92);
+      if (i == 2) {
+        EXPECT_NE(start, 0u);
+      } else {
+        EXPECT_EQ(start, 0u);
+      }
     }
     EXPECT_EQ(ReadString(ReadU32(peer + 8)), own_name);  // the endpoint keeps its name
-    EXPECT_EQ(vdk::guest::CallMethod<uint32_t(uint32_t, uint32_t)>(0, peer, 1u), peer);
+    // Destroyed through its table's slot 0 (storage kept): each meter freed, its field cleared.
+    EXPECT_EQ(vdk::guest::CallMethod<uint32_t(uint32_t, uint32_t)>(0, peer, 0u), peer);
+    for (uint32_t i = 0; i < 3; ++i) EXPECT_EQ(ReadU32(peer + 56 + 4 * i), 0u) << i;
+    cr::FrameworkDelete(peer);
   }
 }
 
