@@ -194,6 +194,19 @@ TEST_F(OnlineLocalCallDeliveryTest, AProxyWithoutAHostFailsTheCallAsUnserved) {
   tavo::online::foundation::DetachAndReleaseHeld(kRequest);
 }
 
+// A request whose buffer was never made (its pools gave none, the message's buffer word +4 is 0)
+// is not handed to the host: the call fails with the default failure.
+TEST_F(OnlineLocalCallDeliveryTest, ARequestWithoutABufferFailsTheCallUndelivered) {
+  served_id_ = 18;
+  BuildRequest(18, 1);
+  tavo::online::foundation::DetachAndReleaseHeld(kRequest);
+  PlantU32(kRequest + 4, 0);
+  EXPECT_FALSE(cp::DeliverCallLocally(kProxy, call_, kRequest));
+  EXPECT_EQ(State(), 3u);
+  EXPECT_EQ(Code(), 0x80010001u);
+  EXPECT_EQ(delivered_call_id_, 0u);
+}
+
 // The same call through the framework's protocol host: the serving endpoint (peer-shaped, the
 // endpoint base's class with its own dispatcher) registered in the host, the host's own local
 // delivery and reply path, and the proxy's reply reader (slot 22) given the reply.

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <vdk/guest/call.h>
+#include <vdkruntime/heap/allocation.h>
 
 #include "game/online_calls_fixture.h"
 #include "online/client_proxies/endpoint_methods.h"
@@ -253,6 +254,20 @@ TEST_F(OnlineProtocolEndpointsTest, TheFirstHostInstallsTheCallScopeProvidersOnc
   cp::DestroyProtocolHost(kHost);
 }
 
+// The base's table is as long as a derived host's (14 slots): the delete and always-true entries
+// at 0 and 1, the derived hosts' slots 2..13 present and empty, so a call through one of them on a
+// base host meets an empty slot, not the memory after the table.
+TEST_F(OnlineProtocolEndpointsTest, TheBaseHostTableHoldsEveryHostSlotTheDerivedOnesEmpty) {
+  const uint32_t table = cp::ProtocolHostTable();
+  ASSERT_NE(table, 0u);
+  EXPECT_EQ(vdk::crt::MemSize(table), 56u);
+  EXPECT_EQ(ReadU32(table + 0), cp::kDeleteProtocolHostEntry.kAddress);
+  EXPECT_EQ(ReadU32(table + 4), cp::kHostAlwaysTrueEntry.kAddress);
+  for (uint32_t offset = 8; offset < 56; offset += 4) {
+    EXPECT_EQ(ReadU32(table + offset), 0u) << "offset " << offset;
+  }
+}
+
 TEST_F(OnlineProtocolEndpointsTest, DeletingWithFlagZeroFreesNothing) {
   const uint32_t host = cr::FrameworkNew(36, cr::kNoSourceFile, 1);
   const uint32_t peer = cr::FrameworkNew(68, cr::kNoSourceFile, 2);
@@ -297,9 +312,20 @@ TEST_F(OnlineProtocolEndpointsTest, APeerClientNamesItsThreeMetersAndFreesThem) 
       ASSERT_NE(meter, 0u);
       // The meter's name at +12.
       EXPECT_EQ(ReadString(ReadU32(meter + 12)), c.meter_prefix + suffixes[i]);
+      // Only the third meter is given the clock reading (its start time, u64 at +88); the
+      // framework clock starts at 1, so a given reading is never 0.
+      const uint64_t start = (uint64_t{ReadU32(meter + 88)} << 32) | ReadU32(meter + 92);
+      if (i == 2) {
+        EXPECT_NE(start, 0u);
+      } else {
+        EXPECT_EQ(start, 0u);
+      }
     }
     EXPECT_EQ(ReadString(ReadU32(peer + 8)), own_name);  // the endpoint keeps its name
-    EXPECT_EQ(vdk::guest::CallMethod<uint32_t(uint32_t, uint32_t)>(0, peer, 1u), peer);
+    // Destroyed through its table's slot 0 (storage kept): each meter freed, its field cleared.
+    EXPECT_EQ(vdk::guest::CallMethod<uint32_t(uint32_t, uint32_t)>(0, peer, 0u), peer);
+    for (uint32_t i = 0; i < 3; ++i) EXPECT_EQ(ReadU32(peer + 56 + 4 * i), 0u) << i;
+    cr::FrameworkDelete(peer);
   }
 }
 
@@ -392,6 +418,24 @@ TEST_F(OnlineProtocolHostFinalCallTest, UnderTheMasterLockNothingIsWaitedFor) {
     cp::DestroyProtocolHost(kHost);
   }
   EXPECT_EQ(ReadU32(table + 36), next_id);  // no final call begun
+}
+
+// A host deleted (storage flag set) while a call is still under dispatch after the wait keeps its
+// registry and storage: the call's end later takes its record off a live stack (a freed one would
+// be a double free the checking heap reports), and whoever outlives the call frees them.
+TEST_F(OnlineProtocolHostFinalCallTest, AHostDeletedWithACallStillUnderDispatchKeepsItsRegistry) {
+  cp::SetProtocolHostFinalCallLimitMs(0);
+  const uint32_t host = cr::FrameworkNew(36, cr::kNoSourceFile, 1);
+  ASSERT_NE(host, 0u);
+  cp::ConstructProtocolHost(host);
+  so::NotifyObjectRemoved(host + 8, kCallA);  // the call under dispatch on another thread
+  EXPECT_EQ(cp::DeleteProtocolHost(host, 1), host);
+  EXPECT_EQ(ReadU32(host), cp::ProtocolHostTable());
+  EXPECT_EQ(cp::HostCurrentIncomingCall(host), kCallA);
+  so::NotifyObjectAdded(host + 8, kCallA);  // the call ends
+  EXPECT_EQ(cp::HostCurrentIncomingCall(host), 0u);
+  so::ObjectRegistryDestroy(host + 8);
+  cr::FrameworkDelete(host);
 }
 
 TEST(OnlineProtocolHostSettingTest, TheLimitIsASettingThatAResetRestores) {

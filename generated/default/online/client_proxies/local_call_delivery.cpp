@@ -44,6 +44,12 @@ bool DeliverCallLocally(uint32_t proxy, uint32_t call, uint32_t request) {
     return false;
   }
   const uint32_t buffer = serialisation::FinishMessage(request);
+  if (buffer == 0) {
+    // A request whose buffer was never made (its pools gave none) carries nothing to deliver.
+    foundation::StoreResult(result.address(), kDefaultFailureCode);
+    connections::MarkCallFailed(call, result.address());
+    return false;
+  }
   vdk::guest::StackLocal<foundation::CallMessageView> incoming;
   core_runtime::CallMessageFromBuffer(incoming.address(), buffer);
   // The header is read only to be skipped: the message is then at the call id.

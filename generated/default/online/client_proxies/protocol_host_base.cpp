@@ -40,9 +40,10 @@ namespace {
 
 using vdk::guest::At;
 
-// The base leaves the derived hosts' slots empty.
-constexpr std::array<uint32_t, 2> kHostSlots{kDeleteProtocolHostEntry.kAddress,
-                                             kHostAlwaysTrueEntry.kAddress};
+// The base leaves the derived hosts' slots empty (0), in a table as long as theirs, so a call
+// through one of them on a base host meets an empty slot rather than the memory after the table.
+constexpr std::array<uint32_t, kHostSlotCount> kHostSlots{kDeleteProtocolHostEntry.kAddress,
+                                                          kHostAlwaysTrueEntry.kAddress};
 constinit const foundation::FrameworkClass kHostClass{"ProtocolHost", kHostSlots};
 
 inline constexpr vdk::guest::Method<kHostAddEndpointSlot, uint32_t(uint32_t, uint32_t)>
@@ -157,14 +158,30 @@ void DestroyProtocolHost(uint32_t host) {
   vdk::guest::Enter<"DestroyProtocolHost">();
   WaitForFinalCall(host);
   At<ProtocolHostRecord>(host).table = ProtocolHostTable();
-  shared_objects::ObjectRegistryDestroy(Registry(host));
+  // A call still under dispatch takes its record off the registry when it ends: the registry's
+  // lists stay (left behind) rather than be freed under it.
+  if (const uint32_t calls = CallsUnderDispatch(host); calls != 0) {
+    VDK_LOG_WARN(foundation::OnlineLog(),
+                 "protocol host {:#x}: {} call(s) still under dispatch; its call registry is left "
+                 "behind",
+                 host, calls);
+  } else {
+    shared_objects::ObjectRegistryDestroy(Registry(host));
+  }
   strings::StringDestroy(host + offsetof(ProtocolHostRecord, name));
 }
 
 uint32_t DeleteProtocolHost(uint32_t host, uint32_t flags) {
   vdk::guest::Enter<"DeleteProtocolHost">();
   DestroyProtocolHost(host);
-  if ((flags & foundation::kDeleteStorage) != 0) core_runtime::FrameworkDelete(host);
+  if ((flags & foundation::kDeleteStorage) == 0) return host;
+  // The registry a call under dispatch still uses lies in the host's storage: kept with it.
+  if (CallsUnderDispatch(host) != 0) {
+    VDK_LOG_WARN(foundation::OnlineLog(),
+                 "protocol host {:#x}: storage kept for the call(s) still under dispatch", host);
+    return host;
+  }
+  core_runtime::FrameworkDelete(host);
   return host;
 }
 VDK_GUEST_FUNCTION(kDeleteProtocolHostEntry, DeleteProtocolHost);
