@@ -3,6 +3,7 @@
 // requests answered with the golden bytes of their reply, unserved protocols, deferred replies,
 // replies matched by call id, connection and protocol, a reply that runs short, and local
 // delivery of a method the endpoint does not serve.
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -439,6 +440,109 @@ TEST_F(OnlineRequestServingTest, TheCallObserverHearsARequestStartAndEnd) {
   EXPECT_EQ(heard.size(), 2u);
   PlantU32(hook, own_table);
   cp::DestroyCallObserverHook(hook);
+}
+
+
+// Hostile messages against a host serving protocol 10 (an endpoint that answers every method it
+// reads) with one pending call of protocol 10 on each of two connections: what is sent back and
+// which call ends, per message.
+TEST_F(OnlineRequestServingTest, HostileMessagesAreAnsweredOrDroppedAsTheirBytesSay) {
+  ASSERT_TRUE(cp::AddHostEndpoint(host_, NewEndpoint(10, 0, 1)));
+  const uint32_t proxy = NewProxy(10);
+  RegisterProxy(proxy);
+  dispatch_ = [this](uint32_t, uint32_t request, uint32_t reply, uint32_t written, uint32_t) {
+    cp::BeginMessage(reply, cp::ReplyNumber(cp::ReadMethodId(request)));
+    PlantU8(written, 1);
+  };
+  read_reply_ = [](uint32_t, uint32_t reply, uint32_t) {
+    cp::ReadMethodId(reply);
+    cp::ReadMethodId(reply);
+  };
+  const uint32_t a = NewConnection(0x81, 0x82);
+  const uint32_t b = NewConnection(0x91, 0x92);
+  constexpr uint32_t kSame = 0xFFFFFFFF;  // placeholder: the call on A's id
+  struct Case {
+    const char* name;
+    Bytes message;       // after the length header
+    uint32_t forged_length;  // 0: the true length header
+    Bytes reply;         // after the length header; empty: nothing sent
+    uint32_t state_a;    // the call bound to A afterwards
+  };
+  auto id_bytes = [](uint32_t id) { return U32(id); };
+  std::vector<Case> cases = {
+      {"forged length header: the buffer's size rules", Join({{0x8A}, U32(7), U32(1)}), 0xFFFFFF00u,
+       Join({{0x0A, 0x01}, U32(7), U32(0x8001)}), kInProgress},
+      {"escaped unknown protocol 0x7FFF", Join({{0xFF, 0xFF, 0x7F}, U32(9)}), 0,
+       Join({{0x7F, 0xFF, 0x7F, 0x00}, U32(0x80010002), U32(9)}), kInProgress},
+      {"escaped id cut after one byte", {0xFF, 0x0A}, 0, {}, kInProgress},
+      {"escaped protocol 1: nothing", Join({{0xFF, 0x01, 0x00}, U32(9)}), 0, {}, kInProgress},
+      {"escaped id 0 request", Join({{0xFF, 0x00, 0x00}, U32(4)}), 0,
+       Join({{0x00, 0x00}, U32(0x80010002), U32(4)}), kInProgress},
+      {"reply for an unknown protocol", Join({{0x0B, 0x01}, U32(kSame), U32(0x8001), U32(5)}), 0, {},
+       kInProgress},
+      {"reply cut in its call id", Join({{0x0A, 0x01}, {0x01, 0x00}}), 0, {}, kInProgress},
+      {"failure reply cut in its code", Join({{0x0A, 0x00}, {0x04, 0x00}}), 0, {}, kInProgress},
+      {"reply with an unknown status byte", Join({{0x0A, 0x05}, U32(kSame)}), 0, {}, kFailed},
+      {"reply ending in the middle of a value", Join({{0x0A, 0x01}, U32(kSame), U32(0x8001), {0x05}}),
+       0, {}, kFailed},
+  };
+  for (Case& c : cases) {
+    const uint32_t on_a = BegunCall();
+    const uint32_t on_b = BegunCall();
+    on::connections::BindCallToConnection(on_a, a, 10);
+    on::connections::BindCallToConnection(on_b, b, 10);
+    const Bytes kSameBytes = id_bytes(kSame);
+    const Bytes real = id_bytes(ReadU32(on_a + kCallId));
+    for (size_t i = 0; i + 4 <= c.message.size(); ++i)
+      if (std::equal(kSameBytes.begin(), kSameBytes.end(), c.message.begin() + i))
+        std::copy(real.begin(), real.end(), c.message.begin() + i);
+    sent_.clear();
+    const uint32_t buffer = Received(c.message);
+    if (c.forged_length != 0) PlantU32(ReadU32(buffer + 8), c.forged_length);
+    cp::RouteReceivedMessage(host_, kRecord, a, buffer);
+    on::foundation::RefCountedReleaseCall(buffer);
+    if (c.reply.empty()) {
+      EXPECT_TRUE(sent_.empty()) << c.name;
+    } else {
+      ASSERT_EQ(sent_.size(), 1u) << c.name;
+      EXPECT_EQ(sent_[0].connection, a) << c.name;
+      EXPECT_EQ(sent_[0].bytes, Join({U32(static_cast<uint32_t>(c.reply.size())), c.reply}))
+          << c.name;
+    }
+    EXPECT_EQ(ReadU32(on_a + kState), c.state_a) << c.name;
+    if (c.state_a == kFailed) EXPECT_EQ(ReadU32(on_a + kResultCode), 0x80010001u) << c.name;
+    EXPECT_EQ(ReadU32(on_b + kState), kInProgress) << c.name;
+    EXPECT_EQ(cp::HostCurrentIncomingCall(host_), 0u) << c.name;
+    FailIfInProgress(on_a);
+    FailIfInProgress(on_b);
+  }
+}
+
+// A received buffer shorter than its length header holds no message: its bytes are not read as
+// a protocol header and nothing is served or answered.
+TEST_F(OnlineRequestServingTest, ABufferShorterThanItsLengthHeaderIsDropped) {
+  ASSERT_TRUE(cp::AddHostEndpoint(host_, NewEndpoint(10, 0, 1)));
+  uint32_t dispatched = 0;
+  dispatch_ = [&](uint32_t, uint32_t, uint32_t reply, uint32_t written, uint32_t) {
+    ++dispatched;
+    cp::BeginMessage(reply, cp::ReplyNumber(0));
+    PlantU8(written, 1);
+  };
+  const uint32_t connection = NewConnection(0x71, 0x72);
+  for (const uint32_t size : {1u, 2u, 3u}) {
+    sent_.clear();
+    const uint32_t buffer = Received(Join({{0x8A}, U32(7), U32(1)}));
+    const uint32_t data = ReadU32(buffer + 8);
+    PlantU8(data, 0x8A);  // what a reader starting at the first byte would take for a request
+    PlantU8(data + 1, 0x07);
+    PlantU8(data + 2, 0x00);
+    PlantU32(buffer + 12, size);
+    cp::RouteReceivedMessage(host_, kRecord, connection, buffer);
+    on::foundation::RefCountedReleaseCall(buffer);
+    EXPECT_TRUE(sent_.empty()) << size;
+  }
+  EXPECT_EQ(dispatched, 0u);
+  EXPECT_EQ(ReadU32(kRecord + kRecordGeneration), 0u);
 }
 
 }  // namespace
