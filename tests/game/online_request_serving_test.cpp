@@ -4,6 +4,7 @@
 // replies matched by call id, connection and protocol, a reply that runs short, and local
 // delivery of a method the endpoint does not serve.
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -20,9 +21,11 @@
 #include "online/connections/call_context.h"
 #include "online/core_runtime/locks/framework_lock.h"
 #include "online/core_runtime/statistics/rate_meter.h"
+#include "online/core_runtime/locks/lock_order.h"
 #include "online/foundation/objects/holder_attachments.h"
 #include "online/foundation/objects/objects_methods.h"
 #include "online/foundation/objects/ref_counted.h"
+#include "online/foundation/time/performance_clock.h"
 #include "online/remote_calls/protocol_registry.h"
 #include "online/serialisation/call_message.h"
 #include "online/serialisation/message_stream.h"
@@ -187,7 +190,7 @@ TEST_F(OnlineRequestServingTest, SlowRunsAreCountedFromTheDrivenClock) {
   DrivenCounter clock;
   clock.SetFrameworkTime(10000);
   const uint32_t endpoint = NewEndpoint(10, 0, 1);
-  for (const uint64_t spent : {200u, 600u}) {
+  for (const uint64_t spent : {200u, 500u, 501u, 600u}) {
     dispatch_ = [&](uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) { clock.Advance(spent); };
     const uint32_t request_before = DispatchTotal(cp::DispatchMeter::kSlowRequest);
     const uint32_t dispatch_before = DispatchTotal(cp::DispatchMeter::kSlowDispatch);
@@ -200,6 +203,49 @@ TEST_F(OnlineRequestServingTest, SlowRunsAreCountedFromTheDrivenClock) {
     on::foundation::DetachAndReleaseHeld(kMessage);
     on::foundation::DetachAndReleaseHeld(kReply);
   }
+}
+
+// A millisecond counter that jumps by `wait` the first time it is read while the master lock is
+// held: the time a request spent waiting for the lock before its dispatcher ran.
+class LockWaitCounter final : public on::foundation::PerformanceCounterSource {
+ public:
+  explicit LockWaitCounter(uint64_t wait) : wait_(wait) {
+    on::foundation::SetPerformanceCounterSource(this);
+    on::strings::CurrentTime();
+    on::strings::SetTimeOffset(counter_.load(), 10000);
+  }
+  ~LockWaitCounter() override { on::foundation::SetPerformanceCounterSource(nullptr); }
+  uint64_t Counter() const override {
+    if (!waited_ && on::core_runtime::HoldsLockOfRank(on::core_runtime::LockRank::kMaster)) {
+      waited_ = true;
+      counter_.fetch_add(wait_);
+    }
+    return counter_.load();
+  }
+  uint64_t Frequency() const override { return 1000; }
+  void Advance(uint64_t ticks) { counter_.fetch_add(ticks); }
+
+ private:
+  uint64_t wait_;
+  mutable bool waited_ = false;
+  mutable std::atomic<uint64_t> counter_{0};
+};
+
+// 400 ms waiting for the master lock and 200 ms in the dispatcher: a slow request, not a slow
+// dispatch.
+TEST_F(OnlineRequestServingTest, TimeSpentWaitingForTheLockMakesASlowRequestButNoSlowDispatch) {
+  LockWaitCounter clock(400);
+  const uint32_t endpoint = NewEndpoint(10, 0, 1);
+  dispatch_ = [&](uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) { clock.Advance(200); };
+  const uint32_t request_before = DispatchTotal(cp::DispatchMeter::kSlowRequest);
+  const uint32_t dispatch_before = DispatchTotal(cp::DispatchMeter::kSlowDispatch);
+  ser::CallMessageInit(kMessage);
+  ser::CallMessageInit(kReply);
+  cp::RunIncomingRequest(endpoint, kMessage, kReply, kWritten, 0);
+  EXPECT_EQ(DispatchTotal(cp::DispatchMeter::kSlowRequest), request_before + 1);
+  EXPECT_EQ(DispatchTotal(cp::DispatchMeter::kSlowDispatch), dispatch_before);
+  on::foundation::DetachAndReleaseHeld(kMessage);
+  on::foundation::DetachAndReleaseHeld(kReply);
 }
 
 TEST_F(OnlineRequestServingTest, RoutedRequestsAreAnsweredWithTheirReplysGoldenBytes) {
