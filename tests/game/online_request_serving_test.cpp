@@ -174,6 +174,7 @@ TEST_F(OnlineRequestServingTest, ALocalRequestKeepsALocalEndpointsBindingAndName
             on::connection_manager::CurrentScopeFourth(scopes_)};
   };
   ser::CallMessageInit(kMessage);
+  ASSERT_TRUE(ser::StreamWriteHostBytes(kMessage, Join({U32(3), U32(1)})));  // bytes to count
   ser::CallMessageInit(kReply);
   cp::RunIncomingRequest(endpoint, kMessage, kReply, kWritten, 0);
   EXPECT_EQ(seen, (std::vector<uint32_t>{0x61, 0x62, 0}));
