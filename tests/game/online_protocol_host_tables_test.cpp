@@ -156,6 +156,29 @@ TEST_F(OnlineProtocolHostTablesTest, AClosedConnectionFailsOnlyItsCallsAndTellsE
   }
 }
 
+// An endpoint that, told of the loss, removes the next endpoint of the walk: the removed one is
+// not told (it may be gone), the walk goes on to the other map.
+TEST_F(OnlineProtocolHostTablesTest, AnEndpointRemovedDuringTheLossWalkIsNotTold) {
+  const uint32_t ten = NewEndpoint(10, 0, 1);
+  const uint32_t eleven = NewEndpoint(11, 0, 1);
+  const uint32_t kind_one = NewEndpoint(12, 1, 1);
+  std::vector<uint32_t> told;
+  RegisterDouble<void(uint32_t, uint32_t, uint32_t)>(
+      TestDouble(20), [&](uint32_t e, uint32_t, uint32_t) {
+        told.push_back(e);
+        EXPECT_TRUE(cp::RemoveHostEndpoint(host_, eleven));
+      });
+  PlantU32(ReadU32(ten) + 4 * 20, TestDouble(20));
+  ASSERT_TRUE(cp::AddHostEndpoint(host_, ten));
+  ASSERT_TRUE(cp::AddHostEndpoint(host_, eleven));
+  ASSERT_TRUE(cp::AddHostEndpoint(host_, kind_one));
+  told_.clear();
+  cp::HostConnectionLost(host_, NewConnection(0x11, 0x22), 0);
+  EXPECT_EQ(told, (std::vector<uint32_t>{ten}));
+  ASSERT_EQ(told_.size(), 1u);
+  EXPECT_EQ(told_[0].endpoint, kind_one);
+}
+
 TEST_F(OnlineProtocolHostTablesTest, TheRegistryTableTakesAnIdOncePerKindAndDeletesTheNewcomer) {
   // The registry holds a reference on the root while it exists: give the root a class.
   PlantU32(kTables + 0xA00 + 4, on::foundation::kRefCountedAddRefEntry.kAddress);
