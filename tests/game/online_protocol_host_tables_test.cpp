@@ -179,6 +179,25 @@ TEST_F(OnlineProtocolHostTablesTest, AnEndpointRemovedDuringTheLossWalkIsNotTold
   EXPECT_EQ(told_[0].endpoint, kind_one);
 }
 
+// A call that carries the closing connection's second registration word fails with it, though
+// it was sent on another connection; one carrying the first word does not.
+TEST_F(OnlineProtocolHostTablesTest, ACallCarryingTheSecondRegistrationWordFailsWithTheConnection) {
+  constexpr uint32_t kCallConnectionTag = 56;
+  const uint32_t closing = NewConnection(0x11, 0x22);
+  const uint32_t staying = NewConnection(0x33, 0x44);
+  const uint32_t second = BegunCall();
+  const uint32_t first = BegunCall();
+  on::connections::BindCallToConnection(second, staying, 18);
+  on::connections::BindCallToConnection(first, staying, 18);
+  PlantU32(second + kCallConnectionTag, 0x22);
+  PlantU32(first + kCallConnectionTag, 0x11);
+  cp::HostConnectionLost(host_, closing, 0);
+  EXPECT_EQ(ReadU32(second + kState), kFailed);
+  EXPECT_EQ(ReadU32(second + kResultCode), 0x80010004u);
+  EXPECT_EQ(ReadU32(first + kState), kInProgress);
+  FailIfInProgress(first);
+}
+
 TEST_F(OnlineProtocolHostTablesTest, TheRegistryTableTakesAnIdOncePerKindAndDeletesTheNewcomer) {
   // The registry holds a reference on the root while it exists: give the root a class.
   PlantU32(kTables + 0xA00 + 4, on::foundation::kRefCountedAddRefEntry.kAddress);

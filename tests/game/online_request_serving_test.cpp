@@ -417,6 +417,8 @@ TEST_F(OnlineRequestServingTest, RepliesGoThroughTheReplyDelegate) {
   RegisterDouble<uint32_t(uint32_t, uint32_t, uint32_t, uint32_t)>(
       TestDouble(13), [&](uint32_t host, uint32_t id, uint32_t, uint32_t) {
         delivered = {host, id};
+        // The routing holds the master lock across the delegate's reply operation.
+        EXPECT_TRUE(on::core_runtime::HoldsLockOfRank(on::core_runtime::LockRank::kMaster));
         return 0u;
       });
   PlantU32(kTables + 0xC00 + 4 * 3, TestDouble(13));
