@@ -391,6 +391,29 @@ TEST_F(OnlineRequestServingTest, ALocalCallOfAMethodNobodyServesReturnsNotServed
   on::foundation::DetachAndReleaseHeld(kMessage);
 }
 
+// A local call from an explicit-target proxy gives the endpoint the proxy's target: the request
+// runs with the proxy's two tags as its caller record, and the endpoint keeps them.
+TEST_F(OnlineRequestServingTest, ALocalCallCarriesAnExplicitTargetToTheEndpoint) {
+  const uint32_t proxy = NewProxy(10);
+  cp::SetExplicitTarget(proxy, 0x61, 0x62);
+  const uint32_t endpoint = NewEndpoint(10, 0, 1);
+  std::vector<uint32_t> seen;
+  dispatch_ = [&](uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) {
+    seen = {on::connection_manager::CurrentScopeFirst(scopes_),
+            on::connection_manager::CurrentScopeSecond(scopes_),
+            on::connection_manager::CurrentScopeFourth(scopes_)};
+  };
+  ASSERT_TRUE(cp::AddHostEndpoint(host_, endpoint));
+  ser::CallMessageInit(kMessage);
+  ASSERT_TRUE(ser::StreamWriteHostBytes(kMessage, Join({U32(3), U32(1)})));
+  cp::DeliverLocalCall(kResult, host_, kMessage, proxy, endpoint, 0);
+  EXPECT_EQ(seen, (std::vector<uint32_t>{0x61, 0x62, 0}));
+  EXPECT_EQ(ReadU8(endpoint + kEpExplicit), 1);
+  EXPECT_EQ(ReadU32(endpoint + kEpTag1), 0x61u);
+  EXPECT_EQ(ReadU32(endpoint + kEpTag2), 0x62u);
+  on::foundation::DetachAndReleaseHeld(kMessage);
+}
+
 TEST_F(OnlineRequestServingTest, TheRoutedConnectionIsTheHostsOnlyWhileItsMessageIsRouted) {
   const uint32_t endpoint = NewEndpoint(10, 0, 1);
   ASSERT_TRUE(cp::AddHostEndpoint(host_, endpoint));
