@@ -6,9 +6,12 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <map>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <vdkruntime/guest_thread_scope.h>
 
 #include "game/online_driven_clock.h"
 #include "game/online_protocol_host_fixture.h"
@@ -412,6 +415,53 @@ TEST_F(OnlineRequestServingTest, ALocalCallCarriesAnExplicitTargetToTheEndpoint)
   EXPECT_EQ(ReadU32(endpoint + kEpTag1), 0x61u);
   EXPECT_EQ(ReadU32(endpoint + kEpTag2), 0x62u);
   on::foundation::DetachAndReleaseHeld(kMessage);
+}
+
+// Replies routed on one thread while the connection they come on is lost on another: every call
+// ends once, Succeeded with its values read or Failed with 0x80010004 and nothing read.
+TEST_F(OnlineRequestServingTest, RepliesRacingTheLossOfTheirConnectionEndEachCallOnce) {
+  constexpr uint32_t kThreadMessage = 0x82920800;
+  constexpr int kCount = 48;
+  const uint32_t proxy = NewProxy(10);
+  RegisterProxy(proxy);
+  const uint32_t connection = NewConnection(0x81, 0x82);
+  std::vector<uint32_t> calls;
+  std::vector<uint32_t> ids;
+  for (int i = 0; i < kCount; ++i) {
+    calls.push_back(BegunCall());
+    ids.push_back(ReadU32(calls.back() + kCallId));
+    on::connections::BindCallToConnection(calls.back(), connection, 10);
+  }
+  std::map<uint32_t, int> reads;  // changed under the master lock only
+  read_reply_ = [&](uint32_t, uint32_t reply, uint32_t call) {
+    EXPECT_TRUE(on::core_runtime::HoldsLockOfRank(on::core_runtime::LockRank::kMaster));
+    EXPECT_EQ(ReadU32(call + kState), kInProgress);
+    ++reads[call];
+    cp::ReadMethodId(reply);
+    cp::ReadMethodId(reply);
+  };
+  std::thread router([&] {
+    vdk::runtime::GuestThreadScope guest;
+    for (const uint32_t id : ids) {
+      ser::CallMessageInit(kThreadMessage);
+      EXPECT_TRUE(ser::StreamWriteHostBytes(kThreadMessage,
+                                            Join({{0x0A, 0x01}, U32(id), U32(0x8001), U32(5)})));
+      const uint32_t buffer = ser::FinishMessage(kThreadMessage);
+      on::foundation::RefCountedAddRefCall(buffer);
+      on::foundation::DetachAndReleaseHeld(kThreadMessage);
+      cp::RouteReceivedMessage(host_, kRecord, connection, buffer);
+      on::foundation::RefCountedReleaseCall(buffer);
+    }
+  });
+  for (int pass = 0; pass < 20; ++pass) cp::HostConnectionLost(host_, connection, 0);
+  router.join();
+  cp::HostConnectionLost(host_, connection, 0);
+  for (const uint32_t call : calls) {
+    const uint32_t state = ReadU32(call + kState);
+    ASSERT_TRUE(state == kSucceeded || state == kFailed) << std::hex << call;
+    EXPECT_EQ(ReadU32(call + kResultCode), state == kSucceeded ? 0x00010001u : 0x80010004u);
+    EXPECT_EQ(reads.count(call) != 0 ? reads.at(call) : 0, state == kSucceeded ? 1 : 0);
+  }
 }
 
 TEST_F(OnlineRequestServingTest, TheRoutedConnectionIsTheHostsOnlyWhileItsMessageIsRouted) {
