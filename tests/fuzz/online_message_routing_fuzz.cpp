@@ -144,8 +144,8 @@ class OnlineMessageRoutingWorld {
     blocks_.Begin();
     const size_t capacity = size < 8192 ? size : 8192;
     received_.assign(data, data + capacity);
-    // The reading starts after the length header when the bytes hold one.
-    start_ = capacity >= 4 ? 4 : 0;
+    // The reading starts after the length header; bytes too few to hold one are no message.
+    start_ = 4;
     const uint32_t call_a = BegunCall(connection_a_);
     const uint32_t call_b = BegunCall(connection_b_);
     const uint32_t id_a = At<con::CallContextRecord>(call_a).call_id;
@@ -227,7 +227,7 @@ class OnlineMessageRoutingWorld {
   // {is a request, id, the position after the header}; false when no header reads.
   bool Header(bool& request, uint16_t& id, uint32_t& after) const {
     const uint32_t at = start_;
-    if (Left(at) == 0) return false;
+    if (received_.size() < start_ || Left(at) == 0) return false;
     request = (received_[at] & 0x80) != 0;
     id = received_[at] & 0x7F;
     after = at + 1;

@@ -184,6 +184,48 @@ TEST_F(OnlineProtocolHostTablesTest, ALostConnectionSparesACallWhoseProtocolIsIt
   FailIfInProgress(on_other);
 }
 
+// An endpoint that, told of the loss, removes the next endpoint of the walk: the removed one is
+// not told (it may be gone), the walk goes on to the other map.
+TEST_F(OnlineProtocolHostTablesTest, AnEndpointRemovedDuringTheLossWalkIsNotTold) {
+  const uint32_t ten = NewEndpoint(10, 0, 1);
+  const uint32_t eleven = NewEndpoint(11, 0, 1);
+  const uint32_t kind_one = NewEndpoint(12, 1, 1);
+  std::vector<uint32_t> told;
+  RegisterDouble<void(uint32_t, uint32_t, uint32_t)>(
+      TestDouble(20), [&](uint32_t e, uint32_t, uint32_t) {
+        told.push_back(e);
+        EXPECT_TRUE(cp::RemoveHostEndpoint(host_, eleven));
+      });
+  PlantU32(ReadU32(ten) + 4 * 20, TestDouble(20));
+  ASSERT_TRUE(cp::AddHostEndpoint(host_, ten));
+  ASSERT_TRUE(cp::AddHostEndpoint(host_, eleven));
+  ASSERT_TRUE(cp::AddHostEndpoint(host_, kind_one));
+  told_.clear();
+  cp::HostConnectionLost(host_, NewConnection(0x11, 0x22), 0);
+  EXPECT_EQ(told, (std::vector<uint32_t>{ten}));
+  ASSERT_EQ(told_.size(), 1u);
+  EXPECT_EQ(told_[0].endpoint, kind_one);
+}
+
+// A call that carries the closing connection's second registration word fails with it, though
+// it was sent on another connection; one carrying the first word does not.
+TEST_F(OnlineProtocolHostTablesTest, ACallCarryingTheSecondRegistrationWordFailsWithTheConnection) {
+  constexpr uint32_t kCallConnectionTag = 56;
+  const uint32_t closing = NewConnection(0x11, 0x22);
+  const uint32_t staying = NewConnection(0x33, 0x44);
+  const uint32_t second = BegunCall();
+  const uint32_t first = BegunCall();
+  on::connections::BindCallToConnection(second, staying, 18);
+  on::connections::BindCallToConnection(first, staying, 18);
+  PlantU32(second + kCallConnectionTag, 0x22);
+  PlantU32(first + kCallConnectionTag, 0x11);
+  cp::HostConnectionLost(host_, closing, 0);
+  EXPECT_EQ(ReadU32(second + kState), kFailed);
+  EXPECT_EQ(ReadU32(second + kResultCode), 0x80010004u);
+  EXPECT_EQ(ReadU32(first + kState), kInProgress);
+  FailIfInProgress(first);
+}
+
 TEST_F(OnlineProtocolHostTablesTest, TheRegistryTableTakesAnIdOncePerKindAndDeletesTheNewcomer) {
   // The registry holds a reference on the root while it exists: give the root a class.
   PlantU32(kTables + 0xA00 + 4, on::foundation::kRefCountedAddRefEntry.kAddress);

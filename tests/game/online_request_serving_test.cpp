@@ -3,10 +3,15 @@
 // requests answered with the golden bytes of their reply, unserved protocols, deferred replies,
 // replies matched by call id, connection and protocol, a reply that runs short, and local
 // delivery of a method the endpoint does not serve.
+#include <algorithm>
+#include <atomic>
 #include <cstdint>
+#include <map>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <vdkruntime/guest_thread_scope.h>
 
 #include "game/online_driven_clock.h"
 #include "game/online_protocol_host_fixture.h"
@@ -19,9 +24,11 @@
 #include "online/connections/call_context.h"
 #include "online/core_runtime/locks/framework_lock.h"
 #include "online/core_runtime/statistics/rate_meter.h"
+#include "online/core_runtime/locks/lock_order.h"
 #include "online/foundation/objects/holder_attachments.h"
 #include "online/foundation/objects/objects_methods.h"
 #include "online/foundation/objects/ref_counted.h"
+#include "online/foundation/time/performance_clock.h"
 #include "online/remote_calls/protocol_registry.h"
 #include "online/serialisation/call_message.h"
 #include "online/serialisation/message_stream.h"
@@ -170,6 +177,7 @@ TEST_F(OnlineRequestServingTest, ALocalRequestKeepsALocalEndpointsBindingAndName
             on::connection_manager::CurrentScopeFourth(scopes_)};
   };
   ser::CallMessageInit(kMessage);
+  ASSERT_TRUE(ser::StreamWriteHostBytes(kMessage, Join({U32(3), U32(1)})));  // bytes to count
   ser::CallMessageInit(kReply);
   cp::RunIncomingRequest(endpoint, kMessage, kReply, kWritten, 0);
   EXPECT_EQ(seen, (std::vector<uint32_t>{0x61, 0x62, 0}));
@@ -186,7 +194,7 @@ TEST_F(OnlineRequestServingTest, SlowRunsAreCountedFromTheDrivenClock) {
   DrivenCounter clock;
   clock.SetFrameworkTime(10000);
   const uint32_t endpoint = NewEndpoint(10, 0, 1);
-  for (const uint64_t spent : {200u, 600u}) {
+  for (const uint64_t spent : {200u, 500u, 501u, 600u}) {
     dispatch_ = [&](uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) { clock.Advance(spent); };
     const uint32_t request_before = DispatchTotal(cp::DispatchMeter::kSlowRequest);
     const uint32_t dispatch_before = DispatchTotal(cp::DispatchMeter::kSlowDispatch);
@@ -199,6 +207,49 @@ TEST_F(OnlineRequestServingTest, SlowRunsAreCountedFromTheDrivenClock) {
     on::foundation::DetachAndReleaseHeld(kMessage);
     on::foundation::DetachAndReleaseHeld(kReply);
   }
+}
+
+// A millisecond counter that jumps by `wait` the first time it is read while the master lock is
+// held: the time a request spent waiting for the lock before its dispatcher ran.
+class LockWaitCounter final : public on::foundation::PerformanceCounterSource {
+ public:
+  explicit LockWaitCounter(uint64_t wait) : wait_(wait) {
+    on::foundation::SetPerformanceCounterSource(this);
+    on::strings::CurrentTime();
+    on::strings::SetTimeOffset(counter_.load(), 10000);
+  }
+  ~LockWaitCounter() override { on::foundation::SetPerformanceCounterSource(nullptr); }
+  uint64_t Counter() const override {
+    if (!waited_ && on::core_runtime::HoldsLockOfRank(on::core_runtime::LockRank::kMaster)) {
+      waited_ = true;
+      counter_.fetch_add(wait_);
+    }
+    return counter_.load();
+  }
+  uint64_t Frequency() const override { return 1000; }
+  void Advance(uint64_t ticks) { counter_.fetch_add(ticks); }
+
+ private:
+  uint64_t wait_;
+  mutable bool waited_ = false;
+  mutable std::atomic<uint64_t> counter_{0};
+};
+
+// 400 ms waiting for the master lock and 200 ms in the dispatcher: a slow request, not a slow
+// dispatch.
+TEST_F(OnlineRequestServingTest, TimeSpentWaitingForTheLockMakesASlowRequestButNoSlowDispatch) {
+  LockWaitCounter clock(400);
+  const uint32_t endpoint = NewEndpoint(10, 0, 1);
+  dispatch_ = [&](uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) { clock.Advance(200); };
+  const uint32_t request_before = DispatchTotal(cp::DispatchMeter::kSlowRequest);
+  const uint32_t dispatch_before = DispatchTotal(cp::DispatchMeter::kSlowDispatch);
+  ser::CallMessageInit(kMessage);
+  ser::CallMessageInit(kReply);
+  cp::RunIncomingRequest(endpoint, kMessage, kReply, kWritten, 0);
+  EXPECT_EQ(DispatchTotal(cp::DispatchMeter::kSlowRequest), request_before + 1);
+  EXPECT_EQ(DispatchTotal(cp::DispatchMeter::kSlowDispatch), dispatch_before);
+  on::foundation::DetachAndReleaseHeld(kMessage);
+  on::foundation::DetachAndReleaseHeld(kReply);
 }
 
 TEST_F(OnlineRequestServingTest, RoutedRequestsAreAnsweredWithTheirReplysGoldenBytes) {
@@ -343,6 +394,76 @@ TEST_F(OnlineRequestServingTest, ALocalCallOfAMethodNobodyServesReturnsNotServed
   on::foundation::DetachAndReleaseHeld(kMessage);
 }
 
+// A local call from an explicit-target proxy gives the endpoint the proxy's target: the request
+// runs with the proxy's two tags as its caller record, and the endpoint keeps them.
+TEST_F(OnlineRequestServingTest, ALocalCallCarriesAnExplicitTargetToTheEndpoint) {
+  const uint32_t proxy = NewProxy(10);
+  cp::SetExplicitTarget(proxy, 0x61, 0x62);
+  const uint32_t endpoint = NewEndpoint(10, 0, 1);
+  std::vector<uint32_t> seen;
+  dispatch_ = [&](uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) {
+    seen = {on::connection_manager::CurrentScopeFirst(scopes_),
+            on::connection_manager::CurrentScopeSecond(scopes_),
+            on::connection_manager::CurrentScopeFourth(scopes_)};
+  };
+  ASSERT_TRUE(cp::AddHostEndpoint(host_, endpoint));
+  ser::CallMessageInit(kMessage);
+  ASSERT_TRUE(ser::StreamWriteHostBytes(kMessage, Join({U32(3), U32(1)})));
+  cp::DeliverLocalCall(kResult, host_, kMessage, proxy, endpoint, 0);
+  EXPECT_EQ(seen, (std::vector<uint32_t>{0x61, 0x62, 0}));
+  EXPECT_EQ(ReadU8(endpoint + kEpExplicit), 1);
+  EXPECT_EQ(ReadU32(endpoint + kEpTag1), 0x61u);
+  EXPECT_EQ(ReadU32(endpoint + kEpTag2), 0x62u);
+  on::foundation::DetachAndReleaseHeld(kMessage);
+}
+
+// Replies routed on one thread while the connection they come on is lost on another: every call
+// ends once, Succeeded with its values read or Failed with 0x80010004 and nothing read.
+TEST_F(OnlineRequestServingTest, RepliesRacingTheLossOfTheirConnectionEndEachCallOnce) {
+  constexpr uint32_t kThreadMessage = 0x82920800;
+  constexpr int kCount = 48;
+  const uint32_t proxy = NewProxy(10);
+  RegisterProxy(proxy);
+  const uint32_t connection = NewConnection(0x81, 0x82);
+  std::vector<uint32_t> calls;
+  std::vector<uint32_t> ids;
+  for (int i = 0; i < kCount; ++i) {
+    calls.push_back(BegunCall());
+    ids.push_back(ReadU32(calls.back() + kCallId));
+    on::connections::BindCallToConnection(calls.back(), connection, 10);
+  }
+  std::map<uint32_t, int> reads;  // changed under the master lock only
+  read_reply_ = [&](uint32_t, uint32_t reply, uint32_t call) {
+    EXPECT_TRUE(on::core_runtime::HoldsLockOfRank(on::core_runtime::LockRank::kMaster));
+    EXPECT_EQ(ReadU32(call + kState), kInProgress);
+    ++reads[call];
+    cp::ReadMethodId(reply);
+    cp::ReadMethodId(reply);
+  };
+  std::thread router([&] {
+    vdk::runtime::GuestThreadScope guest;
+    for (const uint32_t id : ids) {
+      ser::CallMessageInit(kThreadMessage);
+      EXPECT_TRUE(ser::StreamWriteHostBytes(kThreadMessage,
+                                            Join({{0x0A, 0x01}, U32(id), U32(0x8001), U32(5)})));
+      const uint32_t buffer = ser::FinishMessage(kThreadMessage);
+      on::foundation::RefCountedAddRefCall(buffer);
+      on::foundation::DetachAndReleaseHeld(kThreadMessage);
+      cp::RouteReceivedMessage(host_, kRecord, connection, buffer);
+      on::foundation::RefCountedReleaseCall(buffer);
+    }
+  });
+  for (int pass = 0; pass < 20; ++pass) cp::HostConnectionLost(host_, connection, 0);
+  router.join();
+  cp::HostConnectionLost(host_, connection, 0);
+  for (const uint32_t call : calls) {
+    const uint32_t state = ReadU32(call + kState);
+    ASSERT_TRUE(state == kSucceeded || state == kFailed) << std::hex << call;
+    EXPECT_EQ(ReadU32(call + kResultCode), state == kSucceeded ? 0x00010001u : 0x80010004u);
+    EXPECT_EQ(reads.count(call) != 0 ? reads.at(call) : 0, state == kSucceeded ? 1 : 0);
+  }
+}
+
 TEST_F(OnlineRequestServingTest, TheRoutedConnectionIsTheHostsOnlyWhileItsMessageIsRouted) {
   const uint32_t endpoint = NewEndpoint(10, 0, 1);
   ASSERT_TRUE(cp::AddHostEndpoint(host_, endpoint));
@@ -369,6 +490,8 @@ TEST_F(OnlineRequestServingTest, RepliesGoThroughTheReplyDelegate) {
   RegisterDouble<uint32_t(uint32_t, uint32_t, uint32_t, uint32_t)>(
       TestDouble(13), [&](uint32_t host, uint32_t id, uint32_t, uint32_t) {
         delivered = {host, id};
+        // The routing holds the master lock across the delegate's reply operation.
+        EXPECT_TRUE(on::core_runtime::HoldsLockOfRank(on::core_runtime::LockRank::kMaster));
         return 0u;
       });
   PlantU32(kTables + 0xC00 + 4 * 3, TestDouble(13));
@@ -439,6 +562,109 @@ TEST_F(OnlineRequestServingTest, TheCallObserverHearsARequestStartAndEnd) {
   EXPECT_EQ(heard.size(), 2u);
   PlantU32(hook, own_table);
   cp::DestroyCallObserverHook(hook);
+}
+
+
+// Hostile messages against a host serving protocol 10 (an endpoint that answers every method it
+// reads) with one pending call of protocol 10 on each of two connections: what is sent back and
+// which call ends, per message.
+TEST_F(OnlineRequestServingTest, HostileMessagesAreAnsweredOrDroppedAsTheirBytesSay) {
+  ASSERT_TRUE(cp::AddHostEndpoint(host_, NewEndpoint(10, 0, 1)));
+  const uint32_t proxy = NewProxy(10);
+  RegisterProxy(proxy);
+  dispatch_ = [this](uint32_t, uint32_t request, uint32_t reply, uint32_t written, uint32_t) {
+    cp::BeginMessage(reply, cp::ReplyNumber(cp::ReadMethodId(request)));
+    PlantU8(written, 1);
+  };
+  read_reply_ = [](uint32_t, uint32_t reply, uint32_t) {
+    cp::ReadMethodId(reply);
+    cp::ReadMethodId(reply);
+  };
+  const uint32_t a = NewConnection(0x81, 0x82);
+  const uint32_t b = NewConnection(0x91, 0x92);
+  constexpr uint32_t kSame = 0xFFFFFFFF;  // placeholder: the call on A's id
+  struct Case {
+    const char* name;
+    Bytes message;       // after the length header
+    uint32_t forged_length;  // 0: the true length header
+    Bytes reply;         // after the length header; empty: nothing sent
+    uint32_t state_a;    // the call bound to A afterwards
+  };
+  auto id_bytes = [](uint32_t id) { return U32(id); };
+  std::vector<Case> cases = {
+      {"forged length header: the buffer's size rules", Join({{0x8A}, U32(7), U32(1)}), 0xFFFFFF00u,
+       Join({{0x0A, 0x01}, U32(7), U32(0x8001)}), kInProgress},
+      {"escaped unknown protocol 0x7FFF", Join({{0xFF, 0xFF, 0x7F}, U32(9)}), 0,
+       Join({{0x7F, 0xFF, 0x7F, 0x00}, U32(0x80010002), U32(9)}), kInProgress},
+      {"escaped id cut after one byte", {0xFF, 0x0A}, 0, {}, kInProgress},
+      {"escaped protocol 1: nothing", Join({{0xFF, 0x01, 0x00}, U32(9)}), 0, {}, kInProgress},
+      {"escaped id 0 request", Join({{0xFF, 0x00, 0x00}, U32(4)}), 0,
+       Join({{0x00, 0x00}, U32(0x80010002), U32(4)}), kInProgress},
+      {"reply for an unknown protocol", Join({{0x0B, 0x01}, U32(kSame), U32(0x8001), U32(5)}), 0, {},
+       kInProgress},
+      {"reply cut in its call id", Join({{0x0A, 0x01}, {0x01, 0x00}}), 0, {}, kInProgress},
+      {"failure reply cut in its code", Join({{0x0A, 0x00}, {0x04, 0x00}}), 0, {}, kInProgress},
+      {"reply with an unknown status byte", Join({{0x0A, 0x05}, U32(kSame)}), 0, {}, kFailed},
+      {"reply ending in the middle of a value", Join({{0x0A, 0x01}, U32(kSame), U32(0x8001), {0x05}}),
+       0, {}, kFailed},
+  };
+  for (Case& c : cases) {
+    const uint32_t on_a = BegunCall();
+    const uint32_t on_b = BegunCall();
+    on::connections::BindCallToConnection(on_a, a, 10);
+    on::connections::BindCallToConnection(on_b, b, 10);
+    const Bytes kSameBytes = id_bytes(kSame);
+    const Bytes real = id_bytes(ReadU32(on_a + kCallId));
+    for (size_t i = 0; i + 4 <= c.message.size(); ++i)
+      if (std::equal(kSameBytes.begin(), kSameBytes.end(), c.message.begin() + i))
+        std::copy(real.begin(), real.end(), c.message.begin() + i);
+    sent_.clear();
+    const uint32_t buffer = Received(c.message);
+    if (c.forged_length != 0) PlantU32(ReadU32(buffer + 8), c.forged_length);
+    cp::RouteReceivedMessage(host_, kRecord, a, buffer);
+    on::foundation::RefCountedReleaseCall(buffer);
+    if (c.reply.empty()) {
+      EXPECT_TRUE(sent_.empty()) << c.name;
+    } else {
+      ASSERT_EQ(sent_.size(), 1u) << c.name;
+      EXPECT_EQ(sent_[0].connection, a) << c.name;
+      EXPECT_EQ(sent_[0].bytes, Join({U32(static_cast<uint32_t>(c.reply.size())), c.reply}))
+          << c.name;
+    }
+    EXPECT_EQ(ReadU32(on_a + kState), c.state_a) << c.name;
+    if (c.state_a == kFailed) EXPECT_EQ(ReadU32(on_a + kResultCode), 0x80010001u) << c.name;
+    EXPECT_EQ(ReadU32(on_b + kState), kInProgress) << c.name;
+    EXPECT_EQ(cp::HostCurrentIncomingCall(host_), 0u) << c.name;
+    FailIfInProgress(on_a);
+    FailIfInProgress(on_b);
+  }
+}
+
+// A received buffer shorter than its length header holds no message: its bytes are not read as
+// a protocol header and nothing is served or answered.
+TEST_F(OnlineRequestServingTest, ABufferShorterThanItsLengthHeaderIsDropped) {
+  ASSERT_TRUE(cp::AddHostEndpoint(host_, NewEndpoint(10, 0, 1)));
+  uint32_t dispatched = 0;
+  dispatch_ = [&](uint32_t, uint32_t, uint32_t reply, uint32_t written, uint32_t) {
+    ++dispatched;
+    cp::BeginMessage(reply, cp::ReplyNumber(0));
+    PlantU8(written, 1);
+  };
+  const uint32_t connection = NewConnection(0x71, 0x72);
+  for (const uint32_t size : {1u, 2u, 3u}) {
+    sent_.clear();
+    const uint32_t buffer = Received(Join({{0x8A}, U32(7), U32(1)}));
+    const uint32_t data = ReadU32(buffer + 8);
+    PlantU8(data, 0x8A);  // what a reader starting at the first byte would take for a request
+    PlantU8(data + 1, 0x07);
+    PlantU8(data + 2, 0x00);
+    PlantU32(buffer + 12, size);
+    cp::RouteReceivedMessage(host_, kRecord, connection, buffer);
+    on::foundation::RefCountedReleaseCall(buffer);
+    EXPECT_TRUE(sent_.empty()) << size;
+  }
+  EXPECT_EQ(dispatched, 0u);
+  EXPECT_EQ(ReadU32(kRecord + kRecordGeneration), 0u);
 }
 
 }  // namespace

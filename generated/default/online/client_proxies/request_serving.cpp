@@ -73,6 +73,8 @@ void SendOnConnection(uint32_t result, uint32_t connection, uint32_t buffer, uin
   vdk::guest::Call<void(uint32_t, uint32_t, uint32_t, uint32_t)>(code, result, connection, buffer,
                                                                  options);
 }
+// The length word in front of every received message.
+inline constexpr uint32_t kReceivedLengthHeaderSize = 4;
 // The connection's send option of a reply: reliable.
 inline constexpr uint32_t kReplySendOptions = 1;
 
@@ -263,6 +265,9 @@ VDK_GUEST_FUNCTION(kServeRequestEntry, ServeRequestSlot);
 
 void RouteReceivedMessage(uint32_t host, uint32_t record, uint32_t connection, uint32_t buffer) {
   vdk::guest::Enter<"RouteReceivedMessage">();
+  // A buffer shorter than the length header holds no message; a reader would start at its first
+  // byte and take the length for a protocol header.
+  if (foundation::PooledBufferSize(buffer) < kReceivedLengthHeaderSize) return;
   StackLocal<CallMessageView> message;
   core_runtime::CallMessageFromBuffer(message.address(), buffer);
   StackLocal<vdk::be_u32> is_request;
