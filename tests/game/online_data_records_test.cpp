@@ -53,6 +53,8 @@ class OnlineDataRecordsTest : public FrameworkHooksTest {
     RegisterDouble<uint32_t(uint32_t, uint32_t)>(kOwnedDelete, [this](uint32_t object,
                                                                       uint32_t flags) {
       deleted_.emplace_back(object, flags);
+      // What the first holder names while the object goes.
+      held_at_delete_.push_back(ReadU32(kHolder + 4));
       return object;
     });
     PlantU32(kOwnedTable, kOwnedDelete);
@@ -94,6 +96,7 @@ class OnlineDataRecordsTest : public FrameworkHooksTest {
 
   std::vector<uint32_t> owned_buffers_;
   std::vector<std::pair<uint32_t, uint32_t>> deleted_;
+  std::vector<uint32_t> held_at_delete_;
 };
 
 TEST_F(OnlineDataRecordsTest, IdRecordsWriteTheirIdAsEightLittleEndianBytesThenTheName) {
@@ -287,6 +290,8 @@ TEST_F(OnlineDataRecordsTest, TakingMovesTheObjectAndDeletesTheOldOne) {
   EXPECT_EQ(ReadU32(kHolder + 4), kOwnedB);
   EXPECT_EQ(ReadU32(kOtherHolder + 4), 0u);
   EXPECT_EQ(deleted_, (Deleted{{kOwnedA, 1}}));
+  // The old object goes only once the holder names the taken one.
+  EXPECT_EQ(held_at_delete_, (std::vector<uint32_t>{kOwnedB}));
 
   // From itself: the object stays.
   EXPECT_EQ(pt::OwningPointerMoveAssign(kHolder, kHolder), kHolder);
