@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vdk/guest/held.h>
+
 #include "game/online_allocation_hooks.h"
 #include "game/online_pooled_buffer.h"
 #include "online/protocol_types/data_record.h"
@@ -304,6 +306,19 @@ TEST_F(OnlineDataRecordsTest, TakingMovesTheObjectAndDeletesTheOldOne) {
   EXPECT_EQ(deleted_, (Deleted{{kOwnedA, 1}, {kOwnedB, 1}}));
   pt::DestroyOwningPointer(kHolder);
   EXPECT_EQ(deleted_.size(), 2u);
+}
+
+// A name whose characters lie outside guest memory matches no class and is not read.
+TEST_F(OnlineDataRecordsTest, ANameOutsideGuestMemoryMatchesNoClass) {
+  pt::ConstructIdNameValue(kRecord);
+  for (const uint32_t characters : {0xFFFFFFF0u, 0x00000010u}) {
+    SCOPED_TRACE(characters);
+    ASSERT_FALSE(vdk::guest::HoldsBytes(characters, 1));
+    PlantU32(kName, characters);
+    EXPECT_FALSE(pt::RecordIsType(kRecord, kName));
+    EXPECT_FALSE(pt::RecordIsKindOf(kRecord, kName));
+  }
+  pt::DeleteIdNameValue(kRecord, 0);
 }
 
 // A holder of a real record deletes it through the record's class (its name freed too).
