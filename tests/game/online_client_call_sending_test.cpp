@@ -162,6 +162,20 @@ TEST_F(OnlineClientCallSendingTest, OutParametersGrowByHalfAndReadBackInOrder) {
   EXPECT_EQ((ReadU32(call + 80) - ReadU32(call + 72)) / 4, 13u);  // storage kept
 }
 
+// A list whose end was set past its storage names only the entries inside the storage.
+TEST_F(OnlineClientCallSendingTest, OutParametersPastTheStorageAreNotRead) {
+  const uint32_t call = NewCall();
+  for (uint32_t i = 0; i < 3; ++i) ASSERT_TRUE(cp::AddOutParameter(call, kPointers + 4 * i));
+  const uint32_t first = ReadU32(call + 72);
+  ASSERT_EQ(ReadU32(call + 80), first + 12);
+  PlantU32(call + 76, first + 20);
+  EXPECT_EQ(cp::OutParameterCount(call), 3u);
+  EXPECT_EQ(cp::GetOutParameterPointer(call, 2), kPointers + 8);
+  EXPECT_EQ(cp::GetOutParameterPointer(call, 3), 0u);
+  EXPECT_EQ(cp::GetOutParameterPointer(call, 4), 0u);
+  PlantU32(call + 76, first + 12);
+}
+
 TEST_F(OnlineClientCallSendingTest, TheConnectionIsTheFirstRuleThatApplies) {
   struct Case {
     uint16_t protocol;

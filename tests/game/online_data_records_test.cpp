@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vdk/guest/held.h>
+
 #include "game/online_allocation_hooks.h"
 #include "game/online_pooled_buffer.h"
 #include "online/protocol_types/data_record.h"
@@ -53,6 +55,8 @@ class OnlineDataRecordsTest : public FrameworkHooksTest {
     RegisterDouble<uint32_t(uint32_t, uint32_t)>(kOwnedDelete, [this](uint32_t object,
                                                                       uint32_t flags) {
       deleted_.emplace_back(object, flags);
+      // What the first holder names while the object goes.
+      held_at_delete_.push_back(ReadU32(kHolder + 4));
       return object;
     });
     PlantU32(kOwnedTable, kOwnedDelete);
@@ -94,6 +98,7 @@ class OnlineDataRecordsTest : public FrameworkHooksTest {
 
   std::vector<uint32_t> owned_buffers_;
   std::vector<std::pair<uint32_t, uint32_t>> deleted_;
+  std::vector<uint32_t> held_at_delete_;
 };
 
 TEST_F(OnlineDataRecordsTest, IdRecordsWriteTheirIdAsEightLittleEndianBytesThenTheName) {
@@ -287,6 +292,8 @@ TEST_F(OnlineDataRecordsTest, TakingMovesTheObjectAndDeletesTheOldOne) {
   EXPECT_EQ(ReadU32(kHolder + 4), kOwnedB);
   EXPECT_EQ(ReadU32(kOtherHolder + 4), 0u);
   EXPECT_EQ(deleted_, (Deleted{{kOwnedA, 1}}));
+  // The old object goes only once the holder names the taken one.
+  EXPECT_EQ(held_at_delete_, (std::vector<uint32_t>{kOwnedB}));
 
   // From itself: the object stays.
   EXPECT_EQ(pt::OwningPointerMoveAssign(kHolder, kHolder), kHolder);
@@ -299,6 +306,19 @@ TEST_F(OnlineDataRecordsTest, TakingMovesTheObjectAndDeletesTheOldOne) {
   EXPECT_EQ(deleted_, (Deleted{{kOwnedA, 1}, {kOwnedB, 1}}));
   pt::DestroyOwningPointer(kHolder);
   EXPECT_EQ(deleted_.size(), 2u);
+}
+
+// A name whose characters lie outside guest memory matches no class and is not read.
+TEST_F(OnlineDataRecordsTest, ANameOutsideGuestMemoryMatchesNoClass) {
+  pt::ConstructIdNameValue(kRecord);
+  for (const uint32_t characters : {0xFFFFFFF0u, 0x00000010u}) {
+    SCOPED_TRACE(characters);
+    ASSERT_FALSE(vdk::guest::HoldsBytes(characters, 1));
+    PlantU32(kName, characters);
+    EXPECT_FALSE(pt::RecordIsType(kRecord, kName));
+    EXPECT_FALSE(pt::RecordIsKindOf(kRecord, kName));
+  }
+  pt::DeleteIdNameValue(kRecord, 0);
 }
 
 // A holder of a real record deletes it through the record's class (its name freed too).

@@ -155,6 +155,8 @@ TEST_F(OnlineSmallSharedTypesTest, TheFlagAndTheLevelShareOneByte) {
       {"flag cleared on 0x85", 0x85, [] { pt::SetLevelFlag(kByte, 0); }, 0x05},
       {"level 0xFF on 0x85", 0x85, [] { pt::SetLevelValue(kByte, 0xFF); }, 0xFF},
       {"level 0x80 on 0x85", 0x85, [] { pt::SetLevelValue(kByte, 0x80); }, 0x80},
+      {"level 0x85 on 0x05 keeps the flag clear", 0x05, [] { pt::SetLevelValue(kByte, 0x85); }, 0x05},
+      {"level 0x7F on 0x05", 0x05, [] { pt::SetLevelValue(kByte, 0x7F); }, 0x7F},
       {"cleared", 0xFF, [] { pt::ClearFlaggedLevel(kByte); }, 0x00},
       {"whole byte", 0x00, [] { pt::SetFlaggedLevelByte(kByte, 0x1C3); }, 0xC3},
   };

@@ -1,6 +1,7 @@
 // Client call sending: out-parameters, the connection choice, the send and local delivery.
 #include "online/client_proxies/client_call_sending.h"
 
+#include <algorithm>
 #include <cstddef>
 
 #include <vdk/guest/frame.h>
@@ -86,7 +87,11 @@ uint32_t OutParameterCount(uint32_t call) {
   const auto& list = At<ClientCallRecord>(call).out_parameters;
   const uint32_t first = list.first;
   const uint32_t last = list.last;
-  return first != 0 && last > first ? (last - first) / 4 : 0;
+  if (first == 0 || last <= first) return 0;
+  // Never past the storage: a damaged list whose end lies beyond it names no more entries.
+  const uint32_t end = list.storage_end;
+  const uint32_t capacity = end > first ? (end - first) / 4 : 0;
+  return std::min((last - first) / 4, capacity);
 }
 
 void ClearOutParameters(uint32_t call) {

@@ -10,6 +10,9 @@
 namespace tavo::online::protocol_types {
 namespace {
 
+// Longer than any class's type name.
+constexpr uint32_t kLongestClassName = 256;
+
 template <class Match>
 bool AnyInLineage(const ClassKind& kind, Match match) {
   const ClassKind* step = &kind;
@@ -27,8 +30,18 @@ uint32_t NameCharacters(uint32_t name) {
   return vdk::guest::At<vdk::be_u32>(name);
 }
 
+// The characters are compared only when they are in guest memory up to the class name's length
+// and its terminator: a text outside guest memory, or running off its end, matches no class.
 bool NameMatches(const ClassKind& kind, uint32_t characters) {
-  return kind.name != nullptr && foundation::StringEquals(characters, kind.name->Address());
+  if (kind.name == nullptr) return false;
+  const uint32_t own = kind.name->Address();
+  if (characters != 0) {
+    const uint32_t length = foundation::HeldTextLength(own, kLongestClassName);
+    if (foundation::HeldTextLength(characters, length + 1) != length ||
+        !vdk::guest::HoldsBytes(characters, uint64_t{length} + 1))
+      return false;
+  }
+  return foundation::StringEquals(characters, own);
 }
 
 }  // namespace
