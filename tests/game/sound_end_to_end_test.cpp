@@ -52,15 +52,14 @@ TEST_F(SoundEndToEnd, TheEngineStartsTheOutputOnceAndAToneReachesTheDiskDriverAt
   SendFloat(player, pb::kPlayerSetLevel, kPlayerLevelDb);
   ASSERT_TRUE(StartAndWait(player));
   ASSERT_TRUE(WaitFor([&] { return ended_.load() == 1; })) << "the tone never ended";
-  // The passes of the tone are queued to the device by now; the driver writes them in real
-  // time: wait until the file holds the silence after them too.
-  const uint64_t at_end = FileBytes();
-  const uint64_t wanted = at_end + (kTailFrames + 8 * kPassFrames) * kFrameBytes;
-  ASSERT_TRUE(WaitFor([&] { return FileBytes() >= wanted; })) << "the driver stopped writing";
+  // The passes of the tone are handed to the output by now: wait until the silence after them
+  // is handed too (the frames handed are read: the driver's file may hold silence between them).
+  const size_t wanted = HandedFrames() + kTailFrames + 8 * kPassFrames;
+  ASSERT_TRUE(WaitFor([&] { return HandedFrames() >= wanted; })) << "the driver stopped writing";
   ReleaseAll();
   ShutDownOutput();
 
-  const std::vector<float> out = ReadOutput();
+  const std::vector<float> out = ReadHanded();
   ExpectOneShot(out, tone, MonoPanGains(0.5f, 1.0f, DbToAmplitude(kPlayerLevelDb)));
 }
 
@@ -87,12 +86,12 @@ TEST_F(SoundEndToEnd, AToneMovedFromLeftToRightIsHeardOnThatSide) {
     ASSERT_TRUE(StartAndWait(player)) << place.what;
     ASSERT_TRUE(WaitFor([&] { return ended_.load() == ends + 1; })) << place.what;
   }
-  const uint64_t wanted = FileBytes() + (kTailFrames + 8 * kPassFrames) * kFrameBytes;
-  ASSERT_TRUE(WaitFor([&] { return FileBytes() >= wanted; })) << "the driver stopped writing";
+  const size_t wanted = HandedFrames() + kTailFrames + 8 * kPassFrames;
+  ASSERT_TRUE(WaitFor([&] { return HandedFrames() >= wanted; })) << "the driver stopped writing";
   ReleaseAll();
   ShutDownOutput();
 
-  const std::vector<float> out = ReadOutput();
+  const std::vector<float> out = ReadHanded();
   const auto [first, second] = FindTwoToneStarts(out, tone);
   ASSERT_LT(first + kToneFrames, out.size() / 2);
   ASSERT_LT(second + kToneFrames, out.size() / 2) << "the second tone is not in the file";
@@ -217,8 +216,8 @@ TEST_F(SoundEndToEnd, AnAssetTemplateOverTheToneMakesAPlayerThatIsHeardAndEnds) 
   SendFloat(player, pb::kPlayerSetLevel, kPlayerLevelDb);
   ASSERT_TRUE(StartAndWait(player));
   ASSERT_TRUE(WaitFor([&] { return ended_.load() == 1; })) << "the tone never ended";
-  const uint64_t wanted = FileBytes() + (kTailFrames + 8 * kPassFrames) * kFrameBytes;
-  ASSERT_TRUE(WaitFor([&] { return FileBytes() >= wanted; })) << "the driver stopped writing";
+  const size_t wanted = HandedFrames() + kTailFrames + 8 * kPassFrames;
+  ASSERT_TRUE(WaitFor([&] { return HandedFrames() >= wanted; })) << "the driver stopped writing";
   // The wave leaves the registry before the players and it go; the template then names nothing.
   framework::kSoundIdRegistryDetach(framework::kGetSoundIdRegistry(), wave);
   ReleaseAll();
@@ -226,7 +225,7 @@ TEST_F(SoundEndToEnd, AnAssetTemplateOverTheToneMakesAPlayerThatIsHeardAndEnds) 
   ShutDownOutput();
   ReleaseBankWorld();
 
-  const std::vector<float> out = ReadOutput();
+  const std::vector<float> out = ReadHanded();
   ExpectOneShot(out, tone, MonoPanGains(0.5f, 1.0f, DbToAmplitude(kPlayerLevelDb)));
 }
 
@@ -236,11 +235,11 @@ TEST_F(SoundGameEndToEnd, AnEventTheGamePlaysInItsCategoryIsHeardAtItsLevelAndEn
   constexpr uint64_t kTemplateId = 0x0000000300000042;
   constexpr float kTemplateLevelDb = -6.0f;
   ASSERT_NO_FATAL_FAILURE(PlayStarted({kTemplateId, kTemplatePausable, kTemplateLevelDb}));
-  ASSERT_TRUE(WaitFrames(kToneFrames + kTailFrames + 8 * kPassFrames))
+  ASSERT_TRUE(WaitHandedFrames(kToneFrames + kTailFrames + 8 * kPassFrames))
       << "the driver stopped writing";
   EndGame();
 
-  const std::vector<float> out = ReadOutput();
+  const std::vector<float> out = ReadHanded();
   ExpectOneShot(out, tone_, MonoPanGains(0.5f, 1.0f, DbToAmplitude(kTemplateLevelDb)));
 }
 
