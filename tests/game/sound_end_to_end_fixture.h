@@ -26,6 +26,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <vdkruntime/audio/sdl_audio_system.h>
 #include <vdkruntime/files/file_system.h>
 
 #include "fuzz/fuzz_sound_float_tables.h"
@@ -66,6 +67,31 @@ constexpr float kPlayerLevelDb = -6.0f;
 constexpr uint32_t kTailFrames = kRate / 4;
 constexpr size_t kFrameBytes = 2 * sizeof(float);
 
+// The SDL output, keeping a copy of every frame the engine hands it. The driver's file holds the
+// same frames in the same order, with silence wherever the device found its queue empty when it
+// wrote (a processing thread late on a loaded machine): a check of where a sound lies against
+// another, or against the moment something was asked, reads the frames handed.
+class HandedOutput final : public vdk::audio::AudioSystem {
+ public:
+  HandedOutput(std::unique_ptr<vdk::audio::AudioSystem> device, std::shared_ptr<Capture> handed)
+      : device_(std::move(device)), handed_(std::move(handed)) {}
+  std::string_view name() const override { return device_->name(); }
+  bool Submit(std::span<const float> interleaved) override {
+    {
+      std::lock_guard lock(handed_->mu);
+      handed_->samples.insert(handed_->samples.end(), interleaved.begin(), interleaved.end());
+    }
+    return device_->Submit(interleaved);
+  }
+  size_t queued_bytes() const override { return device_->queued_bytes(); }
+  void Pause() override { device_->Pause(); }
+  void Resume() override { device_->Resume(); }
+
+ private:
+  std::unique_ptr<vdk::audio::AudioSystem> device_;
+  std::shared_ptr<Capture> handed_;
+};
+
 // A folder of the test's own for the driver's file, removed afterwards.
 class TestFolder {
  public:
@@ -92,8 +118,13 @@ class SoundEndToEnd : public SoundBackendEndToEndTest {
     ::setenv("SDL_AUDIODRIVER", "disk", 1);
     ::setenv("SDL_DISKAUDIOFILE", output_file_.c_str(), 1);
     SoundBackendEndToEndTest::SetUp();
-    // The layer's own output and processing thread, as the game runs it.
-    xa::SetOutputFactory(nullptr);
+    // The layer's own output (SDL's device, the frames handed to it kept) and processing
+    // thread, as the game runs it.
+    xa::SetOutputFactory([handed = handed_]() -> std::unique_ptr<vdk::audio::AudioSystem> {
+      auto device = vdk::audio::sdl::SDLAudioSystem::Create(nullptr);
+      if (device == nullptr) return nullptr;
+      return std::make_unique<HandedOutput>(std::move(device), handed);
+    });
     xa::SetProcessingThreads(true);
   }
 
@@ -119,6 +150,16 @@ class SoundEndToEnd : public SoundBackendEndToEndTest {
     std::vector<float> samples(bytes.size() / sizeof(float));
     std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(float));
     return samples;
+  }
+
+  // The frames the engine has handed to the output so far, and a copy of them.
+  size_t HandedFrames() const {
+    std::lock_guard lock(handed_->mu);
+    return handed_->samples.size() / 2;
+  }
+  std::vector<float> ReadHanded() const {
+    std::lock_guard lock(handed_->mu);
+    return handed_->samples;
   }
 
   // A mono 16-bit wave of the tone at 48,000 Hz, read from the bank stream.
@@ -318,6 +359,7 @@ class SoundEndToEnd : public SoundBackendEndToEndTest {
 
   std::vector<uint32_t> voices_;
   bool serial_config_built_ = false;
+  const std::shared_ptr<Capture> handed_ = std::make_shared<Capture>();
   TestFolder folder_;
   std::string output_file_ = (folder_.path() / "output.raw").string();
 };
@@ -399,10 +441,12 @@ inline void ExpectOneShot(const std::vector<float>& out, const std::vector<int16
       << "sound after the one-shot wave's end";
 }
 
-// A looping tone in the file: `loops` wave lengths at the side gains before `paused_from` (the
-// frame the pause was asked at), then a silent stretch of at least 1/8 s, the tone back, and
-// silence at the end (after the stop). The frame the tone came back at (the frame count when it
-// did not).
+// A looping tone in the frames handed to the output: `loops` wave lengths at the side gains before
+// `paused_from` (the count of frames handed when the pause was asked: every one of them was mixed
+// before it), then a silent stretch of at least 1/8 s, the tone back, and silence at the end (after
+// the stop). The frame the tone came back at (the frame count when it did not). The frames are
+// the ones handed, not the driver's file: a device that found its queue empty wrote silence
+// between them, which moves every later loop.
 inline size_t ExpectLoopsPauseAndStop(const std::vector<float>& out,
                                       const std::vector<int16_t>& tone, const SideGains& want,
                                       uint32_t loops, size_t paused_from) {
@@ -562,6 +606,11 @@ class SoundGameEndToEnd : public SoundEndToEnd {
   bool WaitFrames(uint32_t frames) {
     const uint64_t wanted = FileBytes() + uint64_t{frames} * kFrameBytes;
     return RunFramesUntil([&] { return FileBytes() >= wanted; });
+  }
+  // The engine's frames until `frames` more frames were handed to the output.
+  bool WaitHandedFrames(uint32_t frames) {
+    const size_t wanted = HandedFrames() + frames;
+    return RunFramesUntil([&] { return HandedFrames() >= wanted; });
   }
 
   // Everything the game path made, given back; the output shut down. `bank_loaded` false: the

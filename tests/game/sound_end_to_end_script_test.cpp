@@ -256,11 +256,12 @@ class SoundScriptEndToEnd : public WithScriptInterpreter<SoundGameEndToEnd> {
     playback::ChildSetDetach(emitter + kEmitterRoutes, player);
   }
 
-  // The output shut down after the tones and their tail; in the file, the first tone louder on
-  // the left and the second on the right, each at the pan law's gains for its parameters.
+  // The output shut down after the tones and their tail; in the frames handed to it (the
+  // driver's file may hold silence between them), the first tone louder on the left and the
+  // second on the right, each at the pan law's gains for its parameters.
   void FinishAndCheckSides(uint32_t emitter, const std::array<Place, 2>& places) {
-    const uint64_t wanted = FileBytes() + (kTailFrames + 8 * kPassFrames) * kFrameBytes;
-    ASSERT_TRUE(WaitFor([&] { return FileBytes() >= wanted; })) << "the driver stopped writing";
+    const size_t wanted = HandedFrames() + kTailFrames + 8 * kPassFrames;
+    ASSERT_TRUE(WaitFor([&] { return HandedFrames() >= wanted; })) << "the driver stopped writing";
     if (emitter != 0) playback::kSoundEmitterDelete(emitter, 1);
     ReleaseAll();
     engine::objects::kUnregisterSoundEmitter(engine::objects::ObjectPtr{kListenerObject});
@@ -269,7 +270,7 @@ class SoundScriptEndToEnd : public WithScriptInterpreter<SoundGameEndToEnd> {
               0u);
     ShutDownOutput();
 
-    const std::vector<float> out = ReadOutput();
+    const std::vector<float> out = ReadHanded();
     const auto [first, second] = FindTwoToneStarts(out, tone_);
     ASSERT_LT(second + kToneFrames, out.size() / 2) << "the two tones are not in the file";
     const size_t starts[2] = {first, second};
@@ -439,7 +440,7 @@ TEST_F(SoundScriptEndToEnd, TheScriptsEventIsHeardWhereItsObjectIsFromLeftToRigh
     EXPECT_TRUE(script_errors().empty());
     ASSERT_TRUE(RunFramesUntil([&] { return Calls(kStart) > starts; }))
         << "the engine's frames never started the voice " << place.what;
-    ASSERT_TRUE(WaitFrames(kToneFrames + kTailFrames))
+    ASSERT_TRUE(WaitHandedFrames(kToneFrames + kTailFrames))
         << "the driver stopped writing " << place.what;
   }
   // What the game made given back (the engine run's release after the recycled voices).

@@ -52,15 +52,14 @@ TEST_F(SoundEndToEnd, TheEngineStartsTheOutputOnceAndAToneReachesTheDiskDriverAt
   SendFloat(player, pb::kPlayerSetLevel, kPlayerLevelDb);
   ASSERT_TRUE(StartAndWait(player));
   ASSERT_TRUE(WaitFor([&] { return ended_.load() == 1; })) << "the tone never ended";
-  // The passes of the tone are queued to the device by now; the driver writes them in real
-  // time: wait until the file holds the silence after them too.
-  const uint64_t at_end = FileBytes();
-  const uint64_t wanted = at_end + (kTailFrames + 8 * kPassFrames) * kFrameBytes;
-  ASSERT_TRUE(WaitFor([&] { return FileBytes() >= wanted; })) << "the driver stopped writing";
+  // The passes of the tone are handed to the output by now: wait until the silence after them
+  // is handed too (the frames handed are read: the driver's file may hold silence between them).
+  const size_t wanted = HandedFrames() + kTailFrames + 8 * kPassFrames;
+  ASSERT_TRUE(WaitFor([&] { return HandedFrames() >= wanted; })) << "the driver stopped writing";
   ReleaseAll();
   ShutDownOutput();
 
-  const std::vector<float> out = ReadOutput();
+  const std::vector<float> out = ReadHanded();
   ExpectOneShot(out, tone, MonoPanGains(0.5f, 1.0f, DbToAmplitude(kPlayerLevelDb)));
 }
 
@@ -87,12 +86,12 @@ TEST_F(SoundEndToEnd, AToneMovedFromLeftToRightIsHeardOnThatSide) {
     ASSERT_TRUE(StartAndWait(player)) << place.what;
     ASSERT_TRUE(WaitFor([&] { return ended_.load() == ends + 1; })) << place.what;
   }
-  const uint64_t wanted = FileBytes() + (kTailFrames + 8 * kPassFrames) * kFrameBytes;
-  ASSERT_TRUE(WaitFor([&] { return FileBytes() >= wanted; })) << "the driver stopped writing";
+  const size_t wanted = HandedFrames() + kTailFrames + 8 * kPassFrames;
+  ASSERT_TRUE(WaitFor([&] { return HandedFrames() >= wanted; })) << "the driver stopped writing";
   ReleaseAll();
   ShutDownOutput();
 
-  const std::vector<float> out = ReadOutput();
+  const std::vector<float> out = ReadHanded();
   const auto [first, second] = FindTwoToneStarts(out, tone);
   ASSERT_LT(first + kToneFrames, out.size() / 2);
   ASSERT_LT(second + kToneFrames, out.size() / 2) << "the second tone is not in the file";
@@ -121,11 +120,11 @@ TEST_F(SoundEndToEnd, ALoopingTonePlaysOnIsSilentWhilePausedAndEndsWhenStopped) 
   // Three wave lengths of the loop in the file (after the frames written before the start).
   constexpr uint32_t kLoops = 3;
   const auto wait_frames = [&](uint32_t frames) {
-    const uint64_t wanted = FileBytes() + uint64_t{frames} * kFrameBytes;
-    return WaitFor([&] { return FileBytes() >= wanted; });
+    const size_t wanted = HandedFrames() + frames;
+    return WaitFor([&] { return HandedFrames() >= wanted; });
   };
   ASSERT_TRUE(wait_frames(kLoops * kToneFrames + 8 * kPassFrames)) << "the driver stopped writing";
-  const size_t paused_from = FileBytes() / kFrameBytes;
+  const size_t paused_from = HandedFrames();
   Send(player, pb::kPlayerPause);
   ASSERT_TRUE(wait_frames(kRate / 2 + 8 * kPassFrames)) << "the driver stopped writing";
   Send(player, pb::kPlayerResume);
@@ -136,7 +135,9 @@ TEST_F(SoundEndToEnd, ALoopingTonePlaysOnIsSilentWhilePausedAndEndsWhenStopped) 
   ReleaseAll();
   ShutDownOutput();
 
-  const std::vector<float> out = ReadOutput();
+  const std::vector<float> file = ReadOutput();
+  EXPECT_LT(FindToneStart(file, tone), file.size() / 2) << "the tone never reached the driver";
+  const std::vector<float> out = ReadHanded();
   const size_t frames = out.size() / 2;
   const SideGains want = MonoPanGains(0.5f, 1.0f, DbToAmplitude(kPlayerLevelDb));
   const size_t back = ExpectLoopsPauseAndStop(out, tone, want, kLoops, paused_from);
@@ -215,8 +216,8 @@ TEST_F(SoundEndToEnd, AnAssetTemplateOverTheToneMakesAPlayerThatIsHeardAndEnds) 
   SendFloat(player, pb::kPlayerSetLevel, kPlayerLevelDb);
   ASSERT_TRUE(StartAndWait(player));
   ASSERT_TRUE(WaitFor([&] { return ended_.load() == 1; })) << "the tone never ended";
-  const uint64_t wanted = FileBytes() + (kTailFrames + 8 * kPassFrames) * kFrameBytes;
-  ASSERT_TRUE(WaitFor([&] { return FileBytes() >= wanted; })) << "the driver stopped writing";
+  const size_t wanted = HandedFrames() + kTailFrames + 8 * kPassFrames;
+  ASSERT_TRUE(WaitFor([&] { return HandedFrames() >= wanted; })) << "the driver stopped writing";
   // The wave leaves the registry before the players and it go; the template then names nothing.
   framework::kSoundIdRegistryDetach(framework::kGetSoundIdRegistry(), wave);
   ReleaseAll();
@@ -224,7 +225,7 @@ TEST_F(SoundEndToEnd, AnAssetTemplateOverTheToneMakesAPlayerThatIsHeardAndEnds) 
   ShutDownOutput();
   ReleaseBankWorld();
 
-  const std::vector<float> out = ReadOutput();
+  const std::vector<float> out = ReadHanded();
   ExpectOneShot(out, tone, MonoPanGains(0.5f, 1.0f, DbToAmplitude(kPlayerLevelDb)));
 }
 
@@ -234,11 +235,11 @@ TEST_F(SoundGameEndToEnd, AnEventTheGamePlaysInItsCategoryIsHeardAtItsLevelAndEn
   constexpr uint64_t kTemplateId = 0x0000000300000042;
   constexpr float kTemplateLevelDb = -6.0f;
   ASSERT_NO_FATAL_FAILURE(PlayStarted({kTemplateId, kTemplatePausable, kTemplateLevelDb}));
-  ASSERT_TRUE(WaitFrames(kToneFrames + kTailFrames + 8 * kPassFrames))
+  ASSERT_TRUE(WaitHandedFrames(kToneFrames + kTailFrames + 8 * kPassFrames))
       << "the driver stopped writing";
   EndGame();
 
-  const std::vector<float> out = ReadOutput();
+  const std::vector<float> out = ReadHanded();
   ExpectOneShot(out, tone_, MonoPanGains(0.5f, 1.0f, DbToAmplitude(kTemplateLevelDb)));
 }
 
@@ -248,17 +249,20 @@ TEST_F(SoundGameEndToEnd, ALoopingEventPlaysOnIsSilentUnderTheGamesPauseAndStops
   constexpr uint64_t kLoopId = 0x0000000300000043;
   ASSERT_NO_FATAL_FAILURE(PlayStarted({kLoopId, kTemplatePausable | kTemplateLoops, 0.0f}));
   constexpr uint32_t kLoops = 3;
-  ASSERT_TRUE(WaitFrames(kLoops * kToneFrames + 8 * kPassFrames)) << "the driver stopped writing";
-  const size_t paused_from = FileBytes() / kFrameBytes;
+  ASSERT_TRUE(WaitHandedFrames(kLoops * kToneFrames + 8 * kPassFrames))
+      << "the driver stopped writing";
+  const size_t paused_from = HandedFrames();
   api::kPushSoundPause();
-  ASSERT_TRUE(WaitFrames(kRate / 2 + 8 * kPassFrames)) << "the driver stopped writing";
+  ASSERT_TRUE(WaitHandedFrames(kRate / 2 + 8 * kPassFrames)) << "the driver stopped writing";
   api::kPopSoundPause();
-  ASSERT_TRUE(WaitFrames(kToneFrames + 8 * kPassFrames)) << "the driver stopped writing";
+  ASSERT_TRUE(WaitHandedFrames(kToneFrames + 8 * kPassFrames)) << "the driver stopped writing";
   api::kStopSoundInstance(category_);
-  ASSERT_TRUE(WaitFrames(kTailFrames + 8 * kPassFrames)) << "the driver stopped writing";
+  ASSERT_TRUE(WaitHandedFrames(kTailFrames + 8 * kPassFrames)) << "the driver stopped writing";
   EndGame();
 
-  const std::vector<float> out = ReadOutput();
+  const std::vector<float> file = ReadOutput();
+  EXPECT_LT(FindToneStart(file, tone_), file.size() / 2) << "the tone never reached the driver";
+  const std::vector<float> out = ReadHanded();
   ExpectLoopsPauseAndStop(out, tone_, MonoPanGains(0.5f, 1.0f, 1.0), kLoops, paused_from);
 }
 
@@ -267,13 +271,15 @@ TEST_F(SoundGameEndToEnd, ALoopingEventPlaysOnIsSilentUnderTheGamesPauseAndStops
 TEST_F(SoundGameEndToEnd, UnloadingTheBankWhileItsLoopPlaysEndsTheTone) {
   constexpr uint64_t kLoopId = 0x0000000300000044;
   ASSERT_NO_FATAL_FAILURE(PlayStarted({kLoopId, kTemplatePausable | kTemplateLoops, 0.0f}));
-  ASSERT_TRUE(WaitFrames(2 * kToneFrames + 8 * kPassFrames)) << "the driver stopped writing";
-  const size_t unloaded_from = FileBytes() / kFrameBytes;
+  ASSERT_TRUE(WaitHandedFrames(2 * kToneFrames + 8 * kPassFrames))
+      << "the driver stopped writing";
+  const size_t unloaded_from = HandedFrames();
   EXPECT_EQ(data::UnloadSoundBank(kBankName), 1u);
-  ASSERT_TRUE(WaitFrames(kTailFrames + 8 * kPassFrames)) << "the driver stopped writing";
+  ASSERT_TRUE(WaitHandedFrames(kTailFrames + 8 * kPassFrames)) << "the driver stopped writing";
   EndGame(false);
 
-  const std::vector<float> out = ReadOutput();
+  // The frames handed to the output: the driver's file may hold silence between them.
+  const std::vector<float> out = ReadHanded();
   const size_t frames = out.size() / 2;
   const size_t start = FindToneStart(out, tone_);
   ASSERT_LT(start + 2 * kToneFrames, unloaded_from) << "the loop is not in the file";
