@@ -1,7 +1,8 @@
 // Remote calls between two framework instances over a loopback transport connection, with a test
 // protocol built on the endpoint base (protocol 300, method 5: (a, b) in, (a + 1, a + 2, b) out;
 // method 6 is served but never answered): a call with three out-parameters, the middle one null,
-// sent on the connection and its reply read back (a reply one value short fails it); a reply with
+// sent on the connection and its reply read back (a reply one value short fails it); a request
+// of several fragments served whole; a reply with
 // the right call id on another connection dropped; the serving side's end of the connection
 // closed while calls are pending on it and on another connection (only its own fail, with
 // 0x80010004).
@@ -41,6 +42,8 @@ constexpr uint32_t kCallState = 12, kCallCode = 36, kCallId = 48;
 constexpr uint32_t kInProgress = 1, kSucceeded = 2, kFailed = 3;
 constexpr uint32_t kProxySize = 60, kPeerSize = 68, kCallSize = 96;
 constexpr uint32_t kSentinel = 0xEEEEEEEE;
+// A message's buffer (+4) and a pooled buffer's size (+12).
+constexpr uint32_t kMessageBuffer = 4, kBufferSize = 12;
 
 // The doubles: the tests' end of the call user's run.
 constexpr uint32_t Double(uint32_t n) {
@@ -79,6 +82,7 @@ class OnlineLoopbackCallsTest : public OnlineLoopbackPairTest {
         Double(kDispatch),
         [this](uint32_t, uint32_t request, uint32_t body, uint32_t flag, uint32_t connection) {
           served_on_.push_back(connection);
+          request_sizes_.push_back(ReadU32(ReadU32(request + kMessageBuffer) + kBufferSize));
           const uint32_t method = cp::ReadMethodId(request) & 0xFFFF;
           if (method != 5) return;  // method 6: never answered
           const uint32_t a = cp::ReadMethodId(request);
@@ -137,7 +141,7 @@ class OnlineLoopbackCallsTest : public OnlineLoopbackPairTest {
   // Method `method` of the test protocol called through `proxy` with (a, b), the out-parameters
   // at the three places given. The call, or 0 when it was not sent.
   uint32_t Call(uint32_t proxy, uint32_t method, uint32_t a, uint32_t b,
-                const std::vector<uint32_t>& outs) {
+                const std::vector<uint32_t>& outs, uint32_t padding_words = 0) {
     uint32_t call = 0;
     In(kClient, [&] {
       call = rt::FrameworkAllocate(kCallSize, rt::AllocationCategory::kObject);
@@ -146,6 +150,7 @@ class OnlineLoopbackCallsTest : public OnlineLoopbackPairTest {
       const bool sent = cp::RunCallWrapper(proxy, call, method, outs, [&](uint32_t message) {
         cp::BeginMessage(message, a);
         cp::BeginMessage(message, b);
+        for (uint32_t i = 0; i < padding_words; ++i) cp::BeginMessage(message, i);
       });
       if (!sent) call = 0;
     });
@@ -172,6 +177,7 @@ class OnlineLoopbackCallsTest : public OnlineLoopbackPairTest {
   bool short_reply_ = false;
   uint32_t values_ = 0;
   std::vector<uint32_t> served_on_;
+  std::vector<uint32_t> request_sizes_;
   std::vector<uint32_t> replies_;
   std::vector<uint32_t> calls_;
   std::vector<uint32_t> serving_;
@@ -205,6 +211,21 @@ TEST_F(OnlineLoopbackCallsTest, ThreeOutParametersOneNullAreFilledFromTheOtherIn
     EXPECT_EQ(ReadU32(values_ + 12), kSentinel);
   }
   EXPECT_EQ(replies_, (std::vector<uint32_t>{0x8005, 0x8005}));
+}
+
+// A request of 2,023 bytes (length 4, header FF 2C 01, call id, method, a, b, 2,000 bytes more)
+// leaves in three fragments of at most 940 bytes and is served whole once the last has come.
+TEST_F(OnlineLoopbackCallsTest, AFragmentedRequestIsServedWholeAndAnswered) {
+  ServeProtocol(300);
+  const uint32_t proxy = Proxy(300);
+  const uint32_t call = Call(proxy, 5, 40, 7, {values_, values_ + 4, values_ + 8}, 500);
+  ASSERT_NE(call, 0u);
+  ASSERT_TRUE(Drive([&] { return Ended(call); }));
+  EXPECT_EQ(request_sizes_, (std::vector<uint32_t>{2023}));
+  EXPECT_EQ(State(call), kSucceeded);
+  EXPECT_EQ(ReadU32(values_), 41u);
+  EXPECT_EQ(ReadU32(values_ + 4), 42u);
+  EXPECT_EQ(ReadU32(values_ + 8), 7u);
 }
 
 TEST_F(OnlineLoopbackCallsTest, AReplyWithTheRightIdOnAnotherConnectionIsDropped) {
