@@ -2,10 +2,9 @@
 // protocol built on the endpoint base (protocol 300, method 5: (a, b) in, (a + 1, a + 2, b) out;
 // method 6 is served but never answered): a call with three out-parameters, the middle one null,
 // sent on the connection and its reply read back (a reply one value short fails it); a request
-// of several fragments served whole; a reply with
-// the right call id on another connection dropped; the serving side's end of the connection
-// closed while calls are pending on it and on another connection (only its own fail, with
-// 0x80010004).
+// of several fragments served whole; a reply with the right call id on another connection or for
+// another protocol dropped; the serving side's end of the connection closed while calls are
+// pending on it and on another connection (only its own fail, with 0x80010004).
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -228,35 +227,51 @@ TEST_F(OnlineLoopbackCallsTest, AFragmentedRequestIsServedWholeAndAnswered) {
   EXPECT_EQ(ReadU32(values_ + 8), 7u);
 }
 
-TEST_F(OnlineLoopbackCallsTest, AReplyWithTheRightIdOnAnotherConnectionIsDropped) {
+TEST_F(OnlineLoopbackCallsTest, AReplyWithTheRightIdOnAnotherConnectionOrProtocolIsDropped) {
   ASSERT_NE(AddServerStream(3), 0u);
   const auto [other_client, other_server] = ConnectPair(3);
   ASSERT_NE(other_server, 0u);
+  EXPECT_NE(other_client, client_connection_);
   ServeProtocol(300);
   const uint32_t proxy = Proxy(300);
+  Proxy(301);  // a client of protocol 301 on the same connection
   for (uint32_t i = 0; i < 3; ++i) PlantU32(values_ + 4 * i, kSentinel);
   const uint32_t call = Call(proxy, 6, 1, 2, {values_, values_ + 4, values_ + 8});
   ASSERT_NE(call, 0u);
   ASSERT_TRUE(Drive([&] { return served_on_.size() == 1; }));  // served, not answered
-  // The reply the serving side would have written for it: header 7F 2C 01 (protocol 300), status
-  // 1, the call id, 0x8006 and three values.
-  Bytes reply = {0x7F, 0x2C, 0x01, 0x01};
+  // The reply the serving side would have written for it after its protocol header: status 1,
+  // the call id, 0x8006 and three values.
+  Bytes tail = {0x01};
   for (const uint32_t v : {ReadU32(call + kCallId), 0x8006u, 10u, 11u, 12u})
-    for (const uint8_t byte : Le32(v)) reply.push_back(byte);
-  // From the other connection: routed to the proxy, matched to no call, dropped.
-  SendFromServer(other_server, reply);
-  ASSERT_TRUE(Drive([&] { return ReceivedMessages(kClient, 300) == 1; }));
-  EXPECT_EQ(State(call), kInProgress);
-  EXPECT_TRUE(replies_.empty());
-  EXPECT_EQ(ReadU32(values_), kSentinel);
-  // The same bytes on the call's own connection end it.
-  SendFromServer(server_connection_, reply);
+    for (const uint8_t byte : Le32(v)) tail.push_back(byte);
+  const auto with_header = [&](Bytes header) {
+    header.insert(header.end(), tail.begin(), tail.end());
+    return header;
+  };
+  struct Case {
+    const char* name;
+    uint32_t connection;
+    uint16_t protocol;
+    Bytes header;
+  };
+  // Each is routed to the proxy of its protocol, matches no call and is dropped.
+  for (const Case& c : {Case{"another connection", other_server, 300, {0x7F, 0x2C, 0x01}},
+                        Case{"another protocol", server_connection_, 301, {0x7F, 0x2D, 0x01}}}) {
+    SCOPED_TRACE(c.name);
+    const uint32_t before = ReceivedMessages(kClient, c.protocol);
+    SendFromServer(c.connection, with_header(c.header));
+    ASSERT_TRUE(Drive([&] { return ReceivedMessages(kClient, c.protocol) == before + 1; }));
+    EXPECT_EQ(State(call), kInProgress);
+    EXPECT_TRUE(replies_.empty());
+    EXPECT_EQ(ReadU32(values_), kSentinel);
+  }
+  // The same bytes from the call's own connection and protocol end it.
+  SendFromServer(server_connection_, with_header({0x7F, 0x2C, 0x01}));
   ASSERT_TRUE(Drive([&] { return Ended(call); }));
   EXPECT_EQ(State(call), kSucceeded);
   EXPECT_EQ(replies_, (std::vector<uint32_t>{0x8006}));
   EXPECT_EQ(ReadU32(values_), 10u);
   EXPECT_EQ(ReadU32(values_ + 8), 12u);
-  EXPECT_NE(other_client, client_connection_);
 }
 
 TEST_F(OnlineLoopbackCallsTest, TheServingEndClosedFailsTheCallsPendingOnItsConnectionOnly) {
