@@ -4,7 +4,8 @@
 // sent on the connection and its reply read back (a reply one value short fails it); a request
 // of several fragments served whole; a reply with the right call id on another connection or for
 // another protocol dropped; the serving side's end of the connection closed while calls are
-// pending on it and on another connection (only its own fail, with 0x80010004).
+// pending on it and on another connection (only its own fail, with 0x80010004), and the
+// connection made again carrying calls again.
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -256,6 +257,16 @@ TEST_F(OnlineLoopbackCallsTest, TheServingEndClosedFailsTheCallsPendingOnItsConn
   // The closed connection no longer carries calls.
   EXPECT_EQ(ch::ConnectionCallUserOf(client_connection_), 0u);
   EXPECT_NE(ch::ConnectionCallUserOf(other_client), 0u);
+  // Connected again (the closed end let go: the proxy is bound to the new one), it carries calls
+  // again: a new call is answered.
+  ASSERT_NE(ConnectPair().first, 0u);
+  BindToPair(proxy);
+  short_reply_ = false;
+  const uint32_t again = Call(proxy, 5, 40, 7, {values_, 0, values_ + 8});
+  ASSERT_NE(again, 0u);
+  ASSERT_TRUE(Drive([&] { return Ended(again); }));
+  EXPECT_EQ(State(again), kSucceeded);
+  EXPECT_EQ(ReadU32(values_), 41u);
 }
 
 }  // namespace
