@@ -18,7 +18,6 @@
 #include "online/client_proxies/client_call.h"
 #include "online/client_proxies/client_call_sending.h"
 #include "online/client_proxies/endpoint_methods.h"
-#include "online/connection_manager/connection_timeouts.h"
 #include "online/connection_manager/transport_connection_methods.h"
 #include "online/foundation/framework/class.h"
 #include "online/shared_objects/pooled_buffer.h"
@@ -137,10 +136,7 @@ TEST_F(OnlineConnectionCallUserTest, AConnectionItsStreamLetsGoTakesItsUserWithI
   ASSERT_NE(user, 0u);
   // The framework block's heap block starts at its header word, 4 bytes in front.
   ASSERT_TRUE(vdk::heap::ProcessHeap()->IsLive(user - kBlockHeader));
-  In(kServer, [&] {
-    cm::SendConnectionDisconnect(Allocate(12), connection, NewCompletion(), 0, 0, Allocate(4),
-                                 5000);
-  });
+  EXPECT_EQ(DisconnectServerEnd(connection), 0x00010001u);
   ASSERT_TRUE(Drive([&] { return ReadU32(connection + kConnectionState) == kIdle; }));
   EXPECT_EQ(ch::ConnectionCallUserOf(connection), user);  // a local disconnect tells no one
   In(kServer, [&] { cm::RemoveStreamConnection(stream, connection); });

@@ -18,12 +18,7 @@
 #include "online/client_proxies/client_call.h"
 #include "online/client_proxies/client_call_sending.h"
 #include "online/client_proxies/endpoint_methods.h"
-#include "online/connection_manager/connection_data_send.h"
-#include "online/connection_manager/connection_timeouts.h"
 #include "online/foundation/framework/class.h"
-#include "online/foundation/objects/holder_attachments.h"
-#include "online/serialisation/call_message.h"
-#include "online/serialisation/message_stream.h"
 
 namespace {
 
@@ -115,20 +110,6 @@ class OnlineLoopbackCallsTest : public OnlineLoopbackPairTest {
   uint32_t Code(uint32_t call) { return ReadU32(call + kCallCode); }
   bool Ended(uint32_t call) { return State(call) != kInProgress; }
 
-  // `payload` (after its length header) sent reliably on the serving side's `connection`.
-  void SendFromServer(uint32_t connection, const Bytes& payload) {
-    In(kServer, [&] {
-      const uint32_t message = Allocate(48);
-      ser::CallMessageInit(message);
-      ASSERT_TRUE(ser::StreamWriteHostBytes(message, payload));
-      const uint32_t buffer = ser::FinishMessage(message);
-      const uint32_t result = Allocate(12);
-      cm::SendConnectionData(result, connection, buffer, cm::kSendReliable);
-      EXPECT_EQ(ReadU32(result), 0x00010001u);
-      fn::DetachAndReleaseHeld(message);
-    });
-  }
-
   bool short_reply_ = false;
   uint32_t values_ = 0;
   std::vector<uint32_t> served_on_;
@@ -213,14 +194,14 @@ TEST_F(OnlineLoopbackCallsTest, AReplyWithTheRightIdOnAnotherConnectionOrProtoco
                         Case{"another protocol", server_connection_, 301, {0x7F, 0x2D, 0x01}}}) {
     SCOPED_TRACE(c.name);
     const uint32_t before = ReceivedMessages(kClient, c.protocol);
-    SendFromServer(c.connection, with_header(c.header));
+    SendMessage(kServer, c.connection, with_header(c.header));
     ASSERT_TRUE(Drive([&] { return ReceivedMessages(kClient, c.protocol) == before + 1; }));
     EXPECT_EQ(State(call), kInProgress);
     EXPECT_TRUE(replies_.empty());
     EXPECT_EQ(ReadU32(values_), kSentinel);
   }
   // The same bytes from the call's own connection and protocol end it.
-  SendFromServer(server_connection_, with_header({0x7F, 0x2C, 0x01}));
+  SendMessage(kServer, server_connection_, with_header({0x7F, 0x2C, 0x01}));
   ASSERT_TRUE(Drive([&] { return Ended(call); }));
   EXPECT_EQ(State(call), kSucceeded);
   EXPECT_EQ(replies_, (std::vector<uint32_t>{0x8006}));
@@ -242,12 +223,7 @@ TEST_F(OnlineLoopbackCallsTest, TheServingEndClosedFailsTheCallsPendingOnItsConn
   for (const uint32_t call : calls) ASSERT_NE(call, 0u);
   ASSERT_TRUE(Drive([&] { return served_on_.size() == 3; }));
   // The serving side disconnects its end of the first connection.
-  In(kServer, [&] {
-    const uint32_t result = Allocate(12);
-    cm::SendConnectionDisconnect(result, server_connection_, NewCompletion(), 0, 0, Allocate(4),
-                                 5000);
-    EXPECT_EQ(ReadU32(result), 0x00010001u);
-  });
+  EXPECT_EQ(DisconnectServerEnd(), 0x00010001u);
   ASSERT_TRUE(Drive([&] { return Ended(calls[0]) && Ended(calls[1]); }));
   for (const uint32_t call : {calls[0], calls[1]}) {
     EXPECT_EQ(State(call), kFailed);

@@ -12,6 +12,9 @@
 // FrameworkNew blocks, and binds them with BindToPair()) and its calls with NewClientCall(); a
 // call made on side 0 (In(kClient, ...)) goes out on the connection, is served on side 1 and its
 // reply read back when Drive() pumps the two managers, each in its own instance, until an event.
+// SendMessage() puts a case's own bytes on a connection (a forged or hostile request or reply);
+// DisconnectServerEnd() closes the pair's connection from the serving side; ConnectPair() again
+// makes a new one.
 // Drive waits on the managers' sockets between rounds and gives up after 20 s; the framework
 // clock is the test's (still unless a case moves it), so no resend, keep-alive or time-out depends
 // on the machine's speed. Calls a case makes itself must be ended or deleted before TearDown.
@@ -37,7 +40,9 @@
 #include "online/client_proxies/protocol_host_tables.h"
 #include "online/client_proxies/protocol_traffic.h"
 #include "online/connection_manager/connection_connect.h"
+#include "online/connection_manager/connection_data_send.h"
 #include "online/connection_manager/connection_manager.h"
+#include "online/connection_manager/connection_timeouts.h"
 #include "online/connection_manager/endpoint_address.h"
 #include "online/connection_manager/framework_root.h"
 #include "online/connection_manager/local_addresses.h"
@@ -51,8 +56,11 @@
 #include "online/core_runtime/instances/slot_tables.h"
 #include "online/core_runtime/locks/framework_lock.h"
 #include "online/core_runtime/sockets/operation_set.h"
+#include "online/foundation/objects/holder_attachments.h"
 #include "online/foundation/objects/ref_counted.h"
 #include "online/remote_calls/protocol_registry.h"
+#include "online/serialisation/call_message.h"
+#include "online/serialisation/message_stream.h"
 #include "online/serialisation/singleton_tables.h"
 #include "online/serialisation/system_error.h"
 
@@ -215,6 +223,42 @@ class OnlineLoopbackPairTest : public OnlineNetTest {
         stream = 0;
     });
     return stream;
+  }
+
+  // The serving side disconnects its end `connection` (the pair's when 0): a reliable Disconnect
+  // with a completion of the fixture's; the client's end gets its close notice when the Disconnect
+  // arrives (its calls fail with 0x80010004), the serving end is idle once it is acknowledged.
+  // The disconnect's result code (0x00010001 when it went out).
+  uint32_t DisconnectServerEnd(uint32_t connection = 0) {
+    uint32_t code = 0;
+    In(kServer, [&] {
+      const uint32_t result = Allocate(12);
+      tavo::online::connection_manager::SendConnectionDisconnect(
+          result, connection != 0 ? connection : server_connection_, NewCompletion(), 0, 0,
+          Allocate(4), 5000);
+      code = ReadU32(result);
+    });
+    return code;
+  }
+
+  // A message of `payload` (its length header put in front) sent reliably on `connection` of
+  // `side`, as a peer's request or reply would come (the bytes are the case's). The send's result
+  // code.
+  uint32_t SendMessage(uint32_t side, uint32_t connection, const std::vector<uint8_t>& payload) {
+    namespace on = tavo::online;
+    uint32_t code = 0;
+    In(side, [&] {
+      const uint32_t message = Allocate(48);
+      on::serialisation::CallMessageInit(message);
+      if (!payload.empty() && !on::serialisation::StreamWriteHostBytes(message, payload)) return;
+      const uint32_t buffer = on::serialisation::FinishMessage(message);
+      const uint32_t result = Allocate(12);
+      on::connection_manager::SendConnectionData(result, connection, buffer,
+                                                 on::connection_manager::kSendReliable);
+      code = ReadU32(result);
+      on::foundation::DetachAndReleaseHeld(message);
+    });
+    return code;
   }
 
   // The serving side's stream on `port`, 0 for none.
