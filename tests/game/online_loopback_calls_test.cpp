@@ -5,7 +5,8 @@
 // of several fragments served whole; a reply with the right call id on another connection or for
 // another protocol dropped; the serving side's end of the connection closed while calls are
 // pending on it and on another connection (only its own fail, with 0x80010004), and the
-// connection made again carrying calls again.
+// connection made again carrying calls again; hostile messages on the connection dropped or
+// refused, the connection going on.
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -207,6 +208,38 @@ TEST_F(OnlineLoopbackCallsTest, AReplyWithTheRightIdOnAnotherConnectionOrProtoco
   EXPECT_EQ(replies_, (std::vector<uint32_t>{0x8006}));
   EXPECT_EQ(ReadU32(values_), 10u);
   EXPECT_EQ(ReadU32(values_ + 8), 12u);
+}
+
+// What a hostile peer puts on the connection is dropped or refused and the connection goes on
+// carrying calls: messages whose protocol header does not read, a request for a protocol nobody
+// serves (answered 0x80010002, a reply its client side drops), a method the endpoint does not
+// serve (no answer), a request cut after its call id. A call made behind them, on the same
+// reliable connection, is served and answered in order.
+TEST_F(OnlineLoopbackCallsTest, HostileMessagesAreDroppedOrRefusedAndTheConnectionGoesOn) {
+  ServeProtocol(300);
+  const uint32_t proxy = Proxy(300);
+  const std::vector<Bytes> hostile = {
+      {},                                                          // no header at all
+      {0xFF},                                                      // an escaped header cut short
+      {0xFF, 0x2C},                                                // the same, one byte later
+      {0x87, 0x44, 0x33, 0x22, 0x11, 0x01, 0x00, 0x00, 0x00},      // protocol 7: nobody serves it
+      {0xFF, 0x2C, 0x01, 0x01, 0x00, 0x00, 0x00, 0x09, 0x00, 0x00, 0x00},  // method 9 of 300
+      {0xFF, 0x2C, 0x01, 0x02, 0x00, 0x00, 0x00},                  // call id, then nothing
+  };
+  for (const Bytes& payload : hostile)
+    EXPECT_EQ(SendMessage(kClient, client_connection_, payload), 0x00010001u);
+  const uint32_t call = Call(proxy, 5, 40, 7, {values_, 0, values_ + 8});
+  ASSERT_NE(call, 0u);
+  ASSERT_TRUE(Drive([&] { return Ended(call); }));
+  EXPECT_EQ(State(call), kSucceeded);
+  EXPECT_EQ(ReadU32(values_), 41u);
+  // Protocol 300's endpoint saw the method-9 request, the cut one and the call; protocol 7's
+  // failure reply came back to the client side, where no call waits for it.
+  EXPECT_EQ(served_on_.size(), 3u);
+  EXPECT_EQ(ReceivedMessages(kServer, 300), 3u);
+  EXPECT_EQ(ReceivedMessages(kServer, 7), 1u);
+  EXPECT_EQ(ReceivedMessages(kClient, 7), 1u);
+  EXPECT_EQ(replies_, (std::vector<uint32_t>{0x8005}));
 }
 
 TEST_F(OnlineLoopbackCallsTest, TheServingEndClosedFailsTheCallsPendingOnItsConnectionOnly) {
