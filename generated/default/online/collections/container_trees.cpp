@@ -210,20 +210,27 @@ bool SubtreeHeld(uint32_t node, uint32_t depth) {
 
 // Whether every node RebalanceAfterErase reads lies in guest memory, judged on the links before
 // the unlink: the fix-up starts below `fix_parent` on `side` (the erased node's parent, or where
-// the successor came from) and climbs while a sibling is nil or black with black children; it
-// reads a black sibling two levels down, a red one (which it rotates) three, and the parent of
-// every node it rotates. It may stop sooner than this check does, never later.
+// the successor came from) and climbs while a sibling is nil or black with black children and
+// the node it climbs to is black and not the root; it reads a black sibling's children, two
+// levels down where it rotates, a red sibling (which it rotates) three, and the parent of every
+// node it rotates. It may stop sooner than this check does, never later. (The colours and links
+// read here are those of the same places after the unlink: the successor takes the erased node's
+// colour and links.)
 bool FixUpHeld(uint32_t head, uint32_t fix_parent, Side side, uint32_t rounds) {
+  const uint32_t root = Node(head).parent;
   for (uint32_t round = 0; round <= rounds && fix_parent != head && !IsNil(fix_parent); ++round) {
     const uint32_t parent = Node(fix_parent).parent;
     const uint32_t sibling = Child(fix_parent, Other(side));
     if (!LinkHeld(parent) || !LinkHeld(sibling)) return false;
     if (!IsNil(sibling)) {
       if (Colour(sibling) == kRed) return SubtreeHeld(sibling, 3);
-      if (!SubtreeHeld(sibling, 2)) return false;
-      if (Colour(Node(sibling).left) == kRed || Colour(Node(sibling).right) == kRed) return true;
+      if (!SubtreeHeld(sibling, 1)) return false;
+      // A red child of the sibling: the last round, whose rotations read two levels down.
+      if (Colour(Node(sibling).left) == kRed || Colour(Node(sibling).right) == kRed)
+        return SubtreeHeld(sibling, 2);
     }
-    if (parent == 0) return true;
+    // The fix-up climbs to `fix_parent` and stops there when it is red or the root.
+    if (parent == 0 || fix_parent == root || Colour(fix_parent) == kRed) return true;
     side = fix_parent == Node(parent).left ? Side::kLeft : Side::kRight;
     fix_parent = parent;
   }
