@@ -93,9 +93,7 @@ class OnlineAddressWorld : public tavo::fuzz::OnlineFuzzWorld {
     // One run first makes what the framework and the layer make once (the fixed texts, the
     // lookup service, the counters), before a run counts the live blocks.
     static constexpr uint8_t kWarmUp[] = "\x10\x10\x7f\x00\x00\x01\x00\x01udp://name";
-    WarmUp([&] {
-      Run(kWarmUp, sizeof(kWarmUp) - 1);
-    });
+    WarmUp([&] { Run(kWarmUp, sizeof(kWarmUp) - 1); });
   }
 
   void Run(const uint8_t* data, size_t size) {

@@ -84,9 +84,7 @@ class OnlineBitStreamWorld : public tavo::fuzz::OnlineFuzzWorld {
     static constexpr uint8_t kWarmUp[] = {2, 1, 0, 0, 0, 0xAB, 0, 0, 0, 5, 7, 3, 0,
                                           1, 2, 3, 4, 5, 6,    7, 8, 4, 1, 2, 3, 4,
                                           5, 6, 7, 8, 3, 1,    2, 3, 4, 5, 6, 7, 8};
-    WarmUp([&] {
-      Run(kWarmUp, sizeof(kWarmUp));
-    });
+    WarmUp([&] { Run(kWarmUp, sizeof(kWarmUp)); });
   }
 
   void Run(const uint8_t* data, size_t size) {

@@ -73,9 +73,7 @@ class OnlineBufferWorld : public tavo::fuzz::OnlineFuzzWorld {
   // One run first makes what the framework makes once (its allocator, the class tables).
   OnlineBufferWorld() {
     static constexpr uint8_t kWarmUp[kHeaderBytes + 8] = {0, 0, 0, 8};
-    WarmUp([&] {
-      Run(kWarmUp, sizeof(kWarmUp));
-    });
+    WarmUp([&] { Run(kWarmUp, sizeof(kWarmUp)); });
   }
 
   void Run(const uint8_t* data, size_t size) {

@@ -46,9 +46,7 @@ class OnlineConversionWorld : public tavo::fuzz::OnlineFuzzWorld {
     static constexpr uint8_t kWarmUp[] =
         "\x40\x17"
         "caf\xc3\xa9 0123ABCD \"quoted\"";
-    WarmUp([&] {
-      Run(kWarmUp, sizeof(kWarmUp) - 1);
-    });
+    WarmUp([&] { Run(kWarmUp, sizeof(kWarmUp) - 1); });
   }
 
   void Run(const uint8_t* data, size_t size) {

@@ -147,9 +147,7 @@ class EndpointAddressWorld : public tavo::fuzz::OnlineFuzzWorld {
     FuzzCheck(vdk::net::NetDll_XNetStartup(1, 0) == 0, "the network layer starts");
     tavo::fuzz::MakeFrameworkTextsOnce(blocks_);
     static constexpr uint8_t kWarmUp[] = "\x07udp://address=name;port=1;a=1#b=2";
-    WarmUp([&] {
-      Run(kWarmUp, sizeof(kWarmUp) - 1);
-    });
+    WarmUp([&] { Run(kWarmUp, sizeof(kWarmUp) - 1); });
   }
 
   void Run(const uint8_t* data, size_t size) {

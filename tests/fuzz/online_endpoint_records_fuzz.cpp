@@ -85,9 +85,7 @@ class EndpointRecordsWorld : public tavo::fuzz::OnlineFuzzWorld {
     tavo::fuzz::MakeFrameworkTextsOnce(blocks_);
     static constexpr uint8_t kWarmUp[] =
         "udp://port=1;peerid=7\nudp://port=2\nudp://port=1;peerid=7\nudps://port=3;peerid=0";
-    WarmUp([&] {
-      Run(kWarmUp, sizeof(kWarmUp) - 1);
-    });
+    WarmUp([&] { Run(kWarmUp, sizeof(kWarmUp) - 1); });
   }
 
   void Run(const uint8_t* data, size_t size) {

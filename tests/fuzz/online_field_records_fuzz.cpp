@@ -40,7 +40,7 @@ constexpr uint32_t kSentinel = 0x5A5A5A5A;
 constexpr uint32_t kIdOffset = 8, kNameOffset = 16;  // IdNameRecord: id, name's string
 constexpr uint32_t kAddressSize = 76, kAddressTextOffset = 68;
 
-class FieldRecordsWorld : public tavo::fuzz::OnlineFuzzWorld {
+class FieldRecordsWorld : public tavo::fuzz::OnlineStreamFuzzWorld {
  public:
   FieldRecordsWorld() {
     tavo::fuzz::MakeFrameworkTextsOnce(blocks_);
@@ -49,22 +49,14 @@ class FieldRecordsWorld : public tavo::fuzz::OnlineFuzzWorld {
         0, 0, 0, 45, 0, 0, 0, 0, 0, 7, 1, 0, 5, 0, 2, 2, 0, 0, 3, 0, 4, 0, 6, 0, 2, 0, 0, 0, 0, 0,
         0, 0, 3, 0, 'a', 'b', 0, 10, 0, 'u', 'd', 'p', 58, 47, 47, 'a', 61, 49, 0, 3, 0, 0, 0, 7,
         8, 9, 1, 2, 3, 4, 5, 6, 7, 8, 9, 9, 9, 9, 9};
-    WarmUp([&] {
-      Run(kWarmUp, sizeof(kWarmUp));
-    });
+    WarmUp([&] { Run(kWarmUp, sizeof(kWarmUp)); });
   }
 
   void Run(const uint8_t* data, size_t size) {
-    BeginRun();
-    if (size >= kHeaderBytes) Script(data, size);
-    EndRun();
+    RunScript(data, size, kHeaderBytes, [this](const uint8_t* d, size_t n) { Script(d, n); });
   }
 
  private:
-  uint32_t Position() const {
-    return vdk::guest::At<fnd::MessageStreamRecord>(stream_).position;
-  }
-  bool Flagged() const { return vdk::guest::At<fnd::MessageStreamRecord>(stream_).error != 0; }
   uint32_t Left() const { return Position() < held_ ? held_ - Position() : 0; }
 
   void Script(const uint8_t* data, size_t size) {
@@ -189,8 +181,6 @@ class FieldRecordsWorld : public tavo::fuzz::OnlineFuzzWorld {
     FuzzCheck(Position() <= std::max(before, held_), "the position stays inside the bytes");
   }
 
-  uint32_t held_ = 0;
-  uint32_t stream_ = 0;
 };
 
 }  // namespace

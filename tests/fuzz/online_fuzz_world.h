@@ -7,9 +7,14 @@
 
 #include <cstdint>
 
+#include <cstddef>
+
+#include <vdk/guest/guest.h>
+
 #include "fuzz_checked_world.h"
 #include "fuzz_guest_world.h"
 #include "fuzz_run_blocks.h"
+#include "online/foundation/buffers/buffers_records.h"
 
 namespace tavo::fuzz {
 
@@ -28,10 +33,31 @@ class OnlineFuzzWorld {
   void BeginRun() { blocks_.Begin(); }
   // The run's blocks freed; checked against the start unless warming.
   void EndRun() { blocks_.End(!warming_); }
+  // One run: `script(data, size)` when the input holds at least `header_bytes`.
+  template <class Script>
+  void RunScript(const uint8_t* data, size_t size, size_t header_bytes, Script&& script) {
+    BeginRun();
+    if (size >= header_bytes) script(data, size);
+    EndRun();
+  }
 
   GuestFuzzWorld world_;
   RunBlocks blocks_;
   bool warming_ = false;
+};
+
+// The frame of a target whose runs read one planted message stream (stream_, over held_ bytes).
+class OnlineStreamFuzzWorld : public OnlineFuzzWorld {
+ protected:
+  uint32_t Position() const {
+    return vdk::guest::At<tavo::online::foundation::MessageStreamRecord>(stream_).position;
+  }
+  bool Flagged() const {
+    return vdk::guest::At<tavo::online::foundation::MessageStreamRecord>(stream_).error != 0;
+  }
+
+  uint32_t stream_ = 0;
+  uint32_t held_ = 0;
 };
 
 }  // namespace tavo::fuzz

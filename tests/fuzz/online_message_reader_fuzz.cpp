@@ -34,24 +34,19 @@ namespace ser = tavo::online::serialisation;
 constexpr size_t kHeaderBytes = 10;
 constexpr uint32_t kLargestRead = 0x4000;
 
-class MessageReaderWorld : public tavo::fuzz::OnlineFuzzWorld {
+class MessageReaderWorld : public tavo::fuzz::OnlineStreamFuzzWorld {
  public:
   // One run first makes what the framework makes once.
   MessageReaderWorld() {
     static constexpr uint8_t kWarmUp[kHeaderBytes + 5] = {0, 0, 0, 2, 0, 0, 0, 0, 0, 1, 1, 0, 2};
-    WarmUp([&] {
-      Run(kWarmUp, sizeof(kWarmUp));
-    });
+    WarmUp([&] { Run(kWarmUp, sizeof(kWarmUp)); });
   }
 
   void Run(const uint8_t* data, size_t size) {
-    BeginRun();
-    if (size >= kHeaderBytes) Script(data, size);
-    EndRun();
+    RunScript(data, size, kHeaderBytes, [this](const uint8_t* d, size_t n) { Script(d, n); });
   }
 
  private:
-
   void Script(const uint8_t* data, size_t size) {
     const size_t operations = std::min<size_t>(data[9], (size - kHeaderBytes) / 3);
     const uint8_t* script = data + kHeaderBytes;
@@ -69,8 +64,6 @@ class MessageReaderWorld : public tavo::fuzz::OnlineFuzzWorld {
     FuzzCheck(vdk::guest::At<vdk::be_u32>(buffer + 4) == 1u, "the buffer's count is untouched");
   }
 
-  uint32_t Position() const { return vdk::guest::At<fnd::MessageStreamRecord>(stream_).position; }
-  bool Flagged() const { return vdk::guest::At<fnd::MessageStreamRecord>(stream_).error != 0; }
   uint32_t Left() const { return Position() <= held_ ? held_ - Position() : 0; }
 
   // A read of `wanted` bytes from `before` with `left` bytes held: it took what it could.
@@ -169,8 +162,6 @@ class MessageReaderWorld : public tavo::fuzz::OnlineFuzzWorld {
   }
 
   std::vector<uint8_t> wire_;
-  uint32_t held_ = 0;
-  uint32_t stream_ = 0;
 };
 
 }  // namespace

@@ -72,9 +72,7 @@ class OptionTextsWorld : public tavo::fuzz::OnlineFuzzWorld {
     tavo::fuzz::MakeFrameworkTextsOnce(blocks_);
     FuzzCheck(!vdk::guest::HoldsBytes(kOutsideGuestMemory, 1), "the outside address holds nothing");
     static constexpr uint8_t kWarmUp[] = "-a 1 -b";
-    WarmUp([&] {
-      Run(kWarmUp, sizeof(kWarmUp) - 1);
-    });
+    WarmUp([&] { Run(kWarmUp, sizeof(kWarmUp) - 1); });
   }
 
   void Run(const uint8_t* data, size_t size) {

@@ -131,9 +131,7 @@ class ProtocolRecordsWorld : public tavo::fuzz::OnlineFuzzWorld {
   }
 
   void Run(const uint8_t* data, size_t size) {
-    BeginRun();
-    if (size >= kHeaderBytes) Read(data, size);
-    EndRun();
+    RunScript(data, size, kHeaderBytes, [this](const uint8_t* d, size_t n) { Read(d, n); });
   }
 
  private:

@@ -40,7 +40,7 @@ namespace col = tavo::online::collections;
 constexpr size_t kHeaderBytes = 11;
 constexpr uint32_t kSentinel = 0x5A5A5A5A;
 
-class RecordFieldsWorld : public tavo::fuzz::OnlineFuzzWorld {
+class RecordFieldsWorld : public tavo::fuzz::OnlineStreamFuzzWorld {
  public:
   RecordFieldsWorld() {
     tavo::fuzz::MakeFrameworkTextsOnce(blocks_);
@@ -48,22 +48,14 @@ class RecordFieldsWorld : public tavo::fuzz::OnlineFuzzWorld {
     static constexpr uint8_t kWarmUp[] = {0, 0, 0, 9, 0, 0, 0, 0, 0, 0, 9, 0, 0, 1, 0, 2, 0,
                                           3, 0, 4, 0, 5, 0, 6, 0, 7, 0, 8, 0,
                                           3, 0, 'a', 'b', 0, 1, 0, 0, 0};
-    WarmUp([&] {
-      Run(kWarmUp, sizeof(kWarmUp));
-    });
+    WarmUp([&] { Run(kWarmUp, sizeof(kWarmUp)); });
   }
 
   void Run(const uint8_t* data, size_t size) {
-    BeginRun();
-    if (size >= kHeaderBytes) Script(data, size);
-    EndRun();
+    RunScript(data, size, kHeaderBytes, [this](const uint8_t* d, size_t n) { Script(d, n); });
   }
 
  private:
-  uint32_t Position() const {
-    return vdk::guest::At<fnd::MessageStreamRecord>(stream_).position;
-  }
-  bool Flagged() const { return vdk::guest::At<fnd::MessageStreamRecord>(stream_).error != 0; }
 
   void Script(const uint8_t* data, size_t size) {
     fnd::SetTextEncodingSwitch(data[9] & 1);
@@ -192,8 +184,6 @@ class RecordFieldsWorld : public tavo::fuzz::OnlineFuzzWorld {
     FuzzCheck(Position() <= std::max(before, held_), "the position stays inside the bytes");
   }
 
-  uint32_t held_ = 0;
-  uint32_t stream_ = 0;
   uint32_t tail_ = 0;
 };
 

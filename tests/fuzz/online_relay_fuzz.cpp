@@ -138,9 +138,7 @@ class OnlineRelayWorld : public tavo::fuzz::OnlineFuzzWorld {
     // host's address): a forward through the filter.
     static constexpr uint8_t kWarmUp[] = {0, kFilterInstalled | kFilterAllows, 1, 0, 0, 10, 1, 0,
                                           2,  0, 0, 10, 5, 0, 'w', 'a', 'r', 'm', '-', 'u', 'p'};
-    WarmUp([&] {
-      Run(kWarmUp, sizeof(kWarmUp));
-    });
+    WarmUp([&] { Run(kWarmUp, sizeof(kWarmUp)); });
   }
 
   void Run(const uint8_t* data, size_t size) {

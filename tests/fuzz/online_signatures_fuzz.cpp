@@ -53,9 +53,7 @@ class OnlineSignaturesWorld : public tavo::fuzz::OnlineFuzzWorld {
  public:
   OnlineSignaturesWorld() {
     static constexpr uint8_t kWarmUp[kHeaderBytes + 24] = {16, 0, 0, 0, 0, 24};
-    WarmUp([&] {
-      Run(kWarmUp, sizeof(kWarmUp));
-    });
+    WarmUp([&] { Run(kWarmUp, sizeof(kWarmUp)); });
   }
 
   void Run(const uint8_t* data, size_t size) {

@@ -43,19 +43,14 @@ class TypedValuesWorld : public tavo::fuzz::OnlineFuzzWorld {
  public:
   TypedValuesWorld() {
     static constexpr uint8_t kWarmUp[] = {1, 2, 0x12, 0x34};
-    WarmUp([&] {
-      Run(kWarmUp, sizeof(kWarmUp));
-    });
+    WarmUp([&] { Run(kWarmUp, sizeof(kWarmUp)); });
   }
 
   void Run(const uint8_t* data, size_t size) {
-    BeginRun();
-    if (size >= 1) Script(data, size);
-    EndRun();
+    RunScript(data, size, 1, [this](const uint8_t* d, size_t n) { Script(d, n); });
   }
 
  private:
-
   uint32_t Plant(const Bytes& bytes) {
     const uint32_t block = blocks_.Block(static_cast<uint32_t>(bytes.size()));
     for (size_t i = 0; i < bytes.size(); ++i)
