@@ -265,6 +265,12 @@ TEST_F(OnlineServiceStationSetupTest, AChannelIsAttachedClearedNotifiedAndTheGro
 
   cp::StopServiceGroup(station);
   EXPECT_TRUE(cp::IsStationTransportStopped(station));
+  // A channel attached last is the station's: its teardown deletes it (its reference goes too).
+  const uint32_t extra = cr::FrameworkAllocate(kChannelSize, cr::AllocationCategory::kObject);
+  cp::ConstructServiceChannel(extra, 4, kContext);
+  EXPECT_EQ(ServiceCount(), 4u);
+  cp::AttachServiceChannel(station, extra, 0);
+  EXPECT_EQ(ReadU32(extra + kChannelGroup), group);
   cp::DeleteServiceStation(station, 1);
   EXPECT_EQ(ServiceCount(), 1u);
 }
