@@ -3,9 +3,10 @@
 // host serves it on the serving endpoint of the same process (its dispatcher reads the arguments
 // and writes four results: three u32 and a string), and the proxy's reply reader reads the results
 // into the call's four out-parameters before the call ends Succeeded; against the same encoding on
-// native-endian host buffers (a byte vector for the request and one for the reply, the serving
-// handler found in a map by protocol id, the pending call in a hash map under a mutex, with a
-// second host thread alive so that the mutex pays for its atomic operations).
+// native-endian host buffers (a byte vector made for each message as the guest makes a pooled
+// message: the request, the served body and the reply it is appended to; the serving handler
+// found in a map by protocol id, the pending call in a hash map under a mutex, with a second host
+// thread alive so that the mutex pays for its atomic operations).
 // - LocalCallVsHostBuffers: 2,000 calls per pass on each side.
 #include <cstdint>
 #include <cstring>
@@ -22,7 +23,7 @@
 #include <vdk/guest/guest.h>
 
 #include "guest_pair_bench.h"
-#include "idle_host_thread.h"
+#include "online_root_bench.h"
 #include "online/client_proxies/call_framing.h"
 #include "online/client_proxies/call_observer_hook.h"
 #include "online/client_proxies/call_values.h"
@@ -36,6 +37,7 @@
 #include "online/foundation/framework/state.h"
 #include "online/protocol_types/string_fields.h"
 #include "online/serialisation/message_stream.h"
+#include "online/shared_objects/shared_objects_buffer_records.h"
 #include "online/strings/framework_string.h"
 #include "online/strings/strings_text_records.h"
 
@@ -136,18 +138,26 @@ struct HostCall {
   uint32_t* u32_outs[3] = {};
   std::string* name_out = nullptr;
 };
-using HostHandler = void (*)(const uint8_t*& request, Bytes& reply);
-void HostServe(const uint8_t*& at, Bytes& reply) {
+using HostHandler = void (*)(const uint8_t*& request, Bytes& body);
+void HostServe(const uint8_t*& at, Bytes& body) {
   if ((GetLe32(at) & 0xFFFF) != kMethod) return;
   uint32_t v[6];
   for (uint32_t& value : v) value = GetLe32(at);
   const uint8_t flag = *at++;
   const std::string name = GetString(at);
-  PutLe32(reply, cp::ReplyNumber(kMethod));
-  PutLe32(reply, v[0] + v[1] + v[2]);
-  PutLe32(reply, v[3] ^ v[4]);
-  PutLe32(reply, v[5] | flag);
-  PutString(reply, name);
+  PutLe32(body, cp::ReplyNumber(kMethod));
+  PutLe32(body, v[0] + v[1] + v[2]);
+  PutLe32(body, v[3] ^ v[4]);
+  PutLe32(body, v[5] | flag);
+  PutString(body, name);
+}
+
+// Each message in a buffer of its own, made for it and dropped after it, as the guest's pooled
+// messages (a request, the served body, the reply the body is appended to).
+Bytes NewMessage() {
+  Bytes bytes;
+  bytes.reserve(on::shared_objects::kLargestPooledStorage);
+  return bytes;
 }
 
 struct HostSide {
@@ -155,12 +165,10 @@ struct HostSide {
   std::unordered_map<uint32_t, HostCall*> pending;
   std::map<uint16_t, HostHandler> serving{{kProtocol, &HostServe}};
   uint32_t next_id = 1;
-  Bytes request;
-  Bytes reply;
 
   void Call(HostCall& call, const HostArgs& args, uint32_t* outs, std::string* name_out) {
     const std::lock_guard<std::mutex> hold(lock);
-    request.clear();
+    Bytes request = NewMessage();
     PutLe32(request, 0);
     PutHeader(request, kProtocol, true);
     call.state = 1;
@@ -175,24 +183,26 @@ struct HostSide {
     call.name_out = name_out;
     const uint32_t length = static_cast<uint32_t>(request.size() - 4);
     std::memcpy(request.data(), &length, 4);
-    Deliver();
+    Deliver(request);
   }
-  void Deliver() {
+  // Local delivery: the request read after its header, the body served, then the reply (no
+  // header of its own: status, call id, the body) read back by the caller's side.
+  void Deliver(const Bytes& request) {
     const uint8_t* at = request.data() + 4;
     const auto handler = serving.find(GetHeader(at));
     if (handler == serving.end()) return;
     const uint32_t id = GetLe32(at);
-    reply.clear();
+    Bytes body = NewMessage();
+    handler->second(at, body);
+    Bytes reply = NewMessage();
     PutLe32(reply, 0);
-    PutHeader(reply, kProtocol, false);
     reply.push_back(1);
     PutLe32(reply, id);
-    handler->second(at, reply);
-    Answer();
+    reply.insert(reply.end(), body.begin(), body.end());
+    Answer(reply);
   }
-  void Answer() {
+  void Answer(const Bytes& reply) {
     const uint8_t* at = reply.data() + 4;
-    GetHeader(at);
     if (*at++ != 1) return;
     const auto found = pending.find(GetLe32(at));
     if (found == pending.end()) return;
@@ -206,13 +216,8 @@ struct HostSide {
 };
 
 void LocalCallVsHostBuffers(benchmark::State& state) {
-  tavo::bench::IdleHostThread second;
-  if (!second.Effective()) return state.SkipWithError("the process still counts as one thread");
-  tavo::bench::GuestBenchEnvironment env(256);
-  on::foundation::ResetFrameworkState();
-  if (on::connection_manager::AcquireFrameworkRoot() == 0) {
-    return state.SkipWithError("no framework root");
-  }
+  tavo::bench::OnlineRootBench framework;
+  if (const char* reason = framework.SkipReason()) return state.SkipWithError(reason);
   const auto allocate = [](uint32_t size) {
     return on::core_runtime::FrameworkAllocate(size, on::core_runtime::AllocationCategory::kObject);
   };
@@ -296,7 +301,6 @@ void LocalCallVsHostBuffers(benchmark::State& state) {
   cp::DestroyFrameworkProtocolHost(host);
   Put(serving, serving_class);
   cp::DestroyPeerProtocolClient(serving);
-  on::foundation::ResetFrameworkState();
 }
 BENCHMARK(LocalCallVsHostBuffers)->Iterations(20);
 

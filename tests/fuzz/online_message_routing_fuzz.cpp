@@ -12,11 +12,11 @@
 #include <vdk/guest/guest.h>
 #include <vdk/guest/registry.h>
 
-#include "fuzz_guest_world.h"
 #include "fuzz_heap_checks.h"
 #include "fuzz_run_blocks.h"
 #include "fuzz_target.h"
 #include "online_fuzz_support.h"
+#include "online_fuzz_world.h"
 #include "online/client_proxies/call_framing.h"
 #include "online/client_proxies/client_proxies_endpoint_records.h"
 #include "online/client_proxies/incoming_call_scope.h"
@@ -103,7 +103,7 @@ uint32_t Allocate(uint32_t size) {
   return block;
 }
 
-class OnlineMessageRoutingWorld {
+class OnlineMessageRoutingWorld : public tavo::fuzz::OnlineFuzzWorld {
  public:
   OnlineMessageRoutingWorld() {
     // The framework root: its core, its pending-call table, a class counting its references.
@@ -258,8 +258,6 @@ class OnlineMessageRoutingWorld {
     return Left(method_at) >= 4 && (Little(method_at, 4) & 0xFFFF) == 1 ? 1 : 0;
   }
 
-  tavo::fuzz::GuestFuzzWorld world_;
-  tavo::fuzz::RunBlocks blocks_;
   tavo::fuzz::HeapChecks checks_;
   uint32_t root_table_ = 0;
   uint32_t table_ = 0;
@@ -274,7 +272,5 @@ class OnlineMessageRoutingWorld {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static OnlineMessageRoutingWorld world;
-  world.Run(data, size);
-  return 0;
+  return tavo::fuzz::RunInWorld<OnlineMessageRoutingWorld>(data, size);
 }

@@ -209,21 +209,29 @@ bool SubtreeHeld(uint32_t node, uint32_t depth) {
 }
 
 // Whether every node RebalanceAfterErase reads lies in guest memory, judged on the links before
-// the unlink: the fix-up starts below `fix_parent` on `side` (the erased node's parent, or where
-// the successor came from) and climbs while a sibling is nil or black with black children; it
-// reads a black sibling two levels down, a red one (which it rotates) three, and the parent of
-// every node it rotates. It may stop sooner than this check does, never later.
+// the unlink, for a black node taken out and a black one (or none) in its place: the fix-up
+// starts below `fix_parent` on `side` (the erased node's parent, or where the successor came
+// from) and climbs while a sibling is nil or black with black children and the node it climbs
+// to is black and not the root. It reads a black sibling's children, and where it rotates (a red
+// child of the sibling: its last round) the children of the sibling's inner child too; a red
+// sibling it rotates away, then reads that sibling's inner child two levels down; and the parent
+// of every node it rotates. It may stop sooner than this check does, never later. (The colours
+// and links read here are those of the same places after the unlink: the successor takes the
+// erased node's colour and links.)
 bool FixUpHeld(uint32_t head, uint32_t fix_parent, Side side, uint32_t rounds) {
+  const uint32_t root = Node(head).parent;
   for (uint32_t round = 0; round <= rounds && fix_parent != head && !IsNil(fix_parent); ++round) {
     const uint32_t parent = Node(fix_parent).parent;
     const uint32_t sibling = Child(fix_parent, Other(side));
     if (!LinkHeld(parent) || !LinkHeld(sibling)) return false;
     if (!IsNil(sibling)) {
-      if (Colour(sibling) == kRed) return SubtreeHeld(sibling, 3);
-      if (!SubtreeHeld(sibling, 2)) return false;
-      if (Colour(Node(sibling).left) == kRed || Colour(Node(sibling).right) == kRed) return true;
+      if (Colour(sibling) == kRed) return SubtreeHeld(Child(sibling, side), 2);
+      if (!SubtreeHeld(sibling, 1)) return false;
+      if (Colour(Node(sibling).left) == kRed || Colour(Node(sibling).right) == kRed)
+        return SubtreeHeld(Child(sibling, side), 1);
     }
-    if (parent == 0) return true;
+    // The fix-up climbs to `fix_parent` and stops there when it is red or the root.
+    if (parent == 0 || fix_parent == root || Colour(fix_parent) == kRed) return true;
     side = fix_parent == Node(parent).left ? Side::kLeft : Side::kRight;
     fix_parent = parent;
   }
@@ -311,7 +319,8 @@ uint32_t ContainerTreeErase(uint32_t tree, uint32_t node) {
     if (smallest == 0 || largest == 0) return refuse();
   }
   const bool black_out = Node(moved).colour == kBlack;
-  if (black_out) {
+  // A red node taking the erased one's place is only turned black: the fix-up reads nothing more.
+  if (black_out && Colour(fix) == kBlack) {
     const uint32_t parent = Node(erased).parent;
     const bool held =
         moved == erased

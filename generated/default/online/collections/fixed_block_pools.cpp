@@ -1,6 +1,7 @@
 // Fixed-block pools: taking and giving back blocks, the pools' making and teardown.
 #include "online/collections/fixed_block_pools.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstring>
 #include <mutex>
@@ -312,12 +313,25 @@ uint32_t MakePool(ProcessPools& pools, PoolIndex index) {
   return record;
 }
 
+// Each made pool's address with its generation, (generation << 32) | address, for the read
+// without the mutex that every block take and give makes. Written under the mutex once the pool
+// is made; cleared before the teardown gives a pool back.
+std::atomic<uint64_t> g_made[kPoolCount];
+
 uint32_t ProcessPool(PoolIndex index) {
+  const uint64_t made = g_made[index].load(std::memory_order_acquire);
+  if (static_cast<uint32_t>(made) != 0 &&
+      static_cast<uint32_t>(made >> 32) == foundation::FrameworkGeneration()) [[likely]]
+    return static_cast<uint32_t>(made);
   std::lock_guard guard(g_pools_mutex);
   ProcessPools& pools = CurrentPools();
   if (pools.destroyed) return 0;
-  if (pools.address[index] != 0) return pools.address[index];
-  return MakePool(pools, index);
+  const uint32_t address =
+      pools.address[index] != 0 ? pools.address[index] : MakePool(pools, index);
+  if (address != 0) {
+    g_made[index].store(uint64_t{pools.generation} << 32 | address, std::memory_order_release);
+  }
+  return address;
 }
 
 }  // namespace
@@ -350,6 +364,7 @@ void DestroyFixedBlockPools() {
   ProcessPools& pools = CurrentPools();
   if (pools.destroyed) return;
   pools.destroyed = true;
+  for (std::atomic<uint64_t>& made : g_made) made.store(0, std::memory_order_release);
   while (pools.made_count != 0) {
     const uint32_t index = pools.made_order[--pools.made_count];
     const uint32_t record = pools.address[index];

@@ -63,12 +63,60 @@ uint32_t Calls(uint32_t table) {
   return table + offsetof(PendingCallTableRecord, calls);
 }
 
-PendingCallEntry* EntryOf(uint32_t table, uint32_t call_id) {
+// The node this thread last found or inserted, so that the steps of one call that follow each
+// other (a reply's lookup, then its completion's erase; a registration, then its binding) search
+// the tree once. Every erase, clear and construction of a table and every framework reset moves
+// the epoch on before a node can be given back (the epoch is read before the search it belongs
+// to, so a change racing with the search leaves the memo stale). A memo is used only while its
+// node, whole in guest memory, still holds its id and its parent still links to it; a tree
+// rewritten behind the table's back is searched again once the node's place changed, and the
+// erase refuses a node whose links do not agree, as it does for any node.
+std::atomic<uint64_t> g_node_epoch{1};
+constexpr uint32_t kNodeBytes = strings::kTreeElement + sizeof(PendingCallEntry);
+struct NodeMemo {
+  uint64_t epoch = 0;
+  uint32_t table = 0;
+  uint32_t call_id = 0;
+  uint32_t node = 0;
+};
+thread_local NodeMemo t_memo;
+
+void ForgetNodes() {
+  g_node_epoch.fetch_add(1, std::memory_order_acq_rel);
+}
+const bool g_memo_reset_registered = foundation::OnFrameworkReset(&ForgetNodes);
+
+bool MemoStillNames(const NodeMemo& memo, uint32_t calls, uint32_t call_id) {
+  const uint32_t node = memo.node;
+  if (!vdk::guest::HoldsBytes(node, kNodeBytes)) return false;
+  const strings::TreeNode& n = At<strings::TreeNode>(node);
+  if (n.is_nil != 0 || WordKeyOf(strings::TreeElement(node)) != call_id) return false;
+  const uint32_t parent = n.parent;
+  if (!vdk::guest::Holds<strings::TreeNode>(parent)) return false;
+  const strings::TreeNode& above = At<strings::TreeNode>(parent);
+  if (parent == strings::TreeEnd(calls)) return above.parent == node;
+  return above.is_nil == 0 && (above.left == node || above.right == node);
+}
+
+// The node of `call_id` in the table's tree, or 0.
+uint32_t NodeOf(uint32_t table, uint32_t call_id) {
+  const uint64_t epoch = g_node_epoch.load(std::memory_order_acquire);
   const uint32_t calls = Calls(table);
+  if (const NodeMemo& memo = t_memo; memo.epoch == epoch && memo.table == table &&
+                                     memo.call_id == call_id &&
+                                     MemoStillNames(memo, calls, call_id)) {
+    return memo.node;
+  }
   const uint32_t node = WordTreeFind(calls, call_id);
-  if (node == strings::TreeEnd(calls)) return nullptr;
+  if (node == strings::TreeEnd(calls)) return 0;
+  t_memo = {epoch, table, call_id, node};
+  return node;
+}
+
+PendingCallEntry* EntryOf(uint32_t table, uint32_t call_id) {
+  const uint32_t node = NodeOf(table, call_id);
   // The search vouches for the node's key only: an entry not whole in guest memory is none.
-  if (!vdk::guest::Holds<PendingCallEntry>(strings::TreeElement(node))) return nullptr;
+  if (node == 0 || !vdk::guest::Holds<PendingCallEntry>(strings::TreeElement(node))) return nullptr;
   return &At<PendingCallEntry>(strings::TreeElement(node));
 }
 
@@ -94,6 +142,7 @@ void ConstructPendingCallTable(uint32_t table, uint32_t owner) {
   strings::StringDestroy(name.address());
   PendingCallTableRecord& record = Table(table);
   record.base.table = PendingCallTableTable();
+  ForgetNodes();  // a table made where another lay: that one's nodes are not this one's
   collections::ContainerTreeInit(Calls(table));
   record.unused_word = 0;
   record.next_call_id = 1;
@@ -127,6 +176,7 @@ void DestroyPendingCallTable(uint32_t table) {
   // links cycle included), and its calls are then cancelled in increasing id: erasing node by node
   // through a damaged map would write into nodes already freed.
   std::vector<PendingCallEntry> entries;
+  ForgetNodes();
   collections::ContainerTreeClear(calls, [&entries](uint32_t element) {
     entries.push_back(At<PendingCallEntry>(element));
   });
@@ -233,12 +283,11 @@ void UnregisterPendingCall(uint32_t context) {
   if (const uint32_t table = remote_calls::GetPendingCallTable(); table != 0 && id != 0) {
     // Only this context's own entry goes: an id another context holds stays registered. The node
     // found is the one erased (one search).
-    const uint32_t calls = Calls(table);
-    if (const uint32_t node = WordTreeFind(calls, id);
-        node != strings::TreeEnd(calls) &&
-        vdk::guest::Holds<PendingCallEntry>(strings::TreeElement(node)) &&
+    if (const uint32_t node = NodeOf(table, id);
+        node != 0 && vdk::guest::Holds<PendingCallEntry>(strings::TreeElement(node)) &&
         At<PendingCallEntry>(strings::TreeElement(node)).context == context) {
-      collections::ContainerTreeErase(calls, node);
+      ForgetNodes();
+      collections::ContainerTreeErase(Calls(table), node);
     }
   }
   record.call_id = 0;
