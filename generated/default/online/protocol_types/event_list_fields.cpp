@@ -11,7 +11,6 @@
 #include <vdk/guest/guest.h>
 #include <vdkruntime/crt/memory_string.h>
 
-#include "online/client_proxies/record_lists.h"
 #include "online/collections/container_lists.h"
 #include "online/connection_manager/address_lists_walk.h"
 #include "online/protocol_types/event_records.h"
@@ -107,7 +106,7 @@ bool ReadStringListField(uint32_t stream, uint32_t list) {
   vdk::guest::Enter<"ReadStringListField">();
   ClearStringList(list);
   uint32_t count = 0;
-  if (!client_proxies::ReadBoundedListCount(stream, kStringListElementWireSize, count))
+  if (!ReadElementCount(stream, kStringListElementWireSize, count))
     return false;
   for (uint32_t i = 0; i < count; ++i) {
     StackLocal<strings::FrameworkString> text;
@@ -164,7 +163,7 @@ bool ReadEventListField(uint32_t stream, uint32_t list) {
   vdk::guest::Enter<"ReadEventListField">();
   ClearEventRecordList(list);
   uint32_t count = 0;
-  if (!client_proxies::ReadBoundedListCount(stream, kEventRecordLeastWireSize, count))
+  if (!ReadElementCount(stream, kEventRecordLeastWireSize, count))
     return false;
   for (uint32_t i = 0; i < count; ++i) {
     // Each event is read straight into its node: its texts start null and take their storage as
