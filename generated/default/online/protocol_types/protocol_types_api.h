@@ -19,3 +19,7 @@
 #include "online/protocol_types/range_probes.h"
 #include "online/protocol_types/holder_factory.h"
 #include "online/protocol_types/small_shared_types.h"
+#include "online/protocol_types/id_mapping_containers.h"
+#include "online/protocol_types/protocol_types_id_mapping_methods.h"
+#include "online/protocol_types/id_mapping_proxy.h"
+#include "online/protocol_types/id_mapping_service.h"
