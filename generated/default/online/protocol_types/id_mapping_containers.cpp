@@ -11,6 +11,8 @@
 
 #include "online/collections/container_lists.h"
 #include "online/collections/container_trees.h"
+#include "online/foundation/buffers/accessors.h"
+#include "online/foundation/objects/objects_records.h"
 #include "online/protocol_types/field_codecs.h"
 #include "online/protocol_types/protocol_types_id_mapping_records.h"
 #include "online/serialisation/message_stream.h"
@@ -24,6 +26,23 @@ namespace {
 
 using vdk::guest::At;
 using vdk::guest::StackLocal;
+
+// A container's count goes first on the wire but is known only after its one walk: a zero word
+// is written where it goes and set to the count of the entries the walk met.
+bool WriteCountPlace(uint32_t stream, uint32_t& count_at) {
+  count_at = foundation::MessageStreamSize(stream);
+  StackLocal<vdk::be_u32> zero;
+  *zero = 0;
+  return serialisation::StreamWrite(stream, zero.address(), 4, 1);
+}
+bool SetCount(uint32_t stream, uint32_t count_at, uint32_t count) {
+  const uint32_t buffer = foundation::MessageStreamGetBuffer(stream);
+  if (buffer == 0 || uint64_t{count_at} + 4 > foundation::MessageStreamSize(stream)) return false;
+  const uint32_t data = At<foundation::PooledBufferView>(buffer).data;
+  for (uint32_t i = 0; i < 4; ++i)
+    At<uint8_t>(data + count_at + i) = static_cast<uint8_t>(count >> (8 * i));
+  return true;
+}
 
 // --- Lists of one integer width ---------------------------------------------------------------
 
@@ -50,19 +69,16 @@ void ForEachValue(uint32_t list, Visit&& visit) {
 
 template <typename Value>
 bool WriteList(uint32_t stream, uint32_t list) {
+  uint32_t count_at = 0;
+  bool written = WriteCountPlace(stream, count_at);
   uint32_t count = 0;
-  ForEachValue<Value>(list, [&count](Value) { ++count; });
-  StackLocal<vdk::be_u32> word;
-  *word = count;
-  bool written = serialisation::StreamWrite(stream, word.address(), 4, 1);
-  uint32_t left = count;
   strings::FindNodeInList(list, [&](uint32_t node) {
-    if (left == 0) return true;
-    --left;
+    if (!vdk::guest::HoldsBytes(node + strings::kListElement, sizeof(Value))) return true;
     written &= serialisation::StreamWrite(stream, node + strings::kListElement, sizeof(Value), 1);
+    ++count;
     return false;
   });
-  return written && left == 0;
+  return SetCount(stream, count_at, count) && written;
 }
 
 template <typename Value>
@@ -159,19 +175,15 @@ bool ReadValue(uint32_t stream, uint32_t element) {
 
 template <typename Element>
 bool WriteMap(uint32_t stream, uint32_t map) {
+  uint32_t count_at = 0;
+  bool written = WriteCountPlace(stream, count_at);
   uint32_t count = 0;
-  ForEachElement<Element>(map, [&count](uint32_t) { ++count; });
-  StackLocal<vdk::be_u32> word;
-  *word = count;
-  bool written = serialisation::StreamWrite(stream, word.address(), 4, 1);
-  uint32_t left = count;
   ForEachElement<Element>(map, [&](uint32_t element) {
-    if (left == 0) return;
-    --left;
     written &= serialisation::StreamWrite(stream, element, KeyWidth<Element>(), 1);
     written &= WriteValue<Element>(stream, element);
+    ++count;
   });
-  return written && left == 0;
+  return SetCount(stream, count_at, count) && written;
 }
 
 template <typename Element>
