@@ -21,6 +21,7 @@
 #include "online/foundation/framework/class.h"
 #include "online/foundation/framework/constant.h"
 #include "online/protocol_types/data_record.h"
+#include "online/protocol_types/field_codecs.h"
 #include "online/protocol_types/string_fields.h"
 #include "online/serialisation/message_stream.h"
 #include "online/shared_objects/address_texts.h"
@@ -68,15 +69,7 @@ bool WriteCount(uint32_t message, size_t count) {
 // A list's count, taken only when the message still holds `count` elements of at least
 // `element_size` bytes each; otherwise the stream's error flag is set and nothing is read.
 bool ReadListCount(uint32_t message, uint32_t element_size, uint32_t& count) {
-  StackLocal<vdk::be_u32> word;
-  if (!ReadWordField(message, word.address())) return false;
-  count = *word;
-  const uint64_t needed = uint64_t{count} * element_size;
-  if (needed > UINT32_MAX) {
-    foundation::MessageStreamSetError(message);
-    return false;
-  }
-  return foundation::MessageStreamRequireBytes(message, static_cast<uint32_t>(needed));
+  return protocol_types::ReadElementCount(message, element_size, count);
 }
 
 }  // namespace

@@ -24,3 +24,7 @@
 #include "online/protocol_types/event_list_fields.h"
 #include "online/protocol_types/event_report_service.h"
 #include "online/protocol_types/event_report_client.h"
+#include "online/protocol_types/id_mapping_containers.h"
+#include "online/protocol_types/protocol_types_id_mapping_methods.h"
+#include "online/protocol_types/id_mapping_proxy.h"
+#include "online/protocol_types/id_mapping_service.h"
