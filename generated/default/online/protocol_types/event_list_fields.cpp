@@ -14,6 +14,7 @@
 #include "online/collections/container_lists.h"
 #include "online/connection_manager/address_lists_walk.h"
 #include "online/protocol_types/event_records.h"
+#include "online/protocol_types/field_codecs.h"
 #include "online/protocol_types/protocol_types_event_records.h"
 #include "online/protocol_types/string_fields.h"
 #include "online/serialisation/message_stream.h"
