@@ -139,6 +139,11 @@ struct LibraryFlags {
   Flag<std::string> title_server{"title_server", "",
                                  "Online title server to connect to (empty: play offline)",
                                  "Online"};
+  // Whether the local profile counts as signed in to the online service (sign-in state 2) rather
+  // than locally (1); its id stays the profile's own, never an account's.
+  Flag<bool> profile_online{"profile_online", false,
+                            "The local profile counts as signed in to the online service",
+                            "Online"};
 };
 
 // The library's flags, registered on first use and kept for the life of the process.
