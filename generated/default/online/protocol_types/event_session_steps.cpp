@@ -1,0 +1,313 @@
+// The event session's queue, entry table and accepted names, its update steps of states 4, 6 and
+// 8, its closing and clean-up, and its local address record.
+#include <array>
+
+#include <fmt/format.h>
+#include <vdk/guest/be.h>
+#include <vdk/guest/guest.h>
+#include <vdk/guest/held.h>
+#include <vdk/guest/method.h>
+
+#include "online/call_handlers/call_state_operations.h"
+#include "online/collections/container_lists.h"
+#include "online/collections/container_trees.h"
+#include "online/connections/call_context.h"
+#include "online/core_runtime/allocation/framework_allocator.h"
+#include "online/foundation/framework/class.h"
+#include "online/foundation/text/c_string.h"
+#include "online/protocol_types/event_session.h"
+#include "online/protocol_types/event_session_methods.h"
+#include "online/protocol_types/event_session_parts.h"
+#include "online/protocol_types/event_session_settings.h"
+#include "online/strings/container_walks.h"
+#include "online/strings/framework_clock.h"
+#include "online/strings/framework_string.h"
+#include "online/strings/ordered_tree_search.h"
+
+namespace tavo::online::protocol_types {
+
+using namespace event_session_parts;
+using foundation::CallState;
+using vdk::guest::At;
+
+namespace {
+
+inline constexpr vdk::guest::Method<0, uint32_t(uint32_t, uint32_t)> kDeleteSlot;
+
+constexpr std::array<uint32_t, 1> kLocalAddressSlots{kDeleteLocalAddressRecordEntry.kAddress};
+constinit const foundation::FrameworkClass kLocalAddressClass{"LocalAddressRecord",
+                                                              kLocalAddressSlots};
+
+// Keys order as signed 32-bit numbers (the default user's -1 first).
+int32_t KeyAt(uint32_t element) { return static_cast<int32_t>(At<SessionEntrySlot>(element).key); }
+
+// A C text of the host's in guest memory, into a FrameworkString.
+void AssignHostText(uint32_t string, const std::string& text) {
+  const uint32_t copy = core_runtime::FrameworkNewArray(static_cast<uint32_t>(text.size()) + 1, 0, 0);
+  if (copy == 0) return;
+  for (size_t i = 0; i < text.size(); ++i)
+    At<uint8_t>(copy + static_cast<uint32_t>(i)) = static_cast<uint8_t>(text[i]);
+  At<uint8_t>(copy + static_cast<uint32_t>(text.size())) = 0;
+  strings::StringAssignCStr(string, copy);
+  core_runtime::FrameworkDeleteArray(copy);
+}
+
+}  // namespace
+
+// --- Shared pieces ------------------------------------------------------------------------------
+
+namespace event_session_parts {
+
+uint32_t CallStateOf(uint32_t call) {
+  if (call == 0 || !vdk::guest::Holds<foundation::CallContextRecord>(call)) return 0;
+  return At<foundation::CallContextRecord>(call).state;
+}
+
+void DeleteObject(uint32_t object) {
+  if (object != 0) kDeleteSlot(object, 1);
+}
+
+void ForEachWord(uint32_t list, const std::function<void(uint32_t node, uint32_t word)>& visit) {
+  strings::FindNodeInList(list, [&](uint32_t node) {
+    visit(node, At<vdk::be_u32>(node + strings::kListElement));
+    return false;
+  });
+}
+
+void ForEachEntry(uint32_t session,
+                  const std::function<bool(uint32_t node, uint32_t entry)>& visit) {
+  strings::FindInTree(EntriesOf(session), [&](uint32_t node) {
+    const uint32_t entry = At<SessionEntrySlot>(node + strings::kTreeElement).entry;
+    return entry != 0 && visit(node, entry);
+  });
+}
+
+void ClearAcceptedNames(uint32_t session) {
+  collections::ContainerTreeClear(AcceptedOf(session),
+                                  [](uint32_t element) { strings::StringDestroy(element); });
+}
+
+}  // namespace event_session_parts
+
+// --- Queue, entries and names -------------------------------------------------------------------
+
+
+uint32_t GetOrCreateEntry(uint32_t session, uint32_t key) {
+  vdk::guest::Enter<"GetOrCreateEntry">();
+  if (key == kDefaultUserKey && GetDefaultEntryKey() != kDefaultUserKey) key = GetDefaultEntryKey();
+  const int32_t wanted = static_cast<int32_t>(key);
+  const uint32_t tree = EntriesOf(session);
+  const uint32_t node = strings::TreeFind(
+      tree, [&](uint32_t element) { return KeyAt(element) < wanted; },
+      [&](uint32_t element) { return wanted < KeyAt(element); });
+  if (node != 0 && node != strings::TreeEnd(tree))
+    return At<SessionEntrySlot>(node + strings::kTreeElement).entry;
+  if (At<strings::OrderedTree>(tree).size >= kMaxSessionEntries) return 0;
+  const uint32_t entry = core_runtime::FrameworkNew(sizeof(EventSessionEntryRecord), 0, 0);
+  if (entry == 0) return 0;
+  ConstructSessionEntry(entry, key, LocalAddressOf(session), Session(session).service_client,
+                        Session(session).created_at);
+  const uint32_t slot = core_runtime::FrameworkAllocate(sizeof(SessionEntrySlot),
+                                                        core_runtime::AllocationCategory::kObject);
+  bool inserted = false;
+  if (slot != 0) {
+    At<SessionEntrySlot>(slot).key = key;
+    At<SessionEntrySlot>(slot).entry = entry;
+    inserted = collections::ContainerTreeInsertUnique(
+                   tree, slot, sizeof(SessionEntrySlot),
+                   [&](uint32_t element) { return wanted < KeyAt(element); },
+                   [&](uint32_t element) { return KeyAt(element) < wanted; })
+                   .inserted;
+    core_runtime::FrameworkRelease(slot, core_runtime::AllocationCategory::kObject);
+  }
+  if (!inserted) {
+    DeleteSessionEntry(entry, 1);
+    return 0;
+  }
+  return entry;
+}
+
+bool IsAcceptedName(uint32_t session, uint32_t name) {
+  vdk::guest::Enter<"IsAcceptedName">();
+  const uint32_t tree = AcceptedOf(session);
+  const uint32_t node = strings::TreeFind(
+      tree, [&](uint32_t element) { return strings::StringLess(element, name); },
+      [&](uint32_t element) { return strings::StringLess(name, element); });
+  return node != 0 && node != strings::TreeEnd(tree);
+}
+
+// --- The local address record -------------------------------------------------------------------
+
+uint32_t ConstructLocalAddressRecord(uint32_t record) {
+  vdk::guest::Enter<"ConstructLocalAddressRecord">();
+  At<LocalAddressRecord>(record).table = kLocalAddressClass.Table();
+  At<LocalAddressRecord>(record).address = 0;
+  strings::StringInitEmpty(record + offsetof(LocalAddressRecord, machine_id_text));
+  return record;
+}
+
+void DestroyLocalAddressRecord(uint32_t record) {
+  vdk::guest::Enter<"DestroyLocalAddressRecord">();
+  strings::StringDestroy(record + offsetof(LocalAddressRecord, machine_id_text));
+}
+
+uint32_t DeleteLocalAddressRecord(uint32_t record, uint32_t flags) {
+  vdk::guest::Enter(kDeleteLocalAddressRecordEntry);
+  DestroyLocalAddressRecord(record);
+  if ((flags & 1) != 0) core_runtime::FrameworkDelete(record);
+  return record;
+}
+VDK_GUEST_FUNCTION(kDeleteLocalAddressRecordEntry, DeleteLocalAddressRecord);
+
+namespace {
+
+// The title address query into a scratch record; its flags.
+struct TitleAnswer {
+  uint32_t flags = 0;
+  uint32_t address = 0;
+  uint32_t online_address = 0;
+  uint64_t machine_id = 0;
+  bool machine_id_given = false;
+};
+
+TitleAnswer AskTitleAddress(bool with_machine_id) {
+  TitleAnswer answer;
+  constexpr uint32_t kRecordBytes = 36;
+  const uint32_t scratch =
+      core_runtime::FrameworkAllocate(kRecordBytes + 8, core_runtime::AllocationCategory::kObject);
+  if (scratch == 0) return answer;
+  for (uint32_t i = 0; i < kRecordBytes + 8; ++i)
+    At<uint8_t>(scratch + i) = 0;
+  const EventSessionPlatform& platform = CurrentEventSessionPlatform();
+  answer.flags = platform.title_address(scratch);
+  answer.address = At<vdk::be_u32>(scratch);
+  answer.online_address = At<vdk::be_u32>(scratch + 4);
+  if (with_machine_id && answer.flags != 0) {
+    answer.machine_id_given = platform.machine_id(scratch, scratch + kRecordBytes) == 0;
+    answer.machine_id = At<vdk::be_u64>(scratch + kRecordBytes);
+  }
+  core_runtime::FrameworkRelease(scratch, core_runtime::AllocationCategory::kObject);
+  return answer;
+}
+
+}  // namespace
+
+bool UpdateMachineIdText(uint32_t record) {
+  vdk::guest::Enter<"UpdateMachineIdText">();
+  const TitleAnswer answer = AskTitleAddress(true);
+  if (answer.flags == 0 || !answer.machine_id_given) return false;
+  AssignHostText(record + offsetof(LocalAddressRecord, machine_id_text),
+                 fmt::format("{:016X}", answer.machine_id));
+  return true;
+}
+
+bool UpdateAddress(uint32_t record) {
+  vdk::guest::Enter<"UpdateAddress">();
+  constexpr uint32_t kTroubleshoot = 0x8000;
+  constexpr uint32_t kNoAddress = 0x0001;
+  const TitleAnswer answer = AskTitleAddress(false);
+  if ((answer.flags & (kTroubleshoot | kNoAddress)) != 0) return false;
+  At<LocalAddressRecord>(record).address =
+      answer.online_address != 0 ? answer.online_address : answer.address;
+  return true;
+}
+
+// --- Steps of states 4, 6 and 8 -----------------------------------------------------------------
+
+void CheckLocalAddress(uint32_t session) {
+  vdk::guest::Enter<"CheckLocalAddress">();
+  const bool machine_id = UpdateMachineIdText(LocalAddressOf(session));
+  const bool address = UpdateAddress(LocalAddressOf(session));
+  if (machine_id && address) {
+    Session(session).state = static_cast<uint32_t>(EventSessionState::kConnectClient);
+  } else {
+    CloseEventSession(session);
+  }
+}
+
+void AwaitAcceptedNames(uint32_t session) {
+  vdk::guest::Enter<"AwaitAcceptedNames">();
+  EventSessionRecord& s = Session(session);
+  const uint32_t state = CallStateOf(s.login_call);
+  if (state == static_cast<uint32_t>(CallState::kInProgress)) return;
+  if (state != static_cast<uint32_t>(CallState::kSucceeded)) {
+    s.state = static_cast<uint32_t>(EventSessionState::kReset);
+    return;
+  }
+  if (OfferedNameCount(OfferedOf(session)) == 0) {
+    CloseEventSession(session);
+    return;
+  }
+  const uint32_t tree = AcceptedOf(session);
+  ForEachOfferedName(OfferedOf(session), [&](uint32_t name) {
+    collections::ContainerTreeEmplaceUnique(
+        tree, 4, [&](uint32_t element) { return strings::StringLess(name, element); },
+        [&](uint32_t element) { return strings::StringLess(element, name); },
+        [&](uint32_t element) { strings::StringCopy(element, name); });
+  });
+  ClearOfferedNames(OfferedOf(session));
+  ForEachEntry(session, [&](uint32_t, uint32_t entry) {
+    Entry(entry).service_client = s.service_client;
+    return false;
+  });
+  s.state = static_cast<uint32_t>(EventSessionState::kRunning);
+}
+
+void CloseEventSession(uint32_t session) {
+  vdk::guest::Enter<"CloseEventSession">();
+  Session(session).closed = 1;
+  Session(session).state = static_cast<uint32_t>(EventSessionState::kReset);
+  ClearAcceptedNames(session);
+}
+
+void ResetEventSession(uint32_t session) {
+  vdk::guest::Enter<"ResetEventSession">();
+  EventSessionRecord& s = Session(session);
+  if (s.service_client != 0) {
+    if (s.last_result.code == kServerRefused) {
+      ForEachEntry(session, [](uint32_t, uint32_t entry) {
+        DeleteSessionEntry(entry, 1);
+        return false;
+      });
+      collections::ContainerTreeClear(EntriesOf(session));
+      SetDefaultEntryKey(kDefaultUserKey);
+    } else {
+      ForEachEntry(session, [](uint32_t, uint32_t entry) {
+        Entry(entry).service_client = 0;
+        return false;
+      });
+    }
+    const uint32_t client = s.service_client;
+    s.service_client = 0;
+    DeleteObject(client);
+  }
+  ClearAcceptedNames(session);
+  LogOutEventSession(session);
+  s.state = static_cast<uint32_t>(EventSessionState::kRestart);
+}
+
+void EventSessionCleanup(uint32_t session) {
+  vdk::guest::Enter<"EventSessionCleanup">();
+  // The master lock before the session's own (the order every lock of the framework keeps).
+  const connections::MasterLockScope master;
+  const SessionLock lock(session);
+  EventSessionRecord& s = Session(session);
+  if (const uint32_t call = s.login_call; call != 0) {
+    if (CallStateOf(call) == static_cast<uint32_t>(CallState::kInProgress))
+      connections::RequestCallState(call, static_cast<uint32_t>(CallState::kCancelled));
+    s.login_call = 0;
+    DeleteObject(call);
+  }
+  ForEachEntry(session, [](uint32_t node, uint32_t entry) {
+    DeleteSessionEntry(entry, 1);
+    At<SessionEntrySlot>(node + strings::kTreeElement).entry = 0;
+    return false;
+  });
+  collections::ContainerTreeClear(EntriesOf(session));
+  if (const uint32_t client = s.service_client; client != 0) {
+    s.service_client = 0;
+    DeleteObject(client);
+  }
+}
+
+}  // namespace tavo::online::protocol_types
