@@ -1,0 +1,181 @@
+// OnlineEventSessionFixture: a live framework root (OnlineCallsTest) on the driven clock, the
+// event session's platform calls answered by the case (sign-in states, user ids, the title
+// address and machine id, connection status) and a server-session class of doubles (lookup,
+// login, attach) installed for new sessions. Tick(ms) moves the clock and runs the core's
+// scheduler once, so the session's job runs exactly when its interval says.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include <vdk/guest/be.h>
+#include <vdk/guest/guest.h>
+
+#include "game/online_calls_fixture.h"
+#include "game/online_driven_clock.h"
+#include "online/call_handlers/call_state_operations.h"
+#include "online/call_handlers/atomic_words.h"
+#include "online/call_handlers/counted_references.h"
+#include "online/connections/call_context.h"
+#include "online/connections/framework_core.h"
+#include "online/protocol_types/event_session.h"
+#include "online/protocol_types/event_session_settings.h"
+#include "online/protocol_types/server_session.h"
+
+class OnlineEventSessionFixture : public OnlineCallsTest {
+ protected:
+  // Offsets the cases read: the session's state, job, local address record, flags and intervals.
+  static constexpr uint32_t kStateOffset = 12;
+  static constexpr uint32_t kServerConnectionOffset = 56;
+  static constexpr uint32_t kJobOffset = 60;
+  static constexpr uint32_t kServiceClientOffset = 64;
+  static constexpr uint32_t kPendingCountOffset = 96 + 4;
+  static constexpr uint32_t kBatchCountOffset = 128 + 4;
+  static constexpr uint32_t kLocalAddressOffset = 140;
+  static constexpr uint32_t kLastResultOffset = 152;
+  static constexpr uint32_t kPausedOffset = 164;
+  static constexpr uint32_t kActiveIntervalOffset = 176;
+  // Guest memory of the cases.
+  static constexpr uint32_t kServerClass = 0x82780000;
+  static constexpr uint32_t kName = 0x82780100;   // a FrameworkString word
+  static constexpr uint32_t kTexts = 0x82780200;  // C texts
+  static constexpr uint32_t kSessionRecord = 0x82780400;
+  static constexpr uint32_t kLookedUpAddress = 0x0A000005;  // 10.0.0.5
+
+  void SetUp() override {
+    OnlineCallsTest::SetUp();
+    current_ = this;
+    // The framework reset of the base's set-up forgot the counter made with the fixture.
+    tavo::online::foundation::SetPerformanceCounterSource(&clock_);
+    clock_.SetFrameworkTime(1000);
+    namespace pt = tavo::online::protocol_types;
+    pt::SetEventSessionPlatform({&SigninState, &UserId, &TitleAddress, &MachineId, &ConnectStatus});
+    // The server-session class: the default delete and log-out, doubles for the rest.
+    PlantU32(kServerClass + 4 * pt::kServerSessionDeleteSlot,
+             ReadU32(pt::DefaultServerSessionTable() + 4 * pt::kServerSessionDeleteSlot));
+    PlantU32(kServerClass + 4 * pt::kServerSessionLookupSlot, DoubleAddress(20));
+    PlantU32(kServerClass + 4 * pt::kServerSessionLoginSlot, DoubleAddress(21));
+    PlantU32(kServerClass + 4 * pt::kServerSessionLogOutSlot,
+             ReadU32(pt::DefaultServerSessionTable() + 4 * pt::kServerSessionLogOutSlot));
+    PlantU32(kServerClass + 4 * pt::kServerSessionAttachSlot, DoubleAddress(22));
+    pt::InstallServerSessionClass(kServerClass);
+    RegisterDouble<uint32_t(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t)>(
+        DoubleAddress(20), [this](uint32_t, uint32_t call, uint32_t id, uint32_t name,
+                                  uint32_t result_word) {
+          ++lookups_;
+          looked_up_id_ = id;
+          looked_up_name_ = StringText(name);
+          if (!tavo::online::connections::BeginCall(call)) return 0u;
+          if (!lookup_ok_) {
+            tavo::online::call_handlers::MarkCallFailedDefault(call);
+            return 1u;
+          }
+          const uint32_t result = pt::CreateServerLookupResult(kLookedUpAddress);
+          tavo::online::call_handlers::ExchangeCountedRef(result_word);
+          tavo::online::call_handlers::InitCountedRef(result_word, result);
+          tavo::online::call_handlers::CountedRelease(result);
+          tavo::online::call_handlers::MarkCallSucceededDefault(call);
+          return 1u;
+        });
+    RegisterDouble<uint32_t(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t)>(
+        DoubleAddress(21), [this](uint32_t, uint32_t call, uint32_t login_name, uint32_t,
+                                  uint32_t address_text, uint32_t port, uint32_t record_word) {
+          ++logins_;
+          login_name_ = StringText(login_name);
+          login_address_ = StringText(address_text);
+          login_port_ = port & 0xFFFF;
+          if (!login_starts_ || !tavo::online::connections::BeginCall(call)) return 0u;
+          if (!login_ok_) {
+            tavo::online::call_handlers::MarkCallFailedDefault(call);
+            return 1u;
+          }
+          PlantU32(record_word, kSessionRecord);
+          tavo::online::call_handlers::MarkCallSucceededDefault(call);
+          return 1u;
+        });
+    RegisterDouble<uint32_t(uint32_t, uint32_t, uint32_t)>(
+        DoubleAddress(22), [this](uint32_t, uint32_t client, uint32_t record) {
+          ++attaches_;
+          return attach_ ? attach_(client, record) : 0u;
+        });
+  }
+
+  void TearDown() override {
+    tavo::online::protocol_types::DiscardEventSession();
+    current_ = nullptr;
+    OnlineCallsTest::TearDown();
+  }
+
+  // The session started with the built-in login texts (the server from the configuration).
+  bool Start() {
+    PlantU32(kName, 0);
+    return tavo::online::protocol_types::StartEventReporting(kName);
+  }
+  uint32_t Session() { return tavo::online::protocol_types::GetEventSession(); }
+  uint32_t State() { return ReadU32(Session() + kStateOffset); }
+
+  // The clock moved on by `ms`, then one scheduler run.
+  void Tick(uint64_t ms) {
+    clock_.Advance(ms);
+    tavo::online::connections::RunScheduler(core_, -1, 0);
+  }
+
+  // The text of the FrameworkString at `string`.
+  std::string StringText(uint32_t string) const {
+    if (string == 0) return {};
+    const uint32_t chars = ReadU32(string);
+    return chars == 0 ? std::string() : ReadString(chars);
+  }
+
+  // What the platform doubles answer.
+  std::array<uint32_t, 4> online_users_{2, 0, 0, 0};
+  std::array<uint64_t, 4> user_ids_{0x0009000000000001ull, 0x0009000000000002ull,
+                                    0x0009000000000003ull, 0x0009000000000004ull};
+  uint32_t title_flags_ = 0x0006;
+  uint32_t title_local_ = 0x0A000002;
+  uint32_t title_online_ = 0;
+  uint64_t machine_id_ = 0xFA0002000A000002ull;
+  uint32_t connect_status_ = 2;
+  uint32_t signin_queries_ = 0;
+  // What the server-session doubles do and saw.
+  bool lookup_ok_ = true;
+  bool login_starts_ = true;
+  bool login_ok_ = true;
+  uint32_t (*attach_)(uint32_t client, uint32_t record) = nullptr;
+  uint32_t lookups_ = 0;
+  uint32_t looked_up_id_ = 0;
+  std::string looked_up_name_;
+  uint32_t logins_ = 0;
+  std::string login_name_;
+  std::string login_address_;
+  uint32_t login_port_ = 0;
+  uint32_t attaches_ = 0;
+
+  DrivenCounter clock_;
+
+ private:
+  static inline OnlineEventSessionFixture* current_ = nullptr;
+
+  static uint32_t SigninState(uint32_t user) {
+    ++current_->signin_queries_;
+    return user < 4 ? current_->online_users_[user] : 0;
+  }
+  static uint32_t UserId(uint32_t user, uint32_t out) {
+    if (user >= 4 || current_->online_users_[user] == 0) return 0x525;
+    vdk::guest::At<vdk::be_u64>(out) = current_->user_ids_[user];
+    return 0;
+  }
+  static uint32_t TitleAddress(uint32_t record) {
+    vdk::guest::At<vdk::be_u32>(record) = current_->title_local_;
+    vdk::guest::At<vdk::be_u32>(record + 4) = current_->title_online_;
+    return current_->title_flags_;
+  }
+  static uint32_t MachineId(uint32_t, uint32_t out) {
+    vdk::guest::At<vdk::be_u64>(out) = current_->machine_id_;
+    return 0;
+  }
+  static uint32_t ConnectStatus(uint32_t address) {
+    return address == kLookedUpAddress ? current_->connect_status_ : 3;
+  }
+};
