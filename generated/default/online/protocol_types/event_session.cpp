@@ -2,6 +2,10 @@
 // and 9), its job and its shut-down.
 #include "online/protocol_types/event_session.h"
 
+#include "online/protocol_types/event_list_fields.h"
+#include "online/protocol_types/event_records.h"
+#include "online/protocol_types/event_report_client.h"
+
 #include <array>
 #include <atomic>
 #include <cstdlib>
@@ -235,7 +239,7 @@ uint32_t ConstructEventSession(uint32_t session) {
   core_runtime::CriticalSectionObjectInit(LockOf(session), 0);
   collections::ContainerListInit(PendingOf(session));
   collections::ContainerTreeInit(AcceptedOf(session));
-  ConstructOfferedNames(OfferedOf(session));
+  ConstructStringList(OfferedOf(session));
   collections::ContainerListInit(BatchOf(session));
   s.send_call = 0;
   ConstructLocalAddressRecord(LocalAddressOf(session));
@@ -259,7 +263,7 @@ void DestroyEventSession(uint32_t session) {
   ShutDownEventSession(session);
   DestroyLocalAddressRecord(LocalAddressOf(session));
   collections::ContainerListDestroy(BatchOf(session));
-  DestroyOfferedNames(OfferedOf(session));
+  DestroyStringList(OfferedOf(session));
   ClearAcceptedNames(session);
   collections::ContainerTreeDestroy(AcceptedOf(session));
   collections::ContainerListDestroy(PendingOf(session));
@@ -631,7 +635,7 @@ void ConnectEventReportClient(uint32_t session) {
   }
   connections::ResetCallContext(s.login_call);
   const bool started = s.login_call != 0 &&
-                       CallGetAcceptedNamesOn(s.service_client, s.login_call, OfferedOf(session));
+                       RequestAcceptedNames(s.service_client, s.login_call, OfferedOf(session));
   s.state = static_cast<uint32_t>(started ? EventSessionState::kAwaitAcceptedNames
                                           : EventSessionState::kReset);
 }
@@ -673,7 +677,7 @@ void RunEventSession(uint32_t session) {
     s.state = static_cast<uint32_t>(EventSessionState::kReset);
     return;
   }
-  if (!SendEventBatch(session)) {
+  if (!SendSessionBatch(session)) {
     connections::ResetCallContext(s.send_call);
     s.state = static_cast<uint32_t>(EventSessionState::kReset);
   }

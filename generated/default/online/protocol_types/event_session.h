@@ -135,12 +135,13 @@ void RestartEventSession(uint32_t session);
 void CloseEventSession(uint32_t session);
 void EventSessionCleanup(uint32_t session);
 
-// --- The local address record ------------------------------------------------------------------
+// --- The local address record (event_records.h's) ----------------------------------------------
 
-uint32_t ConstructLocalAddressRecord(uint32_t record);
-void DestroyLocalAddressRecord(uint32_t record);
-uint32_t DeleteLocalAddressRecord(uint32_t record, uint32_t flags);
+// The machine id's text (16 upper-case hexadecimal digits) from the console; false, the text as
+// it was, while the title address is pending or the machine id is not given.
 bool UpdateMachineIdText(uint32_t record);
+// The online address, or the local one when that is 0; false with the troubleshoot (0x8000) or
+// no-address (0x0001) flag.
 bool UpdateAddress(uint32_t record);
 
 // --- Posting, batches and delivery --------------------------------------------------------------
@@ -151,7 +152,8 @@ bool PostEventWithCall(uint32_t session, uint32_t call, uint32_t name, uint32_t 
 bool QueueEvent(uint32_t session, uint32_t call, uint32_t name, uint32_t value, uint32_t tag);
 bool IsAcceptedName(uint32_t session, uint32_t name);
 void FillSendBatch(uint32_t session);
-bool SendEventBatch(uint32_t session);
+// The send call's completion callback added, then the batch sent (SendEventBatchList).
+bool SendSessionBatch(uint32_t session);
 void SendBatchNow(uint32_t session);
 void HandleSendResult(uint32_t session, uint32_t send_call);
 void OnSendCallEnded(uint32_t call, uint32_t argument);

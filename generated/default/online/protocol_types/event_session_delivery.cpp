@@ -8,7 +8,7 @@
 #include <vdk/guest/call.h>
 #include <vdk/guest/guest.h>
 #include <vdk/guest/held.h>
-#include <vdk/guest/stack.h>
+#include <vdk/guest/frame.h>
 
 #include "online/call_handlers/call_state_operations.h"
 #include "online/client_proxies/client_call.h"
@@ -18,13 +18,13 @@
 #include "online/connections/framework_core.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/foundation/text/c_string.h"
-#include "online/protocol_types/event_report_client.h"
+#include "online/protocol_types/event_list_fields.h"
 #include "online/protocol_types/event_records.h"
+#include "online/protocol_types/event_report_client.h"
 #include "online/protocol_types/event_session.h"
 #include "online/protocol_types/event_session_methods.h"
 #include "online/protocol_types/event_session_parts.h"
 #include "online/protocol_types/event_session_settings.h"
-#include "online/protocol_types/list_fields.h"
 #include "online/remote_calls/singleton_access.h"
 #include "online/serialisation/pending_calls.h"
 #include "online/shared_objects/completion_callbacks.h"
@@ -121,31 +121,12 @@ uint32_t NewEventReportClient() {
   return client;
 }
 
-uint32_t EventReportClientProxy(uint32_t client) {
-  return client + offsetof(EventReportClientRecord, proxy);
-}
-
-void ConstructOfferedNames(uint32_t list) { ConstructStringList(list); }
-void DestroyOfferedNames(uint32_t list) { DestroyStringList(list); }
-void ClearOfferedNames(uint32_t list) { ClearStringList(list); }
-
 void ForEachOfferedName(uint32_t list, const std::function<void(uint32_t string)>& visit) {
   strings::FindNodeInList(list, [&](uint32_t node) {
     visit(node + strings::kListElement);
     return false;
   });
 }
-
-uint32_t OfferedNameCount(uint32_t list) { return At<strings::LinkedList>(list).size; }
-
-bool CallGetAcceptedNamesOn(uint32_t client, uint32_t call, uint32_t list) {
-  return CallGetAcceptedNames(EventReportClientProxy(client), call, list);
-}
-
-uint32_t QueuedEventName(uint32_t event) { return event + offsetof(QueuedEventRecord, name); }
-uint32_t QueuedEventTag(uint32_t event) { return At<QueuedEventRecord>(event).tag; }
-uint32_t QueuedEventCallId(uint32_t event) { return At<QueuedEventRecord>(event).call_id; }
-void ClearQueuedEventCallId(uint32_t event) { At<QueuedEventRecord>(event).call_id = 0; }
 
 }  // namespace event_session_parts
 
@@ -166,7 +147,7 @@ bool QueueEvent(uint32_t session, uint32_t call, uint32_t name, uint32_t value, 
       const uint32_t time = static_cast<uint32_t>(strings::CurrentTime() - s.created_at);
       const uint32_t event = core_runtime::FrameworkNew(sizeof(QueuedEventRecord), 0, 0);
       if (event != 0) {
-        ConstructQueuedEventRecord(event, call_id, name, value, time, tag);
+        ConstructQueuedEventRecordWith(event, call_id, name, value, time, tag);
         AppendWord(PendingOf(session), event);
         queued = true;
       }
@@ -220,14 +201,14 @@ void FillSendBatch(uint32_t session) {
   for (const uint32_t node : ListNodes(pending)) {
     if (At<strings::LinkedList>(batch).size >= s.max_batch_size) break;
     const uint32_t event = WordOf(node);
-    if (!IsAcceptedName(session, QueuedEventName(event))) {
+    if (!IsAcceptedName(session, GetName(event))) {
       const CodeResult success(foundation::kResultSuccess);
       CompleteEventCall(session, event, success.address());
       DeleteObject(event);
       collections::ContainerListErase(pending, node);
       continue;
     }
-    const uint32_t entry = GetOrCreateEntry(session, QueuedEventTag(event));
+    const uint32_t entry = GetOrCreateEntry(session, GetTag(event));
     if (entry == 0) {
       const CodeResult no_entry(kNoEntryForUser);
       CompleteEventCall(session, event, no_entry.address());
@@ -242,30 +223,23 @@ void FillSendBatch(uint32_t session) {
   }
 }
 
-bool SendEventBatch(uint32_t session) {
-  vdk::guest::Enter<"SendEventBatch">();
+bool SendSessionBatch(uint32_t session) {
+  vdk::guest::Enter<"SendSessionBatch">();
   EventSessionRecord& s = Session(session);
+  if (s.service_client == 0 || s.send_call == 0) return false;
   vdk::guest::StackLocal<vdk::be_u32> argument;
   *argument = session;
   shared_objects::AddCompletionCallback(s.send_call, kOnSendCallEndedEntry.kAddress,
                                         argument.address(), false);
-  if (s.service_client == 0 || s.send_call == 0) return false;
-  vdk::guest::StackLocal<EventRecordListRecord> list;
-  ConstructEventRecordList(list.address());
-  {
-    const SessionLock lock(session);
-    for (const uint32_t node : ListNodes(BatchOf(session)))
-      AppendEventRecordCopy(list.address(), WordOf(node));
-  }
-  const bool sent =
-      CallReportEvents(EventReportClientProxy(s.service_client), s.send_call, list.address());
-  DestroyEventRecordList(list.address());
-  return sent;
+  // The wrapper takes the master lock: it comes before the session's.
+  const connections::MasterLockScope master;
+  const SessionLock lock(session);
+  return SendEventBatchList(s.service_client, s.send_call, BatchOf(session));
 }
 
 void SendBatchNow(uint32_t session) {
   vdk::guest::Enter<"SendBatchNow">();
-  SendEventBatch(session);
+  SendSessionBatch(session);
 }
 
 void OnSendCallEnded(uint32_t call, uint32_t argument) {
@@ -305,7 +279,7 @@ void CompleteSendBatch(uint32_t session, uint32_t result, bool keep) {
 void CompleteEventCall(uint32_t /*session*/, uint32_t event, uint32_t result) {
   vdk::guest::Enter<"CompleteEventCall">();
   const connections::MasterLockScope master;
-  const uint32_t call_id = QueuedEventCallId(event);
+  const uint32_t call_id = GetCallId(event);
   if (call_id != 0) {
     const uint32_t table = remote_calls::GetPendingCallTable();
     const uint32_t call = table != 0 ? serialisation::LookUpPendingCall(table, call_id) : 0;
@@ -315,7 +289,7 @@ void CompleteEventCall(uint32_t /*session*/, uint32_t event, uint32_t result) {
         connections::MarkCallCompleted(call, result);
     }
   }
-  ClearQueuedEventCallId(event);
+  ClearCallId(event);
 }
 
 void FailPendingEvents(uint32_t session) {
@@ -443,8 +417,8 @@ bool StampQueuedEvent(uint32_t entry, uint32_t event) {
   vdk::guest::Enter<"StampQueuedEvent">();
   const EventSessionEntryRecord& e = Entry(entry);
   if (e.state != static_cast<uint32_t>(SessionEntryState::kRegistered)) return false;
-  At<QueuedEventRecord>(event).kind = e.user_number;
-  const uint32_t extra = event + offsetof(QueuedEventRecord, extra);
+  At<QueuedEventRecord>(event).event.kind = e.user_number;
+  const uint32_t extra = event + offsetof(EventRecord, extra);
   if (RefreshUserIdText(entry) && e.user_record != 0) {
     strings::StringAssign(extra, e.user_record + offsetof(UserRecord, user_id_text));
   } else {

@@ -1,5 +1,5 @@
-// The method entries of the event session's classes (the session, its job, its local address
-// record, the server-session object and its lookup result) and of the send call's completion
+// The method entries of the event session's classes (the session, its job, the server-session
+// object and its lookup result) and of the send call's completion
 // callback: the tasks run of subsystem 51. Entries 16 to 47 are free; 48 to 63 are for tests.
 #pragma once
 
@@ -22,9 +22,6 @@ inline constexpr vdk::guest::Entry<kEventSessionMethods.Address(1), uint32_t(uin
 // RunEventSessionJob(job) -> 0: the job's step slot.
 inline constexpr vdk::guest::Entry<kEventSessionMethods.Address(2), uint32_t(uint32_t)>
     kRunEventSessionJobEntry;
-// DeleteLocalAddressRecord(record, flags) -> record.
-inline constexpr vdk::guest::Entry<kEventSessionMethods.Address(3), uint32_t(uint32_t, uint32_t)>
-    kDeleteLocalAddressRecordEntry;
 // OnSendCallEnded(call, argument pointer): the send call's completion callback.
 inline constexpr vdk::guest::Entry<kEventSessionMethods.Address(4), void(uint32_t, uint32_t)>
     kOnSendCallEndedEntry;

@@ -1,6 +1,5 @@
 // Pieces the event session's three files share: the record accessors, the session's lock (taken
-// after the master lock) and the steps on the records of the event-report service (its client,
-// its string list, its queued events and user records), which event_session_delivery.cpp holds.
+// after the master lock), the walks of its containers and the making of its service client.
 #pragma once
 
 #include <cstdint>
@@ -68,23 +67,9 @@ void ClearAcceptedNames(uint32_t session);
 // Sets the job's interval (its period).
 void SetJobInterval(uint32_t session, uint32_t interval);
 
-// --- The event-report service's records (event_session_delivery.cpp) ---------------------------
-
-// A new EventReportClient (0 when refused), its proxy for calls.
+// A new EventReportClient (0 when refused).
 uint32_t NewEventReportClient();
-uint32_t EventReportClientProxy(uint32_t client);
-// The session's offered-names list: built empty, destroyed, emptied, walked.
-void ConstructOfferedNames(uint32_t list);
-void DestroyOfferedNames(uint32_t list);
-void ClearOfferedNames(uint32_t list);
+// The FrameworkString elements of a string list, front to back.
 void ForEachOfferedName(uint32_t list, const std::function<void(uint32_t string)>& visit);
-uint32_t OfferedNameCount(uint32_t list);
-bool CallGetAcceptedNamesOn(uint32_t client, uint32_t call, uint32_t list);
-
-// The queued event's name string, tag and call id.
-uint32_t QueuedEventName(uint32_t event);
-uint32_t QueuedEventTag(uint32_t event);
-uint32_t QueuedEventCallId(uint32_t event);
-void ClearQueuedEventCallId(uint32_t event);
 
 }  // namespace tavo::online::protocol_types::event_session_parts

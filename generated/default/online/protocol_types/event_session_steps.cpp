@@ -15,6 +15,8 @@
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/foundation/framework/class.h"
 #include "online/foundation/text/c_string.h"
+#include "online/protocol_types/event_list_fields.h"
+#include "online/protocol_types/event_records.h"
 #include "online/protocol_types/event_session.h"
 #include "online/protocol_types/event_session_methods.h"
 #include "online/protocol_types/event_session_parts.h"
@@ -33,10 +35,6 @@ using vdk::guest::At;
 namespace {
 
 inline constexpr vdk::guest::Method<0, uint32_t(uint32_t, uint32_t)> kDeleteSlot;
-
-constexpr std::array<uint32_t, 1> kLocalAddressSlots{kDeleteLocalAddressRecordEntry.kAddress};
-constinit const foundation::FrameworkClass kLocalAddressClass{"LocalAddressRecord",
-                                                              kLocalAddressSlots};
 
 // Keys order as signed 32-bit numbers (the default user's -1 first).
 int32_t KeyAt(uint32_t element) { return static_cast<int32_t>(At<SessionEntrySlot>(element).key); }
@@ -138,27 +136,6 @@ bool IsAcceptedName(uint32_t session, uint32_t name) {
 
 // --- The local address record -------------------------------------------------------------------
 
-uint32_t ConstructLocalAddressRecord(uint32_t record) {
-  vdk::guest::Enter<"ConstructLocalAddressRecord">();
-  At<LocalAddressRecord>(record).table = kLocalAddressClass.Table();
-  At<LocalAddressRecord>(record).address = 0;
-  strings::StringInitEmpty(record + offsetof(LocalAddressRecord, machine_id_text));
-  return record;
-}
-
-void DestroyLocalAddressRecord(uint32_t record) {
-  vdk::guest::Enter<"DestroyLocalAddressRecord">();
-  strings::StringDestroy(record + offsetof(LocalAddressRecord, machine_id_text));
-}
-
-uint32_t DeleteLocalAddressRecord(uint32_t record, uint32_t flags) {
-  vdk::guest::Enter(kDeleteLocalAddressRecordEntry);
-  DestroyLocalAddressRecord(record);
-  if ((flags & 1) != 0) core_runtime::FrameworkDelete(record);
-  return record;
-}
-VDK_GUEST_FUNCTION(kDeleteLocalAddressRecordEntry, DeleteLocalAddressRecord);
-
 namespace {
 
 // The title address query into a scratch record; its flags.
@@ -234,7 +211,7 @@ void AwaitAcceptedNames(uint32_t session) {
     s.state = static_cast<uint32_t>(EventSessionState::kReset);
     return;
   }
-  if (OfferedNameCount(OfferedOf(session)) == 0) {
+  if (StringListCount(OfferedOf(session)) == 0) {
     CloseEventSession(session);
     return;
   }
@@ -245,7 +222,7 @@ void AwaitAcceptedNames(uint32_t session) {
         [&](uint32_t element) { return strings::StringLess(element, name); },
         [&](uint32_t element) { strings::StringCopy(element, name); });
   });
-  ClearOfferedNames(OfferedOf(session));
+  ClearStringList(OfferedOf(session));
   ForEachEntry(session, [&](uint32_t, uint32_t entry) {
     Entry(entry).service_client = s.service_client;
     return false;

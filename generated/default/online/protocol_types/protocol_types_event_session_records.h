@@ -3,8 +3,8 @@
 // server-session object with its lookup result. Big-endian guest records, 32-bit guest pointers.
 //
 // Also named: the session is the entry client (`EntryClient`), its entries' table the client's
-// further ordered map, `LocalAddressRecord` the `LocalIdentity`, the session's job the client's
-// tick job.
+// further ordered map, the session's job the client's tick job. The local address record is
+// protocol_types_event_records.h's.
 #pragma once
 
 #include <cstdint>
@@ -13,19 +13,11 @@
 
 #include "online/core_runtime/async/async_records.h"
 #include "online/foundation/objects/objects_records.h"
+#include "online/protocol_types/protocol_types_event_records.h"
 #include "online/strings/strings_container_records.h"
 #include "online/strings/strings_text_records.h"
 
 namespace tavo::online::protocol_types {
-
-// The console's own address and machine id as the session reports them (its class: slot 0 the
-// deleting destructor).
-struct LocalAddressRecord {
-  vdk::be_u32 table;
-  vdk::be_u32 address;
-  strings::FrameworkString machine_id_text;
-};
-VDK_RECORD_SIZE(LocalAddressRecord, 12);
 
 // The session's framework lock object: a critical section word, a flag byte, a tag, two words.
 struct SessionLockRecord {

@@ -186,9 +186,12 @@ uint32_t DefaultServerLogOut(uint32_t /*session*/, uint32_t call, uint32_t /*rec
 }
 VDK_GUEST_FUNCTION(kDefaultServerLogOutEntry, DefaultServerLogOut);
 
-uint32_t DefaultAttachExtension(uint32_t /*session*/, uint32_t /*client*/, uint32_t /*record*/) {
+uint32_t DefaultAttachExtension(uint32_t /*session*/, uint32_t client, uint32_t record) {
   vdk::guest::Enter(kDefaultAttachExtensionEntry);
-  return 0;
+  if (client == 0 || record == 0 || !vdk::guest::Holds<ProtocolExtensionRecord>(client)) return 0;
+  At<ProtocolExtensionRecord>(client).attachment = record;
+  At<ProtocolExtensionRecord>(client).attached = 1;
+  return 1;
 }
 VDK_GUEST_FUNCTION(kDefaultAttachExtensionEntry, DefaultAttachExtension);
 
