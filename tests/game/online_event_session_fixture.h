@@ -42,6 +42,7 @@ class OnlineEventSessionFixture : public OnlineCallsTest {
   static constexpr uint32_t kTexts = 0x82780200;  // C texts
   static constexpr uint32_t kSessionRecord = 0x82780400;
   static constexpr uint32_t kLookedUpAddress = 0x0A000005;  // 10.0.0.5
+  static constexpr uint32_t kRootTable = 0x82780800;
 
   void SetUp() override {
     OnlineCallsTest::SetUp();
@@ -50,6 +51,19 @@ class OnlineEventSessionFixture : public OnlineCallsTest {
     tavo::online::foundation::SetPerformanceCounterSource(&clock_);
     clock_.SetFrameworkTime(1000);
     namespace pt = tavo::online::protocol_types;
+    // The root is counted by the protocol registry's users (the service client takes a
+    // reference): its class's add-ref and release count at +4.
+    PlantU32(kRootTable + 4, DoubleAddress(26));
+    PlantU32(kRootTable + 8, DoubleAddress(27));
+    PlantU32(kRoot, kRootTable);
+    RegisterDouble<uint32_t(uint32_t)>(DoubleAddress(26), [this](uint32_t root) {
+      PlantU32(root + 4, ReadU32(root + 4) + 1);
+      return ReadU32(root + 4);
+    });
+    RegisterDouble<uint32_t(uint32_t)>(DoubleAddress(27), [this](uint32_t root) {
+      PlantU32(root + 4, ReadU32(root + 4) - 1);
+      return ReadU32(root + 4);
+    });
     pt::SetEventSessionPlatform({&SigninState, &UserId, &TitleAddress, &MachineId, &ConnectStatus});
     // The server-session class: the default delete and log-out, doubles for the rest.
     PlantU32(kServerClass + 4 * pt::kServerSessionDeleteSlot,
@@ -103,6 +117,7 @@ class OnlineEventSessionFixture : public OnlineCallsTest {
 
   void TearDown() override {
     tavo::online::protocol_types::DiscardEventSession();
+    PlantU32(kRoot, 0);
     current_ = nullptr;
     OnlineCallsTest::TearDown();
   }

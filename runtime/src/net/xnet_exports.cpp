@@ -9,6 +9,7 @@
 #include <sys/random.h>
 
 #include <vdk/guest/adapter.h>
+#include <vdk/guest/held.h>
 #include <vdkruntime/kernel/exports.h>
 #include <vdkruntime/net/exports.h>
 #include <vdkruntime/net/options.h>
@@ -123,8 +124,8 @@ uint32_t NetDll_XNetGetTitleXnAddr(uint32_t /*caller*/, GuestPtr<TitleAddress> a
 
 int32_t NetDll_XNetXnAddrToMachineId(uint32_t /*caller*/, GuestPtr<TitleAddress> address,
                                      GuestPtr<be_u64> machine_id) {
-  if (!address || !machine_id || GuestRange(guest::Base(), address.address(), sizeof(TitleAddress)) == nullptr ||
-      GuestRange(guest::Base(), machine_id.address(), 8) == nullptr) {
+  if (!guest::Holds<TitleAddress>(address.address()) ||
+      !guest::Holds<be_u64>(machine_id.address())) {
     return static_cast<int32_t>(kWsaEfault);
   }
   const TitleAddress record = *address;

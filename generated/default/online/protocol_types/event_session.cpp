@@ -15,6 +15,7 @@
 
 #include <fmt/format.h>
 #include <vdk/guest/be.h>
+#include <vdk/guest/frame.h>
 #include <vdk/guest/guest.h>
 #include <vdk/guest/held.h>
 #include <vdk/guest/method.h>
@@ -429,6 +430,9 @@ uint32_t ConstructEventSessionJob(uint32_t job, uint32_t session) {
   vdk::guest::Enter<"ConstructEventSessionJob">();
   core_runtime::PeriodicParamOperationInit(job, session);
   At<EventSessionJobRecord>(job).base.table = kJobClass.Table();
+  // Its steps make the service client, which takes the protocol registry under the framework's
+  // global lock: the scheduler takes that lock before the master lock for the job.
+  At<EventSessionJobRecord>(job).base.flag_a = 1;
   return job;
 }
 
@@ -677,7 +681,10 @@ void RunEventSession(uint32_t session) {
     s.state = static_cast<uint32_t>(EventSessionState::kReset);
     return;
   }
-  if (!SendSessionBatch(session)) {
+  // A call that ended already was delivered and answered (a local delivery answers on the spot,
+  // its wrapper then reports the failure too): its completion callback takes it from there.
+  if (!SendSessionBatch(session) &&
+      CallStateOf(s.send_call) <= static_cast<uint32_t>(CallState::kInProgress)) {
     connections::ResetCallContext(s.send_call);
     s.state = static_cast<uint32_t>(EventSessionState::kReset);
   }
@@ -716,7 +723,9 @@ void ShutDownEventSession(uint32_t session) {
   vdk::guest::Enter<"ShutDownEventSession">();
   EventSessionRecord& s = Session(session);
   FailPendingEvents(session);
-  CompleteSendBatch(session, kSessionShutDown, false);
+  vdk::guest::StackLocal<foundation::FrameworkResult> shut_down;
+  shut_down->code = kSessionShutDown;
+  CompleteSendBatch(session, shut_down.address(), false);
   if (const uint32_t job = s.job; job != 0) {
     const uint32_t core = remote_calls::GetFrameworkCore();
     if (At<core_runtime::AsyncOperationRecord>(job).state != shared_objects::kJobFinished &&

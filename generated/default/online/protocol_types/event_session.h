@@ -157,6 +157,7 @@ bool SendSessionBatch(uint32_t session);
 void SendBatchNow(uint32_t session);
 void HandleSendResult(uint32_t session, uint32_t send_call);
 void OnSendCallEnded(uint32_t call, uint32_t argument);
+// `result` is the guest address of a FrameworkResult.
 void CompleteSendBatch(uint32_t session, uint32_t result, bool keep);
 void CompleteEventCall(uint32_t session, uint32_t event, uint32_t result);
 void FailPendingEvents(uint32_t session);

@@ -231,10 +231,15 @@ bool SendSessionBatch(uint32_t session) {
   *argument = session;
   shared_objects::AddCompletionCallback(s.send_call, kOnSendCallEndedEntry.kAddress,
                                         argument.address(), false);
-  // The wrapper takes the master lock: it comes before the session's.
-  const connections::MasterLockScope master;
-  const SessionLock lock(session);
-  return SendEventBatchList(s.service_client, s.send_call, BatchOf(session));
+  // The batch's events taken under the session's lock, sent outside it: a request served on the
+  // spot (local delivery) must find no object lock held.
+  std::vector<uint32_t> events;
+  {
+    const SessionLock lock(session);
+    for (const uint32_t node : ListNodes(BatchOf(session)))
+      events.push_back(WordOf(node));
+  }
+  return SendEventBatch(s.service_client, s.send_call, events);
 }
 
 void SendBatchNow(uint32_t session) {

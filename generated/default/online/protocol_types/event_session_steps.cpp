@@ -1,6 +1,7 @@
 // The event session's queue, entry table and accepted names, its update steps of states 4, 6 and
 // 8, its closing and clean-up, and its local address record.
 #include <array>
+#include <vector>
 
 #include <fmt/format.h>
 #include <vdk/guest/be.h>
@@ -265,26 +266,33 @@ void ResetEventSession(uint32_t session) {
 
 void EventSessionCleanup(uint32_t session) {
   vdk::guest::Enter<"EventSessionCleanup">();
-  // The master lock before the session's own (the order every lock of the framework keeps).
-  const connections::MasterLockScope master;
-  const SessionLock lock(session);
   EventSessionRecord& s = Session(session);
-  if (const uint32_t call = s.login_call; call != 0) {
+  uint32_t call = 0;
+  uint32_t client = 0;
+  std::vector<uint32_t> entries;
+  {
+    // The master lock before the session's own (the order every lock of the framework keeps).
+    const connections::MasterLockScope master;
+    const SessionLock lock(session);
+    call = s.login_call;
+    s.login_call = 0;
     if (CallStateOf(call) == static_cast<uint32_t>(CallState::kInProgress))
       connections::RequestCallState(call, static_cast<uint32_t>(CallState::kCancelled));
-    s.login_call = 0;
-    DeleteObject(call);
-  }
-  ForEachEntry(session, [](uint32_t node, uint32_t entry) {
-    DeleteSessionEntry(entry, 1);
-    At<SessionEntrySlot>(node + strings::kTreeElement).entry = 0;
-    return false;
-  });
-  collections::ContainerTreeClear(EntriesOf(session));
-  if (const uint32_t client = s.service_client; client != 0) {
+    ForEachEntry(session, [&](uint32_t node, uint32_t entry) {
+      entries.push_back(entry);
+      At<SessionEntrySlot>(node + strings::kTreeElement).entry = 0;
+      return false;
+    });
+    collections::ContainerTreeClear(EntriesOf(session));
+    client = s.service_client;
     s.service_client = 0;
-    DeleteObject(client);
   }
+  // Deleted outside the locks: the client gives its protocol registry back under the framework's
+  // global lock, which comes before the master lock.
+  DeleteObject(call);
+  for (const uint32_t entry : entries)
+    DeleteSessionEntry(entry, 1);
+  DeleteObject(client);
 }
 
 }  // namespace tavo::online::protocol_types

@@ -24,3 +24,7 @@
 #include "online/protocol_types/event_list_fields.h"
 #include "online/protocol_types/event_report_service.h"
 #include "online/protocol_types/event_report_client.h"
+#include "online/protocol_types/event_session_methods.h"
+#include "online/protocol_types/event_session_settings.h"
+#include "online/protocol_types/server_session.h"
+#include "online/protocol_types/event_session.h"
