@@ -105,7 +105,7 @@ class OnlineEventSessionDeliveryTest : public OnlineEventSessionFixture {
   }
 
   // The client's proxy delivered locally to the serving host.
-  static uint32_t AttachToHost(uint32_t client, uint32_t) {
+  static uint32_t AttachToHost(EventSessionDoubles*, uint32_t client, uint32_t) {
     const uint32_t proxy = pt::EventReportClientProxy(client);
     cp::SetHost(proxy, kHost);
     cp::SetExplicitTarget(proxy, 0, 0);

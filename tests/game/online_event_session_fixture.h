@@ -1,8 +1,11 @@
-// OnlineEventSessionFixture: a live framework root (OnlineCallsTest) on the driven clock, the
-// event session's platform calls answered by the case (sign-in states, user ids, the title
-// address and machine id, connection status) and a server-session class of doubles (lookup,
-// login, attach) installed for new sessions. Tick(ms) moves the clock and runs the core's
-// scheduler once, so the session's job runs exactly when its interval says.
+// EventSessionDoubles<Base>: the event session's doubles over a test fixture `Base`: the session's
+// platform calls answered by the case (sign-in states, user ids, the title address and machine
+// id, connection status) and a server-session class of doubles (lookup, login, attach) installed
+// for new sessions; their code addresses are the test entries (48 to 63) of the session's run.
+//
+// OnlineEventSessionFixture: the doubles over a live framework root (OnlineCallsTest) on the
+// driven clock. Tick(ms) moves the clock and runs the core's scheduler once, so the session's job
+// runs exactly when its interval says.
 #pragma once
 
 #include <array>
@@ -14,22 +17,23 @@
 
 #include "game/online_calls_fixture.h"
 #include "game/online_driven_clock.h"
-#include "online/call_handlers/call_state_operations.h"
 #include "online/call_handlers/atomic_words.h"
+#include "online/call_handlers/call_state_operations.h"
 #include "online/call_handlers/counted_references.h"
 #include "online/connections/call_context.h"
 #include "online/connections/framework_core.h"
 #include "online/protocol_types/event_session.h"
+#include "online/protocol_types/event_session_methods.h"
 #include "online/protocol_types/event_session_settings.h"
 #include "online/protocol_types/server_session.h"
 
-class OnlineEventSessionFixture : public OnlineCallsTest {
+template <typename Base>
+class EventSessionDoubles : public Base {
  protected:
-  // Offsets the cases read: the session's state, job, local address record, flags and intervals.
+  // Offsets the cases read: the session's state, job, queue and batch counts, local address
+  // record, last result, flags and intervals.
   static constexpr uint32_t kStateOffset = 12;
-  static constexpr uint32_t kServerConnectionOffset = 56;
   static constexpr uint32_t kJobOffset = 60;
-  static constexpr uint32_t kServiceClientOffset = 64;
   static constexpr uint32_t kPendingCountOffset = 96 + 4;
   static constexpr uint32_t kBatchCountOffset = 128 + 4;
   static constexpr uint32_t kLocalAddressOffset = 140;
@@ -42,105 +46,73 @@ class OnlineEventSessionFixture : public OnlineCallsTest {
   static constexpr uint32_t kTexts = 0x82780200;  // C texts
   static constexpr uint32_t kSessionRecord = 0x82780400;
   static constexpr uint32_t kLookedUpAddress = 0x0A000005;  // 10.0.0.5
-  static constexpr uint32_t kRootTable = 0x82780800;
 
-  void SetUp() override {
-    OnlineCallsTest::SetUp();
-    current_ = this;
-    // The framework reset of the base's set-up forgot the counter made with the fixture.
-    tavo::online::foundation::SetPerformanceCounterSource(&clock_);
-    clock_.SetFrameworkTime(1000);
+  static constexpr uint32_t SessionDouble(uint32_t n) {
+    return tavo::online::protocol_types::kEventSessionMethods.Address(48 + n);
+  }
+
+  // The platform's answers and the server-session class installed.
+  void InstallEventSessionDoubles() {
     namespace pt = tavo::online::protocol_types;
-    // The root is counted by the protocol registry's users (the service client takes a
-    // reference): its class's add-ref and release count at +4.
-    PlantU32(kRootTable + 4, DoubleAddress(26));
-    PlantU32(kRootTable + 8, DoubleAddress(27));
-    PlantU32(kRoot, kRootTable);
-    RegisterDouble<uint32_t(uint32_t)>(DoubleAddress(26), [this](uint32_t root) {
-      PlantU32(root + 4, ReadU32(root + 4) + 1);
-      return ReadU32(root + 4);
-    });
-    RegisterDouble<uint32_t(uint32_t)>(DoubleAddress(27), [this](uint32_t root) {
-      PlantU32(root + 4, ReadU32(root + 4) - 1);
-      return ReadU32(root + 4);
-    });
+    namespace ch = tavo::online::call_handlers;
+    namespace conn = tavo::online::connections;
+    current_ = this;
     pt::SetEventSessionPlatform({&SigninState, &UserId, &TitleAddress, &MachineId, &ConnectStatus});
-    // The server-session class: the default delete and log-out, doubles for the rest.
-    PlantU32(kServerClass + 4 * pt::kServerSessionDeleteSlot,
-             ReadU32(pt::DefaultServerSessionTable() + 4 * pt::kServerSessionDeleteSlot));
-    PlantU32(kServerClass + 4 * pt::kServerSessionLookupSlot, DoubleAddress(20));
-    PlantU32(kServerClass + 4 * pt::kServerSessionLoginSlot, DoubleAddress(21));
-    PlantU32(kServerClass + 4 * pt::kServerSessionLogOutSlot,
-             ReadU32(pt::DefaultServerSessionTable() + 4 * pt::kServerSessionLogOutSlot));
-    PlantU32(kServerClass + 4 * pt::kServerSessionAttachSlot, DoubleAddress(22));
+    this->PlantU32(kServerClass + 4 * pt::kServerSessionDeleteSlot,
+                   this->ReadU32(pt::DefaultServerSessionTable() + 4 * pt::kServerSessionDeleteSlot));
+    this->PlantU32(kServerClass + 4 * pt::kServerSessionLookupSlot, SessionDouble(0));
+    this->PlantU32(kServerClass + 4 * pt::kServerSessionLoginSlot, SessionDouble(1));
+    this->PlantU32(kServerClass + 4 * pt::kServerSessionLogOutSlot,
+                   this->ReadU32(pt::DefaultServerSessionTable() + 4 * pt::kServerSessionLogOutSlot));
+    this->PlantU32(kServerClass + 4 * pt::kServerSessionAttachSlot, SessionDouble(2));
     pt::InstallServerSessionClass(kServerClass);
-    RegisterDouble<uint32_t(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t)>(
-        DoubleAddress(20), [this](uint32_t, uint32_t call, uint32_t id, uint32_t name,
-                                  uint32_t result_word) {
+    this->template RegisterDouble<uint32_t(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t)>(
+        SessionDouble(0), [this](uint32_t, uint32_t call, uint32_t id, uint32_t name,
+                                 uint32_t result_word) {
           ++lookups_;
           looked_up_id_ = id;
           looked_up_name_ = StringText(name);
-          if (!tavo::online::connections::BeginCall(call)) return 0u;
+          if (!conn::BeginCall(call)) return 0u;
           if (!lookup_ok_) {
-            tavo::online::call_handlers::MarkCallFailedDefault(call);
+            ch::MarkCallFailedDefault(call);
             return 1u;
           }
-          const uint32_t result = pt::CreateServerLookupResult(kLookedUpAddress);
-          tavo::online::call_handlers::ExchangeCountedRef(result_word);
-          tavo::online::call_handlers::InitCountedRef(result_word, result);
-          tavo::online::call_handlers::CountedRelease(result);
-          tavo::online::call_handlers::MarkCallSucceededDefault(call);
+          const uint32_t result = pt::CreateServerLookupResult(looked_up_address_);
+          ch::ExchangeCountedRef(result_word);
+          ch::InitCountedRef(result_word, result);
+          ch::CountedRelease(result);
+          ch::MarkCallSucceededDefault(call);
           return 1u;
         });
-    RegisterDouble<uint32_t(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t)>(
-        DoubleAddress(21), [this](uint32_t, uint32_t call, uint32_t login_name, uint32_t,
-                                  uint32_t address_text, uint32_t port, uint32_t record_word) {
+    this->template RegisterDouble<uint32_t(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t,
+                                           uint32_t, uint32_t)>(
+        SessionDouble(1), [this](uint32_t, uint32_t call, uint32_t login_name, uint32_t,
+                                 uint32_t address_text, uint32_t port, uint32_t record_word) {
           ++logins_;
           login_name_ = StringText(login_name);
           login_address_ = StringText(address_text);
           login_port_ = port & 0xFFFF;
-          if (!login_starts_ || !tavo::online::connections::BeginCall(call)) return 0u;
+          if (!login_starts_ || !conn::BeginCall(call)) return 0u;
           if (!login_ok_) {
-            tavo::online::call_handlers::MarkCallFailedDefault(call);
+            ch::MarkCallFailedDefault(call);
             return 1u;
           }
-          PlantU32(record_word, kSessionRecord);
-          tavo::online::call_handlers::MarkCallSucceededDefault(call);
+          this->PlantU32(record_word, session_record_);
+          ch::MarkCallSucceededDefault(call);
           return 1u;
         });
-    RegisterDouble<uint32_t(uint32_t, uint32_t, uint32_t)>(
-        DoubleAddress(22), [this](uint32_t, uint32_t client, uint32_t record) {
+    this->template RegisterDouble<uint32_t(uint32_t, uint32_t, uint32_t)>(
+        SessionDouble(2), [this](uint32_t, uint32_t client, uint32_t record) {
           ++attaches_;
-          return attach_ ? attach_(client, record) : 0u;
+          return attach_ ? attach_(this, client, record) : 0u;
         });
-  }
-
-  void TearDown() override {
-    tavo::online::protocol_types::DiscardEventSession();
-    PlantU32(kRoot, 0);
-    current_ = nullptr;
-    OnlineCallsTest::TearDown();
-  }
-
-  // The session started with the built-in login texts (the server from the configuration).
-  bool Start() {
-    PlantU32(kName, 0);
-    return tavo::online::protocol_types::StartEventReporting(kName);
-  }
-  uint32_t Session() { return tavo::online::protocol_types::GetEventSession(); }
-  uint32_t State() { return ReadU32(Session() + kStateOffset); }
-
-  // The clock moved on by `ms`, then one scheduler run.
-  void Tick(uint64_t ms) {
-    clock_.Advance(ms);
-    tavo::online::connections::RunScheduler(core_, -1, 0);
   }
 
   // The text of the FrameworkString at `string`.
   std::string StringText(uint32_t string) const {
     if (string == 0) return {};
-    const uint32_t chars = ReadU32(string);
-    return chars == 0 ? std::string() : ReadString(chars);
+    const uint32_t chars = this->ReadU32(string);
+    return chars == 0 ? std::string() : this->ReadString(chars);
   }
 
   // What the platform doubles answer.
@@ -157,7 +129,9 @@ class OnlineEventSessionFixture : public OnlineCallsTest {
   bool lookup_ok_ = true;
   bool login_starts_ = true;
   bool login_ok_ = true;
-  uint32_t (*attach_)(uint32_t client, uint32_t record) = nullptr;
+  uint32_t looked_up_address_ = kLookedUpAddress;
+  uint32_t session_record_ = kSessionRecord;
+  uint32_t (*attach_)(EventSessionDoubles* self, uint32_t client, uint32_t record) = nullptr;
   uint32_t lookups_ = 0;
   uint32_t looked_up_id_ = 0;
   std::string looked_up_name_;
@@ -167,10 +141,8 @@ class OnlineEventSessionFixture : public OnlineCallsTest {
   uint32_t login_port_ = 0;
   uint32_t attaches_ = 0;
 
-  DrivenCounter clock_;
-
  private:
-  static inline OnlineEventSessionFixture* current_ = nullptr;
+  static inline EventSessionDoubles* current_ = nullptr;
 
   static uint32_t SigninState(uint32_t user) {
     ++current_->signin_queries_;
@@ -191,6 +163,54 @@ class OnlineEventSessionFixture : public OnlineCallsTest {
     return 0;
   }
   static uint32_t ConnectStatus(uint32_t address) {
-    return address == kLookedUpAddress ? current_->connect_status_ : 3;
+    return address == current_->looked_up_address_ ? current_->connect_status_ : 3;
   }
+};
+
+class OnlineEventSessionFixture : public EventSessionDoubles<OnlineCallsTest> {
+ protected:
+  static constexpr uint32_t kRootTable = 0x82780800;
+
+  void SetUp() override {
+    OnlineCallsTest::SetUp();
+    // The framework reset of the base's set-up forgot the counter made with the fixture.
+    tavo::online::foundation::SetPerformanceCounterSource(&clock_);
+    clock_.SetFrameworkTime(1000);
+    // The root is counted by the protocol registry's users (the service client takes a
+    // reference): its class's add-ref and release count at +4.
+    PlantU32(kRootTable + 4, DoubleAddress(26));
+    PlantU32(kRootTable + 8, DoubleAddress(27));
+    PlantU32(kRoot, kRootTable);
+    RegisterDouble<uint32_t(uint32_t)>(DoubleAddress(26), [this](uint32_t root) {
+      PlantU32(root + 4, ReadU32(root + 4) + 1);
+      return ReadU32(root + 4);
+    });
+    RegisterDouble<uint32_t(uint32_t)>(DoubleAddress(27), [this](uint32_t root) {
+      PlantU32(root + 4, ReadU32(root + 4) - 1);
+      return ReadU32(root + 4);
+    });
+    InstallEventSessionDoubles();
+  }
+
+  void TearDown() override {
+    tavo::online::protocol_types::DiscardEventSession();
+    PlantU32(kRoot, 0);
+    OnlineCallsTest::TearDown();
+  }
+
+  // The session started with the built-in login texts (the server from the configuration).
+  bool Start() {
+    PlantU32(kName, 0);
+    return tavo::online::protocol_types::StartEventReporting(kName);
+  }
+  uint32_t Session() { return tavo::online::protocol_types::GetEventSession(); }
+  uint32_t State() { return ReadU32(Session() + kStateOffset); }
+
+  // The clock moved on by `ms`, then one scheduler run.
+  void Tick(uint64_t ms) {
+    clock_.Advance(ms);
+    tavo::online::connections::RunScheduler(core_, -1, 0);
+  }
+
+  DrivenCounter clock_;
 };
