@@ -9,10 +9,15 @@
 #include <gtest/gtest.h>
 #include <vdkruntime/net/exports.h>
 #include <vdkruntime/net/records.h>
+#include <vdkruntime/heap/allocation.h>
 
 #include "game/online_calls_fixture.h"
 #include "game/online_driven_clock.h"
 #include "game/online_event_session_fixture.h"
+#include "online/call_handlers/counted_references.h"
+#include "online/connections/call_context.h"
+#include "online/core_runtime/allocation/framework_allocator.h"
+#include "online/strings/framework_string.h"
 
 namespace {
 
@@ -243,6 +248,75 @@ TEST_F(OnlineEventSessionTest, TheMachineIdIsMadeOfTheHardwareAddress) {
   EXPECT_NE(vdk::net::NetDll_XNetXnAddrToMachineId(0, vdk::GuestPtr<vdk::net::TitleAddress>(0x10),
                                                    vdk::GuestPtr<vdk::be_u64>(kOut)),
             0);
+}
+
+TEST_F(OnlineEventSessionTest, TheDefaultLookupAnswersOnlyAddressesTheReachPolicyAllows) {
+  // The program's own platform calls: the network layer's connection status and reach policy.
+  pt::SetEventSessionPlatform(pt::DefaultEventSessionPlatform());
+  pt::InstallServerSessionClass(0);
+  const uint32_t server = pt::CreateServerSession();
+  ASSERT_NE(server, 0u);
+  EXPECT_EQ(ReadU32(server), pt::DefaultServerSessionTable());
+  struct Case {
+    const char* name;
+    uint32_t state;
+    uint32_t address;
+  };
+  constexpr uint32_t kHostName = 0x82790200;  // a FrameworkString word
+  constexpr uint32_t kResultWord = 0x82790204;
+  for (const Case& c : {Case{"127.0.0.1", 2, 0x7F000001}, Case{"localhost", 2, 0x7F000001},
+                        Case{"8.8.8.8", 3, 0}, Case{"", 3, 0}}) {
+    SCOPED_TRACE(c.name);
+    PlantString(kTexts, c.name);
+    PlantU32(kHostName, 0);
+    on::strings::StringFromCString(kHostName, kTexts);
+    PlantU32(kResultWord, 0);
+    const uint32_t call = NewContext();
+    EXPECT_TRUE(pt::LookupServer(server, call, 7, kHostName, kResultWord));
+    EXPECT_EQ(ReadU32(call + 12), c.state);
+    EXPECT_EQ(pt::LookedUpAddress(kResultWord), c.address);
+    on::call_handlers::ExchangeCountedRef(kResultWord);
+    on::strings::StringDestroy(kHostName);
+    on::connections::DeleteCallContext(call, 1);
+  }
+  // Without a login transport of its own the default logs in to nothing.
+  const uint32_t call = NewContext();
+  EXPECT_FALSE(pt::ServerSessionLogin(server, call, kHostName, 0, kHostName, 3074, kResultWord));
+  EXPECT_EQ(ReadU32(call + 12), 0u);
+  on::connections::DeleteCallContext(call, 1);
+  pt::DeleteServerSessionObject(server);
+}
+
+TEST_F(OnlineEventSessionTest, TheLoginTextsAreWipedBeforeTheirStorageGoes) {
+  // Every framework block goes back through a hook of the case's own, which reads what the block
+  // held at that moment.
+  // (Blocks made meanwhile keep the hook to their release, after the case too.)
+  const uint32_t hook = SessionDouble(15);
+  static std::vector<std::string> released;
+  released.clear();
+  RegisterDouble<void(uint32_t, uint32_t, uint32_t)>(
+      hook, [this](uint32_t block, uint32_t pointer, uint32_t) {
+        const std::vector<uint8_t> bytes = ReadBytes(pointer, 64);
+        released.emplace_back(bytes.begin(), bytes.end());
+        vdk::crt::Free(block);
+      });
+  on::core_runtime::SetFrameworkReleaseHook(hook);
+  pt::SetEventLoginTexts("reporter-login", "secret-login-text");
+  ASSERT_TRUE(Start());
+  Tick(0);
+  EXPECT_EQ(login_name_, "");  // no login before the server is known
+  online_users_ = {2, 0, 0, 0};
+  pt::SetConfigurationText(pt::kEventServerKey, "udp://port=3074;host=events.test;lookupid=7");
+  Tick(pt::EventSessionJobInterval(Session()));
+  Tick(250);
+  EXPECT_EQ(login_name_, "reporter-login");
+  pt::DiscardEventSession();
+  on::core_runtime::SetFrameworkReleaseHook(0);
+  ASSERT_FALSE(released.empty());
+  for (const std::string& bytes : released) {
+    EXPECT_EQ(bytes.find("secret-login"), std::string::npos);
+    EXPECT_EQ(bytes.find("reporter-login"), std::string::npos);
+  }
 }
 
 }  // namespace

@@ -272,7 +272,7 @@ void DestroyEventSession(uint32_t session) {
   collections::ContainerTreeDestroy(EntriesOf(session));
   call_handlers::ExchangeCountedRef(Field(session, offsetof(EventSessionRecord, server_lookup)));
   strings::StringDestroy(Field(session, offsetof(EventSessionRecord, server_address_text)));
-  strings::StringDestroy(Field(session, offsetof(EventSessionRecord, login_name)));
+  WipeAndDestroyString(Field(session, offsetof(EventSessionRecord, login_name)));
 }
 
 uint32_t DeleteEventSession(uint32_t session, uint32_t flags) {

@@ -443,7 +443,7 @@ bool RefreshUserIdText(uint32_t entry) {
   const bool changed = !foundation::StringEquals(At<vdk::be_u32>(text.address()),
                                                  At<vdk::be_u32>(stored));
   if (changed) strings::StringAssign(stored, text.address());
-  strings::StringDestroy(text.address());
+  WipeAndDestroyString(text.address());
   return changed;
 }
 

@@ -62,6 +62,8 @@ void DeleteObject(uint32_t object);
 void ForEachWord(uint32_t list, const std::function<void(uint32_t node, uint32_t word)>& visit);
 // The entries' tree in key order: visit(entry slot node, entry).
 void ForEachEntry(uint32_t session, const std::function<bool(uint32_t node, uint32_t entry)>& visit);
+// The FrameworkString's characters zeroed, then the string destroyed (login and account texts).
+void WipeAndDestroyString(uint32_t string);
 // Empties and clears the accepted names (each string destroyed).
 void ClearAcceptedNames(uint32_t session);
 // Sets the job's interval (its period).

@@ -81,6 +81,14 @@ void ForEachEntry(uint32_t session,
   });
 }
 
+void WipeAndDestroyString(uint32_t string) {
+  const uint32_t chars = At<vdk::be_u32>(string);
+  const uint32_t length = foundation::HeldTextLength(chars, 0xFFFF);
+  for (uint32_t i = 0; i < length; ++i)
+    At<uint8_t>(chars + i) = 0;
+  strings::StringDestroy(string);
+}
+
 void ClearAcceptedNames(uint32_t session) {
   collections::ContainerTreeClear(AcceptedOf(session),
                                   [](uint32_t element) { strings::StringDestroy(element); });

@@ -20,6 +20,7 @@
 #include "online/foundation/framework/state.h"
 #include "online/foundation/sockets/host_resolution.h"
 #include "online/protocol_types/event_session_methods.h"
+#include "online/protocol_types/event_session_settings.h"
 #include "online/protocol_types/protocol_types_event_session_records.h"
 
 namespace tavo::online::protocol_types {
@@ -157,7 +158,10 @@ uint32_t DefaultServerLookup(uint32_t /*session*/, uint32_t call, uint32_t /*loo
       address = address << 8 | At<uint8_t>(out + i);
   }
   if (out != 0) core_runtime::FrameworkRelease(out, AllocationCategory::kObject);
-  const uint32_t result = found && address != 0 ? CreateServerLookupResult(address) : 0;
+  // A dotted address answers without a lookup: it must be one the reach policy allows too.
+  const bool reachable = found && address != 0 &&
+                         CurrentEventSessionPlatform().connect_status(address) == kConnectedStatus;
+  const uint32_t result = reachable ? CreateServerLookupResult(address) : 0;
   if (result == 0) {
     call_handlers::MarkCallFailedDefault(call);
     return 1;
