@@ -39,7 +39,6 @@ using Bytes = std::vector<uint8_t>;
 // and call id (+48); an endpoint's protocol id (+24).
 constexpr uint32_t kCallState = 12, kCallCode = 36, kCallId = 48;
 constexpr uint32_t kInProgress = 1, kSucceeded = 2, kFailed = 3;
-constexpr uint32_t kProxySize = 60, kPeerSize = 68, kCallSize = 96;
 constexpr uint32_t kSentinel = 0xEEEEEEEE;
 // A message's buffer (+4) and a pooled buffer's size (+12).
 constexpr uint32_t kMessageBuffer = 4, kBufferSize = 12;
@@ -50,22 +49,14 @@ constexpr uint32_t Double(uint32_t n) {
 }
 enum : uint32_t { kDispatch = 0, kReplyReader };
 
-// The serving endpoint: a peer endpoint whose dispatcher is the test protocol's.
-constexpr auto ServingSlots() {
-  auto slots = cp::EndpointBaseSlots(cp::kDeletePeerProtocolClientEntry.kAddress);
-  slots[cp::kEndpointDispatchSlot] = Double(kDispatch);
-  return slots;
-}
-constexpr auto kServingSlots = ServingSlots();
+// The serving endpoint's class (a peer endpoint whose dispatcher is the test protocol's) and the
+// client proxy's (the endpoint base whose reply reader reads three u32 values into the call's
+// out-parameters).
+constexpr auto kServingSlots = OnlineLoopbackPairTest::EndpointSlots(
+    cp::kDeletePeerProtocolClientEntry.kAddress, Double(kDispatch));
 constinit const fn::FrameworkClass kServingClass{"TestProtocolServer", kServingSlots};
-// The client proxy: the endpoint base (a FrameworkNew block) whose reply reader reads three u32
-// values into the call's out-parameters.
-constexpr auto ProxySlots() {
-  auto slots = cp::EndpointBaseSlots(cp::kDeleteProtocolClientEntry.kAddress);
-  slots[cp::kEndpointDispatchSlot] = Double(kReplyReader);
-  return slots;
-}
-constexpr auto kProxySlots = ProxySlots();
+constexpr auto kProxySlots =
+    OnlineLoopbackPairTest::EndpointSlots(cp::kDeleteProtocolClientEntry.kAddress, Double(kReplyReader));
 constinit const fn::FrameworkClass kProxyClass{"TestProtocolProxy", kProxySlots};
 
 Bytes Le32(uint32_t v) {
@@ -100,52 +91,16 @@ class OnlineLoopbackCallsTest : public OnlineLoopbackPairTest {
     ASSERT_NE(ConnectPair().first, 0u);
     values_ = Allocate(16);
   }
-  void TearDown() override {
-    In(kClient, [&] {
-      for (const uint32_t call : calls_) cp::DeleteClientCall(call, 1);
-    });
-    In(kServer, [&] {
-      for (const uint32_t endpoint : serving_) {
-        cp::RemoveHostEndpoint(sides_[kServer].host, endpoint);
-        cp::DeletePeerProtocolClient(endpoint, 1);
-      }
-    });
-    OnlineLoopbackPairTest::TearDown();
-  }
-
-  // A serving endpoint of `id` on the serving side.
-  void ServeProtocol(uint16_t id) {
-    In(kServer, [&] {
-      const uint32_t endpoint = rt::FrameworkAllocate(kPeerSize, rt::AllocationCategory::kObject);
-      cp::ConstructPeerProtocolClient(endpoint, 1);
-      PlantU32(endpoint, kServingClass.Table());
-      cp::SetProtocolId(endpoint, id);
-      serving_.push_back(endpoint);
-    });
-    ASSERT_TRUE(Serve(serving_.back()));
-  }
-  // A client proxy of `id` registered on the client side and bound to `connection`.
+  void ServeProtocol(uint16_t id) { ASSERT_NE(ServeEndpoint(id, kServingClass.Table()), 0u); }
   uint32_t Proxy(uint16_t id, uint32_t connection = 0) {
-    uint32_t proxy = 0;
-    In(kClient, [&] {
-      proxy = rt::FrameworkAllocate(kProxySize, rt::AllocationCategory::kObject);
-      for (uint32_t offset = 0; offset < kProxySize; offset += 4) PlantU32(proxy + offset, 0);
-      cp::ConstructProtocolClient(proxy, 1);
-      PlantU32(proxy, kProxyClass.Table());
-    });
-    RegisterClient(proxy, id);
-    BindToPair(proxy, connection);
-    return proxy;
+    return ClientProxy(id, kProxyClass.Table(), connection);
   }
   // Method `method` of the test protocol called through `proxy` with (a, b), the out-parameters
   // at the three places given. The call, or 0 when it was not sent.
   uint32_t Call(uint32_t proxy, uint32_t method, uint32_t a, uint32_t b,
                 const std::vector<uint32_t>& outs, uint32_t padding_words = 0) {
-    uint32_t call = 0;
+    uint32_t call = NewClientCall();
     In(kClient, [&] {
-      call = rt::FrameworkAllocate(kCallSize, rt::AllocationCategory::kObject);
-      cp::ConstructClientCall(call, 0);
-      calls_.push_back(call);
       const bool sent = cp::RunCallWrapper(proxy, call, method, outs, [&](uint32_t message) {
         cp::BeginMessage(message, a);
         cp::BeginMessage(message, b);
@@ -178,8 +133,6 @@ class OnlineLoopbackCallsTest : public OnlineLoopbackPairTest {
   std::vector<uint32_t> served_on_;
   std::vector<uint32_t> request_sizes_;
   std::vector<uint32_t> replies_;
-  std::vector<uint32_t> calls_;
-  std::vector<uint32_t> serving_;
 };
 
 TEST_F(OnlineLoopbackCallsTest, ThreeOutParametersOneNullAreFilledFromTheOtherInstance) {
