@@ -90,16 +90,6 @@ uint32_t CopyText(uint32_t text) {
   return copy;
 }
 
-// A framework array of host text (never logged).
-uint32_t CopyHostText(const std::string& text) {
-  const uint32_t copy = core_runtime::FrameworkNewArray(static_cast<uint32_t>(text.size()) + 1, 0, 0);
-  if (copy == 0) return 0;
-  for (size_t i = 0; i < text.size(); ++i)
-    At<uint8_t>(copy + static_cast<uint32_t>(i)) = static_cast<uint8_t>(text[i]);
-  At<uint8_t>(copy + static_cast<uint32_t>(text.size())) = 0;
-  return copy;
-}
-
 // Wipes and frees a framework array of text; its word cleared.
 void FreeText(uint32_t word, bool secret) {
   const uint32_t text = At<vdk::be_u32>(word);
@@ -152,12 +142,6 @@ class TemporaryString {
  private:
   uint32_t word_;
 };
-
-uint32_t NewClientCall() {
-  const uint32_t call = core_runtime::FrameworkNew(sizeof(client_proxies::ClientCallRecord), 0, 0);
-  if (call != 0) client_proxies::ConstructClientCall(call, 0);
-  return call;
-}
 
 // The common start: the texts and objects, the job scheduled, state 1.
 bool StartCommon(uint32_t session, uint32_t login_name, uint32_t login_text) {

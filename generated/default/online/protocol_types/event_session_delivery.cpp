@@ -40,12 +40,6 @@ using vdk::guest::At;
 
 namespace {
 
-uint32_t NewClientCall() {
-  const uint32_t call = core_runtime::FrameworkNew(sizeof(client_proxies::ClientCallRecord), 0, 0);
-  if (call != 0) client_proxies::ConstructClientCall(call, 0);
-  return call;
-}
-
 // A FrameworkResult of one code on the guest stack.
 class CodeResult {
  public:
@@ -87,17 +81,6 @@ void AppendWord(uint32_t list, uint32_t word) {
   vdk::guest::StackLocal<vdk::be_u32> element;
   *element = word;
   collections::ContainerListInsert(list, At<strings::LinkedList>(list).head, element.address(), 4);
-}
-
-void AssignHostText(uint32_t string, const std::string& text) {
-  const uint32_t copy =
-      core_runtime::FrameworkNewArray(static_cast<uint32_t>(text.size()) + 1, 0, 0);
-  if (copy == 0) return;
-  for (size_t i = 0; i < text.size(); ++i)
-    At<uint8_t>(copy + static_cast<uint32_t>(i)) = static_cast<uint8_t>(text[i]);
-  At<uint8_t>(copy + static_cast<uint32_t>(text.size())) = 0;
-  strings::StringAssignCStr(string, copy);
-  core_runtime::FrameworkDeleteArray(copy);
 }
 
 std::string HostText(uint32_t string) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include <vdk/guest/guest.h>
 
@@ -62,6 +63,12 @@ void DeleteObject(uint32_t object);
 void ForEachWord(uint32_t list, const std::function<void(uint32_t node, uint32_t word)>& visit);
 // The entries' tree in key order: visit(entry slot node, entry).
 void ForEachEntry(uint32_t session, const std::function<bool(uint32_t node, uint32_t entry)>& visit);
+// A framework array (category 9) holding the host text and its NUL; 0 when refused.
+uint32_t CopyHostText(const std::string& text);
+// The host text assigned to the FrameworkString at `string` (through a wiped temporary copy).
+void AssignHostText(uint32_t string, const std::string& text);
+// A new ClientCall holding no object (0 when refused).
+uint32_t NewClientCall();
 // The FrameworkString's characters zeroed, then the string destroyed (login and account texts).
 void WipeAndDestroyString(uint32_t string);
 // Empties and clears the accepted names (each string destroyed).

@@ -10,6 +10,8 @@
 #include <vdk/guest/method.h>
 
 #include "online/call_handlers/call_state_operations.h"
+#include "online/client_proxies/client_call.h"
+#include "online/client_proxies/client_proxies_call_records.h"
 #include "online/collections/container_lists.h"
 #include "online/collections/container_trees.h"
 #include "online/connections/call_context.h"
@@ -40,17 +42,6 @@ inline constexpr vdk::guest::Method<0, uint32_t(uint32_t, uint32_t)> kDeleteSlot
 // Keys order as signed 32-bit numbers (the default user's -1 first).
 int32_t KeyAt(uint32_t element) { return static_cast<int32_t>(At<SessionEntrySlot>(element).key); }
 
-// A C text of the host's in guest memory, into a FrameworkString.
-void AssignHostText(uint32_t string, const std::string& text) {
-  const uint32_t copy = core_runtime::FrameworkNewArray(static_cast<uint32_t>(text.size()) + 1, 0, 0);
-  if (copy == 0) return;
-  for (size_t i = 0; i < text.size(); ++i)
-    At<uint8_t>(copy + static_cast<uint32_t>(i)) = static_cast<uint8_t>(text[i]);
-  At<uint8_t>(copy + static_cast<uint32_t>(text.size())) = 0;
-  strings::StringAssignCStr(string, copy);
-  core_runtime::FrameworkDeleteArray(copy);
-}
-
 }  // namespace
 
 // --- Shared pieces ------------------------------------------------------------------------------
@@ -79,6 +70,31 @@ void ForEachEntry(uint32_t session,
     const uint32_t entry = At<SessionEntrySlot>(node + strings::kTreeElement).entry;
     return entry != 0 && visit(node, entry);
   });
+}
+
+uint32_t CopyHostText(const std::string& text) {
+  const uint32_t size = static_cast<uint32_t>(text.size());
+  const uint32_t copy = core_runtime::FrameworkNewArray(size + 1, 0, 0);
+  if (copy == 0) return 0;
+  for (uint32_t i = 0; i < size; ++i)
+    At<uint8_t>(copy + i) = static_cast<uint8_t>(text[i]);
+  At<uint8_t>(copy + size) = 0;
+  return copy;
+}
+
+void AssignHostText(uint32_t string, const std::string& text) {
+  const uint32_t copy = CopyHostText(text);
+  if (copy == 0) return;
+  strings::StringAssignCStr(string, copy);
+  for (uint32_t i = 0; i < text.size(); ++i)
+    At<uint8_t>(copy + i) = 0;
+  core_runtime::FrameworkDeleteArray(copy);
+}
+
+uint32_t NewClientCall() {
+  const uint32_t call = core_runtime::FrameworkNew(sizeof(client_proxies::ClientCallRecord), 0, 0);
+  if (call != 0) client_proxies::ConstructClientCall(call, 0);
+  return call;
 }
 
 void WipeAndDestroyString(uint32_t string) {
