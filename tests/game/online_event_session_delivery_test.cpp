@@ -132,13 +132,14 @@ class OnlineEventSessionDeliveryTest : public OnlineEventSessionFixture {
   }
 
   // Posted for the default user; the session keeps copies of the two texts.
-  bool Post(uint32_t call, const std::string& name, const std::string& value = "v") {
+  bool Post(uint32_t call, const std::string& name, const std::string& value = "v",
+            uint32_t tag = pt::kDefaultUserKey) {
     constexpr uint32_t kNameWord = 0x82830000;
     constexpr uint32_t kValueWord = 0x82830004;
     Text(kNameWord, 0x82830100, name);
     Text(kValueWord, 0x82832000, value);
     const bool posted =
-        pt::PostEventWithCall(Session(), call, kNameWord, kValueWord, pt::kDefaultUserKey);
+        pt::PostEventWithCall(Session(), call, kNameWord, kValueWord, tag);
     on::strings::StringDestroy(kNameWord);
     on::strings::StringDestroy(kValueWord);
     return posted;
@@ -310,6 +311,71 @@ TEST_F(OnlineEventSessionDeliveryTest, TheShutDownFailsQueuedAndBatchedEvents) {
     EXPECT_EQ(CallCode(call), pt::kSessionShutDown);
     conn::DeleteCallContext(call, 1);
   }
+}
+
+TEST_F(OnlineEventSessionDeliveryTest, ANinthUserGetsNoEntryAndBatchesHoldFiveEvents) {
+  StartRunning();
+  // Nine users' events: the ninth user's entry cannot be made.
+  std::vector<uint32_t> calls;
+  for (uint32_t user = 10; user < 19; ++user) {
+    calls.push_back(NewCall());
+    ASSERT_TRUE(Post(calls.back(), "score", "1", user));
+  }
+  Tick(250);
+  EXPECT_EQ(ReadU32(Session() + 68 + 4), 8u);  // eight entries
+  EXPECT_EQ(CallState(calls[8]), 3u);
+  EXPECT_EQ(CallCode(calls[8]), pt::kNoEntryForUser);
+  for (int i = 0; i < 3; ++i)
+    Tick(250);  // every entry registered, then the first batch
+  ASSERT_EQ(registered_.size(), 8u);
+  EXPECT_EQ(registered_[0], "machine:FA0002000A000002:10");  // not a console user index
+  ASSERT_EQ(batches_.size(), 1u);
+  EXPECT_EQ(batches_[0].size(), 5u);
+  Tick(250);
+  ASSERT_EQ(batches_.size(), 2u);
+  EXPECT_EQ(batches_[1].size(), 3u);
+  for (uint32_t i = 0; i < 8; ++i)
+    EXPECT_EQ(CallState(calls[i]), 2u) << i;
+  for (const uint32_t call : calls)
+    conn::DeleteCallContext(call, 1);
+}
+
+TEST_F(OnlineEventSessionDeliveryTest, ARegistrationTheServerRefusesClosesTheSession) {
+  StartRunning();
+  register_answer_ = pt::kServerRefused;
+  const uint32_t call = NewCall();
+  ASSERT_TRUE(Post(call, "score", "1"));
+  for (int i = 0; i < 4; ++i)
+    Tick(250);  // the entry made, its registration started and refused (state 5)
+  EXPECT_EQ(State(), 7u);
+  Tick(250);  // the refused entry closes the session
+  EXPECT_EQ(State(), 8u);
+  EXPECT_EQ(ReadU8(Session() + kPausedOffset + 1), 1u);
+  // A closed session takes events and drops them.
+  const uint32_t dropped = NewCall();
+  EXPECT_TRUE(Post(dropped, "score", "2"));
+  EXPECT_EQ(CallState(dropped), 2u);
+  EXPECT_TRUE(batches_.empty());
+  pt::DiscardEventSession();
+  EXPECT_EQ(CallCode(call), pt::kSessionShutDown);
+  conn::DeleteCallContext(call, 1);
+  conn::DeleteCallContext(dropped, 1);
+}
+
+TEST_F(OnlineEventSessionDeliveryTest, TheAcceptedNamesAreTheServersWithoutRepeats) {
+  accepted_ = {"score", "level", "score"};
+  StartRunning();
+  const uint32_t names = Session() + 104;  // the accepted names' set
+  EXPECT_EQ(ReadU32(names + 4), 2u);
+  EXPECT_EQ(ReadU32(Session() + 112 + 4), 0u);  // the offered names emptied
+  // No names at all: the session closes.
+  pt::DiscardEventSession();
+  accepted_.clear();
+  ASSERT_TRUE(Start());
+  for (int step = 0; step < 6; ++step)
+    Tick(step == 0 ? 0 : 250);
+  EXPECT_EQ(State(), 8u);
+  EXPECT_EQ(ReadU8(Session() + kPausedOffset + 1), 1u);
 }
 
 }  // namespace

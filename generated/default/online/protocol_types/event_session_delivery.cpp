@@ -397,8 +397,11 @@ bool StartEntryRegistration(uint32_t entry) {
   if (e.register_call != 0) DeleteObject(e.register_call);
   e.register_call = NewClientCall();
   if (e.register_call == 0 || user == 0 || e.service_client == 0) return false;
+  // Started when the call left Idle: a local delivery that the server refused answers at once, and
+  // its wrapper reports that as false too; the call's own end then decides the entry's state.
   return CallRegisterUser(EventReportClientProxy(e.service_client), e.register_call, user,
-                          entry + offsetof(EventSessionEntryRecord, user_number), time);
+                          entry + offsetof(EventSessionEntryRecord, user_number), time) ||
+         CallStateOf(e.register_call) != static_cast<uint32_t>(CallState::kIdle);
 }
 
 bool StampQueuedEvent(uint32_t entry, uint32_t event) {
