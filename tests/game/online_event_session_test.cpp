@@ -287,6 +287,27 @@ TEST_F(OnlineEventSessionTest, TheDefaultLookupAnswersOnlyAddressesTheReachPolic
   pt::DeleteServerSessionObject(server);
 }
 
+TEST_F(OnlineEventSessionTest, AServerThatNeverAnswersItsLogOutDoesNotHoldUpTheShutDown) {
+  // The log-out begins its call and never ends it.
+  uint32_t log_outs = 0;
+  PlantU32(kServerClass + 4 * pt::kServerSessionLogOutSlot, SessionDouble(6));
+  RegisterDouble<uint32_t(uint32_t, uint32_t, uint32_t)>(
+      SessionDouble(6), [&](uint32_t, uint32_t call, uint32_t record) {
+        ++log_outs;
+        EXPECT_EQ(record, kSessionRecord);
+        return on::connections::BeginCall(call) ? 1u : 0u;
+      });
+  pt::SetEventLogOutLimitMs(0);  // one look, whatever the clock says
+  pt::SetConfigurationText(pt::kEventServerKey, "udp://port=3074;host=events.test;lookupid=7");
+  ASSERT_TRUE(Start());
+  Tick(0);
+  Tick(250);  // logged in: the session holds a session record
+  ASSERT_EQ(State(), 3u);
+  pt::DiscardEventSession();
+  EXPECT_EQ(log_outs, 1u);
+  EXPECT_EQ(pt::GetEventSessionSlot(), 0u);
+}
+
 TEST_F(OnlineEventSessionTest, TheLoginTextsAreWipedBeforeTheirStorageGoes) {
   // Every framework block goes back through a hook of the case's own, which reads what the block
   // held at that moment.

@@ -31,6 +31,7 @@ struct Settings {
   std::string login_text;
   std::map<std::string, std::string, std::less<>> configuration;
   bool configuration_available = true;
+  int32_t log_out_limit_ms = kDefaultLogOutLimitMs;
   EventSessionPlatform platform = DefaultEventSessionPlatform();
 };
 
@@ -61,6 +62,7 @@ void ForgetSettings() {
     Wipe(text);
   settings.configuration.clear();
   settings.configuration_available = true;
+  settings.log_out_limit_ms = kDefaultLogOutLimitMs;
   settings.platform = DefaultEventSessionPlatform();
   settings.loaded = false;
 }
@@ -127,6 +129,16 @@ void RemoveConfigurationText(std::string_view key) {
     Wipe(found->second);
     settings.configuration.erase(found);
   }
+}
+
+int32_t EventLogOutLimitMs() {
+  std::lock_guard lock(State().mutex);
+  return State().log_out_limit_ms;
+}
+
+void SetEventLogOutLimitMs(int32_t limit_ms) {
+  std::lock_guard lock(State().mutex);
+  State().log_out_limit_ms = limit_ms;
 }
 
 bool ConfigurationAvailable() {

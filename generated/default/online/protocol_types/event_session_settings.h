@@ -34,6 +34,13 @@ std::string EventLoginName();
 std::string EventLoginText();
 void SetEventLoginTexts(std::string_view name, std::string_view text);
 
+// How long the shut-down waits for the server's log-out before it cancels it (10,000 ms by
+// default, -1 no limit; a framework reset restores the default), so a server that never answers
+// cannot hold up the game's exit.
+inline constexpr int32_t kDefaultLogOutLimitMs = 10000;
+int32_t EventLogOutLimitMs();
+void SetEventLogOutLimitMs(int32_t limit_ms);
+
 // The configuration store (one per program): key -> text. The first server key holds the
 // net_event_server setting when it is not empty.
 enum class ConfigurationStatus : uint32_t { kFound = 1, kUnavailable = 2, kAbsent = 3 };

@@ -123,9 +123,12 @@ bool ServerSessionLogOutAndWait(uint32_t session, uint32_t record) {
   connections::ConstructCallContext(call);
   bool done = false;
   if (ServerSessionLogOut(session, call, record)) {
-    connection_manager::WaitForCall(call, -1);
-    done = At<foundation::CallContextRecord>(call).state ==
-           static_cast<uint32_t>(foundation::CallState::kSucceeded);
+    // Bounded: a server that never answers its log-out must not hold up the game's exit.
+    connection_manager::WaitForCall(call, EventLogOutLimitMs());
+    const uint32_t state = At<foundation::CallContextRecord>(call).state;
+    done = state == static_cast<uint32_t>(foundation::CallState::kSucceeded);
+    if (state == static_cast<uint32_t>(foundation::CallState::kInProgress))
+      connections::RequestCallState(call, static_cast<uint32_t>(foundation::CallState::kCancelled));
   }
   connections::DeleteCallContext(call, 1);
   return done;

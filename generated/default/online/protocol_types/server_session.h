@@ -46,8 +46,8 @@ bool ServerSessionLogin(uint32_t session, uint32_t call, uint32_t login_name, ui
                         uint32_t address_text, uint16_t port, uint32_t record_word);
 bool ServerSessionLogOut(uint32_t session, uint32_t call, uint32_t record);
 bool AttachProtocolExtension(uint32_t session, uint32_t client, uint32_t record);
-// Log-out on a call of its own, waited for without a time limit (the framework's call wait);
-// true when it ended Succeeded.
+// Log-out on a call of its own, waited for (the framework's call wait) at most
+// EventLogOutLimitMs(), then cancelled when it has not ended; true when it ended Succeeded.
 bool ServerSessionLogOutAndWait(uint32_t session, uint32_t record);
 // Deletes through slot 0 with flag 1.
 void DeleteServerSessionObject(uint32_t session);
