@@ -28,3 +28,7 @@
 #include "online/protocol_types/protocol_types_id_mapping_methods.h"
 #include "online/protocol_types/id_mapping_proxy.h"
 #include "online/protocol_types/id_mapping_service.h"
+#include "online/protocol_types/event_session_methods.h"
+#include "online/protocol_types/event_session_settings.h"
+#include "online/protocol_types/server_session.h"
+#include "online/protocol_types/event_session.h"
