@@ -409,7 +409,7 @@ bool StampQueuedEvent(uint32_t entry, uint32_t event) {
   const EventSessionEntryRecord& e = Entry(entry);
   if (e.state != static_cast<uint32_t>(SessionEntryState::kRegistered)) return false;
   At<QueuedEventRecord>(event).event.kind = e.user_number;
-  const uint32_t extra = event + offsetof(EventRecord, extra);
+  const uint32_t extra = event + offsetof(ReportedEventRecord, extra);
   if (RefreshUserIdText(entry) && e.user_record != 0) {
     strings::StringAssign(extra, e.user_record + offsetof(UserRecord, user_id_text));
   } else {
