@@ -37,6 +37,13 @@ using vdk::guest::StackLocal;
 constexpr uint32_t kMethodMask = 0xFFFF;
 constexpr uint32_t kScratchBufferCapacity = 1024;
 
+// The result 0x80010002 made at `out` (MakeResult takes the code's place).
+void MakeNotServedResult(uint32_t out) {
+  StackLocal<vdk::be_u32> code;
+  *code = kNotServedCode;
+  foundation::MakeResult(out, code.address());
+}
+
 }  // namespace
 
 uint32_t ReadServedMethod(uint32_t request) {
@@ -46,7 +53,7 @@ uint32_t ReadServedMethod(uint32_t request) {
 void RecordMethodNotServed(uint32_t service) {
   vdk::guest::Enter<"RecordMethodNotServed">();
   StackLocal<foundation::FrameworkResult> result;
-  foundation::MakeResult(result.address(), kNotServedCode);
+  MakeNotServedResult(result.address());
   RecordDispatchError(service, result.address());
 }
 
@@ -87,7 +94,7 @@ uint32_t ReadReplyMethod(uint32_t reply) {
 void ReportUnservedReply(uint32_t reply_number) {
   vdk::guest::Enter<"ReportUnservedReply">();
   StackLocal<foundation::FrameworkResult> result;
-  foundation::MakeResult(result.address(), kNotServedCode);
+  MakeNotServedResult(result.address());
   VDK_LOG_WARN(foundation::OnlineLog(), "reply number {:#x} is not served: {:#x}", reply_number,
                kNotServedCode);
   protocol_types::AssertionStop();

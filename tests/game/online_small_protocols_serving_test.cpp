@@ -1,0 +1,297 @@
+// The six small protocols served: each request routed to a serving endpoint whose dispatcher is
+// the protocol's and whose service operations are doubles, answered with the golden bytes of its
+// reply (header, status, call id, reply number and values); method numbers read by their low 16
+// bits; numbers a protocol does not serve record 0x80010002 as the incoming call's outcome and
+// send nothing.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "game/online_protocol_host_fixture.h"
+#include "online/client_proxies/address_exchange_service.h"
+#include "online/client_proxies/call_framing.h"
+#include "online/client_proxies/flag_service.h"
+#include "online/client_proxies/incoming_call_scope.h"
+#include "online/client_proxies/named_buffer_service.h"
+#include "online/client_proxies/post_services.h"
+#include "online/client_proxies/record_lists.h"
+#include "online/client_proxies/request_serving.h"
+#include "online/client_proxies/small_protocol_methods.h"
+#include "online/connection_manager/address_lists.h"
+#include "online/connection_manager/endpoint_address.h"
+#include "online/foundation/objects/holder_attachments.h"
+#include "online/foundation/objects/ref_counted.h"
+#include "online/serialisation/call_message.h"
+#include "online/serialisation/message_stream.h"
+#include "online/shared_objects/pooled_buffer.h"
+#include "online/strings/framework_string.h"
+
+namespace {
+
+namespace on = tavo::online;
+namespace cp = tavo::online::client_proxies;
+namespace ser = tavo::online::serialisation;
+using Bytes = std::vector<uint8_t>;
+
+constexpr uint32_t kMessage = 0x82A00000;
+constexpr uint32_t kRecord = 0x82A00100;  // the incoming call (outcome code at +20)
+constexpr uint32_t kText = 0x82A00200;
+constexpr uint32_t kCallId = 0x01020304;
+
+Bytes U32(uint32_t v) {
+  return {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v >> 16),
+          static_cast<uint8_t>(v >> 24)};
+}
+Bytes Join(std::initializer_list<Bytes> parts) {
+  Bytes all;
+  for (const Bytes& part : parts) all.insert(all.end(), part.begin(), part.end());
+  return all;
+}
+// A string field: u16 count (NUL included), the characters, NUL.
+Bytes Field(const std::string& text) {
+  Bytes field{static_cast<uint8_t>(text.size() + 1), static_cast<uint8_t>((text.size() + 1) >> 8)};
+  field.insert(field.end(), text.begin(), text.end());
+  field.push_back(0);
+  return field;
+}
+
+// The service operations: doubles of the small protocols' test run.
+constexpr uint32_t Op(uint32_t method) {
+  return cp::kSmallProtocolMethods.Address(cp::kFirstSmallProtocolTestEntry + method);
+}
+
+class OnlineSmallProtocolsServingTest : public OnlineProtocolHostTest {
+ protected:
+  void SetUp() override {
+    OnlineProtocolHostTest::SetUp();
+    cp::ConstructIncomingCallRecord(kRecord);
+    connection_ = NewConnection(0x31, 0x32);
+  }
+
+  // A serving endpoint of `id` with `dispatcher` in slot 22 and the doubles in slots 23 to 28.
+  void Serve(uint16_t id, uint32_t dispatcher) {
+    id_ = id;
+    const uint32_t endpoint = NewEndpoint(id, 0, 1);
+    const uint32_t table = ReadU32(endpoint);
+    PlantU32(table + 4 * 22, dispatcher);
+    for (uint32_t method = 1; method <= 6; ++method) PlantU32(table + 4 * (22 + method), Op(method));
+    ASSERT_TRUE(cp::AddHostEndpoint(host_, endpoint));
+  }
+  // The reply to a request of method word `method` with `inputs` after it: the bytes sent after
+  // the length header, or none.
+  Bytes Call(uint32_t method, const Bytes& inputs) {
+    ser::CallMessageInit(kMessage);
+    const Bytes header = id_ <= 126 ? Bytes{static_cast<uint8_t>(0x80 | id_)}
+                                    : Bytes{0xFF, static_cast<uint8_t>(id_),
+                                            static_cast<uint8_t>(id_ >> 8)};
+    EXPECT_TRUE(ser::StreamWriteHostBytes(kMessage, Join({header, U32(kCallId), U32(method),
+                                                          inputs})));
+    const uint32_t buffer = ser::FinishMessage(kMessage);
+    on::foundation::RefCountedAddRefCall(buffer);
+    on::foundation::DetachAndReleaseHeld(kMessage);
+    sent_.clear();
+    cp::RouteReceivedMessage(host_, kRecord, connection_, buffer);
+    on::foundation::RefCountedReleaseCall(buffer);
+    if (sent_.empty()) return {};
+    EXPECT_EQ(sent_.size(), 1u);
+    return Bytes(sent_[0].bytes.begin() + 4, sent_[0].bytes.end());
+  }
+  // The reply a served call gets: the reply header, status 1, the call id, then `body`.
+  Bytes Reply(const Bytes& body) const {
+    const Bytes header = id_ <= 126 ? Bytes{static_cast<uint8_t>(id_)}
+                                    : Bytes{0x7F, static_cast<uint8_t>(id_),
+                                            static_cast<uint8_t>(id_ >> 8)};
+    return Join({header, {0x01}, U32(kCallId), body});
+  }
+  uint32_t Outcome() const { return ReadU32(kRecord + 20); }
+  // A method the protocol does not serve: no reply, 0x80010002 recorded.
+  void ExpectNotServed(uint32_t method) {
+    SCOPED_TRACE(method);
+    EXPECT_TRUE(Call(method, {}).empty());
+    EXPECT_EQ(Outcome(), 0x80010002u);
+  }
+  std::string Text(uint32_t string) const {
+    const uint32_t chars = ReadU32(string);
+    return chars == 0 ? std::string() : ReadString(chars);
+  }
+
+  uint32_t connection_ = 0;
+  uint16_t id_ = 0;
+};
+
+TEST_F(OnlineSmallProtocolsServingTest, TheFlagServiceAnswersEachMethodsBool) {
+  Serve(18, cp::kDispatchFlagServiceCallEntry.kAddress);
+  std::vector<uint32_t> asked;
+  for (uint32_t method = 1; method <= 4; ++method) {
+    RegisterDouble<uint32_t(uint32_t)>(Op(method), [&asked, method](uint32_t) {
+      asked.push_back(method);
+      return method % 2;  // methods 1 and 3 answer true
+    });
+  }
+  struct Case {
+    uint32_t word;
+    uint32_t method;
+  };
+  for (const Case& c : {Case{1, 1}, Case{2, 2}, Case{0x00010003, 3}, Case{4, 4}}) {
+    SCOPED_TRACE(c.word);
+    EXPECT_EQ(Call(c.word, {}), Reply(Join({U32(0x8000 | c.method), {uint8_t(c.method % 2)}})));
+    EXPECT_EQ(Outcome(), 0x00010001u);
+  }
+  EXPECT_EQ(asked, (std::vector<uint32_t>{1, 2, 3, 4}));
+  ExpectNotServed(0);
+  ExpectNotServed(5);
+  EXPECT_EQ(asked.size(), 4u);
+}
+
+TEST_F(OnlineSmallProtocolsServingTest, TheTextPostServiceTakesItsTextAndAnswersTheNumberAlone) {
+  Serve(300, cp::kDispatchTextPostCallEntry.kAddress);
+  std::vector<std::string> posted;
+  RegisterDouble<void(uint32_t, uint32_t)>(Op(1), [&](uint32_t, uint32_t text) {
+    posted.push_back(Text(text));
+  });
+  EXPECT_EQ(Call(1, Field("abc")), Reply(U32(0x8001)));
+  EXPECT_EQ(Call(0x00010001, Field("")), Reply(U32(0x8001)));
+  // A truncated text still reaches the service, as an empty one.
+  EXPECT_EQ(Call(1, {0x05, 0x00, 'a'}), Reply(U32(0x8001)));
+  EXPECT_EQ(posted, (std::vector<std::string>{"abc", "", ""}));
+  ExpectNotServed(2);
+  EXPECT_EQ(posted.size(), 3u);
+}
+
+TEST_F(OnlineSmallProtocolsServingTest, TheRecordPostServiceTakesItsRecordInWireOrder) {
+  Serve(40, cp::kDispatchRecordPostCallEntry.kAddress);
+  std::vector<std::vector<uint32_t>> numbers;
+  std::vector<std::string> texts;
+  RegisterDouble<void(uint32_t, uint32_t)>(Op(1), [&](uint32_t, uint32_t record) {
+    // The posted record: first..fourth at +4..+16, the text at +20, fifth at +24.
+    numbers.push_back({ReadU32(record + 4), ReadU32(record + 8), ReadU32(record + 12),
+                       ReadU32(record + 16), ReadU32(record + 24)});
+    texts.push_back(Text(record + 20));
+  });
+  EXPECT_EQ(Call(0x10001, Join({U32(1), U32(2), U32(3), U32(4), Field("post"), U32(5)})),
+            Reply(U32(0x8001)));
+  EXPECT_EQ(numbers, (std::vector<std::vector<uint32_t>>{{1, 2, 3, 4, 5}}));
+  EXPECT_EQ(texts, (std::vector<std::string>{"post"}));
+  ExpectNotServed(2);
+  EXPECT_EQ(numbers.size(), 1u);
+}
+
+TEST_F(OnlineSmallProtocolsServingTest, TheNamedBufferServiceAnswersItsSixMethods) {
+  Serve(10, cp::kDispatchNamedBufferCallEntry.kAddress);
+  std::vector<std::string> names;
+  // Methods 1 and 2 answer code 0x00010001, value 5, buffer 09 08 07, the default record, "xy";
+  // method 2's data object is none (no factory installed) and its holder empty.
+  auto fill = [&](uint32_t result, uint32_t name, uint32_t value, uint32_t buffer, uint32_t text) {
+    names.push_back(Text(name));
+    PlantU32(result, 0x00010001);
+    PlantU32(value, 5);
+    const Bytes bytes{9, 8, 7};
+    PlantBytes(kText + 64, bytes);
+    on::shared_objects::PooledBufferWrite(buffer, kText + 64, 3, 0xFFFFFFFF);
+    PlantString(kText, "xy");
+    on::strings::StringAssignCStr(text, kText);
+  };
+  RegisterDouble<void(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t)>(
+      Op(1), [&](uint32_t result, uint32_t, uint32_t name, uint32_t value, uint32_t buffer,
+                 uint32_t, uint32_t text) { fill(result, name, value, buffer, text); });
+  std::vector<uint32_t> holders;
+  RegisterDouble<void(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t,
+                      uint32_t)>(
+      Op(2), [&](uint32_t result, uint32_t, uint32_t name, uint32_t value, uint32_t buffer,
+                 uint32_t, uint32_t text, uint32_t holder) {
+        fill(result, name, value, buffer, text);
+        holders.push_back(ReadU32(holder + 4));
+      });
+  std::vector<uint32_t> pairs;
+  RegisterDouble<void(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t)>(
+      Op(3), [&](uint32_t result, uint32_t, uint32_t first, uint32_t second, uint32_t) {
+        pairs.insert(pairs.end(), {first, second});
+        PlantU32(result, 0x80010004);  // a failure: the shape stays, the buffer goes out empty
+      });
+  RegisterDouble<uint32_t(uint32_t, uint32_t)>(Op(4), [&](uint32_t, uint32_t name) {
+    names.push_back(Text(name));
+    return 0x44u;
+  });
+  RegisterDouble<void(uint32_t, uint32_t, uint32_t)>(Op(5), [&](uint32_t out, uint32_t,
+                                                                uint32_t id) {
+    PlantString(kText, "n" + std::to_string(id));
+    on::strings::StringAssignCStr(out, kText);
+  });
+  RegisterDouble<void(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t)>(
+      Op(6), [&](uint32_t result, uint32_t, uint32_t holder, uint32_t, uint32_t, uint32_t) {
+        holders.push_back(ReadU32(holder + 4));
+        PlantU32(result, 0x80010001);  // the value is sent as it stands: 0
+      });
+  // The default record: two default addresses (no items: the scheme alone) around an empty
+  // byte list.
+  const Bytes address = Field("udp://");
+  const Bytes record = Join({address, U32(0), address});
+  const Bytes served =
+      Join({U32(0x00010001), U32(5), U32(3), {9, 8, 7}, record, Field("xy")});
+  EXPECT_EQ(Call(1, Field("ab")), Reply(Join({U32(0x8001), served})));
+  // No holder factory: the data object reads as none and nothing after the name is taken.
+  EXPECT_EQ(Call(2, Field("cd")), Reply(Join({U32(0x8002), served})));
+  EXPECT_EQ(Call(3, Join({U32(7), U32(9)})),
+            Reply(Join({U32(0x8003), U32(0x80010004), U32(0)})));
+  EXPECT_EQ(Call(0x10004, Field("id")), Reply(Join({U32(0x8004), U32(0x44)})));
+  EXPECT_EQ(Call(5, U32(12)), Reply(Join({U32(0x8005), Field("n12")})));
+  EXPECT_EQ(Call(6, {}), Reply(Join({U32(0x8006), U32(0x80010001), U32(0), U32(0), record})));
+  EXPECT_EQ(names, (std::vector<std::string>{"ab", "cd", "id"}));
+  EXPECT_EQ(pairs, (std::vector<uint32_t>{7, 9}));
+  EXPECT_EQ(holders, (std::vector<uint32_t>{0, 0}));
+  ExpectNotServed(0);
+  ExpectNotServed(7);
+}
+
+TEST_F(OnlineSmallProtocolsServingTest, TheAddressExchangeServiceAnswersItsFourMethods) {
+  Serve(11, cp::kDispatchAddressExchangeCallEntry.kAddress);
+  const std::string a = "udp://address=10.0.0.1;port=5";
+  const std::string b = "udp://address=10.0.0.2;port=6";
+  std::vector<uint32_t> counts;
+  auto resolve = [&](uint32_t result, uint32_t list, uint32_t value, uint32_t address) {
+    counts.push_back(on::connection_manager::AddressListCount(list));
+    PlantU32(result, 0x00010001);
+    PlantU32(value, 77);
+    PlantString(kText, b);
+    on::connection_manager::DestroyEndpointAddress(address);
+    on::connection_manager::ConstructEndpointAddressFromText(address, kText);
+  };
+  RegisterDouble<void(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t)>(
+      Op(1), [&](uint32_t result, uint32_t, uint32_t list, uint32_t value, uint32_t address) {
+        resolve(result, list, value, address);
+      });
+  RegisterDouble<void(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t)>(
+      Op(4), [&](uint32_t result, uint32_t, uint32_t list, uint32_t value, uint32_t address,
+                 uint32_t) { resolve(result, list, value, address); });
+  std::vector<uint32_t> pairs;
+  RegisterDouble<uint32_t(uint32_t, uint32_t, uint32_t, uint32_t)>(
+      Op(2), [&](uint32_t, uint32_t first, uint32_t second, uint32_t) {
+        pairs.insert(pairs.end(), {first, second});
+        return 0u;  // false, the list sent as it stands: empty
+      });
+  RegisterDouble<uint32_t(uint32_t, uint32_t, uint32_t, uint32_t)>(
+      Op(3), [&](uint32_t, uint32_t first, uint32_t second, uint32_t list) {
+        pairs.insert(pairs.end(), {first, second});
+        PlantString(kText, a);
+        on::connection_manager::ConstructEndpointAddressFromText(kText + 64, kText);
+        on::connection_manager::AppendAddressCopy(list, kText + 64);
+        on::connection_manager::DestroyEndpointAddress(kText + 64);
+        return 1u;
+      });
+  const Bytes resolved = Join({U32(0x00010001), U32(77), Field(b)});
+  EXPECT_EQ(Call(1, Join({U32(2), Field(a), Field(b)})), Reply(Join({U32(0x8001), resolved})));
+  EXPECT_EQ(Call(1, U32(0)), Reply(Join({U32(0x8001), resolved})));
+  EXPECT_EQ(Call(4, U32(1)), Reply(Join({U32(0x8004), resolved})));  // list short: empty
+  EXPECT_EQ(Call(2, Join({U32(3), U32(4)})), Reply(Join({U32(0x8002), {0x00}, U32(0)})));
+  EXPECT_EQ(Call(0x10003, Join({U32(5), U32(6)})),
+            Reply(Join({U32(0x8003), {0x01}, U32(1), Field(a)})));
+  EXPECT_EQ(counts, (std::vector<uint32_t>{2, 0, 0}));
+  EXPECT_EQ(pairs, (std::vector<uint32_t>{3, 4, 5, 6}));
+  ExpectNotServed(0);
+  ExpectNotServed(5);
+}
+
+}  // namespace
