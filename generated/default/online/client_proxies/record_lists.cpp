@@ -65,9 +65,10 @@ bool WriteCount(uint32_t message, size_t count) {
   return WriteWordField(message, word.address());
 }
 
-// A list's count, taken only when the message still holds `count` elements of at least
-// `element_size` bytes each; otherwise the stream's error flag is set and nothing is read.
-bool ReadListCount(uint32_t message, uint32_t element_size, uint32_t& count) {
+}  // namespace
+
+bool ReadBoundedListCount(uint32_t message, uint32_t element_size, uint32_t& count) {
+  vdk::guest::Enter<"ReadBoundedListCount">();
   StackLocal<vdk::be_u32> word;
   if (!ReadWordField(message, word.address())) return false;
   count = *word;
@@ -78,8 +79,6 @@ bool ReadListCount(uint32_t message, uint32_t element_size, uint32_t& count) {
   }
   return foundation::MessageStreamRequireBytes(message, static_cast<uint32_t>(needed));
 }
-
-}  // namespace
 
 // --- Byte lists -----------------------------------------------------------------------------
 
@@ -147,7 +146,7 @@ bool ReadByteList(uint32_t message, uint32_t list) {
   vdk::guest::Enter<"ReadByteList">();
   ClearByteList(list);
   uint32_t count = 0;
-  if (!ReadListCount(message, kByteListElementWireSize, count)) return false;
+  if (!ReadBoundedListCount(message, kByteListElementWireSize, count)) return false;
   std::vector<uint8_t> bytes(count);
   if (!serialisation::StreamReadHostBytes(message, bytes)) return false;
   for (uint8_t value : bytes) {
@@ -171,7 +170,7 @@ bool ReadAddressList(uint32_t message, uint32_t list) {
   vdk::guest::Enter<"ReadAddressList">();
   connection_manager::ClearAddressList(list);
   uint32_t count = 0;
-  if (!ReadListCount(message, kAddressListElementWireSize, count)) return false;
+  if (!ReadBoundedListCount(message, kAddressListElementWireSize, count)) return false;
   for (uint32_t i = 0; i < count; ++i) {
     StackLocal<shared_objects::EndpointAddressRecord> address;
     connection_manager::ConstructEndpointAddress(address.address());
@@ -310,7 +309,7 @@ bool ReadAddressValueList(uint32_t message, uint32_t list) {
   vdk::guest::Enter<"ReadAddressValueList">();
   ClearAddressValueList(list);
   uint32_t count = 0;
-  if (!ReadListCount(message, kAddressValueElementWireSize, count)) return false;
+  if (!ReadBoundedListCount(message, kAddressValueElementWireSize, count)) return false;
   for (uint32_t i = 0; i < count; ++i) {
     StackLocal<AddressValueRecord> record;
     ConstructAddressValueRecord(record.address());

@@ -19,3 +19,8 @@
 #include "online/protocol_types/range_probes.h"
 #include "online/protocol_types/holder_factory.h"
 #include "online/protocol_types/small_shared_types.h"
+#include "online/protocol_types/event_report_methods.h"
+#include "online/protocol_types/event_records.h"
+#include "online/protocol_types/event_list_fields.h"
+#include "online/protocol_types/event_report_service.h"
+#include "online/protocol_types/event_report_client.h"
