@@ -25,3 +25,7 @@
 
 // The connection context and the connection of a protocol.
 #include "online/call_handlers/connection_context.h"
+
+// The connection's call user: reassembled messages of a transport connection routed by a protocol
+// host, its close failing the calls sent on it.
+#include "online/call_handlers/connection_call_user.h"

@@ -1,0 +1,272 @@
+// Remote calls between two framework instances over a loopback transport connection, with a test
+// protocol built on the endpoint base (protocol 300, method 5: (a, b) in, (a + 1, a + 2, b) out;
+// method 6 is served but never answered): a call with three out-parameters, the middle one null,
+// sent on the connection and its reply read back (a reply one value short fails it); a reply with
+// the right call id on another connection dropped; the serving side's end of the connection
+// closed while calls are pending on it and on another connection (only its own fail, with
+// 0x80010004).
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "game/online_loopback_pair.h"
+#include "online/client_proxies/call_framing.h"
+#include "online/client_proxies/call_values.h"
+#include "online/client_proxies/client_call.h"
+#include "online/client_proxies/client_call_sending.h"
+#include "online/client_proxies/endpoint_methods.h"
+#include "online/connection_manager/connection_data_send.h"
+#include "online/connection_manager/connection_timeouts.h"
+#include "online/foundation/framework/class.h"
+#include "online/foundation/objects/holder_attachments.h"
+#include "online/serialisation/call_message.h"
+#include "online/serialisation/message_stream.h"
+
+namespace {
+
+namespace ch = tavo::online::call_handlers;
+namespace cm = tavo::online::connection_manager;
+namespace cp = tavo::online::client_proxies;
+namespace fn = tavo::online::foundation;
+namespace rt = tavo::online::core_runtime;
+namespace ser = tavo::online::serialisation;
+
+using Bytes = std::vector<uint8_t>;
+
+// Literal offsets: a call's state (+12: 1 in progress, 2 succeeded, 3 failed), result code (+36)
+// and call id (+48); an endpoint's protocol id (+24).
+constexpr uint32_t kCallState = 12, kCallCode = 36, kCallId = 48;
+constexpr uint32_t kInProgress = 1, kSucceeded = 2, kFailed = 3;
+constexpr uint32_t kProxySize = 60, kPeerSize = 68, kCallSize = 96;
+constexpr uint32_t kSentinel = 0xEEEEEEEE;
+
+// The doubles: the tests' end of the call user's run.
+constexpr uint32_t Double(uint32_t n) {
+  return ch::kCallUserMethods.Address(ch::kFirstCallUserTestEntry + n);
+}
+enum : uint32_t { kDispatch = 0, kReplyReader };
+
+// The serving endpoint: a peer endpoint whose dispatcher is the test protocol's.
+constexpr auto ServingSlots() {
+  auto slots = cp::EndpointBaseSlots(cp::kDeletePeerProtocolClientEntry.kAddress);
+  slots[cp::kEndpointDispatchSlot] = Double(kDispatch);
+  return slots;
+}
+constexpr auto kServingSlots = ServingSlots();
+constinit const fn::FrameworkClass kServingClass{"TestProtocolServer", kServingSlots};
+// The client proxy: the endpoint base (a FrameworkNew block) whose reply reader reads three u32
+// values into the call's out-parameters.
+constexpr auto ProxySlots() {
+  auto slots = cp::EndpointBaseSlots(cp::kDeleteProtocolClientEntry.kAddress);
+  slots[cp::kEndpointDispatchSlot] = Double(kReplyReader);
+  return slots;
+}
+constexpr auto kProxySlots = ProxySlots();
+constinit const fn::FrameworkClass kProxyClass{"TestProtocolProxy", kProxySlots};
+
+Bytes Le32(uint32_t v) {
+  return {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v >> 16),
+          static_cast<uint8_t>(v >> 24)};
+}
+
+class OnlineLoopbackCallsTest : public OnlineLoopbackPairTest {
+ protected:
+  void SetUp() override {
+    OnlineLoopbackPairTest::SetUp();
+    RegisterDouble<void(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t)>(
+        Double(kDispatch),
+        [this](uint32_t, uint32_t request, uint32_t body, uint32_t flag, uint32_t connection) {
+          served_on_.push_back(connection);
+          const uint32_t method = cp::ReadMethodId(request) & 0xFFFF;
+          if (method != 5) return;  // method 6: never answered
+          const uint32_t a = cp::ReadMethodId(request);
+          const uint32_t b = cp::ReadMethodId(request);
+          cp::BeginMessage(body, cp::ReplyNumber(5));
+          cp::BeginMessage(body, a + 1);
+          if (!short_reply_) cp::BeginMessage(body, a + 2);
+          cp::BeginMessage(body, b);
+          PlantU8(flag, 1);
+        });
+    RegisterDouble<cp::ProxyReplyReaderSignature>(
+        Double(kReplyReader), [this](uint32_t, uint32_t reply, uint32_t call) {
+          replies_.push_back(cp::ReadMethodId(reply));
+          for (uint32_t i = 0; i < 3; ++i) cp::ReadU32ReplyValue(reply, call, i);
+        });
+    ASSERT_NE(ConnectPair().first, 0u);
+    values_ = Allocate(16);
+  }
+  void TearDown() override {
+    In(kClient, [&] {
+      for (const uint32_t call : calls_) cp::DeleteClientCall(call, 1);
+    });
+    In(kServer, [&] {
+      for (const uint32_t endpoint : serving_) {
+        cp::RemoveHostEndpoint(sides_[kServer].host, endpoint);
+        cp::DeletePeerProtocolClient(endpoint, 1);
+      }
+    });
+    OnlineLoopbackPairTest::TearDown();
+  }
+
+  // A serving endpoint of `id` on the serving side.
+  void ServeProtocol(uint16_t id) {
+    In(kServer, [&] {
+      const uint32_t endpoint = rt::FrameworkAllocate(kPeerSize, rt::AllocationCategory::kObject);
+      cp::ConstructPeerProtocolClient(endpoint, 1);
+      PlantU32(endpoint, kServingClass.Table());
+      cp::SetProtocolId(endpoint, id);
+      serving_.push_back(endpoint);
+    });
+    ASSERT_TRUE(Serve(serving_.back()));
+  }
+  // A client proxy of `id` registered on the client side and bound to `connection`.
+  uint32_t Proxy(uint16_t id, uint32_t connection = 0) {
+    uint32_t proxy = 0;
+    In(kClient, [&] {
+      proxy = rt::FrameworkAllocate(kProxySize, rt::AllocationCategory::kObject);
+      for (uint32_t offset = 0; offset < kProxySize; offset += 4) PlantU32(proxy + offset, 0);
+      cp::ConstructProtocolClient(proxy, 1);
+      PlantU32(proxy, kProxyClass.Table());
+    });
+    RegisterClient(proxy, id);
+    BindToPair(proxy, connection);
+    return proxy;
+  }
+  // Method `method` of the test protocol called through `proxy` with (a, b), the out-parameters
+  // at the three places given. The call, or 0 when it was not sent.
+  uint32_t Call(uint32_t proxy, uint32_t method, uint32_t a, uint32_t b,
+                const std::vector<uint32_t>& outs) {
+    uint32_t call = 0;
+    In(kClient, [&] {
+      call = rt::FrameworkAllocate(kCallSize, rt::AllocationCategory::kObject);
+      cp::ConstructClientCall(call, 0);
+      calls_.push_back(call);
+      const bool sent = cp::RunCallWrapper(proxy, call, method, outs, [&](uint32_t message) {
+        cp::BeginMessage(message, a);
+        cp::BeginMessage(message, b);
+      });
+      if (!sent) call = 0;
+    });
+    return call;
+  }
+  uint32_t State(uint32_t call) { return ReadU32(call + kCallState); }
+  uint32_t Code(uint32_t call) { return ReadU32(call + kCallCode); }
+  bool Ended(uint32_t call) { return State(call) != kInProgress; }
+
+  // `payload` (after its length header) sent reliably on the serving side's `connection`.
+  void SendFromServer(uint32_t connection, const Bytes& payload) {
+    In(kServer, [&] {
+      const uint32_t message = Allocate(48);
+      ser::CallMessageInit(message);
+      ASSERT_TRUE(ser::StreamWriteHostBytes(message, payload));
+      const uint32_t buffer = ser::FinishMessage(message);
+      const uint32_t result = Allocate(12);
+      cm::SendConnectionData(result, connection, buffer, cm::kSendReliable);
+      EXPECT_EQ(ReadU32(result), 0x00010001u);
+      fn::DetachAndReleaseHeld(message);
+    });
+  }
+
+  bool short_reply_ = false;
+  uint32_t values_ = 0;
+  std::vector<uint32_t> served_on_;
+  std::vector<uint32_t> replies_;
+  std::vector<uint32_t> calls_;
+  std::vector<uint32_t> serving_;
+};
+
+TEST_F(OnlineLoopbackCallsTest, ThreeOutParametersOneNullAreFilledFromTheOtherInstance) {
+  ServeProtocol(300);
+  const uint32_t proxy = Proxy(300);
+  struct Case {
+    bool short_reply;
+    uint32_t state, code, first, third;
+  };
+  for (const Case& c : {Case{false, kSucceeded, 0x00010001, 41, 7},
+                        // A reply one value short ends the call Failed with the default failure.
+                        Case{true, kFailed, 0x80010001, 41, 0}}) {
+    SCOPED_TRACE(c.short_reply);
+    short_reply_ = c.short_reply;
+    for (uint32_t i = 0; i < 4; ++i) PlantU32(values_ + 4 * i, i == 3 ? kSentinel : 0);
+    served_on_.clear();
+    const uint32_t call = Call(proxy, 5, 40, 7, {values_, 0, values_ + 8});
+    ASSERT_NE(call, 0u);
+    EXPECT_EQ(State(call), kInProgress);  // sent, its reply still to come
+    ASSERT_TRUE(Drive([&] { return Ended(call); }));
+    // Served on the serving side's end of the connection.
+    EXPECT_EQ(served_on_, (std::vector<uint32_t>{server_connection_}));
+    EXPECT_EQ(State(call), c.state);
+    EXPECT_EQ(Code(call), c.code);
+    EXPECT_EQ(ReadU32(values_), c.first);
+    EXPECT_EQ(ReadU32(values_ + 4), 0u);  // the null entry's value read and dropped
+    EXPECT_EQ(ReadU32(values_ + 8), c.third);
+    EXPECT_EQ(ReadU32(values_ + 12), kSentinel);
+  }
+  EXPECT_EQ(replies_, (std::vector<uint32_t>{0x8005, 0x8005}));
+}
+
+TEST_F(OnlineLoopbackCallsTest, AReplyWithTheRightIdOnAnotherConnectionIsDropped) {
+  ASSERT_NE(AddServerStream(3), 0u);
+  const auto [other_client, other_server] = ConnectPair(3);
+  ASSERT_NE(other_server, 0u);
+  ServeProtocol(300);
+  const uint32_t proxy = Proxy(300);
+  for (uint32_t i = 0; i < 3; ++i) PlantU32(values_ + 4 * i, kSentinel);
+  const uint32_t call = Call(proxy, 6, 1, 2, {values_, values_ + 4, values_ + 8});
+  ASSERT_NE(call, 0u);
+  ASSERT_TRUE(Drive([&] { return served_on_.size() == 1; }));  // served, not answered
+  // The reply the serving side would have written for it: header 7F 2C 01 (protocol 300), status
+  // 1, the call id, 0x8006 and three values.
+  Bytes reply = {0x7F, 0x2C, 0x01, 0x01};
+  for (const uint32_t v : {ReadU32(call + kCallId), 0x8006u, 10u, 11u, 12u})
+    for (const uint8_t byte : Le32(v)) reply.push_back(byte);
+  // From the other connection: routed to the proxy, matched to no call, dropped.
+  SendFromServer(other_server, reply);
+  ASSERT_TRUE(Drive([&] { return ReceivedMessages(kClient, 300) == 1; }));
+  EXPECT_EQ(State(call), kInProgress);
+  EXPECT_TRUE(replies_.empty());
+  EXPECT_EQ(ReadU32(values_), kSentinel);
+  // The same bytes on the call's own connection end it.
+  SendFromServer(server_connection_, reply);
+  ASSERT_TRUE(Drive([&] { return Ended(call); }));
+  EXPECT_EQ(State(call), kSucceeded);
+  EXPECT_EQ(replies_, (std::vector<uint32_t>{0x8006}));
+  EXPECT_EQ(ReadU32(values_), 10u);
+  EXPECT_EQ(ReadU32(values_ + 8), 12u);
+  EXPECT_NE(other_client, client_connection_);
+}
+
+TEST_F(OnlineLoopbackCallsTest, TheServingEndClosedFailsTheCallsPendingOnItsConnectionOnly) {
+  ASSERT_NE(AddServerStream(3), 0u);
+  const auto [other_client, other_server] = ConnectPair(3);
+  ASSERT_NE(other_client, 0u);
+  ServeProtocol(300);
+  ServeProtocol(301);
+  const uint32_t proxy = Proxy(300);
+  const uint32_t other_proxy = Proxy(301, other_client);
+  const std::array<uint32_t, 3> calls = {Call(proxy, 6, 1, 2, {values_}),
+                                         Call(proxy, 6, 3, 4, {values_ + 4}),
+                                         Call(other_proxy, 6, 5, 6, {values_ + 8})};
+  for (const uint32_t call : calls) ASSERT_NE(call, 0u);
+  ASSERT_TRUE(Drive([&] { return served_on_.size() == 3; }));
+  // The serving side disconnects its end of the first connection.
+  In(kServer, [&] {
+    const uint32_t result = Allocate(12);
+    cm::SendConnectionDisconnect(result, server_connection_, NewCompletion(), 0, 0, Allocate(4),
+                                 5000);
+    EXPECT_EQ(ReadU32(result), 0x00010001u);
+  });
+  ASSERT_TRUE(Drive([&] { return Ended(calls[0]) && Ended(calls[1]); }));
+  for (const uint32_t call : {calls[0], calls[1]}) {
+    EXPECT_EQ(State(call), kFailed);
+    EXPECT_EQ(Code(call), 0x80010004u);
+  }
+  EXPECT_EQ(State(calls[2]), kInProgress);
+  // The closed connection no longer carries calls.
+  EXPECT_EQ(ch::ConnectionCallUserOf(client_connection_), 0u);
+  EXPECT_NE(ch::ConnectionCallUserOf(other_client), 0u);
+}
+
+}  // namespace

@@ -1,0 +1,363 @@
+// OnlineLoopbackPairTest: two framework instances in one process (multi-instance mode, instances
+// 0 and 1) with a transport connection between them that carries remote calls. Each side has its
+// live framework root, its protocol registry, a FrameworkProtocolHost, and a connection manager on a
+// loopback UDP port of its own with a type-2 stream on stream port 2; every datagram goes through
+// the network layer. The serving side's stream listens for call connections (each connection it
+// accepts carries calls to its host); ConnectPair() opens the client side's connection, carrying
+// calls to the client's host, and drives both until the two ends are established.
+//
+// A case registers its serving endpoints with Serve() (side 1's host) and its client proxies with
+// RegisterClient() (side 0's protocol registry, which owns them from then on: their slot 0 frees
+// them as FrameworkNew blocks) and binds a proxy to the pair's connection with BindToPair(); a call
+// made on side 0 (In(kClient, ...)) goes out on the connection, is served on side 1 and its reply
+// read back when Drive() pumps the two managers, each in its own instance, until an event.
+// Drive waits on the managers' sockets between rounds and gives up after 20 s; the framework
+// clock is the test's (still unless a case moves it), so no resend, keep-alive or time-out depends
+// on the machine's speed. Calls a case makes must be ended or deleted before TearDown.
+#pragma once
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "game/online_driven_clock.h"
+#include "game/online_net_fixture.h"
+#include "online/call_handlers/connection_call_user.h"
+#include "online/client_proxies/protocol_endpoints.h"
+#include "online/client_proxies/protocol_host_tables.h"
+#include "online/client_proxies/protocol_traffic.h"
+#include "online/connection_manager/connection_connect.h"
+#include "online/connection_manager/connection_manager.h"
+#include "online/connection_manager/endpoint_address.h"
+#include "online/connection_manager/framework_root.h"
+#include "online/connection_manager/local_addresses.h"
+#include "online/connection_manager/network_thread.h"
+#include "online/connection_manager/stream_demultiplexing.h"
+#include "online/connection_manager/stream_port_bindings.h"
+#include "online/connection_manager/transport_connections.h"
+#include "online/connection_manager/transport_object_teardown.h"
+#include "online/connections/call_context.h"
+#include "online/core_runtime/allocation/framework_allocator.h"
+#include "online/core_runtime/instances/slot_tables.h"
+#include "online/core_runtime/locks/framework_lock.h"
+#include "online/core_runtime/sockets/operation_set.h"
+#include "online/foundation/objects/ref_counted.h"
+#include "online/remote_calls/protocol_registry.h"
+#include "online/serialisation/singleton_tables.h"
+#include "online/serialisation/system_error.h"
+
+class OnlineLoopbackPairTest : public OnlineNetTest {
+ public:
+  // The client side (instance 0) and the serving side (instance 1).
+  static constexpr uint32_t kClient = 0;
+  static constexpr uint32_t kServer = 1;
+  // Literal offsets: a manager's socket wait set and size; a stream's size and its connection
+  // table's first element (+36); a connection's state (+136: 2 established).
+  static constexpr uint32_t kManagerSize = 2344, kManagerWaitSet = 1572;
+  static constexpr uint32_t kStreamSize = 112, kStreamTable = 36;
+  static constexpr uint32_t kConnectionState = 136, kEstablished = 2;
+  static constexpr uint32_t kHostSize = 88, kHostTrafficMap = 80;
+  // A traffic statistic's sample count.
+  static constexpr uint32_t kStatisticSamples = 24;
+  static constexpr uint8_t kStreamPort = 2;
+
+  struct Side {
+    uint32_t instance = 0;
+    uint32_t root = 0;
+    uint32_t registry = 0;
+    uint32_t host = 0;
+    uint32_t manager = 0;
+    uint16_t port = 0;
+    uint32_t stream = 0;
+  };
+
+ protected:
+  void SetUp() override {
+    OnlineNetTest::SetUp();
+    namespace on = tavo::online;
+    clock_.emplace();
+    clock_->SetFrameworkTime(10000);
+    // The roots' last release waits for no pending call: the cases end their own.
+    on::connection_manager::FrameworkRootConfiguration configuration;
+    configuration.shutdown_wait_ms = 0;
+    on::connection_manager::SetFrameworkRootConfiguration(configuration);
+    ASSERT_TRUE(on::serialisation::SetFrameworkInstanceCount(2));
+    {
+      const on::core_runtime::FrameworkScopedLock lock(
+          on::core_runtime::FrameworkGlobalLockAddress());
+      ASSERT_EQ(on::core_runtime::AllocateInstanceTable(
+                    on::core_runtime::GlobalSlotTableAddress()),
+                1u);
+    }
+    for (uint32_t i = 0; i < 2; ++i) {
+      sides_[i].instance = i;
+      In(i, [&] { OpenSide(sides_[i]); });
+      ASSERT_NE(sides_[i].port, 0u) << i;
+    }
+    In(kServer, [&] {
+      ASSERT_NE(on::call_handlers::ListenForCallConnections(sides_[kServer].stream,
+                                                            sides_[kServer].host),
+                0u);
+    });
+  }
+
+  void TearDown() override {
+    namespace on = tavo::online;
+    for (uint32_t i = 2; i-- > 0;) In(i, [&] { CloseSide(sides_[i]); });
+    for (const uint32_t completion : completions_)
+      on::connections::DestroyCallContext(completion);
+    completions_.clear();
+    for (const uint32_t block : blocks_)
+      on::core_runtime::FrameworkRelease(block, on::core_runtime::AllocationCategory::kObject);
+    blocks_.clear();
+    on::serialisation::SetCurrentInstance(0);
+    on::serialisation::LeaveMultiInstanceMode();
+    clock_.reset();
+    OnlineNetTest::TearDown();
+  }
+
+  // `step` run with `side`'s instance current; instance 0 is current again afterwards.
+  template <typename Step>
+  void In(uint32_t side, Step&& step) {
+    tavo::online::serialisation::SetCurrentInstance(sides_[side].instance);
+    step();
+    tavo::online::serialisation::SetCurrentInstance(0);
+  }
+
+  // The client side's connection to the serving side's stream on `port` (its first stream, or one
+  // AddServerStream made), carrying calls to the client's host, and the serving side's accepted
+  // end, driven until both are established and the accepted end carries calls to the serving
+  // host. {0, 0} when that does not happen. The first pair made is the pair's own
+  // (client_connection_, server_connection_).
+  std::pair<uint32_t, uint32_t> ConnectPair(uint8_t port = kStreamPort) {
+    namespace on = tavo::online;
+    namespace cm = on::connection_manager;
+    const uint32_t stream = ServerStream(port);
+    if (stream == 0) return {0, 0};
+    const uint32_t before = AcceptedCount(stream);
+    uint32_t connection = 0;
+    In(kClient, [&] {
+      const Side& client = sides_[kClient];
+      connection =
+          cm::OpenConnection(client.stream, AddressOf(sides_[kServer].port, port), client.port);
+      if (connection == 0) return;
+      on::call_handlers::AttachConnectionCallUser(connection, client.host);
+      const uint32_t completion = NewCompletion();
+      const uint32_t result = Allocate(12);
+      cm::ConnectTransportConnection(result, connection, 0, 0, completion, 0, 5000);
+    });
+    if (connection == 0) return {0, 0};
+    uint32_t accepted = 0;
+    const bool established = Drive([&] {
+      accepted = AcceptedCount(stream) > before ? Accepted(stream, before) : 0;
+      return ReadU32(connection + kConnectionState) == kEstablished && accepted != 0 &&
+             ReadU32(accepted + kConnectionState) == kEstablished &&
+             on::call_handlers::ConnectionCallUserOf(accepted) != 0;
+    });
+    if (!established) return {0, 0};
+    if (client_connection_ == 0) {
+      client_connection_ = connection;
+      server_connection_ = accepted;
+    }
+    return {connection, accepted};
+  }
+
+  // A further stream of the serving side on stream port `port`, listening for call connections
+  // to the serving host as the first does. Its stream, 0 when it cannot be made.
+  uint32_t AddServerStream(uint8_t port) {
+    namespace on = tavo::online;
+    namespace cm = on::connection_manager;
+    namespace rt = on::core_runtime;
+    uint32_t stream = 0;
+    In(kServer, [&] {
+      stream = rt::FrameworkAllocate(kStreamSize, rt::AllocationCategory::kObject);
+      if (stream == 0) return;
+      cm::ConstructTransportStream(stream, sides_[kServer].manager, 2, 0, 0);
+      extra_streams_.push_back({port, stream});
+      if (!cm::BindStreamPort(stream, port, 0) ||
+          on::call_handlers::ListenForCallConnections(stream, sides_[kServer].host) == 0)
+        stream = 0;
+    });
+    return stream;
+  }
+
+  // The serving side's stream on `port`, 0 for none.
+  uint32_t ServerStream(uint8_t port) const {
+    if (port == kStreamPort) return sides_[kServer].stream;
+    for (const auto& [bound, stream] : extra_streams_)
+      if (bound == port) return stream;
+    return 0;
+  }
+  // The number of connections `stream` (of the serving side) holds, and the index-th of them (in
+  // the order accepted), 0 past the last.
+  uint32_t AcceptedCount(uint32_t stream) {
+    uint32_t count = 0;
+    In(kServer, [&] { count = tavo::online::connection_manager::CountStreamConnections(stream); });
+    return count;
+  }
+  uint32_t Accepted(uint32_t stream, uint32_t index) {
+    if (index >= AcceptedCount(stream)) return 0;
+    return ReadU32(ReadU32(stream + kStreamTable) + 4 * index);
+  }
+
+  // How many messages of protocol `id` the host of `side` has routed in (its traffic map, +80).
+  uint32_t ReceivedMessages(uint32_t side, uint16_t id) {
+    namespace cp = tavo::online::client_proxies;
+    uint32_t count = 0;
+    In(side, [&] {
+      const uint32_t entry = cp::GetProtocolTrafficEntry(sides_[side].host + kHostTrafficMap, id);
+      if (entry != 0) count = ReadU32(cp::IncomingTraffic(entry) + kStatisticSamples);
+    });
+    return count;
+  }
+
+  // Pumps both managers, each in its own instance, until `done` holds: true then, false when 20 s
+  // pass first. The loop waits on the managers' sockets between rounds.
+  bool Drive(const std::function<bool()>& done) {
+    namespace on = tavo::online;
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < limit) {
+      for (uint32_t i = 0; i < 2; ++i) {
+        if (sides_[i].manager != 0)
+          In(i, [&] { on::connection_manager::PumpTransportOnce(sides_[i].manager); });
+      }
+      if (done()) return true;
+      for (const Side& side : sides_) {
+        if (side.manager != 0)
+          on::core_runtime::WaitForSocketOperations(side.manager + kManagerWaitSet, 5);
+      }
+    }
+    return done();
+  }
+
+  // `endpoint` served by the serving side's host (its protocol id set first).
+  bool Serve(uint32_t endpoint) {
+    bool added = false;
+    In(kServer, [&] {
+      added = tavo::online::client_proxies::AddHostEndpoint(sides_[kServer].host, endpoint);
+    });
+    return added;
+  }
+  // `proxy` registered under `id` in the client side's protocol registry (which owns it now).
+  void RegisterClient(uint32_t proxy, uint16_t id) {
+    In(kClient, [&] {
+      tavo::online::remote_calls::SetProtocolIdAndRegister(sides_[kClient].registry, id, proxy);
+    });
+  }
+  // `proxy` sends on `connection` (the pair's client end when 0) and belongs to the client host.
+  void BindToPair(uint32_t proxy, uint32_t connection = 0) {
+    namespace cp = tavo::online::client_proxies;
+    cp::SetHost(proxy, sides_[kClient].host);
+    cp::SetBoundCall(proxy, connection != 0 ? connection : client_connection_);
+  }
+
+  // A call context for a connect's or a disconnect's completion (a framework block), destroyed
+  // once both sides are closed, as a connection may still hold it until its teardown.
+  uint32_t NewCompletion() {
+    const uint32_t completion = Allocate(sizeof(tavo::online::connections::CallContextRecord));
+    tavo::online::connections::ConstructCallContext(completion);
+    completions_.push_back(completion);
+    return completion;
+  }
+
+  // A framework block (category 3) the fixture gives back at the end.
+  uint32_t Allocate(uint32_t size) {
+    namespace rt = tavo::online::core_runtime;
+    const uint32_t block = rt::FrameworkAllocate(size, rt::AllocationCategory::kObject);
+    EXPECT_NE(block, 0u);
+    for (uint32_t i = 0; block != 0 && i < size; i += 4) PlantU32(block + i, 0);
+    blocks_.push_back(block);
+    return block;
+  }
+
+  std::array<Side, 2> sides_{};
+  uint32_t client_connection_ = 0;
+  uint32_t server_connection_ = 0;
+  std::optional<DrivenCounter> clock_;
+
+ private:
+  void OpenSide(Side& side) {
+    namespace on = tavo::online;
+    namespace cm = on::connection_manager;
+    namespace rt = on::core_runtime;
+    side.root = cm::AcquireFrameworkRoot();
+    ASSERT_NE(side.root, 0u);
+    side.registry = on::remote_calls::AcquireProtocolRegistry();
+    ASSERT_NE(side.registry, 0u);
+    side.host = rt::FrameworkAllocate(kHostSize, rt::AllocationCategory::kObject);
+    on::client_proxies::ConstructFrameworkProtocolHost(side.host, 0);
+    side.manager = rt::FrameworkAllocate(kManagerSize, rt::AllocationCategory::kObject);
+    ASSERT_NE(side.manager, 0u);
+    cm::ConstructConnectionManager(side.manager);
+    const uint32_t port = Allocate(4);
+    ASSERT_TRUE(cm::AcquireTransportPort(side.manager, 0, port, 0, side.manager));
+    side.port = ReadU16(port);
+    side.stream = rt::FrameworkAllocate(kStreamSize, rt::AllocationCategory::kObject);
+    cm::ConstructTransportStream(side.stream, side.manager, 2, 0, 0);
+    ASSERT_TRUE(cm::BindStreamPort(side.stream, kStreamPort, 0));
+  }
+  void CloseSide(Side& side) {
+    namespace on = tavo::online;
+    namespace cm = on::connection_manager;
+    namespace rt = on::core_runtime;
+    if (side.instance == kServer) {
+      for (const auto& [port, stream] : extra_streams_) {
+        on::call_handlers::StopListeningForCallConnections(stream);
+        cm::DeleteTransportStream(stream, 1);
+      }
+      extra_streams_.clear();
+    }
+    if (side.stream != 0) {
+      on::call_handlers::StopListeningForCallConnections(side.stream);
+      cm::DeleteTransportStream(side.stream, 1);
+      side.stream = 0;
+    }
+    if (side.manager != 0) {
+      cm::FrameworkShutdown(side.manager);
+      rt::FrameworkRelease(side.manager, rt::AllocationCategory::kObject);
+      side.manager = 0;
+    }
+    if (side.host != 0) {
+      on::client_proxies::DestroyFrameworkProtocolHost(side.host);
+      rt::FrameworkRelease(side.host, rt::AllocationCategory::kObject);
+      side.host = 0;
+    }
+    if (side.instance == kClient) {
+      for (const uint32_t address : addresses_) {
+        cm::DestroyEndpointAddress(address);
+        rt::FrameworkRelease(address, rt::AllocationCategory::kObject);
+      }
+      addresses_.clear();
+    }
+    if (side.registry != 0) on::foundation::RefCountedReleaseCall(side.registry);
+    side.registry = 0;
+    if (side.root != 0) on::serialisation::ReleaseFrameworkRoot();
+    side.root = 0;
+  }
+  // The address of stream `stream` of the manager on loopback port `port`.
+  uint32_t AddressOf(uint16_t port, uint8_t stream) {
+    namespace on = tavo::online;
+    namespace rt = on::core_runtime;
+    const std::string text =
+        "udp://address=127.0.0.1;port=" + std::to_string(port) + ";stream=" +
+        std::to_string(stream);
+    const uint32_t at = Allocate(static_cast<uint32_t>(text.size() + 4));
+    PlantString(at, text);
+    const uint32_t address = rt::FrameworkAllocate(0x80, rt::AllocationCategory::kObject);
+    on::connection_manager::ConstructEndpointAddressFromText(address, at);
+    addresses_.push_back(address);
+    return address;
+  }
+
+  std::vector<std::pair<uint8_t, uint32_t>> extra_streams_;
+  std::vector<uint32_t> completions_;
+  std::vector<uint32_t> addresses_;
+  std::vector<uint32_t> blocks_;
+};
