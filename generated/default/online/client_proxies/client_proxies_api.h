@@ -40,3 +40,7 @@
 #include "online/client_proxies/call_observer_hook.h"
 #include "online/client_proxies/service_proxy_methods.h"
 #include "online/client_proxies/service_proxies.h"
+#include "online/client_proxies/sealed_payloads.h"
+#include "online/client_proxies/sealed_ticket.h"
+#include "online/client_proxies/rounds_policy.h"
+#include "online/client_proxies/byte_source_provider.h"

@@ -19,3 +19,6 @@
 #include "online/protocol_types/range_probes.h"
 #include "online/protocol_types/holder_factory.h"
 #include "online/protocol_types/small_shared_types.h"
+#include "online/protocol_types/dual_keyed_transform.h"
+#include "online/protocol_types/repeated_digests.h"
+#include "online/protocol_types/step_and_target_accessors.h"
