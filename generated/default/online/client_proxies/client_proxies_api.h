@@ -47,3 +47,7 @@
 #include "online/client_proxies/address_exchange_service.h"
 #include "online/client_proxies/small_protocol_dispatch.h"
 #include "online/client_proxies/small_protocol_methods.h"
+#include "online/client_proxies/sealed_payloads.h"
+#include "online/client_proxies/sealed_ticket.h"
+#include "online/client_proxies/rounds_policy.h"
+#include "online/client_proxies/byte_source_provider.h"

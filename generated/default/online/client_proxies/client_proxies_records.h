@@ -8,3 +8,4 @@
 #include "online/client_proxies/client_proxies_station_records.h"
 #include "online/client_proxies/client_proxies_registry_records.h"
 #include "online/client_proxies/client_proxies_small_protocol_records.h"
+#include "online/client_proxies/client_proxies_sealing_records.h"

@@ -24,3 +24,6 @@
 #include "online/protocol_types/event_list_fields.h"
 #include "online/protocol_types/event_report_service.h"
 #include "online/protocol_types/event_report_client.h"
+#include "online/protocol_types/dual_keyed_transform.h"
+#include "online/protocol_types/repeated_digests.h"
+#include "online/protocol_types/step_and_target_accessors.h"

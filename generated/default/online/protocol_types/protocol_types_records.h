@@ -5,3 +5,4 @@
 #include "online/protocol_types/protocol_types_instance_records.h"
 #include "online/protocol_types/protocol_types_record_root_records.h"
 #include "online/protocol_types/protocol_types_event_records.h"
+#include "online/protocol_types/protocol_types_cipher_records.h"
