@@ -51,3 +51,6 @@
 #include "online/client_proxies/sealed_ticket.h"
 #include "online/client_proxies/rounds_policy.h"
 #include "online/client_proxies/byte_source_provider.h"
+#include "online/client_proxies/name_list_service.h"
+#include "online/client_proxies/tracked_operations.h"
+#include "online/client_proxies/scheduled_call_jobs.h"
