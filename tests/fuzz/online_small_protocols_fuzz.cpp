@@ -14,6 +14,7 @@
 
 #include <vdk/guest/entry.h>
 #include <vdk/guest/guest.h>
+#include <vdk/guest/held.h>
 #include <vdk/guest/method.h>
 #include <vdkruntime/net/exports.h>
 #include <vdkruntime/net/options.h>
@@ -23,10 +24,12 @@
 #include "fuzz_target.h"
 #include "online/client_proxies/address_exchange_service.h"
 #include "online/client_proxies/client_call.h"
+#include "online/client_proxies/client_proxies_call_records.h"
 #include "online/client_proxies/client_call_sending.h"
 #include "online/client_proxies/client_proxies_endpoint_records.h"
 #include "online/client_proxies/client_proxies_value_records.h"
 #include "online/client_proxies/endpoint_methods.h"
+#include "online/client_proxies/endpoint_object_methods.h"
 #include "online/client_proxies/flag_service.h"
 #include "online/client_proxies/name_list_service.h"
 #include "online/client_proxies/named_buffer_service.h"
@@ -38,6 +41,7 @@
 #include "online/connection_manager/address_lists.h"
 #include "online/connection_manager/endpoint_address.h"
 #include "online/connections/framework_core.h"
+#include "online/foundation/buffers/accessors.h"
 #include "online/foundation/buffers/buffers_records.h"
 #include "online/foundation/framework/class.h"
 #include "online/foundation/objects/objects_records.h"
@@ -222,7 +226,18 @@ class SmallProtocolsWorld {
     warming_ = false;
   }
 
+  // Each input twice: the first run, not counted, makes what the framework makes once for such a
+  // message (pool chunks it keeps, texts); the second must end with the blocks it began with.
   void Run(const uint8_t* data, size_t size) {
+    const bool warming = warming_;
+    warming_ = true;
+    RunOnce(data, size);
+    warming_ = warming;
+    RunOnce(data, size);
+  }
+
+ private:
+  void RunOnce(const uint8_t* data, size_t size) {
     blocks_.Begin();
     if (size >= kHeaderBytes) {
       const uint32_t index = (data[0] & 7) % kProtocols.size();
@@ -239,7 +254,6 @@ class SmallProtocolsWorld {
     blocks_.End(!warming_);
   }
 
- private:
   uint32_t Stream(const uint8_t* wire, uint32_t capacity, uint32_t& held) {
     return tavo::fuzz::PlantHostileStream(blocks_, wire, capacity, capacity, 0, 0, held);
   }

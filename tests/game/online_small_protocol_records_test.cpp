@@ -19,6 +19,7 @@
 #include "online/client_proxies/tracked_operations.h"
 #include "online/client_proxies/value_record_classes.h"
 #include "online/client_proxies/word_records.h"
+#include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/async/operation.h"
 #include "online/foundation/objects/holder_attachments.h"
 #include "online/foundation/text/builder.h"

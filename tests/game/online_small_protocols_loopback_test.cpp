@@ -99,7 +99,7 @@ class OnlineSmallProtocolsLoopbackTest : public OnlineLoopbackPairTest {
         });
     ASSERT_NE(ConnectPair().first, 0u);
     scratch_ = Allocate(256);
-    places_ = Allocate(256);
+    places_ = Allocate(512);
   }
   void TearDown() override {
     In(kClient, [&] {
