@@ -15,7 +15,9 @@
 #include "online/client_proxies/call_framing.h"
 #include "online/client_proxies/flag_service.h"
 #include "online/client_proxies/incoming_call_scope.h"
+#include "online/client_proxies/name_list_service.h"
 #include "online/client_proxies/named_buffer_service.h"
+#include "online/client_proxies/prototype_registry.h"
 #include "online/client_proxies/post_services.h"
 #include "online/client_proxies/record_lists.h"
 #include "online/client_proxies/request_serving.h"
@@ -27,6 +29,10 @@
 #include "online/serialisation/call_message.h"
 #include "online/serialisation/message_stream.h"
 #include "online/shared_objects/pooled_buffer.h"
+#include "online/protocol_types/event_list_fields.h"
+#include "online/protocol_types/holder_factory.h"
+#include "online/protocol_types/id_records.h"
+#include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/strings/framework_string.h"
 
 namespace {
@@ -144,6 +150,69 @@ TEST_F(OnlineSmallProtocolsServingTest, TheFlagServiceAnswersEachMethodsBool) {
   ExpectNotServed(0);
   ExpectNotServed(5);
   EXPECT_EQ(asked.size(), 4u);
+}
+
+TEST_F(OnlineSmallProtocolsServingTest, TheNameListServiceAnswersItsFlagAndItsList) {
+  Serve(19, cp::kDispatchNameListCallEntry.kAddress);
+  RegisterDouble<uint32_t(uint32_t)>(Op(1), [](uint32_t) { return 0u; });
+  std::vector<std::string> listed;
+  RegisterDouble<void(uint32_t, uint32_t)>(Op(2), [&](uint32_t, uint32_t list) {
+    EXPECT_EQ(ReadU32(list + 4), 0u);  // handed over empty
+    for (const std::string& name : listed) {
+      PlantString(kText, name);
+      on::strings::StringInitEmpty(kText + 64);
+      on::strings::StringAssignCStr(kText + 64, kText);
+      on::protocol_types::AppendStringToList(list, kText + 64);
+      on::strings::StringDestroy(kText + 64);
+    }
+  });
+  EXPECT_EQ(Call(1, {}), Reply(Join({U32(0x8001), {0x00}})));
+  // An empty list: the number and a zero count.
+  EXPECT_EQ(Call(2, {}), Reply(Join({U32(0x8002), U32(0)})));
+  listed = {"alpha", "b"};
+  EXPECT_EQ(Call(0x00010002, {}), Reply(Join({U32(0x8002), U32(2), Field("alpha"), Field("b")})));
+  ExpectNotServed(0);
+  ExpectNotServed(3);
+}
+
+TEST_F(OnlineSmallProtocolsServingTest, TheNamedBufferServiceReadsTheDataObjectAfterTheName) {
+  Serve(10, cp::kDispatchNamedBufferCallEntry.kAddress);
+  // The default holder factory (the prototype registry) with an id record's prototype.
+  on::protocol_types::InstallDefaultHolderFactory();
+  const uint32_t registry = cp::GetDefaultPrototypeRegistry();
+  const uint32_t prototype = on::core_runtime::FrameworkNew(16, on::core_runtime::kNoSourceFile, 0);
+  on::protocol_types::ConstructIdValue(prototype);
+  ASSERT_TRUE(cp::RegisterPrototype(registry, prototype));
+  std::vector<uint64_t> ids;
+  std::vector<std::string> names;
+  auto object_id = [&](uint32_t holder) {
+    const uint32_t object = ReadU32(holder + 4);
+    ids.push_back(object != 0 ? ReadU64(object + 8) : 0);
+  };
+  RegisterDouble<void(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t,
+                      uint32_t)>(
+      Op(2), [&](uint32_t result, uint32_t, uint32_t name, uint32_t, uint32_t, uint32_t, uint32_t,
+                 uint32_t holder) {
+        names.push_back(Text(name));
+        object_id(holder);
+        PlantU32(result, 0x00010001);
+      });
+  RegisterDouble<void(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t)>(
+      Op(6), [&](uint32_t result, uint32_t, uint32_t holder, uint32_t, uint32_t, uint32_t) {
+        object_id(holder);
+        PlantU32(result, 0x00010001);
+      });
+  const Bytes tagged = Join({Field("framework id record"), U32(12), U32(8),
+                             {8, 7, 6, 5, 4, 3, 2, 1}});
+  EXPECT_FALSE(Call(2, Join({Field("nm"), tagged})).empty());
+  EXPECT_FALSE(Call(6, tagged).empty());
+  EXPECT_EQ(names, (std::vector<std::string>{"nm"}));
+  EXPECT_EQ(ids, (std::vector<uint64_t>{0x0102030405060708, 0x0102030405060708}));
+  PlantString(kText, "framework id record");
+  on::strings::StringInitEmpty(kText + 64);
+  on::strings::StringAssignCStr(kText + 64, kText);
+  EXPECT_TRUE(cp::UnregisterPrototypeByName(registry, kText + 64));
+  on::strings::StringDestroy(kText + 64);
 }
 
 TEST_F(OnlineSmallProtocolsServingTest, TheTextPostServiceTakesItsTextAndAnswersTheNumberAlone) {
