@@ -12,6 +12,7 @@
 #include <vdk/guest/method.h>
 
 #include "game/online_protocol_host_fixture.h"
+#include "game/online_wire_bytes.h"
 #include "online/client_proxies/address_exchange_service.h"
 #include "online/client_proxies/client_call.h"
 #include "online/client_proxies/client_call_sending.h"
@@ -52,21 +53,9 @@ constexpr uint32_t kMessage = 0x82A11000;
 constexpr uint32_t kText = 0x82A12000;
 constexpr uint32_t kSentinel = 0xEEEEEEEE;
 
-Bytes U32(uint32_t v) {
-  return {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v >> 16),
-          static_cast<uint8_t>(v >> 24)};
-}
-Bytes Join(std::initializer_list<Bytes> parts) {
-  Bytes all;
-  for (const Bytes& part : parts) all.insert(all.end(), part.begin(), part.end());
-  return all;
-}
-Bytes Field(const std::string& text) {
-  Bytes field{static_cast<uint8_t>(text.size() + 1), static_cast<uint8_t>((text.size() + 1) >> 8)};
-  field.insert(field.end(), text.begin(), text.end());
-  field.push_back(0);
-  return field;
-}
+using online_wire::Field;
+using online_wire::Join;
+using online_wire::U32;
 
 class OnlineSmallProtocolsClientTest : public OnlineProtocolHostTest {
  protected:

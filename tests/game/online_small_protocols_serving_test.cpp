@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "game/online_protocol_host_fixture.h"
+#include "game/online_wire_bytes.h"
 #include "online/client_proxies/address_exchange_service.h"
 #include "online/client_proxies/call_framing.h"
 #include "online/client_proxies/flag_service.h"
@@ -47,22 +48,9 @@ constexpr uint32_t kRecord = 0x82A00100;  // the incoming call (outcome code at 
 constexpr uint32_t kText = 0x82A00200;
 constexpr uint32_t kCallId = 0x01020304;
 
-Bytes U32(uint32_t v) {
-  return {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v >> 16),
-          static_cast<uint8_t>(v >> 24)};
-}
-Bytes Join(std::initializer_list<Bytes> parts) {
-  Bytes all;
-  for (const Bytes& part : parts) all.insert(all.end(), part.begin(), part.end());
-  return all;
-}
-// A string field: u16 count (NUL included), the characters, NUL.
-Bytes Field(const std::string& text) {
-  Bytes field{static_cast<uint8_t>(text.size() + 1), static_cast<uint8_t>((text.size() + 1) >> 8)};
-  field.insert(field.end(), text.begin(), text.end());
-  field.push_back(0);
-  return field;
-}
+using online_wire::Field;
+using online_wire::Join;
+using online_wire::U32;
 
 // The service operations: doubles of the small protocols' test run.
 constexpr uint32_t Op(uint32_t method) {

@@ -170,83 +170,80 @@ void ReadListAddressesReply(uint32_t reply, uint32_t call) {
 }
 
 // --- Call wrappers and request builders -------------------------------------------------------
+// Each method's one body (CallOrBuild: a message of 0 sends, else builds into the message).
+
+namespace {
+
+// Methods 1 and 4: the address list (and, for 4, the data object); result, value, address out.
+bool Resolve(uint32_t proxy, uint32_t call, uint32_t message, uint32_t method, uint32_t result,
+             uint32_t addresses, uint32_t value, uint32_t address, uint32_t holder) {
+  const std::array<uint32_t, 3> outputs{result, value, address};
+  return CallOrBuild(proxy, call, message, method, outputs, [addresses, holder](uint32_t request) {
+    WriteAddressList(request, addresses);
+    WriteHolderParameter(request, holder);
+  });
+}
+
+// Methods 2 and 3: two u32 in; the bool and a list out.
+bool ListForPair(uint32_t proxy, uint32_t call, uint32_t message, uint32_t method, uint32_t ok,
+                 uint32_t first, uint32_t second, uint32_t list) {
+  const std::array<uint32_t, 2> outputs{ok, list};
+  return CallOrBuild(proxy, call, message, method, outputs, [first, second](uint32_t request) {
+    WriteU32Parameter(request, first);
+    WriteU32Parameter(request, second);
+  });
+}
+
+}  // namespace
 
 bool CallResolveAddresses(uint32_t proxy, uint32_t call, uint32_t result, uint32_t addresses,
                           uint32_t value, uint32_t address) {
   vdk::guest::Enter<"CallResolveAddresses">();
-  const std::array<uint32_t, 3> outputs{result, value, address};
-  return RunCallWrapper(proxy, call, 1, outputs,
-                        [addresses](uint32_t message) { WriteAddressList(message, addresses); });
+  return Resolve(proxy, call, 0, 1, result, addresses, value, address, 0);
 }
 
 bool BuildResolveAddresses(uint32_t call, uint32_t message, uint32_t result, uint32_t addresses,
                            uint32_t value, uint32_t address) {
   vdk::guest::Enter<"BuildResolveAddresses">();
-  const std::array<uint32_t, 3> outputs{result, value, address};
-  return BuildCallRequest(call, message, 1, outputs,
-                          [addresses](uint32_t request) { WriteAddressList(request, addresses); });
+  return Resolve(0, call, message, 1, result, addresses, value, address, 0);
 }
 
 bool CallListAddressValues(uint32_t proxy, uint32_t call, uint32_t ok, uint32_t first,
                            uint32_t second, uint32_t entries) {
   vdk::guest::Enter<"CallListAddressValues">();
-  const std::array<uint32_t, 2> outputs{ok, entries};
-  return RunCallWrapper(proxy, call, 2, outputs, [first, second](uint32_t message) {
-    WriteU32Parameter(message, first);
-    WriteU32Parameter(message, second);
-  });
+  return ListForPair(proxy, call, 0, 2, ok, first, second, entries);
 }
 
 bool BuildListAddressValues(uint32_t call, uint32_t message, uint32_t ok, uint32_t first,
                             uint32_t second, uint32_t entries) {
   vdk::guest::Enter<"BuildListAddressValues">();
-  const std::array<uint32_t, 2> outputs{ok, entries};
-  return BuildCallRequest(call, message, 2, outputs, [first, second](uint32_t request) {
-    WriteU32Parameter(request, first);
-    WriteU32Parameter(request, second);
-  });
+  return ListForPair(0, call, message, 2, ok, first, second, entries);
 }
 
 bool CallListAddresses(uint32_t proxy, uint32_t call, uint32_t ok, uint32_t first,
                        uint32_t second, uint32_t addresses) {
   vdk::guest::Enter<"CallListAddresses">();
-  const std::array<uint32_t, 2> outputs{ok, addresses};
-  return RunCallWrapper(proxy, call, 3, outputs, [first, second](uint32_t message) {
-    WriteU32Parameter(message, first);
-    WriteU32Parameter(message, second);
-  });
+  return ListForPair(proxy, call, 0, 3, ok, first, second, addresses);
 }
 
 bool BuildListAddresses(uint32_t call, uint32_t message, uint32_t ok, uint32_t first,
                         uint32_t second, uint32_t addresses) {
   vdk::guest::Enter<"BuildListAddresses">();
-  const std::array<uint32_t, 2> outputs{ok, addresses};
-  return BuildCallRequest(call, message, 3, outputs, [first, second](uint32_t request) {
-    WriteU32Parameter(request, first);
-    WriteU32Parameter(request, second);
-  });
+  return ListForPair(0, call, message, 3, ok, first, second, addresses);
 }
 
 bool CallResolveAddressesWithHolder(uint32_t proxy, uint32_t call, uint32_t result,
                                     uint32_t addresses, uint32_t value, uint32_t address,
                                     uint32_t holder) {
   vdk::guest::Enter<"CallResolveAddressesWithHolder">();
-  const std::array<uint32_t, 3> outputs{result, value, address};
-  return RunCallWrapper(proxy, call, 4, outputs, [addresses, holder](uint32_t message) {
-    WriteAddressList(message, addresses);
-    WriteHolderParameter(message, holder);
-  });
+  return Resolve(proxy, call, 0, 4, result, addresses, value, address, holder);
 }
 
 bool BuildResolveAddressesWithHolder(uint32_t call, uint32_t message, uint32_t result,
                                      uint32_t addresses, uint32_t value, uint32_t address,
                                      uint32_t holder) {
   vdk::guest::Enter<"BuildResolveAddressesWithHolder">();
-  const std::array<uint32_t, 3> outputs{result, value, address};
-  return BuildCallRequest(call, message, 4, outputs, [addresses, holder](uint32_t request) {
-    WriteAddressList(request, addresses);
-    WriteHolderParameter(request, holder);
-  });
+  return Resolve(0, call, message, 4, result, addresses, value, address, holder);
 }
 
 }  // namespace tavo::online::client_proxies

@@ -56,15 +56,13 @@ void ReadSingleBoolReply(uint32_t reply, uint32_t call) {
 bool CallFlagServiceMethod(uint32_t proxy, uint32_t call, uint32_t method, uint32_t ok) {
   vdk::guest::Enter<"CallFlagServiceMethod">();
   if (!IsFlagMethod(method)) return false;
-  const std::array<uint32_t, 1> outputs{ok};
-  return RunCallWrapper(proxy, call, method, outputs, &WriteNoInputs);
+  return CallOrBuild(proxy, call, 0, method, std::array<uint32_t, 1>{ok}, &WriteNoInputs);
 }
 
 bool BuildFlagServiceMethod(uint32_t call, uint32_t message, uint32_t method, uint32_t ok) {
   vdk::guest::Enter<"BuildFlagServiceMethod">();
   if (!IsFlagMethod(method)) return false;
-  const std::array<uint32_t, 1> outputs{ok};
-  return BuildCallRequest(call, message, method, outputs, &WriteNoInputs);
+  return CallOrBuild(0, call, message, method, std::array<uint32_t, 1>{ok}, &WriteNoInputs);
 }
 
 }  // namespace tavo::online::client_proxies

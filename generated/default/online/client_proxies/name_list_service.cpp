@@ -77,26 +77,23 @@ VDK_GUEST_FUNCTION(kDispatchNameListServiceReplyEntry, DispatchNameListServiceRe
 
 bool CallGetFlag(uint32_t proxy, uint32_t call, uint32_t ok) {
   vdk::guest::Enter<"CallGetFlag">();
-  const std::array<uint32_t, 1> outputs{ok};
-  return RunCallWrapper(proxy, call, kGetFlag, outputs, &WriteNoInputs);
+  return CallOrBuild(proxy, call, 0, kGetFlag, std::array<uint32_t, 1>{ok}, &WriteNoInputs);
 }
 
 bool BuildGetFlag(uint32_t call, uint32_t message, uint32_t ok) {
   vdk::guest::Enter<"BuildGetFlag">();
-  const std::array<uint32_t, 1> outputs{ok};
-  return BuildCallRequest(call, message, kGetFlag, outputs, &WriteNoInputs);
+  return CallOrBuild(0, call, message, kGetFlag, std::array<uint32_t, 1>{ok}, &WriteNoInputs);
 }
 
 bool CallListNames(uint32_t proxy, uint32_t call, uint32_t names) {
   vdk::guest::Enter<"CallListNames">();
-  const std::array<uint32_t, 1> outputs{names};
-  return RunCallWrapper(proxy, call, kListNames, outputs, &WriteNoInputs);
+  return CallOrBuild(proxy, call, 0, kListNames, std::array<uint32_t, 1>{names}, &WriteNoInputs);
 }
 
 bool BuildListNames(uint32_t call, uint32_t message, uint32_t names) {
   vdk::guest::Enter<"BuildListNames">();
-  const std::array<uint32_t, 1> outputs{names};
-  return BuildCallRequest(call, message, kListNames, outputs, &WriteNoInputs);
+  return CallOrBuild(0, call, message, kListNames, std::array<uint32_t, 1>{names},
+                     &WriteNoInputs);
 }
 
 }  // namespace tavo::online::client_proxies

@@ -212,111 +212,119 @@ void ReadGetRecordWithHolderReply(uint32_t reply, uint32_t call) {
 }
 
 // --- Call wrappers and request builders -------------------------------------------------------
+// Each method's one body (CallOrBuild: a message of 0 sends, else builds into the message).
+
+namespace {
+
+bool RecordForName(uint32_t proxy, uint32_t call, uint32_t message, uint32_t method,
+                   uint32_t result, uint32_t name, uint32_t value, uint32_t buffer,
+                   uint32_t record, uint32_t text, uint32_t holder) {
+  const std::array<uint32_t, 5> outputs{result, value, buffer, record, text};
+  return CallOrBuild(proxy, call, message, method, outputs, [name, holder](uint32_t request) {
+    protocol_types::WriteStringField(request, name);
+    WriteHolderParameter(request, holder);
+  });
+}
+
+bool BufferForPair(uint32_t proxy, uint32_t call, uint32_t message, uint32_t result,
+                   uint32_t first, uint32_t second, uint32_t buffer) {
+  const std::array<uint32_t, 2> outputs{result, buffer};
+  return CallOrBuild(proxy, call, message, 3, outputs, [first, second](uint32_t request) {
+    WriteU32Parameter(request, first);
+    WriteU32Parameter(request, second);
+  });
+}
+
+bool IdForName(uint32_t proxy, uint32_t call, uint32_t message, uint32_t id, uint32_t name) {
+  const std::array<uint32_t, 1> outputs{id};
+  return CallOrBuild(proxy, call, message, 4, outputs, [name](uint32_t request) {
+    protocol_types::WriteStringField(request, name);
+  });
+}
+
+bool NameForId(uint32_t proxy, uint32_t call, uint32_t message, uint32_t name, uint32_t id) {
+  const std::array<uint32_t, 1> outputs{name};
+  return CallOrBuild(proxy, call, message, 5, outputs,
+                     [id](uint32_t request) { WriteU32Parameter(request, id); });
+}
+
+bool RecordWithHolder(uint32_t proxy, uint32_t call, uint32_t message, uint32_t result,
+                      uint32_t holder, uint32_t value, uint32_t buffer, uint32_t record) {
+  const std::array<uint32_t, 4> outputs{result, value, buffer, record};
+  return CallOrBuild(proxy, call, message, 6, outputs,
+                     [holder](uint32_t request) { WriteHolderParameter(request, holder); });
+}
+
+}  // namespace
 
 bool CallGetRecordForName(uint32_t proxy, uint32_t call, uint32_t result, uint32_t name,
                           uint32_t value, uint32_t buffer, uint32_t record, uint32_t text) {
   vdk::guest::Enter<"CallGetRecordForName">();
-  const std::array<uint32_t, 5> outputs{result, value, buffer, record, text};
-  return RunCallWrapper(proxy, call, 1, outputs, [name](uint32_t message) {
-    protocol_types::WriteStringField(message, name);
-  });
+  return RecordForName(proxy, call, 0, 1, result, name, value, buffer, record, text, 0);
 }
 
 bool BuildGetRecordForName(uint32_t call, uint32_t message, uint32_t result, uint32_t name,
                            uint32_t value, uint32_t buffer, uint32_t record, uint32_t text) {
   vdk::guest::Enter<"BuildGetRecordForName">();
-  const std::array<uint32_t, 5> outputs{result, value, buffer, record, text};
-  return BuildCallRequest(call, message, 1, outputs, [name](uint32_t request) {
-    protocol_types::WriteStringField(request, name);
-  });
+  return RecordForName(0, call, message, 1, result, name, value, buffer, record, text, 0);
 }
 
 bool CallGetRecordForNameWithHolder(uint32_t proxy, uint32_t call, uint32_t result,
                                     uint32_t name, uint32_t value, uint32_t buffer,
                                     uint32_t record, uint32_t text, uint32_t holder) {
   vdk::guest::Enter<"CallGetRecordForNameWithHolder">();
-  const std::array<uint32_t, 5> outputs{result, value, buffer, record, text};
-  return RunCallWrapper(proxy, call, 2, outputs, [name, holder](uint32_t message) {
-    protocol_types::WriteStringField(message, name);
-    WriteHolderParameter(message, holder);
-  });
+  return RecordForName(proxy, call, 0, 2, result, name, value, buffer, record, text, holder);
 }
 
 bool BuildGetRecordForNameWithHolder(uint32_t call, uint32_t message, uint32_t result,
                                      uint32_t name, uint32_t value, uint32_t buffer,
                                      uint32_t record, uint32_t text, uint32_t holder) {
   vdk::guest::Enter<"BuildGetRecordForNameWithHolder">();
-  const std::array<uint32_t, 5> outputs{result, value, buffer, record, text};
-  return BuildCallRequest(call, message, 2, outputs, [name, holder](uint32_t request) {
-    protocol_types::WriteStringField(request, name);
-    WriteHolderParameter(request, holder);
-  });
+  return RecordForName(0, call, message, 2, result, name, value, buffer, record, text, holder);
 }
 
 bool CallGetBufferForPair(uint32_t proxy, uint32_t call, uint32_t result, uint32_t first,
                           uint32_t second, uint32_t buffer) {
   vdk::guest::Enter<"CallGetBufferForPair">();
-  const std::array<uint32_t, 2> outputs{result, buffer};
-  return RunCallWrapper(proxy, call, 3, outputs, [first, second](uint32_t message) {
-    WriteU32Parameter(message, first);
-    WriteU32Parameter(message, second);
-  });
+  return BufferForPair(proxy, call, 0, result, first, second, buffer);
 }
 
 bool BuildGetBufferForPair(uint32_t call, uint32_t message, uint32_t result, uint32_t first,
                            uint32_t second, uint32_t buffer) {
   vdk::guest::Enter<"BuildGetBufferForPair">();
-  const std::array<uint32_t, 2> outputs{result, buffer};
-  return BuildCallRequest(call, message, 3, outputs, [first, second](uint32_t request) {
-    WriteU32Parameter(request, first);
-    WriteU32Parameter(request, second);
-  });
+  return BufferForPair(0, call, message, result, first, second, buffer);
 }
 
 bool CallGetIdForName(uint32_t proxy, uint32_t call, uint32_t id, uint32_t name) {
   vdk::guest::Enter<"CallGetIdForName">();
-  const std::array<uint32_t, 1> outputs{id};
-  return RunCallWrapper(proxy, call, 4, outputs, [name](uint32_t message) {
-    protocol_types::WriteStringField(message, name);
-  });
+  return IdForName(proxy, call, 0, id, name);
 }
 
 bool BuildGetIdForName(uint32_t call, uint32_t message, uint32_t id, uint32_t name) {
   vdk::guest::Enter<"BuildGetIdForName">();
-  const std::array<uint32_t, 1> outputs{id};
-  return BuildCallRequest(call, message, 4, outputs, [name](uint32_t request) {
-    protocol_types::WriteStringField(request, name);
-  });
+  return IdForName(0, call, message, id, name);
 }
 
 bool CallGetNameForId(uint32_t proxy, uint32_t call, uint32_t name, uint32_t id) {
   vdk::guest::Enter<"CallGetNameForId">();
-  const std::array<uint32_t, 1> outputs{name};
-  return RunCallWrapper(proxy, call, 5, outputs,
-                        [id](uint32_t message) { WriteU32Parameter(message, id); });
+  return NameForId(proxy, call, 0, name, id);
 }
 
 bool BuildGetNameForId(uint32_t call, uint32_t message, uint32_t name, uint32_t id) {
   vdk::guest::Enter<"BuildGetNameForId">();
-  const std::array<uint32_t, 1> outputs{name};
-  return BuildCallRequest(call, message, 5, outputs,
-                          [id](uint32_t request) { WriteU32Parameter(request, id); });
+  return NameForId(0, call, message, name, id);
 }
 
 bool CallGetRecordWithHolder(uint32_t proxy, uint32_t call, uint32_t result, uint32_t holder,
                              uint32_t value, uint32_t buffer, uint32_t record) {
   vdk::guest::Enter<"CallGetRecordWithHolder">();
-  const std::array<uint32_t, 4> outputs{result, value, buffer, record};
-  return RunCallWrapper(proxy, call, 6, outputs,
-                        [holder](uint32_t message) { WriteHolderParameter(message, holder); });
+  return RecordWithHolder(proxy, call, 0, result, holder, value, buffer, record);
 }
 
 bool BuildGetRecordWithHolder(uint32_t call, uint32_t message, uint32_t result, uint32_t holder,
                               uint32_t value, uint32_t buffer, uint32_t record) {
   vdk::guest::Enter<"BuildGetRecordWithHolder">();
-  const std::array<uint32_t, 4> outputs{result, value, buffer, record};
-  return BuildCallRequest(call, message, 6, outputs,
-                          [holder](uint32_t request) { WriteHolderParameter(request, holder); });
+  return RecordWithHolder(0, call, message, result, holder, value, buffer, record);
 }
 
 }  // namespace tavo::online::client_proxies

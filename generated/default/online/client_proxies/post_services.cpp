@@ -75,30 +75,39 @@ void CheckEmptyReply(uint32_t /*proxy*/, uint32_t reply, uint32_t /*call*/) {
 }
 VDK_GUEST_FUNCTION(kCheckEmptyReplyEntry, CheckEmptyReply);
 
-bool CallPostText(uint32_t proxy, uint32_t call, uint32_t text) {
-  vdk::guest::Enter<"CallPostText">();
-  return RunCallWrapper(proxy, call, kPostMethod, kNoOutputs, [text](uint32_t message) {
-    protocol_types::WriteStringField(message, text);
-  });
-}
+namespace {
 
-bool CallPostRecord(uint32_t proxy, uint32_t call, uint32_t record) {
-  vdk::guest::Enter<"CallPostRecord">();
-  return RunCallWrapper(proxy, call, kPostMethod, kNoOutputs,
-                        [record](uint32_t message) { WritePostedRecord(message, record); });
-}
-
-bool BuildPostText(uint32_t call, uint32_t message, uint32_t text) {
-  vdk::guest::Enter<"BuildPostText">();
-  return BuildCallRequest(call, message, kPostMethod, kNoOutputs, [text](uint32_t request) {
+bool PostText(uint32_t proxy, uint32_t call, uint32_t message, uint32_t text) {
+  return CallOrBuild(proxy, call, message, kPostMethod, kNoOutputs, [text](uint32_t request) {
     protocol_types::WriteStringField(request, text);
   });
 }
 
+bool PostRecord(uint32_t proxy, uint32_t call, uint32_t message, uint32_t record) {
+  return CallOrBuild(proxy, call, message, kPostMethod, kNoOutputs,
+                     [record](uint32_t request) { WritePostedRecord(request, record); });
+}
+
+}  // namespace
+
+bool CallPostText(uint32_t proxy, uint32_t call, uint32_t text) {
+  vdk::guest::Enter<"CallPostText">();
+  return PostText(proxy, call, 0, text);
+}
+
+bool CallPostRecord(uint32_t proxy, uint32_t call, uint32_t record) {
+  vdk::guest::Enter<"CallPostRecord">();
+  return PostRecord(proxy, call, 0, record);
+}
+
+bool BuildPostText(uint32_t call, uint32_t message, uint32_t text) {
+  vdk::guest::Enter<"BuildPostText">();
+  return PostText(0, call, message, text);
+}
+
 bool BuildPostRecord(uint32_t call, uint32_t message, uint32_t record) {
   vdk::guest::Enter<"BuildPostRecord">();
-  return BuildCallRequest(call, message, kPostMethod, kNoOutputs,
-                          [record](uint32_t request) { WritePostedRecord(request, record); });
+  return PostRecord(0, call, message, record);
 }
 
 }  // namespace tavo::online::client_proxies

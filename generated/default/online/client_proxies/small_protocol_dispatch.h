@@ -20,6 +20,8 @@
 
 #include <vdk/guest/frame.h>
 
+#include "online/client_proxies/client_call_sending.h"
+
 #include "online/protocol_types/protocol_types_record_root_records.h"
 
 namespace tavo::online::client_proxies {
@@ -63,6 +65,17 @@ class RequestDataObject {
 // The data object of the owning pointer `holder` as a request parameter (call_values.h
 // WriteDataObjectParameter); a holder of none (or 0) writes nothing.
 void WriteHolderParameter(uint32_t message, uint32_t holder);
+
+// --- Call wrappers and request builders -----------------------------------------------------
+
+// A client method's one body for both of its forms: with a `message` of 0 the call wrapper
+// (RunCallWrapper on `proxy`), else the request builder into `message` (BuildCallRequest).
+template <typename WriteInputs>
+bool CallOrBuild(uint32_t proxy, uint32_t call, uint32_t message, uint32_t method,
+                 std::span<const uint32_t> outputs, WriteInputs&& write_inputs) {
+  if (message == 0) return RunCallWrapper(proxy, call, method, outputs, write_inputs);
+  return BuildCallRequest(call, message, method, outputs, write_inputs);
+}
 
 // --- Reply values the call values (call_values.h) do not read --------------------------------
 // Each reads value `index` into out-parameter `index` (its type fixed by the method), or into
