@@ -126,12 +126,7 @@ VDK_GUEST_FUNCTION(kResolveWithHolder, ResolveWithHolder);
 
 template <size_t kCount>
 constexpr auto ServingSlots(uint32_t dispatcher, std::array<uint32_t, kCount> operations) {
-  std::array<uint32_t, cp::kEndpointDispatchSlot + 1 + kCount> slots{};
-  const auto base = cp::EndpointBaseSlots(cp::kDeleteProtocolClientEntry.kAddress);
-  for (size_t i = 0; i < base.size(); ++i) slots[i] = base[i];
-  slots[cp::kEndpointDispatchSlot] = dispatcher;
-  for (size_t i = 0; i < kCount; ++i) slots[cp::kEndpointDispatchSlot + 1 + i] = operations[i];
-  return slots;
+  return cp::ServingEndpointSlots(cp::kDeleteProtocolClientEntry.kAddress, dispatcher, operations);
 }
 constexpr auto kFlagSlots = ServingSlots<4>(
     cp::kDispatchFlagServiceCallEntry.kAddress,

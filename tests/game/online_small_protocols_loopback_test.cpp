@@ -54,12 +54,7 @@ enum : uint32_t {
 // and the service operations after it.
 template <size_t kCount>
 constexpr auto ServingSlots(uint32_t dispatcher, std::array<uint32_t, kCount> operations) {
-  std::array<uint32_t, cp::kEndpointDispatchSlot + 1 + kCount> slots{};
-  const auto base = cp::EndpointBaseSlots(cp::kDeletePeerProtocolClientEntry.kAddress);
-  for (size_t i = 0; i < base.size(); ++i) slots[i] = base[i];
-  slots[cp::kEndpointDispatchSlot] = dispatcher;
-  for (size_t i = 0; i < kCount; ++i) slots[cp::kEndpointDispatchSlot + 1 + i] = operations[i];
-  return slots;
+  return cp::ServingEndpointSlots(cp::kDeletePeerProtocolClientEntry.kAddress, dispatcher, operations);
 }
 constexpr auto kNameListSlots = ServingSlots<2>(cp::kDispatchNameListCallEntry.kAddress,
                                                 {Op(kGetFlag), Op(kListNames)});

@@ -6,11 +6,14 @@
 // doubles.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include <vdk/guest/entry.h>
 
 #include "online/client_proxies/endpoint_methods.h"
+#include "online/client_proxies/protocol_endpoints.h"
 #include "online/online_methods.h"
 
 namespace tavo::online::client_proxies {
@@ -41,5 +44,19 @@ inline constexpr SmallProtocolEntry<8, ProxyReplyReaderSignature> kCheckEmptyRep
 inline constexpr SmallProtocolEntry<9, ProxyReplyReaderSignature> kDispatchNamedBufferReplyEntry;
 inline constexpr SmallProtocolEntry<10, ProxyReplyReaderSignature>
     kDispatchAddressExchangeReplyEntry;
+
+// The class of a serving endpoint of one of the protocols: the endpoint base's slots with
+// `delete_entry` in slot 0, the protocol's dispatcher in slot 22 and the service's operations
+// (method 1 first) after it.
+template <size_t kCount>
+constexpr auto ServingEndpointSlots(uint32_t delete_entry, uint32_t dispatcher,
+                                    const std::array<uint32_t, kCount>& operations) {
+  std::array<uint32_t, kEndpointDispatchSlot + 1 + kCount> slots{};
+  const auto base = EndpointBaseSlots(delete_entry);
+  for (size_t i = 0; i < base.size(); ++i) slots[i] = base[i];
+  slots[kEndpointDispatchSlot] = dispatcher;
+  for (size_t i = 0; i < kCount; ++i) slots[kEndpointFirstMethodSlot + i] = operations[i];
+  return slots;
+}
 
 }  // namespace tavo::online::client_proxies
