@@ -53,9 +53,9 @@ constexpr uint32_t kMessage = 0x82A11000;
 constexpr uint32_t kText = 0x82A12000;
 constexpr uint32_t kSentinel = 0xEEEEEEEE;
 
-using online_wire::Field;
-using online_wire::Join;
-using online_wire::U32;
+using online_wire::Concat;
+using online_wire::Le32;
+using online_wire::StringFieldBytes;
 
 class OnlineSmallProtocolsClientTest : public OnlineProtocolHostTest {
  protected:
@@ -151,7 +151,7 @@ TEST_F(OnlineSmallProtocolsClientTest, EveryWrapperSendsItsGoldenRequest) {
   pt::ConstructIdValue(object);
   PlantU64(object + 8, 0x0102030405060708);
   pt::ConstructOwningPointer(p + 0x160, object);
-  const Bytes tagged = Join({Field("framework id record"), U32(12), U32(8),
+  const Bytes tagged = Concat({StringFieldBytes("framework id record"), Le32(12), Le32(8),
                              {8, 7, 6, 5, 4, 3, 2, 1}});
   // Address lists: empty, and one address.
   on::connection_manager::ConstructAddressList(p + 0x170);
@@ -168,53 +168,53 @@ TEST_F(OnlineSmallProtocolsClientTest, EveryWrapperSendsItsGoldenRequest) {
   };
   const Case cases[] = {
       {"flag 3", [&](uint32_t c) { return cp::CallFlagServiceMethod(flag, c, 3, p); }, {0x92},
-       U32(3), 1},
-      {"get flag", [&](uint32_t c) { return cp::CallGetFlag(names, c, 0); }, {0x93}, U32(1), 1},
+       Le32(3), 1},
+      {"get flag", [&](uint32_t c) { return cp::CallGetFlag(names, c, 0); }, {0x93}, Le32(1), 1},
       {"list names", [&](uint32_t c) { return cp::CallListNames(names, c, p + 0x20); }, {0x93},
-       U32(2), 1},
+       Le32(2), 1},
       {"post record", [&](uint32_t c) { return cp::CallPostRecord(records, c, p + 0x120); },
-       {0xA8}, Join({U32(1), U32(1), U32(2), U32(3), U32(4), Field("post"), U32(5)}), 0},
+       {0xA8}, Concat({Le32(1), Le32(1), Le32(2), Le32(3), Le32(4), StringFieldBytes("post"), Le32(5)}), 0},
       {"post text", [&](uint32_t c) { return cp::CallPostText(texts, c, name); },
-       {0xFF, 0x2C, 0x01}, Join({U32(1), Field("abc")}), 0},
+       {0xFF, 0x2C, 0x01}, Concat({Le32(1), StringFieldBytes("abc")}), 0},
       {"record for name",
        [&](uint32_t c) { return cp::CallGetRecordForName(buffers, c, p, name, 0, p + 8, 0, p + 12); },
-       {0x8A}, Join({U32(1), Field("abc")}), 5},
+       {0x8A}, Concat({Le32(1), StringFieldBytes("abc")}), 5},
       {"record for name with holder",
        [&](uint32_t c) {
          return cp::CallGetRecordForNameWithHolder(buffers, c, 0, name, 0, 0, 0, 0, p + 0x160);
        },
-       {0x8A}, Join({U32(2), Field("abc"), tagged}), 5},
+       {0x8A}, Concat({Le32(2), StringFieldBytes("abc"), tagged}), 5},
       {"buffer for pair",
        [&](uint32_t c) { return cp::CallGetBufferForPair(buffers, c, 0, p + 0x110, p + 0x114, 0); },
-       {0x8A}, Join({U32(3), U32(7), U32(9)}), 2},
+       {0x8A}, Concat({Le32(3), Le32(7), Le32(9)}), 2},
       {"id for name", [&](uint32_t c) { return cp::CallGetIdForName(buffers, c, p, name); },
-       {0x8A}, Join({U32(4), Field("abc")}), 1},
+       {0x8A}, Concat({Le32(4), StringFieldBytes("abc")}), 1},
       {"name for id", [&](uint32_t c) { return cp::CallGetNameForId(buffers, c, 0, p + 0x110); },
-       {0x8A}, Join({U32(5), U32(7)}), 1},
+       {0x8A}, Concat({Le32(5), Le32(7)}), 1},
       {"record with holder",
        [&](uint32_t c) { return cp::CallGetRecordWithHolder(buffers, c, 0, p + 0x160, 0, 0, 0); },
-       {0x8A}, Join({U32(6), tagged}), 4},
+       {0x8A}, Concat({Le32(6), tagged}), 4},
       {"resolve addresses",
        [&](uint32_t c) { return cp::CallResolveAddresses(exchange, c, 0, p + 0x170, 0, 0); },
-       {0x8B}, Join({U32(1), U32(0)}), 3},
+       {0x8B}, Concat({Le32(1), Le32(0)}), 3},
       {"list address values",
        [&](uint32_t c) { return cp::CallTwoOutputMethod2(exchange, c, 0, p + 0x110, p + 0x114, 0); },
-       {0x8B}, Join({U32(2), U32(7), U32(9)}), 2},
+       {0x8B}, Concat({Le32(2), Le32(7), Le32(9)}), 2},
       {"list addresses",
        [&](uint32_t c) { return cp::CallTwoOutputMethod3(exchange, c, 0, p + 0x114, p + 0x110, 0); },
-       {0x8B}, Join({U32(3), U32(9), U32(7)}), 2},
+       {0x8B}, Concat({Le32(3), Le32(9), Le32(7)}), 2},
       {"resolve addresses with holder",
        [&](uint32_t c) {
          return cp::CallResolveAddressesWithHolder(exchange, c, 0, p + 0x178, 0, 0, p + 0x160);
        },
-       {0x8B}, Join({U32(4), U32(1), Field(text), tagged}), 3},
+       {0x8B}, Concat({Le32(4), Le32(1), StringFieldBytes(text), tagged}), 3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     sent_.clear();
     const uint32_t call = NewCall();
     ASSERT_TRUE(c.send(call));
-    EXPECT_EQ(LastSent(), Join({c.header, U32(CallIdOf(call)), c.after}));
+    EXPECT_EQ(LastSent(), Concat({c.header, Le32(CallIdOf(call)), c.after}));
     EXPECT_EQ(cp::OutParameterCount(call), c.outs);
   }
   // The places registered in reply order: result, value, buffer, record, text.
@@ -253,24 +253,24 @@ TEST_F(OnlineSmallProtocolsClientTest, TheFlagAndNameListReadersReadTheirValues)
                         Case{0x0003, 2, kSentinel}, Case{0x8005, 2, kSentinel}}) {
     SCOPED_TRACE(c.number);
     PlantU32(kPlaces, kSentinel);
-    EXPECT_EQ(Read(flag, ReaderCall({kPlaces + 3}), Join({U32(c.number), {0x01, 0x02}})), c.left);
+    EXPECT_EQ(Read(flag, ReaderCall({kPlaces + 3}), Concat({Le32(c.number), {0x01, 0x02}})), c.left);
     EXPECT_EQ(ReadU32(kPlaces), c.value == 1 ? 0xEEEEEE01u : kSentinel);
   }
   // A null out-parameter: the bool is read and dropped.
-  EXPECT_EQ(Read(flag, ReaderCall({0}), Join({U32(0x8002), {0x01}})), 0u);
+  EXPECT_EQ(Read(flag, ReaderCall({0}), Concat({Le32(0x8002), {0x01}})), 0u);
 
   // The name list: 0x8001 a bool, 0x8002 the list (replacing what it held).
   PlantU32(kPlaces, kSentinel);
-  EXPECT_EQ(Read(names, ReaderCall({kPlaces + 3}), Join({U32(0x8001), {0x00}})), 0u);
+  EXPECT_EQ(Read(names, ReaderCall({kPlaces + 3}), Concat({Le32(0x8001), {0x00}})), 0u);
   EXPECT_EQ(ReadU32(kPlaces), 0xEEEEEE00u);
   const uint32_t list = kPlaces + 0x40;
   pt::ConstructStringList(list);
   pt::AppendStringToList(list, String(kPlaces + 0x80, "old"));
-  const Bytes two = Join({U32(0x8002), U32(2), Field("ab"), Field("c")});
+  const Bytes two = Concat({Le32(0x8002), Le32(2), StringFieldBytes("ab"), StringFieldBytes("c")});
   EXPECT_EQ(Read(names, ReaderCall({list}), two), 0u);
   EXPECT_EQ(pt::StringListCount(list), 2u);
   EXPECT_EQ(Read(names, ReaderCall({0}), two), 0u);
-  EXPECT_EQ(Read(names, ReaderCall({list}), Join({U32(0x8003), U32(0)})), 4u);
+  EXPECT_EQ(Read(names, ReaderCall({list}), Concat({Le32(0x8003), Le32(0)})), 4u);
   EXPECT_EQ(pt::StringListCount(list), 2u);
   pt::DestroyStringList(list);
   FreeStrings();
@@ -280,8 +280,8 @@ TEST_F(OnlineSmallProtocolsClientTest, TheEmptyReplyReaderAcceptsOnlyTheFirstMet
   for (const auto kind : {cp::ServiceProxyClass::kTextPostService,
                           cp::ServiceProxyClass::kRecordPostService}) {
     const uint32_t proxy = Proxy(kind, 40);
-    EXPECT_EQ(Read(proxy, ReaderCall({}), Join({{0x01, 0x80, 0x00, 0x00}, {9}})), 1u);
-    EXPECT_EQ(Read(proxy, ReaderCall({}), Join({{0x02, 0x80, 0x00, 0x00}, {9}})), 1u);
+    EXPECT_EQ(Read(proxy, ReaderCall({}), Concat({{0x01, 0x80, 0x00, 0x00}, {9}})), 1u);
+    EXPECT_EQ(Read(proxy, ReaderCall({}), Concat({{0x02, 0x80, 0x00, 0x00}, {9}})), 1u);
   }
 }
 
@@ -290,8 +290,8 @@ TEST_F(OnlineSmallProtocolsClientTest, TheNamedBufferReaderFillsEachPlaceOrReads
   const uint32_t p = kPlaces;
   const std::string a = "udp://address=10.0.0.1;port=5";
   const std::string b = "udp://address=10.0.0.2;port=6";
-  const Bytes record = Join({Field(a), U32(2), {0x0A, 0x0B}, Field(b)});
-  const Bytes body = Join({U32(0x00010001), U32(5), U32(3), {9, 8, 7}, record, Field("xy")});
+  const Bytes record = Concat({StringFieldBytes(a), Le32(2), {0x0A, 0x0B}, StringFieldBytes(b)});
+  const Bytes body = Concat({Le32(0x00010001), Le32(5), Le32(3), {9, 8, 7}, record, StringFieldBytes("xy")});
   // Places: result +0, value +12, buffer +16 (holding 01 already), record +40, text +204.
   on::foundation::InitResultFailure(p);
   PlantU32(p + 12, kSentinel);
@@ -303,7 +303,7 @@ TEST_F(OnlineSmallProtocolsClientTest, TheNamedBufferReaderFillsEachPlaceOrReads
   for (const uint32_t number : {0x8001u, 0x8002u}) {
     SCOPED_TRACE(number);
     EXPECT_EQ(Read(proxy, ReaderCall({p, p + 12, p + 16, p + 40, p + 204}),
-                   Join({U32(number), body})),
+                   Concat({Le32(number), body})),
               0u);
   }
   EXPECT_EQ(ReadU32(p), 0x00010001u);
@@ -313,24 +313,24 @@ TEST_F(OnlineSmallProtocolsClientTest, TheNamedBufferReaderFillsEachPlaceOrReads
   EXPECT_EQ(ReadString(ReadU32(p + 204)), "xy");
   EXPECT_EQ(cp::ByteListCount(p + 40 + 80), 2u);
   // Every place null: the whole body read into scratch.
-  EXPECT_EQ(Read(proxy, ReaderCall({0, 0, 0, 0, 0}), Join({U32(0x8001), body})), 0u);
-  EXPECT_EQ(Read(proxy, ReaderCall({}), Join({U32(0x8006), U32(1), U32(2), U32(0), record})), 0u);
+  EXPECT_EQ(Read(proxy, ReaderCall({0, 0, 0, 0, 0}), Concat({Le32(0x8001), body})), 0u);
+  EXPECT_EQ(Read(proxy, ReaderCall({}), Concat({Le32(0x8006), Le32(1), Le32(2), Le32(0), record})), 0u);
   // Method 3: the code and the buffer; a count past the bytes copies nothing and stops after it.
-  EXPECT_EQ(Read(proxy, ReaderCall({p, 0}), Join({U32(0x8003), U32(0x80010004), U32(2), {4, 4}})),
+  EXPECT_EQ(Read(proxy, ReaderCall({p, 0}), Concat({Le32(0x8003), Le32(0x80010004), Le32(2), {4, 4}})),
             0u);
   EXPECT_EQ(ReadU32(p), 0x80010004u);
-  EXPECT_EQ(Read(proxy, ReaderCall({p, p + 16}), Join({U32(0x8003), U32(1), U32(9), {4}})), 1u);
+  EXPECT_EQ(Read(proxy, ReaderCall({p, p + 16}), Concat({Le32(0x8003), Le32(1), Le32(9), {4}})), 1u);
   EXPECT_EQ(ReadU32(p + 16 + 12), 7u);
   // Method 4 by its low 16 bits: a null place still takes exactly the four bytes.
-  EXPECT_EQ(Read(proxy, ReaderCall({0}), Join({U32(0x18004), U32(0x44), {1, 2}})), 2u);
+  EXPECT_EQ(Read(proxy, ReaderCall({0}), Concat({Le32(0x18004), Le32(0x44), {1, 2}})), 2u);
   PlantU32(p + 12, 0);
-  EXPECT_EQ(Read(proxy, ReaderCall({p + 12}), Join({U32(0x8004), U32(0x44)})), 0u);
+  EXPECT_EQ(Read(proxy, ReaderCall({p + 12}), Concat({Le32(0x8004), Le32(0x44)})), 0u);
   EXPECT_EQ(ReadU32(p + 12), 0x44u);
   // Method 5: the name.
-  EXPECT_EQ(Read(proxy, ReaderCall({p + 204}), Join({U32(0x8005), Field("n12")})), 0u);
+  EXPECT_EQ(Read(proxy, ReaderCall({p + 204}), Concat({Le32(0x8005), StringFieldBytes("n12")})), 0u);
   EXPECT_EQ(ReadString(ReadU32(p + 204)), "n12");
   // Not served: nothing more read.
-  EXPECT_EQ(Read(proxy, ReaderCall({p + 12}), Join({U32(0x8007), U32(1)})), 4u);
+  EXPECT_EQ(Read(proxy, ReaderCall({p + 12}), Concat({Le32(0x8007), Le32(1)})), 4u);
   on::strings::StringDestroy(p + 204);
   cp::DestroyAddressPairRecord(p + 40);
   on::shared_objects::PooledBufferDestroy(p + 16);
@@ -347,35 +347,35 @@ TEST_F(OnlineSmallProtocolsClientTest, TheAddressExchangeReaderFillsEachPlaceOrR
     SCOPED_TRACE(number);
     PlantU32(p + 12, 0);
     EXPECT_EQ(Read(proxy, ReaderCall({p, p + 12, p + 16}),
-                   Join({U32(number), U32(0x00010001), U32(77), Field(b)})),
+                   Concat({Le32(number), Le32(0x00010001), Le32(77), StringFieldBytes(b)})),
               0u);
     EXPECT_EQ(ReadU32(p), 0x00010001u);
     EXPECT_EQ(ReadU32(p + 12), 77u);
     EXPECT_EQ(on::shared_objects::EndpointAddressEquals(p + 16, Address(p + 0x200, b)), 1u);
     on::connection_manager::DestroyEndpointAddress(p + 0x200);
   }
-  EXPECT_EQ(Read(proxy, ReaderCall({0, 0, 0}), Join({U32(0x8001), U32(1), U32(2), Field(b)})), 0u);
+  EXPECT_EQ(Read(proxy, ReaderCall({0, 0, 0}), Concat({Le32(0x8001), Le32(1), Le32(2), StringFieldBytes(b)})), 0u);
   // The two lists: read into lists holding elements (replaced), or into scratch.
   const uint32_t values = p + 0x100;
   const uint32_t addresses = p + 0x108;
   cp::ConstructAddressValueList(values);
   on::connection_manager::ConstructAddressList(addresses);
   on::connection_manager::AppendAddressCopy(addresses, p + 16);
-  const Bytes value_list = Join({U32(2), Field(a), U32(1), Field(b), U32(2)});
-  const Bytes address_list = Join({U32(2), Field(a), Field(b)});
+  const Bytes value_list = Concat({Le32(2), StringFieldBytes(a), Le32(1), StringFieldBytes(b), Le32(2)});
+  const Bytes address_list = Concat({Le32(2), StringFieldBytes(a), StringFieldBytes(b)});
   PlantU32(p + 12, kSentinel);
-  EXPECT_EQ(Read(proxy, ReaderCall({p + 15, values}), Join({U32(0x8002), {1}, value_list})), 0u);
+  EXPECT_EQ(Read(proxy, ReaderCall({p + 15, values}), Concat({Le32(0x8002), {1}, value_list})), 0u);
   EXPECT_EQ(cp::AddressValueListCount(values), 2u);
-  EXPECT_EQ(Read(proxy, ReaderCall({p + 15, addresses}), Join({U32(0x8003), {0}, address_list})),
+  EXPECT_EQ(Read(proxy, ReaderCall({p + 15, addresses}), Concat({Le32(0x8003), {0}, address_list})),
             0u);
   EXPECT_EQ(on::connection_manager::AddressListCount(addresses), 2u);
   EXPECT_EQ(ReadU32(p + 12), 0xEEEEEE00u);
-  EXPECT_EQ(Read(proxy, ReaderCall({0, 0}), Join({U32(0x8002), {1}, value_list})), 0u);
-  EXPECT_EQ(Read(proxy, ReaderCall({0, 0}), Join({U32(0x8003), {1}, address_list})), 0u);
-  EXPECT_EQ(Read(proxy, ReaderCall({0, addresses}), Join({U32(0x8003), {1}, U32(0)})), 0u);
+  EXPECT_EQ(Read(proxy, ReaderCall({0, 0}), Concat({Le32(0x8002), {1}, value_list})), 0u);
+  EXPECT_EQ(Read(proxy, ReaderCall({0, 0}), Concat({Le32(0x8003), {1}, address_list})), 0u);
+  EXPECT_EQ(Read(proxy, ReaderCall({0, addresses}), Concat({Le32(0x8003), {1}, Le32(0)})), 0u);
   EXPECT_EQ(on::connection_manager::AddressListCount(addresses), 0u);
   // Not served: nothing more read.
-  EXPECT_EQ(Read(proxy, ReaderCall({p}), Join({U32(0x8005), U32(1)})), 4u);
+  EXPECT_EQ(Read(proxy, ReaderCall({p}), Concat({Le32(0x8005), Le32(1)})), 4u);
   cp::DestroyAddressValueList(values);
   on::connection_manager::DestroyAddressList(addresses);
   on::connection_manager::DestroyEndpointAddress(p + 16);

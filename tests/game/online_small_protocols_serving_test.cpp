@@ -48,9 +48,9 @@ constexpr uint32_t kRecord = 0x82A00100;  // the incoming call (outcome code at 
 constexpr uint32_t kText = 0x82A00200;
 constexpr uint32_t kCallId = 0x01020304;
 
-using online_wire::Field;
-using online_wire::Join;
-using online_wire::U32;
+using online_wire::Concat;
+using online_wire::Le32;
+using online_wire::StringFieldBytes;
 
 // The service operations: doubles of the small protocols' test run.
 constexpr uint32_t Op(uint32_t method) {
@@ -81,7 +81,7 @@ class OnlineSmallProtocolsServingTest : public OnlineProtocolHostTest {
     const Bytes header = id_ <= 126 ? Bytes{static_cast<uint8_t>(0x80 | id_)}
                                     : Bytes{0xFF, static_cast<uint8_t>(id_),
                                             static_cast<uint8_t>(id_ >> 8)};
-    EXPECT_TRUE(ser::StreamWriteHostBytes(kMessage, Join({header, U32(kCallId), U32(method),
+    EXPECT_TRUE(ser::StreamWriteHostBytes(kMessage, Concat({header, Le32(kCallId), Le32(method),
                                                           inputs})));
     const uint32_t buffer = ser::FinishMessage(kMessage);
     on::foundation::RefCountedAddRefCall(buffer);
@@ -98,7 +98,7 @@ class OnlineSmallProtocolsServingTest : public OnlineProtocolHostTest {
     const Bytes header = id_ <= 126 ? Bytes{static_cast<uint8_t>(id_)}
                                     : Bytes{0x7F, static_cast<uint8_t>(id_),
                                             static_cast<uint8_t>(id_ >> 8)};
-    return Join({header, {0x01}, U32(kCallId), body});
+    return Concat({header, {0x01}, Le32(kCallId), body});
   }
   uint32_t Outcome() const { return ReadU32(kRecord + 20); }
   // A method the protocol does not serve: no reply, 0x80010002 recorded.
@@ -131,7 +131,7 @@ TEST_F(OnlineSmallProtocolsServingTest, TheFlagServiceAnswersEachMethodsBool) {
   };
   for (const Case& c : {Case{1, 1}, Case{2, 2}, Case{0x00010003, 3}, Case{4, 4}}) {
     SCOPED_TRACE(c.word);
-    EXPECT_EQ(Call(c.word, {}), Reply(Join({U32(0x8000 | c.method), {uint8_t(c.method % 2)}})));
+    EXPECT_EQ(Call(c.word, {}), Reply(Concat({Le32(0x8000 | c.method), {uint8_t(c.method % 2)}})));
     EXPECT_EQ(Outcome(), 0x00010001u);
   }
   EXPECT_EQ(asked, (std::vector<uint32_t>{1, 2, 3, 4}));
@@ -154,11 +154,11 @@ TEST_F(OnlineSmallProtocolsServingTest, TheNameListServiceAnswersItsFlagAndItsLi
       on::strings::StringDestroy(kText + 64);
     }
   });
-  EXPECT_EQ(Call(1, {}), Reply(Join({U32(0x8001), {0x00}})));
+  EXPECT_EQ(Call(1, {}), Reply(Concat({Le32(0x8001), {0x00}})));
   // An empty list: the number and a zero count.
-  EXPECT_EQ(Call(2, {}), Reply(Join({U32(0x8002), U32(0)})));
+  EXPECT_EQ(Call(2, {}), Reply(Concat({Le32(0x8002), Le32(0)})));
   listed = {"alpha", "b"};
-  EXPECT_EQ(Call(0x00010002, {}), Reply(Join({U32(0x8002), U32(2), Field("alpha"), Field("b")})));
+  EXPECT_EQ(Call(0x00010002, {}), Reply(Concat({Le32(0x8002), Le32(2), StringFieldBytes("alpha"), StringFieldBytes("b")})));
   ExpectNotServed(0);
   ExpectNotServed(3);
 }
@@ -190,9 +190,9 @@ TEST_F(OnlineSmallProtocolsServingTest, TheNamedBufferServiceReadsTheDataObjectA
         object_id(holder);
         PlantU32(result, 0x00010001);
       });
-  const Bytes tagged = Join({Field("framework id record"), U32(12), U32(8),
+  const Bytes tagged = Concat({StringFieldBytes("framework id record"), Le32(12), Le32(8),
                              {8, 7, 6, 5, 4, 3, 2, 1}});
-  EXPECT_FALSE(Call(2, Join({Field("nm"), tagged})).empty());
+  EXPECT_FALSE(Call(2, Concat({StringFieldBytes("nm"), tagged})).empty());
   EXPECT_FALSE(Call(6, tagged).empty());
   EXPECT_EQ(names, (std::vector<std::string>{"nm"}));
   EXPECT_EQ(ids, (std::vector<uint64_t>{0x0102030405060708, 0x0102030405060708}));
@@ -209,10 +209,10 @@ TEST_F(OnlineSmallProtocolsServingTest, TheTextPostServiceTakesItsTextAndAnswers
   RegisterDouble<void(uint32_t, uint32_t)>(Op(1), [&](uint32_t, uint32_t text) {
     posted.push_back(Text(text));
   });
-  EXPECT_EQ(Call(1, Field("abc")), Reply(U32(0x8001)));
-  EXPECT_EQ(Call(0x00010001, Field("")), Reply(U32(0x8001)));
+  EXPECT_EQ(Call(1, StringFieldBytes("abc")), Reply(Le32(0x8001)));
+  EXPECT_EQ(Call(0x00010001, StringFieldBytes("")), Reply(Le32(0x8001)));
   // A truncated text still reaches the service, as an empty one.
-  EXPECT_EQ(Call(1, {0x05, 0x00, 'a'}), Reply(U32(0x8001)));
+  EXPECT_EQ(Call(1, {0x05, 0x00, 'a'}), Reply(Le32(0x8001)));
   EXPECT_EQ(posted, (std::vector<std::string>{"abc", "", ""}));
   ExpectNotServed(2);
   EXPECT_EQ(posted.size(), 3u);
@@ -228,8 +228,8 @@ TEST_F(OnlineSmallProtocolsServingTest, TheRecordPostServiceTakesItsRecordInWire
                        ReadU32(record + 16), ReadU32(record + 24)});
     texts.push_back(Text(record + 20));
   });
-  EXPECT_EQ(Call(0x10001, Join({U32(1), U32(2), U32(3), U32(4), Field("post"), U32(5)})),
-            Reply(U32(0x8001)));
+  EXPECT_EQ(Call(0x10001, Concat({Le32(1), Le32(2), Le32(3), Le32(4), StringFieldBytes("post"), Le32(5)})),
+            Reply(Le32(0x8001)));
   EXPECT_EQ(numbers, (std::vector<std::vector<uint32_t>>{{1, 2, 3, 4, 5}}));
   EXPECT_EQ(texts, (std::vector<std::string>{"post"}));
   ExpectNotServed(2);
@@ -284,18 +284,18 @@ TEST_F(OnlineSmallProtocolsServingTest, TheNamedBufferServiceAnswersItsSixMethod
       });
   // The default record: two default addresses (no items: the scheme alone) around an empty
   // byte list.
-  const Bytes address = Field("udp://");
-  const Bytes record = Join({address, U32(0), address});
+  const Bytes address = StringFieldBytes("udp://");
+  const Bytes record = Concat({address, Le32(0), address});
   const Bytes served =
-      Join({U32(0x00010001), U32(5), U32(3), {9, 8, 7}, record, Field("xy")});
-  EXPECT_EQ(Call(1, Field("ab")), Reply(Join({U32(0x8001), served})));
+      Concat({Le32(0x00010001), Le32(5), Le32(3), {9, 8, 7}, record, StringFieldBytes("xy")});
+  EXPECT_EQ(Call(1, StringFieldBytes("ab")), Reply(Concat({Le32(0x8001), served})));
   // No holder factory: the data object reads as none and nothing after the name is taken.
-  EXPECT_EQ(Call(2, Field("cd")), Reply(Join({U32(0x8002), served})));
-  EXPECT_EQ(Call(3, Join({U32(7), U32(9)})),
-            Reply(Join({U32(0x8003), U32(0x80010004), U32(0)})));
-  EXPECT_EQ(Call(0x10004, Field("id")), Reply(Join({U32(0x8004), U32(0x44)})));
-  EXPECT_EQ(Call(5, U32(12)), Reply(Join({U32(0x8005), Field("n12")})));
-  EXPECT_EQ(Call(6, {}), Reply(Join({U32(0x8006), U32(0x80010001), U32(0), U32(0), record})));
+  EXPECT_EQ(Call(2, StringFieldBytes("cd")), Reply(Concat({Le32(0x8002), served})));
+  EXPECT_EQ(Call(3, Concat({Le32(7), Le32(9)})),
+            Reply(Concat({Le32(0x8003), Le32(0x80010004), Le32(0)})));
+  EXPECT_EQ(Call(0x10004, StringFieldBytes("id")), Reply(Concat({Le32(0x8004), Le32(0x44)})));
+  EXPECT_EQ(Call(5, Le32(12)), Reply(Concat({Le32(0x8005), StringFieldBytes("n12")})));
+  EXPECT_EQ(Call(6, {}), Reply(Concat({Le32(0x8006), Le32(0x80010001), Le32(0), Le32(0), record})));
   EXPECT_EQ(names, (std::vector<std::string>{"ab", "cd", "id"}));
   EXPECT_EQ(pairs, (std::vector<uint32_t>{7, 9}));
   EXPECT_EQ(holders, (std::vector<uint32_t>{0, 0}));
@@ -338,13 +338,13 @@ TEST_F(OnlineSmallProtocolsServingTest, TheAddressExchangeServiceAnswersItsFourM
         on::connection_manager::DestroyEndpointAddress(kText + 64);
         return 1u;
       });
-  const Bytes resolved = Join({U32(0x00010001), U32(77), Field(b)});
-  EXPECT_EQ(Call(1, Join({U32(2), Field(a), Field(b)})), Reply(Join({U32(0x8001), resolved})));
-  EXPECT_EQ(Call(1, U32(0)), Reply(Join({U32(0x8001), resolved})));
-  EXPECT_EQ(Call(4, U32(1)), Reply(Join({U32(0x8004), resolved})));  // list short: empty
-  EXPECT_EQ(Call(2, Join({U32(3), U32(4)})), Reply(Join({U32(0x8002), {0x00}, U32(0)})));
-  EXPECT_EQ(Call(0x10003, Join({U32(5), U32(6)})),
-            Reply(Join({U32(0x8003), {0x01}, U32(1), Field(a)})));
+  const Bytes resolved = Concat({Le32(0x00010001), Le32(77), StringFieldBytes(b)});
+  EXPECT_EQ(Call(1, Concat({Le32(2), StringFieldBytes(a), StringFieldBytes(b)})), Reply(Concat({Le32(0x8001), resolved})));
+  EXPECT_EQ(Call(1, Le32(0)), Reply(Concat({Le32(0x8001), resolved})));
+  EXPECT_EQ(Call(4, Le32(1)), Reply(Concat({Le32(0x8004), resolved})));  // list short: empty
+  EXPECT_EQ(Call(2, Concat({Le32(3), Le32(4)})), Reply(Concat({Le32(0x8002), {0x00}, Le32(0)})));
+  EXPECT_EQ(Call(0x10003, Concat({Le32(5), Le32(6)})),
+            Reply(Concat({Le32(0x8003), {0x01}, Le32(1), StringFieldBytes(a)})));
   EXPECT_EQ(counts, (std::vector<uint32_t>{2, 0, 0}));
   EXPECT_EQ(pairs, (std::vector<uint32_t>{3, 4, 5, 6}));
   ExpectNotServed(0);

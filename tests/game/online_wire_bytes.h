@@ -1,5 +1,6 @@
-// Wire bytes the remote-call tests write their expectations with: a u32 least significant byte
-// first, a string field (u16 count with the NUL, the characters, the NUL) and a concatenation.
+// Golden wire bytes of the framework's remote-call messages, written out by the tests: numbers
+// least significant byte first, string fields as their u16 count (the NUL included), the bytes
+// and the NUL, and parts joined in order.
 #pragma once
 
 #include <cstdint>
@@ -11,21 +12,25 @@ namespace online_wire {
 
 using Bytes = std::vector<uint8_t>;
 
-inline Bytes U32(uint32_t v) {
-  return {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v >> 16),
-          static_cast<uint8_t>(v >> 24)};
+inline Bytes Le(uint64_t value, uint32_t width) {
+  Bytes bytes;
+  for (uint32_t i = 0; i < width; ++i) bytes.push_back(static_cast<uint8_t>(value >> (8 * i)));
+  return bytes;
 }
-inline Bytes Join(std::initializer_list<Bytes> parts) {
+inline Bytes Le32(uint32_t value) { return Le(value, 4); }
+
+inline Bytes StringFieldBytes(const std::string& text) {
+  const uint32_t count = static_cast<uint32_t>(text.size()) + 1;
+  Bytes bytes = Le(count, 2);
+  bytes.insert(bytes.end(), text.begin(), text.end());
+  bytes.push_back(0);
+  return bytes;
+}
+
+inline Bytes Concat(std::initializer_list<Bytes> parts) {
   Bytes all;
   for (const Bytes& part : parts) all.insert(all.end(), part.begin(), part.end());
   return all;
-}
-inline Bytes Field(const std::string& text) {
-  const auto count = static_cast<uint16_t>(text.size() + 1);
-  Bytes field{static_cast<uint8_t>(count), static_cast<uint8_t>(count >> 8)};
-  field.insert(field.end(), text.begin(), text.end());
-  field.push_back(0);
-  return field;
 }
 
 }  // namespace online_wire

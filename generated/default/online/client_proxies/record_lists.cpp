@@ -21,6 +21,7 @@
 #include "online/foundation/framework/class.h"
 #include "online/foundation/framework/constant.h"
 #include "online/protocol_types/data_record.h"
+#include "online/protocol_types/field_codecs.h"
 #include "online/protocol_types/string_fields.h"
 #include "online/serialisation/message_stream.h"
 #include "online/shared_objects/address_texts.h"
@@ -47,16 +48,10 @@ constexpr uint32_t kPairFirst = offsetof(AddressPairRecord, first);
 constexpr uint32_t kPairMiddle = offsetof(AddressPairRecord, middle);
 constexpr uint32_t kPairSecond = offsetof(AddressPairRecord, second);
 
-// The addresses of the elements a list's walk meets, in order (the walk stops, logged, at a
-// broken link; connection_manager/address_lists_walk.h).
+// The addresses of the elements a list's walk meets, in order.
 template <typename Element>
 std::vector<uint32_t> ElementsOf(uint32_t list) {
-  std::vector<uint32_t> elements;
-  connection_manager::WalkOwnedList<Element>(list, [&elements](uint32_t element) {
-    elements.push_back(element);
-    return false;
-  });
-  return elements;
+  return connection_manager::OwnedListElements<Element>(list);
 }
 
 bool WriteCount(uint32_t message, size_t count) {
@@ -65,20 +60,13 @@ bool WriteCount(uint32_t message, size_t count) {
   return WriteWordField(message, word.address());
 }
 
-}  // namespace
-
-bool ReadBoundedListCount(uint32_t message, uint32_t element_size, uint32_t& count) {
-  vdk::guest::Enter<"ReadBoundedListCount">();
-  StackLocal<vdk::be_u32> word;
-  if (!ReadWordField(message, word.address())) return false;
-  count = *word;
-  const uint64_t needed = uint64_t{count} * element_size;
-  if (needed > UINT32_MAX) {
-    foundation::MessageStreamSetError(message);
-    return false;
-  }
-  return foundation::MessageStreamRequireBytes(message, static_cast<uint32_t>(needed));
+// A list's count, taken only when the message still holds `count` elements of at least
+// `element_size` bytes each; otherwise the stream's error flag is set and nothing is read.
+bool ReadListCount(uint32_t message, uint32_t element_size, uint32_t& count) {
+  return protocol_types::ReadElementCount(message, element_size, count);
 }
+
+}  // namespace
 
 // --- Byte lists -----------------------------------------------------------------------------
 
@@ -146,7 +134,7 @@ bool ReadByteList(uint32_t message, uint32_t list) {
   vdk::guest::Enter<"ReadByteList">();
   ClearByteList(list);
   uint32_t count = 0;
-  if (!ReadBoundedListCount(message, kByteListElementWireSize, count)) return false;
+  if (!ReadListCount(message, kByteListElementWireSize, count)) return false;
   std::vector<uint8_t> bytes(count);
   if (!serialisation::StreamReadHostBytes(message, bytes)) return false;
   for (uint8_t value : bytes) {
@@ -170,7 +158,7 @@ bool ReadAddressList(uint32_t message, uint32_t list) {
   vdk::guest::Enter<"ReadAddressList">();
   connection_manager::ClearAddressList(list);
   uint32_t count = 0;
-  if (!ReadBoundedListCount(message, kAddressListElementWireSize, count)) return false;
+  if (!ReadListCount(message, kAddressListElementWireSize, count)) return false;
   for (uint32_t i = 0; i < count; ++i) {
     StackLocal<shared_objects::EndpointAddressRecord> address;
     connection_manager::ConstructEndpointAddress(address.address());
@@ -309,7 +297,7 @@ bool ReadAddressValueList(uint32_t message, uint32_t list) {
   vdk::guest::Enter<"ReadAddressValueList">();
   ClearAddressValueList(list);
   uint32_t count = 0;
-  if (!ReadBoundedListCount(message, kAddressValueElementWireSize, count)) return false;
+  if (!ReadListCount(message, kAddressValueElementWireSize, count)) return false;
   for (uint32_t i = 0; i < count; ++i) {
     StackLocal<AddressValueRecord> record;
     ConstructAddressValueRecord(record.address());

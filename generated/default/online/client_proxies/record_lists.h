@@ -30,11 +30,6 @@ inline constexpr uint32_t kByteListElementWireSize = 1;
 inline constexpr uint32_t kAddressListElementWireSize = 2;
 inline constexpr uint32_t kAddressValueElementWireSize = 6;
 
-// A list's u32 count, taken only when the message still holds `count` elements of at least
-// `element_size` bytes each (worked in 64 bits); otherwise the stream's error flag is set, nothing
-// more is read and the answer is false. Every list reader of the framework takes its count so.
-bool ReadBoundedListCount(uint32_t message, uint32_t element_size, uint32_t& count);
-
 // --- Byte lists -----------------------------------------------------------------------------
 
 // An empty list (false, head 0, when no storage can be had) / every node given back / that and

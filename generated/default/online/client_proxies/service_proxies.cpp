@@ -72,14 +72,19 @@ uint32_t ConstructServiceProxy(uint32_t proxy, uint32_t id, ServiceProxyClass ki
   At<ServiceProtocolClientRecord>(proxy).base.base.table = ServiceProxyTable(kind);
   if ((id & 0xFFFF) == 0) return proxy;
   SetProtocolId(proxy, id);
+  RegisterSecondProxyInstance(id, [kind] { return NewServiceProxy(kind); });
+  return proxy;
+}
+
+void RegisterSecondProxyInstance(uint32_t id, const std::function<uint32_t()>& make_second) {
+  vdk::guest::Enter<"RegisterSecondProxyInstance">();
   const uint32_t registry = remote_calls::GetProtocolRegistry();
   // Without a registry or its protocol table the registration would neither take nor delete the
   // second instance: none is made.
   if (registry == 0 || At<remote_calls::ProtocolRegistryRecord>(registry).protocol_table == 0)
-    return proxy;
-  if (const uint32_t second = NewServiceProxy(kind); second != 0)
+    return;
+  if (const uint32_t second = make_second(); second != 0)
     remote_calls::SetProtocolIdAndRegister(registry, id & 0xFFFF, second);
-  return proxy;
 }
 
 uint32_t ConstructFlagServiceProxy(uint32_t proxy, uint32_t id) {

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 namespace tavo::online::client_proxies {
 
@@ -48,6 +49,13 @@ uint32_t ConstructRecordPostServiceProxy(uint32_t proxy, uint32_t id);
 uint32_t ConstructTextPostServiceProxy(uint32_t proxy, uint32_t id);
 uint32_t ConstructNamedBufferServiceProxy(uint32_t proxy, uint32_t id);
 uint32_t ConstructAddressExchangeServiceProxy(uint32_t proxy, uint32_t id);
+
+// The self-registration every proxy class constructed with an id does: when the framework has a
+// protocol registry with its protocol table, `make_second()` (a new instance of the class
+// constructed with id 0, or 0) is given `id` and registered (SetProtocolIdAndRegister: a
+// registered id keeps its entry and the newcomer is deleted). Without a registry or its table
+// nothing is made.
+void RegisterSecondProxyInstance(uint32_t id, const std::function<uint32_t()>& make_second);
 
 // Slot 21: a new instance of the proxy's class (FrameworkNew) constructed with id 0 (not
 // registered, count 1, target 0), or 0 when no block can be had.

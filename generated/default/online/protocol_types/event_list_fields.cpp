@@ -1,6 +1,8 @@
 // The list fields of the event-reporting service.
 #include "online/protocol_types/event_list_fields.h"
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -9,10 +11,10 @@
 #include <vdk/guest/guest.h>
 #include <vdkruntime/crt/memory_string.h>
 
-#include "online/client_proxies/record_lists.h"
 #include "online/collections/container_lists.h"
 #include "online/connection_manager/address_lists_walk.h"
 #include "online/protocol_types/event_records.h"
+#include "online/protocol_types/field_codecs.h"
 #include "online/protocol_types/protocol_types_event_records.h"
 #include "online/protocol_types/string_fields.h"
 #include "online/serialisation/message_stream.h"
@@ -27,12 +29,7 @@ using vdk::guest::StackLocal;
 
 template <typename Element>
 std::vector<uint32_t> ElementsOf(uint32_t list) {
-  std::vector<uint32_t> elements;
-  connection_manager::WalkOwnedList<Element>(list, [&elements](uint32_t element) {
-    elements.push_back(element);
-    return false;
-  });
-  return elements;
+  return connection_manager::OwnedListElements<Element>(list);
 }
 
 bool WriteCount(uint32_t stream, size_t count) {
@@ -44,6 +41,17 @@ bool WriteCount(uint32_t stream, size_t count) {
 uint32_t ListHead(uint32_t list) {
   return At<strings::LinkedList>(list).head;
 }
+
+// A node of zeros at the end of the list, or 0 when the list takes none.
+uint32_t NewBlankNode(uint32_t list, uint32_t element_size) {
+  StackLocal<QueuedEventRecord> blank;
+  vdk::crt::Memset(blank.address(), 0, element_size);
+  return collections::ContainerListInsert(list, ListHead(list), blank.address(), element_size);
+}
+
+constexpr std::array<uint32_t, 3> kEventTexts{offsetof(EventRecord, name),
+                                              offsetof(EventRecord, value),
+                                              offsetof(EventRecord, extra)};
 
 }  // namespace
 
@@ -94,7 +102,7 @@ bool ReadStringListField(uint32_t stream, uint32_t list) {
   vdk::guest::Enter<"ReadStringListField">();
   ClearStringList(list);
   uint32_t count = 0;
-  if (!client_proxies::ReadBoundedListCount(stream, kStringListElementWireSize, count))
+  if (!ReadElementCount(stream, kStringListElementWireSize, count))
     return false;
   for (uint32_t i = 0; i < count; ++i) {
     StackLocal<strings::FrameworkString> text;
@@ -129,10 +137,7 @@ void DestroyEventRecordList(uint32_t list) {
 
 bool AppendEventRecord(uint32_t list, uint32_t record) {
   vdk::guest::Enter<"AppendEventRecord">();
-  StackLocal<QueuedEventRecord> blank;
-  vdk::crt::Memset(blank.address(), 0, sizeof(QueuedEventRecord));
-  const uint32_t node = collections::ContainerListInsert(list, ListHead(list), blank.address(),
-                                                         sizeof(QueuedEventRecord));
+  const uint32_t node = NewBlankNode(list, sizeof(QueuedEventRecord));
   if (node == 0) return false;
   CopyQueuedEventRecordInto(node + strings::kListElement, record);
   return true;
@@ -154,15 +159,26 @@ bool ReadEventListField(uint32_t stream, uint32_t list) {
   vdk::guest::Enter<"ReadEventListField">();
   ClearEventRecordList(list);
   uint32_t count = 0;
-  if (!client_proxies::ReadBoundedListCount(stream, kEventRecordLeastWireSize, count))
+  if (!ReadElementCount(stream, kEventRecordLeastWireSize, count))
     return false;
   for (uint32_t i = 0; i < count; ++i) {
-    StackLocal<QueuedEventRecord> record;
-    ConstructQueuedEventRecord(record.address());
-    const bool read = ReadEventRecord(stream, record.address()) &&
-                      AppendEventRecord(list, record.address());
-    DestroyQueuedEventRecord(record.address());
-    if (!read) return false;
+    // Each event is read straight into its node: its texts start null and take their storage as
+    // they are read (one block each), and a text of count 0 then becomes the empty text, as a
+    // default-built record's would stay.
+    const uint32_t node = NewBlankNode(list, sizeof(QueuedEventRecord));
+    if (node == 0) return false;
+    const uint32_t element = node + strings::kListElement;
+    At<QueuedEventRecord>(element).event.table = QueuedEventRecordTable();
+    const bool read = ReadEventRecord(stream, element);
+    for (const uint32_t text : kEventTexts) {
+      if (At<strings::FrameworkString>(element + text).chars == 0)
+        strings::StringInitEmpty(element + text);
+    }
+    if (!read) {
+      DestroyListedEventRecord(element);
+      collections::ContainerListErase(list, node);
+      return false;
+    }
   }
   return true;
 }

@@ -97,6 +97,21 @@ bool ReadU64(uint32_t stream, uint32_t value) {
   return ReadWhole(stream, value, 8, 1);
 }
 
+bool ReadElementCount(uint32_t stream, uint32_t element_size, uint32_t& count) {
+  vdk::guest::Enter<"ReadElementCount">();
+  count = 0;
+  vdk::guest::StackLocal<vdk::be_u32> word;
+  if (!ReadWhole(stream, word.address(), 4, 1)) return false;
+  const uint64_t needed = uint64_t{*word} * element_size;
+  if (needed > UINT32_MAX) {
+    foundation::MessageStreamSetError(stream);
+    return false;
+  }
+  if (!foundation::MessageStreamRequireBytes(stream, static_cast<uint32_t>(needed))) return false;
+  count = *word;
+  return true;
+}
+
 // --- Result codes ---------------------------------------------------------------------------
 
 bool WriteResultCode(uint32_t stream, uint32_t result) {

@@ -33,6 +33,11 @@ uint32_t WriteU64Field(uint32_t stream, uint32_t value);
 uint32_t ReadU64Field(uint32_t stream, uint32_t value);
 // One 64-bit value: true when all eight bytes were there. Also StreamReadQword.
 bool ReadU64(uint32_t stream, uint32_t value);
+// A container's u32 element count, taken only when the message still holds `count` elements of
+// at least `element_size` bytes each (worked in 64 bits); otherwise (or when the count itself is
+// not there) the stream's error flag is set, `count` is 0 and the answer false, so a reader loops
+// no further than the message can supply.
+bool ReadElementCount(uint32_t stream, uint32_t element_size, uint32_t& count);
 
 // --- Result codes ---------------------------------------------------------------------------
 

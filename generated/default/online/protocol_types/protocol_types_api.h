@@ -27,3 +27,7 @@
 #include "online/protocol_types/dual_keyed_transform.h"
 #include "online/protocol_types/repeated_digests.h"
 #include "online/protocol_types/step_and_target_accessors.h"
+#include "online/protocol_types/id_mapping_containers.h"
+#include "online/protocol_types/protocol_types_id_mapping_methods.h"
+#include "online/protocol_types/id_mapping_proxy.h"
+#include "online/protocol_types/id_mapping_service.h"

@@ -6,3 +6,4 @@
 #include "online/protocol_types/protocol_types_record_root_records.h"
 #include "online/protocol_types/protocol_types_event_records.h"
 #include "online/protocol_types/protocol_types_cipher_records.h"
+#include "online/protocol_types/protocol_types_id_mapping_records.h"

@@ -1,0 +1,173 @@
+// The client side of the id-mapping service: the proxy class, reply reading, builders and call
+// wrappers.
+#include "online/protocol_types/id_mapping_proxy.h"
+
+#include <span>
+
+#include <vdk/guest/frame.h>
+#include <vdk/guest/guest.h>
+#include <vdkruntime/logging.h>
+
+#include "online/client_proxies/call_framing.h"
+#include "online/client_proxies/client_call_sending.h"
+#include "online/client_proxies/client_proxies_endpoint_records.h"
+#include "online/client_proxies/endpoint_methods.h"
+#include "online/client_proxies/protocol_endpoints.h"
+#include "online/client_proxies/service_proxies.h"
+#include "online/core_runtime/allocation/framework_allocator.h"
+#include "online/foundation/buffers/accessors.h"
+#include "online/foundation/framework/class.h"
+#include "online/foundation/framework/state.h"
+#include "online/protocol_types/id_mapping_containers.h"
+#include "online/protocol_types/protocol_types_id_mapping_methods.h"
+#include "online/protocol_types/small_shared_types.h"
+#include "online/strings/strings_container_records.h"
+
+namespace tavo::online::protocol_types {
+namespace {
+
+constexpr auto ProxySlots() {
+  auto slots = client_proxies::EndpointBaseSlots(
+      client_proxies::kDeleteServiceProtocolClientEntry.kAddress);
+  slots[client_proxies::kEndpointCloneSlot] = kCreateIdMappingProxyEntry.kAddress;
+  slots[client_proxies::kEndpointDispatchSlot] = kDispatchIdMappingReplyEntry.kAddress;
+  return slots;
+}
+constexpr auto kProxySlots = ProxySlots();
+constinit const foundation::FrameworkClass kProxyClass{"IdMappingProxy", kProxySlots};
+
+void ReadReply(uint32_t method, uint32_t reply, uint32_t call) {
+  const IdMappingContainerKind& result = IdMappingResultKind(method);
+  const uint32_t out = client_proxies::GetOutParameterPointer(call, 0);
+  if (out != 0) {
+    result.read(reply, out);
+    return;
+  }
+  vdk::guest::StackLocal<strings::OrderedTree> scratch;
+  if (!result.construct(scratch.address())) {
+    // No node for the scratch map's head: the reply cannot be taken, so it counts as unread.
+    foundation::MessageStreamSetError(reply);
+    return;
+  }
+  result.read(reply, scratch.address());
+  result.destroy(scratch.address());
+}
+
+// The out-parameters a call registers: the result map, when one is given.
+std::span<const uint32_t> OutParameters(const uint32_t& result) {
+  return result != 0 ? std::span<const uint32_t>(&result, 1) : std::span<const uint32_t>();
+}
+
+bool Build(uint32_t method, uint32_t call, uint32_t message, uint32_t ids, uint32_t result) {
+  return client_proxies::BuildCallRequest(
+      call, message, method, OutParameters(result),
+      [method, ids](uint32_t m) { IdMappingParameterKind(method).write(m, ids); });
+}
+
+bool Send(uint32_t method, uint32_t proxy, uint32_t call, uint32_t ids, uint32_t result) {
+  return client_proxies::RunCallWrapper(
+      proxy, call, method, OutParameters(result),
+      [method, ids](uint32_t m) { IdMappingParameterKind(method).write(m, ids); });
+}
+
+}  // namespace
+
+// --- The proxy class ----------------------------------------------------------------------------
+
+uint32_t IdMappingProxyTable() {
+  return kProxyClass.Table();
+}
+
+uint32_t ConstructIdMappingProxy(uint32_t proxy, uint32_t id) {
+  vdk::guest::Enter<"ConstructIdMappingProxy">();
+  client_proxies::ConstructServiceProtocolClient(proxy, client_proxies::kEndpointDefaultFlags);
+  vdk::guest::At<client_proxies::ServiceProtocolClientRecord>(proxy).base.base.table =
+      IdMappingProxyTable();
+  if ((id & 0xFFFF) == 0) return proxy;
+  client_proxies::SetProtocolId(proxy, id);
+  client_proxies::RegisterSecondProxyInstance(id, [] { return CreateIdMappingProxy(0); });
+  return proxy;
+}
+
+uint32_t CreateIdMappingProxy(uint32_t /*proxy*/) {
+  vdk::guest::Enter(kCreateIdMappingProxyEntry);
+  const uint32_t proxy = core_runtime::FrameworkNew(
+      sizeof(client_proxies::ServiceProtocolClientRecord), core_runtime::kNoSourceFile, 0);
+  return proxy != 0 ? ConstructIdMappingProxy(proxy, 0) : 0u;
+}
+VDK_GUEST_FUNCTION(kCreateIdMappingProxyEntry, CreateIdMappingProxy);
+
+// --- Replies ------------------------------------------------------------------------------------
+
+void DispatchIdMappingReply(uint32_t /*proxy*/, uint32_t reply, uint32_t call) {
+  vdk::guest::Enter(kDispatchIdMappingReplyEntry);
+  const uint32_t number = client_proxies::ReadMethodId(reply) & 0xFFFF;
+  const uint32_t method = number & ~client_proxies::kReplyNumberFlag;
+  if ((number & client_proxies::kReplyNumberFlag) != 0 && method >= kMapLongIdsToShortIdsMethod &&
+      method <= kQueryIdFlagBMethod) {
+    ReadReply(method, reply, call);
+    return;
+  }
+  // A reply number of no method {0x80010002}: a peer's bytes, so reported and the program goes on.
+  VDK_LOG_WARN(foundation::OnlineLog(), "id mapping reply: no method for reply number 0x{:X}",
+               number);
+  AssertionStop();
+}
+VDK_GUEST_FUNCTION(kDispatchIdMappingReplyEntry, DispatchIdMappingReply);
+
+void ReadMapLongIdsToShortIdsReply(uint32_t reply, uint32_t call) {
+  vdk::guest::Enter<"ReadMapLongIdsToShortIdsReply">();
+  ReadReply(kMapLongIdsToShortIdsMethod, reply, call);
+}
+void ReadMapShortIdsToLongIdsReply(uint32_t reply, uint32_t call) {
+  vdk::guest::Enter<"ReadMapShortIdsToLongIdsReply">();
+  ReadReply(kMapShortIdsToLongIdsMethod, reply, call);
+}
+void ReadQueryIdFlagAReply(uint32_t reply, uint32_t call) {
+  vdk::guest::Enter<"ReadQueryIdFlagAReply">();
+  ReadReply(kQueryIdFlagAMethod, reply, call);
+}
+void ReadQueryIdFlagBReply(uint32_t reply, uint32_t call) {
+  vdk::guest::Enter<"ReadQueryIdFlagBReply">();
+  ReadReply(kQueryIdFlagBMethod, reply, call);
+}
+
+// --- Requests -----------------------------------------------------------------------------------
+
+bool BuildMapLongIdsToShortIdsRequest(uint32_t call, uint32_t message, uint32_t ids,
+                                      uint32_t result) {
+  vdk::guest::Enter<"BuildMapLongIdsToShortIdsRequest">();
+  return Build(kMapLongIdsToShortIdsMethod, call, message, ids, result);
+}
+bool BuildMapShortIdsToLongIdsRequest(uint32_t call, uint32_t message, uint32_t ids,
+                                      uint32_t result) {
+  vdk::guest::Enter<"BuildMapShortIdsToLongIdsRequest">();
+  return Build(kMapShortIdsToLongIdsMethod, call, message, ids, result);
+}
+bool BuildQueryIdFlagARequest(uint32_t call, uint32_t message, uint32_t ids, uint32_t result) {
+  vdk::guest::Enter<"BuildQueryIdFlagARequest">();
+  return Build(kQueryIdFlagAMethod, call, message, ids, result);
+}
+bool BuildQueryIdFlagBRequest(uint32_t call, uint32_t message, uint32_t ids, uint32_t result) {
+  vdk::guest::Enter<"BuildQueryIdFlagBRequest">();
+  return Build(kQueryIdFlagBMethod, call, message, ids, result);
+}
+
+bool CallMapLongIdsToShortIds(uint32_t proxy, uint32_t call, uint32_t ids, uint32_t result) {
+  vdk::guest::Enter<"CallMapLongIdsToShortIds">();
+  return Send(kMapLongIdsToShortIdsMethod, proxy, call, ids, result);
+}
+bool CallMapShortIdsToLongIds(uint32_t proxy, uint32_t call, uint32_t ids, uint32_t result) {
+  vdk::guest::Enter<"CallMapShortIdsToLongIds">();
+  return Send(kMapShortIdsToLongIdsMethod, proxy, call, ids, result);
+}
+bool CallQueryIdFlagA(uint32_t proxy, uint32_t call, uint32_t ids, uint32_t result) {
+  vdk::guest::Enter<"CallQueryIdFlagA">();
+  return Send(kQueryIdFlagAMethod, proxy, call, ids, result);
+}
+bool CallQueryIdFlagB(uint32_t proxy, uint32_t call, uint32_t ids, uint32_t result) {
+  vdk::guest::Enter<"CallQueryIdFlagB">();
+  return Send(kQueryIdFlagBMethod, proxy, call, ids, result);
+}
+
+}  // namespace tavo::online::protocol_types
