@@ -24,6 +24,7 @@
 #include "online/client_proxies/posted_records.h"
 #include "online/client_proxies/record_lists.h"
 #include "online/client_proxies/service_proxies.h"
+#include "online/client_proxies/small_protocol_methods.h"
 #include "online/connection_manager/address_lists.h"
 #include "online/connection_manager/endpoint_address.h"
 #include "online/foundation/objects/holder_attachments.h"
@@ -239,6 +240,32 @@ TEST_F(OnlineSmallProtocolsClientTest, EveryWrapperSendsItsGoldenRequest) {
   on::connection_manager::DestroyEndpointAddress(p + 0x180);
   cp::DestroyPostedRecord(p + 0x120);
   FreeStrings();
+}
+
+// A posted record delivered to a serving endpoint of the same host: the call registers no
+// out-parameter and ends Succeeded on a reply that carries the reply number alone.
+TEST_F(OnlineSmallProtocolsClientTest, APostedRecordCallEndsOnTheReplyNumberAlone) {
+  const uint32_t serving = NewEndpoint(40, 0, 1);
+  PlantU32(ReadU32(serving) + 4 * 22, cp::kDispatchRecordPostCallEntry.kAddress);
+  constexpr uint32_t kPost = cp::kSmallProtocolMethods.Address(cp::kFirstSmallProtocolTestEntry);
+  PlantU32(ReadU32(serving) + 4 * 23, kPost);
+  std::vector<uint32_t> posted;
+  RegisterDouble<void(uint32_t, uint32_t)>(kPost, [&](uint32_t, uint32_t record) {
+    posted.push_back(ReadU32(record + 24));
+  });
+  ASSERT_TRUE(cp::AddHostEndpoint(host_, serving));
+  const uint32_t proxy = Proxy(cp::ServiceProxyClass::kRecordPostService, 40);
+  cp::SetBoundCall(proxy, 0);
+  cp::SetHost(proxy, host_);
+  cp::SetExplicitTarget(proxy, 0, 0);
+  cp::ConstructPostedRecord(kPlaces);
+  PlantU32(kPlaces + 24, 9);
+  const uint32_t call = NewCall();
+  EXPECT_TRUE(cp::CallPostRecord(proxy, call, kPlaces));
+  EXPECT_EQ(cp::OutParameterCount(call), 0u);
+  EXPECT_EQ(ReadU32(call + 12), 2u);  // Succeeded
+  EXPECT_EQ(posted, (std::vector<uint32_t>{9}));
+  cp::DestroyPostedRecord(kPlaces);
 }
 
 TEST_F(OnlineSmallProtocolsClientTest, TheFlagAndNameListReadersReadTheirValues) {
