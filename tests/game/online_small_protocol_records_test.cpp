@@ -271,17 +271,27 @@ TEST_F(OnlineSmallProtocolRecordsTest, TheSettingsPairAndTheStatusRecordStartAsT
   EXPECT_EQ(ReadU32(kRecordA + 12), 0u);  // the base's argument
   EXPECT_EQ(ReadU32(kRecordA + 16), 0u);
   EXPECT_EQ(ReadU32(kRecordA + 32), 0x80010001u);
-  // A scheduled call job with tracking switched off: start time 0, the holder never told.
+}
+
+// A scheduled call job with tracking switched off: start time 0, the holder never told.
+TEST_F(OnlineTrackedOperationTest, AScheduledCallJobBuiltWithTrackingOffNeverTouchesItsHolder) {
   cp::SetJobDetachSuppressed(true);
-  PlantU32(kHolder, 0);
-  PlantU32(kHolder + 4, 0);
-  const uint32_t job = tavo::online::core_runtime::FrameworkNew(sizeof(cp::PostedJobRecord),
-                                                               tavo::online::core_runtime::kNoSourceFile, 0);
+  const uint32_t job = tavo::online::core_runtime::FrameworkNew(
+      sizeof(cp::PostedJobRecord), tavo::online::core_runtime::kNoSourceFile, 0);
   cp::ConstructScheduledCallJob(job, 5, kHolder, 0);
   EXPECT_EQ(ReadU64(job + 64), 0u);
   EXPECT_EQ(ReadU32(job + 56), 5u);
+  EXPECT_EQ(ReadU32(job + 60), kHolder);
   cp::DeleteScheduledCallJob(job, 1);
+  EXPECT_TRUE(told_.empty());
   cp::SetJobDetachSuppressed(false);
+  // With tracking on the same job is attached and detached.
+  const uint32_t tracked = tavo::online::core_runtime::FrameworkNew(
+      sizeof(cp::PostedJobRecord), tavo::online::core_runtime::kNoSourceFile, 0);
+  cp::ConstructScheduledCallJob(tracked, 5, kHolder, 0);
+  EXPECT_NE(ReadU64(tracked + 64), 0u);
+  cp::DeleteScheduledCallJob(tracked, 1);
+  EXPECT_EQ(told_, (std::vector<std::string>{"attach 1", "detach 1"}));
 }
 
 }  // namespace
