@@ -41,7 +41,6 @@
 #include "online/client_proxies/service_proxy_methods.h"
 #include "online/client_proxies/service_proxies.h"
 #include "online/client_proxies/service_station_setup.h"
-
 #include "online/client_proxies/flag_service.h"
 #include "online/client_proxies/post_services.h"
 #include "online/client_proxies/posted_records.h"
