@@ -1,13 +1,17 @@
 // Sealing: the keyed transform pair (its members against RFC 6229's RC4 keystreams and RFC
 // 2202's HMAC-MD5 vectors, the keys both members take), sealed payloads (the ciphertext and its
 // digest, every changed or missing byte refused, the key lengths), and the sealed ticket.
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include <vdkruntime/heap/process_heap.h>
 
 #include "game/online_fixture.h"
 #include "online/client_proxies/sealed_payloads.h"
@@ -388,6 +392,36 @@ TEST_F(OnlineSealedPayloadsTest, ATicketDoesNotOpenWithAnotherKeyNorFromForgedBy
     cp::DeleteTicket(kReceived, 0);
   }
   pt::DestroyDualKeyedTransform(kPair);
+}
+
+TEST_F(OnlineSealedPayloadsTest, SealingATicketLeavesNoCopyOfItsValueOrKeyInGuestMemory) {
+  const std::vector<uint8_t> value{0xC3, 0x5E, 0x91, 0x0F, 0x7A, 0xE2, 0x48, 0xB6,
+                                   0x1D, 0xF9, 0x63, 0x2C, 0xA4, 0x87, 0x3B, 0xD0};
+  const std::vector<uint8_t> key{0x6B, 0xE1, 0x0C, 0x95, 0x3F, 0xA8, 0x72, 0xDD,
+                                 0x14, 0x4E, 0xB9, 0x27, 0xC0, 0x5A, 0x83, 0xF6};
+  PlantBytes(kValueBytes, value);
+  cr::ByteArrayFromBytes(kValueArray, kValueBytes, 16);
+  PlantBytes(kValueBytes, std::vector<uint8_t>(16, 0));
+  cp::ConstructTicketToSeal(kTicket, 0x01020304, 1, kValueArray);
+  cr::ByteArrayDestroy(kValueArray);
+  MakeKey(key);
+  PlantBytes(kKeyBytes, std::vector<uint8_t>(16, 0));
+  cp::SealTicket(kTicket, kKeyArray);
+  cr::ByteArrayDestroy(kKeyArray);
+  cp::DeleteTicket(kTicket, 0);
+  // The heap (pool blocks, key and value storage) and the tests' page hold neither.
+  const auto holds = [](const std::vector<uint8_t>& memory, const std::vector<uint8_t>& secret) {
+    return std::search(memory.begin(), memory.end(), secret.begin(), secret.end()) !=
+           memory.end();
+  };
+  const size_t committed = vdk::heap::ProcessHeap()->Stats().committed_bytes;
+  ASSERT_GT(committed, 0u);
+  for (const auto& [first, size] : {std::pair<uint32_t, size_t>{0x40000000, committed},
+                                    std::pair<uint32_t, size_t>{0x82600000, 64u << 10}}) {
+    const std::vector<uint8_t> memory = ReadBytes(first, size);
+    EXPECT_FALSE(holds(memory, value)) << std::hex << first;
+    EXPECT_FALSE(holds(memory, key)) << std::hex << first;
+  }
 }
 
 }  // namespace
