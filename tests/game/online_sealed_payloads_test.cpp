@@ -16,7 +16,9 @@
 #include "game/online_fixture.h"
 #include "online/client_proxies/sealed_payloads.h"
 #include "online/client_proxies/sealed_ticket.h"
+#include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/numbers/byte_array.h"
+#include "online/foundation/objects/ref_counted.h"
 #include "online/protocol_types/dual_keyed_transform.h"
 #include "online/serialisation/hashers.h"
 #include "online/serialisation/keyed_cipher.h"
@@ -392,6 +394,20 @@ TEST_F(OnlineSealedPayloadsTest, ATicketDoesNotOpenWithAnotherKeyNorFromForgedBy
     cp::DeleteTicket(kReceived, 0);
   }
   pt::DestroyDualKeyedTransform(kPair);
+}
+
+TEST_F(OnlineSealedPayloadsTest, TheLastReleaseOfATicketDeletesItThroughItsClass) {
+  PlantBytes(kValueBytes, CountingKey(16));
+  cr::ByteArrayFromBytes(kValueArray, kValueBytes, 16);
+  const uint32_t ticket = cr::FrameworkNew(60, cr::kNoSourceFile, 0);
+  ASSERT_NE(ticket, 0u);
+  cp::ConstructTicketToSeal(ticket, 1, 2, kValueArray);
+  cr::ByteArrayDestroy(kValueArray);
+  EXPECT_EQ(ReadU32(ticket), cp::SealedTicketTable());
+  const uint64_t live = vdk::heap::ProcessHeap()->Stats().live_blocks;
+  tavo::online::foundation::RefCountedRelease(ticket);  // slot 0 with flags 1
+  // The ticket, its value's storage and its sealed buffer's storage went back.
+  EXPECT_LT(vdk::heap::ProcessHeap()->Stats().live_blocks, live);
 }
 
 TEST_F(OnlineSealedPayloadsTest, SealingATicketLeavesNoCopyOfItsValueOrKeyInGuestMemory) {
