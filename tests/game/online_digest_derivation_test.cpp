@@ -15,7 +15,7 @@
 #include "online/client_proxies/buffer_store.h"
 #include "online/client_proxies/byte_source_provider.h"
 #include "online/client_proxies/rounds_policy.h"
-#include "online/client_proxies/sealed_ticket.h"
+#include "online/client_proxies/sealing_methods.h"
 #include "online/connections/call_context.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/cipher/md5.h"

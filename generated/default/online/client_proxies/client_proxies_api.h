@@ -44,3 +44,4 @@
 #include "online/client_proxies/sealed_ticket.h"
 #include "online/client_proxies/rounds_policy.h"
 #include "online/client_proxies/byte_source_provider.h"
+#include "online/client_proxies/sealing_methods.h"
