@@ -64,7 +64,7 @@ std::vector<uint8_t> CountingKey(uint32_t n) {
   for (uint32_t k = 1; k <= n; ++k) key.push_back(static_cast<uint8_t>(k));
   return key;
 }
-std::vector<uint8_t> Part(const std::vector<uint8_t>& bytes, size_t from, size_t count) {
+std::vector<uint8_t> Slice(const std::vector<uint8_t>& bytes, size_t from, size_t count) {
   return {bytes.begin() + static_cast<std::ptrdiff_t>(from),
           bytes.begin() + static_cast<std::ptrdiff_t>(from + count)};
 }
@@ -193,8 +193,8 @@ TEST_F(OnlineSealedPayloadsTest, ThePairsCipherGivesThePublishedRc4Keystreams) {
     EXPECT_EQ(se::KeyedCipherEncryptTo(kPair, kInput, kOutput), 0u);
     const std::vector<uint8_t> stream = Content(kOutput);
     ASSERT_EQ(stream.size(), 256u);
-    EXPECT_EQ(Part(stream, 0, 16), c.at0) << c.key_length;
-    EXPECT_EQ(Part(stream, 240, 16), c.at240) << c.key_length;
+    EXPECT_EQ(Slice(stream, 0, 16), c.at0) << c.key_length;
+    EXPECT_EQ(Slice(stream, 240, 16), c.at240) << c.key_length;
     so::PooledBufferDestroy(kInput);
     so::PooledBufferDestroy(kOutput);
     pt::DestroyDualKeyedTransform(kPair);
@@ -264,8 +264,8 @@ TEST_F(OnlineSealedPayloadsTest, ASealedPayloadIsTheCiphertextFollowedByItsDiges
                                      0xb2, 0x93, 0x28, 0x99, 0xcd, 0xe4, 0x1b, 0x97};
   for (size_t i = 0; i < stream0.size(); ++i)
     EXPECT_EQ(sealed[i], plain[i] ^ stream0[i]) << i;
-  const std::vector<uint8_t> ciphertext = Part(sealed, 0, plain.size());
-  EXPECT_EQ(Part(sealed, plain.size(), 16), Hmac(key, ciphertext));
+  const std::vector<uint8_t> ciphertext = Slice(sealed, 0, plain.size());
+  EXPECT_EQ(Slice(sealed, plain.size(), 16), Hmac(key, ciphertext));
 
   std::vector<uint8_t> opened;
   ASSERT_TRUE(Open(sealed, key, opened));
@@ -294,8 +294,8 @@ TEST_F(OnlineSealedPayloadsTest, EveryChangedOrMissingByteIsRefusedWithTheOutput
     changed[at] ^= 0x01;
     forged.push_back(changed);
   }
-  forged.push_back(Part(sealed, 0, sealed.size() - 1));  // the last byte removed
-  forged.push_back(Part(sealed, 0, 15));                 // shorter than the digest
+  forged.push_back(Slice(sealed, 0, sealed.size() - 1));  // the last byte removed
+  forged.push_back(Slice(sealed, 0, 15));                 // shorter than the digest
   forged.push_back({});
   for (size_t i = 0; i < forged.size(); ++i) {
     std::vector<uint8_t> opened;
@@ -366,7 +366,7 @@ TEST_F(OnlineSealedPayloadsTest, ATicketSealedWithAKeyOpensWithAPairKeyedAlike) 
   EXPECT_TRUE(cp::IsTicketOpened(kReceived));
   EXPECT_EQ(ReadU32(kReceived + kTicketWord), 0xA1B2C3D4u);
   EXPECT_EQ(ReadU32(kReceived + kTicketTag), 99u);  // the tag is not sealed
-  EXPECT_EQ(ArrayBytes(kReceived + kTicketValue), Part(value, 0, 16));
+  EXPECT_EQ(ArrayBytes(kReceived + kTicketValue), Slice(value, 0, 16));
   cp::ClearTicketValueIfOpened(kReceived);
   EXPECT_TRUE(ArrayBytes(kReceived + kTicketValue).empty());
   cp::DeleteTicket(kReceived, 0);
