@@ -54,8 +54,8 @@ void KeyedTransformBytes(uint32_t cipher, uint32_t data, uint32_t count) {
   // on the hot path), which goes back into the record after.
   uint32_t w[256];
   const uint8_t* saved = Bytes(record.saved_permutation);
-  for (uint32_t k = 0; k < 256; ++k)
-    w[k] = saved[k];
+  for (uint32_t n = 0; n < 256; ++n)
+    w[n] = saved[n];
   uint32_t i = 0;
   uint32_t j = 0;
   const auto next = [&]() -> uint64_t {
@@ -95,12 +95,12 @@ void KeyedTransformBytes(uint32_t cipher, uint32_t data, uint32_t count) {
     }
   }
   uint8_t* working = Bytes(record.working_permutation);
-  for (uint32_t k = 0; k < 256; ++k)
-    working[k] = static_cast<uint8_t>(w[k]);
+  for (uint32_t n = 0; n < 256; ++n)
+    working[n] = static_cast<uint8_t>(w[n]);
   // The host copy of the key-derived permutation is wiped before its stack space goes.
   volatile uint32_t* wipe = w;
-  for (uint32_t k = 0; k < 256; ++k)
-    wipe[k] = 0;
+  for (uint32_t n = 0; n < 256; ++n)
+    wipe[n] = 0;
   record.i = static_cast<uint8_t>(i);
   record.j = static_cast<uint8_t>(j);
 }
