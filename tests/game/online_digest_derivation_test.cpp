@@ -22,6 +22,7 @@
 #include "online/core_runtime/numbers/byte_array.h"
 #include "online/foundation/time/performance_clock.h"
 #include "online/protocol_types/repeated_digests.h"
+#include "online/protocol_types/small_shared_types.h"
 #include "online/protocol_types/step_and_target_accessors.h"
 #include "online/serialisation/hashers.h"
 #include "online/shared_objects/pooled_buffer.h"
@@ -279,6 +280,9 @@ TEST_F(OnlineDigestDerivationTest, TheMarkTimeIsZeroUntilMarkedAndTheTargetIsSto
   EXPECT_GE(pt::MicrosecondsSinceMark(kOperation), 5000u);
   pt::SetStepTarget(kOperation, kTargetA);
   EXPECT_EQ(ReadU32(kOperation + 56), kTargetA);
+  // The packed header byte's accessors (the flag-and-level byte): 0xD1 holds number 81.
+  pt::SetFlaggedLevelByte(kOperation, 0xD1);
+  EXPECT_EQ(pt::GetLevelValue(kOperation), 81u);
 }
 
 TEST_F(OnlineDigestDerivationTest, TheEndpointTargetIsReleasedBeforeTheNewOneIsAcquired) {

@@ -251,6 +251,30 @@ TEST_F(OnlineSealedPayloadsTest, ThePairsDestructionWipesBothKeys) {
   EXPECT_NE(ReadBytes(digest_key, 16), std::vector<uint8_t>(16, 0x5A));
 }
 
+TEST_F(OnlineSealedPayloadsTest, NoDigestIsAppendedWhenTheCiphersTransformReportsAFailure) {
+  constexpr uint32_t kTable = 0x82604000;
+  constexpr uint32_t kRefusingTransform = cp::kSealingMethods.Address(48);
+  pt::CreateDualKeyedTransform(kPair);
+  ASSERT_TRUE(SetPairKey(CountingKey(16)));
+  // The pair's cipher with a class whose copying transform (slot 2) reports 1.
+  const uint32_t table = ReadU32(kPair);
+  for (uint32_t slot = 0; slot < 7; ++slot) PlantU32(kTable + 4 * slot, ReadU32(table + 4 * slot));
+  RegisterDouble<uint32_t(uint32_t, uint32_t, uint32_t)>(
+      kRefusingTransform, [](uint32_t, uint32_t, uint32_t) { return 1u; });
+  PlantU32(kTable + 8, kRefusingTransform);
+  PlantU32(kPair, kTable);
+  MakeBuffer(kInput, Bytes("payload"));
+  MakeBuffer(kOutput, Bytes("out"));
+  EXPECT_FALSE(pt::TransformAndAppendDigest(kPair, kInput, kOutput));
+  EXPECT_EQ(Content(kOutput), Bytes("out"));
+  PlantU32(kPair, table);
+  EXPECT_TRUE(pt::TransformAndAppendDigest(kPair, kInput, kOutput));
+  EXPECT_EQ(Content(kOutput).size(), 7u + cp::kSealDigestLength);
+  so::PooledBufferDestroy(kInput);
+  so::PooledBufferDestroy(kOutput);
+  pt::DestroyDualKeyedTransform(kPair);
+}
+
 // --- Sealed payloads ------------------------------------------------------------------------
 
 TEST_F(OnlineSealedPayloadsTest, ASealedPayloadIsTheCiphertextFollowedByItsDigest) {
