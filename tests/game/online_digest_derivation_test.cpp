@@ -17,6 +17,7 @@
 #include "online/client_proxies/rounds_policy.h"
 #include "online/client_proxies/sealing_methods.h"
 #include "online/connections/call_context.h"
+#include "online/connections/framework_core.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/cipher/md5.h"
 #include "online/core_runtime/numbers/byte_array.h"
@@ -201,6 +202,35 @@ TEST_F(OnlineDigestDerivationTest, APostedDerivationCarriesItsRoundsResultAndExt
   const uint64_t before = LiveBlocks();
   EXPECT_FALSE(cp::PostDeriveFromTextFixed(kPolicy, call, kText, kOut));
   EXPECT_EQ(LiveBlocks(), before);
+}
+
+TEST_F(OnlineDigestDerivationTest, ThePostedDerivationsJobDigestsStoresAndEndsItsCall) {
+  constexpr uint32_t kState = 12;
+  cp::ConstructRoundsPolicy(kPolicy);
+  cp::SetBaseRounds(kPolicy, 3);
+  cp::SetRoundsRange(kPolicy, 0);
+  PlantString(kText, "posted derivation");
+  cr::ByteArrayInit(kOut);
+  const uint32_t call = NewContext();
+  ASSERT_TRUE(cp::PostDeriveFromTextSeeded(kPolicy, call, 5000, kText, kOut, 0));
+  EXPECT_EQ(ReadU32(call + kState), 1u);
+  con::RunReadyJobs(core_, 0, 0);
+  EXPECT_EQ(ReadU32(call + kState), 2u);  // Succeeded
+  pt::HashTextWithDefaultHasher(kExpected, kText, 907);
+  EXPECT_EQ(ArrayBytes(kOut), ArrayBytes(kExpected));
+  EXPECT_EQ(ArrayBytes(kOut).size(), 16u);
+  cr::ByteArrayDestroy(kExpected);
+  cr::ByteArrayDestroy(kOut);
+
+  // The bytes of a byte array, seeded: the same with a result nowhere in guest memory fails the
+  // call and stores nothing.
+  PlantBytes(kBytes, std::vector<uint8_t>{5, 6, 7});
+  cr::ByteArrayFromBytes(kData, kBytes, 3);
+  const uint32_t second = NewContext();
+  ASSERT_TRUE(cp::PostDeriveFromBufferSeeded(kPolicy, second, 1, kData, 0xFFFFFFF8));
+  con::RunReadyJobs(core_, 0, 0);
+  EXPECT_EQ(ReadU32(second + kState), 3u);  // Failed
+  cr::ByteArrayDestroy(kData);
 }
 
 // --- The byte-source provider -----------------------------------------------------------------
