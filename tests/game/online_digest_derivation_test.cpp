@@ -15,13 +15,15 @@
 #include "online/client_proxies/buffer_store.h"
 #include "online/client_proxies/byte_source_provider.h"
 #include "online/client_proxies/rounds_policy.h"
-#include "online/client_proxies/sealed_ticket.h"
+#include "online/client_proxies/sealing_methods.h"
 #include "online/connections/call_context.h"
+#include "online/connections/framework_core.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/cipher/md5.h"
 #include "online/core_runtime/numbers/byte_array.h"
 #include "online/foundation/time/performance_clock.h"
 #include "online/protocol_types/repeated_digests.h"
+#include "online/protocol_types/small_shared_types.h"
 #include "online/protocol_types/step_and_target_accessors.h"
 #include "online/serialisation/hashers.h"
 #include "online/shared_objects/pooled_buffer.h"
@@ -202,6 +204,35 @@ TEST_F(OnlineDigestDerivationTest, APostedDerivationCarriesItsRoundsResultAndExt
   EXPECT_EQ(LiveBlocks(), before);
 }
 
+TEST_F(OnlineDigestDerivationTest, ThePostedDerivationsJobDigestsStoresAndEndsItsCall) {
+  constexpr uint32_t kState = 12;
+  cp::ConstructRoundsPolicy(kPolicy);
+  cp::SetBaseRounds(kPolicy, 3);
+  cp::SetRoundsRange(kPolicy, 0);
+  PlantString(kText, "posted derivation");
+  cr::ByteArrayInit(kOut);
+  const uint32_t call = NewContext();
+  ASSERT_TRUE(cp::PostDeriveFromTextSeeded(kPolicy, call, 5000, kText, kOut, 0));
+  EXPECT_EQ(ReadU32(call + kState), 1u);
+  con::RunReadyJobs(core_, 0, 0);
+  EXPECT_EQ(ReadU32(call + kState), 2u);  // Succeeded
+  pt::HashTextWithDefaultHasher(kExpected, kText, 907);
+  EXPECT_EQ(ArrayBytes(kOut), ArrayBytes(kExpected));
+  EXPECT_EQ(ArrayBytes(kOut).size(), 16u);
+  cr::ByteArrayDestroy(kExpected);
+  cr::ByteArrayDestroy(kOut);
+
+  // The bytes of a byte array, seeded: the same with a result nowhere in guest memory fails the
+  // call and stores nothing.
+  PlantBytes(kBytes, std::vector<uint8_t>{5, 6, 7});
+  cr::ByteArrayFromBytes(kData, kBytes, 3);
+  const uint32_t second = NewContext();
+  ASSERT_TRUE(cp::PostDeriveFromBufferSeeded(kPolicy, second, 1, kData, 0xFFFFFFF8));
+  con::RunReadyJobs(core_, 0, 0);
+  EXPECT_EQ(ReadU32(second + kState), 3u);  // Failed
+  cr::ByteArrayDestroy(kData);
+}
+
 // --- The byte-source provider -----------------------------------------------------------------
 
 TEST_F(OnlineDigestDerivationTest, TheDefaultProviderAnswersNothingUntilAnotherIsSet) {
@@ -279,6 +310,9 @@ TEST_F(OnlineDigestDerivationTest, TheMarkTimeIsZeroUntilMarkedAndTheTargetIsSto
   EXPECT_GE(pt::MicrosecondsSinceMark(kOperation), 5000u);
   pt::SetStepTarget(kOperation, kTargetA);
   EXPECT_EQ(ReadU32(kOperation + 56), kTargetA);
+  // The packed header byte's accessors (the flag-and-level byte): 0xD1 holds number 81.
+  pt::SetFlaggedLevelByte(kOperation, 0xD1);
+  EXPECT_EQ(pt::GetLevelValue(kOperation), 81u);
 }
 
 TEST_F(OnlineDigestDerivationTest, TheEndpointTargetIsReleasedBeforeTheNewOneIsAcquired) {

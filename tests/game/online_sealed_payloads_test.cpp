@@ -1,18 +1,24 @@
 // Sealing: the keyed transform pair (its members against RFC 6229's RC4 keystreams and RFC
 // 2202's HMAC-MD5 vectors, the keys both members take), sealed payloads (the ciphertext and its
 // digest, every changed or missing byte refused, the key lengths), and the sealed ticket.
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include <vdkruntime/heap/process_heap.h>
+
 #include "game/online_fixture.h"
 #include "online/client_proxies/sealed_payloads.h"
 #include "online/client_proxies/sealed_ticket.h"
+#include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/numbers/byte_array.h"
+#include "online/foundation/objects/ref_counted.h"
 #include "online/protocol_types/dual_keyed_transform.h"
 #include "online/serialisation/hashers.h"
 #include "online/serialisation/keyed_cipher.h"
@@ -58,7 +64,7 @@ std::vector<uint8_t> CountingKey(uint32_t n) {
   for (uint32_t k = 1; k <= n; ++k) key.push_back(static_cast<uint8_t>(k));
   return key;
 }
-std::vector<uint8_t> Part(const std::vector<uint8_t>& bytes, size_t from, size_t count) {
+std::vector<uint8_t> Slice(const std::vector<uint8_t>& bytes, size_t from, size_t count) {
   return {bytes.begin() + static_cast<std::ptrdiff_t>(from),
           bytes.begin() + static_cast<std::ptrdiff_t>(from + count)};
 }
@@ -187,8 +193,8 @@ TEST_F(OnlineSealedPayloadsTest, ThePairsCipherGivesThePublishedRc4Keystreams) {
     EXPECT_EQ(se::KeyedCipherEncryptTo(kPair, kInput, kOutput), 0u);
     const std::vector<uint8_t> stream = Content(kOutput);
     ASSERT_EQ(stream.size(), 256u);
-    EXPECT_EQ(Part(stream, 0, 16), c.at0) << c.key_length;
-    EXPECT_EQ(Part(stream, 240, 16), c.at240) << c.key_length;
+    EXPECT_EQ(Slice(stream, 0, 16), c.at0) << c.key_length;
+    EXPECT_EQ(Slice(stream, 240, 16), c.at240) << c.key_length;
     so::PooledBufferDestroy(kInput);
     so::PooledBufferDestroy(kOutput);
     pt::DestroyDualKeyedTransform(kPair);
@@ -245,6 +251,30 @@ TEST_F(OnlineSealedPayloadsTest, ThePairsDestructionWipesBothKeys) {
   EXPECT_NE(ReadBytes(digest_key, 16), std::vector<uint8_t>(16, 0x5A));
 }
 
+TEST_F(OnlineSealedPayloadsTest, NoDigestIsAppendedWhenTheCiphersTransformReportsAFailure) {
+  constexpr uint32_t kTable = 0x82604000;
+  constexpr uint32_t kRefusingTransform = cp::kSealingMethods.Address(48);
+  pt::CreateDualKeyedTransform(kPair);
+  ASSERT_TRUE(SetPairKey(CountingKey(16)));
+  // The pair's cipher with a class whose copying transform (slot 2) reports 1.
+  const uint32_t table = ReadU32(kPair);
+  for (uint32_t slot = 0; slot < 7; ++slot) PlantU32(kTable + 4 * slot, ReadU32(table + 4 * slot));
+  RegisterDouble<uint32_t(uint32_t, uint32_t, uint32_t)>(
+      kRefusingTransform, [](uint32_t, uint32_t, uint32_t) { return 1u; });
+  PlantU32(kTable + 8, kRefusingTransform);
+  PlantU32(kPair, kTable);
+  MakeBuffer(kInput, Bytes("payload"));
+  MakeBuffer(kOutput, Bytes("out"));
+  EXPECT_FALSE(pt::TransformAndAppendDigest(kPair, kInput, kOutput));
+  EXPECT_EQ(Content(kOutput), Bytes("out"));
+  PlantU32(kPair, table);
+  EXPECT_TRUE(pt::TransformAndAppendDigest(kPair, kInput, kOutput));
+  EXPECT_EQ(Content(kOutput).size(), 7u + cp::kSealDigestLength);
+  so::PooledBufferDestroy(kInput);
+  so::PooledBufferDestroy(kOutput);
+  pt::DestroyDualKeyedTransform(kPair);
+}
+
 // --- Sealed payloads ------------------------------------------------------------------------
 
 TEST_F(OnlineSealedPayloadsTest, ASealedPayloadIsTheCiphertextFollowedByItsDigest) {
@@ -258,8 +288,8 @@ TEST_F(OnlineSealedPayloadsTest, ASealedPayloadIsTheCiphertextFollowedByItsDiges
                                      0xb2, 0x93, 0x28, 0x99, 0xcd, 0xe4, 0x1b, 0x97};
   for (size_t i = 0; i < stream0.size(); ++i)
     EXPECT_EQ(sealed[i], plain[i] ^ stream0[i]) << i;
-  const std::vector<uint8_t> ciphertext = Part(sealed, 0, plain.size());
-  EXPECT_EQ(Part(sealed, plain.size(), 16), Hmac(key, ciphertext));
+  const std::vector<uint8_t> ciphertext = Slice(sealed, 0, plain.size());
+  EXPECT_EQ(Slice(sealed, plain.size(), 16), Hmac(key, ciphertext));
 
   std::vector<uint8_t> opened;
   ASSERT_TRUE(Open(sealed, key, opened));
@@ -288,8 +318,8 @@ TEST_F(OnlineSealedPayloadsTest, EveryChangedOrMissingByteIsRefusedWithTheOutput
     changed[at] ^= 0x01;
     forged.push_back(changed);
   }
-  forged.push_back(Part(sealed, 0, sealed.size() - 1));  // the last byte removed
-  forged.push_back(Part(sealed, 0, 15));                 // shorter than the digest
+  forged.push_back(Slice(sealed, 0, sealed.size() - 1));  // the last byte removed
+  forged.push_back(Slice(sealed, 0, 15));                 // shorter than the digest
   forged.push_back({});
   for (size_t i = 0; i < forged.size(); ++i) {
     std::vector<uint8_t> opened;
@@ -360,7 +390,7 @@ TEST_F(OnlineSealedPayloadsTest, ATicketSealedWithAKeyOpensWithAPairKeyedAlike) 
   EXPECT_TRUE(cp::IsTicketOpened(kReceived));
   EXPECT_EQ(ReadU32(kReceived + kTicketWord), 0xA1B2C3D4u);
   EXPECT_EQ(ReadU32(kReceived + kTicketTag), 99u);  // the tag is not sealed
-  EXPECT_EQ(ArrayBytes(kReceived + kTicketValue), Part(value, 0, 16));
+  EXPECT_EQ(ArrayBytes(kReceived + kTicketValue), Slice(value, 0, 16));
   cp::ClearTicketValueIfOpened(kReceived);
   EXPECT_TRUE(ArrayBytes(kReceived + kTicketValue).empty());
   cp::DeleteTicket(kReceived, 0);
@@ -388,6 +418,50 @@ TEST_F(OnlineSealedPayloadsTest, ATicketDoesNotOpenWithAnotherKeyNorFromForgedBy
     cp::DeleteTicket(kReceived, 0);
   }
   pt::DestroyDualKeyedTransform(kPair);
+}
+
+TEST_F(OnlineSealedPayloadsTest, TheLastReleaseOfATicketDeletesItThroughItsClass) {
+  PlantBytes(kValueBytes, CountingKey(16));
+  cr::ByteArrayFromBytes(kValueArray, kValueBytes, 16);
+  const uint32_t ticket = cr::FrameworkNew(60, cr::kNoSourceFile, 0);
+  ASSERT_NE(ticket, 0u);
+  cp::ConstructTicketToSeal(ticket, 1, 2, kValueArray);
+  cr::ByteArrayDestroy(kValueArray);
+  EXPECT_EQ(ReadU32(ticket), cp::SealedTicketTable());
+  const uint64_t live = vdk::heap::ProcessHeap()->Stats().live_blocks;
+  tavo::online::foundation::RefCountedRelease(ticket);  // slot 0 with flags 1
+  // The ticket, its value's storage and its sealed buffer's storage went back.
+  EXPECT_LT(vdk::heap::ProcessHeap()->Stats().live_blocks, live);
+}
+
+TEST_F(OnlineSealedPayloadsTest, SealingATicketLeavesNoCopyOfItsValueOrKeyInGuestMemory) {
+  const std::vector<uint8_t> value{0xC3, 0x5E, 0x91, 0x0F, 0x7A, 0xE2, 0x48, 0xB6,
+                                   0x1D, 0xF9, 0x63, 0x2C, 0xA4, 0x87, 0x3B, 0xD0};
+  const std::vector<uint8_t> key{0x6B, 0xE1, 0x0C, 0x95, 0x3F, 0xA8, 0x72, 0xDD,
+                                 0x14, 0x4E, 0xB9, 0x27, 0xC0, 0x5A, 0x83, 0xF6};
+  PlantBytes(kValueBytes, value);
+  cr::ByteArrayFromBytes(kValueArray, kValueBytes, 16);
+  PlantBytes(kValueBytes, std::vector<uint8_t>(16, 0));
+  cp::ConstructTicketToSeal(kTicket, 0x01020304, 1, kValueArray);
+  cr::ByteArrayDestroy(kValueArray);
+  MakeKey(key);
+  PlantBytes(kKeyBytes, std::vector<uint8_t>(16, 0));
+  cp::SealTicket(kTicket, kKeyArray);
+  cr::ByteArrayDestroy(kKeyArray);
+  cp::DeleteTicket(kTicket, 0);
+  // The heap (pool blocks, key and value storage) and the tests' page hold neither.
+  const auto holds = [](const std::vector<uint8_t>& memory, const std::vector<uint8_t>& secret) {
+    return std::search(memory.begin(), memory.end(), secret.begin(), secret.end()) !=
+           memory.end();
+  };
+  const size_t committed = vdk::heap::ProcessHeap()->Stats().committed_bytes;
+  ASSERT_GT(committed, 0u);
+  for (const auto& [first, size] : {std::pair<uint32_t, size_t>{0x40000000, committed},
+                                    std::pair<uint32_t, size_t>{0x82600000, 64u << 10}}) {
+    const std::vector<uint8_t> memory = ReadBytes(first, size);
+    EXPECT_FALSE(holds(memory, value)) << std::hex << first;
+    EXPECT_FALSE(holds(memory, key)) << std::hex << first;
+  }
 }
 
 }  // namespace

@@ -55,3 +55,4 @@
 #include "online/client_proxies/name_list_service.h"
 #include "online/client_proxies/tracked_operations.h"
 #include "online/client_proxies/scheduled_call_jobs.h"
+#include "online/client_proxies/sealing_methods.h"

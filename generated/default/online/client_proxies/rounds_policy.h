@@ -1,7 +1,8 @@
 // The rounds policy (RoundsPolicyRecord): derives byte strings by repeated digests of a text or
 // bytes with the framework's default digest object (protocol_types/repeated_digests.h), the
-// round count chosen from its fixed count and a caller's seed, at once or posted as a payload
-// job (job kind 2) that stores the digest in the caller's result and completes the call.
+// round count chosen from its fixed count and a caller's seed, at once or posted to the call as a
+// call payload job of kind 2 (connections::PostCallPayload) carrying the new digest object, the
+// round count and the address of the caller's result ByteArray.
 //
 // Rounds (unsigned 32-bit): fixed for a text: baseRounds; seeded for a text: baseRounds + seed
 // mod roundsRange; seeded for bytes: seed mod roundsRange. Every operation is a method of the
@@ -12,7 +13,7 @@
 
 #include <vdk/guest/entry.h>
 
-#include "online/client_proxies/sealed_ticket.h"
+#include "online/client_proxies/sealing_methods.h"
 
 namespace tavo::online::client_proxies {
 

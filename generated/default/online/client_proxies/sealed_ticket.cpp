@@ -49,6 +49,17 @@ void ConstructBase(uint32_t ticket) {
   At<Ticket>(ticket).base.table = kTicketClass.Table();
 }
 
+// An opened ticket's fields but its sealed buffer: the base, opened 1, the word, the tag and a
+// copy of the value's bytes.
+void ConstructOpened(uint32_t ticket, uint32_t ticket_word, uint32_t tag, uint32_t ticket_value) {
+  ConstructBase(ticket);
+  Ticket& record = At<Ticket>(ticket);
+  record.opened = 1;
+  record.ticket_word = ticket_word;
+  record.tag = tag;
+  core_runtime::ByteArrayCopyInit(Value(ticket), ticket_value);
+}
+
 // The stream's buffer (it held the plain form) zeroed, then released.
 void WipeAndReleaseStreamBuffer(uint32_t stream) {
   const uint32_t buffer = At<foundation::BitStreamRecord>(stream).buffer;
@@ -83,26 +94,16 @@ uint32_t ConstructReceivedTicket(uint32_t ticket, uint32_t sealed, uint32_t tag)
 uint32_t ConstructTicket(uint32_t ticket, uint32_t sealed, uint32_t ticket_word, uint32_t tag,
                          uint32_t ticket_value) {
   vdk::guest::Enter<"ConstructTicket">();
-  ConstructBase(ticket);
-  Ticket& record = At<Ticket>(ticket);
-  record.opened = 1;
+  ConstructOpened(ticket, ticket_word, tag, ticket_value);
   shared_objects::PooledBufferCopy(Sealed(ticket), sealed);
-  record.ticket_word = ticket_word;
-  record.tag = tag;
-  core_runtime::ByteArrayCopyInit(Value(ticket), ticket_value);
   return ticket;
 }
 
 uint32_t ConstructTicketToSeal(uint32_t ticket, uint32_t ticket_word, uint32_t tag,
                                uint32_t ticket_value) {
   vdk::guest::Enter<"ConstructTicketToSeal">();
-  ConstructBase(ticket);
-  Ticket& record = At<Ticket>(ticket);
-  record.opened = 1;
+  ConstructOpened(ticket, ticket_word, tag, ticket_value);
   shared_objects::PooledBufferCreate(Sealed(ticket), kTicketSealedCapacity);
-  record.ticket_word = ticket_word;
-  record.tag = tag;
-  core_runtime::ByteArrayCopyInit(Value(ticket), ticket_value);
   return ticket;
 }
 

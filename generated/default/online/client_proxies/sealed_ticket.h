@@ -11,12 +11,9 @@
 
 #include <vdk/guest/entry.h>
 
-#include "online/online_methods.h"
+#include "online/client_proxies/sealing_methods.h"
 
 namespace tavo::online::client_proxies {
-
-inline constexpr vdk::own::Block kSealingMethods =
-    MethodRun(52, MethodGroup::kCipherAndStateMachines);
 
 inline constexpr uint32_t kTicketValueLength = 16;
 inline constexpr uint32_t kTicketPlainLength = 20;

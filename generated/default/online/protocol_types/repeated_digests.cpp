@@ -22,6 +22,15 @@ bool DeleteUnposted(bool posted, uint32_t digest) {
   return posted;
 }
 
+// Runs `use` with a default digest object built on the guest stack and torn down after.
+template <typename Use>
+void WithStackDigest(Use&& use) {
+  vdk::guest::StackLocal<serialisation::HasherRecord> digest;
+  serialisation::Md5HasherInit(digest.address());
+  use(digest.address());
+  serialisation::HasherDeletingDestructor(digest.address(), 0);
+}
+
 }  // namespace
 
 uint32_t DefaultDigestInit(uint32_t object) {
@@ -55,19 +64,17 @@ uint32_t HashBufferRepeatedly(uint32_t out, uint32_t hasher, uint32_t input, uin
 
 uint32_t HashBufferWithDefaultHasher(uint32_t out, uint32_t input, uint32_t iterations) {
   vdk::guest::Enter<"HashBufferWithDefaultHasher">();
-  vdk::guest::StackLocal<serialisation::HasherRecord> digest;
-  DefaultDigestInit(digest.address());
-  serialisation::HashRepeatedly(out, digest.address(), input, iterations);
-  DefaultDigestReset(digest.address());
+  WithStackDigest([&](uint32_t digest) {
+    serialisation::HashRepeatedly(out, digest, input, iterations);
+  });
   return out;
 }
 
 uint32_t HashTextWithDefaultHasher(uint32_t out, uint32_t text, uint32_t iterations) {
   vdk::guest::Enter<"HashTextWithDefaultHasher">();
-  vdk::guest::StackLocal<serialisation::HasherRecord> digest;
-  DefaultDigestInit(digest.address());
-  serialisation::HashRepeatedlyCStr(out, digest.address(), text, iterations);
-  DefaultDigestReset(digest.address());
+  WithStackDigest([&](uint32_t digest) {
+    serialisation::HashRepeatedlyCStr(out, digest, text, iterations);
+  });
   return out;
 }
 

@@ -1,9 +1,9 @@
 // Repeated digests: a text or a buffer digested, the digest digested again, a number of times
 // (serialisation::HashRepeatedly, at most kMaxHashRounds rounds), with a given hasher or with the
-// framework's default digest object, at once or posted as a payload job that completes a call
-// (connections::PostCallPayload). The default digest object is the 8-byte unkeyed MD5 hasher
-// (serialisation::Md5HasherInit, the 8-byte object the framework builds as its default hasher);
-// its teardown leaves the hasher root's class. Addresses are guest addresses.
+// framework's default digest object, at once or posted to a call as a call payload job that
+// owns the digest object (connections::PostCallPayload). The default digest object is the 8-byte
+// unkeyed MD5 hasher (serialisation::Md5HasherInit, the 8-byte object the framework builds as its
+// default hasher); its teardown leaves the hasher root's class. Addresses are guest addresses.
 #pragma once
 
 #include <cstdint>

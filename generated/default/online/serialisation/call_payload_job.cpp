@@ -4,15 +4,22 @@
 #include <array>
 #include <cstddef>
 
+#include <vdk/guest/frame.h>
 #include <vdk/guest/guest.h>
+#include <vdk/guest/held.h>
 #include <vdk/guest/method.h>
 
+#include "online/connections/call_completion.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
+#include "online/core_runtime/numbers/byte_array.h"
+#include "online/core_runtime/numbers/numbers_records.h"
 #include "online/core_runtime/async/async_methods.h"
 #include "online/core_runtime/async/operation.h"
 #include "online/foundation/framework/class.h"
 #include "online/foundation/objects/objects_methods.h"
 #include "online/foundation/objects/ref_counted.h"
+#include "online/foundation/results/framework_result.h"
+#include "online/serialisation/message_signatures.h"
 #include "online/shared_objects/pooled_buffer.h"
 
 namespace tavo::online::serialisation {
@@ -22,7 +29,7 @@ using vdk::guest::At;
 
 // The operation base's slots with the job's own deleting destructor in slot 0.
 constexpr auto kPayloadJobSlots = core_runtime::AsyncOperationSlots(
-    core_runtime::kAsyncOperationStepEntry.kAddress, kCallPayloadJobDeleteEntry.kAddress);
+    kCallPayloadJobStepEntry.kAddress, kCallPayloadJobDeleteEntry.kAddress);
 constinit const foundation::FrameworkClass kCallPayloadJobClass{"CallPayloadJob", kPayloadJobSlots};
 
 constexpr uint32_t kPayloadCapacity = 1024;
@@ -53,6 +60,31 @@ uint32_t CallPayloadJobInit(uint32_t job, uint32_t owner, uint32_t call_id, uint
   shared_objects::PooledBufferAssign(second, payload);
   return job;
 }
+
+uint32_t CallPayloadJobStep(uint32_t job) {
+  vdk::guest::Enter(kCallPayloadJobStepEntry);
+  const CallPayloadJobRecord& record = At<CallPayloadJobRecord>(job);
+  if (record.base.owner != kDigestPayloadJobKind) return 0;
+  const uint32_t hasher = record.owned_object;
+  const uint32_t rounds = record.value_a;
+  const uint32_t result = record.value_b;
+  bool stored = false;
+  if (hasher != 0 && vdk::guest::Holds<foundation::RefCountedRecord>(hasher) &&
+      rounds <= kMaxHashRounds && vdk::guest::Holds<core_runtime::ByteArrayRecord>(result)) {
+    vdk::guest::StackLocal<core_runtime::ByteArrayRecord> digest;
+    HashRepeatedly(digest.address(), hasher, job + offsetof(CallPayloadJobRecord, first), rounds);
+    core_runtime::ByteArrayAssign(result, digest.address());
+    stored = core_runtime::ByteArrayLength(At<core_runtime::ByteArrayRecord>(result)) ==
+             core_runtime::ByteArrayLength(At<core_runtime::ByteArrayRecord>(digest.address()));
+    core_runtime::ByteArrayDestroy(digest.address());
+  }
+  vdk::guest::StackLocal<foundation::FrameworkResult> outcome;
+  foundation::StoreResult(outcome.address(),
+                          stored ? foundation::kResultSuccess : foundation::kResultFailure);
+  connections::CompletePendingCall(record.call_id, outcome.address());
+  return 0;
+}
+VDK_GUEST_FUNCTION(kCallPayloadJobStepEntry, CallPayloadJobStep);
 
 uint32_t CallPayloadJobDelete(uint32_t job, uint32_t flags) {
   vdk::guest::Enter<"CallPayloadJobDelete">();

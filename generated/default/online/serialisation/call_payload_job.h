@@ -39,8 +39,21 @@ inline constexpr vdk::own::Block kPayloadJobMethods =
 // job goes back (category 3). Returns the job. Its destructor body is CallPayloadJobDestroy.
 inline constexpr vdk::guest::Entry<kPayloadJobMethods.Address(0), uint32_t(uint32_t, uint32_t)>
     kCallPayloadJobDeleteEntry;
+// Slot 3: the run step (below).
+inline constexpr vdk::guest::Entry<kPayloadJobMethods.Address(1), uint32_t(uint32_t)>
+    kCallPayloadJobStepEntry;
 uint32_t CallPayloadJobTable();
 uint32_t CallPayloadJobDelete(uint32_t job, uint32_t flags);
+
+// The kind (the operation's owner word) of a posted repeated digest.
+inline constexpr uint32_t kDigestPayloadJobKind = 2;
+// The run step. A job of the digest kind digests its first payload copy repeatedly
+// (HashRepeatedly) with its owned object as the hasher for value A rounds, stores the digest in
+// the ByteArray at value B, and ends the call of its id Succeeded ({0x00010001}); without a
+// hasher, with more rounds than HashRepeatedly runs, or with a result outside guest memory the
+// call ends Failed ({0x80010001}) and nothing is stored. A job of any other kind does nothing.
+// The base's end step then finishes the job. Returns 0.
+uint32_t CallPayloadJobStep(uint32_t job);
 inline void CallPayloadJobDestroy(uint32_t job) {
   CallPayloadJobDelete(job, 0);
 }

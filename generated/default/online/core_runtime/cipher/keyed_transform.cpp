@@ -50,16 +50,19 @@ void KeyedTransformBytes(uint32_t cipher, uint32_t data, uint32_t count) {
   const uint32_t lock = record.lock;
   FrameworkScopedLock held(lock);
   if (ByteArrayLength(record.key) == 0) return;
-  // The generator runs on a host copy of the permutation, which goes back into the record after.
-  uint8_t w[256];
-  std::memcpy(w, Bytes(record.saved_permutation), sizeof(w));
+  // The generator runs on a host copy of the permutation held in words (no partial-byte stores
+  // on the hot path), which goes back into the record after.
+  uint32_t w[256];
+  const uint8_t* saved = Bytes(record.saved_permutation);
+  for (uint32_t n = 0; n < 256; ++n)
+    w[n] = saved[n];
   uint32_t i = 0;
   uint32_t j = 0;
   const auto next = [&]() -> uint64_t {
     i = (i + 1) & 0xFF;
-    const uint8_t wi = w[i];
+    const uint32_t wi = w[i];
     j = (j + wi) & 0xFF;
-    const uint8_t wj = w[j];
+    const uint32_t wj = w[j];
     w[i] = wj;
     w[j] = wi;
     return w[(wi + wj) & 0xFF];
@@ -91,7 +94,13 @@ void KeyedTransformBytes(uint32_t cipher, uint32_t data, uint32_t count) {
       vdk::mem::Store8(base, at, vdk::mem::Load8(base, at) ^ static_cast<uint8_t>(next()));
     }
   }
-  std::memcpy(Bytes(record.working_permutation), w, sizeof(w));
+  uint8_t* working = Bytes(record.working_permutation);
+  for (uint32_t n = 0; n < 256; ++n)
+    working[n] = static_cast<uint8_t>(w[n]);
+  // The host copy of the key-derived permutation is wiped before its stack space goes.
+  volatile uint32_t* wipe = w;
+  for (uint32_t n = 0; n < 256; ++n)
+    wipe[n] = 0;
   record.i = static_cast<uint8_t>(i);
   record.j = static_cast<uint8_t>(j);
 }
