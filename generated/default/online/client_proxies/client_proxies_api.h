@@ -40,3 +40,4 @@
 #include "online/client_proxies/call_observer_hook.h"
 #include "online/client_proxies/service_proxy_methods.h"
 #include "online/client_proxies/service_proxies.h"
+#include "online/client_proxies/service_station_setup.h"
