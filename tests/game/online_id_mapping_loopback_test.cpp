@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "game/online_loopback_pair.h"
+#include "game/online_wire_bytes.h"
 #include "online/client_proxies/call_framing.h"
 #include "online/client_proxies/client_call.h"
 #include "online/client_proxies/endpoint_methods.h"
@@ -179,20 +180,12 @@ TEST_F(OnlineIdMappingLoopbackTest, AThousandIdsAreMappedBothWaysFromTheOtherIns
 
 TEST_F(OnlineIdMappingLoopbackTest, APeersTruncatedAndOversizedListsAreRefused) {
   In(kServer, [&] { PlantU32(table_ + 4 * cp::kEndpointDispatchSlot, Double(kHostileDispatch)); });
-  auto le = [](uint64_t value, uint32_t width) {
-    std::vector<uint8_t> bytes;
-    for (uint32_t i = 0; i < width; ++i) bytes.push_back(static_cast<uint8_t>(value >> (8 * i)));
-    return bytes;
-  };
-  auto concat = [](std::initializer_list<std::vector<uint8_t>> parts) {
-    std::vector<uint8_t> all;
-    for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
-    return all;
-  };
+  using online_wire_bytes::Concat;
+  using online_wire_bytes::Le;
   const std::vector<std::vector<uint8_t>> bodies = {
-      concat({le(1000, 4), le(1, 8), le(2, 4), le(3, 8), le(4, 4)}),  // two of 1,000 entries
-      concat({le(0xFFFFFFFF, 4), le(1, 8), le(2, 4)}),                // a count of four billion
-      concat({le(2, 4), le(1, 8), le(2, 4), le(3, 8), le(4, 1)}),     // the last entry cut
+      Concat({Le(1000, 4), Le(1, 8), Le(2, 4), Le(3, 8), Le(4, 4)}),  // two of 1,000 entries
+      Concat({Le(0xFFFFFFFF, 4), Le(1, 8), Le(2, 4)}),                // a count of four billion
+      Concat({Le(2, 4), Le(1, 8), Le(2, 4), Le(3, 8), Le(4, 1)}),     // the last entry cut
   };
   In(kClient, [&] {
     pt::ConstructUInt64List(ids_);
