@@ -61,8 +61,8 @@ constexpr uint32_t Double(uint32_t n) {
 }
 enum : uint32_t { kSend = 0 };  // doubles 1 to 4: the service's methods 1 to 4
 
-using online_wire_bytes::Concat;
-using online_wire_bytes::Le;
+using online_wire::Concat;
+using online_wire::Le;
 
 class OnlineIdMappingCallsTest : public OnlineCallsTest {
  protected:

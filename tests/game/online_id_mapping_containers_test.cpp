@@ -24,8 +24,8 @@ using Bytes = std::vector<uint8_t>;
 constexpr uint32_t kContainer = 0x82740000;  // 8 bytes: {head node, count}
 constexpr uint32_t kCount = kContainer + 4;
 
-using online_wire_bytes::Concat;
-using online_wire_bytes::Le;
+using online_wire::Concat;
+using online_wire::Le;
 
 // Every container's entries as (key, value) pairs in container order; a list's value in the key.
 using Entries = std::vector<std::pair<uint64_t, uint64_t>>;

@@ -180,8 +180,8 @@ TEST_F(OnlineIdMappingLoopbackTest, AThousandIdsAreMappedBothWaysFromTheOtherIns
 
 TEST_F(OnlineIdMappingLoopbackTest, APeersTruncatedAndOversizedListsAreRefused) {
   In(kServer, [&] { PlantU32(table_ + 4 * cp::kEndpointDispatchSlot, Double(kHostileDispatch)); });
-  using online_wire_bytes::Concat;
-  using online_wire_bytes::Le;
+  using online_wire::Concat;
+  using online_wire::Le;
   const std::vector<std::vector<uint8_t>> bodies = {
       Concat({Le(1000, 4), Le(1, 8), Le(2, 4), Le(3, 8), Le(4, 4)}),  // two of 1,000 entries
       Concat({Le(0xFFFFFFFF, 4), Le(1, 8), Le(2, 4)}),                // a count of four billion
