@@ -23,16 +23,14 @@
 #include <vdk/guest/guest.h>
 
 #include "guest_pair_bench.h"
-#include "idle_host_thread.h"
+#include "online_root_bench.h"
 #include "online/client_proxies/client_call.h"
 #include "online/client_proxies/client_proxies_endpoint_records.h"
 #include "online/client_proxies/endpoint_methods.h"
 #include "online/client_proxies/endpoint_object_methods.h"
 #include "online/client_proxies/protocol_endpoints.h"
 #include "online/client_proxies/protocol_host_tables.h"
-#include "online/connection_manager/framework_root.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
-#include "online/foundation/framework/state.h"
 #include "online/protocol_types/id_mapping_containers.h"
 #include "online/protocol_types/id_mapping_proxy.h"
 #include "online/protocol_types/id_mapping_service.h"
@@ -162,13 +160,8 @@ struct HostSide {
 };
 
 void IdMappingVsHostMaps(benchmark::State& state) {
-  tavo::bench::IdleHostThread second;
-  if (!second.Effective()) return state.SkipWithError("the process still counts as one thread");
-  tavo::bench::GuestBenchEnvironment env(256);
-  on::foundation::ResetFrameworkState();
-  if (on::connection_manager::AcquireFrameworkRoot() == 0) {
-    return state.SkipWithError("no framework root");
-  }
+  tavo::bench::OnlineRootBench framework;
+  if (const char* reason = framework.SkipReason()) return state.SkipWithError(reason);
   const auto allocate = [](uint32_t size) {
     return on::core_runtime::FrameworkAllocate(size, on::core_runtime::AllocationCategory::kObject);
   };
@@ -236,7 +229,6 @@ void IdMappingVsHostMaps(benchmark::State& state) {
   cp::DestroyFrameworkProtocolHost(host);
   Put(serving, pt::IdMappingServiceTable());
   cp::DestroyServingPeerEndpoint(serving);
-  on::foundation::ResetFrameworkState();
 }
 BENCHMARK(IdMappingVsHostMaps)->Iterations(20);
 

@@ -12,8 +12,7 @@
 #include <vdk/guest/guest.h>
 #include <vdk/guest/registry.h>
 
-#include "fuzz_guest_world.h"
-#include "fuzz_run_blocks.h"
+#include "fuzz_checked_world.h"
 #include "fuzz_target.h"
 #include "online/client_proxies/client_call.h"
 #include "online/client_proxies/client_call_sending.h"
@@ -30,6 +29,7 @@
 #include "online/serialisation/message_stream.h"
 #include "online/strings/strings_container_records.h"
 #include "online_fuzz_support.h"
+#include "online_fuzz_world.h"
 
 namespace {
 
@@ -78,23 +78,23 @@ VDK_GUEST_FUNCTION(kEcho2, Echo<2>);
 VDK_GUEST_FUNCTION(kEcho3, Echo<3>);
 VDK_GUEST_FUNCTION(kEcho4, Echo<4>);
 
-class IdMappingWorld {
+class IdMappingWorld : public tavo::fuzz::OnlineFuzzWorld {
  public:
   IdMappingWorld() {
     tavo::fuzz::MakeFrameworkTextsOnce(blocks_);
-    warming_ = true;
     const uint8_t warm_up[][kHeaderBytes + 16] = {
         {0, 0, 0, 0, 0, 16, 0, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 5, 0, 0, 0, 0, 0, 0, 0},
         {3, 0, 0, 0, 0, 16, 0, 0, 0, 0, 1, 0x80, 0, 0, 1, 0, 0, 0, 5, 0, 0, 0, 0, 0, 0, 0},
     };
-    for (const auto& input : warm_up) Run(input, sizeof(input));
-    warming_ = false;
+    WarmUp([&] {
+      for (const auto& input : warm_up) Run(input, sizeof(input));
+    });
   }
 
   void Run(const uint8_t* data, size_t size) {
-    blocks_.Begin();
+    BeginRun();
     if (size >= kHeaderBytes) Serve(data, size);
-    blocks_.End(!warming_);
+    EndRun();
   }
 
  private:
@@ -152,6 +152,7 @@ class IdMappingWorld {
     }
     At<vdk::be_u32>(service) = pt::IdMappingServiceTable();
     cp::DestroyServingPeerEndpoint(service);
+    fnd::ResetHeldReference(reply);  // the reply's buffer, written or not
     (void)held;
   }
 
@@ -168,7 +169,6 @@ class IdMappingWorld {
               "the reply reads to its last byte");
     pt::IdMappingResultKind(method).destroy(map);
     cp::DestroyClientCall(call);
-    fnd::ResetHeldReference(reply);
   }
 
   void Reply(uint32_t stream, uint32_t before, uint32_t held, bool registered, uint32_t kind) {
@@ -188,16 +188,10 @@ class IdMappingWorld {
     cp::DestroyClientCall(call);
     (void)held;
   }
-
-  tavo::fuzz::GuestFuzzWorld world_;
-  tavo::fuzz::RunBlocks blocks_;
-  bool warming_ = false;
 };
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static IdMappingWorld world;
-  world.Run(data, size);
-  return 0;
+  return tavo::fuzz::RunInWorld<IdMappingWorld>(data, size);
 }

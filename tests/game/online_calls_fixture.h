@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include <vdk/guest/guest.h>
 
@@ -82,6 +83,21 @@ class OnlineCallsTest : public OnlineTest {
   void PlantTableCopy(uint32_t table, uint32_t source_table, uint32_t slots) {
     for (uint32_t slot = 0; slot < slots; ++slot)
       PlantU32(table + 4 * slot, ReadU32(source_table + 4 * slot));
+  }
+
+  // A connection at `connection` whose send (slot 23 of its class at `table`, the double at
+  // `code`) keeps each message's payload after its length header in `sent` and answers success.
+  void PlantRecordingConnection(uint32_t connection, uint32_t table, uint32_t code,
+                                std::vector<std::vector<uint8_t>>& sent) {
+    PlantU32(connection, table);
+    PlantU32(table + 4 * 23, code);
+    RegisterDouble<void(uint32_t, uint32_t, uint32_t, uint32_t)>(
+        code, [this, &sent](uint32_t out, uint32_t, uint32_t buffer, uint32_t) {
+          const std::vector<uint8_t> all = ReadBytes(ReadU32(buffer + 8), ReadU32(buffer + 12));
+          sent.emplace_back(all.begin() + 4, all.end());
+          PlantU32(out, 0x00010001);
+          PlantU32(out + 8, 27);
+        });
   }
 
   // What the framework root holds.

@@ -101,15 +101,7 @@ class OnlineClientCallWrappersTest : public OnlineCallsTest {
           reader_ran_ = true;
         });
     // A connection whose send (slot 23) keeps the payload after the length header.
-    PlantU32(kConnection, kConnectionTable);
-    PlantU32(kConnectionTable + 4 * 23, Double(kSend));
-    RegisterDouble<void(uint32_t, uint32_t, uint32_t, uint32_t)>(
-        Double(kSend), [this](uint32_t out, uint32_t, uint32_t buffer, uint32_t) {
-          const Bytes all = ReadBytes(ReadU32(buffer + 8), ReadU32(buffer + 12));
-          sent_.push_back(Bytes(all.begin() + 4, all.end()));
-          PlantU32(out, 0x00010001);
-          PlantU32(out + 8, 27);
-        });
+    PlantRecordingConnection(kConnection, kConnectionTable, Double(kSend), sent_);
   }
   void TearDown() override {
     for (const uint32_t call : calls_) cp::DeleteClientCall(call, 1);

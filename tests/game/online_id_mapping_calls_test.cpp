@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "game/online_calls_fixture.h"
+#include "game/online_wire_bytes.h"
 #include "online/client_proxies/call_framing.h"
 #include "online/client_proxies/client_call.h"
 #include "online/client_proxies/client_call_sending.h"
@@ -60,16 +61,8 @@ constexpr uint32_t Double(uint32_t n) {
 }
 enum : uint32_t { kSend = 0 };  // doubles 1 to 4: the service's methods 1 to 4
 
-Bytes Le(uint64_t value, uint32_t width) {
-  Bytes bytes;
-  for (uint32_t i = 0; i < width; ++i) bytes.push_back(static_cast<uint8_t>(value >> (8 * i)));
-  return bytes;
-}
-Bytes Concat(std::initializer_list<Bytes> parts) {
-  Bytes all;
-  for (const Bytes& part : parts) all.insert(all.end(), part.begin(), part.end());
-  return all;
-}
+using online_wire::Concat;
+using online_wire::Le;
 
 class OnlineIdMappingCallsTest : public OnlineCallsTest {
  protected:
@@ -119,15 +112,7 @@ class OnlineIdMappingCallsTest : public OnlineCallsTest {
     cp::SetHost(kProxy, kHost);
     cp::SetExplicitTarget(kProxy, 0, 0);
     // A connection whose send (slot 23) keeps the payload after the length header.
-    PlantU32(kConnection, kConnectionTable);
-    PlantU32(kConnectionTable + 4 * 23, Double(kSend));
-    RegisterDouble<void(uint32_t, uint32_t, uint32_t, uint32_t)>(
-        Double(kSend), [this](uint32_t out, uint32_t, uint32_t buffer, uint32_t) {
-          const Bytes all = ReadBytes(ReadU32(buffer + 8), ReadU32(buffer + 12));
-          sent_.push_back(Bytes(all.begin() + 4, all.end()));
-          PlantU32(out, 0x00010001);
-          PlantU32(out + 8, 27);
-        });
+    PlantRecordingConnection(kConnection, kConnectionTable, Double(kSend), sent_);
   }
   void TearDown() override {
     for (const uint32_t call : calls_) cp::DeleteClientCall(call, 1);

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "game/online_streams_fixture.h"
+#include "game/online_wire_bytes.h"
 #include "online/protocol_types/id_mapping_containers.h"
 
 namespace id_mapping_containers_test {
@@ -23,16 +24,8 @@ using Bytes = std::vector<uint8_t>;
 constexpr uint32_t kContainer = 0x82740000;  // 8 bytes: {head node, count}
 constexpr uint32_t kCount = kContainer + 4;
 
-Bytes Le(uint64_t value, uint32_t width) {
-  Bytes bytes;
-  for (uint32_t i = 0; i < width; ++i) bytes.push_back(static_cast<uint8_t>(value >> (8 * i)));
-  return bytes;
-}
-Bytes Concat(std::initializer_list<Bytes> parts) {
-  Bytes all;
-  for (const Bytes& part : parts) all.insert(all.end(), part.begin(), part.end());
-  return all;
-}
+using online_wire::Concat;
+using online_wire::Le;
 
 // Every container's entries as (key, value) pairs in container order; a list's value in the key.
 using Entries = std::vector<std::pair<uint64_t, uint64_t>>;

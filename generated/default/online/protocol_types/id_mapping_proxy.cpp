@@ -115,59 +115,27 @@ void DispatchIdMappingReply(uint32_t /*proxy*/, uint32_t reply, uint32_t call) {
 }
 VDK_GUEST_FUNCTION(kDispatchIdMappingReplyEntry, DispatchIdMappingReply);
 
-void ReadMapLongIdsToShortIdsReply(uint32_t reply, uint32_t call) {
-  vdk::guest::Enter<"ReadMapLongIdsToShortIdsReply">();
-  ReadReply(kMapLongIdsToShortIdsMethod, reply, call);
-}
-void ReadMapShortIdsToLongIdsReply(uint32_t reply, uint32_t call) {
-  vdk::guest::Enter<"ReadMapShortIdsToLongIdsReply">();
-  ReadReply(kMapShortIdsToLongIdsMethod, reply, call);
-}
-void ReadQueryIdFlagAReply(uint32_t reply, uint32_t call) {
-  vdk::guest::Enter<"ReadQueryIdFlagAReply">();
-  ReadReply(kQueryIdFlagAMethod, reply, call);
-}
-void ReadQueryIdFlagBReply(uint32_t reply, uint32_t call) {
-  vdk::guest::Enter<"ReadQueryIdFlagBReply">();
-  ReadReply(kQueryIdFlagBMethod, reply, call);
-}
+// Each method's reader, request builder and call wrapper: the shared steps with its number.
+#define TAVO_ID_MAPPING_CLIENT_METHOD(Method, number)                                      \
+  void Read##Method##Reply(uint32_t reply, uint32_t call) {                              \
+    vdk::guest::Enter<"Read" #Method "Reply">();                                         \
+    ReadReply(number, reply, call);                                                      \
+  }                                                                                      \
+  bool Build##Method##Request(uint32_t call, uint32_t message, uint32_t ids,             \
+                              uint32_t result) {                                         \
+    vdk::guest::Enter<"Build" #Method "Request">();                                      \
+    return Build(number, call, message, ids, result);                                    \
+  }                                                                                      \
+  bool Call##Method(uint32_t proxy, uint32_t call, uint32_t ids, uint32_t result) {      \
+    vdk::guest::Enter<"Call" #Method>();                                                 \
+    return Send(number, proxy, call, ids, result);                                       \
+  }
 
-// --- Requests -----------------------------------------------------------------------------------
+TAVO_ID_MAPPING_CLIENT_METHOD(MapLongIdsToShortIds, kMapLongIdsToShortIdsMethod)
+TAVO_ID_MAPPING_CLIENT_METHOD(MapShortIdsToLongIds, kMapShortIdsToLongIdsMethod)
+TAVO_ID_MAPPING_CLIENT_METHOD(QueryIdFlagA, kQueryIdFlagAMethod)
+TAVO_ID_MAPPING_CLIENT_METHOD(QueryIdFlagB, kQueryIdFlagBMethod)
 
-bool BuildMapLongIdsToShortIdsRequest(uint32_t call, uint32_t message, uint32_t ids,
-                                      uint32_t result) {
-  vdk::guest::Enter<"BuildMapLongIdsToShortIdsRequest">();
-  return Build(kMapLongIdsToShortIdsMethod, call, message, ids, result);
-}
-bool BuildMapShortIdsToLongIdsRequest(uint32_t call, uint32_t message, uint32_t ids,
-                                      uint32_t result) {
-  vdk::guest::Enter<"BuildMapShortIdsToLongIdsRequest">();
-  return Build(kMapShortIdsToLongIdsMethod, call, message, ids, result);
-}
-bool BuildQueryIdFlagARequest(uint32_t call, uint32_t message, uint32_t ids, uint32_t result) {
-  vdk::guest::Enter<"BuildQueryIdFlagARequest">();
-  return Build(kQueryIdFlagAMethod, call, message, ids, result);
-}
-bool BuildQueryIdFlagBRequest(uint32_t call, uint32_t message, uint32_t ids, uint32_t result) {
-  vdk::guest::Enter<"BuildQueryIdFlagBRequest">();
-  return Build(kQueryIdFlagBMethod, call, message, ids, result);
-}
-
-bool CallMapLongIdsToShortIds(uint32_t proxy, uint32_t call, uint32_t ids, uint32_t result) {
-  vdk::guest::Enter<"CallMapLongIdsToShortIds">();
-  return Send(kMapLongIdsToShortIdsMethod, proxy, call, ids, result);
-}
-bool CallMapShortIdsToLongIds(uint32_t proxy, uint32_t call, uint32_t ids, uint32_t result) {
-  vdk::guest::Enter<"CallMapShortIdsToLongIds">();
-  return Send(kMapShortIdsToLongIdsMethod, proxy, call, ids, result);
-}
-bool CallQueryIdFlagA(uint32_t proxy, uint32_t call, uint32_t ids, uint32_t result) {
-  vdk::guest::Enter<"CallQueryIdFlagA">();
-  return Send(kQueryIdFlagAMethod, proxy, call, ids, result);
-}
-bool CallQueryIdFlagB(uint32_t proxy, uint32_t call, uint32_t ids, uint32_t result) {
-  vdk::guest::Enter<"CallQueryIdFlagB">();
-  return Send(kQueryIdFlagBMethod, proxy, call, ids, result);
-}
+#undef TAVO_ID_MAPPING_CLIENT_METHOD
 
 }  // namespace tavo::online::protocol_types

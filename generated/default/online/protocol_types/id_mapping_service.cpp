@@ -102,21 +102,17 @@ void DispatchIdMappingCall(uint32_t service, uint32_t request, uint32_t reply,
 }
 VDK_GUEST_FUNCTION(kDispatchIdMappingCallEntry, DispatchIdMappingCall);
 
-void HandleMapLongIdsToShortIds(uint32_t request, uint32_t reply, uint32_t service) {
-  vdk::guest::Enter<"HandleMapLongIdsToShortIds">();
-  Handle(kMapLongIdsToShortIdsMethod, request, reply, service);
-}
-void HandleMapShortIdsToLongIds(uint32_t request, uint32_t reply, uint32_t service) {
-  vdk::guest::Enter<"HandleMapShortIdsToLongIds">();
-  Handle(kMapShortIdsToLongIdsMethod, request, reply, service);
-}
-void HandleQueryIdFlagA(uint32_t request, uint32_t reply, uint32_t service) {
-  vdk::guest::Enter<"HandleQueryIdFlagA">();
-  Handle(kQueryIdFlagAMethod, request, reply, service);
-}
-void HandleQueryIdFlagB(uint32_t request, uint32_t reply, uint32_t service) {
-  vdk::guest::Enter<"HandleQueryIdFlagB">();
-  Handle(kQueryIdFlagBMethod, request, reply, service);
-}
+#define TAVO_ID_MAPPING_HANDLER(Method, number)                                  \
+  void Handle##Method(uint32_t request, uint32_t reply, uint32_t service) {    \
+    vdk::guest::Enter<"Handle" #Method>();                                     \
+    Handle(number, request, reply, service);                                   \
+  }
+
+TAVO_ID_MAPPING_HANDLER(MapLongIdsToShortIds, kMapLongIdsToShortIdsMethod)
+TAVO_ID_MAPPING_HANDLER(MapShortIdsToLongIds, kMapShortIdsToLongIdsMethod)
+TAVO_ID_MAPPING_HANDLER(QueryIdFlagA, kQueryIdFlagAMethod)
+TAVO_ID_MAPPING_HANDLER(QueryIdFlagB, kQueryIdFlagBMethod)
+
+#undef TAVO_ID_MAPPING_HANDLER
 
 }  // namespace tavo::online::protocol_types
