@@ -130,6 +130,24 @@ class ConversionBuffer {
   StackLocal<foundation::Utf8Buffer> record_;
 };
 
+// Which conversion a string field makes, from one read of the wire text setting and the local
+// text switch (ConvertsEightBitToUtf8 and ConvertsUtf8ToEightBit each read both).
+enum class FieldConversion { kNone, kEightBitToUtf8, kUtf8ToEightBit };
+
+struct FieldTexts {
+  FieldConversion conversion;
+  uint32_t local_utf8;
+};
+
+FieldTexts FieldTextsNow() {
+  const foundation::RegisteredValue* setting = WireTextSetting();
+  const uint32_t wire_utf8 = setting == nullptr ? 1 : uint32_t{setting->stored_value};
+  const uint32_t local_utf8 = foundation::GetTextEncodingSwitch();
+  if (wire_utf8 == 1 && local_utf8 == 0) return {FieldConversion::kEightBitToUtf8, local_utf8};
+  if (wire_utf8 == 0 && local_utf8 == 1) return {FieldConversion::kUtf8ToEightBit, local_utf8};
+  return {FieldConversion::kNone, local_utf8};
+}
+
 }  // namespace
 
 // --- The wire text switch -------------------------------------------------------------------
@@ -174,7 +192,8 @@ bool WriteStringField(uint32_t stream, uint32_t string) {
     return serialisation::StreamWrite(stream, none.address(), 2, 1);
   }
   const uint64_t length = foundation::StringLength(string);
-  if (ConvertsEightBitToUtf8()) {
+  const FieldTexts texts = FieldTextsNow();
+  if (texts.conversion == FieldConversion::kEightBitToUtf8) {
     ConversionBuffer utf8;
     foundation::Utf8BufferFromString(utf8.address(), string);
     const uint32_t size = utf8.size();
@@ -184,7 +203,7 @@ bool WriteStringField(uint32_t stream, uint32_t string) {
     return WriteCounted(stream, utf8.data(), size, true);
   }
   const uint64_t count = length + 1;
-  if (ConvertsUtf8ToEightBit()) {
+  if (texts.conversion == FieldConversion::kUtf8ToEightBit) {
     TemporaryArray latin1(static_cast<uint32_t>(std::min<uint64_t>(count + 1, UINT32_MAX)));
     if (latin1.address() == 0) return false;
     foundation::Utf8ToLatin1(chars, latin1.address(), static_cast<uint32_t>(count + 1));
@@ -192,7 +211,7 @@ bool WriteStringField(uint32_t stream, uint32_t string) {
     ZeroBytes(latin1.address() + text, static_cast<uint32_t>(count + 1) - text);
     return WriteCounted(stream, latin1.address(), count, false);
   }
-  return WriteCounted(stream, chars, count, GetLocalTextIsUtf8() != 0);
+  return WriteCounted(stream, chars, count, texts.local_utf8 != 0);
 }
 
 bool ReadStringField(uint32_t stream, uint32_t string) {
@@ -213,7 +232,8 @@ bool ReadStringField(uint32_t stream, uint32_t string) {
     foundation::MessageStreamSeek(stream, position + count);
     return false;
   }
-  if (ConvertsEightBitToUtf8()) {
+  const FieldConversion conversion = FieldTextsNow().conversion;
+  if (conversion == FieldConversion::kEightBitToUtf8) {
     TemporaryArray received(2 * (count + 1));
     if (received.address() == 0) {
       foundation::MessageStreamSeek(stream, position + count);
@@ -222,7 +242,7 @@ bool ReadStringField(uint32_t stream, uint32_t string) {
     serialisation::StreamReadBytes(stream, received.address(), count);
     At<uint8_t>(received.address() + count) = 0;
     foundation::Utf8ToLatin1(received.address(), chars, count + 1);
-  } else if (ConvertsUtf8ToEightBit()) {
+  } else if (conversion == FieldConversion::kUtf8ToEightBit) {
     TemporaryArray received(count + 1);
     if (received.address() == 0) {
       foundation::MessageStreamSeek(stream, position + count);
