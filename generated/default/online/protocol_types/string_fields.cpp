@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 
 #include <vdk/guest/frame.h>
 #include <vdk/guest/guest.h>
@@ -27,6 +28,7 @@
 #include "online/serialisation/message_stream.h"
 #include "online/serialisation/stream_values.h"
 #include "online/shared_objects/address_texts.h"
+#include "online/shared_objects/shared_objects_buffer_records.h"
 #include "online/strings/framework_registries.h"
 #include "online/strings/framework_string.h"
 #include "online/strings/strings_text_records.h"
@@ -72,10 +74,34 @@ uint32_t TextLength(uint32_t text, uint32_t limit) {
   return foundation::HeldTextLength(text, limit);
 }
 
+// The count and the bytes stored straight into the room the stream's buffer already has, in the
+// order the two appends store them (the count first, then the bytes, moved as memmove moves
+// them). False, nothing written, when the buffer has not the room (a size at or above its
+// capacity included) or the bytes do not lie whole in guest memory on one side of the physical
+// view: the two appends then go their ordinary way.
+bool WriteCountedInPlace(uint32_t stream, uint32_t source, uint64_t count) {
+  const uint32_t buffer = foundation::MessageStreamGetBuffer(stream);
+  if (buffer == 0 || count == 0) return false;
+  const auto& record = At<shared_objects::PooledBufferRecord>(buffer);
+  const uint32_t size = record.size, capacity = record.capacity;
+  if (size > capacity || capacity - size < 2 + count) return false;
+  const auto bytes = static_cast<uint32_t>(count);
+  const bool crosses_views = source < vdk::mem::kPhysicalViewStart &&
+                             uint64_t{source} + bytes > vdk::mem::kPhysicalViewStart;
+  if (crosses_views || !vdk::guest::HoldsBytes(source, bytes)) return false;
+  uint8_t* to = serialisation::StreamAppendInPlace(stream, 2 + bytes);
+  if (to == nullptr) return false;
+  to[0] = static_cast<uint8_t>(bytes);
+  to[1] = static_cast<uint8_t>(bytes >> 8);
+  std::memmove(to + 2, vdk::guest::HostOf(source), bytes);
+  return true;
+}
+
 // Writes the count and `count` bytes from `source`, which hold the wire text, its NUL and zeros.
 // A count past the field's 16 bits is cut: the text's first bytes up to a character boundary
 // (`utf8`: never inside a multi-byte sequence) within 65,534, then one NUL.
 bool WriteCounted(uint32_t stream, uint32_t source, uint64_t count, bool utf8) {
+  if (count <= kLargestCountedField && WriteCountedInPlace(stream, source, count)) return true;
   StackLocal<vdk::be_u16> count_word;
   if (count <= kLargestCountedField) {
     *count_word = static_cast<uint16_t>(count);
