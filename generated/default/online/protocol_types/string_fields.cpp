@@ -2,6 +2,7 @@
 #include "online/protocol_types/string_fields.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 
@@ -242,12 +243,14 @@ bool WriteStringField(uint32_t stream, uint32_t string) {
 
 bool ReadStringField(uint32_t stream, uint32_t string) {
   vdk::guest::Enter<"ReadStringField">();
-  StackLocal<vdk::be_u16> count_word;
+  // The count's two bytes, least significant first, staged on the host (they are known to be
+  // there, so the read is the element read's whole read).
+  std::array<uint8_t, 2> count_bytes{};
   if (!foundation::MessageStreamRequireBytes(stream, 2) ||
-      !serialisation::StreamRead(stream, count_word.address(), 2, 1)) {
+      !serialisation::StreamReadHostBytes(stream, count_bytes)) {
     return false;
   }
-  const uint32_t count = *count_word;
+  const uint32_t count = uint32_t{count_bytes[0]} | uint32_t{count_bytes[1]} << 8;
   // The bytes are known to be there before any storage is taken.
   if (!foundation::MessageStreamRequireBytes(stream, count)) return false;
   if (count == 0) return true;
