@@ -5,7 +5,8 @@
 // before its storage is taken, one list node and three string blocks per event), then the message
 // released. The host side is the same encoding on native-endian host data: a std::list of events
 // with std::string texts written into a std::vector behind a 4-byte length header and read back
-// into another std::list through a cursor with the same bound tests.
+// into another std::list through a cursor with the same bound tests. Each message takes a fresh
+// buffer of 1,024 bytes, as the guest message takes a pooled one.
 #include <cstdint>
 #include <cstring>
 #include <list>
@@ -52,8 +53,11 @@ std::string ValueOf(uint32_t i) { return "level=3;score=" + std::to_string(1000 
 
 class HostWire {
  public:
+  // A fresh buffer per message of the pooled storage's 1,024 bytes, growing as the message
+  // grows (the guest message takes a pooled buffer and grows it by doubling).
   void Reset() {
-    bytes_.clear();
+    bytes_ = std::vector<uint8_t>();
+    bytes_.reserve(1024);
     bytes_.assign(4, 0);
     position_ = 4;
   }

@@ -1,7 +1,6 @@
 // Linked list storage: head nodes, insertion, erasure and clearing over guest nodes.
 #include "online/collections/container_lists.h"
 
-#include <unordered_set>
 #include <vector>
 
 #include <vdk/guest/guest.h>
@@ -91,16 +90,16 @@ void ContainerListClear(uint32_t list) {
   auto& record = At<LinkedList>(list);
   const uint32_t head = record.head;
   if (!vdk::guest::Holds<ListNode>(head)) return;
-  // The nodes from the head's next, at most as many as the list counts, each once, while each
-  // node's prev names the node before it: the walk stops at a link into another list or into
-  // memory of no list.
+  // The nodes from the head's next, at most as many as the list counts, while each node's prev
+  // names the node before it: the walk stops at a link into another list or into memory of no
+  // list. No node is met twice (the links do not change during the walk): the first node met
+  // again would have the same prev both times, so the node before it would have been met again
+  // earlier, or be the head, where the walk ends.
   const uint32_t count = record.size;
-  std::unordered_set<uint32_t> seen;
   std::vector<uint32_t> nodes;
   for (uint32_t node = Node(head).next, prev = head;
        node != head && nodes.size() < count && vdk::guest::Holds<ListNode>(node) &&
-       Node(node).prev == prev &&
-       seen.insert(node).second;
+       Node(node).prev == prev;
        prev = node, node = Node(node).next)
     nodes.push_back(node);
   for (const uint32_t node : nodes)

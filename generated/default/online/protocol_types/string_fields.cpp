@@ -2,7 +2,9 @@
 #include "online/protocol_types/string_fields.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
+#include <cstring>
 
 #include <vdk/guest/frame.h>
 #include <vdk/guest/guest.h>
@@ -27,6 +29,7 @@
 #include "online/serialisation/message_stream.h"
 #include "online/serialisation/stream_values.h"
 #include "online/shared_objects/address_texts.h"
+#include "online/shared_objects/shared_objects_buffer_records.h"
 #include "online/strings/framework_registries.h"
 #include "online/strings/framework_string.h"
 #include "online/strings/strings_text_records.h"
@@ -72,10 +75,34 @@ uint32_t TextLength(uint32_t text, uint32_t limit) {
   return foundation::HeldTextLength(text, limit);
 }
 
+// The count and the bytes stored straight into the room the stream's buffer already has, in the
+// order the two appends store them (the count first, then the bytes, moved as memmove moves
+// them). False, nothing written, when the buffer has not the room (a size at or above its
+// capacity included) or the bytes do not lie whole in guest memory on one side of the physical
+// view: the two appends then go their ordinary way.
+bool WriteCountedInPlace(uint32_t stream, uint32_t source, uint64_t count) {
+  const uint32_t buffer = foundation::MessageStreamGetBuffer(stream);
+  if (buffer == 0 || count == 0) return false;
+  const auto& record = At<shared_objects::PooledBufferRecord>(buffer);
+  const uint32_t size = record.size, capacity = record.capacity;
+  if (size > capacity || capacity - size < 2 + count) return false;
+  const auto bytes = static_cast<uint32_t>(count);
+  const bool crosses_views = source < vdk::mem::kPhysicalViewStart &&
+                             uint64_t{source} + bytes > vdk::mem::kPhysicalViewStart;
+  if (crosses_views || !vdk::guest::HoldsBytes(source, bytes)) return false;
+  uint8_t* to = serialisation::StreamAppendInPlace(stream, 2 + bytes);
+  if (to == nullptr) return false;
+  to[0] = static_cast<uint8_t>(bytes);
+  to[1] = static_cast<uint8_t>(bytes >> 8);
+  std::memmove(to + 2, vdk::guest::HostOf(source), bytes);
+  return true;
+}
+
 // Writes the count and `count` bytes from `source`, which hold the wire text, its NUL and zeros.
 // A count past the field's 16 bits is cut: the text's first bytes up to a character boundary
 // (`utf8`: never inside a multi-byte sequence) within 65,534, then one NUL.
 bool WriteCounted(uint32_t stream, uint32_t source, uint64_t count, bool utf8) {
+  if (count <= kLargestCountedField && WriteCountedInPlace(stream, source, count)) return true;
   StackLocal<vdk::be_u16> count_word;
   if (count <= kLargestCountedField) {
     *count_word = static_cast<uint16_t>(count);
@@ -130,6 +157,24 @@ class ConversionBuffer {
   StackLocal<foundation::Utf8Buffer> record_;
 };
 
+// Which conversion a string field makes, from one read of the wire text setting and the local
+// text switch (ConvertsEightBitToUtf8 and ConvertsUtf8ToEightBit each read both).
+enum class FieldConversion { kNone, kEightBitToUtf8, kUtf8ToEightBit };
+
+struct FieldTexts {
+  FieldConversion conversion;
+  uint32_t local_utf8;
+};
+
+FieldTexts FieldTextsNow() {
+  const foundation::RegisteredValue* setting = WireTextSetting();
+  const uint32_t wire_utf8 = setting == nullptr ? 1 : uint32_t{setting->stored_value};
+  const uint32_t local_utf8 = foundation::GetTextEncodingSwitch();
+  if (wire_utf8 == 1 && local_utf8 == 0) return {FieldConversion::kEightBitToUtf8, local_utf8};
+  if (wire_utf8 == 0 && local_utf8 == 1) return {FieldConversion::kUtf8ToEightBit, local_utf8};
+  return {FieldConversion::kNone, local_utf8};
+}
+
 }  // namespace
 
 // --- The wire text switch -------------------------------------------------------------------
@@ -174,7 +219,8 @@ bool WriteStringField(uint32_t stream, uint32_t string) {
     return serialisation::StreamWrite(stream, none.address(), 2, 1);
   }
   const uint64_t length = foundation::StringLength(string);
-  if (ConvertsEightBitToUtf8()) {
+  const FieldTexts texts = FieldTextsNow();
+  if (texts.conversion == FieldConversion::kEightBitToUtf8) {
     ConversionBuffer utf8;
     foundation::Utf8BufferFromString(utf8.address(), string);
     const uint32_t size = utf8.size();
@@ -184,7 +230,7 @@ bool WriteStringField(uint32_t stream, uint32_t string) {
     return WriteCounted(stream, utf8.data(), size, true);
   }
   const uint64_t count = length + 1;
-  if (ConvertsUtf8ToEightBit()) {
+  if (texts.conversion == FieldConversion::kUtf8ToEightBit) {
     TemporaryArray latin1(static_cast<uint32_t>(std::min<uint64_t>(count + 1, UINT32_MAX)));
     if (latin1.address() == 0) return false;
     foundation::Utf8ToLatin1(chars, latin1.address(), static_cast<uint32_t>(count + 1));
@@ -192,17 +238,19 @@ bool WriteStringField(uint32_t stream, uint32_t string) {
     ZeroBytes(latin1.address() + text, static_cast<uint32_t>(count + 1) - text);
     return WriteCounted(stream, latin1.address(), count, false);
   }
-  return WriteCounted(stream, chars, count, GetLocalTextIsUtf8() != 0);
+  return WriteCounted(stream, chars, count, texts.local_utf8 != 0);
 }
 
 bool ReadStringField(uint32_t stream, uint32_t string) {
   vdk::guest::Enter<"ReadStringField">();
-  StackLocal<vdk::be_u16> count_word;
+  // The count's two bytes, least significant first, staged on the host (they are known to be
+  // there, so the read is the element read's whole read).
+  std::array<uint8_t, 2> count_bytes{};
   if (!foundation::MessageStreamRequireBytes(stream, 2) ||
-      !serialisation::StreamRead(stream, count_word.address(), 2, 1)) {
+      !serialisation::StreamReadHostBytes(stream, count_bytes)) {
     return false;
   }
-  const uint32_t count = *count_word;
+  const uint32_t count = uint32_t{count_bytes[0]} | uint32_t{count_bytes[1]} << 8;
   // The bytes are known to be there before any storage is taken.
   if (!foundation::MessageStreamRequireBytes(stream, count)) return false;
   if (count == 0) return true;
@@ -213,7 +261,8 @@ bool ReadStringField(uint32_t stream, uint32_t string) {
     foundation::MessageStreamSeek(stream, position + count);
     return false;
   }
-  if (ConvertsEightBitToUtf8()) {
+  const FieldConversion conversion = FieldTextsNow().conversion;
+  if (conversion == FieldConversion::kEightBitToUtf8) {
     TemporaryArray received(2 * (count + 1));
     if (received.address() == 0) {
       foundation::MessageStreamSeek(stream, position + count);
@@ -222,7 +271,7 @@ bool ReadStringField(uint32_t stream, uint32_t string) {
     serialisation::StreamReadBytes(stream, received.address(), count);
     At<uint8_t>(received.address() + count) = 0;
     foundation::Utf8ToLatin1(received.address(), chars, count + 1);
-  } else if (ConvertsUtf8ToEightBit()) {
+  } else if (conversion == FieldConversion::kUtf8ToEightBit) {
     TemporaryArray received(count + 1);
     if (received.address() == 0) {
       foundation::MessageStreamSeek(stream, position + count);
