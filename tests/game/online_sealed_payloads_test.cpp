@@ -16,6 +16,7 @@
 #include "game/online_fixture.h"
 #include "online/client_proxies/sealed_payloads.h"
 #include "online/client_proxies/sealed_ticket.h"
+#include "online/core_runtime/cipher/keyed_transform.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/numbers/byte_array.h"
 #include "online/foundation/objects/ref_counted.h"
@@ -199,6 +200,34 @@ TEST_F(OnlineSealedPayloadsTest, ThePairsCipherGivesThePublishedRc4Keystreams) {
     so::PooledBufferDestroy(kOutput);
     pt::DestroyDualKeyedTransform(kPair);
   }
+}
+
+// The keystream XORed in place at every start alignment and over lengths that end in each of its
+// paths (whole words, a tail of 1 to 7 bytes, tail only): RFC 6229's bytes at 0 and 240 of the
+// 16-byte key 01..10, nothing written before or after the range.
+TEST_F(OnlineSealedPayloadsTest, TheKeystreamIsThePublishedOneAtEveryStartAndLength) {
+  constexpr uint32_t kArea = 0x82605000;
+  const std::vector<uint8_t> at0{0x9a, 0xc7, 0xcc, 0x9a, 0x60, 0x9d, 0x1e, 0xf7,
+                                 0xb2, 0x93, 0x28, 0x99, 0xcd, 0xe4, 0x1b, 0x97};
+  const std::vector<uint8_t> at240{0x06, 0x59, 0x02, 0xe4, 0xb6, 0x20, 0xf6, 0xcc,
+                                   0x36, 0xc8, 0x58, 0x9f, 0x66, 0x43, 0x2f, 0x2b};
+  pt::CreateDualKeyedTransform(kPair);
+  ASSERT_TRUE(SetPairKey(CountingKey(16)));
+  for (const uint32_t start : {0u, 1u, 3u, 6u, 7u}) {
+    for (const uint32_t count : {1u, 2u, 5u, 7u, 8u, 9u, 13u, 15u, 16u, 256u, 257u, 263u}) {
+      PlantBytes(kArea, std::vector<uint8_t>(start + count + 8, 0xEE));
+      PlantBytes(kArea + start, std::vector<uint8_t>(count, 0));
+      cr::KeyedTransformBytes(kPair, kArea + start, count);
+      const std::vector<uint8_t> out = ReadBytes(kArea + start, count);
+      const size_t head = std::min<size_t>(count, 16);
+      EXPECT_EQ(Slice(out, 0, head), Slice(at0, 0, head)) << start << " " << count;
+      if (count >= 256) EXPECT_EQ(Slice(out, 240, 16), at240) << start << " " << count;
+      EXPECT_EQ(ReadBytes(kArea, start), std::vector<uint8_t>(start, 0xEE)) << start;
+      EXPECT_EQ(ReadBytes(kArea + start + count, 8), std::vector<uint8_t>(8, 0xEE))
+          << start << " " << count;
+    }
+  }
+  pt::DestroyDualKeyedTransform(kPair);
 }
 
 TEST_F(OnlineSealedPayloadsTest, ThePairsDigestGivesThePublishedHmacMd5Values) {
