@@ -16,6 +16,7 @@
 #include "online/client_proxies/byte_source_provider.h"
 #include "online/client_proxies/rounds_policy.h"
 #include "online/client_proxies/sealing_methods.h"
+#include "online/connections/call_completion.h"
 #include "online/connections/call_context.h"
 #include "online/connections/framework_core.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
@@ -231,6 +232,28 @@ TEST_F(OnlineDigestDerivationTest, ThePostedDerivationsJobDigestsStoresAndEndsIt
   con::RunReadyJobs(core_, 0, 0);
   EXPECT_EQ(ReadU32(second + kState), 3u);  // Failed
   cr::ByteArrayDestroy(kData);
+}
+
+// A call that ended before its job ran (failed by a deadline, its poster gone) names no result any
+// more: the job stores nothing into the array the poster gave and leaves the call as it ended.
+TEST_F(OnlineDigestDerivationTest, AJobWhoseCallEndedFirstStoresNothing) {
+  constexpr uint32_t kState = 12;
+  cp::ConstructRoundsPolicy(kPolicy);
+  cp::SetBaseRounds(kPolicy, 2);
+  PlantString(kText, "ended first");
+  PlantBytes(kBytes, std::vector<uint8_t>{0x4B, 0x45, 0x45, 0x50});
+  cr::ByteArrayFromBytes(kOut, kBytes, 4);
+  const uint32_t call = NewContext();
+  ASSERT_TRUE(cp::PostDeriveFromTextFixed(kPolicy, call, kText, kOut));
+  PlantU32(kExpected, 0x8001000B);  // a FrameworkResult: the deadline passed
+  PlantU32(kExpected + 4, 0);
+  PlantU32(kExpected + 8, 0);
+  ASSERT_TRUE(con::SetPendingCallState(ReadU32(call + kCallId), 3, kExpected));
+  ASSERT_EQ(ReadU32(call + kState), 3u);
+  con::RunReadyJobs(core_, 0, 0);
+  EXPECT_EQ(ReadU32(call + kState), 3u);
+  EXPECT_EQ(ArrayBytes(kOut), (std::vector<uint8_t>{0x4B, 0x45, 0x45, 0x50}));
+  cr::ByteArrayDestroy(kOut);
 }
 
 // --- The byte-source provider -----------------------------------------------------------------
