@@ -325,6 +325,47 @@ TEST_F(OnlineDigestDerivationTest, ACachedFetchAsksTheSecondProviderOncePerKey) 
 
 // --- Accessors --------------------------------------------------------------------------------
 
+// The cache's key holds whole texts: two long texts that differ only past the first 1,024
+// characters get their own answers. It keeps at most 256 keys; a key past them is asked again.
+TEST_F(OnlineDigestDerivationTest, TheCacheNeverAnswersOneTextForAnotherAndKeepsItsBound) {
+  constexpr uint32_t kLongA = 0x82604000;
+  constexpr uint32_t kLongB = 0x82605000;
+  uint32_t fetches = 0;
+  RegisterDouble<uint32_t(uint32_t, uint32_t, uint32_t, uint32_t)>(
+      Double(0), [&](uint32_t out, uint32_t, uint32_t selector, uint32_t text) {
+        ++fetches;
+        PlantBytes(kBytes, std::vector<uint8_t>{static_cast<uint8_t>(selector),
+                                                static_cast<uint8_t>(ReadU8(text + 1500))});
+        return cr::ByteArrayFromBytes(out, kBytes, 2);
+      });
+  PlantU32(kSecondProvider, PlantTable(kTables, {0, 0, Double(0)}));
+  PlantString(kCacheText, "cache");
+  cp::ConfigureByteSourceCache(kCacheText, 0, kSecondProvider);
+  PlantString(kLongA, std::string(1500, 'a') + "1");
+  PlantString(kLongB, std::string(1500, 'a') + "2");
+  for (const auto& [text, last] : {std::pair{kLongA, '1'}, std::pair{kLongB, '2'},
+                                   std::pair{kLongA, '1'}}) {
+    cp::FetchBytes(kOut, 1, text);
+    EXPECT_EQ(ArrayBytes(kOut), (std::vector<uint8_t>{1, static_cast<uint8_t>(last)}));
+    cr::ByteArrayDestroy(kOut);
+  }
+  EXPECT_EQ(fetches, 3u);
+
+  // 256 short keys are kept; the 257th is asked each time, the first is still answered.
+  PlantString(kText, "k");
+  fetches = 0;
+  for (uint32_t selector = 0; selector < 257; ++selector) {
+    cp::FetchBytes(kOut, selector, kText);
+    cr::ByteArrayDestroy(kOut);
+  }
+  EXPECT_EQ(fetches, 257u);
+  for (const uint32_t selector : {0u, 255u, 256u}) {
+    cp::FetchBytes(kOut, selector, kText);
+    cr::ByteArrayDestroy(kOut);
+  }
+  EXPECT_EQ(fetches, 258u);
+}
+
 TEST_F(OnlineDigestDerivationTest, TheMarkTimeIsZeroUntilMarkedAndTheTargetIsStored) {
   PlantU64(kOperation + 72, 0);
   EXPECT_EQ(pt::MicrosecondsSinceMark(kOperation), 0u);
