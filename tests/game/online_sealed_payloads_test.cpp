@@ -493,4 +493,58 @@ TEST_F(OnlineSealedPayloadsTest, SealingATicketLeavesNoCopyOfItsValueOrKeyInGues
   }
 }
 
+// A value shorter than 16 bytes travels packed with zeros after it, nothing read past its bytes.
+TEST_F(OnlineSealedPayloadsTest, AShortTicketValueIsPackedWithZeros) {
+  const std::vector<uint8_t> key = CountingKey(8);
+  PlantBytes(kValueBytes, std::vector<uint8_t>{1, 2, 3, 4, 5, 0xEE, 0xEE, 0xEE});
+  cr::ByteArrayFromBytes(kValueArray, kValueBytes, 5);
+  cp::ConstructTicketToSeal(kTicket, 0x00000102, 0, kValueArray);
+  cr::ByteArrayDestroy(kValueArray);
+  MakeKey(key);
+  cp::SealTicket(kTicket, kKeyArray);
+  cr::ByteArrayDestroy(kKeyArray);
+  std::vector<uint8_t> plain;
+  ASSERT_TRUE(Open(Content(kTicket + kTicketSealed), key, plain));
+  std::vector<uint8_t> expected{0x02, 0x01, 0x00, 0x00, 1, 2, 3, 4, 5};
+  expected.resize(cp::kTicketPlainLength, 0);
+  EXPECT_EQ(plain, expected);
+  cp::DeleteTicket(kTicket, 0);
+}
+
+// Opening a ticket leaves its value in the ticket's own array only, and its deletion wipes that.
+TEST_F(OnlineSealedPayloadsTest, OpeningATicketLeavesItsValueOnlyInTheTicket) {
+  const std::vector<uint8_t> value{0x9E, 0x27, 0xC4, 0x51, 0x0B, 0xD8, 0x6A, 0xF3,
+                                   0x35, 0x8C, 0xE7, 0x12, 0x4F, 0xB0, 0x79, 0x2D};
+  const std::vector<uint8_t> key = CountingKey(16);
+  std::vector<uint8_t> plain{0x04, 0x03, 0x02, 0x01};
+  plain.insert(plain.end(), value.begin(), value.end());
+  std::vector<uint8_t> sealed;
+  ASSERT_TRUE(Seal(plain, key, sealed));
+  // Seal's input buffer went back with the plain form in it: wipe the heap's copy of it first.
+  PlantBytes(kKeyBytes, std::vector<uint8_t>(64, 0));
+  pt::CreateDualKeyedTransform(kPair);
+  ASSERT_TRUE(SetPairKey(key));
+  MakeBuffer(kInput, sealed);
+  cp::ConstructReceivedTicket(kReceived, kInput, 0);
+  so::PooledBufferDestroy(kInput);
+  const auto copies = [&](uint32_t first, size_t size) {
+    const std::vector<uint8_t> memory = ReadBytes(first, size);
+    size_t n = 0;
+    for (auto at = memory.begin();
+         (at = std::search(at, memory.end(), value.begin(), value.end())) != memory.end(); ++at)
+      ++n;
+    return n;
+  };
+  const size_t committed = vdk::heap::ProcessHeap()->Stats().committed_bytes;
+  const size_t before = copies(0x40000000, committed);
+  cp::OpenTicket(kReceived, kPair);
+  ASSERT_TRUE(cp::IsTicketOpened(kReceived));
+  EXPECT_EQ(ArrayBytes(kReceived + kTicketValue), value);
+  EXPECT_EQ(copies(0x40000000, committed), before + 1);
+  EXPECT_EQ(copies(0x82600000, 64u << 10), 0u);
+  cp::DeleteTicket(kReceived, 0);
+  pt::DestroyDualKeyedTransform(kPair);
+  EXPECT_EQ(copies(0x40000000, committed), before);
+}
+
 }  // namespace
