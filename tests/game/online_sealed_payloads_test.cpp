@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vdk/guest/guest.h>
+#include <vdk/guest/held.h>
 #include <vdkruntime/heap/process_heap.h>
 
 #include "game/online_fixture.h"
@@ -478,6 +480,13 @@ TEST_F(OnlineSealedPayloadsTest, SealingATicketLeavesNoCopyOfItsValueOrKeyInGues
   cp::SealTicket(kTicket, kKeyArray);
   cr::ByteArrayDestroy(kKeyArray);
   cp::DeleteTicket(kTicket, 0);
+  // The guest stack below the caller's frame, where the operations kept their locals.
+  const uint32_t stack = vdk::guest::Ctx().r1.u32;
+  constexpr uint32_t kStackScan = 32u << 10;
+  ASSERT_TRUE(vdk::guest::HoldsBytes(stack - kStackScan, kStackScan));
+  const std::vector<uint8_t> below = ReadBytes(stack - kStackScan, kStackScan);
+  EXPECT_EQ(std::search(below.begin(), below.end(), value.begin(), value.end()), below.end());
+  EXPECT_EQ(std::search(below.begin(), below.end(), key.begin(), key.end()), below.end());
   // The heap (pool blocks, key and value storage) and the tests' page hold neither.
   const auto holds = [](const std::vector<uint8_t>& memory, const std::vector<uint8_t>& secret) {
     return std::search(memory.begin(), memory.end(), secret.begin(), secret.end()) !=
