@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -13,6 +14,7 @@
 
 #include <vdk/guest/guest.h>
 #include <vdk/guest/held.h>
+#include <vdkruntime/guest_thread_scope.h>
 #include <vdkruntime/heap/process_heap.h>
 
 #include "game/online_fixture.h"
@@ -386,6 +388,40 @@ TEST_F(OnlineSealedPayloadsTest, OnlyKeysOfEightToSixtyFourBytesSeal) {
   std::vector<uint8_t> opened;
   EXPECT_FALSE(Open(std::vector<uint8_t>(32, 0), CountingKey(7), opened));
   EXPECT_EQ(opened, Bytes("untouched"));
+}
+
+// One pair shared by two threads: each opening checks and strips its own copy and gets the plain
+// bytes back every time (the digest works on contexts of its own, the cipher under its lock).
+TEST_F(OnlineSealedPayloadsTest, TwoThreadsOpeningWithOnePairEachGetThePlainBytes) {
+  const std::vector<uint8_t> key = CountingKey(16);
+  const std::vector<uint8_t> plain = Bytes("opened by two threads at once");
+  std::vector<uint8_t> sealed;
+  ASSERT_TRUE(Seal(plain, key, sealed));
+  pt::CreateDualKeyedTransform(kPair);
+  ASSERT_TRUE(SetPairKey(key));
+  constexpr int kRounds = 300;
+  auto work = [&](uint32_t buffers, int* wrong) {
+    vdk::runtime::GuestThreadScope guest;
+    ASSERT_TRUE(guest.ok());
+    const uint32_t input = buffers;
+    const uint32_t output = buffers + 0x20;
+    for (int round = 0; round < kRounds; ++round) {
+      MakeBuffer(input, sealed);
+      MakeBuffer(output, {});
+      if (!cp::OpenDualKeyed(kPair, input, output) || Content(output) != plain) ++*wrong;
+      so::PooledBufferDestroy(input);
+      so::PooledBufferDestroy(output);
+    }
+  };
+  int first_wrong = 0;
+  int second_wrong = 0;
+  std::thread first(work, 0x82606000u, &first_wrong);
+  std::thread second(work, 0x82606100u, &second_wrong);
+  first.join();
+  second.join();
+  EXPECT_EQ(first_wrong, 0);
+  EXPECT_EQ(second_wrong, 0);
+  pt::DestroyDualKeyedTransform(kPair);
 }
 
 // --- The sealed ticket ------------------------------------------------------------------------
