@@ -1,6 +1,7 @@
 // Repeated digests with the default digest object, the rounds policy's derivations (immediate and
 // posted), the byte-source provider with its default and cache, the step operation's mark time,
 // the service client's counted target and the buffer map store.
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -254,6 +255,26 @@ TEST_F(OnlineDigestDerivationTest, AJobWhoseCallEndedFirstStoresNothing) {
   EXPECT_EQ(ReadU32(call + kState), 3u);
   EXPECT_EQ(ArrayBytes(kOut), (std::vector<uint8_t>{0x4B, 0x45, 0x45, 0x50}));
   cr::ByteArrayDestroy(kOut);
+}
+
+// What a posted derivation digests is a secret (a password, a key): once the job has run and
+// gone, no copy of it is left in the heap (the poster's copies and the job's two).
+TEST_F(OnlineDigestDerivationTest, APostedDerivationLeavesNoCopyOfItsTextWhenItsJobIsGone) {
+  const std::string secret = "Q7#vLx2!pWm9@eRt";
+  cp::ConstructRoundsPolicy(kPolicy);
+  cp::SetBaseRounds(kPolicy, 1);
+  PlantString(kText, secret);
+  cr::ByteArrayInit(kOut);
+  const uint32_t call = NewContext();
+  ASSERT_TRUE(cp::PostDeriveFromTextFixed(kPolicy, call, kText, kOut));
+  PlantString(kText, std::string(secret.size(), 'x'));
+  con::RunReadyJobs(core_, 0, 0);
+  EXPECT_EQ(ReadU32(call + 12), 2u);  // Succeeded
+  EXPECT_EQ(ReadU32(core_ + kReadyList), 0u);
+  cr::ByteArrayDestroy(kOut);
+  const size_t committed = vdk::heap::ProcessHeap()->Stats().committed_bytes;
+  const std::vector<uint8_t> heap = ReadBytes(0x40000000, committed);
+  EXPECT_EQ(std::search(heap.begin(), heap.end(), secret.begin(), secret.end()), heap.end());
 }
 
 // --- The byte-source provider -----------------------------------------------------------------

@@ -110,8 +110,10 @@ uint32_t CallPayloadJobDelete(uint32_t job, uint32_t flags) {
   const uint32_t owned = record.owned_object;
   record.owned_object = 0;
   if (owned != 0) vdk::guest::CallMethod<uint32_t(uint32_t, uint32_t)>(0, owned, 1u);
-  shared_objects::PooledBufferDestroy(job + offsetof(CallPayloadJobRecord, second));
-  shared_objects::PooledBufferDestroy(job + offsetof(CallPayloadJobRecord, first));
+  // The payload may be a secret (a posted derivation digests a password or a key): both copies
+  // are wiped before their storage goes back.
+  WipeAndDestroyBuffer(job + offsetof(CallPayloadJobRecord, second));
+  WipeAndDestroyBuffer(job + offsetof(CallPayloadJobRecord, first));
   record.base.table = foundation::RefCountedTable();
   record.base.count = 0;
   if ((flags & 1) != 0)

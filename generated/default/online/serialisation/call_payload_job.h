@@ -35,7 +35,7 @@ VDK_RECORD_OFFSET(CallPayloadJobRecord, final_word, 116);
 inline constexpr vdk::own::Block kPayloadJobMethods =
     MethodRun(48, MethodGroup::kAsyncAndInstances);
 // Slot 0: the owned object deleted (its slot 0, flag 1), the second then the first buffer
-// destroyed, the job left a bare reference-counted base (count 0), then with bit 0 of flags the
+// wiped and destroyed, the job left a bare reference-counted base (count 0), then with bit 0 of flags the
 // job goes back (category 3). Returns the job. Its destructor body is CallPayloadJobDestroy.
 inline constexpr vdk::guest::Entry<kPayloadJobMethods.Address(0), uint32_t(uint32_t, uint32_t)>
     kCallPayloadJobDeleteEntry;
