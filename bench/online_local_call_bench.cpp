@@ -22,7 +22,7 @@
 #include <vdk/guest/guest.h>
 
 #include "guest_pair_bench.h"
-#include "idle_host_thread.h"
+#include "online_root_bench.h"
 #include "online/client_proxies/call_framing.h"
 #include "online/client_proxies/call_observer_hook.h"
 #include "online/client_proxies/call_values.h"
@@ -206,13 +206,8 @@ struct HostSide {
 };
 
 void LocalCallVsHostBuffers(benchmark::State& state) {
-  tavo::bench::IdleHostThread second;
-  if (!second.Effective()) return state.SkipWithError("the process still counts as one thread");
-  tavo::bench::GuestBenchEnvironment env(256);
-  on::foundation::ResetFrameworkState();
-  if (on::connection_manager::AcquireFrameworkRoot() == 0) {
-    return state.SkipWithError("no framework root");
-  }
+  tavo::bench::OnlineRootBench framework;
+  if (const char* reason = framework.SkipReason()) return state.SkipWithError(reason);
   const auto allocate = [](uint32_t size) {
     return on::core_runtime::FrameworkAllocate(size, on::core_runtime::AllocationCategory::kObject);
   };
@@ -296,7 +291,6 @@ void LocalCallVsHostBuffers(benchmark::State& state) {
   cp::DestroyFrameworkProtocolHost(host);
   Put(serving, serving_class);
   cp::DestroyPeerProtocolClient(serving);
-  on::foundation::ResetFrameworkState();
 }
 BENCHMARK(LocalCallVsHostBuffers)->Iterations(20);
 

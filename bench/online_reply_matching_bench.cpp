@@ -16,7 +16,7 @@
 #include <benchmark/benchmark.h>
 
 #include "guest_pair_bench.h"
-#include "idle_host_thread.h"
+#include "online_root_bench.h"
 #include "online/call_handlers/call_state_operations.h"
 #include "online/client_proxies/call_framing.h"
 #include "online/client_proxies/client_call.h"
@@ -105,13 +105,8 @@ struct HostTable {
 };
 
 void ReplyMatchingVsHostMap(benchmark::State& state) {
-  tavo::bench::IdleHostThread second;
-  if (!second.Effective()) return state.SkipWithError("the process still counts as one thread");
-  tavo::bench::GuestBenchEnvironment env(256);
-  on::foundation::ResetFrameworkState();
-  if (on::connection_manager::AcquireFrameworkRoot() == 0) {
-    return state.SkipWithError("no framework root");
-  }
+  tavo::bench::OnlineRootBench framework;
+  if (const char* reason = framework.SkipReason()) return state.SkipWithError(reason);
   const uint32_t table = on::remote_calls::GetPendingCallTable();
   const uint32_t outputs = on::core_runtime::FrameworkAllocate(
       8 * kCalls, on::core_runtime::AllocationCategory::kObject);
@@ -181,7 +176,6 @@ void ReplyMatchingVsHostMap(benchmark::State& state) {
       },
       "host_map_ns", "reply_matching_ns", [&] { begin_host(); }, [&] { begin_guest(); });
   if (guest_sum != host_sum) state.SkipWithError("the guest and host replies filled different values");
-  on::foundation::ResetFrameworkState();
 }
 BENCHMARK(ReplyMatchingVsHostMap)->Iterations(20);
 

@@ -22,9 +22,9 @@
 #include <vdkruntime/net/exports.h>
 #include <vdkruntime/net/options.h>
 
-#include "fuzz_guest_world.h"
 #include "fuzz_run_blocks.h"
 #include "online_fuzz_support.h"
+#include "online_fuzz_world.h"
 #include "fuzz_target.h"
 #include "online/core_runtime/http/curl_handles.h"
 #include "online/core_runtime/sockets/address_scheme.h"
@@ -81,7 +81,7 @@ ExpectedScheme SchemeOf(const std::string& text, uint32_t capacity) {
   return {fnd::kResultSuccess, text.substr(0, n)};
 }
 
-class OnlineAddressWorld {
+class OnlineAddressWorld : public tavo::fuzz::OnlineFuzzWorld {
  public:
   OnlineAddressWorld() : resolver_(std::make_shared<RecordingResolver>()) {
     vdk::net::NetworkOptions options;  // loopback only
@@ -93,13 +93,11 @@ class OnlineAddressWorld {
     // One run first makes what the framework and the layer make once (the fixed texts, the
     // lookup service, the counters), before a run counts the live blocks.
     static constexpr uint8_t kWarmUp[] = "\x10\x10\x7f\x00\x00\x01\x00\x01udp://name";
-    warming_ = true;
-    Run(kWarmUp, sizeof(kWarmUp) - 1);
-    warming_ = false;
+    WarmUp([&] { Run(kWarmUp, sizeof(kWarmUp) - 1); });
   }
 
   void Run(const uint8_t* data, size_t size) {
-    blocks_.Begin();
+    BeginRun();
     // Bytes 0 and 1 pick capacities, 2 to 7 an address and a port, the rest is the text.
     const auto byte = [&](size_t i) -> uint8_t { return i < size ? data[i] : 0; };
     const uint32_t capacity = byte(0) % 80;
@@ -119,11 +117,10 @@ class OnlineAddressWorld {
     SocketAddressTexts(ipv4, port, room);
     AddressRecord(data + start, length, text, host_text, ipv4, room);
 
-    blocks_.End(!warming_);
+    EndRun();
   }
 
  private:
-  uint8_t* base() const { return world_.base(); }
   uint32_t Block(uint32_t size) { return blocks_.Block(size); }
   std::string Text(uint32_t address, uint32_t limit) const {
     std::string out;
@@ -239,17 +236,12 @@ class OnlineAddressWorld {
     fnd::NetAddressRecordFormatConsoleAddress(record, wide, room * 4);
   }
 
-  tavo::fuzz::GuestFuzzWorld world_;
   std::shared_ptr<RecordingResolver> resolver_;
   uint32_t transfer_ = 0;
-  tavo::fuzz::RunBlocks blocks_;
-  bool warming_ = false;
 };
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static OnlineAddressWorld world;
-  world.Run(data, size);
-  return 0;
+  return tavo::fuzz::RunInWorld<OnlineAddressWorld>(data, size);
 }

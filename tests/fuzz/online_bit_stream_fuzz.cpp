@@ -13,9 +13,9 @@
 #include <vdk/guest/guest.h>
 #include <vdk/ppc/memory.h>
 
-#include "fuzz_guest_world.h"
 #include "fuzz_run_blocks.h"
 #include "online_fuzz_support.h"
+#include "online_fuzz_world.h"
 #include "fuzz_target.h"
 #include "online/core_runtime/packets/received_buffer.h"
 #include "online/foundation/buffers/accessors.h"
@@ -77,20 +77,18 @@ class Input {
   size_t at_ = 0;
 };
 
-class OnlineBitStreamWorld {
+class OnlineBitStreamWorld : public tavo::fuzz::OnlineFuzzWorld {
  public:
   // One run first makes what the framework makes once (its allocator, pools and class tables).
   OnlineBitStreamWorld() {
     static constexpr uint8_t kWarmUp[] = {2, 1, 0, 0, 0, 0xAB, 0, 0, 0, 5, 7, 3, 0,
                                           1, 2, 3, 4, 5, 6,    7, 8, 4, 1, 2, 3, 4,
                                           5, 6, 7, 8, 3, 1,    2, 3, 4, 5, 6, 7, 8};
-    warming_ = true;
-    Run(kWarmUp, sizeof(kWarmUp));
-    warming_ = false;
+    WarmUp([&] { Run(kWarmUp, sizeof(kWarmUp)); });
   }
 
   void Run(const uint8_t* data, size_t size) {
-    blocks_.Begin();
+    BeginRun();
     Input in(data, size);
     const size_t received_count = std::min<size_t>(in.U8() * 4u, in.left());
     const uint8_t* received = in.Take(received_count);
@@ -103,12 +101,11 @@ class OnlineBitStreamWorld {
     FuzzCheck(vdk::guest::At<vdk::be_u32>(buffer_ + 12) == count, "a read never grows the buffer");
     fnd::RefCountedReleaseCall(buffer_);
     FuzzCheck(vdk::guest::At<vdk::be_u32>(buffer_ + 4) == 1u, "every reference is released");
-    blocks_.End(!warming_);
+    EndRun();
   }
 
  private:
   uint32_t Block(uint32_t size) { return blocks_.Block(size); }
-  uint8_t* base() const { return world_.base(); }
 
   uint32_t PlantBuffer(const uint8_t* bytes, uint32_t count) {
     return tavo::fuzz::PlantPooledBuffer(blocks_, bytes, count, count);
@@ -301,17 +298,12 @@ class OnlineBitStreamWorld {
     fnd::RefCountedReleaseCall(buffer);
   }
 
-  tavo::fuzz::GuestFuzzWorld world_;
-  tavo::fuzz::RunBlocks blocks_;
   uint32_t buffer_ = 0;
   uint32_t reader_ = 0;
-  bool warming_ = false;
 };
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static OnlineBitStreamWorld world;
-  world.Run(data, size);
-  return 0;
+  return tavo::fuzz::RunInWorld<OnlineBitStreamWorld>(data, size);
 }

@@ -14,9 +14,9 @@
 #include <vdk/guest/guest.h>
 #include <vdk/ppc/memory.h>
 
-#include "fuzz_guest_world.h"
 #include "fuzz_run_blocks.h"
 #include "online_fuzz_support.h"
+#include "online_fuzz_world.h"
 #include "fuzz_target.h"
 #include "online/core_runtime/packets/net_packet.h"
 #include "online/core_runtime/packets/packets_records.h"
@@ -68,18 +68,16 @@ uint8_t ReferenceChecksum(const uint8_t* bytes, uint32_t length, uint8_t seed) {
   return static_cast<uint8_t>(total);
 }
 
-class OnlineBufferWorld {
+class OnlineBufferWorld : public tavo::fuzz::OnlineFuzzWorld {
  public:
   // One run first makes what the framework makes once (its allocator, the class tables).
   OnlineBufferWorld() {
     static constexpr uint8_t kWarmUp[kHeaderBytes + 8] = {0, 0, 0, 8};
-    warming_ = true;
-    Run(kWarmUp, sizeof(kWarmUp));
-    warming_ = false;
+    WarmUp([&] { Run(kWarmUp, sizeof(kWarmUp)); });
   }
 
   void Run(const uint8_t* data, size_t size) {
-    blocks_.Begin();
+    BeginRun();
     if (size < kHeaderBytes) return;
     Header h;
     h.size = Word(data);
@@ -114,11 +112,10 @@ class OnlineBufferWorld {
     HexText(bytes, capacity);
 
     FuzzCheck(vdk::guest::At<vdk::be_u32>(buffer + 4) == 1u, "every reference taken is released");
-    blocks_.End(!warming_);
+    EndRun();
   }
 
  private:
-  uint8_t* base() const { return world_.base(); }
   uint32_t Block(uint32_t size) { return blocks_.Block(size); }
   // A buffer with the caller's reference (count 1, never dropped) over a data block of exactly
   // `capacity` bytes.
@@ -290,15 +287,10 @@ class OnlineBufferWorld {
     so::PooledBufferDestroy(buffer);
   }
 
-  tavo::fuzz::GuestFuzzWorld world_;
-  tavo::fuzz::RunBlocks blocks_;
-  bool warming_ = false;
 };
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static OnlineBufferWorld world;
-  world.Run(data, size);
-  return 0;
+  return tavo::fuzz::RunInWorld<OnlineBufferWorld>(data, size);
 }

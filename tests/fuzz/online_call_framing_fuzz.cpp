@@ -12,11 +12,11 @@
 
 #include <vdk/guest/guest.h>
 
-#include "fuzz_guest_world.h"
 #include "fuzz_heap_checks.h"
 #include "fuzz_run_blocks.h"
 #include "fuzz_target.h"
 #include "online_fuzz_support.h"
+#include "online_fuzz_world.h"
 #include "online/client_proxies/call_framing.h"
 #include "online/core_runtime/packets/received_buffer.h"
 #include "online/foundation/buffers/accessors.h"
@@ -36,7 +36,7 @@ namespace ser = tavo::online::serialisation;
 using Bytes = std::vector<uint8_t>;
 constexpr uint32_t kSentinel = 0x5A5A5A5A;
 
-class OnlineCallFramingWorld {
+class OnlineCallFramingWorld : public tavo::fuzz::OnlineFuzzWorld {
  public:
   OnlineCallFramingWorld() {
     // A request of protocol 5 (call 7, method 2), then a reply of protocol 300 with a failure.
@@ -171,8 +171,6 @@ class OnlineCallFramingWorld {
     }
   }
 
-  tavo::fuzz::GuestFuzzWorld world_;
-  tavo::fuzz::RunBlocks blocks_;
   tavo::fuzz::HeapChecks checks_;
   uint32_t message_ = 0;
   uint32_t written_ = 0;
@@ -183,7 +181,5 @@ class OnlineCallFramingWorld {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static OnlineCallFramingWorld world;
-  world.Run(data, size);
-  return 0;
+  return tavo::fuzz::RunInWorld<OnlineCallFramingWorld>(data, size);
 }

@@ -11,10 +11,10 @@
 
 #include <vdk/guest/guest.h>
 
-#include "fuzz_guest_world.h"
 #include "fuzz_heap_checks.h"
 #include "fuzz_run_blocks.h"
 #include "fuzz_target.h"
+#include "online_fuzz_world.h"
 #include "online/core_runtime/packets/received_buffer.h"
 #include "online/foundation/buffers/accessors.h"
 #include "online/foundation/objects/holder_attachments.h"
@@ -44,7 +44,7 @@ void ModelHeader(Bytes& bytes) {
     bytes[i] = static_cast<uint8_t>(length >> (8 * i));
 }
 
-class OnlineCallMessageWorld {
+class OnlineCallMessageWorld : public tavo::fuzz::OnlineFuzzWorld {
  public:
   OnlineCallMessageWorld() {
     static constexpr uint8_t kWarmUp[] = {2, 0, 1, 3, 0, 0, 0, 0x61, 0x62, 0x63};
@@ -194,8 +194,6 @@ class OnlineCallMessageWorld {
                 "the appended bytes");
   }
 
-  tavo::fuzz::GuestFuzzWorld world_;
-  tavo::fuzz::RunBlocks blocks_;
   tavo::fuzz::HeapChecks checks_;
   uint32_t message_ = 0;
   uint32_t destination_ = 0;
@@ -206,7 +204,5 @@ class OnlineCallMessageWorld {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static OnlineCallMessageWorld world;
-  world.Run(data, size);
-  return 0;
+  return tavo::fuzz::RunInWorld<OnlineCallMessageWorld>(data, size);
 }

@@ -11,9 +11,9 @@
 
 #include <vdk/guest/guest.h>
 
-#include "fuzz_guest_world.h"
 #include "fuzz_run_blocks.h"
 #include "fuzz_target.h"
+#include "online_fuzz_world.h"
 #include "online/collections/container_lists.h"
 #include "online/collections/container_trees.h"
 #include "online/containers/container_allocator.h"
@@ -31,7 +31,7 @@ namespace str = tavo::online::strings;
 
 constexpr size_t kMaxOperations = 2048;
 
-class OnlineContainersWorld {
+class OnlineContainersWorld : public tavo::fuzz::OnlineFuzzWorld {
  public:
   // The allocator object is made once, before the first counted run.
   OnlineContainersWorld() {
@@ -222,8 +222,6 @@ class OnlineContainersWorld {
                 "vector values");
   }
 
-  tavo::fuzz::GuestFuzzWorld world_;
-  tavo::fuzz::RunBlocks blocks_;
   uint32_t multimap_ = 0;
   uint32_t map_ = 0;
   uint32_t list_ = 0;
@@ -234,7 +232,5 @@ class OnlineContainersWorld {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static OnlineContainersWorld world;
-  world.Run(data, size);
-  return 0;
+  return tavo::fuzz::RunInWorld<OnlineContainersWorld>(data, size);
 }

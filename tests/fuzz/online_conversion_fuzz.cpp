@@ -12,9 +12,9 @@
 #include <vdk/guest/guest.h>
 #include <vdk/ppc/memory.h>
 
-#include "fuzz_guest_world.h"
 #include "fuzz_run_blocks.h"
 #include "online_fuzz_support.h"
+#include "online_fuzz_world.h"
 #include "fuzz_target.h"
 #include "online/core_runtime/text/buffer_format.h"
 #include "online/foundation/buffers/stream_copy.h"
@@ -38,7 +38,7 @@ uint32_t DigitOf(uint8_t c) {
   return 0;
 }
 
-class OnlineConversionWorld {
+class OnlineConversionWorld : public tavo::fuzz::OnlineFuzzWorld {
  public:
   // One run first makes what the framework makes once (its allocator, the constant texts), before
   // a run counts the live blocks.
@@ -46,13 +46,11 @@ class OnlineConversionWorld {
     static constexpr uint8_t kWarmUp[] =
         "\x40\x17"
         "caf\xc3\xa9 0123ABCD \"quoted\"";
-    warming_ = true;
-    Run(kWarmUp, sizeof(kWarmUp) - 1);
-    warming_ = false;
+    WarmUp([&] { Run(kWarmUp, sizeof(kWarmUp) - 1); });
   }
 
   void Run(const uint8_t* data, size_t size) {
-    blocks_.Begin();
+    BeginRun();
     // The first two bytes pick capacities and counts; the rest is the text, terminated.
     const uint8_t room = size > 0 ? data[0] : 0;
     const uint8_t count = size > 1 ? data[1] : 0;
@@ -71,11 +69,10 @@ class OnlineConversionWorld {
     Builder(text, text_length, count);
     Source(text, text_length, count);
 
-    blocks_.End(!warming_);
+    EndRun();
   }
 
  private:
-  uint8_t* base() const { return world_.base(); }
   uint32_t Block(uint32_t size) { return blocks_.Block(size); }
   uint32_t Strlen(uint32_t text, uint32_t limit) const {
     uint32_t n = 0;
@@ -261,15 +258,10 @@ class OnlineConversionWorld {
     FuzzCheck(maximum == 0 ? delivered == 0 : delivered == text_length, "the whole text once");
   }
 
-  tavo::fuzz::GuestFuzzWorld world_;
-  tavo::fuzz::RunBlocks blocks_;
-  bool warming_ = false;
 };
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static OnlineConversionWorld world;
-  world.Run(data, size);
-  return 0;
+  return tavo::fuzz::RunInWorld<OnlineConversionWorld>(data, size);
 }

@@ -9,11 +9,11 @@
 
 #include <vdk/guest/guest.h>
 
-#include "fuzz_guest_world.h"
 #include "fuzz_heap_checks.h"
 #include "fuzz_run_blocks.h"
 #include "fuzz_target.h"
 #include "online_fuzz_support.h"
+#include "online_fuzz_world.h"
 #include "online/connections/connections_transport_records.h"
 #include "online/connections/datagram_decoding.h"
 #include "online/connections/transport_codec.h"
@@ -40,7 +40,7 @@ using vdk::guest::At;
 constexpr uint32_t kSocketKey = 0x0203;
 constexpr size_t kHeaderBytes = 4;  // prefixed, packing bits of types 0..7, seed, packing of 8
 
-class OnlineDatagramDecodingWorld {
+class OnlineDatagramDecodingWorld : public tavo::fuzz::OnlineFuzzWorld {
  public:
   OnlineDatagramDecodingWorld() {
     static constexpr uint8_t kWarmUp[] = {0x00, 0xFF, 0x00, 0x00, 0x31, 0x32, 0x04, 0x5A,
@@ -130,15 +130,11 @@ class OnlineDatagramDecodingWorld {
     fnd::RefCountedReleaseCall(At<fnd::MessageStreamRecord>(stream).buffer);
   }
 
-  tavo::fuzz::GuestFuzzWorld world_;
-  tavo::fuzz::RunBlocks blocks_;
   tavo::fuzz::HeapChecks checks_;
 };
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static OnlineDatagramDecodingWorld world;
-  world.Run(data, size);
-  return 0;
+  return tavo::fuzz::RunInWorld<OnlineDatagramDecodingWorld>(data, size);
 }

@@ -13,9 +13,9 @@
 #include <vdk/guest/guest.h>
 #include <vdkruntime/cvar/library_flags.h>
 
-#include "fuzz_guest_world.h"
 #include "fuzz_run_blocks.h"
 #include "fuzz_target.h"
+#include "online_fuzz_world.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/foundation/buffers/accessors.h"
 #include "online/serialisation/payload_codecs.h"
@@ -49,7 +49,7 @@ bool ReferenceInflate(const uint8_t* stream, size_t size, size_t limit, std::vec
   return result == Z_STREAM_END && out.size() <= limit;
 }
 
-class OnlineDecompressorWorld {
+class OnlineDecompressorWorld : public tavo::fuzz::OnlineFuzzWorld {
  public:
   // One run first makes what the framework makes once (its allocator, the pools, the classes,
   // the codec and zlib's window).
@@ -60,24 +60,24 @@ class OnlineDecompressorWorld {
     FuzzCheck(codec_ != 0, "the codec");
     ser::CompressionCodecInit(codec_);
     static constexpr uint8_t kWarmUp[] = "a warm-up payload, a warm-up payload, a warm-up payload";
-    warming_ = true;
-    Run(kWarmUp, sizeof(kWarmUp));
-    std::vector<uint8_t> framed(1, 0);
-    Run(framed.data(), framed.size());
-    // A stream whose first guess is too small (the decoder's retries) and one that fails.
-    std::vector<uint8_t> zeros(4096, 0), stream(compressBound(4096));
-    uLongf length = stream.size();
-    compress(stream.data(), &length, zeros.data(), zeros.size());
-    stream.resize(length);
-    stream.insert(stream.begin(), 1);
-    Run(stream.data(), stream.size());
-    stream.pop_back();
-    Run(stream.data(), stream.size());
-    warming_ = false;
+    WarmUp([&] {
+      Run(kWarmUp, sizeof(kWarmUp));
+      std::vector<uint8_t> framed(1, 0);
+      Run(framed.data(), framed.size());
+      // A stream whose first guess is too small (the decoder's retries) and one that fails.
+      std::vector<uint8_t> zeros(4096, 0), stream(compressBound(4096));
+      uLongf length = stream.size();
+      compress(stream.data(), &length, zeros.data(), zeros.size());
+      stream.resize(length);
+      stream.insert(stream.begin(), 1);
+      Run(stream.data(), stream.size());
+      stream.pop_back();
+      Run(stream.data(), stream.size());
+    });
   }
 
   void Run(const uint8_t* data, size_t size) {
-    blocks_.Begin();
+    BeginRun();
     const auto n = static_cast<uint32_t>(std::min<size_t>(size, 64 * 1024));
     const uint32_t source = Buffer(data, n);
     const uint32_t plain = Buffer(nullptr, 0);
@@ -112,7 +112,7 @@ class OnlineDecompressorWorld {
         "the payload comes back");
     for (const uint32_t buffer : {source, plain, framed, back})
       so::PooledBufferDestroy(buffer);
-    blocks_.End(!warming_);
+    EndRun();
   }
 
  private:
@@ -126,16 +126,11 @@ class OnlineDecompressorWorld {
     return buffer;
   }
 
-  tavo::fuzz::GuestFuzzWorld world_;
-  tavo::fuzz::RunBlocks blocks_;
   uint32_t codec_ = 0;
-  bool warming_ = false;
 };
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static OnlineDecompressorWorld world;
-  world.Run(data, size);
-  return 0;
+  return tavo::fuzz::RunInWorld<OnlineDecompressorWorld>(data, size);
 }

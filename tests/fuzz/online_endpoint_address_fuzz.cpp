@@ -23,7 +23,6 @@
 #include <vdkruntime/net/exports.h>
 #include <vdkruntime/net/options.h>
 
-#include "fuzz_guest_world.h"
 #include "fuzz_run_blocks.h"
 #include "fuzz_target.h"
 #include "online/connection_manager/address_parameters.h"
@@ -36,6 +35,7 @@
 #include "online/strings/container_walks.h"
 #include "online/strings/framework_string.h"
 #include "online_fuzz_support.h"
+#include "online_fuzz_world.h"
 
 namespace {
 
@@ -137,7 +137,7 @@ Model ModelOf(const std::string& text, bool locked) {
   return model;
 }
 
-class EndpointAddressWorld {
+class EndpointAddressWorld : public tavo::fuzz::OnlineFuzzWorld {
  public:
   EndpointAddressWorld()
       : resolver_(std::make_shared<tavo::fuzz::AnsweringResolver>(kLookupAnswer)) {
@@ -147,13 +147,11 @@ class EndpointAddressWorld {
     FuzzCheck(vdk::net::NetDll_XNetStartup(1, 0) == 0, "the network layer starts");
     tavo::fuzz::MakeFrameworkTextsOnce(blocks_);
     static constexpr uint8_t kWarmUp[] = "\x07udp://address=name;port=1;a=1#b=2";
-    warming_ = true;
-    Run(kWarmUp, sizeof(kWarmUp) - 1);
-    warming_ = false;
+    WarmUp([&] { Run(kWarmUp, sizeof(kWarmUp) - 1); });
   }
 
   void Run(const uint8_t* data, size_t size) {
-    blocks_.Begin();
+    BeginRun();
     // Byte 0 picks the master lock (bit 0) and the decoding outputs' sizes; the rest is the text.
     const uint8_t selector = size > 0 ? data[0] : 0;
     const size_t start = std::min<size_t>(size, 1);
@@ -169,7 +167,7 @@ class EndpointAddressWorld {
     }
     Accessors(host_text, selector);
     resolver_->Take();
-    blocks_.End(!warming_);
+    EndRun();
   }
 
  private:
@@ -285,16 +283,11 @@ class EndpointAddressWorld {
     cm::DestroyEndpointAddress(address);
   }
 
-  tavo::fuzz::GuestFuzzWorld world_;
   std::shared_ptr<tavo::fuzz::AnsweringResolver> resolver_;
-  tavo::fuzz::RunBlocks blocks_;
-  bool warming_ = false;
 };
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static EndpointAddressWorld world;
-  world.Run(data, size);
-  return 0;
+  return tavo::fuzz::RunInWorld<EndpointAddressWorld>(data, size);
 }

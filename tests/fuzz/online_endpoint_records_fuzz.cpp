@@ -17,7 +17,6 @@
 #include <vdkruntime/net/exports.h>
 #include <vdkruntime/net/options.h>
 
-#include "fuzz_guest_world.h"
 #include "fuzz_run_blocks.h"
 #include "fuzz_target.h"
 #include "online/collections/container_lists.h"
@@ -35,6 +34,7 @@
 #include "online/shared_objects/shared_objects_address_records.h"
 #include "online/strings/container_walks.h"
 #include "online_fuzz_support.h"
+#include "online_fuzz_world.h"
 
 namespace {
 
@@ -76,7 +76,7 @@ std::string TextOf(uint32_t address) {
   return text == 0 ? std::string() : vdk::guest::ReadString(text, 70000);
 }
 
-class EndpointRecordsWorld {
+class EndpointRecordsWorld : public tavo::fuzz::OnlineFuzzWorld {
  public:
   EndpointRecordsWorld() {
     vdk::net::NetworkOptions options;  // loopback only
@@ -85,13 +85,11 @@ class EndpointRecordsWorld {
     tavo::fuzz::MakeFrameworkTextsOnce(blocks_);
     static constexpr uint8_t kWarmUp[] =
         "udp://port=1;peerid=7\nudp://port=2\nudp://port=1;peerid=7\nudps://port=3;peerid=0";
-    warming_ = true;
-    Run(kWarmUp, sizeof(kWarmUp) - 1);
-    warming_ = false;
+    WarmUp([&] { Run(kWarmUp, sizeof(kWarmUp) - 1); });
   }
 
   void Run(const uint8_t* data, size_t size) {
-    blocks_.Begin();
+    BeginRun();
     // No name lookups: the receive path's rule for texts from peers.
     const tavo::online::connections::MasterLockScope scope(0);
     const std::vector<std::string> lines = Lines(data, size);
@@ -108,7 +106,7 @@ class EndpointRecordsWorld {
     Group(list);
     Replan(list);
     cm::DestroyAddressList(list);
-    blocks_.End(!warming_);
+    EndRun();
   }
 
  private:
@@ -168,15 +166,10 @@ class EndpointRecordsWorld {
     cm::DeleteEndpointListJob(job, 1);
   }
 
-  tavo::fuzz::GuestFuzzWorld world_;
-  tavo::fuzz::RunBlocks blocks_;
-  bool warming_ = false;
 };
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static EndpointRecordsWorld world;
-  world.Run(data, size);
-  return 0;
+  return tavo::fuzz::RunInWorld<EndpointRecordsWorld>(data, size);
 }

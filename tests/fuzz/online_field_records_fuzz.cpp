@@ -13,10 +13,10 @@
 #include <vdk/guest/guest.h>
 #include <vdk/ppc/memory.h>
 
-#include "fuzz_guest_world.h"
 #include "fuzz_run_blocks.h"
 #include "fuzz_target.h"
 #include "online_fuzz_support.h"
+#include "online_fuzz_world.h"
 #include "online/collections/socket_slots.h"
 #include "online/foundation/buffers/buffers_records.h"
 #include "online/foundation/buffers/accessors.h"
@@ -40,7 +40,7 @@ constexpr uint32_t kSentinel = 0x5A5A5A5A;
 constexpr uint32_t kIdOffset = 8, kNameOffset = 16;  // IdNameRecord: id, name's string
 constexpr uint32_t kAddressSize = 76, kAddressTextOffset = 68;
 
-class FieldRecordsWorld {
+class FieldRecordsWorld : public tavo::fuzz::OnlineStreamFuzzWorld {
  public:
   FieldRecordsWorld() {
     tavo::fuzz::MakeFrameworkTextsOnce(blocks_);
@@ -49,23 +49,14 @@ class FieldRecordsWorld {
         0, 0, 0, 45, 0, 0, 0, 0, 0, 7, 1, 0, 5, 0, 2, 2, 0, 0, 3, 0, 4, 0, 6, 0, 2, 0, 0, 0, 0, 0,
         0, 0, 3, 0, 'a', 'b', 0, 10, 0, 'u', 'd', 'p', 58, 47, 47, 'a', 61, 49, 0, 3, 0, 0, 0, 7,
         8, 9, 1, 2, 3, 4, 5, 6, 7, 8, 9, 9, 9, 9, 9};
-    warming_ = true;
-    Run(kWarmUp, sizeof(kWarmUp));
-    warming_ = false;
+    WarmUp([&] { Run(kWarmUp, sizeof(kWarmUp)); });
   }
 
   void Run(const uint8_t* data, size_t size) {
-    blocks_.Begin();
-    if (size >= kHeaderBytes) Script(data, size);
-    blocks_.End(!warming_);
+    RunScript(data, size, kHeaderBytes, [this](const uint8_t* d, size_t n) { Script(d, n); });
   }
 
  private:
-  uint8_t* base() const { return world_.base(); }
-  uint32_t Position() const {
-    return vdk::guest::At<fnd::MessageStreamRecord>(stream_).position;
-  }
-  bool Flagged() const { return vdk::guest::At<fnd::MessageStreamRecord>(stream_).error != 0; }
   uint32_t Left() const { return Position() < held_ ? held_ - Position() : 0; }
 
   void Script(const uint8_t* data, size_t size) {
@@ -190,17 +181,10 @@ class FieldRecordsWorld {
     FuzzCheck(Position() <= std::max(before, held_), "the position stays inside the bytes");
   }
 
-  tavo::fuzz::GuestFuzzWorld world_;
-  tavo::fuzz::RunBlocks blocks_;
-  uint32_t held_ = 0;
-  uint32_t stream_ = 0;
-  bool warming_ = false;
 };
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static FieldRecordsWorld world;
-  world.Run(data, size);
-  return 0;
+  return tavo::fuzz::RunInWorld<FieldRecordsWorld>(data, size);
 }

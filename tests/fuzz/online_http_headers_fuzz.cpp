@@ -12,7 +12,6 @@
 
 #include <vdk/guest/guest.h>
 
-#include "fuzz_guest_world.h"
 #include "fuzz_quiet.h"
 #include "fuzz_run_blocks.h"
 #include "fuzz_target.h"
@@ -20,6 +19,7 @@
 #include "online/containers/container_allocator.h"
 #include "online/strings/strings_container_records.h"
 #include "online_fuzz_support.h"
+#include "online_fuzz_world.h"
 
 namespace {
 
@@ -52,7 +52,7 @@ struct Model {
   }
 };
 
-class OnlineHttpHeadersWorld {
+class OnlineHttpHeadersWorld : public tavo::fuzz::OnlineFuzzWorld {
  public:
   OnlineHttpHeadersWorld() {
     tavo::fuzz::QuietLogs();
@@ -109,14 +109,10 @@ class OnlineHttpHeadersWorld {
   }
 
  private:
-  tavo::fuzz::GuestFuzzWorld world_;
-  tavo::fuzz::RunBlocks blocks_;
 };
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static OnlineHttpHeadersWorld world;
-  world.Run(data, size);
-  return 0;
+  return tavo::fuzz::RunInWorld<OnlineHttpHeadersWorld>(data, size);
 }

@@ -14,9 +14,9 @@
 #include <vdk/guest/guest.h>
 #include <vdk/ppc/memory.h>
 
-#include "fuzz_guest_world.h"
 #include "fuzz_run_blocks.h"
 #include "online_fuzz_support.h"
+#include "online_fuzz_world.h"
 #include "fuzz_target.h"
 #include "online/collections/container_trees.h"
 #include "online/collections/id_tables.h"
@@ -32,7 +32,7 @@ namespace col = tavo::online::collections;
 namespace con = tavo::online::containers;
 namespace str = tavo::online::strings;
 
-class OnlineIdTablesWorld {
+class OnlineIdTablesWorld : public tavo::fuzz::OnlineFuzzWorld {
  public:
   OnlineIdTablesWorld() {
     // The allocator object and the constant empty text are made once, before runs count blocks.
@@ -138,19 +138,14 @@ class OnlineIdTablesWorld {
   }
 
  private:
-  uint8_t* base() const { return world_.base(); }
   uint32_t Block(uint32_t size) { return blocks_.Block(size); }
   uint32_t Load32(uint32_t address) const { return vdk::mem::Load32(base(), address); }
   void Store32(uint32_t address, uint32_t value) { vdk::mem::Store32(base(), address, value); }
 
-  tavo::fuzz::GuestFuzzWorld world_;
-  tavo::fuzz::RunBlocks blocks_;
 };
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static OnlineIdTablesWorld world;
-  world.Run(data, size);
-  return 0;
+  return tavo::fuzz::RunInWorld<OnlineIdTablesWorld>(data, size);
 }

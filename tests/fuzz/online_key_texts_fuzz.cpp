@@ -10,7 +10,6 @@
 
 #include <vdk/guest/guest.h>
 
-#include "fuzz_guest_world.h"
 #include "fuzz_quiet.h"
 #include "fuzz_run_blocks.h"
 #include "fuzz_target.h"
@@ -18,6 +17,7 @@
 #include "online/core_runtime/numbers/numbers_records.h"
 #include "online/strings/registered_keys.h"
 #include "online_fuzz_support.h"
+#include "online_fuzz_world.h"
 
 namespace {
 
@@ -53,7 +53,7 @@ std::vector<uint8_t> CText(const uint8_t* bytes, size_t length) {
   return text;
 }
 
-class OnlineKeyTextsWorld {
+class OnlineKeyTextsWorld : public tavo::fuzz::OnlineFuzzWorld {
  public:
   OnlineKeyTextsWorld() {
     tavo::fuzz::QuietLogs();
@@ -120,14 +120,10 @@ class OnlineKeyTextsWorld {
   }
 
  private:
-  tavo::fuzz::GuestFuzzWorld world_;
-  tavo::fuzz::RunBlocks blocks_;
 };
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static OnlineKeyTextsWorld world;
-  world.Run(data, size);
-  return 0;
+  return tavo::fuzz::RunInWorld<OnlineKeyTextsWorld>(data, size);
 }

@@ -13,9 +13,9 @@
 #include <vdk/guest/guest.h>
 #include <vdk/ppc/memory.h>
 
-#include "fuzz_guest_world.h"
 #include "fuzz_run_blocks.h"
 #include "online_fuzz_support.h"
+#include "online_fuzz_world.h"
 #include "fuzz_target.h"
 #include "online/foundation/buffers/buffers_records.h"
 #include "online/foundation/objects/objects_records.h"
@@ -34,25 +34,19 @@ namespace ser = tavo::online::serialisation;
 constexpr size_t kHeaderBytes = 10;
 constexpr uint32_t kLargestRead = 0x4000;
 
-class MessageReaderWorld {
+class MessageReaderWorld : public tavo::fuzz::OnlineStreamFuzzWorld {
  public:
   // One run first makes what the framework makes once.
   MessageReaderWorld() {
     static constexpr uint8_t kWarmUp[kHeaderBytes + 5] = {0, 0, 0, 2, 0, 0, 0, 0, 0, 1, 1, 0, 2};
-    warming_ = true;
-    Run(kWarmUp, sizeof(kWarmUp));
-    warming_ = false;
+    WarmUp([&] { Run(kWarmUp, sizeof(kWarmUp)); });
   }
 
   void Run(const uint8_t* data, size_t size) {
-    blocks_.Begin();
-    if (size >= kHeaderBytes) Script(data, size);
-    blocks_.End(!warming_);
+    RunScript(data, size, kHeaderBytes, [this](const uint8_t* d, size_t n) { Script(d, n); });
   }
 
  private:
-  uint8_t* base() const { return world_.base(); }
-
   void Script(const uint8_t* data, size_t size) {
     const size_t operations = std::min<size_t>(data[9], (size - kHeaderBytes) / 3);
     const uint8_t* script = data + kHeaderBytes;
@@ -70,8 +64,6 @@ class MessageReaderWorld {
     FuzzCheck(vdk::guest::At<vdk::be_u32>(buffer + 4) == 1u, "the buffer's count is untouched");
   }
 
-  uint32_t Position() const { return vdk::guest::At<fnd::MessageStreamRecord>(stream_).position; }
-  bool Flagged() const { return vdk::guest::At<fnd::MessageStreamRecord>(stream_).error != 0; }
   uint32_t Left() const { return Position() <= held_ ? held_ - Position() : 0; }
 
   // A read of `wanted` bytes from `before` with `left` bytes held: it took what it could.
@@ -169,18 +161,11 @@ class MessageReaderWorld {
     FuzzCheck(Position() <= std::max(before, held_), "the position stays inside the bytes");
   }
 
-  tavo::fuzz::GuestFuzzWorld world_;
-  tavo::fuzz::RunBlocks blocks_;
   std::vector<uint8_t> wire_;
-  uint32_t held_ = 0;
-  uint32_t stream_ = 0;
-  bool warming_ = false;
 };
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static MessageReaderWorld world;
-  world.Run(data, size);
-  return 0;
+  return tavo::fuzz::RunInWorld<MessageReaderWorld>(data, size);
 }

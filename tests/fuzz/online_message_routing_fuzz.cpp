@@ -12,11 +12,11 @@
 #include <vdk/guest/guest.h>
 #include <vdk/guest/registry.h>
 
-#include "fuzz_guest_world.h"
 #include "fuzz_heap_checks.h"
 #include "fuzz_run_blocks.h"
 #include "fuzz_target.h"
 #include "online_fuzz_support.h"
+#include "online_fuzz_world.h"
 #include "online/client_proxies/call_framing.h"
 #include "online/client_proxies/client_proxies_endpoint_records.h"
 #include "online/client_proxies/incoming_call_scope.h"
@@ -103,26 +103,13 @@ uint32_t Allocate(uint32_t size) {
   return block;
 }
 
-class OnlineMessageRoutingWorld {
+class OnlineMessageRoutingWorld : public tavo::fuzz::OnlineFuzzWorld {
  public:
   OnlineMessageRoutingWorld() {
     // The framework root: its core, its pending-call table, a class counting its references.
-    root_table_ = Allocate(16);
-    At<vdk::be_u32>(root_table_ + 4) = fnd::kRefCountedAddRefEntry.kAddress;
-    At<vdk::be_u32>(root_table_ + 8) = fnd::kRefCountedReleaseEntry.kAddress;
-    const uint32_t root = Allocate(40);
-    const uint32_t core_record = Allocate(sizeof(con::FrameworkCore));
-    con::ConstructFrameworkCore(core_record, con::kRootMasterLockArgument, 0);
-    table_ = Allocate(sizeof(ser::PendingCallTableRecord));
-    ser::ConstructPendingCallTable(table_, core_record);
-    At<vdk::be_u32>(root) = root_table_;
-    At<vdk::be_u32>(root + 4) = 1;
-    At<vdk::be_u32>(root + 8 + 8) = 3;
-    At<vdk::be_u32>(root + 8 + 12) = root;
-    At<uint8_t>(root + 8 + 16) = 1;
-    At<vdk::be_u32>(root + 28) = core_record;
-    At<vdk::be_u32>(root + 32) = table_;
-    FuzzCheck(ser::RegisterSlot(core::GlobalSlotTableAddress(), root + 8, 3), "the root's slot");
+    const tavo::fuzz::PlantedRoot root = tavo::fuzz::PlantFrameworkRoot(&Allocate);
+    root_table_ = root.table_class;
+    table_ = root.pending_calls;
 
     host_ = Allocate(sizeof(cp::FrameworkProtocolHostRecord));
     cp::ConstructFrameworkProtocolHost(host_, 0);
@@ -258,8 +245,6 @@ class OnlineMessageRoutingWorld {
     return Left(method_at) >= 4 && (Little(method_at, 4) & 0xFFFF) == 1 ? 1 : 0;
   }
 
-  tavo::fuzz::GuestFuzzWorld world_;
-  tavo::fuzz::RunBlocks blocks_;
   tavo::fuzz::HeapChecks checks_;
   uint32_t root_table_ = 0;
   uint32_t table_ = 0;
@@ -274,7 +259,5 @@ class OnlineMessageRoutingWorld {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static OnlineMessageRoutingWorld world;
-  world.Run(data, size);
-  return 0;
+  return tavo::fuzz::RunInWorld<OnlineMessageRoutingWorld>(data, size);
 }

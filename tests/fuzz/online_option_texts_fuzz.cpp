@@ -15,7 +15,6 @@
 #include <vdk/guest/guest.h>
 #include <vdk/guest/held.h>
 
-#include "fuzz_guest_world.h"
 #include "fuzz_run_blocks.h"
 #include "fuzz_target.h"
 #include "online/connection_manager/option_set.h"
@@ -23,6 +22,7 @@
 #include "online/strings/argument_splitting.h"
 #include "online/strings/framework_string.h"
 #include "online_fuzz_support.h"
+#include "online_fuzz_world.h"
 
 namespace {
 
@@ -66,19 +66,17 @@ Options Group(const std::vector<std::string>& words) {
   return out;
 }
 
-class OptionTextsWorld {
+class OptionTextsWorld : public tavo::fuzz::OnlineFuzzWorld {
  public:
   OptionTextsWorld() {
     tavo::fuzz::MakeFrameworkTextsOnce(blocks_);
     FuzzCheck(!vdk::guest::HoldsBytes(kOutsideGuestMemory, 1), "the outside address holds nothing");
     static constexpr uint8_t kWarmUp[] = "-a 1 -b";
-    warming_ = true;
-    Run(kWarmUp, sizeof(kWarmUp) - 1);
-    warming_ = false;
+    WarmUp([&] { Run(kWarmUp, sizeof(kWarmUp) - 1); });
   }
 
   void Run(const uint8_t* data, size_t size) {
-    blocks_.Begin();
+    BeginRun();
     const auto length = static_cast<uint32_t>(std::min<size_t>(size, 4096));
     const uint32_t text = tavo::fuzz::PlantText(blocks_, data, length);
     // An empty input may come with no data at all.
@@ -131,19 +129,14 @@ class OptionTextsWorld {
       FuzzCheck(SetOf(set) == grown, "a record of the set appended whole");
     }
     cm::DestroyOptionSet(set);
-    blocks_.End(!warming_);
+    EndRun();
   }
 
  private:
-  tavo::fuzz::GuestFuzzWorld world_;
-  tavo::fuzz::RunBlocks blocks_;
-  bool warming_ = false;
 };
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static OptionTextsWorld world;
-  world.Run(data, size);
-  return 0;
+  return tavo::fuzz::RunInWorld<OptionTextsWorld>(data, size);
 }

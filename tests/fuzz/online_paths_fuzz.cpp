@@ -11,9 +11,9 @@
 #include <vdk/guest/guest.h>
 #include <vdk/ppc/memory.h>
 
-#include "fuzz_guest_world.h"
 #include "fuzz_run_blocks.h"
 #include "online_fuzz_support.h"
+#include "online_fuzz_world.h"
 #include "fuzz_target.h"
 #include "online/collections/file_paths.h"
 #include "online/collections/socket_slots.h"
@@ -29,7 +29,7 @@ namespace str = tavo::online::strings;
 constexpr uint32_t kEndpointSize = 76;  // up to the text fields' end
 constexpr uint32_t kTextWord = 68, kParsed = 72, kHasText = 73;
 
-class OnlinePathsWorld {
+class OnlinePathsWorld : public tavo::fuzz::OnlineFuzzWorld {
  public:
   // The framework's allocator object and its constant empty text are made once.
   OnlinePathsWorld() {
@@ -53,7 +53,6 @@ class OnlinePathsWorld {
   }
 
  private:
-  uint8_t* base() const { return world_.base(); }
   uint32_t Block(uint32_t size) { return blocks_.Block(size); }
   std::string Result(uint32_t result) {
     const uint32_t chars = vdk::guest::At<vdk::be_u32>(result);
@@ -112,14 +111,10 @@ class OnlinePathsWorld {
     col::UrlPartsDestroy(parts);
   }
 
-  tavo::fuzz::GuestFuzzWorld world_;
-  tavo::fuzz::RunBlocks blocks_;
 };
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static OnlinePathsWorld world;
-  world.Run(data, size);
-  return 0;
+  return tavo::fuzz::RunInWorld<OnlinePathsWorld>(data, size);
 }

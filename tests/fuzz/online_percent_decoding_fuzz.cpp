@@ -8,12 +8,12 @@
 
 #include <vdk/guest/guest.h>
 
-#include "fuzz_guest_world.h"
 #include "fuzz_run_blocks.h"
 #include "fuzz_target.h"
 #include "online/shared_objects/url_escaping.h"
 #include "online/strings/framework_string.h"
 #include "online_fuzz_support.h"
+#include "online_fuzz_world.h"
 
 namespace {
 
@@ -47,7 +47,7 @@ bool Alphanumeric(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
 }
 
-class OnlinePercentDecodingWorld {
+class OnlinePercentDecodingWorld : public tavo::fuzz::OnlineFuzzWorld {
  public:
   OnlinePercentDecodingWorld() { tavo::fuzz::MakeFrameworkTextsOnce(blocks_); }
 
@@ -95,14 +95,10 @@ class OnlinePercentDecodingWorld {
     return chars == 0 ? std::string() : vdk::guest::ReadString(chars, 0x40000);
   }
 
-  tavo::fuzz::GuestFuzzWorld world_;
-  tavo::fuzz::RunBlocks blocks_;
 };
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static OnlinePercentDecodingWorld world;
-  world.Run(data, size);
-  return 0;
+  return tavo::fuzz::RunInWorld<OnlinePercentDecodingWorld>(data, size);
 }

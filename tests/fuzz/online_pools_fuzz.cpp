@@ -10,9 +10,9 @@
 
 #include <vdk/guest/guest.h>
 
-#include "fuzz_guest_world.h"
 #include "fuzz_run_blocks.h"
 #include "fuzz_target.h"
+#include "online_fuzz_world.h"
 #include "online/collections/fixed_block_pools.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 
@@ -37,7 +37,7 @@ struct Held {
   uint32_t mark;
 };
 
-class OnlinePoolsWorld {
+class OnlinePoolsWorld : public tavo::fuzz::OnlineFuzzWorld {
  public:
   // One run first makes what the framework makes once (its allocator).
   OnlinePoolsWorld() {
@@ -126,8 +126,6 @@ class OnlinePoolsWorld {
     if (returned_[k].size() > kMostHeld) returned_[k].erase(returned_[k].begin());
   }
 
-  tavo::fuzz::GuestFuzzWorld world_;
-  tavo::fuzz::RunBlocks blocks_;
   uint32_t pools_[2] = {};
   std::vector<Held> held_[2];
   std::vector<uint32_t> returned_[2];
@@ -137,7 +135,5 @@ class OnlinePoolsWorld {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static OnlinePoolsWorld world;
-  world.Run(data, size);
-  return 0;
+  return tavo::fuzz::RunInWorld<OnlinePoolsWorld>(data, size);
 }

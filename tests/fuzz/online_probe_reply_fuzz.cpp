@@ -19,7 +19,6 @@
 #include <vdkruntime/net/exports.h>
 #include <vdkruntime/net/options.h>
 
-#include "fuzz_guest_world.h"
 #include "fuzz_run_blocks.h"
 #include "fuzz_target.h"
 #include "online/connection_manager/address_parameters.h"
@@ -32,6 +31,7 @@
 #include "online/online_methods.h"
 #include "online/strings/framework_clock.h"
 #include "online_fuzz_support.h"
+#include "online_fuzz_world.h"
 
 namespace {
 
@@ -93,7 +93,7 @@ void Bind(uint8_t* base, uint32_t address) {
 constexpr uint32_t kOwnId = 77;
 constexpr uint64_t kStampOffset = 5;
 
-class ProbeReplyWorld {
+class ProbeReplyWorld : public tavo::fuzz::OnlineFuzzWorld {
  public:
   ProbeReplyWorld() : resolver_(std::make_shared<tavo::fuzz::AnsweringResolver>(0x0A000009)) {
     vdk::net::NetworkOptions options;  // loopback only
@@ -111,14 +111,14 @@ class ProbeReplyWorld {
     // (an echo), the texts of a report.
     static constexpr uint8_t kEcho[] = {0x08, 0, 17, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0};
     static constexpr uint8_t kReport[] = "\x0B\x02udps://address=10.1.1.1;port=3";
-    warming_ = true;
-    Run(kEcho, sizeof(kEcho));
-    Run(kReport, sizeof(kReport) - 1);
-    warming_ = false;
+    WarmUp([&] {
+      Run(kEcho, sizeof(kEcho));
+      Run(kReport, sizeof(kReport) - 1);
+    });
   }
 
   void Run(const uint8_t* data, size_t size) {
-    blocks_.Begin();
+    BeginRun();
     g_seen = {};
     // Byte 0: bit 0 a report listener, bit 1 a transport, bit 2 own id 0, bit 3 the sender is
     // the probed host (else a stranger); the rest is the datagram.
@@ -195,7 +195,7 @@ class ProbeReplyWorld {
     cm::DestroyEndpointAddress(probed);
     cm::DestroyEndpointAddress(transport + 4);
     cm::DestroyAddressProbeService(service);
-    blocks_.End(!warming_);
+    EndRun();
   }
 
  private:
@@ -210,16 +210,11 @@ class ProbeReplyWorld {
     return address;
   }
 
-  tavo::fuzz::GuestFuzzWorld world_;
   std::shared_ptr<tavo::fuzz::AnsweringResolver> resolver_;
-  tavo::fuzz::RunBlocks blocks_;
-  bool warming_ = false;
 };
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static ProbeReplyWorld world;
-  world.Run(data, size);
-  return 0;
+  return tavo::fuzz::RunInWorld<ProbeReplyWorld>(data, size);
 }

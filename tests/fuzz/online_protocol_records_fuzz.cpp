@@ -16,7 +16,6 @@
 #include <vdkruntime/net/exports.h>
 #include <vdkruntime/net/options.h>
 
-#include "fuzz_guest_world.h"
 #include "fuzz_run_blocks.h"
 #include "fuzz_target.h"
 #include "online/client_proxies/byte_content_records.h"
@@ -35,6 +34,7 @@
 #include "online/shared_objects/shared_objects_address_records.h"
 #include "online/strings/strings_container_records.h"
 #include "online_fuzz_support.h"
+#include "online_fuzz_world.h"
 
 namespace {
 
@@ -113,7 +113,7 @@ const std::vector<Reader>& Readers() {
   return readers;
 }
 
-class ProtocolRecordsWorld {
+class ProtocolRecordsWorld : public tavo::fuzz::OnlineFuzzWorld {
  public:
   ProtocolRecordsWorld() {
     vdk::net::NetworkOptions options;  // loopback only
@@ -121,19 +121,17 @@ class ProtocolRecordsWorld {
     FuzzCheck(vdk::net::NetDll_XNetStartup(1, 0) == 0, "the network layer starts");
     tavo::fuzz::MakeFrameworkTextsOnce(blocks_);
     // Every reader once on a small valid message, so the pools and texts made once are there.
-    warming_ = true;
-    for (uint8_t reader = 0; reader < Readers().size(); ++reader) {
-      const uint8_t warm_up[kHeaderBytes + 12] = {reader, 0, 0, 0, 0, 12, 0,   0, 0, 0,
-                                                  1,      0, 0, 0, 2, 0,  'a', 0, 3, 0};
-      Run(warm_up, sizeof(warm_up));
-    }
-    warming_ = false;
+    WarmUp([&] {
+      for (uint8_t reader = 0; reader < Readers().size(); ++reader) {
+        const uint8_t warm_up[kHeaderBytes + 12] = {reader, 0, 0, 0, 0, 12, 0,   0, 0, 0,
+                                                    1,      0, 0, 0, 2, 0,  'a', 0, 3, 0};
+        Run(warm_up, sizeof(warm_up));
+      }
+    });
   }
 
   void Run(const uint8_t* data, size_t size) {
-    blocks_.Begin();
-    if (size >= kHeaderBytes) Read(data, size);
-    blocks_.End(!warming_);
+    RunScript(data, size, kHeaderBytes, [this](const uint8_t* d, size_t n) { Read(d, n); });
   }
 
  private:
@@ -194,15 +192,10 @@ class ProtocolRecordsWorld {
     return bytes;
   }
 
-  tavo::fuzz::GuestFuzzWorld world_;
-  tavo::fuzz::RunBlocks blocks_;
-  bool warming_ = false;
 };
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static ProtocolRecordsWorld world;
-  world.Run(data, size);
-  return 0;
+  return tavo::fuzz::RunInWorld<ProtocolRecordsWorld>(data, size);
 }

@@ -12,10 +12,10 @@
 #include <vdk/guest/guest.h>
 #include <vdkruntime/cvar/library_flags.h>
 
-#include "fuzz_guest_world.h"
 #include "fuzz_heap_checks.h"
 #include "fuzz_run_blocks.h"
 #include "fuzz_target.h"
+#include "online_fuzz_world.h"
 #include "online/core_runtime/packets/packets_records.h"
 #include "online/foundation/buffers/accessors.h"
 #include "online/foundation/objects/ref_counted.h"
@@ -71,7 +71,7 @@ struct Model {
   }
 };
 
-class OnlineReassemblyWorld {
+class OnlineReassemblyWorld : public tavo::fuzz::OnlineFuzzWorld {
  public:
   OnlineReassemblyWorld() {
     static constexpr uint8_t kWarmUp[] = {0xFF, 0x01, 0x00, 0x04, 1, 2, 3, 4};
@@ -182,8 +182,6 @@ class OnlineReassemblyWorld {
     }
   }
 
-  tavo::fuzz::GuestFuzzWorld world_;
-  tavo::fuzz::RunBlocks blocks_;
   tavo::fuzz::HeapChecks checks_;
   uint32_t connection_ = 0;
   Model model_;
@@ -192,7 +190,5 @@ class OnlineReassemblyWorld {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static OnlineReassemblyWorld world;
-  world.Run(data, size);
-  return 0;
+  return tavo::fuzz::RunInWorld<OnlineReassemblyWorld>(data, size);
 }

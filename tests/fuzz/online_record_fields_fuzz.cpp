@@ -13,10 +13,10 @@
 #include <vdk/guest/guest.h>
 #include <vdk/ppc/memory.h>
 
-#include "fuzz_guest_world.h"
 #include "fuzz_run_blocks.h"
 #include "fuzz_target.h"
 #include "online_fuzz_support.h"
+#include "online_fuzz_world.h"
 #include "online/collections/tagged_value.h"
 #include "online/foundation/buffers/buffers_records.h"
 #include "online/foundation/framework/state.h"
@@ -40,7 +40,7 @@ namespace col = tavo::online::collections;
 constexpr size_t kHeaderBytes = 11;
 constexpr uint32_t kSentinel = 0x5A5A5A5A;
 
-class RecordFieldsWorld {
+class RecordFieldsWorld : public tavo::fuzz::OnlineStreamFuzzWorld {
  public:
   RecordFieldsWorld() {
     tavo::fuzz::MakeFrameworkTextsOnce(blocks_);
@@ -48,23 +48,14 @@ class RecordFieldsWorld {
     static constexpr uint8_t kWarmUp[] = {0, 0, 0, 9, 0, 0, 0, 0, 0, 0, 9, 0, 0, 1, 0, 2, 0,
                                           3, 0, 4, 0, 5, 0, 6, 0, 7, 0, 8, 0,
                                           3, 0, 'a', 'b', 0, 1, 0, 0, 0};
-    warming_ = true;
-    Run(kWarmUp, sizeof(kWarmUp));
-    warming_ = false;
+    WarmUp([&] { Run(kWarmUp, sizeof(kWarmUp)); });
   }
 
   void Run(const uint8_t* data, size_t size) {
-    blocks_.Begin();
-    if (size >= kHeaderBytes) Script(data, size);
-    blocks_.End(!warming_);
+    RunScript(data, size, kHeaderBytes, [this](const uint8_t* d, size_t n) { Script(d, n); });
   }
 
  private:
-  uint8_t* base() const { return world_.base(); }
-  uint32_t Position() const {
-    return vdk::guest::At<fnd::MessageStreamRecord>(stream_).position;
-  }
-  bool Flagged() const { return vdk::guest::At<fnd::MessageStreamRecord>(stream_).error != 0; }
 
   void Script(const uint8_t* data, size_t size) {
     fnd::SetTextEncodingSwitch(data[9] & 1);
@@ -193,18 +184,11 @@ class RecordFieldsWorld {
     FuzzCheck(Position() <= std::max(before, held_), "the position stays inside the bytes");
   }
 
-  tavo::fuzz::GuestFuzzWorld world_;
-  tavo::fuzz::RunBlocks blocks_;
-  uint32_t held_ = 0;
-  uint32_t stream_ = 0;
   uint32_t tail_ = 0;
-  bool warming_ = false;
 };
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static RecordFieldsWorld world;
-  world.Run(data, size);
-  return 0;
+  return tavo::fuzz::RunInWorld<RecordFieldsWorld>(data, size);
 }

@@ -19,9 +19,9 @@
 #include <vdkruntime/net/exports.h>
 #include <vdkruntime/net/options.h>
 
-#include "fuzz_guest_world.h"
 #include "fuzz_run_blocks.h"
 #include "online_fuzz_support.h"
+#include "online_fuzz_world.h"
 #include "fuzz_target.h"
 #include "online/core_runtime/packets/net_packet.h"
 #include "online/core_runtime/packets/packets_records.h"
@@ -127,7 +127,7 @@ class FixedHostResolver final : public vdk::net::HostResolver {
   }
 };
 
-class OnlineRelayWorld {
+class OnlineRelayWorld : public tavo::fuzz::OnlineFuzzWorld {
  public:
   OnlineRelayWorld() {
     vdk::net::NetworkOptions options;  // loopback only
@@ -138,13 +138,11 @@ class OnlineRelayWorld {
     // host's address): a forward through the filter.
     static constexpr uint8_t kWarmUp[] = {0, kFilterInstalled | kFilterAllows, 1, 0, 0, 10, 1, 0,
                                           2,  0, 0, 10, 5, 0, 'w', 'a', 'r', 'm', '-', 'u', 'p'};
-    warming_ = true;
-    Run(kWarmUp, sizeof(kWarmUp));
-    warming_ = false;
+    WarmUp([&] { Run(kWarmUp, sizeof(kWarmUp)); });
   }
 
   void Run(const uint8_t* data, size_t size) {
-    blocks_.Begin();
+    BeginRun();
     if (size < kHeaderBytes) return;
     RunState run;
     g_run = &run;
@@ -231,7 +229,7 @@ class OnlineRelayWorld {
     se::DestroyAddressMappingTable(run.mapping);
     FuzzCheck(vdk::guest::At<vdk::be_u32>(payload + 4) == 1u, "every reference taken is released");
     g_run = nullptr;
-    blocks_.End(!warming_);
+    EndRun();
   }
 
  private:
@@ -252,15 +250,10 @@ class OnlineRelayWorld {
     return tavo::fuzz::PlantPooledBuffer(blocks_, bytes, capacity, stored);
   }
 
-  tavo::fuzz::GuestFuzzWorld world_;
-  tavo::fuzz::RunBlocks blocks_;
-  bool warming_ = false;
 };
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static OnlineRelayWorld world;
-  world.Run(data, size);
-  return 0;
+  return tavo::fuzz::RunInWorld<OnlineRelayWorld>(data, size);
 }

@@ -11,9 +11,9 @@
 #include <vdk/guest/guest.h>
 #include <vdk/ppc/memory.h>
 
-#include "fuzz_guest_world.h"
 #include "fuzz_run_blocks.h"
 #include "online_fuzz_support.h"
+#include "online_fuzz_world.h"
 #include "fuzz_target.h"
 #include "online/core_runtime/numbers/byte_array.h"
 #include "online/foundation/buffers/accessors.h"
@@ -49,17 +49,15 @@ uint8_t ReferenceChecksum(const std::vector<uint8_t>& bytes) {
   return static_cast<uint8_t>(total);
 }
 
-class OnlineSignaturesWorld {
+class OnlineSignaturesWorld : public tavo::fuzz::OnlineFuzzWorld {
  public:
   OnlineSignaturesWorld() {
     static constexpr uint8_t kWarmUp[kHeaderBytes + 24] = {16, 0, 0, 0, 0, 24};
-    warming_ = true;
-    Run(kWarmUp, sizeof(kWarmUp));
-    warming_ = false;
+    WarmUp([&] { Run(kWarmUp, sizeof(kWarmUp)); });
   }
 
   void Run(const uint8_t* data, size_t size) {
-    blocks_.Begin();
+    BeginRun();
     if (size < kHeaderBytes) return;
     const uint32_t key_length =
         std::min<uint32_t>(data[0], static_cast<uint32_t>(size - kHeaderBytes));
@@ -124,11 +122,10 @@ class OnlineSignaturesWorld {
                   vdk::mem::Load8(base(), fnd::PooledBufferData(output)) == ReferenceChecksum(held),
               "the checksum of the held bytes");
     so::PooledBufferDestroy(output);
-    blocks_.End(!warming_);
+    EndRun();
   }
 
  private:
-  uint8_t* base() const { return world_.base(); }
   uint32_t Block(uint32_t size) { return blocks_.Block(size); }
   // A received buffer (the caller's reference, never dropped) over a data block of exactly
   // `capacity` bytes holding the input's, its size word `stored`. The run's end frees both.
@@ -146,15 +143,10 @@ class OnlineSignaturesWorld {
     return buffer;
   }
 
-  tavo::fuzz::GuestFuzzWorld world_;
-  tavo::fuzz::RunBlocks blocks_;
-  bool warming_ = false;
 };
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static OnlineSignaturesWorld world;
-  world.Run(data, size);
-  return 0;
+  return tavo::fuzz::RunInWorld<OnlineSignaturesWorld>(data, size);
 }

@@ -10,11 +10,11 @@
 #include <vdk/guest/guest.h>
 #include <vdkruntime/function_table.h>
 
-#include "fuzz_guest_world.h"
 #include "fuzz_heap_checks.h"
 #include "fuzz_run_blocks.h"
 #include "fuzz_target.h"
 #include "online_fuzz_support.h"
+#include "online_fuzz_world.h"
 #include "online/connection_manager/stream_demultiplexing.h"
 #include "online/connection_manager/transport_connection_methods.h"
 #include "online/connection_manager/transport_connection_records.h"
@@ -52,7 +52,7 @@ uint32_t ConnectionSendDouble(uint32_t, uint32_t) { return 1; }
 void AckDouble(uint32_t, uint32_t) {}
 void TerminateDouble(uint32_t, uint32_t) {}
 
-class OnlineStreamPacketWorld {
+class OnlineStreamPacketWorld : public tavo::fuzz::OnlineFuzzWorld {
  public:
   OnlineStreamPacketWorld() {
     vdk::runtime::WriteFunctionTable(world_.base(), cm::kSendTransportPacketEntry.kAddress,
@@ -129,15 +129,11 @@ class OnlineStreamPacketWorld {
     cm::DestroyTransportStream(stream);
   }
 
-  tavo::fuzz::GuestFuzzWorld world_;
-  tavo::fuzz::RunBlocks blocks_;
   tavo::fuzz::HeapChecks checks_;
 };
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static OnlineStreamPacketWorld world;
-  world.Run(data, size);
-  return 0;
+  return tavo::fuzz::RunInWorld<OnlineStreamPacketWorld>(data, size);
 }

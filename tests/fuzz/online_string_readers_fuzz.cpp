@@ -15,9 +15,9 @@
 #include <vdk/guest/guest.h>
 #include <vdk/ppc/memory.h>
 
-#include "fuzz_guest_world.h"
 #include "fuzz_run_blocks.h"
 #include "fuzz_target.h"
+#include "online_fuzz_world.h"
 #include "online/collections/hex_text.h"
 #include "online/collections/string_conversions.h"
 #include "online/foundation/text/encoding.h"
@@ -174,22 +174,22 @@ std::string ModelHex(const std::string& bytes, const char* digits) {
   return out;
 }
 
-class OnlineStringReadersWorld {
+class OnlineStringReadersWorld : public tavo::fuzz::OnlineFuzzWorld {
  public:
   // One run of every reader first makes what the framework makes once (its allocator, the
   // constant texts), before a run counts the live blocks.
   OnlineStringReadersWorld() {
-    warming_ = true;
-    for (uint8_t reader = 0; reader < kReaders; ++reader) {
-      const uint8_t input[] = {reader, 'a', ' ', '"', 'b', ',', 0xC3, 0xA9, 0xD8, 0x3D, 'c'};
-      Run(input, sizeof input);
-    }
-    warming_ = false;
+    WarmUp([&] {
+      for (uint8_t reader = 0; reader < kReaders; ++reader) {
+        const uint8_t input[] = {reader, 'a', ' ', '"', 'b', ',', 0xC3, 0xA9, 0xD8, 0x3D, 'c'};
+        Run(input, sizeof input);
+      }
+    });
   }
 
   void Run(const uint8_t* data, size_t size) {
     if (size == 0) return;
-    blocks_.Begin();
+    BeginRun();
     const uint8_t reader = data[0] % kReaders;
     const auto length = static_cast<uint32_t>(std::min<size_t>(size - 1, 4096));
     const std::string bytes(reinterpret_cast<const char*>(data + 1), length);
@@ -211,13 +211,12 @@ class OnlineStringReadersWorld {
         Utf8Conversions(text, bytes);
         break;
     }
-    blocks_.End(!warming_);
+    EndRun();
   }
 
  private:
   static constexpr uint8_t kReaders = 5;
 
-  uint8_t* base() const { return world_.base(); }
   uint32_t Block(uint32_t size) { return blocks_.Block(size); }
   uint8_t Byte(uint32_t address) const { return vdk::mem::Load8(base(), address); }
   uint32_t Word(uint32_t address) const { return vdk::mem::Load32(base(), address); }
@@ -542,15 +541,10 @@ class OnlineStringReadersWorld {
     str::StringDestroy(result);
   }
 
-  tavo::fuzz::GuestFuzzWorld world_;
-  tavo::fuzz::RunBlocks blocks_;
-  bool warming_ = false;
 };
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static OnlineStringReadersWorld world;
-  world.Run(data, size);
-  return 0;
+  return tavo::fuzz::RunInWorld<OnlineStringReadersWorld>(data, size);
 }

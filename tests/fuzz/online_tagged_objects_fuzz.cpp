@@ -14,7 +14,6 @@
 #include <vdk/guest/guest.h>
 #include <vdk/guest/held.h>
 
-#include "fuzz_guest_world.h"
 #include "fuzz_run_blocks.h"
 #include "fuzz_target.h"
 #include "online/client_proxies/byte_content_records.h"
@@ -27,6 +26,7 @@
 #include "online/serialisation/message_stream.h"
 #include "online/strings/framework_string.h"
 #include "online_fuzz_support.h"
+#include "online_fuzz_world.h"
 
 namespace {
 
@@ -43,11 +43,11 @@ namespace str = tavo::online::strings;
 constexpr size_t kHeaderBytes = 9;
 constexpr uint32_t kLargestWire = 8192;
 
-class TaggedObjectsWorld {
+class TaggedObjectsWorld : public tavo::fuzz::OnlineFuzzWorld {
  public:
   TaggedObjectsWorld() {
     tavo::fuzz::MakeFrameworkTextsOnce(blocks_);
-    blocks_.Begin();
+    BeginRun();
     registry_ = cr::FrameworkNew(12, cr::kNoSourceFile, 0);
     cp::ConstructPrototypeRegistry(registry_);
     FuzzCheck(cp::RegisterPrototype(registry_, pt::ConstructIdValue(New(16))), "id record");
@@ -55,25 +55,23 @@ class TaggedObjectsWorld {
     FuzzCheck(cp::RegisterPrototype(registry_, cp::ConstructOpaqueRecord(New(28))), "fallback");
     blocks_.End(false);
     // One sound object of each class, so what the pools make once is there.
-    warming_ = true;
-    for (const char* name : {"framework id record", "framework id name record", "x"}) {
-      std::vector<uint8_t> wire(kHeaderBytes, 0);
-      wire[1] = 0xFF;  // the size word's top bit: every byte
-      const std::string text(name);
-      wire.push_back(static_cast<uint8_t>(text.size() + 1));
-      wire.push_back(0);
-      wire.insert(wire.end(), text.begin(), text.end());
-      for (uint8_t b : {0, 16, 0, 0, 0, 12, 0, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8, 2, 0, 0x61, 0})
-        wire.push_back(b);
-      Run(wire.data(), wire.size());
-    }
-    warming_ = false;
+    WarmUp([&] {
+      for (const char* name : {"framework id record", "framework id name record", "x"}) {
+        std::vector<uint8_t> wire(kHeaderBytes, 0);
+        wire[1] = 0xFF;  // the size word's top bit: every byte
+        const std::string text(name);
+        wire.push_back(static_cast<uint8_t>(text.size() + 1));
+        wire.push_back(0);
+        wire.insert(wire.end(), text.begin(), text.end());
+        for (uint8_t b : {0, 16, 0, 0, 0, 12, 0, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8, 2, 0, 0x61, 0})
+          wire.push_back(b);
+        Run(wire.data(), wire.size());
+      }
+    });
   }
 
   void Run(const uint8_t* data, size_t size) {
-    blocks_.Begin();
-    if (size >= kHeaderBytes) Read(data, size);
-    blocks_.End(!warming_);
+    RunScript(data, size, kHeaderBytes, [this](const uint8_t* d, size_t n) { Read(d, n); });
   }
 
  private:
@@ -139,16 +137,11 @@ class TaggedObjectsWorld {
     fnd::ResetHeldReference(second);
   }
 
-  tavo::fuzz::GuestFuzzWorld world_;
-  tavo::fuzz::RunBlocks blocks_;
   uint32_t registry_ = 0;
-  bool warming_ = false;
 };
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static TaggedObjectsWorld world;
-  world.Run(data, size);
-  return 0;
+  return tavo::fuzz::RunInWorld<TaggedObjectsWorld>(data, size);
 }

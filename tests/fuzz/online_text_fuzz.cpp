@@ -10,9 +10,9 @@
 #include <vdk/guest/guest.h>
 #include <vdk/ppc/memory.h>
 
-#include "fuzz_guest_world.h"
 #include "fuzz_run_blocks.h"
 #include "online_fuzz_support.h"
+#include "online_fuzz_world.h"
 #include "fuzz_target.h"
 #include "online/foundation/text/encoding.h"
 #include "online/foundation/text/hex_base64.h"
@@ -27,7 +27,7 @@ using tavo::fuzz::FuzzCheck;
 namespace fnd = tavo::online::foundation;
 namespace str = tavo::online::strings;
 
-class OnlineTextWorld {
+class OnlineTextWorld : public tavo::fuzz::OnlineFuzzWorld {
  public:
   // The framework's allocator object and its constant empty text are made once, before the first
   // run counts the live blocks.
@@ -53,7 +53,6 @@ class OnlineTextWorld {
   }
 
  private:
-  uint8_t* base() const { return world_.base(); }
   uint32_t Block(uint32_t size) { return blocks_.Block(size); }
   uint32_t Strlen(uint32_t text, uint32_t limit) {
     uint32_t n = 0;
@@ -163,14 +162,10 @@ class OnlineTextWorld {
     str::GrowableBufferRelease(buffer);
   }
 
-  tavo::fuzz::GuestFuzzWorld world_;
-  tavo::fuzz::RunBlocks blocks_;
 };
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static OnlineTextWorld world;
-  world.Run(data, size);
-  return 0;
+  return tavo::fuzz::RunInWorld<OnlineTextWorld>(data, size);
 }

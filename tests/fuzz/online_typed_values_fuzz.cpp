@@ -13,9 +13,9 @@
 #include <vdk/guest/guest.h>
 #include <vdk/ppc/memory.h>
 
-#include "fuzz_guest_world.h"
 #include "fuzz_run_blocks.h"
 #include "fuzz_target.h"
+#include "online_fuzz_world.h"
 #include "online/foundation/buffers/buffers_records.h"
 #include "online/foundation/objects/objects_records.h"
 #include "online/serialisation/message_stream.h"
@@ -39,24 +39,18 @@ struct Written {
   Bytes guest;
 };
 
-class TypedValuesWorld {
+class TypedValuesWorld : public tavo::fuzz::OnlineFuzzWorld {
  public:
   TypedValuesWorld() {
     static constexpr uint8_t kWarmUp[] = {1, 2, 0x12, 0x34};
-    warming_ = true;
-    Run(kWarmUp, sizeof(kWarmUp));
-    warming_ = false;
+    WarmUp([&] { Run(kWarmUp, sizeof(kWarmUp)); });
   }
 
   void Run(const uint8_t* data, size_t size) {
-    blocks_.Begin();
-    if (size >= 1) Script(data, size);
-    blocks_.End(!warming_);
+    RunScript(data, size, 1, [this](const uint8_t* d, size_t n) { Script(d, n); });
   }
 
  private:
-  uint8_t* base() const { return world_.base(); }
-
   uint32_t Plant(const Bytes& bytes) {
     const uint32_t block = blocks_.Block(static_cast<uint32_t>(bytes.size()));
     for (size_t i = 0; i < bytes.size(); ++i)
@@ -220,15 +214,10 @@ class TypedValuesWorld {
     }
   }
 
-  tavo::fuzz::GuestFuzzWorld world_;
-  tavo::fuzz::RunBlocks blocks_;
-  bool warming_ = false;
 };
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static TypedValuesWorld world;
-  world.Run(data, size);
-  return 0;
+  return tavo::fuzz::RunInWorld<TypedValuesWorld>(data, size);
 }

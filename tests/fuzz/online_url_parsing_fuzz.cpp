@@ -8,12 +8,12 @@
 
 #include <vdk/guest/guest.h>
 
-#include "fuzz_guest_world.h"
 #include "fuzz_run_blocks.h"
 #include "fuzz_target.h"
 #include "online/shared_objects/url_record.h"
 #include "online/strings/framework_string.h"
 #include "online_fuzz_support.h"
+#include "online_fuzz_world.h"
 
 namespace {
 
@@ -23,7 +23,7 @@ namespace str = tavo::online::strings;
 
 constexpr uint32_t kFieldOffsets[] = {0, 4, 8, 12, 20, 24, 28, 32};
 
-class OnlineUrlParsingWorld {
+class OnlineUrlParsingWorld : public tavo::fuzz::OnlineFuzzWorld {
  public:
   OnlineUrlParsingWorld() { tavo::fuzz::MakeFrameworkTextsOnce(blocks_); }
 
@@ -87,14 +87,10 @@ class OnlineUrlParsingWorld {
     return chars == 0 ? std::string() : vdk::guest::ReadString(chars, 0x20000);
   }
 
-  tavo::fuzz::GuestFuzzWorld world_;
-  tavo::fuzz::RunBlocks blocks_;
 };
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static OnlineUrlParsingWorld world;
-  world.Run(data, size);
-  return 0;
+  return tavo::fuzz::RunInWorld<OnlineUrlParsingWorld>(data, size);
 }

@@ -45,3 +45,4 @@
 #include "online/client_proxies/rounds_policy.h"
 #include "online/client_proxies/byte_source_provider.h"
 #include "online/client_proxies/sealing_methods.h"
+#include "online/client_proxies/service_station_setup.h"

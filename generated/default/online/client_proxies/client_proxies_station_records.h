@@ -8,6 +8,10 @@
 
 #include <vdk/guest/be.h>
 
+#include "online/connection_manager/service_host_records.h"
+#include "online/connections/connections_service_object_records.h"
+#include "online/strings/strings_container_records.h"
+
 namespace tavo::online::client_proxies {
 
 // ServiceStation: how one framework instance offers its services on the network.
@@ -20,6 +24,10 @@ namespace tavo::online::client_proxies {
 //  - owner: the object the id is registered with (slot 1 register, slot 2 unregister (owner, id)).
 //  - settings_slot: the kind-settings entry of the station (its first byte the name-sum byte).
 //  - registered_id: the id registered with the owner.
+// Also `ServiceEndpointCore`, whose names for the same fields are, in order: channel (the
+// worker), word1 (the first owned object: the channel attached last), slot (the second owned
+// object, the derived class's), group (the transport: a ServiceChannelGroupRecord), flag (active),
+// serviceContext (the owner), instanceIndex (the settings slot) and word2 (the registered id).
 struct ServiceStationRecord {
   vdk::be_u32 table;
   vdk::be_u32 worker;
@@ -48,6 +56,27 @@ struct CountedServiceStationRecord {
 };
 VDK_RECORD_SIZE(CountedServiceStationRecord, 40);
 VDK_RECORD_OFFSET(CountedServiceStationRecord, counted, 36);
+
+// The station's channel object (its worker): a service host user (its id the station's settings
+// slot, its value the service context) and the group it was last attached to (0: none).
+struct ServiceChannelRecord {
+  connection_manager::ServiceHostUser user;
+  vdk::be_u32 group;
+};
+VDK_RECORD_SIZE(ServiceChannelRecord, 24);
+VDK_RECORD_OFFSET(ServiceChannelRecord, group, 20);
+
+// The station's channel group (its transport): the lifecycle service object, then the two
+// attachment words (the argument and the channel of the last attachment) and the list of the
+// channels attached to it (not owned: the station owns its channels).
+struct ServiceChannelGroupRecord {
+  connections::LifecycleServiceObject base;
+  vdk::be_u32 attachment[2];
+  strings::LinkedList channels;
+};
+VDK_RECORD_SIZE(ServiceChannelGroupRecord, 104);
+VDK_RECORD_OFFSET(ServiceChannelGroupRecord, attachment, 88);
+VDK_RECORD_OFFSET(ServiceChannelGroupRecord, channels, 96);
 
 // The worker's and the owner's slots the station calls.
 inline constexpr uint32_t kStationWorkerDeactivateSlot = 1;  // (worker)

@@ -70,8 +70,9 @@ uint32_t Registry(uint32_t host) {
   return host + offsetof(ProtocolHostRecord, calls);
 }
 
-// The number of calls the host's incoming-call stack holds.
-uint32_t CallsUnderDispatch(uint32_t host) {
+}  // namespace
+
+uint32_t HostCallsUnderDispatch(uint32_t host) {
   return At<strings::LinkedList>(Registry(host) + offsetof(shared_objects::ObjectRegistryRecord,
                                                            removal_stack))
       .size;
@@ -84,15 +85,16 @@ uint32_t CallsUnderDispatch(uint32_t host) {
 // for; so is nothing when no call is under dispatch. A caller inside a master-lock scope or the
 // core's own update holds up what would end the call (a dispatch that takes the lock, or one
 // further down its own stack): it does not wait (logged).
-void WaitForFinalCall(uint32_t host) {
-  if (CallsUnderDispatch(host) == 0 || remote_calls::GetLiveFrameworkRoot() == 0) return;
+void WaitForHostFinalCall(uint32_t host) {
+  vdk::guest::Enter<"WaitForHostFinalCall">();
+  if (HostCallsUnderDispatch(host) == 0 || remote_calls::GetLiveFrameworkRoot() == 0) return;
   const uint32_t core = remote_calls::GetFrameworkCore();
   if (connections::InsideMasterLockScope() ||
       (core != 0 && connections::InsideSchedulerRun(core))) {
     VDK_LOG_WARN(foundation::OnlineLog(),
                  "protocol host {:#x}: destroyed with {} call(s) under dispatch from inside the "
                  "master lock or the core's update; not waiting",
-                 host, CallsUnderDispatch(host));
+                 host, HostCallsUnderDispatch(host));
     return;
   }
   vdk::guest::StackLocal<foundation::CallContextRecord> call;
@@ -102,7 +104,7 @@ void WaitForFinalCall(uint32_t host) {
     const int32_t limit_ms = g_final_call_limit_ms.load();
     const uint64_t start = strings::CurrentTime();
     for (;;) {
-      if (CallsUnderDispatch(host) == 0) {
+      if (HostCallsUnderDispatch(host) == 0) {
         foundation::StoreResult(result.address(), kFinalCallDone);
         connections::MarkCallSucceeded(call.address(), result.address());
         break;
@@ -111,7 +113,7 @@ void WaitForFinalCall(uint32_t host) {
         VDK_LOG_WARN(foundation::OnlineLog(),
                      "protocol host {:#x}: {} call(s) still under dispatch after {} ms; destroyed "
                      "without waiting longer",
-                     host, CallsUnderDispatch(host), limit_ms);
+                     host, HostCallsUnderDispatch(host), limit_ms);
         foundation::StoreResult(result.address(), kFinalCallLimitPassed);
         connections::MarkCallFailed(call.address(), result.address());
         break;
@@ -121,6 +123,8 @@ void WaitForFinalCall(uint32_t host) {
   }
   connections::DestroyCallContext(call.address());
 }
+
+namespace {
 
 uint32_t FirstProvider() {
   vdk::guest::Enter(kFirstCallScopeProviderEntry);
@@ -156,11 +160,16 @@ uint32_t ConstructProtocolHost(uint32_t host) {
 
 void DestroyProtocolHost(uint32_t host) {
   vdk::guest::Enter<"DestroyProtocolHost">();
-  WaitForFinalCall(host);
+  WaitForHostFinalCall(host);
+  DestroyProtocolHostAfterWait(host);
+}
+
+void DestroyProtocolHostAfterWait(uint32_t host) {
+  vdk::guest::Enter<"DestroyProtocolHostAfterWait">();
   At<ProtocolHostRecord>(host).table = ProtocolHostTable();
   // A call still under dispatch takes its record off the registry when it ends: the registry's
   // lists stay (left behind) rather than be freed under it.
-  if (const uint32_t calls = CallsUnderDispatch(host); calls != 0) {
+  if (const uint32_t calls = HostCallsUnderDispatch(host); calls != 0) {
     VDK_LOG_WARN(foundation::OnlineLog(),
                  "protocol host {:#x}: {} call(s) still under dispatch; its call registry is left "
                  "behind",
@@ -174,17 +183,21 @@ void DestroyProtocolHost(uint32_t host) {
 uint32_t DeleteProtocolHost(uint32_t host, uint32_t flags) {
   vdk::guest::Enter<"DeleteProtocolHost">();
   DestroyProtocolHost(host);
-  if ((flags & foundation::kDeleteStorage) == 0) return host;
-  // The registry a call under dispatch still uses lies in the host's storage: kept with it.
-  if (CallsUnderDispatch(host) != 0) {
-    VDK_LOG_WARN(foundation::OnlineLog(),
-                 "protocol host {:#x}: storage kept for the call(s) still under dispatch", host);
-    return host;
-  }
-  core_runtime::FrameworkDelete(host);
+  if ((flags & foundation::kDeleteStorage) != 0) ReleaseHostStorage(host);
   return host;
 }
 VDK_GUEST_FUNCTION(kDeleteProtocolHostEntry, DeleteProtocolHost);
+
+void ReleaseHostStorage(uint32_t host) {
+  vdk::guest::Enter<"ReleaseHostStorage">();
+  // The registry a call under dispatch still uses lies in the host's storage: kept with it.
+  if (HostCallsUnderDispatch(host) != 0) {
+    VDK_LOG_WARN(foundation::OnlineLog(),
+                 "protocol host {:#x}: storage kept for the call(s) still under dispatch", host);
+    return;
+  }
+  core_runtime::FrameworkDelete(host);
+}
 
 uint32_t HostCurrentIncomingCall(uint32_t host) {
   vdk::guest::Enter<"HostCurrentIncomingCall">();

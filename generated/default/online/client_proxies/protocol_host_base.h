@@ -30,12 +30,27 @@ uint32_t ProtocolHostTable();
 // with its stack switch on; the first construction of a framework generation installs the two
 // call-scope providers in the framework's two hook words (later ones leave them). Returns the host.
 uint32_t ConstructProtocolHost(uint32_t host);
-// The bounded wait for the final call (above), then the host class back, the call registry
-// destroyed (ObjectRegistryDestroy) and the name freed. Also NamedMemberDestroy's caller.
+// The bounded wait for the final call (WaitForHostFinalCall), then DestroyProtocolHostAfterWait.
 void DestroyProtocolHost(uint32_t host);
-// Slot 0: DestroyProtocolHost, then FrameworkDelete when bit 0 of `flags` is set. Returns the
+// Slot 0: DestroyProtocolHost, then ReleaseHostStorage when bit 0 of `flags` is set. Returns the
 // host.
 uint32_t DeleteProtocolHost(uint32_t host, uint32_t flags);
+
+// The number of calls on the host's incoming-call stack (under dispatch).
+uint32_t HostCallsUnderDispatch(uint32_t host);
+// The final call: while calls are under dispatch and a live root exists, a fresh call context is
+// begun and the framework driven one poll at a time until the stack is empty (Succeeded) or the
+// limit passes (Failed {0x8001000B}, logged). Nothing is waited for from inside a master-lock
+// scope or the core's update (logged). A derived host's teardown calls it before it takes apart
+// anything a call under dispatch may still use.
+void WaitForHostFinalCall(uint32_t host);
+// The base's teardown after the wait: the host class back, the call registry destroyed
+// (ObjectRegistryDestroy; left behind, logged, while a call is still under dispatch) and the name
+// freed. Also NamedMemberDestroy's caller.
+void DestroyProtocolHostAfterWait(uint32_t host);
+// The host's storage given back (FrameworkDelete), unless a call is still under dispatch, which
+// still uses the registry inside it: then kept (logged).
+void ReleaseHostStorage(uint32_t host);
 
 // The last record of the host's incoming-call stack, 0 when empty. Also the host form of
 // CurrentIncomingCall.

@@ -26,6 +26,7 @@
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/foundation/framework/class.h"
 #include "online/foundation/framework/state.h"
+#include "online/foundation/objects/objects_records.h"
 #include "online/protocol_types/small_shared_types.h"
 #include "online/remote_calls/singleton_access.h"
 #include "online/serialisation/framework_access.h"
@@ -210,19 +211,29 @@ uint32_t ConstructFrameworkProtocolHost(uint32_t host, uint32_t reply_delegate) 
 
 void DestroyFrameworkProtocolHost(uint32_t host) {
   vdk::guest::Enter<"DestroyFrameworkProtocolHost">();
-  FrameworkProtocolHostRecord& record = Host(host);
-  record.base.table = FrameworkProtocolHostTable();
-  record.guard.table = DispatchGuardBaseTable();
-  collections::ContainerTreeDestroy(KindOneMap(host));
-  collections::ContainerTreeDestroy(OtherMap(host));
-  DestroyTrafficMap(TrafficMap(host));
-  DestroyProtocolHost(host);
+  Host(host).base.table = FrameworkProtocolHostTable();
+  // A call under dispatch still uses the endpoint maps, the traffic map and the dispatch guard
+  // (its leave ends the run): the wait comes first, and what a call still under dispatch after
+  // it uses is left behind with the host's storage.
+  WaitForHostFinalCall(host);
+  if (const uint32_t calls = HostCallsUnderDispatch(host); calls != 0) {
+    VDK_LOG_WARN(foundation::OnlineLog(),
+                 "protocol host {:#x}: {} call(s) still under dispatch; its endpoint and traffic "
+                 "maps are left behind",
+                 host, calls);
+  } else {
+    Host(host).guard.table = DispatchGuardBaseTable();
+    collections::ContainerTreeDestroy(KindOneMap(host));
+    collections::ContainerTreeDestroy(OtherMap(host));
+    DestroyTrafficMap(TrafficMap(host));
+  }
+  DestroyProtocolHostAfterWait(host);
 }
 
 uint32_t DeleteFrameworkProtocolHost(uint32_t host, uint32_t flags) {
   vdk::guest::Enter<"DeleteFrameworkProtocolHost">();
   DestroyFrameworkProtocolHost(host);
-  if ((flags & 1) != 0) core_runtime::FrameworkDelete(host);
+  if ((flags & foundation::kDeleteStorage) != 0) ReleaseHostStorage(host);
   return host;
 }
 VDK_GUEST_FUNCTION(kDeleteFrameworkProtocolHostEntry, DeleteFrameworkProtocolHost);

@@ -34,12 +34,15 @@ uint32_t DispatchGuardBaseTable();
 // `ConstructEndpointMapHost`(host, owner).
 uint32_t ConstructFrameworkProtocolHost(uint32_t host, uint32_t reply_delegate);
 inline constexpr auto ConstructEndpointMapHost = &ConstructFrameworkProtocolHost;
-// The guard back to its base class, both endpoint maps emptied and their heads freed (the
-// endpoints are not touched), the traffic map's statistics destroyed, then the host base's
-// destructor. Also `DestroyEndpointMapHost`.
+// The host's class back and the base's bounded wait for the final call (WaitForHostFinalCall);
+// then the guard back to its base class, both endpoint maps emptied and their heads freed (the
+// endpoints are not touched) and the traffic map's statistics destroyed, all of them left behind
+// (logged) while a call is still under dispatch; then the host base's teardown after the wait.
+// Also `DestroyEndpointMapHost`.
 void DestroyFrameworkProtocolHost(uint32_t host);
 inline constexpr auto DestroyEndpointMapHost = &DestroyFrameworkProtocolHost;
-// Slot 0: the destructor, then with bit 0 of flags the block goes back. Returns the host.
+// Slot 0: the destructor, then with bit 0 of flags the block goes back (kept, logged, while a
+// call is still under dispatch: ReleaseHostStorage). Returns the host.
 uint32_t DeleteFrameworkProtocolHost(uint32_t host, uint32_t flags);
 
 // EndpointMapForKind and HasNoReplyDelegate are protocol_host_accessors.h's.
