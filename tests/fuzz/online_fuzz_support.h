@@ -13,6 +13,14 @@
 #include <vdkruntime/net/options.h>
 
 #include "fuzz_run_blocks.h"
+#include "fuzz_target.h"
+#include "online/connections/connections_core_records.h"
+#include "online/connections/framework_core.h"
+#include "online/core_runtime/instances/slot_tables.h"
+#include "online/foundation/objects/objects_methods.h"
+#include "online/serialisation/pending_calls.h"
+#include "online/serialisation/serialisation_pending_records.h"
+#include "online/serialisation/singleton_tables.h"
 #include "online/foundation/buffers/buffers_records.h"
 #include "online/foundation/objects/objects_records.h"
 #include "online/foundation/objects/ref_counted.h"
@@ -145,6 +153,41 @@ inline std::vector<uint8_t> StreamBytes(uint32_t stream) {
   std::vector<uint8_t> bytes(size);
   for (uint32_t i = 0; i < size; ++i) bytes[i] = At<uint8_t>(data + i);
   return bytes;
+}
+
+// A framework root for instance 0, planted as the framework registers its own: a class counting
+// its references (the reference-counted base's AddRef and Release), a framework core and a
+// pending-call table, registered in slot 3. Its blocks come from `allocate` (zero-filled blocks the
+// world keeps for its life).
+struct PlantedRoot {
+  uint32_t root = 0;
+  uint32_t table_class = 0;
+  uint32_t core = 0;
+  uint32_t pending_calls = 0;
+};
+inline PlantedRoot PlantFrameworkRoot(uint32_t (*allocate)(uint32_t size)) {
+  namespace on = tavo::online;
+  using vdk::guest::At;
+  PlantedRoot planted;
+  planted.table_class = allocate(16);
+  At<vdk::be_u32>(planted.table_class + 4) = on::foundation::kRefCountedAddRefEntry.kAddress;
+  At<vdk::be_u32>(planted.table_class + 8) = on::foundation::kRefCountedReleaseEntry.kAddress;
+  planted.root = allocate(40);
+  planted.core = allocate(sizeof(on::connections::FrameworkCore));
+  on::connections::ConstructFrameworkCore(planted.core, on::connections::kRootMasterLockArgument, 0);
+  planted.pending_calls = allocate(sizeof(on::serialisation::PendingCallTableRecord));
+  on::serialisation::ConstructPendingCallTable(planted.pending_calls, planted.core);
+  const uint32_t root = planted.root;
+  At<vdk::be_u32>(root) = planted.table_class;
+  At<vdk::be_u32>(root + 4) = 1;            // reference count
+  At<vdk::be_u32>(root + 8 + 8) = 3;        // registration: slot
+  At<vdk::be_u32>(root + 8 + 12) = root;    // its object
+  At<uint8_t>(root + 8 + 16) = 1;           // registered
+  At<vdk::be_u32>(root + 28) = planted.core;
+  At<vdk::be_u32>(root + 32) = planted.pending_calls;
+  FuzzCheck(on::serialisation::RegisterSlot(on::core_runtime::GlobalSlotTableAddress(), root + 8, 3),
+            "the root's slot");
+  return planted;
 }
 
 }  // namespace tavo::fuzz

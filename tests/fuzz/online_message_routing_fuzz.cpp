@@ -107,22 +107,9 @@ class OnlineMessageRoutingWorld : public tavo::fuzz::OnlineFuzzWorld {
  public:
   OnlineMessageRoutingWorld() {
     // The framework root: its core, its pending-call table, a class counting its references.
-    root_table_ = Allocate(16);
-    At<vdk::be_u32>(root_table_ + 4) = fnd::kRefCountedAddRefEntry.kAddress;
-    At<vdk::be_u32>(root_table_ + 8) = fnd::kRefCountedReleaseEntry.kAddress;
-    const uint32_t root = Allocate(40);
-    const uint32_t core_record = Allocate(sizeof(con::FrameworkCore));
-    con::ConstructFrameworkCore(core_record, con::kRootMasterLockArgument, 0);
-    table_ = Allocate(sizeof(ser::PendingCallTableRecord));
-    ser::ConstructPendingCallTable(table_, core_record);
-    At<vdk::be_u32>(root) = root_table_;
-    At<vdk::be_u32>(root + 4) = 1;
-    At<vdk::be_u32>(root + 8 + 8) = 3;
-    At<vdk::be_u32>(root + 8 + 12) = root;
-    At<uint8_t>(root + 8 + 16) = 1;
-    At<vdk::be_u32>(root + 28) = core_record;
-    At<vdk::be_u32>(root + 32) = table_;
-    FuzzCheck(ser::RegisterSlot(core::GlobalSlotTableAddress(), root + 8, 3), "the root's slot");
+    const tavo::fuzz::PlantedRoot root = tavo::fuzz::PlantFrameworkRoot(&Allocate);
+    root_table_ = root.table_class;
+    table_ = root.pending_calls;
 
     host_ = Allocate(sizeof(cp::FrameworkProtocolHostRecord));
     cp::ConstructFrameworkProtocolHost(host_, 0);

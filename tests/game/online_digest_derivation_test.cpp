@@ -1,6 +1,7 @@
 // Repeated digests with the default digest object, the rounds policy's derivations (immediate and
 // posted), the byte-source provider with its default and cache, the step operation's mark time,
 // the service client's counted target and the buffer map store.
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -16,6 +17,7 @@
 #include "online/client_proxies/byte_source_provider.h"
 #include "online/client_proxies/rounds_policy.h"
 #include "online/client_proxies/sealing_methods.h"
+#include "online/connections/call_completion.h"
 #include "online/connections/call_context.h"
 #include "online/connections/framework_core.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
@@ -233,6 +235,48 @@ TEST_F(OnlineDigestDerivationTest, ThePostedDerivationsJobDigestsStoresAndEndsIt
   cr::ByteArrayDestroy(kData);
 }
 
+// A call that ended before its job ran (failed by a deadline, its poster gone) names no result any
+// more: the job stores nothing into the array the poster gave and leaves the call as it ended.
+TEST_F(OnlineDigestDerivationTest, AJobWhoseCallEndedFirstStoresNothing) {
+  constexpr uint32_t kState = 12;
+  cp::ConstructRoundsPolicy(kPolicy);
+  cp::SetBaseRounds(kPolicy, 2);
+  PlantString(kText, "ended first");
+  PlantBytes(kBytes, std::vector<uint8_t>{0x4B, 0x45, 0x45, 0x50});
+  cr::ByteArrayFromBytes(kOut, kBytes, 4);
+  const uint32_t call = NewContext();
+  ASSERT_TRUE(cp::PostDeriveFromTextFixed(kPolicy, call, kText, kOut));
+  PlantU32(kExpected, 0x8001000B);  // a FrameworkResult: the deadline passed
+  PlantU32(kExpected + 4, 0);
+  PlantU32(kExpected + 8, 0);
+  ASSERT_TRUE(con::SetPendingCallState(ReadU32(call + kCallId), 3, kExpected));
+  ASSERT_EQ(ReadU32(call + kState), 3u);
+  con::RunReadyJobs(core_, 0, 0);
+  EXPECT_EQ(ReadU32(call + kState), 3u);
+  EXPECT_EQ(ArrayBytes(kOut), (std::vector<uint8_t>{0x4B, 0x45, 0x45, 0x50}));
+  cr::ByteArrayDestroy(kOut);
+}
+
+// What a posted derivation digests is a secret (a password, a key): once the job has run and
+// gone, no copy of it is left in the heap (the poster's copies and the job's two).
+TEST_F(OnlineDigestDerivationTest, APostedDerivationLeavesNoCopyOfItsTextWhenItsJobIsGone) {
+  const std::string secret = "Q7#vLx2!pWm9@eRt";
+  cp::ConstructRoundsPolicy(kPolicy);
+  cp::SetBaseRounds(kPolicy, 1);
+  PlantString(kText, secret);
+  cr::ByteArrayInit(kOut);
+  const uint32_t call = NewContext();
+  ASSERT_TRUE(cp::PostDeriveFromTextFixed(kPolicy, call, kText, kOut));
+  PlantString(kText, std::string(secret.size(), 'x'));
+  con::RunReadyJobs(core_, 0, 0);
+  EXPECT_EQ(ReadU32(call + 12), 2u);  // Succeeded
+  EXPECT_EQ(ReadU32(core_ + kReadyList), 0u);
+  cr::ByteArrayDestroy(kOut);
+  const size_t committed = vdk::heap::ProcessHeap()->Stats().committed_bytes;
+  const std::vector<uint8_t> heap = ReadBytes(0x40000000, committed);
+  EXPECT_EQ(std::search(heap.begin(), heap.end(), secret.begin(), secret.end()), heap.end());
+}
+
 // --- The byte-source provider -----------------------------------------------------------------
 
 TEST_F(OnlineDigestDerivationTest, TheDefaultProviderAnswersNothingUntilAnotherIsSet) {
@@ -301,6 +345,47 @@ TEST_F(OnlineDigestDerivationTest, ACachedFetchAsksTheSecondProviderOncePerKey) 
 }
 
 // --- Accessors --------------------------------------------------------------------------------
+
+// The cache's key holds whole texts: two long texts that differ only past the first 1,024
+// characters get their own answers. It keeps at most 256 keys; a key past them is asked again.
+TEST_F(OnlineDigestDerivationTest, TheCacheNeverAnswersOneTextForAnotherAndKeepsItsBound) {
+  constexpr uint32_t kLongA = 0x82604000;
+  constexpr uint32_t kLongB = 0x82605000;
+  uint32_t fetches = 0;
+  RegisterDouble<uint32_t(uint32_t, uint32_t, uint32_t, uint32_t)>(
+      Double(0), [&](uint32_t out, uint32_t, uint32_t selector, uint32_t text) {
+        ++fetches;
+        PlantBytes(kBytes, std::vector<uint8_t>{static_cast<uint8_t>(selector),
+                                                static_cast<uint8_t>(ReadU8(text + 1500))});
+        return cr::ByteArrayFromBytes(out, kBytes, 2);
+      });
+  PlantU32(kSecondProvider, PlantTable(kTables, {0, 0, Double(0)}));
+  PlantString(kCacheText, "cache");
+  cp::ConfigureByteSourceCache(kCacheText, 0, kSecondProvider);
+  PlantString(kLongA, std::string(1500, 'a') + "1");
+  PlantString(kLongB, std::string(1500, 'a') + "2");
+  for (const auto& [text, last] : {std::pair{kLongA, '1'}, std::pair{kLongB, '2'},
+                                   std::pair{kLongA, '1'}}) {
+    cp::FetchBytes(kOut, 1, text);
+    EXPECT_EQ(ArrayBytes(kOut), (std::vector<uint8_t>{1, static_cast<uint8_t>(last)}));
+    cr::ByteArrayDestroy(kOut);
+  }
+  EXPECT_EQ(fetches, 3u);
+
+  // 256 short keys are kept; the 257th is asked each time, the first is still answered.
+  PlantString(kText, "k");
+  fetches = 0;
+  for (uint32_t selector = 0; selector < 257; ++selector) {
+    cp::FetchBytes(kOut, selector, kText);
+    cr::ByteArrayDestroy(kOut);
+  }
+  EXPECT_EQ(fetches, 257u);
+  for (const uint32_t selector : {0u, 255u, 256u}) {
+    cp::FetchBytes(kOut, selector, kText);
+    cr::ByteArrayDestroy(kOut);
+  }
+  EXPECT_EQ(fetches, 258u);
+}
 
 TEST_F(OnlineDigestDerivationTest, TheMarkTimeIsZeroUntilMarkedAndTheTargetIsStored) {
   PlantU64(kOperation + 72, 0);

@@ -6,16 +6,21 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include <vdk/guest/guest.h>
+#include <vdk/guest/held.h>
+#include <vdkruntime/guest_thread_scope.h>
 #include <vdkruntime/heap/process_heap.h>
 
 #include "game/online_fixture.h"
 #include "online/client_proxies/sealed_payloads.h"
 #include "online/client_proxies/sealed_ticket.h"
+#include "online/core_runtime/cipher/keyed_transform.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/numbers/byte_array.h"
 #include "online/foundation/objects/ref_counted.h"
@@ -201,6 +206,34 @@ TEST_F(OnlineSealedPayloadsTest, ThePairsCipherGivesThePublishedRc4Keystreams) {
   }
 }
 
+// The keystream XORed in place at every start alignment and over lengths that end in each of its
+// paths (whole words, a tail of 1 to 7 bytes, tail only): RFC 6229's bytes at 0 and 240 of the
+// 16-byte key 01..10, nothing written before or after the range.
+TEST_F(OnlineSealedPayloadsTest, TheKeystreamIsThePublishedOneAtEveryStartAndLength) {
+  constexpr uint32_t kArea = 0x82605000;
+  const std::vector<uint8_t> at0{0x9a, 0xc7, 0xcc, 0x9a, 0x60, 0x9d, 0x1e, 0xf7,
+                                 0xb2, 0x93, 0x28, 0x99, 0xcd, 0xe4, 0x1b, 0x97};
+  const std::vector<uint8_t> at240{0x06, 0x59, 0x02, 0xe4, 0xb6, 0x20, 0xf6, 0xcc,
+                                   0x36, 0xc8, 0x58, 0x9f, 0x66, 0x43, 0x2f, 0x2b};
+  pt::CreateDualKeyedTransform(kPair);
+  ASSERT_TRUE(SetPairKey(CountingKey(16)));
+  for (const uint32_t start : {0u, 1u, 3u, 6u, 7u}) {
+    for (const uint32_t count : {1u, 2u, 5u, 7u, 8u, 9u, 13u, 15u, 16u, 256u, 257u, 263u}) {
+      PlantBytes(kArea, std::vector<uint8_t>(start + count + 8, 0xEE));
+      PlantBytes(kArea + start, std::vector<uint8_t>(count, 0));
+      cr::KeyedTransformBytes(kPair, kArea + start, count);
+      const std::vector<uint8_t> out = ReadBytes(kArea + start, count);
+      const size_t head = std::min<size_t>(count, 16);
+      EXPECT_EQ(Slice(out, 0, head), Slice(at0, 0, head)) << start << " " << count;
+      if (count >= 256) EXPECT_EQ(Slice(out, 240, 16), at240) << start << " " << count;
+      EXPECT_EQ(ReadBytes(kArea, start), std::vector<uint8_t>(start, 0xEE)) << start;
+      EXPECT_EQ(ReadBytes(kArea + start + count, 8), std::vector<uint8_t>(8, 0xEE))
+          << start << " " << count;
+    }
+  }
+  pt::DestroyDualKeyedTransform(kPair);
+}
+
 TEST_F(OnlineSealedPayloadsTest, ThePairsDigestGivesThePublishedHmacMd5Values) {
   struct Case {
     std::vector<uint8_t> key;
@@ -357,6 +390,40 @@ TEST_F(OnlineSealedPayloadsTest, OnlyKeysOfEightToSixtyFourBytesSeal) {
   EXPECT_EQ(opened, Bytes("untouched"));
 }
 
+// One pair shared by two threads: each opening checks and strips its own copy and gets the plain
+// bytes back every time (the digest works on contexts of its own, the cipher under its lock).
+TEST_F(OnlineSealedPayloadsTest, TwoThreadsOpeningWithOnePairEachGetThePlainBytes) {
+  const std::vector<uint8_t> key = CountingKey(16);
+  const std::vector<uint8_t> plain = Bytes("opened by two threads at once");
+  std::vector<uint8_t> sealed;
+  ASSERT_TRUE(Seal(plain, key, sealed));
+  pt::CreateDualKeyedTransform(kPair);
+  ASSERT_TRUE(SetPairKey(key));
+  constexpr int kRounds = 300;
+  auto work = [&](uint32_t buffers, int* wrong) {
+    vdk::runtime::GuestThreadScope guest;
+    ASSERT_TRUE(guest.ok());
+    const uint32_t input = buffers;
+    const uint32_t output = buffers + 0x20;
+    for (int round = 0; round < kRounds; ++round) {
+      MakeBuffer(input, sealed);
+      MakeBuffer(output, {});
+      if (!cp::OpenDualKeyed(kPair, input, output) || Content(output) != plain) ++*wrong;
+      so::PooledBufferDestroy(input);
+      so::PooledBufferDestroy(output);
+    }
+  };
+  int first_wrong = 0;
+  int second_wrong = 0;
+  std::thread first(work, 0x82606000u, &first_wrong);
+  std::thread second(work, 0x82606100u, &second_wrong);
+  first.join();
+  second.join();
+  EXPECT_EQ(first_wrong, 0);
+  EXPECT_EQ(second_wrong, 0);
+  pt::DestroyDualKeyedTransform(kPair);
+}
+
 // --- The sealed ticket ------------------------------------------------------------------------
 
 TEST_F(OnlineSealedPayloadsTest, ATicketSealedWithAKeyOpensWithAPairKeyedAlike) {
@@ -449,6 +516,13 @@ TEST_F(OnlineSealedPayloadsTest, SealingATicketLeavesNoCopyOfItsValueOrKeyInGues
   cp::SealTicket(kTicket, kKeyArray);
   cr::ByteArrayDestroy(kKeyArray);
   cp::DeleteTicket(kTicket, 0);
+  // The guest stack below the caller's frame, where the operations kept their locals.
+  const uint32_t stack = vdk::guest::Ctx().r1.u32;
+  constexpr uint32_t kStackScan = 32u << 10;
+  ASSERT_TRUE(vdk::guest::HoldsBytes(stack - kStackScan, kStackScan));
+  const std::vector<uint8_t> below = ReadBytes(stack - kStackScan, kStackScan);
+  EXPECT_EQ(std::search(below.begin(), below.end(), value.begin(), value.end()), below.end());
+  EXPECT_EQ(std::search(below.begin(), below.end(), key.begin(), key.end()), below.end());
   // The heap (pool blocks, key and value storage) and the tests' page hold neither.
   const auto holds = [](const std::vector<uint8_t>& memory, const std::vector<uint8_t>& secret) {
     return std::search(memory.begin(), memory.end(), secret.begin(), secret.end()) !=
@@ -462,6 +536,60 @@ TEST_F(OnlineSealedPayloadsTest, SealingATicketLeavesNoCopyOfItsValueOrKeyInGues
     EXPECT_FALSE(holds(memory, value)) << std::hex << first;
     EXPECT_FALSE(holds(memory, key)) << std::hex << first;
   }
+}
+
+// A value shorter than 16 bytes travels packed with zeros after it, nothing read past its bytes.
+TEST_F(OnlineSealedPayloadsTest, AShortTicketValueIsPackedWithZeros) {
+  const std::vector<uint8_t> key = CountingKey(8);
+  PlantBytes(kValueBytes, std::vector<uint8_t>{1, 2, 3, 4, 5, 0xEE, 0xEE, 0xEE});
+  cr::ByteArrayFromBytes(kValueArray, kValueBytes, 5);
+  cp::ConstructTicketToSeal(kTicket, 0x00000102, 0, kValueArray);
+  cr::ByteArrayDestroy(kValueArray);
+  MakeKey(key);
+  cp::SealTicket(kTicket, kKeyArray);
+  cr::ByteArrayDestroy(kKeyArray);
+  std::vector<uint8_t> plain;
+  ASSERT_TRUE(Open(Content(kTicket + kTicketSealed), key, plain));
+  std::vector<uint8_t> expected{0x02, 0x01, 0x00, 0x00, 1, 2, 3, 4, 5};
+  expected.resize(cp::kTicketPlainLength, 0);
+  EXPECT_EQ(plain, expected);
+  cp::DeleteTicket(kTicket, 0);
+}
+
+// Opening a ticket leaves its value in the ticket's own array only, and its deletion wipes that.
+TEST_F(OnlineSealedPayloadsTest, OpeningATicketLeavesItsValueOnlyInTheTicket) {
+  const std::vector<uint8_t> value{0x9E, 0x27, 0xC4, 0x51, 0x0B, 0xD8, 0x6A, 0xF3,
+                                   0x35, 0x8C, 0xE7, 0x12, 0x4F, 0xB0, 0x79, 0x2D};
+  const std::vector<uint8_t> key = CountingKey(16);
+  std::vector<uint8_t> plain{0x04, 0x03, 0x02, 0x01};
+  plain.insert(plain.end(), value.begin(), value.end());
+  std::vector<uint8_t> sealed;
+  ASSERT_TRUE(Seal(plain, key, sealed));
+  // Seal's input buffer went back with the plain form in it: wipe the heap's copy of it first.
+  PlantBytes(kKeyBytes, std::vector<uint8_t>(64, 0));
+  pt::CreateDualKeyedTransform(kPair);
+  ASSERT_TRUE(SetPairKey(key));
+  MakeBuffer(kInput, sealed);
+  cp::ConstructReceivedTicket(kReceived, kInput, 0);
+  so::PooledBufferDestroy(kInput);
+  const auto copies = [&](uint32_t first, size_t size) {
+    const std::vector<uint8_t> memory = ReadBytes(first, size);
+    size_t n = 0;
+    for (auto at = memory.begin();
+         (at = std::search(at, memory.end(), value.begin(), value.end())) != memory.end(); ++at)
+      ++n;
+    return n;
+  };
+  const size_t committed = vdk::heap::ProcessHeap()->Stats().committed_bytes;
+  const size_t before = copies(0x40000000, committed);
+  cp::OpenTicket(kReceived, kPair);
+  ASSERT_TRUE(cp::IsTicketOpened(kReceived));
+  EXPECT_EQ(ArrayBytes(kReceived + kTicketValue), value);
+  EXPECT_EQ(copies(0x40000000, committed), before + 1);
+  EXPECT_EQ(copies(0x82600000, 64u << 10), 0u);
+  cp::DeleteTicket(kReceived, 0);
+  pt::DestroyDualKeyedTransform(kPair);
+  EXPECT_EQ(copies(0x40000000, committed), before);
 }
 
 }  // namespace

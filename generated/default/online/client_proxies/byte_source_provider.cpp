@@ -6,6 +6,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -89,12 +90,17 @@ Words CurrentWords() {
   return state.words;
 }
 
-CacheKey MakeKey(uint32_t cache_text, uint32_t selector, uint32_t text) {
-  const auto read = [](uint32_t address) {
-    const uint32_t length = foundation::HeldTextLength(address, kLongestKeyText);
-    return length == 0 ? std::string() : vdk::guest::ReadString(address, length);
-  };
-  return {read(cache_text), selector, read(text)};
+// The key of (cache text, selector, text); none when a text is longer than a key holds (a key of
+// its first characters would answer it with another text's bytes), so such a fetch is not cached.
+std::optional<CacheKey> MakeKey(uint32_t cache_text, uint32_t selector, uint32_t text) {
+  std::string texts[2];
+  const uint32_t addresses[2] = {cache_text, text};
+  for (int n = 0; n < 2; ++n) {
+    const uint32_t length = foundation::HeldTextLength(addresses[n], kLongestKeyText + 1);
+    if (length > kLongestKeyText) return std::nullopt;
+    if (length != 0) texts[n] = vdk::guest::ReadString(addresses[n], length);
+  }
+  return CacheKey{std::move(texts[0]), selector, std::move(texts[1])};
 }
 
 uint32_t DefaultFetchBytesAsync(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) {
@@ -202,12 +208,13 @@ uint32_t QueryProvider(uint32_t out, uint32_t argument) {
 
 bool LoadCachedBytes(uint32_t cache_text, uint32_t selector, uint32_t text, uint32_t out) {
   vdk::guest::Enter<"LoadCachedBytes">();
-  const CacheKey key = MakeKey(cache_text, selector, text);
+  const std::optional<CacheKey> key = MakeKey(cache_text, selector, text);
+  if (!key) return false;
   std::vector<uint8_t> bytes;
   {
     State& state = TheState();
     std::lock_guard lock(state.mutex);
-    const auto found = state.cache.find(key);
+    const auto found = state.cache.find(*key);
     if (found == state.cache.end()) return false;
     bytes = found->second;
   }
@@ -229,12 +236,13 @@ void StoreCachedBytes(uint32_t cache_text, uint32_t selector, uint32_t text, uin
   const uint32_t length = core_runtime::ByteArrayLength(At<core_runtime::ByteArrayRecord>(bytes));
   const uint32_t data = core_runtime::ByteArrayData(bytes);
   if (length != 0 && !vdk::guest::HoldsBytes(data, length)) return;
+  std::optional<CacheKey> key = MakeKey(cache_text, selector, text);
+  if (!key) return;
   std::vector<uint8_t> copy(length);
   if (length != 0) std::memcpy(copy.data(), vdk::guest::HostOf(data), length);
-  CacheKey key = MakeKey(cache_text, selector, text);
   State& state = TheState();
   std::lock_guard lock(state.mutex);
-  const auto found = state.cache.find(key);
+  const auto found = state.cache.find(*key);
   if (found != state.cache.end()) {
     WipeBytes(found->second);
     found->second = std::move(copy);
@@ -245,7 +253,7 @@ void StoreCachedBytes(uint32_t cache_text, uint32_t selector, uint32_t text, uin
     VDK_LOG_WARN(foundation::OnlineLog(), "byte-source cache full: an entry is not kept");
     return;
   }
-  state.cache.emplace(std::move(key), std::move(copy));
+  state.cache.emplace(std::move(*key), std::move(copy));
 }
 
 uint32_t ConstructProviderRequest(uint32_t request, uint32_t word1, uint32_t word2) {

@@ -71,6 +71,7 @@ uint32_t QueryProvider(uint32_t out, uint32_t argument);
 
 // The cache's two operations: true with `out` (an array built by the caller) holding a copy of
 // the cached bytes; false, `out` untouched, on a miss. The store keeps a copy of the array's bytes.
+// A cache text or text longer than 1,024 characters makes no key: never found, never stored.
 bool LoadCachedBytes(uint32_t cache_text, uint32_t selector, uint32_t text, uint32_t out);
 void StoreCachedBytes(uint32_t cache_text, uint32_t selector, uint32_t text, uint32_t bytes);
 

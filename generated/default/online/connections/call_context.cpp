@@ -24,6 +24,7 @@
 #include "online/foundation/results/framework_result.h"
 #include "online/remote_calls/singleton_access.h"
 #include "online/serialisation/call_payload_job.h"
+#include "online/serialisation/message_signatures.h"
 #include "online/serialisation/pending_calls.h"
 #include "online/serialisation/system_error.h"
 #include "online/shared_objects/completion_callbacks.h"
@@ -364,7 +365,7 @@ bool PostCallPayload(uint32_t record, uint32_t flag_record, uint32_t payload, ui
                                         copy.address(), word_a, word_b);
       At<serialisation::CallPayloadJobRecord>(job).final_word = word_c;
       shared_objects::ScheduleJob(core, job, false);
-      shared_objects::PooledBufferDestroy(copy.address());
+      serialisation::WipeAndDestroyBuffer(copy.address());
       return true;
     }
   }
@@ -389,7 +390,8 @@ bool PostCallPayloadText(uint32_t record, uint32_t flag_record, uint32_t text, u
   }
   const bool posted =
       PostCallPayload(record, flag_record, buffer.address(), word_a, word_b, word_c, kind);
-  shared_objects::PooledBufferDestroy(buffer.address());
+  // The text may be a secret (a posted derivation's password): wiped before its storage goes.
+  serialisation::WipeAndDestroyBuffer(buffer.address());
   return posted;
 }
 

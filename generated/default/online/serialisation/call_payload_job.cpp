@@ -10,6 +10,7 @@
 #include <vdk/guest/method.h>
 
 #include "online/connections/call_completion.h"
+#include "online/connections/framework_core.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/numbers/byte_array.h"
 #include "online/core_runtime/numbers/numbers_records.h"
@@ -19,7 +20,9 @@
 #include "online/foundation/objects/objects_methods.h"
 #include "online/foundation/objects/ref_counted.h"
 #include "online/foundation/results/framework_result.h"
+#include "online/remote_calls/singleton_access.h"
 #include "online/serialisation/message_signatures.h"
+#include "online/serialisation/pending_calls.h"
 #include "online/shared_objects/pooled_buffer.h"
 
 namespace tavo::online::serialisation {
@@ -68,20 +71,35 @@ uint32_t CallPayloadJobStep(uint32_t job) {
   const uint32_t hasher = record.owned_object;
   const uint32_t rounds = record.value_a;
   const uint32_t result = record.value_b;
-  bool stored = false;
-  if (hasher != 0 && vdk::guest::Holds<foundation::RefCountedRecord>(hasher) &&
-      rounds <= kMaxHashRounds && vdk::guest::Holds<core_runtime::ByteArrayRecord>(result)) {
-    vdk::guest::StackLocal<core_runtime::ByteArrayRecord> digest;
+  // The digest is made outside the master lock; it reaches the result only while the call is
+  // still registered (a call that ended first, by its deadline or its connection, may have taken
+  // its result array with it).
+  vdk::guest::StackLocal<core_runtime::ByteArrayRecord> digest;
+  const bool made = hasher != 0 && vdk::guest::Holds<foundation::RefCountedRecord>(hasher) &&
+                    rounds <= kMaxHashRounds;
+  if (made) {
     HashRepeatedly(digest.address(), hasher, job + offsetof(CallPayloadJobRecord, first), rounds);
-    core_runtime::ByteArrayAssign(result, digest.address());
-    stored = core_runtime::ByteArrayLength(At<core_runtime::ByteArrayRecord>(result)) ==
-             core_runtime::ByteArrayLength(At<core_runtime::ByteArrayRecord>(digest.address()));
-    core_runtime::ByteArrayDestroy(digest.address());
+  } else {
+    core_runtime::ByteArrayInit(digest.address());
   }
-  vdk::guest::StackLocal<foundation::FrameworkResult> outcome;
-  foundation::StoreResult(outcome.address(),
-                          stored ? foundation::kResultSuccess : foundation::kResultFailure);
-  connections::CompletePendingCall(record.call_id, outcome.address());
+  {
+    const connections::MasterLockScope lock;
+    const uint32_t call =
+        LookUpPendingCall(remote_calls::GetPendingCallTable(), record.call_id);
+    if (call != 0) {
+      bool stored = false;
+      if (made && vdk::guest::Holds<core_runtime::ByteArrayRecord>(result)) {
+        core_runtime::ByteArrayAssign(result, digest.address());
+        stored = core_runtime::ByteArrayLength(At<core_runtime::ByteArrayRecord>(result)) ==
+                 core_runtime::ByteArrayLength(At<core_runtime::ByteArrayRecord>(digest.address()));
+      }
+      vdk::guest::StackLocal<foundation::FrameworkResult> outcome;
+      foundation::StoreResult(outcome.address(),
+                              stored ? foundation::kResultSuccess : foundation::kResultFailure);
+      connections::CompletePendingCall(record.call_id, outcome.address());
+    }
+  }
+  core_runtime::ByteArrayDestroy(digest.address());
   return 0;
 }
 VDK_GUEST_FUNCTION(kCallPayloadJobStepEntry, CallPayloadJobStep);
@@ -92,8 +110,10 @@ uint32_t CallPayloadJobDelete(uint32_t job, uint32_t flags) {
   const uint32_t owned = record.owned_object;
   record.owned_object = 0;
   if (owned != 0) vdk::guest::CallMethod<uint32_t(uint32_t, uint32_t)>(0, owned, 1u);
-  shared_objects::PooledBufferDestroy(job + offsetof(CallPayloadJobRecord, second));
-  shared_objects::PooledBufferDestroy(job + offsetof(CallPayloadJobRecord, first));
+  // The payload may be a secret (a posted derivation digests a password or a key): both copies
+  // are wiped before their storage goes back.
+  WipeAndDestroyBuffer(job + offsetof(CallPayloadJobRecord, second));
+  WipeAndDestroyBuffer(job + offsetof(CallPayloadJobRecord, first));
   record.base.table = foundation::RefCountedTable();
   record.base.count = 0;
   if ((flags & 1) != 0)

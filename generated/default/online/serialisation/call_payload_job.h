@@ -35,7 +35,7 @@ VDK_RECORD_OFFSET(CallPayloadJobRecord, final_word, 116);
 inline constexpr vdk::own::Block kPayloadJobMethods =
     MethodRun(48, MethodGroup::kAsyncAndInstances);
 // Slot 0: the owned object deleted (its slot 0, flag 1), the second then the first buffer
-// destroyed, the job left a bare reference-counted base (count 0), then with bit 0 of flags the
+// wiped and destroyed, the job left a bare reference-counted base (count 0), then with bit 0 of flags the
 // job goes back (category 3). Returns the job. Its destructor body is CallPayloadJobDestroy.
 inline constexpr vdk::guest::Entry<kPayloadJobMethods.Address(0), uint32_t(uint32_t, uint32_t)>
     kCallPayloadJobDeleteEntry;
@@ -51,7 +51,9 @@ inline constexpr uint32_t kDigestPayloadJobKind = 2;
 // (HashRepeatedly) with its owned object as the hasher for value A rounds, stores the digest in
 // the ByteArray at value B, and ends the call of its id Succeeded ({0x00010001}); without a
 // hasher, with more rounds than HashRepeatedly runs, or with a result outside guest memory the
-// call ends Failed ({0x80010001}) and nothing is stored. A job of any other kind does nothing.
+// call ends Failed ({0x80010001}) and nothing is stored. A call no longer registered when the
+// digest is ready (it ended first) is left as it is and nothing is stored. A job of any other
+// kind does nothing.
 // The base's end step then finishes the job. Returns 0.
 uint32_t CallPayloadJobStep(uint32_t job);
 inline void CallPayloadJobDestroy(uint32_t job) {
