@@ -42,6 +42,7 @@ std::vector<Export> NetExports() {
       VDK_EXPORT_ENTRY(NetDll_XNetDnsRelease),
       VDK_EXPORT_ENTRY(NetDll_XNetGetTitleXnAddr),
       VDK_EXPORT_ENTRY(NetDll_XNetGetConnectStatus),
+      VDK_EXPORT_ENTRY(NetDll_XNetXnAddrToMachineId),
       VDK_EXPORT_ENTRY(NetDll_XNetXnAddrToInAddr),
       VDK_EXPORT_ENTRY(NetDll_XNetQosLookup),
       VDK_EXPORT_ENTRY(NetDll_XNetQosRelease),

@@ -9,6 +9,7 @@
 #include <sys/random.h>
 
 #include <vdk/guest/adapter.h>
+#include <vdk/guest/held.h>
 #include <vdkruntime/kernel/exports.h>
 #include <vdkruntime/net/exports.h>
 #include <vdkruntime/net/options.h>
@@ -121,6 +122,21 @@ uint32_t NetDll_XNetGetTitleXnAddr(uint32_t /*caller*/, GuestPtr<TitleAddress> a
   return flags;
 }
 
+int32_t NetDll_XNetXnAddrToMachineId(uint32_t /*caller*/, GuestPtr<TitleAddress> address,
+                                     GuestPtr<be_u64> machine_id) {
+  if (!guest::Holds<TitleAddress>(address.address()) ||
+      !guest::Holds<be_u64>(machine_id.address())) {
+    return static_cast<int32_t>(kWsaEfault);
+  }
+  const TitleAddress record = *address;
+  uint64_t hardware = 0;
+  for (const uint8_t byte : record.hardware)
+    hardware = hardware << 8 | byte;
+  if (hardware == 0) return static_cast<int32_t>(kWsaEinval);
+  *machine_id = kMachineIdBits | hardware;
+  return 0;
+}
+
 uint32_t NetDll_XNetGetConnectStatus(uint32_t /*caller*/, uint32_t address) {
   return CurrentNetworkOptions().reach.MayReach(address) ? kConnectStatusConnected
                                                          : kConnectStatusLost;
@@ -203,6 +219,7 @@ VDK_DEFINE_EXPORT(NetDll_XNetCleanup, vdk::net::NetDll_XNetCleanup)
 VDK_DEFINE_EXPORT(NetDll_XNetSetSystemLinkPort, vdk::net::NetDll_XNetSetSystemLinkPort)
 VDK_DEFINE_EXPORT(NetDll_XNetGetTitleXnAddr, vdk::net::NetDll_XNetGetTitleXnAddr)
 VDK_DEFINE_EXPORT(NetDll_XNetGetConnectStatus, vdk::net::NetDll_XNetGetConnectStatus)
+VDK_DEFINE_EXPORT(NetDll_XNetXnAddrToMachineId, vdk::net::NetDll_XNetXnAddrToMachineId)
 VDK_DEFINE_EXPORT(NetDll_XNetCreateKey, vdk::net::NetDll_XNetCreateKey)
 VDK_DEFINE_EXPORT(NetDll_XNetRegisterKey, vdk::net::NetDll_XNetRegisterKey)
 VDK_DEFINE_EXPORT(NetDll_XNetUnregisterKey, vdk::net::NetDll_XNetUnregisterKey)

@@ -172,6 +172,11 @@ UserState& Loaded(std::unique_lock<std::mutex>& lock) {
   return state;
 }
 
+// The signed-in profile's state: online when the profile_online setting says so.
+uint32_t SignedInState() {
+  return cvar::Library().profile_online.Get() ? kSignedInOnline : kSignedInLocally;
+}
+
 uint32_t MaskOf(const UserState& state) {
   return state.index < kLocalUserSlots ? 1u << state.index : 0u;
 }
@@ -246,7 +251,7 @@ uint32_t XamUserGetSigninInfo(uint32_t user_index, uint32_t /*flags*/,
   const bool signed_in = state.index == user_index;
   if (signed_in) {
     record.xuid = state.profile.xuid;
-    record.signin_state = kSignedInLocally;
+    record.signin_state = SignedInState();
     const std::string name = CutUtf8(state.profile.name, kUserNameBytes - 1);
     std::memcpy(record.name, name.data(), name.size());
   }
@@ -257,7 +262,7 @@ uint32_t XamUserGetSigninInfo(uint32_t user_index, uint32_t /*flags*/,
 uint32_t XamUserGetSigninState(uint32_t user_index) {
   std::unique_lock<std::mutex> lock;
   UserState& state = Loaded(lock);
-  if (user_index < kLocalUserSlots && state.index == user_index) return kSignedInLocally;
+  if (user_index < kLocalUserSlots && state.index == user_index) return SignedInState();
   if (user_index < kLocalUserSlots) state.last_signed_out = user_index;
   return kSignedOut;
 }

@@ -139,6 +139,21 @@ struct LibraryFlags {
   Flag<std::string> title_server{"title_server", "",
                                  "Online title server to connect to (empty: play offline)",
                                  "Online"};
+  // Whether the local profile counts as signed in to the online service (sign-in state 2) rather
+  // than locally (1); its id stays the profile's own, never an account's.
+  // The event server of online play's event reporting, as an address text with the server's
+  // host name and lookup number (udp://port=<port>;host=<name>;lookupid=<number>; empty: none,
+  // nothing is reported), and the two login texts the reporting logs in with (never logged).
+  Flag<std::string> net_event_server{"net_event_server", "",
+                                     "Event server of online play's event reporting (empty: none)",
+                                     "Online"};
+  Flag<std::string> net_event_login_name{"net_event_login_name", "event-reporter",
+                                         "Login name of online play's event reporting", "Online"};
+  Flag<std::string> net_event_login_text{"net_event_login_text", "",
+                                         "Login text of online play's event reporting", "Online"};
+  Flag<bool> profile_online{"profile_online", false,
+                            "The local profile counts as signed in to the online service",
+                            "Online"};
 };
 
 // The library's flags, registered on first use and kept for the life of the process.

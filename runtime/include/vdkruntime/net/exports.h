@@ -113,6 +113,12 @@ int32_t NetDll_XNetDnsRelease(uint32_t caller, GuestPtr<DnsResult> result);
 // The address the layer's sockets use (127.0.0.1 unless the policy reaches local networks and the
 // host has an interface address it allows), with the flags; never pending.
 uint32_t NetDll_XNetGetTitleXnAddr(uint32_t caller, GuestPtr<TitleAddress> address);
+// The console's 64-bit machine id made of the title address record's hardware address: the top
+// byte kMachineIdBits >> 56, the 48 hardware bits below. 0 with the id in *machine_id; kWsaEfault
+// for a record or out word outside guest memory, kWsaEinval for a hardware address of zeros.
+inline constexpr uint64_t kMachineIdBits = 0xFA00000000000000ull;
+int32_t NetDll_XNetXnAddrToMachineId(uint32_t caller, GuestPtr<TitleAddress> address,
+                                     GuestPtr<be_u64> machine_id);
 // kConnectStatusConnected for an address the policy reaches (plain addresses need no secure
 // connection), else kConnectStatusLost.
 uint32_t NetDll_XNetGetConnectStatus(uint32_t caller, uint32_t address);
@@ -186,6 +192,7 @@ void __imp__NetDll_XNetDnsLookup(vdk::PPCContext& ctx, uint8_t* base);
 void __imp__NetDll_XNetDnsRelease(vdk::PPCContext& ctx, uint8_t* base);
 void __imp__NetDll_XNetGetTitleXnAddr(vdk::PPCContext& ctx, uint8_t* base);
 void __imp__NetDll_XNetGetConnectStatus(vdk::PPCContext& ctx, uint8_t* base);
+void __imp__NetDll_XNetXnAddrToMachineId(vdk::PPCContext& ctx, uint8_t* base);
 void __imp__NetDll_XNetXnAddrToInAddr(vdk::PPCContext& ctx, uint8_t* base);
 void __imp__NetDll_XNetQosLookup(vdk::PPCContext& ctx, uint8_t* base);
 void __imp__NetDll_XNetQosRelease(vdk::PPCContext& ctx, uint8_t* base);

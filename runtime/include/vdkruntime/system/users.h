@@ -1,8 +1,8 @@
 // The local profile and its sign-in: the users' sign-in queries, names, privileges and the sign-in
 // request. One profile exists, signed in locally (state 1) at one local user index (0 at first);
 // its stable 64-bit id, its name and the settings it keeps live in a profile file under the user
-// data folder (the name comes from the profile_name setting). No user is signed in to the online
-// service and no privilege of it is granted.
+// data folder (the name comes from the profile_name setting). No privilege of the online service is
+// granted; the profile counts as signed in to it only with the profile_online setting.
 #pragma once
 
 #include <cstdint>
@@ -51,7 +51,8 @@ VDK_RECORD_OFFSET(UserSigninInfo, name, 24);
 // with a zeroed record for an index the profile is not at, kUserInvalidParameter for an index
 // beyond 3 or a record outside guest memory (the other queries likewise for their words).
 uint32_t XamUserGetSigninInfo(uint32_t user_index, uint32_t flags, GuestPtr<UserSigninInfo> info);
-// kSignedInLocally at the profile's index, kSignedOut elsewhere (and beyond 3).
+// kSignedInLocally at the profile's index (kSignedInOnline with the profile_online setting),
+// kSignedOut elsewhere (and beyond 3).
 uint32_t XamUserGetSigninState(uint32_t user_index);
 // The profile's name, zero-terminated and cut to the buffer: 0; kUserNotSignedIn elsewhere (the
 // buffer untouched), kUserInvalidParameter beyond 3 or for no buffer.
