@@ -32,3 +32,6 @@
 #include "online/protocol_types/event_session_settings.h"
 #include "online/protocol_types/server_session.h"
 #include "online/protocol_types/event_session.h"
+#include "online/protocol_types/id_mapping_client.h"
+#include "online/protocol_types/id_server_connect.h"
+#include "online/protocol_types/id_mapping_client_methods.h"

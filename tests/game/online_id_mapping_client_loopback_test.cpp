@@ -1,0 +1,227 @@
+// The id-mapping client end to end: two framework instances on the loopback transport, the
+// serving one with a test implementation of the id-mapping service (its methods 1 and 2), the
+// other connecting its client (the server session's login hands it the pair's connection) and
+// mapping 1,000 ids to short ids and back through the client's requests.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "game/online_event_session_fixture.h"
+#include "game/online_loopback_pair.h"
+#include "online/client_proxies/client_call.h"
+#include "online/client_proxies/endpoint_methods.h"
+#include "online/client_proxies/endpoint_object_methods.h"
+#include "online/client_proxies/protocol_host_tables.h"
+#include "online/connections/framework_core.h"
+#include "online/core_runtime/allocation/framework_allocator.h"
+#include "online/protocol_types/id_mapping_client.h"
+#include "online/protocol_types/id_mapping_client_methods.h"
+#include "online/protocol_types/id_mapping_containers.h"
+#include "online/protocol_types/id_mapping_service.h"
+#include "online/protocol_types/protocol_types_id_mapping_methods.h"
+#include "online/protocol_types/id_server_connect.h"
+#include "online/protocol_types/server_session.h"
+#include "online/remote_calls/singleton_access.h"
+#include "online/strings/framework_string.h"
+
+namespace id_mapping_client_loopback_test {
+
+namespace on = tavo::online;
+namespace cp = tavo::online::client_proxies;
+namespace pt = tavo::online::protocol_types;
+namespace rt = tavo::online::core_runtime;
+namespace conn = tavo::online::connections;
+
+constexpr uint32_t kCallState = 12;
+constexpr uint32_t kInProgress = 1, kSucceeded = 2;
+constexpr uint32_t kServiceSize = 68, kCallSize = 96, kClientSize = 40;
+
+constexpr uint32_t Double(uint32_t n) {
+  return pt::kIdMappingClientMethods.Address(pt::kFirstIdMappingClientTestEntry + n);
+}
+
+uint64_t LongId(uint32_t i) { return 0xFEED000000000000 + uint64_t{i} * 0x10003 + (i % 5); }
+uint32_t ShortId(uint32_t i) { return 0x40000000 + 3 * i; }
+
+class OnlineIdMappingClientLoopbackTest : public EventSessionDoubles<OnlineLoopbackPairTest> {
+ protected:
+  void SetUp() override {
+    OnlineLoopbackPairTest::SetUp();
+    InstallEventSessionDoubles();
+    for (uint32_t i = 0; i < 1000; ++i) {
+      to_short_[LongId(i)] = ShortId(i);
+      to_long_[ShortId(i)] = LongId(i);
+    }
+    RegisterDouble<pt::IdMappingOperationSignature>(
+        Double(1), [this](uint32_t, uint32_t ids, uint32_t map) {
+          pt::ForEachInUInt64List(ids, [&](uint64_t id) {
+            if (const auto known = to_short_.find(id); known != to_short_.end())
+              pt::InsertIntoUInt64ToUInt32Map(map, id, known->second);
+          });
+        });
+    RegisterDouble<pt::IdMappingOperationSignature>(
+        Double(2), [this](uint32_t, uint32_t ids, uint32_t map) {
+          pt::ForEachInUInt32List(ids, [&](uint32_t id) {
+            if (const auto known = to_long_.find(id); known != to_long_.end())
+              pt::InsertIntoUInt32ToUInt64Map(map, id, known->second);
+          });
+        });
+    ASSERT_NE(ConnectPair().first, 0u);
+    // The login's session record is the pair's connection; the attach is the default one.
+    session_record_ = client_connection_;
+    attach_ = [](EventSessionDoubles*, uint32_t target, uint32_t record) {
+      return pt::DefaultAttachExtension(0, target, record);
+    };
+    In(kServer, [&] {
+      service_ = rt::FrameworkAllocate(kServiceSize, rt::AllocationCategory::kObject);
+      pt::ConstructIdMappingService(service_);
+      table_ = Allocate(4 * pt::kIdMappingServiceSlotCount);
+      for (uint32_t slot = 0; slot < pt::kIdMappingServiceSlotCount; ++slot)
+        PlantU32(table_ + 4 * slot, ReadU32(pt::IdMappingServiceTable() + 4 * slot));
+      PlantU32(table_ + 4 * cp::EndpointMethodSlot(1), Double(1));
+      PlantU32(table_ + 4 * cp::EndpointMethodSlot(2), Double(2));
+      PlantU32(service_, table_);
+    });
+    ASSERT_TRUE(Serve(service_));
+    In(kClient, [&] {
+      client_ = rt::FrameworkNew(kClientSize, 0, 0);
+      pt::ConstructIdMappingClient(client_);
+      ids_ = Allocate(8);
+      result_ = Allocate(8);
+    });
+  }
+
+  void TearDown() override {
+    In(kClient, [&] {
+      if (client_ != 0) pt::DeleteIdMappingClient(client_, 1);
+      for (const uint32_t call : calls_) cp::DeleteClientCall(call, 1);
+      for (const uint32_t text : texts_) on::strings::StringDestroy(text);
+    });
+    In(kServer, [&] {
+      cp::RemoveHostEndpoint(sides_[kServer].host, service_);
+      PlantU32(service_, pt::IdMappingServiceTable());
+      cp::DeleteServingPeerEndpoint(service_, 1);
+    });
+    OnlineLoopbackPairTest::TearDown();
+  }
+
+  uint32_t NewCall() {
+    const uint32_t call = rt::FrameworkNew(kCallSize, 0, 0);
+    cp::ConstructClientCall(call, 0);
+    calls_.push_back(call);
+    return call;
+  }
+
+  uint32_t Text(const std::string& text) {
+    const uint32_t chars = Allocate(static_cast<uint32_t>(text.size()) + 1);
+    PlantString(chars, text);
+    const uint32_t word = Allocate(4);
+    PlantU32(word, 0);
+    on::strings::StringFromCString(word, chars);
+    texts_.push_back(word);
+    return word;
+  }
+
+  // Rounds of the pair, each moving the clock on by the connect's poll and running the client's
+  // scheduler once, until `done`.
+  bool Run(const std::function<bool()>& done) {
+    return Drive([&] {
+      In(kClient, [&] {
+        clock_->Advance(pt::kIdConnectPollMs);
+        conn::RunScheduler(on::remote_calls::GetFrameworkCore(), -1, 0);
+      });
+      return done();
+    });
+  }
+
+  // The request of `method` through the client, then the pair driven until the call ended.
+  uint32_t RequestAndWait(uint32_t method) {
+    uint32_t call = 0;
+    bool sent = false;
+    In(kClient, [&] {
+      call = NewCall();
+      sent = method == 1 ? pt::RequestShortIds(client_, call, ids_, result_)
+                         : pt::RequestLongIds(client_, call, ids_, result_);
+    });
+    if (!sent || !Drive([&] { return ReadU32(call + kCallState) != kInProgress; })) return 0;
+    return call;
+  }
+
+  std::map<uint64_t, uint32_t> to_short_;
+  std::map<uint32_t, uint64_t> to_long_;
+  uint32_t service_ = 0;
+  uint32_t table_ = 0;
+  uint32_t client_ = 0;
+  uint32_t ids_ = 0;
+  uint32_t result_ = 0;
+  std::vector<uint32_t> calls_;
+  std::vector<uint32_t> texts_;
+};
+
+TEST_F(OnlineIdMappingClientLoopbackTest, TheClientConnectsAndMapsAThousandIdsBothWays) {
+  uint32_t connect = 0;
+  In(kClient, [&] {
+    connect = NewCall();
+    ASSERT_TRUE(pt::StartIdServerConnect(client_, connect, 0x0009000000000042ull,
+                                         Text("player-one"), 0, 3074, Text("127.0.0.1")));
+  });
+  ASSERT_TRUE(Run([&] { return ReadU32(connect + kCallState) != kInProgress; }));
+  ASSERT_EQ(ReadU32(connect + kCallState), kSucceeded);
+  EXPECT_EQ(login_address_, "127.0.0.1");
+  EXPECT_EQ(pt::GetSessionLink(client_), client_connection_);
+  EXPECT_NE(pt::GetProtocolTarget(client_), 0u);
+
+  In(kClient, [&] {
+    pt::ConstructUInt64List(ids_);
+    for (uint32_t i = 0; i < 1000; ++i) pt::AppendToUInt64List(ids_, LongId(999 - i));
+    pt::ConstructUInt64ToUInt32Map(result_);
+  });
+  const uint32_t call = RequestAndWait(1);
+  ASSERT_NE(call, 0u);
+  EXPECT_EQ(ReadU32(call + kCallState), kSucceeded);
+  std::vector<uint32_t> shorts;
+  In(kClient, [&] {
+    EXPECT_EQ(pt::ContainerCount(result_), 1000u);
+    pt::ForEachInUInt64ToUInt32Map(result_, [&](uint64_t id, uint32_t word) {
+      EXPECT_EQ(to_short_.at(id), word);
+      shorts.push_back(word);
+    });
+    pt::DestroyUInt64List(ids_);
+    pt::DestroyUInt64ToUInt32Map(result_);
+    pt::ConstructUInt32List(ids_);
+    for (const uint32_t word : shorts) pt::AppendToUInt32List(ids_, word);
+    pt::ConstructUInt32ToUInt64Map(result_);
+  });
+  ASSERT_EQ(shorts.size(), 1000u);
+  const uint32_t back = RequestAndWait(2);
+  ASSERT_NE(back, 0u);
+  EXPECT_EQ(ReadU32(back + kCallState), kSucceeded);
+  In(kClient, [&] {
+    uint32_t seen = 0;
+    pt::ForEachInUInt32ToUInt64Map(result_, [&](uint32_t word, uint64_t id) {
+      EXPECT_EQ(word, ShortId(seen));
+      EXPECT_EQ(id, LongId(seen));
+      ++seen;
+    });
+    EXPECT_EQ(seen, 1000u);
+    pt::DestroyUInt32List(ids_);
+    pt::DestroyUInt32ToUInt64Map(result_);
+  });
+  // Disconnected: the proxy and target go, the next request is refused.
+  In(kClient, [&] {
+    const uint32_t done = NewCall();
+    pt::DisconnectIdMappingClient(client_, done, 0);
+    EXPECT_EQ(ReadU32(done + kCallState), kSucceeded);
+    EXPECT_EQ(pt::GetProtocolTarget(client_), 0u);
+    pt::ConstructUInt32List(ids_);
+    pt::AppendToUInt32List(ids_, ShortId(1));
+    EXPECT_FALSE(pt::RequestLongIds(client_, NewCall(), ids_, 0));
+    pt::DestroyUInt32List(ids_);
+  });
+}
+
+}  // namespace id_mapping_client_loopback_test
