@@ -1,6 +1,6 @@
 // The method entries of the id-mapping client's classes (the client, its connect task, its idle
-// waiter and its protocol target) and of the connect call's completion callback: the HTTP run of
-// subsystem 51. Entries 20 to 47 are free; 48 to 63 are for tests.
+// waiter, its protocol target, the module's registrar) and of the connect call's completion
+// callback: the HTTP run of subsystem 51. Entries 19 to 47 are free; 48 to 63 are for tests.
 #pragma once
 
 #include <cstdint>
@@ -65,5 +65,8 @@ inline constexpr vdk::guest::Entry<kIdMappingClientMethods.Address(16), uint32_t
 inline constexpr vdk::guest::Entry<kIdMappingClientMethods.Address(17),
                                    void(uint32_t, uint32_t, uint32_t)>
     kAwaitIdClientIdleAdapterEntry;
+// The id-mapping registrar's set-up (slot 1 of its value class): SubmitIdMappingBlocks(registrar).
+inline constexpr vdk::guest::Entry<kIdMappingClientMethods.Address(18), void(uint32_t)>
+    kSubmitIdMappingBlocksEntry;
 
 }  // namespace tavo::online::protocol_types

@@ -35,3 +35,4 @@
 #include "online/protocol_types/id_mapping_client.h"
 #include "online/protocol_types/id_server_connect.h"
 #include "online/protocol_types/id_mapping_client_methods.h"
+#include "online/protocol_types/id_mapping_registrar.h"
