@@ -14,6 +14,7 @@
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/foundation/sockets/network_settings.h"
 #include "online/protocol_types/event_session.h"
+#include "online/protocol_types/event_session_settings.h"
 #include "online/protocol_types/id_mapping_client.h"
 #include "online/protocol_types/id_mapping_containers.h"
 #include "online/protocol_types/id_server_connect.h"
@@ -58,6 +59,8 @@ class OnlineIdMappingClientTest : public OnlineEventSessionFixture {
     for (const uint32_t call : calls_) cp::DeleteClientCall(call, 1);
     for (const uint32_t text : texts_) on::strings::StringDestroy(text);
     pt::SetUseServerLookup(0);
+    pt::RemoveConfigurationText(pt::kIdServerKey);
+    pt::SetConfigurationAvailable(true);
     OnlineEventSessionFixture::TearDown();
   }
 
@@ -184,6 +187,58 @@ TEST_F(OnlineIdMappingClientTest, AFailedLookupOrLoginFailsTheCallAndBuildsNothi
     EXPECT_EQ(Field(kSessionLink), 0u);
     EXPECT_EQ(Field(kProtocolTarget), 0u);
     EXPECT_FALSE(pt::IsConnectTaskRunning(client_));
+  }
+}
+
+TEST_F(OnlineIdMappingClientTest, TheConfiguredServerIsReachedByItsAddressOrItsParameters) {
+  struct Case {
+    const char* name;
+    bool available;
+    const char* text;  // nullptr: no text under the key
+    bool lookup;
+    bool started;
+    const char* login_address;
+    uint32_t lookup_id;
+  };
+  const Case cases[] = {
+      {"no store", false, "udp://address=10.0.0.5;port=3074", false, false, "", 0},
+      {"no text", true, nullptr, false, false, "", 0},
+      {"no address", true, "udp://a", false, false, "", 0},
+      {"dotted", true, "udp://address=10.0.0.5;port=3074;host=ids.test;lookupid=7", false, true,
+       "10.0.0.5", 0},
+      {"looked up", true, "udp://address=10.0.0.9;port=3074;host=ids.test;lookupid=7", true, true,
+       "10.0.0.5", 7},
+      {"no lookup number", true, "udp://address=10.0.0.9;port=3074;host=ids.test;lookupid=x",
+       true, true, "10.0.0.5", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    pt::SetConfigurationAvailable(c.available);
+    if (c.text != nullptr)
+      pt::SetConfigurationText(pt::kIdServerKey, c.text);
+    else
+      pt::RemoveConfigurationText(pt::kIdServerKey);
+    pt::SetUseServerLookup(c.lookup ? 1 : 0);
+    lookups_ = 0;
+    logins_ = 0;
+    login_address_.clear();
+    looked_up_id_ = 99;
+    const uint32_t call = NewCall();
+    EXPECT_EQ(pt::StartIdServerConnectFromConfiguration(client_, call, 1, Text("player-one")),
+              c.started);
+    if (!c.started) {
+      EXPECT_EQ(ReadU32(call + kCallState), kIdle);
+      continue;
+    }
+    for (int i = 0; i < 4 && ReadU32(call + kCallState) == kInProgress; ++i) Tick(100);
+    EXPECT_EQ(ReadU32(call + kCallState), kSucceeded);
+    EXPECT_EQ(login_address_, c.login_address);
+    EXPECT_EQ(login_port_, 3074u);
+    EXPECT_EQ(lookups_, c.lookup ? 1u : 0u);
+    if (c.lookup) {
+      EXPECT_EQ(looked_up_name_, "ids.test");
+      EXPECT_EQ(looked_up_id_, c.lookup_id);
+    }
   }
 }
 

@@ -2,6 +2,8 @@
 #include "online/protocol_types/id_server_connect.h"
 
 #include <array>
+#include <string>
+#include <string_view>
 
 #include <fmt/format.h>
 #include <vdk/guest/be.h>
@@ -12,6 +14,8 @@
 
 #include "online/call_handlers/call_state_operations.h"
 #include "online/call_handlers/counted_references.h"
+#include "online/connection_manager/address_parameters.h"
+#include "online/connection_manager/endpoint_address.h"
 #include "online/connections/call_completion.h"
 #include "online/connections/call_context.h"
 #include "online/connections/framework_core.h"
@@ -25,12 +29,14 @@
 #include "online/foundation/results/framework_result.h"
 #include "online/protocol_types/id_mapping_client.h"
 #include "online/protocol_types/id_mapping_client_methods.h"
+#include "online/protocol_types/event_session_settings.h"
 #include "online/protocol_types/id_records.h"
 #include "online/protocol_types/protocol_types_id_mapping_client_records.h"
 #include "online/protocol_types/protocol_types_record_root_records.h"
 #include "online/protocol_types/server_session.h"
 #include "online/remote_calls/singleton_access.h"
 #include "online/shared_objects/completion_callbacks.h"
+#include "online/shared_objects/shared_objects_address_records.h"
 #include "online/shared_objects/job_scheduler.h"
 #include "online/strings/framework_string.h"
 #include "online/strings/timed_operations.h"
@@ -151,6 +157,60 @@ bool StartIdServerConnect(uint32_t client, uint32_t call, uint64_t id, uint32_t 
   foundation::RefCountedAddRefCall(task);
   shared_objects::ScheduleJob(core, task, false);
   return true;
+}
+
+namespace {
+
+// A short host text as a C text on the guest stack.
+template <size_t N>
+void PlantCText(vdk::guest::StackLocal<std::array<char, N>>& out, std::string_view text) {
+  const size_t length = text.size() < N - 1 ? text.size() : N - 1;
+  for (size_t i = 0; i < N; ++i) (*out)[i] = i < length ? text[i] : '\0';
+}
+
+}  // namespace
+
+bool StartIdServerConnectFromConfiguration(uint32_t client, uint32_t call, uint64_t id,
+                                           uint32_t name) {
+  vdk::guest::Enter<"StartIdServerConnectFromConfiguration">();
+  if (!ConfigurationAvailable()) return false;
+  std::string text;
+  if (LookupConfigurationText(kIdServerKey, text) != ConfigurationStatus::kFound ||
+      text.size() > kIdServerTextLimit)
+    return false;
+  vdk::guest::StackLocal<std::array<char, kIdServerTextLimit + 1>> guest_text;
+  PlantCText(guest_text, text);
+  vdk::guest::StackLocal<shared_objects::EndpointAddressRecord> address;
+  connection_manager::ConstructEndpointAddressFromText(address.address(), guest_text.address());
+  bool started = false;
+  if (connection_manager::IsAddressValid(address.address())) {
+    vdk::guest::StackLocal<vdk::be_u32> host;
+    strings::StringInitEmpty(host.address());
+    uint32_t lookup_id = 0;
+    if (GetUseServerLookup() != 0) {
+      vdk::guest::StackLocal<std::array<char, 16>> host_key, lookup_key;
+      PlantCText(host_key, kEventServerHostParameter);
+      PlantCText(lookup_key, kEventServerLookupParameter);
+      vdk::guest::StackLocal<vdk::be_u32> host_key_word, lookup_key_word;
+      strings::StringFromCString(host_key_word.address(), host_key.address());
+      strings::StringFromCString(lookup_key_word.address(), lookup_key.address());
+      lookup_id = connection_manager::GetAddressParameter(address.address(),
+                                                          lookup_key_word.address(), 0);
+      connection_manager::GetAddressTextParameter(address.address(), host_key_word.address(),
+                                                  host.address(), 0);
+      strings::StringDestroy(host_key_word.address());
+      strings::StringDestroy(lookup_key_word.address());
+    } else {
+      strings::StringDestroy(host.address());
+      connection_manager::GetAddressHostText(host.address(), address.address());
+    }
+    started = StartIdServerConnect(client, call, id, name, lookup_id,
+                                   connection_manager::GetAddressPort(address.address()),
+                                   host.address());
+    strings::StringDestroy(host.address());
+  }
+  connection_manager::DestroyEndpointAddress(address.address());
+  return started;
 }
 
 bool StartIdServerConnectReordered(uint32_t client, uint32_t call, uint64_t id, uint32_t name,

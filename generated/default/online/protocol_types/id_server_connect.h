@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 namespace tavo::online::protocol_types {
 
@@ -25,6 +26,18 @@ inline constexpr uint32_t kIdClientWaiterWord = 4096;
 // and scheduled. `name` and `host` are FrameworkString words (copied). True when scheduled.
 bool StartIdServerConnect(uint32_t client, uint32_t call, uint64_t id, uint32_t name,
                           uint32_t lookup_id, uint16_t port, uint32_t host);
+// The configuration key of the server's address text (an endpoint address text; the event
+// server's parameter keys "host" and "lookupid" name its host name and lookup number).
+inline constexpr std::string_view kIdServerKey = "id_server";
+// The longest configured address text taken.
+inline constexpr uint32_t kIdServerTextLimit = 255;
+// StartIdServerConnect to the configured server: false (no call started) without the
+// configuration store, without a text under kIdServerKey (or one longer than the limit) or when
+// it is no valid address. With the lookup switch set the host name and lookup number are the
+// address's two parameters (a lookup number that is no number gives 0), else the host is the
+// address's IPv4 address as dotted text and the lookup number 0; the port is the address's.
+bool StartIdServerConnectFromConfiguration(uint32_t client, uint32_t call, uint64_t id,
+                                           uint32_t name);
 // The same arguments with the host before the lookup id and the port.
 bool StartIdServerConnectReordered(uint32_t client, uint32_t call, uint64_t id, uint32_t name,
                                    uint32_t host, uint32_t lookup_id, uint16_t port);
