@@ -4,13 +4,14 @@
 // mapping 1,000 ids to short ids and back through the client's requests.
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "game/online_client_calls_and_texts.h"
 #include "game/online_event_session_fixture.h"
+#include "game/online_id_mapping_thousand_ids.h"
 #include "game/online_loopback_pair.h"
 #include "online/client_proxies/client_call.h"
 #include "online/client_proxies/endpoint_methods.h"
@@ -44,32 +45,17 @@ constexpr uint32_t Double(uint32_t n) {
   return pt::kIdMappingClientMethods.Address(pt::kFirstIdMappingClientTestEntry + n);
 }
 
-uint64_t LongId(uint32_t i) { return 0xFEED000000000000 + uint64_t{i} * 0x10003 + (i % 5); }
-uint32_t ShortId(uint32_t i) { return 0x40000000 + 3 * i; }
+using online_thousand_ids::ShortId;
 
 class OnlineIdMappingClientLoopbackTest : public EventSessionDoubles<OnlineLoopbackPairTest> {
  protected:
   void SetUp() override {
     OnlineLoopbackPairTest::SetUp();
     InstallEventSessionDoubles();
-    for (uint32_t i = 0; i < 1000; ++i) {
-      to_short_[LongId(i)] = ShortId(i);
-      to_long_[ShortId(i)] = LongId(i);
-    }
     RegisterDouble<pt::IdMappingOperationSignature>(
-        Double(1), [this](uint32_t, uint32_t ids, uint32_t map) {
-          pt::ForEachInUInt64List(ids, [&](uint64_t id) {
-            if (const auto known = to_short_.find(id); known != to_short_.end())
-              pt::InsertIntoUInt64ToUInt32Map(map, id, known->second);
-          });
-        });
+        Double(1), [this](uint32_t, uint32_t ids, uint32_t map) { known_.MapToShort(ids, map); });
     RegisterDouble<pt::IdMappingOperationSignature>(
-        Double(2), [this](uint32_t, uint32_t ids, uint32_t map) {
-          pt::ForEachInUInt32List(ids, [&](uint32_t id) {
-            if (const auto known = to_long_.find(id); known != to_long_.end())
-              pt::InsertIntoUInt32ToUInt64Map(map, id, known->second);
-          });
-        });
+        Double(2), [this](uint32_t, uint32_t ids, uint32_t map) { known_.MapToLong(ids, map); });
     ASSERT_NE(ConnectPair().first, 0u);
     // The login's session record is the pair's connection; the attach is the default one.
     session_record_ = client_connection_;
@@ -98,8 +84,7 @@ class OnlineIdMappingClientLoopbackTest : public EventSessionDoubles<OnlineLoopb
   void TearDown() override {
     In(kClient, [&] {
       if (client_ != 0) pt::DeleteIdMappingClient(client_, 1);
-      for (const uint32_t call : calls_) cp::DeleteClientCall(call, 1);
-      for (const uint32_t text : texts_) on::strings::StringDestroy(text);
+      owned_.Release();
     });
     In(kServer, [&] {
       cp::RemoveHostEndpoint(sides_[kServer].host, service_);
@@ -109,22 +94,8 @@ class OnlineIdMappingClientLoopbackTest : public EventSessionDoubles<OnlineLoopb
     OnlineLoopbackPairTest::TearDown();
   }
 
-  uint32_t NewCall() {
-    const uint32_t call = rt::FrameworkNew(kCallSize, 0, 0);
-    cp::ConstructClientCall(call, 0);
-    calls_.push_back(call);
-    return call;
-  }
-
-  uint32_t Text(const std::string& text) {
-    const uint32_t chars = Allocate(static_cast<uint32_t>(text.size()) + 1);
-    PlantString(chars, text);
-    const uint32_t word = Allocate(4);
-    PlantU32(word, 0);
-    on::strings::StringFromCString(word, chars);
-    texts_.push_back(word);
-    return word;
-  }
+  uint32_t NewCall() { return owned_.NewCall(); }
+  uint32_t Text(const std::string& text) { return owned_.Text(text); }
 
   // Rounds of the pair, each moving the clock on by the connect's poll and running the client's
   // scheduler once, until `done`.
@@ -151,15 +122,13 @@ class OnlineIdMappingClientLoopbackTest : public EventSessionDoubles<OnlineLoopb
     return call;
   }
 
-  std::map<uint64_t, uint32_t> to_short_;
-  std::map<uint32_t, uint64_t> to_long_;
+  online_thousand_ids::ThousandIds known_;
   uint32_t service_ = 0;
   uint32_t table_ = 0;
   uint32_t client_ = 0;
   uint32_t ids_ = 0;
   uint32_t result_ = 0;
-  std::vector<uint32_t> calls_;
-  std::vector<uint32_t> texts_;
+  OnlineClientCallsAndTexts owned_;
 };
 
 TEST_F(OnlineIdMappingClientLoopbackTest, TheClientConnectsAndMapsAThousandIdsBothWays) {
@@ -175,42 +144,10 @@ TEST_F(OnlineIdMappingClientLoopbackTest, TheClientConnectsAndMapsAThousandIdsBo
   EXPECT_EQ(pt::GetSessionLink(client_), client_connection_);
   EXPECT_NE(pt::GetProtocolTarget(client_), 0u);
 
-  In(kClient, [&] {
-    pt::ConstructUInt64List(ids_);
-    for (uint32_t i = 0; i < 1000; ++i) pt::AppendToUInt64List(ids_, LongId(999 - i));
-    pt::ConstructUInt64ToUInt32Map(result_);
-  });
-  const uint32_t call = RequestAndWait(1);
-  ASSERT_NE(call, 0u);
-  EXPECT_EQ(ReadU32(call + kCallState), kSucceeded);
-  std::vector<uint32_t> shorts;
-  In(kClient, [&] {
-    EXPECT_EQ(pt::ContainerCount(result_), 1000u);
-    pt::ForEachInUInt64ToUInt32Map(result_, [&](uint64_t id, uint32_t word) {
-      EXPECT_EQ(to_short_.at(id), word);
-      shorts.push_back(word);
-    });
-    pt::DestroyUInt64List(ids_);
-    pt::DestroyUInt64ToUInt32Map(result_);
-    pt::ConstructUInt32List(ids_);
-    for (const uint32_t word : shorts) pt::AppendToUInt32List(ids_, word);
-    pt::ConstructUInt32ToUInt64Map(result_);
-  });
-  ASSERT_EQ(shorts.size(), 1000u);
-  const uint32_t back = RequestAndWait(2);
-  ASSERT_NE(back, 0u);
-  EXPECT_EQ(ReadU32(back + kCallState), kSucceeded);
-  In(kClient, [&] {
-    uint32_t seen = 0;
-    pt::ForEachInUInt32ToUInt64Map(result_, [&](uint32_t word, uint64_t id) {
-      EXPECT_EQ(word, ShortId(seen));
-      EXPECT_EQ(id, LongId(seen));
-      ++seen;
-    });
-    EXPECT_EQ(seen, 1000u);
-    pt::DestroyUInt32List(ids_);
-    pt::DestroyUInt32ToUInt64Map(result_);
-  });
+  online_thousand_ids::MapThousandIdsBothWays(
+      known_, ids_, result_, [&](std::function<void()> step) { In(kClient, step); },
+      [&](uint32_t method) { return RequestAndWait(method); },
+      [&](uint32_t call) { return ReadU32(call + kCallState); });
   // Disconnected: the proxy and target go, the next request is refused.
   In(kClient, [&] {
     const uint32_t done = NewCall();

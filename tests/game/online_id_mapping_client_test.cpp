@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "game/online_client_calls_and_texts.h"
 #include "game/online_event_session_fixture.h"
 #include "online/client_proxies/client_call.h"
 #include "online/connections/call_context.h"
@@ -56,32 +57,15 @@ class OnlineIdMappingClientTest : public OnlineEventSessionFixture {
 
   void TearDown() override {
     if (client_ != 0) pt::DeleteIdMappingClient(client_, 1);
-    for (const uint32_t call : calls_) cp::DeleteClientCall(call, 1);
-    for (const uint32_t text : texts_) on::strings::StringDestroy(text);
+    owned_.Release();
     pt::SetUseServerLookup(0);
     pt::RemoveConfigurationText(pt::kIdServerKey);
     pt::SetConfigurationAvailable(true);
     OnlineEventSessionFixture::TearDown();
   }
 
-  uint32_t NewCall() {
-    const uint32_t call = rt::FrameworkNew(kCallSize, 0, 0);
-    cp::ConstructClientCall(call, 0);
-    calls_.push_back(call);
-    return call;
-  }
-
-  // A FrameworkString word holding `text`.
-  uint32_t Text(const std::string& text) {
-    const uint32_t chars = rt::FrameworkNew(static_cast<uint32_t>(text.size()) + 1, 0, 0);
-    PlantString(chars, text);
-    const uint32_t word = rt::FrameworkNew(4, 0, 0);
-    PlantU32(word, 0);
-    on::strings::StringFromCString(word, chars);
-    rt::FrameworkDelete(chars);
-    texts_.push_back(word);
-    return word;
-  }
+  uint32_t NewCall() { return owned_.NewCall(); }
+  uint32_t Text(const std::string& text) { return owned_.Text(text); }
 
   bool Connect(uint32_t call, const std::string& host, uint32_t lookup_id = 0) {
     return pt::StartIdServerConnect(client_, call, 0x0009000000000042ull, Text("player-one"),
@@ -91,8 +75,7 @@ class OnlineIdMappingClientTest : public OnlineEventSessionFixture {
   uint32_t Field(uint32_t offset) { return ReadU32(client_ + offset); }
 
   uint32_t client_ = 0;
-  std::vector<uint32_t> calls_;
-  std::vector<uint32_t> texts_;
+  OnlineClientCallsAndTexts owned_;
 };
 
 TEST_F(OnlineIdMappingClientTest, ABuiltClientIsEmptyAndTakesTheInstanceSetting) {

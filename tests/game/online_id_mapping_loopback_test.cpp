@@ -6,11 +6,11 @@
 // map left empty, and the connection still carries a sound call afterwards.
 #include <algorithm>
 #include <cstdint>
-#include <map>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "game/online_id_mapping_thousand_ids.h"
 #include "game/online_loopback_pair.h"
 #include "game/online_wire_bytes.h"
 #include "online/client_proxies/call_framing.h"
@@ -43,31 +43,17 @@ constexpr uint32_t Double(uint32_t n) {
 }
 enum : uint32_t { kHostileDispatch = 0 };  // doubles 1 and 2: the service's methods 1 and 2
 
-uint64_t LongId(uint32_t i) { return 0xC0DE000000000000 + uint64_t{i} * 0x10001 + (i % 7); }
-uint32_t ShortId(uint32_t i) { return 0x80000000 + 5 * i; }
+using online_thousand_ids::LongId;
+using online_thousand_ids::ShortId;
 
 class OnlineIdMappingLoopbackTest : public OnlineLoopbackPairTest {
  protected:
   void SetUp() override {
     OnlineLoopbackPairTest::SetUp();
-    for (uint32_t i = 0; i < 1000; ++i) {
-      to_short_[LongId(i)] = ShortId(i);
-      to_long_[ShortId(i)] = LongId(i);
-    }
     RegisterDouble<pt::IdMappingOperationSignature>(
-        Double(1), [this](uint32_t, uint32_t ids, uint32_t map) {
-          pt::ForEachInUInt64List(ids, [&](uint64_t id) {
-            if (const auto known = to_short_.find(id); known != to_short_.end())
-              pt::InsertIntoUInt64ToUInt32Map(map, id, known->second);
-          });
-        });
+        Double(1), [this](uint32_t, uint32_t ids, uint32_t map) { known_.MapToShort(ids, map); });
     RegisterDouble<pt::IdMappingOperationSignature>(
-        Double(2), [this](uint32_t, uint32_t ids, uint32_t map) {
-          pt::ForEachInUInt32List(ids, [&](uint32_t id) {
-            if (const auto known = to_long_.find(id); known != to_long_.end())
-              pt::InsertIntoUInt32ToUInt64Map(map, id, known->second);
-          });
-        });
+        Double(2), [this](uint32_t, uint32_t ids, uint32_t map) { known_.MapToLong(ids, map); });
     // A peer that answers method 1 with the reply body the case gives.
     RegisterDouble<cp::EndpointDispatchSignature>(
         Double(kHostileDispatch),
@@ -128,8 +114,7 @@ class OnlineIdMappingLoopbackTest : public OnlineLoopbackPairTest {
     return call;
   }
 
-  std::map<uint64_t, uint32_t> to_short_;
-  std::map<uint32_t, uint64_t> to_long_;
+  online_thousand_ids::ThousandIds known_;
   std::vector<uint8_t> hostile_body_;
   uint32_t service_ = 0;
   uint32_t table_ = 0;
@@ -140,42 +125,10 @@ class OnlineIdMappingLoopbackTest : public OnlineLoopbackPairTest {
 };
 
 TEST_F(OnlineIdMappingLoopbackTest, AThousandIdsAreMappedBothWaysFromTheOtherInstance) {
-  In(kClient, [&] {
-    pt::ConstructUInt64List(ids_);
-    for (uint32_t i = 0; i < 1000; ++i) pt::AppendToUInt64List(ids_, LongId(999 - i));
-    pt::ConstructUInt64ToUInt32Map(result_);
-  });
-  const uint32_t call = CallAndWait(1);
-  ASSERT_NE(call, 0u);
-  EXPECT_EQ(ReadU32(call + kCallState), kSucceeded);
-  std::vector<uint32_t> shorts;
-  In(kClient, [&] {
-    EXPECT_EQ(pt::ContainerCount(result_), 1000u);
-    pt::ForEachInUInt64ToUInt32Map(result_, [&](uint64_t id, uint32_t word) {
-      EXPECT_EQ(to_short_.at(id), word);
-      shorts.push_back(word);
-    });
-    pt::DestroyUInt64List(ids_);
-    pt::DestroyUInt64ToUInt32Map(result_);
-    pt::ConstructUInt32List(ids_);
-    for (const uint32_t word : shorts) pt::AppendToUInt32List(ids_, word);
-    pt::ConstructUInt32ToUInt64Map(result_);
-  });
-  ASSERT_EQ(shorts.size(), 1000u);
-  const uint32_t back = CallAndWait(2);
-  ASSERT_NE(back, 0u);
-  EXPECT_EQ(ReadU32(back + kCallState), kSucceeded);
-  In(kClient, [&] {
-    uint32_t seen = 0;
-    pt::ForEachInUInt32ToUInt64Map(result_, [&](uint32_t word, uint64_t id) {
-      EXPECT_EQ(word, ShortId(seen));  // ascending short ids: the order the ids were made in
-      EXPECT_EQ(id, LongId(seen));
-      ++seen;
-    });
-    EXPECT_EQ(seen, 1000u);
-    pt::DestroyUInt32List(ids_);
-    pt::DestroyUInt32ToUInt64Map(result_);
-  });
+  online_thousand_ids::MapThousandIdsBothWays(
+      known_, ids_, result_, [&](std::function<void()> step) { In(kClient, step); },
+      [&](uint32_t method) { return CallAndWait(method); },
+      [&](uint32_t call) { return ReadU32(call + kCallState); });
 }
 
 TEST_F(OnlineIdMappingLoopbackTest, APeersTruncatedAndOversizedListsAreRefused) {

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "game/online_client_calls_and_texts.h"
 #include "game/online_fixture.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/protocol_types/id_mapping_client.h"
@@ -54,7 +55,7 @@ class OnlineIdRecordRequestTest : public OnlineTest {
   void TearDown() override {
     pt::SetRecordRequestStarter(nullptr);
     pt::DeleteIdMappingClient(client_, 1);
-    for (const uint32_t text : texts_) on::strings::StringDestroy(text);
+    owned_.Release();
     OnlineTest::TearDown();
   }
 
@@ -62,16 +63,7 @@ class OnlineIdRecordRequestTest : public OnlineTest {
     const uint32_t chars = ReadU32(string);
     return chars == 0 ? std::string() : ReadString(chars);
   }
-  uint32_t NewText(const std::string& text) {
-    const uint32_t chars = rt::FrameworkNew(static_cast<uint32_t>(text.size()) + 1, 0, 0);
-    PlantString(chars, text);
-    const uint32_t word = rt::FrameworkNew(4, 0, 0);
-    PlantU32(word, 0);
-    on::strings::StringFromCString(word, chars);
-    rt::FrameworkDelete(chars);
-    texts_.push_back(word);
-    return word;
-  }
+  uint32_t NewText(const std::string& text) { return owned_.Text(text); }
   uint32_t GiveTarget() {
     const uint32_t target = pt::CreateProtocolTarget();
     PlantU32(client_ + kProtocolTarget, target);
@@ -81,7 +73,7 @@ class OnlineIdRecordRequestTest : public OnlineTest {
   uint32_t client_ = 0;
   bool answer_ = true;
   std::vector<Seen> seen_;
-  std::vector<uint32_t> texts_;
+  OnlineClientCallsAndTexts owned_;
 };
 
 TEST_F(OnlineIdRecordRequestTest, OnlyANamedRequestCarriesTheIdAsItsKeyText) {

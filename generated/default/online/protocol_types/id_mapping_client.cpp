@@ -97,6 +97,14 @@ uint32_t RequestProxy(uint32_t client, uint32_t call, uint32_t ids) {
   return GetIdMappingProxy(client);
 }
 
+// Methods 3 and 4: a result map is needed, the session link is not.
+bool RequestFlags(uint32_t client, uint32_t call, uint32_t ids, uint32_t result,
+                  bool (*wrapper)(uint32_t, uint32_t, uint32_t, uint32_t)) {
+  if (result == 0) return false;
+  const uint32_t proxy = RequestProxy(client, call, ids);
+  return proxy != 0 && wrapper(proxy, call, ids, result);
+}
+
 }  // namespace
 
 // --- The object ---------------------------------------------------------------------------------
@@ -315,17 +323,13 @@ VDK_GUEST_FUNCTION(kRequestLongIdsEntry, RequestLongIds);
 
 bool RequestIdFlagA(uint32_t client, uint32_t call, uint32_t ids, uint32_t result) {
   vdk::guest::Enter(kRequestIdFlagAEntry);
-  if (result == 0) return false;
-  const uint32_t proxy = RequestProxy(client, call, ids);
-  return proxy != 0 && CallQueryIdFlagA(proxy, call, ids, result);
+  return RequestFlags(client, call, ids, result, &CallQueryIdFlagA);
 }
 VDK_GUEST_FUNCTION(kRequestIdFlagAEntry, RequestIdFlagA);
 
 bool RequestIdFlagB(uint32_t client, uint32_t call, uint32_t ids, uint32_t result) {
   vdk::guest::Enter(kRequestIdFlagBEntry);
-  if (result == 0) return false;
-  const uint32_t proxy = RequestProxy(client, call, ids);
-  return proxy != 0 && CallQueryIdFlagB(proxy, call, ids, result);
+  return RequestFlags(client, call, ids, result, &CallQueryIdFlagB);
 }
 VDK_GUEST_FUNCTION(kRequestIdFlagBEntry, RequestIdFlagB);
 
