@@ -11,6 +11,8 @@
 #include "game/online_client_calls_and_texts.h"
 #include "game/online_event_session_fixture.h"
 #include "online/client_proxies/client_call.h"
+#include "online/call_handlers/call_state_operations.h"
+#include "online/call_handlers/counted_references.h"
 #include "online/connections/call_context.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/foundation/sockets/network_settings.h"
@@ -358,6 +360,43 @@ TEST_F(OnlineIdMappingClientTest, DisconnectDropsTheProxyAndTargetAndLogsOut) {
   pt::ReleaseIdMappingLinks(client_);
   EXPECT_EQ(Field(kConnectTask), 0u);
   EXPECT_TRUE(pt::DisconnectIdMappingClientAndWait(client_, 0));
+  // Connected again: the next request's proxy is a new one.
+  const uint32_t again = NewCall();
+  ASSERT_TRUE(Connect(again, "10.0.0.5"));
+  Tick(0);
+  ASSERT_EQ(ReadU32(again + kCallState), kSucceeded);
+  EXPECT_NE(pt::GetIdMappingProxy(client_), 0u);
+  EXPECT_NE(Field(kProtocolTarget), 0u);
+}
+
+TEST_F(OnlineIdMappingClientTest, ALookupInProgressIsPolledEveryHundredMilliseconds) {
+  namespace ch = tavo::online::call_handlers;
+  uint32_t lookup_call = 0;
+  uint32_t result_word = 0;
+  RegisterDouble<uint32_t(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t)>(
+      SessionDouble(0), [&](uint32_t, uint32_t call, uint32_t, uint32_t, uint32_t word) {
+        ++lookups_;
+        lookup_call = call;
+        result_word = word;
+        return conn::BeginCall(call) ? 1u : 0u;
+      });
+  pt::SetUseServerLookup(1);
+  const uint32_t call = NewCall();
+  ASSERT_TRUE(Connect(call, "ids.test", 7));
+  Tick(0);
+  ASSERT_NE(lookup_call, 0u);
+  for (int i = 0; i < 3; ++i) Tick(100);
+  EXPECT_EQ(lookups_, 1u);  // polled, not asked again
+  EXPECT_EQ(logins_, 0u);
+  EXPECT_EQ(ReadU32(call + kCallState), kInProgress);
+  // The reply: 192.168.1.20.
+  const uint32_t result = pt::CreateServerLookupResult(0xC0A80114);
+  ch::InitCountedRef(result_word, result);
+  ch::CountedRelease(result);
+  ch::MarkCallSucceededDefault(lookup_call);
+  for (int i = 0; i < 3 && ReadU32(call + kCallState) == kInProgress; ++i) Tick(100);
+  EXPECT_EQ(login_address_, "192.168.1.20");
+  EXPECT_EQ(ReadU32(call + kCallState), kSucceeded);
 }
 
 TEST_F(OnlineIdMappingClientTest, AClientDestroyedUnderItsScheduledTaskIsNotReachedByIt) {
