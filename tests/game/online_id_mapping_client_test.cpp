@@ -399,6 +399,33 @@ TEST_F(OnlineIdMappingClientTest, ALookupInProgressIsPolledEveryHundredMilliseco
   EXPECT_EQ(ReadU32(call + kCallState), kSucceeded);
 }
 
+TEST_F(OnlineIdMappingClientTest, DestroyingALinkedClientLogsItsSessionOutAndWaits) {
+  uint32_t logged_out = 0;
+  uint32_t record = 0;
+  PlantU32(kServerClass + 4 * pt::kServerSessionLogOutSlot, SessionDouble(6));
+  RegisterDouble<uint32_t(uint32_t, uint32_t, uint32_t)>(
+      SessionDouble(6), [&](uint32_t, uint32_t call, uint32_t session_record) {
+        ++logged_out;
+        record = session_record;
+        if (!conn::BeginCall(call)) return 0u;
+        on::call_handlers::MarkCallSucceededDefault(call);
+        return 1u;
+      });
+  // Never connected: no log-out.
+  const uint32_t plain = rt::FrameworkNew(kClientSize, 0, 0);
+  pt::ConstructIdMappingClient(plain);
+  pt::DeleteIdMappingClient(plain, 1);
+  EXPECT_EQ(logged_out, 0u);
+  const uint32_t call = NewCall();
+  ASSERT_TRUE(Connect(call, "10.0.0.5"));
+  Tick(0);
+  ASSERT_EQ(ReadU32(call + kCallState), kSucceeded);
+  pt::DeleteIdMappingClient(client_, 1);
+  client_ = 0;
+  EXPECT_EQ(logged_out, 1u);
+  EXPECT_EQ(record, kSessionRecord);
+}
+
 TEST_F(OnlineIdMappingClientTest, AClientDestroyedUnderItsScheduledTaskIsNotReachedByIt) {
   const uint32_t call = NewCall();
   ASSERT_TRUE(Connect(call, "10.0.0.5"));
