@@ -152,6 +152,7 @@ class IdMappingWorld : public tavo::fuzz::OnlineFuzzWorld {
     }
     At<vdk::be_u32>(service) = pt::IdMappingServiceTable();
     cp::DestroyServingPeerEndpoint(service);
+    fnd::ResetHeldReference(reply);  // the reply's buffer, written or not
     (void)held;
   }
 
@@ -168,7 +169,6 @@ class IdMappingWorld : public tavo::fuzz::OnlineFuzzWorld {
               "the reply reads to its last byte");
     pt::IdMappingResultKind(method).destroy(map);
     cp::DestroyClientCall(call);
-    fnd::ResetHeldReference(reply);
   }
 
   void Reply(uint32_t stream, uint32_t before, uint32_t held, bool registered, uint32_t kind) {

@@ -15,6 +15,7 @@
 #include "online/client_proxies/service_proxy_methods.h"
 #include "online/foundation/objects/objects_methods.h"
 #include "online/foundation/objects/ref_counted.h"
+#include "online/protocol_types/id_mapping_proxy.h"
 #include "online/remote_calls/protocol_registry.h"
 #include "online/remote_calls/singleton_access.h"
 
@@ -192,6 +193,27 @@ TEST_F(OnlineServiceProxiesTest, DestructionReleasesATargetOnceAndANullTargetNot
     vdk::guest::CallMethod<uint32_t(uint32_t, uint32_t)>(cp::kEndpointDeleteSlot, proxy, 1);
   proxies_.clear();
   EXPECT_EQ(released_, std::vector<uint32_t>{kTarget0});
+}
+
+// The id-mapping proxy registers itself the same way (RegisterSecondProxyInstance): id 81 gives a
+// second IdMappingProxy in the registry, a second proxy of 81 leaves the first entry.
+TEST_F(OnlineServiceProxiesTest, TheIdMappingProxyRegistersASecondInstanceUnderItsId) {
+  namespace pt = tavo::online::protocol_types;
+  registry_ = rc::AcquireProtocolRegistry();
+  ASSERT_NE(registry_, 0u);
+  const uint32_t first = Allocate(kProxySize);
+  pt::ConstructIdMappingProxy(first, pt::kIdMappingProtocolId);
+  proxies_.push_back(first);
+  EXPECT_EQ(ReadU16(first + kProtocolId), 81);
+  const uint32_t registered = rc::FindProtocolInRegistry(registry_, 81, 0);
+  ASSERT_NE(registered, 0u);
+  EXPECT_NE(registered, first);
+  EXPECT_EQ(ReadU32(registered), pt::IdMappingProxyTable());
+  EXPECT_EQ(ReadU16(registered + kProtocolId), 81);
+  const uint32_t second = Allocate(kProxySize);
+  pt::ConstructIdMappingProxy(second, pt::kIdMappingProtocolId);
+  proxies_.push_back(second);
+  EXPECT_EQ(rc::FindProtocolInRegistry(registry_, 81, 0), registered);
 }
 
 }  // namespace service_proxies_test
