@@ -2,13 +2,16 @@
 // connection's own slots but its four; a connection with a listener of its own is not taken, and a
 // detached one is the transport's again; an unfinished message is dropped through the keep-alive's
 // slot only when it is older than the time-out; a user detached while its own message is being
-// routed is freed once the routing is over (the reply still leaves).
+// routed is freed once the routing is over (the reply still leaves); a connection its stream lets
+// go takes its user with it.
 #include <cstdint>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include <vdk/guest/call.h>
+#include <vdkruntime/heap/guest_heap.h>
+#include <vdkruntime/heap/process_heap.h>
 
 #include "game/online_loopback_pair.h"
 #include "online/client_proxies/call_framing.h"
@@ -33,6 +36,8 @@ namespace so = tavo::online::shared_objects;
 constexpr uint32_t kListenerWord = 84;
 constexpr uint32_t kUnfinished = 28, kNextFragment = 32, kFragmentsHeld = 36, kLastFragment = 40;
 constexpr uint32_t kBufferCount = 4;
+// The header word in front of a framework block.
+constexpr uint32_t kBlockHeader = 4;
 constexpr uint32_t kCallState = 12, kSucceeded = 2;
 
 constexpr uint32_t Double(uint32_t n) {
@@ -120,6 +125,23 @@ TEST_F(OnlineConnectionCallUserTest, AnUnfinishedMessageGoesOnlyWhenOlderThanThe
     EXPECT_EQ(ReadU32(buffer + kBufferCount), 1u);
     fn::RefCountedReleaseCall(buffer);
   });
+}
+
+// A connection whose disconnect is done (idle, no close notice) and that its stream then lets go
+// is deleted through its class: its user's block goes with it.
+TEST_F(OnlineConnectionCallUserTest, AConnectionItsStreamLetsGoTakesItsUserWithIt) {
+  const uint32_t stream = sides_[kServer].stream;
+  const uint32_t connection = server_connection_;
+  const uint32_t user = ch::ConnectionCallUserOf(connection);
+  ASSERT_NE(user, 0u);
+  // The framework block's heap block starts at its header word, 4 bytes in front.
+  ASSERT_TRUE(vdk::heap::ProcessHeap()->IsLive(user - kBlockHeader));
+  EXPECT_EQ(DisconnectServerEnd(connection), 0x00010001u);
+  ASSERT_TRUE(Drive([&] { return ReadU32(connection + kConnectionState) == kIdle; }));
+  EXPECT_EQ(ch::ConnectionCallUserOf(connection), user);  // a local disconnect tells no one
+  In(kServer, [&] { cm::RemoveStreamConnection(stream, connection); });
+  EXPECT_EQ(AcceptedCount(stream), 0u);
+  EXPECT_FALSE(vdk::heap::ProcessHeap()->IsLive(user - kBlockHeader));
 }
 
 TEST_F(OnlineConnectionCallUserTest, AUserDetachedWhileItsMessageIsRoutedIsFreedAfterTheRouting) {

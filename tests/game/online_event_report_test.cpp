@@ -13,6 +13,7 @@
 #include <vdk/guest/call.h>
 
 #include "game/online_calls_fixture.h"
+#include "game/online_wire_bytes.h"
 #include "online/client_proxies/call_framing.h"
 #include "online/client_proxies/client_call.h"
 #include "online/client_proxies/client_call_sending.h"
@@ -44,7 +45,7 @@ namespace str = tavo::online::strings;
 namespace rt = tavo::online::core_runtime;
 namespace rc = tavo::online::remote_calls;
 
-using Bytes = std::vector<uint8_t>;
+using online_wire::Bytes;
 using Strings = std::vector<std::string>;
 
 // Planted places. Literal offsets: event kind +4, name +8, value +12, time +16, extra +20, call id
@@ -76,23 +77,9 @@ constexpr uint32_t kSentinel = 0xEEEEEEEE;
 constexpr uint32_t Double(uint32_t n) { return pt::kEventReportMethods.Address(48 + n); }
 enum : uint32_t { kOperation1 = 0, kOperation2, kOperation3, kOperation4, kOperation5, kSend };
 
-Bytes Le32(uint32_t v) {
-  return {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v >> 16),
-          static_cast<uint8_t>(v >> 24)};
-}
-// A string field: the u16 count with the NUL, the bytes, the NUL.
-Bytes Field(const std::string& text) {
-  const uint32_t count = static_cast<uint32_t>(text.size()) + 1;
-  Bytes bytes{static_cast<uint8_t>(count), static_cast<uint8_t>(count >> 8)};
-  bytes.insert(bytes.end(), text.begin(), text.end());
-  bytes.push_back(0);
-  return bytes;
-}
-Bytes Cat(std::initializer_list<Bytes> parts) {
-  Bytes all;
-  for (const Bytes& part : parts) all.insert(all.end(), part.begin(), part.end());
-  return all;
-}
+using online_wire::Le32;
+Bytes Field(const std::string& text) { return online_wire::StringFieldBytes(text); }
+Bytes Cat(std::initializer_list<Bytes> parts) { return online_wire::Concat(parts); }
 
 class OnlineEventReportTest : public OnlineCallsTest {
  protected:

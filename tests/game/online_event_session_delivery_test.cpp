@@ -378,4 +378,58 @@ TEST_F(OnlineEventSessionDeliveryTest, TheAcceptedNamesAreTheServersWithoutRepea
   EXPECT_EQ(ReadU8(Session() + kPausedOffset + 1), 1u);
 }
 
+TEST_F(OnlineEventSessionDeliveryTest, ABatchWaitsForItsLeastSizeAndCarriesAChangedIdOnce) {
+  ASSERT_TRUE(pt::ConfigureEventSession(Session(), 250, 100, 3, 5));
+  StartRunning();
+  std::vector<uint32_t> calls;
+  const auto post = [&](const char* name) {
+    calls.push_back(NewCall());
+    ASSERT_TRUE(Post(calls.back(), name, "1"));
+  };
+  post("score");
+  post("score");
+  for (int i = 0; i < 5; ++i)
+    Tick(250);  // two events are fewer than three: not even their user's entry is made
+  EXPECT_TRUE(registered_.empty());
+  EXPECT_TRUE(batches_.empty());
+  post("level");
+  for (int i = 0; i < 4; ++i)
+    Tick(250);  // the entry, its registration, then the batch of three
+  ASSERT_EQ(batches_.size(), 1u);
+  ASSERT_EQ(batches_[0].size(), 3u);
+  EXPECT_EQ(batches_[0][0].extra, "");
+  // The user's id changes: the next event batched carries the new text, the ones after none.
+  user_ids_[0] = 0x0009000000000099ull;
+  post("score");
+  post("score");
+  post("level");
+  Tick(250);
+  ASSERT_EQ(batches_.size(), 2u);
+  ASSERT_EQ(batches_[1].size(), 3u);
+  EXPECT_EQ(batches_[1][0].extra, "user:0009000000000099");
+  EXPECT_EQ(batches_[1][1].extra, "");
+  EXPECT_EQ(batches_[1][2].extra, "");
+  for (const uint32_t call : calls) {
+    EXPECT_EQ(CallState(call), 2u);
+    conn::DeleteCallContext(call, 1);
+  }
+}
+
+TEST_F(OnlineEventSessionDeliveryTest, APausedSessionSendsNothingUntilResumed) {
+  StartRunning();
+  pt::PauseEventSending(Session());
+  const uint32_t call = NewCall();
+  ASSERT_TRUE(Post(call, "score", "1"));
+  for (int i = 0; i < 5; ++i)
+    Tick(250);
+  EXPECT_TRUE(batches_.empty());
+  EXPECT_EQ(ReadU32(Session() + kPendingCountOffset), 1u);
+  pt::ResumeEventSending(Session());
+  for (int i = 0; i < 4; ++i)
+    Tick(250);
+  ASSERT_EQ(batches_.size(), 1u);
+  EXPECT_EQ(CallState(call), 2u);
+  conn::DeleteCallContext(call, 1);
+}
+
 }  // namespace

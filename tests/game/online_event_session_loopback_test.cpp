@@ -83,8 +83,15 @@ class OnlineEventSessionLoopbackTest : public EventSessionDoubles<OnlineLoopback
         return false;
       });
       batches_.push_back(names);
-      // The first batch is held without an answer: its connection is dropped under it.
-      if (batches_.size() == 1) PlantU8(cp::CurrentIncomingCall(service) + kDeferredReply, 1);
+      if (refuse_) {
+        // Refused: the outcome the reply carries.
+        const uint32_t result = Allocate(12);
+        PlantU32(result, pt::kServerRefused);
+        cp::RecordDispatchError(service, result);
+      } else if (batches_.size() == 1) {
+        // The first batch is held without an answer: its connection is dropped under it.
+        PlantU8(cp::CurrentIncomingCall(service) + kDeferredReply, 1);
+      }
     });
   }
 
@@ -152,6 +159,7 @@ class OnlineEventSessionLoopbackTest : public EventSessionDoubles<OnlineLoopback
     return call;
   }
 
+  bool refuse_ = false;
   uint32_t service_ = 0;
   uint32_t service_table_ = 0;
   uint32_t name_word_ = 0;
@@ -197,6 +205,21 @@ TEST_F(OnlineEventSessionLoopbackTest, ADroppedConnectionKeepsTheBatchForTheNext
   }
   EXPECT_EQ(registered_.size(), 1u);  // the entry stayed registered
   EXPECT_EQ(ReadU32(Session() + kBatchCountOffset), 0u);
+}
+
+TEST_F(OnlineEventSessionLoopbackTest, ABatchRefusedOverTheConnectionFailsItsPostersAtOnce) {
+  refuse_ = true;
+  In(kClient, [&] {
+    PlantU32(kName, 0);
+    ASSERT_TRUE(pt::StartEventReporting(kName));
+  });
+  const uint32_t call = Post("score");
+  ASSERT_TRUE(Run([&] { return ReadU32(call + kCallState) != 1; }));
+  ASSERT_EQ(batches_.size(), 1u);
+  EXPECT_EQ(ReadU32(call + kCallState), 3u);
+  EXPECT_EQ(ReadU32(call + kCallCode), pt::kServerRefused);
+  EXPECT_EQ(ReadU32(Session() + kLastResultOffset), pt::kServerRefused);
+  EXPECT_EQ(ReadU32(Session() + kBatchCountOffset), 1u);  // kept for the next connection
 }
 
 }  // namespace

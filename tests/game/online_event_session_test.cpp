@@ -17,6 +17,9 @@
 #include "online/call_handlers/counted_references.h"
 #include "online/connections/call_context.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
+#include "online/foundation/sockets/network_settings.h"
+#include "online/serialisation/per_instance_values.h"
+#include "online/strings/framework_registries.h"
 #include "online/strings/framework_string.h"
 
 namespace {
@@ -306,6 +309,24 @@ TEST_F(OnlineEventSessionTest, AServerThatNeverAnswersItsLogOutDoesNotHoldUpTheS
   pt::DiscardEventSession();
   EXPECT_EQ(log_outs, 1u);
   EXPECT_EQ(pt::GetEventSessionSlot(), 0u);
+}
+
+TEST_F(OnlineEventSessionTest, WithTheSwitchByteTheStartSetsItsRegisteredValue) {
+  constexpr uint32_t kEntry = 0x82790300;  // a named value of the framework's registry (20 bytes)
+  PlantString(kTexts, "event_reporting");
+  on::strings::NamedValueInit(kEntry, kTexts, 0);
+  on::foundation::SetSwitchByte1(1);
+  const uint32_t short_setting = on::serialisation::GetInstanceShortSetting();
+  on::serialisation::SetInstanceShortSetting(41);
+  ASSERT_TRUE(Start());
+  EXPECT_EQ(ReadU32(kEntry + 12), 1u);
+  const uint32_t server = ReadU32(Session() + 48);
+  ASSERT_NE(server, 0u);
+  EXPECT_EQ(ReadU16(server + 4), 42u);  // one above the instance's short setting
+  pt::DiscardEventSession();
+  on::strings::NamedValueDestroy(kEntry);
+  on::foundation::SetSwitchByte1(0);
+  on::serialisation::SetInstanceShortSetting(short_setting);
 }
 
 TEST_F(OnlineEventSessionTest, TheLoginTextsAreWipedBeforeTheirStorageGoes) {

@@ -4,7 +4,9 @@
 // sent on the connection and its reply read back (a reply one value short fails it); a request
 // of several fragments served whole; a reply with the right call id on another connection or for
 // another protocol dropped; the serving side's end of the connection closed while calls are
-// pending on it and on another connection (only its own fail, with 0x80010004).
+// pending on it and on another connection (only its own fail, with 0x80010004), and the
+// connection made again carrying calls again; hostile messages on the connection dropped or
+// refused, the connection going on.
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -17,12 +19,7 @@
 #include "online/client_proxies/client_call.h"
 #include "online/client_proxies/client_call_sending.h"
 #include "online/client_proxies/endpoint_methods.h"
-#include "online/connection_manager/connection_data_send.h"
-#include "online/connection_manager/connection_timeouts.h"
 #include "online/foundation/framework/class.h"
-#include "online/foundation/objects/holder_attachments.h"
-#include "online/serialisation/call_message.h"
-#include "online/serialisation/message_stream.h"
 
 namespace {
 
@@ -114,20 +111,6 @@ class OnlineLoopbackCallsTest : public OnlineLoopbackPairTest {
   uint32_t Code(uint32_t call) { return ReadU32(call + kCallCode); }
   bool Ended(uint32_t call) { return State(call) != kInProgress; }
 
-  // `payload` (after its length header) sent reliably on the serving side's `connection`.
-  void SendFromServer(uint32_t connection, const Bytes& payload) {
-    In(kServer, [&] {
-      const uint32_t message = Allocate(48);
-      ser::CallMessageInit(message);
-      ASSERT_TRUE(ser::StreamWriteHostBytes(message, payload));
-      const uint32_t buffer = ser::FinishMessage(message);
-      const uint32_t result = Allocate(12);
-      cm::SendConnectionData(result, connection, buffer, cm::kSendReliable);
-      EXPECT_EQ(ReadU32(result), 0x00010001u);
-      fn::DetachAndReleaseHeld(message);
-    });
-  }
-
   bool short_reply_ = false;
   uint32_t values_ = 0;
   std::vector<uint32_t> served_on_;
@@ -212,19 +195,51 @@ TEST_F(OnlineLoopbackCallsTest, AReplyWithTheRightIdOnAnotherConnectionOrProtoco
                         Case{"another protocol", server_connection_, 301, {0x7F, 0x2D, 0x01}}}) {
     SCOPED_TRACE(c.name);
     const uint32_t before = ReceivedMessages(kClient, c.protocol);
-    SendFromServer(c.connection, with_header(c.header));
+    SendMessage(kServer, c.connection, with_header(c.header));
     ASSERT_TRUE(Drive([&] { return ReceivedMessages(kClient, c.protocol) == before + 1; }));
     EXPECT_EQ(State(call), kInProgress);
     EXPECT_TRUE(replies_.empty());
     EXPECT_EQ(ReadU32(values_), kSentinel);
   }
   // The same bytes from the call's own connection and protocol end it.
-  SendFromServer(server_connection_, with_header({0x7F, 0x2C, 0x01}));
+  SendMessage(kServer, server_connection_, with_header({0x7F, 0x2C, 0x01}));
   ASSERT_TRUE(Drive([&] { return Ended(call); }));
   EXPECT_EQ(State(call), kSucceeded);
   EXPECT_EQ(replies_, (std::vector<uint32_t>{0x8006}));
   EXPECT_EQ(ReadU32(values_), 10u);
   EXPECT_EQ(ReadU32(values_ + 8), 12u);
+}
+
+// What a hostile peer puts on the connection is dropped or refused and the connection goes on
+// carrying calls: messages whose protocol header does not read, a request for a protocol nobody
+// serves (answered 0x80010002, a reply its client side drops), a method the endpoint does not
+// serve (no answer), a request cut after its call id. A call made behind them, on the same
+// reliable connection, is served and answered in order.
+TEST_F(OnlineLoopbackCallsTest, HostileMessagesAreDroppedOrRefusedAndTheConnectionGoesOn) {
+  ServeProtocol(300);
+  const uint32_t proxy = Proxy(300);
+  const std::vector<Bytes> hostile = {
+      {},                                                          // no header at all
+      {0xFF},                                                      // an escaped header cut short
+      {0xFF, 0x2C},                                                // the same, one byte later
+      {0x87, 0x44, 0x33, 0x22, 0x11, 0x01, 0x00, 0x00, 0x00},      // protocol 7: nobody serves it
+      {0xFF, 0x2C, 0x01, 0x01, 0x00, 0x00, 0x00, 0x09, 0x00, 0x00, 0x00},  // method 9 of 300
+      {0xFF, 0x2C, 0x01, 0x02, 0x00, 0x00, 0x00},                  // call id, then nothing
+  };
+  for (const Bytes& payload : hostile)
+    EXPECT_EQ(SendMessage(kClient, client_connection_, payload), 0x00010001u);
+  const uint32_t call = Call(proxy, 5, 40, 7, {values_, 0, values_ + 8});
+  ASSERT_NE(call, 0u);
+  ASSERT_TRUE(Drive([&] { return Ended(call); }));
+  EXPECT_EQ(State(call), kSucceeded);
+  EXPECT_EQ(ReadU32(values_), 41u);
+  // Protocol 300's endpoint saw the method-9 request, the cut one and the call; protocol 7's
+  // failure reply came back to the client side, where no call waits for it.
+  EXPECT_EQ(served_on_.size(), 3u);
+  EXPECT_EQ(ReceivedMessages(kServer, 300), 3u);
+  EXPECT_EQ(ReceivedMessages(kServer, 7), 1u);
+  EXPECT_EQ(ReceivedMessages(kClient, 7), 1u);
+  EXPECT_EQ(replies_, (std::vector<uint32_t>{0x8005}));
 }
 
 TEST_F(OnlineLoopbackCallsTest, TheServingEndClosedFailsTheCallsPendingOnItsConnectionOnly) {
@@ -241,12 +256,7 @@ TEST_F(OnlineLoopbackCallsTest, TheServingEndClosedFailsTheCallsPendingOnItsConn
   for (const uint32_t call : calls) ASSERT_NE(call, 0u);
   ASSERT_TRUE(Drive([&] { return served_on_.size() == 3; }));
   // The serving side disconnects its end of the first connection.
-  In(kServer, [&] {
-    const uint32_t result = Allocate(12);
-    cm::SendConnectionDisconnect(result, server_connection_, NewCompletion(), 0, 0, Allocate(4),
-                                 5000);
-    EXPECT_EQ(ReadU32(result), 0x00010001u);
-  });
+  EXPECT_EQ(DisconnectServerEnd(), 0x00010001u);
   ASSERT_TRUE(Drive([&] { return Ended(calls[0]) && Ended(calls[1]); }));
   for (const uint32_t call : {calls[0], calls[1]}) {
     EXPECT_EQ(State(call), kFailed);
@@ -256,6 +266,16 @@ TEST_F(OnlineLoopbackCallsTest, TheServingEndClosedFailsTheCallsPendingOnItsConn
   // The closed connection no longer carries calls.
   EXPECT_EQ(ch::ConnectionCallUserOf(client_connection_), 0u);
   EXPECT_NE(ch::ConnectionCallUserOf(other_client), 0u);
+  // Connected again (the closed end let go: the proxy is bound to the new one), it carries calls
+  // again: a new call is answered.
+  ASSERT_NE(ConnectPair().first, 0u);
+  BindToPair(proxy);
+  short_reply_ = false;
+  const uint32_t again = Call(proxy, 5, 40, 7, {values_, 0, values_ + 8});
+  ASSERT_NE(again, 0u);
+  ASSERT_TRUE(Drive([&] { return Ended(again); }));
+  EXPECT_EQ(State(again), kSucceeded);
+  EXPECT_EQ(ReadU32(values_), 41u);
 }
 
 }  // namespace

@@ -12,6 +12,9 @@
 // FrameworkNew blocks, and binds them with BindToPair()) and its calls with NewClientCall(); a
 // call made on side 0 (In(kClient, ...)) goes out on the connection, is served on side 1 and its
 // reply read back when Drive() pumps the two managers, each in its own instance, until an event.
+// SendMessage() puts a case's own bytes on a connection (a forged or hostile request or reply);
+// DisconnectServerEnd() closes the pair's connection from the serving side; ConnectPair() again
+// makes a new one.
 // Drive waits on the managers' sockets between rounds and gives up after 20 s; the framework
 // clock is the test's (still unless a case moves it), so no resend, keep-alive or time-out depends
 // on the machine's speed. Calls a case makes itself must be ended or deleted before TearDown.
@@ -37,7 +40,9 @@
 #include "online/client_proxies/protocol_host_tables.h"
 #include "online/client_proxies/protocol_traffic.h"
 #include "online/connection_manager/connection_connect.h"
+#include "online/connection_manager/connection_data_send.h"
 #include "online/connection_manager/connection_manager.h"
+#include "online/connection_manager/connection_timeouts.h"
 #include "online/connection_manager/endpoint_address.h"
 #include "online/connection_manager/framework_root.h"
 #include "online/connection_manager/local_addresses.h"
@@ -51,8 +56,11 @@
 #include "online/core_runtime/instances/slot_tables.h"
 #include "online/core_runtime/locks/framework_lock.h"
 #include "online/core_runtime/sockets/operation_set.h"
+#include "online/foundation/objects/holder_attachments.h"
 #include "online/foundation/objects/ref_counted.h"
 #include "online/remote_calls/protocol_registry.h"
+#include "online/serialisation/call_message.h"
+#include "online/serialisation/message_stream.h"
 #include "online/serialisation/singleton_tables.h"
 #include "online/serialisation/system_error.h"
 
@@ -65,7 +73,8 @@ class OnlineLoopbackPairTest : public OnlineNetTest {
   // table's first element (+36); a connection's state (+136: 2 established).
   static constexpr uint32_t kManagerSize = 2344, kManagerWaitSet = 1572;
   static constexpr uint32_t kStreamSize = 112, kStreamTable = 36;
-  static constexpr uint32_t kConnectionState = 136, kEstablished = 2;
+  static constexpr uint32_t kConnectionState = 136, kIdle = 0, kEstablished = 2;
+  static constexpr uint32_t kDisconnectStarted = 5, kDisconnectStartedClosing = 6;
   static constexpr uint32_t kHostSize = 88, kHostTrafficMap = 80;
   // A traffic statistic's sample count.
   static constexpr uint32_t kStatisticSamples = 24;
@@ -157,13 +166,17 @@ class OnlineLoopbackPairTest : public OnlineNetTest {
   // The client side's connection to the serving side's stream on `port` (its first stream, or one
   // AddServerStream made), carrying calls to the client's host, and the serving side's accepted
   // end, driven until both are established and the accepted end carries calls to the serving
-  // host. {0, 0} when that does not happen. The first pair made is the pair's own
-  // (client_connection_, server_connection_).
+  // host. {0, 0} when that does not happen. A pair made on the first stream is the pair's own
+  // (client_connection_, server_connection_). Made again after its connection closed, the old
+  // client end is terminated and let go first (the transport leaves a connection whose peer
+  // disconnected established in its stream, where the new connect would find it), and so is the
+  // serving side's idle end.
   std::pair<uint32_t, uint32_t> ConnectPair(uint8_t port = kStreamPort) {
     namespace on = tavo::online;
     namespace cm = on::connection_manager;
     const uint32_t stream = ServerStream(port);
     if (stream == 0) return {0, 0};
+    DropClosedConnection(port);
     const uint32_t before = AcceptedCount(stream);
     uint32_t connection = 0;
     In(kClient, [&] {
@@ -185,7 +198,8 @@ class OnlineLoopbackPairTest : public OnlineNetTest {
              on::call_handlers::ConnectionCallUserOf(accepted) != 0;
     });
     if (!established) return {0, 0};
-    if (client_connection_ == 0) {
+    opened_.push_back({port, connection});
+    if (port == kStreamPort) {
       client_connection_ = connection;
       server_connection_ = accepted;
     }
@@ -209,6 +223,42 @@ class OnlineLoopbackPairTest : public OnlineNetTest {
         stream = 0;
     });
     return stream;
+  }
+
+  // The serving side disconnects its end `connection` (the pair's when 0): a reliable Disconnect
+  // with a completion of the fixture's; the client's end gets its close notice when the Disconnect
+  // arrives (its calls fail with 0x80010004), the serving end is idle once it is acknowledged.
+  // The disconnect's result code (0x00010001 when it went out).
+  uint32_t DisconnectServerEnd(uint32_t connection = 0) {
+    uint32_t code = 0;
+    In(kServer, [&] {
+      const uint32_t result = Allocate(12);
+      tavo::online::connection_manager::SendConnectionDisconnect(
+          result, connection != 0 ? connection : server_connection_, NewCompletion(), 0, 0,
+          Allocate(4), 5000);
+      code = ReadU32(result);
+    });
+    return code;
+  }
+
+  // A message of `payload` (its length header put in front) sent reliably on `connection` of
+  // `side`, as a peer's request or reply would come (the bytes are the case's). The send's result
+  // code.
+  uint32_t SendMessage(uint32_t side, uint32_t connection, const std::vector<uint8_t>& payload) {
+    namespace on = tavo::online;
+    uint32_t code = 0;
+    In(side, [&] {
+      const uint32_t message = Allocate(48);
+      on::serialisation::CallMessageInit(message);
+      if (!payload.empty() && !on::serialisation::StreamWriteHostBytes(message, payload)) return;
+      const uint32_t buffer = on::serialisation::FinishMessage(message);
+      const uint32_t result = Allocate(12);
+      on::connection_manager::SendConnectionData(result, connection, buffer,
+                                                 on::connection_manager::kSendReliable);
+      code = ReadU32(result);
+      on::foundation::DetachAndReleaseHeld(message);
+    });
+    return code;
   }
 
   // The serving side's stream on `port`, 0 for none.
@@ -410,6 +460,38 @@ class OnlineLoopbackPairTest : public OnlineNetTest {
     if (side.root != 0) on::serialisation::ReleaseFrameworkRoot();
     side.root = 0;
   }
+  // Before a connection is made again: the client's earlier connection to the serving stream on
+  // `port`, once it carries no calls any more (its close notice came), terminated and closed, and
+  // the serving stream's idle ends (a disconnect done) let go, so that the new connect meets no
+  // stale end on either side.
+  void DropClosedConnection(uint8_t port) {
+    namespace cm = tavo::online::connection_manager;
+    for (auto it = opened_.begin(); it != opened_.end(); ++it) {
+      if (it->first != port || tavo::online::call_handlers::ConnectionCallUserOf(it->second) != 0)
+        continue;
+      const uint32_t connection = it->second;
+      opened_.erase(it);
+      In(kClient, [&] {
+        cm::TerminateConnection(connection, 1);
+        cm::CloseConnection(sides_[kClient].stream, connection);
+      });
+      break;
+    }
+    const uint32_t stream = ServerStream(port);
+    // A disconnect under way (states 5 and 6) ends first: acknowledged, its end is idle.
+    Drive([&] {
+      for (uint32_t i = 0; i < AcceptedCount(stream); ++i) {
+        const uint32_t state = ReadU32(Accepted(stream, i) + kConnectionState);
+        if (state == kDisconnectStarted || state == kDisconnectStartedClosing) return false;
+      }
+      return true;
+    });
+    for (uint32_t i = AcceptedCount(stream); i-- > 0;) {
+      const uint32_t accepted = Accepted(stream, i);
+      if (ReadU32(accepted + kConnectionState) != kIdle) continue;
+      In(kServer, [&] { cm::RemoveStreamConnection(stream, accepted); });
+    }
+  }
   // The address of stream `stream` of the manager on loopback port `port`.
   uint32_t AddressOf(uint16_t port, uint8_t stream) {
     namespace on = tavo::online;
@@ -427,6 +509,7 @@ class OnlineLoopbackPairTest : public OnlineNetTest {
 
   std::vector<uint32_t> calls_;
   std::vector<uint32_t> serving_;
+  std::vector<std::pair<uint8_t, uint32_t>> opened_;  // the client's connections by stream port
   std::vector<std::pair<uint8_t, uint32_t>> extra_streams_;
   std::vector<uint32_t> completions_;
   std::vector<uint32_t> addresses_;

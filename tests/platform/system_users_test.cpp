@@ -285,3 +285,31 @@ TEST_F(SystemUsersTest, TheExportsAreInTheTable) {
 }
 
 }  // namespace
+
+namespace {
+
+// The profile_online setting on for a scope.
+struct ProfileOnline {
+  ProfileOnline() { vdk::cvar::Library().profile_online.Set(true); }
+  ~ProfileOnline() { vdk::cvar::Library().profile_online.Set(false); }
+  ProfileOnline(const ProfileOnline&) = delete;
+  ProfileOnline& operator=(const ProfileOnline&) = delete;
+};
+
+TEST_F(SystemUsersTest, TheProfileCountsAsOnlineOnlyWithItsSetting) {
+  EXPECT_EQ(sys::XamUserGetSigninState(0), sys::kSignedInLocally);
+  {
+    const ProfileOnline online;
+    EXPECT_EQ(sys::XamUserGetSigninState(0), sys::kSignedInOnline);
+    for (uint32_t user : {1u, 2u, 3u, 4u}) EXPECT_EQ(sys::XamUserGetSigninState(user), 0u);
+    PlantBytes(kRecord, std::vector<uint8_t>(40, 0xCC));
+    EXPECT_EQ(sys::XamUserGetSigninInfo(0, 0, vdk::GuestPtr<sys::UserSigninInfo>(kRecord)), 0u);
+    EXPECT_EQ(ReadU32(kRecord + 12), sys::kSignedInOnline);
+    // The id stays the profile's own.
+    EXPECT_EQ(sys::XamUserGetXUID(0, vdk::GuestPtr<vdk::be_u64>(kId)), 0u);
+    EXPECT_EQ(ReadU64(kId), sys::LocalProfileXuid());
+  }
+  EXPECT_EQ(sys::XamUserGetSigninState(0), sys::kSignedInLocally);
+}
+
+}  // namespace

@@ -52,6 +52,10 @@ constinit const foundation::FrameworkClass kConnectionClass{"TransportConnection
 inline constexpr vdk::guest::Method<kListenerAcceptSlot,
                                     uint32_t(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t)>
     kListenerAcceptConnection;
+// A connection the table lets go is deleted through its class (slot 0), so that a connection
+// whose class is a user's releases what its user holds.
+inline constexpr vdk::guest::Method<kConnectionDeleteSlot, uint32_t(uint32_t, uint32_t)>
+    kDeleteConnectionCall;
 
 // The settings block's fields the connection takes (strings::InstanceSettingsEntry): the
 // keep-alive interval and inactivity time-out (values10[1], [2]), the send window size
@@ -245,7 +249,7 @@ void DestroyConnectionTable(uint32_t stream) {
   const uint32_t count = SlotCount(stream);
   for (uint32_t i = 0; i < count; ++i) {
     const uint32_t connection = At<vdk::be_u32>(vector.first + 4 * i);
-    if (connection != 0) DeleteTransportConnection(connection, foundation::kDeleteStorage);
+    if (connection != 0) kDeleteConnectionCall(connection, foundation::kDeleteStorage);
   }
   containers::ContainerVectorRelease(VectorOf(stream));
 }
@@ -343,7 +347,7 @@ void RemoveStreamConnection(uint32_t stream, uint32_t connection) {
       Connection(connection).registration2 = 0;
     }
   }
-  DeleteTransportConnection(connection, foundation::kDeleteStorage);
+  kDeleteConnectionCall(connection, foundation::kDeleteStorage);
 }
 
 uint32_t AcceptStreamConnection(uint32_t stream, uint32_t block, uint32_t payload,

@@ -79,7 +79,8 @@ void CloseConnection(uint32_t stream, uint32_t connection);
 // else it leaves the table (which is the stream's list of connections too: also
 // `EraseConnectionEntry` and `RemoveConnectionFromList`), its owning
 // stream releases a first and then a second registration it holds (the stream's slots 6 and 7,
-// each cleared), and it is deleted.
+// each cleared), and it is deleted through its class (slot 0), as the table's release deletes
+// each of its connections.
 void RemoveStreamConnection(uint32_t stream, uint32_t connection);
 
 // A peer's Connect request: a temporary address holding the 32-byte socket-address `block` and

@@ -29,12 +29,7 @@ using vdk::guest::StackLocal;
 
 template <typename Element>
 std::vector<uint32_t> ElementsOf(uint32_t list) {
-  std::vector<uint32_t> elements;
-  connection_manager::WalkOwnedList<Element>(list, [&elements](uint32_t element) {
-    elements.push_back(element);
-    return false;
-  });
-  return elements;
+  return connection_manager::OwnedListElements<Element>(list);
 }
 
 bool WriteCount(uint32_t stream, size_t count) {

@@ -337,10 +337,8 @@ bool SendEventBatch(uint32_t client, uint32_t call, std::span<const uint32_t> ev
 bool SendEventBatchList(uint32_t client, uint32_t call, uint32_t pointer_list) {
   vdk::guest::Enter<"SendEventBatchList">();
   std::vector<uint32_t> events;
-  connection_manager::WalkOwnedList<vdk::be_u32>(pointer_list, [&events](uint32_t element) {
+  for (const uint32_t element : connection_manager::OwnedListElements<vdk::be_u32>(pointer_list))
     events.push_back(At<vdk::be_u32>(element));
-    return false;
-  });
   return SendEventBatch(client, call, events);
 }
 

@@ -34,6 +34,7 @@
 #include "online/core_runtime/async/operation.h"
 #include "online/foundation/framework/class.h"
 #include "online/foundation/framework/state.h"
+#include "online/foundation/objects/registered_values.h"
 #include "online/foundation/sockets/network_settings.h"
 #include "online/foundation/text/c_string.h"
 #include "online/shared_objects/shared_objects_address_records.h"
@@ -45,6 +46,7 @@
 #include "online/serialisation/per_instance_values.h"
 #include "online/shared_objects/job_scheduler.h"
 #include "online/strings/framework_clock.h"
+#include "online/strings/framework_registries.h"
 #include "online/strings/framework_string.h"
 #include "online/foundation/framework/generation_address.h"
 #include "online/remote_calls/singleton_access.h"
@@ -274,6 +276,13 @@ bool StartEventSession(uint32_t session, uint32_t login_name, uint32_t login_tex
   if (Session(session).state != 0) return true;
   StartCommon(session, login_name, login_text);
   if (foundation::GetSwitchByte() != 0) {
+    const TemporaryString name;
+    const GuestText name_text{std::string(kEventReportingValueName)};
+    if (name.address() != 0 && name_text.address() != 0) {
+      strings::StringFromCString(name.address(), name_text.address());
+      if (const uint32_t entry = strings::FindRegisteredByName(name.address()); entry != 0)
+        foundation::SetRegisteredValue(entry, 1);
+    }
     SetServerSessionShortValue(Session(session).server_session,
                                static_cast<uint16_t>(serialisation::GetInstanceShortSetting() + 1));
   }

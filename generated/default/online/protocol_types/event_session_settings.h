@@ -23,6 +23,9 @@ inline constexpr std::string_view kEventServerFallbackKey = "event_server_fallba
 // The address text's parameters: the server's host name and its lookup number.
 inline constexpr std::string_view kEventServerHostParameter = "host";
 inline constexpr std::string_view kEventServerLookupParameter = "lookupid";
+// The framework's named registered value the start sets to 1 when the framework's switch byte is
+// set (nothing when no value of that name is registered).
+inline constexpr std::string_view kEventReportingValueName = "event_reporting";
 // The user-id texts (fmt formats): the signed-in user's 64-bit id in 16 upper-case hexadecimal
 // digits; the machine id text alone; the machine id text and the user key in decimal.
 inline constexpr std::string_view kUserIdFormat = "user:{:016X}";
