@@ -23,6 +23,7 @@
 #include "online/protocol_types/id_server_connect.h"
 #include "online/protocol_types/server_session.h"
 #include "online/serialisation/per_instance_values.h"
+#include "online/strings/framework_registries.h"
 #include "online/strings/framework_string.h"
 
 namespace id_mapping_client_test {
@@ -88,11 +89,16 @@ TEST_F(OnlineIdMappingClientTest, ABuiltClientIsEmptyAndTakesTheInstanceSetting)
   EXPECT_EQ(ReadU16(client_ + kShortSetting), setting);
   EXPECT_FALSE(pt::IsConnectTaskRunning(client_));
   EXPECT_FALSE(pt::IsIdleWaiterRunning(client_));
-  // With the framework switch on, one more (16-bit).
+  // With the framework switch on, one more (16-bit), and the framework's named value set to 1.
+  constexpr uint32_t kEntry = 0x82790300;  // a named value of the framework's registry
+  PlantString(kTexts, "event_reporting");
+  on::strings::NamedValueInit(kEntry, kTexts, 0);
   on::foundation::SetSwitchByte1(1);
   const uint32_t other = rt::FrameworkNew(kClientSize, 0, 0);
   pt::ConstructIdMappingClient(other);
   EXPECT_EQ(ReadU16(other + kShortSetting), (setting + 1) & 0xFFFF);
+  EXPECT_EQ(ReadU32(kEntry + 12), 1u);
+  on::strings::NamedValueDestroy(kEntry);
   on::foundation::SetSwitchByte1(0);
   pt::DeleteIdMappingClient(other, 1);
 }

@@ -26,15 +26,19 @@
 #include "online/foundation/objects/objects_records.h"
 #include "online/foundation/objects/ref_counted.h"
 #include "online/foundation/sockets/network_settings.h"
+#include "online/foundation/objects/registered_values.h"
 #include "online/protocol_types/event_report_client.h"
+#include "online/protocol_types/event_session_settings.h"
 #include "online/protocol_types/id_mapping_client_methods.h"
 #include "online/protocol_types/id_mapping_containers.h"
 #include "online/protocol_types/id_mapping_proxy.h"
 #include "online/protocol_types/protocol_types_event_records.h"
 #include "online/protocol_types/protocol_types_id_mapping_client_records.h"
 #include "online/protocol_types/server_session.h"
+#include "online/protocol_types/stack_string.h"
 #include "online/serialisation/per_instance_values.h"
 #include "online/shared_objects/job_scheduler.h"
+#include "online/strings/framework_registries.h"
 
 namespace tavo::online::protocol_types {
 
@@ -123,9 +127,14 @@ uint32_t ConstructIdMappingClient(uint32_t client) {
   c.idle_waiter = 0;
   c.protocol_target = 0;
   c.id_proxy = 0;
-  // The named framework setting the switch also sets to 1 exists nowhere in this program.
-  if (foundation::GetSwitchByte() != 0)
+  // With the framework switch: the framework's named registered value (the event session's,
+  // one name for every user) set to 1 when it exists, and the setting one more.
+  if (foundation::GetSwitchByte() != 0) {
+    const StackString name(kEventReportingValueName);
+    if (const uint32_t entry = strings::FindRegisteredByName(name.address()); entry != 0)
+      foundation::SetRegisteredValue(entry, 1);
     c.short_setting = static_cast<uint16_t>(c.short_setting + 1);
+  }
   return client;
 }
 

@@ -18,6 +18,7 @@
 #include "online/protocol_types/id_records.h"
 #include "online/protocol_types/owning_pointer.h"
 #include "online/protocol_types/protocol_types_record_root_records.h"
+#include "online/protocol_types/stack_string.h"
 #include "online/strings/framework_string.h"
 
 namespace tavo::online::protocol_types {
@@ -39,25 +40,6 @@ RecordRequestStarter CurrentStarter() {
   const std::lock_guard lock(g_starter_mutex);
   return g_starter;
 }
-
-// A FrameworkString word on the guest stack holding `text` (at most 31 characters).
-class StackString {
- public:
-  explicit StackString(std::string_view text) {
-    const size_t length = text.size() < 31 ? text.size() : 31;
-    for (size_t i = 0; i < 32; ++i) (*chars_)[i] = i < length ? text[i] : '\0';
-    *word_ = 0;
-    strings::StringFromCString(word_.address(), chars_.address());
-  }
-  ~StackString() { strings::StringDestroy(word_.address()); }
-  StackString(const StackString&) = delete;
-  StackString& operator=(const StackString&) = delete;
-  uint32_t address() const { return word_.address(); }
-
- private:
-  vdk::guest::StackLocal<std::array<char, 32>> chars_;
-  vdk::guest::StackLocal<vdk::be_u32> word_;
-};
 
 }  // namespace
 

@@ -37,3 +37,4 @@
 #include "online/protocol_types/id_mapping_client_methods.h"
 #include "online/protocol_types/id_mapping_registrar.h"
 #include "online/protocol_types/id_record_request.h"
+#include "online/protocol_types/stack_string.h"
