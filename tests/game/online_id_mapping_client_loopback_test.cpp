@@ -39,7 +39,7 @@ namespace conn = tavo::online::connections;
 
 constexpr uint32_t kCallState = 12;
 constexpr uint32_t kInProgress = 1, kSucceeded = 2;
-constexpr uint32_t kServiceSize = 68, kCallSize = 96, kClientSize = 40;
+constexpr uint32_t kClientSize = 40;
 
 constexpr uint32_t Double(uint32_t n) {
   return pt::kIdMappingClientMethods.Address(pt::kFirstIdMappingClientTestEntry + n);
@@ -47,32 +47,19 @@ constexpr uint32_t Double(uint32_t n) {
 
 using online_thousand_ids::ShortId;
 
-class OnlineIdMappingClientLoopbackTest : public EventSessionDoubles<OnlineLoopbackPairTest> {
+class OnlineIdMappingClientLoopbackTest
+    : public EventSessionDoubles<online_thousand_ids::ThousandIdsServer<OnlineLoopbackPairTest>> {
  protected:
   void SetUp() override {
     OnlineLoopbackPairTest::SetUp();
     InstallEventSessionDoubles();
-    RegisterDouble<pt::IdMappingOperationSignature>(
-        Double(1), [this](uint32_t, uint32_t ids, uint32_t map) { known_.MapToShort(ids, map); });
-    RegisterDouble<pt::IdMappingOperationSignature>(
-        Double(2), [this](uint32_t, uint32_t ids, uint32_t map) { known_.MapToLong(ids, map); });
     ASSERT_NE(ConnectPair().first, 0u);
     // The login's session record is the pair's connection; the attach is the default one.
     session_record_ = client_connection_;
     attach_ = [](EventSessionDoubles*, uint32_t target, uint32_t record) {
       return pt::DefaultAttachExtension(0, target, record);
     };
-    In(kServer, [&] {
-      service_ = rt::FrameworkAllocate(kServiceSize, rt::AllocationCategory::kObject);
-      pt::ConstructIdMappingService(service_);
-      table_ = Allocate(4 * pt::kIdMappingServiceSlotCount);
-      for (uint32_t slot = 0; slot < pt::kIdMappingServiceSlotCount; ++slot)
-        PlantU32(table_ + 4 * slot, ReadU32(pt::IdMappingServiceTable() + 4 * slot));
-      PlantU32(table_ + 4 * cp::EndpointMethodSlot(1), Double(1));
-      PlantU32(table_ + 4 * cp::EndpointMethodSlot(2), Double(2));
-      PlantU32(service_, table_);
-    });
-    ASSERT_TRUE(Serve(service_));
+    ServeThousandIds(Double(1), Double(2));
     In(kClient, [&] {
       client_ = rt::FrameworkNew(kClientSize, 0, 0);
       pt::ConstructIdMappingClient(client_);
@@ -86,11 +73,7 @@ class OnlineIdMappingClientLoopbackTest : public EventSessionDoubles<OnlineLoopb
       if (client_ != 0) pt::DeleteIdMappingClient(client_, 1);
       owned_.Release();
     });
-    In(kServer, [&] {
-      cp::RemoveHostEndpoint(sides_[kServer].host, service_);
-      PlantU32(service_, pt::IdMappingServiceTable());
-      cp::DeleteServingPeerEndpoint(service_, 1);
-    });
+    StopServingThousandIds();
     OnlineLoopbackPairTest::TearDown();
   }
 
@@ -122,9 +105,6 @@ class OnlineIdMappingClientLoopbackTest : public EventSessionDoubles<OnlineLoopb
     return call;
   }
 
-  online_thousand_ids::ThousandIds known_;
-  uint32_t service_ = 0;
-  uint32_t table_ = 0;
   uint32_t client_ = 0;
   uint32_t ids_ = 0;
   uint32_t result_ = 0;

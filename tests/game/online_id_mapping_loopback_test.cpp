@@ -36,7 +36,7 @@ namespace ser = tavo::online::serialisation;
 // (+36).
 constexpr uint32_t kCallState = 12, kCallCode = 36;
 constexpr uint32_t kInProgress = 1, kSucceeded = 2, kFailed = 3;
-constexpr uint32_t kServiceSize = 68, kCallSize = 96;
+constexpr uint32_t kCallSize = 96;
 
 constexpr uint32_t Double(uint32_t n) {
   return pt::kIdMappingMethods.Address(pt::kFirstIdMappingTestEntry + n);
@@ -46,14 +46,11 @@ enum : uint32_t { kHostileDispatch = 0 };  // doubles 1 and 2: the service's met
 using online_thousand_ids::LongId;
 using online_thousand_ids::ShortId;
 
-class OnlineIdMappingLoopbackTest : public OnlineLoopbackPairTest {
+class OnlineIdMappingLoopbackTest
+    : public online_thousand_ids::ThousandIdsServer<OnlineLoopbackPairTest> {
  protected:
   void SetUp() override {
     OnlineLoopbackPairTest::SetUp();
-    RegisterDouble<pt::IdMappingOperationSignature>(
-        Double(1), [this](uint32_t, uint32_t ids, uint32_t map) { known_.MapToShort(ids, map); });
-    RegisterDouble<pt::IdMappingOperationSignature>(
-        Double(2), [this](uint32_t, uint32_t ids, uint32_t map) { known_.MapToLong(ids, map); });
     // A peer that answers method 1 with the reply body the case gives.
     RegisterDouble<cp::EndpointDispatchSignature>(
         Double(kHostileDispatch),
@@ -64,18 +61,7 @@ class OnlineIdMappingLoopbackTest : public OnlineLoopbackPairTest {
           PlantU8(flag, 1);
         });
     ASSERT_NE(ConnectPair().first, 0u);
-    // The serving endpoint, its table a copy of the service's with the test operations.
-    In(kServer, [&] {
-      service_ = rt::FrameworkAllocate(kServiceSize, rt::AllocationCategory::kObject);
-      pt::ConstructIdMappingService(service_);
-      table_ = Allocate(4 * pt::kIdMappingServiceSlotCount);
-      for (uint32_t slot = 0; slot < pt::kIdMappingServiceSlotCount; ++slot)
-        PlantU32(table_ + 4 * slot, ReadU32(pt::IdMappingServiceTable() + 4 * slot));
-      PlantU32(table_ + 4 * cp::EndpointMethodSlot(1), Double(1));
-      PlantU32(table_ + 4 * cp::EndpointMethodSlot(2), Double(2));
-      PlantU32(service_, table_);
-    });
-    ASSERT_TRUE(Serve(service_));
+    ServeThousandIds(Double(1), Double(2));
     // The proxy (a FrameworkNew block, which the client's registry owns from here).
     In(kClient, [&] { proxy_ = pt::CreateIdMappingProxy(0); });
     ASSERT_NE(proxy_, 0u);
@@ -90,11 +76,7 @@ class OnlineIdMappingLoopbackTest : public OnlineLoopbackPairTest {
     In(kClient, [&] {
       for (const uint32_t call : calls_) cp::DeleteClientCall(call, 1);
     });
-    In(kServer, [&] {
-      cp::RemoveHostEndpoint(sides_[kServer].host, service_);
-      PlantU32(service_, pt::IdMappingServiceTable());
-      cp::DeleteServingPeerEndpoint(service_, 1);
-    });
+    StopServingThousandIds();
     OnlineLoopbackPairTest::TearDown();
   }
 
@@ -114,10 +96,7 @@ class OnlineIdMappingLoopbackTest : public OnlineLoopbackPairTest {
     return call;
   }
 
-  online_thousand_ids::ThousandIds known_;
   std::vector<uint8_t> hostile_body_;
-  uint32_t service_ = 0;
-  uint32_t table_ = 0;
   uint32_t proxy_ = 0;
   uint32_t ids_ = 0;
   uint32_t result_ = 0;

@@ -2,7 +2,9 @@
 // service's methods 1 and 2 over the two host maps) and the client side's round: 1,000 long ids
 // mapped to short ids, those mapped back, each map checked. `call_and_wait(method)` makes the
 // case's call of method 1 or 2 with the ids and result containers and drives the pair until it
-// ended (0 when it was not sent or did not end).
+// ended (0 when it was not sent or did not end). ThousandIdsServer<Pair> serves them: the
+// serving side's id-mapping endpoint with the test's two operations (doubles at the addresses the
+// case gives) in a copy of the service's table.
 #pragma once
 
 #include <cstdint>
@@ -12,7 +14,13 @@
 
 #include <gtest/gtest.h>
 
+#include "online/client_proxies/endpoint_methods.h"
+#include "online/client_proxies/endpoint_object_methods.h"
+#include "online/client_proxies/protocol_host_tables.h"
+#include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/protocol_types/id_mapping_containers.h"
+#include "online/protocol_types/id_mapping_service.h"
+#include "online/protocol_types/protocol_types_id_mapping_methods.h"
 
 namespace online_thousand_ids {
 
@@ -90,5 +98,49 @@ inline void MapThousandIdsBothWays(const ThousandIds& known, uint32_t ids, uint3
     pt::DestroyUInt32ToUInt64Map(result);
   });
 }
+
+// A loopback pair fixture whose serving side serves the 1,000 ids.
+template <typename Pair>
+class ThousandIdsServer : public Pair {
+ protected:
+  static constexpr uint32_t kServiceSize = 68;
+
+  // The doubles registered at `map_to_short` and `map_to_long`, the endpoint made and served.
+  void ServeThousandIds(uint32_t map_to_short, uint32_t map_to_long) {
+    namespace cp = tavo::online::client_proxies;
+    namespace rt = tavo::online::core_runtime;
+    this->template RegisterDouble<pt::IdMappingOperationSignature>(
+        map_to_short, [this](uint32_t, uint32_t ids, uint32_t map) { known_.MapToShort(ids, map); });
+    this->template RegisterDouble<pt::IdMappingOperationSignature>(
+        map_to_long, [this](uint32_t, uint32_t ids, uint32_t map) { known_.MapToLong(ids, map); });
+    this->In(Pair::kServer, [&] {
+      service_ = rt::FrameworkAllocate(kServiceSize, rt::AllocationCategory::kObject);
+      pt::ConstructIdMappingService(service_);
+      table_ = this->Allocate(4 * pt::kIdMappingServiceSlotCount);
+      for (uint32_t slot = 0; slot < pt::kIdMappingServiceSlotCount; ++slot)
+        this->PlantU32(table_ + 4 * slot, this->ReadU32(pt::IdMappingServiceTable() + 4 * slot));
+      this->PlantU32(table_ + 4 * cp::EndpointMethodSlot(1), map_to_short);
+      this->PlantU32(table_ + 4 * cp::EndpointMethodSlot(2), map_to_long);
+      this->PlantU32(service_, table_);
+    });
+    ASSERT_TRUE(this->Serve(service_));
+  }
+
+  // The endpoint taken off the serving host and deleted (before the pair's TearDown).
+  void StopServingThousandIds() {
+    namespace cp = tavo::online::client_proxies;
+    if (service_ == 0) return;
+    this->In(Pair::kServer, [&] {
+      cp::RemoveHostEndpoint(this->sides_[Pair::kServer].host, service_);
+      this->PlantU32(service_, pt::IdMappingServiceTable());
+      cp::DeleteServingPeerEndpoint(service_, 1);
+    });
+    service_ = 0;
+  }
+
+  ThousandIds known_;
+  uint32_t service_ = 0;
+  uint32_t table_ = 0;
+};
 
 }  // namespace online_thousand_ids
