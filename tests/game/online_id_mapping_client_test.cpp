@@ -10,6 +10,7 @@
 
 #include "game/online_client_calls_and_texts.h"
 #include "game/online_event_session_fixture.h"
+#include "game/online_guest_threads.h"
 #include "online/client_proxies/client_call.h"
 #include "online/call_handlers/call_state_operations.h"
 #include "online/call_handlers/counted_references.h"
@@ -345,6 +346,23 @@ TEST_F(OnlineIdMappingClientTest, RequestsAreRefusedBeforeTheConnectAndWithoutTh
   pt::DestroyUInt64ToUInt32Map(map);
   pt::DestroyUInt64ToBoolMap(flags);
   for (const uint32_t block : {ids, map, flags}) rt::FrameworkDelete(block);
+}
+
+TEST_F(OnlineIdMappingClientTest, TwoThreadsAskingForTheProxyAtOnceGetTheSameOne) {
+  for (int round = 0; round < 10; ++round) {
+    SCOPED_TRACE(round);
+    const uint32_t connect = NewCall();
+    ASSERT_TRUE(Connect(connect, "10.0.0.5"));
+    Tick(0);
+    ASSERT_EQ(ReadU32(connect + kCallState), kSucceeded);
+    uint32_t proxies[2] = {0, 0};
+    RunOnTwoGuestThreads([&](uint32_t t) { proxies[t] = pt::GetIdMappingProxy(client_); });
+    EXPECT_NE(proxies[0], 0u);
+    EXPECT_EQ(proxies[0], proxies[1]);
+    EXPECT_EQ(Field(kIdProxy), proxies[0]);
+    pt::DisconnectIdMappingClient(client_, NewCall(), 0);
+    EXPECT_EQ(Field(kIdProxy), 0u);
+  }
 }
 
 TEST_F(OnlineIdMappingClientTest, DisconnectDropsTheProxyAndTargetAndLogsOut) {
