@@ -6,11 +6,11 @@
 // map left empty, and the connection still carries a sound call afterwards.
 #include <algorithm>
 #include <cstdint>
-#include <map>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "game/online_id_mapping_thousand_ids.h"
 #include "game/online_loopback_pair.h"
 #include "game/online_wire_bytes.h"
 #include "online/client_proxies/call_framing.h"
@@ -36,38 +36,21 @@ namespace ser = tavo::online::serialisation;
 // (+36).
 constexpr uint32_t kCallState = 12, kCallCode = 36;
 constexpr uint32_t kInProgress = 1, kSucceeded = 2, kFailed = 3;
-constexpr uint32_t kServiceSize = 68, kCallSize = 96;
+constexpr uint32_t kCallSize = 96;
 
 constexpr uint32_t Double(uint32_t n) {
   return pt::kIdMappingMethods.Address(pt::kFirstIdMappingTestEntry + n);
 }
 enum : uint32_t { kHostileDispatch = 0 };  // doubles 1 and 2: the service's methods 1 and 2
 
-uint64_t LongId(uint32_t i) { return 0xC0DE000000000000 + uint64_t{i} * 0x10001 + (i % 7); }
-uint32_t ShortId(uint32_t i) { return 0x80000000 + 5 * i; }
+using online_thousand_ids::LongId;
+using online_thousand_ids::ShortId;
 
-class OnlineIdMappingLoopbackTest : public OnlineLoopbackPairTest {
+class OnlineIdMappingLoopbackTest
+    : public online_thousand_ids::ThousandIdsServer<OnlineLoopbackPairTest> {
  protected:
   void SetUp() override {
     OnlineLoopbackPairTest::SetUp();
-    for (uint32_t i = 0; i < 1000; ++i) {
-      to_short_[LongId(i)] = ShortId(i);
-      to_long_[ShortId(i)] = LongId(i);
-    }
-    RegisterDouble<pt::IdMappingOperationSignature>(
-        Double(1), [this](uint32_t, uint32_t ids, uint32_t map) {
-          pt::ForEachInUInt64List(ids, [&](uint64_t id) {
-            if (const auto known = to_short_.find(id); known != to_short_.end())
-              pt::InsertIntoUInt64ToUInt32Map(map, id, known->second);
-          });
-        });
-    RegisterDouble<pt::IdMappingOperationSignature>(
-        Double(2), [this](uint32_t, uint32_t ids, uint32_t map) {
-          pt::ForEachInUInt32List(ids, [&](uint32_t id) {
-            if (const auto known = to_long_.find(id); known != to_long_.end())
-              pt::InsertIntoUInt32ToUInt64Map(map, id, known->second);
-          });
-        });
     // A peer that answers method 1 with the reply body the case gives.
     RegisterDouble<cp::EndpointDispatchSignature>(
         Double(kHostileDispatch),
@@ -78,18 +61,7 @@ class OnlineIdMappingLoopbackTest : public OnlineLoopbackPairTest {
           PlantU8(flag, 1);
         });
     ASSERT_NE(ConnectPair().first, 0u);
-    // The serving endpoint, its table a copy of the service's with the test operations.
-    In(kServer, [&] {
-      service_ = rt::FrameworkAllocate(kServiceSize, rt::AllocationCategory::kObject);
-      pt::ConstructIdMappingService(service_);
-      table_ = Allocate(4 * pt::kIdMappingServiceSlotCount);
-      for (uint32_t slot = 0; slot < pt::kIdMappingServiceSlotCount; ++slot)
-        PlantU32(table_ + 4 * slot, ReadU32(pt::IdMappingServiceTable() + 4 * slot));
-      PlantU32(table_ + 4 * cp::EndpointMethodSlot(1), Double(1));
-      PlantU32(table_ + 4 * cp::EndpointMethodSlot(2), Double(2));
-      PlantU32(service_, table_);
-    });
-    ASSERT_TRUE(Serve(service_));
+    ServeThousandIds(Double(1), Double(2));
     // The proxy (a FrameworkNew block, which the client's registry owns from here).
     In(kClient, [&] { proxy_ = pt::CreateIdMappingProxy(0); });
     ASSERT_NE(proxy_, 0u);
@@ -104,11 +76,7 @@ class OnlineIdMappingLoopbackTest : public OnlineLoopbackPairTest {
     In(kClient, [&] {
       for (const uint32_t call : calls_) cp::DeleteClientCall(call, 1);
     });
-    In(kServer, [&] {
-      cp::RemoveHostEndpoint(sides_[kServer].host, service_);
-      PlantU32(service_, pt::IdMappingServiceTable());
-      cp::DeleteServingPeerEndpoint(service_, 1);
-    });
+    StopServingThousandIds();
     OnlineLoopbackPairTest::TearDown();
   }
 
@@ -128,11 +96,7 @@ class OnlineIdMappingLoopbackTest : public OnlineLoopbackPairTest {
     return call;
   }
 
-  std::map<uint64_t, uint32_t> to_short_;
-  std::map<uint32_t, uint64_t> to_long_;
   std::vector<uint8_t> hostile_body_;
-  uint32_t service_ = 0;
-  uint32_t table_ = 0;
   uint32_t proxy_ = 0;
   uint32_t ids_ = 0;
   uint32_t result_ = 0;
@@ -140,42 +104,10 @@ class OnlineIdMappingLoopbackTest : public OnlineLoopbackPairTest {
 };
 
 TEST_F(OnlineIdMappingLoopbackTest, AThousandIdsAreMappedBothWaysFromTheOtherInstance) {
-  In(kClient, [&] {
-    pt::ConstructUInt64List(ids_);
-    for (uint32_t i = 0; i < 1000; ++i) pt::AppendToUInt64List(ids_, LongId(999 - i));
-    pt::ConstructUInt64ToUInt32Map(result_);
-  });
-  const uint32_t call = CallAndWait(1);
-  ASSERT_NE(call, 0u);
-  EXPECT_EQ(ReadU32(call + kCallState), kSucceeded);
-  std::vector<uint32_t> shorts;
-  In(kClient, [&] {
-    EXPECT_EQ(pt::ContainerCount(result_), 1000u);
-    pt::ForEachInUInt64ToUInt32Map(result_, [&](uint64_t id, uint32_t word) {
-      EXPECT_EQ(to_short_.at(id), word);
-      shorts.push_back(word);
-    });
-    pt::DestroyUInt64List(ids_);
-    pt::DestroyUInt64ToUInt32Map(result_);
-    pt::ConstructUInt32List(ids_);
-    for (const uint32_t word : shorts) pt::AppendToUInt32List(ids_, word);
-    pt::ConstructUInt32ToUInt64Map(result_);
-  });
-  ASSERT_EQ(shorts.size(), 1000u);
-  const uint32_t back = CallAndWait(2);
-  ASSERT_NE(back, 0u);
-  EXPECT_EQ(ReadU32(back + kCallState), kSucceeded);
-  In(kClient, [&] {
-    uint32_t seen = 0;
-    pt::ForEachInUInt32ToUInt64Map(result_, [&](uint32_t word, uint64_t id) {
-      EXPECT_EQ(word, ShortId(seen));  // ascending short ids: the order the ids were made in
-      EXPECT_EQ(id, LongId(seen));
-      ++seen;
-    });
-    EXPECT_EQ(seen, 1000u);
-    pt::DestroyUInt32List(ids_);
-    pt::DestroyUInt32ToUInt64Map(result_);
-  });
+  online_thousand_ids::MapThousandIdsBothWays(
+      known_, ids_, result_, [&](std::function<void()> step) { In(kClient, step); },
+      [&](uint32_t method) { return CallAndWait(method); },
+      [&](uint32_t call) { return ReadU32(call + kCallState); });
 }
 
 TEST_F(OnlineIdMappingLoopbackTest, APeersTruncatedAndOversizedListsAreRefused) {

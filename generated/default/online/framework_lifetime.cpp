@@ -50,6 +50,7 @@ void RunFrameworkExitSteps() {
   if (DoneIn(g_exited, g_exited_generation)) return;
   g_exited = true;
   g_exited_generation = foundation::FrameworkGeneration();
+  protocol_types::DestroyIdMappingRegistrarVariable();
   client_proxies::DestroyDataBlockSetStates();
   protocol_types::DestroyDataBlockSinkVariable();
   strings::DestroyKindSettingsTable();

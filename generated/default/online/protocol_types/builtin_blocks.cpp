@@ -24,10 +24,18 @@ constexpr auto kProtocolBlock = [] {
   return text;
 }();
 
+constexpr auto kIdMappingModuleBlock = [] {
+  std::array<char, kIdMappingModuleBlockLength> text{};
+  FillBuiltinBlock(text, 0, kIdMappingModuleBlockLength, 'M');
+  return text;
+}();
+
 constinit const foundation::FrameworkConstantText kBlocksABText{
     std::string_view(kBlocksAB.data(), kBlocksAB.size())};
 constinit const foundation::FrameworkConstantText kProtocolBlockText{
     std::string_view(kProtocolBlock.data(), kProtocolBlock.size())};
+constinit const foundation::FrameworkConstantText kIdMappingModuleBlockText{
+    std::string_view(kIdMappingModuleBlock.data(), kIdMappingModuleBlock.size())};
 
 }  // namespace
 
@@ -42,6 +50,10 @@ uint32_t BuiltinBlockB() {
 
 uint32_t ProtocolDataBlock() {
   return kProtocolBlockText.Address();
+}
+
+uint32_t IdMappingModuleBlock() {
+  return kIdMappingModuleBlockText.Address();
 }
 
 }  // namespace tavo::online::protocol_types

@@ -17,6 +17,8 @@ namespace tavo::online::protocol_types {
 inline constexpr uint32_t kBuiltinBlockALength = 1295;
 inline constexpr uint32_t kBuiltinBlockBLength = 495;
 inline constexpr uint32_t kProtocolDataBlockLength = 2743;
+// The id-mapping module's own block (letter M).
+inline constexpr uint32_t kIdMappingModuleBlockLength = 3244;
 // Block B's distance from block A: A's characters and its NUL.
 inline constexpr uint32_t kBuiltinBlockBOffset = kBuiltinBlockALength + 1;
 
@@ -40,5 +42,6 @@ constexpr void FillBuiltinBlock(std::array<char, N>& out, size_t at, size_t leng
 uint32_t BuiltinBlockA();
 uint32_t BuiltinBlockB();
 uint32_t ProtocolDataBlock();
+uint32_t IdMappingModuleBlock();
 
 }  // namespace tavo::online::protocol_types

@@ -121,4 +121,13 @@ void SubmitProtocolDataBlocks() {
   SubmitDataBlock(ProtocolDataBlock(), kProtocolDataBlockLength);
 }
 
+void SubmitRegistrarBlocks(uint32_t block, uint32_t length) {
+  vdk::guest::Enter<"SubmitRegistrarBlocks">();
+  SubmitBuiltinBlockA();
+  SubmitProtocolDataBlocks();
+  SubmitBuiltinBlocksAB();
+  SubmitBuiltinBlockA();
+  SubmitDataBlock(block, length);
+}
+
 }  // namespace tavo::online::protocol_types

@@ -44,5 +44,8 @@ void SubmitDataBlock(uint32_t block, uint32_t length);
 void SubmitBuiltinBlockA();
 void SubmitBuiltinBlocksAB();
 void SubmitProtocolDataBlocks();
+// A registrar's set-up submissions: block A, the protocol blocks, blocks A and B, block A, then
+// the registrar's own block.
+void SubmitRegistrarBlocks(uint32_t block, uint32_t length);
 
 }  // namespace tavo::online::protocol_types

@@ -8,3 +8,4 @@
 #include "online/protocol_types/protocol_types_cipher_records.h"
 #include "online/protocol_types/protocol_types_id_mapping_records.h"
 #include "online/protocol_types/protocol_types_event_session_records.h"
+#include "online/protocol_types/protocol_types_id_mapping_client_records.h"
