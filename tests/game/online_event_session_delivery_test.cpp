@@ -3,16 +3,20 @@
 // framework's protocol host (the server session's attach points the client's proxy at it): events
 // held until their user is registered, the queue and name limits, a batch the server refuses, a
 // batch whose delivery fails and is sent again after reconnecting, and the shut-down.
+#include <atomic>
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <vdkruntime/guest_thread_scope.h>
 
 #include "game/online_event_session_fixture.h"
 #include "online/client_proxies/protocol_endpoints.h"
 #include "online/client_proxies/protocol_host_tables.h"
 #include "online/connections/call_context.h"
+#include "online/core_runtime/locks/framework_lock.h"
 #include "online/protocol_types/event_list_fields.h"
 #include "online/protocol_types/event_records.h"
 #include "online/protocol_types/event_report_client.h"
@@ -429,6 +433,44 @@ TEST_F(OnlineEventSessionDeliveryTest, APausedSessionSendsNothingUntilResumed) {
     Tick(250);
   ASSERT_EQ(batches_.size(), 1u);
   EXPECT_EQ(CallState(call), 2u);
+  conn::DeleteCallContext(call, 1);
+}
+
+TEST_F(OnlineEventSessionDeliveryTest, APosterReadsTheAcceptedNamesUnderTheSessionsLock) {
+  StartRunning();
+  constexpr uint32_t kLockOffset = 76;  // the session's lock object; word 0 its critical section
+  constexpr uint32_t kNameWord = 0x82830000;
+  constexpr uint32_t kValueWord = 0x82830004;
+  const uint32_t session = Session();
+  const uint32_t call = NewCall();
+  Text(kNameWord, 0x82830100, "score");
+  Text(kValueWord, 0x82832000, "1");
+  const uint32_t section = ReadU32(session + kLockOffset);
+  on::core_runtime::FrameworkLock(session + kLockOffset);  // as the job's thread closing it
+  std::atomic<bool> done{false};
+  std::atomic<bool> posted{false};
+  std::thread poster([&] {
+    vdk::runtime::GuestThreadScope guest;
+    posted.store(pt::PostEventWithCall(session, call, kNameWord, kValueWord,
+                                       pt::kDefaultUserKey));
+    done.store(true);
+  });
+  // The critical section's lock count rises above 0 once the poster waits for it.
+  const auto waiting = [&] {
+    return static_cast<int32_t>(ReadU32(section + 16)) > 0;
+  };
+  while (!done.load() && !waiting())
+    std::this_thread::yield();
+  const bool waited = !done.load();
+  pt::CloseEventSession(session);  // the accepted names emptied while the poster waits
+  on::core_runtime::FrameworkUnlock(session + kLockOffset);
+  poster.join();
+  EXPECT_TRUE(waited);
+  EXPECT_TRUE(posted.load());  // a closed session drops the event as delivered
+  EXPECT_EQ(CallState(call), 2u);
+  EXPECT_EQ(ReadU32(session + kPendingCountOffset), 0u);
+  on::strings::StringDestroy(kNameWord);
+  on::strings::StringDestroy(kValueWord);
   conn::DeleteCallContext(call, 1);
 }
 

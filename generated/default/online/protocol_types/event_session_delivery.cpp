@@ -145,19 +145,29 @@ bool PostEventWithCall(uint32_t session, uint32_t call, uint32_t name, uint32_t 
   vdk::guest::Enter<"PostEventWithCall">();
   const EventSessionRecord& s = Session(session);
   if (s.state == static_cast<uint32_t>(EventSessionState::kNotStarted)) return false;
-  if (s.closed != 0) {
+  enum class Decision { kQueue, kDrop, kRefuse };
+  Decision decision = Decision::kQueue;
+  {
+    // The job's thread empties the accepted names when it closes the session: they are read
+    // under the session's lock, the poster's call ended after it is left.
+    const SessionLock lock(session);
+    if (s.closed != 0) {
+      decision = Decision::kDrop;
+    } else if (foundation::StringLength(name) > s.max_name_length ||
+               foundation::StringLength(value) > s.max_value_length) {
+      decision = Decision::kRefuse;
+    } else if (s.state == static_cast<uint32_t>(EventSessionState::kRunning) &&
+               !IsAcceptedName(session, name)) {
+      decision = Decision::kDrop;
+    }
+  }
+  if (decision == Decision::kDrop) {
     EndCallAtOnce(call, true);
     return true;
   }
-  if (foundation::StringLength(name) > s.max_name_length ||
-      foundation::StringLength(value) > s.max_value_length) {
+  if (decision == Decision::kRefuse) {
     EndCallAtOnce(call, false);
     return false;
-  }
-  if (s.state == static_cast<uint32_t>(EventSessionState::kRunning) &&
-      !IsAcceptedName(session, name)) {
-    EndCallAtOnce(call, true);
-    return true;
   }
   return QueueEvent(session, call, name, value, tag);
 }
