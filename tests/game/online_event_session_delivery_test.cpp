@@ -474,4 +474,50 @@ TEST_F(OnlineEventSessionDeliveryTest, APosterReadsTheAcceptedNamesUnderTheSessi
   conn::DeleteCallContext(call, 1);
 }
 
+TEST_F(OnlineEventSessionDeliveryTest, AFailedRegistrationIsTriedAgainOnTheNextConnection) {
+  StartRunning();
+  register_answer_ = 0x80010004;  // not a refusal: the entry fails and the session reconnects
+  const uint32_t call = NewCall();
+  ASSERT_TRUE(Post(call, "score", "1"));
+  for (int i = 0; i < 4; ++i)
+    Tick(250);  // the entry made, given its client, its registration started and failed
+  ASSERT_EQ(registered_.size(), 1u);
+  Tick(250);  // an entry whose registration failed resets the session
+  EXPECT_EQ(State(), 8u);
+  register_answer_ = 0;
+  Tick(250);  // 8 -> 9: the entry stays, without its client
+  Tick(250);  // 9 -> 1
+  ASSERT_EQ(State(), 1u);
+  Tick(60000);
+  // Lookup, login, address, client, names: the entry gets the new client back, registers again
+  // and the event goes out.
+  for (int i = 0; i < 10; ++i)
+    Tick(250);
+  EXPECT_EQ(registered_.size(), 2u);
+  ASSERT_EQ(batches_.size(), 1u);
+  EXPECT_EQ(batches_[0][0].name, "score");
+  EXPECT_EQ(CallState(call), 2u);
+  conn::DeleteCallContext(call, 1);
+}
+
+TEST_F(OnlineEventSessionDeliveryTest, ARefusedBatchKeepsItsEventsWithoutTheirCalls) {
+  constexpr uint32_t kBatchOffset = 128;
+  constexpr uint32_t kCallIdOffset = 24;  // of a queued event
+  StartRunning();
+  const uint32_t call = NewCall();
+  ASSERT_TRUE(Post(call, "score", "1"));
+  report_answer_ = pt::kServerRefused;
+  for (int i = 0; i < 4; ++i)
+    Tick(250);
+  ASSERT_EQ(CallState(call), 3u);
+  std::vector<uint32_t> call_ids;
+  on::strings::FindNodeInList(Session() + kBatchOffset, [&](uint32_t node) {
+    call_ids.push_back(ReadU32(ReadU32(node + on::strings::kListElement) + kCallIdOffset));
+    return false;
+  });
+  // Told once: the kept event no longer names its poster's call.
+  EXPECT_EQ(call_ids, (std::vector<uint32_t>{0}));
+  conn::DeleteCallContext(call, 1);
+}
+
 }  // namespace
