@@ -53,6 +53,7 @@ TEST_F(OnlineEventSessionReviewTest, TheRestartWaitsForALogOutThatHasNotEnded) {
         log_out_call = call;
         return on::connections::BeginCall(call) ? 1u : 0u;
       });
+  pt::SetEventLogOutLimitMs(0);  // a shut-down's log-out: one look, whatever the clock says
   pt::SetConfigurationText(pt::kEventServerKey, "udp://port=3074;host=events.test;lookupid=7");
   ASSERT_TRUE(Start());
   // Lookup, login, local address; the client cannot be attached (no attach answer): state 8.
