@@ -520,4 +520,20 @@ TEST_F(OnlineEventSessionDeliveryTest, ARefusedBatchKeepsItsEventsWithoutTheirCa
   conn::DeleteCallContext(call, 1);
 }
 
+TEST_F(OnlineEventSessionDeliveryTest, APostWithACallAlreadyRunningLeavesTheCallAlone) {
+  StartRunning();
+  const uint32_t busy = NewCall();
+  ASSERT_TRUE(conn::BeginCall(busy));  // another request's call, waiting for its own reply
+  const uint32_t id = ReadU32(busy + 48);  // its call id
+  EXPECT_FALSE(Post(busy, "score", "1"));
+  EXPECT_FALSE(Post(busy, "unknown", "1"));  // a name that would be dropped
+  EXPECT_EQ(ReadU32(Session() + kPendingCountOffset), 0u);
+  for (int i = 0; i < 4; ++i)
+    Tick(250);
+  EXPECT_TRUE(batches_.empty());
+  EXPECT_EQ(CallState(busy), 1u);
+  EXPECT_EQ(ReadU32(busy + 48), id);
+  conn::DeleteCallContext(busy, 1);
+}
+
 }  // namespace

@@ -119,7 +119,8 @@ bool QueueEvent(uint32_t session, uint32_t call, uint32_t name, uint32_t value, 
   vdk::guest::Enter<"QueueEvent">();
   uint32_t call_id = 0;
   if (call != 0) {
-    connections::BeginCall(call);
+    // A call already running is another request's: it is left as it is and nothing is queued.
+    if (!connections::BeginCall(call)) return false;
     call_id = At<foundation::CallContextRecord>(call).call_id;
   }
   bool queued = false;
@@ -145,6 +146,8 @@ bool PostEventWithCall(uint32_t session, uint32_t call, uint32_t name, uint32_t 
   vdk::guest::Enter<"PostEventWithCall">();
   const EventSessionRecord& s = Session(session);
   if (s.state == static_cast<uint32_t>(EventSessionState::kNotStarted)) return false;
+  // A call already running is another request's: neither ended nor started by this post.
+  if (CallStateOf(call) == static_cast<uint32_t>(CallState::kInProgress)) return false;
   enum class Decision { kQueue, kDrop, kRefuse };
   Decision decision = Decision::kQueue;
   {
