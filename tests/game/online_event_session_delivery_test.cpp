@@ -536,4 +536,37 @@ TEST_F(OnlineEventSessionDeliveryTest, APostWithACallAlreadyRunningLeavesTheCall
   conn::DeleteCallContext(busy, 1);
 }
 
+TEST_F(OnlineEventSessionDeliveryTest, TextsOutsideGuestMemoryAreRefused) {
+  StartRunning();
+  constexpr uint32_t kNameWord = 0x82830000;
+  constexpr uint32_t kValueWord = 0x82830004;
+  constexpr uint32_t kOutside = 0x10;  // no guest memory there
+  struct Case {
+    const char* what;
+    uint32_t name;         // the name's FrameworkString word
+    uint32_t name_chars;   // planted in it (0: the word is not planted)
+    uint32_t value_chars;  // planted in the value's word
+  };
+  Text(kValueWord, 0x82832000, "v");
+  const uint32_t value_text = ReadU32(kValueWord);
+  Text(kNameWord, 0x82830100, "score");
+  const uint32_t name_text = ReadU32(kNameWord);
+  for (const Case& c : {Case{"name characters outside", kNameWord, kOutside, value_text},
+                        Case{"value characters outside", kNameWord, name_text, kOutside},
+                        Case{"name word outside", kOutside, 0, value_text}}) {
+    SCOPED_TRACE(c.what);
+    if (c.name_chars != 0) PlantU32(kNameWord, c.name_chars);
+    PlantU32(kValueWord, c.value_chars);
+    const uint32_t call = NewCall();
+    EXPECT_FALSE(pt::PostEventWithCall(Session(), call, c.name, kValueWord, pt::kDefaultUserKey));
+    EXPECT_EQ(CallState(call), 3u);
+    EXPECT_EQ(ReadU32(Session() + kPendingCountOffset), 0u);
+    conn::DeleteCallContext(call, 1);
+  }
+  PlantU32(kNameWord, name_text);
+  PlantU32(kValueWord, value_text);
+  on::strings::StringDestroy(kNameWord);
+  on::strings::StringDestroy(kValueWord);
+}
+
 }  // namespace

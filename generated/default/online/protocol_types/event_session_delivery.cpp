@@ -83,6 +83,17 @@ void AppendWord(uint32_t list, uint32_t word) {
   collections::ContainerListInsert(list, At<strings::LinkedList>(list).head, element.address(), 4);
 }
 
+// Whether the FrameworkString at `string` holds a text of at most `longest` characters that ends
+// inside guest memory (no text at all is the empty text).
+bool TextWithin(uint32_t string, uint32_t longest) {
+  if (!vdk::guest::Holds<vdk::be_u32>(string)) return false;
+  const uint32_t chars = At<vdk::be_u32>(string);
+  if (chars == 0) return true;
+  const uint32_t length = foundation::HeldTextLength(chars, longest + 1);
+  return length <= longest && vdk::guest::HoldsBytes(chars + length, 1) &&
+         At<uint8_t>(chars + length) == 0;
+}
+
 std::string HostText(uint32_t string) {
   const uint32_t chars = At<vdk::be_u32>(string);
   std::string text;
@@ -156,8 +167,7 @@ bool PostEventWithCall(uint32_t session, uint32_t call, uint32_t name, uint32_t 
     const SessionLock lock(session);
     if (s.closed != 0) {
       decision = Decision::kDrop;
-    } else if (foundation::StringLength(name) > s.max_name_length ||
-               foundation::StringLength(value) > s.max_value_length) {
+    } else if (!TextWithin(name, s.max_name_length) || !TextWithin(value, s.max_value_length)) {
       decision = Decision::kRefuse;
     } else if (s.state == static_cast<uint32_t>(EventSessionState::kRunning) &&
                !IsAcceptedName(session, name)) {
