@@ -259,7 +259,8 @@ TEST_F(OnlineEventReportTest, AStringListReadsOnlyTheStringsTheMessageHolds) {
     SCOPED_TRACE(c.what);
     PlantStringList(kListA, {"old", "older"});
     Build(kMessage, c.bytes);
-    pt::ReadStringListField(kMessage, kListA);
+    // True only when every string the count gives was read.
+    EXPECT_EQ(pt::ReadStringListField(kMessage, kListA), c.error == 0);
     EXPECT_EQ(ListTexts(kListA), c.texts);
     EXPECT_EQ(ReadU32(kListA + 4), c.texts.size());
     EXPECT_EQ(Error(kMessage), c.error);

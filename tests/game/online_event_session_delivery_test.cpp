@@ -3,16 +3,20 @@
 // framework's protocol host (the server session's attach points the client's proxy at it): events
 // held until their user is registered, the queue and name limits, a batch the server refuses, a
 // batch whose delivery fails and is sent again after reconnecting, and the shut-down.
+#include <atomic>
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <vdkruntime/guest_thread_scope.h>
 
 #include "game/online_event_session_fixture.h"
 #include "online/client_proxies/protocol_endpoints.h"
 #include "online/client_proxies/protocol_host_tables.h"
 #include "online/connections/call_context.h"
+#include "online/core_runtime/locks/framework_lock.h"
 #include "online/protocol_types/event_list_fields.h"
 #include "online/protocol_types/event_records.h"
 #include "online/protocol_types/event_report_client.h"
@@ -430,6 +434,139 @@ TEST_F(OnlineEventSessionDeliveryTest, APausedSessionSendsNothingUntilResumed) {
   ASSERT_EQ(batches_.size(), 1u);
   EXPECT_EQ(CallState(call), 2u);
   conn::DeleteCallContext(call, 1);
+}
+
+TEST_F(OnlineEventSessionDeliveryTest, APosterReadsTheAcceptedNamesUnderTheSessionsLock) {
+  StartRunning();
+  constexpr uint32_t kLockOffset = 76;  // the session's lock object; word 0 its critical section
+  constexpr uint32_t kNameWord = 0x82830000;
+  constexpr uint32_t kValueWord = 0x82830004;
+  const uint32_t session = Session();
+  const uint32_t call = NewCall();
+  Text(kNameWord, 0x82830100, "score");
+  Text(kValueWord, 0x82832000, "1");
+  const uint32_t section = ReadU32(session + kLockOffset);
+  on::core_runtime::FrameworkLock(session + kLockOffset);  // as the job's thread closing it
+  std::atomic<bool> done{false};
+  std::atomic<bool> posted{false};
+  std::thread poster([&] {
+    vdk::runtime::GuestThreadScope guest;
+    posted.store(pt::PostEventWithCall(session, call, kNameWord, kValueWord,
+                                       pt::kDefaultUserKey));
+    done.store(true);
+  });
+  // The critical section's lock count rises above 0 once the poster waits for it.
+  const auto waiting = [&] {
+    return static_cast<int32_t>(ReadU32(section + 16)) > 0;
+  };
+  while (!done.load() && !waiting())
+    std::this_thread::yield();
+  const bool waited = !done.load();
+  pt::CloseEventSession(session);  // the accepted names emptied while the poster waits
+  on::core_runtime::FrameworkUnlock(session + kLockOffset);
+  poster.join();
+  EXPECT_TRUE(waited);
+  EXPECT_TRUE(posted.load());  // a closed session drops the event as delivered
+  EXPECT_EQ(CallState(call), 2u);
+  EXPECT_EQ(ReadU32(session + kPendingCountOffset), 0u);
+  on::strings::StringDestroy(kNameWord);
+  on::strings::StringDestroy(kValueWord);
+  conn::DeleteCallContext(call, 1);
+}
+
+TEST_F(OnlineEventSessionDeliveryTest, AFailedRegistrationIsTriedAgainOnTheNextConnection) {
+  StartRunning();
+  register_answer_ = 0x80010004;  // not a refusal: the entry fails and the session reconnects
+  const uint32_t call = NewCall();
+  ASSERT_TRUE(Post(call, "score", "1"));
+  for (int i = 0; i < 4; ++i)
+    Tick(250);  // the entry made, given its client, its registration started and failed
+  ASSERT_EQ(registered_.size(), 1u);
+  Tick(250);  // an entry whose registration failed resets the session
+  EXPECT_EQ(State(), 8u);
+  register_answer_ = 0;
+  Tick(250);  // 8 -> 9: the entry stays, without its client
+  Tick(250);  // 9 -> 1
+  ASSERT_EQ(State(), 1u);
+  Tick(60000);
+  // Lookup, login, address, client, names: the entry gets the new client back, registers again
+  // and the event goes out.
+  for (int i = 0; i < 10; ++i)
+    Tick(250);
+  EXPECT_EQ(registered_.size(), 2u);
+  ASSERT_EQ(batches_.size(), 1u);
+  EXPECT_EQ(batches_[0][0].name, "score");
+  EXPECT_EQ(CallState(call), 2u);
+  conn::DeleteCallContext(call, 1);
+}
+
+TEST_F(OnlineEventSessionDeliveryTest, ARefusedBatchKeepsItsEventsWithoutTheirCalls) {
+  constexpr uint32_t kBatchOffset = 128;
+  constexpr uint32_t kCallIdOffset = 24;  // of a queued event
+  StartRunning();
+  const uint32_t call = NewCall();
+  ASSERT_TRUE(Post(call, "score", "1"));
+  report_answer_ = pt::kServerRefused;
+  for (int i = 0; i < 4; ++i)
+    Tick(250);
+  ASSERT_EQ(CallState(call), 3u);
+  std::vector<uint32_t> call_ids;
+  on::strings::FindNodeInList(Session() + kBatchOffset, [&](uint32_t node) {
+    call_ids.push_back(ReadU32(ReadU32(node + on::strings::kListElement) + kCallIdOffset));
+    return false;
+  });
+  // Told once: the kept event no longer names its poster's call.
+  EXPECT_EQ(call_ids, (std::vector<uint32_t>{0}));
+  conn::DeleteCallContext(call, 1);
+}
+
+TEST_F(OnlineEventSessionDeliveryTest, APostWithACallAlreadyRunningLeavesTheCallAlone) {
+  StartRunning();
+  const uint32_t busy = NewCall();
+  ASSERT_TRUE(conn::BeginCall(busy));  // another request's call, waiting for its own reply
+  const uint32_t id = ReadU32(busy + 48);  // its call id
+  EXPECT_FALSE(Post(busy, "score", "1"));
+  EXPECT_FALSE(Post(busy, "unknown", "1"));  // a name that would be dropped
+  EXPECT_EQ(ReadU32(Session() + kPendingCountOffset), 0u);
+  for (int i = 0; i < 4; ++i)
+    Tick(250);
+  EXPECT_TRUE(batches_.empty());
+  EXPECT_EQ(CallState(busy), 1u);
+  EXPECT_EQ(ReadU32(busy + 48), id);
+  conn::DeleteCallContext(busy, 1);
+}
+
+TEST_F(OnlineEventSessionDeliveryTest, TextsOutsideGuestMemoryAreRefused) {
+  StartRunning();
+  constexpr uint32_t kNameWord = 0x82830000;
+  constexpr uint32_t kValueWord = 0x82830004;
+  constexpr uint32_t kOutside = 0x10;  // no guest memory there
+  struct Case {
+    const char* what;
+    uint32_t name;         // the name's FrameworkString word
+    uint32_t name_chars;   // planted in it (0: the word is not planted)
+    uint32_t value_chars;  // planted in the value's word
+  };
+  Text(kValueWord, 0x82832000, "v");
+  const uint32_t value_text = ReadU32(kValueWord);
+  Text(kNameWord, 0x82830100, "score");
+  const uint32_t name_text = ReadU32(kNameWord);
+  for (const Case& c : {Case{"name characters outside", kNameWord, kOutside, value_text},
+                        Case{"value characters outside", kNameWord, name_text, kOutside},
+                        Case{"name word outside", kOutside, 0, value_text}}) {
+    SCOPED_TRACE(c.what);
+    if (c.name_chars != 0) PlantU32(kNameWord, c.name_chars);
+    PlantU32(kValueWord, c.value_chars);
+    const uint32_t call = NewCall();
+    EXPECT_FALSE(pt::PostEventWithCall(Session(), call, c.name, kValueWord, pt::kDefaultUserKey));
+    EXPECT_EQ(CallState(call), 3u);
+    EXPECT_EQ(ReadU32(Session() + kPendingCountOffset), 0u);
+    conn::DeleteCallContext(call, 1);
+  }
+  PlantU32(kNameWord, name_text);
+  PlantU32(kValueWord, value_text);
+  on::strings::StringDestroy(kNameWord);
+  on::strings::StringDestroy(kValueWord);
 }
 
 }  // namespace

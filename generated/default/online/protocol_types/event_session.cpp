@@ -648,7 +648,10 @@ void RunEventSession(uint32_t session) {
   bool closed_now = false;
   ForEachEntry(session, [&](uint32_t, uint32_t entry) {
     const uint32_t state = Entry(entry).state;
-    if (state == static_cast<uint32_t>(SessionEntryState::kRegistrationFailed)) {
+    // An entry whose registration failed on this connection has lost its client and resets the
+    // session; given the client again by the next connection, its update starts a new one.
+    if (state == static_cast<uint32_t>(SessionEntryState::kRegistrationFailed) &&
+        Entry(entry).service_client == 0) {
       s.state = static_cast<uint32_t>(EventSessionState::kReset);
     } else if (state == static_cast<uint32_t>(SessionEntryState::kRefused)) {
       closed_now = true;

@@ -83,6 +83,17 @@ void AppendWord(uint32_t list, uint32_t word) {
   collections::ContainerListInsert(list, At<strings::LinkedList>(list).head, element.address(), 4);
 }
 
+// Whether the FrameworkString at `string` holds a text of at most `longest` characters that ends
+// inside guest memory (no text at all is the empty text).
+bool TextWithin(uint32_t string, uint32_t longest) {
+  if (!vdk::guest::Holds<vdk::be_u32>(string)) return false;
+  const uint32_t chars = At<vdk::be_u32>(string);
+  if (chars == 0) return true;
+  const uint32_t length = foundation::HeldTextLength(chars, longest + 1);
+  return length <= longest && vdk::guest::HoldsBytes(chars + length, 1) &&
+         At<uint8_t>(chars + length) == 0;
+}
+
 std::string HostText(uint32_t string) {
   const uint32_t chars = At<vdk::be_u32>(string);
   std::string text;
@@ -119,7 +130,8 @@ bool QueueEvent(uint32_t session, uint32_t call, uint32_t name, uint32_t value, 
   vdk::guest::Enter<"QueueEvent">();
   uint32_t call_id = 0;
   if (call != 0) {
-    connections::BeginCall(call);
+    // A call already running is another request's: it is left as it is and nothing is queued.
+    if (!connections::BeginCall(call)) return false;
     call_id = At<foundation::CallContextRecord>(call).call_id;
   }
   bool queued = false;
@@ -145,19 +157,30 @@ bool PostEventWithCall(uint32_t session, uint32_t call, uint32_t name, uint32_t 
   vdk::guest::Enter<"PostEventWithCall">();
   const EventSessionRecord& s = Session(session);
   if (s.state == static_cast<uint32_t>(EventSessionState::kNotStarted)) return false;
-  if (s.closed != 0) {
+  // A call already running is another request's: neither ended nor started by this post.
+  if (CallStateOf(call) == static_cast<uint32_t>(CallState::kInProgress)) return false;
+  enum class Decision { kQueue, kDrop, kRefuse };
+  Decision decision = Decision::kQueue;
+  {
+    // The job's thread empties the accepted names when it closes the session: they are read
+    // under the session's lock, the poster's call ended after it is left.
+    const SessionLock lock(session);
+    if (s.closed != 0) {
+      decision = Decision::kDrop;
+    } else if (!TextWithin(name, s.max_name_length) || !TextWithin(value, s.max_value_length)) {
+      decision = Decision::kRefuse;
+    } else if (s.state == static_cast<uint32_t>(EventSessionState::kRunning) &&
+               !IsAcceptedName(session, name)) {
+      decision = Decision::kDrop;
+    }
+  }
+  if (decision == Decision::kDrop) {
     EndCallAtOnce(call, true);
     return true;
   }
-  if (foundation::StringLength(name) > s.max_name_length ||
-      foundation::StringLength(value) > s.max_value_length) {
+  if (decision == Decision::kRefuse) {
     EndCallAtOnce(call, false);
     return false;
-  }
-  if (s.state == static_cast<uint32_t>(EventSessionState::kRunning) &&
-      !IsAcceptedName(session, name)) {
-    EndCallAtOnce(call, true);
-    return true;
   }
   return QueueEvent(session, call, name, value, tag);
 }

@@ -106,6 +106,8 @@ void WipeAndDestroyString(uint32_t string) {
 }
 
 void ClearAcceptedNames(uint32_t session) {
+  // Posting threads read the names under the session's lock.
+  const SessionLock lock(session);
   collections::ContainerTreeClear(AcceptedOf(session),
                                   [](uint32_t element) { strings::StringDestroy(element); });
 }
@@ -241,12 +243,15 @@ void AwaitAcceptedNames(uint32_t session) {
     return;
   }
   const uint32_t tree = AcceptedOf(session);
-  ForEachOfferedName(OfferedOf(session), [&](uint32_t name) {
-    collections::ContainerTreeEmplaceUnique(
-        tree, 4, [&](uint32_t element) { return strings::StringLess(name, element); },
-        [&](uint32_t element) { return strings::StringLess(element, name); },
-        [&](uint32_t element) { strings::StringCopy(element, name); });
-  });
+  {
+    const SessionLock lock(session);
+    ForEachOfferedName(OfferedOf(session), [&](uint32_t name) {
+      collections::ContainerTreeEmplaceUnique(
+          tree, 4, [&](uint32_t element) { return strings::StringLess(name, element); },
+          [&](uint32_t element) { return strings::StringLess(element, name); },
+          [&](uint32_t element) { strings::StringCopy(element, name); });
+    });
+  }
   ClearStringList(OfferedOf(session));
   ForEachEntry(session, [&](uint32_t, uint32_t entry) {
     Entry(entry).service_client = s.service_client;
