@@ -5,11 +5,15 @@
 // reply number reported and the reply left unread; 1,000 ids mapped both ways through local
 // delivery; a peer's reply with truncated and oversized lists refused (the call Failed, the
 // caller's map empty) without a crash.
+#include <atomic>
 #include <cstdint>
 #include <map>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <vdkruntime/guest_thread_scope.h>
 
 #include "game/online_calls_fixture.h"
 #include "game/online_wire_bytes.h"
@@ -434,6 +438,83 @@ TEST_F(OnlineIdMappingCallsTest, TheProxyClassAnswersItsCloneAndReaderSlots) {
   EXPECT_EQ(ReadU32(service), pt::IdMappingServiceTable());
   EXPECT_EQ(ReadU16(service + 24), 81u);
   cp::DeleteServingPeerEndpoint(service, 1);
+}
+
+TEST_F(OnlineIdMappingCallsTest, AHostileRequestListReachesTheServiceAsNoIdAndIsAnswered) {
+  // A request whose list the message cannot hold: the service sees an empty list, the reply is
+  // written all the same (the reply number and a zero count) and the request keeps its error flag.
+  struct Body {
+    const char* name;
+    Bytes u64_list;
+    Bytes u32_list;
+  };
+  const std::vector<Body> bodies = {
+      {"count above its entries", Concat({Le(3, 4), Le(5, 8), Le(6, 8)}),
+       Concat({Le(3, 4), Le(5, 4), Le(6, 4)})},
+      {"count of four billion", Concat({Le(0xFFFFFFFF, 4), Le(5, 8)}),
+       Concat({Le(0xFFFFFFFF, 4), Le(5, 4)})},
+      {"a quarter of the u32 range", Concat({Le(0x40000000, 4), Le(5, 8)}),
+       Concat({Le(0x40000000, 4), Le(5, 4)})},
+      {"an entry cut", Concat({Le(2, 4), Le(5, 8), Le(6, 7)}),
+       Concat({Le(2, 4), Le(5, 4), Le(6, 3)})},
+      {"no count", {}, {}},
+      {"half a count", {1, 0}, {1, 0}},
+  };
+  for (uint32_t method = 1; method <= 4; ++method) {
+    for (const Body& body : bodies) {
+      SCOPED_TRACE(std::to_string(method) + ": " + body.name);
+      served_.clear();
+      seen_.clear();
+      StreamOf(kRequest, Concat({Le(method, 4), method == 2 ? body.u32_list : body.u64_list}));
+      NewStream(kReply);
+      PlantU8(kFlag, 0);
+      pt::DispatchIdMappingCall(kService, kRequest, kReply, kFlag, 0);
+      EXPECT_EQ(ReadU8(kFlag), 1u);
+      EXPECT_EQ(served_[method], 1u);
+      EXPECT_TRUE(seen_.empty());
+      EXPECT_EQ(Written(kReply), Concat({Le(0x8000 + method, 4), Le(0, 4)}));
+      EXPECT_EQ(Error(kRequest), 1u);
+    }
+  }
+}
+
+TEST_F(OnlineIdMappingCallsTest, TwoThreadsCallingThroughOneProxyEachGetTheirOwnMap) {
+  // The service answers id -> id * 2 + 1 without touching the case's shared host state.
+  RegisterDouble<pt::IdMappingOperationSignature>(Double(1), [](uint32_t, uint32_t ids, uint32_t map) {
+    pt::ForEachInUInt64List(ids, [&](uint64_t id) {
+      pt::InsertIntoUInt64ToUInt32Map(map, id, static_cast<uint32_t>(id * 2 + 1));
+    });
+  });
+  constexpr uint32_t kCalls = 60, kIdsPerCall = 8;
+  std::atomic<uint32_t> wrong{0};
+  const auto caller = [this, &wrong](uint32_t containers, uint64_t first_id) {
+    const uint32_t ids = containers, result = containers + 8;
+    for (uint32_t n = 0; n < kCalls; ++n) {
+      pt::ConstructUInt64List(ids);
+      for (uint32_t i = 0; i < kIdsPerCall; ++i) pt::AppendToUInt64List(ids, first_id + n * 16 + i);
+      pt::ConstructUInt64ToUInt32Map(result);
+      const uint32_t call = rt::FrameworkAllocate(96, rt::AllocationCategory::kObject);
+      cp::ConstructClientCall(call, 0);
+      if (!pt::CallMapLongIdsToShortIds(kProxy, call, ids, result) ||
+          ReadU32(call + 12) != kStateSucceeded || pt::ContainerCount(result) != kIdsPerCall)
+        ++wrong;
+      pt::ForEachInUInt64ToUInt32Map(result, [&](uint64_t id, uint32_t word) {
+        if (id < first_id + n * 16 || id >= first_id + n * 16 + kIdsPerCall ||
+            word != static_cast<uint32_t>(id * 2 + 1))
+          ++wrong;
+      });
+      cp::DeleteClientCall(call, 1);
+      pt::DestroyUInt64ToUInt32Map(result);
+      pt::DestroyUInt64List(ids);
+    }
+  };
+  std::thread other([&] {
+    vdk::runtime::GuestThreadScope guest;
+    caller(kIds + 0x40, 0x7700000000000000);
+  });
+  caller(kIds + 0x20, 0x1100000000000000);
+  other.join();
+  EXPECT_EQ(wrong.load(), 0u);
 }
 
 }  // namespace id_mapping_calls_test
