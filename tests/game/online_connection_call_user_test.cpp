@@ -25,7 +25,6 @@ namespace ch = tavo::online::call_handlers;
 namespace cm = tavo::online::connection_manager;
 namespace cp = tavo::online::client_proxies;
 namespace fn = tavo::online::foundation;
-namespace rt = tavo::online::core_runtime;
 namespace so = tavo::online::shared_objects;
 
 // Literal offsets: a connection's listener word (+84); a call user's reassembly fields: the
@@ -41,19 +40,11 @@ constexpr uint32_t Double(uint32_t n) {
 }
 enum : uint32_t { kDispatch = 0, kReplyReader };
 
-constexpr auto ServingSlots() {
-  auto slots = cp::EndpointBaseSlots(cp::kDeletePeerProtocolClientEntry.kAddress);
-  slots[cp::kEndpointDispatchSlot] = Double(kDispatch);
-  return slots;
-}
-constexpr auto kServingSlots = ServingSlots();
+constexpr auto kServingSlots = OnlineLoopbackPairTest::EndpointSlots(
+    cp::kDeletePeerProtocolClientEntry.kAddress, Double(kDispatch));
 constinit const fn::FrameworkClass kServingClass{"DetachingServer", kServingSlots};
-constexpr auto ProxySlots() {
-  auto slots = cp::EndpointBaseSlots(cp::kDeleteProtocolClientEntry.kAddress);
-  slots[cp::kEndpointDispatchSlot] = Double(kReplyReader);
-  return slots;
-}
-constexpr auto kProxySlots = ProxySlots();
+constexpr auto kProxySlots =
+    OnlineLoopbackPairTest::EndpointSlots(cp::kDeleteProtocolClientEntry.kAddress, Double(kReplyReader));
 constinit const fn::FrameworkClass kProxyClass{"DetachingProxy", kProxySlots};
 
 class OnlineConnectionCallUserTest : public OnlineLoopbackPairTest {
@@ -143,47 +134,17 @@ TEST_F(OnlineConnectionCallUserTest, AUserDetachedWhileItsMessageIsRoutedIsFreed
       });
   RegisterDouble<cp::ProxyReplyReaderSignature>(Double(kReplyReader),
                                                 [](uint32_t, uint32_t, uint32_t) {});
-  uint32_t endpoint = 0;
-  In(kServer, [&] {
-    endpoint = rt::FrameworkAllocate(68, rt::AllocationCategory::kObject);
-    cp::ConstructPeerProtocolClient(endpoint, 1);
-    PlantU32(endpoint, kServingClass.Table());
-    cp::SetProtocolId(endpoint, 40);
-  });
-  ASSERT_TRUE(Serve(endpoint));
-  uint32_t proxy = 0;
-  In(kClient, [&] {
-    proxy = rt::FrameworkAllocate(60, rt::AllocationCategory::kObject);
-    for (uint32_t offset = 0; offset < 60; offset += 4) PlantU32(proxy + offset, 0);
-    cp::ConstructProtocolClient(proxy, 1);
-    PlantU32(proxy, kProxyClass.Table());
-  });
-  RegisterClient(proxy, 40);
-  BindToPair(proxy);
-  const auto call_once = [&] {
-    uint32_t call = 0;
-    In(kClient, [&] {
-      call = rt::FrameworkAllocate(96, rt::AllocationCategory::kObject);
-      cp::ConstructClientCall(call, 0);
-      EXPECT_TRUE(cp::RunCallWrapper(proxy, call, 1, {}, [](uint32_t) {}));
-    });
-    return call;
-  };
-  const uint32_t first = call_once();
+  ASSERT_NE(ServeEndpoint(40, kServingClass.Table()), 0u);
+  const uint32_t proxy = ClientProxy(40, kProxyClass.Table());
+  const uint32_t call = NewClientCall();
+  In(kClient, [&] { EXPECT_TRUE(cp::RunCallWrapper(proxy, call, 1, {}, [](uint32_t) {})); });
   // The reply still leaves on the connection the request came on.
-  ASSERT_TRUE(Drive([&] { return ReadU32(first + kCallState) != 1; }));
-  EXPECT_EQ(ReadU32(first + kCallState), kSucceeded);
+  ASSERT_TRUE(Drive([&] { return ReadU32(call + kCallState) != 1; }));
+  EXPECT_EQ(ReadU32(call + kCallState), kSucceeded);
   EXPECT_EQ(detached, (std::vector<uint32_t>{0}));
   EXPECT_EQ(ReadU32(server_connection_), cm::TransportConnectionTable());
   // The connection is the transport's again: its later data reach no host.
   EXPECT_EQ(ReceivedMessages(kServer, 40), 1u);
-  In(kClient, [&] {
-    cp::DeleteClientCall(first, 1);
-  });
-  In(kServer, [&] {
-    cp::RemoveHostEndpoint(sides_[kServer].host, endpoint);
-    cp::DeletePeerProtocolClient(endpoint, 1);
-  });
 }
 
 }  // namespace

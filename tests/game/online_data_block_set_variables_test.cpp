@@ -1,4 +1,4 @@
-// The per-instance block-set states: four variables of their own classes holding values of their
+// The per-instance block-set states: five variables of their own classes holding values of their
 // own classes, one array element per instance once several instances are configured, and the
 // calling thread's instance's value, and their deletion by the exit steps.
 #include <cstdint>
@@ -35,9 +35,9 @@ class OnlineDataBlockSetVariablesTest : public OnlineTest {
   }
 };
 
-TEST_F(OnlineDataBlockSetVariablesTest, FourVariablesOfTheirOwnClasses) {
+TEST_F(OnlineDataBlockSetVariablesTest, FiveVariablesOfTheirOwnClasses) {
   std::set<uint32_t> classes;
-  for (uint32_t set = 0; set < 4; ++set) {
+  for (uint32_t set = 0; set < 5; ++set) {  // A to D, then H
     const uint32_t variable = cp::DataBlockSetStateVariable(set);
     ASSERT_NE(variable, 0u) << set;
     EXPECT_EQ(cp::DataBlockSetStateVariable(set), variable);  // made once
@@ -54,9 +54,9 @@ TEST_F(OnlineDataBlockSetVariablesTest, FourVariablesOfTheirOwnClasses) {
     }
     EXPECT_EQ(cp::GetCurrentDataBlockSet(set), variable + kCurrent);
   }
-  EXPECT_EQ(classes.size(), 8u);  // every variable and every value has a class of its own
-  EXPECT_EQ(cp::DataBlockSetStateVariable(4), 0u);
-  EXPECT_EQ(cp::GetCurrentDataBlockSet(4), 0u);
+  EXPECT_EQ(classes.size(), 10u);  // every variable and every value has a class of its own
+  EXPECT_EQ(cp::DataBlockSetStateVariable(5), 0u);
+  EXPECT_EQ(cp::GetCurrentDataBlockSet(5), 0u);
 }
 
 TEST_F(OnlineDataBlockSetVariablesTest, EachInstanceHasItsOwnValue) {
@@ -79,6 +79,34 @@ TEST_F(OnlineDataBlockSetVariablesTest, EachInstanceHasItsOwnValue) {
   ASSERT_TRUE(ser::LeaveMultiInstanceMode());
   EXPECT_EQ(ReadU32(variable + kValues), 0u);
   EXPECT_EQ(cp::GetCurrentDataBlockSet(2), variable + kCurrent);
+}
+
+TEST_F(OnlineDataBlockSetVariablesTest, BlockSetHIsEnlistedOncePerInstance) {
+  const uint32_t variable = cp::DataBlockSetStateVariable(cp::kDataBlockSetH);
+  ASSERT_NE(variable, 0u);
+  const uint32_t head_variable = pt::DataObjectListHeadVariable();
+  ASSERT_NE(head_variable, 0u);
+  ASSERT_TRUE(ser::SetFrameworkInstanceCount(3));
+  const uint32_t values = ReadU32(variable + kValues);
+  ASSERT_NE(values, 0u);
+  // Instance 0's value is the current one, even while the array exists.
+  EXPECT_EQ(cp::DataBlockSetOfInstance(cp::kDataBlockSetH, 0), variable + kCurrent);
+  EXPECT_EQ(cp::DataBlockSetOfInstance(cp::kDataBlockSetH, 2), values + 40);
+  // Twice on one instance: listed once, the list's head the value (its next link 0).
+  cp::EnlistCurrentDataBlockSet(cp::kDataBlockSetH);
+  cp::EnlistCurrentDataBlockSet(cp::kDataBlockSetH);
+  EXPECT_EQ(ReadU8(variable + kCurrent + 8), 1u);
+  EXPECT_EQ(ReadU32(variable + kCurrent + 12), 0u);
+  EXPECT_EQ(pt::GetPerInstanceValue(head_variable), variable + kCurrent);
+  RunOnGuestThread([&] {
+    ASSERT_TRUE(ser::SetCurrentInstance(2));
+    cp::EnlistCurrentDataBlockSet(cp::kDataBlockSetH);
+    EXPECT_EQ(pt::GetPerInstanceValue(head_variable), values + 40);
+  });
+  EXPECT_EQ(ReadU8(values + 40 + 8), 1u);
+  EXPECT_EQ(ReadU8(values + 20 + 8), 0u);  // instance 1 enlisted nothing
+  EXPECT_EQ(pt::GetPerInstanceValue(head_variable), variable + kCurrent);
+  ASSERT_TRUE(ser::LeaveMultiInstanceMode());
 }
 
 TEST_F(OnlineDataBlockSetVariablesTest, TheExitStepsDeleteTheVariablesAndALaterUseMakesThemAgain) {

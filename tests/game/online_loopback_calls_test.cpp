@@ -2,10 +2,9 @@
 // protocol built on the endpoint base (protocol 300, method 5: (a, b) in, (a + 1, a + 2, b) out;
 // method 6 is served but never answered): a call with three out-parameters, the middle one null,
 // sent on the connection and its reply read back (a reply one value short fails it); a request
-// of several fragments served whole; a reply with
-// the right call id on another connection dropped; the serving side's end of the connection
-// closed while calls are pending on it and on another connection (only its own fail, with
-// 0x80010004).
+// of several fragments served whole; a reply with the right call id on another connection or for
+// another protocol dropped; the serving side's end of the connection closed while calls are
+// pending on it and on another connection (only its own fail, with 0x80010004).
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -40,7 +39,6 @@ using Bytes = std::vector<uint8_t>;
 // and call id (+48); an endpoint's protocol id (+24).
 constexpr uint32_t kCallState = 12, kCallCode = 36, kCallId = 48;
 constexpr uint32_t kInProgress = 1, kSucceeded = 2, kFailed = 3;
-constexpr uint32_t kProxySize = 60, kPeerSize = 68, kCallSize = 96;
 constexpr uint32_t kSentinel = 0xEEEEEEEE;
 // A message's buffer (+4) and a pooled buffer's size (+12).
 constexpr uint32_t kMessageBuffer = 4, kBufferSize = 12;
@@ -51,22 +49,14 @@ constexpr uint32_t Double(uint32_t n) {
 }
 enum : uint32_t { kDispatch = 0, kReplyReader };
 
-// The serving endpoint: a peer endpoint whose dispatcher is the test protocol's.
-constexpr auto ServingSlots() {
-  auto slots = cp::EndpointBaseSlots(cp::kDeletePeerProtocolClientEntry.kAddress);
-  slots[cp::kEndpointDispatchSlot] = Double(kDispatch);
-  return slots;
-}
-constexpr auto kServingSlots = ServingSlots();
+// The serving endpoint's class (a peer endpoint whose dispatcher is the test protocol's) and the
+// client proxy's (the endpoint base whose reply reader reads three u32 values into the call's
+// out-parameters).
+constexpr auto kServingSlots = OnlineLoopbackPairTest::EndpointSlots(
+    cp::kDeletePeerProtocolClientEntry.kAddress, Double(kDispatch));
 constinit const fn::FrameworkClass kServingClass{"TestProtocolServer", kServingSlots};
-// The client proxy: the endpoint base (a FrameworkNew block) whose reply reader reads three u32
-// values into the call's out-parameters.
-constexpr auto ProxySlots() {
-  auto slots = cp::EndpointBaseSlots(cp::kDeleteProtocolClientEntry.kAddress);
-  slots[cp::kEndpointDispatchSlot] = Double(kReplyReader);
-  return slots;
-}
-constexpr auto kProxySlots = ProxySlots();
+constexpr auto kProxySlots =
+    OnlineLoopbackPairTest::EndpointSlots(cp::kDeleteProtocolClientEntry.kAddress, Double(kReplyReader));
 constinit const fn::FrameworkClass kProxyClass{"TestProtocolProxy", kProxySlots};
 
 Bytes Le32(uint32_t v) {
@@ -101,52 +91,16 @@ class OnlineLoopbackCallsTest : public OnlineLoopbackPairTest {
     ASSERT_NE(ConnectPair().first, 0u);
     values_ = Allocate(16);
   }
-  void TearDown() override {
-    In(kClient, [&] {
-      for (const uint32_t call : calls_) cp::DeleteClientCall(call, 1);
-    });
-    In(kServer, [&] {
-      for (const uint32_t endpoint : serving_) {
-        cp::RemoveHostEndpoint(sides_[kServer].host, endpoint);
-        cp::DeletePeerProtocolClient(endpoint, 1);
-      }
-    });
-    OnlineLoopbackPairTest::TearDown();
-  }
-
-  // A serving endpoint of `id` on the serving side.
-  void ServeProtocol(uint16_t id) {
-    In(kServer, [&] {
-      const uint32_t endpoint = rt::FrameworkAllocate(kPeerSize, rt::AllocationCategory::kObject);
-      cp::ConstructPeerProtocolClient(endpoint, 1);
-      PlantU32(endpoint, kServingClass.Table());
-      cp::SetProtocolId(endpoint, id);
-      serving_.push_back(endpoint);
-    });
-    ASSERT_TRUE(Serve(serving_.back()));
-  }
-  // A client proxy of `id` registered on the client side and bound to `connection`.
+  void ServeProtocol(uint16_t id) { ASSERT_NE(ServeEndpoint(id, kServingClass.Table()), 0u); }
   uint32_t Proxy(uint16_t id, uint32_t connection = 0) {
-    uint32_t proxy = 0;
-    In(kClient, [&] {
-      proxy = rt::FrameworkAllocate(kProxySize, rt::AllocationCategory::kObject);
-      for (uint32_t offset = 0; offset < kProxySize; offset += 4) PlantU32(proxy + offset, 0);
-      cp::ConstructProtocolClient(proxy, 1);
-      PlantU32(proxy, kProxyClass.Table());
-    });
-    RegisterClient(proxy, id);
-    BindToPair(proxy, connection);
-    return proxy;
+    return ClientProxy(id, kProxyClass.Table(), connection);
   }
   // Method `method` of the test protocol called through `proxy` with (a, b), the out-parameters
   // at the three places given. The call, or 0 when it was not sent.
   uint32_t Call(uint32_t proxy, uint32_t method, uint32_t a, uint32_t b,
                 const std::vector<uint32_t>& outs, uint32_t padding_words = 0) {
-    uint32_t call = 0;
+    uint32_t call = NewClientCall();
     In(kClient, [&] {
-      call = rt::FrameworkAllocate(kCallSize, rt::AllocationCategory::kObject);
-      cp::ConstructClientCall(call, 0);
-      calls_.push_back(call);
       const bool sent = cp::RunCallWrapper(proxy, call, method, outs, [&](uint32_t message) {
         cp::BeginMessage(message, a);
         cp::BeginMessage(message, b);
@@ -179,8 +133,6 @@ class OnlineLoopbackCallsTest : public OnlineLoopbackPairTest {
   std::vector<uint32_t> served_on_;
   std::vector<uint32_t> request_sizes_;
   std::vector<uint32_t> replies_;
-  std::vector<uint32_t> calls_;
-  std::vector<uint32_t> serving_;
 };
 
 TEST_F(OnlineLoopbackCallsTest, ThreeOutParametersOneNullAreFilledFromTheOtherInstance) {
@@ -228,35 +180,51 @@ TEST_F(OnlineLoopbackCallsTest, AFragmentedRequestIsServedWholeAndAnswered) {
   EXPECT_EQ(ReadU32(values_ + 8), 7u);
 }
 
-TEST_F(OnlineLoopbackCallsTest, AReplyWithTheRightIdOnAnotherConnectionIsDropped) {
+TEST_F(OnlineLoopbackCallsTest, AReplyWithTheRightIdOnAnotherConnectionOrProtocolIsDropped) {
   ASSERT_NE(AddServerStream(3), 0u);
   const auto [other_client, other_server] = ConnectPair(3);
   ASSERT_NE(other_server, 0u);
+  EXPECT_NE(other_client, client_connection_);
   ServeProtocol(300);
   const uint32_t proxy = Proxy(300);
+  Proxy(301);  // a client of protocol 301 on the same connection
   for (uint32_t i = 0; i < 3; ++i) PlantU32(values_ + 4 * i, kSentinel);
   const uint32_t call = Call(proxy, 6, 1, 2, {values_, values_ + 4, values_ + 8});
   ASSERT_NE(call, 0u);
   ASSERT_TRUE(Drive([&] { return served_on_.size() == 1; }));  // served, not answered
-  // The reply the serving side would have written for it: header 7F 2C 01 (protocol 300), status
-  // 1, the call id, 0x8006 and three values.
-  Bytes reply = {0x7F, 0x2C, 0x01, 0x01};
+  // The reply the serving side would have written for it after its protocol header: status 1,
+  // the call id, 0x8006 and three values.
+  Bytes tail = {0x01};
   for (const uint32_t v : {ReadU32(call + kCallId), 0x8006u, 10u, 11u, 12u})
-    for (const uint8_t byte : Le32(v)) reply.push_back(byte);
-  // From the other connection: routed to the proxy, matched to no call, dropped.
-  SendFromServer(other_server, reply);
-  ASSERT_TRUE(Drive([&] { return ReceivedMessages(kClient, 300) == 1; }));
-  EXPECT_EQ(State(call), kInProgress);
-  EXPECT_TRUE(replies_.empty());
-  EXPECT_EQ(ReadU32(values_), kSentinel);
-  // The same bytes on the call's own connection end it.
-  SendFromServer(server_connection_, reply);
+    for (const uint8_t byte : Le32(v)) tail.push_back(byte);
+  const auto with_header = [&](Bytes header) {
+    header.insert(header.end(), tail.begin(), tail.end());
+    return header;
+  };
+  struct Case {
+    const char* name;
+    uint32_t connection;
+    uint16_t protocol;
+    Bytes header;
+  };
+  // Each is routed to the proxy of its protocol, matches no call and is dropped.
+  for (const Case& c : {Case{"another connection", other_server, 300, {0x7F, 0x2C, 0x01}},
+                        Case{"another protocol", server_connection_, 301, {0x7F, 0x2D, 0x01}}}) {
+    SCOPED_TRACE(c.name);
+    const uint32_t before = ReceivedMessages(kClient, c.protocol);
+    SendFromServer(c.connection, with_header(c.header));
+    ASSERT_TRUE(Drive([&] { return ReceivedMessages(kClient, c.protocol) == before + 1; }));
+    EXPECT_EQ(State(call), kInProgress);
+    EXPECT_TRUE(replies_.empty());
+    EXPECT_EQ(ReadU32(values_), kSentinel);
+  }
+  // The same bytes from the call's own connection and protocol end it.
+  SendFromServer(server_connection_, with_header({0x7F, 0x2C, 0x01}));
   ASSERT_TRUE(Drive([&] { return Ended(call); }));
   EXPECT_EQ(State(call), kSucceeded);
   EXPECT_EQ(replies_, (std::vector<uint32_t>{0x8006}));
   EXPECT_EQ(ReadU32(values_), 10u);
   EXPECT_EQ(ReadU32(values_ + 8), 12u);
-  EXPECT_NE(other_client, client_connection_);
 }
 
 TEST_F(OnlineLoopbackCallsTest, TheServingEndClosedFailsTheCallsPendingOnItsConnectionOnly) {

@@ -6,14 +6,15 @@
 // accepts carries calls to its host); ConnectPair() opens the client side's connection, carrying
 // calls to the client's host, and drives both until the two ends are established.
 //
-// A case registers its serving endpoints with Serve() (side 1's host) and its client proxies with
-// RegisterClient() (side 0's protocol registry, which owns them from then on: their slot 0 frees
-// them as FrameworkNew blocks) and binds a proxy to the pair's connection with BindToPair(); a call
-// made on side 0 (In(kClient, ...)) goes out on the connection, is served on side 1 and its reply
-// read back when Drive() pumps the two managers, each in its own instance, until an event.
+// A case makes its serving endpoints with ServeEndpoint() (or serves its own with Serve(): side
+// 1's host), its client proxies with ClientProxy() (or registers its own with RegisterClient():
+// side 0's protocol registry, which owns them from then on, their slot 0 freeing them as
+// FrameworkNew blocks, and binds them with BindToPair()) and its calls with NewClientCall(); a
+// call made on side 0 (In(kClient, ...)) goes out on the connection, is served on side 1 and its
+// reply read back when Drive() pumps the two managers, each in its own instance, until an event.
 // Drive waits on the managers' sockets between rounds and gives up after 20 s; the framework
 // clock is the test's (still unless a case moves it), so no resend, keep-alive or time-out depends
-// on the machine's speed. Calls a case makes must be ended or deleted before TearDown.
+// on the machine's speed. Calls a case makes itself must be ended or deleted before TearDown.
 #pragma once
 
 #include <array>
@@ -30,6 +31,8 @@
 #include "game/online_driven_clock.h"
 #include "game/online_net_fixture.h"
 #include "online/call_handlers/connection_call_user.h"
+#include "online/client_proxies/client_call.h"
+#include "online/client_proxies/endpoint_methods.h"
 #include "online/client_proxies/protocol_endpoints.h"
 #include "online/client_proxies/protocol_host_tables.h"
 #include "online/client_proxies/protocol_traffic.h"
@@ -67,6 +70,7 @@ class OnlineLoopbackPairTest : public OnlineNetTest {
   // A traffic statistic's sample count.
   static constexpr uint32_t kStatisticSamples = 24;
   static constexpr uint8_t kStreamPort = 2;
+  static constexpr uint32_t kPeerEndpointSize = 68, kProxySize = 60, kClientCallSize = 96;
 
   struct Side {
     uint32_t instance = 0;
@@ -78,6 +82,13 @@ class OnlineLoopbackPairTest : public OnlineNetTest {
     uint32_t stream = 0;
   };
 
+  // The slots of an endpoint class built on the endpoint base: its slots with `delete_entry` in
+  // slot 0 and `slot22` (a serving endpoint's dispatcher, a proxy's reply reader) in slot 22.
+  static constexpr auto EndpointSlots(uint32_t delete_entry, uint32_t slot22) {
+    auto slots = tavo::online::client_proxies::EndpointBaseSlots(delete_entry);
+    slots[tavo::online::client_proxies::kEndpointDispatchSlot] = slot22;
+    return slots;
+  }
  protected:
   void SetUp() override {
     OnlineNetTest::SetUp();
@@ -110,6 +121,18 @@ class OnlineLoopbackPairTest : public OnlineNetTest {
 
   void TearDown() override {
     namespace on = tavo::online;
+    namespace cp = on::client_proxies;
+    In(kClient, [&] {
+      for (const uint32_t call : calls_) cp::DeleteClientCall(call, 1);
+    });
+    calls_.clear();
+    In(kServer, [&] {
+      for (const uint32_t endpoint : serving_) {
+        cp::RemoveHostEndpoint(sides_[kServer].host, endpoint);
+        cp::DeletePeerProtocolClient(endpoint, 1);
+      }
+    });
+    serving_.clear();
     for (uint32_t i = 2; i-- > 0;) In(i, [&] { CloseSide(sides_[i]); });
     for (const uint32_t completion : completions_)
       on::connections::DestroyCallContext(completion);
@@ -258,6 +281,52 @@ class OnlineLoopbackPairTest : public OnlineNetTest {
     cp::SetBoundCall(proxy, connection != 0 ? connection : client_connection_);
   }
 
+  // A serving endpoint of `id` on the serving side: a peer endpoint (68 bytes) of the class
+  // `table` (slot 0 kDeletePeerProtocolClientEntry's), served by the serving host and deleted at
+  // TearDown. 0 when the host does not take it.
+  uint32_t ServeEndpoint(uint16_t id, uint32_t table) {
+    namespace cp = tavo::online::client_proxies;
+    namespace rt = tavo::online::core_runtime;
+    uint32_t endpoint = 0;
+    In(kServer, [&] {
+      endpoint = rt::FrameworkAllocate(kPeerEndpointSize, rt::AllocationCategory::kObject);
+      cp::ConstructPeerProtocolClient(endpoint, 1);
+      PlantU32(endpoint, table);
+      cp::SetProtocolId(endpoint, id);
+    });
+    if (endpoint == 0) return 0;
+    serving_.push_back(endpoint);
+    return Serve(endpoint) ? endpoint : 0;
+  }
+  // A client proxy of `id` on the client side: the endpoint base with a target word (60 bytes,
+  // zeroed) of the class `table` (slot 0 kDeleteProtocolClientEntry's), registered (the registry
+  // owns it) and bound to `connection` (the pair's when 0).
+  uint32_t ClientProxy(uint16_t id, uint32_t table, uint32_t connection = 0) {
+    namespace cp = tavo::online::client_proxies;
+    namespace rt = tavo::online::core_runtime;
+    uint32_t proxy = 0;
+    In(kClient, [&] {
+      proxy = rt::FrameworkAllocate(kProxySize, rt::AllocationCategory::kObject);
+      for (uint32_t offset = 0; offset < kProxySize; offset += 4) PlantU32(proxy + offset, 0);
+      cp::ConstructProtocolClient(proxy, 1);
+      PlantU32(proxy, table);
+    });
+    RegisterClient(proxy, id);
+    BindToPair(proxy, connection);
+    return proxy;
+  }
+  // A client call (96 bytes) made on the client side, deleted at TearDown.
+  uint32_t NewClientCall() {
+    namespace rt = tavo::online::core_runtime;
+    uint32_t call = 0;
+    In(kClient, [&] {
+      call = rt::FrameworkAllocate(kClientCallSize, rt::AllocationCategory::kObject);
+      tavo::online::client_proxies::ConstructClientCall(call, 0);
+    });
+    if (call != 0) calls_.push_back(call);
+    return call;
+  }
+
   // A call context for a connect's or a disconnect's completion (a framework block), destroyed
   // once both sides are closed, as a connection may still hold it until its teardown.
   uint32_t NewCompletion() {
@@ -356,6 +425,8 @@ class OnlineLoopbackPairTest : public OnlineNetTest {
     return address;
   }
 
+  std::vector<uint32_t> calls_;
+  std::vector<uint32_t> serving_;
   std::vector<std::pair<uint8_t, uint32_t>> extra_streams_;
   std::vector<uint32_t> completions_;
   std::vector<uint32_t> addresses_;

@@ -49,7 +49,8 @@ TEST_F(OnlineValueClassBlocksTest, AValueClassHandsOverEightBlocksInOrder) {
     uint32_t set;
     uint32_t own_length;  // 0: nothing handed over
   };
-  for (const Case& c : {Case{0, 1377}, Case{1, 0}, Case{2, 4995}, Case{3, 3849}}) {
+  for (const Case& c :
+       {Case{0, 1377}, Case{1, 0}, Case{2, 4995}, Case{3, 3849}, Case{4, 3244}}) {
     SCOPED_TRACE(c.set);
     submitted_.clear();
     cp::HandOverBlockSetBlocks(c.set);

@@ -49,6 +49,18 @@ uint32_t CreateGlobalBufferStore() {
   return store;
 }
 
+void DestroyBufferMapStore(uint32_t store) {
+  vdk::guest::Enter<"DestroyBufferMapStore">();
+  connection_manager::HashResultCacheDestroy(store);
+}
+
+uint32_t DeleteBufferMapStore(uint32_t store, uint32_t flags) {
+  vdk::guest::Enter<"DeleteBufferMapStore">();
+  DestroyBufferMapStore(store);
+  if ((flags & 1) != 0) core_runtime::FrameworkDelete(store);
+  return store;
+}
+
 void DestroyGlobalBufferStore() {
   vdk::guest::Enter<"DestroyGlobalBufferStore">();
   if (const uint32_t store = g_store.exchange(0); store != 0) {

@@ -66,4 +66,30 @@ VDK_RECORD_SIZE(PostedJobRecord, 128);
 VDK_RECORD_OFFSET(PostedJobRecord, task, 80);
 VDK_RECORD_OFFSET(PostedJobRecord, target, 124);
 
+// RepeatingCallOperation: a tracked operation (the job operation above, target = `host`) that
+// calls its target's slot 1 on every poll. Its fields after the job operation are this layer's
+// own minimal layout: an argument block handed to the target by address (four words the target
+// may use), the repeat byte, the interval in milliseconds and the extra argument.
+struct RepeatingCallOperationRecord {
+  JobOperationRecord base;
+  vdk::be_u32 argument_block[4];
+  vdk::be_u8 repeat;
+  vdk::Pad<3> pad;
+  vdk::be_u32 interval;
+  vdk::be_u32 extra_argument;
+};
+VDK_RECORD_SIZE(RepeatingCallOperationRecord, 108);
+VDK_RECORD_OFFSET(RepeatingCallOperationRecord, argument_block, 80);
+VDK_RECORD_OFFSET(RepeatingCallOperationRecord, repeat, 96);
+VDK_RECORD_OFFSET(RepeatingCallOperationRecord, interval, 100);
+VDK_RECORD_OFFSET(RepeatingCallOperationRecord, extra_argument, 104);
+
+// SettingsPair: its class identity and two values.
+struct SettingsPairRecord {
+  vdk::be_u32 table;
+  vdk::be_u32 first;
+  vdk::be_u32 second;
+};
+VDK_RECORD_SIZE(SettingsPairRecord, 12);
+
 }  // namespace tavo::online::client_proxies

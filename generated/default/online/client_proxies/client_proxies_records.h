@@ -7,3 +7,5 @@
 #include "online/client_proxies/client_proxies_job_records.h"
 #include "online/client_proxies/client_proxies_station_records.h"
 #include "online/client_proxies/client_proxies_registry_records.h"
+#include "online/client_proxies/client_proxies_small_protocol_records.h"
+#include "online/client_proxies/client_proxies_sealing_records.h"

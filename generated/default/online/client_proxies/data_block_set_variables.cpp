@@ -24,12 +24,14 @@ constinit const std::array<foundation::FrameworkClass, kDataBlockSetCount> kValu
     {"DataBlockSetB", kDataObjectSlots},
     {"DataBlockSetC", kDataObjectSlots},
     {"DataBlockSetD", kDataObjectSlots},
+    {"DataBlockSetH", kDataObjectSlots},
 }};
 constinit const std::array<foundation::FrameworkClass, kDataBlockSetCount> kVariableClasses{{
     {"DataBlockSetAState", kPerInstanceRecordSlots},
     {"DataBlockSetBState", kPerInstanceRecordSlots},
     {"DataBlockSetCState", kPerInstanceRecordSlots},
     {"DataBlockSetDState", kPerInstanceRecordSlots},
+    {"DataBlockSetHState", kPerInstanceRecordSlots},
 }};
 constinit std::array<foundation::GenerationAddress, kDataBlockSetCount> g_variables;
 
@@ -71,6 +73,18 @@ uint32_t GetCurrentDataBlockSet(uint32_t set) {
   vdk::guest::Enter<"GetCurrentDataBlockSet">();
   const uint32_t variable = DataBlockSetStateVariable(set);
   return variable == 0 ? 0 : protocol_types::GetPerInstanceRecord(variable);
+}
+
+uint32_t DataBlockSetOfInstance(uint32_t set, uint32_t instance) {
+  vdk::guest::Enter<"DataBlockSetOfInstance">();
+  const uint32_t variable = DataBlockSetStateVariable(set);
+  return variable == 0 ? 0 : protocol_types::GetInstanceRecordSlot(variable, instance);
+}
+
+void EnlistCurrentDataBlockSet(uint32_t set) {
+  vdk::guest::Enter<"EnlistCurrentDataBlockSet">();
+  if (const uint32_t variable = DataBlockSetStateVariable(set); variable != 0)
+    protocol_types::RegisterCurrentDataObject(variable);
 }
 
 }  // namespace tavo::online::client_proxies

@@ -87,19 +87,31 @@ uint32_t JobTaskTable() {
   return kJobTaskClass.Table();
 }
 
-uint32_t ConstructPostedJob(uint32_t job, uint32_t host, uint32_t argument, uint32_t target) {
-  vdk::guest::Enter<"ConstructPostedJob">();
-  core_runtime::AsyncOperationInit(job, 0);
+uint32_t ConstructJobOperation(uint32_t job, uint32_t owner, uint32_t host, uint32_t holder) {
+  vdk::guest::Enter<"ConstructJobOperation">();
+  core_runtime::AsyncOperationInit(job, owner);
   JobOperationRecord& operation = At<JobOperationRecord>(job);
   operation.base.table = JobOperationTable();
   operation.host = host;
-  operation.holder = argument;
+  operation.holder = holder;
   operation.start_time = 0;
   operation.reserved = 0;
   if (!JobDetachSuppressed()) {
-    if (HasHeldObject(argument)) foundation::AttachToHeld(argument);
+    if (HasHeldObject(holder)) foundation::AttachToHeld(holder);
     At<JobOperationRecord>(job).start_time = foundation::ClockMicroseconds();
   }
+  return job;
+}
+
+void DestroyJobOperation(uint32_t job) {
+  vdk::guest::Enter<"DestroyJobOperation">();
+  At<JobOperationRecord>(job).base.table = JobOperationTable();
+  DetachAndResetJob(job);
+}
+
+uint32_t ConstructPostedJob(uint32_t job, uint32_t host, uint32_t argument, uint32_t target) {
+  vdk::guest::Enter<"ConstructPostedJob">();
+  ConstructJobOperation(job, 0, host, argument);
   ConstructJobTask(job + offsetof(PostedJobRecord, task), 0);
   PostedJobRecord& posted = At<PostedJobRecord>(job);
   posted.base.base.table = PostedJobTable();
@@ -168,8 +180,7 @@ void DestroyPostedJob(uint32_t job) {
     At<PostedJobRecord>(job).target = 0;
   }
   DestroyJobTask(job + offsetof(PostedJobRecord, task));
-  At<JobOperationRecord>(job).base.table = JobOperationTable();
-  DetachAndResetJob(job);
+  DestroyJobOperation(job);
 }
 
 uint32_t DeletePostedJob(uint32_t job, uint32_t flags) {
@@ -181,8 +192,7 @@ VDK_GUEST_FUNCTION(kDeletePostedJobEntry, DeletePostedJob);
 
 uint32_t DeleteJobOperation(uint32_t job, uint32_t flags) {
   vdk::guest::Enter(kDeleteJobOperationEntry);
-  At<JobOperationRecord>(job).base.table = JobOperationTable();
-  DetachAndResetJob(job);
+  DestroyJobOperation(job);
   return strings::DeletePlainObject(job, flags);
 }
 VDK_GUEST_FUNCTION(kDeleteJobOperationEntry, DeleteJobOperation);

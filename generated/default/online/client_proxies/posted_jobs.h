@@ -18,6 +18,16 @@ uint32_t PostedJobTable();
 uint32_t JobTaskBaseTable();
 uint32_t JobTaskTable();
 
+// The job operation's constructor (also the tracked operation's body, tracked_operations.h): the
+// operation base (count 1, `owner` its owner word), the job operation's table, `host` (the
+// target) and `holder` stored, the reserved word (the mark time) 0; unless suppressed, attached
+// to the holder's held object (when it has one) and the start time taken (ClockMicroseconds).
+// Returns the job.
+uint32_t ConstructJobOperation(uint32_t job, uint32_t owner, uint32_t host, uint32_t holder);
+// Its destructor body: its table, the detach (unless suppressed), the bare reference-counted base
+// (its table, count 0).
+void DestroyJobOperation(uint32_t job);
+
 // The posted job's constructor (PostedJob): the operation base (count 1), the job operation's
 // table, host and holder (`argument`) stored, the reserved word 0; unless suppressed, attached
 // to the holder's held object (when it has one) and the start time taken (ClockMicroseconds);

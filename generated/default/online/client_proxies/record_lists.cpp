@@ -48,16 +48,10 @@ constexpr uint32_t kPairFirst = offsetof(AddressPairRecord, first);
 constexpr uint32_t kPairMiddle = offsetof(AddressPairRecord, middle);
 constexpr uint32_t kPairSecond = offsetof(AddressPairRecord, second);
 
-// The addresses of the elements a list's walk meets, in order (the walk stops, logged, at a
-// broken link; connection_manager/address_lists_walk.h).
+// The addresses of the elements a list's walk meets, in order.
 template <typename Element>
 std::vector<uint32_t> ElementsOf(uint32_t list) {
-  std::vector<uint32_t> elements;
-  connection_manager::WalkOwnedList<Element>(list, [&elements](uint32_t element) {
-    elements.push_back(element);
-    return false;
-  });
-  return elements;
+  return connection_manager::OwnedListElements<Element>(list);
 }
 
 bool WriteCount(uint32_t message, size_t count) {

@@ -9,6 +9,7 @@
 #include "online/client_proxies/endpoint_methods.h"
 #include "online/client_proxies/protocol_endpoints.h"
 #include "online/client_proxies/service_proxy_methods.h"
+#include "online/client_proxies/small_protocol_methods.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/foundation/framework/class.h"
 #include "online/remote_calls/protocol_registry.h"
@@ -20,17 +21,25 @@ namespace {
 
 using vdk::guest::At;
 
-constexpr auto ProxySlots(uint32_t clone) {
+// Slot 21 the class's clone, slot 22 its reply reader (small_protocol_methods.h).
+constexpr auto ProxySlots(uint32_t clone, uint32_t reply_reader) {
   auto slots = EndpointBaseSlots(kDeleteServiceProtocolClientEntry.kAddress);
   slots[kEndpointCloneSlot] = clone;
+  slots[kEndpointDispatchSlot] = reply_reader;
   return slots;
 }
-constexpr auto kFlagSlots = ProxySlots(kCloneFlagServiceProxyEntry.kAddress);
-constexpr auto kNameListSlots = ProxySlots(kCloneNameListServiceProxyEntry.kAddress);
-constexpr auto kRecordPostSlots = ProxySlots(kCloneRecordPostServiceProxyEntry.kAddress);
-constexpr auto kTextPostSlots = ProxySlots(kCloneTextPostServiceProxyEntry.kAddress);
-constexpr auto kNamedBufferSlots = ProxySlots(kCloneNamedBufferServiceProxyEntry.kAddress);
-constexpr auto kAddressExchangeSlots = ProxySlots(kCloneAddressExchangeServiceProxyEntry.kAddress);
+constexpr auto kFlagSlots = ProxySlots(kCloneFlagServiceProxyEntry.kAddress,
+                                       kDispatchFlagServiceReplyEntry.kAddress);
+constexpr auto kNameListSlots = ProxySlots(kCloneNameListServiceProxyEntry.kAddress,
+                                           kDispatchNameListServiceReplyEntry.kAddress);
+constexpr auto kRecordPostSlots = ProxySlots(kCloneRecordPostServiceProxyEntry.kAddress,
+                                             kCheckEmptyReplyEntry.kAddress);
+constexpr auto kTextPostSlots = ProxySlots(kCloneTextPostServiceProxyEntry.kAddress,
+                                           kCheckEmptyReplyEntry.kAddress);
+constexpr auto kNamedBufferSlots = ProxySlots(kCloneNamedBufferServiceProxyEntry.kAddress,
+                                              kDispatchNamedBufferReplyEntry.kAddress);
+constexpr auto kAddressExchangeSlots = ProxySlots(kCloneAddressExchangeServiceProxyEntry.kAddress,
+                                                  kDispatchAddressExchangeReplyEntry.kAddress);
 constinit const foundation::FrameworkClass kFlagClass{"FlagServiceProxy", kFlagSlots};
 constinit const foundation::FrameworkClass kNameListClass{"NameListServiceProxy", kNameListSlots};
 constinit const foundation::FrameworkClass kRecordPostClass{"RecordPostServiceProxy",

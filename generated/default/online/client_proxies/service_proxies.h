@@ -7,7 +7,9 @@
 // Each class's table: the endpoint base's slots (protocol_endpoints.h EndpointBaseSlots) with
 // slot 0 the service client's deleting destructor (endpoint_object_methods.h: the target released,
 // the service client's and the endpoint base's classes back, the named object destroyed) and
-// slot 21 the class's clone. Addresses are guest addresses.
+// slot 21 the class's clone and slot 22 its reply reader (flag_service.h, name_list_service.h,
+// post_services.h, named_buffer_service.h, address_exchange_service.h). Addresses are guest
+// addresses.
 #pragma once
 
 #include <cstdint>

@@ -23,12 +23,15 @@ constexpr std::array<char, N> OwnBlock(char letter) {
 constexpr auto kBlockA = OwnBlock<kBlockSetAOwnBlockLength>('a');
 constexpr auto kBlockC = OwnBlock<kBlockSetCOwnBlockLength>('c');
 constexpr auto kBlockD = OwnBlock<kBlockSetDOwnBlockLength>('d');
+constexpr auto kBlockH = OwnBlock<kBlockSetHOwnBlockLength>('h');
 constinit const foundation::FrameworkConstantText kBlockAText{
     std::string_view(kBlockA.data(), kBlockA.size())};
 constinit const foundation::FrameworkConstantText kBlockCText{
     std::string_view(kBlockC.data(), kBlockC.size())};
 constinit const foundation::FrameworkConstantText kBlockDText{
     std::string_view(kBlockD.data(), kBlockD.size())};
+constinit const foundation::FrameworkConstantText kBlockHText{
+    std::string_view(kBlockH.data(), kBlockH.size())};
 
 const foundation::FrameworkConstantText* OwnBlockText(uint32_t set) {
   switch (set) {
@@ -38,6 +41,8 @@ const foundation::FrameworkConstantText* OwnBlockText(uint32_t set) {
       return &kBlockCText;
     case 3:
       return &kBlockDText;
+    case 4:
+      return &kBlockHText;
     default:
       return nullptr;
   }

@@ -15,9 +15,10 @@ namespace tavo::online::client_proxies {
 namespace {
 
 using ClassGetter = const ValueRecordClass& (*)();
-constexpr std::array<ClassGetter, 10> kClasses{
+constexpr std::array<ClassGetter, 11> kClasses{
     &NumbersAndNamesClass, &FlagNameIdClass,   &TwoWordClass,     &WordPairClass, &TwoWordCClass,
     &WordVariantClass,     &AddressValueClass, &ByteContentClass, &OpaqueClass,   &AddressPairClass,
+    &PostedRecordClass,
 };
 
 }  // namespace

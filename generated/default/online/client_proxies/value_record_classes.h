@@ -45,6 +45,7 @@ const ValueRecordClass& AddressValueClass();
 const ValueRecordClass& ByteContentClass();
 const ValueRecordClass& OpaqueClass();
 const ValueRecordClass& AddressPairClass();
+const ValueRecordClass& PostedRecordClass();  // posted_records.h
 
 // The class of the record at `record` (by its class identity), or null.
 const ValueRecordClass* FindValueRecordClass(uint32_t record);

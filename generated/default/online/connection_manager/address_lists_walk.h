@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <utility>
+#include <vector>
 
 #include <vdk/guest/guest.h>
 
@@ -44,6 +45,18 @@ uint32_t WalkOwnedList(uint32_t list, Visit&& visit) {
     node = next;
   }
   return 0;
+}
+
+// The addresses of the elements WalkOwnedList meets, in order (it stops, logged, at a broken
+// link).
+template <typename Element>
+std::vector<uint32_t> OwnedListElements(uint32_t list) {
+  std::vector<uint32_t> elements;
+  WalkOwnedList<Element>(list, [&elements](uint32_t element) {
+    elements.push_back(element);
+    return false;
+  });
+  return elements;
 }
 
 // The walk over a list of endpoint addresses.

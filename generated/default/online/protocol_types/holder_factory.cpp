@@ -4,8 +4,11 @@
 #include <array>
 
 #include <vdk/guest/be.h>
+#include <vdk/guest/call.h>
 #include <vdk/guest/entry.h>
+#include <vdk/guest/frame.h>
 #include <vdk/guest/guest.h>
+#include <vdk/guest/method.h>
 #include <vdkruntime/heap/allocation.h>
 #include <vdkruntime/logging.h>
 
@@ -13,6 +16,8 @@
 #include "online/foundation/framework/class.h"
 #include "online/foundation/framework/generation_address.h"
 #include "online/foundation/framework/state.h"
+#include "online/protocol_types/owning_pointer.h"
+#include "online/protocol_types/protocol_types_record_root_records.h"
 #include "online/protocol_types/protocol_types_shared_methods.h"
 #include "online/strings/allocation_wrappers.h"
 
@@ -57,6 +62,25 @@ uint32_t InstallDefaultHolderFactory() {
 
 uint32_t GetDefaultHolderFactory() {
   return client_proxies::GetDefaultPrototypeRegistry();
+}
+
+bool FillHolderFromFactory(uint32_t holder, uint32_t message) {
+  vdk::guest::Enter<"FillHolderFromFactory">();
+  constexpr uint32_t kFactoryReadSlot = 2;
+  const uint32_t factory = HolderFactorySlot();
+  const uint32_t read = factory != 0 ? vdk::guest::MethodAddress(factory, kFactoryReadSlot) : 0;
+  if (read == 0) {
+    VDK_LOG_WARN(foundation::OnlineLog(), "no holder factory reads data objects: none read");
+    return false;
+  }
+  vdk::guest::StackLocal<vdk::be_u32> made;
+  *made = 0;
+  vdk::guest::Call<void(uint32_t, uint32_t, uint32_t)>(read, factory, message, made.address());
+  vdk::guest::StackLocal<OwningPointerRecord> taken;
+  ConstructOwningPointer(taken.address(), *made);
+  OwningPointerTake(holder, taken.address());
+  DestroyOwningPointer(taken.address());
+  return true;
 }
 
 uint32_t InterfaceBaseATable() {

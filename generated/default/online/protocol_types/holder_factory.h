@@ -20,6 +20,13 @@ uint32_t InstallDefaultHolderFactory();
 // The default factory: the static prototype registry (GetDefaultPrototypeRegistry).
 uint32_t GetDefaultHolderFactory();
 
+// A data object read from `message` through the installed factory's read (slot 2: factory,
+// message, out word) and given to the owning pointer at `holder` (owning_pointer.h): the object
+// it held before is deleted (its slot 0, flags 1), also when the read made none (the holder is
+// then empty). Without a factory, or one without a read, nothing is read, the holder keeps its
+// object (logged) and the answer is false; else true.
+bool FillHolderFromFactory(uint32_t holder, uint32_t message);
+
 uint32_t InterfaceBaseATable();
 uint32_t InterfaceBaseBTable();
 // The class set back; nothing else.

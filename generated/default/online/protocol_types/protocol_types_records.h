@@ -4,4 +4,6 @@
 #include "online/protocol_types/protocol_types_field_records.h"
 #include "online/protocol_types/protocol_types_instance_records.h"
 #include "online/protocol_types/protocol_types_record_root_records.h"
+#include "online/protocol_types/protocol_types_event_records.h"
+#include "online/protocol_types/protocol_types_cipher_records.h"
 #include "online/protocol_types/protocol_types_id_mapping_records.h"
