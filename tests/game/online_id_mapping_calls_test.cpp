@@ -517,4 +517,31 @@ TEST_F(OnlineIdMappingCallsTest, TwoThreadsCallingThroughOneProxyEachGetTheirOwn
   EXPECT_EQ(wrong.load(), 0u);
 }
 
+TEST_F(OnlineIdMappingCallsTest, AReplyOfAnotherMethodLeavesTheCallersMapSound) {
+  // The peer answers a method-1 call (a u64 -> u32 map) with the reply numbers of methods 2, 3
+  // and 4: whatever is read, the map's nodes stay the map's (16-byte elements), the call ends,
+  // and the map is destroyed with every block given back whole (the checking heap).
+  SendOnConnection();
+  const std::vector<Bytes> replies = {
+      Concat({Le(0x8002, 4), Le(1, 4), Le(3, 4), Le(0xAAAA000000000003, 8)}),
+      Concat({Le(0x8003, 4), Le(2, 4), Le(1, 8), {1}, Le(2, 8), {0}}),
+      Concat({Le(0x8004, 4), Le(1, 4), Le(9, 8), {7}}),
+  };
+  for (const Bytes& body : replies) {
+    SCOPED_TRACE(body[0]);
+    PlantU32(table_ + 36, 31);
+    MakeContainers(1, {1, 5});
+    const uint32_t call = NewCall();
+    ASSERT_TRUE(pt::CallMapLongIdsToShortIds(kProxy, call, kIds, kResult));
+    StreamOf(kReply, Concat({{1}, Le(31, 4), body}));
+    cp::HandleProxyReply(kProxy, kReply, kConnection);
+    EXPECT_TRUE(State(call) == kStateSucceeded || State(call) == kStateFailed);
+    EXPECT_LE(pt::ContainerCount(kResult), 2u);
+    uint32_t walked = 0;
+    pt::ForEachInUInt64ToUInt32Map(kResult, [&](uint64_t, uint32_t) { ++walked; });
+    EXPECT_EQ(walked, pt::ContainerCount(kResult));
+    DestroyContainers(1);
+  }
+}
+
 }  // namespace id_mapping_calls_test
