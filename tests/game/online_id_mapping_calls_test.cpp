@@ -544,4 +544,41 @@ TEST_F(OnlineIdMappingCallsTest, AReplyOfAnotherMethodLeavesTheCallersMapSound) 
   }
 }
 
+TEST_F(OnlineIdMappingCallsTest, OnlyAReplyOfTheCallsOwnMethodIsRead) {
+  // A method-1 call answered with the numbers of methods 2, 3, 4 and 0x8001's high-word form:
+  // another method's reply is left unread (the call Failed with the default failure, the map as
+  // it was); 0x00018001 is method 1's and is read.
+  SendOnConnection();
+  struct Case {
+    uint32_t number;
+    bool read;
+  };
+  const Bytes body = Concat({Le(1, 4), Le(3, 8), Le(7, 4)});
+  for (const Case& c : std::vector<Case>{{0x8002, false}, {0x8003, false}, {0x8004, false},
+                                         {0x00018001, true}}) {
+    SCOPED_TRACE(c.number);
+    PlantU32(table_ + 36, 41);
+    MakeContainers(1, {3});
+    pt::InsertIntoUInt64ToUInt32Map(kResult, 0x99, 1);
+    const uint32_t call = NewCall();
+    ASSERT_TRUE(pt::CallMapLongIdsToShortIds(kProxy, call, kIds, kResult));
+    StreamOf(kReply, Concat({{1}, Le(41, 4), Le(c.number, 4), body}));
+    cp::HandleProxyReply(kProxy, kReply, kConnection);
+    uint32_t value = 0;
+    if (c.read) {
+      EXPECT_EQ(State(call), kStateSucceeded);
+      EXPECT_TRUE(pt::FindInUInt64ToUInt32Map(kResult, 3, value));
+      EXPECT_EQ(pt::ContainerCount(kResult), 1u);
+    } else {
+      EXPECT_EQ(State(call), kStateFailed);
+      EXPECT_EQ(Code(call), 0x80010001u);
+      EXPECT_EQ(Position(kReply), 5u);  // status and call id: the reply number unread
+      EXPECT_TRUE(pt::FindInUInt64ToUInt32Map(kResult, 0x99, value));
+      EXPECT_EQ(pt::ContainerCount(kResult), 1u);
+    }
+    EXPECT_EQ(ser::LookUpPendingCall(table_, 41), 0u);
+    DestroyContainers(1);
+  }
+}
+
 }  // namespace id_mapping_calls_test

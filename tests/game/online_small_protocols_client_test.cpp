@@ -23,6 +23,7 @@
 #include "online/client_proxies/post_services.h"
 #include "online/client_proxies/posted_records.h"
 #include "online/client_proxies/record_lists.h"
+#include "online/client_proxies/request_serving.h"
 #include "online/client_proxies/service_proxies.h"
 #include "online/client_proxies/small_protocol_methods.h"
 #include "online/connection_manager/address_lists.h"
@@ -406,6 +407,41 @@ TEST_F(OnlineSmallProtocolsClientTest, TheAddressExchangeReaderFillsEachPlaceOrR
   cp::DestroyAddressValueList(values);
   on::connection_manager::DestroyAddressList(addresses);
   on::connection_manager::DestroyEndpointAddress(p + 16);
+}
+
+TEST_F(OnlineSmallProtocolsClientTest, AReplyOfAnotherMethodIsNotReadIntoTheCallsPlaces) {
+  // A GetIdForName call (one u32 place) answered with GetNameForId's reply number: read, the text
+  // would be assigned through the u32 place (the u32 taken for a text pointer and freed). The
+  // reply is left unread, the call Failed with the default failure, the place untouched; the
+  // call's own reply number is read.
+  const uint32_t proxy = Proxy(cp::ServiceProxyClass::kNamedBufferService, 10);
+  const uint32_t p = kPlaces;
+  const uint32_t name = String(p + 0x100, "abc");
+  struct Case {
+    uint32_t number;
+    Bytes body;
+    bool read;
+  };
+  const std::vector<Case> cases = {
+      {0x8005, StringFieldBytes("n12"), false},
+      {0x8003, Concat({Le32(1), Le32(2), {7, 7}}), false},
+      {0x8004, Le32(0x55), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.number);
+    PlantU32(p + 12, 0x44);
+    const uint32_t call = NewCall();
+    ASSERT_TRUE(cp::CallGetIdForName(proxy, call, p + 12, name));
+    ser::CallMessageInit(kMessage);
+    EXPECT_TRUE(ser::StreamWriteHostBytes(
+        kMessage, Concat({{1}, Le32(CallIdOf(call)), Le32(c.number), c.body})));
+    cp::HandleProxyReply(proxy, kMessage, connection_);
+    on::foundation::DetachAndReleaseHeld(kMessage);
+    EXPECT_EQ(ReadU32(call + 12), c.read ? 2u : 3u);  // Succeeded / Failed
+    EXPECT_EQ(ReadU32(p + 12), c.read ? 0x55u : 0x44u);
+    if (!c.read) EXPECT_EQ(ReadU32(call + 36), 0x80010001u);
+  }
+  FreeStrings();
 }
 
 }  // namespace
