@@ -79,7 +79,7 @@ enum : uint32_t { kOperation1 = 0, kOperation2, kOperation3, kOperation4, kOpera
 
 using online_wire::Le32;
 Bytes Field(const std::string& text) { return online_wire::StringFieldBytes(text); }
-Bytes Cat(std::initializer_list<Bytes> parts) { return online_wire::Concat(parts); }
+Bytes Cat(std::initializer_list<Bytes> chunks) { return online_wire::Concat(chunks); }
 
 class OnlineEventReportTest : public OnlineCallsTest {
  protected:

@@ -1,6 +1,6 @@
 // Golden wire bytes of the framework's remote-call messages, written out by the tests: numbers
 // least significant byte first, string fields as their u16 count (the NUL included), the bytes
-// and the NUL, and parts joined in order.
+// and the NUL, and byte runs joined in order.
 #pragma once
 
 #include <cstdint>
@@ -27,9 +27,9 @@ inline Bytes StringFieldBytes(const std::string& text) {
   return bytes;
 }
 
-inline Bytes Concat(std::initializer_list<Bytes> parts) {
+inline Bytes Concat(std::initializer_list<Bytes> runs) {
   Bytes all;
-  for (const Bytes& part : parts) all.insert(all.end(), part.begin(), part.end());
+  for (const Bytes& run : runs) all.insert(all.end(), run.begin(), run.end());
   return all;
 }
 
