@@ -25,6 +25,7 @@
 #include "online/client_proxies/protocol_endpoints.h"
 #include "online/client_proxies/protocol_host_tables.h"
 #include "online/client_proxies/request_serving.h"
+#include "online/connections/call_context.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/protocol_types/id_mapping_containers.h"
 #include "online/protocol_types/id_mapping_proxy.h"
@@ -579,6 +580,30 @@ TEST_F(OnlineIdMappingCallsTest, OnlyAReplyOfTheCallsOwnMethodIsRead) {
     EXPECT_EQ(ser::LookUpPendingCall(table_, 41), 0u);
     DestroyContainers(1);
   }
+}
+
+TEST_F(OnlineIdMappingCallsTest, ACallKeepsTheMethodOfTheRequestItSent) {
+  // The call context's method word (+60): the request's method (low 16 bits) from a call
+  // wrapper or builder, 0 again when the call is begun by any other path.
+  SendOnConnection();
+  MakeContainers(1, {3});
+  const uint32_t call = NewCall();
+  EXPECT_EQ(ReadU32(call + 60), 0u);
+  ASSERT_TRUE(pt::CallQueryIdFlagB(kProxy, call, kIds, 0));
+  EXPECT_EQ(ReadU32(call + 60), 4u);
+  cp::DeleteClientCall(call, 1);
+  calls_.pop_back();
+  const uint32_t other = NewCall();
+  NewStream(kRequest);
+  ASSERT_TRUE(cp::RunCallWrapper(kProxy, other, 0x00010002, {}, [](uint32_t) {}));
+  EXPECT_EQ(ReadU32(other + 60), 2u);
+  cp::DeleteClientCall(other, 1);
+  calls_.pop_back();
+  const uint32_t plain = NewCall();
+  PlantU32(plain + 60, 3);
+  ASSERT_TRUE(tavo::online::connections::BeginCall(plain));
+  EXPECT_EQ(ReadU32(plain + 60), 0u);
+  DestroyContainers(1);
 }
 
 }  // namespace id_mapping_calls_test
