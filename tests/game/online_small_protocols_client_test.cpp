@@ -408,4 +408,58 @@ TEST_F(OnlineSmallProtocolsClientTest, TheAddressExchangeReaderFillsEachPlaceOrR
   on::connection_manager::DestroyEndpointAddress(p + 16);
 }
 
+// A hostile server answering a call with the reply of another method: the values of that method
+// would go into places of other types (a peer's u32 into a string's text pointer, a string list
+// into a bool byte). The reader takes only the method the call's request carried; nothing past
+// the reply number is read and the places keep what they held.
+TEST_F(OnlineSmallProtocolsClientTest, AReplyOfAnotherMethodIsNotReadIntoTheCallsPlaces) {
+  const uint32_t names = Proxy(cp::ServiceProxyClass::kNameListService, 19);
+  const uint32_t buffers = Proxy(cp::ServiceProxyClass::kNamedBufferService, 10);
+  const uint32_t exchange = Proxy(cp::ServiceProxyClass::kAddressExchangeService, 11);
+  const uint32_t p = kPlaces;
+  const uint32_t text = String(p + 0x100, "kept");
+  const uint32_t list = p + 0x140;
+  on::connection_manager::ConstructAddressList(list);
+  PlantU32(p + 0x110, 7);
+  const std::string a = "udp://address=10.0.0.1;port=5";
+  struct Case {
+    const char* name;
+    uint32_t proxy;
+    std::function<bool(uint32_t call)> send;
+    Bytes body;
+  };
+  const Case cases[] = {
+      // Out-parameter 0 a bool byte; the reply of method 2 carries a string list.
+      {"get flag answered as list names", names, [&](uint32_t c) { return cp::CallGetFlag(names, c, p + 3); },
+       Concat({Le32(0x8002), Le32(1), StringFieldBytes("x")})},
+      // Out-parameter 0 a string; the reply of method 4 carries a u32.
+      {"name for id answered as id for name", buffers,
+       [&](uint32_t c) { return cp::CallGetNameForId(buffers, c, text, p + 0x110); },
+       Concat({Le32(0x8004), Le32(0x82000010)})},
+      // Out-parameter 1 an address list; the reply of method 2 carries an address-value list.
+      {"list addresses answered as list address values", exchange,
+       [&](uint32_t c) { return cp::CallListAddresses(exchange, c, p + 3, p + 0x110, p + 0x110, list); },
+       Concat({Le32(0x8002), {1}, Le32(1), StringFieldBytes(a), Le32(9)})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PlantU32(p, kSentinel);
+    const uint32_t call = NewCall();
+    ASSERT_TRUE(c.send(call));
+    // Only the reply number is read.
+    EXPECT_EQ(Read(c.proxy, call, c.body), c.body.size() - 4);
+    EXPECT_EQ(ReadU32(p), kSentinel);
+    EXPECT_EQ(ReadString(ReadU32(text)), "kept");
+    EXPECT_EQ(on::connection_manager::AddressListCount(list), 0u);
+  }
+  // The reply of the method sent is read, by its low 16 bits.
+  PlantU32(p + 0x120, 0);
+  const uint32_t call = NewCall();
+  ASSERT_TRUE(cp::CallGetIdForName(buffers, call, p + 0x120, text));
+  EXPECT_EQ(Read(buffers, call, Concat({Le32(0x18004), Le32(0x44)})), 0u);
+  EXPECT_EQ(ReadU32(p + 0x120), 0x44u);
+  on::connection_manager::DestroyAddressList(list);
+  FreeStrings();
+}
+
 }  // namespace

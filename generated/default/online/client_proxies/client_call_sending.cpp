@@ -158,6 +158,7 @@ bool BeginRequestMessage(uint32_t message, uint32_t proxy) {
 
 bool BeginRequestCall(uint32_t message, uint32_t call, uint32_t method) {
   if (!BeginCallAndWriteCallId(message, call)) return false;
+  At<foundation::CallContextRecord>(call).request_method = method;
   BeginMessage(message, method);
   return true;
 }

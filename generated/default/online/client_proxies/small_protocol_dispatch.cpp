@@ -17,6 +17,7 @@
 #include "online/connection_manager/endpoint_address.h"
 #include "online/foundation/buffers/accessors.h"
 #include "online/foundation/framework/state.h"
+#include "online/foundation/machines/machines_records.h"
 #include "online/foundation/objects/objects_records.h"
 #include "online/foundation/results/framework_result.h"
 #include "online/protocol_types/buffer_fields.h"
@@ -98,6 +99,11 @@ void ReportUnservedReply(uint32_t reply_number) {
   VDK_LOG_WARN(foundation::OnlineLog(), "reply number {:#x} is not served: {:#x}", reply_number,
                kNotServedCode);
   protocol_types::AssertionStop();
+}
+
+bool ReplyAnswersCall(uint32_t call, uint32_t reply_number) {
+  const uint32_t method = vdk::guest::At<foundation::CallContextRecord>(call).request_method;
+  return method == 0 || reply_number == ReplyNumber(method & kMethodMask);
 }
 
 bool ReadResultReplyValue(uint32_t message, uint32_t call, uint32_t index) {

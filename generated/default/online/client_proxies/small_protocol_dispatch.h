@@ -40,6 +40,10 @@ void DispatchServiceMethod(uint32_t service, uint32_t request, uint32_t reply,
 uint32_t ReadReplyMethod(uint32_t reply);
 // The unserved reply number reported (0x80010002 formed, the debug-break hook called).
 void ReportUnservedReply(uint32_t reply_number);
+// Whether `reply_number` answers the method `call`'s request carried (a call that sent no request
+// takes any number). A reply of another method would read values of other types into the call's
+// out-parameters: the readers treat it as unserved.
+bool ReplyAnswersCall(uint32_t call, uint32_t reply_number);
 
 // The service operation of method n (slot 22 + n) of a service whose result comes back by value:
 // the result's place first, then the service.

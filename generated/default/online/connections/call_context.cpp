@@ -127,6 +127,7 @@ uint32_t ConstructCallContext(uint32_t record) {
   context.call_id = 0;
   context.connection = 0;
   context.connection_tag = 0;
+  context.request_method = 0;
   context.time_stamp = 0;
   return record;
 }
