@@ -351,4 +351,37 @@ TEST_F(OnlineSmallProtocolsServingTest, TheAddressExchangeServiceAnswersItsFourM
   ExpectNotServed(5);
 }
 
+// Method 4 reads the address list first and the data object after it, and passes the object last.
+TEST_F(OnlineSmallProtocolsServingTest, TheAddressExchangeServiceReadsTheDataObjectAfterTheList) {
+  Serve(11, cp::kDispatchAddressExchangeCallEntry.kAddress);
+  on::protocol_types::InstallDefaultHolderFactory();
+  const uint32_t registry = cp::GetDefaultPrototypeRegistry();
+  const uint32_t prototype = on::core_runtime::FrameworkNew(16, on::core_runtime::kNoSourceFile, 0);
+  on::protocol_types::ConstructIdValue(prototype);
+  ASSERT_TRUE(cp::RegisterPrototype(registry, prototype));
+  std::vector<uint32_t> counts;
+  std::vector<uint64_t> ids;
+  RegisterDouble<void(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t)>(
+      Op(4), [&](uint32_t result, uint32_t, uint32_t list, uint32_t value, uint32_t,
+                 uint32_t holder) {
+        counts.push_back(on::connection_manager::AddressListCount(list));
+        const uint32_t object = ReadU32(holder + 4);
+        ids.push_back(object != 0 ? ReadU64(object + 8) : 0);
+        PlantU32(result, 0x00010001);
+        PlantU32(value, 5);
+      });
+  const Bytes tagged = Concat({StringFieldBytes("framework id record"), Le32(12), Le32(8),
+                             {8, 7, 6, 5, 4, 3, 2, 1}});
+  const Bytes list = Concat({Le32(1), StringFieldBytes("udp://address=10.0.0.1;port=5")});
+  EXPECT_EQ(Call(4, Concat({list, tagged})),
+            Reply(Concat({Le32(0x8004), Le32(0x00010001), Le32(5), StringFieldBytes("udp://")})));
+  EXPECT_EQ(counts, (std::vector<uint32_t>{1}));
+  EXPECT_EQ(ids, (std::vector<uint64_t>{0x0102030405060708}));
+  PlantString(kText, "framework id record");
+  on::strings::StringInitEmpty(kText + 64);
+  on::strings::StringAssignCStr(kText + 64, kText);
+  EXPECT_TRUE(cp::UnregisterPrototypeByName(registry, kText + 64));
+  on::strings::StringDestroy(kText + 64);
+}
+
 }  // namespace
