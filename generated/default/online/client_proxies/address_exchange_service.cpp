@@ -132,11 +132,8 @@ VDK_GUEST_FUNCTION(kDispatchAddressExchangeCallEntry, DispatchAddressExchangeCal
 
 void DispatchAddressExchangeReply(uint32_t /*proxy*/, uint32_t reply, uint32_t call) {
   vdk::guest::Enter(kDispatchAddressExchangeReplyEntry);
-  const uint32_t number = ReadReplyMethod(reply);
-  if (!ReplyAnswersCall(call, number)) {
-    ReportUnservedReply(number);
-    return;
-  }
+  const uint32_t number = ReadCallReplyMethod(reply, call);
+  if (number == 0) return;
   switch (number) {
     case ReplyNumber(1):
     case ReplyNumber(4):

@@ -39,9 +39,9 @@ VDK_GUEST_FUNCTION(kDispatchFlagServiceCallEntry, DispatchFlagServiceCall);
 
 void DispatchFlagServiceReply(uint32_t /*proxy*/, uint32_t reply, uint32_t call) {
   vdk::guest::Enter(kDispatchFlagServiceReplyEntry);
-  const uint32_t number = ReadReplyMethod(reply);
-  if (number < ReplyNumber(1) || number > ReplyNumber(kMethodCount) ||
-      !ReplyAnswersCall(call, number)) {
+  const uint32_t number = ReadCallReplyMethod(reply, call);
+  if (number == 0) return;
+  if (number < ReplyNumber(1) || number > ReplyNumber(kMethodCount)) {
     ReportUnservedReply(number);
     return;
   }

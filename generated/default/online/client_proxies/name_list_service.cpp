@@ -55,11 +55,8 @@ void HandleListNames(uint32_t /*request*/, uint32_t reply, uint32_t service) {
 
 void DispatchNameListServiceReply(uint32_t /*proxy*/, uint32_t reply, uint32_t call) {
   vdk::guest::Enter(kDispatchNameListServiceReplyEntry);
-  const uint32_t number = ReadReplyMethod(reply);
-  if (!ReplyAnswersCall(call, number)) {
-    ReportUnservedReply(number);
-    return;
-  }
+  const uint32_t number = ReadCallReplyMethod(reply, call);
+  if (number == 0) return;
   if (number == ReplyNumber(kGetFlag)) {
     ReadBoolReplyValue(reply, call, 0);
     return;

@@ -167,11 +167,8 @@ VDK_GUEST_FUNCTION(kDispatchNamedBufferCallEntry, DispatchNamedBufferCall);
 
 void DispatchNamedBufferReply(uint32_t /*proxy*/, uint32_t reply, uint32_t call) {
   vdk::guest::Enter(kDispatchNamedBufferReplyEntry);
-  const uint32_t number = ReadReplyMethod(reply);
-  if (!ReplyAnswersCall(call, number)) {
-    ReportUnservedReply(number);
-    return;
-  }
+  const uint32_t number = ReadCallReplyMethod(reply, call);
+  if (number == 0) return;
   switch (number) {
     case ReplyNumber(1):
     case ReplyNumber(2):

@@ -106,6 +106,13 @@ bool ReplyAnswersCall(uint32_t call, uint32_t reply_number) {
   return method == 0 || reply_number == ReplyNumber(method & kMethodMask);
 }
 
+uint32_t ReadCallReplyMethod(uint32_t reply, uint32_t call) {
+  const uint32_t number = ReadReplyMethod(reply);
+  if (number != 0 && ReplyAnswersCall(call, number)) return number;
+  ReportUnservedReply(number);
+  return 0;
+}
+
 bool ReadResultReplyValue(uint32_t message, uint32_t call, uint32_t index) {
   vdk::guest::Enter<"ReadResultReplyValue">();
   StackLocal<foundation::FrameworkResult> scratch;

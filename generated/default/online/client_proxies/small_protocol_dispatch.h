@@ -44,6 +44,9 @@ void ReportUnservedReply(uint32_t reply_number);
 // takes any number). A reply of another method would read values of other types into the call's
 // out-parameters: the readers treat it as unserved.
 bool ReplyAnswersCall(uint32_t call, uint32_t reply_number);
+// The reply number (ReadReplyMethod) when it is not 0 and answers the call's request; else the
+// number is reported as unserved and 0 comes back (no reader serves 0).
+uint32_t ReadCallReplyMethod(uint32_t reply, uint32_t call);
 
 // The service operation of method n (slot 22 + n) of a service whose result comes back by value:
 // the result's place first, then the service.
