@@ -49,9 +49,9 @@ uint32_t NewBlankNode(uint32_t list, uint32_t element_size) {
   return collections::ContainerListInsert(list, ListHead(list), blank.address(), element_size);
 }
 
-constexpr std::array<uint32_t, 3> kEventTexts{offsetof(EventRecord, name),
-                                              offsetof(EventRecord, value),
-                                              offsetof(EventRecord, extra)};
+constexpr std::array<uint32_t, 3> kEventTexts{offsetof(ReportedEventRecord, name),
+                                              offsetof(ReportedEventRecord, value),
+                                              offsetof(ReportedEventRecord, extra)};
 
 }  // namespace
 

@@ -30,17 +30,17 @@ constexpr std::array<uint32_t, 1> kQueuedSlots{kDeleteQueuedEventRecordEntry.kAd
 constexpr std::array<uint32_t, 1> kUserSlots{kDeleteUserRecordEntry.kAddress};
 constexpr std::array<uint32_t, 1> kLocalAddressSlots{kDeleteLocalAddressRecordEntry.kAddress};
 constinit const foundation::FrameworkClass kBaseClass{"EventRecordBase", kBaseSlots};
-constinit const foundation::FrameworkClass kEventClass{"EventRecord", kEventSlots};
+constinit const foundation::FrameworkClass kEventClass{"ReportedEventRecord", kEventSlots};
 constinit const foundation::FrameworkClass kQueuedClass{"QueuedEventRecord", kQueuedSlots};
 constinit const foundation::FrameworkClass kUserClass{"UserRecord", kUserSlots};
 constinit const foundation::FrameworkClass kLocalAddressClass{"LocalAddressRecord",
                                                               kLocalAddressSlots};
 
-constexpr uint32_t kKind = offsetof(EventRecord, kind);
-constexpr uint32_t kName = offsetof(EventRecord, name);
-constexpr uint32_t kValue = offsetof(EventRecord, value);
-constexpr uint32_t kTime = offsetof(EventRecord, time);
-constexpr uint32_t kExtra = offsetof(EventRecord, extra);
+constexpr uint32_t kKind = offsetof(ReportedEventRecord, kind);
+constexpr uint32_t kName = offsetof(ReportedEventRecord, name);
+constexpr uint32_t kValue = offsetof(ReportedEventRecord, value);
+constexpr uint32_t kTime = offsetof(ReportedEventRecord, time);
+constexpr uint32_t kExtra = offsetof(ReportedEventRecord, extra);
 constexpr std::array<uint32_t, 4> kUserTexts{
     offsetof(UserRecord, user_id_text), offsetof(UserRecord, machine_id_text),
     offsetof(UserRecord, info_text1), offsetof(UserRecord, info_text2)};
@@ -77,7 +77,7 @@ uint32_t LocalAddressRecordTable() {
 
 uint32_t ConstructEventRecord(uint32_t record) {
   vdk::guest::Enter<"ConstructEventRecord">();
-  EventRecord& event = At<EventRecord>(record);
+  ReportedEventRecord& event = At<ReportedEventRecord>(record);
   event.table = EventRecordTable();
   event.kind = 0;
   event.time = 0;
@@ -89,32 +89,32 @@ uint32_t ConstructEventRecord(uint32_t record) {
 
 uint32_t CopyEventRecord(uint32_t record, uint32_t other) {
   vdk::guest::Enter<"CopyEventRecord">();
-  At<EventRecord>(record).table = EventRecordTable();
-  At<EventRecord>(record).kind = static_cast<uint32_t>(At<EventRecord>(other).kind);
+  At<ReportedEventRecord>(record).table = EventRecordTable();
+  At<ReportedEventRecord>(record).kind = static_cast<uint32_t>(At<ReportedEventRecord>(other).kind);
   strings::StringCopy(record + kName, other + kName);
   strings::StringCopy(record + kValue, other + kValue);
-  At<EventRecord>(record).time = static_cast<uint32_t>(At<EventRecord>(other).time);
+  At<ReportedEventRecord>(record).time = static_cast<uint32_t>(At<ReportedEventRecord>(other).time);
   strings::StringCopy(record + kExtra, other + kExtra);
   return record;
 }
 
 uint32_t AssignEventRecord(uint32_t record, uint32_t other) {
   vdk::guest::Enter<"AssignEventRecord">();
-  At<EventRecord>(record).kind = static_cast<uint32_t>(At<EventRecord>(other).kind);
+  At<ReportedEventRecord>(record).kind = static_cast<uint32_t>(At<ReportedEventRecord>(other).kind);
   strings::StringAssign(record + kName, other + kName);
   strings::StringAssign(record + kValue, other + kValue);
-  At<EventRecord>(record).time = static_cast<uint32_t>(At<EventRecord>(other).time);
+  At<ReportedEventRecord>(record).time = static_cast<uint32_t>(At<ReportedEventRecord>(other).time);
   strings::StringAssign(record + kExtra, other + kExtra);
   return record;
 }
 
 void DestroyEventRecord(uint32_t record) {
   vdk::guest::Enter<"DestroyEventRecord">();
-  At<EventRecord>(record).table = EventRecordTable();
+  At<ReportedEventRecord>(record).table = EventRecordTable();
   strings::StringDestroy(record + kExtra);
   strings::StringDestroy(record + kValue);
   strings::StringDestroy(record + kName);
-  At<EventRecord>(record).table = EventRecordBaseTable();
+  At<ReportedEventRecord>(record).table = EventRecordBaseTable();
 }
 
 uint32_t DeleteEventRecord(uint32_t record, uint32_t flags) {
@@ -126,8 +126,8 @@ VDK_GUEST_FUNCTION(kDeleteEventRecordEntry, DeleteEventRecord);
 
 bool EventRecordsEqual(uint32_t a, uint32_t b) {
   vdk::guest::Enter<"EventRecordsEqual">();
-  return At<EventRecord>(a).kind == At<EventRecord>(b).kind && TextsEqual(a + kName, b + kName) &&
-         TextsEqual(a + kValue, b + kValue) && At<EventRecord>(a).time == At<EventRecord>(b).time &&
+  return At<ReportedEventRecord>(a).kind == At<ReportedEventRecord>(b).kind && TextsEqual(a + kName, b + kName) &&
+         TextsEqual(a + kValue, b + kValue) && At<ReportedEventRecord>(a).time == At<ReportedEventRecord>(b).time &&
          TextsEqual(a + kExtra, b + kExtra);
 }
 
@@ -176,7 +176,7 @@ uint32_t ConstructQueuedEventRecordWith(uint32_t record, uint32_t call_id, uint3
   At<QueuedEventRecord>(record).tag = tag;
   strings::StringAssign(record + kName, name);
   strings::StringAssign(record + kValue, value);
-  At<EventRecord>(record).time = time;
+  At<ReportedEventRecord>(record).time = time;
   return record;
 }
 

@@ -1,5 +1,5 @@
-// The event-reporting records (protocol_types_event_records.h): the reported event (EventRecord,
-// also EntryRecord), the queued event (QueuedEventRecord, also QueuedEntry), the user record
+// The event-reporting records (protocol_types_event_records.h): the reported event (ReportedEventRecord,
+// also ReportedEventRecord), the queued event (QueuedEventRecord, also QueuedEntry), the user record
 // (UserRecord, also IdentityRecord) and the console's local address record (LocalAddressRecord,
 // also LocalIdentity): construction, copies, assignment, destruction, accessors and wire forms.
 //
@@ -39,7 +39,7 @@ uint32_t ConstructEventRecord(uint32_t record);
 // kind, then name and value copied, time, extra copied. Returns the record.
 uint32_t CopyEventRecord(uint32_t record, uint32_t other);
 // kind, name and value assigned, time, extra assigned (a record assigned from itself keeps its
-// strings' blocks). Returns the record. Also EntryRecord's assignment.
+// strings' blocks). Returns the record. Also ReportedEventRecord's assignment.
 uint32_t AssignEventRecord(uint32_t record, uint32_t other);
 // extra, value, name destroyed; the common base's class.
 void DestroyEventRecord(uint32_t record);

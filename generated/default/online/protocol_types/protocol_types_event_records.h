@@ -6,7 +6,8 @@
 // prev, element}, category 7): a string list's element is a FrameworkString word, an event list's
 // a whole QueuedEventRecord held by value.
 //
-// Also named (one class each): EventRecord = EntryRecord; QueuedEventRecord = QueuedEntry (its
+// Also named (one class each): ReportedEventRecord = EventRecord = EntryRecord (the struct is named
+// apart from the state machines' and the script parser's records of those names); QueuedEventRecord = QueuedEntry (its
 // `tag` = timeoutMs); UserRecord = IdentityRecord (address = number, userIdText .. infoText2 =
 // text1 .. text4); LocalAddressRecord = LocalIdentity; StringList = KeyList; EventRecordList =
 // EntryList; EventReportProxy = EntryServiceEndpoint (the service protocol client's 60 bytes,
@@ -25,7 +26,7 @@ namespace tavo::online::protocol_types {
 // One reported event. `kind` is the registration number of the event's user (the client stamps
 // it when it batches the event), `time` the milliseconds from the client session's start to the
 // event's queueing.
-struct EventRecord {
+struct ReportedEventRecord {
   vdk::be_u32 table;
   vdk::be_u32 kind;
   strings::FrameworkString name;
@@ -33,17 +34,17 @@ struct EventRecord {
   vdk::be_u32 time;
   strings::FrameworkString extra;
 };
-VDK_RECORD_SIZE(EventRecord, 24);
-VDK_RECORD_OFFSET(EventRecord, kind, 4);
-VDK_RECORD_OFFSET(EventRecord, name, 8);
-VDK_RECORD_OFFSET(EventRecord, value, 12);
-VDK_RECORD_OFFSET(EventRecord, time, 16);
-VDK_RECORD_OFFSET(EventRecord, extra, 20);
+VDK_RECORD_SIZE(ReportedEventRecord, 24);
+VDK_RECORD_OFFSET(ReportedEventRecord, kind, 4);
+VDK_RECORD_OFFSET(ReportedEventRecord, name, 8);
+VDK_RECORD_OFFSET(ReportedEventRecord, value, 12);
+VDK_RECORD_OFFSET(ReportedEventRecord, time, 16);
+VDK_RECORD_OFFSET(ReportedEventRecord, extra, 20);
 
 // An event in a client's queue: the call waiting for its delivery (0: none) and the key of its
 // user's session entry (-1: the default user). Neither goes on the wire.
 struct QueuedEventRecord {
-  EventRecord event;
+  ReportedEventRecord event;
   vdk::be_u32 call_id;
   vdk::be_u32 tag;
 };
