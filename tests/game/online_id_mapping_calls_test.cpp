@@ -5,11 +5,15 @@
 // reply number reported and the reply left unread; 1,000 ids mapped both ways through local
 // delivery; a peer's reply with truncated and oversized lists refused (the call Failed, the
 // caller's map empty) without a crash.
+#include <atomic>
 #include <cstdint>
 #include <map>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <vdkruntime/guest_thread_scope.h>
 
 #include "game/online_calls_fixture.h"
 #include "game/online_wire_bytes.h"
@@ -21,6 +25,7 @@
 #include "online/client_proxies/protocol_endpoints.h"
 #include "online/client_proxies/protocol_host_tables.h"
 #include "online/client_proxies/request_serving.h"
+#include "online/connections/call_context.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/protocol_types/id_mapping_containers.h"
 #include "online/protocol_types/id_mapping_proxy.h"
@@ -434,6 +439,171 @@ TEST_F(OnlineIdMappingCallsTest, TheProxyClassAnswersItsCloneAndReaderSlots) {
   EXPECT_EQ(ReadU32(service), pt::IdMappingServiceTable());
   EXPECT_EQ(ReadU16(service + 24), 81u);
   cp::DeleteServingPeerEndpoint(service, 1);
+}
+
+TEST_F(OnlineIdMappingCallsTest, AHostileRequestListReachesTheServiceAsNoIdAndIsAnswered) {
+  // A request whose list the message cannot hold: the service sees an empty list, the reply is
+  // written all the same (the reply number and a zero count) and the request keeps its error flag.
+  struct Body {
+    const char* name;
+    Bytes u64_list;
+    Bytes u32_list;
+  };
+  const std::vector<Body> bodies = {
+      {"count above its entries", Concat({Le(3, 4), Le(5, 8), Le(6, 8)}),
+       Concat({Le(3, 4), Le(5, 4), Le(6, 4)})},
+      {"count of four billion", Concat({Le(0xFFFFFFFF, 4), Le(5, 8)}),
+       Concat({Le(0xFFFFFFFF, 4), Le(5, 4)})},
+      {"a quarter of the u32 range", Concat({Le(0x40000000, 4), Le(5, 8)}),
+       Concat({Le(0x40000000, 4), Le(5, 4)})},
+      {"an entry cut", Concat({Le(2, 4), Le(5, 8), Le(6, 7)}),
+       Concat({Le(2, 4), Le(5, 4), Le(6, 3)})},
+      {"no count", {}, {}},
+      {"half a count", {1, 0}, {1, 0}},
+  };
+  for (uint32_t method = 1; method <= 4; ++method) {
+    for (const Body& body : bodies) {
+      SCOPED_TRACE(std::to_string(method) + ": " + body.name);
+      served_.clear();
+      seen_.clear();
+      StreamOf(kRequest, Concat({Le(method, 4), method == 2 ? body.u32_list : body.u64_list}));
+      NewStream(kReply);
+      PlantU8(kFlag, 0);
+      pt::DispatchIdMappingCall(kService, kRequest, kReply, kFlag, 0);
+      EXPECT_EQ(ReadU8(kFlag), 1u);
+      EXPECT_EQ(served_[method], 1u);
+      EXPECT_TRUE(seen_.empty());
+      EXPECT_EQ(Written(kReply), Concat({Le(0x8000 + method, 4), Le(0, 4)}));
+      EXPECT_EQ(Error(kRequest), 1u);
+    }
+  }
+}
+
+TEST_F(OnlineIdMappingCallsTest, TwoThreadsCallingThroughOneProxyEachGetTheirOwnMap) {
+  // The service answers id -> id * 2 + 1 without touching the case's shared host state.
+  RegisterDouble<pt::IdMappingOperationSignature>(Double(1), [](uint32_t, uint32_t ids, uint32_t map) {
+    pt::ForEachInUInt64List(ids, [&](uint64_t id) {
+      pt::InsertIntoUInt64ToUInt32Map(map, id, static_cast<uint32_t>(id * 2 + 1));
+    });
+  });
+  constexpr uint32_t kCalls = 60, kIdsPerCall = 8;
+  std::atomic<uint32_t> wrong{0};
+  const auto caller = [this, &wrong](uint32_t containers, uint64_t first_id) {
+    const uint32_t ids = containers, result = containers + 8;
+    for (uint32_t n = 0; n < kCalls; ++n) {
+      pt::ConstructUInt64List(ids);
+      for (uint32_t i = 0; i < kIdsPerCall; ++i) pt::AppendToUInt64List(ids, first_id + n * 16 + i);
+      pt::ConstructUInt64ToUInt32Map(result);
+      const uint32_t call = rt::FrameworkAllocate(96, rt::AllocationCategory::kObject);
+      cp::ConstructClientCall(call, 0);
+      if (!pt::CallMapLongIdsToShortIds(kProxy, call, ids, result) ||
+          ReadU32(call + 12) != kStateSucceeded || pt::ContainerCount(result) != kIdsPerCall)
+        ++wrong;
+      pt::ForEachInUInt64ToUInt32Map(result, [&](uint64_t id, uint32_t word) {
+        if (id < first_id + n * 16 || id >= first_id + n * 16 + kIdsPerCall ||
+            word != static_cast<uint32_t>(id * 2 + 1))
+          ++wrong;
+      });
+      cp::DeleteClientCall(call, 1);
+      pt::DestroyUInt64ToUInt32Map(result);
+      pt::DestroyUInt64List(ids);
+    }
+  };
+  std::thread other([&] {
+    vdk::runtime::GuestThreadScope guest;
+    caller(kIds + 0x40, 0x7700000000000000);
+  });
+  caller(kIds + 0x20, 0x1100000000000000);
+  other.join();
+  EXPECT_EQ(wrong.load(), 0u);
+}
+
+TEST_F(OnlineIdMappingCallsTest, AReplyOfAnotherMethodLeavesTheCallersMapSound) {
+  // The peer answers a method-1 call (a u64 -> u32 map) with the reply numbers of methods 2, 3
+  // and 4: whatever is read, the map's nodes stay the map's (16-byte elements), the call ends,
+  // and the map is destroyed with every block given back whole (the checking heap).
+  SendOnConnection();
+  const std::vector<Bytes> replies = {
+      Concat({Le(0x8002, 4), Le(1, 4), Le(3, 4), Le(0xAAAA000000000003, 8)}),
+      Concat({Le(0x8003, 4), Le(2, 4), Le(1, 8), {1}, Le(2, 8), {0}}),
+      Concat({Le(0x8004, 4), Le(1, 4), Le(9, 8), {7}}),
+  };
+  for (const Bytes& body : replies) {
+    SCOPED_TRACE(body[0]);
+    PlantU32(table_ + 36, 31);
+    MakeContainers(1, {1, 5});
+    const uint32_t call = NewCall();
+    ASSERT_TRUE(pt::CallMapLongIdsToShortIds(kProxy, call, kIds, kResult));
+    StreamOf(kReply, Concat({{1}, Le(31, 4), body}));
+    cp::HandleProxyReply(kProxy, kReply, kConnection);
+    EXPECT_TRUE(State(call) == kStateSucceeded || State(call) == kStateFailed);
+    EXPECT_LE(pt::ContainerCount(kResult), 2u);
+    uint32_t walked = 0;
+    pt::ForEachInUInt64ToUInt32Map(kResult, [&](uint64_t, uint32_t) { ++walked; });
+    EXPECT_EQ(walked, pt::ContainerCount(kResult));
+    DestroyContainers(1);
+  }
+}
+
+TEST_F(OnlineIdMappingCallsTest, OnlyAReplyOfTheCallsOwnMethodIsRead) {
+  // A method-1 call answered with the numbers of methods 2, 3, 4 and 0x8001's high-word form:
+  // another method's reply is left unread (the call Failed with the default failure, the map as
+  // it was); 0x00018001 is method 1's and is read.
+  SendOnConnection();
+  struct Case {
+    uint32_t number;
+    bool read;
+  };
+  const Bytes body = Concat({Le(1, 4), Le(3, 8), Le(7, 4)});
+  for (const Case& c : std::vector<Case>{{0x8002, false}, {0x8003, false}, {0x8004, false},
+                                         {0x00018001, true}}) {
+    SCOPED_TRACE(c.number);
+    PlantU32(table_ + 36, 41);
+    MakeContainers(1, {3});
+    pt::InsertIntoUInt64ToUInt32Map(kResult, 0x99, 1);
+    const uint32_t call = NewCall();
+    ASSERT_TRUE(pt::CallMapLongIdsToShortIds(kProxy, call, kIds, kResult));
+    StreamOf(kReply, Concat({{1}, Le(41, 4), Le(c.number, 4), body}));
+    cp::HandleProxyReply(kProxy, kReply, kConnection);
+    uint32_t value = 0;
+    if (c.read) {
+      EXPECT_EQ(State(call), kStateSucceeded);
+      EXPECT_TRUE(pt::FindInUInt64ToUInt32Map(kResult, 3, value));
+      EXPECT_EQ(pt::ContainerCount(kResult), 1u);
+    } else {
+      EXPECT_EQ(State(call), kStateFailed);
+      EXPECT_EQ(Code(call), 0x80010001u);
+      EXPECT_EQ(Position(kReply), 5u);  // status and call id: the reply number unread
+      EXPECT_TRUE(pt::FindInUInt64ToUInt32Map(kResult, 0x99, value));
+      EXPECT_EQ(pt::ContainerCount(kResult), 1u);
+    }
+    EXPECT_EQ(ser::LookUpPendingCall(table_, 41), 0u);
+    DestroyContainers(1);
+  }
+}
+
+TEST_F(OnlineIdMappingCallsTest, ACallKeepsTheMethodOfTheRequestItSent) {
+  // The call context's method word (+60): the request's method (low 16 bits) from a call
+  // wrapper or builder, 0 again when the call is begun by any other path.
+  SendOnConnection();
+  MakeContainers(1, {3});
+  const uint32_t call = NewCall();
+  EXPECT_EQ(ReadU32(call + 60), 0u);
+  ASSERT_TRUE(pt::CallQueryIdFlagB(kProxy, call, kIds, 0));
+  EXPECT_EQ(ReadU32(call + 60), 4u);
+  cp::DeleteClientCall(call, 1);
+  calls_.pop_back();
+  const uint32_t other = NewCall();
+  NewStream(kRequest);
+  ASSERT_TRUE(cp::RunCallWrapper(kProxy, other, 0x00010002, {}, [](uint32_t) {}));
+  EXPECT_EQ(ReadU32(other + 60), 2u);
+  cp::DeleteClientCall(other, 1);
+  calls_.pop_back();
+  const uint32_t plain = NewCall();
+  PlantU32(plain + 60, 3);
+  ASSERT_TRUE(tavo::online::connections::BeginCall(plain));
+  EXPECT_EQ(ReadU32(plain + 60), 0u);
+  DestroyContainers(1);
 }
 
 }  // namespace id_mapping_calls_test

@@ -14,6 +14,8 @@
 #include "game/online_streams_fixture.h"
 #include "game/online_wire_bytes.h"
 #include "online/protocol_types/id_mapping_containers.h"
+#include "online/strings/container_walks.h"
+#include "online/strings/strings_container_records.h"
 
 namespace id_mapping_containers_test {
 
@@ -154,6 +156,13 @@ TEST_F(OnlineIdMappingContainersTest, AMapKeepsARepeatedKeysFirstValueAndABoolIs
   bool value = false;
   EXPECT_TRUE(pt::FindInUInt64ToBoolMap(kContainer, 5, value));
   EXPECT_TRUE(value);
+  // The element's value byte (+8 in the element) holds 1 or 0 whatever non-zero byte the wire
+  // carried: 5 -> 1, 6 -> 1.
+  std::vector<uint32_t> bytes;
+  tavo::online::strings::ForEachInTree(kContainer, [&](uint32_t node) {
+    bytes.push_back(ReadU8(node + tavo::online::strings::kTreeElement + 8));
+  });
+  EXPECT_EQ(bytes, (std::vector<uint32_t>{1, 1}));
   NewStream();
   EXPECT_TRUE(pt::WriteUInt64ToBoolMapField(kStream, kContainer));
   EXPECT_EQ(Written(), Concat({Le(2, 4), Le(5, 8), {1}, Le(6, 8), {1}}));

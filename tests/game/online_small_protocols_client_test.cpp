@@ -23,6 +23,7 @@
 #include "online/client_proxies/post_services.h"
 #include "online/client_proxies/posted_records.h"
 #include "online/client_proxies/record_lists.h"
+#include "online/client_proxies/request_serving.h"
 #include "online/client_proxies/service_proxies.h"
 #include "online/client_proxies/small_protocol_methods.h"
 #include "online/connection_manager/address_lists.h"
@@ -114,6 +115,16 @@ class OnlineSmallProtocolsClientTest : public OnlineProtocolHostTest {
     EXPECT_TRUE(ser::StreamWriteHostBytes(kMessage, body));
     vdk::guest::CallMethod<void(uint32_t, uint32_t, uint32_t)>(22, proxy, kMessage, call);
     const uint32_t left = 4 + static_cast<uint32_t>(body.size()) - pt::GetStreamPosition(kMessage);
+    on::foundation::DetachAndReleaseHeld(kMessage);
+    return left;
+  }
+  // The reply of `call` (status 1, its call id, then `body`) through the reply path on the test
+  // connection. The bytes of `body` left unread.
+  uint32_t Answer(uint32_t proxy, uint32_t call, const Bytes& body) {
+    ser::CallMessageInit(kMessage);
+    EXPECT_TRUE(ser::StreamWriteHostBytes(kMessage, Concat({{1}, Le32(CallIdOf(call)), body})));
+    cp::HandleProxyReply(proxy, kMessage, connection_);
+    const uint32_t left = 9 + static_cast<uint32_t>(body.size()) - pt::GetStreamPosition(kMessage);
     on::foundation::DetachAndReleaseHeld(kMessage);
     return left;
   }
@@ -406,6 +417,70 @@ TEST_F(OnlineSmallProtocolsClientTest, TheAddressExchangeReaderFillsEachPlaceOrR
   cp::DestroyAddressValueList(values);
   on::connection_manager::DestroyAddressList(addresses);
   on::connection_manager::DestroyEndpointAddress(p + 16);
+}
+
+// A hostile server answering a call with the reply of another method: the values of that method
+// would go into places of other types (a peer's u32 into a string's text pointer, a string list
+// into a bool byte). The reply path hands a reader only a reply of the method the call's request
+// carried: another is left unread (its number too), the call Failed with the default failure, the
+// places keep what they held.
+TEST_F(OnlineSmallProtocolsClientTest, AReplyOfAnotherMethodIsNotReadIntoTheCallsPlaces) {
+  const uint32_t names = Proxy(cp::ServiceProxyClass::kNameListService, 19);
+  const uint32_t buffers = Proxy(cp::ServiceProxyClass::kNamedBufferService, 10);
+  const uint32_t exchange = Proxy(cp::ServiceProxyClass::kAddressExchangeService, 11);
+  const uint32_t p = kPlaces;
+  const uint32_t text = String(p + 0x100, "kept");
+  const uint32_t list = p + 0x140;
+  on::connection_manager::ConstructAddressList(list);
+  PlantU32(p + 0x110, 7);
+  const std::string a = "udp://address=10.0.0.1;port=5";
+  struct Case {
+    const char* name;
+    uint32_t proxy;
+    std::function<bool(uint32_t call)> send;
+    Bytes body;
+  };
+  const Case cases[] = {
+      // Out-parameter 0 a bool byte; the reply of method 2 carries a string list.
+      {"get flag answered as list names", names, [&](uint32_t c) { return cp::CallGetFlag(names, c, p + 3); },
+       Concat({Le32(0x8002), Le32(1), StringFieldBytes("x")})},
+      // Out-parameter 0 a string; the reply of method 4 carries a u32.
+      {"name for id answered as id for name", buffers,
+       [&](uint32_t c) { return cp::CallGetNameForId(buffers, c, text, p + 0x110); },
+       Concat({Le32(0x8004), Le32(0x82000010)})},
+      // Out-parameter 1 an address list; the reply of method 2 carries an address-value list.
+      {"list addresses answered as list address values", exchange,
+       [&](uint32_t c) { return cp::CallListAddresses(exchange, c, p + 3, p + 0x110, p + 0x110, list); },
+       Concat({Le32(0x8002), {1}, Le32(1), StringFieldBytes(a), Le32(9)})},
+      // Out-parameter 0 a u32; the replies of methods 5 and 3 carry a text and a buffer.
+      {"id for name answered as name for id", buffers,
+       [&](uint32_t c) { return cp::CallGetIdForName(buffers, c, p, text); },
+       Concat({Le32(0x8005), StringFieldBytes("n12")})},
+      {"id for name answered as buffer for pair", buffers,
+       [&](uint32_t c) { return cp::CallGetIdForName(buffers, c, p, text); },
+       Concat({Le32(0x8003), Le32(1), Le32(2), {7, 7}})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PlantU32(p, kSentinel);
+    const uint32_t call = NewCall();
+    ASSERT_TRUE(c.send(call));
+    EXPECT_EQ(Answer(c.proxy, call, c.body), c.body.size());
+    EXPECT_EQ(ReadU32(call + 12), 3u);  // Failed
+    EXPECT_EQ(ReadU32(call + 36), 0x80010001u);
+    EXPECT_EQ(ReadU32(p), kSentinel);
+    EXPECT_EQ(ReadString(ReadU32(text)), "kept");
+    EXPECT_EQ(on::connection_manager::AddressListCount(list), 0u);
+  }
+  // The reply of the method sent is read, by its low 16 bits.
+  PlantU32(p + 0x120, 0);
+  const uint32_t call = NewCall();
+  ASSERT_TRUE(cp::CallGetIdForName(buffers, call, p + 0x120, text));
+  EXPECT_EQ(Answer(buffers, call, Concat({Le32(0x18004), Le32(0x44)})), 0u);
+  EXPECT_EQ(ReadU32(call + 12), 2u);  // Succeeded
+  EXPECT_EQ(ReadU32(p + 0x120), 0x44u);
+  on::connection_manager::DestroyAddressList(list);
+  FreeStrings();
 }
 
 }  // namespace

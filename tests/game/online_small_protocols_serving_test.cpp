@@ -112,6 +112,32 @@ class OnlineSmallProtocolsServingTest : public OnlineProtocolHostTest {
     return chars == 0 ? std::string() : ReadString(chars);
   }
 
+  // The default holder factory (the prototype registry) with an id record's prototype; the
+  // tagged form of an id record holding 0x0102030405060708.
+  void RegisterIdRecordPrototype() {
+    on::protocol_types::InstallDefaultHolderFactory();
+    const uint32_t prototype =
+        on::core_runtime::FrameworkNew(16, on::core_runtime::kNoSourceFile, 0);
+    on::protocol_types::ConstructIdValue(prototype);
+    ASSERT_TRUE(cp::RegisterPrototype(cp::GetDefaultPrototypeRegistry(), prototype));
+  }
+  void UnregisterIdRecordPrototype() {
+    PlantString(kText, "framework id record");
+    on::strings::StringInitEmpty(kText + 64);
+    on::strings::StringAssignCStr(kText + 64, kText);
+    EXPECT_TRUE(cp::UnregisterPrototypeByName(cp::GetDefaultPrototypeRegistry(), kText + 64));
+    on::strings::StringDestroy(kText + 64);
+  }
+  static Bytes TaggedIdRecord() {
+    return Concat({StringFieldBytes("framework id record"), Le32(12), Le32(8),
+                   {8, 7, 6, 5, 4, 3, 2, 1}});
+  }
+  // The id of the id record a holder holds (0 when it holds none).
+  uint64_t HeldId(uint32_t holder) const {
+    const uint32_t object = ReadU32(holder + 4);
+    return object != 0 ? ReadU64(object + 8) : 0;
+  }
+
   uint32_t connection_ = 0;
   uint16_t id_ = 0;
 };
@@ -165,18 +191,10 @@ TEST_F(OnlineSmallProtocolsServingTest, TheNameListServiceAnswersItsFlagAndItsLi
 
 TEST_F(OnlineSmallProtocolsServingTest, TheNamedBufferServiceReadsTheDataObjectAfterTheName) {
   Serve(10, cp::kDispatchNamedBufferCallEntry.kAddress);
-  // The default holder factory (the prototype registry) with an id record's prototype.
-  on::protocol_types::InstallDefaultHolderFactory();
-  const uint32_t registry = cp::GetDefaultPrototypeRegistry();
-  const uint32_t prototype = on::core_runtime::FrameworkNew(16, on::core_runtime::kNoSourceFile, 0);
-  on::protocol_types::ConstructIdValue(prototype);
-  ASSERT_TRUE(cp::RegisterPrototype(registry, prototype));
+  RegisterIdRecordPrototype();
   std::vector<uint64_t> ids;
   std::vector<std::string> names;
-  auto object_id = [&](uint32_t holder) {
-    const uint32_t object = ReadU32(holder + 4);
-    ids.push_back(object != 0 ? ReadU64(object + 8) : 0);
-  };
+  auto object_id = [&](uint32_t holder) { ids.push_back(HeldId(holder)); };
   RegisterDouble<void(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t,
                       uint32_t)>(
       Op(2), [&](uint32_t result, uint32_t, uint32_t name, uint32_t, uint32_t, uint32_t, uint32_t,
@@ -190,17 +208,12 @@ TEST_F(OnlineSmallProtocolsServingTest, TheNamedBufferServiceReadsTheDataObjectA
         object_id(holder);
         PlantU32(result, 0x00010001);
       });
-  const Bytes tagged = Concat({StringFieldBytes("framework id record"), Le32(12), Le32(8),
-                             {8, 7, 6, 5, 4, 3, 2, 1}});
+  const Bytes tagged = TaggedIdRecord();
   EXPECT_FALSE(Call(2, Concat({StringFieldBytes("nm"), tagged})).empty());
   EXPECT_FALSE(Call(6, tagged).empty());
   EXPECT_EQ(names, (std::vector<std::string>{"nm"}));
   EXPECT_EQ(ids, (std::vector<uint64_t>{0x0102030405060708, 0x0102030405060708}));
-  PlantString(kText, "framework id record");
-  on::strings::StringInitEmpty(kText + 64);
-  on::strings::StringAssignCStr(kText + 64, kText);
-  EXPECT_TRUE(cp::UnregisterPrototypeByName(registry, kText + 64));
-  on::strings::StringDestroy(kText + 64);
+  UnregisterIdRecordPrototype();
 }
 
 TEST_F(OnlineSmallProtocolsServingTest, TheTextPostServiceTakesItsTextAndAnswersTheNumberAlone) {
@@ -349,6 +362,28 @@ TEST_F(OnlineSmallProtocolsServingTest, TheAddressExchangeServiceAnswersItsFourM
   EXPECT_EQ(pairs, (std::vector<uint32_t>{3, 4, 5, 6}));
   ExpectNotServed(0);
   ExpectNotServed(5);
+}
+
+// Method 4 reads the address list first and the data object after it, and passes the object last.
+TEST_F(OnlineSmallProtocolsServingTest, TheAddressExchangeServiceReadsTheDataObjectAfterTheList) {
+  Serve(11, cp::kDispatchAddressExchangeCallEntry.kAddress);
+  RegisterIdRecordPrototype();
+  std::vector<uint32_t> counts;
+  std::vector<uint64_t> ids;
+  RegisterDouble<void(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t)>(
+      Op(4), [&](uint32_t result, uint32_t, uint32_t list, uint32_t value, uint32_t,
+                 uint32_t holder) {
+        counts.push_back(on::connection_manager::AddressListCount(list));
+        ids.push_back(HeldId(holder));
+        PlantU32(result, 0x00010001);
+        PlantU32(value, 5);
+      });
+  const Bytes list = Concat({Le32(1), StringFieldBytes("udp://address=10.0.0.1;port=5")});
+  EXPECT_EQ(Call(4, Concat({list, TaggedIdRecord()})),
+            Reply(Concat({Le32(0x8004), Le32(0x00010001), Le32(5), StringFieldBytes("udp://")})));
+  EXPECT_EQ(counts, (std::vector<uint32_t>{1}));
+  EXPECT_EQ(ids, (std::vector<uint64_t>{0x0102030405060708}));
+  UnregisterIdRecordPrototype();
 }
 
 }  // namespace

@@ -28,6 +28,8 @@ inline constexpr uint16_t kLargestShortProtocolId = 126;
 // The reply number of method n: 0x8000 | n.
 inline constexpr uint32_t kReplyNumberFlag = 0x8000;
 inline constexpr uint32_t ReplyNumber(uint32_t method) { return kReplyNumberFlag | method; }
+// The bits of a method or reply number word that count.
+inline constexpr uint32_t kMethodNumberMask = 0xFFFF;
 // The status bytes of a reply.
 inline constexpr uint8_t kReplySucceeded = 1;
 inline constexpr uint8_t kReplyFailed = 0;

@@ -11,6 +11,7 @@
 
 #include "online/call_handlers/call_state_operations.h"
 #include "online/call_handlers/connection_context.h"
+#include "online/client_proxies/call_framing.h"
 #include "online/client_proxies/client_call_methods.h"
 #include "online/client_proxies/client_proxies_call_records.h"
 #include "online/client_proxies/client_proxies_endpoint_records.h"
@@ -158,6 +159,7 @@ bool BeginRequestMessage(uint32_t message, uint32_t proxy) {
 
 bool BeginRequestCall(uint32_t message, uint32_t call, uint32_t method) {
   if (!BeginCallAndWriteCallId(message, call)) return false;
+  vdk::guest::At<foundation::CallContextRecord>(call).request_method = method & kMethodNumberMask;
   BeginMessage(message, method);
   return true;
 }

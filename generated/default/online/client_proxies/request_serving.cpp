@@ -33,6 +33,7 @@
 #include "online/foundation/framework/constant.h"
 #include "online/foundation/framework/generation_address.h"
 #include "online/foundation/framework/state.h"
+#include "online/foundation/machines/machines_records.h"
 #include "online/foundation/objects/holder_attachments.h"
 #include "online/foundation/objects/objects_records.h"
 #include "online/foundation/results/framework_result.h"
@@ -331,6 +332,22 @@ uint32_t DeliverReplySlot(uint32_t host, uint32_t id, uint32_t reply, uint32_t c
 }  // namespace
 VDK_GUEST_FUNCTION(kDeliverReplyByProtocolIdEntry, DeliverReplySlot);
 
+namespace {
+// Whether the reply number ahead in `reply` is that of the method the call's request carried (a
+// call that recorded none takes any). The number is looked at, not consumed. A reply of another
+// method would make its reader write values of that method's types through the out-parameters
+// this call registered for its own.
+bool ReplyIsOfCallsMethod(uint32_t reply, uint32_t call) {
+  const uint32_t method = At<foundation::CallContextRecord>(call).request_method;
+  if (method == 0) return true;
+  const uint32_t position = foundation::MessageStreamGetPosition(reply);
+  if (uint64_t{position} + 4 > foundation::MessageStreamSize(reply)) return true;  // the reader fails it
+  const uint32_t number = ReadMethodId(reply) & kMethodNumberMask;
+  foundation::MessageStreamSeek(reply, position);
+  return number == ReplyNumber(method);
+}
+}  // namespace
+
 void HandleProxyReply(uint32_t proxy, uint32_t reply, uint32_t connection) {
   vdk::guest::Enter<"HandleProxyReply">();
   const connections::MasterLockScope lock;
@@ -343,6 +360,13 @@ void HandleProxyReply(uint32_t proxy, uint32_t reply, uint32_t connection) {
                                                        connection, Endpoint(proxy).protocol_id);
   if (call == 0) return;
   if ((result->code & 0x80000000u) != 0) {
+    connections::MarkCallFailed(call, result.address());
+    return;
+  }
+  if (!ReplyIsOfCallsMethod(reply, call)) {
+    VDK_LOG_WARN(foundation::OnlineLog(), "reply of another method than call {:#x}'s: left unread",
+                 call_id);
+    foundation::InitResultFailure(result.address());
     connections::MarkCallFailed(call, result.address());
     return;
   }

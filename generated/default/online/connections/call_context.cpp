@@ -128,6 +128,7 @@ uint32_t ConstructCallContext(uint32_t record) {
   context.call_id = 0;
   context.connection = 0;
   context.connection_tag = 0;
+  context.request_method = 0;
   context.time_stamp = 0;
   return record;
 }
@@ -232,7 +233,10 @@ bool BeginCall(uint32_t record) {
   vdk::guest::Enter<"BeginCall">();
   MasterLockScope lock;
   const bool started = StartCallContext(record);
-  if (started) serialisation::RegisterPendingCall(record);
+  if (started) {
+    Context(record).request_method = 0;
+    serialisation::RegisterPendingCall(record);
+  }
   return started;
 }
 

@@ -172,7 +172,9 @@ struct CallContextRecord {
   vdk::be_u32 call_id;
   vdk::be_u32 connection;
   vdk::be_u32 connection_tag;
-  vdk::Pad<4> pad;
+  // The method number of the request a remote call sent (low 16 bits), so that only a reply of
+  // that method is read into its out-parameters; 0 when none was recorded.
+  vdk::be_u32 request_method;
   vdk::be_u64 time_stamp;
 };
 VDK_RECORD_SIZE(CallContextRecord, 72);
@@ -181,6 +183,7 @@ VDK_RECORD_OFFSET(CallContextRecord, callbacks, 16);
 VDK_RECORD_OFFSET(CallContextRecord, result, 36);
 VDK_RECORD_OFFSET(CallContextRecord, call_id, 48);
 VDK_RECORD_OFFSET(CallContextRecord, connection_tag, 56);
+VDK_RECORD_OFFSET(CallContextRecord, request_method, 60);
 VDK_RECORD_OFFSET(CallContextRecord, time_stamp, 64);
 
 }  // namespace tavo::online::foundation
