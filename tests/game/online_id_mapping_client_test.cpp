@@ -5,6 +5,7 @@
 // destroyed while its connect task is still scheduled.
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -147,6 +148,29 @@ TEST_F(OnlineIdMappingClientTest, ALookedUpServerIsReachedByItsDottedAddress) {
   EXPECT_NE(Field(kProtocolTarget), 0u);
 }
 
+TEST_F(OnlineIdMappingClientTest, TheServerSessionTakesTheClientSettingOnBothPaths) {
+  // The server session's 16-bit value (+4) is the client's setting whether the login or the
+  // lookup made the session.
+  constexpr uint32_t kSessionShortValue = 4;
+  for (const bool lookup : {false, true}) {
+    SCOPED_TRACE(lookup ? "looked up" : "direct");
+    pt::SetUseServerLookup(lookup ? 1 : 0);
+    uint32_t client = rt::FrameworkNew(kClientSize, 0, 0);
+    pt::ConstructIdMappingClient(client);
+    PlantU16(client + kShortSetting, 0x1234);
+    std::swap(client, client_);
+    const uint32_t call = NewCall();
+    ASSERT_TRUE(Connect(call, lookup ? "ids.test" : "10.0.0.5", 7));
+    for (int i = 0; i < 4 && ReadU32(call + kCallState) == kInProgress; ++i) Tick(100);
+    EXPECT_EQ(ReadU32(call + kCallState), kSucceeded);
+    const uint32_t session = Field(kServerSession);
+    ASSERT_NE(session, 0u);
+    EXPECT_EQ(ReadU16(session + kSessionShortValue), 0x1234u);
+    std::swap(client, client_);
+    pt::DeleteIdMappingClient(client, 1);
+  }
+}
+
 TEST_F(OnlineIdMappingClientTest, AFailedLookupOrLoginFailsTheCallAndBuildsNothing) {
   struct Case {
     const char* name;
@@ -285,16 +309,17 @@ TEST_F(OnlineIdMappingClientTest, TheIdleWaiterEndsItsCallOnceTheCurrentOperatio
   const uint32_t waiter = Field(kIdleWaiter);
   for (int i = 0; i < 3; ++i) Tick(100);
   EXPECT_EQ(ReadU32(later + kCallState), kInProgress);
-  // A second wait while the first polls starts its call and makes no second waiter.
+  // A second wait while the first polls makes no second waiter; nothing would end its call, so
+  // it fails at once (0x80010001) instead of staying in progress for ever.
   const uint32_t second = NewCall();
   pt::AwaitIdClientIdle(client_, second);
   EXPECT_EQ(Field(kIdleWaiter), waiter);
-  EXPECT_EQ(ReadU32(second + kCallState), kInProgress);
+  EXPECT_EQ(ReadU32(second + kCallState), kFailed);
+  EXPECT_EQ(ReadU32(second + kCallCode), 0x80010001u);
   PlantU32(kFakeOperation + kOperationState, kFinished);
   Tick(100);
   EXPECT_EQ(ReadU32(later + kCallState), kSucceeded);
-  EXPECT_EQ(ReadU32(second + kCallState), kInProgress);
-  conn::RequestCallState(second, kCancelled);
+  EXPECT_EQ(ReadU32(second + kCallState), kFailed);
   PlantU32(client_ + kCurrentOperation, 0);
 }
 
