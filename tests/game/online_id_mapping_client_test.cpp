@@ -5,6 +5,7 @@
 // destroyed while its connect task is still scheduled.
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -147,6 +148,29 @@ TEST_F(OnlineIdMappingClientTest, ALookedUpServerIsReachedByItsDottedAddress) {
   EXPECT_NE(Field(kProtocolTarget), 0u);
 }
 
+TEST_F(OnlineIdMappingClientTest, TheServerSessionTakesTheClientSettingOnBothPaths) {
+  // The server session's 16-bit value (+4) is the client's setting whether the login or the
+  // lookup made the session.
+  constexpr uint32_t kSessionShortValue = 4;
+  for (const bool lookup : {false, true}) {
+    SCOPED_TRACE(lookup ? "looked up" : "direct");
+    pt::SetUseServerLookup(lookup ? 1 : 0);
+    uint32_t client = rt::FrameworkNew(kClientSize, 0, 0);
+    pt::ConstructIdMappingClient(client);
+    PlantU16(client + kShortSetting, 0x1234);
+    std::swap(client, client_);
+    const uint32_t call = NewCall();
+    ASSERT_TRUE(Connect(call, lookup ? "ids.test" : "10.0.0.5", 7));
+    for (int i = 0; i < 4 && ReadU32(call + kCallState) == kInProgress; ++i) Tick(100);
+    EXPECT_EQ(ReadU32(call + kCallState), kSucceeded);
+    const uint32_t session = Field(kServerSession);
+    ASSERT_NE(session, 0u);
+    EXPECT_EQ(ReadU16(session + kSessionShortValue), 0x1234u);
+    std::swap(client, client_);
+    pt::DeleteIdMappingClient(client, 1);
+  }
+}
+
 TEST_F(OnlineIdMappingClientTest, AFailedLookupOrLoginFailsTheCallAndBuildsNothing) {
   struct Case {
     const char* name;
@@ -154,14 +178,16 @@ TEST_F(OnlineIdMappingClientTest, AFailedLookupOrLoginFailsTheCallAndBuildsNothi
     bool lookup_ok;
     bool login_starts;
     bool login_ok;
+    uint32_t record;  // the session record a succeeded login gives
     bool started;
     uint32_t logins;
   };
   const Case cases[] = {
-      {"lookup fails", true, false, true, true, true, 0},
-      {"login does not start", false, true, false, true, false, 1},
-      {"login fails", false, true, true, false, true, 1},
-      {"looked up, login fails", true, true, true, false, true, 1},
+      {"lookup fails", true, false, true, true, kSessionRecord, true, 0},
+      {"login does not start", false, true, false, true, kSessionRecord, false, 1},
+      {"login fails", false, true, true, false, kSessionRecord, true, 1},
+      {"looked up, login fails", true, true, true, false, kSessionRecord, true, 1},
+      {"login succeeds without a record", false, true, true, true, 0, true, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -169,6 +195,7 @@ TEST_F(OnlineIdMappingClientTest, AFailedLookupOrLoginFailsTheCallAndBuildsNothi
     lookup_ok_ = c.lookup_ok;
     login_starts_ = c.login_starts;
     login_ok_ = c.login_ok;
+    session_record_ = c.record;
     logins_ = 0;
     const uint32_t call = NewCall();
     EXPECT_EQ(Connect(call, c.lookup ? "ids.test" : "10.0.0.5", 7), c.started);
@@ -192,7 +219,13 @@ TEST_F(OnlineIdMappingClientTest, TheConfiguredServerIsReachedByItsAddressOrItsP
     const char* login_address;
     uint32_t lookup_id;
   };
+  // A configured text is read up to 255 characters: one of 255 is used, one of 256 refused.
+  const std::string prefix = "udp://address=10.0.0.5;port=3074;host=";
+  const std::string longest = prefix + std::string(255 - prefix.size(), 'h');
+  const std::string too_long = longest + "h";
   const Case cases[] = {
+      {"255 characters", true, longest.c_str(), false, true, "10.0.0.5", 0},
+      {"256 characters", true, too_long.c_str(), false, false, "", 0},
       {"no store", false, "udp://address=10.0.0.5;port=3074", false, false, "", 0},
       {"no text", true, nullptr, false, false, "", 0},
       {"no address", true, "udp://a", false, false, "", 0},
@@ -285,16 +318,17 @@ TEST_F(OnlineIdMappingClientTest, TheIdleWaiterEndsItsCallOnceTheCurrentOperatio
   const uint32_t waiter = Field(kIdleWaiter);
   for (int i = 0; i < 3; ++i) Tick(100);
   EXPECT_EQ(ReadU32(later + kCallState), kInProgress);
-  // A second wait while the first polls starts its call and makes no second waiter.
+  // A second wait while the first polls makes no second waiter; nothing would end its call, so
+  // it fails at once (0x80010001) instead of staying in progress for ever.
   const uint32_t second = NewCall();
   pt::AwaitIdClientIdle(client_, second);
   EXPECT_EQ(Field(kIdleWaiter), waiter);
-  EXPECT_EQ(ReadU32(second + kCallState), kInProgress);
+  EXPECT_EQ(ReadU32(second + kCallState), kFailed);
+  EXPECT_EQ(ReadU32(second + kCallCode), 0x80010001u);
   PlantU32(kFakeOperation + kOperationState, kFinished);
   Tick(100);
   EXPECT_EQ(ReadU32(later + kCallState), kSucceeded);
-  EXPECT_EQ(ReadU32(second + kCallState), kInProgress);
-  conn::RequestCallState(second, kCancelled);
+  EXPECT_EQ(ReadU32(second + kCallState), kFailed);
   PlantU32(client_ + kCurrentOperation, 0);
 }
 
@@ -337,6 +371,13 @@ TEST_F(OnlineIdMappingClientTest, RequestsAreRefusedBeforeTheConnectAndWithoutTh
   EXPECT_FALSE(pt::RequestIdFlagA(client_, call, ids, 0));
   EXPECT_FALSE(pt::RequestIdFlagB(client_, call, ids, 0));
   EXPECT_EQ(ReadU32(call + kCallState), kIdle);
+  // The links released: the target stays but the short and long id requests need the link.
+  ASSERT_NE(Field(kProtocolTarget), 0u);
+  PlantU32(client_ + kSessionLink, 0);
+  EXPECT_FALSE(pt::RequestShortIds(client_, call, ids, map));
+  EXPECT_FALSE(pt::RequestLongIds(client_, call, ids, map));
+  EXPECT_EQ(ReadU32(call + kCallState), kIdle);
+  PlantU32(client_ + kSessionLink, kSessionRecord);
   // The proxy is made once and kept.
   const uint32_t proxy = pt::GetIdMappingProxy(client_);
   ASSERT_NE(proxy, 0u);
@@ -409,7 +450,7 @@ TEST_F(OnlineIdMappingClientTest, ALookupInProgressIsPolledEveryHundredMilliseco
   ASSERT_TRUE(Connect(call, "ids.test", 7));
   Tick(0);
   ASSERT_NE(lookup_call, 0u);
-  for (int i = 0; i < 3; ++i) Tick(100);
+  for (int i = 0; i < 4; ++i) Tick(100);
   EXPECT_EQ(lookups_, 1u);  // polled, not asked again
   EXPECT_EQ(logins_, 0u);
   EXPECT_EQ(ReadU32(call + kCallState), kInProgress);
@@ -418,6 +459,9 @@ TEST_F(OnlineIdMappingClientTest, ALookupInProgressIsPolledEveryHundredMilliseco
   ch::InitCountedRef(result_word, result);
   ch::CountedRelease(result);
   ch::MarkCallSucceededDefault(lookup_call);
+  // The next poll, 100 ms on, sees the reply and logs in.
+  Tick(100);
+  EXPECT_EQ(logins_, 1u);
   for (int i = 0; i < 3 && ReadU32(call + kCallState) == kInProgress; ++i) Tick(100);
   EXPECT_EQ(login_address_, "192.168.1.20");
   EXPECT_EQ(ReadU32(call + kCallState), kSucceeded);

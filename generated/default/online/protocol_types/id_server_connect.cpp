@@ -116,6 +116,17 @@ uint32_t EndedCode(uint32_t call) {
   return (code & 0x80000000u) != 0 ? code : kFailureCode;
 }
 
+// The client's server session, made on first use with the client's 16-bit setting (whichever
+// step, lookup or login, comes first).
+uint32_t ClientServerSession(uint32_t client) {
+  IdMappingClientRecord& c = Client(client);
+  if (c.server_session == 0) {
+    c.server_session = CreateServerSession();
+    if (c.server_session != 0) SetServerSessionShortValue(c.server_session, c.short_setting);
+  }
+  return c.server_session;
+}
+
 }  // namespace
 
 // --- The start ----------------------------------------------------------------------------------
@@ -303,10 +314,9 @@ void BeginIdServerLookup(uint32_t task) {
     ArmStep(task, kConnectIdServerEntry.kAddress);
     return;
   }
-  IdMappingClientRecord& c = Client(t.client);
-  if (c.server_session == 0) c.server_session = CreateServerSession();
+  const uint32_t session = ClientServerSession(t.client);
   connections::ResetCallContext(LookupCall(task));
-  if (!LookupServer(c.server_session, LookupCall(task), t.lookup_id,
+  if (!LookupServer(session, LookupCall(task), t.lookup_id,
                     TaskField(task, offsetof(IdServerConnectTaskRecord, host_name)),
                     TaskField(task, offsetof(IdServerConnectTaskRecord, lookup_result)))) {
     EndIdServerConnectTask(task, kFailureCode);
@@ -343,11 +353,7 @@ VDK_GUEST_FUNCTION(kConnectIdServerEntry, ConnectIdServer);
 void StartIdServerSession(uint32_t task, uint32_t address_text) {
   vdk::guest::Enter<"StartIdServerSession">();
   IdServerConnectTaskRecord& t = Task(task);
-  IdMappingClientRecord& c = Client(t.client);
-  if (c.server_session == 0) {
-    c.server_session = CreateServerSession();
-    if (c.server_session != 0) SetServerSessionShortValue(c.server_session, c.short_setting);
-  }
+  const uint32_t session = ClientServerSession(t.client);
   const uint32_t call = LookupCall(task);
   if (StateOf(call) != static_cast<uint32_t>(CallState::kIdle)) connections::ResetCallContext(call);
   vdk::guest::StackLocal<vdk::be_u32> address;
@@ -356,7 +362,7 @@ void StartIdServerSession(uint32_t task, uint32_t address_text) {
   const uint32_t login_name =
       t.id_record != 0 ? static_cast<uint32_t>(t.id_record + offsetof(IdNameRecordFields, name)) : 0u;
   const bool started =
-      ServerSessionLogin(c.server_session, call, login_name, 0, address.address(), t.port,
+      ServerSessionLogin(session, call, login_name, 0, address.address(), t.port,
                          TaskField(task, offsetof(IdServerConnectTaskRecord, session_record)));
   strings::StringDestroy(address.address());
   if (!started) {
@@ -429,7 +435,11 @@ void AwaitIdClientIdle(uint32_t client, uint32_t call) {
   vdk::guest::Enter<"AwaitIdClientIdle">();
   const connections::MasterLockScope master;
   if (!connections::BeginCall(call)) return;
-  if (IsIdleWaiterRunning(client)) return;
+  // A waiter already polls and ends only its own call: nothing would ever end this one.
+  if (IsIdleWaiterRunning(client)) {
+    call_handlers::MarkCallFailedDefault(call);
+    return;
+  }
   IdMappingClientRecord& c = Client(client);
   if (const uint32_t old = c.idle_waiter; old != 0) {
     c.idle_waiter = 0;
