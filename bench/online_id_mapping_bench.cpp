@@ -162,13 +162,10 @@ struct HostSide {
 void IdMappingVsHostMaps(benchmark::State& state) {
   tavo::bench::OnlineRootBench framework;
   if (const char* reason = framework.SkipReason()) return state.SkipWithError(reason);
-  const auto allocate = [](uint32_t size) {
-    return on::core_runtime::FrameworkAllocate(size, on::core_runtime::AllocationCategory::kObject);
-  };
+  const auto allocate = tavo::bench::OnlineRootBench::Allocate;
   // The host, the serving endpoint with the bench's service and the proxy bound to local
   // delivery.
-  const uint32_t host = allocate(88);
-  cp::ConstructFrameworkProtocolHost(host, 0);
+  const uint32_t host = tavo::bench::OnlineRootBench::NewProtocolHost();
   const uint32_t serving = allocate(sizeof(cp::PeerProtocolClientRecord));
   pt::ConstructIdMappingService(serving);
   const uint32_t serving_table = allocate(4 * pt::kIdMappingServiceSlotCount);

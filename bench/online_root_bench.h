@@ -11,7 +11,10 @@
 
 #include "guest_pair_bench.h"
 #include "idle_host_thread.h"
+#include "online/client_proxies/client_proxies_endpoint_records.h"
+#include "online/client_proxies/protocol_host_tables.h"
 #include "online/connection_manager/framework_root.h"
+#include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/foundation/framework/state.h"
 
 namespace tavo::bench {
@@ -35,6 +38,19 @@ class OnlineRootBench {
 
   // Why the benchmark cannot run (nullptr: it can).
   const char* SkipReason() const { return reason_; }
+
+  // A framework object block (kept until the framework state is reset).
+  static uint32_t Allocate(uint32_t size) {
+    return tavo::online::core_runtime::FrameworkAllocate(
+        size, tavo::online::core_runtime::AllocationCategory::kObject);
+  }
+  // A framework protocol host of instance 0 with no reply delegate, for local delivery.
+  static uint32_t NewProtocolHost() {
+    namespace cp = tavo::online::client_proxies;
+    const uint32_t host = Allocate(sizeof(cp::FrameworkProtocolHostRecord));
+    cp::ConstructFrameworkProtocolHost(host, 0);
+    return host;
+  }
 
  private:
   IdleHostThread second_;

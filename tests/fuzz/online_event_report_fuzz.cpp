@@ -13,8 +13,6 @@
 #include <vdk/guest/guest.h>
 #include <vdk/guest/held.h>
 
-#include "fuzz_guest_world.h"
-#include "fuzz_run_blocks.h"
 #include "fuzz_target.h"
 #include "online/client_proxies/client_call.h"
 #include "online/client_proxies/client_call_sending.h"
@@ -28,8 +26,8 @@
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/instances/slot_tables.h"
 #include "online/foundation/buffers/buffers_records.h"
-#include "online/foundation/objects/objects_methods.h"
 #include "online/foundation/objects/holder_attachments.h"
+#include "online/foundation/objects/objects_methods.h"
 #include "online/protocol_types/event_list_fields.h"
 #include "online/protocol_types/event_records.h"
 #include "online/protocol_types/event_report_client.h"
@@ -40,6 +38,7 @@
 #include "online/serialisation/singleton_tables.h"
 #include "online/strings/strings_container_records.h"
 #include "online_fuzz_support.h"
+#include "online_fuzz_world.h"
 
 namespace {
 
@@ -49,7 +48,6 @@ namespace cp = tavo::online::client_proxies;
 namespace pt = tavo::online::protocol_types;
 namespace fnd = tavo::online::foundation;
 namespace core = tavo::online::core_runtime;
-namespace con = tavo::online::connections;
 namespace ser = tavo::online::serialisation;
 
 // Input: the mode (1), the out-parameter bits (1), the error flag (1), the size word (4), the
@@ -70,27 +68,11 @@ uint32_t LittleWord(const uint8_t* wire, uint32_t held, uint32_t at) {
          uint32_t{wire[at + 3]} << 24;
 }
 
-class EventReportWorld {
+class EventReportWorld : public tavo::fuzz::OnlineFuzzWorld {
  public:
   EventReportWorld() {
-    // The framework root (for the master lock the client call's state changes take): its core,
-    // its pending-call table, a class counting its references.
-    const uint32_t root_table = Allocate(16);
-    At<vdk::be_u32>(root_table + 4) = fnd::kRefCountedAddRefEntry.kAddress;
-    At<vdk::be_u32>(root_table + 8) = fnd::kRefCountedReleaseEntry.kAddress;
-    const uint32_t root = Allocate(40);
-    const uint32_t core_record = Allocate(sizeof(con::FrameworkCore));
-    con::ConstructFrameworkCore(core_record, con::kRootMasterLockArgument, 0);
-    const uint32_t table = Allocate(sizeof(ser::PendingCallTableRecord));
-    ser::ConstructPendingCallTable(table, core_record);
-    At<vdk::be_u32>(root) = root_table;
-    At<vdk::be_u32>(root + 4) = 1;
-    At<vdk::be_u32>(root + 8 + 8) = 3;
-    At<vdk::be_u32>(root + 8 + 12) = root;
-    At<uint8_t>(root + 8 + 16) = 1;
-    At<vdk::be_u32>(root + 28) = core_record;
-    At<vdk::be_u32>(root + 32) = table;
-    FuzzCheck(ser::RegisterSlot(core::GlobalSlotTableAddress(), root + 8, 3), "the root's slot");
+    // The framework root, for the master lock the client call's state changes take.
+    tavo::fuzz::PlantFrameworkRoot(Allocate);
 
     host_ = Allocate(sizeof(cp::FrameworkProtocolHostRecord));
     cp::ConstructFrameworkProtocolHost(host_, 0);
@@ -102,43 +84,43 @@ class EventReportWorld {
     record_ = Allocate(sizeof(cp::IncomingCallRecord));
     tavo::fuzz::MakeFrameworkTextsOnce(blocks_);
     // Every method served and every reply read once, so what is made once is there.
-    warming_ = true;
-    for (uint8_t n = 0; n < 12; ++n) {
-      const uint8_t warm_up[kHeaderBytes + 8] = {n, 1, 0, 0, 0, 0, 8, 0, 0, 0, 0,
-                                                 static_cast<uint8_t>(n / 2),
-                                                 static_cast<uint8_t>((n & 1) != 0 ? 0x80 : 0),
-                                                 0, 0, 0, 0, 0, 0};
-      Run(warm_up, sizeof(warm_up));
-    }
-    // A batch of one event and a reply of one name, so the list nodes' pool has its chunk.
-    static constexpr uint8_t kBatch[] = {0, 0, 0, 0, 0, 0, 26, 0, 0, 0, 0, 5, 0, 0, 0, 1, 0, 0,
-                                         0, 1, 0, 0, 0, 2, 0, 'a', 0, 1, 0, 0, 1, 0, 0, 0, 1, 0, 0};
-    Run(kBatch, sizeof(kBatch));
-    static constexpr uint8_t kNames[] = {1, 1, 0, 0, 0, 0, 12, 0, 0, 0, 0, 4, 0x80, 0, 0,
-                                         1, 0, 0, 0, 2, 0, 'a', 0};
-    Run(kNames, sizeof(kNames));
-    warming_ = false;
+    WarmUp([this] {
+      for (uint8_t n = 0; n < 12; ++n) {
+        const uint8_t warm_up[kHeaderBytes + 8] = {
+            n, 1, 0, 0, 0, 0, 8, 0, 0, 0, 0, static_cast<uint8_t>(n / 2),
+            static_cast<uint8_t>((n & 1) != 0 ? 0x80 : 0), 0, 0, 0, 0, 0, 0};
+        Run(warm_up, sizeof(warm_up));
+      }
+      // A batch of one event and a reply of one name, so the list nodes' pool has its chunk.
+      static constexpr uint8_t kBatch[] = {0, 0, 0, 0, 0, 0, 26, 0, 0, 0, 0, 5, 0,
+                                           0, 0, 1, 0, 0, 0, 1,  0, 0, 0, 2, 0, 'a',
+                                           0, 1, 0, 0, 1, 0, 0,  0, 1, 0, 0};
+      Run(kBatch, sizeof(kBatch));
+      static constexpr uint8_t kNames[] = {1,    1, 0, 0, 0, 0, 12, 0, 0, 0,   0, 4,
+                                           0x80, 0, 0, 1, 0, 0, 0,  2, 0, 'a', 0};
+      Run(kNames, sizeof(kNames));
+    });
   }
 
   void Run(const uint8_t* data, size_t size) {
-    blocks_.Begin();
-    if (size >= kHeaderBytes) {
-      const uint8_t* wire = data + kHeaderBytes;
-      const auto capacity =
-          static_cast<uint32_t>(std::min<size_t>(size - kHeaderBytes, kLargestWire));
-      uint32_t held = 0;
-      const uint32_t stream = tavo::fuzz::PlantHostileStream(
-          blocks_, wire, capacity, tavo::fuzz::InputWord(data + 3),
-          tavo::fuzz::InputWord(data + 7), data[2], held);
-      if ((data[0] & 1) == 0)
-        Serve(stream, wire, held);
-      else
-        ReadReply(stream, wire, held, (data[1] & 1) != 0);
-    }
-    blocks_.End(!warming_);
+    RunScript(data, size, kHeaderBytes, [this](const uint8_t* d, size_t n) { Script(d, n); });
   }
 
  private:
+  void Script(const uint8_t* data, size_t size) {
+    const uint8_t* wire = data + kHeaderBytes;
+    const auto capacity =
+        static_cast<uint32_t>(std::min<size_t>(size - kHeaderBytes, kLargestWire));
+    uint32_t held = 0;
+    const uint32_t stream =
+        tavo::fuzz::PlantHostileStream(blocks_, wire, capacity, tavo::fuzz::InputWord(data + 3),
+                                       tavo::fuzz::InputWord(data + 7), data[2], held);
+    if ((data[0] & 1) == 0)
+      Serve(stream, wire, held);
+    else
+      ReadReply(stream, wire, held, (data[1] & 1) != 0);
+  }
+
   uint32_t Position(uint32_t stream) const { return At<fnd::MessageStreamRecord>(stream).position; }
   void CheckPosition(uint32_t stream, uint32_t before, uint32_t held) const {
     const uint32_t after = Position(stream);
@@ -199,19 +181,14 @@ class EventReportWorld {
     cp::DestroyClientCall(call);
   }
 
-  tavo::fuzz::GuestFuzzWorld world_;
-  tavo::fuzz::RunBlocks blocks_;
   uint32_t host_ = 0;
   uint32_t service_ = 0;
   uint32_t proxy_ = 0;
   uint32_t record_ = 0;
-  bool warming_ = false;
 };
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static EventReportWorld world;
-  world.Run(data, size);
-  return 0;
+  return tavo::fuzz::RunInWorld<EventReportWorld>(data, size);
 }

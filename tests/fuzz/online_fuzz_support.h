@@ -2,6 +2,8 @@
 // its end): terminated texts and pooled byte buffers; and the framework's once-made texts.
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <mutex>
 #include <optional>
@@ -91,6 +93,31 @@ inline uint32_t PlantPooledBuffer(RunBlocks& blocks, const uint8_t* bytes, uint3
 // The input's big-endian 32-bit word at `p`.
 inline uint32_t InputWord(const uint8_t* p) {
   return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3];
+}
+
+// A keyed input after its header: the key (its length the input's first byte, bounded by the
+// bytes after the header), then a received buffer's bytes (at most 4096) whose stored size is
+// `size_word` (a size with the top bit set kept as it is, any other taken modulo the capacity + 1)
+// and the bytes the buffer really holds (`cut`).
+struct KeyedBufferInput {
+  const uint8_t* key = nullptr;
+  uint32_t key_length = 0;
+  const uint8_t* bytes = nullptr;
+  uint32_t capacity = 0;
+  uint32_t stored = 0;
+  uint32_t cut = 0;
+};
+inline KeyedBufferInput ReadKeyedBufferInput(const uint8_t* data, size_t size, size_t header_bytes,
+                                             uint32_t size_word) {
+  KeyedBufferInput input;
+  input.key_length = std::min<uint32_t>(data[0], static_cast<uint32_t>(size - header_bytes));
+  input.key = data + header_bytes;
+  input.bytes = input.key + input.key_length;
+  input.capacity =
+      static_cast<uint32_t>(std::min<size_t>(size - header_bytes - input.key_length, 4096));
+  input.stored = (size_word & 0x80000000u) != 0 ? size_word : size_word % (input.capacity + 1);
+  input.cut = std::min(input.stored, input.capacity);
+  return input;
 }
 
 // A received message as a hostile peer leaves it: the wire's `capacity` bytes in a buffer whose

@@ -92,9 +92,7 @@ class IdMappingWorld : public tavo::fuzz::OnlineFuzzWorld {
   }
 
   void Run(const uint8_t* data, size_t size) {
-    BeginRun();
-    if (size >= kHeaderBytes) Serve(data, size);
-    EndRun();
+    RunScript(data, size, kHeaderBytes, [this](const uint8_t* d, size_t n) { Serve(d, n); });
   }
 
  private:

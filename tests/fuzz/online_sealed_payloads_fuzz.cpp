@@ -11,10 +11,7 @@
 #include <vdk/guest/guest.h>
 #include <vdk/ppc/memory.h>
 
-#include "fuzz_guest_world.h"
-#include "fuzz_run_blocks.h"
 #include "fuzz_target.h"
-#include "online_fuzz_support.h"
 #include "online/client_proxies/client_proxies_sealing_records.h"
 #include "online/client_proxies/sealed_payloads.h"
 #include "online/client_proxies/sealed_ticket.h"
@@ -24,6 +21,8 @@
 #include "online/protocol_types/dual_keyed_transform.h"
 #include "online/protocol_types/protocol_types_cipher_records.h"
 #include "online/shared_objects/pooled_buffer.h"
+#include "online_fuzz_support.h"
+#include "online_fuzz_world.h"
 
 namespace {
 
@@ -39,28 +38,21 @@ constexpr size_t kHeaderBytes = 5;
 constexpr uint8_t kMarker = 0xA5;
 constexpr uint32_t kMarkerLength = 3;
 
-class OnlineSealedPayloadsWorld {
+class OnlineSealedPayloadsWorld : public tavo::fuzz::OnlineFuzzWorld {
  public:
   OnlineSealedPayloadsWorld() {
     static constexpr uint8_t kWarmUp[kHeaderBytes + 40] = {16, 0, 0, 0, 24};
-    warming_ = true;
-    Run(kWarmUp, sizeof(kWarmUp));
-    warming_ = false;
+    WarmUp([&] { Run(kWarmUp, sizeof(kWarmUp)); });
   }
 
   void Run(const uint8_t* data, size_t size) {
-    blocks_.Begin();
-    if (size < kHeaderBytes) return;
-    const uint32_t key_length =
-        std::min<uint32_t>(data[0], static_cast<uint32_t>(size - kHeaderBytes));
-    const uint32_t size_word =
-        uint32_t{data[1]} << 24 | uint32_t{data[2]} << 16 | uint32_t{data[3]} << 8 | data[4];
-    const uint8_t* key = data + kHeaderBytes;
-    const uint8_t* bytes = key + key_length;
-    const auto capacity =
-        static_cast<uint32_t>(std::min<size_t>(size - kHeaderBytes - key_length, 4096));
-    const uint32_t stored = (size_word & 0x80000000u) != 0 ? size_word : size_word % (capacity + 1);
-    const uint32_t cut = std::min(stored, capacity);
+    RunScript(data, size, kHeaderBytes, [this](const uint8_t* d, size_t n) { Open(d, n); });
+  }
+
+ private:
+  void Open(const uint8_t* data, size_t size) {
+    const auto [key, key_length, bytes, capacity, stored, cut] =
+        tavo::fuzz::ReadKeyedBufferInput(data, size, kHeaderBytes, tavo::fuzz::InputWord(data + 1));
     const std::vector<uint8_t> held(bytes, bytes + cut);
     const bool usable_key = key_length >= 8 && key_length <= 64;
 
@@ -126,22 +118,13 @@ class OnlineSealedPayloadsWorld {
     cp::DeleteTicket(ticket, 0);
     pt::DestroyDualKeyedTransform(pair);
     cr::ByteArrayDestroy(key_array);
-    blocks_.End(!warming_);
   }
 
- private:
-  uint8_t* base() const { return world_.base(); }
   uint32_t Block(uint32_t size) { return blocks_.Block(size); }
-
-  tavo::fuzz::GuestFuzzWorld world_;
-  tavo::fuzz::RunBlocks blocks_;
-  bool warming_ = false;
 };
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static OnlineSealedPayloadsWorld world;
-  world.Run(data, size);
-  return 0;
+  return tavo::fuzz::RunInWorld<OnlineSealedPayloadsWorld>(data, size);
 }

@@ -59,17 +59,9 @@ class OnlineSignaturesWorld : public tavo::fuzz::OnlineFuzzWorld {
   void Run(const uint8_t* data, size_t size) {
     BeginRun();
     if (size < kHeaderBytes) return;
-    const uint32_t key_length =
-        std::min<uint32_t>(data[0], static_cast<uint32_t>(size - kHeaderBytes));
     const uint8_t signature_length = data[1];
-    const uint32_t size_word =
-        uint32_t{data[2]} << 24 | uint32_t{data[3]} << 16 | uint32_t{data[4]} << 8 | data[5];
-    const uint8_t* key = data + kHeaderBytes;
-    const uint8_t* bytes = key + key_length;
-    const auto capacity =
-        static_cast<uint32_t>(std::min<size_t>(size - kHeaderBytes - key_length, 4096));
-    const uint32_t stored = (size_word & 0x80000000u) != 0 ? size_word : size_word % (capacity + 1);
-    const uint32_t cut = std::min(stored, capacity);
+    const auto [key, key_length, bytes, capacity, stored, cut] =
+        tavo::fuzz::ReadKeyedBufferInput(data, size, kHeaderBytes, tavo::fuzz::InputWord(data + 2));
     const std::vector<uint8_t> held(bytes, bytes + cut);
 
     // The hasher, keyed when the key's length lies within its bounds.

@@ -19,13 +19,11 @@
 #include <vdkruntime/net/exports.h>
 #include <vdkruntime/net/options.h>
 
-#include "fuzz_guest_world.h"
-#include "fuzz_run_blocks.h"
 #include "fuzz_target.h"
 #include "online/client_proxies/address_exchange_service.h"
 #include "online/client_proxies/client_call.h"
-#include "online/client_proxies/client_proxies_call_records.h"
 #include "online/client_proxies/client_call_sending.h"
+#include "online/client_proxies/client_proxies_call_records.h"
 #include "online/client_proxies/client_proxies_endpoint_records.h"
 #include "online/client_proxies/client_proxies_value_records.h"
 #include "online/client_proxies/endpoint_methods.h"
@@ -54,6 +52,7 @@
 #include "online/strings/framework_string.h"
 #include "online/strings/strings_container_records.h"
 #include "online_fuzz_support.h"
+#include "online_fuzz_world.h"
 
 namespace {
 
@@ -204,7 +203,7 @@ std::vector<Place> PlacesFor(uint32_t index, uint32_t number) {
   }
 }
 
-class SmallProtocolsWorld {
+class SmallProtocolsWorld : public tavo::fuzz::OnlineFuzzWorld {
  public:
   SmallProtocolsWorld() {
     vdk::net::NetworkOptions options;  // loopback only
@@ -213,40 +212,39 @@ class SmallProtocolsWorld {
     tavo::fuzz::MakeFrameworkTextsOnce(blocks_);
     pt::InstallDefaultHolderFactory();
     // Every protocol and direction once on a small message, so what is made once is there.
-    warming_ = true;
-    for (uint8_t selector = 0; selector < 16; ++selector) {
-      const uint8_t warm_up[kHeaderBytes + 12] = {selector, 0, 1, 0x80, 0, 0, 1, 0, 0, 0, 'a', 0};
-      Run(warm_up, sizeof(warm_up));
-    }
-    warming_ = false;
+    WarmUp([this] {
+      for (uint8_t selector = 0; selector < 16; ++selector) {
+        const uint8_t warm_up[kHeaderBytes + 12] = {selector, 0, 1, 0x80, 0, 0, 1, 0, 0, 0, 'a', 0};
+        Run(warm_up, sizeof(warm_up));
+      }
+    });
   }
 
   // Each input twice: the first run, not counted, makes what the framework makes once for such a
   // message (pool chunks it keeps, texts); the second must end with the blocks it began with.
   void Run(const uint8_t* data, size_t size) {
     const bool warming = warming_;
-    warming_ = true;
-    RunOnce(data, size);
+    WarmUp([&] { RunOnce(data, size); });
     warming_ = warming;
     RunOnce(data, size);
   }
 
  private:
   void RunOnce(const uint8_t* data, size_t size) {
-    blocks_.Begin();
-    if (size >= kHeaderBytes) {
-      const uint32_t index = (data[0] & 7) % kProtocols.size();
-      const uint8_t* wire = data + kHeaderBytes;
-      const auto capacity =
-          static_cast<uint32_t>(std::min<size_t>(size - kHeaderBytes, kLargestWire));
-      const tavo::online::connections::MasterLockScope scope(0);
-      if ((data[0] & 8) == 0) {
-        Serve(index, wire, capacity);
-      } else {
-        ReadReply(index, data[1], wire, capacity);
-      }
+    RunScript(data, size, kHeaderBytes, [this](const uint8_t* d, size_t n) { Script(d, n); });
+  }
+
+  void Script(const uint8_t* data, size_t size) {
+    const uint32_t index = (data[0] & 7) % kProtocols.size();
+    const uint8_t* wire = data + kHeaderBytes;
+    const auto capacity =
+        static_cast<uint32_t>(std::min<size_t>(size - kHeaderBytes, kLargestWire));
+    const tavo::online::connections::MasterLockScope scope(0);
+    if ((data[0] & 8) == 0) {
+      Serve(index, wire, capacity);
+    } else {
+      ReadReply(index, data[1], wire, capacity);
     }
-    blocks_.End(!warming_);
   }
 
   uint32_t Stream(const uint8_t* wire, uint32_t capacity, uint32_t& held) {
@@ -372,16 +370,10 @@ class SmallProtocolsWorld {
       default: break;
     }
   }
-
-  tavo::fuzz::GuestFuzzWorld world_;
-  tavo::fuzz::RunBlocks blocks_;
-  bool warming_ = false;
 };
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static SmallProtocolsWorld world;
-  world.Run(data, size);
-  return 0;
+  return tavo::fuzz::RunInWorld<SmallProtocolsWorld>(data, size);
 }

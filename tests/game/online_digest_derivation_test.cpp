@@ -12,6 +12,7 @@
 #include <vdk/guest/method.h>
 #include <vdkruntime/heap/process_heap.h>
 
+#include "game/online_buffer_bytes.h"
 #include "game/online_calls_fixture.h"
 #include "online/client_proxies/buffer_store.h"
 #include "online/client_proxies/byte_source_provider.h"
@@ -74,10 +75,6 @@ constexpr uint32_t Double(uint32_t i) {
 class OnlineDigestDerivationTest : public OnlineCallsTest {
  protected:
   static uint64_t LiveBlocks() { return vdk::heap::ProcessHeap()->Stats().live_blocks; }
-  std::vector<uint8_t> ArrayBytes(uint32_t array) {
-    const uint32_t first = ReadU32(array + 8);
-    return ReadBytes(first, ReadU32(array + 12) - first);
-  }
   std::vector<uint8_t> Md5(const std::vector<uint8_t>& bytes) {
     PlantBytes(kBytes, bytes);
     cr::Md5Init(kContext);
@@ -85,11 +82,7 @@ class OnlineDigestDerivationTest : public OnlineCallsTest {
     cr::Md5Final(kContext);
     return ReadBytes(kContext + 88, 16);
   }
-  void MakeBuffer(const std::vector<uint8_t>& bytes) {
-    so::PooledBufferCreate(kBuffer, 1024);
-    PlantBytes(ReadU32(kBuffer + 8), bytes);
-    PlantU32(kBuffer + 12, static_cast<uint32_t>(bytes.size()));
-  }
+  void MakeBuffer(const std::vector<uint8_t>& bytes) { MakeBufferWith(kBuffer, bytes); }
   // A class at `table` with `slots` (code addresses) from slot 0.
   uint32_t PlantTable(uint32_t table, const std::vector<uint32_t>& slots) {
     for (size_t i = 0; i < slots.size(); ++i) PlantU32(table + 4 * static_cast<uint32_t>(i), slots[i]);
@@ -104,18 +97,18 @@ TEST_F(OnlineDigestDerivationTest, TheDefaultDigestOfATextAndOfItsDigest) {
   pt::DigestTextRepeatedly(kOut, kText, 1);
   const std::vector<uint8_t> once{0x90, 0x01, 0x50, 0x98, 0x3c, 0xd2, 0x4f, 0xb0,
                                   0xd6, 0x96, 0x3f, 0x7d, 0x28, 0xe1, 0x7f, 0x72};
-  EXPECT_EQ(ArrayBytes(kOut), once);
+  EXPECT_EQ(ByteArrayContent(kOut), once);
   cr::ByteArrayDestroy(kOut);
   pt::HashTextWithDefaultHasher(kOut, kText, 2);
-  EXPECT_EQ(ArrayBytes(kOut), Md5(once));
+  EXPECT_EQ(ByteArrayContent(kOut), Md5(once));
   cr::ByteArrayDestroy(kOut);
   // No round: the input bytes themselves.
   MakeBuffer({1, 2, 3});
   pt::HashBufferWithDefaultHasher(kOut, kBuffer, 0);
-  EXPECT_EQ(ArrayBytes(kOut), (std::vector<uint8_t>{1, 2, 3}));
+  EXPECT_EQ(ByteArrayContent(kOut), (std::vector<uint8_t>{1, 2, 3}));
   cr::ByteArrayDestroy(kOut);
   pt::HashBufferWithDefaultHasher(kOut, kBuffer, 1);
-  EXPECT_EQ(ArrayBytes(kOut), Md5({1, 2, 3}));
+  EXPECT_EQ(ByteArrayContent(kOut), Md5({1, 2, 3}));
   cr::ByteArrayDestroy(kOut);
   so::PooledBufferDestroy(kBuffer);
 }
@@ -163,24 +156,24 @@ TEST_F(OnlineDigestDerivationTest, TheRoundsComeFromTheBaseCountAndTheSeed) {
         vdk::guest::MethodAddress(kPolicy, cp::kDeriveFromTextSeededSlot), kOut, kPolicy, c.seed,
         kText);
     pt::HashTextWithDefaultHasher(kExpected, kText, c.text_rounds);
-    EXPECT_EQ(ArrayBytes(kOut), ArrayBytes(kExpected)) << c.seed;
+    EXPECT_EQ(ByteArrayContent(kOut), ByteArrayContent(kExpected)) << c.seed;
     cr::ByteArrayDestroy(kOut);
     cr::ByteArrayDestroy(kExpected);
     cp::DeriveFromBufferSeeded(kOut, kPolicy, c.seed, kData);
     MakeBuffer({9, 8, 7, 6});
     pt::HashBufferWithDefaultHasher(kExpected, kBuffer, c.buffer_rounds);
     so::PooledBufferDestroy(kBuffer);
-    EXPECT_EQ(ArrayBytes(kOut), ArrayBytes(kExpected)) << c.seed;
+    EXPECT_EQ(ByteArrayContent(kOut), ByteArrayContent(kExpected)) << c.seed;
     cr::ByteArrayDestroy(kOut);
     cr::ByteArrayDestroy(kExpected);
   }
   // A multiple of the range: the buffer form gives the input bytes.
   cp::DeriveFromBufferSeeded(kOut, kPolicy, 3072, kData);
-  EXPECT_EQ(ArrayBytes(kOut), (std::vector<uint8_t>{9, 8, 7, 6}));
+  EXPECT_EQ(ByteArrayContent(kOut), (std::vector<uint8_t>{9, 8, 7, 6}));
   cr::ByteArrayDestroy(kOut);
   cp::DeriveFromTextFixed(kOut, kPolicy, kText);
   pt::HashTextWithDefaultHasher(kExpected, kText, 3);
-  EXPECT_EQ(ArrayBytes(kOut), ArrayBytes(kExpected));
+  EXPECT_EQ(ByteArrayContent(kOut), ByteArrayContent(kExpected));
   cr::ByteArrayDestroy(kOut);
   cr::ByteArrayDestroy(kExpected);
   cr::ByteArrayDestroy(kData);
@@ -219,8 +212,8 @@ TEST_F(OnlineDigestDerivationTest, ThePostedDerivationsJobDigestsStoresAndEndsIt
   con::RunReadyJobs(core_, 0, 0);
   EXPECT_EQ(ReadU32(call + kState), 2u);  // Succeeded
   pt::HashTextWithDefaultHasher(kExpected, kText, 907);
-  EXPECT_EQ(ArrayBytes(kOut), ArrayBytes(kExpected));
-  EXPECT_EQ(ArrayBytes(kOut).size(), 16u);
+  EXPECT_EQ(ByteArrayContent(kOut), ByteArrayContent(kExpected));
+  EXPECT_EQ(ByteArrayContent(kOut).size(), 16u);
   cr::ByteArrayDestroy(kExpected);
   cr::ByteArrayDestroy(kOut);
 
@@ -253,7 +246,7 @@ TEST_F(OnlineDigestDerivationTest, AJobWhoseCallEndedFirstStoresNothing) {
   ASSERT_EQ(ReadU32(call + kState), 3u);
   con::RunReadyJobs(core_, 0, 0);
   EXPECT_EQ(ReadU32(call + kState), 3u);
-  EXPECT_EQ(ArrayBytes(kOut), (std::vector<uint8_t>{0x4B, 0x45, 0x45, 0x50}));
+  EXPECT_EQ(ByteArrayContent(kOut), (std::vector<uint8_t>{0x4B, 0x45, 0x45, 0x50}));
   cr::ByteArrayDestroy(kOut);
 }
 
@@ -285,7 +278,7 @@ TEST_F(OnlineDigestDerivationTest, TheDefaultProviderAnswersNothingUntilAnotherI
   EXPECT_EQ(provider, cp::DefaultByteSourceProvider());
   PlantString(kText, "name");
   cp::FetchBytes(kOut, 1, kText);
-  EXPECT_TRUE(ArrayBytes(kOut).empty());
+  EXPECT_TRUE(ByteArrayContent(kOut).empty());
   cr::ByteArrayDestroy(kOut);
   EXPECT_FALSE(cp::FetchBytesAsync(0, 1, kText, kOut));
   EXPECT_FALSE(cp::FetchBytesAsync2(0, 1, kOut));
@@ -311,7 +304,7 @@ TEST_F(OnlineDigestDerivationTest, TheDefaultProviderAnswersNothingUntilAnotherI
   PlantU32(kProvider, PlantTable(kTables, {0, Double(1), Double(0)}));
   EXPECT_EQ(cp::SetByteSourceProvider(kProvider), kProvider);
   cp::FetchBytes(kOut, 7, kText);
-  EXPECT_EQ(ArrayBytes(kOut), (std::vector<uint8_t>{7, 7}));
+  EXPECT_EQ(ByteArrayContent(kOut), (std::vector<uint8_t>{7, 7}));
   cr::ByteArrayDestroy(kOut);
   EXPECT_TRUE(cp::FetchBytesAsync(0, 1, kText, kOut));
   EXPECT_EQ(fetches, 1u);
@@ -334,12 +327,12 @@ TEST_F(OnlineDigestDerivationTest, ACachedFetchAsksTheSecondProviderOncePerKey) 
   PlantString(kText, "x");
   for (int i = 0; i < 2; ++i) {
     cp::FetchBytes(kOut, 3, kText);
-    EXPECT_EQ(ArrayBytes(kOut), (std::vector<uint8_t>{3, 'x'}));
+    EXPECT_EQ(ByteArrayContent(kOut), (std::vector<uint8_t>{3, 'x'}));
     cr::ByteArrayDestroy(kOut);
   }
   EXPECT_EQ(fetches, 1u);
   cp::FetchBytes(kOut, 4, kText);  // another selector: another key
-  EXPECT_EQ(ArrayBytes(kOut), (std::vector<uint8_t>{4, 'x'}));
+  EXPECT_EQ(ByteArrayContent(kOut), (std::vector<uint8_t>{4, 'x'}));
   cr::ByteArrayDestroy(kOut);
   EXPECT_EQ(fetches, 2u);
 }
@@ -367,7 +360,7 @@ TEST_F(OnlineDigestDerivationTest, TheCacheNeverAnswersOneTextForAnotherAndKeeps
   for (const auto& [text, last] : {std::pair{kLongA, '1'}, std::pair{kLongB, '2'},
                                    std::pair{kLongA, '1'}}) {
     cp::FetchBytes(kOut, 1, text);
-    EXPECT_EQ(ArrayBytes(kOut), (std::vector<uint8_t>{1, static_cast<uint8_t>(last)}));
+    EXPECT_EQ(ByteArrayContent(kOut), (std::vector<uint8_t>{1, static_cast<uint8_t>(last)}));
     cr::ByteArrayDestroy(kOut);
   }
   EXPECT_EQ(fetches, 3u);

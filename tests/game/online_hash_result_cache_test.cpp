@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "game/online_begun_calls.h"
+#include "game/online_buffer_bytes.h"
 #include "online/connection_manager/hash_result_cache.h"
 #include "online/connection_manager/repeated_hash_job.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
@@ -92,10 +93,6 @@ class OnlineHashResultCacheTest : public OnlineBegunCallsTest {
     PlantBytes(kScratch, bytes);
     on::core_runtime::ByteArrayFromBytes(array, kScratch, static_cast<uint32_t>(bytes.size()));
   }
-  std::vector<uint8_t> ArrayBytes(uint32_t array) {
-    const uint32_t first = ReadU32(array + 8);
-    return ReadBytes(first, ReadU32(array + 12) - first);
-  }
   std::vector<uint8_t> BufferBytes(uint32_t buffer) {
     return ReadBytes(ReadU32(buffer + 8), ReadU32(buffer + 12));
   }
@@ -104,7 +101,7 @@ class OnlineHashResultCacheTest : public OnlineBegunCallsTest {
     PlantBuffer(kOther, input);
     on::core_runtime::ByteArrayInit(kOut);
     std::optional<std::vector<uint8_t>> found;
-    if (cm::LookupHashResult(kCache, key, kOther, kOut)) found = ArrayBytes(kOut);
+    if (cm::LookupHashResult(kCache, key, kOther, kOut)) found = ByteArrayContent(kOut);
     on::core_runtime::ByteArrayDestroy(kOut);
     so::PooledBufferDestroy(kOther);
     return found;
@@ -227,7 +224,7 @@ TEST_F(OnlineHashResultCacheTest, ZeroRoundsCompleteWithTheInputAndCacheIt) {
   EXPECT_EQ(rounds_hashed_, 0);
   EXPECT_EQ(ReadU32(job + kJobState), 5u);
   EXPECT_EQ(ReadU32(call + kState), kSucceeded);
-  EXPECT_EQ(ArrayBytes(kOutput), (std::vector<uint8_t>{4, 5, 6}));
+  EXPECT_EQ(ByteArrayContent(kOutput), (std::vector<uint8_t>{4, 5, 6}));
   EXPECT_EQ(Lookup(0, {4, 5, 6}), (std::vector<uint8_t>{4, 5, 6}));
   DeleteJob(job, kOutput);
 }
@@ -238,7 +235,7 @@ TEST_F(OnlineHashResultCacheTest, ASecondJobWithTheSameInputIsAnsweredFromTheCac
   cm::RepeatedHashJobStep(first);
   EXPECT_EQ(rounds_hashed_, 3);
   EXPECT_EQ(ReadU32(first + kRoundsDone), 3u);
-  EXPECT_EQ(ArrayBytes(kOutput), (std::vector<uint8_t>{13, 23, 33, 43}));
+  EXPECT_EQ(ByteArrayContent(kOutput), (std::vector<uint8_t>{13, 23, 33, 43}));
   EXPECT_EQ(ReadU32(first_call + kState), kSucceeded);
   DeleteJob(first, kOutput);
 
@@ -256,7 +253,7 @@ TEST_F(OnlineHashResultCacheTest, ASecondJobWithTheSameInputIsAnsweredFromTheCac
     EXPECT_EQ(rounds_hashed_, c.rounds_hashed);
     EXPECT_EQ(ReadU32(job + kJobState), 5u);
     EXPECT_EQ(ReadU32(call + kState), kSucceeded);
-    EXPECT_EQ(ArrayBytes(kOutput), c.digest);
+    EXPECT_EQ(ByteArrayContent(kOutput), c.digest);
     DeleteJob(job, kOutput);
   }
 }
@@ -275,7 +272,7 @@ TEST_F(OnlineHashResultCacheTest, ABudgetAlreadyPastRunsOneRoundPerRun) {
   cm::RepeatedHashJobStep(job);
   EXPECT_EQ(rounds_hashed_, 3);
   EXPECT_EQ(ReadU32(job + kJobState), 5u);
-  EXPECT_EQ(ArrayBytes(kOutput), (std::vector<uint8_t>{4, 4, 4, 4}));
+  EXPECT_EQ(ByteArrayContent(kOutput), (std::vector<uint8_t>{4, 4, 4, 4}));
   DeleteJob(job, kOutput);
 }
 
@@ -288,8 +285,8 @@ TEST_F(OnlineHashResultCacheTest, TheJobMatchesHashingInOneGo) {
   const uint32_t job = NewJob(call, kOutput, input, 5, kMd5);
   cm::RepeatedHashJobStep(job);
   EXPECT_EQ(ReadU32(call + kState), kSucceeded);
-  EXPECT_EQ(ArrayBytes(kOutput).size(), 16u);
-  EXPECT_EQ(ArrayBytes(kOutput), ArrayBytes(kArray));
+  EXPECT_EQ(ByteArrayContent(kOutput).size(), 16u);
+  EXPECT_EQ(ByteArrayContent(kOutput), ByteArrayContent(kArray));
   DeleteJob(job, kOutput);
   so::PooledBufferDestroy(kBuffer);
   on::core_runtime::ByteArrayDestroy(kArray);
@@ -304,7 +301,7 @@ TEST_F(OnlineHashResultCacheTest, TheCacheKeepsTheInputWhenTheCompletionReleases
   });
   PlantU32(job + 16, DoubleAddress(1));
   cm::RepeatedHashJobStep(job);
-  EXPECT_EQ(ArrayBytes(kOutput), (std::vector<uint8_t>{9, 9, 9, 9}));
+  EXPECT_EQ(ByteArrayContent(kOutput), (std::vector<uint8_t>{9, 9, 9, 9}));
   EXPECT_EQ(Lookup(2, {7, 7, 7, 7}), (std::vector<uint8_t>{9, 9, 9, 9}));
   on::core_runtime::FrameworkDelete(job);
   on::core_runtime::ByteArrayDestroy(kOutput);
@@ -340,7 +337,7 @@ TEST_F(OnlineHashResultCacheTest, AJobAlreadyUnderwayAsksTheCacheNoMore) {
   cm::RepeatedHashJobStep(job);
   EXPECT_EQ(rounds_hashed_, 3);
   EXPECT_EQ(ReadU32(call + kState), kSucceeded);
-  EXPECT_EQ(ArrayBytes(kOutput), (std::vector<uint8_t>{4, 4, 4, 4}));
+  EXPECT_EQ(ByteArrayContent(kOutput), (std::vector<uint8_t>{4, 4, 4, 4}));
   EXPECT_EQ(Lookup(3, {1, 1, 1, 1}), (std::vector<uint8_t>{4, 4, 4, 4}));
   DeleteJob(job, kOutput);
 }

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "game/online_buffer_bytes.h"
 #include "game/online_fixture.h"
 #include "online/core_runtime/numbers/byte_array.h"
 #include "online/online_methods.h"
@@ -47,28 +48,16 @@ class OnlineHashRoundsGuardTest : public OnlineTest {
     PlantBytes(kGuardBefore, std::vector<uint8_t>(16, 0x5C));
     PlantBytes(kGuardAfter, std::vector<uint8_t>(16, 0x5C));
   }
-  void MakeBuffer(uint32_t buffer, const std::vector<uint8_t>& bytes) {
-    so::PooledBufferCreate(buffer, 1024);
-    if (!bytes.empty()) PlantBytes(ReadU32(buffer + 8), bytes);
-    PlantU32(buffer + 12, static_cast<uint32_t>(bytes.size()));
-  }
-  std::vector<uint8_t> Content(uint32_t buffer) {
-    return ReadBytes(ReadU32(buffer + 8), ReadU32(buffer + 12));
-  }
-  std::vector<uint8_t> ArrayBytes(uint32_t array) {
-    const uint32_t first = ReadU32(array + 8);
-    return ReadBytes(first, ReadU32(array + 12) - first);
-  }
   // The digest chain built round by round through the hasher's own compute.
   std::vector<uint8_t> Chain(const std::vector<uint8_t>& bytes, uint32_t rounds) {
-    MakeBuffer(kWork, bytes);
+    MakeBufferWith(kWork, bytes);
     so::PooledBufferCreate(kDigest, 16);
     for (uint32_t round = 0; round < rounds; ++round) {
       PlantU32(kDigest + 12, 0);
       se::HasherCompute(kMd5, kWork, kDigest);
       so::PooledBufferAssign(kWork, kDigest);
     }
-    std::vector<uint8_t> result = Content(kWork);
+    std::vector<uint8_t> result = BufferContent(kWork);
     so::PooledBufferDestroy(kDigest);
     so::PooledBufferDestroy(kWork);
     return result;
@@ -102,12 +91,12 @@ TEST_F(OnlineHashRoundsGuardTest, CountsWithinTheBoundGiveTheDigestChain) {
   se::Md5HasherInit(kMd5);
   const std::vector<uint8_t> abc = Bytes("abc");
   for (const uint32_t rounds : {0u, 1u, 2u, 907u, se::kMaxHashRounds}) {
-    MakeBuffer(kInput, abc);
+    MakeBufferWith(kInput, abc);
     se::HashRepeatedly(kArray, kMd5, kInput, rounds);
-    EXPECT_EQ(Content(kInput), abc) << rounds;
+    EXPECT_EQ(BufferContent(kInput), abc) << rounds;
     so::PooledBufferDestroy(kInput);
     const std::vector<uint8_t> expected = Chain(abc, rounds);
-    EXPECT_EQ(ArrayBytes(kArray), expected) << rounds;
+    EXPECT_EQ(ByteArrayContent(kArray), expected) << rounds;
     cr::ByteArrayDestroy(kArray);
     if (rounds == 1) {
       EXPECT_EQ(expected, (std::vector<uint8_t>{0x90, 0x01, 0x50, 0x98, 0x3c, 0xd2, 0x4f, 0xb0,
@@ -115,7 +104,7 @@ TEST_F(OnlineHashRoundsGuardTest, CountsWithinTheBoundGiveTheDigestChain) {
     }
     PlantString(kText, "abc");
     se::HashRepeatedlyCStr(kArray, kMd5, kText, rounds);
-    EXPECT_EQ(ArrayBytes(kArray), expected) << rounds;
+    EXPECT_EQ(ByteArrayContent(kArray), expected) << rounds;
     cr::ByteArrayDestroy(kArray);
     ExpectGuardsIntact();
   }
@@ -128,32 +117,32 @@ TEST_F(OnlineHashRoundsGuardTest, CountsAboveTheBoundAreRefusedWithAnEmptyResult
   for (const uint32_t rounds :
        {se::kMaxHashRounds + 1, 0x00100000u, 0x7FFFFFFFu, 0x80000000u, 0xFFFFFFFFu}) {
     calls = 0;
-    MakeBuffer(kInput, Bytes("a password"));
+    MakeBufferWith(kInput, Bytes("a password"));
     // Stale words in the result's place are overwritten by the empty array.
     PlantU32(kArray + 8, 0xDEADBEEF);
     PlantU32(kArray + 12, 0xDEADBEEF);
     se::HashRepeatedly(kArray, kCounting, kInput, rounds);
     EXPECT_EQ(calls, 0u) << rounds;
-    EXPECT_EQ(ArrayBytes(kArray), std::vector<uint8_t>{}) << rounds;
+    EXPECT_EQ(ByteArrayContent(kArray), std::vector<uint8_t>{}) << rounds;
     EXPECT_EQ(ReadU32(kArray + 8), 0u) << rounds;
-    EXPECT_EQ(Content(kInput), Bytes("a password")) << rounds;
+    EXPECT_EQ(BufferContent(kInput), Bytes("a password")) << rounds;
     cr::ByteArrayDestroy(kArray);
     so::PooledBufferDestroy(kInput);
 
     se::HashRepeatedlyCStr(kArray, kCounting, kText, rounds);
     EXPECT_EQ(calls, 0u) << rounds;
-    EXPECT_EQ(ArrayBytes(kArray), std::vector<uint8_t>{}) << rounds;
+    EXPECT_EQ(ByteArrayContent(kArray), std::vector<uint8_t>{}) << rounds;
     cr::ByteArrayDestroy(kArray);
     se::HashRepeatedlyCStr(kArray, kCounting, 0, rounds);
-    EXPECT_EQ(ArrayBytes(kArray), std::vector<uint8_t>{}) << rounds;
+    EXPECT_EQ(ByteArrayContent(kArray), std::vector<uint8_t>{}) << rounds;
     cr::ByteArrayDestroy(kArray);
     ExpectGuardsIntact();
   }
   // A count within the bound still reaches the hasher.
-  MakeBuffer(kInput, Bytes("a password"));
+  MakeBufferWith(kInput, Bytes("a password"));
   se::HashRepeatedly(kArray, kCounting, kInput, 3);
   EXPECT_EQ(calls, 3u);
-  EXPECT_EQ(ArrayBytes(kArray), std::vector<uint8_t>(16, 0xA7));
+  EXPECT_EQ(ByteArrayContent(kArray), std::vector<uint8_t>(16, 0xA7));
   cr::ByteArrayDestroy(kArray);
   so::PooledBufferDestroy(kInput);
   ExpectGuardsIntact();

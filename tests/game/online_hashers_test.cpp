@@ -10,6 +10,7 @@
 
 #include <vdk/guest/method.h>
 
+#include "game/online_buffer_bytes.h"
 #include "game/online_fixture.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/numbers/byte_array.h"
@@ -54,19 +55,6 @@ std::vector<uint8_t> FromHex(std::string_view hex) {
 
 class OnlineHashersTest : public OnlineTest {
  protected:
-  // A buffer of `capacity` with `bytes` as its content.
-  void MakeBuffer(uint32_t buffer, const std::vector<uint8_t>& bytes, uint32_t capacity = 1024) {
-    so::PooledBufferCreate(buffer, capacity);
-    if (!bytes.empty()) PlantBytes(ReadU32(buffer + 8), bytes);
-    PlantU32(buffer + 12, static_cast<uint32_t>(bytes.size()));
-  }
-  std::vector<uint8_t> Content(uint32_t buffer) {
-    return ReadBytes(ReadU32(buffer + 8), ReadU32(buffer + 12));
-  }
-  std::vector<uint8_t> ArrayBytes(uint32_t array) {
-    const uint32_t first = ReadU32(array + 8);
-    return ReadBytes(first, ReadU32(array + 12) - first);
-  }
   // An HMAC-MD5 hasher keyed with `key` (true when the key was accepted).
   bool KeyedHmac(const std::vector<uint8_t>& key) {
     strings::HmacMd5HasherInit(kHmac);
@@ -81,10 +69,10 @@ class OnlineHashersTest : public OnlineTest {
   }
   // The digest the hasher's compute appends for `input`.
   std::vector<uint8_t> Compute(uint32_t hasher, const std::vector<uint8_t>& input) {
-    MakeBuffer(kInput, input);
-    MakeBuffer(kOutput, {});
+    MakeBufferWith(kInput, input);
+    MakeBufferWith(kOutput, {});
     EXPECT_EQ(se::HasherCompute(hasher, kInput, kOutput), 1u);
-    std::vector<uint8_t> digest = Content(kOutput);
+    std::vector<uint8_t> digest = BufferContent(kOutput);
     so::PooledBufferDestroy(kInput);
     so::PooledBufferDestroy(kOutput);
     return digest;
@@ -115,7 +103,7 @@ TEST_F(OnlineHashersTest, TheChecksumAddsBigEndianGroupsAndTrailingBytes) {
 TEST_F(OnlineHashersTest, TheChecksumDiffersFromTheLittleEndianMessageCheck) {
   // Read little-endian the groups sum to 0xFF000000 + 0x01000000, which wraps to 0.
   const std::vector<uint8_t> input{0x00, 0x00, 0x00, 0xFF, 0x00, 0x00, 0x00, 0x01};
-  MakeBuffer(kInput, input);
+  MakeBufferWith(kInput, input);
   EXPECT_EQ(tavo::online::foundation::PooledBufferChecksum(kInput, 8, 0), 0x00);
   so::PooledBufferDestroy(kInput);
   se::ChecksumHasherInit(kChecksum);
@@ -135,27 +123,27 @@ TEST_F(OnlineHashersTest, TheMd5HasherAppendsTheRfc1321Digest) {
 
 TEST_F(OnlineHashersTest, TheMd5DigestGrowsTheOutputByDoubling) {
   se::Md5HasherInit(kMd5);
-  MakeBuffer(kInput, {});
-  MakeBuffer(kOutput, {7, 8, 9}, 4);
+  MakeBufferWith(kInput, {});
+  MakeBufferWith(kOutput, {7, 8, 9}, 4);
   EXPECT_EQ(se::Md5HasherCompute(kMd5, kInput, kOutput), 1u);
   EXPECT_EQ(ReadU32(kOutput + 12), 19u);
   EXPECT_EQ(ReadU32(kOutput + 16), 32u);
   std::vector<uint8_t> expected{7, 8, 9};
   const std::vector<uint8_t> digest = FromHex("d41d8cd98f00b204e9800998ecf8427e");
   expected.insert(expected.end(), digest.begin(), digest.end());
-  EXPECT_EQ(Content(kOutput), expected);
+  EXPECT_EQ(BufferContent(kOutput), expected);
   so::PooledBufferDestroy(kInput);
   so::PooledBufferDestroy(kOutput);
 }
 
 TEST_F(OnlineHashersTest, AnInputSizeAboveTheCapacityIsLoweredToIt) {
   se::Md5HasherInit(kMd5);
-  MakeBuffer(kInput, Bytes("abc"), 3);
+  MakeBufferWith(kInput, Bytes("abc"), 3);
   PlantU32(kInput + 12, 50);
-  MakeBuffer(kOutput, {});
+  MakeBufferWith(kOutput, {});
   se::Md5HasherCompute(kMd5, kInput, kOutput);
   EXPECT_EQ(ReadU32(kInput + 12), 3u);
-  EXPECT_EQ(Content(kOutput), FromHex("900150983cd24fb0d6963f7d28e17f72"));
+  EXPECT_EQ(BufferContent(kOutput), FromHex("900150983cd24fb0d6963f7d28e17f72"));
   so::PooledBufferDestroy(kInput);
   so::PooledBufferDestroy(kOutput);
 }
@@ -214,7 +202,7 @@ TEST_F(OnlineHashersTest, KeysAreAcceptedOnlyWithinTheBounds) {
     EXPECT_EQ(SetKey(std::vector<uint8_t>(c.length, 0x42)), c.accepted) << c.length;
     EXPECT_EQ(se::HasherIsReady(kHmac), c.accepted) << c.length;
     if (c.accepted) {
-      EXPECT_EQ(ArrayBytes(kHmac + 8), std::vector<uint8_t>(c.length, 0x42));
+      EXPECT_EQ(ByteArrayContent(kHmac + 8), std::vector<uint8_t>(c.length, 0x42));
       EXPECT_EQ(ReadU8(kHmac + 36), 0x42 ^ 0x36);  // the key set-up ran
     } else {
       EXPECT_EQ(ReadU32(kHmac + 16), 0u);
@@ -227,7 +215,7 @@ TEST_F(OnlineHashersTest, KeysAreAcceptedOnlyWithinTheBounds) {
 TEST_F(OnlineHashersTest, ARefusedKeyLeavesTheAcceptedOneInForce) {
   ASSERT_TRUE(KeyedHmac(std::vector<uint8_t>(16, 0x0b)));
   EXPECT_FALSE(SetKey(std::vector<uint8_t>(65, 0x11)));
-  EXPECT_EQ(ArrayBytes(kHmac + 8), std::vector<uint8_t>(16, 0x0b));
+  EXPECT_EQ(ByteArrayContent(kHmac + 8), std::vector<uint8_t>(16, 0x0b));
   EXPECT_EQ(Compute(kHmac, Bytes("Hi There")), FromHex("9294727a3638bb1c13f48ef8158bfc9d"));
   strings::HmacMd5HasherDestroy(kHmac);
 }
@@ -262,12 +250,12 @@ TEST_F(OnlineHashersTest, FoldingKeepsTheLeadingBytesAndXorsTheRestIntoTheLast) 
   for (const uint32_t length : {4u, 15u}) {
     strings::HmacMd5HasherInit(kHmac);
     PlantU8(kHmac + 4, static_cast<uint8_t>(length));
-    MakeBuffer(kOutput, digest, 16);
+    MakeBufferWith(kOutput, digest, 16);
     se::HasherFoldDigest(kHmac, kOutput);
     std::vector<uint8_t> expected(digest.begin(), digest.begin() + length);
     for (uint32_t i = length; i < 16; ++i)
       expected[length - 1] ^= digest[i];
-    EXPECT_EQ(Content(kOutput), expected) << length;
+    EXPECT_EQ(BufferContent(kOutput), expected) << length;
     so::PooledBufferDestroy(kOutput);
   }
 }
@@ -275,18 +263,18 @@ TEST_F(OnlineHashersTest, FoldingKeepsTheLeadingBytesAndXorsTheRestIntoTheLast) 
 TEST_F(OnlineHashersTest, AShortDigestIsFoldedOnlyOverItsOwnBytes) {
   strings::HmacMd5HasherInit(kHmac);
   PlantU8(kHmac + 4, 4);
-  MakeBuffer(kOutput, {1, 2, 3, 4, 5, 6}, 6);
+  MakeBufferWith(kOutput, {1, 2, 3, 4, 5, 6}, 6);
   se::HasherFoldDigest(kHmac, kOutput);
-  EXPECT_EQ(Content(kOutput), (std::vector<uint8_t>{1, 2, 3, 4 ^ 5 ^ 6}));
+  EXPECT_EQ(BufferContent(kOutput), (std::vector<uint8_t>{1, 2, 3, 4 ^ 5 ^ 6}));
   EXPECT_EQ(ReadU32(kOutput + 16), 6u);  // nothing created past the digest's bytes
   so::PooledBufferDestroy(kOutput);
 }
 
 TEST_F(OnlineHashersTest, SigningWithTheChecksumAppendsOneByte) {
   se::ChecksumHasherInit(kChecksum);
-  MakeBuffer(kMessage, {1, 2, 3, 4, 5});
+  MakeBufferWith(kMessage, {1, 2, 3, 4, 5});
   EXPECT_TRUE(se::HasherSign(kChecksum, kMessage));
-  EXPECT_EQ(Content(kMessage), (std::vector<uint8_t>{1, 2, 3, 4, 5, 0x0F}));
+  EXPECT_EQ(BufferContent(kMessage), (std::vector<uint8_t>{1, 2, 3, 4, 5, 0x0F}));
   EXPECT_EQ(ReadU8(kChecksum + 4), 1u);
   so::PooledBufferDestroy(kMessage);
 }
@@ -296,17 +284,17 @@ TEST_F(OnlineHashersTest, AnHmacSignatureFoldedToFourOrFifteenBytes) {
   for (const uint32_t length : {4u, 15u}) {
     ASSERT_TRUE(KeyedHmac(std::vector<uint8_t>(16, 0x0b)));
     PlantU8(kHmac + 4, static_cast<uint8_t>(length));
-    MakeBuffer(kMessage, Bytes("Hi There"));
+    MakeBufferWith(kMessage, Bytes("Hi There"));
     EXPECT_TRUE(se::HasherSign(kHmac, kMessage));
     std::vector<uint8_t> expected = Bytes("Hi There");
     std::vector<uint8_t> signature(full.begin(), full.begin() + length);
     for (uint32_t i = length; i < 16; ++i)
       signature[length - 1] ^= full[i];
     expected.insert(expected.end(), signature.begin(), signature.end());
-    EXPECT_EQ(Content(kMessage), expected) << length;
+    EXPECT_EQ(BufferContent(kMessage), expected) << length;
     // The folded signature checks and is removed.
     EXPECT_TRUE(se::VerifyAndStripSignature(kHmac, kMessage));
-    EXPECT_EQ(Content(kMessage), Bytes("Hi There"));
+    EXPECT_EQ(BufferContent(kMessage), Bytes("Hi There"));
     so::PooledBufferDestroy(kMessage);
     strings::HmacMd5HasherDestroy(kHmac);
   }
@@ -314,10 +302,10 @@ TEST_F(OnlineHashersTest, AnHmacSignatureFoldedToFourOrFifteenBytes) {
 
 TEST_F(OnlineHashersTest, AnUnkeyedHmacHasherNeitherSignsNorChecks) {
   strings::HmacMd5HasherInit(kHmac);
-  MakeBuffer(kMessage, Bytes("0123456789abcdefXYZ"));
+  MakeBufferWith(kMessage, Bytes("0123456789abcdefXYZ"));
   EXPECT_FALSE(se::HasherSign(kHmac, kMessage));
   EXPECT_FALSE(se::VerifyAndStripSignature(kHmac, kMessage));
-  EXPECT_EQ(Content(kMessage), Bytes("0123456789abcdefXYZ"));
+  EXPECT_EQ(BufferContent(kMessage), Bytes("0123456789abcdefXYZ"));
   EXPECT_EQ(ReadU8(kHmac + 4), 0u);
   ASSERT_TRUE(SetKey(std::vector<uint8_t>(16, 0x0b)));
   EXPECT_TRUE(se::HasherSign(kHmac, kMessage));
@@ -333,10 +321,10 @@ TEST_F(OnlineHashersTest, AnUnkeyedHmacHasherNeitherSignsNorChecks) {
 TEST_F(OnlineHashersTest, CheckingASignedMessageRestoresItsSize) {
   ASSERT_TRUE(KeyedHmac(std::vector<uint8_t>(20, 0x33)));
   const std::vector<uint8_t> body{0x10, 0x00, 0x00, 0x00, 1, 2, 3, 4, 5, 6, 7, 8};
-  MakeBuffer(kMessage, body);
+  MakeBufferWith(kMessage, body);
   ASSERT_TRUE(se::HasherSign(kHmac, kMessage));
   EXPECT_TRUE(se::VerifyAndStripSignature(kHmac, kMessage));
-  EXPECT_EQ(Content(kMessage), body);
+  EXPECT_EQ(BufferContent(kMessage), body);
   so::PooledBufferDestroy(kMessage);
   strings::HmacMd5HasherDestroy(kHmac);
 }
@@ -344,13 +332,13 @@ TEST_F(OnlineHashersTest, CheckingASignedMessageRestoresItsSize) {
 TEST_F(OnlineHashersTest, ShortOrAlteredMessagesFailTheCheck) {
   ASSERT_TRUE(KeyedHmac(std::vector<uint8_t>(16, 0x0b)));
   // Shorter than the signature: false, the bytes kept.
-  MakeBuffer(kMessage, std::vector<uint8_t>(10, 0xEE));
+  MakeBufferWith(kMessage, std::vector<uint8_t>(10, 0xEE));
   EXPECT_FALSE(se::VerifyAndStripSignature(kHmac, kMessage));
   EXPECT_EQ(ReadU32(kMessage + 12), 10u);
   so::PooledBufferDestroy(kMessage);
   // Each altered position fails, and the last 16 bytes are gone whatever the outcome.
   for (const uint32_t position : {0u, 7u, 8u, 23u}) {
-    MakeBuffer(kMessage, Bytes("Hi There"));
+    MakeBufferWith(kMessage, Bytes("Hi There"));
     ASSERT_TRUE(se::HasherSign(kHmac, kMessage));
     const uint32_t data = ReadU32(kMessage + 8);
     PlantU8(data + position, static_cast<uint8_t>(ReadU8(data + position) ^ 0x01));
@@ -365,19 +353,19 @@ TEST_F(OnlineHashersTest, ShortOrAlteredMessagesFailTheCheck) {
 
 TEST_F(OnlineHashersTest, RepeatedHashingAppliesTheDigestTheGivenNumberOfTimes) {
   se::Md5HasherInit(kMd5);
-  MakeBuffer(kInput, Bytes("abc"));
+  MakeBufferWith(kInput, Bytes("abc"));
   se::HashRepeatedly(kArray, kMd5, kInput, 0);
-  EXPECT_EQ(ArrayBytes(kArray), Bytes("abc"));
+  EXPECT_EQ(ByteArrayContent(kArray), Bytes("abc"));
   cr::ByteArrayDestroy(kArray);
   se::HashRepeatedly(kArray, kMd5, kInput, 1);
   const std::vector<uint8_t> once = FromHex("900150983cd24fb0d6963f7d28e17f72");
-  EXPECT_EQ(ArrayBytes(kArray), once);
+  EXPECT_EQ(ByteArrayContent(kArray), once);
   cr::ByteArrayDestroy(kArray);
   se::HashRepeatedly(kArray, kMd5, kInput, 2);
   // The input is left as it was.
-  EXPECT_EQ(Content(kInput), Bytes("abc"));
+  EXPECT_EQ(BufferContent(kInput), Bytes("abc"));
   so::PooledBufferDestroy(kInput);
-  EXPECT_EQ(ArrayBytes(kArray), Compute(kMd5, once));
+  EXPECT_EQ(ByteArrayContent(kArray), Compute(kMd5, once));
   cr::ByteArrayDestroy(kArray);
 }
 
@@ -385,10 +373,10 @@ TEST_F(OnlineHashersTest, RepeatedHashingOfACString) {
   se::Md5HasherInit(kMd5);
   PlantString(kText, "abc");
   se::HashRepeatedlyCStr(kArray, kMd5, kText, 1);
-  EXPECT_EQ(ArrayBytes(kArray), FromHex("900150983cd24fb0d6963f7d28e17f72"));
+  EXPECT_EQ(ByteArrayContent(kArray), FromHex("900150983cd24fb0d6963f7d28e17f72"));
   cr::ByteArrayDestroy(kArray);
   se::HashRepeatedlyCStr(kArray, kMd5, 0, 1);
-  EXPECT_EQ(ArrayBytes(kArray), FromHex("d41d8cd98f00b204e9800998ecf8427e"));
+  EXPECT_EQ(ByteArrayContent(kArray), FromHex("d41d8cd98f00b204e9800998ecf8427e"));
   cr::ByteArrayDestroy(kArray);
 }
 
@@ -402,11 +390,11 @@ TEST_F(OnlineHashersTest, RandomByteArraysComeFromTheSecureSource) {
   const uint32_t next = cr::RandomBelow(256);
   cr::SeedGlobalRandom(1234);
   se::MakeRandomByteArray(kArray, 32);
-  const std::vector<uint8_t> first = ArrayBytes(kArray);
+  const std::vector<uint8_t> first = ByteArrayContent(kArray);
   EXPECT_EQ(first.size(), 32u);
   cr::ByteArrayDestroy(kArray);
   se::MakeRandomByteArray(kArray, 32);
-  EXPECT_NE(ArrayBytes(kArray), first);
+  EXPECT_NE(ByteArrayContent(kArray), first);
   cr::ByteArrayDestroy(kArray);
   // The framework's seeded generator was not drawn from.
   EXPECT_EQ(cr::RandomBelow(256), next);

@@ -17,11 +17,12 @@
 #include <vdkruntime/guest_thread_scope.h>
 #include <vdkruntime/heap/process_heap.h>
 
+#include "game/online_buffer_bytes.h"
 #include "game/online_fixture.h"
 #include "online/client_proxies/sealed_payloads.h"
 #include "online/client_proxies/sealed_ticket.h"
-#include "online/core_runtime/cipher/keyed_transform.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
+#include "online/core_runtime/cipher/keyed_transform.h"
 #include "online/core_runtime/numbers/byte_array.h"
 #include "online/foundation/objects/ref_counted.h"
 #include "online/protocol_types/dual_keyed_transform.h"
@@ -86,26 +87,14 @@ class OnlineSealedPayloadsTest : public OnlineTest {
     cr::ByteArrayDestroy(kKeyArray);
     return taken;
   }
-  void MakeBuffer(uint32_t buffer, const std::vector<uint8_t>& bytes) {
-    so::PooledBufferCreate(buffer, 1024);
-    if (!bytes.empty()) PlantBytes(ReadU32(buffer + 8), bytes);
-    PlantU32(buffer + 12, static_cast<uint32_t>(bytes.size()));
-  }
-  std::vector<uint8_t> Content(uint32_t buffer) {
-    return ReadBytes(ReadU32(buffer + 8), ReadU32(buffer + 12));
-  }
-  std::vector<uint8_t> ArrayBytes(uint32_t array) {
-    const uint32_t first = ReadU32(array + 8);
-    return ReadBytes(first, ReadU32(array + 12) - first);
-  }
   // Seals `plain` with `key` (true when sealed); the sealed bytes in `sealed`.
   bool Seal(const std::vector<uint8_t>& plain, const std::vector<uint8_t>& key,
             std::vector<uint8_t>& sealed) {
-    MakeBuffer(kInput, plain);
-    MakeBuffer(kOutput, {});
+    MakeBufferWith(kInput, plain);
+    MakeBufferWith(kOutput, {});
     MakeKey(key);
     const bool done = cp::SealWithKey(kInput, kOutput, kKeyArray);
-    sealed = Content(kOutput);
+    sealed = BufferContent(kOutput);
     cr::ByteArrayDestroy(kKeyArray);
     so::PooledBufferDestroy(kInput);
     so::PooledBufferDestroy(kOutput);
@@ -114,12 +103,12 @@ class OnlineSealedPayloadsTest : public OnlineTest {
   // Opens `sealed` with `key` into a buffer holding "untouched" first; its bytes in `plain`.
   bool Open(const std::vector<uint8_t>& sealed, const std::vector<uint8_t>& key,
             std::vector<uint8_t>& plain) {
-    MakeBuffer(kInput, sealed);
-    MakeBuffer(kOutput, Bytes("untouched"));
+    MakeBufferWith(kInput, sealed);
+    MakeBufferWith(kOutput, Bytes("untouched"));
     MakeKey(key);
     const bool done = cp::OpenWithKey(kInput, kOutput, kKeyArray);
-    EXPECT_EQ(Content(kInput), sealed);  // the caller's input is never changed
-    plain = Content(kOutput);
+    EXPECT_EQ(BufferContent(kInput), sealed);  // the caller's input is never changed
+    plain = BufferContent(kOutput);
     cr::ByteArrayDestroy(kKeyArray);
     so::PooledBufferDestroy(kInput);
     so::PooledBufferDestroy(kOutput);
@@ -130,10 +119,10 @@ class OnlineSealedPayloadsTest : public OnlineTest {
     strings::HmacMd5HasherInit(kHmac);
     PlantBytes(kKeyBytes, key);
     strings::HmacMd5SetKey(kHmac, kKeyBytes, kKeyBytes + static_cast<uint32_t>(key.size()));
-    MakeBuffer(kInput, bytes);
-    MakeBuffer(kOutput, {});
+    MakeBufferWith(kInput, bytes);
+    MakeBufferWith(kOutput, {});
     se::HasherCompute(kHmac, kInput, kOutput);
-    std::vector<uint8_t> digest = Content(kOutput);
+    std::vector<uint8_t> digest = BufferContent(kOutput);
     so::PooledBufferDestroy(kInput);
     so::PooledBufferDestroy(kOutput);
     strings::HmacMd5HasherDestroy(kHmac);
@@ -154,10 +143,11 @@ TEST_F(OnlineSealedPayloadsTest, ThePairTakesOnlyKeysBothMembersAccept) {
   for (const Case c : {Case{4, false}, Case{5, false}, Case{6, false}, Case{7, false},
                        Case{8, true}, Case{16, true}, Case{64, true}, Case{65, false}}) {
     pt::CreateDualKeyedTransform(kPair);
-    ASSERT_EQ(ArrayBytes(kPairCipherKey), built_in);
+    ASSERT_EQ(ByteArrayContent(kPairCipherKey), built_in);
     EXPECT_EQ(SetPairKey(CountingKey(c.length)), c.taken) << c.length;
-    EXPECT_EQ(ArrayBytes(kPairCipherKey), c.taken ? CountingKey(c.length) : built_in) << c.length;
-    EXPECT_EQ(ArrayBytes(kPairDigestKey),
+    EXPECT_EQ(ByteArrayContent(kPairCipherKey), c.taken ? CountingKey(c.length) : built_in)
+        << c.length;
+    EXPECT_EQ(ByteArrayContent(kPairDigestKey),
               c.taken ? CountingKey(c.length) : std::vector<uint8_t>{})
         << c.length;
     EXPECT_EQ(se::HasherIsReady(kPairDigest), c.taken) << c.length;
@@ -167,8 +157,8 @@ TEST_F(OnlineSealedPayloadsTest, ThePairTakesOnlyKeysBothMembersAccept) {
   pt::CreateDualKeyedTransform(kPair);
   ASSERT_TRUE(SetPairKey(CountingKey(16)));
   EXPECT_FALSE(SetPairKey(CountingKey(6)));
-  EXPECT_EQ(ArrayBytes(kPairCipherKey), CountingKey(16));
-  EXPECT_EQ(ArrayBytes(kPairDigestKey), CountingKey(16));
+  EXPECT_EQ(ByteArrayContent(kPairCipherKey), CountingKey(16));
+  EXPECT_EQ(ByteArrayContent(kPairDigestKey), CountingKey(16));
   pt::DestroyDualKeyedTransform(kPair);
 }
 
@@ -193,10 +183,10 @@ TEST_F(OnlineSealedPayloadsTest, ThePairsCipherGivesThePublishedRc4Keystreams) {
   for (const Case& c : kCases) {
     pt::CreateDualKeyedTransform(kPair);
     ASSERT_TRUE(SetPairKey(CountingKey(c.key_length)));
-    MakeBuffer(kInput, std::vector<uint8_t>(256, 0));
-    MakeBuffer(kOutput, {});
+    MakeBufferWith(kInput, std::vector<uint8_t>(256, 0));
+    MakeBufferWith(kOutput, {});
     EXPECT_EQ(se::KeyedCipherEncryptTo(kPair, kInput, kOutput), 0u);
-    const std::vector<uint8_t> stream = Content(kOutput);
+    const std::vector<uint8_t> stream = BufferContent(kOutput);
     ASSERT_EQ(stream.size(), 256u);
     EXPECT_EQ(Slice(stream, 0, 16), c.at0) << c.key_length;
     EXPECT_EQ(Slice(stream, 240, 16), c.at240) << c.key_length;
@@ -261,10 +251,10 @@ TEST_F(OnlineSealedPayloadsTest, ThePairsDigestGivesThePublishedHmacMd5Values) {
     pt::CreateDualKeyedTransform(kPair);
     EXPECT_EQ(SetPairKey(c.key), !c.digest.empty()) << c.key.size();
     if (!c.digest.empty()) {
-      MakeBuffer(kInput, c.data);
-      MakeBuffer(kOutput, {});
+      MakeBufferWith(kInput, c.data);
+      MakeBufferWith(kOutput, {});
       se::HasherCompute(kPairDigest, kInput, kOutput);
-      EXPECT_EQ(Content(kOutput), c.digest) << c.key.size();
+      EXPECT_EQ(BufferContent(kOutput), c.digest) << c.key.size();
       so::PooledBufferDestroy(kInput);
       so::PooledBufferDestroy(kOutput);
     }
@@ -296,13 +286,13 @@ TEST_F(OnlineSealedPayloadsTest, NoDigestIsAppendedWhenTheCiphersTransformReport
       kRefusingTransform, [](uint32_t, uint32_t, uint32_t) { return 1u; });
   PlantU32(kTable + 8, kRefusingTransform);
   PlantU32(kPair, kTable);
-  MakeBuffer(kInput, Bytes("payload"));
-  MakeBuffer(kOutput, Bytes("out"));
+  MakeBufferWith(kInput, Bytes("payload"));
+  MakeBufferWith(kOutput, Bytes("out"));
   EXPECT_FALSE(pt::TransformAndAppendDigest(kPair, kInput, kOutput));
-  EXPECT_EQ(Content(kOutput), Bytes("out"));
+  EXPECT_EQ(BufferContent(kOutput), Bytes("out"));
   PlantU32(kPair, table);
   EXPECT_TRUE(pt::TransformAndAppendDigest(kPair, kInput, kOutput));
-  EXPECT_EQ(Content(kOutput).size(), 7u + cp::kSealDigestLength);
+  EXPECT_EQ(BufferContent(kOutput).size(), 7u + cp::kSealDigestLength);
   so::PooledBufferDestroy(kInput);
   so::PooledBufferDestroy(kOutput);
   pt::DestroyDualKeyedTransform(kPair);
@@ -330,10 +320,10 @@ TEST_F(OnlineSealedPayloadsTest, ASealedPayloadIsTheCiphertextFollowedByItsDiges
   // The pair opens what a key sealed.
   pt::CreateDualKeyedTransform(kPair);
   ASSERT_TRUE(SetPairKey(key));
-  MakeBuffer(kInput, sealed);
-  MakeBuffer(kOpened, {});
+  MakeBufferWith(kInput, sealed);
+  MakeBufferWith(kOpened, {});
   EXPECT_TRUE(cp::OpenDualKeyed(kPair, kInput, kOpened));
-  EXPECT_EQ(Content(kOpened), plain);
+  EXPECT_EQ(BufferContent(kOpened), plain);
   so::PooledBufferDestroy(kInput);
   so::PooledBufferDestroy(kOpened);
   pt::DestroyDualKeyedTransform(kPair);
@@ -406,9 +396,9 @@ TEST_F(OnlineSealedPayloadsTest, TwoThreadsOpeningWithOnePairEachGetThePlainByte
     const uint32_t input = buffers;
     const uint32_t output = buffers + 0x20;
     for (int round = 0; round < kRounds; ++round) {
-      MakeBuffer(input, sealed);
-      MakeBuffer(output, {});
-      if (!cp::OpenDualKeyed(kPair, input, output) || Content(output) != plain) ++*wrong;
+      MakeBufferWith(input, sealed);
+      MakeBufferWith(output, {});
+      if (!cp::OpenDualKeyed(kPair, input, output) || BufferContent(output) != plain) ++*wrong;
       so::PooledBufferDestroy(input);
       so::PooledBufferDestroy(output);
     }
@@ -439,7 +429,7 @@ TEST_F(OnlineSealedPayloadsTest, ATicketSealedWithAKeyOpensWithAPairKeyedAlike) 
   MakeKey(key);
   cp::SealTicket(kTicket, kKeyArray);
   cr::ByteArrayDestroy(kKeyArray);
-  const std::vector<uint8_t> sealed = Content(kTicket + kTicketSealed);
+  const std::vector<uint8_t> sealed = BufferContent(kTicket + kTicketSealed);
   ASSERT_EQ(sealed.size(), cp::kTicketPlainLength + cp::kSealDigestLength);
   // The plain form: the word least significant byte first, then the value's first 16 bytes.
   std::vector<uint8_t> plain;
@@ -457,9 +447,9 @@ TEST_F(OnlineSealedPayloadsTest, ATicketSealedWithAKeyOpensWithAPairKeyedAlike) 
   EXPECT_TRUE(cp::IsTicketOpened(kReceived));
   EXPECT_EQ(ReadU32(kReceived + kTicketWord), 0xA1B2C3D4u);
   EXPECT_EQ(ReadU32(kReceived + kTicketTag), 99u);  // the tag is not sealed
-  EXPECT_EQ(ArrayBytes(kReceived + kTicketValue), Slice(value, 0, 16));
+  EXPECT_EQ(ByteArrayContent(kReceived + kTicketValue), Slice(value, 0, 16));
   cp::ClearTicketValueIfOpened(kReceived);
-  EXPECT_TRUE(ArrayBytes(kReceived + kTicketValue).empty());
+  EXPECT_TRUE(ByteArrayContent(kReceived + kTicketValue).empty());
   cp::DeleteTicket(kReceived, 0);
   pt::DestroyDualKeyedTransform(kPair);
   cp::DeleteTicket(kTicket, 0);
@@ -474,13 +464,13 @@ TEST_F(OnlineSealedPayloadsTest, ATicketDoesNotOpenWithAnotherKeyNorFromForgedBy
   std::vector<uint8_t> short_plain;
   ASSERT_TRUE(Seal(std::vector<uint8_t>(12, 0x11), CountingKey(16), short_plain));
   for (const std::vector<uint8_t>& sealed : {other_key, short_plain}) {
-    MakeBuffer(kInput, sealed);
+    MakeBufferWith(kInput, sealed);
     cp::ConstructReceivedTicket(kReceived, kInput, 5);
     so::PooledBufferDestroy(kInput);
     cp::OpenTicket(kReceived, kPair);
     EXPECT_FALSE(cp::IsTicketOpened(kReceived));
     EXPECT_EQ(ReadU32(kReceived + kTicketWord), 0u);
-    EXPECT_TRUE(ArrayBytes(kReceived + kTicketValue).empty());
+    EXPECT_TRUE(ByteArrayContent(kReceived + kTicketValue).empty());
     cp::ClearTicketValueIfOpened(kReceived);  // not opened: nothing
     cp::DeleteTicket(kReceived, 0);
   }
@@ -549,7 +539,7 @@ TEST_F(OnlineSealedPayloadsTest, AShortTicketValueIsPackedWithZeros) {
   cp::SealTicket(kTicket, kKeyArray);
   cr::ByteArrayDestroy(kKeyArray);
   std::vector<uint8_t> plain;
-  ASSERT_TRUE(Open(Content(kTicket + kTicketSealed), key, plain));
+  ASSERT_TRUE(Open(BufferContent(kTicket + kTicketSealed), key, plain));
   std::vector<uint8_t> expected{0x02, 0x01, 0x00, 0x00, 1, 2, 3, 4, 5};
   expected.resize(cp::kTicketPlainLength, 0);
   EXPECT_EQ(plain, expected);
@@ -569,7 +559,7 @@ TEST_F(OnlineSealedPayloadsTest, OpeningATicketLeavesItsValueOnlyInTheTicket) {
   PlantBytes(kKeyBytes, std::vector<uint8_t>(64, 0));
   pt::CreateDualKeyedTransform(kPair);
   ASSERT_TRUE(SetPairKey(key));
-  MakeBuffer(kInput, sealed);
+  MakeBufferWith(kInput, sealed);
   cp::ConstructReceivedTicket(kReceived, kInput, 0);
   so::PooledBufferDestroy(kInput);
   const auto copies = [&](uint32_t first, size_t size) {
@@ -584,7 +574,7 @@ TEST_F(OnlineSealedPayloadsTest, OpeningATicketLeavesItsValueOnlyInTheTicket) {
   const size_t before = copies(0x40000000, committed);
   cp::OpenTicket(kReceived, kPair);
   ASSERT_TRUE(cp::IsTicketOpened(kReceived));
-  EXPECT_EQ(ArrayBytes(kReceived + kTicketValue), value);
+  EXPECT_EQ(ByteArrayContent(kReceived + kTicketValue), value);
   EXPECT_EQ(copies(0x40000000, committed), before + 1);
   EXPECT_EQ(copies(0x82600000, 64u << 10), 0u);
   cp::DeleteTicket(kReceived, 0);
