@@ -411,14 +411,41 @@ namespace {
 // ContainerTreeClear's walk: every node below the root once, at most as many as the tree counts,
 // and only a readable node whose parent link names the node it was reached from (a link into
 // another tree or into memory of no tree is not followed). Each accepted node is pushed once per
-// distinct child, so in memory that does not change under the walk no node is reached twice and
-// the seen set only guards against a tree rewritten meanwhile.
+// distinct child, so in memory that does not change under the walk no node is reached twice (a
+// node accepted twice was pushed twice by its one parent, which was then accepted twice before
+// it); the seen set only guards against a tree rewritten meanwhile.
 bool Accepts(uint32_t head, uint32_t node, uint32_t parent) {
   return vdk::guest::Holds<TreeNode>(node) && !IsNil(node) && node != head &&
          Node(node).parent == parent;
 }
 
+// The nodes hold no address twice.
+bool AllDistinct(const std::vector<uint32_t>& nodes) {
+  std::vector<uint32_t> sorted(nodes);
+  std::sort(sorted.begin(), sorted.end());
+  return std::adjacent_find(sorted.begin(), sorted.end()) == sorted.end();
+}
+
+// The walk without the seen set (no host allocation per node): the same nodes in the same order
+// as WalkForClear's while the tree does not change under it; false when a node came twice.
+bool WalkDistinctForClear(uint32_t head, uint32_t count, std::vector<uint32_t>& nodes) {
+  std::vector<std::pair<uint32_t, uint32_t>> pending{{Node(head).parent, head}};  // node, parent
+  nodes.reserve(std::min<uint32_t>(count, 4096));
+  while (!pending.empty() && nodes.size() < count) {
+    const auto [node, parent] = pending.back();
+    pending.pop_back();
+    if (!Accepts(head, node, parent)) continue;
+    nodes.push_back(node);
+    const uint32_t right = Node(node).right;
+    const uint32_t left = Node(node).left;
+    if (right != left) pending.emplace_back(right, node);
+    pending.emplace_back(left, node);
+  }
+  return AllDistinct(nodes);
+}
+
 std::vector<uint32_t> WalkForClear(uint32_t head, uint32_t count) {
+  if (std::vector<uint32_t> nodes; WalkDistinctForClear(head, count, nodes)) return nodes;
   std::unordered_set<uint32_t> seen;
   std::vector<std::pair<uint32_t, uint32_t>> pending{{Node(head).parent, head}};  // node, parent
   std::vector<uint32_t> nodes;
