@@ -108,12 +108,21 @@ struct HostSide {
   std::map<uint16_t, HostHandler> serving{{pt::kIdMappingProtocolId, &HostServe}};
   std::map<uint64_t, uint32_t> table;
   uint32_t next_id = 1;
+  // A fresh buffer of the pooled storage size for each message, as the guest side takes one for
+  // the request, the served body and the reply.
+  static constexpr size_t kMessageStorage = 1024;
   Bytes request;
   Bytes reply;
 
+  static Bytes FreshMessage() {
+    Bytes bytes;
+    bytes.reserve(kMessageStorage);
+    return bytes;
+  }
+
   void Call(HostCall& call, const std::list<uint64_t>& ids, std::map<uint64_t, uint32_t>* out) {
     const std::lock_guard<std::mutex> hold(lock);
-    request.clear();
+    request = FreshMessage();
     PutLe<uint32_t>(request, 0);
     request.push_back(0x80 | pt::kIdMappingProtocolId);
     call.state = 1;
@@ -133,12 +142,14 @@ struct HostSide {
     const auto handler = serving.find(*at++ & 0x7F);
     if (handler == serving.end()) return;
     const uint32_t id = GetLe<uint32_t>(at);
-    reply.clear();
+    Bytes body = FreshMessage();
+    handler->second(at, body, table);
+    reply = FreshMessage();
     PutLe<uint32_t>(reply, 0);
     reply.push_back(pt::kIdMappingProtocolId);
     reply.push_back(1);
     PutLe<uint32_t>(reply, id);
-    handler->second(at, reply, table);
+    reply.insert(reply.end(), body.begin(), body.end());
     Answer();
   }
   void Answer() {

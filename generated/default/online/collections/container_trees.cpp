@@ -411,26 +411,60 @@ namespace {
 // ContainerTreeClear's walk: every node below the root once, at most as many as the tree counts,
 // and only a readable node whose parent link names the node it was reached from (a link into
 // another tree or into memory of no tree is not followed). Each accepted node is pushed once per
-// distinct child, so in memory that does not change under the walk no node is reached twice and
-// the seen set only guards against a tree rewritten meanwhile.
+// distinct child, so in memory that does not change under the walk no node is reached twice (a
+// node accepted twice was pushed twice by its one parent, which was then accepted twice before
+// it); the seen set only guards against a tree rewritten meanwhile.
 bool Accepts(uint32_t head, uint32_t node, uint32_t parent) {
   return vdk::guest::Holds<TreeNode>(node) && !IsNil(node) && node != head &&
          Node(node).parent == parent;
 }
 
-std::vector<uint32_t> WalkForClear(uint32_t head, uint32_t count) {
-  std::unordered_set<uint32_t> seen;
+// The nodes hold no address twice: one bit per 4-byte place between the lowest and the highest
+// address when they lie close (a tree's nodes are blocks of one storage; nodes that share a place
+// count as a repeat, sending the clear to the walk with the seen set), else a sorted copy.
+bool AllDistinct(const std::vector<uint32_t>& nodes) {
+  if (nodes.empty()) return true;
+  const auto [low, high] = std::minmax_element(nodes.begin(), nodes.end());
+  const uint64_t places = ((uint64_t{*high} - *low) >> 2) + 1;
+  if (places <= uint64_t{64} * nodes.size()) {
+    std::vector<uint64_t> bits((places + 63) / 64);
+    for (const uint32_t node : nodes) {
+      const uint64_t place = (node - *low) >> 2;
+      uint64_t& word = bits[place / 64];
+      const uint64_t bit = uint64_t{1} << (place % 64);
+      if ((word & bit) != 0 || (node & 3) != (*low & 3)) return false;
+      word |= bit;
+    }
+    return true;
+  }
+  std::vector<uint32_t> sorted(nodes);
+  std::sort(sorted.begin(), sorted.end());
+  return std::adjacent_find(sorted.begin(), sorted.end()) == sorted.end();
+}
+
+// The walk; with `seen`, a node met again is skipped, else the nodes come as they are met.
+std::vector<uint32_t> Walk(uint32_t head, uint32_t count, std::unordered_set<uint32_t>* seen) {
   std::vector<std::pair<uint32_t, uint32_t>> pending{{Node(head).parent, head}};  // node, parent
   std::vector<uint32_t> nodes;
+  nodes.reserve(std::min<uint32_t>(count, 4096));
   while (!pending.empty() && nodes.size() < count) {
     const auto [node, parent] = pending.back();
     pending.pop_back();
-    if (!Accepts(head, node, parent) || !seen.insert(node).second) continue;
+    if (!Accepts(head, node, parent) || (seen != nullptr && !seen->insert(node).second)) continue;
     nodes.push_back(node);
-    pending.emplace_back(Node(node).right, node);
-    pending.emplace_back(Node(node).left, node);
+    const uint32_t right = Node(node).right;
+    const uint32_t left = Node(node).left;
+    if (right != left) pending.emplace_back(right, node);
+    pending.emplace_back(left, node);
   }
   return nodes;
+}
+
+// Without a host set entry per node first; the walk with the seen set only when a node came twice.
+std::vector<uint32_t> WalkForClear(uint32_t head, uint32_t count) {
+  if (std::vector<uint32_t> nodes = Walk(head, count, nullptr); AllDistinct(nodes)) return nodes;
+  std::unordered_set<uint32_t> seen;
+  return Walk(head, count, &seen);
 }
 
 // The same walk for a small tree without host allocation: the nodes in `nodes` in the walk's

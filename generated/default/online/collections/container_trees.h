@@ -99,9 +99,13 @@ inline bool ContainerTreeNodeSound(uint32_t head, uint32_t node, uint32_t parent
 // element)`. Returns {parent, left}; parent 0 when the tree is damaged: a head that names no
 // readable head node, a descent past the path bound (TreeWalkBound), or a node that is not as a
 // sound tree links it (ContainerTreeNodeSound; a null or foreign link among them).
+// The descent also keeps the node ContainerTreePrevious would climb to from a left point: the
+// deepest node of the descent left by its right link that its left link does not name as well
+// (the climb passes a parent whose left link names the child it comes from), 0 for none.
 struct TreeInsertPoint {
   uint32_t parent;
   bool left;
+  uint32_t right_turn = 0;
 };
 template <typename KeyBeforeElement>
 TreeInsertPoint ContainerTreeFindInsertPoint(uint32_t tree, KeyBeforeElement key_before_element) {
@@ -122,7 +126,11 @@ TreeInsertPoint ContainerTreeFindInsertPoint(uint32_t tree, KeyBeforeElement key
     if (!sound) return {0, true};
     point.parent = node;
     point.left = key_before_element(node + strings::kTreeElement);
-    node = point.left ? vdk::guest::At<TreeNode>(node).left : vdk::guest::At<TreeNode>(node).right;
+    const TreeNode& n = vdk::guest::At<TreeNode>(node);
+    const uint32_t left = n.left;
+    const uint32_t right = n.right;
+    if (!point.left && left != right) point.right_turn = node;
+    node = point.left ? left : right;
   }
   return point;
 }
@@ -137,14 +145,17 @@ uint32_t ContainerTreeInsertEqual(uint32_t tree, uint32_t element, uint32_t elem
 }
 
 // The node just before an insertion point in order: the parent when going right, else the
-// parent's predecessor; 0 when the point is the smallest place.
+// parent's predecessor; 0 when the point is the smallest place. The predecessor is the descent's
+// right turn: every node of the descent was found linked back to the node above it, so the climb
+// of ContainerTreePrevious from the point's parent retraces the descent and stops there (at the
+// head, read as none, when there is no right turn), reading only nodes found readable.
 inline uint32_t ContainerTreeBeforeInsertPoint(uint32_t tree, TreeInsertPoint point) {
   const uint32_t head = vdk::guest::At<strings::OrderedTree>(tree).head;
   uint32_t before = point.parent;
   if (point.parent == head || point.left) {
     before = point.parent == vdk::guest::At<strings::TreeNode>(head).left || point.parent == head
                  ? 0
-                 : ContainerTreePrevious(tree, point.parent);
+                 : point.right_turn;
   }
   return before == head ? 0 : before;
 }
