@@ -44,7 +44,7 @@ void KeyedTransformKeySetup(uint32_t cipher) {
   }
 }
 
-void KeyedTransformBytes(uint32_t cipher, uint32_t data, uint32_t count) {
+[[gnu::aligned(64)]] void KeyedTransformBytes(uint32_t cipher, uint32_t data, uint32_t count) {
   vdk::guest::Enter<"KeyedTransformBytes">();
   KeyedCipherRecord& record = At<KeyedCipherRecord>(cipher);
   const uint32_t lock = record.lock;
