@@ -121,17 +121,23 @@ void HmacMd5SetKey(uint32_t hasher, uint32_t first, uint32_t last) {
     key = context.address() + static_cast<uint32_t>(offsetof(core_runtime::Md5Context, digest));
     length = kDigestSize;
   }
+  // The key padded with zeros to a block on the host, both pads made from it in one pass (their
+  // last byte zero), the host block wiped after.
+  uint8_t block[kHmacBlockSize] = {};
+  for (uint32_t i = 0; i < length; ++i)
+    block[i] = At<vdk::be_u8>(key + i);
   HmacMd5Hasher& record = At<HmacMd5Hasher>(hasher);
-  ClearPads(record);
-  for (uint32_t i = 0; i < length; ++i) {
-    const uint8_t byte = At<vdk::be_u8>(key + i);
-    record.inner_pad[i] = byte;
-    record.outer_pad[i] = byte;
-  }
+  uint8_t* inner = reinterpret_cast<uint8_t*>(record.inner_pad);
+  uint8_t* outer = reinterpret_cast<uint8_t*>(record.outer_pad);
   for (uint32_t i = 0; i < kHmacBlockSize; ++i) {
-    record.inner_pad[i] = static_cast<uint8_t>(record.inner_pad[i] ^ kHmacInnerXor);
-    record.outer_pad[i] = static_cast<uint8_t>(record.outer_pad[i] ^ kHmacOuterXor);
+    inner[i] = static_cast<uint8_t>(block[i] ^ kHmacInnerXor);
+    outer[i] = static_cast<uint8_t>(block[i] ^ kHmacOuterXor);
   }
+  inner[kHmacBlockSize] = 0;
+  outer[kHmacBlockSize] = 0;
+  volatile uint8_t* wipe = block;
+  for (uint32_t i = 0; i < kHmacBlockSize; ++i)
+    wipe[i] = 0;
   // The working context held the key's digest and the key's last block: wiped before it goes.
   if (hashed) vdk::crt::Memset(context.address(), 0, sizeof(core_runtime::Md5Context));
 }

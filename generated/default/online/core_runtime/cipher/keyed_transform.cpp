@@ -44,7 +44,9 @@ void KeyedTransformKeySetup(uint32_t cipher) {
   }
 }
 
-void KeyedTransformBytes(uint32_t cipher, uint32_t data, uint32_t count) {
+// Aligned so that the keystream loop's place in the instruction fetch blocks, on which its speed
+// depends, does not move with the code around it.
+[[gnu::aligned(64)]] void KeyedTransformBytes(uint32_t cipher, uint32_t data, uint32_t count) {
   vdk::guest::Enter<"KeyedTransformBytes">();
   KeyedCipherRecord& record = At<KeyedCipherRecord>(cipher);
   const uint32_t lock = record.lock;
@@ -52,7 +54,7 @@ void KeyedTransformBytes(uint32_t cipher, uint32_t data, uint32_t count) {
   if (ByteArrayLength(record.key) == 0) return;
   // The generator runs on a host copy of the permutation held in words (no partial-byte stores
   // on the hot path), which goes back into the record after.
-  uint32_t w[256];
+  alignas(8) uint32_t w[256];
   const uint8_t* saved = Bytes(record.saved_permutation);
   for (uint32_t n = 0; n < 256; ++n)
     w[n] = saved[n];
@@ -94,12 +96,19 @@ void KeyedTransformBytes(uint32_t cipher, uint32_t data, uint32_t count) {
       vdk::mem::Store8(base, at, vdk::mem::Load8(base, at) ^ static_cast<uint8_t>(next()));
     }
   }
+  // Back into the record eight entries to a store, in memory order.
   uint8_t* working = Bytes(record.working_permutation);
-  for (uint32_t n = 0; n < 256; ++n)
-    working[n] = static_cast<uint8_t>(w[n]);
-  // The host copy of the key-derived permutation is wiped before its stack space goes.
-  volatile uint32_t* wipe = w;
-  for (uint32_t n = 0; n < 256; ++n)
+  constexpr bool kLittle = std::endian::native == std::endian::little;
+  for (uint32_t n = 0; n < 256; n += 8) {
+    uint64_t packed = 0;
+    for (uint32_t b = 0; b < 8; ++b)
+      packed |= uint64_t{w[n + b]} << (kLittle ? 8 * b : 56 - 8 * b);
+    std::memcpy(working + n, &packed, sizeof(packed));
+  }
+  // The host copy of the key-derived permutation is wiped before its stack space goes, two
+  // entries to a store.
+  volatile uint64_t* wipe = reinterpret_cast<volatile uint64_t*>(w);
+  for (uint32_t n = 0; n < 128; ++n)
     wipe[n] = 0;
   record.i = static_cast<uint8_t>(i);
   record.j = static_cast<uint8_t>(j);

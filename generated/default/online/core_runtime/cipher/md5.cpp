@@ -93,6 +93,16 @@ struct ByteSource {
   uint32_t guest = 0;
   const uint8_t* host = nullptr;
 
+  // The host address of `count` bytes at `offset` when they lie in one host range, else null.
+  const uint8_t* Direct(uint32_t offset, uint32_t count) const {
+    if (host != nullptr) return host + offset;
+    const uint32_t address = guest + offset;
+    if (count > vdk::mem::kPhysicalViewStart || address > vdk::mem::kPhysicalViewStart - count) {
+      return nullptr;
+    }
+    return vdk::guest::Base() + address;
+  }
+
   void Copy(uint32_t offset, uint8_t* out, uint32_t count) const {
     if (host != nullptr) {
       std::memcpy(out, host + offset, count);
@@ -126,11 +136,20 @@ void Update(Md5Context& context, const ByteSource& source, uint32_t length) {
   source.Copy(0, buffer + index, room);
   Compress(state, buffer);
   uint32_t done = room;
-  uint8_t block[kMd5BlockSize];
-  while (length - done >= kMd5BlockSize) {
-    source.Copy(done, block, kMd5BlockSize);
-    Compress(state, block);
-    done += kMd5BlockSize;
+  // Whole blocks are compressed in place when they lie in one host range (no copy), else from a
+  // copy of each block.
+  const uint32_t whole = (length - done) & ~(kMd5BlockSize - 1);
+  if (const uint8_t* direct = source.Direct(done, whole); direct != nullptr) {
+    for (uint32_t k = 0; k < whole; k += kMd5BlockSize)
+      Compress(state, direct + k);
+    done += whole;
+  } else {
+    uint8_t block[kMd5BlockSize];
+    while (length - done >= kMd5BlockSize) {
+      source.Copy(done, block, kMd5BlockSize);
+      Compress(state, block);
+      done += kMd5BlockSize;
+    }
   }
   for (int k = 0; k < 4; ++k)
     context.state[k] = state[k];
