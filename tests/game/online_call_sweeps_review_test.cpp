@@ -166,6 +166,24 @@ TEST_F(OnlineCallSweepsReviewTest, AnEntryCutByTheEndOfCommittedMemoryNamesNoCal
   EXPECT_EQ(ReadU32(call + kState), kSucceeded);
 }
 
+TEST_F(OnlineCallSweepsReviewTest, ANodeJustFoundThenCutFromItsParentNamesNoCall) {
+  const uint32_t first = BegunCall();
+  const uint32_t second = BegunCall();
+  const uint32_t id = ReadU32(second + kCallId);
+  ASSERT_EQ(ser::LookUpPendingCall(table_, id), second);
+  // The second id's node hangs right of the root; the root's right link now names the head (a
+  // nil), the node itself left whole with its key and its parent link.
+  const uint32_t head = ReadU32(table_ + kMapHead);
+  const uint32_t root = ReadU32(head + kParent);
+  const uint32_t node = ReadU32(root + kRight);
+  ASSERT_EQ(ReadU32(node + kParent), root);
+  PlantU32(root + kRight, head);
+  EXPECT_EQ(ser::LookUpPendingCall(table_, id), 0u);
+  PlantU32(root + kRight, node);
+  EXPECT_EQ(ser::LookUpPendingCall(table_, id), second);
+  EXPECT_EQ(ser::LookUpPendingCall(table_, ReadU32(first + kCallId)), first);
+}
+
 TEST_F(OnlineCallSweepsReviewTest, AReplyFromAForgedHolderFailsItsCallAndTheOperationFinishes) {
   // The operation: its base, time budget, call id +64 and output +68; a ByteArray's first byte
   // +8 and end +12.

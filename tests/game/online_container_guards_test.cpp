@@ -80,6 +80,13 @@ class OnlineContainerGuardsTest : public OnlineTest {
     }
     return bytes;
   }
+  // A node's three links and its colour (0 red, 1 black).
+  void PlantNode(uint32_t node, uint32_t left, uint32_t parent, uint32_t right, uint8_t colour) {
+    PlantU32(node, left);
+    PlantU32(node + 4, parent);
+    PlantU32(node + 8, right);
+    PlantU8(node + 12, colour);
+  }
   // Runs the successor step from every node, a find, a whole walk and an erasure of `target`:
   // none of them may crash, the walks must end, and the erasure must be refused.
   void ExpectRefused(const std::vector<uint32_t>& nodes, uint32_t target) {
@@ -225,6 +232,58 @@ INSTANTIATE_TEST_SUITE_P(
                       ForgedList{"NextOutside", 0, false, true},
                       ForgedList{"PrevOutside", 1, false, true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A black leaf whose sibling is red, under a root whose parent link is null: the fix-up's
+// rotation at the root is skipped, so it reads the red sibling's children itself, the outer one
+// outside guest memory. The erasure is refused and nothing is written.
+TEST_F(OnlineContainerGuardsTest, ARedSiblingThatCannotBeRotatedAwayHasBothChildrenChecked) {
+  ASSERT_TRUE(collections::ContainerTreeInit(kTree));
+  for (uint32_t key = 1; key <= 5; ++key) ASSERT_TRUE(Insert(key));
+  const uint32_t head = Head();
+  const uint32_t n1 = NodeOf(1), n2 = NodeOf(2), n3 = NodeOf(3), n4 = NodeOf(4), n5 = NodeOf(5);
+  // 2 (black root) with 1 (black leaf) on the left and 4 (red) on the right over 3 and 5 (black).
+  PlantNode(n2, n1, head, n4, 1);
+  PlantNode(n1, head, n2, head, 1);
+  PlantNode(n4, n3, n2, n5, 0);
+  PlantNode(n3, head, n4, head, 1);
+  PlantNode(n5, head, n4, head, 1);
+  PlantU32(head, n1);
+  PlantU32(head + 4, n2);
+  PlantU32(head + 8, n5);
+  ASSERT_GT(Check(n2, head), 0);
+  const std::vector<uint32_t> nodes = Nodes();
+  ASSERT_EQ(nodes.size(), 5u);
+  PlantU32(n2 + 4, 0);         // the root's parent link: null
+  PlantU32(n4 + 8, kForeign);  // the red sibling's outer child: outside guest memory
+  ExpectRefused(nodes, n1);
+}
+
+// A black leaf whose red sibling is rotated away: the new sibling's red inner child is rotated in
+// its turn, which reads that child's far link, here outside guest memory. The erasure is refused
+// and nothing is written.
+TEST_F(OnlineContainerGuardsTest, ARotatedRedSiblingHasItsInnerChildCheckedTwoLevelsDown) {
+  ASSERT_TRUE(collections::ContainerTreeInit(kTree));
+  for (uint32_t key : {1u, 2u, 4u, 5u, 6u, 7u}) ASSERT_TRUE(Insert(key));
+  const uint32_t head = Head();
+  const uint32_t n1 = NodeOf(1), n2 = NodeOf(2), n4 = NodeOf(4), n5 = NodeOf(5), n6 = NodeOf(6),
+                 n7 = NodeOf(7);
+  // 2 (black root): 1 (black leaf) on the left, 6 (red) on the right; 6 over 5 (black) and 7
+  // (black leaf); 5 over 4 (red leaf) on its left.
+  PlantNode(n2, n1, head, n6, 1);
+  PlantNode(n1, head, n2, head, 1);
+  PlantNode(n6, n5, n2, n7, 0);
+  PlantNode(n5, n4, n6, head, 1);
+  PlantNode(n4, head, n5, head, 0);
+  PlantNode(n7, head, n6, head, 1);
+  PlantU32(head, n1);
+  PlantU32(head + 4, n2);
+  PlantU32(head + 8, n7);
+  ASSERT_GT(Check(n2, head), 0);
+  const std::vector<uint32_t> nodes = Nodes();
+  ASSERT_EQ(nodes.size(), 6u);
+  PlantU32(n4 + 8, kForeign);  // 4's right link: outside guest memory
+  ExpectRefused(nodes, n1);
+}
 
 TEST_F(OnlineContainerGuardsTest, ASoundTreeMatchesAnOrderedMapThroughRandomInsertsAndErases) {
   ASSERT_TRUE(collections::ContainerTreeInit(kTree));

@@ -153,6 +153,10 @@ TEST_F(KeyedCipherTest, TheRecordKeepsTheSavedPermutationAndTheLastIndexes) {
   Transform({0});
   EXPECT_EQ(ReadU8(kCipher + kIndexI), 1u);
   EXPECT_EQ(ReadU8(kCipher + kIndexJ), saved[1]);
+  // The working permutation is the saved one with S[1] and S[j] swapped.
+  std::vector<uint8_t> working = saved;
+  std::swap(working[1], working[saved[1]]);
+  EXPECT_EQ(ReadBytes(kCipher + kWorking, 256), working);
 }
 
 TEST_F(KeyedCipherTest, NoBytesOrAnEmptyKeyLeaveTheDataAlone) {

@@ -225,7 +225,10 @@ bool FixUpHeld(uint32_t head, uint32_t fix_parent, Side side, uint32_t rounds) {
     const uint32_t sibling = Child(fix_parent, Other(side));
     if (!LinkHeld(parent) || !LinkHeld(sibling)) return false;
     if (!IsNil(sibling)) {
-      if (Colour(sibling) == kRed) return SubtreeHeld(Child(sibling, side), 2);
+      // A red sibling is rotated away and its inner child read two levels down; without a
+      // parent link the rotation is skipped and the fix-up reads the sibling's own children.
+      if (Colour(sibling) == kRed)
+        return parent == 0 ? SubtreeHeld(sibling, 2) : SubtreeHeld(Child(sibling, side), 2);
       if (!SubtreeHeld(sibling, 1)) return false;
       if (Colour(Node(sibling).left) == kRed || Colour(Node(sibling).right) == kRed)
         return SubtreeHeld(Child(sibling, side), 1);
