@@ -108,7 +108,8 @@ void FreeText(uint32_t word, bool secret) {
 // A C text in guest memory for the length of a call (category 9).
 class GuestText {
  public:
-  explicit GuestText(const std::string& text) : address_(CopyHostText(text)) {}
+  // The host text is wiped once copied: the login text is a secret.
+  explicit GuestText(std::string text) : address_(CopyHostText(text)) { WipeHostText(text); }
   ~GuestText() {
     if (address_ != 0) {
       for (uint32_t i = 0; At<uint8_t>(address_ + i) != 0; ++i)

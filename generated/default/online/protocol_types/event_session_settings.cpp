@@ -18,12 +18,6 @@
 namespace tavo::online::protocol_types {
 namespace {
 
-// A host copy of a secret: wiped before its storage goes.
-void Wipe(std::string& text) {
-  if (!text.empty()) explicit_bzero(text.data(), text.size());
-  text.clear();
-}
-
 struct Settings {
   std::mutex mutex;
   bool loaded = false;
@@ -56,10 +50,10 @@ Settings& Loaded() {
 void ForgetSettings() {
   Settings& settings = State();
   std::lock_guard lock(settings.mutex);
-  Wipe(settings.login_text);
+  WipeHostText(settings.login_text);
   settings.login_name.clear();
   for (auto& [key, text] : settings.configuration)
-    Wipe(text);
+    WipeHostText(text);
   settings.configuration.clear();
   settings.configuration_available = true;
   settings.log_out_limit_ms = kDefaultLogOutLimitMs;
@@ -87,6 +81,11 @@ uint32_t SystemConnectStatus(uint32_t address) {
 
 }  // namespace
 
+void WipeHostText(std::string& text) {
+  if (!text.empty()) explicit_bzero(text.data(), text.size());
+  text.clear();
+}
+
 std::string EventLoginName() {
   std::lock_guard lock(State().mutex);
   return Loaded().login_name;
@@ -101,7 +100,7 @@ void SetEventLoginTexts(std::string_view name, std::string_view text) {
   std::lock_guard lock(State().mutex);
   Settings& settings = Loaded();
   settings.login_name = name;
-  Wipe(settings.login_text);
+  WipeHostText(settings.login_text);
   settings.login_text = text;
 }
 
@@ -118,7 +117,7 @@ ConfigurationStatus LookupConfigurationText(std::string_view key, std::string& t
 void SetConfigurationText(std::string_view key, std::string_view text) {
   std::lock_guard lock(State().mutex);
   std::string& slot = Loaded().configuration[std::string(key)];
-  Wipe(slot);
+  WipeHostText(slot);
   slot = text;
 }
 
@@ -126,7 +125,7 @@ void RemoveConfigurationText(std::string_view key) {
   std::lock_guard lock(State().mutex);
   Settings& settings = Loaded();
   if (const auto found = settings.configuration.find(key); found != settings.configuration.end()) {
-    Wipe(found->second);
+    WipeHostText(found->second);
     settings.configuration.erase(found);
   }
 }

@@ -35,6 +35,8 @@ inline constexpr std::string_view kMachineUserFormat = "machine:{}:{}";
 // The two login texts: the setting's values, or those given to SetEventLoginTexts.
 std::string EventLoginName();
 std::string EventLoginText();
+// Overwrites a host copy of a secret before its storage goes.
+void WipeHostText(std::string& text);
 void SetEventLoginTexts(std::string_view name, std::string_view text);
 
 // How long the shut-down waits for the server's log-out before it cancels it (10,000 ms by
