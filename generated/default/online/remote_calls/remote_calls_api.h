@@ -10,3 +10,5 @@
 // The named list and the keyed named map: copies and teardown; the empty operation.
 #include "online/remote_calls/named_records.h"
 #include "online/remote_calls/protocol_registry.h"
+// The thirty-method service's method table (data only).
+#include "online/remote_calls/service30_method_table.h"
