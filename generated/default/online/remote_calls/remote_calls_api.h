@@ -12,3 +12,5 @@
 #include "online/remote_calls/protocol_registry.h"
 // The thirty-method service's method table (data only).
 #include "online/remote_calls/service30_method_table.h"
+// The thirty-method service's list of u32 values and its wire form.
+#include "online/remote_calls/service30_lists.h"

@@ -1,0 +1,91 @@
+// The thirty-method service's u32 list: its wire form (count, then the values in order), a read
+// that empties the list first, and counts the bytes left cannot hold.
+#include <cstdint>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "game/online_fixture.h"
+#include "game/online_wire_bytes.h"
+#include "online/remote_calls/remote_calls_api.h"
+#include "online/serialisation/message_stream.h"
+
+namespace {
+
+namespace rc = tavo::online::remote_calls;
+namespace ser = tavo::online::serialisation;
+using online_wire::Bytes;
+using online_wire::Concat;
+using online_wire::Le32;
+using Values = std::vector<uint32_t>;
+
+// Planted places. Literal offsets: a list's head node +0 and count +4; a message's error flag +0,
+// buffer +4 (its bytes +8, size +12) and read position +8.
+constexpr uint32_t kMessage = 0x82800000;
+constexpr uint32_t kList = 0x82800100;
+
+class OnlineService30ListsTest : public OnlineTest {
+ protected:
+  void Build(const Bytes& bytes) {
+    ASSERT_EQ(ser::MessageStreamInit(kMessage), kMessage);
+    if (!bytes.empty()) ASSERT_TRUE(ser::StreamWriteHostBytes(kMessage, bytes));
+  }
+  Bytes Content() const {
+    const uint32_t buffer = ReadU32(kMessage + 4);
+    return ReadBytes(ReadU32(buffer + 8), ReadU32(buffer + 12));
+  }
+  uint32_t Unread() const { return ReadU32(ReadU32(kMessage + 4) + 12) - ReadU32(kMessage + 8); }
+  uint8_t Error() const { return ReadU8(kMessage); }
+};
+
+TEST_F(OnlineService30ListsTest, AU32ListIsItsCountThenItsValues) {
+  ASSERT_TRUE(rc::ConstructU32List(kList));
+  Build({});
+  EXPECT_TRUE(rc::WriteU32List(kMessage, kList));
+  EXPECT_EQ(Content(), (Bytes{0, 0, 0, 0}));
+  for (const uint32_t value : {7u, 0x12345678u, 0u}) ASSERT_TRUE(rc::AppendToU32List(kList, value));
+  EXPECT_EQ(ReadU32(kList + 4), 3u);
+  Build({});
+  EXPECT_TRUE(rc::WriteNumberList(kMessage, kList));
+  EXPECT_EQ(Content(), (Bytes{3, 0, 0, 0, 7, 0, 0, 0, 0x78, 0x56, 0x34, 0x12, 0, 0, 0, 0}));
+  rc::DestroyU32List(kList);
+  EXPECT_EQ(ReadU32(kList), 0u);
+}
+
+TEST_F(OnlineService30ListsTest, AReadEmptiesTheListAndTakesNoMoreThanTheBytesLeftHold) {
+  struct Case {
+    const char* what;
+    Bytes bytes;
+    bool whole;
+    Values values;
+    uint8_t error;
+    uint32_t unread;
+  };
+  const std::vector<Case> cases = {
+      {"count 0 empties the list", Le32(0), true, {}, 0, 0},
+      {"two values in wire order, the rest left", Concat({Le32(2), Le32(9), Le32(5), {0xAA}}),
+       true, {9, 5}, 0, 1},
+      {"no count at all", {}, false, {}, 1, 0},
+      {"a count cut short", {1, 0}, false, {}, 1, 2},
+      // A count the bytes left cannot hold (4 per value) reads no value.
+      {"count 3 over two values and a byte", Concat({Le32(3), Le32(1), Le32(2), {0}}), false, {},
+       1, 9},
+      {"count 0xFFFFFFFF over nothing", Le32(0xFFFFFFFF), false, {}, 1, 0},
+      {"count 0x40000001 over four bytes", Concat({Le32(0x40000001), Le32(1)}), false, {}, 1, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(rc::ConstructU32List(kList));
+    ASSERT_TRUE(rc::AppendToU32List(kList, 100));
+    ASSERT_TRUE(rc::AppendToU32List(kList, 200));
+    Build(c.bytes);
+    EXPECT_EQ(rc::ReadU32List(kMessage, kList), c.whole);
+    EXPECT_EQ(rc::U32ListValues(kList), c.values);
+    EXPECT_EQ(ReadU32(kList + 4), c.values.size());
+    EXPECT_EQ(Error(), c.error);
+    EXPECT_EQ(Unread(), c.unread);
+    rc::DestroyU32List(kList);
+  }
+}
+
+}  // namespace
