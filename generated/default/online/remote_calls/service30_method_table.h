@@ -54,6 +54,10 @@ inline constexpr uint32_t kService30MaxOutValues = 3;
 // The reply method word's flag, and the code an unknown method number is answered with.
 inline constexpr uint32_t kService30ReplyFlag = 0x8000;
 inline constexpr uint32_t kService30UnknownMethodCode = 0x80010002;
+// The two-word record of methods 14 and 25 is built as (0, 20) before it is read, and keeps these
+// values for a request that ends before it.
+inline constexpr uint32_t kService30PairFirstDefault = 0;
+inline constexpr uint32_t kService30PairSecondDefault = 20;
 
 struct Service30Method {
   uint32_t number;
@@ -156,9 +160,10 @@ constexpr uint32_t FixedWireSize(ValueForm form) {
       return 0;
   }
 }
-// The fewest bytes a value of `form` takes: an empty string is its 2-byte count, a list its
-// 4-byte count, the method-7 record its numbers and values (36 bytes) and four empty strings. An
-// object's form is the installed factory's, so it may take none.
+// The fewest bytes a value of `form` takes: a string the 2-byte count 0 (what a null string
+// writes; an empty one writes 01 00 00), a list its 4-byte count, the method-7 record its numbers
+// and values (36 bytes) and four such strings. An object's form is the installed factory's, so it
+// may take none.
 constexpr uint32_t LeastWireSize(ValueForm form) {
   switch (form) {
     case ValueForm::kString:
