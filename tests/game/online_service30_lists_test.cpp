@@ -1,28 +1,41 @@
-// The thirty-method service's u32 list: its wire form (count, then the values in order), a read
-// that empties the list first, and counts the bytes left cannot hold.
+// The thirty-method service's lists (u32 values, id-string entries): their wire forms (count, then
+// the elements in order), reads that empty the list first, counts the bytes left cannot hold and
+// an element that does not read; the id-string entry's deleting destructor.
 #include <cstdint>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <vdk/guest/method.h>
 
 #include "game/online_fixture.h"
 #include "game/online_wire_bytes.h"
 #include "online/remote_calls/remote_calls_api.h"
+#include "online/call_handlers/call_handlers_api.h"
+#include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/serialisation/message_stream.h"
+#include "online/strings/framework_string.h"
 
 namespace {
 
+namespace ch = tavo::online::call_handlers;
 namespace rc = tavo::online::remote_calls;
+namespace str = tavo::online::strings;
 namespace ser = tavo::online::serialisation;
 using online_wire::Bytes;
 using online_wire::Concat;
 using online_wire::Le32;
+using online_wire::StringFieldBytes;
 using Values = std::vector<uint32_t>;
 
 // Planted places. Literal offsets: a list's head node +0 and count +4; a message's error flag +0,
 // buffer +4 (its bytes +8, size +12) and read position +8.
 constexpr uint32_t kMessage = 0x82800000;
 constexpr uint32_t kList = 0x82800100;
+// An id-string entry: table +0, number +4, text +8 (a string's characters word).
+constexpr uint32_t kEntry = 0x82800200;
+constexpr uint32_t kText = 0x82800300;
 
 class OnlineService30ListsTest : public OnlineTest {
  protected:
@@ -86,6 +99,88 @@ TEST_F(OnlineService30ListsTest, AReadEmptiesTheListAndTakesNoMoreThanTheBytesLe
     EXPECT_EQ(Unread(), c.unread);
     rc::DestroyU32List(kList);
   }
+}
+
+using Entries = std::vector<std::pair<uint32_t, std::string>>;
+
+class OnlineService30IdStringListTest : public OnlineService30ListsTest {
+ protected:
+  void Plant(const Entries& entries) {
+    ASSERT_TRUE(rc::ConstructIdStringList(kList));
+    for (const auto& [number, text] : entries) {
+      ch::ConstructIdStringEntry(kEntry);
+      PlantU32(kEntry + 4, number);
+      PlantString(kText, text);
+      str::StringAssignCStr(kEntry + 8, kText);
+      ASSERT_TRUE(rc::AppendToIdStringList(kList, kEntry));
+      ch::DestroyIdStringEntry(kEntry);
+    }
+  }
+  Entries Read() const {
+    Entries entries;
+    for (const uint32_t entry : rc::IdStringListEntries(kList)) {
+      EXPECT_EQ(ReadU32(entry), ch::IdStringEntryTable());
+      const uint32_t chars = ReadU32(entry + 8);
+      entries.emplace_back(ReadU32(entry + 4), chars == 0 ? "" : ReadString(chars));
+    }
+    return entries;
+  }
+};
+
+TEST_F(OnlineService30IdStringListTest, EntriesAreTheirNumberThenTheirTextInListOrder) {
+  Plant({{7, "a"}, {9, ""}});
+  Build({});
+  EXPECT_TRUE(rc::WriteIdStringList(kMessage, kList));
+  const Bytes golden = Concat({Le32(2), Le32(7), StringFieldBytes("a"), Le32(9), StringFieldBytes("")});
+  EXPECT_EQ(Content(), golden);
+  rc::DestroyIdStringList(kList);
+
+  Plant({{1, "old"}});
+  Build(golden);
+  EXPECT_TRUE(rc::ReadIdStringList(kMessage, kList));
+  EXPECT_EQ(Read(), (Entries{{7, "a"}, {9, ""}}));
+  EXPECT_EQ(Error(), 0);
+  rc::DestroyIdStringList(kList);
+}
+
+TEST_F(OnlineService30IdStringListTest, AReadTakesNoMoreThanTheBytesLeftHold) {
+  struct Case {
+    const char* what;
+    Bytes bytes;
+    bool whole;
+    Entries entries;
+    uint8_t error;
+  };
+  const std::vector<Case> cases = {
+      {"count 0 empties the list", Le32(0), true, {}, 0},
+      {"no count at all", {}, false, {}, 1},
+      // 6 bytes at least per entry: 13 bytes left cannot hold 3.
+      {"count 3 over two entries", Concat({Le32(3), Le32(1), StringFieldBytes("x"),
+                                           Le32(2), Bytes{0, 0}}), false, {}, 1},
+      {"count 0xFFFFFFFF over nothing", Le32(0xFFFFFFFF), false, {}, 1},
+      // The reading stops at the first entry that does not read.
+      {"second entry's text cut", Concat({Le32(2), Le32(1), StringFieldBytes("x"), Le32(2),
+                                          Bytes{9, 0, 'y', 'z'}}), false, {{1, "x"}}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Plant({{5, "old"}, {6, "older"}});
+    Build(c.bytes);
+    EXPECT_EQ(rc::ReadIdStringList(kMessage, kList), c.whole);
+    EXPECT_EQ(Read(), c.entries);
+    EXPECT_EQ(ReadU32(kList + 4), c.entries.size());
+    EXPECT_EQ(Error(), c.error);
+    rc::DestroyIdStringList(kList);
+  }
+}
+
+TEST_F(OnlineService30IdStringListTest, AnEntrysSlotZeroDestroysItsTextAndFreesOnBitZero) {
+  const uint32_t entry = tavo::online::core_runtime::FrameworkNew(12, 0, 0);
+  ASSERT_NE(entry, 0u);
+  ch::ConstructIdStringEntry(entry);
+  PlantString(kText, "text");
+  str::StringAssignCStr(entry + 8, kText);
+  EXPECT_EQ((vdk::guest::CallMethod<uint32_t(uint32_t, uint32_t)>(0, entry, 1u)), entry);
 }
 
 }  // namespace

@@ -29,3 +29,5 @@
 // The connection's call user: reassembled messages of a transport connection routed by a protocol
 // host, its close failing the calls sent on it.
 #include "online/call_handlers/connection_call_user.h"
+// The thirty-method service's id-string entry.
+#include "online/call_handlers/id_string_entries.h"

@@ -1,13 +1,17 @@
-// The thirty-method service's list of u32 values.
+// The thirty-method service's lists: u32 values and id-string entries.
 #include "online/remote_calls/service30_lists.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #include <vdk/guest/be.h>
 #include <vdk/guest/frame.h>
 #include <vdk/guest/guest.h>
+#include <vdkruntime/crt/memory_string.h>
 
+#include "online/call_handlers/call_handlers_value_records.h"
+#include "online/call_handlers/id_string_entries.h"
 #include "online/collections/container_lists.h"
 #include "online/connection_manager/address_lists_walk.h"
 #include "online/protocol_types/field_codecs.h"
@@ -80,6 +84,65 @@ bool ReadU32List(uint32_t stream, uint32_t list) {
     *value = 0;
     if (!serialisation::StreamRead(stream, value.address(), 4, 1)) return false;
     if (!AppendToU32List(list, *value)) return false;
+  }
+  return true;
+}
+
+// --- Id-string lists ---------------------------------------------------------------------
+
+bool ConstructIdStringList(uint32_t list) {
+  vdk::guest::Enter<"ConstructIdStringList">();
+  return collections::ContainerListInit(list);
+}
+
+void ClearIdStringList(uint32_t list) {
+  vdk::guest::Enter<"ClearIdStringList">();
+  for (const uint32_t entry : IdStringListEntries(list)) call_handlers::DestroyIdStringEntry(entry);
+  collections::ContainerListClear(list);
+}
+
+void DestroyIdStringList(uint32_t list) {
+  vdk::guest::Enter<"DestroyIdStringList">();
+  ClearIdStringList(list);
+  collections::ContainerListDestroy(list);
+}
+
+bool AppendToIdStringList(uint32_t list, uint32_t entry) {
+  vdk::guest::Enter<"AppendToIdStringList">();
+  StackLocal<call_handlers::IdStringEntry> blank;
+  vdk::crt::Memset(blank.address(), 0, sizeof(call_handlers::IdStringEntry));
+  const uint32_t head = At<strings::LinkedList>(list).head;
+  const uint32_t node = collections::ContainerListInsert(list, head, blank.address(),
+                                                         sizeof(call_handlers::IdStringEntry));
+  if (node == 0) return false;
+  call_handlers::CopyIdStringEntry(node + strings::kListElement, entry);
+  return true;
+}
+
+std::vector<uint32_t> IdStringListEntries(uint32_t list) {
+  return connection_manager::OwnedListElements<call_handlers::IdStringEntry>(list);
+}
+
+bool WriteIdStringList(uint32_t stream, uint32_t list) {
+  vdk::guest::Enter<"WriteIdStringList">();
+  const std::vector<uint32_t> entries = IdStringListEntries(list);
+  bool written = WriteWord(stream, static_cast<uint32_t>(entries.size()));
+  for (const uint32_t entry : entries) written &= call_handlers::WriteIdStringEntry(stream, entry);
+  return written;
+}
+
+bool ReadIdStringList(uint32_t stream, uint32_t list) {
+  vdk::guest::Enter<"ReadIdStringList">();
+  ClearIdStringList(list);
+  uint32_t count = 0;
+  if (!protocol_types::ReadElementCount(stream, kIdStringListElementWireSize, count)) return false;
+  for (uint32_t i = 0; i < count; ++i) {
+    StackLocal<call_handlers::IdStringEntry> entry;
+    call_handlers::ConstructIdStringEntry(entry.address());
+    const bool read = call_handlers::ReadIdStringEntry(stream, entry.address()) &&
+                      AppendToIdStringList(list, entry.address());
+    call_handlers::DestroyIdStringEntry(entry.address());
+    if (!read) return false;
   }
   return true;
 }

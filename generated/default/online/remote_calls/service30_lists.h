@@ -1,14 +1,17 @@
-// The thirty-method service's list of u32 values (U32List, also NumberList: method 10's request
-// parameter): a framework linked list (strings/strings_container_records.h: head node and count;
-// nodes {next, prev, element}, category 7) whose elements are big-endian u32 words, in wire
-// order.
+// The thirty-method service's lists, framework linked lists (strings/strings_container_records.h:
+// head node and count; nodes {next, prev, element}, category 7) holding their elements in wire
+// order: the list of u32 values (U32List, also NumberList: method 10's request parameter; its
+// elements big-endian words) and the id-string list (IdStringList, also the service's EntryList:
+// the out-value of methods 14 and 25; its elements call_handlers/id_string_entries.h's entries,
+// owned and kept in the nodes).
 //
-// Wire form: a u32 count (little-endian), then each value as a u32. A list is written with the
-// count of the elements its walk meets, so count and values always agree. A list read from a
-// message is emptied first; its count is then checked against the bytes left (4 per value)
-// before anything is read: a count the message cannot hold sets the stream's error flag and reads
-// no value (a missing count reads as none). Reading stops at the first value that does not go in,
-// the values before it kept. Addresses are guest addresses; `stream` is a message stream.
+// Wire form: a u32 count (little-endian), then each value as a u32 / each entry as its u32 and
+// string field. A list is written with the count of the elements its walk meets, so count and
+// elements always agree. A list read from a message is emptied first; its count is then checked
+// against the bytes left (4 per value, at least 6 per entry) before anything is read: a count the
+// message cannot hold sets the stream's error flag and reads no element (a missing count reads as
+// none). Reading stops at the first element that does not read or go in, the elements before it
+// kept. Addresses are guest addresses; `stream` is a message stream.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +20,7 @@
 namespace tavo::online::remote_calls {
 
 inline constexpr uint32_t kU32ListElementWireSize = 4;
+inline constexpr uint32_t kIdStringListElementWireSize = 4 + 2;
 
 // An empty list (false, head 0, when no storage can be had).
 bool ConstructU32List(uint32_t list);
@@ -33,5 +37,19 @@ bool WriteU32List(uint32_t stream, uint32_t list);
 bool ReadU32List(uint32_t stream, uint32_t list);
 inline bool WriteNumberList(uint32_t stream, uint32_t list) { return WriteU32List(stream, list); }
 inline bool ReadNumberList(uint32_t stream, uint32_t list) { return ReadU32List(stream, list); }
+
+// --- Id-string lists ---------------------------------------------------------------------
+
+bool ConstructIdStringList(uint32_t list);
+// Every entry destroyed in place and its node given back; the list stays usable.
+void ClearIdStringList(uint32_t list);
+void DestroyIdStringList(uint32_t list);
+// A copy of the entry at `entry` at the end. Whether it went in.
+bool AppendToIdStringList(uint32_t list, uint32_t entry);
+// The entries' addresses its walk meets, in order.
+std::vector<uint32_t> IdStringListEntries(uint32_t list);
+// Also WriteEntryList / ReadEntryList of the service (not the event list's).
+bool WriteIdStringList(uint32_t stream, uint32_t list);
+bool ReadIdStringList(uint32_t stream, uint32_t list);
 
 }  // namespace tavo::online::remote_calls
