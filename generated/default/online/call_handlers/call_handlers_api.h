@@ -31,3 +31,5 @@
 #include "online/call_handlers/connection_call_user.h"
 // The thirty-method service's id-string entry.
 #include "online/call_handlers/id_string_entries.h"
+// The data record of methods 7 and 22 of the thirty-method service.
+#include "online/call_handlers/method7_records.h"

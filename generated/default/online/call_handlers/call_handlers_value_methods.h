@@ -17,6 +17,13 @@ inline constexpr vdk::own::Block kValueMethods = MethodRun(53, MethodGroup::kCol
 inline constexpr vdk::guest::Entry<kValueMethods.Address(0),
                                    uint32_t(uint32_t entry, uint32_t flags)>
     kDeleteIdStringEntryEntry;
-// Entries 1 to 47 are free for the parameter classes' topics.
+// The method-7 record's deleting destructors (their only slot): the base class's and the record's.
+inline constexpr vdk::guest::Entry<kValueMethods.Address(1),
+                                   uint32_t(uint32_t record, uint32_t flags)>
+    kDeleteMethod7RecordBaseEntry;
+inline constexpr vdk::guest::Entry<kValueMethods.Address(2),
+                                   uint32_t(uint32_t record, uint32_t flags)>
+    kDeleteMethod7RecordEntry;
+// Entries 3 to 47 are free for the parameter classes' topics.
 
 }  // namespace tavo::online::call_handlers

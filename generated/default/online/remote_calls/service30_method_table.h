@@ -161,15 +161,15 @@ constexpr uint32_t FixedWireSize(ValueForm form) {
   }
 }
 // The fewest bytes a value of `form` takes: a string the 2-byte count 0 (what a null string
-// writes; an empty one writes 01 00 00), a list its 4-byte count, the method-7 record its numbers
-// and values (36 bytes) and four such strings. An object's form is the installed factory's, so it
+// writes; an empty one writes 01 00 00), a list its 4-byte count, the method-7 record its two
+// numbers, three values and four such strings. An object's form is the installed factory's, so it
 // may take none.
 constexpr uint32_t LeastWireSize(ValueForm form) {
   switch (form) {
     case ValueForm::kString:
       return 2;
     case ValueForm::kMethod7Record:
-      return 36 + 4 * 2;
+      return 2 * 4 + 3 * 8 + 4 * 2;
     case ValueForm::kU32List:
     case ValueForm::kHolderList:
     case ValueForm::kIdStringList:
