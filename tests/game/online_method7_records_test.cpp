@@ -43,7 +43,9 @@ class OnlineMethod7RecordsTest : public OnlineTest {
   }
   void Build(const Bytes& bytes = {}) {
     ASSERT_EQ(ser::MessageStreamInit(kMessage), kMessage);
-    if (!bytes.empty()) ASSERT_TRUE(ser::StreamWriteHostBytes(kMessage, bytes));
+    if (!bytes.empty()) {
+      ASSERT_TRUE(ser::StreamWriteHostBytes(kMessage, bytes));
+    }
   }
   Bytes Content() const {
     const uint32_t buffer = ReadU32(kMessage + 4);

@@ -14,6 +14,10 @@
 #include "online/remote_calls/remote_calls_api.h"
 #include "online/call_handlers/call_handlers_api.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
+#include "online/online_methods.h"
+#include "online/protocol_types/holder_factory.h"
+#include "online/protocol_types/id_records.h"
+#include "online/protocol_types/owning_pointer.h"
 #include "online/serialisation/message_stream.h"
 #include "online/strings/framework_string.h"
 
@@ -22,6 +26,7 @@ namespace {
 namespace ch = tavo::online::call_handlers;
 namespace rc = tavo::online::remote_calls;
 namespace str = tavo::online::strings;
+namespace pt = tavo::online::protocol_types;
 namespace ser = tavo::online::serialisation;
 using online_wire::Bytes;
 using online_wire::Concat;
@@ -41,7 +46,9 @@ class OnlineService30ListsTest : public OnlineTest {
  protected:
   void Build(const Bytes& bytes) {
     ASSERT_EQ(ser::MessageStreamInit(kMessage), kMessage);
-    if (!bytes.empty()) ASSERT_TRUE(ser::StreamWriteHostBytes(kMessage, bytes));
+    if (!bytes.empty()) {
+      ASSERT_TRUE(ser::StreamWriteHostBytes(kMessage, bytes));
+    }
   }
   Bytes Content() const {
     const uint32_t buffer = ReadU32(kMessage + 4);
@@ -181,6 +188,96 @@ TEST_F(OnlineService30IdStringListTest, AnEntrysSlotZeroDestroysItsTextAndFreesO
   PlantString(kText, "text");
   str::StringAssignCStr(entry + 8, kText);
   EXPECT_EQ((vdk::guest::CallMethod<uint32_t(uint32_t, uint32_t)>(0, entry, 1u)), entry);
+}
+
+// A holder factory double: its write puts the object's id low word as a u32 (0 for no object);
+// its read takes a u32 and makes an id record holding it (none for 0). Literal offsets: a
+// factory's table +0 (slots 1 write, 2 read); an id record's id at +8 (low word +12).
+constexpr uint32_t kFactory = 0x82800400;
+constexpr uint32_t kFactoryTable = 0x82800410;
+constexpr tavo::online::MethodGroup kGroup = tavo::online::MethodGroup::kCollectionsAndValues;
+constexpr uint32_t kWriteDouble = tavo::online::MethodRun(53, kGroup).Address(48);
+constexpr uint32_t kReadDouble = tavo::online::MethodRun(53, kGroup).Address(49);
+
+class OnlineService30HolderListTest : public OnlineService30ListsTest {
+ protected:
+  void SetUp() override {
+    OnlineService30ListsTest::SetUp();
+    RegisterDouble<void(uint32_t, uint32_t, uint32_t)>(
+        kWriteDouble, [this](uint32_t, uint32_t message, uint32_t object) {
+          PlantU32(kValue, object == 0 ? 0 : ReadU32(object + 12));
+          ser::StreamWrite(message, kValue, 4, 1);
+        });
+    RegisterDouble<void(uint32_t, uint32_t, uint32_t)>(
+        kReadDouble, [this](uint32_t, uint32_t message, uint32_t out) {
+          PlantU32(out, 0);
+          PlantU32(kValue, 0);
+          if (!ser::StreamRead(message, kValue, 4, 1) || ReadU32(kValue) == 0) return;
+          const uint32_t record = tavo::online::core_runtime::FrameworkNew(16, 0, 0);
+          pt::ConstructIdValue(record);
+          PlantU32(record + 12, ReadU32(kValue));
+          PlantU32(out, record);
+          ++made_;
+        });
+    PlantU32(kFactoryTable + 4, kWriteDouble);
+    PlantU32(kFactoryTable + 8, kReadDouble);
+    PlantU32(kFactory, kFactoryTable);
+    PlantU32(pt::InstallDefaultHolderFactory(), kFactory);
+    ASSERT_EQ(pt::HolderFactorySlot(), kFactory);
+  }
+  std::vector<uint32_t> Ids() const {
+    std::vector<uint32_t> ids;
+    for (const uint32_t holder : rc::HolderListElements(kList)) {
+      const uint32_t object = pt::OwnedObject(holder);
+      ids.push_back(object == 0 ? 0 : ReadU32(object + 12));
+    }
+    return ids;
+  }
+  static constexpr uint32_t kValue = 0x82800500;
+  int made_ = 0;
+};
+
+TEST_F(OnlineService30HolderListTest, ObjectsGoThroughTheFactoryInListOrder) {
+  ASSERT_TRUE(rc::ConstructHolderList(kList));
+  Build({});
+  EXPECT_TRUE(rc::WriteObjectList(kMessage, kList));
+  EXPECT_EQ(Content(), Le32(0));
+  Build(Concat({Le32(3), Le32(7), Le32(0), Le32(9)}));
+  EXPECT_TRUE(rc::ReadHolderList(kMessage, kList));
+  EXPECT_EQ(Ids(), (Values{7, 0, 9}));
+  EXPECT_EQ(made_, 2);
+  Build({});
+  EXPECT_TRUE(rc::WriteHolderList(kMessage, kList));
+  EXPECT_EQ(Content(), Concat({Le32(3), Le32(7), Le32(0), Le32(9)}));
+  // Reading again deletes the objects held first.
+  Build(Concat({Le32(1), Le32(4)}));
+  EXPECT_TRUE(rc::ReadHolderList(kMessage, kList));
+  EXPECT_EQ(Ids(), (Values{4}));
+  rc::DestroyHolderList(kList);
+}
+
+TEST_F(OnlineService30HolderListTest, AReadStopsAtTheFirstObjectThatDoesNotRead) {
+  struct Case {
+    const char* what;
+    Bytes bytes;
+    bool whole;
+    Values ids;
+    uint8_t error;
+  };
+  const std::vector<Case> cases = {
+      {"no count at all", {}, false, {}, 1},
+      {"count 3 over two objects", Concat({Le32(3), Le32(1), Le32(2)}), false, {1, 2}, 1},
+      {"count 0xFFFFFFFF over one object", Concat({Le32(0xFFFFFFFF), Le32(5)}), false, {5}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(rc::ConstructHolderList(kList));
+    Build(c.bytes);
+    EXPECT_EQ(rc::ReadHolderList(kMessage, kList), c.whole);
+    EXPECT_EQ(Ids(), c.ids);
+    EXPECT_EQ(Error(), c.error);
+    rc::DestroyHolderList(kList);
+  }
 }
 
 }  // namespace

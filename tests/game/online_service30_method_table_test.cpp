@@ -129,7 +129,7 @@ TEST(OnlineService30MethodTableTest, SizesFollowFromTheValueForms) {
       {26, 4 + 2 + 2 + 4 + 2, 8},  {28, 4 + 1 + 2 + 2 + 4 + 2 + 8, 8}, {30, 4, 5},
   };
   for (const Case& c : cases) {
-    const rc::Service30Method& method = *rc::FindService30Method(c.method);
+    const rc::Service30Method& method = rc::kService30Methods.at(c.method - 1);
     EXPECT_EQ(rc::LeastRequestSize(method), c.least_request) << c.method;
     EXPECT_EQ(rc::LeastReplySize(method), c.least_reply) << c.method;
   }

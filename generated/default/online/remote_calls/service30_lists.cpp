@@ -11,10 +11,15 @@
 #include <vdkruntime/crt/memory_string.h>
 
 #include "online/call_handlers/call_handlers_value_records.h"
+#include "online/foundation/buffers/buffers_records.h"
 #include "online/call_handlers/id_string_entries.h"
+#include "online/client_proxies/call_values.h"
 #include "online/collections/container_lists.h"
 #include "online/connection_manager/address_lists_walk.h"
 #include "online/protocol_types/field_codecs.h"
+#include "online/protocol_types/holder_factory.h"
+#include "online/protocol_types/owning_pointer.h"
+#include "online/protocol_types/protocol_types_record_root_records.h"
 #include "online/serialisation/message_stream.h"
 #include "online/strings/strings_container_records.h"
 
@@ -143,6 +148,75 @@ bool ReadIdStringList(uint32_t stream, uint32_t list) {
                       AppendToIdStringList(list, entry.address());
     call_handlers::DestroyIdStringEntry(entry.address());
     if (!read) return false;
+  }
+  return true;
+}
+
+// --- Holder lists -------------------------------------------------------------------------
+
+bool ConstructHolderList(uint32_t list) {
+  vdk::guest::Enter<"ConstructHolderList">();
+  return collections::ContainerListInit(list);
+}
+
+void ClearHolderList(uint32_t list) {
+  vdk::guest::Enter<"ClearHolderList">();
+  for (const uint32_t holder : HolderListElements(list)) protocol_types::DestroyOwningPointer(holder);
+  collections::ContainerListClear(list);
+}
+
+void DestroyHolderList(uint32_t list) {
+  vdk::guest::Enter<"DestroyHolderList">();
+  ClearHolderList(list);
+  collections::ContainerListDestroy(list);
+}
+
+bool AppendToHolderList(uint32_t list, uint32_t object) {
+  vdk::guest::Enter<"AppendToHolderList">();
+  StackLocal<protocol_types::OwningPointerRecord> holder;
+  protocol_types::ConstructOwningPointer(holder.address(), object);
+  const uint32_t head = At<strings::LinkedList>(list).head;
+  const uint32_t node = collections::ContainerListInsert(
+      list, head, holder.address(), sizeof(protocol_types::OwningPointerRecord));
+  if (node != 0) {
+    // The node's copy is the owner now.
+    protocol_types::ConstructOwningPointer(holder.address(), 0);
+  }
+  protocol_types::DestroyOwningPointer(holder.address());
+  return node != 0;
+}
+
+std::vector<uint32_t> HolderListElements(uint32_t list) {
+  return connection_manager::OwnedListElements<protocol_types::OwningPointerRecord>(list);
+}
+
+bool WriteHolderList(uint32_t stream, uint32_t list) {
+  vdk::guest::Enter<"WriteHolderList">();
+  const std::vector<uint32_t> holders = HolderListElements(list);
+  bool written = WriteWord(stream, static_cast<uint32_t>(holders.size()));
+  for (const uint32_t holder : holders) {
+    written &= client_proxies::WriteDataObjectParameter(stream, protocol_types::OwnedObject(holder));
+  }
+  return written;
+}
+
+bool ReadHolderList(uint32_t stream, uint32_t list) {
+  vdk::guest::Enter<"ReadHolderList">();
+  ClearHolderList(list);
+  uint32_t count = 0;
+  if (!protocol_types::ReadElementCount(stream, 0, count)) return false;
+  for (uint32_t i = 0; i < count; ++i) {
+    StackLocal<protocol_types::OwningPointerRecord> holder;
+    protocol_types::ConstructOwningPointer(holder.address(), 0);
+    const uint32_t before = At<foundation::MessageStreamRecord>(stream).position;
+    const bool read = protocol_types::FillHolderFromFactory(holder.address(), stream) &&
+                      At<foundation::MessageStreamRecord>(stream).error == 0;
+    const uint32_t object = read ? protocol_types::OwnedObject(holder.address()) : 0;
+    if (read) protocol_types::ConstructOwningPointer(holder.address(), 0);  // handed on below
+    protocol_types::DestroyOwningPointer(holder.address());
+    if (!read || !AppendToHolderList(list, object)) return false;
+    // An object that took no bytes would let a forged count run on without end: it is the last.
+    if (At<foundation::MessageStreamRecord>(stream).position == before) return i + 1 == count;
   }
   return true;
 }
