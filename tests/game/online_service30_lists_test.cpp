@@ -13,6 +13,8 @@
 #include "game/online_wire_bytes.h"
 #include "online/remote_calls/remote_calls_api.h"
 #include "online/call_handlers/call_handlers_api.h"
+#include "online/client_proxies/client_call.h"
+#include "online/client_proxies/client_call_sending.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/online_methods.h"
 #include "online/protocol_types/holder_factory.h"
@@ -277,6 +279,68 @@ TEST_F(OnlineService30HolderListTest, AReadStopsAtTheFirstObjectThatDoesNotRead)
     EXPECT_EQ(Ids(), c.ids);
     EXPECT_EQ(Error(), c.error);
     rc::DestroyHolderList(kList);
+  }
+}
+
+// Literal places of the readers' out-values: a bool byte and a second list.
+constexpr uint32_t kFlag = 0x82800600;
+constexpr uint32_t kList2 = 0x82800700;
+
+class OnlineService30ReplyReadersTest : public OnlineService30HolderListTest {
+ protected:
+  void TearDown() override {
+    for (const uint32_t call : calls_) tavo::online::client_proxies::DeleteClientCall(call, 1);
+    OnlineService30HolderListTest::TearDown();
+  }
+  uint32_t NewCall(const std::vector<uint32_t>& outs) {
+    namespace rt = tavo::online::core_runtime;
+    const uint32_t call = rt::FrameworkAllocate(96, rt::AllocationCategory::kObject);
+    tavo::online::client_proxies::ConstructClientCall(call, 0);
+    for (const uint32_t out : outs) tavo::online::client_proxies::AddOutParameter(call, out);
+    calls_.push_back(call);
+    return call;
+  }
+  std::vector<uint32_t> calls_;
+};
+
+TEST_F(OnlineService30ReplyReadersTest, Method10FillsItsOutValuesOrReadsThemIntoTemporaries) {
+  const Bytes reply = Concat({Bytes{2}, Le32(2), Le32(7), Le32(8)});
+  ASSERT_TRUE(rc::ConstructHolderList(kList));
+  PlantU8(kFlag, 0);
+  Build(reply);
+  EXPECT_TRUE(rc::ReadMethod10Reply(kMessage, NewCall({kFlag, kList})));
+  EXPECT_EQ(ReadU8(kFlag), 1);  // a non-zero byte reads as true
+  EXPECT_EQ(Ids(), (Values{7, 8}));
+  EXPECT_EQ(Unread(), 0u);
+  rc::DestroyHolderList(kList);
+  // No out-values: the bool and both objects are read (and the objects deleted).
+  made_ = 0;
+  Build(reply);
+  EXPECT_TRUE(rc::ReadMethod10Reply(kMessage, NewCall({})));
+  EXPECT_EQ(made_, 2);
+  EXPECT_EQ(Unread(), 0u);
+  EXPECT_EQ(Error(), 0);
+  // A reply cut inside the list.
+  Build(Concat({Bytes{1}, Le32(2), Le32(7)}));
+  EXPECT_FALSE(rc::ReadMethod10Reply(kMessage, NewCall({})));
+  EXPECT_EQ(Error(), 1);
+}
+
+TEST_F(OnlineService30ReplyReadersTest, Methods14And25ReadTheirIdStringList) {
+  const Bytes reply = Concat({Le32(1), Le32(3), StringFieldBytes("abc")});
+  for (const auto reader : {&rc::ReadMethod14Reply, &rc::ReadMethod25Reply}) {
+    ASSERT_TRUE(rc::ConstructIdStringList(kList2));
+    Build(reply);
+    EXPECT_TRUE(reader(kMessage, NewCall({kList2})));
+    const std::vector<uint32_t> entries = rc::IdStringListEntries(kList2);
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(ReadU32(entries[0] + 4), 3u);
+    EXPECT_EQ(ReadString(ReadU32(entries[0] + 8)), "abc");
+    EXPECT_EQ(Unread(), 0u);
+    rc::DestroyIdStringList(kList2);
+    Build(reply);
+    EXPECT_TRUE(reader(kMessage, NewCall({})));
+    EXPECT_EQ(Unread(), 0u);
   }
 }
 

@@ -14,3 +14,5 @@
 #include "online/remote_calls/service30_method_table.h"
 // The thirty-method service's list of u32 values and its wire form.
 #include "online/remote_calls/service30_lists.h"
+// The reply readers of the thirty-method service's list methods (10, 14 and 25).
+#include "online/remote_calls/service30_reply_readers.h"
