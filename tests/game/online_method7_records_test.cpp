@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 #include <vdk/guest/method.h>
 
-#include "game/online_fixture.h"
+#include "game/online_stream_messages.h"
 #include "game/online_wire_bytes.h"
 #include "online/call_handlers/call_handlers_api.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
@@ -28,28 +28,17 @@ using online_wire::StringFieldBytes;
 
 // Planted places. Literal offsets of the record: table +0, first number +4, first text +8, second
 // number +12, second text +16, values +24 and +32, third text +40, third value +48, fourth text
-// +56. A message's error flag +0, buffer +4 (its bytes +8, size +12).
-constexpr uint32_t kMessage = 0x82800000;
+// +56.
 constexpr uint32_t kRecord = 0x82800100;
 constexpr uint32_t kOther = 0x82800200;
 constexpr uint32_t kText = 0x82800300;
 
-class OnlineMethod7RecordsTest : public OnlineTest {
+class OnlineMethod7RecordsTest : public OnlineStreamTest {
  protected:
   void TearDown() override {
     ch::DestroyMethod7Record(kRecord);
     ch::DestroyMethod7Record(kOther);
-    OnlineTest::TearDown();
-  }
-  void Build(const Bytes& bytes = {}) {
-    ASSERT_EQ(ser::MessageStreamInit(kMessage), kMessage);
-    if (!bytes.empty()) {
-      ASSERT_TRUE(ser::StreamWriteHostBytes(kMessage, bytes));
-    }
-  }
-  Bytes Content() const {
-    const uint32_t buffer = ReadU32(kMessage + 4);
-    return ReadBytes(ReadU32(buffer + 8), ReadU32(buffer + 12));
+    OnlineStreamTest::TearDown();
   }
   void SetText(uint32_t string, const std::string& text) {
     PlantString(kText, text);
@@ -115,7 +104,7 @@ TEST_F(OnlineMethod7RecordsTest, AReadStopsAtTheFirstFieldThatDoesNotRead) {
   // The bytes up to the second number, then two bytes of the second text's count only.
   Build(Concat({Le32(5), StringFieldBytes("q"), Le32(6), Bytes{3, 0}}));
   EXPECT_FALSE(ch::ReadMethod7Record(kMessage, kOther));
-  EXPECT_EQ(ReadU8(kMessage), 1);
+  EXPECT_EQ(Error(), 1);
   EXPECT_EQ(ReadU32(kOther + 4), 5u);
   EXPECT_EQ(Text(kOther + 8), "q");
   EXPECT_EQ(ReadU32(kOther + 12), 6u);

@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 #include <vdk/guest/method.h>
 
-#include "game/online_fixture.h"
+#include "game/online_stream_messages.h"
 #include "game/online_wire_bytes.h"
 #include "online/remote_calls/remote_calls_api.h"
 #include "online/call_handlers/call_handlers_api.h"
@@ -36,29 +36,13 @@ using online_wire::Le32;
 using online_wire::StringFieldBytes;
 using Values = std::vector<uint32_t>;
 
-// Planted places. Literal offsets: a list's head node +0 and count +4; a message's error flag +0,
-// buffer +4 (its bytes +8, size +12) and read position +8.
-constexpr uint32_t kMessage = 0x82800000;
+// Planted places. Literal offsets: a list's head node +0 and count +4.
 constexpr uint32_t kList = 0x82800100;
 // An id-string entry: table +0, number +4, text +8 (a string's characters word).
 constexpr uint32_t kEntry = 0x82800200;
 constexpr uint32_t kText = 0x82800300;
 
-class OnlineService30ListsTest : public OnlineTest {
- protected:
-  void Build(const Bytes& bytes) {
-    ASSERT_EQ(ser::MessageStreamInit(kMessage), kMessage);
-    if (!bytes.empty()) {
-      ASSERT_TRUE(ser::StreamWriteHostBytes(kMessage, bytes));
-    }
-  }
-  Bytes Content() const {
-    const uint32_t buffer = ReadU32(kMessage + 4);
-    return ReadBytes(ReadU32(buffer + 8), ReadU32(buffer + 12));
-  }
-  uint32_t Unread() const { return ReadU32(ReadU32(kMessage + 4) + 12) - ReadU32(kMessage + 8); }
-  uint8_t Error() const { return ReadU8(kMessage); }
-};
+using OnlineService30ListsTest = OnlineStreamTest;
 
 TEST_F(OnlineService30ListsTest, AU32ListIsItsCountThenItsValues) {
   ASSERT_TRUE(rc::ConstructU32List(kList));

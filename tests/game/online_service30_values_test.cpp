@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "game/online_fixture.h"
+#include "game/online_stream_messages.h"
 #include "game/online_wire_bytes.h"
 #include "online/client_proxies/word_records.h"
 #include "online/protocol_types/field_codecs.h"
@@ -30,26 +30,12 @@ using online_wire::Le32;
 using online_wire::StringFieldBytes;
 using rc::ValueForm;
 
-// Planted places. Literal offsets: a message's error flag +0, buffer +4 (its bytes +8, size +12);
-// a result's code +0; a two-word record's first +4 and second +8.
-constexpr uint32_t kMessage = 0x82800000;
+// Planted places. Literal offsets: a result's code +0; a two-word record's first +4 and second +8.
 constexpr uint32_t kValue = 0x82800100;
 constexpr uint32_t kText = 0x82800200;
 constexpr uint32_t kRecord = 0x82800300;
 
-class OnlineService30ValuesTest : public OnlineTest {
- protected:
-  void Build(const Bytes& bytes = {}) {
-    ASSERT_EQ(ser::MessageStreamInit(kMessage), kMessage);
-    if (!bytes.empty()) {
-      ASSERT_TRUE(ser::StreamWriteHostBytes(kMessage, bytes));
-    }
-  }
-  Bytes Content() const {
-    const uint32_t buffer = ReadU32(kMessage + 4);
-    return ReadBytes(ReadU32(buffer + 8), ReadU32(buffer + 12));
-  }
-};
+using OnlineService30ValuesTest = OnlineStreamTest;
 
 TEST_F(OnlineService30ValuesTest, EachFormIsWrittenAsItsGoldenBytes) {
   struct Case {
@@ -134,7 +120,7 @@ TEST_F(OnlineService30ValuesTest, APairReadFromARequestThatEndsKeepsItsDefaults)
     cp::ReadTwoWordRecord(kMessage, kRecord);
     EXPECT_EQ(ReadU32(kRecord + 4), c.first);
     EXPECT_EQ(ReadU32(kRecord + 8), c.second);
-    EXPECT_EQ(ReadU8(kMessage), c.error);
+    EXPECT_EQ(Error(), c.error);
   }
 }
 
