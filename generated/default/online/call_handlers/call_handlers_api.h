@@ -29,3 +29,6 @@
 // The connection's call user: reassembled messages of a transport connection routed by a protocol
 // host, its close failing the calls sent on it.
 #include "online/call_handlers/connection_call_user.h"
+
+// The ticket handshake: the request (ticket and sealed authenticator), its answer and the check.
+#include "online/call_handlers/ticket_handshake.h"

@@ -4,3 +4,4 @@
 #include "online/call_handlers/call_handlers_connection_records.h"
 #include "online/call_handlers/call_handlers_call_state_records.h"
 #include "online/call_handlers/call_handlers_call_user_records.h"
+#include "online/call_handlers/call_handlers_ticket_records.h"
