@@ -347,33 +347,43 @@ TEST_F(OnlineTicketHandshakeTest, OnlyAWholeAnswerOfNoncePlusOneIsAccepted) {
 // --- Secrets ----------------------------------------------------------------------------------
 
 TEST_F(OnlineTicketHandshakeTest, AHandshakeLeavesNoTicketKeyNorPlainAuthenticatorInGuestMemory) {
+  const uint32_t nonce = 0x9C3A71E5;
+  const Bytes plain = Cat({Le32(kIdentity), Le32(kSecondIdentity), Le32(nonce)});
+  const Bytes plain_tail = Cat({Le32(kSecondIdentity), Le32(nonce)});
+  // Whether the guest stack below the caller's frame, the heap or the tests' page holds any of
+  // the secrets.
+  const auto find = [this](const std::vector<Bytes>& secrets) {
+    const uint32_t stack = vdk::guest::Ctx().r1.u32;
+    constexpr uint32_t kStackScan = 32u << 10;
+    EXPECT_TRUE(vdk::guest::HoldsBytes(stack - kStackScan, kStackScan));
+    const size_t committed = vdk::heap::ProcessHeap()->Stats().committed_bytes;
+    EXPECT_GT(committed, 0u);
+    for (const auto& [first, size] :
+         {std::pair<uint32_t, size_t>{stack - kStackScan, kStackScan},
+          std::pair<uint32_t, size_t>{0x40000000, committed},
+          std::pair<uint32_t, size_t>{0x82640000, 64u << 10}}) {
+      const Bytes memory = ReadBytes(first, size);
+      for (const Bytes& secret : secrets)
+        EXPECT_EQ(std::search(memory.begin(), memory.end(), secret.begin(), secret.end()),
+                  memory.end())
+            << std::hex << first;
+    }
+  };
   MakeServer(kServerKey);
   MakeTicket(kServerKey, kTicketKey);
   MakePrincipal(true);
-  const uint32_t nonce = 0x9C3A71E5;
-  const auto [accepted, answer] = Serve(Request(nonce));
+  PlantBytes(kScratch, Bytes(256, 0));
+  // The client: its plain authenticator is gone once the request is written.
+  const Bytes request = Request(nonce);
+  find({plain});
+  // The server: nor its opened authenticator, the ticket key or its own key once all is freed.
+  const auto [accepted, answer] = Serve(request);
   ASSERT_TRUE(accepted);
+  PlantBytes(kScratch, Bytes(256, 0));
+  find({plain_tail});
   cp::DeleteTicket(ReadU32(kOutTicket), 1);
   TearDownTicketAndServer();
-  PlantBytes(kScratch, Bytes(256, 0));
-  const Bytes plain = Cat({Le32(kIdentity), Le32(kSecondIdentity), Le32(nonce)});
-  const auto holds = [](const Bytes& memory, const Bytes& secret) {
-    return std::search(memory.begin(), memory.end(), secret.begin(), secret.end()) !=
-           memory.end();
-  };
-  const uint32_t stack = vdk::guest::Ctx().r1.u32;
-  constexpr uint32_t kStackScan = 32u << 10;
-  ASSERT_TRUE(vdk::guest::HoldsBytes(stack - kStackScan, kStackScan));
-  const size_t committed = vdk::heap::ProcessHeap()->Stats().committed_bytes;
-  ASSERT_GT(committed, 0u);
-  for (const auto& [first, size] : {std::pair<uint32_t, size_t>{stack - kStackScan, kStackScan},
-                                    std::pair<uint32_t, size_t>{0x40000000, committed},
-                                    std::pair<uint32_t, size_t>{0x82640000, 64u << 10}}) {
-    const Bytes memory = ReadBytes(first, size);
-    EXPECT_FALSE(holds(memory, kTicketKey)) << std::hex << first;
-    EXPECT_FALSE(holds(memory, kServerKey)) << std::hex << first;
-    EXPECT_FALSE(holds(memory, plain)) << std::hex << first;
-  }
+  find({plain_tail, kTicketKey, kServerKey});
 }
 
 }  // namespace

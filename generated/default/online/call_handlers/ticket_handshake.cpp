@@ -62,7 +62,7 @@ void AppendWordBlock(uint32_t answer, uint32_t value) {
   serialisation::BitStreamInit(block.address());
   serialisation::BitStreamWrite(block.address(), word.address(), 4, 1);
   serialisation::BitStreamWriteBuffer(answer, StreamBuffer(block.address()));
-  client_proxies::WipeAndReleaseStreamBuffer(block.address());
+  foundation::ResetHeldReference(block.address());  // the answer goes on the wire as it is
 }
 
 // Opens the sealed authenticator with the ticket's key into a bit stream's buffer and reads its
