@@ -93,7 +93,7 @@ bool BeginTicketRequestMessage(uint32_t op) {
                          Field(op, offsetof(Operation, nonce))))
     return true;
   FreeRequestStream(op);
-  foundation::MakeResult(Field(op, offsetof(Operation, result)), kTicketRequestNotSealed);
+  foundation::StoreResult(Field(op, offsetof(Operation, result)), kTicketRequestNotSealed);
   FinishTicketRequest(op);
   return false;
 }
@@ -106,14 +106,14 @@ void FinishTicketRequest(uint32_t op) {
     foundation::RefCountedReleaseCall(pending);
   }
   const uint32_t result = Field(op, offsetof(Operation, result));
-  if (foundation::ResultSuccessMatches(result, 1)) {
+  if (foundation::ResultSucceeded(result)) {  // ResultSuccessMatches with true
     const uint32_t answer = At<Operation>(op).answer_stream;
     bool right = false;
     if (answer != 0 && vdk::guest::Holds<foundation::BitStreamRecord>(answer)) {
       core_runtime::BitStreamSyncLimit(answer);  // also BitStreamRefreshLimit
       right = CheckTicketAnswer(answer, At<Operation>(op).nonce);
     }
-    if (!right) foundation::MakeResult(result, kTicketAnswerRefused);
+    if (!right) foundation::StoreResult(result, kTicketAnswerRefused);
   }
   At<Operation>(op).step = 5;
   core_runtime::AsyncOperationFinish(op);
