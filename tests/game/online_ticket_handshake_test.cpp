@@ -15,6 +15,7 @@
 
 #include "game/online_buffer_bytes.h"
 #include "game/online_fixture.h"
+#include "game/online_ticket_bytes.h"
 #include "online/call_handlers/ticket_handshake.h"
 #include "online/client_proxies/sealed_payloads.h"
 #include "online/client_proxies/sealed_ticket.h"
@@ -33,7 +34,11 @@ namespace pt = tavo::online::protocol_types;
 namespace se = tavo::online::serialisation;
 namespace so = tavo::online::shared_objects;
 
-using Bytes = std::vector<uint8_t>;
+using ticket_bytes::Block;
+using ticket_bytes::Bytes;
+using ticket_bytes::Cat;
+using ticket_bytes::kTicketKey;
+using ticket_bytes::Le32;
 
 // The tests' page.
 constexpr uint32_t kPair = 0x82640000;       // the server's key pair, 736 bytes
@@ -52,6 +57,7 @@ constexpr uint32_t kNonceCell = 0x82642308;
 constexpr uint32_t kInput = 0x82642400;      // pooled buffers, 20 bytes each
 constexpr uint32_t kOutput = 0x82642440;
 constexpr uint32_t kScratch = 0x82643000;    // bytes planted for a reader
+constexpr ticket_bytes::Scratch kScratchAt{kInput, kOutput, kKeyArray, kKeyBytes};
 // Ticket fields (SealedTicketRecord).
 constexpr uint32_t kTicketCount = 4;
 constexpr uint32_t kTicketOpened = 8;
@@ -75,32 +81,13 @@ const Bytes kServerKey{0x6B, 0xE1, 0x0C, 0x95, 0x3F, 0xA8, 0x72, 0xDD,
                        0x14, 0x4E, 0xB9, 0x27, 0xC0, 0x5A, 0x83, 0xF6};
 const Bytes kOtherServerKey{0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08,
                             0x09, 0x0A, 0x0B, 0x0C, 0x0D, 0x0E, 0x0F, 0x10};
-const Bytes kTicketKey{0xC3, 0x5E, 0x91, 0x0F, 0x7A, 0xE2, 0x48, 0xB6,
-                       0x1D, 0xF9, 0x63, 0x2C, 0xA4, 0x87, 0x3B, 0xD0};
-
 void Put32(uint32_t address, uint32_t value) {
   vdk::guest::At<vdk::be_u32>(address) = value;
-}
-Bytes Le32(uint32_t value) {
-  return {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8),
-          static_cast<uint8_t>(value >> 16), static_cast<uint8_t>(value >> 24)};
-}
-Bytes Cat(std::initializer_list<Bytes> parts) {
-  Bytes out;
-  for (const Bytes& part : parts) out.insert(out.end(), part.begin(), part.end());
-  return out;
-}
-Bytes Block(const Bytes& content) {
-  return Cat({Le32(static_cast<uint32_t>(content.size())), content});
 }
 
 class OnlineTicketHandshakeTest : public OnlineTest {
  protected:
-  void MakeKey(const Bytes& key) {
-    PlantBytes(kKeyBytes, key);
-    cr::ByteArrayFromBytes(kKeyArray, kKeyBytes, static_cast<uint32_t>(key.size()));
-    PlantBytes(kKeyBytes, Bytes(key.size(), 0));
-  }
+  void MakeKey(const Bytes& key) { ticket_bytes::MakeKeyArray(kScratchAt, key); }
   // The server's key pair keyed with `key`.
   void MakeServer(const Bytes& key) {
     pt::CreateDualKeyedTransform(kPair);
@@ -167,28 +154,11 @@ class OnlineTicketHandshakeTest : public OnlineTest {
     Release(kAnswerReader);
     return right;
   }
-  // Seals `plain` with `key` as the client would.
   Bytes Seal(const Bytes& plain, const Bytes& key) {
-    MakeBufferWith(kInput, plain);
-    MakeBufferWith(kOutput, {});
-    MakeKey(key);
-    EXPECT_TRUE(cp::SealWithKey(kInput, kOutput, kKeyArray));
-    Bytes sealed = BufferContent(kOutput);
-    cr::ByteArrayDestroy(kKeyArray);
-    so::PooledBufferDestroy(kInput);
-    so::PooledBufferDestroy(kOutput);
-    return sealed;
+    return ticket_bytes::Transform(kScratchAt, true, plain, key);
   }
   Bytes Open(const Bytes& sealed, const Bytes& key) {
-    MakeBufferWith(kInput, sealed);
-    MakeBufferWith(kOutput, {});
-    MakeKey(key);
-    EXPECT_TRUE(cp::OpenWithKey(kInput, kOutput, kKeyArray));
-    Bytes plain = BufferContent(kOutput);
-    cr::ByteArrayDestroy(kKeyArray);
-    so::PooledBufferDestroy(kInput);
-    so::PooledBufferDestroy(kOutput);
-    return plain;
+    return ticket_bytes::Transform(kScratchAt, false, sealed, key);
   }
   void TearDownTicketAndServer() {
     cp::DeleteTicket(kTicket, 0);

@@ -15,6 +15,7 @@
 
 #include "game/online_buffer_bytes.h"
 #include "game/online_fixture.h"
+#include "game/online_ticket_bytes.h"
 #include "online/call_handlers/connection_context.h"
 #include "online/call_handlers/ticket_request_methods.h"
 #include "online/call_handlers/ticket_request_steps.h"
@@ -39,7 +40,9 @@ namespace fd = tavo::online::foundation;
 namespace se = tavo::online::serialisation;
 namespace so = tavo::online::shared_objects;
 
-using Bytes = std::vector<uint8_t>;
+using ticket_bytes::Bytes;
+using ticket_bytes::kTicketKey;
+using ticket_bytes::Le32;
 
 constexpr uint32_t kOp = 0x82650000;         // 112 bytes
 constexpr uint32_t kContext = 0x82650100;    // 36 bytes
@@ -72,13 +75,7 @@ constexpr uint32_t kEntryAddress = 4;
 constexpr uint32_t kEntryTag = 80;
 
 constexpr uint32_t kSucceeded = 0x00010001;
-const Bytes kTicketKey{0xC3, 0x5E, 0x91, 0x0F, 0x7A, 0xE2, 0x48, 0xB6,
-                       0x1D, 0xF9, 0x63, 0x2C, 0xA4, 0x87, 0x3B, 0xD0};
-
-Bytes Le32(uint32_t value) {
-  return {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8),
-          static_cast<uint8_t>(value >> 16), static_cast<uint8_t>(value >> 24)};
-}
+constexpr ticket_bytes::Scratch kScratchAt{kInput, kOutput, kKeyArray, kKeyBytes};
 
 class OnlineTicketRequestStepsTest : public OnlineTest {
  protected:
@@ -120,16 +117,7 @@ class OnlineTicketRequestStepsTest : public OnlineTest {
     ch::DestroyConnectionContext(kContext);
   }
   Bytes Open(const Bytes& sealed) {
-    MakeBufferWith(kInput, sealed);
-    MakeBufferWith(kOutput, {});
-    PlantBytes(kKeyBytes, kTicketKey);
-    cr::ByteArrayFromBytes(kKeyArray, kKeyBytes, 16);
-    EXPECT_TRUE(cp::OpenWithKey(kInput, kOutput, kKeyArray));
-    Bytes plain = BufferContent(kOutput);
-    cr::ByteArrayDestroy(kKeyArray);
-    so::PooledBufferDestroy(kInput);
-    so::PooledBufferDestroy(kOutput);
-    return plain;
+    return ticket_bytes::Transform(kScratchAt, false, sealed, kTicketKey);
   }
   // An answer stream whose buffer received `bytes` but whose limit was not set.
   void MakeReceivedAnswer(const Bytes& bytes) {
