@@ -176,8 +176,8 @@ TEST_F(OnlineTicketRequestStepsTest, EachStartReplacesTheRequestStreamWithANewRe
     // The authenticator: the principal's identity, no attached object, the nonce stored.
     const Bytes plain = Open(Bytes(request.begin() + 44, request.end()));
     Bytes expected = Le32(0x11223344);
-    for (const Bytes& part : {Le32(0), Le32(ReadU32(kOp + kOpNonce))})
-      expected.insert(expected.end(), part.begin(), part.end());
+    for (const Bytes& chunk : {Le32(0), Le32(ReadU32(kOp + kOpNonce))})
+      expected.insert(expected.end(), chunk.begin(), chunk.end());
     EXPECT_EQ(plain, expected);
   }
   EXPECT_TRUE(callbacks_.empty());
