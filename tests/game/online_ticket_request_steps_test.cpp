@@ -11,6 +11,7 @@
 #include <vdk/guest/be.h>
 #include <vdk/guest/guest.h>
 #include <vdk/guest/strings.h>
+#include <vdkruntime/heap/allocation.h>
 #include <vdkruntime/heap/process_heap.h>
 
 #include "game/online_buffer_bytes.h"
@@ -280,6 +281,37 @@ TEST_F(OnlineTicketRequestStepsTest, AddressEntriesCopyTheirAddressAndTagAndFree
   EXPECT_EQ(ch::DeleteAddressEntry(entry, 1), entry);
   EXPECT_EQ(vdk::heap::ProcessHeap()->Stats().live_blocks, live);
   ch::DeleteAddressEntry(kCopy, 0);
+  ch::DestroyAddressEntry(kEntry);
+}
+
+TEST_F(OnlineTicketRequestStepsTest, HoldersDestroyTheirValueAndFreeThemselvesWithOperatorDelete) {
+  const std::string text = "udp://address=10.0.0.5;port=80";
+  PlantBytes(kAddressText, Bytes(text.begin(), text.end()));
+  PlantU32(kAddressText + static_cast<uint32_t>(text.size()), 0);
+  PlantU32(kEntry, ch::AddressEntryTable());
+  cm::ConstructEndpointAddressFromText(kEntry + kEntryAddress, kAddressText);
+  PlantU32(kEntry + kEntryTag, 7);
+  // The first copy of an address takes storage that stays for later ones; count after it.
+  ch::ConstructAddressEntryCopy(kCopy, kEntry);
+  ch::DestroyAddressEntry(kCopy);
+  const size_t live = vdk::heap::ProcessHeap()->Stats().live_blocks;
+  // The value after the holder's first two words.
+  for (const uint32_t flags : {0u, 1u}) {
+    const uint32_t entry_holder = vdk::crt::OperatorNew(ch::kHeldValueOffset + 84);
+    const uint32_t address_holder = vdk::crt::OperatorNew(ch::kHeldValueOffset + 76);
+    ASSERT_NE(entry_holder, 0u);
+    ASSERT_NE(address_holder, 0u);
+    ch::ConstructAddressEntryCopy(entry_holder + 8, kEntry);
+    cm::ConstructEndpointAddressCopy(address_holder + 8, kEntry + kEntryAddress);
+    EXPECT_EQ(ch::DeleteAddressEntryHolder(entry_holder, flags), entry_holder);
+    EXPECT_EQ(ch::DeleteEndpointAddressHolder(address_holder, flags), address_holder);
+    if (flags == 0) {
+      EXPECT_EQ(ReadU32(entry_holder + 8), ch::AddressEntryBaseTable());
+      vdk::crt::OperatorDelete(entry_holder);
+      vdk::crt::OperatorDelete(address_holder);
+    }
+    EXPECT_EQ(vdk::heap::ProcessHeap()->Stats().live_blocks, live) << flags;
+  }
   ch::DestroyAddressEntry(kEntry);
 }
 

@@ -18,6 +18,14 @@ inline constexpr vdk::own::Block kTicketRequestMethods =
 inline constexpr vdk::guest::Entry<kTicketRequestMethods.Address(0),
                                    uint32_t(uint32_t entry, uint32_t flags)>
     kDeleteAddressEntryEntry;
-// Entries 1 to 47 are free for the ticket request's topics.
+// The deleting forms of the two holders that keep a value after their first two words: an
+// address entry, a plain endpoint address.
+inline constexpr vdk::guest::Entry<kTicketRequestMethods.Address(1),
+                                   uint32_t(uint32_t holder, uint32_t flags)>
+    kDeleteAddressEntryHolderEntry;
+inline constexpr vdk::guest::Entry<kTicketRequestMethods.Address(2),
+                                   uint32_t(uint32_t holder, uint32_t flags)>
+    kDeleteEndpointAddressHolderEntry;
+// Entries 3 to 47 are free for the ticket request's topics.
 
 }  // namespace tavo::online::call_handlers

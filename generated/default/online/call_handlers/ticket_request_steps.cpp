@@ -6,6 +6,7 @@
 
 #include <vdk/guest/guest.h>
 #include <vdk/guest/held.h>
+#include <vdkruntime/heap/allocation.h>
 
 #include "online/call_handlers/call_handlers_connection_records.h"
 #include "online/call_handlers/call_handlers_ticket_records.h"
@@ -160,5 +161,21 @@ uint32_t DeleteAddressEntry(uint32_t entry, uint32_t flags) {
   return entry;
 }
 VDK_GUEST_FUNCTION(kDeleteAddressEntryEntry, DeleteAddressEntry);
+
+uint32_t DeleteAddressEntryHolder(uint32_t holder, uint32_t flags) {
+  vdk::guest::Enter<"DeleteAddressEntryHolder">();
+  DestroyAddressEntry(holder + kHeldValueOffset);
+  if ((flags & 1) != 0) vdk::crt::OperatorDelete(holder);
+  return holder;
+}
+VDK_GUEST_FUNCTION(kDeleteAddressEntryHolderEntry, DeleteAddressEntryHolder);
+
+uint32_t DeleteEndpointAddressHolder(uint32_t holder, uint32_t flags) {
+  vdk::guest::Enter<"DeleteEndpointAddressHolder">();
+  connection_manager::DestroyEndpointAddress(holder + kHeldValueOffset);
+  if ((flags & 1) != 0) vdk::crt::OperatorDelete(holder);
+  return holder;
+}
+VDK_GUEST_FUNCTION(kDeleteEndpointAddressHolderEntry, DeleteEndpointAddressHolder);
 
 }  // namespace tavo::online::call_handlers

@@ -47,4 +47,12 @@ void DestroyAddressEntry(uint32_t entry);
 // entry.
 uint32_t DeleteAddressEntry(uint32_t entry, uint32_t flags);
 
+// Where a holder keeps its value: after its first two words.
+inline constexpr uint32_t kHeldValueOffset = 8;
+// The holders' deleting forms: the held entry (its base class back first) or address destroyed,
+// then the holder freed with the runtime's operator delete (not FrameworkDelete) on flags bit 0.
+// Return the holder.
+uint32_t DeleteAddressEntryHolder(uint32_t holder, uint32_t flags);
+uint32_t DeleteEndpointAddressHolder(uint32_t holder, uint32_t flags);
+
 }  // namespace tavo::online::call_handlers
