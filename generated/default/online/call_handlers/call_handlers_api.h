@@ -33,3 +33,11 @@
 #include "online/call_handlers/id_string_entries.h"
 // The data record of methods 7 and 22 of the thirty-method service.
 #include "online/call_handlers/method7_records.h"
+
+// The ticket handshake: the request (ticket and sealed authenticator), its answer and the check.
+#include "online/call_handlers/ticket_handshake.h"
+
+// The ticket request's method entries, its steps (state texts, prerequisites, start of the
+// request, the answer check that finishes it) and the entries of its resolved target addresses.
+#include "online/call_handlers/ticket_request_methods.h"
+#include "online/call_handlers/ticket_request_steps.h"

@@ -5,3 +5,5 @@
 #include "online/call_handlers/call_handlers_call_state_records.h"
 #include "online/call_handlers/call_handlers_call_user_records.h"
 #include "online/call_handlers/call_handlers_value_records.h"
+
+#include "online/call_handlers/call_handlers_ticket_records.h"

@@ -60,8 +60,10 @@ void ConstructOpened(uint32_t ticket, uint32_t ticket_word, uint32_t tag, uint32
   core_runtime::ByteArrayCopyInit(Value(ticket), ticket_value);
 }
 
-// The stream's buffer (it held the plain form) zeroed, then released.
+}  // namespace
+
 void WipeAndReleaseStreamBuffer(uint32_t stream) {
+  vdk::guest::Enter<"WipeAndReleaseStreamBuffer">();
   const uint32_t buffer = At<foundation::BitStreamRecord>(stream).buffer;
   if (vdk::guest::Holds<foundation::PooledBufferView>(buffer)) {
     const auto& view = At<foundation::PooledBufferView>(buffer);
@@ -72,8 +74,6 @@ void WipeAndReleaseStreamBuffer(uint32_t stream) {
   }
   foundation::ResetHeldReference(stream);
 }
-
-}  // namespace
 
 uint32_t SealedTicketTable() {
   return kTicketClass.Table();

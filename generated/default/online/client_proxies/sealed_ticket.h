@@ -50,4 +50,8 @@ void SealTicket(uint32_t ticket, uint32_t key);
 void OpenTicket(uint32_t ticket, uint32_t transform);
 bool IsTicketOpened(uint32_t ticket);
 
+// The bit stream's buffer (it held a plain form or a secret) zeroed over its capacity, then the
+// stream's reference on it released.
+void WipeAndReleaseStreamBuffer(uint32_t stream);
+
 }  // namespace tavo::online::client_proxies
