@@ -81,7 +81,7 @@ void BenchDispatch(uint32_t, uint32_t request, uint32_t reply, uint32_t written,
 VDK_GUEST_FUNCTION(kBenchDispatchEntry, BenchDispatch);
 
 void BenchReplyReader(uint32_t, uint32_t reply, uint32_t call) {
-  if ((cp::ReadMethodId(reply) & 0xFFFF) != kMethod) return;
+  if (cp::ReadMethodId(reply) != cp::ReplyNumber(kMethod)) return;
   for (uint32_t i = 0; i < 3; ++i) cp::ReadU32ReplyValue(reply, call, i);
   cp::ReadStringReplyValue(reply, call, 3);
 }
@@ -207,7 +207,7 @@ struct HostSide {
     const auto found = pending.find(GetLe32(at));
     if (found == pending.end()) return;
     HostCall* call = found->second;
-    if ((GetLe32(at) & 0xFFFF) != kMethod) return;
+    if (GetLe32(at) != cp::ReplyNumber(kMethod)) return;
     for (uint32_t* out : call->u32_outs) *out = GetLe32(at);
     *call->name_out = GetString(at);
     pending.erase(found);
@@ -290,6 +290,12 @@ void LocalCallVsHostBuffers(benchmark::State& state) {
         }
       },
       "host_buffers_ns", "local_call_ns");
+  // Each call's results: a + b + c, d ^ e, f | flag and the name.
+  const uint64_t per_call = (0x1000 + 0x2000 + 0x3000) + (0x4000 ^ 0x5000) + (0x6000 | 1) +
+                            std::strlen(kName);
+  if (host_sum != per_call * kCalls * (state.iterations() + 1)) {
+    state.SkipWithError("the host calls read no results");
+  }
   if (Get(call + 12) != 2 || guest_sum != host_sum) {
     state.SkipWithError("the guest and host calls gave different results");
   }
