@@ -19,3 +19,8 @@
 #include "online/remote_calls/service30_lists.h"
 // The reply readers of the thirty-method service's list methods (10, 14 and 25).
 #include "online/remote_calls/service30_reply_readers.h"
+// The thirty-method service's serving side: its method entries and slots, its dispatcher and
+// default implementation, and the request endpoint that serves requests by the protocol registry.
+#include "online/remote_calls/service30_methods.h"
+#include "online/remote_calls/service30_dispatcher.h"
+#include "online/remote_calls/request_endpoint.h"
