@@ -9,10 +9,18 @@
 
 // The named list and the keyed named map: copies and teardown; the empty operation.
 #include "online/remote_calls/named_records.h"
+// The protocol registry: its serving map, its protocol table, registration, lookup and removal.
 #include "online/remote_calls/protocol_registry.h"
+// The registry's built-in server protocol and its object set.
+#include "online/remote_calls/registry_server_protocol.h"
 // The thirty-method service's method table (data only).
 #include "online/remote_calls/service30_method_table.h"
 // The thirty-method service's list of u32 values and its wire form.
 #include "online/remote_calls/service30_lists.h"
 // The reply readers of the thirty-method service's list methods (10, 14 and 25).
 #include "online/remote_calls/service30_reply_readers.h"
+// The thirty-method service's serving side: its method entries and slots, its dispatcher and
+// default implementation, and the request endpoint that serves requests by the protocol registry.
+#include "online/remote_calls/service30_methods.h"
+#include "online/remote_calls/service30_dispatcher.h"
+#include "online/remote_calls/request_endpoint.h"
