@@ -16,3 +16,7 @@
 #include "online/remote_calls/service30_lists.h"
 // The reply readers of the thirty-method service's list methods (10, 14 and 25).
 #include "online/remote_calls/service30_reply_readers.h"
+// The thirty-method service's call arguments, request builders and call wrappers.
+#include "online/remote_calls/service30_call_arguments.h"
+#include "online/remote_calls/service30_request_builders.h"
+#include "online/remote_calls/service30_call_wrappers.h"
