@@ -9,7 +9,10 @@
 
 // The named list and the keyed named map: copies and teardown; the empty operation.
 #include "online/remote_calls/named_records.h"
+// The protocol registry: its serving map, its protocol table, registration, lookup and removal.
 #include "online/remote_calls/protocol_registry.h"
+// The registry's built-in server protocol and its object set.
+#include "online/remote_calls/registry_server_protocol.h"
 // The thirty-method service's method table (data only).
 #include "online/remote_calls/service30_method_table.h"
 // The thirty-method service's list of u32 values and its wire form.
