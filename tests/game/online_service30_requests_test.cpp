@@ -472,3 +472,39 @@ TEST_F(OnlineService30RequestsTest, Method28WritesTheByteTheStringsTheU32AndTheU
 }
 
 }  // namespace
+
+namespace {
+
+// A call that ended is started again by the next wrapper: the places of its earlier use are
+// dropped and only the new ones registered.
+TEST_F(OnlineService30RequestsTest, AnEndedCallIsReusedWithOnlyItsNewPlaces) {
+  // No connection to send on: the call ends Failed at once, its places still registered.
+  cp::SetBoundCall(kProxy, 0);
+  const uint32_t call = FreshCall();
+  EXPECT_FALSE(rc::CallMethod22(kProxy, call, kOuts, kOuts + 4, kOuts + 8));
+  EXPECT_EQ(ReadU32(call + 12), 3u);
+  EXPECT_EQ(Registered(call), (Arguments{kOuts, kOuts + 4, kOuts + 8}));
+  EXPECT_TRUE(sent_.empty());
+  // Bound again: the same call goes out with method 18's single place.
+  cp::SetBoundCall(kProxy, kConnection);
+  ASSERT_TRUE(rc::CallMethod18(kProxy, call, kU32, kOuts + 0x20));
+  EXPECT_EQ(ReadU32(call + 12), 1u);
+  EXPECT_EQ(Registered(call), Arguments{kOuts + 0x20});
+  ASSERT_EQ(sent_.size(), 1u);
+  EXPECT_EQ(Bytes(sent_[0].begin() + 5, sent_[0].end()), Concat({Le32(18), WireOf(U32)}));
+}
+
+// A builder that registers no place needs no client call: a plain call context takes the call.
+TEST_F(OnlineService30RequestsTest, ABuilderWithoutPlacesTakesAPlainCallContext) {
+  PlantU32(table_ + 36, kFirstCallId);
+  const uint32_t context = NewContext();
+  BeginMessageWithHeader();
+  ASSERT_TRUE(rc::BuildMethod24Request(context, kMessage, kS1, kS2, kS3));
+  EXPECT_EQ(MessageBytes(), Concat({Le32(0), {0x8A}, Le32(kFirstCallId), Le32(24),
+                                    StringFieldBytes("one"), StringFieldBytes(""), {0, 0}}));
+  EXPECT_EQ(ReadU32(context + 12), 1u);
+  tavo::online::foundation::DetachAndReleaseHeld(kMessage);
+  tavo::online::connections::DestroyCallContext(context);
+}
+
+}  // namespace
