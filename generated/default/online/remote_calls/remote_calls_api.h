@@ -17,10 +17,16 @@
 #include "online/remote_calls/service30_method_table.h"
 // The thirty-method service's list of u32 values and its wire form.
 #include "online/remote_calls/service30_lists.h"
-// The reply readers of the thirty-method service's list methods (10, 14 and 25).
+// The reply readers of the thirty-method service, written from its method table.
 #include "online/remote_calls/service30_reply_readers.h"
 // The thirty-method service's serving side: its method entries and slots, its dispatcher and
 // default implementation, and the request endpoint that serves requests by the protocol registry.
 #include "online/remote_calls/service30_methods.h"
 #include "online/remote_calls/service30_dispatcher.h"
 #include "online/remote_calls/request_endpoint.h"
+// The thirty-method service's call arguments, request builders and call wrappers.
+#include "online/remote_calls/service30_call_arguments.h"
+#include "online/remote_calls/service30_request_builders.h"
+#include "online/remote_calls/service30_call_wrappers.h"
+// The reply dispatch of the thirty-method service's client (its proxy's slot 22).
+#include "online/remote_calls/service30_reply_dispatch.h"
