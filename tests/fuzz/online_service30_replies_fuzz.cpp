@@ -33,7 +33,7 @@
 #include "online/strings/strings_container_records.h"
 #include "online_fuzz_support.h"
 #include "online_fuzz_world.h"
-#include "online_service30_fuzz_factory.h"
+#include "online_service30_fuzz_world.h"
 
 namespace {
 
@@ -59,30 +59,16 @@ std::vector<ValueForm> ReplyForms(const rc::Service30Method& row) {
   return forms;
 }
 
-class Service30RepliesWorld : public tavo::fuzz::OnlineFuzzWorld {
+class Service30RepliesWorld
+    : public tavo::fuzz::Service30FuzzWorld<Service30RepliesWorld, kHeaderBytes> {
  public:
   Service30RepliesWorld() {
-    tavo::fuzz::MakeFrameworkTextsOnce(blocks_);
     WarmUp([this] {
       for (uint8_t method = 0; method < 30; ++method) {
         const uint8_t warm_up[kHeaderBytes + 12] = {method, 0, 1, 1, 0, 0, 0x80, 2, 0, 'a', 0};
         Run(warm_up, sizeof(warm_up));
       }
     });
-  }
-
-  // Each input twice: the first run, not counted, makes what the framework makes once (pool
-  // chunks, texts); the second must end with the blocks it began with.
-  void Run(const uint8_t* data, size_t size) {
-    const bool warming = warming_;
-    WarmUp([&] { RunOnce(data, size); });
-    warming_ = warming;
-    RunOnce(data, size);
-  }
-
- private:
-  void RunOnce(const uint8_t* data, size_t size) {
-    RunScript(data, size, kHeaderBytes, [this](const uint8_t* d, size_t n) { Script(d, n); });
   }
 
   void Script(const uint8_t* data, size_t size) {
@@ -134,6 +120,7 @@ class Service30RepliesWorld : public tavo::fuzz::OnlineFuzzWorld {
     cp::DestroyClientCall(call);
   }
 
+ private:
   uint32_t Make(ValueForm form) {
     switch (form) {
       case ValueForm::kString: {

@@ -26,7 +26,7 @@
 #include "online/strings/strings_container_records.h"
 #include "online_fuzz_support.h"
 #include "online_fuzz_world.h"
-#include "online_service30_fuzz_factory.h"
+#include "online_service30_fuzz_world.h"
 
 namespace {
 
@@ -41,10 +41,10 @@ namespace ser = tavo::online::serialisation;
 constexpr size_t kHeaderBytes = 2;
 constexpr uint32_t kLargestWire = 8192;
 
-class Service30ValuesWorld : public tavo::fuzz::OnlineFuzzWorld {
+class Service30ValuesWorld
+    : public tavo::fuzz::Service30FuzzWorld<Service30ValuesWorld, kHeaderBytes> {
  public:
   Service30ValuesWorld() {
-    tavo::fuzz::MakeFrameworkTextsOnce(blocks_);
     WarmUp([this] {
       for (uint8_t reader = 0; reader < 8; ++reader) {
         const uint8_t kind = static_cast<uint8_t>((reader & 3) | (reader & 4) << 5);
@@ -52,18 +52,6 @@ class Service30ValuesWorld : public tavo::fuzz::OnlineFuzzWorld {
         Run(warm_up, sizeof(warm_up));
       }
     });
-  }
-
-  void Run(const uint8_t* data, size_t size) {
-    const bool warming = warming_;
-    WarmUp([&] { RunOnce(data, size); });
-    warming_ = warming;
-    RunOnce(data, size);
-  }
-
- private:
-  void RunOnce(const uint8_t* data, size_t size) {
-    RunScript(data, size, kHeaderBytes, [this](const uint8_t* d, size_t n) { Script(d, n); });
   }
 
   void Script(const uint8_t* data, size_t size) {
@@ -127,6 +115,7 @@ class Service30ValuesWorld : public tavo::fuzz::OnlineFuzzWorld {
     }
   }
 
+ private:
   void AppendEntry(uint32_t list) {
     const uint32_t entry = blocks_.Block(sizeof(ch::IdStringEntry));
     ch::ConstructIdStringEntry(entry);

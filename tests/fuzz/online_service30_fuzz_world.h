@@ -1,11 +1,13 @@
-// The holder factory the thirty-method service's fuzz targets read objects with: its read takes a
+// The frame of the thirty-method service's fuzz targets: a world that runs each input twice, and
+// the holder factory they read objects with. The factory's read takes a
 // byte (0 or missing: no object) and then a u32 id, and makes an id record holding the id (also
 // when the id runs short: the object made is then the reader's to delete); its write puts the
 // byte 1 and the id, or the byte 0 for no object. Its guest functions take test entries of the
 // reply side's run (remote_calls/service30_reply_dispatch.h). The factory object and its class
-// live in one block made on first use, outside every run. Include it in one file of a program.
+// live in one block made on the first (uncounted) run. Include it in one file of a program.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include <vdk/guest/be.h>
@@ -15,6 +17,7 @@
 #include <vdkruntime/heap/process_heap.h>
 
 #include "fuzz_target.h"
+#include "online_fuzz_world.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/protocol_types/holder_factory.h"
 #include "online/protocol_types/id_records.h"
@@ -74,5 +77,29 @@ inline void InstallService30FuzzFactory(bool own) {
   FuzzCheck(cell != 0, "the factory cell");
   if (own) vdk::guest::At<vdk::be_u32>(cell) = factory;
 }
+
+// A world whose Script(data, size) runs each input that holds kHeaderBytes twice: the first run,
+// not counted, makes what the framework makes once for such an input (pool chunks it keeps,
+// texts); the second must end with the blocks it began with.
+template <class World, size_t kHeaderBytes>
+class Service30FuzzWorld : public OnlineFuzzWorld {
+ public:
+  void Run(const uint8_t* data, size_t size) {
+    const bool warming = warming_;
+    WarmUp([&] { RunOnce(data, size); });
+    warming_ = warming;
+    RunOnce(data, size);
+  }
+
+ protected:
+  Service30FuzzWorld() { MakeFrameworkTextsOnce(blocks_); }
+
+ private:
+  void RunOnce(const uint8_t* data, size_t size) {
+    RunScript(data, size, kHeaderBytes, [this](const uint8_t* d, size_t n) {
+      static_cast<World*>(this)->Script(d, n);
+    });
+  }
+};
 
 }  // namespace tavo::fuzz
