@@ -196,8 +196,17 @@ TEST_F(OnlineRequestCompletionTest, OnlyTheRecordedCallsStillPendingGetTheObject
   // The test's reference and the slot's: the operation gave its own back.
   EXPECT_EQ(ReadU32(kCounted + 4), 2u);
   EXPECT_EQ(destroyed_, 0);
-  on::call_handlers::ExchangeCountedRef(kSlots);
+  // No object: a pending call's word is emptied and what it held released.
+  const uint32_t again = BegunCall();
+  PlantU32(kEntry, ReadU32(again + kCallId));
+  PlantU32(kEntry + 4, kSlots);
+  on::serialisation::WordTreeInsert(kHolder + 4, kEntry, 8);
+  PlantGiven(0x00010001);
+  rc::CompleteRecordedCalls(kHolder, kGiven, 0);
+  EXPECT_EQ(ReadU32(again + kState), kSucceeded);
+  EXPECT_EQ(ReadU32(kSlots), 0u);
   EXPECT_EQ(ReadU32(kCounted + 4), 1u);
+  EXPECT_EQ(destroyed_, 0);
   on::collections::ContainerTreeDestroy(kHolder + 4);
 }
 
