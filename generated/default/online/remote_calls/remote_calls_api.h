@@ -30,3 +30,5 @@
 #include "online/remote_calls/service30_call_wrappers.h"
 // The reply dispatch of the thirty-method service's client (its proxy's slot 22).
 #include "online/remote_calls/service30_reply_dispatch.h"
+// Completion of the calls that request operations drive, by their call ids.
+#include "online/remote_calls/request_completion.h"
