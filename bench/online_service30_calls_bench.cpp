@@ -7,9 +7,9 @@
 //  - method 9: a u32 in, a bool and an object back (the holder factory's form);
 //  - method 10: a list of 1,000 u32 in, a bool and an object list back;
 //  - method 7: nothing in, a result code and the nine-field record back.
-// The serving endpoint's dispatcher and the proxy's reply reader are this file's, written with the
-// framework's value readers and writers (the service's lists, its record, string fields, the
-// holder factory, here a double whose object form is a u32 id).
+// The guest calls go through the service's call wrappers (CallMethodN), its dispatcher and
+// handlers on a service whose five operations are this file's, and its client's reply dispatch;
+// objects through a holder factory double whose object form is a u32 id.
 // Against the same encoding on native-endian host buffers: a byte vector made for each message
 // (the request, the served body, the reply it is appended to), the serving handler found in a map
 // by protocol id, the pending call in a hash map under a mutex (a second host thread alive, so the
@@ -26,6 +26,7 @@
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -55,7 +56,10 @@
 #include "online/protocol_types/owning_pointer.h"
 #include "online/protocol_types/string_fields.h"
 #include "online/remote_calls/service30_lists.h"
-#include "online/remote_calls/service30_reply_readers.h"
+#include "online/remote_calls/service30_call_wrappers.h"
+#include "online/remote_calls/service30_dispatcher.h"
+#include "online/remote_calls/service30_methods.h"
+#include "online/remote_calls/service30_reply_dispatch.h"
 #include "online/serialisation/message_stream.h"
 #include "online/serialisation/stream_values.h"
 #include "online/shared_objects/shared_objects_buffer_records.h"
@@ -86,17 +90,28 @@ constexpr uint32_t kSuccess = 0x00010001;
 constexpr const char* kTexts[7] = {"player one", "lobby", "a longer third parameter",
                                    "first", "second", "third", "fourth"};
 
-// The serving endpoint's dispatcher, the proxy's reply reader and the holder factory's write and
-// read: entries the parameter classes' run leaves to doubles.
+// The service's five operations and the holder factory's write and read: entries the parameter
+// classes' run leaves to doubles. An operation's arity is its method's (a result's place first
+// for kind R, then the service, its in-values and its out-values).
+inline constexpr vdk::guest::Entry<ch::kValueMethods.Address(56),
+                                   bool(uint32_t service, uint32_t value)>
+    kBenchMethod5Entry;
+inline constexpr vdk::guest::Entry<ch::kValueMethods.Address(57),
+                                   void(uint32_t service, uint32_t a, uint32_t b, uint32_t c)>
+    kBenchMethod24Entry;
+inline constexpr vdk::guest::Entry<ch::kValueMethods.Address(58),
+                                   bool(uint32_t service, uint32_t value, uint32_t out)>
+    kBenchMethod9Entry;
+inline constexpr vdk::guest::Entry<ch::kValueMethods.Address(59),
+                                   bool(uint32_t service, uint32_t list, uint32_t out)>
+    kBenchMethod10Entry;
 inline constexpr vdk::guest::Entry<ch::kValueMethods.Address(60),
-                                   void(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t)>
-    kBenchDispatchEntry;
-inline constexpr vdk::guest::Entry<ch::kValueMethods.Address(61), cp::ProxyReplyReaderSignature>
-    kBenchReplyReaderEntry;
-inline constexpr vdk::guest::Entry<ch::kValueMethods.Address(62),
+                                   void(uint32_t result, uint32_t service, uint32_t out)>
+    kBenchMethod7Entry;
+inline constexpr vdk::guest::Entry<ch::kValueMethods.Address(61),
                                    void(uint32_t, uint32_t, uint32_t)>
     kBenchFactoryWriteEntry;
-inline constexpr vdk::guest::Entry<ch::kValueMethods.Address(63),
+inline constexpr vdk::guest::Entry<ch::kValueMethods.Address(62),
                                    void(uint32_t, uint32_t, uint32_t)>
     kBenchFactoryReadEntry;
 
@@ -148,121 +163,46 @@ uint32_t ListSum(uint32_t list) {
   return sum;
 }
 
-// The service's five methods: the parameters read, the operation, the reply body written.
-void BenchDispatch(uint32_t, uint32_t request, uint32_t reply, uint32_t written, uint32_t) {
-  const uint32_t method = cp::ReadMethodId(request) & 0xFFFF;
-  StackLocal<vdk::be_u32> word;
-  StackLocal<vdk::be_u8> flag;
-  *word = 0;
-  switch (method) {
-    case 5: {
-      pt::ReadU32Array(request, word.address(), 1);
-      cp::BeginMessage(reply, cp::ReplyNumber(5));
-      *flag = (*word & 1) != 0 ? 1 : 0;
-      ser::StreamWriteBoolByte(reply, flag.address());
-      break;
-    }
-    case 24: {
-      StackLocal<std::array<str::FrameworkString, 3>> texts;
-      for (uint32_t i = 0; i < 3; ++i) str::StringInitEmpty(texts.address() + 4 * i);
-      for (uint32_t i = 0; i < 3; ++i) pt::ReadStringField(request, texts.address() + 4 * i);
-      for (uint32_t i = 0; i < 3; ++i) g_characters += StringLength(texts.address() + 4 * i);
-      cp::BeginMessage(reply, cp::ReplyNumber(24));
-      for (uint32_t i = 3; i-- > 0;) str::StringDestroy(texts.address() + 4 * i);
-      break;
-    }
-    case 9: {
-      pt::ReadU32Array(request, word.address(), 1);
-      StackLocal<pt::OwningPointerRecord> holder;
-      pt::ConstructOwningPointer(holder.address(), NewObject(*word));
-      cp::BeginMessage(reply, cp::ReplyNumber(9));
-      *flag = 1;
-      ser::StreamWriteBoolByte(reply, flag.address());
-      cp::WriteDataObjectParameter(reply, pt::OwnedObject(holder.address()));
-      pt::DestroyOwningPointer(holder.address());
-      break;
-    }
-    case 10: {
-      StackLocal<str::LinkedList> values;
-      StackLocal<str::LinkedList> objects;
-      rc::ConstructU32List(values.address());
-      rc::ReadU32List(request, values.address());
-      rc::ConstructHolderList(objects.address());
-      rc::AppendToHolderList(objects.address(), NewObject(ListSum(values.address())));
-      cp::BeginMessage(reply, cp::ReplyNumber(10));
-      *flag = 1;
-      ser::StreamWriteBoolByte(reply, flag.address());
-      rc::WriteHolderList(reply, objects.address());
-      rc::DestroyHolderList(objects.address());
-      rc::DestroyU32List(values.address());
-      break;
-    }
-    case 7: {
-      StackLocal<on::foundation::FrameworkResult> result;
-      on::foundation::StoreResult(result.address(), kSuccess);
-      StackLocal<ch::Method7Record> record;
-      ch::ConstructMethod7Record(record.address());
-      ch::Method7Record& fields = *record;
-      fields.first_number = 7;
-      fields.second_number = 8;
-      fields.first_value = 1;
-      fields.second_value = 2;
-      fields.third_value = 3;
-      str::StringAssignCStr(record.address() + offsetof(ch::Method7Record, first_text), g_texts[3]);
-      str::StringAssignCStr(record.address() + offsetof(ch::Method7Record, second_text),
-                            g_texts[4]);
-      str::StringAssignCStr(record.address() + offsetof(ch::Method7Record, third_text), g_texts[5]);
-      str::StringAssignCStr(record.address() + offsetof(ch::Method7Record, fourth_text),
-                            g_texts[6]);
-      cp::BeginMessage(reply, cp::ReplyNumber(7));
-      pt::WriteResultCode(reply, result.address());
-      ch::WriteMethod7Record(reply, record.address());
-      ch::DestroyMethod7Record(record.address());
-      break;
-    }
-    default:
-      return;
-  }
-  At<uint8_t>(written) = 1;
+// Method 5: whether the value is odd.
+bool BenchMethod5(uint32_t, uint32_t value) {
+  return (Get(value) & 1) != 0;
 }
-VDK_GUEST_FUNCTION(kBenchDispatchEntry, BenchDispatch);
-
-// The reply of each method read into the call's out-parameters.
-void BenchReplyReader(uint32_t, uint32_t reply, uint32_t call) {
-  switch (cp::ReadMethodId(reply)) {
-    case cp::ReplyNumber(5):
-      cp::ReadBoolReplyValue(reply, call, 0);
-      break;
-    case cp::ReplyNumber(9):
-      cp::ReadBoolReplyValue(reply, call, 0);
-      if (const uint32_t place = cp::GetOutParameterPointer(call, 1); place != 0) {
-        pt::FillHolderFromFactory(place, reply);
-      } else {
-        StackLocal<pt::OwningPointerRecord> scratch;
-        pt::ConstructOwningPointer(scratch.address(), 0);
-        pt::FillHolderFromFactory(scratch.address(), reply);
-        pt::DestroyOwningPointer(scratch.address());
-      }
-      break;
-    case cp::ReplyNumber(10):
-      rc::ReadMethod10Reply(reply, call);
-      break;
-    case cp::ReplyNumber(7):
-      cp::ReadResultReplyValue(reply, call, 0);
-      if (const uint32_t place = cp::GetOutParameterPointer(call, 1); place != 0) {
-        ch::ReadMethod7Record(reply, place);
-      } else {
-        StackLocal<ch::Method7Record> scratch;
-        ch::ConstructMethod7Record(scratch.address());
-        ch::ReadMethod7Record(reply, scratch.address());
-        ch::DestroyMethod7Record(scratch.address());
-      }
-      break;
-    default:
-      break;
-  }
+VDK_GUEST_FUNCTION(kBenchMethod5Entry, BenchMethod5);
+// Method 24: the three texts' characters counted.
+void BenchMethod24(uint32_t, uint32_t a, uint32_t b, uint32_t c) {
+  g_characters += StringLength(a) + StringLength(b) + StringLength(c);
 }
-VDK_GUEST_FUNCTION(kBenchReplyReaderEntry, BenchReplyReader);
+VDK_GUEST_FUNCTION(kBenchMethod24Entry, BenchMethod24);
+// Method 9: an object holding the value.
+bool BenchMethod9(uint32_t, uint32_t value, uint32_t out) {
+  StackLocal<pt::OwningPointerRecord> made;
+  pt::ConstructOwningPointer(made.address(), NewObject(Get(value)));
+  pt::OwningPointerTake(out, made.address());
+  pt::DestroyOwningPointer(made.address());
+  return true;
+}
+VDK_GUEST_FUNCTION(kBenchMethod9Entry, BenchMethod9);
+// Method 10: one object holding the values' sum.
+bool BenchMethod10(uint32_t, uint32_t list, uint32_t out) {
+  rc::AppendToHolderList(out, NewObject(ListSum(list)));
+  return true;
+}
+VDK_GUEST_FUNCTION(kBenchMethod10Entry, BenchMethod10);
+// Method 7: success and the record filled.
+void BenchMethod7(uint32_t result, uint32_t, uint32_t out) {
+  on::foundation::StoreResult(result, kSuccess);
+  ch::Method7Record& fields = At<ch::Method7Record>(out);
+  fields.first_number = 7;
+  fields.second_number = 8;
+  fields.first_value = 1;
+  fields.second_value = 2;
+  fields.third_value = 3;
+  str::StringAssignCStr(out + offsetof(ch::Method7Record, first_text), g_texts[3]);
+  str::StringAssignCStr(out + offsetof(ch::Method7Record, second_text), g_texts[4]);
+  str::StringAssignCStr(out + offsetof(ch::Method7Record, third_text), g_texts[5]);
+  str::StringAssignCStr(out + offsetof(ch::Method7Record, fourth_text), g_texts[6]);
+}
+VDK_GUEST_FUNCTION(kBenchMethod7Entry, BenchMethod7);
 
 // --- The host side: the same bytes on host buffers ------------------------------------------
 
@@ -528,26 +468,31 @@ void Service30CallsVsHostBuffers(benchmark::State& state) {
   const uint32_t default_factory = Get(factory_cell);
   Put(factory_cell, factory);
 
-  // The host, its serving endpoint of the service's protocol and the proxy bound to local
-  // delivery.
+  // The host, the service (the default implementation's class with the five operations
+  // replaced) serving its protocol, and the proxy bound to local delivery whose reply reader is
+  // the service's reply dispatch.
   const uint32_t host = tavo::bench::OnlineRootBench::NewProtocolHost();
-  const uint32_t serving = allocate(68);
-  cp::ConstructPeerProtocolClient(serving, 1);
-  const auto slots = cp::EndpointBaseSlots(cp::kDeletePeerProtocolClientEntry.kAddress);
-  const uint32_t serving_table = allocate(4 * slots.size());
-  for (uint32_t slot = 0; slot < slots.size(); ++slot) Put(serving_table + 4 * slot, slots[slot]);
-  Put(serving_table + 4 * cp::kEndpointDispatchSlot, kBenchDispatchEntry.kAddress);
-  const uint32_t serving_class = Get(serving);
-  Put(serving, serving_table);
-  cp::SetProtocolId(serving, kProtocol);
-  cp::AddHostEndpoint(host, serving);
+  const uint32_t service = allocate(rc::kService30ObjectSize);
+  rc::ConstructService30(service, kProtocol);
+  const uint32_t service_table = allocate(4 * rc::kService30SlotCount);
+  for (uint32_t slot = 0; slot < rc::kService30SlotCount; ++slot)
+    Put(service_table + 4 * slot, Get(rc::Service30Table() + 4 * slot));
+  const std::pair<uint32_t, uint32_t> operations[] = {
+      {5, kBenchMethod5Entry.kAddress},   {24, kBenchMethod24Entry.kAddress},
+      {9, kBenchMethod9Entry.kAddress},   {10, kBenchMethod10Entry.kAddress},
+      {7, kBenchMethod7Entry.kAddress}};
+  for (const auto& [method, entry] : operations)
+    Put(service_table + 4 * rc::Service30OperationSlot(method), entry);
+  const uint32_t service_class = Get(service);
+  Put(service, service_table);
+  cp::AddHostEndpoint(host, service);
   const uint32_t proxy = allocate(60);
   for (uint32_t offset = 0; offset < 60; offset += 4) Put(proxy + offset, 0);
   cp::ConstructProtocolClient(proxy, 1);
   const uint32_t proxy_table = allocate(4 * (cp::kEndpointDispatchSlot + 1));
   for (uint32_t slot = 0; slot <= cp::kEndpointDispatchSlot; ++slot)
     Put(proxy_table + 4 * slot, Get(Get(proxy) + 4 * slot));
-  Put(proxy_table + 4 * cp::kEndpointDispatchSlot, kBenchReplyReaderEntry.kAddress);
+  Put(proxy_table + 4 * cp::kEndpointDispatchSlot, rc::kDispatchReplyReaderEntry.kAddress);
   const uint32_t proxy_class = Get(proxy);
   Put(proxy, proxy_table);
   cp::SetProtocolId(proxy, kProtocol);
@@ -578,10 +523,6 @@ void Service30CallsVsHostBuffers(benchmark::State& state) {
   ch::ConstructMethod7Record(record);
   const uint32_t call = allocate(96);
   cp::ConstructClientCall(call, 0);
-  const std::vector<uint32_t> outs5 = {flag};
-  const std::vector<uint32_t> outs9 = {flag, holder};
-  const std::vector<uint32_t> outs10 = {flag, objects};
-  const std::vector<uint32_t> outs7 = {result, record};
   uint64_t guest_sum = 0;
   bool guest_ok = true;
 
@@ -614,21 +555,11 @@ void Service30CallsVsHostBuffers(benchmark::State& state) {
       },
       [&] {
         for (uint32_t round = 0; round < kRounds; ++round) {
-          guest_ok &= cp::RunCallWrapper(proxy, call, 5, outs5, [&](uint32_t message) {
-            cp::WriteU32Parameter(message, number);
-          });
-          guest_ok &= cp::RunCallWrapper(proxy, call, 24, std::vector<uint32_t>{},
-                                         [&](uint32_t message) {
-                                           for (uint32_t i = 0; i < 3; ++i)
-                                             pt::WriteStringField(message, strings + 4 * i);
-                                         });
-          guest_ok &= cp::RunCallWrapper(proxy, call, 9, outs9, [&](uint32_t message) {
-            cp::WriteU32Parameter(message, number);
-          });
-          guest_ok &= cp::RunCallWrapper(proxy, call, 10, outs10, [&](uint32_t message) {
-            rc::WriteU32List(message, values);
-          });
-          guest_ok &= cp::RunCallWrapper(proxy, call, 7, outs7, [](uint32_t) {});
+          guest_ok &= rc::CallMethod5(proxy, call, flag, number);
+          guest_ok &= rc::CallMethod24(proxy, call, strings, strings + 4, strings + 8);
+          guest_ok &= rc::CallMethod9(proxy, call, flag, number, holder);
+          guest_ok &= rc::CallMethod10(proxy, call, flag, values, objects);
+          guest_ok &= rc::CallMethod7(proxy, call, result, record);
           const std::vector<uint32_t> listed = rc::HolderListElements(objects);
           const ch::Method7Record& fields = At<ch::Method7Record>(record);
           guest_sum += uint64_t{At<uint8_t>(flag)} + ObjectId(pt::OwnedObject(holder)) +
@@ -657,9 +588,10 @@ void Service30CallsVsHostBuffers(benchmark::State& state) {
   for (uint32_t i = 0; i < 3; ++i) str::StringDestroy(strings + 4 * i);
   Put(proxy, proxy_class);
   cp::DestroyProtocolClient(proxy);
+  cp::RemoveHostEndpoint(host, service);
   cp::DestroyFrameworkProtocolHost(host);
-  Put(serving, serving_class);
-  cp::DestroyPeerProtocolClient(serving);
+  Put(service, service_class);
+  cp::DestroyPeerProtocolClient(service);
   Put(factory_cell, default_factory);
 }
 BENCHMARK(Service30CallsVsHostBuffers)->Iterations(10);
