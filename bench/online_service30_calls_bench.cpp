@@ -10,22 +10,18 @@
 // The guest calls go through the service's call wrappers (CallMethodN), its dispatcher and
 // handlers on a service whose five operations are this file's, and its client's reply dispatch;
 // objects through a holder factory double whose object form is a u32 id.
-// Against the same encoding on native-endian host buffers: a byte vector made for each message
-// (the request, the served body, the reply it is appended to), the serving handler found in a map
-// by protocol id, the pending call in a hash map under a mutex (a second host thread alive, so the
-// mutex pays for its atomic operations), lists as doubly-linked lists as the framework's are,
-// objects and strings on the host heap.
+// Against the same encoding on native-endian host buffers (host_call_messages.h: a byte vector
+// made for each message, the serving handler found in a map by protocol id, the pending call in a
+// hash map under a mutex), lists as doubly-linked lists as the framework's are, objects and
+// strings on the host heap.
 // - Service30CallsVsHostBuffers: 200 rounds of the five calls per pass on each side.
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <list>
-#include <map>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -36,6 +32,7 @@
 #include <vdk/guest/guest.h>
 
 #include "guest_pair_bench.h"
+#include "host_call_messages.h"
 #include "online/call_handlers/call_handlers_value_methods.h"
 #include "online/call_handlers/call_handlers_value_records.h"
 #include "online/call_handlers/method7_records.h"
@@ -62,7 +59,6 @@
 #include "online/remote_calls/service30_reply_dispatch.h"
 #include "online/serialisation/message_stream.h"
 #include "online/serialisation/stream_values.h"
-#include "online/shared_objects/shared_objects_buffer_records.h"
 #include "online/strings/framework_string.h"
 #include "online/strings/strings_container_records.h"
 #include "online/strings/strings_text_records.h"
@@ -204,54 +200,16 @@ void BenchMethod7(uint32_t result, uint32_t, uint32_t out) {
 }
 VDK_GUEST_FUNCTION(kBenchMethod7Entry, BenchMethod7);
 
-// --- The host side: the same bytes on host buffers ------------------------------------------
+// --- The host side: the same bytes on host buffers (host_call_messages.h) ------------------
 
-using Bytes = std::vector<uint8_t>;
-void PutLe(Bytes& bytes, uint64_t value, int size) {
-  for (int b = 0; b < size; ++b) bytes.push_back(static_cast<uint8_t>(value >> (8 * b)));
-}
-void PutLe32(Bytes& bytes, uint32_t value) {
-  PutLe(bytes, value, 4);
-}
-uint64_t GetLe(const uint8_t*& at, int size) {
-  uint64_t value = 0;
-  for (int b = 0; b < size; ++b) value |= uint64_t{at[b]} << (8 * b);
-  at += size;
-  return value;
-}
-uint32_t GetLe32(const uint8_t*& at) {
-  return static_cast<uint32_t>(GetLe(at, 4));
-}
-// A string field: the count with the terminating zero, the characters and the zero.
-void PutString(Bytes& bytes, const std::string& text) {
-  const size_t count = text.size() + 1;
-  bytes.push_back(static_cast<uint8_t>(count));
-  bytes.push_back(static_cast<uint8_t>(count >> 8));
-  bytes.insert(bytes.end(), text.begin(), text.end());
-  bytes.push_back(0);
-}
-std::string GetString(const uint8_t*& at) {
-  const size_t count = size_t{at[0]} | size_t{at[1]} << 8;
-  std::string text(reinterpret_cast<const char*>(at + 2), count == 0 ? 0 : count - 1);
-  at += 2 + count;
-  return text;
-}
-void PutHeader(Bytes& bytes, uint16_t id, bool request) {
-  if (id < 127) {
-    bytes.push_back(static_cast<uint8_t>((request ? 0x80 : 0) | id));
-    return;
-  }
-  bytes.push_back(request ? 0xFF : 0x7F);
-  bytes.push_back(static_cast<uint8_t>(id));
-  bytes.push_back(static_cast<uint8_t>(id >> 8));
-}
-uint16_t GetHeader(const uint8_t*& at) {
-  const uint8_t first = *at++;
-  if ((first & 0x7F) != 0x7F) return first & 0x7F;
-  const uint16_t id = static_cast<uint16_t>(at[0] | at[1] << 8);
-  at += 2;
-  return id;
-}
+using tavo::bench::host_calls::Bytes;
+using tavo::bench::host_calls::GetLe;
+using tavo::bench::host_calls::GetLe32;
+using tavo::bench::host_calls::GetString;
+using tavo::bench::host_calls::LocalCallPath;
+using tavo::bench::host_calls::PutLe;
+using tavo::bench::host_calls::PutLe32;
+using tavo::bench::host_calls::PutString;
 
 struct HostObject {
   uint32_t id;
@@ -287,21 +245,47 @@ struct HostOuts {
 struct HostCall {
   uint32_t state = 0;
   uint32_t id = 0;
-  uint32_t method = 0;
   HostOuts* outs = nullptr;
-};
 
-// Each message in a buffer of its own, made for it and dropped after it, as the guest's pooled
-// messages.
-Bytes NewMessage() {
-  Bytes bytes;
-  bytes.reserve(on::shared_objects::kLargestPooledStorage);
-  return bytes;
-}
+  void ReadReply(const uint8_t*& at) {
+    HostOuts& o = *outs;
+    switch (GetLe32(at)) {
+      case cp::ReplyNumber(5):
+        o.flag = *at++ != 0;
+        break;
+      case cp::ReplyNumber(9):
+        o.flag = *at++ != 0;
+        o.object = GetObject(at);
+        break;
+      case cp::ReplyNumber(10): {
+        o.flag = *at++ != 0;
+        o.objects.clear();
+        const uint32_t count = GetLe32(at);
+        for (uint32_t i = 0; i < count; ++i) o.objects.push_back(GetObject(at));
+        break;
+      }
+      case cp::ReplyNumber(7): {
+        o.result = GetLe32(at);
+        HostRecord& record = o.record;
+        record.first_number = GetLe32(at);
+        record.first_text = GetString(at);
+        record.second_number = GetLe32(at);
+        record.second_text = GetString(at);
+        record.first_value = GetLe(at, 8);
+        record.second_value = GetLe(at, 8);
+        record.third_text = GetString(at);
+        record.third_value = GetLe(at, 8);
+        record.fourth_text = GetString(at);
+        break;
+      }
+      default:
+        break;
+    }
+  }
+};
 
 uint64_t g_host_characters = 0;
 
-using HostHandler = void (*)(const uint8_t*& request, Bytes& body);
 void HostServe(const uint8_t*& at, Bytes& body) {
   const uint32_t method = GetLe32(at) & 0xFFFF;
   switch (method) {
@@ -358,90 +342,6 @@ void HostServe(const uint8_t*& at, Bytes& body) {
       break;
   }
 }
-
-struct HostSide {
-  std::mutex lock;
-  std::unordered_map<uint32_t, HostCall*> pending;
-  std::map<uint16_t, HostHandler> serving{{kProtocol, &HostServe}};
-  uint32_t next_id = 1;
-
-  template <typename WriteInputs>
-  void Call(HostCall& call, uint32_t method, HostOuts* outs, WriteInputs&& write_inputs) {
-    const std::lock_guard<std::mutex> hold(lock);
-    Bytes request = NewMessage();
-    PutLe32(request, 0);
-    PutHeader(request, kProtocol, true);
-    call.state = 1;
-    call.id = next_id++;
-    call.method = method;
-    call.outs = outs;
-    pending.emplace(call.id, &call);
-    PutLe32(request, call.id);
-    PutLe32(request, method);
-    write_inputs(request);
-    const uint32_t length = static_cast<uint32_t>(request.size() - 4);
-    std::memcpy(request.data(), &length, 4);
-    Deliver(request);
-  }
-  // Local delivery: the request read after its header, the body served, then the reply (status,
-  // call id, the body) read back by the caller's side.
-  void Deliver(const Bytes& request) {
-    const uint8_t* at = request.data() + 4;
-    const auto handler = serving.find(GetHeader(at));
-    if (handler == serving.end()) return;
-    const uint32_t id = GetLe32(at);
-    Bytes body = NewMessage();
-    handler->second(at, body);
-    Bytes reply = NewMessage();
-    PutLe32(reply, 0);
-    reply.push_back(1);
-    PutLe32(reply, id);
-    reply.insert(reply.end(), body.begin(), body.end());
-    Answer(reply);
-  }
-  void Answer(const Bytes& reply) {
-    const uint8_t* at = reply.data() + 4;
-    if (*at++ != 1) return;
-    const auto found = pending.find(GetLe32(at));
-    if (found == pending.end()) return;
-    HostCall* call = found->second;
-    HostOuts& outs = *call->outs;
-    switch (GetLe32(at)) {
-      case cp::ReplyNumber(5):
-        outs.flag = *at++ != 0;
-        break;
-      case cp::ReplyNumber(9):
-        outs.flag = *at++ != 0;
-        outs.object = GetObject(at);
-        break;
-      case cp::ReplyNumber(10): {
-        outs.flag = *at++ != 0;
-        outs.objects.clear();
-        const uint32_t count = GetLe32(at);
-        for (uint32_t i = 0; i < count; ++i) outs.objects.push_back(GetObject(at));
-        break;
-      }
-      case cp::ReplyNumber(7): {
-        outs.result = GetLe32(at);
-        HostRecord& record = outs.record;
-        record.first_number = GetLe32(at);
-        record.first_text = GetString(at);
-        record.second_number = GetLe32(at);
-        record.second_text = GetString(at);
-        record.first_value = GetLe(at, 8);
-        record.second_value = GetLe(at, 8);
-        record.third_text = GetString(at);
-        record.third_value = GetLe(at, 8);
-        record.fourth_text = GetString(at);
-        break;
-      }
-      default:
-        break;
-    }
-    pending.erase(found);
-    call->state = 2;
-  }
-};
 
 // What a round's out-values add up to (the same on both sides).
 uint64_t HostRoundSum(const HostOuts& outs) {
@@ -526,9 +426,10 @@ void Service30CallsVsHostBuffers(benchmark::State& state) {
   uint64_t guest_sum = 0;
   bool guest_ok = true;
 
-  HostSide host_side;
+  LocalCallPath<HostCall> host_path(kProtocol, &HostServe);
   HostCall host_call;
   HostOuts host_outs;
+  host_call.outs = &host_outs;
   const std::string host_strings[3] = {kTexts[0], kTexts[1], kTexts[2]};
   const std::list<uint32_t> host_list(host_values.begin(), host_values.end());
   uint64_t host_sum = 0;
@@ -538,17 +439,17 @@ void Service30CallsVsHostBuffers(benchmark::State& state) {
       state, kRounds,
       [&] {
         for (uint32_t round = 0; round < kRounds; ++round) {
-          host_side.Call(host_call, 5, &host_outs, [](Bytes& m) { PutLe32(m, 0x1235); });
+          host_path.Send(host_call, 5, [](Bytes& m) { PutLe32(m, 0x1235); });
           host_ok = host_ok && host_call.state == 2;
-          host_side.Call(host_call, 24, &host_outs, [&](Bytes& m) {
+          host_path.Send(host_call, 24, [&](Bytes& m) {
             for (const std::string& text : host_strings) PutString(m, text);
           });
-          host_side.Call(host_call, 9, &host_outs, [](Bytes& m) { PutLe32(m, 0x1235); });
-          host_side.Call(host_call, 10, &host_outs, [&](Bytes& m) {
+          host_path.Send(host_call, 9, [](Bytes& m) { PutLe32(m, 0x1235); });
+          host_path.Send(host_call, 10, [&](Bytes& m) {
             PutLe32(m, static_cast<uint32_t>(host_list.size()));
             for (const uint32_t value : host_list) PutLe32(m, value);
           });
-          host_side.Call(host_call, 7, &host_outs, [](Bytes&) {});
+          host_path.Send(host_call, 7, [](Bytes&) {});
           host_ok = host_ok && host_call.state == 2;
           host_sum += HostRoundSum(host_outs);
         }
