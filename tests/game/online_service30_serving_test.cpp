@@ -323,3 +323,44 @@ TEST_F(OnlineService30ServingTest, TheDefaultImplementationAnswersTheDefaultFail
 }
 
 }  // namespace
+
+namespace {
+
+// The dispatcher called as the serving endpoint's slot 22: the reply flag set after any handler
+// (a failure result included), left as the caller set it for an unknown method.
+TEST_F(OnlineService30ServingTest, TheDispatcherSetsTheReplyFlagOnlyAfterAHandler) {
+  namespace ser = tavo::online::serialisation;
+  constexpr uint32_t kRequest = 0x82930700;
+  constexpr uint32_t kBody = 0x82930800;
+  constexpr uint32_t kFlag = 0x82930900;
+  struct Case {
+    Bytes request;
+    uint8_t flag_after;
+    Bytes body;
+  };
+  service_.SetResult(12, 0x80010005);
+  const std::vector<Case> cases = {
+      {Concat({Le32(12), Str("t")}), 1, {0x0C, 0x80, 0, 0, 0x05, 0x00, 0x01, 0x80}},
+      {Le32(0), 0xEE, {}},
+      {Le32(31), 0xEE, {}},
+      {Concat({Le32(0x0001000C), Str("u")}), 1, {0x0C, 0x80, 0, 0, 0x05, 0x00, 0x01, 0x80}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.request));
+    const cp::IncomingCallScope scope(host_, kRecord);
+    ASSERT_EQ(ser::MessageStreamInit(kRequest), kRequest);
+    ASSERT_TRUE(ser::StreamWriteHostBytes(kRequest, c.request));
+    ASSERT_EQ(ser::MessageStreamInit(kBody), kBody);
+    PlantU8(kFlag, 0xEE);
+    rc::CallDispatcher(service_.service(), kRequest, kBody, kFlag, 0);
+    EXPECT_EQ(ReadU8(kFlag), c.flag_after);
+    const uint32_t buffer = ReadU32(kBody + 4);
+    EXPECT_EQ(ReadBytes(ReadU32(buffer + 8), ReadU32(buffer + 12)), c.body);
+    EXPECT_EQ(Outcome(), c.flag_after == 1 ? 0x00010001u : 0x80010002u);
+    on::foundation::DetachAndReleaseHeld(kRequest);
+    on::foundation::DetachAndReleaseHeld(kBody);
+  }
+  EXPECT_EQ(service_.CallsOf(12), 2u);
+}
+
+}  // namespace
