@@ -17,7 +17,10 @@
 #include "online/client_proxies/protocol_endpoints.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/foundation/objects/ref_counted.h"
+#include "online/call_handlers/class_type_identity.h"
+#include "online/collections/named_objects.h"
 #include "online/remote_calls/protocol_registry.h"
+#include "online/remote_calls/protocol_registry_user.h"
 #include "online/remote_calls/registry_server_protocol.h"
 #include "online/remote_calls/singleton_access.h"
 
@@ -43,7 +46,7 @@ constexpr uint32_t Double(uint32_t n) {
 }
 constexpr uint32_t kDeleteDouble = Double(0), kKindOne = Double(1), kKindZero = Double(2),
                    kKindTwo = Double(3), kRootRelease = Double(4), kAllocHook = Double(5),
-                   kReleaseHook = Double(6);
+                   kReleaseHook = Double(6), kHeldRelease = Double(7);
 constexpr uint32_t kRootTable = 0x82930000;
 constexpr uint32_t kObjectTables = 0x82931000;  // 0x100 apart
 
@@ -431,6 +434,98 @@ TEST_F(OnlineProtocolRegistryTest, RefusedBlocksLeaveAUsableRegistryAndNoBlockBe
   on::core_runtime::SetFrameworkAllocHook(0);
   on::core_runtime::SetFrameworkReleaseHook(0);
   EXPECT_EQ(LiveBlocks(), before);
+}
+
+// --- The registry user and the service-call client -------------------------------------------
+
+// The user: kind at +4, held object at +8, flag byte at +12.
+constexpr uint32_t kUserKind = 4, kUserHeld = 8, kUserFlag = 12, kUserSize = 16;
+constexpr uint32_t kHeldTable = 0x82932000, kHeld = 0x82932100;
+
+TEST_F(OnlineProtocolRegistryTest, EachUserHoldsOneReferenceOnTheRegistryMadeOnFirstDemand) {
+  std::vector<uint32_t> released;
+  RegisterDouble<void(uint32_t)>(kHeldRelease, [&released](uint32_t o) { released.push_back(o); });
+  PlantU32(kHeldTable + 8, kHeldRelease);
+  PlantU32(kHeld, kHeldTable);
+  ASSERT_EQ(rc::GetProtocolRegistry(), 0u);
+  const uint32_t first = Allocate(kUserSize), second = Allocate(kUserSize);
+  PlantU8(first + kUserFlag, 0xAA);
+  PlantU32(first + kUserHeld, 0x11111111);
+  EXPECT_EQ(rc::ConstructProtocolRegistryUser(first, 14), first);
+  EXPECT_EQ(ReadU32(first), rc::ProtocolRegistryUserTable());
+  EXPECT_EQ(ReadU32(ReadU32(first)), rc::kDeleteProtocolRegistryUserEntry.kAddress);
+  EXPECT_EQ(ReadU32(first + kUserKind), 14u);
+  EXPECT_EQ(ReadU32(first + kUserHeld), 0u);
+  EXPECT_EQ(ReadU8(first + kUserFlag), 0u);
+  const uint32_t registry = rc::GetProtocolRegistry();
+  ASSERT_NE(registry, 0u);
+  EXPECT_EQ(ReadU32(registry + kRegCount), 1u);
+  rc::ConstructProtocolRegistryUser(second, 8);
+  EXPECT_EQ(rc::GetProtocolRegistry(), registry);
+  EXPECT_EQ(ReadU32(registry + kRegCount), 2u);
+  // A user holding an object releases it once and clears the field; one without releases only
+  // the registry.
+  PlantU32(second + kUserHeld, kHeld);
+  vdk::guest::CallMethod<uint32_t(uint32_t, uint32_t)>(0, second, 1);
+  EXPECT_EQ(released, std::vector<uint32_t>{kHeld});
+  EXPECT_EQ(ReadU32(registry + kRegCount), 1u);
+  rc::DestroyProtocolRegistryUser(first);
+  EXPECT_EQ(released.size(), 1u);
+  EXPECT_EQ(ReadU32(first + kUserHeld), 0u);
+  // The last reference gone, so is the registry; a user without one releases nothing.
+  EXPECT_EQ(rc::GetProtocolRegistry(), 0u);
+  rc::DestroyProtocolRegistryUser(first);
+  EXPECT_EQ(rc::GetProtocolRegistry(), 0u);
+}
+
+TEST_F(OnlineProtocolRegistryTest, TheServiceCallClientsIdentityAndItsCompanion) {
+  Acquire();
+  const uint32_t table = Table();
+  const uint32_t plain = Allocate(60);
+  rc::ConstructServiceCallClient(plain, 0);
+  EXPECT_EQ(ReadU32(plain), rc::ServiceCallClientTable());
+  EXPECT_EQ(ReadU32(ReadU32(plain)), rc::kDeleteServiceCallClientEntry.kAddress);
+  EXPECT_EQ(ReadU32(plain + kEpFlags), 1u);
+  EXPECT_EQ(ReadU32(table + kTabFirstSize) + ReadU32(table + kTabSecondSize), 0u);
+  // Its type identity, through its slots 3 and 4.
+  const uint32_t type = vdk::guest::CallMethod<uint32_t(uint32_t)>(3, plain);
+  EXPECT_EQ(type, rc::ServiceCallClientType());
+  struct Case {
+    uint32_t descriptor;
+    uint32_t kind_of;
+  };
+  const Case cases[] = {{rc::ServiceCallClientType(), 1},
+                        {on::call_handlers::ProtocolClientType(), 1},
+                        {on::collections::NamedObjectType(), 1},
+                        {on::call_handlers::PeerServiceType(), 0},
+                        {0, 0},
+                        {rc::ServiceCallClientType() + 4, 0}};
+  for (const Case& c : cases)
+    EXPECT_EQ(vdk::guest::CallMethod<uint32_t(uint32_t, uint32_t)>(4, plain, c.descriptor),
+              c.kind_of)
+        << c.descriptor;
+  // Id 25: the client keeps it, one companion of id 25 in the table.
+  const uint32_t with_id = Allocate(60);
+  rc::ConstructServiceCallClient(with_id, 25);
+  EXPECT_EQ(ReadU16(with_id + kEpProtocolId), 25);
+  const uint32_t companion = rc::FindProtocolOfKind(table, 25, 0);
+  ASSERT_NE(companion, 0u);
+  EXPECT_NE(companion, with_id);
+  EXPECT_EQ(ReadU32(companion), rc::ServiceCallClientTable());
+  EXPECT_EQ(ReadU16(companion + kEpProtocolId), 25);
+  EXPECT_EQ(ReadU32(table + kTabFirstSize) + ReadU32(table + kTabSecondSize), 1u);
+  // A second client of 25: its companion is refused and deleted, the first stays.
+  const uint32_t blocks = LiveBlocks();
+  const uint32_t again = Allocate(60);
+  rc::ConstructServiceCallClient(again, 25);
+  EXPECT_EQ(rc::FindProtocolOfKind(table, 25, 0), companion);
+  const uint32_t one_client = LiveBlocks() - blocks;
+  rc::DeleteServiceCallClient(again, 1);
+  EXPECT_EQ(LiveBlocks(), blocks);
+  const uint32_t lone = Allocate(60);
+  rc::ConstructServiceCallClient(lone, 0);
+  EXPECT_EQ(LiveBlocks() - blocks, one_client);  // no companion kept for the second id-25 client
+  for (uint32_t client : {plain, with_id, lone}) rc::DeleteServiceCallClient(client, 1);
 }
 
 }  // namespace protocol_registry_test

@@ -1,6 +1,6 @@
 // The protocol registry's own protocol objects as they lie in guest memory (big-endian, 32-bit
-// guest pointers): the built-in server protocol with its object set. The registry and its
-// protocol table are remote_calls_root_records.h's.
+// guest pointers): the built-in server protocol with its object set and the registry user. The
+// registry and its protocol table are remote_calls_root_records.h's.
 #pragma once
 
 #include <cstdint>
@@ -21,5 +21,19 @@ struct RegistryServerProtocolRecord {
 };
 VDK_RECORD_SIZE(RegistryServerProtocolRecord, 96);
 VDK_RECORD_OFFSET(RegistryServerProtocolRecord, object_set, 88);
+
+// The base of the service objects that hold the protocol registry: its class, the service's kind
+// word, a counted object a derived class may hold (0: none; released by the destructor) and a
+// flag byte. Made by protocol_registry_user.h.
+struct ProtocolRegistryUserRecord {
+  vdk::be_u32 table;
+  vdk::be_u32 kind;
+  vdk::be_u32 held;
+  vdk::be_u8 flag;
+  vdk::Pad<3> pad;
+};
+VDK_RECORD_SIZE(ProtocolRegistryUserRecord, 16);
+VDK_RECORD_OFFSET(ProtocolRegistryUserRecord, held, 8);
+VDK_RECORD_OFFSET(ProtocolRegistryUserRecord, flag, 12);
 
 }  // namespace tavo::online::remote_calls
