@@ -41,3 +41,6 @@
 // request, the answer check that finishes it) and the entries of its resolved target addresses.
 #include "online/call_handlers/ticket_request_methods.h"
 #include "online/call_handlers/ticket_request_steps.h"
+// Type descriptors (the base, the byte block, the value types without data and the service's
+// three further classes) and the hand-over of the service's description blocks.
+#include "online/call_handlers/type_descriptors.h"
