@@ -15,6 +15,8 @@
 #include "online/remote_calls/registry_server_protocol.h"
 // The registry user (the service objects' base) and the service-call client.
 #include "online/remote_calls/protocol_registry_user.h"
+// The protocol id table and its owner.
+#include "online/remote_calls/protocol_id_tables.h"
 // The derived address-pair record.
 #include "online/remote_calls/address_pair_records.h"
 // The thirty-method service's method table (data only).
