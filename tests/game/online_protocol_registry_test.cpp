@@ -531,6 +531,37 @@ TEST_F(OnlineProtocolRegistryTest, TheServiceCallClientsIdentityAndItsCompanion)
   for (uint32_t client : {plain, with_id, lone}) rc::DeleteServiceCallClient(client, 1);
 }
 
+TEST_F(OnlineProtocolRegistryTest, TheFacadesTearDownTheirClientsSecondFirstThenTheUser) {
+  std::vector<uint32_t> released;
+  RegisterDouble<void(uint32_t)>(kHeldRelease, [&released](uint32_t o) { released.push_back(o); });
+  PlantU32(kHeldTable + 8, kHeldRelease);
+  const uint32_t targets[] = {kHeld, kHeld + 0x10, kHeld + 0x20};
+  for (uint32_t t : targets) PlantU32(t, kHeldTable);
+  // The single facade: the user at 0, the client at +16 (its target at +56 of the client).
+  const uint32_t facade = Allocate(76);
+  rc::ConstructProtocolRegistryUser(facade, 14);
+  rc::ConstructServiceCallClient(facade + 16, 0);
+  PlantU32(facade, rc::ServiceFacadeTable());
+  PlantU32(facade + 16 + 56, targets[0]);
+  const uint32_t registry = rc::GetProtocolRegistry();
+  ASSERT_NE(registry, 0u);
+  // The dual facade: the primary client at +16, the secondary at +76.
+  const uint32_t dual = Allocate(136);
+  rc::ConstructProtocolRegistryUser(dual, 1);
+  rc::ConstructServiceCallClient(dual + 16, 0);
+  rc::ConstructServiceCallClient(dual + 76, 0);
+  PlantU32(dual + 16 + 56, targets[1]);
+  PlantU32(dual + 76 + 56, targets[2]);
+  EXPECT_EQ(ReadU32(registry + kRegCount), 2u);
+  EXPECT_EQ(vdk::guest::CallMethod<uint32_t(uint32_t, uint32_t)>(0, facade, 1), facade);
+  EXPECT_EQ(released, std::vector<uint32_t>{targets[0]});
+  EXPECT_EQ(ReadU32(registry + kRegCount), 1u);
+  PlantU32(dual, rc::DualServiceFacadeTable());
+  EXPECT_EQ(rc::DeleteDualServiceFacade(dual, 1), dual);
+  EXPECT_EQ(released, (std::vector<uint32_t>{targets[0], targets[2], targets[1]}));
+  EXPECT_EQ(rc::GetProtocolRegistry(), 0u);
+}
+
 // --- The protocol id table and its owner ----------------------------------------------------
 
 // The table: the named object's name at +8, the map's count at +28, the word at +32, the member

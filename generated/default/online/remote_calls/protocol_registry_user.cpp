@@ -2,6 +2,7 @@
 #include "online/remote_calls/protocol_registry_user.h"
 
 #include <array>
+#include <cstddef>
 
 #include <vdk/guest/guest.h>
 #include <vdk/guest/method.h>
@@ -26,6 +27,11 @@ using vdk::guest::At;
 
 constexpr std::array<uint32_t, 1> kUserSlots{kDeleteProtocolRegistryUserEntry.kAddress};
 constinit const foundation::FrameworkClass kUserClass{"ProtocolRegistryUser", kUserSlots};
+
+constexpr std::array<uint32_t, 1> kFacadeSlots{kDeleteServiceFacadeEntry.kAddress};
+constinit const foundation::FrameworkClass kFacadeClass{"ServiceFacade", kFacadeSlots};
+constexpr std::array<uint32_t, 1> kDualFacadeSlots{kDeleteDualServiceFacadeEntry.kAddress};
+constinit const foundation::FrameworkClass kDualFacadeClass{"DualServiceFacade", kDualFacadeSlots};
 
 constexpr auto ServiceCallClientSlots() {
   auto slots = client_proxies::EndpointBaseSlots(kDeleteServiceCallClientEntry.kAddress);
@@ -75,6 +81,50 @@ uint32_t DeleteProtocolRegistryUser(uint32_t user, uint32_t flags) {
   return user;
 }
 VDK_GUEST_FUNCTION(kDeleteProtocolRegistryUserEntry, DeleteProtocolRegistryUser);
+
+// --- The facades' teardown -------------------------------------------------------------------
+
+uint32_t ServiceFacadeTable() {
+  return kFacadeClass.Table();
+}
+uint32_t DualServiceFacadeTable() {
+  return kDualFacadeClass.Table();
+}
+
+void DestroyServiceFacade(uint32_t facade) {
+  // (The trace names take a suffix: a name may not end in eight hex digits, as "ceFacade" does.)
+  vdk::guest::Enter<"DestroyServiceFacadeRecord">();
+  At<vdk::be_u32>(facade) = ServiceFacadeTable();
+  client_proxies::DestroyServiceProtocolClient(
+      facade + static_cast<uint32_t>(offsetof(ServiceFacadeRecord, client)));
+  DestroyProtocolRegistryUser(facade);
+}
+
+void DestroyDualServiceFacade(uint32_t facade) {
+  vdk::guest::Enter<"DestroyDualServiceFacadeRecord">();
+  At<vdk::be_u32>(facade) = DualServiceFacadeTable();
+  client_proxies::DestroyServiceProtocolClient(
+      facade + static_cast<uint32_t>(offsetof(DualServiceFacadeRecord, secondary_client)));
+  client_proxies::DestroyServiceProtocolClient(
+      facade + static_cast<uint32_t>(offsetof(DualServiceFacadeRecord, primary_client)));
+  DestroyProtocolRegistryUser(facade);
+}
+
+uint32_t DeleteServiceFacade(uint32_t facade, uint32_t flags) {
+  vdk::guest::Enter(kDeleteServiceFacadeEntry);
+  DestroyServiceFacade(facade);
+  if ((flags & 1) != 0) core_runtime::FrameworkDelete(facade);
+  return facade;
+}
+VDK_GUEST_FUNCTION(kDeleteServiceFacadeEntry, DeleteServiceFacade);
+
+uint32_t DeleteDualServiceFacade(uint32_t facade, uint32_t flags) {
+  vdk::guest::Enter(kDeleteDualServiceFacadeEntry);
+  DestroyDualServiceFacade(facade);
+  if ((flags & 1) != 0) core_runtime::FrameworkDelete(facade);
+  return facade;
+}
+VDK_GUEST_FUNCTION(kDeleteDualServiceFacadeEntry, DeleteDualServiceFacade);
 
 // --- The service-call client --------------------------------------------------------------------
 

@@ -26,6 +26,24 @@ void DestroyProtocolRegistryUser(uint32_t user);
 // Slot 0: the destructor, then with bit 0 of flags the block goes back. Returns the user.
 uint32_t DeleteProtocolRegistryUser(uint32_t user, uint32_t flags);
 
+// --- The facades' teardown -------------------------------------------------------------------
+
+// The service facade (ServiceFacadeRecord: a registry user, then an embedded service-call client)
+// and the dual facade (DualServiceFacadeRecord: a registry user, then the primary and the
+// secondary protocol client). Their classes here hold the deleting destructor (slot 0); the
+// facades' own operations extend them.
+uint32_t ServiceFacadeTable();
+uint32_t DualServiceFacadeTable();
+// Its class again; the embedded client destroyed as a service protocol client (its target
+// released); then the registry user's teardown.
+void DestroyServiceFacade(uint32_t facade);
+// Its class again; the secondary client destroyed, then the primary (each as a service protocol
+// client); then the registry user's teardown.
+void DestroyDualServiceFacade(uint32_t facade);
+// Slot 0 of each: the destructor, then with bit 0 of flags the block goes back.
+uint32_t DeleteServiceFacade(uint32_t facade, uint32_t flags);
+uint32_t DeleteDualServiceFacade(uint32_t facade, uint32_t flags);
+
 // --- The service-call client --------------------------------------------------------------------
 
 // The endpoint base's slots with this class's deleting destructor and type identity (slots 3 and

@@ -13,7 +13,8 @@
 #include "online/remote_calls/protocol_registry.h"
 // The registry's built-in server protocol and its object set.
 #include "online/remote_calls/registry_server_protocol.h"
-// The registry user (the service objects' base) and the service-call client.
+// The registry user (the service objects' base), the facades' teardown and the service-call
+// client.
 #include "online/remote_calls/protocol_registry_user.h"
 // The protocol id table and its owner.
 #include "online/remote_calls/protocol_id_tables.h"

@@ -32,6 +32,8 @@ inline constexpr RegistryObjectEntry<6, DeletingDestructor> kDeleteServiceCallCl
 inline constexpr RegistryObjectEntry<7, uint32_t(uint32_t)> kServiceCallClientGetClassTypeEntry;
 inline constexpr RegistryObjectEntry<8, uint32_t(uint32_t, uint32_t)>
     kServiceCallClientIsKindOfEntry;
+inline constexpr RegistryObjectEntry<9, DeletingDestructor> kDeleteServiceFacadeEntry;
+inline constexpr RegistryObjectEntry<10, DeletingDestructor> kDeleteDualServiceFacadeEntry;
 // The protocol id table's named-object slots 1 to 5 are the named object's.
 // An address of the run that holds no function: the service-call client's class type descriptor
 // (compared, never read).

@@ -39,6 +39,23 @@ VDK_RECORD_SIZE(ProtocolRegistryUserRecord, 16);
 VDK_RECORD_OFFSET(ProtocolRegistryUserRecord, held, 8);
 VDK_RECORD_OFFSET(ProtocolRegistryUserRecord, flag, 12);
 
+// The service facade: a registry user with one embedded service-call client; the dual facade: a
+// registry user with two embedded service protocol clients (the primary, then the secondary).
+struct ServiceFacadeRecord {
+  ProtocolRegistryUserRecord user;
+  client_proxies::ServiceProtocolClientRecord client;
+};
+VDK_RECORD_SIZE(ServiceFacadeRecord, 76);
+VDK_RECORD_OFFSET(ServiceFacadeRecord, client, 16);
+struct DualServiceFacadeRecord {
+  ProtocolRegistryUserRecord user;
+  client_proxies::ServiceProtocolClientRecord primary_client;
+  client_proxies::ServiceProtocolClientRecord secondary_client;
+};
+VDK_RECORD_SIZE(DualServiceFacadeRecord, 136);
+VDK_RECORD_OFFSET(DualServiceFacadeRecord, primary_client, 16);
+VDK_RECORD_OFFSET(DualServiceFacadeRecord, secondary_client, 76);
+
 // The counted limit member of a protocol id table: its class, two words 0, a count (1 from its
 // constructor, 3 from the table's) and a word 0.
 struct CountedLimitObjectRecord {
