@@ -19,10 +19,10 @@
 #include "online/foundation/framework/class.h"
 #include "online/foundation/framework/constant.h"
 #include "online/foundation/objects/objects_methods.h"
+#include "online/remote_calls/protocol_registry.h"
 #include "online/remote_calls/remote_calls_protocol_records.h"
 #include "online/serialisation/singleton_tables.h"
 #include "online/strings/framework_string.h"
-#include "online/strings/ordered_tree_search.h"
 
 namespace tavo::online::remote_calls {
 namespace {
@@ -49,9 +49,6 @@ uint32_t Limit(uint32_t table) {
 }
 bool Usable(uint32_t table, uint32_t id) {
   return table != 0 && vdk::guest::Holds<ProtocolIdTableRecord>(table) && id <= 0xFFFF;
-}
-uint16_t ElementId(uint32_t element) {
-  return At<client_proxies::EndpointMapElement>(element).protocol_id;
 }
 
 void ConstructCountedLimitObject(uint32_t member) {
@@ -135,12 +132,7 @@ bool ProtocolIdTableRemove(uint32_t table, uint32_t id) {
   vdk::guest::Enter<"ProtocolIdTableRemove">();
   if (!Usable(table, id)) return true;
   const connections::MasterLockScope lock;
-  const uint32_t map = IdMap(table);
-  const auto key = static_cast<uint16_t>(id);
-  const uint32_t node = strings::TreeFind(
-      map, [key](uint32_t element) { return ElementId(element) < key; },
-      [key](uint32_t element) { return key < ElementId(element); });
-  if (node != strings::TreeEnd(map)) collections::ContainerTreeErase(map, node);
+  EraseProtocolMapEntry(IdMap(table), static_cast<uint16_t>(id));
   return true;
 }
 

@@ -85,17 +85,6 @@ uint16_t ElementId(uint32_t element) {
   return At<client_proxies::EndpointMapElement>(element).protocol_id;
 }
 
-// Erases the entry of `id` from `map`; true when there was one and it went.
-bool EraseId(uint32_t map, uint16_t id) {
-  const uint32_t node = strings::TreeFind(
-      map, [id](uint32_t element) { return ElementId(element) < id; },
-      [id](uint32_t element) { return id < ElementId(element); });
-  if (node == strings::TreeEnd(map)) return false;
-  const uint32_t size_before = At<strings::OrderedTree>(map).size;
-  collections::ContainerTreeErase(map, node);
-  return At<strings::OrderedTree>(map).size != size_before;
-}
-
 // Each object `map` still names when its turn comes (ascending id), taken out of the map under the
 // master lock and then deleted outside it; an object met before (under two ids, or in both maps)
 // is not deleted again.
@@ -104,13 +93,23 @@ void DeleteObjectsOf(uint32_t map, std::unordered_set<uint32_t>& deleted) {
     {
       const connections::MasterLockScope lock;
       if (client_proxies::EndpointMapFind(map, id) != object) continue;
-      if (!EraseId(map, id)) continue;
+      if (!EraseProtocolMapEntry(map, id)) continue;
     }
     if (object != 0 && deleted.insert(object).second) kDeleteEndpoint(object, 1);
   }
 }
 
 }  // namespace
+
+bool EraseProtocolMapEntry(uint32_t map, uint16_t id) {
+  const uint32_t node = strings::TreeFind(
+      map, [id](uint32_t element) { return ElementId(element) < id; },
+      [id](uint32_t element) { return id < ElementId(element); });
+  if (node == strings::TreeEnd(map)) return false;
+  const uint32_t size_before = At<strings::OrderedTree>(map).size;
+  collections::ContainerTreeErase(map, node);
+  return At<strings::OrderedTree>(map).size != size_before;
+}
 
 uint32_t ProtocolRegistryTable() {
   return kRegistryClass.Table();
@@ -217,7 +216,7 @@ bool UnregisterProtocolWithId(uint32_t registry, uint32_t id) {
   vdk::guest::Enter<"UnregisterProtocolWithId">();
   if (!IsRegistry(registry) || !IsProtocolId(id)) return true;
   const connections::MasterLockScope lock;
-  EraseId(ServingMap(registry), static_cast<uint16_t>(id));
+  EraseProtocolMapEntry(ServingMap(registry), static_cast<uint16_t>(id));
   return true;
 }
 
@@ -295,7 +294,7 @@ void UnregisterTableProtocol(uint32_t table, uint32_t object) {
   if (!IsTable(table) || !IsProtocolObject(object)) return;
   const connections::MasterLockScope lock;
   const uint16_t id = At<client_proxies::ProtocolClientRecord>(object).protocol_id;
-  EraseId(MapOf(table, kKind(object)), id);
+  EraseProtocolMapEntry(MapOf(table, kKind(object)), id);
 }
 
 uint32_t FindProtocolInRegistry(uint32_t registry, uint16_t id, uint32_t kind) {
