@@ -20,6 +20,8 @@
 #include "online/call_handlers/class_type_identity.h"
 #include "online/collections/named_objects.h"
 #include "online/core_runtime/instances/slot_tables.h"
+#include "online/collections/container_lists.h"
+#include "online/remote_calls/object_announcements.h"
 #include "online/remote_calls/protocol_id_tables.h"
 #include "online/remote_calls/protocol_registry.h"
 #include "online/serialisation/singleton_tables.h"
@@ -49,7 +51,8 @@ constexpr uint32_t Double(uint32_t n) {
 }
 constexpr uint32_t kDeleteDouble = Double(0), kKindOne = Double(1), kKindZero = Double(2),
                    kKindTwo = Double(3), kRootRelease = Double(4), kAllocHook = Double(5),
-                   kReleaseHook = Double(6), kHeldRelease = Double(7), kHostRelease = Double(8);
+                   kReleaseHook = Double(6), kHeldRelease = Double(7), kHostRelease = Double(8),
+                   kObserverNotice = Double(9);
 constexpr uint32_t kRootTable = 0x82930000;
 constexpr uint32_t kObjectTables = 0x82931000;  // 0x100 apart
 
@@ -652,6 +655,40 @@ TEST_F(OnlineProtocolRegistryTest, AnOwnerHoldsTheServiceObjectAndOwnsItsTable) 
   EXPECT_EQ(ReadU32(kHost + 4), 1u);
   EXPECT_EQ(LiveBlocks(), before);
   on::serialisation::ClearSlot(on::core_runtime::GlobalSlotTableAddress(), kHost + 12, 1);
+}
+
+// --- The instance's object registry -------------------------------------------------------
+
+TEST_F(OnlineProtocolRegistryTest, AnAnnouncedObjectReachesTheInstancesObservers) {
+  const uint32_t registry = rc::GetObjectRegistry();
+  ASSERT_NE(registry, 0u);
+  EXPECT_EQ(rc::GetObjectRegistry(), registry);
+  EXPECT_EQ(registry, rc::ObjectRegistryVariable() + 12);  // the variable's default element
+  // Observers {class, level} at levels 5 (additions) and -5 (removals), in level order.
+  std::vector<std::pair<uint32_t, uint32_t>> told;
+  RegisterDouble<void(uint32_t, uint32_t)>(kObserverNotice, [&told](uint32_t o, uint32_t object) {
+    EXPECT_TRUE(on::core_runtime::HoldsLockOfRank(on::core_runtime::LockRank::kMaster));
+    told.emplace_back(o, object);
+  });
+  const uint32_t observer_table = 0x82935000, adding = 0x82935100, removing = 0x82935110;
+  PlantU32(observer_table + 4, kObserverNotice);
+  PlantU32(adding, observer_table);
+  PlantU32(adding + 4, 5);
+  PlantU32(removing, observer_table);
+  PlantU32(removing + 4, static_cast<uint32_t>(-5));
+  const uint32_t entry = 0x82935200;
+  for (uint32_t observer : {removing, adding}) {
+    PlantU32(entry, observer);
+    ASSERT_NE(on::collections::ContainerListInsert(registry, ReadU32(registry), entry, 4), 0u);
+  }
+  const uint32_t holder = 0x82935300;
+  PlantU32(holder, 0x82936000);
+  rc::AnnounceObject(0xFFFFFFFF, holder);
+  EXPECT_EQ(told, (std::vector<std::pair<uint32_t, uint32_t>>{{adding, 0x82936000}}));
+  rc::AnnounceObject(0, 0xFFFFFFFE);  // an object pointer out of guest memory: nothing
+  EXPECT_EQ(told.size(), 1u);
+  rc::DestroyObjectRegistryVariableGlobal();
+  EXPECT_NE(rc::GetObjectRegistry(), 0u);  // made again on the next use
 }
 
 }  // namespace protocol_registry_test

@@ -16,6 +16,8 @@
 // The registry user (the service objects' base), the facades' teardown and the service-call
 // client.
 #include "online/remote_calls/protocol_registry_user.h"
+// The instance's object registry and the announcement of new objects.
+#include "online/remote_calls/object_announcements.h"
 // The protocol id table and its owner.
 #include "online/remote_calls/protocol_id_tables.h"
 // The derived address-pair record.
