@@ -388,6 +388,20 @@ TEST_F(OnlineProtocolRegistryTest, ADamagedMapEndsEveryWalk) {
   for (uint32_t object : deleted_) EXPECT_EQ(++times[object], 1) << object;
 }
 
+TEST_F(OnlineProtocolRegistryTest, AnElementNamingNoObjectIsNotDeleted) {
+  Acquire();
+  const uint32_t table = Table();
+  const uint32_t object = NewObject(12, 0);
+  rc::RegisterProtocol(table, object);
+  const uint32_t node = ReadU32(ReadU32(table + kTabFirstHead) + kNodeParent);
+  ASSERT_EQ(ReadU16(node + kNodeId), 12);
+  PlantU32(node + kNodeId + 4, 0xFFFFFFF0);  // the element's object out of guest memory
+  EXPECT_EQ(rc::FindProtocolOfKind(table, 12, 0), 0xFFFFFFF0u);
+  Release();
+  EXPECT_TRUE(deleted_.empty());
+  cp::DeletePeerProtocolClient(object, 1);
+}
+
 TEST_F(OnlineProtocolRegistryTest, RefusedBlocksLeaveAUsableRegistryAndNoBlockBehind) {
   Acquire();
   Release();

@@ -87,7 +87,7 @@ uint16_t ElementId(uint32_t element) {
 
 // Each object `map` still names when its turn comes (ascending id), taken out of the map under the
 // master lock and then deleted outside it; an object met before (under two ids, or in both maps)
-// is not deleted again.
+// is not deleted again, nor one that does not lie in guest memory.
 void DeleteObjectsOf(uint32_t map, std::unordered_set<uint32_t>& deleted) {
   for (const auto& [id, object] : client_proxies::EndpointMapSnapshot(map)) {
     {
@@ -95,7 +95,8 @@ void DeleteObjectsOf(uint32_t map, std::unordered_set<uint32_t>& deleted) {
       if (client_proxies::EndpointMapFind(map, id) != object) continue;
       if (!EraseProtocolMapEntry(map, id)) continue;
     }
-    if (object != 0 && deleted.insert(object).second) kDeleteEndpoint(object, 1);
+    // An entry naming no object in guest memory (a damaged element) has nothing to delete.
+    if (IsProtocolObject(object) && deleted.insert(object).second) kDeleteEndpoint(object, 1);
   }
 }
 
