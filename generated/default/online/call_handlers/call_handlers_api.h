@@ -19,6 +19,9 @@
 
 // Class type identity of the endpoint family: the descriptors, GetClassType and IsKindOf.
 #include "online/call_handlers/class_type_identity.h"
+// Type descriptors (the base, the byte block, the value types without data and the service's
+// three further classes) and the hand-over of the service's description blocks.
+#include "online/call_handlers/type_descriptors.h"
 
 // Call-state and lock operations: fixed end states, the scoped lock guard, the incoming-call scope.
 #include "online/call_handlers/call_state_operations.h"

@@ -85,8 +85,24 @@ uint16_t ElementId(uint32_t element) {
   return At<client_proxies::EndpointMapElement>(element).protocol_id;
 }
 
-// Erases the entry of `id` from `map`; true when there was one and it went.
-bool EraseId(uint32_t map, uint16_t id) {
+// Each object `map` still names when its turn comes (ascending id), taken out of the map under the
+// master lock and then deleted outside it; an object met before (under two ids, or in both maps)
+// is not deleted again, nor one that does not lie in guest memory.
+void DeleteObjectsOf(uint32_t map, std::unordered_set<uint32_t>& deleted) {
+  for (const auto& [id, object] : client_proxies::EndpointMapSnapshot(map)) {
+    {
+      const connections::MasterLockScope lock;
+      if (client_proxies::EndpointMapFind(map, id) != object) continue;
+      if (!EraseProtocolMapEntry(map, id)) continue;
+    }
+    // An entry naming no object in guest memory (a damaged element) has nothing to delete.
+    if (IsProtocolObject(object) && deleted.insert(object).second) kDeleteEndpoint(object, 1);
+  }
+}
+
+}  // namespace
+
+bool EraseProtocolMapEntry(uint32_t map, uint16_t id) {
   const uint32_t node = strings::TreeFind(
       map, [id](uint32_t element) { return ElementId(element) < id; },
       [id](uint32_t element) { return id < ElementId(element); });
@@ -95,22 +111,6 @@ bool EraseId(uint32_t map, uint16_t id) {
   collections::ContainerTreeErase(map, node);
   return At<strings::OrderedTree>(map).size != size_before;
 }
-
-// Each object `map` still names when its turn comes (ascending id), taken out of the map under the
-// master lock and then deleted outside it; an object met before (under two ids, or in both maps)
-// is not deleted again.
-void DeleteObjectsOf(uint32_t map, std::unordered_set<uint32_t>& deleted) {
-  for (const auto& [id, object] : client_proxies::EndpointMapSnapshot(map)) {
-    {
-      const connections::MasterLockScope lock;
-      if (client_proxies::EndpointMapFind(map, id) != object) continue;
-      if (!EraseId(map, id)) continue;
-    }
-    if (object != 0 && deleted.insert(object).second) kDeleteEndpoint(object, 1);
-  }
-}
-
-}  // namespace
 
 uint32_t ProtocolRegistryTable() {
   return kRegistryClass.Table();
@@ -217,7 +217,7 @@ bool UnregisterProtocolWithId(uint32_t registry, uint32_t id) {
   vdk::guest::Enter<"UnregisterProtocolWithId">();
   if (!IsRegistry(registry) || !IsProtocolId(id)) return true;
   const connections::MasterLockScope lock;
-  EraseId(ServingMap(registry), static_cast<uint16_t>(id));
+  EraseProtocolMapEntry(ServingMap(registry), static_cast<uint16_t>(id));
   return true;
 }
 
@@ -295,7 +295,7 @@ void UnregisterTableProtocol(uint32_t table, uint32_t object) {
   if (!IsTable(table) || !IsProtocolObject(object)) return;
   const connections::MasterLockScope lock;
   const uint16_t id = At<client_proxies::ProtocolClientRecord>(object).protocol_id;
-  EraseId(MapOf(table, kKind(object)), id);
+  EraseProtocolMapEntry(MapOf(table, kKind(object)), id);
 }
 
 uint32_t FindProtocolInRegistry(uint32_t registry, uint16_t id, uint32_t kind) {

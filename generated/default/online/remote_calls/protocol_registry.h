@@ -115,6 +115,10 @@ void UnregisterTableProtocol(uint32_t table, uint32_t object);
 // FindProtocolOfKind in the registry's table.
 uint32_t FindProtocolInRegistry(uint32_t registry, uint16_t id, uint32_t kind);
 
+// The entry of `id` erased from a map of 16-bit protocol ids (the registry's and the tables'
+// layout); true when there was one and it went (a damaged map refuses the erasure). No lock.
+bool EraseProtocolMapEntry(uint32_t map, uint16_t id);
+
 // The connection manager of the instance's service object (slot 1), 0 when there is none.
 inline uint32_t GetConnectionManager() {
   return connection_manager::CurrentHostConnectionManager();

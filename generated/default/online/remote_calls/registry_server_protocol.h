@@ -7,21 +7,11 @@
 
 #include <cstdint>
 
-#include <vdk/guest/entry.h>
-
-#include "online/online_methods.h"
+#include "online/remote_calls/remote_calls_object_methods.h"
 
 namespace tavo::online::remote_calls {
 
-// The registry's classes of its own: subsystem 54's objects-and-results run, entries 0 to 47
-// (48 to 63 are the tests').
-inline constexpr vdk::own::Block kRegistryObjectMethods =
-    MethodRun(54, MethodGroup::kObjectsAndResults);
-inline constexpr uint32_t kFirstRegistryObjectTestEntry = 48;
-inline constexpr vdk::guest::Entry<kRegistryObjectMethods.Address(0),
-                                   uint32_t(uint32_t, uint32_t)>
-    kDeleteRegistryServerProtocolEntry;
-
+// Slot 0 is kDeleteRegistryServerProtocolEntry (remote_calls_object_methods.h).
 uint32_t RegistryServerProtocolTable();
 
 // Builds the protocol in `protocol` (96 bytes): the server protocol (no owner), its flag word 0,

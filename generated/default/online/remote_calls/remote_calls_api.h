@@ -13,6 +13,15 @@
 #include "online/remote_calls/protocol_registry.h"
 // The registry's built-in server protocol and its object set.
 #include "online/remote_calls/registry_server_protocol.h"
+// The registry user (the service objects' base), the facades' teardown and the service-call
+// client.
+#include "online/remote_calls/protocol_registry_user.h"
+// The instance's object registry and the announcement of new objects.
+#include "online/remote_calls/object_announcements.h"
+// The protocol id table and its owner.
+#include "online/remote_calls/protocol_id_tables.h"
+// The derived address-pair record.
+#include "online/remote_calls/address_pair_records.h"
 // The thirty-method service's method table (data only).
 #include "online/remote_calls/service30_method_table.h"
 // The thirty-method service's list of u32 values and its wire form.
