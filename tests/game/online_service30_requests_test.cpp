@@ -471,9 +471,6 @@ TEST_F(OnlineService30RequestsTest, Method28WritesTheByteTheStringsTheU32AndTheU
   tavo::online::foundation::DetachAndReleaseHeld(kMessage);
 }
 
-}  // namespace
-
-namespace {
 
 // A call that ended is started again by the next wrapper: the places of its earlier use are
 // dropped and only the new ones registered.
@@ -505,6 +502,25 @@ TEST_F(OnlineService30RequestsTest, ABuilderWithoutPlacesTakesAPlainCallContext)
   EXPECT_EQ(ReadU32(context + 12), 1u);
   tavo::online::foundation::DetachAndReleaseHeld(kMessage);
   tavo::online::connections::DestroyCallContext(context);
+}
+
+
+// An empty u32 list is its count 0 alone, from the builder and the wrapper alike.
+TEST_F(OnlineService30RequestsTest, AnEmptyU32ListIsFourZeroBytes) {
+  constexpr uint32_t kEmpty = kScratch + 0x40;
+  ASSERT_TRUE(rc::ConstructU32List(kEmpty));
+  uint32_t call = FreshCall();
+  BeginMessageWithHeader();
+  ASSERT_TRUE(rc::BuildMethod10Request(call, kMessage, kOuts, kEmpty, kOuts + 4));
+  EXPECT_EQ(MessageBytes(), Concat({Le32(0), {0x8A}, Le32(kFirstCallId), Le32(10), Le32(0)}));
+  tavo::online::foundation::DetachAndReleaseHeld(kMessage);
+  cp::DeleteClientCall(call, 1);
+  calls_.pop_back();
+  call = FreshCall();
+  ASSERT_TRUE(rc::CallMethod10(kProxy, call, kOuts, kEmpty, kOuts + 4));
+  ASSERT_EQ(sent_.size(), 1u);
+  EXPECT_EQ(sent_[0], Concat({{0x8A}, Le32(kFirstCallId), Le32(10), Le32(0)}));
+  rc::DestroyU32List(kEmpty);
 }
 
 }  // namespace
