@@ -11,20 +11,11 @@
 
 #include <gtest/gtest.h>
 
-#include "game/online_protocol_host_fixture.h"
+#include "game/online_service30_serving_fixture.h"
 #include "game/online_service30_test_service.h"
-#include "game/online_wire_bytes.h"
 #include "online/call_handlers/service30_handlers.h"
-#include "online/client_proxies/incoming_call_scope.h"
-#include "online/client_proxies/protocol_host_tables.h"
-#include "online/client_proxies/request_serving.h"
-#include "online/foundation/objects/objects_methods.h"
-#include "online/foundation/objects/ref_counted.h"
-#include "online/foundation/objects/holder_attachments.h"
 #include "online/remote_calls/service30_dispatcher.h"
 #include "online/remote_calls/service30_methods.h"
-#include "online/serialisation/call_message.h"
-#include "online/serialisation/message_stream.h"
 #include "support/log_capture.h"
 
 namespace {
@@ -33,82 +24,22 @@ namespace on = tavo::online;
 namespace cp = tavo::online::client_proxies;
 namespace rc = tavo::online::remote_calls;
 namespace ser = tavo::online::serialisation;
-using online_wire::Bytes;
-using online_wire::Concat;
-using online_wire::Le;
-using online_wire::Le32;
-using online_wire::StringFieldBytes;
 using s30::Value;
+using service30_serving::Bytes;
+using service30_serving::Concat;
+using service30_serving::Le32;
+using service30_serving::Le64;
+using service30_serving::Obj;
+using service30_serving::Str;
 
-constexpr uint32_t kMessage = 0x82930000;
-constexpr uint32_t kRecord = 0x82930100;
-// The served protocol (header bytes 0xA8 in a request, 0x28 in a reply).
-constexpr uint16_t kProtocol = 40;
-// Literal offsets of the incoming-call record: its outcome's code.
-constexpr uint32_t kRecordOutcomeCode = 20;
+constexpr uint32_t kMessage = OnlineService30ServingTest::kMessage;
+constexpr uint32_t kRecord = OnlineService30ServingTest::kRecord;
 
-Bytes Str(const std::string& text) { return StringFieldBytes(text); }
-Bytes Le64(uint64_t value) { return Le(value, 8); }
-// An object as the test factory writes it: its tag (0 for none).
-Bytes Obj(uint32_t tag) { return Le32(tag); }
 Bytes RecordBytes() {
   return Concat({Le32(1), Str("a"), Le32(2), Str("b"), Le64(3), Le64(4), Str("c"), Le64(5),
                  Str("d")});
 }
 Value RecordValue() { return s30::Record(1, "a", 2, "b", 3, 4, "c", 5, "d"); }
-
-class OnlineService30ServingTest : public OnlineProtocolHostTest {
- protected:
-  void SetUp() override {
-    OnlineProtocolHostTest::SetUp();
-    cp::ConstructIncomingCallRecord(kRecord);
-    service_.Install([this](uint32_t a, RawHandler h) { RegisterRawDouble(a, std::move(h)); },
-                     kProtocol);
-    ASSERT_NE(service_.service(), 0u);
-    ASSERT_TRUE(cp::AddHostEndpoint(host_, service_.service()));
-    connection_ = NewConnection(0x11, 0x22);
-  }
-  void TearDown() override {
-    for (const uint32_t made : made_) cp::RemoveHostEndpoint(host_, made);
-    for (const uint32_t made : made_) cp::DeletePeerProtocolClient(made, 1);
-    cp::RemoveHostEndpoint(host_, service_.service());
-    service_.Destroy();
-    OnlineProtocolHostTest::TearDown();
-  }
-
-  // Routes a request of method word `word` with `params`, call id `call_id`, as received on the
-  // connection; the reply sent back, after its length header (empty when none was sent).
-  Bytes Serve(uint32_t word, const Bytes& params, uint32_t call_id = 0xC0DE0001) {
-    ser::CallMessageInit(kMessage);
-    const Bytes payload = Concat({{static_cast<uint8_t>(0x80 | kProtocol)}, Le32(call_id),
-                                  Le32(word), params});
-    EXPECT_TRUE(ser::StreamWriteHostBytes(kMessage, payload));
-    const uint32_t buffer = ser::FinishMessage(kMessage);
-    on::foundation::RefCountedAddRefCall(buffer);
-    on::foundation::DetachAndReleaseHeld(kMessage);
-    const size_t before = sent_.size();
-    cp::RouteReceivedMessage(host_, kRecord, connection_, buffer);
-    on::foundation::RefCountedReleaseCall(buffer);
-    if (sent_.size() == before) return {};
-    const Bytes& sent = sent_.back().bytes;
-    EXPECT_GE(sent.size(), 4u);
-    if (sent.size() < 4) return {};
-    EXPECT_EQ(Bytes(sent.begin(), sent.begin() + 4), Le32(static_cast<uint32_t>(sent.size() - 4)));
-    return Bytes(sent.begin() + 4, sent.end());
-  }
-  // The reply of a served call: the reply header, status 1, the call id, the body.
-  static Bytes Succeeded(const Bytes& body, uint32_t call_id = 0xC0DE0001) {
-    return Concat({{static_cast<uint8_t>(kProtocol)}, {1}, Le32(call_id), body});
-  }
-  static Bytes Failed(uint32_t code, uint32_t call_id = 0xC0DE0001) {
-    return Concat({{static_cast<uint8_t>(kProtocol)}, {0}, Le32(code), Le32(call_id)});
-  }
-  uint32_t Outcome() const { return ReadU32(kRecord + kRecordOutcomeCode); }
-
-  s30::Service30TestService service_;
-  uint32_t connection_ = 0;
-  std::vector<uint32_t> made_;
-};
 
 // One method: its request parameters as golden bytes and as the values the operation must get,
 // what the operation answers, and the golden reply body.

@@ -43,3 +43,6 @@
 // request, the answer check that finishes it) and the entries of its resolved target addresses.
 #include "online/call_handlers/ticket_request_methods.h"
 #include "online/call_handlers/ticket_request_steps.h"
+
+// The thirty-method service's incoming-call handlers, written from its method table.
+#include "online/call_handlers/service30_handlers.h"
