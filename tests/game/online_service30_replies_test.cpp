@@ -368,6 +368,25 @@ TEST_F(OnlineService30RepliesTest, AReplyCutAtAnyValueFailsTheCallAndStoresOnlyW
   }
 }
 
+TEST_F(OnlineService30RepliesTest, AHolderThatHeldAnObjectDeletesItAndTakesTheOneRead) {
+  for (const uint32_t method : {8u, 9u}) {
+    SCOPED_TRACE(method);
+    const std::vector<uint32_t> targets = MakeTargets({V::kBool, V::kObject});
+    // The holder already owns an object the factory made.
+    Build(Le32(0x44));
+    ASSERT_TRUE(pt::FillHolderFromFactory(targets[1], kReply));
+    ASSERT_EQ(HeldId(targets[1]), 0x44u);
+    const uint32_t call = NewCall(targets, method, true);
+    Deliver(call, Concat({Le32(0x8000 | method), {0x00}, Le32(0x56)}));
+    EXPECT_EQ(ReadU32(call + kState), kSucceeded);
+    EXPECT_EQ(ReadU8(targets[0]), 0);
+    EXPECT_EQ(HeldId(targets[1]), 0x56u);
+    EXPECT_EQ(LiveObjects(), 1);  // the old one deleted, the new one held
+    ReleaseTargets({V::kBool, V::kObject}, targets);
+    EXPECT_EQ(LiveObjects(), 0);
+  }
+}
+
 TEST_F(OnlineService30RepliesTest, ListCountsTheReplyCannotHoldFailTheCall) {
   struct Case {
     const char* what;

@@ -149,9 +149,10 @@ bool ReadMethod7Record(uint32_t stream, uint32_t record) {
   vdk::guest::Enter<"ReadMethod7Record">();
   for (const Field& field : kFields) {
     const uint32_t at = record + field.offset;
-    // A number or value is stored only when the message holds all of it.
+    // Numbers and values are stored only when all their bytes are there: the field that does
+    // not read keeps its value too.
     const bool read = field.kind == Kind::kText    ? protocol_types::ReadStringField(stream, at)
-                      : field.kind == Kind::kValue ? protocol_types::ReadU64Array(stream, at, 1)
+                      : field.kind == Kind::kValue ? protocol_types::ReadU64(stream, at)
                                                    : protocol_types::ReadU32Array(stream, at, 1);
     if (!read) return false;
   }

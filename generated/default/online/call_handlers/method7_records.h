@@ -29,8 +29,9 @@ uint32_t DeleteMethod7Record(uint32_t record, uint32_t flags);
 uint32_t AssignMethod7Record(uint32_t record, uint32_t other);
 // The fields compared in order, stopping at the first difference.
 bool Method7RecordsEqual(uint32_t record, uint32_t other);
-// The wire form. The reader stops at the first field that does not read (the fields after it
-// keep their values, the stream's error flag set) and answers whether all nine were read.
+// The wire form. The reader stops at the first field that does not read (that field and the
+// ones after it keep their values, a cut number or value included; the stream's error flag set)
+// and answers whether all nine were read.
 bool WriteMethod7Record(uint32_t stream, uint32_t record);
 bool ReadMethod7Record(uint32_t stream, uint32_t record);
 

@@ -30,3 +30,5 @@
 #include "online/remote_calls/service30_methods.h"
 #include "online/remote_calls/service30_dispatcher.h"
 #include "online/remote_calls/request_endpoint.h"
+// Completion of the calls that request operations drive, by their call ids.
+#include "online/remote_calls/request_completion.h"
