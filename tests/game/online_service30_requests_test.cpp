@@ -523,4 +523,20 @@ TEST_F(OnlineService30RequestsTest, AnEmptyU32ListIsFourZeroBytes) {
   rc::DestroyU32List(kEmpty);
 }
 
+// Without a live framework root (its count not positive) no call starts: nothing is written,
+// sent or registered.
+TEST_F(OnlineService30RequestsTest, WithoutALiveRootNothingStarts) {
+  const uint32_t call = FreshCall();
+  PlantU32(kRoot + 4, 0);
+  BeginMessageWithHeader();
+  EXPECT_FALSE(rc::BuildMethod30Request(call, kMessage, kOuts));
+  EXPECT_EQ(MessageBytes(), Concat({Le32(0), {0x8A}}));
+  tavo::online::foundation::DetachAndReleaseHeld(kMessage);
+  EXPECT_FALSE(rc::CallMethod30(kProxy, call, kOuts));
+  PlantU32(kRoot + 4, 1);
+  EXPECT_TRUE(sent_.empty());
+  EXPECT_EQ(cp::OutParameterCount(call), 0u);
+  EXPECT_NE(ReadU32(call + 12), 1u);
+}
+
 }  // namespace
