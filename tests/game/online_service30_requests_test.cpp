@@ -4,7 +4,6 @@
 // on the client call in reply order (the result's place first); the argument lists agree with the
 // method table; method words written whole; a call in progress, a null input and a null out-place.
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -12,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "game/online_calls_fixture.h"
+#include "game/online_service30_typed_calls.h"
 #include "game/online_wire_bytes.h"
 #include "online/client_proxies/call_framing.h"
 #include "online/client_proxies/client_call.h"
@@ -115,65 +115,51 @@ Bytes WireOf(Arg arg) {
   }
 }
 
-// A typed builder or wrapper, called with an argument list (both take two words first).
-using Invoke = std::function<bool(uint32_t, uint32_t, const Arguments&)>;
-template <typename... P, size_t... I>
-bool Apply(bool (*f)(uint32_t, uint32_t, P...), uint32_t a, uint32_t b, const Arguments& args,
-           std::index_sequence<I...>) {
-  return f(a, b, args[I]...);
-}
-template <typename... P>
-Invoke Take(bool (*f)(uint32_t, uint32_t, P...)) {
-  return [f](uint32_t a, uint32_t b, const Arguments& args) {
-    if (args.size() != sizeof...(P)) {
-      ADD_FAILURE() << "argument count " << args.size() << " for " << sizeof...(P);
-      return false;
-    }
-    return Apply(f, a, b, args, std::index_sequence_for<P...>{});
-  };
-}
-
 struct Method {
   uint32_t n;
   std::vector<Arg> args;  // in the builder's parameter order
-  Invoke build;
-  Invoke call;
+  // BuildMethodNRequest(client call, message, ...) and CallMethodN(proxy, client call, ...).
+  bool build(uint32_t client_call, uint32_t message, const Arguments& a) const {
+    return s30::Service30TypedCall(n).build(client_call, message, a);
+  }
+  bool call(uint32_t proxy, uint32_t client_call, const Arguments& a) const {
+    return s30::Service30TypedCall(n).send(proxy, client_call, a);
+  }
 };
 
 // The parameter lists of the thirty builders and wrappers.
 const std::vector<Method>& Methods() {
   static const std::vector<Method> methods = {
-      {1, {R, S1, S2, U32, S3}, Take(&rc::BuildMethod1Request), Take(&rc::CallMethod1)},
-      {2, {U32}, Take(&rc::BuildMethod2Request), Take(&rc::CallMethod2)},
-      {3, {R, U32, U64, S1}, Take(&rc::BuildMethod3Request), Take(&rc::CallMethod3)},
-      {4, {R, S1}, Take(&rc::BuildMethod4Request), Take(&rc::CallMethod4)},
-      {5, {R, U32}, Take(&rc::BuildMethod5Request), Take(&rc::CallMethod5)},
-      {6, {U32, O1}, Take(&rc::BuildMethod6Request), Take(&rc::CallMethod6)},
-      {7, {R, O1}, Take(&rc::BuildMethod7Request), Take(&rc::CallMethod7)},
-      {8, {R, O1}, Take(&rc::BuildMethod8Request), Take(&rc::CallMethod8)},
-      {9, {R, U32, O1}, Take(&rc::BuildMethod9Request), Take(&rc::CallMethod9)},
-      {10, {R, LIST, O1}, Take(&rc::BuildMethod10Request), Take(&rc::CallMethod10)},
-      {11, {R, S1}, Take(&rc::BuildMethod11Request), Take(&rc::CallMethod11)},
-      {12, {R, S1}, Take(&rc::BuildMethod12Request), Take(&rc::CallMethod12)},
-      {13, {R, H1, H2}, Take(&rc::BuildMethod13Request), Take(&rc::CallMethod13)},
-      {14, {U32, S1, PAIR, O1}, Take(&rc::BuildMethod14Request), Take(&rc::CallMethod14)},
-      {15, {U32, U64, S1}, Take(&rc::BuildMethod15Request), Take(&rc::CallMethod15)},
-      {16, {U32, U64, S1}, Take(&rc::BuildMethod16Request), Take(&rc::CallMethod16)},
-      {17, {S1}, Take(&rc::BuildMethod17Request), Take(&rc::CallMethod17)},
-      {18, {U32, O1}, Take(&rc::BuildMethod18Request), Take(&rc::CallMethod18)},
-      {19, {U32, O1, O2, O3}, Take(&rc::BuildMethod19Request), Take(&rc::CallMethod19)},
-      {20, {R}, Take(&rc::BuildMethod20Request), Take(&rc::CallMethod20)},
-      {21, {S1, S2, U32, S3, H1, H2}, Take(&rc::BuildMethod21Request), Take(&rc::CallMethod21)},
-      {22, {O1, O2, O3}, Take(&rc::BuildMethod22Request), Take(&rc::CallMethod22)},
-      {23, {S1, S2, H1, H2}, Take(&rc::BuildMethod23Request), Take(&rc::CallMethod23)},
-      {24, {S1, S2, S3}, Take(&rc::BuildMethod24Request), Take(&rc::CallMethod24)},
-      {25, {U32, S1, PAIR, O1}, Take(&rc::BuildMethod25Request), Take(&rc::CallMethod25)},
-      {26, {S1, S2, U32, S3, H1, O1}, Take(&rc::BuildMethod26Request), Take(&rc::CallMethod26)},
-      {27, {S1, S2, U32, S3, H1, O1}, Take(&rc::BuildMethod27Request), Take(&rc::CallMethod27)},
-      {28, {R, BYTE, S1, S2, U32, S3, U64}, Take(&rc::BuildMethod28Request),
-       Take(&rc::CallMethod28)},
-      {29, {R, U32}, Take(&rc::BuildMethod29Request), Take(&rc::CallMethod29)},
-      {30, {R}, Take(&rc::BuildMethod30Request), Take(&rc::CallMethod30)},
+      {1, {R, S1, S2, U32, S3}},
+      {2, {U32}},
+      {3, {R, U32, U64, S1}},
+      {4, {R, S1}},
+      {5, {R, U32}},
+      {6, {U32, O1}},
+      {7, {R, O1}},
+      {8, {R, O1}},
+      {9, {R, U32, O1}},
+      {10, {R, LIST, O1}},
+      {11, {R, S1}},
+      {12, {R, S1}},
+      {13, {R, H1, H2}},
+      {14, {U32, S1, PAIR, O1}},
+      {15, {U32, U64, S1}},
+      {16, {U32, U64, S1}},
+      {17, {S1}},
+      {18, {U32, O1}},
+      {19, {U32, O1, O2, O3}},
+      {20, {R}},
+      {21, {S1, S2, U32, S3, H1, H2}},
+      {22, {O1, O2, O3}},
+      {23, {S1, S2, H1, H2}},
+      {24, {S1, S2, S3}},
+      {25, {U32, S1, PAIR, O1}},
+      {26, {S1, S2, U32, S3, H1, O1}},
+      {27, {S1, S2, U32, S3, H1, O1}},
+      {28, {R, BYTE, S1, S2, U32, S3, U64}},
+      {29, {R, U32}},
+      {30, {R}},
   };
   return methods;
 }
