@@ -1,5 +1,5 @@
 // The thirty-method service's request builders and call wrappers: for every method the golden
-// call part (call id, method word, inputs in wire order) out of its builder and, behind the
+// call bytes (call id, method word, inputs in wire order) out of its builder and, behind the
 // protocol header, out of its wrapper as the connection is handed it, with the places registered
 // on the client call in reply order (the result's place first); the argument lists agree with the
 // method table; method words written whole; a call in progress, a null input and a null out-place.
@@ -169,8 +169,8 @@ Arguments PlacesOf(const Method& m) {
   for (const Arg arg : m.args) places.push_back(Place(arg));
   return places;
 }
-// The call part: call id, method word, the inputs' bytes in order.
-Bytes CallPart(const Method& m, uint32_t call_id) {
+// The call bytes: call id, method word, the inputs' bytes in order.
+Bytes CallBytes(const Method& m, uint32_t call_id) {
   Bytes bytes = Concat({Le32(call_id), Le32(m.n)});
   for (const Arg arg : m.args) {
     const Bytes wire = WireOf(arg);
@@ -297,14 +297,14 @@ TEST_F(OnlineService30RequestsTest, TheArgumentListsAreTheMethodTablesRows) {
   }
 }
 
-TEST_F(OnlineService30RequestsTest, EveryBuilderWritesItsCallPartAndRegistersItsPlaces) {
+TEST_F(OnlineService30RequestsTest, EveryBuilderWritesItsCallBytesAndRegistersItsPlaces) {
   for (const Method& m : Methods()) {
     SCOPED_TRACE(m.n);
     const uint32_t call = FreshCall();
     BeginMessageWithHeader();
     ASSERT_TRUE(m.build(call, kMessage, PlacesOf(m)));
-    // The length word (not yet filled), the header the caller wrote, then the call part.
-    EXPECT_EQ(MessageBytes(), Concat({Le32(0), {0x8A}, CallPart(m, kFirstCallId)}));
+    // The length word (not yet filled), the header the caller wrote, then the call bytes.
+    EXPECT_EQ(MessageBytes(), Concat({Le32(0), {0x8A}, CallBytes(m, kFirstCallId)}));
     EXPECT_EQ(Registered(call), OutsOf(m));
     EXPECT_EQ(ReadU32(call + 12), 1u);  // waiting for its reply
     EXPECT_EQ(ReadU32(call + 48), kFirstCallId);
@@ -315,14 +315,14 @@ TEST_F(OnlineService30RequestsTest, EveryBuilderWritesItsCallPartAndRegistersIts
   }
 }
 
-TEST_F(OnlineService30RequestsTest, EveryWrapperHandsTheConnectionTheHeaderAndTheSameCallPart) {
+TEST_F(OnlineService30RequestsTest, EveryWrapperHandsTheConnectionTheHeaderAndTheSameCallBytes) {
   for (const Method& m : Methods()) {
     SCOPED_TRACE(m.n);
     sent_.clear();
     const uint32_t call = FreshCall();
     ASSERT_TRUE(m.call(kProxy, call, PlacesOf(m)));
     ASSERT_EQ(sent_.size(), 1u);
-    EXPECT_EQ(sent_[0], Concat({{0x8A}, CallPart(m, kFirstCallId)}));
+    EXPECT_EQ(sent_[0], Concat({{0x8A}, CallBytes(m, kFirstCallId)}));
     EXPECT_EQ(Registered(call), OutsOf(m));
     EXPECT_EQ(ReadU32(call + 12), 1u);
     EXPECT_NE(ser::LookUpPendingCall(table_, kFirstCallId), 0u);
