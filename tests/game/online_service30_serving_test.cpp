@@ -23,7 +23,6 @@ namespace {
 namespace on = tavo::online;
 namespace cp = tavo::online::client_proxies;
 namespace rc = tavo::online::remote_calls;
-namespace ser = tavo::online::serialisation;
 using s30::Value;
 using service30_serving::Bytes;
 using service30_serving::Concat;
@@ -31,9 +30,6 @@ using service30_serving::Le32;
 using service30_serving::Le64;
 using service30_serving::Obj;
 using service30_serving::Str;
-
-constexpr uint32_t kMessage = OnlineService30ServingTest::kMessage;
-constexpr uint32_t kRecord = OnlineService30ServingTest::kRecord;
 
 Bytes RecordBytes() {
   return Concat({Le32(1), Str("a"), Le32(2), Str("b"), Le64(3), Le64(4), Str("c"), Le64(5),
@@ -166,13 +162,7 @@ TEST_F(OnlineService30ServingTest, AnUnknownMethodNumberIsAnsweredWithSilence) {
     EXPECT_EQ(Outcome(), 0x80010002u);
   }
   // A request that ends before its method word names method 0.
-  ser::CallMessageInit(kMessage);
-  ASSERT_TRUE(ser::StreamWriteHostBytes(kMessage, Concat({{0x80 | kProtocol}, Le32(5)})));
-  const uint32_t buffer = ser::FinishMessage(kMessage);
-  on::foundation::RefCountedAddRefCall(buffer);
-  on::foundation::DetachAndReleaseHeld(kMessage);
-  cp::RouteReceivedMessage(host_, kRecord, connection_, buffer);
-  on::foundation::RefCountedReleaseCall(buffer);
+  EXPECT_EQ(Route(Concat({service30_serving::Header(kProtocol, true), Le32(5)})), Bytes{});
   EXPECT_TRUE(sent_.empty());
   EXPECT_EQ(Outcome(), 0x80010002u);
   EXPECT_TRUE(service_.calls().empty());
@@ -327,20 +317,50 @@ TEST_F(OnlineService30ServingTest, TheDefaultImplementationAnswersTheDefaultFail
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.method);
-    ser::CallMessageInit(kMessage);
-    ASSERT_TRUE(ser::StreamWriteHostBytes(
-        kMessage, Concat({{0x80 | kOther}, Le32(9), Le32(c.method), c.params})));
-    const uint32_t buffer = ser::FinishMessage(kMessage);
-    on::foundation::RefCountedAddRefCall(buffer);
-    on::foundation::DetachAndReleaseHeld(kMessage);
-    sent_.clear();
-    cp::RouteReceivedMessage(host_, kRecord, connection_, buffer);
-    on::foundation::RefCountedReleaseCall(buffer);
-    ASSERT_EQ(sent_.size(), 1u);
-    const Bytes reply(sent_[0].bytes.begin() + 4, sent_[0].bytes.end());
-    EXPECT_EQ(reply, Concat({{kOther, 1}, Le32(9), c.body}));
+    EXPECT_EQ(Serve(c.method, c.params, 9, kOther), Succeeded(c.body, 9, kOther));
   }
   EXPECT_TRUE(service_.calls().empty());
+}
+
+}  // namespace
+
+namespace {
+
+// The dispatcher called as the serving endpoint's slot 22: the reply flag set after any handler
+// (a failure result included), left as the caller set it for an unknown method.
+TEST_F(OnlineService30ServingTest, TheDispatcherSetsTheReplyFlagOnlyAfterAHandler) {
+  namespace ser = tavo::online::serialisation;
+  constexpr uint32_t kRequest = 0x82930700;
+  constexpr uint32_t kBody = 0x82930800;
+  constexpr uint32_t kFlag = 0x82930900;
+  struct Case {
+    Bytes request;
+    uint8_t flag_after;
+    Bytes body;
+  };
+  service_.SetResult(12, 0x80010005);
+  const std::vector<Case> cases = {
+      {Concat({Le32(12), Str("t")}), 1, {0x0C, 0x80, 0, 0, 0x05, 0x00, 0x01, 0x80}},
+      {Le32(0), 0xEE, {}},
+      {Le32(31), 0xEE, {}},
+      {Concat({Le32(0x0001000C), Str("u")}), 1, {0x0C, 0x80, 0, 0, 0x05, 0x00, 0x01, 0x80}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.request));
+    const cp::IncomingCallScope scope(host_, kRecord);
+    ASSERT_EQ(ser::MessageStreamInit(kRequest), kRequest);
+    ASSERT_TRUE(ser::StreamWriteHostBytes(kRequest, c.request));
+    ASSERT_EQ(ser::MessageStreamInit(kBody), kBody);
+    PlantU8(kFlag, 0xEE);
+    rc::CallDispatcher(service_.service(), kRequest, kBody, kFlag, 0);
+    EXPECT_EQ(ReadU8(kFlag), c.flag_after);
+    const uint32_t buffer = ReadU32(kBody + 4);
+    EXPECT_EQ(ReadBytes(ReadU32(buffer + 8), ReadU32(buffer + 12)), c.body);
+    EXPECT_EQ(Outcome(), c.flag_after == 1 ? 0x00010001u : 0x80010002u);
+    on::foundation::DetachAndReleaseHeld(kRequest);
+    on::foundation::DetachAndReleaseHeld(kBody);
+  }
+  EXPECT_EQ(service_.CallsOf(12), 2u);
 }
 
 }  // namespace
