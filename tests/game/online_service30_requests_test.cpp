@@ -1,10 +1,9 @@
 // The thirty-method service's request builders and call wrappers: for every method the golden
-// call part (call id, method word, inputs in wire order) out of its builder and, behind the
+// call bytes (call id, method word, inputs in wire order) out of its builder and, behind the
 // protocol header, out of its wrapper as the connection is handed it, with the places registered
 // on the client call in reply order (the result's place first); the argument lists agree with the
 // method table; method words written whole; a call in progress, a null input and a null out-place.
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -12,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "game/online_calls_fixture.h"
+#include "game/online_service30_typed_calls.h"
 #include "game/online_wire_bytes.h"
 #include "online/client_proxies/call_framing.h"
 #include "online/client_proxies/client_call.h"
@@ -115,65 +115,51 @@ Bytes WireOf(Arg arg) {
   }
 }
 
-// A typed builder or wrapper, called with an argument list (both take two words first).
-using Invoke = std::function<bool(uint32_t, uint32_t, const Arguments&)>;
-template <typename... P, size_t... I>
-bool Apply(bool (*f)(uint32_t, uint32_t, P...), uint32_t a, uint32_t b, const Arguments& args,
-           std::index_sequence<I...>) {
-  return f(a, b, args[I]...);
-}
-template <typename... P>
-Invoke Take(bool (*f)(uint32_t, uint32_t, P...)) {
-  return [f](uint32_t a, uint32_t b, const Arguments& args) {
-    if (args.size() != sizeof...(P)) {
-      ADD_FAILURE() << "argument count " << args.size() << " for " << sizeof...(P);
-      return false;
-    }
-    return Apply(f, a, b, args, std::index_sequence_for<P...>{});
-  };
-}
-
 struct Method {
   uint32_t n;
   std::vector<Arg> args;  // in the builder's parameter order
-  Invoke build;
-  Invoke call;
+  // BuildMethodNRequest(client call, message, ...) and CallMethodN(proxy, client call, ...).
+  bool build(uint32_t client_call, uint32_t message, const Arguments& a) const {
+    return s30::Service30TypedCall(n).build(client_call, message, a);
+  }
+  bool call(uint32_t proxy, uint32_t client_call, const Arguments& a) const {
+    return s30::Service30TypedCall(n).send(proxy, client_call, a);
+  }
 };
 
 // The parameter lists of the thirty builders and wrappers.
 const std::vector<Method>& Methods() {
   static const std::vector<Method> methods = {
-      {1, {R, S1, S2, U32, S3}, Take(&rc::BuildMethod1Request), Take(&rc::CallMethod1)},
-      {2, {U32}, Take(&rc::BuildMethod2Request), Take(&rc::CallMethod2)},
-      {3, {R, U32, U64, S1}, Take(&rc::BuildMethod3Request), Take(&rc::CallMethod3)},
-      {4, {R, S1}, Take(&rc::BuildMethod4Request), Take(&rc::CallMethod4)},
-      {5, {R, U32}, Take(&rc::BuildMethod5Request), Take(&rc::CallMethod5)},
-      {6, {U32, O1}, Take(&rc::BuildMethod6Request), Take(&rc::CallMethod6)},
-      {7, {R, O1}, Take(&rc::BuildMethod7Request), Take(&rc::CallMethod7)},
-      {8, {R, O1}, Take(&rc::BuildMethod8Request), Take(&rc::CallMethod8)},
-      {9, {R, U32, O1}, Take(&rc::BuildMethod9Request), Take(&rc::CallMethod9)},
-      {10, {R, LIST, O1}, Take(&rc::BuildMethod10Request), Take(&rc::CallMethod10)},
-      {11, {R, S1}, Take(&rc::BuildMethod11Request), Take(&rc::CallMethod11)},
-      {12, {R, S1}, Take(&rc::BuildMethod12Request), Take(&rc::CallMethod12)},
-      {13, {R, H1, H2}, Take(&rc::BuildMethod13Request), Take(&rc::CallMethod13)},
-      {14, {U32, S1, PAIR, O1}, Take(&rc::BuildMethod14Request), Take(&rc::CallMethod14)},
-      {15, {U32, U64, S1}, Take(&rc::BuildMethod15Request), Take(&rc::CallMethod15)},
-      {16, {U32, U64, S1}, Take(&rc::BuildMethod16Request), Take(&rc::CallMethod16)},
-      {17, {S1}, Take(&rc::BuildMethod17Request), Take(&rc::CallMethod17)},
-      {18, {U32, O1}, Take(&rc::BuildMethod18Request), Take(&rc::CallMethod18)},
-      {19, {U32, O1, O2, O3}, Take(&rc::BuildMethod19Request), Take(&rc::CallMethod19)},
-      {20, {R}, Take(&rc::BuildMethod20Request), Take(&rc::CallMethod20)},
-      {21, {S1, S2, U32, S3, H1, H2}, Take(&rc::BuildMethod21Request), Take(&rc::CallMethod21)},
-      {22, {O1, O2, O3}, Take(&rc::BuildMethod22Request), Take(&rc::CallMethod22)},
-      {23, {S1, S2, H1, H2}, Take(&rc::BuildMethod23Request), Take(&rc::CallMethod23)},
-      {24, {S1, S2, S3}, Take(&rc::BuildMethod24Request), Take(&rc::CallMethod24)},
-      {25, {U32, S1, PAIR, O1}, Take(&rc::BuildMethod25Request), Take(&rc::CallMethod25)},
-      {26, {S1, S2, U32, S3, H1, O1}, Take(&rc::BuildMethod26Request), Take(&rc::CallMethod26)},
-      {27, {S1, S2, U32, S3, H1, O1}, Take(&rc::BuildMethod27Request), Take(&rc::CallMethod27)},
-      {28, {R, BYTE, S1, S2, U32, S3, U64}, Take(&rc::BuildMethod28Request),
-       Take(&rc::CallMethod28)},
-      {29, {R, U32}, Take(&rc::BuildMethod29Request), Take(&rc::CallMethod29)},
-      {30, {R}, Take(&rc::BuildMethod30Request), Take(&rc::CallMethod30)},
+      {1, {R, S1, S2, U32, S3}},
+      {2, {U32}},
+      {3, {R, U32, U64, S1}},
+      {4, {R, S1}},
+      {5, {R, U32}},
+      {6, {U32, O1}},
+      {7, {R, O1}},
+      {8, {R, O1}},
+      {9, {R, U32, O1}},
+      {10, {R, LIST, O1}},
+      {11, {R, S1}},
+      {12, {R, S1}},
+      {13, {R, H1, H2}},
+      {14, {U32, S1, PAIR, O1}},
+      {15, {U32, U64, S1}},
+      {16, {U32, U64, S1}},
+      {17, {S1}},
+      {18, {U32, O1}},
+      {19, {U32, O1, O2, O3}},
+      {20, {R}},
+      {21, {S1, S2, U32, S3, H1, H2}},
+      {22, {O1, O2, O3}},
+      {23, {S1, S2, H1, H2}},
+      {24, {S1, S2, S3}},
+      {25, {U32, S1, PAIR, O1}},
+      {26, {S1, S2, U32, S3, H1, O1}},
+      {27, {S1, S2, U32, S3, H1, O1}},
+      {28, {R, BYTE, S1, S2, U32, S3, U64}},
+      {29, {R, U32}},
+      {30, {R}},
   };
   return methods;
 }
@@ -183,8 +169,8 @@ Arguments PlacesOf(const Method& m) {
   for (const Arg arg : m.args) places.push_back(Place(arg));
   return places;
 }
-// The call part: call id, method word, the inputs' bytes in order.
-Bytes CallPart(const Method& m, uint32_t call_id) {
+// The call bytes: call id, method word, the inputs' bytes in order.
+Bytes CallBytes(const Method& m, uint32_t call_id) {
   Bytes bytes = Concat({Le32(call_id), Le32(m.n)});
   for (const Arg arg : m.args) {
     const Bytes wire = WireOf(arg);
@@ -311,14 +297,14 @@ TEST_F(OnlineService30RequestsTest, TheArgumentListsAreTheMethodTablesRows) {
   }
 }
 
-TEST_F(OnlineService30RequestsTest, EveryBuilderWritesItsCallPartAndRegistersItsPlaces) {
+TEST_F(OnlineService30RequestsTest, EveryBuilderWritesItsCallBytesAndRegistersItsPlaces) {
   for (const Method& m : Methods()) {
     SCOPED_TRACE(m.n);
     const uint32_t call = FreshCall();
     BeginMessageWithHeader();
     ASSERT_TRUE(m.build(call, kMessage, PlacesOf(m)));
-    // The length word (not yet filled), the header the caller wrote, then the call part.
-    EXPECT_EQ(MessageBytes(), Concat({Le32(0), {0x8A}, CallPart(m, kFirstCallId)}));
+    // The length word (not yet filled), the header the caller wrote, then the call bytes.
+    EXPECT_EQ(MessageBytes(), Concat({Le32(0), {0x8A}, CallBytes(m, kFirstCallId)}));
     EXPECT_EQ(Registered(call), OutsOf(m));
     EXPECT_EQ(ReadU32(call + 12), 1u);  // waiting for its reply
     EXPECT_EQ(ReadU32(call + 48), kFirstCallId);
@@ -329,14 +315,14 @@ TEST_F(OnlineService30RequestsTest, EveryBuilderWritesItsCallPartAndRegistersIts
   }
 }
 
-TEST_F(OnlineService30RequestsTest, EveryWrapperHandsTheConnectionTheHeaderAndTheSameCallPart) {
+TEST_F(OnlineService30RequestsTest, EveryWrapperHandsTheConnectionTheHeaderAndTheSameCallBytes) {
   for (const Method& m : Methods()) {
     SCOPED_TRACE(m.n);
     sent_.clear();
     const uint32_t call = FreshCall();
     ASSERT_TRUE(m.call(kProxy, call, PlacesOf(m)));
     ASSERT_EQ(sent_.size(), 1u);
-    EXPECT_EQ(sent_[0], Concat({{0x8A}, CallPart(m, kFirstCallId)}));
+    EXPECT_EQ(sent_[0], Concat({{0x8A}, CallBytes(m, kFirstCallId)}));
     EXPECT_EQ(Registered(call), OutsOf(m));
     EXPECT_EQ(ReadU32(call + 12), 1u);
     EXPECT_NE(ser::LookUpPendingCall(table_, kFirstCallId), 0u);
@@ -471,9 +457,6 @@ TEST_F(OnlineService30RequestsTest, Method28WritesTheByteTheStringsTheU32AndTheU
   tavo::online::foundation::DetachAndReleaseHeld(kMessage);
 }
 
-}  // namespace
-
-namespace {
 
 // A call that ended is started again by the next wrapper: the places of its earlier use are
 // dropped and only the new ones registered.
@@ -505,6 +488,41 @@ TEST_F(OnlineService30RequestsTest, ABuilderWithoutPlacesTakesAPlainCallContext)
   EXPECT_EQ(ReadU32(context + 12), 1u);
   tavo::online::foundation::DetachAndReleaseHeld(kMessage);
   tavo::online::connections::DestroyCallContext(context);
+}
+
+
+// An empty u32 list is its count 0 alone, from the builder and the wrapper alike.
+TEST_F(OnlineService30RequestsTest, AnEmptyU32ListIsFourZeroBytes) {
+  constexpr uint32_t kEmpty = kScratch + 0x40;
+  ASSERT_TRUE(rc::ConstructU32List(kEmpty));
+  uint32_t call = FreshCall();
+  BeginMessageWithHeader();
+  ASSERT_TRUE(rc::BuildMethod10Request(call, kMessage, kOuts, kEmpty, kOuts + 4));
+  EXPECT_EQ(MessageBytes(), Concat({Le32(0), {0x8A}, Le32(kFirstCallId), Le32(10), Le32(0)}));
+  tavo::online::foundation::DetachAndReleaseHeld(kMessage);
+  cp::DeleteClientCall(call, 1);
+  calls_.pop_back();
+  call = FreshCall();
+  ASSERT_TRUE(rc::CallMethod10(kProxy, call, kOuts, kEmpty, kOuts + 4));
+  ASSERT_EQ(sent_.size(), 1u);
+  EXPECT_EQ(sent_[0], Concat({{0x8A}, Le32(kFirstCallId), Le32(10), Le32(0)}));
+  rc::DestroyU32List(kEmpty);
+}
+
+// Without a live framework root (its count not positive) no call starts: nothing is written,
+// sent or registered.
+TEST_F(OnlineService30RequestsTest, WithoutALiveRootNothingStarts) {
+  const uint32_t call = FreshCall();
+  PlantU32(kRoot + 4, 0);
+  BeginMessageWithHeader();
+  EXPECT_FALSE(rc::BuildMethod30Request(call, kMessage, kOuts));
+  EXPECT_EQ(MessageBytes(), Concat({Le32(0), {0x8A}}));
+  tavo::online::foundation::DetachAndReleaseHeld(kMessage);
+  EXPECT_FALSE(rc::CallMethod30(kProxy, call, kOuts));
+  PlantU32(kRoot + 4, 1);
+  EXPECT_TRUE(sent_.empty());
+  EXPECT_EQ(cp::OutParameterCount(call), 0u);
+  EXPECT_NE(ReadU32(call + 12), 1u);
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
 // The thirty-method service end to end in one process: for every method a call sent by its
-// wrapper on a proxy bound to local delivery, served by the framework's protocol host through the
-// handler on the test implementation (which checks every argument), and its reply read by the
-// proxy's reply dispatch into every out-place; the same request built by the builder and sent by
-// its caller; then the call with no place registered, every reply value read and dropped.
+// typed wrapper on a proxy bound to local delivery, served by the framework's protocol host
+// through the handler on the test implementation (which checks every argument), and its reply
+// read by the proxy's reply dispatch into every out-place; the same request built by its typed
+// builder and sent by its caller; then the call with no place registered, every reply value read
+// and dropped.
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -14,6 +15,7 @@
 
 #include "game/online_protocol_host_fixture.h"
 #include "game/online_service30_test_service.h"
+#include "game/online_service30_typed_calls.h"
 #include "online/call_handlers/method7_records.h"
 #include "online/client_proxies/client_call.h"
 #include "online/client_proxies/call_framing.h"
@@ -189,11 +191,11 @@ TEST_F(OnlineService30RoundTripTest, EveryMethodsValuesGoThereAndBackThroughLoca
         const uint32_t message = NewPlace();
         on::serialisation::CallMessageInit(message);
         cp::WriteProtocolHeader(message, kProtocol, 1);
-        ASSERT_TRUE(rc::BuildServiceRequest(call, message, n, arguments));
+        ASSERT_TRUE(s30::Service30TypedCall(n).build(call, message, arguments));
         EXPECT_TRUE(cp::SendCallRequest(proxy_, call, message));
         on::foundation::DetachAndReleaseHeld(message);
       } else {
-        EXPECT_TRUE(rc::CallServiceMethod(proxy_, call, n, arguments));
+        EXPECT_TRUE(s30::Service30TypedCall(n).send(proxy_, call, arguments));
       }
       // Served and answered before the wrapper returned.
       EXPECT_EQ(service_.CallsOf(n), 1u);

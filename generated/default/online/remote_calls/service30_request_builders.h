@@ -1,4 +1,4 @@
-// The thirty-method service's request builders: each writes the call part of one method's request
+// The thirty-method service's request builders: each writes the call bytes of one method's request
 // into a message its caller owns (a call message whose protocol header the caller has written, and
 // which the caller finishes and sends): under the master lock the call is started (BeginCall, its
 // id entered in the pending-call table) and its id written, then the u32 method word, the method's
@@ -20,7 +20,7 @@
 // An out-value's place may be 0: the reply reader reads that value and drops it. An input's place
 // may not: a builder given a null input starts no call, writes nothing and answers false (logged).
 //
-// Every builder answers true when the call started and its part was written (a write the message
+// Every builder answers true when the call started and its bytes were written (a write the message
 // could not take shows in the message's error flag, not in the answer), false when the call did
 // not start (already in progress, a call of 0, no live framework root): the message then holds
 // only what the caller wrote and no out-parameter is registered.
