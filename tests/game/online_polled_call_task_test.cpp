@@ -17,6 +17,7 @@
 #include "online/call_handlers/call_handlers_client_records.h"
 #include "online/call_handlers/client_task_methods.h"
 #include "online/call_handlers/polled_call_task.h"
+#include "online/call_handlers/small_classes.h"
 #include "online/client_proxies/framework_name.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/strings/framework_string.h"
@@ -121,6 +122,24 @@ TEST_F(OnlinePolledCallTaskTest, ConstructionCopiesItsArgumentsAndArmsTheFirstSt
   ASSERT_NE(auxiliary, 0u);
   for (uint32_t i = 0; i < 4; ++i) EXPECT_EQ(ReadU32(auxiliary + 4 * i), 0u);
   DeleteTask(task);
+}
+
+TEST_F(OnlinePolledCallTaskTest, TheDeadlineComesFromTheFrameworksTimeOutCell) {
+  constexpr uint32_t kValue = 0x82694000;
+  struct Case {
+    uint32_t timeout;
+    uint64_t deadline;
+  };
+  SetTime(7000);
+  for (const Case& c : {Case{0xFFFFFFFF, 0}, Case{2000, 9000}, Case{0, 7000}}) {
+    PlantU32(kValue, c.timeout);
+    ch::SetGlobalValueCell(kValue);
+    const uint32_t task = cr::FrameworkNew(sizeof(ch::PolledCallTaskFields), 0, 0);
+    ch::ConstructPolledCallTask(task, 1, 2, kSecondText, kFirstText);
+    EXPECT_EQ(Read64(task + kDeadline), c.deadline) << c.timeout;
+    EXPECT_EQ(ReadU32(task + kWords), 1u);
+    DeleteTask(task);
+  }
 }
 
 TEST_F(OnlinePolledCallTaskTest, NoTimeOutGivesNoDeadlineAndARefusedRecordIsLeftOut) {

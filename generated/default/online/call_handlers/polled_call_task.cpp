@@ -10,6 +10,7 @@
 
 #include "online/call_handlers/call_handlers_client_records.h"
 #include "online/call_handlers/client_task_methods.h"
+#include "online/call_handlers/small_classes.h"
 #include "online/client_proxies/framework_name.h"
 #include "online/collections/string_conversions.h"
 #include "online/connections/auxiliary_records.h"
@@ -92,6 +93,14 @@ uint32_t ConstructPolledCallTaskWithTimeout(uint32_t task, uint32_t first_word,
   fields.timed.final_word = kPolledTaskFinalWord;
   ArmStep(task, kCallFirstStepEntry.kAddress, kPolledFirstStepDescriptor);
   return task;
+}
+
+uint32_t ConstructPolledCallTask(uint32_t task, uint32_t first_word, uint32_t second_word,
+                                 uint32_t second_text, uint32_t first_text) {
+  const uint32_t cell = GetGlobalValueCellAddress();
+  const int32_t timeout_ms = cell == 0 ? -1 : static_cast<int32_t>(At<vdk::be_u32>(cell));
+  return ConstructPolledCallTaskWithTimeout(task, first_word, second_word, second_text,
+                                            first_text, timeout_ms);
 }
 
 void DestroyPolledCallTask(uint32_t task) {
