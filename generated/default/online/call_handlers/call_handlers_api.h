@@ -41,3 +41,12 @@
 // request, the answer check that finishes it) and the entries of its resolved target addresses.
 #include "online/call_handlers/ticket_request_methods.h"
 #include "online/call_handlers/ticket_request_steps.h"
+
+// The client side's method entries, the request records, the client job operations' teardown
+// and small methods, the polled call task, and the service client's and its ticket request's
+// small methods.
+#include "online/call_handlers/client_task_methods.h"
+#include "online/call_handlers/request_records.h"
+#include "online/call_handlers/client_operations.h"
+#include "online/call_handlers/polled_call_task.h"
+#include "online/call_handlers/service_client_methods.h"
