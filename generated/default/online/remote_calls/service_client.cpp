@@ -21,6 +21,7 @@
 #include "online/client_proxies/client_call.h"
 #include "online/client_proxies/framework_name.h"
 #include "online/connections/call_context.h"
+#include "online/connections/framework_core.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/foundation/framework/class.h"
 #include "online/foundation/framework/generation_address.h"
@@ -189,6 +190,8 @@ uint32_t ConstructServiceClient(uint32_t client) {
 
 void DestroyServiceClient(uint32_t client) {
   vdk::guest::Enter<"DestroyServiceClient">();
+  // The scheduler steps the ticket request under the master lock: it is taken off there.
+  const connections::MasterLockScope master;
   ReleaseTicketRequest(client);
   ReleaseOperation(client, offsetof(Client, second_operation));
   ReleaseOperation(client, offsetof(Client, third_operation));
@@ -269,12 +272,14 @@ bool ServiceClientLogin(uint32_t client, uint32_t call, uint32_t first, uint32_t
     EndAtOnce(call, false, kDefaultFailure);
     return false;
   }
+  // The server is asked outside the master lock; what the answer opens is made under it.
   uint32_t identity = 0;
   const uint32_t ticket = source->Login(name.text(), credential.text(), &identity);
   if (ticket == 0) {
     EndAtOnce(call, false, ch::kTicketAnswerRefused);
     return false;
   }
+  const connections::MasterLockScope master;
   const uint32_t op = core_runtime::FrameworkNew(sizeof(ch::TicketRequestOperationRecord),
                                                  core_runtime::kNoSourceFile, 0);
   if (op == 0 || !OpenContext(client, first, identity)) {
