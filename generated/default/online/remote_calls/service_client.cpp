@@ -209,6 +209,14 @@ uint32_t DeleteServiceClient(uint32_t client, uint32_t flags) {
 }
 VDK_GUEST_FUNCTION(ch::kDeleteServiceClientEntry, DeleteServiceClient);
 
+int32_t ServiceClientTimeoutMs(uint32_t client) {
+  return At<Client>(client).call_timeout_ms;
+}
+
+uint32_t ServiceClientOperationParameterCell(uint32_t client) {
+  return client + static_cast<uint32_t>(offsetof(Client, operation_parameter));
+}
+
 bool IsServiceClientReady(uint32_t client) {
   return client != 0 && At<Client>(client).tables[0] != 0 && At<Client>(client).tables[1] != 0;
 }

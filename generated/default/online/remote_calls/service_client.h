@@ -22,6 +22,10 @@ uint32_t ConstructServiceClient(uint32_t client);
 // first, so a late answer finds nothing), the context dropped and the principal released.
 void DestroyServiceClient(uint32_t client);
 uint32_t DeleteServiceClient(uint32_t client, uint32_t flags);
+// The call time-out in milliseconds (-1: none) and the guest address of the operation parameter
+// word (what the fallback call operation reads and stores).
+int32_t ServiceClientTimeoutMs(uint32_t client);
+uint32_t ServiceClientOperationParameterCell(uint32_t client);
 // True once both built-in tables are registered.
 bool IsServiceClientReady(uint32_t client);
 // The two built-in tables the glue registers: the ticket request's class and the connection
