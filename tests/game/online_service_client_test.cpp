@@ -2,7 +2,6 @@
 // call-event handler, the glue's per-instance client and its login (not ready, already logged
 // in, names beyond the limits, no ticket source, a refused login, the whole handshake against a
 // server of the test's own), teardown while a request is pending, and the secrets it handles.
-#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -479,7 +478,6 @@ TEST_F(OnlineServiceClientTest, WithoutATicketSourceTheLoginFailsWithTheDefaultF
 TEST_F(OnlineServiceClientTest, ALoginAuthenticatesThroughTheServerAndThenSucceedsAtOnce) {
   tavo::test::LogCapture log;
   MakeServer();
-  const size_t before = LiveBlocks();
   rc::PrepareServiceClient(Str("service"));
   const uint32_t client = rc::GetServiceClient();
   const uint32_t call = NewCall();
@@ -509,7 +507,6 @@ TEST_F(OnlineServiceClientTest, ALoginAuthenticatesThroughTheServerAndThenSuccee
   pt::DestroyDualKeyedTransform(kPair);
   // The credential never reaches the log.
   for (const std::string& line : log.Lines()) EXPECT_EQ(line.find(kCredential), std::string::npos);
-  (void)before;
 }
 
 TEST_F(OnlineServiceClientTest, ALoginUnderTheConnectedNameSucceedsAtOnce) {
@@ -550,7 +547,6 @@ TEST_F(OnlineServiceClientTest, AnUnreachableServerFailsTheLoginAsConnectionGone
 
 TEST_F(OnlineServiceClientTest, ReleasingTheClientWhileItsRequestIsPendingCancelsTheCall) {
   MakeServer();
-  const size_t before = LiveBlocks();
   const uint32_t client = rc::GetServiceClient();
   rc::RegisterServiceClientTables(client);
   const uint32_t call = NewCall();
@@ -564,7 +560,32 @@ TEST_F(OnlineServiceClientTest, ReleasingTheClientWhileItsRequestIsPendingCancel
   EXPECT_EQ(server_.exchanges_, 0);
   FreeStrings();
   pt::DestroyDualKeyedTransform(kPair);
-  (void)before;
+}
+
+TEST_F(OnlineServiceClientTest, LoginsAndTeardownsRepeatedLeaveNothingBehind) {
+  MakeServer();
+  size_t after_first = 0;
+  for (int round = 0; round < 3; ++round) {
+    for (bool finish : {true, false}) {
+      rc::PrepareServiceClient(Str("service"));
+      const uint32_t client = rc::GetServiceClient();
+      ASSERT_TRUE(rc::ServiceClientLogin(client, NewCall(), Str("player"), Str(kCredential), -1));
+      if (finish) RunTicketRequest(client);  // else torn down while pending
+      rc::ReleaseServiceClient();
+      FreeStrings();
+    }
+    if (round == 0) after_first = LiveBlocks();
+  }
+  EXPECT_EQ(LiveBlocks(), after_first);
+  pt::DestroyDualKeyedTransform(kPair);
+}
+
+TEST_F(OnlineServiceClientTest, TheClientAnswersItsTimeOutAndItsParameterWord) {
+  rc::ConstructServiceClient(kClient);
+  EXPECT_EQ(rc::ServiceClientTimeoutMs(kClient), -1);
+  EXPECT_EQ(rc::ServiceClientOperationParameterCell(kClient), kClient + 36);
+  ch::SetOperationParameter(kClient, 500);
+  EXPECT_EQ(ReadU32(rc::ServiceClientOperationParameterCell(kClient)), 500u);
 }
 
 TEST_F(OnlineServiceClientTest, ATicketRequestPastItsDeadlineFailsBeforeSending) {
