@@ -326,7 +326,9 @@ TEST_F(OnlineTicketRequestCloseTest, ClosingRunsOnceAndAlwaysTellsBothTransports
                                     : Calls{{27, kObjects + 16}, {27, kObjects + 32}};
     EXPECT_EQ(calls_, expected) << attached;
     EXPECT_EQ(ReadU32(kOp + kOpAttached), 0u);
-    if (attached) EXPECT_EQ(ReadU32(kObjects + 4), 1u);  // released once
+    if (attached) {
+      EXPECT_EQ(ReadU32(kObjects + 4), 1u);  // released once
+    }
     PlantU32(kObjects + 4, 2);
   }
 }
