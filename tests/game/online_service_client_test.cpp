@@ -333,6 +333,37 @@ TEST_F(OnlineTicketRequestCloseTest, ClosingRunsOnceAndAlwaysTellsBothTransports
   }
 }
 
+TEST_F(OnlineTicketRequestCloseTest, NoticesReachTheRequestAndItsAuxiliaryObjectWhenThereIsOne) {
+  std::vector<std::vector<uint32_t>> notices;
+  RegisterDouble<void(uint32_t, uint32_t, uint32_t)>(
+      kDetachDouble, [&](uint32_t o, uint32_t a, uint32_t b) { notices.push_back({o, a, b}); });
+  rc::ConstructServiceClient(kClient);
+  ch::NotifyTicketRequest(kClient, 1, 2);  // no request: nothing
+  cr::AsyncOperationInit(kOp, 0);
+  PlantU32(kOp, kObjectClass);
+  PlantU32(kClient + kTicketRequest, kOp);
+  ch::NotifyTicketRequest(kClient, 3, 4);
+  PlantU32(kOp + 132, 0);
+  ch::NotifyAuxiliaryObject(kOp, 5, 6);  // no auxiliary object: nothing
+  PlantU32(kOp + 132, kObjects + 16);
+  ch::NotifyAuxiliaryObject(kOp, 7, 8);
+  EXPECT_EQ(notices, (std::vector<std::vector<uint32_t>>{{kOp, 3, 4}, {kObjects + 16, 7, 8}}));
+}
+
+TEST_F(OnlineServiceClientTest, ResumingHandsTheLastCallResultToTheCompletionStep) {
+  const uint32_t op = cr::FrameworkNew(160, 0, 0);
+  rc::ConstructTicketRequestOperation(op, 0, 0, 0, -1, 0);
+  PlantU32(op + 112, 0x80010004);  // the last call result
+  ch::ResumeWithLastCallResult(op);
+  EXPECT_EQ(ReadU32(op + kOpResult), 0x80010004u);  // a failure becomes the operation's result
+  EXPECT_EQ(ReadU32(op + 56), 4u);                   // to the answer step
+  EXPECT_EQ(ReadU32(op + kOpState), 3u);             // ready to run
+  rc::StepTicketRequestOperation(op);
+  EXPECT_EQ(ReadU32(op + kOpState), 5u);
+  EXPECT_EQ(ReadU32(op + kOpResult), 0x80010004u);
+  rc::DeleteTicketRequestOperation(op, 1);
+}
+
 TEST_F(OnlineTicketRequestCloseTest, ARelayOperationStopsAfterItsAttachedObject) {
   using Calls = std::vector<std::pair<uint32_t, uint32_t>>;
   constexpr uint32_t kRelay = 0x826A6000;  // closed byte, attached word, two transports
