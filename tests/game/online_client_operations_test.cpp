@@ -44,22 +44,22 @@ class OnlineClientOperationsTest : public OnlineCallsTest {
  protected:
   void SetUp() override {
     OnlineCallsTest::SetUp();
-    RegisterDouble<uint32_t(uint32_t, uint32_t)>(kDeleteDouble, [this](uint32_t object,
-                                                                       uint32_t flags) {
-      deleted_.push_back(ReadU32(object + 4));
-      if ((flags & 1) != 0) cr::FrameworkDelete(object);
-      return object;
-    });
+    RegisterDouble<uint32_t(uint32_t, uint32_t)>(kDeleteDouble,
+                                                 [this](uint32_t object, uint32_t flags) {
+                                                   deleted_.push_back(ReadU32(object + 4));
+                                                   if ((flags & 1) != 0)
+                                                     cr::FrameworkDelete(object);
+                                                   return object;
+                                                 });
     PlantU32(kObjectTable, kDeleteDouble);
     // Made once per framework generation, before any case counts blocks.
-    for (uint32_t table : {ch::QuadCallOperationTable(), ch::ResultHolderOperationTable(),
-                           ch::NamedPayloadOperationTable(), ch::PayloadOperationTable(),
-                           ch::BufferCallOperationTable(), ch::HandleOperationTable(),
-                           cp::ClientCallTable(), cn::CallContextTable(),
-                           cr::TimedOperationTable(), cr::AsyncOperationTable(),
-                           tavo::online::foundation::RefCountedTable(), cr::ByteArrayTable(),
-                           tavo::online::shared_objects::PooledBufferTable(),
-                           pt::OwningPointerTable()})
+    for (uint32_t table :
+         {ch::QuadCallOperationTable(), ch::ResultHolderOperationTable(),
+          ch::NamedPayloadOperationTable(), ch::PayloadOperationTable(),
+          ch::BufferCallOperationTable(), ch::HandleOperationTable(), cp::ClientCallTable(),
+          cn::CallContextTable(), cr::TimedOperationTable(), cr::AsyncOperationTable(),
+          tavo::online::foundation::RefCountedTable(), cr::ByteArrayTable(),
+          tavo::online::shared_objects::PooledBufferTable(), pt::OwningPointerTable()})
       (void)table;
     st::StringInitEmpty(kTexts);
     st::StringDestroy(kTexts);
@@ -112,7 +112,8 @@ TEST_F(OnlineClientOperationsTest, AQuadCallOperationReleasesEveryMemberInOrder)
       pt::ConstructOwningPointer(op + offsetof(R, holders) + 8 * i, Object(10 + i));
     PlantU32(op + offsetof(R, auxiliary_a), Object(1));
     PlantU32(op + offsetof(R, auxiliary_b), Object(2));
-    for (uint32_t i = 0; i < 4; ++i) cp::ConstructClientCall(op + offsetof(R, calls) + 96 * i, 0);
+    for (uint32_t i = 0; i < 4; ++i)
+      cp::ConstructClientCall(op + offsetof(R, calls) + 96 * i, 0);
     Delete(op);
     EXPECT_EQ(deleted_, (std::vector<uint32_t>{2, 1, 12, 11, 10})) << texts;
     EXPECT_EQ(LiveBlocks(), before_) << texts;
@@ -147,7 +148,8 @@ TEST_F(OnlineClientOperationsTest, TearingDownWhileTheCallIsPendingCancelsItFirs
   st::StringInitEmpty(op + offsetof(R, first_name));
   PlantU32(op + offsetof(R, text_copy), 0);
   st::StringInitEmpty(op + offsetof(R, second_name));
-  for (uint32_t i = 0; i < 3; ++i) pt::ConstructOwningPointer(op + offsetof(R, holders) + 8 * i, 0);
+  for (uint32_t i = 0; i < 3; ++i)
+    pt::ConstructOwningPointer(op + offsetof(R, holders) + 8 * i, 0);
   cr::ByteArrayInit(op + offsetof(R, payload));
   cn::ConstructCallContext(op + offsetof(R, inner_call));
   const uint32_t call = op + offsetof(R, call);
@@ -183,7 +185,8 @@ TEST_F(OnlineClientOperationsTest, PayloadAndBufferOperationsReleaseTheirBuffers
   const uint32_t buffer = NewOperation(sizeof(B), ch::BufferCallOperationTable());
   cp::ConstructClientCall(buffer + offsetof(B, call), 0);
   tavo::online::shared_objects::PooledBufferCreate(buffer + offsetof(B, buffer), 1024);
-  for (uint32_t op : {named, plain, buffer}) Delete(op);
+  for (uint32_t op : {named, plain, buffer})
+    Delete(op);
   EXPECT_EQ(LiveBlocks(), before_);
 }
 
@@ -210,8 +213,8 @@ TEST_F(OnlineClientOperationsTest, TheFirstResultIsTakenFromItsSource) {
   const uint32_t taken = pt::OwnedObject(kSource);
   // Through the class's slot 10, as the entry points call it.
   PlantU32(op, ch::QuadCallOperationTable());
-  vdk::guest::Call<void(uint32_t, uint32_t)>(
-      ReadU32(ReadU32(op) + 4 * ch::kTakeFirstResultSlot), op, kSource);
+  vdk::guest::Call<void(uint32_t, uint32_t)>(ReadU32(ReadU32(op) + 4 * ch::kTakeFirstResultSlot),
+                                             op, kSource);
   EXPECT_EQ(pt::OwnedObject(first), taken);
   EXPECT_EQ(pt::OwnedObject(kSource), 0u);
   EXPECT_EQ(deleted_, std::vector<uint32_t>{1});

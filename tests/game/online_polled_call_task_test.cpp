@@ -30,10 +30,10 @@ namespace cr = tavo::online::core_runtime;
 namespace st = tavo::online::strings;
 
 constexpr uint32_t kTexts = 0x82690000;
-constexpr uint32_t kFirstText = 0x82691000;   // FrameworkString words
+constexpr uint32_t kFirstText = 0x82691000;  // FrameworkString words
 constexpr uint32_t kSecondText = 0x82691004;
 constexpr uint32_t kName = 0x82691008;
-constexpr uint32_t kAddress = 0x82692000;     // an address record: the IPv4 address third
+constexpr uint32_t kAddress = 0x82692000;  // an address record: the IPv4 address third
 constexpr uint32_t kDerivedTable = 0x82693000;
 constexpr uint32_t kFirstDouble = ch::kClientTaskMethods.Address(52);
 constexpr uint32_t kSecondDouble = ch::kClientTaskMethods.Address(53);
@@ -65,15 +65,21 @@ class OnlinePolledCallTaskTest : public RefusedBlocks<OnlineClockTest> {
     st::StringFromCString(kSecondText, texts("second"));
     // A derived class: the base's slots, then the doubles in slots 10, 11 and 14.
     const uint32_t base = ch::PolledCallTaskTable();
-    for (uint32_t slot = 0; slot < 10; ++slot) PlantU32(kDerivedTable + 4 * slot, ReadU32(base + 4 * slot));
+    for (uint32_t slot = 0; slot < 10; ++slot)
+      PlantU32(kDerivedTable + 4 * slot, ReadU32(base + 4 * slot));
     PlantU32(kDerivedTable + 4 * ch::kPolledFirstStepSlot, kFirstDouble);
     PlantU32(kDerivedTable + 4 * ch::kPolledSecondStepSlot, kSecondDouble);
     PlantU32(kDerivedTable + 4 * ch::kPolledRequestSlot, kRequestDouble);
-    RegisterDouble<void(uint32_t)>(kFirstDouble, [this](uint32_t task) { steps_.push_back({1, task}); });
-    RegisterDouble<void(uint32_t)>(kSecondDouble, [this](uint32_t task) { steps_.push_back({2, task}); });
+    RegisterDouble<void(uint32_t)>(kFirstDouble, [this](uint32_t task) {
+      steps_.push_back({1, task});
+    });
+    RegisterDouble<void(uint32_t)>(kSecondDouble, [this](uint32_t task) {
+      steps_.push_back({2, task});
+    });
     RegisterDouble<void(uint32_t, uint32_t)>(kRequestDouble, [this](uint32_t task, uint32_t words) {
       steps_.push_back({14, task});
-      for (uint32_t i = 0; i < 3; ++i) words_.push_back(ReadU32(words + 4 * i));
+      for (uint32_t i = 0; i < 3; ++i)
+        words_.push_back(ReadU32(words + 4 * i));
       words_.push_back(words == task + kRequestWords ? 1u : 0u);  // a copy, not the task's own
     });
   }
@@ -84,7 +90,8 @@ class OnlinePolledCallTaskTest : public RefusedBlocks<OnlineClockTest> {
   }
   uint32_t NewTask(int32_t timeout_ms) {
     const uint32_t task = cr::FrameworkNew(sizeof(ch::PolledRequestTaskFields), 0, 0);
-    ch::ConstructPolledCallTaskWithTimeout(task, 0x1111, 0x2222, kSecondText, kFirstText, timeout_ms);
+    ch::ConstructPolledCallTaskWithTimeout(task, 0x1111, 0x2222, kSecondText, kFirstText,
+                                           timeout_ms);
     PlantU32(task, kDerivedTable);
     return task;
   }
@@ -120,7 +127,8 @@ TEST_F(OnlinePolledCallTaskTest, ConstructionCopiesItsArgumentsAndArmsTheFirstSt
   EXPECT_EQ(ReadU32(task + kRecord + 8), ch::kPolledFirstStepDescriptor);
   const uint32_t auxiliary = ReadU32(task + kAuxiliary);
   ASSERT_NE(auxiliary, 0u);
-  for (uint32_t i = 0; i < 4; ++i) EXPECT_EQ(ReadU32(auxiliary + 4 * i), 0u);
+  for (uint32_t i = 0; i < 4; ++i)
+    EXPECT_EQ(ReadU32(auxiliary + 4 * i), 0u);
   DeleteTask(task);
 }
 
@@ -195,7 +203,8 @@ TEST_F(OnlinePolledCallTaskTest, ATaskNamedByItsAddressReplacesItsFirstText) {
 TEST_F(OnlinePolledCallTaskTest, APolledRequestWaitsArmsOrRequestsByItsState) {
   SetTime(3000);
   const uint32_t task = NewTask(-1);
-  for (uint32_t i = 0; i < 3; ++i) PlantU32(task + kRequestWords + 4 * i, 0xA0 + i);
+  for (uint32_t i = 0; i < 3; ++i)
+    PlantU32(task + kRequestWords + 4 * i, 0xA0 + i);
 
   PlantU32(task + kRequestState, 1);
   ch::StepPolledRequest(task);

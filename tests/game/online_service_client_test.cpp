@@ -58,14 +58,14 @@ namespace st = tavo::online::strings;
 using ticket_bytes::Bytes;
 
 constexpr uint32_t kTexts = 0x826A0000;
-constexpr uint32_t kStrings = 0x826A1000;   // FrameworkString words
-constexpr uint32_t kClient = 0x826A2000;    // 72 bytes
-constexpr uint32_t kContext = 0x826A2100;   // 36 bytes
+constexpr uint32_t kStrings = 0x826A1000;  // FrameworkString words
+constexpr uint32_t kClient = 0x826A2000;   // 72 bytes
+constexpr uint32_t kContext = 0x826A2100;  // 36 bytes
 constexpr uint32_t kPrincipal = 0x826A2200;
-constexpr uint32_t kOp = 0x826A2300;        // 160 bytes
-constexpr uint32_t kObjects = 0x826A2400;   // objects with planted classes
+constexpr uint32_t kOp = 0x826A2300;       // 160 bytes
+constexpr uint32_t kObjects = 0x826A2400;  // objects with planted classes
 constexpr uint32_t kObjectClass = 0x826A2800;
-constexpr uint32_t kPair = 0x826A3000;      // the server's key pair, 736 bytes
+constexpr uint32_t kPair = 0x826A3000;  // the server's key pair, 736 bytes
 constexpr uint32_t kKeyArray = 0x826A3400;
 constexpr uint32_t kKeyBytes = 0x826A3500;
 constexpr uint32_t kReader = 0x826A3600;
@@ -169,7 +169,8 @@ class OnlineServiceClientTest : public OnlineCallsTest {
     return word;
   }
   void FreeStrings() {
-    for (uint32_t i = 0; i < strings_; ++i) st::StringDestroy(kStrings + 4 * i);
+    for (uint32_t i = 0; i < strings_; ++i)
+      st::StringDestroy(kStrings + 4 * i);
     strings_ = 0;
   }
   uint32_t NewCall() {
@@ -188,7 +189,8 @@ class OnlineServiceClientTest : public OnlineCallsTest {
   void RunTicketRequest(uint32_t client) {
     const uint32_t op = ReadU32(client + kTicketRequest);
     ASSERT_NE(op, 0u);
-    for (int i = 0; i < 16 && ReadU32(op + kOpState) != 5; ++i) rc::StepTicketRequestOperation(op);
+    for (int i = 0; i < 16 && ReadU32(op + kOpState) != 5; ++i)
+      rc::StepTicketRequestOperation(op);
     ASSERT_EQ(ReadU32(op + kOpState), 5u);
   }
   uint32_t State(uint32_t call) const { return ReadU32(call + 12); }
@@ -285,14 +287,17 @@ class OnlineTicketRequestCloseTest : public OnlineServiceClientTest {
     OnlineServiceClientTest::SetUp();
     // Objects: an attached one (slot 10 detach; a second reference, so the release keeps it) and
     // two transports (slot 27).
-    for (uint32_t slot = 0; slot < 28; ++slot) PlantU32(kObjectClass + 4 * slot, 0);
+    for (uint32_t slot = 0; slot < 28; ++slot)
+      PlantU32(kObjectClass + 4 * slot, 0);
     PlantU32(kObjectClass + 4 * ch::kNotifySlot, kDetachDouble);
     PlantU32(kObjectClass + 4 * ch::kTransportCloseSlot, kCloseDouble);
     for (uint32_t i = 0; i < 3; ++i) {
       PlantU32(kObjects + 16 * i, kObjectClass);
       PlantU32(kObjects + 16 * i + 4, 2);
     }
-    RegisterDouble<void(uint32_t)>(kDetachDouble, [this](uint32_t o) { calls_.push_back({10, o}); });
+    RegisterDouble<void(uint32_t)>(kDetachDouble, [this](uint32_t o) {
+      calls_.push_back({10, o});
+    });
     RegisterDouble<void(uint32_t, uint32_t, uint32_t)>(kCloseDouble,
                                                        [this](uint32_t o, uint32_t a, uint32_t b) {
                                                          calls_.push_back({27, o});
@@ -321,9 +326,9 @@ TEST_F(OnlineTicketRequestCloseTest, ClosingRunsOnceAndAlwaysTellsBothTransports
     PlantU32(kOp + kOpTransports + 4, kObjects + 32);
     ch::CloseTicketRequest(kOp);
     ch::CloseTicketRequest(kOp);
-    const Calls expected = attached ? Calls{{10, kObjects}, {27, kObjects + 16},
-                                            {27, kObjects + 32}}
-                                    : Calls{{27, kObjects + 16}, {27, kObjects + 32}};
+    const Calls expected = attached
+                               ? Calls{{10, kObjects}, {27, kObjects + 16}, {27, kObjects + 32}}
+                               : Calls{{27, kObjects + 16}, {27, kObjects + 32}};
     EXPECT_EQ(calls_, expected) << attached;
     EXPECT_EQ(ReadU32(kOp + kOpAttached), 0u);
     if (attached) {
@@ -335,8 +340,10 @@ TEST_F(OnlineTicketRequestCloseTest, ClosingRunsOnceAndAlwaysTellsBothTransports
 
 TEST_F(OnlineTicketRequestCloseTest, NoticesReachTheRequestAndItsAuxiliaryObjectWhenThereIsOne) {
   std::vector<std::vector<uint32_t>> notices;
-  RegisterDouble<void(uint32_t, uint32_t, uint32_t)>(
-      kDetachDouble, [&](uint32_t o, uint32_t a, uint32_t b) { notices.push_back({o, a, b}); });
+  RegisterDouble<void(uint32_t, uint32_t, uint32_t)>(kDetachDouble,
+                                                     [&](uint32_t o, uint32_t a, uint32_t b) {
+                                                       notices.push_back({o, a, b});
+                                                     });
   rc::ConstructServiceClient(kClient);
   ch::NotifyTicketRequest(kClient, 1, 2);  // no request: nothing
   cr::AsyncOperationInit(kOp, 0);
@@ -356,8 +363,8 @@ TEST_F(OnlineServiceClientTest, ResumingHandsTheLastCallResultToTheCompletionSte
   PlantU32(op + 112, 0x80010004);  // the last call result
   ch::ResumeWithLastCallResult(op);
   EXPECT_EQ(ReadU32(op + kOpResult), 0x80010004u);  // a failure becomes the operation's result
-  EXPECT_EQ(ReadU32(op + 56), 4u);                   // to the answer step
-  EXPECT_EQ(ReadU32(op + kOpState), 3u);             // ready to run
+  EXPECT_EQ(ReadU32(op + 56), 4u);                  // to the answer step
+  EXPECT_EQ(ReadU32(op + kOpState), 3u);            // ready to run
   rc::StepTicketRequestOperation(op);
   EXPECT_EQ(ReadU32(op + kOpState), 5u);
   EXPECT_EQ(ReadU32(op + kOpResult), 0x80010004u);
@@ -385,8 +392,8 @@ TEST_F(OnlineServiceClientTest, TheDeadlineComparesUnsignedAgainstTheClock) {
     uint64_t deadline;
     bool passed;
   };
-  for (const Case& c : {Case{0, true}, Case{now - 1, true}, Case{now + 60000, false},
-                        Case{~uint64_t{0}, false}}) {
+  for (const Case& c :
+       {Case{0, true}, Case{now - 1, true}, Case{now + 60000, false}, Case{~uint64_t{0}, false}}) {
     PlantU32(kOp + kOpDeadline, static_cast<uint32_t>(c.deadline >> 32));
     PlantU32(kOp + kOpDeadline + 4, static_cast<uint32_t>(c.deadline));
     EXPECT_EQ(ch::IsDeadlinePassed(kOp), c.passed) << c.deadline;
@@ -539,7 +546,8 @@ TEST_F(OnlineServiceClientTest, ALoginAuthenticatesThroughTheServerAndThenSuccee
   FreeStrings();
   pt::DestroyDualKeyedTransform(kPair);
   // The credential never reaches the log.
-  for (const std::string& line : log.Lines()) EXPECT_EQ(line.find(kCredential), std::string::npos);
+  for (const std::string& line : log.Lines())
+    EXPECT_EQ(line.find(kCredential), std::string::npos);
 }
 
 TEST_F(OnlineServiceClientTest, ALoginUnderTheConnectedNameSucceedsAtOnce) {
@@ -635,8 +643,10 @@ TEST_F(OnlineServiceClientTest, ATicketRequestPastItsDeadlineFailsBeforeSending)
   counter.SetFrameworkTime(5000);
   PlantU32(op + kOpDeadline, 0);
   PlantU32(op + kOpDeadline + 4, 6000);
-  for (int i = 0; i < 6; ++i) rc::StepTicketRequestOperation(op);
-  for (int i = 0; i < 4 && ReadU32(op + kOpState) != 1; ++i) rc::StepTicketRequestOperation(op);
+  for (int i = 0; i < 6; ++i)
+    rc::StepTicketRequestOperation(op);
+  for (int i = 0; i < 4 && ReadU32(op + kOpState) != 1; ++i)
+    rc::StepTicketRequestOperation(op);
   EXPECT_EQ(State(call), 1u);  // still waiting, every 100 ms
   EXPECT_EQ(ReadU32(op + kOpState), 1u);
   EXPECT_EQ(ReadU32(op + 32), rc::kTicketRequestRetryMs);

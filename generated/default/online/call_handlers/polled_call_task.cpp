@@ -38,7 +38,8 @@ constexpr auto kTaskSlots = [] {
   std::array<uint32_t, kPolledSecondStepSlot + 1> slots{};
   const auto base = core_runtime::AsyncOperationSlots(kRunPolledTaskStepEntry.kAddress,
                                                       kDeletePolledCallTaskEntry.kAddress);
-  for (size_t i = 0; i < base.size(); ++i) slots[i] = base[i];
+  for (size_t i = 0; i < base.size(); ++i)
+    slots[i] = base[i];
   return slots;
 }();
 constinit const foundation::FrameworkClass kTaskClass{"PolledCallTask", kTaskSlots};
@@ -86,8 +87,8 @@ uint32_t ConstructPolledCallTaskWithTimeout(uint32_t task, uint32_t first_word,
   fields.first_word = first_word;
   fields.second_word = second_word;
   fields.deadline = 0;
-  const uint32_t auxiliary =
-      core_runtime::FrameworkNew(connections::kAuxiliaryRecordBytes, core_runtime::kNoSourceFile, 0);
+  const uint32_t auxiliary = core_runtime::FrameworkNew(connections::kAuxiliaryRecordBytes,
+                                                        core_runtime::kNoSourceFile, 0);
   fields.auxiliary = auxiliary == 0 ? 0 : connections::InitAuxiliaryRecord(auxiliary);
   fields.deadline = strings::MakeDeadlineValue(timeout_ms);
   fields.timed.final_word = kPolledTaskFinalWord;
@@ -99,8 +100,8 @@ uint32_t ConstructPolledCallTask(uint32_t task, uint32_t first_word, uint32_t se
                                  uint32_t second_text, uint32_t first_text) {
   const uint32_t cell = GetGlobalValueCellAddress();
   const int32_t timeout_ms = cell == 0 ? -1 : static_cast<int32_t>(At<vdk::be_u32>(cell));
-  return ConstructPolledCallTaskWithTimeout(task, first_word, second_word, second_text,
-                                            first_text, timeout_ms);
+  return ConstructPolledCallTaskWithTimeout(task, first_word, second_word, second_text, first_text,
+                                            timeout_ms);
 }
 
 void DestroyPolledCallTask(uint32_t task) {
@@ -192,7 +193,8 @@ void StepPolledRequest(uint32_t task) {
       return;
     default: {
       vdk::guest::StackLocal<std::array<vdk::be_u32, 3>> words;
-      for (uint32_t i = 0; i < 3; ++i) (*words)[i] = static_cast<uint32_t>(fields.request_words[i]);
+      for (uint32_t i = 0; i < 3; ++i)
+        (*words)[i] = static_cast<uint32_t>(fields.request_words[i]);
       kRequest(task, words.address());
       return;
     }

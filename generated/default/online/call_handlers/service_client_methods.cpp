@@ -29,8 +29,7 @@ using vdk::guest::At;
 using Client = remote_calls::ServiceClientRecord;
 using Operation = TicketRequestOperationRecord;
 
-inline constexpr vdk::guest::Method<kNotifySlot, void(uint32_t object, uint32_t, uint32_t)>
-    kNotify;
+inline constexpr vdk::guest::Method<kNotifySlot, void(uint32_t object, uint32_t, uint32_t)> kNotify;
 inline constexpr vdk::guest::Method<kNotifySlot, void(uint32_t object)> kDetach;
 inline constexpr vdk::guest::Method<kTransportCloseSlot, void(uint32_t, uint32_t, uint32_t)>
     kTransportClose;

@@ -68,7 +68,9 @@ void SetCurrentClient(uint32_t client) {
 }
 
 std::atomic<bool> g_no_source_logged{false};
-void ForgetLogged() { g_no_source_logged.store(false); }
+void ForgetLogged() {
+  g_no_source_logged.store(false);
+}
 [[maybe_unused]] const bool g_reset_registered = foundation::OnFrameworkReset(&ForgetLogged);
 
 // A host copy of a string's text that is wiped when it goes (it may hold a credential).
@@ -78,11 +80,13 @@ class HeldText {
     const uint32_t chars = string == 0 ? 0 : static_cast<uint32_t>(At<vdk::be_u32>(string));
     const uint32_t length = chars == 0 ? 0 : foundation::HeldTextLength(chars, limit + 1);
     text_.resize(length);
-    for (uint32_t i = 0; i < length; ++i) text_[i] = static_cast<char>(*vdk::guest::HostOf(chars + i));
+    for (uint32_t i = 0; i < length; ++i)
+      text_[i] = static_cast<char>(*vdk::guest::HostOf(chars + i));
   }
   ~HeldText() {
     volatile char* bytes = text_.data();
-    for (size_t i = 0; i < text_.size(); ++i) bytes[i] = 0;
+    for (size_t i = 0; i < text_.size(); ++i)
+      bytes[i] = 0;
   }
   HeldText(const HeldText&) = delete;
   HeldText& operator=(const HeldText&) = delete;
@@ -148,8 +152,8 @@ void EndAtOnce(uint32_t call, bool succeeded, uint32_t code) {
 // The context opened under the principal's name: first word 0, the principal, its first text the
 // framework's name, its second the principal's name. The client keeps its one reference.
 bool OpenContext(uint32_t client, uint32_t name, uint32_t identity) {
-  const uint32_t principal = core_runtime::FrameworkNew(sizeof(ch::TicketPrincipalRecord),
-                                                        core_runtime::kNoSourceFile, 0);
+  const uint32_t principal =
+      core_runtime::FrameworkNew(sizeof(ch::TicketPrincipalRecord), core_runtime::kNoSourceFile, 0);
   const uint32_t context = core_runtime::FrameworkNew(sizeof(ch::ConnectionContextRecord),
                                                       core_runtime::kNoSourceFile, 0);
   if (principal == 0 || context == 0) {
@@ -161,7 +165,8 @@ bool OpenContext(uint32_t client, uint32_t name, uint32_t identity) {
   At<ch::TicketPrincipalRecord>(principal).identity = identity;
   At<ch::TicketPrincipalRecord>(principal).attached = 0;
   ch::ConstructConnectionContextWith(context, 0, principal);
-  const uint32_t texts = context + static_cast<uint32_t>(offsetof(ch::ConnectionContextRecord, first_text));
+  const uint32_t texts =
+      context + static_cast<uint32_t>(offsetof(ch::ConnectionContextRecord, first_text));
   strings::StringAssignCStr(texts, client_proxies::FrameworkNameBuffer());
   strings::StringAssign(texts + 4, name);
   ch::DropConnectionContext(client);
@@ -298,10 +303,9 @@ bool ServiceClientLogin(uint32_t client, uint32_t call, uint32_t first, uint32_t
   }
   if (call != 0) connections::BeginCall(call);
   ReleaseTicketRequest(client);
-  ConstructTicketRequestOperation(op, client, c.context, ticket,
-                                  timeout_ms == -1 ? static_cast<int32_t>(c.call_timeout_ms)
-                                                   : timeout_ms,
-                                  call);
+  ConstructTicketRequestOperation(
+      op, client, c.context, ticket,
+      timeout_ms == -1 ? static_cast<int32_t>(c.call_timeout_ms) : timeout_ms, call);
   c.ticket_request = op;
   if (const uint32_t core = GetFrameworkCore(); core != 0) {
     // The scheduler takes a reference of its own; the client keeps its one.

@@ -54,14 +54,17 @@ constexpr auto kSlots = [] {
   const auto base =
       core_runtime::AsyncOperationSlots(ch::kStepTicketRequestOperationEntry.kAddress,
                                         ch::kDeleteTicketRequestOperationEntry.kAddress);
-  for (size_t i = 0; i < base.size(); ++i) slots[i] = base[i];
+  for (size_t i = 0; i < base.size(); ++i)
+    slots[i] = base[i];
   slots[ch::kNotifySlot] = ch::kTicketRequestNoticeEntry.kAddress;
   return slots;
 }();
 constinit const foundation::FrameworkClass kClass{"TicketRequestOperation", kSlots};
 
 std::atomic<TicketSource*> g_source{nullptr};
-void ForgetSource() { g_source.store(nullptr); }
+void ForgetSource() {
+  g_source.store(nullptr);
+}
 [[maybe_unused]] const bool g_reset_registered = foundation::OnFrameworkReset(&ForgetSource);
 
 uint32_t Field(uint32_t op, size_t offset) {
@@ -100,9 +103,9 @@ void SendRequest(uint32_t op) {
   At<Operation>(op).step = 4;
   const uint32_t request = At<Operation>(op).request_stream;
   vdk::guest::StackLocal<foundation::FrameworkResult> result;
-  const bool delivered = source->Exchange(At<vdk::be_u32>(request + 4), At<vdk::be_u32>(answer + 4));
-  foundation::StoreResult(result.address(), delivered ? kSuccess
-                                                      : kTicketRequestNotDelivered);
+  const bool delivered =
+      source->Exchange(At<vdk::be_u32>(request + 4), At<vdk::be_u32>(answer + 4));
+  foundation::StoreResult(result.address(), delivered ? kSuccess : kTicketRequestNotDelivered);
   OnOperationCallCompleted(op, result.address());
 }
 
@@ -120,8 +123,7 @@ uint32_t TicketRequestOperationTable() {
 }
 
 uint32_t ConstructTicketRequestOperation(uint32_t op, uint32_t client, uint32_t context,
-                                         uint32_t ticket, int32_t timeout_ms,
-                                         uint32_t login_call) {
+                                         uint32_t ticket, int32_t timeout_ms, uint32_t login_call) {
   vdk::guest::Enter<"ConstructTicketRequestOperation">();
   core_runtime::AsyncOperationInit(op, 0);
   Operation& record = At<Operation>(op);
@@ -139,8 +141,7 @@ uint32_t ConstructTicketRequestOperation(uint32_t op, uint32_t client, uint32_t 
   if (context != 0) foundation::RefCountedAddRef(context);
   record.address_entries.head = 0;  // no targets are resolved: the context carries them
   record.address_entries.size = 0;
-  foundation::StoreResult(Field(op, offsetof(Operation, last_call_result)),
-                          kDefaultFailure);
+  foundation::StoreResult(Field(op, offsetof(Operation, last_call_result)), kDefaultFailure);
   record.deadline = strings::MakeDeadlineValue(timeout_ms);
   record.auxiliary = 0;
   record.attached = 0;
@@ -205,8 +206,7 @@ uint32_t StepTicketRequestOperation(uint32_t op) {
       record.second_prerequisite =
           record.context == 0
               ? 0u
-              : static_cast<uint32_t>(
-                    At<ch::ConnectionContextRecord>(record.context).principal);
+              : static_cast<uint32_t>(At<ch::ConnectionContextRecord>(record.context).principal);
       record.step = 2;
       core_runtime::AsyncOperationWaitDelay(op, kTicketRequestRetryMs);
       break;

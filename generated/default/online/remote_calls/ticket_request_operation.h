@@ -39,8 +39,7 @@ uint32_t TicketRequestOperationTable();
 // (-1: none), no auxiliary or attached object or transports, open; the completion callback ends
 // `login_call` (client's, may be 0). Returns `op`.
 uint32_t ConstructTicketRequestOperation(uint32_t op, uint32_t client, uint32_t context,
-                                         uint32_t ticket, int32_t timeout_ms,
-                                         uint32_t login_call);
+                                         uint32_t ticket, int32_t timeout_ms, uint32_t login_call);
 // CloseTicketRequest, the streams wiped and freed, the ticket and the context released, the
 // auxiliary object deleted; the base part reset.
 void DestroyTicketRequestOperation(uint32_t op);
