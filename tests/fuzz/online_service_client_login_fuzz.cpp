@@ -67,7 +67,8 @@ uint32_t Le32(const uint8_t* bytes) {
 uint32_t Allocate(uint32_t size) {
   const uint32_t block = cr::FrameworkAllocate(size, cr::AllocationCategory::kObject);
   FuzzCheck(block != 0, "a block");
-  for (uint32_t i = 0; i < size; i += 4) At<vdk::be_u32>(block + i) = 0;
+  for (uint32_t i = 0; i < size; i += 4)
+    At<vdk::be_u32>(block + i) = 0;
   return block;
 }
 
@@ -110,28 +111,38 @@ class LoginWorld final : public tavo::fuzz::OnlineFuzzWorld, public rc::TicketSo
     return ticket;
   }
 
-  bool Exchange(uint32_t request, uint32_t answer) override {
+  Outcome Exchange(uint32_t operation, uint32_t request, uint32_t answer) override {
+    FuzzCheck(operation == Op(), "the client's request is exchanged");
     FuzzCheck(request != 0 && answer != 0, "a request and an answer buffer");
-    if ((flags_ & kUnreachable) != 0) return false;
+    if ((flags_ & kUnreachable) != 0) return Outcome::kNotDelivered;
     const auto& buffer = At<fnd::PooledBufferView>(answer);
     std::vector<uint8_t> bytes = answer_;
     if ((flags_ & kAnswerRight) != 0) {
       const uint32_t value = nonce_() + 1;
-      bytes = {4, 0, 0, 0, static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8),
-               static_cast<uint8_t>(value >> 16), static_cast<uint8_t>(value >> 24)};
+      bytes = {4,
+               0,
+               0,
+               0,
+               static_cast<uint8_t>(value),
+               static_cast<uint8_t>(value >> 8),
+               static_cast<uint8_t>(value >> 16),
+               static_cast<uint8_t>(value >> 24)};
     }
     const auto count = static_cast<uint32_t>(std::min<size_t>(bytes.size(), buffer.capacity));
-    for (uint32_t i = 0; i < count; ++i) vdk::mem::Store8(base(), buffer.data + i, bytes[i]);
+    for (uint32_t i = 0; i < count; ++i)
+      vdk::mem::Store8(base(), buffer.data + i, bytes[i]);
     At<fnd::PooledBufferView>(answer).size = count;
     answered_ = std::vector<uint8_t>(bytes.begin(), bytes.begin() + count);
-    return true;
+    return Outcome::kAnswered;
   }
 
  private:
   void KeyArray(const uint8_t (&key)[16]) {
-    for (uint32_t i = 0; i < 16; ++i) vdk::mem::Store8(base(), key_ + i, key[i]);
+    for (uint32_t i = 0; i < 16; ++i)
+      vdk::mem::Store8(base(), key_ + i, key[i]);
     cr::ByteArrayFromBytes(key_array_, key_, 16);
-    for (uint32_t i = 0; i < 16; ++i) vdk::mem::Store8(base(), key_ + i, 0);
+    for (uint32_t i = 0; i < 16; ++i)
+      vdk::mem::Store8(base(), key_ + i, 0);
   }
   uint32_t Op() const { return At<rc::ServiceClientRecord>(client_).ticket_request; }
   uint32_t nonce_() const { return At<ch::TicketRequestOperationRecord>(Op()).nonce; }
@@ -180,7 +191,8 @@ class LoginWorld final : public tavo::fuzz::OnlineFuzzWorld, public rc::TicketSo
     }
     rc::ReleaseServiceClient();
     client_ = 0;
-    for (const uint32_t string : strings_) st::StringDestroy(string);
+    for (const uint32_t string : strings_)
+      st::StringDestroy(string);
     strings_.clear();
   }
 

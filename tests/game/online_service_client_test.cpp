@@ -2,6 +2,7 @@
 // call-event handler, the glue's per-instance client and its login (not ready, already logged
 // in, names beyond the limits, no ticket source, a refused login, the whole handshake against a
 // server of the test's own), teardown while a request is pending, and the secrets it handles.
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -120,9 +121,19 @@ class TestServer final : public rc::TicketSource {
     *identity = kIdentity;
     return ticket;
   }
-  bool Exchange(uint32_t request, uint32_t answer) override {
+  Outcome Exchange(uint32_t operation, uint32_t request, uint32_t answer) override {
     ++exchanges_;
-    if (!reachable_) return false;
+    if (!reachable_) return Outcome::kNotDelivered;
+    if (later_) {  // answered when the case says so
+      pending_ = {operation, request, answer};
+      return Outcome::kPending;
+    }
+    Answer(request, answer);
+    return Outcome::kAnswered;
+  }
+  void Abandon(uint32_t operation) override { abandoned_.push_back(operation); }
+  // The server side of the handshake for the request, its answer written into `answer`.
+  void Answer(uint32_t request, uint32_t answer) {
     const Bytes bytes = BufferContent(request);
     se::BitStreamInit(kReader);
     Put(kScratch, bytes);
@@ -138,7 +149,6 @@ class TestServer final : public rc::TicketSource {
     Put(data, reply);
     vdk::guest::At<vdk::be_u32>(answer + 12) = static_cast<uint32_t>(reply.size());
     if (accepted_) fd::RefCountedReleaseCall(vdk::guest::At<vdk::be_u32>(kOutTicket));
-    return true;
   }
   void Key(const Bytes& key) {
     Put(kKeyBytes, key);
@@ -148,6 +158,9 @@ class TestServer final : public rc::TicketSource {
 
   Bytes seal_key_ = kServerKey;
   bool reachable_ = true;
+  bool later_ = false;
+  std::array<uint32_t, 3> pending_{};
+  std::vector<uint32_t> abandoned_;
   bool accepted_ = false;
   int logins_ = 0;
   int exchanges_ = 0;
@@ -601,6 +614,50 @@ TEST_F(OnlineServiceClientTest, ReleasingTheClientWhileItsRequestIsPendingCancel
   EXPECT_EQ(server_.exchanges_, 0);
   FreeStrings();
   pt::DestroyDualKeyedTransform(kPair);
+}
+
+TEST_F(OnlineServiceClientTest, AnAnswerThatComesLaterCompletesTheWaitingRequest) {
+  MakeServer();
+  server_.later_ = true;
+  const uint32_t client = rc::GetServiceClient();
+  rc::RegisterServiceClientTables(client);
+  const uint32_t call = NewCall();
+  ASSERT_TRUE(rc::ServiceClientLogin(client, call, Str("player"), Str(kCredential), -1));
+  const uint32_t op = ReadU32(client + kTicketRequest);
+  for (int i = 0; i < 8; ++i)
+    rc::StepTicketRequestOperation(op);
+  EXPECT_EQ(server_.pending_[0], op);
+  EXPECT_EQ(ReadU32(op + kOpState), 2u);  // waiting for the answer, however often stepped
+  EXPECT_EQ(State(call), 1u);
+  server_.Answer(server_.pending_[1], server_.pending_[2]);
+  rc::CompleteTicketExchange(op, true);
+  EXPECT_EQ(ReadU32(op + kOpState), 3u);  // ready to run
+  rc::CompleteTicketExchange(op, false);  // a second completion changes nothing
+  RunTicketRequest(client);
+  EXPECT_EQ(State(call), 2u);
+  EXPECT_TRUE(server_.abandoned_.empty());
+  rc::ReleaseServiceClient();
+  pt::DestroyDualKeyedTransform(kPair);
+  FreeStrings();
+}
+
+TEST_F(OnlineServiceClientTest, ATeardownDuringAPendingExchangeAbandonsItAtTheSource) {
+  MakeServer();
+  server_.later_ = true;
+  const uint32_t client = rc::GetServiceClient();
+  rc::RegisterServiceClientTables(client);
+  const uint32_t call = NewCall();
+  ASSERT_TRUE(rc::ServiceClientLogin(client, call, Str("player"), Str(kCredential), -1));
+  const uint32_t op = ReadU32(client + kTicketRequest);
+  for (int i = 0; i < 8; ++i)
+    rc::StepTicketRequestOperation(op);
+  ASSERT_EQ(server_.pending_[0], op);
+  const uint32_t id = ReadU32(call + 48);
+  rc::ReleaseServiceClient();
+  EXPECT_EQ(server_.abandoned_, std::vector<uint32_t>{op});
+  EXPECT_EQ(se::LookUpPendingCall(table_, id), 0u);
+  pt::DestroyDualKeyedTransform(kPair);
+  FreeStrings();
 }
 
 TEST_F(OnlineServiceClientTest, LoginsAndTeardownsRepeatedLeaveNothingBehind) {

@@ -102,11 +102,14 @@ void SendRequest(uint32_t op) {
   At<Operation>(op).answer_stream = answer;
   At<Operation>(op).step = 4;
   const uint32_t request = At<Operation>(op).request_stream;
-  vdk::guest::StackLocal<foundation::FrameworkResult> result;
-  const bool delivered =
-      source->Exchange(At<vdk::be_u32>(request + 4), At<vdk::be_u32>(answer + 4));
-  foundation::StoreResult(result.address(), delivered ? kSuccess : kTicketRequestNotDelivered);
-  OnOperationCallCompleted(op, result.address());
+  At<Operation>(op).exchanging = 1;
+  const TicketSource::Outcome outcome =
+      source->Exchange(op, At<vdk::be_u32>(request + 4), At<vdk::be_u32>(answer + 4));
+  if (outcome == TicketSource::Outcome::kPending) {
+    core_runtime::AsyncOperationWaitCompletion(op);
+    return;
+  }
+  CompleteTicketExchange(op, outcome == TicketSource::Outcome::kAnswered);
 }
 
 }  // namespace
@@ -148,6 +151,7 @@ uint32_t ConstructTicketRequestOperation(uint32_t op, uint32_t client, uint32_t 
   record.transports[0] = 0;
   record.transports[1] = 0;
   record.closed = 0;
+  record.exchanging = 0;
   record.client = client;
   record.login_call = login_call;
   record.base.callback = ch::kOnTicketRequestFinishedEntry.kAddress;
@@ -157,8 +161,12 @@ uint32_t ConstructTicketRequestOperation(uint32_t op, uint32_t client, uint32_t 
 
 void DestroyTicketRequestOperation(uint32_t op) {
   vdk::guest::Enter<"DestroyTicketRequestOperation">();
-  ch::CloseTicketRequest(op);
   Operation& record = At<Operation>(op);
+  if (record.exchanging != 0) {
+    record.exchanging = 0;
+    if (TicketSource* source = g_source.load(); source != nullptr) source->Abandon(op);
+  }
+  ch::CloseTicketRequest(op);
   FreeStream(Field(op, offsetof(Operation, request_stream)));
   FreeStream(Field(op, offsetof(Operation, answer_stream)));
   if (const uint32_t pending = record.pending; pending != 0) {
@@ -223,6 +231,10 @@ uint32_t StepTicketRequestOperation(uint32_t op) {
       SendRequest(op);
       break;
     case 4:
+      if (record.exchanging != 0) {  // the answer is still to come
+        core_runtime::AsyncOperationWaitCompletion(op);
+        break;
+      }
       ch::FinishTicketRequest(op);
       break;
     default:
@@ -240,6 +252,15 @@ void OnOperationCallCompleted(uint32_t op, uint32_t result) {
   if (record.step >= 5) return;  // already over
   record.step = 4;
   core_runtime::AsyncOperationMarkReady(op);
+}
+
+void CompleteTicketExchange(uint32_t op, bool delivered) {
+  vdk::guest::Enter<"CompleteTicketExchange">();
+  if (At<Operation>(op).exchanging == 0) return;
+  At<Operation>(op).exchanging = 0;
+  vdk::guest::StackLocal<foundation::FrameworkResult> result;
+  foundation::StoreResult(result.address(), delivered ? kSuccess : kTicketRequestNotDelivered);
+  OnOperationCallCompleted(op, result.address());
 }
 
 void OnTicketRequestFinished(uint32_t op, uint32_t context_word) {

@@ -10,8 +10,9 @@
 //   2  3 when the ticket and both prerequisites are there, else 1;
 //   3  the request written (BeginTicketRequestMessage; an authenticator that cannot be sealed
 //      ends it there with 0x80010001, nothing sent) and handed to the exchange, whose answer
-//      completes the call (OnOperationCallCompleted): to 4; an exchange that does not reach the
-//      server ends it with 0x80010004;
+//      completes the call (OnOperationCallCompleted): to 4 at once, or waiting (state 2) until
+//      the source completes a pending exchange; an exchange that does not reach the server ends
+//      it with 0x80010004;
 //   4  the answer checked (FinishTicketRequest: 0x8005000A when refused), the operation finished;
 //   5  and above: nothing.
 // Its completion ends the login call the client gave it: Succeeded with its result (the client
@@ -40,8 +41,8 @@ uint32_t TicketRequestOperationTable();
 // `login_call` (client's, may be 0). Returns `op`.
 uint32_t ConstructTicketRequestOperation(uint32_t op, uint32_t client, uint32_t context,
                                          uint32_t ticket, int32_t timeout_ms, uint32_t login_call);
-// CloseTicketRequest, the streams wiped and freed, the ticket and the context released, the
-// auxiliary object deleted; the base part reset.
+// A pending exchange abandoned at the source, CloseTicketRequest, the streams wiped and freed, the
+// ticket and the context released, the auxiliary object deleted; the base part reset.
 void DestroyTicketRequestOperation(uint32_t op);
 uint32_t DeleteTicketRequestOperation(uint32_t op, uint32_t flags);
 // One step, by the operation's own step (above). Returns 0.
@@ -49,6 +50,10 @@ uint32_t StepTicketRequestOperation(uint32_t op);
 // The call-completion step: `result` (a FrameworkResult) copied as the last call result; a
 // failure also becomes the operation's result; then step 4, ready to run.
 void OnOperationCallCompleted(uint32_t op, uint32_t result);
+// A pending exchange's end (ticket_source.h): the answer is in the buffer it was given (true), or
+// the server was not reached (false: 0x80010004). Nothing for an operation without a pending
+// exchange.
+void CompleteTicketExchange(uint32_t op, bool delivered);
 // The completion callback: the login call (when still in progress) ended with the operation's
 // result, the client marked logged in on success.
 void OnTicketRequestFinished(uint32_t op, uint32_t context_word);

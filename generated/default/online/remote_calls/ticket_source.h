@@ -20,9 +20,15 @@ class TicketSource {
   // the caller's) and the principal's identity word in `identity`; 0 when the login is refused.
   virtual uint32_t Login(const std::string& name, const std::string& credential,
                          uint32_t* identity) = 0;
-  // The ticket request in the pooled buffer `request` handed to the server and its answer
-  // written into the pooled buffer `answer`; false when the server was not reached.
-  virtual bool Exchange(uint32_t request, uint32_t answer) = 0;
+  // The ticket request of `operation` in the pooled buffer `request` handed to the server, its
+  // answer to be written into the pooled buffer `answer`. kAnswered: written now; kPending: the
+  // source writes it later and then calls CompleteTicketExchange(operation, delivered) (the
+  // operation waits until then); kNotDelivered: the server was not reached.
+  enum class Outcome { kAnswered, kPending, kNotDelivered };
+  virtual Outcome Exchange(uint32_t operation, uint32_t request, uint32_t answer) = 0;
+  // The operation of a pending exchange is going (its client was torn down): the source must
+  // neither write its answer nor complete it after this call.
+  virtual void Abandon(uint32_t operation) { (void)operation; }
 };
 
 // The installed source (not owned), or nullptr.
