@@ -46,3 +46,8 @@
 #include "online/remote_calls/request_endpoint.h"
 // Completion of the calls that request operations drive, by their call ids.
 #include "online/remote_calls/request_completion.h"
+// The service client, the glue's entries to it, its ticket request operation and where its login
+// obtains a ticket.
+#include "online/remote_calls/service_client.h"
+#include "online/remote_calls/ticket_request_operation.h"
+#include "online/remote_calls/ticket_source.h"
