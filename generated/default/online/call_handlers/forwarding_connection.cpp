@@ -359,6 +359,16 @@ void SetForwardingNotification(uint32_t connection, uint32_t function, uint32_t 
   Record(connection).notification_context = context;
 }
 
+uint32_t CarryingConnection(uint32_t connection) {
+  constexpr int kMostForwardingHops = 8;
+  for (int hop = 0; hop < kMostForwardingHops && IsForwardingConnection(connection); ++hop) {
+    const uint32_t delegate = Record(connection).delegate;
+    if (delegate == 0) break;
+    connection = delegate;
+  }
+  return connection;
+}
+
 void ReplaceConnectionRegistrationA(uint32_t connection, uint32_t value) {
   vdk::guest::Enter<"ReplaceConnectionRegistrationA">();
   ReplaceRegistration(

@@ -67,6 +67,11 @@ void UnbindFrontConnection(uint32_t connection, uint32_t first, uint32_t second)
 // and the context word.
 void SetForwardingNotification(uint32_t connection, uint32_t function, uint32_t context);
 
+// The connection that carries what is sent on `connection`: a bound forwarding connection's
+// delegate (followed through at most 8 forwarding connections), any other connection itself. The
+// replies to a request come back on it, and its close fails the calls sent on it.
+uint32_t CarryingConnection(uint32_t connection);
+
 // A connection's registrations replaced (old value withdrawn from its owner when non-zero, the new
 // announced when non-zero, the word the new value in every case), and its departure told. A
 // forwarding connection's owner is a transport (the wrapping transport's slots 14 and 15 for A,
