@@ -36,6 +36,7 @@
 #include "online/foundation/objects/ref_counted.h"
 #include "online/foundation/results/framework_result.h"
 #include "online/protocol_types/dual_keyed_transform.h"
+#include "online/serialisation/singleton_tables.h"
 #include "online/strings/framework_string.h"
 #include "online/strings/strings_text_records.h"
 
@@ -371,8 +372,17 @@ uint32_t WrappingTransportTable() {
 
 uint32_t ConstructWrappingTransport(uint32_t transport) {
   vdk::guest::Enter<"ConstructWrappingTransport">();
-  cm::ConstructServiceHostUser(transport, kWrappingTransportKind, 0);
   WrappingTransportRecord& record = Transport(transport);
+  record.base.table = cm::ServiceHostUserTable();
+  record.base.id = kWrappingTransportKind;
+  record.base.second = 0;
+  record.base.value = 0;
+  // The base's reference goes to the slot-1 service object of the running framework; a transport
+  // made where there is none holds none (its flag byte says which), as a transport stream does,
+  // rather than building a service host (and starting the network) from a constructor.
+  const uint32_t host = serialisation::GetSlot1Object();
+  if (host != 0) foundation::RefCountedAddRefCall(host);
+  record.base.flag = host != 0 ? 1 : 0;
   record.base.table = WrappingTransportTable();
   record.inner = 0;
   record.context = 0;
@@ -400,7 +410,8 @@ void DestroyWrappingTransport(uint32_t transport) {
     Transport(transport).endpoint = 0;
     vdk::guest::CallMethod<uint32_t(uint32_t, uint32_t)>(kHolderDeleteSlot, endpoint, 1u);
   }
-  cm::DestroyServiceHostUser(transport, true);
+  cm::DestroyServiceHostUser(transport, Transport(transport).base.flag != 0);
+  Transport(transport).base.flag = 0;
 }
 
 uint32_t DeleteWrappingTransport(uint32_t transport, uint32_t flags) {
