@@ -41,3 +41,13 @@
 // request, the answer check that finishes it) and the entries of its resolved target addresses.
 #include "online/call_handlers/ticket_request_methods.h"
 #include "online/call_handlers/ticket_request_steps.h"
+
+// The transport classes' method entries; forwarding connections, context holders and the
+// wrapping transport with its ticket server endpoint.
+#include "online/call_handlers/transport_methods.h"
+#include "online/call_handlers/forwarding_connection.h"
+#include "online/call_handlers/context_holder.h"
+#include "online/call_handlers/wrapping_transport.h"
+
+// Small classes, deleting forms, operation steps and the framework-wide cells.
+#include "online/call_handlers/small_classes.h"
