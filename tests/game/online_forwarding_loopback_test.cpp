@@ -317,3 +317,33 @@ TEST_F(OnlineForwardingLoopbackTest, TheTicketHandshakeRecordsThePrincipalOnTheS
 }
 
 }  // namespace
+
+namespace {
+
+// A real connection holding registrations gives them back through its stream's release slots when
+// a forwarding connection in front of it unbinds, and when it is torn down with its stream.
+TEST_F(OnlineForwardingLoopbackTest, ARealConnectionHoldingRegistrationsIsUnboundAndTornDown) {
+  In(kServer, [&] {
+    ch::ReplaceConnectionRegistrationB(server_connection_, 0x42);
+    ch::ReplaceConnectionRegistrationA(server_connection_, 0x43);
+    ch::DetachDelegate(server_forwarding_);
+  });
+  EXPECT_EQ(ReadU32(server_connection_ + kRegB), 0u);
+  EXPECT_EQ(ReadU32(server_connection_ + kRegA), 0u);
+  In(kServer, [&] {
+    ch::AttachDelegate(server_forwarding_, server_connection_);
+    ch::ReplaceConnectionRegistrationB(server_connection_, 0x44);
+    ch::ReplaceConnectionRegistrationA(server_connection_, 0x45);
+  });
+  // A call still goes through on the pair; the teardown gives both registrations back.
+  PlantU32(values_, 0);
+  const uint32_t call = Call(kAddOne, [](uint32_t m) { cp::BeginMessage(m, 9); }, {values_});
+  ASSERT_TRUE(Drive([&] { return Ended(call); }));
+  EXPECT_EQ(ReadU32(values_), 10u);
+  In(kServer, [&] { ch::DetachDelegate(server_forwarding_); });
+  In(kServer, [&] {
+    ch::ReplaceConnectionRegistrationB(server_connection_, 0x46);
+  });
+}
+
+}  // namespace
