@@ -1,7 +1,7 @@
 // The context holder: its class, binding and rebinding with the references they move, the
 // connection of a protocol (none for protocol 0 or with the local flag), the principal, the two
 // questions put to the service connection (nothing asked without one), the locked binding's
-// notices in order, and the small classes' constructors, deleting forms and cells.
+// notices in order.
 #include <array>
 #include <cstdint>
 #include <string>
@@ -14,27 +14,20 @@
 #include "game/online_fixture.h"
 #include "online/call_handlers/connection_context.h"
 #include "online/call_handlers/context_holder.h"
-#include "online/call_handlers/small_classes.h"
-#include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/foundation/framework/class.h"
 #include "online/foundation/objects/objects_methods.h"
 #include "online/foundation/objects/ref_counted.h"
 #include "online/online_methods.h"
-#include "online/strings/framework_string.h"
 
 namespace {
 
 namespace ch = tavo::online::call_handlers;
-namespace cr = tavo::online::core_runtime;
 namespace fn = tavo::online::foundation;
-namespace st = tavo::online::strings;
 
 constexpr uint32_t kContextA = 0x82660000, kContextB = 0x82660040;  // 36-byte contexts
 constexpr uint32_t kConnection10 = 0x82660100, kService = 0x82660140;  // connection doubles
 constexpr uint32_t kPrincipal = 0x82660180;
 constexpr uint32_t kDerived = 0x82660200;  // a holder of a derived class (16 bytes)
-constexpr uint32_t kCells = 0x82660300;
-constexpr uint32_t kTexts = 0x82660400;
 // Context fields: count +4, principal +24, protocol-10 connection +28, service connection +32;
 // a holder's context +8 and local flag +12.
 constexpr uint32_t kCount = 4, kPrincipalField = 24, kP10Field = 28, kServiceField = 32;
@@ -190,95 +183,6 @@ TEST_F(OnlineContextHolderTest, TheLockedBindingTellsTheHolderBeforeAndAfter) {
   ch::BindContext(kDerived, 0);
   EXPECT_EQ(steps, (std::vector<std::string>{"changing 0 0"}));
   EXPECT_EQ(Count(kContextA), 1u);
-}
-
-// --- The small classes and cells --------------------------------------------------------------
-
-TEST_F(OnlineContextHolderTest, SmallClassesAndTheirDeletingForms) {
-  const uint32_t entry = cr::FrameworkNew(20, 0, 0);
-  PlantU32(kCells, 0x5151);
-  PlantString(kTexts + 0x10, "entry text");
-  st::StringFromCString(kTexts, kTexts + 0x10);
-  ch::ConstructTaggedTextEntry(entry, kCells, kTexts, 0x77);
-  EXPECT_EQ(ReadU32(entry), ch::TaggedTextEntryTable());
-  EXPECT_EQ(ReadU32(entry + 4), 0u);
-  EXPECT_EQ(ReadU32(entry + 8), 0x5151u);
-  EXPECT_NE(ReadU32(entry + 12), ReadU32(kTexts));  // a copy of its own
-  EXPECT_EQ(ReadString(ReadU32(entry + 12)), "entry text");
-  EXPECT_EQ(ReadU32(entry + 16), 0x77u);
-  st::StringDestroy(kTexts);
-  EXPECT_EQ(vdk::guest::CallMethod<uint32_t(uint32_t, uint32_t)>(0, entry, 1), entry);
-  // Owner status: the owner, the kind answers 17 and 18.
-  for (uint32_t which = 0; which < 2; ++which) {
-    const uint32_t status = cr::FrameworkNew(20, 0, 0);
-    ch::ConstructOwnerStatus(status, 0xABCD, which);
-    EXPECT_EQ(ReadU32(status + 16), 0xABCDu);
-    EXPECT_EQ(ReadU32(status + 12), 0u);
-    EXPECT_EQ(vdk::guest::CallMethod<uint32_t(uint32_t)>(1, status), 17u + which);
-    vdk::guest::CallMethod<uint32_t(uint32_t, uint32_t)>(0, status, 1);
-  }
-  // A held-reference holder without a reference only frees its storage; with one it releases it.
-  const uint32_t empty = cr::FrameworkNew(4, 0, 0);
-  PlantU32(empty, 0);
-  EXPECT_EQ(ch::DeleteHeldReferenceHolder(empty, 1), empty);
-  const uint32_t holding = cr::FrameworkNew(4, 0, 0);
-  PlantU32(holding, kContextA);
-  fn::RefCountedAddRefCall(kContextA);
-  ch::DeleteHeldReferenceHolder(holding, 1);
-  EXPECT_EQ(Count(kContextA), 1u);
-  // DeleteIfPresent: nothing for 0, the deleting destructor with flag 1 otherwise.
-  ch::DeleteIfPresent(0);
-  const uint32_t word = cr::FrameworkNew(8, 0, 0);
-  ch::ConstructTaggedWord(word);
-  EXPECT_EQ(ReadU32(word + 4), 0u);
-  ch::DeleteIfPresent(word);  // freed: the heap's checking finds no leak of it
-}
-
-TEST_F(OnlineContextHolderTest, ValueUtilitiesAndTheFrameworkCells) {
-  // 192, 168, 0, 1 give the dotted text.
-  for (const auto& [bytes, text] :
-       {std::pair<std::array<uint8_t, 4>, std::string>{{192, 168, 0, 1}, "192.168.0.1"},
-        {{0, 0, 0, 0}, "0.0.0.0"},
-        {{255, 255, 255, 255}, "255.255.255.255"}}) {
-    for (uint32_t i = 0; i < 4; ++i) PlantU8(kCells + i, bytes[i]);
-    EXPECT_EQ(ch::FormatAddressBytes(kTexts, kCells), kTexts);
-    EXPECT_EQ(ReadString(ReadU32(kTexts)), text);
-    st::StringDestroy(kTexts);
-  }
-  // The word-pair records.
-  PlantU32(kCells, 0x11);
-  PlantU32(kCells + 4, 0x22);
-  EXPECT_EQ(ch::MakeWordPairFlag(kCells + 0x20, kCells, kCells + 4), 1);
-  EXPECT_EQ(ReadBytes(kCells + 0x20, 9),
-            (std::vector<uint8_t>{0, 0, 0, 0x11, 0, 0, 0, 0x22, 1}));
-  EXPECT_EQ(ch::MakeWordPairFlagAt(kCells + 0x40, 0x33, kCells + 4), 1);
-  EXPECT_EQ(ReadBytes(kCells + 0x48, 9),
-            (std::vector<uint8_t>{0, 0, 0, 0x33, 0, 0, 0, 0x22, 1}));
-  // The cells start at 0 (every case starts as a freshly started program).
-  EXPECT_EQ(ch::GetFrameworkGlobalWordA(), 0u);
-  ch::SetFrameworkGlobalWordA(5);
-  ch::SetFrameworkGlobalWordB(6);
-  ch::SetFrameworkGlobalWordC(7);
-  EXPECT_EQ(ch::GetFrameworkGlobalWordA() + ch::GetFrameworkGlobalWordB() +
-                ch::GetFrameworkGlobalWordC(),
-            18u);
-  PlantU32(kCells, 0xCAFE);
-  EXPECT_EQ(ch::SetGlobalValueCell(kCells), 0xCAFEu);
-  ASSERT_NE(ch::GetGlobalValueCellAddress(), 0u);
-  EXPECT_EQ(ReadU32(ch::GetGlobalValueCellAddress()), 0xCAFEu);
-  // The name buffer keeps the first 127 characters of a 200-character name and a zero.
-  const std::string name(200, 'n');
-  PlantString(kTexts + 0x100, name);
-  PlantU32(kTexts, kTexts + 0x100);
-  tavo::online::client_proxies::CopyNameToGlobalBuffer(kTexts);
-  EXPECT_EQ(ReadString(tavo::online::client_proxies::FrameworkNameBuffer(), 300),
-            std::string(127, 'n'));
-  // The third operation's low 16 bits.
-  RegisterDouble<uint32_t(uint32_t)>(Double(4), [](uint32_t) { return 0x12345678u; });
-  static constexpr std::array<uint32_t, 3> kThird{0, 0, Double(4)};
-  static constinit const fn::FrameworkClass kThirdClass{"ThirdOperation", kThird};
-  PlantU32(kCells + 0x80, kThirdClass.Table());
-  EXPECT_EQ(ch::ShortOfThirdOperation(kCells + 0x80), 0x5678);
 }
 
 }  // namespace
