@@ -287,4 +287,17 @@ TEST_F(OnlineForwardingConnectionTest, TheWrappingTransportDestroysABoundConnect
   EXPECT_EQ(Send(real, Payload({9})), kSuccess);
 }
 
+TEST_F(OnlineForwardingConnectionTest, ABoundConnectionDeletedLeavesNoFrontWordBehind) {
+  const uint32_t real = MakeConnection(8, 2);
+  ch::AttachDelegate(forwarding_, real);
+  ch::DeleteForwardingConnection(forwarding_, 1);
+  forwarding_ = 0;
+  EXPECT_EQ(ReadU32(real + kFront), 0u);
+  // Nothing else of the delegate changed: no registration notice, still established.
+  EXPECT_TRUE(notices_.empty());
+  EXPECT_EQ(ReadU32(real + kState), 2u);
+  ch::UnbindFrontConnection(real, 0, 0);
+  EXPECT_TRUE(notified_.empty());
+}
+
 }  // namespace

@@ -29,8 +29,9 @@ uint32_t ConstructForwardingConnection(uint32_t connection, uint32_t owner, uint
 // A new forwarding connection (FrameworkNew) for `owner` and a copy of `address`; 0 when the
 // allocation fails.
 uint32_t CreateForwardingConnection(uint32_t owner, uint32_t address);
-// The destructor: both registrations withdrawn from the owner, then the addressed-endpoint base's
-// (its address released and destroyed). The delegate is not touched (unbind first).
+// The destructor: a delegate's front word cleared when it still names this connection (nothing
+// else of the delegate is touched: unbind first), both registrations withdrawn from the owner,
+// then the addressed-endpoint base's (its address released and destroyed).
 void DestroyForwardingConnection(uint32_t connection);
 // Slot 0: the destructor, then FrameworkDelete on flags bit 0. Returns the connection.
 uint32_t DeleteForwardingConnection(uint32_t connection, uint32_t flags);
