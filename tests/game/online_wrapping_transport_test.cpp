@@ -425,4 +425,28 @@ TEST_F(OnlineWrappingTransportTest, NoSecretIsLeftInGuestMemoryOnceTheTransportI
   ch::DestroyConnectionContext(kContext);
 }
 
+TEST_F(OnlineWrappingTransportTest, ATicketSealedWithTheSettingsKeyArrayIsAccepted) {
+  ASSERT_TRUE(ch::TicketServerKeyArray(kKeyArray));
+  EXPECT_EQ(ByteArrayContent(kKeyArray), kServerKey);
+  // The client's ticket sealed with it, as a server that hands out tickets does.
+  PlantBytes(kScratch, kTicketKey);
+  const uint32_t value = 0x82653100;
+  cr::ByteArrayFromBytes(value, kScratch, static_cast<uint32_t>(kTicketKey.size()));
+  for (uint32_t i = 0; i < kTicketKey.size(); ++i) PlantU8(kScratch + i, 0);
+  cp::ConstructTicketToSeal(kTicket, kPrincipalId, 0, value);
+  cr::ByteArrayDestroy(value);
+  cp::SealTicket(kTicket, kKeyArray);
+  cr::ByteArrayDestroy(kKeyArray);
+  MakePrincipal();
+  EXPECT_TRUE(Install(Request(11)).first);
+  EXPECT_EQ(ReadU32(connection_ + kRegB), kPrincipalId);
+  cp::DeleteTicket(kTicket, 0);
+  // No key in the setting: false and an empty array.
+  vdk::cvar::Library().net_ticket_server_key.Set("");
+  EXPECT_FALSE(ch::TicketServerKeyArray(kKeyArray));
+  EXPECT_TRUE(ByteArrayContent(kKeyArray).empty());
+  cr::ByteArrayDestroy(kKeyArray);
+  ch::DestroyConnectionContext(kContext);
+}
+
 }  // namespace

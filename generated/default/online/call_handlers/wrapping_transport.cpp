@@ -278,22 +278,26 @@ bool InstallSlot(uint32_t transport, uint32_t request, uint32_t answer, uint32_t
 }
 VDK_GUEST_FUNCTION(kInstallEntry, InstallSlot);
 
-// The key pair keyed from the setting; an absent or malformed setting leaves it unkeyed (a
-// malformed one is logged, never its text).
-void KeyFromSetting(uint32_t endpoint) {
+// The setting's key bytes into `key` (their count in `count`); false for an absent or malformed
+// setting (a malformed one is logged, never its text). The setting's text copy is wiped.
+bool KeyOfSetting(std::array<uint8_t, kLongestServerKey>& key, uint32_t& count) {
   std::string text = vdk::cvar::Library().net_ticket_server_key.Get();
-  std::array<uint8_t, kLongestServerKey> key{};
-  uint32_t count = 0;
   const bool parsed =
       ParseTicketServerKey(text.data(), static_cast<uint32_t>(text.size()), key.data(), &count);
   const bool given = !text.empty();
   WipeHost(text.data(), text.size());
-  if (parsed) {
-    SetTicketServerKey(endpoint, key.data(), count);
-  } else if (given) {
+  if (!parsed && given) {
     VDK_LOG_WARN(foundation::OnlineLog(),
                  "net_ticket_server_key is not 16 to 128 hexadecimal digits; tickets are refused");
   }
+  return parsed;
+}
+
+// The key pair keyed from the setting; an absent or malformed setting leaves it unkeyed.
+void KeyFromSetting(uint32_t endpoint) {
+  std::array<uint8_t, kLongestServerKey> key{};
+  uint32_t count = 0;
+  if (KeyOfSetting(key, count)) SetTicketServerKey(endpoint, key.data(), count);
   WipeHost(key.data(), key.size());
 }
 
@@ -346,6 +350,19 @@ bool SetTicketServerKey(uint32_t endpoint, const uint8_t* key, uint32_t count) {
   core_runtime::ByteArrayDestroy(array.address());
   if (taken) Endpoint(endpoint).keyed = 1;
   return taken;
+}
+
+bool TicketServerKeyArray(uint32_t array) {
+  vdk::guest::Enter<"TicketServerKeyArray">();
+  std::array<uint8_t, kLongestServerKey> key{};
+  uint32_t count = 0;
+  const bool parsed = KeyOfSetting(key, count);
+  StackLocal<std::array<uint8_t, kLongestServerKey>> bytes;
+  for (uint32_t i = 0; i < count; ++i) (*bytes)[i] = key[i];
+  WipeHost(key.data(), key.size());
+  core_runtime::ByteArrayFromBytes(array, bytes.address(), parsed ? count : 0);
+  vdk::crt::Memset(bytes.address(), 0, kLongestServerKey);
+  return parsed;
 }
 
 bool ParseTicketServerKey(const char* text, uint32_t length, uint8_t* out, uint32_t* count) {

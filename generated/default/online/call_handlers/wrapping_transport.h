@@ -37,6 +37,10 @@ uint32_t DeleteTicketServerEndpoint(uint32_t endpoint, uint32_t flags);
 // The key pair keyed with the `count` bytes at host `key` (8 to 64): true when it took them; any
 // other length leaves it as it was. The endpoint's keyed flag follows.
 bool SetTicketServerKey(uint32_t endpoint, const uint8_t* key, uint32_t count);
+// The server key of the setting as a byte array made at `array` (count 1; the caller destroys it,
+// which wipes it): what a server that hands out tickets seals them with (SealTicket). False, an
+// empty array made, when the setting holds no well-formed key.
+bool TicketServerKeyArray(uint32_t array);
 // The bytes of a server key setting's text (16 to 128 hexadecimal digits, either case), empty
 // for any other text.
 bool ParseTicketServerKey(const char* text, uint32_t length, uint8_t* out, uint32_t* count);
