@@ -72,7 +72,8 @@ constinit const fn::FrameworkClass kProxyClass{"ForwardingTestProxy", kProxySlot
 constexpr uint16_t kProtocol = 310;
 // Method 1: (a) -> (a + 1). Method 2: a ticket request's bytes (u32 count, the bytes) -> whether
 // the serving side's transport took it (u32), the answer's bytes (u32 count, the bytes).
-constexpr uint32_t kAddOne = 1, kTicketRequest = 2;
+// Method 3 is served and never answered.
+constexpr uint32_t kAddOne = 1, kTicketRequest = 2, kNeverAnswered = 3;
 constexpr uint32_t kLongestCarried = 4096;
 
 // The ticket's principal and the client's identity words.
@@ -105,6 +106,7 @@ class OnlineForwardingLoopbackTest : public OnlineLoopbackPairTest {
         [this](uint32_t, uint32_t request, uint32_t body, uint32_t flag, uint32_t connection) {
           served_on_.push_back(connection);
           const uint32_t method = cp::ReadMethodId(request) & 0xFFFF;
+          if (method == kNeverAnswered) return;
           cp::BeginMessage(body, cp::ReplyNumber(method));
           if (method == kAddOne) {
             cp::BeginMessage(body, cp::ReadMethodId(request) + 1);
@@ -267,7 +269,15 @@ TEST_F(OnlineForwardingLoopbackTest, CallsAndDataGoBothWaysThroughForwardingConn
 
 TEST_F(OnlineForwardingLoopbackTest, TheDelegateClosedByItsPeerUnbindsTheForwardingConnection) {
   In(kClient, [&] { ch::SetForwardingNotification(client_forwarding_, Double(kNotify), 0x44); });
+  // A call pending through the forwarding connection when its delegate closes fails with it.
+  const uint32_t pending = Call(kNeverAnswered, [](uint32_t m) { cp::BeginMessage(m, 5); }, {});
+  ASSERT_TRUE(sent_);
+  ASSERT_TRUE(Drive([&] { return served_on_.size() == 1; }));
+  EXPECT_EQ(State(pending), kInProgress);
   EXPECT_EQ(DisconnectServerEnd(), 0x00010001u);
+  ASSERT_TRUE(Drive([&] { return Ended(pending); }));
+  EXPECT_EQ(State(pending), kFailed);
+  EXPECT_EQ(ReadU32(pending + kCallCode), 0x80010004u);
   ASSERT_TRUE(Drive([&] { return ch::GetDelegate(client_forwarding_) == 0; }));
   ASSERT_EQ(notified_.size(), 1u);
   EXPECT_EQ(notified_[0], (std::array<uint32_t, 4>{client_forwarding_, 0, 0,
