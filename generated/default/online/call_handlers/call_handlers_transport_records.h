@@ -81,7 +81,7 @@ VDK_RECORD_OFFSET(ForwardingConnectionRecord, registration_b, 96);
 VDK_RECORD_OFFSET(ForwardingConnectionRecord, delegate, 104);
 VDK_RECORD_OFFSET(ForwardingConnectionRecord, notification, 108);
 VDK_RECORD_OFFSET(ForwardingConnectionRecord, notification_context, 112);
-// The base part is the transport connection's, field for field.
+// The base fields are the transport connection's, one for one.
 static_assert(offsetof(ForwardingConnectionRecord, owner) ==
               offsetof(connection_manager::TransportConnection, stream));
 static_assert(offsetof(ForwardingConnectionRecord, address) ==
@@ -98,7 +98,8 @@ static_assert(offsetof(ForwardingConnectionRecord, further) ==
               offsetof(connection_manager::TransportConnection, users));
 
 // WrappingTransport: a transport over an inner one, after the service-host user base (kind 3,
-// base word 0, value 0, flag 0; the base holds a reference to the slot-1 service object):
+// base word 0, value 0; the flag byte 1 when the base holds a reference to the slot-1 service
+// object of its instance, which it takes when there is one):
 //  - inner: the transport the forwarded operations go to (not owned); 0 until set;
 //  - endpoint: the ticket server endpoint (TicketServerEndpointRecord), owned;
 //  - second_holder: a second context holder, owned;
