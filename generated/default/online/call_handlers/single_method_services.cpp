@@ -26,7 +26,7 @@ constexpr uint32_t kServedMethod = 1;
 
 void RecordOutcome(uint32_t service, uint32_t code) {
   StackLocal<foundation::FrameworkResult> result;
-  foundation::MakeResult(result.address(), code);
+  foundation::StoreResult(result.address(), code);
   client_proxies::RecordDispatchError(service, result.address());
 }
 
