@@ -74,6 +74,9 @@ inline constexpr ServiceFacadeEntry<25, void(uint32_t)> kOnFallbackCallEndedEntr
 // --- Table-only bases --------------------------------------------------------------------------
 
 inline constexpr ServiceFacadeEntry<26, DeleteSignature> kDeleteEmptyInterfaceCEntry;
-// Entries 27 to 47 are free for these topics.
+
+// The fallback call operation's own FinishWithResult (slot 10): the operation finished.
+inline constexpr ServiceFacadeEntry<27, void(uint32_t, uint32_t)> kFinishFallbackCallEntry;
+// Entries 28 to 47 are free for these topics.
 
 }  // namespace tavo::online::call_handlers
