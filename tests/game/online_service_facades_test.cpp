@@ -11,23 +11,17 @@
 
 #include <vdk/guest/method.h>
 
-#include "game/online_protocol_host_fixture.h"
+#include "game/online_proxy_calls_fixture.h"
 #include "game/online_wire_bytes.h"
 #include "online/call_handlers/call_handlers_methods.h"
 #include "online/call_handlers/class_type_identity.h"
 #include "online/call_handlers/peer_service_endpoints.h"
 #include "online/call_handlers/service_facade_methods.h"
 #include "online/call_handlers/service_facades.h"
-#include "online/client_proxies/client_call.h"
 #include "online/client_proxies/client_call_sending.h"
 #include "online/client_proxies/protocol_endpoints.h"
-#include "online/client_proxies/request_serving.h"
 #include "online/client_proxies/service_proxies.h"
-#include "online/foundation/objects/holder_attachments.h"
 #include "online/protocol_types/event_list_fields.h"
-#include "online/protocol_types/field_codecs.h"
-#include "online/serialisation/call_message.h"
-#include "online/serialisation/message_stream.h"
 #include "online/strings/framework_string.h"
 
 namespace {
@@ -36,7 +30,6 @@ namespace on = tavo::online;
 namespace ch = tavo::online::call_handlers;
 namespace cp = tavo::online::client_proxies;
 namespace pt = tavo::online::protocol_types;
-namespace ser = tavo::online::serialisation;
 using Bytes = std::vector<uint8_t>;
 
 using online_wire::Concat;
@@ -44,7 +37,6 @@ using online_wire::Le32;
 using online_wire::StringFieldBytes;
 
 constexpr uint32_t kPlaces = 0x82A20000;
-constexpr uint32_t kMessage = 0x82A21000;
 constexpr uint32_t kClientTables = 0x82A22000;
 
 // Offsets of the facades (literal): the two-protocol facade's clients at +4 and +64, the
@@ -59,16 +51,11 @@ constexpr uint32_t Double(uint32_t n) {
   return ch::kServiceFacadeMethods.Address(ch::kFirstServiceFacadeTestEntry + n);
 }
 
-class OnlineServiceFacadesTest : public OnlineProtocolHostTest {
+class OnlineServiceFacadesTest : public OnlineProxyCallsTest {
  protected:
   void SetUp() override {
-    OnlineProtocolHostTest::SetUp();
-    connection_ = NewConnection(0x51, 0x52);
+    OnlineProxyCallsTest::SetUp();
     for (uint32_t i = 0; i < 64; ++i) PlantU32(kPlaces + 4 * i, 0);
-  }
-  void TearDown() override {
-    for (const uint32_t call : calls_) cp::DeleteClientCall(call, 1);
-    OnlineProtocolHostTest::TearDown();
   }
 
   uint32_t TwoProtocolFacade() {
@@ -84,41 +71,6 @@ class OnlineServiceFacadesTest : public OnlineProtocolHostTest {
     cp::SetBoundCall(facade + kFacadeFirstClient, connection_);
     return facade;
   }
-  uint32_t NewCall() {
-    const uint32_t call = Allocate(96);
-    cp::ConstructClientCall(call, 0);
-    calls_.push_back(call);
-    return call;
-  }
-  uint32_t CallIdOf(uint32_t call) const { return ReadU32(call + 48); }
-  // The out-parameters registered on the call.
-  std::vector<uint32_t> OutParameters(uint32_t call) const {
-    std::vector<uint32_t> outs;
-    for (uint32_t at = ReadU32(call + 72); at != 0 && at < ReadU32(call + 76); at += 4)
-      outs.push_back(ReadU32(at));
-    return outs;
-  }
-  Bytes LastSent() const {
-    if (sent_.empty()) return {};
-    return Bytes(sent_.back().bytes.begin() + 4, sent_.back().bytes.end());
-  }
-  static Bytes Request(uint8_t id, uint32_t call_id, uint32_t method, const Bytes& inputs) {
-    return Concat({{uint8_t(0x80 | id)}, Le32(call_id), Le32(method), inputs});
-  }
-  // The reply of `call` (status 1, its id, then `body`) through the client's reply path. The
-  // bytes of `body` left unread.
-  uint32_t Answer(uint32_t client, uint32_t call, const Bytes& body) {
-    ser::CallMessageInit(kMessage);
-    EXPECT_TRUE(ser::StreamWriteHostBytes(kMessage, Concat({{1}, Le32(CallIdOf(call)), body})));
-    cp::HandleProxyReply(client, kMessage, connection_);
-    const uint32_t left = 9 + static_cast<uint32_t>(body.size()) - pt::GetStreamPosition(kMessage);
-    on::foundation::DetachAndReleaseHeld(kMessage);
-    return left;
-  }
-  uint32_t StateOf(uint32_t call) const { return ReadU32(call + 12); }
-
-  uint32_t connection_ = 0;
-  std::vector<uint32_t> calls_;
 };
 
 TEST_F(OnlineServiceFacadesTest, TheTwoProtocolFacadeEmbedsItsClientsAndListsItsMethods) {
