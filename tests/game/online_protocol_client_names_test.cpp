@@ -18,6 +18,7 @@
 #include "online/client_proxies/protocol_client_names.h"
 #include "online/client_proxies/protocol_endpoints.h"
 #include "online/client_proxies/server_protocol.h"
+#include "online/client_proxies/small_protocol_methods.h"
 #include "online/connection_manager/address_lists.h"
 #include "online/protocol_types/event_list_fields.h"
 #include "online/serialisation/call_message.h"
@@ -184,6 +185,23 @@ TEST_F(OnlineProtocolClientNamesTest, Protocol19RepliesDropABoolEmptyTheListAndS
     EXPECT_EQ(pt::StringListCount(list), c.count);
   }
   pt::DestroyStringList(list);
+}
+
+TEST_F(OnlineProtocolClientNamesTest, Protocol10Method1WithAnEmptyBlockAnswersTheCountZeroAndNoBytes) {
+  const uint32_t op1 = cp::kSmallProtocolMethods.Address(cp::kFirstSmallProtocolTestEntry + 1);
+  std::vector<std::string> names;
+  RegisterDouble<void(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t)>(
+      op1, [&](uint32_t result, uint32_t, uint32_t name, uint32_t, uint32_t, uint32_t, uint32_t) {
+        names.push_back(ReadString(ReadU32(name)));
+        PlantU32(result, 0x80010004);  // the method's own failure travels as its code
+      });
+  ServeWith(10, cp::kDispatchNamedBufferCallEntry.kAddress, {op1});
+  const Bytes reply = Served(10, 1, StringFieldBytes("nm"));
+  // 0x8001, the code, the value 0, the block's count 0, then at once the record's first address.
+  const Bytes head = ServedReply(10, Concat({Le32(0x8001), Le32(0x80010004), Le32(0), Le32(0)}));
+  ASSERT_GT(reply.size(), head.size());
+  EXPECT_EQ(Bytes(reply.begin(), reply.begin() + static_cast<long>(head.size())), head);
+  EXPECT_EQ(names, (std::vector<std::string>{"nm"}));
 }
 
 TEST_F(OnlineProtocolClientNamesTest, TheServerProtocolFactoryBuildsOneForItsOwner) {

@@ -9,33 +9,22 @@
 
 #include <gtest/gtest.h>
 
-#include "game/online_protocol_host_fixture.h"
+#include "game/online_proxy_calls_fixture.h"
 #include "game/online_wire_bytes.h"
 #include "online/call_handlers/service_facade_methods.h"
 #include "online/call_handlers/single_method_services.h"
-#include "online/client_proxies/incoming_call_scope.h"
-#include "online/client_proxies/request_serving.h"
 #include "online/client_proxies/small_protocol_methods.h"
-#include "online/foundation/objects/holder_attachments.h"
-#include "online/foundation/objects/ref_counted.h"
-#include "online/serialisation/call_message.h"
-#include "online/serialisation/message_stream.h"
 
 namespace {
 
 namespace on = tavo::online;
 namespace ch = tavo::online::call_handlers;
 namespace cp = tavo::online::client_proxies;
-namespace ser = tavo::online::serialisation;
-using Bytes = std::vector<uint8_t>;
 
 using online_wire::Concat;
 using online_wire::Le32;
 using online_wire::StringFieldBytes;
 
-constexpr uint32_t kMessage = 0x82A00000;
-constexpr uint32_t kRecord = 0x82A00100;  // the incoming call (outcome code at +20)
-constexpr uint32_t kCallId = 0x0A0B0C0D;
 constexpr uint16_t kServiceId = 45;
 
 // The service operations: doubles of the facades' test run.
@@ -53,23 +42,9 @@ struct Seen {
   bool operator==(const Seen&) const = default;
 };
 
-class OnlineSingleMethodServicesTest : public OnlineProtocolHostTest {
+class OnlineSingleMethodServicesTest : public OnlineProxyCallsTest {
  protected:
-  void SetUp() override {
-    OnlineProtocolHostTest::SetUp();
-    cp::ConstructIncomingCallRecord(kRecord);
-    connection_ = NewConnection(0x31, 0x32);
-  }
-
-  // A serving endpoint with `dispatcher` in slot 22 and the doubles in slots 23 and 24.
-  void Serve(uint32_t dispatcher) {
-    const uint32_t endpoint = NewEndpoint(kServiceId, 0, 1);
-    const uint32_t table = ReadU32(endpoint);
-    PlantU32(table + 4 * 22, dispatcher);
-    PlantU32(table + 4 * 23, Op(1));
-    PlantU32(table + 4 * 24, Op(2));
-    ASSERT_TRUE(cp::AddHostEndpoint(host_, endpoint));
-  }
+  void Serve(uint32_t dispatcher) { ServeWith(kServiceId, dispatcher, {Op(1), Op(2)}); }
   // The record as the service sees it (the posted record: words at +4..+16, text at +20, the
   // last word at +24).
   Seen Read(uint32_t record) const {
@@ -92,32 +67,13 @@ class OnlineSingleMethodServicesTest : public OnlineProtocolHostTest {
     RegisterDouble<void(uint32_t, uint32_t)>(
         Op(1), [this](uint32_t, uint32_t record) { seen_.push_back(Read(record)); });
   }
-  // The bytes sent back for a request of method word `method` with `inputs`, after the length
-  // header; none when nothing was sent.
-  Bytes Call(uint32_t method, const Bytes& inputs) {
-    ser::CallMessageInit(kMessage);
-    EXPECT_TRUE(ser::StreamWriteHostBytes(
-        kMessage, Concat({{uint8_t(0x80 | kServiceId)}, Le32(kCallId), Le32(method), inputs})));
-    const uint32_t buffer = ser::FinishMessage(kMessage);
-    on::foundation::RefCountedAddRefCall(buffer);
-    on::foundation::DetachAndReleaseHeld(kMessage);
-    sent_.clear();
-    cp::RouteReceivedMessage(host_, kRecord, connection_, buffer);
-    on::foundation::RefCountedReleaseCall(buffer);
-    if (sent_.empty()) return {};
-    EXPECT_EQ(sent_.size(), 1u);
-    return Bytes(sent_[0].bytes.begin() + 4, sent_[0].bytes.end());
-  }
-  static Bytes Served() { return Concat({{uint8_t(kServiceId), 0x01}, Le32(kCallId), Le32(0x8001)}); }
-  static Bytes Failed(uint32_t code) {
-    return Concat({{uint8_t(kServiceId), 0x00}, Le32(code), Le32(kCallId)});
-  }
+  Bytes Call(uint32_t method, const Bytes& inputs) { return Served(kServiceId, method, inputs); }
+  static Bytes ServedBare() { return ServedReply(kServiceId, Le32(0x8001)); }
+  static Bytes Failed(uint32_t code) { return FailedReply(kServiceId, code); }
   static Bytes RecordBytes(const Bytes& text) {
     return Concat({Le32(11), Le32(12), Le32(13), Le32(14), text, Le32(15)});
   }
-  uint32_t Outcome() const { return ReadU32(kRecord + 20); }
 
-  uint32_t connection_ = 0;
   std::vector<Seen> seen_;
 };
 
@@ -138,11 +94,11 @@ TEST_F(OnlineSingleMethodServicesTest, TheFirstServiceHandsTheCallerValuesAndThe
   for (const Case& c : cases) {
     SCOPED_TRACE(c.word);
     seen_.clear();
-    EXPECT_EQ(Call(c.word, RecordBytes(c.text)), Served());
+    EXPECT_EQ(Call(c.word, RecordBytes(c.text)), ServedBare());
     EXPECT_EQ(Outcome(), 0x00010001u);
     ASSERT_EQ(seen_.size(), 1u);
-    EXPECT_EQ(seen_[0].first_caller, 0x31u);
-    EXPECT_EQ(seen_[0].second_caller, 0x32u);
+    EXPECT_EQ(seen_[0].first_caller, 0x51u);
+    EXPECT_EQ(seen_[0].second_caller, 0x52u);
     EXPECT_EQ(seen_[0].words, (std::vector<uint32_t>{11, 12, 13, 14, 15}));
     if (c.seen.empty()) {
       EXPECT_TRUE(seen_[0].text.empty() || seen_[0].text == "<none>");
@@ -179,15 +135,15 @@ TEST_F(OnlineSingleMethodServicesTest, AFirstServiceRecordThatDoesNotReadWholeIs
   EXPECT_EQ(Call(1, Concat({Le32(1), Le32(2), Le32(3), Le32(4), {0xFF, 0xFF, 'a'}})),
             Failed(0x80010001));
   EXPECT_TRUE(seen_.empty());
-  EXPECT_EQ(Call(1, whole), Served());
+  EXPECT_EQ(Call(1, whole), ServedBare());
   EXPECT_EQ(seen_.size(), 1u);
 }
 
 TEST_F(OnlineSingleMethodServicesTest, TheSecondServiceHandsTheRecordToTheOperationAfterItsDispatcher) {
   Serve(cp::kDispatchRecordPostCallEntry.kAddress);
   RecordSecondService();
-  EXPECT_EQ(Call(0x00010001, RecordBytes(StringFieldBytes("second"))), Served());
-  EXPECT_EQ(Call(1, RecordBytes({0x01, 0x00, 0x00})), Served());
+  EXPECT_EQ(Call(0x00010001, RecordBytes(StringFieldBytes("second"))), ServedBare());
+  EXPECT_EQ(Call(1, RecordBytes({0x01, 0x00, 0x00})), ServedBare());
   ASSERT_EQ(seen_.size(), 2u);
   EXPECT_EQ(seen_[0].words, (std::vector<uint32_t>{11, 12, 13, 14, 15}));
   EXPECT_EQ(seen_[0].text, "second");
