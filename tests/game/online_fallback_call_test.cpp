@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <vdk/guest/method.h>
+#include <vdkruntime/heap/guest_heap.h>
+#include <vdkruntime/heap/process_heap.h>
 
 #include "game/online_calls_fixture.h"
 #include "game/online_driven_clock.h"
@@ -370,6 +372,35 @@ TEST_F(OnlineFallbackCallTest, TheFirstStepStoresTheTimeLeftOrReportsAPassedDead
   End(set + kOpPrimaryCall, 0x00010001);
   Step(set);
   Delete(set);
+}
+
+TEST_F(OnlineFallbackCallTest, AWholeRunWithItsSecondAttemptLeavesNoBlockBehind) {
+  auto live = [] { return vdk::heap::ProcessHeap()->Stats().live_blocks; };
+  auto run = [this] {
+    const uint32_t op = NewOperation();
+    InstallSender(op);
+    Step(op);
+    End(op + kOpPrimaryCall, kTrigger);
+    Step(op);
+    Step(op);
+    End(op + kOpFallbackCall, 0x00010001);
+    Step(op);
+    Step(op);
+    End(op + kOpPrimaryCall, kTrigger);
+    Step(op);
+    Delete(op);
+  };
+  run();  // the classes' tables and the pending-call table's storage are made once
+  requests_.clear();
+  asked_.clear();
+  const uint32_t before = live();
+  for (int round = 0; round < 3; ++round) run();
+  EXPECT_EQ(live(), before);
+  const uint32_t held = NewOperation();  // the count does see the operation's blocks
+  EXPECT_GT(live(), before);
+  Delete(held);
+  EXPECT_EQ(asked_.size(), 3u);
+  EXPECT_EQ(requests_.size(), 6u);
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <vdk/guest/method.h>
+#include <vdkruntime/heap/guest_heap.h>
+#include <vdkruntime/heap/process_heap.h>
 
 #include "game/online_proxy_calls_fixture.h"
 #include "game/online_wire_bytes.h"
@@ -247,6 +249,27 @@ TEST_F(OnlineServiceFacadesTest, ThePeerServiceEndpointsHaveTheirClassesAndTheSe
   EXPECT_EQ(vdk::guest::CallMethod<uint32_t(uint32_t, uint32_t)>(0, first, 0u), first);
   on::core_runtime::FrameworkRelease(first, on::core_runtime::AllocationCategory::kObject);
   EXPECT_EQ(vdk::guest::CallMethod<uint32_t(uint32_t, uint32_t)>(0, second, 1u), second);
+}
+
+TEST_F(OnlineServiceFacadesTest, ConstructionAndDeletionLeaveNoBlockBehind) {
+  auto live = [] { return vdk::heap::ProcessHeap()->Stats().live_blocks; };
+  // Once first: the classes' tables are built on first use and stay.
+  ch::DeleteTwoProtocolFacade(TwoProtocolFacade(), 1);
+  ch::DeleteProtocol11Facade(Protocol11Facade(), 1);
+  const uint32_t p1 = Allocate(68);
+  ch::DeletePeerServiceEndpoint(ch::ConstructPeerServiceEndpoint(p1), 1);
+  const uint32_t p2 = Allocate(72);
+  ch::DeletePeerServiceEndpointB(ch::ConstructPeerServiceEndpointB(p2), 1);
+  const uint32_t before = live();
+  for (int round = 0; round < 3; ++round) {
+    ch::DeleteTwoProtocolFacade(TwoProtocolFacade(), 1);
+    ch::DeleteProtocol11Facade(Protocol11Facade(), 1);
+    const uint32_t a = Allocate(68);
+    ch::DeletePeerServiceEndpoint(ch::ConstructPeerServiceEndpoint(a), 1);
+    const uint32_t b = Allocate(72);
+    ch::DeletePeerServiceEndpointB(ch::ConstructPeerServiceEndpointB(b), 1);
+  }
+  EXPECT_EQ(live(), before);
 }
 
 }  // namespace

@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <vdkruntime/heap/guest_heap.h>
+#include <vdkruntime/heap/process_heap.h>
+
 #include "game/online_proxy_calls_fixture.h"
 #include "game/online_wire_bytes.h"
 #include "online/call_handlers/service_facade_methods.h"
@@ -165,6 +168,22 @@ TEST_F(OnlineSingleMethodServicesTest, TheRecordConstructsEmptyAndItsBaseLeavesT
   ch::ConstructSingleCallRecord(record);
   for (const uint32_t offset : {4u, 8u, 12u, 16u, 24u}) EXPECT_EQ(ReadU32(record + offset), 0u);
   EXPECT_EQ(ch::DeleteSingleCallRecord(record, 1), record);  // freed: the checking heap sees it
+}
+
+TEST_F(OnlineSingleMethodServicesTest, ServedAndRefusedRequestsLeaveNoBlockBehind) {
+  Serve(ch::kDispatchSingleMethodCallEntry.kAddress);
+  RecordFirstService();
+  auto live = [] { return vdk::heap::ProcessHeap()->Stats().live_blocks; };
+  const Bytes whole = RecordBytes(StringFieldBytes("abcdef"));
+  auto round = [&] {
+    EXPECT_EQ(Call(1, whole), ServedBare());
+    EXPECT_EQ(Call(1, Bytes(whole.begin(), whole.end() - 2)), Failed(0x80010001));
+    EXPECT_TRUE(Call(2, whole).empty());
+  };
+  round();
+  const uint32_t before = live();
+  for (int i = 0; i < 3; ++i) round();
+  EXPECT_EQ(live(), before);
 }
 
 }  // namespace
