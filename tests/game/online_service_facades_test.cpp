@@ -23,6 +23,7 @@
 #include "online/client_proxies/client_call_sending.h"
 #include "online/client_proxies/protocol_endpoints.h"
 #include "online/client_proxies/service_proxies.h"
+#include "online/connections/call_context.h"
 #include "online/protocol_types/event_list_fields.h"
 #include "online/strings/framework_string.h"
 
@@ -130,6 +131,21 @@ TEST_F(OnlineServiceFacadesTest, EachProtocol18MethodSendsItsNumberAndRegistersT
     EXPECT_EQ(Answer(facade + kFacadeFirstClient, plain, Concat({Le32(0x8000 | c.method), {0x01}})), 0u);
     EXPECT_EQ(StateOf(plain), 2u);
   }
+  ch::DeleteTwoProtocolFacade(facade, 1);
+}
+
+TEST_F(OnlineServiceFacadesTest, AFailedCallWithAResultCellClearsTheCell) {
+  const uint32_t facade = TwoProtocolFacade();
+  const uint32_t cell = kPlaces + 0x20;
+  PlantU8(cell, 1);
+  const uint32_t call = NewCall();
+  ASSERT_TRUE(ch::CallP18M3WithResult(facade, call, cell));
+  PlantU32(kPlaces + 0x30, 0x80010004);
+  PlantU32(kPlaces + 0x34, 0);
+  PlantU32(kPlaces + 0x38, 27);
+  on::connections::MarkCallFailed(call, kPlaces + 0x30);
+  EXPECT_EQ(StateOf(call), 3u);
+  EXPECT_EQ(ReadU8(cell), 0u);
   ch::DeleteTwoProtocolFacade(facade, 1);
 }
 
