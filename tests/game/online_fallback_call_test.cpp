@@ -158,6 +158,17 @@ class OnlineFallbackCallTest : public OnlineCallsTest {
     else
       on::connections::MarkCallFailed(call, kEndResult);
   }
+  // An operation with a sender whose primary call failed with the trigger and whose second
+  // attempt has started (the operation waiting for the fallback call).
+  uint32_t FallbackStarted() {
+    const uint32_t op = NewOperation();
+    InstallSender(op);
+    Step(op);
+    End(op + kOpPrimaryCall, kTrigger);
+    Step(op);  // schedules the fallback
+    Step(op);  // starts it
+    return op;
+  }
   void Delete(uint32_t op) {
     EXPECT_EQ(ReadU32(op + 4), 1u);  // no delegate left holding the operation
     EXPECT_EQ(ch::DeleteFallbackCallOperation(op, 1), op);
@@ -279,12 +290,7 @@ TEST_F(OnlineFallbackCallTest, TheTriggerCodeSchedulesOneSecondAttemptAndARefuse
 }
 
 TEST_F(OnlineFallbackCallTest, AfterASuccessfulFallbackTheRepeatedTriggerIsReported) {
-  const uint32_t op = NewOperation();
-  InstallSender(op);
-  Step(op);
-  End(op + kOpPrimaryCall, kTrigger);
-  Step(op);  // schedules the fallback
-  Step(op);  // starts it
+  const uint32_t op = FallbackStarted();
   ASSERT_EQ(asked_.size(), 1u);
   EXPECT_EQ(State(op), 2u);
   End(op + kOpFallbackCall, 0x00010001);
@@ -301,12 +307,7 @@ TEST_F(OnlineFallbackCallTest, AfterASuccessfulFallbackTheRepeatedTriggerIsRepor
 }
 
 TEST_F(OnlineFallbackCallTest, AFailedFallbackCallReportsItsOwnResult) {
-  const uint32_t op = NewOperation();
-  InstallSender(op);
-  Step(op);
-  End(op + kOpPrimaryCall, kTrigger);
-  Step(op);
-  Step(op);
+  const uint32_t op = FallbackStarted();
   End(op + kOpFallbackCall, 0x80010004);
   Step(op);
   EXPECT_EQ(reported_, (std::vector<Reported>{{0x80010004, 5, 9}}));
@@ -377,12 +378,7 @@ TEST_F(OnlineFallbackCallTest, TheFirstStepStoresTheTimeLeftOrReportsAPassedDead
 TEST_F(OnlineFallbackCallTest, AWholeRunWithItsSecondAttemptLeavesNoBlockBehind) {
   auto live = [] { return vdk::heap::ProcessHeap()->Stats().live_blocks; };
   auto run = [this] {
-    const uint32_t op = NewOperation();
-    InstallSender(op);
-    Step(op);
-    End(op + kOpPrimaryCall, kTrigger);
-    Step(op);
-    Step(op);
+    const uint32_t op = FallbackStarted();
     End(op + kOpFallbackCall, 0x00010001);
     Step(op);
     Step(op);
