@@ -11,6 +11,8 @@
 #include "game/online_fixture.h"
 #include "online/call_handlers/service_facade_methods.h"
 #include "online/call_handlers/small_methods.h"
+#include "online/connection_manager/address_parameters.h"
+#include "online/connection_manager/endpoint_address.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/strings/framework_string.h"
 
@@ -74,6 +76,21 @@ TEST_F(OnlineSmallMethodsTest, TheComparisonsAreUnsignedAndTakeANullTextAsEmpty)
   EXPECT_FALSE(ch::TextEqualsCharacters(kValues + 16, kChars));
   on::strings::StringDestroy(kValues + 20);
   on::strings::StringDestroy(kValues + 24);
+}
+
+TEST_F(OnlineSmallMethodsTest, TheAddressFlagIsBitOneOfTheFlagsParameter) {
+  const uint32_t address = kValues + 0x40;
+  on::connection_manager::ConstructEndpointAddress(address);
+  EXPECT_FALSE(ch::AddressFlag(address));  // no flags parameter
+  for (const uint32_t flags : {2u, 3u, 0xFFFFFFFFu}) {
+    on::connection_manager::SetAddressFlags(address, flags);
+    EXPECT_TRUE(ch::AddressFlag(address)) << flags;
+  }
+  for (const uint32_t flags : {0u, 1u, 4u, 0xFFFFFFFDu}) {
+    on::connection_manager::SetAddressFlags(address, flags);
+    EXPECT_FALSE(ch::AddressFlag(address)) << flags;
+  }
+  on::connection_manager::DestroyEndpointAddress(address);
 }
 
 TEST_F(OnlineSmallMethodsTest, TheSecondTableOnlyBaseRestoresItsTableAndFreesOnFlagOne) {

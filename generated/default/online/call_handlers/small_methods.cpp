@@ -9,6 +9,7 @@
 #include <vdk/guest/method.h>
 
 #include "online/call_handlers/service_facade_methods.h"
+#include "online/connection_manager/address_parameters.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/foundation/framework/class.h"
 #include "online/foundation/text/c_string.h"
@@ -56,6 +57,12 @@ bool TextsEqual(uint32_t a, uint32_t b) {
 bool TextEqualsCharacters(uint32_t text, uint32_t characters) {
   vdk::guest::Enter<"TextEqualsCharacters">();
   return foundation::StringEquals(Characters(text), characters);
+}
+
+bool AddressFlag(uint32_t address) {
+  vdk::guest::Enter<"AddressFlag">();
+  return (connection_manager::GetAddressFlags(address) & connection_manager::kAddressFlagTryLast) !=
+         0;
 }
 
 uint32_t EmptyInterfaceCTable() {

@@ -30,6 +30,12 @@ bool TextsEqual(uint32_t a, uint32_t b);
 // The characters of a FrameworkString equal to the C text at `characters`.
 bool TextEqualsCharacters(uint32_t text, uint32_t characters);
 
+// --- Address flag --------------------------------------------------------------------------------
+
+// Bit 1 of the address's flags parameter (connection_manager/address_parameters.h: the address is
+// tried after the others), 0 when the address has none.
+bool AddressFlag(uint32_t address);
+
 // --- EmptyInterfaceC -----------------------------------------------------------------------------
 
 uint32_t EmptyInterfaceCTable();
