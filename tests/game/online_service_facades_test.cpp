@@ -24,6 +24,8 @@
 #include "online/client_proxies/protocol_endpoints.h"
 #include "online/client_proxies/service_proxies.h"
 #include "online/connections/call_context.h"
+#include "online/foundation/objects/ref_counted.h"
+#include "online/remote_calls/protocol_registry.h"
 #include "online/protocol_types/event_list_fields.h"
 #include "online/strings/framework_string.h"
 
@@ -132,6 +134,39 @@ TEST_F(OnlineServiceFacadesTest, EachProtocol18MethodSendsItsNumberAndRegistersT
     EXPECT_EQ(StateOf(plain), 2u);
   }
   ch::DeleteTwoProtocolFacade(facade, 1);
+}
+
+TEST_F(OnlineServiceFacadesTest, WithARegistryEachEmbeddedClientRegistersASecondInstanceUnderItsId) {
+  namespace rc = tavo::online::remote_calls;
+  // The root's class, for the registry's reference on it.
+  const uint32_t root_table = kClientTables + 0x800;
+  RegisterDouble<void(uint32_t)>(Double(3), [this](uint32_t root) { PlantU32(root + 4, ReadU32(root + 4) - 1); });
+  PlantU32(root_table + 4, on::foundation::kRefCountedAddRefEntry.kAddress);
+  PlantU32(root_table + 8, Double(3));
+  PlantU32(kRoot, root_table);
+  const uint32_t registry = rc::AcquireProtocolRegistry();
+  ASSERT_NE(registry, 0u);
+  const uint32_t facade = TwoProtocolFacade();
+  const uint32_t eleven = Protocol11Facade();
+  struct Case {
+    uint16_t id;
+    cp::ServiceProxyClass kind;
+    uint32_t embedded;
+  };
+  for (const Case& c : {Case{18, cp::ServiceProxyClass::kFlagService, facade + kFacadeFirstClient},
+                        Case{19, cp::ServiceProxyClass::kNameListService, facade + kFacadeSecondClient},
+                        Case{11, cp::ServiceProxyClass::kAddressExchangeService, eleven + kFacadeFirstClient}}) {
+    SCOPED_TRACE(c.id);
+    const uint32_t registered = rc::FindProtocolInRegistry(registry, c.id, 0);
+    ASSERT_NE(registered, 0u);
+    EXPECT_NE(registered, c.embedded);
+    EXPECT_EQ(ReadU32(registered), cp::ServiceProxyTable(c.kind));
+    EXPECT_EQ(ReadU16(registered + 24), c.id);
+  }
+  ch::DeleteTwoProtocolFacade(facade, 1);
+  ch::DeleteProtocol11Facade(eleven, 1);
+  on::foundation::RefCountedReleaseCall(registry);
+  PlantU32(kRoot, 0);
 }
 
 TEST_F(OnlineServiceFacadesTest, AFailedCallWithAResultCellClearsTheCell) {
