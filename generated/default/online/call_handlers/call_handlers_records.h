@@ -11,3 +11,5 @@
 #include "online/call_handlers/call_handlers_client_records.h"
 #include "online/call_handlers/call_handlers_transport_records.h"
 #include "online/call_handlers/call_handlers_small_records.h"
+#include "online/call_handlers/call_handlers_facade_records.h"
+#include "online/call_handlers/call_handlers_fallback_records.h"
