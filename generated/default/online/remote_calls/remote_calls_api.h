@@ -39,11 +39,6 @@
 #include "online/remote_calls/service30_call_wrappers.h"
 // The reply dispatch of the thirty-method service's client (its proxy's slot 22).
 #include "online/remote_calls/service30_reply_dispatch.h"
-// The thirty-method service's serving side: its method entries and slots, its dispatcher and
-// default implementation, and the request endpoint that serves requests by the protocol registry.
-#include "online/remote_calls/service30_methods.h"
-#include "online/remote_calls/service30_dispatcher.h"
-#include "online/remote_calls/request_endpoint.h"
 // Completion of the calls that request operations drive, by their call ids.
 #include "online/remote_calls/request_completion.h"
 // The service client, the glue's entries to it, its ticket request operation and where its login
