@@ -35,8 +35,10 @@ constexpr uint32_t Service30ReplyValueCount(const Service30Method& method) {
 }
 // Whether `method` has a reader (its reply carries values).
 constexpr bool Service30MethodHasReplyReader(uint32_t method) {
-  const Service30Method* row = FindService30Method(method);
-  return row != nullptr && Service30ReplyValueCount(*row) != 0;
+  // Indexed rather than through FindService30Method: comparing an element's address with null
+  // is not a constant expression when the null checks of the sanitizers are on.
+  return method - 1 < kService30MethodCount &&
+         Service30ReplyValueCount(kService30Methods[method - 1]) != 0;
 }
 
 // The method readers by number. Readers of the same value list (1, 3, 11, 12, 13, 28; 4, 5, 20,
