@@ -12,7 +12,6 @@
 #include "online/client_proxies/client_call_sending.h"
 #include "online/foundation/buffers/accessors.h"
 #include "online/foundation/buffers/buffers_records.h"
-#include "online/foundation/numbers/int64_values.h"
 #include "online/foundation/objects/objects_records.h"
 #include "online/foundation/results/framework_result.h"
 #include "online/protocol_types/field_codecs.h"
