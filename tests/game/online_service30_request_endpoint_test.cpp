@@ -202,4 +202,21 @@ TEST_F(OnlineService30RequestEndpointTest, ARequestForAKnownEndpointIsAnsweredWi
   release();
 }
 
+TEST_F(OnlineService30RequestEndpointTest, TheServiceIsServedByItsIdWithTheDefaultWhenNoneIsGiven) {
+  constexpr uint16_t kDefaultId = 45;
+  const uint32_t made = rc::ServeService30(registry_, kDefaultId, 0);
+  ASSERT_NE(made, 0u);
+  EXPECT_EQ(rc::FindProtocol(registry_, kDefaultId), made);
+  EXPECT_EQ(ReadU32(made), rc::Service30Table());
+  EXPECT_EQ(Serve(4, service30_serving::Str("x"), 3, kDefaultId),
+            Succeeded({0x04, 0x80, 0x00, 0x00, 0x00}, 3, kDefaultId));
+  // A given service is served as it is; a taken id is refused (the given one stays its owner's).
+  EXPECT_EQ(rc::ServeService30(registry_, kProtocol, service_.service()), service_.service());
+  EXPECT_EQ(rc::ServeService30(registry_, kProtocol, 0), 0u);
+  EXPECT_EQ(rc::ServeService30(registry_, kDefaultId, service_.service()), 0u);
+  EXPECT_EQ(ReadU16(service_.service() + kEpProtocolId), kProtocol);
+  EXPECT_EQ(rc::FindProtocol(registry_, kDefaultId), made);
+  made_.push_back(made);  // the fixture deletes it (the map owns nothing)
+}
+
 }  // namespace

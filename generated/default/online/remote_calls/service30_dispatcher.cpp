@@ -21,6 +21,7 @@
 #include "online/foundation/objects/objects_records.h"
 #include "online/foundation/results/framework_result.h"
 #include "online/foundation/results/members.h"
+#include "online/remote_calls/protocol_registry.h"
 #include "online/remote_calls/service30_method_table.h"
 #include "online/remote_calls/service30_methods.h"
 
@@ -120,6 +121,25 @@ uint32_t Service30OrDefault(uint32_t service, uint32_t id) {
     return 0;
   }
   return ConstructService30(made, id);
+}
+
+uint32_t ServeService30(uint32_t registry, uint32_t id, uint32_t service) {
+  vdk::guest::Enter<"ServeService30">();
+  if (service != 0) {
+    // The game's object keeps its id unless it is entered.
+    if (!RegisterServerProtocol(registry, id, service)) {
+      VDK_LOG_WARN(foundation::OnlineLog(), "thirty-method service {}: the protocol id is taken",
+                   id);
+      return 0;
+    }
+    return Service30OrDefault(service, id);
+  }
+  const uint32_t made = Service30OrDefault(0, id);
+  if (made == 0) return 0;
+  if (RegisterServerProtocol(registry, id, made)) return made;
+  VDK_LOG_WARN(foundation::OnlineLog(), "thirty-method service {}: the protocol id is taken", id);
+  cp::DeletePeerProtocolClient(made, 1);
+  return 0;
 }
 
 bool Service30DefaultNoticeLogged() {

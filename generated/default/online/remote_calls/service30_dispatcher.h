@@ -37,6 +37,11 @@ inline constexpr uint32_t kService30ObjectSize = 68;
 // The service the framework serves `id` with: `service` when the game gives one, else a new
 // default one (FrameworkNew; 0 when refused). The object's protocol id is set to `id`.
 uint32_t Service30OrDefault(uint32_t service, uint32_t id);
+// Serves protocol `id` with Service30OrDefault(service, id): the object entered in the
+// registry's serving map (RegisterServerProtocol; the map does not own it). Returns the object
+// served, or 0 when none could be made or the id is taken (a default made here is then deleted;
+// a service the game gave stays the game's).
+uint32_t ServeService30(uint32_t registry, uint32_t id, uint32_t service);
 // Whether the once-per-process notice has been logged (for tests).
 bool Service30DefaultNoticeLogged();
 
