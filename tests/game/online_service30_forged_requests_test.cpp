@@ -278,4 +278,102 @@ TEST_F(OnlineService30ForgedRequestsTest, ARequestServedInsideAnotherKeepsEachOn
   EXPECT_EQ(ReadU32(service_.service() + kEpHost), static_cast<uint32_t>(host_));
 }
 
+TEST_F(OnlineService30ForgedRequestsTest, ObjectsReadInAreDeletedLastReadFirst) {
+  namespace ser = tavo::online::serialisation;
+  // A factory whose read makes planted objects by their u32 tag (object `tag` at kObjects +
+  // 16 * tag), of a class whose deleting destructor (slot 0) records the object deleted.
+  constexpr uint32_t kFactory = 0x82931500;
+  constexpr uint32_t kObjectClass = 0x82931540;
+  constexpr uint32_t kObjects = 0x82931600;
+  PlantU32(kFactory, kFactory + 4);
+  PlantU32(kFactory + 8, rc::kService30TestFactoryWriteAddress);
+  PlantU32(kFactory + 12, TestDouble(15));
+  PlantU32(kObjectClass, TestDouble(14));
+  std::vector<uint32_t> deleted;
+  RegisterDouble<uint32_t(uint32_t, uint32_t)>(TestDouble(14), [&](uint32_t object, uint32_t) {
+    deleted.push_back((object - kObjects) / 16);
+    return object;
+  });
+  RegisterDouble<void(uint32_t, uint32_t, uint32_t)>(
+      TestDouble(15), [&](uint32_t, uint32_t message, uint32_t out) {
+        PlantU32(out, 0);
+        vdk::guest::StackLocal<vdk::be_u32> tag;
+        if (!ser::StreamRead(message, tag.address(), 4, 1) || *tag == 0) return;
+        const uint32_t object = kObjects + 16 * *tag;
+        PlantU32(object, kObjectClass);
+        PlantU32(out, object);
+      });
+  const uint32_t cell = pt::InstallDefaultHolderFactory();
+  ASSERT_NE(cell, 0u);
+  PlantU32(cell, kFactory);
+
+  struct Case {
+    uint32_t method;
+    Bytes params;
+    std::vector<uint32_t> deleted;
+  };
+  const std::vector<Case> cases = {
+      {13, Concat({Obj(1), Obj(2)}), {2, 1}},
+      {21, Concat({Str("a"), Str("b"), Le32(21), Str("c"), Obj(3), Obj(4)}), {4, 3}},
+      {23, Concat({Str("a"), Str("b"), Obj(5), Obj(6)}), {6, 5}},
+      // Cut after the first object: the built values go, the operation is not called.
+      {13, Obj(7), {7}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.method);
+    deleted.clear();
+    service_.ClearCalls();
+    Serve(c.method, c.params);
+    EXPECT_EQ(deleted, c.deleted);
+    EXPECT_EQ(service_.calls().size(), c.deleted.size() == 1 ? 0u : 1u);
+  }
+  PlantU32(cell, service_.factory());
+}
+
+TEST_F(OnlineService30ForgedRequestsTest, TheHostsGuardBracketsEveryRunOfTheService) {
+  // Literal offset: the request endpoint's dispatch guard (its class word first).
+  constexpr uint32_t kGuardOffset = 60;
+  constexpr uint32_t kGuardClass = 0x82931700;
+  const uint32_t guard = endpoint_ + kGuardOffset;
+  const uint32_t saved = ReadU32(guard);
+  PlantU32(kGuardClass + 4, TestDouble(7));
+  PlantU32(kGuardClass + 8, TestDouble(8));
+  PlantU32(guard, kGuardClass);
+  std::vector<std::string> events;
+  RegisterDouble<void(uint32_t)>(TestDouble(7), [&](uint32_t at) {
+    EXPECT_EQ(at, guard);
+    events.push_back("enter");
+  });
+  RegisterDouble<void(uint32_t)>(TestDouble(8), [&](uint32_t at) {
+    EXPECT_EQ(at, guard);
+    events.push_back("leave");
+  });
+  const uint32_t table = ReadU32(service_.service());
+  PlantU32(table + 4 * rc::Service30OperationSlot(2), TestDouble(9));
+  RegisterDouble<void(uint32_t, uint32_t)>(TestDouble(9), [&](uint32_t, uint32_t) {
+    events.push_back("operation");
+  });
+  struct Case {
+    const char* what;
+    Bytes request;
+    std::vector<std::string> events;
+  };
+  const std::vector<Case> cases = {
+      {"served", Concat({Le32(2), Le32(1)}), {"enter", "operation", "leave"}},
+      {"refused", Concat({Le32(2), {0x01}}), {"enter", "leave"}},
+      {"unknown method", Le32(31), {"enter", "leave"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    events.clear();
+    Route(Concat({Header(kProtocol, true), Le32(kCallId), c.request}));
+    EXPECT_EQ(events, c.events);
+  }
+  // A protocol nobody serves runs nothing behind the guard.
+  events.clear();
+  EXPECT_EQ(Serve(2, Le32(1), kCallId, 7), Failed(kUnknown, kCallId, 7));
+  EXPECT_TRUE(events.empty());
+  PlantU32(guard, saved);
+}
+
 }  // namespace
