@@ -376,4 +376,22 @@ TEST_F(OnlineService30ForgedRequestsTest, TheHostsGuardBracketsEveryRunOfTheServ
   PlantU32(guard, saved);
 }
 
+TEST_F(OnlineService30ForgedRequestsTest, AnObjectTheCallAttachesElsewhereKeepsItsNewHost) {
+  const uint32_t other = Allocate(88);
+  cp::ConstructFrameworkProtocolHost(other, 0);
+  const uint32_t table = ReadU32(service_.service());
+  PlantU32(table + 4 * rc::Service30OperationSlot(2), TestDouble(9));
+  uint32_t host_seen = 0;
+  RegisterDouble<void(uint32_t, uint32_t)>(TestDouble(9), [&](uint32_t service, uint32_t) {
+    host_seen = ReadU32(service + kEpHost);
+    PlantU32(service + kEpHost, other);
+  });
+  EXPECT_EQ(Serve(2, Le32(1)), Succeeded({0x02, 0x80, 0x00, 0x00}));
+  // Served with the endpoint as its host; the host it was given meanwhile stays.
+  EXPECT_EQ(host_seen, endpoint_);
+  EXPECT_EQ(ReadU32(service_.service() + kEpHost), other);
+  PlantU32(service_.service() + kEpHost, host_);
+  cp::DeleteFrameworkProtocolHost(other, 1);
+}
+
 }  // namespace

@@ -1,6 +1,8 @@
 // The request endpoint of the remote-call service.
 #include "online/remote_calls/request_endpoint.h"
 
+#include <optional>
+
 #include <vdk/guest/be.h>
 #include <vdk/guest/guest.h>
 #include <vdk/guest/method.h>
@@ -11,6 +13,7 @@
 #include "online/client_proxies/endpoint_methods.h"
 #include "online/client_proxies/protocol_host_tables.h"
 #include "online/client_proxies/request_serving.h"
+#include "online/connections/framework_core.h"
 #include "online/foundation/framework/generation_address.h"
 #include "online/foundation/framework/state.h"
 #include "online/remote_calls/protocol_registry.h"
@@ -81,13 +84,19 @@ uint32_t HandleIncomingRequest(uint32_t endpoint, uint16_t id, uint32_t request,
     return cp::AnswerRequestOnEndpoint(endpoint, id, 0, request, reply, written, connection);
   }
   // The object dispatched to records its outcome in its host's current record: this endpoint's,
-  // for the length of the call.
-  cp::ProtocolClientRecord& object = At<cp::ProtocolClientRecord>(protocol);
-  const uint32_t previous_host = object.host;
-  object.host = endpoint;
+  // for the length of the call. An object that runs under the master lock is rebound and served
+  // under it, so endpoints serving it on other threads take turns instead of rebinding it in the
+  // middle of this call. Its link goes back only when the call left it to this endpoint: an
+  // object the call attached to another host keeps that host.
+  std::optional<connections::MasterLockScope> lock;
+  if ((At<cp::ProtocolClientRecord>(protocol).flags & cp::kEndpointSecondSendPath) == 0)
+    lock.emplace();
+  const uint32_t previous_host = At<cp::ProtocolClientRecord>(protocol).host;
+  At<cp::ProtocolClientRecord>(protocol).host = endpoint;
   const uint32_t served =
       cp::AnswerRequestOnEndpoint(endpoint, id, protocol, request, reply, written, connection);
-  At<cp::ProtocolClientRecord>(protocol).host = previous_host;
+  cp::ProtocolClientRecord& object = At<cp::ProtocolClientRecord>(protocol);
+  if (object.host == endpoint) object.host = previous_host;
   return served;
 }
 
