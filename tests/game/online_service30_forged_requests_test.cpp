@@ -394,4 +394,31 @@ TEST_F(OnlineService30ForgedRequestsTest, AnObjectTheCallAttachesElsewhereKeepsI
   cp::DeleteFrameworkProtocolHost(other, 1);
 }
 
+TEST_F(OnlineService30ForgedRequestsTest, MapsThatNameTheEndpointItselfServeNothing) {
+  // Literal offsets of the request endpoint: its first endpoint map, its reply delegate and its
+  // guard's class word.
+  constexpr uint32_t kOtherEndpointsOffset = 36;
+  constexpr uint32_t kReplyDelegateOffset = 56;
+  constexpr uint32_t kGuardOffset = 60;
+  constexpr uint16_t kLoopedInRegistry = 41;
+  constexpr uint16_t kLoopedInOwnMap = 42;
+  constexpr uint16_t kNamedNowhere = 43;
+  ASSERT_TRUE(rc::RegisterServerProtocol(registry_, kLoopedInRegistry, endpoint_));
+  ASSERT_TRUE(cp::EndpointMapInsert(endpoint_ + kOtherEndpointsOffset, kLoopedInOwnMap, endpoint_));
+  // A word that names no committed memory.
+  ASSERT_TRUE(rc::RegisterServerProtocol(registry_, kNamedNowhere, 0xFFFFFFF0));
+  const Bytes before = ReadBytes(endpoint_, kRequestEndpointSize);
+  for (const uint16_t id : {kLoopedInRegistry, kLoopedInOwnMap, kNamedNowhere}) {
+    SCOPED_TRACE(id);
+    EXPECT_EQ(Serve(2, Le32(1), kCallId, id), Failed(kUnknown, kCallId, id));
+    EXPECT_EQ(Outcome(), kUnknown);
+  }
+  EXPECT_EQ(ReadU32(endpoint_ + kReplyDelegateOffset), 0u);
+  EXPECT_EQ(ReadBytes(endpoint_ + kGuardOffset, 20), Bytes(before.begin() + kGuardOffset,
+                                                         before.begin() + kGuardOffset + 20));
+  EXPECT_TRUE(service_.calls().empty());
+  EXPECT_TRUE(rc::UnregisterProtocolWithId(registry_, kLoopedInRegistry));
+  EXPECT_TRUE(rc::UnregisterProtocolWithId(registry_, kNamedNowhere));
+}
+
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <vdk/guest/be.h>
 #include <vdk/guest/guest.h>
+#include <vdk/guest/held.h>
 #include <vdk/guest/method.h>
 #include <vdkruntime/heap/allocation.h>
 #include <vdkruntime/logging.h>
@@ -57,6 +58,14 @@ uint32_t HandleIncomingRequestSlot(uint32_t endpoint, uint32_t id, uint32_t requ
                                connection);
 }
 
+// Whether a protocol object a map names can be dispatched to: a whole endpoint in committed
+// memory, and not the request endpoint itself (a map entry naming it would run the host as its
+// own protocol object, writing endpoint fields over the host's and calling a dispatch slot its
+// class does not have).
+bool IsServingObject(uint32_t endpoint, uint32_t protocol) {
+  return protocol != endpoint && vdk::guest::Holds<cp::PeerProtocolClientRecord>(protocol);
+}
+
 }  // namespace
 VDK_GUEST_FUNCTION(kHandleIncomingRequestEntry, HandleIncomingRequestSlot);
 
@@ -80,6 +89,12 @@ uint32_t HandleIncomingRequest(uint32_t endpoint, uint16_t id, uint32_t request,
   vdk::guest::Enter<"HandleIncomingRequest">();
   uint32_t protocol = FindProtocol(GetProtocolRegistry(), id);
   if (protocol == 0) protocol = kResolveUnknownProtocol(endpoint, id);
+  if (protocol != 0 && !IsServingObject(endpoint, protocol)) {
+    VDK_LOG_WARN(foundation::OnlineLog(),
+                 "protocol {}: the object {:#x} its maps name cannot serve: not served", id,
+                 protocol);
+    protocol = 0;
+  }
   if (protocol == 0) {
     return cp::AnswerRequestOnEndpoint(endpoint, id, 0, request, reply, written, connection);
   }
