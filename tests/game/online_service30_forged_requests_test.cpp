@@ -19,8 +19,10 @@
 #include "online/client_proxies/byte_content_records.h"
 #include "online/client_proxies/incoming_call_scope.h"
 #include "online/client_proxies/request_serving.h"
+#include "online/client_proxies/protocol_endpoints.h"
 #include "online/client_proxies/prototype_registry.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
+#include "online/foundation/results/framework_result.h"
 #include "online/protocol_types/holder_factory.h"
 #include "online/remote_calls/protocol_registry.h"
 #include "online/remote_calls/service30_methods.h"
@@ -419,6 +421,23 @@ TEST_F(OnlineService30ForgedRequestsTest, MapsThatNameTheEndpointItselfServeNoth
   EXPECT_TRUE(service_.calls().empty());
   EXPECT_TRUE(rc::UnregisterProtocolWithId(registry_, kLoopedInRegistry));
   EXPECT_TRUE(rc::UnregisterProtocolWithId(registry_, kNamedNowhere));
+}
+
+TEST_F(OnlineService30ForgedRequestsTest, AFailureTheOperationRecordsSendsNoBody) {
+  // Method 6's operation records a failure of the call and still has its out-string written:
+  // the reply is the failure alone, whatever the body holds.
+  const uint32_t table = ReadU32(service_.service());
+  PlantU32(table + 4 * rc::Service30OperationSlot(6), TestDouble(9));
+  RegisterDouble<void(uint32_t, uint32_t, uint32_t)>(
+      TestDouble(9), [&](uint32_t service, uint32_t, uint32_t) {
+        vdk::guest::StackLocal<tavo::online::foundation::FrameworkResult> failure;
+        tavo::online::foundation::StoreResult(failure.address(), 0x8001000D);
+        cp::RecordDispatchError(service, failure.address());
+      });
+  EXPECT_EQ(Serve(6, Le32(6)), Failed(0x8001000D));
+  // The next request starts from success again.
+  service_.SetBool(5, true);
+  EXPECT_EQ(Serve(5, Le32(5)), Succeeded({0x05, 0x80, 0x00, 0x00, 0x01}));
 }
 
 }  // namespace
