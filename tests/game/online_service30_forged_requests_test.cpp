@@ -440,4 +440,25 @@ TEST_F(OnlineService30ForgedRequestsTest, AFailureTheOperationRecordsSendsNoBody
   EXPECT_EQ(Serve(5, Le32(5)), Succeeded({0x05, 0x80, 0x00, 0x00, 0x01}));
 }
 
+TEST_F(OnlineService30ForgedRequestsTest, WhatAnOperationLeavesIsAnsweredByItsLowByteOrTheDefault) {
+  const uint32_t table = ReadU32(service_.service());
+  // Method 29's bool is r3's low byte, whatever the upper bits hold.
+  uint64_t r3 = 0;
+  PlantU32(table + 4 * rc::Service30OperationSlot(29), TestDouble(9));
+  RegisterRawDouble(TestDouble(9), [&](vdk::PPCContext& ctx, uint8_t*) { ctx.r3.u64 = r3; });
+  struct Case {
+    uint64_t r3;
+    uint8_t answer;
+  };
+  for (const Case& c : std::vector<Case>{{0x100, 0}, {0xFFFFFFFF00000002ull, 1}, {0x80, 1}}) {
+    SCOPED_TRACE(c.r3);
+    r3 = c.r3;
+    EXPECT_EQ(Serve(29, Le32(1)), Succeeded({0x1D, 0x80, 0x00, 0x00, c.answer}));
+  }
+  // Method 11's operation that fills no result answers the default failure, not stack bytes.
+  PlantU32(table + 4 * rc::Service30OperationSlot(11), TestDouble(10));
+  RegisterRawDouble(TestDouble(10), [](vdk::PPCContext&, uint8_t*) {});
+  EXPECT_EQ(Serve(11, Str("x")), Succeeded({0x0B, 0x80, 0x00, 0x00, 0x01, 0x00, 0x01, 0x80}));
+}
+
 }  // namespace
