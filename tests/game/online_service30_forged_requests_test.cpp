@@ -461,4 +461,22 @@ TEST_F(OnlineService30ForgedRequestsTest, WhatAnOperationLeavesIsAnsweredByItsLo
   EXPECT_EQ(Serve(11, Str("x")), Succeeded({0x0B, 0x80, 0x00, 0x00, 0x01, 0x00, 0x01, 0x80}));
 }
 
+TEST_F(OnlineService30ForgedRequestsTest, StringsWithoutOrWithInnerTerminatorsAreServedTerminated) {
+  struct Case {
+    Bytes field;
+    std::string text;
+  };
+  const std::vector<Case> cases = {
+      {ForgedString(3, {'a', 'b', 'c'}), "abc"},       // no terminator sent
+      {ForgedString(4, {'a', 0x00, 'b', 0x00}), "a"},  // one inside the text
+      {ForgedString(0, {}), ""},                       // a null string
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    service_.Expect(17, {s30::Str(c.text)});
+    EXPECT_EQ(Serve(17, c.field), Succeeded({0x11, 0x80, 0x00, 0x00}));
+  }
+  EXPECT_EQ(service_.CallsOf(17), cases.size());
+}
+
 }  // namespace
