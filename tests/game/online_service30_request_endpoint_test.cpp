@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "game/online_service30_endpoint_fixture.h"
 #include "game/online_service30_serving_fixture.h"
 #include "online/client_proxies/protocol_host_tables.h"
 #include "online/client_proxies/request_serving.h"
@@ -31,7 +32,6 @@ using service30_serving::Bytes;
 using service30_serving::Concat;
 using service30_serving::Le32;
 
-constexpr uint32_t kRootTable = 0x82930200;
 constexpr uint32_t kPeer = 0x82930300;
 constexpr uint32_t kRequest = 0x82930400;
 constexpr uint32_t kOut = 0x82930500;
@@ -40,39 +40,10 @@ constexpr uint32_t kWritten = 0x82930600;
 constexpr uint32_t kEndpointShared = 88;
 constexpr uint32_t kEndpointPeer = 92;
 constexpr uint32_t kEndpointOwn = 96;
-constexpr uint32_t kRequestEndpointSize = 100;
 // A server protocol's two key words.
 constexpr uint32_t kServerFirstKey = 80;
 constexpr uint32_t kServerSecondKey = 84;
 constexpr uint32_t kRegistryServerProtocol = 32;
-
-class OnlineService30RequestEndpointTest : public OnlineService30ServingTest {
- protected:
-  void SetUp() override {
-    OnlineService30ServingTest::SetUp();
-    // The registry holds a reference on the root: the root gets a class whose release counts down.
-    PlantU32(kRootTable + 4, on::foundation::kRefCountedAddRefEntry.kAddress);
-    PlantU32(kRootTable + 8, TestDouble(12));
-    RegisterDouble<void(uint32_t)>(TestDouble(12), [this](uint32_t root) {
-      PlantU32(root + 4, ReadU32(root + 4) - 1);
-    });
-    PlantU32(kRoot, kRootTable);
-    registry_ = rc::AcquireProtocolRegistry();
-    ASSERT_NE(registry_, 0u);
-    endpoint_ = Allocate(kRequestEndpointSize);
-    rc::ConstructRequestEndpoint(endpoint_, 0);
-    routing_host_ = endpoint_;
-  }
-  void TearDown() override {
-    cp::DeleteFrameworkProtocolHost(endpoint_, 1);
-    on::foundation::RefCountedReleaseCall(registry_);
-    PlantU32(kRoot, 0);
-    OnlineService30ServingTest::TearDown();
-  }
-
-  uint32_t registry_ = 0;
-  uint32_t endpoint_ = 0;
-};
 
 TEST_F(OnlineService30RequestEndpointTest, TheClassServesThroughHandleIncomingRequest) {
   const uint32_t table = rc::RequestEndpointTable();

@@ -1,8 +1,11 @@
 // The request endpoint of the remote-call service.
 #include "online/remote_calls/request_endpoint.h"
 
+#include <optional>
+
 #include <vdk/guest/be.h>
 #include <vdk/guest/guest.h>
+#include <vdk/guest/held.h>
 #include <vdk/guest/method.h>
 #include <vdkruntime/heap/allocation.h>
 #include <vdkruntime/logging.h>
@@ -11,6 +14,7 @@
 #include "online/client_proxies/endpoint_methods.h"
 #include "online/client_proxies/protocol_host_tables.h"
 #include "online/client_proxies/request_serving.h"
+#include "online/connections/framework_core.h"
 #include "online/foundation/framework/generation_address.h"
 #include "online/foundation/framework/state.h"
 #include "online/remote_calls/protocol_registry.h"
@@ -54,6 +58,14 @@ uint32_t HandleIncomingRequestSlot(uint32_t endpoint, uint32_t id, uint32_t requ
                                connection);
 }
 
+// Whether a protocol object a map names can be dispatched to: a whole endpoint in committed
+// memory, and not the request endpoint itself (a map entry naming it would run the host as its
+// own protocol object, writing endpoint fields over the host's and calling a dispatch slot its
+// class does not have).
+bool IsServingObject(uint32_t endpoint, uint32_t protocol) {
+  return protocol != endpoint && vdk::guest::Holds<cp::PeerProtocolClientRecord>(protocol);
+}
+
 }  // namespace
 VDK_GUEST_FUNCTION(kHandleIncomingRequestEntry, HandleIncomingRequestSlot);
 
@@ -77,17 +89,29 @@ uint32_t HandleIncomingRequest(uint32_t endpoint, uint16_t id, uint32_t request,
   vdk::guest::Enter<"HandleIncomingRequest">();
   uint32_t protocol = FindProtocol(GetProtocolRegistry(), id);
   if (protocol == 0) protocol = kResolveUnknownProtocol(endpoint, id);
+  if (protocol != 0 && !IsServingObject(endpoint, protocol)) {
+    VDK_LOG_WARN(foundation::OnlineLog(),
+                 "protocol {}: the object {:#x} its maps name cannot serve: not served", id,
+                 protocol);
+    protocol = 0;
+  }
   if (protocol == 0) {
     return cp::AnswerRequestOnEndpoint(endpoint, id, 0, request, reply, written, connection);
   }
   // The object dispatched to records its outcome in its host's current record: this endpoint's,
-  // for the length of the call.
-  cp::ProtocolClientRecord& object = At<cp::ProtocolClientRecord>(protocol);
-  const uint32_t previous_host = object.host;
-  object.host = endpoint;
+  // for the length of the call. An object that runs under the master lock is rebound and served
+  // under it, so endpoints serving it on other threads take turns instead of rebinding it in the
+  // middle of this call. Its link goes back only when the call left it to this endpoint: an
+  // object the call attached to another host keeps that host.
+  std::optional<connections::MasterLockScope> lock;
+  if ((At<cp::ProtocolClientRecord>(protocol).flags & cp::kEndpointSecondSendPath) == 0)
+    lock.emplace();
+  const uint32_t previous_host = At<cp::ProtocolClientRecord>(protocol).host;
+  At<cp::ProtocolClientRecord>(protocol).host = endpoint;
   const uint32_t served =
       cp::AnswerRequestOnEndpoint(endpoint, id, protocol, request, reply, written, connection);
-  At<cp::ProtocolClientRecord>(protocol).host = previous_host;
+  cp::ProtocolClientRecord& object = At<cp::ProtocolClientRecord>(protocol);
+  if (object.host == endpoint) object.host = previous_host;
   return served;
 }
 

@@ -11,8 +11,11 @@
 // Protocol 1 served by nobody is left unread and unanswered; any other unserved id is answered
 // status 0, 0x80010002 and the call id. A found object runs behind the endpoint's dispatch guard
 // (DispatchUnderHostGuard) with the endpoint as its host for the length of the call, so that the
-// outcome it records (RecordDispatchError) is the endpoint's current record's; the reply is the
-// reply header, the status of that outcome, the call id and, on success only, the body.
+// outcome it records (RecordDispatchError) is the endpoint's current record's; an object that
+// runs under the master lock is rebound and served under it (endpoints on other threads take
+// turns), and its host link goes back after the call unless the call attached it elsewhere. The
+// reply is the reply header, the status of that outcome, the call id and, on success only, the
+// body.
 // Addresses are guest addresses.
 #pragma once
 
