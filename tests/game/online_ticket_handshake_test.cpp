@@ -275,6 +275,11 @@ TEST_F(OnlineTicketHandshakeTest, EveryRequestThatDoesNotOpenWholeGetsTheRefusal
       {"first block cut short", Bytes(good.begin(), good.begin() + 39)},
       {"count past the end", Le32(0x7FFFFFFF)},
       {"empty", {}},
+      {"second block's count past the end", Cat({ticket_block, Le32(0xFFFFFFFF)})},
+      {"empty second block", Cat({ticket_block, Le32(0)})},
+      {"empty first block", Cat({Le32(0), auth_block})},
+      {"first block of 2000 bytes of noise", Cat({Block(Bytes(2000, 0x33)), auth_block})},
+      {"authenticator block in place of the ticket", Cat({auth_block, auth_block})},
   };
   Serve(foreign);  // the pools' first blocks
   const size_t live = vdk::heap::ProcessHeap()->Stats().live_blocks;

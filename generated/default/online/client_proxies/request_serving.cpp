@@ -371,6 +371,11 @@ void HandleProxyReply(uint32_t proxy, uint32_t reply, uint32_t connection) {
     return;
   }
   kReadReply(proxy, reply, call);
+  // A reader that ended the call itself (a reply its call cannot take) has decided its outcome.
+  if (At<foundation::CallContextRecord>(call).state !=
+      static_cast<uint32_t>(connections::CallState::kInProgress)) {
+    return;
+  }
   if (At<CallMessageView>(reply).error != 0) {
     // The reply ended before its values: the out-parameters are half filled, not a success.
     foundation::InitResultFailure(result.address());

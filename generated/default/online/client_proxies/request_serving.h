@@ -92,8 +92,8 @@ uint32_t DeliverReplyByProtocolId(uint32_t host, uint16_t id, uint32_t reply, ui
 // (call id, connection, the proxy's protocol id); a reply that matches none is not read further.
 // Success: the proxy's reply reader (slot 22 with the message and the call) fills the
 // out-parameters, then the call ends Succeeded {0x00010001}, or, when reading set the message's
-// error flag, Failed with the default failure {0x80010001}. Failure: the call ends Failed with the
-// code the reply carried.
+// error flag, Failed with the default failure {0x80010001}; a reader that ended the call itself
+// keeps the outcome it gave. Failure: the call ends Failed with the code the reply carried.
 void HandleProxyReply(uint32_t proxy, uint32_t reply, uint32_t connection);
 inline void HandleIncomingReply(uint32_t proxy, uint32_t reply, uint32_t connection) {
   HandleProxyReply(proxy, reply, connection);

@@ -26,5 +26,9 @@
 #include "online/remote_calls/service30_method_table.h"
 // The thirty-method service's list of u32 values and its wire form.
 #include "online/remote_calls/service30_lists.h"
-// The reply readers of the thirty-method service's list methods (10, 14 and 25).
+// The reply readers of the thirty-method service, written from its method table.
 #include "online/remote_calls/service30_reply_readers.h"
+// The reply dispatch of the thirty-method service's client (its proxy's slot 22).
+#include "online/remote_calls/service30_reply_dispatch.h"
+// Completion of the calls that request operations drive, by their call ids.
+#include "online/remote_calls/request_completion.h"
