@@ -88,14 +88,16 @@ bool RegistryRemoveServerObject(uint32_t registry, uint32_t key);
 uint32_t ConstructProtocolTable(uint32_t table);
 // Its class again; every object of the first map (ascending id), then of the second, that the map
 // still names when its turn comes is taken out of its map and deleted (slot 0, flag 1), each
-// object once; then the second map's nodes and head freed, then the first's. The deletions run
+// object once; objects the destructors enter meanwhile are deleted in further rounds (bounded);
+// then the second map's nodes and head freed, then the first's. The deletions run
 // outside the master lock (an object's destructor may take the outer locks); each map change
 // takes it.
 void DestroyProtocolTable(uint32_t table);
 uint32_t DeleteProtocolTable(uint32_t table, uint32_t flags);
 
 // Under the master lock: `endpoint` entered in the map of its kind under its protocol id; when the
-// map already holds that id the newcomer is deleted (its slot 0 with flag 1) and the entry stays.
+// map already holds that id the newcomer is deleted (its slot 0 with flag 1) and the entry stays,
+// unless the table already holds the newcomer itself (registered again: kept, not deleted).
 // A table of 0 takes nothing and deletes nothing. 1.
 uint32_t RegisterProtocol(uint32_t table, uint32_t endpoint);
 // The endpoint's protocol id = `id`, then RegisterProtocol into the registry's table. 1.
