@@ -2,73 +2,47 @@
 // (straddling its end): each such value is read and dropped, the values around it still reach
 // their places, the reply is read to its end and nothing is written outside memory.
 #include <cstdint>
-#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include <vdk/guest/held.h>
 
-#include "game/online_protocol_host_fixture.h"
+#include "game/online_stream_messages.h"
 #include "game/online_wire_bytes.h"
-#include "online/call_handlers/method7_records.h"
 #include "online/client_proxies/client_call.h"
 #include "online/client_proxies/client_call_sending.h"
-#include "online/foundation/buffers/accessors.h"
-#include "online/foundation/objects/holder_attachments.h"
 #include "online/remote_calls/remote_calls_api.h"
-#include "online/serialisation/call_message.h"
-#include "online/serialisation/message_stream.h"
-#include "online/strings/framework_string.h"
 
 namespace {
 
-namespace on = tavo::online;
-namespace ch = tavo::online::call_handlers;
 namespace cp = tavo::online::client_proxies;
 namespace rc = tavo::online::remote_calls;
-namespace ser = tavo::online::serialisation;
-namespace str = tavo::online::strings;
-using online_wire::Bytes;
 using online_wire::Concat;
 using online_wire::Le;
 using online_wire::Le32;
 using online_wire::StringFieldBytes;
 
-constexpr uint32_t kReply = 0x82930000;
+// Planted calls (96 bytes apart) and places.
+constexpr uint32_t kCalls = 0x82810000;
+constexpr uint32_t kFirst = 0x82820000, kThird = 0x82820010, kResult = 0x82820020;
 constexpr uint32_t kSentinel = 0xDEADBEEF;
 
-class OnlineService30ReplyPlacesTest : public OnlineProtocolHostTest {
+class OnlineService30ReplyPlacesTest : public OnlineStreamTest {
  protected:
   void TearDown() override {
-    for (const uint32_t call : calls_) cp::DeleteClientCall(call, 1);
-    if (built_) on::foundation::DetachAndReleaseHeld(kReply);
-    OnlineProtocolHostTest::TearDown();
+    for (uint32_t i = 0; i < calls_; ++i) cp::DeleteClientCall(kCalls + 0x100 * i, 0);
+    OnlineStreamTest::TearDown();
   }
+  // A client call with `outs` registered.
   uint32_t NewCall(const std::vector<uint32_t>& outs) {
-    const uint32_t call = Allocate(96);
+    const uint32_t call = kCalls + 0x100 * calls_++;
     cp::ConstructClientCall(call, 0);
     for (const uint32_t out : outs) EXPECT_TRUE(cp::AddOutParameter(call, out));
-    calls_.push_back(call);
     return call;
   }
-  void Build(const Bytes& bytes) {
-    if (built_) on::foundation::DetachAndReleaseHeld(kReply);
-    ser::CallMessageInit(kReply);
-    built_ = true;
-    ASSERT_TRUE(ser::StreamWriteHostBytes(kReply, bytes));
-  }
-  uint32_t Unread() const {
-    return on::foundation::MessageStreamSize(kReply) -
-           on::foundation::MessageStreamGetPosition(kReply);
-  }
-  std::string Text(uint32_t string) const {
-    const uint32_t chars = ReadU32(string);
-    return chars == 0 ? "" : ReadString(chars);
-  }
 
-  bool built_ = false;
-  std::vector<uint32_t> calls_;
+  uint32_t calls_ = 0;
 };
 
 TEST_F(OnlineService30ReplyPlacesTest, PlacesPastGuestMemorysEndDropTheirValuesOnly) {
@@ -82,44 +56,42 @@ TEST_F(OnlineService30ReplyPlacesTest, PlacesPastGuestMemorysEndDropTheirValuesO
     ASSERT_FALSE(vdk::guest::HoldsBytes(place, bytes)) << place;
 
   // Method 19: three u64; the middle one's place lies past the end.
-  const uint32_t first = Allocate(8), third = Allocate(8);
-  PlantU64(first, 0);
-  PlantU64(third, 0);
+  PlantU64(kFirst, 0);
+  PlantU64(kThird, 0);
   Build(Concat({Le(0x0102030405060708ull, 8), Le(0x1112131415161718ull, 8),
                 Le(0x2122232425262728ull, 8)}));
-  EXPECT_TRUE(rc::ReadMethodReply19(kReply, NewCall({first, kU64End, third})));
-  EXPECT_EQ(ReadU64(first), 0x0102030405060708ull);
-  EXPECT_EQ(ReadU64(third), 0x2122232425262728ull);
+  EXPECT_TRUE(rc::ReadMethodReply19(kMessage, NewCall({kFirst, kU64End, kThird})));
+  EXPECT_EQ(ReadU64(kFirst), 0x0102030405060708ull);
+  EXPECT_EQ(ReadU64(kThird), 0x2122232425262728ull);
   EXPECT_EQ(Unread(), 0u);
 
   // Method 26: one u32.
   Build(Le32(0x11223344));
-  EXPECT_TRUE(rc::ReadMethodReply26(kReply, NewCall({kU32End})));
+  EXPECT_TRUE(rc::ReadMethodReply26(kMessage, NewCall({kU32End})));
   EXPECT_EQ(Unread(), 0u);
 
   // Method 1: the result.
   Build(Le32(0x80030064));
-  EXPECT_TRUE(rc::ReadMethodReply1(kReply, NewCall({kResultEnd})));
+  EXPECT_TRUE(rc::ReadMethodReply1(kMessage, NewCall({kResultEnd})));
   EXPECT_EQ(Unread(), 0u);
 
   // Method 6: a string.
   Build(StringFieldBytes("abc"));
-  EXPECT_TRUE(rc::ReadMethodReply6(kReply, NewCall({kWordEnd})));
+  EXPECT_TRUE(rc::ReadMethodReply6(kMessage, NewCall({kWordEnd})));
   EXPECT_EQ(Unread(), 0u);
 
   // Method 7: the result reaches its place, the record's place lies past the end.
-  const uint32_t result = Allocate(12);
-  PlantU32(result, kSentinel);
+  PlantU32(kResult, kSentinel);
   Build(Concat({Le32(0x80030064), Le32(7), StringFieldBytes("one"), Le32(9),
                 StringFieldBytes("two"), Le(0x1111, 8), Le(0x2222, 8), StringFieldBytes("three"),
                 Le(0x3333, 8), StringFieldBytes("four")}));
-  EXPECT_TRUE(rc::ReadMethodReply7(kReply, NewCall({result, kRecordEnd})));
-  EXPECT_EQ(ReadU32(result), 0x80030064u);
+  EXPECT_TRUE(rc::ReadMethodReply7(kMessage, NewCall({kResult, kRecordEnd})));
+  EXPECT_EQ(ReadU32(kResult), 0x80030064u);
   EXPECT_EQ(Unread(), 0u);
 
   // Method 14: an id-string list whose place lies past the end.
   Build(Concat({Le32(1), Le32(3), StringFieldBytes("abc")}));
-  EXPECT_TRUE(rc::ReadMethodReply14(kReply, NewCall({kWordEnd})));
+  EXPECT_TRUE(rc::ReadMethodReply14(kMessage, NewCall({kWordEnd})));
   EXPECT_EQ(Unread(), 0u);
 
   // Method 10 with a bool place past the end (the place is its last byte's neighbour) and no
@@ -127,7 +99,7 @@ TEST_F(OnlineService30ReplyPlacesTest, PlacesPastGuestMemorysEndDropTheirValuesO
   Build(Concat({{0x01}, Le32(0)}));
   const uint32_t bool_place = 0xFFFFFFFF;
   if (!vdk::guest::HoldsBytes(bool_place, 1)) {
-    EXPECT_TRUE(rc::ReadMethodReply10(kReply, NewCall({bool_place})));
+    EXPECT_TRUE(rc::ReadMethodReply10(kMessage, NewCall({bool_place})));
     EXPECT_EQ(Unread(), 0u);
   }
 }
