@@ -1,7 +1,7 @@
 // The protocol registry against hostile uses: an object registered twice, objects entered by
-// destructors while the table is torn down, objects looked up while they are deleted, and looped
-// serving maps, object sets and id tables (every step ends, nothing is deleted twice, no block is
-// left behind).
+// destructors while the table is torn down, objects looked up while they are deleted, entries
+// naming no object in guest memory, and looped serving maps, object sets and id tables (every step
+// ends, nothing is deleted twice, no block is left behind).
 #include <cstdint>
 #include <map>
 #include <utility>
@@ -119,7 +119,8 @@ TEST_F(OnlineProtocolRegistryTest, AnObjectIsNotFoundWhileItIsDeleted) {
       kDeleteDouble, [this, table, &seen](uint32_t object, uint32_t flags) {
         deleted_.push_back(object);
         for (uint32_t id : {3u, 7u, 8u})
-          for (uint32_t kind : {0u, 1u}) seen[object].push_back(rc::FindProtocolOfKind(table, id, kind));
+          for (uint32_t kind : {0u, 1u})
+            seen[object].push_back(rc::FindProtocolOfKind(table, id, kind));
         return cp::DeletePeerProtocolClient(object, flags);
       });
   // The built-in server protocol: while its slot 0 runs, id 14 names nothing.
@@ -185,6 +186,23 @@ TEST_F(OnlineProtocolRegistryTest, LoopedServingMapsObjectSetsAndIdTablesEndEver
   Release();
   EXPECT_EQ(ReadU32(a), a_table);
   EXPECT_TRUE(deleted_.empty());
+}
+
+TEST_F(OnlineProtocolRegistryTest, AServingEntryNamingNoObjectInMemoryIsNotHandedOut) {
+  const uint32_t registry = Acquire();
+  const uint32_t a = NewEndpoint(0, 0, 1);
+  ASSERT_TRUE(rc::RegisterServerProtocol(registry, 30, a));
+  // The entries' objects forged: past the end of guest memory, straddling it, and 0.
+  const uint32_t root = ReadU32(ReadU32(registry + kRegMapHead) + kNodeParent);
+  ASSERT_EQ(ReadU16(root + kNodeId), 14);
+  const uint32_t node = ReadU32(root + kNodeRight);
+  ASSERT_EQ(ReadU16(node + kNodeId), 30);
+  for (uint32_t forged : {0xFFFFFFF0u, 0xFFFFFFFCu, 0u}) {
+    PlantU32(node + kNodeId + 4, forged);
+    EXPECT_EQ(rc::FindProtocol(registry, 30), 0u) << forged;
+  }
+  PlantU32(node + kNodeId + 4, a);
+  EXPECT_EQ(rc::FindProtocol(registry, 30), a);
 }
 
 }  // namespace protocol_registry_test

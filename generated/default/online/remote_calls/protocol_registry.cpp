@@ -76,6 +76,11 @@ bool IsTable(uint32_t table) {
 bool IsProtocolObject(uint32_t object) {
   return object != 0 && vdk::guest::Holds<client_proxies::ProtocolClientRecord>(object);
 }
+// What a lookup answers for the object an entry names: none for a (damaged) entry naming no
+// object in guest memory, so no caller calls through it.
+uint32_t FoundObject(uint32_t object) {
+  return IsProtocolObject(object) ? object : 0;
+}
 bool IsProtocolId(uint32_t id) {
   return id <= kMaxProtocolId;
 }
@@ -224,7 +229,8 @@ uint32_t FindProtocol(uint32_t registry, uint32_t id) {
   vdk::guest::Enter<"FindProtocol">();
   if (!IsRegistry(registry) || !IsProtocolId(id)) return 0;
   const connections::MasterLockScope lock;
-  return client_proxies::EndpointMapFind(ServingMap(registry), static_cast<uint16_t>(id));
+  return FoundObject(
+      client_proxies::EndpointMapFind(ServingMap(registry), static_cast<uint16_t>(id)));
 }
 
 bool RegisterServerProtocol(uint32_t registry, uint32_t id, uint32_t server) {
@@ -314,7 +320,8 @@ uint32_t FindProtocolOfKind(uint32_t table, uint32_t id, uint32_t kind) {
   vdk::guest::Enter<"FindProtocolOfKind">();
   if (!IsTable(table) || !IsProtocolId(id)) return 0;
   const connections::MasterLockScope lock;
-  return client_proxies::EndpointMapFind(MapOf(table, kind), static_cast<uint16_t>(id));
+  return FoundObject(
+      client_proxies::EndpointMapFind(MapOf(table, kind), static_cast<uint16_t>(id)));
 }
 
 uint32_t FindSecondTableProtocol(uint32_t table, uint32_t id) {

@@ -11,8 +11,9 @@
 // The maps are read and changed under the master lock of the current framework core (none without
 // a live root). A protocol id is 16 bits: the operations that take a wider word find, enter and
 // remove nothing for a value above 0xFFFF (no id is truncated into another). Registry and table
-// addresses are checked to lie in guest memory before they are read; every walk of a map is
-// bounded by its count, so a damaged map ends a walk instead of looping.
+// addresses are checked to lie in guest memory before they are read, and a lookup answers none for
+// an entry naming no object in guest memory; every walk of a map is bounded by its count, so a
+// damaged map ends a walk instead of looping.
 #pragma once
 
 #include <cstdint>
