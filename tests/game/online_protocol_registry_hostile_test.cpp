@@ -14,6 +14,7 @@
 #include "online/remote_calls/protocol_id_tables.h"
 #include "online/remote_calls/protocol_registry.h"
 #include "online/remote_calls/registry_server_protocol.h"
+#include "online/remote_calls/singleton_access.h"
 
 namespace protocol_registry_test {
 namespace {
@@ -203,6 +204,40 @@ TEST_F(OnlineProtocolRegistryTest, AServingEntryNamingNoObjectInMemoryIsNotHande
   }
   PlantU32(node + kNodeId + 4, a);
   EXPECT_EQ(rc::FindProtocol(registry, 30), a);
+}
+
+TEST_F(OnlineProtocolRegistryTest, ARegistryBeingDestroyedIsFoundButNotAcquired) {
+  Acquire();
+  Release();
+  const uint32_t served = NewEndpoint(0, 0, 1);
+  const uint32_t before = LiveBlocks();
+  const uint32_t registry = Acquire();
+  ASSERT_TRUE(rc::RegisterServerProtocol(registry, 50, served));
+  rc::RegisterProtocol(Table(), NewObject(3, 0));
+  // The table object's destructor runs while the registry goes: the registry is still found and
+  // serves lookups, but an acquisition (and the release that would pair with it) must not bring it
+  // back to life and destroy it a second time.
+  uint32_t found = 0, lookup = 0, acquired = 0xFFFFFFFF;
+  RegisterDouble<uint32_t(uint32_t, uint32_t)>(
+      kDeleteDouble, [&](uint32_t object, uint32_t flags) {
+        deleted_.push_back(object);
+        found = rc::GetProtocolRegistry();
+        lookup = rc::FindProtocol(found, 50);
+        acquired = rc::AcquireProtocolRegistry();
+        if (acquired != 0) on::foundation::RefCountedReleaseCall(acquired);
+        return cp::DeletePeerProtocolClient(object, flags);
+      });
+  Release();
+  EXPECT_EQ(deleted_.size(), 1u);
+  EXPECT_EQ(found, registry);
+  EXPECT_EQ(lookup, served);
+  EXPECT_EQ(acquired, 0u);
+  EXPECT_EQ(rc::GetProtocolRegistry(), 0u);
+  EXPECT_EQ(ReadU32(kRoot + 4), 1u);  // the root's reference given back once
+  // A later acquisition makes a new registry.
+  EXPECT_NE(Acquire(), 0u);
+  Release();
+  EXPECT_EQ(LiveBlocks(), before);
 }
 
 }  // namespace protocol_registry_test

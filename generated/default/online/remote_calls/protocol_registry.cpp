@@ -151,8 +151,16 @@ uint32_t ProtocolTableTable() {
 uint32_t AcquireProtocolRegistry() {
   vdk::guest::Enter<"AcquireProtocolRegistry">();
   const core_runtime::FrameworkScopedLock lock(core_runtime::FrameworkGlobalLockAddress());
-  if (const uint32_t registry = GetProtocolRegistry(); registry != 0)
+  if (const uint32_t registry = GetProtocolRegistry(); registry != 0) {
+    // A registry whose last reference is gone is being destroyed (it stays in slot 11 until its
+    // teardown's end): a new reference would bring it back and its release destroy it twice.
+    if (At<foundation::RefCountedRecord>(registry).count == 0) {
+      VDK_LOG_WARN(foundation::OnlineLog(),
+                   "protocol registry {:#x} is being destroyed: not acquired", registry);
+      return 0;
+    }
     return foundation::RefCountedAddRefCall(registry);
+  }
   const uint32_t registry = core_runtime::FrameworkNew(sizeof(ProtocolRegistryRecord),
                                                        core_runtime::kNoSourceFile, 0);
   if (registry == 0) return 0;

@@ -49,7 +49,8 @@ uint32_t ProtocolTableTable();
 // --- The registry -----------------------------------------------------------------------------
 
 // Under the global lock: the instance's registry with one more reference, else a new one
-// (FrameworkNew, ConstructProtocolRegistry). 0 when its block is refused.
+// (FrameworkNew, ConstructProtocolRegistry). 0 when its block is refused, and while the
+// instance's registry is being destroyed (its count 0: found, but not brought back).
 uint32_t AcquireProtocolRegistry();
 // Builds the registry in `registry` (44 bytes), in this order: count 1 and its class; registered
 // in slot 11 of the calling thread's instance as its own object; an empty serving map; one
