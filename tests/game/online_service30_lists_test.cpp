@@ -177,6 +177,31 @@ TEST_F(OnlineService30IdStringListTest, AnEntrysSlotZeroDestroysItsTextAndFreesO
   EXPECT_EQ((vdk::guest::CallMethod<uint32_t(uint32_t, uint32_t)>(0, entry, 1u)), entry);
 }
 
+TEST_F(OnlineService30IdStringListTest, EntriesCompareByNumberAndTextAndAssignBoth) {
+  constexpr uint32_t kOther = kEntry + 0x40;
+  constexpr uint32_t kCopy = kEntry + 0x80;
+  ch::ConstructIdStringEntry(kEntry);
+  ch::ConstructIdStringEntry(kOther);
+  EXPECT_TRUE(ch::IdStringEntriesEqual(kEntry, kOther));  // both 0 and empty
+  PlantU32(kOther + 4, 9);
+  PlantString(kText, "b");
+  str::StringAssignCStr(kOther + 8, kText);
+  EXPECT_FALSE(ch::IdStringEntriesEqual(kEntry, kOther));
+  PlantU32(kEntry + 4, 9);
+  EXPECT_FALSE(ch::IdStringEntriesEqual(kEntry, kOther));  // the texts differ
+  ch::AssignIdStringEntry(kEntry, kOther);
+  EXPECT_TRUE(ch::IdStringEntriesEqual(kEntry, kOther));
+  EXPECT_EQ(ReadString(ReadU32(kEntry + 8)), "b");
+  // A copy into raw storage: its class, number and an own copy of the text; none for null.
+  PlantU32(kCopy, 0);
+  ch::CopyIdStringEntryInto(0, kOther);
+  ch::CopyIdStringEntryInto(kCopy, kOther);
+  EXPECT_EQ(ReadU32(kCopy), ch::IdStringEntryTable());
+  EXPECT_TRUE(ch::IdStringEntriesEqual(kCopy, kOther));
+  EXPECT_NE(ReadU32(kCopy + 8), ReadU32(kOther + 8));
+  for (const uint32_t entry : {kEntry, kOther, kCopy}) ch::DestroyIdStringEntry(entry);
+}
+
 class OnlineService30HolderListTest : public WithHolderFactoryDouble<OnlineService30ListsTest> {
  protected:
   void SetUp() override {

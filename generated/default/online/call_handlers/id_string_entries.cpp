@@ -12,6 +12,7 @@
 #include "online/call_handlers/call_handlers_value_records.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/foundation/framework/class.h"
+#include "online/foundation/text/c_string.h"
 #include "online/protocol_types/field_codecs.h"
 #include "online/protocol_types/string_fields.h"
 #include "online/serialisation/message_stream.h"
@@ -48,6 +49,25 @@ uint32_t CopyIdStringEntry(uint32_t entry, uint32_t other) {
   At<IdStringEntry>(entry).number = static_cast<uint32_t>(At<IdStringEntry>(other).number);
   strings::StringCopy(entry + kText, other + kText);
   return entry;
+}
+
+void CopyIdStringEntryInto(uint32_t storage, uint32_t other) {
+  vdk::guest::Enter<"CopyIdStringEntryInto">();
+  if (storage != 0) CopyIdStringEntry(storage, other);
+}
+
+uint32_t AssignIdStringEntry(uint32_t entry, uint32_t other) {
+  vdk::guest::Enter<"AssignIdStringEntry">();
+  At<IdStringEntry>(entry).number = static_cast<uint32_t>(At<IdStringEntry>(other).number);
+  strings::StringAssign(entry + kText, other + kText);
+  return entry;
+}
+
+bool IdStringEntriesEqual(uint32_t entry, uint32_t other) {
+  vdk::guest::Enter<"IdStringEntriesEqual">();
+  return At<IdStringEntry>(entry).number == At<IdStringEntry>(other).number &&
+         foundation::StringEquals(At<IdStringEntry>(entry).text.chars,
+                                  At<IdStringEntry>(other).text.chars);
 }
 
 void DestroyIdStringEntry(uint32_t entry) {

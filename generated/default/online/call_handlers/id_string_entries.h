@@ -13,6 +13,12 @@ uint32_t IdStringEntryTable();
 uint32_t ConstructIdStringEntry(uint32_t entry);
 // Its table, the number and a copy of the other's text. Returns the entry.
 uint32_t CopyIdStringEntry(uint32_t entry, uint32_t other);
+// CopyIdStringEntry into raw `storage`; nothing for null storage.
+void CopyIdStringEntryInto(uint32_t storage, uint32_t other);
+// The number copied and the text assigned. Returns the entry.
+uint32_t AssignIdStringEntry(uint32_t entry, uint32_t other);
+// Equal numbers and equal texts (a null text is the empty one).
+bool IdStringEntriesEqual(uint32_t entry, uint32_t other);
 // The text destroyed.
 void DestroyIdStringEntry(uint32_t entry);
 // Slot 0: the destructor, then FrameworkDelete on bit 0 of `flags`. Returns the entry.
