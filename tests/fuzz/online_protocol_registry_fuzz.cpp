@@ -3,8 +3,10 @@
 // are out of range)}; the operation's low 3 bits choose register in the table, register in the
 // serving map, find, remove from the table, remove from the serving map, add or remove a server
 // object value, or a removal through an unregistered object; its high bits the kind (0, 1, 2) or
-// the serving object. Checked after each step: registration answers 1 (the table) or whether the
-// id was free (the serving map); a newcomer of a taken id is deleted at once; every lookup answers
+// the serving object (a registration in the table with high bits 24 or more registers the object
+// the table holds under the id again, when there is one). Checked after each step: registration
+// answers 1 (the table) or whether the id was free (the serving map); an object registered again
+// is kept; a newcomer of a taken id is deleted at once; every lookup answers
 // the model. At the end of a run the registry is released: every object the table still holds is
 // deleted exactly once, none twice, no serving object is deleted, and every block goes back.
 #include <cstdint>
@@ -126,6 +128,14 @@ class OnlineProtocolRegistryWorld : public tavo::fuzz::OnlineFuzzWorld {
       const uint32_t serving_object = serving_objects_[high % kServingObjects];
       switch (op) {
         case 0: {  // register in the table (the id as the object holds it: 16 bits)
+          auto& held = maps[MapIndex(kind)];
+          if (const auto found = held.find(id & 0xFFFF); high >= 24 && found != held.end()) {
+            // The object the table holds under the id, registered again: kept, nothing deleted.
+            const size_t before = deleted_.size();
+            FuzzCheck(rc::RegisterProtocol(table, found->second) == 1, "registration answers 1");
+            FuzzCheck(deleted_.size() == before, "an object the table holds is not deleted");
+            break;
+          }
           const uint32_t object = NewObject(id & 0xFFFF, kind);
           const size_t before = deleted_.size();
           FuzzCheck(rc::RegisterProtocol(table, object) == 1, "registration answers 1");

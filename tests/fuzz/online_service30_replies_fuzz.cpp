@@ -1,8 +1,9 @@
 // The thirty-method service's reply dispatch on hostile replies: the input's first byte picks the
 // method (1 to 30), its second which of the method's out-parameters are registered (bits 0 to 2:
 // a null place; bit 3: one word more than the reply carries; bits 4 and 5: that many of the last
-// places not registered), its third whether the call records its request method (bit 0) and
-// whether the input's own bytes hold the reply word (bit 1; else the method's word comes first).
+// places not registered; bit 6: the first place straddles guest memory's end, its value dropped),
+// its third whether the call records its request method (bit 0) and whether the input's own
+// bytes hold the reply word (bit 1; else the method's word comes first).
 // The dispatch either reads the method's values (the call left as it was) or ends the call Failed
 // with 0x80010002 for a reply it cannot take; no read takes the position past the bytes held;
 // every out-parameter is a block of exactly its size (a write past it lands in its red zone);
@@ -49,6 +50,8 @@ using rc::ValueForm;
 
 constexpr size_t kHeaderBytes = 3;
 constexpr uint32_t kLargestWire = 8192;
+// A place whose target runs past the end of guest memory.
+constexpr uint32_t kPastTheEnd = 0xFFFFFFFE;
 
 // The forms of a reply's values in reader order: the result or bool first, then the out-values.
 std::vector<ValueForm> ReplyForms(const rc::Service30Method& row) {
@@ -99,7 +102,9 @@ class Service30RepliesWorld
     const size_t unregistered = std::min<size_t>(mask >> 4 & 3, forms.size());
     std::vector<std::pair<ValueForm, uint32_t>> places;
     for (size_t i = 0; i + unregistered < forms.size(); ++i) {
-      const uint32_t place = (i < 3 && (mask >> i & 1) != 0) ? 0 : Make(forms[i]);
+      const uint32_t place = (i < 3 && (mask >> i & 1) != 0) ? 0
+                             : (i == 0 && (mask & 0x40) != 0) ? kPastTheEnd
+                                                               : Make(forms[i]);
       places.emplace_back(forms[i], place);
       FuzzCheck(cp::AddOutParameter(call, place), "an out-parameter is registered");
     }
@@ -116,7 +121,7 @@ class Service30RepliesWorld
                 "nothing is read after a word the call cannot take");
     }
     for (const auto& [form, place] : places)
-      if (place != 0) Destroy(form, place);
+      if (place != 0 && place != kPastTheEnd) Destroy(form, place);
     cp::DestroyClientCall(call);
   }
 

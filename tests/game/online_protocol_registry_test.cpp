@@ -305,7 +305,7 @@ TEST_F(OnlineProtocolRegistryTest, AnElementNamingNoObjectIsNotDeleted) {
   const uint32_t node = ReadU32(ReadU32(table + kTabFirstHead) + kNodeParent);
   ASSERT_EQ(ReadU16(node + kNodeId), 12);
   PlantU32(node + kNodeId + 4, 0xFFFFFFF0);  // the element's object out of guest memory
-  EXPECT_EQ(rc::FindProtocolOfKind(table, 12, 0), 0xFFFFFFF0u);
+  EXPECT_EQ(rc::FindProtocolOfKind(table, 12, 0), 0u);  // no object to hand out
   Release();
   EXPECT_TRUE(deleted_.empty());
   cp::DeletePeerProtocolClient(object, 1);

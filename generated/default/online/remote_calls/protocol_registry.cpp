@@ -4,7 +4,6 @@
 
 #include <array>
 #include <cstddef>
-#include <unordered_set>
 
 #include <vdk/guest/guest.h>
 #include <vdk/guest/held.h>
@@ -77,6 +76,11 @@ bool IsTable(uint32_t table) {
 bool IsProtocolObject(uint32_t object) {
   return object != 0 && vdk::guest::Holds<client_proxies::ProtocolClientRecord>(object);
 }
+// What a lookup answers for the object an entry names: none for a (damaged) entry naming no
+// object in guest memory, so no caller calls through it.
+uint32_t FoundObject(uint32_t object) {
+  return IsProtocolObject(object) ? object : 0;
+}
 bool IsProtocolId(uint32_t id) {
   return id <= kMaxProtocolId;
 }
@@ -85,20 +89,43 @@ uint16_t ElementId(uint32_t element) {
   return At<client_proxies::EndpointMapElement>(element).protocol_id;
 }
 
-// Each object `map` still names when its turn comes (ascending id), taken out of the map under the
-// master lock and then deleted outside it; an object met before (under two ids, or in both maps)
-// is not deleted again, nor one that does not lie in guest memory.
-void DeleteObjectsOf(uint32_t map, std::unordered_set<uint32_t>& deleted) {
+// Every entry naming `object` taken out of both maps of the table; false when a damaged map
+// refuses an erasure (the object must then not be deleted: an entry would name freed storage).
+bool TakeOutEveryEntryOf(uint32_t table, uint32_t object) {
+  for (const uint32_t map : {FirstMap(table), SecondMap(table)}) {
+    for (const auto& [id, named] : client_proxies::EndpointMapSnapshot(map))
+      if (named == object && !EraseProtocolMapEntry(map, id)) return false;
+  }
+  return true;
+}
+
+// Each object `map` still names when its turn comes (ascending id): every entry naming it taken
+// out of the table under the master lock (an object entered under two ids or in both maps goes
+// once), then deleted outside the lock; an object whose entries a damaged map keeps, or that does
+// not lie in guest memory, is not deleted.
+void DeleteObjectsOf(uint32_t table, uint32_t map) {
   for (const auto& [id, object] : client_proxies::EndpointMapSnapshot(map)) {
     {
       const connections::MasterLockScope lock;
       if (client_proxies::EndpointMapFind(map, id) != object) continue;
-      if (!EraseProtocolMapEntry(map, id)) continue;
+      if (!TakeOutEveryEntryOf(table, object)) continue;
     }
-    // An entry naming no object in guest memory (a damaged element) has nothing to delete.
-    if (IsProtocolObject(object) && deleted.insert(object).second) kDeleteEndpoint(object, 1);
+    if (IsProtocolObject(object)) kDeleteEndpoint(object, 1);
   }
 }
+
+// Whether either map of the table names `object` under any id.
+bool TableHolds(uint32_t table, uint32_t object) {
+  for (const uint32_t map : {FirstMap(table), SecondMap(table)}) {
+    for (const auto& entry : client_proxies::EndpointMapSnapshot(map))
+      if (entry.second == object) return true;
+  }
+  return false;
+}
+
+// Rounds of DestroyProtocolTable's deletions: objects entered by the destructors of a round are
+// deleted by the next; destructors that keep entering new objects end after this many.
+constexpr int kTeardownRounds = 8;
 
 }  // namespace
 
@@ -124,8 +151,16 @@ uint32_t ProtocolTableTable() {
 uint32_t AcquireProtocolRegistry() {
   vdk::guest::Enter<"AcquireProtocolRegistry">();
   const core_runtime::FrameworkScopedLock lock(core_runtime::FrameworkGlobalLockAddress());
-  if (const uint32_t registry = GetProtocolRegistry(); registry != 0)
+  if (const uint32_t registry = GetProtocolRegistry(); registry != 0) {
+    // A registry whose last reference is gone is being destroyed (it stays in slot 11 until its
+    // teardown's end): a new reference would bring it back and its release destroy it twice.
+    if (At<foundation::RefCountedRecord>(registry).count == 0) {
+      VDK_LOG_WARN(foundation::OnlineLog(),
+                   "protocol registry {:#x} is being destroyed: not acquired", registry);
+      return 0;
+    }
     return foundation::RefCountedAddRefCall(registry);
+  }
   const uint32_t registry = core_runtime::FrameworkNew(sizeof(ProtocolRegistryRecord),
                                                        core_runtime::kNoSourceFile, 0);
   if (registry == 0) return 0;
@@ -202,7 +237,8 @@ uint32_t FindProtocol(uint32_t registry, uint32_t id) {
   vdk::guest::Enter<"FindProtocol">();
   if (!IsRegistry(registry) || !IsProtocolId(id)) return 0;
   const connections::MasterLockScope lock;
-  return client_proxies::EndpointMapFind(ServingMap(registry), static_cast<uint16_t>(id));
+  return FoundObject(
+      client_proxies::EndpointMapFind(ServingMap(registry), static_cast<uint16_t>(id)));
 }
 
 bool RegisterServerProtocol(uint32_t registry, uint32_t id, uint32_t server) {
@@ -246,9 +282,16 @@ uint32_t ConstructProtocolTable(uint32_t table) {
 void DestroyProtocolTable(uint32_t table) {
   vdk::guest::Enter<"DestroyProtocolTable">();
   At<ProtocolTableRecord>(table).table = ProtocolTableTable();
-  std::unordered_set<uint32_t> deleted;
-  DeleteObjectsOf(FirstMap(table), deleted);
-  DeleteObjectsOf(SecondMap(table), deleted);
+  // Each round the first map, then the second. A destructor may enter another object (the table
+  // then owns it too): the next round deletes it.
+  for (int round = 0; round < kTeardownRounds; ++round) {
+    DeleteObjectsOf(table, FirstMap(table));
+    DeleteObjectsOf(table, SecondMap(table));
+    const connections::MasterLockScope lock;
+    if (client_proxies::EndpointMapSnapshot(FirstMap(table)).empty() &&
+        client_proxies::EndpointMapSnapshot(SecondMap(table)).empty())
+      break;
+  }
   const connections::MasterLockScope lock;
   collections::ContainerTreeDestroy(SecondMap(table));
   collections::ContainerTreeDestroy(FirstMap(table));
@@ -267,7 +310,10 @@ uint32_t RegisterProtocol(uint32_t table, uint32_t endpoint) {
   if (!IsTable(table) || !IsProtocolObject(endpoint)) return 1;
   const connections::MasterLockScope lock;
   const uint16_t id = At<client_proxies::ProtocolClientRecord>(endpoint).protocol_id;
-  if (!client_proxies::EndpointMapInsert(MapOf(table, kKind(endpoint)), id, endpoint))
+  // A newcomer whose id is taken is deleted; an object the table already holds (registered
+  // again) stays, or its entry would name freed storage.
+  if (!client_proxies::EndpointMapInsert(MapOf(table, kKind(endpoint)), id, endpoint) &&
+      !TableHolds(table, endpoint))
     kDeleteEndpoint(endpoint, 1);
   return 1;
 }
@@ -282,7 +328,8 @@ uint32_t FindProtocolOfKind(uint32_t table, uint32_t id, uint32_t kind) {
   vdk::guest::Enter<"FindProtocolOfKind">();
   if (!IsTable(table) || !IsProtocolId(id)) return 0;
   const connections::MasterLockScope lock;
-  return client_proxies::EndpointMapFind(MapOf(table, kind), static_cast<uint16_t>(id));
+  return FoundObject(
+      client_proxies::EndpointMapFind(MapOf(table, kind), static_cast<uint16_t>(id)));
 }
 
 uint32_t FindSecondTableProtocol(uint32_t table, uint32_t id) {

@@ -11,8 +11,9 @@
 // The maps are read and changed under the master lock of the current framework core (none without
 // a live root). A protocol id is 16 bits: the operations that take a wider word find, enter and
 // remove nothing for a value above 0xFFFF (no id is truncated into another). Registry and table
-// addresses are checked to lie in guest memory before they are read; every walk of a map is
-// bounded by its count, so a damaged map ends a walk instead of looping.
+// addresses are checked to lie in guest memory before they are read, and a lookup answers none for
+// an entry naming no object in guest memory; every walk of a map is bounded by its count, so a
+// damaged map ends a walk instead of looping.
 #pragma once
 
 #include <cstdint>
@@ -48,7 +49,8 @@ uint32_t ProtocolTableTable();
 // --- The registry -----------------------------------------------------------------------------
 
 // Under the global lock: the instance's registry with one more reference, else a new one
-// (FrameworkNew, ConstructProtocolRegistry). 0 when its block is refused.
+// (FrameworkNew, ConstructProtocolRegistry). 0 when its block is refused, and while the
+// instance's registry is being destroyed (its count 0: found, but not brought back).
 uint32_t AcquireProtocolRegistry();
 // Builds the registry in `registry` (44 bytes), in this order: count 1 and its class; registered
 // in slot 11 of the calling thread's instance as its own object; an empty serving map; one
@@ -88,14 +90,16 @@ bool RegistryRemoveServerObject(uint32_t registry, uint32_t key);
 uint32_t ConstructProtocolTable(uint32_t table);
 // Its class again; every object of the first map (ascending id), then of the second, that the map
 // still names when its turn comes is taken out of its map and deleted (slot 0, flag 1), each
-// object once; then the second map's nodes and head freed, then the first's. The deletions run
+// object once; objects the destructors enter meanwhile are deleted in further rounds (bounded);
+// then the second map's nodes and head freed, then the first's. The deletions run
 // outside the master lock (an object's destructor may take the outer locks); each map change
 // takes it.
 void DestroyProtocolTable(uint32_t table);
 uint32_t DeleteProtocolTable(uint32_t table, uint32_t flags);
 
 // Under the master lock: `endpoint` entered in the map of its kind under its protocol id; when the
-// map already holds that id the newcomer is deleted (its slot 0 with flag 1) and the entry stays.
+// map already holds that id the newcomer is deleted (its slot 0 with flag 1) and the entry stays,
+// unless the table already holds the newcomer itself (registered again: kept, not deleted).
 // A table of 0 takes nothing and deletes nothing. 1.
 uint32_t RegisterProtocol(uint32_t table, uint32_t endpoint);
 // The endpoint's protocol id = `id`, then RegisterProtocol into the registry's table. 1.

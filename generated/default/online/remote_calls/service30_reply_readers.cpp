@@ -6,12 +6,15 @@
 #include <vdk/guest/be.h>
 #include <vdk/guest/frame.h>
 #include <vdk/guest/guest.h>
+#include <vdk/guest/held.h>
+#include <vdkruntime/logging.h>
 
 #include "online/call_handlers/call_handlers_value_records.h"
 #include "online/call_handlers/method7_records.h"
 #include "online/client_proxies/client_call_sending.h"
 #include "online/foundation/buffers/accessors.h"
 #include "online/foundation/buffers/buffers_records.h"
+#include "online/foundation/framework/state.h"
 #include "online/foundation/objects/objects_records.h"
 #include "online/foundation/results/framework_result.h"
 #include "online/protocol_types/field_codecs.h"
@@ -101,7 +104,37 @@ bool ReadObjectValue(uint32_t message, uint32_t place) {
   return filled && clean && At<foundation::MessageStreamRecord>(message).error == 0;
 }
 
+// The bytes the target of a value of `form` takes (0 for a form no reply carries).
+uint32_t TargetSize(ValueForm form) {
+  switch (form) {
+    case ValueForm::kU32: return sizeof(vdk::be_u32);
+    case ValueForm::kU64: return sizeof(vdk::be_u64);
+    case ValueForm::kString: return sizeof(strings::FrameworkString);
+    case ValueForm::kMethod7Record: return sizeof(call_handlers::Method7Record);
+    case ValueForm::kObject: return sizeof(protocol_types::OwningPointerRecord);
+    case ValueForm::kHolderList:
+    case ValueForm::kIdStringList:
+    case ValueForm::kU32List: return sizeof(strings::LinkedList);
+    case ValueForm::kBool:
+    case ValueForm::kByte: return sizeof(vdk::be_u8);
+    case ValueForm::kTwoWordRecord: break;
+  }
+  return 0;
+}
+
+// `place` when its target of `bytes` bytes lies in guest memory, else 0 (logged): the value is
+// then read and dropped as for a missing out-parameter, nothing is written outside memory.
+uint32_t ReachablePlace(uint32_t place, uint32_t bytes) {
+  if (place == 0 || vdk::guest::HoldsBytes(place, bytes)) return place;
+  VDK_LOG_WARN(foundation::OnlineLog(),
+               "thirty-method service reply: out-parameter {:#x} lies outside guest memory; its "
+               "value is dropped",
+               place);
+  return 0;
+}
+
 bool ReadOutValue(ValueForm form, uint32_t message, uint32_t place) {
+  place = ReachablePlace(place, TargetSize(form));
   switch (form) {
     case ValueForm::kU32:
       return ReadFixedValue<vdk::be_u32>(message, place, 4, [message](uint32_t at) {
@@ -142,6 +175,7 @@ bool ReadOutValue(ValueForm form, uint32_t message, uint32_t place) {
 
 bool ReadReturnValue(ReturnForm form, uint32_t message, uint32_t place) {
   if (form == ReturnForm::kBool) return ReadOutValue(ValueForm::kBool, message, place);
+  place = ReachablePlace(place, sizeof(foundation::FrameworkResult));
   // The result code: {code, the framework's location, line 27}, from a scratch preset to the
   // default failure.
   return ReadFixedValue<foundation::FrameworkResult>(message, place, 4, [message](uint32_t at) {
