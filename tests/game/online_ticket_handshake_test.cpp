@@ -361,4 +361,38 @@ TEST_F(OnlineTicketHandshakeTest, AHandshakeLeavesNoTicketKeyNorPlainAuthenticat
   find({plain_tail, kTicketKey, kServerKey});
 }
 
+TEST_F(OnlineTicketHandshakeTest, ADeletedTicketLeavesNoTicketBytesInGuestMemory) {
+  // The client's ticket and the one the server hands out: once deleted, their sealed bytes are
+  // nowhere in the heap.
+  MakeServer(kServerKey);
+  MakeTicket(kServerKey, kTicketKey);
+  MakePrincipal(true);
+  const Bytes sealed = BufferContent(kTicket + kTicketSealed);
+  ASSERT_EQ(sealed.size(), 36u);
+  const auto in_heap = [this](const Bytes& bytes) {
+    const size_t committed = vdk::heap::ProcessHeap()->Stats().committed_bytes;
+    const Bytes memory = ReadBytes(0x40000000, committed);
+    return std::search(memory.begin(), memory.end(), bytes.begin(), bytes.end()) != memory.end();
+  };
+  // The request's own copies (the client's request stream and the server's reader) are the
+  // callers' buffers: wiped here, as a transport would after sending and reading.
+  se::BitStreamInit(kRequest);
+  ASSERT_TRUE(ch::WriteTicketRequestWithNonce(kRequest, kPrincipal, kTicket, 0x01020304));
+  const Bytes request = StreamBytes(kRequest);
+  cp::WipeAndReleaseStreamBuffer(kRequest);
+  MakeReader(kReader, request);
+  PlantBytes(kScratch, Bytes(request.size(), 0));
+  se::BitStreamInit(kAnswer);
+  ASSERT_TRUE(ch::AnswerTicketRequest(kReader, kAnswer, kPair, kServerWord, kOutWord, kOutTicket));
+  cp::WipeAndReleaseStreamBuffer(kReader);
+  Release(kAnswer);
+  const uint32_t served = ReadU32(kOutTicket);
+  EXPECT_EQ(BufferContent(served + kTicketSealed), sealed);
+  cp::DeleteTicket(served, 1);
+  cp::DeleteTicket(kTicket, 0);
+  PlantBytes(kScratch, Bytes(256, 0));
+  EXPECT_FALSE(in_heap(sealed));
+  pt::DestroyDualKeyedTransform(kPair);
+}
+
 }  // namespace
