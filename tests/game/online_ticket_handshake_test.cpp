@@ -362,8 +362,8 @@ TEST_F(OnlineTicketHandshakeTest, AHandshakeLeavesNoTicketKeyNorPlainAuthenticat
 }
 
 TEST_F(OnlineTicketHandshakeTest, ADeletedTicketLeavesNoTicketBytesInGuestMemory) {
-  // The client's ticket and the one the server hands out: once deleted, their sealed bytes are
-  // nowhere in the heap.
+  // The client's ticket, the one the server opens and refuses and the one it hands out: once
+  // deleted, their sealed bytes and their key are nowhere in the heap.
   MakeServer(kServerKey);
   MakeTicket(kServerKey, kTicketKey);
   MakePrincipal(true);
@@ -380,18 +380,26 @@ TEST_F(OnlineTicketHandshakeTest, ADeletedTicketLeavesNoTicketBytesInGuestMemory
   ASSERT_TRUE(ch::WriteTicketRequestWithNonce(kRequest, kPrincipal, kTicket, 0x01020304));
   const Bytes request = StreamBytes(kRequest);
   cp::WipeAndReleaseStreamBuffer(kRequest);
-  MakeReader(kReader, request);
-  PlantBytes(kScratch, Bytes(request.size(), 0));
-  se::BitStreamInit(kAnswer);
-  ASSERT_TRUE(ch::AnswerTicketRequest(kReader, kAnswer, kPair, kServerWord, kOutWord, kOutTicket));
-  cp::WipeAndReleaseStreamBuffer(kReader);
-  Release(kAnswer);
+  // First the request with its authenticator changed: the server opens the ticket, refuses and
+  // deletes it; then the request as it was.
+  Bytes changed = request;
+  changed.back() ^= 0x01;
+  for (const Bytes* bytes : {static_cast<const Bytes*>(&changed), &request}) {
+    MakeReader(kReader, *bytes);
+    PlantBytes(kScratch, Bytes(bytes->size(), 0));
+    se::BitStreamInit(kAnswer);
+    EXPECT_EQ(ch::AnswerTicketRequest(kReader, kAnswer, kPair, kServerWord, kOutWord, kOutTicket),
+              bytes == &request);
+    cp::WipeAndReleaseStreamBuffer(kReader);
+    Release(kAnswer);
+  }
   const uint32_t served = ReadU32(kOutTicket);
   EXPECT_EQ(BufferContent(served + kTicketSealed), sealed);
   cp::DeleteTicket(served, 1);
   cp::DeleteTicket(kTicket, 0);
   PlantBytes(kScratch, Bytes(256, 0));
   EXPECT_FALSE(in_heap(sealed));
+  EXPECT_FALSE(in_heap(kTicketKey));
   pt::DestroyDualKeyedTransform(kPair);
 }
 
