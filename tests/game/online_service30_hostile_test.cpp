@@ -1,7 +1,7 @@
 // The thirty-method service's value readers fed a peer's hostile bytes: list counts whose byte
 // need wraps 32 bits, objects that take no bytes under a forged count, numbers and 64-bit values
-// cut inside their bytes (the field keeps its value), and the list replies of methods 10, 14 and
-// 25 with forged counts, which must free everything they made. Also the reply values of every
+// cut inside their bytes (the field keeps its value), lists whose links loop, and the list replies
+// of methods 10, 14 and 25 with forged counts, which must free everything they made. Also the reply values of every
 // method, as the readers take them, against the method table.
 #include <cstdint>
 #include <string>
@@ -270,6 +270,47 @@ TEST_F(OnlineService30HostileTest, ListRepliesWithForgedCountsFreeAllTheyMade) {
       calls_.clear();
       if (pass != 0) EXPECT_EQ(LiveBlocks(), live);
     }
+  }
+}
+
+TEST_F(OnlineService30HostileTest, ALoopedListIsWrittenAndClearedOnceWithoutEnd) {
+  // Three nodes whose last links back to the second (literal offsets of a node: next +0, prev +4,
+  // element +8), the count claiming 100: the writers and the clearing meet each node once and
+  // stop at the broken link.
+  const auto loop = [this] {
+    const uint32_t head = ReadU32(kList);
+    const uint32_t first = ReadU32(head);
+    const uint32_t second = ReadU32(first);
+    const uint32_t third = ReadU32(second);
+    PlantU32(third, second);
+    PlantU32(kList + 4, 100);
+  };
+  // The first pass of each list makes what the framework makes once; the second must end with
+  // the blocks it began with.
+  for (const int pass : {0, 1, 2, 3}) {
+    const bool entries = pass % 2 != 0;
+    SCOPED_TRACE(pass);
+    Build();
+    const size_t live = LiveBlocks();
+    ASSERT_TRUE(entries ? rc::ConstructIdStringList(kList) : rc::ConstructU32List(kList));
+    for (const uint32_t value : {7u, 8u, 9u}) {
+      if (entries) {
+        ch::ConstructIdStringEntry(kEntry);
+        PlantU32(kEntry + 4, value);
+        ASSERT_TRUE(rc::AppendToIdStringList(kList, kEntry));
+        ch::DestroyIdStringEntry(kEntry);
+      } else {
+        ASSERT_TRUE(rc::AppendToU32List(kList, value));
+      }
+    }
+    loop();
+    EXPECT_TRUE(entries ? rc::WriteIdStringList(kMessage, kList)
+                        : rc::WriteU32List(kMessage, kList));
+    const Bytes empty = StringFieldBytes("");
+    EXPECT_EQ(Content(), entries ? Concat({Le32(3), Le32(7), empty, Le32(8), empty, Le32(9), empty})
+                                 : Concat({Le32(3), Le32(7), Le32(8), Le32(9)}));
+    entries ? rc::DestroyIdStringList(kList) : rc::DestroyU32List(kList);
+    if (pass >= 2) EXPECT_EQ(LiveBlocks(), live);  // each node given back once
   }
 }
 
