@@ -18,6 +18,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -622,17 +623,36 @@ void RunPair(benchmark::State& state, uint32_t calls, HostBody host_body, GuestB
   }
 }
 
-constexpr uint32_t kCalls = 1000;
-
-void Service30Method19VsHost(benchmark::State& state) {
+// What every benchmark here runs on: the framework, the guest service and the host side.
+struct BenchWorld {
   tavo::bench::OnlineRootBench framework;
-  if (const char* reason = framework.SkipReason()) return state.SkipWithError(reason);
-  GuestService guest;
-  const uint32_t value = GuestService::Allocate(4);
-  const uint32_t outs = GuestService::Allocate(24);
+  std::optional<GuestService> guest;
   HostSide host;
   HostCall host_call;
   HostPlaces places;
+
+  // False, the benchmark skipped, when the framework cannot run.
+  bool Start(benchmark::State& state) {
+    if (const char* reason = framework.SkipReason()) {
+      state.SkipWithError(reason);
+      return false;
+    }
+    guest.emplace();
+    return true;
+  }
+};
+
+constexpr uint32_t kCalls = 1000;
+
+void Service30Method19VsHost(benchmark::State& state) {
+  BenchWorld world;
+  if (!world.Start(state)) return;
+  GuestService& guest = *world.guest;
+  HostSide& host = world.host;
+  HostCall& host_call = world.host_call;
+  HostPlaces& places = world.places;
+  const uint32_t value = GuestService::Allocate(4);
+  const uint32_t outs = GuestService::Allocate(24);
   RunPair(
       state, kCalls,
       [&] {
@@ -657,14 +677,14 @@ void Service30Method19VsHost(benchmark::State& state) {
 BENCHMARK(Service30Method19VsHost)->Iterations(20);
 
 void Service30Method24VsHost(benchmark::State& state) {
-  tavo::bench::OnlineRootBench framework;
-  if (const char* reason = framework.SkipReason()) return state.SkipWithError(reason);
-  GuestService guest;
+  BenchWorld world;
+  if (!world.Start(state)) return;
+  GuestService& guest = *world.guest;
+  HostSide& host = world.host;
+  HostCall& host_call = world.host_call;
+  HostPlaces& places = world.places;
   uint32_t texts[3];
   for (int i = 0; i < 3; ++i) texts[i] = GuestService::NewString(kTexts[i]);
-  HostSide host;
-  HostCall host_call;
-  HostPlaces places;
   const std::string host_texts[3] = {kTexts[0], kTexts[1], kTexts[2]};
   RunPair(
       state, kCalls,
@@ -689,16 +709,16 @@ void Service30Method24VsHost(benchmark::State& state) {
 BENCHMARK(Service30Method24VsHost)->Iterations(20);
 
 void Service30Method9VsHost(benchmark::State& state) {
-  tavo::bench::OnlineRootBench framework;
-  if (const char* reason = framework.SkipReason()) return state.SkipWithError(reason);
-  GuestService guest;
+  BenchWorld world;
+  if (!world.Start(state)) return;
+  GuestService& guest = *world.guest;
+  HostSide& host = world.host;
+  HostCall& host_call = world.host_call;
+  HostPlaces& places = world.places;
   const uint32_t value = GuestService::Allocate(4);
   const uint32_t answer = GuestService::Allocate(4);
   const uint32_t holder = GuestService::Allocate(8);
   pt::ConstructOwningPointer(holder, 0);
-  HostSide host;
-  HostCall host_call;
-  HostPlaces places;
   RunPair(
       state, kCalls,
       [&] {
@@ -725,9 +745,12 @@ BENCHMARK(Service30Method9VsHost)->Iterations(20);
 
 void Service30Method10VsHost(benchmark::State& state) {
   constexpr uint32_t kListCalls = 100;
-  tavo::bench::OnlineRootBench framework;
-  if (const char* reason = framework.SkipReason()) return state.SkipWithError(reason);
-  GuestService guest;
+  BenchWorld world;
+  if (!world.Start(state)) return;
+  GuestService& guest = *world.guest;
+  HostSide& host = world.host;
+  HostCall& host_call = world.host_call;
+  HostPlaces& places = world.places;
   const uint32_t list = GuestService::Allocate(8);
   rc::ConstructU32List(list);
   std::vector<uint32_t> host_values;
@@ -738,9 +761,6 @@ void Service30Method10VsHost(benchmark::State& state) {
   const uint32_t answer = GuestService::Allocate(4);
   const uint32_t holders = GuestService::Allocate(8);
   rc::ConstructHolderList(holders);
-  HostSide host;
-  HostCall host_call;
-  HostPlaces places;
   RunPair(
       state, kListCalls,
       [&] {
@@ -775,15 +795,15 @@ void Service30Method10VsHost(benchmark::State& state) {
 BENCHMARK(Service30Method10VsHost)->Iterations(20);
 
 void Service30Method7VsHost(benchmark::State& state) {
-  tavo::bench::OnlineRootBench framework;
-  if (const char* reason = framework.SkipReason()) return state.SkipWithError(reason);
-  GuestService guest;
+  BenchWorld world;
+  if (!world.Start(state)) return;
+  GuestService& guest = *world.guest;
+  HostSide& host = world.host;
+  HostCall& host_call = world.host_call;
+  HostPlaces& places = world.places;
   const uint32_t result = GuestService::Allocate(12);
   const uint32_t record = GuestService::Allocate(sizeof(on::call_handlers::Method7Record));
   on::call_handlers::ConstructMethod7Record(record);
-  HostSide host;
-  HostCall host_call;
-  HostPlaces places;
   RunPair(
       state, kCalls,
       [&] {
