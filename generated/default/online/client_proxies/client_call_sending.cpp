@@ -162,6 +162,10 @@ bool BeginRequestMessage(uint32_t message, uint32_t proxy) {
 }
 
 bool BeginRequestCall(uint32_t message, uint32_t call, uint32_t method) {
+  if (call == 0) {
+    VDK_LOG_WARN(foundation::OnlineLog(), "request of method {:#x} without a call", method);
+    return false;
+  }
   if (!BeginCallAndWriteCallId(message, call)) return false;
   vdk::guest::At<foundation::CallContextRecord>(call).request_method = method & kMethodNumberMask;
   BeginMessage(message, method);

@@ -60,15 +60,16 @@ bool SendCallRequest(uint32_t proxy, uint32_t call, uint32_t message);
 // stack (a pooled buffer) with the proxy's protocol header, BeginCall and the call id, the method number, the
 // inputs (`write_inputs(message)`), the out-parameters registered in order, then SendCallRequest
 // (the lock left first for a local proxy with kEndpointLocalUnlocked) and the message released.
-// False when the call did not start (already InProgress: nothing sent, the call unchanged), else
-// SendCallRequest's answer.
+// False when the call did not start (a call of 0, already InProgress, or no live framework root:
+// nothing sent or registered, the call unchanged), else SendCallRequest's answer.
 template <typename WriteInputs>
 bool RunCallWrapper(uint32_t proxy, uint32_t call, uint32_t method,
                     std::span<const uint32_t> out_parameters, WriteInputs&& write_inputs);
 
 // The request builder's form: under the master lock, BeginCall, the call id, the method number,
 // the inputs and the out-parameters written into `message`, whose protocol header the caller has
-// written and which the caller sends. False when the call did not start.
+// written and which the caller sends. False when the call did not start (nothing written or
+// registered).
 template <typename WriteInputs>
 bool BuildCallRequest(uint32_t call, uint32_t message, uint32_t method,
                       std::span<const uint32_t> out_parameters, WriteInputs&& write_inputs);
@@ -78,8 +79,8 @@ namespace call_wrapper_detail {
 // A new request message at `message` with the proxy's protocol header; false when the message got
 // no buffer.
 bool BeginRequestMessage(uint32_t message, uint32_t proxy);
-// BeginCall and the call id, then the method number; false (nothing written) when the call did not
-// start.
+// BeginCall and the call id, then the method number; false (nothing written) for a call of 0 or
+// one that did not start.
 bool BeginRequestCall(uint32_t message, uint32_t call, uint32_t method);
 // The out-parameters appended in order.
 void RegisterOutParameters(uint32_t call, std::span<const uint32_t> out_parameters);

@@ -189,7 +189,10 @@ void RunIncomingRequest(uint32_t endpoint, uint32_t request, uint32_t reply, uin
   vdk::guest::Enter<"RunIncomingRequest">();
   ExpectDispatchLockOrder();
   EnsureEndpointMeters(endpoint);
-  CountMeter(EndpointMeter(endpoint, kEndpointCallMeter), strings::CurrentTime(), 1);
+  // One clock reading serves the call meter and the request's start (the clock counts
+  // milliseconds; the scope set-up between them takes a small part of one).
+  const uint64_t t1 = strings::CurrentTime();
+  CountMeter(EndpointMeter(endpoint, kEndpointCallMeter), t1, 1);
   const uint32_t registry = serialisation::GetRootAuxObject();
   if (connection != 0) {
     if (registry != 0)
@@ -202,7 +205,6 @@ void RunIncomingRequest(uint32_t endpoint, uint32_t request, uint32_t reply, uin
                                         Endpoint(endpoint).call_tag2, 0, 0);
   }
   const uint32_t flags = Endpoint(endpoint).flags;
-  const uint64_t t1 = strings::CurrentTime();
   uint64_t t2 = t1;
   if ((flags & kEndpointSecondSendPath) != 0) {
     Count(DispatchMeter::kUnlocked, t1);
@@ -210,8 +212,9 @@ void RunIncomingRequest(uint32_t endpoint, uint32_t request, uint32_t reply, uin
     kDispatch(endpoint, request, reply, written, connection);
   } else {
     const connections::MasterLockScope lock;
-    Count(DispatchMeter::kLocked, strings::CurrentTime());
+    // The dispatch's start, read once the lock is held, is also the locked dispatch's count.
     t2 = strings::CurrentTime();
+    Count(DispatchMeter::kLocked, t2);
     kDispatch(endpoint, request, reply, written, connection);
   }
   const uint64_t t3 = strings::CurrentTime();

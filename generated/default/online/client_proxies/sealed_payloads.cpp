@@ -15,10 +15,12 @@
 namespace tavo::online::client_proxies {
 namespace {
 
-// A key pair on the guest stack for one operation, destroyed (its keys wiped) on every path.
+// A key pair on the guest stack for one operation, destroyed (its keys wiped) on every path. Its
+// key is set at once and the pair dropped when that fails, so the cipher's default key, which
+// that key replaces, is never scheduled.
 class CallKeyPair {
  public:
-  CallKeyPair() { protocol_types::CreateDualKeyedTransform(pair_.address()); }
+  CallKeyPair() { protocol_types::CreateUnkeyedDualKeyedTransform(pair_.address()); }
   ~CallKeyPair() { protocol_types::DestroyDualKeyedTransform(pair_.address()); }
   CallKeyPair(const CallKeyPair&) = delete;
   CallKeyPair& operator=(const CallKeyPair&) = delete;

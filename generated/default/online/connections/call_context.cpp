@@ -232,12 +232,22 @@ bool StartCallContext(uint32_t record) {
 bool BeginCall(uint32_t record) {
   vdk::guest::Enter<"BeginCall">();
   MasterLockScope lock;
-  const bool started = StartCallContext(record);
-  if (started) {
-    Context(record).request_method = 0;
-    serialisation::RegisterPendingCall(record);
+  // A begun call is one a reply can find: without a live root there is no pending-call table to
+  // register it in, so it is not started (its state, result and callbacks stay as they were)
+  // rather than left InProgress under call id 0, which a caller would write into its request.
+  if (remote_calls::GetPendingCallTable() == 0) {
+    VDK_LOG_WARN(foundation::OnlineLog(), "call {:#x} not begun: no live framework root", record);
+    return false;
   }
-  return started;
+  if (!StartCallContext(record)) return false;
+  Context(record).request_method = 0;
+  serialisation::RegisterPendingCall(record);
+  if (Context(record).call_id != 0) return true;
+  // The table gave no id (none free, or the insertion refused): the start is taken back, so the
+  // call does not wait InProgress for a reply nobody can match to it.
+  VDK_LOG_WARN(foundation::OnlineLog(), "call {:#x} not begun: no call id", record);
+  SetCallContextStateDefault(record, static_cast<uint32_t>(CallState::kIdle));
+  return false;
 }
 
 namespace {

@@ -53,7 +53,9 @@ void SetCallContextStateDefault(uint32_t record, uint32_t new_state);
 bool ResetCallContext(uint32_t record);
 // To InProgress without registration (an ended context is reset first); false while InProgress.
 bool StartCallContext(uint32_t record);
-// StartCallContext, then registration under the next call id.
+// StartCallContext, then registration under the next call id. False, the record unchanged, when
+// there is no live framework root (no pending-call table); false and back to Idle when the table
+// gives no id. True only for a call InProgress under a non-zero id.
 bool BeginCall(uint32_t record);
 // A guarded change asked for by another party (4 cancels): true without change on an ended
 // context; false when flag 0x1 is set or the transition is not allowed.

@@ -38,6 +38,13 @@ uint32_t CreateDualKeyedTransform(uint32_t transform) {
   return transform;
 }
 
+uint32_t CreateUnkeyedDualKeyedTransform(uint32_t transform) {
+  vdk::guest::Enter<"CreateUnkeyedDualKeyedTransform">();
+  serialisation::KeyedCipherCreateUnkeyed(transform);
+  strings::HmacMd5HasherInit(DualKeyedDigest(transform));
+  return transform;
+}
+
 void DestroyDualKeyedTransform(uint32_t transform) {
   vdk::guest::Enter<"DestroyDualKeyedTransform">();
   strings::HmacMd5HasherDestroy(DualKeyedDigest(transform));

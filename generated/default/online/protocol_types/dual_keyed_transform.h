@@ -18,6 +18,10 @@ uint32_t DualKeyedDigest(uint32_t transform);
 // then the digest (HmacMd5HasherInit: no key). Returns the pair. Also CreateCipherWithSecondKey.
 uint32_t CreateDualKeyedTransform(uint32_t transform);
 inline constexpr auto CreateCipherWithSecondKey = &CreateDualKeyedTransform;
+// CreateDualKeyedTransform with the cipher made without the default key
+// (KeyedCipherCreateUnkeyed), for a pair whose key is set at once and which is dropped when that
+// fails: after SetDualKey the pair is the one CreateDualKeyedTransform and SetDualKey make.
+uint32_t CreateUnkeyedDualKeyedTransform(uint32_t transform);
 
 // The destructor: the digest first (its key and pads wiped), then the cipher (its key and
 // permutations wiped, its lock freed). Also DestroyCipherWithSecondKey.

@@ -10,7 +10,6 @@
 #include "online/protocol_types/owning_pointer.h"
 #include "online/protocol_types/string_fields.h"
 #include "online/remote_calls/service30_lists.h"
-#include "online/remote_calls/singleton_access.h"
 #include "online/serialisation/message_stream.h"
 #include "online/serialisation/stream_values.h"
 
@@ -63,15 +62,6 @@ const Service30Method* CheckService30Arguments(uint32_t method_word,
     return nullptr;
   }
   return method;
-}
-
-bool Service30CallCanStart(uint32_t call) {
-  if (call == 0) return false;
-  if (GetPendingCallTable() == 0) {
-    VDK_LOG_WARN(foundation::OnlineLog(), "call {:#x} not started: no live framework root", call);
-    return false;
-  }
-  return true;
 }
 
 Service30OutPlaces Service30OutParameters(const Service30Method& method,

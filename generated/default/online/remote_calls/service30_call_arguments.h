@@ -37,10 +37,6 @@ struct Service30OutPlaces {
 // null (logged, naming the word and the count).
 const Service30Method* CheckService30Arguments(uint32_t method_word,
                                                std::span<const uint32_t> arguments);
-// Whether a call can be started at all: a call is given and the calling thread's instance has a
-// live framework root (without one no pending-call table gives the call an id, so a request would
-// go out with call id 0 that no reply can find; logged).
-bool Service30CallCanStart(uint32_t call);
 // The places `arguments` name for `method`, in reply order.
 Service30OutPlaces Service30OutParameters(const Service30Method& method,
                                           std::span<const uint32_t> arguments);

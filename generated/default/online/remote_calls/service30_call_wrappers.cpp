@@ -27,10 +27,7 @@ bool CallServiceMethod(uint32_t proxy, uint32_t call, uint32_t method_word,
                        std::span<const uint32_t> arguments) {
   vdk::guest::Enter<"CallServiceMethod">();
   const Service30Method* method = CheckService30Arguments(method_word, arguments);
-  if (method == nullptr || !Service30CallCanStart(call) ||
-      !Service30InputsPresent(*method, arguments)) {
-    return false;
-  }
+  if (method == nullptr || !Service30InputsPresent(*method, arguments)) return false;
   const Service30OutPlaces outs = Service30OutParameters(*method, arguments);
   return client_proxies::RunCallWrapper(
       proxy, call, method_word, outs.span(),

@@ -1,6 +1,8 @@
 // The thirty-method service's lists: u32 values and id-string entries.
 #include "online/remote_calls/service30_lists.h"
 
+#include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -29,12 +31,11 @@ namespace {
 using vdk::guest::At;
 using vdk::guest::StackLocal;
 
+// The most u32 values a list read or write moves with one stream operation.
+constexpr uint32_t kU32ListRun = 64;
+
 std::vector<uint32_t> ElementsOf(uint32_t list) {
   return connection_manager::OwnedListElements<vdk::be_u32>(list);
-}
-
-void PutLittleEndian(std::vector<uint8_t>& wire, uint32_t value) {
-  for (int b = 0; b < 4; ++b) wire.push_back(static_cast<uint8_t>(value >> (8 * b)));
 }
 
 bool WriteWord(uint32_t stream, uint32_t value) {
@@ -76,16 +77,22 @@ std::vector<uint32_t> U32ListValues(uint32_t list) {
 
 bool WriteU32List(uint32_t stream, uint32_t list) {
   vdk::guest::Enter<"WriteU32List">();
-  // The count and the values staged in wire order and appended at once: the count is that of the
-  // values the walk met.
-  std::vector<uint8_t> wire(4);
-  connection_manager::WalkOwnedList<vdk::be_u32>(list, [&wire](uint32_t element) {
-    PutLittleEndian(wire, At<vdk::be_u32>(element));
-    return false;
-  });
-  const auto count = static_cast<uint32_t>(wire.size() / 4 - 1);
-  for (int b = 0; b < 4; ++b) wire[b] = static_cast<uint8_t>(count >> (8 * b));
-  return serialisation::StreamWriteHostBytes(stream, wire);
+  const std::vector<uint32_t> elements = ElementsOf(list);
+  bool written = WriteWord(stream, static_cast<uint32_t>(elements.size()));
+  // The values go out in runs gathered on the guest stack, one stream write a run. A run the
+  // message does not take (a write leaves the message as it was when it fails) is written value
+  // by value, so the message gets exactly the values a write of each alone would give it.
+  StackLocal<std::array<vdk::be_u32, kU32ListRun>> run;
+  for (size_t done = 0; done < elements.size();) {
+    const uint32_t n = static_cast<uint32_t>(std::min<size_t>(elements.size() - done, kU32ListRun));
+    for (uint32_t i = 0; i < n; ++i) (*run)[i] = At<vdk::be_u32>(elements[done + i]);
+    if (!serialisation::StreamWrite(stream, run.address(), 4, n)) {
+      for (uint32_t i = 0; i < n; ++i)
+        written &= serialisation::StreamWrite(stream, run.address() + 4 * i, 4, 1);
+    }
+    done += n;
+  }
+  return written;
 }
 
 bool ReadU32List(uint32_t stream, uint32_t list) {
@@ -93,16 +100,27 @@ bool ReadU32List(uint32_t stream, uint32_t list) {
   ClearU32List(list);
   uint32_t count = 0;
   if (!protocol_types::ReadElementCount(stream, kU32ListElementWireSize, count)) return false;
-  // The count's bytes are there (checked above): they are taken at once, then each value goes in.
-  std::vector<uint8_t> wire(size_t{count} * 4);
-  if (count != 0 && !serialisation::StreamReadHostBytes(stream, wire)) return false;
-  StackLocal<vdk::be_u32> value;
+  // The values come in runs read on the guest stack, one stream read a run, then appended in
+  // order. The result is the one of reading and appending value by value: a run that reads short
+  // keeps the values that came whole; a value the list does not take ends the read with the
+  // stream just past that value.
+  StackLocal<std::array<vdk::be_u32, kU32ListRun>> run;
   const uint32_t head = At<strings::LinkedList>(list).head;
-  for (uint32_t i = 0; i < count; ++i) {
-    const uint8_t* at = wire.data() + 4 * size_t{i};
-    *value = uint32_t{at[0]} | uint32_t{at[1]} << 8 | uint32_t{at[2]} << 16 |
-             uint32_t{at[3]} << 24;
-    if (collections::ContainerListInsert(list, head, value.address(), 4) == 0) return false;
+  for (uint32_t done = 0; done < count;) {
+    const uint32_t n = std::min(count - done, kU32ListRun);
+    auto& position = At<foundation::MessageStreamRecord>(stream).position;
+    const uint32_t start = position;
+    const bool whole = serialisation::StreamRead(stream, run.address(), 4, n);
+    const uint32_t end = position;
+    const uint32_t came = whole ? n : end >= start ? std::min(n, (end - start) / 4) : 0;
+    for (uint32_t i = 0; i < came; ++i) {
+      if (collections::ContainerListInsert(list, head, run.address() + 4 * i, 4) == 0) {
+        if (whole) position = end - 4 * (n - i - 1);
+        return false;
+      }
+    }
+    if (!whole) return false;
+    done += n;
   }
   return true;
 }

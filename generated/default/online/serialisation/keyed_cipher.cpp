@@ -128,8 +128,8 @@ uint32_t KeyedCipherInit(uint32_t cipher, uint32_t minimum_key_length,
   return cipher;
 }
 
-uint32_t KeyedCipherCreate(uint32_t object) {
-  vdk::guest::Enter<"KeyedCipherCreate">();
+uint32_t KeyedCipherCreateUnkeyed(uint32_t object) {
+  vdk::guest::Enter<"KeyedCipherCreateUnkeyed">();
   KeyedCipherInit(object, core_runtime::kKeyedCipherMinimumKeyLength,
                   core_runtime::kKeyedCipherMaximumKeyLength);
   KeyedCipherRecord& record = At<KeyedCipherRecord>(object);
@@ -148,6 +148,12 @@ uint32_t KeyedCipherCreate(uint32_t object) {
     VDK_LOG_ERROR(foundation::OnlineLog(), "keyed cipher {:#010x}: no lock object", object);
   }
   record.lock = lock;
+  return object;
+}
+
+uint32_t KeyedCipherCreate(uint32_t object) {
+  vdk::guest::Enter<"KeyedCipherCreate">();
+  KeyedCipherCreateUnkeyed(object);
   // The default key is staged on the guest stack, wrapped in a temporary array and set.
   const std::array<uint8_t, kDefaultKeyLength> key = DefaultKeyValue();
   vdk::guest::StackLocal<std::array<vdk::be_u8, kDefaultKeyLength>> bytes;

@@ -48,6 +48,10 @@ inline uint32_t KeyedTransformInit(uint32_t transform, uint32_t minimum, uint32_
 // its lock object (category 3, tag 0x40000000), the default key set. Returns the object. Without
 // a lock object (refused storage, logged) its transforms run unlocked.
 uint32_t KeyedCipherCreate(uint32_t object);
+// KeyedCipherCreate without the default key (the key empty, the permutations the identity), for
+// an owner that sets its own key at once and drops the cipher when that fails: the default key's
+// schedule, which that key replaces, is not computed. Returns the object.
+uint32_t KeyedCipherCreateUnkeyed(uint32_t object);
 
 // When minimum <= the key's length <= maximum, the stored key becomes a copy of the key array's
 // bytes and slot 6 runs: true. Otherwise (or when the key's bytes do not lie in guest memory, or
