@@ -82,10 +82,7 @@ class SingleMethodServiceWorld : public tavo::fuzz::OnlineFuzzWorld {
   // Each input twice: the first run, not counted, makes what the framework makes once for such a
   // message; the second must end with the blocks it began with.
   void Run(const uint8_t* data, size_t size) {
-    const bool warming = warming_;
-    WarmUp([&] { RunOnce(data, size); });
-    warming_ = warming;
-    RunOnce(data, size);
+    WarmThenRun([&] { RunOnce(data, size); });
   }
 
  private:
