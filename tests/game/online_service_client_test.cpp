@@ -57,6 +57,7 @@ namespace se = tavo::online::serialisation;
 namespace st = tavo::online::strings;
 
 using ticket_bytes::Bytes;
+using ticket_bytes::kServerKey;
 
 constexpr uint32_t kTexts = 0x826A0000;
 constexpr uint32_t kStrings = 0x826A1000;  // FrameworkString words
@@ -93,8 +94,6 @@ constexpr uint32_t kOpTransports = 140;
 constexpr uint32_t kOpClosed = 148;
 
 constexpr uint32_t kIdentity = 0x0C0FFEE0;
-const Bytes kServerKey{0x6B, 0xE1, 0x0C, 0x95, 0x3F, 0xA8, 0x72, 0xDD,
-                       0x14, 0x4E, 0xB9, 0x27, 0xC0, 0x5A, 0x83, 0xF6};
 const Bytes kOtherKey(16, 0x5A);
 const std::string kCredential = "hunter2-credential";
 
