@@ -1,5 +1,5 @@
-// WithHolderFactoryDouble<Base>: a fixture base that installs a holder factory double as the
-// framework's factory. Its write puts the object's id low word as a u32 (0 for no object); its
+// WithHolderFactoryDouble<Base>: a fixture base that installs, right after the base's set-up, a
+// holder factory double as the framework's factory. Its write puts the object's id low word as a u32 (0 for no object); its
 // read takes a u32 and makes an id record holding it (none for 0), or, with takes_no_bytes_ set,
 // takes nothing and makes a record holding 1 (an object a forged count can repeat at no cost).
 // The records are of a planted class whose slot 0 counts the deletion and then runs the id
@@ -31,6 +31,11 @@ class WithHolderFactoryDouble : public Base {
   static constexpr uint32_t kWriteDouble = tavo::online::MethodRun(53, kGroup).Address(48);
   static constexpr uint32_t kReadDouble = tavo::online::MethodRun(53, kGroup).Address(49);
   static constexpr uint32_t kDeleteDouble = tavo::online::MethodRun(53, kGroup).Address(50);
+
+  void SetUp() override {
+    Base::SetUp();
+    InstallHolderFactoryDouble();
+  }
 
   void InstallHolderFactoryDouble() {
     namespace pt = tavo::online::protocol_types;

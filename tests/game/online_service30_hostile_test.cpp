@@ -50,10 +50,6 @@ constexpr uint32_t kSentinel = 0x5A5A5A5A;
 
 class OnlineService30HostileTest : public WithHolderFactoryDouble<OnlineStreamTest> {
  protected:
-  void SetUp() override {
-    WithHolderFactoryDouble<OnlineStreamTest>::SetUp();
-    InstallHolderFactoryDouble();
-  }
   void TearDown() override {
     for (const uint32_t call : calls_) cp::DeleteClientCall(call, 1);
     WithHolderFactoryDouble<OnlineStreamTest>::TearDown();

@@ -186,7 +186,6 @@ class OnlineService30RequestsTest : public WithHolderFactoryDouble<OnlineCallsTe
  protected:
   void SetUp() override {
     WithHolderFactoryDouble<OnlineCallsTest>::SetUp();
-    InstallHolderFactoryDouble();
     // The inputs.
     PlantU32(kU32, 0x11223344);
     PlantU32(kU64, 0x01020304);
