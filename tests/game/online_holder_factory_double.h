@@ -1,10 +1,10 @@
 // WithHolderFactoryDouble<Base>: a fixture base that installs, right after the base's set-up, a
-// holder factory double as the framework's factory. Its write puts the object's id low word as a u32 (0 for no object); its
-// read takes a u32 and makes an id record holding it (none for 0), or, with takes_no_bytes_ set,
-// takes nothing and makes a record holding 1 (an object a forged count can repeat at no cost).
-// The records are of a planted class whose slot 0 counts the deletion and then runs the id
-// record's own. Literal offsets: a factory's table +0
-// (slots 1 write, 2 read); an id record's id at +8 (low word +12); a holder's object +4.
+// holder factory double as the framework's factory. Its write puts the object's id low word as a
+// u32 (0 for no object); its read takes a u32 and makes an id record holding it (none for 0), or,
+// with takes_no_bytes_ set, takes nothing and makes a record holding 1 (an object a forged count
+// can repeat at no cost). The records are of a planted class whose slot 0 counts the deletion and
+// then runs the id record's own. Literal offsets: a factory's table +0 (slots 1 write, 2 read); an
+// id record's id at +8 (low word +12); a holder's object +4.
 #pragma once
 
 #include <cstdint>
