@@ -30,6 +30,15 @@ class OnlineFuzzWorld {
     warm();
     warming_ = false;
   }
+  // Runs `run` twice: the first time through WarmUp (it makes what the framework makes once for
+  // such an input), the second counted; the warm-up switch is left as it was before.
+  template <class Run>
+  void WarmThenRun(Run&& run) {
+    const bool warming = warming_;
+    WarmUp(run);
+    warming_ = warming;
+    run();
+  }
   void BeginRun() { blocks_.Begin(); }
   // The run's blocks freed; checked against the start unless warming.
   void EndRun() { blocks_.End(!warming_); }

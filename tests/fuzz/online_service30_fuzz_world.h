@@ -85,10 +85,7 @@ template <class World, size_t kHeaderBytes>
 class Service30FuzzWorld : public OnlineFuzzWorld {
  public:
   void Run(const uint8_t* data, size_t size) {
-    const bool warming = warming_;
-    WarmUp([&] { RunOnce(data, size); });
-    warming_ = warming;
-    RunOnce(data, size);
+    WarmThenRun([&] { RunOnce(data, size); });
   }
 
  protected:

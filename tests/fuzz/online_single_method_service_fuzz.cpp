@@ -26,6 +26,7 @@
 #include "online/foundation/framework/class.h"
 #include "online/serialisation/message_stream.h"
 #include "online/foundation/text/c_string.h"
+#include "online_endpoint_serving.h"
 #include "online_fuzz_support.h"
 #include "online_fuzz_world.h"
 
@@ -82,10 +83,7 @@ class SingleMethodServiceWorld : public tavo::fuzz::OnlineFuzzWorld {
   // Each input twice: the first run, not counted, makes what the framework makes once for such a
   // message; the second must end with the blocks it began with.
   void Run(const uint8_t* data, size_t size) {
-    const bool warming = warming_;
-    WarmUp([&] { RunOnce(data, size); });
-    warming_ = warming;
-    RunOnce(data, size);
+    WarmThenRun([&] { RunOnce(data, size); });
   }
 
  private:
@@ -96,40 +94,24 @@ class SingleMethodServiceWorld : public tavo::fuzz::OnlineFuzzWorld {
   void Serve(const uint8_t* wire, size_t size) {
     const auto capacity = static_cast<uint32_t>(std::min<size_t>(size, kLargestWire));
     const tavo::online::connections::MasterLockScope scope(0);
-    uint32_t held = 0;
-    const uint32_t request =
-        tavo::fuzz::PlantHostileStream(blocks_, wire, capacity, capacity, 0, 0, held);
-    const uint32_t endpoint = blocks_.Block(sizeof(cp::ProtocolClientRecord));
-    cp::ConstructProtocolClient(endpoint, 1);
-    At<vdk::be_u32>(endpoint) = kServer.Table();
-    const uint32_t reply = blocks_.Block(sizeof(fnd::MessageStreamRecord));
-    ser::MessageStreamInit(reply);
-    const uint32_t flag = blocks_.Block(4);
-    At<uint8_t>(flag) = 0;
     calls = 0;
-    vdk::guest::CallMethod<void(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t)>(
-        cp::kEndpointDispatchSlot, endpoint, request, reply, flag, 0u);
-    FuzzCheck(At<fnd::MessageStreamRecord>(request).position <= held,
-              "a dispatch reads only the bytes held");
-    const uint32_t method = capacity >= 4 ? (uint32_t{wire[0]} | uint32_t{wire[1]} << 8) : 0;
-    const uint32_t body = fnd::MessageStreamGetBuffer(reply);
-    const uint32_t written = At<fnd::PooledBufferView>(body).size;
-    if (At<uint8_t>(flag) != 0) {
-      FuzzCheck(method == 1, "only method 1 is served");
-      FuzzCheck(calls <= 1, "the operation runs at most once");
-      if (calls == 1) {
-        const uint32_t data = At<fnd::PooledBufferView>(body).data;
-        FuzzCheck(written == 4 && At<vdk::be_u32>(data) == 0x01800000u,
-                  "a served call answers 01 80 00 00");
+    tavo::fuzz::ServeOnEndpoint(blocks_, kServer.Table(), wire, capacity,
+                                [](const tavo::fuzz::ServedRequest& served) {
+      if (served.answered) {
+        FuzzCheck(served.method == 1, "only method 1 is served");
+        FuzzCheck(calls <= 1, "the operation runs at most once");
+        if (calls == 1) {
+          FuzzCheck(served.written == 4 && At<vdk::be_u32>(served.data) == 0x01800000u,
+                    "a served call answers 01 80 00 00");
+        } else {
+          FuzzCheck(served.written == 0,
+                    "a record that does not read whole is answered with no body");
+        }
       } else {
-        FuzzCheck(written == 0, "a record that does not read whole is answered with no body");
+        FuzzCheck(served.method != 1, "method 1 is served");
+        FuzzCheck(calls == 0 && served.written == 0, "an unserved method calls and writes nothing");
       }
-    } else {
-      FuzzCheck(method != 1, "method 1 is served");
-      FuzzCheck(calls == 0 && written == 0, "an unserved method calls and writes nothing");
-    }
-    fnd::ResetHeldReference(reply);
-    cp::DestroyProtocolClient(endpoint);
+    });
   }
 };
 

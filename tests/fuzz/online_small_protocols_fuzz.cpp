@@ -51,6 +51,7 @@
 #include "online/shared_objects/shared_objects_address_records.h"
 #include "online/strings/framework_string.h"
 #include "online/strings/strings_container_records.h"
+#include "online_endpoint_serving.h"
 #include "online_fuzz_support.h"
 #include "online_fuzz_world.h"
 
@@ -223,10 +224,7 @@ class SmallProtocolsWorld : public tavo::fuzz::OnlineFuzzWorld {
   // Each input twice: the first run, not counted, makes what the framework makes once for such a
   // message (pool chunks it keeps, texts); the second must end with the blocks it began with.
   void Run(const uint8_t* data, size_t size) {
-    const bool warming = warming_;
-    WarmUp([&] { RunOnce(data, size); });
-    warming_ = warming;
-    RunOnce(data, size);
+    WarmThenRun([&] { RunOnce(data, size); });
   }
 
  private:
@@ -252,33 +250,20 @@ class SmallProtocolsWorld : public tavo::fuzz::OnlineFuzzWorld {
   }
 
   void Serve(uint32_t index, const uint8_t* wire, uint32_t capacity) {
-    uint32_t held = 0;
-    const uint32_t request = Stream(wire, capacity, held);
-    const uint32_t endpoint = blocks_.Block(sizeof(cp::ProtocolClientRecord));
-    cp::ConstructProtocolClient(endpoint, 1);
-    At<vdk::be_u32>(endpoint) = kProtocols[index].server->Table();
-    const uint32_t reply = blocks_.Block(sizeof(fnd::MessageStreamRecord));
-    ser::MessageStreamInit(reply);
-    const uint32_t flag = blocks_.Block(4);
-    At<uint8_t>(flag) = 0;
-    vdk::guest::CallMethod<void(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t)>(
-        cp::kEndpointDispatchSlot, endpoint, request, reply, flag, 0u);
-    FuzzCheck(At<fnd::MessageStreamRecord>(request).position <= held,
-              "a dispatch reads only the bytes held");
-    const uint32_t method = capacity >= 4 ? (uint32_t{wire[0]} | uint32_t{wire[1]} << 8) : 0;
-    const uint32_t body = fnd::MessageStreamGetBuffer(reply);
-    const uint32_t written = At<fnd::PooledBufferView>(body).size;
-    if (At<uint8_t>(flag) != 0) {
-      FuzzCheck(method >= 1 && method <= kProtocols[index].methods, "only a method served answers");
-      const uint32_t data = At<fnd::PooledBufferView>(body).data;
-      FuzzCheck(written >= 4 && At<uint8_t>(data) == (method & 0xFF) && At<uint8_t>(data + 1) == 0x80,
-                "an answer starts with its reply number");
-    } else {
-      FuzzCheck(method == 0 || method > kProtocols[index].methods, "a served method answers");
-      FuzzCheck(written == 0, "an unserved method writes nothing");
-    }
-    fnd::ResetHeldReference(reply);
-    cp::DestroyProtocolClient(endpoint);
+    const uint32_t methods = kProtocols[index].methods;
+    tavo::fuzz::ServeOnEndpoint(blocks_, kProtocols[index].server->Table(), wire, capacity,
+                                [methods](const tavo::fuzz::ServedRequest& served) {
+      const uint32_t method = served.method;
+      if (served.answered) {
+        FuzzCheck(method >= 1 && method <= methods, "only a method served answers");
+        FuzzCheck(served.written >= 4 && At<uint8_t>(served.data) == (method & 0xFF) &&
+                      At<uint8_t>(served.data + 1) == 0x80,
+                  "an answer starts with its reply number");
+      } else {
+        FuzzCheck(method == 0 || method > methods, "a served method answers");
+        FuzzCheck(served.written == 0, "an unserved method writes nothing");
+      }
+    });
   }
 
   void ReadReply(uint32_t index, uint8_t mask, const uint8_t* wire, uint32_t capacity) {

@@ -47,6 +47,7 @@ namespace so = tavo::online::shared_objects;
 
 using ticket_bytes::Block;
 using ticket_bytes::Bytes;
+using ticket_bytes::kServerKey;
 using ticket_bytes::Le32;
 
 // Literal offsets: a call's state (+12) and result code (+36); a connection's peer address (+8),
@@ -78,8 +79,6 @@ constexpr uint32_t kLongestCarried = 4096;
 
 // The ticket's principal and the client's identity words.
 constexpr uint32_t kPrincipalId = 0x0BADCAFE, kIdentity = 0x11223344, kSecondIdentity = 0x55667788;
-const Bytes kServerKey{0x6B, 0xE1, 0x0C, 0x95, 0x3F, 0xA8, 0x72, 0xDD,
-                       0x14, 0x4E, 0xB9, 0x27, 0xC0, 0x5A, 0x83, 0xF6};
 constexpr const char* kServerKeyText = "6BE10C953FA872DD144EB927C05A83F6";
 const Bytes kOtherServerKey{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
 

@@ -1,8 +1,10 @@
-// WithHolderFactoryDouble<Base>: a fixture base that installs a holder factory double as the
-// framework's factory. Its write puts the object's id low word as a u32 (0 for no object); its
-// read takes a u32 and makes an id record holding it (none for 0), of a planted class whose slot
-// 0 counts the deletion and then runs the id record's own. Literal offsets: a factory's table +0
-// (slots 1 write, 2 read); an id record's id at +8 (low word +12); a holder's object +4.
+// WithHolderFactoryDouble<Base>: a fixture base that installs, right after the base's set-up, a
+// holder factory double as the framework's factory. Its write puts the object's id low word as a
+// u32 (0 for no object); its read takes a u32 and makes an id record holding it (none for 0), or,
+// with takes_no_bytes_ set, takes nothing and makes a record holding 1 (an object a forged count
+// can repeat at no cost). The records are of a planted class whose slot 0 counts the deletion and
+// then runs the id record's own. Literal offsets: a factory's table +0 (slots 1 write, 2 read); an
+// id record's id at +8 (low word +12); a holder's object +4.
 #pragma once
 
 #include <cstdint>
@@ -30,6 +32,11 @@ class WithHolderFactoryDouble : public Base {
   static constexpr uint32_t kReadDouble = tavo::online::MethodRun(53, kGroup).Address(49);
   static constexpr uint32_t kDeleteDouble = tavo::online::MethodRun(53, kGroup).Address(50);
 
+  void SetUp() override {
+    Base::SetUp();
+    InstallHolderFactoryDouble();
+  }
+
   void InstallHolderFactoryDouble() {
     namespace pt = tavo::online::protocol_types;
     namespace ser = tavo::online::serialisation;
@@ -41,10 +48,12 @@ class WithHolderFactoryDouble : public Base {
     this->template RegisterDouble<void(uint32_t, uint32_t, uint32_t)>(
         kReadDouble, [this](uint32_t, uint32_t message, uint32_t out) {
           this->PlantU32(out, 0);
-          this->PlantU32(kFactoryValue, 0);
-          if (!ser::StreamRead(message, kFactoryValue, 4, 1) || this->ReadU32(kFactoryValue) == 0)
+          this->PlantU32(kFactoryValue, 1);
+          if (!takes_no_bytes_ && (!ser::StreamRead(message, kFactoryValue, 4, 1) ||
+                                   this->ReadU32(kFactoryValue) == 0))
             return;
           const uint32_t record = tavo::online::core_runtime::FrameworkNew(16, 0, 0);
+          if (record == 0) return;
           pt::ConstructIdValue(record);
           this->PlantU32(record, kObjectTable);
           this->PlantU32(record + 12, this->ReadU32(kFactoryValue));
@@ -76,6 +85,7 @@ class WithHolderFactoryDouble : public Base {
   // The objects the factory made that are not deleted.
   int LiveObjects() const { return made_ - deleted_; }
 
+  bool takes_no_bytes_ = false;
   int made_ = 0;
   static inline int deleted_ = 0;
 };

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "game/online_block_sink_double.h"
 #include "game/online_fixture.h"
 #include "online/foundation/objects/global_registry.h"
 #include "online/online_methods.h"
@@ -29,7 +30,7 @@ constexpr uint32_t kSinkClass = 0x82600100;  // slot 5 the accept double
 constexpr uint32_t kAccept =
     tavo::online::MethodRun(51, tavo::online::MethodGroup::kHttp).Address(60);
 
-class OnlineIdMappingRegistrarTest : public OnlineTest {
+class OnlineIdMappingRegistrarTest : public WithRecordingBlockSink<OnlineTest> {
  protected:
   void TearDown() override {
     str::SetMultiInstanceMode(0);
@@ -80,33 +81,16 @@ TEST_F(OnlineIdMappingRegistrarTest, ThreeInstancesStartFromTheInitialValueAndRe
 }
 
 TEST_F(OnlineIdMappingRegistrarTest, TheFirstAcquisitionSubmitsTheRegistrarBlocks) {
-  struct Submitted {
-    uint32_t block, length;
-    bool operator==(const Submitted&) const = default;
-  };
-  std::vector<Submitted> submitted;
-  RegisterDouble<void(uint32_t, uint32_t, uint32_t)>(
-      kAccept, [&](uint32_t, uint32_t block, uint32_t length) {
-        submitted.push_back({block, length});
-      });
-  pt::ConstructDataBlockSink(kSink);
-  PlantU32(kSinkClass + 20, kAccept);
-  PlantU32(kSink, kSinkClass);
+  PlantRecordingBlockSink(kSink, kSinkClass, kAccept);
   const uint32_t registrar = pt::GetCurrentIdMappingRegistrar();
   ASSERT_NE(registrar, 0u);
   pt::AcquireDataObject(registrar);
   pt::AcquireDataObject(registrar);  // only the first use runs the set-up
-  const uint32_t a = pt::BuiltinBlockA();
-  const uint32_t b = pt::BuiltinBlockB();
-  const uint32_t p = pt::ProtocolDataBlock();
   const uint32_t m = pt::IdMappingModuleBlock();
-  const std::vector<Submitted> expected{{a, 1295}, {a, 1295}, {a, 1295}, {p, 2743},
-                                        {a, 1295}, {b, 495},  {a, 1295}, {m, 3244}};
-  EXPECT_EQ(submitted, expected);
+  EXPECT_EQ(submitted_, SetUpBlocks(m, 3244));
   EXPECT_EQ(ReadString(m, 8), "online f");
   EXPECT_EQ(ReadU8(m + 3244), 0u);
-  PlantU32(kSink, pt::DataBlockSinkTable());
-  pt::DeleteDataBlockSink(kSink, 0);
+  DeleteRecordingBlockSink(kSink);
 }
 
 }  // namespace id_mapping_registrar_test

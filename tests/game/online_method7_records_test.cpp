@@ -19,7 +19,6 @@ namespace {
 
 namespace ch = tavo::online::call_handlers;
 namespace ser = tavo::online::serialisation;
-namespace str = tavo::online::strings;
 using online_wire::Bytes;
 using online_wire::Concat;
 using online_wire::Le;
@@ -31,7 +30,6 @@ using online_wire::StringFieldBytes;
 // +56.
 constexpr uint32_t kRecord = 0x82800100;
 constexpr uint32_t kOther = 0x82800200;
-constexpr uint32_t kText = 0x82800300;
 
 class OnlineMethod7RecordsTest : public OnlineStreamTest {
  protected:
@@ -39,14 +37,6 @@ class OnlineMethod7RecordsTest : public OnlineStreamTest {
     ch::DestroyMethod7Record(kRecord);
     ch::DestroyMethod7Record(kOther);
     OnlineStreamTest::TearDown();
-  }
-  void SetText(uint32_t string, const std::string& text) {
-    PlantString(kText, text);
-    str::StringAssignCStr(string, kText);
-  }
-  std::string Text(uint32_t string) const {
-    const uint32_t chars = ReadU32(string);
-    return chars == 0 ? "" : ReadString(chars);
   }
   void Fill(uint32_t record) {
     PlantU32(record + 4, 0x11);

@@ -34,10 +34,6 @@ constexpr uint32_t kText = 0x82800380;
 
 class OnlineObjectHoldersTest : public WithHolderFactoryDouble<OnlineStreamTest> {
  protected:
-  void SetUp() override {
-    WithHolderFactoryDouble<OnlineStreamTest>::SetUp();
-    InstallHolderFactoryDouble();
-  }
   // An object as the factory makes them, holding `id`.
   uint32_t NewObject(uint32_t id) {
     Build(Le32(id));

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "game/online_proxy_calls_fixture.h"
+#include "game/online_service_proxy_clients.h"
 #include "game/online_wire_bytes.h"
 #include "online/client_proxies/client_call_sending.h"
 #include "online/client_proxies/endpoint_object_methods.h"
@@ -39,22 +40,14 @@ constexpr uint32_t kPlaces = 0x82A40000;
 constexpr uint32_t kBuilt = 0x82A41000;
 constexpr uint32_t kChars = 0x82A42000;
 
-class OnlineProtocolClientNamesTest : public OnlineProxyCallsTest {
+class OnlineProtocolClientNamesTest : public WithServiceProxies<OnlineProxyCallsTest> {
  protected:
   void SetUp() override {
     OnlineProxyCallsTest::SetUp();
     for (uint32_t i = 0; i < 256; ++i) PlantU32(kPlaces + 4 * i, 0);
   }
-  void TearDown() override {
-    for (const uint32_t proxy : proxies_) cp::DestroyServiceProtocolClient(proxy);
-    OnlineProxyCallsTest::TearDown();
-  }
   uint32_t Proxy(cp::ServiceProxyClass kind, uint16_t id) {
-    const uint32_t proxy = Allocate(60);
-    cp::ConstructServiceProxy(proxy, id, kind);
-    cp::SetBoundCall(proxy, connection_);
-    proxies_.push_back(proxy);
-    return proxy;
+    return NewServiceProxy(kind, id, connection_);
   }
   // What a builder wrote into a fresh message (after the message's length header).
   template <typename Build>
@@ -69,7 +62,6 @@ class OnlineProtocolClientNamesTest : public OnlineProxyCallsTest {
   static bool EndsWith(const Bytes& all, const Bytes& tail) {
     return all.size() >= tail.size() && std::equal(tail.begin(), tail.end(), all.end() - tail.size());
   }
-  std::vector<uint32_t> proxies_;
 };
 
 TEST_F(OnlineProtocolClientNamesTest, TheWrappersSendTheirGoldenRequestsAndRegisterTheirPlacesInOrder) {

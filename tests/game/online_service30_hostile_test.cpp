@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <vdkruntime/heap/process_heap.h>
 
+#include "game/online_holder_factory_double.h"
 #include "game/online_stream_messages.h"
 #include "game/online_wire_bytes.h"
 #include "online/call_handlers/call_handlers_api.h"
@@ -32,7 +33,6 @@ namespace cp = tavo::online::client_proxies;
 namespace pt = tavo::online::protocol_types;
 namespace rc = tavo::online::remote_calls;
 namespace ser = tavo::online::serialisation;
-namespace str = tavo::online::strings;
 using online_wire::Bytes;
 using online_wire::Concat;
 using online_wire::Le;
@@ -45,50 +45,14 @@ using online_wire::StringFieldBytes;
 constexpr uint32_t kList = 0x82800100;
 constexpr uint32_t kEntry = 0x82800200;
 constexpr uint32_t kRecord = 0x82800300;
-constexpr uint32_t kText = 0x82800400;
-constexpr uint32_t kValue = 0x82800500;
 constexpr uint32_t kFlag = 0x82800600;
-constexpr uint32_t kFactory = 0x82800700;
-constexpr uint32_t kFactoryTable = 0x82800710;
 constexpr uint32_t kSentinel = 0x5A5A5A5A;
 
-// The holder factory's doubles (slots 1 write, 2 read). The read either takes a u32 and makes an
-// id record holding it (none for 0), or takes no bytes and makes a record holding 1.
-constexpr tavo::online::MethodGroup kGroup = tavo::online::MethodGroup::kCollectionsAndValues;
-constexpr uint32_t kWriteDouble = tavo::online::MethodRun(53, kGroup).Address(50);
-constexpr uint32_t kReadDouble = tavo::online::MethodRun(53, kGroup).Address(51);
-
-class OnlineService30HostileTest : public OnlineStreamTest {
+class OnlineService30HostileTest : public WithHolderFactoryDouble<OnlineStreamTest> {
  protected:
-  void SetUp() override {
-    OnlineStreamTest::SetUp();
-    RegisterDouble<void(uint32_t, uint32_t, uint32_t)>(
-        kWriteDouble, [this](uint32_t, uint32_t message, uint32_t object) {
-          PlantU32(kValue, object == 0 ? 0 : ReadU32(object + 12));
-          ser::StreamWrite(message, kValue, 4, 1);
-        });
-    RegisterDouble<void(uint32_t, uint32_t, uint32_t)>(
-        kReadDouble, [this](uint32_t, uint32_t message, uint32_t out) {
-          PlantU32(out, 0);
-          PlantU32(kValue, 1);
-          if (!takes_no_bytes_ &&
-              (!ser::StreamRead(message, kValue, 4, 1) || ReadU32(kValue) == 0))
-            return;
-          const uint32_t record = tavo::online::core_runtime::FrameworkNew(16, 0, 0);
-          if (record == 0) return;
-          pt::ConstructIdValue(record);
-          PlantU32(record + 12, ReadU32(kValue));
-          PlantU32(out, record);
-          ++made_;
-        });
-    PlantU32(kFactoryTable + 4, kWriteDouble);
-    PlantU32(kFactoryTable + 8, kReadDouble);
-    PlantU32(kFactory, kFactoryTable);
-    PlantU32(pt::InstallDefaultHolderFactory(), kFactory);
-  }
   void TearDown() override {
     for (const uint32_t call : calls_) cp::DeleteClientCall(call, 1);
-    OnlineStreamTest::TearDown();
+    WithHolderFactoryDouble<OnlineStreamTest>::TearDown();
   }
   static size_t LiveBlocks() { return vdk::heap::ProcessHeap()->Stats().live_blocks; }
   uint32_t NewCall(const std::vector<uint32_t>& outs) {
@@ -99,17 +63,6 @@ class OnlineService30HostileTest : public OnlineStreamTest {
     calls_.push_back(call);
     return call;
   }
-  std::string Text(uint32_t string) const {
-    const uint32_t chars = ReadU32(string);
-    return chars == 0 ? "" : ReadString(chars);
-  }
-  void SetText(uint32_t string, const std::string& text) {
-    PlantString(kText, text);
-    str::StringAssignCStr(string, kText);
-  }
-
-  bool takes_no_bytes_ = false;
-  int made_ = 0;
   std::vector<uint32_t> calls_;
 };
 

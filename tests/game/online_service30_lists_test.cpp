@@ -204,10 +204,6 @@ TEST_F(OnlineService30IdStringListTest, EntriesCompareByNumberAndTextAndAssignBo
 
 class OnlineService30HolderListTest : public WithHolderFactoryDouble<OnlineService30ListsTest> {
  protected:
-  void SetUp() override {
-    WithHolderFactoryDouble<OnlineService30ListsTest>::SetUp();
-    InstallHolderFactoryDouble();
-  }
   std::vector<uint32_t> Ids() const {
     std::vector<uint32_t> ids;
     for (const uint32_t holder : rc::HolderListElements(kList)) ids.push_back(HeldId(holder));

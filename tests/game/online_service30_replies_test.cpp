@@ -118,7 +118,6 @@ class OnlineService30RepliesTest : public WithHolderFactoryDouble<OnlineProtocol
  protected:
   void SetUp() override {
     WithHolderFactoryDouble<OnlineProtocolHostTest>::SetUp();
-    InstallHolderFactoryDouble();
     proxy_ = NewProxy(kProtocol);
     PlantU32(ReadU32(proxy_) + 4 * 22, rc::kDispatchReplyReaderEntry.kAddress);
     RegisterDouble<void(uint32_t, uint32_t)>(DoubleAddress(1), [this](uint32_t call, uint32_t) {

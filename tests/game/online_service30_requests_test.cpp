@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "game/online_calls_fixture.h"
+#include "game/online_holder_factory_double.h"
 #include "game/online_service30_typed_calls.h"
 #include "game/online_wire_bytes.h"
 #include "online/client_proxies/call_framing.h"
@@ -51,17 +52,11 @@ constexpr uint32_t kProxy = 0x82830000;  // 60 bytes
 constexpr uint32_t kConnection = 0x82830100;
 constexpr uint32_t kConnectionTable = 0x82830200;
 constexpr uint32_t kMessage = 0x82830400;
-constexpr uint32_t kFactory = 0x82830500;
-constexpr uint32_t kFactoryTable = 0x82830510;
 constexpr uint32_t kScratch = 0x82830600;
 constexpr uint32_t kInputs = 0x82831000;
 constexpr uint32_t kOuts = 0x82832000;
 constexpr uint32_t kFirstCallId = 7;
 constexpr uint16_t kProtocol = 10;  // header 0x8A
-
-// The holder factory double: its write puts the object's low id word as a u32 (0 for none).
-constexpr tavo::online::MethodGroup kGroup = tavo::online::MethodGroup::kCollectionsAndValues;
-constexpr uint32_t kFactoryWrite = tavo::online::MethodRun(53, kGroup).Address(48);
 
 // An argument of a call, as the builders' parameter lists name them: a result's or out-value's
 // place, or one planted input of each form.
@@ -186,18 +181,11 @@ Arguments OutsOf(const Method& m) {
   return outs;
 }
 
-class OnlineService30RequestsTest : public OnlineCallsTest {
+// The holder factory double writes an object as its low id word, a u32 (0 for none).
+class OnlineService30RequestsTest : public WithHolderFactoryDouble<OnlineCallsTest> {
  protected:
   void SetUp() override {
-    OnlineCallsTest::SetUp();
-    RegisterDouble<void(uint32_t, uint32_t, uint32_t)>(
-        kFactoryWrite, [this](uint32_t, uint32_t message, uint32_t object) {
-          PlantU32(kScratch, object == 0 ? 0 : ReadU32(object + 12));
-          ser::StreamWrite(message, kScratch, 4, 1);
-        });
-    PlantU32(kFactoryTable + 4, kFactoryWrite);
-    PlantU32(kFactory, kFactoryTable);
-    PlantU32(pt::InstallDefaultHolderFactory(), kFactory);
+    WithHolderFactoryDouble<OnlineCallsTest>::SetUp();
     // The inputs.
     PlantU32(kU32, 0x11223344);
     PlantU32(kU64, 0x01020304);
@@ -235,7 +223,7 @@ class OnlineService30RequestsTest : public OnlineCallsTest {
     pt::DestroyOwningPointer(kH2);
     str::StringDestroy(kS1);
     str::StringDestroy(kS2);
-    OnlineCallsTest::TearDown();
+    WithHolderFactoryDouble<OnlineCallsTest>::TearDown();
   }
   uint32_t NewCall() {
     namespace rt = tavo::online::core_runtime;

@@ -57,6 +57,7 @@ namespace se = tavo::online::serialisation;
 namespace st = tavo::online::strings;
 
 using ticket_bytes::Bytes;
+using ticket_bytes::kServerKey;
 
 constexpr uint32_t kTexts = 0x826A0000;
 constexpr uint32_t kStrings = 0x826A1000;  // FrameworkString words
@@ -93,8 +94,6 @@ constexpr uint32_t kOpTransports = 140;
 constexpr uint32_t kOpClosed = 148;
 
 constexpr uint32_t kIdentity = 0x0C0FFEE0;
-const Bytes kServerKey{0x6B, 0xE1, 0x0C, 0x95, 0x3F, 0xA8, 0x72, 0xDD,
-                       0x14, 0x4E, 0xB9, 0x27, 0xC0, 0x5A, 0x83, 0xF6};
 const Bytes kOtherKey(16, 0x5A);
 const std::string kCredential = "hunter2-credential";
 
@@ -190,6 +189,22 @@ class OnlineServiceClientTest : public OnlineCallsTest {
     const uint32_t call = cr::FrameworkNew(96, 0, 0);
     cp::ConstructClientCall(call, 0);
     return call;
+  }
+  // The instance's client (made on first use) with its tables registered.
+  uint32_t RegisteredClient() {
+    const uint32_t client = rc::GetServiceClient();
+    rc::RegisterServiceClientTables(client);
+    return client;
+  }
+  // A login of "player" with the test credential.
+  bool LogIn(uint32_t client, uint32_t call, int32_t timeout_ms = -1) {
+    return rc::ServiceClientLogin(client, call, Str("player"), Str(kCredential), timeout_ms);
+  }
+  // The client released, then the server's key pair and the test's strings.
+  void ReleaseClientAndServer() {
+    rc::ReleaseServiceClient();
+    pt::DestroyDualKeyedTransform(kPair);
+    FreeStrings();
   }
   void MakeServer() {
     pt::CreateDualKeyedTransform(kPair);
@@ -482,8 +497,7 @@ TEST_F(OnlineServiceClientTest, ALoginOfAClientNotReadyIsRefusedAndItsCallGoes) 
 
 TEST_F(OnlineServiceClientTest, NamesBeyondTheLimitsBeginTheCallAndFailIt) {
   MakeServer();
-  const uint32_t client = rc::GetServiceClient();
-  rc::RegisterServiceClientTables(client);
+  const uint32_t client = RegisteredClient();
   struct Case {
     size_t name;
     size_t credential;
@@ -503,18 +517,15 @@ TEST_F(OnlineServiceClientTest, NamesBeyondTheLimitsBeginTheCallAndFailIt) {
       EXPECT_EQ(Code(call), 0x8005000Au);
     }
   }
-  rc::ReleaseServiceClient();
-  pt::DestroyDualKeyedTransform(kPair);
-  FreeStrings();
+  ReleaseClientAndServer();
 }
 
 TEST_F(OnlineServiceClientTest, WithoutATicketSourceTheLoginFailsWithTheDefaultFailure) {
   tavo::test::LogCapture log;
-  const uint32_t client = rc::GetServiceClient();
-  rc::RegisterServiceClientTables(client);
+  const uint32_t client = RegisteredClient();
   for (int i = 0; i < 2; ++i) {
     const uint32_t call = NewCall();
-    EXPECT_FALSE(rc::ServiceClientLogin(client, call, Str("player"), Str(kCredential), -1));
+    EXPECT_FALSE(LogIn(client, call));
     EXPECT_EQ(State(call), 3u);
     EXPECT_EQ(Code(call), 0x80010001u);
   }
@@ -534,7 +545,7 @@ TEST_F(OnlineServiceClientTest, ALoginAuthenticatesThroughTheServerAndThenSuccee
   rc::PrepareServiceClient(Str("service"));
   const uint32_t client = rc::GetServiceClient();
   const uint32_t call = NewCall();
-  ASSERT_TRUE(rc::ServiceClientLogin(client, call, Str("player"), Str(kCredential), -1));
+  ASSERT_TRUE(LogIn(client, call));
   EXPECT_EQ(State(call), 1u);  // under way
   EXPECT_EQ(ReadU32(client + kLoginCall), call);
   EXPECT_TRUE(ch::IsContextNamed(client, (*texts_)("player")));
@@ -565,11 +576,10 @@ TEST_F(OnlineServiceClientTest, ALoginAuthenticatesThroughTheServerAndThenSuccee
 
 TEST_F(OnlineServiceClientTest, ALoginUnderTheConnectedNameSucceedsAtOnce) {
   MakeServer();
-  const uint32_t client = rc::GetServiceClient();
-  rc::RegisterServiceClientTables(client);
+  const uint32_t client = RegisteredClient();
   server_.seal_key_ = kOtherKey;  // the server will refuse the ticket
   const uint32_t call = NewCall();
-  ASSERT_TRUE(rc::ServiceClientLogin(client, call, Str("player"), Str(kCredential), -1));
+  ASSERT_TRUE(LogIn(client, call));
   RunTicketRequest(client);
   EXPECT_FALSE(server_.accepted_);
   EXPECT_EQ(State(call), 3u);
@@ -577,34 +587,28 @@ TEST_F(OnlineServiceClientTest, ALoginUnderTheConnectedNameSucceedsAtOnce) {
   EXPECT_EQ(vdk::guest::At<uint8_t>(client + kLoggedIn), 0u);
   // Still connected under that name: the next login of it is satisfied at once.
   const uint32_t again = NewCall();
-  EXPECT_TRUE(rc::ServiceClientLogin(client, again, Str("player"), Str(kCredential), -1));
+  EXPECT_TRUE(LogIn(client, again));
   EXPECT_EQ(State(again), 2u);
-  rc::ReleaseServiceClient();
-  pt::DestroyDualKeyedTransform(kPair);
-  FreeStrings();
+  ReleaseClientAndServer();
 }
 
 TEST_F(OnlineServiceClientTest, AnUnreachableServerFailsTheLoginAsConnectionGone) {
   MakeServer();
   server_.reachable_ = false;
-  const uint32_t client = rc::GetServiceClient();
-  rc::RegisterServiceClientTables(client);
+  const uint32_t client = RegisteredClient();
   const uint32_t call = NewCall();
-  ASSERT_TRUE(rc::ServiceClientLogin(client, call, Str("player"), Str(kCredential), -1));
+  ASSERT_TRUE(LogIn(client, call));
   RunTicketRequest(client);
   EXPECT_EQ(State(call), 3u);
   EXPECT_EQ(Code(call), 0x80010004u);
-  rc::ReleaseServiceClient();
-  pt::DestroyDualKeyedTransform(kPair);
-  FreeStrings();
+  ReleaseClientAndServer();
 }
 
 TEST_F(OnlineServiceClientTest, ReleasingTheClientWhileItsRequestIsPendingCancelsTheCall) {
   MakeServer();
-  const uint32_t client = rc::GetServiceClient();
-  rc::RegisterServiceClientTables(client);
+  const uint32_t client = RegisteredClient();
   const uint32_t call = NewCall();
-  ASSERT_TRUE(rc::ServiceClientLogin(client, call, Str("player"), Str(kCredential), -1));
+  ASSERT_TRUE(LogIn(client, call));
   const uint32_t op = ReadU32(client + kTicketRequest);
   rc::StepTicketRequestOperation(op);  // one step in: still pending
   const uint32_t id = ReadU32(call + 48);
@@ -619,10 +623,9 @@ TEST_F(OnlineServiceClientTest, ReleasingTheClientWhileItsRequestIsPendingCancel
 TEST_F(OnlineServiceClientTest, AnAnswerThatComesLaterCompletesTheWaitingRequest) {
   MakeServer();
   server_.later_ = true;
-  const uint32_t client = rc::GetServiceClient();
-  rc::RegisterServiceClientTables(client);
+  const uint32_t client = RegisteredClient();
   const uint32_t call = NewCall();
-  ASSERT_TRUE(rc::ServiceClientLogin(client, call, Str("player"), Str(kCredential), -1));
+  ASSERT_TRUE(LogIn(client, call));
   const uint32_t op = ReadU32(client + kTicketRequest);
   for (int i = 0; i < 8; ++i)
     rc::StepTicketRequestOperation(op);
@@ -636,18 +639,15 @@ TEST_F(OnlineServiceClientTest, AnAnswerThatComesLaterCompletesTheWaitingRequest
   RunTicketRequest(client);
   EXPECT_EQ(State(call), 2u);
   EXPECT_TRUE(server_.abandoned_.empty());
-  rc::ReleaseServiceClient();
-  pt::DestroyDualKeyedTransform(kPair);
-  FreeStrings();
+  ReleaseClientAndServer();
 }
 
 TEST_F(OnlineServiceClientTest, ATeardownDuringAPendingExchangeAbandonsItAtTheSource) {
   MakeServer();
   server_.later_ = true;
-  const uint32_t client = rc::GetServiceClient();
-  rc::RegisterServiceClientTables(client);
+  const uint32_t client = RegisteredClient();
   const uint32_t call = NewCall();
-  ASSERT_TRUE(rc::ServiceClientLogin(client, call, Str("player"), Str(kCredential), -1));
+  ASSERT_TRUE(LogIn(client, call));
   const uint32_t op = ReadU32(client + kTicketRequest);
   for (int i = 0; i < 8; ++i)
     rc::StepTicketRequestOperation(op);
@@ -667,7 +667,7 @@ TEST_F(OnlineServiceClientTest, LoginsAndTeardownsRepeatedLeaveNothingBehind) {
     for (bool finish : {true, false}) {
       rc::PrepareServiceClient(Str("service"));
       const uint32_t client = rc::GetServiceClient();
-      ASSERT_TRUE(rc::ServiceClientLogin(client, NewCall(), Str("player"), Str(kCredential), -1));
+      ASSERT_TRUE(LogIn(client, NewCall()));
       if (finish) RunTicketRequest(client);  // else torn down while pending
       rc::ReleaseServiceClient();
       FreeStrings();
@@ -688,10 +688,9 @@ TEST_F(OnlineServiceClientTest, TheClientAnswersItsTimeOutAndItsParameterWord) {
 
 TEST_F(OnlineServiceClientTest, ATicketRequestPastItsDeadlineFailsBeforeSending) {
   MakeServer();
-  const uint32_t client = rc::GetServiceClient();
-  rc::RegisterServiceClientTables(client);
+  const uint32_t client = RegisteredClient();
   const uint32_t call = NewCall();
-  ASSERT_TRUE(rc::ServiceClientLogin(client, call, Str("player"), Str(kCredential), 0));
+  ASSERT_TRUE(LogIn(client, call, 0));
   const uint32_t op = ReadU32(client + kTicketRequest);
   // Without a source the prerequisites are never met, so the request waits in step 1 until its
   // deadline passes on the driven clock.
@@ -712,9 +711,7 @@ TEST_F(OnlineServiceClientTest, ATicketRequestPastItsDeadlineFailsBeforeSending)
   EXPECT_EQ(State(call), 3u);
   EXPECT_EQ(Code(call), 0x8001000Bu);
   EXPECT_EQ(server_.exchanges_, 0);
-  rc::ReleaseServiceClient();
-  pt::DestroyDualKeyedTransform(kPair);
-  FreeStrings();
+  ReleaseClientAndServer();
 }
 
 }  // namespace

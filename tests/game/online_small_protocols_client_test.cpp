@@ -12,6 +12,7 @@
 #include <vdk/guest/method.h>
 
 #include "game/online_protocol_host_fixture.h"
+#include "game/online_service_proxy_clients.h"
 #include "game/online_wire_bytes.h"
 #include "online/client_proxies/address_exchange_service.h"
 #include "online/client_proxies/client_call.h"
@@ -59,7 +60,7 @@ using online_wire::Concat;
 using online_wire::Le32;
 using online_wire::StringFieldBytes;
 
-class OnlineSmallProtocolsClientTest : public OnlineProtocolHostTest {
+class OnlineSmallProtocolsClientTest : public WithServiceProxies<OnlineProtocolHostTest> {
  protected:
   void SetUp() override {
     OnlineProtocolHostTest::SetUp();
@@ -68,16 +69,11 @@ class OnlineSmallProtocolsClientTest : public OnlineProtocolHostTest {
   }
   void TearDown() override {
     for (const uint32_t call : calls_) cp::DeleteClientCall(call, 1);
-    for (const uint32_t proxy : proxies_) cp::DestroyServiceProtocolClient(proxy);
-    OnlineProtocolHostTest::TearDown();
+    WithServiceProxies<OnlineProtocolHostTest>::TearDown();
   }
   // A proxy of the class with `id`, sending on the test connection.
   uint32_t Proxy(cp::ServiceProxyClass kind, uint16_t id) {
-    const uint32_t proxy = Allocate(60);
-    cp::ConstructServiceProxy(proxy, id, kind);
-    cp::SetBoundCall(proxy, connection_);
-    proxies_.push_back(proxy);
-    return proxy;
+    return NewServiceProxy(kind, id, connection_);
   }
   uint32_t NewCall() {
     const uint32_t call = Allocate(96);
@@ -136,7 +132,6 @@ class OnlineSmallProtocolsClientTest : public OnlineProtocolHostTest {
 
   uint32_t connection_ = 0;
   std::vector<uint32_t> calls_;
-  std::vector<uint32_t> proxies_;
   std::vector<uint32_t> strings_;
 };
 

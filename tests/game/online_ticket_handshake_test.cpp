@@ -37,6 +37,7 @@ namespace so = tavo::online::shared_objects;
 using ticket_bytes::Block;
 using ticket_bytes::Bytes;
 using ticket_bytes::Cat;
+using ticket_bytes::kServerKey;
 using ticket_bytes::kTicketKey;
 using ticket_bytes::Le32;
 
@@ -77,8 +78,6 @@ constexpr uint32_t kSecondIdentity = 0x55667788;
 constexpr uint32_t kServerWord = 0x00005E5E;
 constexpr uint32_t kUntouched = 0xDEADBEEF;
 
-const Bytes kServerKey{0x6B, 0xE1, 0x0C, 0x95, 0x3F, 0xA8, 0x72, 0xDD,
-                       0x14, 0x4E, 0xB9, 0x27, 0xC0, 0x5A, 0x83, 0xF6};
 const Bytes kOtherServerKey{0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08,
                             0x09, 0x0A, 0x0B, 0x0C, 0x0D, 0x0E, 0x0F, 0x10};
 void Put32(uint32_t address, uint32_t value) {

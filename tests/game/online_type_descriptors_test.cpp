@@ -10,6 +10,7 @@
 #include <vdk/guest/method.h>
 #include <vdkruntime/heap/process_heap.h>
 
+#include "game/online_block_sink_double.h"
 #include "game/online_streams_fixture.h"
 #include "online/call_handlers/type_descriptors.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
@@ -38,7 +39,7 @@ constexpr uint32_t kCreateSlot = 1, kTypeNameSlot = 2, kFirstSlot = 3, kEqualSlo
                    kWriteToSlot = 5, kReadFromSlot = 6, kHasNameSlot = 7, kKindOfSlot = 8,
                    kWriteSlot = 9, kReadSlot = 10;
 
-class OnlineTypeDescriptorsTest : public OnlineStreamsTest {
+class OnlineTypeDescriptorsTest : public WithRecordingBlockSink<OnlineStreamsTest> {
  protected:
   uint32_t Descriptor(Kind kind) {
     const uint32_t d = kDescriptors + 16 * static_cast<uint32_t>(kind);
@@ -182,29 +183,12 @@ TEST_F(OnlineTypeDescriptorsTest, FactoriesMakeTheirClassAndEveryDeletingFormFre
 
 TEST_F(OnlineTypeDescriptorsTest, TheServiceHandsItsBlocksOverInOrder) {
   ch::SubmitServiceDescriptionBlocks();  // no registry: nothing happens
-  struct Submitted {
-    uint32_t block, length;
-    bool operator==(const Submitted&) const = default;
-  };
-  std::vector<Submitted> submitted;
-  RegisterDouble<void(uint32_t, uint32_t, uint32_t)>(
-      kAccept, [&](uint32_t, uint32_t block, uint32_t length) {
-        submitted.push_back({block, length});
-      });
-  pt::ConstructDataBlockSink(kSink);
-  PlantU32(kSinkClass + 20, kAccept);
-  PlantU32(kSink, kSinkClass);
+  PlantRecordingBlockSink(kSink, kSinkClass, kAccept);
   ch::SubmitServiceDescriptionBlocks();
-  const uint32_t a = pt::BuiltinBlockA();
-  const uint32_t b = pt::BuiltinBlockB();
-  const uint32_t p = pt::ProtocolDataBlock();
   const uint32_t s = ch::ServiceDescriptionBlock();
-  const std::vector<Submitted> expected{{a, 1295}, {a, 1295}, {a, 1295}, {p, 2743},
-                                        {a, 1295}, {b, 495},  {a, 1295}, {s, 17416}};
-  EXPECT_EQ(submitted, expected);
+  EXPECT_EQ(submitted_, SetUpBlocks(s, 17416));
   EXPECT_EQ(ReadU8(s + 17416), 0u);
-  PlantU32(kSink, pt::DataBlockSinkTable());
-  pt::DeleteDataBlockSink(kSink, 0);
+  DeleteRecordingBlockSink(kSink);
 }
 
 }  // namespace type_descriptors_test
