@@ -363,13 +363,27 @@ TEST_F(OnlineFallbackCallTest, TheFirstStepStoresTheTimeLeftOrReportsAPassedDead
   Step(timed);
   Delete(timed);
 
+  // A deadline reached exactly leaves no time but is not passed: 0 stored, the request issued.
+  reported_.clear();
+  PlantU32(kClient + 36, 0);
+  const uint32_t exact = NewOperation();
+  PlantU64(exact + kOpDeadline, 100000);
+  Step(exact);
+  EXPECT_TRUE(reported_.empty());
+  EXPECT_EQ(requests_.size(), 2u);
+  EXPECT_EQ(ReadU32(kClient + 36), 0u);
+  End(exact + kOpPrimaryCall, 0x00010001);
+  Step(exact);
+  Delete(exact);
+  reported_.clear();
+
   // A parameter already set is left alone, and a passed deadline is not checked then.
   PlantU32(kClient + 36, 1234);
   const uint32_t set = NewOperation();
   PlantU64(set + kOpDeadline, 99999);
   Step(set);
   EXPECT_EQ(ReadU32(kClient + 36), 1234u);
-  EXPECT_EQ(requests_.size(), 2u);
+  EXPECT_EQ(requests_.size(), 3u);
   End(set + kOpPrimaryCall, 0x00010001);
   Step(set);
   Delete(set);
