@@ -380,3 +380,27 @@ TEST_F(OnlineServiceFacadesTest, HostileRepliesToACallWithAResultCellTouchOnlyTh
 }
 
 }  // namespace
+
+namespace {
+
+// The result cell is in the call before the wrapper runs: a send refused inside the wrapper
+// fails the call at once and that failure already clears the cell.
+TEST_F(OnlineServiceFacadesTest, ACallFailingInsideTheWrapperClearsTheCellStoredBeforeIt) {
+  namespace on = tavo::online;
+  RegisterDouble<void(uint32_t, uint32_t, uint32_t, uint32_t)>(
+      TestDouble(kSendDouble), [this](uint32_t out, uint32_t, uint32_t, uint32_t) {
+        PlantU32(out, 0x80010004);
+        PlantU32(out + 4, 0);
+        PlantU32(out + 8, 27);
+      });
+  const uint32_t facade = TwoProtocolFacade();
+  const uint32_t cell = kPlaces + 0x20;
+  PlantU8(cell, 1);
+  const uint32_t call = NewCall();
+  EXPECT_FALSE(ch::CallP18M4WithResult(facade, call, cell));
+  EXPECT_EQ(StateOf(call), 3u);  // Failed
+  EXPECT_EQ(ReadU8(cell), 0u);
+  ch::DeleteTwoProtocolFacade(facade, 1);
+}
+
+}  // namespace
