@@ -498,3 +498,42 @@ TEST_F(OnlineFallbackCallTest, AnOperationDestroyedWhileItsSecondAttemptIsPendin
 }
 
 }  // namespace
+
+namespace {
+
+// A starter or a sender that answers "started" but leaves its call Idle would leave the operation
+// waiting for an end that never comes: the operation reports 0x8001000D and keeps no delegate.
+TEST_F(OnlineFallbackCallTest, ACallReportedStartedButLeftIdleReportsNotStarted) {
+  ch::SetFallbackPrimaryRequestStarter([this](const ch::FallbackPrimaryRequest& request) {
+    requests_.push_back(request);
+    return true;
+  });
+  const uint32_t op = NewOperation();
+  InstallSender(op);
+  Step(op);
+  ASSERT_EQ(reported_.size(), 1u);
+  EXPECT_EQ(reported_[0].code, 0x8001000Du);
+  Delete(op);
+
+  reported_.clear();
+  RegisterDouble<uint32_t(uint32_t, uint32_t)>(Double(2), [this](uint32_t, uint32_t call) {
+    asked_.push_back(call);
+    return 1u;
+  });
+  ch::SetFallbackPrimaryRequestStarter([this](const ch::FallbackPrimaryRequest& request) {
+    requests_.push_back(request);
+    return on::connections::BeginCall(request.call);
+  });
+  const uint32_t second = NewOperation();
+  InstallSender(second);
+  Step(second);
+  End(second + kOpPrimaryCall, kTrigger);
+  Step(second);
+  Step(second);
+  EXPECT_EQ(asked_.size(), 1u);
+  ASSERT_EQ(reported_.size(), 1u);
+  EXPECT_EQ(reported_[0].code, 0x8001000Du);
+  Delete(second);
+}
+
+}  // namespace
