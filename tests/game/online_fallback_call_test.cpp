@@ -363,13 +363,27 @@ TEST_F(OnlineFallbackCallTest, TheFirstStepStoresTheTimeLeftOrReportsAPassedDead
   Step(timed);
   Delete(timed);
 
+  // A deadline reached exactly leaves no time but is not passed: 0 stored, the request issued.
+  reported_.clear();
+  PlantU32(kClient + 36, 0);
+  const uint32_t exact = NewOperation();
+  PlantU64(exact + kOpDeadline, 100000);
+  Step(exact);
+  EXPECT_TRUE(reported_.empty());
+  EXPECT_EQ(requests_.size(), 2u);
+  EXPECT_EQ(ReadU32(kClient + 36), 0u);
+  End(exact + kOpPrimaryCall, 0x00010001);
+  Step(exact);
+  Delete(exact);
+  reported_.clear();
+
   // A parameter already set is left alone, and a passed deadline is not checked then.
   PlantU32(kClient + 36, 1234);
   const uint32_t set = NewOperation();
   PlantU64(set + kOpDeadline, 99999);
   Step(set);
   EXPECT_EQ(ReadU32(kClient + 36), 1234u);
-  EXPECT_EQ(requests_.size(), 2u);
+  EXPECT_EQ(requests_.size(), 3u);
   End(set + kOpPrimaryCall, 0x00010001);
   Step(set);
   Delete(set);
@@ -397,6 +411,129 @@ TEST_F(OnlineFallbackCallTest, AWholeRunWithItsSecondAttemptLeavesNoBlockBehind)
   Delete(held);
   EXPECT_EQ(asked_.size(), 3u);
   EXPECT_EQ(requests_.size(), 6u);
+}
+
+}  // namespace
+
+namespace {
+
+// A call whose state is Succeeded is reported as it stands even when its stored code is the
+// trigger: only a failed call is compared with the trigger.
+TEST_F(OnlineFallbackCallTest, ASucceededCallCarryingTheTriggerCodeIsReportedWithoutASecondAttempt) {
+  const uint32_t op = NewOperation();
+  InstallSender(op);
+  Step(op);
+  PlantU32(kEndResult, kTrigger);
+  PlantU32(kEndResult + 4, 5);
+  PlantU32(kEndResult + 8, 9);
+  on::connections::MarkCallSucceeded(op + kOpPrimaryCall, kEndResult);
+  Step(op);
+  ASSERT_EQ(reported_.size(), 1u);
+  EXPECT_EQ(reported_[0].location, 5u);
+  EXPECT_EQ(reported_[0].line, 9u);
+  EXPECT_EQ(ReadU8(op + kOpFallbackUsed), 0u);
+  EXPECT_TRUE(asked_.empty());
+  Delete(op);
+}
+
+// Calls that end inside their starters (before the operation waits) make the operation Ready at
+// once; the run goes on on the next steps and no delegate is left holding the operation.
+TEST_F(OnlineFallbackCallTest, CallsThatEndBeforeTheWaitAreHandledOnTheNextStep) {
+  ch::SetFallbackPrimaryRequestStarter([this](const ch::FallbackPrimaryRequest& request) {
+    requests_.push_back(request);
+    if (!on::connections::BeginCall(request.call)) return false;
+    End(request.call, kTrigger);
+    return true;
+  });
+  RegisterDouble<uint32_t(uint32_t, uint32_t)>(Double(2), [this](uint32_t, uint32_t call) {
+    asked_.push_back(call);
+    if (!on::connections::BeginCall(call)) return 0u;
+    End(call, 0x80010004);
+    return 1u;
+  });
+  const uint32_t op = NewOperation();
+  InstallSender(op);
+  Step(op);
+  EXPECT_EQ(State(op), 3u);  // Ready: the primary call already ended
+  Step(op);                  // its end: the fallback scheduled
+  EXPECT_TRUE(reported_.empty());
+  Step(op);  // the fallback started and ended at once
+  EXPECT_EQ(State(op), 3u);
+  Step(op);
+  EXPECT_EQ(reported_, (std::vector<Reported>{{0x80010004, 5, 9}}));
+  EXPECT_EQ(asked_.size(), 1u);
+  Delete(op);
+}
+
+// A second attempt cancelled while pending reports the cancelled call's result and does not
+// repeat the primary request.
+TEST_F(OnlineFallbackCallTest, ACancelledSecondAttemptReportsItsResultWithoutARepeat) {
+  const uint32_t op = FallbackStarted();
+  ASSERT_TRUE(on::connections::RequestCallState(op + kOpFallbackCall, 4));
+  Step(op);
+  ASSERT_EQ(reported_.size(), 1u);
+  EXPECT_NE(reported_[0].code, kTrigger);
+  EXPECT_NE(reported_[0].code & 0x80000000u, 0u);
+  EXPECT_EQ(requests_.size(), 1u);
+  Delete(op);
+}
+
+// Destroying the operation while its second attempt is pending cancels that call, deletes the
+// sender and gives every block back (the wait's delegate included).
+TEST_F(OnlineFallbackCallTest, AnOperationDestroyedWhileItsSecondAttemptIsPendingLeavesNoBlock) {
+  auto live = [] { return vdk::heap::ProcessHeap()->Stats().live_blocks; };
+  {
+    const uint32_t warm = FallbackStarted();
+    End(warm + kOpFallbackCall, 0x80010004);
+    Step(warm);
+    Delete(warm);
+  }
+  const uint32_t before = live();
+  const uint32_t op = FallbackStarted();
+  EXPECT_EQ(ReadU32(op + kOpFallbackCall + 12), 1u);  // in progress
+  EXPECT_EQ(ReadU32(op + 4), 2u);                     // the wait's delegate holds a reference
+  EXPECT_EQ(ch::DeleteFallbackCallOperation(op, 1), op);
+  EXPECT_EQ(sender_deletes_.back(), 1u);
+  EXPECT_EQ(live(), before);
+}
+
+}  // namespace
+
+namespace {
+
+// A starter or a sender that answers "started" but leaves its call Idle would leave the operation
+// waiting for an end that never comes: the operation reports 0x8001000D and keeps no delegate.
+TEST_F(OnlineFallbackCallTest, ACallReportedStartedButLeftIdleReportsNotStarted) {
+  ch::SetFallbackPrimaryRequestStarter([this](const ch::FallbackPrimaryRequest& request) {
+    requests_.push_back(request);
+    return true;
+  });
+  const uint32_t op = NewOperation();
+  InstallSender(op);
+  Step(op);
+  ASSERT_EQ(reported_.size(), 1u);
+  EXPECT_EQ(reported_[0].code, 0x8001000Du);
+  Delete(op);
+
+  reported_.clear();
+  RegisterDouble<uint32_t(uint32_t, uint32_t)>(Double(2), [this](uint32_t, uint32_t call) {
+    asked_.push_back(call);
+    return 1u;
+  });
+  ch::SetFallbackPrimaryRequestStarter([this](const ch::FallbackPrimaryRequest& request) {
+    requests_.push_back(request);
+    return on::connections::BeginCall(request.call);
+  });
+  const uint32_t second = NewOperation();
+  InstallSender(second);
+  Step(second);
+  End(second + kOpPrimaryCall, kTrigger);
+  Step(second);
+  Step(second);
+  EXPECT_EQ(asked_.size(), 1u);
+  ASSERT_EQ(reported_.size(), 1u);
+  EXPECT_EQ(reported_[0].code, 0x8001000Du);
+  Delete(second);
 }
 
 }  // namespace

@@ -324,3 +324,83 @@ TEST_F(OnlineServiceFacadesTest, ConstructionAndDeletionLeaveNoBlockBehind) {
 }
 
 }  // namespace
+
+namespace {
+
+// Hostile replies to a facade call with a result cell: a cut reply, one of another method or of
+// no method of the protocol ends the call Failed and clears only the cell's byte; an oversized
+// one is read and its extra bytes left; a reply to a call that is gone touches nothing.
+TEST_F(OnlineServiceFacadesTest, HostileRepliesToACallWithAResultCellTouchOnlyTheCell) {
+  const uint32_t facade = TwoProtocolFacade();
+  struct Case {
+    const char* what;
+    Bytes body;
+    uint32_t state;
+    uint8_t cell;
+    uint32_t left;
+  };
+  const Bytes extra(64, 0xEE);
+  const std::vector<Case> cases{
+      {"no method word", {}, 3, 0, 0},
+      {"cut before the bool", Le32(0x8001), 3, 0, 0},
+      {"another method's reply", Concat({Le32(0x8002), {0x01}}), 3, 0, 5},
+      {"no method of the protocol", Concat({Le32(0x8005), {0x01}}), 3, 0, 5},
+      {"a request's number", Concat({Le32(0x0001), {0x01}}), 3, 0, 5},
+      {"oversized", Concat({Le32(0x8001), {0x01}, extra}), 2, 1, 64},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const uint32_t cell = kPlaces + 0x100;
+    PlantU32(cell, 0xAAFFFFFF);
+    PlantU32(cell + 4, 0xFFFFFFFF);
+    const uint32_t call = NewCall();
+    ASSERT_TRUE(ch::CallP18M1WithResult(facade, call, cell));
+    EXPECT_EQ(Answer(facade + kFacadeFirstClient, call, c.body), c.left);
+    EXPECT_EQ(StateOf(call), c.state);
+    EXPECT_EQ(ReadU8(cell), c.cell);
+    EXPECT_EQ(ReadU32(cell) & 0x00FFFFFFu, 0x00FFFFFFu);  // the bytes after the cell's byte
+    EXPECT_EQ(ReadU32(cell + 4), 0xFFFFFFFFu);
+  }
+
+  // The call deleted before its reply: the reply finds no call and writes nothing.
+  const uint32_t cell = kPlaces + 0x100;
+  PlantU32(cell, 0xAAFFFFFF);
+  const uint32_t gone = Allocate(96);
+  on::client_proxies::ConstructClientCall(gone, 0);
+  ASSERT_TRUE(ch::CallP18M2WithResult(facade, gone, cell));
+  const uint32_t id = CallIdOf(gone);
+  on::client_proxies::DeleteClientCall(gone, 1);
+  on::serialisation::CallMessageInit(kReplyMessage);
+  ASSERT_TRUE(on::serialisation::StreamWriteHostBytes(
+      kReplyMessage, Concat({{1}, Le32(id), Le32(0x8002), {0x01}})));
+  on::client_proxies::HandleProxyReply(facade + kFacadeFirstClient, kReplyMessage, connection_);
+  on::foundation::DetachAndReleaseHeld(kReplyMessage);
+  EXPECT_NE(ReadU8(cell), 1u);
+  ch::DeleteTwoProtocolFacade(facade, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// The result cell is in the call before the wrapper runs: a send refused inside the wrapper
+// fails the call at once and that failure already clears the cell.
+TEST_F(OnlineServiceFacadesTest, ACallFailingInsideTheWrapperClearsTheCellStoredBeforeIt) {
+  namespace on = tavo::online;
+  RegisterDouble<void(uint32_t, uint32_t, uint32_t, uint32_t)>(
+      TestDouble(kSendDouble), [this](uint32_t out, uint32_t, uint32_t, uint32_t) {
+        PlantU32(out, 0x80010004);
+        PlantU32(out + 4, 0);
+        PlantU32(out + 8, 27);
+      });
+  const uint32_t facade = TwoProtocolFacade();
+  const uint32_t cell = kPlaces + 0x20;
+  PlantU8(cell, 1);
+  const uint32_t call = NewCall();
+  EXPECT_FALSE(ch::CallP18M4WithResult(facade, call, cell));
+  EXPECT_EQ(StateOf(call), 3u);  // Failed
+  EXPECT_EQ(ReadU8(cell), 0u);
+  ch::DeleteTwoProtocolFacade(facade, 1);
+}
+
+}  // namespace

@@ -187,3 +187,57 @@ TEST_F(OnlineSingleMethodServicesTest, ServedAndRefusedRequestsLeaveNoBlockBehin
 }
 
 }  // namespace
+
+namespace {
+
+// Forged records: a text whose bytes hold no terminating zero, text counts past the end, a count
+// of the largest size. Each is either read whole with a bounded text or answered with the default
+// failure, and nothing is left behind.
+class OnlineSingleMethodForgedRecordsTest : public OnlineSingleMethodServicesTest {
+ protected:
+  void SendForgedRecords() {
+    auto live = [] { return vdk::heap::ProcessHeap()->Stats().live_blocks; };
+    EXPECT_EQ(Call(1, RecordBytes(StringFieldBytes("warm"))), ServedBare());
+    const uint32_t before = live();
+    const Bytes words = Concat({Le32(1), Le32(2), Le32(3), Le32(4)});
+    struct Case {
+      const char* what;
+      Bytes inputs;
+    };
+    const std::vector<Case> cases{
+        {"text without end", Concat({words, {0x03, 0x00, 'a', 'b', 'c'}, Le32(5)})},
+        {"text without end at the request's end", Concat({words, {0x03, 0x00, 'a', 'b', 'c'}})},
+        {"count one past the end", Concat({words, {0x05, 0x00, 'a', 'b', 'c', 0x00}})},
+        {"largest count", Concat({words, {0xFF, 0xFF}, Bytes(32, 'z')})},
+        {"count with no bytes", Concat({words, {0x10, 0x00}})},
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.what);
+      seen_.clear();
+      const Bytes answer = Call(1, c.inputs);
+      EXPECT_TRUE(answer == ServedBare() || answer == Failed(0x80010001));
+      ASSERT_LE(seen_.size(), 1u);
+      if (!seen_.empty()) EXPECT_LE(seen_[0].text.size(), 3u);
+    }
+    EXPECT_EQ(live(), before);
+  }
+};
+
+TEST_F(OnlineSingleMethodForgedRecordsTest, TheFirstServiceStaysBoundedAndRefusesWhatDoesNotRead) {
+  Serve(ch::kDispatchSingleMethodCallEntry.kAddress);
+  RecordFirstService();
+  SendForgedRecords();
+  // The first service never sees a record that did not read whole.
+  seen_.clear();
+  EXPECT_EQ(Call(1, Concat({Le32(1), Le32(2), Le32(3), Le32(4), {0x05, 0x00, 'a'}})),
+            Failed(0x80010001));
+  EXPECT_TRUE(seen_.empty());
+}
+
+TEST_F(OnlineSingleMethodForgedRecordsTest, TheSecondServiceStaysBounded) {
+  Serve(cp::kDispatchRecordPostCallEntry.kAddress);
+  RecordSecondService();
+  SendForgedRecords();
+}
+
+}  // namespace

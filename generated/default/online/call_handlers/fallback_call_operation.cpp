@@ -109,8 +109,13 @@ void FinishWithCode(uint32_t operation, uint32_t code) {
 
 // Waits for `call` with `step` armed for its end: a call still in progress gets a completion
 // delegate that makes the operation Ready; one that already ended makes it Ready now (a delegate
-// on an ended call would never run and would keep its reference on the operation).
+// on an ended call would never run and would keep its reference on the operation). A call
+// reported started but still Idle would never end: the operation finishes with 0x8001000D.
 void WaitFor(uint32_t operation, uint32_t call, uint32_t step) {
+  if (StateOf(call) == static_cast<uint32_t>(CallState::kIdle)) {
+    FinishWithCode(operation, kFallbackCallNotStarted);
+    return;
+  }
   Arm(operation, step);
   if (Ended(call)) {
     core_runtime::AsyncOperationMarkReady(operation);

@@ -28,8 +28,10 @@
 //
 // A wait registers a completion delegate on the call (shared_objects::AddCompletionMethod: the
 // operation made Ready when the call ends, one reference held meanwhile); a call that ended
-// before the wait makes the operation Ready at once. Every path ends in one FinishWithResult,
-// except the scheduling of the second attempt and the repeat of the primary request.
+// before the wait makes the operation Ready at once; a call reported started but left Idle would
+// never end, and the operation finishes with 0x8001000D instead. Every path ends in one
+// FinishWithResult, except the scheduling of the second attempt and the repeat of the primary
+// request.
 //
 // Addresses are guest addresses; texts are FrameworkString words.
 #pragma once
