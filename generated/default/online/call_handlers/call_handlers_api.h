@@ -50,3 +50,13 @@
 #include "online/call_handlers/client_operations.h"
 #include "online/call_handlers/polled_call_task.h"
 #include "online/call_handlers/service_client_methods.h"
+
+// The transport classes' method entries; forwarding connections, context holders and the
+// wrapping transport with its ticket server endpoint.
+#include "online/call_handlers/transport_methods.h"
+#include "online/call_handlers/forwarding_connection.h"
+#include "online/call_handlers/context_holder.h"
+#include "online/call_handlers/wrapping_transport.h"
+
+// Small classes, deleting forms, operation steps and the framework-wide cells.
+#include "online/call_handlers/small_classes.h"

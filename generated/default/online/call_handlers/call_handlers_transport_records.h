@@ -98,7 +98,8 @@ static_assert(offsetof(ForwardingConnectionRecord, further) ==
               offsetof(connection_manager::TransportConnection, users));
 
 // WrappingTransport: a transport over an inner one, after the service-host user base (kind 3,
-// base word 0, value 0, flag 0; the base holds a reference to the slot-1 service object):
+// base word 0, value 0; the flag byte 1 when the base holds a reference to the slot-1 service
+// object of its instance, which it takes when there is one):
 //  - inner: the transport the forwarded operations go to (not owned); 0 until set;
 //  - endpoint: the ticket server endpoint (TicketServerEndpointRecord), owned;
 //  - second_holder: a second context holder, owned;

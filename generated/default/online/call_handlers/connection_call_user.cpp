@@ -9,6 +9,7 @@
 #include <vdk/guest/method.h>
 
 #include "online/call_handlers/call_handlers_call_user_records.h"
+#include "online/call_handlers/forwarding_connection.h"
 #include "online/client_proxies/client_proxies_endpoint_records.h"
 #include "online/client_proxies/endpoint_methods.h"
 #include "online/client_proxies/incoming_call_scope.h"
@@ -147,6 +148,8 @@ VDK_GUEST_FUNCTION(kOwnsTerminationEntry, OwnsTermination);
 
 uint32_t DeleteCarryingConnection(uint32_t connection, uint32_t flags) {
   vdk::guest::Enter(kDeleteConnectionEntry);
+  // A forwarding connection in front of this one is unbound before it goes.
+  UnbindFrontConnection(connection, 0, 0);
   DetachConnectionCallUser(connection);
   return cm::DeleteTransportConnection(connection, flags);
 }
@@ -156,6 +159,8 @@ VDK_GUEST_FUNCTION(kDeleteConnectionEntry, DeleteCarryingConnection);
 // then the user goes.
 void OnClosed(uint32_t connection) {
   vdk::guest::Enter(kOnClosedEntry);
+  // A forwarding connection in front of this one is unbound first (its notification fires).
+  UnbindFrontConnection(connection, 0, 0);
   const uint32_t user = ConnectionCallUserOf(connection);
   if (user == 0) return;
   if (const uint32_t host = User(user).host; host != 0) {

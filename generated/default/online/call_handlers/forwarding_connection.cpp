@@ -261,6 +261,13 @@ uint32_t CreateForwardingConnection(uint32_t owner, uint32_t address) {
 
 void DestroyForwardingConnection(uint32_t connection) {
   vdk::guest::Enter<"DestroyForwardingConnection">();
+  // A delegate still naming this connection as its front loses that word (nothing else of it is
+  // touched), so no front word outlives the connection it names.
+  if (const uint32_t delegate = Record(connection).delegate;
+      delegate != 0 && Record(delegate).front == connection) {
+    Record(delegate).front = 0;
+  }
+  Record(connection).delegate = 0;
   // The owner is told through its own slots here, so the base's teardown finds both words 0.
   ReplaceConnectionRegistrationA(connection, 0);
   ReplaceConnectionRegistrationB(connection, 0);
@@ -357,6 +364,16 @@ void SetForwardingNotification(uint32_t connection, uint32_t function, uint32_t 
   vdk::guest::Enter<"SetForwardingNotification">();
   Record(connection).notification = function;
   Record(connection).notification_context = context;
+}
+
+uint32_t CarryingConnection(uint32_t connection) {
+  constexpr int kMostForwardingHops = 8;
+  for (int hop = 0; hop < kMostForwardingHops && IsForwardingConnection(connection); ++hop) {
+    const uint32_t delegate = Record(connection).delegate;
+    if (delegate == 0) break;
+    connection = delegate;
+  }
+  return connection;
 }
 
 void ReplaceConnectionRegistrationA(uint32_t connection, uint32_t value) {

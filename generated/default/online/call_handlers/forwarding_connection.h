@@ -29,8 +29,9 @@ uint32_t ConstructForwardingConnection(uint32_t connection, uint32_t owner, uint
 // A new forwarding connection (FrameworkNew) for `owner` and a copy of `address`; 0 when the
 // allocation fails.
 uint32_t CreateForwardingConnection(uint32_t owner, uint32_t address);
-// The destructor: both registrations withdrawn from the owner, then the addressed-endpoint base's
-// (its address released and destroyed). The delegate is not touched (unbind first).
+// The destructor: a delegate's front word cleared when it still names this connection (nothing
+// else of the delegate is touched: unbind first), both registrations withdrawn from the owner,
+// then the addressed-endpoint base's (its address released and destroyed).
 void DestroyForwardingConnection(uint32_t connection);
 // Slot 0: the destructor, then FrameworkDelete on flags bit 0. Returns the connection.
 uint32_t DeleteForwardingConnection(uint32_t connection, uint32_t flags);
@@ -66,6 +67,11 @@ void UnbindFrontConnection(uint32_t connection, uint32_t first, uint32_t second)
 // The one-shot notification: a guest function of void(connection, first, second, context cell)
 // and the context word.
 void SetForwardingNotification(uint32_t connection, uint32_t function, uint32_t context);
+
+// The connection that carries what is sent on `connection`: a bound forwarding connection's
+// delegate (followed through at most 8 forwarding connections), any other connection itself. The
+// replies to a request come back on it, and its close fails the calls sent on it.
+uint32_t CarryingConnection(uint32_t connection);
 
 // A connection's registrations replaced (old value withdrawn from its owner when non-zero, the new
 // announced when non-zero, the word the new value in every case), and its departure told. A

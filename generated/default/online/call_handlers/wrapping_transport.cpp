@@ -36,6 +36,7 @@
 #include "online/foundation/objects/ref_counted.h"
 #include "online/foundation/results/framework_result.h"
 #include "online/protocol_types/dual_keyed_transform.h"
+#include "online/serialisation/singleton_tables.h"
 #include "online/strings/framework_string.h"
 #include "online/strings/strings_text_records.h"
 
@@ -277,22 +278,26 @@ bool InstallSlot(uint32_t transport, uint32_t request, uint32_t answer, uint32_t
 }
 VDK_GUEST_FUNCTION(kInstallEntry, InstallSlot);
 
-// The key pair keyed from the setting; an absent or malformed setting leaves it unkeyed (a
-// malformed one is logged, never its text).
-void KeyFromSetting(uint32_t endpoint) {
+// The setting's key bytes into `key` (their count in `count`); false for an absent or malformed
+// setting (a malformed one is logged, never its text). The setting's text copy is wiped.
+bool KeyOfSetting(std::array<uint8_t, kLongestServerKey>& key, uint32_t& count) {
   std::string text = vdk::cvar::Library().net_ticket_server_key.Get();
-  std::array<uint8_t, kLongestServerKey> key{};
-  uint32_t count = 0;
   const bool parsed =
       ParseTicketServerKey(text.data(), static_cast<uint32_t>(text.size()), key.data(), &count);
   const bool given = !text.empty();
   WipeHost(text.data(), text.size());
-  if (parsed) {
-    SetTicketServerKey(endpoint, key.data(), count);
-  } else if (given) {
+  if (!parsed && given) {
     VDK_LOG_WARN(foundation::OnlineLog(),
                  "net_ticket_server_key is not 16 to 128 hexadecimal digits; tickets are refused");
   }
+  return parsed;
+}
+
+// The key pair keyed from the setting; an absent or malformed setting leaves it unkeyed.
+void KeyFromSetting(uint32_t endpoint) {
+  std::array<uint8_t, kLongestServerKey> key{};
+  uint32_t count = 0;
+  if (KeyOfSetting(key, count)) SetTicketServerKey(endpoint, key.data(), count);
   WipeHost(key.data(), key.size());
 }
 
@@ -347,6 +352,19 @@ bool SetTicketServerKey(uint32_t endpoint, const uint8_t* key, uint32_t count) {
   return taken;
 }
 
+bool TicketServerKeyArray(uint32_t array) {
+  vdk::guest::Enter<"TicketServerKeyArray">();
+  std::array<uint8_t, kLongestServerKey> key{};
+  uint32_t count = 0;
+  const bool parsed = KeyOfSetting(key, count);
+  StackLocal<std::array<uint8_t, kLongestServerKey>> bytes;
+  for (uint32_t i = 0; i < count; ++i) (*bytes)[i] = key[i];
+  WipeHost(key.data(), key.size());
+  core_runtime::ByteArrayFromBytes(array, bytes.address(), parsed ? count : 0);
+  vdk::crt::Memset(bytes.address(), 0, kLongestServerKey);
+  return parsed;
+}
+
 bool ParseTicketServerKey(const char* text, uint32_t length, uint8_t* out, uint32_t* count) {
   *count = 0;
   if (length % 2 != 0 || length < 2 * kShortestServerKey || length > 2 * kLongestServerKey)
@@ -371,8 +389,17 @@ uint32_t WrappingTransportTable() {
 
 uint32_t ConstructWrappingTransport(uint32_t transport) {
   vdk::guest::Enter<"ConstructWrappingTransport">();
-  cm::ConstructServiceHostUser(transport, kWrappingTransportKind, 0);
   WrappingTransportRecord& record = Transport(transport);
+  record.base.table = cm::ServiceHostUserTable();
+  record.base.id = kWrappingTransportKind;
+  record.base.second = 0;
+  record.base.value = 0;
+  // The base's reference goes to the slot-1 service object of the running framework; a transport
+  // made where there is none holds none (its flag byte says which), as a transport stream does,
+  // rather than building a service host (and starting the network) from a constructor.
+  const uint32_t host = serialisation::GetSlot1Object();
+  if (host != 0) foundation::RefCountedAddRefCall(host);
+  record.base.flag = host != 0 ? 1 : 0;
   record.base.table = WrappingTransportTable();
   record.inner = 0;
   record.context = 0;
@@ -400,7 +427,8 @@ void DestroyWrappingTransport(uint32_t transport) {
     Transport(transport).endpoint = 0;
     vdk::guest::CallMethod<uint32_t(uint32_t, uint32_t)>(kHolderDeleteSlot, endpoint, 1u);
   }
-  cm::DestroyServiceHostUser(transport, true);
+  cm::DestroyServiceHostUser(transport, Transport(transport).base.flag != 0);
+  Transport(transport).base.flag = 0;
 }
 
 uint32_t DeleteWrappingTransport(uint32_t transport, uint32_t flags) {

@@ -37,6 +37,10 @@ uint32_t DeleteTicketServerEndpoint(uint32_t endpoint, uint32_t flags);
 // The key pair keyed with the `count` bytes at host `key` (8 to 64): true when it took them; any
 // other length leaves it as it was. The endpoint's keyed flag follows.
 bool SetTicketServerKey(uint32_t endpoint, const uint8_t* key, uint32_t count);
+// The server key of the setting as a byte array made at `array` (count 1; the caller destroys it,
+// which wipes it): what a server that hands out tickets seals them with (SealTicket). False, an
+// empty array made, when the setting holds no well-formed key.
+bool TicketServerKeyArray(uint32_t array);
 // The bytes of a server key setting's text (16 to 128 hexadecimal digits, either case), empty
 // for any other text.
 bool ParseTicketServerKey(const char* text, uint32_t length, uint8_t* out, uint32_t* count);
@@ -44,14 +48,15 @@ bool ParseTicketServerKey(const char* text, uint32_t length, uint8_t* out, uint3
 // --- The transport ----------------------------------------------------------------------------
 
 uint32_t WrappingTransportTable();
-// The service-host user base (kind 3, value 0), the transport's class, a new ticket server
+// The service-host user base (kind 3, value 0; a reference to the slot-1 service object when
+// the instance has one, its flag byte 1 then), the transport's class, a new ticket server
 // endpoint and a new context holder (each 0 when refused), no inner transport, no context.
 // Returns the transport.
 uint32_t ConstructWrappingTransport(uint32_t transport);
 // A new transport (FrameworkNew); 0 when the allocation fails.
 uint32_t CreateWrappingTransport();
 // The class back; the second holder and then the endpoint deleted (flag 1) when set; then the
-// base's teardown (the slot-1 service object released).
+// base's teardown (the slot-1 service object released when the construction took it).
 void DestroyWrappingTransport(uint32_t transport);
 // Slot 0: DestroyWrappingTransport, then FrameworkDelete on flags bit 0. Returns the transport.
 uint32_t DeleteWrappingTransport(uint32_t transport, uint32_t flags);

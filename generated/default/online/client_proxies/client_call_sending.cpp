@@ -11,6 +11,7 @@
 
 #include "online/call_handlers/call_state_operations.h"
 #include "online/call_handlers/connection_context.h"
+#include "online/call_handlers/forwarding_connection.h"
 #include "online/client_proxies/call_framing.h"
 #include "online/client_proxies/client_call_methods.h"
 #include "online/client_proxies/client_proxies_call_records.h"
@@ -139,10 +140,13 @@ bool SendCallRequest(uint32_t proxy, uint32_t call, uint32_t message) {
     connections::MarkCallFailed(call, result.address());
     return false;
   }
+  // A forwarding connection's delegate carries the request: its reply comes back there and its
+  // close fails the call.
+  const uint32_t carrier = call_handlers::CarryingConnection(connection);
   auto& context = At<foundation::CallContextRecord>(call);
-  context.connection = connection;
+  context.connection = carrier;
   context.connection_tag = At<connection_manager::TransportConnection>(connection).registration2;
-  BindReplyRoute(call, connection, Endpoint(proxy).protocol_id);
+  BindReplyRoute(call, carrier, Endpoint(proxy).protocol_id);
   return true;
 }
 

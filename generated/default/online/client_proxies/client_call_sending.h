@@ -47,8 +47,9 @@ uint32_t ChooseRequestConnection(uint32_t proxy, uint32_t call);
 // proxy bound to local delivery (its explicit-target byte) binds the call's entry to (no
 // connection, protocol) and hands it to DeliverCallLocally (local_call_delivery.h); else,
 // under the master lock, the connection chosen, the message finished and sent on the connection's
-// send (kSendConnectionDataSlot, flag 1). Sent: the call's connection and that connection's second
-// registration word recorded, its pending entry bound to (connection, protocol), true. No
+// send (kSendConnectionDataSlot, flag 1). Sent: the call's connection (for a forwarding connection
+// its delegate, call_handlers::CarryingConnection) and the chosen connection's second
+// registration word recorded, its pending entry bound to (that connection, protocol), true. No
 // connection (or no live framework root): Failed with the default failure unstored, false. A send
 // refused: Failed with its result, false.
 bool SendCallRequest(uint32_t proxy, uint32_t call, uint32_t message);

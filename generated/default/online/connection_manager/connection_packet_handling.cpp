@@ -236,6 +236,12 @@ void PeerDisconnected(uint32_t connection, uint32_t packet) {
   EndPendingCompletion(connection, kQuery<kConnectionIsOpeningSlot>(connection) != 0
                                        ? kResultHandshakeTimedOut
                                        : foundation::kResultSuccess);
+  // The peer has gone: a connection still opening or established is idle now, so that it leaves
+  // its stream once no user holds it and a new connect to the peer does not find it established.
+  if (const uint32_t state = kQuery<kGetConnectionStateSlot>(connection);
+      state == kConnectionConnecting || state == kConnectionConnected) {
+    kSetState(connection, kConnectionIdle);
+  }
   TransportConnection& held = Connection(connection);
   if (held.users != 0) held.users = held.users - 1;
   if (stream != 0) RemoveStreamConnection(stream, connection);

@@ -4,7 +4,8 @@
 // samples the round trip from Ping answers, counts lost unreliable packets, hands unreliable data
 // over at once and reliable data strictly in sequence order (through the reliable receive window,
 // serialisation's reorder buffer: at most kReorderBufferMaxPackets packets ahead are kept), and
-// processes the peer's disconnect requests and answers. The connection's class
+// processes the peer's disconnect requests and answers (a peer's Disconnect leaves an opening or
+// established connection idle before it is taken out of its stream). The connection's class
 // (transport_connection_methods.h) answers its state questions and carries the send, the
 // acknowledgement and the termination.
 //
