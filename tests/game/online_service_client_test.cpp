@@ -2,8 +2,10 @@
 // call-event handler, the glue's per-instance client and its login (not ready, already logged
 // in, names beyond the limits, no ticket source, a refused login, the whole handshake against a
 // server of the test's own), teardown while a request is pending, and the secrets it handles.
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,6 +19,7 @@
 #include "game/online_buffer_bytes.h"
 #include "game/online_calls_fixture.h"
 #include "game/online_driven_clock.h"
+#include "game/online_heap_scan.h"
 #include "game/online_planted_texts.h"
 #include "game/online_ticket_bytes.h"
 #include "online/call_handlers/call_handlers_ticket_records.h"
@@ -86,6 +89,8 @@ constexpr uint32_t kLoginCall = 60;
 constexpr uint32_t kLoggedIn = 68;
 // Operation fields.
 constexpr uint32_t kOpState = 28;
+constexpr uint32_t kOpStep = 56;
+constexpr uint32_t kOpNonce = 80;
 constexpr uint32_t kOpResult = 84;
 constexpr uint32_t kOpDeadline = 124;
 constexpr uint32_t kOpAttached = 136;
@@ -124,6 +129,14 @@ class TestServer final : public rc::TicketSource {
   Outcome Exchange(uint32_t operation, uint32_t request, uint32_t answer) override {
     ++exchanges_;
     if (!reachable_) return Outcome::kNotDelivered;
+    if (script_) {  // a hostile answer of the case's own, made from the request's nonce
+      const Bytes reply = script_(vdk::guest::At<vdk::be_u32>(operation + kOpNonce));
+      EXPECT_LE(reply.size(), vdk::guest::At<vdk::be_u32>(answer + 16));  // its capacity
+      Put(vdk::guest::At<vdk::be_u32>(answer + 8), reply);
+      vdk::guest::At<vdk::be_u32>(answer + 12) =
+          size_word_ != 0 ? size_word_ : static_cast<uint32_t>(reply.size());
+      return Outcome::kAnswered;
+    }
     if (later_) {  // answered when the case says so
       pending_ = {operation, request, answer};
       return Outcome::kPending;
@@ -157,6 +170,8 @@ class TestServer final : public rc::TicketSource {
   }
 
   Bytes seal_key_ = kServerKey;
+  std::function<Bytes(uint32_t nonce)> script_;
+  uint32_t size_word_ = 0;  // the answer's size word, when not its bytes' count
   bool reachable_ = true;
   bool later_ = false;
   std::array<uint32_t, 3> pending_{};
@@ -715,6 +730,170 @@ TEST_F(OnlineServiceClientTest, ATicketRequestPastItsDeadlineFailsBeforeSending)
   rc::ReleaseServiceClient();
   pt::DestroyDualKeyedTransform(kPair);
   FreeStrings();
+}
+
+// --- Hostile servers and repeated logins --------------------------------------------------------
+
+// A u32 as the wire has it (least significant byte first).
+Bytes Le(uint32_t value) {
+  return {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8),
+          static_cast<uint8_t>(value >> 16), static_cast<uint8_t>(value >> 24)};
+}
+Bytes Join(Bytes a, const Bytes& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+TEST_F(OnlineServiceClientTest, ALoginDuringALoginLeavesTheRunningRequestsCallAlone) {
+  MakeServer();
+  struct Case {
+    const char* name;
+    bool answer;  // connected under that name already: succeeded at once
+  };
+  for (const Case& c : {Case{"player", true}, Case{"other", false}, Case{"", false}}) {
+    rc::PrepareServiceClient(Str("service"));
+    const uint32_t client = rc::GetServiceClient();
+    server_.logins_ = 0;
+    const uint32_t call = NewCall();
+    ASSERT_TRUE(rc::ServiceClientLogin(client, call, Str("player"), Str(kCredential), -1));
+    const uint32_t name = Str(c.name);
+    const uint32_t credential = Str(kCredential);
+    const size_t before = LiveBlocks();
+    EXPECT_EQ(rc::ServiceClientLogin(client, NewCall(), name, credential, -1), c.answer) << c.name;
+    EXPECT_EQ(LiveBlocks(), before) << c.name;  // the repeated login's call is gone already
+    EXPECT_EQ(ReadU32(client + kLoginCall), call);
+    EXPECT_EQ(server_.logins_, 1);
+    EXPECT_EQ(State(call), 1u);
+    RunTicketRequest(client);
+    EXPECT_EQ(State(call), 2u) << c.name;  // the first login ends as the server says
+    EXPECT_EQ(vdk::guest::At<uint8_t>(client + kLoggedIn), 1u);
+    rc::ReleaseServiceClient();
+    FreeStrings();
+  }
+  pt::DestroyDualKeyedTransform(kPair);
+}
+
+TEST_F(OnlineServiceClientTest, HostileAnswersFailTheLoginAndLeaveNothingBehind) {
+  MakeServer();
+  struct Case {
+    const char* what;
+    std::function<Bytes(uint32_t nonce)> answer;
+    uint32_t size_word;
+    bool accepted;
+  };
+  const std::vector<Case> cases{
+      {"nothing", [](uint32_t) { return Bytes{}; }, 0, false},
+      {"count cut",
+       [](uint32_t) {
+         return Bytes{4, 0};
+       },
+       0, false},
+      {"block cut",
+       [](uint32_t n) {
+         return Join(Le(4), {Le(n + 1)[0], Le(n + 1)[1]});
+       },
+       0, false},
+      {"huge count", [](uint32_t n) { return Join(Le(0xFFFFFFF0), Le(n + 1)); }, 0, false},
+      {"huge count and size", [](uint32_t n) { return Join(Le(0xFFFFFFFF), Le(n + 1)); },
+       0xFFFFFFFF, false},
+      {"two-byte block", [](uint32_t n) { return Join(Le(2), Le(n + 1)); }, 0, false},
+      {"nonce + 2", [](uint32_t n) { return Join(Le(4), Le(n + 2)); }, 0, false},
+      {"the nonce", [](uint32_t n) { return Join(Le(4), Le(n)); }, 0, false},
+      {"refusal", [](uint32_t) { return Join(Le(4), Le(0)); }, 0, false},
+      // A size word past the buffer's capacity is clamped to it: the whole block still reads.
+      {"size past capacity", [](uint32_t n) { return Join(Le(4), Le(n + 1)); }, 0xFFFFFFFF, true},
+      {"right", [](uint32_t n) { return Join(Le(4), Le(n + 1)); }, 0, true},
+  };
+  size_t after_first = 0;
+  for (size_t i = 0; i < cases.size(); ++i) {
+    const Case& c = cases[i];
+    server_.script_ = c.answer;
+    server_.size_word_ = c.size_word;
+    rc::PrepareServiceClient(Str("service"));
+    const uint32_t client = rc::GetServiceClient();
+    const uint32_t call = NewCall();
+    ASSERT_TRUE(rc::ServiceClientLogin(client, call, Str("player"), Str(kCredential), -1));
+    RunTicketRequest(client);
+    EXPECT_EQ(State(call), c.accepted ? 2u : 3u) << c.what;
+    if (!c.accepted) EXPECT_EQ(Code(call), 0x8005000Au) << c.what;
+    EXPECT_EQ(vdk::guest::At<uint8_t>(client + kLoggedIn), c.accepted ? 1u : 0u) << c.what;
+    rc::ReleaseServiceClient();
+    FreeStrings();
+    if (i == 0) after_first = LiveBlocks();
+    EXPECT_EQ(LiveBlocks(), after_first) << c.what;
+  }
+  pt::DestroyDualKeyedTransform(kPair);
+}
+
+TEST_F(OnlineServiceClientTest, ACompletionAfterTheTeardownReachesNothing) {
+  MakeServer();
+  server_.later_ = true;
+  const uint32_t client = rc::GetServiceClient();
+  rc::RegisterServiceClientTables(client);
+  ASSERT_TRUE(rc::ServiceClientLogin(client, NewCall(), Str("player"), Str(kCredential), -1));
+  const uint32_t op = ReadU32(client + kTicketRequest);
+  for (int i = 0; i < 8 && server_.pending_[0] == 0; ++i)
+    rc::StepTicketRequestOperation(op);
+  ASSERT_EQ(server_.pending_[0], op);
+  rc::ReleaseServiceClient();
+  ASSERT_EQ(server_.abandoned_, std::vector<uint32_t>{op});
+  // A source that answers anyway: the operation is gone, nothing is written (the heap's checking
+  // mode sees any write into the freed operation).
+  rc::CompleteTicketExchange(op, true);
+  rc::CompleteTicketExchange(op, false);
+  // A new operation at any address is not completed by a completion it did not ask for.
+  const uint32_t again = rc::GetServiceClient();
+  rc::RegisterServiceClientTables(again);
+  ASSERT_TRUE(rc::ServiceClientLogin(again, NewCall(), Str("player"), Str(kCredential), -1));
+  const uint32_t second = ReadU32(again + kTicketRequest);
+  const uint32_t state = ReadU32(second + kOpState);
+  rc::CompleteTicketExchange(second, true);  // not exchanging yet: nothing changes
+  EXPECT_EQ(ReadU32(second + kOpState), state);
+  EXPECT_EQ(ReadU32(second + kOpStep), 0u);
+  rc::ReleaseServiceClient();
+  pt::DestroyDualKeyedTransform(kPair);
+  FreeStrings();
+}
+
+TEST_F(OnlineServiceClientTest, NoSecretIsLeftInGuestMemoryOnceTheClientIsGone) {
+  MakeServer();
+  Bytes request;
+  server_.script_ = [&](uint32_t nonce) {
+    request = BufferContent(server_.pending_[1]);
+    return Join(Le(4), Le(nonce + 1));
+  };
+  // The exchange's request is kept by the server double before it answers.
+  struct Keeper final : rc::TicketSource {
+    TestServer* server;
+    uint32_t Login(const std::string& n, const std::string& c, uint32_t* id) override {
+      return server->Login(n, c, id);
+    }
+    Outcome Exchange(uint32_t op, uint32_t request, uint32_t answer) override {
+      server->pending_ = {op, request, answer};
+      return server->Exchange(op, request, answer);
+    }
+  } keeper;
+  keeper.server = &server_;
+  rc::InstallTicketSource(&keeper);
+  rc::PrepareServiceClient(Str("service"));
+  const uint32_t client = rc::GetServiceClient();
+  const uint32_t call = NewCall();
+  ASSERT_TRUE(rc::ServiceClientLogin(client, call, Str("player"), Str(kCredential), -1));
+  FreeStrings();  // the caller's copy of the credential goes first
+  const Bytes credential(kCredential.begin(), kCredential.end());
+  EXPECT_FALSE(online_heap_scan::HeapHolds(base(), credential));
+  // While the client lives its ticket holds the ticket key (the scan sees it).
+  EXPECT_TRUE(online_heap_scan::HeapHolds(base(), ticket_bytes::kTicketKey));
+  RunTicketRequest(client);
+  EXPECT_EQ(State(call), 2u);
+  ASSERT_GE(request.size(), 24u);
+  // The sealed ticket's bytes as the request carried them (after the block's count word).
+  const Bytes sealed(request.begin() + 4, request.begin() + 24);
+  rc::ReleaseServiceClient();
+  EXPECT_FALSE(online_heap_scan::HeapHolds(base(), ticket_bytes::kTicketKey));
+  EXPECT_FALSE(online_heap_scan::HeapHolds(base(), sealed));
+  EXPECT_FALSE(online_heap_scan::HeapHolds(base(), credential));
+  pt::DestroyDualKeyedTransform(kPair);
 }
 
 }  // namespace

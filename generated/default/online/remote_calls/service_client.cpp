@@ -265,16 +265,23 @@ bool ServiceClientLogin(uint32_t client, uint32_t call, uint32_t first, uint32_t
     return false;
   }
   Client& c = At<Client>(client);
-  TakeCall(client, call);
   const uint32_t first_chars = first == 0 ? 0 : static_cast<uint32_t>(At<vdk::be_u32>(first));
-  if (c.logged_in != 0 || ch::IsContextNamed(client, first_chars)) {
+  const bool satisfied = c.logged_in != 0 || ch::IsContextNamed(client, first_chars);
+  if (ch::IsTicketRequestBusy(client)) {
+    // The running request still ends the call the client kept: this one is ended here and goes
+    // at once (its caller keeps no pointer to it). Only a name already connected succeeds.
+    EndAtOnce(call, satisfied, kDefaultFailure);
+    DeleteCall(call);
+    return satisfied;
+  }
+  TakeCall(client, call);
+  if (satisfied) {
     EndAtOnce(call, true, 0);
     return true;
   }
   const HeldText name(first, c.name_limit);
   const HeldText credential(second, c.credential_limit);
-  if (name.text().size() > c.name_limit || credential.text().size() > c.credential_limit ||
-      ch::IsTicketRequestBusy(client)) {
+  if (name.text().size() > c.name_limit || credential.text().size() > c.credential_limit) {
     EndAtOnce(call, false, kDefaultFailure);
     return false;
   }

@@ -4,6 +4,8 @@
 #include <array>
 #include <atomic>
 #include <cstddef>
+#include <mutex>
+#include <set>
 
 #include <vdk/guest/frame.h>
 #include <vdk/guest/guest.h>
@@ -62,8 +64,26 @@ constexpr auto kSlots = [] {
 constinit const foundation::FrameworkClass kClass{"TicketRequestOperation", kSlots};
 
 std::atomic<TicketSource*> g_source{nullptr};
+
+// The operations whose exchange is pending. A completion for any other address (an operation
+// torn down, or one that never asked) is ignored: a source that answers late never reaches
+// freed memory.
+std::mutex g_exchanging_mutex;
+std::set<uint32_t> g_exchanging;
+void MarkExchanging(uint32_t op) {
+  const std::lock_guard lock(g_exchanging_mutex);
+  g_exchanging.insert(op);
+}
+// True when the operation's exchange was pending (it is not any more).
+bool EndExchanging(uint32_t op) {
+  const std::lock_guard lock(g_exchanging_mutex);
+  return g_exchanging.erase(op) != 0;
+}
+
 void ForgetSource() {
   g_source.store(nullptr);
+  const std::lock_guard lock(g_exchanging_mutex);
+  g_exchanging.clear();
 }
 [[maybe_unused]] const bool g_reset_registered = foundation::OnFrameworkReset(&ForgetSource);
 
@@ -103,6 +123,7 @@ void SendRequest(uint32_t op) {
   At<Operation>(op).step = 4;
   const uint32_t request = At<Operation>(op).request_stream;
   At<Operation>(op).exchanging = 1;
+  MarkExchanging(op);
   const TicketSource::Outcome outcome =
       source->Exchange(op, At<vdk::be_u32>(request + 4), At<vdk::be_u32>(answer + 4));
   if (outcome == TicketSource::Outcome::kPending) {
@@ -162,7 +183,7 @@ uint32_t ConstructTicketRequestOperation(uint32_t op, uint32_t client, uint32_t 
 void DestroyTicketRequestOperation(uint32_t op) {
   vdk::guest::Enter<"DestroyTicketRequestOperation">();
   Operation& record = At<Operation>(op);
-  if (record.exchanging != 0) {
+  if (EndExchanging(op)) {
     record.exchanging = 0;
     if (TicketSource* source = g_source.load(); source != nullptr) source->Abandon(op);
   }
@@ -256,7 +277,7 @@ void OnOperationCallCompleted(uint32_t op, uint32_t result) {
 
 void CompleteTicketExchange(uint32_t op, bool delivered) {
   vdk::guest::Enter<"CompleteTicketExchange">();
-  if (At<Operation>(op).exchanging == 0) return;
+  if (!EndExchanging(op)) return;
   At<Operation>(op).exchanging = 0;
   vdk::guest::StackLocal<foundation::FrameworkResult> result;
   foundation::StoreResult(result.address(), delivered ? kSuccess : kTicketRequestNotDelivered);

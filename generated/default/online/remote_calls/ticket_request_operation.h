@@ -52,7 +52,7 @@ uint32_t StepTicketRequestOperation(uint32_t op);
 void OnOperationCallCompleted(uint32_t op, uint32_t result);
 // A pending exchange's end (ticket_source.h): the answer is in the buffer it was given (true), or
 // the server was not reached (false: 0x80010004). Nothing for an operation without a pending
-// exchange.
+// exchange, nor for an address whose operation is gone (a completion after its teardown).
 void CompleteTicketExchange(uint32_t op, bool delivered);
 // The completion callback: the login call (when still in progress) ended with the operation's
 // result, the client marked logged in on success.
