@@ -896,4 +896,27 @@ TEST_F(OnlineServiceClientTest, NoSecretIsLeftInGuestMemoryOnceTheClientIsGone) 
   pt::DestroyDualKeyedTransform(kPair);
 }
 
+// What the wiped-text observer saw: each copy's size and whether every byte was zero.
+std::vector<std::pair<size_t, bool>> g_wiped;
+void RecordWiped(const char* bytes, size_t size) {
+  g_wiped.emplace_back(size, std::all_of(bytes, bytes + size, [](char b) { return b == 0; }));
+}
+
+TEST_F(OnlineServiceClientTest, TheLoginsHostCopiesOfTheNameAndCredentialAreWiped) {
+  MakeServer();
+  g_wiped.clear();
+  rc::SetWipedTextObserver(&RecordWiped);
+  const uint32_t client = rc::GetServiceClient();
+  rc::RegisterServiceClientTables(client);
+  ASSERT_TRUE(rc::ServiceClientLogin(client, NewCall(), Str("player"), Str(kCredential), -1));
+  rc::SetWipedTextObserver(nullptr);
+  using Seen = std::vector<std::pair<size_t, bool>>;
+  // Both copies, the credential's and the name's, every byte zero when they go.
+  std::sort(g_wiped.begin(), g_wiped.end());
+  EXPECT_EQ(g_wiped, (Seen{{6, true}, {kCredential.size(), true}}));
+  rc::ReleaseServiceClient();
+  pt::DestroyDualKeyedTransform(kPair);
+  FreeStrings();
+}
+
 }  // namespace

@@ -73,6 +73,8 @@ void ForgetLogged() {
 }
 [[maybe_unused]] const bool g_reset_registered = foundation::OnFrameworkReset(&ForgetLogged);
 
+std::atomic<WipedTextObserver> g_wiped_observer{nullptr};
+
 // A host copy of a string's text that is wiped when it goes (it may hold a credential).
 class HeldText {
  public:
@@ -87,6 +89,8 @@ class HeldText {
     volatile char* bytes = text_.data();
     for (size_t i = 0; i < text_.size(); ++i)
       bytes[i] = 0;
+    if (const WipedTextObserver observer = g_wiped_observer.load(); observer != nullptr)
+      observer(text_.data(), text_.size());
   }
   HeldText(const HeldText&) = delete;
   HeldText& operator=(const HeldText&) = delete;
@@ -177,6 +181,10 @@ bool OpenContext(uint32_t client, uint32_t name, uint32_t identity) {
 }
 
 }  // namespace
+
+void SetWipedTextObserver(WipedTextObserver observer) {
+  g_wiped_observer.store(observer);
+}
 
 uint32_t ServiceClientTable() {
   return kClass.Table();

@@ -8,6 +8,7 @@
 // addresses of FrameworkString words.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace tavo::online::remote_calls {
@@ -58,5 +59,10 @@ void PrepareServiceClient(uint32_t name);
 // `timeout_ms` bounds the ticket request (-1: the client's call time-out).
 bool ServiceClientLogin(uint32_t client, uint32_t call, uint32_t first, uint32_t second,
                         int32_t timeout_ms);
+
+// Called with each host copy of a login's name and credential just after it is wiped, while its
+// bytes are still there (what a test checks: every byte zero); nullptr (the default) for none.
+using WipedTextObserver = void (*)(const char* bytes, size_t size);
+void SetWipedTextObserver(WipedTextObserver observer);
 
 }  // namespace tavo::online::remote_calls
