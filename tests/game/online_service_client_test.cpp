@@ -21,6 +21,7 @@
 #include "game/online_driven_clock.h"
 #include "game/online_heap_scan.h"
 #include "game/online_planted_texts.h"
+#include "game/online_refused_blocks.h"
 #include "game/online_ticket_bytes.h"
 #include "online/call_handlers/call_handlers_ticket_records.h"
 #include "online/call_handlers/client_task_methods.h"
@@ -914,6 +915,27 @@ TEST_F(OnlineServiceClientTest, TheLoginsHostCopiesOfTheNameAndCredentialAreWipe
   // Both copies, the credential's and the name's, every byte zero when they go.
   std::sort(g_wiped.begin(), g_wiped.end());
   EXPECT_EQ(g_wiped, (Seen{{6, true}, {kCredential.size(), true}}));
+  rc::ReleaseServiceClient();
+  pt::DestroyDualKeyedTransform(kPair);
+  FreeStrings();
+}
+
+class OnlineServiceClientRefusedTest : public RefusedBlocks<OnlineServiceClientTest> {};
+
+TEST_F(OnlineServiceClientRefusedTest, NoStorageForTheRequestEndsTheLoginInsteadOfAskingAgain) {
+  constexpr uint32_t kAllocHook = ch::kClientTaskMethods.Address(58);
+  constexpr uint32_t kReleaseHook = ch::kClientTaskMethods.Address(59);
+  constexpr uint32_t kBitStreamBytes = 20;
+  MakeServer();
+  const uint32_t client = rc::GetServiceClient();
+  rc::RegisterServiceClientTables(client);
+  const uint32_t call = NewCall();
+  ASSERT_TRUE(rc::ServiceClientLogin(client, call, Str("player"), Str(kCredential), -1));
+  RefuseBlocksOf(kBitStreamBytes, kAllocHook, kReleaseHook);  // no request stream can be had
+  RunTicketRequest(client);
+  EXPECT_EQ(State(call), 3u);
+  EXPECT_EQ(Code(call), 0x80010001u);
+  EXPECT_EQ(server_.exchanges_, 0);  // nothing sent
   rc::ReleaseServiceClient();
   pt::DestroyDualKeyedTransform(kPair);
   FreeStrings();

@@ -108,7 +108,12 @@ void FinishWith(uint32_t op, uint32_t code) {
 
 // Step 3: the request written and handed to the server.
 void SendRequest(uint32_t op) {
-  if (!ch::BeginTicketRequestMessage(op)) return;  // finished there: nothing to send
+  if (!ch::BeginTicketRequestMessage(op)) {
+    // Nothing to send. A request that could not be sealed is finished there; one without storage
+    // for its stream ends here with the default failure, rather than asking again every pass.
+    if (At<Operation>(op).step != 5) FinishWith(op, kDefaultFailure);
+    return;
+  }
   TicketSource* source = g_source.load();
   const uint32_t answer = core_runtime::FrameworkNew(sizeof(foundation::BitStreamRecord),
                                                      core_runtime::kNoSourceFile, 0);

@@ -8,8 +8,8 @@
 //      (the first: a ticket exchange is installed, the second: the context's principal) and 2
 //      follows after 100 ms;
 //   2  3 when the ticket and both prerequisites are there, else 1;
-//   3  the request written (BeginTicketRequestMessage; an authenticator that cannot be sealed
-//      ends it there with 0x80010001, nothing sent) and handed to the exchange, whose answer
+//   3  the request written (BeginTicketRequestMessage; an authenticator that cannot be sealed,
+//      or no storage for the request's stream, ends it with 0x80010001, nothing sent) and handed to the exchange, whose answer
 //      completes the call (OnOperationCallCompleted): to 4 at once, or waiting (state 2) until
 //      the source completes a pending exchange; an exchange that does not reach the server ends
 //      it with 0x80010004;
