@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -936,6 +937,42 @@ TEST_F(OnlineServiceClientRefusedTest, NoStorageForTheRequestEndsTheLoginInstead
   EXPECT_EQ(State(call), 3u);
   EXPECT_EQ(Code(call), 0x80010001u);
   EXPECT_EQ(server_.exchanges_, 0);  // nothing sent
+  rc::ReleaseServiceClient();
+  pt::DestroyDualKeyedTransform(kPair);
+  FreeStrings();
+}
+
+TEST_F(OnlineServiceClientTest, ALoginMadeWhileTheServerIsAskedFindsTheFirstUnderWay) {
+  MakeServer();
+  const uint32_t client = rc::GetServiceClient();
+  rc::RegisterServiceClientTables(client);
+  const uint32_t call = NewCall();
+  const uint32_t other = Str("other");
+  const uint32_t credential = Str(kCredential);
+  // A source that is itself made to log in again while it is asked (as a second thread could).
+  struct Reentering final : rc::TicketSource {
+    TestServer* server;
+    std::function<void()> meanwhile;
+    uint32_t Login(const std::string& n, const std::string& c, uint32_t* id) override {
+      if (meanwhile) std::exchange(meanwhile, nullptr)();
+      return server->Login(n, c, id);
+    }
+    Outcome Exchange(uint32_t op, uint32_t request, uint32_t answer) override {
+      return server->Exchange(op, request, answer);
+    }
+  } source;
+  source.server = &server_;
+  bool nested = true;
+  source.meanwhile = [&] {
+    nested = rc::ServiceClientLogin(client, NewCall(), other, credential, -1);
+  };
+  rc::InstallTicketSource(&source);
+  ASSERT_TRUE(rc::ServiceClientLogin(client, call, Str("player"), credential, -1));
+  EXPECT_FALSE(nested);  // under way: failed and gone, the first login's call kept
+  EXPECT_EQ(ReadU32(client + kLoginCall), call);
+  EXPECT_EQ(server_.logins_, 1);
+  RunTicketRequest(client);
+  EXPECT_EQ(State(call), 2u);
   rc::ReleaseServiceClient();
   pt::DestroyDualKeyedTransform(kPair);
   FreeStrings();

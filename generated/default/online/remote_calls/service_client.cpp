@@ -275,9 +275,9 @@ bool ServiceClientLogin(uint32_t client, uint32_t call, uint32_t first, uint32_t
   Client& c = At<Client>(client);
   const uint32_t first_chars = first == 0 ? 0 : static_cast<uint32_t>(At<vdk::be_u32>(first));
   const bool satisfied = c.logged_in != 0 || ch::IsContextNamed(client, first_chars);
-  if (ch::IsTicketRequestBusy(client)) {
-    // The running request still ends the call the client kept: this one is ended here and goes
-    // at once (its caller keeps no pointer to it). Only a name already connected succeeds.
+  if (c.signing_in != 0 || ch::IsTicketRequestBusy(client)) {
+    // The running login still ends the call the client kept: this one is ended here and goes at
+    // once (its caller keeps no pointer to it). Only a name already connected succeeds.
     EndAtOnce(call, satisfied, kDefaultFailure);
     DeleteCall(call);
     return satisfied;
@@ -302,7 +302,9 @@ bool ServiceClientLogin(uint32_t client, uint32_t call, uint32_t first, uint32_t
   }
   // The server is asked outside the master lock; what the answer opens is made under it.
   uint32_t identity = 0;
+  c.signing_in = 1;  // a login made meanwhile (from the source itself) finds this one under way
   const uint32_t ticket = source->Login(name.text(), credential.text(), &identity);
+  c.signing_in = 0;
   if (ticket == 0) {
     EndAtOnce(call, false, ch::kTicketAnswerRefused);
     return false;

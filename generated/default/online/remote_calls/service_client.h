@@ -45,9 +45,10 @@ void PrepareServiceClient(uint32_t name);
 // The login (the caller keeps no pointer to the call; the client takes it over and deletes it
 // with the next login or with itself):
 //  - a client 0 or not ready: false, the call deleted;
-//  - a login still under way: the call is not taken over (the running request ends the one the
-//    client kept): begun, marked succeeded when the client is connected under the same name
-//    (true), else failed with the default failure (false), and deleted at once;
+//  - a login still under way (asking the server, or its ticket request running): the call is
+//    not taken over (the running login ends the one the client kept): begun, marked succeeded
+//    when the client is connected under the same name (true), else failed with the default
+//    failure (false), and deleted at once;
 //  - already logged in, or connected under the same principal name: the call begun and marked
 //    succeeded at once, true;
 //  - a name longer than the client's name limit or a credential longer than its credential
