@@ -766,6 +766,9 @@ TEST_F(OnlineServiceClientTest, ALoginDuringALoginLeavesTheRunningRequestsCallAl
     EXPECT_EQ(ReadU32(client + kLoginCall), call);
     EXPECT_EQ(server_.logins_, 1);
     EXPECT_EQ(State(call), 1u);
+    // The running login's own call handed in again is left to it.
+    EXPECT_FALSE(rc::ServiceClientLogin(client, call, name, credential, -1));
+    EXPECT_EQ(State(call), 1u);
     RunTicketRequest(client);
     EXPECT_EQ(State(call), 2u) << c.name;  // the first login ends as the server says
     EXPECT_EQ(vdk::guest::At<uint8_t>(client + kLoggedIn), 1u);

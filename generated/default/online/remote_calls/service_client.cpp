@@ -277,7 +277,9 @@ bool ServiceClientLogin(uint32_t client, uint32_t call, uint32_t first, uint32_t
   const bool satisfied = c.logged_in != 0 || ch::IsContextNamed(client, first_chars);
   if (c.signing_in != 0 || ch::IsTicketRequestBusy(client)) {
     // The running login still ends the call the client kept: this one is ended here and goes at
-    // once (its caller keeps no pointer to it). Only a name already connected succeeds.
+    // once (its caller keeps no pointer to it). Only a name already connected succeeds. The kept
+    // call handed in again is left to the running login.
+    if (call == c.login_call) return false;
     EndAtOnce(call, satisfied, kDefaultFailure);
     DeleteCall(call);
     return satisfied;
