@@ -305,4 +305,17 @@ TEST_F(OnlineForwardingConnectionTest, ABoundConnectionDeletedLeavesNoFrontWordB
   EXPECT_TRUE(notified_.empty());
 }
 
+TEST_F(OnlineForwardingConnectionTest, ARealDelegateTornDownUnbindsItsForwardingConnection) {
+  const uint32_t real = MakeConnection(9, 0);  // idle: its close lets it go
+  ch::AttachDelegate(forwarding_, real);
+  ch::SetForwardingNotification(forwarding_, kNotify, 3);
+  cm::CloseConnection(kStream, real);
+  EXPECT_FALSE(cm::StreamHoldsConnection(kStream, real));
+  EXPECT_EQ(ch::GetDelegate(forwarding_), 0u);
+  ASSERT_EQ(notified_.size(), 1u);
+  EXPECT_EQ(notified_[0], (std::array<uint32_t, 4>{forwarding_, 0, 0,
+                                                   forwarding_ + kNotificationContext}));
+  EXPECT_EQ(Send(forwarding_, Payload({4})), kConnectionGone);
+}
+
 }  // namespace

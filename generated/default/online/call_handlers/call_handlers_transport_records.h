@@ -81,7 +81,7 @@ VDK_RECORD_OFFSET(ForwardingConnectionRecord, registration_b, 96);
 VDK_RECORD_OFFSET(ForwardingConnectionRecord, delegate, 104);
 VDK_RECORD_OFFSET(ForwardingConnectionRecord, notification, 108);
 VDK_RECORD_OFFSET(ForwardingConnectionRecord, notification_context, 112);
-// The base part is the transport connection's, field for field.
+// The base fields are the transport connection's, one for one.
 static_assert(offsetof(ForwardingConnectionRecord, owner) ==
               offsetof(connection_manager::TransportConnection, stream));
 static_assert(offsetof(ForwardingConnectionRecord, address) ==

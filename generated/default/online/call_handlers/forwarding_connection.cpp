@@ -345,7 +345,7 @@ void ClearForwardingTimeout(uint32_t connection) {
 VDK_GUEST_FUNCTION(kClearTimeoutEntry, ClearForwardingTimeout);
 
 void UnbindFrontConnection(uint32_t connection, uint32_t first, uint32_t second) {
-  vdk::guest::Enter<"UnbindFrontConnection">();
+  vdk::guest::Enter(cm::kUnbindFrontConnectionEntry);
   const connections::MasterLockScope lock;
   const uint32_t front = Record(connection).front;
   // Only a forwarding connection that still names this one as its delegate is unbound.
@@ -359,6 +359,8 @@ void UnbindFrontConnection(uint32_t connection, uint32_t first, uint32_t second)
         front + static_cast<uint32_t>(offsetof(ForwardingConnectionRecord, notification_context)));
   }
 }
+
+VDK_GUEST_FUNCTION(cm::kUnbindFrontConnectionEntry, UnbindFrontConnection);
 
 void SetForwardingNotification(uint32_t connection, uint32_t function, uint32_t context) {
   vdk::guest::Enter<"SetForwardingNotification">();

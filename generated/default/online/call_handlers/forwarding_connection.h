@@ -62,7 +62,8 @@ void ClearForwardingTimeout(uint32_t connection);
 // Under the master lock, when `connection` serves a forwarding connection (its front word is
 // set): DetachDelegate on that one, then its notification taken and cleared and, when it was set,
 // called with (forwarding connection, first, second, address of its notification context).
-// The call user runs it when a carrying connection closes or is deleted.
+// The call user runs it when a carrying connection closes, and the transport connection's teardown
+// (connection_manager::kUnbindFrontConnectionEntry, bound here) when any connection goes.
 void UnbindFrontConnection(uint32_t connection, uint32_t first, uint32_t second);
 // The one-shot notification: a guest function of void(connection, first, second, context cell)
 // and the context word.

@@ -246,5 +246,11 @@ inline constexpr vdk::guest::Entry<kStreamMethods.Address(kFirstCalledEntry + 1)
                                             uint32_t stream_byte, uint32_t peer_stream,
                                             uint32_t packet, uint32_t no_flush)>
     kSendTransportPacketEntry;
+// A connection torn down while a connection stands in front of it (its front word, the base word
+// after the listener, is set): (connection, 0, 0) to the unbinding of that front connection, which
+// the remote-call service binds where its forwarding connections are written.
+inline constexpr vdk::guest::Entry<kStreamMethods.Address(kFirstCalledEntry + 2),
+                                   void(uint32_t connection, uint32_t first, uint32_t second)>
+    kUnbindFrontConnectionEntry;
 
 }  // namespace tavo::online::connection_manager

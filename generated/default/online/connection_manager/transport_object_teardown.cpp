@@ -94,6 +94,9 @@ void ReleaseWord(vdk::be_u32& field) {
 
 void DestroyTransportConnection(uint32_t connection) {
   vdk::guest::Enter<"DestroyTransportConnection">();
+  // A connection standing in front of this one lets go of it first.
+  if (At<TransportConnection>(connection).base_word != 0)
+    kUnbindFrontConnectionEntry(connection, 0, 0);
   TransportConnection& record = At<TransportConnection>(connection);
   record.table = TransportConnectionTable();
   const uint32_t stream = record.stream;
