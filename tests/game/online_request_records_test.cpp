@@ -26,12 +26,12 @@ namespace cr = tavo::online::core_runtime;
 namespace pt = tavo::online::protocol_types;
 namespace st = tavo::online::strings;
 
-constexpr uint32_t kTexts = 0x82660000;   // planted C texts
-constexpr uint32_t kWords = 0x82661000;   // FrameworkString words, 4 bytes apart
-constexpr uint32_t kEntry = 0x82662000;   // 16 bytes
-constexpr uint32_t kOther = 0x82662100;   // 16 bytes
-constexpr uint32_t kThird = 0x82662200;   // 16 bytes
-constexpr uint32_t kAddress = 0x82663000; // 48 bytes
+constexpr uint32_t kTexts = 0x82660000;    // planted C texts
+constexpr uint32_t kWords = 0x82661000;    // FrameworkString words, 4 bytes apart
+constexpr uint32_t kEntry = 0x82662000;    // 16 bytes
+constexpr uint32_t kOther = 0x82662100;    // 16 bytes
+constexpr uint32_t kThird = 0x82662200;    // 16 bytes
+constexpr uint32_t kAddress = 0x82663000;  // 48 bytes
 constexpr uint32_t kAddressCopy = 0x82663100;
 constexpr uint32_t kHolder = 0x82664000;  // an owning pointer
 constexpr uint32_t kObjectTable = 0x82665000;
@@ -67,7 +67,8 @@ class OnlineRequestRecordsTest : public OnlineTest {
     return word;
   }
   void FreeWords() {
-    for (uint32_t i = 0; i < words_; ++i) st::StringDestroy(kWords + 4 * i);
+    for (uint32_t i = 0; i < words_; ++i)
+      st::StringDestroy(kWords + 4 * i);
   }
   std::string Text(uint32_t word) const {
     const uint32_t chars = ReadU32(word);
@@ -88,8 +89,8 @@ TEST_F(OnlineRequestRecordsTest, AnEntryIsCompleteWithTextANumberAndTextB) {
     uint32_t length;  // the second query
   };
   const Case cases[] = {
-      {"host", 80, "path", true, 4},  {"", 80, "path", false, 0},  {"host", 0, "path", false, 4},
-      {"host", 80, "", false, 0},     {"hostname", 0, "", false, 8}, {"", 0, "", false, 0},
+      {"host", 80, "path", true, 4}, {"", 80, "path", false, 0},    {"host", 0, "path", false, 4},
+      {"host", 80, "", false, 0},    {"hostname", 0, "", false, 8}, {"", 0, "", false, 0},
   };
   for (const Case& c : cases) {
     ch::ConstructRequestAddressEntryFrom(kEntry, Word(c.a), c.number, Word(c.b), Word("c"));
@@ -147,9 +148,11 @@ TEST_F(OnlineRequestRecordsTest, AnAddressIsBuiltFromEntriesAndItsLaterEntriesRe
   ch::DestroyRequestAddress(kAddressCopy);
   ch::DestroyRequestAddress(kAddress);
   ch::ConstructRequestAddressFrom(kAddress, Word("x"), 9, Word("y"), Word("z"));
-  for (uint32_t i = 0; i < 3; ++i) EXPECT_EQ(Text(kAddress + 16 * i + kTextB), "y");
+  for (uint32_t i = 0; i < 3; ++i)
+    EXPECT_EQ(Text(kAddress + 16 * i + kTextB), "y");
   ch::DestroyRequestAddress(kAddress);
-  for (uint32_t entry : {kEntry, kOther, kThird}) ch::DestroyRequestAddressEntry(entry);
+  for (uint32_t entry : {kEntry, kOther, kThird})
+    ch::DestroyRequestAddressEntry(entry);
   FreeWords();
   EXPECT_EQ(LiveBlocks(), before);
 }

@@ -55,3 +55,11 @@
 #include "online/call_handlers/fallback_call_operation.h"
 // The counted reference's hold and release, shared comparisons, the second table-only base.
 #include "online/call_handlers/small_methods.h"
+// The client side's method entries, the request records, the client job operations' teardown
+// and small methods, the polled call task, and the service client's and its ticket request's
+// small methods.
+#include "online/call_handlers/client_task_methods.h"
+#include "online/call_handlers/request_records.h"
+#include "online/call_handlers/client_operations.h"
+#include "online/call_handlers/polled_call_task.h"
+#include "online/call_handlers/service_client_methods.h"

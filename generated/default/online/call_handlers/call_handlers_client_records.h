@@ -257,4 +257,22 @@ struct AuxiliaryRecord {
 };
 VDK_RECORD_SIZE(AuxiliaryRecord, 24);
 
+// --- Call events -------------------------------------------------------------------------------
+
+// What the call-event handler reads of an event (its class and kind word: 2 signalled, 4
+// cancelled) and of its target cell (the signalled byte and the call context it may cancel).
+struct CallEventView {
+  vdk::be_u32 table;
+  vdk::be_u32 kind;
+};
+VDK_RECORD_SIZE(CallEventView, 8);
+struct CallEventTarget {
+  vdk::be_u8 signalled;
+  vdk::Pad<3> pad;
+  vdk::be_u32 call;
+};
+VDK_RECORD_SIZE(CallEventTarget, 8);
+inline constexpr uint32_t kCallEventSignalled = 2;
+inline constexpr uint32_t kCallEventCancelled = 4;
+
 }  // namespace tavo::online::call_handlers

@@ -9,3 +9,5 @@
 #include "online/call_handlers/call_handlers_ticket_records.h"
 #include "online/call_handlers/call_handlers_facade_records.h"
 #include "online/call_handlers/call_handlers_fallback_records.h"
+
+#include "online/call_handlers/call_handlers_client_records.h"

@@ -45,14 +45,16 @@ struct TicketRequestOperationRecord {
   // The service client's part: the result of the last call the operation made, its deadline
   // (framework milliseconds, unsigned), an owned auxiliary object, an attached object (one
   // reference, detached when closed), two transports told when it closes, the closed byte, the
-  // client that started it and the login call it ends.
+  // byte set while its exchange with the server is pending, the client that started it and the
+  // login call it ends.
   foundation::FrameworkResult last_call_result;
   vdk::be_u64 deadline;
   vdk::be_u32 auxiliary;
   vdk::be_u32 attached;
   vdk::be_u32 transports[2];
   vdk::be_u8 closed;
-  vdk::Pad<3> pad;
+  vdk::be_u8 exchanging;
+  vdk::Pad<2> pad;
   vdk::be_u32 client;
   vdk::be_u32 login_call;
 };

@@ -33,7 +33,8 @@ constexpr auto kQuadSlots = [] {
   std::array<uint32_t, kTakeFirstResultSlot + 1> slots{};
   const auto base = core_runtime::AsyncOperationSlots(
       core_runtime::kAsyncOperationStepEntry.kAddress, kDeleteQuadCallOperationEntry.kAddress);
-  for (size_t i = 0; i < base.size(); ++i) slots[i] = base[i];
+  for (size_t i = 0; i < base.size(); ++i)
+    slots[i] = base[i];
   slots[kTakeFirstResultSlot] = kTakeFirstResultEntry.kAddress;
   return slots;
 }();
@@ -58,11 +59,6 @@ constinit const foundation::FrameworkClass kBufferCallClass{"BufferCallOperation
                                                             kBufferCallSlots};
 constinit const foundation::FrameworkClass kHandleClass{"HandleOperation", kHandleSlots};
 
-template <typename Record>
-uint32_t FieldOf(uint32_t op, size_t offset) {
-  return op + static_cast<uint32_t>(offset);
-}
-
 void SetClass(uint32_t op, uint32_t table) {
   At<core_runtime::AsyncOperationRecord>(op).table = table;
 }
@@ -85,8 +81,8 @@ void DeleteOwned(uint32_t word) {
 
 // A result holder emptied: the holder's word cleared, then its object deleted.
 void EmptyHolder(uint32_t holder) {
-  DeleteOwned(holder + static_cast<uint32_t>(offsetof(protocol_types::OwningPointerRecord,
-                                                      pointer)));
+  DeleteOwned(holder +
+              static_cast<uint32_t>(offsetof(protocol_types::OwningPointerRecord, pointer)));
 }
 
 uint32_t HolderOf(uint32_t op, size_t holders_offset, uint32_t index) {
@@ -96,7 +92,8 @@ uint32_t HolderOf(uint32_t op, size_t holders_offset, uint32_t index) {
 
 // The holders reset to the owning pointer's base (3, 2, 1), each deleting what it still holds.
 void ResetHolders(uint32_t op, size_t holders_offset) {
-  for (uint32_t i = 3; i-- > 0;) protocol_types::DestroyOwningPointer(HolderOf(op, holders_offset, i));
+  for (uint32_t i = 3; i-- > 0;)
+    protocol_types::DestroyOwningPointer(HolderOf(op, holders_offset, i));
 }
 
 // The payload operations' shared teardown: text copy, buffer, call, [name], payload, inner call.
@@ -149,8 +146,9 @@ void DestroyQuadCallOperation(uint32_t op) {
   DeleteOwned(op + static_cast<uint32_t>(offsetof(R, auxiliary_b)));
   DeleteOwned(op + static_cast<uint32_t>(offsetof(R, auxiliary_a)));
   for (uint32_t i = 4; i-- > 0;) {
-    client_proxies::DestroyClientCall(op + static_cast<uint32_t>(offsetof(R, calls)) +
-                                      i * static_cast<uint32_t>(sizeof(client_proxies::ClientCallRecord)));
+    client_proxies::DestroyClientCall(
+        op + static_cast<uint32_t>(offsetof(R, calls)) +
+        i * static_cast<uint32_t>(sizeof(client_proxies::ClientCallRecord)));
   }
   ResetHolders(op, offsetof(R, holders));
   strings::StringDestroy(op + static_cast<uint32_t>(offsetof(R, third_name)));
@@ -276,8 +274,8 @@ VDK_GUEST_FUNCTION(kFinishResultHolderOperationEntry, FinishResultHolderOperatio
 void UpdateEndpointReadiness(uint32_t op) {
   vdk::guest::Enter(kUpdateEndpointReadinessEntry);
   EndpointOperationFields& fields = At<EndpointOperationFields>(op);
-  const bool all = fields.references[0] != 0 && fields.references[1] != 0 &&
-                   fields.references[2] != 0;
+  const bool all =
+      fields.references[0] != 0 && fields.references[1] != 0 && fields.references[2] != 0;
   fields.readiness = all ? kEndpointReady : kEndpointNotReady;
 }
 VDK_GUEST_FUNCTION(kUpdateEndpointReadinessEntry, UpdateEndpointReadiness);

@@ -68,7 +68,10 @@ inline constexpr ClientTaskEntry<22, uint32_t(uint32_t op)> kStepTicketRequestOp
 // The ticket request's completion callback, which ends the login call it was started for.
 inline constexpr ClientTaskEntry<23, void(uint32_t op, uint32_t context)>
     kOnTicketRequestFinishedEntry;
-// Entries 24 to 47 are free for the client side's topics.
+// The ticket request's eleventh operation (a notice it does nothing with).
+inline constexpr ClientTaskEntry<24, void(uint32_t op, uint32_t first, uint32_t second)>
+    kTicketRequestNoticeEntry;
+// Entries 25 to 47 are free for the client side's topics.
 
 // The slots of the classes above beyond the operation base's ten.
 inline constexpr uint32_t kTakeFirstResultSlot = 10;

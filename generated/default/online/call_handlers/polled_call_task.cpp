@@ -10,6 +10,7 @@
 
 #include "online/call_handlers/call_handlers_client_records.h"
 #include "online/call_handlers/client_task_methods.h"
+#include "online/call_handlers/small_classes.h"
 #include "online/client_proxies/framework_name.h"
 #include "online/collections/string_conversions.h"
 #include "online/connections/auxiliary_records.h"
@@ -37,7 +38,8 @@ constexpr auto kTaskSlots = [] {
   std::array<uint32_t, kPolledSecondStepSlot + 1> slots{};
   const auto base = core_runtime::AsyncOperationSlots(kRunPolledTaskStepEntry.kAddress,
                                                       kDeletePolledCallTaskEntry.kAddress);
-  for (size_t i = 0; i < base.size(); ++i) slots[i] = base[i];
+  for (size_t i = 0; i < base.size(); ++i)
+    slots[i] = base[i];
   return slots;
 }();
 constinit const foundation::FrameworkClass kTaskClass{"PolledCallTask", kTaskSlots};
@@ -85,13 +87,21 @@ uint32_t ConstructPolledCallTaskWithTimeout(uint32_t task, uint32_t first_word,
   fields.first_word = first_word;
   fields.second_word = second_word;
   fields.deadline = 0;
-  const uint32_t auxiliary =
-      core_runtime::FrameworkNew(connections::kAuxiliaryRecordBytes, core_runtime::kNoSourceFile, 0);
+  const uint32_t auxiliary = core_runtime::FrameworkNew(connections::kAuxiliaryRecordBytes,
+                                                        core_runtime::kNoSourceFile, 0);
   fields.auxiliary = auxiliary == 0 ? 0 : connections::InitAuxiliaryRecord(auxiliary);
   fields.deadline = strings::MakeDeadlineValue(timeout_ms);
   fields.timed.final_word = kPolledTaskFinalWord;
   ArmStep(task, kCallFirstStepEntry.kAddress, kPolledFirstStepDescriptor);
   return task;
+}
+
+uint32_t ConstructPolledCallTask(uint32_t task, uint32_t first_word, uint32_t second_word,
+                                 uint32_t second_text, uint32_t first_text) {
+  const uint32_t cell = GetGlobalValueCellAddress();
+  const int32_t timeout_ms = cell == 0 ? -1 : static_cast<int32_t>(At<vdk::be_u32>(cell));
+  return ConstructPolledCallTaskWithTimeout(task, first_word, second_word, second_text, first_text,
+                                            timeout_ms);
 }
 
 void DestroyPolledCallTask(uint32_t task) {
@@ -183,7 +193,8 @@ void StepPolledRequest(uint32_t task) {
       return;
     default: {
       vdk::guest::StackLocal<std::array<vdk::be_u32, 3>> words;
-      for (uint32_t i = 0; i < 3; ++i) (*words)[i] = static_cast<uint32_t>(fields.request_words[i]);
+      for (uint32_t i = 0; i < 3; ++i)
+        (*words)[i] = static_cast<uint32_t>(fields.request_words[i]);
       kRequest(task, words.address());
       return;
     }

@@ -120,7 +120,8 @@ void DestroyRequestAddressEntry(uint32_t entry) {
 
 uint32_t ConstructRequestAddress(uint32_t record) {
   vdk::guest::Enter<"ConstructRequestAddress">();
-  for (uint32_t i = 0; i < 3; ++i) ConstructRequestAddressEntry(EntryOf(record, i));
+  for (uint32_t i = 0; i < 3; ++i)
+    ConstructRequestAddressEntry(EntryOf(record, i));
   return record;
 }
 
@@ -166,10 +167,12 @@ void SetRequestAddressSecondAndThird(uint32_t record, uint32_t second, uint32_t 
 
 void DestroyRequestAddress(uint32_t record) {
   vdk::guest::Enter<"DestroyRequestAddress">();
-  for (uint32_t i = 3; i-- > 0;) DestroyRequestAddressEntry(EntryOf(record, i));
+  for (uint32_t i = 3; i-- > 0;)
+    DestroyRequestAddressEntry(EntryOf(record, i));
 }
 
-// --- Request records -------------------------------------------------------------------------------
+// --- Request records
+// -------------------------------------------------------------------------------
 
 uint32_t RequestRecordTable() {
   return kRequestClass.Table();

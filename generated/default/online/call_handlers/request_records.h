@@ -49,7 +49,8 @@ void SetRequestAddressSecondAndThird(uint32_t record, uint32_t second, uint32_t 
 // The entries destroyed last first (nine texts).
 void DestroyRequestAddress(uint32_t record);
 
-// --- Request records -------------------------------------------------------------------------------
+// --- Request records
+// -------------------------------------------------------------------------------
 
 uint32_t RequestRecordTable();
 uint32_t AddressRequestRecordTable();

@@ -181,6 +181,11 @@ bool AnswerTicketRequest(uint32_t reader, uint32_t answer, uint32_t transform,
   return accepted;
 }
 
+void AppendTicketRefusal(uint32_t answer) {
+  vdk::guest::Enter<"AppendTicketRefusal">();
+  AppendWordBlock(answer, kRefusal);
+}
+
 bool CheckTicketAnswer(uint32_t reader, uint32_t nonce) {
   vdk::guest::Enter<"CheckTicketAnswer">();
   StackLocal<foundation::BitStreamRecord> block;

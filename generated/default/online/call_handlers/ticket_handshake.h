@@ -47,6 +47,10 @@ bool WriteTicketRequestWithNonce(uint32_t stream, uint32_t principal, uint32_t t
 bool AnswerTicketRequest(uint32_t reader, uint32_t answer, uint32_t transform,
                          uint32_t server_word, uint32_t out_word, uint32_t out_ticket);
 
+// Appends the refusal answer (a block holding u32 0) to the bit stream `answer`: what a server
+// without credentials answers.
+void AppendTicketRefusal(uint32_t answer);
+
 // True only when the reader holds a whole answer block whose first u32 is nonce + 1 (32-bit),
 // and that value is not the refusal 0.
 bool CheckTicketAnswer(uint32_t reader, uint32_t nonce);

@@ -63,12 +63,17 @@ uint32_t ConstructClientCall(uint32_t call, uint32_t held_object) {
 
 void SetHeldObject(uint32_t call, uint32_t object) {
   vdk::guest::Enter<"SetHeldObject">();
+  SetHeldReference(call + static_cast<uint32_t>(offsetof(ClientCallRecord, held_object)), object);
+}
+
+void SetHeldReference(uint32_t cell, uint32_t object) {
+  vdk::guest::Enter<"SetHeldReference">();
   // The new reference is taken before the old one goes: setting the object already held, whose
-  // only reference may be the call's, must not free it before it is held again.
+  // only reference may be the cell's, must not free it before it is held again.
   if (object != 0) kHeldAddRef(object);
-  ClientCallRecord& record = Call(call);
-  const uint32_t held = record.held_object;
-  record.held_object = object;
+  vdk::be_u32& word = At<vdk::be_u32>(cell);
+  const uint32_t held = word;
+  word = object;
   if (held != 0) kHeldRelease(held);
 }
 

@@ -17,8 +17,11 @@ uint32_t ClientCallTable();
 uint32_t ConstructClientCall(uint32_t call, uint32_t held_object);
 // `object`, when not 0, stored with a reference of its own (its slot 1), then the object held
 // before released (its slot 2): the new reference first, so setting the held object again never
-// frees it. 0 clears. Also the context holder's SetHeldObject (one body).
+// frees it. 0 clears. Also the context holder's SetHeldObject (one body: SetHeldReference).
 void SetHeldObject(uint32_t call, uint32_t object);
+// The same on any word owning one reference of a reference-counted object (the client call's held
+// object, a context holder's context): the new reference first, then the old one released.
+void SetHeldReference(uint32_t cell, uint32_t object);
 // Slot 4, before a new state is stored: Idle empties the out-parameter list (storage kept);
 // Failed with the result stored sets the byte at failure_flag to 0 and copies the result to
 // failure_result, each once (the place is cleared when served). Any other change: nothing.

@@ -13,7 +13,8 @@ uint32_t ConstructValueHandle(uint32_t handle, uint32_t value) {
 
 uint32_t InitAuxiliaryRecord(uint32_t record) {
   vdk::guest::Enter<"InitAuxiliaryRecord">();
-  for (uint32_t i = 0; i < 4; ++i) vdk::guest::At<vdk::be_u32>(record + 4 * i) = 0;
+  for (uint32_t i = 0; i < 4; ++i)
+    vdk::guest::At<vdk::be_u32>(record + 4 * i) = 0;
   return record;
 }
 

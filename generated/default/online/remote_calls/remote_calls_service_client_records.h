@@ -15,8 +15,9 @@ namespace tavo::online::remote_calls {
 // serves nothing); the ticket request, the second and the third operation (one reference each,
 // 0 when none); the call time-out in milliseconds (-1 none); the longest principal name and
 // credential a login takes; the two built-in tables the glue registers (both set: ready); the
-// login call the client took over (the caller keeps no pointer to it); and the byte that says the
-// last login's ticket was accepted.
+// login call the client took over (the caller keeps no pointer to it); the principal its current
+// context names (owned: the context does not own it); and the byte that says the last login's
+// ticket was accepted.
 struct ServiceClientRecord {
   vdk::be_u32 table;
   vdk::be_u32 first_setting;
@@ -33,10 +34,11 @@ struct ServiceClientRecord {
   vdk::be_u32 credential_limit;
   vdk::be_u32 tables[2];
   vdk::be_u32 login_call;
+  vdk::be_u32 principal;
   vdk::be_u8 logged_in;
   vdk::Pad<3> pad;
 };
-VDK_RECORD_SIZE(ServiceClientRecord, 68);
+VDK_RECORD_SIZE(ServiceClientRecord, 72);
 VDK_RECORD_OFFSET(ServiceClientRecord, context, 12);
 VDK_RECORD_OFFSET(ServiceClientRecord, server_endpoint, 16);
 VDK_RECORD_OFFSET(ServiceClientRecord, ticket_request, 24);
@@ -44,7 +46,8 @@ VDK_RECORD_OFFSET(ServiceClientRecord, operation_parameter, 36);
 VDK_RECORD_OFFSET(ServiceClientRecord, call_timeout_ms, 40);
 VDK_RECORD_OFFSET(ServiceClientRecord, tables, 52);
 VDK_RECORD_OFFSET(ServiceClientRecord, login_call, 60);
-VDK_RECORD_OFFSET(ServiceClientRecord, logged_in, 64);
+VDK_RECORD_OFFSET(ServiceClientRecord, principal, 64);
+VDK_RECORD_OFFSET(ServiceClientRecord, logged_in, 68);
 
 // The limits a new client takes: a principal name of at most 63 characters and a credential of
 // at most 255 (the glue's login strings are a built-in name and a short formatted text).

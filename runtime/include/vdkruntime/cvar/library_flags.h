@@ -86,6 +86,12 @@ struct LibraryFlags {
   Flag<std::string> net_default_key{"net_default_key", "5A3C96E10F",
                                     "Default key of online play's keyed transform (10 hex digits)",
                                     "Network"};
+  // The key of the online ticket server's opening key pair (the wrapping transport's ticket
+  // endpoint), as 16 to 128 hexadecimal digits (8 to 64 bytes); empty: no key, every ticket is
+  // refused. A secret: never logged.
+  Flag<std::string> net_ticket_server_key{"net_ticket_server_key", "",
+                                          "Key of online play's ticket server (16-128 hex digits)",
+                                          "Network"};
   // The largest message online play accepts after decompression or reassembly.
   Flag<uint32_t> net_max_message_size{"net_max_message_size", 1u << 20,
                                       "Largest online message in bytes after decompression",
