@@ -100,11 +100,16 @@ void DeleteCall(uint32_t call) {
   if (call != 0) client_proxies::DeleteClientCall(call, 1);
 }
 
-// The client takes the login call over: the one it kept before goes.
+// The client takes the login call over: the one it kept before goes, and a ticket request still
+// under way stops referring to it (it would end a freed call).
 void TakeCall(uint32_t client, uint32_t call) {
   const uint32_t old = At<Client>(client).login_call;
   At<Client>(client).login_call = call;
-  if (old != call) DeleteCall(old);
+  if (old == call) return;
+  if (const uint32_t op = At<Client>(client).ticket_request;
+      op != 0 && At<ch::TicketRequestOperationRecord>(op).login_call == old)
+    At<ch::TicketRequestOperationRecord>(op).login_call = 0;
+  DeleteCall(old);
 }
 
 // The ticket request closed, taken off the scheduler when still queued, and released.

@@ -86,6 +86,16 @@ void FinishWith(uint32_t op, uint32_t code) {
   ch::FinishTicketRequest(op);
 }
 
+// Waits for a pending answer: its completion resumes the operation. With a deadline the wait is
+// looked at every retry interval, so a server that never answers cannot hold the login forever.
+void WaitForAnswer(uint32_t op) {
+  if (At<Operation>(op).deadline == 0) {
+    core_runtime::AsyncOperationWaitCompletion(op);
+  } else {
+    core_runtime::AsyncOperationWaitDelay(op, kTicketRequestRetryMs);
+  }
+}
+
 // Step 3: the request written and handed to the server.
 void SendRequest(uint32_t op) {
   if (!ch::BeginTicketRequestMessage(op)) return;  // finished there: nothing to send
@@ -106,7 +116,7 @@ void SendRequest(uint32_t op) {
   const TicketSource::Outcome outcome =
       source->Exchange(op, At<vdk::be_u32>(request + 4), At<vdk::be_u32>(answer + 4));
   if (outcome == TicketSource::Outcome::kPending) {
-    core_runtime::AsyncOperationWaitCompletion(op);
+    WaitForAnswer(op);
     return;
   }
   CompleteTicketExchange(op, outcome == TicketSource::Outcome::kAnswered);
@@ -232,7 +242,13 @@ uint32_t StepTicketRequestOperation(uint32_t op) {
       break;
     case 4:
       if (record.exchanging != 0) {  // the answer is still to come
-        core_runtime::AsyncOperationWaitCompletion(op);
+        if (record.deadline != 0 && ch::IsDeadlinePassed(op)) {
+          record.exchanging = 0;  // the source must not answer a request that gave up
+          if (TicketSource* source = g_source.load(); source != nullptr) source->Abandon(op);
+          FinishWith(op, kTicketRequestDeadlinePassed);
+          break;
+        }
+        WaitForAnswer(op);
         break;
       }
       ch::FinishTicketRequest(op);
