@@ -1,8 +1,9 @@
-// The test's own ticket server (remote_calls::TicketSource): it logs the principal "player" with
-// kCredential in (a ticket with a fresh key sealed with the server's key, identity kIdentity) and
-// answers ticket requests with the server side of the handshake (AnswerTicketRequest), now or,
-// with later_, when the case completes the pending exchange. Its guest memory lies at
-// 0x826A3000 to 0x826A3A00; InstallTestServer makes its key pair at kPair and installs it.
+// The test's own ticket server (remote_calls::TicketSource): it logs one principal (by default
+// "player" with kCredential) in, with a ticket of a fresh key sealed with the server's key and
+// the identity kIdentity, and answers ticket requests with the server side of the handshake
+// (AnswerTicketRequest), now or, with later_, when the case completes the pending exchange. Its
+// guest memory lies at 0x826A3000 to 0x826A3A00; InstallTestServer makes its key pair at kPair
+// and installs it.
 #pragma once
 
 #include <array>
@@ -63,7 +64,7 @@ class TestServer final : public rc::TicketSource {
   uint32_t Login(const std::string& name, const std::string& credential,
                  uint32_t* identity) override {
     ++logins_;
-    if (name != "player" || credential != kCredential) return 0;
+    if (name != name_ || credential != credential_) return 0;
     const uint32_t ticket = cr::FrameworkNew(64, 0, 0);
     Key(ticket_bytes::kTicketKey);
     cp::ConstructTicketToSeal(ticket, kIdentity, 0, kKeyArray);
@@ -109,6 +110,8 @@ class TestServer final : public rc::TicketSource {
     Put(kKeyBytes, Bytes(key.size(), 0));
   }
 
+  std::string name_ = "player";  // the one principal the server knows
+  std::string credential_ = kCredential;
   Bytes seal_key_ = kServerKey;
   bool reachable_ = true;
   bool later_ = false;

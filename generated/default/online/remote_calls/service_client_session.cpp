@@ -174,6 +174,12 @@ void ReleaseServiceClientSessionRecord(uint32_t record) {
 
 uint32_t DeleteLoginSide(uint32_t object, uint32_t flags) {
   vdk::guest::Enter(kDeleteLoginSideEntry);
+  // The login call went without its callbacks running (destroyed under the master lock, or its
+  // list cleared): the session's call, still waiting, ends with the default failure.
+  uint32_t record_word = 0;
+  if (const uint32_t call = Detach(object, &record_word);
+      call != 0 && StateOf(call) == static_cast<uint32_t>(CallState::kInProgress))
+    call_handlers::MarkCallFailedDefault(call);
   if ((flags & 1) != 0) ReleaseLink(object);
   return object;
 }
