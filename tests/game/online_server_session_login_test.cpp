@@ -11,7 +11,6 @@
 #include <gtest/gtest.h>
 
 #include <vdk/guest/method.h>
-#include <vdkruntime/heap/allocation.h>
 #include <vdkruntime/heap/process_heap.h>
 
 #include "game/online_client_calls_and_texts.h"
@@ -249,17 +248,9 @@ TEST_F(OnlineServerSessionLoginTest, TeardownsDuringTheEventSessionsLoginEndItsC
 
 TEST_F(OnlineServerSessionLoginTest, TeardownsDuringALoginLeaveNoBlockAndWipeTheCredential) {
   // The server session as both sessions use it, on calls and a record word of the case's own.
-  // Every framework block goes back through a hook of the case's own, which reads what the block
-  // held at that moment.
-  const uint32_t hook = SessionDouble(15);
+  // Every framework block goes back through a hook that reads what the block held at that moment.
   static std::vector<std::string> released;
   released.clear();
-  RegisterDouble<void(uint32_t, uint32_t, uint32_t)>(
-      hook, [this](uint32_t block, uint32_t pointer, uint32_t) {
-        const std::vector<uint8_t> bytes = ReadBytes(pointer, 64);
-        released.emplace_back(bytes.begin(), bytes.end());
-        vdk::crt::Free(block);
-      });
   constexpr uint32_t kRecordWord = 0x82791100;
   constexpr uint32_t kCredentialText = 0x82791200;  // a C text
   constexpr uint32_t kName = 0x82791300;            // a FrameworkString word
@@ -268,7 +259,7 @@ TEST_F(OnlineServerSessionLoginTest, TeardownsDuringALoginLeaveNoBlockAndWipeThe
     on::client_proxies::ConstructClientCall(call, 0);
     return call;
   };
-  on::core_runtime::SetFrameworkReleaseHook(hook);
+  RecordReleasedBlocks(released);
   size_t after_first = 0;
   // Each round: the session's call goes first, the service client goes first, a login that
   // succeeds and is logged out.
@@ -284,7 +275,8 @@ TEST_F(OnlineServerSessionLoginTest, TeardownsDuringALoginLeaveNoBlockAndWipeThe
     on::strings::StringFromCString(kName, kTexts);
     const uint32_t session = pt::CreateServerSession();
     const uint32_t call = new_call();
-    ASSERT_TRUE(pt::ServerSessionLogin(session, call, kName, kCredentialText, 0, 3074, kRecordWord));
+    ASSERT_TRUE(
+        pt::ServerSessionLogin(session, call, kName, kCredentialText, 0, 3074, kRecordWord));
     for (int i = 0; i < 10 && ReadU32(call + kCallState) == kInProgress && server_.pending_[0] == 0;
          ++i)
       Tick(100);

@@ -2,8 +2,9 @@
 // (service_client_session.h), as it lies in guest memory.
 #pragma once
 
-#include <vdk/guest/be.h>
 #include <cstdint>
+
+#include <vdk/guest/be.h>
 
 namespace tavo::online::remote_calls {
 

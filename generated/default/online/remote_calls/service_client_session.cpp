@@ -43,8 +43,7 @@ constexpr uint32_t kSessionSideOffset = offsetof(Link, session_side_table);
 
 constexpr std::array<uint32_t, 2> kLoginSideSlots{kDeleteLoginSideEntry.kAddress,
                                                   kLoginCallEndedEntry.kAddress};
-constinit const foundation::FrameworkClass kLoginSideClass{"SessionLoginLink",
-                                                           kLoginSideSlots};
+constinit const foundation::FrameworkClass kLoginSideClass{"SessionLoginLink", kLoginSideSlots};
 constexpr std::array<uint32_t, 2> kSessionSideSlots{kDeleteSessionSideEntry.kAddress,
                                                     kSessionCallEndedEntry.kAddress};
 constinit const foundation::FrameworkClass kSessionSideClass{"SessionLoginWatch",

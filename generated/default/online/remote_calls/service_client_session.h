@@ -23,8 +23,7 @@ inline constexpr int32_t kSessionLoginTimeoutMs = 40000;
 // login call: slot 0 delete (object, flags) -> object, slot 1 run (object, argument pointer).
 inline constexpr call_handlers::ClientTaskEntry<25, uint32_t(uint32_t, uint32_t)>
     kDeleteLoginSideEntry;
-inline constexpr call_handlers::ClientTaskEntry<26, void(uint32_t, uint32_t)>
-    kLoginCallEndedEntry;
+inline constexpr call_handlers::ClientTaskEntry<26, void(uint32_t, uint32_t)> kLoginCallEndedEntry;
 inline constexpr call_handlers::ClientTaskEntry<27, uint32_t(uint32_t, uint32_t)>
     kDeleteSessionSideEntry;
 inline constexpr call_handlers::ClientTaskEntry<28, void(uint32_t, uint32_t)>
