@@ -217,10 +217,13 @@ TEST_F(OnlineServerSessionLoginTest, ALoginThatNeverAnswersEndsAtTheSessionsDead
   EXPECT_EQ(server_.abandoned_, std::vector<uint32_t>{op});
 }
 
-TEST_F(OnlineServerSessionLoginTest, TeardownsDuringTheEventSessionsLoginEndItsCall) {
+TEST_F(OnlineServerSessionLoginTest,
+       TeardownsDuringTheEventSessionsLoginEndItsCallAndLeaveNoBlock) {
   server_.later_ = true;
-  for (const bool client_first : {false, true}) {
-    SCOPED_TRACE(client_first);
+  size_t after_both = 0;
+  for (int round = 0; round < 4; ++round) {
+    const bool client_first = round % 2 == 1;
+    SCOPED_TRACE(round);
     server_.pending_ = {};
     server_.abandoned_.clear();
     StartToLogin();
@@ -243,7 +246,9 @@ TEST_F(OnlineServerSessionLoginTest, TeardownsDuringTheEventSessionsLoginEndItsC
       rc::ReleaseServiceClient();
       EXPECT_EQ(server_.abandoned_, std::vector<uint32_t>{op});
     }
+    if (round == 1) after_both = LiveBlocks();
   }
+  EXPECT_EQ(LiveBlocks(), after_both);
 }
 
 TEST_F(OnlineServerSessionLoginTest, TeardownsDuringALoginLeaveNoBlockAndWipeTheCredential) {
