@@ -186,12 +186,17 @@ VDK_GUEST_FUNCTION(kDeleteLoginSideEntry, DeleteLoginSide);
 
 void LoginCallEnded(uint32_t object, uint32_t /*argument_pointer*/) {
   vdk::guest::Enter(kLoginCallEndedEntry);
+  // Under the master lock: neither the session's call nor the client can go meanwhile (both are
+  // torn down under it); the session call's end steps run when the scope ends.
+  const connections::MasterLockScope master;
   uint32_t record_word = 0;
   const uint32_t call = Detach(object, &record_word);
   if (call == 0 || StateOf(call) != static_cast<uint32_t>(CallState::kInProgress)) return;
   const uint32_t own = At<Link>(object).login_call;
   const uint32_t client = At<Link>(object).client;
-  if (StateOf(own) == static_cast<uint32_t>(CallState::kSucceeded)) {
+  // The client still holding this login call is the one whose context the login opened.
+  if (StateOf(own) == static_cast<uint32_t>(CallState::kSucceeded) &&
+      At<ServiceClientRecord>(client).login_call == own) {
     const uint32_t context = At<ServiceClientRecord>(client).context;
     if (context != 0) {
       foundation::RefCountedAddRef(context);
@@ -204,7 +209,8 @@ void LoginCallEnded(uint32_t object, uint32_t /*argument_pointer*/) {
     call_handlers::MarkCallFailedDefault(call);
     return;
   }
-  // A failure code of the login, else (a cancelled login carries none) the default failure.
+  // A failure code of the login, else (a cancelled login, or one whose client moved on, carries
+  // none) the default failure.
   const uint32_t result = own + static_cast<uint32_t>(offsetof(CallContextRecord, result));
   if (foundation::ResultSucceeded(result)) {
     call_handlers::MarkCallFailedDefault(call);
