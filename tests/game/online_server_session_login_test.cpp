@@ -318,6 +318,26 @@ TEST_F(OnlineServerSessionLoginTest, TeardownsDuringALoginLeaveNoBlockAndWipeThe
     EXPECT_EQ(bytes.find("hunter2"), std::string::npos);
 }
 
+TEST_F(OnlineServerSessionLoginTest, ASessionCallThatTakesNoCompletionEntryFailsWithoutALogin) {
+  // A call context whose completion list cannot take the link's entry (its list head planted 0,
+  // +16): the link could never learn that the call went, so no login is made.
+  constexpr uint32_t kRecordWord = 0x82791100;
+  const uint32_t session = pt::CreateServerSession();
+  const uint32_t call = owned_.NewCall();
+  const uint32_t head = ReadU32(call + 16);
+  PlantU32(call + 16, 0);
+  PlantU32(kRecordWord, 0);
+  EXPECT_TRUE(
+      pt::ServerSessionLogin(session, call, owned_.Text("player"), 0, 0, 3074, kRecordWord));
+  EXPECT_EQ(ReadU32(call + kCallState), kFailed);
+  EXPECT_EQ(ReadU32(call + kCallCode), 0x80010001u);
+  EXPECT_EQ(ReadU32(kRecordWord), 0u);
+  EXPECT_EQ(server_.logins_, 0);
+  EXPECT_EQ(ReadU32(Client() + kClientTicketRequest), 0u);
+  PlantU32(call + 16, head);
+  pt::DeleteServerSessionObject(session);
+}
+
 // --- The id-mapping client --------------------------------------------------------------------
 
 class OnlineIdMappingServerLoginTest : public OnlineServerSessionLoginTest {

@@ -80,6 +80,14 @@ uint32_t Detach(uint32_t link, uint32_t* record_word) {
   return call;
 }
 
+// AddCompletionObject, true when the entry went into the call's list (a list node can be refused).
+bool AddCompletionObjectChecked(uint32_t call, uint32_t object) {
+  const uint32_t before =
+      At<strings::LinkedList>(call + offsetof(CallContextRecord, callbacks)).size;
+  shared_objects::AddCompletionObject(call, object, false, true);
+  return At<strings::LinkedList>(call + offsetof(CallContextRecord, callbacks)).size == before + 1;
+}
+
 // The session call's time left for the ticket request.
 int32_t LoginTimeoutMs(uint32_t call) {
   const uint32_t left = strings::TimeUntilDeadline(At<CallContextRecord>(call).time_stamp);
@@ -148,8 +156,23 @@ uint32_t ServiceClientSessionLogin(uint32_t call, uint32_t login_name, uint32_t 
   l.record_word = record_word;
   l.client = client;
   l.login_call = own;
-  shared_objects::AddCompletionObject(call, link + kSessionSideOffset, false, true);
-  shared_objects::AddCompletionObject(own, link, false, true);
+  // The session side first: without it nothing would tell the link that the session's call went.
+  if (!AddCompletionObjectChecked(call, link + kSessionSideOffset)) {
+    client_proxies::DeleteClientCall(own, 1);
+    core_runtime::FrameworkDelete(link);
+    call_handlers::MarkCallFailedDefault(call);
+    return 1;
+  }
+  if (!AddCompletionObjectChecked(own, link)) {
+    // The login side's reference is the link's no more; the failed call's end detaches the rest.
+    {
+      const connections::MasterLockScope master;
+      l.references = 1;
+    }
+    client_proxies::DeleteClientCall(own, 1);
+    call_handlers::MarkCallFailedDefault(call);
+    return 1;
+  }
   const CredentialString credential(login_text);
   // The client takes the call over; it has ended it already, or ends it when its ticket request
   // finishes (or is torn down): the link then ends the session's call.
