@@ -249,6 +249,8 @@ TEST_F(OnlineServerSessionLoginTest,
     if (round == 1) after_both = LiveBlocks();
   }
   EXPECT_EQ(LiveBlocks(), after_both);
+  EXPECT_TRUE(vdk::heap::ProcessHeap()->Check().empty());
+  EXPECT_TRUE(vdk::heap::ProcessHeap()->TakeReports().empty());
 }
 
 TEST_F(OnlineServerSessionLoginTest, TeardownsDuringALoginLeaveNoBlockAndWipeTheCredential) {
@@ -313,6 +315,9 @@ TEST_F(OnlineServerSessionLoginTest, TeardownsDuringALoginLeaveNoBlockAndWipeThe
     if (round > 2) EXPECT_EQ(LiveBlocks(), after_first);
   }
   on::core_runtime::SetFrameworkReleaseHook(0);
+  // No write to a freed block or past a live one's end on the way.
+  EXPECT_TRUE(vdk::heap::ProcessHeap()->Check().empty());
+  EXPECT_TRUE(vdk::heap::ProcessHeap()->TakeReports().empty());
   ASSERT_FALSE(released.empty());
   for (const std::string& bytes : released)
     EXPECT_EQ(bytes.find("hunter2"), std::string::npos);
