@@ -24,6 +24,7 @@
 #include "game/online_planted_texts.h"
 #include "game/online_refused_blocks.h"
 #include "game/online_ticket_bytes.h"
+#include "game/online_ticket_server.h"
 #include "online/call_handlers/call_handlers_ticket_records.h"
 #include "online/call_handlers/client_task_methods.h"
 #include "online/call_handlers/connection_context.h"
@@ -62,6 +63,7 @@ namespace se = tavo::online::serialisation;
 namespace st = tavo::online::strings;
 
 using ticket_bytes::Bytes;
+using namespace ticket_server;  // the test server and its guest memory
 
 constexpr uint32_t kTexts = 0x826A0000;
 constexpr uint32_t kStrings = 0x826A1000;  // FrameworkString words
@@ -71,14 +73,6 @@ constexpr uint32_t kPrincipal = 0x826A2200;
 constexpr uint32_t kOp = 0x826A2300;       // 160 bytes
 constexpr uint32_t kObjects = 0x826A2400;  // objects with planted classes
 constexpr uint32_t kObjectClass = 0x826A2800;
-constexpr uint32_t kPair = 0x826A3000;  // the server's key pair, 736 bytes
-constexpr uint32_t kKeyArray = 0x826A3400;
-constexpr uint32_t kKeyBytes = 0x826A3500;
-constexpr uint32_t kReader = 0x826A3600;
-constexpr uint32_t kAnswer = 0x826A3700;
-constexpr uint32_t kOutWord = 0x826A3800;
-constexpr uint32_t kOutTicket = 0x826A3804;
-constexpr uint32_t kScratch = 0x826A3900;
 constexpr uint32_t kEndpoint = 0x826A4000;  // a server protocol, 88 bytes
 constexpr uint32_t kDetachDouble = ch::kClientTaskMethods.Address(56);
 constexpr uint32_t kCloseDouble = ch::kClientTaskMethods.Address(57);
@@ -98,90 +92,6 @@ constexpr uint32_t kOpDeadline = 124;
 constexpr uint32_t kOpAttached = 136;
 constexpr uint32_t kOpTransports = 140;
 constexpr uint32_t kOpClosed = 148;
-
-constexpr uint32_t kIdentity = 0x0C0FFEE0;
-const Bytes kServerKey{0x6B, 0xE1, 0x0C, 0x95, 0x3F, 0xA8, 0x72, 0xDD,
-                       0x14, 0x4E, 0xB9, 0x27, 0xC0, 0x5A, 0x83, 0xF6};
-const Bytes kOtherKey(16, 0x5A);
-const std::string kCredential = "hunter2-credential";
-
-void Put(uint32_t address, const Bytes& bytes) {
-  for (size_t i = 0; i < bytes.size(); ++i)
-    vdk::guest::At<uint8_t>(address + static_cast<uint32_t>(i)) = bytes[i];
-}
-
-// A server of the test's own: it logs a known principal in (a ticket with a fresh key sealed
-// with the server's key) and answers ticket requests with the server side of the handshake.
-class TestServer final : public rc::TicketSource {
- public:
-  uint32_t Login(const std::string& name, const std::string& credential,
-                 uint32_t* identity) override {
-    ++logins_;
-    if (name != "player" || credential != kCredential) return 0;
-    const uint32_t ticket = cr::FrameworkNew(64, 0, 0);
-    Key(ticket_bytes::kTicketKey);
-    cp::ConstructTicketToSeal(ticket, kIdentity, 0, kKeyArray);
-    cr::ByteArrayDestroy(kKeyArray);
-    Key(seal_key_);
-    cp::SealTicket(ticket, kKeyArray);
-    cr::ByteArrayDestroy(kKeyArray);
-    *identity = kIdentity;
-    return ticket;
-  }
-  Outcome Exchange(uint32_t operation, uint32_t request, uint32_t answer) override {
-    ++exchanges_;
-    if (!reachable_) return Outcome::kNotDelivered;
-    if (script_) {  // a hostile answer of the case's own, made from the request's nonce
-      const Bytes reply = script_(vdk::guest::At<vdk::be_u32>(operation + kOpNonce));
-      EXPECT_LE(reply.size(), vdk::guest::At<vdk::be_u32>(answer + 16));  // its capacity
-      Put(vdk::guest::At<vdk::be_u32>(answer + 8), reply);
-      vdk::guest::At<vdk::be_u32>(answer + 12) =
-          size_word_ != 0 ? size_word_ : static_cast<uint32_t>(reply.size());
-      return Outcome::kAnswered;
-    }
-    if (later_) {  // answered when the case says so
-      pending_ = {operation, request, answer};
-      return Outcome::kPending;
-    }
-    Answer(request, answer);
-    return Outcome::kAnswered;
-  }
-  void Abandon(uint32_t operation) override { abandoned_.push_back(operation); }
-  // The server side of the handshake for the request, its answer written into `answer`.
-  void Answer(uint32_t request, uint32_t answer) {
-    const Bytes bytes = BufferContent(request);
-    se::BitStreamInit(kReader);
-    Put(kScratch, bytes);
-    se::BitStreamWriteBytes(kReader, kScratch, static_cast<uint32_t>(bytes.size()));
-    vdk::guest::At<vdk::be_u32>(kReader + 8) = 0;
-    vdk::guest::At<vdk::be_u32>(kReader + 12) = 7;
-    se::BitStreamInit(kAnswer);
-    accepted_ = ch::AnswerTicketRequest(kReader, kAnswer, kPair, 0, kOutWord, kOutTicket);
-    const Bytes reply = BufferContent(vdk::guest::At<vdk::be_u32>(kAnswer + 4));
-    fd::ResetHeldReference(kReader);
-    fd::ResetHeldReference(kAnswer);
-    const uint32_t data = vdk::guest::At<vdk::be_u32>(answer + 8);
-    Put(data, reply);
-    vdk::guest::At<vdk::be_u32>(answer + 12) = static_cast<uint32_t>(reply.size());
-    if (accepted_) fd::RefCountedReleaseCall(vdk::guest::At<vdk::be_u32>(kOutTicket));
-  }
-  void Key(const Bytes& key) {
-    Put(kKeyBytes, key);
-    cr::ByteArrayFromBytes(kKeyArray, kKeyBytes, static_cast<uint32_t>(key.size()));
-    Put(kKeyBytes, Bytes(key.size(), 0));
-  }
-
-  Bytes seal_key_ = kServerKey;
-  std::function<Bytes(uint32_t nonce)> script_;
-  uint32_t size_word_ = 0;  // the answer's size word, when not its bytes' count
-  bool reachable_ = true;
-  bool later_ = false;
-  std::array<uint32_t, 3> pending_{};
-  std::vector<uint32_t> abandoned_;
-  bool accepted_ = false;
-  int logins_ = 0;
-  int exchanges_ = 0;
-};
 
 class OnlineServiceClientTest : public OnlineCallsTest {
  protected:
@@ -208,13 +118,7 @@ class OnlineServiceClientTest : public OnlineCallsTest {
     cp::ConstructClientCall(call, 0);
     return call;
   }
-  void MakeServer() {
-    pt::CreateDualKeyedTransform(kPair);
-    server_.Key(kServerKey);
-    ASSERT_TRUE(pt::SetDualKey(kPair, kKeyArray));
-    cr::ByteArrayDestroy(kKeyArray);
-    rc::InstallTicketSource(&server_);
-  }
+  void MakeServer() { ASSERT_TRUE(InstallTestServer(server_)); }
   // Steps the client's ticket request as the scheduler would, until it is finished.
   void RunTicketRequest(uint32_t client) {
     const uint32_t op = ReadU32(client + kTicketRequest);

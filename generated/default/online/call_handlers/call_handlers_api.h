@@ -42,6 +42,19 @@
 #include "online/call_handlers/ticket_request_methods.h"
 #include "online/call_handlers/ticket_request_steps.h"
 
+// The method entries of the service facades, peer service endpoints, the first single-method
+// service and the fallback call operation.
+#include "online/call_handlers/service_facade_methods.h"
+// The two service facades (protocols 18 and 19; protocol 11) and their methods.
+#include "online/call_handlers/service_facades.h"
+// The peer service endpoint classes and the memberless protocol client destructors.
+#include "online/call_handlers/peer_service_endpoints.h"
+// The two single-method services and their parameter record.
+#include "online/call_handlers/single_method_services.h"
+// The fallback call operation: the primary call and its single second attempt.
+#include "online/call_handlers/fallback_call_operation.h"
+// The counted reference's hold and release, shared comparisons, the second table-only base.
+#include "online/call_handlers/small_methods.h"
 // The client side's method entries, the request records, the client job operations' teardown
 // and small methods, the polled call task, and the service client's and its ticket request's
 // small methods.

@@ -7,6 +7,8 @@
 #include "online/call_handlers/call_handlers_value_records.h"
 
 #include "online/call_handlers/call_handlers_ticket_records.h"
+#include "online/call_handlers/call_handlers_facade_records.h"
+#include "online/call_handlers/call_handlers_fallback_records.h"
 
 #include "online/call_handlers/call_handlers_client_records.h"
 #include "online/call_handlers/call_handlers_transport_records.h"

@@ -61,10 +61,14 @@ void HandlePostRecord(uint32_t request, uint32_t reply, uint32_t service) {
   vdk::guest::Enter<"HandlePostRecord">();
   StackLocal<PostedRecord> record;
   ConstructPostedRecord(record.address());
-  ReadPostedRecord(request, record.address());
-  vdk::guest::CallMethod<void(uint32_t, uint32_t)>(ServiceOperationSlot(kPostMethod), service,
-                                                   record.address());
-  BeginMessage(reply, ReplyNumber(kPostMethod));
+  // A record cut short or with a count beyond the bytes left never reaches the service.
+  if (ReadPostedRecord(request, record.address())) {
+    vdk::guest::CallMethod<void(uint32_t, uint32_t)>(ServiceOperationSlot(kPostMethod), service,
+                                                     record.address());
+    BeginMessage(reply, ReplyNumber(kPostMethod));
+  } else {
+    RecordRequestNotReadWhole(service);
+  }
   DestroyPostedRecord(record.address());
 }
 

@@ -104,7 +104,8 @@ void DeleteCall(uint32_t call) {
   if (call != 0) client_proxies::DeleteClientCall(call, 1);
 }
 
-// The client takes the login call over: the one it kept before goes.
+// The client takes the login call over: the one it kept before goes. A login under way keeps
+// its call (ServiceClientLogin never hands it a new one), so no running request points at it.
 void TakeCall(uint32_t client, uint32_t call) {
   const uint32_t old = At<Client>(client).login_call;
   At<Client>(client).login_call = call;
@@ -265,6 +266,10 @@ void PrepareServiceClient(uint32_t name) {
   if (const uint32_t client = GetServiceClient(); client != 0) RegisterServiceClientTables(client);
 }
 
+bool IsServiceClientLoginUnderWay(uint32_t client) {
+  return client != 0 && (At<Client>(client).signing_in != 0 || ch::IsTicketRequestBusy(client));
+}
+
 bool ServiceClientLogin(uint32_t client, uint32_t call, uint32_t first, uint32_t second,
                         int32_t timeout_ms) {
   vdk::guest::Enter<"ServiceClientLogin">();
@@ -275,7 +280,7 @@ bool ServiceClientLogin(uint32_t client, uint32_t call, uint32_t first, uint32_t
   Client& c = At<Client>(client);
   const uint32_t first_chars = first == 0 ? 0 : static_cast<uint32_t>(At<vdk::be_u32>(first));
   const bool satisfied = c.logged_in != 0 || ch::IsContextNamed(client, first_chars);
-  if (c.signing_in != 0 || ch::IsTicketRequestBusy(client)) {
+  if (IsServiceClientLoginUnderWay(client)) {
     // The running login still ends the call the client kept: this one is ended here and goes at
     // once (its caller keeps no pointer to it). Only a name already connected succeeds. The kept
     // call handed in again is left to the running login.

@@ -42,6 +42,9 @@ void ReleaseServiceClient();
 // The name copied into the framework's global name buffer (at most 127 characters), the client
 // got and its two built-in tables registered.
 void PrepareServiceClient(uint32_t name);
+// True while a login of the client is under way: asking the server for its ticket, or its
+// ticket request running.
+bool IsServiceClientLoginUnderWay(uint32_t client);
 // The login (the caller keeps no pointer to the call; the client takes it over and deletes it
 // with the next login or with itself):
 //  - a client 0 or not ready: false, the call deleted;

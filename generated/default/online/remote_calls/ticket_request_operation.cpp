@@ -80,6 +80,14 @@ bool EndExchanging(uint32_t op) {
   return g_exchanging.erase(op) != 0;
 }
 
+// A pending exchange given up (the operation torn down, or its deadline passed): the source is
+// told once, and a completion it still makes is ignored.
+void AbandonExchange(uint32_t op) {
+  if (!EndExchanging(op)) return;
+  At<Operation>(op).exchanging = 0;
+  if (TicketSource* source = g_source.load(); source != nullptr) source->Abandon(op);
+}
+
 void ForgetSource() {
   g_source.store(nullptr);
   const std::lock_guard lock(g_exchanging_mutex);
@@ -104,6 +112,16 @@ void FreeStream(uint32_t word) {
 void FinishWith(uint32_t op, uint32_t code) {
   foundation::StoreResult(Field(op, offsetof(Operation, result)), code);
   ch::FinishTicketRequest(op);
+}
+
+// Waits for a pending answer: its completion resumes the operation. With a deadline the wait is
+// looked at every retry interval, so a server that never answers cannot hold the login forever.
+void WaitForAnswer(uint32_t op) {
+  if (At<Operation>(op).deadline == 0) {
+    core_runtime::AsyncOperationWaitCompletion(op);
+  } else {
+    core_runtime::AsyncOperationWaitDelay(op, kTicketRequestRetryMs);
+  }
 }
 
 // Step 3: the request written and handed to the server.
@@ -132,7 +150,7 @@ void SendRequest(uint32_t op) {
   const TicketSource::Outcome outcome =
       source->Exchange(op, At<vdk::be_u32>(request + 4), At<vdk::be_u32>(answer + 4));
   if (outcome == TicketSource::Outcome::kPending) {
-    core_runtime::AsyncOperationWaitCompletion(op);
+    WaitForAnswer(op);
     return;
   }
   CompleteTicketExchange(op, outcome == TicketSource::Outcome::kAnswered);
@@ -188,10 +206,7 @@ uint32_t ConstructTicketRequestOperation(uint32_t op, uint32_t client, uint32_t 
 void DestroyTicketRequestOperation(uint32_t op) {
   vdk::guest::Enter<"DestroyTicketRequestOperation">();
   Operation& record = At<Operation>(op);
-  if (EndExchanging(op)) {
-    record.exchanging = 0;
-    if (TicketSource* source = g_source.load(); source != nullptr) source->Abandon(op);
-  }
+  AbandonExchange(op);
   ch::CloseTicketRequest(op);
   FreeStream(Field(op, offsetof(Operation, request_stream)));
   FreeStream(Field(op, offsetof(Operation, answer_stream)));
@@ -258,7 +273,12 @@ uint32_t StepTicketRequestOperation(uint32_t op) {
       break;
     case 4:
       if (record.exchanging != 0) {  // the answer is still to come
-        core_runtime::AsyncOperationWaitCompletion(op);
+        if (record.deadline != 0 && ch::IsDeadlinePassed(op)) {
+          AbandonExchange(op);  // the source must not answer a request that gave up
+          FinishWith(op, kTicketRequestDeadlinePassed);
+          break;
+        }
+        WaitForAnswer(op);
         break;
       }
       ch::FinishTicketRequest(op);

@@ -11,8 +11,9 @@
 //   3  the request written (BeginTicketRequestMessage; an authenticator that cannot be sealed,
 //      or no storage for the request's stream, ends it with 0x80010001, nothing sent) and handed to the exchange, whose answer
 //      completes the call (OnOperationCallCompleted): to 4 at once, or waiting (state 2) until
-//      the source completes a pending exchange; an exchange that does not reach the server ends
-//      it with 0x80010004;
+//      the source completes a pending exchange (with a deadline: looked at every 100 ms, and
+//      the deadline passed abandons the exchange and ends it with 0x8001000B); an exchange that
+//      does not reach the server ends it with 0x80010004;
 //   4  the answer checked (FinishTicketRequest: 0x8005000A when refused), the operation finished;
 //   5  and above: nothing.
 // Its completion ends the login call the client gave it: Succeeded with its result (the client
@@ -24,7 +25,7 @@
 
 namespace tavo::online::remote_calls {
 
-// The operation's result when its deadline passes before the request is sent.
+// The operation's result when its deadline passes before the request is sent or answered.
 inline constexpr uint32_t kTicketRequestDeadlinePassed = 0x8001000B;
 // Its result when the exchange does not reach the server.
 inline constexpr uint32_t kTicketRequestNotDelivered = 0x80010004;
