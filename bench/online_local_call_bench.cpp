@@ -3,17 +3,14 @@
 // host serves it on the serving endpoint of the same process (its dispatcher reads the arguments
 // and writes four results: three u32 and a string), and the proxy's reply reader reads the results
 // into the call's four out-parameters before the call ends Succeeded; against the same encoding on
-// native-endian host buffers (a byte vector made for each message as the guest makes a pooled
-// message: the request, the served body and the reply it is appended to; the serving handler
-// found in a map by protocol id, the pending call in a hash map under a mutex, with a second host
-// thread alive so that the mutex pays for its atomic operations).
+// native-endian host buffers (host_call_messages.h: a byte vector made for each message as the
+// guest makes a pooled message: the request, the served body and the reply it is appended to;
+// the serving handler found in a map by protocol id, the pending call in a hash map under a mutex,
+// with a second host thread alive so that the mutex pays for its atomic operations).
 // - LocalCallVsHostBuffers: 2,000 calls per pass on each side.
 #include <cstdint>
 #include <cstring>
-#include <map>
-#include <mutex>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -23,6 +20,7 @@
 #include <vdk/guest/guest.h>
 
 #include "guest_pair_bench.h"
+#include "host_call_messages.h"
 #include "online_root_bench.h"
 #include "online/client_proxies/call_framing.h"
 #include "online/client_proxies/call_observer_hook.h"
@@ -37,7 +35,6 @@
 #include "online/foundation/framework/state.h"
 #include "online/protocol_types/string_fields.h"
 #include "online/serialisation/message_stream.h"
-#include "online/shared_objects/shared_objects_buffer_records.h"
 #include "online/strings/framework_string.h"
 #include "online/strings/strings_text_records.h"
 
@@ -81,7 +78,7 @@ void BenchDispatch(uint32_t, uint32_t request, uint32_t reply, uint32_t written,
 VDK_GUEST_FUNCTION(kBenchDispatchEntry, BenchDispatch);
 
 void BenchReplyReader(uint32_t, uint32_t reply, uint32_t call) {
-  if ((cp::ReadMethodId(reply) & 0xFFFF) != kMethod) return;
+  if (cp::ReadMethodId(reply) != cp::ReplyNumber(kMethod)) return;
   for (uint32_t i = 0; i < 3; ++i) cp::ReadU32ReplyValue(reply, call, i);
   cp::ReadStringReplyValue(reply, call, 3);
 }
@@ -89,43 +86,12 @@ VDK_GUEST_FUNCTION(kBenchReplyReaderEntry, BenchReplyReader);
 
 // --- The host side: the same bytes on host buffers ------------------------------------------
 
-using Bytes = std::vector<uint8_t>;
-void PutLe32(Bytes& bytes, uint32_t value) {
-  for (int b = 0; b < 4; ++b) bytes.push_back(static_cast<uint8_t>(value >> (8 * b)));
-}
-uint32_t GetLe32(const uint8_t*& at) {
-  const uint32_t value = uint32_t{at[0]} | uint32_t{at[1]} << 8 | uint32_t{at[2]} << 16 |
-                         uint32_t{at[3]} << 24;
-  at += 4;
-  return value;
-}
-void PutString(Bytes& bytes, const std::string& text) {
-  bytes.push_back(static_cast<uint8_t>(text.size()));
-  bytes.push_back(static_cast<uint8_t>(text.size() >> 8));
-  bytes.insert(bytes.end(), text.begin(), text.end());
-}
-std::string GetString(const uint8_t*& at) {
-  const size_t count = size_t{at[0]} | size_t{at[1]} << 8;
-  std::string text(reinterpret_cast<const char*>(at + 2), count);
-  at += 2 + count;
-  return text;
-}
-void PutHeader(Bytes& bytes, uint16_t id, bool request) {
-  if (id < 127) {
-    bytes.push_back(static_cast<uint8_t>((request ? 0x80 : 0) | id));
-    return;
-  }
-  bytes.push_back(request ? 0xFF : 0x7F);
-  bytes.push_back(static_cast<uint8_t>(id));
-  bytes.push_back(static_cast<uint8_t>(id >> 8));
-}
-uint16_t GetHeader(const uint8_t*& at) {
-  const uint8_t first = *at++;
-  if ((first & 0x7F) != 0x7F) return first & 0x7F;
-  const uint16_t id = static_cast<uint16_t>(at[0] | at[1] << 8);
-  at += 2;
-  return id;
-}
+using tavo::bench::host_calls::Bytes;
+using tavo::bench::host_calls::GetLe32;
+using tavo::bench::host_calls::GetString;
+using tavo::bench::host_calls::LocalCallPath;
+using tavo::bench::host_calls::PutLe32;
+using tavo::bench::host_calls::PutString;
 
 struct HostArgs {
   uint32_t v[6];
@@ -137,8 +103,13 @@ struct HostCall {
   uint32_t id = 0;
   uint32_t* u32_outs[3] = {};
   std::string* name_out = nullptr;
+
+  void ReadReply(const uint8_t*& at) {
+    if (GetLe32(at) != cp::ReplyNumber(kMethod)) return;
+    for (uint32_t* out : u32_outs) *out = GetLe32(at);
+    *name_out = GetString(at);
+  }
 };
-using HostHandler = void (*)(const uint8_t*& request, Bytes& body);
 void HostServe(const uint8_t*& at, Bytes& body) {
   if ((GetLe32(at) & 0xFFFF) != kMethod) return;
   uint32_t v[6];
@@ -152,66 +123,17 @@ void HostServe(const uint8_t*& at, Bytes& body) {
   PutString(body, name);
 }
 
-// Each message in a buffer of its own, made for it and dropped after it, as the guest's pooled
-// messages (a request, the served body, the reply the body is appended to).
-Bytes NewMessage() {
-  Bytes bytes;
-  bytes.reserve(on::shared_objects::kLargestPooledStorage);
-  return bytes;
-}
-
 struct HostSide {
-  std::mutex lock;
-  std::unordered_map<uint32_t, HostCall*> pending;
-  std::map<uint16_t, HostHandler> serving{{kProtocol, &HostServe}};
-  uint32_t next_id = 1;
+  LocalCallPath<HostCall> path{kProtocol, &HostServe};
 
   void Call(HostCall& call, const HostArgs& args, uint32_t* outs, std::string* name_out) {
-    const std::lock_guard<std::mutex> hold(lock);
-    Bytes request = NewMessage();
-    PutLe32(request, 0);
-    PutHeader(request, kProtocol, true);
-    call.state = 1;
-    call.id = next_id++;
-    pending.emplace(call.id, &call);
-    PutLe32(request, call.id);
-    PutLe32(request, kMethod);
-    for (const uint32_t value : args.v) PutLe32(request, value);
-    request.push_back(args.flag);
-    PutString(request, args.name);
     for (int i = 0; i < 3; ++i) call.u32_outs[i] = outs + i;
     call.name_out = name_out;
-    const uint32_t length = static_cast<uint32_t>(request.size() - 4);
-    std::memcpy(request.data(), &length, 4);
-    Deliver(request);
-  }
-  // Local delivery: the request read after its header, the body served, then the reply (no
-  // header of its own: status, call id, the body) read back by the caller's side.
-  void Deliver(const Bytes& request) {
-    const uint8_t* at = request.data() + 4;
-    const auto handler = serving.find(GetHeader(at));
-    if (handler == serving.end()) return;
-    const uint32_t id = GetLe32(at);
-    Bytes body = NewMessage();
-    handler->second(at, body);
-    Bytes reply = NewMessage();
-    PutLe32(reply, 0);
-    reply.push_back(1);
-    PutLe32(reply, id);
-    reply.insert(reply.end(), body.begin(), body.end());
-    Answer(reply);
-  }
-  void Answer(const Bytes& reply) {
-    const uint8_t* at = reply.data() + 4;
-    if (*at++ != 1) return;
-    const auto found = pending.find(GetLe32(at));
-    if (found == pending.end()) return;
-    HostCall* call = found->second;
-    if ((GetLe32(at) & 0xFFFF) != kMethod) return;
-    for (uint32_t* out : call->u32_outs) *out = GetLe32(at);
-    *call->name_out = GetString(at);
-    pending.erase(found);
-    call->state = 2;
+    path.Send(call, kMethod, [&args](Bytes& request) {
+      for (const uint32_t value : args.v) PutLe32(request, value);
+      request.push_back(args.flag);
+      PutString(request, args.name);
+    });
   }
 };
 
@@ -290,6 +212,12 @@ void LocalCallVsHostBuffers(benchmark::State& state) {
         }
       },
       "host_buffers_ns", "local_call_ns");
+  // Each call's results: a + b + c, d ^ e, f | flag and the name.
+  const uint64_t per_call = (0x1000 + 0x2000 + 0x3000) + (0x4000 ^ 0x5000) + (0x6000 | 1) +
+                            std::strlen(kName);
+  if (host_sum != per_call * kCalls * (state.iterations() + 1)) {
+    state.SkipWithError("the host calls read no results");
+  }
   if (Get(call + 12) != 2 || guest_sum != host_sum) {
     state.SkipWithError("the guest and host calls gave different results");
   }

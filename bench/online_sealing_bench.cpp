@@ -1,19 +1,15 @@
 // Sealing and opening a 1 KB payload with a key given for each operation (SealWithKey then
 // OpenWithKey: the key pair built and keyed, the stream cipher's copying transform, the HMAC-MD5
 // digest appended, then checked in constant time, cut and the inverse transform) against the
-// same steps through OpenSSL's primitives on host buffers: RC4_set_key and RC4 over a copy,
-// HMAC-MD5 (one reused context keyed each time) appended; then HMAC-MD5 over the ciphertext compared with CRYPTO_memcmp, RC4_set_key
-// and RC4 into the output. Ratio in one run.
-#define OPENSSL_SUPPRESS_DEPRECATED  // the stream cipher is only in OpenSSL's low-level interface
+// same steps through OpenSSL's primitives on host buffers (openssl_seal_reference.h): RC4_set_key
+// and RC4 over a copy, HMAC-MD5 (one reused context keyed each time) appended; then HMAC-MD5
+// over the ciphertext compared with CRYPTO_memcmp, RC4_set_key and RC4 into the output. Ratio in
+// one run.
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
 #include <benchmark/benchmark.h>
-#include <openssl/crypto.h>
-#include <openssl/evp.h>
-#include <openssl/hmac.h>
-#include <openssl/rc4.h>
 
 #include <vdk/guest/guest.h>
 #include <vdk/guest/pointer.h>
@@ -27,6 +23,7 @@
 #include "online/foundation/framework/state.h"
 #include "online/foundation/objects/objects_records.h"
 #include "online/shared_objects/pooled_buffer.h"
+#include "openssl_seal_reference.h"
 
 namespace {
 
@@ -36,7 +33,6 @@ namespace fnd = tavo::online::foundation;
 namespace so = tavo::online::shared_objects;
 
 constexpr uint32_t kPayloadSize = 1024;
-constexpr uint32_t kDigestSize = 16;
 
 struct FreshFramework {
   FreshFramework() { fnd::ResetFrameworkState(); }
@@ -55,49 +51,13 @@ std::vector<uint8_t> Message(uint32_t size, uint32_t seed) {
 
 // The host form: the same steps on host buffers.
 struct HostSealer {
-  HostSealer() : hmac(HMAC_CTX_new()) {}
-  ~HostSealer() { HMAC_CTX_free(hmac); }
-  HostSealer(const HostSealer&) = delete;
-  HostSealer& operator=(const HostSealer&) = delete;
-
-  // The keyed digest of `count` bytes: keyed afresh each time, as the guest form keys its
-  // digest for each operation (one reused context, so no algorithm lookup is timed).
-  void Digest(const uint8_t* bytes, size_t count, uint8_t* digest) {
-    unsigned int length = 0;
-    HMAC_Init_ex(hmac, key.data(), static_cast<int>(key.size()), EVP_md5(), nullptr);
-    HMAC_Update(hmac, bytes, count);
-    HMAC_Final(hmac, digest, &length);
-  }
-
-  HMAC_CTX* hmac;
+  tavo::bench::OpenSslSealReference reference;
   std::vector<uint8_t> key;
   std::vector<uint8_t> sealed;
   std::vector<uint8_t> opened;
 
-  void Seal(const std::vector<uint8_t>& input) {
-    sealed.assign(input.begin(), input.end());
-    RC4_KEY schedule;
-    RC4_set_key(&schedule, static_cast<int>(key.size()), key.data());
-    RC4(&schedule, sealed.size(), sealed.data(), sealed.data());
-    uint8_t digest[kDigestSize];
-    Digest(sealed.data(), sealed.size(), digest);
-    sealed.insert(sealed.end(), digest, digest + kDigestSize);
-    OPENSSL_cleanse(&schedule, sizeof(schedule));
-  }
-  bool Open() {
-    if (sealed.size() < kDigestSize) return false;
-    std::vector<uint8_t> work(sealed.begin(), sealed.end());
-    const size_t body = work.size() - kDigestSize;
-    uint8_t digest[kDigestSize];
-    Digest(work.data(), body, digest);
-    if (CRYPTO_memcmp(digest, work.data() + body, kDigestSize) != 0) return false;
-    opened.assign(work.begin(), work.begin() + static_cast<std::ptrdiff_t>(body));
-    RC4_KEY schedule;
-    RC4_set_key(&schedule, static_cast<int>(key.size()), key.data());
-    RC4(&schedule, opened.size(), opened.data(), opened.data());
-    OPENSSL_cleanse(&schedule, sizeof(schedule));
-    return true;
-  }
+  void Seal(const std::vector<uint8_t>& input) { reference.Seal(key, input, sealed); }
+  bool Open() { return reference.Open(key, sealed.data(), sealed.size(), opened); }
 };
 
 void SealAndOpenVsOpenSsl(benchmark::State& state) {

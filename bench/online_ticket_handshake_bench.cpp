@@ -2,17 +2,13 @@
 // the ticket with its key pair and the authenticator with the ticket key and answering nonce + 1,
 // the client's check) against the same cipher and digest steps through OpenSSL's primitives on
 // host buffers: RC4_set_key and RC4, HMAC-MD5 (one reused context keyed each time) appended or
-// checked with CRYPTO_memcmp, the blocks framed as little-endian counts. Ratio in one run.
-#define OPENSSL_SUPPRESS_DEPRECATED  // the stream cipher is only in OpenSSL's low-level interface
+// checked with CRYPTO_memcmp (openssl_seal_reference.h), the blocks framed as little-endian
+// counts. Ratio in one run.
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
 #include <benchmark/benchmark.h>
-#include <openssl/crypto.h>
-#include <openssl/evp.h>
-#include <openssl/hmac.h>
-#include <openssl/rc4.h>
 
 #include <vdk/guest/be.h>
 #include <vdk/guest/guest.h>
@@ -31,6 +27,7 @@
 #include "online/protocol_types/dual_keyed_transform.h"
 #include "online/protocol_types/protocol_types_cipher_records.h"
 #include "online/serialisation/bit_stream.h"
+#include "openssl_seal_reference.h"
 
 namespace {
 
@@ -41,7 +38,6 @@ namespace fnd = tavo::online::foundation;
 namespace pt = tavo::online::protocol_types;
 namespace se = tavo::online::serialisation;
 
-constexpr uint32_t kDigestSize = 16;
 constexpr uint32_t kNonce = 0x01020304;
 const std::vector<uint8_t> kServerKey(16, 0x5A);
 const std::vector<uint8_t> kTicketKey{0xC3, 0x5E, 0x91, 0x0F, 0x7A, 0xE2, 0x48, 0xB6,
@@ -62,52 +58,13 @@ uint32_t GetLe32(const uint8_t* bytes) {
 
 // The host form: the same sealing and opening steps on host buffers.
 struct HostHandshake {
-  HostHandshake() : hmac(HMAC_CTX_new()) {}
-  ~HostHandshake() { HMAC_CTX_free(hmac); }
-  HostHandshake(const HostHandshake&) = delete;
-  HostHandshake& operator=(const HostHandshake&) = delete;
-
-  void Digest(const std::vector<uint8_t>& key, const uint8_t* bytes, size_t count,
-              uint8_t* digest) {
-    unsigned int length = 0;
-    HMAC_Init_ex(hmac, key.data(), static_cast<int>(key.size()), EVP_md5(), nullptr);
-    HMAC_Update(hmac, bytes, count);
-    HMAC_Final(hmac, digest, &length);
-  }
-  void Seal(const std::vector<uint8_t>& key, const std::vector<uint8_t>& plain,
-            std::vector<uint8_t>& out) {
-    out.assign(plain.begin(), plain.end());
-    RC4_KEY schedule;
-    RC4_set_key(&schedule, static_cast<int>(key.size()), key.data());
-    RC4(&schedule, out.size(), out.data(), out.data());
-    uint8_t digest[kDigestSize];
-    Digest(key, out.data(), out.size(), digest);
-    out.insert(out.end(), digest, digest + kDigestSize);
-    OPENSSL_cleanse(&schedule, sizeof(schedule));
-  }
-  bool Open(const std::vector<uint8_t>& key, const uint8_t* sealed, size_t count,
-            std::vector<uint8_t>& out) {
-    if (count < kDigestSize) return false;
-    std::vector<uint8_t> work(sealed, sealed + count);
-    const size_t body = count - kDigestSize;
-    uint8_t digest[kDigestSize];
-    Digest(key, work.data(), body, digest);
-    if (CRYPTO_memcmp(digest, work.data() + body, kDigestSize) != 0) return false;
-    out.assign(work.begin(), work.begin() + static_cast<std::ptrdiff_t>(body));
-    RC4_KEY schedule;
-    RC4_set_key(&schedule, static_cast<int>(key.size()), key.data());
-    RC4(&schedule, out.size(), out.data(), out.data());
-    OPENSSL_cleanse(&schedule, sizeof(schedule));
-    return true;
-  }
-
   // One handshake over the sealed ticket bytes; true when the client accepts the answer.
   bool Run(const std::vector<uint8_t>& ticket) {
     std::vector<uint8_t> plain;
     PutLe32(plain, 0x11223344);
     PutLe32(plain, 0x55667788);
     PutLe32(plain, kNonce);
-    Seal(kTicketKey, plain, sealed);
+    reference.Seal(kTicketKey, plain, sealed);
     request.clear();
     PutLe32(request, static_cast<uint32_t>(ticket.size()));
     request.insert(request.end(), ticket.begin(), ticket.end());
@@ -115,10 +72,12 @@ struct HostHandshake {
     request.insert(request.end(), sealed.begin(), sealed.end());
     // The server.
     const uint32_t first = GetLe32(request.data());
-    if (!Open(kServerKey, request.data() + 4, first, opened) || opened.size() != 20) return false;
+    if (!reference.Open(kServerKey, request.data() + 4, first, opened) || opened.size() != 20)
+      return false;
     const std::vector<uint8_t> key(opened.begin() + 4, opened.end());
     const uint8_t* second = request.data() + 4 + first;
-    if (!Open(key, second + 4, GetLe32(second), opened) || opened.size() < 12) return false;
+    if (!reference.Open(key, second + 4, GetLe32(second), opened) || opened.size() < 12)
+      return false;
     answer.clear();
     PutLe32(answer, 4);
     PutLe32(answer, GetLe32(opened.data() + 8) + 1);
@@ -126,7 +85,7 @@ struct HostHandshake {
     return GetLe32(answer.data()) == 4 && GetLe32(answer.data() + 4) == kNonce + 1;
   }
 
-  HMAC_CTX* hmac;
+  tavo::bench::OpenSslSealReference reference;
   std::vector<uint8_t> sealed;
   std::vector<uint8_t> request;
   std::vector<uint8_t> opened;

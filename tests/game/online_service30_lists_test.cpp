@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <vdk/guest/method.h>
 
+#include "game/online_holder_factory_double.h"
 #include "game/online_stream_messages.h"
 #include "game/online_wire_bytes.h"
 #include "online/remote_calls/remote_calls_api.h"
@@ -176,51 +177,17 @@ TEST_F(OnlineService30IdStringListTest, AnEntrysSlotZeroDestroysItsTextAndFreesO
   EXPECT_EQ((vdk::guest::CallMethod<uint32_t(uint32_t, uint32_t)>(0, entry, 1u)), entry);
 }
 
-// A holder factory double: its write puts the object's id low word as a u32 (0 for no object);
-// its read takes a u32 and makes an id record holding it (none for 0). Literal offsets: a
-// factory's table +0 (slots 1 write, 2 read); an id record's id at +8 (low word +12).
-constexpr uint32_t kFactory = 0x82800400;
-constexpr uint32_t kFactoryTable = 0x82800410;
-constexpr tavo::online::MethodGroup kGroup = tavo::online::MethodGroup::kCollectionsAndValues;
-constexpr uint32_t kWriteDouble = tavo::online::MethodRun(53, kGroup).Address(48);
-constexpr uint32_t kReadDouble = tavo::online::MethodRun(53, kGroup).Address(49);
-
-class OnlineService30HolderListTest : public OnlineService30ListsTest {
+class OnlineService30HolderListTest : public WithHolderFactoryDouble<OnlineService30ListsTest> {
  protected:
   void SetUp() override {
-    OnlineService30ListsTest::SetUp();
-    RegisterDouble<void(uint32_t, uint32_t, uint32_t)>(
-        kWriteDouble, [this](uint32_t, uint32_t message, uint32_t object) {
-          PlantU32(kValue, object == 0 ? 0 : ReadU32(object + 12));
-          ser::StreamWrite(message, kValue, 4, 1);
-        });
-    RegisterDouble<void(uint32_t, uint32_t, uint32_t)>(
-        kReadDouble, [this](uint32_t, uint32_t message, uint32_t out) {
-          PlantU32(out, 0);
-          PlantU32(kValue, 0);
-          if (!ser::StreamRead(message, kValue, 4, 1) || ReadU32(kValue) == 0) return;
-          const uint32_t record = tavo::online::core_runtime::FrameworkNew(16, 0, 0);
-          pt::ConstructIdValue(record);
-          PlantU32(record + 12, ReadU32(kValue));
-          PlantU32(out, record);
-          ++made_;
-        });
-    PlantU32(kFactoryTable + 4, kWriteDouble);
-    PlantU32(kFactoryTable + 8, kReadDouble);
-    PlantU32(kFactory, kFactoryTable);
-    PlantU32(pt::InstallDefaultHolderFactory(), kFactory);
-    ASSERT_EQ(pt::HolderFactorySlot(), kFactory);
+    WithHolderFactoryDouble<OnlineService30ListsTest>::SetUp();
+    InstallHolderFactoryDouble();
   }
   std::vector<uint32_t> Ids() const {
     std::vector<uint32_t> ids;
-    for (const uint32_t holder : rc::HolderListElements(kList)) {
-      const uint32_t object = pt::OwnedObject(holder);
-      ids.push_back(object == 0 ? 0 : ReadU32(object + 12));
-    }
+    for (const uint32_t holder : rc::HolderListElements(kList)) ids.push_back(HeldId(holder));
     return ids;
   }
-  static constexpr uint32_t kValue = 0x82800500;
-  int made_ = 0;
 };
 
 TEST_F(OnlineService30HolderListTest, ObjectsGoThroughTheFactoryInListOrder) {

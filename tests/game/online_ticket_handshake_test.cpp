@@ -275,6 +275,11 @@ TEST_F(OnlineTicketHandshakeTest, EveryRequestThatDoesNotOpenWholeGetsTheRefusal
       {"first block cut short", Bytes(good.begin(), good.begin() + 39)},
       {"count past the end", Le32(0x7FFFFFFF)},
       {"empty", {}},
+      {"second block's count past the end", Cat({ticket_block, Le32(0xFFFFFFFF)})},
+      {"empty second block", Cat({ticket_block, Le32(0)})},
+      {"empty first block", Cat({Le32(0), auth_block})},
+      {"first block of 2000 bytes of noise", Cat({Block(Bytes(2000, 0x33)), auth_block})},
+      {"authenticator block in place of the ticket", Cat({auth_block, auth_block})},
   };
   Serve(foreign);  // the pools' first blocks
   const size_t live = vdk::heap::ProcessHeap()->Stats().live_blocks;
@@ -354,6 +359,48 @@ TEST_F(OnlineTicketHandshakeTest, AHandshakeLeavesNoTicketKeyNorPlainAuthenticat
   cp::DeleteTicket(ReadU32(kOutTicket), 1);
   TearDownTicketAndServer();
   find({plain_tail, kTicketKey, kServerKey});
+}
+
+TEST_F(OnlineTicketHandshakeTest, ADeletedTicketLeavesNoTicketBytesInGuestMemory) {
+  // The client's ticket, the one the server opens and refuses and the one it hands out: once
+  // deleted, their sealed bytes and their key are nowhere in the heap.
+  MakeServer(kServerKey);
+  MakeTicket(kServerKey, kTicketKey);
+  MakePrincipal(true);
+  const Bytes sealed = BufferContent(kTicket + kTicketSealed);
+  ASSERT_EQ(sealed.size(), 36u);
+  const auto in_heap = [this](const Bytes& bytes) {
+    const size_t committed = vdk::heap::ProcessHeap()->Stats().committed_bytes;
+    const Bytes memory = ReadBytes(0x40000000, committed);
+    return std::search(memory.begin(), memory.end(), bytes.begin(), bytes.end()) != memory.end();
+  };
+  // The request's own copies (the client's request stream and the server's reader) are the
+  // callers' buffers: wiped here, as a transport would after sending and reading.
+  se::BitStreamInit(kRequest);
+  ASSERT_TRUE(ch::WriteTicketRequestWithNonce(kRequest, kPrincipal, kTicket, 0x01020304));
+  const Bytes request = StreamBytes(kRequest);
+  cp::WipeAndReleaseStreamBuffer(kRequest);
+  // First the request with its authenticator changed: the server opens the ticket, refuses and
+  // deletes it; then the request as it was.
+  Bytes changed = request;
+  changed.back() ^= 0x01;
+  for (const Bytes* bytes : {static_cast<const Bytes*>(&changed), &request}) {
+    MakeReader(kReader, *bytes);
+    PlantBytes(kScratch, Bytes(bytes->size(), 0));
+    se::BitStreamInit(kAnswer);
+    EXPECT_EQ(ch::AnswerTicketRequest(kReader, kAnswer, kPair, kServerWord, kOutWord, kOutTicket),
+              bytes == &request);
+    cp::WipeAndReleaseStreamBuffer(kReader);
+    Release(kAnswer);
+  }
+  const uint32_t served = ReadU32(kOutTicket);
+  EXPECT_EQ(BufferContent(served + kTicketSealed), sealed);
+  cp::DeleteTicket(served, 1);
+  cp::DeleteTicket(kTicket, 0);
+  PlantBytes(kScratch, Bytes(256, 0));
+  EXPECT_FALSE(in_heap(sealed));
+  EXPECT_FALSE(in_heap(kTicketKey));
+  pt::DestroyDualKeyedTransform(kPair);
 }
 
 }  // namespace

@@ -216,6 +216,10 @@ TEST_F(OnlineTicketRequestStepsTest, FinishingChecksTheReceivedAnswerAgainstTheN
       {"refusal", kSucceeded, block(0), 0x8005000A},
       {"nonce + 2", kSucceeded, block(nonce + 2), 0x8005000A},
       {"truncated", kSucceeded, Bytes{4, 0, 0, 0, 5}, 0x8005000A},
+      {"count past the end", kSucceeded, Le32(0xFFFFFFFF), 0x8005000A},
+      {"nothing received", kSucceeded, Bytes{}, 0x8005000A},
+      {"a longer block led by nonce + 1", kSucceeded,
+       Bytes{8, 0, 0, 0, 5, 3, 2, 1, 0xEE, 0xEE, 0xEE, 0xEE}, kSucceeded},
       {"earlier failure kept", 0x80030064, block(nonce + 2), 0x80030064},
       {"earlier failure, right answer", 0x80030064, block(nonce + 1), 0x80030064},
   };
@@ -247,6 +251,28 @@ TEST_F(OnlineTicketRequestStepsTest, FinishingReleasesThePendingObjectOnce) {
   ch::FinishTicketRequest(kOp);  // none left: only the release is skipped
   EXPECT_EQ(ReadU32(kPending + 4), 1u);
   EXPECT_EQ(ReadU32(kOp + kOpStep), 5u);
+}
+
+TEST_F(OnlineTicketRequestStepsTest, FinishingWithoutAnAnswerStreamRefuses) {
+  cr::AsyncOperationInit(kOp, 0);
+  PlantU32(kOp + kOpCallback, kCallback);
+  PlantU32(kOp + kOpResult, kSucceeded);
+  PlantU32(kOp + kOpAnswer, 0);
+  ch::FinishTicketRequest(kOp);
+  EXPECT_EQ(ReadU32(kOp + kOpResult), 0x8005000Au);
+  EXPECT_EQ(ReadU32(kOp + kOpStep), 5u);
+  EXPECT_EQ(callbacks_, std::vector<uint32_t>{kOp});
+}
+
+TEST_F(OnlineTicketRequestStepsTest, ARequestWithoutAConnectionContextIsNotSent) {
+  MakeOperation(kTicketKey);
+  PlantU32(kOp + kOpContext, 0);
+  EXPECT_FALSE(ch::BeginTicketRequestMessage(kOp));
+  EXPECT_EQ(ReadU32(kOp + kOpRequest), 0u);
+  EXPECT_EQ(ReadU32(kOp + kOpResult), 0x80010001u);
+  EXPECT_EQ(ReadU32(kOp + kOpStep), 5u);
+  EXPECT_EQ(callbacks_, std::vector<uint32_t>{kOp});
+  FreeOperation();
 }
 
 TEST_F(OnlineTicketRequestStepsTest, AddressEntriesCopyTheirAddressAndTagAndFreeThemselves) {

@@ -33,6 +33,8 @@
 #include "online/call_handlers/id_string_entries.h"
 // The data record of methods 7 and 22 of the thirty-method service.
 #include "online/call_handlers/method7_records.h"
+// The thirty-method service's object holder over the owning pointer, and its wire form.
+#include "online/call_handlers/object_holders.h"
 
 // The ticket handshake: the request (ticket and sealed authenticator), its answer and the check.
 #include "online/call_handlers/ticket_handshake.h"
@@ -73,3 +75,6 @@
 
 // Small classes, deleting forms, operation steps and the framework-wide cells.
 #include "online/call_handlers/small_classes.h"
+
+// The thirty-method service's incoming-call handlers, written from its method table.
+#include "online/call_handlers/service30_handlers.h"

@@ -12,6 +12,7 @@
 #include "online/call_handlers/call_handlers_value_records.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/foundation/framework/class.h"
+#include "online/protocol_types/field_codecs.h"
 #include "online/protocol_types/string_fields.h"
 #include "online/serialisation/message_stream.h"
 #include "online/strings/framework_string.h"
@@ -70,7 +71,8 @@ bool WriteIdStringEntry(uint32_t stream, uint32_t entry) {
 
 bool ReadIdStringEntry(uint32_t stream, uint32_t entry) {
   vdk::guest::Enter<"ReadIdStringEntry">();
-  if (!serialisation::StreamRead(stream, entry + kNumber, 4, 1)) return false;
+  // The number is stored only when its four bytes are there (a cut one keeps its value).
+  if (!protocol_types::ReadU32Array(stream, entry + kNumber, 1)) return false;
   return protocol_types::ReadStringField(stream, entry + kText);
 }
 

@@ -13,6 +13,7 @@
 #include "online/foundation/framework/class.h"
 #include "online/foundation/numbers/int64_values.h"
 #include "online/foundation/text/c_string.h"
+#include "online/protocol_types/field_codecs.h"
 #include "online/protocol_types/string_fields.h"
 #include "online/serialisation/message_stream.h"
 #include "online/strings/framework_string.h"
@@ -148,10 +149,11 @@ bool ReadMethod7Record(uint32_t stream, uint32_t record) {
   vdk::guest::Enter<"ReadMethod7Record">();
   for (const Field& field : kFields) {
     const uint32_t at = record + field.offset;
-    const bool read = field.kind == Kind::kText
-                          ? protocol_types::ReadStringField(stream, at)
-                          : serialisation::StreamRead(
-                                stream, at, static_cast<int32_t>(ElementSize(field.kind)), 1);
+    // Numbers and values are stored only when all their bytes are there: the field that does
+    // not read keeps its value too.
+    const bool read = field.kind == Kind::kText    ? protocol_types::ReadStringField(stream, at)
+                      : field.kind == Kind::kValue ? protocol_types::ReadU64(stream, at)
+                                                   : protocol_types::ReadU32Array(stream, at, 1);
     if (!read) return false;
   }
   return true;

@@ -29,9 +29,29 @@ uint32_t DeleteMethod7Record(uint32_t record, uint32_t flags);
 uint32_t AssignMethod7Record(uint32_t record, uint32_t other);
 // The fields compared in order, stopping at the first difference.
 bool Method7RecordsEqual(uint32_t record, uint32_t other);
-// The wire form. The reader stops at the first field that does not read (the fields after it
-// keep their values, the stream's error flag set) and answers whether all nine were read.
+// The wire form. The reader stops at the first field that does not read (that field and the
+// ones after it keep their values, a cut number or value included; the stream's error flag set)
+// and answers whether all nine were read.
 bool WriteMethod7Record(uint32_t stream, uint32_t record);
 bool ReadMethod7Record(uint32_t stream, uint32_t record);
+
+// The record under its service names.
+inline uint32_t ConstructServiceRecordBase(uint32_t record) {
+  return ConstructMethod7RecordBase(record);
+}
+inline uint32_t ConstructServiceRecord(uint32_t record) { return ConstructMethod7Record(record); }
+inline void DestroyServiceRecord(uint32_t record) { DestroyMethod7Record(record); }
+inline uint32_t AssignServiceRecord(uint32_t record, uint32_t other) {
+  return AssignMethod7Record(record, other);
+}
+inline bool ServiceRecordEquals(uint32_t record, uint32_t other) {
+  return Method7RecordsEqual(record, other);
+}
+inline bool WriteServiceRecord(uint32_t stream, uint32_t record) {
+  return WriteMethod7Record(stream, record);
+}
+inline bool ReadServiceRecord(uint32_t stream, uint32_t record) {
+  return ReadMethod7Record(stream, record);
+}
 
 }  // namespace tavo::online::call_handlers

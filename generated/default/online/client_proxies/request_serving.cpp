@@ -159,10 +159,7 @@ void ServeAndAnswer(uint32_t host, uint32_t endpoint, uint32_t request, uint32_t
       SetResult(current + static_cast<uint32_t>(offsetof(IncomingCallRecord, outcome)),
                 kNotServedCode);
   } else {
-    const uint32_t guard = HostGuard(host);
-    kGuardEnter(guard);
-    RunIncomingRequest(endpoint, request, body.address(), written, connection);
-    kGuardLeave(guard);
+    DispatchUnderHostGuard(host, endpoint, request, body.address(), written, connection);
   }
   if (At<vdk::be_u8>(written) != 0) {
     if (header_id != nullptr) WriteCompactProtocolId(out, 0, *header_id);
@@ -239,6 +236,15 @@ void RunIncomingRequest(uint32_t endpoint, uint32_t request, uint32_t reply, uin
   }
 }
 
+void DispatchUnderHostGuard(uint32_t host, uint32_t endpoint, uint32_t request, uint32_t reply,
+                            uint32_t written, uint32_t connection) {
+  vdk::guest::Enter<"DispatchUnderHostGuard">();
+  const uint32_t guard = HostGuard(host);
+  kGuardEnter(guard);
+  RunIncomingRequest(endpoint, request, reply, written, connection);
+  kGuardLeave(guard);
+}
+
 void HostHandleRequest(uint32_t host, uint32_t endpoint, uint32_t request, uint32_t out,
                        uint32_t written, uint32_t connection) {
   vdk::guest::Enter<"HostHandleRequest">();
@@ -248,7 +254,13 @@ void HostHandleRequest(uint32_t host, uint32_t endpoint, uint32_t request, uint3
 uint32_t ServeRequest(uint32_t host, uint16_t id, uint32_t request, uint32_t reply,
                       uint32_t written, uint32_t connection) {
   vdk::guest::Enter<"ServeRequest">();
-  const uint32_t endpoint = kHostFindServing(host, id);
+  return AnswerRequestOnEndpoint(host, id, kHostFindServing(host, id), request, reply, written,
+                                 connection);
+}
+
+uint32_t AnswerRequestOnEndpoint(uint32_t host, uint16_t id, uint32_t endpoint, uint32_t request,
+                                 uint32_t reply, uint32_t written, uint32_t connection) {
+  vdk::guest::Enter<"AnswerRequestOnEndpoint">();
   if (endpoint == 0 && id == 1) {
     At<vdk::be_u8>(written) = 0;
     return 0;
@@ -371,6 +383,11 @@ void HandleProxyReply(uint32_t proxy, uint32_t reply, uint32_t connection) {
     return;
   }
   kReadReply(proxy, reply, call);
+  // A reader that ended the call itself (a reply its call cannot take) has decided its outcome.
+  if (At<foundation::CallContextRecord>(call).state !=
+      static_cast<uint32_t>(connections::CallState::kInProgress)) {
+    return;
+  }
   if (At<CallMessageView>(reply).error != 0) {
     // The reply ended before its values: the out-parameters are half filled, not a success.
     foundation::InitResultFailure(result.address());

@@ -53,23 +53,39 @@ inline void ServeOnEndpoint(uint32_t endpoint, uint32_t request, uint32_t reply,
   RunIncomingRequest(endpoint, request, reply, written, connection);
 }
 
+// RunIncomingRequest between the enter and leave operations of the host's dispatch guard (its
+// slots 1 and 2), the arguments passed through unchanged: the guard is held for the whole run of
+// the call, the service's work and the writing of the reply body included.
+void DispatchUnderHostGuard(uint32_t host, uint32_t endpoint, uint32_t request, uint32_t reply,
+                            uint32_t written, uint32_t connection);
+
 // The request after its protocol header: reads the call id, runs it on `endpoint` behind the
-// host's dispatch guard (RunIncomingRequest) or, with no endpoint, records 0x80010002 as the
+// host's dispatch guard (DispatchUnderHostGuard) or, with no endpoint, records 0x80010002 as the
 // current incoming call's outcome and answers; when *written is set writes WriteReply (status,
-// call id, body) into `out`, without a protocol header. Also ServeRequestOnEndpoint.
+// call id, body) into `out`, without a protocol header. Also ServeRequestOnEndpoint and
+// HandleEndpointRequest.
 void HostHandleRequest(uint32_t host, uint32_t endpoint, uint32_t request, uint32_t out,
                        uint32_t written, uint32_t connection);
 inline void ServeRequestOnEndpoint(uint32_t host, uint32_t endpoint, uint32_t request,
                                    uint32_t out, uint32_t written, uint32_t connection) {
   HostHandleRequest(host, endpoint, request, out, written, connection);
 }
+inline void HandleEndpointRequest(uint32_t host, uint32_t endpoint, uint32_t request, uint32_t out,
+                                  uint32_t written, uint32_t connection) {
+  HostHandleRequest(host, endpoint, request, out, written, connection);
+}
 
-// Slot 2: the serving endpoint of `id` (the host's slot 10); a request for protocol 1 that no
-// endpoint serves is left unread and unanswered (*written 0, 0 returned); otherwise
-// HostHandleRequest, with the reply's protocol header in front when *written is set. Returns the
-// endpoint.
+// Slot 2: AnswerRequestOnEndpoint with the serving endpoint of `id` (the host's slot 10).
 uint32_t ServeRequest(uint32_t host, uint16_t id, uint32_t request, uint32_t reply,
                       uint32_t written, uint32_t connection);
+// A request for protocol `id` that `endpoint` (0: none) is to serve: for protocol 1 without an
+// endpoint it is left unread and unanswered (*written 0, 0 returned); otherwise
+// HostHandleRequest, with the reply's protocol header in front when *written is set (an unserved
+// protocol: status 0, 0x80010002, the call id). Returns the endpoint. The request serving of
+// every host class (ServeRequest; the 30-method service's request endpoint,
+// remote_calls/request_endpoint.h) ends here.
+uint32_t AnswerRequestOnEndpoint(uint32_t host, uint16_t id, uint32_t endpoint, uint32_t request,
+                                 uint32_t reply, uint32_t written, uint32_t connection);
 
 // Routes one received message (a PooledBuffer starting with its length header) that came on
 // `connection` (0 for none): a request is served under `record` (an IncomingCallRecord), between
@@ -77,11 +93,22 @@ uint32_t ServeRequest(uint32_t host, uint16_t id, uint32_t request, uint32_t rep
 // reply, when one is due and not deferred, sent back on the connection (its slot 23 with the
 // finished buffer and the reliable option); a reply is handed, under the master lock, to slot 3
 // of the reply delegate, or of this host without one. A message whose header does not read is
-// dropped. The traffic map counts both directions.
+// dropped. The traffic map counts both directions. The request's steps under their other names:
+// the record's scope is AdvanceGenerationAndClearResult and the registry's NotifyObjectRemoved
+// before the call, NotifyObjectAdded after the reply went (IncomingCallScope); the observer's
+// notices are CallMonitorEnter and CallMonitorLeave(connection); the deferred reply is the
+// record's replyWithheld; serving is the host's slot 2 (the request endpoint's
+// HandleIncomingRequest). A reply is sent only on a connection (local routing has none to answer
+// on).
 void RouteReceivedMessage(uint32_t host, uint32_t record, uint32_t connection, uint32_t buffer);
-// RouteReceivedMessage with the host's current connection set to `connection` meanwhile.
+// RouteReceivedMessage with the host's current connection set to `connection` meanwhile. Also
+// ReceiveFromConnection (the request endpoint's receive entry).
 void RouteReceivedMessageFromConnection(uint32_t host, uint32_t record, uint32_t connection,
                                         uint32_t buffer);
+inline void ReceiveFromConnection(uint32_t host, uint32_t record, uint32_t connection,
+                                  uint32_t buffer) {
+  RouteReceivedMessageFromConnection(host, record, connection, buffer);
+}
 
 // Slot 3: the client endpoint of `id` in the protocol registry, given the reply
 // (HandleProxyReply). Returns it, or 0 (the reply dropped).
@@ -92,8 +119,8 @@ uint32_t DeliverReplyByProtocolId(uint32_t host, uint16_t id, uint32_t reply, ui
 // (call id, connection, the proxy's protocol id); a reply that matches none is not read further.
 // Success: the proxy's reply reader (slot 22 with the message and the call) fills the
 // out-parameters, then the call ends Succeeded {0x00010001}, or, when reading set the message's
-// error flag, Failed with the default failure {0x80010001}. Failure: the call ends Failed with the
-// code the reply carried.
+// error flag, Failed with the default failure {0x80010001}; a reader that ended the call itself
+// keeps the outcome it gave. Failure: the call ends Failed with the code the reply carried.
 void HandleProxyReply(uint32_t proxy, uint32_t reply, uint32_t connection);
 inline void HandleIncomingReply(uint32_t proxy, uint32_t reply, uint32_t connection) {
   HandleProxyReply(proxy, reply, connection);

@@ -20,6 +20,7 @@
 #include "online/foundation/objects/objects_methods.h"
 #include "online/foundation/objects/ref_counted.h"
 #include "online/serialisation/bit_stream.h"
+#include "online/serialisation/message_signatures.h"
 #include "online/shared_objects/pooled_buffer.h"
 
 namespace tavo::online::client_proxies {
@@ -111,13 +112,8 @@ void DestroyTicket(uint32_t ticket) {
   vdk::guest::Enter<"DestroyTicket">();
   At<Ticket>(ticket).base.table = kTicketClass.Table();
   core_runtime::ByteArrayDestroy(Value(ticket));
-  // The sealed bytes are wiped first: their storage goes back to the buffer pool for reuse.
-  const auto& sealed = At<foundation::PooledBufferView>(Sealed(ticket));
-  const uint32_t data = sealed.data;
-  const uint32_t capacity = sealed.capacity;
-  if (data != 0 && capacity != 0 && vdk::guest::HoldsBytes(data, capacity))
-    vdk::crt::Memset(data, 0, capacity);
-  shared_objects::PooledBufferDestroy(Sealed(ticket));
+  // The ticket's bytes are a secret too: wiped before their storage goes back to the pool.
+  serialisation::WipeAndDestroyBuffer(Sealed(ticket));
   foundation::RefCountedDestroy(ticket);
 }
 

@@ -2,8 +2,9 @@
 // bit stream (the word as 4 bytes least significant first, then the 16 bytes: 20 bytes) and
 // sealed with a key (sealed_payloads.h: 20 transformed bytes and the 16-byte digest); the
 // receiving side opens it with its key pair. A tag travels beside the sealed form, unsealed.
-// The ticket value and the plain form are secrets: never logged, the value's storage wiped when
-// the array lets it go and the plain form's buffer wiped before it is released. The class: slot
+// The ticket value, the plain form and the sealed bytes are secrets: never logged, the value's
+// storage wiped when the array lets it go, the plain form's buffer wiped before it is released
+// and the sealed bytes' buffer wiped when the ticket is destroyed. The class: slot
 // 0 DeleteTicket, slots 1 and 2 the reference-counted base's. Addresses are guest addresses.
 #pragma once
 

@@ -1,9 +1,10 @@
-// The protocol registry: construction on first demand, its protocol table, registration and
-// lookup by protocol id and kind.
+// The protocol registry: construction on first demand, its serving map and built-in server
+// protocol, its protocol table, registration, lookup and removal by protocol id and kind.
 #include "online/remote_calls/protocol_registry.h"
 
 #include <array>
 #include <cstddef>
+#include <unordered_set>
 
 #include <vdk/guest/guest.h>
 #include <vdk/guest/held.h>
@@ -25,9 +26,12 @@
 #include "online/foundation/framework/state.h"
 #include "online/foundation/objects/objects_methods.h"
 #include "online/foundation/objects/ref_counted.h"
+#include "online/remote_calls/registry_server_protocol.h"
+#include "online/remote_calls/remote_calls_protocol_records.h"
 #include "online/remote_calls/remote_calls_root_records.h"
 #include "online/remote_calls/singleton_access.h"
 #include "online/serialisation/singleton_tables.h"
+#include "online/strings/ordered_tree_search.h"
 
 namespace tavo::online::remote_calls {
 namespace {
@@ -49,18 +53,61 @@ constinit const foundation::FrameworkClass kTableClass{"ProtocolTable", kTableSl
 ProtocolRegistryRecord& Registry(uint32_t registry) {
   return At<ProtocolRegistryRecord>(registry);
 }
+uint32_t ServingMap(uint32_t registry) {
+  return registry + static_cast<uint32_t>(offsetof(ProtocolRegistryRecord, protocol_map));
+}
+uint32_t FirstMap(uint32_t table) {
+  return table + static_cast<uint32_t>(offsetof(ProtocolTableRecord, first));
+}
+uint32_t SecondMap(uint32_t table) {
+  return table + static_cast<uint32_t>(offsetof(ProtocolTableRecord, second));
+}
 uint32_t MapOf(uint32_t table, uint32_t kind) {
-  return table + static_cast<uint32_t>(kind == client_proxies::kKindOneEndpoint
-                                           ? offsetof(ProtocolTableRecord, second)
-                                           : offsetof(ProtocolTableRecord, first));
+  return kind == client_proxies::kKindOneEndpoint ? SecondMap(table) : FirstMap(table);
 }
 
-// Every object of `map` deleted (slot 0, flag 1) after the map is emptied, each once.
-void DeleteObjectsOf(uint32_t map) {
-  const auto entries = client_proxies::EndpointMapSnapshot(map);
-  collections::ContainerTreeDestroy(map);
-  for (const auto& [id, object] : entries)
-    if (object != 0) kDeleteEndpoint(object, 1);
+// A registry / table whose record lies wholly in guest memory (the only thing read of it before
+// its maps).
+bool IsRegistry(uint32_t registry) {
+  return registry != 0 && vdk::guest::Holds<ProtocolRegistryRecord>(registry);
+}
+bool IsTable(uint32_t table) {
+  return table != 0 && vdk::guest::Holds<ProtocolTableRecord>(table);
+}
+bool IsProtocolObject(uint32_t object) {
+  return object != 0 && vdk::guest::Holds<client_proxies::ProtocolClientRecord>(object);
+}
+bool IsProtocolId(uint32_t id) {
+  return id <= kMaxProtocolId;
+}
+
+uint16_t ElementId(uint32_t element) {
+  return At<client_proxies::EndpointMapElement>(element).protocol_id;
+}
+
+// Erases the entry of `id` from `map`; true when there was one and it went.
+bool EraseId(uint32_t map, uint16_t id) {
+  const uint32_t node = strings::TreeFind(
+      map, [id](uint32_t element) { return ElementId(element) < id; },
+      [id](uint32_t element) { return id < ElementId(element); });
+  if (node == strings::TreeEnd(map)) return false;
+  const uint32_t size_before = At<strings::OrderedTree>(map).size;
+  collections::ContainerTreeErase(map, node);
+  return At<strings::OrderedTree>(map).size != size_before;
+}
+
+// Each object `map` still names when its turn comes (ascending id), taken out of the map under the
+// master lock and then deleted outside it; an object met before (under two ids, or in both maps)
+// is not deleted again.
+void DeleteObjectsOf(uint32_t map, std::unordered_set<uint32_t>& deleted) {
+  for (const auto& [id, object] : client_proxies::EndpointMapSnapshot(map)) {
+    {
+      const connections::MasterLockScope lock;
+      if (client_proxies::EndpointMapFind(map, id) != object) continue;
+      if (!EraseId(map, id)) continue;
+    }
+    if (object != 0 && deleted.insert(object).second) kDeleteEndpoint(object, 1);
+  }
 }
 
 }  // namespace
@@ -71,6 +118,8 @@ uint32_t ProtocolRegistryTable() {
 uint32_t ProtocolTableTable() {
   return kTableClass.Table();
 }
+
+// --- The registry -------------------------------------------------------------------------------
 
 uint32_t AcquireProtocolRegistry() {
   vdk::guest::Enter<"AcquireProtocolRegistry">();
@@ -94,19 +143,29 @@ uint32_t ConstructProtocolRegistry(uint32_t registry) {
       registry + static_cast<uint32_t>(offsetof(ProtocolRegistryRecord, registration));
   connections::ConstructInstanceSlotSingleton(registration, serialisation::kProtocolRegistrySlot);
   core_runtime::SlotSingletonSetObject(registration, registry);
-  collections::ContainerTreeInit(registry +
-                                 static_cast<uint32_t>(offsetof(ProtocolRegistryRecord, protocol_map)));
+  collections::ContainerTreeInit(ServingMap(registry));
   connection_manager::AcquireFrameworkRoot();
   const uint32_t table =
       core_runtime::FrameworkNew(sizeof(ProtocolTableRecord), core_runtime::kNoSourceFile, 0);
   if (table != 0) {
-    At<ProtocolTableRecord>(table).table = ProtocolTableTable();
-    collections::ContainerTreeInit(table + static_cast<uint32_t>(offsetof(ProtocolTableRecord, first)));
-    collections::ContainerTreeInit(table + static_cast<uint32_t>(offsetof(ProtocolTableRecord, second)));
+    ConstructProtocolTable(table);
   } else {
     VDK_LOG_ERROR(foundation::OnlineLog(), "protocol registry {:#x}: no protocol table", registry);
   }
   Registry(registry).protocol_table = table;
+  const uint32_t server = core_runtime::FrameworkNew(sizeof(RegistryServerProtocolRecord),
+                                                     core_runtime::kNoSourceFile, 0);
+  if (server != 0) {
+    ConstructRegistryServerProtocol(server);
+  } else {
+    VDK_LOG_ERROR(foundation::OnlineLog(), "protocol registry {:#x}: no server protocol",
+                  registry);
+  }
+  Registry(registry).server_protocol = server;
+  if (server != 0) {
+    client_proxies::SetFlags(server, kBuiltInServerProtocolFlags);
+    RegisterServerProtocol(registry, kBuiltInServerProtocolId, server);
+  }
   return registry;
 }
 
@@ -116,13 +175,18 @@ void DestroyProtocolRegistry(uint32_t registry) {
   record.table = ProtocolRegistryTable();
   if (const uint32_t table = record.protocol_table; table != 0) {
     record.protocol_table = 0;
-    DeleteProtocolTable(table, 1);
+    vdk::guest::CallMethod<uint32_t(uint32_t, uint32_t)>(0, table, 1);
   }
-  collections::ContainerTreeDestroy(registry +
-                                    static_cast<uint32_t>(offsetof(ProtocolRegistryRecord, protocol_map)));
+  if (const uint32_t server = Registry(registry).server_protocol; server != 0) {
+    // Out of the serving map first, so no lookup meets it while it goes.
+    UnregisterProtocolWithId(registry, kBuiltInServerProtocolId);
+    Registry(registry).server_protocol = 0;
+    vdk::guest::CallMethod<uint32_t(uint32_t, uint32_t)>(0, server, 1);
+  }
+  serialisation::ReleaseFrameworkRoot();
+  collections::ContainerTreeDestroy(ServingMap(registry));
   connections::DestroyInstanceSlotSingleton(
       registry + static_cast<uint32_t>(offsetof(ProtocolRegistryRecord, registration)));
-  serialisation::ReleaseFrameworkRoot();
   foundation::RefCountedDestroy(registry);
 }
 
@@ -134,13 +198,65 @@ uint32_t DeleteProtocolRegistry(uint32_t registry, uint32_t flags) {
 }
 VDK_GUEST_FUNCTION(kDeleteProtocolRegistryEntry, DeleteProtocolRegistry);
 
+uint32_t FindProtocol(uint32_t registry, uint32_t id) {
+  vdk::guest::Enter<"FindProtocol">();
+  if (!IsRegistry(registry) || !IsProtocolId(id)) return 0;
+  const connections::MasterLockScope lock;
+  return client_proxies::EndpointMapFind(ServingMap(registry), static_cast<uint16_t>(id));
+}
+
+bool RegisterServerProtocol(uint32_t registry, uint32_t id, uint32_t server) {
+  vdk::guest::Enter<"RegisterServerProtocol">();
+  if (!IsRegistry(registry) || server == 0 || !IsProtocolId(id)) return false;
+  const connections::MasterLockScope lock;
+  return client_proxies::EndpointMapInsert(ServingMap(registry), static_cast<uint16_t>(id),
+                                           server);
+}
+
+bool UnregisterProtocolWithId(uint32_t registry, uint32_t id) {
+  vdk::guest::Enter<"UnregisterProtocolWithId">();
+  if (!IsRegistry(registry) || !IsProtocolId(id)) return true;
+  const connections::MasterLockScope lock;
+  EraseId(ServingMap(registry), static_cast<uint16_t>(id));
+  return true;
+}
+
+bool RegistryAddServerObject(uint32_t registry, uint32_t key) {
+  vdk::guest::Enter<"RegistryAddServerObject">();
+  if (!IsRegistry(registry)) return false;
+  return AddServerProtocolObject(Registry(registry).server_protocol, key);
+}
+
+bool RegistryRemoveServerObject(uint32_t registry, uint32_t key) {
+  vdk::guest::Enter<"RegistryRemoveServerObject">();
+  if (!IsRegistry(registry)) return false;
+  return RemoveServerProtocolObject(Registry(registry).server_protocol, key);
+}
+
+// --- The protocol table -------------------------------------------------------------------------
+
+uint32_t ConstructProtocolTable(uint32_t table) {
+  vdk::guest::Enter<"ConstructProtocolTable">();
+  At<ProtocolTableRecord>(table).table = ProtocolTableTable();
+  collections::ContainerTreeInit(FirstMap(table));
+  collections::ContainerTreeInit(SecondMap(table));
+  return table;
+}
+
+void DestroyProtocolTable(uint32_t table) {
+  vdk::guest::Enter<"DestroyProtocolTable">();
+  At<ProtocolTableRecord>(table).table = ProtocolTableTable();
+  std::unordered_set<uint32_t> deleted;
+  DeleteObjectsOf(FirstMap(table), deleted);
+  DeleteObjectsOf(SecondMap(table), deleted);
+  const connections::MasterLockScope lock;
+  collections::ContainerTreeDestroy(SecondMap(table));
+  collections::ContainerTreeDestroy(FirstMap(table));
+}
+
 uint32_t DeleteProtocolTable(uint32_t table, uint32_t flags) {
   vdk::guest::Enter<"DeleteProtocolTable">();
-  {
-    const connections::MasterLockScope lock;
-    DeleteObjectsOf(table + static_cast<uint32_t>(offsetof(ProtocolTableRecord, second)));
-    DeleteObjectsOf(table + static_cast<uint32_t>(offsetof(ProtocolTableRecord, first)));
-  }
+  DestroyProtocolTable(table);
   if ((flags & 1) != 0) core_runtime::FrameworkDelete(table);
   return table;
 }
@@ -148,7 +264,7 @@ VDK_GUEST_FUNCTION(kDeleteProtocolTableEntry, DeleteProtocolTable);
 
 uint32_t RegisterProtocol(uint32_t table, uint32_t endpoint) {
   vdk::guest::Enter<"RegisterProtocol">();
-  if (table == 0 || endpoint == 0) return 1;
+  if (!IsTable(table) || !IsProtocolObject(endpoint)) return 1;
   const connections::MasterLockScope lock;
   const uint16_t id = At<client_proxies::ProtocolClientRecord>(endpoint).protocol_id;
   if (!client_proxies::EndpointMapInsert(MapOf(table, kKind(endpoint)), id, endpoint))
@@ -159,16 +275,33 @@ uint32_t RegisterProtocol(uint32_t table, uint32_t endpoint) {
 uint32_t SetProtocolIdAndRegister(uint32_t registry, uint32_t id, uint32_t endpoint) {
   vdk::guest::Enter<"SetProtocolIdAndRegister">();
   client_proxies::SetProtocolId(endpoint, id);
-  return RegisterProtocol(registry == 0 ? 0 : Registry(registry).protocol_table, endpoint);
+  return RegisterProtocol(IsRegistry(registry) ? Registry(registry).protocol_table : 0u, endpoint);
+}
+
+uint32_t FindProtocolOfKind(uint32_t table, uint32_t id, uint32_t kind) {
+  vdk::guest::Enter<"FindProtocolOfKind">();
+  if (!IsTable(table) || !IsProtocolId(id)) return 0;
+  const connections::MasterLockScope lock;
+  return client_proxies::EndpointMapFind(MapOf(table, kind), static_cast<uint16_t>(id));
+}
+
+uint32_t FindSecondTableProtocol(uint32_t table, uint32_t id) {
+  vdk::guest::Enter<"FindSecondTableProtocol">();
+  return FindProtocolOfKind(table, id, client_proxies::kKindOneEndpoint);
+}
+
+void UnregisterTableProtocol(uint32_t table, uint32_t object) {
+  vdk::guest::Enter<"UnregisterTableProtocol">();
+  if (!IsTable(table) || !IsProtocolObject(object)) return;
+  const connections::MasterLockScope lock;
+  const uint16_t id = At<client_proxies::ProtocolClientRecord>(object).protocol_id;
+  EraseId(MapOf(table, kKind(object)), id);
 }
 
 uint32_t FindProtocolInRegistry(uint32_t registry, uint16_t id, uint32_t kind) {
   vdk::guest::Enter<"FindProtocolInRegistry">();
-  if (!vdk::guest::Holds<ProtocolRegistryRecord>(registry)) return 0;
-  const uint32_t table = Registry(registry).protocol_table;
-  if (!vdk::guest::Holds<ProtocolTableRecord>(table)) return 0;
-  const connections::MasterLockScope lock;
-  return client_proxies::EndpointMapFind(MapOf(table, kind), id);
+  if (!IsRegistry(registry)) return 0;
+  return FindProtocolOfKind(Registry(registry).protocol_table, id, kind);
 }
 
 }  // namespace tavo::online::remote_calls

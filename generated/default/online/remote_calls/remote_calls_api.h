@@ -9,13 +9,29 @@
 
 // The named list and the keyed named map: copies and teardown; the empty operation.
 #include "online/remote_calls/named_records.h"
+// The protocol registry: its serving map, its protocol table, registration, lookup and removal.
 #include "online/remote_calls/protocol_registry.h"
+// The registry's built-in server protocol and its object set.
+#include "online/remote_calls/registry_server_protocol.h"
 // The thirty-method service's method table (data only).
 #include "online/remote_calls/service30_method_table.h"
 // The thirty-method service's list of u32 values and its wire form.
 #include "online/remote_calls/service30_lists.h"
-// The reply readers of the thirty-method service's list methods (10, 14 and 25).
+// The reply readers of the thirty-method service, written from its method table.
 #include "online/remote_calls/service30_reply_readers.h"
+// The thirty-method service's serving side: its method entries and slots, its dispatcher and
+// default implementation, and the request endpoint that serves requests by the protocol registry.
+#include "online/remote_calls/service30_methods.h"
+#include "online/remote_calls/service30_dispatcher.h"
+#include "online/remote_calls/request_endpoint.h"
+// The thirty-method service's call arguments, request builders and call wrappers.
+#include "online/remote_calls/service30_call_arguments.h"
+#include "online/remote_calls/service30_request_builders.h"
+#include "online/remote_calls/service30_call_wrappers.h"
+// The reply dispatch of the thirty-method service's client (its proxy's slot 22).
+#include "online/remote_calls/service30_reply_dispatch.h"
+// Completion of the calls that request operations drive, by their call ids.
+#include "online/remote_calls/request_completion.h"
 // The service client, the glue's entries to it, its ticket request operation and where its login
 // obtains a ticket.
 #include "online/remote_calls/service_client.h"

@@ -3,6 +3,10 @@
 
 // The framework root.
 #include "online/remote_calls/remote_calls_root_records.h"
+// The protocol registry's built-in server protocol.
+#include "online/remote_calls/remote_calls_protocol_records.h"
+// The thirty-method service's request endpoint.
+#include "online/remote_calls/remote_calls_request_records.h"
 // The per-instance object-registry variable.
 #include "online/remote_calls/remote_calls_registry_records.h"
 

@@ -33,6 +33,10 @@ std::vector<uint32_t> ElementsOf(uint32_t list) {
   return connection_manager::OwnedListElements<vdk::be_u32>(list);
 }
 
+void PutLittleEndian(std::vector<uint8_t>& wire, uint32_t value) {
+  for (int b = 0; b < 4; ++b) wire.push_back(static_cast<uint8_t>(value >> (8 * b)));
+}
+
 bool WriteWord(uint32_t stream, uint32_t value) {
   StackLocal<vdk::be_u32> word;
   *word = value;
@@ -72,11 +76,16 @@ std::vector<uint32_t> U32ListValues(uint32_t list) {
 
 bool WriteU32List(uint32_t stream, uint32_t list) {
   vdk::guest::Enter<"WriteU32List">();
-  const std::vector<uint32_t> elements = ElementsOf(list);
-  bool written = WriteWord(stream, static_cast<uint32_t>(elements.size()));
-  for (const uint32_t element : elements)
-    written &= serialisation::StreamWrite(stream, element, 4, 1);
-  return written;
+  // The count and the values staged in wire order and appended at once: the count is that of the
+  // values the walk met.
+  std::vector<uint8_t> wire(4);
+  connection_manager::WalkOwnedList<vdk::be_u32>(list, [&wire](uint32_t element) {
+    PutLittleEndian(wire, At<vdk::be_u32>(element));
+    return false;
+  });
+  const auto count = static_cast<uint32_t>(wire.size() / 4 - 1);
+  for (int b = 0; b < 4; ++b) wire[b] = static_cast<uint8_t>(count >> (8 * b));
+  return serialisation::StreamWriteHostBytes(stream, wire);
 }
 
 bool ReadU32List(uint32_t stream, uint32_t list) {
@@ -84,11 +93,16 @@ bool ReadU32List(uint32_t stream, uint32_t list) {
   ClearU32List(list);
   uint32_t count = 0;
   if (!protocol_types::ReadElementCount(stream, kU32ListElementWireSize, count)) return false;
+  // The count's bytes are there (checked above): they are taken at once, then each value goes in.
+  std::vector<uint8_t> wire(size_t{count} * 4);
+  if (count != 0 && !serialisation::StreamReadHostBytes(stream, wire)) return false;
+  StackLocal<vdk::be_u32> value;
+  const uint32_t head = At<strings::LinkedList>(list).head;
   for (uint32_t i = 0; i < count; ++i) {
-    StackLocal<vdk::be_u32> value;
-    *value = 0;
-    if (!serialisation::StreamRead(stream, value.address(), 4, 1)) return false;
-    if (!AppendToU32List(list, *value)) return false;
+    const uint8_t* at = wire.data() + 4 * size_t{i};
+    *value = uint32_t{at[0]} | uint32_t{at[1]} << 8 | uint32_t{at[2]} << 16 |
+             uint32_t{at[3]} << 24;
+    if (collections::ContainerListInsert(list, head, value.address(), 4) == 0) return false;
   }
   return true;
 }

@@ -1,4 +1,4 @@
-// The reply readers of the thirty-method service's list methods.
+// The reply readers of the thirty-method service: one body driven by the method table.
 #include "online/remote_calls/service30_reply_readers.h"
 
 #include <cstdint>
@@ -7,12 +7,25 @@
 #include <vdk/guest/frame.h>
 #include <vdk/guest/guest.h>
 
+#include "online/call_handlers/call_handlers_value_records.h"
+#include "online/call_handlers/method7_records.h"
 #include "online/client_proxies/client_call_sending.h"
+#include "online/foundation/buffers/accessors.h"
 #include "online/foundation/buffers/buffers_records.h"
+#include "online/foundation/numbers/int64_values.h"
+#include "online/foundation/objects/objects_records.h"
+#include "online/foundation/results/framework_result.h"
+#include "online/protocol_types/field_codecs.h"
+#include "online/protocol_types/holder_factory.h"
+#include "online/protocol_types/owning_pointer.h"
+#include "online/protocol_types/protocol_types_record_root_records.h"
+#include "online/protocol_types/string_fields.h"
 #include "online/remote_calls/service30_lists.h"
 #include "online/serialisation/message_stream.h"
 #include "online/serialisation/stream_values.h"
+#include "online/strings/framework_string.h"
 #include "online/strings/strings_container_records.h"
+#include "online/strings/strings_text_records.h"
 
 namespace tavo::online::remote_calls {
 namespace {
@@ -20,36 +33,141 @@ namespace {
 using vdk::guest::At;
 using vdk::guest::StackLocal;
 
-// A list value read into the out-parameter `index`, or into a temporary list destroyed after.
-bool ReadListValue(uint32_t message, uint32_t call, uint32_t index, bool (*construct)(uint32_t),
+// Whether the message still holds `bytes` bytes after its read position.
+bool Holds(uint32_t message, uint32_t bytes) {
+  const uint32_t position = foundation::MessageStreamGetPosition(message);
+  const uint32_t size = foundation::MessageStreamSize(message);
+  return position <= size && size - position >= bytes;
+}
+
+// A value of fixed size read into a scratch of the stream reader's and copied to `place` only
+// when the message held all of it; the reader still runs when it did not (it sets the stream's
+// error flag and moves the position to the end).
+template <typename Scratch, typename Read>
+bool ReadFixedValue(uint32_t message, uint32_t place, uint32_t size, Read read) {
+  StackLocal<Scratch> scratch;
+  const bool held = Holds(message, size);
+  read(scratch.address());
+  if (held && place != 0) At<Scratch>(place) = *scratch;
+  return held;
+}
+
+// A list value read into `place`, or into a temporary list destroyed after.
+bool ReadListValue(uint32_t message, uint32_t place, bool (*construct)(uint32_t),
                    bool (*read)(uint32_t, uint32_t), void (*destroy)(uint32_t)) {
-  if (const uint32_t place = client_proxies::GetOutParameterPointer(call, index); place != 0) {
-    return read(message, place);
-  }
+  if (place != 0) return read(message, place);
   StackLocal<strings::LinkedList> scratch;
-  if (!construct(scratch.address())) return false;
+  if (!construct(scratch.address())) {
+    // No storage for a temporary: the rest of the reply cannot be read in step.
+    At<foundation::MessageStreamRecord>(message).error = 1;
+    return false;
+  }
   const bool whole = read(message, scratch.address());
   destroy(scratch.address());
   return whole;
 }
 
-}  // namespace
-
-bool ReadMethod10Reply(uint32_t message, uint32_t call) {
-  vdk::guest::Enter<"ReadMethod10Reply">();
-  StackLocal<vdk::be_u8> scratch;
-  const uint32_t flag = client_proxies::GetOutParameterPointer(call, 0);
-  serialisation::StreamReadBoolByte(message, flag != 0 ? flag : scratch.address());
-  const bool read = At<foundation::MessageStreamRecord>(message).error == 0;
-  return ReadListValue(message, call, 1, &ConstructHolderList, &ReadHolderList,
-                       &DestroyHolderList) &&
-         read;
+bool ReadStringValue(uint32_t message, uint32_t place) {
+  if (place != 0) return protocol_types::ReadStringField(message, place);
+  StackLocal<strings::FrameworkString> scratch;
+  strings::StringInitEmpty(scratch.address());
+  const bool read = protocol_types::ReadStringField(message, scratch.address());
+  strings::StringDestroy(scratch.address());
+  return read;
 }
 
-bool ReadMethod14Reply(uint32_t message, uint32_t call) {
-  vdk::guest::Enter<"ReadMethod14Reply">();
-  return ReadListValue(message, call, 0, &ConstructIdStringList, &ReadIdStringList,
-                       &DestroyIdStringList);
+bool ReadRecordValue(uint32_t message, uint32_t place) {
+  if (place != 0) return call_handlers::ReadMethod7Record(message, place);
+  StackLocal<call_handlers::Method7Record> scratch;
+  call_handlers::ConstructMethod7Record(scratch.address());
+  const bool read = call_handlers::ReadMethod7Record(message, scratch.address());
+  call_handlers::DestroyMethod7Record(scratch.address());
+  return read;
+}
+
+// An object through the installed factory into the holder at `place`, or into a scratch holder
+// that deletes it at once. The factory may take any number of bytes, so whether it read whole
+// is the stream's error flag.
+bool ReadObjectValue(uint32_t message, uint32_t place) {
+  const bool clean = At<foundation::MessageStreamRecord>(message).error == 0;
+  bool filled = false;
+  if (place != 0) {
+    filled = protocol_types::FillHolderFromFactory(place, message);
+  } else {
+    StackLocal<protocol_types::OwningPointerRecord> scratch;
+    protocol_types::ConstructOwningPointer(scratch.address(), 0);
+    filled = protocol_types::FillHolderFromFactory(scratch.address(), message);
+    protocol_types::DestroyOwningPointer(scratch.address());
+  }
+  return filled && clean && At<foundation::MessageStreamRecord>(message).error == 0;
+}
+
+bool ReadOutValue(ValueForm form, uint32_t message, uint32_t place) {
+  switch (form) {
+    case ValueForm::kU32:
+      return ReadFixedValue<vdk::be_u32>(message, place, 4, [message](uint32_t at) {
+        serialisation::StreamRead(message, at, 4, 1);
+      });
+    case ValueForm::kU64:
+      // The framework's 64-bit value: eight bytes, stored whole or not at all.
+      return ReadFixedValue<vdk::be_u64>(message, place, 8, [message](uint32_t at) {
+        serialisation::StreamReadUInt64(message, at);
+      });
+    case ValueForm::kString:
+      return ReadStringValue(message, place);
+    case ValueForm::kMethod7Record:
+      return ReadRecordValue(message, place);
+    case ValueForm::kObject:
+      return ReadObjectValue(message, place);
+    case ValueForm::kHolderList:
+      return ReadListValue(message, place, &ConstructHolderList, &ReadHolderList,
+                           &DestroyHolderList);
+    case ValueForm::kIdStringList:
+      return ReadListValue(message, place, &ConstructIdStringList, &ReadIdStringList,
+                           &DestroyIdStringList);
+    case ValueForm::kU32List:
+      return ReadListValue(message, place, &ConstructU32List, &ReadU32List, &DestroyU32List);
+    case ValueForm::kBool:
+      return ReadFixedValue<vdk::be_u8>(message, place, 1, [message](uint32_t at) {
+        serialisation::StreamReadBoolByte(message, at);
+      });
+    case ValueForm::kByte:
+      return ReadFixedValue<vdk::be_u8>(message, place, 1, [message](uint32_t at) {
+        serialisation::StreamRead(message, at, 1, 1);
+      });
+    case ValueForm::kTwoWordRecord:
+      break;  // no reply carries one
+  }
+  return false;
+}
+
+bool ReadReturnValue(ReturnForm form, uint32_t message, uint32_t place) {
+  if (form == ReturnForm::kBool) return ReadOutValue(ValueForm::kBool, message, place);
+  // The result code: {code, the framework's location, line 27}, from a scratch preset to the
+  // default failure.
+  return ReadFixedValue<foundation::FrameworkResult>(message, place, 4, [message](uint32_t at) {
+    foundation::InitResultFailure(at);
+    protocol_types::ReadResultCode(message, at);
+  });
+}
+
+}  // namespace
+
+bool ReadService30ReplyValues(uint32_t method, uint32_t message, uint32_t call) {
+  vdk::guest::Enter<"ReadService30ReplyValues">();
+  const Service30Method* row = FindService30Method(method);
+  if (row == nullptr) return true;
+  bool whole = true;
+  uint32_t index = 0;
+  if (row->returns != ReturnForm::kNothing) {
+    whole &= ReadReturnValue(row->returns, message,
+                             client_proxies::GetOutParameterPointer(call, index++));
+  }
+  for (uint32_t i = 0; i < row->out_count; ++i) {
+    whole &= ReadOutValue(row->out[i], message,
+                          client_proxies::GetOutParameterPointer(call, index++));
+  }
+  return whole && At<foundation::MessageStreamRecord>(message).error == 0;
 }
 
 }  // namespace tavo::online::remote_calls

@@ -22,6 +22,8 @@ bool StreamWriteUInt16s(uint32_t stream, uint32_t source, uint32_t count);
 bool StreamWriteUInt16(uint32_t stream, uint32_t source);
 // The same write under its short name (it answers true when written, not the stream).
 inline constexpr auto StreamWriteU16 = &StreamWriteUInt16;
+// The one-element 32- and 64-bit writers are also the typed stream elements the per-type
+// serialisation classes of u32 and u64 values reach through their method tables.
 bool StreamWriteUInt32(uint32_t stream, uint32_t source);
 bool StreamWriteUInt64(uint32_t stream, uint32_t source);
 // The 64-bit value at `source` copied first, then written as StreamWriteUInt64 does.
@@ -49,16 +51,18 @@ bool StreamWriteCStringBounded(uint32_t stream, uint32_t text, uint32_t size);
 
 // `count` single bytes; stops at the first missing one. True when every byte was read.
 bool StreamReadByteArray(uint32_t stream, uint32_t destination, uint32_t count);
-// The same read under its typed-array name.
+// The same read under its typed-array name (also the byte class's typed array element).
 inline constexpr auto StreamReadUInt8s = &StreamReadByteArray;
 // `count` 16-bit values (StreamRead with element size 2).
 bool StreamReadUInt16s(uint32_t stream, uint32_t destination, uint32_t count);
-// One byte: true when it was read / the stream.
+// One byte: true when it was read / the stream. StreamReadUInt8 is also the byte class's typed
+// stream element (StreamReadBoolByte reads its byte the same way).
 bool StreamReadByte(uint32_t stream, uint32_t destination);
 uint32_t StreamReadUInt8(uint32_t stream, uint32_t destination);
 // One 16-bit value (wire 34 12 gives 0x1234). Returns the stream.
 uint32_t StreamReadUInt16(uint32_t stream, uint32_t destination);
 // One 64-bit value; the destination is written only when all eight bytes were there. True then.
+// Also the u64 class's typed stream element.
 bool StreamReadUInt64(uint32_t stream, uint32_t destination);
 // One byte stored as 1 when non-zero, else 0; 0 when the byte was missing. Returns the stream.
 uint32_t StreamReadBoolByte(uint32_t stream, uint32_t destination);
