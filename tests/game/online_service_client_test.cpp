@@ -82,6 +82,7 @@ constexpr uint32_t kContextWord = 12;
 constexpr uint32_t kEndpointWord = 16;
 constexpr uint32_t kTicketRequest = 24;
 constexpr uint32_t kLoginCall = 60;
+constexpr uint32_t kPrincipalWord = 64;
 constexpr uint32_t kLoggedIn = 68;
 // Operation fields.
 constexpr uint32_t kOpState = 28;
@@ -484,25 +485,57 @@ TEST_F(OnlineServiceClientTest, ALoginAuthenticatesThroughTheServerAndThenSuccee
     EXPECT_EQ(line.find(kCredential), std::string::npos);
 }
 
-TEST_F(OnlineServiceClientTest, ALoginUnderTheConnectedNameSucceedsAtOnce) {
-  MakeServer();
-  const uint32_t client = rc::GetServiceClient();
-  rc::RegisterServiceClientTables(client);
-  server_.seal_key_ = kOtherKey;  // the server will refuse the ticket
-  const uint32_t call = NewCall();
-  ASSERT_TRUE(rc::ServiceClientLogin(client, call, Str("player"), Str(kCredential), -1));
-  RunTicketRequest(client);
-  EXPECT_FALSE(server_.accepted_);
-  EXPECT_EQ(State(call), 3u);
-  EXPECT_EQ(Code(call), 0x8005000Au);
-  EXPECT_EQ(vdk::guest::At<uint8_t>(client + kLoggedIn), 0u);
-  // Still connected under that name: the next login of it is satisfied at once.
-  const uint32_t again = NewCall();
-  EXPECT_TRUE(rc::ServiceClientLogin(client, again, Str("player"), Str(kCredential), -1));
-  EXPECT_EQ(State(again), 2u);
-  rc::ReleaseServiceClient();
-  pt::DestroyDualKeyedTransform(kPair);
-  FreeStrings();
+// A login that fails after the context was opened (the ticket refused, the server not reached)
+// leaves no context: the same name logs in through the server again, and a wrong credential is
+// refused there.
+TEST_F(OnlineServiceClientTest, AFailedLoginLeavesNoContextSoTheSameNameAsksTheServerAgain) {
+  struct Case {
+    const char* name;
+    bool other_key;   // the server seals the ticket with another key: refused (0x8005000A)
+    bool reachable;   // false: the exchange does not reach the server (0x80010004)
+    uint32_t code;
+  };
+  const Case cases[] = {{"ticket refused", true, true, 0x8005000A},
+                        {"server not reached", false, false, 0x80010004}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MakeServer();
+    server_.logins_ = 0;
+    server_.seal_key_ = c.other_key ? kOtherKey : kServerKey;
+    server_.reachable_ = c.reachable;
+    const uint32_t client = rc::GetServiceClient();
+    rc::RegisterServiceClientTables(client);
+    const uint32_t call = NewCall();
+    ASSERT_TRUE(rc::ServiceClientLogin(client, call, Str("player"), Str(kCredential), -1));
+    EXPECT_TRUE(ch::IsContextNamed(client, (*texts_)("player")));  // opened for the request
+    RunTicketRequest(client);
+    EXPECT_EQ(State(call), 3u);
+    EXPECT_EQ(Code(call), c.code);
+    EXPECT_EQ(vdk::guest::At<uint8_t>(client + kLoggedIn), 0u);
+    EXPECT_EQ(ReadU32(client + kContextWord), 0u);
+    EXPECT_FALSE(ch::IsContextNamed(client, (*texts_)("player")));
+    EXPECT_EQ(ReadU32(client + kPrincipalWord), 0u);
+    // The same name again, with a wrong credential: the server is asked and refuses it.
+    const uint32_t again = NewCall();
+    EXPECT_FALSE(rc::ServiceClientLogin(client, again, Str("player"), Str("wrong"), -1));
+    EXPECT_EQ(server_.logins_, 2);
+    EXPECT_EQ(State(again), 3u);
+    EXPECT_EQ(Code(again), 0x8005000Au);
+    EXPECT_EQ(ReadU32(client + kContextWord), 0u);
+    // With the right credential and a server that accepts, it logs in through the server.
+    server_.seal_key_ = kServerKey;
+    server_.reachable_ = true;
+    const uint32_t right = NewCall();
+    ASSERT_TRUE(rc::ServiceClientLogin(client, right, Str("player"), Str(kCredential), -1));
+    EXPECT_EQ(server_.logins_, 3);
+    RunTicketRequest(client);
+    EXPECT_EQ(State(right), 2u);
+    EXPECT_EQ(vdk::guest::At<uint8_t>(client + kLoggedIn), 1u);
+    EXPECT_TRUE(ch::IsContextNamed(client, (*texts_)("player")));
+    rc::ReleaseServiceClient();
+    pt::DestroyDualKeyedTransform(kPair);
+    FreeStrings();
+  }
 }
 
 TEST_F(OnlineServiceClientTest, AnUnreachableServerFailsTheLoginAsConnectionGone) {

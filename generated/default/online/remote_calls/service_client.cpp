@@ -266,6 +266,23 @@ void PrepareServiceClient(uint32_t name) {
   if (const uint32_t client = GetServiceClient(); client != 0) RegisterServiceClientTables(client);
 }
 
+void EndServiceClientLogin(uint32_t client, bool accepted) {
+  if (client == 0) return;
+  if (accepted) {
+    At<Client>(client).logged_in = 1;
+    return;
+  }
+  // Not accepted: the context the login opened goes, so no later login under its name is taken
+  // for connected. The context may outlive the client's reference (the finished request holds
+  // one): it stops naming the principal before the principal goes.
+  if (const uint32_t context = At<Client>(client).context; context != 0) {
+    auto& record = At<ch::ConnectionContextRecord>(context);
+    if (record.principal == At<Client>(client).principal) record.principal = 0;
+  }
+  ch::DropConnectionContext(client);
+  ReleasePrincipal(client);
+}
+
 bool IsServiceClientLoginUnderWay(uint32_t client) {
   return client != 0 && (At<Client>(client).signing_in != 0 || ch::IsTicketRequestBusy(client));
 }

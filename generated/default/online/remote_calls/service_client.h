@@ -42,6 +42,10 @@ void ReleaseServiceClient();
 // The name copied into the framework's global name buffer (at most 127 characters), the client
 // got and its two built-in tables registered.
 void PrepareServiceClient(uint32_t name);
+// The end of a login's ticket request: accepted, the client counts as logged in; not accepted
+// (refused, not delivered, past its deadline), the connection context and principal the login
+// opened are dropped, so a later login under the same name asks the server again.
+void EndServiceClientLogin(uint32_t client, bool accepted);
 // True while a login of the client is under way: asking the server for its ticket, or its
 // ticket request running.
 bool IsServiceClientLoginUnderWay(uint32_t client);
@@ -58,6 +62,8 @@ bool IsServiceClientLoginUnderWay(uint32_t client);
 //    limit: the call begun and marked failed (the default failure), false;
 //  - no ticket source: the call begun and failed with the default failure (logged once), false;
 //  - a login the server refuses: the call begun and failed with 0x8005000A, false;
+//  - a ticket request that fails: the context it was started under is dropped
+//    (EndServiceClientLogin);
 //  - otherwise the context opened under the name with the ticket's principal and a ticket
 //    request started on the call (queued on the framework's scheduler when there is one), true.
 // `timeout_ms` bounds the ticket request (-1: the client's call time-out).

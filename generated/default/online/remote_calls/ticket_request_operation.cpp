@@ -26,7 +26,7 @@
 #include "online/foundation/framework/state.h"
 #include "online/foundation/objects/ref_counted.h"
 #include "online/foundation/results/framework_result.h"
-#include "online/remote_calls/remote_calls_service_client_records.h"
+#include "online/remote_calls/service_client.h"
 #include "online/remote_calls/ticket_source.h"
 #include "online/serialisation/bit_stream.h"
 #include "online/strings/framework_clock.h"
@@ -317,7 +317,7 @@ void OnTicketRequestFinished(uint32_t op, uint32_t context_word) {
   record.login_call = 0;
   const uint32_t result = Field(op, offsetof(Operation, result));
   const bool succeeded = foundation::ResultSucceeded(result);
-  if (succeeded && record.client != 0) At<ServiceClientRecord>(record.client).logged_in = 1;
+  EndServiceClientLogin(record.client, succeeded);
   if (call == 0 || At<foundation::CallContextRecord>(call).state !=
                        static_cast<uint32_t>(foundation::CallState::kInProgress))
     return;

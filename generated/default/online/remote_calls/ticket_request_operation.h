@@ -17,7 +17,8 @@
 //   4  the answer checked (FinishTicketRequest: 0x8005000A when refused), the operation finished;
 //   5  and above: nothing.
 // Its completion ends the login call the client gave it: Succeeded with its result (the client
-// then counts as logged in) or Failed with it. The ticket and every stream that held its bytes
+// then counts as logged in) or Failed with it (the client then drops the context the login
+// opened: EndServiceClientLogin). The ticket and every stream that held its bytes
 // are wiped and released with the operation. Addresses are guest addresses.
 #pragma once
 
