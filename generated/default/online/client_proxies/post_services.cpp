@@ -50,10 +50,14 @@ void HandlePostText(uint32_t request, uint32_t reply, uint32_t service) {
   vdk::guest::Enter<"HandlePostText">();
   StackLocal<strings::FrameworkString> text;
   strings::StringInitEmpty(text.address());
-  protocol_types::ReadStringField(request, text.address());
-  vdk::guest::CallMethod<void(uint32_t, uint32_t)>(ServiceOperationSlot(kPostMethod), service,
-                                                   text.address());
-  BeginMessage(reply, ReplyNumber(kPostMethod));
+  // A text cut short (its count or bytes not all there) never reaches the service.
+  if (protocol_types::ReadStringField(request, text.address())) {
+    vdk::guest::CallMethod<void(uint32_t, uint32_t)>(ServiceOperationSlot(kPostMethod), service,
+                                                     text.address());
+    BeginMessage(reply, ReplyNumber(kPostMethod));
+  } else {
+    RecordRequestNotReadWhole(service);
+  }
   strings::StringDestroy(text.address());
 }
 
