@@ -29,6 +29,7 @@ struct ServedRequest {
   bool answered;
   uint32_t written;
   uint32_t data;
+  bool request_error;  // the request did not read whole
 };
 
 template <class Check>
@@ -53,7 +54,8 @@ void ServeOnEndpoint(RunBlocks& blocks, uint32_t table, const uint8_t* wire, uin
   const uint32_t body = fnd::MessageStreamGetBuffer(reply);
   check(ServedRequest{capacity >= 4 ? (uint32_t{wire[0]} | uint32_t{wire[1]} << 8) : 0,
                       At<uint8_t>(flag) != 0, At<fnd::PooledBufferView>(body).size,
-                      At<fnd::PooledBufferView>(body).data});
+                      At<fnd::PooledBufferView>(body).data,
+                      At<fnd::MessageStreamRecord>(request).error != 0});
   fnd::ResetHeldReference(reply);
   cp::DestroyProtocolClient(endpoint);
 }

@@ -2,8 +2,9 @@
 // and the credential's lengths, whether the server refuses the login, is out of reach or answers
 // the ticket request right, how many steps run before the client is torn down, and the answer's
 // bytes otherwise. The login must refuse names beyond the limits, end its call with the outcome
-// the server's answer gives (Succeeded only for a whole block holding nonce + 1), and a client
-// torn down at any step must leave nothing behind.
+// the server's answer gives (Succeeded only for a whole block holding nonce + 1), keep the
+// running login's call when the same name logs in again meanwhile, ignore a completion that
+// comes after the teardown, and a client torn down at any step must leave nothing behind.
 #include <algorithm>
 #include <cstdint>
 #include <string>
@@ -52,6 +53,8 @@ constexpr uint8_t kRefuseLogin = 1;
 constexpr uint8_t kUnreachable = 2;
 constexpr uint8_t kAnswerRight = 4;
 constexpr uint8_t kTearDownEarly = 8;
+constexpr uint8_t kRepeatLogin = 16;      // a second login of the same name while the first runs
+constexpr uint8_t kCompleteLate = 32;     // the exchange completed again after the teardown
 constexpr uint8_t kServerKey[16] = {0x6B, 0xE1, 0x0C, 0x95, 0x3F, 0xA8, 0x72, 0xDD,
                                     0x14, 0x4E, 0xB9, 0x27, 0xC0, 0x5A, 0x83, 0xF6};
 constexpr uint8_t kTicketKey[16] = {0xC3, 0x5E, 0x91, 0x0F, 0x7A, 0xE2, 0x48, 0xB6,
@@ -183,14 +186,25 @@ class LoginWorld final : public tavo::fuzz::OnlineFuzzWorld, public rc::TicketSo
     } else {
       FuzzCheck(started, "a login within the limits starts");
       const uint32_t op = Op();
+      if ((flags_ & kRepeatLogin) != 0) {
+        const uint32_t again = cr::FrameworkNew(sizeof(cp::ClientCallRecord), 0, 0);
+        FuzzCheck(again != 0, "a call");
+        cp::ConstructClientCall(again, 0);
+        FuzzCheck(rc::ServiceClientLogin(client_, again, name, credential, -1),
+                  "a login of the connected name during a login is satisfied");
+        FuzzCheck(At<rc::ServiceClientRecord>(client_).login_call == call,
+                  "the running login keeps its call");
+      }
       const uint32_t steps = (flags_ & kTearDownEarly) != 0 ? data[3] % 6 : 16;
       for (uint32_t i = 0; i < steps && At<ch::TicketRequestOperationRecord>(op).base.state != 5;
            ++i)
         rc::StepTicketRequestOperation(op);
       if (At<ch::TicketRequestOperationRecord>(op).base.state == 5) Check(record);
     }
+    const uint32_t op = client_ == 0 ? 0 : Op();
     rc::ReleaseServiceClient();
     client_ = 0;
+    if ((flags_ & kCompleteLate) != 0 && op != 0) rc::CompleteTicketExchange(op, true);
     for (const uint32_t string : strings_)
       st::StringDestroy(string);
     strings_.clear();

@@ -2,9 +2,9 @@
 // protocol's serving dispatcher, whose service operations answer without looking at anything, and
 // a reply body given to the protocol's proxy reply reader with out-parameters of the types the
 // reply number asks for (some null, as the input's mask says). A dispatch either served a method
-// the protocol has (the reply flag set, the body starting with its reply number) or wrote nothing
-// and left the flag clear; no read takes the position past the bytes held; every block the
-// framework made is given back. Addresses are parsed under a master-lock scope, so no name is
+// the protocol has (the reply flag set, the body starting with its reply number; a post whose
+// request did not read whole: no body) or wrote nothing and left the flag clear; no read takes
+// the position past the bytes held; every block the framework made is given back. Addresses are parsed under a master-lock scope, so no name is
 // looked up; data objects are read through the default holder factory (the prototype registry,
 // empty: their blocks are stepped over).
 #include <algorithm>
@@ -157,14 +157,15 @@ struct Protocol {
   const fnd::FrameworkClass* server;
   cp::ServiceProxyClass proxy;
   uint32_t methods;
+  bool refuses_unread;  // a request that does not read whole is answered with a failure alone
 };
 const std::array<Protocol, 6> kProtocols{{
-    {&kFlagServer, cp::ServiceProxyClass::kFlagService, 4},
-    {&kNameListServer, cp::ServiceProxyClass::kNameListService, 2},
-    {&kRecordPostServer, cp::ServiceProxyClass::kRecordPostService, 1},
-    {&kTextPostServer, cp::ServiceProxyClass::kTextPostService, 1},
-    {&kNamedBufferServer, cp::ServiceProxyClass::kNamedBufferService, 6},
-    {&kAddressExchangeServer, cp::ServiceProxyClass::kAddressExchangeService, 4},
+    {&kFlagServer, cp::ServiceProxyClass::kFlagService, 4, false},
+    {&kNameListServer, cp::ServiceProxyClass::kNameListService, 2, false},
+    {&kRecordPostServer, cp::ServiceProxyClass::kRecordPostService, 1, true},
+    {&kTextPostServer, cp::ServiceProxyClass::kTextPostService, 1, true},
+    {&kNamedBufferServer, cp::ServiceProxyClass::kNamedBufferService, 6, false},
+    {&kAddressExchangeServer, cp::ServiceProxyClass::kAddressExchangeService, 4, false},
 }};
 
 // The kinds of out-parameter places.
@@ -251,14 +252,20 @@ class SmallProtocolsWorld : public tavo::fuzz::OnlineFuzzWorld {
 
   void Serve(uint32_t index, const uint8_t* wire, uint32_t capacity) {
     const uint32_t methods = kProtocols[index].methods;
+    const bool refuses_unread = kProtocols[index].refuses_unread;
     tavo::fuzz::ServeOnEndpoint(blocks_, kProtocols[index].server->Table(), wire, capacity,
-                                [methods](const tavo::fuzz::ServedRequest& served) {
+                                [methods, refuses_unread](const tavo::fuzz::ServedRequest& served) {
       const uint32_t method = served.method;
       if (served.answered) {
         FuzzCheck(method >= 1 && method <= methods, "only a method served answers");
-        FuzzCheck(served.written >= 4 && At<uint8_t>(served.data) == (method & 0xFF) &&
-                      At<uint8_t>(served.data + 1) == 0x80,
-                  "an answer starts with its reply number");
+        if (served.written == 0 && refuses_unread) {
+          FuzzCheck(served.request_error,
+                    "only a request that did not read whole goes without an answer body");
+        } else {
+          FuzzCheck(served.written >= 4 && At<uint8_t>(served.data) == (method & 0xFF) &&
+                        At<uint8_t>(served.data + 1) == 0x80,
+                    "an answer starts with its reply number");
+        }
       } else {
         FuzzCheck(method == 0 || method > methods, "a served method answers");
         FuzzCheck(served.written == 0, "an unserved method writes nothing");

@@ -165,6 +165,27 @@ TEST_F(OnlineClientOperationsTest, TearingDownWhileTheCallIsPendingCancelsItFirs
   EXPECT_EQ(LiveBlocks(), before_);
 }
 
+TEST_F(OnlineClientOperationsTest, ReleasingTheTaskResourcesCancelsAnInnerCallInProgress) {
+  using R = ch::ResultHolderOperationFields;
+  constexpr uint32_t kCallState = 12;  // a call context's state word
+  const uint32_t op = cr::FrameworkNew(sizeof(R), 0, 0);
+  cr::TimedOperationInit(op, 0);
+  for (uint32_t i = 0; i < 3; ++i)
+    pt::ConstructOwningPointer(op + offsetof(R, holders) + 8 * i, 0);
+  const uint32_t inner = op + offsetof(R, inner_call);
+  cn::ConstructCallContext(inner);
+  PlantU32(op + offsetof(R, extra), 0);
+  ASSERT_TRUE(cn::BeginCall(inner));
+  ASSERT_EQ(ReadU32(inner + kCallState), 1u);  // in progress
+  ch::ReleaseTaskResources(op);                 // before the operation runs again
+  EXPECT_EQ(ReadU32(inner + kCallState), 4u);   // cancelled
+  ch::ReleaseTaskResources(op);                 // an ended call stays as it is
+  EXPECT_EQ(ReadU32(inner + kCallState), 4u);
+  cn::DestroyCallContext(inner);
+  cr::FrameworkDelete(op);
+  EXPECT_EQ(LiveBlocks(), before_);
+}
+
 TEST_F(OnlineClientOperationsTest, PayloadAndBufferOperationsReleaseTheirBuffersAndCalls) {
   using N = ch::NamedPayloadOperationFields;
   using P = ch::PayloadOperationFields;

@@ -11,9 +11,11 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include <vdk/guest/be.h>
 #include <vdk/guest/guest.h>
+#include <vdkruntime/heap/allocation.h>
 
 #include "game/online_calls_fixture.h"
 #include "game/online_driven_clock.h"
@@ -22,6 +24,7 @@
 #include "online/call_handlers/counted_references.h"
 #include "online/connections/call_context.h"
 #include "online/connections/framework_core.h"
+#include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/protocol_types/event_session.h"
 #include "online/protocol_types/event_session_methods.h"
 #include "online/protocol_types/event_session_settings.h"
@@ -205,6 +208,21 @@ class OnlineEventSessionFixture : public EventSessionDoubles<OnlineCallsTest> {
   }
   uint32_t Session() { return tavo::online::protocol_types::GetEventSession(); }
   uint32_t State() { return ReadU32(Session() + kStateOffset); }
+
+  // From now on every framework block goes back through a hook of the case's own (test entry 15
+  // of the session's run), which keeps the first 64 bytes the block held at that moment in
+  // `released`. Blocks made meanwhile keep the hook to their release, after the case too; the
+  // case removes it with SetFrameworkReleaseHook(0).
+  void RecordReleasedBlocks(std::vector<std::string>& released) {
+    const uint32_t hook = SessionDouble(15);
+    RegisterDouble<void(uint32_t, uint32_t, uint32_t)>(
+        hook, [this, &released](uint32_t block, uint32_t pointer, uint32_t) {
+          const std::vector<uint8_t> bytes = ReadBytes(pointer, 64);
+          released.emplace_back(bytes.begin(), bytes.end());
+          vdk::crt::Free(block);
+        });
+    tavo::online::core_runtime::SetFrameworkReleaseHook(hook);
+  }
 
   // The clock moved on by `ms`, then one scheduler run.
   void Tick(uint64_t ms) {

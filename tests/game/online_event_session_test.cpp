@@ -330,19 +330,10 @@ TEST_F(OnlineEventSessionTest, WithTheSwitchByteTheStartSetsItsRegisteredValue) 
 }
 
 TEST_F(OnlineEventSessionTest, TheLoginTextsAreWipedBeforeTheirStorageGoes) {
-  // Every framework block goes back through a hook of the case's own, which reads what the block
-  // held at that moment.
-  // (Blocks made meanwhile keep the hook to their release, after the case too.)
-  const uint32_t hook = SessionDouble(15);
+  // Every framework block goes back through a hook that reads what the block held at that moment.
   static std::vector<std::string> released;
   released.clear();
-  RegisterDouble<void(uint32_t, uint32_t, uint32_t)>(
-      hook, [this](uint32_t block, uint32_t pointer, uint32_t) {
-        const std::vector<uint8_t> bytes = ReadBytes(pointer, 64);
-        released.emplace_back(bytes.begin(), bytes.end());
-        vdk::crt::Free(block);
-      });
-  on::core_runtime::SetFrameworkReleaseHook(hook);
+  RecordReleasedBlocks(released);
   pt::SetEventLoginTexts("reporter-login", "secret-login-text");
   ASSERT_TRUE(Start());
   Tick(0);

@@ -261,4 +261,55 @@ TEST_F(OnlineRequestRecordsTest, AHolderRequestFromAnEmptyHolderTakesNothing) {
   ch::DeleteHolderRequestRecord(record, 1);
 }
 
+TEST_F(OnlineRequestRecordsTest, OddTextsAreCopiedWholeAndOnlyTheRecordsOwnCopiesFreed) {
+  // Source texts planted outside the heap, each after a count word that lies about it (the
+  // copies measure the characters, never the count), a long one, and a string holding none.
+  constexpr uint32_t kOdd = 0x82666000;
+  constexpr uint32_t kOddWords = 0x82667000;
+  struct Case {
+    uint32_t count;  // the word in front of the characters
+    std::string text;
+  };
+  const Case cases[] = {{1, "longer than its count"}, {0xFFFFFFFF, "huge count"},
+                        {0, ""}, {4, std::string(3000, 'x')}};
+  uint32_t at = kOdd;
+  for (uint32_t i = 0; i < 4; ++i) {
+    PlantU32(at, cases[i].count);
+    PlantedTexts(at + 4)(cases[i].text);
+    PlantU32(kOddWords + 4 * i, at + 4);
+    at += (4 + static_cast<uint32_t>(cases[i].text.size()) + 1 + 3) & ~3u;
+  }
+  PlantU32(kOddWords + 16, 0);  // a string with no characters at all
+  const uint32_t none = kOddWords + 16;
+  const size_t before = LiveBlocks();
+  ch::ConstructRequestAddressEntryFrom(kEntry, kOddWords, 0xFFFF, kOddWords + 4, kOddWords + 12);
+  EXPECT_EQ(Text(kEntry + kTextA), "longer than its count");
+  EXPECT_EQ(ReadU32(kEntry + kNumber) >> 16, 0xFFFFu);
+  EXPECT_EQ(Text(kEntry + kTextB), "huge count");
+  EXPECT_EQ(vdk::guest::ReadString(ReadU32(kEntry + kTextC), 4000), std::string(3000, 'x'));
+  EXPECT_TRUE(ch::IsAddressEntryComplete(kEntry));
+  EXPECT_EQ(ch::AddressEntryCompleteLength(kEntry), 10u);
+  // Entries of no characters: not complete, and nothing to copy or free.
+  ch::ConstructRequestAddressEntryFrom(kOther, none, 1, none, kOddWords + 8);
+  EXPECT_EQ(ReadU32(kOther + kTextA), 0u);
+  EXPECT_FALSE(ch::IsAddressEntryComplete(kOther));
+  EXPECT_EQ(ch::AddressEntryCompleteLength(kOther), 0u);
+  ch::AssignRequestAddressEntry(kThird, kOther);  // onto an entry of no texts either
+  // The copies belong to the record: a whole request of them frees exactly its own blocks.
+  ch::ConstructRequestAddressFromEntries(kAddress, kEntry, kOther, kEntry);
+  const uint32_t record = cr::FrameworkNew(84, 0, 0);
+  ch::ConstructAddressRequestRecordEx(record, 0, kAddress, kOddWords + 4, none, kOddWords + 12,
+                                      0xFFFFFFFF, 0, 0xFFFFFFFF);
+  EXPECT_EQ(ReadU32(record + 8), 0u);  // no name: none copied
+  vdk::guest::Call<uint32_t(uint32_t, uint32_t)>(ReadU32(ReadU32(record)), record, 1);
+  ch::DestroyRequestAddress(kAddress);
+  ch::DestroyRequestAddressEntry(kThird);
+  ch::DestroyRequestAddressEntry(kOther);
+  ch::DestroyRequestAddressEntry(kEntry);
+  EXPECT_EQ(LiveBlocks(), before);
+  // The sources are untouched.
+  EXPECT_EQ(ReadU32(kOdd), 1u);
+  EXPECT_EQ(vdk::guest::ReadString(ReadU32(kOddWords), 64), "longer than its count");
+}
+
 }  // namespace

@@ -2,10 +2,13 @@
 // call-event handler, the glue's per-instance client and its login (not ready, already logged
 // in, names beyond the limits, no ticket source, a refused login, the whole handshake against a
 // server of the test's own), teardown while a request is pending, and the secrets it handles.
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -17,8 +20,11 @@
 #include "game/online_buffer_bytes.h"
 #include "game/online_calls_fixture.h"
 #include "game/online_driven_clock.h"
+#include "game/online_heap_scan.h"
 #include "game/online_planted_texts.h"
+#include "game/online_refused_blocks.h"
 #include "game/online_ticket_bytes.h"
+#include "game/online_ticket_server.h"
 #include "online/call_handlers/call_handlers_ticket_records.h"
 #include "online/call_handlers/client_task_methods.h"
 #include "online/call_handlers/connection_context.h"
@@ -57,7 +63,7 @@ namespace se = tavo::online::serialisation;
 namespace st = tavo::online::strings;
 
 using ticket_bytes::Bytes;
-using ticket_bytes::kServerKey;
+using namespace ticket_server;  // the test server and its guest memory
 
 constexpr uint32_t kTexts = 0x826A0000;
 constexpr uint32_t kStrings = 0x826A1000;  // FrameworkString words
@@ -67,14 +73,6 @@ constexpr uint32_t kPrincipal = 0x826A2200;
 constexpr uint32_t kOp = 0x826A2300;       // 160 bytes
 constexpr uint32_t kObjects = 0x826A2400;  // objects with planted classes
 constexpr uint32_t kObjectClass = 0x826A2800;
-constexpr uint32_t kPair = 0x826A3000;  // the server's key pair, 736 bytes
-constexpr uint32_t kKeyArray = 0x826A3400;
-constexpr uint32_t kKeyBytes = 0x826A3500;
-constexpr uint32_t kReader = 0x826A3600;
-constexpr uint32_t kAnswer = 0x826A3700;
-constexpr uint32_t kOutWord = 0x826A3800;
-constexpr uint32_t kOutTicket = 0x826A3804;
-constexpr uint32_t kScratch = 0x826A3900;
 constexpr uint32_t kEndpoint = 0x826A4000;  // a server protocol, 88 bytes
 constexpr uint32_t kDetachDouble = ch::kClientTaskMethods.Address(56);
 constexpr uint32_t kCloseDouble = ch::kClientTaskMethods.Address(57);
@@ -84,86 +82,17 @@ constexpr uint32_t kContextWord = 12;
 constexpr uint32_t kEndpointWord = 16;
 constexpr uint32_t kTicketRequest = 24;
 constexpr uint32_t kLoginCall = 60;
+constexpr uint32_t kPrincipalWord = 64;
 constexpr uint32_t kLoggedIn = 68;
 // Operation fields.
 constexpr uint32_t kOpState = 28;
+constexpr uint32_t kOpStep = 56;
+constexpr uint32_t kOpNonce = 80;
 constexpr uint32_t kOpResult = 84;
 constexpr uint32_t kOpDeadline = 124;
 constexpr uint32_t kOpAttached = 136;
 constexpr uint32_t kOpTransports = 140;
 constexpr uint32_t kOpClosed = 148;
-
-constexpr uint32_t kIdentity = 0x0C0FFEE0;
-const Bytes kOtherKey(16, 0x5A);
-const std::string kCredential = "hunter2-credential";
-
-void Put(uint32_t address, const Bytes& bytes) {
-  for (size_t i = 0; i < bytes.size(); ++i)
-    vdk::guest::At<uint8_t>(address + static_cast<uint32_t>(i)) = bytes[i];
-}
-
-// A server of the test's own: it logs a known principal in (a ticket with a fresh key sealed
-// with the server's key) and answers ticket requests with the server side of the handshake.
-class TestServer final : public rc::TicketSource {
- public:
-  uint32_t Login(const std::string& name, const std::string& credential,
-                 uint32_t* identity) override {
-    ++logins_;
-    if (name != "player" || credential != kCredential) return 0;
-    const uint32_t ticket = cr::FrameworkNew(64, 0, 0);
-    Key(ticket_bytes::kTicketKey);
-    cp::ConstructTicketToSeal(ticket, kIdentity, 0, kKeyArray);
-    cr::ByteArrayDestroy(kKeyArray);
-    Key(seal_key_);
-    cp::SealTicket(ticket, kKeyArray);
-    cr::ByteArrayDestroy(kKeyArray);
-    *identity = kIdentity;
-    return ticket;
-  }
-  Outcome Exchange(uint32_t operation, uint32_t request, uint32_t answer) override {
-    ++exchanges_;
-    if (!reachable_) return Outcome::kNotDelivered;
-    if (later_) {  // answered when the case says so
-      pending_ = {operation, request, answer};
-      return Outcome::kPending;
-    }
-    Answer(request, answer);
-    return Outcome::kAnswered;
-  }
-  void Abandon(uint32_t operation) override { abandoned_.push_back(operation); }
-  // The server side of the handshake for the request, its answer written into `answer`.
-  void Answer(uint32_t request, uint32_t answer) {
-    const Bytes bytes = BufferContent(request);
-    se::BitStreamInit(kReader);
-    Put(kScratch, bytes);
-    se::BitStreamWriteBytes(kReader, kScratch, static_cast<uint32_t>(bytes.size()));
-    vdk::guest::At<vdk::be_u32>(kReader + 8) = 0;
-    vdk::guest::At<vdk::be_u32>(kReader + 12) = 7;
-    se::BitStreamInit(kAnswer);
-    accepted_ = ch::AnswerTicketRequest(kReader, kAnswer, kPair, 0, kOutWord, kOutTicket);
-    const Bytes reply = BufferContent(vdk::guest::At<vdk::be_u32>(kAnswer + 4));
-    fd::ResetHeldReference(kReader);
-    fd::ResetHeldReference(kAnswer);
-    const uint32_t data = vdk::guest::At<vdk::be_u32>(answer + 8);
-    Put(data, reply);
-    vdk::guest::At<vdk::be_u32>(answer + 12) = static_cast<uint32_t>(reply.size());
-    if (accepted_) fd::RefCountedReleaseCall(vdk::guest::At<vdk::be_u32>(kOutTicket));
-  }
-  void Key(const Bytes& key) {
-    Put(kKeyBytes, key);
-    cr::ByteArrayFromBytes(kKeyArray, kKeyBytes, static_cast<uint32_t>(key.size()));
-    Put(kKeyBytes, Bytes(key.size(), 0));
-  }
-
-  Bytes seal_key_ = kServerKey;
-  bool reachable_ = true;
-  bool later_ = false;
-  std::array<uint32_t, 3> pending_{};
-  std::vector<uint32_t> abandoned_;
-  bool accepted_ = false;
-  int logins_ = 0;
-  int exchanges_ = 0;
-};
 
 class OnlineServiceClientTest : public OnlineCallsTest {
  protected:
@@ -190,29 +119,7 @@ class OnlineServiceClientTest : public OnlineCallsTest {
     cp::ConstructClientCall(call, 0);
     return call;
   }
-  // The instance's client (made on first use) with its tables registered.
-  uint32_t RegisteredClient() {
-    const uint32_t client = rc::GetServiceClient();
-    rc::RegisterServiceClientTables(client);
-    return client;
-  }
-  // A login of "player" with the test credential.
-  bool LogIn(uint32_t client, uint32_t call, int32_t timeout_ms = -1) {
-    return rc::ServiceClientLogin(client, call, Str("player"), Str(kCredential), timeout_ms);
-  }
-  // The client released, then the server's key pair and the test's strings.
-  void ReleaseClientAndServer() {
-    rc::ReleaseServiceClient();
-    pt::DestroyDualKeyedTransform(kPair);
-    FreeStrings();
-  }
-  void MakeServer() {
-    pt::CreateDualKeyedTransform(kPair);
-    server_.Key(kServerKey);
-    ASSERT_TRUE(pt::SetDualKey(kPair, kKeyArray));
-    cr::ByteArrayDestroy(kKeyArray);
-    rc::InstallTicketSource(&server_);
-  }
+  void MakeServer() { ASSERT_TRUE(InstallTestServer(server_)); }
   // Steps the client's ticket request as the scheduler would, until it is finished.
   void RunTicketRequest(uint32_t client) {
     const uint32_t op = ReadU32(client + kTicketRequest);
@@ -497,7 +404,8 @@ TEST_F(OnlineServiceClientTest, ALoginOfAClientNotReadyIsRefusedAndItsCallGoes) 
 
 TEST_F(OnlineServiceClientTest, NamesBeyondTheLimitsBeginTheCallAndFailIt) {
   MakeServer();
-  const uint32_t client = RegisteredClient();
+  const uint32_t client = rc::GetServiceClient();
+  rc::RegisterServiceClientTables(client);
   struct Case {
     size_t name;
     size_t credential;
@@ -517,15 +425,18 @@ TEST_F(OnlineServiceClientTest, NamesBeyondTheLimitsBeginTheCallAndFailIt) {
       EXPECT_EQ(Code(call), 0x8005000Au);
     }
   }
-  ReleaseClientAndServer();
+  rc::ReleaseServiceClient();
+  pt::DestroyDualKeyedTransform(kPair);
+  FreeStrings();
 }
 
 TEST_F(OnlineServiceClientTest, WithoutATicketSourceTheLoginFailsWithTheDefaultFailure) {
   tavo::test::LogCapture log;
-  const uint32_t client = RegisteredClient();
+  const uint32_t client = rc::GetServiceClient();
+  rc::RegisterServiceClientTables(client);
   for (int i = 0; i < 2; ++i) {
     const uint32_t call = NewCall();
-    EXPECT_FALSE(LogIn(client, call));
+    EXPECT_FALSE(rc::ServiceClientLogin(client, call, Str("player"), Str(kCredential), -1));
     EXPECT_EQ(State(call), 3u);
     EXPECT_EQ(Code(call), 0x80010001u);
   }
@@ -545,7 +456,7 @@ TEST_F(OnlineServiceClientTest, ALoginAuthenticatesThroughTheServerAndThenSuccee
   rc::PrepareServiceClient(Str("service"));
   const uint32_t client = rc::GetServiceClient();
   const uint32_t call = NewCall();
-  ASSERT_TRUE(LogIn(client, call));
+  ASSERT_TRUE(rc::ServiceClientLogin(client, call, Str("player"), Str(kCredential), -1));
   EXPECT_EQ(State(call), 1u);  // under way
   EXPECT_EQ(ReadU32(client + kLoginCall), call);
   EXPECT_TRUE(ch::IsContextNamed(client, (*texts_)("player")));
@@ -574,41 +485,80 @@ TEST_F(OnlineServiceClientTest, ALoginAuthenticatesThroughTheServerAndThenSuccee
     EXPECT_EQ(line.find(kCredential), std::string::npos);
 }
 
-TEST_F(OnlineServiceClientTest, ALoginUnderTheConnectedNameSucceedsAtOnce) {
-  MakeServer();
-  const uint32_t client = RegisteredClient();
-  server_.seal_key_ = kOtherKey;  // the server will refuse the ticket
-  const uint32_t call = NewCall();
-  ASSERT_TRUE(LogIn(client, call));
-  RunTicketRequest(client);
-  EXPECT_FALSE(server_.accepted_);
-  EXPECT_EQ(State(call), 3u);
-  EXPECT_EQ(Code(call), 0x8005000Au);
-  EXPECT_EQ(vdk::guest::At<uint8_t>(client + kLoggedIn), 0u);
-  // Still connected under that name: the next login of it is satisfied at once.
-  const uint32_t again = NewCall();
-  EXPECT_TRUE(LogIn(client, again));
-  EXPECT_EQ(State(again), 2u);
-  ReleaseClientAndServer();
+// A login that fails after the context was opened (the ticket refused, the server not reached)
+// leaves no context: the same name logs in through the server again, and a wrong credential is
+// refused there.
+TEST_F(OnlineServiceClientTest, AFailedLoginLeavesNoContextSoTheSameNameAsksTheServerAgain) {
+  struct Case {
+    const char* name;
+    bool other_key;   // the server seals the ticket with another key: refused (0x8005000A)
+    bool reachable;   // false: the exchange does not reach the server (0x80010004)
+    uint32_t code;
+  };
+  const Case cases[] = {{"ticket refused", true, true, 0x8005000A},
+                        {"server not reached", false, false, 0x80010004}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MakeServer();
+    server_.logins_ = 0;
+    server_.seal_key_ = c.other_key ? kOtherKey : kServerKey;
+    server_.reachable_ = c.reachable;
+    const uint32_t client = rc::GetServiceClient();
+    rc::RegisterServiceClientTables(client);
+    const uint32_t call = NewCall();
+    ASSERT_TRUE(rc::ServiceClientLogin(client, call, Str("player"), Str(kCredential), -1));
+    EXPECT_TRUE(ch::IsContextNamed(client, (*texts_)("player")));  // opened for the request
+    RunTicketRequest(client);
+    EXPECT_EQ(State(call), 3u);
+    EXPECT_EQ(Code(call), c.code);
+    EXPECT_EQ(vdk::guest::At<uint8_t>(client + kLoggedIn), 0u);
+    EXPECT_EQ(ReadU32(client + kContextWord), 0u);
+    EXPECT_FALSE(ch::IsContextNamed(client, (*texts_)("player")));
+    EXPECT_EQ(ReadU32(client + kPrincipalWord), 0u);
+    // The same name again, with a wrong credential: the server is asked and refuses it.
+    const uint32_t again = NewCall();
+    EXPECT_FALSE(rc::ServiceClientLogin(client, again, Str("player"), Str("wrong"), -1));
+    EXPECT_EQ(server_.logins_, 2);
+    EXPECT_EQ(State(again), 3u);
+    EXPECT_EQ(Code(again), 0x8005000Au);
+    EXPECT_EQ(ReadU32(client + kContextWord), 0u);
+    // With the right credential and a server that accepts, it logs in through the server.
+    server_.seal_key_ = kServerKey;
+    server_.reachable_ = true;
+    const uint32_t right = NewCall();
+    ASSERT_TRUE(rc::ServiceClientLogin(client, right, Str("player"), Str(kCredential), -1));
+    EXPECT_EQ(server_.logins_, 3);
+    RunTicketRequest(client);
+    EXPECT_EQ(State(right), 2u);
+    EXPECT_EQ(vdk::guest::At<uint8_t>(client + kLoggedIn), 1u);
+    EXPECT_TRUE(ch::IsContextNamed(client, (*texts_)("player")));
+    rc::ReleaseServiceClient();
+    pt::DestroyDualKeyedTransform(kPair);
+    FreeStrings();
+  }
 }
 
 TEST_F(OnlineServiceClientTest, AnUnreachableServerFailsTheLoginAsConnectionGone) {
   MakeServer();
   server_.reachable_ = false;
-  const uint32_t client = RegisteredClient();
+  const uint32_t client = rc::GetServiceClient();
+  rc::RegisterServiceClientTables(client);
   const uint32_t call = NewCall();
-  ASSERT_TRUE(LogIn(client, call));
+  ASSERT_TRUE(rc::ServiceClientLogin(client, call, Str("player"), Str(kCredential), -1));
   RunTicketRequest(client);
   EXPECT_EQ(State(call), 3u);
   EXPECT_EQ(Code(call), 0x80010004u);
-  ReleaseClientAndServer();
+  rc::ReleaseServiceClient();
+  pt::DestroyDualKeyedTransform(kPair);
+  FreeStrings();
 }
 
 TEST_F(OnlineServiceClientTest, ReleasingTheClientWhileItsRequestIsPendingCancelsTheCall) {
   MakeServer();
-  const uint32_t client = RegisteredClient();
+  const uint32_t client = rc::GetServiceClient();
+  rc::RegisterServiceClientTables(client);
   const uint32_t call = NewCall();
-  ASSERT_TRUE(LogIn(client, call));
+  ASSERT_TRUE(rc::ServiceClientLogin(client, call, Str("player"), Str(kCredential), -1));
   const uint32_t op = ReadU32(client + kTicketRequest);
   rc::StepTicketRequestOperation(op);  // one step in: still pending
   const uint32_t id = ReadU32(call + 48);
@@ -623,9 +573,10 @@ TEST_F(OnlineServiceClientTest, ReleasingTheClientWhileItsRequestIsPendingCancel
 TEST_F(OnlineServiceClientTest, AnAnswerThatComesLaterCompletesTheWaitingRequest) {
   MakeServer();
   server_.later_ = true;
-  const uint32_t client = RegisteredClient();
+  const uint32_t client = rc::GetServiceClient();
+  rc::RegisterServiceClientTables(client);
   const uint32_t call = NewCall();
-  ASSERT_TRUE(LogIn(client, call));
+  ASSERT_TRUE(rc::ServiceClientLogin(client, call, Str("player"), Str(kCredential), -1));
   const uint32_t op = ReadU32(client + kTicketRequest);
   for (int i = 0; i < 8; ++i)
     rc::StepTicketRequestOperation(op);
@@ -639,15 +590,18 @@ TEST_F(OnlineServiceClientTest, AnAnswerThatComesLaterCompletesTheWaitingRequest
   RunTicketRequest(client);
   EXPECT_EQ(State(call), 2u);
   EXPECT_TRUE(server_.abandoned_.empty());
-  ReleaseClientAndServer();
+  rc::ReleaseServiceClient();
+  pt::DestroyDualKeyedTransform(kPair);
+  FreeStrings();
 }
 
 TEST_F(OnlineServiceClientTest, ATeardownDuringAPendingExchangeAbandonsItAtTheSource) {
   MakeServer();
   server_.later_ = true;
-  const uint32_t client = RegisteredClient();
+  const uint32_t client = rc::GetServiceClient();
+  rc::RegisterServiceClientTables(client);
   const uint32_t call = NewCall();
-  ASSERT_TRUE(LogIn(client, call));
+  ASSERT_TRUE(rc::ServiceClientLogin(client, call, Str("player"), Str(kCredential), -1));
   const uint32_t op = ReadU32(client + kTicketRequest);
   for (int i = 0; i < 8; ++i)
     rc::StepTicketRequestOperation(op);
@@ -667,7 +621,7 @@ TEST_F(OnlineServiceClientTest, LoginsAndTeardownsRepeatedLeaveNothingBehind) {
     for (bool finish : {true, false}) {
       rc::PrepareServiceClient(Str("service"));
       const uint32_t client = rc::GetServiceClient();
-      ASSERT_TRUE(LogIn(client, NewCall()));
+      ASSERT_TRUE(rc::ServiceClientLogin(client, NewCall(), Str("player"), Str(kCredential), -1));
       if (finish) RunTicketRequest(client);  // else torn down while pending
       rc::ReleaseServiceClient();
       FreeStrings();
@@ -688,9 +642,10 @@ TEST_F(OnlineServiceClientTest, TheClientAnswersItsTimeOutAndItsParameterWord) {
 
 TEST_F(OnlineServiceClientTest, ATicketRequestPastItsDeadlineFailsBeforeSending) {
   MakeServer();
-  const uint32_t client = RegisteredClient();
+  const uint32_t client = rc::GetServiceClient();
+  rc::RegisterServiceClientTables(client);
   const uint32_t call = NewCall();
-  ASSERT_TRUE(LogIn(client, call, 0));
+  ASSERT_TRUE(rc::ServiceClientLogin(client, call, Str("player"), Str(kCredential), 0));
   const uint32_t op = ReadU32(client + kTicketRequest);
   // Without a source the prerequisites are never met, so the request waits in step 1 until its
   // deadline passes on the driven clock.
@@ -711,7 +666,256 @@ TEST_F(OnlineServiceClientTest, ATicketRequestPastItsDeadlineFailsBeforeSending)
   EXPECT_EQ(State(call), 3u);
   EXPECT_EQ(Code(call), 0x8001000Bu);
   EXPECT_EQ(server_.exchanges_, 0);
-  ReleaseClientAndServer();
+  rc::ReleaseServiceClient();
+  pt::DestroyDualKeyedTransform(kPair);
+  FreeStrings();
+}
+
+// --- Hostile servers and repeated logins --------------------------------------------------------
+
+// A u32 as the wire has it (least significant byte first).
+Bytes Le(uint32_t value) {
+  return {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8),
+          static_cast<uint8_t>(value >> 16), static_cast<uint8_t>(value >> 24)};
+}
+Bytes Join(Bytes a, const Bytes& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+TEST_F(OnlineServiceClientTest, ALoginDuringALoginLeavesTheRunningRequestsCallAlone) {
+  MakeServer();
+  struct Case {
+    const char* name;
+    bool answer;  // connected under that name already: succeeded at once
+  };
+  for (const Case& c : {Case{"player", true}, Case{"other", false}, Case{"", false}}) {
+    rc::PrepareServiceClient(Str("service"));
+    const uint32_t client = rc::GetServiceClient();
+    server_.logins_ = 0;
+    const uint32_t call = NewCall();
+    ASSERT_TRUE(rc::ServiceClientLogin(client, call, Str("player"), Str(kCredential), -1));
+    const uint32_t name = Str(c.name);
+    const uint32_t credential = Str(kCredential);
+    const size_t before = LiveBlocks();
+    EXPECT_EQ(rc::ServiceClientLogin(client, NewCall(), name, credential, -1), c.answer) << c.name;
+    EXPECT_EQ(LiveBlocks(), before) << c.name;  // the repeated login's call is gone already
+    EXPECT_EQ(ReadU32(client + kLoginCall), call);
+    EXPECT_EQ(server_.logins_, 1);
+    EXPECT_EQ(State(call), 1u);
+    // The running login's own call handed in again is left to it.
+    EXPECT_FALSE(rc::ServiceClientLogin(client, call, name, credential, -1));
+    EXPECT_EQ(State(call), 1u);
+    RunTicketRequest(client);
+    EXPECT_EQ(State(call), 2u) << c.name;  // the first login ends as the server says
+    EXPECT_EQ(vdk::guest::At<uint8_t>(client + kLoggedIn), 1u);
+    rc::ReleaseServiceClient();
+    FreeStrings();
+  }
+  pt::DestroyDualKeyedTransform(kPair);
+}
+
+TEST_F(OnlineServiceClientTest, HostileAnswersFailTheLoginAndLeaveNothingBehind) {
+  MakeServer();
+  struct Case {
+    const char* what;
+    std::function<Bytes(uint32_t nonce)> answer;
+    uint32_t size_word;
+    bool accepted;
+  };
+  const std::vector<Case> cases{
+      {"nothing", [](uint32_t) { return Bytes{}; }, 0, false},
+      {"count cut",
+       [](uint32_t) {
+         return Bytes{4, 0};
+       },
+       0, false},
+      {"block cut",
+       [](uint32_t n) {
+         return Join(Le(4), {Le(n + 1)[0], Le(n + 1)[1]});
+       },
+       0, false},
+      {"huge count", [](uint32_t n) { return Join(Le(0xFFFFFFF0), Le(n + 1)); }, 0, false},
+      {"huge count and size", [](uint32_t n) { return Join(Le(0xFFFFFFFF), Le(n + 1)); },
+       0xFFFFFFFF, false},
+      {"two-byte block", [](uint32_t n) { return Join(Le(2), Le(n + 1)); }, 0, false},
+      {"nonce + 2", [](uint32_t n) { return Join(Le(4), Le(n + 2)); }, 0, false},
+      {"the nonce", [](uint32_t n) { return Join(Le(4), Le(n)); }, 0, false},
+      {"refusal", [](uint32_t) { return Join(Le(4), Le(0)); }, 0, false},
+      // A size word past the buffer's capacity is clamped to it: the whole block still reads.
+      {"size past capacity", [](uint32_t n) { return Join(Le(4), Le(n + 1)); }, 0xFFFFFFFF, true},
+      {"right", [](uint32_t n) { return Join(Le(4), Le(n + 1)); }, 0, true},
+  };
+  size_t after_first = 0;
+  for (size_t i = 0; i < cases.size(); ++i) {
+    const Case& c = cases[i];
+    server_.script_ = c.answer;
+    server_.size_word_ = c.size_word;
+    rc::PrepareServiceClient(Str("service"));
+    const uint32_t client = rc::GetServiceClient();
+    const uint32_t call = NewCall();
+    ASSERT_TRUE(rc::ServiceClientLogin(client, call, Str("player"), Str(kCredential), -1));
+    RunTicketRequest(client);
+    EXPECT_EQ(State(call), c.accepted ? 2u : 3u) << c.what;
+    if (!c.accepted) EXPECT_EQ(Code(call), 0x8005000Au) << c.what;
+    EXPECT_EQ(vdk::guest::At<uint8_t>(client + kLoggedIn), c.accepted ? 1u : 0u) << c.what;
+    rc::ReleaseServiceClient();
+    FreeStrings();
+    if (i == 0) after_first = LiveBlocks();
+    EXPECT_EQ(LiveBlocks(), after_first) << c.what;
+  }
+  pt::DestroyDualKeyedTransform(kPair);
+}
+
+TEST_F(OnlineServiceClientTest, ACompletionAfterTheTeardownReachesNothing) {
+  MakeServer();
+  server_.later_ = true;
+  const uint32_t client = rc::GetServiceClient();
+  rc::RegisterServiceClientTables(client);
+  ASSERT_TRUE(rc::ServiceClientLogin(client, NewCall(), Str("player"), Str(kCredential), -1));
+  const uint32_t op = ReadU32(client + kTicketRequest);
+  for (int i = 0; i < 8 && server_.pending_[0] == 0; ++i)
+    rc::StepTicketRequestOperation(op);
+  ASSERT_EQ(server_.pending_[0], op);
+  rc::ReleaseServiceClient();
+  ASSERT_EQ(server_.abandoned_, std::vector<uint32_t>{op});
+  // A source that answers anyway: the operation is gone, nothing is written (the heap's checking
+  // mode sees any write into the freed operation).
+  rc::CompleteTicketExchange(op, true);
+  rc::CompleteTicketExchange(op, false);
+  // A new operation at any address is not completed by a completion it did not ask for.
+  const uint32_t again = rc::GetServiceClient();
+  rc::RegisterServiceClientTables(again);
+  ASSERT_TRUE(rc::ServiceClientLogin(again, NewCall(), Str("player"), Str(kCredential), -1));
+  const uint32_t second = ReadU32(again + kTicketRequest);
+  const uint32_t state = ReadU32(second + kOpState);
+  rc::CompleteTicketExchange(second, true);  // not exchanging yet: nothing changes
+  EXPECT_EQ(ReadU32(second + kOpState), state);
+  EXPECT_EQ(ReadU32(second + kOpStep), 0u);
+  rc::ReleaseServiceClient();
+  pt::DestroyDualKeyedTransform(kPair);
+  FreeStrings();
+}
+
+TEST_F(OnlineServiceClientTest, NoSecretIsLeftInGuestMemoryOnceTheClientIsGone) {
+  MakeServer();
+  Bytes request;
+  server_.script_ = [&](uint32_t nonce) {
+    request = BufferContent(server_.pending_[1]);
+    return Join(Le(4), Le(nonce + 1));
+  };
+  // The exchange's request is kept by the server double before it answers.
+  struct Keeper final : rc::TicketSource {
+    TestServer* server;
+    uint32_t Login(const std::string& n, const std::string& c, uint32_t* id) override {
+      return server->Login(n, c, id);
+    }
+    Outcome Exchange(uint32_t op, uint32_t request, uint32_t answer) override {
+      server->pending_ = {op, request, answer};
+      return server->Exchange(op, request, answer);
+    }
+  } keeper;
+  keeper.server = &server_;
+  rc::InstallTicketSource(&keeper);
+  rc::PrepareServiceClient(Str("service"));
+  const uint32_t client = rc::GetServiceClient();
+  const uint32_t call = NewCall();
+  ASSERT_TRUE(rc::ServiceClientLogin(client, call, Str("player"), Str(kCredential), -1));
+  FreeStrings();  // the caller's copy of the credential goes first
+  const Bytes credential(kCredential.begin(), kCredential.end());
+  EXPECT_FALSE(online_heap_scan::HeapHolds(base(), credential));
+  // While the client lives its ticket holds the ticket key (the scan sees it).
+  EXPECT_TRUE(online_heap_scan::HeapHolds(base(), ticket_bytes::kTicketKey));
+  RunTicketRequest(client);
+  EXPECT_EQ(State(call), 2u);
+  ASSERT_GE(request.size(), 24u);
+  // The sealed ticket's bytes as the request carried them (after the block's count word).
+  const Bytes sealed(request.begin() + 4, request.begin() + 24);
+  rc::ReleaseServiceClient();
+  EXPECT_FALSE(online_heap_scan::HeapHolds(base(), ticket_bytes::kTicketKey));
+  EXPECT_FALSE(online_heap_scan::HeapHolds(base(), sealed));
+  EXPECT_FALSE(online_heap_scan::HeapHolds(base(), credential));
+  pt::DestroyDualKeyedTransform(kPair);
+}
+
+// What the wiped-text observer saw: each copy's size and whether every byte was zero.
+std::vector<std::pair<size_t, bool>> g_wiped;
+void RecordWiped(const char* bytes, size_t size) {
+  g_wiped.emplace_back(size, std::all_of(bytes, bytes + size, [](char b) { return b == 0; }));
+}
+
+TEST_F(OnlineServiceClientTest, TheLoginsHostCopiesOfTheNameAndCredentialAreWiped) {
+  MakeServer();
+  g_wiped.clear();
+  rc::SetWipedTextObserver(&RecordWiped);
+  const uint32_t client = rc::GetServiceClient();
+  rc::RegisterServiceClientTables(client);
+  ASSERT_TRUE(rc::ServiceClientLogin(client, NewCall(), Str("player"), Str(kCredential), -1));
+  rc::SetWipedTextObserver(nullptr);
+  using Seen = std::vector<std::pair<size_t, bool>>;
+  // Both copies, the credential's and the name's, every byte zero when they go.
+  std::sort(g_wiped.begin(), g_wiped.end());
+  EXPECT_EQ(g_wiped, (Seen{{6, true}, {kCredential.size(), true}}));
+  rc::ReleaseServiceClient();
+  pt::DestroyDualKeyedTransform(kPair);
+  FreeStrings();
+}
+
+class OnlineServiceClientRefusedTest : public RefusedBlocks<OnlineServiceClientTest> {};
+
+TEST_F(OnlineServiceClientRefusedTest, NoStorageForTheRequestEndsTheLoginInsteadOfAskingAgain) {
+  constexpr uint32_t kAllocHook = ch::kClientTaskMethods.Address(58);
+  constexpr uint32_t kReleaseHook = ch::kClientTaskMethods.Address(59);
+  constexpr uint32_t kBitStreamBytes = 20;
+  MakeServer();
+  const uint32_t client = rc::GetServiceClient();
+  rc::RegisterServiceClientTables(client);
+  const uint32_t call = NewCall();
+  ASSERT_TRUE(rc::ServiceClientLogin(client, call, Str("player"), Str(kCredential), -1));
+  RefuseBlocksOf(kBitStreamBytes, kAllocHook, kReleaseHook);  // no request stream can be had
+  RunTicketRequest(client);
+  EXPECT_EQ(State(call), 3u);
+  EXPECT_EQ(Code(call), 0x80010001u);
+  EXPECT_EQ(server_.exchanges_, 0);  // nothing sent
+  rc::ReleaseServiceClient();
+  pt::DestroyDualKeyedTransform(kPair);
+  FreeStrings();
+}
+
+TEST_F(OnlineServiceClientTest, ALoginMadeWhileTheServerIsAskedFindsTheFirstUnderWay) {
+  MakeServer();
+  const uint32_t client = rc::GetServiceClient();
+  rc::RegisterServiceClientTables(client);
+  const uint32_t call = NewCall();
+  const uint32_t other = Str("other");
+  const uint32_t credential = Str(kCredential);
+  // A source that is itself made to log in again while it is asked (as a second thread could).
+  struct Reentering final : rc::TicketSource {
+    TestServer* server;
+    std::function<void()> meanwhile;
+    uint32_t Login(const std::string& n, const std::string& c, uint32_t* id) override {
+      if (meanwhile) std::exchange(meanwhile, nullptr)();
+      return server->Login(n, c, id);
+    }
+    Outcome Exchange(uint32_t op, uint32_t request, uint32_t answer) override {
+      return server->Exchange(op, request, answer);
+    }
+  } source;
+  source.server = &server_;
+  bool nested = true;
+  source.meanwhile = [&] {
+    nested = rc::ServiceClientLogin(client, NewCall(), other, credential, -1);
+  };
+  rc::InstallTicketSource(&source);
+  ASSERT_TRUE(rc::ServiceClientLogin(client, call, Str("player"), credential, -1));
+  EXPECT_FALSE(nested);  // under way: failed and gone, the first login's call kept
+  EXPECT_EQ(ReadU32(client + kLoginCall), call);
+  EXPECT_EQ(server_.logins_, 1);
+  RunTicketRequest(client);
+  EXPECT_EQ(State(call), 2u);
+  rc::ReleaseServiceClient();
+  pt::DestroyDualKeyedTransform(kPair);
+  FreeStrings();
 }
 
 }  // namespace

@@ -77,6 +77,11 @@ class OnlineSingleMethodServicesTest : public OnlineProxyCallsTest {
     return Concat({Le32(11), Le32(12), Le32(13), Le32(14), text, Le32(15)});
   }
 
+  // Records cut inside and at the end of each field, and a text count beyond the bytes left, are
+  // answered with status 0 and the default failure, the service not called; the whole record is
+  // served after them.
+  void ExpectShortRecordsRefused();
+
   std::vector<Seen> seen_;
 };
 
@@ -125,6 +130,32 @@ TEST_F(OnlineSingleMethodServicesTest, TheFirstServiceServesNoOtherMethod) {
 TEST_F(OnlineSingleMethodServicesTest, AFirstServiceRecordThatDoesNotReadWholeIsAnsweredWithTheDefaultFailure) {
   Serve(ch::kDispatchSingleMethodCallEntry.kAddress);
   RecordFirstService();
+  ExpectShortRecordsRefused();
+}
+
+TEST_F(OnlineSingleMethodServicesTest, ASecondServiceRecordThatDoesNotReadWholeIsAnsweredWithTheDefaultFailure) {
+  Serve(cp::kDispatchRecordPostCallEntry.kAddress);
+  RecordSecondService();
+  ExpectShortRecordsRefused();
+  EXPECT_EQ(Outcome(), 0x00010001u);
+}
+
+TEST_F(OnlineSingleMethodServicesTest, ShortRecordsOfTheSecondServiceLeaveNoBlockBehind) {
+  Serve(cp::kDispatchRecordPostCallEntry.kAddress);
+  RecordSecondService();
+  const Bytes short_record = Concat({Le32(1), Le32(2), Le32(3), Le32(4), StringFieldBytes("abc")});
+  // The first call makes what the serving side keeps for later calls; the rounds after it
+  // must leave the count where it was.
+  EXPECT_EQ(Call(1, short_record), Failed(0x80010001));
+  const size_t before = vdk::heap::ProcessHeap()->Stats().live_blocks;
+  for (int round = 0; round < 3; ++round) {
+    EXPECT_EQ(Call(1, short_record), Failed(0x80010001));
+  }
+  EXPECT_EQ(vdk::heap::ProcessHeap()->Stats().live_blocks, before);
+  EXPECT_TRUE(seen_.empty());
+}
+
+void OnlineSingleMethodServicesTest::ExpectShortRecordsRefused() {
   const Bytes whole = RecordBytes(StringFieldBytes("abc"));
   // Cut inside and at the end of each field: the four words, the text's count, its bytes, the
   // last word.

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vdkruntime/heap/process_heap.h>
+
 #include "game/online_protocol_host_fixture.h"
 #include "game/online_wire_bytes.h"
 #include "online/client_proxies/address_exchange_service.h"
@@ -224,11 +226,33 @@ TEST_F(OnlineSmallProtocolsServingTest, TheTextPostServiceTakesItsTextAndAnswers
   });
   EXPECT_EQ(Call(1, StringFieldBytes("abc")), Reply(Le32(0x8001)));
   EXPECT_EQ(Call(0x00010001, StringFieldBytes("")), Reply(Le32(0x8001)));
-  // A truncated text still reaches the service, as an empty one.
-  EXPECT_EQ(Call(1, {0x05, 0x00, 'a'}), Reply(Le32(0x8001)));
-  EXPECT_EQ(posted, (std::vector<std::string>{"abc", "", ""}));
+  EXPECT_EQ(posted, (std::vector<std::string>{"abc", ""}));
   ExpectNotServed(2);
-  EXPECT_EQ(posted.size(), 3u);
+  EXPECT_EQ(posted.size(), 2u);
+}
+
+TEST_F(OnlineSmallProtocolsServingTest, ATextPostWhoseTextDoesNotReadWholeIsAnsweredWithTheDefaultFailure) {
+  Serve(300, cp::kDispatchTextPostCallEntry.kAddress);
+  int posted = 0;
+  RegisterDouble<void(uint32_t, uint32_t)>(Op(1), [&](uint32_t, uint32_t) { ++posted; });
+  // Status 0, the code, the call id: no reply number, no body.
+  const Bytes failed = Concat({{0x7F, 0x2C, 0x01, 0x00}, Le32(0x80010001), Le32(kCallId)});
+  EXPECT_EQ(Call(1, StringFieldBytes("warm")), Reply(Le32(0x8001)));  // what serving keeps
+  const size_t before = vdk::heap::ProcessHeap()->Stats().live_blocks;
+  const std::vector<Bytes> cut = {
+      {},                        // no count
+      {0x05},                    // half a count
+      {0x05, 0x00},              // a count and none of its bytes
+      {0x05, 0x00, 'a', 'b'},    // a count beyond the bytes left
+      {0xFF, 0xFF, 'a', 'b', 'c'},
+  };
+  for (const Bytes& inputs : cut) {
+    SCOPED_TRACE(inputs.size());
+    EXPECT_EQ(Call(1, inputs), failed);
+    EXPECT_EQ(Outcome(), 0x80010001u);
+  }
+  EXPECT_EQ(posted, 1);
+  EXPECT_EQ(vdk::heap::ProcessHeap()->Stats().live_blocks, before);
 }
 
 TEST_F(OnlineSmallProtocolsServingTest, TheRecordPostServiceTakesItsRecordInWireOrder) {

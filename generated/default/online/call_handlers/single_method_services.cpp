@@ -24,12 +24,6 @@ using vdk::guest::StackLocal;
 
 constexpr uint32_t kServedMethod = 1;
 
-void RecordOutcome(uint32_t service, uint32_t code) {
-  StackLocal<foundation::FrameworkResult> result;
-  foundation::StoreResult(result.address(), code);
-  client_proxies::RecordDispatchError(service, result.address());
-}
-
 }  // namespace
 
 uint32_t ConstructSingleCallRecordBase(uint32_t record) {
@@ -55,7 +49,7 @@ void DispatchSingleMethodCall(uint32_t service, uint32_t request, uint32_t reply
         kSingleMethodOperationSlot, service, first, second, record.address());
     client_proxies::BeginMessage(reply, client_proxies::ReplyNumber(kServedMethod));
   } else {
-    RecordOutcome(service, kSingleMethodUnreadRequest);
+    client_proxies::RecordRequestNotReadWhole(service);
   }
   At<uint8_t>(reply_flag) = 1;
   DestroySingleCallRecordBase(record.address());

@@ -50,10 +50,14 @@ void HandlePostText(uint32_t request, uint32_t reply, uint32_t service) {
   vdk::guest::Enter<"HandlePostText">();
   StackLocal<strings::FrameworkString> text;
   strings::StringInitEmpty(text.address());
-  protocol_types::ReadStringField(request, text.address());
-  vdk::guest::CallMethod<void(uint32_t, uint32_t)>(ServiceOperationSlot(kPostMethod), service,
-                                                   text.address());
-  BeginMessage(reply, ReplyNumber(kPostMethod));
+  // A text cut short (its count or bytes not all there) never reaches the service.
+  if (protocol_types::ReadStringField(request, text.address())) {
+    vdk::guest::CallMethod<void(uint32_t, uint32_t)>(ServiceOperationSlot(kPostMethod), service,
+                                                     text.address());
+    BeginMessage(reply, ReplyNumber(kPostMethod));
+  } else {
+    RecordRequestNotReadWhole(service);
+  }
   strings::StringDestroy(text.address());
 }
 
@@ -61,10 +65,14 @@ void HandlePostRecord(uint32_t request, uint32_t reply, uint32_t service) {
   vdk::guest::Enter<"HandlePostRecord">();
   StackLocal<PostedRecord> record;
   ConstructPostedRecord(record.address());
-  ReadPostedRecord(request, record.address());
-  vdk::guest::CallMethod<void(uint32_t, uint32_t)>(ServiceOperationSlot(kPostMethod), service,
-                                                   record.address());
-  BeginMessage(reply, ReplyNumber(kPostMethod));
+  // A record cut short or with a count beyond the bytes left never reaches the service.
+  if (ReadPostedRecord(request, record.address())) {
+    vdk::guest::CallMethod<void(uint32_t, uint32_t)>(ServiceOperationSlot(kPostMethod), service,
+                                                     record.address());
+    BeginMessage(reply, ReplyNumber(kPostMethod));
+  } else {
+    RecordRequestNotReadWhole(service);
+  }
   DestroyPostedRecord(record.address());
 }
 

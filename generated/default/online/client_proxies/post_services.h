@@ -21,9 +21,10 @@ void DispatchTextPostCall(uint32_t service, uint32_t request, uint32_t reply, ui
                           uint32_t connection);
 void DispatchRecordPostCall(uint32_t service, uint32_t request, uint32_t reply,
                             uint32_t reply_flag, uint32_t connection);
-// The handlers of method 1: a local empty string / default posted record read from the request
-// (a short request leaves what did not arrive as it was, the error flag set: the service is
-// called all the same), the service's slot 23 called with it, 0x8001 written, the local freed.
+// The handlers of method 1: a local empty string / default posted record read from the request,
+// the service's slot 23 called with it, 0x8001 written, the local freed. A text or record that
+// does not read whole is not handed on: the call's outcome becomes the default failure
+// 0x80010001 (RecordRequestNotReadWhole) and nothing is written.
 void HandlePostText(uint32_t request, uint32_t reply, uint32_t service);
 void HandlePostRecord(uint32_t request, uint32_t reply, uint32_t service);
 

@@ -57,6 +57,13 @@ void RecordMethodNotServed(uint32_t service) {
   RecordDispatchError(service, result.address());
 }
 
+void RecordRequestNotReadWhole(uint32_t service) {
+  vdk::guest::Enter<"RecordRequestNotReadWhole">();
+  StackLocal<foundation::FrameworkResult> result;
+  foundation::StoreResult(result.address(), kUnreadRequestCode);
+  RecordDispatchError(service, result.address());
+}
+
 void DispatchServiceMethod(uint32_t service, uint32_t request, uint32_t reply,
                            uint32_t reply_flag, std::span<const ServiceHandler> handlers) {
   vdk::guest::Enter<"DispatchServiceMethod">();

@@ -32,6 +32,11 @@ using ServiceHandler = void (*)(uint32_t request, uint32_t reply, uint32_t servi
 uint32_t ReadServedMethod(uint32_t request);
 // 0x80010002 as the outcome of the service's current incoming call.
 void RecordMethodNotServed(uint32_t service);
+// A request whose parameters did not read whole: the default failure 0x80010001 as the outcome of
+// the service's current incoming call (its reply carries status 0 and the code, no body). The
+// handler calls no service operation then.
+inline constexpr uint32_t kUnreadRequestCode = 0x80010001;
+void RecordRequestNotReadWhole(uint32_t service);
 // The whole dispatch described above.
 void DispatchServiceMethod(uint32_t service, uint32_t request, uint32_t reply,
                            uint32_t reply_flag, std::span<const ServiceHandler> handlers);

@@ -149,6 +149,8 @@ class TemporaryString {
 // The common start: the texts and objects, the job scheduled, state 1.
 bool StartCommon(uint32_t session, uint32_t login_name, uint32_t login_text) {
   EventSessionRecord& s = Session(session);
+  // The name held before (the constructor's empty one, or a former start's) is wiped and freed.
+  WipeAndDestroyString(Field(session, offsetof(EventSessionRecord, login_name)));
   strings::StringFromCString(Field(session, offsetof(EventSessionRecord, login_name)), login_name);
   FreeText(Field(session, offsetof(EventSessionRecord, login_text)), true);
   s.login_text = login_text != 0 ? CopyText(login_text) : 0;
@@ -280,7 +282,7 @@ bool StartEventSession(uint32_t session, uint32_t login_name, uint32_t login_tex
     const TemporaryString name;
     const GuestText name_text{std::string(kEventReportingValueName)};
     if (name.address() != 0 && name_text.address() != 0) {
-      strings::StringFromCString(name.address(), name_text.address());
+      strings::StringAssignCStr(name.address(), name_text.address());
       if (const uint32_t entry = strings::FindRegisteredByName(name.address()); entry != 0)
         foundation::SetRegisteredValue(entry, 1);
     }
@@ -297,8 +299,8 @@ bool StartEventSessionAt(uint32_t session, uint32_t login_name, uint32_t login_t
   vdk::guest::Enter<"StartEventSessionAt">();
   if (Session(session).state != 0) return true;
   StartCommon(session, login_name, login_text);
-  strings::StringFromCString(Field(session, offsetof(EventSessionRecord, server_address_text)),
-                             address_text);
+  strings::StringAssignCStr(Field(session, offsetof(EventSessionRecord, server_address_text)),
+                            address_text);
   Session(session).server_port = port;
   ScheduleSessionJob(session);
   Session(session).state = static_cast<uint32_t>(EventSessionState::kAwaitSignInAndServer);
@@ -544,8 +546,8 @@ bool ResolveServerConfiguration(uint32_t session) {
       s.server_port = port;
       const GuestText host_key_text{std::string(kEventServerHostParameter)};
       const GuestText lookup_key_text{std::string(kEventServerLookupParameter)};
-      strings::StringFromCString(host_key.address(), host_key_text.address());
-      strings::StringFromCString(lookup_key.address(), lookup_key_text.address());
+      strings::StringAssignCStr(host_key.address(), host_key_text.address());
+      strings::StringAssignCStr(lookup_key.address(), lookup_key_text.address());
       if (port != 0 &&
           connection_manager::GetAddressTextParameter(address, host_key.address(), host.address(),
                                                       0) &&
@@ -569,7 +571,7 @@ void StartServerLookup(uint32_t session) {
   connections::ResetCallContext(s.login_call);
   const TemporaryString host;
   if (host.address() != 0 && s.server_host_name != 0)
-    strings::StringFromCString(host.address(), s.server_host_name);
+    strings::StringAssignCStr(host.address(), s.server_host_name);
   LookupServer(s.server_session, s.login_call, s.server_lookup_id, host.address(),
                Field(session, offsetof(EventSessionRecord, server_lookup)));
   s.state = static_cast<uint32_t>(EventSessionState::kAwaitServerLookup);
@@ -600,8 +602,8 @@ bool StartServerLogin(uint32_t session) {
   const std::string dotted = fmt::format("{}.{}.{}.{}", address >> 24, (address >> 16) & 0xFF,
                                          (address >> 8) & 0xFF, address & 0xFF);
   const GuestText dotted_text{dotted};
-  strings::StringFromCString(Field(session, offsetof(EventSessionRecord, server_address_text)),
-                             dotted_text.address());
+  strings::StringAssignCStr(Field(session, offsetof(EventSessionRecord, server_address_text)),
+                            dotted_text.address());
   return ServerSessionLogin(s.server_session, s.login_call,
                             Field(session, offsetof(EventSessionRecord, login_name)), s.login_text,
                             Field(session, offsetof(EventSessionRecord, server_address_text)),

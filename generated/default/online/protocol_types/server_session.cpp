@@ -22,6 +22,7 @@
 #include "online/protocol_types/event_session_methods.h"
 #include "online/protocol_types/event_session_settings.h"
 #include "online/protocol_types/protocol_types_event_session_records.h"
+#include "online/remote_calls/service_client_session.h"
 
 namespace tavo::online::protocol_types {
 namespace {
@@ -177,17 +178,21 @@ uint32_t DefaultServerLookup(uint32_t /*session*/, uint32_t call, uint32_t /*loo
 }
 VDK_GUEST_FUNCTION(kDefaultServerLookupEntry, DefaultServerLookup);
 
-uint32_t DefaultServerLogin(uint32_t /*session*/, uint32_t /*call*/, uint32_t /*login_name*/,
-                            uint32_t /*login_text*/, uint32_t /*address_text*/, uint32_t /*port*/,
-                            uint32_t /*record_word*/) {
+uint32_t DefaultServerLogin(uint32_t /*session*/, uint32_t call, uint32_t login_name,
+                            uint32_t login_text, uint32_t /*address_text*/, uint32_t /*port*/,
+                            uint32_t record_word) {
   vdk::guest::Enter(kDefaultServerLoginEntry);
-  return 0;
+  // The service client's login against the program's own server: its connection context is the
+  // session record. The address and port are the lookup's; the server is the ticket source's.
+  return remote_calls::ServiceClientSessionLogin(call, login_name, login_text, record_word);
 }
 VDK_GUEST_FUNCTION(kDefaultServerLoginEntry, DefaultServerLogin);
 
-uint32_t DefaultServerLogOut(uint32_t /*session*/, uint32_t call, uint32_t /*record*/) {
+uint32_t DefaultServerLogOut(uint32_t /*session*/, uint32_t call, uint32_t record) {
   vdk::guest::Enter(kDefaultServerLogOutEntry);
   if (!connections::BeginCall(call)) return 0;
+  // A record of the service client's login holds a reference on its context.
+  remote_calls::ReleaseServiceClientSessionRecord(record);
   call_handlers::MarkCallSucceededDefault(call);
   return 1;
 }
@@ -196,7 +201,12 @@ VDK_GUEST_FUNCTION(kDefaultServerLogOutEntry, DefaultServerLogOut);
 uint32_t DefaultAttachExtension(uint32_t /*session*/, uint32_t client, uint32_t record) {
   vdk::guest::Enter(kDefaultAttachExtensionEntry);
   if (client == 0 || record == 0 || !vdk::guest::Holds<ProtocolExtensionRecord>(client)) return 0;
-  At<ProtocolExtensionRecord>(client).attachment = record;
+  // A service-client login's record carries its calls on the context's service connection.
+  const uint32_t connection = remote_calls::IsServiceClientSessionRecord(record)
+                                  ? remote_calls::ServiceClientSessionConnection(record)
+                                  : record;
+  if (connection == 0) return 0;
+  At<ProtocolExtensionRecord>(client).attachment = connection;
   At<ProtocolExtensionRecord>(client).attached = 1;
   return 1;
 }

@@ -2,9 +2,10 @@
 // host name up, logs in to the server (giving a session record: the connection calls go out on),
 // attaches a protocol client to that record, and logs out. Its class is installable: the program's
 // default looks names up through the network layer (its lookup and reach policy only: dotted
-// addresses and the special names, else the layer's resolver within its time-out) and has no
-// login transport of its own (a login does not start), so the session goes no further than its
-// lookup until a class with a transport is installed; tests install classes of doubles.
+// addresses and the special names, else the layer's resolver within its time-out) and logs in
+// through the service client's login against the program's own server
+// (remote_calls/service_client_session.h: without an installed ticket source a login does not
+// start); tests install classes of doubles.
 //
 // Slots: 0 delete (session, flags) -> session; 1 lookup (session, call, lookup id, host name
 // string, result word) -> bool started; 2 login (session, call, login name string, login text,

@@ -15,3 +15,6 @@
 
 // The service client.
 #include "online/remote_calls/remote_calls_service_client_records.h"
+
+// The server-session login's link between the session's call and the service client's login.
+#include "online/remote_calls/remote_calls_session_login_records.h"

@@ -16,8 +16,8 @@ namespace tavo::online::remote_calls {
 // 0 when none); the call time-out in milliseconds (-1 none); the longest principal name and
 // credential a login takes; the two built-in tables the glue registers (both set: ready); the
 // login call the client took over (the caller keeps no pointer to it); the principal its current
-// context names (owned: the context does not own it); and the byte that says the last login's
-// ticket was accepted.
+// context names (owned: the context does not own it); the byte that says the last login's
+// ticket was accepted; and the byte set while a login asks the server for its ticket.
 struct ServiceClientRecord {
   vdk::be_u32 table;
   vdk::be_u32 first_setting;
@@ -36,7 +36,8 @@ struct ServiceClientRecord {
   vdk::be_u32 login_call;
   vdk::be_u32 principal;
   vdk::be_u8 logged_in;
-  vdk::Pad<3> pad;
+  vdk::be_u8 signing_in;
+  vdk::Pad<2> pad;
 };
 VDK_RECORD_SIZE(ServiceClientRecord, 72);
 VDK_RECORD_OFFSET(ServiceClientRecord, context, 12);
@@ -48,6 +49,7 @@ VDK_RECORD_OFFSET(ServiceClientRecord, tables, 52);
 VDK_RECORD_OFFSET(ServiceClientRecord, login_call, 60);
 VDK_RECORD_OFFSET(ServiceClientRecord, principal, 64);
 VDK_RECORD_OFFSET(ServiceClientRecord, logged_in, 68);
+VDK_RECORD_OFFSET(ServiceClientRecord, signing_in, 69);
 
 // The limits a new client takes: a principal name of at most 63 characters and a credential of
 // at most 255 (the glue's login strings are a built-in name and a short formatted text).

@@ -73,6 +73,8 @@ void ForgetLogged() {
 }
 [[maybe_unused]] const bool g_reset_registered = foundation::OnFrameworkReset(&ForgetLogged);
 
+std::atomic<WipedTextObserver> g_wiped_observer{nullptr};
+
 // A host copy of a string's text that is wiped when it goes (it may hold a credential).
 class HeldText {
  public:
@@ -87,6 +89,8 @@ class HeldText {
     volatile char* bytes = text_.data();
     for (size_t i = 0; i < text_.size(); ++i)
       bytes[i] = 0;
+    if (const WipedTextObserver observer = g_wiped_observer.load(); observer != nullptr)
+      observer(text_.data(), text_.size());
   }
   HeldText(const HeldText&) = delete;
   HeldText& operator=(const HeldText&) = delete;
@@ -100,7 +104,8 @@ void DeleteCall(uint32_t call) {
   if (call != 0) client_proxies::DeleteClientCall(call, 1);
 }
 
-// The client takes the login call over: the one it kept before goes.
+// The client takes the login call over: the one it kept before goes. A login under way keeps
+// its call (ServiceClientLogin never hands it a new one), so no running request points at it.
 void TakeCall(uint32_t client, uint32_t call) {
   const uint32_t old = At<Client>(client).login_call;
   At<Client>(client).login_call = call;
@@ -177,6 +182,10 @@ bool OpenContext(uint32_t client, uint32_t name, uint32_t identity) {
 }
 
 }  // namespace
+
+void SetWipedTextObserver(WipedTextObserver observer) {
+  g_wiped_observer.store(observer);
+}
 
 uint32_t ServiceClientTable() {
   return kClass.Table();
@@ -257,6 +266,27 @@ void PrepareServiceClient(uint32_t name) {
   if (const uint32_t client = GetServiceClient(); client != 0) RegisterServiceClientTables(client);
 }
 
+void EndServiceClientLogin(uint32_t client, bool accepted) {
+  if (client == 0) return;
+  if (accepted) {
+    At<Client>(client).logged_in = 1;
+    return;
+  }
+  // Not accepted: the context the login opened goes, so no later login under its name is taken
+  // for connected. The context may outlive the client's reference (the finished request holds
+  // one): it stops naming the principal before the principal goes.
+  if (const uint32_t context = At<Client>(client).context; context != 0) {
+    auto& record = At<ch::ConnectionContextRecord>(context);
+    if (record.principal == At<Client>(client).principal) record.principal = 0;
+  }
+  ch::DropConnectionContext(client);
+  ReleasePrincipal(client);
+}
+
+bool IsServiceClientLoginUnderWay(uint32_t client) {
+  return client != 0 && (At<Client>(client).signing_in != 0 || ch::IsTicketRequestBusy(client));
+}
+
 bool ServiceClientLogin(uint32_t client, uint32_t call, uint32_t first, uint32_t second,
                         int32_t timeout_ms) {
   vdk::guest::Enter<"ServiceClientLogin">();
@@ -265,16 +295,25 @@ bool ServiceClientLogin(uint32_t client, uint32_t call, uint32_t first, uint32_t
     return false;
   }
   Client& c = At<Client>(client);
-  TakeCall(client, call);
   const uint32_t first_chars = first == 0 ? 0 : static_cast<uint32_t>(At<vdk::be_u32>(first));
-  if (c.logged_in != 0 || ch::IsContextNamed(client, first_chars)) {
+  const bool satisfied = c.logged_in != 0 || ch::IsContextNamed(client, first_chars);
+  if (IsServiceClientLoginUnderWay(client)) {
+    // The running login still ends the call the client kept: this one is ended here and goes at
+    // once (its caller keeps no pointer to it). Only a name already connected succeeds. The kept
+    // call handed in again is left to the running login.
+    if (call == c.login_call) return false;
+    EndAtOnce(call, satisfied, kDefaultFailure);
+    DeleteCall(call);
+    return satisfied;
+  }
+  TakeCall(client, call);
+  if (satisfied) {
     EndAtOnce(call, true, 0);
     return true;
   }
   const HeldText name(first, c.name_limit);
   const HeldText credential(second, c.credential_limit);
-  if (name.text().size() > c.name_limit || credential.text().size() > c.credential_limit ||
-      ch::IsTicketRequestBusy(client)) {
+  if (name.text().size() > c.name_limit || credential.text().size() > c.credential_limit) {
     EndAtOnce(call, false, kDefaultFailure);
     return false;
   }
@@ -287,7 +326,9 @@ bool ServiceClientLogin(uint32_t client, uint32_t call, uint32_t first, uint32_t
   }
   // The server is asked outside the master lock; what the answer opens is made under it.
   uint32_t identity = 0;
+  c.signing_in = 1;  // a login made meanwhile (from the source itself) finds this one under way
   const uint32_t ticket = source->Login(name.text(), credential.text(), &identity);
+  c.signing_in = 0;
   if (ticket == 0) {
     EndAtOnce(call, false, ch::kTicketAnswerRefused);
     return false;

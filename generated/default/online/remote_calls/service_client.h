@@ -8,6 +8,7 @@
 // addresses of FrameworkString words.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace tavo::online::remote_calls {
@@ -41,20 +42,37 @@ void ReleaseServiceClient();
 // The name copied into the framework's global name buffer (at most 127 characters), the client
 // got and its two built-in tables registered.
 void PrepareServiceClient(uint32_t name);
+// The end of a login's ticket request: accepted, the client counts as logged in; not accepted
+// (refused, not delivered, past its deadline), the connection context and principal the login
+// opened are dropped, so a later login under the same name asks the server again.
+void EndServiceClientLogin(uint32_t client, bool accepted);
+// True while a login of the client is under way: asking the server for its ticket, or its
+// ticket request running.
+bool IsServiceClientLoginUnderWay(uint32_t client);
 // The login (the caller keeps no pointer to the call; the client takes it over and deletes it
 // with the next login or with itself):
 //  - a client 0 or not ready: false, the call deleted;
+//  - a login still under way (asking the server, or its ticket request running): the call is
+//    not taken over (the running login ends the one the client kept): begun, marked succeeded
+//    when the client is connected under the same name (true), else failed with the default
+//    failure (false), and deleted at once;
 //  - already logged in, or connected under the same principal name: the call begun and marked
 //    succeeded at once, true;
 //  - a name longer than the client's name limit or a credential longer than its credential
-//    limit, or a login still under way: the call begun and marked failed (the default failure),
-//    false;
+//    limit: the call begun and marked failed (the default failure), false;
 //  - no ticket source: the call begun and failed with the default failure (logged once), false;
 //  - a login the server refuses: the call begun and failed with 0x8005000A, false;
+//  - a ticket request that fails: the context it was started under is dropped
+//    (EndServiceClientLogin);
 //  - otherwise the context opened under the name with the ticket's principal and a ticket
 //    request started on the call (queued on the framework's scheduler when there is one), true.
 // `timeout_ms` bounds the ticket request (-1: the client's call time-out).
 bool ServiceClientLogin(uint32_t client, uint32_t call, uint32_t first, uint32_t second,
                         int32_t timeout_ms);
+
+// Called with each host copy of a login's name and credential just after it is wiped, while its
+// bytes are still there (what a test checks: every byte zero); nullptr (the default) for none.
+using WipedTextObserver = void (*)(const char* bytes, size_t size);
+void SetWipedTextObserver(WipedTextObserver observer);
 
 }  // namespace tavo::online::remote_calls

@@ -4,6 +4,8 @@
 #include <array>
 #include <atomic>
 #include <cstddef>
+#include <mutex>
+#include <set>
 
 #include <vdk/guest/frame.h>
 #include <vdk/guest/guest.h>
@@ -24,7 +26,7 @@
 #include "online/foundation/framework/state.h"
 #include "online/foundation/objects/ref_counted.h"
 #include "online/foundation/results/framework_result.h"
-#include "online/remote_calls/remote_calls_service_client_records.h"
+#include "online/remote_calls/service_client.h"
 #include "online/remote_calls/ticket_source.h"
 #include "online/serialisation/bit_stream.h"
 #include "online/strings/framework_clock.h"
@@ -62,8 +64,34 @@ constexpr auto kSlots = [] {
 constinit const foundation::FrameworkClass kClass{"TicketRequestOperation", kSlots};
 
 std::atomic<TicketSource*> g_source{nullptr};
+
+// The operations whose exchange is pending. A completion for any other address (an operation
+// torn down, or one that never asked) is ignored: a source that answers late never reaches
+// freed memory.
+std::mutex g_exchanging_mutex;
+std::set<uint32_t> g_exchanging;
+void MarkExchanging(uint32_t op) {
+  const std::lock_guard lock(g_exchanging_mutex);
+  g_exchanging.insert(op);
+}
+// True when the operation's exchange was pending (it is not any more).
+bool EndExchanging(uint32_t op) {
+  const std::lock_guard lock(g_exchanging_mutex);
+  return g_exchanging.erase(op) != 0;
+}
+
+// A pending exchange given up (the operation torn down, or its deadline passed): the source is
+// told once, and a completion it still makes is ignored.
+void AbandonExchange(uint32_t op) {
+  if (!EndExchanging(op)) return;
+  At<Operation>(op).exchanging = 0;
+  if (TicketSource* source = g_source.load(); source != nullptr) source->Abandon(op);
+}
+
 void ForgetSource() {
   g_source.store(nullptr);
+  const std::lock_guard lock(g_exchanging_mutex);
+  g_exchanging.clear();
 }
 [[maybe_unused]] const bool g_reset_registered = foundation::OnFrameworkReset(&ForgetSource);
 
@@ -86,9 +114,24 @@ void FinishWith(uint32_t op, uint32_t code) {
   ch::FinishTicketRequest(op);
 }
 
+// Waits for a pending answer: its completion resumes the operation. With a deadline the wait is
+// looked at every retry interval, so a server that never answers cannot hold the login forever.
+void WaitForAnswer(uint32_t op) {
+  if (At<Operation>(op).deadline == 0) {
+    core_runtime::AsyncOperationWaitCompletion(op);
+  } else {
+    core_runtime::AsyncOperationWaitDelay(op, kTicketRequestRetryMs);
+  }
+}
+
 // Step 3: the request written and handed to the server.
 void SendRequest(uint32_t op) {
-  if (!ch::BeginTicketRequestMessage(op)) return;  // finished there: nothing to send
+  if (!ch::BeginTicketRequestMessage(op)) {
+    // Nothing to send. A request that could not be sealed is finished there; one without storage
+    // for its stream ends here with the default failure, rather than asking again every pass.
+    if (At<Operation>(op).step != 5) FinishWith(op, kDefaultFailure);
+    return;
+  }
   TicketSource* source = g_source.load();
   const uint32_t answer = core_runtime::FrameworkNew(sizeof(foundation::BitStreamRecord),
                                                      core_runtime::kNoSourceFile, 0);
@@ -103,10 +146,11 @@ void SendRequest(uint32_t op) {
   At<Operation>(op).step = 4;
   const uint32_t request = At<Operation>(op).request_stream;
   At<Operation>(op).exchanging = 1;
+  MarkExchanging(op);
   const TicketSource::Outcome outcome =
       source->Exchange(op, At<vdk::be_u32>(request + 4), At<vdk::be_u32>(answer + 4));
   if (outcome == TicketSource::Outcome::kPending) {
-    core_runtime::AsyncOperationWaitCompletion(op);
+    WaitForAnswer(op);
     return;
   }
   CompleteTicketExchange(op, outcome == TicketSource::Outcome::kAnswered);
@@ -162,10 +206,7 @@ uint32_t ConstructTicketRequestOperation(uint32_t op, uint32_t client, uint32_t 
 void DestroyTicketRequestOperation(uint32_t op) {
   vdk::guest::Enter<"DestroyTicketRequestOperation">();
   Operation& record = At<Operation>(op);
-  if (record.exchanging != 0) {
-    record.exchanging = 0;
-    if (TicketSource* source = g_source.load(); source != nullptr) source->Abandon(op);
-  }
+  AbandonExchange(op);
   ch::CloseTicketRequest(op);
   FreeStream(Field(op, offsetof(Operation, request_stream)));
   FreeStream(Field(op, offsetof(Operation, answer_stream)));
@@ -232,7 +273,12 @@ uint32_t StepTicketRequestOperation(uint32_t op) {
       break;
     case 4:
       if (record.exchanging != 0) {  // the answer is still to come
-        core_runtime::AsyncOperationWaitCompletion(op);
+        if (record.deadline != 0 && ch::IsDeadlinePassed(op)) {
+          AbandonExchange(op);  // the source must not answer a request that gave up
+          FinishWith(op, kTicketRequestDeadlinePassed);
+          break;
+        }
+        WaitForAnswer(op);
         break;
       }
       ch::FinishTicketRequest(op);
@@ -256,7 +302,7 @@ void OnOperationCallCompleted(uint32_t op, uint32_t result) {
 
 void CompleteTicketExchange(uint32_t op, bool delivered) {
   vdk::guest::Enter<"CompleteTicketExchange">();
-  if (At<Operation>(op).exchanging == 0) return;
+  if (!EndExchanging(op)) return;
   At<Operation>(op).exchanging = 0;
   vdk::guest::StackLocal<foundation::FrameworkResult> result;
   foundation::StoreResult(result.address(), delivered ? kSuccess : kTicketRequestNotDelivered);
@@ -271,7 +317,7 @@ void OnTicketRequestFinished(uint32_t op, uint32_t context_word) {
   record.login_call = 0;
   const uint32_t result = Field(op, offsetof(Operation, result));
   const bool succeeded = foundation::ResultSucceeded(result);
-  if (succeeded && record.client != 0) At<ServiceClientRecord>(record.client).logged_in = 1;
+  EndServiceClientLogin(record.client, succeeded);
   if (call == 0 || At<foundation::CallContextRecord>(call).state !=
                        static_cast<uint32_t>(foundation::CallState::kInProgress))
     return;

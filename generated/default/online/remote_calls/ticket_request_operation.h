@@ -8,15 +8,17 @@
 //      (the first: a ticket exchange is installed, the second: the context's principal) and 2
 //      follows after 100 ms;
 //   2  3 when the ticket and both prerequisites are there, else 1;
-//   3  the request written (BeginTicketRequestMessage; an authenticator that cannot be sealed
-//      ends it there with 0x80010001, nothing sent) and handed to the exchange, whose answer
+//   3  the request written (BeginTicketRequestMessage; an authenticator that cannot be sealed,
+//      or no storage for the request's stream, ends it with 0x80010001, nothing sent) and handed to the exchange, whose answer
 //      completes the call (OnOperationCallCompleted): to 4 at once, or waiting (state 2) until
-//      the source completes a pending exchange; an exchange that does not reach the server ends
-//      it with 0x80010004;
+//      the source completes a pending exchange (with a deadline: looked at every 100 ms, and
+//      the deadline passed abandons the exchange and ends it with 0x8001000B); an exchange that
+//      does not reach the server ends it with 0x80010004;
 //   4  the answer checked (FinishTicketRequest: 0x8005000A when refused), the operation finished;
 //   5  and above: nothing.
 // Its completion ends the login call the client gave it: Succeeded with its result (the client
-// then counts as logged in) or Failed with it. The ticket and every stream that held its bytes
+// then counts as logged in) or Failed with it (the client then drops the context the login
+// opened: EndServiceClientLogin). The ticket and every stream that held its bytes
 // are wiped and released with the operation. Addresses are guest addresses.
 #pragma once
 
@@ -24,7 +26,7 @@
 
 namespace tavo::online::remote_calls {
 
-// The operation's result when its deadline passes before the request is sent.
+// The operation's result when its deadline passes before the request is sent or answered.
 inline constexpr uint32_t kTicketRequestDeadlinePassed = 0x8001000B;
 // Its result when the exchange does not reach the server.
 inline constexpr uint32_t kTicketRequestNotDelivered = 0x80010004;
@@ -52,7 +54,7 @@ uint32_t StepTicketRequestOperation(uint32_t op);
 void OnOperationCallCompleted(uint32_t op, uint32_t result);
 // A pending exchange's end (ticket_source.h): the answer is in the buffer it was given (true), or
 // the server was not reached (false: 0x80010004). Nothing for an operation without a pending
-// exchange.
+// exchange, nor for an address whose operation is gone (a completion after its teardown).
 void CompleteTicketExchange(uint32_t op, bool delivered);
 // The completion callback: the login call (when still in progress) ended with the operation's
 // result, the client marked logged in on success.
