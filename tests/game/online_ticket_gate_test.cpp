@@ -19,10 +19,10 @@
 #include <vdk/guest/guest.h>
 #include <vdk/guest/method.h>
 #include <vdkruntime/cvar/library_flags.h>
-#include <vdkruntime/guest_memory.h>
 #include <vdkruntime/heap/process_heap.h>
 
 #include "game/online_buffer_bytes.h"
+#include "game/online_guest_heap_scan.h"
 #include "game/online_loopback_pair.h"
 #include "game/online_ticket_bytes.h"
 #include "online/call_handlers/connection_context.h"
@@ -240,24 +240,7 @@ class OnlineTicketGateTest : public OnlineLoopbackPairTest {
   void DropCall(uint32_t call) {
     In(kClient, [&] { cp::DeleteClientCall(call, 1); });
   }
-  // Whether the readable pages of the guest heap (16 MB from 0x40000000) hold `bytes`.
-  bool HeapHolds(const Bytes& bytes) {
-    constexpr uint32_t kPage = 4096;
-    std::vector<uint8_t> run;
-    const auto found = [&] {
-      return std::search(run.begin(), run.end(), bytes.begin(), bytes.end()) != run.end();
-    };
-    std::array<uint8_t, kPage> page{};
-    for (uint32_t at = 0x40000000; at < 0x40000000 + (16u << 20); at += kPage) {
-      if (vdk::memory::TryReadGuest(base(), at, page.data(), kPage)) {
-        run.insert(run.end(), page.begin(), page.end());
-        continue;
-      }
-      if (found()) return true;
-      run.clear();
-    }
-    return found();
-  }
+  bool HeapHolds(const Bytes& bytes) { return GuestHeapHolds(base(), bytes); }
   std::array<uint32_t, 2> Registrations() {
     return {ReadU32(front_ + kRegA), ReadU32(front_ + kRegB)};
   }
