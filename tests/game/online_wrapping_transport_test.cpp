@@ -19,6 +19,7 @@
 
 #include "game/online_buffer_bytes.h"
 #include "game/online_fixture.h"
+#include "game/online_guest_heap_scan.h"
 #include "game/online_ticket_bytes.h"
 #include "online/call_handlers/connection_context.h"
 #include "online/call_handlers/forwarding_connection.h"
@@ -191,25 +192,7 @@ class OnlineWrappingTransportTest : public OnlineTest {
     return vdk::guest::Call<Slot8>(vdk::guest::MethodAddress(transport_, slot), transport_, a, b,
                                    0, 0, 0, 0, 0);
   }
-  // Whether the readable pages of the guest heap (16 MB from 0x40000000; the checking mode's
-  // guard pages are skipped) hold `bytes`.
-  bool HeapHolds(const Bytes& bytes) {
-    constexpr uint32_t kPage = 4096;
-    std::vector<uint8_t> run;
-    const auto found = [&] {
-      return std::search(run.begin(), run.end(), bytes.begin(), bytes.end()) != run.end();
-    };
-    std::array<uint8_t, kPage> page{};
-    for (uint32_t at = 0x40000000; at < 0x40000000 + (16u << 20); at += kPage) {
-      if (vdk::memory::TryReadGuest(base(), at, page.data(), kPage)) {
-        run.insert(run.end(), page.begin(), page.end());
-        continue;
-      }
-      if (found()) return true;
-      run.clear();
-    }
-    return found();
-  }
+  bool HeapHolds(const Bytes& bytes) { return GuestHeapHolds(base(), bytes); }
 
   uint32_t transport_ = 0;
   uint32_t connection_ = 0;
