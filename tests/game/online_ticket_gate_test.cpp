@@ -43,6 +43,7 @@
 #include "online/foundation/objects/ref_counted.h"
 #include "online/serialisation/bit_stream.h"
 #include "online/serialisation/message_stream.h"
+#include "online/shared_objects/pooled_buffer.h"
 
 namespace {
 
@@ -51,6 +52,7 @@ namespace cp = tavo::online::client_proxies;
 namespace cr = tavo::online::core_runtime;
 namespace fn = tavo::online::foundation;
 namespace se = tavo::online::serialisation;
+namespace so = tavo::online::shared_objects;
 
 using ticket_bytes::Block;
 using ticket_bytes::Bytes;
@@ -105,14 +107,9 @@ class OnlineTicketGateTest : public OnlineLoopbackPairTest {
           cp::BeginMessage(body, cp::ReplyNumber(cp::ReadMethodId(request) & 0xFFFF));
           PlantU8(flag, 1);
         });
-    RegisterDouble<cp::ProxyReplyReaderSignature>(
-        Double(kReplyReader), [this](uint32_t proxy, uint32_t reply, uint32_t) {
-          if (cp::ReadMethodId(reply) != 0x8001 || proxy != exchange_proxy_) return;
-          const uint32_t count = cp::ReadMethodId(reply);
-          Bytes bytes(std::min<uint32_t>(count, 64));
-          if (!se::StreamReadHostBytes(reply, bytes)) bytes.clear();
-          answer_ = ticket_bytes::Cat({Le32(count), bytes});
-        });
+    // The caller-recording protocol's replies carry nothing more.
+    RegisterDouble<cp::ProxyReplyReaderSignature>(Double(kReplyReader),
+                                                  [](uint32_t, uint32_t, uint32_t) {});
     RegisterDouble<void(uint32_t, uint32_t)>(Double(kFinished),
                                              [this](uint32_t op, uint32_t) { finished_.push_back(op); });
     In(kServer, [&] {
@@ -125,7 +122,10 @@ class OnlineTicketGateTest : public OnlineLoopbackPairTest {
     ASSERT_NE(ConnectPair().first, 0u);
     ASSERT_NE(ServeEndpoint(kWhoCalls, kServingClass.Table()), 0u);
     front_ = ReadU32(server_connection_ + kFront);
-    exchange_proxy_ = ClientProxy(ch::kTicketExchangeProtocol, kProxyClass.Table());
+    In(kClient, [&] { exchange_proxy_ = ch::CreateTicketExchangeClient(); });
+    ASSERT_NE(exchange_proxy_, 0u);
+    RegisterClient(exchange_proxy_, ch::kTicketExchangeProtocol);
+    BindToPair(exchange_proxy_);
     who_proxy_ = ClientProxy(kWhoCalls, kProxyClass.Table());
   }
   void TearDown() override {
@@ -179,12 +179,18 @@ class OnlineTicketGateTest : public OnlineLoopbackPairTest {
   // stream, answer stream, ticket and context go.
   uint32_t Finish(const Bytes& answer) {
     const uint32_t stream = Allocate(20);
-    uint32_t code = 0;
     In(kClient, [&] {
       se::BitStreamInit(stream);
       const uint32_t buffer = ReadU32(stream + 4);
       PlantBytes(ReadU32(buffer + 8), answer);
       PlantU32(buffer + 12, static_cast<uint32_t>(answer.size()));
+    });
+    return Finish(stream);
+  }
+  // The same with the answer stream `stream` (its limit not set: the finish sets it).
+  uint32_t Finish(uint32_t stream) {
+    uint32_t code = 0;
+    In(kClient, [&] {
       PlantU32(op_ + kOpAnswer, stream);
       ch::FinishTicketRequest(op_);
       code = ReadU32(op_ + kOpResult);
@@ -200,21 +206,43 @@ class OnlineTicketGateTest : public OnlineLoopbackPairTest {
     return code;
   }
 
-  // `bytes` sent as a ticket exchange request on the pair; the answer's bytes (empty when the
-  // call did not succeed).
-  Bytes Exchange(const Bytes& bytes) {
-    answer_.clear();
+  // The ticket exchange of the request in the pooled buffer `request` on the pair through the
+  // exchange client, its answer put into the pooled buffer `answer`.
+  void Exchange(uint32_t request, uint32_t answer) {
     const uint32_t call = OwnCall();
     bool sent = false;
-    In(kClient, [&] {
-      sent = cp::RunCallWrapper(exchange_proxy_, call, ch::kTicketExchangeMethod, {},
-                                [&](uint32_t m) { se::StreamWriteHostBytes(m, bytes); });
-    });
+    In(kClient, [&] { sent = ch::CallTicketExchange(exchange_proxy_, call, request, answer); });
     EXPECT_TRUE(sent);
     EXPECT_TRUE(Drive([&] { return ReadU32(call + kCallState) != kInProgress; }));
     EXPECT_EQ(ReadU32(call + kCallState), kSucceeded);
     DropCall(call);
-    return answer_;
+  }
+  // `bytes` exchanged as a ticket request; the answer's bytes.
+  Bytes Exchange(const Bytes& bytes) {
+    uint32_t request = 0, answer = 0;
+    In(kClient, [&] {
+      request = so::PooledBufferObjectAlloc();
+      MakeBufferWith(request, bytes, std::max<uint32_t>(static_cast<uint32_t>(bytes.size()), 1));
+      answer = so::PooledBufferObjectAlloc();
+      MakeBufferWith(answer, {});
+    });
+    Exchange(request, answer);
+    const Bytes got = BufferContent(answer);
+    In(kClient, [&] {
+      fn::RefCountedReleaseCall(request);
+      fn::RefCountedReleaseCall(answer);
+    });
+    return got;
+  }
+  // The started request of the operation exchanged as the operation's owner does it: its request
+  // stream's buffer sent, the answer received into its answer stream's buffer; then finished.
+  // The operation's result code.
+  uint32_t ExchangeAndFinish() {
+    const uint32_t stream = Allocate(20);
+    In(kClient, [&] { se::BitStreamInit(stream); });
+    Exchange(ReadU32(ReadU32(op_ + kOpRequest) + 4), ReadU32(stream + 4));
+    answer_ = BufferContent(ReadU32(stream + 4));
+    return Finish(stream);
   }
   // A call of the caller-recording protocol served on the pair: the {first, second} tags its
   // endpoint saw.
@@ -269,11 +297,10 @@ TEST_F(OnlineTicketGateTest, TheAcceptedConnectionStandsBehindAForwardingConnect
 TEST_F(OnlineTicketGateTest, ARightTicketRecordsThePrincipalThatLaterCallsSee) {
   // Without a handshake a served call sees no caller.
   EXPECT_EQ(WhoCalls(), (std::array<uint32_t, 2>{0, 0}));
-  const Bytes request = StartRequest();
-  const Bytes answer = Exchange(request);
+  StartRequest();
   const uint32_t nonce = ReadU32(op_ + kOpNonce);
-  EXPECT_EQ(answer, Block(Le32(nonce + 1)));
-  EXPECT_EQ(Finish(answer), kDone);
+  EXPECT_EQ(ExchangeAndFinish(), kDone);
+  EXPECT_EQ(answer_, Block(Le32(nonce + 1)));
   EXPECT_EQ(finished_, std::vector<uint32_t>{op_});
   EXPECT_EQ(Registrations(), (std::array<uint32_t, 2>{kSecondIdentity, kPrincipalId}));
   // The real connection holds nothing itself; the served call sees the principal through it.
@@ -319,8 +346,8 @@ TEST_F(OnlineTicketGateTest, AnAnswerOfNoncePlusTwoFailsTheClientsRequest) {
 }
 
 TEST_F(OnlineTicketGateTest, NoKeyIsLeftInGuestMemoryOnceTheGateAndItsTransportAreGone) {
-  const Bytes answer = Exchange(StartRequest());
-  EXPECT_EQ(Finish(answer), kDone);
+  StartRequest();
+  EXPECT_EQ(ExchangeAndFinish(), kDone);
   EXPECT_EQ(WhoCalls()[1], kPrincipalId);
   In(kServer, [&] {
     ch::StopListeningForTicketedConnections(sides_[kServer].stream);
@@ -335,7 +362,8 @@ TEST_F(OnlineTicketGateTest, NoKeyIsLeftInGuestMemoryOnceTheGateAndItsTransportA
 }
 
 TEST_F(OnlineTicketGateTest, AConnectionAcceptedAgainLosesItsPrincipal) {
-  EXPECT_EQ(Finish(Exchange(StartRequest())), kDone);
+  StartRequest();
+  EXPECT_EQ(ExchangeAndFinish(), kDone);
   ASSERT_EQ(WhoCalls()[1], kPrincipalId);
   // The stream accepts the same connection again (a new Connect of the same peer): it keeps its
   // forwarding connection, whose principal is gone until a new ticket proves it.
@@ -349,7 +377,8 @@ TEST_F(OnlineTicketGateTest, AConnectionAcceptedAgainLosesItsPrincipal) {
   EXPECT_EQ(ReadU32(server_connection_ + kFront), front_);
   EXPECT_EQ(Registrations(), (std::array<uint32_t, 2>{0, 0}));
   EXPECT_EQ(WhoCalls(), (std::array<uint32_t, 2>{0, 0}));
-  EXPECT_EQ(Finish(Exchange(StartRequest())), kDone);
+  StartRequest();
+  EXPECT_EQ(ExchangeAndFinish(), kDone);
   EXPECT_EQ(WhoCalls()[1], kPrincipalId);
 }
 

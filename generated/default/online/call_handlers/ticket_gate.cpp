@@ -19,6 +19,7 @@
 #include "online/call_handlers/transport_methods.h"
 #include "online/call_handlers/wrapping_transport.h"
 #include "online/client_proxies/call_framing.h"
+#include "online/client_proxies/client_call_sending.h"
 #include "online/client_proxies/protocol_endpoints.h"
 #include "online/client_proxies/protocol_host_tables.h"
 #include "online/connection_manager/transport_connection_records.h"
@@ -65,7 +66,10 @@ constexpr vdk::guest::Entry<kHolderMethods.Address(kFirstGateEntry + 5),
 constexpr vdk::guest::Entry<kHolderMethods.Address(kFirstGateEntry + 6),
                             void(uint32_t, uint32_t, uint32_t, uint32_t)>
     kFrontGoneEntry;
-static_assert(kFirstGateEntry + 6 < kFirstTransportTestEntry);
+constexpr vdk::guest::Entry<kHolderMethods.Address(kFirstGateEntry + 7),
+                            cp::ProxyReplyReaderSignature>
+    kReadReplyEntry;
+static_assert(kFirstGateEntry + 7 < kFirstTransportTestEntry);
 
 // The gate's class, in the stream listener's slot order (the call user's).
 constexpr std::array<uint32_t, 5> kGateSlots = {
@@ -81,6 +85,14 @@ constexpr auto ExchangeSlots() {
 constexpr auto kExchangeSlots = ExchangeSlots();
 constinit const foundation::FrameworkClass kExchangeClass{"TicketExchangeEndpoint",
                                                           kExchangeSlots};
+
+constexpr auto ClientSlots() {
+  auto slots = cp::EndpointBaseSlots(cp::kDeleteProtocolClientEntry.kAddress);
+  slots[cp::kEndpointDispatchSlot] = kReadReplyEntry.kAddress;
+  return slots;
+}
+constexpr auto kClientSlots = ClientSlots();
+constinit const foundation::FrameworkClass kClientClass{"TicketExchangeClient", kClientSlots};
 
 TicketGateRecord& Gate(uint32_t gate) { return At<TicketGateRecord>(gate); }
 
@@ -290,5 +302,42 @@ void DispatchTicketExchange(uint32_t endpoint, uint32_t request, uint32_t reply,
   At<vdk::be_u8>(written) = 1;
 }
 VDK_GUEST_FUNCTION(kDispatchEntry, DispatchTicketExchange);
+
+uint32_t TicketExchangeClientTable() { return kClientClass.Table(); }
+
+uint32_t CreateTicketExchangeClient() {
+  vdk::guest::Enter<"CreateTicketExchangeClient">();
+  const uint32_t client =
+      core_runtime::FrameworkNew(kTicketExchangeClientSize, core_runtime::kNoSourceFile, 0);
+  if (client == 0) return 0;
+  vdk::crt::Memset(client, 0, kTicketExchangeClientSize);
+  cp::ConstructProtocolClient(client, 1);
+  At<vdk::be_u32>(client) = kClientClass.Table();  // the client's class word
+  cp::SetProtocolId(client, kTicketExchangeProtocol);
+  return client;
+}
+
+bool CallTicketExchange(uint32_t client, uint32_t call, uint32_t request, uint32_t answer) {
+  vdk::guest::Enter<"CallTicketExchange">();
+  if (request == 0 || answer == 0) return false;
+  const std::array<uint32_t, 1> outs{answer};
+  return cp::RunCallWrapper(client, call, kTicketExchangeMethod, outs, [request](uint32_t message) {
+    serialisation::MessageStreamAppendBuffer(message, request);
+  });
+}
+
+void ReadTicketExchangeReply(uint32_t, uint32_t reply, uint32_t call) {
+  vdk::guest::Enter(kReadReplyEntry);
+  if (cp::ReadMethodId(reply) != cp::ReplyNumber(kTicketExchangeMethod)) return;
+  const uint32_t answer = cp::GetOutParameterPointer(call, 0);
+  if (answer == 0) return;
+  foundation::PooledBufferClear(answer);
+  const uint32_t message = foundation::MessageStreamGetBuffer(reply);
+  const uint32_t size = message == 0 ? 0 : foundation::PooledBufferSize(message);
+  const uint32_t position = foundation::MessageStreamGetPosition(reply);
+  const uint32_t left = position < size ? size - position : 0;
+  if (left <= kLongestTicketAnswer) serialisation::StreamReadRemaining(reply, answer);
+}
+VDK_GUEST_FUNCTION(kReadReplyEntry, ReadTicketExchangeReply);
 
 }  // namespace tavo::online::call_handlers

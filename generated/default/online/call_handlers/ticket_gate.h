@@ -51,4 +51,24 @@ uint32_t RegistrationHolder(uint32_t connection);
 void DispatchTicketExchange(uint32_t endpoint, uint32_t request, uint32_t reply, uint32_t written,
                             uint32_t connection);
 
+// --- The client side ----------------------------------------------------------------------------
+
+// The exchange protocol's client: a protocol client (kTicketExchangeClientSize bytes, slot 0 the
+// protocol client's deleting destructor, slot 22 ReadTicketExchangeReply). Its owner registers it
+// under kTicketExchangeProtocol (so that replies reach it) and binds it to the connection.
+inline constexpr uint32_t kTicketExchangeClientSize = 60;
+uint32_t TicketExchangeClientTable();
+// A new client (FrameworkNew, zeroed, protocol id kTicketExchangeProtocol); 0 when refused.
+uint32_t CreateTicketExchangeClient();
+// The ticket request in the pooled buffer `request` (a started request stream's buffer) sent on
+// `call` through `client`; when the reply comes, its answer's bytes replace the content of the
+// pooled buffer `answer` (the call's out-parameter: an answer stream's buffer). RunCallWrapper's
+// answer: false when the call did not start or could not be sent.
+bool CallTicketExchange(uint32_t client, uint32_t call, uint32_t request, uint32_t answer);
+// Slot 22: a reply 0x8001 gives the rest of its message (at most kLongestTicketAnswer bytes; a
+// longer one nothing) to the call's first out-parameter, emptied first; any other reply number
+// reads nothing.
+inline constexpr uint32_t kLongestTicketAnswer = 1024;
+void ReadTicketExchangeReply(uint32_t client, uint32_t reply, uint32_t call);
+
 }  // namespace tavo::online::call_handlers
