@@ -6,8 +6,8 @@
 // records the principal, and a call served afterwards sees the principal's id as its caller; a
 // call served without a handshake sees none. A ticket sealed with another key, a truncated or
 // damaged request get the refusal and record nothing; an answer of nonce + 2 fails the client's
-// operation. A connection accepted again loses its principal. After the teardown no key is left
-// in guest memory.
+// operation. A connection accepted again loses its principal; one that goes takes its forwarding
+// connection with it. After the teardown no key is left in guest memory.
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -380,6 +380,30 @@ TEST_F(OnlineTicketGateTest, AConnectionAcceptedAgainLosesItsPrincipal) {
   StartRequest();
   EXPECT_EQ(ExchangeAndFinish(), kDone);
   EXPECT_EQ(WhoCalls()[1], kPrincipalId);
+}
+
+TEST_F(OnlineTicketGateTest, TheForwardingConnectionGoesWithItsConnection) {
+  StartRequest();
+  EXPECT_EQ(ExchangeAndFinish(), kDone);
+  // The serving side ends the connection. Its replies are acknowledged on the framework clock
+  // before the Disconnect completes, so the clock moves 50 ms a round here.
+  EXPECT_EQ(DisconnectServerEnd(), 0x00010001u);
+  uint64_t now = 10000;
+  ASSERT_TRUE(Drive([&] {
+    now += 50;
+    clock_->SetFrameworkTime(now);
+    return ch::ConnectionCallUserOf(client_connection_) == 0 &&
+           ReadU32(server_connection_ + kConnectionState) == kIdle;
+  }));
+  // Made again, the pair lets the idle serving end go, and its forwarding connection with it; the
+  // new end stands behind a forwarding connection of its own, without a principal.
+  ASSERT_NE(ConnectPair().first, 0u);
+  front_ = ReadU32(server_connection_ + kFront);
+  ASSERT_NE(front_, 0u);
+  EXPECT_EQ(ReadU32(front_ + kDelegate), server_connection_);
+  EXPECT_EQ(Registrations(), (std::array<uint32_t, 2>{0, 0}));
+  BindToPair(who_proxy_);
+  EXPECT_EQ(WhoCalls(), (std::array<uint32_t, 2>{0, 0}));
 }
 
 }  // namespace
