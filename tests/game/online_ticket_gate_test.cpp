@@ -336,6 +336,25 @@ TEST_F(OnlineTicketGateTest, RefusedRequestsAreAnsweredWithTheRefusalAndRecordNo
   EXPECT_EQ(vdk::heap::ProcessHeap()->Stats().live_blocks, live);
 }
 
+TEST_F(OnlineTicketGateTest, AnotherMethodOfTheExchangeIsNotServed) {
+  const uint32_t before = ReceivedMessages(kServer, ch::kTicketExchangeProtocol);
+  const uint32_t call = OwnCall();
+  bool sent = false;
+  In(kClient, [&] {
+    sent = cp::RunCallWrapper(exchange_proxy_, call, 2, {}, [](uint32_t m) {
+      cp::BeginMessage(m, 4);
+    });
+  });
+  ASSERT_TRUE(sent);
+  ASSERT_TRUE(Drive([&] {
+    return ReceivedMessages(kServer, ch::kTicketExchangeProtocol) == before + 1;
+  }));
+  // No reply: the call is still waiting, and nothing is recorded.
+  EXPECT_EQ(ReadU32(call + kCallState), kInProgress);
+  EXPECT_EQ(Registrations(), (std::array<uint32_t, 2>{0, 0}));
+  DropCall(call);
+}
+
 TEST_F(OnlineTicketGateTest, AnAnswerOfNoncePlusTwoFailsTheClientsRequest) {
   const Bytes request = StartRequest();
   const Bytes answer = Exchange(request);

@@ -264,7 +264,7 @@ void DispatchTicketExchange(uint32_t endpoint, uint32_t request, uint32_t reply,
   const uint32_t method = cp::ReadMethodId(request) & cp::kMethodNumberMask;
   if (method != kTicketExchangeMethod || At<foundation::MessageStreamRecord>(request).error != 0) {
     StackLocal<foundation::FrameworkResult> result;
-    foundation::MakeResult(result.address(), cp::kNotServedCode);
+    foundation::StoreResult(result.address(), cp::kNotServedCode);
     cp::RecordDispatchError(endpoint, result.address());
     return;
   }
@@ -283,7 +283,7 @@ void DispatchTicketExchange(uint32_t endpoint, uint32_t request, uint32_t reply,
     WipeAndRelease(in);
     if (out != 0) foundation::RefCountedReleaseCall(out);
     StackLocal<foundation::FrameworkResult> result;
-    foundation::MakeResult(result.address(), cp::kDefaultFailureCode);
+    foundation::StoreResult(result.address(), cp::kDefaultFailureCode);
     cp::RecordDispatchError(endpoint, result.address());
     At<vdk::be_u8>(written) = 1;
     return;
