@@ -293,6 +293,24 @@ TEST_F(OnlineTicketGateTest, TheAcceptedConnectionStandsBehindAForwardingConnect
   EXPECT_EQ(ch::RegistrationHolder(client_connection_), client_connection_);
 }
 
+TEST_F(OnlineTicketGateTest, AHostHasOneGateAndAStreamOneListener) {
+  const uint32_t stream = AddServerStream(3);
+  ASSERT_NE(stream, 0u);
+  In(kServer, [&] {
+    // The stream listens for call connections already.
+    EXPECT_EQ(ch::ListenForTicketedConnections(stream, sides_[kServer].host, transport_), 0u);
+    ch::StopListeningForCallConnections(stream);
+    // The host serves the exchange protocol through the first gate already.
+    EXPECT_EQ(ch::ListenForTicketedConnections(stream, sides_[kServer].host, transport_), 0u);
+    EXPECT_EQ(ReadU32(stream + 16), 0u);  // no listener
+    // Stopping a stream without a gate changes nothing.
+    ch::StopListeningForTicketedConnections(stream);
+  });
+  // The first gate still serves.
+  StartRequest();
+  EXPECT_EQ(ExchangeAndFinish(), kDone);
+}
+
 TEST_F(OnlineTicketGateTest, ARightTicketRecordsThePrincipalThatLaterCallsSee) {
   // Without a handshake a served call sees no caller.
   EXPECT_EQ(WhoCalls(), (std::array<uint32_t, 2>{0, 0}));

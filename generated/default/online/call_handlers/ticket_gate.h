@@ -31,7 +31,8 @@ inline constexpr uint32_t kLongestTicketRequest = 4096;
 // stream accepts from then on carries calls to `host` behind a forwarding connection of
 // `transport` (a wrapping transport, not owned: it must outlive the gate), and the gate's exchange
 // endpoint is served by `host`. 0, nothing installed, when the stream has a listener, a block is
-// refused or the host does not take the endpoint. Returns the gate.
+// refused or the host does not take the endpoint (it serves the exchange protocol already: one
+// gate a host). Returns the gate.
 uint32_t ListenForTicketedConnections(uint32_t stream, uint32_t host, uint32_t transport);
 // The stream's gate removed: the forwarding connection in front of each of the stream's
 // connections that the gate's transport made unbound and destroyed, the exchange endpoint taken
