@@ -24,11 +24,9 @@ using Bytes = std::vector<uint8_t>;
 inline const Bytes kTicketKey{0xC3, 0x5E, 0x91, 0x0F, 0x7A, 0xE2, 0x48, 0xB6,
                               0x1D, 0xF9, 0x63, 0x2C, 0xA4, 0x87, 0x3B, 0xD0};
 
-// A 16-byte server key, the same as the setting's text net_ticket_server_key takes, and another.
+// The 16-byte server key the tests' servers seal and open tickets with.
 inline const Bytes kServerKey{0x6B, 0xE1, 0x0C, 0x95, 0x3F, 0xA8, 0x72, 0xDD,
                               0x14, 0x4E, 0xB9, 0x27, 0xC0, 0x5A, 0x83, 0xF6};
-inline constexpr const char* kServerKeyText = "6BE10C953FA872DD144EB927C05A83F6";
-inline const Bytes kOtherServerKey{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
 
 inline Bytes Le32(uint32_t value) {
   return {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8),

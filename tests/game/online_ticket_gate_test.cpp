@@ -56,9 +56,7 @@ namespace so = tavo::online::shared_objects;
 
 using ticket_bytes::Block;
 using ticket_bytes::Bytes;
-using ticket_bytes::kOtherServerKey;
 using ticket_bytes::kServerKey;
-using ticket_bytes::kServerKeyText;
 using ticket_bytes::kTicketKey;
 using ticket_bytes::Le32;
 
@@ -93,6 +91,9 @@ constexpr uint16_t kWhoCalls = 312;
 
 // The ticket's principal and the client's identity words.
 constexpr uint32_t kPrincipalId = 0x0BADCAFE, kIdentity = 0x11223344, kSecondIdentity = 0x55667788;
+// The setting's text of kServerKey, and another key.
+constexpr const char* kServerKeyText = "6BE10C953FA872DD144EB927C05A83F6";
+const Bytes kOtherServerKey{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
 
 class OnlineTicketGateTest : public OnlineLoopbackPairTest {
  protected:
