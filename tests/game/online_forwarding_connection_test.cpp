@@ -201,6 +201,11 @@ TEST_F(OnlineForwardingConnectionTest, TheAttachedValueIsSetOnceAndReachesTheDel
   EXPECT_EQ(SetAttached(forwarding_, kListener + 0x10), kAlreadySet);
   EXPECT_EQ(ReadU32(forwarding_ + kAttached), kListener);
   EXPECT_EQ(ReadU32(real + kAttached), kListener);
+  // Even a delegate whose own word is still free is not reached by a refused value.
+  PlantU32(real + kAttached, 0);
+  EXPECT_EQ(SetAttached(forwarding_, kListener + 0x20), kAlreadySet);
+  EXPECT_EQ(ReadU32(real + kAttached), 0u);
+  PlantU32(real + kAttached, kListener);
   // The same through the slot of the class (37).
   PlantU32(kResult, 0);
   vdk::guest::Call<void(uint32_t, uint32_t, uint32_t)>(

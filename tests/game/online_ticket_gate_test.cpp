@@ -22,7 +22,7 @@
 #include <vdkruntime/heap/process_heap.h>
 
 #include "game/online_buffer_bytes.h"
-#include "game/online_guest_heap_scan.h"
+#include "game/online_heap_scan.h"
 #include "game/online_loopback_pair.h"
 #include "game/online_ticket_bytes.h"
 #include "online/call_handlers/connection_context.h"
@@ -268,7 +268,7 @@ class OnlineTicketGateTest : public OnlineLoopbackPairTest {
   void DropCall(uint32_t call) {
     In(kClient, [&] { cp::DeleteClientCall(call, 1); });
   }
-  bool HeapHolds(const Bytes& bytes) { return GuestHeapHolds(base(), bytes); }
+  bool HeapHolds(const Bytes& bytes) { return online_heap_scan::HeapHolds(base(), bytes); }
   std::array<uint32_t, 2> Registrations() {
     return {ReadU32(front_ + kRegA), ReadU32(front_ + kRegB)};
   }

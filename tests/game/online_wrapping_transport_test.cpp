@@ -19,7 +19,7 @@
 
 #include "game/online_buffer_bytes.h"
 #include "game/online_fixture.h"
-#include "game/online_guest_heap_scan.h"
+#include "game/online_heap_scan.h"
 #include "game/online_ticket_bytes.h"
 #include "online/call_handlers/connection_context.h"
 #include "online/call_handlers/forwarding_connection.h"
@@ -192,7 +192,9 @@ class OnlineWrappingTransportTest : public OnlineTest {
     return vdk::guest::Call<Slot8>(vdk::guest::MethodAddress(transport_, slot), transport_, a, b,
                                    0, 0, 0, 0, 0);
   }
-  bool HeapHolds(const Bytes& bytes) { return GuestHeapHolds(base(), bytes); }
+  // Whether the readable pages of the guest heap (16 MB from 0x40000000; the checking mode's
+  // guard pages are skipped) hold `bytes`.
+  bool HeapHolds(const Bytes& bytes) { return online_heap_scan::HeapHolds(base(), bytes); }
 
   uint32_t transport_ = 0;
   uint32_t connection_ = 0;

@@ -42,6 +42,15 @@
 #include "online/call_handlers/ticket_request_methods.h"
 #include "online/call_handlers/ticket_request_steps.h"
 
+// The client side's method entries, the request records, the client job operations' teardown
+// and small methods, the polled call task, and the service client's and its ticket request's
+// small methods.
+#include "online/call_handlers/client_task_methods.h"
+#include "online/call_handlers/request_records.h"
+#include "online/call_handlers/client_operations.h"
+#include "online/call_handlers/polled_call_task.h"
+#include "online/call_handlers/service_client_methods.h"
+
 // The transport classes' method entries; forwarding connections, context holders and the
 // wrapping transport with its ticket server endpoint.
 #include "online/call_handlers/transport_methods.h"

@@ -7,5 +7,7 @@
 #include "online/call_handlers/call_handlers_value_records.h"
 
 #include "online/call_handlers/call_handlers_ticket_records.h"
+
+#include "online/call_handlers/call_handlers_client_records.h"
 #include "online/call_handlers/call_handlers_transport_records.h"
 #include "online/call_handlers/call_handlers_small_records.h"

@@ -42,8 +42,29 @@ struct TicketRequestOperationRecord {
   vdk::be_u32 pending;
   vdk::be_u32 context;
   strings::LinkedList address_entries;
+  // The service client's part: the result of the last call the operation made, its deadline
+  // (framework milliseconds, unsigned), an owned auxiliary object, an attached object (one
+  // reference, detached when closed), two transports told when it closes, the closed byte, the
+  // byte set while its exchange with the server is pending, the client that started it and the
+  // login call it ends.
+  foundation::FrameworkResult last_call_result;
+  vdk::be_u64 deadline;
+  vdk::be_u32 auxiliary;
+  vdk::be_u32 attached;
+  vdk::be_u32 transports[2];
+  vdk::be_u8 closed;
+  vdk::be_u8 exchanging;
+  vdk::Pad<2> pad;
+  vdk::be_u32 client;
+  vdk::be_u32 login_call;
 };
-VDK_RECORD_SIZE(TicketRequestOperationRecord, 112);
+VDK_RECORD_SIZE(TicketRequestOperationRecord, 160);
+VDK_RECORD_OFFSET(TicketRequestOperationRecord, last_call_result, 112);
+VDK_RECORD_OFFSET(TicketRequestOperationRecord, deadline, 124);
+VDK_RECORD_OFFSET(TicketRequestOperationRecord, auxiliary, 132);
+VDK_RECORD_OFFSET(TicketRequestOperationRecord, transports, 140);
+VDK_RECORD_OFFSET(TicketRequestOperationRecord, closed, 148);
+VDK_RECORD_OFFSET(TicketRequestOperationRecord, login_call, 156);
 VDK_RECORD_OFFSET(TicketRequestOperationRecord, step, 56);
 VDK_RECORD_OFFSET(TicketRequestOperationRecord, nonce, 80);
 VDK_RECORD_OFFSET(TicketRequestOperationRecord, result, 84);

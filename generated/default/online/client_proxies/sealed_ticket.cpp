@@ -111,6 +111,12 @@ void DestroyTicket(uint32_t ticket) {
   vdk::guest::Enter<"DestroyTicket">();
   At<Ticket>(ticket).base.table = kTicketClass.Table();
   core_runtime::ByteArrayDestroy(Value(ticket));
+  // The sealed bytes are wiped first: their storage goes back to the buffer pool for reuse.
+  const auto& sealed = At<foundation::PooledBufferView>(Sealed(ticket));
+  const uint32_t data = sealed.data;
+  const uint32_t capacity = sealed.capacity;
+  if (data != 0 && capacity != 0 && vdk::guest::HoldsBytes(data, capacity))
+    vdk::crt::Memset(data, 0, capacity);
   shared_objects::PooledBufferDestroy(Sealed(ticket));
   foundation::RefCountedDestroy(ticket);
 }

@@ -62,3 +62,4 @@
 #include "online/connections/timed_call_steps.h"
 #include "online/connections/address_registry.h"
 #include "online/connections/stream_notifications.h"
+#include "online/connections/auxiliary_records.h"

@@ -16,3 +16,8 @@
 #include "online/remote_calls/service30_lists.h"
 // The reply readers of the thirty-method service's list methods (10, 14 and 25).
 #include "online/remote_calls/service30_reply_readers.h"
+// The service client, the glue's entries to it, its ticket request operation and where its login
+// obtains a ticket.
+#include "online/remote_calls/service_client.h"
+#include "online/remote_calls/ticket_request_operation.h"
+#include "online/remote_calls/ticket_source.h"

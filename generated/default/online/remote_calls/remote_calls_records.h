@@ -8,3 +8,6 @@
 
 // The named list and the keyed named map.
 #include "online/remote_calls/remote_calls_named_records.h"
+
+// The service client.
+#include "online/remote_calls/remote_calls_service_client_records.h"
