@@ -7,11 +7,13 @@
 // call served without a handshake sees none. A ticket sealed with another key, a truncated or
 // damaged request get the refusal and record nothing; an answer of nonce + 2 fails the client's
 // operation. A connection accepted again loses its principal; one that goes takes its forwarding
-// connection with it. After the teardown no key is left in guest memory.
+// connection with it. After the teardown no key is left in guest memory. The service client's
+// login, its server reached over the pair, proves its principal to the gate.
 #include <algorithm>
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -41,7 +43,11 @@
 #include "online/foundation/buffers/accessors.h"
 #include "online/foundation/framework/class.h"
 #include "online/foundation/objects/ref_counted.h"
+#include "online/remote_calls/service_client.h"
+#include "online/remote_calls/ticket_request_operation.h"
+#include "online/remote_calls/ticket_source.h"
 #include "online/serialisation/bit_stream.h"
+#include "online/strings/framework_string.h"
 #include "online/serialisation/message_stream.h"
 #include "online/shared_objects/pooled_buffer.h"
 
@@ -51,6 +57,7 @@ namespace ch = tavo::online::call_handlers;
 namespace cp = tavo::online::client_proxies;
 namespace cr = tavo::online::core_runtime;
 namespace fn = tavo::online::foundation;
+namespace rc = tavo::online::remote_calls;
 namespace se = tavo::online::serialisation;
 namespace so = tavo::online::shared_objects;
 
@@ -73,6 +80,8 @@ constexpr uint32_t kOpCallback = 16, kOpStep = 56, kOpRequest = 60, kOpTicket = 
 constexpr uint32_t kOpAnswer = 76, kOpNonce = 80, kOpResult = 84, kOpContext = 100;
 constexpr uint32_t kOpSize = 160;
 constexpr uint32_t kDone = 0x00010001, kRefusedAnswer = 0x8005000A;
+// The service client's ticket request (+24) and that operation's state (+28: 5 finished).
+constexpr uint32_t kClientTicketRequest = 24, kClientOpState = 28;
 
 constexpr uint32_t Double(uint32_t n) {
   return ch::kCallUserMethods.Address(ch::kFirstCallUserTestEntry + n);
@@ -273,6 +282,7 @@ class OnlineTicketGateTest : public OnlineLoopbackPairTest {
     return {ReadU32(front_ + kRegA), ReadU32(front_ + kRegB)};
   }
 
+  std::vector<uint32_t> strings_;
   uint32_t transport_ = 0;
   uint32_t gate_ = 0;
   uint32_t front_ = 0;
@@ -441,6 +451,83 @@ TEST_F(OnlineTicketGateTest, TheForwardingConnectionGoesWithItsConnection) {
   EXPECT_EQ(Registrations(), (std::array<uint32_t, 2>{0, 0}));
   BindToPair(who_proxy_);
   EXPECT_EQ(WhoCalls(), (std::array<uint32_t, 2>{0, 0}));
+}
+
+// The service client's login against the serving side's gate: the program's server is reached
+// over the pair, its login hands out a ticket sealed with the setting's key, and the login's ticket
+// request goes out through the exchange client and comes back later.
+class PairServer final : public rc::TicketSource {
+ public:
+  PairServer(uint32_t exchange_client, const ticket_bytes::Scratch& scratch)
+      : exchange_client_(exchange_client), scratch_(scratch) {}
+  uint32_t Login(const std::string&, const std::string&, uint32_t* identity) override {
+    const uint32_t ticket = cr::FrameworkNew(64, 0, 0);
+    ticket_bytes::MakeKeyArray(scratch_, kTicketKey);
+    cp::ConstructTicketToSeal(ticket, kPrincipalId, 0, scratch_.key_array);
+    cr::ByteArrayDestroy(scratch_.key_array);
+    EXPECT_TRUE(ch::TicketServerKeyArray(scratch_.key_array));
+    cp::SealTicket(ticket, scratch_.key_array);
+    cr::ByteArrayDestroy(scratch_.key_array);
+    *identity = kIdentity;
+    return ticket;
+  }
+  Outcome Exchange(uint32_t operation, uint32_t request, uint32_t answer) override {
+    operation_ = operation;
+    call_ = cr::FrameworkAllocate(OnlineLoopbackPairTest::kClientCallSize,
+                                  cr::AllocationCategory::kObject);
+    cp::ConstructClientCall(call_, 0);
+    return ch::CallTicketExchange(exchange_client_, call_, request, answer)
+               ? Outcome::kPending
+               : Outcome::kNotDelivered;
+  }
+  uint32_t exchange_client_;
+  ticket_bytes::Scratch scratch_;
+  uint32_t operation_ = 0;
+  uint32_t call_ = 0;
+};
+
+TEST_F(OnlineTicketGateTest, TheServiceClientsLoginProvesItsPrincipalToTheGate) {
+  PairServer server(exchange_proxy_, {Allocate(20), Allocate(20), Allocate(20), Allocate(16)});
+  const auto text = [&](const std::string& value) {
+    const uint32_t at = Allocate(static_cast<uint32_t>(value.size() + 4));
+    PlantString(at, value);
+    const uint32_t word = Allocate(4);
+    In(kClient, [&] { tavo::online::strings::StringFromCString(word, at); });
+    strings_.push_back(word);
+    return word;
+  };
+  const uint32_t name = text("service"), principal = text("player"), credential = text("secret");
+  uint32_t client = 0;
+  const uint32_t login = OwnCall();
+  In(kClient, [&] {
+    rc::InstallTicketSource(&server);
+    rc::PrepareServiceClient(name);
+    client = rc::GetServiceClient();
+    ASSERT_TRUE(rc::ServiceClientLogin(client, login, principal, credential, -1));
+  });
+  ASSERT_NE(client, 0u);
+  const uint32_t op = ReadU32(client + kClientTicketRequest);
+  ASSERT_NE(op, 0u);
+  // The operation steps until its request is out, the answer comes back over the pair, the
+  // exchange completes and the operation finishes.
+  for (int i = 0; i < 16 && server.call_ == 0; ++i)
+    In(kClient, [&] { rc::StepTicketRequestOperation(op); });
+  ASSERT_NE(server.call_, 0u);
+  ASSERT_TRUE(Drive([&] { return ReadU32(server.call_ + kCallState) != kInProgress; }));
+  EXPECT_EQ(ReadU32(server.call_ + kCallState), kSucceeded);
+  In(kClient, [&] { rc::CompleteTicketExchange(op, true); });
+  for (int i = 0; i < 16 && ReadU32(op + kClientOpState) != 5; ++i)
+    In(kClient, [&] { rc::StepTicketRequestOperation(op); });
+  EXPECT_EQ(ReadU32(op + kClientOpState), 5u);
+  EXPECT_EQ(ReadU32(login + kCallState), kSucceeded);
+  EXPECT_EQ(Registrations()[1], kPrincipalId);
+  EXPECT_EQ(WhoCalls()[1], kPrincipalId);
+  In(kClient, [&] {
+    cp::DeleteClientCall(server.call_, 1);
+    rc::ReleaseServiceClient();
+    rc::InstallTicketSource(nullptr);
+    for (const uint32_t word : strings_) tavo::online::strings::StringDestroy(word);
+  });
 }
 
 }  // namespace
