@@ -168,9 +168,9 @@ class OnlineLoopbackPairTest : public OnlineNetTest {
   // end, driven until both are established and the accepted end carries calls to the serving
   // host. {0, 0} when that does not happen. A pair made on the first stream is the pair's own
   // (client_connection_, server_connection_). Made again after its connection closed, the old
-  // client end is terminated and let go first (the transport leaves a connection whose peer
-  // disconnected established in its stream, where the new connect would find it), and so is the
-  // serving side's idle end.
+  // client end is terminated and let go first (its peer's Disconnect leaves it idle, but the
+  // fixture's open still holds it in its stream, where the new connect would find it), and so is
+  // the serving side's idle end.
   std::pair<uint32_t, uint32_t> ConnectPair(uint8_t port = kStreamPort) {
     namespace on = tavo::online;
     namespace cm = on::connection_manager;

@@ -12,6 +12,7 @@
 #include <vdk/guest/held.h>
 #include <vdkruntime/logging.h>
 
+#include "online/call_handlers/ticket_gate.h"
 #include "online/client_proxies/client_proxies_endpoint_records.h"
 #include "online/client_proxies/client_proxies_job_records.h"
 #include "online/client_proxies/posted_jobs.h"
@@ -180,13 +181,22 @@ uint32_t ConnectionPeerAddress(uint32_t connection) {
       connection + static_cast<uint32_t>(offsetof(connection_manager::TransportConnection, peer)));
   return block == 0 ? 0 : At<vdk::be_u32>(block + 4).get();
 }
+// The connection whose registration words name the caller: a forwarding connection in front of
+// `connection` answers for it (the principal a ticket proved is recorded there). Every connection
+// starts with the same base, so the words lie at the same offsets; only the base is required.
+static uint32_t RegistrationWordsOf(uint32_t connection) {
+  constexpr uint32_t kThroughRegistrations =
+      offsetof(connection_manager::TransportConnection, registration2) + 4;
+  const uint32_t holder = call_handlers::RegistrationHolder(connection);
+  return vdk::guest::HoldsBytes(holder, kThroughRegistrations) ? holder : 0;
+}
 uint32_t ConnectionRegistration1(uint32_t connection) {
-  if (!vdk::guest::Holds<connection_manager::TransportConnection>(connection)) return 0;
-  return At<connection_manager::TransportConnection>(connection).registration1;
+  const uint32_t holder = RegistrationWordsOf(connection);
+  return holder == 0 ? 0 : At<connection_manager::TransportConnection>(holder).registration1.get();
 }
 uint32_t ConnectionRegistration2(uint32_t connection) {
-  if (!vdk::guest::Holds<connection_manager::TransportConnection>(connection)) return 0;
-  return At<connection_manager::TransportConnection>(connection).registration2;
+  const uint32_t holder = RegistrationWordsOf(connection);
+  return holder == 0 ? 0 : At<connection_manager::TransportConnection>(holder).registration2.get();
 }
 
 uint32_t ConstructFrameworkProtocolHost(uint32_t host, uint32_t reply_delegate) {

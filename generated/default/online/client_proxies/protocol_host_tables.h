@@ -108,7 +108,8 @@ bool CheckSendLock(uint32_t endpoint);
 
 // The IPv4 address of a connection's peer (the peer address's socket block), 0 for no connection.
 uint32_t ConnectionPeerAddress(uint32_t connection);
-// The connection's first and second registration words (0 for no connection).
+// The connection's first and second registration words (0 for no connection); those of the
+// forwarding connection in front of it when it has one (call_handlers::RegistrationHolder).
 uint32_t ConnectionRegistration1(uint32_t connection);
 uint32_t ConnectionRegistration2(uint32_t connection);
 
