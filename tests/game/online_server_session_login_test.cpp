@@ -174,6 +174,7 @@ TEST_F(OnlineServerSessionLoginTest, ARefusedLoginSendsTheSessionBackToItsFirstS
     EXPECT_EQ(ReadU32(LoginCall() + kCallCode), c.code);
     EXPECT_EQ(SessionRecord(), 0u);
     EXPECT_EQ(ReadU8(Client() + kClientLoggedIn), 0u);
+    EXPECT_EQ(Context(), 0u);  // nothing left to pass the retry off as connected
     EXPECT_EQ(pt::EventSessionJobInterval(Session()), 60000u);
   }
 }
