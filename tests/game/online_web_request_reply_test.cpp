@@ -22,6 +22,7 @@
 #include "online/containers/container_allocator.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/http/curl_handles.h"
+#include "online/remote_calls/list_request_address.h"
 #include "online/remote_calls/string_list_documents.h"
 #include "online/remote_calls/web_request_tasks.h"
 #include "online/serialisation/http_clients.h"
@@ -194,6 +195,47 @@ TEST_F(OnlineWebRequestReplyTest, ACallThatIsNeitherRunningNorSucceededFails) {
   // A call never begun (Idle) and a task without a reply record.
   rc::HandleRequestReply(kTask);
   EXPECT_EQ(finishes_, std::vector<uint32_t>{0x800A0003});
+}
+
+TEST_F(OnlineWebRequestReplyTest, TheListRequestAsksTheListHostAndItsAnswerIsRead) {
+  HttpsPeer peer({Reply("200 OK", R"([{"name":"alpha","items":["x","y"]}])")});
+  ASSERT_TRUE(rc::SetListRequestHost(peer.address()));
+  PlantString(kUrlText, "Title 1");  // the first text
+  PlantU32(kTask + 96, kUrlText);
+  PlantString(kUrlText + 0x100, "a/b?c");
+  PlantU32(kTask + 100, kUrlText + 0x100);
+  client_ = core::FrameworkNew(sizeof(ser::PolledHttpClientRecord), 0, 0);
+  ser::ConstructPolledHttpClient(client_, 0);
+  ser::InitialiseHttpClient(client_);
+  PlantU32(kOwnerReference, client_);
+  ASSERT_TRUE(rc::StartListRequest(kTask, client_, kOwnerReference));
+  // The request trusts the test's certificate before its transfer first runs.
+  const uint32_t request = ser::FindHttpRequest(client_, ReadU32(client_ + 88) - 1);
+  ASSERT_NE(request, 0u);
+  HttpsTestCertificate::TrustOn(core::CurlEasyOf(ReadU32(request + 4)));
+  CURLM* multi = core::CurlMultiOf(ReadU32(client_ + 68));
+  for (int round = 0; round < 400 && ReadU32(kRequestCall + kCallState) == kInProgress; ++round) {
+    con::PumpHttpTransfers(client_);
+    curl_multi_poll(multi, nullptr, 0, 50, nullptr);
+  }
+  rc::HandleRequestReply(kTask);
+  EXPECT_EQ(finishes_, std::vector<uint32_t>{0x00010001});
+  const std::string sent = peer.request();
+  EXPECT_EQ(sent.rfind("GET /lists?title=Title%201&name=a%2Fb%3Fc&format=json HTTP/1.1\r\n", 0),
+            0u)
+      << sent;
+  EXPECT_NE(sent.find("\r\nAccept: application/json\r\n"), std::string::npos);
+  ASSERT_NE(ReadU32(kDocument + 8), 0u);
+  EXPECT_NE(rc::StringListMapFind(ReadU32(kDocument + 8), "alpha"), 0u);
+  rc::SetListRequestHost("");
+}
+
+TEST_F(OnlineWebRequestReplyTest, NoListHostNoRequest) {
+  client_ = core::FrameworkNew(sizeof(ser::PolledHttpClientRecord), 0, 0);
+  ser::ConstructPolledHttpClient(client_, 0);
+  ser::InitialiseHttpClient(client_);
+  EXPECT_FALSE(rc::StartListRequest(kTask, client_, kOwnerReference));
+  EXPECT_EQ(ReadU32(kRequestCall + kCallState), 0u);
 }
 
 TEST(OnlineWebReplyOutcomeTest, StatusesAroundTheRanges) {

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <utility>
 
 #include <vdk/guest/be.h>
@@ -11,11 +12,18 @@
 #include <vdk/guest/held.h>
 #include <vdk/guest/method.h>
 
+#include "online/collections/secret_strings.h"
+#include "online/connections/http_requests.h"
+#include "online/connections/http_transfers.h"
+#include "online/containers/container_allocator.h"
 #include "online/core_runtime/async/operation.h"
+#include "online/core_runtime/http/transfer_setters.h"
 #include "online/foundation/objects/objects_records.h"
 #include "online/foundation/results/framework_result.h"
+#include "online/remote_calls/list_request_address.h"
 #include "online/remote_calls/remote_calls_web_request_records.h"
 #include "online/remote_calls/string_list_documents.h"
+#include "online/serialisation/http_clients.h"
 #include "online/strings/framework_clock.h"
 #include "online/strings/framework_string.h"
 #include "online/strings/strings_text_records.h"
@@ -76,6 +84,36 @@ uint32_t WebReplyOutcome(uint32_t status, bool parsed, bool holds_data) {
   if (status >= 400 && status <= 499) return kWebRequestRefused;
   if (status == kStatusServerError) return kWebRequestServerError;
   return kWebRequestFailed;
+}
+
+bool StartListRequest(uint32_t task, uint32_t client, uint32_t owner_reference) {
+  vdk::guest::Enter<"StartListRequest">();
+  const std::string address = BuildListRequestAddress(
+      collections::HostTextOfString(task + offsetof(WebRequestTaskRecord, first_text),
+                                    kListRequestTextLimit),
+      collections::HostTextOfString(task + offsetof(WebRequestTaskRecord, second_text),
+                                    kListRequestTextLimit));
+  if (address.empty() || client == 0) return false;
+  const WebRequestTaskRecord& t = At<WebRequestTaskRecord>(task);
+  vdk::guest::StackLocal<strings::FrameworkString> url;
+  collections::StringFromHostText(url.address(), address);
+  vdk::guest::StackLocal<strings::Vector> headers;
+  *headers = {};
+  vdk::guest::StackLocal<strings::FrameworkString> line;
+  collections::StringFromHostText(line.address(), kListRequestHeaderLine);
+  if (!containers::ContainerVectorPushBack32(headers.address(), line->chars))
+    strings::StringDestroy(line.address());
+  const uint32_t id =
+      connections::PrepareHttpGetRequest(client, url.address(), headers.address(), t.reply_body);
+  // The list host alone answers: a redirect ends the call with its status instead.
+  if (const uint32_t request = serialisation::FindHttpRequest(client, id); request != 0)
+    core_runtime::HttpTransferSetFollowLocation(request, 0);
+  const bool started = connections::SubmitHttpRequestWithJob(client, RequestCallOf(task), id,
+                                                             t.reply_record, owner_reference);
+  connections::ClearHttpHeaderLines(headers.address());
+  containers::ContainerVectorRelease(headers.address());
+  strings::StringDestroy(url.address());
+  return started;
 }
 
 void HandleRequestReply(uint32_t task) {

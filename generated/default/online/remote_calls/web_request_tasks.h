@@ -34,6 +34,15 @@ inline constexpr uint32_t kWebRequestPollMs = 100;
 // whether the target then holds data: the code above, or 0 for the call's own result.
 uint32_t WebReplyOutcome(uint32_t status, bool parsed, bool holds_data);
 
+// Starts the list request of the task: the address from its two texts (list_request_address.h;
+// each text read up to kListRequestTextLimit bytes) with the one header line, a GET through
+// `client` (an HTTP client of the framework) whose body goes to the task's reply body, not
+// following redirects, submitted on the task's request call with the reply record as its
+// response and `owner_reference` as its owner. False (nothing sent) while no list host is set
+// or when the client refuses it; the call, when begun and refused, has ended Failed.
+bool StartListRequest(uint32_t task, uint32_t client, uint32_t owner_reference);
+inline constexpr uint32_t kListRequestTextLimit = 1024;
+
 // The reply step (above). The body is parsed into the target with ParseStringListReply.
 void HandleRequestReply(uint32_t task);
 
