@@ -89,6 +89,7 @@ class OnlineWebRequestReplyTest : public OnlineCallsTest {
     rc::StringListDocumentDestroy(kDocument);
     con::ClearHttpHeaderLines(kResponse + 4);
     tavo::online::containers::ContainerVectorRelease(kResponse + 4);
+    rc::SetListRequestHost("");
     vdk::net::SetNetworkOptions(std::nullopt);
     curl_global_cleanup();
     OnlineCallsTest::TearDown();
@@ -115,6 +116,33 @@ class OnlineWebRequestReplyTest : public OnlineCallsTest {
       curl_multi_poll(multi, nullptr, 0, 50, nullptr);
     }
     ASSERT_NE(ReadU32(kRequestCall + kCallState), kInProgress);
+  }
+
+  // The task's list request for the two texts to `peer` as the list host, its transfer made to
+  // trust the test's certificate before it first runs, pumped until its call has ended
+  // (bounded), then the reply step.
+  void RunListRequest(const HttpsPeer& peer, const std::string& first, const std::string& second) {
+    ASSERT_TRUE(rc::SetListRequestHost(peer.address()));
+    PlantString(kUrlText, first);
+    PlantU32(kTask + 96, kUrlText);
+    PlantString(kUrlText + 0x100, second);
+    PlantU32(kTask + 100, kUrlText + 0x100);
+    client_ = core::FrameworkNew(sizeof(ser::PolledHttpClientRecord), 0, 0);
+    ser::ConstructPolledHttpClient(client_, 0);
+    ser::InitialiseHttpClient(client_);
+    PlantU32(kOwnerReference, client_);
+    ASSERT_TRUE(rc::StartListRequest(kTask, client_, kOwnerReference));
+    const uint32_t request = ser::FindHttpRequest(client_, ReadU32(client_ + 88) - 1);
+    ASSERT_NE(request, 0u);
+    HttpsTestCertificate::TrustOn(core::CurlEasyOf(ReadU32(request + 4)));
+    CURLM* multi = core::CurlMultiOf(ReadU32(client_ + 68));
+    for (int round = 0; round < 400 && ReadU32(kRequestCall + kCallState) == kInProgress;
+         ++round) {
+      con::PumpHttpTransfers(client_);
+      curl_multi_poll(multi, nullptr, 0, 50, nullptr);
+    }
+    ASSERT_NE(ReadU32(kRequestCall + kCallState), kInProgress);
+    rc::HandleRequestReply(kTask);
   }
 
   uint32_t client_ = 0;
@@ -199,26 +227,7 @@ TEST_F(OnlineWebRequestReplyTest, ACallThatIsNeitherRunningNorSucceededFails) {
 
 TEST_F(OnlineWebRequestReplyTest, TheListRequestAsksTheListHostAndItsAnswerIsRead) {
   HttpsPeer peer({Reply("200 OK", R"([{"name":"alpha","items":["x","y"]}])")});
-  ASSERT_TRUE(rc::SetListRequestHost(peer.address()));
-  PlantString(kUrlText, "Title 1");  // the first text
-  PlantU32(kTask + 96, kUrlText);
-  PlantString(kUrlText + 0x100, "a/b?c");
-  PlantU32(kTask + 100, kUrlText + 0x100);
-  client_ = core::FrameworkNew(sizeof(ser::PolledHttpClientRecord), 0, 0);
-  ser::ConstructPolledHttpClient(client_, 0);
-  ser::InitialiseHttpClient(client_);
-  PlantU32(kOwnerReference, client_);
-  ASSERT_TRUE(rc::StartListRequest(kTask, client_, kOwnerReference));
-  // The request trusts the test's certificate before its transfer first runs.
-  const uint32_t request = ser::FindHttpRequest(client_, ReadU32(client_ + 88) - 1);
-  ASSERT_NE(request, 0u);
-  HttpsTestCertificate::TrustOn(core::CurlEasyOf(ReadU32(request + 4)));
-  CURLM* multi = core::CurlMultiOf(ReadU32(client_ + 68));
-  for (int round = 0; round < 400 && ReadU32(kRequestCall + kCallState) == kInProgress; ++round) {
-    con::PumpHttpTransfers(client_);
-    curl_multi_poll(multi, nullptr, 0, 50, nullptr);
-  }
-  rc::HandleRequestReply(kTask);
+  RunListRequest(peer, "Title 1", "a/b?c");
   EXPECT_EQ(finishes_, std::vector<uint32_t>{0x00010001});
   const std::string sent = peer.request();
   EXPECT_EQ(sent.rfind("GET /lists?title=Title%201&name=a%2Fb%3Fc&format=json HTTP/1.1\r\n", 0),
@@ -227,7 +236,16 @@ TEST_F(OnlineWebRequestReplyTest, TheListRequestAsksTheListHostAndItsAnswerIsRea
   EXPECT_NE(sent.find("\r\nAccept: application/json\r\n"), std::string::npos);
   ASSERT_NE(ReadU32(kDocument + 8), 0u);
   EXPECT_NE(rc::StringListMapFind(ReadU32(kDocument + 8), "alpha"), 0u);
-  rc::SetListRequestHost("");
+}
+
+TEST_F(OnlineWebRequestReplyTest, TheListRequestDoesNotFollowARedirect) {
+  HttpsPeer other({Reply("200 OK", R"([{"name":"alpha","items":[]}])")});
+  HttpsPeer peer({"HTTP/1.1 302 Found\r\nLocation: https://" + other.address() +
+                  "/lists\r\nContent-Length: 0\r\n\r\n"});
+  RunListRequest(peer, "t", "n");
+  EXPECT_EQ(finishes_, std::vector<uint32_t>{0x800A0003});
+  EXPECT_FALSE(other.accepted());
+  EXPECT_EQ(ReadU32(kDocument + 8), 0u);
 }
 
 TEST_F(OnlineWebRequestReplyTest, NoListHostNoRequest) {
