@@ -13,8 +13,8 @@ namespace {
 
 namespace rc = tavo::online::remote_calls;
 
-// One part of an address as libcurl parses it ("" when absent).
-std::string Part(const std::string& address, CURLUPart part) {
+// One component of an address as libcurl parses it ("" when absent).
+std::string Component(const std::string& address, CURLUPart part) {
   CURLU* url = curl_url();
   std::string out;
   if (curl_url_set(url, CURLUPART_URL, address.c_str(), 0) == CURLUE_OK) {
@@ -50,11 +50,11 @@ TEST_F(OnlineListRequestAddressTest, NoTextChangesTheHostPathOrQuery) {
   for (const std::string& text : hostile) {
     SCOPED_TRACE(text);
     const std::string address = rc::BuildListRequestAddress(text, text);
-    EXPECT_EQ(Part(address, CURLUPART_HOST), "lists.example.test");
-    EXPECT_EQ(Part(address, CURLUPART_PATH), "/lists");
-    EXPECT_EQ(Part(address, CURLUPART_SCHEME), "https");
-    EXPECT_EQ(Part(address, CURLUPART_FRAGMENT), "");
-    const std::string query = Part(address, CURLUPART_QUERY);
+    EXPECT_EQ(Component(address, CURLUPART_HOST), "lists.example.test");
+    EXPECT_EQ(Component(address, CURLUPART_PATH), "/lists");
+    EXPECT_EQ(Component(address, CURLUPART_SCHEME), "https");
+    EXPECT_EQ(Component(address, CURLUPART_FRAGMENT), "");
+    const std::string query = Component(address, CURLUPART_QUERY);
     EXPECT_EQ(query, "title=" + rc::PercentEncode(text) + "&name=" + rc::PercentEncode(text) +
                          "&format=json");
   }

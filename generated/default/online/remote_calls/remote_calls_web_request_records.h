@@ -35,7 +35,7 @@ VDK_RECORD_OFFSET(StringListDocumentRecord, map, 8);
 
 namespace tavo::online::remote_calls {
 
-// The base part of a web request task (a timed operation): the caller's call id and the owner,
+// The leading record of a web request task (a timed operation): the caller's call id and the owner,
 // the request's two texts (FrameworkStrings), the request's own call, the reply body (a text
 // sink: its second word points at the body's text), the reply record (an HTTP response: its
 // first word is the status), the reply target (its third word set once it holds data) and the
