@@ -1,0 +1,62 @@
+// The records of the web requests of the request layer, as they lie in guest memory: the
+// string-list map's element, the document a reply is parsed into and the web request task.
+#pragma once
+
+#include <cstdint>
+
+#include <vdk/guest/be.h>
+
+#include "online/core_runtime/async/async_records.h"
+#include "online/foundation/machines/machines_records.h"
+#include "online/strings/strings_container_records.h"
+
+namespace tavo::online::remote_calls {
+
+// One entry of a string-list map (an ordered tree, StringLess order of the key): the name
+// (a FrameworkString word) and its list (a vector of FrameworkString words).
+struct StringListElement {
+  vdk::be_u32 name;
+  strings::Vector items;
+};
+VDK_RECORD_SIZE(StringListElement, 16);
+VDK_RECORD_OFFSET(StringListElement, items, 4);
+
+// A reply target of the list request: a class word, the number of names of the last good parse
+// and the map (an 8-byte ordered tree of its own block, 0 while the document holds no data).
+struct StringListDocumentRecord {
+  vdk::be_u32 table;
+  vdk::be_u32 count;
+  vdk::be_u32 map;
+};
+VDK_RECORD_SIZE(StringListDocumentRecord, 12);
+VDK_RECORD_OFFSET(StringListDocumentRecord, map, 8);
+
+}  // namespace tavo::online::remote_calls
+
+namespace tavo::online::remote_calls {
+
+// The leading record of a web request task (a timed operation): the caller's call id and the owner,
+// the request's two texts (FrameworkStrings), the request's own call, the reply body (a text
+// sink: its second word points at the body's text), the reply record (an HTTP response: its
+// first word is the status), the reply target (its third word set once it holds data) and the
+// deadline (u64 framework time, milliseconds).
+struct WebRequestTaskRecord {
+  core_runtime::TimedOperationRecord base;
+  vdk::be_u32 call_id;
+  vdk::be_u32 owner;
+  vdk::be_u32 first_text;
+  vdk::be_u32 second_text;
+  foundation::CallContextRecord request_call;
+  vdk::be_u32 reply_body;
+  vdk::be_u32 reply_record;
+  vdk::be_u32 reply_target;
+  vdk::Pad<4> pad;
+  vdk::be_u64 deadline;
+};
+VDK_RECORD_SIZE(WebRequestTaskRecord, 200);
+VDK_RECORD_OFFSET(WebRequestTaskRecord, call_id, 88);
+VDK_RECORD_OFFSET(WebRequestTaskRecord, request_call, 104);
+VDK_RECORD_OFFSET(WebRequestTaskRecord, reply_body, 176);
+VDK_RECORD_OFFSET(WebRequestTaskRecord, deadline, 192);
+
+}  // namespace tavo::online::remote_calls

@@ -1,0 +1,272 @@
+// The web request task's reply step against loopback HTTPS servers of the test's own: the
+// outcome for each status from a table (200 with a good, an empty and an unreadable body, 404,
+// 400 to 499, 500, others), a transport failure, and a call still running before and after its
+// deadline; the task ends through its class's finishing slot exactly once.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <curl/curl.h>
+#include <gtest/gtest.h>
+
+#include <vdk/guest/method.h>
+#include <vdkruntime/net/options.h>
+
+#include "game/online_calls_fixture.h"
+#include "game/online_http_fixture.h"
+#include "game/online_https_peer.h"
+#include "online/connections/call_context.h"
+#include "online/connections/http_requests.h"
+#include "online/connections/http_transfers.h"
+#include "online/containers/container_allocator.h"
+#include "online/core_runtime/allocation/framework_allocator.h"
+#include "online/core_runtime/http/curl_handles.h"
+#include "online/remote_calls/list_request_address.h"
+#include "online/remote_calls/string_list_documents.h"
+#include "online/remote_calls/web_request_tasks.h"
+#include "online/serialisation/http_clients.h"
+#include "online/serialisation/serialisation_http_records.h"
+#include "online/shared_objects/text_sink.h"
+#include "online/strings/framework_clock.h"
+
+namespace {
+
+namespace con = tavo::online::connections;
+namespace ser = tavo::online::serialisation;
+namespace core = tavo::online::core_runtime;
+namespace rc = tavo::online::remote_calls;
+
+// The task's fields, at their offsets.
+constexpr uint32_t kTask = 0x82790000;
+constexpr uint32_t kTaskTable = 0x82791000;
+constexpr uint32_t kRequestCall = kTask + 104;
+constexpr uint32_t kReplyBody = kTask + 176;
+constexpr uint32_t kReplyRecord = kTask + 180;
+constexpr uint32_t kReplyTarget = kTask + 184;
+constexpr uint32_t kDeadline = kTask + 192;
+constexpr uint32_t kCallState = 12;
+
+constexpr uint32_t kSink = 0x82792000;      // a text sink (276 bytes)
+constexpr uint32_t kResponse = 0x82793000;  // an HTTP response
+constexpr uint32_t kDocument = 0x82793100;  // a string-list document
+constexpr uint32_t kOwnerReference = 0x82793200;
+constexpr uint32_t kUrl = 0x82794000;
+constexpr uint32_t kUrlText = 0x82794010;
+
+constexpr uint32_t kInProgress = 1;
+
+class OnlineWebRequestReplyTest : public OnlineCallsTest {
+ protected:
+  void SetUp() override {
+    OnlineCallsTest::SetUp();
+    ASSERT_EQ(curl_global_init(CURL_GLOBAL_DEFAULT), CURLE_OK);
+    vdk::net::NetworkOptions options;
+    options.reach = vdk::net::ReachabilityPolicy{};  // loopback alone
+    vdk::net::SetNetworkOptions(options);
+    finishes_.clear();
+    // The task's class: slot 14 records each finish with its result's code.
+    PlantU32(kTask, kTaskTable);
+    PlantU32(kTaskTable + 4 * rc::kWebRequestFinishSlot, DoubleAddress(0));
+    RegisterDouble<void(uint32_t, uint32_t)>(DoubleAddress(0), [this](uint32_t task,
+                                                                       uint32_t result) {
+      EXPECT_EQ(task, kTask);
+      finishes_.push_back(ReadU32(result));
+    });
+    con::ConstructCallContext(kRequestCall);
+    tavo::online::shared_objects::TextSinkInit(kSink);
+    for (uint32_t offset = 0; offset < 16; offset += 4) PlantU32(kResponse + offset, 0);
+    rc::StringListDocumentInit(kDocument);
+    PlantU32(kReplyBody, kSink);
+    PlantU32(kReplyRecord, kResponse);
+    PlantU32(kReplyTarget, kDocument);
+    PlantU64(kDeadline, tavo::online::strings::CurrentTime() + 60000);
+  }
+  void TearDown() override {
+    if (client_ != 0) vdk::guest::CallMethod<uint32_t(uint32_t, uint32_t)>(0, client_, 1);
+    con::DestroyCallContext(kRequestCall);
+    tavo::online::shared_objects::TextSinkDestroy(kSink);
+    rc::StringListDocumentDestroy(kDocument);
+    con::ClearHttpHeaderLines(kResponse + 4);
+    tavo::online::containers::ContainerVectorRelease(kResponse + 4);
+    rc::SetListRequestHost("");
+    vdk::net::SetNetworkOptions(std::nullopt);
+    curl_global_cleanup();
+    OnlineCallsTest::TearDown();
+  }
+
+  // A GET of `url` through a new polled client into the task's body and response, pumped until
+  // its call has ended (bounded).
+  void Fetch(const std::string& url) {
+    client_ = core::FrameworkNew(sizeof(ser::PolledHttpClientRecord), 0, 0);
+    ser::ConstructPolledHttpClient(client_, 0);
+    ser::InitialiseHttpClient(client_);
+    PlantU32(kOwnerReference, client_);
+    PlantString(kUrlText, url);
+    PlantU32(kUrl, kUrlText);
+    const uint32_t id = con::PrepareHttpGetRequest(client_, kUrl, 0, kSink);
+    const uint32_t request = ser::FindHttpRequest(client_, id);
+    ASSERT_NE(request, 0u);
+    HttpsTestCertificate::TrustOn(core::CurlEasyOf(ReadU32(request + 4)));
+    ASSERT_TRUE(con::StartHttpCall(client_, kRequestCall, id, kResponse, kOwnerReference));
+    CURLM* multi = core::CurlMultiOf(ReadU32(client_ + 68));
+    for (int round = 0; round < 400 && ReadU32(kRequestCall + kCallState) == kInProgress;
+         ++round) {
+      con::PumpHttpTransfers(client_);
+      curl_multi_poll(multi, nullptr, 0, 50, nullptr);
+    }
+    ASSERT_NE(ReadU32(kRequestCall + kCallState), kInProgress);
+  }
+
+  // The task's list request for the two texts to `peer` as the list host, its transfer made to
+  // trust the test's certificate before it first runs, pumped until its call has ended
+  // (bounded), then the reply step.
+  void RunListRequest(const HttpsPeer& peer, const std::string& first, const std::string& second) {
+    ASSERT_TRUE(rc::SetListRequestHost(peer.address()));
+    PlantString(kUrlText, first);
+    PlantU32(kTask + 96, kUrlText);
+    PlantString(kUrlText + 0x100, second);
+    PlantU32(kTask + 100, kUrlText + 0x100);
+    client_ = core::FrameworkNew(sizeof(ser::PolledHttpClientRecord), 0, 0);
+    ser::ConstructPolledHttpClient(client_, 0);
+    ser::InitialiseHttpClient(client_);
+    PlantU32(kOwnerReference, client_);
+    ASSERT_TRUE(rc::StartListRequest(kTask, client_, kOwnerReference));
+    const uint32_t request = ser::FindHttpRequest(client_, ReadU32(client_ + 88) - 1);
+    ASSERT_NE(request, 0u);
+    HttpsTestCertificate::TrustOn(core::CurlEasyOf(ReadU32(request + 4)));
+    CURLM* multi = core::CurlMultiOf(ReadU32(client_ + 68));
+    for (int round = 0; round < 400 && ReadU32(kRequestCall + kCallState) == kInProgress;
+         ++round) {
+      con::PumpHttpTransfers(client_);
+      curl_multi_poll(multi, nullptr, 0, 50, nullptr);
+    }
+    ASSERT_NE(ReadU32(kRequestCall + kCallState), kInProgress);
+    rc::HandleRequestReply(kTask);
+  }
+
+  uint32_t client_ = 0;
+  std::vector<uint32_t> finishes_;
+};
+
+struct StatusCase {
+  std::string reply;
+  uint32_t outcome;
+};
+
+std::string Reply(const std::string& status_line, const std::string& body) {
+  return "HTTP/1.1 " + status_line + "\r\nContent-Length: " + std::to_string(body.size()) +
+         "\r\n\r\n" + body;
+}
+
+TEST_F(OnlineWebRequestReplyTest, TheOutcomeOfEachStatus) {
+  const std::string good = R"([{"name":"alpha","items":["x","y"]}])";
+  const std::vector<StatusCase> cases = {
+      {Reply("200 OK", good), 0x00010001},
+      {Reply("200 OK", "[]"), 0x800A0005},
+      {Reply("200 OK", "not a document"), 0x800A0004},
+      {Reply("200 OK", R"([{"name":7,"items":[]}])"), 0x800A0004},
+      {Reply("404 Not Found", good), 0x800A0003},
+      {Reply("400 Bad Request", ""), 0x800A0006},
+      {Reply("403 Forbidden", ""), 0x800A0006},
+      {Reply("499 Client Closed", ""), 0x800A0006},
+      {Reply("500 Internal Server Error", good), 0x800A0008},
+      {Reply("501 Not Implemented", ""), 0x800A0003},
+      {Reply("204 No Content", ""), 0x800A0003},
+  };
+  for (const StatusCase& c : cases) {
+    SCOPED_TRACE(c.reply.substr(0, c.reply.find('\r')));
+    TearDown();
+    SetUp();
+    HttpsPeer peer({c.reply});
+    Fetch("https://" + peer.address() + "/list");
+    rc::HandleRequestReply(kTask);
+    EXPECT_EQ(finishes_, std::vector<uint32_t>{c.outcome});
+    if (c.outcome == 0x00010001) {
+      const uint32_t map = ReadU32(kDocument + 8);
+      ASSERT_NE(map, 0u);
+      const uint32_t items = rc::StringListMapFind(map, "alpha");
+      ASSERT_NE(items, 0u);
+      EXPECT_EQ(ReadU32(items + 4) - ReadU32(items), 8u);  // two strings
+      EXPECT_EQ(ReadString(ReadU32(ReadU32(items) + 4)), "y");
+    } else if (c.outcome != 0x800A0005) {
+      EXPECT_EQ(ReadU32(kDocument + 8), 0u);
+    }
+  }
+}
+
+TEST_F(OnlineWebRequestReplyTest, ATransportFailureEndsWithTheFailedOutcome) {
+  uint16_t port = 0;
+  {
+    LoopbackListener closed;  // its port refuses connections once it is gone
+    port = closed.port();
+  }
+  Fetch("https://127.0.0.1:" + std::to_string(port) + "/list");
+  rc::HandleRequestReply(kTask);
+  EXPECT_EQ(finishes_, std::vector<uint32_t>{0x800A0003});
+}
+
+TEST_F(OnlineWebRequestReplyTest, ARunningCallIsPolledUntilItsDeadlinePasses) {
+  ASSERT_TRUE(con::BeginCall(kRequestCall));
+  PlantU64(kDeadline, ~uint64_t{0});
+  rc::HandleRequestReply(kTask);
+  EXPECT_TRUE(finishes_.empty());
+  EXPECT_EQ(ReadU32(kTask + 28), 1u);    // waiting for a delay
+  EXPECT_EQ(ReadU32(kTask + 32), 100u);  // of 100 ms
+  // A deadline earlier than now ends the task.
+  PlantU64(kDeadline, tavo::online::strings::CurrentTime() - 1);
+  rc::HandleRequestReply(kTask);
+  EXPECT_EQ(finishes_, std::vector<uint32_t>{0x8001000B});
+}
+
+TEST_F(OnlineWebRequestReplyTest, ACallThatIsNeitherRunningNorSucceededFails) {
+  // A call never begun (Idle) and a task without a reply record.
+  rc::HandleRequestReply(kTask);
+  EXPECT_EQ(finishes_, std::vector<uint32_t>{0x800A0003});
+}
+
+TEST_F(OnlineWebRequestReplyTest, TheListRequestAsksTheListHostAndItsAnswerIsRead) {
+  HttpsPeer peer({Reply("200 OK", R"([{"name":"alpha","items":["x","y"]}])")});
+  RunListRequest(peer, "Title 1", "a/b?c");
+  EXPECT_EQ(finishes_, std::vector<uint32_t>{0x00010001});
+  const std::string sent = peer.request();
+  EXPECT_EQ(sent.rfind("GET /lists?title=Title%201&name=a%2Fb%3Fc&format=json HTTP/1.1\r\n", 0),
+            0u)
+      << sent;
+  EXPECT_NE(sent.find("\r\nAccept: application/json\r\n"), std::string::npos);
+  ASSERT_NE(ReadU32(kDocument + 8), 0u);
+  EXPECT_NE(rc::StringListMapFind(ReadU32(kDocument + 8), "alpha"), 0u);
+}
+
+TEST_F(OnlineWebRequestReplyTest, TheListRequestDoesNotFollowARedirect) {
+  HttpsPeer other({Reply("200 OK", R"([{"name":"alpha","items":[]}])")});
+  HttpsPeer peer({"HTTP/1.1 302 Found\r\nLocation: https://" + other.address() +
+                  "/lists\r\nContent-Length: 0\r\n\r\n"});
+  RunListRequest(peer, "t", "n");
+  EXPECT_EQ(finishes_, std::vector<uint32_t>{0x800A0003});
+  EXPECT_FALSE(other.accepted());
+  EXPECT_EQ(ReadU32(kDocument + 8), 0u);
+}
+
+TEST_F(OnlineWebRequestReplyTest, NoListHostNoRequest) {
+  client_ = core::FrameworkNew(sizeof(ser::PolledHttpClientRecord), 0, 0);
+  ser::ConstructPolledHttpClient(client_, 0);
+  ser::InitialiseHttpClient(client_);
+  EXPECT_FALSE(rc::StartListRequest(kTask, client_, kOwnerReference));
+  EXPECT_EQ(ReadU32(kRequestCall + kCallState), 0u);
+}
+
+TEST(OnlineWebReplyOutcomeTest, StatusesAroundTheRanges) {
+  EXPECT_EQ(rc::WebReplyOutcome(200, true, true), 0u);
+  EXPECT_EQ(rc::WebReplyOutcome(200, true, false), 0x800A0005u);
+  EXPECT_EQ(rc::WebReplyOutcome(200, false, true), 0x800A0004u);
+  EXPECT_EQ(rc::WebReplyOutcome(399, true, true), 0x800A0003u);
+  EXPECT_EQ(rc::WebReplyOutcome(400, true, true), 0x800A0006u);
+  EXPECT_EQ(rc::WebReplyOutcome(404, true, true), 0x800A0003u);
+  EXPECT_EQ(rc::WebReplyOutcome(499, true, true), 0x800A0006u);
+  EXPECT_EQ(rc::WebReplyOutcome(500, true, true), 0x800A0008u);
+  EXPECT_EQ(rc::WebReplyOutcome(501, true, true), 0x800A0003u);
+  EXPECT_EQ(rc::WebReplyOutcome(0, true, true), 0x800A0003u);
+}
+
+}  // namespace
