@@ -21,7 +21,8 @@
 
 namespace tavo::online::remote_calls {
 
-inline constexpr vdk::own::Block kSessionMethods = MethodRun(54, MethodGroup::kCipherAndStateMachines);
+inline constexpr vdk::own::Block kSessionMethods =
+    MethodRun(54, MethodGroup::kCipherAndStateMachines);
 inline constexpr uint32_t kFirstSessionTestEntry = 48;
 inline constexpr vdk::guest::Entry<kSessionMethods.Address(0), uint32_t(uint32_t, uint32_t)>
     kDeleteSessionEntry;
@@ -54,7 +55,7 @@ uint32_t SessionTable();
 // name; it becomes the current session; then a reference on the framework root and one on the
 // protocol registry (made when none exists); ready 1. Returns the session. A map whose head
 // cannot be had is left without one (every look-up then finds nothing, every insertion is
-// refused).
+// refused). (The glue's name for it: ConstructTitleServerConnection.)
 uint32_t ConstructSession(uint32_t session, uint32_t name);
 // Its class again; no longer the current session (when it was); an unfinished operation taken
 // out of the scheduler, then its reference dropped; the registry's reference given back, then the
@@ -68,11 +69,12 @@ void DestroySessionEntryMap(uint32_t map);
 // The current session, or 0.
 uint32_t GetCurrentSession();
 
-// Slot 1, under the master lock: false, the caller untouched, while an earlier refresh runs (a
-// finished one is dropped first). Otherwise the caller's context begun (false, nothing else done,
-// when it cannot begin: already in progress, or no framework root), the session's callback added
-// at its front, the map emptied and the task made and scheduled, the session holding a reference:
-// true. No task: the caller ends Failed with 0x8001000D and the answer is false.
+// Slot 1 (the glue's title-server connection start), under the master lock: false, the caller
+// untouched, while an earlier refresh runs (a finished one is dropped first). Otherwise the
+// caller's context begun (false, nothing else done, when it cannot begin: already in progress, or
+// no framework root), the session's callback added at its front, the map emptied and the task
+// made and scheduled, the session holding a reference: true. No task: the caller ends Failed with
+// 0x8001000D and the answer is false.
 bool StartSessionRefresh(uint32_t session, uint32_t caller);
 // modified 1; the entry of `key` (made when absent) gets a copy of `values` (each string copied)
 // in place of its list. Not locked: the owner calls it while no refresh runs. An entry that cannot
