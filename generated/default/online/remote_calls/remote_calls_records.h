@@ -16,3 +16,4 @@
 // The service client.
 #include "online/remote_calls/remote_calls_service_client_records.h"
 #include "online/remote_calls/remote_calls_session_records.h"
+#include "online/remote_calls/remote_calls_web_request_records.h"

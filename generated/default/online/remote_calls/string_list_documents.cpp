@@ -1,0 +1,206 @@
+// String-list documents: the list request's JSON answer read into a map of names to lists.
+#include "online/remote_calls/string_list_documents.h"
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <cjson/cJSON.h>
+
+#include <vdk/guest/be.h>
+#include <vdk/guest/frame.h>
+#include <vdk/guest/guest.h>
+#include <vdk/guest/held.h>
+
+#include "online/collections/container_trees.h"
+#include "online/collections/secret_strings.h"
+#include "online/connections/http_requests.h"
+#include "online/containers/container_allocator.h"
+#include "online/core_runtime/allocation/framework_allocator.h"
+#include "online/remote_calls/remote_calls_web_request_records.h"
+#include "online/strings/container_walks.h"
+#include "online/strings/framework_string.h"
+#include "online/strings/ordered_tree_search.h"
+#include "online/strings/strings_text_records.h"
+
+namespace tavo::online::remote_calls {
+namespace {
+
+using vdk::guest::At;
+
+// Where an element keeps its list.
+constexpr uint32_t kItems = 4;
+
+struct JsonDelete {
+  void operator()(cJSON* document) const { cJSON_Delete(document); }
+};
+using JsonDocument = std::unique_ptr<cJSON, JsonDelete>;
+
+// The C string at `text` as host text, when its terminator lies within `limit` bytes of readable
+// guest memory.
+std::optional<std::string> GuestTextWithin(uint32_t text, uint32_t limit) {
+  std::string out;
+  for (uint32_t i = 0; i <= limit; ++i) {
+    if (!vdk::guest::HoldsBytes(text + i, 1)) return std::nullopt;
+    const char c = static_cast<char>(At<uint8_t>(text + i));
+    if (c == '\0') return out;
+    out.push_back(c);
+  }
+  return std::nullopt;
+}
+
+// The vector of FrameworkString words at `items`: every string freed, the array given back.
+void ReleaseItems(uint32_t items) {
+  const strings::Vector& v = At<strings::Vector>(items);
+  const uint32_t first = v.first;
+  const uint32_t last = v.last;
+  for (uint32_t at = first; first != 0 && at < last; at += 4)
+    strings::StringDestroy(at);
+  containers::ContainerVectorRelease(items);
+}
+
+// The list of `node` (an array of strings) as a new vector at `items`; false (nothing kept) when
+// an item is not a string or storage runs out.
+bool BuildItems(const cJSON* list, uint32_t items) {
+  At<strings::Vector>(items) = {};
+  const int count = cJSON_GetArraySize(list);
+  if (count > 0 && !containers::ContainerVectorReserve(items, static_cast<uint32_t>(count), 4))
+    return false;
+  for (const cJSON* item = list->child; item != nullptr; item = item->next) {
+    if (!cJSON_IsString(item) || item->valuestring == nullptr) {
+      ReleaseItems(items);
+      return false;
+    }
+    vdk::guest::StackLocal<strings::FrameworkString> string;
+    collections::StringFromHostText(string.address(), item->valuestring);
+    if (!containers::ContainerVectorPushBack32(items, string->chars)) {
+      strings::StringDestroy(string.address());
+      ReleaseItems(items);
+      return false;
+    }
+  }
+  return true;
+}
+
+uint32_t FindName(uint32_t map, uint32_t name) {
+  return strings::TreeFind(
+      map, [&](uint32_t element) { return strings::StringLess(element, name); },
+      [&](uint32_t element) { return strings::StringLess(name, element); });
+}
+
+// The map's entry of `name` given the list at `items` (taken over), made with a copy of the
+// name when absent; an earlier list is released. False (the list released) when refused.
+bool SetEntry(uint32_t map, uint32_t name, uint32_t items) {
+  const uint32_t found = FindName(map, name);
+  if (found != strings::TreeEnd(map)) {
+    const uint32_t element = strings::TreeElement(found);
+    ReleaseItems(element + kItems);
+    At<strings::Vector>(element + kItems) = At<strings::Vector>(items);
+    return true;
+  }
+  const collections::TreeInsertResult inserted = collections::ContainerTreeEmplaceUnique(
+      map, sizeof(StringListElement),
+      [&](uint32_t element) { return strings::StringLess(name, element); },
+      [&](uint32_t element) { return strings::StringLess(element, name); },
+      [&](uint32_t element) {
+        strings::StringCopy(element, name);
+        At<strings::Vector>(element + kItems) =
+            At<strings::Vector>(items);
+      });
+  if (!inserted.inserted) {
+    ReleaseItems(items);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool StringListMapInit(uint32_t map) {
+  vdk::guest::Enter<"StringListMapInit">();
+  return collections::ContainerTreeInit(map);
+}
+
+void StringListMapDestroy(uint32_t map) {
+  vdk::guest::Enter<"StringListMapDestroy">();
+  collections::ContainerTreeDestroy(map, [](uint32_t element) {
+    ReleaseItems(element + kItems);
+    strings::StringDestroy(element);
+  });
+}
+
+uint32_t StringListMapFind(uint32_t map, const char* name) {
+  vdk::guest::StackLocal<strings::FrameworkString> key;
+  collections::StringFromHostText(key.address(), name);
+  const uint32_t node = FindName(map, key.address());
+  strings::StringDestroy(key.address());
+  if (node == strings::TreeEnd(map)) return 0;
+  return strings::TreeElement(node) + kItems;
+}
+
+int32_t ParseStringListMap(uint32_t text, uint32_t map) {
+  vdk::guest::Enter<"ParseStringListMap">();
+  if (text == 0) return -1;
+  const std::optional<std::string> host =
+      GuestTextWithin(text, connections::CurrentHttpResponseLimits().body_bytes);
+  if (!host) return -1;
+  const JsonDocument document(cJSON_ParseWithLength(host->data(), host->size()));
+  if (document == nullptr || !cJSON_IsArray(document.get())) return -1;
+  const int count = cJSON_GetArraySize(document.get());
+  for (const cJSON* element = document->child; element != nullptr; element = element->next) {
+    // cJSON_GetObjectItem compares member names without regard to case.
+    const cJSON* name = cJSON_GetObjectItem(element, kStringListNameMember);
+    if (name == nullptr || !cJSON_IsString(name) || name->valuestring == nullptr) break;
+    const cJSON* list = cJSON_GetObjectItem(element, kStringListItemsMember);
+    if (list == nullptr || !cJSON_IsArray(list)) break;
+    vdk::guest::StackLocal<strings::Vector> items;
+    if (!BuildItems(list, items.address())) break;
+    vdk::guest::StackLocal<strings::FrameworkString> key;
+    collections::StringFromHostText(key.address(), name->valuestring);
+    const bool set = SetEntry(map, key.address(), items.address());
+    strings::StringDestroy(key.address());
+    if (!set) break;
+  }
+  return At<strings::OrderedTree>(map).size == static_cast<uint32_t>(count) ? 0 : -1;
+}
+
+void StringListDocumentInit(uint32_t document) {
+  vdk::guest::Enter<"StringListDocumentInit">();
+  At<StringListDocumentRecord>(document) = {};
+}
+
+void StringListDocumentDestroy(uint32_t document) {
+  vdk::guest::Enter<"StringListDocumentDestroy">();
+  StringListDocumentRecord& d = At<StringListDocumentRecord>(document);
+  if (const uint32_t map = d.map; map != 0) {
+    StringListMapDestroy(map);
+    core_runtime::FrameworkDelete(map);
+  }
+  d.map = 0;
+  d.count = 0;
+}
+
+int32_t ParseStringListReply(uint32_t text, uint32_t document) {
+  vdk::guest::Enter<"ParseStringListReply">();
+  const uint32_t map = core_runtime::FrameworkNew(sizeof(strings::OrderedTree), 0, 0);
+  if (map == 0) return -1;
+  if (!StringListMapInit(map)) {
+    core_runtime::FrameworkDelete(map);
+    return -1;
+  }
+  const int32_t parsed = ParseStringListMap(At<strings::FrameworkString>(text).chars, map);
+  const uint32_t names = At<strings::OrderedTree>(map).size;
+  if (parsed != 0 || names == 0) {
+    StringListMapDestroy(map);
+    core_runtime::FrameworkDelete(map);
+    return parsed != 0 ? -1 : 0;
+  }
+  StringListDocumentDestroy(document);
+  At<StringListDocumentRecord>(document).map = map;
+  At<StringListDocumentRecord>(document).count = names;
+  return static_cast<int32_t>(names);
+}
+
+}  // namespace tavo::online::remote_calls
