@@ -14,11 +14,12 @@
 #include "game/online_root_fixture.h"
 #include "online/connections/call_context.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
-#include "online/protocol_types/event_list_fields.h"
+#include "online/containers/container_allocator.h"
 #include "online/remote_calls/protocol_registry.h"
 #include "online/remote_calls/request_completion.h"
 #include "online/remote_calls/session.h"
 #include "online/remote_calls/singleton_access.h"
+#include "online/remote_calls/string_list_documents.h"
 #include "online/serialisation/singleton_tables.h"
 #include "online/strings/framework_string.h"
 
@@ -26,7 +27,7 @@ namespace session_test {
 
 namespace conn = tavo::online::connections;
 namespace core_rt = tavo::online::core_runtime;
-namespace pt = tavo::online::protocol_types;
+namespace ct = tavo::online::containers;
 namespace rc = tavo::online::remote_calls;
 namespace str = tavo::online::strings;
 
@@ -42,7 +43,7 @@ constexpr uint32_t kReadyList = 80;
 
 constexpr uint32_t kSecondCall = 0x82720200;           // a second call context
 constexpr uint32_t kStrings = 0x82730000;              // FrameworkString words, 4 apart
-constexpr uint32_t kLists = 0x82731000;                // string lists, 8 apart
+constexpr uint32_t kLists = 0x82731000;                // vectors of strings, 12 apart
 constexpr uint32_t kRootCount = 4, kRootCore = 28;
 
 struct MadeTask {
@@ -62,7 +63,7 @@ class OnlineSessionTest : public OnlineRootTest {
     rc::SetSessionRefreshTaskMaker(nullptr);
     if (session_ != 0) Delete();
     for (uint32_t i = 0; i < strings_; ++i) str::StringDestroy(kStrings + 4 * i);
-    for (uint32_t i = 0; i < lists_; ++i) pt::DestroyStringList(kLists + 8 * i);
+    for (uint32_t i = 0; i < lists_; ++i) ct::ContainerVectorRelease(kLists + 12 * i);
     conn::DestroyCallContext(kCall);
     conn::DestroyCallContext(kSecondCall);
     current_ = nullptr;
@@ -77,19 +78,19 @@ class OnlineSessionTest : public OnlineRootTest {
     return word;
   }
   std::string TextAt(uint32_t word) const { return ReadString(ReadU32(word)); }
-  // A string list of the case holding `texts`.
+  // A vector of the case's strings holding `texts` (the strings stay the case's).
   uint32_t List(const std::vector<std::string>& texts) {
-    const uint32_t list = kLists + 8 * lists_++;
-    EXPECT_TRUE(pt::ConstructStringList(list));
-    for (const std::string& text : texts) pt::AppendStringToList(list, Text(text));
+    const uint32_t list = kLists + 12 * lists_++;
+    for (uint32_t offset = 0; offset < 12; offset += 4)
+      PlantU32(list + offset, 0);
+    for (const std::string& text : texts)
+      EXPECT_TRUE(ct::ContainerVectorPushBack32(list, ReadU32(Text(text))));
     return list;
   }
-  std::vector<std::string> Texts(uint32_t list) const {
+  std::vector<std::string> Texts(uint32_t vector) const {
     std::vector<std::string> out;
-    const uint32_t head = ReadU32(list);
-    uint32_t node = ReadU32(head);
-    for (uint32_t i = 0; i < ReadU32(list + 4) && node != head; ++i, node = ReadU32(node))
-      out.push_back(TextAt(node + 8));
+    for (uint32_t at = ReadU32(vector); at != 0 && at < ReadU32(vector + 4); at += 4)
+      out.push_back(TextAt(at));
     return out;
   }
 
@@ -378,6 +379,24 @@ TEST_F(OnlineSessionTest, AnEntryUpdateAddsOrReplacesAListAndMarksTheSession) {
   EXPECT_EQ(rc::FindSessionEntry(session, Text("gamma")), 0u);
   // The copies are the session's own: the case's strings and lists go, the entries stay.
   EXPECT_EQ(ReadU32(session + kMapCount), 2u);
+}
+
+}  // namespace session_test
+
+namespace session_test {
+
+TEST_F(OnlineSessionTest, TheEntryMapIsAStringListMapTheListAnswerFills) {
+  const uint32_t session = Make();
+  rc::SetSessionEntry(session, Text("old"), List({"gone"}));
+  // A refresh's task reads the list answer into the session's map.
+  constexpr uint32_t kDocument = kStrings + 0xC00;
+  PlantString(kDocument, R"([{"name":"maps","items":["a","b"]},{"name":"modes","items":[]}])");
+  EXPECT_EQ(rc::ParseStringListMap(kDocument, session + 8), -1);  // "old" makes three
+  EXPECT_EQ(ReadU32(session + kMapCount), 3u);
+  EXPECT_EQ(Texts(rc::FindSessionEntry(session, Text("maps"))),
+            (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(rc::StringListMapFind(session + 8, "old"), rc::FindSessionEntry(session, Text("old")));
+  EXPECT_TRUE(Texts(rc::FindSessionEntry(session, Text("modes"))).empty());
 }
 
 }  // namespace session_test

@@ -1,5 +1,6 @@
-// The session's records: the session object through which the game enters the online framework,
-// and the element of its entry map.
+// The session's record: the object through which the game enters the online framework. Its entry
+// map is a string-list map (StringListElement, remote_calls_web_request_records.h: a name and a
+// vector of FrameworkString words, ordered by strings::StringLess of the names).
 #pragma once
 
 #include <cstdint>
@@ -9,15 +10,6 @@
 #include "online/strings/strings_container_records.h"
 
 namespace tavo::online::remote_calls {
-
-// One entry of the session's map: its key (a FrameworkString word) and its values (a string list,
-// protocol_types/event_list_fields.h). Map elements lie in tree nodes (category 7), ordered by
-// strings::StringLess of their keys.
-struct SessionEntryElement {
-  vdk::be_u32 key;
-  strings::LinkedList values;
-};
-VDK_RECORD_SIZE(SessionEntryElement, 12);
 
 // The session: its class, `ready` (1 once built), `modified` (set by an entry update), the entry
 // map, the refresh operation it holds one reference on (0: none), its name and its built-in name

@@ -7,10 +7,12 @@
 
 #include <vdk/guest/frame.h>
 #include <vdk/guest/guest.h>
+#include <vdk/guest/held.h>
 #include <vdk/guest/method.h>
 #include <vdk/guest/registry.h>
 
 #include "online/collections/container_trees.h"
+#include "online/containers/container_allocator.h"
 #include "online/connection_manager/framework_root.h"
 #include "online/connections/call_context.h"
 #include "online/connections/framework_core.h"
@@ -21,10 +23,11 @@
 #include "online/foundation/machines/machines_records.h"
 #include "online/foundation/objects/objects_records.h"
 #include "online/foundation/results/framework_result.h"
-#include "online/protocol_types/event_list_fields.h"
 #include "online/remote_calls/protocol_registry.h"
 #include "online/remote_calls/remote_calls_session_records.h"
+#include "online/remote_calls/remote_calls_web_request_records.h"
 #include "online/remote_calls/singleton_access.h"
+#include "online/remote_calls/string_list_documents.h"
 #include "online/serialisation/singleton_tables.h"
 #include "online/shared_objects/completion_callbacks.h"
 #include "online/shared_objects/job_scheduler.h"
@@ -56,30 +59,41 @@ void ResetSessionState() {
 constexpr uint32_t EntriesOf(uint32_t session) {
   return session + static_cast<uint32_t>(offsetof(SessionRecord, entries));
 }
-constexpr uint32_t ValuesOf(uint32_t element) {
-  return element + static_cast<uint32_t>(offsetof(SessionEntryElement, values));
+constexpr uint32_t ItemsOf(uint32_t element) {
+  return element + static_cast<uint32_t>(offsetof(StringListElement, items));
 }
 
-// An entry's key string and its values list given back.
-void ReleaseEntry(uint32_t element) {
-  protocol_types::DestroyStringList(ValuesOf(element));
-  strings::StringDestroy(element);
+// The strings of a vector of FrameworkString words freed and its array given back.
+void ReleaseStrings(uint32_t items) {
+  const strings::Vector& v = At<strings::Vector>(items);
+  const uint32_t first = v.first;
+  const uint32_t last = v.last;
+  for (uint32_t at = first; first != 0 && at < last; at += 4)
+    strings::StringDestroy(at);
+  containers::ContainerVectorRelease(items);
 }
 
-// A copy of every string of `source` appended to `target`, the walk bounded by the source's count
-// and ended by a link that names no node.
-void CopyStringList(uint32_t target, uint32_t source) {
-  const strings::LinkedList& list = At<strings::LinkedList>(source);
-  const uint32_t head = list.head;
-  const uint32_t count = list.size;
-  if (!vdk::guest::Holds<strings::ListNode>(head)) return;
-  uint32_t node = At<strings::ListNode>(head).next;
-  for (uint32_t i = 0; i < count && node != head && vdk::guest::Holds<strings::ListNode>(node);
-       ++i) {
-    const uint32_t next = At<strings::ListNode>(node).next;
-    protocol_types::AppendStringToList(target, node + strings::kListElement);
-    node = next;
+// A copy of each string of the vector `source` in a new vector at `target`; false (nothing kept)
+// when storage runs out. A reversed or unreadable source range copies nothing.
+bool CopyStrings(uint32_t target, uint32_t source) {
+  At<strings::Vector>(target) = {};
+  const uint32_t first = At<strings::Vector>(source).first;
+  const uint32_t count =
+      strings::VectorElementCount(first, At<strings::Vector>(source).last, 4);
+  if (count == 0) return true;
+  if (!vdk::guest::HoldsBytes(first, count * 4) ||
+      !containers::ContainerVectorReserve(target, count, 4))
+    return false;
+  for (uint32_t i = 0; i < count; ++i) {
+    vdk::guest::StackLocal<vdk::be_u32> copy;
+    strings::StringCopy(copy.address(), first + 4 * i);
+    if (!containers::ContainerVectorPushBack32(target, At<vdk::be_u32>(copy.address()))) {
+      strings::StringDestroy(copy.address());
+      ReleaseStrings(target);
+      return false;
+    }
   }
+  return true;
 }
 
 // Whether the operation has finished (its state word).
@@ -115,7 +129,7 @@ uint32_t ConstructSession(uint32_t session, uint32_t name) {
   record.modified = 0;
   record.ready = 0;
   record.table = SessionTable();
-  collections::ContainerTreeInit(EntriesOf(session));
+  StringListMapInit(EntriesOf(session));
   At<SessionRecord>(session).current_operation = 0;
   const uint32_t name_word = session + static_cast<uint32_t>(offsetof(SessionRecord, name));
   const uint32_t built_in_word =
@@ -132,7 +146,7 @@ uint32_t ConstructSession(uint32_t session, uint32_t name) {
 void DestroySessionEntryMap(uint32_t map) {
   vdk::guest::Enter<"DestroySessionEntryMap">();
   if (At<strings::OrderedTree>(map).head == 0) return;
-  collections::ContainerTreeDestroy(map, &ReleaseEntry);
+  StringListMapDestroy(map);
 }
 
 void DestroySession(uint32_t session) {
@@ -186,8 +200,10 @@ bool StartSessionRefresh(uint32_t session, uint32_t caller) {
   shared_objects::AddCompletionCallback(caller, kSessionRefreshEndedEntry.kAddress,
                                         argument.address(), false);
   const uint32_t entries = EntriesOf(session);
-  if (At<strings::OrderedTree>(entries).head != 0)
-    collections::ContainerTreeClear(entries, &ReleaseEntry);
+  if (At<strings::OrderedTree>(entries).head != 0) {
+    StringListMapDestroy(entries);
+    StringListMapInit(entries);
+  }
   const SessionRefreshTaskMaker maker = g_task_maker.load();
   const uint32_t task =
       maker == nullptr
@@ -220,24 +236,23 @@ void SetSessionEntry(uint32_t session, uint32_t key, uint32_t values) {
   At<SessionRecord>(session).modified = 1;
   const uint32_t entries = EntriesOf(session);
   if (At<strings::OrderedTree>(entries).head == 0) return;
-  const auto key_before = [&](uint32_t element) {
-    return strings::StringLess(key, element);
-  };
-  const auto before_key = [&](uint32_t element) {
-    return strings::StringLess(element, key);
-  };
+  vdk::guest::StackLocal<strings::Vector> copy;
+  if (!CopyStrings(copy.address(), values)) return;
   const collections::TreeInsertResult placed = collections::ContainerTreeEmplaceUnique(
-      entries, sizeof(SessionEntryElement), key_before, before_key, [&](uint32_t element) {
+      entries, sizeof(StringListElement),
+      [&](uint32_t element) { return strings::StringLess(key, element); },
+      [&](uint32_t element) { return strings::StringLess(element, key); },
+      [&](uint32_t element) {
         strings::StringCopy(element, key);
-        if (!protocol_types::ConstructStringList(ValuesOf(element)))
-          At<strings::LinkedList>(ValuesOf(element)).head = 0;
+        At<strings::Vector>(ItemsOf(element)) = {};
       });
-  if (placed.node == 0) return;
-  const uint32_t element = strings::TreeElement(placed.node);
-  const uint32_t list = ValuesOf(element);
-  if (At<strings::LinkedList>(list).head == 0) return;
-  protocol_types::ClearStringList(list);
-  CopyStringList(list, values);
+  if (placed.node == 0) {
+    ReleaseStrings(copy.address());
+    return;
+  }
+  const uint32_t items = ItemsOf(strings::TreeElement(placed.node));
+  ReleaseStrings(items);
+  At<strings::Vector>(items) = At<strings::Vector>(copy.address());
 }
 
 uint32_t FindSessionEntry(uint32_t session, uint32_t key) {
@@ -247,7 +262,7 @@ uint32_t FindSessionEntry(uint32_t session, uint32_t key) {
       entries, [&](uint32_t element) { return strings::StringLess(element, key); },
       [&](uint32_t element) { return strings::StringLess(key, element); });
   if (node == strings::TreeEnd(entries)) return 0;
-  return ValuesOf(strings::TreeElement(node));
+  return ItemsOf(strings::TreeElement(node));
 }
 
 }  // namespace tavo::online::remote_calls

@@ -8,9 +8,10 @@
 // started, the call the game's online glue makes with a context that releases itself when it ends.
 // The refresh never blocks: it begins the caller's context, empties the map and schedules the
 // refresh task the installed maker gives (the task fills the map and ends the caller by its call
-// id); none installed, or none made, ends the caller Failed with 0x8001000D at once. Addresses
-// are guest addresses; strings are FrameworkString words and value lists string lists
-// (protocol_types/event_list_fields.h).
+// id); none installed, or none made, ends the caller Failed with 0x8001000D at once. The entry
+// map is a string-list map (string_list_documents.h), the kind the list request's answer is read
+// into. Addresses are guest addresses; strings are FrameworkString words and value lists vectors
+// of them.
 #pragma once
 
 #include <cstdint>
@@ -80,7 +81,7 @@ bool StartSessionRefresh(uint32_t session, uint32_t caller);
 // in place of its list. Not locked: the owner calls it while no refresh runs. An entry that cannot
 // be made is left out.
 void SetSessionEntry(uint32_t session, uint32_t key, uint32_t values);
-// The values list of the entry of `key`, or 0 when the map has none.
+// The values vector of the entry of `key`, or 0 when the map has none.
 uint32_t FindSessionEntry(uint32_t session, uint32_t key);
 
 }  // namespace tavo::online::remote_calls
