@@ -2,7 +2,7 @@
 // registry taken and given back, the current session), the refresh start through slot 1 (a caller
 // begun, the entry map emptied, a scripted task scheduled and held; a running refresh refusing the
 // next; no task: the caller Failed 0x8001000D), the entry update, and callers or sessions that go
-// away before the refresh ends.
+// away before the refresh ends; the map as the list answer fills it; the glue's own sequence.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -338,7 +338,6 @@ TEST_F(OnlineSessionTest, ACallerEndingAfterTheSessionHasGoneLeavesItsMemoryAlon
   Make();
   InstallMaker();
   ASSERT_TRUE(Refresh(kCall));
-  const uint32_t block = session_;
   tavo::online::connection_manager::AcquireFrameworkRoot();
   Delete();
   // The session's block is someone else's now; the caller's end must not write into it.
@@ -348,7 +347,6 @@ TEST_F(OnlineSessionTest, ACallerEndingAfterTheSessionHasGoneLeavesItsMemoryAlon
   EndCall();
   for (uint32_t offset = 0; offset < kSessionSize; offset += 4)
     EXPECT_EQ(ReadU32(reuse + offset), 0x5A5A5A5Au) << offset;
-  (void)block;
   core_rt::FrameworkDelete(reuse);
   tavo::online::serialisation::ReleaseFrameworkRoot();
 }
@@ -381,10 +379,6 @@ TEST_F(OnlineSessionTest, AnEntryUpdateAddsOrReplacesAListAndMarksTheSession) {
   EXPECT_EQ(ReadU32(session + kMapCount), 2u);
 }
 
-}  // namespace session_test
-
-namespace session_test {
-
 TEST_F(OnlineSessionTest, TheEntryMapIsAStringListMapTheListAnswerFills) {
   const uint32_t session = Make();
   rc::SetSessionEntry(session, Text("old"), List({"gone"}));
@@ -397,6 +391,36 @@ TEST_F(OnlineSessionTest, TheEntryMapIsAStringListMapTheListAnswerFills) {
             (std::vector<std::string>{"a", "b"}));
   EXPECT_EQ(rc::StringListMapFind(session + 8, "old"), rc::FindSessionEntry(session, Text("old")));
   EXPECT_TRUE(Texts(rc::FindSessionEntry(session, Text("modes"))).empty());
+}
+
+// The glue's own sequence: a session in a block of its own, a context of its own that releases
+// itself when it ends, slot 1, the task's end, then slot 0 with flags 1.
+TEST_F(OnlineSessionTest, TheGluesSequenceLeavesNothingBehind) {
+  struct Case {
+    bool task;
+    bool started;
+  };
+  for (const Case c : {Case{true, true}, Case{false, false}}) {
+    SCOPED_TRACE(c.task);
+    made_.clear();
+    give_task_ = c.task;
+    InstallMaker();
+    Make();
+    const uint32_t caller = core_rt::FrameworkNew(72, core_rt::kNoSourceFile, 0);
+    ASSERT_NE(caller, 0u);
+    conn::ConstructCallContext(caller);
+    PlantU32(caller + 8, ReadU32(caller + 8) | 0x2);  // released when it ends
+    EXPECT_EQ(Refresh(caller), c.started);
+    if (c.task) {
+      EXPECT_EQ(ReadU32(caller + kCallState), kInProgress);
+      FinishTask(kFirstJob, made_[0].call_id);
+    }
+    // The context has released itself: its id is no longer pending.
+    EXPECT_EQ(rc::FindPendingCallContext(made_.empty() ? 0 : made_[0].call_id), 0u);
+    EXPECT_EQ(ReadU32(session_ + kOperation), 0u);
+    Delete();
+    EXPECT_EQ(rc::GetFrameworkRoot(), 0u);
+  }
 }
 
 }  // namespace session_test
