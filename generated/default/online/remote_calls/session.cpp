@@ -152,9 +152,17 @@ void DestroySessionEntryMap(uint32_t map) {
 void DestroySession(uint32_t session) {
   vdk::guest::Enter<"DestroySession">();
   At<SessionRecord>(session).table = SessionTable();
-  uint32_t expected = session;
-  g_current_session.compare_exchange_strong(expected, 0);
-  if (const uint32_t op = At<SessionRecord>(session).current_operation; op != 0) {
+  // Under the master lock, so that a caller's end on another thread (SessionRefreshEnded) either
+  // sees the session gone or has dropped the operation already: it is released once.
+  uint32_t op = 0;
+  {
+    const connections::MasterLockScope lock;
+    uint32_t expected = session;
+    g_current_session.compare_exchange_strong(expected, 0);
+    op = At<SessionRecord>(session).current_operation;
+    At<SessionRecord>(session).current_operation = 0;
+  }
+  if (op != 0) {
     // Taken out first, so the worker never runs a step of it once the session is gone.
     if (!OperationFinished(op)) {
       if (const uint32_t core = GetFrameworkCore(); core != 0) shared_objects::CancelJob(core, op);

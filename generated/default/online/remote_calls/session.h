@@ -58,9 +58,10 @@ uint32_t SessionTable();
 // cannot be had is left without one (every look-up then finds nothing, every insertion is
 // refused). (The glue's name for it: ConstructTitleServerConnection.)
 uint32_t ConstructSession(uint32_t session, uint32_t name);
-// Its class again; no longer the current session (when it was); an unfinished operation taken
-// out of the scheduler, then its reference dropped; the registry's reference given back, then the
-// root's; the built-in name and the name destroyed; every entry and the map's head given back.
+// Its class again; under the master lock no longer the current session (when it was) and its
+// operation taken from the field; an unfinished operation taken out of the scheduler, then its
+// reference dropped; the registry's reference given back, then the root's; the built-in name and
+// the name destroyed; every entry and the map's head given back.
 void DestroySession(uint32_t session);
 // Slot 0: DestroySession, then with bit 0 of flags the block goes back. Returns the session.
 // (The glue's name for it: the title-server connection's deleting destructor.)
