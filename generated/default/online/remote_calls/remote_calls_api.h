@@ -44,5 +44,6 @@
 // The service client, the glue's entries to it, its ticket request operation and where its login
 // obtains a ticket.
 #include "online/remote_calls/service_client.h"
+#include "online/remote_calls/session.h"
 #include "online/remote_calls/ticket_request_operation.h"
 #include "online/remote_calls/ticket_source.h"

@@ -18,4 +18,5 @@
 
 // The server-session login's link between the session's call and the service client's login.
 #include "online/remote_calls/remote_calls_session_login_records.h"
+#include "online/remote_calls/remote_calls_session_records.h"
 #include "online/remote_calls/remote_calls_web_request_records.h"
