@@ -44,6 +44,13 @@
 // The service client, the glue's entries to it, its ticket request operation and where its login
 // obtains a ticket.
 #include "online/remote_calls/service_client.h"
-#include "online/remote_calls/session.h"
 #include "online/remote_calls/ticket_request_operation.h"
 #include "online/remote_calls/ticket_source.h"
+// The server sessions' login through the service client.
+#include "online/remote_calls/service_client_session.h"
+// The session: its entry map and its refresh.
+#include "online/remote_calls/session.h"
+// Web requests: the list request's address, its string-list document and the request reply step.
+#include "online/remote_calls/list_request_address.h"
+#include "online/remote_calls/string_list_documents.h"
+#include "online/remote_calls/web_request_tasks.h"
