@@ -46,3 +46,4 @@
 #include "online/remote_calls/service_client.h"
 #include "online/remote_calls/ticket_request_operation.h"
 #include "online/remote_calls/ticket_source.h"
+#include "online/remote_calls/service_facade_forwarders.h"
