@@ -208,6 +208,35 @@ std::vector<Case> Cases() {
        Target::kNone},
       {"30", 30, F([](uint32_t f, uint32_t c) { return rc::InvokeMethod30(f, c); }), {0},
        Target::kNone},
+      // The service endpoint's forms (the same shape: its client at +16).
+      {"e5", 5, F([](uint32_t f, uint32_t c) { return rc::ServiceMethod5Forwarder(f, c, kValue); }),
+       {0, kU32}, Target::kNone},
+      {"e6", 6,
+       F([](uint32_t f, uint32_t c) { return rc::ServiceMethod6Forwarder(f, c, kValue, kO1); }),
+       {kU32, kO1}, Target::kNone},
+      {"e7", 7, F([](uint32_t f, uint32_t c) { return rc::ServiceMethod7Forwarder(f, c, kR, kO1); }),
+       {kR, kO1}, Target::kResult},
+      {"e9", 9,
+       F([](uint32_t f, uint32_t c) { return rc::ServiceMethod9Forwarder(f, c, kValue, kO1); }),
+       {0, kU32, kO1}, Target::kNone},
+      {"e10", 10,
+       F([](uint32_t f, uint32_t c) {
+         rc::ConstructU32List(kListCopy);
+         rc::AppendToU32List(kListCopy, 7);
+         rc::AppendToU32List(kListCopy, 9);
+         return rc::ServiceMethod10Forwarder(f, c, kR, kListCopy, kO1);
+       }),
+       {kR, kList, kO1}, Target::kFlag},
+      {"e11", 11, F([](uint32_t f, uint32_t c) { return rc::ServiceMethod11Forwarder(f, c, kS2); }),
+       {0, kS2}, Target::kNone},
+      {"e12", 12,
+       F([](uint32_t f, uint32_t c) { return rc::ServiceMethod12Forwarder(f, c, kR, kS1); }),
+       {kR, kS1}, Target::kResult},
+      {"e25", 25,
+       F([](uint32_t f, uint32_t c) {
+         return rc::ServiceMethod25Forwarder(f, c, kValue, kS2, kPair, kO1);
+       }),
+       {kU32, kS2, kPair, kO1}, Target::kNone},
   };
 }
 
@@ -281,6 +310,10 @@ TEST_F(OnlineServiceFacadeForwardersTest, Method10DestroysItsListOnEveryPathAndL
     EXPECT_EQ(LiveBlocks(), blocks + 4);  // the head and three nodes
     EXPECT_FALSE(rc::InvokeMethod10(r.facade, r.call, copy, kO1));
     EXPECT_TRUE(sent_.empty());
+    EXPECT_EQ(LiveBlocks(), blocks);
+    // The endpoint's with-result form likewise.
+    ListCopy(kListCopy, {4});
+    EXPECT_FALSE(rc::ServiceMethod10Forwarder(r.facade, r.call, kR, kListCopy, kO1));
     EXPECT_EQ(LiveBlocks(), blocks);
   }
   EXPECT_EQ(rc::U32ListValues(kList), (std::vector<uint32_t>{7, 9}));

@@ -43,6 +43,19 @@ void SetFailureResultTarget(uint32_t call, uint32_t result) {
   At<client_proxies::ClientCallRecord>(call).failure_result = result;
 }
 
+// Method 10, plain (result place 0, no target) or with its result place as the flag target.
+bool SendMethod10(uint32_t facade, uint32_t call, bool with_result, uint32_t result,
+                  uint32_t list, uint32_t out) {
+  bool sent = false;
+  if (Usable(facade, call)) {
+    if (with_result) SetFailureFlagTarget(call, result);
+    sent = CallMethod10(ServiceFacadeClient(facade), call, result, list, out);
+  }
+  // The by-value copy is the forwarder's: its nodes and head node go back on every path.
+  if (list != 0) DestroyU32List(list);
+  return sent;
+}
+
 }  // namespace
 
 uint32_t ServiceFacadeClient(uint32_t facade) {
@@ -114,11 +127,7 @@ bool InvokeMethod9WithResult(uint32_t facade, uint32_t call, uint32_t result, ui
 }
 
 bool InvokeMethod10(uint32_t facade, uint32_t call, uint32_t list, uint32_t out) {
-  bool sent = false;
-  if (Usable(facade, call)) sent = CallMethod10(ServiceFacadeClient(facade), call, 0, list, out);
-  // The by-value copy is the forwarder's: its nodes and head node go back on every path.
-  if (list != 0) DestroyU32List(list);
-  return sent;
+  return SendMethod10(facade, call, false, 0, list, out);
 }
 
 bool InvokeMethod11WithResult(uint32_t facade, uint32_t call, uint32_t result, uint32_t text) {
@@ -204,6 +213,55 @@ bool InvokeMethod19(uint32_t facade, uint32_t call, uint32_t a, uint32_t out1, u
 bool InvokeMethod20(uint32_t facade, uint32_t call) {
   if (!Usable(facade, call)) return false;
   return CallMethod20(ServiceFacadeClient(facade), call, 0);
+}
+
+// --- The service endpoint's forms ---------------------------------------------------------------
+
+bool ServiceMethod5Forwarder(uint32_t endpoint, uint32_t call, uint32_t a) {
+  if (!Usable(endpoint, call)) return false;
+  const U32Copy copy(a);
+  return CallMethod5(ServiceFacadeClient(endpoint), call, 0, copy.address());
+}
+
+bool ServiceMethod6Forwarder(uint32_t endpoint, uint32_t call, uint32_t a, uint32_t out) {
+  if (!Usable(endpoint, call)) return false;
+  const U32Copy copy(a);
+  return CallMethod6(ServiceFacadeClient(endpoint), call, copy.address(), out);
+}
+
+bool ServiceMethod7Forwarder(uint32_t endpoint, uint32_t call, uint32_t result, uint32_t out) {
+  if (!Usable(endpoint, call)) return false;
+  SetFailureResultTarget(call, result);
+  return CallMethod7(ServiceFacadeClient(endpoint), call, result, out);
+}
+
+bool ServiceMethod9Forwarder(uint32_t endpoint, uint32_t call, uint32_t a, uint32_t out) {
+  if (!Usable(endpoint, call)) return false;
+  const U32Copy copy(a);
+  return CallMethod9(ServiceFacadeClient(endpoint), call, 0, copy.address(), out);
+}
+
+bool ServiceMethod10Forwarder(uint32_t endpoint, uint32_t call, uint32_t result, uint32_t list,
+                              uint32_t out) {
+  return SendMethod10(endpoint, call, true, result, list, out);
+}
+
+bool ServiceMethod11Forwarder(uint32_t endpoint, uint32_t call, uint32_t text) {
+  if (!Usable(endpoint, call)) return false;
+  return CallMethod11(ServiceFacadeClient(endpoint), call, 0, text);
+}
+
+bool ServiceMethod12Forwarder(uint32_t endpoint, uint32_t call, uint32_t result, uint32_t text) {
+  if (!Usable(endpoint, call)) return false;
+  SetFailureResultTarget(call, result);
+  return CallMethod12(ServiceFacadeClient(endpoint), call, result, text);
+}
+
+bool ServiceMethod25Forwarder(uint32_t endpoint, uint32_t call, uint32_t a, uint32_t text,
+                              uint32_t pair, uint32_t out) {
+  if (!Usable(endpoint, call)) return false;
+  const U32Copy copy(a);
+  return CallMethod25(ServiceFacadeClient(endpoint), call, copy.address(), text, pair, out);
 }
 
 }  // namespace tavo::online::remote_calls

@@ -70,4 +70,25 @@ bool InvokeMethod19(uint32_t facade, uint32_t call, uint32_t a, uint32_t out1, u
                     uint32_t out3);
 bool InvokeMethod20(uint32_t facade, uint32_t call);
 
+// The service endpoint's forwarders (the endpoint has the facade's shape: a registry user of kind
+// 2, then its embedded client at +16, of protocol id 11): the forms of methods 5, 6, 7, 9, 10, 11,
+// 12 and 25 the facade's list lacks, by the same rules.
+bool ServiceMethod5Forwarder(uint32_t endpoint, uint32_t call, uint32_t a);
+// `out` a FrameworkString.
+bool ServiceMethod6Forwarder(uint32_t endpoint, uint32_t call, uint32_t a, uint32_t out);
+// With result (failure_result); `out` a method-7 record.
+bool ServiceMethod7Forwarder(uint32_t endpoint, uint32_t call, uint32_t result, uint32_t out);
+// `out` an object holder.
+bool ServiceMethod9Forwarder(uint32_t endpoint, uint32_t call, uint32_t a, uint32_t out);
+// With result (failure_flag); `list` the caller's by-value U32List copy (destroyed here); `out` a
+// HolderList.
+bool ServiceMethod10Forwarder(uint32_t endpoint, uint32_t call, uint32_t result, uint32_t list,
+                              uint32_t out);
+bool ServiceMethod11Forwarder(uint32_t endpoint, uint32_t call, uint32_t text);
+// With result (failure_result).
+bool ServiceMethod12Forwarder(uint32_t endpoint, uint32_t call, uint32_t result, uint32_t text);
+// `pair` a two-word record, `out` an IdStringList.
+bool ServiceMethod25Forwarder(uint32_t endpoint, uint32_t call, uint32_t a, uint32_t text,
+                              uint32_t pair, uint32_t out);
+
 }  // namespace tavo::online::remote_calls
