@@ -55,6 +55,7 @@ constexpr uint32_t kU32 = kInputs + 0x00;    // the direct call's copy of the u3
 constexpr uint32_t kU64 = kInputs + 0x10;
 constexpr uint32_t kS1 = kInputs + 0x30;     // "alpha"
 constexpr uint32_t kS2 = kInputs + 0x34;     // "beta"
+constexpr uint32_t kS3 = kInputs + 0x38;     // a null string
 constexpr uint32_t kH1 = kInputs + 0x40;     // holds an object with id 0x77
 constexpr uint32_t kH2 = kInputs + 0x50;     // holds none
 constexpr uint32_t kPair = kInputs + 0x60;
@@ -88,6 +89,7 @@ class OnlineServiceFacadeForwardersTest : public WithHolderFactoryDouble<OnlineC
     PlantString(kText + 0x10, "beta");
     PlantU32(kS2, 0);
     str::StringAssignCStr(kS2, kText + 0x10);
+    PlantU32(kS3, 0);
     const uint32_t object = rt::FrameworkNew(16, 0, 0);
     pt::ConstructIdValue(object);
     PlantU32(object + 12, 0x77);
@@ -377,6 +379,43 @@ TEST_F(OnlineServiceFacadeForwardersTest, AFailedSendFillsTheCallersVariableAndC
   EXPECT_EQ(ReadU32(kR + 0x20), 0x12345678u);
   DropCall(call);
   cp::SetBoundCall(kFacade + 16, kConnection);
+}
+
+TEST_F(OnlineServiceFacadeForwardersTest, TheRecordCallPassesItsFieldsInMethod27sOrder) {
+  // The record (literal offsets): text A +0, client +4, text B +8, text C +12, u32 D +16, holder
+  // E +20, an unread word +28, out F +32.
+  constexpr uint32_t kRecord = kInputs + 0x300;
+  PlantU32(kRecord + 0, ReadU32(kS1));  // "alpha", shared with kS1 (not destroyed here)
+  PlantU32(kRecord + 4, kFacade + 16);
+  PlantU32(kRecord + 8, ReadU32(kS2));  // "beta"
+  PlantU32(kRecord + 12, 0);            // a null string
+  PlantU32(kRecord + 16, kValue);
+  pt::ConstructOwningPointer(kRecord + 20, 0);
+  PlantU32(kRecord + 28, 0xDEADBEEF);
+  PlantU32(kRecord + 32, kO1);
+  uint32_t call = FreshCall();
+  ASSERT_TRUE(rc::ForwardToRecordCall(kRecord, call));
+  ASSERT_EQ(sent_.size(), 1u);
+  const Bytes forwarded = sent_[0];
+  EXPECT_EQ(Registered(call), Arguments{kO1});
+  DropCall(call);
+  // B, A, D, C, E, F.
+  sent_.clear();
+  call = FreshCall();
+  ASSERT_TRUE(rc::CallMethod27(kFacade + 16, call, kS2, kS1, kU32, kS3, kH2, kO1));
+  ASSERT_EQ(sent_.size(), 1u);
+  EXPECT_EQ(forwarded, sent_[0]);
+  DropCall(call);
+  // No record, no call, no client: nothing sent.
+  sent_.clear();
+  call = FreshCall();
+  EXPECT_FALSE(rc::ForwardToRecordCall(0, call));
+  EXPECT_FALSE(rc::ForwardToRecordCall(kRecord, 0));
+  PlantU32(kRecord + 4, 0);
+  EXPECT_FALSE(rc::ForwardToRecordCall(kRecord, call));
+  EXPECT_TRUE(sent_.empty());
+  EXPECT_EQ(ReadU32(call + 12), 0u);
+  pt::DestroyOwningPointer(kRecord + 20);
 }
 
 }  // namespace

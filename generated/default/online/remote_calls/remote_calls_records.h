@@ -15,3 +15,4 @@
 
 // The service client.
 #include "online/remote_calls/remote_calls_service_client_records.h"
+#include "online/remote_calls/remote_calls_forwarding_records.h"

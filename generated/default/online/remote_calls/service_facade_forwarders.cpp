@@ -10,6 +10,7 @@
 #include "online/client_proxies/client_proxies_call_records.h"
 #include "online/protocol_types/holder_factory.h"
 #include "online/remote_calls/protocol_registry_user.h"
+#include "online/remote_calls/remote_calls_forwarding_records.h"
 #include "online/remote_calls/remote_calls_protocol_records.h"
 #include "online/remote_calls/service30_call_wrappers.h"
 #include "online/remote_calls/service30_lists.h"
@@ -213,6 +214,18 @@ bool InvokeMethod19(uint32_t facade, uint32_t call, uint32_t a, uint32_t out1, u
 bool InvokeMethod20(uint32_t facade, uint32_t call) {
   if (!Usable(facade, call)) return false;
   return CallMethod20(ServiceFacadeClient(facade), call, 0);
+}
+
+bool ForwardToRecordCall(uint32_t record, uint32_t call) {
+  if (record == 0 || call == 0) return false;
+  const RecordCallRecord& r = At<RecordCallRecord>(record);
+  const uint32_t client = r.client;
+  if (client == 0) return false;
+  return CallMethod27(client, call, record + offsetof(RecordCallRecord, text_b),
+                      record + offsetof(RecordCallRecord, text_a),
+                      record + offsetof(RecordCallRecord, value),
+                      record + offsetof(RecordCallRecord, text_c),
+                      record + offsetof(RecordCallRecord, holder), r.out);
 }
 
 // --- The service endpoint's forms ---------------------------------------------------------------

@@ -70,6 +70,12 @@ bool InvokeMethod19(uint32_t facade, uint32_t call, uint32_t a, uint32_t out1, u
                     uint32_t out3);
 bool InvokeMethod20(uint32_t facade, uint32_t call);
 
+// Method 27 with the arguments a RecordCallRecord keeps (remote_calls_forwarding_records.h), on
+// its own protocol client: the addresses of its second text, its first text, its value, its third
+// text and its holder, then its out place. False (nothing sent) for a record or call of 0 or a
+// record naming no client.
+bool ForwardToRecordCall(uint32_t record, uint32_t call);
+
 // The service endpoint's forwarders (the endpoint has the facade's shape: a registry user of kind
 // 2, then its embedded client at +16, of protocol id 11): the forms of methods 5, 6, 7, 9, 10, 11,
 // 12 and 25 the facade's list lacks, by the same rules.
