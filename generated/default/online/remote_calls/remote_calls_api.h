@@ -47,3 +47,4 @@
 #include "online/remote_calls/ticket_request_operation.h"
 #include "online/remote_calls/ticket_source.h"
 #include "online/remote_calls/service_facade_forwarders.h"
+#include "online/remote_calls/small_service_routines.h"
