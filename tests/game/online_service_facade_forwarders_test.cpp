@@ -418,4 +418,18 @@ TEST_F(OnlineServiceFacadeForwardersTest, TheRecordCallPassesItsFieldsInMethod27
   pt::DestroyOwningPointer(kRecord + 20);
 }
 
+TEST_F(OnlineServiceFacadeForwardersTest, AClientWhoseConnectionIsGoneSendsNothing) {
+  cp::SetBoundCall(kFacade + 16, 0);
+  PlantU8(kR, 1);
+  const uint32_t call = FreshCall();
+  // The wrapper finds no connection to send on: false, nothing sent, the call ended Failed (not
+  // left waiting for a reply that cannot come).
+  EXPECT_FALSE(rc::InvokeMethod5WithResult(kFacade, call, kR, 1));
+  EXPECT_TRUE(sent_.empty());
+  EXPECT_EQ(ReadU32(call + 12), 3u);
+  EXPECT_FALSE(rc::InvokeMethod30(kFacade, FreshCall()));
+  EXPECT_TRUE(sent_.empty());
+  cp::SetBoundCall(kFacade + 16, kConnection);
+}
+
 }  // namespace
