@@ -54,3 +54,5 @@
 #include "online/remote_calls/list_request_address.h"
 #include "online/remote_calls/string_list_documents.h"
 #include "online/remote_calls/web_request_tasks.h"
+#include "online/remote_calls/service_facade_forwarders.h"
+#include "online/remote_calls/small_service_routines.h"

@@ -20,3 +20,4 @@
 #include "online/remote_calls/remote_calls_session_login_records.h"
 #include "online/remote_calls/remote_calls_session_records.h"
 #include "online/remote_calls/remote_calls_web_request_records.h"
+#include "online/remote_calls/remote_calls_forwarding_records.h"

@@ -1,0 +1,69 @@
+// Small routines of the service's records.
+#include "online/remote_calls/small_service_routines.h"
+
+#include <cstddef>
+
+#include <vdk/guest/frame.h>
+#include <vdk/guest/guest.h>
+
+#include "online/collections/container_lists.h"
+#include "online/collections/container_trees.h"
+#include "online/core_runtime/locks/framework_lock.h"
+#include "online/remote_calls/remote_calls_forwarding_records.h"
+#include "online/strings/ordered_tree_search.h"
+
+namespace tavo::online::remote_calls {
+namespace {
+
+using vdk::guest::At;
+
+auto KeyBefore(uint32_t key) {
+  return [key](uint32_t element) { return key < At<U32MapElement>(element).key; };
+}
+auto ElementBefore(uint32_t key) {
+  return [key](uint32_t element) { return At<U32MapElement>(element).key < key; };
+}
+
+}  // namespace
+
+bool SetMapEntry(uint32_t map, uint32_t key, uint32_t value) {
+  vdk::guest::StackLocal<U32MapElement> element;
+  element->key = key;
+  element->value = value;
+  const collections::TreeInsertResult result = collections::ContainerTreeInsertUnique(
+      map, element.address(), sizeof(U32MapElement), KeyBefore(key), ElementBefore(key));
+  if (result.node == 0) return false;
+  // An entry of the key was there: its value is replaced.
+  if (!result.inserted) At<U32MapElement>(strings::TreeElement(result.node)).value = value;
+  return true;
+}
+
+bool FindMapEntry(uint32_t map, uint32_t key, uint32_t* value) {
+  const uint32_t node = strings::TreeFind(map, ElementBefore(key), KeyBefore(key));
+  if (node == strings::TreeEnd(map)) return false;
+  *value = At<U32MapElement>(strings::TreeElement(node)).value;
+  return true;
+}
+
+void DestroyU32Map(uint32_t map) { collections::ContainerTreeDestroy(map); }
+
+uint32_t ConstructListPairWithLock(uint32_t record) {
+  collections::ContainerListInit(record + offsetof(ListPairWithLockRecord, first));
+  collections::ContainerListInit(record + offsetof(ListPairWithLockRecord, second));
+  core_runtime::CriticalSectionObjectInit(record + offsetof(ListPairWithLockRecord, lock), 0);
+  return record;
+}
+
+void DestroyListPairWithLock(uint32_t record) {
+  collections::ContainerListDestroy(record + offsetof(ListPairWithLockRecord, first));
+  collections::ContainerListDestroy(record + offsetof(ListPairWithLockRecord, second));
+  core_runtime::CriticalSectionRelease(record + offsetof(ListPairWithLockRecord, lock));
+}
+
+uint32_t ConstructMapWithValue(uint32_t object, uint32_t value) {
+  collections::ContainerTreeInit(object + offsetof(MapWithValueRecord, map));
+  At<MapWithValueRecord>(object).value = value;
+  return object;
+}
+
+}  // namespace tavo::online::remote_calls
