@@ -94,7 +94,7 @@ constinit const foundation::FrameworkConstantText kNames[kTypeDescriptorClassCou
 
 constinit const protocol_types::ClassKind kBaseKind{&kNames[0], nullptr, nullptr};
 constinit const protocol_types::ClassKind kKinds[kTypeDescriptorClassCount] = {
-    kBaseKind,
+    {&kNames[0], nullptr, nullptr},
     {&kNames[1], nullptr, &kBaseKind},
     {&kNames[2], nullptr, &kBaseKind},
     {&kNames[3], nullptr, &kBaseKind},
