@@ -63,16 +63,6 @@ constexpr uint32_t ItemsOf(uint32_t element) {
   return element + static_cast<uint32_t>(offsetof(StringListElement, items));
 }
 
-// The strings of a vector of FrameworkString words freed and its array given back.
-void ReleaseStrings(uint32_t items) {
-  const strings::Vector& v = At<strings::Vector>(items);
-  const uint32_t first = v.first;
-  const uint32_t last = v.last;
-  for (uint32_t at = first; first != 0 && at < last; at += 4)
-    strings::StringDestroy(at);
-  containers::ContainerVectorRelease(items);
-}
-
 // A copy of each string of the vector `source` in a new vector at `target`; false (nothing kept)
 // when storage runs out. A reversed or unreadable source range copies nothing.
 bool CopyStrings(uint32_t target, uint32_t source) {
@@ -89,7 +79,7 @@ bool CopyStrings(uint32_t target, uint32_t source) {
     strings::StringCopy(copy.address(), first + 4 * i);
     if (!containers::ContainerVectorPushBack32(target, At<vdk::be_u32>(copy.address()))) {
       strings::StringDestroy(copy.address());
-      ReleaseStrings(target);
+      ReleaseStringListItems(target);
       return false;
     }
   }
@@ -255,11 +245,11 @@ void SetSessionEntry(uint32_t session, uint32_t key, uint32_t values) {
         At<strings::Vector>(ItemsOf(element)) = {};
       });
   if (placed.node == 0) {
-    ReleaseStrings(copy.address());
+    ReleaseStringListItems(copy.address());
     return;
   }
   const uint32_t items = ItemsOf(strings::TreeElement(placed.node));
-  ReleaseStrings(items);
+  ReleaseStringListItems(items);
   At<strings::Vector>(items) = At<strings::Vector>(copy.address());
 }
 

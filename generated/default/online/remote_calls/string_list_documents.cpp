@@ -51,16 +51,6 @@ std::optional<std::string> GuestTextWithin(uint32_t text, uint32_t limit) {
   return std::nullopt;
 }
 
-// The vector of FrameworkString words at `items`: every string freed, the array given back.
-void ReleaseItems(uint32_t items) {
-  const strings::Vector& v = At<strings::Vector>(items);
-  const uint32_t first = v.first;
-  const uint32_t last = v.last;
-  for (uint32_t at = first; first != 0 && at < last; at += 4)
-    strings::StringDestroy(at);
-  containers::ContainerVectorRelease(items);
-}
-
 // The list of `node` (an array of strings) as a new vector at `items`; false (nothing kept) when
 // an item is not a string or storage runs out.
 bool BuildItems(const cJSON* list, uint32_t items) {
@@ -70,14 +60,14 @@ bool BuildItems(const cJSON* list, uint32_t items) {
     return false;
   for (const cJSON* item = list->child; item != nullptr; item = item->next) {
     if (!cJSON_IsString(item) || item->valuestring == nullptr) {
-      ReleaseItems(items);
+      ReleaseStringListItems(items);
       return false;
     }
     vdk::guest::StackLocal<strings::FrameworkString> string;
     collections::StringFromHostText(string.address(), item->valuestring);
     if (!containers::ContainerVectorPushBack32(items, string->chars)) {
       strings::StringDestroy(string.address());
-      ReleaseItems(items);
+      ReleaseStringListItems(items);
       return false;
     }
   }
@@ -96,7 +86,7 @@ bool SetEntry(uint32_t map, uint32_t name, uint32_t items) {
   const uint32_t found = FindName(map, name);
   if (found != strings::TreeEnd(map)) {
     const uint32_t element = strings::TreeElement(found);
-    ReleaseItems(element + kItems);
+    ReleaseStringListItems(element + kItems);
     At<strings::Vector>(element + kItems) = At<strings::Vector>(items);
     return true;
   }
@@ -110,13 +100,22 @@ bool SetEntry(uint32_t map, uint32_t name, uint32_t items) {
             At<strings::Vector>(items);
       });
   if (!inserted.inserted) {
-    ReleaseItems(items);
+    ReleaseStringListItems(items);
     return false;
   }
   return true;
 }
 
 }  // namespace
+
+void ReleaseStringListItems(uint32_t items) {
+  const strings::Vector& v = At<strings::Vector>(items);
+  const uint32_t first = v.first;
+  const uint32_t last = v.last;
+  for (uint32_t at = first; first != 0 && at < last; at += 4)
+    strings::StringDestroy(at);
+  containers::ContainerVectorRelease(items);
+}
 
 bool StringListMapInit(uint32_t map) {
   vdk::guest::Enter<"StringListMapInit">();
@@ -126,7 +125,7 @@ bool StringListMapInit(uint32_t map) {
 void StringListMapDestroy(uint32_t map) {
   vdk::guest::Enter<"StringListMapDestroy">();
   collections::ContainerTreeDestroy(map, [](uint32_t element) {
-    ReleaseItems(element + kItems);
+    ReleaseStringListItems(element + kItems);
     strings::StringDestroy(element);
   });
 }

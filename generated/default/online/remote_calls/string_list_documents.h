@@ -24,6 +24,8 @@ bool StringListMapInit(uint32_t map);
 void StringListMapDestroy(uint32_t map);
 // The list stored for `name` (a host C string): the address of its vector, or 0 when absent.
 uint32_t StringListMapFind(uint32_t map, const char* name);
+// The vector of FrameworkString words at `items`: every string freed, the array given back.
+void ReleaseStringListItems(uint32_t items);
 
 // Reads the document in the C string at `text` into `map`: for each element in order, its name
 // and its list replace the map's entry of that name (made when absent). The loop ends at the
