@@ -7,6 +7,8 @@
 #include <curl/curl.h>
 #include <gtest/gtest.h>
 
+#include <vdkruntime/cvar/library_flags.h>
+
 #include "online/remote_calls/list_request_address.h"
 
 namespace {
@@ -33,6 +35,33 @@ class OnlineListRequestAddressTest : public ::testing::Test {
 
 TEST_F(OnlineListRequestAddressTest, NoHostNoAddress) {
   EXPECT_EQ(rc::BuildListRequestAddress("a", "b"), "");
+}
+
+// Without a host set by the program, the setting's host is used when it is a host text; a set
+// host wins over it.
+TEST_F(OnlineListRequestAddressTest, TheSettingGivesTheHostWhenTheProgramSetsNone) {
+  struct Case {
+    const char* setting;
+    const char* address;
+  };
+  const Case cases[] = {
+      {"", ""},
+      {"lists.example.test", "https://lists.example.test/lists?title=a&name=b&format=json"},
+      {"lists.example.test:8443",
+       "https://lists.example.test:8443/lists?title=a&name=b&format=json"},
+      {"evil.example/path?x=", ""},
+      {"user@evil.example", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.setting);
+    vdk::cvar::Library().net_list_host.Set(c.setting);
+    EXPECT_EQ(rc::BuildListRequestAddress("a", "b"), c.address);
+  }
+  vdk::cvar::Library().net_list_host.Set("lists.example.test");
+  ASSERT_TRUE(rc::SetListRequestHost("other.example.test"));
+  EXPECT_EQ(rc::BuildListRequestAddress("a", "b"),
+            "https://other.example.test/lists?title=a&name=b&format=json");
+  vdk::cvar::Library().net_list_host.Set("");
 }
 
 TEST_F(OnlineListRequestAddressTest, PlainTextsAreKeptAndOthersEncoded) {

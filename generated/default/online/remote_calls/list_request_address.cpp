@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include <vdkruntime/cvar/library_flags.h>
+
 namespace tavo::online::remote_calls {
 namespace {
 
@@ -58,8 +60,13 @@ bool SetListRequestHost(std::string_view host) {
 }
 
 std::string ListRequestHost() {
-  const std::lock_guard lock(g_host_mutex);
-  return g_host;
+  {
+    const std::lock_guard lock(g_host_mutex);
+    if (!g_host.empty()) return g_host;
+  }
+  // No host set by the program: the setting's, when it is a host text.
+  std::string setting = vdk::cvar::Library().net_list_host.Get();
+  return IsHostText(setting) ? setting : std::string();
 }
 
 std::string PercentEncode(std::string_view text) {

@@ -19,10 +19,11 @@ inline constexpr char kListRequestTail[] = "&format=json";
 // The one header line of the request.
 inline constexpr char kListRequestHeaderLine[] = "Accept: application/json";
 
-// The list host in force ("" none). A host that is not a name or address with an optional port
-// (letters, digits, '.', '-', one ':' before a port of digits; or a bracketed IPv6 address) is
-// refused: false, the setting unchanged.
+// The list host the program sets ("" none). A host that is not a name or address with an
+// optional port (letters, digits, '.', '-', one ':' before a port of digits; or a bracketed IPv6
+// address) is refused: false, the host unchanged.
 bool SetListRequestHost(std::string_view host);
+// The host in force: the program's, else the net_list_host setting when it is a host text, else "".
 std::string ListRequestHost();
 
 // Every byte but the unreserved ones (letters, digits, '-', '.', '_', '~') as %XX (capitals).

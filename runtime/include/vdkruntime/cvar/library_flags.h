@@ -153,6 +153,10 @@ struct LibraryFlags {
   Flag<std::string> net_event_server{"net_event_server", "",
                                      "Event server of online play's event reporting (empty: none)",
                                      "Online"};
+  // The host (a name or address, an optional port) the online list requests go to over HTTPS;
+  // empty: none, so no list request is made.
+  Flag<std::string> net_list_host{"net_list_host", "",
+                                  "Host of online play's list requests (empty: none)", "Online"};
   Flag<std::string> net_event_login_name{"net_event_login_name", "event-reporter",
                                          "Login name of online play's event reporting", "Online"};
   Flag<std::string> net_event_login_text{"net_event_login_text", "",
