@@ -104,6 +104,17 @@ uint32_t MakeObject(uint32_t tag) {
 uint32_t TagOf(uint32_t object) {
   return object == 0 ? 0 : static_cast<uint32_t>(At<pt::IdRecordFields>(object).id);
 }
+// Calls `visit` with the element address of each node of the framework list at `list`, in
+// order, for at most its recorded size.
+template <typename Visit>
+void ForEachListElement(uint32_t list, Visit&& visit) {
+  const auto& header = At<on::strings::LinkedList>(list);
+  const uint32_t head = header.head;
+  const uint32_t count = header.size;
+  uint32_t node = head != 0 ? uint32_t{At<on::strings::ListNode>(head).next} : 0;
+  for (uint32_t i = 0; i < count && node != head; ++i, node = At<on::strings::ListNode>(node).next)
+    visit(i, node + on::strings::kListElement);
+}
 uint32_t TextLength(uint32_t string) {
   const uint32_t chars = Get(string);
   return chars == 0 ? 0
@@ -155,17 +166,14 @@ bool Operation9(uint32_t, uint32_t value, uint32_t holder) {
 VDK_GUEST_FUNCTION(kOperation9Entry, Operation9);
 
 bool Operation10(uint32_t, uint32_t list, uint32_t holders) {
-  const uint32_t head = Get(list);
-  const uint32_t count = Get(list + 4);
-  uint32_t node = head != 0 ? Get(head) : 0;
   uint32_t sum = 0;
-  for (uint32_t i = 0; i < count && node != head; ++i, node = Get(node)) {
-    sum += Get(node + on::strings::kListElement);
+  ForEachListElement(list, [&](uint32_t i, uint32_t element) {
+    sum += Get(element);
     if ((i + 1) % kChunk == 0) {
       rc::AppendToHolderList(holders, MakeObject(sum));
       sum = 0;
     }
-  }
+  });
   return true;
 }
 VDK_GUEST_FUNCTION(kOperation10Entry, Operation10);
@@ -780,11 +788,9 @@ void Service30Method10VsHost(benchmark::State& state) {
         for (uint32_t i = 0; i < kListCalls; ++i) {
           rc::CallMethod10(guest.proxy(), guest.call(), answer, list, holders);
           sum += At<uint8_t>(answer);
-          const uint32_t head = Get(holders);
-          const uint32_t count = Get(holders + 4);
-          uint32_t node = head != 0 ? Get(head) : 0;
-          for (uint32_t k = 0; k < count && node != head; ++k, node = Get(node))
-            sum += TagOf(pt::OwnedObject(node + on::strings::kListElement));
+          ForEachListElement(holders, [&sum](uint32_t, uint32_t element) {
+            sum += TagOf(pt::OwnedObject(element));
+          });
         }
         return sum;
       },
