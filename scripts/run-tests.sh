@@ -31,16 +31,6 @@ echo "== tests"
 run_stage "$root/build" "$root/scripts/with-xvfb.sh" \
   ctest --test-dir "$root/build" --output-on-failure --parallel "$jobs" --timeout 120
 
-# The runtime, the platform layer, the SDK, the shell (with every parser of outside data) and the
-# programs' start-up under the sanitizers; the game's files come unchanged from the build above
-# through the compiler cache, and the game's own test programs ran there (docs/building-fast.md).
-echo "== build (sanitizers)"
-"$root/scripts/build.sh" "$root/build-sanitize" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVO_SANITIZE=ON \
-  -DTAVO_SANITIZE_GAME=OFF -DTAVO_BUILD_GAME_TESTS=OFF -DTAVO_BUILD_BENCH=OFF
-echo "== tests (sanitizers)"
-run_stage "$root/build-sanitize" "$root/scripts/with-xvfb.sh" \
-  ctest --test-dir "$root/build-sanitize" --output-on-failure --parallel "$jobs" --timeout 300
-
 # Every benchmark once, briefly, in one process; the results and the log stay in files under the
 # build folder. A benchmark that reports an error (its sides disagree, its set-up failed) fails
 # the stage by name, as does a run that does not end normally.
@@ -61,6 +51,35 @@ if [ "$bench_status" -ne 0 ]; then
   tail -n 5 "$bench_results" "$bench_log"
   exit 1
 fi
+
+# A finished stage's test programs are removed (they are relinked from their objects on the next
+# run): the two native trees' programs, a few hundred of 50 to 130 MB each, would otherwise need
+# some 35 GB at once and have filled a CI machine's disk. TAVO_KEEP_TEST_PROGRAMS=1 keeps them.
+remove_test_programs() {
+  local tree=$1
+  [ "${TAVO_KEEP_TEST_PROGRAMS:-0}" = 1 ] && return 0
+  local freed=0 file
+  while IFS= read -r -d '' file; do
+    if [ "$(head -c 4 "$file" | od -An -c | tr -d ' ')" = '177ELF' ]; then
+      freed=$((freed + $(stat -c %s "$file")))
+      rm -f "$file"
+    fi
+  done < <(find "$tree/tests" -type f -perm -u+x -print0)
+  echo "removed the test programs of $tree ($((freed / 1000000)) MB)"
+}
+
+remove_test_programs "$root/build"
+
+# The runtime, the platform layer, the SDK, the shell (with every parser of outside data) and the
+# programs' start-up under the sanitizers; the game's files come unchanged from the build above
+# through the compiler cache, and the game's own test programs ran there (docs/building-fast.md).
+echo "== build (sanitizers)"
+"$root/scripts/build.sh" "$root/build-sanitize" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVO_SANITIZE=ON \
+  -DTAVO_SANITIZE_GAME=OFF -DTAVO_BUILD_GAME_TESTS=OFF -DTAVO_BUILD_BENCH=OFF
+echo "== tests (sanitizers)"
+run_stage "$root/build-sanitize" "$root/scripts/with-xvfb.sh" \
+  ctest --test-dir "$root/build-sanitize" --output-on-failure --parallel "$jobs" --timeout 300
+remove_test_programs "$root/build-sanitize"
 
 echo "== launcher (MinGW-w64 build, tests under Wine)"
 cmake -S "$root/launcher" -B "$root/build-launcher" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
