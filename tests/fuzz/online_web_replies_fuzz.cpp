@@ -15,8 +15,8 @@
 #include <vdk/ppc/memory.h>
 
 #include "fuzz_target.h"
-#include "online/remote_calls/string_list_documents.h"
-#include "online/remote_calls/web_request_tasks.h"
+#include "online/remote_calls/web_requests/string_list_documents.h"
+#include "online/remote_calls/web_requests/web_request_tasks.h"
 #include "online_fuzz_world.h"
 
 namespace {

@@ -9,7 +9,7 @@
 
 #include <vdkruntime/cvar/library_flags.h>
 
-#include "online/remote_calls/list_request_address.h"
+#include "online/remote_calls/web_requests/list_request_address.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "online/protocol_types/holder_factory.h"
 #include "online/remote_calls/protocol_registry.h"
 #include "online/remote_calls/protocol_registry_user.h"
-#include "online/remote_calls/service_facade_forwarders.h"
+#include "online/remote_calls/service_objects/service_facade_forwarders.h"
 #include "online/remote_calls/singleton_access.h"
 
 namespace protocol_registry_test {

@@ -26,7 +26,7 @@
 #include "online/protocol_types/owning_pointer.h"
 #include "online/remote_calls/protocol_registry_user.h"
 #include "online/remote_calls/service30_lists.h"
-#include "online/remote_calls/service_facade_forwarders.h"
+#include "online/remote_calls/service_objects/service_facade_forwarders.h"
 #include "online/strings/framework_string.h"
 
 namespace {

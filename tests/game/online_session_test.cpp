@@ -17,9 +17,9 @@
 #include "online/containers/container_allocator.h"
 #include "online/remote_calls/protocol_registry.h"
 #include "online/remote_calls/request_completion.h"
-#include "online/remote_calls/session.h"
+#include "online/remote_calls/session/session.h"
 #include "online/remote_calls/singleton_access.h"
-#include "online/remote_calls/string_list_documents.h"
+#include "online/remote_calls/web_requests/string_list_documents.h"
 #include "online/serialisation/singleton_tables.h"
 #include "online/strings/framework_string.h"
 

@@ -9,7 +9,7 @@
 #include <vdkruntime/heap/process_heap.h>
 
 #include "game/online_fixture.h"
-#include "online/remote_calls/small_service_routines.h"
+#include "online/remote_calls/service_objects/small_service_routines.h"
 
 namespace {
 

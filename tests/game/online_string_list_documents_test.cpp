@@ -11,7 +11,7 @@
 
 #include "game/online_fixture.h"
 #include "online/connections/http_requests.h"
-#include "online/remote_calls/string_list_documents.h"
+#include "online/remote_calls/web_requests/string_list_documents.h"
 
 namespace {
 

@@ -49,10 +49,10 @@
 // The server sessions' login through the service client.
 #include "online/remote_calls/service_client_session.h"
 // The session: its entry map and its refresh.
-#include "online/remote_calls/session.h"
+#include "online/remote_calls/session/session.h"
 // Web requests: the list request's address, its string-list document and the request reply step.
-#include "online/remote_calls/list_request_address.h"
-#include "online/remote_calls/string_list_documents.h"
-#include "online/remote_calls/web_request_tasks.h"
-#include "online/remote_calls/service_facade_forwarders.h"
-#include "online/remote_calls/small_service_routines.h"
+#include "online/remote_calls/web_requests/list_request_address.h"
+#include "online/remote_calls/web_requests/string_list_documents.h"
+#include "online/remote_calls/web_requests/web_request_tasks.h"
+#include "online/remote_calls/service_objects/service_facade_forwarders.h"
+#include "online/remote_calls/service_objects/small_service_routines.h"

@@ -18,6 +18,6 @@
 
 // The server-session login's link between the session's call and the service client's login.
 #include "online/remote_calls/remote_calls_session_login_records.h"
-#include "online/remote_calls/remote_calls_session_records.h"
-#include "online/remote_calls/remote_calls_web_request_records.h"
-#include "online/remote_calls/remote_calls_forwarding_records.h"
+#include "online/remote_calls/session/session_records.h"
+#include "online/remote_calls/web_requests/web_request_records.h"
+#include "online/remote_calls/service_objects/service_object_records.h"

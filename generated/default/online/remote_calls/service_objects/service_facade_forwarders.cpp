@@ -1,5 +1,5 @@
 // The service facade's construction and its call forwarders.
-#include "online/remote_calls/service_facade_forwarders.h"
+#include "online/remote_calls/service_objects/service_facade_forwarders.h"
 
 #include <cstddef>
 
@@ -10,7 +10,7 @@
 #include "online/client_proxies/client_proxies_call_records.h"
 #include "online/protocol_types/holder_factory.h"
 #include "online/remote_calls/protocol_registry_user.h"
-#include "online/remote_calls/remote_calls_forwarding_records.h"
+#include "online/remote_calls/service_objects/service_object_records.h"
 #include "online/remote_calls/remote_calls_protocol_records.h"
 #include "online/remote_calls/service30_call_wrappers.h"
 #include "online/remote_calls/service30_lists.h"

@@ -1,5 +1,5 @@
 // The list request's address: the host setting and the percent-encoded texts.
-#include "online/remote_calls/list_request_address.h"
+#include "online/remote_calls/web_requests/list_request_address.h"
 
 #include <mutex>
 #include <string>

@@ -1,5 +1,5 @@
 // String-list documents: the list request's JSON answer read into a map of names to lists.
-#include "online/remote_calls/string_list_documents.h"
+#include "online/remote_calls/web_requests/string_list_documents.h"
 
 #include <cstdint>
 #include <cstring>
@@ -19,7 +19,7 @@
 #include "online/connections/http_requests.h"
 #include "online/containers/container_allocator.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
-#include "online/remote_calls/remote_calls_web_request_records.h"
+#include "online/remote_calls/web_requests/web_request_records.h"
 #include "online/strings/container_walks.h"
 #include "online/strings/framework_string.h"
 #include "online/strings/ordered_tree_search.h"

@@ -1,5 +1,5 @@
 // Small routines of the service's records.
-#include "online/remote_calls/small_service_routines.h"
+#include "online/remote_calls/service_objects/small_service_routines.h"
 
 #include <cstddef>
 
@@ -9,7 +9,7 @@
 #include "online/collections/container_lists.h"
 #include "online/collections/container_trees.h"
 #include "online/core_runtime/locks/framework_lock.h"
-#include "online/remote_calls/remote_calls_forwarding_records.h"
+#include "online/remote_calls/service_objects/service_object_records.h"
 #include "online/strings/ordered_tree_search.h"
 
 namespace tavo::online::remote_calls {

@@ -1,5 +1,5 @@
 // The session: construction, teardown, the refresh start and the entry map.
-#include "online/remote_calls/session.h"
+#include "online/remote_calls/session/session.h"
 
 #include <array>
 #include <atomic>
@@ -24,10 +24,10 @@
 #include "online/foundation/objects/objects_records.h"
 #include "online/foundation/results/framework_result.h"
 #include "online/remote_calls/protocol_registry.h"
-#include "online/remote_calls/remote_calls_session_records.h"
-#include "online/remote_calls/remote_calls_web_request_records.h"
+#include "online/remote_calls/session/session_records.h"
+#include "online/remote_calls/web_requests/web_request_records.h"
 #include "online/remote_calls/singleton_access.h"
-#include "online/remote_calls/string_list_documents.h"
+#include "online/remote_calls/web_requests/string_list_documents.h"
 #include "online/serialisation/singleton_tables.h"
 #include "online/shared_objects/completion_callbacks.h"
 #include "online/shared_objects/job_scheduler.h"

@@ -1,5 +1,5 @@
 // Web request tasks: the reply step.
-#include "online/remote_calls/web_request_tasks.h"
+#include "online/remote_calls/web_requests/web_request_tasks.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -20,9 +20,9 @@
 #include "online/core_runtime/http/transfer_setters.h"
 #include "online/foundation/objects/objects_records.h"
 #include "online/foundation/results/framework_result.h"
-#include "online/remote_calls/list_request_address.h"
-#include "online/remote_calls/remote_calls_web_request_records.h"
-#include "online/remote_calls/string_list_documents.h"
+#include "online/remote_calls/web_requests/list_request_address.h"
+#include "online/remote_calls/web_requests/web_request_records.h"
+#include "online/remote_calls/web_requests/string_list_documents.h"
 #include "online/serialisation/http_clients.h"
 #include "online/strings/framework_clock.h"
 #include "online/strings/framework_string.h"
