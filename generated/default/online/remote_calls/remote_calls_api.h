@@ -41,6 +41,7 @@
 #include "online/remote_calls/service30_reply_dispatch.h"
 // Completion of the calls that request operations drive, by their call ids.
 #include "online/remote_calls/request_completion.h"
+#include "online/remote_calls/request_steps.h"
 // The service client, the glue's entries to it, its ticket request operation and where its login
 // obtains a ticket.
 #include "online/remote_calls/service_client.h"
