@@ -57,3 +57,4 @@
 #include "online/remote_calls/web_requests/web_request_tasks.h"
 #include "online/remote_calls/service_objects/service_facade_forwarders.h"
 #include "online/remote_calls/service_objects/small_service_routines.h"
+#include "online/remote_calls/service_objects/service_objects.h"
