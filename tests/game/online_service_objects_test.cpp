@@ -15,6 +15,8 @@
 #include "online/client_proxies/service_proxies.h"
 #include "online/containers/container_allocator.h"
 #include "online/foundation/objects/ref_counted.h"
+#include "online/collections/container_trees.h"
+#include "online/protocol_types/dual_keyed_transform.h"
 #include "online/protocol_types/holder_factory.h"
 #include "online/remote_calls/protocol_registry_user.h"
 #include "online/remote_calls/service_objects/service_facade_forwarders.h"
@@ -46,6 +48,7 @@ constexpr uint32_t ServiceDouble(uint32_t n) {
 constexpr uint32_t kUpdateDouble = ServiceDouble(0), kTargetDouble = ServiceDouble(1),
                    kStartDouble = ServiceDouble(2);
 constexpr uint32_t kHookedTable = 0x82940000, kStartTable = 0x82940100;
+constexpr uint32_t kOwner = 0x82942400;
 constexpr uint32_t kText = 0x82941000, kName = 0x82941800, kCall = 0x82942000,
                    kU32Map = 0x82942100, kValues = 0x82942200, kOut = 0x82942300;
 
@@ -414,6 +417,76 @@ TEST_F(OnlineServiceObjectsTest, StoreByCallIdKeepsTheLastValueOfACall) {
   EXPECT_FALSE(rc::StoreByCallId(0, kCall, 3));
   EXPECT_EQ(ReadU32(kU32Map + 4), 1u);
   rc::DestroyU32Map(kU32Map);
+}
+
+// --- The keyed service component ----------------------------------------------------------------
+
+TEST_F(OnlineServiceObjectsTest, AKeyedComponentGivesBackEveryMemberThenTheRegistry) {
+  WarmUp();
+  // Literal offsets: client +16, cipher pair +20, heap map +24; 28 bytes. The pair is 736 bytes.
+  // The first round makes what the cipher and the client classes make once per generation.
+  int round = 0;
+  for (const bool with_members : {true, true, false}) {
+    const uint32_t blocks = LiveBlocks();
+    const uint32_t component = Allocate(28);
+    rc::ConstructProtocolRegistryUser(component, 3);
+    PlantU32(component, rc::KeyedServiceComponentTable());
+    PlantU32(component + 16, 0);
+    PlantU32(component + 20, 0);
+    PlantU32(component + 24, 0);
+    const uint32_t object = NewCounted();
+    if (with_members) {
+      const uint32_t client = Allocate(60);
+      cp::ConstructServiceProtocolClient(client, 1);
+      const uint32_t cipher = Allocate(736);
+      tavo::online::protocol_types::CreateDualKeyedTransform(cipher);
+      const uint32_t map = Allocate(8);
+      ASSERT_TRUE(on::collections::ContainerTreeInit(map));
+      for (uint32_t key : {5u, 1u, 9u}) ASSERT_TRUE(rc::SetMapEntry(map, key, key * 10));
+      PlantU32(component + 16, client);
+      PlantU32(component + 20, cipher);
+      PlantU32(component + 24, map);
+      ASSERT_TRUE(rc::AttachHeldObject(component, object));
+    }
+    ASSERT_NE(rc::GetProtocolRegistry(), 0u);
+    EXPECT_EQ(vdk::guest::CallMethod<uint32_t(uint32_t, uint32_t)>(0, component, 1), component);
+    EXPECT_EQ(ReadU32(object + kCount), 1u);
+    EXPECT_EQ(rc::GetProtocolRegistry(), 0u);
+    on::foundation::RefCountedReleaseCall(object);
+    if (round++ > 0) EXPECT_EQ(LiveBlocks(), blocks) << with_members;
+  }
+}
+
+// --- Tracked objects -----------------------------------------------------------------------------
+
+TEST_F(OnlineServiceObjectsTest, ATrackedObjectLeavesItsOwnerWithTheLastUsersReference) {
+  WarmUp();
+  ASSERT_TRUE(on::collections::ContainerTreeInit(kOwner));
+  const uint32_t blocks = LiveBlocks();
+  // Held by the owner's map (key 7) and two users: one release, the entry stays.
+  const uint32_t object = NewCounted();
+  on::foundation::RefCountedAddRefCall(object);
+  on::foundation::RefCountedAddRefCall(object);
+  ASSERT_TRUE(rc::SetMapEntry(kOwner, 7, object));
+  rc::ReleaseTrackedObject(kOwner, object);
+  EXPECT_EQ(ReadU32(object + kCount), 2u);
+  EXPECT_EQ(ReadU32(kOwner + 4), 1u);
+  // The last user: the entry and the map's reference go, the object with them.
+  rc::ReleaseTrackedObject(kOwner, object);
+  EXPECT_EQ(ReadU32(kOwner + 4), 0u);
+  EXPECT_EQ(LiveBlocks(), blocks);
+  // A count of 1 left with no entry naming the object: that reference is not the map's.
+  const uint32_t other = NewCounted();
+  on::foundation::RefCountedAddRefCall(other);
+  ASSERT_TRUE(rc::SetMapEntry(kOwner, 8, 0x12345678));
+  rc::ReleaseTrackedObject(kOwner, other);
+  EXPECT_EQ(ReadU32(other + kCount), 1u);
+  EXPECT_EQ(ReadU32(kOwner + 4), 1u);
+  rc::ReleaseTrackedObject(0, other);
+  rc::ReleaseTrackedObject(kOwner, 0);
+  EXPECT_EQ(ReadU32(other + kCount), 1u);
+  on::foundation::RefCountedReleaseCall(other);
+  rc::DestroyU32Map(kOwner);
 }
 
 }  // namespace

@@ -20,6 +20,8 @@
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/foundation/framework/class.h"
 #include "online/foundation/machines/machines_records.h"
+#include "online/collections/container_trees.h"
+#include "online/protocol_types/dual_keyed_transform.h"
 #include "online/protocol_types/holder_factory.h"
 #include "online/remote_calls/protocol_registry.h"
 #include "online/remote_calls/protocol_registry_user.h"
@@ -58,6 +60,12 @@ constinit const foundation::FrameworkClass kTimedClientClass{"TimedServiceClient
 constexpr std::array<uint32_t, 1> kServiceDataSlots{kDeleteServiceDataObjectEntry.kAddress};
 constinit const foundation::FrameworkClass kServiceDataClass{"ServiceDataObject",
                                                              kServiceDataSlots};
+
+constexpr std::array<uint32_t, 4> kKeyedComponentSlots{
+    kDeleteKeyedServiceComponentEntry.kAddress, 0, kServiceObjectHeldObjectUpdateEntry.kAddress,
+    kServiceObjectHeldObjectTargetEntry.kAddress};
+constinit const foundation::FrameworkClass kKeyedComponentClass{"KeyedServiceComponent",
+                                                                kKeyedComponentSlots};
 
 // The code address in slot `slot` of the object's class (0: left empty).
 uint32_t ClassSlotOf(uint32_t object, uint32_t slot) {
@@ -280,6 +288,41 @@ uint32_t DeleteServiceEndpoint(uint32_t endpoint, uint32_t flags) {
   return endpoint;
 }
 VDK_GUEST_FUNCTION(kDeleteServiceEndpointEntry, DeleteServiceEndpoint);
+
+// --- The keyed service component --------------------------------------------------------------
+
+uint32_t KeyedServiceComponentTable() {
+  return kKeyedComponentClass.Table();
+}
+
+void DestroyKeyedServiceComponent(uint32_t component) {
+  vdk::guest::Enter<"DestroyKeyedServiceComponent">();
+  KeyedServiceComponentRecord& record = At<KeyedServiceComponentRecord>(component);
+  record.user.table = KeyedServiceComponentTable();
+  if (const uint32_t cipher = record.cipher; cipher != 0) {
+    record.cipher = 0;
+    protocol_types::DestroyDualKeyedTransform(cipher);
+    core_runtime::FrameworkDelete(cipher);
+  }
+  if (const uint32_t map = At<KeyedServiceComponentRecord>(component).map; map != 0) {
+    At<KeyedServiceComponentRecord>(component).map = 0;
+    collections::ContainerTreeDestroy(map);
+    core_runtime::FrameworkDelete(map);
+  }
+  if (const uint32_t client = At<KeyedServiceComponentRecord>(component).client; client != 0) {
+    At<KeyedServiceComponentRecord>(component).client = 0;
+    DeleteOwnedObject(client);
+  }
+  DestroyProtocolRegistryUser(component);
+}
+
+uint32_t DeleteKeyedServiceComponent(uint32_t component, uint32_t flags) {
+  vdk::guest::Enter(kDeleteKeyedServiceComponentEntry);
+  DestroyKeyedServiceComponent(component);
+  if ((flags & 1) != 0) core_runtime::FrameworkDelete(component);
+  return component;
+}
+VDK_GUEST_FUNCTION(kDeleteKeyedServiceComponentEntry, DeleteKeyedServiceComponent);
 
 // --- Small operations --------------------------------------------------------------------------
 
