@@ -58,3 +58,4 @@
 #include "online/remote_calls/service_objects/service_facade_forwarders.h"
 #include "online/remote_calls/service_objects/small_service_routines.h"
 #include "online/remote_calls/service_objects/service_objects.h"
+#include "online/remote_calls/service_objects/local_address_announcements.h"
