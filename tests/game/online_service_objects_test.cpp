@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vdkruntime/heap/allocation.h>
+
 #include <vdk/guest/method.h>
 
 #include "game/online_protocol_registry_fixture.h"
@@ -272,6 +274,46 @@ TEST_F(OnlineServiceObjectsTest, TheTimedClientsDestructorReleasesWhatItHolds) {
   on::foundation::RefCountedReleaseCall(object);
   on::core_runtime::FrameworkDelete(client);
   EXPECT_EQ(LiveBlocks(), blocks);
+}
+
+TEST_F(OnlineServiceObjectsTest, ARefusedBlockLeavesItsPointer0AndSkipsWhatWouldUseIt) {
+  WarmUp();
+  Acquire();  // the registry's own blocks are not among the refused
+  // The object blocks of the construction in order: the service data object, the reply
+  // container, the data client, the companion. Each refused in turn.
+  int next = 0, refused = -1;
+  RegisterDouble<uint32_t(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t)>(
+      kAllocHook, [&](uint32_t total, uint32_t, uint32_t, uint32_t, uint32_t category) {
+        if (category == static_cast<uint32_t>(on::core_runtime::AllocationCategory::kObject) &&
+            next++ == refused)
+          return 0u;
+        return vdk::crt::Malloc(total);
+      });
+  RegisterDouble<void(uint32_t, uint32_t, uint32_t)>(
+      kReleaseHook, [](uint32_t block, uint32_t, uint32_t) { vdk::crt::Free(block); });
+  const uint32_t client = Allocate(kTcSize);
+  on::core_runtime::SetFrameworkAllocHook(kAllocHook);
+  on::core_runtime::SetFrameworkReleaseHook(kReleaseHook);
+  const uint32_t before = LiveBlocks();
+  for (refused = 0; refused < 4; ++refused) {
+    next = 0;
+    rc::ConstructTimedServiceClient(client);
+    EXPECT_EQ(ReadU32(client + kTcData) == 0, refused == 0) << refused;
+    EXPECT_EQ(ReadU32(client + kTcContainer) == 0, refused == 1) << refused;
+    EXPECT_EQ(ReadU32(client + kTcClient) == 0, refused == 2) << refused;
+    EXPECT_NE(ReadU32(client + kTcDeadline + 4), 0u) << refused;
+    EXPECT_EQ(rc::FindProtocolOfKind(Table(), 10, 0) == 0, refused == 3) << refused;
+    rc::DestroyTimedServiceClient(client);
+    // The companion belongs to the table: taken out and deleted for the next round.
+    if (const uint32_t companion = rc::FindProtocolOfKind(Table(), 10, 0); companion != 0) {
+      rc::UnregisterTableProtocol(Table(), companion);
+      vdk::guest::CallMethod<uint32_t(uint32_t, uint32_t)>(0, companion, 1);
+    }
+    EXPECT_EQ(LiveBlocks(), before) << refused;
+  }
+  on::core_runtime::SetFrameworkAllocHook(0);
+  on::core_runtime::SetFrameworkReleaseHook(0);
+  on::core_runtime::FrameworkDelete(client);
 }
 
 // --- The service endpoint ----------------------------------------------------------------------
