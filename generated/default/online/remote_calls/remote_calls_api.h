@@ -57,3 +57,5 @@
 #include "online/remote_calls/web_requests/web_request_tasks.h"
 #include "online/remote_calls/service_objects/service_facade_forwarders.h"
 #include "online/remote_calls/service_objects/small_service_routines.h"
+// The endpoint-link operation.
+#include "online/remote_calls/endpoint_links/endpoint_link_operation.h"
