@@ -63,3 +63,5 @@
 #include "online/remote_calls/peer_links/peer_endpoint.h"
 #include "online/remote_calls/peer_links/peer_endpoint_neighbours.h"
 #include "online/remote_calls/peer_links/link_release_operation.h"
+#include "online/remote_calls/service_objects/service_objects.h"
+#include "online/remote_calls/service_objects/local_address_announcements.h"
