@@ -57,5 +57,11 @@
 #include "online/remote_calls/web_requests/web_request_tasks.h"
 #include "online/remote_calls/service_objects/service_facade_forwarders.h"
 #include "online/remote_calls/service_objects/small_service_routines.h"
+// The endpoint-link operation.
+#include "online/remote_calls/endpoint_links/endpoint_link_operation.h"
+// Peer endpoints: construction, teardown, the open-link, link-release and close entries.
+#include "online/remote_calls/peer_links/peer_endpoint.h"
+#include "online/remote_calls/peer_links/peer_endpoint_neighbours.h"
+#include "online/remote_calls/peer_links/link_release_operation.h"
 #include "online/remote_calls/service_objects/service_objects.h"
 #include "online/remote_calls/service_objects/local_address_announcements.h"
