@@ -78,6 +78,13 @@ void DestroyKeyedServiceComponent(uint32_t component);
 // Slot 0: the destructor, then with bit 0 of flags the block goes back. Returns the component.
 uint32_t DeleteKeyedServiceComponent(uint32_t component, uint32_t flags);
 
+// --- The endpoint link's calls ------------------------------------------------------------------
+
+// The completion callback of an endpoint-link operation's remote calls: CompleteEndpointLinkCall
+// (through its entry) with the operation the word at `operation_word` names and `context`, the
+// call that ended. Nothing for a word place of 0 or a word of 0 (the operation has gone).
+void ForwardLinkCompletion(uint32_t context, uint32_t operation_word);
+
 // --- Small operations --------------------------------------------------------------------------
 
 // The table's usable flag clear: 2. The name (a FrameworkString) absent from its map: 3. Else a
