@@ -393,6 +393,21 @@ TEST_F(OnlineServiceObjectsTest, StartingAnEndpointHoldsTheRecordAndPassesItsWor
   EXPECT_EQ(LiveBlocks(), blocks);
 }
 
+TEST_F(OnlineServiceObjectsTest, StartingAClassWithoutAStartOperationOnlyAttaches) {
+  // The timed client's class leaves slot 1 empty: the start attaches and calls nothing.
+  const uint32_t client = Allocate(kTcSize);
+  rc::ConstructTimedServiceClient(client);
+  const uint32_t record = NewCounted();
+  EXPECT_TRUE(rc::StartServiceEndpoint(client, record));
+  EXPECT_EQ(ReadU8(client + kUserFlag), 1);
+  EXPECT_EQ(ReadU32(client + kUserHeld), record);
+  rc::DeleteTimedServiceClient(client, 1);
+  EXPECT_EQ(ReadU32(record + kCount), 1u);
+  on::foundation::RefCountedReleaseCall(record);
+  // An id without a protocol object: nothing is handed anywhere.
+  rc::ForwardToProtocolById(0, 77, 0x82948000, 0x82949000);
+}
+
 // --- Small operations --------------------------------------------------------------------------
 
 class OnlineParameterValuesTest : public OnlineServiceObjectsTest {
