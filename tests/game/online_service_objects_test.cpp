@@ -16,6 +16,7 @@
 
 #include "game/online_protocol_registry_fixture.h"
 #include "online/client_proxies/service_proxies.h"
+#include "online/connection_manager/endpoint_address.h"
 #include "online/containers/container_allocator.h"
 #include "online/foundation/objects/ref_counted.h"
 #include "online/collections/container_trees.h"
@@ -460,6 +461,42 @@ TEST_F(OnlineParameterValuesTest, TheFoundStringsFollowTheOnesOutHolds) {
   on::strings::StringDestroy(kName + 4);
   rc::ReleaseStringListItems(kOut);
   rc::StringListMapDestroy(kValues + 4);
+}
+
+TEST_F(OnlineParameterValuesTest, TheConfiguredAddressIsTheFirstTextWhenItIsValid) {
+  namespace cm = tavo::online::connection_manager;
+  constexpr uint32_t kAddress = 0x82943000;
+  struct Case {
+    uint8_t usable;
+    const char* document;
+    bool found;
+  };
+  const Case cases[] = {
+      {1, R"([{"name":"serviceaddress","items":["udp://address=10.0.0.7;port=3074","bad"]}])", true},
+      {0, R"([{"name":"serviceaddress","items":["udp://address=10.0.0.7;port=3074"]}])", false},
+      {1, R"([{"name":"otheraddress","items":["udp://address=10.0.0.7;port=3074"]}])", false},
+      {1, R"([{"name":"serviceaddress","items":[]}])", false},
+      // A first text that is no address: false, though the second would do.
+      {1, R"([{"name":"serviceaddress","items":["::","udp://address=10.0.0.7;port=3074"]}])", false},
+  };
+  // Each case gives back every block (counted from the second: the first makes lasting state).
+  uint32_t blocks = 0;
+  for (const Case& c : cases) {
+    if (&c == &cases[1]) blocks = LiveBlocks();
+    PlantBytes(kValues, std::vector<uint8_t>(12, 0));
+    PlantU8(kValues, c.usable);
+    ASSERT_TRUE(rc::StringListMapInit(kValues + 4));
+    PlantText(kText + 0x200, c.document);
+    ASSERT_EQ(rc::ParseStringListMap(kText + 0x200, kValues + 4), 0) << c.document;
+    cm::ConstructEndpointAddress(kAddress);
+    cm::SetAddressPort(kAddress, 9);
+    EXPECT_EQ(rc::GetConfiguredAddress(kValues, kAddress), c.found) << c.document;
+    EXPECT_EQ(cm::GetAddressPort(kAddress), c.found ? 3074 : 9) << c.document;
+    cm::DestroyEndpointAddress(kAddress);
+    rc::StringListMapDestroy(kValues + 4);
+  }
+  EXPECT_EQ(LiveBlocks(), blocks);
+  EXPECT_FALSE(rc::GetConfiguredAddress(0, kAddress));
 }
 
 TEST_F(OnlineServiceObjectsTest, StoreByCallIdKeepsTheLastValueOfACall) {
