@@ -16,6 +16,7 @@
 
 #include "game/online_protocol_registry_fixture.h"
 #include "online/client_proxies/service_proxies.h"
+#include "online/connection_manager/address_lists.h"
 #include "online/connection_manager/endpoint_address.h"
 #include "online/containers/container_allocator.h"
 #include "online/foundation/objects/ref_counted.h"
@@ -409,6 +410,33 @@ TEST_F(OnlineServiceObjectsTest, StartingAClassWithoutAStartOperationOnlyAttache
   rc::ForwardToProtocolById(0, 77, 0x82948000, 0x82949000);
 }
 
+TEST_F(OnlineServiceObjectsTest, ACallStartsOnAListOfItsOneAddress) {
+  namespace cm = tavo::online::connection_manager;
+  constexpr uint32_t kAddress = 0x82943000, kJobWord = 0x82943200, kAddressText = 0x82943300;
+  const char text[] = "udp://address=10.0.0.7;port=3074";
+  PlantBytes(kAddressText, std::vector<uint8_t>(text, text + sizeof text));
+  cm::ConstructEndpointAddressFromText(kAddress, kAddressText);
+  // A call already in progress cannot begin: nothing started, the list given back.
+  const uint32_t busy = BegunCall();
+  const uint32_t blocks = LiveBlocks();
+  PlantU32(kJobWord, 0);
+  EXPECT_FALSE(rc::StartCallWithAddress(0, busy, kAddress, 0, 5000, kJobWord));
+  EXPECT_EQ(ReadU32(kJobWord), 0u);
+  EXPECT_EQ(LiveBlocks(), blocks);
+  EXPECT_FALSE(rc::StartCallWithAddress(0, 0, kAddress, 0, 5000, kJobWord));
+  EXPECT_FALSE(rc::StartCallWithAddress(0, NewContext(), 0, 0, 5000, kJobWord));
+  FailIfInProgress(busy);
+  // A new call: begun, and its job holds its own copy of the one address (candidates +324).
+  const uint32_t call = NewContext();
+  EXPECT_TRUE(rc::StartCallWithAddress(0, call, kAddress, 0, 5000, kJobWord));
+  EXPECT_EQ(ReadU32(call + kState), kInProgress);
+  const uint32_t job = ReadU32(kJobWord);
+  ASSERT_NE(job, 0u);
+  EXPECT_EQ(cm::AddressListCount(job + 324), 1u);
+  FailIfInProgress(call);
+  cm::DestroyEndpointAddress(kAddress);
+}
+
 // --- Small operations --------------------------------------------------------------------------
 
 class OnlineParameterValuesTest : public OnlineServiceObjectsTest {
@@ -550,7 +578,9 @@ TEST_F(OnlineServiceObjectsTest, AKeyedComponentGivesBackEveryMemberThenTheRegis
     EXPECT_EQ(ReadU32(object + kCount), 1u);
     EXPECT_EQ(rc::GetProtocolRegistry(), 0u);
     on::foundation::RefCountedReleaseCall(object);
-    if (round++ > 0) EXPECT_EQ(LiveBlocks(), blocks) << with_members;
+    if (round++ > 0) {
+      EXPECT_EQ(LiveBlocks(), blocks) << with_members;
+    }
   }
 }
 
