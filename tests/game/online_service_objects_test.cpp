@@ -491,6 +491,37 @@ TEST_F(OnlineParameterValuesTest, TheFoundStringsFollowTheOnesOutHolds) {
   rc::StringListMapDestroy(kValues + 4);
 }
 
+TEST_F(OnlineParameterValuesTest, AHostileListCopiesNothing) {
+  // The map's list as a peer's document could leave it: a range past guest memory, a reversed
+  // range and a count past the largest vector. Each copies nothing (the answer stays 1).
+  PlantBytes(kValues, std::vector<uint8_t>(12, 0));
+  PlantU8(kValues, 1);
+  ASSERT_TRUE(rc::StringListMapInit(kValues + 4));
+  PlantText(kText + 0x200, R"([{"name":"hosts","items":["a1"]}])");
+  ASSERT_EQ(rc::ParseStringListMap(kText + 0x200, kValues + 4), 0);
+  const uint32_t items = rc::StringListMapFind(kValues + 4, "hosts");
+  ASSERT_NE(items, 0u);
+  const uint32_t first = ReadU32(items), last = ReadU32(items + 4);
+  PlantBytes(kOut, std::vector<uint8_t>(12, 0));
+  PushOut("x");
+  PlantString(kName, "hosts");
+  struct Range {
+    uint32_t first, last;
+  };
+  for (const Range r : {Range{0xFFFFFF00, 0xFFFFFF40}, Range{first + 4, first},
+                        Range{0x40000000, 0xC0000000}}) {
+    PlantU32(items, r.first);
+    PlantU32(items + 4, r.last);
+    EXPECT_EQ(rc::LookupParameterValues(kValues, kName, kOut), 1u) << std::hex << r.first;
+    EXPECT_EQ(OutStrings(), (std::vector<std::string>{"x"})) << std::hex << r.first;
+  }
+  PlantU32(items, first);
+  PlantU32(items + 4, last);
+  on::strings::StringDestroy(kName);
+  rc::ReleaseStringListItems(kOut);
+  rc::StringListMapDestroy(kValues + 4);
+}
+
 TEST_F(OnlineParameterValuesTest, TheConfiguredAddressIsTheFirstTextWhenItIsValid) {
   namespace cm = tavo::online::connection_manager;
   constexpr uint32_t kAddress = 0x82943000;
