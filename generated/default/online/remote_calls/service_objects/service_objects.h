@@ -1,7 +1,8 @@
 // The service objects built on the registry user (remote_calls_protocol_records.h,
 // service_object_records.h): the held object's attachment, the timed service client, the service
-// endpoint with its start and teardown, and the small operations around their protocol objects
-// and call-id maps. Addresses are guest addresses.
+// endpoint with its start and teardown, the keyed component's teardown, the endpoint link's call
+// completion, and the small operations around them: the protocol object of an id, the named value
+// lists and the configured address, the call-id map. Addresses are guest addresses.
 #pragma once
 
 #include <cstdint>
