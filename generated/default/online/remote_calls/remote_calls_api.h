@@ -66,3 +66,4 @@
 #include "online/remote_calls/service_objects/service_objects.h"
 #include "online/remote_calls/service_objects/local_address_announcements.h"
 #include "online/remote_calls/service_objects/named_address_entries.h"
+#include "online/remote_calls/service_objects/timed_service_requests.h"

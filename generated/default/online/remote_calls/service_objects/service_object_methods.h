@@ -43,5 +43,10 @@ inline constexpr ServiceObjectEntry<6, uint32_t(uint32_t, uint32_t)>
     kDeleteKeyedServiceComponentEntry;
 // The named address entry's slot 0.
 inline constexpr ServiceObjectEntry<7, uint32_t(uint32_t, uint32_t)> kDeleteNamedAddressEntryEntry;
+// The timed service requests' slot 0 (the rest of their classes is the timed operation's).
+inline constexpr ServiceObjectEntry<8, uint32_t(uint32_t, uint32_t)>
+    kDeleteTimedServiceRequestEntry;
+inline constexpr ServiceObjectEntry<9, uint32_t(uint32_t, uint32_t)>
+    kDeleteTimedServiceRequestExEntry;
 
 }  // namespace tavo::online::remote_calls

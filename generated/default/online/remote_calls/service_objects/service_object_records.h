@@ -8,6 +8,9 @@
 
 #include "online/client_proxies/client_proxies_endpoint_records.h"
 #include "online/core_runtime/allocation/allocation_records.h"
+#include "online/core_runtime/async/async_records.h"
+#include "online/foundation/machines/machines_records.h"
+#include "online/foundation/text/text_records.h"
 #include "online/protocol_types/protocol_types_record_root_records.h"
 #include "online/remote_calls/remote_calls_protocol_records.h"
 #include "online/strings/strings_container_records.h"
@@ -147,5 +150,51 @@ struct NamedAddressEntryRecord {
 };
 VDK_RECORD_SIZE(NamedAddressEntryRecord, 16);
 VDK_RECORD_OFFSET(NamedAddressEntryRecord, name, 8);
+
+// A timed service request (timed_service_requests.h): a timed operation, then its two texts
+// (FrameworkString words), its call record, the text buffer (256 bytes inline, growable) and the
+// container (a vector whose storage the request owns), the two construction values, a 64-bit value
+// (0 at construction) and the heap auxiliary object (TimedServiceAuxiliaryRecord, or 0).
+struct TimedServiceRequestRecord {
+  core_runtime::TimedOperationRecord timed;
+  vdk::be_u32 first_text;
+  vdk::be_u32 second_text;
+  foundation::CallContextRecord call;
+  foundation::TextBuilder text_buffer;
+  vdk::Pad<1> pad;
+  strings::Vector container;
+  vdk::be_u32 first_value;
+  vdk::be_u32 second_value;
+  vdk::be_u64 wide_value;
+  vdk::be_u32 auxiliary;
+};
+VDK_RECORD_OFFSET(TimedServiceRequestRecord, first_text, 88);
+VDK_RECORD_OFFSET(TimedServiceRequestRecord, call, 96);
+VDK_RECORD_OFFSET(TimedServiceRequestRecord, text_buffer, 168);
+VDK_RECORD_OFFSET(TimedServiceRequestRecord, container, 440);
+VDK_RECORD_OFFSET(TimedServiceRequestRecord, first_value, 452);
+VDK_RECORD_OFFSET(TimedServiceRequestRecord, wide_value, 460);
+VDK_RECORD_OFFSET(TimedServiceRequestRecord, auxiliary, 468);
+VDK_RECORD_SIZE(TimedServiceRequestRecord, 472);
+
+// The extended request: the flag byte given at construction, a word 0 and a second call record.
+struct TimedServiceRequestExRecord {
+  TimedServiceRequestRecord base;
+  vdk::be_u8 flag;
+  vdk::Pad<3> pad;
+  vdk::be_u32 word;
+  foundation::CallContextRecord second_call;
+};
+VDK_RECORD_OFFSET(TimedServiceRequestExRecord, flag, 472);
+VDK_RECORD_OFFSET(TimedServiceRequestExRecord, word, 476);
+VDK_RECORD_OFFSET(TimedServiceRequestExRecord, second_call, 480);
+VDK_RECORD_SIZE(TimedServiceRequestExRecord, 552);
+
+// The heap auxiliary object of a timed service request: one container (a vector of its own
+// storage).
+struct TimedServiceAuxiliaryRecord {
+  strings::Vector container;
+};
+VDK_RECORD_SIZE(TimedServiceAuxiliaryRecord, 12);
 
 }  // namespace tavo::online::remote_calls
