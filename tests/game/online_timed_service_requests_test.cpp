@@ -14,6 +14,7 @@
 #include "online/connections/call_context.h"
 #include "online/containers/container_allocator.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
+#include "online/foundation/objects/ref_counted.h"
 #include "online/remote_calls/service_objects/timed_service_requests.h"
 #include "online/serialisation/pending_calls.h"
 #include "online/strings/framework_string.h"
@@ -115,6 +116,51 @@ TEST_F(OnlineTimedServiceRequestsTest, ACallInProgressIsCancelledAndAnEndedOneKe
   rc::DestroyTimedServiceRequest(ended);
   EXPECT_EQ(ReadU32(ended + kCall + kState), kSucceeded);
   on::core_runtime::FrameworkDelete(ended);
+  DropTexts();
+}
+
+// The context (literal offsets): texts +88 and +92, byte block +96, call +100, client call +172,
+// results +268 and +280, pooled buffer +292, address +312, address pair +388, attached +552.
+constexpr uint32_t kCtxBytes = 96, kCtxCall = 100, kCtxClientCall = 172, kCtxFirstResult = 268,
+                   kCtxSecondResult = 280, kCtxAttached = 552, kCtxSize = 556;
+
+TEST_F(OnlineTimedServiceRequestsTest, AContextGivesBackWhatItHoldsInItsOrder) {
+  PlantTexts();
+  PlantBytes(kText + 0x40, std::vector<uint8_t>{'g', 'a', 'm', 'm', 'a', 0});
+  const uint32_t first = Allocate(kCtxSize);
+  rc::ConstructRequestContext(first, kStrings, kText + 0x40);
+  rc::DeleteRequestContext(first, 1);
+  const uint32_t blocks = LiveBlocks();
+  const uint32_t context = Allocate(kCtxSize);
+  EXPECT_EQ(rc::ConstructRequestContext(context, kStrings, kText + 0x40), context);
+  EXPECT_EQ(ReadU32(context), rc::RequestContextTable());
+  EXPECT_EQ(ReadString(ReadU32(context + kFirstText)), "alpha");
+  EXPECT_EQ(ReadString(ReadU32(context + kSecondText)), "gamma");
+  EXPECT_EQ(ReadU32(context + kCtxBytes), 0u);
+  EXPECT_EQ(ReadU32(context + kCtxAttached), 0u);
+  EXPECT_EQ(ReadU32(context + kCtxFirstResult), 0x80010001u);
+  EXPECT_EQ(ReadU32(context + kCtxSecondResult), 0x80010001u);
+  // An attached object, a byte block and both calls in progress: each goes, the calls Cancelled
+  // and out of the pending-call table.
+  const uint32_t attached = Allocate(16);
+  PlantBytes(attached, std::vector<uint8_t>(16, 0));
+  on::foundation::RefCountedInit(attached);
+  on::foundation::RefCountedAddRefCall(attached);
+  PlantU32(context + kCtxAttached, attached);
+  PlantU32(context + kCtxBytes, on::strings::NewCountedArray8(32, 0, 0));
+  ASSERT_TRUE(on::connections::BeginCall(context + kCtxCall));
+  ASSERT_TRUE(on::connections::BeginCall(context + kCtxClientCall));
+  const uint32_t ids[] = {ReadU32(context + kCtxCall + kCallId),
+                          ReadU32(context + kCtxClientCall + kCallId)};
+  rc::DestroyRequestContext(context);
+  EXPECT_EQ(ReadU32(context + kCtxAttached), 0u);
+  EXPECT_EQ(ReadU32(attached + 4), 1u);
+  EXPECT_EQ(ReadU32(context + kCtxBytes), 0u);
+  for (const uint32_t id : ids) EXPECT_EQ(on::serialisation::LookUpPendingCall(table_, id), 0u);
+  EXPECT_EQ(ReadU32(context + kCtxCall + kState), kCancelled);
+  on::foundation::RefCountedReleaseCall(attached);
+  on::core_runtime::FrameworkDelete(context);
+  EXPECT_EQ(LiveBlocks(), blocks);
   DropTexts();
 }
 

@@ -48,5 +48,7 @@ inline constexpr ServiceObjectEntry<8, uint32_t(uint32_t, uint32_t)>
     kDeleteTimedServiceRequestEntry;
 inline constexpr ServiceObjectEntry<9, uint32_t(uint32_t, uint32_t)>
     kDeleteTimedServiceRequestExEntry;
+// The request context's slot 0.
+inline constexpr ServiceObjectEntry<10, uint32_t(uint32_t, uint32_t)> kDeleteRequestContextEntry;
 
 }  // namespace tavo::online::remote_calls

@@ -6,11 +6,15 @@
 
 #include <vdk/guest/be.h>
 
+#include "online/client_proxies/client_proxies_call_records.h"
 #include "online/client_proxies/client_proxies_endpoint_records.h"
+#include "online/client_proxies/client_proxies_value_records.h"
 #include "online/core_runtime/allocation/allocation_records.h"
 #include "online/core_runtime/async/async_records.h"
 #include "online/foundation/machines/machines_records.h"
+#include "online/foundation/objects/objects_records.h"
 #include "online/foundation/text/text_records.h"
+#include "online/shared_objects/shared_objects_address_records.h"
 #include "online/protocol_types/protocol_types_record_root_records.h"
 #include "online/remote_calls/remote_calls_protocol_records.h"
 #include "online/strings/strings_container_records.h"
@@ -196,5 +200,33 @@ struct TimedServiceAuxiliaryRecord {
   strings::Vector container;
 };
 VDK_RECORD_SIZE(TimedServiceAuxiliaryRecord, 12);
+
+// A request context (timed_service_requests.h): a timed operation, then its two texts
+// (FrameworkString words), a counted byte block (category 9, its count word in front; 0: none),
+// its call record and its client call, two results, a pooled buffer, an address, an address-pair
+// record and an attached counted object (0: none).
+struct RequestContextRecord {
+  core_runtime::TimedOperationRecord timed;
+  vdk::be_u32 first_text;
+  vdk::be_u32 second_text;
+  vdk::be_u32 bytes;
+  foundation::CallContextRecord call;
+  client_proxies::ClientCallRecord client_call;
+  foundation::FrameworkResult first_result;
+  foundation::FrameworkResult second_result;
+  foundation::PooledBufferView buffer;
+  shared_objects::EndpointAddressRecord address;
+  client_proxies::AddressPairRecord pair;
+  vdk::be_u32 attached;
+};
+VDK_RECORD_OFFSET(RequestContextRecord, bytes, 96);
+VDK_RECORD_OFFSET(RequestContextRecord, call, 100);
+VDK_RECORD_OFFSET(RequestContextRecord, client_call, 172);
+VDK_RECORD_OFFSET(RequestContextRecord, first_result, 268);
+VDK_RECORD_OFFSET(RequestContextRecord, buffer, 292);
+VDK_RECORD_OFFSET(RequestContextRecord, address, 312);
+VDK_RECORD_OFFSET(RequestContextRecord, pair, 388);
+VDK_RECORD_OFFSET(RequestContextRecord, attached, 552);
+VDK_RECORD_SIZE(RequestContextRecord, 556);
 
 }  // namespace tavo::online::remote_calls

@@ -5,7 +5,11 @@
 
 #include <vdk/guest/entry.h>
 #include <vdk/guest/guest.h>
+#include <vdk/guest/method.h>
 
+#include "online/client_proxies/client_call.h"
+#include "online/client_proxies/record_lists.h"
+#include "online/connection_manager/endpoint_address.h"
 #include "online/containers/container_allocator.h"
 #include "online/connections/call_context.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
@@ -13,11 +17,14 @@
 #include "online/core_runtime/async/operation.h"
 #include "online/foundation/framework/class.h"
 #include "online/foundation/machines/machines_records.h"
+#include "online/foundation/objects/objects_records.h"
 #include "online/foundation/objects/ref_counted.h"
+#include "online/foundation/results/framework_result.h"
 #include "online/foundation/text/builder.h"
 #include "online/remote_calls/service_objects/service_object_methods.h"
 #include "online/remote_calls/service_objects/service_object_records.h"
 #include "online/remote_calls/singleton_access.h"
+#include "online/shared_objects/pooled_buffer.h"
 #include "online/strings/framework_string.h"
 
 namespace tavo::online::remote_calls {
@@ -32,6 +39,10 @@ constexpr auto kRequestExSlots = core_runtime::AsyncOperationSlots(
     core_runtime::kAsyncOperationStepEntry.kAddress, kDeleteTimedServiceRequestExEntry.kAddress);
 constinit const foundation::FrameworkClass kRequestExClass{"TimedServiceRequestEx",
                                                            kRequestExSlots};
+
+constexpr auto kContextSlots = core_runtime::AsyncOperationSlots(
+    core_runtime::kAsyncOperationStepEntry.kAddress, kDeleteRequestContextEntry.kAddress);
+constinit const foundation::FrameworkClass kContextClass{"RequestContext", kContextSlots};
 
 }  // namespace
 
@@ -122,5 +133,65 @@ uint32_t DeleteTimedServiceRequestEx(uint32_t request, uint32_t flags) {
   return request;
 }
 VDK_GUEST_FUNCTION(kDeleteTimedServiceRequestExEntry, DeleteTimedServiceRequestEx);
+
+// --- Request contexts ---------------------------------------------------------------------------
+
+uint32_t RequestContextTable() {
+  return kContextClass.Table();
+}
+
+uint32_t ConstructRequestContext(uint32_t context, uint32_t first_text, uint32_t second_text) {
+  vdk::guest::Enter<"ConstructRequestContext">();
+  core_runtime::TimedOperationInit(context, 0);
+  {
+    RequestContextRecord& record = At<RequestContextRecord>(context);
+    record.timed.base.table = RequestContextTable();
+    record.first_text = 0;
+    record.second_text = 0;
+    record.bytes = 0;
+    record.attached = 0;
+  }
+  strings::StringCopy(context + offsetof(RequestContextRecord, first_text), first_text);
+  strings::StringFromCString(context + offsetof(RequestContextRecord, second_text), second_text);
+  connections::ConstructCallContext(context + offsetof(RequestContextRecord, call));
+  client_proxies::ConstructClientCall(context + offsetof(RequestContextRecord, client_call), 0);
+  foundation::InitResultFailure(context + offsetof(RequestContextRecord, first_result));
+  foundation::InitResultFailure(context + offsetof(RequestContextRecord, second_result));
+  shared_objects::PooledBufferCreate(context + offsetof(RequestContextRecord, buffer), 0);
+  connection_manager::ConstructEndpointAddress(context + offsetof(RequestContextRecord, address));
+  client_proxies::ConstructAddressPairRecord(context + offsetof(RequestContextRecord, pair));
+  return context;
+}
+
+void DestroyRequestContext(uint32_t context) {
+  vdk::guest::Enter<"DestroyRequestContext">();
+  At<RequestContextRecord>(context).timed.base.table = RequestContextTable();
+  if (const uint32_t attached = At<RequestContextRecord>(context).attached; attached != 0) {
+    At<RequestContextRecord>(context).attached = 0;
+    vdk::guest::CallMethod<void(uint32_t)>(foundation::kReleaseSlot, attached);
+  }
+  if (const uint32_t bytes = At<RequestContextRecord>(context).bytes; bytes != 0) {
+    At<RequestContextRecord>(context).bytes = 0;
+    strings::FreeCountedArray(bytes);
+  }
+  client_proxies::DestroyAddressPairRecord(context + offsetof(RequestContextRecord, pair));
+  connection_manager::DestroyEndpointAddress(context + offsetof(RequestContextRecord, address));
+  shared_objects::PooledBufferDestroy(context + offsetof(RequestContextRecord, buffer));
+  client_proxies::DestroyClientCall(context + offsetof(RequestContextRecord, client_call));
+  connections::DestroyCallContext(context + offsetof(RequestContextRecord, call));
+  strings::StringDestroy(context + offsetof(RequestContextRecord, second_text));
+  strings::StringDestroy(context + offsetof(RequestContextRecord, first_text));
+  At<RequestContextRecord>(context).second_text = 0;
+  At<RequestContextRecord>(context).first_text = 0;
+  foundation::RefCountedDestroy(context);
+}
+
+uint32_t DeleteRequestContext(uint32_t context, uint32_t flags) {
+  vdk::guest::Enter(kDeleteRequestContextEntry);
+  DestroyRequestContext(context);
+  if ((flags & 1) != 0) core_runtime::FrameworkDelete(context);
+  return context;
+}
+VDK_GUEST_FUNCTION(kDeleteRequestContextEntry, DeleteRequestContext);
 
 }  // namespace tavo::online::remote_calls

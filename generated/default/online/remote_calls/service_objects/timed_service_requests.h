@@ -1,9 +1,11 @@
-// Timed service requests (TimedServiceRequestRecord, TimedServiceRequestExRecord,
-// service_object_records.h): reference-counted timed operations of the service that carry two
-// texts, a call record, a text buffer, a container and the values their creator reads, and their
-// teardown, which cancels a call still in progress while the framework's core exists. Their
-// classes are the timed operation's slots with a deleting destructor of their own. Addresses are
-// guest addresses.
+// Timed service requests and request contexts (TimedServiceRequestRecord,
+// TimedServiceRequestExRecord, RequestContextRecord, service_object_records.h): reference-counted
+// timed operations of the service. A request carries two texts, a call record, a text buffer, a
+// container and the values its creator reads; its teardown cancels a call still in progress while
+// the framework's core exists. A context carries two texts, a byte block, a call record and a
+// client call, two results, a pooled buffer, an address and an address pair, and an attached
+// object. Their classes are the timed operation's slots with a deleting destructor of their own.
+// Addresses are guest addresses.
 #pragma once
 
 #include <cstdint>
@@ -35,5 +37,18 @@ void DestroyTimedServiceRequestEx(uint32_t request);
 // Slot 0 of each: the destructor, then with bit 0 of flags the block goes back.
 uint32_t DeleteTimedServiceRequest(uint32_t request, uint32_t flags);
 uint32_t DeleteTimedServiceRequestEx(uint32_t request, uint32_t flags);
+
+uint32_t RequestContextTable();
+// A timed operation of no owner under this class; a copy of the FrameworkString at `first_text`
+// and the C text `second_text` (0: a null string); no byte block; an Idle call record and client
+// call (no counted object); both results the default failure; an empty pooled buffer; a default
+// address and address pair; no attached object. Returns the context.
+uint32_t ConstructRequestContext(uint32_t context, uint32_t first_text, uint32_t second_text);
+// In order: the attached object released and cleared; the byte block freed; the address pair,
+// then the address destroyed; the pooled buffer; the client call, then the call record (each
+// cancelled first when in progress); the second text, then the first; the base back to the plain
+// reference-counted object.
+void DestroyRequestContext(uint32_t context);
+uint32_t DeleteRequestContext(uint32_t context, uint32_t flags);
 
 }  // namespace tavo::online::remote_calls
