@@ -57,3 +57,5 @@
 #include "online/remote_calls/web_requests/web_request_tasks.h"
 #include "online/remote_calls/service_objects/service_facade_forwarders.h"
 #include "online/remote_calls/service_objects/small_service_routines.h"
+// The address cache, the title-server connect operation and the title service's address step.
+#include "online/remote_calls/title_servers/address_cache.h"
