@@ -82,6 +82,29 @@ inline constexpr uint32_t kTitleNetworkCaller = 1;
 inline constexpr uint32_t kTitleServiceKey = 0x555307EF;
 inline constexpr const char* kTitleServiceName = "brisko-hd-title";
 
+// The platform's title-server and secure-network services the steps use: by default the
+// runtime's (the console library's enumerator creation, XamEnumerate, XGetOverlappedResult,
+// the secure network calls, CloseHandle). Tests install their own. Every word argument is a
+// guest address.
+struct TitleServerPlatform {
+  uint32_t (*create_enumerator)(uint32_t filter, uint32_t item_count, uint32_t buffer_size_word,
+                                uint32_t handle_word);
+  uint32_t (*enumerate)(uint32_t handle, uint32_t buffer, uint32_t buffer_size,
+                        uint32_t overlapped);
+  uint32_t (*overlapped_result)(uint32_t overlapped, uint32_t result_word);
+  // Withdraws a request still queued on the block before the block is freed.
+  void (*cancel_overlapped)(uint32_t overlapped);
+  uint32_t (*close_handle)(uint32_t handle);
+  int32_t (*server_to_in_addr)(uint32_t caller, uint32_t server, uint32_t key, uint32_t out_word);
+  int32_t (*connect)(uint32_t caller, uint32_t address);
+  uint32_t (*connect_status)(uint32_t caller, uint32_t address);
+  int32_t (*unregister_in_addr)(uint32_t caller, uint32_t address);
+};
+// The runtime's services.
+const TitleServerPlatform& RuntimeTitleServerPlatform();
+// Installs `platform` (it must outlive its use; null: the runtime's again). Returns the previous.
+const TitleServerPlatform* SetTitleServerPlatform(const TitleServerPlatform* platform);
+
 // The framework's address cache of the current framework generation, made on first use (0 when
 // no guest memory could be had).
 uint32_t GlobalAddressCache();
@@ -134,8 +157,9 @@ void StartServerEnumerationStep(uint32_t operation);
 void WaitServerEnumeration(uint32_t operation);
 void ConnectToTitleServer(uint32_t operation);
 void PollTitleServerConnect(uint32_t operation);
-// The connect operation's end: a failure unregisters a secure address it holds (and clears it);
-// the outcome recorded in the global cache for its key and filter; the operation finished.
+// The connect operation's end with the FrameworkResult at `result`: a failure unregisters a secure
+// address it holds (and clears it); the outcome recorded in the global cache for its key and
+// filter; the operation finished.
 void FinishAddressResolution(uint32_t operation, uint32_t result);
 
 // The step of an operation that may need the title service's address
