@@ -65,3 +65,5 @@
 #include "online/remote_calls/peer_links/link_release_operation.h"
 // The lookup-then-open operation.
 #include "online/remote_calls/title_servers/lookup_open_operation.h"
+// The endpoint-stopping task's steps.
+#include "online/remote_calls/title_servers/endpoint_stop_steps.h"

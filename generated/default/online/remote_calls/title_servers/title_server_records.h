@@ -138,4 +138,20 @@ VDK_RECORD_OFFSET(LookupAndOpenLinkOperationRecord, deadline, 272);
 VDK_RECORD_OFFSET(LookupAndOpenLinkOperationRecord, endpoint, 280);
 VDK_RECORD_SIZE(LookupAndOpenLinkOperationRecord, 288);
 
+// A task that stops and then deletes an endpoint object (a polymorphic object embedding a
+// lifecycle object two words in, its slot 0 the deleting destructor) before it ends its request:
+// a timed request operation (the caller's call id at 88, the request's attached object at 92,
+// told through its slot 1 when the request closes), then the endpoint (0 once deleted).
+struct EndpointStopTaskRecord {
+  core_runtime::TimedOperationRecord base;
+  vdk::be_u32 call_id;
+  vdk::be_u32 attached;
+  vdk::be_u32 endpoint;
+  vdk::Pad<4> pad;
+};
+VDK_RECORD_OFFSET(EndpointStopTaskRecord, call_id, 88);
+VDK_RECORD_OFFSET(EndpointStopTaskRecord, attached, 92);
+VDK_RECORD_OFFSET(EndpointStopTaskRecord, endpoint, 96);
+VDK_RECORD_SIZE(EndpointStopTaskRecord, 104);
+
 }  // namespace tavo::online::remote_calls
