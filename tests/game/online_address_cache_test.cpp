@@ -22,6 +22,7 @@
 #include "online/connections/call_context.h"
 #include "online/connections/connections_core_records.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
+#include "online/core_runtime/async/operation.h"
 #include "online/foundation/results/framework_result.h"
 #include "online/remote_calls/remote_calls_api.h"
 #include "online/remote_calls/remote_calls_records.h"
@@ -420,22 +421,24 @@ TEST_F(OnlineAddressCacheTest, ANullNameMatchesTheEmptyName) {
   EXPECT_EQ(ReadU32(b + kResultCode), 0x8001000Cu);
 }
 
-TEST_F(OnlineAddressCacheTest, ARecordLeavesTheCacheWhenItIsDestroyedAndNotAnotherOfItsName) {
-  vdk::guest::StackLocal<on::foundation::FrameworkResult> success;
-  on::foundation::StoreResult(success.address(), 0x00010001);
-  vdk::guest::StackLocal<vdk::be_u32> address;
-  *address = 0x0A000001;
-  rc::RecordAddressResolution(cache_, success.address(), address.address(), kKey, kNames);
-  rc::RecordAddressResolution(cache_, success.address(), address.address(), kKey, kNames);
-  ASSERT_EQ(rc::ResolvedAddressRecordCount(cache_), 2u);
-  const uint32_t list = cache_;
-  const uint32_t first_node = ReadU32(ReadU32(list));  // head node's next
-  const uint32_t first = ReadU32(first_node + 8);
-  const uint32_t second = ReadU32(ReadU32(first_node) + 8);
-  rc::DeleteResolvedAddressRecord(second, 0);
+TEST_F(OnlineAddressCacheTest, AStaleRecordLosingItsLastHolderUnderTheMasterLockIsFreed) {
+  // Resolved, then found stale: the new lookup's end replaces the only slot holding it, under
+  // the master lock (the lock-order check is on: no cache lock may be taken then).
+  Request(NewContext(), kNames, kSlots);
+  uint32_t op = TakeScheduled();
+  PlantU32(op + kOpServers, 0x0A000001);
+  RunToEnd(op);
+  const uint32_t stale = ReadU32(kSlots);
+  ASSERT_NE(stale, 0u);
+  script_.statuses = {3, 2};
+  const uint32_t caller = Request(NewContext(), kNames, kSlots);
+  EXPECT_EQ(ReadU32(stale + kRecordCount), 1u);  // the slot's only
+  op = TakeScheduled();
+  PlantU32(op + kOpServers, 0x0A000003);
+  RunToEnd(op);
+  EXPECT_EQ(ReadU32(caller + kState), kSucceeded);
+  EXPECT_NE(ReadU32(kSlots), stale);
   EXPECT_EQ(rc::ResolvedAddressRecordCount(cache_), 1u);
-  EXPECT_EQ(ReadU32(ReadU32(ReadU32(list)) + 8), first);
-  on::core_runtime::FrameworkDelete(second);
 }
 
 TEST_F(OnlineAddressCacheTest, HostileOrMissingArgumentsDoNothing) {
@@ -458,6 +461,62 @@ TEST_F(OnlineAddressCacheTest, ADestroyedOperationWithdrawsItsEnumerationAndClos
   on::shared_objects::ReleaseJob(op);
   EXPECT_EQ(script_.cancelled, std::vector<uint32_t>{overlapped});
   EXPECT_EQ(script_.closed, std::vector<uint32_t>{0x1234});
+}
+
+TEST_F(OnlineAddressCacheTest, TheTitleServiceAddressStepGoesOnWithoutWithOrAfterALookup) {
+  // Literal offsets of the operation: want byte +88, record word +92, lookup context +96, the
+  // three steps +168, +172, +176 and their descriptor +180.
+  const uint32_t op = on::core_runtime::FrameworkNew(184, 0, 0);
+  on::core_runtime::TimedOperationInit(op, 0);
+  on::connections::ConstructCallContext(op + 96);
+  PlantU32(op + 168, 0x82001000);
+  PlantU32(op + 172, 0x82002000);
+  PlantU32(op + 176, 0x82003000);
+  PlantU32(op + 180, 0x53540630);
+  PlantU32(op + 92, 0);
+  vdk::guest::At<uint8_t>(op + 88) = 0;
+  rc::RequestTitleServerAddressStep(op);
+  EXPECT_EQ(ReadU32(op + kOpStep), 0x82001000u);
+  EXPECT_EQ(ReadU32(op + kOpDescriptor), 0x53540630u);
+  vdk::guest::At<uint8_t>(op + 88) = 1;
+  PlantU32(op + 92, 0x82790000);
+  rc::RequestTitleServerAddressStep(op);
+  EXPECT_EQ(ReadU32(op + kOpStep), 0x82002000u);
+  EXPECT_EQ(rc::PendingAddressLookupCount(cache_), 0u);
+  PlantU32(op + 92, 0);
+  rc::RequestTitleServerAddressStep(op);
+  EXPECT_EQ(ReadU32(op + kOpStep), 0x82003000u);
+  EXPECT_EQ(ReadU32(op + 96 + kState), kInProgress);
+  ASSERT_EQ(rc::PendingAddressLookupCount(cache_), 1u);
+  const uint32_t connect = TakeScheduled();
+  EXPECT_EQ(ReadU32(connect + kOpKey), 0x555307EFu);
+  EXPECT_EQ(vdk::guest::ReadString(ReadU32(connect + kOpFilter), 64), "brisko-hd-title");
+  PlantU32(connect + kOpServers, 0x0A000001);
+  RunToEnd(connect);
+  EXPECT_EQ(ReadU32(op + 96 + kState), kSucceeded);
+  EXPECT_NE(ReadU32(op + 92), 0u);
+  on::call_handlers::ExchangeCountedRef(op + 92);
+  on::connections::DestroyCallContext(op + 96);
+  on::core_runtime::FrameworkDelete(op);
+}
+
+TEST_F(OnlineAddressCacheTest, TakingTheCacheDownFreesWhatNobodyHolds) {
+  vdk::guest::StackLocal<on::foundation::FrameworkResult> success;
+  on::foundation::StoreResult(success.address(), 0x00010001);
+  vdk::guest::StackLocal<vdk::be_u32> address;
+  *address = 0x0A000001;
+  rc::RecordAddressResolution(cache_, success.address(), address.address(), kKey, kNames);
+  Request(NewContext(), kNames, kSlots);  // answered from the record: the slot holds it
+  const uint32_t held = ReadU32(kSlots);
+  ASSERT_NE(held, 0u);
+  EXPECT_EQ(ReadU32(held + kRecordCount), 2u);
+  Request(NewContext(), kNames + 0x100, kSlots + 4);  // a pending lookup
+  TakeScheduled();
+  rc::DestroyGlobalAddressCache();
+  EXPECT_EQ(ReadU32(held + kRecordCount), 1u);  // the slot's reference only
+  cache_ = rc::GlobalAddressCache();
+  EXPECT_EQ(rc::ResolvedAddressRecordCount(cache_), 0u);
+  EXPECT_EQ(rc::PendingAddressLookupCount(cache_), 0u);
 }
 
 }  // namespace address_cache_test

@@ -213,13 +213,6 @@ bool AppendWord(uint32_t list, uint32_t word) {
                                           element.address(), 4) != 0;
 }
 
-// The first node of `list` holding `word`, or 0.
-uint32_t NodeOf(uint32_t list, uint32_t word) {
-  return strings::FindNodeInList(list, [word](uint32_t node) {
-    return At<vdk::be_u32>(node + kListElementOffset) == word;
-  });
-}
-
 void DeleteLookup(uint32_t entry) {
   DeleteKeyedNamedMap(entry, 1);
 }
@@ -409,16 +402,9 @@ uint32_t ConstructResolvedAddressRecord(uint32_t record, uint32_t address, uint3
 uint32_t DeleteResolvedAddressRecord(uint32_t record, uint32_t flags) {
   vdk::guest::Enter(kDeleteResolvedAddressRecordEntry);
   At<ResolvedAddressRecord>(record).table = kRecordClass.Table();
-  if (const uint32_t cache = [] {
-        const std::lock_guard held(g_cache_mutex);
-        return CurrentCache();
-      }();
-      cache != 0) {
-    // This record's own entry: another record of the same key and name keeps its place.
-    const core_runtime::FrameworkScopedLock lock(CacheLock(cache));
-    if (const uint32_t node = NodeOf(ResolvedList(cache), record); node != 0)
-      collections::ContainerListErase(ResolvedList(cache), node);
-  }
+  // The cache's list holds a reference on each record it lists, so a record whose destruction
+  // runs is listed nowhere: nothing to take out, and no cache lock is taken here (a record can
+  // lose its last reference under the master lock, which the cache lock must precede).
   const uint32_t name = record + static_cast<uint32_t>(offsetof(ResolvedAddressRecord, name));
   strings::StringDestroy(name);
   At<vdk::be_u32>(name) = 0;

@@ -11,9 +11,9 @@
 // failure and an empty word.
 //
 // Locks: the cache's own lock is taken before the master lock (callers' contexts change state
-// under the master lock inside it). The resolved-record list holds no reference; a record leaves
-// it when its last reference goes (its self-destruction takes the cache's lock, and a record the
-// cache handed out again meanwhile is kept).
+// under the master lock inside it). The resolved-record list holds one reference on each record
+// it lists: a record stays cached after its users let go, and leaves the list when a lookup finds
+// it stale or the cache is taken down.
 //
 // The operation's steps, each (operation), armed in its step record {step, 0, descriptor, 0}:
 //   StartServerEnumerationStep  the enumerator for the name (10 records), the overlapped block,
@@ -141,9 +141,9 @@ void RecordAddressResolution(uint32_t cache, uint32_t result, uint32_t address, 
 // the record.
 uint32_t ConstructResolvedAddressRecord(uint32_t record, uint32_t address, uint32_t name,
                                         uint32_t key);
-// Its class; the record taken out of the cache's resolved list (this record, not another of the
-// same key and name); the name destroyed; with bit 0 of flags its storage goes back. Returns the
-// record.
+// Its class; the name destroyed; with bit 0 of flags its storage goes back. Returns the record.
+// (The cache's list holds a reference on every record it lists, so a record destroyed is listed
+// nowhere and the cache is not touched.)
 uint32_t DeleteResolvedAddressRecord(uint32_t record, uint32_t flags);
 
 uint32_t TitleServerConnectOperationTable();
