@@ -26,6 +26,7 @@
 #include "online/foundation/results/framework_result.h"
 #include "online/remote_calls/remote_calls_api.h"
 #include "online/remote_calls/remote_calls_records.h"
+#include "online/shared_objects/completion_callbacks.h"
 #include "online/shared_objects/job_scheduler.h"
 #include "online/strings/framework_string.h"
 
@@ -606,3 +607,35 @@ TEST_F(OnlineTitleServerRuntimeTest, ANameOf200CharactersCannotStartTheEnumerati
 }
 
 }  // namespace address_cache_runtime_test
+
+namespace address_cache_test {
+
+TEST_F(OnlineAddressCacheTest, AWaiterAskingAgainFromItsCallbackStartsAFreshLookup) {
+  const uint32_t caller = NewContext();
+  const uint32_t again = NewContext();
+  // The first caller's completion asks for the same address again at once.
+  RegisterDouble<void(uint32_t, uint32_t)>(rc::kTitleServerMethods.Address(60),
+                                           [this, again](uint32_t, uint32_t) {
+                                             rc::RequestResolvedAddress(cache_, again, kKey,
+                                                                        kNames, kSlots + 4);
+                                           });
+  Request(caller, kNames, kSlots);
+  PlantU32(kSlots + 28, 0);
+  tavo::online::shared_objects::AddCompletionCallback(caller, rc::kTitleServerMethods.Address(60),
+                                                      kSlots + 28, true);
+  const uint32_t op = TakeScheduled();
+  script_.connect = 10051;  // this lookup fails
+  PlantU32(op + kOpServers, 0x0A000001);
+  RunToEnd(op);
+  EXPECT_EQ(ReadU32(caller + kState), kFailed);
+  // The second request did not join the lookup that had just ended: it has one of its own.
+  EXPECT_EQ(ReadU32(again + kState), kInProgress);
+  EXPECT_EQ(rc::PendingAddressLookupCount(cache_), 1u);
+  script_.connect = 0;
+  const uint32_t fresh = TakeScheduled();
+  PlantU32(fresh + kOpServers, 0x0A000001);
+  RunToEnd(fresh);
+  EXPECT_EQ(ReadU32(again + kState), kSucceeded);
+}
+
+}  // namespace address_cache_test

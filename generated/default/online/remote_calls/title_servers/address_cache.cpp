@@ -372,6 +372,9 @@ void RecordAddressResolution(uint32_t cache, uint32_t result, uint32_t address, 
   });
   if (node != 0) {
     const uint32_t entry = At<vdk::be_u32>(node + kListElementOffset);
+    // Out of the list before its waiters end: a waiter's callback that asks again at once finds
+    // the new record or starts a new lookup, never this entry about to be freed.
+    collections::ContainerListErase(PendingList(cache), node);
     // A success without storage for its record still ends the waiters, with the default failure
     // rather than a success whose word holds nothing.
     if (record == 0 && foundation::ResultSucceeded(result)) {
@@ -381,7 +384,6 @@ void RecordAddressResolution(uint32_t cache, uint32_t result, uint32_t address, 
     } else {
       CompleteRecordedCalls(entry + 4, result, record);
     }
-    collections::ContainerListErase(PendingList(cache), node);
     DeleteLookup(entry);
   }
 }
