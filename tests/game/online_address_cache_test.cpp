@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <vdkruntime/heap/allocation.h>
 #include <vdk/guest/strings.h>
 #include <vdkruntime/cvar/library_flags.h>
 #include <vdkruntime/net/exports.h>
@@ -636,6 +637,27 @@ TEST_F(OnlineAddressCacheTest, AWaiterAskingAgainFromItsCallbackStartsAFreshLook
   PlantU32(fresh + kOpServers, 0x0A000001);
   RunToEnd(fresh);
   EXPECT_EQ(ReadU32(again + kState), kSucceeded);
+}
+
+}  // namespace address_cache_test
+
+namespace address_cache_test {
+
+TEST_F(OnlineAddressCacheTest, NoStorageForTheLookupEndsTheCallerFailed8001000D) {
+  // Objects are refused; container nodes (the call's registration) are served.
+  RegisterDouble<uint32_t(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t)>(
+      rc::kTitleServerMethods.Address(61),
+      [](uint32_t total, uint32_t, uint32_t, uint32_t, uint32_t category) {
+        return category == 3 ? 0u : vdk::crt::Malloc(total);
+      });
+  const uint32_t caller = NewContext();
+  on::core_runtime::SetFrameworkAllocHook(rc::kTitleServerMethods.Address(61));
+  Request(caller, kNames, kSlots);
+  on::core_runtime::SetFrameworkAllocHook(0);
+  EXPECT_EQ(ReadU32(caller + kState), kFailed);
+  EXPECT_EQ(ReadU32(caller + kResultCode), 0x8001000Du);
+  EXPECT_EQ(rc::PendingAddressLookupCount(cache_), 0u);
+  EXPECT_EQ(on::shared_objects::CountQueuedJobs(core_), 0u);
 }
 
 }  // namespace address_cache_test

@@ -8,11 +8,13 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <vdkruntime/heap/allocation.h>
 #include <vdk/guest/strings.h>
 
 #include "game/online_call_fields.h"
 #include "game/online_calls_fixture.h"
 #include "online/connections/call_context.h"
+#include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/connections/connections_core_records.h"
 #include "online/foundation/results/framework_result.h"
 #include "online/remote_calls/remote_calls_api.h"
@@ -297,6 +299,27 @@ TEST_F(OnlineLookupOpenTest, TheSecretsAreWipedWhenTheOperationGoes) {
   taken_.clear();
   on::shared_objects::ReleaseJob(op);
   EXPECT_NE(vdk::guest::ReadString(password, 16), "secret");
+}
+
+}  // namespace lookup_open_test
+
+namespace lookup_open_test {
+
+TEST_F(OnlineLookupOpenTest, NoStorageForTheOperationEndsTheCallerFailed8001000D) {
+  RegisterDouble<uint32_t(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t)>(
+      rc::kTitleServerMethods.Address(61),
+      [](uint32_t total, uint32_t, uint32_t, uint32_t, uint32_t category) {
+        return category == 3 ? 0u : vdk::crt::Malloc(total);
+      });
+  const uint32_t caller = NewContext();
+  on::core_runtime::SetFrameworkAllocHook(rc::kTitleServerMethods.Address(61));
+  const bool started = rc::StartLookupAndOpenLink(kEndpoint, caller, kService, kTexts,
+                                                  kTexts + 0x40, kLinkOut, 0, 0, 1000);
+  on::core_runtime::SetFrameworkAllocHook(0);
+  EXPECT_FALSE(started);
+  EXPECT_EQ(ReadU32(caller + kState), kFailed);
+  EXPECT_EQ(ReadU32(caller + kResultCode), 0x8001000Du);
+  EXPECT_EQ(on::shared_objects::CountQueuedJobs(core_), 0u);
 }
 
 }  // namespace lookup_open_test
