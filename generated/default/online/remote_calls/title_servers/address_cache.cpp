@@ -2,9 +2,9 @@
 #include "online/remote_calls/title_servers/address_cache.h"
 
 #include <array>
-#include <atomic>
 #include <cstddef>
 #include <mutex>
+#include <vector>
 
 #include <vdk/guest/frame.h>
 #include <vdk/guest/guest.h>
