@@ -59,6 +59,8 @@
 #include "online/remote_calls/service_objects/small_service_routines.h"
 // The endpoint-link operation.
 #include "online/remote_calls/endpoint_links/endpoint_link_operation.h"
+// The address cache, the title-server connect operation and the title service's address step.
+#include "online/remote_calls/title_servers/address_cache.h"
 // Peer endpoints: construction, teardown, the open-link, link-release and close entries.
 #include "online/remote_calls/peer_links/peer_endpoint.h"
 #include "online/remote_calls/peer_links/peer_endpoint_neighbours.h"
@@ -67,3 +69,7 @@
 #include "online/remote_calls/service_objects/local_address_announcements.h"
 #include "online/remote_calls/service_objects/named_address_entries.h"
 #include "online/remote_calls/service_objects/timed_service_requests.h"
+// The lookup-then-open operation.
+#include "online/remote_calls/title_servers/lookup_open_operation.h"
+// The endpoint-stopping task's steps.
+#include "online/remote_calls/title_servers/endpoint_stop_steps.h"

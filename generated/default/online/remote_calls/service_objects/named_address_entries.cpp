@@ -32,9 +32,11 @@ constinit const foundation::FrameworkClass kNamedAddressClass{"NamedAddressEntry
 uint32_t RuntimeConnectStatus(uint32_t caller, uint32_t address) {
   return vdk::net::NetDll_XNetGetConnectStatus(caller, address);
 }
-// The runtime's secure network layer hands out plain addresses and keeps no registration of
-// them: there is nothing to unregister, so its table has no unregister call.
-constinit const NamedAddressPlatform kRuntimePlatform{&RuntimeConnectStatus, nullptr};
+int32_t RuntimeUnregisterInAddr(uint32_t caller, uint32_t address) {
+  return vdk::net::NetDll_XNetUnregisterInAddr(caller, address);
+}
+constinit const NamedAddressPlatform kRuntimePlatform{&RuntimeConnectStatus,
+                                                      &RuntimeUnregisterInAddr};
 std::atomic<const NamedAddressPlatform*> g_platform{&kRuntimePlatform};
 
 // The list of the framework generation: host state over guest entries, forgotten with the

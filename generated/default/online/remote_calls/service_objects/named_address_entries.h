@@ -10,9 +10,9 @@
 
 namespace tavo::online::remote_calls {
 
-// The platform's secure network calls the entries use: by default the runtime's connection
-// status and no unregister call (the runtime's addresses are plain: it registers none). A null
-// status call counts as "not lost", a null unregister call does nothing. Tests install their own.
+// The platform's secure network calls the entries use: by default the runtime's connection status
+// and in-address unregistration. A null status call counts as "not lost", a null unregister call
+// does nothing. Tests install their own.
 struct NamedAddressPlatform {
   uint32_t (*connect_status)(uint32_t caller, uint32_t address) = nullptr;
   int32_t (*unregister_in_addr)(uint32_t caller, uint32_t address) = nullptr;
