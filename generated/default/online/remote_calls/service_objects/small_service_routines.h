@@ -44,6 +44,8 @@ uint32_t ConstructListPairWithLock(uint32_t record);
 // Both lists' nodes and heads given back, then the lock's section.
 void DestroyListPairWithLock(uint32_t record);
 
+// The empty virtual operation of these records' classes is named_records.h's EmptyOperation.
+
 // MapWithValueRecord: an empty ordered map (head node from the framework allocator, category 7),
 // then `value` in the member after it. Returns the object.
 uint32_t ConstructMapWithValue(uint32_t object, uint32_t value);
