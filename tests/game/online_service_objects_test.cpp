@@ -517,6 +517,11 @@ TEST_F(OnlineParameterValuesTest, AHostileListCopiesNothing) {
   }
   PlantU32(items, first);
   PlantU32(items + 4, last);
+  // The found list as its own `out`: its strings doubled, read from where the array moved to.
+  EXPECT_EQ(rc::LookupParameterValues(kValues, kName, items), 1u);
+  ASSERT_EQ((ReadU32(items + 4) - ReadU32(items)) / 4, 2u);
+  EXPECT_EQ(ReadString(ReadU32(ReadU32(items))), "a1");
+  EXPECT_EQ(ReadString(ReadU32(ReadU32(items) + 4)), "a1");
   on::strings::StringDestroy(kName);
   rc::ReleaseStringListItems(kOut);
   rc::StringListMapDestroy(kValues + 4);

@@ -365,9 +365,12 @@ uint32_t LookupParameterValues(uint32_t table, uint32_t name, uint32_t out) {
   if (!vdk::guest::HoldsBytes(first, count * 4) ||
       !containers::ContainerVectorReserve(out, held + count, 4))
     return kParameterValuesFound;
+  // The source read again after the reservation: when `out` is the found list itself its array
+  // has just moved.
+  const uint32_t source = At<strings::Vector>(items).first;
   for (uint32_t i = 0; i < count; ++i) {
     vdk::guest::StackLocal<vdk::be_u32> copy;
-    strings::StringCopy(copy.address(), first + 4 * i);
+    strings::StringCopy(copy.address(), source + 4 * i);
     if (!containers::ContainerVectorPushBack32(out, At<vdk::be_u32>(copy.address()))) {
       strings::StringDestroy(copy.address());
       // The strings appended so far given back: `out` holds what it held before.
