@@ -57,3 +57,7 @@
 #include "online/remote_calls/web_requests/web_request_tasks.h"
 #include "online/remote_calls/service_objects/service_facade_forwarders.h"
 #include "online/remote_calls/service_objects/small_service_routines.h"
+#include "online/remote_calls/request_tasks/request_tasks.h"
+#include "online/remote_calls/request_tasks/request_task_completion.h"
+#include "online/remote_calls/request_tasks/cached_object_fetch.h"
+#include "online/remote_calls/request_tasks/session_retry.h"
