@@ -21,6 +21,8 @@
 #include "online/client_proxies/small_protocol_dispatch.h"
 #include "online/collections/container_trees.h"
 #include "online/connections/call_context.h"
+#include "online/connections/framework_core.h"
+#include "online/remote_calls/request_completion.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/async/async_methods.h"
 #include "online/core_runtime/async/operation.h"
@@ -76,9 +78,13 @@ bool OwnerIsThere(uint32_t owner) {
   return owner != 0 && vdk::guest::Holds<CachedObjectOwnerRecord>(owner);
 }
 
-// The caller's slot, when it is guest memory, given `object` with a reference of the caller's.
-void GiveToSlot(uint32_t slot, uint32_t object) {
+// The caller's slot given `object` with a reference of the caller's, only while the caller is
+// still pending: the slot of a caller that has gone may no longer be its memory.
+void GiveToSlot(uint32_t task, uint32_t object) {
+  const uint32_t slot = Task(task).out_slot;
   if (slot == 0 || !vdk::guest::Holds<vdk::be_u32>(slot)) return;
+  const connections::MasterLockScope lock;
+  if (FindPendingCallContext(Task(task).task.call_id) == 0) return;
   if (object != 0) foundation::RefCountedAddRefCall(object);
   At<vdk::be_u32>(slot) = object;
 }
@@ -250,7 +256,7 @@ void CachedObjectFetchStep(uint32_t task) {
   const CachedObjectFetchTaskRecord& t = Task(task);
   const uint32_t owner = t.task.owner;
   if (const uint32_t object = FindCachedObject(owner, t.key); object != 0) {
-    GiveToSlot(t.out_slot, object);
+    GiveToSlot(task, object);
     return CompleteRequestCallDefault(task, kSucceeded);
   }
   const uint32_t call = RequestCall(task);
@@ -299,7 +305,7 @@ void CachedObjectDecodeStep(uint32_t task) {
     object = decoder ? decoder(buffer.data, size) : DecodeCachedObjectBytes(buffer.data, size);
   }
   if (object == 0) return CompleteRequestCallDefault(task, kFailed);
-  GiveToSlot(t.out_slot, object);
+  GiveToSlot(task, object);
   // The cache takes over the decoder's reference (given back when it cannot keep the object).
   CacheObject(t.task.owner, t.key, object);
   CompleteRequestCallDefault(task, kSucceeded);
