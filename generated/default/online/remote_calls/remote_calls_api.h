@@ -61,3 +61,4 @@
 #include "online/remote_calls/request_tasks/request_task_completion.h"
 #include "online/remote_calls/request_tasks/cached_object_fetch.h"
 #include "online/remote_calls/request_tasks/session_retry.h"
+#include "online/remote_calls/request_tasks/call_driven_steps.h"
