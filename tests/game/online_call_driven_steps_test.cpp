@@ -42,7 +42,7 @@ constexpr uint32_t kPlace = 0x82780000;
 class OnlineCallDrivenStepsTest : public OnlineBegunCallsTest {
  protected:
   void TearDown() override {
-    rc::SetForceDecodeSwitch(0);
+    rc::SetForceDecodeSwitch(-1);
     for (const uint32_t task : tasks_) {
       FailIfInProgress(task + kOwnCall);
       conn::DestroyCallContext(task + kOwnCall);
@@ -107,7 +107,9 @@ TEST_F(OnlineCallDrivenStepsTest, AReplyDecodedOrNotAndALowerCallsOwnEndAreRepor
   EXPECT_TRUE(decoded.empty());
   EXPECT_EQ(ReadU32(c + kState), kFailed);
   EXPECT_EQ(ReadU32(c + kResultCode), 0x80010004u);
-  // With the force-decode switch the failed call is decoded and reported as a success.
+  // Off by default; with the force-decode switch the failed call is decoded and reported as a
+  // success.
+  EXPECT_EQ(rc::ForceDecodeSwitch(), 0u);
   rc::SetForceDecodeSwitch(1);
   decodes = true;
   const uint32_t d = Caller();

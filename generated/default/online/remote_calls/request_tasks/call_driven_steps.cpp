@@ -4,10 +4,14 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <string>
 
 #include <vdk/guest/be.h>
 #include <vdk/guest/frame.h>
 #include <vdk/guest/guest.h>
+#include <vdkruntime/cvar/registry.h>
+#include <vdkruntime/cvar/value_text.h>
 
 #include "online/connections/call_context.h"
 #include "online/core_runtime/async/operation.h"
@@ -31,7 +35,7 @@ constexpr uint32_t kSucceeded = 2;
 constexpr uint32_t kFailed = 3;
 constexpr uint32_t kDecodeBufferCapacity = 1024;
 
-std::atomic<uint8_t> force_decode{0};
+std::atomic<int> force_decode_override{-1};
 
 uint32_t Word(uint32_t task, uint32_t offset) { return At<vdk::be_u32>(task + offset); }
 uint32_t StateOf(uint32_t call) { return At<foundation::CallContextRecord>(call).state; }
@@ -45,8 +49,14 @@ void EndPastTable(uint32_t task) { CompleteRequestCallDefault(task, kFailed); }
 
 }  // namespace
 
-uint8_t ForceDecodeSwitch() { return force_decode.load(); }
-void SetForceDecodeSwitch(uint8_t value) { force_decode.store(value); }
+uint8_t ForceDecodeSwitch() {
+  if (const int value = force_decode_override.load(); value >= 0) return value != 0 ? 1 : 0;
+  const std::optional<std::string> text = vdk::cvar::GetFlagByName(kForceDecodeSettingName);
+  if (!text) return 0;
+  const std::optional<bool> on = vdk::cvar::ParseBoolText(*text);
+  return on.value_or(false) ? 1 : 0;
+}
+void SetForceDecodeSwitch(int value) { force_decode_override.store(value < 0 ? -1 : value); }
 
 void DecodeReplyAndCompleteStep(uint32_t task, const DecodeReplyShape& shape) {
   vdk::guest::Enter<"DecodeReplyAndCompleteStep">();

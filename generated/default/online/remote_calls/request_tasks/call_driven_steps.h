@@ -19,9 +19,12 @@ inline constexpr uint32_t kReplyNotDecodedCode = 0x80030065;
 inline constexpr uint32_t kReplyNotDecodedReported = 0x8003006A;
 
 // The switch that makes replies decoded even when their lower call did not succeed (a byte of
-// the console image; 0 by default, so replies are decoded only after a success).
+// the console image): the library setting net_force_exchange, which the peer exchange shares
+// (off by default, and off while no such setting is registered), so replies are decoded only
+// after a success. SetForceDecodeSwitch(0 or 1) overrides it, -1 follows the setting again.
 uint8_t ForceDecodeSwitch();
-void SetForceDecodeSwitch(uint8_t value);
+void SetForceDecodeSwitch(int value);
+inline constexpr const char* kForceDecodeSettingName = "net_force_exchange";
 
 // --- Decoding a reply ---------------------------------------------------------------------------
 
