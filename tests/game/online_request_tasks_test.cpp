@@ -200,6 +200,18 @@ TEST_F(OnlineRequestTasksTest, ACachedObjectFetchWhoseTaskGetsNoBlockFailsItsCal
   EXPECT_EQ(ReadU32(kPlace), 0x5A5A5A5Au);
 }
 
+TEST_F(OnlineRequestTasksTest, AParameterRecordThatGetsNoBlockFailsTheCallerAndAsksNoMaker) {
+  uint32_t asked = 0;
+  rc::SetParameterTaskMaker([&](uint32_t, uint32_t, uint32_t) { return ++asked, 0u; });
+  RefuseBlocksOf(24, Double(kAllocHook), Double(kReleaseHook));
+  const uint32_t six[6] = {1, 2, 3, 4, 5, 6};
+  const uint32_t caller = Context();
+  EXPECT_FALSE(rc::IssueTaskWithParameterRecord(0, caller, six));
+  EXPECT_EQ(asked, 0u);
+  EXPECT_EQ(ReadU32(caller + kState), kFailed);
+  EXPECT_EQ(ReadU32(caller + kResultCode), kNotStartedCode);
+}
+
 TEST_F(OnlineRequestTasksTest, TheParameterTaskGetsTheSixWordsPackedInARecordOfItsOwn) {
   std::vector<uint32_t> words;
   uint32_t service = 0, record = 0;
