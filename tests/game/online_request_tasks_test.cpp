@@ -212,6 +212,22 @@ TEST_F(OnlineRequestTasksTest, AParameterRecordThatGetsNoBlockFailsTheCallerAndA
   EXPECT_EQ(ReadU32(caller + kResultCode), kNotStartedCode);
 }
 
+TEST_F(OnlineRequestTasksTest, NullOrUnmappedObjectsAreRefusedWithoutTouchingGuestMemory) {
+  // A fetch for no owner: the caller begun, then Failed with 0x8001000D; nothing else written.
+  const uint32_t caller = Context();
+  PlantU32(kPlace, 0x5A5A5A5A);
+  EXPECT_FALSE(rc::IssueCachedObjectFetch(0, caller, 1, 2, kPlace));
+  EXPECT_EQ(ReadU32(caller + kResultCode), kNotStartedCode);
+  EXPECT_EQ(ReadU32(kPlace), 0x5A5A5A5Au);
+  // No caller, or one outside guest memory: refused before anything.
+  EXPECT_FALSE(rc::IssueRequestTask(0, [](uint32_t) { return 0u; }));
+  EXPECT_FALSE(rc::IssueRequestTask(0x00000010, [](uint32_t) { return 0u; }));
+  EXPECT_FALSE(rc::IssueConnectTaskFromRecord(0, Context()));
+  EXPECT_FALSE(rc::BeginSessionCall(0, Context()));
+  EXPECT_FALSE(rc::StartOwnerSettleTask(0));
+  EXPECT_FALSE(rc::StartCallAndSucceed(0, 0x00000010));
+}
+
 TEST_F(OnlineRequestTasksTest, TheParameterTaskGetsTheSixWordsPackedInARecordOfItsOwn) {
   std::vector<uint32_t> words;
   uint32_t service = 0, record = 0;
