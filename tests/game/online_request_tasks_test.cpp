@@ -466,6 +466,17 @@ TEST_F(OnlineWebRequestTaskClassTest, TheBaseKeepsCopiesAndTheFinishEndsTheCalle
   on::foundation::RefCountedReleaseCall(object_);
 }
 
+TEST_F(OnlineWebRequestTaskClassTest, ATaskWithNoStepArmedEndsItsCallerNotStarted) {
+  const uint32_t caller = Begun();
+  const uint32_t task = MakeWebTask(ReadU32(caller + kCallId));
+  vdk::guest::CallMethod<uint32_t(uint32_t)>(3, task);
+  EXPECT_EQ(ReadU32(task + kTaskState), kFinished);
+  EXPECT_EQ(ReadU32(caller + kState), kFailed);
+  EXPECT_EQ(ReadU32(caller + kResultCode), kNotStartedCode);
+  vdk::guest::CallMethod<uint32_t(uint32_t, uint32_t)>(0, task, 1);
+  on::foundation::RefCountedReleaseCall(object_);
+}
+
 TEST_F(OnlineWebRequestTaskClassTest, AFinishAfterTheCallerWasCancelledOnlyEndsTheTask) {
   const uint32_t caller = Begun();
   const uint32_t task = MakeWebTask(ReadU32(caller + kCallId));
