@@ -17,6 +17,8 @@
 #include "online/connections/call_context.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/async/operation.h"
+#include "online/core_runtime/locks/framework_lock.h"
+#include "online/core_runtime/locks/lock_order.h"
 #include "online/online_methods.h"
 #include "online/remote_calls/request_steps.h"
 #include "online/remote_calls/request_tasks/request_task_completion.h"
@@ -226,6 +228,20 @@ TEST_F(OnlineRequestTasksTest, NullOrUnmappedObjectsAreRefusedWithoutTouchingGue
   EXPECT_FALSE(rc::BeginSessionCall(0, Context()));
   EXPECT_FALSE(rc::StartOwnerSettleTask(0));
   EXPECT_FALSE(rc::StartCallAndSucceed(0, 0x00000010));
+}
+
+TEST_F(OnlineRequestTasksTest, TheTaskIsMadeUnderTheMasterLockUnlessLockingIsSwitchedOff) {
+  std::vector<bool> held;
+  const auto maker = [&](uint32_t call_id) {
+    held.push_back(on::core_runtime::HoldsLockOfRank(on::core_runtime::LockRank::kMaster));
+    return MakeTask(call_id);
+  };
+  ASSERT_TRUE(rc::IssueRequestTask(Context(), maker));
+  on::core_runtime::DisableFrameworkLocking();
+  const bool issued = rc::IssueRequestTask(Context(), maker);
+  on::core_runtime::EnableFrameworkLocking();
+  EXPECT_TRUE(issued);
+  EXPECT_EQ(held, (std::vector<bool>{true, false}));
 }
 
 TEST_F(OnlineRequestTasksTest, TheParameterTaskGetsTheSixWordsPackedInARecordOfItsOwn) {
