@@ -73,3 +73,9 @@
 #include "online/remote_calls/title_servers/lookup_open_operation.h"
 // The endpoint-stopping task's steps.
 #include "online/remote_calls/title_servers/endpoint_stop_steps.h"
+#include "online/remote_calls/request_tasks/request_tasks.h"
+#include "online/remote_calls/request_tasks/request_task_completion.h"
+#include "online/remote_calls/request_tasks/cached_object_fetch.h"
+#include "online/remote_calls/request_tasks/session_retry.h"
+#include "online/remote_calls/request_tasks/call_driven_steps.h"
+#include "online/remote_calls/web_requests/web_request_task_class.h"

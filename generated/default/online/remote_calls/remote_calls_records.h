@@ -24,3 +24,4 @@
 #include "online/remote_calls/endpoint_links/endpoint_link_records.h"
 #include "online/remote_calls/title_servers/title_server_records.h"
 #include "online/remote_calls/peer_links/peer_endpoint_records.h"
+#include "online/remote_calls/request_tasks/request_task_records.h"
