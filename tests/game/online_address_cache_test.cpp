@@ -22,6 +22,7 @@
 #include "online/collections/container_lists.h"
 #include "online/connections/call_context.h"
 #include "online/connections/connections_core_records.h"
+#include "online/connections/framework_core.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/async/operation.h"
 #include "online/foundation/results/framework_result.h"
@@ -657,6 +658,20 @@ TEST_F(OnlineAddressCacheTest, NoStorageForTheLookupEndsTheCallerFailed8001000D)
   EXPECT_EQ(ReadU32(caller + kState), kFailed);
   EXPECT_EQ(ReadU32(caller + kResultCode), 0x8001000Du);
   EXPECT_EQ(rc::PendingAddressLookupCount(cache_), 0u);
+  EXPECT_EQ(on::shared_objects::CountQueuedJobs(core_), 0u);
+}
+
+}  // namespace address_cache_test
+
+namespace address_cache_test {
+
+TEST_F(OnlineAddressCacheTest, TheSchedulerRunsTheChainThroughTheClassStep) {
+  const uint32_t caller = Request(NewContext(), kNames, kSlots);
+  // The first record's address is whatever the operation's list holds: answered by the script.
+  for (int pass = 0; pass < 50 && ReadU32(caller + kState) == kInProgress; ++pass)
+    on::connections::RunScheduler(core_, -1, 0);
+  EXPECT_EQ(ReadU32(caller + kState), kSucceeded);
+  EXPECT_NE(ReadU32(kSlots), 0u);
   EXPECT_EQ(on::shared_objects::CountQueuedJobs(core_), 0u);
 }
 

@@ -16,6 +16,7 @@
 #include "online/connections/call_context.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/connections/connections_core_records.h"
+#include "online/connections/framework_core.h"
 #include "online/foundation/results/framework_result.h"
 #include "online/remote_calls/remote_calls_api.h"
 #include "online/shared_objects/job_scheduler.h"
@@ -319,6 +320,34 @@ TEST_F(OnlineLookupOpenTest, NoStorageForTheOperationEndsTheCallerFailed8001000D
   EXPECT_FALSE(started);
   EXPECT_EQ(ReadU32(caller + kState), kFailed);
   EXPECT_EQ(ReadU32(caller + kResultCode), 0x8001000Du);
+  EXPECT_EQ(on::shared_objects::CountQueuedJobs(core_), 0u);
+}
+
+}  // namespace lookup_open_test
+
+namespace lookup_open_test {
+
+TEST_F(OnlineLookupOpenTest, TheSchedulerRunsTheStepsThroughTheClassStep) {
+  const uint32_t caller = NewContext();
+  ASSERT_TRUE(rc::StartLookupAndOpenLink(kEndpoint, caller, kService, kTexts, kTexts + 0x40,
+                                         kLinkOut, 0, 0, 20000));
+  const auto run = [this] {
+    for (int pass = 0; pass < 10; ++pass) on::connections::RunScheduler(core_, -1, 0);
+  };
+  run();
+  ASSERT_EQ(lookups_, 1);
+  const uint32_t op = lookup_host_ - kOpHost;
+  AnswerLookup(op);
+  run();
+  ASSERT_EQ(opened_.size(), 1u);
+  con::MarkCallCompleted(op + kOpOpenCall, [this] {
+    PlantU32(kTexts + 0x100, 0x00010001);
+    PlantU32(kTexts + 0x104, 0);
+    PlantU32(kTexts + 0x108, 27);
+    return kTexts + 0x100;
+  }());
+  run();
+  EXPECT_EQ(ReadU32(caller + kState), kSucceeded);
   EXPECT_EQ(on::shared_objects::CountQueuedJobs(core_), 0u);
 }
 

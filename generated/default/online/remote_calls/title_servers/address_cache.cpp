@@ -23,11 +23,11 @@
 #include "online/call_handlers/counted_references.h"
 #include "online/collections/container_lists.h"
 #include "online/connections/call_context.h"
+#include "online/connections/framework_core.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/async/async_methods.h"
 #include "online/core_runtime/async/operation.h"
 #include "online/core_runtime/locks/framework_lock.h"
-#include "online/core_runtime/locks/lock_order.h"
 #include "online/foundation/framework/class.h"
 #include "online/foundation/framework/state.h"
 #include "online/foundation/numbers/mersenne_twister.h"
@@ -174,8 +174,6 @@ uint32_t MakeCache() {
     core_runtime::FrameworkRelease(cache, core_runtime::AllocationCategory::kObject);
     return 0;
   }
-  // Taken before the master lock, so it ranks with the outermost locks.
-  core_runtime::AssignLockRank(CacheLock(cache), core_runtime::LockRank::kGlobal);
   return cache;
 }
 
@@ -259,6 +257,7 @@ void DestroyGlobalAddressCache() {
   if (cache == 0) return;
   std::vector<uint32_t> records;
   {
+    const connections::MasterLockScope master;
     const core_runtime::FrameworkScopedLock lock(CacheLock(cache));
     strings::FindInWordList(PendingList(cache), [](uint32_t entry) {
       if (vdk::guest::Holds<KeyedNamedMap>(entry)) DeleteLookup(entry);
@@ -274,7 +273,6 @@ void DestroyGlobalAddressCache() {
   // The list's references given back once no list names the records any more.
   for (const uint32_t record : records)
     call_handlers::CountedRelease(record);
-  core_runtime::AssignLockRank(CacheLock(cache), core_runtime::LockRank::kObject);
   core_runtime::CriticalSectionRelease(CacheLock(cache));
   core_runtime::FrameworkRelease(cache, core_runtime::AllocationCategory::kObject);
 }
@@ -293,6 +291,9 @@ void RequestResolvedAddress(uint32_t cache, uint32_t caller, uint32_t key, uint3
       !vdk::guest::Holds<vdk::be_u32>(slot)) {
     return;
   }
+  // The master lock first: every step of the scheduler runs under it, and the connect
+  // operation's end records into the cache from a step, so the cache's lock comes after it.
+  const connections::MasterLockScope master;
   const core_runtime::FrameworkScopedLock lock(CacheLock(cache));
   connections::BeginCall(caller);
   const uint32_t call_id = At<foundation::CallContextRecord>(caller).call_id;
@@ -355,6 +356,7 @@ void RecordAddressResolution(uint32_t cache, uint32_t result, uint32_t address, 
                              uint32_t name) {
   vdk::guest::Enter<"RecordAddressResolution">();
   if (cache == 0) return;
+  const connections::MasterLockScope master;
   const core_runtime::FrameworkScopedLock lock(CacheLock(cache));
   uint32_t record = 0;
   if (foundation::ResultSucceeded(result) && vdk::guest::Holds<vdk::be_u32>(address)) {
@@ -405,8 +407,7 @@ uint32_t DeleteResolvedAddressRecord(uint32_t record, uint32_t flags) {
   vdk::guest::Enter(kDeleteResolvedAddressRecordEntry);
   At<ResolvedAddressRecord>(record).table = kRecordClass.Table();
   // The cache's list holds a reference on each record it lists, so a record whose destruction
-  // runs is listed nowhere: nothing to take out, and no cache lock is taken here (a record can
-  // lose its last reference under the master lock, which the cache lock must precede).
+  // runs is listed nowhere: nothing to take out, and no cache lock is taken here.
   const uint32_t name = record + static_cast<uint32_t>(offsetof(ResolvedAddressRecord, name));
   strings::StringDestroy(name);
   At<vdk::be_u32>(name) = 0;

@@ -10,8 +10,9 @@
 // the matching lookup: Succeeded with the record in its counted-reference word, or Failed with the
 // failure and an empty word.
 //
-// Locks: the cache's own lock is taken before the master lock (callers' contexts change state
-// under the master lock inside it). The resolved-record list holds one reference on each record
+// Locks: the cache's own lock is taken after the master lock: every step the scheduler runs holds
+// the master lock, and the connect operation's end records into the cache from its step, so the
+// cache's operations take the master lock first and their own inside it. The resolved-record list holds one reference on each record
 // it lists: a record stays cached after its users let go, and leaves the list when a lookup finds
 // it stale or the cache is taken down.
 //
@@ -120,8 +121,8 @@ void DestroyGlobalAddressCache();
 uint32_t ResolvedAddressRecordCount(uint32_t cache);
 uint32_t PendingAddressLookupCount(uint32_t cache);
 
-// Under the cache's lock: the caller's context begun (its answer not consulted: the caller's
-// current call id is used), then
+// Under the master lock and the cache's lock: the caller's context begun (its answer not
+// consulted: the caller's current call id is used), then
 //  - a record for key and name: `slot` (a counted-reference word) refers to it; a record whose
 //    secure connection is up ends the caller Succeeded {0x00010001}; one that is not is dropped
 //    from the cache and the lookup goes on below;
@@ -131,9 +132,9 @@ uint32_t PendingAddressLookupCount(uint32_t cache);
 // lookup is left waiting. A caller or slot of 0, or no cache, does nothing.
 void RequestResolvedAddress(uint32_t cache, uint32_t caller, uint32_t key, uint32_t name,
                             uint32_t slot);
-// Under the cache's lock: a success adds a new record {*address, name, key} to the resolved
-// records; the first pending lookup for key and name then ends its waiters (CompleteRecordedCalls:
-// the record, or 0 for a failure) and is freed.
+// Under the master lock and the cache's lock: a success adds a new record {*address, name, key}
+// to the resolved records; the first pending lookup for key and name is taken out, then ends its
+// waiters (CompleteRecordedCalls: the record, or 0 for a failure) and is freed.
 void RecordAddressResolution(uint32_t cache, uint32_t result, uint32_t address, uint32_t key,
                              uint32_t name);
 
