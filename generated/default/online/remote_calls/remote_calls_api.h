@@ -65,3 +65,4 @@
 #include "online/remote_calls/peer_links/link_release_operation.h"
 #include "online/remote_calls/service_objects/service_objects.h"
 #include "online/remote_calls/service_objects/local_address_announcements.h"
+#include "online/remote_calls/endpoint_links/session_transport.h"
