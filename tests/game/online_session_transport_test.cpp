@@ -1,8 +1,9 @@
 // A peer endpoint's transport and binding, and its markers' withdrawal: the factory's transport
 // configured and bound (no default transport made), the default transport, no transport, a
 // binding refused, the binding's members at literal offsets and its teardown, and each marker
-// made once, withdrawn from the instance's object registry and announced again from the front of
-// the caller's completion callbacks when its call ends.
+// made once (its class, count and owner), withdrawn from the instance's object registry and
+// announced again from the front of the caller's completion callbacks when its call ends, and a
+// marker whose block is refused withdrawing nothing.
 #include <cstdint>
 #include <string>
 #include <tuple>
@@ -52,7 +53,7 @@ constexpr uint32_t kBindingValue = 12;
 constexpr uint32_t kBindingTransportWord = 20;
 constexpr uint32_t kBindingClient = 24;
 constexpr uint32_t kBindingSecond = 28;
-constexpr uint32_t kBindingLast = 32;
+constexpr uint32_t kBindingIdentity = 32;
 constexpr uint32_t kBindingSize = 36;
 
 constexpr uint32_t Double(uint32_t n) {
@@ -70,7 +71,6 @@ Heard* heard = nullptr;
 std::vector<std::tuple<uint32_t, uint32_t, uint32_t, uint32_t>> configured;
 std::vector<std::tuple<uint32_t, uint32_t, uint32_t>> attached;
 uint32_t second_services = 0;
-uint32_t markers_made = 0;
 
 class OnlineSessionTransportTest : public RefusedBlocks<OnlineCallsTest> {
  protected:
@@ -101,7 +101,6 @@ class OnlineSessionTransportTest : public RefusedBlocks<OnlineCallsTest> {
     configured.clear();
     attached.clear();
     second_services = 0;
-    markers_made = 0;
     for (uint32_t at = 0; at < 228; at += 4) PlantU32(kEndpoint + at, 0);
     PlantU16(kEndpoint + 96, 0x1234);
     PlantU8(kEndpoint + 98, 7);
@@ -124,12 +123,6 @@ class OnlineSessionTransportTest : public RefusedBlocks<OnlineCallsTest> {
       const uint32_t object = on::core_runtime::FrameworkNew(8, on::core_runtime::kNoSourceFile, 0);
       return on::foundation::RefCountedInit(object);
     };
-    set.create_first_marker = [](uint32_t) -> uint32_t {
-      ++markers_made;
-      const uint32_t object = on::core_runtime::FrameworkNew(8, on::core_runtime::kNoSourceFile, 0);
-      return on::foundation::RefCountedInit(object);
-    };
-    set.create_second_marker = set.create_first_marker;
     rc::SetSessionTransportNeighbours(set);
     // A first transport and binding made and undone, so that what is made once (class tables,
     // the registry user's references) is not counted by the cases.
@@ -193,7 +186,7 @@ TEST_F(OnlineSessionTransportTest, TheFactorysTransportIsConfiguredAndBound) {
   EXPECT_EQ(ReadU32(binding + kBindingTransportWord), 0x5EC0u);
   EXPECT_NE(ReadU32(binding + kBindingClient), 0u);
   EXPECT_NE(ReadU32(binding + kBindingSecond), 0u);
-  EXPECT_EQ(ReadU32(binding + kBindingLast), 0u);
+  EXPECT_EQ(ReadU32(binding + kBindingIdentity), 0u);
   EXPECT_EQ(second_services, 1u);
   // Undoing the binding leaves nothing: no default transport was made beside the factory's.
   Undo(kTransport);
@@ -264,7 +257,11 @@ TEST_F(OnlineSessionTransportTest, AMarkerIsMadeOnceWithdrawnAndAnnouncedWhenThe
   rc::WithdrawFirstMarker(kEndpoint, second_caller);
   const uint32_t marker = ReadU32(kEndpoint + 140);
   ASSERT_NE(marker, 0u);
-  EXPECT_EQ(markers_made, 1u);
+  // One marker of the first class: {class, count 1, owner}.
+  EXPECT_EQ(ReadU32(marker), rc::EndpointMarkerATable());
+  EXPECT_EQ(ReadU32(ReadU32(marker)), rc::kDeleteEndpointMarkerAEntry.kAddress);
+  EXPECT_EQ(ReadU32(marker + 4), 1u);
+  EXPECT_EQ(ReadU32(marker + 8), kEndpoint);
   EXPECT_EQ(ReadU32(kEndpoint + 144), 0u);
   using Events = std::vector<std::tuple<std::string, uint32_t>>;
   EXPECT_EQ(heard_.events, (Events{{"removed", marker}, {"removed", marker}}));
@@ -280,30 +277,41 @@ TEST_F(OnlineSessionTransportTest, AMarkerIsMadeOnceWithdrawnAndAnnouncedWhenThe
   const uint32_t second = ReadU32(kEndpoint + 144);
   ASSERT_NE(second, 0u);
   EXPECT_NE(second, marker);
+  EXPECT_EQ(ReadU32(second), rc::EndpointMarkerBTable());
+  EXPECT_EQ(ReadU32(second + 8), kEndpoint);
   EXPECT_EQ(heard_.events, (Events{{"removed", second}}));
   on::connections::DeleteCallContext(first_caller, 1);
   on::connections::DeleteCallContext(second_caller, 1);
-  on::foundation::RefCountedReleaseCall(marker);
-  on::foundation::RefCountedReleaseCall(second);
+  // The endpoint's teardown deletes them through their slot 0.
+  const uint32_t before = LiveBlocks();
+  vdk::guest::CallMethod<uint32_t(uint32_t, uint32_t)>(0, marker, 1u);
+  vdk::guest::CallMethod<uint32_t(uint32_t, uint32_t)>(0, second, 1u);
+  EXPECT_EQ(LiveBlocks(), before - 2);
 }
 
 TEST_F(OnlineSessionTransportTest, AMarkerThatCannotBeMadeWithdrawsNothing) {
   ObserveRegistry();
-  rc::SessionTransportNeighbours set = rc::GetSessionTransportNeighbours();
-  set.create_first_marker = nullptr;
-  rc::SetSessionTransportNeighbours(set);
   const uint32_t caller = NewContext();
+  RefuseBlocksOf(12, Double(14), Double(15));
   ASSERT_TRUE(on::connections::BeginCall(caller));
   rc::WithdrawFirstMarker(kEndpoint, caller);
   EXPECT_EQ(ReadU32(kEndpoint + 140), 0u);
   EXPECT_TRUE(heard_.events.empty());
+  on::core_runtime::SetFrameworkAllocHook(0);
+  on::core_runtime::SetFrameworkReleaseHook(0);
   // A null caller or object withdraws nothing either.
   rc::WithdrawObjectDuringCall(kEndpoint, 0, 0x82A50800);
   rc::WithdrawObjectDuringCall(kEndpoint, caller, 0);
   EXPECT_TRUE(heard_.events.empty());
+  // The next withdrawal tries again and makes it.
+  rc::WithdrawFirstMarker(kEndpoint, caller);
+  const uint32_t marker = ReadU32(kEndpoint + 140);
+  ASSERT_NE(marker, 0u);
+  EXPECT_EQ(heard_.events.size(), 1u);
   on::connections::SetCallContextStateDefault(caller, 2);
-  EXPECT_TRUE(heard_.events.empty());
+  EXPECT_EQ(heard_.events.size(), 2u);
   on::connections::DeleteCallContext(caller, 1);
+  vdk::guest::CallMethod<uint32_t(uint32_t, uint32_t)>(0, marker, 1u);
 }
 
 }  // namespace

@@ -14,6 +14,8 @@
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/foundation/framework/class.h"
 #include "online/foundation/framework/state.h"
+#include "online/foundation/objects/objects_methods.h"
+#include "online/foundation/objects/ref_counted.h"
 #include "online/remote_calls/endpoint_links/endpoint_link_records.h"
 #include "online/remote_calls/object_announcements.h"
 #include "online/remote_calls/peer_links/peer_endpoint_records.h"
@@ -32,6 +34,14 @@ using vdk::guest::StackLocal;
 
 constexpr std::array<uint32_t, 1> kBindingSlots{kDeleteTransportBindingEntry.kAddress};
 constinit const foundation::FrameworkClass kBindingClass{"TransportBinding", kBindingSlots};
+constexpr std::array<uint32_t, 3> kMarkerASlots{kDeleteEndpointMarkerAEntry.kAddress,
+                                                foundation::kRefCountedAddRefEntry.kAddress,
+                                                foundation::kRefCountedReleaseEntry.kAddress};
+constexpr std::array<uint32_t, 3> kMarkerBSlots{kDeleteEndpointMarkerBEntry.kAddress,
+                                                foundation::kRefCountedAddRefEntry.kAddress,
+                                                foundation::kRefCountedReleaseEntry.kAddress};
+constinit const foundation::FrameworkClass kMarkerAClass{"EndpointMarkerA", kMarkerASlots};
+constinit const foundation::FrameworkClass kMarkerBClass{"EndpointMarkerB", kMarkerBSlots};
 
 std::mutex neighbours_mutex;
 SessionTransportNeighbours& Installed() {
@@ -52,14 +62,29 @@ void DeleteObject(uint32_t object) {
   vdk::guest::CallMethod<uint32_t(uint32_t, uint32_t)>(0, object, 1u);
 }
 
+uint32_t ConstructMarker(uint32_t marker, uint32_t owner, uint32_t table) {
+  foundation::RefCountedInit(marker);
+  At<EndpointMarkerRecord>(marker).base.table = table;
+  At<EndpointMarkerRecord>(marker).owner = owner;
+  return marker;
+}
+uint32_t DeleteMarker(uint32_t marker, uint32_t flags) {
+  foundation::RefCountedDestroy(marker);
+  if ((flags & 1) != 0) core_runtime::FrameworkDelete(marker);
+  return marker;
+}
+
 // The marker at `field` (made first when absent: tested again under the master lock), withdrawn.
 void WithdrawMarker(uint32_t endpoint, uint32_t caller, size_t field,
-                    uint32_t (*SessionTransportNeighbours::*create)(uint32_t)) {
+                    uint32_t (*construct)(uint32_t, uint32_t)) {
   auto& marker = At<vdk::be_u32>(endpoint + static_cast<uint32_t>(field));
   if (marker == 0) {
-    const auto make = GetSessionTransportNeighbours().*create;
     const connections::MasterLockScope lock;
-    if (marker == 0 && make != nullptr) marker = make(endpoint);
+    if (marker == 0) {
+      const uint32_t block = core_runtime::FrameworkNew(sizeof(EndpointMarkerRecord),
+                                                        core_runtime::kNoSourceFile, 0);
+      if (block != 0) marker = construct(block, endpoint);
+    }
   }
   if (const uint32_t object = marker; object != 0)
     WithdrawObjectDuringCall(endpoint, caller, object);
@@ -125,7 +150,7 @@ uint32_t ConstructTransportBinding(uint32_t binding) {
   const auto create = GetSessionTransportNeighbours().create_second_service;
   record.second_service = create != nullptr ? create() : 0;
   record.transport_word = 0;
-  record.last_word = 0;
+  record.identity = 0;
   return binding;
 }
 
@@ -152,16 +177,41 @@ uint32_t DeleteTransportBinding(uint32_t binding, uint32_t flags) {
 }
 VDK_GUEST_FUNCTION(kDeleteTransportBindingEntry, DeleteTransportBinding);
 
+uint32_t EndpointMarkerATable() {
+  return kMarkerAClass.Table();
+}
+uint32_t EndpointMarkerBTable() {
+  return kMarkerBClass.Table();
+}
+uint32_t ConstructEndpointMarkerA(uint32_t marker, uint32_t owner) {
+  vdk::guest::Enter<"ConstructEndpointMarkerA">();
+  return ConstructMarker(marker, owner, EndpointMarkerATable());
+}
+uint32_t ConstructEndpointMarkerB(uint32_t marker, uint32_t owner) {
+  vdk::guest::Enter<"ConstructEndpointMarkerB">();
+  return ConstructMarker(marker, owner, EndpointMarkerBTable());
+}
+uint32_t DeleteEndpointMarkerA(uint32_t marker, uint32_t flags) {
+  vdk::guest::Enter(kDeleteEndpointMarkerAEntry);
+  return DeleteMarker(marker, flags);
+}
+VDK_GUEST_FUNCTION(kDeleteEndpointMarkerAEntry, DeleteEndpointMarkerA);
+uint32_t DeleteEndpointMarkerB(uint32_t marker, uint32_t flags) {
+  vdk::guest::Enter(kDeleteEndpointMarkerBEntry);
+  return DeleteMarker(marker, flags);
+}
+VDK_GUEST_FUNCTION(kDeleteEndpointMarkerBEntry, DeleteEndpointMarkerB);
+
 void WithdrawFirstMarker(uint32_t endpoint, uint32_t caller) {
   vdk::guest::Enter<"WithdrawFirstMarker">();
   WithdrawMarker(endpoint, caller, offsetof(PeerEndpointRecord, first_marker),
-                 &SessionTransportNeighbours::create_first_marker);
+                 &ConstructEndpointMarkerA);
 }
 
 void WithdrawSecondMarker(uint32_t endpoint, uint32_t caller) {
   vdk::guest::Enter<"WithdrawSecondMarker">();
   WithdrawMarker(endpoint, caller, offsetof(PeerEndpointRecord, second_marker),
-                 &SessionTransportNeighbours::create_second_marker);
+                 &ConstructEndpointMarkerB);
 }
 
 void WithdrawObjectDuringCall(uint32_t /*endpoint*/, uint32_t caller, uint32_t object) {

@@ -8,10 +8,10 @@
 // first use under the master lock) is taken out of the registry at once and announced again from
 // the caller's completion callbacks (at their front) when the caller's call ends.
 //
-// What the transport and the markers need of the layers that own them (configuring and binding a
-// transport, the second service object, the two marker classes) is installed by those layers (a
-// test installs doubles); one not installed counts as absent: nothing configured or attached, no
-// second service, no marker (nothing withdrawn).
+// What the transport needs of the layer that owns it (configuring and binding a transport, the
+// binding's second service object) is installed by that layer (a test installs doubles); one not
+// installed counts as absent: nothing configured, no binding attached (it is deleted again), no
+// second service.
 //
 // Addresses are guest addresses.
 #pragma once
@@ -30,6 +30,11 @@ inline constexpr vdk::guest::Entry<kEndpointLinkMethods.Address(8), uint32_t(uin
 // -> AnnounceObject.
 inline constexpr vdk::guest::Entry<kEndpointLinkMethods.Address(9), void(uint32_t, uint32_t)>
     kAnnounceWithdrawnObjectEntry;
+// The two marker classes' slot 0.
+inline constexpr vdk::guest::Entry<kEndpointLinkMethods.Address(10), uint32_t(uint32_t, uint32_t)>
+    kDeleteEndpointMarkerAEntry;
+inline constexpr vdk::guest::Entry<kEndpointLinkMethods.Address(11), uint32_t(uint32_t, uint32_t)>
+    kDeleteEndpointMarkerBEntry;
 
 // The binding's base kind and argument word.
 inline constexpr uint32_t kTransportBindingKind = 3;
@@ -46,9 +51,6 @@ struct SessionTransportNeighbours {
   uint32_t binding_callback = 0;
   // () -> a new second service object of a binding (its slot 0 deletes it), or 0.
   uint32_t (*create_second_service)() = nullptr;
-  // (owner endpoint) -> a new marker of the first / second class (slot 0 deletes it), or 0.
-  uint32_t (*create_first_marker)(uint32_t endpoint) = nullptr;
-  uint32_t (*create_second_marker)(uint32_t endpoint) = nullptr;
 };
 
 // The installed set (a copy); replaced whole, the previous set returned. Forgotten with the
@@ -64,7 +66,7 @@ uint32_t CreateSessionTransport(uint32_t endpoint);
 
 uint32_t TransportBindingTable();
 // The service-host user base (kind 3, argument 0), the class, a new timed service client and a
-// new second service object (each 0 when refused), the transport word and the last word 0.
+// new second service object (each 0 when refused), the transport word and the identity 0.
 // Returns the binding.
 uint32_t ConstructTransportBinding(uint32_t binding);
 // The class back; the second service object and the service client deleted (slot 0, flag 1)
@@ -72,6 +74,15 @@ uint32_t ConstructTransportBinding(uint32_t binding);
 void DestroyTransportBinding(uint32_t binding);
 // Slot 0: DestroyTransportBinding, then FrameworkDelete on bit 0 of `flags`. Returns the binding.
 uint32_t DeleteTransportBinding(uint32_t binding, uint32_t flags);
+
+// The two marker classes: the reference-counted base (count 1), the class, the owner. The
+// deleting destructors put the base back and free the block on bit 0 of `flags`.
+uint32_t EndpointMarkerATable();
+uint32_t EndpointMarkerBTable();
+uint32_t ConstructEndpointMarkerA(uint32_t marker, uint32_t owner);
+uint32_t ConstructEndpointMarkerB(uint32_t marker, uint32_t owner);
+uint32_t DeleteEndpointMarkerA(uint32_t marker, uint32_t flags);
+uint32_t DeleteEndpointMarkerB(uint32_t marker, uint32_t flags);
 
 // The endpoint's first / second marker (made when the field is 0, tested again under the master
 // lock; a refused one stays 0 and nothing is withdrawn) withdrawn for the caller's call.
