@@ -224,6 +224,16 @@ class OnlineEndpointLinkTest : public RefusedBlocks<OnlineCallsTest> {
     uint32_t found = 0;
     return rc::FindMapEntry(kContainer, 0x51, &found) && found == object;
   }
+  // The link phase double: it names the peer, moves to the final phase and its call succeeds.
+  void LinkPhaseJoinsThePeer() {
+    link_phase_ = [this](uint32_t at) {
+      PlantU32(at + kOpPeer, kPeer);
+      PlantU32(at + kOpPhase, 4);
+      ASSERT_TRUE(on::connections::BeginCall(at + kOpStepContext));
+      on::connections::SetCallContextStateDefault(at + kOpStepContext, 2);
+      rc::CompleteEndpointLinkCall(at, at + kOpStepContext);
+    };
+  }
   uint32_t EntryCount(uint32_t op) { return on::client_proxies::AddressValueListCount(op + kOpAddressList); }
 
   struct RegistrationAsk {
@@ -388,13 +398,7 @@ TEST_F(OnlineEndpointLinkTest, TheWholeChainLinksEndpointAndPeerAndTellsTheCompl
   on::connections::SetCallContextStateDefault(op + kOpFirstCall, 2);
   EXPECT_EQ(ReadU32(op + kOpState), 3u);
   // Phases 2 and 3: the link phase names the peer, its call succeeds.
-  link_phase_ = [this](uint32_t at) {
-    PlantU32(at + kOpPeer, kPeer);
-    PlantU32(at + kOpPhase, 4);
-    ASSERT_TRUE(on::connections::BeginCall(at + kOpStepContext));
-    on::connections::SetCallContextStateDefault(at + kOpStepContext, 2);
-    rc::CompleteEndpointLinkCall(at, at + kOpStepContext);
-  };
+  LinkPhaseJoinsThePeer();
   Run(op);
   EXPECT_EQ(link_phases_, 1u);
   EXPECT_EQ(ReadU32(op + kOpState), 3u);
@@ -632,13 +636,7 @@ TEST_F(OnlineEndpointLinkTest, TheSchedulerDrivesAStartedLinkToItsEnd) {
   const uint32_t tracked = NewTracked();
   PlantU32(op + kOpTracked, tracked);
   on::connections::SetCallContextStateDefault(op + kOpFirstCall, 2);
-  link_phase_ = [this](uint32_t at) {
-    PlantU32(at + kOpPeer, kPeer);
-    PlantU32(at + kOpPhase, 4);
-    ASSERT_TRUE(on::connections::BeginCall(at + kOpStepContext));
-    on::connections::SetCallContextStateDefault(at + kOpStepContext, 2);
-    rc::CompleteEndpointLinkCall(at, at + kOpStepContext);
-  };
+  LinkPhaseJoinsThePeer();
   for (int pass = 0; pass < 4 && completions_.empty(); ++pass)
     on::connections::RunScheduler(core_, 0, 0);
   ASSERT_EQ(completions_.size(), 1u);
