@@ -29,6 +29,7 @@
 #include "online/foundation/objects/ref_counted.h"
 #include "online/remote_calls/endpoint_links/endpoint_link_operation.h"
 #include "online/remote_calls/service_objects/small_service_routines.h"
+#include "online/serialisation/pending_calls.h"
 #include "online/shared_objects/job_scheduler.h"
 #include "online/strings/framework_clock.h"
 
@@ -510,6 +511,19 @@ TEST_F(OnlineEndpointLinkTest, ARegistrationCallThatEndsAtOnceGoesStraightToTheD
   Delete(op);
 }
 
+TEST_F(OnlineEndpointLinkTest, ALinkPhaseThatNeverMovesOnHandsTheWorkerBack) {
+  // The link phase leaves the operation running in phase 3: one run goes through 32 phases, then
+  // the operation yields (state 1, no delay) and the completion is not told.
+  const uint32_t op = NewOperation();
+  PlantU32(op + kOpPhase, 3);
+  Run(op);
+  EXPECT_EQ(link_phases_, rc::kEndpointLinkPhasesPerRun);
+  EXPECT_EQ(ReadU32(op + kOpState), 1u);
+  EXPECT_EQ(ReadU32(op + 32), 0u);  // the delay
+  EXPECT_TRUE(completions_.empty());
+  Delete(op);
+}
+
 TEST_F(OnlineEndpointLinkTest, AWakeOnlyMovesAWaitingOperation) {
   const uint32_t op = NewOperation();
   for (const uint32_t state : {0u, 1u, 2u, 3u, 4u, 5u}) {
@@ -592,7 +606,12 @@ TEST_F(OnlineEndpointLinkTest, DestructionWithACallOutstandingCancelsIt) {
   ASSERT_EQ(ReadU32(op + kOpFirstCall + kCallState), 1u);
   const uint32_t id = ReadU32(op + kOpFirstCall + 48);
   EXPECT_NE(id, 0u);
+  EXPECT_EQ(on::serialisation::LookUpPendingCall(table_, id), op + kOpFirstCall);
   Delete(op);
+  // The call was cancelled and left the pending-call table; its wake-up found the operation
+  // still whole and changed nothing that outlives it.
+  EXPECT_EQ(on::serialisation::LookUpPendingCall(table_, id), 0u);
+  EXPECT_EQ(on::serialisation::CountPendingCalls(table_), 0u);
   EXPECT_EQ(LiveBlocks(), before);
 }
 
