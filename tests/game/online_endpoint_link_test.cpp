@@ -42,7 +42,7 @@ namespace cm = tavo::online::connection_manager;
 // Literal places: the endpoint and its peer (link objects: held +4, registrations +56 and +60,
 // forward link +64, back link +68, link argument +72, callback +76, its context +80, address
 // +96), the endpoint's held connection (table, primary +4, secondary +8, parameter record +12)
-// and its class, the primary service (reply container at +12), the parameter record (its word at
+// and its class, the primary service (a timed service client: reply container at +24), the parameter record (its word at
 // +8), the secondary service, the peer's class, the linked object and the pointer to it, texts.
 constexpr uint32_t kEndpoint = 0x82A40000;
 constexpr uint32_t kPeer = 0x82A40200;
@@ -114,7 +114,7 @@ class OnlineEndpointLinkTest : public RefusedBlocks<OnlineCallsTest> {
     PlantU32(kHeld + 4, kPrimary);
     PlantU32(kHeld + 8, kSecondary);
     PlantU32(kHeld + 12, kParameters);
-    PlantU32(kPrimary + 12, kContainer);
+    PlantU32(kPrimary + 24, kContainer);
     // The reply container: its first member the map of tracked objects.
     rc::ConstructMapWithValue(kContainer, 0);
     PlantU32(kParameters + 8, 0x5150);

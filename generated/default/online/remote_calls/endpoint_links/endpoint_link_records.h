@@ -15,6 +15,7 @@
 #include "online/foundation/machines/machines_records.h"
 #include "online/foundation/objects/objects_records.h"
 #include "online/remote_calls/remote_calls_protocol_records.h"
+#include "online/remote_calls/service_objects/service_object_records.h"
 #include "online/shared_objects/shared_objects_address_records.h"
 #include "online/strings/strings_container_records.h"
 
@@ -119,10 +120,11 @@ VDK_RECORD_OFFSET(LinkEndpointRecord, callback_context, 80);
 VDK_RECORD_OFFSET(LinkEndpointRecord, address, 96);
 VDK_RECORD_SIZE(LinkEndpointRecord, 172);
 
-// The held connection of a link endpoint as the call phase reads it: its primary service (whose
-// fourth word is the reply container that starts the registration call), its secondary service
-// (a registry user whose embedded protocol client, right after that base, carries the address
-// call) and its parameter record (whose third word is the registration call's word).
+// The held connection of a link endpoint as the call phase reads it: its primary service (a timed
+// service client, whose fourth member, the reply container, starts the registration call and
+// tracks the registration object), its secondary service (a registry user whose embedded protocol
+// client, right after that base, carries the address call) and its parameter record (whose third
+// word is the registration call's word).
 struct LinkHeldConnectionRecord {
   vdk::be_u32 table;
   vdk::be_u32 primary_service;
@@ -133,7 +135,8 @@ VDK_RECORD_OFFSET(LinkHeldConnectionRecord, primary_service, 4);
 VDK_RECORD_OFFSET(LinkHeldConnectionRecord, secondary_service, 8);
 VDK_RECORD_OFFSET(LinkHeldConnectionRecord, parameter_record, 12);
 VDK_RECORD_SIZE(LinkHeldConnectionRecord, 16);
-inline constexpr uint32_t kPrimaryServiceReplyContainerOffset = 12;
+inline constexpr uint32_t kPrimaryServiceReplyContainerOffset =
+    static_cast<uint32_t>(offsetof(TimedServiceClientRecord, reply_container));
 inline constexpr uint32_t kSecondaryServiceClientOffset =
     static_cast<uint32_t>(sizeof(ProtocolRegistryUserRecord));
 inline constexpr uint32_t kParameterRecordWordOffset = 8;
