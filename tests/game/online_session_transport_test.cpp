@@ -70,7 +70,6 @@ struct Heard {
 Heard* heard = nullptr;
 std::vector<std::tuple<uint32_t, uint32_t, uint32_t, uint32_t>> configured;
 std::vector<std::tuple<uint32_t, uint32_t, uint32_t>> attached;
-uint32_t second_services = 0;
 
 class OnlineSessionTransportTest : public RefusedBlocks<OnlineCallsTest> {
  protected:
@@ -100,7 +99,6 @@ class OnlineSessionTransportTest : public RefusedBlocks<OnlineCallsTest> {
                                                 kHost + 12, 1));
     configured.clear();
     attached.clear();
-    second_services = 0;
     for (uint32_t at = 0; at < 228; at += 4) PlantU32(kEndpoint + at, 0);
     PlantU16(kEndpoint + 96, 0x1234);
     PlantU8(kEndpoint + 98, 7);
@@ -118,18 +116,12 @@ class OnlineSessionTransportTest : public RefusedBlocks<OnlineCallsTest> {
       attached.emplace_back(transport, binding, callback);
     };
     set.binding_callback = kBindingCallback;
-    set.create_second_service = []() -> uint32_t {
-      ++second_services;
-      const uint32_t object = on::core_runtime::FrameworkNew(8, on::core_runtime::kNoSourceFile, 0);
-      return on::foundation::RefCountedInit(object);
-    };
     rc::SetSessionTransportNeighbours(set);
     // A first transport and binding made and undone, so that what is made once (class tables,
     // the registry user's references) is not counted by the cases.
     Undo(rc::CreateSessionTransport(kEndpoint));
     configured.clear();
     attached.clear();
-    second_services = 0;
   }
   void TearDown() override {
     heard = nullptr;
@@ -187,7 +179,13 @@ TEST_F(OnlineSessionTransportTest, TheFactorysTransportIsConfiguredAndBound) {
   EXPECT_NE(ReadU32(binding + kBindingClient), 0u);
   EXPECT_NE(ReadU32(binding + kBindingSecond), 0u);
   EXPECT_EQ(ReadU32(binding + kBindingIdentity), 0u);
-  EXPECT_EQ(second_services, 1u);
+  // The second link service: a registry user of kind 2 with the address-exchange client of
+  // protocol 11 right after its 16-byte base.
+  const uint32_t second = ReadU32(binding + kBindingSecond);
+  EXPECT_EQ(ReadU32(second), rc::SecondLinkServiceTable());
+  EXPECT_EQ(ReadU32(ReadU32(second)), rc::kDeleteSecondLinkServiceEntry.kAddress);
+  EXPECT_EQ(ReadU32(second + 4), 2u);
+  EXPECT_EQ(ReadU16(second + 16 + 24), 11u);
   // Undoing the binding leaves nothing: no default transport was made beside the factory's.
   Undo(kTransport);
   EXPECT_EQ(LiveBlocks(), before);
@@ -226,18 +224,23 @@ TEST_F(OnlineSessionTransportTest, ARefusedBindingLeavesTheTransportUnbound) {
   EXPECT_EQ(LiveBlocks(), before);
 }
 
-TEST_F(OnlineSessionTransportTest, ABindingWithoutItsSecondServiceAndItsTeardown) {
-  rc::SessionTransportNeighbours set = rc::GetSessionTransportNeighbours();
-  set.create_second_service = nullptr;
-  rc::SetSessionTransportNeighbours(set);
-  const uint32_t before = LiveBlocks();
-  const uint32_t binding = on::core_runtime::FrameworkNew(kBindingSize, 0, 0);
-  EXPECT_EQ(rc::ConstructTransportBinding(binding), binding);
-  EXPECT_NE(ReadU32(binding + kBindingClient), 0u);
-  EXPECT_EQ(ReadU32(binding + kBindingSecond), 0u);
-  EXPECT_EQ(ReadU32(binding + kBindingTransportWord), 0u);
-  rc::DeleteTransportBinding(binding, 1);
-  EXPECT_EQ(LiveBlocks(), before);
+TEST_F(OnlineSessionTransportTest, ABindingWhosePartsAreRefusedAndItsTeardown) {
+  // Each owned part refused in turn (the timed service client is 40 bytes, the second link
+  // service 76): its word stays 0 and the teardown gives back everything else.
+  for (const auto& [size, field] : {std::pair{40u, kBindingClient}, std::pair{76u, kBindingSecond},
+                                    std::pair{1u, 0u}}) {
+    SCOPED_TRACE(size);
+    RefuseBlocksOf(size, Double(14), Double(15));
+    const uint32_t before = LiveBlocks();
+    const uint32_t binding = on::core_runtime::FrameworkNew(kBindingSize, 0, 0);
+    EXPECT_EQ(rc::ConstructTransportBinding(binding), binding);
+    for (const uint32_t at : {kBindingClient, kBindingSecond})
+      EXPECT_EQ(ReadU32(binding + at) == 0, at == field) << at;
+    EXPECT_EQ(ReadU32(binding + kBindingTransportWord), 0u);
+    EXPECT_EQ(ReadU32(binding + kBindingIdentity), 0u);
+    rc::DeleteTransportBinding(binding, 1);
+    EXPECT_EQ(LiveBlocks(), before);
+  }
 }
 
 TEST_F(OnlineSessionTransportTest, AMarkerIsMadeOnceWithdrawnAndAnnouncedWhenTheCallEnds) {

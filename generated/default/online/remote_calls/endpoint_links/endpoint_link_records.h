@@ -9,6 +9,7 @@
 #include <vdk/guest/be.h>
 
 #include "online/client_proxies/client_proxies_call_records.h"
+#include "online/client_proxies/client_proxies_endpoint_records.h"
 #include "online/client_proxies/client_proxies_value_records.h"
 #include "online/connection_manager/service_host_records.h"
 #include "online/core_runtime/async/async_records.h"
@@ -157,6 +158,17 @@ VDK_RECORD_OFFSET(TransportBindingRecord, service_client, 24);
 VDK_RECORD_OFFSET(TransportBindingRecord, second_service, 28);
 VDK_RECORD_OFFSET(TransportBindingRecord, identity, 32);
 VDK_RECORD_SIZE(TransportBindingRecord, 36);
+
+// The second service object of a transport binding: a registry user (kind 2) whose embedded
+// protocol client, right after that base, is the address-exchange service's client (protocol
+// id 11): the secondary service whose method 2 an endpoint link's address call goes through.
+struct SecondLinkServiceRecord {
+  ProtocolRegistryUserRecord user;
+  client_proxies::ServiceProtocolClientRecord client;
+};
+VDK_RECORD_OFFSET(SecondLinkServiceRecord, client, 16);
+VDK_RECORD_SIZE(SecondLinkServiceRecord, 76);
+static_assert(offsetof(SecondLinkServiceRecord, client) == kSecondaryServiceClientOffset);
 
 // A peer endpoint's marker: a reference-counted object (count 1 when made) that only carries its
 // owning endpoint; it serves as an entry of the object registry. Two classes, one per marker
