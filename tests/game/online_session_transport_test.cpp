@@ -14,6 +14,7 @@
 #include <vdkruntime/heap/process_heap.h>
 
 #include "game/online_calls_fixture.h"
+#include "game/online_guest_threads.h"
 #include "game/online_refused_blocks.h"
 #include "online/collections/container_lists.h"
 #include "online/connections/call_context.h"
@@ -290,6 +291,30 @@ TEST_F(OnlineSessionTransportTest, AMarkerIsMadeOnceWithdrawnAndAnnouncedWhenThe
   vdk::guest::CallMethod<uint32_t(uint32_t, uint32_t)>(0, marker, 1u);
   vdk::guest::CallMethod<uint32_t(uint32_t, uint32_t)>(0, second, 1u);
   EXPECT_EQ(LiveBlocks(), before - 2);
+}
+
+TEST_F(OnlineSessionTransportTest, TwoCallersWithdrawingAtOnceShareOneMarker) {
+  ObserveRegistry();
+  for (int round = 0; round < 20; ++round) {
+    SCOPED_TRACE(round);
+    const uint32_t before = LiveBlocks();
+    const uint32_t callers[2] = {NewContext(), NewContext()};
+    ASSERT_TRUE(on::connections::BeginCall(callers[0]));
+    ASSERT_TRUE(on::connections::BeginCall(callers[1]));
+    heard_.events.clear();
+    RunOnTwoGuestThreads([&](uint32_t t) { rc::WithdrawFirstMarker(kEndpoint, callers[t]); });
+    const uint32_t marker = ReadU32(kEndpoint + 140);
+    ASSERT_NE(marker, 0u);
+    using Events = std::vector<std::tuple<std::string, uint32_t>>;
+    EXPECT_EQ(heard_.events, (Events{{"removed", marker}, {"removed", marker}}));
+    on::connections::DeleteCallContext(callers[0], 1);
+    on::connections::DeleteCallContext(callers[1], 1);
+    vdk::guest::CallMethod<uint32_t(uint32_t, uint32_t)>(0, marker, 1u);
+    PlantU32(kEndpoint + 140, 0);
+    // One marker made (and deleted), the callers gone; the first round also makes what the
+    // first withdrawal on new threads makes once.
+    if (round > 0) EXPECT_EQ(LiveBlocks(), before);
+  }
 }
 
 TEST_F(OnlineSessionTransportTest, AMarkerThatCannotBeMadeWithdrawsNothing) {
