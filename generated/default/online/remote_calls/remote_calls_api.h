@@ -79,3 +79,4 @@
 #include "online/remote_calls/request_tasks/session_retry.h"
 #include "online/remote_calls/request_tasks/call_driven_steps.h"
 #include "online/remote_calls/web_requests/web_request_task_class.h"
+#include "online/remote_calls/endpoint_links/session_transport.h"
