@@ -310,7 +310,7 @@ void FinishOpen(uint32_t op, const OpenLinkShape& s, uint32_t result) {
 
 void FinishOpenWithCode(uint32_t op, const OpenLinkShape& s, uint32_t code) {
   StackLocal<foundation::FrameworkResult> result;
-  foundation::MakeResult(result.address(), code);
+  foundation::StoreResult(result.address(), code);
   FinishOpen(op, s, result.address());
 }
 
@@ -492,11 +492,17 @@ void StepConnectSecondary(uint32_t op, const OpenLinkShape& s) {
   // port after the primary one (a 32-bit sum: port 65535 gives 65536).
   const uint32_t first = op + s.secondary_addresses +
                          static_cast<uint32_t>(offsetof(client_proxies::AddressPairRecord, first));
+  // Empty: the address made from the empty text, or the default address the pair is built with.
   StackLocal<strings::FrameworkString> empty;
   strings::StringInitEmpty(empty.address());
   StackLocal<shared_objects::EndpointAddressRecord> empty_address;
   connection_manager::ConstructEndpointAddressFromString(empty_address.address(), empty.address());
-  const bool given = shared_objects::EndpointAddressDiffers(first, empty_address.address()) != 0;
+  StackLocal<shared_objects::EndpointAddressRecord> default_address;
+  connection_manager::ConstructEndpointAddress(default_address.address());
+  const bool given =
+      shared_objects::EndpointAddressDiffers(first, empty_address.address()) != 0 &&
+      shared_objects::EndpointAddressDiffers(first, default_address.address()) != 0;
+  connection_manager::DestroyEndpointAddress(default_address.address());
   connection_manager::DestroyEndpointAddress(empty_address.address());
   std::string text;
   if (!given &&
