@@ -59,3 +59,7 @@
 #include "online/remote_calls/service_objects/small_service_routines.h"
 // Peer links: the link record and the two open-link operations with their step chain.
 #include "online/remote_calls/peer_links/open_link_operations.h"
+// Peer endpoints: construction, teardown, the open-link, link-release and close entries.
+#include "online/remote_calls/peer_links/peer_endpoint.h"
+#include "online/remote_calls/peer_links/peer_endpoint_neighbours.h"
+#include "online/remote_calls/peer_links/link_release_operation.h"
