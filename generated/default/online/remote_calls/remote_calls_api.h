@@ -59,7 +59,15 @@
 #include "online/remote_calls/service_objects/small_service_routines.h"
 // Peer links: the link record and the two open-link operations with their step chain.
 #include "online/remote_calls/peer_links/open_link_operations.h"
+// The endpoint-link operation.
+#include "online/remote_calls/endpoint_links/endpoint_link_operation.h"
+// The address cache, the title-server connect operation and the title service's address step.
+#include "online/remote_calls/title_servers/address_cache.h"
 // Peer endpoints: construction, teardown, the open-link, link-release and close entries.
 #include "online/remote_calls/peer_links/peer_endpoint.h"
 #include "online/remote_calls/peer_links/peer_endpoint_neighbours.h"
 #include "online/remote_calls/peer_links/link_release_operation.h"
+#include "online/remote_calls/service_objects/service_objects.h"
+#include "online/remote_calls/service_objects/local_address_announcements.h"
+// The lookup-then-open operation.
+#include "online/remote_calls/title_servers/lookup_open_operation.h"

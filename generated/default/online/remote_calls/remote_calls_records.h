@@ -22,4 +22,6 @@
 #include "online/remote_calls/web_requests/web_request_records.h"
 #include "online/remote_calls/service_objects/service_object_records.h"
 #include "online/remote_calls/peer_links/peer_link_records.h"
+#include "online/remote_calls/endpoint_links/endpoint_link_records.h"
+#include "online/remote_calls/title_servers/title_server_records.h"
 #include "online/remote_calls/peer_links/peer_endpoint_records.h"
