@@ -21,3 +21,4 @@
 #include "online/remote_calls/session/session_records.h"
 #include "online/remote_calls/web_requests/web_request_records.h"
 #include "online/remote_calls/service_objects/service_object_records.h"
+#include "online/remote_calls/client_tasks/client_task_records.h"
