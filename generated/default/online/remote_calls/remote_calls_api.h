@@ -60,3 +60,8 @@
 // Client tasks: the request provider stage, one call of the thirty-method service, the starters.
 #include "online/remote_calls/client_tasks/client_tasks.h"
 #include "online/remote_calls/service_objects/service_objects.h"
+// The query and fetch tasks, their exchange with the peer and the peer key entries.
+#include "online/remote_calls/client_tasks/exchange_tasks.h"
+#include "online/remote_calls/client_tasks/exchange_steps.h"
+// The fixed-account call operation.
+#include "online/remote_calls/fixed_account/fixed_account_call.h"
