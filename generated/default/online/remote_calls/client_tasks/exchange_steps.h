@@ -64,6 +64,8 @@ struct PeerExchangeHooks {
   std::function<bool(uint32_t member, uint32_t reply_target, uint32_t buffer)> read_exchange_reply;
 };
 void SetPeerExchangeHooks(PeerExchangeHooks hooks);
+// A copy of the hooks installed now.
+PeerExchangeHooks CurrentPeerExchangeHooks();
 
 // The variant steps of the two exchange tasks.
 void StartQueryExchange(uint32_t task);
