@@ -71,3 +71,10 @@
 #include "online/remote_calls/service_objects/local_address_announcements.h"
 // The lookup-then-open operation.
 #include "online/remote_calls/title_servers/lookup_open_operation.h"
+// Client tasks: the request provider stage, one call of the thirty-method service, the starters.
+#include "online/remote_calls/client_tasks/client_tasks.h"
+// The query and fetch tasks, their exchange with the peer and the peer key entries.
+#include "online/remote_calls/client_tasks/exchange_tasks.h"
+#include "online/remote_calls/client_tasks/exchange_steps.h"
+// The fixed-account call operation.
+#include "online/remote_calls/fixed_account/fixed_account_call.h"
