@@ -7,6 +7,7 @@
 // the password and account name wiped before their blocks go).
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -24,6 +25,7 @@
 #include "online/foundation/objects/ref_counted.h"
 #include "online/foundation/results/framework_result.h"
 #include "online/remote_calls/peer_links/open_link_operations.h"
+#include "online/remote_calls/peer_links/peer_endpoint_neighbours.h"
 #include "online/shared_objects/address_texts.h"
 #include "online/shared_objects/job_scheduler.h"
 #include "online/strings/framework_string.h"
@@ -41,7 +43,6 @@ constexpr uint32_t kClientTable = 0x82A40140;
 constexpr uint32_t kReplyContainer = 0x82A40200;
 constexpr uint32_t kService2 = 0x82A40240;
 constexpr uint32_t kOptions = 0x82A40280;
-constexpr uint32_t kConnector = 0x82A40300;
 constexpr uint32_t kTransport = 0x82A40340;
 constexpr uint32_t kConnA = 0x82A40400;  // connections: +4 the held object
 constexpr uint32_t kConnB = 0x82A40440;
@@ -117,7 +118,7 @@ constexpr uint32_t Double(uint32_t n) {
 constexpr uint32_t StepEntry(uint32_t index) { return rc::kPeerLinkMethods.Address(index); }
 
 struct Connect {
-  uint32_t connector, call;
+  uint32_t transport, call;
   std::string text;
   uint32_t timeout;
 };
@@ -173,17 +174,14 @@ class OnlineOpenLinkTest : public OnlineCallsTest {
     n.endpoint_link = [this](uint32_t endpoint) { return endpoint == kEndpoint ? link_ : 0u; };
     n.endpoint_peer_holder = [](uint32_t) { return kPeerHolder; };
     n.endpoint_address_options = [](uint32_t) { return kOptions; };
-    n.transport_connector = [](uint32_t transport) {
-      return transport == kTransport ? kConnector : 0u;
-    };
     n.binding_identity = [this](uint32_t) { return identity_; };
     n.tell_binding = [this](uint32_t transport, uint32_t word) {
       told_.push_back({transport, word});
     };
-    n.start_connect = [this](uint32_t connector, uint32_t call, uint32_t address,
+    n.start_connect = [this](uint32_t transport, uint32_t call, uint32_t address,
                              uint32_t timeout, uint32_t connection_out, uint32_t ref_out) {
       const uint32_t text = on::shared_objects::GetEndpointAddressText(address);
-      connects_.push_back({connector, call, text != 0 ? ReadString(text) : "", timeout});
+      connects_.push_back({transport, call, text != 0 ? ReadString(text) : "", timeout});
       if (!connect_starts_) return false;
       EXPECT_TRUE(on::connections::BeginCall(call));
       PlantU32(connection_out, connects_.size() == 1 ? kConnA : kConnB);
@@ -193,8 +191,8 @@ class OnlineOpenLinkTest : public OnlineCallsTest {
       PlantU32(ref_out, ref);
       return true;
     };
-    n.start_close = [this](uint32_t connector, uint32_t call, uint32_t connection) {
-      closes_.push_back({connector, connection});
+    n.start_close = [this](uint32_t transport, uint32_t call, uint32_t connection) {
+      closes_.push_back({transport, connection});
       if (!close_starts_) return false;
       return on::connections::BeginCall(call);
     };
@@ -428,7 +426,7 @@ TEST_F(OnlineOpenLinkTest, TheWholeChainWithASecondaryConnectOpensTheLink) {
   ExpectArmed(op, 5);
   Step(op);
   ASSERT_EQ(connects_.size(), 1u);
-  EXPECT_EQ(connects_[0].connector, kConnector);
+  EXPECT_EQ(connects_[0].transport, kTransport);
   EXPECT_EQ(connects_[0].call, op + kOpOwnCall);
   EXPECT_EQ(connects_[0].text,
             "udp://address=203.0.113.5;port=9103;streamtype=3;stream=1;auxiliary=2");
@@ -484,7 +482,7 @@ TEST_F(OnlineOpenLinkTest, TheWholeChainWithASecondaryConnectOpensTheLink) {
   ExpectArmed(op, 13);
   Step(op);
   EXPECT_EQ(ReadU32(link_ + kLinkPrimary), kConnB);
-  EXPECT_EQ(closes_, (Words{{kConnector, kConnA}}));
+  EXPECT_EQ(closes_, (Words{{kTransport, kConnA}}));
   EXPECT_EQ(bound_.size(), 2u);
   End(op + kOpOwnCall, kOk);
   Step(op);
@@ -516,7 +514,7 @@ TEST_F(OnlineOpenLinkTest, AReplyWordOfTwoSkipsTheSecondaryConnectAndMarksTheLin
   on::strings::StringDestroy(kTextB);
   Step(op);  // the (null) secondary connection becomes the primary one
   EXPECT_EQ(ReadU32(link_ + kLinkPrimary), 0u);
-  EXPECT_EQ(closes_, (Words{{kConnector, kConnA}}));
+  EXPECT_EQ(closes_, (Words{{kTransport, kConnA}}));
   End(op + kOpOwnCall, kOk);
   Step(op);
   ExpectCaller(caller, 2, kOk);
@@ -748,6 +746,69 @@ TEST_F(OnlineOpenLinkTest, WithoutAServiceClientTheQueryDoesNotStart) {
   const uint32_t op = QueryStarted(caller);
   EXPECT_TRUE(queries_.empty());
   ExpectCaller(caller, 3, 0x8001000D);
+  Delete(op);
+}
+
+TEST_F(OnlineOpenLinkTest, TheDefaultNeighboursReadTheEndpointAndTheServiceClient) {
+  const rc::PeerLinkNeighbours n = rc::DefaultPeerLinkNeighbours();
+  constexpr uint32_t kRealEndpoint = 0x82A41000;  // 228 bytes: peer +92, peer holder +116
+  constexpr uint32_t kRealClient = 0x82A41100;    // 40 bytes: reply container +24, deadline +32
+  for (uint32_t i = 0; i < 228; i += 4) PlantU32(kRealEndpoint + i, 0);
+  PlantU32(kRealEndpoint + 92, link_);
+  EXPECT_EQ(n.endpoint_link(kRealEndpoint), link_);
+  EXPECT_EQ(n.endpoint_peer_holder(kRealEndpoint), kRealEndpoint + 116);
+  EXPECT_EQ(n.endpoint_link(0), 0u);
+  for (uint32_t i = 0; i < 40; i += 4) PlantU32(kRealClient + i, 0);
+  PlantU32(kRealClient + 24, kReplyContainer);
+  const rc::LinkServiceClientCells cells = n.client_cells(kRealClient);
+  EXPECT_EQ(cells.reply_container, kReplyContainer);
+  EXPECT_EQ(cells.reply_word, kRealClient + 28);
+  EXPECT_EQ(cells.deadline, kRealClient + 32);
+  EXPECT_EQ(n.client_cells(0).reply_word, 0u);
+  // Absent until their owners install them: the connect, the binding's identity and notice.
+  EXPECT_FALSE(n.start_connect);
+  EXPECT_FALSE(n.binding_identity);
+  EXPECT_FALSE(n.tell_binding);
+}
+
+TEST_F(OnlineOpenLinkTest, WithTheDefaultNeighboursAndNoConnectTheOpenEndsNotStarted) {
+  rc::PeerLinkNeighbours defaults = rc::DefaultPeerLinkNeighbours();
+  defaults.start_link_release = nullptr;  // the peer endpoint's release is its own tests' matter
+  rc::SetPeerLinkNeighbours(std::move(defaults));
+  constexpr uint32_t kRealEndpoint = 0x82A41000;
+  for (uint32_t i = 0; i < 228; i += 4) PlantU32(kRealEndpoint + i, 0);
+  PlantU32(kRealEndpoint + 92, link_);
+  const uint32_t caller = Caller();
+  const uint32_t op = NewOpenLink(caller, "player", "pw");
+  PlantU32(op + kOpEndpoint, kRealEndpoint);
+  Step(op);
+  Step(op);  // no connect installed
+  EXPECT_EQ(State(op), 5u);
+  ExpectCaller(caller, 3, 0x8001000D);
+  Delete(op);
+}
+
+TEST_F(OnlineOpenLinkTest, TheConstructorsAreInstalledIntoThePeerEndpointsNeighbours) {
+  rc::InstallPeerLinkConstructors();
+  const rc::PeerEndpointNeighbours peer = rc::GetPeerEndpointNeighbours();
+  ASSERT_NE(peer.construct_link, nullptr);
+  ASSERT_NE(peer.construct_open_operation, nullptr);
+  ASSERT_NE(peer.construct_open_objects_operation, nullptr);
+  const uint32_t link = on::core_runtime::FrameworkNew(36, on::core_runtime::kNoSourceFile, 0);
+  EXPECT_EQ(peer.construct_link(link, 3, kTransport), link);
+  EXPECT_EQ(ReadU32(link + kLinkReplyWord), 3u);
+  EXPECT_EQ(ReadU32(link + kLinkTransport), kTransport);
+  rc::DeletePeerLink(link, 1);
+  const uint32_t caller = Caller();
+  const uint32_t op = on::core_runtime::FrameworkNew(672, on::core_runtime::kNoSourceFile, 0);
+  Text(kTextA, "player");
+  PlantString(kChars, "pw");
+  PlantString(kChars + 0x40, "host");
+  EXPECT_EQ(peer.construct_open_operation(op, ReadU32(caller + kCallId), kEndpoint, 0, kTextA,
+                                          kChars, kChars + 0x40, 0x12345, 0, 0, 0, 0xFFFFFFFF),
+            op);
+  on::collections::SecretStringDestroy(kTextA);
+  EXPECT_EQ(ReadU16(op + kOpPort), 0x2345u);
   Delete(op);
 }
 

@@ -36,7 +36,14 @@
 #include "online/remote_calls/address_pair_records.h"
 #include "online/remote_calls/peer_links/peer_link_records.h"
 #include "online/remote_calls/request_completion.h"
+#include "online/remote_calls/client_tasks/exchange_tasks.h"
+#include "online/remote_calls/peer_links/peer_endpoint.h"
+#include "online/remote_calls/peer_links/peer_endpoint_neighbours.h"
+#include "online/remote_calls/peer_links/peer_endpoint_records.h"
 #include "online/remote_calls/request_steps.h"
+#include "online/remote_calls/service_objects/local_address_announcements.h"
+#include "online/remote_calls/service_objects/service_object_records.h"
+#include "online/remote_calls/service_objects/service_objects.h"
 #include "online/shared_objects/address_texts.h"
 #include "online/shared_objects/pooled_buffer.h"
 #include "online/strings/framework_clock.h"
@@ -68,12 +75,13 @@ constinit const foundation::FrameworkClass kOpenLinkWithObjectsClass{
 
 std::mutex peer_link_neighbours_mutex;
 PeerLinkNeighbours& PeerLinkNeighboursStore() {
-  static PeerLinkNeighbours neighbours;
+  static PeerLinkNeighbours neighbours = DefaultPeerLinkNeighbours();
   return neighbours;
 }
 void ResetPeerLinkNeighbours() {
+  PeerLinkNeighbours defaults = DefaultPeerLinkNeighbours();
   const std::lock_guard held(peer_link_neighbours_mutex);
-  PeerLinkNeighboursStore() = PeerLinkNeighbours{};
+  PeerLinkNeighboursStore() = std::move(defaults);
 }
 [[maybe_unused]] const bool kPeerLinkNeighboursReset = foundation::OnFrameworkReset(&ResetPeerLinkNeighbours);
 
@@ -192,9 +200,7 @@ uint32_t EndpointLinkOf(const PeerLinkNeighbours& n, uint32_t endpoint) {
 }
 PeerLinkRecord& LinkAt(uint32_t link) { return At<PeerLinkRecord>(link); }
 
-uint32_t LinkConnectorOf(const PeerLinkNeighbours& n, uint32_t link) {
-  return link != 0 && n.transport_connector ? n.transport_connector(LinkAt(link).transport) : 0;
-}
+uint32_t LinkTransportOf(uint32_t link) { return link != 0 ? LinkAt(link).transport : 0; }
 uint32_t LinkServiceClientOf(const PeerLinkNeighbours& n, uint32_t endpoint) {
   return n.link_service_client && endpoint != 0 ? n.link_service_client(endpoint) : 0;
 }
@@ -356,10 +362,10 @@ void StepCheckArguments(uint32_t op, const OpenLinkShape& s) {
 // `next`.
 void StartLinkConnect(uint32_t op, const OpenLinkShape& s, const PeerLinkNeighbours& n, uint32_t link,
                   uint32_t address, uint32_t connection_offset, LinkStep next) {
-  const uint32_t connector = LinkConnectorOf(n, link);
+  const uint32_t transport = LinkTransportOf(link);
   const bool started =
-      connector != 0 && n.start_connect &&
-      n.start_connect(connector, op + s.own_call, address,
+      transport != 0 && n.start_connect &&
+      n.start_connect(transport, op + s.own_call, address,
                       strings::TimeUntilDeadline(OpDeadline(op, s)), op + connection_offset,
                       op + s.connect_ref);
   if (!started) {
@@ -615,9 +621,9 @@ void StepReplacePrimary(uint32_t op, const OpenLinkShape& s) {
   const uint32_t own_call = op + s.own_call;
   connections::ResetCallContext(own_call);
   SetLinkCallDeadline(own_call, OpDeadline(op, s));
-  const uint32_t connector = LinkConnectorOf(n, link);
-  const bool started = old != 0 && connector != 0 && n.start_close &&
-                       n.start_close(connector, own_call, old);
+  const uint32_t transport = LinkTransportOf(link);
+  const bool started = old != 0 && transport != 0 && n.start_close &&
+                       n.start_close(transport, own_call, old);
   const uint32_t index = s.first_step + static_cast<uint32_t>(LinkStep::kDone);
   if (!started || WaitForRequestCall(op, own_call, kPeerLinkMethods.Address(index),
                                      OpenLinkStepDescriptor(index)) == RequestCallWait::kNotStarted)
@@ -843,6 +849,87 @@ void FinishOpenLink(uint32_t op, uint32_t result) {
 void FinishOpenLinkWithObjects(uint32_t op, uint32_t result) {
   vdk::guest::Enter<"FinishOpenLinkWithObjects">();
   FinishOpen(op, kOpenLinkWithObjects, result);
+}
+
+PeerLinkNeighbours DefaultPeerLinkNeighbours() {
+  PeerLinkNeighbours n;
+  n.endpoint_link = [](uint32_t endpoint) -> uint32_t {
+    if (!vdk::guest::Holds<PeerEndpointRecord>(endpoint)) return 0;
+    return At<PeerEndpointRecord>(endpoint).peer;
+  };
+  n.endpoint_peer_holder = [](uint32_t endpoint) -> uint32_t {
+    if (!vdk::guest::Holds<PeerEndpointRecord>(endpoint)) return 0;
+    return endpoint + static_cast<uint32_t>(offsetof(PeerEndpointRecord, peer_holder));
+  };
+  n.start_close = [](uint32_t transport, uint32_t call, uint32_t connection) {
+    const PeerEndpointNeighbours peer = GetPeerEndpointNeighbours();
+    return peer.start_connection_close != nullptr &&
+           peer.start_connection_close(transport, call, connection);
+  };
+  n.link_service_client = [](uint32_t endpoint) -> uint32_t {
+    const PeerEndpointNeighbours peer = GetPeerEndpointNeighbours();
+    return peer.link_service_client != nullptr ? peer.link_service_client(endpoint) : 0;
+  };
+  n.link_second_service = [](uint32_t endpoint) -> uint32_t {
+    const PeerEndpointNeighbours peer = GetPeerEndpointNeighbours();
+    return peer.link_second_service != nullptr ? peer.link_second_service(endpoint) : 0;
+  };
+  n.client_cells = [](uint32_t client) {
+    if (!vdk::guest::Holds<TimedServiceClientRecord>(client)) return LinkServiceClientCells{};
+    return LinkServiceClientCells{
+        At<TimedServiceClientRecord>(client).reply_container,
+        client + static_cast<uint32_t>(offsetof(TimedServiceClientRecord, reserved)),
+        client + static_cast<uint32_t>(offsetof(TimedServiceClientRecord, deadline))};
+  };
+  n.set_held_object = [](uint32_t client, uint32_t object) { AttachHeldObject(client, object); };
+  n.attach_held_object = [](uint32_t service, uint32_t object) {
+    AttachHeldObject(service, object);
+  };
+  n.start_query = [](const QueryTaskStart& q) {
+    return StartQueryTask(q.owner, q.call, q.reported, q.account_name, q.password, q.reply_word,
+                          q.addresses, q.extra_out1, q.extra_out2);
+  };
+  n.start_fetch = [](const FetchTaskStart& f) {
+    return StartFetchTask(f.owner, f.call, f.reported, f.password, f.reply_word, f.addresses,
+                          f.account);
+  };
+  n.start_link_release = [](uint32_t endpoint, uint32_t call, uint32_t link) {
+    return StartLinkRelease(endpoint, call, link);
+  };
+  n.update_local_addresses = [](uint32_t service, uint32_t call, uint32_t result,
+                                uint32_t address, uint32_t options) {
+    return UpdateLocalAddresses(service, call, result, address, options) != 0;
+  };
+  return n;
+}
+
+namespace {
+uint32_t ConstructOpenLinkForEndpoint(uint32_t op, uint32_t call_id, uint32_t endpoint,
+                                      uint32_t result_out, uint32_t account_name,
+                                      uint32_t password, uint32_t host, uint32_t port,
+                                      uint32_t link_out, uint32_t extra_out1, uint32_t extra_out2,
+                                      uint32_t timeout_ms) {
+  return ConstructOpenLinkOperation(op, call_id, endpoint, result_out, account_name, password,
+                                    host, static_cast<uint16_t>(port), link_out, extra_out1,
+                                    extra_out2, timeout_ms);
+}
+uint32_t ConstructOpenLinkWithObjectsForEndpoint(uint32_t op, uint32_t call_id,
+                                                 uint32_t endpoint, uint32_t result_out,
+                                                 uint32_t password, uint32_t host, uint32_t port,
+                                                 uint32_t account, uint32_t data,
+                                                 uint32_t link_out, uint32_t timeout_ms) {
+  return ConstructOpenLinkWithObjectsOperation(op, call_id, endpoint, result_out, password, host,
+                                               static_cast<uint16_t>(port), account, data,
+                                               link_out, timeout_ms);
+}
+}  // namespace
+
+void InstallPeerLinkConstructors() {
+  PeerEndpointNeighbours peer = GetPeerEndpointNeighbours();
+  peer.construct_link = &ConstructPeerLink;
+  peer.construct_open_operation = &ConstructOpenLinkForEndpoint;
+  peer.construct_open_objects_operation = &ConstructOpenLinkWithObjectsForEndpoint;
+  SetPeerEndpointNeighbours(peer);
 }
 
 void SetPeerLinkNeighbours(PeerLinkNeighbours neighbours) {

@@ -183,17 +183,18 @@ struct PeerLinkNeighbours {
   std::function<uint32_t(uint32_t endpoint)> endpoint_link;
   std::function<uint32_t(uint32_t endpoint)> endpoint_peer_holder;
   std::function<uint32_t(uint32_t endpoint)> endpoint_address_options;
-  // The transport's connector, its binding's identity word and the binding told the reply word.
-  std::function<uint32_t(uint32_t transport)> transport_connector;
+  // The transport's binding's identity word, and the binding told the server's reply word.
   std::function<uint32_t(uint32_t transport)> binding_identity;
   std::function<void(uint32_t transport, uint32_t reply_word)> tell_binding;
-  // StartEndpointConnect: a connect through `connector` that ends `call`; on start the new
-  // connection and a reference object stored through the two out-pointers.
-  std::function<bool(uint32_t connector, uint32_t call, uint32_t address, uint32_t timeout_ms,
+  // StartEndpointConnect through the transport's connector: a connect to `address` that ends
+  // `call`; on start the new connection and a reference object stored through the two
+  // out-pointers.
+  std::function<bool(uint32_t transport, uint32_t call, uint32_t address, uint32_t timeout_ms,
                      uint32_t connection_out, uint32_t reference_out)>
       start_connect;
-  // StartConnectionClose: the close of `connection` through `connector` that ends `call`.
-  std::function<bool(uint32_t connector, uint32_t call, uint32_t connection)> start_close;
+  // StartConnectionClose through the transport's connector: the close of `connection` that ends
+  // `call`.
+  std::function<bool(uint32_t transport, uint32_t call, uint32_t connection)> start_close;
   // GetLinkServiceClient / GetLinkSecondService of the endpoint (0 when none).
   std::function<uint32_t(uint32_t endpoint)> link_service_client;
   std::function<uint32_t(uint32_t endpoint)> link_second_service;
@@ -210,9 +211,21 @@ struct PeerLinkNeighbours {
                      uint32_t options)>
       update_local_addresses;
 };
-// Installs the neighbours (replacing every member; an empty member answers as absent). Reset to
-// none when the framework resets.
+// Installs the neighbours (replacing every member; an empty member answers as absent). A
+// framework reset installs DefaultPeerLinkNeighbours again.
 void SetPeerLinkNeighbours(PeerLinkNeighbours neighbours);
 PeerLinkNeighbours GetPeerLinkNeighbours();
+// The neighbours as the framework's owners provide them: the endpoint's link and peer holder
+// (PeerEndpointRecord), the service clients, the connection close and the link release through
+// the peer endpoint's neighbours and starters, the service client's cells
+// (TimedServiceClientRecord: reply container, the word after it, the deadline), AttachHeldObject
+// for both holders, the query and fetch task starters and UpdateLocalAddresses. The connect, the
+// binding's identity and its notice and the address-options object are left to their owner
+// (absent until installed).
+PeerLinkNeighbours DefaultPeerLinkNeighbours();
+// Installs this folder's link and open-link constructors into the peer endpoint's neighbours
+// (construct_link, construct_open_operation, construct_open_objects_operation), keeping the
+// others.
+void InstallPeerLinkConstructors();
 
 }  // namespace tavo::online::remote_calls
