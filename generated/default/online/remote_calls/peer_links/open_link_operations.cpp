@@ -388,6 +388,22 @@ void WithLinkAddressOfText(const std::string& text, Use&& use) {
   connection_manager::DestroyEndpointAddress(address.address());
 }
 
+// A connect that did not give the link a connection: the connection (when one was made) handed
+// back and cleared; the connect's failure reported, or 0x8001000D when it succeeded but the
+// endpoint has no link left to take it.
+void FailConnect(uint32_t op, const OpenLinkShape& s, vdk::be_u32& connection) {
+  const uint32_t own_call = op + s.own_call;
+  if (const uint32_t held = connection; held != 0) {
+    connection = 0;
+    HandBackConnection(held);
+  }
+  if (LinkCallSucceeded(own_call)) {
+    FinishOpenWithCode(op, s, kOpenLinkNotStarted);
+    return;
+  }
+  FinishOpenWithCallFailure(op, s, own_call, LinkCallResult(own_call));
+}
+
 void StepConnect(uint32_t op, const OpenLinkShape& s) {
   const PeerLinkNeighbours n = GetPeerLinkNeighbours();
   const uint32_t link = EndpointLinkOf(n, OpEndpoint(op, s));
@@ -413,16 +429,7 @@ void StepConnected(uint32_t op, const OpenLinkShape& s) {
     ArmOpenLinkStep(op, s, LinkStep::kStartQuery);
     return;
   }
-  if (const uint32_t held = connection; held != 0) {
-    connection = 0;
-    HandBackConnection(held);
-  }
-  if (LinkCallSucceeded(own_call)) {
-    // Connected, but the endpoint has no link left to hand the connection to.
-    FinishOpenWithCode(op, s, kOpenLinkNotStarted);
-    return;
-  }
-  FinishOpenWithCallFailure(op, s, own_call, LinkCallResult(own_call));
+  FailConnect(op, s, connection);
 }
 
 void StepStartQuery(uint32_t op, const OpenLinkShape& s) {
@@ -545,15 +552,7 @@ void StepSecondaryConnected(uint32_t op, const OpenLinkShape& s) {
     ArmOpenLinkStep(op, s, LinkStep::kUpdateAddresses);
     return;
   }
-  if (const uint32_t held = connection; held != 0) {
-    connection = 0;
-    HandBackConnection(held);
-  }
-  if (LinkCallSucceeded(own_call)) {
-    FinishOpenWithCode(op, s, kOpenLinkNotStarted);
-    return;
-  }
-  FinishOpenWithCallFailure(op, s, own_call, LinkCallResult(own_call));
+  FailConnect(op, s, connection);
 }
 
 void StepUpdateAddresses(uint32_t op, const OpenLinkShape& s) {
