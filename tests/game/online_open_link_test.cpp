@@ -25,7 +25,9 @@
 #include "online/foundation/objects/ref_counted.h"
 #include "online/foundation/results/framework_result.h"
 #include "online/remote_calls/peer_links/open_link_operations.h"
+#include "online/remote_calls/peer_links/peer_endpoint.h"
 #include "online/remote_calls/peer_links/peer_endpoint_neighbours.h"
+#include "online/connections/framework_core.h"
 #include "online/shared_objects/address_texts.h"
 #include "online/shared_objects/job_scheduler.h"
 #include "online/strings/framework_string.h"
@@ -129,10 +131,6 @@ class OnlineOpenLinkTest : public OnlineCallsTest {
     OnlineCallsTest::SetUp();
     PlantU64(kNow, 0);
     PlantU32(kEndpoint, kEndpointTable);
-    PlantU32(kEndpointTable + 4 * 2, Double(0));
-    RegisterDouble<void(uint32_t)>(Double(0), [this](uint32_t endpoint) {
-      endpoint_linked_.push_back(endpoint);
-    });
     PlantU32(kClient, kClientTable);
     PlantU32(kClientTable + 4 * 5, Double(1));
     RegisterDouble<void(uint32_t, uint32_t)>(Double(1), [this](uint32_t client, uint32_t link) {
@@ -174,6 +172,7 @@ class OnlineOpenLinkTest : public OnlineCallsTest {
     n.endpoint_link = [this](uint32_t endpoint) { return endpoint == kEndpoint ? link_ : 0u; };
     n.endpoint_peer_holder = [](uint32_t) { return kPeerHolder; };
     n.endpoint_address_options = [](uint32_t) { return kOptions; };
+    n.endpoint_linked = [this](uint32_t endpoint) { endpoint_linked_.push_back(endpoint); };
     n.binding_identity = [this](uint32_t) { return identity_; };
     n.tell_binding = [this](uint32_t transport, uint32_t word) {
       told_.push_back({transport, word});
@@ -810,6 +809,76 @@ TEST_F(OnlineOpenLinkTest, TheConstructorsAreInstalledIntoThePeerEndpointsNeighb
   on::collections::SecretStringDestroy(kTextA);
   EXPECT_EQ(ReadU16(op + kOpPort), 0x2345u);
   Delete(op);
+}
+
+// The peer endpoint's own starter makes the link and the operation with these constructors, and
+// the framework's scheduler runs the chain from the start to the caller's completion.
+TEST_F(OnlineOpenLinkTest, ThePeerEndpointsStartRunsTheChainThroughTheScheduler) {
+  constexpr uint32_t kRealEndpoint = 0x82A41000;  // a peer endpoint's record, no link yet
+  constexpr uint32_t kTransportTable = 0x82A41200;
+  for (uint32_t i = 0; i < 228; i += 4) PlantU32(kRealEndpoint + i, 0);
+  PlantU32(kRealEndpoint, rc::PeerEndpointTable());
+  PlantU32(kRealEndpoint + 88, 30000);  // timeout_ms
+  PlantU32(kTransport, kTransportTable);
+  PlantU32(kTransportTable + 4 * 5, Double(4));
+  std::vector<uint32_t> told_links;
+  RegisterDouble<void(uint32_t, uint32_t)>(Double(4), [&](uint32_t, uint32_t link) {
+    told_links.push_back(link);
+  });
+  rc::InstallPeerLinkConstructors();
+  rc::PeerEndpointNeighbours peer = rc::GetPeerEndpointNeighbours();
+  peer.create_transport = [](uint32_t) -> uint32_t { return kTransport; };
+  rc::SetPeerEndpointNeighbours(peer);
+  rc::PeerLinkNeighbours n = rc::GetPeerLinkNeighbours();
+  n.endpoint_link = rc::DefaultPeerLinkNeighbours().endpoint_link;
+  rc::SetPeerLinkNeighbours(std::move(n));
+
+  PlantString(kChars, "player");
+  PlantString(kChars + 0x40, "pw-secret");
+  PlantString(kChars + 0x80, "203.0.113.5");
+  const uint32_t caller = NewContext();
+  callers_.push_back(caller);
+  ASSERT_TRUE(rc::StartOpenLink(kRealEndpoint, caller, kResultOut, kChars, kChars + 0x40,
+                                kChars + 0x80, 9103, kLinkOut, 0, 0));
+  const uint32_t link = ReadU32(kRealEndpoint + 92);
+  const uint32_t op = ReadU32(kRealEndpoint + 124);
+  ASSERT_NE(link, 0u);
+  ASSERT_NE(op, 0u);
+  EXPECT_EQ(told_links, (std::vector<uint32_t>{link}));
+  EXPECT_EQ(ReadText(link + kLinkName), "player");
+  EXPECT_EQ(ReadText(link + kLinkPassword), "pw-secret");
+  EXPECT_EQ(ReadU32(op), rc::OpenLinkOperationTable());
+  EXPECT_EQ(ReadU32(caller + kCallState), 1u);
+  auto run = [&] {
+    for (int i = 0; i < 12; ++i) on::connections::RunScheduler(core_, 0, 0);
+  };
+  run();
+  ASSERT_EQ(connects_.size(), 1u);
+  EXPECT_EQ(connects_[0].timeout, 30000u);  // the endpoint's request time-out, just begun
+  End(op + kOpOwnCall, kOk);
+  run();
+  ASSERT_EQ(queries_.size(), 1u);
+  Report(op + kOpQueryResult, kOk);
+  PlantU32(kClient + 0x20, 2);
+  End(op + kOpQueryCall, kOk);
+  run();
+  ASSERT_EQ(closes_.size(), 1u) << "caller state " << ReadU32(caller + kCallState) << " result "
+                                << std::hex << ReadU32(caller + kCallResult) << " op state "
+                                << ReadU32(op + kOpState) << " step " << (ReadU32(op + kOpStep) - StepEntry(0));
+  End(op + kOpOwnCall, kOk);
+  run();
+  EXPECT_EQ(State(op), 5u);
+  ExpectCaller(caller, 2, kOk);
+  EXPECT_EQ(ReadU32(kLinkOut), link);
+  EXPECT_EQ(ReadU32(link + kLinkLinked), 1u);
+  // The endpoint keeps its reference on the finished operation; the test gives it back.
+  EXPECT_EQ(ReadU32(op + kOpCount), 1u);
+  PlantU32(kRealEndpoint + 124, 0);
+  PlantU32(kRealEndpoint + 92, 0);
+  on::foundation::RefCountedReleaseCall(op);
+  rc::DeletePeerLink(link, 1);
+  on::connections::DeleteCallContext(caller, 1);
+  callers_.clear();
 }
 
 // --- The twin ------------------------------------------------------------------------------------

@@ -601,7 +601,7 @@ void StepLinked(uint32_t op, const OpenLinkShape& s) {
     connection_manager::RemoveAddressParameter(address, key.address(), 0);
   }
   strings::StringDestroy(key.address());
-  if (endpoint != 0) vdk::guest::CallMethod<void(uint32_t)>(kEndpointLinkedSlot, endpoint);
+  if (endpoint != 0 && n.endpoint_linked) n.endpoint_linked(endpoint);
   ArmOpenLinkStep(op, s, LinkStep::kReplacePrimary);
 }
 

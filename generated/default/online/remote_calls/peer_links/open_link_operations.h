@@ -25,7 +25,7 @@
 //                        call; not started: 0x8001000D.
 //   9 Linked             (after 8: the query call's end) a failure of the announcement reported;
 //                        the primary address's link parameter set from the linked flag; the
-//                        endpoint's slot 2.
+//                        endpoint told that a link is made (endpoint_linked).
 //  10 ReplacePrimary     the secondary connection becomes the primary one, the old primary
 //                        closed; a close that does not start still succeeds.
 //  11 Done               success 0x00010001.
@@ -64,10 +64,8 @@ inline constexpr uint32_t kOpenLinkSucceeded = 0x00010001;
 inline constexpr uint32_t kLinkedReplyWord = 2;
 // The capacity of the operations' reply buffers.
 inline constexpr uint32_t kOpenLinkReplyBufferCapacity = 1024;
-// The slots the steps call: the service client's and second service's bind-to-link slot (with
-// the link), the endpoint's slot after a link is made.
+// The service client's bind-to-link slot (called with the link).
 inline constexpr uint32_t kLinkClientBindSlot = 5;
-inline constexpr uint32_t kEndpointLinkedSlot = 2;
 // The key of the primary address's link parameter (text "1" while the link is marked linked).
 inline constexpr const char* kLinkedAddressParameter = "linked";
 
@@ -183,6 +181,8 @@ struct PeerLinkNeighbours {
   std::function<uint32_t(uint32_t endpoint)> endpoint_link;
   std::function<uint32_t(uint32_t endpoint)> endpoint_peer_holder;
   std::function<uint32_t(uint32_t endpoint)> endpoint_address_options;
+  // The endpoint's notice that its link is made (the step after the announcement).
+  std::function<void(uint32_t endpoint)> endpoint_linked;
   // The transport's binding's identity word, and the binding told the server's reply word.
   std::function<uint32_t(uint32_t transport)> binding_identity;
   std::function<void(uint32_t transport, uint32_t reply_word)> tell_binding;
