@@ -564,6 +564,42 @@ TEST_F(OnlineOpenLinkTest, PortPlusOneIsFormattedAsAThirtyTwoBitSum) {
   Delete(op);
 }
 
+TEST_F(OnlineOpenLinkTest, TheDeadlineGoesToTheConnectTheQueryCallAndTheServiceClient) {
+  const uint32_t caller = Caller();
+  const uint32_t op = NewOpenLink(caller, "player", "pw", "203.0.113.5", 9103, 60000);
+  const uint64_t deadline = ReadU64(op + kOpDeadline);
+  ASSERT_NE(deadline, 0u);
+  Step(op);
+  Step(op);
+  ASSERT_EQ(connects_.size(), 1u);
+  EXPECT_GT(connects_[0].timeout, 0u);
+  EXPECT_LE(connects_[0].timeout, 60000u);
+  End(op + kOpOwnCall, kOk);
+  Step(op);
+  Step(op);
+  EXPECT_EQ(ReadU64(op + kOpQueryCall + kCallDeadline), deadline);
+  EXPECT_EQ(ReadU64(kClient + 0x28), deadline);
+  Report(op + kOpQueryResult, 0x80030065);  // the task reports its failure in the result slot
+  End(op + kOpQueryCall, 0x80030065);
+  Step(op);
+  ExpectCaller(caller, 3, 0x80030065);
+  Delete(op);
+}
+
+TEST_F(OnlineOpenLinkTest, APassedDeadlineGivesTheConnectNoTime) {
+  const uint32_t caller = Caller();
+  const uint32_t op = NewOpenLink(caller, "player", "pw", "203.0.113.5", 9103, 0);
+  PlantU64(op + kOpDeadline, 1);  // long passed
+  Step(op);
+  Step(op);
+  ASSERT_EQ(connects_.size(), 1u);
+  EXPECT_EQ(connects_[0].timeout, 0u);
+  End(op + kOpOwnCall, 0x8001000B);
+  Step(op);
+  ExpectCaller(caller, 3, 0x8001000B);
+  Delete(op);
+}
+
 // Every early end of the chain: where it stops and what the caller gets.
 struct EarlyEnd {
   const char* name;
