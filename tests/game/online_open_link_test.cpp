@@ -21,13 +21,13 @@
 #include "online/connection_manager/address_parameters.h"
 #include "online/connection_manager/endpoint_address.h"
 #include "online/connections/call_context.h"
+#include "online/connections/framework_core.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/foundation/objects/ref_counted.h"
 #include "online/foundation/results/framework_result.h"
 #include "online/remote_calls/peer_links/open_link_operations.h"
 #include "online/remote_calls/peer_links/peer_endpoint.h"
 #include "online/remote_calls/peer_links/peer_endpoint_neighbours.h"
-#include "online/connections/framework_core.h"
 #include "online/shared_objects/address_texts.h"
 #include "online/shared_objects/job_scheduler.h"
 #include "online/strings/framework_string.h"
@@ -117,7 +117,9 @@ constexpr uint32_t kOk = 0x00010001;
 constexpr uint32_t Double(uint32_t n) {
   return rc::kPeerLinkMethods.Address(rc::kFirstPeerLinkTestEntry + n);
 }
-constexpr uint32_t StepEntry(uint32_t index) { return rc::kPeerLinkMethods.Address(index); }
+constexpr uint32_t StepEntry(uint32_t index) {
+  return rc::kPeerLinkMethods.Address(index);
+}
 
 struct Connect {
   uint32_t transport, call;
@@ -144,16 +146,17 @@ class OnlineOpenLinkTest : public OnlineCallsTest {
     }
     PlantU32(kHeld, kHeldTable);
     PlantU32(kHeldTable + 4 * 18, Double(2));
-    RegisterDouble<void(uint32_t, uint32_t)>(Double(2), [this](uint32_t, uint32_t connection) {
-      handed_back_.push_back(connection);
-    });
+    RegisterDouble<void(uint32_t, uint32_t)>(
+        Double(2), [this](uint32_t, uint32_t connection) { handed_back_.push_back(connection); });
     // Objects held by holders: slot 0 records the deletion and frees on flag 1.
     PlantU32(kObjectTable, Double(3));
-    RegisterDouble<uint32_t(uint32_t, uint32_t)>(Double(3), [this](uint32_t object, uint32_t flags) {
-      deleted_.push_back(object);
-      if ((flags & 1) != 0) on::core_runtime::FrameworkDelete(object);
-      return object;
-    });
+    RegisterDouble<uint32_t(uint32_t, uint32_t)>(Double(3),
+                                                 [this](uint32_t object, uint32_t flags) {
+                                                   deleted_.push_back(object);
+                                                   if ((flags & 1) != 0)
+                                                     on::core_runtime::FrameworkDelete(object);
+                                                   return object;
+                                                 });
     on::call_handlers::InitObjectHolder(kPeerHolder);
     link_ = on::core_runtime::FrameworkNew(36, on::core_runtime::kNoSourceFile, 0);
     rc::ConstructPeerLink(link_, 0, kTransport);
@@ -163,7 +166,8 @@ class OnlineOpenLinkTest : public OnlineCallsTest {
     rc::SetPeerLinkNeighbours({});
     on::call_handlers::DestroyObjectHolder(kPeerHolder);
     if (link_ != 0) rc::DeletePeerLink(link_, 1);
-    for (const uint32_t ref : refs_) on::core_runtime::FrameworkDelete(ref);
+    for (const uint32_t ref : refs_)
+      on::core_runtime::FrameworkDelete(ref);
     OnlineCallsTest::TearDown();
   }
 
@@ -177,8 +181,8 @@ class OnlineOpenLinkTest : public OnlineCallsTest {
     n.tell_binding = [this](uint32_t transport, uint32_t word) {
       told_.push_back({transport, word});
     };
-    n.start_connect = [this](uint32_t transport, uint32_t call, uint32_t address,
-                             uint32_t timeout, uint32_t connection_out, uint32_t ref_out) {
+    n.start_connect = [this](uint32_t transport, uint32_t call, uint32_t address, uint32_t timeout,
+                             uint32_t connection_out, uint32_t ref_out) {
       const uint32_t text = on::shared_objects::GetEndpointAddressText(address);
       connects_.push_back({transport, call, text != 0 ? ReadString(text) : "", timeout});
       if (!connect_starts_) return false;
@@ -255,11 +259,11 @@ class OnlineOpenLinkTest : public OnlineCallsTest {
     if (password != nullptr) PlantString(kChars + 0x40, password);
     PlantString(kChars + 0x80, host);
     PlantU32(kLinkOut, 0xCCCCCCCC);
-    EXPECT_EQ(rc::ConstructOpenLinkOperation(op, ReadU32(caller + kCallId), kEndpoint, kResultOut,
-                                             kName, password != nullptr ? kChars + 0x40 : 0,
-                                             kChars + 0x80, port, kLinkOut, 0x82A40B00,
-                                             0x82A40B04, timeout),
-              op);
+    EXPECT_EQ(
+        rc::ConstructOpenLinkOperation(op, ReadU32(caller + kCallId), kEndpoint, kResultOut, kName,
+                                       password != nullptr ? kChars + 0x40 : 0, kChars + 0x80, port,
+                                       kLinkOut, 0x82A40B00, 0x82A40B04, timeout),
+        op);
     on::collections::SecretStringDestroy(kName);
     return op;
   }
@@ -309,9 +313,7 @@ class OnlineOpenLinkTest : public OnlineCallsTest {
     else
       on::connections::MarkCallFailed(call, kEnd);
   }
-  void Report(uint32_t result, uint32_t code) {
-    on::foundation::StoreResult(result, code);
-  }
+  void Report(uint32_t result, uint32_t code) { on::foundation::StoreResult(result, code); }
   void ExpectArmed(uint32_t op, uint32_t entry_index) {
     EXPECT_EQ(ReadU32(op + kOpStep), StepEntry(entry_index));
     EXPECT_EQ(ReadU32(op + kOpDescriptor), 0x53540200u | entry_index);
@@ -327,7 +329,8 @@ class OnlineOpenLinkTest : public OnlineCallsTest {
     } else {
       rc::DeleteOpenLinkOperation(op, 1);
     }
-    for (const uint32_t caller : callers_) on::connections::DeleteCallContext(caller, 1);
+    for (const uint32_t caller : callers_)
+      on::connections::DeleteCallContext(caller, 1);
     callers_.clear();
   }
   // Runs an OpenLink through the primary connect and the query's start.
@@ -506,8 +509,8 @@ TEST_F(OnlineOpenLinkTest, AReplyWordOfTwoSkipsTheSecondaryConnectAndMarksTheLin
   Step(op);  // linked
   Text(kTextA, "linked");
   Text(kTextB, "");
-  EXPECT_TRUE(on::connection_manager::GetAddressTextParameter(op + kOpPrimaryAddress, kTextA,
-                                                              kTextB, 0));
+  EXPECT_TRUE(
+      on::connection_manager::GetAddressTextParameter(op + kOpPrimaryAddress, kTextA, kTextB, 0));
   EXPECT_EQ(ReadText(kTextB), "1");
   on::strings::StringDestroy(kTextA);
   on::strings::StringDestroy(kTextB);
@@ -608,12 +611,18 @@ struct EarlyEnd {
 
 TEST_F(OnlineOpenLinkTest, EveryEarlyEndReachesTheCallerWithItsCode) {
   const std::vector<EarlyEnd> cases = {
-      {"empty name", 0x8001000A},      {"connect not started", 0x8001000D},
-      {"connect failed", 0x80030077},  {"identity bound", 0x80030001},
-      {"query not started", 0x8001000D}, {"stopped", 0x80010004},
-      {"query failed", 0x8003006A},    {"query call failed", 0x80010004},
-      {"secondary not started", 0x8001000D}, {"secondary failed", 0x80050008},
-      {"update not started", 0x8001000D}, {"update failed", 0x80030065},
+      {"empty name", 0x8001000A},
+      {"connect not started", 0x8001000D},
+      {"connect failed", 0x80030077},
+      {"identity bound", 0x80030001},
+      {"query not started", 0x8001000D},
+      {"stopped", 0x80010004},
+      {"query failed", 0x8003006A},
+      {"query call failed", 0x80010004},
+      {"secondary not started", 0x8001000D},
+      {"secondary failed", 0x80050008},
+      {"update not started", 0x8001000D},
+      {"update failed", 0x80030065},
       {"announce call failed", 0x80010002},
   };
   for (const EarlyEnd& c : cases) {
@@ -659,7 +668,8 @@ TEST_F(OnlineOpenLinkTest, EveryEarlyEndReachesTheCallerWithItsCode) {
     EXPECT_EQ(ReadU32(kLinkOut), 0u);  // no link on a failure
     if (ReadU32(op + kOpConnectRef) != 0) ADD_FAILURE() << "connect reference kept";
     Delete(op);
-    for (uint32_t w : {kLinkPrimary, kLinkSecondary}) PlantU32(link_ + w, 0);
+    for (uint32_t w : {kLinkPrimary, kLinkSecondary})
+      PlantU32(link_ + w, 0);
   }
 }
 
@@ -756,7 +766,8 @@ TEST_F(OnlineOpenLinkTest, ACallerGoneBeforeTheEndIsLeftAloneAndNothingIsWritten
 }
 
 TEST_F(OnlineOpenLinkTest, HostileHostTextsAndAMissingEndpointNeverConnect) {
-  for (const std::string& host : std::vector<std::string>{"a;registration=9", "a#b", "a=b", "a\nb"}) {
+  for (const std::string& host :
+       std::vector<std::string>{"a;registration=9", "a#b", "a=b", "a\nb"}) {
     SCOPED_TRACE(host);
     const uint32_t caller = Caller();
     const uint32_t op = NewOpenLink(caller, "player", "pw", host);
@@ -788,12 +799,14 @@ TEST_F(OnlineOpenLinkTest, TheDefaultNeighboursReadTheEndpointAndTheServiceClien
   const rc::PeerLinkNeighbours n = rc::DefaultPeerLinkNeighbours();
   constexpr uint32_t kRealEndpoint = 0x82A41000;  // 228 bytes: peer +92, peer holder +116
   constexpr uint32_t kRealClient = 0x82A41100;    // 40 bytes: reply container +24, deadline +32
-  for (uint32_t i = 0; i < 228; i += 4) PlantU32(kRealEndpoint + i, 0);
+  for (uint32_t i = 0; i < 228; i += 4)
+    PlantU32(kRealEndpoint + i, 0);
   PlantU32(kRealEndpoint + 92, link_);
   EXPECT_EQ(n.endpoint_link(kRealEndpoint), link_);
   EXPECT_EQ(n.endpoint_peer_holder(kRealEndpoint), kRealEndpoint + 116);
   EXPECT_EQ(n.endpoint_link(0), 0u);
-  for (uint32_t i = 0; i < 40; i += 4) PlantU32(kRealClient + i, 0);
+  for (uint32_t i = 0; i < 40; i += 4)
+    PlantU32(kRealClient + i, 0);
   PlantU32(kRealClient + 24, kReplyContainer);
   const rc::LinkServiceClientCells cells = n.client_cells(kRealClient);
   EXPECT_EQ(cells.reply_container, kReplyContainer);
@@ -811,7 +824,8 @@ TEST_F(OnlineOpenLinkTest, WithTheDefaultNeighboursAndNoConnectTheOpenEndsNotSta
   defaults.start_link_release = nullptr;  // the peer endpoint's release is its own tests' matter
   rc::SetPeerLinkNeighbours(std::move(defaults));
   constexpr uint32_t kRealEndpoint = 0x82A41000;
-  for (uint32_t i = 0; i < 228; i += 4) PlantU32(kRealEndpoint + i, 0);
+  for (uint32_t i = 0; i < 228; i += 4)
+    PlantU32(kRealEndpoint + i, 0);
   PlantU32(kRealEndpoint + 92, link_);
   const uint32_t caller = Caller();
   const uint32_t op = NewOpenLink(caller, "player", "pw");
@@ -852,15 +866,15 @@ TEST_F(OnlineOpenLinkTest, TheConstructorsAreInstalledIntoThePeerEndpointsNeighb
 TEST_F(OnlineOpenLinkTest, ThePeerEndpointsStartRunsTheChainThroughTheScheduler) {
   constexpr uint32_t kRealEndpoint = 0x82A41000;  // a peer endpoint's record, no link yet
   constexpr uint32_t kTransportTable = 0x82A41200;
-  for (uint32_t i = 0; i < 228; i += 4) PlantU32(kRealEndpoint + i, 0);
+  for (uint32_t i = 0; i < 228; i += 4)
+    PlantU32(kRealEndpoint + i, 0);
   PlantU32(kRealEndpoint, rc::PeerEndpointTable());
   PlantU32(kRealEndpoint + 88, 30000);  // timeout_ms
   PlantU32(kTransport, kTransportTable);
   PlantU32(kTransportTable + 4 * 5, Double(4));
   std::vector<uint32_t> told_links;
-  RegisterDouble<void(uint32_t, uint32_t)>(Double(4), [&](uint32_t, uint32_t link) {
-    told_links.push_back(link);
-  });
+  RegisterDouble<void(uint32_t, uint32_t)>(
+      Double(4), [&](uint32_t, uint32_t link) { told_links.push_back(link); });
   rc::InstallPeerLinkConstructors();
   rc::PeerEndpointNeighbours peer = rc::GetPeerEndpointNeighbours();
   peer.create_transport = [](uint32_t) -> uint32_t { return kTransport; };
@@ -886,7 +900,8 @@ TEST_F(OnlineOpenLinkTest, ThePeerEndpointsStartRunsTheChainThroughTheScheduler)
   EXPECT_EQ(ReadU32(op), rc::OpenLinkOperationTable());
   EXPECT_EQ(ReadU32(caller + kCallState), 1u);
   auto run = [&] {
-    for (int i = 0; i < 12; ++i) on::connections::RunScheduler(core_, 0, 0);
+    for (int i = 0; i < 12; ++i)
+      on::connections::RunScheduler(core_, 0, 0);
   };
   run();
   ASSERT_EQ(connects_.size(), 1u);
@@ -900,7 +915,8 @@ TEST_F(OnlineOpenLinkTest, ThePeerEndpointsStartRunsTheChainThroughTheScheduler)
   run();
   ASSERT_EQ(closes_.size(), 1u) << "caller state " << ReadU32(caller + kCallState) << " result "
                                 << std::hex << ReadU32(caller + kCallResult) << " op state "
-                                << ReadU32(op + kOpState) << " step " << (ReadU32(op + kOpStep) - StepEntry(0));
+                                << ReadU32(op + kOpState) << " step "
+                                << (ReadU32(op + kOpStep) - StepEntry(0));
   End(op + kOpOwnCall, kOk);
   run();
   EXPECT_EQ(State(op), 5u);
@@ -972,17 +988,17 @@ TEST_F(OnlineOpenLinkTest, TheTwinTakesTheHoldersObjectsAndRunsTheFetchChain) {
 
 TEST_F(OnlineOpenLinkTest, TheTwinsEarlyEnds) {
   const std::vector<EarlyEnd> cases = {
-      {"empty holder", 0x8001000A}, {"empty name", 0x8001000A}, {"no password", 0x8001000A},
-      {"fetch not started", 0x8001000D}, {"stopped", 0x80010004}, {"fetch failed", 0x80030065},
+      {"empty holder", 0x8001000A},      {"empty name", 0x8001000A}, {"no password", 0x8001000A},
+      {"fetch not started", 0x8001000D}, {"stopped", 0x80010004},    {"fetch failed", 0x80030065},
   };
   for (const EarlyEnd& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string name = c.name;
     query_starts_ = name != "fetch not started";
     const uint32_t caller = Caller();
-    const uint32_t op = NewWithObjects(caller, name == "empty name" ? "" : "n",
-                                       name == "no password" ? nullptr : "pw",
-                                       name != "empty holder");
+    const uint32_t op =
+        NewWithObjects(caller, name == "empty name" ? "" : "n",
+                       name == "no password" ? nullptr : "pw", name != "empty holder");
     [&] {
       Step(op);
       if (State(op) == 5) return;
@@ -1023,7 +1039,8 @@ class OnlineOpenLinkTeardownTest : public OnlineOpenLinkTest {
   }
   void ExpectNoneHolds(const std::string& secret) {
     ASSERT_FALSE(released_.empty());
-    for (const std::string& bytes : released_) EXPECT_EQ(bytes.find(secret), std::string::npos);
+    for (const std::string& bytes : released_)
+      EXPECT_EQ(bytes.find(secret), std::string::npos);
   }
   std::vector<std::string> released_;
 };
@@ -1042,7 +1059,7 @@ TEST_F(OnlineOpenLinkTeardownTest, TheTwinsDestructorWipesAndClearsThePasswordAn
   rc::DestroyOpenLinkWithObjectsOperation(op);
   EXPECT_EQ(ReadU32(ref + 4), 1u);  // released exactly once
   EXPECT_EQ(ReadU32(op + kWoConnectRef), 0u);
-  EXPECT_EQ(ReadU32(op + kWoPassword), 0u);  // the pointer cleared
+  EXPECT_EQ(ReadU32(op + kWoPassword), 0u);        // the pointer cleared
   EXPECT_EQ(ReadU32(op + kWoConnection), kConnA);  // connections untouched
   EXPECT_EQ(ReadU32(op + kWoSecondary), kConnB);
   EXPECT_TRUE(handed_back_.empty());
@@ -1052,7 +1069,8 @@ TEST_F(OnlineOpenLinkTeardownTest, TheTwinsDestructorWipesAndClearsThePasswordAn
   on::core_runtime::FrameworkDelete(ref);
   on::core_runtime::SetFrameworkReleaseHook(0);
   ExpectNoneHolds("pw-secret-77");
-  for (const uint32_t c : callers_) on::connections::DeleteCallContext(c, 1);
+  for (const uint32_t c : callers_)
+    on::connections::DeleteCallContext(c, 1);
   callers_.clear();
 }
 
@@ -1081,7 +1099,8 @@ TEST_F(OnlineOpenLinkTeardownTest, TheOperationsAccountNameAndPasswordAreWipedWh
   on::core_runtime::SetFrameworkReleaseHook(0);
   ExpectNoneHolds("pw-secret-88");
   ExpectNoneHolds("secret-player");
-  for (const uint32_t c : callers_) on::connections::DeleteCallContext(c, 1);
+  for (const uint32_t c : callers_)
+    on::connections::DeleteCallContext(c, 1);
   callers_.clear();
 }
 

@@ -97,17 +97,16 @@ uint32_t OpenLinkWithObjectsOperationTable();
 // reference and no connections; the deadline from `timeout_ms` (-1: none); stopped 0. Step 1
 // armed. Returns the operation.
 uint32_t ConstructOpenLinkOperation(uint32_t op, uint32_t caller_call_id, uint32_t endpoint,
-                                    uint32_t result_out, uint32_t account_name,
-                                    uint32_t password, uint32_t host, uint16_t port,
-                                    uint32_t link_out, uint32_t extra_out1, uint32_t extra_out2,
-                                    uint32_t timeout_ms);
+                                    uint32_t result_out, uint32_t account_name, uint32_t password,
+                                    uint32_t host, uint16_t port, uint32_t link_out,
+                                    uint32_t extra_out1, uint32_t extra_out2, uint32_t timeout_ms);
 // The twin: `account` and `data` (ObjectHolders) give their objects to the operation's holders
 // and are left empty.
 uint32_t ConstructOpenLinkWithObjectsOperation(uint32_t op, uint32_t caller_call_id,
                                                uint32_t endpoint, uint32_t result_out,
                                                uint32_t password, uint32_t host, uint16_t port,
-                                               uint32_t account, uint32_t data,
-                                               uint32_t link_out, uint32_t timeout_ms);
+                                               uint32_t account, uint32_t data, uint32_t link_out,
+                                               uint32_t timeout_ms);
 // The destructors: the class back; the connect reference released and cleared; the password
 // wiped, freed and cleared; (twin: the data and account holders' objects deleted); the addresses,
 // the reply buffer, the query (fetch) call, the own call, the host (and the account name, wiped);
