@@ -146,7 +146,6 @@ class PeerEndpointTest : public RefusedBlocks<OnlineCallsTest> {
     // The open-link operation: a timed operation whose step ends its caller as scripted.
     const auto slots = core_rt::AsyncOperationSlots(Double(kOpenRun), Double(kOpenDelete));
     for (uint32_t i = 0; i < slots.size(); ++i) PlantU32(kOpenTable + 4 * i, slots[i]);
-    PlantU32(kOpenTable + 40, Double(kOpenStop));
     RegisterDouble<uint32_t(uint32_t, uint32_t)>(Double(kOpenDelete),
                                                  [](uint32_t op, uint32_t flags) {
                                                    on::foundation::RefCountedDestroy(op);
@@ -163,8 +162,7 @@ class PeerEndpointTest : public RefusedBlocks<OnlineCallsTest> {
       }
       return 0u;
     });
-    RegisterDouble<void(uint32_t)>(Double(kOpenStop), [this](uint32_t) { ++open_stops_; });
-    RegisterDouble<uint32_t(uint32_t)>(Double(kEndpointReset), [this](uint32_t endpoint) {
+      RegisterDouble<uint32_t(uint32_t)>(Double(kEndpointReset), [this](uint32_t endpoint) {
       resets_.push_back(endpoint);
       return 0u;
     });
@@ -173,7 +171,7 @@ class PeerEndpointTest : public RefusedBlocks<OnlineCallsTest> {
     InstallNeighbours();
   }
   void TearDown() override {
-    rc::SetPeerEndpointNeighbours({});
+    rc::SetPeerEndpointNeighbours(rc::DefaultPeerEndpointNeighbours());
     for (uint32_t call : calls_) {
       if (ReadU32(call + kCallState) == kInProgress) conn::MarkCallFailed(call, call + kCallResult);
       conn::DestroyCallContext(call);
@@ -254,6 +252,7 @@ class PeerEndpointTest : public RefusedBlocks<OnlineCallsTest> {
       return current_->close_starts_ && conn::BeginCall(call);
     };
     n.shut_down_transport = [](uint32_t transport) { current_->shut_down_.push_back(transport); };
+    n.stop_open_operation = [](uint32_t) { ++current_->open_stops_; };
     rc::SetPeerEndpointNeighbours(n);
   }
 
@@ -852,7 +851,7 @@ TEST_F(PeerEndpointTest, AnOpenLinkThatCannotMakeItsOperationOrLinkFailsItsBegun
   }
 }
 
-TEST_F(PeerEndpointTest, WithoutInstalledNeighboursAnOpenLinkFailsItsCaller) {
+TEST_F(PeerEndpointTest, WithoutALinkMakerAnOpenLinkFailsItsCaller) {
   rc::SetPeerEndpointNeighbours({});
   const uint32_t endpoint = Make();
   const uint32_t caller = Call();
