@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 #include <vdk/guest/strings.h>
+#include <vdkruntime/cvar/library_flags.h>
+#include <vdkruntime/net/exports.h>
+#include <vdkruntime/system/completions.h>
 
 #include "game/online_call_fields.h"
 #include "game/online_calls_fixture.h"
@@ -74,52 +77,12 @@ uint32_t Next(std::deque<uint32_t>& answers) {
   return value;
 }
 
-const rc::TitleServerPlatform kScripted{
-    [](uint32_t, uint32_t, uint32_t, uint32_t handle) {
-      if (g_script->create == 0) vdk::guest::At<vdk::be_u32>(handle) = 0x1234;
-      return g_script->create;
-    },
-    [](uint32_t handle, uint32_t, uint32_t size, uint32_t) {
-      EXPECT_EQ(handle, 0x1234u);
-      EXPECT_EQ(size, 2080u);
-      return g_script->enumerate;
-    },
-    [](uint32_t, uint32_t count) {
-      const uint32_t rc = Next(g_script->overlapped);
-      if (rc == 0) vdk::guest::At<vdk::be_u32>(count) = g_script->servers;
-      return rc;
-    },
-    [](uint32_t overlapped) { g_script->cancelled.push_back(overlapped); },
-    [](uint32_t handle) {
-      g_script->closed.push_back(handle);
-      return 0u;
-    },
-    [](uint32_t caller, uint32_t server, uint32_t key, uint32_t out) {
-      EXPECT_EQ(caller, 1u);
-      EXPECT_EQ(key, kKey);
-      g_script->translated.push_back(server);
-      if (g_script->to_in_addr == 0) vdk::guest::At<vdk::be_u32>(out) = server + 1;
-      return g_script->to_in_addr;
-    },
-    [](uint32_t caller, uint32_t) {
-      EXPECT_EQ(caller, 1u);
-      return g_script->connect;
-    },
-    [](uint32_t, uint32_t address) {
-      g_script->status_asked.push_back(address);
-      return Next(g_script->statuses);
-    },
-    [](uint32_t, uint32_t address) {
-      g_script->unregistered.push_back(address);
-      return 0;
-    }};
-
 class OnlineAddressCacheTest : public OnlineCallsTest, protected CallFields {
  protected:
   void SetUp() override {
     OnlineCallsTest::SetUp();
     g_script = &script_;
-    rc::SetTitleServerPlatform(&kScripted);
+    RegisterScriptedPlatform();
     cache_ = rc::GlobalAddressCache();
     ASSERT_NE(cache_, 0u);
     PlantName(kNames, "servers");
@@ -131,9 +94,56 @@ class OnlineAddressCacheTest : public OnlineCallsTest, protected CallFields {
       on::call_handlers::ExchangeCountedRef(kSlots + 4 * i);
     for (const uint32_t op : taken_) on::shared_objects::ReleaseJob(op);
     rc::DestroyGlobalAddressCache();
-    rc::SetTitleServerPlatform(nullptr);
     g_script = nullptr;
     OnlineCallsTest::TearDown();
+  }
+
+  // Doubles at the platform's entries answering from the script.
+  void RegisterScriptedPlatform() {
+    using vdk::guest::At;
+    RegisterDouble(rc::kCreateTitleServerEnumeratorEntry,
+                   [](uint32_t, uint32_t count, uint32_t, uint32_t handle) {
+                     EXPECT_EQ(count, 10u);
+                     if (g_script->create == 0) At<vdk::be_u32>(handle) = 0x1234;
+                     return g_script->create;
+                   });
+    RegisterDouble(rc::kEnumerateTitleServersEntry,
+                   [](uint32_t handle, uint32_t, uint32_t size, uint32_t) {
+                     EXPECT_EQ(handle, 0x1234u);
+                     EXPECT_EQ(size, 2080u);
+                     return g_script->enumerate;
+                   });
+    RegisterDouble(rc::kTitleServerOverlappedResultEntry, [](uint32_t, uint32_t count) {
+      const uint32_t rc_value = Next(g_script->overlapped);
+      if (rc_value == 0) At<vdk::be_u32>(count) = g_script->servers;
+      return rc_value;
+    });
+    RegisterDouble(rc::kWithdrawTitleServerRequestEntry,
+                   [](uint32_t overlapped) { g_script->cancelled.push_back(overlapped); });
+    RegisterDouble(rc::kCloseTitleServerEnumeratorEntry, [](uint32_t handle) {
+      g_script->closed.push_back(handle);
+      return 0u;
+    });
+    RegisterDouble(rc::kTitleServerToSecureAddressEntry,
+                   [](uint32_t caller, uint32_t server, uint32_t key, uint32_t out) {
+                     EXPECT_EQ(caller, 1u);
+                     EXPECT_EQ(key, kKey);
+                     g_script->translated.push_back(server);
+                     if (g_script->to_in_addr == 0) At<vdk::be_u32>(out) = server + 1;
+                     return static_cast<uint32_t>(g_script->to_in_addr);
+                   });
+    RegisterDouble(rc::kSecureConnectEntry, [](uint32_t caller, uint32_t) {
+      EXPECT_EQ(caller, 1u);
+      return static_cast<uint32_t>(g_script->connect);
+    });
+    RegisterDouble(rc::kSecureConnectStatusEntry, [](uint32_t, uint32_t address) {
+      g_script->status_asked.push_back(address);
+      return Next(g_script->statuses);
+    });
+    RegisterDouble(rc::kUnregisterSecureAddressEntry, [](uint32_t, uint32_t address) {
+      g_script->unregistered.push_back(address);
+      return 0u;
+    });
   }
 
   // A FrameworkString word at `at` whose characters (a block of the string's own) follow it.
@@ -451,3 +461,89 @@ TEST_F(OnlineAddressCacheTest, ADestroyedOperationWithdrawsItsEnumerationAndClos
 }
 
 }  // namespace address_cache_test
+
+namespace address_cache_runtime_test {
+
+namespace on = tavo::online;
+namespace rc = tavo::online::remote_calls;
+
+constexpr uint32_t kName = 0x82781000;
+constexpr uint32_t kSlot = 0x82781400;
+
+// The chain against the runtime's stand-ins: the title servers the setting lists.
+class OnlineTitleServerRuntimeTest : public OnlineCallsTest, protected CallFields {
+ protected:
+  void SetUp() override {
+    OnlineCallsTest::SetUp();
+    saved_ = vdk::cvar::Library().net_title_servers.Get();
+    ASSERT_EQ(vdk::net::NetDll_XNetStartup(1, 0), 0);
+    for (size_t i = 0; i < 8; ++i) vdk::guest::At<uint8_t>(kName + 16 + i) = "servers"[i];
+    on::strings::StringFromCString(kName, kName + 16);
+    PlantU32(kSlot, 0);
+  }
+  void TearDown() override {
+    on::call_handlers::ExchangeCountedRef(kSlot);
+    for (const uint32_t op : taken_) on::shared_objects::ReleaseJob(op);
+    rc::DestroyGlobalAddressCache();
+    vdk::system::DropPendingRequests();
+    vdk::net::NetDll_XNetCleanup(1);
+    vdk::cvar::Library().net_title_servers.Set(saved_);
+    OnlineCallsTest::TearDown();
+  }
+  // Requests the address and runs the scheduled operation to its end, crossing a system frame
+  // whenever the enumeration is still running. The caller.
+  uint32_t Resolve() {
+    const uint32_t caller = NewContext();
+    rc::RequestResolvedAddress(rc::GlobalAddressCache(), caller, 0x555307EF, kName, kSlot);
+    const uint32_t op = ReadU32(core_ + on::connections::kCoreReadyJobs);
+    EXPECT_NE(op, 0u);
+    if (op == 0) return caller;
+    on::shared_objects::AddJobReference(op);
+    EXPECT_TRUE(on::shared_objects::CancelJob(core_, op));
+    taken_.push_back(op);
+    for (int i = 0; i < 12 && ReadU32(op + 28) != 5; ++i) {
+      vdk::guest::Call<void(uint32_t)>(ReadU32(op + 68), op);
+      vdk::system::AdvanceSystemFrame();
+    }
+    EXPECT_EQ(ReadU32(op + 28), 5u);
+    return caller;
+  }
+
+  std::string saved_;
+  std::vector<uint32_t> taken_;
+};
+
+TEST_F(OnlineTitleServerRuntimeTest, NoServerListedEndsWithNoUsableServer) {
+  vdk::cvar::Library().net_title_servers.Set("");
+  const uint32_t caller = Resolve();
+  EXPECT_EQ(ReadU32(caller + kState), kFailed);
+  EXPECT_EQ(ReadU32(caller + kResultCode), 0x80030077u);
+  EXPECT_EQ(ReadU32(kSlot), 0u);
+}
+
+TEST_F(OnlineTitleServerRuntimeTest, AListedLoopbackServerIsResolvedAndCached) {
+  vdk::cvar::Library().net_title_servers.Set("127.0.0.1=servers;10.9.9.9=others");
+  const uint32_t caller = Resolve();
+  EXPECT_EQ(ReadU32(caller + kState), kSucceeded);
+  const uint32_t record = ReadU32(kSlot);
+  ASSERT_NE(record, 0u);
+  EXPECT_EQ(ReadU32(record + 8), 0x7F000001u);
+  // Asked again: answered from the cache at once.
+  const uint32_t again = NewContext();
+  rc::RequestResolvedAddress(rc::GlobalAddressCache(), again, 0x555307EF, kName, kSlot);
+  EXPECT_EQ(ReadU32(again + kState), kSucceeded);
+  EXPECT_EQ(ReadU32(core_ + on::connections::kCoreReadyJobs), 0u);
+}
+
+TEST_F(OnlineTitleServerRuntimeTest, ANameOf200CharactersCannotStartTheEnumeration) {
+  vdk::cvar::Library().net_title_servers.Set("127.0.0.1");
+  const std::string long_name(200, 'n');
+  for (size_t i = 0; i <= long_name.size(); ++i)
+    vdk::guest::At<uint8_t>(kName + 16 + static_cast<uint32_t>(i)) =
+        i < long_name.size() ? 'n' : 0;
+  on::strings::StringFromCString(kName, kName + 16);
+  const uint32_t caller = Resolve();
+  EXPECT_EQ(ReadU32(caller + kResultCode), 0x8001000Cu);
+}
+
+}  // namespace address_cache_runtime_test

@@ -60,50 +60,68 @@ constexpr uint32_t kOverlappedIncomplete = 996;
 constexpr uint32_t kOverlappedPending = 997;
 constexpr uint32_t kNoHandle = 0xFFFFFFFF;
 
-// --- The platform -----------------------------------------------------------------------------
+// --- The platform ---------------------------------------------------------------------------
 
-uint32_t RuntimeCreateEnumerator(uint32_t filter, uint32_t item_count, uint32_t buffer_size_word,
-                                 uint32_t handle_word) {
+uint32_t CreateEnumeratorThunk(uint32_t filter, uint32_t item_count, uint32_t buffer_size_word,
+                               uint32_t handle_word) {
+  vdk::guest::Enter(kCreateTitleServerEnumeratorEntry);
   return vdk::system::CreateTitleServerEnumerator(filter, item_count,
                                                   vdk::GuestPtr<vdk::be_u32>(buffer_size_word),
                                                   vdk::GuestPtr<vdk::be_u32>(handle_word));
 }
-uint32_t RuntimeEnumerate(uint32_t handle, uint32_t buffer, uint32_t buffer_size,
-                          uint32_t overlapped) {
+VDK_GUEST_FUNCTION(kCreateTitleServerEnumeratorEntry, CreateEnumeratorThunk);
+
+uint32_t EnumerateThunk(uint32_t handle, uint32_t buffer, uint32_t buffer_size,
+                        uint32_t overlapped) {
+  vdk::guest::Enter(kEnumerateTitleServersEntry);
   return vdk::system::XamEnumerate(handle, 0, buffer, buffer_size, vdk::GuestPtr<vdk::be_u32>(0),
                                    vdk::GuestPtr<vdk::files::XOverlapped>(overlapped));
 }
-uint32_t RuntimeOverlappedResult(uint32_t overlapped, uint32_t result_word) {
+VDK_GUEST_FUNCTION(kEnumerateTitleServersEntry, EnumerateThunk);
+
+uint32_t OverlappedResultThunk(uint32_t overlapped, uint32_t result_word) {
+  vdk::guest::Enter(kTitleServerOverlappedResultEntry);
   return vdk::files::XGetOverlappedResult(vdk::GuestPtr<vdk::files::XOverlapped>(overlapped),
                                           vdk::GuestPtr<vdk::be_u32>(result_word), 0);
 }
-void RuntimeCancelOverlapped(uint32_t overlapped) {
+VDK_GUEST_FUNCTION(kTitleServerOverlappedResultEntry, OverlappedResultThunk);
+
+void WithdrawRequestThunk(uint32_t overlapped) {
+  vdk::guest::Enter(kWithdrawTitleServerRequestEntry);
   vdk::system::CancelPendingRequest(vdk::GuestPtr<vdk::files::XOverlapped>(overlapped));
 }
-uint32_t RuntimeCloseHandle(uint32_t handle) {
+VDK_GUEST_FUNCTION(kWithdrawTitleServerRequestEntry, WithdrawRequestThunk);
+
+uint32_t CloseEnumeratorThunk(uint32_t handle) {
+  vdk::guest::Enter(kCloseTitleServerEnumeratorEntry);
   return vdk::kernel::CloseHandle(handle);
 }
-int32_t RuntimeServerToInAddr(uint32_t caller, uint32_t server, uint32_t key, uint32_t out_word) {
-  return vdk::net::NetDll_XNetServerToInAddr(caller, server, key,
-                                             vdk::GuestPtr<vdk::be_u32>(out_word));
-}
+VDK_GUEST_FUNCTION(kCloseTitleServerEnumeratorEntry, CloseEnumeratorThunk);
 
-constinit const TitleServerPlatform kRuntimePlatform{
-    &RuntimeCreateEnumerator,       &RuntimeEnumerate,
-    &RuntimeOverlappedResult,       &RuntimeCancelOverlapped,
-    &RuntimeCloseHandle,            &RuntimeServerToInAddr,
-    &vdk::net::NetDll_XNetConnect,  &vdk::net::NetDll_XNetGetConnectStatus,
-    &vdk::net::NetDll_XNetUnregisterInAddr};
-
-std::atomic<const TitleServerPlatform*> g_platform{&kRuntimePlatform};
-void ResetPlatform() {
-  g_platform.store(&kRuntimePlatform);
+uint32_t ServerToInAddrThunk(uint32_t caller, uint32_t server, uint32_t key, uint32_t out_word) {
+  vdk::guest::Enter(kTitleServerToSecureAddressEntry);
+  return static_cast<uint32_t>(vdk::net::NetDll_XNetServerToInAddr(
+      caller, server, key, vdk::GuestPtr<vdk::be_u32>(out_word)));
 }
-[[maybe_unused]] const bool kPlatformReset = foundation::OnFrameworkReset(&ResetPlatform);
+VDK_GUEST_FUNCTION(kTitleServerToSecureAddressEntry, ServerToInAddrThunk);
 
-const TitleServerPlatform& Platform() {
-  return *g_platform.load();
+uint32_t ConnectThunk(uint32_t caller, uint32_t address) {
+  vdk::guest::Enter(kSecureConnectEntry);
+  return static_cast<uint32_t>(vdk::net::NetDll_XNetConnect(caller, address));
 }
+VDK_GUEST_FUNCTION(kSecureConnectEntry, ConnectThunk);
+
+uint32_t ConnectStatusThunk(uint32_t caller, uint32_t address) {
+  vdk::guest::Enter(kSecureConnectStatusEntry);
+  return vdk::net::NetDll_XNetGetConnectStatus(caller, address);
+}
+VDK_GUEST_FUNCTION(kSecureConnectStatusEntry, ConnectStatusThunk);
+
+uint32_t UnregisterThunk(uint32_t caller, uint32_t address) {
+  vdk::guest::Enter(kUnregisterSecureAddressEntry);
+  return static_cast<uint32_t>(vdk::net::NetDll_XNetUnregisterInAddr(caller, address));
+}
+VDK_GUEST_FUNCTION(kUnregisterSecureAddressEntry, UnregisterThunk);
 
 // --- Classes ----------------------------------------------------------------------------------
 
@@ -229,14 +247,6 @@ void FinishResolutionWithCode(uint32_t operation, uint32_t code) {
 
 }  // namespace
 
-const TitleServerPlatform& RuntimeTitleServerPlatform() {
-  return kRuntimePlatform;
-}
-
-const TitleServerPlatform* SetTitleServerPlatform(const TitleServerPlatform* platform) {
-  return g_platform.exchange(platform != nullptr ? platform : &kRuntimePlatform);
-}
-
 uint32_t GlobalAddressCache() {
   const std::lock_guard held(g_cache_mutex);
   if (const uint32_t cache = CurrentCache(); cache != 0) return cache;
@@ -306,7 +316,7 @@ void RequestResolvedAddress(uint32_t cache, uint32_t caller, uint32_t key, uint3
     call_handlers::InitCountedRef(temporary.address(), record);
     call_handlers::AssignCountedRef(slot, temporary.address());
     call_handlers::ExchangeCountedRef(temporary.address());
-    const uint32_t status = Platform().connect_status(
+    const uint32_t status = kSecureConnectStatusEntry(
         kTitleNetworkCaller, At<ResolvedAddressRecord>(record).secure_address);
     if (status == kConnectStatusConnected) {
       call_handlers::MarkCallSucceededDefault(caller);
@@ -452,13 +462,13 @@ uint32_t DeleteTitleServerConnectOperation(uint32_t operation, uint32_t flags) {
   op.base.base.table = TitleServerConnectOperationTable();
   if (const uint32_t overlapped = op.overlapped; overlapped != 0) {
     // No completion may write the block once it is freed.
-    Platform().cancel_overlapped(overlapped);
+    kWithdrawTitleServerRequestEntry(overlapped);
     op.overlapped = 0;
     core_runtime::FrameworkRelease(overlapped, core_runtime::AllocationCategory::kObject);
   }
   if (const uint32_t handle = op.enum_handle; handle != kNoHandle) {
     op.enum_handle = kNoHandle;
-    Platform().close_handle(handle);
+    kCloseTitleServerEnumeratorEntry(handle);
   }
   const uint32_t filter = OpField(operation, offsetof(TitleServerConnectOperationRecord, server_filter));
   strings::StringDestroy(filter);
@@ -492,7 +502,7 @@ void StartServerEnumerationStep(uint32_t operation) {
   TitleServerConnectOperationRecord& op = Op(operation);
   StackLocal<vdk::be_u32> buffer_size;
   *buffer_size = 0;
-  const uint32_t created = Platform().create_enumerator(
+  const uint32_t created = kCreateTitleServerEnumeratorEntry(
       op.server_filter.chars, kTitleServerListCount, buffer_size.address(),
       OpField(operation, offsetof(TitleServerConnectOperationRecord, enum_handle)));
   if (created != 0) {
@@ -510,7 +520,7 @@ void StartServerEnumerationStep(uint32_t operation) {
       At<vdk::be_u32>(overlapped + i) = 0;
     op.overlapped = overlapped;
   }
-  const uint32_t started = Platform().enumerate(
+  const uint32_t started = kEnumerateTitleServersEntry(
       op.enum_handle, OpField(operation, offsetof(TitleServerConnectOperationRecord, server_list)),
       sizeof(op.server_list), op.overlapped);
   if (started != kOverlappedPending) {
@@ -525,7 +535,7 @@ VDK_GUEST_FUNCTION(kStartServerEnumerationStepEntry, StartServerEnumerationStep)
 void WaitServerEnumeration(uint32_t operation) {
   vdk::guest::Enter(kWaitServerEnumerationEntry);
   TitleServerConnectOperationRecord& op = Op(operation);
-  const uint32_t rc = Platform().overlapped_result(
+  const uint32_t rc = kTitleServerOverlappedResultEntry(
       op.overlapped, OpField(operation, offsetof(TitleServerConnectOperationRecord, server_count)));
   if (rc == 0) {
     ArmRequestStep(operation, kConnectToTitleServerEntry.kAddress,
@@ -559,10 +569,10 @@ void ConnectToTitleServer(uint32_t operation) {
   }
   op.secure_address = 0;
   const uint32_t secure = OpField(operation, offsetof(TitleServerConnectOperationRecord, secure_address));
-  int32_t rc = Platform().server_to_in_addr(kTitleNetworkCaller, op.server_list[index].address,
+  uint32_t rc = kTitleServerToSecureAddressEntry(kTitleNetworkCaller, op.server_list[index].address,
                                             op.key, secure);
   if (rc == 0) {
-    rc = Platform().connect(kTitleNetworkCaller, op.secure_address);
+    rc = kSecureConnectEntry(kTitleNetworkCaller, op.secure_address);
     if (rc == 0) {
       ArmRequestStep(operation, kPollTitleServerConnectEntry.kAddress,
                      kPollTitleServerConnectDescriptor);
@@ -575,7 +585,7 @@ VDK_GUEST_FUNCTION(kConnectToTitleServerEntry, ConnectToTitleServer);
 
 void PollTitleServerConnect(uint32_t operation) {
   vdk::guest::Enter(kPollTitleServerConnectEntry);
-  const uint32_t status = Platform().connect_status(kTitleNetworkCaller, Op(operation).secure_address);
+  const uint32_t status = kSecureConnectStatusEntry(kTitleNetworkCaller, Op(operation).secure_address);
   if (status == kConnectStatusPending) {
     PollRequestStep(operation, kPollTitleServerConnectEntry.kAddress,
                     kPollTitleServerConnectDescriptor, kTitleServerPollMs);
@@ -591,7 +601,7 @@ void FinishAddressResolution(uint32_t operation, uint32_t result) {
   vdk::guest::Enter<"FinishAddressResolution">();
   TitleServerConnectOperationRecord& op = Op(operation);
   if (!foundation::ResultSucceeded(result) && op.secure_address != 0) {
-    Platform().unregister_in_addr(kTitleNetworkCaller, op.secure_address);
+    kUnregisterSecureAddressEntry(kTitleNetworkCaller, op.secure_address);
     op.secure_address = 0;
   }
   RecordAddressResolution(

@@ -62,6 +62,33 @@ inline constexpr vdk::guest::Entry<kTitleServerMethods.Address(7), void(uint32_t
 inline constexpr vdk::guest::Entry<kTitleServerMethods.Address(8), void(uint32_t)>
     kRequestTitleServerAddressStepEntry;
 
+// The platform services the steps call, each at an entry of its own whose function calls the
+// runtime (the console library's enumerator creation, XamEnumerate, XGetOverlappedResult without
+// waiting, the withdrawal of a request queued on an overlapped block, CloseHandle, and the secure
+// network layer's NetDll_XNetServerToInAddr, NetDll_XNetConnect, NetDll_XNetGetConnectStatus and
+// NetDll_XNetUnregisterInAddr); tests register doubles at them.
+inline constexpr vdk::guest::Entry<kTitleServerMethods.Address(16),
+                                   uint32_t(uint32_t, uint32_t, uint32_t, uint32_t)>
+    kCreateTitleServerEnumeratorEntry;  // (filter chars, item count, size word, handle word)
+inline constexpr vdk::guest::Entry<kTitleServerMethods.Address(17),
+                                   uint32_t(uint32_t, uint32_t, uint32_t, uint32_t)>
+    kEnumerateTitleServersEntry;  // (handle, buffer, buffer size, overlapped)
+inline constexpr vdk::guest::Entry<kTitleServerMethods.Address(18), uint32_t(uint32_t, uint32_t)>
+    kTitleServerOverlappedResultEntry;  // (overlapped, count word)
+inline constexpr vdk::guest::Entry<kTitleServerMethods.Address(19), void(uint32_t)>
+    kWithdrawTitleServerRequestEntry;  // (overlapped)
+inline constexpr vdk::guest::Entry<kTitleServerMethods.Address(20), uint32_t(uint32_t)>
+    kCloseTitleServerEnumeratorEntry;  // (handle)
+inline constexpr vdk::guest::Entry<kTitleServerMethods.Address(21),
+                                   uint32_t(uint32_t, uint32_t, uint32_t, uint32_t)>
+    kTitleServerToSecureAddressEntry;  // (caller, server address, key, out word)
+inline constexpr vdk::guest::Entry<kTitleServerMethods.Address(22), uint32_t(uint32_t, uint32_t)>
+    kSecureConnectEntry;  // (caller, secure address)
+inline constexpr vdk::guest::Entry<kTitleServerMethods.Address(23), uint32_t(uint32_t, uint32_t)>
+    kSecureConnectStatusEntry;  // (caller, secure address)
+inline constexpr vdk::guest::Entry<kTitleServerMethods.Address(24), uint32_t(uint32_t, uint32_t)>
+    kUnregisterSecureAddressEntry;  // (caller, secure address)
+
 // The step descriptors of the connect operation's steps.
 inline constexpr uint32_t kStartServerEnumerationDescriptor = 0x53540601;
 inline constexpr uint32_t kWaitServerEnumerationDescriptor = 0x53540602;
@@ -81,29 +108,6 @@ inline constexpr uint32_t kTitleNetworkCaller = 1;
 // name of the title's service).
 inline constexpr uint32_t kTitleServiceKey = 0x555307EF;
 inline constexpr const char* kTitleServiceName = "brisko-hd-title";
-
-// The platform's title-server and secure-network services the steps use: by default the
-// runtime's (the console library's enumerator creation, XamEnumerate, XGetOverlappedResult,
-// the secure network calls, CloseHandle). Tests install their own. Every word argument is a
-// guest address.
-struct TitleServerPlatform {
-  uint32_t (*create_enumerator)(uint32_t filter, uint32_t item_count, uint32_t buffer_size_word,
-                                uint32_t handle_word);
-  uint32_t (*enumerate)(uint32_t handle, uint32_t buffer, uint32_t buffer_size,
-                        uint32_t overlapped);
-  uint32_t (*overlapped_result)(uint32_t overlapped, uint32_t result_word);
-  // Withdraws a request still queued on the block before the block is freed.
-  void (*cancel_overlapped)(uint32_t overlapped);
-  uint32_t (*close_handle)(uint32_t handle);
-  int32_t (*server_to_in_addr)(uint32_t caller, uint32_t server, uint32_t key, uint32_t out_word);
-  int32_t (*connect)(uint32_t caller, uint32_t address);
-  uint32_t (*connect_status)(uint32_t caller, uint32_t address);
-  int32_t (*unregister_in_addr)(uint32_t caller, uint32_t address);
-};
-// The runtime's services.
-const TitleServerPlatform& RuntimeTitleServerPlatform();
-// Installs `platform` (it must outlive its use; null: the runtime's again). Returns the previous.
-const TitleServerPlatform* SetTitleServerPlatform(const TitleServerPlatform* platform);
 
 // The framework's address cache of the current framework generation, made on first use (0 when
 // no guest memory could be had).
