@@ -31,6 +31,7 @@
 #include "online/foundation/objects/ref_counted.h"
 #include "online/protocol_types/owning_pointer.h"
 #include "online/remote_calls/peer_links/link_release_operation.h"
+#include "online/remote_calls/peer_links/open_link_operations.h"
 #include "online/remote_calls/peer_links/peer_endpoint.h"
 #include "online/remote_calls/peer_links/peer_endpoint_neighbours.h"
 #include "online/remote_calls/request_completion.h"
@@ -882,6 +883,42 @@ TEST_F(PeerEndpointTest, TheOpenWithObjectsTakesTheAccountObjectsName) {
   on::strings::StringDestroy(object + 8);
   Pump([&] { return State(caller) != kInProgress; });
   Delete(endpoint);
+}
+
+}  // namespace peer_endpoint_test
+
+namespace peer_endpoint_test {
+
+// With the link's own record and open-link operation: an open that cannot connect (no connector
+// installed) releases the link through the endpoint's release and fails its caller 0x8001000D;
+// the endpoint then goes with nothing left.
+TEST_F(PeerEndpointTest, WithTheLinksOwnCodeAnOpenThatCannotConnectReleasesTheLink) {
+  rc::PeerEndpointNeighbours n = rc::GetPeerEndpointNeighbours();
+  const rc::PeerEndpointNeighbours own = rc::DefaultPeerEndpointNeighbours();
+  n.construct_link = own.construct_link;
+  n.construct_open_operation = own.construct_open_operation;
+  rc::SetPeerEndpointNeighbours(n);
+  // The first round makes the classes' tables and the like; the second must leave nothing.
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    const uint32_t caller = Call();
+    const uint32_t before = LiveBlocks();
+    const uint32_t endpoint = Make();
+    ASSERT_TRUE(rc::OpenLink(endpoint, caller, CText(0, "player"), CText(1, "secret"),
+                             CText(2, "127.0.0.1"), 7000, kLinkOut));
+    const uint32_t link = ReadU32(endpoint + kEpPeer);
+    ASSERT_NE(link, 0u);
+    EXPECT_EQ(ReadU32(link), rc::PeerLinkTable());
+    EXPECT_EQ(ReadU32(ReadU32(endpoint + kEpOpen)), rc::OpenLinkOperationTable());
+    Pump([&] { return State(caller) != kInProgress; });
+    EXPECT_EQ(State(caller), kFailed);
+    EXPECT_EQ(Code(caller), kNotStarted);
+    EXPECT_EQ(ReadU32(endpoint + kEpPeer), 0u);
+    EXPECT_EQ(transports_deleted_.size(), round + 1u);
+    Delete(endpoint);
+    Pump([] { return false; });
+    if (round == 1) EXPECT_EQ(LiveBlocks(), before);
+  }
 }
 
 }  // namespace peer_endpoint_test
