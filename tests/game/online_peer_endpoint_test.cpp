@@ -922,3 +922,33 @@ TEST_F(PeerEndpointTest, WithTheLinksOwnCodeAnOpenThatCannotConnectReleasesTheLi
 }
 
 }  // namespace peer_endpoint_test
+
+namespace peer_endpoint_test {
+
+// Null endpoints and callers are refused; a link outside guest memory is passed over by the
+// release's steps (nothing read or written there) and the caller still ends.
+TEST_F(PeerEndpointTest, NullObjectsAreRefusedAndAForeignLinkIsPassedOver) {
+  const uint32_t endpoint = Make();
+  const uint32_t caller = Call();
+  EXPECT_FALSE(rc::StartLinkRelease(0, caller, 0));
+  EXPECT_FALSE(rc::StartLinkRelease(endpoint, 0, 0));
+  EXPECT_FALSE(rc::ReleaseLink(endpoint, 0, 0));
+  EXPECT_FALSE(rc::CloseLink(0, caller));
+  EXPECT_FALSE(rc::CloseLink(endpoint, 0));
+  EXPECT_FALSE(rc::StartCloseOperation(0));
+  EXPECT_FALSE(rc::ReleaseLinkAndWait(0, 0));
+  EXPECT_FALSE(rc::OpenLink(endpoint, 0, CText(0, "n"), CText(1, "p"), CText(2, "h"), 1, kLinkOut));
+  EXPECT_FALSE(rc::StartOpenLinkWithObjects(0, caller, 0, 0, 0, 0, 0, 0, 0));
+  EXPECT_EQ(State(caller), kIdle);
+  // A peer word naming no guest memory.
+  PlantU32(endpoint + kEpPeer, 0xFFFFFFF0);
+  ASSERT_TRUE(rc::ReleaseLink(endpoint, caller, 0xFFFFFFF0));
+  Pump([&] { return State(caller) != kInProgress; });
+  EXPECT_EQ(State(caller), kSucceeded);
+  EXPECT_TRUE(released_.empty());
+  EXPECT_TRUE(transports_deleted_.empty());
+  EXPECT_EQ(ReadU32(endpoint + kEpPeer), 0u);
+  Delete(endpoint);
+}
+
+}  // namespace peer_endpoint_test

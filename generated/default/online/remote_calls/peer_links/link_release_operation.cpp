@@ -357,7 +357,9 @@ void FinishLinkReleaseStep(uint32_t operation) {
     // endpoint's (released before) is not the endpoint's to drop.
     if (link != 0 && Endpoint(endpoint).peer == link) {
       Endpoint(endpoint).peer = 0;
-      vdk::guest::CallMethod<void(uint32_t)>(foundation::kReleaseSlot, link);
+      // A link word naming no guest memory is forgotten, never called.
+      if (vdk::guest::HoldsBytes(link, kLinkWords))
+        vdk::guest::CallMethod<void(uint32_t)>(foundation::kReleaseSlot, link);
     }
   }
   EndWithCode(operation, foundation::kResultSuccess);

@@ -281,6 +281,10 @@ void DestroyPeerEndpoint(uint32_t endpoint) {
     connections::ConstructCallContext(local.address());
     if (CloseLink(endpoint, local.address())) {
       connection_manager::WaitForCall(local.address(), -1);
+    } else if (const uint32_t close = Endpoint(endpoint).close_operation;
+               close != 0 && !Finished(close)) {
+      // A close of the owner's still runs: it is waited for instead (it still uses the endpoint).
+      connection_manager::WaitForAsyncOperation(close, -1);
     }
     connections::DestroyCallContext(local.address());
   }
@@ -347,6 +351,7 @@ VDK_GUEST_FUNCTION(kOnLinkResetEntry, OnLinkReset);
 
 bool StartLinkRelease(uint32_t endpoint, uint32_t caller, uint32_t link) {
   vdk::guest::Enter<"StartLinkRelease">();
+  if (endpoint == 0 || caller == 0) return false;
   PeerEndpointRecord& record = Endpoint(endpoint);
   if (!ClearFinishedSlot(record.link_operation)) return false;
   if (!connections::BeginCall(caller)) return false;
@@ -369,6 +374,7 @@ bool StartLinkRelease(uint32_t endpoint, uint32_t caller, uint32_t link) {
 
 bool ReleaseLink(uint32_t endpoint, uint32_t caller, uint32_t link) {
   vdk::guest::Enter<"ReleaseLink">();
+  if (endpoint == 0 || caller == 0) return false;
   const connections::MasterLockScope lock;
   PeerEndpointRecord& record = Endpoint(endpoint);
   if (!ClearFinishedSlot(record.close_operation) || !ClearFinishedSlot(record.open_operation))
@@ -383,6 +389,7 @@ bool ReleaseLinkForward(uint32_t endpoint, uint32_t caller, uint32_t link) {
 
 void ReleaseLinkAfterWithdraw(uint32_t endpoint, uint32_t caller, uint32_t link) {
   vdk::guest::Enter<"ReleaseLinkAfterWithdraw">();
+  if (endpoint == 0 || caller == 0) return;
   const PeerEndpointNeighbours neighbours = GetPeerEndpointNeighbours();
   if (neighbours.withdraw_second_marker != nullptr)
     neighbours.withdraw_second_marker(endpoint, caller);
@@ -391,6 +398,7 @@ void ReleaseLinkAfterWithdraw(uint32_t endpoint, uint32_t caller, uint32_t link)
 
 bool ReleaseLinkAndWait(uint32_t endpoint, uint32_t link) {
   vdk::guest::Enter<"ReleaseLinkAndWait">();
+  if (endpoint == 0) return false;
   StackLocal<foundation::CallContextRecord> local;
   connections::ConstructCallContext(local.address());
   const PeerEndpointNeighbours neighbours = GetPeerEndpointNeighbours();
@@ -409,6 +417,7 @@ bool ReleaseLinkAndWait(uint32_t endpoint, uint32_t link) {
 
 bool StartCloseOperation(uint32_t endpoint) {
   vdk::guest::Enter<"StartCloseOperation">();
+  if (endpoint == 0) return false;
   const connections::MasterLockScope lock;
   PeerEndpointRecord& record = Endpoint(endpoint);
   if (!ClearFinishedSlot(record.close_operation)) return false;
@@ -443,6 +452,7 @@ VDK_GUEST_FUNCTION(kCloseAfterEndpointCallEntry, CloseAfterEndpointCall);
 
 bool CloseLink(uint32_t endpoint, uint32_t caller) {
   vdk::guest::Enter<"CloseLink">();
+  if (endpoint == 0 || caller == 0) return false;
   const connections::MasterLockScope lock;
   PeerEndpointRecord& record = Endpoint(endpoint);
   // A close still running keeps its caller: a second one is refused before it is begun, so that
@@ -469,6 +479,7 @@ bool StartOpenLink(uint32_t endpoint, uint32_t caller, uint32_t result_out, uint
                    uint32_t password, uint32_t host, uint32_t port, uint32_t link_out,
                    uint32_t extra_out1, uint32_t extra_out2) {
   vdk::guest::Enter<"StartOpenLink">();
+  if (endpoint == 0 || caller == 0) return false;
   const connections::MasterLockScope lock;
   const PeerEndpointNeighbours neighbours = GetPeerEndpointNeighbours();
   if (!BeginOpenLink(endpoint, caller, neighbours)) return false;
@@ -497,6 +508,7 @@ bool StartOpenLinkWithObjects(uint32_t endpoint, uint32_t caller, uint32_t resul
                               uint32_t password, uint32_t host, uint32_t port, uint32_t account,
                               uint32_t data, uint32_t link_out) {
   vdk::guest::Enter<"StartOpenLinkWithObjects">();
+  if (endpoint == 0 || caller == 0) return false;
   const connections::MasterLockScope lock;
   const PeerEndpointNeighbours neighbours = GetPeerEndpointNeighbours();
   if (!BeginOpenLink(endpoint, caller, neighbours)) return false;
