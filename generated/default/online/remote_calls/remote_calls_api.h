@@ -78,3 +78,4 @@
 #include "online/remote_calls/client_tasks/exchange_steps.h"
 // The fixed-account call operation.
 #include "online/remote_calls/fixed_account/fixed_account_call.h"
+#include "online/remote_calls/endpoint_links/session_transport.h"

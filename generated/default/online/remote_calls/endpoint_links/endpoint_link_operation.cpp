@@ -29,6 +29,7 @@
 #include "online/foundation/objects/ref_counted.h"
 #include "online/foundation/results/framework_result.h"
 #include "online/remote_calls/endpoint_links/endpoint_link_records.h"
+#include "online/remote_calls/service_objects/small_service_routines.h"
 #include "online/remote_calls/singleton_access.h"
 #include "online/shared_objects/completion_callbacks.h"
 #include "online/shared_objects/job_scheduler.h"
@@ -233,7 +234,7 @@ void DestroyEndpointLinkOperation(uint32_t operation) {
     }
     if (const uint32_t tracked = op.tracked_registration; tracked != 0) {
       if (const uint32_t owner = ReplyContainerOf(op.endpoint); owner != 0) {
-        kReleaseTrackedObjectEntry(owner, tracked);
+        ReleaseTrackedObject(owner, tracked);
       } else {
         // No owner to hand it back to (the endpoint lost its connection): only this link's
         // reference goes.

@@ -140,18 +140,29 @@ inline constexpr uint32_t kParameterRecordWordOffset = 8;
 
 // The transport binding: the service-host user base (kind 3, value 0, a reference on the slot-1
 // service object), the word copied from its transport (0 until bound), the owned service client
-// and second service object (0 when refused) and a last word 0.
+// and second service object (0 when refused) and its identity word (0 when made; an open-link
+// refuses a binding that already has one with 0x80030001).
 struct TransportBindingRecord {
   connection_manager::ServiceHostUser base;
   vdk::be_u32 transport_word;
   vdk::be_u32 service_client;
   vdk::be_u32 second_service;
-  vdk::be_u32 last_word;
+  vdk::be_u32 identity;
 };
 VDK_RECORD_OFFSET(TransportBindingRecord, transport_word, 20);
 VDK_RECORD_OFFSET(TransportBindingRecord, service_client, 24);
 VDK_RECORD_OFFSET(TransportBindingRecord, second_service, 28);
-VDK_RECORD_OFFSET(TransportBindingRecord, last_word, 32);
+VDK_RECORD_OFFSET(TransportBindingRecord, identity, 32);
 VDK_RECORD_SIZE(TransportBindingRecord, 36);
+
+// A peer endpoint's marker: a reference-counted object (count 1 when made) that only carries its
+// owning endpoint; it serves as an entry of the object registry. Two classes, one per marker
+// field of the endpoint.
+struct EndpointMarkerRecord {
+  foundation::RefCountedRecord base;
+  vdk::be_u32 owner;
+};
+VDK_RECORD_OFFSET(EndpointMarkerRecord, owner, 8);
+VDK_RECORD_SIZE(EndpointMarkerRecord, 12);
 
 }  // namespace tavo::online::remote_calls
