@@ -837,30 +837,6 @@ TEST_F(OnlineOpenLinkTest, WithTheDefaultNeighboursAndNoConnectTheOpenEndsNotSta
   Delete(op);
 }
 
-TEST_F(OnlineOpenLinkTest, TheConstructorsAreInstalledIntoThePeerEndpointsNeighbours) {
-  rc::InstallPeerLinkConstructors();
-  const rc::PeerEndpointNeighbours peer = rc::GetPeerEndpointNeighbours();
-  ASSERT_NE(peer.construct_link, nullptr);
-  ASSERT_NE(peer.construct_open_operation, nullptr);
-  ASSERT_NE(peer.construct_open_objects_operation, nullptr);
-  const uint32_t link = on::core_runtime::FrameworkNew(36, on::core_runtime::kNoSourceFile, 0);
-  EXPECT_EQ(peer.construct_link(link, 3, kTransport), link);
-  EXPECT_EQ(ReadU32(link + kLinkReplyWord), 3u);
-  EXPECT_EQ(ReadU32(link + kLinkTransport), kTransport);
-  rc::DeletePeerLink(link, 1);
-  const uint32_t caller = Caller();
-  const uint32_t op = on::core_runtime::FrameworkNew(672, on::core_runtime::kNoSourceFile, 0);
-  Text(kTextA, "player");
-  PlantString(kChars, "pw");
-  PlantString(kChars + 0x40, "host");
-  EXPECT_EQ(peer.construct_open_operation(op, ReadU32(caller + kCallId), kEndpoint, 0, kTextA,
-                                          kChars, kChars + 0x40, 0x12345, 0, 0, 0, 0xFFFFFFFF),
-            op);
-  on::collections::SecretStringDestroy(kTextA);
-  EXPECT_EQ(ReadU16(op + kOpPort), 0x2345u);
-  Delete(op);
-}
-
 // The peer endpoint's own starter makes the link and the operation with these constructors, and
 // the framework's scheduler runs the chain from the start to the caller's completion.
 TEST_F(OnlineOpenLinkTest, ThePeerEndpointsStartRunsTheChainThroughTheScheduler) {
@@ -875,7 +851,6 @@ TEST_F(OnlineOpenLinkTest, ThePeerEndpointsStartRunsTheChainThroughTheScheduler)
   std::vector<uint32_t> told_links;
   RegisterDouble<void(uint32_t, uint32_t)>(
       Double(4), [&](uint32_t, uint32_t link) { told_links.push_back(link); });
-  rc::InstallPeerLinkConstructors();
   rc::PeerEndpointNeighbours peer = rc::GetPeerEndpointNeighbours();
   peer.create_transport = [](uint32_t) -> uint32_t { return kTransport; };
   rc::SetPeerEndpointNeighbours(peer);

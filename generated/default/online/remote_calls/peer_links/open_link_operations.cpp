@@ -933,35 +933,6 @@ PeerLinkNeighbours DefaultPeerLinkNeighbours() {
   return n;
 }
 
-namespace {
-uint32_t ConstructOpenLinkForEndpoint(uint32_t op, uint32_t call_id, uint32_t endpoint,
-                                      uint32_t result_out, uint32_t account_name, uint32_t password,
-                                      uint32_t host, uint32_t port, uint32_t link_out,
-                                      uint32_t extra_out1, uint32_t extra_out2,
-                                      uint32_t timeout_ms) {
-  return ConstructOpenLinkOperation(op, call_id, endpoint, result_out, account_name, password, host,
-                                    static_cast<uint16_t>(port), link_out, extra_out1, extra_out2,
-                                    timeout_ms);
-}
-uint32_t ConstructOpenLinkWithObjectsForEndpoint(uint32_t op, uint32_t call_id, uint32_t endpoint,
-                                                 uint32_t result_out, uint32_t password,
-                                                 uint32_t host, uint32_t port, uint32_t account,
-                                                 uint32_t data, uint32_t link_out,
-                                                 uint32_t timeout_ms) {
-  return ConstructOpenLinkWithObjectsOperation(op, call_id, endpoint, result_out, password, host,
-                                               static_cast<uint16_t>(port), account, data, link_out,
-                                               timeout_ms);
-}
-}  // namespace
-
-void InstallPeerLinkConstructors() {
-  PeerEndpointNeighbours peer = GetPeerEndpointNeighbours();
-  peer.construct_link = &ConstructPeerLink;
-  peer.construct_open_operation = &ConstructOpenLinkForEndpoint;
-  peer.construct_open_objects_operation = &ConstructOpenLinkWithObjectsForEndpoint;
-  SetPeerEndpointNeighbours(peer);
-}
-
 void SetPeerLinkNeighbours(PeerLinkNeighbours neighbours) {
   const std::lock_guard held(peer_link_neighbours_mutex);
   PeerLinkNeighboursStore() = std::move(neighbours);

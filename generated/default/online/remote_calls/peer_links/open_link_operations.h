@@ -222,9 +222,5 @@ PeerLinkNeighbours GetPeerLinkNeighbours();
 // binding's identity and its notice and the address-options object are left to their owner
 // (absent until installed).
 PeerLinkNeighbours DefaultPeerLinkNeighbours();
-// Installs this folder's link and open-link constructors into the peer endpoint's neighbours
-// (construct_link, construct_open_operation, construct_open_objects_operation), keeping the
-// others.
-void InstallPeerLinkConstructors();
 
 }  // namespace tavo::online::remote_calls
