@@ -786,6 +786,21 @@ TEST_F(OnlineOpenLinkTest, HostileHostTextsAndAMissingEndpointNeverConnect) {
   Delete(op);
 }
 
+TEST_F(OnlineOpenLinkTest, OutSlotsOutsideGuestMemoryAreNotWritten) {
+  const uint32_t caller = Caller();
+  const uint32_t op = QueryStarted(caller);
+  PlantU32(op + kOpResultOut, 0xFFFFFFF0);  // no committed memory there
+  PlantU32(op + kOpLinkOut, 0x00000010);
+  Report(op + kOpQueryResult, kOk);
+  PlantU32(kClient + 0x20, 2);
+  End(op + kOpQueryCall, kOk);
+  for (int i = 0; i < 4; ++i) Step(op);
+  End(op + kOpOwnCall, kOk);
+  Step(op);
+  ExpectCaller(caller, 2, kOk);
+  Delete(op);
+}
+
 TEST_F(OnlineOpenLinkTest, WithoutAServiceClientTheQueryDoesNotStart) {
   no_client_ = true;
   const uint32_t caller = Caller();
