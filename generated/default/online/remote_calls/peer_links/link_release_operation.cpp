@@ -31,6 +31,7 @@
 #include "online/remote_calls/peer_links/peer_endpoint_methods.h"
 #include "online/remote_calls/peer_links/peer_endpoint_neighbours.h"
 #include "online/remote_calls/peer_links/peer_endpoint_records.h"
+#include "online/remote_calls/peer_links/peer_link_records.h"
 #include "online/remote_calls/request_completion.h"
 #include "online/remote_calls/request_steps.h"
 #include "online/serialisation/singleton_tables.h"
@@ -45,13 +46,13 @@ using foundation::CallState;
 using vdk::guest::At;
 using vdk::guest::StackLocal;
 
-// The link record's words the release reads (the link's own records header has the record): the
-// connection word its address records carry, the transport, the two connections.
-constexpr uint32_t kLinkConnectionWordOffset = 12;
-constexpr uint32_t kLinkTransportOffset = 24;
-constexpr uint32_t kLinkPrimaryOffset = 28;
-constexpr uint32_t kLinkSecondaryOffset = 32;
-constexpr uint32_t kLinkWords = 36;
+// The link record's words the release reads: the connection word its address records carry (the
+// linked flag's word), the transport, the two connections.
+constexpr uint32_t kLinkConnectionWordOffset = offsetof(PeerLinkRecord, linked_flag);
+constexpr uint32_t kLinkTransportOffset = offsetof(PeerLinkRecord, transport);
+constexpr uint32_t kLinkPrimaryOffset = offsetof(PeerLinkRecord, primary_connection);
+constexpr uint32_t kLinkSecondaryOffset = offsetof(PeerLinkRecord, secondary_connection);
+constexpr uint32_t kLinkWords = sizeof(PeerLinkRecord);
 // The service client's slot that answers whether the primary connection is to be closed first.
 constexpr uint32_t kServiceClientClosePrimarySlot = 2;
 
@@ -356,7 +357,9 @@ void FinishLinkReleaseStep(uint32_t operation) {
     // endpoint's (released before) is not the endpoint's to drop.
     if (link != 0 && Endpoint(endpoint).peer == link) {
       Endpoint(endpoint).peer = 0;
-      vdk::guest::CallMethod<void(uint32_t)>(foundation::kReleaseSlot, link);
+      // A link word naming no guest memory is forgotten, never called.
+      if (vdk::guest::HoldsBytes(link, kLinkWords))
+        vdk::guest::CallMethod<void(uint32_t)>(foundation::kReleaseSlot, link);
     }
   }
   EndWithCode(operation, foundation::kResultSuccess);
@@ -398,7 +401,8 @@ void CloseCheckOperations(uint32_t operation) {
   vdk::guest::Enter(kCloseCheckOperationsEntry);
   const PeerEndpointRecord& endpoint = Endpoint(Close(operation).endpoint);
   if (const uint32_t open = endpoint.open_operation; Running(open)) {
-    vdk::guest::CallMethod<void(uint32_t)>(kOpenLinkStopSlot, open);
+    if (const auto stop = GetPeerEndpointNeighbours().stop_open_operation; stop != nullptr)
+      stop(open);
     Arm(operation, kCloseWaitForOpenEntry.kAddress, kWaitOpenStep);
     return;
   }

@@ -20,7 +20,7 @@
 // when the link's service client asks for it (its slot 2), then goes on with ReleaseLinkStep.
 //
 // The close (made by StartCloseOperation, held in the endpoint's close_operation):
-//   CloseCheckOperations   an open-link operation running: stopped (its slot 10), then
+//   CloseCheckOperations   an open-link operation running: asked to stop, then
 //                          CloseWaitForOpen; a link release running: polled after 100 ms; else
 //                          CloseReleaseLink
 //   CloseWaitForOpen       polled every 100 ms while the open-link operation runs
@@ -39,8 +39,7 @@
 
 namespace tavo::online::remote_calls {
 
-// The open-link operation's slot that stops it, and the release class's primary-close slot.
-inline constexpr uint32_t kOpenLinkStopSlot = 10;
+// The release class's primary-close slot.
 inline constexpr uint32_t kLinkReleasePrimarySlot = 10;
 // The name of the address parameter that records the connection an address came over.
 inline constexpr const char kAddressConnectionParameter[] = "connection";

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <mutex>
+#include <utility>
 
 #include <vdk/guest/frame.h>
 #include <vdk/guest/guest.h>
@@ -31,6 +32,8 @@
 #include "online/remote_calls/peer_links/peer_endpoint_methods.h"
 #include "online/remote_calls/peer_links/peer_endpoint_neighbours.h"
 #include "online/remote_calls/peer_links/peer_endpoint_records.h"
+#include "online/remote_calls/peer_links/open_link_operations.h"
+#include "online/remote_calls/peer_links/peer_link_records.h"
 #include "online/remote_calls/protocol_registry.h"
 #include "online/remote_calls/singleton_access.h"
 #include "online/serialisation/per_instance_values.h"
@@ -46,10 +49,10 @@ using foundation::CallState;
 using vdk::guest::At;
 using vdk::guest::StackLocal;
 
-// The link record's fields the endpoint writes (the link's own records header has the record).
-constexpr uint32_t kLinkAccountNameOffset = 16;
-constexpr uint32_t kLinkPasswordOffset = 20;
 constexpr uint32_t kTransportLinkSlot = 5;
+static_assert(kPeerLinkBytes == sizeof(PeerLinkRecord));
+static_assert(kOpenLinkOperationBytes >= sizeof(OpenLinkOperationRecord));
+static_assert(kOpenLinkWithObjectsOperationBytes >= sizeof(OpenLinkWithObjectsOperationRecord));
 
 constexpr std::array<uint32_t, kPeerEndpointSlotCount> EndpointSlots(uint32_t deleter) {
   return {deleter,
@@ -73,12 +76,30 @@ constinit const foundation::FrameworkClass kClientPeerEndpointClass{"ClientPeerE
 
 std::mutex neighbours_mutex;
 PeerEndpointNeighbours& Neighbours() {
-  static PeerEndpointNeighbours neighbours;
+  static PeerEndpointNeighbours neighbours = DefaultPeerEndpointNeighbours();
   return neighbours;
 }
 void ResetNeighbours() {
   const std::lock_guard held(neighbours_mutex);
-  Neighbours() = {};
+  Neighbours() = DefaultPeerEndpointNeighbours();
+}
+
+// The open-link steps' view of the endpoint, installed into their neighbours where none is.
+void InstallIntoLinkNeighbours() {
+  PeerLinkNeighbours n = GetPeerLinkNeighbours();
+  if (n.endpoint_link && n.endpoint_peer_holder && n.endpoint_address_options &&
+      n.start_link_release)
+    return;
+  if (!n.endpoint_link)
+    n.endpoint_link = [](uint32_t endpoint) -> uint32_t { return At<PeerEndpointRecord>(endpoint).peer; };
+  // The embedded holder object (its class and one owned object) serves both views.
+  const auto holder = [](uint32_t endpoint) -> uint32_t {
+    return endpoint + static_cast<uint32_t>(offsetof(PeerEndpointRecord, peer_holder));
+  };
+  if (!n.endpoint_peer_holder) n.endpoint_peer_holder = holder;
+  if (!n.endpoint_address_options) n.endpoint_address_options = holder;
+  if (!n.start_link_release) n.start_link_release = &StartLinkRelease;
+  SetPeerLinkNeighbours(std::move(n));
 }
 [[maybe_unused]] const bool kNeighboursReset = foundation::OnFrameworkReset(&ResetNeighbours);
 
@@ -122,11 +143,6 @@ uint32_t CallIdOf(uint32_t caller) {
                      : 0u;
 }
 
-// One of the link's secret texts replaced by a C string (0: empty): the old characters wiped.
-void AssignSecret(uint32_t string, uint32_t text) {
-  collections::SecretStringAssignCStr(string, text);
-}
-
 // The deleting destructors' shared tail.
 uint32_t DeleteWith(void (*destroy)(uint32_t), uint32_t endpoint, uint32_t flags) {
   destroy(endpoint);
@@ -166,6 +182,29 @@ bool BeginOpenLink(uint32_t endpoint, uint32_t caller, const PeerEndpointNeighbo
 
 }  // namespace
 
+PeerEndpointNeighbours DefaultPeerEndpointNeighbours() {
+  PeerEndpointNeighbours n;
+  n.construct_link = &ConstructPeerLink;
+  n.construct_open_operation = [](uint32_t op, uint32_t call_id, uint32_t endpoint,
+                                  uint32_t result_out, uint32_t account_name, uint32_t password,
+                                  uint32_t host, uint32_t port, uint32_t link_out,
+                                  uint32_t extra_out1, uint32_t extra_out2, uint32_t timeout_ms) {
+    return ConstructOpenLinkOperation(op, call_id, endpoint, result_out, account_name, password,
+                                      host, static_cast<uint16_t>(port), link_out, extra_out1,
+                                      extra_out2, timeout_ms);
+  };
+  n.construct_open_objects_operation = [](uint32_t op, uint32_t call_id, uint32_t endpoint,
+                                          uint32_t result_out, uint32_t password, uint32_t host,
+                                          uint32_t port, uint32_t account, uint32_t data,
+                                          uint32_t link_out, uint32_t timeout_ms) {
+    return ConstructOpenLinkWithObjectsOperation(op, call_id, endpoint, result_out, password,
+                                                 host, static_cast<uint16_t>(port), account, data,
+                                                 link_out, timeout_ms);
+  };
+  n.stop_open_operation = &StopOpenLink;
+  return n;
+}
+
 PeerEndpointNeighbours GetPeerEndpointNeighbours() {
   const std::lock_guard held(neighbours_mutex);
   return Neighbours();
@@ -185,6 +224,7 @@ uint32_t ClientPeerEndpointTable() { return kClientPeerEndpointClass.Table(); }
 
 uint32_t ConstructPeerEndpoint(uint32_t endpoint) {
   vdk::guest::Enter<"ConstructPeerEndpoint">();
+  InstallIntoLinkNeighbours();
   PeerEndpointRecord& record = Endpoint(endpoint);
   record.table = PeerEndpointTable();
   record.word = 0;
@@ -241,6 +281,10 @@ void DestroyPeerEndpoint(uint32_t endpoint) {
     connections::ConstructCallContext(local.address());
     if (CloseLink(endpoint, local.address())) {
       connection_manager::WaitForCall(local.address(), -1);
+    } else if (const uint32_t close = Endpoint(endpoint).close_operation;
+               close != 0 && !Finished(close)) {
+      // A close of the owner's still runs: it is waited for instead (it still uses the endpoint).
+      connection_manager::WaitForAsyncOperation(close, -1);
     }
     connections::DestroyCallContext(local.address());
   }
@@ -307,6 +351,7 @@ VDK_GUEST_FUNCTION(kOnLinkResetEntry, OnLinkReset);
 
 bool StartLinkRelease(uint32_t endpoint, uint32_t caller, uint32_t link) {
   vdk::guest::Enter<"StartLinkRelease">();
+  if (endpoint == 0 || caller == 0) return false;
   PeerEndpointRecord& record = Endpoint(endpoint);
   if (!ClearFinishedSlot(record.link_operation)) return false;
   if (!connections::BeginCall(caller)) return false;
@@ -329,6 +374,7 @@ bool StartLinkRelease(uint32_t endpoint, uint32_t caller, uint32_t link) {
 
 bool ReleaseLink(uint32_t endpoint, uint32_t caller, uint32_t link) {
   vdk::guest::Enter<"ReleaseLink">();
+  if (endpoint == 0 || caller == 0) return false;
   const connections::MasterLockScope lock;
   PeerEndpointRecord& record = Endpoint(endpoint);
   if (!ClearFinishedSlot(record.close_operation) || !ClearFinishedSlot(record.open_operation))
@@ -343,6 +389,7 @@ bool ReleaseLinkForward(uint32_t endpoint, uint32_t caller, uint32_t link) {
 
 void ReleaseLinkAfterWithdraw(uint32_t endpoint, uint32_t caller, uint32_t link) {
   vdk::guest::Enter<"ReleaseLinkAfterWithdraw">();
+  if (endpoint == 0 || caller == 0) return;
   const PeerEndpointNeighbours neighbours = GetPeerEndpointNeighbours();
   if (neighbours.withdraw_second_marker != nullptr)
     neighbours.withdraw_second_marker(endpoint, caller);
@@ -351,6 +398,7 @@ void ReleaseLinkAfterWithdraw(uint32_t endpoint, uint32_t caller, uint32_t link)
 
 bool ReleaseLinkAndWait(uint32_t endpoint, uint32_t link) {
   vdk::guest::Enter<"ReleaseLinkAndWait">();
+  if (endpoint == 0) return false;
   StackLocal<foundation::CallContextRecord> local;
   connections::ConstructCallContext(local.address());
   const PeerEndpointNeighbours neighbours = GetPeerEndpointNeighbours();
@@ -369,6 +417,7 @@ bool ReleaseLinkAndWait(uint32_t endpoint, uint32_t link) {
 
 bool StartCloseOperation(uint32_t endpoint) {
   vdk::guest::Enter<"StartCloseOperation">();
+  if (endpoint == 0) return false;
   const connections::MasterLockScope lock;
   PeerEndpointRecord& record = Endpoint(endpoint);
   if (!ClearFinishedSlot(record.close_operation)) return false;
@@ -403,6 +452,7 @@ VDK_GUEST_FUNCTION(kCloseAfterEndpointCallEntry, CloseAfterEndpointCall);
 
 bool CloseLink(uint32_t endpoint, uint32_t caller) {
   vdk::guest::Enter<"CloseLink">();
+  if (endpoint == 0 || caller == 0) return false;
   const connections::MasterLockScope lock;
   PeerEndpointRecord& record = Endpoint(endpoint);
   // A close still running keeps its caller: a second one is refused before it is begun, so that
@@ -429,12 +479,11 @@ bool StartOpenLink(uint32_t endpoint, uint32_t caller, uint32_t result_out, uint
                    uint32_t password, uint32_t host, uint32_t port, uint32_t link_out,
                    uint32_t extra_out1, uint32_t extra_out2) {
   vdk::guest::Enter<"StartOpenLink">();
+  if (endpoint == 0 || caller == 0) return false;
   const connections::MasterLockScope lock;
   const PeerEndpointNeighbours neighbours = GetPeerEndpointNeighbours();
   if (!BeginOpenLink(endpoint, caller, neighbours)) return false;
-  const uint32_t link = Endpoint(endpoint).peer;
-  AssignSecret(link + kLinkPasswordOffset, password);
-  AssignSecret(link + kLinkAccountNameOffset, account_name);
+  SetPeerLinkAccount(Endpoint(endpoint).peer, account_name, password);
   const uint32_t operation =
       neighbours.construct_open_operation != nullptr
           ? core_runtime::FrameworkNew(kOpenLinkOperationBytes, core_runtime::kNoSourceFile, 0)
@@ -459,18 +508,15 @@ bool StartOpenLinkWithObjects(uint32_t endpoint, uint32_t caller, uint32_t resul
                               uint32_t password, uint32_t host, uint32_t port, uint32_t account,
                               uint32_t data, uint32_t link_out) {
   vdk::guest::Enter<"StartOpenLinkWithObjects">();
+  if (endpoint == 0 || caller == 0) return false;
   const connections::MasterLockScope lock;
   const PeerEndpointNeighbours neighbours = GetPeerEndpointNeighbours();
   if (!BeginOpenLink(endpoint, caller, neighbours)) return false;
   const uint32_t link = Endpoint(endpoint).peer;
-  AssignSecret(link + kLinkPasswordOffset, password);
-  // The account object's name: the FrameworkString after its first two words.
+  // The account object's name: the FrameworkString after its first two words (none: empty).
   const uint32_t object = account != 0 ? protocol_types::OwnedObject(account) : 0;
-  if (object != 0) {
-    collections::SecretStringAssign(link + kLinkAccountNameOffset, object + 8);
-  } else {
-    collections::SecretStringAssignCStr(link + kLinkAccountNameOffset, 0);
-  }
+  SetPeerLinkAccount(link, 0, password);
+  if (object != 0) SetPeerLinkAccountName(link, object + 8);
   const uint32_t operation =
       neighbours.construct_open_objects_operation != nullptr
           ? core_runtime::FrameworkNew(kOpenLinkWithObjectsOperationBytes,

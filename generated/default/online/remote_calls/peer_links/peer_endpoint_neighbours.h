@@ -1,10 +1,12 @@
-// What the peer endpoint and its link-release operation use of the code that makes and serves
-// the link: the transport, the link record, the open-link operations, the marker withdrawals, the
-// link's two service objects and the connector's release and close requests. Each is installed
-// by the code that owns it (a test installs doubles); one not installed counts as absent: no
-// transport, a link or operation that cannot be made (the begun caller fails with 0x8001000D),
-// no marker withdrawn, no service object, a release or close that does not start, a transport
-// only deleted.
+// What the peer endpoint and its link-release and close operations use of the code that makes
+// and serves the link: the transport, the link record, the open-link operations (made and
+// stopped), the marker withdrawals, the link's two service objects and the connector's release
+// and close requests. The link record and the open-link operations are wired by default (their
+// code is open_link_operations.h); the others are installed by the code that owns them (a test
+// installs doubles). A member that is null counts as absent: no transport, a link or operation
+// that cannot be made (the begun caller fails with 0x8001000D), no marker withdrawn, no service
+// object, a release or close that does not start, a transport only deleted, an open-link
+// operation left to end by itself.
 //
 // Addresses are guest addresses.
 #pragma once
@@ -49,9 +51,14 @@ struct PeerEndpointNeighbours {
       nullptr;
   // (transport): its connector shut down; the transport is deleted afterwards (its slot 0).
   void (*shut_down_transport)(uint32_t transport) = nullptr;
+  // (open-link operation): asked to stop; its query's end then finishes it.
+  void (*stop_open_operation)(uint32_t operation) = nullptr;
 };
 
-// The installed set (a copy); replaced whole. Forgotten with the framework's state.
+// The default set: the link record and the open-link operations' construction and stop wired,
+// every other member null.
+PeerEndpointNeighbours DefaultPeerEndpointNeighbours();
+// The installed set (a copy); replaced whole. Back to the default with the framework's state.
 PeerEndpointNeighbours GetPeerEndpointNeighbours();
 PeerEndpointNeighbours SetPeerEndpointNeighbours(const PeerEndpointNeighbours& neighbours);
 

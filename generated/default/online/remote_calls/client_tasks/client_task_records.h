@@ -1,0 +1,87 @@
+// The client task as it lies in guest memory (big-endian, 32-bit guest pointers): one request of
+// the game's online glue carried through the request provider and then one call of the
+// thirty-method service (client_tasks.h).
+#pragma once
+
+#include <cstdint>
+
+#include <vdk/guest/be.h>
+
+#include "online/client_proxies/client_proxies_call_records.h"
+#include "online/core_runtime/async/async_records.h"
+#include "online/core_runtime/numbers/numbers_records.h"
+#include "online/foundation/machines/machines_records.h"
+#include "online/protocol_types/protocol_types_record_root_records.h"
+#include "online/strings/strings_text_records.h"
+
+namespace tavo::online::remote_calls {
+
+// A timed operation (owner word 2), then: the caller's call id (never a pointer to the caller);
+// the protocol client the remote method goes out on (not owned); the method's first text, the
+// text handed to the request provider, the method's word and text inputs (passed by address);
+// which method the task calls (ClientTaskKind); three object holders (the task owns the held
+// copies); the caller's u32 out-place of method 26 (not owned); the provider's answer (its text
+// form is sent with the method); the caller's result out-place of method 1 and bool out-place of
+// method 4 (not owned; also the remote call's failure targets); the provider stage's context; the
+// remote call; the owned operation object of the operation variant (0 otherwise).
+struct ClientTaskRecord {
+  core_runtime::TimedOperationRecord timed;
+  vdk::be_u32 caller_call_id;
+  vdk::be_u32 service_client;
+  strings::FrameworkString input;
+  strings::FrameworkString request_text;
+  vdk::be_u32 word_argument;
+  strings::FrameworkString text_argument;
+  vdk::be_u32 method_kind;
+  protocol_types::OwningPointerRecord holder_a;
+  protocol_types::OwningPointerRecord holder_b;
+  protocol_types::OwningPointerRecord holder_c;
+  vdk::be_u32 word_target;
+  core_runtime::ByteArrayRecord text_source;
+  vdk::be_u32 result_target;
+  vdk::be_u32 flag_target;
+  foundation::CallContextRecord own_context;
+  client_proxies::ClientCallRecord remote_call;
+  vdk::be_u32 operation;
+};
+VDK_RECORD_SIZE(ClientTaskRecord, 344);
+VDK_RECORD_OFFSET(ClientTaskRecord, caller_call_id, 88);
+VDK_RECORD_OFFSET(ClientTaskRecord, service_client, 92);
+VDK_RECORD_OFFSET(ClientTaskRecord, input, 96);
+VDK_RECORD_OFFSET(ClientTaskRecord, request_text, 100);
+VDK_RECORD_OFFSET(ClientTaskRecord, word_argument, 104);
+VDK_RECORD_OFFSET(ClientTaskRecord, text_argument, 108);
+VDK_RECORD_OFFSET(ClientTaskRecord, method_kind, 112);
+VDK_RECORD_OFFSET(ClientTaskRecord, holder_a, 116);
+VDK_RECORD_OFFSET(ClientTaskRecord, holder_b, 124);
+VDK_RECORD_OFFSET(ClientTaskRecord, holder_c, 132);
+VDK_RECORD_OFFSET(ClientTaskRecord, word_target, 140);
+VDK_RECORD_OFFSET(ClientTaskRecord, text_source, 144);
+VDK_RECORD_OFFSET(ClientTaskRecord, result_target, 164);
+VDK_RECORD_OFFSET(ClientTaskRecord, flag_target, 168);
+VDK_RECORD_OFFSET(ClientTaskRecord, own_context, 172);
+VDK_RECORD_OFFSET(ClientTaskRecord, remote_call, 244);
+VDK_RECORD_OFFSET(ClientTaskRecord, operation, 340);
+
+// The remote method a task without an operation object calls.
+enum class ClientTaskKind : uint32_t {
+  kMethod1 = 0,
+  kMethod21 = 1,
+  kMethod4 = 2,
+  kMethod23 = 3,
+  kMethod24 = 4,
+  kMethod26 = 5,
+};
+
+// What the operation variant's object is read for: its class (slot 0 the deleting destructor,
+// slot 1 the start (object, ClientCall*) -> started), a word, then its text (a FrameworkString,
+// which the provider's answer replaces before the start).
+struct ClientTaskOperationHead {
+  vdk::be_u32 table;
+  vdk::be_u32 word;
+  strings::FrameworkString text;
+};
+VDK_RECORD_SIZE(ClientTaskOperationHead, 12);
+VDK_RECORD_OFFSET(ClientTaskOperationHead, text, 8);
+
+}  // namespace tavo::online::remote_calls
