@@ -9,6 +9,7 @@
 #include "online/core_runtime/core_runtime_api.h"
 #include "online/foundation/framework/state.h"
 #include "online/protocol_types/protocol_types_api.h"
+#include "online/remote_calls/title_servers/address_cache.h"
 #include "online/serialisation/per_thread_values.h"
 #include "online/strings/strings_api.h"
 
@@ -50,6 +51,8 @@ void RunFrameworkExitSteps() {
   if (DoneIn(g_exited, g_exited_generation)) return;
   g_exited = true;
   g_exited_generation = foundation::FrameworkGeneration();
+  // The title servers' address cache holds records made by the allocator: it goes first.
+  remote_calls::DestroyGlobalAddressCache();
   protocol_types::DestroyIdMappingRegistrarVariable();
   client_proxies::DestroyDataBlockSetStates();
   protocol_types::DestroyDataBlockSinkVariable();

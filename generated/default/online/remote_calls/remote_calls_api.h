@@ -81,8 +81,6 @@
 #include "online/remote_calls/request_tasks/session_retry.h"
 #include "online/remote_calls/request_tasks/call_driven_steps.h"
 #include "online/remote_calls/web_requests/web_request_task_class.h"
-// The lookup-then-open operation.
-#include "online/remote_calls/title_servers/lookup_open_operation.h"
 // Client tasks: the request provider stage, one call of the thirty-method service, the starters.
 #include "online/remote_calls/client_tasks/client_tasks.h"
 // The query and fetch tasks, their exchange with the peer and the peer key entries.
