@@ -6,10 +6,15 @@
 #include <gtest/gtest.h>
 
 #include "game/online_fixture.h"
+#include <vdk/guest/frame.h>
+
 #include "online/collections/fixed_block_pools.h"
+#include "online/collections/secret_strings.h"
 #include "online/core_runtime/allocation/allocation_records.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
+#include "online/foundation/results/framework_result.h"
 #include "online/framework_lifetime.h"
+#include "online/remote_calls/title_servers/address_cache.h"
 #include "online/strings/framework_registries.h"
 #include "online/strings/http_library_setup.h"
 #include "online/strings/kind_settings.h"
@@ -73,6 +78,30 @@ TEST_F(OnlineFrameworkLifetimeTest, AFrameworkResetStartsANewLifetime) {
   EXPECT_NE(collections::PooledBufferObjectPool(), 0u);
   tavo::online::RunFrameworkExitSteps();
   EXPECT_EQ(core::FrameworkAllocatorInstance(), 0u);
+}
+
+TEST_F(OnlineFrameworkLifetimeTest, TheExitStepsTakeTheAddressCacheDown) {
+  namespace rc = tavo::online::remote_calls;
+  tavo::online::RunFrameworkStaticInitialisers();
+  const uint32_t cache = rc::GlobalAddressCache();
+  ASSERT_NE(cache, 0u);
+  vdk::guest::StackLocal<vdk::be_u32> name;
+  collections::StringFromHostText(name.address(), "title");
+  vdk::guest::StackLocal<tavo::online::foundation::FrameworkResult> success;
+  tavo::online::foundation::StoreResult(success.address(), 0x00010001);
+  vdk::guest::StackLocal<vdk::be_u32> address;
+  *address = 0x0A000009;
+  rc::RecordAddressResolution(cache, success.address(), address.address(), 7, name.address());
+  ASSERT_EQ(rc::ResolvedAddressRecordCount(cache), 1u);
+  tavo::online::RunFrameworkExitSteps();
+  // A new lifetime finds an empty cache, not the old one with its record.
+  tavo::online::RunFrameworkStaticInitialisers();
+  collections::StringFromHostText(name.address(), "title");
+  const uint32_t next = rc::GlobalAddressCache();
+  ASSERT_NE(next, 0u);
+  EXPECT_EQ(rc::ResolvedAddressRecordCount(next), 0u);
+  collections::SecretStringDestroy(name.address());
+  tavo::online::RunFrameworkExitSteps();
 }
 
 }  // namespace
