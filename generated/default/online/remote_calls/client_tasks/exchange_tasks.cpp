@@ -171,7 +171,7 @@ void CheckCall(uint32_t task, const TaskLayout& layout) {
   const uint32_t failure_result = At32(task + layout.failure_result);
   const bool succeeded = StateOf(call) == static_cast<uint32_t>(CallState::kSucceeded);
   // Without a result place there is no report of the remote side to read: the call's end decides.
-  if (succeeded && (failure_result == 0 || foundation::ResultSuccessMatches(failure_result, 1))) {
+  if (succeeded && (failure_result == 0 || foundation::ResultSucceeded(failure_result))) {
     ArmNextRequestStep(task, layout.start_exchange, layout.start_exchange_descriptor);
     return;
   }
