@@ -31,6 +31,7 @@
 #include "online/foundation/framework/state.h"
 #include "online/foundation/objects/objects_methods.h"
 #include "online/foundation/objects/ref_counted.h"
+#include "online/foundation/results/framework_result.h"
 #include "online/remote_calls/client_tasks/exchange_task_records.h"
 #include "online/remote_calls/client_tasks/exchange_tasks.h"
 #include "online/remote_calls/request_completion.h"
@@ -78,6 +79,14 @@ uint32_t NewPooledBuffer(uint32_t capacity) {
   return buffer;
 }
 
+// The task finished, then the caller (when still pending) Succeeded {0x00010001}.
+void FinishSucceeded(uint32_t task) {
+  StackLocal<foundation::FrameworkResult> ok;
+  foundation::StoreResult(ok.address(), foundation::kResultSuccess);
+  FinishOperationSetCallState(task, kReplyTaskShape, static_cast<uint32_t>(CallState::kSucceeded),
+                              ok.address());
+}
+
 uint32_t ElementNumber(uint32_t element) { return At<PeerKeyMapElement>(element).number; }
 
 }  // namespace
@@ -107,8 +116,8 @@ bool ReadPeerKeyReply(uint32_t buffer, uint32_t key, uint32_t* number, uint32_t 
     StackLocal<vdk::be_u32> word;
     *word = 0;
     serialisation::BitStreamRead(reader.address(), word.address(), 4, 1);
-    serialisation::BitStreamReadBuffer(reader.address(), blob);
-    read = At<foundation::BitStreamRecord>(reader.address()).error == 0;
+      serialisation::BitStreamReadBuffer(reader.address(), blob);
+      read = At<foundation::BitStreamRecord>(reader.address()).error == 0;
     if (read && number != nullptr) *number = *word;
   }
   foundation::ResetHeldReference(reader.address());
@@ -313,7 +322,7 @@ void FinishExchangeReply(uint32_t task) {
                              buffer);
     if (!replied) {
       if (buffer != 0) foundation::RefCountedReleaseCall(buffer);
-      FinishOperationSucceeded(task, kReplyTaskShape);
+      FinishSucceeded(task);
       return;
     }
     StackLocal<core_runtime::ByteArrayRecord> key;
@@ -338,7 +347,7 @@ void FinishExchangeReply(uint32_t task) {
     if (blob != 0) foundation::RefCountedReleaseCall(blob);
     foundation::RefCountedReleaseCall(buffer);
   }
-  FinishOperationSucceeded(task, kReplyTaskShape);
+  FinishSucceeded(task);
 }
 VDK_GUEST_FUNCTION(kFinishExchangeReplyEntry, FinishExchangeReply);
 
