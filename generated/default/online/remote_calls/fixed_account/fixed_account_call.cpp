@@ -234,7 +234,7 @@ uint32_t ConstructFixedAccountCallOperation(uint32_t operation, uint32_t caller_
   op.facade = facade;
   client_proxies::ConstructClientCall(OpenCall(operation), 0);
   for (uint32_t i = 0; i < 3; ++i) client_proxies::ConstructClientCall(ServiceCall(operation, i), 0);
-  foundation::MakeResult(OwnResult(operation), foundation::kResultSuccess);
+  foundation::StoreResult(OwnResult(operation), foundation::kResultSuccess);
   ArmRequestStep(operation, kFixedAccountOpenLinkEntry.kAddress, kFixedAccountOpenLinkDescriptor);
   op.timed.base.flag_a = 1;
   strings::DuplicateString(Field(operation, offsetof(FixedAccountCallRecord, text_b)), text_b);
@@ -433,7 +433,7 @@ void FixedAccountCallDone(uint32_t operation) {
     if (op.call_kind == 0) {
       const uint32_t call_result = Field(operation, offsetof(FixedAccountCallRecord, call_result));
       if (foundation::ResultSucceeded(call_result))
-        foundation::MakeResult(OwnResult(operation), foundation::kResultSuccess);
+        foundation::StoreResult(OwnResult(operation), foundation::kResultSuccess);
       else
         foundation::CopyResult(OwnResult(operation), call_result);
     }
