@@ -13,6 +13,7 @@
 #include <vdkruntime/kernel/exports.h>
 #include <vdkruntime/net/exports.h>
 #include <vdkruntime/net/options.h>
+#include <vdkruntime/system/title_servers.h>
 
 #include "net_internal.h"
 
@@ -142,6 +143,26 @@ uint32_t NetDll_XNetGetConnectStatus(uint32_t /*caller*/, uint32_t address) {
                                                          : kConnectStatusLost;
 }
 
+int32_t NetDll_XNetServerToInAddr(uint32_t /*caller*/, uint32_t server, uint32_t /*service_id*/,
+                                  GuestPtr<be_u32> out) {
+  if (!out || GuestRange(guest::Base(), out.address(), 4) == nullptr) {
+    return static_cast<int32_t>(kWsaEfault);
+  }
+  if (!system::IsListedTitleServer(server)) return static_cast<int32_t>(kWsaEinval);
+  if (!MayReachNow(server)) return static_cast<int32_t>(kWsaEnetunreach);
+  *out = server;
+  return 0;
+}
+
+int32_t NetDll_XNetConnect(uint32_t /*caller*/, uint32_t address) {
+  if (address == 0 || !MayReachNow(address)) return static_cast<int32_t>(kWsaEnetunreach);
+  return 0;
+}
+
+int32_t NetDll_XNetUnregisterInAddr(uint32_t /*caller*/, uint32_t /*address*/) {
+  return 0;
+}
+
 int32_t NetDll_XNetCreateKey(uint32_t /*caller*/, uint32_t key_id, uint32_t key) {
   uint8_t* id_bytes = GuestBytes(key_id, kKeyIdSize);
   uint8_t* key_bytes = GuestBytes(key, kKeySize);
@@ -220,6 +241,9 @@ VDK_DEFINE_EXPORT(NetDll_XNetSetSystemLinkPort, vdk::net::NetDll_XNetSetSystemLi
 VDK_DEFINE_EXPORT(NetDll_XNetGetTitleXnAddr, vdk::net::NetDll_XNetGetTitleXnAddr)
 VDK_DEFINE_EXPORT(NetDll_XNetGetConnectStatus, vdk::net::NetDll_XNetGetConnectStatus)
 VDK_DEFINE_EXPORT(NetDll_XNetXnAddrToMachineId, vdk::net::NetDll_XNetXnAddrToMachineId)
+VDK_DEFINE_EXPORT(NetDll_XNetServerToInAddr, vdk::net::NetDll_XNetServerToInAddr)
+VDK_DEFINE_EXPORT(NetDll_XNetConnect, vdk::net::NetDll_XNetConnect)
+VDK_DEFINE_EXPORT(NetDll_XNetUnregisterInAddr, vdk::net::NetDll_XNetUnregisterInAddr)
 VDK_DEFINE_EXPORT(NetDll_XNetCreateKey, vdk::net::NetDll_XNetCreateKey)
 VDK_DEFINE_EXPORT(NetDll_XNetRegisterKey, vdk::net::NetDll_XNetRegisterKey)
 VDK_DEFINE_EXPORT(NetDll_XNetUnregisterKey, vdk::net::NetDll_XNetUnregisterKey)

@@ -22,8 +22,9 @@ uint32_t XamEnumerate(uint32_t handle, uint32_t /*flags*/, uint32_t buffer, uint
   if (items_returned && !guest::Holds<be_u32>(items_returned.address())) return kInvalidParameter;
   if (overlapped && !UsableOverlapped(overlapped.address())) return kInvalidParameter;
   // The batch is written now; the block reports it at the next frame.
+  const bool empty_succeeds = enumerator->EmptyBatchSucceeds();
   const uint32_t count = enumerator->Next(buffer, buffer_size);
-  const uint32_t result = count != 0 ? 0 : kNoMoreFiles;
+  const uint32_t result = count != 0 || empty_succeeds ? 0 : kNoMoreFiles;
   if (items_returned) *items_returned = count;
   if (!overlapped) return result;
   CompleteAtNextFrame(overlapped, [result, count] { return Completion{result, count}; });

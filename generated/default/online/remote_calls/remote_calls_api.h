@@ -57,11 +57,25 @@
 #include "online/remote_calls/web_requests/web_request_tasks.h"
 #include "online/remote_calls/service_objects/service_facade_forwarders.h"
 #include "online/remote_calls/service_objects/small_service_routines.h"
+// Peer links: the link record and the two open-link operations with their step chain.
+#include "online/remote_calls/peer_links/open_link_operations.h"
+// The endpoint-link operation.
+#include "online/remote_calls/endpoint_links/endpoint_link_operation.h"
+// The address cache, the title-server connect operation and the title service's address step.
+#include "online/remote_calls/title_servers/address_cache.h"
+// Peer endpoints: construction, teardown, the open-link, link-release and close entries.
+#include "online/remote_calls/peer_links/peer_endpoint.h"
+#include "online/remote_calls/peer_links/peer_endpoint_neighbours.h"
+#include "online/remote_calls/peer_links/link_release_operation.h"
+#include "online/remote_calls/service_objects/service_objects.h"
+#include "online/remote_calls/service_objects/local_address_announcements.h"
+// The lookup-then-open operation.
+#include "online/remote_calls/title_servers/lookup_open_operation.h"
 // Client tasks: the request provider stage, one call of the thirty-method service, the starters.
 #include "online/remote_calls/client_tasks/client_tasks.h"
-#include "online/remote_calls/service_objects/service_objects.h"
 // The query and fetch tasks, their exchange with the peer and the peer key entries.
 #include "online/remote_calls/client_tasks/exchange_tasks.h"
 #include "online/remote_calls/client_tasks/exchange_steps.h"
 // The fixed-account call operation.
 #include "online/remote_calls/fixed_account/fixed_account_call.h"
+#include "online/remote_calls/endpoint_links/session_transport.h"

@@ -161,6 +161,12 @@ struct LibraryFlags {
                                          "Login name of online play's event reporting", "Online"};
   Flag<std::string> net_event_login_text{"net_event_login_text", "",
                                          "Login text of online play's event reporting", "Online"};
+  // The title servers of our own the online framework may use (vdkruntime/system/title_servers.h):
+  // entries separated by ';', each a dotted IPv4 address with an optional '=' and the server's
+  // information text; empty (the default): none, so the game's online features stay off.
+  Flag<std::string> net_title_servers{
+      "net_title_servers", "",
+      "Title servers of online play: <IPv4>[=<name>];... (empty: none)", "Online"};
   // The peer exchange of an opened link: set, the exchange bytes are got synchronously and the
   // peer's reply (and a request task's reply after a failed lower call) is decoded whatever the
   // request's end; off, the request provider is asked and only a finished request is decoded.

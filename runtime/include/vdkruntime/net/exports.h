@@ -128,6 +128,18 @@ uint32_t NetDll_XNetGetConnectStatus(uint32_t caller, uint32_t address);
 // are plain.
 int32_t NetDll_XNetXnAddrToInAddr(uint32_t caller, uint32_t address, uint32_t key_id,
                                   GuestPtr<be_u32> out);
+// The title servers' secure addresses (vdkruntime/system/title_servers.h): the servers are plain
+// IPv4 addresses of our own, so a listed server's secure address is its address. 0 with the
+// address in *out for a server the setting lists and the policy reaches; kWsaEinval for one it
+// does not list, kWsaEnetunreach for one the policy does not reach, kWsaEfault for an out word
+// outside guest memory. The service id is not needed.
+int32_t NetDll_XNetServerToInAddr(uint32_t caller, uint32_t server, uint32_t service_id,
+                                  GuestPtr<be_u32> out);
+// The secure connection to an address: connected at once (0) for an address the policy reaches,
+// kWsaEnetunreach otherwise (0.0.0.0 included).
+int32_t NetDll_XNetConnect(uint32_t caller, uint32_t address);
+// Gives a secure address back: nothing is held for plain addresses, so always 0.
+int32_t NetDll_XNetUnregisterInAddr(uint32_t caller, uint32_t address);
 // Starts QoS probes of the title addresses (arrays of `secure_count` record pointers; the key id
 // and key arrays may be null) and the plain IPv4 addresses, kQosMaxTargets at most in all: 0 with
 // a new result record (QosResult) in *result. A target the policy reaches and the options' QoS
@@ -194,6 +206,9 @@ void __imp__NetDll_XNetGetTitleXnAddr(vdk::PPCContext& ctx, uint8_t* base);
 void __imp__NetDll_XNetGetConnectStatus(vdk::PPCContext& ctx, uint8_t* base);
 void __imp__NetDll_XNetXnAddrToMachineId(vdk::PPCContext& ctx, uint8_t* base);
 void __imp__NetDll_XNetXnAddrToInAddr(vdk::PPCContext& ctx, uint8_t* base);
+void __imp__NetDll_XNetServerToInAddr(vdk::PPCContext& ctx, uint8_t* base);
+void __imp__NetDll_XNetConnect(vdk::PPCContext& ctx, uint8_t* base);
+void __imp__NetDll_XNetUnregisterInAddr(vdk::PPCContext& ctx, uint8_t* base);
 void __imp__NetDll_XNetQosLookup(vdk::PPCContext& ctx, uint8_t* base);
 void __imp__NetDll_XNetQosRelease(vdk::PPCContext& ctx, uint8_t* base);
 void __imp__NetDll_XNetCreateKey(vdk::PPCContext& ctx, uint8_t* base);

@@ -20,6 +20,10 @@ class Enumerator : public kernel::KernelObject {
   // Writes the next items that fit in buffer_size bytes at the guest buffer; the count written,
   // 0 when every item was handed out.
   virtual uint32_t Next(uint32_t buffer, uint32_t buffer_size) = 0;
+  // Whether the next batch succeeds (0 with a count of 0) even when it holds no item, rather
+  // than ending the enumeration (18): asked before Next. An enumeration whose answer may be empty
+  // (the title servers) says so for its first batch.
+  virtual bool EmptyBatchSucceeds() { return false; }
 };
 
 // The next batch of the enumeration: 0 with the count, 18 (no more files) at the end, 122 for a

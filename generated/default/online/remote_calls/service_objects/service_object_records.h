@@ -122,4 +122,19 @@ struct NamedValueTableRecord {
 VDK_RECORD_SIZE(NamedValueTableRecord, 12);
 VDK_RECORD_OFFSET(NamedValueTableRecord, map, 4);
 
+// A keyed service component (service_objects.h: DestroyKeyedServiceComponent): a registry user
+// (the service components' base), then its owned protocol client, its owned cipher pair (a
+// keyed cipher with a second key, protocol_types_cipher_records.h: DualKeyedTransformRecord) and
+// its owned heap map (an 8-byte ordered tree of its own block). Each 0 when absent.
+struct KeyedServiceComponentRecord {
+  ProtocolRegistryUserRecord user;
+  vdk::be_u32 client;
+  vdk::be_u32 cipher;
+  vdk::be_u32 map;
+};
+VDK_RECORD_SIZE(KeyedServiceComponentRecord, 28);
+VDK_RECORD_OFFSET(KeyedServiceComponentRecord, client, 16);
+VDK_RECORD_OFFSET(KeyedServiceComponentRecord, cipher, 20);
+VDK_RECORD_OFFSET(KeyedServiceComponentRecord, map, 24);
+
 }  // namespace tavo::online::remote_calls

@@ -1,0 +1,141 @@
+// The title-server family's records as they lie in guest memory (big-endian, 32-bit guest
+// pointers): the framework's address cache and its resolved records, the title-server connect
+// operation with its server list, the operation that asks the cache for the built-in title
+// service, and the lookup-then-open operation.
+#pragma once
+
+#include <cstdint>
+
+#include <vdk/guest/be.h>
+
+#include "online/core_runtime/allocation/allocation_records.h"
+#include "online/core_runtime/async/async_records.h"
+#include "online/foundation/machines/machines_records.h"
+#include "online/strings/strings_container_records.h"
+#include "online/strings/strings_text_records.h"
+
+namespace tavo::online::remote_calls {
+
+// The framework's one address cache: the resolved records in the order recorded (a list of
+// ResolvedAddressRecord pointers holding no reference: a record leaves it when it is destroyed),
+// the pending lookups (a list of KeyedNamedMap pointers the cache owns: key, name, call id ->
+// address of the caller's counted-reference word) and the cache's own lock, taken before the
+// master lock.
+struct AddressCacheRecord {
+  strings::LinkedList resolved_records;
+  strings::LinkedList pending_lookups;
+  core_runtime::CriticalSectionHolder cache_lock;
+};
+VDK_RECORD_SIZE(AddressCacheRecord, 20);
+VDK_RECORD_OFFSET(AddressCacheRecord, pending_lookups, 8);
+VDK_RECORD_OFFSET(AddressCacheRecord, cache_lock, 16);
+
+// A counted object (its count at +4, its self-destruction slot 1): a secure address resolved for
+// a key and a name.
+struct ResolvedAddressRecord {
+  vdk::be_u32 table;
+  vdk::be_u32 count;
+  vdk::be_u32 secure_address;
+  strings::FrameworkString name;
+  vdk::be_u32 key;
+};
+VDK_RECORD_SIZE(ResolvedAddressRecord, 20);
+VDK_RECORD_OFFSET(ResolvedAddressRecord, secure_address, 8);
+VDK_RECORD_OFFSET(ResolvedAddressRecord, name, 12);
+VDK_RECORD_OFFSET(ResolvedAddressRecord, key, 16);
+
+// One record of the console's title-server enumeration: the server's IPv4 address, its flags and
+// its server-information text (NUL-terminated within the 200 bytes).
+inline constexpr uint32_t kTitleServerInfoBytes = 200;
+struct TitleServerInfoRecord {
+  vdk::be_u32 address;
+  vdk::be_u32 flags;
+  uint8_t info[kTitleServerInfoBytes];
+};
+VDK_RECORD_SIZE(TitleServerInfoRecord, 208);
+
+// The servers one enumeration returns at most.
+inline constexpr uint32_t kTitleServerListCount = 10;
+
+// The title-server connect operation, a timed operation (owner word 0): the key of the wanted
+// service, a copy of the lookup's name (the enumeration's server-information filter), the
+// enumerator handle (0xFFFFFFFF: none), the number of servers returned, the chosen server's secure
+// address, the returned server records and the enumeration's overlapped block (0: none).
+struct TitleServerConnectOperationRecord {
+  core_runtime::TimedOperationRecord base;
+  vdk::be_u32 key;
+  strings::FrameworkString server_filter;
+  vdk::be_u32 enum_handle;
+  vdk::be_u32 server_count;
+  vdk::be_u32 secure_address;
+  TitleServerInfoRecord server_list[kTitleServerListCount];
+  vdk::be_u32 overlapped;
+};
+VDK_RECORD_OFFSET(TitleServerConnectOperationRecord, key, 88);
+VDK_RECORD_OFFSET(TitleServerConnectOperationRecord, server_filter, 92);
+VDK_RECORD_OFFSET(TitleServerConnectOperationRecord, enum_handle, 96);
+VDK_RECORD_OFFSET(TitleServerConnectOperationRecord, server_count, 100);
+VDK_RECORD_OFFSET(TitleServerConnectOperationRecord, secure_address, 104);
+VDK_RECORD_OFFSET(TitleServerConnectOperationRecord, server_list, 108);
+VDK_RECORD_OFFSET(TitleServerConnectOperationRecord, overlapped, 2188);
+VDK_RECORD_SIZE(TitleServerConnectOperationRecord, 2192);
+
+// The console's overlapped block the enumeration completes: seven words.
+inline constexpr uint32_t kEnumerationOverlappedBytes = 28;
+
+// An operation that may need the built-in title service's address before it goes on: a timed
+// operation, whether it wants the address, the counted-reference word the resolved record lands
+// in, the CallContext of the lookup, and the three steps it goes on with (code addresses its
+// class fills: without an address, with the address, after a lookup ended).
+struct TitleServerAddressOperationRecord {
+  core_runtime::TimedOperationRecord base;
+  vdk::be_u8 want_address;
+  vdk::Pad<3> pad;
+  vdk::be_u32 address_record;
+  foundation::CallContextRecord lookup_context;
+  vdk::be_u32 step_without_address;
+  vdk::be_u32 step_with_address;
+  vdk::be_u32 step_after_lookup;
+  vdk::be_u32 step_descriptor;
+};
+VDK_RECORD_OFFSET(TitleServerAddressOperationRecord, want_address, 88);
+VDK_RECORD_OFFSET(TitleServerAddressOperationRecord, address_record, 92);
+VDK_RECORD_OFFSET(TitleServerAddressOperationRecord, lookup_context, 96);
+VDK_RECORD_OFFSET(TitleServerAddressOperationRecord, step_without_address, 168);
+VDK_RECORD_SIZE(TitleServerAddressOperationRecord, 184);
+
+// The lookup-then-open operation: a timed request operation (the caller's call id at 88, its
+// completion target at 92) that asks its lookup service (slot 1: (service, lookup call) ->
+// started) for the server, then opens the peer endpoint's link to it within one deadline. Its
+// finish is slot 12 (operation, result by value). The account name and the password are secrets.
+struct LookupAndOpenLinkOperationRecord {
+  core_runtime::TimedOperationRecord base;
+  vdk::be_u32 call_id;
+  vdk::be_u32 target;
+  strings::FrameworkString account_name;
+  strings::FrameworkString password;
+  vdk::be_u32 link_out;
+  vdk::be_u32 extra_out1;
+  vdk::be_u32 extra_out2;
+  foundation::CallContextRecord open_call;
+  foundation::CallContextRecord lookup_call;
+  vdk::be_u32 lookup_service;
+  strings::FrameworkString target_host;
+  vdk::be_u16 target_port;
+  vdk::be_u8 lookup_retried;
+  vdk::Pad<1> pad;
+  vdk::be_u64 deadline;
+  vdk::be_u32 endpoint;
+  vdk::Pad<4> pad_end;
+};
+VDK_RECORD_OFFSET(LookupAndOpenLinkOperationRecord, call_id, 88);
+VDK_RECORD_OFFSET(LookupAndOpenLinkOperationRecord, account_name, 96);
+VDK_RECORD_OFFSET(LookupAndOpenLinkOperationRecord, open_call, 116);
+VDK_RECORD_OFFSET(LookupAndOpenLinkOperationRecord, lookup_call, 188);
+VDK_RECORD_OFFSET(LookupAndOpenLinkOperationRecord, lookup_service, 260);
+VDK_RECORD_OFFSET(LookupAndOpenLinkOperationRecord, target_port, 268);
+VDK_RECORD_OFFSET(LookupAndOpenLinkOperationRecord, deadline, 272);
+VDK_RECORD_OFFSET(LookupAndOpenLinkOperationRecord, endpoint, 280);
+VDK_RECORD_SIZE(LookupAndOpenLinkOperationRecord, 288);
+
+}  // namespace tavo::online::remote_calls
