@@ -61,7 +61,7 @@ inline constexpr uint32_t kResumeClientTaskDescriptor = 0x53540402;
 inline constexpr uint32_t kStartClientTaskCallDescriptor = 0x53540403;
 inline constexpr uint32_t kClientTaskContinueDescriptor = 0x53540404;
 
-inline constexpr uint32_t kClientTaskSize = 344;
+inline constexpr uint32_t kClientTaskSize = 364;
 inline constexpr uint32_t kClientTaskOwnerWord = 2;
 inline constexpr uint32_t kClientTaskNotStarted = 0x8001000D;
 // The request provider's submit slot.
