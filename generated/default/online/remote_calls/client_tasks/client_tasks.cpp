@@ -170,7 +170,7 @@ void EndQuietly(uint32_t task) {
 
 void CompleteWithCode(uint32_t task, uint32_t state, uint32_t code) {
   StackLocal<foundation::FrameworkResult> result;
-  foundation::MakeResult(result.address(), code);
+  foundation::StoreResult(result.address(), code);
   CompleteClientTask(task, state, result.address());
 }
 void FailNotStarted(uint32_t task) {
@@ -318,7 +318,7 @@ bool BuiltInSubmit(uint32_t context, uint32_t text, uint32_t bytes) {
   if (job == 0 || (length != 0 && !core_runtime::ByteArrayAssign(bytes, text, length))) {
     if (job != 0) core_runtime::FrameworkDelete(job);
     StackLocal<foundation::FrameworkResult> result;
-    foundation::MakeResult(result.address(), kClientTaskNotStarted);
+    foundation::StoreResult(result.address(), kClientTaskNotStarted);
     connections::MarkCallFailed(context, result.address());
     return false;
   }
@@ -573,7 +573,7 @@ uint32_t SetRequestProvider(uint32_t provider) { return g_request_provider.excha
 uint32_t BuiltInRequestProviderAnswer(uint32_t call_id, uint32_t /*unused*/) {
   vdk::guest::Enter(kBuiltInProviderAnswerEntry);
   StackLocal<foundation::FrameworkResult> result;
-  foundation::MakeResult(result.address(), 0x00010001);
+  foundation::StoreResult(result.address(), 0x00010001);
   connections::SetPendingCallState(call_id, static_cast<uint32_t>(CallState::kSucceeded),
                                    result.address());
   return 0;
@@ -603,7 +603,7 @@ bool StartTask(uint32_t facade, uint32_t caller, BeforeTask before_task, Build b
   const uint32_t task = core_runtime::FrameworkNew(kClientTaskSize, core_runtime::kNoSourceFile, 0);
   if (task == 0) {
     StackLocal<foundation::FrameworkResult> result;
-    foundation::MakeResult(result.address(), kClientTaskNotStarted);
+    foundation::StoreResult(result.address(), kClientTaskNotStarted);
     connections::MarkCallFailed(caller, result.address());
     return false;
   }
