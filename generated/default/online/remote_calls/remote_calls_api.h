@@ -59,3 +59,4 @@
 #include "online/remote_calls/service_objects/small_service_routines.h"
 // Client tasks: the request provider stage, one call of the thirty-method service, the starters.
 #include "online/remote_calls/client_tasks/client_tasks.h"
+#include "online/remote_calls/client_tasks/dual_service_facade.h"
