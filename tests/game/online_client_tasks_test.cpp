@@ -25,6 +25,7 @@
 #include "online/connections/call_context.h"
 #include "online/connections/framework_core.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
+#include "online/core_runtime/numbers/byte_array.h"
 #include "online/protocol_types/owning_pointer.h"
 #include "online/remote_calls/client_tasks/client_tasks.h"
 #include "online/remote_calls/service30_reply_dispatch.h"
@@ -99,9 +100,11 @@ class OnlineClientTasksTest : public RefusedBlocks<OnlineProtocolHostTest> {
     RegisterDouble<uint32_t(uint32_t, uint32_t)>(Double(kProviderNothing),
                                                  [](uint32_t, uint32_t) { return 0u; });
     RegisterDouble<uint32_t(uint32_t, uint32_t, uint32_t, uint32_t)>(
-        Double(kProviderSubmit), [this](uint32_t, uint32_t context, uint32_t text, uint32_t) {
+        Double(kProviderSubmit),
+        [this](uint32_t, uint32_t context, uint32_t text, uint32_t bytes) {
           provider_texts_.push_back(ReadString(text));
           provider_context_ = context;
+          provider_bytes_ = bytes;
           switch (provider_mode_) {
             case ProviderMode::kRefuse: return 0u;
             case ProviderMode::kAcceptIdle: return 1u;
@@ -130,7 +133,7 @@ class OnlineClientTasksTest : public RefusedBlocks<OnlineProtocolHostTest> {
         });
     RegisterDouble<uint32_t(uint32_t, uint32_t)>(
         Double(kOperationStart), [this](uint32_t operation, uint32_t call) {
-          operation_texts_.push_back(ReadString(ReadU32(operation + 8)));
+          operation_texts_.push_back(ReadString(ReadU32(operation + 8), 0x20000));
           operation_call_ = call;
           if (operation_mode_ == OperationMode::kRefuse) return 0u;
           EXPECT_TRUE(conn::BeginCall(call));
@@ -232,6 +235,7 @@ class OnlineClientTasksTest : public RefusedBlocks<OnlineProtocolHostTest> {
   uint32_t provider_ = 0;
   ProviderMode provider_mode_ = ProviderMode::kRefuse;
   uint32_t provider_context_ = 0;
+  uint32_t provider_bytes_ = 0;
   OperationMode operation_mode_ = OperationMode::kRefuse;
   uint32_t operation_call_ = 0;
   std::vector<std::string> provider_texts_;
@@ -612,6 +616,88 @@ TEST_F(OnlineClientTasksTest, AReplyAfterTheCallerWentAwayWritesNothingOfTheCall
   EXPECT_EQ(ReadU32(result), 0x5A5A5A5Au);
   EXPECT_EQ(ReadU32(caller + kState), kCancelled);
   EXPECT_TRUE(service_.calls().empty());
+}
+
+TEST_F(OnlineClientTasksTest, TheProvidersAnswerIsSentUpToItsFirstNulAndAt64KiBAtMost) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::string sent;
+  };
+  const std::string big(70000, 'b');
+  const Case cases[] = {
+      {"plain", "answer", "answer"},
+      {"a NUL inside", std::string("abc\0def", 7), "abc"},
+      {"empty", "", ""},
+      {"past the limit", big, std::string(0x10000, 'b')},
+  };
+  InstallProvider(ProviderMode::kBeginOnly);
+  operation_mode_ = OperationMode::kBeginOnly;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    provider_context_ = 0;
+    operation_call_ = 0;
+    const uint32_t caller = Caller();
+    ASSERT_TRUE(rc::StartOperationTask(facade_, caller, Operation("asked")));
+    ASSERT_TRUE(RunUntil([&] { return provider_context_ != 0; }));
+    const uint32_t planted = Allocate(static_cast<uint32_t>(c.bytes.size()) + 1);
+    for (size_t i = 0; i < c.bytes.size(); ++i)
+      PlantU8(planted + static_cast<uint32_t>(i), static_cast<uint8_t>(c.bytes[i]));
+    if (!c.bytes.empty()) {
+      ASSERT_TRUE(on::core_runtime::ByteArrayAssign(provider_bytes_, planted,
+                                                    static_cast<uint32_t>(c.bytes.size())));
+    }
+    PlantResult(0x00010001);
+    conn::MarkCallSucceeded(provider_context_, kResult);
+    ASSERT_TRUE(RunUntil([&] { return operation_call_ != 0; }));
+    EXPECT_EQ(operation_texts_.back().size(), c.sent.size());
+    EXPECT_TRUE(operation_texts_.back() == c.sent);
+    PlantResult(0x00010001);
+    conn::MarkCallSucceeded(operation_call_, kResult);
+    ASSERT_TRUE(RunUntil([&] { return Ended(caller); }));
+    EXPECT_EQ(ReadU32(caller + kState), kSucceeded);
+    Drain();
+    on::core_runtime::FrameworkRelease(planted, on::core_runtime::AllocationCategory::kObject);
+  }
+}
+
+TEST_F(OnlineClientTasksTest, StartersRefuseANullFacadeOrCallerAndTouchNothing) {
+  const uint32_t caller = Caller();
+  const uint32_t queued = Queued();
+  EXPECT_FALSE(rc::StartMethod4Task(0, caller, Text("x")));
+  EXPECT_FALSE(rc::StartMethod4Task(facade_, 0, Text("x")));
+  EXPECT_FALSE(rc::StartOperationTask(0, caller, 0));
+  EXPECT_EQ(ReadU32(caller + kState), kIdle);
+  EXPECT_EQ(Queued(), queued);
+}
+
+TEST_F(OnlineClientTasksTest, TheBuiltInProviderAnswersWithTheRequestTextFromAScheduledJob) {
+  // The built-in provider (none installed): the own context begun and registered, the request
+  // text's bytes as the answer, Succeeded only once the scheduler ran its job.
+  const uint32_t context = NewContext();
+  const uint32_t bytes = Allocate(20);
+  on::core_runtime::ByteArrayInit(bytes);
+  const uint32_t text = Allocate(8);
+  PlantString(text, "hello");
+  ASSERT_TRUE(rc::SubmitToRequestProvider(context, text, bytes));
+  EXPECT_EQ(ReadU32(context + kState), kInProgress);
+  EXPECT_NE(ReadU32(context + kCallIdField), 0u);
+  EXPECT_EQ(ReadBytes(on::core_runtime::ByteArrayData(bytes), 5),
+            (std::vector<uint8_t>{'h', 'e', 'l', 'l', 'o'}));
+  ASSERT_TRUE(RunUntil([&] { return ReadU32(context + kState) != kInProgress; }));
+  EXPECT_EQ(ReadU32(context + kState), kSucceeded);
+  EXPECT_EQ(ReadU32(context + kCode), 0x00010001u);
+  // A context already in progress is not accepted.
+  ASSERT_TRUE(conn::BeginCall(context));
+  EXPECT_FALSE(rc::SubmitToRequestProvider(context, text, bytes));
+  FailIfInProgress(context);
+  // A context destroyed before the job runs is left alone.
+  const uint32_t second = NewContext();
+  ASSERT_TRUE(rc::SubmitToRequestProvider(second, text, bytes));
+  conn::DestroyCallContext(second);
+  Drain();
+  on::core_runtime::ByteArrayDestroy(bytes);
+  conn::DestroyCallContext(context);
 }
 
 }  // namespace client_tasks_test
