@@ -60,3 +60,7 @@
 // Client tasks: the request provider stage, one call of the thirty-method service, the starters.
 #include "online/remote_calls/client_tasks/client_tasks.h"
 #include "online/remote_calls/client_tasks/dual_service_facade.h"
+#include "online/remote_calls/request_tasks/request_tasks.h"
+#include "online/remote_calls/request_tasks/request_task_completion.h"
+#include "online/remote_calls/request_tasks/cached_object_fetch.h"
+#include "online/remote_calls/request_tasks/session_retry.h"

@@ -22,3 +22,4 @@
 #include "online/remote_calls/web_requests/web_request_records.h"
 #include "online/remote_calls/service_objects/service_object_records.h"
 #include "online/remote_calls/client_tasks/client_task_records.h"
+#include "online/remote_calls/request_tasks/request_task_records.h"
