@@ -23,3 +23,5 @@
 #include "online/remote_calls/service_objects/service_object_records.h"
 #include "online/remote_calls/client_tasks/client_task_records.h"
 #include "online/remote_calls/request_tasks/request_task_records.h"
+#include "online/remote_calls/client_tasks/exchange_task_records.h"
+#include "online/remote_calls/fixed_account/fixed_account_records.h"

@@ -161,6 +161,20 @@ struct LibraryFlags {
                                          "Login name of online play's event reporting", "Online"};
   Flag<std::string> net_event_login_text{"net_event_login_text", "",
                                          "Login text of online play's event reporting", "Online"};
+  // The peer exchange of an opened link: set, the exchange bytes are got synchronously and the
+  // peer's reply (and a request task's reply after a failed lower call) is decoded whatever the
+  // request's end; off, the request provider is asked and only a finished request is decoded.
+  Flag<bool> net_force_exchange{"net_force_exchange", false,
+                                "Exchange with online peers synchronously and always decode replies",
+                                "Online"};
+  // The account the fixed-account service call opens its link under (never logged), and the name
+  // of the framework's registered value that call sets to 1 while the framework's switch is on.
+  Flag<std::string> net_fixed_account_name{"net_fixed_account_name", "brisko-service",
+                                           "Account name of online play's fixed-account calls",
+                                           "Online"};
+  Flag<std::string> net_fixed_account_switch{
+      "net_fixed_account_switch", "fixed-account-link",
+      "Registered value the fixed-account call turns on with the framework switch", "Online"};
   Flag<bool> profile_online{"profile_online", false,
                             "The local profile counts as signed in to the online service",
                             "Online"};

@@ -6,8 +6,10 @@
 
 #include <vdk/guest/be.h>
 
+#include "online/client_proxies/client_proxies_endpoint_records.h"
 #include "online/core_runtime/allocation/allocation_records.h"
 #include "online/protocol_types/protocol_types_record_root_records.h"
+#include "online/remote_calls/remote_calls_protocol_records.h"
 #include "online/strings/strings_container_records.h"
 
 namespace tavo::online::remote_calls {
@@ -53,5 +55,71 @@ struct MapWithValueRecord {
   vdk::be_u32 value;
 };
 VDK_RECORD_SIZE(MapWithValueRecord, 12);
+
+// The timed service client (service_objects.h): a registry user of kind 1, then the data protocol
+// client (a named-buffer service proxy of protocol id 10), the service data object, the reply
+// container, a reserved word 0 and the deadline (framework time, 30000 ms after construction).
+// Each pointer is 0 when its block was refused.
+struct TimedServiceClientRecord {
+  ProtocolRegistryUserRecord user;
+  vdk::be_u32 client;
+  vdk::be_u32 service_data;
+  vdk::be_u32 reply_container;
+  vdk::be_u32 reserved;
+  vdk::be_u64 deadline;
+};
+VDK_RECORD_SIZE(TimedServiceClientRecord, 40);
+VDK_RECORD_OFFSET(TimedServiceClientRecord, client, 16);
+VDK_RECORD_OFFSET(TimedServiceClientRecord, service_data, 20);
+VDK_RECORD_OFFSET(TimedServiceClientRecord, reply_container, 24);
+VDK_RECORD_OFFSET(TimedServiceClientRecord, reserved, 28);
+VDK_RECORD_OFFSET(TimedServiceClientRecord, deadline, 32);
+
+// The service data object a timed service client owns: its class (slot 0 its deleting
+// destructor) and one word, 0 at construction.
+struct ServiceDataObjectRecord {
+  vdk::be_u32 table;
+  vdk::be_u32 word;
+};
+VDK_RECORD_SIZE(ServiceDataObjectRecord, 8);
+
+// The reply container a timed service client owns: an empty word, then its owner (the client).
+struct ReplyContainerRecord {
+  vdk::be_u32 word;
+  vdk::be_u32 owner;
+};
+VDK_RECORD_SIZE(ReplyContainerRecord, 8);
+VDK_RECORD_OFFSET(ReplyContainerRecord, owner, 4);
+
+// The service endpoint (service_objects.h): a registry user of kind 2 whose flag byte is the
+// started flag, then its embedded service protocol client of protocol id 11.
+struct ServiceEndpointRecord {
+  ProtocolRegistryUserRecord user;
+  client_proxies::ServiceProtocolClientRecord client;
+};
+VDK_RECORD_SIZE(ServiceEndpointRecord, 76);
+VDK_RECORD_OFFSET(ServiceEndpointRecord, client, 16);
+
+// The argument record a service endpoint is started with: a counted object (its class and count
+// first) whose third and fourth words go to the endpoint's start operation.
+struct EndpointStartRecord {
+  vdk::be_u32 table;
+  vdk::be_u32 count;
+  vdk::be_u32 first;
+  vdk::be_u32 second;
+};
+VDK_RECORD_SIZE(EndpointStartRecord, 16);
+VDK_RECORD_OFFSET(EndpointStartRecord, first, 8);
+
+// A table of named value lists: the usable flag, then a string-list map (StringListElement,
+// web_requests/web_request_records.h: a name and a vector of FrameworkString words, byte-wise
+// order of the names).
+struct NamedValueTableRecord {
+  vdk::be_u8 usable;
+  vdk::Pad<3> pad;
+  strings::OrderedTree map;
+};
+VDK_RECORD_SIZE(NamedValueTableRecord, 12);
+VDK_RECORD_OFFSET(NamedValueTableRecord, map, 4);
 
 }  // namespace tavo::online::remote_calls

@@ -1,0 +1,81 @@
+// The service objects built on the registry user (remote_calls_protocol_records.h,
+// service_object_records.h): the held object's attachment, the timed service client, the service
+// endpoint with its start and teardown, and the small operations around their protocol objects
+// and call-id maps. Addresses are guest addresses.
+#pragma once
+
+#include <cstdint>
+
+#include "online/remote_calls/service_objects/service_object_methods.h"
+
+namespace tavo::online::remote_calls {
+
+// --- The held object ---------------------------------------------------------------------------
+
+// Under the master lock (none without a live root or with locking off): false, no hook run, for
+// `object` 0. Otherwise OnHeldObjectTarget(user, object) while the old object is still held, then
+// the user holds `object` with a reference of its own (the new reference taken before the old one
+// is released, so attaching the held object again never frees it), then OnHeldObjectUpdate(user);
+// true. A user of 0 answers false. Also the service endpoint's attachment step.
+bool AttachHeldObject(uint32_t user, uint32_t object);
+// Under the master lock: OnHeldObjectUpdate(user), OnHeldObjectTarget(user, 0), then the held
+// object (when there is one) released and cleared. Always true (a user of 0: nothing done).
+bool DetachHeldObject(uint32_t user);
+// Whether the class of `user` has the two hooks (the plain registry user's and the facades'
+// one-slot classes have none: the hooks are skipped for them, as for a slot left 0).
+bool HasHeldObjectHooks(uint32_t user);
+
+// --- The timed service client ------------------------------------------------------------------
+
+uint32_t TimedServiceClientTable();
+uint32_t ServiceDataObjectTable();
+// A registry user of kind 1 under this class, the pointers, the reserved word and the deadline
+// 0; then the service data object (FrameworkNew), the reply container (its owner this client),
+// the data protocol client (a named-buffer proxy built with id 0, then given id 10), the reserved
+// word 0, deadline = now + 30000 ms, the default holder factory installed, and a companion proxy
+// of id 10 registered in the protocol table (kept there; deleted when id 10 is taken). A refused
+// block leaves its pointer 0 and skips the steps that would use it. Returns the client (40 bytes).
+uint32_t ConstructTimedServiceClient(uint32_t client);
+// Its class again; the service data object (its slot 0, flag 1), the reply container and the data
+// protocol client (its slot 0, flag 1) given back and their words cleared; then the registry
+// user's teardown.
+void DestroyTimedServiceClient(uint32_t client);
+// Slot 0: the destructor, then with bit 0 of flags the block goes back. Returns the client.
+uint32_t DeleteTimedServiceClient(uint32_t client, uint32_t flags);
+
+// --- The service endpoint ----------------------------------------------------------------------
+
+uint32_t ServiceEndpointTable();
+// The embedded service protocol client (endpoint + 16).
+uint32_t ServiceEndpointClient(uint32_t endpoint);
+// A registry user of kind 2 (the registry made when there is none, else one more reference),
+// no held object, the started flag clear; its class; the embedded service protocol client (flags
+// 1) given protocol id 11; the default holder factory installed; then a companion client of the
+// same class (FrameworkNew) given id 11 and registered in the protocol table, which owns it (when
+// id 11 is already registered the newcomer is deleted). Returns the endpoint (76 bytes).
+uint32_t ConstructServiceEndpoint(uint32_t endpoint);
+// Started flag set; AttachHeldObject(endpoint, record); then the class's start operation (slot 1)
+// with the record's third and fourth words. Returns the attachment's answer. With a record of 0
+// the answer is false and the start operation is not called (there are no words to pass).
+bool StartServiceEndpoint(uint32_t endpoint, uint32_t record);
+// The embedded client destroyed (its target released), then the registry user's teardown.
+void DestroyServiceEndpoint(uint32_t endpoint);
+// Slot 0: the destructor, then with bit 0 of flags the block goes back. Returns the endpoint.
+uint32_t DeleteServiceEndpoint(uint32_t endpoint, uint32_t flags);
+
+// --- Small operations --------------------------------------------------------------------------
+
+// The table's usable flag clear: 2. The name (a FrameworkString) absent from its map: 3. Else a
+// copy of each of the name's strings appended to the vector of FrameworkStrings `out`, in their
+// stored order, after the strings it holds: 1. Codes 2 and 3 leave `out` unchanged; so does 1
+// when storage runs out (the strings copied so far are given back).
+uint32_t LookupParameterValues(uint32_t table, uint32_t name, uint32_t out);
+inline constexpr uint32_t kParameterValuesFound = 1;
+inline constexpr uint32_t kParameterTableUnusable = 2;
+inline constexpr uint32_t kParameterNameAbsent = 3;
+// The u32 map (small_service_routines.h: SetMapEntry) at `map` gets `value` under the call id of
+// `call` (a CallContext), replacing an earlier value. False when the map refuses (no head) or
+// `call` is 0.
+bool StoreByCallId(uint32_t map, uint32_t call, uint32_t value);
+
+}  // namespace tavo::online::remote_calls
