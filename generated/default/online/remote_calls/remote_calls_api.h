@@ -70,3 +70,11 @@
 #include "online/remote_calls/client_tasks/exchange_steps.h"
 // The fixed-account call operation.
 #include "online/remote_calls/fixed_account/fixed_account_call.h"
+// The endpoint-link operation.
+#include "online/remote_calls/endpoint_links/endpoint_link_operation.h"
+// Peer endpoints: construction, teardown, the open-link, link-release and close entries.
+#include "online/remote_calls/peer_links/peer_endpoint.h"
+#include "online/remote_calls/peer_links/peer_endpoint_neighbours.h"
+#include "online/remote_calls/peer_links/link_release_operation.h"
+#include "online/remote_calls/service_objects/local_address_announcements.h"
+#include "online/remote_calls/service_objects/named_address_entries.h"

@@ -25,3 +25,5 @@
 #include "online/remote_calls/request_tasks/request_task_records.h"
 #include "online/remote_calls/client_tasks/exchange_task_records.h"
 #include "online/remote_calls/fixed_account/fixed_account_records.h"
+#include "online/remote_calls/endpoint_links/endpoint_link_records.h"
+#include "online/remote_calls/peer_links/peer_endpoint_records.h"

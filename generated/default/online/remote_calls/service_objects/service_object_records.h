@@ -122,4 +122,30 @@ struct NamedValueTableRecord {
 VDK_RECORD_SIZE(NamedValueTableRecord, 12);
 VDK_RECORD_OFFSET(NamedValueTableRecord, map, 4);
 
+// A keyed service component (service_objects.h: DestroyKeyedServiceComponent): a registry user
+// (the service components' base), then its owned protocol client, its owned cipher pair (a
+// keyed cipher with a second key, protocol_types_cipher_records.h: DualKeyedTransformRecord) and
+// its owned heap map (an 8-byte ordered tree of its own block). Each 0 when absent.
+struct KeyedServiceComponentRecord {
+  ProtocolRegistryUserRecord user;
+  vdk::be_u32 client;
+  vdk::be_u32 cipher;
+  vdk::be_u32 map;
+};
+VDK_RECORD_SIZE(KeyedServiceComponentRecord, 28);
+VDK_RECORD_OFFSET(KeyedServiceComponentRecord, client, 16);
+VDK_RECORD_OFFSET(KeyedServiceComponentRecord, cipher, 20);
+VDK_RECORD_OFFSET(KeyedServiceComponentRecord, map, 24);
+
+// A named address entry (named_address_entries.h): its class, the IPv4 in-address of the
+// platform's secure network layer, its name (a FrameworkString word) and its owner value.
+struct NamedAddressEntryRecord {
+  vdk::be_u32 table;
+  vdk::be_u32 address;
+  vdk::be_u32 name;
+  vdk::be_u32 owner;
+};
+VDK_RECORD_SIZE(NamedAddressEntryRecord, 16);
+VDK_RECORD_OFFSET(NamedAddressEntryRecord, name, 8);
+
 }  // namespace tavo::online::remote_calls

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "online/client_proxies/request_serving.h"
 #include "online/remote_calls/service_objects/service_object_methods.h"
 
 namespace tavo::online::remote_calls {
@@ -21,8 +22,11 @@ bool AttachHeldObject(uint32_t user, uint32_t object);
 // Under the master lock: OnHeldObjectUpdate(user), OnHeldObjectTarget(user, 0), then the held
 // object (when there is one) released and cleared. Always true (a user of 0: nothing done).
 bool DetachHeldObject(uint32_t user);
-// Whether the class of `user` has the two hooks (the plain registry user's and the facades'
-// one-slot classes have none: the hooks are skipped for them, as for a slot left 0).
+// Whether the class of `user` has the two hooks. A class derived from the registry user lists
+// slots 0 to 3: its deleting destructor, its start operation, OnHeldObjectUpdate and
+// OnHeldObjectTarget (service_object_methods.h; 0 for one it leaves empty). The plain registry
+// user's and the facades' classes hold slot 0 only: the hooks are skipped for them, as for a
+// slot left 0, and for a user without a class.
 bool HasHeldObjectHooks(uint32_t user);
 
 // --- The timed service client ------------------------------------------------------------------
@@ -62,6 +66,34 @@ bool StartServiceEndpoint(uint32_t endpoint, uint32_t record);
 void DestroyServiceEndpoint(uint32_t endpoint);
 // Slot 0: the destructor, then with bit 0 of flags the block goes back. Returns the endpoint.
 uint32_t DeleteServiceEndpoint(uint32_t endpoint, uint32_t flags);
+
+// --- The keyed service component --------------------------------------------------------------
+
+// Its class: slot 0 its deleting destructor, slots 2 and 3 the (empty) held-object hooks.
+uint32_t KeyedServiceComponentTable();
+// Its class again; the cipher pair (both keys wiped) destroyed and freed; the heap map's nodes and
+// head given back, then its block; the protocol client deleted (its slot 0, flag 1); each word
+// cleared, an absent member skipped; then the registry user's teardown (the held object released,
+// the registry's reference given back last).
+void DestroyKeyedServiceComponent(uint32_t component);
+// Slot 0: the destructor, then with bit 0 of flags the block goes back. Returns the component.
+uint32_t DeleteKeyedServiceComponent(uint32_t component, uint32_t flags);
+
+// --- The endpoint link's calls ------------------------------------------------------------------
+
+// The completion callback of an endpoint-link operation's remote calls: CompleteEndpointLinkCall
+// (through its entry) with the operation the word at `operation_word` names and `context`, the
+// call that ended. Nothing for a word place of 0 or a word of 0 (the operation has gone).
+void ForwardLinkCompletion(uint32_t context, uint32_t operation_word);
+
+// --- Protocol objects by id --------------------------------------------------------------------
+
+// The protocol object of `id` in the registry's protocol table (first map) handed (a, b): one
+// function with client_proxies::DeliverReplyByProtocolId (the reply and its connection given to
+// the client endpoint of the id; nothing for an id without one). The first argument is not read.
+inline void ForwardToProtocolById(uint32_t ignored, uint32_t id, uint32_t a, uint32_t b) {
+  client_proxies::DeliverReplyByProtocolId(ignored, static_cast<uint16_t>(id), a, b);
+}
 
 // --- Small operations --------------------------------------------------------------------------
 

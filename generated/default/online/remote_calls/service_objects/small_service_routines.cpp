@@ -3,12 +3,17 @@
 
 #include <cstddef>
 
+#include <vdk/guest/entry.h>
 #include <vdk/guest/frame.h>
 #include <vdk/guest/guest.h>
+#include <vdk/guest/method.h>
 
 #include "online/collections/container_lists.h"
 #include "online/collections/container_trees.h"
 #include "online/core_runtime/locks/framework_lock.h"
+#include "online/foundation/objects/objects_records.h"
+#include "online/foundation/objects/ref_counted.h"
+#include "online/remote_calls/endpoint_links/endpoint_link_operation.h"
 #include "online/remote_calls/service_objects/service_object_records.h"
 #include "online/strings/ordered_tree_search.h"
 
@@ -46,6 +51,35 @@ bool FindMapEntry(uint32_t map, uint32_t key, uint32_t* value) {
 }
 
 void DestroyU32Map(uint32_t map) { collections::ContainerTreeDestroy(map); }
+
+bool EraseMapEntryOfValue(uint32_t map, uint32_t value) {
+  const strings::OrderedTree& tree = At<strings::OrderedTree>(map);
+  if (tree.head == 0) return false;
+  const uint32_t end = strings::TreeEnd(map);
+  uint32_t node = collections::ContainerTreeNext(map, end);
+  for (uint32_t steps = tree.size; node != end && steps != 0; --steps) {
+    if (At<U32MapElement>(strings::TreeElement(node)).value == value) {
+      collections::ContainerTreeErase(map, node);
+      return true;
+    }
+    node = collections::ContainerTreeNext(map, node);
+  }
+  return false;
+}
+
+void ReleaseTrackedObject(uint32_t owner, uint32_t object) {
+  vdk::guest::Enter(kReleaseTrackedObjectEntry);
+  if (owner == 0 || object == 0) return;
+  // The count is read before the release: a release that ends the object leaves nothing to read.
+  const uint32_t count = foundation::GetSecondWord(object);
+  vdk::guest::CallMethod<void(uint32_t)>(foundation::kReleaseSlot, object);
+  if (count != 2) return;
+  // Only the owner's reference is left: the entry goes, then that reference.
+  if (EraseMapEntryOfValue(owner, object))
+    vdk::guest::CallMethod<void(uint32_t)>(foundation::kReleaseSlot, object);
+}
+// The endpoint-link operation reaches it by address.
+VDK_GUEST_FUNCTION(kReleaseTrackedObjectEntry, ReleaseTrackedObject);
 
 uint32_t ConstructListPairWithLock(uint32_t record) {
   collections::ContainerListInit(record + offsetof(ListPairWithLockRecord, first));

@@ -15,6 +15,19 @@ bool SetMapEntry(uint32_t map, uint32_t key, uint32_t value);
 bool FindMapEntry(uint32_t map, uint32_t key, uint32_t* value);
 // Every entry and the head node given back.
 void DestroyU32Map(uint32_t map);
+// The first entry (in key order) whose value is `value` erased; false when none is (a map without
+// its head included). The walk is bounded by the map's count.
+bool EraseMapEntryOfValue(uint32_t map, uint32_t value);
+
+// A tracked object: a counted object that its tracking owner's map (the owner's first member, u32
+// key -> object) also holds with one reference. The caller's reference given back (slot 2); when
+// only one reference is then left (GetSecondWord) and the owner's map names the object, that
+// entry is erased and the map's reference given back too (the object goes). The entry is found
+// by the object it names, so the key's place in the object need not be known; a count of 1 with
+// no entry naming the object is left alone (that reference is not the map's). Takes no lock: the
+// caller holds the master lock. An owner or object of 0 does nothing. Bound at the endpoint-link
+// operation's kReleaseTrackedObjectEntry (endpoint_links/endpoint_link_operation.h).
+void ReleaseTrackedObject(uint32_t owner, uint32_t object);
 
 // ListPairWithLockRecord: two empty lists of u32 values, then the lock object with the tag 0.
 // Returns the record. A list whose head cannot be had is left with head 0 (usable as empty).

@@ -1,0 +1,58 @@
+// What the peer endpoint and its link-release operation use of the code that makes and serves
+// the link: the transport, the link record, the open-link operations, the marker withdrawals, the
+// link's two service objects and the connector's release and close requests. Each is installed
+// by the code that owns it (a test installs doubles); one not installed counts as absent: no
+// transport, a link or operation that cannot be made (the begun caller fails with 0x8001000D),
+// no marker withdrawn, no service object, a release or close that does not start, a transport
+// only deleted.
+//
+// Addresses are guest addresses.
+#pragma once
+
+#include <cstdint>
+
+namespace tavo::online::remote_calls {
+
+struct PeerEndpointNeighbours {
+  // (endpoint) -> the new link's transport, or 0.
+  uint32_t (*create_transport)(uint32_t endpoint) = nullptr;
+  // (link, reply word, transport) -> link: the 36-byte PeerLink built, count 1.
+  uint32_t (*construct_link)(uint32_t link, uint32_t reply_word, uint32_t transport) = nullptr;
+  // (operation, caller's call id, endpoint, result_out, account name FrameworkString, password,
+  // host, port, link_out, extra_out1, extra_out2, time-out ms) -> operation (count 1).
+  uint32_t (*construct_open_operation)(uint32_t operation, uint32_t call_id, uint32_t endpoint,
+                                       uint32_t result_out, uint32_t account_name,
+                                       uint32_t password, uint32_t host, uint32_t port,
+                                       uint32_t link_out, uint32_t extra_out1,
+                                       uint32_t extra_out2, uint32_t timeout_ms) = nullptr;
+  // (operation, caller's call id, endpoint, result_out, password, host, port, account holder,
+  // data holder, link_out, time-out ms) -> operation; the holders' objects move into it.
+  uint32_t (*construct_open_objects_operation)(uint32_t operation, uint32_t call_id,
+                                               uint32_t endpoint, uint32_t result_out,
+                                               uint32_t password, uint32_t host, uint32_t port,
+                                               uint32_t account, uint32_t data,
+                                               uint32_t link_out, uint32_t timeout_ms) = nullptr;
+  // (endpoint, caller): the marker withdrawn from the object registry for the caller's call.
+  void (*withdraw_first_marker)(uint32_t endpoint, uint32_t caller) = nullptr;
+  void (*withdraw_second_marker)(uint32_t endpoint, uint32_t caller) = nullptr;
+  // (endpoint) -> the open link's service client (made to hold the link), or 0.
+  uint32_t (*link_service_client)(uint32_t endpoint) = nullptr;
+  // (endpoint) -> the open link's second service object (bound to the link), or 0.
+  uint32_t (*link_second_service)(uint32_t endpoint) = nullptr;
+  // (service object): it lets go of its held object.
+  void (*detach_held_object)(uint32_t service) = nullptr;
+  // (transport, CallContext, connection) -> started: the transport's connector begins the
+  // context and releases / closes (5000 ms) the connection; the context ends when it is done.
+  bool (*start_connection_release)(uint32_t transport, uint32_t call, uint32_t connection) =
+      nullptr;
+  bool (*start_connection_close)(uint32_t transport, uint32_t call, uint32_t connection) =
+      nullptr;
+  // (transport): its connector shut down; the transport is deleted afterwards (its slot 0).
+  void (*shut_down_transport)(uint32_t transport) = nullptr;
+};
+
+// The installed set (a copy); replaced whole. Forgotten with the framework's state.
+PeerEndpointNeighbours GetPeerEndpointNeighbours();
+PeerEndpointNeighbours SetPeerEndpointNeighbours(const PeerEndpointNeighbours& neighbours);
+
+}  // namespace tavo::online::remote_calls
