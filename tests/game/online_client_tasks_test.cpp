@@ -700,4 +700,44 @@ TEST_F(OnlineClientTasksTest, TheBuiltInProviderAnswersWithTheRequestTextFromASc
   conn::DestroyCallContext(context);
 }
 
+// --- The timed fetch start --------------------------------------------------------------------
+
+TEST_F(OnlineClientTasksTest, TheTimedFetchTakesTheCallersDeadlineEvenWhenItDoesNotStart) {
+  // The timed service client (literal offsets): its reply container +24, reserved word +28,
+  // deadline +32 (40 bytes); a call context's deadline +64.
+  // A planted service without a reply container: a fetch it starts cannot send its call.
+  constexpr uint32_t kServiceDeadline = 32, kServiceSize = 40;
+  constexpr uint32_t kCallDeadline = 64;
+  const uint32_t service = Allocate(kServiceSize);
+  for (uint32_t i = 0; i < kServiceSize; i += 4) PlantU32(service + i, 0);
+
+  // Refused (the caller already in progress): nothing started, the deadline copied all the same.
+  const uint32_t busy = Caller();
+  ASSERT_TRUE(conn::BeginCall(busy));
+  PlantU32(busy + kCallDeadline, 0x00000012);
+  PlantU32(busy + kCallDeadline + 4, 0x34567890);
+  const uint32_t queued = Queued();
+  EXPECT_FALSE(rc::StartTimedFetch(service, busy, Place(0), 0, 0, Holder(0)));
+  EXPECT_EQ(ReadU32(service + kServiceDeadline), 0x00000012u);
+  EXPECT_EQ(ReadU32(service + kServiceDeadline + 4), 0x34567890u);
+  EXPECT_EQ(Queued(), queued);
+
+  // Started: the caller begun under a new id, the fetch task queued.
+  const uint32_t caller = Caller();
+  PlantU32(caller + kCallDeadline, 0);
+  PlantU32(caller + kCallDeadline + 4, 0x0000ABCD);
+  EXPECT_TRUE(rc::StartTimedFetch(service, caller, Place(0), 0, 0, Holder(0)));
+  EXPECT_EQ(ReadU32(caller + kState), kInProgress);
+  EXPECT_EQ(ReadU32(service + kServiceDeadline), 0u);
+  EXPECT_EQ(ReadU32(service + kServiceDeadline + 4), 0x0000ABCDu);
+  EXPECT_EQ(Queued(), queued + 1);
+  ASSERT_TRUE(RunUntil([&] { return Ended(caller); }));
+  EXPECT_EQ(ReadU32(caller + kState), kFailed);
+  Drain();
+
+  EXPECT_FALSE(rc::StartTimedFetch(0, caller, 0, 0, 0, 0));
+  EXPECT_FALSE(rc::StartTimedFetch(service, 0, 0, 0, 0, 0));
+  on::core_runtime::FrameworkRelease(service, on::core_runtime::AllocationCategory::kObject);
+}
+
 }  // namespace client_tasks_test

@@ -26,10 +26,12 @@
 #include "online/foundation/results/framework_result.h"
 #include "online/protocol_types/owning_pointer.h"
 #include "online/remote_calls/client_tasks/client_task_records.h"
+#include "online/remote_calls/client_tasks/exchange_tasks.h"
 #include "online/remote_calls/remote_calls_protocol_records.h"
 #include "online/remote_calls/request_completion.h"
 #include "online/remote_calls/request_steps.h"
 #include "online/remote_calls/service30_call_wrappers.h"
+#include "online/remote_calls/service_objects/service_object_records.h"
 #include "online/remote_calls/singleton_access.h"
 #include "online/shared_objects/job_scheduler.h"
 #include "online/strings/framework_string.h"
@@ -702,6 +704,19 @@ bool StartOperationTask(uint32_t facade, uint32_t caller, uint32_t operation) {
   return StartTask(facade, caller, kNothingBefore, [&](uint32_t task, uint32_t id, uint32_t client) {
     ConstructOperationClientTask(task, id, client, operation);
   });
+}
+
+// --- The timed fetch start --------------------------------------------------------------------
+
+bool StartTimedFetch(uint32_t service, uint32_t caller, uint32_t failure_result,
+                     uint32_t password, uint32_t out_slot_b, uint32_t input_holder) {
+  vdk::guest::Enter<"StartTimedFetch">();
+  if (service == 0 || caller == 0) return false;
+  auto& timed = At<TimedServiceClientRecord>(service);
+  timed.deadline = static_cast<uint64_t>(At<foundation::CallContextRecord>(caller).time_stamp);
+  return StartFetchTask(timed.reply_container, caller, failure_result, password,
+                        service + static_cast<uint32_t>(offsetof(TimedServiceClientRecord, reserved)),
+                        out_slot_b, input_holder);
 }
 
 }  // namespace tavo::online::remote_calls

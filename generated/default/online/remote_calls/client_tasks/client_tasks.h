@@ -166,4 +166,13 @@ bool StartMethod26Task(uint32_t facade, uint32_t caller, uint32_t input, uint32_
 // or no task) leaves it to the caller.
 bool StartOperationTask(uint32_t facade, uint32_t caller, uint32_t operation);
 
+// --- The timed fetch start --------------------------------------------------------------------
+
+// The timed service client's fetch (TimedServiceClientRecord): its deadline becomes the caller's
+// 64-bit deadline (also when the fetch does not start), then StartFetchTask on its reply container
+// with its reserved word as the fetch's first out-place (exchange_tasks.h). A null service or
+// caller starts nothing: false.
+bool StartTimedFetch(uint32_t service, uint32_t caller, uint32_t failure_result,
+                     uint32_t password, uint32_t out_slot_b, uint32_t input_holder);
+
 }  // namespace tavo::online::remote_calls
