@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -21,6 +22,8 @@
 #include "online/protocol_types/dual_keyed_transform.h"
 #include "online/protocol_types/holder_factory.h"
 #include "online/remote_calls/protocol_registry_user.h"
+#include "online/remote_calls/endpoint_links/endpoint_link_operation.h"
+#include "online/remote_calls/service_objects/named_address_entries.h"
 #include "online/remote_calls/service_objects/service_facade_forwarders.h"
 #include "online/remote_calls/service_objects/service_objects.h"
 #include "online/remote_calls/service_objects/small_service_routines.h"
@@ -390,6 +393,21 @@ TEST_F(OnlineServiceObjectsTest, StartingAnEndpointHoldsTheRecordAndPassesItsWor
   EXPECT_EQ(LiveBlocks(), blocks);
 }
 
+TEST_F(OnlineServiceObjectsTest, StartingAClassWithoutAStartOperationOnlyAttaches) {
+  // The timed client's class leaves slot 1 empty: the start attaches and calls nothing.
+  const uint32_t client = Allocate(kTcSize);
+  rc::ConstructTimedServiceClient(client);
+  const uint32_t record = NewCounted();
+  EXPECT_TRUE(rc::StartServiceEndpoint(client, record));
+  EXPECT_EQ(ReadU8(client + kUserFlag), 1);
+  EXPECT_EQ(ReadU32(client + kUserHeld), record);
+  rc::DeleteTimedServiceClient(client, 1);
+  EXPECT_EQ(ReadU32(record + kCount), 1u);
+  on::foundation::RefCountedReleaseCall(record);
+  // An id without a protocol object: nothing is handed anywhere.
+  rc::ForwardToProtocolById(0, 77, 0x82948000, 0x82949000);
+}
+
 // --- Small operations --------------------------------------------------------------------------
 
 class OnlineParameterValuesTest : public OnlineServiceObjectsTest {
@@ -528,6 +546,130 @@ TEST_F(OnlineServiceObjectsTest, ATrackedObjectLeavesItsOwnerWithTheLastUsersRef
   rc::ReleaseTrackedObject(kOwner, 0);
   EXPECT_EQ(ReadU32(other + kCount), 1u);
   on::foundation::RefCountedReleaseCall(other);
+  rc::DestroyU32Map(kOwner);
+}
+
+// --- Named address entries -----------------------------------------------------------------------
+
+std::vector<std::pair<char, uint32_t>> g_platform_calls;
+uint32_t g_status = 2;
+uint32_t StatusDouble(uint32_t caller, uint32_t address) {
+  EXPECT_EQ(caller, 1u);
+  g_platform_calls.emplace_back('S', address);
+  return g_status;
+}
+int32_t UnregisterDouble(uint32_t caller, uint32_t address) {
+  EXPECT_EQ(caller, 1u);
+  g_platform_calls.emplace_back('U', address);
+  return 0;
+}
+constinit const rc::NamedAddressPlatform kPlatformDouble{&StatusDouble, &UnregisterDouble};
+
+class OnlineNamedAddressEntriesTest : public OnlineParameterValuesTest {
+ protected:
+  void SetUp() override {
+    OnlineParameterValuesTest::SetUp();
+    g_platform_calls.clear();
+    g_status = 2;
+    rc::SetNamedAddressPlatform(&kPlatformDouble);
+  }
+  void TearDown() override {
+    rc::SetNamedAddressPlatform(nullptr);
+    OnlineParameterValuesTest::TearDown();
+  }
+  // A new entry (16 bytes: class, address +4, name +8, owner +12) of `name` and `owner`.
+  uint32_t NewEntry(uint32_t address, const char* name, uint32_t owner) {
+    PlantString(kName, name);
+    const uint32_t entry = Allocate(16);
+    rc::ConstructNamedAddressEntry(entry, address, kName, owner);
+    on::strings::StringDestroy(kName);
+    return entry;
+  }
+};
+
+TEST_F(OnlineNamedAddressEntriesTest, AnEntryTakesOnlyItsOwnListedEntryOut) {
+  // Warm-up: the class table and the first string blocks of the generation.
+  rc::DeleteNamedAddressEntry(NewEntry(1, "w", 1), 1);
+  g_platform_calls.clear();
+  const uint32_t blocks = LiveBlocks();
+  const uint32_t first = NewEntry(0x0A000001, "peer", 1);
+  const uint32_t second = NewEntry(0x0A000002, "peer", 2);
+  EXPECT_EQ(ReadU32(first), rc::NamedAddressEntryTable());
+  EXPECT_EQ(ReadU32(first + 4), 0x0A000001u);
+  EXPECT_EQ(ReadString(ReadU32(first + 8)), "peer");
+  EXPECT_EQ(ReadU32(first + 12), 1u);
+  EXPECT_EQ(rc::NamedAddressEntryCount(), 2u);
+  // Same name, another owner: only the second goes, its address unregistered.
+  EXPECT_EQ(vdk::guest::CallMethod<uint32_t(uint32_t, uint32_t)>(0, second, 1), second);
+  EXPECT_EQ(rc::NamedAddressEntryCount(), 1u);
+  EXPECT_EQ(g_platform_calls, (std::vector<std::pair<char, uint32_t>>{{'S', 0x0A000002},
+                                                                      {'U', 0x0A000002}}));
+  // A lost connection: the entry leaves the list without an unregistration.
+  g_platform_calls.clear();
+  g_status = rc::kAddressConnectionLost;
+  rc::DeleteNamedAddressEntry(first, 1);
+  EXPECT_EQ(rc::NamedAddressEntryCount(), 0u);
+  EXPECT_EQ(g_platform_calls, (std::vector<std::pair<char, uint32_t>>{{'S', 0x0A000001}}));
+  EXPECT_EQ(LiveBlocks(), blocks);
+}
+
+TEST_F(OnlineNamedAddressEntriesTest, AnUnlistedEntryTouchesNeitherTheListNorThePlatform) {
+  const uint32_t listed = NewEntry(0x0A000001, "peer", 1);
+  // A twin of the same owner and name takes its own list entry out, not the first one's, so no
+  // destroyed entry stays listed.
+  const uint32_t twin = NewEntry(0x0A000009, "peer", 1);
+  rc::DeleteNamedAddressEntry(twin, 1);
+  EXPECT_EQ(g_platform_calls, (std::vector<std::pair<char, uint32_t>>{{'S', 0x0A000009},
+                                                                      {'U', 0x0A000009}}));
+  EXPECT_EQ(rc::NamedAddressEntryCount(), 1u);
+  // An entry never listed (its record planted) of the listed one's owner and name takes the
+  // listed one's entry; one of another name touches nothing.
+  const uint32_t planted = Allocate(16);
+  PlantU32(planted, rc::NamedAddressEntryTable());
+  PlantU32(planted + 4, 0x0A000005);
+  PlantString(planted + 8, "elsewhere");
+  PlantU32(planted + 12, 1);
+  g_platform_calls.clear();
+  rc::DestroyNamedAddressEntry(planted);
+  EXPECT_TRUE(g_platform_calls.empty());
+  EXPECT_EQ(rc::NamedAddressEntryCount(), 1u);
+  EXPECT_EQ(ReadU32(planted + 8), 0u);
+  PlantString(planted + 8, "peer");
+  rc::DestroyNamedAddressEntry(planted);
+  EXPECT_EQ(g_platform_calls, (std::vector<std::pair<char, uint32_t>>{{'S', 0x0A000005},
+                                                                      {'U', 0x0A000001}}));
+  EXPECT_EQ(rc::NamedAddressEntryCount(), 0u);
+  // The listed one's entry gone: its own destruction asks nothing of the platform.
+  g_platform_calls.clear();
+  rc::DeleteNamedAddressEntry(listed, 1);
+  EXPECT_TRUE(g_platform_calls.empty());
+  on::core_runtime::FrameworkDelete(planted);
+}
+
+// --- The endpoint link's calls -------------------------------------------------------------------
+
+TEST_F(OnlineServiceObjectsTest, TheLinkCompletionReachesTheOperationItsWordNames) {
+  std::vector<std::pair<uint32_t, uint32_t>> completed;
+  RegisterDouble(rc::kCompleteEndpointLinkCallEntry, [&](uint32_t operation, uint32_t call) {
+    completed.emplace_back(operation, call);
+  });
+  PlantU32(kOwner, 0x82946000);
+  rc::ForwardLinkCompletion(0x82947000, kOwner);
+  EXPECT_EQ(completed, (std::vector<std::pair<uint32_t, uint32_t>>{{0x82946000, 0x82947000}}));
+  // The operation gone (its word 0) or no word: nothing.
+  PlantU32(kOwner, 0);
+  rc::ForwardLinkCompletion(0x82947000, kOwner);
+  rc::ForwardLinkCompletion(0x82947000, 0);
+  EXPECT_EQ(completed.size(), 1u);
+}
+
+TEST_F(OnlineServiceObjectsTest, TheEndpointLinkReachesTheTrackedReleaseByItsEntry) {
+  ASSERT_TRUE(on::collections::ContainerTreeInit(kOwner));
+  const uint32_t object = NewCounted();
+  on::foundation::RefCountedAddRefCall(object);
+  ASSERT_TRUE(rc::SetMapEntry(kOwner, 3, object));
+  rc::kReleaseTrackedObjectEntry(kOwner, object);
+  EXPECT_EQ(ReadU32(kOwner + 4), 0u);
   rc::DestroyU32Map(kOwner);
 }
 

@@ -73,9 +73,18 @@
 #include "online/remote_calls/title_servers/lookup_open_operation.h"
 // Client tasks: the request provider stage, one call of the thirty-method service, the starters.
 #include "online/remote_calls/client_tasks/client_tasks.h"
+// Client tasks: the request provider stage, one call of the thirty-method service, the starters.
+#include "online/remote_calls/client_tasks/dual_service_facade.h"
+#include "online/remote_calls/request_tasks/request_tasks.h"
+#include "online/remote_calls/request_tasks/request_task_completion.h"
+#include "online/remote_calls/request_tasks/cached_object_fetch.h"
+#include "online/remote_calls/request_tasks/session_retry.h"
 // The query and fetch tasks, their exchange with the peer and the peer key entries.
 #include "online/remote_calls/client_tasks/exchange_tasks.h"
 #include "online/remote_calls/client_tasks/exchange_steps.h"
 // The fixed-account call operation.
 #include "online/remote_calls/fixed_account/fixed_account_call.h"
 #include "online/remote_calls/endpoint_links/session_transport.h"
+// The endpoint-link operation.
+// Peer endpoints: construction, teardown, the open-link, link-release and close entries.
+#include "online/remote_calls/service_objects/named_address_entries.h"

@@ -26,5 +26,6 @@
 #include "online/remote_calls/title_servers/title_server_records.h"
 #include "online/remote_calls/peer_links/peer_endpoint_records.h"
 #include "online/remote_calls/client_tasks/client_task_records.h"
+#include "online/remote_calls/request_tasks/request_task_records.h"
 #include "online/remote_calls/client_tasks/exchange_task_records.h"
 #include "online/remote_calls/fixed_account/fixed_account_records.h"

@@ -41,5 +41,7 @@ inline constexpr ServiceObjectEntry<5, uint32_t(uint32_t, uint32_t)> kDeleteServ
 // The keyed service component's slot 0.
 inline constexpr ServiceObjectEntry<6, uint32_t(uint32_t, uint32_t)>
     kDeleteKeyedServiceComponentEntry;
+// The named address entry's slot 0.
+inline constexpr ServiceObjectEntry<7, uint32_t(uint32_t, uint32_t)> kDeleteNamedAddressEntryEntry;
 
 }  // namespace tavo::online::remote_calls

@@ -137,4 +137,15 @@ VDK_RECORD_OFFSET(KeyedServiceComponentRecord, client, 16);
 VDK_RECORD_OFFSET(KeyedServiceComponentRecord, cipher, 20);
 VDK_RECORD_OFFSET(KeyedServiceComponentRecord, map, 24);
 
+// A named address entry (named_address_entries.h): its class, the IPv4 in-address of the
+// platform's secure network layer, its name (a FrameworkString word) and its owner value.
+struct NamedAddressEntryRecord {
+  vdk::be_u32 table;
+  vdk::be_u32 address;
+  vdk::be_u32 name;
+  vdk::be_u32 owner;
+};
+VDK_RECORD_SIZE(NamedAddressEntryRecord, 16);
+VDK_RECORD_OFFSET(NamedAddressEntryRecord, name, 8);
+
 }  // namespace tavo::online::remote_calls

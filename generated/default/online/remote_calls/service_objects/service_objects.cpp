@@ -22,6 +22,7 @@
 #include "online/foundation/machines/machines_records.h"
 #include "online/collections/container_trees.h"
 #include "online/protocol_types/dual_keyed_transform.h"
+#include "online/remote_calls/endpoint_links/endpoint_link_operation.h"
 #include "online/protocol_types/holder_factory.h"
 #include "online/remote_calls/protocol_registry.h"
 #include "online/remote_calls/protocol_registry_user.h"
@@ -323,6 +324,16 @@ uint32_t DeleteKeyedServiceComponent(uint32_t component, uint32_t flags) {
   return component;
 }
 VDK_GUEST_FUNCTION(kDeleteKeyedServiceComponentEntry, DeleteKeyedServiceComponent);
+
+// --- The endpoint link's calls ------------------------------------------------------------------
+
+void ForwardLinkCompletion(uint32_t context, uint32_t operation_word) {
+  vdk::guest::Enter<"ForwardLinkCompletion">();
+  if (operation_word == 0) return;
+  const uint32_t operation = At<vdk::be_u32>(operation_word);
+  if (operation == 0) return;
+  kCompleteEndpointLinkCallEntry(operation, context);
+}
 
 // --- Small operations --------------------------------------------------------------------------
 

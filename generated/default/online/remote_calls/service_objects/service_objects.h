@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "online/client_proxies/request_serving.h"
 #include "online/remote_calls/service_objects/service_object_methods.h"
 
 namespace tavo::online::remote_calls {
@@ -77,6 +78,22 @@ uint32_t KeyedServiceComponentTable();
 void DestroyKeyedServiceComponent(uint32_t component);
 // Slot 0: the destructor, then with bit 0 of flags the block goes back. Returns the component.
 uint32_t DeleteKeyedServiceComponent(uint32_t component, uint32_t flags);
+
+// --- The endpoint link's calls ------------------------------------------------------------------
+
+// The completion callback of an endpoint-link operation's remote calls: CompleteEndpointLinkCall
+// (through its entry) with the operation the word at `operation_word` names and `context`, the
+// call that ended. Nothing for a word place of 0 or a word of 0 (the operation has gone).
+void ForwardLinkCompletion(uint32_t context, uint32_t operation_word);
+
+// --- Protocol objects by id --------------------------------------------------------------------
+
+// The protocol object of `id` in the registry's protocol table (first map) handed (a, b): one
+// function with client_proxies::DeliverReplyByProtocolId (the reply and its connection given to
+// the client endpoint of the id; nothing for an id without one). The first argument is not read.
+inline void ForwardToProtocolById(uint32_t ignored, uint32_t id, uint32_t a, uint32_t b) {
+  client_proxies::DeliverReplyByProtocolId(ignored, static_cast<uint16_t>(id), a, b);
+}
 
 // --- Small operations --------------------------------------------------------------------------
 

@@ -13,6 +13,7 @@
 #include "online/core_runtime/locks/framework_lock.h"
 #include "online/foundation/objects/objects_records.h"
 #include "online/foundation/objects/ref_counted.h"
+#include "online/remote_calls/endpoint_links/endpoint_link_operation.h"
 #include "online/remote_calls/service_objects/service_object_records.h"
 #include "online/strings/ordered_tree_search.h"
 
@@ -67,7 +68,7 @@ bool EraseMapEntryOfValue(uint32_t map, uint32_t value) {
 }
 
 void ReleaseTrackedObject(uint32_t owner, uint32_t object) {
-  vdk::guest::Enter<"ReleaseTrackedObject">();
+  vdk::guest::Enter(kReleaseTrackedObjectEntry);
   if (owner == 0 || object == 0) return;
   // The count is read before the release: a release that ends the object leaves nothing to read.
   const uint32_t count = foundation::GetSecondWord(object);
@@ -77,6 +78,8 @@ void ReleaseTrackedObject(uint32_t owner, uint32_t object) {
   if (EraseMapEntryOfValue(owner, object))
     vdk::guest::CallMethod<void(uint32_t)>(foundation::kReleaseSlot, object);
 }
+// The endpoint-link operation reaches it by address.
+VDK_GUEST_FUNCTION(kReleaseTrackedObjectEntry, ReleaseTrackedObject);
 
 uint32_t ConstructListPairWithLock(uint32_t record) {
   collections::ContainerListInit(record + offsetof(ListPairWithLockRecord, first));

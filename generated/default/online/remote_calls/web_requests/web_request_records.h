@@ -8,6 +8,7 @@
 
 #include "online/core_runtime/async/async_records.h"
 #include "online/foundation/machines/machines_records.h"
+#include "online/remote_calls/request_tasks/request_task_records.h"
 #include "online/strings/strings_container_records.h"
 
 namespace tavo::online::remote_calls {
@@ -35,15 +36,13 @@ VDK_RECORD_OFFSET(StringListDocumentRecord, map, 8);
 
 namespace tavo::online::remote_calls {
 
-// The leading record of a web request task (a timed operation): the caller's call id and the owner,
+// The leading record of a web request task (a request task: the caller's call id and the owner),
 // the request's two texts (FrameworkStrings), the request's own call, the reply body (a text
 // sink: its second word points at the body's text), the reply record (an HTTP response: its
 // first word is the status), the reply target (its third word set once it holds data) and the
 // deadline (u64 framework time, milliseconds).
 struct WebRequestTaskRecord {
-  core_runtime::TimedOperationRecord base;
-  vdk::be_u32 call_id;
-  vdk::be_u32 owner;
+  RequestTaskRecord task;
   vdk::be_u32 first_text;
   vdk::be_u32 second_text;
   foundation::CallContextRecord request_call;
@@ -54,7 +53,8 @@ struct WebRequestTaskRecord {
   vdk::be_u64 deadline;
 };
 VDK_RECORD_SIZE(WebRequestTaskRecord, 200);
-VDK_RECORD_OFFSET(WebRequestTaskRecord, call_id, 88);
+VDK_RECORD_OFFSET(WebRequestTaskRecord, task.call_id, 88);
+VDK_RECORD_OFFSET(WebRequestTaskRecord, first_text, 96);
 VDK_RECORD_OFFSET(WebRequestTaskRecord, request_call, 104);
 VDK_RECORD_OFFSET(WebRequestTaskRecord, reply_body, 176);
 VDK_RECORD_OFFSET(WebRequestTaskRecord, deadline, 192);
