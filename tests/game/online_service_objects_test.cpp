@@ -16,6 +16,8 @@
 
 #include "game/online_protocol_registry_fixture.h"
 #include "online/client_proxies/service_proxies.h"
+#include "online/connection_manager/address_lists.h"
+#include "online/connection_manager/endpoint_address.h"
 #include "online/containers/container_allocator.h"
 #include "online/foundation/objects/ref_counted.h"
 #include "online/collections/container_trees.h"
@@ -408,6 +410,33 @@ TEST_F(OnlineServiceObjectsTest, StartingAClassWithoutAStartOperationOnlyAttache
   rc::ForwardToProtocolById(0, 77, 0x82948000, 0x82949000);
 }
 
+TEST_F(OnlineServiceObjectsTest, ACallStartsOnAListOfItsOneAddress) {
+  namespace cm = tavo::online::connection_manager;
+  constexpr uint32_t kAddress = 0x82943000, kJobWord = 0x82943200, kAddressText = 0x82943300;
+  const char text[] = "udp://address=10.0.0.7;port=3074";
+  PlantBytes(kAddressText, std::vector<uint8_t>(text, text + sizeof text));
+  cm::ConstructEndpointAddressFromText(kAddress, kAddressText);
+  // A call already in progress cannot begin: nothing started, the list given back.
+  const uint32_t busy = BegunCall();
+  const uint32_t blocks = LiveBlocks();
+  PlantU32(kJobWord, 0);
+  EXPECT_FALSE(rc::StartCallWithAddress(0, busy, kAddress, 0, 5000, kJobWord));
+  EXPECT_EQ(ReadU32(kJobWord), 0u);
+  EXPECT_EQ(LiveBlocks(), blocks);
+  EXPECT_FALSE(rc::StartCallWithAddress(0, 0, kAddress, 0, 5000, kJobWord));
+  EXPECT_FALSE(rc::StartCallWithAddress(0, NewContext(), 0, 0, 5000, kJobWord));
+  FailIfInProgress(busy);
+  // A new call: begun, and its job holds its own copy of the one address (candidates +324).
+  const uint32_t call = NewContext();
+  EXPECT_TRUE(rc::StartCallWithAddress(0, call, kAddress, 0, 5000, kJobWord));
+  EXPECT_EQ(ReadU32(call + kState), kInProgress);
+  const uint32_t job = ReadU32(kJobWord);
+  ASSERT_NE(job, 0u);
+  EXPECT_EQ(cm::AddressListCount(job + 324), 1u);
+  FailIfInProgress(call);
+  cm::DestroyEndpointAddress(kAddress);
+}
+
 // --- Small operations --------------------------------------------------------------------------
 
 class OnlineParameterValuesTest : public OnlineServiceObjectsTest {
@@ -462,6 +491,73 @@ TEST_F(OnlineParameterValuesTest, TheFoundStringsFollowTheOnesOutHolds) {
   rc::StringListMapDestroy(kValues + 4);
 }
 
+TEST_F(OnlineParameterValuesTest, AHostileListCopiesNothing) {
+  // The map's list as a peer's document could leave it: a range past guest memory, a reversed
+  // range and a count past the largest vector. Each copies nothing (the answer stays 1).
+  PlantBytes(kValues, std::vector<uint8_t>(12, 0));
+  PlantU8(kValues, 1);
+  ASSERT_TRUE(rc::StringListMapInit(kValues + 4));
+  PlantText(kText + 0x200, R"([{"name":"hosts","items":["a1"]}])");
+  ASSERT_EQ(rc::ParseStringListMap(kText + 0x200, kValues + 4), 0);
+  const uint32_t items = rc::StringListMapFind(kValues + 4, "hosts");
+  ASSERT_NE(items, 0u);
+  const uint32_t first = ReadU32(items), last = ReadU32(items + 4);
+  PlantBytes(kOut, std::vector<uint8_t>(12, 0));
+  PushOut("x");
+  PlantString(kName, "hosts");
+  struct Range {
+    uint32_t first, last;
+  };
+  for (const Range r : {Range{0xFFFFFF00, 0xFFFFFF40}, Range{first + 4, first},
+                        Range{0x40000000, 0xC0000000}}) {
+    PlantU32(items, r.first);
+    PlantU32(items + 4, r.last);
+    EXPECT_EQ(rc::LookupParameterValues(kValues, kName, kOut), 1u) << std::hex << r.first;
+    EXPECT_EQ(OutStrings(), (std::vector<std::string>{"x"})) << std::hex << r.first;
+  }
+  PlantU32(items, first);
+  PlantU32(items + 4, last);
+  on::strings::StringDestroy(kName);
+  rc::ReleaseStringListItems(kOut);
+  rc::StringListMapDestroy(kValues + 4);
+}
+
+TEST_F(OnlineParameterValuesTest, TheConfiguredAddressIsTheFirstTextWhenItIsValid) {
+  namespace cm = tavo::online::connection_manager;
+  constexpr uint32_t kAddress = 0x82943000;
+  struct Case {
+    uint8_t usable;
+    const char* document;
+    bool found;
+  };
+  const Case cases[] = {
+      {1, R"([{"name":"serviceaddress","items":["udp://address=10.0.0.7;port=3074","bad"]}])", true},
+      {0, R"([{"name":"serviceaddress","items":["udp://address=10.0.0.7;port=3074"]}])", false},
+      {1, R"([{"name":"otheraddress","items":["udp://address=10.0.0.7;port=3074"]}])", false},
+      {1, R"([{"name":"serviceaddress","items":[]}])", false},
+      // A first text that is no address: false, though the second would do.
+      {1, R"([{"name":"serviceaddress","items":["::","udp://address=10.0.0.7;port=3074"]}])", false},
+  };
+  // Each case gives back every block (counted from the second: the first makes lasting state).
+  uint32_t blocks = 0;
+  for (const Case& c : cases) {
+    if (&c == &cases[1]) blocks = LiveBlocks();
+    PlantBytes(kValues, std::vector<uint8_t>(12, 0));
+    PlantU8(kValues, c.usable);
+    ASSERT_TRUE(rc::StringListMapInit(kValues + 4));
+    PlantText(kText + 0x200, c.document);
+    ASSERT_EQ(rc::ParseStringListMap(kText + 0x200, kValues + 4), 0) << c.document;
+    cm::ConstructEndpointAddress(kAddress);
+    cm::SetAddressPort(kAddress, 9);
+    EXPECT_EQ(rc::GetConfiguredAddress(kValues, kAddress), c.found) << c.document;
+    EXPECT_EQ(cm::GetAddressPort(kAddress), c.found ? 3074 : 9) << c.document;
+    cm::DestroyEndpointAddress(kAddress);
+    rc::StringListMapDestroy(kValues + 4);
+  }
+  EXPECT_EQ(LiveBlocks(), blocks);
+  EXPECT_FALSE(rc::GetConfiguredAddress(0, kAddress));
+}
+
 TEST_F(OnlineServiceObjectsTest, StoreByCallIdKeepsTheLastValueOfACall) {
   rc::ConstructMapWithValue(kU32Map, 0);
   // A CallContext: its call id at +48.
@@ -513,7 +609,9 @@ TEST_F(OnlineServiceObjectsTest, AKeyedComponentGivesBackEveryMemberThenTheRegis
     EXPECT_EQ(ReadU32(object + kCount), 1u);
     EXPECT_EQ(rc::GetProtocolRegistry(), 0u);
     on::foundation::RefCountedReleaseCall(object);
-    if (round++ > 0) EXPECT_EQ(LiveBlocks(), blocks) << with_members;
+    if (round++ > 0) {
+      EXPECT_EQ(LiveBlocks(), blocks) << with_members;
+    }
   }
 }
 

@@ -15,10 +15,12 @@
 #include "online/client_proxies/endpoint_object_methods.h"
 #include "online/client_proxies/protocol_endpoints.h"
 #include "online/client_proxies/service_proxies.h"
+#include "online/connection_manager/endpoint_address.h"
 #include "online/connections/framework_core.h"
 #include "online/containers/container_allocator.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/foundation/framework/class.h"
+#include "online/foundation/framework/constant.h"
 #include "online/foundation/machines/machines_records.h"
 #include "online/collections/container_trees.h"
 #include "online/protocol_types/dual_keyed_transform.h"
@@ -30,7 +32,9 @@
 #include "online/remote_calls/service_objects/service_object_records.h"
 #include "online/remote_calls/service_objects/small_service_routines.h"
 #include "online/remote_calls/singleton_access.h"
+#include "online/remote_calls/web_requests/string_list_documents.h"
 #include "online/remote_calls/web_requests/web_request_records.h"
+#include "online/shared_objects/shared_objects_address_records.h"
 #include "online/strings/framework_clock.h"
 #include "online/strings/framework_string.h"
 #include "online/strings/ordered_tree_search.h"
@@ -61,6 +65,8 @@ constinit const foundation::FrameworkClass kTimedClientClass{"TimedServiceClient
 constexpr std::array<uint32_t, 1> kServiceDataSlots{kDeleteServiceDataObjectEntry.kAddress};
 constinit const foundation::FrameworkClass kServiceDataClass{"ServiceDataObject",
                                                              kServiceDataSlots};
+
+constinit const foundation::FrameworkConstantText kConfiguredNameText{kConfiguredAddressName};
 
 constexpr std::array<uint32_t, 4> kKeyedComponentSlots{
     kDeleteKeyedServiceComponentEntry.kAddress, 0, kServiceObjectHeldObjectUpdateEntry.kAddress,
@@ -374,6 +380,29 @@ uint32_t LookupParameterValues(uint32_t table, uint32_t name, uint32_t out) {
     }
   }
   return kParameterValuesFound;
+}
+
+bool GetConfiguredAddress(uint32_t registry, uint32_t out) {
+  vdk::guest::Enter<"GetConfiguredAddress">();
+  if (registry == 0 || out == 0) return false;
+  vdk::guest::StackLocal<vdk::be_u32> name;
+  strings::StringFromCString(name.address(), kConfiguredNameText.Address());
+  vdk::guest::StackLocal<strings::Vector> list;
+  *list = {};
+  const uint32_t found = LookupParameterValues(registry, name.address(), list.address());
+  bool valid = false;
+  const uint32_t first = list->first;
+  if (found == kParameterValuesFound &&
+      strings::VectorElementCount(first, list->last, 4) != 0) {
+    vdk::guest::StackLocal<shared_objects::EndpointAddressRecord> address;
+    connection_manager::ConstructEndpointAddressFromString(address.address(), first);
+    valid = connection_manager::IsAddressValid(address.address());
+    if (valid) connection_manager::AssignEndpointAddress(out, address.address());
+    connection_manager::DestroyEndpointAddress(address.address());
+  }
+  ReleaseStringListItems(list.address());
+  strings::StringDestroy(name.address());
+  return valid;
 }
 
 bool StoreByCallId(uint32_t map, uint32_t call, uint32_t value) {

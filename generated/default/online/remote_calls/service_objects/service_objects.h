@@ -1,7 +1,8 @@
 // The service objects built on the registry user (remote_calls_protocol_records.h,
 // service_object_records.h): the held object's attachment, the timed service client, the service
-// endpoint with its start and teardown, and the small operations around their protocol objects
-// and call-id maps. Addresses are guest addresses.
+// endpoint with its start and teardown, the keyed component's teardown, the endpoint link's call
+// completion, and the small operations around them: the protocol object of an id, the named value
+// lists and the configured address, the call-id map. Addresses are guest addresses.
 #pragma once
 
 #include <cstdint>
@@ -101,10 +102,22 @@ inline void ForwardToProtocolById(uint32_t ignored, uint32_t id, uint32_t a, uin
 // copy of each of the name's strings appended to the vector of FrameworkStrings `out`, in their
 // stored order, after the strings it holds: 1. Codes 2 and 3 leave `out` unchanged; so does 1
 // when storage runs out (the strings copied so far are given back).
+// Also the address registry's FindAddressList (the same table: an enabled byte and names mapped
+// to lists of address texts; the same answers).
 uint32_t LookupParameterValues(uint32_t table, uint32_t name, uint32_t out);
+inline uint32_t FindAddressList(uint32_t registry, uint32_t name, uint32_t out) {
+  return LookupParameterValues(registry, name, out);
+}
 inline constexpr uint32_t kParameterValuesFound = 1;
 inline constexpr uint32_t kParameterTableUnusable = 2;
 inline constexpr uint32_t kParameterNameAbsent = 3;
+// The name under which the service's own address is configured in an address registry.
+inline constexpr const char* kConfiguredAddressName = "serviceaddress";
+// The first text listed under kConfiguredAddressName in the registry made an address: when it is
+// valid (IsAddressValid) it is assigned to the EndpointAddress at `out` and the answer is true.
+// A disabled registry, an unknown name, an empty list or a first text that is not a valid
+// address (later texts are not tried): false, `out` untouched. Every temporary given back.
+bool GetConfiguredAddress(uint32_t registry, uint32_t out);
 // The u32 map (small_service_routines.h: SetMapEntry) at `map` gets `value` under the call id of
 // `call` (a CallContext), replacing an earlier value. False when the map refuses (no head) or
 // `call` is 0.

@@ -9,6 +9,8 @@
 #include <vdk/guest/method.h>
 
 #include "online/collections/container_lists.h"
+#include "online/connection_manager/address_lists.h"
+#include "online/connection_manager/endpoint_list_job.h"
 #include "online/collections/container_trees.h"
 #include "online/core_runtime/locks/framework_lock.h"
 #include "online/foundation/objects/objects_records.h"
@@ -80,6 +82,21 @@ void ReleaseTrackedObject(uint32_t owner, uint32_t object) {
 }
 // The endpoint-link operation reaches it by address.
 VDK_GUEST_FUNCTION(kReleaseTrackedObjectEntry, ReleaseTrackedObject);
+
+bool StartCallWithAddress(uint32_t target, uint32_t call, uint32_t address, uint32_t a,
+                          uint32_t timeout_ms, uint32_t b) {
+  vdk::guest::Enter<"StartCallWithAddress">();
+  if (call == 0 || address == 0) return false;
+  vdk::guest::StackLocal<strings::LinkedList> list;
+  if (!connection_manager::ConstructAddressList(list.address())) return false;
+  bool started = false;
+  if (connection_manager::AppendAddressCopy(list.address(), address)) {
+    started = connection_manager::StartEndpointListJob(target, call, 0, 0, list.address(), a,
+                                                       static_cast<int32_t>(timeout_ms), b);
+  }
+  connection_manager::DestroyAddressList(list.address());
+  return started;
+}
 
 uint32_t ConstructListPairWithLock(uint32_t record) {
   collections::ContainerListInit(record + offsetof(ListPairWithLockRecord, first));

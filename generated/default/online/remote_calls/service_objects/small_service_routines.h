@@ -29,6 +29,15 @@ bool EraseMapEntryOfValue(uint32_t map, uint32_t value);
 // operation's kReleaseTrackedObjectEntry (endpoint_links/endpoint_link_operation.h).
 void ReleaseTrackedObject(uint32_t owner, uint32_t object);
 
+// Starts `call` on a list holding only a copy of the EndpointAddress `address`: the framework's
+// address-list start (connection_manager::StartEndpointListJob: BeginCall, then a job over the
+// list scheduled, which keeps its own copy) with `target`, no request or reply objects, the list,
+// `a`, `timeout_ms` and `b` (where the job is stored when not 0); then the list destroyed (its
+// address and its head node). The start's answer; false, nothing begun, for a call or address
+// of 0 or a list without storage.
+bool StartCallWithAddress(uint32_t target, uint32_t call, uint32_t address, uint32_t a,
+                          uint32_t timeout_ms, uint32_t b);
+
 // ListPairWithLockRecord: two empty lists of u32 values, then the lock object with the tag 0.
 // Returns the record. A list whose head cannot be had is left with head 0 (usable as empty).
 uint32_t ConstructListPairWithLock(uint32_t record);
