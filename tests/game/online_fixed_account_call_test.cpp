@@ -445,3 +445,22 @@ TEST_F(OnlineFixedAccountCallTest, ACallerDestroyedBeforeTheEndIsLeftAlone) {
 }
 
 }  // namespace fixed_account_call_test
+
+namespace fixed_account_call_test {
+
+TEST_F(OnlineFixedAccountCallTest, TheOwnHooksStandInForEveryMemberLeftEmpty) {
+  const rc::FixedAccountEndpointHooks endpoint = rc::PeerEndpointHooks();
+  EXPECT_TRUE(endpoint.new_endpoint && endpoint.delete_endpoint && endpoint.set_endpoint_port &&
+              endpoint.start_open_link && endpoint.release_link);
+  const rc::FixedAccountServiceHooks service = rc::FacadeTaskServiceHooks();
+  EXPECT_TRUE(service.attach_link);
+  for (const auto& kind : service.kind) EXPECT_TRUE(kind);
+  // The endpoint's port field (+96) is what the switch byte's rule sets.
+  const uint32_t block = on::core_runtime::FrameworkNew(256, 0, 0);
+  PlantU16(block + 96, 0);
+  endpoint.set_endpoint_port(block, 0x2001);
+  EXPECT_EQ(ReadU16(block + 96), 0x2001u);
+  on::core_runtime::FrameworkDelete(block);
+}
+
+}  // namespace fixed_account_call_test
