@@ -14,6 +14,9 @@
 #include <vdkruntime/cvar/library_flags.h>
 
 #include "game/online_calls_fixture.h"
+#include "online/client_proxies/client_proxies_endpoint_records.h"
+#include "online/client_proxies/protocol_endpoints.h"
+#include "online/client_proxies/service_proxies.h"
 #include "online/connections/call_context.h"
 #include "online/connections/framework_core.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
@@ -302,9 +305,15 @@ TEST_F(OnlineExchangeTasksTest, ACallThatIsNotSentFailsTheCallerWith8001000D) {
   EXPECT_EQ(ReadU32(caller_ + kCtxState), kFailed);
   EXPECT_EQ(ReadU32(caller_ + kCtxResult), 0x8001000Du);
   conn::ResetCallContext(caller_);
-  // No caller installed: the same.
+  // No sender installed and a service without a client: the data protocol client's own senders
+  // refuse.
   rc::SetExchangeTaskCallers(nullptr, nullptr);
+  PlantU32(kService + 16, 0);
   ASSERT_TRUE(StartQuery());
+  Run();
+  EXPECT_EQ(ReadU32(caller_ + kCtxResult), 0x8001000Du);
+  conn::ResetCallContext(caller_);
+  ASSERT_TRUE(StartFetch());
   Run();
   EXPECT_EQ(ReadU32(caller_ + kCtxResult), 0x8001000Du);
   conn::ResetCallContext(caller_);
@@ -313,6 +322,30 @@ TEST_F(OnlineExchangeTasksTest, ACallThatIsNotSentFailsTheCallerWith8001000D) {
   ASSERT_TRUE(StartFetch());
   Run();
   EXPECT_EQ(ReadU32(caller_ + kCtxResult), 0x8001000Du);
+}
+
+TEST_F(OnlineExchangeTasksTest, TheDataProtocolClientCarriesTheCallsWhenNoSenderIsInstalled) {
+  // A named-buffer proxy of protocol 10 with no connection: the calls go to it and end the caller
+  // Failed; nothing is left running.
+  rc::SetExchangeTaskCallers(nullptr, nullptr);
+  const uint32_t proxy = on::core_runtime::FrameworkNew(
+      sizeof(on::client_proxies::ServiceProtocolClientRecord), 0, 0);
+  on::client_proxies::ConstructNamedBufferServiceProxy(proxy, 0);
+  on::client_proxies::SetProtocolId(proxy, 10);
+  PlantU32(kService + 16, proxy);
+  for (const uint32_t extra : {0u, kHolder}) {
+    SCOPED_TRACE(extra);
+    ASSERT_TRUE(StartQuery(extra));
+    Run();
+    EXPECT_EQ(ReadU32(caller_ + kCtxState), kFailed);
+    EXPECT_EQ(Ready(), 0u);
+    conn::ResetCallContext(caller_);
+  }
+  ASSERT_TRUE(StartFetch());
+  Run();
+  EXPECT_EQ(ReadU32(caller_ + kCtxState), kFailed);
+  EXPECT_EQ(Ready(), 0u);
+  vdk::guest::CallMethod<uint32_t(uint32_t, uint32_t)>(0, proxy, 1u);
 }
 
 TEST_F(OnlineExchangeTasksTest, TheCallsEndDecidesTheCallersEndWhenTheExchangeDoesNotStart) {

@@ -13,6 +13,7 @@
 #include <vdk/guest/method.h>
 
 #include "online/client_proxies/client_call.h"
+#include "online/client_proxies/named_buffer_service.h"
 #include "online/collections/secret_strings.h"
 #include "online/connections/call_context.h"
 #include "online/connections/framework_core.h"
@@ -137,7 +138,7 @@ bool SendCall(uint32_t task, const TaskLayout& layout, bool query) {
       const std::lock_guard held(callers_mutex);
       caller = InstalledCallers().query;
     }
-    if (!caller) return false;
+    if (!caller) caller = DataProtocolQueryCall;
     const QueryTaskRecord& t = At<QueryTaskRecord>(task);
     return caller({client, call, t.failure_result,
                    task + static_cast<uint32_t>(offsetof(QueryTaskRecord, account_name)),
@@ -149,7 +150,7 @@ bool SendCall(uint32_t task, const TaskLayout& layout, bool query) {
     const std::lock_guard held(callers_mutex);
     caller = InstalledCallers().fetch;
   }
-  if (!caller) return false;
+  if (!caller) caller = DataProtocolFetchCall;
   const FetchTaskRecord& t = At<FetchTaskRecord>(task);
   return caller({client, call, t.failure_result, t.input_holder, t.out_slot_a,
                  task + layout.reply_buffer, t.out_slot_b});
@@ -306,6 +307,24 @@ bool StartTask(uint32_t caller, uint32_t size, Build build) {
 
 uint32_t QueryTaskTable() { return kQueryClass.Table(); }
 uint32_t FetchTaskTable() { return kFetchClass.Table(); }
+
+bool DataProtocolQueryCall(const QueryCallArguments& a) {
+  if (a.client == 0) return false;
+  if (a.extra_word == 0)
+    return client_proxies::CallGetRecordForName(a.client, a.remote_call, a.failure_result,
+                                                a.account_name, a.out_slot_a, a.reply_buffer,
+                                                a.out_slot_b, a.out_slot_c);
+  return client_proxies::CallGetRecordForNameWithHolder(
+      a.client, a.remote_call, a.failure_result, a.account_name, a.out_slot_a, a.reply_buffer,
+      a.out_slot_b, a.out_slot_c, a.extra_word);
+}
+
+bool DataProtocolFetchCall(const FetchCallArguments& a) {
+  if (a.client == 0) return false;
+  return client_proxies::CallGetRecordWithHolder(a.client, a.remote_call, a.failure_result,
+                                                 a.input_holder, a.out_slot_a, a.reply_buffer,
+                                                 a.out_slot_b);
+}
 
 void SetExchangeTaskCallers(QueryCaller query, FetchCaller fetch) {
   const std::lock_guard held(callers_mutex);
