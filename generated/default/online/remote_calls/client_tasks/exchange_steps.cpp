@@ -296,11 +296,7 @@ VDK_GUEST_FUNCTION(kDeleteExchangeReplyTaskEntry, DeleteExchangeReplyTask);
 
 uint32_t RunExchangeReplyTaskStep(uint32_t task) {
   vdk::guest::Enter(kRunExchangeReplyTaskStepEntry);
-  auto& timed = At<core_runtime::TimedOperationRecord>(task);
-  const uint32_t step = timed.callback_record[0];
-  vdk::guest::Call<void(uint32_t)>(step != 0 ? step : kFinishExchangeReplyEntry.kAddress, task);
-  if (timed.base.state == static_cast<uint32_t>(core_runtime::AsyncState::kRunning))
-    core_runtime::AsyncOperationYield(task);
+  RunArmedTaskStep(task, kFinishExchangeReplyEntry.kAddress);
   return 0;
 }
 VDK_GUEST_FUNCTION(kRunExchangeReplyTaskStepEntry, RunExchangeReplyTaskStep);

@@ -257,16 +257,6 @@ void FinishExchange(uint32_t task, const TaskLayout& layout) {
                  kExchangeReplyUnreadableOutcome);
 }
 
-// The armed step; a step that armed another and left the task Running runs again on the
-// scheduler's next pass.
-void RunArmedStep(uint32_t task, uint32_t first_step) {
-  auto& timed = At<core_runtime::TimedOperationRecord>(task);
-  const uint32_t step = timed.callback_record[0];
-  vdk::guest::Call<void(uint32_t)>(step != 0 ? step : first_step, task);
-  if (timed.base.state == static_cast<uint32_t>(core_runtime::AsyncState::kRunning))
-    core_runtime::AsyncOperationYield(task);
-}
-
 void InitCommon(uint32_t task, uint32_t table, uint32_t exchange_context, uint32_t exchange_bytes) {
   core_runtime::TimedOperationInit(task, kExchangeTaskOwnerWord);
   At<core_runtime::TimedOperationRecord>(task).base.table = table;
@@ -306,6 +296,14 @@ bool StartTask(uint32_t caller, uint32_t size, Build build) {
 }  // namespace
 
 uint32_t QueryTaskTable() { return kQueryClass.Table(); }
+
+void RunArmedTaskStep(uint32_t task, uint32_t first_step) {
+  auto& timed = At<core_runtime::TimedOperationRecord>(task);
+  const uint32_t step = timed.callback_record[0];
+  vdk::guest::Call<void(uint32_t)>(step != 0 ? step : first_step, task);
+  if (timed.base.state == static_cast<uint32_t>(core_runtime::AsyncState::kRunning))
+    core_runtime::AsyncOperationYield(task);
+}
 uint32_t FetchTaskTable() { return kFetchClass.Table(); }
 
 bool DataProtocolQueryCall(const QueryCallArguments& a) {
@@ -411,14 +409,14 @@ VDK_GUEST_FUNCTION(kDeleteFetchTaskEntry, DeleteFetchTask);
 
 uint32_t RunQueryTaskStep(uint32_t task) {
   vdk::guest::Enter(kRunQueryTaskStepEntry);
-  RunArmedStep(task, kRunQueryTaskCallEntry.kAddress);
+  RunArmedTaskStep(task, kRunQueryTaskCallEntry.kAddress);
   return 0;
 }
 VDK_GUEST_FUNCTION(kRunQueryTaskStepEntry, RunQueryTaskStep);
 
 uint32_t RunFetchTaskStep(uint32_t task) {
   vdk::guest::Enter(kRunFetchTaskStepEntry);
-  RunArmedStep(task, kRunFetchTaskCallEntry.kAddress);
+  RunArmedTaskStep(task, kRunFetchTaskCallEntry.kAddress);
   return 0;
 }
 VDK_GUEST_FUNCTION(kRunFetchTaskStepEntry, RunFetchTaskStep);

@@ -155,6 +155,10 @@ bool StartFetchTask(uint32_t reply_container, uint32_t caller, uint32_t failure_
 
 // --- Steps (above) -------------------------------------------------------------------------------
 
+// The step slot of the classes here: the armed step (`first_step` when none is armed); a step that
+// armed another and left the task Running runs again on the scheduler's next pass.
+void RunArmedTaskStep(uint32_t task, uint32_t first_step);
+
 void RunQueryTaskCall(uint32_t task);
 void CheckQueryTaskCall(uint32_t task);
 void RunFetchTaskCall(uint32_t task);

@@ -371,12 +371,7 @@ VDK_GUEST_FUNCTION(kDeleteFixedAccountCallEntry, DeleteFixedAccountCallOperation
 
 uint32_t RunFixedAccountStep(uint32_t operation) {
   vdk::guest::Enter(kRunFixedAccountStepEntry);
-  auto& timed = At<core_runtime::TimedOperationRecord>(operation);
-  const uint32_t step = timed.callback_record[0];
-  vdk::guest::Call<void(uint32_t)>(step != 0 ? step : kFixedAccountOpenLinkEntry.kAddress,
-                                   operation);
-  if (timed.base.state == static_cast<uint32_t>(core_runtime::AsyncState::kRunning))
-    core_runtime::AsyncOperationYield(operation);
+  RunArmedTaskStep(operation, kFixedAccountOpenLinkEntry.kAddress);
   return 0;
 }
 VDK_GUEST_FUNCTION(kRunFixedAccountStepEntry, RunFixedAccountStep);
