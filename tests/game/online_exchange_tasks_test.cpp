@@ -12,6 +12,7 @@
 
 #include <vdk/guest/method.h>
 #include <vdkruntime/cvar/library_flags.h>
+#include <vdkruntime/heap/allocation.h>
 
 #include "game/online_calls_fixture.h"
 #include "online/client_proxies/client_proxies_endpoint_records.h"
@@ -523,6 +524,40 @@ TEST_F(OnlineExchangeTasksTest, ACallerDestroyedBeforeItsTaskEndsIsLeftAlone) {
   End(submitted_context_, 0x00010001);
   Run();
   EXPECT_EQ(Ready(), 0u);
+}
+
+TEST_F(OnlineExchangeTasksTest, TheAccountNameAndPasswordAreWipedBeforeTheirBlocksGo) {
+  // Every framework block goes back through a hook that keeps what it held at that moment.
+  std::vector<std::string> released;
+  const uint32_t hook = rc::kExchangeTaskMethods.Address(rc::kFirstExchangeTaskTestEntry);
+  RegisterDouble<void(uint32_t, uint32_t, uint32_t)>(
+      hook, [this, &released](uint32_t block, uint32_t pointer, uint32_t) {
+        const std::vector<uint8_t> bytes = ReadBytes(pointer, 48);
+        released.emplace_back(bytes.begin(), bytes.end());
+        vdk::crt::Free(block);
+      });
+  // The hook is written into each block's header when it is made.
+  on::core_runtime::SetFrameworkReleaseHook(hook);
+  PlantString(kChars + 0x80, "pw-secret-88");
+  PlantString(kChars + 0xA0, "secret-player");
+  const uint32_t name = kName + 0x10;
+  on::strings::StringFromCString(name, kChars + 0xA0);
+  const uint32_t query = on::core_runtime::FrameworkNew(rc::kQueryTaskSize, 0, 0);
+  rc::ConstructQueryTask(query, 1, kContainer, kResultPlace, name, kChars + 0x80, kSlotA, kSlotB,
+                         kSlotC, 0);
+  const uint32_t fetch = on::core_runtime::FrameworkNew(rc::kFetchTaskSize, 0, 0);
+  rc::ConstructFetchTask(fetch, 1, kContainer, kResultPlace, kChars + 0x80, kSlotA, kSlotB,
+                         kHolder);
+  on::strings::StringDestroy(name);  // the caller's copy goes first, unwiped
+  released.clear();
+  rc::DeleteQueryTask(query, 1);
+  rc::DeleteFetchTask(fetch, 1);
+  on::core_runtime::SetFrameworkReleaseHook(0);
+  ASSERT_FALSE(released.empty());
+  for (const std::string& bytes : released) {
+    EXPECT_EQ(bytes.find("pw-secret-88"), std::string::npos);
+    EXPECT_EQ(bytes.find("secret-player"), std::string::npos);
+  }
 }
 
 }  // namespace exchange_tasks_test

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vdkruntime/heap/allocation.h>
+
 #include "game/online_protocol_registry_fixture.h"
 #include "online/call_handlers/type_descriptors.h"
 #include "online/connections/call_context.h"
@@ -447,6 +449,27 @@ TEST_F(OnlineFixedAccountCallTest, ACallerDestroyedBeforeTheEndIsLeftAlone) {
 }  // namespace fixed_account_call_test
 
 namespace fixed_account_call_test {
+
+TEST_F(OnlineFixedAccountCallTest, ThePasswordIsWipedBeforeItsBlockGoes) {
+  std::vector<std::string> released;
+  const uint32_t hook = rc::kExchangeTaskMethods.Address(rc::kFirstExchangeTaskTestEntry + 1);
+  RegisterDouble<void(uint32_t, uint32_t, uint32_t)>(
+      hook, [this, &released](uint32_t block, uint32_t pointer, uint32_t) {
+        const std::vector<uint8_t> bytes = ReadBytes(pointer, 48);
+        released.emplace_back(bytes.begin(), bytes.end());
+        vdk::crt::Free(block);
+      });
+  // The hook is written into each block's header when it is made.
+  on::core_runtime::SetFrameworkReleaseHook(hook);
+  const uint32_t op = on::core_runtime::FrameworkNew(rc::kFixedAccountCallSize, 0, 0);
+  rc::ConstructFixedAccountCallOperation(op, 1, kChars, kTexts, 1, kTexts + 4, 0, 0, kTexts + 8,
+                                         0, 0, 0, 0, 0);
+  released.clear();
+  rc::DeleteFixedAccountCallOperation(op, 1);
+  on::core_runtime::SetFrameworkReleaseHook(0);
+  ASSERT_FALSE(released.empty());
+  for (const std::string& bytes : released) EXPECT_EQ(bytes.find("pw-secret"), std::string::npos);
+}
 
 TEST_F(OnlineFixedAccountCallTest, TheOwnHooksStandInForEveryMemberLeftEmpty) {
   const rc::FixedAccountEndpointHooks endpoint = rc::PeerEndpointHooks();
