@@ -22,6 +22,7 @@
 #include "online/foundation/sockets/network_settings.h"
 #include "online/remote_calls/fixed_account/fixed_account_call.h"
 #include "online/serialisation/per_instance_values.h"
+#include "online/shared_objects/job_scheduler.h"
 #include "online/strings/framework_registries.h"
 #include "online/strings/framework_string.h"
 
@@ -449,6 +450,45 @@ TEST_F(OnlineFixedAccountCallTest, ACallerDestroyedBeforeTheEndIsLeftAlone) {
 }  // namespace fixed_account_call_test
 
 namespace fixed_account_call_test {
+
+TEST_F(OnlineFixedAccountCallTest, KindThreeRunsItsStepAndAnUnknownKindOnlyReleasesTheLink) {
+  struct Case {
+    uint32_t kind;
+    bool call;        // the kind's starter is asked
+    uint32_t result;  // the caller's end code (Failed for a failure)
+  };
+  const Case cases[] = {{3, true, 0x00010001}, {4, false, 0x80010001},
+                        {0xFFFFFFFF, false, 0x80010001}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    kinds_.clear();
+    opens_.clear();
+    releases_.clear();
+    ASSERT_TRUE(conn::BeginCall(caller_));
+    const uint32_t op = on::core_runtime::FrameworkNew(rc::kFixedAccountCallSize, 0, 0);
+    rc::ConstructFixedAccountCallOperation(op, ReadU32(caller_ + kCtxCallId), kChars, kTexts, 1,
+                                           kTexts + 4, kChars + 0x40, 5, kTexts + 8, c.kind, 0,
+                                           0, 0, 0x66);
+    on::shared_objects::ScheduleJob(core_, op, false);
+    Run();
+    ASSERT_EQ(opens_.size(), 1u);
+    End(opens_[0].call, 0x00010001);
+    Run();
+    EXPECT_EQ(kinds_.size(), c.call ? 1u : 0u);
+    if (c.call) {
+      EXPECT_EQ(kinds_[0][0], 3u);
+      EXPECT_EQ(ReadU32(op + kWordB), 0x66u);
+      End(op + kServiceCall1, 0x00010001);
+      Run();
+    }
+    ASSERT_EQ(releases_.size(), 1u);
+    End(op + kServiceCall2, 0x00010001);
+    Run();
+    EXPECT_EQ(CallerState(), (c.result & 0x80000000u) != 0 ? kFailed : kSucceeded);
+    EXPECT_EQ(CallerResult(), c.result);
+    conn::ResetCallContext(caller_);
+  }
+}
 
 TEST_F(OnlineFixedAccountCallTest, ThePasswordIsWipedBeforeItsBlockGoes) {
   std::vector<std::string> released;
