@@ -159,10 +159,11 @@ class OnlineExchangeTasksTest : public OnlineCallsTest {
     };
     if (provider_) {
       hooks.submit_exchange = [this](uint32_t context, uint32_t source, uint32_t password,
-                                     uint32_t bytes) {
+                                     uint32_t bytes, uint64_t peer_id) {
         submits_.push_back({context, source, password, bytes});
         submitted_context_ = context;
-        submit_stamp_ = ReadU64(context + kCtxStamp);
+        submit_stamp_ = peer_id;
+        submit_deadline_ = ReadU64(context + kCtxStamp);
         submit_password_ = ReadString(password);
         return submit_accepts_ && conn::BeginCall(context);
       };
@@ -184,6 +185,7 @@ class OnlineExchangeTasksTest : public OnlineCallsTest {
   bool submit_accepts_ = true;
   uint32_t submitted_context_ = 0;
   uint64_t submit_stamp_ = 0;
+  uint64_t submit_deadline_ = 0;
   std::string submit_password_;
   std::vector<rc::QueryCallArguments> queries_;
   std::vector<rc::FetchCallArguments> fetches_;
@@ -410,7 +412,8 @@ TEST_F(OnlineExchangeTasksTest, AReadReplyEndsTheCallerInTheSuccessState) {
   EXPECT_EQ(submits_[0][1], 0xA0A0A0A0u);
   EXPECT_EQ(submit_password_, "hunter2-secret");
   EXPECT_EQ(submits_[0][3], task + kExchangeBytes);
-  EXPECT_EQ(submit_stamp_, 0x1122334455667788ull);
+  EXPECT_EQ(submit_stamp_, 0x1122334455667788ull);  // the peer's id handed over
+  EXPECT_EQ(submit_deadline_, 0u);                  // the context's deadline left alone
   EXPECT_EQ(ReadU32(caller_ + kCtxState), kInProgress);  // waiting for the provider
   End(submitted_context_, 0x00010001);
   Run();

@@ -198,10 +198,10 @@ void StartExchange(uint32_t task, const TaskLayout& layout) {
     ArmNextRequestStep(task, layout.finish_exchange, layout.finish_exchange_descriptor);
     return;
   }
-  At<foundation::CallContextRecord>(context).time_stamp = hooks.peer_id ? hooks.peer_id(link) : 0;
+  const uint64_t peer_id = hooks.peer_id ? hooks.peer_id(link) : 0;
   bool started;
   if (hooks.submit_exchange) {
-    started = hooks.submit_exchange(context, source, password, bytes);
+    started = hooks.submit_exchange(context, source, password, bytes, peer_id);
   } else {
     // The built-in provider: no bytes, the context Succeeded at once.
     started = connections::BeginCall(context);
