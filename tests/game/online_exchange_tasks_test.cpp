@@ -15,6 +15,7 @@
 #include <vdkruntime/heap/allocation.h>
 
 #include "game/online_calls_fixture.h"
+#include "game/online_refused_blocks.h"
 #include "online/client_proxies/client_proxies_endpoint_records.h"
 #include "online/client_proxies/protocol_endpoints.h"
 #include "online/client_proxies/service_proxies.h"
@@ -561,6 +562,26 @@ TEST_F(OnlineExchangeTasksTest, TheAccountNameAndPasswordAreWipedBeforeTheirBloc
     EXPECT_EQ(bytes.find("pw-secret-88"), std::string::npos);
     EXPECT_EQ(bytes.find("secret-player"), std::string::npos);
   }
+}
+
+class OnlineExchangeStartersRefusedTest : public RefusedBlocks<OnlineExchangeTasksTest> {};
+
+TEST_F(OnlineExchangeStartersRefusedTest, AStarterThatGetsNoTaskFailsTheBegunCallerAndAnswersFalse) {
+  const uint32_t alloc = rc::kExchangeTaskMethods.Address(rc::kFirstExchangeTaskTestEntry + 2);
+  const uint32_t release = rc::kExchangeTaskMethods.Address(rc::kFirstExchangeTaskTestEntry + 3);
+  RefuseBlocksOf(rc::kQueryTaskSize, alloc, release);
+  EXPECT_FALSE(StartQuery());
+  EXPECT_EQ(ReadU32(caller_ + kCtxState), kFailed);
+  EXPECT_EQ(ReadU32(caller_ + kCtxResult), 0x8001000Du);
+  EXPECT_EQ(Ready(), 0u);
+  conn::ResetCallContext(caller_);
+  RefuseBlocksOf(rc::kFetchTaskSize, alloc, release);
+  EXPECT_FALSE(StartFetch());
+  EXPECT_EQ(ReadU32(caller_ + kCtxState), kFailed);
+  EXPECT_EQ(ReadU32(caller_ + kCtxResult), 0x8001000Du);
+  EXPECT_EQ(Ready(), 0u);
+  on::core_runtime::SetFrameworkAllocHook(0);
+  on::core_runtime::SetFrameworkReleaseHook(0);
 }
 
 }  // namespace exchange_tasks_test

@@ -14,6 +14,7 @@
 #include <vdkruntime/heap/allocation.h>
 
 #include "game/online_protocol_registry_fixture.h"
+#include "game/online_refused_blocks.h"
 #include "online/call_handlers/type_descriptors.h"
 #include "online/connections/call_context.h"
 #include "online/connections/framework_core.h"
@@ -524,6 +525,21 @@ TEST_F(OnlineFixedAccountCallTest, TheOwnHooksStandInForEveryMemberLeftEmpty) {
   endpoint.set_endpoint_port(block, 0x2001);
   EXPECT_EQ(ReadU16(block + 96), 0x2001u);
   on::core_runtime::FrameworkDelete(block);
+}
+
+class OnlineFixedAccountStartersRefusedTest : public RefusedBlocks<OnlineFixedAccountCallTest> {};
+
+TEST_F(OnlineFixedAccountStartersRefusedTest, AStarterThatGetsNoOperationFailsTheBegunCaller) {
+  RefuseBlocksOf(rc::kFixedAccountCallSize,
+                 rc::kExchangeTaskMethods.Address(rc::kFirstExchangeTaskTestEntry + 4),
+                 rc::kExchangeTaskMethods.Address(rc::kFirstExchangeTaskTestEntry + 5));
+  EXPECT_FALSE(Start());
+  EXPECT_EQ(CallerState(), kFailed);
+  EXPECT_EQ(CallerResult(), 0x8001000Du);
+  EXPECT_EQ(Ready(), 0u);
+  EXPECT_TRUE(endpoints_.empty());
+  on::core_runtime::SetFrameworkAllocHook(0);
+  on::core_runtime::SetFrameworkReleaseHook(0);
 }
 
 }  // namespace fixed_account_call_test
