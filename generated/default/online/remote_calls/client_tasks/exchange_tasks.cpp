@@ -308,13 +308,12 @@ uint32_t FetchTaskTable() { return kFetchClass.Table(); }
 
 bool DataProtocolQueryCall(const QueryCallArguments& a) {
   if (a.client == 0) return false;
-  if (a.extra_word == 0)
-    return client_proxies::CallGetRecordForName(a.client, a.remote_call, a.failure_result,
-                                                a.account_name, a.out_slot_a, a.reply_buffer,
-                                                a.out_slot_b, a.out_slot_c);
-  return client_proxies::CallGetRecordForNameWithHolder(
-      a.client, a.remote_call, a.failure_result, a.account_name, a.out_slot_a, a.reply_buffer,
-      a.out_slot_b, a.out_slot_c, a.extra_word);
+  // The data protocol client has no form that sends a further u32 after the name (its method 2
+  // sends a data object, and the open-link steps pass a caller's out-place as the word, which must
+  // never be read as a holder): both forms go out as method 1; the word is not sent.
+  return client_proxies::CallGetRecordForName(a.client, a.remote_call, a.failure_result,
+                                              a.account_name, a.out_slot_a, a.reply_buffer,
+                                              a.out_slot_b, a.out_slot_c);
 }
 
 bool DataProtocolFetchCall(const FetchCallArguments& a) {

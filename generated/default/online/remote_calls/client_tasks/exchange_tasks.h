@@ -112,9 +112,9 @@ using QueryCaller = std::function<bool(const QueryCallArguments&)>;
 using FetchCaller = std::function<bool(const FetchCallArguments&)>;
 // Installs the senders of the two calls (tests; empty: the data protocol client's own below).
 void SetExchangeTaskCallers(QueryCaller query, FetchCaller fetch);
-// The data protocol client's (client_proxies/named_buffer_service.h, protocol 10): the short
-// query form is method 1 (result, name, value = slot A, buffer, record = slot B, text = slot C),
-// the long one method 2 with the word as the holder of the data object sent; the fetch is method 6
+// The data protocol client's (client_proxies/named_buffer_service.h, protocol 10): the query is
+// method 1 (result, name, value = slot A, buffer, record = slot B, text = slot C) in both forms
+// (the client has no form with a further u32; the word is not sent); the fetch is method 6
 // (result, holder, value = slot A, buffer, record = slot B). False without a client.
 bool DataProtocolQueryCall(const QueryCallArguments& arguments);
 bool DataProtocolFetchCall(const FetchCallArguments& arguments);
