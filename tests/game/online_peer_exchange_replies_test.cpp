@@ -3,11 +3,14 @@
 // did not succeed, a peer that cannot read, truncated replies and oversized blob counts file
 // nothing and still end the caller Succeeded; the reader on a table of byte strings; the peer key
 // map (filing again under a number releases the old entry; teardown releases every entry).
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include <vdkruntime/heap/allocation.h>
 
 #include "game/online_calls_fixture.h"
 #include "online/connections/call_context.h"
@@ -124,6 +127,7 @@ class OnlinePeerExchangeRepliesTest : public OnlineCallsTest {
   bool peer_reads_ = true;
   std::vector<uint8_t> reply_;
   std::vector<std::vector<uint32_t>> read_calls_;
+  std::vector<std::vector<uint8_t>> released_;
 };
 
 TEST_F(OnlinePeerExchangeRepliesTest, SixteenBytesTheNumberSevenAndAnEmptyBlobFileOneEntryUnderSeven) {
@@ -196,6 +200,30 @@ TEST_F(OnlinePeerExchangeRepliesTest, NothingIsFiledWhenTheReplyIsNotThereOrDoes
     RunTask(c.code, c.link);
     EXPECT_EQ(ReadU32(kMap + 4), 0u);
     EXPECT_EQ(ReadU32(kHolderSlot), 0u);
+  }
+}
+
+TEST_F(OnlinePeerExchangeRepliesTest, TheReplyAndBlobBytesAreWipedBeforeTheirStorageGoes) {
+  // Blocks made while the hook is set go back through it, also after the case (the fixture's
+  // teardown): what they held is kept in the fixture.
+  std::vector<std::vector<uint8_t>>& released = released_;
+  const uint32_t hook = rc::kExchangeTaskMethods.Address(rc::kFirstExchangeTaskTestEntry + 6);
+  RegisterDouble<void(uint32_t, uint32_t, uint32_t)>(
+      hook, [this](uint32_t block, uint32_t pointer, uint32_t) {
+        released_.push_back(ReadBytes(pointer, 32));
+        vdk::crt::Free(block);
+      });
+  on::core_runtime::SetFrameworkReleaseHook(hook);
+  // Past one pool block, so the reply's and the blob's storage are framework blocks.
+  reply_ = Reply(Key(), 9, std::vector<uint8_t>(1500, 0x5A));
+  RunTask(0x00010001);
+  ASSERT_NE(rc::PeerKeyMapFind(kMap, 9), 0u);
+  on::core_runtime::SetFrameworkReleaseHook(0);
+  ASSERT_FALSE(released.empty());
+  const std::vector<uint8_t> key = Key();
+  for (const std::vector<uint8_t>& bytes : released) {
+    EXPECT_EQ(std::search(bytes.begin(), bytes.end(), key.begin(), key.begin() + 8), bytes.end());
+    EXPECT_EQ(std::count(bytes.begin(), bytes.end(), uint8_t{0x5A}), 0);
   }
 }
 

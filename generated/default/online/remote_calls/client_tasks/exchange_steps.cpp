@@ -87,9 +87,24 @@ void FinishSucceeded(uint32_t task) {
                               ok.address());
 }
 
+// The buffer's bytes zeroed (they carry peer key material), then its reference given back.
+void WipeAndRelease(uint32_t buffer) {
+  if (buffer == 0) return;
+  WipePooledBufferBytes(buffer);
+  foundation::RefCountedReleaseCall(buffer);
+}
+
 uint32_t ElementNumber(uint32_t element) { return At<PeerKeyMapElement>(element).number; }
 
 }  // namespace
+
+void WipePooledBufferBytes(uint32_t buffer) {
+  if (buffer == 0) return;
+  const auto& view = At<foundation::PooledBufferView>(buffer);
+  const uint32_t size = std::min<uint32_t>(view.size, view.capacity);
+  if (size != 0 && vdk::guest::HoldsBytes(view.data, size))
+    std::memset(vdk::guest::HostOf(view.data), 0, size);
+}
 
 bool ExchangeSwitchSet() { return vdk::cvar::Library().net_force_exchange.Get(); }
 
@@ -149,8 +164,8 @@ std::optional<PeerKeyReply> ReadPeerKeyReplyBytes(std::span<const uint8_t> bytes
     }
   }
   core_runtime::ByteArrayDestroy(key.address());
-  if (blob != 0) foundation::RefCountedReleaseCall(blob);
-  if (buffer != 0) foundation::RefCountedReleaseCall(buffer);
+  WipeAndRelease(blob);
+  WipeAndRelease(buffer);
   return reply;
 }
 
@@ -317,7 +332,7 @@ void FinishExchangeReply(uint32_t task) {
                                                                    reply_target)),
                              buffer);
     if (!replied) {
-      if (buffer != 0) foundation::RefCountedReleaseCall(buffer);
+      WipeAndRelease(buffer);
       FinishSucceeded(task);
       return;
     }
@@ -340,8 +355,8 @@ void FinishExchangeReply(uint32_t task) {
       }
     }
     core_runtime::ByteArrayDestroy(key.address());
-    if (blob != 0) foundation::RefCountedReleaseCall(blob);
-    foundation::RefCountedReleaseCall(buffer);
+    WipeAndRelease(blob);
+    WipeAndRelease(buffer);
   }
   FinishSucceeded(task);
 }

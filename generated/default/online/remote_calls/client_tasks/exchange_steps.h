@@ -66,6 +66,9 @@ struct PeerExchangeHooks {
   std::function<bool(uint32_t member, uint32_t reply_target, uint32_t buffer)> read_exchange_reply;
 };
 void SetPeerExchangeHooks(PeerExchangeHooks hooks);
+// Zeroes the pooled buffer's bytes (its size cut to its capacity; nothing outside guest memory):
+// replies of the peer and of the data protocol client are wiped before their buffers go.
+void WipePooledBufferBytes(uint32_t buffer);
 // A copy of the hooks installed now.
 PeerExchangeHooks CurrentPeerExchangeHooks();
 

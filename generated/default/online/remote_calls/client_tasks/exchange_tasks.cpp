@@ -240,6 +240,7 @@ void FinishExchange(uint32_t task, const TaskLayout& layout) {
       shared_objects::PooledBufferCreate(buffer, kExchangeReplyCapacity);
       read = hooks.read_exchange_reply &&
              hooks.read_exchange_reply(member, task + layout.reply_buffer, buffer);
+      WipePooledBufferBytes(buffer);
       foundation::RefCountedReleaseCall(buffer);
     }
   }
@@ -265,6 +266,7 @@ void InitCommon(uint32_t task, uint32_t table, uint32_t exchange_context, uint32
 }
 
 void DestroyCommon(uint32_t task, const TaskLayout& layout) {
+  WipePooledBufferBytes(task + layout.reply_buffer);
   shared_objects::PooledBufferDestroy(task + layout.reply_buffer);
   client_proxies::DestroyClientCall(task + layout.remote_call);
   collections::SecretStringDestroy(task + layout.password);
