@@ -87,7 +87,7 @@ class OnlineFixedAccountCallTest : public protocol_registry_test::OnlineProtocol
                         password == 0 ? std::string("<null>") : ReadString(password),
                         ReadString(ReadU32(host)), port, link_out});
       if (!open_starts_) return false;
-      PlantU32(link_out, kLink);
+      if (store_link_) PlantU32(link_out, kLink);
       return conn::BeginCall(call);
     };
     endpoint.release_link = [this](uint32_t e, uint32_t call, uint32_t link) {
@@ -164,6 +164,7 @@ class OnlineFixedAccountCallTest : public protocol_registry_test::OnlineProtocol
   bool open_starts_ = true;
   bool call_starts_ = true;
   bool release_starts_ = true;
+  bool store_link_ = true;
   uint32_t report_ = 0;
   std::vector<uint32_t> endpoints_, deleted_endpoints_;
   std::vector<std::vector<uint32_t>> ports_, releases_, attached_, kinds_;
@@ -489,6 +490,20 @@ TEST_F(OnlineFixedAccountCallTest, KindThreeRunsItsStepAndAnUnknownKindOnlyRelea
     EXPECT_EQ(CallerResult(), c.result);
     conn::ResetCallContext(caller_);
   }
+}
+
+TEST_F(OnlineFixedAccountCallTest, AnOpenThatStoresNoLinkReleasesNothing) {
+  store_link_ = false;
+  report_ = 0x00010001;
+  const uint32_t op = Opened(0x00010001);
+  ASSERT_NE(op, 0u);
+  ASSERT_EQ(kinds_.size(), 1u);
+  End(op + kServiceCall1, 0x00010001);
+  Run();
+  EXPECT_TRUE(releases_.empty());
+  EXPECT_EQ(CallerState(), kSucceeded);
+  EXPECT_EQ(CallerResult(), 0x00010001u);
+  EXPECT_EQ(Ready(), 0u);
 }
 
 TEST_F(OnlineFixedAccountCallTest, ThePasswordIsWipedBeforeItsBlockGoes) {

@@ -523,6 +523,11 @@ void FixedAccountReleaseLink(uint32_t operation) {
   const FixedAccountEndpointHooks hooks = CurrentEndpointHooks();
   const FixedAccountCallRecord& op = Op(operation);
   const uint32_t call = ServiceCall(operation, 1);
+  if (op.link == 0) {
+    // The open call ended without storing a link: nothing to release.
+    CompleteOperationCallWithResult(operation, kFixedAccountShape, OwnResult(operation));
+    return;
+  }
   const bool started = op.endpoint != 0 && hooks.release_link &&
                        hooks.release_link(op.endpoint, call, op.link);
   if (started && WaitForRequestCall(operation, call, kFixedAccountCompleteEntry.kAddress,
