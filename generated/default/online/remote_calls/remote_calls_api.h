@@ -83,6 +83,7 @@
 #include "online/remote_calls/web_requests/web_request_task_class.h"
 // Client tasks: the request provider stage, one call of the thirty-method service, the starters.
 #include "online/remote_calls/client_tasks/client_tasks.h"
+#include "online/remote_calls/client_tasks/dual_service_facade.h"
 // The query and fetch tasks, their exchange with the peer and the peer key entries.
 #include "online/remote_calls/client_tasks/exchange_tasks.h"
 #include "online/remote_calls/client_tasks/exchange_steps.h"

@@ -23,7 +23,11 @@ namespace tavo::online::remote_calls {
 // copies); the caller's u32 out-place of method 26 (not owned); the provider's answer (its text
 // form is sent with the method); the caller's result out-place of method 1 and bool out-place of
 // method 4 (not owned; also the remote call's failure targets); the provider stage's context; the
-// remote call; the owned operation object of the operation variant (0 otherwise).
+// remote call; the owned operation object of the operation variant (0 otherwise). Then the
+// task's own places for the remote call's out-values (a result, a u32, a bool): the call writes
+// them there, and they are copied into the caller's places only while the caller is still
+// pending, so a reply arriving after the caller went away writes nothing of the caller's; `staged`
+// is 1 once they hold the caller's values.
 struct ClientTaskRecord {
   core_runtime::TimedOperationRecord timed;
   vdk::be_u32 caller_call_id;
@@ -43,8 +47,13 @@ struct ClientTaskRecord {
   foundation::CallContextRecord own_context;
   client_proxies::ClientCallRecord remote_call;
   vdk::be_u32 operation;
+  foundation::FrameworkResult reply_result;
+  vdk::be_u32 reply_word;
+  vdk::be_u8 reply_flag;
+  vdk::be_u8 staged;
+  vdk::Pad<2> pad;
 };
-VDK_RECORD_SIZE(ClientTaskRecord, 344);
+VDK_RECORD_SIZE(ClientTaskRecord, 364);
 VDK_RECORD_OFFSET(ClientTaskRecord, caller_call_id, 88);
 VDK_RECORD_OFFSET(ClientTaskRecord, service_client, 92);
 VDK_RECORD_OFFSET(ClientTaskRecord, input, 96);
@@ -62,6 +71,9 @@ VDK_RECORD_OFFSET(ClientTaskRecord, flag_target, 168);
 VDK_RECORD_OFFSET(ClientTaskRecord, own_context, 172);
 VDK_RECORD_OFFSET(ClientTaskRecord, remote_call, 244);
 VDK_RECORD_OFFSET(ClientTaskRecord, operation, 340);
+VDK_RECORD_OFFSET(ClientTaskRecord, reply_result, 344);
+VDK_RECORD_OFFSET(ClientTaskRecord, reply_word, 356);
+VDK_RECORD_OFFSET(ClientTaskRecord, reply_flag, 360);
 
 // The remote method a task without an operation object calls.
 enum class ClientTaskKind : uint32_t {

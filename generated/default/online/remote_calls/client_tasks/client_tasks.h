@@ -61,7 +61,7 @@ inline constexpr uint32_t kResumeClientTaskDescriptor = 0x53540402;
 inline constexpr uint32_t kStartClientTaskCallDescriptor = 0x53540403;
 inline constexpr uint32_t kClientTaskContinueDescriptor = 0x53540404;
 
-inline constexpr uint32_t kClientTaskSize = 344;
+inline constexpr uint32_t kClientTaskSize = 364;
 inline constexpr uint32_t kClientTaskOwnerWord = 2;
 inline constexpr uint32_t kClientTaskNotStarted = 0x8001000D;
 // The request provider's submit slot.
@@ -165,5 +165,14 @@ bool StartMethod26Task(uint32_t facade, uint32_t caller, uint32_t input, uint32_
 // The operation variant: the task owns `operation` once built; a starter that refuses (not begun
 // or no task) leaves it to the caller.
 bool StartOperationTask(uint32_t facade, uint32_t caller, uint32_t operation);
+
+// --- The timed fetch start --------------------------------------------------------------------
+
+// The timed service client's fetch (TimedServiceClientRecord): its deadline becomes the caller's
+// 64-bit deadline (also when the fetch does not start), then StartFetchTask on its reply container
+// with its reserved word as the fetch's first out-place (exchange_tasks.h). A null service or
+// caller starts nothing: false.
+bool StartTimedFetch(uint32_t service, uint32_t caller, uint32_t failure_result,
+                     uint32_t password, uint32_t out_slot_b, uint32_t input_holder);
 
 }  // namespace tavo::online::remote_calls

@@ -31,6 +31,7 @@
 #include "online/foundation/framework/state.h"
 #include "online/foundation/objects/objects_methods.h"
 #include "online/foundation/objects/ref_counted.h"
+#include "online/foundation/results/framework_result.h"
 #include "online/remote_calls/client_tasks/exchange_task_records.h"
 #include "online/remote_calls/client_tasks/exchange_tasks.h"
 #include "online/remote_calls/request_completion.h"
@@ -78,9 +79,32 @@ uint32_t NewPooledBuffer(uint32_t capacity) {
   return buffer;
 }
 
+// The task finished, then the caller (when still pending) Succeeded {0x00010001}.
+void FinishSucceeded(uint32_t task) {
+  StackLocal<foundation::FrameworkResult> ok;
+  foundation::StoreResult(ok.address(), foundation::kResultSuccess);
+  FinishOperationSetCallState(task, kReplyTaskShape, static_cast<uint32_t>(CallState::kSucceeded),
+                              ok.address());
+}
+
+// The buffer's bytes zeroed (they carry peer key material), then its reference given back.
+void WipeAndRelease(uint32_t buffer) {
+  if (buffer == 0) return;
+  WipePooledBufferBytes(buffer);
+  foundation::RefCountedReleaseCall(buffer);
+}
+
 uint32_t ElementNumber(uint32_t element) { return At<PeerKeyMapElement>(element).number; }
 
 }  // namespace
+
+void WipePooledBufferBytes(uint32_t buffer) {
+  if (buffer == 0) return;
+  const auto& view = At<foundation::PooledBufferView>(buffer);
+  const uint32_t size = std::min<uint32_t>(view.size, view.capacity);
+  if (size != 0 && vdk::guest::HoldsBytes(view.data, size))
+    std::memset(vdk::guest::HostOf(view.data), 0, size);
+}
 
 bool ExchangeSwitchSet() { return vdk::cvar::Library().net_force_exchange.Get(); }
 
@@ -107,8 +131,8 @@ bool ReadPeerKeyReply(uint32_t buffer, uint32_t key, uint32_t* number, uint32_t 
     StackLocal<vdk::be_u32> word;
     *word = 0;
     serialisation::BitStreamRead(reader.address(), word.address(), 4, 1);
-    serialisation::BitStreamReadBuffer(reader.address(), blob);
-    read = At<foundation::BitStreamRecord>(reader.address()).error == 0;
+      serialisation::BitStreamReadBuffer(reader.address(), blob);
+      read = At<foundation::BitStreamRecord>(reader.address()).error == 0;
     if (read && number != nullptr) *number = *word;
   }
   foundation::ResetHeldReference(reader.address());
@@ -140,8 +164,8 @@ std::optional<PeerKeyReply> ReadPeerKeyReplyBytes(std::span<const uint8_t> bytes
     }
   }
   core_runtime::ByteArrayDestroy(key.address());
-  if (blob != 0) foundation::RefCountedReleaseCall(blob);
-  if (buffer != 0) foundation::RefCountedReleaseCall(buffer);
+  WipeAndRelease(blob);
+  WipeAndRelease(buffer);
   return reply;
 }
 
@@ -287,11 +311,7 @@ VDK_GUEST_FUNCTION(kDeleteExchangeReplyTaskEntry, DeleteExchangeReplyTask);
 
 uint32_t RunExchangeReplyTaskStep(uint32_t task) {
   vdk::guest::Enter(kRunExchangeReplyTaskStepEntry);
-  auto& timed = At<core_runtime::TimedOperationRecord>(task);
-  const uint32_t step = timed.callback_record[0];
-  vdk::guest::Call<void(uint32_t)>(step != 0 ? step : kFinishExchangeReplyEntry.kAddress, task);
-  if (timed.base.state == static_cast<uint32_t>(core_runtime::AsyncState::kRunning))
-    core_runtime::AsyncOperationYield(task);
+  RunArmedTaskStep(task, kFinishExchangeReplyEntry.kAddress);
   return 0;
 }
 VDK_GUEST_FUNCTION(kRunExchangeReplyTaskStepEntry, RunExchangeReplyTaskStep);
@@ -312,8 +332,8 @@ void FinishExchangeReply(uint32_t task) {
                                                                    reply_target)),
                              buffer);
     if (!replied) {
-      if (buffer != 0) foundation::RefCountedReleaseCall(buffer);
-      FinishOperationSucceeded(task, kReplyTaskShape);
+      WipeAndRelease(buffer);
+      FinishSucceeded(task);
       return;
     }
     StackLocal<core_runtime::ByteArrayRecord> key;
@@ -335,10 +355,10 @@ void FinishExchangeReply(uint32_t task) {
       }
     }
     core_runtime::ByteArrayDestroy(key.address());
-    if (blob != 0) foundation::RefCountedReleaseCall(blob);
-    foundation::RefCountedReleaseCall(buffer);
+    WipeAndRelease(blob);
+    WipeAndRelease(buffer);
   }
-  FinishOperationSucceeded(task, kReplyTaskShape);
+  FinishSucceeded(task);
 }
 VDK_GUEST_FUNCTION(kFinishExchangeReplyEntry, FinishExchangeReply);
 

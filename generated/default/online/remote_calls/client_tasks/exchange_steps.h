@@ -2,8 +2,8 @@
 // exchange reply task, and the peer key entries it files in a link's map.
 //
 //   Start...Exchange   switch set: the exchange bytes built at once by the synchronous provider;
-//                      else the peer's 64-bit id copied into the exchange context and the request
-//                      submitted (the source: slot A's first word and the password's characters).
+//                      else the request submitted with the peer's 64-bit id (the source: slot A's
+//                      first word and the password's characters).
 //                      Started and in progress: wait for the context; started and ended: the
 //                      finish step armed; not started: the caller Failed 0x80010001.
 //   Finish...Exchange  context Succeeded (or switch set): the peer's exchange prepared with the
@@ -52,10 +52,12 @@ struct PeerExchangeHooks {
   // The synchronous provider: the exchange bytes for (source word, password chars) written into
   // the ByteArray `bytes`; empty: no bytes.
   std::function<void(uint32_t source, uint32_t password, uint32_t bytes)> build_exchange_bytes;
-  // The asynchronous provider: answers whether it took the request; it fills `bytes` and ends
-  // `context` later (or at once). Empty: the built-in one, which ends the context Succeeded at once
-  // with no bytes.
-  std::function<bool(uint32_t context, uint32_t source, uint32_t password, uint32_t bytes)>
+  // The asynchronous provider, given the peer's id with the request: answers whether it took the
+  // request; it fills `bytes` and ends `context` later (or at once). Empty: the built-in one, which
+  // ends the context Succeeded at once with no bytes. (The id is handed over, not stored in the
+  // context: the context's only 64-bit field is its deadline, which the pending-call sweep reads.)
+  std::function<bool(uint32_t context, uint32_t source, uint32_t password, uint32_t bytes,
+                     uint64_t peer_id)>
       submit_exchange;
   // Hands the exchange bytes to the peer; empty: nothing.
   std::function<void(uint32_t member, uint32_t bytes)> prepare_exchange;
@@ -64,6 +66,9 @@ struct PeerExchangeHooks {
   std::function<bool(uint32_t member, uint32_t reply_target, uint32_t buffer)> read_exchange_reply;
 };
 void SetPeerExchangeHooks(PeerExchangeHooks hooks);
+// Zeroes the pooled buffer's bytes (its size cut to its capacity; nothing outside guest memory):
+// replies of the peer and of the data protocol client are wiped before their buffers go.
+void WipePooledBufferBytes(uint32_t buffer);
 // A copy of the hooks installed now.
 PeerExchangeHooks CurrentPeerExchangeHooks();
 

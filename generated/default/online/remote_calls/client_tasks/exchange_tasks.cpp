@@ -13,6 +13,7 @@
 #include <vdk/guest/method.h>
 
 #include "online/client_proxies/client_call.h"
+#include "online/client_proxies/named_buffer_service.h"
 #include "online/collections/secret_strings.h"
 #include "online/connections/call_context.h"
 #include "online/connections/framework_core.h"
@@ -137,7 +138,7 @@ bool SendCall(uint32_t task, const TaskLayout& layout, bool query) {
       const std::lock_guard held(callers_mutex);
       caller = InstalledCallers().query;
     }
-    if (!caller) return false;
+    if (!caller) caller = DataProtocolQueryCall;
     const QueryTaskRecord& t = At<QueryTaskRecord>(task);
     return caller({client, call, t.failure_result,
                    task + static_cast<uint32_t>(offsetof(QueryTaskRecord, account_name)),
@@ -149,7 +150,7 @@ bool SendCall(uint32_t task, const TaskLayout& layout, bool query) {
     const std::lock_guard held(callers_mutex);
     caller = InstalledCallers().fetch;
   }
-  if (!caller) return false;
+  if (!caller) caller = DataProtocolFetchCall;
   const FetchTaskRecord& t = At<FetchTaskRecord>(task);
   return caller({client, call, t.failure_result, t.input_holder, t.out_slot_a,
                  task + layout.reply_buffer, t.out_slot_b});
@@ -171,7 +172,7 @@ void CheckCall(uint32_t task, const TaskLayout& layout) {
   const uint32_t failure_result = At32(task + layout.failure_result);
   const bool succeeded = StateOf(call) == static_cast<uint32_t>(CallState::kSucceeded);
   // Without a result place there is no report of the remote side to read: the call's end decides.
-  if (succeeded && (failure_result == 0 || foundation::ResultSuccessMatches(failure_result, 1))) {
+  if (succeeded && (failure_result == 0 || foundation::ResultSucceeded(failure_result))) {
     ArmNextRequestStep(task, layout.start_exchange, layout.start_exchange_descriptor);
     return;
   }
@@ -197,10 +198,10 @@ void StartExchange(uint32_t task, const TaskLayout& layout) {
     ArmNextRequestStep(task, layout.finish_exchange, layout.finish_exchange_descriptor);
     return;
   }
-  At<foundation::CallContextRecord>(context).time_stamp = hooks.peer_id ? hooks.peer_id(link) : 0;
+  const uint64_t peer_id = hooks.peer_id ? hooks.peer_id(link) : 0;
   bool started;
   if (hooks.submit_exchange) {
-    started = hooks.submit_exchange(context, source, password, bytes);
+    started = hooks.submit_exchange(context, source, password, bytes, peer_id);
   } else {
     // The built-in provider: no bytes, the context Succeeded at once.
     started = connections::BeginCall(context);
@@ -239,6 +240,7 @@ void FinishExchange(uint32_t task, const TaskLayout& layout) {
       shared_objects::PooledBufferCreate(buffer, kExchangeReplyCapacity);
       read = hooks.read_exchange_reply &&
              hooks.read_exchange_reply(member, task + layout.reply_buffer, buffer);
+      WipePooledBufferBytes(buffer);
       foundation::RefCountedReleaseCall(buffer);
     }
   }
@@ -256,16 +258,6 @@ void FinishExchange(uint32_t task, const TaskLayout& layout) {
                  kExchangeReplyUnreadableOutcome);
 }
 
-// The armed step; a step that armed another and left the task Running runs again on the
-// scheduler's next pass.
-void RunArmedStep(uint32_t task, uint32_t first_step) {
-  auto& timed = At<core_runtime::TimedOperationRecord>(task);
-  const uint32_t step = timed.callback_record[0];
-  vdk::guest::Call<void(uint32_t)>(step != 0 ? step : first_step, task);
-  if (timed.base.state == static_cast<uint32_t>(core_runtime::AsyncState::kRunning))
-    core_runtime::AsyncOperationYield(task);
-}
-
 void InitCommon(uint32_t task, uint32_t table, uint32_t exchange_context, uint32_t exchange_bytes) {
   core_runtime::TimedOperationInit(task, kExchangeTaskOwnerWord);
   At<core_runtime::TimedOperationRecord>(task).base.table = table;
@@ -274,6 +266,7 @@ void InitCommon(uint32_t task, uint32_t table, uint32_t exchange_context, uint32
 }
 
 void DestroyCommon(uint32_t task, const TaskLayout& layout) {
+  WipePooledBufferBytes(task + layout.reply_buffer);
   shared_objects::PooledBufferDestroy(task + layout.reply_buffer);
   client_proxies::DestroyClientCall(task + layout.remote_call);
   collections::SecretStringDestroy(task + layout.password);
@@ -305,7 +298,32 @@ bool StartTask(uint32_t caller, uint32_t size, Build build) {
 }  // namespace
 
 uint32_t QueryTaskTable() { return kQueryClass.Table(); }
+
+void RunArmedTaskStep(uint32_t task, uint32_t first_step) {
+  auto& timed = At<core_runtime::TimedOperationRecord>(task);
+  const uint32_t step = timed.callback_record[0];
+  vdk::guest::Call<void(uint32_t)>(step != 0 ? step : first_step, task);
+  if (timed.base.state == static_cast<uint32_t>(core_runtime::AsyncState::kRunning))
+    core_runtime::AsyncOperationYield(task);
+}
 uint32_t FetchTaskTable() { return kFetchClass.Table(); }
+
+bool DataProtocolQueryCall(const QueryCallArguments& a) {
+  if (a.client == 0) return false;
+  // The data protocol client has no form that sends a further u32 after the name (its method 2
+  // sends a data object, and the open-link steps pass a caller's out-place as the word, which must
+  // never be read as a holder): both forms go out as method 1; the word is not sent.
+  return client_proxies::CallGetRecordForName(a.client, a.remote_call, a.failure_result,
+                                              a.account_name, a.out_slot_a, a.reply_buffer,
+                                              a.out_slot_b, a.out_slot_c);
+}
+
+bool DataProtocolFetchCall(const FetchCallArguments& a) {
+  if (a.client == 0) return false;
+  return client_proxies::CallGetRecordWithHolder(a.client, a.remote_call, a.failure_result,
+                                                 a.input_holder, a.out_slot_a, a.reply_buffer,
+                                                 a.out_slot_b);
+}
 
 void SetExchangeTaskCallers(QueryCaller query, FetchCaller fetch) {
   const std::lock_guard held(callers_mutex);
@@ -392,14 +410,14 @@ VDK_GUEST_FUNCTION(kDeleteFetchTaskEntry, DeleteFetchTask);
 
 uint32_t RunQueryTaskStep(uint32_t task) {
   vdk::guest::Enter(kRunQueryTaskStepEntry);
-  RunArmedStep(task, kRunQueryTaskCallEntry.kAddress);
+  RunArmedTaskStep(task, kRunQueryTaskCallEntry.kAddress);
   return 0;
 }
 VDK_GUEST_FUNCTION(kRunQueryTaskStepEntry, RunQueryTaskStep);
 
 uint32_t RunFetchTaskStep(uint32_t task) {
   vdk::guest::Enter(kRunFetchTaskStepEntry);
-  RunArmedStep(task, kRunFetchTaskCallEntry.kAddress);
+  RunArmedTaskStep(task, kRunFetchTaskCallEntry.kAddress);
   return 0;
 }
 VDK_GUEST_FUNCTION(kRunFetchTaskStepEntry, RunFetchTaskStep);

@@ -110,8 +110,14 @@ struct FetchCallArguments {
 };
 using QueryCaller = std::function<bool(const QueryCallArguments&)>;
 using FetchCaller = std::function<bool(const FetchCallArguments&)>;
-// Installs the senders of the two calls (empty: none; every call then counts as not sent).
+// Installs the senders of the two calls (tests; empty: the data protocol client's own below).
 void SetExchangeTaskCallers(QueryCaller query, FetchCaller fetch);
+// The data protocol client's (client_proxies/named_buffer_service.h, protocol 10): the query is
+// method 1 (result, name, value = slot A, buffer, record = slot B, text = slot C) in both forms
+// (the client has no form with a further u32; the word is not sent); the fetch is method 6
+// (result, holder, value = slot A, buffer, record = slot B). False without a client.
+bool DataProtocolQueryCall(const QueryCallArguments& arguments);
+bool DataProtocolFetchCall(const FetchCallArguments& arguments);
 
 // --- Construction and teardown ---------------------------------------------------------------
 
@@ -148,6 +154,10 @@ bool StartFetchTask(uint32_t reply_container, uint32_t caller, uint32_t failure_
                     uint32_t input_holder);
 
 // --- Steps (above) -------------------------------------------------------------------------------
+
+// The step slot of the classes here: the armed step (`first_step` when none is armed); a step that
+// armed another and left the task Running runs again on the scheduler's next pass.
+void RunArmedTaskStep(uint32_t task, uint32_t first_step);
 
 void RunQueryTaskCall(uint32_t task);
 void CheckQueryTaskCall(uint32_t task);

@@ -29,7 +29,11 @@
 #include "online/foundation/objects/registered_values.h"
 #include "online/foundation/results/framework_result.h"
 #include "online/foundation/sockets/network_settings.h"
+#include "online/remote_calls/client_tasks/client_tasks.h"
 #include "online/remote_calls/fixed_account/fixed_account_records.h"
+#include "online/remote_calls/peer_links/peer_endpoint.h"
+#include "online/remote_calls/peer_links/peer_endpoint_records.h"
+#include "online/remote_calls/service_objects/service_objects.h"
 #include "online/remote_calls/request_completion.h"
 #include "online/remote_calls/request_steps.h"
 #include "online/remote_calls/service_objects/service_facade_forwarders.h"
@@ -70,13 +74,32 @@ void ResetHooks() {
   ServiceHooks() = {};
 }
 [[maybe_unused]] const bool kHooksReset = foundation::OnFrameworkReset(&ResetHooks);
+// The hooks in force: each member left empty is the peer endpoint's or the facade's own function.
 FixedAccountEndpointHooks CurrentEndpointHooks() {
-  const std::lock_guard held(hooks_mutex);
-  return EndpointHooks();
+  FixedAccountEndpointHooks hooks;
+  {
+    const std::lock_guard held(hooks_mutex);
+    hooks = EndpointHooks();
+  }
+  const FixedAccountEndpointHooks own = PeerEndpointHooks();
+  if (!hooks.new_endpoint) hooks.new_endpoint = own.new_endpoint;
+  if (!hooks.delete_endpoint) hooks.delete_endpoint = own.delete_endpoint;
+  if (!hooks.set_endpoint_port) hooks.set_endpoint_port = own.set_endpoint_port;
+  if (!hooks.start_open_link) hooks.start_open_link = own.start_open_link;
+  if (!hooks.release_link) hooks.release_link = own.release_link;
+  return hooks;
 }
 FixedAccountServiceHooks CurrentServiceHooks() {
-  const std::lock_guard held(hooks_mutex);
-  return ServiceHooks();
+  FixedAccountServiceHooks hooks;
+  {
+    const std::lock_guard held(hooks_mutex);
+    hooks = ServiceHooks();
+  }
+  const FixedAccountServiceHooks own = FacadeTaskServiceHooks();
+  if (!hooks.attach_link) hooks.attach_link = own.attach_link;
+  for (size_t k = 0; k < 4; ++k)
+    if (!hooks.kind[k]) hooks.kind[k] = own.kind[k];
+  return hooks;
 }
 
 FixedAccountCallRecord& Op(uint32_t operation) { return At<FixedAccountCallRecord>(operation); }
@@ -185,6 +208,57 @@ bool StartOperation(uint32_t caller, Build build) {
 
 }  // namespace
 
+FixedAccountEndpointHooks PeerEndpointHooks() {
+  FixedAccountEndpointHooks hooks;
+  hooks.new_endpoint = [] {
+    const uint32_t endpoint =
+        core_runtime::FrameworkNew(kClientPeerEndpointBytes, core_runtime::kNoSourceFile, 0);
+    return endpoint != 0 ? ConstructClientPeerEndpoint(endpoint) : 0u;
+  };
+  hooks.delete_endpoint = [](uint32_t endpoint) {
+    vdk::guest::CallMethod<uint32_t(uint32_t, uint32_t)>(0, endpoint, 1u);
+  };
+  hooks.set_endpoint_port = [](uint32_t endpoint, uint32_t port) {
+    At<PeerEndpointRecord>(endpoint).port = static_cast<uint16_t>(port);
+  };
+  hooks.start_open_link = [](uint32_t endpoint, uint32_t call, uint32_t account,
+                             uint32_t password, uint32_t host, uint32_t port, uint32_t link_out) {
+    return StartOpenLink(endpoint, call, 0, account, password, host, port, link_out, 0, 0);
+  };
+  hooks.release_link = [](uint32_t endpoint, uint32_t call, uint32_t link) {
+    return ReleaseLink(endpoint, call, link);
+  };
+  return hooks;
+}
+
+FixedAccountServiceHooks FacadeTaskServiceHooks() {
+  FixedAccountServiceHooks hooks;
+  hooks.attach_link = [](uint32_t facade, uint32_t link) { AttachHeldObject(facade, link); };
+  hooks.kind[0] = [](uint32_t facade, uint32_t call, uint32_t op, uint32_t text_b) {
+    return StartResultMethodTask(facade, call, Field(op, offsetof(FixedAccountCallRecord, call_result)),
+                                 Field(op, offsetof(FixedAccountCallRecord, text_a)), text_b,
+                                 Op(op).word_a, Field(op, offsetof(FixedAccountCallRecord, text_c)));
+  };
+  hooks.kind[1] = [](uint32_t facade, uint32_t call, uint32_t op, uint32_t text_b) {
+    return StartMethod21Task(facade, call, Field(op, offsetof(FixedAccountCallRecord, text_a)),
+                             text_b, Op(op).word_a,
+                             Field(op, offsetof(FixedAccountCallRecord, text_c)),
+                             Field(op, offsetof(FixedAccountCallRecord, holder_a)),
+                             Field(op, offsetof(FixedAccountCallRecord, holder_b)));
+  };
+  hooks.kind[2] = [](uint32_t facade, uint32_t call, uint32_t op, uint32_t text_b) {
+    return StartMethod24Task(facade, call, Field(op, offsetof(FixedAccountCallRecord, text_a)),
+                             Field(op, offsetof(FixedAccountCallRecord, text_c)), text_b);
+  };
+  hooks.kind[3] = [](uint32_t facade, uint32_t call, uint32_t op, uint32_t text_b) {
+    return StartMethod26Task(facade, call, Field(op, offsetof(FixedAccountCallRecord, text_a)),
+                             text_b, Op(op).word_a,
+                             Field(op, offsetof(FixedAccountCallRecord, text_c)),
+                             Field(op, offsetof(FixedAccountCallRecord, holder_c)), Op(op).word_b);
+  };
+  return hooks;
+}
+
 std::string FixedAccountName() { return vdk::cvar::Library().net_fixed_account_name.Get(); }
 std::string FixedAccountSwitchName() {
   return vdk::cvar::Library().net_fixed_account_switch.Get();
@@ -234,7 +308,7 @@ uint32_t ConstructFixedAccountCallOperation(uint32_t operation, uint32_t caller_
   op.facade = facade;
   client_proxies::ConstructClientCall(OpenCall(operation), 0);
   for (uint32_t i = 0; i < 3; ++i) client_proxies::ConstructClientCall(ServiceCall(operation, i), 0);
-  foundation::MakeResult(OwnResult(operation), foundation::kResultSuccess);
+  foundation::StoreResult(OwnResult(operation), foundation::kResultSuccess);
   ArmRequestStep(operation, kFixedAccountOpenLinkEntry.kAddress, kFixedAccountOpenLinkDescriptor);
   op.timed.base.flag_a = 1;
   strings::DuplicateString(Field(operation, offsetof(FixedAccountCallRecord, text_b)), text_b);
@@ -297,12 +371,7 @@ VDK_GUEST_FUNCTION(kDeleteFixedAccountCallEntry, DeleteFixedAccountCallOperation
 
 uint32_t RunFixedAccountStep(uint32_t operation) {
   vdk::guest::Enter(kRunFixedAccountStepEntry);
-  auto& timed = At<core_runtime::TimedOperationRecord>(operation);
-  const uint32_t step = timed.callback_record[0];
-  vdk::guest::Call<void(uint32_t)>(step != 0 ? step : kFixedAccountOpenLinkEntry.kAddress,
-                                   operation);
-  if (timed.base.state == static_cast<uint32_t>(core_runtime::AsyncState::kRunning))
-    core_runtime::AsyncOperationYield(operation);
+  RunArmedTaskStep(operation, kFixedAccountOpenLinkEntry.kAddress);
   return 0;
 }
 VDK_GUEST_FUNCTION(kRunFixedAccountStepEntry, RunFixedAccountStep);
@@ -433,7 +502,7 @@ void FixedAccountCallDone(uint32_t operation) {
     if (op.call_kind == 0) {
       const uint32_t call_result = Field(operation, offsetof(FixedAccountCallRecord, call_result));
       if (foundation::ResultSucceeded(call_result))
-        foundation::MakeResult(OwnResult(operation), foundation::kResultSuccess);
+        foundation::StoreResult(OwnResult(operation), foundation::kResultSuccess);
       else
         foundation::CopyResult(OwnResult(operation), call_result);
     }
@@ -454,6 +523,11 @@ void FixedAccountReleaseLink(uint32_t operation) {
   const FixedAccountEndpointHooks hooks = CurrentEndpointHooks();
   const FixedAccountCallRecord& op = Op(operation);
   const uint32_t call = ServiceCall(operation, 1);
+  if (op.link == 0) {
+    // The open call ended without storing a link: nothing to release.
+    CompleteOperationCallWithResult(operation, kFixedAccountShape, OwnResult(operation));
+    return;
+  }
   const bool started = op.endpoint != 0 && hooks.release_link &&
                        hooks.release_link(op.endpoint, call, op.link);
   if (started && WaitForRequestCall(operation, call, kFixedAccountCompleteEntry.kAddress,

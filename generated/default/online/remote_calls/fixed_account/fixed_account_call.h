@@ -69,8 +69,8 @@ inline constexpr uint32_t kFixedAccountNotStarted = 0x8001000D;
 std::string FixedAccountName();
 std::string FixedAccountSwitchName();
 
-// What the operation asks of the peer endpoint (its owner's class): each member may be left
-// empty, which refuses (no endpoint, nothing started).
+// What the operation asks of the peer endpoint: each member left empty is the peer endpoint's own
+// function (PeerEndpointHooks); tests install doubles.
 struct FixedAccountEndpointHooks {
   // A new client peer endpoint (one reference, the operation's); 0 when none can be had.
   std::function<uint32_t()> new_endpoint;
@@ -87,16 +87,23 @@ struct FixedAccountEndpointHooks {
   std::function<bool(uint32_t endpoint, uint32_t call, uint32_t link)> release_link;
 };
 void SetFixedAccountEndpointHooks(FixedAccountEndpointHooks hooks);
+// The peer endpoint's own: a client peer endpoint in a 256-byte block, its slot 0, its port field,
+// StartOpenLink (no result target, no extra outputs) and ReleaseLink (peer_links/peer_endpoint.h).
+FixedAccountEndpointHooks PeerEndpointHooks();
 
 // What the kind steps ask of the service facade: the facade made to hold the link, and the
 // client task of each kind started on the service call with the operation's fields (text B the
-// temporary FrameworkString made from its characters) -> started. Empty members: nothing attached,
-// and a kind whose starter is empty does not start.
+// temporary FrameworkString made from its characters) -> started. Each member left empty is the
+// facade's own (FacadeTaskServiceHooks); tests install doubles.
 struct FixedAccountServiceHooks {
   std::function<void(uint32_t facade, uint32_t link)> attach_link;
   std::function<bool(uint32_t facade, uint32_t call, uint32_t operation, uint32_t text_b)> kind[4];
 };
-// The client-task starters of the service facade as the kinds use them (client_tasks.h).
+// The facade's own: AttachHeldObject(facade, link), and the client-task starters of the kinds
+// (client_tasks.h): 0 StartResultMethodTask(facade, call, &callResult, &textA, textB, wordA,
+// &textC); 1 StartMethod21Task(facade, call, &textA, textB, wordA, &textC, &holderA, &holderB);
+// 2 StartMethod24Task(facade, call, &textA, &textC, textB); 3 StartMethod26Task(facade, call,
+// &textA, textB, wordA, &textC, &holderC, wordB).
 FixedAccountServiceHooks FacadeTaskServiceHooks();
 void SetFixedAccountServiceHooks(FixedAccountServiceHooks hooks);
 
