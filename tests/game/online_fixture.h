@@ -4,6 +4,7 @@
 // framework's lock order checked.
 #pragma once
 
+#include "game/online_driven_clock.h"
 #include "online/core_runtime/locks/lock_order.h"
 #include "online/foundation/framework/state.h"
 #include "support/guest_test.h"
@@ -15,6 +16,7 @@ class OnlineTest : public GuestTest {
     StartCheckingHeaps(16);
     InstallRegisteredFunctions();
     tavo::online::foundation::ResetFrameworkState();
+    DrivenCounter::ReinstallLive();
     tavo::online::core_runtime::SetLockOrderChecking(true);
   }
   void TearDown() override {
