@@ -215,6 +215,18 @@ TEST_F(OnlineSessionTransportTest, NoTransportMeansNothingConfiguredOrBound) {
   EXPECT_EQ(LiveBlocks(), before);
 }
 
+TEST_F(OnlineSessionTransportTest, WithNobodyToAttachItTheBindingIsNotLeftBehind) {
+  // No configuring and binding operations installed: the factory's transport is returned, and
+  // the binding made for it is taken apart again (its client and second service with it).
+  rc::SetSessionTransportNeighbours({});
+  PlantU32(kEndpoint + 112, kFactoryDouble);
+  const uint32_t before = LiveBlocks();
+  EXPECT_EQ(rc::CreateSessionTransport(kEndpoint), kTransport);
+  EXPECT_TRUE(configured.empty());
+  EXPECT_TRUE(attached.empty());
+  EXPECT_EQ(LiveBlocks(), before);
+}
+
 TEST_F(OnlineSessionTransportTest, ARefusedBindingLeavesTheTransportUnbound) {
   PlantU32(kEndpoint + 112, kFactoryDouble);
   RefuseBlocksOf(kBindingSize, Double(14), Double(15));
