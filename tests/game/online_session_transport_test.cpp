@@ -343,6 +343,14 @@ TEST_F(OnlineSessionTransportTest, AMarkerThatCannotBeMadeWithdrawsNothing) {
   rc::WithdrawObjectDuringCall(kEndpoint, 0, 0x82A50800);
   rc::WithdrawObjectDuringCall(kEndpoint, caller, 0);
   EXPECT_TRUE(heard_.events.empty());
+  // Nor does a null endpoint (its fields are not touched at all): no marker, no transport.
+  const uint32_t before = LiveBlocks();
+  rc::WithdrawFirstMarker(0, caller);
+  rc::WithdrawSecondMarker(0, caller);
+  EXPECT_EQ(rc::CreateSessionTransport(0), 0u);
+  EXPECT_TRUE(heard_.events.empty());
+  EXPECT_TRUE(configured.empty());
+  EXPECT_EQ(LiveBlocks(), before);
   // The next withdrawal tries again and makes it.
   rc::WithdrawFirstMarker(kEndpoint, caller);
   const uint32_t marker = ReadU32(kEndpoint + 140);
