@@ -643,8 +643,13 @@ TEST_F(OnlineEndpointLinkTest, TeardownReleasesEveryOwnedObject) {
   PlantU32(op + kOpFirstHolder, first);
   PlantU32(op + kOpSecondHolder, second);
   EXPECT_TRUE(Tracks(tracked));
-  Delete(op);
+  // The destructor alone (the block freed afterwards): each owned pointer is cleared as its
+  // object goes.
+  rc::DestroyEndpointLinkOperation(op);
   EXPECT_FALSE(Tracks(tracked));
+  for (const uint32_t at : {kOpShared, kOpTracked, kOpFirstHolder, kOpSecondHolder})
+    EXPECT_EQ(ReadU32(op + at), 0u) << at;
+  on::core_runtime::FrameworkDelete(op);
   EXPECT_EQ(LiveBlocks(), before);
 }
 
