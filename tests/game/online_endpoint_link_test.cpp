@@ -6,6 +6,8 @@
 // start (asynchronous, synchronous past its time-out, no core, a refused block, no endpoint),
 // teardown with and without owned objects and with a call outstanding, and the unlinking a peer
 // reports to its endpoint.
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -17,6 +19,7 @@
 #include <vdkruntime/heap/process_heap.h>
 
 #include "game/online_calls_fixture.h"
+#include "game/online_guest_threads.h"
 #include "game/online_refused_blocks.h"
 #include "online/client_proxies/record_lists.h"
 #include "online/connection_manager/address_parameters.h"
@@ -703,6 +706,31 @@ TEST_F(OnlineEndpointLinkTest, ASynchronousStartPastItsTimeOutReports80050008) {
   ASSERT_NE(op, 0u);
   EXPECT_EQ(ReadU32(op + kOpCount), 1u);  // still queued, it ends on its own
   EXPECT_TRUE(on::shared_objects::CancelJob(core_, op));
+}
+
+TEST_F(OnlineEndpointLinkTest, ASynchronousStartThatFinishesAnswersTheOperationsResult) {
+  // No parameters: the operation ends in its first phase with 0x80050003, run by the scheduler
+  // on a second guest thread while the starter waits; the starter answers that result.
+  // (Each new waiting guest thread keeps a few blocks of its own, so blocks are not counted.)
+  SetTarget({"10.1.2.3", 5000, 1, 0, 0});
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    PlantU32(kOut, 0);
+    std::atomic<bool> started_returned{false};
+    RunOnTwoGuestThreads([&](uint32_t t) {
+      if (t == 0) {
+        rc::StartEndpointLink(kOut, kEndpoint, 0, 0, 0, kLinkedPointer, 20000);
+        started_returned = true;
+        return;
+      }
+      const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+      while (!started_returned && std::chrono::steady_clock::now() < until)
+        on::connections::RunScheduler(core_, 0, 0);
+    });
+    EXPECT_EQ(ReadU32(kOut), 0x80050003u);
+    on::connections::RunScheduler(core_, 0, 0);
+    EXPECT_EQ(on::shared_objects::CountQueuedJobs(core_), 0u);
+  }
 }
 
 TEST_F(OnlineEndpointLinkTest, TheSchedulerDrivesAStartedLinkToItsEnd) {
