@@ -81,9 +81,10 @@ class OnlineEndpointLinkCallsTest : public WithServiceProxies<OnlineProtocolHost
     return Bytes(sent_.back().bytes.begin() + 4, sent_.back().bytes.end());
   }
   // The reply of `call` (status 1, its call id, then `body`) through the client's reply path.
-  void Answer(uint32_t call, const Bytes& body) {
+  void Answer(uint32_t call, const Bytes& body) { AnswerId(CallIdOf(call), body); }
+  void AnswerId(uint32_t id, const Bytes& body) {
     ser::CallMessageInit(kMessage);
-    EXPECT_TRUE(ser::StreamWriteHostBytes(kMessage, Concat({{1}, Le32(CallIdOf(call)), body})));
+    EXPECT_TRUE(ser::StreamWriteHostBytes(kMessage, Concat({{1}, Le32(id), body})));
     cp::HandleProxyReply(exchange_, kMessage, connection_);
     on::foundation::DetachAndReleaseHeld(kMessage);
   }
@@ -156,6 +157,54 @@ TEST_F(OnlineEndpointLinkCallsTest, AReplyClaimingMoreEntriesThanItCarriesIsBoun
     EXPECT_LE(LinkAnsweredWith(hostile), 1u);
     EXPECT_EQ(LiveBlocks(), before);
   }
+}
+
+TEST_F(OnlineEndpointLinkCallsTest, MalformedAddressListsLeaveAtMostWhatTheyCarry) {
+  const Bytes good = Concat({Le32(0x8002), {1}, Le32(1),
+                             StringFieldBytes("udp://address=10.0.0.1;port=1"), Le32(5)});
+  LinkAnsweredWith(good);
+  struct Case {
+    const char* name;
+    Bytes body;
+    uint32_t most;
+  };
+  const Case cases[] = {
+      {"no list at all", Concat({Le32(0x8002), {1}}), 0},
+      {"nothing after the status", Le32(0x8002), 0},
+      {"a text claiming more bytes than follow",
+       Concat({Le32(0x8002), {1}, Le32(1), online_wire::Le(0xFFFF, 2), {'u', 'd', 'p'}}), 0},
+      {"an entry without its number",
+       Concat({Le32(0x8002), {1}, Le32(1), StringFieldBytes("udp://address=10.0.0.1;port=1")}),
+       0},
+      {"empty and unterminated texts",
+       Concat({Le32(0x8002), {1}, Le32(3), online_wire::Le(1, 2), {0}, Le32(1),
+               online_wire::Le(0, 2), Le32(2), online_wire::Le(4, 2), {'a', 'b', 'c', 'd'},
+               Le32(3)}),
+       3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const uint32_t before = LiveBlocks();
+    EXPECT_LE(LinkAnsweredWith(c.body), c.most);
+    EXPECT_EQ(LiveBlocks(), before);
+  }
+}
+
+TEST_F(OnlineEndpointLinkCallsTest, AReplyForALinkThatIsGoneFindsNoCall) {
+  // The operation is taken apart while its address call waits: the call leaves the pending
+  // calls, and its reply, arriving afterwards, is dropped without writing into the freed block.
+  const Bytes reply = Concat({Le32(0x8002), {1}, Le32(1),
+                              StringFieldBytes("udp://address=10.0.0.1;port=1"), Le32(5)});
+  LinkAnsweredWith(reply);
+  const uint32_t before = LiveBlocks();
+  const uint32_t op = NewOperation();
+  Run(op);
+  ASSERT_EQ(ReadU32(op + kOpState), 2u);
+  const uint32_t id = CallIdOf(op + kOpSecondCall);
+  ASSERT_NE(id, 0u);
+  rc::DeleteEndpointLinkOperation(op, 1);
+  AnswerId(id, reply);
+  EXPECT_EQ(LiveBlocks(), before);
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 // start (asynchronous, synchronous past its time-out, no core, a refused block, no endpoint),
 // teardown with and without owned objects and with a call outstanding, and the unlinking a peer
 // reports to its endpoint.
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -17,6 +19,7 @@
 #include <vdkruntime/heap/process_heap.h>
 
 #include "game/online_calls_fixture.h"
+#include "game/online_guest_threads.h"
 #include "game/online_refused_blocks.h"
 #include "online/client_proxies/record_lists.h"
 #include "online/connection_manager/address_parameters.h"
@@ -524,6 +527,65 @@ TEST_F(OnlineEndpointLinkTest, ALinkPhaseThatNeverMovesOnHandsTheWorkerBack) {
   Delete(op);
 }
 
+TEST_F(OnlineEndpointLinkTest, TheAddressPhaseIsFollowedByTheDecisionNotTheCalls) {
+  // One phase from phase 0: the address is read and the decision comes next; no call is started
+  // by that phase.
+  SetTarget({"10.1.2.3", 5000, 0, 7, 9});
+  const uint32_t op = NewOperation();
+  PlantU32(op + kOpState, 4);
+  rc::StepEndpointLinkOperation(op);
+  EXPECT_EQ(ReadU32(op + kOpPhase), 2u);
+  EXPECT_EQ(ReadU32(op + kOpState), 4u);
+  EXPECT_TRUE(registration_asks_.empty());
+  EXPECT_EQ(ReadU32(op + kOpFirstCall + kCallState), 0u);
+  EXPECT_EQ(ReadU32(op + kOpSecondCall + kCallState), 0u);
+  Delete(op);
+}
+
+TEST_F(OnlineEndpointLinkTest, ATrackedRegistrationIsNotAskedForAgain) {
+  // The registration object is already there and the address list is empty: the call phase
+  // starts only the address call (which cannot be sent here: no connection, 0x8001000D).
+  SetTarget({"10.1.2.3", 5000, 0, 7, 9});
+  const uint32_t before = LiveBlocks();
+  const uint32_t tracked = NewCounted();
+  const uint32_t op = NewOperation();
+  rc::ResolveEndpointLinkAddress(op);
+  PlantU32(op + kOpTracked, tracked);
+  PlantU32(op + kOpPhase, 1);
+  PlantU32(op + kOpState, 4);
+  rc::StepEndpointLinkOperation(op);
+  EXPECT_TRUE(registration_asks_.empty());
+  EXPECT_EQ(ReadU32(op + kOpFirstCall + kCallState), 0u);
+  EXPECT_NE(ReadU32(op + kOpSecondCall + kCallState), 0u);
+  EXPECT_EQ(ReadU32(op + kOpResult), 0x8001000Du);
+  PlantU32(op + kOpTracked, 0);
+  Delete(op);
+  on::foundation::RefCountedReleaseCall(tracked);
+  EXPECT_EQ(LiveBlocks(), before);
+}
+
+TEST_F(OnlineEndpointLinkTest, ALateCallEndLeavesAFinishedOperationAsItIs) {
+  // The operation has finished with its result; a link call that ends afterwards neither revives
+  // it (state 5 stays, the scheduler would otherwise run a finished operation again) nor
+  // changes the result it reported.
+  const uint32_t op = NewOperation();
+  PlantU32(op + kOpPeer, kPeer);
+  for (const uint32_t call_state : {3u, 2u}) {
+    PlantU32(op + kOpState, 5);
+    PlantU32(op + kOpPhase, 5);
+    PlantU32(op + kOpResult, 0x80050003);
+    ASSERT_TRUE(on::connections::BeginCall(op + kOpStepContext));
+    on::connections::SetCallContextStateDefault(op + kOpStepContext, call_state);
+    rc::CompleteEndpointLinkCall(op, op + kOpStepContext);
+    EXPECT_EQ(ReadU32(op + kOpState), 5u) << call_state;
+    EXPECT_EQ(ReadU32(op + kOpResult), 0x80050003u) << call_state;
+    on::connections::ResetCallContext(op + kOpStepContext);
+  }
+  PlantU32(kEndpoint + 64, 0);
+  PlantU32(kPeer + 68, 0);
+  Delete(op);
+}
+
 TEST_F(OnlineEndpointLinkTest, AWakeOnlyMovesAWaitingOperation) {
   const uint32_t op = NewOperation();
   for (const uint32_t state : {0u, 1u, 2u, 3u, 4u, 5u}) {
@@ -584,8 +646,13 @@ TEST_F(OnlineEndpointLinkTest, TeardownReleasesEveryOwnedObject) {
   PlantU32(op + kOpFirstHolder, first);
   PlantU32(op + kOpSecondHolder, second);
   EXPECT_TRUE(Tracks(tracked));
-  Delete(op);
+  // The destructor alone (the block freed afterwards): each owned pointer is cleared as its
+  // object goes.
+  rc::DestroyEndpointLinkOperation(op);
   EXPECT_FALSE(Tracks(tracked));
+  for (const uint32_t at : {kOpShared, kOpTracked, kOpFirstHolder, kOpSecondHolder})
+    EXPECT_EQ(ReadU32(op + at), 0u) << at;
+  on::core_runtime::FrameworkDelete(op);
   EXPECT_EQ(LiveBlocks(), before);
 }
 
@@ -639,6 +706,31 @@ TEST_F(OnlineEndpointLinkTest, ASynchronousStartPastItsTimeOutReports80050008) {
   ASSERT_NE(op, 0u);
   EXPECT_EQ(ReadU32(op + kOpCount), 1u);  // still queued, it ends on its own
   EXPECT_TRUE(on::shared_objects::CancelJob(core_, op));
+}
+
+TEST_F(OnlineEndpointLinkTest, ASynchronousStartThatFinishesAnswersTheOperationsResult) {
+  // No parameters: the operation ends in its first phase with 0x80050003, run by the scheduler
+  // on a second guest thread while the starter waits; the starter answers that result.
+  // (Each new waiting guest thread keeps a few blocks of its own, so blocks are not counted.)
+  SetTarget({"10.1.2.3", 5000, 1, 0, 0});
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    PlantU32(kOut, 0);
+    std::atomic<bool> started_returned{false};
+    RunOnTwoGuestThreads([&](uint32_t t) {
+      if (t == 0) {
+        rc::StartEndpointLink(kOut, kEndpoint, 0, 0, 0, kLinkedPointer, 20000);
+        started_returned = true;
+        return;
+      }
+      const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+      while (!started_returned && std::chrono::steady_clock::now() < until)
+        on::connections::RunScheduler(core_, 0, 0);
+    });
+    EXPECT_EQ(ReadU32(kOut), 0x80050003u);
+    on::connections::RunScheduler(core_, 0, 0);
+    EXPECT_EQ(on::shared_objects::CountQueuedJobs(core_), 0u);
+  }
 }
 
 TEST_F(OnlineEndpointLinkTest, TheSchedulerDrivesAStartedLinkToItsEnd) {
@@ -720,6 +812,18 @@ TEST_F(OnlineEndpointLinkTest, APeerTellsItsEndpointOnceAfterTheUnlinking) {
   EXPECT_EQ(callbacks_.size(), 1u);
   EXPECT_EQ(ReadU32(kPeer + 68), 0u);
   rc::NotifyLinkedEndpoint(0, 1, 2);
+  // A peer whose endpoint does not name it back (forward link 0): the endpoint is told once and
+  // the peer's back link goes all the same, so a second notice tells nobody.
+  PlantU32(kEndpoint + 64, 0);
+  PlantU32(kPeer + 68, kEndpoint);
+  PlantU32(kEndpoint + 76, kCallbackDouble);
+  rc::NotifyLinkedEndpoint(kPeer, 3, 4);
+  ASSERT_EQ(callbacks_.size(), 2u);
+  EXPECT_EQ(ReadU32(kPeer + 68), 0u);
+  PlantU32(kEndpoint + 76, kCallbackDouble);
+  rc::NotifyLinkedEndpoint(kPeer, 3, 4);
+  EXPECT_EQ(callbacks_.size(), 2u);
+  PlantU32(kEndpoint + 76, 0);
 }
 
 }  // namespace

@@ -215,6 +215,18 @@ TEST_F(OnlineSessionTransportTest, NoTransportMeansNothingConfiguredOrBound) {
   EXPECT_EQ(LiveBlocks(), before);
 }
 
+TEST_F(OnlineSessionTransportTest, WithNobodyToAttachItTheBindingIsNotLeftBehind) {
+  // No configuring and binding operations installed: the factory's transport is returned, and
+  // the binding made for it is taken apart again (its client and second service with it).
+  rc::SetSessionTransportNeighbours({});
+  PlantU32(kEndpoint + 112, kFactoryDouble);
+  const uint32_t before = LiveBlocks();
+  EXPECT_EQ(rc::CreateSessionTransport(kEndpoint), kTransport);
+  EXPECT_TRUE(configured.empty());
+  EXPECT_TRUE(attached.empty());
+  EXPECT_EQ(LiveBlocks(), before);
+}
+
 TEST_F(OnlineSessionTransportTest, ARefusedBindingLeavesTheTransportUnbound) {
   PlantU32(kEndpoint + 112, kFactoryDouble);
   RefuseBlocksOf(kBindingSize, Double(14), Double(15));
@@ -331,6 +343,14 @@ TEST_F(OnlineSessionTransportTest, AMarkerThatCannotBeMadeWithdrawsNothing) {
   rc::WithdrawObjectDuringCall(kEndpoint, 0, 0x82A50800);
   rc::WithdrawObjectDuringCall(kEndpoint, caller, 0);
   EXPECT_TRUE(heard_.events.empty());
+  // Nor does a null endpoint (its fields are not touched at all): no marker, no transport.
+  const uint32_t before = LiveBlocks();
+  rc::WithdrawFirstMarker(0, caller);
+  rc::WithdrawSecondMarker(0, caller);
+  EXPECT_EQ(rc::CreateSessionTransport(0), 0u);
+  EXPECT_TRUE(heard_.events.empty());
+  EXPECT_TRUE(configured.empty());
+  EXPECT_EQ(LiveBlocks(), before);
   // The next withdrawal tries again and makes it.
   rc::WithdrawFirstMarker(kEndpoint, caller);
   const uint32_t marker = ReadU32(kEndpoint + 140);

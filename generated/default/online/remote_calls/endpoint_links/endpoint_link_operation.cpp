@@ -419,6 +419,9 @@ void CompleteEndpointLinkCall(uint32_t operation, uint32_t call) {
   EndpointLinkOperationRecord& op = Op(operation);
   const uint32_t endpoint = op.endpoint;
   const uint32_t peer = op.peer;
+  // A finished operation has reported its result and left the scheduler: a call that ends after
+  // that changes neither its state nor its result (state 3 would have it run again for ever).
+  const bool finished = StateOf(operation) == static_cast<uint32_t>(AsyncState::kFinished);
   if (call != 0 && CallIs(call, CallState::kSucceeded) && endpoint != 0 && peer != 0) {
     LinkObject(endpoint).forward_link = peer;
     LinkObject(peer).back_link = endpoint;
@@ -432,10 +435,10 @@ void CompleteEndpointLinkCall(uint32_t operation, uint32_t call) {
     foundation::ReplaceRegistrationB(peer, value);
     foundation::ReplaceRegistrationB(endpoint, value);
     foundation::ReplaceRegistrationA(endpoint, LinkObject(peer).registration_a);
-  } else {
+  } else if (!finished) {
     foundation::StoreResult(Result(operation), kEndpointLinkFailed);
   }
-  core_runtime::AsyncOperationMarkReady(operation);
+  if (!finished) core_runtime::AsyncOperationMarkReady(operation);
 }
 VDK_GUEST_FUNCTION(kCompleteEndpointLinkCallEntry, CompleteEndpointLinkCall);
 
@@ -506,6 +509,9 @@ void NotifyLinkedEndpoint(uint32_t peer, uint32_t argument, uint32_t value) {
   const uint32_t endpoint = LinkObject(peer).back_link;
   if (endpoint == 0) return;
   UnlinkPeers(endpoint);
+  // An endpoint whose forward link names another peer (or none) leaves this peer's back link
+  // standing: it goes too, so that this peer never tells the endpoint a second time.
+  if (LinkObject(peer).back_link == endpoint) LinkObject(peer).back_link = 0;
   const uint32_t callback = LinkObject(endpoint).callback;
   LinkObject(endpoint).callback = 0;
   if (callback == 0) {

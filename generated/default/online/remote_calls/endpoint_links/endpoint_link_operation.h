@@ -144,7 +144,8 @@ void WakeEndpointLinkCallback(uint32_t call, uint32_t operation_word);
 // Under the master lock: a Succeeded call joins endpoint and peer (links, the peer's link
 // operation with the endpoint's link argument, both second registrations the first parameter,
 // the endpoint's first registration the peer's); any other call, or a link without endpoint or
-// peer, stores 0x80050001. State 3 in every case.
+// peer, stores 0x80050001. State 3 in every case, except that a finished operation keeps its
+// state and its result.
 void CompleteEndpointLinkCall(uint32_t operation, uint32_t call);
 
 // Starts a link of `endpoint` (a LinkEndpointRecord) and writes the FrameworkResult at `out`:
@@ -158,7 +159,8 @@ uint32_t StartEndpointLink(uint32_t out, uint32_t endpoint, uint32_t a, uint32_t
 // Both registration words of the endpoint's peer and of the endpoint 0, the peer's back link
 // cleared and the peer detached from its held object, the endpoint's forward link cleared.
 void UnlinkPeers(uint32_t endpoint);
-// Under the master lock: the peer's endpoint (none: nothing) unlinked, then its one-shot callback
+// Under the master lock: the peer's endpoint (none: nothing) unlinked (and this peer's back link
+// cleared even when the endpoint's forward link names another peer), then its one-shot callback
 // taken and called with (endpoint, argument, value, address of its callback context). An endpoint
 // whose callback is 0 is unlinked and its missing callback logged.
 void NotifyLinkedEndpoint(uint32_t peer, uint32_t argument, uint32_t value);

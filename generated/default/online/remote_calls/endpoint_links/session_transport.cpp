@@ -83,6 +83,7 @@ uint32_t DeleteMarker(uint32_t marker, uint32_t flags) {
 // The marker at `field` (made first when absent: tested again under the master lock), withdrawn.
 void WithdrawMarker(uint32_t endpoint, uint32_t caller, size_t field,
                     uint32_t (*construct)(uint32_t, uint32_t)) {
+  if (endpoint == 0) return;  // no endpoint to keep a marker in
   auto& marker = At<vdk::be_u32>(endpoint + static_cast<uint32_t>(field));
   if (marker == 0) {
     const connections::MasterLockScope lock;
@@ -112,6 +113,7 @@ SessionTransportNeighbours SetSessionTransportNeighbours(const SessionTransportN
 
 uint32_t CreateSessionTransport(uint32_t endpoint) {
   vdk::guest::Enter<"CreateSessionTransport">();
+  if (endpoint == 0) return 0;
   const PeerEndpointRecord& peer = Endpoint(endpoint);
   uint32_t transport = 0;
   if (const uint32_t factory = peer.transport_factory; factory != 0) {

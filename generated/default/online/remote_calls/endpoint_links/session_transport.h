@@ -61,7 +61,8 @@ SessionTransportNeighbours SetSessionTransportNeighbours(const SessionTransportN
 // The endpoint's transport: its factory's, else a new protocol id table owner of kind 3 (0 when
 // refused); a transport configured with the endpoint's port, byte and word, then given a new
 // binding (its transport word the transport's second word) attached with the binding callback.
-// A binding that cannot be made leaves the transport unbound. Returns the transport (or 0).
+// A binding that cannot be made leaves the transport unbound. Returns the transport (or 0; 0
+// also without an endpoint).
 uint32_t CreateSessionTransport(uint32_t endpoint);
 
 // The binding's second service object (SecondLinkServiceRecord): a registry user of kind 2 under
@@ -95,7 +96,8 @@ uint32_t DeleteEndpointMarkerA(uint32_t marker, uint32_t flags);
 uint32_t DeleteEndpointMarkerB(uint32_t marker, uint32_t flags);
 
 // The endpoint's first / second marker (made when the field is 0, tested again under the master
-// lock; a refused one stays 0 and nothing is withdrawn) withdrawn for the caller's call.
+// lock; a refused one stays 0 and nothing is withdrawn) withdrawn for the caller's call. Without
+// an endpoint nothing is made or withdrawn.
 void WithdrawFirstMarker(uint32_t endpoint, uint32_t caller);
 void WithdrawSecondMarker(uint32_t endpoint, uint32_t caller);
 // The object's announcement added at the front of the caller's completion callbacks, then under
