@@ -735,6 +735,9 @@ TEST_F(OnlineAddressCacheTest, ARecordTheListCannotTakeStillReachesTheWaiters) {
   EXPECT_EQ(ReadU32(record + kRecordCount), 1u);  // the slot's only
   EXPECT_EQ(ReadU32(record + kRecordSecure), 0x0A000007u);
   EXPECT_EQ(ReadU32(record + kRecordKey), kKey);
+  // Not taken apart: its name (+12) is still its copy.
+  ASSERT_NE(ReadU32(record + 12), 0u);
+  EXPECT_EQ(vdk::guest::ReadString(ReadU32(record + 12), 16), "servers");
 }
 
 TEST_F(OnlineAddressCacheTest, ACallerGoneBeforeTheOutcomeIsLeftAlone) {
