@@ -792,3 +792,30 @@ TEST_F(OnlineAddressCacheTest, EveryObjectALookupMakesGoesBackByTheEnd) {
 }
 
 }  // namespace address_cache_test
+
+namespace address_cache_test {
+
+TEST_F(OnlineAddressCacheTest, ForgedListWordsOutsideMemoryAreSteppedOver) {
+  // Words naming nothing in guest memory planted in both lists (resolved at +0, pending at +8).
+  vdk::guest::StackLocal<vdk::be_u32> word;
+  for (const uint32_t list : {cache_, cache_ + 8}) {
+    for (const uint32_t forged : {0xFFFFFFF0u, 0u}) {
+      *word = forged;
+      ASSERT_NE(on::collections::ContainerListInsert(list, ReadU32(list), word.address(), 4), 0u);
+    }
+  }
+  const uint32_t caller = Request(NewContext(), kNames, kSlots);
+  EXPECT_EQ(ReadU32(caller + kState), kInProgress);
+  EXPECT_EQ(rc::PendingAddressLookupCount(cache_), 3u);
+  const uint32_t op = TakeScheduled();
+  PlantU32(op + kOpServers, 0x0A000001);
+  RunToEnd(op);
+  EXPECT_EQ(ReadU32(caller + kState), kSucceeded);
+  EXPECT_EQ(rc::PendingAddressLookupCount(cache_), 2u);
+  EXPECT_EQ(rc::ResolvedAddressRecordCount(cache_), 3u);
+  // Taking the cache down passes over them too.
+  rc::DestroyGlobalAddressCache();
+  cache_ = rc::GlobalAddressCache();
+}
+
+}  // namespace address_cache_test
