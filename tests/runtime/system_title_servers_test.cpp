@@ -176,7 +176,8 @@ TEST_F(TitleServersTest, AListedReachableServerTranslatesAndConnectsAtOnce) {
 TEST_F(TitleServersTest, HostileSettingTextsListNothingAndReturn) {
   std::vector<sys::ListedTitleServer> servers;
   std::string thousand;
-  for (int i = 0; i < 1000; ++i) thousand += "10.0." + std::to_string(i / 250) + "." + std::to_string(i % 250 + 1) + ";";
+  for (int i = 0; i < 1000; ++i)
+    thousand += "10.0." + std::to_string(i / 250) + "." + std::to_string(i % 250 + 1) + ";";
   std::string repeated;
   while (repeated.size() < (1u << 20)) repeated += "1.2.3.4;";
   std::string garbage(1u << 20, '7');
@@ -184,8 +185,9 @@ TEST_F(TitleServersTest, HostileSettingTextsListNothingAndReturn) {
   const std::vector<std::string> bad = {
       thousand, repeated, garbage, std::string(1u << 20, ';'),
       "1.2.3.4=" + std::string(200, 'n'), "1.2.3.4=" + std::string(201, 'n'),
-      std::string("1.2.3.4=a\x00" "b", 11), "1.2.3.4=a\x01" "b", "1.2.3.4=a\x7F" "b", "1.2.3.4=a\x80" "b",
-      "1.2.3.4=a\xFF" "b", "1.2.3.4=a\nb", std::string("1.2.3.4\x00", 8), "\xEF\xBB\xBF" "1.2.3.4",
+      std::string("1.2.3.4=a\x00" "b", 11), "1.2.3.4=a\x01" "b", "1.2.3.4=a\x7F" "b",
+      "1.2.3.4=a\x80" "b", "1.2.3.4=a\xFF" "b", "1.2.3.4=a\nb",
+      std::string("1.2.3.4\x00", 8), "\xEF\xBB\xBF" "1.2.3.4",
       "1.2.3.4 5.6.7.8", "4294967297.0.0.1", "1.2.3.-4", "=name", "1.2.3.4==", ";1.2.3.4"};
   for (const std::string& text : bad) {
     servers.push_back({});
@@ -197,7 +199,8 @@ TEST_F(TitleServersTest, HostileSettingTextsListNothingAndReturn) {
   EXPECT_TRUE(servers.empty());
   // Thirty-two entries are the most kept.
   std::string most;
-  for (int i = 0; i < 32; ++i) most += "10.0.0." + std::to_string(i + 1) + "=n" + std::to_string(i) + ";";
+  for (int i = 0; i < 32; ++i)
+    most += "10.0.0." + std::to_string(i + 1) + "=n" + std::to_string(i) + ";";
   ASSERT_TRUE(sys::ParseTitleServerList(most, servers));
   ASSERT_EQ(servers.size(), 32u);
   EXPECT_EQ(servers[31].address, 0x0A000020u);
