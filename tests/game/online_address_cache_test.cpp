@@ -4,6 +4,7 @@
 // lost, connected), the cache's answers (a connected record at once, a stale record dropped and
 // resolved again, a lookup joined, the same key under another name), the recording of outcomes
 // (waiters ended, the first of two equal lookups only) and the record's removal from the cache.
+#include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <string>
@@ -26,6 +27,7 @@
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/async/operation.h"
 #include "online/foundation/results/framework_result.h"
+#include "online/foundation/time/performance_clock.h"
 #include "online/remote_calls/remote_calls_api.h"
 #include "online/remote_calls/remote_calls_records.h"
 #include "online/shared_objects/completion_callbacks.h"
@@ -263,6 +265,7 @@ INSTANTIATE_TEST_SUITE_P(
         ChainCase{"Connected", 0, 997, {0}, 1, 0, 0, {2}, 0x00010001, false},
         ChainCase{"EnumeratorRefused", 87, 997, {0}, 1, 0, 0, {2}, 0x8001000C, false},
         ChainCase{"EnumerationNotPending", 0, 18, {0}, 1, 0, 0, {2}, 0x8001000C, false},
+        ChainCase{"EnumerationDoneAtOnce", 0, 0, {0}, 1, 0, 0, {2}, 0x8001000C, false},
         ChainCase{"EnumerationFailed", 0, 997, {1627}, 1, 0, 0, {2}, 0x80030074, false},
         ChainCase{"RunningThenDone", 0, 997, {996, 996, 0}, 1, 0, 0, {2}, 0x00010001, false},
         ChainCase{"NoServer", 0, 997, {0}, 0, 0, 0, {2}, 0x80030077, false},
@@ -673,6 +676,146 @@ TEST_F(OnlineAddressCacheTest, TheSchedulerRunsTheChainThroughTheClassStep) {
   EXPECT_EQ(ReadU32(caller + kState), kSucceeded);
   EXPECT_NE(ReadU32(kSlots), 0u);
   EXPECT_EQ(on::shared_objects::CountQueuedJobs(core_), 0u);
+}
+
+}  // namespace address_cache_test
+
+namespace address_cache_test {
+
+// A counter that stands still at a value the test sets, a million ticks a second: the
+// microsecond clock reads that value.
+class StillCounter final : public on::foundation::PerformanceCounterSource {
+ public:
+  uint64_t Counter() const override { return value; }
+  uint64_t Frequency() const override { return 1000000; }
+  uint64_t value = 0;
+};
+
+TEST_F(OnlineAddressCacheTest, ACountAboveTheListsRoomNeverPicksPastItsTenRecords) {
+  // Eleven servers reported: whatever the clock, the pick is one of the ten records held.
+  StillCounter counter;
+  on::foundation::SetPerformanceCounterSource(&counter);
+  script_.servers = 11;
+  std::vector<bool> seen(10, false);
+  for (uint64_t seed = 0; seed < 200; ++seed) {
+    counter.value = seed * 7919;
+    script_.translated.clear();
+    script_.connect = 10051;  // each lookup fails, so the next one enumerates again
+    Request(NewContext(), kNames, kSlots);
+    const uint32_t op = TakeScheduled();
+    ASSERT_NE(op, 0u);
+    for (uint32_t i = 0; i < 10; ++i) PlantU32(op + kOpServers + 208 * i, 0x0A000030 + i);
+    RunToEnd(op);
+    ASSERT_EQ(script_.translated.size(), 1u);
+    const uint32_t chosen = script_.translated[0];
+    ASSERT_GE(chosen, 0x0A000030u) << seed;
+    ASSERT_LE(chosen, 0x0A000039u) << seed;
+    seen[chosen - 0x0A000030] = true;
+  }
+  on::foundation::SetPerformanceCounterSource(nullptr);
+  // The pick depends on the clock: more than one record is chosen over the seeds.
+  EXPECT_GT(std::count(seen.begin(), seen.end(), true), 1);
+}
+
+TEST_F(OnlineAddressCacheTest, ARecordTheListCannotTakeStillReachesTheWaiters) {
+  const uint32_t caller = Request(NewContext(), kNames, kSlots);
+  // The resolved list (its size word at +4) planted full: it refuses the new record.
+  PlantU32(cache_ + 4, 0xFFFFFFFF);
+  vdk::guest::StackLocal<on::foundation::FrameworkResult> success;
+  on::foundation::StoreResult(success.address(), 0x00010001);
+  vdk::guest::StackLocal<vdk::be_u32> address;
+  *address = 0x0A000007;
+  rc::RecordAddressResolution(cache_, success.address(), address.address(), kKey, kNames);
+  EXPECT_EQ(ReadU32(cache_ + 4), 0xFFFFFFFFu);  // nothing listed
+  PlantU32(cache_ + 4, 0);
+  EXPECT_EQ(rc::PendingAddressLookupCount(cache_), 0u);
+  EXPECT_EQ(ReadU32(caller + kState), kSucceeded);
+  const uint32_t record = ReadU32(kSlots);
+  ASSERT_NE(record, 0u);
+  EXPECT_EQ(ReadU32(record + kRecordCount), 1u);  // the slot's only
+  EXPECT_EQ(ReadU32(record + kRecordSecure), 0x0A000007u);
+  EXPECT_EQ(ReadU32(record + kRecordKey), kKey);
+  // Not taken apart: its name (+12) is still its copy.
+  ASSERT_NE(ReadU32(record + 12), 0u);
+  EXPECT_EQ(vdk::guest::ReadString(ReadU32(record + 12), 16), "servers");
+}
+
+TEST_F(OnlineAddressCacheTest, ACallerGoneBeforeTheOutcomeIsLeftAlone) {
+  const uint32_t caller = Request(NewContext(), kNames, kSlots);
+  const uint32_t op = TakeScheduled();
+  on::connections::DestroyCallContext(caller);
+  PlantU32(caller + kState, 0x77);
+  PlantU32(kSlots, 0);
+  PlantU32(op + kOpServers, 0x0A000001);
+  RunToEnd(op);
+  EXPECT_EQ(ReadU32(caller + kState), 0x77u);
+  EXPECT_EQ(ReadU32(kSlots), 0u);
+  EXPECT_EQ(rc::PendingAddressLookupCount(cache_), 0u);
+  // The outcome is kept for the next caller.
+  EXPECT_EQ(rc::ResolvedAddressRecordCount(cache_), 1u);
+}
+
+TEST_F(OnlineAddressCacheTest, EveryObjectALookupMakesGoesBackByTheEnd) {
+  // Objects made while the hooks are in place are counted as they come and go.
+  static int live = 0;
+  live = 0;
+  RegisterDouble<uint32_t(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t)>(
+      rc::kTitleServerMethods.Address(57),
+      [](uint32_t total, uint32_t, uint32_t, uint32_t, uint32_t category) {
+        if (category == 3) ++live;
+        return vdk::crt::Malloc(total);
+      });
+  RegisterDouble<void(uint32_t, uint32_t, uint32_t)>(
+      rc::kTitleServerMethods.Address(58), [](uint32_t block, uint32_t, uint32_t category) {
+        if (category == 3) --live;
+        vdk::crt::Free(block);
+      });
+  const uint32_t callers[2] = {NewContext(), NewContext()};
+  on::core_runtime::SetFrameworkAllocHook(rc::kTitleServerMethods.Address(57));
+  on::core_runtime::SetFrameworkReleaseHook(rc::kTitleServerMethods.Address(58));
+  for (const int32_t connect : {0, 10051}) {  // one success, one failure
+    script_.connect = connect;
+    Request(callers[connect == 0 ? 0 : 1], kNames + (connect == 0 ? 0 : 0x100),
+            kSlots + (connect == 0 ? 0 : 4));
+    const uint32_t op = TakeScheduled();
+    PlantU32(op + kOpServers, 0x0A000001);
+    RunToEnd(op);
+  }
+  EXPECT_GT(live, 0);  // the resolved record, the operations
+  for (const uint32_t op : taken_) on::shared_objects::ReleaseJob(op);
+  taken_.clear();
+  on::call_handlers::ExchangeCountedRef(kSlots);
+  rc::DestroyGlobalAddressCache();
+  on::core_runtime::SetFrameworkAllocHook(0);
+  on::core_runtime::SetFrameworkReleaseHook(0);
+  EXPECT_EQ(live, 0);
+}
+
+}  // namespace address_cache_test
+
+namespace address_cache_test {
+
+TEST_F(OnlineAddressCacheTest, ForgedListWordsOutsideMemoryAreSteppedOver) {
+  // Words naming nothing in guest memory planted in both lists (resolved at +0, pending at +8).
+  vdk::guest::StackLocal<vdk::be_u32> word;
+  for (const uint32_t list : {cache_, cache_ + 8}) {
+    for (const uint32_t forged : {0xFFFFFFF0u, 0u}) {
+      *word = forged;
+      ASSERT_NE(on::collections::ContainerListInsert(list, ReadU32(list), word.address(), 4), 0u);
+    }
+  }
+  const uint32_t caller = Request(NewContext(), kNames, kSlots);
+  EXPECT_EQ(ReadU32(caller + kState), kInProgress);
+  EXPECT_EQ(rc::PendingAddressLookupCount(cache_), 3u);
+  const uint32_t op = TakeScheduled();
+  PlantU32(op + kOpServers, 0x0A000001);
+  RunToEnd(op);
+  EXPECT_EQ(ReadU32(caller + kState), kSucceeded);
+  EXPECT_EQ(rc::PendingAddressLookupCount(cache_), 2u);
+  EXPECT_EQ(rc::ResolvedAddressRecordCount(cache_), 3u);
+  // Taking the cache down passes over them too.
+  rc::DestroyGlobalAddressCache();
+  cache_ = rc::GlobalAddressCache();
 }
 
 }  // namespace address_cache_test

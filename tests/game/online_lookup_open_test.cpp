@@ -17,6 +17,7 @@
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/connections/connections_core_records.h"
 #include "online/connections/framework_core.h"
+#include "online/foundation/time/performance_clock.h"
 #include "online/foundation/results/framework_result.h"
 #include "online/remote_calls/remote_calls_api.h"
 #include "online/shared_objects/job_scheduler.h"
@@ -349,6 +350,72 @@ TEST_F(OnlineLookupOpenTest, TheSchedulerRunsTheStepsThroughTheClassStep) {
   run();
   EXPECT_EQ(ReadU32(caller + kState), kSucceeded);
   EXPECT_EQ(on::shared_objects::CountQueuedJobs(core_), 0u);
+}
+
+}  // namespace lookup_open_test
+
+namespace lookup_open_test {
+
+TEST_F(OnlineLookupOpenTest, EverySecretTextIsWipedBeforeItsStorageGoes) {
+  // Every text block made from here on goes back through a hook of the test's own, which reads
+  // what the block held at that moment: the password's temporary copy for the open, the
+  // operation's account name and password.
+  static std::vector<std::string> released;
+  released.clear();
+  RegisterDouble<void(uint32_t, uint32_t, uint32_t)>(
+      rc::kTitleServerMethods.Address(59), [](uint32_t block, uint32_t pointer, uint32_t category) {
+        if (category == static_cast<uint32_t>(on::core_runtime::AllocationCategory::kText))
+          released.push_back(vdk::guest::ReadString(pointer + 4, 64));
+        vdk::crt::Free(block);
+      });
+  on::core_runtime::SetFrameworkReleaseHook(rc::kTitleServerMethods.Address(59));
+  const uint32_t op = Start(NewContext());
+  RunArmed(op);
+  AnswerLookup(op);
+  RunArmed(op);
+  RunArmed(op);  // the open: the temporary copy made and let go
+  ASSERT_EQ(opened_.size(), 1u);
+  EXPECT_EQ(opened_[0].password, "secret");
+  const size_t after_open = released.size();
+  EndCall(op + kOpOpenCall, 0x00010001);
+  RunArmed(op);
+  taken_.clear();
+  on::shared_objects::ReleaseJob(op);
+  on::core_runtime::SetFrameworkReleaseHook(0);
+  EXPECT_GE(after_open, 1u);       // the temporary copy
+  EXPECT_GE(released.size(), 3u);  // and the operation's texts
+  for (const std::string& text : released) {
+    EXPECT_EQ(text.find("secret"), std::string::npos) << text;
+    EXPECT_EQ(text.find("player"), std::string::npos) << text;
+  }
+}
+
+// A counter that stands still: the framework's time does not move while it is installed.
+class StillCounter final : public on::foundation::PerformanceCounterSource {
+ public:
+  uint64_t Counter() const override { return 123456789; }
+  uint64_t Frequency() const override { return 1000; }
+};
+
+TEST_F(OnlineLookupOpenTest, ADeadlineReachedExactlyLeavesZeroForTheOpen) {
+  StillCounter counter;
+  on::foundation::SetPerformanceCounterSource(&counter);
+  const uint32_t caller = NewContext();
+  const uint32_t op = Start(caller);
+  RunArmed(op);
+  AnswerLookup(op);
+  RunArmed(op);
+  const uint64_t now = on::strings::CurrentTime();
+  ASSERT_EQ(on::strings::CurrentTime(), now);
+  PlantU32(op + kOpDeadline, static_cast<uint32_t>(now >> 32));
+  PlantU32(op + kOpDeadline + 4, static_cast<uint32_t>(now));
+  RunArmed(op);
+  on::foundation::SetPerformanceCounterSource(nullptr);
+  // 0 ms left: stored as 0, so the open falls back to the endpoint's own time-out.
+  EXPECT_EQ(opened_.size(), 1u);
+  EXPECT_EQ(ReadU32(kEndpoint + kEndpointRequestTimeout), 0u);
+  EXPECT_EQ(ReadU32(caller + kState), kInProgress);
+  EXPECT_EQ(ReadU32(op + kOpStep), rc::kLookupAndOpenLinkOpenedEntry.kAddress);
 }
 
 }  // namespace lookup_open_test

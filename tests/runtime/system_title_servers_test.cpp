@@ -173,4 +173,79 @@ TEST_F(TitleServersTest, AListedReachableServerTranslatesAndConnectsAtOnce) {
   EXPECT_EQ(Word(kOutWord), 0x7F000001u);
 }
 
+TEST_F(TitleServersTest, HostileSettingTextsListNothingAndReturn) {
+  std::vector<sys::ListedTitleServer> servers;
+  std::string thousand;
+  for (int i = 0; i < 1000; ++i)
+    thousand += "10.0." + std::to_string(i / 250) + "." + std::to_string(i % 250 + 1) + ";";
+  std::string repeated;
+  while (repeated.size() < (1u << 20)) repeated += "1.2.3.4;";
+  std::string garbage(1u << 20, '7');
+  for (size_t i = 0; i < garbage.size(); i += 3) garbage[i] = static_cast<char>(i * 131);
+  const std::vector<std::string> bad = {
+      thousand, repeated, garbage, std::string(1u << 20, ';'),
+      "1.2.3.4=" + std::string(200, 'n'), "1.2.3.4=" + std::string(201, 'n'),
+      std::string("1.2.3.4=a\x00" "b", 11), "1.2.3.4=a\x01" "b", "1.2.3.4=a\x7F" "b",
+      "1.2.3.4=a\x80" "b", "1.2.3.4=a\xFF" "b", "1.2.3.4=a\nb",
+      std::string("1.2.3.4\x00", 8), "\xEF\xBB\xBF" "1.2.3.4",
+      "1.2.3.4 5.6.7.8", "4294967297.0.0.1", "1.2.3.-4", "=name", "1.2.3.4==", ";1.2.3.4"};
+  for (const std::string& text : bad) {
+    servers.push_back({});
+    EXPECT_FALSE(sys::ParseTitleServerList(text, servers)) << text.substr(0, 40);
+    EXPECT_TRUE(servers.empty());
+  }
+  // Nothing but spaces lists none and reads.
+  EXPECT_TRUE(sys::ParseTitleServerList(std::string(1u << 20, ' '), servers));
+  EXPECT_TRUE(servers.empty());
+  // Thirty-two entries are the most kept.
+  std::string most;
+  for (int i = 0; i < 32; ++i)
+    most += "10.0.0." + std::to_string(i + 1) + "=n" + std::to_string(i) + ";";
+  ASSERT_TRUE(sys::ParseTitleServerList(most, servers));
+  ASSERT_EQ(servers.size(), 32u);
+  EXPECT_EQ(servers[31].address, 0x0A000020u);
+  EXPECT_EQ(servers[31].info, "n31");
+  // The huge garbage text as the setting: the enumeration lists no server.
+  Setting(garbage);
+  PlantFilter("");
+  uint32_t count = 7;
+  EXPECT_EQ(Enumerate(count), 0u);
+  EXPECT_EQ(count, 0u);
+}
+
+TEST_F(TitleServersTest, TheEnumeratorKeepsToItsItemCountAndReadsNoFilterOutsideMemory) {
+  EXPECT_EQ(sys::CreateTitleServerEnumerator(kFilter, 101, GuestPtr<be_u32>(kSize),
+                                             GuestPtr<be_u32>(kHandle)),
+            87u);
+  PlantFilter("");
+  ASSERT_EQ(sys::CreateTitleServerEnumerator(kFilter, 100, GuestPtr<be_u32>(kSize),
+                                             GuestPtr<be_u32>(kHandle)),
+            0u);
+  EXPECT_EQ(Word(kSize), 100u * 208u);
+  vdk::kernel::CloseHandle(Word(kHandle));
+  // A filter running off the end of guest memory, or lying outside it.
+  EXPECT_EQ(sys::CreateTitleServerEnumerator(0xFFFFFFF0, 10, GuestPtr<be_u32>(kSize),
+                                             GuestPtr<be_u32>(kHandle)),
+            87u);
+  // Two items asked for, three servers listed: one batch of two records fills the buffer's
+  // first 416 bytes and leaves the rest alone.
+  Setting("127.0.0.1;127.0.0.2;127.0.0.3");
+  ASSERT_EQ(sys::CreateTitleServerEnumerator(kFilter, 2, GuestPtr<be_u32>(kSize),
+                                             GuestPtr<be_u32>(kHandle)),
+            0u);
+  *GuestPtr<be_u32>(kList + 416) = 0xABCDABCD;
+  for (uint32_t i = 0; i < 28; i += 4) *GuestPtr<be_u32>(kBlock + i) = 0;
+  EXPECT_EQ(sys::XamEnumerate(Word(kHandle), 0, kList, 2080, GuestPtr<be_u32>(),
+                              GuestPtr<vdk::files::XOverlapped>(kBlock)),
+            997u);
+  sys::AdvanceSystemFrame();
+  EXPECT_EQ(vdk::files::XGetOverlappedResult(GuestPtr<vdk::files::XOverlapped>(kBlock),
+                                             GuestPtr<be_u32>(kCount), 0),
+            0u);
+  EXPECT_EQ(Word(kCount), 2u);
+  EXPECT_EQ(Word(kList + 208), 0x7F000002u);
+  EXPECT_EQ(Word(kList + 416), 0xABCDABCDu);
+  vdk::kernel::CloseHandle(Word(kHandle));
+}
+
 }  // namespace title_servers_test

@@ -359,13 +359,15 @@ void RecordAddressResolution(uint32_t cache, uint32_t result, uint32_t address, 
   const connections::MasterLockScope master;
   const core_runtime::FrameworkScopedLock lock(CacheLock(cache));
   uint32_t record = 0;
+  bool listed = false;
   if (foundation::ResultSucceeded(result) && vdk::guest::Holds<vdk::be_u32>(address)) {
     record = core_runtime::FrameworkNew(sizeof(ResolvedAddressRecord), 0, 0);
     if (record != 0) {
       ConstructResolvedAddressRecord(record, address, name, key);
-      // The list's own reference keeps the record while the cache may hand it out again.
+      // The list's own reference keeps the record while the cache may hand it out again. A list
+      // that refuses it leaves that reference held here until the waiters have theirs.
       call_handlers::CountedAddRef(record);
-      if (!AppendWord(ResolvedList(cache), record)) call_handlers::CountedRelease(record);
+      listed = AppendWord(ResolvedList(cache), record);
     }
   }
   const uint32_t name_chars = NameChars(name);
@@ -388,6 +390,7 @@ void RecordAddressResolution(uint32_t cache, uint32_t result, uint32_t address, 
     }
     DeleteLookup(entry);
   }
+  if (record != 0 && !listed) call_handlers::CountedRelease(record);
 }
 
 uint32_t ConstructResolvedAddressRecord(uint32_t record, uint32_t address, uint32_t name,
