@@ -235,6 +235,10 @@ class PeerEndpointTest : public RefusedBlocks<OnlineCallsTest> {
                                   timeout, "", ""});
       return current_->MakeOpen(op, call_id);
     };
+    // The transport's slot 5, as a transport class that has one is told.
+    n.tell_transport_link = [](uint32_t transport, uint32_t link) {
+      vdk::guest::CallMethod<void(uint32_t, uint32_t)>(5, transport, link);
+    };
     n.withdraw_first_marker = [](uint32_t endpoint, uint32_t caller) {
       current_->withdrawn_.push_back({1, endpoint, caller});
     };
@@ -949,6 +953,43 @@ TEST_F(PeerEndpointTest, NullObjectsAreRefusedAndAForeignLinkIsPassedOver) {
   EXPECT_TRUE(transports_deleted_.empty());
   EXPECT_EQ(ReadU32(endpoint + kEpPeer), 0u);
   Delete(endpoint);
+}
+
+}  // namespace peer_endpoint_test
+
+namespace peer_endpoint_test {
+
+// The same with the endpoint's own transport and markers: the transport is made, taken over and
+// deleted by the release, the marker made once and deleted with the endpoint; nothing is left.
+TEST_F(PeerEndpointTest, WithItsOwnTransportAndMarkersTheEndpointLeavesNothing) {
+  const rc::PeerEndpointNeighbours own = rc::DefaultPeerEndpointNeighbours();
+  rc::PeerEndpointNeighbours n = rc::GetPeerEndpointNeighbours();
+  n.construct_link = own.construct_link;
+  n.construct_open_operation = own.construct_open_operation;
+  n.create_transport = own.create_transport;
+  n.tell_transport_link = nullptr;
+  n.withdraw_first_marker = own.withdraw_first_marker;
+  rc::SetPeerEndpointNeighbours(n);
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    const uint32_t caller = Call();
+    const uint32_t before = LiveBlocks();
+    const uint32_t endpoint = Make();
+    ASSERT_TRUE(rc::OpenLinkAfterWithdraw(endpoint, caller, CText(0, "player"), CText(1, "pw"),
+                                          CText(2, "127.0.0.1"), 7000, kLinkOut, 0));
+    EXPECT_NE(ReadU32(endpoint + kEpFirstMarker), 0u);
+    const uint32_t link = ReadU32(endpoint + kEpPeer);
+    ASSERT_NE(link, 0u);
+    EXPECT_NE(ReadU32(link + kLinkTransport), 0u);
+    Pump([&] { return State(caller) != kInProgress; });
+    EXPECT_EQ(State(caller), kFailed);
+    EXPECT_EQ(ReadU32(endpoint + kEpPeer), 0u);
+    Delete(endpoint);
+    Pump([] { return false; });
+    // The caller keeps one block: the completion entry that put the marker back (the caller's
+    // list keeps its entries until the caller is reset or destroyed).
+    if (round == 1) EXPECT_EQ(LiveBlocks(), before + 1);
+  }
 }
 
 }  // namespace peer_endpoint_test

@@ -32,9 +32,11 @@
 #include "online/remote_calls/peer_links/peer_endpoint_methods.h"
 #include "online/remote_calls/peer_links/peer_endpoint_neighbours.h"
 #include "online/remote_calls/peer_links/peer_endpoint_records.h"
+#include "online/remote_calls/endpoint_links/session_transport.h"
 #include "online/remote_calls/peer_links/open_link_operations.h"
 #include "online/remote_calls/peer_links/peer_link_records.h"
 #include "online/remote_calls/protocol_registry.h"
+#include "online/remote_calls/service_objects/service_objects.h"
 #include "online/remote_calls/singleton_access.h"
 #include "online/serialisation/per_instance_values.h"
 #include "online/serialisation/singleton_tables.h"
@@ -49,7 +51,6 @@ using foundation::CallState;
 using vdk::guest::At;
 using vdk::guest::StackLocal;
 
-constexpr uint32_t kTransportLinkSlot = 5;
 static_assert(kPeerLinkBytes == sizeof(PeerLinkRecord));
 static_assert(kOpenLinkOperationBytes >= sizeof(OpenLinkOperationRecord));
 static_assert(kOpenLinkWithObjectsOperationBytes >= sizeof(OpenLinkWithObjectsOperationRecord));
@@ -153,7 +154,29 @@ uint32_t DeleteWith(void (*destroy)(uint32_t), uint32_t endpoint, uint32_t flags
 // The open-link starters' shared start: the gate over the three slots, the caller begun, the link
 // made when there is none and the request time-out fixed. False when refused (nothing begun) or
 // when the link cannot be made (the caller then Failed).
-bool BeginOpenLink(uint32_t endpoint, uint32_t caller, const PeerEndpointNeighbours& neighbours) {
+// A transport for a link the endpoint may have to make, made before the master lock is taken:
+// making one takes the global lock, which comes before the master lock. One the request did not
+// use is deleted after the master lock is left.
+class SpareTransport {
+ public:
+  SpareTransport(uint32_t endpoint, const PeerEndpointNeighbours& neighbours)
+      : transport_(endpoint != 0 && Endpoint(endpoint).peer == 0 &&
+                           neighbours.create_transport != nullptr
+                       ? neighbours.create_transport(endpoint)
+                       : 0) {}
+  ~SpareTransport() {
+    if (transport_ != 0) vdk::guest::CallMethod<uint32_t(uint32_t, uint32_t)>(0, transport_, 1u);
+  }
+  SpareTransport(const SpareTransport&) = delete;
+  SpareTransport& operator=(const SpareTransport&) = delete;
+  uint32_t Take() { return std::exchange(transport_, 0u); }
+
+ private:
+  uint32_t transport_;
+};
+
+bool BeginOpenLink(uint32_t endpoint, uint32_t caller, const PeerEndpointNeighbours& neighbours,
+                   SpareTransport& spare) {
   PeerEndpointRecord& record = Endpoint(endpoint);
   if (!ClearFinishedSlot(record.close_operation) || !ClearFinishedSlot(record.open_operation) ||
       !ClearFinishedSlot(record.link_operation))
@@ -168,12 +191,11 @@ bool BeginOpenLink(uint32_t endpoint, uint32_t caller, const PeerEndpointNeighbo
       FailBegunCaller(caller);
       return false;
     }
-    const uint32_t transport =
-        neighbours.create_transport != nullptr ? neighbours.create_transport(endpoint) : 0;
+    const uint32_t transport = spare.Take();
     neighbours.construct_link(link, 0, transport);
     record.peer = link;
-    if (transport != 0) {
-      vdk::guest::CallMethod<void(uint32_t, uint32_t)>(kTransportLinkSlot, transport, link);
+    if (transport != 0 && neighbours.tell_transport_link != nullptr) {
+      neighbours.tell_transport_link(transport, link);
     }
   }
   if (record.request_timeout_ms == 0) record.request_timeout_ms = record.timeout_ms;
@@ -202,6 +224,10 @@ PeerEndpointNeighbours DefaultPeerEndpointNeighbours() {
                                                  link_out, timeout_ms);
   };
   n.stop_open_operation = &StopOpenLink;
+  n.create_transport = &CreateSessionTransport;
+  n.withdraw_first_marker = &WithdrawFirstMarker;
+  n.withdraw_second_marker = &WithdrawSecondMarker;
+  n.detach_held_object = [](uint32_t service) { DetachHeldObject(service); };
   return n;
 }
 
@@ -480,9 +506,10 @@ bool StartOpenLink(uint32_t endpoint, uint32_t caller, uint32_t result_out, uint
                    uint32_t extra_out1, uint32_t extra_out2) {
   vdk::guest::Enter<"StartOpenLink">();
   if (endpoint == 0 || caller == 0) return false;
-  const connections::MasterLockScope lock;
   const PeerEndpointNeighbours neighbours = GetPeerEndpointNeighbours();
-  if (!BeginOpenLink(endpoint, caller, neighbours)) return false;
+  SpareTransport spare(endpoint, neighbours);
+  const connections::MasterLockScope lock;
+  if (!BeginOpenLink(endpoint, caller, neighbours, spare)) return false;
   SetPeerLinkAccount(Endpoint(endpoint).peer, account_name, password);
   const uint32_t operation =
       neighbours.construct_open_operation != nullptr
@@ -509,9 +536,10 @@ bool StartOpenLinkWithObjects(uint32_t endpoint, uint32_t caller, uint32_t resul
                               uint32_t data, uint32_t link_out) {
   vdk::guest::Enter<"StartOpenLinkWithObjects">();
   if (endpoint == 0 || caller == 0) return false;
-  const connections::MasterLockScope lock;
   const PeerEndpointNeighbours neighbours = GetPeerEndpointNeighbours();
-  if (!BeginOpenLink(endpoint, caller, neighbours)) return false;
+  SpareTransport spare(endpoint, neighbours);
+  const connections::MasterLockScope lock;
+  if (!BeginOpenLink(endpoint, caller, neighbours, spare)) return false;
   const uint32_t link = Endpoint(endpoint).peer;
   // The account object's name: the FrameworkString after its first two words (none: empty).
   const uint32_t object = account != 0 ? protocol_types::OwnedObject(account) : 0;

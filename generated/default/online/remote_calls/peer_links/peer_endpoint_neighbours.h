@@ -1,9 +1,10 @@
 // What the peer endpoint and its link-release and close operations use of the code that makes
 // and serves the link: the transport, the link record, the open-link operations (made and
 // stopped), the marker withdrawals, the link's two service objects and the connector's release
-// and close requests. The link record and the open-link operations are wired by default (their
-// code is open_link_operations.h); the others are installed by the code that owns them (a test
-// installs doubles). A member that is null counts as absent: no transport, a link or operation
+// and close requests. The link record, the open-link operations (open_link_operations.h), the
+// transport and the markers (endpoint_links/session_transport.h) and the second service's
+// detach (service_objects/service_objects.h) are wired by default; the others are installed by
+// the code that owns them (a test installs doubles). A member that is null counts as absent: no transport, a link or operation
 // that cannot be made (the begun caller fails with 0x8001000D), no marker withdrawn, no service
 // object, a release or close that does not start, a transport only deleted, an open-link
 // operation left to end by itself.
@@ -18,6 +19,9 @@ namespace tavo::online::remote_calls {
 struct PeerEndpointNeighbours {
   // (endpoint) -> the new link's transport, or 0.
   uint32_t (*create_transport)(uint32_t endpoint) = nullptr;
+  // (transport, link): the transport told of its new link (its class's slot 5 where the class
+  // has one; the default transport's class has only its deleting destructor, so none by default).
+  void (*tell_transport_link)(uint32_t transport, uint32_t link) = nullptr;
   // (link, reply word, transport) -> link: the 36-byte PeerLink built, count 1.
   uint32_t (*construct_link)(uint32_t link, uint32_t reply_word, uint32_t transport) = nullptr;
   // (operation, caller's call id, endpoint, result_out, account name FrameworkString, password,
@@ -55,8 +59,9 @@ struct PeerEndpointNeighbours {
   void (*stop_open_operation)(uint32_t operation) = nullptr;
 };
 
-// The default set: the link record and the open-link operations' construction and stop wired,
-// every other member null.
+// The default set: the link record, the open-link operations' construction and stop, the
+// transport, the markers and the detach wired; the link's service getters and the connector's
+// requests null.
 PeerEndpointNeighbours DefaultPeerEndpointNeighbours();
 // The installed set (a copy); replaced whole. Back to the default with the framework's state.
 PeerEndpointNeighbours GetPeerEndpointNeighbours();
