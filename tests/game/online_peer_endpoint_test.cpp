@@ -993,3 +993,24 @@ TEST_F(PeerEndpointTest, WithItsOwnTransportAndMarkersTheEndpointLeavesNothing) 
 }
 
 }  // namespace peer_endpoint_test
+
+namespace peer_endpoint_test {
+
+// The waiting release: the second marker withdrawn for its own context, the release driven to its
+// end by the wait, true for a success; without a link it succeeds at once.
+TEST_F(PeerEndpointTest, ReleaseAndWaitAnswersTheReleasesOutcome) {
+  const uint32_t endpoint = Make();
+  EXPECT_TRUE(rc::ReleaseLinkAndWait(endpoint, 0));
+  const uint32_t link = Linked(endpoint);
+  ASSERT_NE(link, 0u);
+  withdrawn_.clear();
+  EXPECT_TRUE(rc::ReleaseLinkAndWait(endpoint, link));
+  ASSERT_EQ(withdrawn_.size(), 1u);
+  EXPECT_EQ(withdrawn_[0].which, 2u);
+  EXPECT_EQ(withdrawn_[0].endpoint, endpoint);
+  EXPECT_EQ(links_deleted_, std::vector<uint32_t>{link});
+  EXPECT_EQ(ReadU32(endpoint + kEpPeer), 0u);
+  Delete(endpoint);
+}
+
+}  // namespace peer_endpoint_test
