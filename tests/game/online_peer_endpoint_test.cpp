@@ -310,6 +310,16 @@ class PeerEndpointTest : public RefusedBlocks<OnlineCallsTest> {
     Pump([&] { return State(caller) != kInProgress; });
     return ReadU32(endpoint + kEpPeer);
   }
+  // An accepted open-link request whose operation keeps running (until open_finishes_ is set):
+  // its caller, or 0 when it was refused.
+  uint32_t StartRunningOpen(uint32_t endpoint) {
+    open_finishes_ = false;
+    const uint32_t opener = Call();
+    return rc::OpenLink(endpoint, opener, CText(0, "a"), CText(1, "p"), CText(2, "h"), 1,
+                        kLinkOut)
+               ? opener
+               : 0u;
+  }
   // Runs the instance's scheduler until `done` (or 20 s of framework time).
   void Pump(const std::function<bool()>& done) {
     const uint32_t core = rc::GetFrameworkCore();
@@ -485,10 +495,8 @@ TEST_F(PeerEndpointTest, EveryEntryRefusesACallerAlreadyInProgressAndMakesNothin
 
 TEST_F(PeerEndpointTest, ReleaseIsRefusedWhileAnOpenRunsAndStartsOnceItFinished) {
   const uint32_t endpoint = Make();
-  open_finishes_ = false;
-  const uint32_t opener = Call();
-  ASSERT_TRUE(rc::OpenLink(endpoint, opener, CText(0, "a"), CText(1, "p"), CText(2, "h"), 1,
-                           kLinkOut));
+  const uint32_t opener = StartRunningOpen(endpoint);
+  ASSERT_NE(opener, 0u);
   const uint32_t open = ReadU32(endpoint + kEpOpen);
   ASSERT_NE(open, 0u);
   const uint32_t link = ReadU32(endpoint + kEpPeer);
@@ -710,10 +718,8 @@ TEST_F(PeerEndpointTest, CloseWithoutLinkSucceedsWithoutARelease) {
 
 TEST_F(PeerEndpointTest, CloseStopsARunningOpenWaitsForItThenReleasesTheLink) {
   const uint32_t endpoint = Make();
-  open_finishes_ = false;
-  const uint32_t opener = Call();
-  ASSERT_TRUE(rc::OpenLink(endpoint, opener, CText(0, "a"), CText(1, "p"), CText(2, "h"), 1,
-                           kLinkOut));
+  const uint32_t opener = StartRunningOpen(endpoint);
+  ASSERT_NE(opener, 0u);
   const uint32_t link = ReadU32(endpoint + kEpPeer);
   const uint32_t caller = Call();
   ASSERT_TRUE(rc::CloseLink(endpoint, caller));
