@@ -897,41 +897,6 @@ TEST_F(PeerEndpointTest, TheOpenWithObjectsTakesTheAccountObjectsName) {
 
 }  // namespace peer_endpoint_test
 
-namespace peer_endpoint_test {
-
-// With the link's own record and open-link operation: an open that cannot connect (no connector
-// installed) releases the link through the endpoint's release and fails its caller 0x8001000D;
-// the endpoint then goes with nothing left.
-TEST_F(PeerEndpointTest, WithTheLinksOwnCodeAnOpenThatCannotConnectReleasesTheLink) {
-  rc::PeerEndpointNeighbours n = rc::GetPeerEndpointNeighbours();
-  const rc::PeerEndpointNeighbours own = rc::DefaultPeerEndpointNeighbours();
-  n.construct_link = own.construct_link;
-  n.construct_open_operation = own.construct_open_operation;
-  rc::SetPeerEndpointNeighbours(n);
-  // The first round makes the classes' tables and the like; the second must leave nothing.
-  for (int round = 0; round < 2; ++round) {
-    SCOPED_TRACE(round);
-    const uint32_t caller = Call();
-    const uint32_t before = LiveBlocks();
-    const uint32_t endpoint = Make();
-    ASSERT_TRUE(rc::OpenLink(endpoint, caller, CText(0, "player"), CText(1, "secret"),
-                             CText(2, "127.0.0.1"), 7000, kLinkOut));
-    const uint32_t link = ReadU32(endpoint + kEpPeer);
-    ASSERT_NE(link, 0u);
-    EXPECT_EQ(ReadU32(link), rc::PeerLinkTable());
-    EXPECT_EQ(ReadU32(ReadU32(endpoint + kEpOpen)), rc::OpenLinkOperationTable());
-    Pump([&] { return State(caller) != kInProgress; });
-    EXPECT_EQ(State(caller), kFailed);
-    EXPECT_EQ(Code(caller), kNotStarted);
-    EXPECT_EQ(ReadU32(endpoint + kEpPeer), 0u);
-    EXPECT_EQ(transports_deleted_.size(), round + 1u);
-    Delete(endpoint);
-    Pump([] { return false; });
-    if (round == 1) EXPECT_EQ(LiveBlocks(), before);
-  }
-}
-
-}  // namespace peer_endpoint_test
 
 namespace peer_endpoint_test {
 
@@ -963,42 +928,6 @@ TEST_F(PeerEndpointTest, NullObjectsAreRefusedAndAForeignLinkIsPassedOver) {
 
 }  // namespace peer_endpoint_test
 
-namespace peer_endpoint_test {
-
-// The same with the endpoint's own transport and markers: the transport is made, taken over and
-// deleted by the release, the marker made once and deleted with the endpoint; nothing is left.
-TEST_F(PeerEndpointTest, WithItsOwnTransportAndMarkersTheEndpointLeavesNothing) {
-  const rc::PeerEndpointNeighbours own = rc::DefaultPeerEndpointNeighbours();
-  rc::PeerEndpointNeighbours n = rc::GetPeerEndpointNeighbours();
-  n.construct_link = own.construct_link;
-  n.construct_open_operation = own.construct_open_operation;
-  n.create_transport = own.create_transport;
-  n.tell_transport_link = nullptr;
-  n.withdraw_first_marker = own.withdraw_first_marker;
-  rc::SetPeerEndpointNeighbours(n);
-  for (int round = 0; round < 2; ++round) {
-    SCOPED_TRACE(round);
-    const uint32_t caller = Call();
-    const uint32_t before = LiveBlocks();
-    const uint32_t endpoint = Make();
-    ASSERT_TRUE(rc::OpenLinkAfterWithdraw(endpoint, caller, CText(0, "player"), CText(1, "pw"),
-                                          CText(2, "127.0.0.1"), 7000, kLinkOut, 0));
-    EXPECT_NE(ReadU32(endpoint + kEpFirstMarker), 0u);
-    const uint32_t link = ReadU32(endpoint + kEpPeer);
-    ASSERT_NE(link, 0u);
-    EXPECT_NE(ReadU32(link + kLinkTransport), 0u);
-    Pump([&] { return State(caller) != kInProgress; });
-    EXPECT_EQ(State(caller), kFailed);
-    EXPECT_EQ(ReadU32(endpoint + kEpPeer), 0u);
-    Delete(endpoint);
-    Pump([] { return false; });
-    // The caller keeps one block: the completion entry that put the marker back (the caller's
-    // list keeps its entries until the caller is reset or destroyed).
-    if (round == 1) EXPECT_EQ(LiveBlocks(), before + 1);
-  }
-}
-
-}  // namespace peer_endpoint_test
 
 namespace peer_endpoint_test {
 
@@ -1018,5 +947,57 @@ TEST_F(PeerEndpointTest, ReleaseAndWaitAnswersTheReleasesOutcome) {
   EXPECT_EQ(ReadU32(endpoint + kEpPeer), 0u);
   Delete(endpoint);
 }
+
+
+// With the link's own record and open-link operation (and, in the second case, the endpoint's own
+// transport and first marker): an open that cannot connect (no connector installed) releases the
+// link through the endpoint's release and fails its caller 0x8001000D; the endpoint then goes.
+// The first round makes the classes' tables and the like; the second must leave nothing but the
+// caller's completion entry that put the marker back (a caller keeps its entries until it is
+// reset or destroyed).
+class PeerEndpointOwnCodeTest : public PeerEndpointTest,
+                                public ::testing::WithParamInterface<bool> {};
+
+TEST_P(PeerEndpointOwnCodeTest, AnOpenThatCannotConnectReleasesTheLinkAndLeavesNothing) {
+  const bool own_transport = GetParam();
+  const rc::PeerEndpointNeighbours own = rc::DefaultPeerEndpointNeighbours();
+  rc::PeerEndpointNeighbours n = rc::GetPeerEndpointNeighbours();
+  n.construct_link = own.construct_link;
+  n.construct_open_operation = own.construct_open_operation;
+  if (own_transport) {
+    n.create_transport = own.create_transport;
+    n.tell_transport_link = nullptr;
+    n.withdraw_first_marker = own.withdraw_first_marker;
+  }
+  rc::SetPeerEndpointNeighbours(n);
+  for (uint32_t round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    const uint32_t caller = Call();
+    const uint32_t before = LiveBlocks();
+    const uint32_t endpoint = Make();
+    ASSERT_TRUE(rc::OpenLinkAfterWithdraw(endpoint, caller, CText(0, "player"),
+                                          CText(1, "secret"), CText(2, "127.0.0.1"), 7000,
+                                          kLinkOut, 0));
+    EXPECT_EQ(ReadU32(endpoint + kEpFirstMarker) != 0, own_transport);
+    const uint32_t link = ReadU32(endpoint + kEpPeer);
+    ASSERT_NE(link, 0u);
+    EXPECT_EQ(ReadU32(link), rc::PeerLinkTable());
+    EXPECT_NE(ReadU32(link + kLinkTransport), 0u);
+    EXPECT_EQ(ReadU32(ReadU32(endpoint + kEpOpen)), rc::OpenLinkOperationTable());
+    Pump([&] { return State(caller) != kInProgress; });
+    EXPECT_EQ(State(caller), kFailed);
+    EXPECT_EQ(Code(caller), kNotStarted);
+    EXPECT_EQ(ReadU32(endpoint + kEpPeer), 0u);
+    if (!own_transport) EXPECT_EQ(transports_deleted_.size(), round + 1);
+    Delete(endpoint);
+    Pump([] { return false; });
+    if (round == 1) EXPECT_EQ(LiveBlocks(), before + (own_transport ? 1u : 0u));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Transports, PeerEndpointOwnCodeTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "OwnTransport" : "TransportDouble");
+                         });
 
 }  // namespace peer_endpoint_test
