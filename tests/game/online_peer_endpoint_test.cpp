@@ -32,6 +32,7 @@
 #include "online/protocol_types/owning_pointer.h"
 #include "online/remote_calls/peer_links/link_release_operation.h"
 #include "online/remote_calls/peer_links/open_link_operations.h"
+#include "online/remote_calls/protocol_registry_user.h"
 #include "online/remote_calls/peer_links/peer_endpoint.h"
 #include "online/remote_calls/peer_links/peer_endpoint_neighbours.h"
 #include "online/remote_calls/request_completion.h"
@@ -65,6 +66,8 @@ constexpr uint32_t kLinkCount = 4, kLinkConnectionWord = 12, kLinkAccount = 16, 
 constexpr uint32_t kOpCount = 4, kOpState = 28, kOpRecord = 68, kOpCallId = 88, kOpEndpoint = 92,
                    kOpLink = 96, kOpTaken = 100, kOpOwnCall = 104, kCloseOwnCall = 96;
 constexpr uint32_t kLinkReleaseBytes = 176, kCloseBytes = 168, kOpenBytes = 672;
+// The open-link operation's stopped byte.
+constexpr uint32_t kOpenStopped = 600;
 // Call contexts: state +12, result code +36, call id +48.
 constexpr uint32_t kCallState = 12, kCallResult = 36, kCallId = 48;
 constexpr uint32_t kIdle = 0, kInProgress = 1, kSucceeded = 2, kFailed = 3;
@@ -97,6 +100,7 @@ enum : uint32_t {
   kHostRelease,
   kAllocHook,
   kReleaseHook,
+  kHeldRelease,
 };
 
 struct OpenArgs {
@@ -239,15 +243,8 @@ class PeerEndpointTest : public RefusedBlocks<OnlineCallsTest> {
     n.tell_transport_link = [](uint32_t transport, uint32_t link) {
       vdk::guest::CallMethod<void(uint32_t, uint32_t)>(5, transport, link);
     };
-    n.withdraw_first_marker = [](uint32_t endpoint, uint32_t caller) {
-      current_->withdrawn_.push_back({1, endpoint, caller});
-    };
-    n.withdraw_second_marker = [](uint32_t endpoint, uint32_t caller) {
-      current_->withdrawn_.push_back({2, endpoint, caller});
-    };
     n.link_service_client = [](uint32_t) { return current_->service_client_; };
     n.link_second_service = [](uint32_t) { return current_->second_service_; };
-    n.detach_held_object = [](uint32_t service) { current_->detached_.push_back(service); };
     n.start_connection_release = [](uint32_t transport, uint32_t call, uint32_t connection) {
       current_->released_.push_back({transport, call, connection});
       return current_->release_starts_ && conn::BeginCall(call);
@@ -257,7 +254,6 @@ class PeerEndpointTest : public RefusedBlocks<OnlineCallsTest> {
       return current_->close_starts_ && conn::BeginCall(call);
     };
     n.shut_down_transport = [](uint32_t transport) { current_->shut_down_.push_back(transport); };
-    n.stop_open_operation = [](uint32_t) { ++current_->open_stops_; };
     rc::SetPeerEndpointNeighbours(n);
   }
 
@@ -344,10 +340,6 @@ class PeerEndpointTest : public RefusedBlocks<OnlineCallsTest> {
     cm::DestroyEndpointAddress(temp);
   }
 
-  struct Withdrawn {
-    uint32_t which, endpoint, caller;
-    bool operator==(const Withdrawn&) const = default;
-  };
   struct ConnectionAsk {
     uint32_t transport, call, connection;
     bool operator==(const ConnectionAsk&) const = default;
@@ -372,9 +364,8 @@ class PeerEndpointTest : public RefusedBlocks<OnlineCallsTest> {
       shut_down_;
   std::vector<Told> transport_told_;
   std::vector<OpenArgs> opens_;
-  std::vector<Withdrawn> withdrawn_;
   std::vector<ConnectionAsk> released_, closed_;
-  uint32_t links_made_ = 0, open_runs_ = 0, open_stops_ = 0;
+  uint32_t links_made_ = 0, open_runs_ = 0;
   uint32_t service_client_ = 0, second_service_ = 0;
   bool open_finishes_ = true, release_starts_ = true, close_starts_ = true, close_primary_ = false;
 };
@@ -569,7 +560,17 @@ TEST_P(PeerEndpointChainTest, TheReleaseTakesTheLinkApartAndSucceeds) {
   const uint32_t transport = ReadU32(link + kLinkTransport);
   PlantU32(link + kLinkSecondary, c.secondary);
   PlantU32(link + kLinkConnectionWord, 0x5A);
-  second_service_ = 0x82B70A00;
+  // The second service: a registry user holding a counted object, which the reset lets go.
+  second_service_ = core_rt::FrameworkNew(16, core_rt::kNoSourceFile, 0);
+  rc::ConstructProtocolRegistryUser(second_service_, 2);
+  const uint32_t held = kTexts + 0x600;
+  PlantU32(kTexts + 0x620 + 4, on::foundation::kRefCountedAddRefEntry.kAddress);
+  PlantU32(kTexts + 0x620 + 8, Double(kHeldRelease));
+  PlantU32(held, kTexts + 0x620);
+  PlantU32(held + 4, 1);
+  RegisterDouble<void(uint32_t)>(Double(kHeldRelease),
+                                 [this](uint32_t object) { detached_.push_back(object); });
+  PlantU32(second_service_ + 8, held);
   release_starts_ = c.release_starts;
   cm::SetAddressPortParameter(endpoint + kEpAddress, 99);
   AddAddress(0x5A, 2, 11);  // removed
@@ -591,7 +592,8 @@ TEST_P(PeerEndpointChainTest, TheReleaseTakesTheLinkApartAndSucceeds) {
   EXPECT_EQ(State(caller), kSucceeded);
   EXPECT_EQ(Code(caller), kSuccess);
   if (c.secondary != 0) {
-    EXPECT_EQ(detached_, std::vector<uint32_t>{second_service_});
+    EXPECT_EQ(detached_, std::vector<uint32_t>{kTexts + 0x600});
+    EXPECT_EQ(ReadU32(second_service_ + 8), 0u);
     EXPECT_EQ(resets_, std::vector<uint32_t>{endpoint});
     EXPECT_EQ(cm::GetAddressPortParameter(endpoint + kEpAddress), 0u);
   } else {
@@ -612,6 +614,8 @@ TEST_P(PeerEndpointChainTest, TheReleaseTakesTheLinkApartAndSucceeds) {
   EXPECT_EQ(links_deleted_, std::vector<uint32_t>{link});
   EXPECT_EQ(ReadU32(endpoint + kEpPeer), 0u);
   Delete(endpoint);
+  if (c.secondary == 0) PlantU32(second_service_ + 8, 0);
+  rc::DeleteProtocolRegistryUser(second_service_, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -724,8 +728,9 @@ TEST_F(PeerEndpointTest, CloseStopsARunningOpenWaitsForItThenReleasesTheLink) {
   const uint32_t caller = Call();
   ASSERT_TRUE(rc::CloseLink(endpoint, caller));
   const uint32_t close = ReadU32(endpoint + kEpClose);
-  Pump([&] { return open_stops_ != 0 && Armed(close) == rc::kPeerEndpointMethods.Address(26); });
-  EXPECT_EQ(open_stops_, 1u);
+  const uint32_t open = ReadU32(endpoint + kEpOpen);
+  Pump([&] { return Armed(close) == rc::kPeerEndpointMethods.Address(26); });
+  EXPECT_EQ(ReadU8(open + kOpenStopped), 1u);
   EXPECT_EQ(State(caller), kInProgress);
   EXPECT_EQ(Descriptor(close), 0x5354030Au);
   // The open ends; the close then releases the link and takes the release's outcome.
@@ -826,7 +831,7 @@ TEST_F(PeerEndpointTest, TheEntriesForwardTheirArgumentsAndWithdrawTheirMarkers)
   const uint32_t a = Call();
   ASSERT_TRUE(rc::OpenLinkAfterWithdraw(endpoint, a, CText(0, "n"), CText(1, "p"), CText(2, "h"),
                                         3, kLinkOut, 0x82B70C08));
-  EXPECT_EQ(withdrawn_, (std::vector<Withdrawn>{{1, endpoint, a}}));
+  EXPECT_NE(ReadU32(endpoint + kEpFirstMarker), 0u);
   EXPECT_EQ(opens_.back().extra1, 0x82B70C08u);
   Pump([&] { return State(a) != kInProgress; });
   const uint32_t b = Call();
@@ -838,7 +843,7 @@ TEST_F(PeerEndpointTest, TheEntriesForwardTheirArgumentsAndWithdrawTheirMarkers)
   const uint32_t link = ReadU32(endpoint + kEpPeer);
   const uint32_t c = Call();
   rc::ReleaseLinkAfterWithdraw(endpoint, c, link);
-  EXPECT_EQ(withdrawn_.back(), (Withdrawn{2, endpoint, c}));
+  EXPECT_NE(ReadU32(endpoint + kEpSecondMarker), 0u);
   Pump([&] { return State(c) != kInProgress; });
   EXPECT_EQ(State(c), kSucceeded);
   Delete(endpoint);
@@ -935,14 +940,12 @@ namespace peer_endpoint_test {
 // end by the wait, true for a success; without a link it succeeds at once.
 TEST_F(PeerEndpointTest, ReleaseAndWaitAnswersTheReleasesOutcome) {
   const uint32_t endpoint = Make();
+  EXPECT_EQ(ReadU32(endpoint + kEpSecondMarker), 0u);
   EXPECT_TRUE(rc::ReleaseLinkAndWait(endpoint, 0));
   const uint32_t link = Linked(endpoint);
   ASSERT_NE(link, 0u);
-  withdrawn_.clear();
   EXPECT_TRUE(rc::ReleaseLinkAndWait(endpoint, link));
-  ASSERT_EQ(withdrawn_.size(), 1u);
-  EXPECT_EQ(withdrawn_[0].which, 2u);
-  EXPECT_EQ(withdrawn_[0].endpoint, endpoint);
+  EXPECT_NE(ReadU32(endpoint + kEpSecondMarker), 0u);
   EXPECT_EQ(links_deleted_, std::vector<uint32_t>{link});
   EXPECT_EQ(ReadU32(endpoint + kEpPeer), 0u);
   Delete(endpoint);
@@ -967,7 +970,6 @@ TEST_P(PeerEndpointOwnCodeTest, AnOpenThatCannotConnectReleasesTheLinkAndLeavesN
   if (own_transport) {
     n.create_transport = own.create_transport;
     n.tell_transport_link = nullptr;
-    n.withdraw_first_marker = own.withdraw_first_marker;
   }
   rc::SetPeerEndpointNeighbours(n);
   for (uint32_t round = 0; round < 2; ++round) {
@@ -978,7 +980,7 @@ TEST_P(PeerEndpointOwnCodeTest, AnOpenThatCannotConnectReleasesTheLinkAndLeavesN
     ASSERT_TRUE(rc::OpenLinkAfterWithdraw(endpoint, caller, CText(0, "player"),
                                           CText(1, "secret"), CText(2, "127.0.0.1"), 7000,
                                           kLinkOut, 0));
-    EXPECT_EQ(ReadU32(endpoint + kEpFirstMarker) != 0, own_transport);
+    EXPECT_NE(ReadU32(endpoint + kEpFirstMarker), 0u);
     const uint32_t link = ReadU32(endpoint + kEpPeer);
     ASSERT_NE(link, 0u);
     EXPECT_EQ(ReadU32(link), rc::PeerLinkTable());
@@ -991,7 +993,7 @@ TEST_P(PeerEndpointOwnCodeTest, AnOpenThatCannotConnectReleasesTheLinkAndLeavesN
     if (!own_transport) EXPECT_EQ(transports_deleted_.size(), round + 1);
     Delete(endpoint);
     Pump([] { return false; });
-    if (round == 1) EXPECT_EQ(LiveBlocks(), before + (own_transport ? 1u : 0u));
+    if (round == 1) EXPECT_EQ(LiveBlocks(), before + 1);
   }
 }
 

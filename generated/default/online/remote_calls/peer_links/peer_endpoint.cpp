@@ -36,7 +36,6 @@
 #include "online/remote_calls/peer_links/open_link_operations.h"
 #include "online/remote_calls/peer_links/peer_link_records.h"
 #include "online/remote_calls/protocol_registry.h"
-#include "online/remote_calls/service_objects/service_objects.h"
 #include "online/remote_calls/singleton_access.h"
 #include "online/serialisation/per_instance_values.h"
 #include "online/serialisation/singleton_tables.h"
@@ -223,11 +222,7 @@ PeerEndpointNeighbours DefaultPeerEndpointNeighbours() {
                                                  host, static_cast<uint16_t>(port), account, data,
                                                  link_out, timeout_ms);
   };
-  n.stop_open_operation = &StopOpenLink;
   n.create_transport = &CreateSessionTransport;
-  n.withdraw_first_marker = &WithdrawFirstMarker;
-  n.withdraw_second_marker = &WithdrawSecondMarker;
-  n.detach_held_object = [](uint32_t service) { DetachHeldObject(service); };
   return n;
 }
 
@@ -416,9 +411,7 @@ bool ReleaseLinkForward(uint32_t endpoint, uint32_t caller, uint32_t link) {
 void ReleaseLinkAfterWithdraw(uint32_t endpoint, uint32_t caller, uint32_t link) {
   vdk::guest::Enter<"ReleaseLinkAfterWithdraw">();
   if (endpoint == 0 || caller == 0) return;
-  const PeerEndpointNeighbours neighbours = GetPeerEndpointNeighbours();
-  if (neighbours.withdraw_second_marker != nullptr)
-    neighbours.withdraw_second_marker(endpoint, caller);
+  WithdrawSecondMarker(endpoint, caller);
   ReleaseLink(endpoint, caller, link);
 }
 
@@ -427,9 +420,7 @@ bool ReleaseLinkAndWait(uint32_t endpoint, uint32_t link) {
   if (endpoint == 0) return false;
   StackLocal<foundation::CallContextRecord> local;
   connections::ConstructCallContext(local.address());
-  const PeerEndpointNeighbours neighbours = GetPeerEndpointNeighbours();
-  if (neighbours.withdraw_second_marker != nullptr)
-    neighbours.withdraw_second_marker(endpoint, local.address());
+  WithdrawSecondMarker(endpoint, local.address());
   ReleaseLink(endpoint, local.address(), link);
   connection_manager::WaitForCall(local.address(), -1);
   const bool succeeded =
@@ -583,8 +574,7 @@ bool OpenLinkWithReplies(uint32_t endpoint, uint32_t caller, uint32_t account_na
 bool OpenLinkAfterWithdraw(uint32_t endpoint, uint32_t caller, uint32_t account_name,
                            uint32_t password, uint32_t host, uint32_t port, uint32_t link_out,
                            uint32_t extra_out1) {
-  const PeerEndpointNeighbours neighbours = GetPeerEndpointNeighbours();
-  if (neighbours.withdraw_first_marker != nullptr) neighbours.withdraw_first_marker(endpoint, caller);
+  if (endpoint != 0 && caller != 0) WithdrawFirstMarker(endpoint, caller);
   return StartOpenLink(endpoint, caller, 0, account_name, password, host, port, link_out,
                        extra_out1, 0);
 }

@@ -38,15 +38,10 @@ struct PeerEndpointNeighbours {
                                                uint32_t password, uint32_t host, uint32_t port,
                                                uint32_t account, uint32_t data,
                                                uint32_t link_out, uint32_t timeout_ms) = nullptr;
-  // (endpoint, caller): the marker withdrawn from the object registry for the caller's call.
-  void (*withdraw_first_marker)(uint32_t endpoint, uint32_t caller) = nullptr;
-  void (*withdraw_second_marker)(uint32_t endpoint, uint32_t caller) = nullptr;
   // (endpoint) -> the open link's service client (made to hold the link), or 0.
   uint32_t (*link_service_client)(uint32_t endpoint) = nullptr;
   // (endpoint) -> the open link's second service object (bound to the link), or 0.
   uint32_t (*link_second_service)(uint32_t endpoint) = nullptr;
-  // (service object): it lets go of its held object.
-  void (*detach_held_object)(uint32_t service) = nullptr;
   // (transport, CallContext, connection) -> started: the transport's connector begins the
   // context and releases / closes (5000 ms) the connection; the context ends when it is done.
   bool (*start_connection_release)(uint32_t transport, uint32_t call, uint32_t connection) =
@@ -55,13 +50,11 @@ struct PeerEndpointNeighbours {
       nullptr;
   // (transport): its connector shut down; the transport is deleted afterwards (its slot 0).
   void (*shut_down_transport)(uint32_t transport) = nullptr;
-  // (open-link operation): asked to stop; its query's end then finishes it.
-  void (*stop_open_operation)(uint32_t operation) = nullptr;
 };
 
-// The default set: the link record, the open-link operations' construction and stop, the
-// transport, the markers and the detach wired; the link's service getters and the connector's
-// requests null.
+// The default set: the transport, the link record and the open-link operations' construction
+// wired; the link's service getters, the connector's requests and the transport's link notice
+// null.
 PeerEndpointNeighbours DefaultPeerEndpointNeighbours();
 // The installed set (a copy); replaced whole. Back to the default with the framework's state.
 PeerEndpointNeighbours GetPeerEndpointNeighbours();
