@@ -624,7 +624,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ChainCase{"ReleasedFailed", 0x31, true, kFailed},
                       ChainCase{"ReleaseNotStarted", 0x31, false, kSucceeded},
                       ChainCase{"NoSecondary", 0, true, kSucceeded}),
-    [](const ::testing::TestParamInfo<ChainCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<ChainCase>& chain) { return std::string(chain.param.name); });
 
 TEST_F(PeerEndpointTest, AConnectionWordOfZeroLeavesTheAddressTableAlone) {
   const uint32_t endpoint = Make();
@@ -990,16 +990,20 @@ TEST_P(PeerEndpointOwnCodeTest, AnOpenThatCannotConnectReleasesTheLinkAndLeavesN
     EXPECT_EQ(State(caller), kFailed);
     EXPECT_EQ(Code(caller), kNotStarted);
     EXPECT_EQ(ReadU32(endpoint + kEpPeer), 0u);
-    if (!own_transport) EXPECT_EQ(transports_deleted_.size(), round + 1);
+    if (!own_transport) {
+      EXPECT_EQ(transports_deleted_.size(), round + 1);
+    }
     Delete(endpoint);
     Pump([] { return false; });
-    if (round == 1) EXPECT_EQ(LiveBlocks(), before + 1);
+    if (round == 1) {
+      EXPECT_EQ(LiveBlocks(), before + 1);
+    }
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(Transports, PeerEndpointOwnCodeTest, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                           return std::string(info.param ? "OwnTransport" : "TransportDouble");
+                         [](const ::testing::TestParamInfo<bool>& transport) {
+                           return std::string(transport.param ? "OwnTransport" : "TransportDouble");
                          });
 
 }  // namespace peer_endpoint_test
