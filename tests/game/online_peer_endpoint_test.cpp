@@ -77,7 +77,6 @@ constexpr uint32_t kSuccess = 0x00010001, kNotStarted = 0x8001000D;
 constexpr uint32_t kRootTable = 0x82B70000;
 constexpr uint32_t kHostTable = 0x82B70100;
 constexpr uint32_t kLinkTable = 0x82B70200;
-constexpr uint32_t kTransportTable = 0x82B70300;
 constexpr uint32_t kOpenTable = 0x82B70400;
 constexpr uint32_t kDerivedTable = 0x82B70500;
 constexpr uint32_t kClientTable = 0x82B70600;
@@ -89,8 +88,6 @@ constexpr uint32_t Double(uint32_t n) {
 }
 enum : uint32_t {
   kLinkDelete = 0,
-  kTransportDelete,
-  kTransportLink,
   kOpenDelete,
   kOpenRun,
   kOpenStop,
@@ -134,20 +131,6 @@ class PeerEndpointTest : public RefusedBlocks<OnlineCallsTest> {
                                                    if ((flags & 1) != 0) core_rt::FrameworkDelete(link);
                                                    return link;
                                                  });
-    // The transport: slot 0 deletes it, slot 5 is told of the link.
-    for (uint32_t i = 0; i < 8; ++i) PlantU32(kTransportTable + 4 * i, 0);
-    PlantU32(kTransportTable, Double(kTransportDelete));
-    PlantU32(kTransportTable + 20, Double(kTransportLink));
-    RegisterDouble<uint32_t(uint32_t, uint32_t)>(Double(kTransportDelete),
-                                                 [this](uint32_t transport, uint32_t flags) {
-                                                   transports_deleted_.push_back(transport);
-                                                   if ((flags & 1) != 0) core_rt::FrameworkDelete(transport);
-                                                   return transport;
-                                                 });
-    RegisterDouble<void(uint32_t, uint32_t)>(Double(kTransportLink),
-                                             [this](uint32_t transport, uint32_t link) {
-                                               transport_told_.push_back({transport, link});
-                                             });
     // The open-link operation: a timed operation whose step ends its caller as scripted.
     const auto slots = core_rt::AsyncOperationSlots(Double(kOpenRun), Double(kOpenDelete));
     for (uint32_t i = 0; i < slots.size(); ++i) PlantU32(kOpenTable + 4 * i, slots[i]);
@@ -207,12 +190,6 @@ class PeerEndpointTest : public RefusedBlocks<OnlineCallsTest> {
 
   void InstallNeighbours() {
     rc::PeerEndpointNeighbours n;
-    n.create_transport = [](uint32_t endpoint) -> uint32_t {
-      current_->transports_made_.push_back(endpoint);
-      const uint32_t transport = core_rt::FrameworkNew(16, core_rt::kNoSourceFile, 0);
-      current_->PlantU32(transport, kTransportTable);
-      return transport;
-    };
     n.construct_link = [](uint32_t link, uint32_t reply_word, uint32_t transport) -> uint32_t {
       ++current_->links_made_;
       for (uint32_t i = 0; i < kLinkBytes; i += 4) current_->PlantU32(link + i, 0);
@@ -239,9 +216,9 @@ class PeerEndpointTest : public RefusedBlocks<OnlineCallsTest> {
                                   timeout, "", ""});
       return current_->MakeOpen(op, call_id);
     };
-    // The transport's slot 5, as a transport class that has one is told.
+    // The transport told of its link, as a transport class with a link slot would be.
     n.tell_transport_link = [](uint32_t transport, uint32_t link) {
-      vdk::guest::CallMethod<void(uint32_t, uint32_t)>(5, transport, link);
+      current_->transport_told_.push_back({transport, link});
     };
     n.link_service_client = [](uint32_t) { return current_->service_client_; };
     n.link_second_service = [](uint32_t) { return current_->second_service_; };
@@ -360,7 +337,7 @@ class PeerEndpointTest : public RefusedBlocks<OnlineCallsTest> {
   std::unique_ptr<DrivenCounter> clock_;
   uint32_t host_ = 0;
   std::vector<uint32_t> calls_;
-  std::vector<uint32_t> transports_made_, transports_deleted_, links_deleted_, resets_, detached_,
+  std::vector<uint32_t> links_deleted_, resets_, detached_,
       shut_down_;
   std::vector<Told> transport_told_;
   std::vector<OpenArgs> opens_;
@@ -426,7 +403,6 @@ TEST_F(PeerEndpointTest, TeardownClosesAnOpenLinkFirstAndLeavesNothing) {
     Delete(endpoint);
     Pump([] { return false; });
     links_deleted_.clear();
-    transports_deleted_.clear();
     shut_down_.clear();
   }
   const uint32_t opener = Call();
@@ -437,8 +413,7 @@ TEST_F(PeerEndpointTest, TeardownClosesAnOpenLinkFirstAndLeavesNothing) {
   PlantU32(link + kLinkConnectionWord, 0);
   Delete(endpoint);
   EXPECT_EQ(links_deleted_, std::vector<uint32_t>{link});
-  ASSERT_EQ(transports_deleted_.size(), 1u);
-  EXPECT_EQ(shut_down_, transports_deleted_);
+  EXPECT_EQ(shut_down_.size(), 1u);
   // Every operation has left the scheduler.
   Pump([] { return false; });
   EXPECT_EQ(LiveBlocks(), before);
@@ -610,7 +585,6 @@ TEST_P(PeerEndpointChainTest, TheReleaseTakesTheLinkApartAndSucceeds) {
   EXPECT_EQ(rc::GetAddressConnection(addresses[1]), 0x77u);
   // The transport taken over, shut down and deleted; the link forgotten and deleted.
   EXPECT_EQ(shut_down_, std::vector<uint32_t>{transport});
-  EXPECT_EQ(transports_deleted_, std::vector<uint32_t>{transport});
   EXPECT_EQ(links_deleted_, std::vector<uint32_t>{link});
   EXPECT_EQ(ReadU32(endpoint + kEpPeer), 0u);
   Delete(endpoint);
@@ -782,7 +756,7 @@ TEST_F(PeerEndpointTest, AnOpenLinkMakesTheLinkOnceAndSchedulesItsOperation) {
   ASSERT_NE(link, 0u);
   EXPECT_EQ(links_made_, 1u);
   const uint32_t transport = ReadU32(link + kLinkTransport);
-  EXPECT_EQ(transports_made_, std::vector<uint32_t>{endpoint});
+  EXPECT_NE(transport, 0u);
   EXPECT_EQ(transport_told_, (std::vector<Told>{{transport, link}}));
   EXPECT_EQ(TextOf(link + kLinkAccount), "player");
   EXPECT_EQ(TextOf(link + kLinkPassword), "secret");
@@ -926,7 +900,7 @@ TEST_F(PeerEndpointTest, NullObjectsAreRefusedAndAForeignLinkIsPassedOver) {
   Pump([&] { return State(caller) != kInProgress; });
   EXPECT_EQ(State(caller), kSucceeded);
   EXPECT_TRUE(released_.empty());
-  EXPECT_TRUE(transports_deleted_.empty());
+  EXPECT_TRUE(shut_down_.empty());
   EXPECT_EQ(ReadU32(endpoint + kEpPeer), 0u);
   Delete(endpoint);
 }
@@ -952,25 +926,16 @@ TEST_F(PeerEndpointTest, ReleaseAndWaitAnswersTheReleasesOutcome) {
 }
 
 
-// With the link's own record and open-link operation (and, in the second case, the endpoint's own
-// transport and first marker): an open that cannot connect (no connector installed) releases the
+// With the link's own record and open-link operation: an open that cannot connect (no connector installed) releases the
 // link through the endpoint's release and fails its caller 0x8001000D; the endpoint then goes.
 // The first round makes the classes' tables and the like; the second must leave nothing but the
 // caller's completion entry that put the marker back (a caller keeps its entries until it is
 // reset or destroyed).
-class PeerEndpointOwnCodeTest : public PeerEndpointTest,
-                                public ::testing::WithParamInterface<bool> {};
-
-TEST_P(PeerEndpointOwnCodeTest, AnOpenThatCannotConnectReleasesTheLinkAndLeavesNothing) {
-  const bool own_transport = GetParam();
+TEST_F(PeerEndpointTest, WithTheLinksOwnCodeAnOpenThatCannotConnectReleasesTheLink) {
   const rc::PeerEndpointNeighbours own = rc::DefaultPeerEndpointNeighbours();
   rc::PeerEndpointNeighbours n = rc::GetPeerEndpointNeighbours();
   n.construct_link = own.construct_link;
   n.construct_open_operation = own.construct_open_operation;
-  if (own_transport) {
-    n.create_transport = own.create_transport;
-    n.tell_transport_link = nullptr;
-  }
   rc::SetPeerEndpointNeighbours(n);
   for (uint32_t round = 0; round < 2; ++round) {
     SCOPED_TRACE(round);
@@ -990,9 +955,7 @@ TEST_P(PeerEndpointOwnCodeTest, AnOpenThatCannotConnectReleasesTheLinkAndLeavesN
     EXPECT_EQ(State(caller), kFailed);
     EXPECT_EQ(Code(caller), kNotStarted);
     EXPECT_EQ(ReadU32(endpoint + kEpPeer), 0u);
-    if (!own_transport) {
-      EXPECT_EQ(transports_deleted_.size(), round + 1);
-    }
+    EXPECT_EQ(shut_down_.size(), round + 1);
     Delete(endpoint);
     Pump([] { return false; });
     if (round == 1) {
@@ -1000,10 +963,5 @@ TEST_P(PeerEndpointOwnCodeTest, AnOpenThatCannotConnectReleasesTheLinkAndLeavesN
     }
   }
 }
-
-INSTANTIATE_TEST_SUITE_P(Transports, PeerEndpointOwnCodeTest, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& transport) {
-                           return std::string(transport.param ? "OwnTransport" : "TransportDouble");
-                         });
 
 }  // namespace peer_endpoint_test

@@ -160,8 +160,8 @@ class SpareTransport {
  public:
   SpareTransport(uint32_t endpoint, const PeerEndpointNeighbours& neighbours)
       : transport_(endpoint != 0 && Endpoint(endpoint).peer == 0 &&
-                           neighbours.create_transport != nullptr
-                       ? neighbours.create_transport(endpoint)
+                           neighbours.construct_link != nullptr
+                       ? CreateSessionTransport(endpoint)
                        : 0) {}
   ~SpareTransport() {
     if (transport_ != 0) vdk::guest::CallMethod<uint32_t(uint32_t, uint32_t)>(0, transport_, 1u);
@@ -222,7 +222,6 @@ PeerEndpointNeighbours DefaultPeerEndpointNeighbours() {
                                                  host, static_cast<uint16_t>(port), account, data,
                                                  link_out, timeout_ms);
   };
-  n.create_transport = &CreateSessionTransport;
   return n;
 }
 

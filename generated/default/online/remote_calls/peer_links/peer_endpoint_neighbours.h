@@ -17,8 +17,6 @@
 namespace tavo::online::remote_calls {
 
 struct PeerEndpointNeighbours {
-  // (endpoint) -> the new link's transport, or 0.
-  uint32_t (*create_transport)(uint32_t endpoint) = nullptr;
   // (transport, link): the transport told of its new link (its class's slot 5 where the class
   // has one; the default transport's class has only its deleting destructor, so none by default).
   void (*tell_transport_link)(uint32_t transport, uint32_t link) = nullptr;
@@ -52,9 +50,8 @@ struct PeerEndpointNeighbours {
   void (*shut_down_transport)(uint32_t transport) = nullptr;
 };
 
-// The default set: the transport, the link record and the open-link operations' construction
-// wired; the link's service getters, the connector's requests and the transport's link notice
-// null.
+// The default set: the link record and the open-link operations' construction wired; the
+// transport's link notice, the link's service getters and the connector's requests null.
 PeerEndpointNeighbours DefaultPeerEndpointNeighbours();
 // The installed set (a copy); replaced whole. Back to the default with the framework's state.
 PeerEndpointNeighbours GetPeerEndpointNeighbours();
