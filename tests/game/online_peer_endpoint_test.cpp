@@ -119,17 +119,11 @@ class PeerEndpointTest : public RefusedBlocks<OnlineCallsTest> {
     RegisterDouble<void(uint32_t)>(Double(kRootRelease),
                                    [this](uint32_t root) { PlantU32(root + 4, ReadU32(root + 4) - 1); });
     PlantHost();
-    // The link: a counted record whose deleting destructor wipes its two secrets.
-    PlantU32(kLinkTable, Double(kLinkDelete));
-    PlantU32(kLinkTable + 4, on::foundation::kRefCountedAddRefEntry.kAddress);
-    PlantU32(kLinkTable + 8, on::foundation::kRefCountedReleaseEntry.kAddress);
+    // A watched link: its own class but for slot 0, which records the deletion.
     RegisterDouble<uint32_t(uint32_t, uint32_t)>(Double(kLinkDelete),
                                                  [this](uint32_t link, uint32_t flags) {
                                                    links_deleted_.push_back(link);
-                                                   on::collections::SecretStringDestroy(link + kLinkAccount);
-                                                   on::collections::SecretStringDestroy(link + kLinkPassword);
-                                                   if ((flags & 1) != 0) core_rt::FrameworkDelete(link);
-                                                   return link;
+                                                   return rc::DeletePeerLink(link, flags);
                                                  });
     // The open-link operation: a timed operation whose step ends its caller as scripted.
     const auto slots = core_rt::AsyncOperationSlots(Double(kOpenRun), Double(kOpenDelete));
@@ -190,15 +184,6 @@ class PeerEndpointTest : public RefusedBlocks<OnlineCallsTest> {
 
   void InstallNeighbours() {
     rc::PeerEndpointNeighbours n;
-    n.construct_link = [](uint32_t link, uint32_t reply_word, uint32_t transport) -> uint32_t {
-      ++current_->links_made_;
-      for (uint32_t i = 0; i < kLinkBytes; i += 4) current_->PlantU32(link + i, 0);
-      current_->PlantU32(link, kLinkTable);
-      current_->PlantU32(link + kLinkCount, 1);
-      current_->PlantU32(link + 8, reply_word);
-      current_->PlantU32(link + kLinkTransport, transport);
-      return link;
-    };
     n.construct_open_operation = [](uint32_t op, uint32_t call_id, uint32_t endpoint,
                                     uint32_t result_out, uint32_t account, uint32_t password,
                                     uint32_t host, uint32_t port, uint32_t link_out,
@@ -281,7 +266,15 @@ class PeerEndpointTest : public RefusedBlocks<OnlineCallsTest> {
     EXPECT_TRUE(rc::OpenLink(endpoint, caller, CText(0, "acct"), CText(1, "pw"), CText(2, "host"),
                              7000, kLinkOut));
     Pump([&] { return State(caller) != kInProgress; });
-    return ReadU32(endpoint + kEpPeer);
+    return Watch(ReadU32(endpoint + kEpPeer));
+  }
+  // The link's class replaced by a copy whose slot 0 records the deletion. Returns the link.
+  uint32_t Watch(uint32_t link) {
+    if (link == 0) return 0;
+    PlantTableCopy(kLinkTable, rc::PeerLinkTable(), 3);
+    PlantU32(kLinkTable, Double(kLinkDelete));
+    PlantU32(link, kLinkTable);
+    return link;
   }
   // An accepted open-link request whose operation keeps running (until open_finishes_ is set):
   // its caller, or 0 when it was refused.
@@ -342,7 +335,7 @@ class PeerEndpointTest : public RefusedBlocks<OnlineCallsTest> {
   std::vector<Told> transport_told_;
   std::vector<OpenArgs> opens_;
   std::vector<ConnectionAsk> released_, closed_;
-  uint32_t links_made_ = 0, open_runs_ = 0;
+  uint32_t open_runs_ = 0;
   uint32_t service_client_ = 0, second_service_ = 0;
   bool open_finishes_ = true, release_starts_ = true, close_starts_ = true, close_primary_ = false;
 };
@@ -698,7 +691,7 @@ TEST_F(PeerEndpointTest, CloseStopsARunningOpenWaitsForItThenReleasesTheLink) {
   const uint32_t endpoint = Make();
   const uint32_t opener = StartRunningOpen(endpoint);
   ASSERT_NE(opener, 0u);
-  const uint32_t link = ReadU32(endpoint + kEpPeer);
+  const uint32_t link = Watch(ReadU32(endpoint + kEpPeer));
   const uint32_t caller = Call();
   ASSERT_TRUE(rc::CloseLink(endpoint, caller));
   const uint32_t close = ReadU32(endpoint + kEpClose);
@@ -754,7 +747,6 @@ TEST_F(PeerEndpointTest, AnOpenLinkMakesTheLinkOnceAndSchedulesItsOperation) {
   EXPECT_EQ(State(caller), kInProgress);
   const uint32_t link = ReadU32(endpoint + kEpPeer);
   ASSERT_NE(link, 0u);
-  EXPECT_EQ(links_made_, 1u);
   const uint32_t transport = ReadU32(link + kLinkTransport);
   EXPECT_NE(transport, 0u);
   EXPECT_EQ(transport_told_, (std::vector<Told>{{transport, link}}));
@@ -781,7 +773,6 @@ TEST_F(PeerEndpointTest, AnOpenLinkMakesTheLinkOnceAndSchedulesItsOperation) {
   PlantU32(endpoint + kEpRequestTimeout, 5000);
   const uint32_t next = Call();
   ASSERT_TRUE(rc::OpenLink(endpoint, next, CText(3, "other"), 0, CText(2, "srv"), 1, kLinkOut));
-  EXPECT_EQ(links_made_, 1u);
   EXPECT_EQ(ReadU32(endpoint + kEpPeer), link);
   EXPECT_EQ(TextOf(link + kLinkAccount), "other");
   EXPECT_EQ(ReadU32(link + kLinkPassword), 0u);
@@ -841,7 +832,7 @@ TEST_F(PeerEndpointTest, AnOpenLinkThatCannotMakeItsOperationOrLinkFailsItsBegun
   }
 }
 
-TEST_F(PeerEndpointTest, WithoutALinkMakerAnOpenLinkFailsItsCaller) {
+TEST_F(PeerEndpointTest, WithoutAnOperationMakerAnOpenLinkFailsItsCaller) {
   rc::SetPeerEndpointNeighbours({});
   const uint32_t endpoint = Make();
   const uint32_t caller = Call();
@@ -934,7 +925,6 @@ TEST_F(PeerEndpointTest, ReleaseAndWaitAnswersTheReleasesOutcome) {
 TEST_F(PeerEndpointTest, WithTheLinksOwnCodeAnOpenThatCannotConnectReleasesTheLink) {
   const rc::PeerEndpointNeighbours own = rc::DefaultPeerEndpointNeighbours();
   rc::PeerEndpointNeighbours n = rc::GetPeerEndpointNeighbours();
-  n.construct_link = own.construct_link;
   n.construct_open_operation = own.construct_open_operation;
   rc::SetPeerEndpointNeighbours(n);
   for (uint32_t round = 0; round < 2; ++round) {

@@ -158,9 +158,8 @@ uint32_t DeleteWith(void (*destroy)(uint32_t), uint32_t endpoint, uint32_t flags
 // use is deleted after the master lock is left.
 class SpareTransport {
  public:
-  SpareTransport(uint32_t endpoint, const PeerEndpointNeighbours& neighbours)
-      : transport_(endpoint != 0 && Endpoint(endpoint).peer == 0 &&
-                           neighbours.construct_link != nullptr
+  explicit SpareTransport(uint32_t endpoint)
+      : transport_(endpoint != 0 && Endpoint(endpoint).peer == 0
                        ? CreateSessionTransport(endpoint)
                        : 0) {}
   ~SpareTransport() {
@@ -182,16 +181,13 @@ bool BeginOpenLink(uint32_t endpoint, uint32_t caller, const PeerEndpointNeighbo
     return false;
   if (!connections::BeginCall(caller)) return false;
   if (record.peer == 0) {
-    const uint32_t link =
-        neighbours.construct_link != nullptr
-            ? core_runtime::FrameworkNew(kPeerLinkBytes, core_runtime::kNoSourceFile, 0)
-            : 0;
+    const uint32_t link = core_runtime::FrameworkNew(kPeerLinkBytes, core_runtime::kNoSourceFile, 0);
     if (link == 0) {
       FailBegunCaller(caller);
       return false;
     }
     const uint32_t transport = spare.Take();
-    neighbours.construct_link(link, 0, transport);
+    ConstructPeerLink(link, 0, transport);
     record.peer = link;
     if (transport != 0 && neighbours.tell_transport_link != nullptr) {
       neighbours.tell_transport_link(transport, link);
@@ -205,7 +201,6 @@ bool BeginOpenLink(uint32_t endpoint, uint32_t caller, const PeerEndpointNeighbo
 
 PeerEndpointNeighbours DefaultPeerEndpointNeighbours() {
   PeerEndpointNeighbours n;
-  n.construct_link = &ConstructPeerLink;
   n.construct_open_operation = [](uint32_t op, uint32_t call_id, uint32_t endpoint,
                                   uint32_t result_out, uint32_t account_name, uint32_t password,
                                   uint32_t host, uint32_t port, uint32_t link_out,
@@ -497,7 +492,7 @@ bool StartOpenLink(uint32_t endpoint, uint32_t caller, uint32_t result_out, uint
   vdk::guest::Enter<"StartOpenLink">();
   if (endpoint == 0 || caller == 0) return false;
   const PeerEndpointNeighbours neighbours = GetPeerEndpointNeighbours();
-  SpareTransport spare(endpoint, neighbours);
+  SpareTransport spare(endpoint);
   const connections::MasterLockScope lock;
   if (!BeginOpenLink(endpoint, caller, neighbours, spare)) return false;
   SetPeerLinkAccount(Endpoint(endpoint).peer, account_name, password);
@@ -527,7 +522,7 @@ bool StartOpenLinkWithObjects(uint32_t endpoint, uint32_t caller, uint32_t resul
   vdk::guest::Enter<"StartOpenLinkWithObjects">();
   if (endpoint == 0 || caller == 0) return false;
   const PeerEndpointNeighbours neighbours = GetPeerEndpointNeighbours();
-  SpareTransport spare(endpoint, neighbours);
+  SpareTransport spare(endpoint);
   const connections::MasterLockScope lock;
   if (!BeginOpenLink(endpoint, caller, neighbours, spare)) return false;
   const uint32_t link = Endpoint(endpoint).peer;

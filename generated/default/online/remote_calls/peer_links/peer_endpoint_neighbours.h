@@ -20,8 +20,6 @@ struct PeerEndpointNeighbours {
   // (transport, link): the transport told of its new link (its class's slot 5 where the class
   // has one; the default transport's class has only its deleting destructor, so none by default).
   void (*tell_transport_link)(uint32_t transport, uint32_t link) = nullptr;
-  // (link, reply word, transport) -> link: the 36-byte PeerLink built, count 1.
-  uint32_t (*construct_link)(uint32_t link, uint32_t reply_word, uint32_t transport) = nullptr;
   // (operation, caller's call id, endpoint, result_out, account name FrameworkString, password,
   // host, port, link_out, extra_out1, extra_out2, time-out ms) -> operation (count 1).
   uint32_t (*construct_open_operation)(uint32_t operation, uint32_t call_id, uint32_t endpoint,
@@ -50,8 +48,8 @@ struct PeerEndpointNeighbours {
   void (*shut_down_transport)(uint32_t transport) = nullptr;
 };
 
-// The default set: the link record and the open-link operations' construction wired; the
-// transport's link notice, the link's service getters and the connector's requests null.
+// The default set: the open-link operations' construction wired; the transport's link notice,
+// the link's service getters and the connector's requests null.
 PeerEndpointNeighbours DefaultPeerEndpointNeighbours();
 // The installed set (a copy); replaced whole. Back to the default with the framework's state.
 PeerEndpointNeighbours GetPeerEndpointNeighbours();
