@@ -30,6 +30,7 @@
 #include "online/foundation/objects/objects_methods.h"
 #include "online/foundation/objects/ref_counted.h"
 #include "online/protocol_types/owning_pointer.h"
+#include "online/remote_calls/endpoint_links/session_transport.h"
 #include "online/remote_calls/peer_links/link_release_operation.h"
 #include "online/remote_calls/peer_links/open_link_operations.h"
 #include "online/remote_calls/protocol_registry_user.h"
@@ -66,8 +67,12 @@ constexpr uint32_t kLinkCount = 4, kLinkConnectionWord = 12, kLinkAccount = 16, 
 constexpr uint32_t kOpCount = 4, kOpState = 28, kOpRecord = 68, kOpCallId = 88, kOpEndpoint = 92,
                    kOpLink = 96, kOpTaken = 100, kOpOwnCall = 104, kCloseOwnCall = 96;
 constexpr uint32_t kLinkReleaseBytes = 176, kCloseBytes = 168, kOpenBytes = 672;
-// The open-link operation's stopped byte.
-constexpr uint32_t kOpenStopped = 600;
+// The open-link operation: its caller's id, account name, password, host, port, link_out, the
+// endpoint, result_out, the two extra out-places, the deadline, the stopped byte; the twin's
+// result_out.
+constexpr uint32_t kOlCallId = 88, kOlAccount = 92, kOlPassword = 96, kOlHost = 100, kOlPort = 104,
+                   kOlLinkOut = 108, kOlEndpoint = 324, kOlResultOut = 568, kOlExtra1 = 572,
+                   kOlExtra2 = 576, kOlDeadline = 592, kOpenStopped = 600, kOwResultOut = 564;
 // Call contexts: state +12, result code +36, call id +48.
 constexpr uint32_t kCallState = 12, kCallResult = 36, kCallId = 48;
 constexpr uint32_t kIdle = 0, kInProgress = 1, kSucceeded = 2, kFailed = 3;
@@ -98,12 +103,9 @@ enum : uint32_t {
   kAllocHook,
   kReleaseHook,
   kHeldRelease,
+  kObjectDelete,
 };
 
-struct OpenArgs {
-  uint32_t call_id, endpoint, result_out, host, port, link_out, extra1, extra2, timeout;
-  std::string account, password;
-};
 
 class PeerEndpointTest : public RefusedBlocks<OnlineCallsTest> {
  protected:
@@ -153,7 +155,7 @@ class PeerEndpointTest : public RefusedBlocks<OnlineCallsTest> {
     InstallNeighbours();
   }
   void TearDown() override {
-    rc::SetPeerEndpointNeighbours(rc::DefaultPeerEndpointNeighbours());
+    rc::SetPeerEndpointNeighbours({});
     for (uint32_t call : calls_) {
       if (ReadU32(call + kCallState) == kInProgress) conn::MarkCallFailed(call, call + kCallResult);
       conn::DestroyCallContext(call);
@@ -184,23 +186,6 @@ class PeerEndpointTest : public RefusedBlocks<OnlineCallsTest> {
 
   void InstallNeighbours() {
     rc::PeerEndpointNeighbours n;
-    n.construct_open_operation = [](uint32_t op, uint32_t call_id, uint32_t endpoint,
-                                    uint32_t result_out, uint32_t account, uint32_t password,
-                                    uint32_t host, uint32_t port, uint32_t link_out,
-                                    uint32_t extra1, uint32_t extra2, uint32_t timeout) {
-      current_->opens_.push_back({call_id, endpoint, result_out, host, port, link_out, extra1,
-                                  extra2, timeout, current_->TextOf(account),
-                                  password != 0 ? current_->ReadString(password) : ""});
-      return current_->MakeOpen(op, call_id);
-    };
-    n.construct_open_objects_operation = [](uint32_t op, uint32_t call_id, uint32_t endpoint,
-                                            uint32_t result_out, uint32_t, uint32_t host,
-                                            uint32_t port, uint32_t, uint32_t, uint32_t link_out,
-                                            uint32_t timeout) {
-      current_->opens_.push_back({call_id, endpoint, result_out, host, port, link_out, 0, 0,
-                                  timeout, "", ""});
-      return current_->MakeOpen(op, call_id);
-    };
     // The transport told of its link, as a transport class with a link slot would be.
     n.tell_transport_link = [](uint32_t transport, uint32_t link) {
       current_->transport_told_.push_back({transport, link});
@@ -260,13 +245,14 @@ class PeerEndpointTest : public RefusedBlocks<OnlineCallsTest> {
   void Delete(uint32_t endpoint) {
     vdk::guest::CallMethod<uint32_t(uint32_t, uint32_t)>(0, endpoint, 1u);
   }
-  // The endpoint given a link as an accepted open-link request leaves it (the request ended).
-  uint32_t Linked(uint32_t endpoint, uint32_t caller = 0) {
-    if (caller == 0) caller = Call();
-    EXPECT_TRUE(rc::OpenLink(endpoint, caller, CText(0, "acct"), CText(1, "pw"), CText(2, "host"),
-                             7000, kLinkOut));
-    Pump([&] { return State(caller) != kInProgress; });
-    return Watch(ReadU32(endpoint + kEpPeer));
+  // The endpoint given a link as an accepted open-link request leaves one: the link and its
+  // transport, the link watched.
+  uint32_t Linked(uint32_t endpoint) {
+    const uint32_t link = core_rt::FrameworkNew(kLinkBytes, core_rt::kNoSourceFile, 0);
+    rc::ConstructPeerLink(link, 0, rc::CreateSessionTransport(endpoint));
+    rc::SetPeerLinkAccount(link, CText(0, "acct"), CText(1, "pw"));
+    PlantU32(endpoint + kEpPeer, link);
+    return Watch(link);
   }
   // The link's class replaced by a copy whose slot 0 records the deletion. Returns the link.
   uint32_t Watch(uint32_t link) {
@@ -276,15 +262,20 @@ class PeerEndpointTest : public RefusedBlocks<OnlineCallsTest> {
     PlantU32(link, kLinkTable);
     return link;
   }
-  // An accepted open-link request whose operation keeps running (until open_finishes_ is set):
-  // its caller, or 0 when it was refused.
+  // An open-link operation of the endpoint that keeps running until open_finishes_ is set (a
+  // double: its step then ends its caller Succeeded by call id), held in the endpoint's slot and
+  // scheduled as an accepted request leaves it, with a link: its caller.
   uint32_t StartRunningOpen(uint32_t endpoint) {
     open_finishes_ = false;
+    if (ReadU32(endpoint + kEpPeer) == 0) Linked(endpoint);
     const uint32_t opener = Call();
-    return rc::OpenLink(endpoint, opener, CText(0, "a"), CText(1, "p"), CText(2, "h"), 1,
-                        kLinkOut)
-               ? opener
-               : 0u;
+    if (!conn::BeginCall(opener)) return 0;
+    const uint32_t op = core_rt::FrameworkNew(kOpenBytes, core_rt::kNoSourceFile, 0);
+    MakeOpen(op, ReadU32(opener + kCallId));
+    PlantU32(endpoint + kEpOpen, op);
+    on::foundation::RefCountedAddRefCall(op);
+    on::shared_objects::ScheduleJob(rc::GetFrameworkCore(), op, false);
+    return opener;
   }
   // Runs the instance's scheduler until `done` (or 20 s of framework time).
   void Pump(const std::function<bool()>& done) {
@@ -333,7 +324,7 @@ class PeerEndpointTest : public RefusedBlocks<OnlineCallsTest> {
   std::vector<uint32_t> links_deleted_, resets_, detached_,
       shut_down_;
   std::vector<Told> transport_told_;
-  std::vector<OpenArgs> opens_;
+  std::vector<uint32_t> objects_deleted_;
   std::vector<ConnectionAsk> released_, closed_;
   uint32_t open_runs_ = 0;
   uint32_t service_client_ = 0, second_service_ = 0;
@@ -398,10 +389,9 @@ TEST_F(PeerEndpointTest, TeardownClosesAnOpenLinkFirstAndLeavesNothing) {
     links_deleted_.clear();
     shut_down_.clear();
   }
-  const uint32_t opener = Call();
   const uint32_t before = LiveBlocks();
   const uint32_t endpoint = Make();
-  const uint32_t link = Linked(endpoint, opener);
+  const uint32_t link = Linked(endpoint);
   ASSERT_NE(link, 0u);
   PlantU32(link + kLinkConnectionWord, 0);
   Delete(endpoint);
@@ -433,7 +423,6 @@ TEST_F(PeerEndpointTest, EveryEntryRefusesACallerAlreadyInProgressAndMakesNothin
   const uint32_t busy = Call();
   ASSERT_TRUE(conn::BeginCall(busy));
   const uint32_t before = LiveBlocks();
-  const uint32_t opens = static_cast<uint32_t>(opens_.size());
   EXPECT_FALSE(rc::StartLinkRelease(endpoint, busy, link));
   EXPECT_FALSE(rc::ReleaseLink(endpoint, busy, link));
   EXPECT_FALSE(rc::ReleaseLinkForward(endpoint, busy, link));
@@ -446,9 +435,8 @@ TEST_F(PeerEndpointTest, EveryEntryRefusesACallerAlreadyInProgressAndMakesNothin
   EXPECT_EQ(ReadU32(endpoint + kEpLink), 0u);
   EXPECT_EQ(ReadU32(endpoint + kEpClose), 0u);
   EXPECT_EQ(ReadU32(endpoint + kEpCloseCall), 0u);
-  EXPECT_EQ(opens_.size(), opens);
-  // Only the finished open-link operation, which the open-link gate drops, went.
-  EXPECT_LE(LiveBlocks(), before);
+  EXPECT_EQ(ReadU32(endpoint + kEpOpen), 0u);
+  EXPECT_EQ(LiveBlocks(), before);
   Delete(endpoint);
 }
 
@@ -747,47 +735,53 @@ TEST_F(PeerEndpointTest, AnOpenLinkMakesTheLinkOnceAndSchedulesItsOperation) {
   EXPECT_EQ(State(caller), kInProgress);
   const uint32_t link = ReadU32(endpoint + kEpPeer);
   ASSERT_NE(link, 0u);
+  EXPECT_EQ(ReadU32(link), rc::PeerLinkTable());
   const uint32_t transport = ReadU32(link + kLinkTransport);
   EXPECT_NE(transport, 0u);
   EXPECT_EQ(transport_told_, (std::vector<Told>{{transport, link}}));
   EXPECT_EQ(TextOf(link + kLinkAccount), "player");
   EXPECT_EQ(TextOf(link + kLinkPassword), "secret");
   EXPECT_EQ(ReadU32(endpoint + kEpRequestTimeout), 30000u);
-  ASSERT_EQ(opens_.size(), 1u);
-  const OpenArgs& a = opens_[0];
-  EXPECT_EQ(a.call_id, ReadU32(caller + kCallId));
-  EXPECT_EQ(a.endpoint, endpoint);
-  EXPECT_EQ(a.result_out, 0u);
-  EXPECT_EQ(a.account, "player");
-  EXPECT_EQ(a.password, "secret");
-  EXPECT_EQ(a.port, 0x2345u);
-  EXPECT_EQ(a.link_out, kLinkOut);
-  EXPECT_EQ(a.extra1, 0x82B70C04u);
-  EXPECT_EQ(a.extra2, 0x82B70C00u);
-  EXPECT_EQ(a.timeout, 30000u);
+  // The operation: the caller's id, the texts, the port's 16 bits, the out-places, the endpoint.
   const uint32_t open = ReadU32(endpoint + kEpOpen);
-  EXPECT_EQ(ReadU32(open + kOpCount), 2u);
-  Pump([&] { return State(caller) != kInProgress; });
-  // A later request after the finished one: that one released, the link reused with new texts,
-  // a request time-out set before kept.
+  ASSERT_NE(open, 0u);
+  EXPECT_EQ(ReadU32(open), rc::OpenLinkOperationTable());
+  EXPECT_EQ(ReadU32(open + kOpCount), 2u);  // the slot's and the scheduler's
+  EXPECT_EQ(ReadU32(open + kOlCallId), ReadU32(caller + kCallId));
+  EXPECT_EQ(TextOf(open + kOlAccount), "player");
+  EXPECT_EQ(TextOf(open + kOlPassword), "secret");
+  EXPECT_EQ(TextOf(open + kOlHost), "srv");
+  EXPECT_EQ(ReadU16(open + kOlPort), 0x2345u);
+  EXPECT_EQ(ReadU32(open + kOlLinkOut), kLinkOut);
+  EXPECT_EQ(ReadU32(open + kOlEndpoint), endpoint);
+  EXPECT_EQ(ReadU32(open + kOlResultOut), 0u);
+  EXPECT_EQ(ReadU32(open + kOlExtra1), 0x82B70C04u);
+  EXPECT_EQ(ReadU32(open + kOlExtra2), 0x82B70C00u);
+  EXPECT_EQ(ReadU64(open + kOlDeadline), on::strings::CurrentTime() + 30000);
+  // A later request after that one finished: it is released, the link reused with new texts, a
+  // request time-out set before kept.
+  PlantU32(open + kOpState, 5);
   PlantU32(endpoint + kEpRequestTimeout, 5000);
   const uint32_t next = Call();
   ASSERT_TRUE(rc::OpenLink(endpoint, next, CText(3, "other"), 0, CText(2, "srv"), 1, kLinkOut));
   EXPECT_EQ(ReadU32(endpoint + kEpPeer), link);
   EXPECT_EQ(TextOf(link + kLinkAccount), "other");
   EXPECT_EQ(ReadU32(link + kLinkPassword), 0u);
-  ASSERT_EQ(opens_.size(), 2u);
-  EXPECT_EQ(opens_[1].timeout, 5000u);
-  EXPECT_EQ(opens_[1].extra1, 0u);
-  EXPECT_EQ(opens_[1].extra2, 0u);
-  EXPECT_NE(ReadU32(endpoint + kEpOpen), open);
+  const uint32_t second = ReadU32(endpoint + kEpOpen);
+  EXPECT_NE(second, open);
+  EXPECT_EQ(ReadU64(second + kOlDeadline), on::strings::CurrentTime() + 5000);
+  EXPECT_EQ(ReadU32(second + kOlExtra1), 0u);
+  EXPECT_EQ(ReadU32(second + kOlExtra2), 0u);
   // A third while that one runs: refused, its caller untouched.
-  open_finishes_ = false;
   const uint32_t third = Call();
   EXPECT_FALSE(rc::OpenLink(endpoint, third, CText(0, "x"), 0, CText(2, "srv"), 1, kLinkOut));
   EXPECT_EQ(State(third), kIdle);
-  open_finishes_ = true;
+  // The second ends (no password: 0x8001000A), its failure releasing the link.
   Pump([&] { return State(next) != kInProgress; });
+  EXPECT_EQ(State(next), kFailed);
+  EXPECT_EQ(Code(next), 0x8001000Au);
+  EXPECT_EQ(ReadU32(endpoint + kEpPeer), 0u);
+  PlantU32(caller + kCallState, kFailed);  // the first was finished by hand
   Delete(endpoint);
 }
 
@@ -797,15 +791,15 @@ TEST_F(PeerEndpointTest, TheEntriesForwardTheirArgumentsAndWithdrawTheirMarkers)
   ASSERT_TRUE(rc::OpenLinkAfterWithdraw(endpoint, a, CText(0, "n"), CText(1, "p"), CText(2, "h"),
                                         3, kLinkOut, 0x82B70C08));
   EXPECT_NE(ReadU32(endpoint + kEpFirstMarker), 0u);
-  EXPECT_EQ(opens_.back().extra1, 0x82B70C08u);
+  EXPECT_EQ(ReadU32(ReadU32(endpoint + kEpOpen) + kOlExtra1), 0x82B70C08u);
   Pump([&] { return State(a) != kInProgress; });
   const uint32_t b = Call();
   ASSERT_TRUE(rc::OpenLinkWithReply(endpoint, b, CText(0, "n"), CText(1, "p"), CText(2, "h"), 3,
                                     kLinkOut, 0x82B70C0C));
-  EXPECT_EQ(opens_.back().extra1, 0x82B70C0Cu);
-  EXPECT_EQ(opens_.back().extra2, 0u);
+  EXPECT_EQ(ReadU32(ReadU32(endpoint + kEpOpen) + kOlExtra1), 0x82B70C0Cu);
+  EXPECT_EQ(ReadU32(ReadU32(endpoint + kEpOpen) + kOlExtra2), 0u);
   Pump([&] { return State(b) != kInProgress; });
-  const uint32_t link = ReadU32(endpoint + kEpPeer);
+  const uint32_t link = Linked(endpoint);
   const uint32_t c = Call();
   rc::ReleaseLinkAfterWithdraw(endpoint, c, link);
   EXPECT_NE(ReadU32(endpoint + kEpSecondMarker), 0u);
@@ -832,22 +826,17 @@ TEST_F(PeerEndpointTest, AnOpenLinkThatCannotMakeItsOperationOrLinkFailsItsBegun
   }
 }
 
-TEST_F(PeerEndpointTest, WithoutAnOperationMakerAnOpenLinkFailsItsCaller) {
-  rc::SetPeerEndpointNeighbours({});
-  const uint32_t endpoint = Make();
-  const uint32_t caller = Call();
-  EXPECT_FALSE(rc::OpenLink(endpoint, caller, CText(0, "n"), CText(1, "p"), CText(2, "h"), 3,
-                            kLinkOut));
-  EXPECT_EQ(State(caller), kFailed);
-  EXPECT_EQ(Code(caller), kNotStarted);
-  Delete(endpoint);
-}
-
 TEST_F(PeerEndpointTest, TheOpenWithObjectsTakesTheAccountObjectsName) {
   const uint32_t endpoint = Make();
-  // The account holder's object: two words, then its name.
+  // The account holder's object: its class (slot 0 deletes it), a word, then its name.
   const uint32_t object = kTexts + 0x500;
-  PlantU32(object, 0);
+  PlantU32(kTexts + 0x540, Double(kObjectDelete));
+  RegisterDouble<uint32_t(uint32_t, uint32_t)>(Double(kObjectDelete), [this](uint32_t o, uint32_t) {
+    on::strings::StringDestroy(o + 8);
+    objects_deleted_.push_back(o);
+    return o;
+  });
+  PlantU32(object, kTexts + 0x540);
   PlantU32(object + 4, 0);
   on::strings::StringInitEmpty(object + 8);
   on::strings::StringAssignCStr(object + 8, CText(0, "holder-name"));
@@ -858,11 +847,14 @@ TEST_F(PeerEndpointTest, TheOpenWithObjectsTakesTheAccountObjectsName) {
   ASSERT_TRUE(rc::StartOpenLinkWithObjects(endpoint, caller, 0x82B70C10, CText(1, "pw"),
                                            CText(2, "h"), 9, holder, 0, kLinkOut));
   EXPECT_EQ(TextOf(ReadU32(endpoint + kEpPeer) + kLinkAccount), "holder-name");
-  EXPECT_EQ(opens_.back().result_out, 0x82B70C10u);
-  PlantU32(holder + 4, 0);
-  on::strings::StringDestroy(object + 8);
+  const uint32_t open = ReadU32(endpoint + kEpOpen);
+  EXPECT_EQ(ReadU32(open), rc::OpenLinkWithObjectsOperationTable());
+  EXPECT_EQ(ReadU32(open + kOwResultOut), 0x82B70C10u);
+  EXPECT_EQ(ReadU32(holder + 4), 0u);  // the object moved into the operation
   Pump([&] { return State(caller) != kInProgress; });
   Delete(endpoint);
+  Pump([] { return false; });
+  EXPECT_EQ(objects_deleted_, std::vector<uint32_t>{object});
 }
 
 }  // namespace peer_endpoint_test
@@ -923,10 +915,6 @@ TEST_F(PeerEndpointTest, ReleaseAndWaitAnswersTheReleasesOutcome) {
 // caller's completion entry that put the marker back (a caller keeps its entries until it is
 // reset or destroyed).
 TEST_F(PeerEndpointTest, WithTheLinksOwnCodeAnOpenThatCannotConnectReleasesTheLink) {
-  const rc::PeerEndpointNeighbours own = rc::DefaultPeerEndpointNeighbours();
-  rc::PeerEndpointNeighbours n = rc::GetPeerEndpointNeighbours();
-  n.construct_open_operation = own.construct_open_operation;
-  rc::SetPeerEndpointNeighbours(n);
   for (uint32_t round = 0; round < 2; ++round) {
     SCOPED_TRACE(round);
     const uint32_t caller = Call();

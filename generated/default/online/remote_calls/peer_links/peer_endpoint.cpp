@@ -76,12 +76,12 @@ constinit const foundation::FrameworkClass kClientPeerEndpointClass{"ClientPeerE
 
 std::mutex neighbours_mutex;
 PeerEndpointNeighbours& Neighbours() {
-  static PeerEndpointNeighbours neighbours = DefaultPeerEndpointNeighbours();
+  static PeerEndpointNeighbours neighbours;
   return neighbours;
 }
 void ResetNeighbours() {
   const std::lock_guard held(neighbours_mutex);
-  Neighbours() = DefaultPeerEndpointNeighbours();
+  Neighbours() = {};
 }
 
 // The open-link steps' view of the endpoint, installed into their neighbours where none is.
@@ -198,27 +198,6 @@ bool BeginOpenLink(uint32_t endpoint, uint32_t caller, const PeerEndpointNeighbo
 }
 
 }  // namespace
-
-PeerEndpointNeighbours DefaultPeerEndpointNeighbours() {
-  PeerEndpointNeighbours n;
-  n.construct_open_operation = [](uint32_t op, uint32_t call_id, uint32_t endpoint,
-                                  uint32_t result_out, uint32_t account_name, uint32_t password,
-                                  uint32_t host, uint32_t port, uint32_t link_out,
-                                  uint32_t extra_out1, uint32_t extra_out2, uint32_t timeout_ms) {
-    return ConstructOpenLinkOperation(op, call_id, endpoint, result_out, account_name, password,
-                                      host, static_cast<uint16_t>(port), link_out, extra_out1,
-                                      extra_out2, timeout_ms);
-  };
-  n.construct_open_objects_operation = [](uint32_t op, uint32_t call_id, uint32_t endpoint,
-                                          uint32_t result_out, uint32_t password, uint32_t host,
-                                          uint32_t port, uint32_t account, uint32_t data,
-                                          uint32_t link_out, uint32_t timeout_ms) {
-    return ConstructOpenLinkWithObjectsOperation(op, call_id, endpoint, result_out, password,
-                                                 host, static_cast<uint16_t>(port), account, data,
-                                                 link_out, timeout_ms);
-  };
-  return n;
-}
 
 PeerEndpointNeighbours GetPeerEndpointNeighbours() {
   const std::lock_guard held(neighbours_mutex);
@@ -497,9 +476,7 @@ bool StartOpenLink(uint32_t endpoint, uint32_t caller, uint32_t result_out, uint
   if (!BeginOpenLink(endpoint, caller, neighbours, spare)) return false;
   SetPeerLinkAccount(Endpoint(endpoint).peer, account_name, password);
   const uint32_t operation =
-      neighbours.construct_open_operation != nullptr
-          ? core_runtime::FrameworkNew(kOpenLinkOperationBytes, core_runtime::kNoSourceFile, 0)
-          : 0;
+      core_runtime::FrameworkNew(kOpenLinkOperationBytes, core_runtime::kNoSourceFile, 0);
   if (operation == 0) {
     FailBegunCaller(caller);
     return false;
@@ -507,10 +484,9 @@ bool StartOpenLink(uint32_t endpoint, uint32_t caller, uint32_t result_out, uint
   StackLocal<vdk::be_u32> account;
   strings::StringInitEmpty(account.address());
   collections::SecretStringAssignCStr(account.address(), account_name);
-  neighbours.construct_open_operation(operation, CallIdOf(caller), endpoint, result_out,
-                                      account.address(), password, host, port & 0xFFFF, link_out,
-                                      extra_out1, extra_out2,
-                                      Endpoint(endpoint).request_timeout_ms);
+  ConstructOpenLinkOperation(operation, CallIdOf(caller), endpoint, result_out, account.address(),
+                             password, host, static_cast<uint16_t>(port), link_out, extra_out1,
+                             extra_out2, Endpoint(endpoint).request_timeout_ms);
   collections::SecretStringDestroy(account.address());
   HoldAndSchedule(Endpoint(endpoint).open_operation, operation);
   return true;
@@ -530,18 +506,15 @@ bool StartOpenLinkWithObjects(uint32_t endpoint, uint32_t caller, uint32_t resul
   const uint32_t object = account != 0 ? protocol_types::OwnedObject(account) : 0;
   SetPeerLinkAccount(link, 0, password);
   if (object != 0) SetPeerLinkAccountName(link, object + 8);
-  const uint32_t operation =
-      neighbours.construct_open_objects_operation != nullptr
-          ? core_runtime::FrameworkNew(kOpenLinkWithObjectsOperationBytes,
-                                       core_runtime::kNoSourceFile, 0)
-          : 0;
+  const uint32_t operation = core_runtime::FrameworkNew(kOpenLinkWithObjectsOperationBytes,
+                                                        core_runtime::kNoSourceFile, 0);
   if (operation == 0) {
     FailBegunCaller(caller);
     return false;
   }
-  neighbours.construct_open_objects_operation(operation, CallIdOf(caller), endpoint, result_out,
-                                              password, host, port & 0xFFFF, account, data,
-                                              link_out, Endpoint(endpoint).request_timeout_ms);
+  ConstructOpenLinkWithObjectsOperation(operation, CallIdOf(caller), endpoint, result_out, password,
+                                        host, static_cast<uint16_t>(port), account, data, link_out,
+                                        Endpoint(endpoint).request_timeout_ms);
   HoldAndSchedule(Endpoint(endpoint).open_operation, operation);
   return true;
 }
