@@ -7,6 +7,7 @@
 // the password and account name wiped before their blocks go).
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -20,10 +21,13 @@
 #include "online/connection_manager/address_parameters.h"
 #include "online/connection_manager/endpoint_address.h"
 #include "online/connections/call_context.h"
+#include "online/connections/framework_core.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/foundation/objects/ref_counted.h"
 #include "online/foundation/results/framework_result.h"
 #include "online/remote_calls/peer_links/open_link_operations.h"
+#include "online/remote_calls/peer_links/peer_endpoint.h"
+#include "online/remote_calls/peer_links/peer_endpoint_neighbours.h"
 #include "online/shared_objects/address_texts.h"
 #include "online/shared_objects/job_scheduler.h"
 #include "online/strings/framework_string.h"
@@ -41,7 +45,6 @@ constexpr uint32_t kClientTable = 0x82A40140;
 constexpr uint32_t kReplyContainer = 0x82A40200;
 constexpr uint32_t kService2 = 0x82A40240;
 constexpr uint32_t kOptions = 0x82A40280;
-constexpr uint32_t kConnector = 0x82A40300;
 constexpr uint32_t kTransport = 0x82A40340;
 constexpr uint32_t kConnA = 0x82A40400;  // connections: +4 the held object
 constexpr uint32_t kConnB = 0x82A40440;
@@ -114,10 +117,12 @@ constexpr uint32_t kOk = 0x00010001;
 constexpr uint32_t Double(uint32_t n) {
   return rc::kPeerLinkMethods.Address(rc::kFirstPeerLinkTestEntry + n);
 }
-constexpr uint32_t StepEntry(uint32_t index) { return rc::kPeerLinkMethods.Address(index); }
+constexpr uint32_t StepEntry(uint32_t index) {
+  return rc::kPeerLinkMethods.Address(index);
+}
 
 struct Connect {
-  uint32_t connector, call;
+  uint32_t transport, call;
   std::string text;
   uint32_t timeout;
 };
@@ -128,10 +133,6 @@ class OnlineOpenLinkTest : public OnlineCallsTest {
     OnlineCallsTest::SetUp();
     PlantU64(kNow, 0);
     PlantU32(kEndpoint, kEndpointTable);
-    PlantU32(kEndpointTable + 4 * 2, Double(0));
-    RegisterDouble<void(uint32_t)>(Double(0), [this](uint32_t endpoint) {
-      endpoint_linked_.push_back(endpoint);
-    });
     PlantU32(kClient, kClientTable);
     PlantU32(kClientTable + 4 * 5, Double(1));
     RegisterDouble<void(uint32_t, uint32_t)>(Double(1), [this](uint32_t client, uint32_t link) {
@@ -145,16 +146,17 @@ class OnlineOpenLinkTest : public OnlineCallsTest {
     }
     PlantU32(kHeld, kHeldTable);
     PlantU32(kHeldTable + 4 * 18, Double(2));
-    RegisterDouble<void(uint32_t, uint32_t)>(Double(2), [this](uint32_t, uint32_t connection) {
-      handed_back_.push_back(connection);
-    });
+    RegisterDouble<void(uint32_t, uint32_t)>(
+        Double(2), [this](uint32_t, uint32_t connection) { handed_back_.push_back(connection); });
     // Objects held by holders: slot 0 records the deletion and frees on flag 1.
     PlantU32(kObjectTable, Double(3));
-    RegisterDouble<uint32_t(uint32_t, uint32_t)>(Double(3), [this](uint32_t object, uint32_t flags) {
-      deleted_.push_back(object);
-      if ((flags & 1) != 0) on::core_runtime::FrameworkDelete(object);
-      return object;
-    });
+    RegisterDouble<uint32_t(uint32_t, uint32_t)>(Double(3),
+                                                 [this](uint32_t object, uint32_t flags) {
+                                                   deleted_.push_back(object);
+                                                   if ((flags & 1) != 0)
+                                                     on::core_runtime::FrameworkDelete(object);
+                                                   return object;
+                                                 });
     on::call_handlers::InitObjectHolder(kPeerHolder);
     link_ = on::core_runtime::FrameworkNew(36, on::core_runtime::kNoSourceFile, 0);
     rc::ConstructPeerLink(link_, 0, kTransport);
@@ -164,7 +166,8 @@ class OnlineOpenLinkTest : public OnlineCallsTest {
     rc::SetPeerLinkNeighbours({});
     on::call_handlers::DestroyObjectHolder(kPeerHolder);
     if (link_ != 0) rc::DeletePeerLink(link_, 1);
-    for (const uint32_t ref : refs_) on::core_runtime::FrameworkDelete(ref);
+    for (const uint32_t ref : refs_)
+      on::core_runtime::FrameworkDelete(ref);
     OnlineCallsTest::TearDown();
   }
 
@@ -173,17 +176,15 @@ class OnlineOpenLinkTest : public OnlineCallsTest {
     n.endpoint_link = [this](uint32_t endpoint) { return endpoint == kEndpoint ? link_ : 0u; };
     n.endpoint_peer_holder = [](uint32_t) { return kPeerHolder; };
     n.endpoint_address_options = [](uint32_t) { return kOptions; };
-    n.transport_connector = [](uint32_t transport) {
-      return transport == kTransport ? kConnector : 0u;
-    };
+    n.endpoint_linked = [this](uint32_t endpoint) { endpoint_linked_.push_back(endpoint); };
     n.binding_identity = [this](uint32_t) { return identity_; };
     n.tell_binding = [this](uint32_t transport, uint32_t word) {
       told_.push_back({transport, word});
     };
-    n.start_connect = [this](uint32_t connector, uint32_t call, uint32_t address,
-                             uint32_t timeout, uint32_t connection_out, uint32_t ref_out) {
+    n.start_connect = [this](uint32_t transport, uint32_t call, uint32_t address, uint32_t timeout,
+                             uint32_t connection_out, uint32_t ref_out) {
       const uint32_t text = on::shared_objects::GetEndpointAddressText(address);
-      connects_.push_back({connector, call, text != 0 ? ReadString(text) : "", timeout});
+      connects_.push_back({transport, call, text != 0 ? ReadString(text) : "", timeout});
       if (!connect_starts_) return false;
       EXPECT_TRUE(on::connections::BeginCall(call));
       PlantU32(connection_out, connects_.size() == 1 ? kConnA : kConnB);
@@ -193,8 +194,8 @@ class OnlineOpenLinkTest : public OnlineCallsTest {
       PlantU32(ref_out, ref);
       return true;
     };
-    n.start_close = [this](uint32_t connector, uint32_t call, uint32_t connection) {
-      closes_.push_back({connector, connection});
+    n.start_close = [this](uint32_t transport, uint32_t call, uint32_t connection) {
+      closes_.push_back({transport, connection});
       if (!close_starts_) return false;
       return on::connections::BeginCall(call);
     };
@@ -258,11 +259,11 @@ class OnlineOpenLinkTest : public OnlineCallsTest {
     if (password != nullptr) PlantString(kChars + 0x40, password);
     PlantString(kChars + 0x80, host);
     PlantU32(kLinkOut, 0xCCCCCCCC);
-    EXPECT_EQ(rc::ConstructOpenLinkOperation(op, ReadU32(caller + kCallId), kEndpoint, kResultOut,
-                                             kName, password != nullptr ? kChars + 0x40 : 0,
-                                             kChars + 0x80, port, kLinkOut, 0x82A40B00,
-                                             0x82A40B04, timeout),
-              op);
+    EXPECT_EQ(
+        rc::ConstructOpenLinkOperation(op, ReadU32(caller + kCallId), kEndpoint, kResultOut, kName,
+                                       password != nullptr ? kChars + 0x40 : 0, kChars + 0x80, port,
+                                       kLinkOut, 0x82A40B00, 0x82A40B04, timeout),
+        op);
     on::collections::SecretStringDestroy(kName);
     return op;
   }
@@ -312,9 +313,7 @@ class OnlineOpenLinkTest : public OnlineCallsTest {
     else
       on::connections::MarkCallFailed(call, kEnd);
   }
-  void Report(uint32_t result, uint32_t code) {
-    on::foundation::StoreResult(result, code);
-  }
+  void Report(uint32_t result, uint32_t code) { on::foundation::StoreResult(result, code); }
   void ExpectArmed(uint32_t op, uint32_t entry_index) {
     EXPECT_EQ(ReadU32(op + kOpStep), StepEntry(entry_index));
     EXPECT_EQ(ReadU32(op + kOpDescriptor), 0x53540200u | entry_index);
@@ -330,7 +329,8 @@ class OnlineOpenLinkTest : public OnlineCallsTest {
     } else {
       rc::DeleteOpenLinkOperation(op, 1);
     }
-    for (const uint32_t caller : callers_) on::connections::DeleteCallContext(caller, 1);
+    for (const uint32_t caller : callers_)
+      on::connections::DeleteCallContext(caller, 1);
     callers_.clear();
   }
   // Runs an OpenLink through the primary connect and the query's start.
@@ -428,7 +428,7 @@ TEST_F(OnlineOpenLinkTest, TheWholeChainWithASecondaryConnectOpensTheLink) {
   ExpectArmed(op, 5);
   Step(op);
   ASSERT_EQ(connects_.size(), 1u);
-  EXPECT_EQ(connects_[0].connector, kConnector);
+  EXPECT_EQ(connects_[0].transport, kTransport);
   EXPECT_EQ(connects_[0].call, op + kOpOwnCall);
   EXPECT_EQ(connects_[0].text,
             "udp://address=203.0.113.5;port=9103;streamtype=3;stream=1;auxiliary=2");
@@ -484,7 +484,7 @@ TEST_F(OnlineOpenLinkTest, TheWholeChainWithASecondaryConnectOpensTheLink) {
   ExpectArmed(op, 13);
   Step(op);
   EXPECT_EQ(ReadU32(link_ + kLinkPrimary), kConnB);
-  EXPECT_EQ(closes_, (Words{{kConnector, kConnA}}));
+  EXPECT_EQ(closes_, (Words{{kTransport, kConnA}}));
   EXPECT_EQ(bound_.size(), 2u);
   End(op + kOpOwnCall, kOk);
   Step(op);
@@ -509,14 +509,14 @@ TEST_F(OnlineOpenLinkTest, AReplyWordOfTwoSkipsTheSecondaryConnectAndMarksTheLin
   Step(op);  // linked
   Text(kTextA, "linked");
   Text(kTextB, "");
-  EXPECT_TRUE(on::connection_manager::GetAddressTextParameter(op + kOpPrimaryAddress, kTextA,
-                                                              kTextB, 0));
+  EXPECT_TRUE(
+      on::connection_manager::GetAddressTextParameter(op + kOpPrimaryAddress, kTextA, kTextB, 0));
   EXPECT_EQ(ReadText(kTextB), "1");
   on::strings::StringDestroy(kTextA);
   on::strings::StringDestroy(kTextB);
   Step(op);  // the (null) secondary connection becomes the primary one
   EXPECT_EQ(ReadU32(link_ + kLinkPrimary), 0u);
-  EXPECT_EQ(closes_, (Words{{kConnector, kConnA}}));
+  EXPECT_EQ(closes_, (Words{{kTransport, kConnA}}));
   End(op + kOpOwnCall, kOk);
   Step(op);
   ExpectCaller(caller, 2, kOk);
@@ -567,6 +567,42 @@ TEST_F(OnlineOpenLinkTest, PortPlusOneIsFormattedAsAThirtyTwoBitSum) {
   Delete(op);
 }
 
+TEST_F(OnlineOpenLinkTest, TheDeadlineGoesToTheConnectTheQueryCallAndTheServiceClient) {
+  const uint32_t caller = Caller();
+  const uint32_t op = NewOpenLink(caller, "player", "pw", "203.0.113.5", 9103, 60000);
+  const uint64_t deadline = ReadU64(op + kOpDeadline);
+  ASSERT_NE(deadline, 0u);
+  Step(op);
+  Step(op);
+  ASSERT_EQ(connects_.size(), 1u);
+  EXPECT_GT(connects_[0].timeout, 0u);
+  EXPECT_LE(connects_[0].timeout, 60000u);
+  End(op + kOpOwnCall, kOk);
+  Step(op);
+  Step(op);
+  EXPECT_EQ(ReadU64(op + kOpQueryCall + kCallDeadline), deadline);
+  EXPECT_EQ(ReadU64(kClient + 0x28), deadline);
+  Report(op + kOpQueryResult, 0x80030065);  // the task reports its failure in the result slot
+  End(op + kOpQueryCall, 0x80030065);
+  Step(op);
+  ExpectCaller(caller, 3, 0x80030065);
+  Delete(op);
+}
+
+TEST_F(OnlineOpenLinkTest, APassedDeadlineGivesTheConnectNoTime) {
+  const uint32_t caller = Caller();
+  const uint32_t op = NewOpenLink(caller, "player", "pw", "203.0.113.5", 9103, 0);
+  PlantU64(op + kOpDeadline, 1);  // long passed
+  Step(op);
+  Step(op);
+  ASSERT_EQ(connects_.size(), 1u);
+  EXPECT_EQ(connects_[0].timeout, 0u);
+  End(op + kOpOwnCall, 0x8001000B);
+  Step(op);
+  ExpectCaller(caller, 3, 0x8001000B);
+  Delete(op);
+}
+
 // Every early end of the chain: where it stops and what the caller gets.
 struct EarlyEnd {
   const char* name;
@@ -575,12 +611,18 @@ struct EarlyEnd {
 
 TEST_F(OnlineOpenLinkTest, EveryEarlyEndReachesTheCallerWithItsCode) {
   const std::vector<EarlyEnd> cases = {
-      {"empty name", 0x8001000A},      {"connect not started", 0x8001000D},
-      {"connect failed", 0x80030077},  {"identity bound", 0x80030001},
-      {"query not started", 0x8001000D}, {"stopped", 0x80010004},
-      {"query failed", 0x8003006A},    {"query call failed", 0x80010004},
-      {"secondary not started", 0x8001000D}, {"secondary failed", 0x80050008},
-      {"update not started", 0x8001000D}, {"update failed", 0x80030065},
+      {"empty name", 0x8001000A},
+      {"connect not started", 0x8001000D},
+      {"connect failed", 0x80030077},
+      {"identity bound", 0x80030001},
+      {"query not started", 0x8001000D},
+      {"stopped", 0x80010004},
+      {"query failed", 0x8003006A},
+      {"query call failed", 0x80010004},
+      {"secondary not started", 0x8001000D},
+      {"secondary failed", 0x80050008},
+      {"update not started", 0x8001000D},
+      {"update failed", 0x80030065},
       {"announce call failed", 0x80010002},
   };
   for (const EarlyEnd& c : cases) {
@@ -626,7 +668,8 @@ TEST_F(OnlineOpenLinkTest, EveryEarlyEndReachesTheCallerWithItsCode) {
     EXPECT_EQ(ReadU32(kLinkOut), 0u);  // no link on a failure
     if (ReadU32(op + kOpConnectRef) != 0) ADD_FAILURE() << "connect reference kept";
     Delete(op);
-    for (uint32_t w : {kLinkPrimary, kLinkSecondary}) PlantU32(link_ + w, 0);
+    for (uint32_t w : {kLinkPrimary, kLinkSecondary})
+      PlantU32(link_ + w, 0);
   }
 }
 
@@ -723,7 +766,8 @@ TEST_F(OnlineOpenLinkTest, ACallerGoneBeforeTheEndIsLeftAloneAndNothingIsWritten
 }
 
 TEST_F(OnlineOpenLinkTest, HostileHostTextsAndAMissingEndpointNeverConnect) {
-  for (const std::string& host : std::vector<std::string>{"a;registration=9", "a#b", "a=b", "a\nb"}) {
+  for (const std::string& host :
+       std::vector<std::string>{"a;registration=9", "a#b", "a=b", "a\nb"}) {
     SCOPED_TRACE(host);
     const uint32_t caller = Caller();
     const uint32_t op = NewOpenLink(caller, "player", "pw", host);
@@ -742,6 +786,21 @@ TEST_F(OnlineOpenLinkTest, HostileHostTextsAndAMissingEndpointNeverConnect) {
   Delete(op);
 }
 
+TEST_F(OnlineOpenLinkTest, OutSlotsOutsideGuestMemoryAreNotWritten) {
+  const uint32_t caller = Caller();
+  const uint32_t op = QueryStarted(caller);
+  PlantU32(op + kOpResultOut, 0xFFFFFFF0);  // no committed memory there
+  PlantU32(op + kOpLinkOut, 0x00000010);
+  Report(op + kOpQueryResult, kOk);
+  PlantU32(kClient + 0x20, 2);
+  End(op + kOpQueryCall, kOk);
+  for (int i = 0; i < 4; ++i) Step(op);
+  End(op + kOpOwnCall, kOk);
+  Step(op);
+  ExpectCaller(caller, 2, kOk);
+  Delete(op);
+}
+
 TEST_F(OnlineOpenLinkTest, WithoutAServiceClientTheQueryDoesNotStart) {
   no_client_ = true;
   const uint32_t caller = Caller();
@@ -749,6 +808,119 @@ TEST_F(OnlineOpenLinkTest, WithoutAServiceClientTheQueryDoesNotStart) {
   EXPECT_TRUE(queries_.empty());
   ExpectCaller(caller, 3, 0x8001000D);
   Delete(op);
+}
+
+TEST_F(OnlineOpenLinkTest, TheDefaultNeighboursReadTheEndpointAndTheServiceClient) {
+  const rc::PeerLinkNeighbours n = rc::DefaultPeerLinkNeighbours();
+  constexpr uint32_t kRealEndpoint = 0x82A41000;  // 228 bytes: peer +92, peer holder +116
+  constexpr uint32_t kRealClient = 0x82A41100;    // 40 bytes: reply container +24, deadline +32
+  for (uint32_t i = 0; i < 228; i += 4)
+    PlantU32(kRealEndpoint + i, 0);
+  PlantU32(kRealEndpoint + 92, link_);
+  EXPECT_EQ(n.endpoint_link(kRealEndpoint), link_);
+  EXPECT_EQ(n.endpoint_peer_holder(kRealEndpoint), kRealEndpoint + 116);
+  EXPECT_EQ(n.endpoint_link(0), 0u);
+  for (uint32_t i = 0; i < 40; i += 4)
+    PlantU32(kRealClient + i, 0);
+  PlantU32(kRealClient + 24, kReplyContainer);
+  const rc::LinkServiceClientCells cells = n.client_cells(kRealClient);
+  EXPECT_EQ(cells.reply_container, kReplyContainer);
+  EXPECT_EQ(cells.reply_word, kRealClient + 28);
+  EXPECT_EQ(cells.deadline, kRealClient + 32);
+  EXPECT_EQ(n.client_cells(0).reply_word, 0u);
+  // Absent until their owners install them: the connect, the binding's identity and notice.
+  EXPECT_FALSE(n.start_connect);
+  EXPECT_FALSE(n.binding_identity);
+  EXPECT_FALSE(n.tell_binding);
+}
+
+TEST_F(OnlineOpenLinkTest, WithTheDefaultNeighboursAndNoConnectTheOpenEndsNotStarted) {
+  rc::PeerLinkNeighbours defaults = rc::DefaultPeerLinkNeighbours();
+  defaults.start_link_release = nullptr;  // the peer endpoint's release is its own tests' matter
+  rc::SetPeerLinkNeighbours(std::move(defaults));
+  constexpr uint32_t kRealEndpoint = 0x82A41000;
+  for (uint32_t i = 0; i < 228; i += 4)
+    PlantU32(kRealEndpoint + i, 0);
+  PlantU32(kRealEndpoint + 92, link_);
+  const uint32_t caller = Caller();
+  const uint32_t op = NewOpenLink(caller, "player", "pw");
+  PlantU32(op + kOpEndpoint, kRealEndpoint);
+  Step(op);
+  Step(op);  // no connect installed
+  EXPECT_EQ(State(op), 5u);
+  ExpectCaller(caller, 3, 0x8001000D);
+  Delete(op);
+}
+
+// The peer endpoint's own starter makes the link and the operation with these constructors, and
+// the framework's scheduler runs the chain from the start to the caller's completion.
+TEST_F(OnlineOpenLinkTest, ThePeerEndpointsStartRunsTheChainThroughTheScheduler) {
+  constexpr uint32_t kRealEndpoint = 0x82A41000;  // a peer endpoint's record, no link yet
+  constexpr uint32_t kTransportTable = 0x82A41200;
+  for (uint32_t i = 0; i < 228; i += 4)
+    PlantU32(kRealEndpoint + i, 0);
+  PlantU32(kRealEndpoint, rc::PeerEndpointTable());
+  PlantU32(kRealEndpoint + 88, 30000);  // timeout_ms
+  PlantU32(kTransport, kTransportTable);
+  PlantU32(kTransportTable + 4 * 5, Double(4));
+  std::vector<uint32_t> told_links;
+  RegisterDouble<void(uint32_t, uint32_t)>(
+      Double(4), [&](uint32_t, uint32_t link) { told_links.push_back(link); });
+  rc::PeerEndpointNeighbours peer = rc::GetPeerEndpointNeighbours();
+  peer.create_transport = [](uint32_t) -> uint32_t { return kTransport; };
+  rc::SetPeerEndpointNeighbours(peer);
+  rc::PeerLinkNeighbours n = rc::GetPeerLinkNeighbours();
+  n.endpoint_link = rc::DefaultPeerLinkNeighbours().endpoint_link;
+  rc::SetPeerLinkNeighbours(std::move(n));
+
+  PlantString(kChars, "player");
+  PlantString(kChars + 0x40, "pw-secret");
+  PlantString(kChars + 0x80, "203.0.113.5");
+  const uint32_t caller = NewContext();
+  callers_.push_back(caller);
+  ASSERT_TRUE(rc::StartOpenLink(kRealEndpoint, caller, kResultOut, kChars, kChars + 0x40,
+                                kChars + 0x80, 9103, kLinkOut, 0, 0));
+  const uint32_t link = ReadU32(kRealEndpoint + 92);
+  const uint32_t op = ReadU32(kRealEndpoint + 124);
+  ASSERT_NE(link, 0u);
+  ASSERT_NE(op, 0u);
+  EXPECT_EQ(told_links, (std::vector<uint32_t>{link}));
+  EXPECT_EQ(ReadText(link + kLinkName), "player");
+  EXPECT_EQ(ReadText(link + kLinkPassword), "pw-secret");
+  EXPECT_EQ(ReadU32(op), rc::OpenLinkOperationTable());
+  EXPECT_EQ(ReadU32(caller + kCallState), 1u);
+  auto run = [&] {
+    for (int i = 0; i < 12; ++i)
+      on::connections::RunScheduler(core_, 0, 0);
+  };
+  run();
+  ASSERT_EQ(connects_.size(), 1u);
+  EXPECT_EQ(connects_[0].timeout, 30000u);  // the endpoint's request time-out, just begun
+  End(op + kOpOwnCall, kOk);
+  run();
+  ASSERT_EQ(queries_.size(), 1u);
+  Report(op + kOpQueryResult, kOk);
+  PlantU32(kClient + 0x20, 2);
+  End(op + kOpQueryCall, kOk);
+  run();
+  ASSERT_EQ(closes_.size(), 1u) << "caller state " << ReadU32(caller + kCallState) << " result "
+                                << std::hex << ReadU32(caller + kCallResult) << " op state "
+                                << ReadU32(op + kOpState) << " step "
+                                << (ReadU32(op + kOpStep) - StepEntry(0));
+  End(op + kOpOwnCall, kOk);
+  run();
+  EXPECT_EQ(State(op), 5u);
+  ExpectCaller(caller, 2, kOk);
+  EXPECT_EQ(ReadU32(kLinkOut), link);
+  EXPECT_EQ(ReadU32(link + kLinkLinked), 1u);
+  // The endpoint keeps its reference on the finished operation; the test gives it back.
+  EXPECT_EQ(ReadU32(op + kOpCount), 1u);
+  PlantU32(kRealEndpoint + 124, 0);
+  PlantU32(kRealEndpoint + 92, 0);
+  on::foundation::RefCountedReleaseCall(op);
+  rc::DeletePeerLink(link, 1);
+  on::connections::DeleteCallContext(caller, 1);
+  callers_.clear();
 }
 
 // --- The twin ------------------------------------------------------------------------------------
@@ -806,17 +978,17 @@ TEST_F(OnlineOpenLinkTest, TheTwinTakesTheHoldersObjectsAndRunsTheFetchChain) {
 
 TEST_F(OnlineOpenLinkTest, TheTwinsEarlyEnds) {
   const std::vector<EarlyEnd> cases = {
-      {"empty holder", 0x8001000A}, {"empty name", 0x8001000A}, {"no password", 0x8001000A},
-      {"fetch not started", 0x8001000D}, {"stopped", 0x80010004}, {"fetch failed", 0x80030065},
+      {"empty holder", 0x8001000A},      {"empty name", 0x8001000A}, {"no password", 0x8001000A},
+      {"fetch not started", 0x8001000D}, {"stopped", 0x80010004},    {"fetch failed", 0x80030065},
   };
   for (const EarlyEnd& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string name = c.name;
     query_starts_ = name != "fetch not started";
     const uint32_t caller = Caller();
-    const uint32_t op = NewWithObjects(caller, name == "empty name" ? "" : "n",
-                                       name == "no password" ? nullptr : "pw",
-                                       name != "empty holder");
+    const uint32_t op =
+        NewWithObjects(caller, name == "empty name" ? "" : "n",
+                       name == "no password" ? nullptr : "pw", name != "empty holder");
     [&] {
       Step(op);
       if (State(op) == 5) return;
@@ -857,7 +1029,8 @@ class OnlineOpenLinkTeardownTest : public OnlineOpenLinkTest {
   }
   void ExpectNoneHolds(const std::string& secret) {
     ASSERT_FALSE(released_.empty());
-    for (const std::string& bytes : released_) EXPECT_EQ(bytes.find(secret), std::string::npos);
+    for (const std::string& bytes : released_)
+      EXPECT_EQ(bytes.find(secret), std::string::npos);
   }
   std::vector<std::string> released_;
 };
@@ -876,7 +1049,7 @@ TEST_F(OnlineOpenLinkTeardownTest, TheTwinsDestructorWipesAndClearsThePasswordAn
   rc::DestroyOpenLinkWithObjectsOperation(op);
   EXPECT_EQ(ReadU32(ref + 4), 1u);  // released exactly once
   EXPECT_EQ(ReadU32(op + kWoConnectRef), 0u);
-  EXPECT_EQ(ReadU32(op + kWoPassword), 0u);  // the pointer cleared
+  EXPECT_EQ(ReadU32(op + kWoPassword), 0u);        // the pointer cleared
   EXPECT_EQ(ReadU32(op + kWoConnection), kConnA);  // connections untouched
   EXPECT_EQ(ReadU32(op + kWoSecondary), kConnB);
   EXPECT_TRUE(handed_back_.empty());
@@ -886,7 +1059,8 @@ TEST_F(OnlineOpenLinkTeardownTest, TheTwinsDestructorWipesAndClearsThePasswordAn
   on::core_runtime::FrameworkDelete(ref);
   on::core_runtime::SetFrameworkReleaseHook(0);
   ExpectNoneHolds("pw-secret-77");
-  for (const uint32_t c : callers_) on::connections::DeleteCallContext(c, 1);
+  for (const uint32_t c : callers_)
+    on::connections::DeleteCallContext(c, 1);
   callers_.clear();
 }
 
@@ -915,7 +1089,8 @@ TEST_F(OnlineOpenLinkTeardownTest, TheOperationsAccountNameAndPasswordAreWipedWh
   on::core_runtime::SetFrameworkReleaseHook(0);
   ExpectNoneHolds("pw-secret-88");
   ExpectNoneHolds("secret-player");
-  for (const uint32_t c : callers_) on::connections::DeleteCallContext(c, 1);
+  for (const uint32_t c : callers_)
+    on::connections::DeleteCallContext(c, 1);
   callers_.clear();
 }
 

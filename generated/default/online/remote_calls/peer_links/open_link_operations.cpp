@@ -34,9 +34,16 @@
 #include "online/foundation/results/framework_result.h"
 #include "online/foundation/text/c_string.h"
 #include "online/remote_calls/address_pair_records.h"
+#include "online/remote_calls/client_tasks/exchange_tasks.h"
+#include "online/remote_calls/peer_links/peer_endpoint.h"
+#include "online/remote_calls/peer_links/peer_endpoint_neighbours.h"
+#include "online/remote_calls/peer_links/peer_endpoint_records.h"
 #include "online/remote_calls/peer_links/peer_link_records.h"
 #include "online/remote_calls/request_completion.h"
 #include "online/remote_calls/request_steps.h"
+#include "online/remote_calls/service_objects/local_address_announcements.h"
+#include "online/remote_calls/service_objects/service_object_records.h"
+#include "online/remote_calls/service_objects/service_objects.h"
 #include "online/shared_objects/address_texts.h"
 #include "online/shared_objects/pooled_buffer.h"
 #include "online/strings/framework_clock.h"
@@ -49,7 +56,7 @@ using foundation::CallState;
 using vdk::guest::At;
 using vdk::guest::StackLocal;
 
-// --- Classes ---------------------------------------------------------------------------------------
+// --- Classes -------------------------------------------------------------------------------------
 
 constexpr std::array<uint32_t, 3> kPeerLinkSlots{kDeletePeerLinkEntry.kAddress,
                                                  foundation::kRefCountedAddRefEntry.kAddress,
@@ -61,23 +68,25 @@ constexpr auto kOpenLinkSlots = core_runtime::AsyncOperationSlots(
 constinit const foundation::FrameworkClass kOpenLinkClass{"OpenLinkOperation", kOpenLinkSlots};
 constexpr auto kOpenLinkWithObjectsSlots = core_runtime::AsyncOperationSlots(
     kRunOpenLinkStepEntry.kAddress, kDeleteOpenLinkWithObjectsOperationEntry.kAddress);
-constinit const foundation::FrameworkClass kOpenLinkWithObjectsClass{
-    "OpenLinkWithObjectsOperation", kOpenLinkWithObjectsSlots};
+constinit const foundation::FrameworkClass kOpenLinkWithObjectsClass{"OpenLinkWithObjectsOperation",
+                                                                     kOpenLinkWithObjectsSlots};
 
-// --- Neighbours ------------------------------------------------------------------------------------
+// --- Neighbours ----------------------------------------------------------------------------------
 
 std::mutex peer_link_neighbours_mutex;
 PeerLinkNeighbours& PeerLinkNeighboursStore() {
-  static PeerLinkNeighbours neighbours;
+  static PeerLinkNeighbours neighbours = DefaultPeerLinkNeighbours();
   return neighbours;
 }
 void ResetPeerLinkNeighbours() {
+  PeerLinkNeighbours defaults = DefaultPeerLinkNeighbours();
   const std::lock_guard held(peer_link_neighbours_mutex);
-  PeerLinkNeighboursStore() = PeerLinkNeighbours{};
+  PeerLinkNeighboursStore() = std::move(defaults);
 }
-[[maybe_unused]] const bool kPeerLinkNeighboursReset = foundation::OnFrameworkReset(&ResetPeerLinkNeighbours);
+[[maybe_unused]] const bool kPeerLinkNeighboursReset =
+    foundation::OnFrameworkReset(&ResetPeerLinkNeighbours);
 
-// --- The two classes' shapes -----------------------------------------------------------------------
+// --- The two classes' shapes ---------------------------------------------------------------------
 
 // The steps in chain order; a class's step i is its entry first_step + i.
 enum class LinkStep : uint32_t {
@@ -102,8 +111,8 @@ struct OpenLinkShape {
   uint32_t first_step;
   uint32_t caller_call_id, account_name, password, target_host, target_port, link_out, own_call,
       query_call, query_result, result, reply_buffer, endpoint, primary_address,
-      secondary_addresses, result_out, extra_out1, extra_out2, account_holder, data_holder, connect_ref, connection,
-      secondary_connection, deadline, stopped, released;
+      secondary_addresses, result_out, extra_out1, extra_out2, account_holder, data_holder,
+      connect_ref, connection, secondary_connection, deadline, stopped, released;
 };
 
 #define OPEN_LINK_FIELD(record, field) static_cast<uint32_t>(offsetof(record, field))
@@ -170,10 +179,16 @@ constexpr OpenLinkShape kOpenLinkWithObjects{
 
 #undef OPEN_LINK_FIELD
 
-vdk::be_u32& OpWord(uint32_t op, uint32_t offset) { return At<vdk::be_u32>(op + offset); }
+vdk::be_u32& OpWord(uint32_t op, uint32_t offset) {
+  return At<vdk::be_u32>(op + offset);
+}
 
-uint32_t LinkCallState(uint32_t call) { return At<foundation::CallContextRecord>(call).state; }
-bool LinkCallSucceeded(uint32_t call) { return LinkCallState(call) == static_cast<uint32_t>(CallState::kSucceeded); }
+uint32_t LinkCallState(uint32_t call) {
+  return At<foundation::CallContextRecord>(call).state;
+}
+bool LinkCallSucceeded(uint32_t call) {
+  return LinkCallState(call) == static_cast<uint32_t>(CallState::kSucceeded);
+}
 uint32_t LinkCallResult(uint32_t call) {
   return call + static_cast<uint32_t>(offsetof(foundation::CallContextRecord, result));
 }
@@ -181,8 +196,12 @@ void SetLinkCallDeadline(uint32_t call, uint64_t deadline) {
   At<foundation::CallContextRecord>(call).time_stamp = deadline;
 }
 
-uint32_t OpEndpoint(uint32_t op, const OpenLinkShape& s) { return OpWord(op, s.endpoint); }
-uint64_t OpDeadline(uint32_t op, const OpenLinkShape& s) { return At<vdk::be_u64>(op + s.deadline); }
+uint32_t OpEndpoint(uint32_t op, const OpenLinkShape& s) {
+  return OpWord(op, s.endpoint);
+}
+uint64_t OpDeadline(uint32_t op, const OpenLinkShape& s) {
+  return At<vdk::be_u64>(op + s.deadline);
+}
 
 // The endpoint's link when it names a whole link record, else 0.
 uint32_t EndpointLinkOf(const PeerLinkNeighbours& n, uint32_t endpoint) {
@@ -190,10 +209,12 @@ uint32_t EndpointLinkOf(const PeerLinkNeighbours& n, uint32_t endpoint) {
   const uint32_t link = n.endpoint_link(endpoint);
   return vdk::guest::Holds<PeerLinkRecord>(link) ? link : 0;
 }
-PeerLinkRecord& LinkAt(uint32_t link) { return At<PeerLinkRecord>(link); }
+PeerLinkRecord& LinkAt(uint32_t link) {
+  return At<PeerLinkRecord>(link);
+}
 
-uint32_t LinkConnectorOf(const PeerLinkNeighbours& n, uint32_t link) {
-  return link != 0 && n.transport_connector ? n.transport_connector(LinkAt(link).transport) : 0;
+uint32_t LinkTransportOf(uint32_t link) {
+  return link != 0 ? LinkAt(link).transport : 0;
 }
 uint32_t LinkServiceClientOf(const PeerLinkNeighbours& n, uint32_t endpoint) {
   return n.link_service_client && endpoint != 0 ? n.link_service_client(endpoint) : 0;
@@ -237,10 +258,11 @@ uint32_t OpenLinkAccountName(uint32_t op, const OpenLinkShape& s) {
   return vdk::guest::HoldsBytes(object, 12) ? object + 8 : 0;
 }
 
-// The primary address text: scheme, host, port and the three stream parameters; with `linked`
-// the registration parameter too (the secondary address). A host that could add or change
+// The primary address text: scheme, host, port and the three stream parameters; with
+// `secondary` the registration parameter too. A host that could add or change
 // parameters (one holding ';', '=', '#' or a control character) builds no text.
-bool OpenLinkAddressText(uint32_t op, const OpenLinkShape& s, uint32_t port, bool secondary, std::string& text) {
+bool OpenLinkAddressText(uint32_t op, const OpenLinkShape& s, uint32_t port, bool secondary,
+                         std::string& text) {
   const std::string host = collections::HostTextOfString(op + s.target_host, 255);
   for (const char c : host) {
     if (c == connection_manager::kAddressItemMark || c == connection_manager::kAddressValueMark ||
@@ -256,7 +278,7 @@ bool OpenLinkAddressText(uint32_t op, const OpenLinkShape& s, uint32_t port, boo
   return true;
 }
 
-// --- Finishing -------------------------------------------------------------------------------------
+// --- Finishing -----------------------------------------------------------------------------------
 
 // The caller found by its call id gets the stored result (and, on success, the endpoint's link);
 // then the operation is finished.
@@ -317,7 +339,8 @@ void FinishOpenWithCode(uint32_t op, const OpenLinkShape& s, uint32_t code) {
 // A call that did not succeed: its stored result, unless that reads as a success (a call
 // cancelled before it stored a failure), which would report the open as done: then 0x80010004
 // for a cancelled call and the default failure otherwise.
-void FinishOpenWithCallFailure(uint32_t op, const OpenLinkShape& s, uint32_t call, uint32_t result) {
+void FinishOpenWithCallFailure(uint32_t op, const OpenLinkShape& s, uint32_t call,
+                               uint32_t result) {
   if (!foundation::ResultSucceeded(result)) {
     FinishOpen(op, s, result);
     return;
@@ -327,8 +350,9 @@ void FinishOpenWithCallFailure(uint32_t op, const OpenLinkShape& s, uint32_t cal
     return;
   }
   FinishOpenWithCode(op, s,
-                 LinkCallState(call) == static_cast<uint32_t>(CallState::kCancelled) ? kOpenLinkStopped
-                                                                                  : 0x80010001u);
+                     LinkCallState(call) == static_cast<uint32_t>(CallState::kCancelled)
+                         ? kOpenLinkStopped
+                         : 0x80010001u);
 }
 
 // Waits for `call` with `step` armed for its end; a call reported started but left Idle would
@@ -340,7 +364,7 @@ void WaitForOpenLinkCall(uint32_t op, const OpenLinkShape& s, uint32_t call, Lin
     FinishOpenWithCode(op, s, kOpenLinkNotStarted);
 }
 
-// --- The step bodies -------------------------------------------------------------------------------
+// --- The step bodies -----------------------------------------------------------------------------
 
 void StepCheckArguments(uint32_t op, const OpenLinkShape& s) {
   const uint32_t name = OpenLinkAccountName(op, s);
@@ -354,19 +378,19 @@ void StepCheckArguments(uint32_t op, const OpenLinkShape& s) {
 // A connect through the link's connector to `address`, storing the connection at
 // `connection_offset`; started: a reference on the connect's reference object, then the wait for
 // `next`.
-void StartLinkConnect(uint32_t op, const OpenLinkShape& s, const PeerLinkNeighbours& n, uint32_t link,
-                  uint32_t address, uint32_t connection_offset, LinkStep next) {
-  const uint32_t connector = LinkConnectorOf(n, link);
-  const bool started =
-      connector != 0 && n.start_connect &&
-      n.start_connect(connector, op + s.own_call, address,
-                      strings::TimeUntilDeadline(OpDeadline(op, s)), op + connection_offset,
-                      op + s.connect_ref);
+void StartLinkConnect(uint32_t op, const OpenLinkShape& s, const PeerLinkNeighbours& n,
+                      uint32_t link, uint32_t address, uint32_t connection_offset, LinkStep next) {
+  const uint32_t transport = LinkTransportOf(link);
+  const bool started = transport != 0 && n.start_connect &&
+                       n.start_connect(transport, op + s.own_call, address,
+                                       strings::TimeUntilDeadline(OpDeadline(op, s)),
+                                       op + connection_offset, op + s.connect_ref);
   if (!started) {
     FinishOpenWithCode(op, s, kOpenLinkNotStarted);
     return;
   }
-  if (const uint32_t ref = OpWord(op, s.connect_ref); ref != 0) foundation::RefCountedAddRefCall(ref);
+  if (const uint32_t ref = OpWord(op, s.connect_ref); ref != 0)
+    foundation::RefCountedAddRefCall(ref);
   WaitForOpenLinkCall(op, s, op + s.own_call, next);
 }
 
@@ -380,6 +404,22 @@ void WithLinkAddressOfText(const std::string& text, Use&& use) {
   strings::StringDestroy(string.address());
   use(address.address());
   connection_manager::DestroyEndpointAddress(address.address());
+}
+
+// A connect that did not give the link a connection: the connection (when one was made) handed
+// back and cleared; the connect's failure reported, or 0x8001000D when it succeeded but the
+// endpoint has no link left to take it.
+void FailConnect(uint32_t op, const OpenLinkShape& s, vdk::be_u32& connection) {
+  const uint32_t own_call = op + s.own_call;
+  if (const uint32_t held = connection; held != 0) {
+    connection = 0;
+    HandBackConnection(held);
+  }
+  if (LinkCallSucceeded(own_call)) {
+    FinishOpenWithCode(op, s, kOpenLinkNotStarted);
+    return;
+  }
+  FinishOpenWithCallFailure(op, s, own_call, LinkCallResult(own_call));
 }
 
 void StepConnect(uint32_t op, const OpenLinkShape& s) {
@@ -407,16 +447,7 @@ void StepConnected(uint32_t op, const OpenLinkShape& s) {
     ArmOpenLinkStep(op, s, LinkStep::kStartQuery);
     return;
   }
-  if (const uint32_t held = connection; held != 0) {
-    connection = 0;
-    HandBackConnection(held);
-  }
-  if (LinkCallSucceeded(own_call)) {
-    // Connected, but the endpoint has no link left to hand the connection to.
-    FinishOpenWithCode(op, s, kOpenLinkNotStarted);
-    return;
-  }
-  FinishOpenWithCallFailure(op, s, own_call, LinkCallResult(own_call));
+  FailConnect(op, s, connection);
 }
 
 void StepStartQuery(uint32_t op, const OpenLinkShape& s) {
@@ -437,14 +468,14 @@ void StepStartQuery(uint32_t op, const OpenLinkShape& s) {
   bool started = false;
   if (link != 0 && client != 0) {
     if (!s.objects && n.start_query) {
-      started = n.start_query({cells.reply_container, call, op + s.query_result,
-                               op + s.account_name, password, cells.reply_word,
-                               op + s.secondary_addresses, OpWord(op, s.extra_out1),
-                               OpWord(op, s.extra_out2)});
+      started =
+          n.start_query({cells.reply_container, call, op + s.query_result, op + s.account_name,
+                         password, cells.reply_word, op + s.secondary_addresses,
+                         OpWord(op, s.extra_out1), OpWord(op, s.extra_out2)});
     } else if (s.objects && n.start_fetch) {
-      started = n.start_fetch({cells.reply_container, call, op + s.query_result, password,
-                               cells.reply_word, op + s.secondary_addresses,
-                               op + s.account_holder});
+      started =
+          n.start_fetch({cells.reply_container, call, op + s.query_result, password,
+                         cells.reply_word, op + s.secondary_addresses, op + s.account_holder});
     }
   }
   if (!started) {
@@ -499,9 +530,8 @@ void StepConnectSecondary(uint32_t op, const OpenLinkShape& s) {
   connection_manager::ConstructEndpointAddressFromString(empty_address.address(), empty.address());
   StackLocal<shared_objects::EndpointAddressRecord> default_address;
   connection_manager::ConstructEndpointAddress(default_address.address());
-  const bool given =
-      shared_objects::EndpointAddressDiffers(first, empty_address.address()) != 0 &&
-      shared_objects::EndpointAddressDiffers(first, default_address.address()) != 0;
+  const bool given = shared_objects::EndpointAddressDiffers(first, empty_address.address()) != 0 &&
+                     shared_objects::EndpointAddressDiffers(first, default_address.address()) != 0;
   connection_manager::DestroyEndpointAddress(default_address.address());
   connection_manager::DestroyEndpointAddress(empty_address.address());
   std::string text;
@@ -521,7 +551,8 @@ void StepConnectSecondary(uint32_t op, const OpenLinkShape& s) {
   connections::ResetCallContext(op + s.own_call);
   WithLinkAddressOfText(text, [&](uint32_t address) {
     if (given) connection_manager::AssignEndpointAddress(address, first);
-    StartLinkConnect(op, s, n, link, address, s.secondary_connection, LinkStep::kSecondaryConnected);
+    StartLinkConnect(op, s, n, link, address, s.secondary_connection,
+                     LinkStep::kSecondaryConnected);
   });
 }
 
@@ -539,15 +570,7 @@ void StepSecondaryConnected(uint32_t op, const OpenLinkShape& s) {
     ArmOpenLinkStep(op, s, LinkStep::kUpdateAddresses);
     return;
   }
-  if (const uint32_t held = connection; held != 0) {
-    connection = 0;
-    HandBackConnection(held);
-  }
-  if (LinkCallSucceeded(own_call)) {
-    FinishOpenWithCode(op, s, kOpenLinkNotStarted);
-    return;
-  }
-  FinishOpenWithCallFailure(op, s, own_call, LinkCallResult(own_call));
+  FailConnect(op, s, connection);
 }
 
 void StepUpdateAddresses(uint32_t op, const OpenLinkShape& s) {
@@ -558,9 +581,9 @@ void StepUpdateAddresses(uint32_t op, const OpenLinkShape& s) {
   SetLinkCallDeadline(call, OpDeadline(op, s));
   const uint32_t service = n.link_second_service ? n.link_second_service(endpoint) : 0;
   const uint32_t options = n.endpoint_address_options ? n.endpoint_address_options(endpoint) : 0;
-  const bool started = service != 0 && n.update_local_addresses &&
-                       n.update_local_addresses(service, call, op + s.query_result,
-                                                op + s.primary_address, options);
+  const bool started =
+      service != 0 && n.update_local_addresses &&
+      n.update_local_addresses(service, call, op + s.query_result, op + s.primary_address, options);
   if (!started) {
     FinishOpenWithCode(op, s, kOpenLinkNotStarted);
     return;
@@ -596,7 +619,7 @@ void StepLinked(uint32_t op, const OpenLinkShape& s) {
     connection_manager::RemoveAddressParameter(address, key.address(), 0);
   }
   strings::StringDestroy(key.address());
-  if (endpoint != 0) vdk::guest::CallMethod<void(uint32_t)>(kEndpointLinkedSlot, endpoint);
+  if (endpoint != 0 && n.endpoint_linked) n.endpoint_linked(endpoint);
   ArmOpenLinkStep(op, s, LinkStep::kReplacePrimary);
 }
 
@@ -615,20 +638,24 @@ void StepReplacePrimary(uint32_t op, const OpenLinkShape& s) {
   const uint32_t own_call = op + s.own_call;
   connections::ResetCallContext(own_call);
   SetLinkCallDeadline(own_call, OpDeadline(op, s));
-  const uint32_t connector = LinkConnectorOf(n, link);
-  const bool started = old != 0 && connector != 0 && n.start_close &&
-                       n.start_close(connector, own_call, old);
+  const uint32_t transport = LinkTransportOf(link);
+  const bool started =
+      old != 0 && transport != 0 && n.start_close && n.start_close(transport, own_call, old);
   const uint32_t index = s.first_step + static_cast<uint32_t>(LinkStep::kDone);
   if (!started || WaitForRequestCall(op, own_call, kPeerLinkMethods.Address(index),
                                      OpenLinkStepDescriptor(index)) == RequestCallWait::kNotStarted)
     FinishOpenWithCode(op, s, kOpenLinkSucceeded);
 }
 
-void StepDone(uint32_t op, const OpenLinkShape& s) { FinishOpenWithCode(op, s, kOpenLinkSucceeded); }
+void StepDone(uint32_t op, const OpenLinkShape& s) {
+  FinishOpenWithCode(op, s, kOpenLinkSucceeded);
+}
 
-void StepAfterRelease(uint32_t op, const OpenLinkShape& s) { CompleteOpenLinkCaller(op, s); }
+void StepAfterRelease(uint32_t op, const OpenLinkShape& s) {
+  CompleteOpenLinkCaller(op, s);
+}
 
-// --- Construction and teardown ---------------------------------------------------------------------
+// --- Construction and teardown -------------------------------------------------------------------
 
 // The members both classes construct alike, from the own call to the secondary addresses.
 void ConstructOpenLinkCalls(uint32_t op, const OpenLinkShape& s) {
@@ -645,8 +672,8 @@ void ConstructOpenLinkAddresses(uint32_t op, const OpenLinkShape& s, uint32_t en
 }
 // The connect reference, the connections, the deadline and the two bytes; the final word 4; the
 // password copied (none for a null C string); null through `link_out`; step 1 armed.
-void ConstructOpenLinkTail(uint32_t op, const OpenLinkShape& s, uint32_t password, uint32_t link_out,
-                   uint32_t timeout_ms) {
+void ConstructOpenLinkTail(uint32_t op, const OpenLinkShape& s, uint32_t password,
+                           uint32_t link_out, uint32_t timeout_ms) {
   OpWord(op, s.connect_ref) = 0;
   OpWord(op, s.connection) = 0;
   OpWord(op, s.secondary_connection) = 0;
@@ -660,8 +687,9 @@ void ConstructOpenLinkTail(uint32_t op, const OpenLinkShape& s, uint32_t passwor
   const uint32_t index = s.first_step + static_cast<uint32_t>(LinkStep::kCheckArguments);
   ArmRequestStep(op, kPeerLinkMethods.Address(index), OpenLinkStepDescriptor(index));
 }
-void ConstructOpenLinkHead(uint32_t op, const OpenLinkShape& s, uint32_t table, uint32_t caller_call_id,
-                   uint32_t host, uint16_t port, uint32_t link_out) {
+void ConstructOpenLinkHead(uint32_t op, const OpenLinkShape& s, uint32_t table,
+                           uint32_t caller_call_id, uint32_t host, uint16_t port,
+                           uint32_t link_out) {
   core_runtime::TimedOperationInit(op, 2);
   OpWord(op, s.caller_call_id) = caller_call_id;
   At<foundation::RefCountedRecord>(op).table = table;
@@ -703,9 +731,11 @@ const OpenLinkShape& OpenLinkShapeOf(uint32_t op) {
 
 }  // namespace
 
-// --- The link --------------------------------------------------------------------------------------
+// --- The link ------------------------------------------------------------------------------------
 
-uint32_t PeerLinkTable() { return kPeerLinkClass.Table(); }
+uint32_t PeerLinkTable() {
+  return kPeerLinkClass.Table();
+}
 
 uint32_t ConstructPeerLink(uint32_t link, uint32_t reply_word, uint32_t transport) {
   vdk::guest::Enter<"ConstructPeerLink">();
@@ -757,16 +787,19 @@ void SetPeerLinkAccountName(uint32_t link, uint32_t account_name) {
       link + static_cast<uint32_t>(offsetof(PeerLinkRecord, account_name)), account_name);
 }
 
-// --- The operations --------------------------------------------------------------------------------
+// --- The operations ------------------------------------------------------------------------------
 
-uint32_t OpenLinkOperationTable() { return kOpenLinkClass.Table(); }
-uint32_t OpenLinkWithObjectsOperationTable() { return kOpenLinkWithObjectsClass.Table(); }
+uint32_t OpenLinkOperationTable() {
+  return kOpenLinkClass.Table();
+}
+uint32_t OpenLinkWithObjectsOperationTable() {
+  return kOpenLinkWithObjectsClass.Table();
+}
 
 uint32_t ConstructOpenLinkOperation(uint32_t op, uint32_t caller_call_id, uint32_t endpoint,
-                                    uint32_t result_out, uint32_t account_name,
-                                    uint32_t password, uint32_t host, uint16_t port,
-                                    uint32_t link_out, uint32_t extra_out1, uint32_t extra_out2,
-                                    uint32_t timeout_ms) {
+                                    uint32_t result_out, uint32_t account_name, uint32_t password,
+                                    uint32_t host, uint16_t port, uint32_t link_out,
+                                    uint32_t extra_out1, uint32_t extra_out2, uint32_t timeout_ms) {
   vdk::guest::Enter<"ConstructOpenLinkOperation">();
   const OpenLinkShape& s = kOpenLink;
   ConstructOpenLinkHead(op, s, OpenLinkOperationTable(), caller_call_id, host, port, link_out);
@@ -783,23 +816,26 @@ uint32_t ConstructOpenLinkOperation(uint32_t op, uint32_t caller_call_id, uint32
 uint32_t ConstructOpenLinkWithObjectsOperation(uint32_t op, uint32_t caller_call_id,
                                                uint32_t endpoint, uint32_t result_out,
                                                uint32_t password, uint32_t host, uint16_t port,
-                                               uint32_t account, uint32_t data,
-                                               uint32_t link_out, uint32_t timeout_ms) {
+                                               uint32_t account, uint32_t data, uint32_t link_out,
+                                               uint32_t timeout_ms) {
   vdk::guest::Enter<"ConstructOpenLinkWithObjectsOperation">();
   const OpenLinkShape& s = kOpenLinkWithObjects;
-  ConstructOpenLinkHead(op, s, OpenLinkWithObjectsOperationTable(), caller_call_id, host, port, link_out);
+  ConstructOpenLinkHead(op, s, OpenLinkWithObjectsOperationTable(), caller_call_id, host, port,
+                        link_out);
   ConstructOpenLinkCalls(op, s);
   ConstructOpenLinkAddresses(op, s, endpoint);
   OpWord(op, s.result_out) = result_out;
   // The two holders take the given holders' objects; a missing holder gives none.
-  for (const auto& [own, given] : {std::pair{s.account_holder, account}, std::pair{s.data_holder, data}}) {
+  for (const auto& [own, given] :
+       {std::pair{s.account_holder, account}, std::pair{s.data_holder, data}}) {
     if (vdk::guest::Holds<protocol_types::OwningPointerRecord>(given)) {
       call_handlers::TransferObjectHolder(op + own, given);
     } else {
       call_handlers::InitObjectHolder(op + own);
     }
   }
-  for (uint32_t i = 0; i < 3; ++i) At<OpenLinkWithObjectsOperationRecord>(op).zero_words[i] = 0;
+  for (uint32_t i = 0; i < 3; ++i)
+    At<OpenLinkWithObjectsOperationRecord>(op).zero_words[i] = 0;
   ConstructOpenLinkTail(op, s, password, link_out, timeout_ms);
   return op;
 }
@@ -843,6 +879,58 @@ void FinishOpenLink(uint32_t op, uint32_t result) {
 void FinishOpenLinkWithObjects(uint32_t op, uint32_t result) {
   vdk::guest::Enter<"FinishOpenLinkWithObjects">();
   FinishOpen(op, kOpenLinkWithObjects, result);
+}
+
+PeerLinkNeighbours DefaultPeerLinkNeighbours() {
+  PeerLinkNeighbours n;
+  n.endpoint_link = [](uint32_t endpoint) -> uint32_t {
+    if (!vdk::guest::Holds<PeerEndpointRecord>(endpoint)) return 0;
+    return At<PeerEndpointRecord>(endpoint).peer;
+  };
+  n.endpoint_peer_holder = [](uint32_t endpoint) -> uint32_t {
+    if (!vdk::guest::Holds<PeerEndpointRecord>(endpoint)) return 0;
+    return endpoint + static_cast<uint32_t>(offsetof(PeerEndpointRecord, peer_holder));
+  };
+  n.start_close = [](uint32_t transport, uint32_t call, uint32_t connection) {
+    const PeerEndpointNeighbours peer = GetPeerEndpointNeighbours();
+    return peer.start_connection_close != nullptr &&
+           peer.start_connection_close(transport, call, connection);
+  };
+  n.link_service_client = [](uint32_t endpoint) -> uint32_t {
+    const PeerEndpointNeighbours peer = GetPeerEndpointNeighbours();
+    return peer.link_service_client != nullptr ? peer.link_service_client(endpoint) : 0;
+  };
+  n.link_second_service = [](uint32_t endpoint) -> uint32_t {
+    const PeerEndpointNeighbours peer = GetPeerEndpointNeighbours();
+    return peer.link_second_service != nullptr ? peer.link_second_service(endpoint) : 0;
+  };
+  n.client_cells = [](uint32_t client) {
+    if (!vdk::guest::Holds<TimedServiceClientRecord>(client)) return LinkServiceClientCells{};
+    return LinkServiceClientCells{
+        At<TimedServiceClientRecord>(client).reply_container,
+        client + static_cast<uint32_t>(offsetof(TimedServiceClientRecord, reserved)),
+        client + static_cast<uint32_t>(offsetof(TimedServiceClientRecord, deadline))};
+  };
+  n.set_held_object = [](uint32_t client, uint32_t object) { AttachHeldObject(client, object); };
+  n.attach_held_object = [](uint32_t service, uint32_t object) {
+    AttachHeldObject(service, object);
+  };
+  n.start_query = [](const QueryTaskStart& q) {
+    return StartQueryTask(q.owner, q.call, q.reported, q.account_name, q.password, q.reply_word,
+                          q.addresses, q.extra_out1, q.extra_out2);
+  };
+  n.start_fetch = [](const FetchTaskStart& f) {
+    return StartFetchTask(f.owner, f.call, f.reported, f.password, f.reply_word, f.addresses,
+                          f.account);
+  };
+  n.start_link_release = [](uint32_t endpoint, uint32_t call, uint32_t link) {
+    return StartLinkRelease(endpoint, call, link);
+  };
+  n.update_local_addresses = [](uint32_t service, uint32_t call, uint32_t result, uint32_t address,
+                                uint32_t options) {
+    return UpdateLocalAddresses(service, call, result, address, options) != 0;
+  };
+  return n;
 }
 
 void SetPeerLinkNeighbours(PeerLinkNeighbours neighbours) {
@@ -908,9 +996,8 @@ OPEN_LINK_STEP(OpenLinkWithObjectsFetchDone, kOpenLinkWithObjectsFetchDoneEntry,
                kOpenLinkWithObjects);
 OPEN_LINK_STEP(OpenLinkWithObjectsConnectSecondary, kOpenLinkWithObjectsConnectSecondaryEntry,
                StepConnectSecondary, kOpenLinkWithObjects);
-OPEN_LINK_STEP(OpenLinkWithObjectsSecondaryConnected,
-               kOpenLinkWithObjectsSecondaryConnectedEntry, StepSecondaryConnected,
-               kOpenLinkWithObjects);
+OPEN_LINK_STEP(OpenLinkWithObjectsSecondaryConnected, kOpenLinkWithObjectsSecondaryConnectedEntry,
+               StepSecondaryConnected, kOpenLinkWithObjects);
 OPEN_LINK_STEP(OpenLinkWithObjectsUpdateAddresses, kOpenLinkWithObjectsUpdateAddressesEntry,
                StepUpdateAddresses, kOpenLinkWithObjects);
 OPEN_LINK_STEP(OpenLinkWithObjectsLinked, kOpenLinkWithObjectsLinkedEntry, StepLinked,

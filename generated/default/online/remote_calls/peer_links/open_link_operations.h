@@ -25,7 +25,7 @@
 //                        call; not started: 0x8001000D.
 //   9 Linked             (after 8: the query call's end) a failure of the announcement reported;
 //                        the primary address's link parameter set from the linked flag; the
-//                        endpoint's slot 2.
+//                        endpoint told that a link is made (endpoint_linked).
 //  10 ReplacePrimary     the secondary connection becomes the primary one, the old primary
 //                        closed; a close that does not start still succeeds.
 //  11 Done               success 0x00010001.
@@ -64,10 +64,8 @@ inline constexpr uint32_t kOpenLinkSucceeded = 0x00010001;
 inline constexpr uint32_t kLinkedReplyWord = 2;
 // The capacity of the operations' reply buffers.
 inline constexpr uint32_t kOpenLinkReplyBufferCapacity = 1024;
-// The slots the steps call: the service client's and second service's bind-to-link slot (with
-// the link), the endpoint's slot after a link is made.
+// The service client's bind-to-link slot (called with the link).
 inline constexpr uint32_t kLinkClientBindSlot = 5;
-inline constexpr uint32_t kEndpointLinkedSlot = 2;
 // The key of the primary address's link parameter (text "1" while the link is marked linked).
 inline constexpr const char* kLinkedAddressParameter = "linked";
 
@@ -99,17 +97,16 @@ uint32_t OpenLinkWithObjectsOperationTable();
 // reference and no connections; the deadline from `timeout_ms` (-1: none); stopped 0. Step 1
 // armed. Returns the operation.
 uint32_t ConstructOpenLinkOperation(uint32_t op, uint32_t caller_call_id, uint32_t endpoint,
-                                    uint32_t result_out, uint32_t account_name,
-                                    uint32_t password, uint32_t host, uint16_t port,
-                                    uint32_t link_out, uint32_t extra_out1, uint32_t extra_out2,
-                                    uint32_t timeout_ms);
+                                    uint32_t result_out, uint32_t account_name, uint32_t password,
+                                    uint32_t host, uint16_t port, uint32_t link_out,
+                                    uint32_t extra_out1, uint32_t extra_out2, uint32_t timeout_ms);
 // The twin: `account` and `data` (ObjectHolders) give their objects to the operation's holders
 // and are left empty.
 uint32_t ConstructOpenLinkWithObjectsOperation(uint32_t op, uint32_t caller_call_id,
                                                uint32_t endpoint, uint32_t result_out,
                                                uint32_t password, uint32_t host, uint16_t port,
-                                               uint32_t account, uint32_t data,
-                                               uint32_t link_out, uint32_t timeout_ms);
+                                               uint32_t account, uint32_t data, uint32_t link_out,
+                                               uint32_t timeout_ms);
 // The destructors: the class back; the connect reference released and cleared; the password
 // wiped, freed and cleared; (twin: the data and account holders' objects deleted); the addresses,
 // the reply buffer, the query (fetch) call, the own call, the host (and the account name, wiped);
@@ -183,17 +180,20 @@ struct PeerLinkNeighbours {
   std::function<uint32_t(uint32_t endpoint)> endpoint_link;
   std::function<uint32_t(uint32_t endpoint)> endpoint_peer_holder;
   std::function<uint32_t(uint32_t endpoint)> endpoint_address_options;
-  // The transport's connector, its binding's identity word and the binding told the reply word.
-  std::function<uint32_t(uint32_t transport)> transport_connector;
+  // The endpoint's notice that its link is made (the step after the announcement).
+  std::function<void(uint32_t endpoint)> endpoint_linked;
+  // The transport's binding's identity word, and the binding told the server's reply word.
   std::function<uint32_t(uint32_t transport)> binding_identity;
   std::function<void(uint32_t transport, uint32_t reply_word)> tell_binding;
-  // StartEndpointConnect: a connect through `connector` that ends `call`; on start the new
-  // connection and a reference object stored through the two out-pointers.
-  std::function<bool(uint32_t connector, uint32_t call, uint32_t address, uint32_t timeout_ms,
+  // StartEndpointConnect through the transport's connector: a connect to `address` that ends
+  // `call`; on start the new connection and a reference object stored through the two
+  // out-pointers.
+  std::function<bool(uint32_t transport, uint32_t call, uint32_t address, uint32_t timeout_ms,
                      uint32_t connection_out, uint32_t reference_out)>
       start_connect;
-  // StartConnectionClose: the close of `connection` through `connector` that ends `call`.
-  std::function<bool(uint32_t connector, uint32_t call, uint32_t connection)> start_close;
+  // StartConnectionClose through the transport's connector: the close of `connection` that ends
+  // `call`.
+  std::function<bool(uint32_t transport, uint32_t call, uint32_t connection)> start_close;
   // GetLinkServiceClient / GetLinkSecondService of the endpoint (0 when none).
   std::function<uint32_t(uint32_t endpoint)> link_service_client;
   std::function<uint32_t(uint32_t endpoint)> link_second_service;
@@ -210,9 +210,17 @@ struct PeerLinkNeighbours {
                      uint32_t options)>
       update_local_addresses;
 };
-// Installs the neighbours (replacing every member; an empty member answers as absent). Reset to
-// none when the framework resets.
+// Installs the neighbours (replacing every member; an empty member answers as absent). A
+// framework reset installs DefaultPeerLinkNeighbours again.
 void SetPeerLinkNeighbours(PeerLinkNeighbours neighbours);
 PeerLinkNeighbours GetPeerLinkNeighbours();
+// The neighbours as the framework's owners provide them: the endpoint's link and peer holder
+// (PeerEndpointRecord), the service clients, the connection close and the link release through
+// the peer endpoint's neighbours and starters, the service client's cells
+// (TimedServiceClientRecord: reply container, the word after it, the deadline), AttachHeldObject
+// for both holders, the query and fetch task starters and UpdateLocalAddresses. The connect, the
+// binding's identity and its notice and the address-options object are left to their owner
+// (absent until installed).
+PeerLinkNeighbours DefaultPeerLinkNeighbours();
 
 }  // namespace tavo::online::remote_calls
