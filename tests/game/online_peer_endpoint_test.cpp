@@ -33,6 +33,7 @@
 #include "online/remote_calls/endpoint_links/session_transport.h"
 #include "online/remote_calls/peer_links/link_release_operation.h"
 #include "online/remote_calls/peer_links/open_link_operations.h"
+#include "online/remote_calls/protocol_id_tables.h"
 #include "online/remote_calls/protocol_registry_user.h"
 #include "online/remote_calls/peer_links/peer_endpoint.h"
 #include "online/remote_calls/peer_links/peer_endpoint_neighbours.h"
@@ -186,10 +187,6 @@ class PeerEndpointTest : public RefusedBlocks<OnlineCallsTest> {
 
   void InstallNeighbours() {
     rc::PeerEndpointNeighbours n;
-    // The transport told of its link, as a transport class with a link slot would be.
-    n.tell_transport_link = [](uint32_t transport, uint32_t link) {
-      current_->transport_told_.push_back({transport, link});
-    };
     n.link_service_client = [](uint32_t) { return current_->service_client_; };
     n.link_second_service = [](uint32_t) { return current_->second_service_; };
     n.start_connection_release = [](uint32_t transport, uint32_t call, uint32_t connection) {
@@ -305,10 +302,6 @@ class PeerEndpointTest : public RefusedBlocks<OnlineCallsTest> {
     uint32_t transport, call, connection;
     bool operator==(const ConnectionAsk&) const = default;
   };
-  struct Told {
-    uint32_t transport, link;
-    bool operator==(const Told&) const = default;
-  };
 
   // The classes' tables, the registry's first use and the like, made once: later rounds of the
   // same work leave no block behind.
@@ -323,7 +316,6 @@ class PeerEndpointTest : public RefusedBlocks<OnlineCallsTest> {
   std::vector<uint32_t> calls_;
   std::vector<uint32_t> links_deleted_, resets_, detached_,
       shut_down_;
-  std::vector<Told> transport_told_;
   std::vector<uint32_t> objects_deleted_;
   std::vector<ConnectionAsk> released_, closed_;
   uint32_t open_runs_ = 0;
@@ -737,8 +729,8 @@ TEST_F(PeerEndpointTest, AnOpenLinkMakesTheLinkOnceAndSchedulesItsOperation) {
   ASSERT_NE(link, 0u);
   EXPECT_EQ(ReadU32(link), rc::PeerLinkTable());
   const uint32_t transport = ReadU32(link + kLinkTransport);
-  EXPECT_NE(transport, 0u);
-  EXPECT_EQ(transport_told_, (std::vector<Told>{{transport, link}}));
+  // The endpoint's own transport (a protocol id table owner, which has no link slot).
+  EXPECT_EQ(ReadU32(transport), rc::ProtocolIdTableOwnerTable());
   EXPECT_EQ(TextOf(link + kLinkAccount), "player");
   EXPECT_EQ(TextOf(link + kLinkPassword), "secret");
   EXPECT_EQ(ReadU32(endpoint + kEpRequestTimeout), 30000u);

@@ -35,6 +35,7 @@
 #include "online/remote_calls/endpoint_links/session_transport.h"
 #include "online/remote_calls/peer_links/open_link_operations.h"
 #include "online/remote_calls/peer_links/peer_link_records.h"
+#include "online/remote_calls/protocol_id_tables.h"
 #include "online/remote_calls/protocol_registry.h"
 #include "online/remote_calls/singleton_access.h"
 #include "online/serialisation/per_instance_values.h"
@@ -50,6 +51,7 @@ using foundation::CallState;
 using vdk::guest::At;
 using vdk::guest::StackLocal;
 
+constexpr uint32_t kTransportLinkSlot = 5;
 static_assert(kPeerLinkBytes == sizeof(PeerLinkRecord));
 static_assert(kOpenLinkOperationBytes >= sizeof(OpenLinkOperationRecord));
 static_assert(kOpenLinkWithObjectsOperationBytes >= sizeof(OpenLinkWithObjectsOperationRecord));
@@ -158,10 +160,11 @@ uint32_t DeleteWith(void (*destroy)(uint32_t), uint32_t endpoint, uint32_t flags
 // use is deleted after the master lock is left.
 class SpareTransport {
  public:
-  explicit SpareTransport(uint32_t endpoint)
-      : transport_(endpoint != 0 && Endpoint(endpoint).peer == 0
-                       ? CreateSessionTransport(endpoint)
-                       : 0) {}
+  SpareTransport(uint32_t endpoint, const PeerEndpointNeighbours& neighbours)
+      : transport_(endpoint == 0 || Endpoint(endpoint).peer != 0 ? 0u
+                   : neighbours.create_transport != nullptr
+                       ? neighbours.create_transport(endpoint)
+                       : CreateSessionTransport(endpoint)) {}
   ~SpareTransport() {
     if (transport_ != 0) vdk::guest::CallMethod<uint32_t(uint32_t, uint32_t)>(0, transport_, 1u);
   }
@@ -173,8 +176,7 @@ class SpareTransport {
   uint32_t transport_;
 };
 
-bool BeginOpenLink(uint32_t endpoint, uint32_t caller, const PeerEndpointNeighbours& neighbours,
-                   SpareTransport& spare) {
+bool BeginOpenLink(uint32_t endpoint, uint32_t caller, SpareTransport& spare) {
   PeerEndpointRecord& record = Endpoint(endpoint);
   if (!ClearFinishedSlot(record.close_operation) || !ClearFinishedSlot(record.open_operation) ||
       !ClearFinishedSlot(record.link_operation))
@@ -189,8 +191,10 @@ bool BeginOpenLink(uint32_t endpoint, uint32_t caller, const PeerEndpointNeighbo
     const uint32_t transport = spare.Take();
     ConstructPeerLink(link, 0, transport);
     record.peer = link;
-    if (transport != 0 && neighbours.tell_transport_link != nullptr) {
-      neighbours.tell_transport_link(transport, link);
+    // The transport told of its link (its slot 5). The default transport's class, the protocol
+    // id table owner's, has only its deleting destructor: it is not called.
+    if (transport != 0 && At<vdk::be_u32>(transport) != ProtocolIdTableOwnerTable()) {
+      vdk::guest::CallMethod<void(uint32_t, uint32_t)>(kTransportLinkSlot, transport, link);
     }
   }
   if (record.request_timeout_ms == 0) record.request_timeout_ms = record.timeout_ms;
@@ -471,9 +475,9 @@ bool StartOpenLink(uint32_t endpoint, uint32_t caller, uint32_t result_out, uint
   vdk::guest::Enter<"StartOpenLink">();
   if (endpoint == 0 || caller == 0) return false;
   const PeerEndpointNeighbours neighbours = GetPeerEndpointNeighbours();
-  SpareTransport spare(endpoint);
+  SpareTransport spare(endpoint, neighbours);
   const connections::MasterLockScope lock;
-  if (!BeginOpenLink(endpoint, caller, neighbours, spare)) return false;
+  if (!BeginOpenLink(endpoint, caller, spare)) return false;
   SetPeerLinkAccount(Endpoint(endpoint).peer, account_name, password);
   const uint32_t operation =
       core_runtime::FrameworkNew(kOpenLinkOperationBytes, core_runtime::kNoSourceFile, 0);
@@ -498,9 +502,9 @@ bool StartOpenLinkWithObjects(uint32_t endpoint, uint32_t caller, uint32_t resul
   vdk::guest::Enter<"StartOpenLinkWithObjects">();
   if (endpoint == 0 || caller == 0) return false;
   const PeerEndpointNeighbours neighbours = GetPeerEndpointNeighbours();
-  SpareTransport spare(endpoint);
+  SpareTransport spare(endpoint, neighbours);
   const connections::MasterLockScope lock;
-  if (!BeginOpenLink(endpoint, caller, neighbours, spare)) return false;
+  if (!BeginOpenLink(endpoint, caller, spare)) return false;
   const uint32_t link = Endpoint(endpoint).peer;
   // The account object's name: the FrameworkString after its first two words (none: empty).
   const uint32_t object = account != 0 ? protocol_types::OwnedObject(account) : 0;

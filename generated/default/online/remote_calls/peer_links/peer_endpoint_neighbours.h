@@ -1,9 +1,8 @@
 // What the peer endpoint and its link-release operation would reach of code that does not exist
-// yet: the transport's notice of its new link, the link's two service objects and the
-// connector's release, close and shut-down (no Part gives them a body; their owners install them,
-// tests install doubles). A member that is null counts as absent: no notice, no service object,
-// a release or close that does not start (the release chain goes on), a transport only deleted.
-// Everything else the endpoint uses it calls directly.
+// yet: the link's two service objects and the connector's release, close and shut-down (no Part
+// gives them a body; their owners install them, tests install doubles). A member that is null
+// counts as absent: no service object, a release or close that does not start (the release chain
+// goes on), a transport only deleted. Everything else the endpoint uses it calls directly.
 //
 // Addresses are guest addresses.
 #pragma once
@@ -13,9 +12,10 @@
 namespace tavo::online::remote_calls {
 
 struct PeerEndpointNeighbours {
-  // (transport, link): the transport told of its new link (its class's slot 5 where the class
-  // has one; the default transport's class has only its deleting destructor, so none by default).
-  void (*tell_transport_link)(uint32_t transport, uint32_t link) = nullptr;
+  // (endpoint) -> a new link's transport in place of CreateSessionTransport (which asks the
+  // endpoint's own transport factory first), for a test that brings its own transport; null:
+  // CreateSessionTransport.
+  uint32_t (*create_transport)(uint32_t endpoint) = nullptr;
   // (endpoint) -> the open link's service client (made to hold the link), or 0.
   uint32_t (*link_service_client)(uint32_t endpoint) = nullptr;
   // (endpoint) -> the open link's second service object (bound to the link), or 0.
