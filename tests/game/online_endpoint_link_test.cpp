@@ -29,6 +29,7 @@
 #include "online/foundation/objects/ref_counted.h"
 #include "online/remote_calls/endpoint_links/endpoint_link_operation.h"
 #include "online/remote_calls/service_objects/small_service_routines.h"
+#include "online/serialisation/pending_calls.h"
 #include "online/shared_objects/job_scheduler.h"
 #include "online/strings/framework_clock.h"
 
@@ -41,7 +42,7 @@ namespace cm = tavo::online::connection_manager;
 // Literal places: the endpoint and its peer (link objects: held +4, registrations +56 and +60,
 // forward link +64, back link +68, link argument +72, callback +76, its context +80, address
 // +96), the endpoint's held connection (table, primary +4, secondary +8, parameter record +12)
-// and its class, the primary service (reply container at +12), the parameter record (its word at
+// and its class, the primary service (a timed service client: reply container at +24), the parameter record (its word at
 // +8), the secondary service, the peer's class, the linked object and the pointer to it, texts.
 constexpr uint32_t kEndpoint = 0x82A40000;
 constexpr uint32_t kPeer = 0x82A40200;
@@ -113,7 +114,7 @@ class OnlineEndpointLinkTest : public RefusedBlocks<OnlineCallsTest> {
     PlantU32(kHeld + 4, kPrimary);
     PlantU32(kHeld + 8, kSecondary);
     PlantU32(kHeld + 12, kParameters);
-    PlantU32(kPrimary + 12, kContainer);
+    PlantU32(kPrimary + 24, kContainer);
     // The reply container: its first member the map of tracked objects.
     rc::ConstructMapWithValue(kContainer, 0);
     PlantU32(kParameters + 8, 0x5150);
@@ -223,6 +224,16 @@ class OnlineEndpointLinkTest : public RefusedBlocks<OnlineCallsTest> {
   bool Tracks(uint32_t object) {
     uint32_t found = 0;
     return rc::FindMapEntry(kContainer, 0x51, &found) && found == object;
+  }
+  // The link phase double: it names the peer, moves to the final phase and its call succeeds.
+  void LinkPhaseJoinsThePeer() {
+    link_phase_ = [this](uint32_t at) {
+      PlantU32(at + kOpPeer, kPeer);
+      PlantU32(at + kOpPhase, 4);
+      ASSERT_TRUE(on::connections::BeginCall(at + kOpStepContext));
+      on::connections::SetCallContextStateDefault(at + kOpStepContext, 2);
+      rc::CompleteEndpointLinkCall(at, at + kOpStepContext);
+    };
   }
   uint32_t EntryCount(uint32_t op) { return on::client_proxies::AddressValueListCount(op + kOpAddressList); }
 
@@ -388,13 +399,7 @@ TEST_F(OnlineEndpointLinkTest, TheWholeChainLinksEndpointAndPeerAndTellsTheCompl
   on::connections::SetCallContextStateDefault(op + kOpFirstCall, 2);
   EXPECT_EQ(ReadU32(op + kOpState), 3u);
   // Phases 2 and 3: the link phase names the peer, its call succeeds.
-  link_phase_ = [this](uint32_t at) {
-    PlantU32(at + kOpPeer, kPeer);
-    PlantU32(at + kOpPhase, 4);
-    ASSERT_TRUE(on::connections::BeginCall(at + kOpStepContext));
-    on::connections::SetCallContextStateDefault(at + kOpStepContext, 2);
-    rc::CompleteEndpointLinkCall(at, at + kOpStepContext);
-  };
+  LinkPhaseJoinsThePeer();
   Run(op);
   EXPECT_EQ(link_phases_, 1u);
   EXPECT_EQ(ReadU32(op + kOpState), 3u);
@@ -506,6 +511,19 @@ TEST_F(OnlineEndpointLinkTest, ARegistrationCallThatEndsAtOnceGoesStraightToTheD
   Delete(op);
 }
 
+TEST_F(OnlineEndpointLinkTest, ALinkPhaseThatNeverMovesOnHandsTheWorkerBack) {
+  // The link phase leaves the operation running in phase 3: one run goes through 32 phases, then
+  // the operation yields (state 1, no delay) and the completion is not told.
+  const uint32_t op = NewOperation();
+  PlantU32(op + kOpPhase, 3);
+  Run(op);
+  EXPECT_EQ(link_phases_, rc::kEndpointLinkPhasesPerRun);
+  EXPECT_EQ(ReadU32(op + kOpState), 1u);
+  EXPECT_EQ(ReadU32(op + 32), 0u);  // the delay
+  EXPECT_TRUE(completions_.empty());
+  Delete(op);
+}
+
 TEST_F(OnlineEndpointLinkTest, AWakeOnlyMovesAWaitingOperation) {
   const uint32_t op = NewOperation();
   for (const uint32_t state : {0u, 1u, 2u, 3u, 4u, 5u}) {
@@ -588,7 +606,12 @@ TEST_F(OnlineEndpointLinkTest, DestructionWithACallOutstandingCancelsIt) {
   ASSERT_EQ(ReadU32(op + kOpFirstCall + kCallState), 1u);
   const uint32_t id = ReadU32(op + kOpFirstCall + 48);
   EXPECT_NE(id, 0u);
+  EXPECT_EQ(on::serialisation::LookUpPendingCall(table_, id), op + kOpFirstCall);
   Delete(op);
+  // The call was cancelled and left the pending-call table; its wake-up found the operation
+  // still whole and changed nothing that outlives it.
+  EXPECT_EQ(on::serialisation::LookUpPendingCall(table_, id), 0u);
+  EXPECT_EQ(on::serialisation::CountPendingCalls(table_), 0u);
   EXPECT_EQ(LiveBlocks(), before);
 }
 
@@ -632,13 +655,7 @@ TEST_F(OnlineEndpointLinkTest, TheSchedulerDrivesAStartedLinkToItsEnd) {
   const uint32_t tracked = NewTracked();
   PlantU32(op + kOpTracked, tracked);
   on::connections::SetCallContextStateDefault(op + kOpFirstCall, 2);
-  link_phase_ = [this](uint32_t at) {
-    PlantU32(at + kOpPeer, kPeer);
-    PlantU32(at + kOpPhase, 4);
-    ASSERT_TRUE(on::connections::BeginCall(at + kOpStepContext));
-    on::connections::SetCallContextStateDefault(at + kOpStepContext, 2);
-    rc::CompleteEndpointLinkCall(at, at + kOpStepContext);
-  };
+  LinkPhaseJoinsThePeer();
   for (int pass = 0; pass < 4 && completions_.empty(); ++pass)
     on::connections::RunScheduler(core_, 0, 0);
   ASSERT_EQ(completions_.size(), 1u);

@@ -14,6 +14,7 @@
 #include <vdkruntime/heap/process_heap.h>
 
 #include "game/online_calls_fixture.h"
+#include "game/online_guest_threads.h"
 #include "game/online_refused_blocks.h"
 #include "online/collections/container_lists.h"
 #include "online/connections/call_context.h"
@@ -70,7 +71,6 @@ struct Heard {
 Heard* heard = nullptr;
 std::vector<std::tuple<uint32_t, uint32_t, uint32_t, uint32_t>> configured;
 std::vector<std::tuple<uint32_t, uint32_t, uint32_t>> attached;
-uint32_t second_services = 0;
 
 class OnlineSessionTransportTest : public RefusedBlocks<OnlineCallsTest> {
  protected:
@@ -100,7 +100,6 @@ class OnlineSessionTransportTest : public RefusedBlocks<OnlineCallsTest> {
                                                 kHost + 12, 1));
     configured.clear();
     attached.clear();
-    second_services = 0;
     for (uint32_t at = 0; at < 228; at += 4) PlantU32(kEndpoint + at, 0);
     PlantU16(kEndpoint + 96, 0x1234);
     PlantU8(kEndpoint + 98, 7);
@@ -118,18 +117,12 @@ class OnlineSessionTransportTest : public RefusedBlocks<OnlineCallsTest> {
       attached.emplace_back(transport, binding, callback);
     };
     set.binding_callback = kBindingCallback;
-    set.create_second_service = []() -> uint32_t {
-      ++second_services;
-      const uint32_t object = on::core_runtime::FrameworkNew(8, on::core_runtime::kNoSourceFile, 0);
-      return on::foundation::RefCountedInit(object);
-    };
     rc::SetSessionTransportNeighbours(set);
     // A first transport and binding made and undone, so that what is made once (class tables,
     // the registry user's references) is not counted by the cases.
     Undo(rc::CreateSessionTransport(kEndpoint));
     configured.clear();
     attached.clear();
-    second_services = 0;
   }
   void TearDown() override {
     heard = nullptr;
@@ -187,7 +180,13 @@ TEST_F(OnlineSessionTransportTest, TheFactorysTransportIsConfiguredAndBound) {
   EXPECT_NE(ReadU32(binding + kBindingClient), 0u);
   EXPECT_NE(ReadU32(binding + kBindingSecond), 0u);
   EXPECT_EQ(ReadU32(binding + kBindingIdentity), 0u);
-  EXPECT_EQ(second_services, 1u);
+  // The second link service: a registry user of kind 2 with the address-exchange client of
+  // protocol 11 right after its 16-byte base.
+  const uint32_t second = ReadU32(binding + kBindingSecond);
+  EXPECT_EQ(ReadU32(second), rc::SecondLinkServiceTable());
+  EXPECT_EQ(ReadU32(ReadU32(second)), rc::kDeleteSecondLinkServiceEntry.kAddress);
+  EXPECT_EQ(ReadU32(second + 4), 2u);
+  EXPECT_EQ(ReadU16(second + 16 + 24), 11u);
   // Undoing the binding leaves nothing: no default transport was made beside the factory's.
   Undo(kTransport);
   EXPECT_EQ(LiveBlocks(), before);
@@ -226,18 +225,23 @@ TEST_F(OnlineSessionTransportTest, ARefusedBindingLeavesTheTransportUnbound) {
   EXPECT_EQ(LiveBlocks(), before);
 }
 
-TEST_F(OnlineSessionTransportTest, ABindingWithoutItsSecondServiceAndItsTeardown) {
-  rc::SessionTransportNeighbours set = rc::GetSessionTransportNeighbours();
-  set.create_second_service = nullptr;
-  rc::SetSessionTransportNeighbours(set);
-  const uint32_t before = LiveBlocks();
-  const uint32_t binding = on::core_runtime::FrameworkNew(kBindingSize, 0, 0);
-  EXPECT_EQ(rc::ConstructTransportBinding(binding), binding);
-  EXPECT_NE(ReadU32(binding + kBindingClient), 0u);
-  EXPECT_EQ(ReadU32(binding + kBindingSecond), 0u);
-  EXPECT_EQ(ReadU32(binding + kBindingTransportWord), 0u);
-  rc::DeleteTransportBinding(binding, 1);
-  EXPECT_EQ(LiveBlocks(), before);
+TEST_F(OnlineSessionTransportTest, ABindingWhosePartsAreRefusedAndItsTeardown) {
+  // Each owned part refused in turn (the timed service client is 40 bytes, the second link
+  // service 76): its word stays 0 and the teardown gives back everything else.
+  for (const auto& [size, field] : {std::pair{40u, kBindingClient}, std::pair{76u, kBindingSecond},
+                                    std::pair{1u, 0u}}) {
+    SCOPED_TRACE(size);
+    RefuseBlocksOf(size, Double(14), Double(15));
+    const uint32_t before = LiveBlocks();
+    const uint32_t binding = on::core_runtime::FrameworkNew(kBindingSize, 0, 0);
+    EXPECT_EQ(rc::ConstructTransportBinding(binding), binding);
+    for (const uint32_t at : {kBindingClient, kBindingSecond})
+      EXPECT_EQ(ReadU32(binding + at) == 0, at == field) << at;
+    EXPECT_EQ(ReadU32(binding + kBindingTransportWord), 0u);
+    EXPECT_EQ(ReadU32(binding + kBindingIdentity), 0u);
+    rc::DeleteTransportBinding(binding, 1);
+    EXPECT_EQ(LiveBlocks(), before);
+  }
 }
 
 TEST_F(OnlineSessionTransportTest, AMarkerIsMadeOnceWithdrawnAndAnnouncedWhenTheCallEnds) {
@@ -287,6 +291,30 @@ TEST_F(OnlineSessionTransportTest, AMarkerIsMadeOnceWithdrawnAndAnnouncedWhenThe
   vdk::guest::CallMethod<uint32_t(uint32_t, uint32_t)>(0, marker, 1u);
   vdk::guest::CallMethod<uint32_t(uint32_t, uint32_t)>(0, second, 1u);
   EXPECT_EQ(LiveBlocks(), before - 2);
+}
+
+TEST_F(OnlineSessionTransportTest, TwoCallersWithdrawingAtOnceShareOneMarker) {
+  ObserveRegistry();
+  for (int round = 0; round < 20; ++round) {
+    SCOPED_TRACE(round);
+    const uint32_t before = LiveBlocks();
+    const uint32_t callers[2] = {NewContext(), NewContext()};
+    ASSERT_TRUE(on::connections::BeginCall(callers[0]));
+    ASSERT_TRUE(on::connections::BeginCall(callers[1]));
+    heard_.events.clear();
+    RunOnTwoGuestThreads([&](uint32_t t) { rc::WithdrawFirstMarker(kEndpoint, callers[t]); });
+    const uint32_t marker = ReadU32(kEndpoint + 140);
+    ASSERT_NE(marker, 0u);
+    using Events = std::vector<std::tuple<std::string, uint32_t>>;
+    EXPECT_EQ(heard_.events, (Events{{"removed", marker}, {"removed", marker}}));
+    on::connections::DeleteCallContext(callers[0], 1);
+    on::connections::DeleteCallContext(callers[1], 1);
+    vdk::guest::CallMethod<uint32_t(uint32_t, uint32_t)>(0, marker, 1u);
+    PlantU32(kEndpoint + 140, 0);
+    // One marker made (and deleted), the callers gone; the first round also makes what the
+    // first withdrawal on new threads makes once.
+    if (round > 0) EXPECT_EQ(LiveBlocks(), before);
+  }
 }
 
 TEST_F(OnlineSessionTransportTest, AMarkerThatCannotBeMadeWithdrawsNothing) {

@@ -9,6 +9,8 @@
 #include <vdk/guest/guest.h>
 #include <vdk/guest/method.h>
 
+#include "online/client_proxies/endpoint_object_methods.h"
+#include "online/client_proxies/service_proxies.h"
 #include "online/connection_manager/service_host.h"
 #include "online/connections/framework_core.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
@@ -20,6 +22,7 @@
 #include "online/remote_calls/object_announcements.h"
 #include "online/remote_calls/peer_links/peer_endpoint_records.h"
 #include "online/remote_calls/protocol_id_tables.h"
+#include "online/remote_calls/protocol_registry_user.h"
 #include "online/remote_calls/remote_calls_protocol_records.h"
 #include "online/remote_calls/service_objects/service_object_records.h"
 #include "online/remote_calls/service_objects/service_objects.h"
@@ -42,6 +45,9 @@ constexpr std::array<uint32_t, 3> kMarkerBSlots{kDeleteEndpointMarkerBEntry.kAdd
                                                 foundation::kRefCountedReleaseEntry.kAddress};
 constinit const foundation::FrameworkClass kMarkerAClass{"EndpointMarkerA", kMarkerASlots};
 constinit const foundation::FrameworkClass kMarkerBClass{"EndpointMarkerB", kMarkerBSlots};
+constexpr std::array<uint32_t, 1> kSecondServiceSlots{kDeleteSecondLinkServiceEntry.kAddress};
+constinit const foundation::FrameworkClass kSecondServiceClass{"SecondLinkService",
+                                                               kSecondServiceSlots};
 
 std::mutex neighbours_mutex;
 SessionTransportNeighbours& Installed() {
@@ -134,6 +140,29 @@ uint32_t CreateSessionTransport(uint32_t endpoint) {
   return transport;
 }
 
+uint32_t SecondLinkServiceTable() {
+  return kSecondServiceClass.Table();
+}
+
+uint32_t ConstructSecondLinkService(uint32_t service) {
+  vdk::guest::Enter<"ConstructSecondLinkService">();
+  ConstructProtocolRegistryUser(service, kSecondLinkServiceKind);
+  At<SecondLinkServiceRecord>(service).user.table = SecondLinkServiceTable();
+  client_proxies::ConstructAddressExchangeServiceProxy(
+      service + kSecondaryServiceClientOffset, kSecondLinkServiceProtocolId);
+  return service;
+}
+
+uint32_t DeleteSecondLinkService(uint32_t service, uint32_t flags) {
+  vdk::guest::Enter(kDeleteSecondLinkServiceEntry);
+  At<SecondLinkServiceRecord>(service).user.table = SecondLinkServiceTable();
+  client_proxies::DestroyServiceProtocolClient(service + kSecondaryServiceClientOffset);
+  DestroyProtocolRegistryUser(service);
+  if ((flags & 1) != 0) core_runtime::FrameworkDelete(service);
+  return service;
+}
+VDK_GUEST_FUNCTION(kDeleteSecondLinkServiceEntry, DeleteSecondLinkService);
+
 uint32_t TransportBindingTable() {
   return kBindingClass.Table();
 }
@@ -147,8 +176,10 @@ uint32_t ConstructTransportBinding(uint32_t binding) {
                                                core_runtime::kNoSourceFile, 0);
   if (client != 0) client = ConstructTimedServiceClient(client);
   record.service_client = client;
-  const auto create = GetSessionTransportNeighbours().create_second_service;
-  record.second_service = create != nullptr ? create() : 0;
+  uint32_t second = core_runtime::FrameworkNew(sizeof(SecondLinkServiceRecord),
+                                               core_runtime::kNoSourceFile, 0);
+  if (second != 0) second = ConstructSecondLinkService(second);
+  record.second_service = second;
   record.transport_word = 0;
   record.identity = 0;
   return binding;

@@ -8,10 +8,9 @@
 // first use under the master lock) is taken out of the registry at once and announced again from
 // the caller's completion callbacks (at their front) when the caller's call ends.
 //
-// What the transport needs of the layer that owns it (configuring and binding a transport, the
-// binding's second service object) is installed by that layer (a test installs doubles); one not
-// installed counts as absent: nothing configured, no binding attached (it is deleted again), no
-// second service.
+// What the transport needs of the layer that owns it (configuring and binding a transport) is
+// installed by that layer (a test installs doubles); one not installed counts as absent: nothing
+// configured, no binding attached (it is deleted again).
 //
 // Addresses are guest addresses.
 #pragma once
@@ -35,6 +34,9 @@ inline constexpr vdk::guest::Entry<kEndpointLinkMethods.Address(10), uint32_t(ui
     kDeleteEndpointMarkerAEntry;
 inline constexpr vdk::guest::Entry<kEndpointLinkMethods.Address(11), uint32_t(uint32_t, uint32_t)>
     kDeleteEndpointMarkerBEntry;
+// The second link service's slot 0.
+inline constexpr vdk::guest::Entry<kEndpointLinkMethods.Address(12), uint32_t(uint32_t, uint32_t)>
+    kDeleteSecondLinkServiceEntry;
 
 // The binding's base kind and argument word.
 inline constexpr uint32_t kTransportBindingKind = 3;
@@ -49,8 +51,6 @@ struct SessionTransportNeighbours {
   void (*attach_binding)(uint32_t transport, uint32_t binding, uint32_t callback) = nullptr;
   // The code address of the binding callback handed to attach_binding (0: none).
   uint32_t binding_callback = 0;
-  // () -> a new second service object of a binding (its slot 0 deletes it), or 0.
-  uint32_t (*create_second_service)() = nullptr;
 };
 
 // The installed set (a copy); replaced whole, the previous set returned. Forgotten with the
@@ -64,9 +64,19 @@ SessionTransportNeighbours SetSessionTransportNeighbours(const SessionTransportN
 // A binding that cannot be made leaves the transport unbound. Returns the transport (or 0).
 uint32_t CreateSessionTransport(uint32_t endpoint);
 
+// The binding's second service object (SecondLinkServiceRecord): a registry user of kind 2 under
+// its own class, then the address-exchange service's client of protocol id 11 in place. Its
+// deleting destructor destroys the client, then the registry user (its registry reference given
+// back), and frees the block on bit 0 of `flags`.
+inline constexpr uint32_t kSecondLinkServiceKind = 2;
+inline constexpr uint16_t kSecondLinkServiceProtocolId = 11;
+uint32_t SecondLinkServiceTable();
+uint32_t ConstructSecondLinkService(uint32_t service);
+uint32_t DeleteSecondLinkService(uint32_t service, uint32_t flags);
+
 uint32_t TransportBindingTable();
 // The service-host user base (kind 3, argument 0), the class, a new timed service client and a
-// new second service object (each 0 when refused), the transport word and the identity 0.
+// new second link service (each 0 when refused), the transport word and the identity 0.
 // Returns the binding.
 uint32_t ConstructTransportBinding(uint32_t binding);
 // The class back; the second service object and the service client deleted (slot 0, flag 1)
