@@ -895,7 +895,9 @@ TEST_F(OnlineOpenLinkTest, ThePeerEndpointsStartRunsTheChainThroughTheScheduler)
   };
   run();
   ASSERT_EQ(connects_.size(), 1u);
-  EXPECT_EQ(connects_[0].timeout, 30000u);  // the endpoint's request time-out, just begun
+  // The endpoint's request time-out, just begun (less the milliseconds the start took).
+  EXPECT_GT(connects_[0].timeout, 29000u);
+  EXPECT_LE(connects_[0].timeout, 30000u);
   End(op + kOpOwnCall, kOk);
   run();
   ASSERT_EQ(queries_.size(), 1u);

@@ -30,8 +30,11 @@
 #include "online/foundation/objects/objects_methods.h"
 #include "online/foundation/objects/ref_counted.h"
 #include "online/protocol_types/owning_pointer.h"
+#include "online/remote_calls/endpoint_links/session_transport.h"
 #include "online/remote_calls/peer_links/link_release_operation.h"
 #include "online/remote_calls/peer_links/open_link_operations.h"
+#include "online/remote_calls/protocol_id_tables.h"
+#include "online/remote_calls/protocol_registry_user.h"
 #include "online/remote_calls/peer_links/peer_endpoint.h"
 #include "online/remote_calls/peer_links/peer_endpoint_neighbours.h"
 #include "online/remote_calls/request_completion.h"
@@ -65,6 +68,12 @@ constexpr uint32_t kLinkCount = 4, kLinkConnectionWord = 12, kLinkAccount = 16, 
 constexpr uint32_t kOpCount = 4, kOpState = 28, kOpRecord = 68, kOpCallId = 88, kOpEndpoint = 92,
                    kOpLink = 96, kOpTaken = 100, kOpOwnCall = 104, kCloseOwnCall = 96;
 constexpr uint32_t kLinkReleaseBytes = 176, kCloseBytes = 168, kOpenBytes = 672;
+// The open-link operation: its caller's id, account name, password, host, port, link_out, the
+// endpoint, result_out, the two extra out-places, the deadline, the stopped byte; the twin's
+// result_out.
+constexpr uint32_t kOlCallId = 88, kOlAccount = 92, kOlPassword = 96, kOlHost = 100, kOlPort = 104,
+                   kOlLinkOut = 108, kOlEndpoint = 324, kOlResultOut = 568, kOlExtra1 = 572,
+                   kOlExtra2 = 576, kOlDeadline = 592, kOpenStopped = 600, kOwResultOut = 564;
 // Call contexts: state +12, result code +36, call id +48.
 constexpr uint32_t kCallState = 12, kCallResult = 36, kCallId = 48;
 constexpr uint32_t kIdle = 0, kInProgress = 1, kSucceeded = 2, kFailed = 3;
@@ -74,7 +83,6 @@ constexpr uint32_t kSuccess = 0x00010001, kNotStarted = 0x8001000D;
 constexpr uint32_t kRootTable = 0x82B70000;
 constexpr uint32_t kHostTable = 0x82B70100;
 constexpr uint32_t kLinkTable = 0x82B70200;
-constexpr uint32_t kTransportTable = 0x82B70300;
 constexpr uint32_t kOpenTable = 0x82B70400;
 constexpr uint32_t kDerivedTable = 0x82B70500;
 constexpr uint32_t kClientTable = 0x82B70600;
@@ -86,8 +94,6 @@ constexpr uint32_t Double(uint32_t n) {
 }
 enum : uint32_t {
   kLinkDelete = 0,
-  kTransportDelete,
-  kTransportLink,
   kOpenDelete,
   kOpenRun,
   kOpenStop,
@@ -97,12 +103,10 @@ enum : uint32_t {
   kHostRelease,
   kAllocHook,
   kReleaseHook,
+  kHeldRelease,
+  kObjectDelete,
 };
 
-struct OpenArgs {
-  uint32_t call_id, endpoint, result_out, host, port, link_out, extra1, extra2, timeout;
-  std::string account, password;
-};
 
 class PeerEndpointTest : public RefusedBlocks<OnlineCallsTest> {
  protected:
@@ -118,32 +122,12 @@ class PeerEndpointTest : public RefusedBlocks<OnlineCallsTest> {
     RegisterDouble<void(uint32_t)>(Double(kRootRelease),
                                    [this](uint32_t root) { PlantU32(root + 4, ReadU32(root + 4) - 1); });
     PlantHost();
-    // The link: a counted record whose deleting destructor wipes its two secrets.
-    PlantU32(kLinkTable, Double(kLinkDelete));
-    PlantU32(kLinkTable + 4, on::foundation::kRefCountedAddRefEntry.kAddress);
-    PlantU32(kLinkTable + 8, on::foundation::kRefCountedReleaseEntry.kAddress);
+    // A watched link: its own class but for slot 0, which records the deletion.
     RegisterDouble<uint32_t(uint32_t, uint32_t)>(Double(kLinkDelete),
                                                  [this](uint32_t link, uint32_t flags) {
                                                    links_deleted_.push_back(link);
-                                                   on::collections::SecretStringDestroy(link + kLinkAccount);
-                                                   on::collections::SecretStringDestroy(link + kLinkPassword);
-                                                   if ((flags & 1) != 0) core_rt::FrameworkDelete(link);
-                                                   return link;
+                                                   return rc::DeletePeerLink(link, flags);
                                                  });
-    // The transport: slot 0 deletes it, slot 5 is told of the link.
-    for (uint32_t i = 0; i < 8; ++i) PlantU32(kTransportTable + 4 * i, 0);
-    PlantU32(kTransportTable, Double(kTransportDelete));
-    PlantU32(kTransportTable + 20, Double(kTransportLink));
-    RegisterDouble<uint32_t(uint32_t, uint32_t)>(Double(kTransportDelete),
-                                                 [this](uint32_t transport, uint32_t flags) {
-                                                   transports_deleted_.push_back(transport);
-                                                   if ((flags & 1) != 0) core_rt::FrameworkDelete(transport);
-                                                   return transport;
-                                                 });
-    RegisterDouble<void(uint32_t, uint32_t)>(Double(kTransportLink),
-                                             [this](uint32_t transport, uint32_t link) {
-                                               transport_told_.push_back({transport, link});
-                                             });
     // The open-link operation: a timed operation whose step ends its caller as scripted.
     const auto slots = core_rt::AsyncOperationSlots(Double(kOpenRun), Double(kOpenDelete));
     for (uint32_t i = 0; i < slots.size(); ++i) PlantU32(kOpenTable + 4 * i, slots[i]);
@@ -172,7 +156,7 @@ class PeerEndpointTest : public RefusedBlocks<OnlineCallsTest> {
     InstallNeighbours();
   }
   void TearDown() override {
-    rc::SetPeerEndpointNeighbours(rc::DefaultPeerEndpointNeighbours());
+    rc::SetPeerEndpointNeighbours({});
     for (uint32_t call : calls_) {
       if (ReadU32(call + kCallState) == kInProgress) conn::MarkCallFailed(call, call + kCallResult);
       conn::DestroyCallContext(call);
@@ -203,47 +187,8 @@ class PeerEndpointTest : public RefusedBlocks<OnlineCallsTest> {
 
   void InstallNeighbours() {
     rc::PeerEndpointNeighbours n;
-    n.create_transport = [](uint32_t endpoint) -> uint32_t {
-      current_->transports_made_.push_back(endpoint);
-      const uint32_t transport = core_rt::FrameworkNew(16, core_rt::kNoSourceFile, 0);
-      current_->PlantU32(transport, kTransportTable);
-      return transport;
-    };
-    n.construct_link = [](uint32_t link, uint32_t reply_word, uint32_t transport) -> uint32_t {
-      ++current_->links_made_;
-      for (uint32_t i = 0; i < kLinkBytes; i += 4) current_->PlantU32(link + i, 0);
-      current_->PlantU32(link, kLinkTable);
-      current_->PlantU32(link + kLinkCount, 1);
-      current_->PlantU32(link + 8, reply_word);
-      current_->PlantU32(link + kLinkTransport, transport);
-      return link;
-    };
-    n.construct_open_operation = [](uint32_t op, uint32_t call_id, uint32_t endpoint,
-                                    uint32_t result_out, uint32_t account, uint32_t password,
-                                    uint32_t host, uint32_t port, uint32_t link_out,
-                                    uint32_t extra1, uint32_t extra2, uint32_t timeout) {
-      current_->opens_.push_back({call_id, endpoint, result_out, host, port, link_out, extra1,
-                                  extra2, timeout, current_->TextOf(account),
-                                  password != 0 ? current_->ReadString(password) : ""});
-      return current_->MakeOpen(op, call_id);
-    };
-    n.construct_open_objects_operation = [](uint32_t op, uint32_t call_id, uint32_t endpoint,
-                                            uint32_t result_out, uint32_t, uint32_t host,
-                                            uint32_t port, uint32_t, uint32_t, uint32_t link_out,
-                                            uint32_t timeout) {
-      current_->opens_.push_back({call_id, endpoint, result_out, host, port, link_out, 0, 0,
-                                  timeout, "", ""});
-      return current_->MakeOpen(op, call_id);
-    };
-    n.withdraw_first_marker = [](uint32_t endpoint, uint32_t caller) {
-      current_->withdrawn_.push_back({1, endpoint, caller});
-    };
-    n.withdraw_second_marker = [](uint32_t endpoint, uint32_t caller) {
-      current_->withdrawn_.push_back({2, endpoint, caller});
-    };
     n.link_service_client = [](uint32_t) { return current_->service_client_; };
     n.link_second_service = [](uint32_t) { return current_->second_service_; };
-    n.detach_held_object = [](uint32_t service) { current_->detached_.push_back(service); };
     n.start_connection_release = [](uint32_t transport, uint32_t call, uint32_t connection) {
       current_->released_.push_back({transport, call, connection});
       return current_->release_starts_ && conn::BeginCall(call);
@@ -253,7 +198,6 @@ class PeerEndpointTest : public RefusedBlocks<OnlineCallsTest> {
       return current_->close_starts_ && conn::BeginCall(call);
     };
     n.shut_down_transport = [](uint32_t transport) { current_->shut_down_.push_back(transport); };
-    n.stop_open_operation = [](uint32_t) { ++current_->open_stops_; };
     rc::SetPeerEndpointNeighbours(n);
   }
 
@@ -298,13 +242,37 @@ class PeerEndpointTest : public RefusedBlocks<OnlineCallsTest> {
   void Delete(uint32_t endpoint) {
     vdk::guest::CallMethod<uint32_t(uint32_t, uint32_t)>(0, endpoint, 1u);
   }
-  // The endpoint given a link as an accepted open-link request leaves it (the request ended).
-  uint32_t Linked(uint32_t endpoint, uint32_t caller = 0) {
-    if (caller == 0) caller = Call();
-    EXPECT_TRUE(rc::OpenLink(endpoint, caller, CText(0, "acct"), CText(1, "pw"), CText(2, "host"),
-                             7000, kLinkOut));
-    Pump([&] { return State(caller) != kInProgress; });
-    return ReadU32(endpoint + kEpPeer);
+  // The endpoint given a link as an accepted open-link request leaves one: the link and its
+  // transport, the link watched.
+  uint32_t Linked(uint32_t endpoint) {
+    const uint32_t link = core_rt::FrameworkNew(kLinkBytes, core_rt::kNoSourceFile, 0);
+    rc::ConstructPeerLink(link, 0, rc::CreateSessionTransport(endpoint));
+    rc::SetPeerLinkAccount(link, CText(0, "acct"), CText(1, "pw"));
+    PlantU32(endpoint + kEpPeer, link);
+    return Watch(link);
+  }
+  // The link's class replaced by a copy whose slot 0 records the deletion. Returns the link.
+  uint32_t Watch(uint32_t link) {
+    if (link == 0) return 0;
+    PlantTableCopy(kLinkTable, rc::PeerLinkTable(), 3);
+    PlantU32(kLinkTable, Double(kLinkDelete));
+    PlantU32(link, kLinkTable);
+    return link;
+  }
+  // An open-link operation of the endpoint that keeps running until open_finishes_ is set (a
+  // double: its step then ends its caller Succeeded by call id), held in the endpoint's slot and
+  // scheduled as an accepted request leaves it, with a link: its caller.
+  uint32_t StartRunningOpen(uint32_t endpoint) {
+    open_finishes_ = false;
+    if (ReadU32(endpoint + kEpPeer) == 0) Linked(endpoint);
+    const uint32_t opener = Call();
+    if (!conn::BeginCall(opener)) return 0;
+    const uint32_t op = core_rt::FrameworkNew(kOpenBytes, core_rt::kNoSourceFile, 0);
+    MakeOpen(op, ReadU32(opener + kCallId));
+    PlantU32(endpoint + kEpOpen, op);
+    on::foundation::RefCountedAddRefCall(op);
+    on::shared_objects::ScheduleJob(rc::GetFrameworkCore(), op, false);
+    return opener;
   }
   // Runs the instance's scheduler until `done` (or 20 s of framework time).
   void Pump(const std::function<bool()>& done) {
@@ -330,17 +298,9 @@ class PeerEndpointTest : public RefusedBlocks<OnlineCallsTest> {
     cm::DestroyEndpointAddress(temp);
   }
 
-  struct Withdrawn {
-    uint32_t which, endpoint, caller;
-    bool operator==(const Withdrawn&) const = default;
-  };
   struct ConnectionAsk {
     uint32_t transport, call, connection;
     bool operator==(const ConnectionAsk&) const = default;
-  };
-  struct Told {
-    uint32_t transport, link;
-    bool operator==(const Told&) const = default;
   };
 
   // The classes' tables, the registry's first use and the like, made once: later rounds of the
@@ -354,13 +314,11 @@ class PeerEndpointTest : public RefusedBlocks<OnlineCallsTest> {
   std::unique_ptr<DrivenCounter> clock_;
   uint32_t host_ = 0;
   std::vector<uint32_t> calls_;
-  std::vector<uint32_t> transports_made_, transports_deleted_, links_deleted_, resets_, detached_,
+  std::vector<uint32_t> links_deleted_, resets_, detached_,
       shut_down_;
-  std::vector<Told> transport_told_;
-  std::vector<OpenArgs> opens_;
-  std::vector<Withdrawn> withdrawn_;
+  std::vector<uint32_t> objects_deleted_;
   std::vector<ConnectionAsk> released_, closed_;
-  uint32_t links_made_ = 0, open_runs_ = 0, open_stops_ = 0;
+  uint32_t open_runs_ = 0;
   uint32_t service_client_ = 0, second_service_ = 0;
   bool open_finishes_ = true, release_starts_ = true, close_starts_ = true, close_primary_ = false;
 };
@@ -421,19 +379,16 @@ TEST_F(PeerEndpointTest, TeardownClosesAnOpenLinkFirstAndLeavesNothing) {
     Delete(endpoint);
     Pump([] { return false; });
     links_deleted_.clear();
-    transports_deleted_.clear();
     shut_down_.clear();
   }
-  const uint32_t opener = Call();
   const uint32_t before = LiveBlocks();
   const uint32_t endpoint = Make();
-  const uint32_t link = Linked(endpoint, opener);
+  const uint32_t link = Linked(endpoint);
   ASSERT_NE(link, 0u);
   PlantU32(link + kLinkConnectionWord, 0);
   Delete(endpoint);
   EXPECT_EQ(links_deleted_, std::vector<uint32_t>{link});
-  ASSERT_EQ(transports_deleted_.size(), 1u);
-  EXPECT_EQ(shut_down_, transports_deleted_);
+  EXPECT_EQ(shut_down_.size(), 1u);
   // Every operation has left the scheduler.
   Pump([] { return false; });
   EXPECT_EQ(LiveBlocks(), before);
@@ -460,7 +415,6 @@ TEST_F(PeerEndpointTest, EveryEntryRefusesACallerAlreadyInProgressAndMakesNothin
   const uint32_t busy = Call();
   ASSERT_TRUE(conn::BeginCall(busy));
   const uint32_t before = LiveBlocks();
-  const uint32_t opens = static_cast<uint32_t>(opens_.size());
   EXPECT_FALSE(rc::StartLinkRelease(endpoint, busy, link));
   EXPECT_FALSE(rc::ReleaseLink(endpoint, busy, link));
   EXPECT_FALSE(rc::ReleaseLinkForward(endpoint, busy, link));
@@ -473,18 +427,15 @@ TEST_F(PeerEndpointTest, EveryEntryRefusesACallerAlreadyInProgressAndMakesNothin
   EXPECT_EQ(ReadU32(endpoint + kEpLink), 0u);
   EXPECT_EQ(ReadU32(endpoint + kEpClose), 0u);
   EXPECT_EQ(ReadU32(endpoint + kEpCloseCall), 0u);
-  EXPECT_EQ(opens_.size(), opens);
-  // Only the finished open-link operation, which the open-link gate drops, went.
-  EXPECT_LE(LiveBlocks(), before);
+  EXPECT_EQ(ReadU32(endpoint + kEpOpen), 0u);
+  EXPECT_EQ(LiveBlocks(), before);
   Delete(endpoint);
 }
 
 TEST_F(PeerEndpointTest, ReleaseIsRefusedWhileAnOpenRunsAndStartsOnceItFinished) {
   const uint32_t endpoint = Make();
-  open_finishes_ = false;
-  const uint32_t opener = Call();
-  ASSERT_TRUE(rc::OpenLink(endpoint, opener, CText(0, "a"), CText(1, "p"), CText(2, "h"), 1,
-                           kLinkOut));
+  const uint32_t opener = StartRunningOpen(endpoint);
+  ASSERT_NE(opener, 0u);
   const uint32_t open = ReadU32(endpoint + kEpOpen);
   ASSERT_NE(open, 0u);
   const uint32_t link = ReadU32(endpoint + kEpPeer);
@@ -557,7 +508,17 @@ TEST_P(PeerEndpointChainTest, TheReleaseTakesTheLinkApartAndSucceeds) {
   const uint32_t transport = ReadU32(link + kLinkTransport);
   PlantU32(link + kLinkSecondary, c.secondary);
   PlantU32(link + kLinkConnectionWord, 0x5A);
-  second_service_ = 0x82B70A00;
+  // The second service: a registry user holding a counted object, which the reset lets go.
+  second_service_ = core_rt::FrameworkNew(16, core_rt::kNoSourceFile, 0);
+  rc::ConstructProtocolRegistryUser(second_service_, 2);
+  const uint32_t held = kTexts + 0x600;
+  PlantU32(kTexts + 0x620 + 4, on::foundation::kRefCountedAddRefEntry.kAddress);
+  PlantU32(kTexts + 0x620 + 8, Double(kHeldRelease));
+  PlantU32(held, kTexts + 0x620);
+  PlantU32(held + 4, 1);
+  RegisterDouble<void(uint32_t)>(Double(kHeldRelease),
+                                 [this](uint32_t object) { detached_.push_back(object); });
+  PlantU32(second_service_ + 8, held);
   release_starts_ = c.release_starts;
   cm::SetAddressPortParameter(endpoint + kEpAddress, 99);
   AddAddress(0x5A, 2, 11);  // removed
@@ -579,7 +540,8 @@ TEST_P(PeerEndpointChainTest, TheReleaseTakesTheLinkApartAndSucceeds) {
   EXPECT_EQ(State(caller), kSucceeded);
   EXPECT_EQ(Code(caller), kSuccess);
   if (c.secondary != 0) {
-    EXPECT_EQ(detached_, std::vector<uint32_t>{second_service_});
+    EXPECT_EQ(detached_, std::vector<uint32_t>{kTexts + 0x600});
+    EXPECT_EQ(ReadU32(second_service_ + 8), 0u);
     EXPECT_EQ(resets_, std::vector<uint32_t>{endpoint});
     EXPECT_EQ(cm::GetAddressPortParameter(endpoint + kEpAddress), 0u);
   } else {
@@ -596,10 +558,11 @@ TEST_P(PeerEndpointChainTest, TheReleaseTakesTheLinkApartAndSucceeds) {
   EXPECT_EQ(rc::GetAddressConnection(addresses[1]), 0x77u);
   // The transport taken over, shut down and deleted; the link forgotten and deleted.
   EXPECT_EQ(shut_down_, std::vector<uint32_t>{transport});
-  EXPECT_EQ(transports_deleted_, std::vector<uint32_t>{transport});
   EXPECT_EQ(links_deleted_, std::vector<uint32_t>{link});
   EXPECT_EQ(ReadU32(endpoint + kEpPeer), 0u);
   Delete(endpoint);
+  if (c.secondary == 0) PlantU32(second_service_ + 8, 0);
+  rc::DeleteProtocolRegistryUser(second_service_, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -608,7 +571,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ChainCase{"ReleasedFailed", 0x31, true, kFailed},
                       ChainCase{"ReleaseNotStarted", 0x31, false, kSucceeded},
                       ChainCase{"NoSecondary", 0, true, kSucceeded}),
-    [](const ::testing::TestParamInfo<ChainCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<ChainCase>& chain) { return std::string(chain.param.name); });
 
 TEST_F(PeerEndpointTest, AConnectionWordOfZeroLeavesTheAddressTableAlone) {
   const uint32_t endpoint = Make();
@@ -706,16 +669,15 @@ TEST_F(PeerEndpointTest, CloseWithoutLinkSucceedsWithoutARelease) {
 
 TEST_F(PeerEndpointTest, CloseStopsARunningOpenWaitsForItThenReleasesTheLink) {
   const uint32_t endpoint = Make();
-  open_finishes_ = false;
-  const uint32_t opener = Call();
-  ASSERT_TRUE(rc::OpenLink(endpoint, opener, CText(0, "a"), CText(1, "p"), CText(2, "h"), 1,
-                           kLinkOut));
-  const uint32_t link = ReadU32(endpoint + kEpPeer);
+  const uint32_t opener = StartRunningOpen(endpoint);
+  ASSERT_NE(opener, 0u);
+  const uint32_t link = Watch(ReadU32(endpoint + kEpPeer));
   const uint32_t caller = Call();
   ASSERT_TRUE(rc::CloseLink(endpoint, caller));
   const uint32_t close = ReadU32(endpoint + kEpClose);
-  Pump([&] { return open_stops_ != 0 && Armed(close) == rc::kPeerEndpointMethods.Address(26); });
-  EXPECT_EQ(open_stops_, 1u);
+  const uint32_t open = ReadU32(endpoint + kEpOpen);
+  Pump([&] { return Armed(close) == rc::kPeerEndpointMethods.Address(26); });
+  EXPECT_EQ(ReadU8(open + kOpenStopped), 1u);
   EXPECT_EQ(State(caller), kInProgress);
   EXPECT_EQ(Descriptor(close), 0x5354030Au);
   // The open ends; the close then releases the link and takes the release's outcome.
@@ -765,49 +727,53 @@ TEST_F(PeerEndpointTest, AnOpenLinkMakesTheLinkOnceAndSchedulesItsOperation) {
   EXPECT_EQ(State(caller), kInProgress);
   const uint32_t link = ReadU32(endpoint + kEpPeer);
   ASSERT_NE(link, 0u);
-  EXPECT_EQ(links_made_, 1u);
+  EXPECT_EQ(ReadU32(link), rc::PeerLinkTable());
   const uint32_t transport = ReadU32(link + kLinkTransport);
-  EXPECT_EQ(transports_made_, std::vector<uint32_t>{endpoint});
-  EXPECT_EQ(transport_told_, (std::vector<Told>{{transport, link}}));
+  // The endpoint's own transport (a protocol id table owner, which has no link slot).
+  EXPECT_EQ(ReadU32(transport), rc::ProtocolIdTableOwnerTable());
   EXPECT_EQ(TextOf(link + kLinkAccount), "player");
   EXPECT_EQ(TextOf(link + kLinkPassword), "secret");
   EXPECT_EQ(ReadU32(endpoint + kEpRequestTimeout), 30000u);
-  ASSERT_EQ(opens_.size(), 1u);
-  const OpenArgs& a = opens_[0];
-  EXPECT_EQ(a.call_id, ReadU32(caller + kCallId));
-  EXPECT_EQ(a.endpoint, endpoint);
-  EXPECT_EQ(a.result_out, 0u);
-  EXPECT_EQ(a.account, "player");
-  EXPECT_EQ(a.password, "secret");
-  EXPECT_EQ(a.port, 0x2345u);
-  EXPECT_EQ(a.link_out, kLinkOut);
-  EXPECT_EQ(a.extra1, 0x82B70C04u);
-  EXPECT_EQ(a.extra2, 0x82B70C00u);
-  EXPECT_EQ(a.timeout, 30000u);
+  // The operation: the caller's id, the texts, the port's 16 bits, the out-places, the endpoint.
   const uint32_t open = ReadU32(endpoint + kEpOpen);
-  EXPECT_EQ(ReadU32(open + kOpCount), 2u);
-  Pump([&] { return State(caller) != kInProgress; });
-  // A later request after the finished one: that one released, the link reused with new texts,
-  // a request time-out set before kept.
+  ASSERT_NE(open, 0u);
+  EXPECT_EQ(ReadU32(open), rc::OpenLinkOperationTable());
+  EXPECT_EQ(ReadU32(open + kOpCount), 2u);  // the slot's and the scheduler's
+  EXPECT_EQ(ReadU32(open + kOlCallId), ReadU32(caller + kCallId));
+  EXPECT_EQ(TextOf(open + kOlAccount), "player");
+  EXPECT_EQ(TextOf(open + kOlPassword), "secret");
+  EXPECT_EQ(TextOf(open + kOlHost), "srv");
+  EXPECT_EQ(ReadU16(open + kOlPort), 0x2345u);
+  EXPECT_EQ(ReadU32(open + kOlLinkOut), kLinkOut);
+  EXPECT_EQ(ReadU32(open + kOlEndpoint), endpoint);
+  EXPECT_EQ(ReadU32(open + kOlResultOut), 0u);
+  EXPECT_EQ(ReadU32(open + kOlExtra1), 0x82B70C04u);
+  EXPECT_EQ(ReadU32(open + kOlExtra2), 0x82B70C00u);
+  EXPECT_EQ(ReadU64(open + kOlDeadline), on::strings::CurrentTime() + 30000);
+  // A later request after that one finished: it is released, the link reused with new texts, a
+  // request time-out set before kept.
+  PlantU32(open + kOpState, 5);
   PlantU32(endpoint + kEpRequestTimeout, 5000);
   const uint32_t next = Call();
   ASSERT_TRUE(rc::OpenLink(endpoint, next, CText(3, "other"), 0, CText(2, "srv"), 1, kLinkOut));
-  EXPECT_EQ(links_made_, 1u);
   EXPECT_EQ(ReadU32(endpoint + kEpPeer), link);
   EXPECT_EQ(TextOf(link + kLinkAccount), "other");
   EXPECT_EQ(ReadU32(link + kLinkPassword), 0u);
-  ASSERT_EQ(opens_.size(), 2u);
-  EXPECT_EQ(opens_[1].timeout, 5000u);
-  EXPECT_EQ(opens_[1].extra1, 0u);
-  EXPECT_EQ(opens_[1].extra2, 0u);
-  EXPECT_NE(ReadU32(endpoint + kEpOpen), open);
+  const uint32_t second = ReadU32(endpoint + kEpOpen);
+  EXPECT_NE(second, open);
+  EXPECT_EQ(ReadU64(second + kOlDeadline), on::strings::CurrentTime() + 5000);
+  EXPECT_EQ(ReadU32(second + kOlExtra1), 0u);
+  EXPECT_EQ(ReadU32(second + kOlExtra2), 0u);
   // A third while that one runs: refused, its caller untouched.
-  open_finishes_ = false;
   const uint32_t third = Call();
   EXPECT_FALSE(rc::OpenLink(endpoint, third, CText(0, "x"), 0, CText(2, "srv"), 1, kLinkOut));
   EXPECT_EQ(State(third), kIdle);
-  open_finishes_ = true;
+  // The second ends (no password: 0x8001000A), its failure releasing the link.
   Pump([&] { return State(next) != kInProgress; });
+  EXPECT_EQ(State(next), kFailed);
+  EXPECT_EQ(Code(next), 0x8001000Au);
+  EXPECT_EQ(ReadU32(endpoint + kEpPeer), 0u);
+  PlantU32(caller + kCallState, kFailed);  // the first was finished by hand
   Delete(endpoint);
 }
 
@@ -816,19 +782,19 @@ TEST_F(PeerEndpointTest, TheEntriesForwardTheirArgumentsAndWithdrawTheirMarkers)
   const uint32_t a = Call();
   ASSERT_TRUE(rc::OpenLinkAfterWithdraw(endpoint, a, CText(0, "n"), CText(1, "p"), CText(2, "h"),
                                         3, kLinkOut, 0x82B70C08));
-  EXPECT_EQ(withdrawn_, (std::vector<Withdrawn>{{1, endpoint, a}}));
-  EXPECT_EQ(opens_.back().extra1, 0x82B70C08u);
+  EXPECT_NE(ReadU32(endpoint + kEpFirstMarker), 0u);
+  EXPECT_EQ(ReadU32(ReadU32(endpoint + kEpOpen) + kOlExtra1), 0x82B70C08u);
   Pump([&] { return State(a) != kInProgress; });
   const uint32_t b = Call();
   ASSERT_TRUE(rc::OpenLinkWithReply(endpoint, b, CText(0, "n"), CText(1, "p"), CText(2, "h"), 3,
                                     kLinkOut, 0x82B70C0C));
-  EXPECT_EQ(opens_.back().extra1, 0x82B70C0Cu);
-  EXPECT_EQ(opens_.back().extra2, 0u);
+  EXPECT_EQ(ReadU32(ReadU32(endpoint + kEpOpen) + kOlExtra1), 0x82B70C0Cu);
+  EXPECT_EQ(ReadU32(ReadU32(endpoint + kEpOpen) + kOlExtra2), 0u);
   Pump([&] { return State(b) != kInProgress; });
-  const uint32_t link = ReadU32(endpoint + kEpPeer);
+  const uint32_t link = Linked(endpoint);
   const uint32_t c = Call();
   rc::ReleaseLinkAfterWithdraw(endpoint, c, link);
-  EXPECT_EQ(withdrawn_.back(), (Withdrawn{2, endpoint, c}));
+  EXPECT_NE(ReadU32(endpoint + kEpSecondMarker), 0u);
   Pump([&] { return State(c) != kInProgress; });
   EXPECT_EQ(State(c), kSucceeded);
   Delete(endpoint);
@@ -852,22 +818,17 @@ TEST_F(PeerEndpointTest, AnOpenLinkThatCannotMakeItsOperationOrLinkFailsItsBegun
   }
 }
 
-TEST_F(PeerEndpointTest, WithoutALinkMakerAnOpenLinkFailsItsCaller) {
-  rc::SetPeerEndpointNeighbours({});
-  const uint32_t endpoint = Make();
-  const uint32_t caller = Call();
-  EXPECT_FALSE(rc::OpenLink(endpoint, caller, CText(0, "n"), CText(1, "p"), CText(2, "h"), 3,
-                            kLinkOut));
-  EXPECT_EQ(State(caller), kFailed);
-  EXPECT_EQ(Code(caller), kNotStarted);
-  Delete(endpoint);
-}
-
 TEST_F(PeerEndpointTest, TheOpenWithObjectsTakesTheAccountObjectsName) {
   const uint32_t endpoint = Make();
-  // The account holder's object: two words, then its name.
+  // The account holder's object: its class (slot 0 deletes it), a word, then its name.
   const uint32_t object = kTexts + 0x500;
-  PlantU32(object, 0);
+  PlantU32(kTexts + 0x540, Double(kObjectDelete));
+  RegisterDouble<uint32_t(uint32_t, uint32_t)>(Double(kObjectDelete), [this](uint32_t o, uint32_t) {
+    on::strings::StringDestroy(o + 8);
+    objects_deleted_.push_back(o);
+    return o;
+  });
+  PlantU32(object, kTexts + 0x540);
   PlantU32(object + 4, 0);
   on::strings::StringInitEmpty(object + 8);
   on::strings::StringAssignCStr(object + 8, CText(0, "holder-name"));
@@ -878,50 +839,18 @@ TEST_F(PeerEndpointTest, TheOpenWithObjectsTakesTheAccountObjectsName) {
   ASSERT_TRUE(rc::StartOpenLinkWithObjects(endpoint, caller, 0x82B70C10, CText(1, "pw"),
                                            CText(2, "h"), 9, holder, 0, kLinkOut));
   EXPECT_EQ(TextOf(ReadU32(endpoint + kEpPeer) + kLinkAccount), "holder-name");
-  EXPECT_EQ(opens_.back().result_out, 0x82B70C10u);
-  PlantU32(holder + 4, 0);
-  on::strings::StringDestroy(object + 8);
+  const uint32_t open = ReadU32(endpoint + kEpOpen);
+  EXPECT_EQ(ReadU32(open), rc::OpenLinkWithObjectsOperationTable());
+  EXPECT_EQ(ReadU32(open + kOwResultOut), 0x82B70C10u);
+  EXPECT_EQ(ReadU32(holder + 4), 0u);  // the object moved into the operation
   Pump([&] { return State(caller) != kInProgress; });
   Delete(endpoint);
+  Pump([] { return false; });
+  EXPECT_EQ(objects_deleted_, std::vector<uint32_t>{object});
 }
 
 }  // namespace peer_endpoint_test
 
-namespace peer_endpoint_test {
-
-// With the link's own record and open-link operation: an open that cannot connect (no connector
-// installed) releases the link through the endpoint's release and fails its caller 0x8001000D;
-// the endpoint then goes with nothing left.
-TEST_F(PeerEndpointTest, WithTheLinksOwnCodeAnOpenThatCannotConnectReleasesTheLink) {
-  rc::PeerEndpointNeighbours n = rc::GetPeerEndpointNeighbours();
-  const rc::PeerEndpointNeighbours own = rc::DefaultPeerEndpointNeighbours();
-  n.construct_link = own.construct_link;
-  n.construct_open_operation = own.construct_open_operation;
-  rc::SetPeerEndpointNeighbours(n);
-  // The first round makes the classes' tables and the like; the second must leave nothing.
-  for (int round = 0; round < 2; ++round) {
-    SCOPED_TRACE(round);
-    const uint32_t caller = Call();
-    const uint32_t before = LiveBlocks();
-    const uint32_t endpoint = Make();
-    ASSERT_TRUE(rc::OpenLink(endpoint, caller, CText(0, "player"), CText(1, "secret"),
-                             CText(2, "127.0.0.1"), 7000, kLinkOut));
-    const uint32_t link = ReadU32(endpoint + kEpPeer);
-    ASSERT_NE(link, 0u);
-    EXPECT_EQ(ReadU32(link), rc::PeerLinkTable());
-    EXPECT_EQ(ReadU32(ReadU32(endpoint + kEpOpen)), rc::OpenLinkOperationTable());
-    Pump([&] { return State(caller) != kInProgress; });
-    EXPECT_EQ(State(caller), kFailed);
-    EXPECT_EQ(Code(caller), kNotStarted);
-    EXPECT_EQ(ReadU32(endpoint + kEpPeer), 0u);
-    EXPECT_EQ(transports_deleted_.size(), round + 1u);
-    Delete(endpoint);
-    Pump([] { return false; });
-    if (round == 1) EXPECT_EQ(LiveBlocks(), before);
-  }
-}
-
-}  // namespace peer_endpoint_test
 
 namespace peer_endpoint_test {
 
@@ -946,9 +875,63 @@ TEST_F(PeerEndpointTest, NullObjectsAreRefusedAndAForeignLinkIsPassedOver) {
   Pump([&] { return State(caller) != kInProgress; });
   EXPECT_EQ(State(caller), kSucceeded);
   EXPECT_TRUE(released_.empty());
-  EXPECT_TRUE(transports_deleted_.empty());
+  EXPECT_TRUE(shut_down_.empty());
   EXPECT_EQ(ReadU32(endpoint + kEpPeer), 0u);
   Delete(endpoint);
+}
+
+}  // namespace peer_endpoint_test
+
+
+namespace peer_endpoint_test {
+
+// The waiting release: the second marker withdrawn for its own context, the release driven to its
+// end by the wait, true for a success; without a link it succeeds at once.
+TEST_F(PeerEndpointTest, ReleaseAndWaitAnswersTheReleasesOutcome) {
+  const uint32_t endpoint = Make();
+  EXPECT_EQ(ReadU32(endpoint + kEpSecondMarker), 0u);
+  EXPECT_TRUE(rc::ReleaseLinkAndWait(endpoint, 0));
+  const uint32_t link = Linked(endpoint);
+  ASSERT_NE(link, 0u);
+  EXPECT_TRUE(rc::ReleaseLinkAndWait(endpoint, link));
+  EXPECT_NE(ReadU32(endpoint + kEpSecondMarker), 0u);
+  EXPECT_EQ(links_deleted_, std::vector<uint32_t>{link});
+  EXPECT_EQ(ReadU32(endpoint + kEpPeer), 0u);
+  Delete(endpoint);
+}
+
+
+// With the link's own record and open-link operation: an open that cannot connect (no connector installed) releases the
+// link through the endpoint's release and fails its caller 0x8001000D; the endpoint then goes.
+// The first round makes the classes' tables and the like; the second must leave nothing but the
+// caller's completion entry that put the marker back (a caller keeps its entries until it is
+// reset or destroyed).
+TEST_F(PeerEndpointTest, WithTheLinksOwnCodeAnOpenThatCannotConnectReleasesTheLink) {
+  for (uint32_t round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    const uint32_t caller = Call();
+    const uint32_t before = LiveBlocks();
+    const uint32_t endpoint = Make();
+    ASSERT_TRUE(rc::OpenLinkAfterWithdraw(endpoint, caller, CText(0, "player"),
+                                          CText(1, "secret"), CText(2, "127.0.0.1"), 7000,
+                                          kLinkOut, 0));
+    EXPECT_NE(ReadU32(endpoint + kEpFirstMarker), 0u);
+    const uint32_t link = ReadU32(endpoint + kEpPeer);
+    ASSERT_NE(link, 0u);
+    EXPECT_EQ(ReadU32(link), rc::PeerLinkTable());
+    EXPECT_NE(ReadU32(link + kLinkTransport), 0u);
+    EXPECT_EQ(ReadU32(ReadU32(endpoint + kEpOpen)), rc::OpenLinkOperationTable());
+    Pump([&] { return State(caller) != kInProgress; });
+    EXPECT_EQ(State(caller), kFailed);
+    EXPECT_EQ(Code(caller), kNotStarted);
+    EXPECT_EQ(ReadU32(endpoint + kEpPeer), 0u);
+    EXPECT_EQ(shut_down_.size(), round + 1);
+    Delete(endpoint);
+    Pump([] { return false; });
+    if (round == 1) {
+      EXPECT_EQ(LiveBlocks(), before + 1);
+    }
+  }
 }
 
 }  // namespace peer_endpoint_test

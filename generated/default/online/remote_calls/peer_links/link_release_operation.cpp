@@ -31,9 +31,11 @@
 #include "online/remote_calls/peer_links/peer_endpoint_methods.h"
 #include "online/remote_calls/peer_links/peer_endpoint_neighbours.h"
 #include "online/remote_calls/peer_links/peer_endpoint_records.h"
+#include "online/remote_calls/peer_links/open_link_operations.h"
 #include "online/remote_calls/peer_links/peer_link_records.h"
 #include "online/remote_calls/request_completion.h"
 #include "online/remote_calls/request_steps.h"
+#include "online/remote_calls/service_objects/service_objects.h"
 #include "online/serialisation/singleton_tables.h"
 #include "online/shared_objects/job_scheduler.h"
 #include "online/strings/strings_container_records.h"
@@ -284,8 +286,7 @@ void ResetPeerStep(uint32_t operation) {
   const PeerEndpointNeighbours neighbours = GetPeerEndpointNeighbours();
   const uint32_t service =
       neighbours.link_second_service != nullptr ? neighbours.link_second_service(endpoint) : 0;
-  if (service != 0 && neighbours.detach_held_object != nullptr)
-    neighbours.detach_held_object(service);
+  if (service != 0) DetachHeldObject(service);
   if (const uint32_t link = PeerOf(endpoint); link != 0) LinkWord(link, kLinkSecondaryOffset) = 0;
   vdk::guest::CallMethod<uint32_t(uint32_t)>(kPeerEndpointOnLinkResetSlot, endpoint);
   StackLocal<shared_objects::EndpointAddressRecord> empty;
@@ -401,8 +402,7 @@ void CloseCheckOperations(uint32_t operation) {
   vdk::guest::Enter(kCloseCheckOperationsEntry);
   const PeerEndpointRecord& endpoint = Endpoint(Close(operation).endpoint);
   if (const uint32_t open = endpoint.open_operation; Running(open)) {
-    if (const auto stop = GetPeerEndpointNeighbours().stop_open_operation; stop != nullptr)
-      stop(open);
+    StopOpenLink(open);
     Arm(operation, kCloseWaitForOpenEntry.kAddress, kWaitOpenStep);
     return;
   }

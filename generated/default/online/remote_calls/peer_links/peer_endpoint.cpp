@@ -32,8 +32,10 @@
 #include "online/remote_calls/peer_links/peer_endpoint_methods.h"
 #include "online/remote_calls/peer_links/peer_endpoint_neighbours.h"
 #include "online/remote_calls/peer_links/peer_endpoint_records.h"
+#include "online/remote_calls/endpoint_links/session_transport.h"
 #include "online/remote_calls/peer_links/open_link_operations.h"
 #include "online/remote_calls/peer_links/peer_link_records.h"
+#include "online/remote_calls/protocol_id_tables.h"
 #include "online/remote_calls/protocol_registry.h"
 #include "online/remote_calls/singleton_access.h"
 #include "online/serialisation/per_instance_values.h"
@@ -76,12 +78,12 @@ constinit const foundation::FrameworkClass kClientPeerEndpointClass{"ClientPeerE
 
 std::mutex neighbours_mutex;
 PeerEndpointNeighbours& Neighbours() {
-  static PeerEndpointNeighbours neighbours = DefaultPeerEndpointNeighbours();
+  static PeerEndpointNeighbours neighbours;
   return neighbours;
 }
 void ResetNeighbours() {
   const std::lock_guard held(neighbours_mutex);
-  Neighbours() = DefaultPeerEndpointNeighbours();
+  Neighbours() = {};
 }
 
 // The open-link steps' view of the endpoint, installed into their neighbours where none is.
@@ -153,26 +155,45 @@ uint32_t DeleteWith(void (*destroy)(uint32_t), uint32_t endpoint, uint32_t flags
 // The open-link starters' shared start: the gate over the three slots, the caller begun, the link
 // made when there is none and the request time-out fixed. False when refused (nothing begun) or
 // when the link cannot be made (the caller then Failed).
-bool BeginOpenLink(uint32_t endpoint, uint32_t caller, const PeerEndpointNeighbours& neighbours) {
+// A transport for a link the endpoint may have to make, made before the master lock is taken:
+// making one takes the global lock, which comes before the master lock. One the request did not
+// use is deleted after the master lock is left.
+class SpareTransport {
+ public:
+  SpareTransport(uint32_t endpoint, const PeerEndpointNeighbours& neighbours)
+      : transport_(endpoint == 0 || Endpoint(endpoint).peer != 0 ? 0u
+                   : neighbours.create_transport != nullptr
+                       ? neighbours.create_transport(endpoint)
+                       : CreateSessionTransport(endpoint)) {}
+  ~SpareTransport() {
+    if (transport_ != 0) vdk::guest::CallMethod<uint32_t(uint32_t, uint32_t)>(0, transport_, 1u);
+  }
+  SpareTransport(const SpareTransport&) = delete;
+  SpareTransport& operator=(const SpareTransport&) = delete;
+  uint32_t Take() { return std::exchange(transport_, 0u); }
+
+ private:
+  uint32_t transport_;
+};
+
+bool BeginOpenLink(uint32_t endpoint, uint32_t caller, SpareTransport& spare) {
   PeerEndpointRecord& record = Endpoint(endpoint);
   if (!ClearFinishedSlot(record.close_operation) || !ClearFinishedSlot(record.open_operation) ||
       !ClearFinishedSlot(record.link_operation))
     return false;
   if (!connections::BeginCall(caller)) return false;
   if (record.peer == 0) {
-    const uint32_t link =
-        neighbours.construct_link != nullptr
-            ? core_runtime::FrameworkNew(kPeerLinkBytes, core_runtime::kNoSourceFile, 0)
-            : 0;
+    const uint32_t link = core_runtime::FrameworkNew(kPeerLinkBytes, core_runtime::kNoSourceFile, 0);
     if (link == 0) {
       FailBegunCaller(caller);
       return false;
     }
-    const uint32_t transport =
-        neighbours.create_transport != nullptr ? neighbours.create_transport(endpoint) : 0;
-    neighbours.construct_link(link, 0, transport);
+    const uint32_t transport = spare.Take();
+    ConstructPeerLink(link, 0, transport);
     record.peer = link;
-    if (transport != 0) {
+    // The transport told of its link (its slot 5). The default transport's class, the protocol
+    // id table owner's, has only its deleting destructor: it is not called.
+    if (transport != 0 && At<vdk::be_u32>(transport) != ProtocolIdTableOwnerTable()) {
       vdk::guest::CallMethod<void(uint32_t, uint32_t)>(kTransportLinkSlot, transport, link);
     }
   }
@@ -181,29 +202,6 @@ bool BeginOpenLink(uint32_t endpoint, uint32_t caller, const PeerEndpointNeighbo
 }
 
 }  // namespace
-
-PeerEndpointNeighbours DefaultPeerEndpointNeighbours() {
-  PeerEndpointNeighbours n;
-  n.construct_link = &ConstructPeerLink;
-  n.construct_open_operation = [](uint32_t op, uint32_t call_id, uint32_t endpoint,
-                                  uint32_t result_out, uint32_t account_name, uint32_t password,
-                                  uint32_t host, uint32_t port, uint32_t link_out,
-                                  uint32_t extra_out1, uint32_t extra_out2, uint32_t timeout_ms) {
-    return ConstructOpenLinkOperation(op, call_id, endpoint, result_out, account_name, password,
-                                      host, static_cast<uint16_t>(port), link_out, extra_out1,
-                                      extra_out2, timeout_ms);
-  };
-  n.construct_open_objects_operation = [](uint32_t op, uint32_t call_id, uint32_t endpoint,
-                                          uint32_t result_out, uint32_t password, uint32_t host,
-                                          uint32_t port, uint32_t account, uint32_t data,
-                                          uint32_t link_out, uint32_t timeout_ms) {
-    return ConstructOpenLinkWithObjectsOperation(op, call_id, endpoint, result_out, password,
-                                                 host, static_cast<uint16_t>(port), account, data,
-                                                 link_out, timeout_ms);
-  };
-  n.stop_open_operation = &StopOpenLink;
-  return n;
-}
 
 PeerEndpointNeighbours GetPeerEndpointNeighbours() {
   const std::lock_guard held(neighbours_mutex);
@@ -390,9 +388,7 @@ bool ReleaseLinkForward(uint32_t endpoint, uint32_t caller, uint32_t link) {
 void ReleaseLinkAfterWithdraw(uint32_t endpoint, uint32_t caller, uint32_t link) {
   vdk::guest::Enter<"ReleaseLinkAfterWithdraw">();
   if (endpoint == 0 || caller == 0) return;
-  const PeerEndpointNeighbours neighbours = GetPeerEndpointNeighbours();
-  if (neighbours.withdraw_second_marker != nullptr)
-    neighbours.withdraw_second_marker(endpoint, caller);
+  WithdrawSecondMarker(endpoint, caller);
   ReleaseLink(endpoint, caller, link);
 }
 
@@ -401,9 +397,7 @@ bool ReleaseLinkAndWait(uint32_t endpoint, uint32_t link) {
   if (endpoint == 0) return false;
   StackLocal<foundation::CallContextRecord> local;
   connections::ConstructCallContext(local.address());
-  const PeerEndpointNeighbours neighbours = GetPeerEndpointNeighbours();
-  if (neighbours.withdraw_second_marker != nullptr)
-    neighbours.withdraw_second_marker(endpoint, local.address());
+  WithdrawSecondMarker(endpoint, local.address());
   ReleaseLink(endpoint, local.address(), link);
   connection_manager::WaitForCall(local.address(), -1);
   const bool succeeded =
@@ -480,14 +474,13 @@ bool StartOpenLink(uint32_t endpoint, uint32_t caller, uint32_t result_out, uint
                    uint32_t extra_out1, uint32_t extra_out2) {
   vdk::guest::Enter<"StartOpenLink">();
   if (endpoint == 0 || caller == 0) return false;
-  const connections::MasterLockScope lock;
   const PeerEndpointNeighbours neighbours = GetPeerEndpointNeighbours();
-  if (!BeginOpenLink(endpoint, caller, neighbours)) return false;
+  SpareTransport spare(endpoint, neighbours);
+  const connections::MasterLockScope lock;
+  if (!BeginOpenLink(endpoint, caller, spare)) return false;
   SetPeerLinkAccount(Endpoint(endpoint).peer, account_name, password);
   const uint32_t operation =
-      neighbours.construct_open_operation != nullptr
-          ? core_runtime::FrameworkNew(kOpenLinkOperationBytes, core_runtime::kNoSourceFile, 0)
-          : 0;
+      core_runtime::FrameworkNew(kOpenLinkOperationBytes, core_runtime::kNoSourceFile, 0);
   if (operation == 0) {
     FailBegunCaller(caller);
     return false;
@@ -495,10 +488,9 @@ bool StartOpenLink(uint32_t endpoint, uint32_t caller, uint32_t result_out, uint
   StackLocal<vdk::be_u32> account;
   strings::StringInitEmpty(account.address());
   collections::SecretStringAssignCStr(account.address(), account_name);
-  neighbours.construct_open_operation(operation, CallIdOf(caller), endpoint, result_out,
-                                      account.address(), password, host, port & 0xFFFF, link_out,
-                                      extra_out1, extra_out2,
-                                      Endpoint(endpoint).request_timeout_ms);
+  ConstructOpenLinkOperation(operation, CallIdOf(caller), endpoint, result_out, account.address(),
+                             password, host, static_cast<uint16_t>(port), link_out, extra_out1,
+                             extra_out2, Endpoint(endpoint).request_timeout_ms);
   collections::SecretStringDestroy(account.address());
   HoldAndSchedule(Endpoint(endpoint).open_operation, operation);
   return true;
@@ -509,26 +501,24 @@ bool StartOpenLinkWithObjects(uint32_t endpoint, uint32_t caller, uint32_t resul
                               uint32_t data, uint32_t link_out) {
   vdk::guest::Enter<"StartOpenLinkWithObjects">();
   if (endpoint == 0 || caller == 0) return false;
-  const connections::MasterLockScope lock;
   const PeerEndpointNeighbours neighbours = GetPeerEndpointNeighbours();
-  if (!BeginOpenLink(endpoint, caller, neighbours)) return false;
+  SpareTransport spare(endpoint, neighbours);
+  const connections::MasterLockScope lock;
+  if (!BeginOpenLink(endpoint, caller, spare)) return false;
   const uint32_t link = Endpoint(endpoint).peer;
   // The account object's name: the FrameworkString after its first two words (none: empty).
   const uint32_t object = account != 0 ? protocol_types::OwnedObject(account) : 0;
   SetPeerLinkAccount(link, 0, password);
   if (object != 0) SetPeerLinkAccountName(link, object + 8);
-  const uint32_t operation =
-      neighbours.construct_open_objects_operation != nullptr
-          ? core_runtime::FrameworkNew(kOpenLinkWithObjectsOperationBytes,
-                                       core_runtime::kNoSourceFile, 0)
-          : 0;
+  const uint32_t operation = core_runtime::FrameworkNew(kOpenLinkWithObjectsOperationBytes,
+                                                        core_runtime::kNoSourceFile, 0);
   if (operation == 0) {
     FailBegunCaller(caller);
     return false;
   }
-  neighbours.construct_open_objects_operation(operation, CallIdOf(caller), endpoint, result_out,
-                                              password, host, port & 0xFFFF, account, data,
-                                              link_out, Endpoint(endpoint).request_timeout_ms);
+  ConstructOpenLinkWithObjectsOperation(operation, CallIdOf(caller), endpoint, result_out, password,
+                                        host, static_cast<uint16_t>(port), account, data, link_out,
+                                        Endpoint(endpoint).request_timeout_ms);
   HoldAndSchedule(Endpoint(endpoint).open_operation, operation);
   return true;
 }
@@ -555,8 +545,7 @@ bool OpenLinkWithReplies(uint32_t endpoint, uint32_t caller, uint32_t account_na
 bool OpenLinkAfterWithdraw(uint32_t endpoint, uint32_t caller, uint32_t account_name,
                            uint32_t password, uint32_t host, uint32_t port, uint32_t link_out,
                            uint32_t extra_out1) {
-  const PeerEndpointNeighbours neighbours = GetPeerEndpointNeighbours();
-  if (neighbours.withdraw_first_marker != nullptr) neighbours.withdraw_first_marker(endpoint, caller);
+  if (endpoint != 0 && caller != 0) WithdrawFirstMarker(endpoint, caller);
   return StartOpenLink(endpoint, caller, 0, account_name, password, host, port, link_out,
                        extra_out1, 0);
 }

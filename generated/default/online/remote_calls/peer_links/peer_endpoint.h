@@ -101,7 +101,7 @@ bool CloseLink(uint32_t endpoint, uint32_t caller);
 // Under the master lock: a running close, open or link-release operation refuses (finished ones
 // released, slots emptied); the caller begun (refused when it cannot be, nothing made); the link
 // made when there is none (36 bytes, its transport from the endpoint, the transport told of the
-// link through its slot 5); request_timeout_ms taken from timeout_ms when 0; the link's password
+// link); request_timeout_ms taken from timeout_ms when 0; the link's password
 // and account name replaced; an open-link operation (672 bytes) made with the caller's call id,
 // held in open_operation and scheduled. A begun caller whose link or operation cannot be made
 // ends Failed with 0x8001000D (false).

@@ -1,12 +1,8 @@
-// What the peer endpoint and its link-release and close operations use of the code that makes
-// and serves the link: the transport, the link record, the open-link operations (made and
-// stopped), the marker withdrawals, the link's two service objects and the connector's release
-// and close requests. The link record and the open-link operations are wired by default (their
-// code is open_link_operations.h); the others are installed by the code that owns them (a test
-// installs doubles). A member that is null counts as absent: no transport, a link or operation
-// that cannot be made (the begun caller fails with 0x8001000D), no marker withdrawn, no service
-// object, a release or close that does not start, a transport only deleted, an open-link
-// operation left to end by itself.
+// What the peer endpoint and its link-release operation would reach of code that does not exist
+// yet: the link's two service objects and the connector's release, close and shut-down (no Part
+// gives them a body; their owners install them, tests install doubles). A member that is null
+// counts as absent: no service object, a release or close that does not start (the release chain
+// goes on), a transport only deleted. Everything else the endpoint uses it calls directly.
 //
 // Addresses are guest addresses.
 #pragma once
@@ -16,33 +12,14 @@
 namespace tavo::online::remote_calls {
 
 struct PeerEndpointNeighbours {
-  // (endpoint) -> the new link's transport, or 0.
+  // (endpoint) -> a new link's transport in place of CreateSessionTransport (which asks the
+  // endpoint's own transport factory first), for a test that brings its own transport; null:
+  // CreateSessionTransport.
   uint32_t (*create_transport)(uint32_t endpoint) = nullptr;
-  // (link, reply word, transport) -> link: the 36-byte PeerLink built, count 1.
-  uint32_t (*construct_link)(uint32_t link, uint32_t reply_word, uint32_t transport) = nullptr;
-  // (operation, caller's call id, endpoint, result_out, account name FrameworkString, password,
-  // host, port, link_out, extra_out1, extra_out2, time-out ms) -> operation (count 1).
-  uint32_t (*construct_open_operation)(uint32_t operation, uint32_t call_id, uint32_t endpoint,
-                                       uint32_t result_out, uint32_t account_name,
-                                       uint32_t password, uint32_t host, uint32_t port,
-                                       uint32_t link_out, uint32_t extra_out1,
-                                       uint32_t extra_out2, uint32_t timeout_ms) = nullptr;
-  // (operation, caller's call id, endpoint, result_out, password, host, port, account holder,
-  // data holder, link_out, time-out ms) -> operation; the holders' objects move into it.
-  uint32_t (*construct_open_objects_operation)(uint32_t operation, uint32_t call_id,
-                                               uint32_t endpoint, uint32_t result_out,
-                                               uint32_t password, uint32_t host, uint32_t port,
-                                               uint32_t account, uint32_t data,
-                                               uint32_t link_out, uint32_t timeout_ms) = nullptr;
-  // (endpoint, caller): the marker withdrawn from the object registry for the caller's call.
-  void (*withdraw_first_marker)(uint32_t endpoint, uint32_t caller) = nullptr;
-  void (*withdraw_second_marker)(uint32_t endpoint, uint32_t caller) = nullptr;
   // (endpoint) -> the open link's service client (made to hold the link), or 0.
   uint32_t (*link_service_client)(uint32_t endpoint) = nullptr;
   // (endpoint) -> the open link's second service object (bound to the link), or 0.
   uint32_t (*link_second_service)(uint32_t endpoint) = nullptr;
-  // (service object): it lets go of its held object.
-  void (*detach_held_object)(uint32_t service) = nullptr;
   // (transport, CallContext, connection) -> started: the transport's connector begins the
   // context and releases / closes (5000 ms) the connection; the context ends when it is done.
   bool (*start_connection_release)(uint32_t transport, uint32_t call, uint32_t connection) =
@@ -51,14 +28,9 @@ struct PeerEndpointNeighbours {
       nullptr;
   // (transport): its connector shut down; the transport is deleted afterwards (its slot 0).
   void (*shut_down_transport)(uint32_t transport) = nullptr;
-  // (open-link operation): asked to stop; its query's end then finishes it.
-  void (*stop_open_operation)(uint32_t operation) = nullptr;
 };
 
-// The default set: the link record and the open-link operations' construction and stop wired,
-// every other member null.
-PeerEndpointNeighbours DefaultPeerEndpointNeighbours();
-// The installed set (a copy); replaced whole. Back to the default with the framework's state.
+// The installed set (a copy); replaced whole. Emptied with the framework's state.
 PeerEndpointNeighbours GetPeerEndpointNeighbours();
 PeerEndpointNeighbours SetPeerEndpointNeighbours(const PeerEndpointNeighbours& neighbours);
 
