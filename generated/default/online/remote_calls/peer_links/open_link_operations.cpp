@@ -258,12 +258,18 @@ uint32_t OpenLinkAccountName(uint32_t op, const OpenLinkShape& s) {
   return vdk::guest::HoldsBytes(object, 12) ? object + 8 : 0;
 }
 
+constexpr uint32_t kMaxHostLength = 255;
+
 // The primary address text: scheme, host, port and the three stream parameters; with
 // `secondary` the registration parameter too. A host that could add or change
-// parameters (one holding ';', '=', '#' or a control character) builds no text.
+// parameters (one holding ';', '=', '#' or a control character), or one longer than a host
+// name can be, builds no text.
 bool OpenLinkAddressText(uint32_t op, const OpenLinkShape& s, uint32_t port, bool secondary,
                          std::string& text) {
-  const std::string host = collections::HostTextOfString(op + s.target_host, 255);
+  // Read one character past the longest host a name may have: a longer text is refused whole
+  // (cut short it would name some other host).
+  const std::string host = collections::HostTextOfString(op + s.target_host, kMaxHostLength + 1);
+  if (host.size() > kMaxHostLength) return false;
   for (const char c : host) {
     if (c == connection_manager::kAddressItemMark || c == connection_manager::kAddressValueMark ||
         c == connection_manager::kAddressFragmentMark || static_cast<unsigned char>(c) < 0x20)
@@ -300,6 +306,9 @@ void CompleteOpenLinkCaller(uint32_t op, const OpenLinkShape& s) {
       }
     }
   }
+  // No step stays armed: a stray run of the finished operation (a step re-entered) finds none
+  // and only finishes again, instead of repeating a step on the link it handed over.
+  At<core_runtime::TimedOperationRecord>(op).callback_record[0] = 0;
   core_runtime::AsyncOperationFinish(op);
 }
 
@@ -628,7 +637,8 @@ void StepReplacePrimary(uint32_t op, const OpenLinkShape& s) {
   const uint32_t endpoint = OpEndpoint(op, s);
   const uint32_t link = EndpointLinkOf(n, endpoint);
   if (link == 0) {
-    FinishOpenWithCode(op, s, kOpenLinkSucceeded);
+    // The link went while the open ran: there is nothing to hand the caller.
+    FinishOpenWithCode(op, s, kOpenLinkNotStarted);
     return;
   }
   const uint32_t old = LinkAt(link).primary_connection;
