@@ -339,12 +339,24 @@ class OnlineOpenLinkTest : public OnlineCallsTest {
   // Runs an OpenLink through the primary connect and the query's start.
   uint32_t QueryStarted(uint32_t caller) {
     const uint32_t op = NewOpenLink(caller, "player", "pw-secret");
+    RunToQueryStart(op);
+    return op;
+  }
+  void RunToQueryStart(uint32_t op) {
     Step(op);  // check
     Step(op);  // connect
     End(op + kOpOwnCall, kOk);
     Step(op);  // connected
     Step(op);  // query started
-    return op;
+  }
+  // From the query's start through its success to the secondary connect's success (step 7a run).
+  void RunToSecondaryConnected(uint32_t op) {
+    Report(op + kOpQueryResult, kOk);
+    End(op + kOpQueryCall, kOk);
+    Step(op);  // query done
+    Step(op);  // secondary connect
+    End(op + kOpOwnCall, kOk);
+    Step(op);  // secondary connected
   }
 
   uint32_t link_ = 0;
@@ -953,17 +965,8 @@ TEST_F(OnlineOpenLinkTest, TheAnnouncementAndTheCloseGetTheDeadlineAndTheConnect
   const uint32_t op = NewOpenLink(caller, "player", "pw", "203.0.113.5", 9103, 60000);
   const uint64_t deadline = ReadU64(op + kOpDeadline);
   ASSERT_NE(deadline, 0u);
-  Step(op);
-  Step(op);
-  End(op + kOpOwnCall, kOk);
-  Step(op);
-  Step(op);
-  Report(op + kOpQueryResult, kOk);
-  End(op + kOpQueryCall, kOk);
-  Step(op);
-  Step(op);
-  End(op + kOpOwnCall, kOk);
-  Step(op);
+  RunToQueryStart(op);
+  RunToSecondaryConnected(op);
   ExpectArmed(op, 11);
   PlantU64(op + kOpQueryCall + kCallDeadline, 7);
   Step(op);
@@ -1013,15 +1016,9 @@ TEST_F(OnlineOpenLinkTest, AFinishReenteredDuringTheReleaseStartsNoSecondRelease
 TEST_F(OnlineOpenLinkTest, AFinishedOperationRunAgainRepeatsNoStep) {
   close_starts_ = false;
   const uint32_t caller = Caller();
-  const uint32_t op = NewOpenLink(caller, "player", "pw");
-  for (int i = 0; i < 2; ++i) Step(op);
-  End(op + kOpOwnCall, kOk);
-  for (int i = 0; i < 2; ++i) Step(op);
-  Report(op + kOpQueryResult, kOk);
-  End(op + kOpQueryCall, kOk);
-  for (int i = 0; i < 2; ++i) Step(op);
-  End(op + kOpOwnCall, kOk);
-  for (int i = 0; i < 2; ++i) Step(op);
+  const uint32_t op = QueryStarted(caller);
+  RunToSecondaryConnected(op);
+  Step(op);  // announcement
   End(op + kOpQueryCall, kOk);
   for (int i = 0; i < 2; ++i) Step(op);  // linked, then the primary replaced (close not started)
   ASSERT_EQ(State(op), 5u);
