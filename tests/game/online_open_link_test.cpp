@@ -950,8 +950,8 @@ TEST_F(OnlineOpenLinkTest, AHostOfTheLongestNameLengthIsKeptWhole) {
   Step(op);
   Step(op);
   ASSERT_EQ(connects_.size(), 1u);
-  EXPECT_EQ(connects_[0].text, "udp://address=" + host +
-                                   ";port=9103;streamtype=3;stream=1;auxiliary=2");
+  EXPECT_EQ(connects_[0].text,
+            "udp://address=" + host + ";port=9103;streamtype=3;stream=1;auxiliary=2");
   End(op + kOpOwnCall, 0x80030077);
   Step(op);
   ExpectCaller(caller, 3, 0x80030077);
@@ -1020,13 +1020,15 @@ TEST_F(OnlineOpenLinkTest, AFinishedOperationRunAgainRepeatsNoStep) {
   RunToSecondaryConnected(op);
   Step(op);  // announcement
   End(op + kOpQueryCall, kOk);
-  for (int i = 0; i < 2; ++i) Step(op);  // linked, then the primary replaced (close not started)
+  for (int i = 0; i < 2; ++i)
+    Step(op);  // linked, then the primary replaced (close not started)
   ASSERT_EQ(State(op), 5u);
   ExpectCaller(caller, 2, kOk);
   ASSERT_EQ(closes_, (Words{{kTransport, kConnA}}));
   EXPECT_EQ(ReadU32(link_ + kLinkPrimary), kConnB);
   PlantU32(kResultOut, 0xABABABAB);
-  for (int i = 0; i < 3; ++i) Step(op);
+  for (int i = 0; i < 3; ++i)
+    Step(op);
   EXPECT_EQ(State(op), 5u);
   EXPECT_EQ(closes_.size(), 1u);  // the link's connection kConnB is never closed
   EXPECT_EQ(ReadU32(link_ + kLinkPrimary), kConnB);
@@ -1077,6 +1079,17 @@ TEST_F(OnlineOpenLinkTest, AForgedSecondaryAddressOfGreatLengthIsCarriedWhole) {
   Step(op);
   ExpectCaller(caller, 3, 0x80030077);
   Delete(op);
+}
+
+TEST_F(OnlineOpenLinkTest, StoppingAnObjectOfAnotherClassOrNoneWritesNothing) {
+  constexpr uint32_t kOther = 0x82A43000;  // an object of another class, 640 bytes of 0x5A
+  for (uint32_t i = 0; i < 640; i += 4)
+    PlantU32(kOther + i, 0x5A5A5A5A);
+  PlantU32(kOther, kObjectTable);
+  rc::StopOpenLink(kOther);
+  rc::StopOpenLink(0);
+  EXPECT_EQ(ReadU8(kOther + kOpStopped), 0x5Au);
+  EXPECT_EQ(ReadU8(kOther + kWoStopped), 0x5Au);
 }
 
 // --- The twin ------------------------------------------------------------------------------------
