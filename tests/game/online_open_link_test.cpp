@@ -988,27 +988,35 @@ TEST_F(OnlineOpenLinkTest, TheAnnouncementAndTheCloseGetTheDeadlineAndTheConnect
   Delete(op);
 }
 
-// A finish run again while the failure release runs (a step re-entered) starts no second release;
-// the release's own end then finds the caller already completed.
+// A finish run again while the failure release runs (a step re-entered), with another failure or
+// with a success, starts no second release and reports the stored failure without the link; the
+// release's own end then finds the caller already completed.
 TEST_F(OnlineOpenLinkTest, AFinishReenteredDuringTheReleaseStartsNoSecondRelease) {
-  constexpr uint32_t kOtherFailure = 0x82A40B40;
-  with_release_ = true;
-  InstallNeighbours();
-  const uint32_t caller = Caller();
-  const uint32_t op = QueryStarted(caller);
-  Report(op + kOpQueryResult, 0x8003006A);
-  End(op + kOpQueryCall, kOk);
-  Step(op);
-  ASSERT_EQ(releases_.size(), 1u);
-  Report(kOtherFailure, 0x80030099);
-  rc::FinishOpenLink(op, kOtherFailure);
-  EXPECT_EQ(releases_.size(), 1u);
-  ExpectCaller(caller, 3, 0x80030099);
-  End(op + kOpOwnCall, kOk);
-  Step(op);
-  EXPECT_EQ(releases_.size(), 1u);
-  ExpectCaller(caller, 3, 0x80030099);
-  Delete(op);
+  constexpr uint32_t kAgain = 0x82A40B40;
+  for (const uint32_t again : {0x80030099u, kOk}) {
+    SCOPED_TRACE(again);
+    releases_.clear();
+    with_release_ = true;
+    InstallNeighbours();
+    const uint32_t caller = Caller();
+    const uint32_t op = QueryStarted(caller);
+    Report(op + kOpQueryResult, 0x8003006A);
+    End(op + kOpQueryCall, kOk);
+    Step(op);
+    ASSERT_EQ(releases_.size(), 1u);
+    Report(kAgain, again);
+    rc::FinishOpenLink(op, kAgain);
+    EXPECT_EQ(releases_.size(), 1u);
+    ExpectCaller(caller, 3, 0x8003006A);
+    EXPECT_EQ(ReadU32(kResultOut), 0x8003006Au);
+    EXPECT_EQ(ReadU32(kLinkOut), 0u);
+    End(op + kOpOwnCall, kOk);
+    Step(op);
+    EXPECT_EQ(releases_.size(), 1u);
+    ExpectCaller(caller, 3, 0x8003006A);
+    Delete(op);
+    PlantU32(link_ + kLinkPrimary, 0);
+  }
 }
 
 // A finished operation keeps no step: running it again repeats nothing on the link it handed
@@ -1082,7 +1090,7 @@ TEST_F(OnlineOpenLinkTest, AForgedSecondaryAddressOfGreatLengthIsCarriedWhole) {
 }
 
 TEST_F(OnlineOpenLinkTest, StoppingAnObjectOfAnotherClassOrNoneWritesNothing) {
-  constexpr uint32_t kOther = 0x82A43000;  // an object of another class, 640 bytes of 0x5A
+  constexpr uint32_t kOther = 0x82A41400;  // an object of another class, 640 bytes of 0x5A
   for (uint32_t i = 0; i < 640; i += 4)
     PlantU32(kOther + i, 0x5A5A5A5A);
   PlantU32(kOther, kObjectTable);

@@ -318,8 +318,10 @@ void ArmOpenLinkStep(uint32_t op, const OpenLinkShape& s, LinkStep step) {
 }
 
 void FinishOpen(uint32_t op, const OpenLinkShape& s, uint32_t result) {
-  foundation::CopyResult(op + s.result, result);
   vdk::be_u8& released = At<vdk::be_u8>(op + s.released);
+  // Once the failure release has begun the stored failure stands: a finish run again then (a step
+  // re-entered) cannot turn it into a success that hands out the link being released.
+  if (released == 0) foundation::CopyResult(op + s.result, result);
   if (!foundation::ResultSucceeded(op + s.result) && released == 0) {
     const PeerLinkNeighbours n = GetPeerLinkNeighbours();
     const uint32_t endpoint = OpEndpoint(op, s);
@@ -732,11 +734,13 @@ void DestroyOpenLinkMembers(uint32_t op, const OpenLinkShape& s, uint32_t table)
   foundation::RefCountedDestroy(op);
 }
 
-// The class of `op` by its table: the twin's shape for the twin's table, else OpenLink's.
-const OpenLinkShape& OpenLinkShapeOf(uint32_t op) {
-  return At<foundation::RefCountedRecord>(op).table == OpenLinkWithObjectsOperationTable()
-             ? kOpenLinkWithObjects
-             : kOpenLink;
+// The class of `op` by its table; null for an object of neither class (or none at all).
+const OpenLinkShape* OpenLinkShapeOf(uint32_t op) {
+  if (!vdk::guest::Holds<foundation::RefCountedRecord>(op)) return nullptr;
+  const uint32_t table = At<foundation::RefCountedRecord>(op).table;
+  if (table == OpenLinkWithObjectsOperationTable()) return &kOpenLinkWithObjects;
+  if (table == OpenLinkOperationTable()) return &kOpenLink;
+  return nullptr;
 }
 
 }  // namespace
@@ -878,7 +882,10 @@ VDK_GUEST_FUNCTION(kDeleteOpenLinkWithObjectsOperationEntry, DeleteOpenLinkWithO
 
 void StopOpenLink(uint32_t op) {
   vdk::guest::Enter<"StopOpenLink">();
-  At<vdk::be_u8>(op + OpenLinkShapeOf(op).stopped) = 1;
+  // Only an open-link operation has the byte: another object in the endpoint's open slot keeps
+  // its bytes.
+  if (const OpenLinkShape* s = OpenLinkShapeOf(op); s != nullptr)
+    At<vdk::be_u8>(op + s->stopped) = 1;
 }
 
 void FinishOpenLink(uint32_t op, uint32_t result) {
