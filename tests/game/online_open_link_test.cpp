@@ -61,6 +61,7 @@ constexpr uint32_t kName = 0x82A40A00;
 constexpr uint32_t kNow = 0x82A40A40;
 constexpr uint32_t kTextA = 0x82A40C00;  // FrameworkString words of the tests
 constexpr uint32_t kTextB = 0x82A40C04;
+constexpr uint32_t kHostChars = 0x82A42000;  // room for host texts of a few thousand characters
 
 // Offsets of OpenLinkOperation (literal).
 constexpr uint32_t kOpCount = 4;
@@ -77,6 +78,7 @@ constexpr uint32_t kOpLinkOut = 108;
 constexpr uint32_t kOpOwnCall = 112;
 constexpr uint32_t kOpQueryCall = 184;
 constexpr uint32_t kOpQueryResult = 280;
+constexpr uint32_t kOpReplyCapacity = 320;  // the reply buffer's capacity word
 constexpr uint32_t kOpEndpoint = 324;
 constexpr uint32_t kOpPrimaryAddress = 328;
 constexpr uint32_t kOpSecondaryAddresses = 404;
@@ -92,6 +94,7 @@ constexpr uint32_t kWoPassword = 92;
 constexpr uint32_t kWoOwnCall = 108;
 constexpr uint32_t kWoFetchCall = 180;
 constexpr uint32_t kWoFetchResult = 276;
+constexpr uint32_t kWoReplyCapacity = 316;
 constexpr uint32_t kWoAccountHolder = 568;
 constexpr uint32_t kWoDataHolder = 576;
 constexpr uint32_t kWoConnectRef = 584;
@@ -257,11 +260,11 @@ class OnlineOpenLinkTest : public OnlineCallsTest {
     on::strings::StringInitEmpty(kName);
     on::strings::StringAssignCStr(kName, kChars);
     if (password != nullptr) PlantString(kChars + 0x40, password);
-    PlantString(kChars + 0x80, host);
+    PlantString(kHostChars, host);
     PlantU32(kLinkOut, 0xCCCCCCCC);
     EXPECT_EQ(
         rc::ConstructOpenLinkOperation(op, ReadU32(caller + kCallId), kEndpoint, kResultOut, kName,
-                                       password != nullptr ? kChars + 0x40 : 0, kChars + 0x80, port,
+                                       password != nullptr ? kChars + 0x40 : 0, kHostChars, port,
                                        kLinkOut, 0x82A40B00, 0x82A40B04, timeout),
         op);
     on::collections::SecretStringDestroy(kName);
@@ -336,12 +339,24 @@ class OnlineOpenLinkTest : public OnlineCallsTest {
   // Runs an OpenLink through the primary connect and the query's start.
   uint32_t QueryStarted(uint32_t caller) {
     const uint32_t op = NewOpenLink(caller, "player", "pw-secret");
+    RunToQueryStart(op);
+    return op;
+  }
+  void RunToQueryStart(uint32_t op) {
     Step(op);  // check
     Step(op);  // connect
     End(op + kOpOwnCall, kOk);
     Step(op);  // connected
     Step(op);  // query started
-    return op;
+  }
+  // From the query's start through its success to the secondary connect's success (step 7a run).
+  void RunToSecondaryConnected(uint32_t op) {
+    Report(op + kOpQueryResult, kOk);
+    End(op + kOpQueryCall, kOk);
+    Step(op);  // query done
+    Step(op);  // secondary connect
+    End(op + kOpOwnCall, kOk);
+    Step(op);  // secondary connected
   }
 
   uint32_t link_ = 0;
@@ -396,6 +411,7 @@ TEST_F(OnlineOpenLinkTest, ConstructionKeepsTheArgumentsClearsTheLinkSlotAndArms
   EXPECT_EQ(ReadU32(op + kOpOwnCall + kCallState), 0u);
   EXPECT_EQ(ReadU32(op + kOpQueryCall + kCallState), 0u);
   EXPECT_EQ(ReadU32(op + kOpQueryResult), 0x80010001u);
+  EXPECT_EQ(ReadU32(op + kOpReplyCapacity), 1024u);
   EXPECT_EQ(ReadU32(op + kOpEndpoint), kEndpoint);
   EXPECT_EQ(ReadU32(op + kOpResultOut), kResultOut);
   EXPECT_EQ(ReadU32(op + kOpExtra1), 0x82A40B00u);
@@ -615,8 +631,10 @@ TEST_F(OnlineOpenLinkTest, EveryEarlyEndReachesTheCallerWithItsCode) {
       {"connect not started", 0x8001000D},
       {"connect failed", 0x80030077},
       {"identity bound", 0x80030001},
+      {"identity one", 0x80030001},
       {"query not started", 0x8001000D},
       {"stopped", 0x80010004},
+      {"stopped and failed", 0x80010004},
       {"query failed", 0x8003006A},
       {"query call failed", 0x80010004},
       {"secondary not started", 0x8001000D},
@@ -632,7 +650,7 @@ TEST_F(OnlineOpenLinkTest, EveryEarlyEndReachesTheCallerWithItsCode) {
     connect_starts_ = name != "connect not started";
     query_starts_ = name != "query not started";
     update_starts_ = name != "update not started";
-    identity_ = name == "identity bound" ? 0x1234 : 0;
+    identity_ = name == "identity bound" ? 0x1234 : name == "identity one" ? 1 : 0;
     const uint32_t caller = Caller();
     const uint32_t op = NewOpenLink(caller, name == "empty name" ? "" : "player", "pw");
     [&] {
@@ -645,8 +663,9 @@ TEST_F(OnlineOpenLinkTest, EveryEarlyEndReachesTheCallerWithItsCode) {
       if (State(op) == 5) return;
       Step(op);
       if (State(op) == 5) return;
-      if (name == "stopped") rc::StopOpenLink(op);
-      Report(op + kOpQueryResult, name == "query failed" ? 0x8003006A : kOk);
+      if (name == "stopped" || name == "stopped and failed") rc::StopOpenLink(op);
+      Report(op + kOpQueryResult,
+             name == "query failed" || name == "stopped and failed" ? 0x8003006A : kOk);
       End(op + kOpQueryCall, name == "query call failed" ? 0x80010004 : kOk);
       Step(op);
       if (State(op) == 5) return;
@@ -767,7 +786,8 @@ TEST_F(OnlineOpenLinkTest, ACallerGoneBeforeTheEndIsLeftAloneAndNothingIsWritten
 
 TEST_F(OnlineOpenLinkTest, HostileHostTextsAndAMissingEndpointNeverConnect) {
   for (const std::string& host :
-       std::vector<std::string>{"a;registration=9", "a#b", "a=b", "a\nb"}) {
+       std::vector<std::string>{"a;registration=9", "a#b", "a=b", "a\nb", std::string(256, 'h'),
+                                std::string(4000, 'h')}) {
     SCOPED_TRACE(host);
     const uint32_t caller = Caller();
     const uint32_t op = NewOpenLink(caller, "player", "pw", host);
@@ -925,7 +945,191 @@ TEST_F(OnlineOpenLinkTest, ThePeerEndpointsStartRunsTheChainThroughTheScheduler)
   callers_.clear();
 }
 
+TEST_F(OnlineOpenLinkTest, AHostOfTheLongestNameLengthIsKeptWhole) {
+  const std::string host(255, 'h');
+  const uint32_t caller = Caller();
+  const uint32_t op = NewOpenLink(caller, "player", "pw", host);
+  Step(op);
+  Step(op);
+  ASSERT_EQ(connects_.size(), 1u);
+  EXPECT_EQ(connects_[0].text,
+            "udp://address=" + host + ";port=9103;streamtype=3;stream=1;auxiliary=2");
+  End(op + kOpOwnCall, 0x80030077);
+  Step(op);
+  ExpectCaller(caller, 3, 0x80030077);
+  Delete(op);
+}
+
+// The announcement and the old connection's close are bounded by the open's deadline too, and the
+// first connection word is cleared once the link holds the new primary connection.
+TEST_F(OnlineOpenLinkTest, TheAnnouncementAndTheCloseGetTheDeadlineAndTheConnectionWordIsCleared) {
+  const uint32_t caller = Caller();
+  const uint32_t op = NewOpenLink(caller, "player", "pw", "203.0.113.5", 9103, 60000);
+  const uint64_t deadline = ReadU64(op + kOpDeadline);
+  ASSERT_NE(deadline, 0u);
+  RunToQueryStart(op);
+  RunToSecondaryConnected(op);
+  ExpectArmed(op, 11);
+  PlantU64(op + kOpQueryCall + kCallDeadline, 7);
+  Step(op);
+  ASSERT_EQ(updates_.size(), 1u);
+  EXPECT_EQ(ReadU64(op + kOpQueryCall + kCallDeadline), deadline);
+  End(op + kOpQueryCall, kOk);
+  Step(op);
+  ExpectArmed(op, 13);
+  EXPECT_EQ(ReadU32(op + kOpConnection), kConnA);
+  PlantU64(op + kOpOwnCall + kCallDeadline, 7);
+  Step(op);
+  ASSERT_EQ(closes_.size(), 1u);
+  EXPECT_EQ(ReadU64(op + kOpOwnCall + kCallDeadline), deadline);
+  EXPECT_EQ(ReadU32(op + kOpConnection), 0u);
+  EXPECT_EQ(ReadU32(op + kOpSecondary), kConnB);  // now the link's, not cleared
+  End(op + kOpOwnCall, kOk);
+  Step(op);
+  ExpectCaller(caller, 2, kOk);
+  Delete(op);
+}
+
+// A finish run again while the failure release runs (a step re-entered), with another failure or
+// with a success, starts no second release and reports the stored failure without the link; the
+// release's own end then finds the caller already completed.
+TEST_F(OnlineOpenLinkTest, AFinishReenteredDuringTheReleaseStartsNoSecondRelease) {
+  constexpr uint32_t kAgain = 0x82A40B40;
+  for (const uint32_t again : {0x80030099u, kOk}) {
+    SCOPED_TRACE(again);
+    releases_.clear();
+    with_release_ = true;
+    InstallNeighbours();
+    const uint32_t caller = Caller();
+    const uint32_t op = QueryStarted(caller);
+    Report(op + kOpQueryResult, 0x8003006A);
+    End(op + kOpQueryCall, kOk);
+    Step(op);
+    ASSERT_EQ(releases_.size(), 1u);
+    Report(kAgain, again);
+    rc::FinishOpenLink(op, kAgain);
+    EXPECT_EQ(releases_.size(), 1u);
+    ExpectCaller(caller, 3, 0x8003006A);
+    EXPECT_EQ(ReadU32(kResultOut), 0x8003006Au);
+    EXPECT_EQ(ReadU32(kLinkOut), 0u);
+    End(op + kOpOwnCall, kOk);
+    Step(op);
+    EXPECT_EQ(releases_.size(), 1u);
+    ExpectCaller(caller, 3, 0x8003006A);
+    Delete(op);
+    PlantU32(link_ + kLinkPrimary, 0);
+  }
+}
+
+// A finished operation keeps no step: running it again repeats nothing on the link it handed
+// over (no second close of the link's connection, the caller and out-slots left as they are).
+TEST_F(OnlineOpenLinkTest, AFinishedOperationRunAgainRepeatsNoStep) {
+  close_starts_ = false;
+  const uint32_t caller = Caller();
+  const uint32_t op = QueryStarted(caller);
+  RunToSecondaryConnected(op);
+  Step(op);  // announcement
+  End(op + kOpQueryCall, kOk);
+  for (int i = 0; i < 2; ++i)
+    Step(op);  // linked, then the primary replaced (close not started)
+  ASSERT_EQ(State(op), 5u);
+  ExpectCaller(caller, 2, kOk);
+  ASSERT_EQ(closes_, (Words{{kTransport, kConnA}}));
+  EXPECT_EQ(ReadU32(link_ + kLinkPrimary), kConnB);
+  PlantU32(kResultOut, 0xABABABAB);
+  for (int i = 0; i < 3; ++i)
+    Step(op);
+  EXPECT_EQ(State(op), 5u);
+  EXPECT_EQ(closes_.size(), 1u);  // the link's connection kConnB is never closed
+  EXPECT_EQ(ReadU32(link_ + kLinkPrimary), kConnB);
+  EXPECT_EQ(bound_.size(), 2u);
+  EXPECT_EQ(ReadU32(kResultOut), 0xABABABABu);
+  ExpectCaller(caller, 2, kOk);
+  Delete(op);
+}
+
+TEST_F(OnlineOpenLinkTest, ALinkGoneBeforeThePrimaryIsReplacedEndsTheOpenNotStarted) {
+  const uint32_t caller = Caller();
+  const uint32_t op = QueryStarted(caller);
+  Report(op + kOpQueryResult, kOk);
+  PlantU32(kClient + 0x20, 2);
+  End(op + kOpQueryCall, kOk);
+  Step(op);
+  Step(op);
+  Step(op);
+  ExpectArmed(op, 13);
+  PlantU32(op + kOpEndpoint, kEndpoint + 4);  // the endpoint no longer names the link
+  Step(op);
+  EXPECT_EQ(State(op), 5u);
+  ExpectCaller(caller, 3, 0x8001000D);
+  EXPECT_EQ(ReadU32(kLinkOut), 0u);
+  EXPECT_TRUE(closes_.empty());
+  Delete(op);
+}
+
+TEST_F(OnlineOpenLinkTest, AForgedSecondaryAddressOfGreatLengthIsCarriedWhole) {
+  const std::string text = "udp://address=" + std::string(4000, 'b') + ";port=7000";
+  const uint32_t caller = Caller();
+  const uint32_t op = QueryStarted(caller);
+  PlantString(kHostChars, text);
+  on::strings::StringInitEmpty(kTextA);
+  on::strings::StringAssignCStr(kTextA, kHostChars);
+  on::connection_manager::DestroyEndpointAddress(op + kOpSecondaryAddresses + 4);
+  on::connection_manager::ConstructEndpointAddressFromString(op + kOpSecondaryAddresses + 4,
+                                                             kTextA);
+  on::strings::StringDestroy(kTextA);
+  Report(op + kOpQueryResult, kOk);
+  PlantU32(kClient + 0x20, 0xFFFFFFFF);  // any word but 2 takes the secondary path
+  End(op + kOpQueryCall, kOk);
+  Step(op);
+  Step(op);
+  ASSERT_EQ(connects_.size(), 2u);
+  EXPECT_EQ(connects_[1].text, text);
+  End(op + kOpOwnCall, 0x80030077);
+  Step(op);
+  ExpectCaller(caller, 3, 0x80030077);
+  Delete(op);
+}
+
+TEST_F(OnlineOpenLinkTest, StoppingAnObjectOfAnotherClassOrNoneWritesNothing) {
+  constexpr uint32_t kOther = 0x82A41400;  // an object of another class, 640 bytes of 0x5A
+  for (uint32_t i = 0; i < 640; i += 4)
+    PlantU32(kOther + i, 0x5A5A5A5A);
+  PlantU32(kOther, kObjectTable);
+  rc::StopOpenLink(kOther);
+  rc::StopOpenLink(0);
+  EXPECT_EQ(ReadU8(kOther + kOpStopped), 0x5Au);
+  EXPECT_EQ(ReadU8(kOther + kWoStopped), 0x5Au);
+}
+
 // --- The twin ------------------------------------------------------------------------------------
+
+TEST_F(OnlineOpenLinkTest, TheTwinsDataObjectReplacesTheEndpointsOldObjectWhichIsDeleted) {
+  const uint32_t old = on::core_runtime::FrameworkNew(8, on::core_runtime::kNoSourceFile, 0);
+  PlantU32(old, kObjectTable);
+  on::call_handlers::ResetOwnedPointer(kPeerHolder, old);
+  const uint32_t caller = Caller();
+  const uint32_t op = NewWithObjects(caller, "holder-name", "pw");
+  Step(op);
+  Step(op);
+  End(op + kWoOwnCall, kOk);
+  Step(op);
+  Step(op);
+  Report(op + kWoFetchResult, kOk);
+  End(op + kWoFetchCall, kOk);
+  Step(op);
+  EXPECT_TRUE(deleted_.empty());
+  Step(op);
+  EXPECT_EQ(deleted_, (std::vector<uint32_t>{old}));
+  EXPECT_EQ(ReadU32(kPeerHolder + 4), data_);
+  EXPECT_EQ(ReadU32(op + kWoDataHolder + 4), 0u);
+  End(op + kWoOwnCall, 0x80050008);
+  Step(op);
+  ExpectCaller(caller, 3, 0x80050008);
+  ForgetAccountText();
+  Delete(op, true);
+  deleted_.clear();
+}
 
 TEST_F(OnlineOpenLinkTest, TheTwinTakesTheHoldersObjectsAndRunsTheFetchChain) {
   const uint32_t caller = Caller();
@@ -936,6 +1140,7 @@ TEST_F(OnlineOpenLinkTest, TheTwinTakesTheHoldersObjectsAndRunsTheFetchChain) {
   EXPECT_EQ(ReadU32(op + kWoAccountHolder + 4), account_);
   EXPECT_EQ(ReadU32(op + kWoDataHolder + 4), data_);
   EXPECT_EQ(ReadText(op + kWoPassword), "pw-secret");
+  EXPECT_EQ(ReadU32(op + kWoReplyCapacity), 1024u);
   EXPECT_EQ(ReadU32(kLinkOut), 0u);
   ExpectArmed(op, 16);
   Step(op);

@@ -258,12 +258,18 @@ uint32_t OpenLinkAccountName(uint32_t op, const OpenLinkShape& s) {
   return vdk::guest::HoldsBytes(object, 12) ? object + 8 : 0;
 }
 
+constexpr uint32_t kMaxHostLength = 255;
+
 // The primary address text: scheme, host, port and the three stream parameters; with
 // `secondary` the registration parameter too. A host that could add or change
-// parameters (one holding ';', '=', '#' or a control character) builds no text.
+// parameters (one holding ';', '=', '#' or a control character), or one longer than a host
+// name can be, builds no text.
 bool OpenLinkAddressText(uint32_t op, const OpenLinkShape& s, uint32_t port, bool secondary,
                          std::string& text) {
-  const std::string host = collections::HostTextOfString(op + s.target_host, 255);
+  // Read one character past the longest host a name may have: a longer text is refused whole
+  // (cut short it would name some other host).
+  const std::string host = collections::HostTextOfString(op + s.target_host, kMaxHostLength + 1);
+  if (host.size() > kMaxHostLength) return false;
   for (const char c : host) {
     if (c == connection_manager::kAddressItemMark || c == connection_manager::kAddressValueMark ||
         c == connection_manager::kAddressFragmentMark || static_cast<unsigned char>(c) < 0x20)
@@ -300,6 +306,9 @@ void CompleteOpenLinkCaller(uint32_t op, const OpenLinkShape& s) {
       }
     }
   }
+  // No step stays armed: a stray run of the finished operation (a step re-entered) finds none
+  // and only finishes again, instead of repeating a step on the link it handed over.
+  At<core_runtime::TimedOperationRecord>(op).callback_record[0] = 0;
   core_runtime::AsyncOperationFinish(op);
 }
 
@@ -309,8 +318,10 @@ void ArmOpenLinkStep(uint32_t op, const OpenLinkShape& s, LinkStep step) {
 }
 
 void FinishOpen(uint32_t op, const OpenLinkShape& s, uint32_t result) {
-  foundation::CopyResult(op + s.result, result);
   vdk::be_u8& released = At<vdk::be_u8>(op + s.released);
+  // Once the failure release has begun the stored failure stands: a finish run again then (a step
+  // re-entered) cannot turn it into a success that hands out the link being released.
+  if (released == 0) foundation::CopyResult(op + s.result, result);
   if (!foundation::ResultSucceeded(op + s.result) && released == 0) {
     const PeerLinkNeighbours n = GetPeerLinkNeighbours();
     const uint32_t endpoint = OpEndpoint(op, s);
@@ -628,7 +639,8 @@ void StepReplacePrimary(uint32_t op, const OpenLinkShape& s) {
   const uint32_t endpoint = OpEndpoint(op, s);
   const uint32_t link = EndpointLinkOf(n, endpoint);
   if (link == 0) {
-    FinishOpenWithCode(op, s, kOpenLinkSucceeded);
+    // The link went while the open ran: there is nothing to hand the caller.
+    FinishOpenWithCode(op, s, kOpenLinkNotStarted);
     return;
   }
   const uint32_t old = LinkAt(link).primary_connection;
@@ -722,11 +734,13 @@ void DestroyOpenLinkMembers(uint32_t op, const OpenLinkShape& s, uint32_t table)
   foundation::RefCountedDestroy(op);
 }
 
-// The class of `op` by its table: the twin's shape for the twin's table, else OpenLink's.
-const OpenLinkShape& OpenLinkShapeOf(uint32_t op) {
-  return At<foundation::RefCountedRecord>(op).table == OpenLinkWithObjectsOperationTable()
-             ? kOpenLinkWithObjects
-             : kOpenLink;
+// The class of `op` by its table; null for an object of neither class (or none at all).
+const OpenLinkShape* OpenLinkShapeOf(uint32_t op) {
+  if (!vdk::guest::Holds<foundation::RefCountedRecord>(op)) return nullptr;
+  const uint32_t table = At<foundation::RefCountedRecord>(op).table;
+  if (table == OpenLinkWithObjectsOperationTable()) return &kOpenLinkWithObjects;
+  if (table == OpenLinkOperationTable()) return &kOpenLink;
+  return nullptr;
 }
 
 }  // namespace
@@ -868,7 +882,10 @@ VDK_GUEST_FUNCTION(kDeleteOpenLinkWithObjectsOperationEntry, DeleteOpenLinkWithO
 
 void StopOpenLink(uint32_t op) {
   vdk::guest::Enter<"StopOpenLink">();
-  At<vdk::be_u8>(op + OpenLinkShapeOf(op).stopped) = 1;
+  // Only an open-link operation has the byte: another object in the endpoint's open slot keeps
+  // its bytes.
+  if (const OpenLinkShape* s = OpenLinkShapeOf(op); s != nullptr)
+    At<vdk::be_u8>(op + s->stopped) = 1;
 }
 
 void FinishOpenLink(uint32_t op, uint32_t result) {
