@@ -542,4 +542,17 @@ TEST_F(OnlineRequestTasksTest, AParameterRecordNoTaskTakesIsGivenBack) {
   EXPECT_NE(std::find(given_back->begin(), given_back->end(), made->front()), given_back->end());
 }
 
+TEST_F(OnlineRequestTasksTest, TheReadyAgainCallbackMakesItsTaskReady) {
+  // The callback's argument word names the task: a task waiting for its call becomes Ready (3).
+  const uint32_t task = MakeTask(5);
+  PlantU32(task + kTaskState, 2);
+  PlantU32(kPlace, task);
+  vdk::guest::Call<void(uint32_t, uint32_t)>(rc::kReadyAgainCallbackEntry.kAddress, 0, kPlace);
+  EXPECT_EQ(ReadU32(task + kTaskState), 3u);
+  // A null task word changes nothing.
+  PlantU32(kPlace, 0);
+  vdk::guest::Call<void(uint32_t, uint32_t)>(rc::kReadyAgainCallbackEntry.kAddress, 0, kPlace);
+  EXPECT_EQ(ReadU32(task + kTaskState), 3u);
+}
+
 }  // namespace
