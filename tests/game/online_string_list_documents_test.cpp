@@ -143,10 +143,11 @@ TEST_F(OnlineStringListDocumentsTest, TheReplyReaderReplacesTheMapOnlyWithAWhole
   EXPECT_EQ(Size(kMap), 2u);
   EXPECT_EQ(ListOf(kMap, "old"), std::vector<std::string>{"<absent>"});
   EXPECT_EQ(ListOf(kMap, "b"), std::vector<std::string>{"2"});
-  // The empty array is a whole answer too: the map then holds no name.
+  // The empty array names nothing: 0, and the map keeps what it had.
   PlantString(kText, "[]");
   EXPECT_EQ(rc::ParseStringListReply(kString, kMap), 0);
-  EXPECT_EQ(Size(kMap), 0u);
+  EXPECT_EQ(Size(kMap), 2u);
+  EXPECT_EQ(ListOf(kMap, "b"), std::vector<std::string>{"2"});
   // A map never given a head takes the answer's.
   rc::StringListMapDestroy(kMap);
   EXPECT_EQ(ReadU32(kMap), 0u);

@@ -213,6 +213,7 @@ TEST_F(OnlineWebRequestReplyTest, ASessionsEntryMapAsTheTarget) {
   const std::vector<SessionCase> cases = {
       {"an answer that stops part-way leaves the map as it was",
        R"([{"name":"new","items":["2"]},{"name":"bad","items":[3]}])", 0x800A0004, {"old"}},
+      {"the empty array holds no data and leaves the map as it was", "[]", 0x800A0005, {"old"}},
       {"a whole answer replaces the entries",
        R"([{"name":"new","items":["2","3"]},{"name":"two","items":[]}])", 0x00010001,
        {"new", "two"}},

@@ -174,6 +174,12 @@ int32_t ParseStringListReply(uint32_t text, uint32_t map) {
     StringListMapDestroy(fresh.address());
     return -1;
   }
+  // An answer that names nothing ends its request as holding no data, a failure: the target keeps
+  // what it had.
+  if (At<strings::OrderedTree>(fresh.address()).size == 0) {
+    StringListMapDestroy(fresh.address());
+    return 0;
+  }
   if (At<strings::OrderedTree>(map).head != 0) StringListMapDestroy(map);
   // The tree's nodes name its head node, never the 8-byte record, so the record's words move.
   At<strings::OrderedTree>(map) = At<strings::OrderedTree>(fresh.address());

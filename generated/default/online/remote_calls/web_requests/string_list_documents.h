@@ -38,9 +38,9 @@ int32_t ParseStringListMap(uint32_t text, uint32_t map);
 // The reply reader of a web request task: parses the FrameworkString at `text` into a new map of
 // its own and, only when ParseStringListMap read the whole document (answered 0), gives the map at
 // `map` (a bare 8-byte ordered tree, e.g. a session's entry map) its contents in place of the old
-// ones (every earlier entry released): the number of names then (0 for the empty array). -1 with
-// `map` untouched when the text is refused, an element ends the loop early or the new map cannot
-// be had.
+// ones (every earlier entry released): the number of names then. The empty array answers 0 and
+// leaves `map` as it was (a request that holds no data fails). -1 with `map` untouched when the
+// text is refused, an element ends the loop early or the new map cannot be had.
 int32_t ParseStringListReply(uint32_t text, uint32_t map);
 
 }  // namespace tavo::online::remote_calls

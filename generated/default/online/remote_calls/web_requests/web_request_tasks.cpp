@@ -57,7 +57,7 @@ void FinishWithCode(uint32_t task, uint32_t code) {
   FinishWith(task, result.address());
 }
 
-// The body's text read into the target map: {parsed, the target then holds a name}. A task
+// The body's text read into the target map: {parsed, the answer named something}. A task
 // without a body, a text or a target has nothing readable.
 std::pair<bool, bool> ParseBody(const WebRequestTaskRecord& t) {
   const uint32_t body = t.reply_body;
@@ -71,7 +71,7 @@ std::pair<bool, bool> ParseBody(const WebRequestTaskRecord& t) {
   strings::DuplicateString(copy.address(), text);
   const int32_t parsed = ParseStringListReply(copy.address(), target);
   strings::StringDestroy(copy.address());
-  return {parsed != -1, At<strings::OrderedTree>(target).size != 0};
+  return {parsed != -1, parsed > 0};
 }
 
 }  // namespace
