@@ -192,14 +192,16 @@ TEST_F(CountedReferencesTest, TwoThreadsExchangingOneWordLoseAndDoubleNoReferenc
   });
   std::thread taker([&] {
     vdk::runtime::GuestThreadScope guest;
-    for (uint32_t i = 0; !done.load() || i < 16; ++i) {
+    for (uint32_t i = 0; !done.load() || i < 16 || taken.load() == 0; ++i) {
       const uint32_t object = ch::AcquireCountedRef(shared);
       if (object != 0) {
         taken.fetch_add(1);
         if (Destroyed(object) != 0 || Count(object) == 0) acquired_dead.fetch_add(1);
         ch::CountedRelease(object);
       }
-      if (i % 7 == 0) ch::ExchangeCountedRef(shared);
+      // The word is emptied only once something was taken: the publisher's last object stays
+      // until the taker has had it, however the two threads are scheduled.
+      if (i % 7 == 0 && taken.load() != 0) ch::ExchangeCountedRef(shared);
     }
   });
   publisher.join();
