@@ -65,8 +65,8 @@ class OnlineWebRepliesWorld : public tavo::fuzz::OnlineFuzzWorld {
     FuzzCheck(names <= static_cast<uint32_t>(elements), "no more names than elements");
     rc::StringListMapDestroy(map);
 
-    // The reply reader into a bare map that already holds one name: a whole answer replaces it,
-    // anything else leaves the map as it was.
+    // The reply reader into a bare map that already holds one name: a whole answer naming
+    // something replaces it, anything else leaves the map as it was.
     const uint32_t string = blocks_.Block(4);
     vdk::guest::At<vdk::be_u32>(string) = text;
     const uint32_t target = blocks_.Block(8);
@@ -80,15 +80,14 @@ class OnlineWebRepliesWorld : public tavo::fuzz::OnlineFuzzWorld {
     const int32_t parsed = rc::ParseStringListReply(string, target);
     FuzzCheck((parsed == -1) == (read == -1), "the reply reads as the map does");
     const uint32_t held = vdk::guest::At<vdk::be_u32>(target + 4);
-    if (parsed == -1) {
+    if (parsed == -1 || parsed == 0) {
       FuzzCheck(vdk::guest::At<vdk::be_u32>(target) == head && held == 1 &&
                     rc::StringListMapFind(target, "earlier") != 0,
-                "a refused answer leaves the target as it was");
+                "a refused or empty answer leaves the target as it was");
     } else {
       FuzzCheck(held == static_cast<uint32_t>(parsed) && held == names, "the answer's names");
     }
-    const bool holds = held != 0;
-    const uint32_t outcome = rc::WebReplyOutcome(status, parsed != -1, holds);
+    const uint32_t outcome = rc::WebReplyOutcome(status, parsed != -1, parsed > 0);
     static const std::set<uint32_t> kOutcomes = {0,          0x800A0003, 0x800A0004, 0x800A0005,
                                                  0x800A0006, 0x800A0008};
     FuzzCheck(kOutcomes.count(outcome) == 1, "a web request outcome");
