@@ -30,6 +30,7 @@
 #include "online/remote_calls/remote_calls_protocol_records.h"
 #include "online/remote_calls/request_completion.h"
 #include "online/remote_calls/request_steps.h"
+#include "online/remote_calls/request_tasks/request_tasks.h"
 #include "online/remote_calls/service30_call_wrappers.h"
 #include "online/remote_calls/service_objects/service_object_records.h"
 #include "online/remote_calls/singleton_access.h"
@@ -591,27 +592,20 @@ uint32_t FacadeClient(uint32_t facade) {
   return facade + static_cast<uint32_t>(offsetof(ServiceFacadeRecord, client));
 }
 
-// The starters' shared pattern, under the master lock: the caller begun (false, nothing else
-// done, when it cannot begin); `before_task` run; a task allocated and built by `build` with the
-// caller's call id, then scheduled. No task: the caller Failed 0x8001000D, false.
+// The starters' shared pattern (request_tasks.h IssueRequestTask): under the master lock the
+// caller begun (false, nothing else done, when it cannot begin); `before_task` run; a task
+// allocated and built by `build` with the caller's call id, then scheduled. No task: the caller
+// Failed 0x8001000D, false.
 template <typename BeforeTask, typename Build>
 bool StartTask(uint32_t facade, uint32_t caller, BeforeTask before_task, Build build) {
-  const connections::MasterLockScope held;
-  const uint32_t core = GetFrameworkCore();
-  if (facade == 0 || caller == 0 || core == 0) return false;
-  if (!connections::BeginCall(caller)) return false;
-  before_task();
-  const uint32_t call_id = At<foundation::CallContextRecord>(caller).call_id;
-  const uint32_t task = core_runtime::FrameworkNew(kClientTaskSize, core_runtime::kNoSourceFile, 0);
-  if (task == 0) {
-    StackLocal<foundation::FrameworkResult> result;
-    foundation::StoreResult(result.address(), kClientTaskNotStarted);
-    connections::MarkCallFailed(caller, result.address());
-    return false;
-  }
-  build(task, call_id, FacadeClient(facade));
-  shared_objects::ScheduleJob(core, task, false);
-  return true;
+  if (facade == 0) return false;
+  return IssueRequestTask(caller, [&](uint32_t call_id) -> uint32_t {
+    before_task();
+    const uint32_t task =
+        core_runtime::FrameworkNew(kClientTaskSize, core_runtime::kNoSourceFile, 0);
+    if (task != 0) build(task, call_id, FacadeClient(facade));
+    return task;
+  });
 }
 constexpr auto kNothingBefore = [] {};
 
