@@ -21,7 +21,12 @@
 #include "online/remote_calls/request_steps.h"
 #include "online/remote_calls/request_tasks/request_task_completion.h"
 #include "online/remote_calls/request_tasks/request_tasks.h"
+#include "online/remote_calls/web_requests/web_request_task_class.h"
+#include "online/call_handlers/counted_references.h"
+#include "online/foundation/objects/ref_counted.h"
 #include "online/shared_objects/job_scheduler.h"
+#include "online/shared_objects/pooled_buffer.h"
+#include "online/strings/framework_string.h"
 
 namespace {
 
@@ -374,6 +379,80 @@ TEST_F(OnlineRequestTasksTest, ALostConnectionFailsItsCallsAndThoseOfItsPeerKeyO
   EXPECT_EQ(ReadU32(elsewhere + kState), kInProgress);
   rc::FailCallsOfConnection(0, 0);
   on::core_runtime::FrameworkDelete(connection);
+}
+
+}  // namespace
+
+// --- The web request task's class ------------------------------------------------------------
+
+namespace {
+
+// Literal offsets of the web request task: the timed operation's final word +84, the texts +96
+// and +100, the task's call +104, the reply target +184, the flag +188, the result object +200
+// (208 bytes); its class's slots 0 and 14.
+constexpr uint32_t kWebFinalWord = 84, kWebFirstText = 96, kWebSecondText = 100, kWebCall = 104,
+                   kWebTarget = 184, kWebResultObject = 200, kWebTaskSize = 208;
+
+class OnlineWebRequestTaskClassTest : public OnlineRequestTasksTest {
+ protected:
+  // A task as its maker builds it, holding a counted object (a pooled buffer) as its result.
+  uint32_t MakeWebTask(uint32_t call_id) {
+    const uint32_t task =
+        on::core_runtime::FrameworkNew(kWebTaskSize, on::core_runtime::kNoSourceFile, 0);
+    PlantString(kPlace + 0x600, "player");
+    on::strings::StringFromCString(kPlace + 0x700, kPlace + 0x600);
+    rc::ConstructRequestTaskBase(task, call_id, 0x82FF1000, kPlace + 0x700, 0);
+    on::strings::StringDestroy(kPlace + 0x700);
+    PlantU32(task, rc::WebRequestTaskTable());
+    conn::ConstructCallContext(task + kWebCall);
+    object_ = on::shared_objects::PooledBufferObjectAlloc();
+    on::shared_objects::PooledBufferCreate(object_, 16);
+    on::call_handlers::InitCountedRef(task + kWebResultObject, object_);
+    return task;
+  }
+  uint32_t object_ = 0;
+};
+
+TEST_F(OnlineWebRequestTaskClassTest, TheBaseKeepsCopiesAndTheFinishEndsTheCallerAndDropsTheObject) {
+  const uint32_t caller = Begun();
+  const uint32_t task = MakeWebTask(ReadU32(caller + kCallId));
+  EXPECT_EQ(ReadU32(task + kTaskCallId), ReadU32(caller + kCallId));
+  EXPECT_EQ(ReadU32(task + kWebFinalWord), 4u);
+  EXPECT_EQ(ReadString(ReadU32(task + kWebFirstText)), "player");
+  EXPECT_EQ(ReadString(ReadU32(task + kWebSecondText)), "");
+  EXPECT_EQ(ReadU32(task + kWebTarget), 0x82FF1000u);
+  EXPECT_EQ(ReadU32(object_ + 4), 2u);
+  // Slot 14, as the reply step ends the task.
+  const uint32_t result = kPlace + 0x800;
+  PlantU32(result, 0x800A0005);
+  PlantU32(result + 4, 0);
+  PlantU32(result + 8, 27);
+  vdk::guest::CallMethod<void(uint32_t, uint32_t)>(14, task, result);
+  EXPECT_EQ(ReadU32(caller + kState), kFailed);
+  EXPECT_EQ(ReadU32(caller + kResultCode), 0x800A0005u);
+  EXPECT_EQ(ReadU32(task + kTaskState), kFinished);
+  EXPECT_EQ(ReadU32(task + kWebResultObject), 0u);
+  EXPECT_EQ(ReadU32(object_ + 4), 1u);
+  // Slot 0 with flags 1: the task's call destroyed, the texts freed, the block given back.
+  vdk::guest::CallMethod<uint32_t(uint32_t, uint32_t)>(0, task, 1);
+  on::foundation::RefCountedReleaseCall(object_);
+}
+
+TEST_F(OnlineWebRequestTaskClassTest, AFinishAfterTheCallerWasCancelledOnlyEndsTheTask) {
+  const uint32_t caller = Begun();
+  const uint32_t task = MakeWebTask(ReadU32(caller + kCallId));
+  conn::SetCallContextStateDefault(caller, kCancelled);
+  PlantResult(0x00010001);
+  rc::FinishRequestTask(task, kResult);
+  EXPECT_EQ(ReadU32(caller + kState), kCancelled);
+  EXPECT_EQ(ReadU32(task + kTaskState), kFinished);
+  EXPECT_EQ(ReadU32(object_ + 4), 1u);
+  // The destructor releases an object still held.
+  on::call_handlers::InitCountedRef(task + kWebResultObject, object_);
+  EXPECT_EQ(ReadU32(object_ + 4), 2u);
+  vdk::guest::CallMethod<uint32_t(uint32_t, uint32_t)>(0, task, 1);
+  EXPECT_EQ(ReadU32(object_ + 4), 1u);
+  on::foundation::RefCountedReleaseCall(object_);
 }
 
 }  // namespace

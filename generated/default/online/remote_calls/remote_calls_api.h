@@ -78,3 +78,5 @@
 #include "online/remote_calls/peer_links/link_release_operation.h"
 #include "online/remote_calls/service_objects/local_address_announcements.h"
 #include "online/remote_calls/service_objects/named_address_entries.h"
+#include "online/remote_calls/request_tasks/call_driven_steps.h"
+#include "online/remote_calls/web_requests/web_request_task_class.h"

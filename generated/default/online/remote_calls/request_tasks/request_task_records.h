@@ -146,27 +146,34 @@ VDK_RECORD_OFFSET(OwnerSettleTaskRecord, call, 96);
 // the caller's out slot (the first family one word later than the second), the retry context, the
 // request call, the reply's result, the final result, the holder, the caller's result slot (0 for
 // none) and the abort byte (the second family four words later than the first).
-struct SessionTaskRecordFirst {
-  RequestTaskRecord task;  // its owner word is the family's spare word
-  vdk::be_u32 out_slot;
-  vdk::Pad<4> pad;
+// What both families keep between their leading words and their abort byte: the retry context,
+// the request call, the reply's result, the final result, the holder and the caller's result slot.
+struct SessionTaskCore {
   foundation::CallContextRecord retry_call;
   client_proxies::ClientCallRecord request_call;
   foundation::FrameworkResult reply_result;
   foundation::FrameworkResult final_result;
   vdk::be_u32 holder;
   vdk::be_u32 caller_result;
+};
+VDK_RECORD_SIZE(SessionTaskCore, 200);
+
+struct SessionTaskRecordFirst {
+  RequestTaskRecord task;  // its owner word is the family's spare word
+  vdk::be_u32 out_slot;
+  vdk::Pad<4> pad;
+  SessionTaskCore core;
   vdk::be_u8 abort;
   vdk::Pad<7> tail;
 };
 VDK_RECORD_SIZE(SessionTaskRecordFirst, 312);
 VDK_RECORD_OFFSET(SessionTaskRecordFirst, out_slot, 96);
-VDK_RECORD_OFFSET(SessionTaskRecordFirst, retry_call, 104);
-VDK_RECORD_OFFSET(SessionTaskRecordFirst, request_call, 176);
-VDK_RECORD_OFFSET(SessionTaskRecordFirst, reply_result, 272);
-VDK_RECORD_OFFSET(SessionTaskRecordFirst, final_result, 284);
-VDK_RECORD_OFFSET(SessionTaskRecordFirst, holder, 296);
-VDK_RECORD_OFFSET(SessionTaskRecordFirst, caller_result, 300);
+VDK_RECORD_OFFSET(SessionTaskRecordFirst, core.retry_call, 104);
+VDK_RECORD_OFFSET(SessionTaskRecordFirst, core.request_call, 176);
+VDK_RECORD_OFFSET(SessionTaskRecordFirst, core.reply_result, 272);
+VDK_RECORD_OFFSET(SessionTaskRecordFirst, core.final_result, 284);
+VDK_RECORD_OFFSET(SessionTaskRecordFirst, core.holder, 296);
+VDK_RECORD_OFFSET(SessionTaskRecordFirst, core.caller_result, 300);
 VDK_RECORD_OFFSET(SessionTaskRecordFirst, abort, 304);
 
 struct SessionTaskRecordSecond {
@@ -175,20 +182,15 @@ struct SessionTaskRecordSecond {
   vdk::be_u32 out_slot;
   vdk::be_u32 spare;
   vdk::Pad<4> pad;
-  foundation::CallContextRecord retry_call;
-  client_proxies::ClientCallRecord request_call;
-  foundation::FrameworkResult reply_result;
-  foundation::FrameworkResult final_result;
-  vdk::be_u32 holder;
-  vdk::be_u32 caller_result;
+  SessionTaskCore core;
   vdk::be_u32 words[4];
   vdk::be_u8 abort;
   vdk::Pad<7> tail;
 };
 VDK_RECORD_SIZE(SessionTaskRecordSecond, 328);
 VDK_RECORD_OFFSET(SessionTaskRecordSecond, out_slot, 92);
-VDK_RECORD_OFFSET(SessionTaskRecordSecond, retry_call, 104);
-VDK_RECORD_OFFSET(SessionTaskRecordSecond, holder, 296);
+VDK_RECORD_OFFSET(SessionTaskRecordSecond, core.retry_call, 104);
+VDK_RECORD_OFFSET(SessionTaskRecordSecond, core.holder, 296);
 VDK_RECORD_OFFSET(SessionTaskRecordSecond, abort, 320);
 
 }  // namespace tavo::online::remote_calls

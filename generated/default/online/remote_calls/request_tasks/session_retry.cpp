@@ -51,28 +51,24 @@ struct Family {
   uint32_t retry_descriptor;
   bool second;
 };
-constexpr Family kFirst{offsetof(SessionTaskRecordFirst, out_slot),
-                        offsetof(SessionTaskRecordFirst, retry_call),
-                        offsetof(SessionTaskRecordFirst, request_call),
-                        offsetof(SessionTaskRecordFirst, reply_result),
-                        offsetof(SessionTaskRecordFirst, final_result),
-                        offsetof(SessionTaskRecordFirst, holder),
-                        offsetof(SessionTaskRecordFirst, caller_result),
-                        offsetof(SessionTaskRecordFirst, abort),
-                        kRetryMethodFirstFamilyEntry.kAddress,
-                        kRetryFirstFamilyDescriptor,
-                        false};
-constexpr Family kSecond{offsetof(SessionTaskRecordSecond, out_slot),
-                         offsetof(SessionTaskRecordSecond, retry_call),
-                         offsetof(SessionTaskRecordSecond, request_call),
-                         offsetof(SessionTaskRecordSecond, reply_result),
-                         offsetof(SessionTaskRecordSecond, final_result),
-                         offsetof(SessionTaskRecordSecond, holder),
-                         offsetof(SessionTaskRecordSecond, caller_result),
-                         offsetof(SessionTaskRecordSecond, abort),
-                         kRetryMethodSecondFamilyEntry.kAddress,
-                         kRetrySecondFamilyDescriptor,
-                         true};
+template <typename Record>
+constexpr Family FamilyOf(uint32_t retry_step, uint32_t retry_descriptor, bool second) {
+  return {offsetof(Record, out_slot),
+          offsetof(Record, core.retry_call),
+          offsetof(Record, core.request_call),
+          offsetof(Record, core.reply_result),
+          offsetof(Record, core.final_result),
+          offsetof(Record, core.holder),
+          offsetof(Record, core.caller_result),
+          offsetof(Record, abort),
+          retry_step,
+          retry_descriptor,
+          second};
+}
+constexpr Family kFirst = FamilyOf<SessionTaskRecordFirst>(
+    kRetryMethodFirstFamilyEntry.kAddress, kRetryFirstFamilyDescriptor, false);
+constexpr Family kSecond = FamilyOf<SessionTaskRecordSecond>(
+    kRetryMethodSecondFamilyEntry.kAddress, kRetrySecondFamilyDescriptor, true);
 static_assert(offsetof(SessionTaskRecordFirst, task.call_id) ==
               offsetof(SessionTaskRecordSecond, call_id));
 

@@ -36,11 +36,13 @@ VDK_RECORD_OFFSET(StringListDocumentRecord, map, 8);
 
 namespace tavo::online::remote_calls {
 
-// The leading record of a web request task (a request task: the caller's call id and the owner),
-// the request's two texts (FrameworkStrings), the request's own call, the reply body (a text
-// sink: its second word points at the body's text), the reply record (an HTTP response: its
-// first word is the status), the reply target (its third word set once it holds data) and the
-// deadline (u64 framework time, milliseconds).
+// The web request task (the request task the list request and the session's refresh run as): a
+// request task (the caller's call id and the owner), the request's two texts (FrameworkStrings,
+// copies of the creator's), the task's own call (the request's HTTP call), the reply body (a text
+// sink: its second word points at the body's text), the reply record (an HTTP response: its first
+// word is the status), the reply target (its third word set once it holds data), the creator's
+// flag byte, the deadline (u64 framework time, milliseconds) and the counted result object (0 at
+// creation).
 struct WebRequestTaskRecord {
   RequestTaskRecord task;
   vdk::be_u32 first_text;
@@ -49,14 +51,19 @@ struct WebRequestTaskRecord {
   vdk::be_u32 reply_body;
   vdk::be_u32 reply_record;
   vdk::be_u32 reply_target;
-  vdk::Pad<4> pad;
+  vdk::be_u8 flag;
+  vdk::Pad<3> pad;
   vdk::be_u64 deadline;
+  vdk::be_u32 result_object;
+  vdk::Pad<4> tail;
 };
-VDK_RECORD_SIZE(WebRequestTaskRecord, 200);
+VDK_RECORD_SIZE(WebRequestTaskRecord, 208);
 VDK_RECORD_OFFSET(WebRequestTaskRecord, task.call_id, 88);
 VDK_RECORD_OFFSET(WebRequestTaskRecord, first_text, 96);
 VDK_RECORD_OFFSET(WebRequestTaskRecord, request_call, 104);
 VDK_RECORD_OFFSET(WebRequestTaskRecord, reply_body, 176);
+VDK_RECORD_OFFSET(WebRequestTaskRecord, flag, 188);
 VDK_RECORD_OFFSET(WebRequestTaskRecord, deadline, 192);
+VDK_RECORD_OFFSET(WebRequestTaskRecord, result_object, 200);
 
 }  // namespace tavo::online::remote_calls
