@@ -15,6 +15,7 @@
 
 #include <vdk/guest/be.h>
 #include <vdk/guest/guest.h>
+#include <vdk/guest/method.h>
 
 #include "game/online_protocol_host_fixture.h"
 #include "game/online_refused_blocks.h"
@@ -29,6 +30,7 @@
 #include "online/protocol_types/owning_pointer.h"
 #include "online/remote_calls/client_tasks/client_tasks.h"
 #include "online/remote_calls/service30_reply_dispatch.h"
+#include "online/remote_calls/web_requests/web_request_task_class.h"
 #include "online/shared_objects/job_scheduler.h"
 #include "online/strings/framework_string.h"
 
@@ -698,6 +700,34 @@ TEST_F(OnlineClientTasksTest, TheBuiltInProviderAnswersWithTheRequestTextFromASc
   Drain();
   on::core_runtime::ByteArrayDestroy(bytes);
   conn::DestroyCallContext(context);
+}
+
+// --- The request task ------------------------------------------------------------------------
+
+TEST_F(OnlineClientTasksTest, CreateRequestTaskBuildsAWebRequestTaskForTheCaller) {
+  // The web request task (literal offsets): its call id +88, owner +92, texts +96 and +100, call
+  // +104 (state +116), reply target +184, flag byte +188, result object +200; 208 bytes.
+  const uint32_t first = Text("title"), second = Text("player");
+  const uint32_t task = rc::CreateRequestTask(0x21, 0x4470, first, second, 1);
+  ASSERT_NE(task, 0u);
+  EXPECT_EQ(ReadU32(task), rc::WebRequestTaskTable());
+  EXPECT_EQ(ReadU32(task + 4), 1u);  // the maker's reference
+  EXPECT_EQ(ReadU32(task + 88), 0x21u);
+  EXPECT_EQ(ReadU32(task + 92), 0u);
+  EXPECT_EQ(TextAt(task + 96), "title");
+  EXPECT_EQ(TextAt(task + 100), "player");
+  EXPECT_NE(ReadU32(task + 96), ReadU32(first));
+  EXPECT_EQ(ReadU32(task + 104), conn::CallContextTable());
+  EXPECT_EQ(ReadU32(task + 104 + kState), kIdle);
+  EXPECT_EQ(ReadU32(task + 184), 0x4470u);
+  EXPECT_EQ(ReadU8(task + 188), 1u);
+  EXPECT_EQ(ReadU32(task + 200), 0u);
+  vdk::guest::CallMethod<uint32_t(uint32_t, uint32_t)>(0, task, 1);
+  // No block: no task.
+  RefuseBlocksOf(208, Double(kAllocHook), Double(kReleaseHook));
+  EXPECT_EQ(rc::CreateRequestTask(0x22, 0, 0, 0, 0), 0u);
+  on::core_runtime::SetFrameworkAllocHook(0);
+  on::core_runtime::SetFrameworkReleaseHook(0);
 }
 
 // --- The timed fetch start --------------------------------------------------------------------

@@ -33,6 +33,8 @@
 #include "online/remote_calls/request_tasks/request_tasks.h"
 #include "online/remote_calls/service30_call_wrappers.h"
 #include "online/remote_calls/service_objects/service_object_records.h"
+#include "online/remote_calls/web_requests/web_request_records.h"
+#include "online/remote_calls/web_requests/web_request_task_class.h"
 #include "online/remote_calls/singleton_access.h"
 #include "online/shared_objects/job_scheduler.h"
 #include "online/strings/framework_string.h"
@@ -698,6 +700,24 @@ bool StartOperationTask(uint32_t facade, uint32_t caller, uint32_t operation) {
   return StartTask(facade, caller, kNothingBefore, [&](uint32_t task, uint32_t id, uint32_t client) {
     ConstructOperationClientTask(task, id, client, operation);
   });
+}
+
+// --- The request task --------------------------------------------------------------------------
+
+uint32_t CreateRequestTask(uint32_t caller_call_id, uint32_t target, uint32_t first_text,
+                           uint32_t second_text, uint32_t flag) {
+  vdk::guest::Enter<"CreateRequestTask">();
+  const uint32_t task = core_runtime::FrameworkNew(sizeof(WebRequestTaskRecord),
+                                                   core_runtime::kNoSourceFile, 0);
+  if (task == 0) return 0;
+  ConstructRequestTaskBase(task, caller_call_id, target, first_text, second_text);
+  auto& record = At<WebRequestTaskRecord>(task);
+  record.task.base.base.table = WebRequestTaskTable();
+  record.result_object = 0;
+  connections::ConstructCallContext(
+      task + static_cast<uint32_t>(offsetof(WebRequestTaskRecord, request_call)));
+  record.flag = static_cast<uint8_t>(flag);
+  return task;
 }
 
 // --- The timed fetch start --------------------------------------------------------------------

@@ -166,6 +166,16 @@ bool StartMethod26Task(uint32_t facade, uint32_t caller, uint32_t input, uint32_
 // or no task) leaves it to the caller.
 bool StartOperationTask(uint32_t facade, uint32_t caller, uint32_t operation);
 
+// --- The request task --------------------------------------------------------------------------
+
+// The web request task (web_requests/web_request_records.h WebRequestTaskRecord) for the caller
+// pending under `caller_call_id`: a new block (0 when none can be had), its base part with the
+// reply target `target` and copies of the texts `first_text` and `second_text`
+// (web_request_task_class.h ConstructRequestTaskBase), its class, no result object, its own call
+// constructed, `flag` as its flag byte. Returns the task, holding one reference (the maker's).
+uint32_t CreateRequestTask(uint32_t caller_call_id, uint32_t target, uint32_t first_text,
+                           uint32_t second_text, uint32_t flag);
+
 // --- The timed fetch start --------------------------------------------------------------------
 
 // The timed service client's fetch (TimedServiceClientRecord): its deadline becomes the caller's
