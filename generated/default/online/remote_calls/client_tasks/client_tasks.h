@@ -48,12 +48,9 @@ inline constexpr ClientTaskMethod<2, void(uint32_t task)> kSubmitClientTaskReque
 inline constexpr ClientTaskMethod<3, void(uint32_t task)> kResumeClientTaskEntry;
 inline constexpr ClientTaskMethod<4, void(uint32_t task)> kStartClientTaskCallEntry;
 inline constexpr ClientTaskMethod<5, void(uint32_t task)> kClientTaskContinueEntry;
-// The built-in request provider's class: slots 0 to 2 do nothing, slot 3 the submit (provider,
-// context, C text, ByteArray) -> accepted; and the deferred answer it schedules (call id, unused).
-inline constexpr ClientTaskMethod<6, uint32_t(uint32_t, uint32_t)> kBuiltInProviderNothingEntry;
-inline constexpr ClientTaskMethod<7, uint32_t(uint32_t, uint32_t, uint32_t, uint32_t)>
-    kBuiltInProviderSubmitEntry;
-inline constexpr ClientTaskMethod<8, uint32_t(uint32_t, uint32_t)> kBuiltInProviderAnswerEntry;
+// The built-in request provider's deferred answer, the step of the job it schedules (call id,
+// unused).
+inline constexpr ClientTaskMethod<6, uint32_t(uint32_t, uint32_t)> kBuiltInProviderAnswerEntry;
 
 // The step descriptors (the third word of the step records).
 inline constexpr uint32_t kSubmitClientTaskRequestDescriptor = 0x53540401;
@@ -124,16 +121,15 @@ void ClientTaskContinue(uint32_t task);
 // The provider's submit (its slot 3) with (context, C text, ByteArray): true when the provider
 // took the request; it then fills the array and ends the context later.
 bool SubmitToRequestProvider(uint32_t context, uint32_t text, uint32_t bytes);
-// Installs a provider object (0: the built-in one). Returns the one installed before (0 for the
-// built-in one).
+// Installs a provider object (its slot 3 the submit; 0: the built-in one). Returns the one
+// installed before (0 for the built-in one).
 uint32_t SetRequestProvider(uint32_t provider);
-// The built-in provider, used while no other is installed: it begins the context, answers with
-// the request text's own bytes, and ends the context Succeeded {0x00010001} from a job of the
-// scheduler (so the task waits for it like for any provider); the job keeps the context's call id
-// only, so a context destroyed meanwhile is left alone. It refuses (false) without a live
-// framework core, or when the context cannot begin or no job can be had (the context then Failed
-// 0x8001000D).
-uint32_t BuiltInRequestProvider();
+// While none is installed the built-in provider stands in: it begins the context, answers with
+// the request text's own bytes (at most 64 KiB), and ends the context Succeeded {0x00010001} from
+// a job of the scheduler (so the task waits for it like for any provider); the job keeps the
+// context's call id only, so a context destroyed meanwhile is left alone. It refuses (false)
+// without a live framework core, or when the context cannot begin, and when no job or no storage
+// for the answer can be had (the context then Failed 0x8001000D).
 
 // --- The starters of the service facade -----------------------------------------------------------
 
