@@ -47,8 +47,9 @@ using foundation::CallState;
 using vdk::guest::At;
 using vdk::guest::StackLocal;
 
+// The step slot is the request tasks' (it runs the armed step; every constructor arms one).
 constexpr auto kClientTaskSlots = core_runtime::AsyncOperationSlots(
-    kRunClientTaskStepEntry.kAddress, kDeleteClientTaskEntry.kAddress);
+    kRunRequestTaskStepEntry.kAddress, kDeleteClientTaskEntry.kAddress);
 constinit const foundation::FrameworkClass kClientTaskClass{"ClientTask", kClientTaskSlots};
 
 // The most bytes of the provider's answer taken as the text sent with the remote method, and of a
@@ -425,22 +426,6 @@ uint32_t DeleteClientTask(uint32_t task, uint32_t flags) {
 }
 VDK_GUEST_FUNCTION(kDeleteClientTaskEntry, DeleteClientTask);
 
-// The step slot: the armed step; a step that left the task Running runs again on the
-// scheduler's next pass.
-uint32_t RunClientTaskStep(uint32_t task) {
-  vdk::guest::Enter(kRunClientTaskStepEntry);
-  auto& timed = At<core_runtime::TimedOperationRecord>(task);
-  const uint32_t step = timed.callback_record[0];
-  if (step == 0) {
-    SubmitClientTaskRequest(task);
-  } else {
-    vdk::guest::Call<void(uint32_t)>(step, task);
-  }
-  if (timed.base.state == static_cast<uint32_t>(core_runtime::AsyncState::kRunning))
-    core_runtime::AsyncOperationYield(task);
-  return 0;
-}
-VDK_GUEST_FUNCTION(kRunClientTaskStepEntry, RunClientTaskStep);
 
 // --- Completion ------------------------------------------------------------------------------
 

@@ -19,8 +19,8 @@
 // context. Codes: 0x8001000D the provider refused the request, the call could not be started, or
 // a starter could not build its task.
 //
-// The class: the timed operation's slots, slot 0 DeleteClientTask, slot 3 the step slot that runs
-// the armed step. The step records are {step, 0, descriptor, 0} with the descriptors below.
+// The class: the timed operation's slots, slot 0 DeleteClientTask, slot 3 the request tasks' step
+// slot (request_tasks.h RunRequestTaskStep: the armed step). The step records are {step, 0, descriptor, 0} with the descriptors below.
 //
 // Addresses are guest addresses; texts are FrameworkString words; holders are ObjectHolders
 // ({class, owned object}); results are FrameworkResults.
@@ -43,7 +43,6 @@ using ClientTaskMethod = vdk::guest::Entry<kClientTaskMethods.Address(Index), Si
 
 inline constexpr ClientTaskMethod<0, uint32_t(uint32_t task, uint32_t flags)>
     kDeleteClientTaskEntry;
-inline constexpr ClientTaskMethod<1, uint32_t(uint32_t task)> kRunClientTaskStepEntry;
 inline constexpr ClientTaskMethod<2, void(uint32_t task)> kSubmitClientTaskRequestEntry;
 inline constexpr ClientTaskMethod<3, void(uint32_t task)> kResumeClientTaskEntry;
 inline constexpr ClientTaskMethod<4, void(uint32_t task)> kStartClientTaskCallEntry;
