@@ -385,6 +385,7 @@ class OnlineClientTaskStartersTest : public OnlineClientTasksTest {
     return cases;
   }
   uint32_t word_place_ = 0;
+  std::vector<uint32_t> failure_codes_;
 };
 
 TEST_F(OnlineClientTaskStartersTest, EachStarterCallsItsMethodAndEndsTheCallerSucceeded) {
@@ -404,6 +405,27 @@ TEST_F(OnlineClientTaskStartersTest, EachStarterCallsItsMethodAndEndsTheCallerSu
     }
     Drain();
   }
+}
+
+TEST_F(OnlineClientTaskStartersTest, EachStarterWhoseCallCannotBeSentFailsTheCallerNotStarted) {
+  // No service object serves the protocol: each wrapper's send fails (the remote call Failed,
+  // the wrapper false), so the call counts as not started.
+  cp::RemoveHostEndpoint(host_, service_.service());
+  for (const StarterCase& c : Cases()) {
+    SCOPED_TRACE(c.name);
+    const uint32_t caller = Caller();
+    ASSERT_TRUE(c.start(*this, caller));
+    ASSERT_TRUE(RunUntil([&] { return Ended(caller); }));
+    EXPECT_EQ(ReadU32(caller + kState), kFailed);
+    failure_codes_.push_back(ReadU32(caller + kCode));
+    if (c.method == 26) {
+      EXPECT_EQ(ReadU32(word_place_), 0x11111111u);
+    }
+    Drain();
+  }
+  for (const uint32_t code : failure_codes_) EXPECT_EQ(code, kNotStarted);
+  EXPECT_TRUE(service_.calls().empty());
+  ASSERT_TRUE(cp::AddHostEndpoint(host_, service_.service()));
 }
 
 TEST_F(OnlineClientTaskStartersTest, ACallerAlreadyInProgressIsRefusedAndNothingIsQueued) {
