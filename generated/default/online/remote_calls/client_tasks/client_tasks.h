@@ -92,18 +92,21 @@ uint32_t ConstructOperationClientTask(uint32_t task, uint32_t caller_call_id,
                                       uint32_t service_client, uint32_t operation);
 
 // Holders A and B emptied (their objects deleted), the own context asked to become Cancelled,
-// the operation object deleted and cleared. Safe to run twice.
+// the operation object deleted and cleared. Safe to run twice. (The client task's
+// ReleaseTaskResources; call_handlers' routine of that name serves the result-holder operation.)
 void ReleaseClientTaskResources(uint32_t task);
-// The class again; ReleaseClientTaskResources; holder C emptied; the remote call, the own
-// context, the text source and the four texts destroyed; the reference-counted base reset.
+// The class again; ReleaseClientTaskResources; the remote call, the own context (each cancelled
+// when still in progress) and the text source destroyed; the three holders (their objects
+// deleted) and the three texts destroyed; the reference-counted base reset.
 void DestroyClientTask(uint32_t task);
 // Slot 0: the destructor, then FrameworkDelete on bit 0 of `flags`. Returns the task.
 uint32_t DeleteClientTask(uint32_t task, uint32_t flags);
 
 // --- Completion ------------------------------------------------------------------------------
 
-// The task finished, then the caller (when still pending under its id) goes to `state` with
-// `result` stored.
+// The task finished, then, under the master lock, the caller (when still pending under its id)
+// gets the staged out-values in its places and goes to `state` with `result` stored. (The same
+// completion as request_completion.h FinishOperationSetCallState, with the staged values.)
 void CompleteClientTask(uint32_t task, uint32_t state, uint32_t result);
 // The task finished, then the caller (when still pending) Succeeded {0x00010001}.
 void FinishClientTaskSucceeded(uint32_t task, uint32_t unused);
