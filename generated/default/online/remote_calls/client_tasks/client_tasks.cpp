@@ -35,6 +35,15 @@
 #include "online/remote_calls/service_objects/service_object_records.h"
 #include "online/remote_calls/web_requests/web_request_records.h"
 #include "online/remote_calls/web_requests/web_request_task_class.h"
+#include "online/remote_calls/web_requests/web_request_tasks.h"
+#include "online/connections/connections_http_records.h"
+#include "online/connections/http_requests.h"
+#include "online/containers/container_allocator.h"
+#include "online/serialisation/http_clients.h"
+#include "online/serialisation/serialisation_http_records.h"
+#include "online/shared_objects/shared_objects_sink_records.h"
+#include "online/shared_objects/text_sink.h"
+#include "online/strings/framework_clock.h"
 #include "online/remote_calls/singleton_access.h"
 #include "online/shared_objects/job_scheduler.h"
 #include "online/strings/framework_string.h"
@@ -702,8 +711,89 @@ uint32_t CreateRequestTask(uint32_t caller_call_id, uint32_t target, uint32_t fi
   connections::ConstructCallContext(
       task + static_cast<uint32_t>(offsetof(WebRequestTaskRecord, request_call)));
   record.flag = static_cast<uint8_t>(flag);
+  ArmRequestStep(task, kStartWebRequestStepEntry.kAddress, kStartWebRequestDescriptor);
   return task;
 }
+
+namespace {
+
+// The web request's client, sink and response given back and their words cleared.
+void ReleaseWebRequestParts(uint32_t task) {
+  auto& record = At<WebRequestTaskRecord>(task);
+  if (const uint32_t client = record.task.owner; client != 0) {
+    record.task.owner = 0;
+    vdk::guest::CallMethod<uint32_t(uint32_t, uint32_t)>(0, client, 1u);
+  }
+  if (const uint32_t sink = record.reply_body; sink != 0) {
+    record.reply_body = 0;
+    shared_objects::TextSinkDestroy(sink);
+    core_runtime::FrameworkDelete(sink);
+  }
+  if (const uint32_t response = record.reply_record; response != 0) {
+    record.reply_record = 0;
+    const uint32_t lines = response + static_cast<uint32_t>(offsetof(connections::HttpResponse,
+                                                                     header_lines));
+    connections::ClearHttpHeaderLines(lines);
+    containers::ContainerVectorRelease(lines);
+    core_runtime::FrameworkDelete(response);
+  }
+}
+
+void FinishWebRequest(uint32_t task, uint32_t code) {
+  ReleaseWebRequestParts(task);
+  StackLocal<foundation::FrameworkResult> result;
+  foundation::StoreResult(result.address(), code);
+  vdk::guest::CallMethod<void(uint32_t, uint32_t)>(kWebRequestFinishSlot, task, result.address());
+}
+
+}  // namespace
+
+void StartWebRequestStep(uint32_t task) {
+  vdk::guest::Enter(kStartWebRequestStepEntry);
+  auto& record = At<WebRequestTaskRecord>(task);
+  const uint32_t client = core_runtime::FrameworkNew(sizeof(serialisation::PolledHttpClientRecord),
+                                                     core_runtime::kNoSourceFile, 0);
+  const uint32_t sink = core_runtime::FrameworkNew(sizeof(shared_objects::TextSinkRecord),
+                                                   core_runtime::kNoSourceFile, 0);
+  const uint32_t response = core_runtime::FrameworkNew(sizeof(connections::HttpResponse),
+                                                       core_runtime::kNoSourceFile, 0);
+  if (client != 0) {
+    serialisation::ConstructPolledHttpClient(client, 0);
+    serialisation::InitialiseHttpClient(client);
+    record.task.owner = client;
+  }
+  if (sink != 0) {
+    shared_objects::TextSinkInit(sink);
+    record.reply_body = sink;
+  }
+  if (response != 0) {
+    std::memset(vdk::guest::Base() + response, 0, sizeof(connections::HttpResponse));
+    record.reply_record = response;
+  }
+  if (client == 0 || sink == 0 || response == 0) {
+    FinishWebRequest(task, kClientTaskNotStarted);
+    return;
+  }
+  record.deadline = strings::CurrentTime() + kWebRequestTimeoutMs;
+  const uint32_t owner_reference =
+      task + static_cast<uint32_t>(offsetof(WebRequestTaskRecord, task.owner));
+  const uint32_t call = task + static_cast<uint32_t>(offsetof(WebRequestTaskRecord, request_call));
+  if (!StartListRequest(task, client, owner_reference) ||
+      WaitForRequestCall(task, call, kWebRequestReplyStepEntry.kAddress,
+                         kWebRequestReplyDescriptor) == RequestCallWait::kNotStarted) {
+    FinishWebRequest(task, kClientTaskNotStarted);
+  }
+}
+VDK_GUEST_FUNCTION(kStartWebRequestStepEntry, StartWebRequestStep);
+
+void WebRequestReplyStep(uint32_t task) {
+  vdk::guest::Enter(kWebRequestReplyStepEntry);
+  HandleRequestReply(task);
+  if (At<core_runtime::AsyncOperationRecord>(task).state ==
+      static_cast<uint32_t>(core_runtime::AsyncState::kFinished))
+    ReleaseWebRequestParts(task);
+}
+VDK_GUEST_FUNCTION(kWebRequestReplyStepEntry, WebRequestReplyStep);
 
 // --- The timed fetch start --------------------------------------------------------------------
 

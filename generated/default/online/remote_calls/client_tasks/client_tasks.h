@@ -50,12 +50,19 @@ inline constexpr ClientTaskMethod<5, void(uint32_t task)> kClientTaskContinueEnt
 // The built-in request provider's deferred answer, the step of the job it schedules (call id,
 // unused).
 inline constexpr ClientTaskMethod<6, uint32_t(uint32_t, uint32_t)> kBuiltInProviderAnswerEntry;
+// The request task's steps: the start of its web request and the reply step.
+inline constexpr ClientTaskMethod<7, void(uint32_t task)> kStartWebRequestStepEntry;
+inline constexpr ClientTaskMethod<8, void(uint32_t task)> kWebRequestReplyStepEntry;
 
 // The step descriptors (the third word of the step records).
 inline constexpr uint32_t kSubmitClientTaskRequestDescriptor = 0x53540401;
 inline constexpr uint32_t kResumeClientTaskDescriptor = 0x53540402;
 inline constexpr uint32_t kStartClientTaskCallDescriptor = 0x53540403;
 inline constexpr uint32_t kClientTaskContinueDescriptor = 0x53540404;
+inline constexpr uint32_t kStartWebRequestDescriptor = 0x53540405;
+inline constexpr uint32_t kWebRequestReplyDescriptor = 0x53540406;
+// How long a request task's web request may take (framework milliseconds).
+inline constexpr uint32_t kWebRequestTimeoutMs = 30000;
 
 inline constexpr uint32_t kClientTaskSize = 364;
 inline constexpr uint32_t kClientTaskOwnerWord = 2;
@@ -170,9 +177,23 @@ bool StartOperationTask(uint32_t facade, uint32_t caller, uint32_t operation);
 // pending under `caller_call_id`: a new block (0 when none can be had), its base part with the
 // reply target `target` and copies of the texts `first_text` and `second_text`
 // (web_request_task_class.h ConstructRequestTaskBase), its class, no result object, its own call
-// constructed, `flag` as its flag byte. Returns the task, holding one reference (the maker's).
+// constructed, `flag` as its flag byte; StartWebRequestStep armed. Returns the task, holding one
+// reference (the maker's). Its signature is the session's refresh-task maker's (session.h), which
+// the session installs: (call id, its entry map as the target, its name, its built-in name,
+// ready).
 uint32_t CreateRequestTask(uint32_t caller_call_id, uint32_t target, uint32_t first_text,
                            uint32_t second_text, uint32_t flag);
+
+// The first step: a polled HTTP client of the task's own (its owner word; its owner reference
+// the owner word's address), a text sink for the body and a response record, the deadline now +
+// kWebRequestTimeoutMs, then the list request of its two texts (web_request_tasks.h
+// StartListRequest: none without a list host); started: the reply step waits for the request's
+// call. Not started, or no block for those: the task finishes with 0x8001000D (its class's finish:
+// the caller by its id).
+void StartWebRequestStep(uint32_t task);
+// The reply step: HandleRequestReply (web_request_tasks.h); once it has finished the task, the
+// client, the sink and the response are given back.
+void WebRequestReplyStep(uint32_t task);
 
 // --- The timed fetch start --------------------------------------------------------------------
 
