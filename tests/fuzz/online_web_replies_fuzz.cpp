@@ -1,8 +1,9 @@
 // The list request's reply readers on random input: the input's first two bytes are an HTTP
 // status (little-endian), the rest the reply body's text. The map reader must answer 0 exactly
 // when the text is a JSON array whose every element gave the map a distinct name, -1 with the map
-// left empty for a text cJSON refuses or that is not an array; the reply document must keep a map
-// exactly when it holds names; the outcome of the status must be one of the web request codes or
+// left empty for a text cJSON refuses or that is not an array; the reply reader must replace a
+// target map's names with the answer's exactly when the map reader answers 0 and leave the target
+// as it was otherwise; the outcome of the status must be one of the web request codes or
 // the success; every block of the run goes back.
 #include <cstdint>
 #include <set>
@@ -64,21 +65,35 @@ class OnlineWebRepliesWorld : public tavo::fuzz::OnlineFuzzWorld {
     FuzzCheck(names <= static_cast<uint32_t>(elements), "no more names than elements");
     rc::StringListMapDestroy(map);
 
-    // The reply document.
+    // The reply reader into a bare map that already holds one name: a whole answer replaces it,
+    // anything else leaves the map as it was.
     const uint32_t string = blocks_.Block(4);
     vdk::guest::At<vdk::be_u32>(string) = text;
-    const uint32_t target = blocks_.Block(12);
-    rc::StringListDocumentInit(target);
+    const uint32_t target = blocks_.Block(8);
+    FuzzCheck(rc::StringListMapInit(target), "a target map");
+    static constexpr char kEarlier[] = R"([{"name":"earlier","items":["x"]}])";
+    const uint32_t earlier = blocks_.Block(sizeof(kEarlier));
+    for (uint32_t i = 0; i < sizeof(kEarlier); ++i)
+      vdk::mem::Store8(base(), earlier + i, static_cast<uint8_t>(kEarlier[i]));
+    FuzzCheck(rc::ParseStringListMap(earlier, target) == 0, "the earlier name");
+    const uint32_t head = vdk::guest::At<vdk::be_u32>(target);
     const int32_t parsed = rc::ParseStringListReply(string, target);
-    FuzzCheck((parsed == -1) == (read == -1), "the document reads as the map does");
-    const bool holds = vdk::guest::At<vdk::be_u32>(target + 8) != 0;
-    FuzzCheck(holds == (parsed > 0), "a map is kept exactly when it holds names");
+    FuzzCheck((parsed == -1) == (read == -1), "the reply reads as the map does");
+    const uint32_t held = vdk::guest::At<vdk::be_u32>(target + 4);
+    if (parsed == -1) {
+      FuzzCheck(vdk::guest::At<vdk::be_u32>(target) == head && held == 1 &&
+                    rc::StringListMapFind(target, "earlier") != 0,
+                "a refused answer leaves the target as it was");
+    } else {
+      FuzzCheck(held == static_cast<uint32_t>(parsed) && held == names, "the answer's names");
+    }
+    const bool holds = held != 0;
     const uint32_t outcome = rc::WebReplyOutcome(status, parsed != -1, holds);
     static const std::set<uint32_t> kOutcomes = {0,          0x800A0003, 0x800A0004, 0x800A0005,
                                                  0x800A0006, 0x800A0008};
     FuzzCheck(kOutcomes.count(outcome) == 1, "a web request outcome");
     FuzzCheck((outcome == 0) == (status == 200 && parsed > 0), "success needs 200 and data");
-    rc::StringListDocumentDestroy(target);
+    rc::StringListMapDestroy(target);
   }
 };
 

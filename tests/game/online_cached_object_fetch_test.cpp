@@ -43,9 +43,8 @@ class OnlineCachedObjectFetchTest : public OnlineProxyCallsTest {
     PlantU32(proxy_ + kEpBoundConnection, connection_);
     PlantU32(proxy_ + kEpTag1, 0x11111111);
     PlantU32(proxy_ + kEpTag2, 0x22222222);
-    read_reply_ = [](uint32_t, uint32_t reply, uint32_t call) {
-      rc::ReadCachedObjectReply(reply, call);
-    };
+    // The proxy's reply reader: the fetch's own.
+    PlantU32(ReadU32(proxy_) + 4 * 22, rc::kCachedObjectReplyReaderEntry.kAddress);
     owner_ = Allocate(kOwnerSize);
     rc::ConstructCachedObjectOwner(owner_, 0, proxy_);
     PlantU32(kSlot, 0x5A5A5A5A);

@@ -17,6 +17,8 @@
 #include "online/connections/call_context.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/async/operation.h"
+#include "online/core_runtime/locks/framework_lock.h"
+#include "online/core_runtime/locks/lock_order.h"
 #include "online/online_methods.h"
 #include "online/remote_calls/request_steps.h"
 #include "online/remote_calls/request_tasks/request_task_completion.h"
@@ -198,6 +200,48 @@ TEST_F(OnlineRequestTasksTest, ACachedObjectFetchWhoseTaskGetsNoBlockFailsItsCal
   EXPECT_EQ(ReadU32(caller + kResultCode), kNotStartedCode);
   // The slot is written only by a task that was made.
   EXPECT_EQ(ReadU32(kPlace), 0x5A5A5A5Au);
+}
+
+TEST_F(OnlineRequestTasksTest, AParameterRecordThatGetsNoBlockFailsTheCallerAndAsksNoMaker) {
+  uint32_t asked = 0;
+  rc::SetParameterTaskMaker([&](uint32_t, uint32_t, uint32_t) { return ++asked, 0u; });
+  RefuseBlocksOf(24, Double(kAllocHook), Double(kReleaseHook));
+  const uint32_t six[6] = {1, 2, 3, 4, 5, 6};
+  const uint32_t caller = Context();
+  EXPECT_FALSE(rc::IssueTaskWithParameterRecord(0, caller, six));
+  EXPECT_EQ(asked, 0u);
+  EXPECT_EQ(ReadU32(caller + kState), kFailed);
+  EXPECT_EQ(ReadU32(caller + kResultCode), kNotStartedCode);
+}
+
+TEST_F(OnlineRequestTasksTest, NullOrUnmappedObjectsAreRefusedWithoutTouchingGuestMemory) {
+  // A fetch for no owner: the caller begun, then Failed with 0x8001000D; nothing else written.
+  const uint32_t caller = Context();
+  PlantU32(kPlace, 0x5A5A5A5A);
+  EXPECT_FALSE(rc::IssueCachedObjectFetch(0, caller, 1, 2, kPlace));
+  EXPECT_EQ(ReadU32(caller + kResultCode), kNotStartedCode);
+  EXPECT_EQ(ReadU32(kPlace), 0x5A5A5A5Au);
+  // No caller, or one outside guest memory: refused before anything.
+  EXPECT_FALSE(rc::IssueRequestTask(0, [](uint32_t) { return 0u; }));
+  EXPECT_FALSE(rc::IssueRequestTask(0x00000010, [](uint32_t) { return 0u; }));
+  EXPECT_FALSE(rc::IssueConnectTaskFromRecord(0, Context()));
+  EXPECT_FALSE(rc::BeginSessionCall(0, Context()));
+  EXPECT_FALSE(rc::StartOwnerSettleTask(0));
+  EXPECT_FALSE(rc::StartCallAndSucceed(0, 0x00000010));
+}
+
+TEST_F(OnlineRequestTasksTest, TheTaskIsMadeUnderTheMasterLockUnlessLockingIsSwitchedOff) {
+  std::vector<bool> held;
+  const auto maker = [&](uint32_t call_id) {
+    held.push_back(on::core_runtime::HoldsLockOfRank(on::core_runtime::LockRank::kMaster));
+    return MakeTask(call_id);
+  };
+  ASSERT_TRUE(rc::IssueRequestTask(Context(), maker));
+  on::core_runtime::DisableFrameworkLocking();
+  const bool issued = rc::IssueRequestTask(Context(), maker);
+  on::core_runtime::EnableFrameworkLocking();
+  EXPECT_TRUE(issued);
+  EXPECT_EQ(held, (std::vector<bool>{true, false}));
 }
 
 TEST_F(OnlineRequestTasksTest, TheParameterTaskGetsTheSixWordsPackedInARecordOfItsOwn) {
@@ -434,6 +478,17 @@ TEST_F(OnlineWebRequestTaskClassTest, TheBaseKeepsCopiesAndTheFinishEndsTheCalle
   EXPECT_EQ(ReadU32(task + kWebResultObject), 0u);
   EXPECT_EQ(ReadU32(object_ + 4), 1u);
   // Slot 0 with flags 1: the task's call destroyed, the texts freed, the block given back.
+  vdk::guest::CallMethod<uint32_t(uint32_t, uint32_t)>(0, task, 1);
+  on::foundation::RefCountedReleaseCall(object_);
+}
+
+TEST_F(OnlineWebRequestTaskClassTest, ATaskWithNoStepArmedEndsItsCallerNotStarted) {
+  const uint32_t caller = Begun();
+  const uint32_t task = MakeWebTask(ReadU32(caller + kCallId));
+  vdk::guest::CallMethod<uint32_t(uint32_t)>(3, task);
+  EXPECT_EQ(ReadU32(task + kTaskState), kFinished);
+  EXPECT_EQ(ReadU32(caller + kState), kFailed);
+  EXPECT_EQ(ReadU32(caller + kResultCode), kNotStartedCode);
   vdk::guest::CallMethod<uint32_t(uint32_t, uint32_t)>(0, task, 1);
   on::foundation::RefCountedReleaseCall(object_);
 }

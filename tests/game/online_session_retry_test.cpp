@@ -352,3 +352,23 @@ TEST_F(OnlineSessionRetryTest, WithTheExternalStartFlagTheSettleWaitsForTheExter
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(OnlineSessionRetryTest, ASessionThatStaysInPlaceIsRetriedABoundedNumberOfTimes) {
+  const uint32_t caller = Begun();
+  const uint32_t task = Task(kFirst, caller);
+  rc::CompleteWithSessionRetry(task, Result(0x80010001));
+  // Each sub-task run ends and leaves the session: the retry method asks again, up to the bound.
+  for (uint32_t run = 1; run <= rc::kMostSessionRetries && ReadU32(task + kTaskState) != kFinished;
+       ++run) {
+    EndRetry(task);
+    rc::RunRequestTaskStep(task);
+  }
+  EXPECT_EQ(started_.size(), rc::kMostSessionRetries);
+  EXPECT_EQ(ReadU32(task + kTaskState), kFinished);
+  EXPECT_EQ(ReadU32(caller + kState), kFailed);
+  EXPECT_EQ(ReadU32(caller + kResultCode), 0x80010001u);
+}
+
+}  // namespace

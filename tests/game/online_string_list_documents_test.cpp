@@ -1,7 +1,8 @@
 // The list request's JSON answer read into a map of names to lists of strings: a table of
 // documents (good, duplicate names, a missing or wrong member, a number for a name, a list item
 // that is not a string, member names in other letter cases, nesting past the parser's limit, a
-// text past the body limit), the empty array, and the reply document that keeps a parsed map.
+// text past the body limit), the empty array, and the reply reader that replaces a map's contents
+// only with a whole answer.
 #include <cstdint>
 #include <map>
 #include <string>
@@ -18,7 +19,6 @@ namespace {
 namespace rc = tavo::online::remote_calls;
 
 constexpr uint32_t kMap = 0x82900000;       // an 8-byte ordered tree
-constexpr uint32_t kDocument = 0x82900010;  // a reply document
 constexpr uint32_t kString = 0x82900020;    // a FrameworkString word
 constexpr uint32_t kText = 0x82901000;      // the document's text
 
@@ -119,27 +119,39 @@ TEST_F(OnlineStringListDocumentsTest, ATextPastTheBodyLimitIsNotRead) {
   EXPECT_EQ(ListOf(kMap, "alpha"), std::vector<std::string>{"x"});
 }
 
-TEST_F(OnlineStringListDocumentsTest, TheReplyDocumentKeepsAMapWithNamesOnly) {
-  rc::StringListDocumentInit(kDocument);
+TEST_F(OnlineStringListDocumentsTest, TheReplyReaderReplacesTheMapOnlyWithAWholeAnswer) {
   PlantU32(kString, kText);
-  PlantString(kText, "[]");
-  EXPECT_EQ(rc::ParseStringListReply(kString, kDocument), 0);
-  EXPECT_EQ(ReadU32(kDocument + 8), 0u);  // holds no data
-  PlantString(kText, R"([{"name":5}])");
-  EXPECT_EQ(rc::ParseStringListReply(kString, kDocument), -1);
-  EXPECT_EQ(ReadU32(kDocument + 8), 0u);
+  ASSERT_EQ(Parse(R"([{"name":"old","items":["1"]}])"), 0);
+  const uint32_t head = ReadU32(kMap);
+  // Refused texts and answers that stop part-way: the map as it was, its head the same.
+  for (const char* text : {"[", R"({"name":"a","items":[]})", R"([{"name":5}])",
+                           R"([{"name":"a","items":["2"]},{"name":"b"}])",
+                           R"([{"name":"a","items":[]},{"name":"a","items":[]}])"}) {
+    SCOPED_TRACE(text);
+    PlantString(kText, text);
+    EXPECT_EQ(rc::ParseStringListReply(kString, kMap), -1);
+    EXPECT_EQ(ReadU32(kMap), head);
+    EXPECT_EQ(Size(kMap), 1u);
+    EXPECT_EQ(ListOf(kMap, "old"), std::vector<std::string>{"1"});
+    EXPECT_EQ(ListOf(kMap, "a"), std::vector<std::string>{"<absent>"});
+  }
+  // A whole answer: its names alone.
   PlantString(kText, R"([{"name":"a","items":["1"]},{"name":"b","items":["2"]}])");
-  EXPECT_EQ(rc::ParseStringListReply(kString, kDocument), 2);
-  const uint32_t map = ReadU32(kDocument + 8);
-  ASSERT_NE(map, 0u);
-  EXPECT_EQ(ReadU32(kDocument + 4), 2u);
-  EXPECT_EQ(ListOf(map, "b"), std::vector<std::string>{"2"});
-  // A refused text leaves the map of the last good one.
-  PlantString(kText, "[");
-  EXPECT_EQ(rc::ParseStringListReply(kString, kDocument), -1);
-  EXPECT_EQ(ReadU32(kDocument + 8), map);
-  rc::StringListDocumentDestroy(kDocument);
-  EXPECT_EQ(ReadU32(kDocument + 8), 0u);
+  EXPECT_EQ(rc::ParseStringListReply(kString, kMap), 2);
+  EXPECT_EQ(Size(kMap), 2u);
+  EXPECT_EQ(ListOf(kMap, "old"), std::vector<std::string>{"<absent>"});
+  EXPECT_EQ(ListOf(kMap, "b"), std::vector<std::string>{"2"});
+  // The empty array is a whole answer too: the map then holds no name.
+  PlantString(kText, "[]");
+  EXPECT_EQ(rc::ParseStringListReply(kString, kMap), 0);
+  EXPECT_EQ(Size(kMap), 0u);
+  // A map never given a head takes the answer's.
+  rc::StringListMapDestroy(kMap);
+  EXPECT_EQ(ReadU32(kMap), 0u);
+  PlantString(kText, R"([{"name":"c","items":[]}])");
+  EXPECT_EQ(rc::ParseStringListReply(kString, kMap), 1);
+  EXPECT_NE(ReadU32(kMap), 0u);
+  EXPECT_EQ(ListOf(kMap, "c"), std::vector<std::string>{});
 }
 
 }  // namespace

@@ -1,10 +1,13 @@
 // The web request task's reply step against loopback HTTPS servers of the test's own: the
 // outcome for each status from a table (200 with a good, an empty and an unreadable body, 404,
 // 400 to 499, 500, others), a transport failure, and a call still running before and after its
-// deadline; the task ends through its class's finishing slot exactly once.
+// deadline; the task ends through its class's finishing slot exactly once. The target is a bare
+// string-list map: a whole answer replaces its contents, any other leaves them; a session's entry
+// map as the target changes none of the session's other words.
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <curl/curl.h>
@@ -49,7 +52,7 @@ constexpr uint32_t kCallState = 12;
 
 constexpr uint32_t kSink = 0x82792000;      // a text sink (276 bytes)
 constexpr uint32_t kResponse = 0x82793000;  // an HTTP response
-constexpr uint32_t kDocument = 0x82793100;  // a string-list document
+constexpr uint32_t kMap = 0x82793100;       // the target: a string-list map {head, size}
 constexpr uint32_t kOwnerReference = 0x82793200;
 constexpr uint32_t kUrl = 0x82794000;
 constexpr uint32_t kUrlText = 0x82794010;
@@ -76,17 +79,17 @@ class OnlineWebRequestReplyTest : public OnlineCallsTest {
     con::ConstructCallContext(kRequestCall);
     tavo::online::shared_objects::TextSinkInit(kSink);
     for (uint32_t offset = 0; offset < 16; offset += 4) PlantU32(kResponse + offset, 0);
-    rc::StringListDocumentInit(kDocument);
+    ASSERT_TRUE(rc::StringListMapInit(kMap));
     PlantU32(kReplyBody, kSink);
     PlantU32(kReplyRecord, kResponse);
-    PlantU32(kReplyTarget, kDocument);
+    PlantU32(kReplyTarget, kMap);
     PlantU64(kDeadline, tavo::online::strings::CurrentTime() + 60000);
   }
   void TearDown() override {
     if (client_ != 0) vdk::guest::CallMethod<uint32_t(uint32_t, uint32_t)>(0, client_, 1);
     con::DestroyCallContext(kRequestCall);
     tavo::online::shared_objects::TextSinkDestroy(kSink);
-    rc::StringListDocumentDestroy(kDocument);
+    rc::StringListMapDestroy(kMap);
     con::ClearHttpHeaderLines(kResponse + 4);
     tavo::online::containers::ContainerVectorRelease(kResponse + 4);
     rc::SetListRequestHost("");
@@ -183,15 +186,67 @@ TEST_F(OnlineWebRequestReplyTest, TheOutcomeOfEachStatus) {
     rc::HandleRequestReply(kTask);
     EXPECT_EQ(finishes_, std::vector<uint32_t>{c.outcome});
     if (c.outcome == 0x00010001) {
-      const uint32_t map = ReadU32(kDocument + 8);
-      ASSERT_NE(map, 0u);
-      const uint32_t items = rc::StringListMapFind(map, "alpha");
+      EXPECT_EQ(ReadU32(kMap + 4), 1u);
+      const uint32_t items = rc::StringListMapFind(kMap, "alpha");
       ASSERT_NE(items, 0u);
       EXPECT_EQ(ReadU32(items + 4) - ReadU32(items), 8u);  // two strings
       EXPECT_EQ(ReadString(ReadU32(ReadU32(items) + 4)), "y");
-    } else if (c.outcome != 0x800A0005) {
-      EXPECT_EQ(ReadU32(kDocument + 8), 0u);
+    } else {
+      EXPECT_EQ(ReadU32(kMap + 4), 0u);
     }
+  }
+}
+
+TEST_F(OnlineWebRequestReplyTest, ASessionsEntryMapAsTheTarget) {
+  // A session's words: class +0, ready +4, modified +5, entry map {head, size} +8, operation +16,
+  // name +20, built-in name +24; the map holds one entry "old" before the reply.
+  constexpr uint32_t kSession = 0x82795000;
+  constexpr uint32_t kOldText = 0x82795100;
+  const std::vector<std::pair<uint32_t, uint32_t>> words = {
+      {0, 0x82796000}, {4, 0x01000000}, {16, 0x82797000}, {20, 0x82798000}, {24, 0x82799000}};
+  struct SessionCase {
+    const char* what;
+    std::string body;
+    uint32_t outcome;
+    std::vector<std::string> names;  // the names the map holds afterwards
+  };
+  const std::vector<SessionCase> cases = {
+      {"an answer that stops part-way leaves the map as it was",
+       R"([{"name":"new","items":["2"]},{"name":"bad","items":[3]}])", 0x800A0004, {"old"}},
+      {"a whole answer replaces the entries",
+       R"([{"name":"new","items":["2","3"]},{"name":"two","items":[]}])", 0x00010001,
+       {"new", "two"}},
+  };
+  for (const SessionCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    for (const auto& [offset, value] : words) PlantU32(kSession + offset, value);
+    ASSERT_TRUE(rc::StringListMapInit(kSession + 8));
+    PlantString(kOldText, R"([{"name":"old","items":["1"]}])");
+    ASSERT_EQ(rc::ParseStringListMap(kOldText, kSession + 8), 0);
+    const uint32_t old_head = ReadU32(kSession + 8);
+    PlantU32(kReplyTarget, kSession + 8);
+    HttpsPeer peer({Reply("200 OK", c.body)});
+    Fetch("https://" + peer.address() + "/list");
+    rc::HandleRequestReply(kTask);
+    EXPECT_EQ(finishes_, std::vector<uint32_t>{c.outcome});
+    for (const auto& [offset, value] : words)
+      EXPECT_EQ(ReadU32(kSession + offset), value) << offset;
+    EXPECT_EQ(ReadU32(kSession + 12), c.names.size());
+    for (const std::string& name : c.names)
+      EXPECT_NE(rc::StringListMapFind(kSession + 8, name.c_str()), 0u) << name;
+    if (c.outcome == 0x00010001) {
+      EXPECT_EQ(rc::StringListMapFind(kSession + 8, "old"), 0u);
+      const uint32_t items = rc::StringListMapFind(kSession + 8, "new");
+      ASSERT_NE(items, 0u);
+      EXPECT_EQ(ReadU32(items + 4) - ReadU32(items), 8u);  // two strings
+      EXPECT_EQ(ReadString(ReadU32(ReadU32(items))), "2");
+    } else {
+      EXPECT_EQ(ReadU32(kSession + 8), old_head);
+      EXPECT_EQ(rc::StringListMapFind(kSession + 8, "new"), 0u);
+    }
+    rc::StringListMapDestroy(kSession + 8);
   }
 }
 
@@ -234,8 +289,8 @@ TEST_F(OnlineWebRequestReplyTest, TheListRequestAsksTheListHostAndItsAnswerIsRea
             0u)
       << sent;
   EXPECT_NE(sent.find("\r\nAccept: application/json\r\n"), std::string::npos);
-  ASSERT_NE(ReadU32(kDocument + 8), 0u);
-  EXPECT_NE(rc::StringListMapFind(ReadU32(kDocument + 8), "alpha"), 0u);
+  EXPECT_EQ(ReadU32(kMap + 4), 1u);
+  EXPECT_NE(rc::StringListMapFind(kMap, "alpha"), 0u);
 }
 
 TEST_F(OnlineWebRequestReplyTest, TheListRequestDoesNotFollowARedirect) {
@@ -245,7 +300,7 @@ TEST_F(OnlineWebRequestReplyTest, TheListRequestDoesNotFollowARedirect) {
   RunListRequest(peer, "t", "n");
   EXPECT_EQ(finishes_, std::vector<uint32_t>{0x800A0003});
   EXPECT_FALSE(other.accepted());
-  EXPECT_EQ(ReadU32(kDocument + 8), 0u);
+  EXPECT_EQ(ReadU32(kMap + 4), 0u);
 }
 
 TEST_F(OnlineWebRequestReplyTest, NoListHostNoRequest) {

@@ -343,4 +343,12 @@ bool ReadCachedObjectReply(uint32_t reply, uint32_t call) {
   return true;
 }
 
+namespace {
+void CachedObjectReplyReader(uint32_t /*proxy*/, uint32_t reply, uint32_t call) {
+  vdk::guest::Enter(kCachedObjectReplyReaderEntry);
+  ReadCachedObjectReply(reply, call);
+}
+}  // namespace
+VDK_GUEST_FUNCTION(kCachedObjectReplyReaderEntry, CachedObjectReplyReader);
+
 }  // namespace tavo::online::remote_calls

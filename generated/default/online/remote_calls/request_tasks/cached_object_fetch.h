@@ -15,6 +15,10 @@
 #include <cstdint>
 #include <functional>
 
+#include <vdk/guest/entry.h>
+
+#include "online/remote_calls/request_tasks/request_tasks.h"
+
 namespace tavo::online::remote_calls {
 
 inline constexpr uint32_t kCachedObjectProtocol = 10;
@@ -71,5 +75,9 @@ void CachedObjectDecodeStep(uint32_t task);
 // stored, when a value is not there whole or the count passes the bytes left or the buffer's
 // capacity.
 bool ReadCachedObjectReply(uint32_t reply, uint32_t call);
+// The same as a proxy's reply-reader slot (slot 22: proxy, reply, call), for the class of the
+// owner's protocol-10 proxy.
+inline constexpr vdk::guest::Entry<kRequestTaskMethods.Address(22), void(uint32_t, uint32_t, uint32_t)>
+    kCachedObjectReplyReaderEntry;
 
 }  // namespace tavo::online::remote_calls

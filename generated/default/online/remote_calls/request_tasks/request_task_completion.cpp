@@ -69,8 +69,13 @@ void CompleteRequestCallDefault(uint32_t task, uint32_t state) {
 
 void AbortRequestCall(uint32_t task) {
   vdk::guest::Enter(kAbortRequestCallEntry);
-  if (const uint32_t owner = At<RequestTaskRecord>(task).owner; owner != 0)
-    vdk::guest::CallMethod<void(uint32_t)>(1, owner);
+  // Only an owner that is an object with a class whose slot 1 is set is told.
+  if (const uint32_t owner = At<RequestTaskRecord>(task).owner;
+      owner != 0 && vdk::guest::Holds<vdk::be_u32>(owner)) {
+    const uint32_t table = At<vdk::be_u32>(owner);
+    if (vdk::guest::HoldsBytes(table, 8) && At<vdk::be_u32>(table + 4) != 0)
+      vdk::guest::CallMethod<void(uint32_t)>(1, owner);
+  }
   FinishThenEndCaller(task,
                       [](uint32_t caller) { call_handlers::MarkCallFailedDefault(caller); });
 }

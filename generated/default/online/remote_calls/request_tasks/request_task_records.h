@@ -159,7 +159,7 @@ struct SessionTaskCore {
 VDK_RECORD_SIZE(SessionTaskCore, 200);
 
 struct SessionTaskRecordFirst {
-  RequestTaskRecord task;  // its owner word is the family's spare word
+  RequestTaskRecord task;  // its owner word is the family's spare word (the retry count)
   vdk::be_u32 out_slot;
   vdk::Pad<4> pad;
   SessionTaskCore core;
@@ -180,7 +180,7 @@ struct SessionTaskRecordSecond {
   core_runtime::TimedOperationRecord base;
   vdk::be_u32 call_id;
   vdk::be_u32 out_slot;
-  vdk::be_u32 spare;
+  vdk::be_u32 spare;  // the retry count
   vdk::Pad<4> pad;
   SessionTaskCore core;
   vdk::be_u32 words[4];

@@ -24,6 +24,7 @@
 #include "online/foundation/results/framework_result.h"
 #include "online/remote_calls/request_steps.h"
 #include "online/remote_calls/request_tasks/cached_object_fetch.h"
+#include "online/remote_calls/request_tasks/request_task_completion.h"
 #include "online/remote_calls/request_tasks/request_task_records.h"
 #include "online/remote_calls/singleton_access.h"
 #include "online/shared_objects/completion_callbacks.h"
@@ -38,6 +39,7 @@ using core_runtime::AsyncState;
 using vdk::guest::At;
 
 constexpr uint32_t kParameterRecordWords = 6;
+constexpr uint32_t kCallFailed = 3;
 
 std::mutex makers_mutex;
 ArgumentTaskMaker& ArgumentMaker() {
@@ -178,7 +180,8 @@ uint32_t RunRequestTaskStep(uint32_t task) {
   auto& timed = At<core_runtime::TimedOperationRecord>(task);
   const uint32_t step = timed.callback_record[0];
   if (step == 0) {
-    core_runtime::AsyncOperationFinish(task);
+    // Nothing to run: the caller would otherwise wait for an end that never comes.
+    CompleteRequestCallWithCode(task, kCallFailed, kRequestTaskNotStarted);
     return 0;
   }
   vdk::guest::Call<void(uint32_t)>(step, task + timed.callback_record[1]);

@@ -160,8 +160,9 @@ inline constexpr uint32_t kFinishRequestTaskDescriptor = RequestTaskStepDescript
 inline constexpr uint32_t kSettleContinueDescriptor = RequestTaskStepDescriptor(14);
 inline constexpr uint32_t kSessionStartDescriptor = RequestTaskStepDescriptor(15);
 
-// The step slot of the folder's classes: the armed step called with the task (a task with none
-// armed is finished); a step that left the task Running yields.
+// The step slot of the folder's classes: the armed step called with the task; a step that left
+// the task Running yields. A task with none armed is finished and its caller (by the call id at
+// +88) ends Failed with 0x8001000D.
 uint32_t RunRequestTaskStep(uint32_t task);
 
 }  // namespace tavo::online::remote_calls

@@ -47,12 +47,14 @@ struct Family {
   uint32_t holder;
   uint32_t caller_result;
   uint32_t abort;
+  uint32_t retries;  // the family's spare word: the sub-task runs this task has asked for
   uint32_t retry_step;
   uint32_t retry_descriptor;
   bool second;
 };
 template <typename Record>
-constexpr Family FamilyOf(uint32_t retry_step, uint32_t retry_descriptor, bool second) {
+constexpr Family FamilyOf(uint32_t retries, uint32_t retry_step, uint32_t retry_descriptor,
+                          bool second) {
   return {offsetof(Record, out_slot),
           offsetof(Record, core.retry_call),
           offsetof(Record, core.request_call),
@@ -61,14 +63,17 @@ constexpr Family FamilyOf(uint32_t retry_step, uint32_t retry_descriptor, bool s
           offsetof(Record, core.holder),
           offsetof(Record, core.caller_result),
           offsetof(Record, abort),
+          retries,
           retry_step,
           retry_descriptor,
           second};
 }
 constexpr Family kFirst = FamilyOf<SessionTaskRecordFirst>(
-    kRetryMethodFirstFamilyEntry.kAddress, kRetryFirstFamilyDescriptor, false);
+    offsetof(SessionTaskRecordFirst, task.owner), kRetryMethodFirstFamilyEntry.kAddress,
+    kRetryFirstFamilyDescriptor, false);
 constexpr Family kSecond = FamilyOf<SessionTaskRecordSecond>(
-    kRetryMethodSecondFamilyEntry.kAddress, kRetrySecondFamilyDescriptor, true);
+    offsetof(SessionTaskRecordSecond, spare), kRetryMethodSecondFamilyEntry.kAddress,
+    kRetrySecondFamilyDescriptor, true);
 static_assert(offsetof(SessionTaskRecordFirst, task.call_id) ==
               offsetof(SessionTaskRecordSecond, call_id));
 
@@ -87,6 +92,10 @@ bool WaitForSessionRetry(uint32_t task, const Family& family) {
   if (session == 0) return false;
   const SessionRetryServices services = Installed();
   if (!services.start_subtask) return false;
+  // A session whose sub-task keeps it in place after every failure would be run again forever.
+  auto& retries = At<vdk::be_u32>(task + family.retries);
+  if (retries >= kMostSessionRetries) return false;
+  retries = retries + 1;
   const uint32_t retry = task + family.retry_call;
   connections::ResetCallContext(retry);
   if (!services.start_subtask(holder, retry, session)) return false;

@@ -17,6 +17,9 @@
 namespace tavo::online::remote_calls {
 
 inline constexpr uint32_t kSessionGoneCode = 0x80010004;
+// The most session sub-task runs one task asks for (counted in the family's spare word, 0 at
+// construction); the failure is reported once they are spent.
+inline constexpr uint32_t kMostSessionRetries = 8;
 
 struct SessionRetryServices {
   // (holder, retry context, session) -> started: false while the retry slot runs a sub-task, or

@@ -165,41 +165,19 @@ int32_t ParseStringListMap(uint32_t text, uint32_t map) {
   return At<strings::OrderedTree>(map).size == static_cast<uint32_t>(count) ? 0 : -1;
 }
 
-void StringListDocumentInit(uint32_t document) {
-  vdk::guest::Enter<"StringListDocumentInit">();
-  At<StringListDocumentRecord>(document) = {};
-}
-
-void StringListDocumentDestroy(uint32_t document) {
-  vdk::guest::Enter<"StringListDocumentDestroy">();
-  StringListDocumentRecord& d = At<StringListDocumentRecord>(document);
-  if (const uint32_t map = d.map; map != 0) {
-    StringListMapDestroy(map);
-    core_runtime::FrameworkDelete(map);
-  }
-  d.map = 0;
-  d.count = 0;
-}
-
-int32_t ParseStringListReply(uint32_t text, uint32_t document) {
+int32_t ParseStringListReply(uint32_t text, uint32_t map) {
   vdk::guest::Enter<"ParseStringListReply">();
-  const uint32_t map = core_runtime::FrameworkNew(sizeof(strings::OrderedTree), 0, 0);
-  if (map == 0) return -1;
-  if (!StringListMapInit(map)) {
-    core_runtime::FrameworkDelete(map);
+  // Read into a map of its own first, so a refused answer loses nothing of the target's.
+  vdk::guest::StackLocal<strings::OrderedTree> fresh;
+  if (!StringListMapInit(fresh.address())) return -1;
+  if (ParseStringListMap(At<strings::FrameworkString>(text).chars, fresh.address()) != 0) {
+    StringListMapDestroy(fresh.address());
     return -1;
   }
-  const int32_t parsed = ParseStringListMap(At<strings::FrameworkString>(text).chars, map);
-  const uint32_t names = At<strings::OrderedTree>(map).size;
-  if (parsed != 0 || names == 0) {
-    StringListMapDestroy(map);
-    core_runtime::FrameworkDelete(map);
-    return parsed != 0 ? -1 : 0;
-  }
-  StringListDocumentDestroy(document);
-  At<StringListDocumentRecord>(document).map = map;
-  At<StringListDocumentRecord>(document).count = names;
-  return static_cast<int32_t>(names);
+  if (At<strings::OrderedTree>(map).head != 0) StringListMapDestroy(map);
+  // The tree's nodes name its head node, never the 8-byte record, so the record's words move.
+  At<strings::OrderedTree>(map) = At<strings::OrderedTree>(fresh.address());
+  return static_cast<int32_t>(At<strings::OrderedTree>(map).size);
 }
 
 }  // namespace tavo::online::remote_calls

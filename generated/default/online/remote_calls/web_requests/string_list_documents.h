@@ -1,6 +1,6 @@
 // String-list documents: the JSON answer of the list request read into an ordered map from names
-// to lists of strings (remote_calls_web_request_records.h: StringListElement), and the document
-// object a web request task parses its reply into.
+// to lists of strings (web_request_records.h: StringListElement), and the reply reader that
+// replaces a map's contents with a whole answer.
 //
 // The answer is a JSON array whose elements are objects with a name member (a string) and a list
 // member (an array of strings); both member names are looked up without regard to letter case.
@@ -35,15 +35,12 @@ void ReleaseStringListItems(uint32_t items);
 // untouched for a text that does not parse, lies past the body limit or is not an array.
 int32_t ParseStringListMap(uint32_t text, uint32_t map);
 
-// The document a web request's reply is parsed into: its third word is the parsed map (0 while
-// it holds no data).
-// A new document at `document`: class 0, count 0, no map.
-void StringListDocumentInit(uint32_t document);
-// Its map (when it has one) destroyed and freed, the word cleared.
-void StringListDocumentDestroy(uint32_t document);
-// Parses the FrameworkString at `text` into a new map: -1 when ParseStringListMap refuses it
-// (the document unchanged); otherwise the number of names, and a map with at least one name
-// replaces the document's map (an empty one is dropped, so the document holds no data).
-int32_t ParseStringListReply(uint32_t text, uint32_t document);
+// The reply reader of a web request task: parses the FrameworkString at `text` into a new map of
+// its own and, only when ParseStringListMap read the whole document (answered 0), gives the map at
+// `map` (a bare 8-byte ordered tree, e.g. a session's entry map) its contents in place of the old
+// ones (every earlier entry released): the number of names then (0 for the empty array). -1 with
+// `map` untouched when the text is refused, an element ends the loop early or the new map cannot
+// be had.
+int32_t ParseStringListReply(uint32_t text, uint32_t map);
 
 }  // namespace tavo::online::remote_calls

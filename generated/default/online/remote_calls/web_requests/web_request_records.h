@@ -1,5 +1,5 @@
 // The records of the web requests of the request layer, as they lie in guest memory: the
-// string-list map's element, the document a reply is parsed into and the web request task.
+// string-list map's element and the web request task.
 #pragma once
 
 #include <cstdint>
@@ -22,16 +22,6 @@ struct StringListElement {
 VDK_RECORD_SIZE(StringListElement, 16);
 VDK_RECORD_OFFSET(StringListElement, items, 4);
 
-// A reply target of the list request: a class word, the number of names of the last good parse
-// and the map (an 8-byte ordered tree of its own block, 0 while the document holds no data).
-struct StringListDocumentRecord {
-  vdk::be_u32 table;
-  vdk::be_u32 count;
-  vdk::be_u32 map;
-};
-VDK_RECORD_SIZE(StringListDocumentRecord, 12);
-VDK_RECORD_OFFSET(StringListDocumentRecord, map, 8);
-
 }  // namespace tavo::online::remote_calls
 
 namespace tavo::online::remote_calls {
@@ -40,9 +30,9 @@ namespace tavo::online::remote_calls {
 // request task (the caller's call id and the owner), the request's two texts (FrameworkStrings,
 // copies of the creator's), the task's own call (the request's HTTP call), the reply body (a text
 // sink: its second word points at the body's text), the reply record (an HTTP response: its first
-// word is the status), the reply target (its third word set once it holds data), the creator's
-// flag byte, the deadline (u64 framework time, milliseconds) and the counted result object (0 at
-// creation).
+// word is the status), the reply target (the creator's string-list map, whose contents a whole
+// answer replaces), the creator's flag byte, the deadline (u64 framework time, milliseconds) and
+// the counted result object (0 at creation).
 struct WebRequestTaskRecord {
   RequestTaskRecord task;
   vdk::be_u32 first_text;

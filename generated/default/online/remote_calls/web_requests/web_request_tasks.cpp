@@ -26,6 +26,7 @@
 #include "online/serialisation/http_clients.h"
 #include "online/strings/framework_clock.h"
 #include "online/strings/framework_string.h"
+#include "online/strings/strings_container_records.h"
 #include "online/strings/strings_text_records.h"
 
 namespace tavo::online::remote_calls {
@@ -56,13 +57,13 @@ void FinishWithCode(uint32_t task, uint32_t code) {
   FinishWith(task, result.address());
 }
 
-// The body's text parsed into the target: {parsed, the target holds data}. A task without a
-// body, a text or a target has nothing readable.
+// The body's text read into the target map: {parsed, the target then holds a name}. A task
+// without a body, a text or a target has nothing readable.
 std::pair<bool, bool> ParseBody(const WebRequestTaskRecord& t) {
   const uint32_t body = t.reply_body;
   const uint32_t target = t.reply_target;
   if (body == 0 || target == 0 || !vdk::guest::HoldsBytes(body, 8) ||
-      !vdk::guest::Holds<StringListDocumentRecord>(target))
+      !vdk::guest::Holds<strings::OrderedTree>(target))
     return {false, false};
   const uint32_t text = At<vdk::be_u32>(body + 4);
   if (text == 0) return {false, false};
@@ -70,7 +71,7 @@ std::pair<bool, bool> ParseBody(const WebRequestTaskRecord& t) {
   strings::DuplicateString(copy.address(), text);
   const int32_t parsed = ParseStringListReply(copy.address(), target);
   strings::StringDestroy(copy.address());
-  return {parsed != -1, At<StringListDocumentRecord>(target).map != 0};
+  return {parsed != -1, At<strings::OrderedTree>(target).size != 0};
 }
 
 }  // namespace

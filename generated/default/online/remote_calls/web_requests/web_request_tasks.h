@@ -6,7 +6,7 @@
 //   0x800A0003  the call failed or was not in progress, status 404, or a status outside 200,
 //               400 to 499 and 500 (and a task without a reply record);
 //   0x800A0004  status 200 with a body that does not parse (or no body);
-//   0x800A0005  status 200, parsed, but the target holds no data;
+//   0x800A0005  status 200, parsed, but the target map then holds no name;
 //   0x800A0006  status 400 to 499 other than 404;
 //   0x800A0008  status 500;
 //   0x8001000B  the deadline passed first (a deadline equal to the current time waits once more);
@@ -43,7 +43,8 @@ uint32_t WebReplyOutcome(uint32_t status, bool parsed, bool holds_data);
 bool StartListRequest(uint32_t task, uint32_t client, uint32_t owner_reference);
 inline constexpr uint32_t kListRequestTextLimit = 1024;
 
-// The reply step (above). The body is parsed into the target with ParseStringListReply.
+// The reply step (above). The body is read with ParseStringListReply: a whole answer replaces
+// the target map's contents, any other leaves the map as it was.
 void HandleRequestReply(uint32_t task);
 
 }  // namespace tavo::online::remote_calls
