@@ -1,8 +1,8 @@
 // The session's refresh through the request layer's task: the session made by the glue's steps
 // installs the web request task as its refresh task; the refresh runs through the scheduler, the
 // list request goes to a loopback HTTPS server of the test's own, and the caller ends by its call
-// id with the outcome of the reply (404: 0x800A0003), or Failed 0x8001000D at once when no list
-// host is set. The session's other words are left as they were.
+// id with the outcome of the reply (a good list: Succeeded, the session's entries filled; 404:
+// 0x800A0003), or Failed 0x8001000D when no list host is set. The session's other words are left as they were.
 #include <chrono>
 #include <cstdint>
 #include <optional>
@@ -25,6 +25,7 @@
 #include "online/remote_calls/session/session.h"
 #include "online/remote_calls/singleton_access.h"
 #include "online/remote_calls/web_requests/list_request_address.h"
+#include "online/remote_calls/web_requests/string_list_documents.h"
 #include "online/serialisation/http_clients.h"
 #include "online/shared_objects/job_scheduler.h"
 #include "online/strings/framework_string.h"
@@ -39,7 +40,7 @@ namespace ser = tavo::online::serialisation;
 // Literal offsets: the session's class +0, ready +4, entry map +8, operation +16, name +20,
 // built-in name +24 (28 bytes); a call context's state +12, result code +36; the web request
 // task's owner word (its HTTP client) +92; the client's next request id +88.
-constexpr uint32_t kSessionReady = 4, kSessionOperation = 16, kSessionName = 20, kSessionSize = 28;
+constexpr uint32_t kSessionReady = 4, kSessionMap = 8, kSessionMapCount = 12, kSessionOperation = 16, kSessionName = 20, kSessionSize = 28;
 constexpr uint32_t kCallState = 12, kCallResult = 36;
 constexpr uint32_t kTaskClient = 92, kClientNextId = 88;
 constexpr uint32_t kInProgress = 1, kFailed = 3;
@@ -131,6 +132,35 @@ TEST_F(OnlineSessionRefreshTest, TheRefreshRunsTheListRequestAndEndsTheCallerWit
   EXPECT_NE(asked[0].find("player"), std::string::npos);
   EXPECT_NE(asked[0].find(rc::kSessionBuiltInNameText), std::string::npos);
   // The session is as it was (the task, finished, has been given back).
+  EXPECT_EQ(ReadU8(session_ + kSessionReady), 1u);
+  EXPECT_EQ(ReadString(ReadU32(session_ + kSessionName)), "player");
+  EXPECT_TRUE(RunUntil([&] { return tavo::online::shared_objects::CountQueuedJobs(core_) == 0; }));
+}
+
+TEST_F(OnlineSessionRefreshTest, AGoodListFillsTheSessionsEntriesAndTheCallerSucceeds) {
+  HttpsPeer peer(
+      {Reply("200 OK", R"([{"name":"alpha","items":["x","y"]},{"name":"beta","items":[]}])")});
+  ASSERT_TRUE(rc::SetListRequestHost(peer.address()));
+  ASSERT_TRUE(StartRefresh());
+  const uint32_t task = ReadU32(session_ + kSessionOperation);
+  ASSERT_NE(task, 0u);
+  rc::StartWebRequestStep(task);
+  client_ = ReadU32(task + kTaskClient);
+  ASSERT_NE(client_, 0u);
+  const uint32_t request = ser::FindHttpRequest(client_, ReadU32(client_ + kClientNextId) - 1);
+  ASSERT_NE(request, 0u);
+  HttpsTestCertificate::TrustOn(core_rt::CurlEasyOf(ReadU32(request + 4)));
+  ASSERT_TRUE(RunUntil([&] { return ReadU32(kCall + kCallState) != kInProgress; }));
+  client_ = 0;
+  EXPECT_EQ(ReadU32(kCall + kCallState), 2u);
+  EXPECT_EQ(ReadU32(kCall + kCallResult), 0x00010001u);
+  // The entries: alpha with two values, beta with none; the session's other words unchanged.
+  EXPECT_EQ(ReadU32(session_ + kSessionMapCount), 2u);
+  const uint32_t alpha = rc::StringListMapFind(session_ + kSessionMap, "alpha");
+  ASSERT_NE(alpha, 0u);
+  EXPECT_EQ(ReadU32(alpha + 4) - ReadU32(alpha), 8u);
+  EXPECT_EQ(ReadString(ReadU32(ReadU32(alpha))), "x");
+  EXPECT_NE(rc::StringListMapFind(session_ + kSessionMap, "beta"), 0u);
   EXPECT_EQ(ReadU8(session_ + kSessionReady), 1u);
   EXPECT_EQ(ReadString(ReadU32(session_ + kSessionName)), "player");
   EXPECT_TRUE(RunUntil([&] { return tavo::online::shared_objects::CountQueuedJobs(core_) == 0; }));
