@@ -20,7 +20,11 @@
 // a starter could not build its task.
 //
 // The class: the timed operation's slots, slot 0 DeleteClientTask, slot 3 the request tasks' step
-// slot (request_tasks.h RunRequestTaskStep: the armed step). The step records are {step, 0, descriptor, 0} with the descriptors below.
+// slot (request_tasks.h RunRequestTaskStep: the armed step). The step records are
+// {step, 0, descriptor, 0} with the descriptors below.
+//
+// The same family makes the web request task of the request layer (CreateRequestTask below), the
+// session's refresh task.
 //
 // Addresses are guest addresses; texts are FrameworkString words; holders are ObjectHolders
 // ({class, owned object}); results are FrameworkResults.
