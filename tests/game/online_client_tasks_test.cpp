@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,7 @@
 #include "online/remote_calls/client_tasks/client_tasks.h"
 #include "online/remote_calls/service30_reply_dispatch.h"
 #include "online/remote_calls/web_requests/web_request_task_class.h"
+#include "online/shared_objects/completion_callbacks.h"
 #include "online/shared_objects/job_scheduler.h"
 #include "online/strings/framework_string.h"
 
@@ -68,6 +70,7 @@ enum : uint32_t {
   kOperationStart,
   kAllocHook,
   kReleaseHook,
+  kCallerEnded,
 };
 
 // What the provider double does with a request.
@@ -99,6 +102,8 @@ class OnlineClientTasksTest : public RefusedBlocks<OnlineProtocolHostTest> {
     cp::SetHost(client, host_);
     cp::SetExplicitTarget(client, 0, 0);
 
+    RegisterDouble<void(uint32_t, uint32_t)>(Double(kCallerEnded),
+                                             [this](uint32_t context, uint32_t) { ++ends_[context]; });
     RegisterDouble<uint32_t(uint32_t, uint32_t)>(Double(kProviderNothing),
                                                  [](uint32_t, uint32_t) { return 0u; });
     RegisterDouble<uint32_t(uint32_t, uint32_t, uint32_t, uint32_t)>(
@@ -158,12 +163,18 @@ class OnlineClientTasksTest : public RefusedBlocks<OnlineProtocolHostTest> {
     OnlineProtocolHostTest::TearDown();
   }
 
-  // A caller: a client call of its own.
+  // A caller: a client call of its own, whose ends are counted (ends_[caller]).
   uint32_t Caller() {
     const uint32_t call = Allocate(96);
     cp::ConstructClientCall(call, 0);
     callers_.push_back(call);
+    PlantU32(kEndArgument, 0);
+    on::shared_objects::AddCompletionCallback(call, Double(kCallerEnded), kEndArgument, true);
     return call;
+  }
+  uint32_t EndsOf(uint32_t caller) const {
+    const auto found = ends_.find(caller);
+    return found == ends_.end() ? 0 : found->second;
   }
   // A FrameworkString word holding `text`.
   uint32_t Text(const std::string& text) {
@@ -244,6 +255,8 @@ class OnlineClientTasksTest : public RefusedBlocks<OnlineProtocolHostTest> {
   std::vector<std::string> operation_texts_;
   std::vector<uint32_t> deleted_operations_;
   std::vector<uint32_t> callers_, texts_, holders_;
+  std::map<uint32_t, uint32_t> ends_;
+  static constexpr uint32_t kEndArgument = 0x82750100;
 };
 
 // --- Construction -------------------------------------------------------------------------------
@@ -398,6 +411,8 @@ TEST_F(OnlineClientTaskStartersTest, EachStarterCallsItsMethodAndEndsTheCallerSu
     EXPECT_NE(ReadU32(caller + kCallIdField), 0u);
     ASSERT_TRUE(RunUntil([&] { return Ended(caller); }));
     EXPECT_EQ(ReadU32(caller + kState), kSucceeded);
+    // Served at once by local delivery: the caller still ends once, from the continuation.
+    EXPECT_EQ(EndsOf(caller), 1u);
     EXPECT_EQ(service_.CallsOf(c.method), 1u);
     EXPECT_EQ(service_.calls().size(), 1u);
     if (c.method == 26) {
