@@ -9,11 +9,13 @@
 #include <gtest/gtest.h>
 
 #include <vdk/guest/guest.h>
+#include <vdk/guest/method.h>
 
 #include "game/online_proxy_calls_fixture.h"
 #include "game/online_wire_bytes.h"
 #include "online/connections/call_context.h"
 #include "online/connections/framework_core.h"
+#include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/foundation/objects/ref_counted.h"
 #include "online/remote_calls/request_tasks/cached_object_fetch.h"
 #include "online/remote_calls/request_tasks/request_tasks.h"
@@ -229,6 +231,54 @@ TEST_F(OnlineCachedObjectFetchTest, ACallerGoneBeforeTheReplyIsNotTouchedAndTheT
   ASSERT_NE(object, 0u);
   EXPECT_EQ(ReadU32(object + kObjectCount), 1u);
   EXPECT_EQ(ReadU32(core_ + 92), 0u);  // no job left ready
+}
+
+TEST_F(OnlineCachedObjectFetchTest, ACountThatFillsTheBufferIsReadAndOnePastItIsRefused) {
+  // 1,025 bytes: one past the reply buffer's 1,024, refused (the lower call Failed), nothing kept.
+  const uint32_t refused = FetchAnswered(Reply(0x00010001, 1025, Bytes(1025, 0x42)));
+  EXPECT_EQ(ReadU32(refused + 12), 2u);
+  EXPECT_EQ(ReadU32(kSlot), 0u);
+  EXPECT_EQ(rc::FindCachedObject(owner_, kKey), 0u);
+  // 1,024 bytes fill the buffer and are read whole.
+  const uint32_t caller = FetchAnswered(Reply(0x00010001, 1024, Bytes(1024, 0x43)));
+  EXPECT_EQ(ReadU32(caller + 12), 2u);
+  EXPECT_EQ(ReadU32(caller + 36), 0x00010001u);
+  const uint32_t object = ReadU32(kSlot);
+  ASSERT_NE(object, 0u);
+  held_.push_back(object);
+  EXPECT_EQ(ObjectBytes(object), Bytes(1024, 0x43));
+}
+
+TEST_F(OnlineCachedObjectFetchTest, AReplyRepeatedAfterTheEndChangesNothing) {
+  const uint32_t caller = Caller();
+  ASSERT_TRUE(rc::IssueCachedObjectFetch(owner_, caller, kArgument, kKey, kSlot));
+  Run();
+  const uint32_t id = SentCallId();
+  AnswerId(id, Reply(0x00010001, 2, {7, 8}));
+  Run();
+  const uint32_t object = ReadU32(kSlot);
+  ASSERT_NE(object, 0u);
+  held_.push_back(object);
+  // The same call id answered again, with other bytes: no call waits for it any more.
+  AnswerId(id, Reply(0x00010001, 3, {1, 2, 3}));
+  Run();
+  EXPECT_EQ(ReadU32(caller + 12), 2u);
+  EXPECT_EQ(ReadU32(kSlot), object);
+  EXPECT_EQ(rc::FindCachedObject(owner_, kKey), object);
+  EXPECT_EQ(ObjectBytes(object), (Bytes{7, 8}));
+  EXPECT_EQ(ReadU32(object + kObjectCount), 2u);
+}
+
+TEST_F(OnlineCachedObjectFetchTest, TheTasksTeardownGivesBackItsReplyBuffer) {
+  // The reply buffer at +208 (data +216, capacity +224).
+  const uint32_t task = rc::NewCachedObjectFetchTask(7, owner_, kArgument, kKey, kSlot);
+  ASSERT_NE(task, 0u);
+  EXPECT_EQ(ReadU32(task + 224), 1024u);
+  // Slot 0 without bit 0: torn down, the block kept for this test to read.
+  vdk::guest::CallMethod<uint32_t(uint32_t, uint32_t)>(0, task, 0);
+  EXPECT_EQ(ReadU32(task + 216), 0u);
+  EXPECT_EQ(ReadU32(task + 224), 0u);
+  on::core_runtime::FrameworkDelete(task);
 }
 
 }  // namespace

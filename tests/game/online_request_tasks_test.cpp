@@ -4,6 +4,8 @@
 // root check and its description record), and the ends of a task and its call (the task finished
 // before the caller changes, a caller gone left alone, the default results, the abort step), the
 // call answered on the spot and the calls of a lost connection.
+#include <algorithm>
+#include <memory>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -508,6 +510,49 @@ TEST_F(OnlineWebRequestTaskClassTest, AFinishAfterTheCallerWasCancelledOnlyEndsT
   vdk::guest::CallMethod<uint32_t(uint32_t, uint32_t)>(0, task, 1);
   EXPECT_EQ(ReadU32(object_ + 4), 1u);
   on::foundation::RefCountedReleaseCall(object_);
+}
+
+TEST_F(OnlineRequestTasksTest, AParameterRecordNoTaskTakesIsGivenBack) {
+  // The framework's blocks of 24 bytes made, and every block given back, from now on (the hooks
+  // stay until the fixture's reset, so the lists outlive the case's frame).
+  const auto made = std::make_shared<std::vector<uint32_t>>();
+  const auto given_back = std::make_shared<std::vector<uint32_t>>();
+  RegisterDouble<uint32_t(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t)>(
+      Double(kAllocHook), [made](uint32_t total, uint32_t requested, uint32_t, uint32_t, uint32_t) {
+        const uint32_t block = vdk::crt::Malloc(total);
+        if (requested == 24) made->push_back(block);
+        return block;
+      });
+  RegisterDouble<void(uint32_t, uint32_t, uint32_t)>(
+      Double(kReleaseHook), [given_back](uint32_t block, uint32_t, uint32_t) {
+        given_back->push_back(block);
+        vdk::crt::Free(block);
+      });
+  on::core_runtime::SetFrameworkAllocHook(Double(kAllocHook));
+  on::core_runtime::SetFrameworkReleaseHook(Double(kReleaseHook));
+  uint32_t asked = 0;
+  rc::SetParameterTaskMaker([&](uint32_t, uint32_t, uint32_t) { return ++asked, 0u; });
+  const uint32_t six[6] = {1, 2, 3, 4, 5, 6};
+  const uint32_t caller = Context();
+  EXPECT_FALSE(rc::IssueTaskWithParameterRecord(0, caller, six));
+  EXPECT_EQ(asked, 1u);
+  EXPECT_EQ(ReadU32(caller + kState), kFailed);
+  EXPECT_EQ(ReadU32(caller + kResultCode), kNotStartedCode);
+  ASSERT_EQ(made->size(), 1u);
+  EXPECT_NE(std::find(given_back->begin(), given_back->end(), made->front()), given_back->end());
+}
+
+TEST_F(OnlineRequestTasksTest, TheReadyAgainCallbackMakesItsTaskReady) {
+  // The callback's argument word names the task: a task waiting for its call becomes Ready (3).
+  const uint32_t task = MakeTask(5);
+  PlantU32(task + kTaskState, 2);
+  PlantU32(kPlace, task);
+  vdk::guest::Call<void(uint32_t, uint32_t)>(rc::kReadyAgainCallbackEntry.kAddress, 0, kPlace);
+  EXPECT_EQ(ReadU32(task + kTaskState), 3u);
+  // A null task word changes nothing.
+  PlantU32(kPlace, 0);
+  vdk::guest::Call<void(uint32_t, uint32_t)>(rc::kReadyAgainCallbackEntry.kAddress, 0, kPlace);
+  EXPECT_EQ(ReadU32(task + kTaskState), 3u);
 }
 
 }  // namespace

@@ -371,4 +371,44 @@ TEST_F(OnlineSessionRetryTest, ASessionThatStaysInPlaceIsRetriedABoundedNumberOf
   EXPECT_EQ(ReadU32(caller + kResultCode), 0x80010001u);
 }
 
+TEST_F(OnlineSessionRetryTest, ANewSettleTaskGivesBackTheHoldersReferenceOnAFinishedOne) {
+  rc::OwnerSettleSteps steps;
+  steps.session_start = Double(kSessionStart);
+  rc::SetOwnerSettleSteps(steps);
+  RegisterDouble<void(uint32_t)>(Double(kSessionStart), [](uint32_t) {});
+  ASSERT_TRUE(rc::StartOwnerSettleTask(kHolderAt));
+  const uint32_t old = ReadU32(kHolderAt + kStartSlot);
+  ASSERT_NE(old, 0u);
+  // Out of the scheduler and finished; this test keeps a reference of its own besides the
+  // holder's.
+  ASSERT_TRUE(on::shared_objects::CancelJob(core_, old));
+  vdk::guest::CallMethod<void(uint32_t)>(1, old);
+  ASSERT_EQ(ReadU32(old + 4), 2u);
+  PlantU32(old + kTaskState, kFinished);
+  ASSERT_TRUE(rc::StartOwnerSettleTask(kHolderAt));
+  EXPECT_NE(ReadU32(kHolderAt + kStartSlot), old);
+  EXPECT_EQ(ReadU32(old + 4), 1u);  // the holder's reference given back
+  vdk::guest::CallMethod<void(uint32_t)>(2, old);
+}
+
+TEST_F(OnlineSessionRetryTest, TheRetryCountLeavesTheFirstFamilysOwnerWordAlone) {
+  // The word after the call id is a request task's owner: an owner there is neither changed nor
+  // taken for a count that would stop the retry.
+  const uint32_t caller = Begun();
+  const uint32_t task = Task(kFirst, caller);
+  PlantU32(task + 92, 0x82ABCDE0);
+  rc::CompleteWithSessionRetry(task, Result(0x80010001));
+  EXPECT_EQ(started_.size(), 1u);
+  EXPECT_EQ(ReadU32(task + kTaskState), kWaitDone);
+  EXPECT_EQ(ReadU32(task + 92), 0x82ABCDE0u);
+  for (uint32_t run = 1; run <= rc::kMostSessionRetries && ReadU32(task + kTaskState) != kFinished;
+       ++run) {
+    EndRetry(task);
+    rc::RunRequestTaskStep(task);
+  }
+  EXPECT_EQ(started_.size(), rc::kMostSessionRetries);
+  EXPECT_EQ(ReadU32(caller + kState), kFailed);
+  EXPECT_EQ(ReadU32(task + 92), 0x82ABCDE0u);
+}
+
 }  // namespace

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vdkruntime/heap/process_heap.h>
+
 #include "game/online_fixture.h"
 #include "online/connections/http_requests.h"
 #include "online/remote_calls/web_requests/string_list_documents.h"
@@ -152,6 +154,22 @@ TEST_F(OnlineStringListDocumentsTest, TheReplyReaderReplacesTheMapOnlyWithAWhole
   EXPECT_EQ(rc::ParseStringListReply(kString, kMap), 1);
   EXPECT_NE(ReadU32(kMap), 0u);
   EXPECT_EQ(ListOf(kMap, "c"), std::vector<std::string>{});
+}
+
+TEST_F(OnlineStringListDocumentsTest, AWholeAnswerGivesBackTheEntriesItReplaces) {
+  PlantU32(kString, kText);
+  ASSERT_EQ(Parse(R"([{"name":"old","items":["1"]}])"), 0);
+  const auto live = [] { return vdk::heap::ProcessHeap()->Stats().live_blocks; };
+  // An answer of the same shape: as many blocks made as the old entry and head give back.
+  const uint32_t before = live();
+  PlantString(kText, R"([{"name":"new","items":["2"]}])");
+  ASSERT_EQ(rc::ParseStringListReply(kString, kMap), 1);
+  EXPECT_EQ(live(), before);
+  // A refused answer: every block it made given back, the map kept.
+  PlantString(kText, R"([{"name":"a","items":["2"]},{"name":"b"}])");
+  ASSERT_EQ(rc::ParseStringListReply(kString, kMap), -1);
+  EXPECT_EQ(live(), before);
+  EXPECT_EQ(ListOf(kMap, "new"), std::vector<std::string>{"2"});
 }
 
 }  // namespace

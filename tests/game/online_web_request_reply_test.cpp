@@ -274,6 +274,29 @@ TEST_F(OnlineWebRequestReplyTest, ARunningCallIsPolledUntilItsDeadlinePasses) {
   EXPECT_EQ(finishes_, std::vector<uint32_t>{0x8001000B});
 }
 
+TEST_F(OnlineWebRequestReplyTest, ARunningCallExactlyAtItsDeadlineIsPolledOnceMore) {
+  // A time source that stands still: its GetTime (slot 1) always reads 5,000 ms.
+  constexpr uint32_t kSource = 0x82795800, kSourceTable = 0x82795900;
+  PlantU32(kSource, kSourceTable);
+  PlantU32(kSourceTable + 4, DoubleAddress(1));
+  RegisterDouble<void(uint32_t, uint32_t)>(DoubleAddress(1), [this](uint32_t result, uint32_t) {
+    PlantU64(result, 5000);
+  });
+  tavo::online::strings::SetTimeSource(kSource);
+  const uint64_t now = tavo::online::strings::CurrentTime();
+  ASSERT_EQ(tavo::online::strings::CurrentTime(), now);
+  ASSERT_TRUE(con::BeginCall(kRequestCall));
+  PlantU64(kDeadline, now);
+  rc::HandleRequestReply(kTask);
+  EXPECT_TRUE(finishes_.empty());
+  EXPECT_EQ(ReadU32(kTask + 28), 1u);    // waiting for a delay
+  EXPECT_EQ(ReadU32(kTask + 32), 100u);  // of 100 ms
+  PlantU64(kDeadline, now - 1);
+  rc::HandleRequestReply(kTask);
+  EXPECT_EQ(finishes_, std::vector<uint32_t>{0x8001000B});
+  tavo::online::strings::SetTimeSource(0);
+}
+
 TEST_F(OnlineWebRequestReplyTest, ACallThatIsNeitherRunningNorSucceededFails) {
   // A call never begun (Idle) and a task without a reply record.
   rc::HandleRequestReply(kTask);

@@ -159,9 +159,9 @@ struct SessionTaskCore {
 VDK_RECORD_SIZE(SessionTaskCore, 200);
 
 struct SessionTaskRecordFirst {
-  RequestTaskRecord task;  // its owner word is the family's spare word (the retry count)
+  RequestTaskRecord task;
   vdk::be_u32 out_slot;
-  vdk::Pad<4> pad;
+  vdk::be_u32 retries;  // the sub-task runs this task has asked for (not the owner word)
   SessionTaskCore core;
   vdk::be_u8 abort;
   vdk::Pad<7> tail;

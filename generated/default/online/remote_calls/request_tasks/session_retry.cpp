@@ -47,7 +47,7 @@ struct Family {
   uint32_t holder;
   uint32_t caller_result;
   uint32_t abort;
-  uint32_t retries;  // the family's spare word: the sub-task runs this task has asked for
+  uint32_t retries;  // a word of the family's own: the sub-task runs this task has asked for
   uint32_t retry_step;
   uint32_t retry_descriptor;
   bool second;
@@ -69,7 +69,7 @@ constexpr Family FamilyOf(uint32_t retries, uint32_t retry_step, uint32_t retry_
           second};
 }
 constexpr Family kFirst = FamilyOf<SessionTaskRecordFirst>(
-    offsetof(SessionTaskRecordFirst, task.owner), kRetryMethodFirstFamilyEntry.kAddress,
+    offsetof(SessionTaskRecordFirst, retries), kRetryMethodFirstFamilyEntry.kAddress,
     kRetryFirstFamilyDescriptor, false);
 constexpr Family kSecond = FamilyOf<SessionTaskRecordSecond>(
     offsetof(SessionTaskRecordSecond, spare), kRetryMethodSecondFamilyEntry.kAddress,

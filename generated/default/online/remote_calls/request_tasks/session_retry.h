@@ -17,8 +17,9 @@
 namespace tavo::online::remote_calls {
 
 inline constexpr uint32_t kSessionGoneCode = 0x80010004;
-// The most session sub-task runs one task asks for (counted in the family's spare word, 0 at
-// construction); the failure is reported once they are spent.
+// The most session sub-task runs one task asks for (counted in a word of the family's own, +100
+// in the first and +96 in the second, never the owner word; 0 at construction); the failure is
+// reported once they are spent.
 inline constexpr uint32_t kMostSessionRetries = 8;
 
 struct SessionRetryServices {
