@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 
 #include <vdk/guest/be.h>
 #include <vdk/guest/guest.h>
+#include <vdk/guest/method.h>
 
 #include "game/online_protocol_host_fixture.h"
 #include "game/online_refused_blocks.h"
@@ -29,6 +31,8 @@
 #include "online/protocol_types/owning_pointer.h"
 #include "online/remote_calls/client_tasks/client_tasks.h"
 #include "online/remote_calls/service30_reply_dispatch.h"
+#include "online/remote_calls/web_requests/web_request_task_class.h"
+#include "online/shared_objects/completion_callbacks.h"
 #include "online/shared_objects/job_scheduler.h"
 #include "online/strings/framework_string.h"
 
@@ -66,6 +70,7 @@ enum : uint32_t {
   kOperationStart,
   kAllocHook,
   kReleaseHook,
+  kCallerEnded,
 };
 
 // What the provider double does with a request.
@@ -97,6 +102,8 @@ class OnlineClientTasksTest : public RefusedBlocks<OnlineProtocolHostTest> {
     cp::SetHost(client, host_);
     cp::SetExplicitTarget(client, 0, 0);
 
+    RegisterDouble<void(uint32_t, uint32_t)>(Double(kCallerEnded),
+                                             [this](uint32_t context, uint32_t) { ++ends_[context]; });
     RegisterDouble<uint32_t(uint32_t, uint32_t)>(Double(kProviderNothing),
                                                  [](uint32_t, uint32_t) { return 0u; });
     RegisterDouble<uint32_t(uint32_t, uint32_t, uint32_t, uint32_t)>(
@@ -156,12 +163,18 @@ class OnlineClientTasksTest : public RefusedBlocks<OnlineProtocolHostTest> {
     OnlineProtocolHostTest::TearDown();
   }
 
-  // A caller: a client call of its own.
+  // A caller: a client call of its own, whose ends are counted (ends_[caller]).
   uint32_t Caller() {
     const uint32_t call = Allocate(96);
     cp::ConstructClientCall(call, 0);
     callers_.push_back(call);
+    PlantU32(kEndArgument, 0);
+    on::shared_objects::AddCompletionCallback(call, Double(kCallerEnded), kEndArgument, true);
     return call;
+  }
+  uint32_t EndsOf(uint32_t caller) const {
+    const auto found = ends_.find(caller);
+    return found == ends_.end() ? 0 : found->second;
   }
   // A FrameworkString word holding `text`.
   uint32_t Text(const std::string& text) {
@@ -242,6 +255,8 @@ class OnlineClientTasksTest : public RefusedBlocks<OnlineProtocolHostTest> {
   std::vector<std::string> operation_texts_;
   std::vector<uint32_t> deleted_operations_;
   std::vector<uint32_t> callers_, texts_, holders_;
+  std::map<uint32_t, uint32_t> ends_;
+  static constexpr uint32_t kEndArgument = 0x82750100;
 };
 
 // --- Construction -------------------------------------------------------------------------------
@@ -383,6 +398,7 @@ class OnlineClientTaskStartersTest : public OnlineClientTasksTest {
     return cases;
   }
   uint32_t word_place_ = 0;
+  std::vector<uint32_t> failure_codes_;
 };
 
 TEST_F(OnlineClientTaskStartersTest, EachStarterCallsItsMethodAndEndsTheCallerSucceeded) {
@@ -395,6 +411,8 @@ TEST_F(OnlineClientTaskStartersTest, EachStarterCallsItsMethodAndEndsTheCallerSu
     EXPECT_NE(ReadU32(caller + kCallIdField), 0u);
     ASSERT_TRUE(RunUntil([&] { return Ended(caller); }));
     EXPECT_EQ(ReadU32(caller + kState), kSucceeded);
+    // Served at once by local delivery: the caller still ends once, from the continuation.
+    EXPECT_EQ(EndsOf(caller), 1u);
     EXPECT_EQ(service_.CallsOf(c.method), 1u);
     EXPECT_EQ(service_.calls().size(), 1u);
     if (c.method == 26) {
@@ -402,6 +420,27 @@ TEST_F(OnlineClientTaskStartersTest, EachStarterCallsItsMethodAndEndsTheCallerSu
     }
     Drain();
   }
+}
+
+TEST_F(OnlineClientTaskStartersTest, EachStarterWhoseCallCannotBeSentFailsTheCallerNotStarted) {
+  // No service object serves the protocol: each wrapper's send fails (the remote call Failed,
+  // the wrapper false), so the call counts as not started.
+  cp::RemoveHostEndpoint(host_, service_.service());
+  for (const StarterCase& c : Cases()) {
+    SCOPED_TRACE(c.name);
+    const uint32_t caller = Caller();
+    ASSERT_TRUE(c.start(*this, caller));
+    ASSERT_TRUE(RunUntil([&] { return Ended(caller); }));
+    EXPECT_EQ(ReadU32(caller + kState), kFailed);
+    failure_codes_.push_back(ReadU32(caller + kCode));
+    if (c.method == 26) {
+      EXPECT_EQ(ReadU32(word_place_), 0x11111111u);
+    }
+    Drain();
+  }
+  for (const uint32_t code : failure_codes_) EXPECT_EQ(code, kNotStarted);
+  EXPECT_TRUE(service_.calls().empty());
+  ASSERT_TRUE(cp::AddHostEndpoint(host_, service_.service()));
 }
 
 TEST_F(OnlineClientTaskStartersTest, ACallerAlreadyInProgressIsRefusedAndNothingIsQueued) {
@@ -698,6 +737,34 @@ TEST_F(OnlineClientTasksTest, TheBuiltInProviderAnswersWithTheRequestTextFromASc
   Drain();
   on::core_runtime::ByteArrayDestroy(bytes);
   conn::DestroyCallContext(context);
+}
+
+// --- The request task ------------------------------------------------------------------------
+
+TEST_F(OnlineClientTasksTest, CreateRequestTaskBuildsAWebRequestTaskForTheCaller) {
+  // The web request task (literal offsets): its call id +88, owner +92, texts +96 and +100, call
+  // +104 (state +116), reply target +184, flag byte +188, result object +200; 208 bytes.
+  const uint32_t first = Text("title"), second = Text("player");
+  const uint32_t task = rc::CreateRequestTask(0x21, 0x4470, first, second, 1);
+  ASSERT_NE(task, 0u);
+  EXPECT_EQ(ReadU32(task), rc::WebRequestTaskTable());
+  EXPECT_EQ(ReadU32(task + 4), 1u);  // the maker's reference
+  EXPECT_EQ(ReadU32(task + 88), 0x21u);
+  EXPECT_EQ(ReadU32(task + 92), 0u);
+  EXPECT_EQ(TextAt(task + 96), "title");
+  EXPECT_EQ(TextAt(task + 100), "player");
+  EXPECT_NE(ReadU32(task + 96), ReadU32(first));
+  EXPECT_EQ(ReadU32(task + 104), conn::CallContextTable());
+  EXPECT_EQ(ReadU32(task + 104 + kState), kIdle);
+  EXPECT_EQ(ReadU32(task + 184), 0x4470u);
+  EXPECT_EQ(ReadU8(task + 188), 1u);
+  EXPECT_EQ(ReadU32(task + 200), 0u);
+  vdk::guest::CallMethod<uint32_t(uint32_t, uint32_t)>(0, task, 1);
+  // No block: no task.
+  RefuseBlocksOf(208, Double(kAllocHook), Double(kReleaseHook));
+  EXPECT_EQ(rc::CreateRequestTask(0x22, 0, 0, 0, 0), 0u);
+  on::core_runtime::SetFrameworkAllocHook(0);
+  on::core_runtime::SetFrameworkReleaseHook(0);
 }
 
 // --- The timed fetch start --------------------------------------------------------------------

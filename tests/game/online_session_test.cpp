@@ -257,6 +257,8 @@ TEST_F(OnlineSessionTest, WithoutATaskTheCallerEndsFailedAndTheAnswerIsFalse) {
     SCOPED_TRACE(c.maker);
     made_.clear();
     give_task_ = false;
+    // The session installed the request layer's maker: none at all only when taken away.
+    rc::SetSessionRefreshTaskMaker(nullptr);
     if (c.maker) InstallMaker();
     conn::DestroyCallContext(kCall);
     conn::ConstructCallContext(kCall);

@@ -59,6 +59,19 @@
 #include "online/remote_calls/service_objects/small_service_routines.h"
 // Peer links: the link record and the two open-link operations with their step chain.
 #include "online/remote_calls/peer_links/open_link_operations.h"
+// Client tasks: the request provider stage, one call of the thirty-method service, the starters.
+#include "online/remote_calls/client_tasks/client_tasks.h"
+#include "online/remote_calls/client_tasks/dual_service_facade.h"
+#include "online/remote_calls/request_tasks/request_tasks.h"
+#include "online/remote_calls/request_tasks/request_task_completion.h"
+#include "online/remote_calls/request_tasks/cached_object_fetch.h"
+#include "online/remote_calls/request_tasks/session_retry.h"
+#include "online/remote_calls/service_objects/service_objects.h"
+// The query and fetch tasks, their exchange with the peer and the peer key entries.
+#include "online/remote_calls/client_tasks/exchange_tasks.h"
+#include "online/remote_calls/client_tasks/exchange_steps.h"
+// The fixed-account call operation.
+#include "online/remote_calls/fixed_account/fixed_account_call.h"
 // The endpoint-link operation.
 #include "online/remote_calls/endpoint_links/endpoint_link_operation.h"
 // The address cache, the title-server connect operation and the title service's address step.
@@ -67,7 +80,6 @@
 #include "online/remote_calls/peer_links/peer_endpoint.h"
 #include "online/remote_calls/peer_links/peer_endpoint_neighbours.h"
 #include "online/remote_calls/peer_links/link_release_operation.h"
-#include "online/remote_calls/service_objects/service_objects.h"
 #include "online/remote_calls/service_objects/local_address_announcements.h"
 #include "online/remote_calls/service_objects/named_address_entries.h"
 #include "online/remote_calls/service_objects/timed_service_requests.h"
@@ -75,18 +87,6 @@
 #include "online/remote_calls/title_servers/lookup_open_operation.h"
 // The endpoint-stopping task's steps.
 #include "online/remote_calls/title_servers/endpoint_stop_steps.h"
-#include "online/remote_calls/request_tasks/request_tasks.h"
-#include "online/remote_calls/request_tasks/request_task_completion.h"
-#include "online/remote_calls/request_tasks/cached_object_fetch.h"
-#include "online/remote_calls/request_tasks/session_retry.h"
 #include "online/remote_calls/request_tasks/call_driven_steps.h"
 #include "online/remote_calls/web_requests/web_request_task_class.h"
-// Client tasks: the request provider stage, one call of the thirty-method service, the starters.
-#include "online/remote_calls/client_tasks/client_tasks.h"
-#include "online/remote_calls/client_tasks/dual_service_facade.h"
-// The query and fetch tasks, their exchange with the peer and the peer key entries.
-#include "online/remote_calls/client_tasks/exchange_tasks.h"
-#include "online/remote_calls/client_tasks/exchange_steps.h"
-// The fixed-account call operation.
-#include "online/remote_calls/fixed_account/fixed_account_call.h"
 #include "online/remote_calls/endpoint_links/session_transport.h"

@@ -30,8 +30,20 @@
 #include "online/remote_calls/remote_calls_protocol_records.h"
 #include "online/remote_calls/request_completion.h"
 #include "online/remote_calls/request_steps.h"
+#include "online/remote_calls/request_tasks/request_tasks.h"
 #include "online/remote_calls/service30_call_wrappers.h"
 #include "online/remote_calls/service_objects/service_object_records.h"
+#include "online/remote_calls/web_requests/web_request_records.h"
+#include "online/remote_calls/web_requests/web_request_task_class.h"
+#include "online/remote_calls/web_requests/web_request_tasks.h"
+#include "online/connections/connections_http_records.h"
+#include "online/connections/http_requests.h"
+#include "online/containers/container_allocator.h"
+#include "online/serialisation/http_clients.h"
+#include "online/serialisation/serialisation_http_records.h"
+#include "online/shared_objects/shared_objects_sink_records.h"
+#include "online/shared_objects/text_sink.h"
+#include "online/strings/framework_clock.h"
 #include "online/remote_calls/singleton_access.h"
 #include "online/shared_objects/job_scheduler.h"
 #include "online/strings/framework_string.h"
@@ -44,8 +56,9 @@ using foundation::CallState;
 using vdk::guest::At;
 using vdk::guest::StackLocal;
 
+// The step slot is the request tasks' (it runs the armed step; every constructor arms one).
 constexpr auto kClientTaskSlots = core_runtime::AsyncOperationSlots(
-    kRunClientTaskStepEntry.kAddress, kDeleteClientTaskEntry.kAddress);
+    kRunRequestTaskStepEntry.kAddress, kDeleteClientTaskEntry.kAddress);
 constinit const foundation::FrameworkClass kClientTaskClass{"ClientTask", kClientTaskSlots};
 
 // The most bytes of the provider's answer taken as the text sent with the remote method, and of a
@@ -422,22 +435,6 @@ uint32_t DeleteClientTask(uint32_t task, uint32_t flags) {
 }
 VDK_GUEST_FUNCTION(kDeleteClientTaskEntry, DeleteClientTask);
 
-// The step slot: the armed step; a step that left the task Running runs again on the
-// scheduler's next pass.
-uint32_t RunClientTaskStep(uint32_t task) {
-  vdk::guest::Enter(kRunClientTaskStepEntry);
-  auto& timed = At<core_runtime::TimedOperationRecord>(task);
-  const uint32_t step = timed.callback_record[0];
-  if (step == 0) {
-    SubmitClientTaskRequest(task);
-  } else {
-    vdk::guest::Call<void(uint32_t)>(step, task);
-  }
-  if (timed.base.state == static_cast<uint32_t>(core_runtime::AsyncState::kRunning))
-    core_runtime::AsyncOperationYield(task);
-  return 0;
-}
-VDK_GUEST_FUNCTION(kRunClientTaskStepEntry, RunClientTaskStep);
 
 // --- Completion ------------------------------------------------------------------------------
 
@@ -591,27 +588,20 @@ uint32_t FacadeClient(uint32_t facade) {
   return facade + static_cast<uint32_t>(offsetof(ServiceFacadeRecord, client));
 }
 
-// The starters' shared pattern, under the master lock: the caller begun (false, nothing else
-// done, when it cannot begin); `before_task` run; a task allocated and built by `build` with the
-// caller's call id, then scheduled. No task: the caller Failed 0x8001000D, false.
+// The starters' shared pattern (request_tasks.h IssueRequestTask): under the master lock the
+// caller begun (false, nothing else done, when it cannot begin); `before_task` run; a task
+// allocated and built by `build` with the caller's call id, then scheduled. No task: the caller
+// Failed 0x8001000D, false.
 template <typename BeforeTask, typename Build>
 bool StartTask(uint32_t facade, uint32_t caller, BeforeTask before_task, Build build) {
-  const connections::MasterLockScope held;
-  const uint32_t core = GetFrameworkCore();
-  if (facade == 0 || caller == 0 || core == 0) return false;
-  if (!connections::BeginCall(caller)) return false;
-  before_task();
-  const uint32_t call_id = At<foundation::CallContextRecord>(caller).call_id;
-  const uint32_t task = core_runtime::FrameworkNew(kClientTaskSize, core_runtime::kNoSourceFile, 0);
-  if (task == 0) {
-    StackLocal<foundation::FrameworkResult> result;
-    foundation::StoreResult(result.address(), kClientTaskNotStarted);
-    connections::MarkCallFailed(caller, result.address());
-    return false;
-  }
-  build(task, call_id, FacadeClient(facade));
-  shared_objects::ScheduleJob(core, task, false);
-  return true;
+  if (facade == 0) return false;
+  return IssueRequestTask(caller, [&](uint32_t call_id) -> uint32_t {
+    before_task();
+    const uint32_t task =
+        core_runtime::FrameworkNew(kClientTaskSize, core_runtime::kNoSourceFile, 0);
+    if (task != 0) build(task, call_id, FacadeClient(facade));
+    return task;
+  });
 }
 constexpr auto kNothingBefore = [] {};
 
@@ -705,6 +695,105 @@ bool StartOperationTask(uint32_t facade, uint32_t caller, uint32_t operation) {
     ConstructOperationClientTask(task, id, client, operation);
   });
 }
+
+// --- The request task --------------------------------------------------------------------------
+
+uint32_t CreateRequestTask(uint32_t caller_call_id, uint32_t target, uint32_t first_text,
+                           uint32_t second_text, uint32_t flag) {
+  vdk::guest::Enter<"CreateRequestTask">();
+  const uint32_t task = core_runtime::FrameworkNew(sizeof(WebRequestTaskRecord),
+                                                   core_runtime::kNoSourceFile, 0);
+  if (task == 0) return 0;
+  ConstructRequestTaskBase(task, caller_call_id, target, first_text, second_text);
+  auto& record = At<WebRequestTaskRecord>(task);
+  record.task.base.base.table = WebRequestTaskTable();
+  record.result_object = 0;
+  connections::ConstructCallContext(
+      task + static_cast<uint32_t>(offsetof(WebRequestTaskRecord, request_call)));
+  record.flag = static_cast<uint8_t>(flag);
+  ArmRequestStep(task, kStartWebRequestStepEntry.kAddress, kStartWebRequestDescriptor);
+  return task;
+}
+
+namespace {
+
+// The web request's client, sink and response given back and their words cleared.
+void ReleaseWebRequestParts(uint32_t task) {
+  auto& record = At<WebRequestTaskRecord>(task);
+  if (const uint32_t client = record.task.owner; client != 0) {
+    record.task.owner = 0;
+    vdk::guest::CallMethod<uint32_t(uint32_t, uint32_t)>(0, client, 1u);
+  }
+  if (const uint32_t sink = record.reply_body; sink != 0) {
+    record.reply_body = 0;
+    shared_objects::TextSinkDestroy(sink);
+    core_runtime::FrameworkDelete(sink);
+  }
+  if (const uint32_t response = record.reply_record; response != 0) {
+    record.reply_record = 0;
+    const uint32_t lines = response + static_cast<uint32_t>(offsetof(connections::HttpResponse,
+                                                                     header_lines));
+    connections::ClearHttpHeaderLines(lines);
+    containers::ContainerVectorRelease(lines);
+    core_runtime::FrameworkDelete(response);
+  }
+}
+
+void FinishWebRequest(uint32_t task, uint32_t code) {
+  ReleaseWebRequestParts(task);
+  StackLocal<foundation::FrameworkResult> result;
+  foundation::StoreResult(result.address(), code);
+  vdk::guest::CallMethod<void(uint32_t, uint32_t)>(kWebRequestFinishSlot, task, result.address());
+}
+
+}  // namespace
+
+void StartWebRequestStep(uint32_t task) {
+  vdk::guest::Enter(kStartWebRequestStepEntry);
+  auto& record = At<WebRequestTaskRecord>(task);
+  const uint32_t client = core_runtime::FrameworkNew(sizeof(serialisation::PolledHttpClientRecord),
+                                                     core_runtime::kNoSourceFile, 0);
+  const uint32_t sink = core_runtime::FrameworkNew(sizeof(shared_objects::TextSinkRecord),
+                                                   core_runtime::kNoSourceFile, 0);
+  const uint32_t response = core_runtime::FrameworkNew(sizeof(connections::HttpResponse),
+                                                       core_runtime::kNoSourceFile, 0);
+  if (client != 0) {
+    serialisation::ConstructPolledHttpClient(client, 0);
+    serialisation::InitialiseHttpClient(client);
+    record.task.owner = client;
+  }
+  if (sink != 0) {
+    shared_objects::TextSinkInit(sink);
+    record.reply_body = sink;
+  }
+  if (response != 0) {
+    std::memset(vdk::guest::Base() + response, 0, sizeof(connections::HttpResponse));
+    record.reply_record = response;
+  }
+  if (client == 0 || sink == 0 || response == 0) {
+    FinishWebRequest(task, kClientTaskNotStarted);
+    return;
+  }
+  record.deadline = strings::CurrentTime() + kWebRequestTimeoutMs;
+  const uint32_t owner_reference =
+      task + static_cast<uint32_t>(offsetof(WebRequestTaskRecord, task.owner));
+  const uint32_t call = task + static_cast<uint32_t>(offsetof(WebRequestTaskRecord, request_call));
+  if (!StartListRequest(task, client, owner_reference) ||
+      WaitForRequestCall(task, call, kWebRequestReplyStepEntry.kAddress,
+                         kWebRequestReplyDescriptor) == RequestCallWait::kNotStarted) {
+    FinishWebRequest(task, kClientTaskNotStarted);
+  }
+}
+VDK_GUEST_FUNCTION(kStartWebRequestStepEntry, StartWebRequestStep);
+
+void WebRequestReplyStep(uint32_t task) {
+  vdk::guest::Enter(kWebRequestReplyStepEntry);
+  HandleRequestReply(task);
+  if (At<core_runtime::AsyncOperationRecord>(task).state ==
+      static_cast<uint32_t>(core_runtime::AsyncState::kFinished))
+    ReleaseWebRequestParts(task);
+}
+VDK_GUEST_FUNCTION(kWebRequestReplyStepEntry, WebRequestReplyStep);
 
 // --- The timed fetch start --------------------------------------------------------------------
 

@@ -19,8 +19,12 @@
 // context. Codes: 0x8001000D the provider refused the request, the call could not be started, or
 // a starter could not build its task.
 //
-// The class: the timed operation's slots, slot 0 DeleteClientTask, slot 3 the step slot that runs
-// the armed step. The step records are {step, 0, descriptor, 0} with the descriptors below.
+// The class: the timed operation's slots, slot 0 DeleteClientTask, slot 3 the request tasks' step
+// slot (request_tasks.h RunRequestTaskStep: the armed step). The step records are
+// {step, 0, descriptor, 0} with the descriptors below.
+//
+// The same family makes the web request task of the request layer (CreateRequestTask below), the
+// session's refresh task.
 //
 // Addresses are guest addresses; texts are FrameworkString words; holders are ObjectHolders
 // ({class, owned object}); results are FrameworkResults.
@@ -43,23 +47,26 @@ using ClientTaskMethod = vdk::guest::Entry<kClientTaskMethods.Address(Index), Si
 
 inline constexpr ClientTaskMethod<0, uint32_t(uint32_t task, uint32_t flags)>
     kDeleteClientTaskEntry;
-inline constexpr ClientTaskMethod<1, uint32_t(uint32_t task)> kRunClientTaskStepEntry;
 inline constexpr ClientTaskMethod<2, void(uint32_t task)> kSubmitClientTaskRequestEntry;
 inline constexpr ClientTaskMethod<3, void(uint32_t task)> kResumeClientTaskEntry;
 inline constexpr ClientTaskMethod<4, void(uint32_t task)> kStartClientTaskCallEntry;
 inline constexpr ClientTaskMethod<5, void(uint32_t task)> kClientTaskContinueEntry;
-// The built-in request provider's class: slots 0 to 2 do nothing, slot 3 the submit (provider,
-// context, C text, ByteArray) -> accepted; and the deferred answer it schedules (call id, unused).
-inline constexpr ClientTaskMethod<6, uint32_t(uint32_t, uint32_t)> kBuiltInProviderNothingEntry;
-inline constexpr ClientTaskMethod<7, uint32_t(uint32_t, uint32_t, uint32_t, uint32_t)>
-    kBuiltInProviderSubmitEntry;
-inline constexpr ClientTaskMethod<8, uint32_t(uint32_t, uint32_t)> kBuiltInProviderAnswerEntry;
+// The built-in request provider's deferred answer, the step of the job it schedules (call id,
+// unused).
+inline constexpr ClientTaskMethod<6, uint32_t(uint32_t, uint32_t)> kBuiltInProviderAnswerEntry;
+// The request task's steps: the start of its web request and the reply step.
+inline constexpr ClientTaskMethod<7, void(uint32_t task)> kStartWebRequestStepEntry;
+inline constexpr ClientTaskMethod<8, void(uint32_t task)> kWebRequestReplyStepEntry;
 
 // The step descriptors (the third word of the step records).
 inline constexpr uint32_t kSubmitClientTaskRequestDescriptor = 0x53540401;
 inline constexpr uint32_t kResumeClientTaskDescriptor = 0x53540402;
 inline constexpr uint32_t kStartClientTaskCallDescriptor = 0x53540403;
 inline constexpr uint32_t kClientTaskContinueDescriptor = 0x53540404;
+inline constexpr uint32_t kStartWebRequestDescriptor = 0x53540405;
+inline constexpr uint32_t kWebRequestReplyDescriptor = 0x53540406;
+// How long a request task's web request may take (framework milliseconds).
+inline constexpr uint32_t kWebRequestTimeoutMs = 30000;
 
 inline constexpr uint32_t kClientTaskSize = 364;
 inline constexpr uint32_t kClientTaskOwnerWord = 2;
@@ -96,18 +103,21 @@ uint32_t ConstructOperationClientTask(uint32_t task, uint32_t caller_call_id,
                                       uint32_t service_client, uint32_t operation);
 
 // Holders A and B emptied (their objects deleted), the own context asked to become Cancelled,
-// the operation object deleted and cleared. Safe to run twice.
+// the operation object deleted and cleared. Safe to run twice. (The client task's
+// ReleaseTaskResources; call_handlers' routine of that name serves the result-holder operation.)
 void ReleaseClientTaskResources(uint32_t task);
-// The class again; ReleaseClientTaskResources; holder C emptied; the remote call, the own
-// context, the text source and the four texts destroyed; the reference-counted base reset.
+// The class again; ReleaseClientTaskResources; the remote call, the own context (each cancelled
+// when still in progress) and the text source destroyed; the three holders (their objects
+// deleted) and the three texts destroyed; the reference-counted base reset.
 void DestroyClientTask(uint32_t task);
 // Slot 0: the destructor, then FrameworkDelete on bit 0 of `flags`. Returns the task.
 uint32_t DeleteClientTask(uint32_t task, uint32_t flags);
 
 // --- Completion ------------------------------------------------------------------------------
 
-// The task finished, then the caller (when still pending under its id) goes to `state` with
-// `result` stored.
+// The task finished, then, under the master lock, the caller (when still pending under its id)
+// gets the staged out-values in its places and goes to `state` with `result` stored. (The same
+// completion as request_completion.h FinishOperationSetCallState, with the staged values.)
 void CompleteClientTask(uint32_t task, uint32_t state, uint32_t result);
 // The task finished, then the caller (when still pending) Succeeded {0x00010001}.
 void FinishClientTaskSucceeded(uint32_t task, uint32_t unused);
@@ -124,16 +134,15 @@ void ClientTaskContinue(uint32_t task);
 // The provider's submit (its slot 3) with (context, C text, ByteArray): true when the provider
 // took the request; it then fills the array and ends the context later.
 bool SubmitToRequestProvider(uint32_t context, uint32_t text, uint32_t bytes);
-// Installs a provider object (0: the built-in one). Returns the one installed before (0 for the
-// built-in one).
+// Installs a provider object (its slot 3 the submit; 0: the built-in one). Returns the one
+// installed before (0 for the built-in one).
 uint32_t SetRequestProvider(uint32_t provider);
-// The built-in provider, used while no other is installed: it begins the context, answers with
-// the request text's own bytes, and ends the context Succeeded {0x00010001} from a job of the
-// scheduler (so the task waits for it like for any provider); the job keeps the context's call id
-// only, so a context destroyed meanwhile is left alone. It refuses (false) without a live
-// framework core, or when the context cannot begin or no job can be had (the context then Failed
-// 0x8001000D).
-uint32_t BuiltInRequestProvider();
+// While none is installed the built-in provider stands in: it begins the context, answers with
+// the request text's own bytes (at most 64 KiB), and ends the context Succeeded {0x00010001} from
+// a job of the scheduler (so the task waits for it like for any provider); the job keeps the
+// context's call id only, so a context destroyed meanwhile is left alone. It refuses (false)
+// without a live framework core, or when the context cannot begin, and when no job or no storage
+// for the answer can be had (the context then Failed 0x8001000D).
 
 // --- The starters of the service facade -----------------------------------------------------------
 
@@ -165,6 +174,30 @@ bool StartMethod26Task(uint32_t facade, uint32_t caller, uint32_t input, uint32_
 // The operation variant: the task owns `operation` once built; a starter that refuses (not begun
 // or no task) leaves it to the caller.
 bool StartOperationTask(uint32_t facade, uint32_t caller, uint32_t operation);
+
+// --- The request task --------------------------------------------------------------------------
+
+// The web request task (web_requests/web_request_records.h WebRequestTaskRecord) for the caller
+// pending under `caller_call_id`: a new block (0 when none can be had), its base part with the
+// reply target `target` and copies of the texts `first_text` and `second_text`
+// (web_request_task_class.h ConstructRequestTaskBase), its class, no result object, its own call
+// constructed, `flag` as its flag byte; StartWebRequestStep armed. Returns the task, holding one
+// reference (the maker's). Its signature is the session's refresh-task maker's (session.h), which
+// the session installs: (call id, its entry map as the target, its name, its built-in name,
+// ready).
+uint32_t CreateRequestTask(uint32_t caller_call_id, uint32_t target, uint32_t first_text,
+                           uint32_t second_text, uint32_t flag);
+
+// The first step: a polled HTTP client of the task's own (its owner word; its owner reference
+// the owner word's address), a text sink for the body and a response record, the deadline now +
+// kWebRequestTimeoutMs, then the list request of its two texts (web_request_tasks.h
+// StartListRequest: none without a list host); started: the reply step waits for the request's
+// call. Not started, or no block for those: the task finishes with 0x8001000D (its class's finish:
+// the caller by its id).
+void StartWebRequestStep(uint32_t task);
+// The reply step: HandleRequestReply (web_request_tasks.h); once it has finished the task, the
+// client, the sink and the response are given back.
+void WebRequestReplyStep(uint32_t task);
 
 // --- The timed fetch start --------------------------------------------------------------------
 

@@ -23,6 +23,7 @@
 #include "online/foundation/machines/machines_records.h"
 #include "online/foundation/objects/objects_records.h"
 #include "online/foundation/results/framework_result.h"
+#include "online/remote_calls/client_tasks/client_tasks.h"
 #include "online/remote_calls/protocol_registry.h"
 #include "online/remote_calls/session/session_records.h"
 #include "online/remote_calls/web_requests/web_request_records.h"
@@ -127,6 +128,10 @@ uint32_t ConstructSession(uint32_t session, uint32_t name) {
   strings::StringCopy(name_word, name);
   strings::StringFromCString(built_in_word, kBuiltInName.Address());
   g_current_session.store(session);
+  // The request layer's refresh task (the web request task of the list request) unless a maker
+  // was installed.
+  SessionRefreshTaskMaker none = nullptr;
+  g_task_maker.compare_exchange_strong(none, &CreateRequestTask);
   connection_manager::AcquireFrameworkRoot();
   AcquireProtocolRegistry();
   At<SessionRecord>(session).ready = 1;
