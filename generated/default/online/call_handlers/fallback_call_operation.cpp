@@ -38,12 +38,9 @@ using vdk::guest::At;
 using vdk::guest::StackLocal;
 
 constexpr auto FallbackSlots() {
-  const auto base = core_runtime::AsyncOperationSlots(kRunFallbackCallStepEntry.kAddress,
-                                                      kDeleteFallbackCallOperationEntry.kAddress);
-  std::array<uint32_t, kFallbackFinishSlot + 1> slots{};
-  for (size_t i = 0; i < base.size(); ++i) slots[i] = base[i];
-  slots[kFallbackFinishSlot] = kFinishFallbackCallEntry.kAddress;
-  return slots;
+  return core_runtime::AsyncOperationSlotsWith<kFallbackFinishSlot>(
+      kRunFallbackCallStepEntry.kAddress, kDeleteFallbackCallOperationEntry.kAddress,
+      kFinishFallbackCallEntry.kAddress);
 }
 constexpr auto kFallbackSlots = FallbackSlots();
 constinit const foundation::FrameworkClass kFallbackClass{"FallbackCallOperation",

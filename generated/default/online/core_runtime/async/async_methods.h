@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include <vdk/guest/entry.h>
@@ -50,6 +51,20 @@ constexpr std::array<uint32_t, kAsyncSlotCount> AsyncOperationSlots(
           0,
           kAsyncOperationEndStepEntry.kAddress,
           kAsyncOperationIsDueEntry.kAddress};
+}
+
+// The same slots for a derived class that adds one operation of its own in slot `kSlot` (past
+// the base's; the slots between hold 0).
+template <uint32_t kSlot>
+constexpr std::array<uint32_t, kSlot + 1> AsyncOperationSlotsWith(uint32_t step,
+                                                                  uint32_t deleting_destructor,
+                                                                  uint32_t operation) {
+  static_assert(kSlot >= kAsyncSlotCount, "the added slot lies past the base's");
+  std::array<uint32_t, kSlot + 1> slots{};
+  const auto base = AsyncOperationSlots(step, deleting_destructor);
+  for (size_t i = 0; i < base.size(); ++i) slots[i] = base[i];
+  slots[kSlot] = operation;
+  return slots;
 }
 
 }  // namespace tavo::online::core_runtime

@@ -45,12 +45,9 @@ using vdk::guest::At;
 using vdk::guest::StackLocal;
 
 constexpr auto EndpointLinkSlots() {
-  const auto base = core_runtime::AsyncOperationSlots(kRunEndpointLinkOperationEntry.kAddress,
-                                                      kDeleteEndpointLinkOperationEntry.kAddress);
-  std::array<uint32_t, kEndpointLinkStepSlot + 1> slots{};
-  for (size_t i = 0; i < base.size(); ++i) slots[i] = base[i];
-  slots[kEndpointLinkStepSlot] = kStepEndpointLinkOperationEntry.kAddress;
-  return slots;
+  return core_runtime::AsyncOperationSlotsWith<kEndpointLinkStepSlot>(
+      kRunEndpointLinkOperationEntry.kAddress, kDeleteEndpointLinkOperationEntry.kAddress,
+      kStepEndpointLinkOperationEntry.kAddress);
 }
 constexpr auto kEndpointLinkSlots = EndpointLinkSlots();
 constinit const foundation::FrameworkClass kEndpointLinkClass{"EndpointLinkOperation",

@@ -75,12 +75,9 @@ enum Step : uint32_t {
 };
 
 constexpr auto ReleaseSlots() {
-  const auto base = core_runtime::AsyncOperationSlots(kRunLinkReleaseStepEntry.kAddress,
-                                                      kDeleteLinkReleaseOperationEntry.kAddress);
-  std::array<uint32_t, kLinkReleasePrimarySlot + 1> slots{};
-  for (size_t i = 0; i < base.size(); ++i) slots[i] = base[i];
-  slots[kLinkReleasePrimarySlot] = kReleasePrimaryConnectionStepEntry.kAddress;
-  return slots;
+  return core_runtime::AsyncOperationSlotsWith<kLinkReleasePrimarySlot>(
+      kRunLinkReleaseStepEntry.kAddress, kDeleteLinkReleaseOperationEntry.kAddress,
+      kReleasePrimaryConnectionStepEntry.kAddress);
 }
 constexpr auto kReleaseSlots = ReleaseSlots();
 constexpr auto kCloseSlots = core_runtime::AsyncOperationSlots(

@@ -42,12 +42,9 @@ constexpr uint32_t kOpenDeadlinePassedCode = 0x8001000B;
 constexpr uint32_t kOpenNotStartedCode = 0x8001000D;
 
 constexpr auto LookupOpenSlots() {
-  const auto base = core_runtime::AsyncOperationSlots(
-      kRunLookupAndOpenLinkStepEntry.kAddress, kDeleteLookupAndOpenLinkOperationEntry.kAddress);
-  std::array<uint32_t, kLookupAndOpenLinkFinishSlot + 1> slots{};
-  for (size_t i = 0; i < base.size(); ++i) slots[i] = base[i];
-  slots[kLookupAndOpenLinkFinishSlot] = kFinishLookupAndOpenLinkEntry.kAddress;
-  return slots;
+  return core_runtime::AsyncOperationSlotsWith<kLookupAndOpenLinkFinishSlot>(
+      kRunLookupAndOpenLinkStepEntry.kAddress, kDeleteLookupAndOpenLinkOperationEntry.kAddress,
+      kFinishLookupAndOpenLinkEntry.kAddress);
 }
 constexpr auto kLookupOpenSlots = LookupOpenSlots();
 constinit const foundation::FrameworkClass kLookupOpenClass{"LookupAndOpenLinkOperation",

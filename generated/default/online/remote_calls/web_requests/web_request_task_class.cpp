@@ -28,14 +28,12 @@ using vdk::guest::At;
 constexpr uint32_t kFinalWordOfRequestTasks = 4;
 
 constexpr auto WebRequestTaskSlots() {
-  const auto base = core_runtime::AsyncOperationSlots(kRunRequestTaskStepEntry.kAddress,
-                                                      kDeleteWebRequestTaskEntry.kAddress);
-  std::array<uint32_t, kWebRequestTaskSlotCount> slots{};
-  for (size_t i = 0; i < base.size(); ++i) slots[i] = base[i];
-  slots[kWebRequestFinishSlot] = kFinishRequestTaskEntry.kAddress;
-  return slots;
+  return core_runtime::AsyncOperationSlotsWith<kWebRequestFinishSlot>(
+      kRunRequestTaskStepEntry.kAddress, kDeleteWebRequestTaskEntry.kAddress,
+      kFinishRequestTaskEntry.kAddress);
 }
 constexpr auto kWebRequestTaskSlots = WebRequestTaskSlots();
+static_assert(kWebRequestTaskSlots.size() == kWebRequestTaskSlotCount);
 constinit const foundation::FrameworkClass kWebRequestTaskClass{"WebRequestTask",
                                                                 kWebRequestTaskSlots};
 
