@@ -193,14 +193,29 @@ TEST_F(OnlineServiceObjectsTest, DeletingAUserWithFlags0ReleasesButKeepsItsMemor
   EXPECT_EQ(LiveBlocks(), blocks);
 }
 
-TEST_F(OnlineServiceObjectsTest, UsersWhoseClassesHaveNoHooksStillHoldTheirObject) {
-  // The plain user's and the facade's classes have one slot: no hook is looked for.
+TEST_F(OnlineServiceObjectsTest, ThePlainUserAndTheFacadesRunTheirEmptyHooks) {
+  // Their classes: slot 0 the deleting destructor, slot 1 empty, slots 2 and 3 the plain user's
+  // empty hooks; attach and detach call both on every one of them.
+  const uint32_t update = rc::kRegistryUserHeldObjectUpdateEntry.kAddress;
+  const uint32_t target = rc::kRegistryUserHeldObjectTargetEntry.kAddress;
+  const struct {
+    uint32_t table, destructor;
+  } classes[] = {
+      {rc::ProtocolRegistryUserTable(), rc::kDeleteProtocolRegistryUserEntry.kAddress},
+      {rc::ServiceFacadeTable(), rc::kDeleteServiceFacadeEntry.kAddress},
+      {rc::DualServiceFacadeTable(), rc::kDeleteDualServiceFacadeEntry.kAddress},
+  };
+  for (const auto& c : classes) {
+    EXPECT_EQ(ReadU32(c.table), c.destructor);
+    EXPECT_EQ(ReadU32(c.table + 4), 0u);
+    EXPECT_EQ(ReadU32(c.table + 8), update);
+    EXPECT_EQ(ReadU32(c.table + 12), target);
+  }
+  // The real hooks do nothing: with them the objects are held and given back as usual.
   const uint32_t user = Allocate(kUserSize);
   rc::ConstructProtocolRegistryUser(user, 0);
   const uint32_t facade = Allocate(76);
   rc::ConstructServiceFacade(facade);
-  EXPECT_FALSE(rc::HasHeldObjectHooks(user));
-  EXPECT_FALSE(rc::HasHeldObjectHooks(facade));
   const uint32_t object = NewCounted();
   for (const uint32_t holder : {user, facade}) {
     EXPECT_TRUE(rc::AttachHeldObject(holder, object));
@@ -209,8 +224,36 @@ TEST_F(OnlineServiceObjectsTest, UsersWhoseClassesHaveNoHooksStillHoldTheirObjec
   EXPECT_EQ(ReadU32(object + kCount), 3u);
   EXPECT_TRUE(rc::DetachHeldObject(user));
   EXPECT_EQ(ReadU32(object + kCount), 2u);
-  rc::DeleteServiceFacade(facade, 1);  // releases what it holds
+  // Doubles in their place see the calls in the hooks' order, for the plain user, the facade and
+  // a dual facade (its class planted on a plain user's block).
+  RegisterDouble<void(uint32_t)>(update, [this](uint32_t u) {
+    events_.push_back("update " + Hex(u) + " held=" + Hex(ReadU32(u + kUserHeld)));
+  });
+  RegisterDouble<void(uint32_t, uint32_t)>(target, [this](uint32_t u, uint32_t o) {
+    events_.push_back("target " + Hex(u) + " " + Hex(o) + " held=" + Hex(ReadU32(u + kUserHeld)));
+  });
+  const uint32_t dual = Allocate(kUserSize);
+  rc::ConstructProtocolRegistryUser(dual, 0);
+  PlantU32(dual, rc::DualServiceFacadeTable());
+  for (const uint32_t holder : {user, dual}) {
+    events_.clear();
+    ASSERT_TRUE(rc::AttachHeldObject(holder, object));
+    EXPECT_TRUE(rc::DetachHeldObject(holder));
+    EXPECT_EQ(events_, (std::vector<std::string>{
+                           "target " + Hex(holder) + " " + Hex(object) + " held=0",
+                           "update " + Hex(holder) + " held=" + Hex(object),
+                           "update " + Hex(holder) + " held=" + Hex(object),
+                           "target " + Hex(holder) + " 0 held=" + Hex(object)}));
+  }
+  events_.clear();
+  EXPECT_TRUE(rc::DetachHeldObject(facade));
+  EXPECT_EQ(events_, (std::vector<std::string>{"update " + Hex(facade) + " held=" + Hex(object),
+                                               "target " + Hex(facade) + " 0 held=" +
+                                                   Hex(object)}));
   EXPECT_EQ(ReadU32(object + kCount), 1u);
+  rc::DeleteServiceFacade(facade, 1);
+  PlantU32(dual, rc::ProtocolRegistryUserTable());
+  rc::DeleteProtocolRegistryUser(dual, 1);
   rc::DeleteProtocolRegistryUser(user, 1);
   on::foundation::RefCountedReleaseCall(object);
 }
