@@ -695,6 +695,32 @@ TEST_F(OnlineServiceObjectsTest, ATrackedObjectLeavesItsOwnerWithTheLastUsersRef
   rc::DestroyU32Map(kOwner);
 }
 
+TEST_F(OnlineServiceObjectsTest, AMapWhoseNodesLoopEndsTheTrackedReleasesWalk) {
+  // Keys 1 and 2 (1 the root, 2 its right child); then 2's right link forged back to 1 and the
+  // count forged huge: the successor walk 1, 2, 1, ... must end without erasing or releasing.
+  WarmUp();
+  ASSERT_TRUE(on::collections::ContainerTreeInit(kOwner));
+  const uint32_t object = NewCounted();
+  on::foundation::RefCountedAddRefCall(object);
+  ASSERT_TRUE(rc::SetMapEntry(kOwner, 1, 0x11111111));
+  ASSERT_TRUE(rc::SetMapEntry(kOwner, 2, 0x22222222));
+  const uint32_t head = ReadU32(kOwner);
+  const uint32_t first = ReadU32(head), last = ReadU32(head + 8);  // leftmost, rightmost
+  ASSERT_EQ(ReadU32(first + 8), last);
+  ASSERT_EQ(ReadU32(last + 8), head);
+  PlantU32(last + 8, first);
+  PlantU32(kOwner + 4, 0xFFFFFFFF);
+  rc::ReleaseTrackedObject(kOwner, object);  // count 2 -> 1: the walk looks for the object
+  EXPECT_EQ(ReadU32(object + kCount), 1u);
+  EXPECT_EQ(ReadU32(kOwner + 4), 0xFFFFFFFFu);
+  EXPECT_EQ(ReadU32(first + 8), last);
+  EXPECT_EQ(ReadU32(last + 8), first);
+  PlantU32(last + 8, head);
+  PlantU32(kOwner + 4, 2);
+  on::foundation::RefCountedReleaseCall(object);
+  rc::DestroyU32Map(kOwner);
+}
+
 // --- Named address entries -----------------------------------------------------------------------
 
 std::vector<std::pair<char, uint32_t>> g_platform_calls;
