@@ -12,6 +12,7 @@
 
 #include <vdkruntime/heap/allocation.h>
 
+#include <vdk/guest/held.h>
 #include <vdk/guest/method.h>
 
 #include "game/online_protocol_registry_fixture.h"
@@ -551,8 +552,15 @@ TEST_F(OnlineParameterValuesTest, AHostileListCopiesNothing) {
   struct Range {
     uint32_t first, last;
   };
+  // The first word past the committed memory that holds the list: a range whose last element
+  // lies there (every element but that one readable).
+  uint32_t edge = (first + 0x1000) & ~0xFFFu;
+  for (uint32_t steps = 0; steps < 0x40000 && vdk::guest::HoldsBytes(edge, 4); ++steps)
+    edge += 0x1000;
+  ASSERT_FALSE(vdk::guest::HoldsBytes(edge, 4));
+  ASSERT_TRUE(vdk::guest::HoldsBytes(edge - 8, 8));
   for (const Range r : {Range{0xFFFFFF00, 0xFFFFFF40}, Range{first + 4, first},
-                        Range{0x40000000, 0xC0000000}}) {
+                        Range{0x40000000, 0xC0000000}, Range{edge - 8, edge + 4}}) {
     PlantU32(items, r.first);
     PlantU32(items + 4, r.last);
     EXPECT_EQ(rc::LookupParameterValues(kValues, kName, kOut), 1u) << std::hex << r.first;
@@ -661,6 +669,33 @@ TEST_F(OnlineServiceObjectsTest, AKeyedComponentGivesBackEveryMemberThenTheRegis
       EXPECT_EQ(LiveBlocks(), blocks) << with_members;
     }
   }
+}
+
+TEST_F(OnlineServiceObjectsTest, AKeyedComponentsRegistryOutlivesItsMembers) {
+  // The component holds the only reference on the registry: its member client is deleted while
+  // the registry still exists, and the registry goes last.
+  WarmUp();
+  constexpr uint32_t kMemberTable = kHookedTable + 0x200, kMember = kHookedTable + 0x300;
+  std::vector<uint32_t> seen;
+  RegisterDouble<uint32_t(uint32_t, uint32_t)>(ServiceDouble(3), [&](uint32_t object,
+                                                                     uint32_t flags) {
+    EXPECT_EQ(flags, 1u);
+    seen.push_back(rc::GetProtocolRegistry());
+    return object;
+  });
+  PlantU32(kMemberTable, ServiceDouble(3));
+  PlantU32(kMember, kMemberTable);
+  const uint32_t component = Allocate(28);
+  rc::ConstructProtocolRegistryUser(component, 3);
+  PlantU32(component, rc::KeyedServiceComponentTable());
+  PlantU32(component + 16, kMember);
+  PlantU32(component + 20, 0);
+  PlantU32(component + 24, 0);
+  ASSERT_NE(rc::GetProtocolRegistry(), 0u);
+  rc::DeleteKeyedServiceComponent(component, 1);
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_NE(seen[0], 0u);
+  EXPECT_EQ(rc::GetProtocolRegistry(), 0u);
 }
 
 // --- Tracked objects -----------------------------------------------------------------------------
@@ -806,6 +841,13 @@ TEST_F(OnlineNamedAddressEntriesTest, AnUnlistedEntryTouchesNeitherTheListNorThe
   EXPECT_TRUE(g_platform_calls.empty());
   EXPECT_EQ(rc::NamedAddressEntryCount(), 1u);
   EXPECT_EQ(ReadU32(planted + 8), 0u);
+  // The listed one's name under another owner value: nothing either.
+  PlantString(planted + 8, "peer");
+  PlantU32(planted + 12, 2);
+  rc::DestroyNamedAddressEntry(planted);
+  EXPECT_TRUE(g_platform_calls.empty());
+  EXPECT_EQ(rc::NamedAddressEntryCount(), 1u);
+  PlantU32(planted + 12, 1);
   PlantString(planted + 8, "peer");
   rc::DestroyNamedAddressEntry(planted);
   EXPECT_EQ(g_platform_calls, (std::vector<std::pair<char, uint32_t>>{{'S', 0x0A000005},
