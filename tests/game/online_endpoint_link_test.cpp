@@ -28,6 +28,8 @@
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/foundation/objects/ref_counted.h"
 #include "online/remote_calls/endpoint_links/endpoint_link_operation.h"
+#include "online/remote_calls/service_objects/small_service_routines.h"
+#include "online/serialisation/pending_calls.h"
 #include "online/shared_objects/job_scheduler.h"
 #include "online/strings/framework_clock.h"
 
@@ -40,7 +42,7 @@ namespace cm = tavo::online::connection_manager;
 // Literal places: the endpoint and its peer (link objects: held +4, registrations +56 and +60,
 // forward link +64, back link +68, link argument +72, callback +76, its context +80, address
 // +96), the endpoint's held connection (table, primary +4, secondary +8, parameter record +12)
-// and its class, the primary service (reply container at +12), the parameter record (its word at
+// and its class, the primary service (a timed service client: reply container at +24), the parameter record (its word at
 // +8), the secondary service, the peer's class, the linked object and the pointer to it, texts.
 constexpr uint32_t kEndpoint = 0x82A40000;
 constexpr uint32_t kPeer = 0x82A40200;
@@ -112,7 +114,9 @@ class OnlineEndpointLinkTest : public RefusedBlocks<OnlineCallsTest> {
     PlantU32(kHeld + 4, kPrimary);
     PlantU32(kHeld + 8, kSecondary);
     PlantU32(kHeld + 12, kParameters);
-    PlantU32(kPrimary + 12, kContainer);
+    PlantU32(kPrimary + 24, kContainer);
+    // The reply container: its first member the map of tracked objects.
+    rc::ConstructMapWithValue(kContainer, 0);
     PlantU32(kParameters + 8, 0x5150);
     PlantU32(kPeer, kPeerTable);
     PlantU32(kPeer + 56, 0x77);  // the peer's first registration
@@ -150,10 +154,6 @@ class OnlineEndpointLinkTest : public RefusedBlocks<OnlineCallsTest> {
                      registration_asks_.push_back({container, call, word, value, out});
                      return registration_starts_ && on::connections::BeginCall(call);
                    });
-    RegisterDouble(rc::kReleaseTrackedObjectEntry, [this](uint32_t owner, uint32_t object) {
-      tracked_releases_.emplace_back(owner, object);
-      on::foundation::RefCountedReleaseCall(object);
-    });
     RegisterDouble(rc::kLinkEndpointPhaseEntry, [this](uint32_t op) {
       ++link_phases_;
       if (link_phase_) link_phase_(op);
@@ -178,6 +178,7 @@ class OnlineEndpointLinkTest : public RefusedBlocks<OnlineCallsTest> {
     completions_.clear();
   }
   void TearDown() override {
+    rc::DestroyU32Map(kContainer);
     cm::DestroyEndpointAddress(kEndpoint + 96);
     RefusedBlocks<OnlineCallsTest>::TearDown();
   }
@@ -213,6 +214,27 @@ class OnlineEndpointLinkTest : public RefusedBlocks<OnlineCallsTest> {
     on::foundation::RefCountedInit(object);
     return object;
   }
+  // A tracked registration object: the link's reference and the container map's (key 0x51).
+  uint32_t NewTracked() {
+    const uint32_t object = NewCounted();
+    on::foundation::RefCountedAddRefCall(object);
+    EXPECT_TRUE(rc::SetMapEntry(kContainer, 0x51, object));
+    return object;
+  }
+  bool Tracks(uint32_t object) {
+    uint32_t found = 0;
+    return rc::FindMapEntry(kContainer, 0x51, &found) && found == object;
+  }
+  // The link phase double: it names the peer, moves to the final phase and its call succeeds.
+  void LinkPhaseJoinsThePeer() {
+    link_phase_ = [this](uint32_t at) {
+      PlantU32(at + kOpPeer, kPeer);
+      PlantU32(at + kOpPhase, 4);
+      ASSERT_TRUE(on::connections::BeginCall(at + kOpStepContext));
+      on::connections::SetCallContextStateDefault(at + kOpStepContext, 2);
+      rc::CompleteEndpointLinkCall(at, at + kOpStepContext);
+    };
+  }
   uint32_t EntryCount(uint32_t op) { return on::client_proxies::AddressValueListCount(op + kOpAddressList); }
 
   struct RegistrationAsk {
@@ -224,7 +246,6 @@ class OnlineEndpointLinkTest : public RefusedBlocks<OnlineCallsTest> {
   std::vector<std::tuple<uint32_t, uint32_t, uint32_t>> registrations_;
   std::vector<std::tuple<uint32_t, uint32_t, uint32_t>> completions_;
   std::vector<std::tuple<uint32_t, uint32_t>> peer_links_;
-  std::vector<std::tuple<uint32_t, uint32_t>> tracked_releases_;
   std::vector<RegistrationAsk> registration_asks_;
   std::vector<Callback> callbacks_;
   bool registration_starts_ = true;
@@ -373,18 +394,12 @@ TEST_F(OnlineEndpointLinkTest, TheWholeChainLinksEndpointAndPeerAndTellsTheCompl
   EXPECT_EQ(ReadU32(op + kOpState), 2u);
   EXPECT_TRUE(completions_.empty());  // a waiting phase ends the run without the completion
   // The registration task fills the tracked object and its call ends: the operation wakes.
-  const uint32_t tracked = NewCounted();
+  const uint32_t tracked = NewTracked();
   PlantU32(op + kOpTracked, tracked);
   on::connections::SetCallContextStateDefault(op + kOpFirstCall, 2);
   EXPECT_EQ(ReadU32(op + kOpState), 3u);
   // Phases 2 and 3: the link phase names the peer, its call succeeds.
-  link_phase_ = [this](uint32_t at) {
-    PlantU32(at + kOpPeer, kPeer);
-    PlantU32(at + kOpPhase, 4);
-    ASSERT_TRUE(on::connections::BeginCall(at + kOpStepContext));
-    on::connections::SetCallContextStateDefault(at + kOpStepContext, 2);
-    rc::CompleteEndpointLinkCall(at, at + kOpStepContext);
-  };
+  LinkPhaseJoinsThePeer();
   Run(op);
   EXPECT_EQ(link_phases_, 1u);
   EXPECT_EQ(ReadU32(op + kOpState), 3u);
@@ -406,9 +421,9 @@ TEST_F(OnlineEndpointLinkTest, TheWholeChainLinksEndpointAndPeerAndTellsTheCompl
   ASSERT_EQ(completions_.size(), 1u);
   EXPECT_EQ(completions_[0], std::make_tuple(kEndpoint, 0x00010001u, op + kOpLinked));
   // Teardown hands the tracked registration back to the reply container.
+  EXPECT_TRUE(Tracks(tracked));
   Delete(op);
-  EXPECT_EQ(tracked_releases_,
-            (std::vector<std::tuple<uint32_t, uint32_t>>{{kContainer, tracked}}));
+  EXPECT_FALSE(Tracks(tracked));
   EXPECT_EQ(LiveBlocks(), before);
 }
 
@@ -496,6 +511,19 @@ TEST_F(OnlineEndpointLinkTest, ARegistrationCallThatEndsAtOnceGoesStraightToTheD
   Delete(op);
 }
 
+TEST_F(OnlineEndpointLinkTest, ALinkPhaseThatNeverMovesOnHandsTheWorkerBack) {
+  // The link phase leaves the operation running in phase 3: one run goes through 32 phases, then
+  // the operation yields (state 1, no delay) and the completion is not told.
+  const uint32_t op = NewOperation();
+  PlantU32(op + kOpPhase, 3);
+  Run(op);
+  EXPECT_EQ(link_phases_, rc::kEndpointLinkPhasesPerRun);
+  EXPECT_EQ(ReadU32(op + kOpState), 1u);
+  EXPECT_EQ(ReadU32(op + 32), 0u);  // the delay
+  EXPECT_TRUE(completions_.empty());
+  Delete(op);
+}
+
 TEST_F(OnlineEndpointLinkTest, AWakeOnlyMovesAWaitingOperation) {
   const uint32_t op = NewOperation();
   for (const uint32_t state : {0u, 1u, 2u, 3u, 4u, 5u}) {
@@ -539,7 +567,7 @@ TEST_F(OnlineEndpointLinkTest, TeardownReleasesEveryOwnedObject) {
   const uint32_t before = LiveBlocks();
   const uint32_t op = NewOperation();
   const uint32_t shared = NewCounted();
-  const uint32_t tracked = NewCounted();
+  const uint32_t tracked = NewTracked();
   const uint32_t held_a = NewCounted();
   const uint32_t held_b = NewCounted();
   // Holder records {error byte, held object, position}.
@@ -555,9 +583,9 @@ TEST_F(OnlineEndpointLinkTest, TeardownReleasesEveryOwnedObject) {
   PlantU32(op + kOpTracked, tracked);
   PlantU32(op + kOpFirstHolder, first);
   PlantU32(op + kOpSecondHolder, second);
+  EXPECT_TRUE(Tracks(tracked));
   Delete(op);
-  EXPECT_EQ(tracked_releases_,
-            (std::vector<std::tuple<uint32_t, uint32_t>>{{kContainer, tracked}}));
+  EXPECT_FALSE(Tracks(tracked));
   EXPECT_EQ(LiveBlocks(), before);
 }
 
@@ -567,7 +595,6 @@ TEST_F(OnlineEndpointLinkTest, ATrackedObjectWithoutAnOwnerLosesOnlyTheLinksRefe
   const uint32_t op = NewOperation();
   PlantU32(op + kOpTracked, NewCounted());
   Delete(op);
-  EXPECT_TRUE(tracked_releases_.empty());
   EXPECT_EQ(LiveBlocks(), before);
 }
 
@@ -579,7 +606,12 @@ TEST_F(OnlineEndpointLinkTest, DestructionWithACallOutstandingCancelsIt) {
   ASSERT_EQ(ReadU32(op + kOpFirstCall + kCallState), 1u);
   const uint32_t id = ReadU32(op + kOpFirstCall + 48);
   EXPECT_NE(id, 0u);
+  EXPECT_EQ(on::serialisation::LookUpPendingCall(table_, id), op + kOpFirstCall);
   Delete(op);
+  // The call was cancelled and left the pending-call table; its wake-up found the operation
+  // still whole and changed nothing that outlives it.
+  EXPECT_EQ(on::serialisation::LookUpPendingCall(table_, id), 0u);
+  EXPECT_EQ(on::serialisation::CountPendingCalls(table_), 0u);
   EXPECT_EQ(LiveBlocks(), before);
 }
 
@@ -620,15 +652,10 @@ TEST_F(OnlineEndpointLinkTest, TheSchedulerDrivesAStartedLinkToItsEnd) {
   ASSERT_EQ(registration_asks_.size(), 1u);
   EXPECT_EQ(ReadU32(op + kOpState), 2u);
   // The registration ends: the tracked object is there and the operation wakes.
-  PlantU32(op + kOpTracked, NewCounted());
+  const uint32_t tracked = NewTracked();
+  PlantU32(op + kOpTracked, tracked);
   on::connections::SetCallContextStateDefault(op + kOpFirstCall, 2);
-  link_phase_ = [this](uint32_t at) {
-    PlantU32(at + kOpPeer, kPeer);
-    PlantU32(at + kOpPhase, 4);
-    ASSERT_TRUE(on::connections::BeginCall(at + kOpStepContext));
-    on::connections::SetCallContextStateDefault(at + kOpStepContext, 2);
-    rc::CompleteEndpointLinkCall(at, at + kOpStepContext);
-  };
+  LinkPhaseJoinsThePeer();
   for (int pass = 0; pass < 4 && completions_.empty(); ++pass)
     on::connections::RunScheduler(core_, 0, 0);
   ASSERT_EQ(completions_.size(), 1u);
@@ -637,7 +664,7 @@ TEST_F(OnlineEndpointLinkTest, TheSchedulerDrivesAStartedLinkToItsEnd) {
   // The scheduler gave its reference back once it met the operation finished.
   on::connections::RunScheduler(core_, 0, 0);
   EXPECT_EQ(on::shared_objects::CountQueuedJobs(core_), 0u);
-  EXPECT_EQ(tracked_releases_.size(), 1u);
+  EXPECT_FALSE(Tracks(tracked));
   EXPECT_EQ(LiveBlocks(), before);
 }
 

@@ -877,15 +877,5 @@ TEST_F(OnlineServiceObjectsTest, TheLinkCompletionReachesTheOperationItsWordName
   EXPECT_EQ(completed.size(), 1u);
 }
 
-TEST_F(OnlineServiceObjectsTest, TheEndpointLinkReachesTheTrackedReleaseByItsEntry) {
-  ASSERT_TRUE(on::collections::ContainerTreeInit(kOwner));
-  const uint32_t object = NewCounted();
-  on::foundation::RefCountedAddRefCall(object);
-  ASSERT_TRUE(rc::SetMapEntry(kOwner, 3, object));
-  rc::kReleaseTrackedObjectEntry(kOwner, object);
-  EXPECT_EQ(ReadU32(kOwner + 4), 0u);
-  rc::DestroyU32Map(kOwner);
-}
-
 }  // namespace
 }  // namespace protocol_registry_test

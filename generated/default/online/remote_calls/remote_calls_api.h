@@ -73,3 +73,4 @@
 #include "online/remote_calls/title_servers/lookup_open_operation.h"
 // The endpoint-stopping task's steps.
 #include "online/remote_calls/title_servers/endpoint_stop_steps.h"
+#include "online/remote_calls/endpoint_links/session_transport.h"

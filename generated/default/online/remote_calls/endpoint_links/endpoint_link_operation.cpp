@@ -29,6 +29,7 @@
 #include "online/foundation/objects/ref_counted.h"
 #include "online/foundation/results/framework_result.h"
 #include "online/remote_calls/endpoint_links/endpoint_link_records.h"
+#include "online/remote_calls/service_objects/small_service_routines.h"
 #include "online/remote_calls/singleton_access.h"
 #include "online/shared_objects/completion_callbacks.h"
 #include "online/shared_objects/job_scheduler.h"
@@ -150,12 +151,15 @@ bool StartAddressCall(uint32_t operation) {
   const uint32_t service = At<LinkHeldConnectionRecord>(held).secondary_service;
   if (service == 0) return false;
   AddWakeCallback(operation, SecondCall(operation));
-  // The method-2 wrapper takes the two parameters as values and the list as its second output;
-  // the reply's bool lands in this operation's own word.
+  // The request takes the two parameters from local copies (written into the request at once);
+  // the reply's bool lands in this operation's own word, its entries in the address list.
+  StackLocal<std::array<vdk::be_u32, 2>> copies;
+  (*copies)[0] = op.first_parameter;
+  (*copies)[1] = op.second_parameter;
   return client_proxies::CallTwoOutputMethod2(
       service + kSecondaryServiceClientOffset, SecondCall(operation),
-      Member(operation, offsetof(EndpointLinkOperationRecord, reply_flag)), op.first_parameter,
-      op.second_parameter, AddressList(operation));
+      Member(operation, offsetof(EndpointLinkOperationRecord, reply_flag)), copies.address(),
+      copies.address() + 4, AddressList(operation));
 }
 
 bool TextEmpty(uint32_t string) {
@@ -233,7 +237,7 @@ void DestroyEndpointLinkOperation(uint32_t operation) {
     }
     if (const uint32_t tracked = op.tracked_registration; tracked != 0) {
       if (const uint32_t owner = ReplyContainerOf(op.endpoint); owner != 0) {
-        kReleaseTrackedObjectEntry(owner, tracked);
+        ReleaseTrackedObject(owner, tracked);
       } else {
         // No owner to hand it back to (the endpoint lost its connection): only this link's
         // reference goes.

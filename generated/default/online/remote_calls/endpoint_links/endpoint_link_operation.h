@@ -71,10 +71,6 @@ inline constexpr vdk::guest::Entry<kEndpointLinkMethods.Address(32), void(uint32
 inline constexpr vdk::guest::Entry<kEndpointLinkMethods.Address(33),
                                    bool(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t)>
     kStartLinkRegistrationTaskEntry;
-// (tracking owner, tracked object): gives back the holder's reference, and the owner's when it is
-// the last one. Alias: ReleaseTrackedObject.
-inline constexpr vdk::guest::Entry<kEndpointLinkMethods.Address(34), void(uint32_t, uint32_t)>
-    kReleaseTrackedObjectEntry;
 
 // The class's slot that StepEndpointLinkOperation takes.
 inline constexpr uint32_t kEndpointLinkStepSlot = 10;

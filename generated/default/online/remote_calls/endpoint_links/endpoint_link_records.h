@@ -9,12 +9,14 @@
 #include <vdk/guest/be.h>
 
 #include "online/client_proxies/client_proxies_call_records.h"
+#include "online/client_proxies/client_proxies_endpoint_records.h"
 #include "online/client_proxies/client_proxies_value_records.h"
 #include "online/connection_manager/service_host_records.h"
 #include "online/core_runtime/async/async_records.h"
 #include "online/foundation/machines/machines_records.h"
 #include "online/foundation/objects/objects_records.h"
 #include "online/remote_calls/remote_calls_protocol_records.h"
+#include "online/remote_calls/service_objects/service_object_records.h"
 #include "online/shared_objects/shared_objects_address_records.h"
 #include "online/strings/strings_container_records.h"
 
@@ -119,10 +121,11 @@ VDK_RECORD_OFFSET(LinkEndpointRecord, callback_context, 80);
 VDK_RECORD_OFFSET(LinkEndpointRecord, address, 96);
 VDK_RECORD_SIZE(LinkEndpointRecord, 172);
 
-// The held connection of a link endpoint as the call phase reads it: its primary service (whose
-// fourth word is the reply container that starts the registration call), its secondary service
-// (a registry user whose embedded protocol client, right after that base, carries the address
-// call) and its parameter record (whose third word is the registration call's word).
+// The held connection of a link endpoint as the call phase reads it: its primary service (a timed
+// service client, whose fourth member, the reply container, starts the registration call and
+// tracks the registration object), its secondary service (a registry user whose embedded protocol
+// client, right after that base, carries the address call) and its parameter record (whose third
+// word is the registration call's word).
 struct LinkHeldConnectionRecord {
   vdk::be_u32 table;
   vdk::be_u32 primary_service;
@@ -133,25 +136,48 @@ VDK_RECORD_OFFSET(LinkHeldConnectionRecord, primary_service, 4);
 VDK_RECORD_OFFSET(LinkHeldConnectionRecord, secondary_service, 8);
 VDK_RECORD_OFFSET(LinkHeldConnectionRecord, parameter_record, 12);
 VDK_RECORD_SIZE(LinkHeldConnectionRecord, 16);
-inline constexpr uint32_t kPrimaryServiceReplyContainerOffset = 12;
+inline constexpr uint32_t kPrimaryServiceReplyContainerOffset =
+    static_cast<uint32_t>(offsetof(TimedServiceClientRecord, reply_container));
 inline constexpr uint32_t kSecondaryServiceClientOffset =
     static_cast<uint32_t>(sizeof(ProtocolRegistryUserRecord));
 inline constexpr uint32_t kParameterRecordWordOffset = 8;
 
 // The transport binding: the service-host user base (kind 3, value 0, a reference on the slot-1
 // service object), the word copied from its transport (0 until bound), the owned service client
-// and second service object (0 when refused) and a last word 0.
+// and second service object (0 when refused) and its identity word (0 when made; an open-link
+// refuses a binding that already has one with 0x80030001).
 struct TransportBindingRecord {
   connection_manager::ServiceHostUser base;
   vdk::be_u32 transport_word;
   vdk::be_u32 service_client;
   vdk::be_u32 second_service;
-  vdk::be_u32 last_word;
+  vdk::be_u32 identity;
 };
 VDK_RECORD_OFFSET(TransportBindingRecord, transport_word, 20);
 VDK_RECORD_OFFSET(TransportBindingRecord, service_client, 24);
 VDK_RECORD_OFFSET(TransportBindingRecord, second_service, 28);
-VDK_RECORD_OFFSET(TransportBindingRecord, last_word, 32);
+VDK_RECORD_OFFSET(TransportBindingRecord, identity, 32);
 VDK_RECORD_SIZE(TransportBindingRecord, 36);
+
+// The second service object of a transport binding: a registry user (kind 2) whose embedded
+// protocol client, right after that base, is the address-exchange service's client (protocol
+// id 11): the secondary service whose method 2 an endpoint link's address call goes through.
+struct SecondLinkServiceRecord {
+  ProtocolRegistryUserRecord user;
+  client_proxies::ServiceProtocolClientRecord client;
+};
+VDK_RECORD_OFFSET(SecondLinkServiceRecord, client, 16);
+VDK_RECORD_SIZE(SecondLinkServiceRecord, 76);
+static_assert(offsetof(SecondLinkServiceRecord, client) == kSecondaryServiceClientOffset);
+
+// A peer endpoint's marker: a reference-counted object (count 1 when made) that only carries its
+// owning endpoint; it serves as an entry of the object registry. Two classes, one per marker
+// field of the endpoint.
+struct EndpointMarkerRecord {
+  foundation::RefCountedRecord base;
+  vdk::be_u32 owner;
+};
+VDK_RECORD_OFFSET(EndpointMarkerRecord, owner, 8);
+VDK_RECORD_SIZE(EndpointMarkerRecord, 12);
 
 }  // namespace tavo::online::remote_calls

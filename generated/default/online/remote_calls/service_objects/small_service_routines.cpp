@@ -15,7 +15,6 @@
 #include "online/core_runtime/locks/framework_lock.h"
 #include "online/foundation/objects/objects_records.h"
 #include "online/foundation/objects/ref_counted.h"
-#include "online/remote_calls/endpoint_links/endpoint_link_operation.h"
 #include "online/remote_calls/service_objects/service_object_records.h"
 #include "online/strings/container_walks.h"
 #include "online/strings/ordered_tree_search.h"
@@ -68,7 +67,7 @@ bool EraseMapEntryOfValue(uint32_t map, uint32_t value) {
 }
 
 void ReleaseTrackedObject(uint32_t owner, uint32_t object) {
-  vdk::guest::Enter(kReleaseTrackedObjectEntry);
+  vdk::guest::Enter<"ReleaseTrackedObject">();
   if (owner == 0 || object == 0) return;
   // The count is read before the release: a release that ends the object leaves nothing to read.
   const uint32_t count = foundation::GetSecondWord(object);
@@ -78,8 +77,6 @@ void ReleaseTrackedObject(uint32_t owner, uint32_t object) {
   if (EraseMapEntryOfValue(owner, object))
     vdk::guest::CallMethod<void(uint32_t)>(foundation::kReleaseSlot, object);
 }
-// The endpoint-link operation reaches it by address.
-VDK_GUEST_FUNCTION(kReleaseTrackedObjectEntry, ReleaseTrackedObject);
 
 bool StartCallWithAddress(uint32_t target, uint32_t call, uint32_t address, uint32_t a,
                           uint32_t timeout_ms, uint32_t b) {

@@ -26,8 +26,8 @@ bool EraseMapEntryOfValue(uint32_t map, uint32_t value);
 // entry is erased and the map's reference given back too (the object goes). The entry is found
 // by the object it names, so the key's place in the object need not be known; a count of 1 with
 // no entry naming the object is left alone (that reference is not the map's). Takes no lock: the
-// caller holds the master lock. An owner or object of 0 does nothing. Bound at the endpoint-link
-// operation's kReleaseTrackedObjectEntry (endpoint_links/endpoint_link_operation.h).
+// caller holds the master lock. An owner or object of 0 does nothing. The endpoint-link operation
+// calls it directly.
 void ReleaseTrackedObject(uint32_t owner, uint32_t object);
 
 // Starts `call` on a list holding only a copy of the EndpointAddress `address`: the framework's
