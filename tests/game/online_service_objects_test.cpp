@@ -12,6 +12,7 @@
 
 #include <vdkruntime/heap/allocation.h>
 
+#include <vdk/guest/held.h>
 #include <vdk/guest/method.h>
 
 #include "game/online_protocol_registry_fixture.h"
@@ -193,14 +194,29 @@ TEST_F(OnlineServiceObjectsTest, DeletingAUserWithFlags0ReleasesButKeepsItsMemor
   EXPECT_EQ(LiveBlocks(), blocks);
 }
 
-TEST_F(OnlineServiceObjectsTest, UsersWhoseClassesHaveNoHooksStillHoldTheirObject) {
-  // The plain user's and the facade's classes have one slot: no hook is looked for.
+TEST_F(OnlineServiceObjectsTest, ThePlainUserAndTheFacadesRunTheirEmptyHooks) {
+  // Their classes: slot 0 the deleting destructor, slot 1 empty, slots 2 and 3 the plain user's
+  // empty hooks; attach and detach call both on every one of them.
+  const uint32_t update = rc::kRegistryUserHeldObjectUpdateEntry.kAddress;
+  const uint32_t target = rc::kRegistryUserHeldObjectTargetEntry.kAddress;
+  const struct {
+    uint32_t table, destructor;
+  } classes[] = {
+      {rc::ProtocolRegistryUserTable(), rc::kDeleteProtocolRegistryUserEntry.kAddress},
+      {rc::ServiceFacadeTable(), rc::kDeleteServiceFacadeEntry.kAddress},
+      {rc::DualServiceFacadeTable(), rc::kDeleteDualServiceFacadeEntry.kAddress},
+  };
+  for (const auto& c : classes) {
+    EXPECT_EQ(ReadU32(c.table), c.destructor);
+    EXPECT_EQ(ReadU32(c.table + 4), 0u);
+    EXPECT_EQ(ReadU32(c.table + 8), update);
+    EXPECT_EQ(ReadU32(c.table + 12), target);
+  }
+  // The real hooks do nothing: with them the objects are held and given back as usual.
   const uint32_t user = Allocate(kUserSize);
   rc::ConstructProtocolRegistryUser(user, 0);
   const uint32_t facade = Allocate(76);
   rc::ConstructServiceFacade(facade);
-  EXPECT_FALSE(rc::HasHeldObjectHooks(user));
-  EXPECT_FALSE(rc::HasHeldObjectHooks(facade));
   const uint32_t object = NewCounted();
   for (const uint32_t holder : {user, facade}) {
     EXPECT_TRUE(rc::AttachHeldObject(holder, object));
@@ -209,8 +225,36 @@ TEST_F(OnlineServiceObjectsTest, UsersWhoseClassesHaveNoHooksStillHoldTheirObjec
   EXPECT_EQ(ReadU32(object + kCount), 3u);
   EXPECT_TRUE(rc::DetachHeldObject(user));
   EXPECT_EQ(ReadU32(object + kCount), 2u);
-  rc::DeleteServiceFacade(facade, 1);  // releases what it holds
+  // Doubles in their place see the calls in the hooks' order, for the plain user, the facade and
+  // a dual facade (its class planted on a plain user's block).
+  RegisterDouble<void(uint32_t)>(update, [this](uint32_t u) {
+    events_.push_back("update " + Hex(u) + " held=" + Hex(ReadU32(u + kUserHeld)));
+  });
+  RegisterDouble<void(uint32_t, uint32_t)>(target, [this](uint32_t u, uint32_t o) {
+    events_.push_back("target " + Hex(u) + " " + Hex(o) + " held=" + Hex(ReadU32(u + kUserHeld)));
+  });
+  const uint32_t dual = Allocate(kUserSize);
+  rc::ConstructProtocolRegistryUser(dual, 0);
+  PlantU32(dual, rc::DualServiceFacadeTable());
+  for (const uint32_t holder : {user, dual}) {
+    events_.clear();
+    ASSERT_TRUE(rc::AttachHeldObject(holder, object));
+    EXPECT_TRUE(rc::DetachHeldObject(holder));
+    EXPECT_EQ(events_, (std::vector<std::string>{
+                           "target " + Hex(holder) + " " + Hex(object) + " held=0",
+                           "update " + Hex(holder) + " held=" + Hex(object),
+                           "update " + Hex(holder) + " held=" + Hex(object),
+                           "target " + Hex(holder) + " 0 held=" + Hex(object)}));
+  }
+  events_.clear();
+  EXPECT_TRUE(rc::DetachHeldObject(facade));
+  EXPECT_EQ(events_, (std::vector<std::string>{"update " + Hex(facade) + " held=" + Hex(object),
+                                               "target " + Hex(facade) + " 0 held=" +
+                                                   Hex(object)}));
   EXPECT_EQ(ReadU32(object + kCount), 1u);
+  rc::DeleteServiceFacade(facade, 1);
+  PlantU32(dual, rc::ProtocolRegistryUserTable());
+  rc::DeleteProtocolRegistryUser(dual, 1);
   rc::DeleteProtocolRegistryUser(user, 1);
   on::foundation::RefCountedReleaseCall(object);
 }
@@ -508,8 +552,15 @@ TEST_F(OnlineParameterValuesTest, AHostileListCopiesNothing) {
   struct Range {
     uint32_t first, last;
   };
+  // The first word past the committed memory that holds the list: a range whose last element
+  // lies there (every element but that one readable).
+  uint32_t edge = (first + 0x1000) & ~0xFFFu;
+  for (uint32_t steps = 0; steps < 0x40000 && vdk::guest::HoldsBytes(edge, 4); ++steps)
+    edge += 0x1000;
+  ASSERT_FALSE(vdk::guest::HoldsBytes(edge, 4));
+  ASSERT_TRUE(vdk::guest::HoldsBytes(edge - 8, 8));
   for (const Range r : {Range{0xFFFFFF00, 0xFFFFFF40}, Range{first + 4, first},
-                        Range{0x40000000, 0xC0000000}}) {
+                        Range{0x40000000, 0xC0000000}, Range{edge - 8, edge + 4}}) {
     PlantU32(items, r.first);
     PlantU32(items + 4, r.last);
     EXPECT_EQ(rc::LookupParameterValues(kValues, kName, kOut), 1u) << std::hex << r.first;
@@ -620,6 +671,33 @@ TEST_F(OnlineServiceObjectsTest, AKeyedComponentGivesBackEveryMemberThenTheRegis
   }
 }
 
+TEST_F(OnlineServiceObjectsTest, AKeyedComponentsRegistryOutlivesItsMembers) {
+  // The component holds the only reference on the registry: its member client is deleted while
+  // the registry still exists, and the registry goes last.
+  WarmUp();
+  constexpr uint32_t kMemberTable = kHookedTable + 0x200, kMember = kHookedTable + 0x300;
+  std::vector<uint32_t> seen;
+  RegisterDouble<uint32_t(uint32_t, uint32_t)>(ServiceDouble(3), [&](uint32_t object,
+                                                                     uint32_t flags) {
+    EXPECT_EQ(flags, 1u);
+    seen.push_back(rc::GetProtocolRegistry());
+    return object;
+  });
+  PlantU32(kMemberTable, ServiceDouble(3));
+  PlantU32(kMember, kMemberTable);
+  const uint32_t component = Allocate(28);
+  rc::ConstructProtocolRegistryUser(component, 3);
+  PlantU32(component, rc::KeyedServiceComponentTable());
+  PlantU32(component + 16, kMember);
+  PlantU32(component + 20, 0);
+  PlantU32(component + 24, 0);
+  ASSERT_NE(rc::GetProtocolRegistry(), 0u);
+  rc::DeleteKeyedServiceComponent(component, 1);
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_NE(seen[0], 0u);
+  EXPECT_EQ(rc::GetProtocolRegistry(), 0u);
+}
+
 // --- Tracked objects -----------------------------------------------------------------------------
 
 TEST_F(OnlineServiceObjectsTest, ATrackedObjectLeavesItsOwnerWithTheLastUsersReference) {
@@ -649,6 +727,32 @@ TEST_F(OnlineServiceObjectsTest, ATrackedObjectLeavesItsOwnerWithTheLastUsersRef
   rc::ReleaseTrackedObject(kOwner, 0);
   EXPECT_EQ(ReadU32(other + kCount), 1u);
   on::foundation::RefCountedReleaseCall(other);
+  rc::DestroyU32Map(kOwner);
+}
+
+TEST_F(OnlineServiceObjectsTest, AMapWhoseNodesLoopEndsTheTrackedReleasesWalk) {
+  // Keys 1 and 2 (1 the root, 2 its right child); then 2's right link forged back to 1 and the
+  // count forged huge: the successor walk 1, 2, 1, ... must end without erasing or releasing.
+  WarmUp();
+  ASSERT_TRUE(on::collections::ContainerTreeInit(kOwner));
+  const uint32_t object = NewCounted();
+  on::foundation::RefCountedAddRefCall(object);
+  ASSERT_TRUE(rc::SetMapEntry(kOwner, 1, 0x11111111));
+  ASSERT_TRUE(rc::SetMapEntry(kOwner, 2, 0x22222222));
+  const uint32_t head = ReadU32(kOwner);
+  const uint32_t first = ReadU32(head), last = ReadU32(head + 8);  // leftmost, rightmost
+  ASSERT_EQ(ReadU32(first + 8), last);
+  ASSERT_EQ(ReadU32(last + 8), head);
+  PlantU32(last + 8, first);
+  PlantU32(kOwner + 4, 0xFFFFFFFF);
+  rc::ReleaseTrackedObject(kOwner, object);  // count 2 -> 1: the walk looks for the object
+  EXPECT_EQ(ReadU32(object + kCount), 1u);
+  EXPECT_EQ(ReadU32(kOwner + 4), 0xFFFFFFFFu);
+  EXPECT_EQ(ReadU32(first + 8), last);
+  EXPECT_EQ(ReadU32(last + 8), first);
+  PlantU32(last + 8, head);
+  PlantU32(kOwner + 4, 2);
+  on::foundation::RefCountedReleaseCall(object);
   rc::DestroyU32Map(kOwner);
 }
 
@@ -737,6 +841,13 @@ TEST_F(OnlineNamedAddressEntriesTest, AnUnlistedEntryTouchesNeitherTheListNorThe
   EXPECT_TRUE(g_platform_calls.empty());
   EXPECT_EQ(rc::NamedAddressEntryCount(), 1u);
   EXPECT_EQ(ReadU32(planted + 8), 0u);
+  // The listed one's name under another owner value: nothing either.
+  PlantString(planted + 8, "peer");
+  PlantU32(planted + 12, 2);
+  rc::DestroyNamedAddressEntry(planted);
+  EXPECT_TRUE(g_platform_calls.empty());
+  EXPECT_EQ(rc::NamedAddressEntryCount(), 1u);
+  PlantU32(planted + 12, 1);
   PlantString(planted + 8, "peer");
   rc::DestroyNamedAddressEntry(planted);
   EXPECT_EQ(g_platform_calls, (std::vector<std::pair<char, uint32_t>>{{'S', 0x0A000005},

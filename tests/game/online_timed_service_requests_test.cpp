@@ -12,6 +12,7 @@
 
 #include "game/online_begun_calls.h"
 #include "online/connections/call_context.h"
+#include "online/shared_objects/completion_callbacks.h"
 #include "online/containers/container_allocator.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/foundation/objects/ref_counted.h"
@@ -116,6 +117,31 @@ TEST_F(OnlineTimedServiceRequestsTest, ACallInProgressIsCancelledAndAnEndedOneKe
   rc::DestroyTimedServiceRequest(ended);
   EXPECT_EQ(ReadU32(ended + kCall + kState), kSucceeded);
   on::core_runtime::FrameworkDelete(ended);
+  DropTexts();
+}
+
+TEST_F(OnlineTimedServiceRequestsTest, TheCancellationComesBeforeTheMembersGo) {
+  // The request's own cancellation runs first: the call's callback still finds the container's
+  // storage (released by the members' teardown, which comes later).
+  PlantTexts();
+  WarmUp();
+  const uint32_t request = Allocate(kSize);
+  rc::ConstructTimedServiceRequest(request, kStrings, kStrings + 4, 0, 0);
+  ASSERT_TRUE(on::containers::ContainerVectorPushBack32(request + kContainer, 0x5A5A5A5A));
+  ASSERT_NE(ReadU32(request + kContainer), 0u);
+  ASSERT_TRUE(on::connections::BeginCall(request + kCall));
+  std::vector<uint32_t> seen;
+  RegisterDouble<void(uint32_t, uint32_t)>(DoubleAddress(0), [&](uint32_t record, uint32_t) {
+    seen.push_back(ReadU32(record - kCall + kContainer));
+  });
+  PlantU32(kResult, 0);
+  on::shared_objects::AddCompletionCallback(request + kCall, DoubleAddress(0), kResult, true);
+  rc::DestroyTimedServiceRequest(request);
+  EXPECT_EQ(ReadU32(request + kCall + kState), kCancelled);
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_NE(seen[0], 0u);
+  EXPECT_EQ(ReadU32(request + kContainer), 0u);
+  on::core_runtime::FrameworkDelete(request);
   DropTexts();
 }
 

@@ -18,6 +18,7 @@
 #include "online/remote_calls/protocol_registry.h"
 #include "online/remote_calls/remote_calls_protocol_records.h"
 #include "online/remote_calls/remote_calls_root_records.h"
+#include "online/remote_calls/service_objects/service_object_methods.h"
 #include "online/remote_calls/singleton_access.h"
 
 namespace tavo::online::remote_calls {
@@ -25,12 +26,18 @@ namespace {
 
 using vdk::guest::At;
 
-constexpr std::array<uint32_t, 1> kUserSlots{kDeleteProtocolRegistryUserEntry.kAddress};
+// Slot 0 the deleting destructor, slot 1 no start operation, slots 2 and 3 the empty held-object
+// hooks (AttachHeldObject / DetachHeldObject call them on every user).
+constexpr std::array<uint32_t, 4> UserSlots(uint32_t destructor) {
+  return {destructor, 0, kRegistryUserHeldObjectUpdateEntry.kAddress,
+          kRegistryUserHeldObjectTargetEntry.kAddress};
+}
+constexpr auto kUserSlots = UserSlots(kDeleteProtocolRegistryUserEntry.kAddress);
 constinit const foundation::FrameworkClass kUserClass{"ProtocolRegistryUser", kUserSlots};
 
-constexpr std::array<uint32_t, 1> kFacadeSlots{kDeleteServiceFacadeEntry.kAddress};
+constexpr auto kFacadeSlots = UserSlots(kDeleteServiceFacadeEntry.kAddress);
 constinit const foundation::FrameworkClass kFacadeClass{"ServiceFacade", kFacadeSlots};
-constexpr std::array<uint32_t, 1> kDualFacadeSlots{kDeleteDualServiceFacadeEntry.kAddress};
+constexpr auto kDualFacadeSlots = UserSlots(kDeleteDualServiceFacadeEntry.kAddress);
 constinit const foundation::FrameworkClass kDualFacadeClass{"DualServiceFacade", kDualFacadeSlots};
 
 constexpr auto ServiceCallClientSlots() {
@@ -81,6 +88,17 @@ uint32_t DeleteProtocolRegistryUser(uint32_t user, uint32_t flags) {
   return user;
 }
 VDK_GUEST_FUNCTION(kDeleteProtocolRegistryUserEntry, DeleteProtocolRegistryUser);
+
+// The plain user's hooks: it has no reaction of its own to a change of its held object.
+void RegistryUserHeldObjectUpdate(uint32_t /*user*/) {
+  vdk::guest::Enter(kRegistryUserHeldObjectUpdateEntry);
+}
+VDK_GUEST_FUNCTION(kRegistryUserHeldObjectUpdateEntry, RegistryUserHeldObjectUpdate);
+
+void RegistryUserHeldObjectTarget(uint32_t /*user*/, uint32_t /*object*/) {
+  vdk::guest::Enter(kRegistryUserHeldObjectTargetEntry);
+}
+VDK_GUEST_FUNCTION(kRegistryUserHeldObjectTargetEntry, RegistryUserHeldObjectTarget);
 
 // --- The facades' teardown -------------------------------------------------------------------
 

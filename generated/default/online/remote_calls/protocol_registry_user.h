@@ -14,7 +14,8 @@ namespace tavo::online::remote_calls {
 
 // --- The registry user ------------------------------------------------------------------------
 
-// Slot 0 is kDeleteProtocolRegistryUserEntry; a derived class lists it first and appends its own.
+// Slot 0 is kDeleteProtocolRegistryUserEntry, slot 1 empty, slots 2 and 3 the empty held-object
+// hooks (service_object_methods.h); a derived class keeps this layout and may fill slots 1..3.
 uint32_t ProtocolRegistryUserTable();
 // Its class, `kind`, no held object, the flag byte 0; then one reference on the instance's
 // registry (AcquireProtocolRegistry: made when there is none). The registry is not stored: the
@@ -30,8 +31,9 @@ uint32_t DeleteProtocolRegistryUser(uint32_t user, uint32_t flags);
 
 // The service facade (ServiceFacadeRecord: a registry user, then an embedded service-call client)
 // and the dual facade (DualServiceFacadeRecord: a registry user, then the primary and the
-// secondary protocol client). Their classes here hold the deleting destructor (slot 0); the
-// facades' own operations extend them.
+// secondary protocol client). Their classes here hold the deleting destructor (slot 0) and the
+// registry user's empty held-object hooks (slots 2 and 3); the facades' own operations extend
+// them.
 uint32_t ServiceFacadeTable();
 uint32_t DualServiceFacadeTable();
 // Its class again; the embedded client destroyed as a service protocol client (its target

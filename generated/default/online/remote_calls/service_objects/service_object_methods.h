@@ -50,5 +50,10 @@ inline constexpr ServiceObjectEntry<9, uint32_t(uint32_t, uint32_t)>
     kDeleteTimedServiceRequestExEntry;
 // The request context's slot 0.
 inline constexpr ServiceObjectEntry<10, uint32_t(uint32_t, uint32_t)> kDeleteRequestContextEntry;
+// The plain registry user's held-object hooks (slots 2 and 3 of its class and of the two service
+// facades' classes, which derive from it): empty, so every user's class has both hooks.
+inline constexpr ServiceObjectEntry<11, void(uint32_t)> kRegistryUserHeldObjectUpdateEntry;
+inline constexpr ServiceObjectEntry<12, void(uint32_t, uint32_t)>
+    kRegistryUserHeldObjectTargetEntry;
 
 }  // namespace tavo::online::remote_calls

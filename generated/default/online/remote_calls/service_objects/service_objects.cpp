@@ -81,12 +81,12 @@ uint32_t ClassSlotOf(uint32_t object, uint32_t slot) {
 }
 
 void RunUpdateHook(uint32_t user) {
-  if (!HasHeldObjectHooks(user) || ClassSlotOf(user, kHeldObjectUpdateSlot) == 0) return;
+  if (ClassSlotOf(user, kHeldObjectUpdateSlot) == 0) return;
   vdk::guest::CallMethod<void(uint32_t)>(kHeldObjectUpdateSlot, user);
 }
 
 void RunTargetHook(uint32_t user, uint32_t object) {
-  if (!HasHeldObjectHooks(user) || ClassSlotOf(user, kHeldObjectTargetSlot) == 0) return;
+  if (ClassSlotOf(user, kHeldObjectTargetSlot) == 0) return;
   vdk::guest::CallMethod<void(uint32_t, uint32_t)>(kHeldObjectTargetSlot, user, object);
 }
 
@@ -110,12 +110,6 @@ void RegisterCompanion(uint32_t size, uint32_t id, Make make) {
 }  // namespace
 
 // --- The held object ---------------------------------------------------------------------------
-
-bool HasHeldObjectHooks(uint32_t user) {
-  const uint32_t table = At<vdk::be_u32>(user);
-  return table != 0 && table != ProtocolRegistryUserTable() && table != ServiceFacadeTable() &&
-         table != DualServiceFacadeTable();
-}
 
 bool AttachHeldObject(uint32_t user, uint32_t object) {
   vdk::guest::Enter<"AttachHeldObject">();

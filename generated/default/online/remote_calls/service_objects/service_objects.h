@@ -23,12 +23,9 @@ bool AttachHeldObject(uint32_t user, uint32_t object);
 // Under the master lock: OnHeldObjectUpdate(user), OnHeldObjectTarget(user, 0), then the held
 // object (when there is one) released and cleared. Always true (a user of 0: nothing done).
 bool DetachHeldObject(uint32_t user);
-// Whether the class of `user` has the two hooks. A class derived from the registry user lists
-// slots 0 to 3: its deleting destructor, its start operation, OnHeldObjectUpdate and
-// OnHeldObjectTarget (service_object_methods.h; 0 for one it leaves empty). The plain registry
-// user's and the facades' classes hold slot 0 only: the hooks are skipped for them, as for a
-// slot left 0, and for a user without a class.
-bool HasHeldObjectHooks(uint32_t user);
+// Every registry user's class lists slots 0 to 3: its deleting destructor, its start operation,
+// OnHeldObjectUpdate and OnHeldObjectTarget (service_object_methods.h; the plain user's and the
+// facades' classes hold empty hooks). A hook slot left 0, or a user without a class, runs no hook.
 
 // --- The timed service client ------------------------------------------------------------------
 

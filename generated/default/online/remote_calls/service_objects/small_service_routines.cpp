@@ -15,8 +15,8 @@
 #include "online/core_runtime/locks/framework_lock.h"
 #include "online/foundation/objects/objects_records.h"
 #include "online/foundation/objects/ref_counted.h"
-#include "online/remote_calls/endpoint_links/endpoint_link_operation.h"
 #include "online/remote_calls/service_objects/service_object_records.h"
+#include "online/strings/container_walks.h"
 #include "online/strings/ordered_tree_search.h"
 
 namespace tavo::online::remote_calls {
@@ -55,18 +55,15 @@ bool FindMapEntry(uint32_t map, uint32_t key, uint32_t* value) {
 void DestroyU32Map(uint32_t map) { collections::ContainerTreeDestroy(map); }
 
 bool EraseMapEntryOfValue(uint32_t map, uint32_t value) {
-  const strings::OrderedTree& tree = At<strings::OrderedTree>(map);
-  if (tree.head == 0) return false;
-  const uint32_t end = strings::TreeEnd(map);
-  uint32_t node = collections::ContainerTreeNext(map, end);
-  for (uint32_t steps = tree.size; node != end && steps != 0; --steps) {
-    if (At<U32MapElement>(strings::TreeElement(node)).value == value) {
-      collections::ContainerTreeErase(map, node);
-      return true;
-    }
-    node = collections::ContainerTreeNext(map, node);
-  }
-  return false;
+  // The walk ends at a node met before, so a damaged map (a cycle, a forged count) cannot hold it.
+  const uint32_t node = strings::FindInTree(map, [value](uint32_t visited) {
+    return At<U32MapElement>(strings::TreeElement(visited)).value == value;
+  });
+  if (node == 0) return false;
+  // Erased only when the tree took it out (a refused unlink leaves the count as it was).
+  const uint32_t before = At<strings::OrderedTree>(map).size;
+  collections::ContainerTreeErase(map, node);
+  return At<strings::OrderedTree>(map).size < before;
 }
 
 void ReleaseTrackedObject(uint32_t owner, uint32_t object) {

@@ -16,7 +16,8 @@ bool FindMapEntry(uint32_t map, uint32_t key, uint32_t* value);
 // Every entry and the head node given back.
 void DestroyU32Map(uint32_t map);
 // The first entry (in key order) whose value is `value` erased; false when none is (a map without
-// its head included). The walk is bounded by the map's count.
+// its head included, or one whose unlink the tree refuses). The walk is bounded by the map's count
+// and ends at a node met before (a damaged map that loops).
 bool EraseMapEntryOfValue(uint32_t map, uint32_t value);
 
 // A tracked object: a counted object that its tracking owner's map (the owner's first member, u32
@@ -27,6 +28,8 @@ bool EraseMapEntryOfValue(uint32_t map, uint32_t value);
 // no entry naming the object is left alone (that reference is not the map's). Takes no lock: the
 // caller holds the master lock. An owner or object of 0 does nothing. The endpoint-link
 // operation calls it when it gives its tracked registration back.
+// caller holds the master lock. An owner or object of 0 does nothing. The endpoint-link operation
+// calls it directly.
 void ReleaseTrackedObject(uint32_t owner, uint32_t object);
 
 // Starts `call` on a list holding only a copy of the EndpointAddress `address`: the framework's
