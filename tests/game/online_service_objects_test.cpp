@@ -24,6 +24,7 @@
 #include "online/collections/container_trees.h"
 #include "online/protocol_types/dual_keyed_transform.h"
 #include "online/protocol_types/holder_factory.h"
+#include "online/remote_calls/endpoint_links/session_transport.h"
 #include "online/remote_calls/protocol_registry_user.h"
 #include "online/remote_calls/endpoint_links/endpoint_link_operation.h"
 #include "online/remote_calls/service_objects/named_address_entries.h"
@@ -195,7 +196,7 @@ TEST_F(OnlineServiceObjectsTest, DeletingAUserWithFlags0ReleasesButKeepsItsMemor
 }
 
 TEST_F(OnlineServiceObjectsTest, ThePlainUserAndTheFacadesRunTheirEmptyHooks) {
-  // Their classes: slot 0 the deleting destructor, slot 1 empty, slots 2 and 3 the plain user's
+  // Their classes (and the endpoint link's second service, a registry user too): slot 0 the deleting destructor, slot 1 empty, slots 2 and 3 the plain user's
   // empty hooks; attach and detach call both on every one of them.
   const uint32_t update = rc::kRegistryUserHeldObjectUpdateEntry.kAddress;
   const uint32_t target = rc::kRegistryUserHeldObjectTargetEntry.kAddress;
@@ -205,6 +206,7 @@ TEST_F(OnlineServiceObjectsTest, ThePlainUserAndTheFacadesRunTheirEmptyHooks) {
       {rc::ProtocolRegistryUserTable(), rc::kDeleteProtocolRegistryUserEntry.kAddress},
       {rc::ServiceFacadeTable(), rc::kDeleteServiceFacadeEntry.kAddress},
       {rc::DualServiceFacadeTable(), rc::kDeleteDualServiceFacadeEntry.kAddress},
+      {rc::SecondLinkServiceTable(), rc::kDeleteSecondLinkServiceEntry.kAddress},
   };
   for (const auto& c : classes) {
     EXPECT_EQ(ReadU32(c.table), c.destructor);

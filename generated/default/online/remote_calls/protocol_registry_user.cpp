@@ -26,18 +26,12 @@ namespace {
 
 using vdk::guest::At;
 
-// Slot 0 the deleting destructor, slot 1 no start operation, slots 2 and 3 the empty held-object
-// hooks (AttachHeldObject / DetachHeldObject call them on every user).
-constexpr std::array<uint32_t, 4> UserSlots(uint32_t destructor) {
-  return {destructor, 0, kRegistryUserHeldObjectUpdateEntry.kAddress,
-          kRegistryUserHeldObjectTargetEntry.kAddress};
-}
-constexpr auto kUserSlots = UserSlots(kDeleteProtocolRegistryUserEntry.kAddress);
+constexpr auto kUserSlots = RegistryUserSlots(kDeleteProtocolRegistryUserEntry.kAddress);
 constinit const foundation::FrameworkClass kUserClass{"ProtocolRegistryUser", kUserSlots};
 
-constexpr auto kFacadeSlots = UserSlots(kDeleteServiceFacadeEntry.kAddress);
+constexpr auto kFacadeSlots = RegistryUserSlots(kDeleteServiceFacadeEntry.kAddress);
 constinit const foundation::FrameworkClass kFacadeClass{"ServiceFacade", kFacadeSlots};
-constexpr auto kDualFacadeSlots = UserSlots(kDeleteDualServiceFacadeEntry.kAddress);
+constexpr auto kDualFacadeSlots = RegistryUserSlots(kDeleteDualServiceFacadeEntry.kAddress);
 constinit const foundation::FrameworkClass kDualFacadeClass{"DualServiceFacade", kDualFacadeSlots};
 
 constexpr auto ServiceCallClientSlots() {

@@ -6,11 +6,21 @@
 // same id in the registry's protocol table.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "online/remote_calls/remote_calls_object_methods.h"
+#include "online/remote_calls/service_objects/service_object_methods.h"
 
 namespace tavo::online::remote_calls {
+
+// A registry user's class slots: 0 the deleting destructor, 1 no start operation, 2 and 3 the
+// empty held-object hooks (AttachHeldObject / DetachHeldObject call them on every user, so every
+// class of a registry user lists them).
+constexpr std::array<uint32_t, 4> RegistryUserSlots(uint32_t deleting_destructor) {
+  return {deleting_destructor, 0, kRegistryUserHeldObjectUpdateEntry.kAddress,
+          kRegistryUserHeldObjectTargetEntry.kAddress};
+}
 
 // --- The registry user ------------------------------------------------------------------------
 

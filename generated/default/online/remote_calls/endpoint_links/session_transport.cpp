@@ -45,7 +45,8 @@ constexpr std::array<uint32_t, 3> kMarkerBSlots{kDeleteEndpointMarkerBEntry.kAdd
                                                 foundation::kRefCountedReleaseEntry.kAddress};
 constinit const foundation::FrameworkClass kMarkerAClass{"EndpointMarkerA", kMarkerASlots};
 constinit const foundation::FrameworkClass kMarkerBClass{"EndpointMarkerB", kMarkerBSlots};
-constexpr std::array<uint32_t, 1> kSecondServiceSlots{kDeleteSecondLinkServiceEntry.kAddress};
+// A registry user: the held-object hooks are its slots 2 and 3 like every user's.
+constexpr auto kSecondServiceSlots = RegistryUserSlots(kDeleteSecondLinkServiceEntry.kAddress);
 constinit const foundation::FrameworkClass kSecondServiceClass{"SecondLinkService",
                                                                kSecondServiceSlots};
 
