@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -24,6 +25,7 @@
 #include "online/connection_manager/endpoint_address.h"
 #include "online/connection_manager/service_host_records.h"
 #include "online/connections/call_context.h"
+#include "online/connections/framework_core.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/async/async_methods.h"
 #include "online/core_runtime/async/operation.h"
@@ -139,6 +141,7 @@ class PeerEndpointTest : public RefusedBlocks<OnlineCallsTest> {
                                                  });
     RegisterDouble<uint32_t(uint32_t)>(Double(kOpenRun), [this](uint32_t op) {
       ++open_runs_;
+      if (on_open_run_) std::exchange(on_open_run_, nullptr)();
       if (open_finishes_) {
         PlantResult(kTexts + 0x80, kSuccess);
         rc::CompleteOperationCallWithResult(op, rc::kTimedRequestOperation, kTexts + 0x80);
@@ -319,6 +322,7 @@ class PeerEndpointTest : public RefusedBlocks<OnlineCallsTest> {
   std::vector<uint32_t> objects_deleted_;
   std::vector<ConnectionAsk> released_, closed_;
   uint32_t open_runs_ = 0;
+  std::function<void()> on_open_run_;  // run once inside the open's next step (the worker)
   uint32_t service_client_ = 0, second_service_ = 0;
   bool open_finishes_ = true, release_starts_ = true, close_starts_ = true, close_primary_ = false;
 };
@@ -395,6 +399,38 @@ TEST_F(PeerEndpointTest, TeardownClosesAnOpenLinkFirstAndLeavesNothing) {
 }
 
 // --- Link release: starters and gates -----------------------------------------------------------
+
+TEST_F(PeerEndpointTest, ATeardownOnTheWorkerKeepsTheEndpointWhileItsCloseRuns) {
+  const uint32_t endpoint = Make();
+  const uint32_t opener = StartRunningOpen(endpoint);
+  ASSERT_NE(opener, 0u);
+  const uint32_t link = ReadU32(endpoint + kEpPeer);
+  const uint32_t protocol = ReadU32(endpoint + kEpServerProtocol);
+  ASSERT_NE(protocol, 0u);
+  bool deleted = false;
+  on_open_run_ = [&] {
+    Delete(endpoint);  // inside the scheduler's run: the wait for the close cannot be served
+    deleted = true;
+    open_finishes_ = true;
+  };
+  // The framework's own update, as the worker runs it.
+  for (int i = 0; i < 2000 && !deleted; ++i) {
+    conn::RunScheduler(rc::GetFrameworkCore(), -1, 0);
+    if (!deleted) clock_->Advance(10);
+  }
+  ASSERT_TRUE(deleted);
+  // Kept whole: its class, its server protocol and a running close that still reads it.
+  EXPECT_EQ(ReadU32(endpoint), rc::ClientPeerEndpointTable());
+  EXPECT_EQ(ReadU32(endpoint + kEpServerProtocol), protocol);
+  const uint32_t close = ReadU32(endpoint + kEpClose);
+  ASSERT_NE(close, 0u);
+  Pump([&] { return ReadU32(close + kOpState) == 5; });
+  EXPECT_EQ(ReadU32(close + kOpState), 5u);
+  EXPECT_EQ(ReadU32(endpoint + kEpPeer), 0u);
+  EXPECT_EQ(links_deleted_, std::vector<uint32_t>{link});
+  // Once the close has ended the owner's thread tears it down in full.
+  Delete(endpoint);
+}
 
 TEST_F(PeerEndpointTest, ReleaseWithoutLinkSucceedsAtOnceAndSchedulesNothing) {
   const uint32_t endpoint = Make();
