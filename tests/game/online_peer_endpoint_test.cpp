@@ -986,6 +986,10 @@ TEST_F(PeerEndpointTest, NullObjectsAreRefusedAndAForeignLinkIsPassedOver) {
   EXPECT_FALSE(rc::CloseLink(endpoint, 0));
   EXPECT_FALSE(rc::StartCloseOperation(0));
   EXPECT_FALSE(rc::ReleaseLinkAndWait(0, 0));
+  EXPECT_FALSE(rc::StartCloseOperationFromPointer(0xFFFFFFFE));  // no guest memory there
+  PlantU32(kTexts + 0x700, 0);
+  EXPECT_FALSE(rc::StartCloseOperationFromPointer(kTexts + 0x700));  // names no endpoint
+  EXPECT_EQ(ReadU32(endpoint + kEpClose), 0u);
   EXPECT_FALSE(rc::OpenLink(endpoint, 0, CText(0, "n"), CText(1, "p"), CText(2, "h"), 1, kLinkOut));
   EXPECT_FALSE(rc::StartOpenLinkWithObjects(0, caller, 0, 0, 0, 0, 0, 0, 0));
   EXPECT_EQ(State(caller), kIdle);

@@ -460,6 +460,8 @@ bool StartCloseOperation(uint32_t endpoint) {
 
 bool StartCloseOperationFromPointer(uint32_t endpoint_pointer) {
   vdk::guest::Enter<"StartCloseOperationFromPointer">();
+  // A pointer naming no guest memory is not read.
+  if (!vdk::guest::HoldsBytes(endpoint_pointer, 4)) return false;
   const uint32_t endpoint = At<vdk::be_u32>(endpoint_pointer);
   return endpoint != 0 && StartCloseOperation(endpoint);
 }
