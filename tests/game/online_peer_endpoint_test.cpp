@@ -449,6 +449,11 @@ TEST_F(PeerEndpointTest, ACloseWaitsForARunningReleaseAndTakesItsOutcome) {
   ASSERT_TRUE(rc::ReleaseLink(endpoint, releaser, link));
   Pump([&] { return !released_.empty(); });
   ASSERT_EQ(released_.size(), 1u);
+  // Entered again while it runs: refused, the second caller untouched.
+  const uint32_t again = Call();
+  EXPECT_FALSE(rc::ReleaseLink(endpoint, again, link));
+  EXPECT_FALSE(rc::StartLinkRelease(endpoint, again, link));
+  EXPECT_EQ(State(again), kIdle);
   const uint32_t first_own = ReadU32(endpoint + kEpLink) + kOpOwnCall;
   const uint32_t closer = Call();
   ASSERT_TRUE(rc::CloseLink(endpoint, closer));
