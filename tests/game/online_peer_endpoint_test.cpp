@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -24,6 +25,7 @@
 #include "online/connection_manager/endpoint_address.h"
 #include "online/connection_manager/service_host_records.h"
 #include "online/connections/call_context.h"
+#include "online/connections/framework_core.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/async/async_methods.h"
 #include "online/core_runtime/async/operation.h"
@@ -126,6 +128,9 @@ class PeerEndpointTest : public RefusedBlocks<OnlineCallsTest> {
     RegisterDouble<uint32_t(uint32_t, uint32_t)>(Double(kLinkDelete),
                                                  [this](uint32_t link, uint32_t flags) {
                                                    links_deleted_.push_back(link);
+                                                   deleted_link_words_.push_back(
+                                                       {ReadU32(link + kLinkPrimary),
+                                                        ReadU32(link + kLinkSecondary)});
                                                    return rc::DeletePeerLink(link, flags);
                                                  });
     // The open-link operation: a timed operation whose step ends its caller as scripted.
@@ -139,6 +144,7 @@ class PeerEndpointTest : public RefusedBlocks<OnlineCallsTest> {
                                                  });
     RegisterDouble<uint32_t(uint32_t)>(Double(kOpenRun), [this](uint32_t op) {
       ++open_runs_;
+      if (on_open_run_) std::exchange(on_open_run_, nullptr)();
       if (open_finishes_) {
         PlantResult(kTexts + 0x80, kSuccess);
         rc::CompleteOperationCallWithResult(op, rc::kTimedRequestOperation, kTexts + 0x80);
@@ -197,7 +203,10 @@ class PeerEndpointTest : public RefusedBlocks<OnlineCallsTest> {
       current_->closed_.push_back({transport, call, connection});
       return current_->close_starts_ && conn::BeginCall(call);
     };
-    n.shut_down_transport = [](uint32_t transport) { current_->shut_down_.push_back(transport); };
+    n.shut_down_transport = [](uint32_t transport) {
+      current_->shut_down_.push_back(transport);
+      current_->shut_down_tables_.push_back(current_->ReadU32(transport));  // still alive
+    };
     rc::SetPeerEndpointNeighbours(n);
   }
 
@@ -319,6 +328,9 @@ class PeerEndpointTest : public RefusedBlocks<OnlineCallsTest> {
   std::vector<uint32_t> objects_deleted_;
   std::vector<ConnectionAsk> released_, closed_;
   uint32_t open_runs_ = 0;
+  std::vector<uint32_t> shut_down_tables_;
+  std::vector<std::pair<uint32_t, uint32_t>> deleted_link_words_;  // primary, secondary
+  std::function<void()> on_open_run_;  // run once inside the open's next step (the worker)
   uint32_t service_client_ = 0, second_service_ = 0;
   bool open_finishes_ = true, release_starts_ = true, close_starts_ = true, close_primary_ = false;
 };
@@ -395,6 +407,115 @@ TEST_F(PeerEndpointTest, TeardownClosesAnOpenLinkFirstAndLeavesNothing) {
 }
 
 // --- Link release: starters and gates -----------------------------------------------------------
+
+TEST_F(PeerEndpointTest, ATeardownOnTheWorkerKeepsTheEndpointWhileItsCloseRuns) {
+  const uint32_t endpoint = Make();
+  const uint32_t opener = StartRunningOpen(endpoint);
+  ASSERT_NE(opener, 0u);
+  const uint32_t link = ReadU32(endpoint + kEpPeer);
+  const uint32_t protocol = ReadU32(endpoint + kEpServerProtocol);
+  ASSERT_NE(protocol, 0u);
+  bool deleted = false;
+  on_open_run_ = [&] {
+    Delete(endpoint);  // inside the scheduler's run: the wait for the close cannot be served
+    deleted = true;
+    open_finishes_ = true;
+  };
+  // The framework's own update, as the worker runs it.
+  for (int i = 0; i < 2000 && !deleted; ++i) {
+    conn::RunScheduler(rc::GetFrameworkCore(), -1, 0);
+    if (!deleted) clock_->Advance(10);
+  }
+  ASSERT_TRUE(deleted);
+  // Kept whole: its class, its server protocol and a running close that still reads it.
+  EXPECT_EQ(ReadU32(endpoint), rc::ClientPeerEndpointTable());
+  EXPECT_EQ(ReadU32(endpoint + kEpServerProtocol), protocol);
+  const uint32_t close = ReadU32(endpoint + kEpClose);
+  ASSERT_NE(close, 0u);
+  Pump([&] { return ReadU32(close + kOpState) == 5; });
+  EXPECT_EQ(ReadU32(close + kOpState), 5u);
+  EXPECT_EQ(ReadU32(endpoint + kEpPeer), 0u);
+  EXPECT_EQ(links_deleted_, std::vector<uint32_t>{link});
+  // Once the close has ended the owner's thread tears it down in full.
+  Delete(endpoint);
+}
+
+TEST_F(PeerEndpointTest, ACloseWaitsForARunningReleaseAndTakesItsOutcome) {
+  const uint32_t endpoint = Make();
+  const uint32_t link = Linked(endpoint);
+  PlantU32(link + kLinkSecondary, 0x44);
+  // A release of the owner's, held up by the connector.
+  const uint32_t releaser = Call();
+  ASSERT_TRUE(rc::ReleaseLink(endpoint, releaser, link));
+  Pump([&] { return !released_.empty(); });
+  ASSERT_EQ(released_.size(), 1u);
+  // Entered again while it runs: refused, the second caller untouched.
+  const uint32_t again = Call();
+  EXPECT_FALSE(rc::ReleaseLink(endpoint, again, link));
+  EXPECT_FALSE(rc::StartLinkRelease(endpoint, again, link));
+  EXPECT_EQ(State(again), kIdle);
+  const uint32_t first_own = ReadU32(endpoint + kEpLink) + kOpOwnCall;
+  const uint32_t closer = Call();
+  ASSERT_TRUE(rc::CloseLink(endpoint, closer));
+  const uint32_t close = ReadU32(endpoint + kEpClose);
+  for (int i = 0; i < 5; ++i) Pump([] { return false; });
+  EXPECT_EQ(State(closer), kInProgress);  // still waiting for the release
+  PlantResult(kTexts + 0x90, kSuccess);
+  conn::SetCallContextState(first_own, kSucceeded, kTexts + 0x90, true);
+  Pump([&] { return State(releaser) != kInProgress; });
+  EXPECT_EQ(State(releaser), kSucceeded);
+  Pump([&] { return State(closer) != kInProgress || ReadU32(close + kOpState) == 5; });
+  EXPECT_EQ(State(closer), kSucceeded);
+  EXPECT_EQ(Code(closer), kSuccess);
+  EXPECT_EQ(links_deleted_, std::vector<uint32_t>{link});
+  Delete(endpoint);
+}
+
+TEST_F(PeerEndpointTest, ACloseTakesTheEndStateAndResultOfItsOwnRelease) {
+  const uint32_t endpoint = Make();
+  const uint32_t link = Linked(endpoint);
+  PlantU32(link + kLinkSecondary, 0x44);
+  const uint32_t closer = Call();
+  ASSERT_TRUE(rc::CloseLink(endpoint, closer));
+  Pump([&] { return !released_.empty(); });
+  ASSERT_EQ(released_.size(), 1u);
+  const uint32_t close = ReadU32(endpoint + kEpClose);
+  const uint32_t release = ReadU32(endpoint + kEpLink);
+  // The close's own call ends Failed with a code of its own: the close caller takes both.
+  PlantResult(kTexts + 0x90, 0x80010004);
+  conn::SetCallContextState(close + kCloseOwnCall, kFailed, kTexts + 0x90, true);
+  Pump([&] { return State(closer) != kInProgress; });
+  EXPECT_EQ(State(closer), kFailed);
+  EXPECT_EQ(Code(closer), 0x80010004u);
+  // The release still ends (its caller gone by then is left alone).
+  PlantResult(kTexts + 0xA0, kSuccess);
+  conn::SetCallContextState(release + kOpOwnCall, kSucceeded, kTexts + 0xA0, true);
+  Pump([&] { return ReadU32(release + kOpState) == 5; });
+  EXPECT_EQ(ReadU32(release + kOpState), 5u);
+  EXPECT_EQ(ReadU32(endpoint + kEpPeer), 0u);
+  Delete(endpoint);
+}
+
+TEST_F(PeerEndpointTest, TheOpenLinksTemporaryAccountNameIsWipedWhenFreed) {
+  const uint32_t endpoint = Make();
+  const uint32_t caller = Call();
+  std::vector<std::string> released;
+  RegisterDouble<void(uint32_t, uint32_t, uint32_t)>(
+      Double(kReleaseHook), [&](uint32_t block, uint32_t pointer, uint32_t) {
+        const std::vector<uint8_t> bytes = ReadBytes(pointer, 32);
+        released.emplace_back(bytes.begin(), bytes.end());
+        vdk::crt::Free(block);
+      });
+  core_rt::SetFrameworkReleaseHook(Double(kReleaseHook));
+  const bool accepted = rc::OpenLink(endpoint, caller, CText(0, "acct-secret-42"), CText(1, "pw"),
+                                     CText(2, "srv"), 1, kLinkOut);
+  core_rt::SetFrameworkReleaseHook(0);
+  ASSERT_TRUE(accepted);
+  ASSERT_FALSE(released.empty());
+  for (const std::string& bytes : released) EXPECT_EQ(bytes.find("acct-secret-42"), std::string::npos);
+  Pump([&] { return State(caller) != kInProgress; });
+  Delete(endpoint);
+}
 
 TEST_F(PeerEndpointTest, ReleaseWithoutLinkSucceedsAtOnceAndSchedulesNothing) {
   const uint32_t endpoint = Make();
@@ -507,6 +628,7 @@ TEST_P(PeerEndpointChainTest, TheReleaseTakesTheLinkApartAndSucceeds) {
   ASSERT_NE(link, 0u);
   const uint32_t transport = ReadU32(link + kLinkTransport);
   PlantU32(link + kLinkSecondary, c.secondary);
+  PlantU32(link + kLinkPrimary, 0x66);  // the chain leaves the primary connection alone
   PlantU32(link + kLinkConnectionWord, 0x5A);
   // The second service: a registry user holding a counted object, which the reset lets go.
   second_service_ = core_rt::FrameworkNew(16, core_rt::kNoSourceFile, 0);
@@ -557,8 +679,11 @@ TEST_P(PeerEndpointChainTest, TheReleaseTakesTheLinkApartAndSucceeds) {
   EXPECT_EQ(cm::GetAddressPeerId(addresses[1]), 13u);
   EXPECT_EQ(rc::GetAddressConnection(addresses[1]), 0x77u);
   // The transport taken over, shut down and deleted; the link forgotten and deleted.
+  const uint32_t transport_table = rc::ProtocolIdTableOwnerTable();
   EXPECT_EQ(shut_down_, std::vector<uint32_t>{transport});
+  EXPECT_EQ(shut_down_tables_, std::vector<uint32_t>{transport_table});  // shut down, then deleted
   EXPECT_EQ(links_deleted_, std::vector<uint32_t>{link});
+  EXPECT_EQ(deleted_link_words_, (std::vector<std::pair<uint32_t, uint32_t>>{{0x66, 0}}));
   EXPECT_EQ(ReadU32(endpoint + kEpPeer), 0u);
   Delete(endpoint);
   if (c.secondary == 0) PlantU32(second_service_ + 8, 0);
@@ -868,6 +993,10 @@ TEST_F(PeerEndpointTest, NullObjectsAreRefusedAndAForeignLinkIsPassedOver) {
   EXPECT_FALSE(rc::CloseLink(endpoint, 0));
   EXPECT_FALSE(rc::StartCloseOperation(0));
   EXPECT_FALSE(rc::ReleaseLinkAndWait(0, 0));
+  EXPECT_FALSE(rc::StartCloseOperationFromPointer(0xFFFFFFFE));  // no guest memory there
+  PlantU32(kTexts + 0x700, 0);
+  EXPECT_FALSE(rc::StartCloseOperationFromPointer(kTexts + 0x700));  // names no endpoint
+  EXPECT_EQ(ReadU32(endpoint + kEpClose), 0u);
   EXPECT_FALSE(rc::OpenLink(endpoint, 0, CText(0, "n"), CText(1, "p"), CText(2, "h"), 1, kLinkOut));
   EXPECT_FALSE(rc::StartOpenLinkWithObjects(0, caller, 0, 0, 0, 0, 0, 0, 0));
   EXPECT_EQ(State(caller), kIdle);

@@ -9,6 +9,7 @@
 #include <vdk/guest/frame.h>
 #include <vdk/guest/guest.h>
 #include <vdk/guest/method.h>
+#include <vdkruntime/logging.h>
 
 #include "online/client_proxies/client_proxies_endpoint_records.h"
 #include "online/client_proxies/protocol_endpoints.h"
@@ -145,10 +146,9 @@ uint32_t CallIdOf(uint32_t caller) {
                      : 0u;
 }
 
-// The deleting destructors' shared tail.
-uint32_t DeleteWith(void (*destroy)(uint32_t), uint32_t endpoint, uint32_t flags) {
-  destroy(endpoint);
-  if ((flags & 1) != 0) core_runtime::FrameworkDelete(endpoint);
+// The deleting destructors' shared tail: an endpoint whose teardown was left undone is not freed.
+uint32_t DeleteWith(bool (*destroy)(uint32_t), uint32_t endpoint, uint32_t flags) {
+  if (destroy(endpoint) && (flags & 1) != 0) core_runtime::FrameworkDelete(endpoint);
   return endpoint;
 }
 
@@ -270,8 +270,11 @@ uint32_t ConstructClientPeerEndpoint(uint32_t endpoint) {
   return endpoint;
 }
 
-void DestroyPeerEndpoint(uint32_t endpoint) {
-  vdk::guest::Enter<"DestroyPeerEndpoint">();
+namespace {
+
+// The teardown; false when it was left undone because a close still uses the endpoint.
+bool TearDownPeerEndpoint(uint32_t endpoint) {
+  const uint32_t table = Endpoint(endpoint).table;
   Endpoint(endpoint).table = PeerEndpointTable();
   if (Endpoint(endpoint).peer != 0) {
     // Blocks until the close has ended (on the framework's own worker the wait returns at once).
@@ -284,7 +287,18 @@ void DestroyPeerEndpoint(uint32_t endpoint) {
       // A close of the owner's still runs: it is waited for instead (it still uses the endpoint).
       connection_manager::WaitForAsyncOperation(close, -1);
     }
+    const bool pending =
+        local->state == static_cast<uint32_t>(CallState::kInProgress) ||
+        (Endpoint(endpoint).close_operation != 0 && !Finished(Endpoint(endpoint).close_operation));
     connections::DestroyCallContext(local.address());
+    if (pending) {
+      // The wait could not be served (the framework's own worker): the close goes on using the
+      // endpoint, so the endpoint is kept whole rather than freed under it.
+      Endpoint(endpoint).table = table;
+      VDK_LOG_ERROR(foundation::OnlineLog(),
+                    "peer endpoint {:#x} torn down while its close still runs; kept", endpoint);
+      return false;
+    }
   }
   PeerEndpointRecord& record = Endpoint(endpoint);
   if (const uint32_t op = record.close_operation; op != 0) {
@@ -317,23 +331,35 @@ void DestroyPeerEndpoint(uint32_t endpoint) {
   protocol_types::DestroyOwningPointer(Field(endpoint, offsetof(PeerEndpointRecord, peer_holder)));
   connections::DestroyCallContext(Field(endpoint, offsetof(PeerEndpointRecord, call)));
   Endpoint(endpoint).flag = 0;
+  return true;
+}
+
+bool TearDownClientPeerEndpoint(uint32_t endpoint) {
+  Endpoint(endpoint).table = ClientPeerEndpointTable();
+  return TearDownPeerEndpoint(endpoint);
+}
+
+}  // namespace
+
+void DestroyPeerEndpoint(uint32_t endpoint) {
+  vdk::guest::Enter<"DestroyPeerEndpoint">();
+  TearDownPeerEndpoint(endpoint);
 }
 
 void DestroyClientPeerEndpoint(uint32_t endpoint) {
   vdk::guest::Enter<"DestroyClientPeerEndpoint">();
-  Endpoint(endpoint).table = ClientPeerEndpointTable();
-  DestroyPeerEndpoint(endpoint);
+  TearDownClientPeerEndpoint(endpoint);
 }
 
 uint32_t DeletePeerEndpoint(uint32_t endpoint, uint32_t flags) {
   vdk::guest::Enter(kDeletePeerEndpointEntry);
-  return DeleteWith(&DestroyPeerEndpoint, endpoint, flags);
+  return DeleteWith(&TearDownPeerEndpoint, endpoint, flags);
 }
 VDK_GUEST_FUNCTION(kDeletePeerEndpointEntry, DeletePeerEndpoint);
 
 uint32_t DeleteClientPeerEndpoint(uint32_t endpoint, uint32_t flags) {
   vdk::guest::Enter(kDeleteClientPeerEndpointEntry);
-  return DeleteWith(&DestroyClientPeerEndpoint, endpoint, flags);
+  return DeleteWith(&TearDownClientPeerEndpoint, endpoint, flags);
 }
 VDK_GUEST_FUNCTION(kDeleteClientPeerEndpointEntry, DeleteClientPeerEndpoint);
 
@@ -434,6 +460,8 @@ bool StartCloseOperation(uint32_t endpoint) {
 
 bool StartCloseOperationFromPointer(uint32_t endpoint_pointer) {
   vdk::guest::Enter<"StartCloseOperationFromPointer">();
+  // A pointer naming no guest memory is not read.
+  if (!vdk::guest::HoldsBytes(endpoint_pointer, 4)) return false;
   const uint32_t endpoint = At<vdk::be_u32>(endpoint_pointer);
   return endpoint != 0 && StartCloseOperation(endpoint);
 }
