@@ -527,6 +527,30 @@ TEST_F(OnlineFixedAccountCallTest, ThePasswordIsWipedBeforeItsBlockGoes) {
   for (const std::string& bytes : released) EXPECT_EQ(bytes.find("pw-secret"), std::string::npos);
 }
 
+TEST_F(OnlineFixedAccountCallTest, TheAccountNameIsWipedOnceTheOpenHasStarted) {
+  std::vector<std::string> released;
+  const uint32_t hook = rc::kExchangeTaskMethods.Address(rc::kFirstExchangeTaskTestEntry + 8);
+  RegisterDouble<void(uint32_t, uint32_t, uint32_t)>(
+      hook, [this, &released](uint32_t block, uint32_t pointer, uint32_t) {
+        const std::vector<uint8_t> bytes = ReadBytes(pointer, 48);
+        released.emplace_back(bytes.begin(), bytes.end());
+        vdk::crt::Free(block);
+      });
+  on::core_runtime::SetFrameworkReleaseHook(hook);
+  ASSERT_TRUE(Start());
+  Run();
+  on::core_runtime::SetFrameworkReleaseHook(0);
+  ASSERT_EQ(opens_.size(), 1u);
+  const std::string name = opens_[0].account;
+  ASSERT_FALSE(name.empty());
+  ASSERT_FALSE(released.empty());
+  for (const std::string& bytes : released)
+    EXPECT_EQ(bytes.find(name.substr(0, 8)), std::string::npos);
+  End(opens_[0].call, 0x80010001);
+  Run();
+  EXPECT_EQ(CallerState(), kFailed);
+}
+
 TEST_F(OnlineFixedAccountCallTest, TheOwnHooksStandInForEveryMemberLeftEmpty) {
   const rc::FixedAccountEndpointHooks endpoint = rc::PeerEndpointHooks();
   EXPECT_TRUE(endpoint.new_endpoint && endpoint.delete_endpoint && endpoint.set_endpoint_port &&

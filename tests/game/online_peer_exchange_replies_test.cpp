@@ -227,6 +227,40 @@ TEST_F(OnlinePeerExchangeRepliesTest, TheReplyAndBlobBytesAreWipedBeforeTheirSto
   }
 }
 
+TEST_F(OnlinePeerExchangeRepliesTest, AnEntrysKeyAndBlobAreWipedWhenItGoes) {
+  // The key array and the blob buffer are made before the hook, so only the entry's own blocks
+  // go back through it.
+  const uint32_t key = kMap + 0x80, blob = kMap + 0xA0;
+  on::core_runtime::ByteArrayInit(key);
+  const uint32_t key_bytes = on::core_runtime::ByteArrayResize(key, 16);
+  ASSERT_NE(key_bytes, 0u);
+  PlantBytes(key_bytes, Key());
+  on::shared_objects::PooledBufferCreate(blob, 64);
+  PlantBytes(ReadU32(blob + 8), std::vector<uint8_t>(40, 0x5A));
+  PlantU32(blob + 12, 40);
+  std::vector<std::vector<uint8_t>> released;
+  const uint32_t hook = rc::kExchangeTaskMethods.Address(rc::kFirstExchangeTaskTestEntry + 7);
+  RegisterDouble<void(uint32_t, uint32_t, uint32_t)>(
+      hook, [this, &released](uint32_t block, uint32_t pointer, uint32_t) {
+        released.push_back(ReadBytes(pointer, 52));
+        vdk::crt::Free(block);
+      });
+  on::core_runtime::SetFrameworkReleaseHook(hook);
+  const uint32_t entry = rc::NewPeerKeyEntry(blob, 3, 11, key);
+  ASSERT_NE(entry, 0u);
+  EXPECT_EQ(ReadBytes(entry + kEntryKey, 16), Key());
+  on::foundation::RefCountedReleaseCall(entry);
+  on::core_runtime::SetFrameworkReleaseHook(0);
+  EXPECT_GE(released.size(), 2u);  // the entry and its blob's storage
+  const std::vector<uint8_t> k = Key();
+  for (const std::vector<uint8_t>& bytes : released) {
+    EXPECT_EQ(std::search(bytes.begin(), bytes.end(), k.begin(), k.begin() + 8), bytes.end());
+    EXPECT_EQ(std::count(bytes.begin(), bytes.end(), uint8_t{0x5A}), 0);
+  }
+  on::core_runtime::ByteArrayDestroy(key);
+  on::shared_objects::PooledBufferDestroy(blob);
+}
+
 TEST_F(OnlinePeerExchangeRepliesTest, TheReaderReadsSixteenBytesANumberAndACountedBlob) {
   struct Case {
     std::vector<uint8_t> bytes;
