@@ -17,6 +17,7 @@
 #include "online/connections/framework_core.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/numbers/byte_array.h"
+#include "online/core_runtime/numbers/numbers_records.h"
 #include "online/foundation/objects/ref_counted.h"
 #include "online/remote_calls/client_tasks/exchange_steps.h"
 #include "online/remote_calls/client_tasks/exchange_tasks.h"
@@ -76,7 +77,7 @@ class OnlinePeerExchangeRepliesTest : public OnlineCallsTest {
         on::shared_objects::PooledBufferCreate(buffer, static_cast<uint32_t>(reply_.size()));
       }
       if (!reply_.empty()) PlantBytes(ReadU32(buffer + 8), reply_);
-      PlantU32(buffer + 12, static_cast<uint32_t>(reply_.size()));
+      PlantU32(buffer + 12, forged_size_ != 0 ? forged_size_ : static_cast<uint32_t>(reply_.size()));
       return true;
     };
     rc::SetPeerExchangeHooks(hooks);
@@ -125,6 +126,7 @@ class OnlinePeerExchangeRepliesTest : public OnlineCallsTest {
   uint32_t caller_ = 0;
   uint32_t task_ = 0;
   bool peer_reads_ = true;
+  uint32_t forged_size_ = 0;  // a size word past the buffer's storage, when not 0
   std::vector<uint8_t> reply_;
   std::vector<std::vector<uint32_t>> read_calls_;
   std::vector<std::vector<uint8_t>> released_;
@@ -259,6 +261,30 @@ TEST_F(OnlinePeerExchangeRepliesTest, AnEntrysKeyAndBlobAreWipedWhenItGoes) {
   }
   on::core_runtime::ByteArrayDestroy(key);
   on::shared_objects::PooledBufferDestroy(blob);
+}
+
+TEST_F(OnlinePeerExchangeRepliesTest, ASizeWordPastTheBuffersStorageReadsOnlyTheStorage) {
+  // The reply's size word says far more than the 1024 bytes the buffer holds: the blob count
+  // (0xFFFFFFF0, planted past the first 24 bytes) is refused and nothing beyond the storage read.
+  std::vector<uint8_t> reply = Reply(Key(), 4, {});
+  for (int i = 0; i < 4; ++i) reply[20 + i] = i == 0 ? 0xF0 : 0xFF;
+  reply_ = reply;
+  forged_size_ = 0xFFFFFFF0u;
+  const uint32_t guard = kMap + 0x300;
+  PlantU32(guard, 0xC0DEC0DE);
+  RunTask(0x00010001);
+  EXPECT_EQ(rc::PeerKeyMapFind(kMap, 4), 0u);
+  EXPECT_EQ(ReadU32(kHolderSlot), 0u);
+  EXPECT_EQ(ReadU32(guard), 0xC0DEC0DEu);
+  // A well-formed reply with the forged size: read from the storage alone, the blob empty.
+  reply_ = Reply(Key(), 5, {});
+  RunTask(0x00010001);
+  const uint32_t entry = rc::PeerKeyMapFind(kMap, 5);
+  ASSERT_NE(entry, 0u);
+  EXPECT_EQ(ReadBytes(entry + kEntryKey, 16), Key());
+  EXPECT_EQ(on::core_runtime::ByteArrayLength(
+                vdk::guest::At<on::core_runtime::ByteArrayRecord>(entry + kEntryBlob)),
+            0u);
 }
 
 TEST_F(OnlinePeerExchangeRepliesTest, TheReaderReadsSixteenBytesANumberAndACountedBlob) {
