@@ -287,6 +287,27 @@ TEST_F(OnlinePeerExchangeRepliesTest, ASizeWordPastTheBuffersStorageReadsOnlyThe
             0u);
 }
 
+TEST_F(OnlinePeerExchangeRepliesTest, ATaskWithoutAMapOrHolderFilesNothingAndStillEndsTheCaller) {
+  reply_ = Reply(Key(), 8, {1, 2, 3});
+  ASSERT_TRUE(conn::BeginCall(caller_));
+  const uint32_t task = on::core_runtime::FrameworkNew(rc::kExchangeReplyTaskSize, 0, 0);
+  rc::ConstructExchangeReplyTask(task, ReadU32(caller_ + kCtxCallId), kLink, 1, 0, 0, kTarget);
+  const uint32_t context = rc::ExchangeReplyContext(task);
+  ASSERT_TRUE(conn::BeginCall(context));
+  PlantU32(kEnd, 0x00010001);
+  PlantU32(kEnd + 4, 0);
+  PlantU32(kEnd + 8, 0);
+  conn::MarkCallSucceeded(context, kEnd);
+  on::shared_objects::ScheduleJob(core_, task, false);
+  conn::RunReadyJobs(core_, 0, 0);
+  EXPECT_EQ(read_calls_.size(), 1u);
+  EXPECT_EQ(ReadU32(caller_ + kCtxState), kSucceeded);
+  EXPECT_EQ(ReadU32(caller_ + kCtxResult), 0x00010001u);
+  EXPECT_EQ(rc::PeerKeyMapFind(kMap, 8), 0u);
+  EXPECT_EQ(ReadU32(kHolderSlot), 0u);
+  conn::ResetCallContext(caller_);
+}
+
 TEST_F(OnlinePeerExchangeRepliesTest, TheReaderReadsSixteenBytesANumberAndACountedBlob) {
   struct Case {
     std::vector<uint8_t> bytes;
