@@ -437,6 +437,38 @@ TEST_F(OnlineFixedAccountCallTest, TheSettingsRecordGivesTheTextsAndTheirTempora
   EXPECT_FALSE(rc::StartFixedAccountCallFromSettings(0, caller_));
 }
 
+TEST_F(OnlineFixedAccountCallTest, TheSettingsStartersTemporaryPasswordIsWipedBeforeItGoes) {
+  PlantString(kChars + 0x80, "from-settings");
+  on::strings::StringFromCString(kSettings + 0, kChars + 0x80);
+  on::strings::StringFromCString(kSettings + 4, ReadU32(kTexts + 0));
+  PlantU16(kSettings + 8, 9000);
+  on::strings::StringFromCString(kSettings + 12, kChars);
+  on::strings::StringFromCString(kSettings + 16, ReadU32(kTexts + 4));
+  on::strings::StringFromCString(kSettings + 20, ReadU32(kTexts + 8));
+  PlantU32(kSettings + 24, 0);
+  std::vector<std::string> released;
+  const uint32_t hook = rc::kExchangeTaskMethods.Address(rc::kFirstExchangeTaskTestEntry + 9);
+  RegisterDouble<void(uint32_t, uint32_t, uint32_t)>(
+      hook, [this, &released](uint32_t block, uint32_t pointer, uint32_t) {
+        const std::vector<uint8_t> bytes = ReadBytes(pointer, 48);
+        released.emplace_back(bytes.begin(), bytes.end());
+        vdk::crt::Free(block);
+      });
+  // The operation's own copy of the password stays until it ends: what goes back while the hook
+  // is set are the starter's temporaries and the construction's own scratch blocks.
+  on::core_runtime::SetFrameworkReleaseHook(hook);
+  ASSERT_TRUE(rc::StartFixedAccountCallFromSettings(kSettings, caller_));
+  on::core_runtime::SetFrameworkReleaseHook(0);
+  EXPECT_FALSE(released.empty());
+  for (const std::string& bytes : released) EXPECT_EQ(bytes.find("pw-secret"), std::string::npos);
+  Run();
+  ASSERT_EQ(opens_.size(), 1u);
+  EXPECT_EQ(opens_[0].password, "pw-secret");
+  End(opens_[0].call, 0x80010004);
+  Run();
+  for (uint32_t at : {0u, 4u, 12u, 16u, 20u}) on::strings::StringDestroy(kSettings + at);
+}
+
 TEST_F(OnlineFixedAccountCallTest, ACallerDestroyedBeforeTheEndIsLeftAlone) {
   const uint32_t op = Opened(0x00010001);
   ASSERT_NE(op, 0u);
@@ -525,6 +557,30 @@ TEST_F(OnlineFixedAccountCallTest, ThePasswordIsWipedBeforeItsBlockGoes) {
   on::core_runtime::SetFrameworkReleaseHook(0);
   ASSERT_FALSE(released.empty());
   for (const std::string& bytes : released) EXPECT_EQ(bytes.find("pw-secret"), std::string::npos);
+}
+
+TEST_F(OnlineFixedAccountCallTest, TheAccountNameIsWipedOnceTheOpenHasStarted) {
+  std::vector<std::string> released;
+  const uint32_t hook = rc::kExchangeTaskMethods.Address(rc::kFirstExchangeTaskTestEntry + 8);
+  RegisterDouble<void(uint32_t, uint32_t, uint32_t)>(
+      hook, [this, &released](uint32_t block, uint32_t pointer, uint32_t) {
+        const std::vector<uint8_t> bytes = ReadBytes(pointer, 48);
+        released.emplace_back(bytes.begin(), bytes.end());
+        vdk::crt::Free(block);
+      });
+  on::core_runtime::SetFrameworkReleaseHook(hook);
+  ASSERT_TRUE(Start());
+  Run();
+  on::core_runtime::SetFrameworkReleaseHook(0);
+  ASSERT_EQ(opens_.size(), 1u);
+  const std::string name = opens_[0].account;
+  ASSERT_FALSE(name.empty());
+  ASSERT_FALSE(released.empty());
+  for (const std::string& bytes : released)
+    EXPECT_EQ(bytes.find(name.substr(0, 8)), std::string::npos);
+  End(opens_[0].call, 0x80010001);
+  Run();
+  EXPECT_EQ(CallerState(), kFailed);
 }
 
 TEST_F(OnlineFixedAccountCallTest, TheOwnHooksStandInForEveryMemberLeftEmpty) {

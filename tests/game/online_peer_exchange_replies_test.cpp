@@ -17,6 +17,7 @@
 #include "online/connections/framework_core.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/numbers/byte_array.h"
+#include "online/core_runtime/numbers/numbers_records.h"
 #include "online/foundation/objects/ref_counted.h"
 #include "online/remote_calls/client_tasks/exchange_steps.h"
 #include "online/remote_calls/client_tasks/exchange_tasks.h"
@@ -76,7 +77,7 @@ class OnlinePeerExchangeRepliesTest : public OnlineCallsTest {
         on::shared_objects::PooledBufferCreate(buffer, static_cast<uint32_t>(reply_.size()));
       }
       if (!reply_.empty()) PlantBytes(ReadU32(buffer + 8), reply_);
-      PlantU32(buffer + 12, static_cast<uint32_t>(reply_.size()));
+      PlantU32(buffer + 12, forged_size_ != 0 ? forged_size_ : static_cast<uint32_t>(reply_.size()));
       return true;
     };
     rc::SetPeerExchangeHooks(hooks);
@@ -125,6 +126,7 @@ class OnlinePeerExchangeRepliesTest : public OnlineCallsTest {
   uint32_t caller_ = 0;
   uint32_t task_ = 0;
   bool peer_reads_ = true;
+  uint32_t forged_size_ = 0;  // a size word past the buffer's storage, when not 0
   std::vector<uint8_t> reply_;
   std::vector<std::vector<uint32_t>> read_calls_;
   std::vector<std::vector<uint8_t>> released_;
@@ -225,6 +227,85 @@ TEST_F(OnlinePeerExchangeRepliesTest, TheReplyAndBlobBytesAreWipedBeforeTheirSto
     EXPECT_EQ(std::search(bytes.begin(), bytes.end(), key.begin(), key.begin() + 8), bytes.end());
     EXPECT_EQ(std::count(bytes.begin(), bytes.end(), uint8_t{0x5A}), 0);
   }
+}
+
+TEST_F(OnlinePeerExchangeRepliesTest, AnEntrysKeyAndBlobAreWipedWhenItGoes) {
+  // The key array and the blob buffer are made before the hook, so only the entry's own blocks
+  // go back through it.
+  const uint32_t key = kMap + 0x80, blob = kMap + 0xA0;
+  on::core_runtime::ByteArrayInit(key);
+  const uint32_t key_bytes = on::core_runtime::ByteArrayResize(key, 16);
+  ASSERT_NE(key_bytes, 0u);
+  PlantBytes(key_bytes, Key());
+  on::shared_objects::PooledBufferCreate(blob, 64);
+  PlantBytes(ReadU32(blob + 8), std::vector<uint8_t>(40, 0x5A));
+  PlantU32(blob + 12, 40);
+  std::vector<std::vector<uint8_t>> released;
+  const uint32_t hook = rc::kExchangeTaskMethods.Address(rc::kFirstExchangeTaskTestEntry + 7);
+  RegisterDouble<void(uint32_t, uint32_t, uint32_t)>(
+      hook, [this, &released](uint32_t block, uint32_t pointer, uint32_t) {
+        released.push_back(ReadBytes(pointer, 52));
+        vdk::crt::Free(block);
+      });
+  on::core_runtime::SetFrameworkReleaseHook(hook);
+  const uint32_t entry = rc::NewPeerKeyEntry(blob, 3, 11, key);
+  ASSERT_NE(entry, 0u);
+  EXPECT_EQ(ReadBytes(entry + kEntryKey, 16), Key());
+  on::foundation::RefCountedReleaseCall(entry);
+  on::core_runtime::SetFrameworkReleaseHook(0);
+  EXPECT_GE(released.size(), 2u);  // the entry and its blob's storage
+  const std::vector<uint8_t> k = Key();
+  for (const std::vector<uint8_t>& bytes : released) {
+    EXPECT_EQ(std::search(bytes.begin(), bytes.end(), k.begin(), k.begin() + 8), bytes.end());
+    EXPECT_EQ(std::count(bytes.begin(), bytes.end(), uint8_t{0x5A}), 0);
+  }
+  on::core_runtime::ByteArrayDestroy(key);
+  on::shared_objects::PooledBufferDestroy(blob);
+}
+
+TEST_F(OnlinePeerExchangeRepliesTest, ASizeWordPastTheBuffersStorageReadsOnlyTheStorage) {
+  // The reply's size word says far more than the 1024 bytes the buffer holds: the blob count
+  // (0xFFFFFFF0, planted past the first 24 bytes) is refused and nothing beyond the storage read.
+  std::vector<uint8_t> reply = Reply(Key(), 4, {});
+  for (int i = 0; i < 4; ++i) reply[20 + i] = i == 0 ? 0xF0 : 0xFF;
+  reply_ = reply;
+  forged_size_ = 0xFFFFFFF0u;
+  const uint32_t guard = kMap + 0x300;
+  PlantU32(guard, 0xC0DEC0DE);
+  RunTask(0x00010001);
+  EXPECT_EQ(rc::PeerKeyMapFind(kMap, 4), 0u);
+  EXPECT_EQ(ReadU32(kHolderSlot), 0u);
+  EXPECT_EQ(ReadU32(guard), 0xC0DEC0DEu);
+  // A well-formed reply with the forged size: read from the storage alone, the blob empty.
+  reply_ = Reply(Key(), 5, {});
+  RunTask(0x00010001);
+  const uint32_t entry = rc::PeerKeyMapFind(kMap, 5);
+  ASSERT_NE(entry, 0u);
+  EXPECT_EQ(ReadBytes(entry + kEntryKey, 16), Key());
+  EXPECT_EQ(on::core_runtime::ByteArrayLength(
+                vdk::guest::At<on::core_runtime::ByteArrayRecord>(entry + kEntryBlob)),
+            0u);
+}
+
+TEST_F(OnlinePeerExchangeRepliesTest, ATaskWithoutAMapOrHolderFilesNothingAndStillEndsTheCaller) {
+  reply_ = Reply(Key(), 8, {1, 2, 3});
+  ASSERT_TRUE(conn::BeginCall(caller_));
+  const uint32_t task = on::core_runtime::FrameworkNew(rc::kExchangeReplyTaskSize, 0, 0);
+  rc::ConstructExchangeReplyTask(task, ReadU32(caller_ + kCtxCallId), kLink, 1, 0, 0, kTarget);
+  const uint32_t context = rc::ExchangeReplyContext(task);
+  ASSERT_TRUE(conn::BeginCall(context));
+  PlantU32(kEnd, 0x00010001);
+  PlantU32(kEnd + 4, 0);
+  PlantU32(kEnd + 8, 0);
+  conn::MarkCallSucceeded(context, kEnd);
+  on::shared_objects::ScheduleJob(core_, task, false);
+  conn::RunReadyJobs(core_, 0, 0);
+  EXPECT_EQ(read_calls_.size(), 1u);
+  EXPECT_EQ(ReadU32(caller_ + kCtxState), kSucceeded);
+  EXPECT_EQ(ReadU32(caller_ + kCtxResult), 0x00010001u);
+  EXPECT_EQ(rc::PeerKeyMapFind(kMap, 8), 0u);
+  EXPECT_EQ(ReadU32(kHolderSlot), 0u);
+  conn::ResetCallContext(caller_);
 }
 
 TEST_F(OnlinePeerExchangeRepliesTest, TheReaderReadsSixteenBytesANumberAndACountedBlob) {
