@@ -89,12 +89,22 @@ TEST_F(OnlineListRequestAddressTest, NoTextChangesTheHostPathOrQuery) {
   }
 }
 
+// The query's separators and names come from the fixed pieces alone: the hostile texts' own '&',
+// '=', '?', '#', '/' and '%' are written as escapes, written out here literally.
+TEST_F(OnlineListRequestAddressTest, TheQueryKeepsItsThreeFixedNames) {
+  ASSERT_TRUE(rc::SetListRequestHost("lists.example.test"));
+  EXPECT_EQ(rc::BuildListRequestAddress("a&format=xml", "b?c#d/e%"),
+            "https://lists.example.test/lists?title=a%26format%3Dxml&name=b%3Fc%23d%2Fe%25"
+            "&format=json");
+  EXPECT_EQ(rc::PercentEncode("&=+;,"), "%26%3D%2B%3B%2C");
+}
+
 TEST_F(OnlineListRequestAddressTest, TheHostSettingTakesAHostWithAnOptionalPortAlone) {
   for (const char* good : {"lists.example.test", "127.0.0.1:9", "[::1]:443", "a-b.c"})
     EXPECT_TRUE(rc::SetListRequestHost(good)) << good;
   ASSERT_TRUE(rc::SetListRequestHost("kept.example.test"));
   for (const char* bad : {"a/b", "a?b", "a#b", "user@host", "host:", "host:99999x", "a b",
-                          "[::1", "[zz]", ":80", "host:80:81"})
+                          "[::1", "[zz]", ":80", "host:80:81", "host:123456"})
     EXPECT_FALSE(rc::SetListRequestHost(bad)) << bad;
   EXPECT_EQ(rc::ListRequestHost(), "kept.example.test");
 }

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <vdk/guest/method.h>
+#include <vdkruntime/heap/process_heap.h>
 
 #include "game/online_root_fixture.h"
 #include "online/connections/call_context.h"
@@ -20,6 +21,7 @@
 #include "online/remote_calls/session/session.h"
 #include "online/remote_calls/singleton_access.h"
 #include "online/remote_calls/web_requests/string_list_documents.h"
+#include "online/shared_objects/completion_callbacks.h"
 #include "online/serialisation/singleton_tables.h"
 #include "online/strings/framework_string.h"
 
@@ -221,6 +223,53 @@ TEST_F(OnlineSessionTest, ARefreshBeginsTheCallerEmptiesTheMapAndSchedulesItsTas
   EXPECT_TRUE(Refresh(kSecondCall));
   EXPECT_EQ(ReadU32(session + kOperation), kFirstJob + kJobStride);
   FinishTask(kFirstJob + kJobStride, made_[1].call_id);
+}
+
+// The session's callback goes to the front of the caller's list: a callback the caller had
+// already runs after it, and finds the finished task dropped.
+TEST_F(OnlineSessionTest, TheSessionsCallbackRunsBeforeTheCallersEarlierOnes) {
+  const uint32_t session = Make();
+  InstallMaker();
+  constexpr uint32_t kCallbackWord = 0x82732000;
+  static uint32_t seen_operation = 0xFFFFFFFF;
+  static uint32_t seen_session = 0;
+  seen_operation = 0xFFFFFFFF;
+  seen_session = session;
+  RegisterDouble<void(uint32_t, uint32_t)>(kRun.Address(60), [](uint32_t, uint32_t) {
+    seen_operation = vdk::guest::At<vdk::be_u32>(seen_session + 16);
+  });
+  PlantU32(kCallbackWord, 0);
+  tavo::online::shared_objects::AddCompletionCallback(kCall, kRun.Address(60), kCallbackWord,
+                                                      true);
+  ASSERT_TRUE(Refresh(kCall));
+  ASSERT_EQ(ReadU32(session + kOperation), kFirstJob);
+  FinishTask(kFirstJob, made_[0].call_id);
+  EXPECT_EQ(ReadU32(kCall + kCallState), kSucceeded);
+  EXPECT_EQ(seen_operation, 0u);
+}
+
+// Every block the session made (its names, its map's head and entries) goes back with it.
+TEST_F(OnlineSessionTest, DestructionGivesBackEveryBlockItMade) {
+  const uint32_t root = tavo::online::connection_manager::AcquireFrameworkRoot();
+  ASSERT_NE(root, 0u);
+  ASSERT_NE(rc::AcquireProtocolRegistry(), 0u);
+  const uint32_t name = Text("player");
+  const uint32_t key = Text("k");
+  const uint32_t values = List({"v1", "v2"});
+  // A first session makes what lives on after it (kept by the framework for the next).
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    const uint32_t before = vdk::heap::ProcessHeap()->Stats().live_blocks;
+    session_ = core_rt::FrameworkNew(kSessionSize, core_rt::kNoSourceFile, 0);
+    ASSERT_NE(session_, 0u);
+    rc::ConstructSession(session_, name);
+    rc::SetSessionEntry(session_, key, values);
+    ASSERT_EQ(ReadU32(session_ + kMapCount), 1u);
+    Delete();
+    if (round == 1) EXPECT_EQ(vdk::heap::ProcessHeap()->Stats().live_blocks, before);
+  }
+  rc::ReleaseProtocolRegistry();
+  tavo::online::serialisation::ReleaseFrameworkRoot();
 }
 
 TEST_F(OnlineSessionTest, AFinishedTaskStillHeldIsDroppedByTheNextRefresh) {

@@ -298,6 +298,16 @@ TEST_F(OnlineWebRequestReplyTest, ARunningCallExactlyAtItsDeadlineIsPolledOnceMo
   tavo::online::strings::SetTimeSource(0);
 }
 
+// A call that ended Succeeded but holds a failure result fails the task whatever the status.
+TEST_F(OnlineWebRequestReplyTest, ASucceededCallHoldingAFailureResultFails) {
+  PlantU32(kRequestCall + kCallState, 2);
+  PlantU32(kRequestCall + 36, 0x800A0001);  // the call's result code
+  PlantU32(kResponse, 200);
+  rc::HandleRequestReply(kTask);
+  EXPECT_EQ(finishes_, std::vector<uint32_t>{0x800A0003});
+  EXPECT_EQ(ReadU32(kMap + 4), 0u);
+}
+
 TEST_F(OnlineWebRequestReplyTest, ACallThatIsNeitherRunningNorSucceededFails) {
   // A call never begun (Idle) and a task without a reply record.
   rc::HandleRequestReply(kTask);
