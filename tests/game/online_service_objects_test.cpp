@@ -474,11 +474,24 @@ TEST_F(OnlineServiceObjectsTest, ACallStartsOnAListOfItsOneAddress) {
   FailIfInProgress(busy);
   // A new call: begun, and its job holds its own copy of the one address (candidates +324).
   const uint32_t call = NewContext();
-  EXPECT_TRUE(rc::StartCallWithAddress(0, call, kAddress, 0, 5000, kJobWord));
+  // A time source that stands still (its GetTime, slot 1, reads 7,000 ms): the job's deadline
+  // (+120) is now + the time-out, its option word (+316) the caller's a.
+  constexpr uint32_t kSource = 0x82943800, kSourceTable = 0x82943900;
+  PlantU32(kSource, kSourceTable);
+  PlantU32(kSourceTable + 4, ServiceDouble(4));
+  RegisterDouble<void(uint32_t, uint32_t)>(ServiceDouble(4), [this](uint32_t result, uint32_t) {
+    PlantU64(result, 7000);
+  });
+  on::strings::SetTimeSource(kSource);
+  const uint64_t now = on::strings::CurrentTime();
+  EXPECT_TRUE(rc::StartCallWithAddress(0, call, kAddress, 0x77, 5000, kJobWord));
   EXPECT_EQ(ReadU32(call + kState), kInProgress);
   const uint32_t job = ReadU32(kJobWord);
   ASSERT_NE(job, 0u);
   EXPECT_EQ(cm::AddressListCount(job + 324), 1u);
+  EXPECT_EQ(ReadU64(job + 120), now + 5000);
+  EXPECT_EQ(ReadU32(job + 316), 0x77u);
+  on::strings::SetTimeSource(0);
   FailIfInProgress(call);
   cm::DestroyEndpointAddress(kAddress);
 }
