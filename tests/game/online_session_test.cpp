@@ -272,6 +272,46 @@ TEST_F(OnlineSessionTest, DestructionGivesBackEveryBlockItMade) {
   tavo::online::serialisation::ReleaseFrameworkRoot();
 }
 
+// Null objects are refused without a write (guest page 0 is not mapped): no session, no caller,
+// no key or no values.
+TEST_F(OnlineSessionTest, NullObjectsAreRefusedAndNothingIsWritten) {
+  const uint32_t session = Make();
+  InstallMaker();
+  EXPECT_FALSE(rc::StartSessionRefresh(session, 0));
+  EXPECT_FALSE(rc::StartSessionRefresh(0, kCall));
+  EXPECT_TRUE(made_.empty());
+  EXPECT_EQ(ReadU32(kCall + kCallState), 0u);
+  EXPECT_EQ(ReadU32(session + kOperation), 0u);
+  rc::SetSessionEntry(0, Text("k"), List({"v"}));
+  rc::SetSessionEntry(session, 0, List({"v"}));
+  rc::SetSessionEntry(session, Text("k"), 0);
+  EXPECT_EQ(ReadU32(session + kMapCount), 0u);
+  EXPECT_EQ(rc::FindSessionEntry(session, 0), 0u);
+  EXPECT_EQ(rc::FindSessionEntry(0, Text("k")), 0u);
+  EXPECT_EQ(rc::DeleteSession(0, 1), 0u);
+  EXPECT_EQ(rc::GetCurrentSession(), session);
+}
+
+// A values vector whose range is reversed or runs past guest memory copies nothing.
+TEST_F(OnlineSessionTest, AForgedValuesVectorGivesAnEmptyOrNoList) {
+  const uint32_t session = Make();
+  const uint32_t forged = kLists + 0x800;
+  struct Case {
+    const char* what;
+    uint32_t first, last;
+  };
+  for (const Case c : {Case{"reversed", 0x82731100, 0x82731000},
+                       Case{"past guest memory", 0xFFFFFF00, 0xFFFFFFFC}}) {
+    SCOPED_TRACE(c.what);
+    PlantU32(forged, c.first);
+    PlantU32(forged + 4, c.last);
+    PlantU32(forged + 8, c.last);
+    rc::SetSessionEntry(session, Text("k"), forged);
+    const uint32_t values = rc::FindSessionEntry(session, Text("k"));
+    if (values != 0) EXPECT_EQ(ReadU32(values + 4), ReadU32(values));
+  }
+}
+
 TEST_F(OnlineSessionTest, AFinishedTaskStillHeldIsDroppedByTheNextRefresh) {
   const uint32_t session = Make();
   InstallMaker();

@@ -173,6 +173,7 @@ void DestroySession(uint32_t session) {
 
 uint32_t DeleteSession(uint32_t session, uint32_t flags) {
   vdk::guest::Enter(kDeleteSessionEntry);
+  if (session == 0) return 0;
   DestroySession(session);
   if ((flags & 1) != 0) core_runtime::FrameworkDelete(session);
   return session;
@@ -192,6 +193,8 @@ VDK_GUEST_FUNCTION(kSessionRefreshEndedEntry, SessionRefreshEnded);
 
 bool StartSessionRefresh(uint32_t session, uint32_t caller) {
   vdk::guest::Enter<"StartSessionRefresh">();
+  // No session or no caller: nothing to begin and nothing to end.
+  if (session == 0 || caller == 0) return false;
   const connections::MasterLockScope lock;
   if (const uint32_t op = At<SessionRecord>(session).current_operation; op != 0) {
     if (!OperationFinished(op)) return false;
@@ -236,7 +239,9 @@ VDK_GUEST_FUNCTION(kStartSessionRefreshEntry, StartSessionRefreshSlot);
 
 void SetSessionEntry(uint32_t session, uint32_t key, uint32_t values) {
   vdk::guest::Enter<"SetSessionEntry">();
+  if (session == 0) return;
   At<SessionRecord>(session).modified = 1;
+  if (key == 0 || values == 0) return;
   const uint32_t entries = EntriesOf(session);
   if (At<strings::OrderedTree>(entries).head == 0) return;
   vdk::guest::StackLocal<strings::Vector> copy;
@@ -259,6 +264,7 @@ void SetSessionEntry(uint32_t session, uint32_t key, uint32_t values) {
 }
 
 uint32_t FindSessionEntry(uint32_t session, uint32_t key) {
+  if (session == 0 || key == 0) return 0;
   const uint32_t entries = EntriesOf(session);
   if (At<strings::OrderedTree>(entries).head == 0) return 0;
   const uint32_t node = strings::TreeFind(
