@@ -337,6 +337,18 @@ TEST_F(OnlineWebRequestReplyTest, TheListRequestDoesNotFollowARedirect) {
   EXPECT_EQ(ReadU32(kMap + 4), 0u);
 }
 
+// A redirect on the list host itself (which the network layer would let through) is not
+// followed either: one request, the redirect's status as the outcome.
+TEST_F(OnlineWebRequestReplyTest, TheListRequestDoesNotFollowARedirectOnItsOwnHost) {
+  HttpsPeer peer({"HTTP/1.1 302 Found\r\nLocation: /lists-again\r\nContent-Length: 0\r\n\r\n",
+                  Reply("200 OK", R"([{"name":"alpha","items":[]}])")});
+  RunListRequest(peer, "t", "n");
+  EXPECT_EQ(finishes_, std::vector<uint32_t>{0x800A0003});
+  EXPECT_EQ(peer.request().rfind("GET /lists?", 0), 0u);
+  EXPECT_EQ(peer.requests().size(), 1u);
+  EXPECT_EQ(ReadU32(kMap + 4), 0u);
+}
+
 TEST_F(OnlineWebRequestReplyTest, NoListHostNoRequest) {
   client_ = core::FrameworkNew(sizeof(ser::PolledHttpClientRecord), 0, 0);
   ser::ConstructPolledHttpClient(client_, 0);
