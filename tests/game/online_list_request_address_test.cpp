@@ -104,7 +104,7 @@ TEST_F(OnlineListRequestAddressTest, TheHostSettingTakesAHostWithAnOptionalPortA
     EXPECT_TRUE(rc::SetListRequestHost(good)) << good;
   ASSERT_TRUE(rc::SetListRequestHost("kept.example.test"));
   for (const char* bad : {"a/b", "a?b", "a#b", "user@host", "host:", "host:99999x", "a b",
-                          "[::1", "[zz]", ":80", "host:80:81", "host:123456"})
+                          "[::1", "[zz]", ":80", "host:80:81", "host:123456", "[]", "[]:443", "[::1]x"})
     EXPECT_FALSE(rc::SetListRequestHost(bad)) << bad;
   EXPECT_EQ(rc::ListRequestHost(), "kept.example.test");
 }
