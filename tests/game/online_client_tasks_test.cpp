@@ -706,6 +706,8 @@ TEST_F(OnlineClientTasksTest, StartersRefuseANullFacadeOrCallerAndTouchNothing) 
   EXPECT_FALSE(rc::StartMethod4Task(0, caller, Text("x")));
   EXPECT_FALSE(rc::StartMethod4Task(facade_, 0, Text("x")));
   EXPECT_FALSE(rc::StartOperationTask(0, caller, 0));
+  EXPECT_FALSE(rc::StartMethod4TaskWithResult(facade_, 0xFFFFFFF0u, Place(0), Text("x")));
+  EXPECT_FALSE(rc::StartMethod1Task(facade_, 0xFFFFFFB0u, 0, 0, 0, 0));
   EXPECT_EQ(ReadU32(caller + kState), kIdle);
   EXPECT_EQ(Queued(), queued);
 }
@@ -804,6 +806,11 @@ TEST_F(OnlineClientTasksTest, TheTimedFetchTakesTheCallersDeadlineEvenWhenItDoes
 
   EXPECT_FALSE(rc::StartTimedFetch(0, caller, 0, 0, 0, 0));
   EXPECT_FALSE(rc::StartTimedFetch(service, 0, 0, 0, 0, 0));
+  // Forged addresses past the end of guest memory: refused, nothing read or written.
+  const uint32_t before_forged = Queued();
+  EXPECT_FALSE(rc::StartTimedFetch(0xFFFFFFF0u, caller, 0, 0, 0, 0));
+  EXPECT_FALSE(rc::StartTimedFetch(service, 0xFFFFFFF0u, 0, 0, 0, 0));
+  EXPECT_EQ(Queued(), before_forged);
   on::core_runtime::FrameworkRelease(service, on::core_runtime::AllocationCategory::kObject);
 }
 
