@@ -501,6 +501,50 @@ TEST_F(OnlineClientTaskStartersTest, ACallerDestroyedBeforeTheTaskRunsIsLeftAlon
 
 // --- Method 1 and method 4 with the caller's places ----------------------------------------------
 
+TEST_F(OnlineClientTasksTest, ReleasingATaskDeletesBothObjectHoldersAndItsOperation) {
+  // Holder A +116 and holder B +124 (object word +4) emptied, the own context (+172, state +12)
+  // cancelled; holder C (+132) kept for the destructor; the operation (+340) deleted and cleared.
+  const uint32_t task = on::core_runtime::FrameworkNew(kTaskSize, 0, 0);
+  ASSERT_NE(task, 0u);
+  rc::ConstructClientTask(task, 0x7001, 0, Text("i"), Text("r"), 0, Text("t"), 0, 1, Holder(0x51),
+                          Holder(0x52), Holder(0x53), 0);
+  ASSERT_NE(ReadU32(task + kTaskHolderA + 4), 0u);
+  ASSERT_NE(ReadU32(task + kTaskHolderB + 4), 0u);
+  rc::ReleaseClientTaskResources(task);
+  EXPECT_EQ(ReadU32(task + kTaskHolderA + 4), 0u);
+  EXPECT_EQ(ReadU32(task + kTaskHolderB + 4), 0u);
+  EXPECT_NE(ReadU32(task + kTaskHolderC + 4), 0u);
+  vdk::guest::CallMethod<uint32_t(uint32_t, uint32_t)>(0, task, 1);
+
+  const uint32_t with_operation = on::core_runtime::FrameworkNew(kTaskSize, 0, 0);
+  ASSERT_NE(with_operation, 0u);
+  const uint32_t operation = Operation("op");
+  rc::ConstructOperationClientTask(with_operation, 0x7002, 0, operation);
+  rc::ReleaseClientTaskResources(with_operation);
+  EXPECT_EQ(ReadU32(with_operation + kTaskOperation), 0u);
+  EXPECT_EQ(deleted_operations_, (std::vector<uint32_t>{operation}));
+  vdk::guest::CallMethod<uint32_t(uint32_t, uint32_t)>(0, with_operation, 1);
+  EXPECT_EQ(deleted_operations_.size(), 1u);
+}
+
+TEST_F(OnlineClientTasksTest, TheStartStepOfATaskWhoseCallerIsGoneSendsNothing) {
+  // No caller pending under the task's id: the task ends finished (state +28 = 5), its remote
+  // call (+244, state +12) never begun, nothing sent, its holders A and B emptied.
+  const uint32_t task = on::core_runtime::FrameworkNew(kTaskSize, 0, 0);
+  ASSERT_NE(task, 0u);
+  service_.ClearCalls();
+  rc::ConstructClientTask(task, 0x7003, facade_ + kFacadeClient, Text("i"), Text("r"), 0,
+                          Text("t"), 0, 1, Holder(0x61), Holder(0x62), 0, 0);
+  rc::StartClientTaskCall(task);
+  EXPECT_EQ(ReadU32(task + 28), 5u);
+  EXPECT_EQ(ReadU32(task + kTaskRemoteCall + kState), kIdle);
+  EXPECT_EQ(ReadU32(task + kTaskHolderA + 4), 0u);
+  EXPECT_EQ(ReadU32(task + kTaskHolderB + 4), 0u);
+  Drain();
+  EXPECT_TRUE(service_.calls().empty());
+  vdk::guest::CallMethod<uint32_t(uint32_t, uint32_t)>(0, task, 1);
+}
+
 TEST_F(OnlineClientTasksTest, AFailureInTheReplysResultSlotEndsTheCallerSucceededWithIt) {
   service_.SetResult(1, 0x80010005);
   const uint32_t caller = Caller();
