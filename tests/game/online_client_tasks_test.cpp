@@ -27,6 +27,8 @@
 #include "online/connections/call_context.h"
 #include "online/connections/framework_core.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
+#include <vdkruntime/heap/process_heap.h>
+
 #include "online/core_runtime/numbers/byte_array.h"
 #include "online/protocol_types/owning_pointer.h"
 #include "online/remote_calls/client_tasks/client_tasks.h"
@@ -103,7 +105,10 @@ class OnlineClientTasksTest : public RefusedBlocks<OnlineProtocolHostTest> {
     cp::SetExplicitTarget(client, 0, 0);
 
     RegisterDouble<void(uint32_t, uint32_t)>(Double(kCallerEnded),
-                                             [this](uint32_t context, uint32_t) { ++ends_[context]; });
+                                             [this](uint32_t context, uint32_t) {
+                                               ++ends_[context];
+                                               if (on_end_) on_end_(context);
+                                             });
     RegisterDouble<uint32_t(uint32_t, uint32_t)>(Double(kProviderNothing),
                                                  [](uint32_t, uint32_t) { return 0u; });
     RegisterDouble<uint32_t(uint32_t, uint32_t, uint32_t, uint32_t)>(
@@ -256,6 +261,7 @@ class OnlineClientTasksTest : public RefusedBlocks<OnlineProtocolHostTest> {
   std::vector<uint32_t> deleted_operations_;
   std::vector<uint32_t> callers_, texts_, holders_;
   std::map<uint32_t, uint32_t> ends_;
+  std::function<void(uint32_t)> on_end_;
   static constexpr uint32_t kEndArgument = 0x82750100;
 };
 
@@ -545,6 +551,30 @@ TEST_F(OnlineClientTasksTest, TheStartStepOfATaskWhoseCallerIsGoneSendsNothing) 
   vdk::guest::CallMethod<uint32_t(uint32_t, uint32_t)>(0, task, 1);
 }
 
+TEST_F(OnlineClientTasksTest, CompletingATaskFinishesItBeforeTheCallerEnds) {
+  // The task's state (+28) is finished (5) when the caller's end is seen; the caller ends with
+  // the given state and result; a caller no longer pending is left alone.
+  const uint32_t caller = Caller();
+  ASSERT_TRUE(conn::BeginCall(caller));
+  const uint32_t task = on::core_runtime::FrameworkNew(kTaskSize, 0, 0);
+  ASSERT_NE(task, 0u);
+  rc::ConstructWordClientTask(task, ReadU32(caller + kCallIdField), 0, Text("r"), 0, 2);
+  uint32_t seen = 0xFFFFFFFF;
+  on_end_ = [&](uint32_t) { seen = ReadU32(task + 28); };
+  PlantResult(0x80010009);
+  rc::CompleteClientTask(task, kFailed, kResult);
+  on_end_ = nullptr;
+  EXPECT_EQ(ReadU32(task + 28), 5u);
+  EXPECT_EQ(seen, 5u);
+  EXPECT_EQ(EndsOf(caller), 1u);
+  EXPECT_EQ(ReadU32(caller + kState), kFailed);
+  EXPECT_EQ(ReadU32(caller + kCode), 0x80010009u);
+  rc::CompleteClientTask(task, kSucceeded, kResult);
+  EXPECT_EQ(EndsOf(caller), 1u);
+  EXPECT_EQ(ReadU32(caller + kState), kFailed);
+  vdk::guest::CallMethod<uint32_t(uint32_t, uint32_t)>(0, task, 1);
+}
+
 TEST_F(OnlineClientTasksTest, AFailureInTheReplysResultSlotEndsTheCallerSucceededWithIt) {
   service_.SetResult(1, 0x80010005);
   const uint32_t caller = Caller();
@@ -811,6 +841,24 @@ TEST_F(OnlineClientTasksTest, CreateRequestTaskBuildsAWebRequestTaskForTheCaller
   EXPECT_EQ(rc::CreateRequestTask(0x22, 0, 0, 0, 0), 0u);
   on::core_runtime::SetFrameworkAllocHook(0);
   on::core_runtime::SetFrameworkReleaseHook(0);
+}
+
+TEST_F(OnlineClientTasksTest, AWebRequestThatCannotStartGivesBackItsClientSinkAndResponse) {
+  // No list host (the default): the first step ends the task; its owner word +92, body sink +176
+  // and response +180 are cleared and every block it took is given back.
+  const uint32_t first = Text("title"), second = Text("player");
+  // The first round may set up the HTTP layer's lasting state; the second must give back all.
+  for (int round = 0; round < 2; ++round) {
+    const auto live = vdk::heap::ProcessHeap()->Stats().live_blocks;
+    const uint32_t task = rc::CreateRequestTask(0x24, 0, first, second, 0);
+    ASSERT_NE(task, 0u);
+    rc::StartWebRequestStep(task);
+    EXPECT_EQ(ReadU32(task + 92), 0u);
+    EXPECT_EQ(ReadU32(task + 176), 0u);
+    EXPECT_EQ(ReadU32(task + 180), 0u);
+    vdk::guest::CallMethod<uint32_t(uint32_t, uint32_t)>(0, task, 1);
+    if (round > 0) EXPECT_EQ(vdk::heap::ProcessHeap()->Stats().live_blocks, live);
+  }
 }
 
 // --- The timed fetch start --------------------------------------------------------------------
