@@ -60,6 +60,8 @@ constexpr uint32_t kTaskTable = 0, kTaskOwner = 24, kTaskStep = 68, kTaskDescrip
 constexpr uint32_t kState = 12, kCode = 36, kCallIdField = 48, kFailureFlag = 84;
 constexpr uint32_t kIdle = 0, kInProgress = 1, kSucceeded = 2, kFailed = 3, kCancelled = 4;
 constexpr uint32_t kNotStarted = 0x8001000D;
+// The built-in provider's answering job: a bound call operation of 72 bytes.
+constexpr uint32_t kBoundJobSize = 72;
 // The facade: a 16-byte registry-user part, then its protocol client.
 constexpr uint32_t kFacadeClient = 16;
 
@@ -810,6 +812,25 @@ TEST_F(OnlineClientTasksTest, TheBuiltInProviderAnswersWithTheRequestTextFromASc
   const uint32_t second = NewContext();
   ASSERT_TRUE(rc::SubmitToRequestProvider(second, text, bytes));
   conn::DestroyCallContext(second);
+  Drain();
+  on::core_runtime::ByteArrayDestroy(bytes);
+  conn::DestroyCallContext(context);
+}
+
+TEST_F(OnlineClientTasksTest, TheBuiltInProviderWithoutAJobBlockFailsTheContextNotStarted) {
+  // No block for the answering job: not accepted, and the context it began does not stay in
+  // progress: it ends Failed 0x8001000D.
+  const uint32_t context = NewContext();
+  const uint32_t bytes = Allocate(20);
+  on::core_runtime::ByteArrayInit(bytes);
+  const uint32_t text = Allocate(8);
+  PlantString(text, "hello");
+  RefuseBlocksOf(kBoundJobSize, Double(kAllocHook), Double(kReleaseHook));
+  EXPECT_FALSE(rc::SubmitToRequestProvider(context, text, bytes));
+  on::core_runtime::SetFrameworkAllocHook(0);
+  on::core_runtime::SetFrameworkReleaseHook(0);
+  EXPECT_EQ(ReadU32(context + kState), kFailed);
+  EXPECT_EQ(ReadU32(context + kCode), kNotStarted);
   Drain();
   on::core_runtime::ByteArrayDestroy(bytes);
   conn::DestroyCallContext(context);
