@@ -575,6 +575,19 @@ TEST_F(OnlineClientTasksTest, CompletingATaskFinishesItBeforeTheCallerEnds) {
   EXPECT_EQ(EndsOf(caller), 1u);
   EXPECT_EQ(ReadU32(caller + kState), kFailed);
   vdk::guest::CallMethod<uint32_t(uint32_t, uint32_t)>(0, task, 1);
+
+  // The success form: finished, the caller Succeeded with the default success 0x00010001.
+  const uint32_t second = Caller();
+  ASSERT_TRUE(conn::BeginCall(second));
+  const uint32_t succeeding = on::core_runtime::FrameworkNew(kTaskSize, 0, 0);
+  ASSERT_NE(succeeding, 0u);
+  rc::ConstructWordClientTask(succeeding, ReadU32(second + kCallIdField), 0, Text("r"), 0, 2);
+  rc::FinishClientTaskSucceeded(succeeding, 0);
+  EXPECT_EQ(ReadU32(succeeding + 28), 5u);
+  EXPECT_EQ(EndsOf(second), 1u);
+  EXPECT_EQ(ReadU32(second + kState), kSucceeded);
+  EXPECT_EQ(ReadU32(second + kCode), 0x00010001u);
+  vdk::guest::CallMethod<uint32_t(uint32_t, uint32_t)>(0, succeeding, 1);
 }
 
 TEST_F(OnlineClientTasksTest, AFailureInTheReplysResultSlotEndsTheCallerSucceededWithIt) {
