@@ -27,6 +27,8 @@
 #include "online/connections/call_context.h"
 #include "online/connections/framework_core.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
+#include <vdkruntime/heap/process_heap.h>
+
 #include "online/core_runtime/numbers/byte_array.h"
 #include "online/protocol_types/owning_pointer.h"
 #include "online/remote_calls/client_tasks/client_tasks.h"
@@ -58,6 +60,8 @@ constexpr uint32_t kTaskTable = 0, kTaskOwner = 24, kTaskStep = 68, kTaskDescrip
 constexpr uint32_t kState = 12, kCode = 36, kCallIdField = 48, kFailureFlag = 84;
 constexpr uint32_t kIdle = 0, kInProgress = 1, kSucceeded = 2, kFailed = 3, kCancelled = 4;
 constexpr uint32_t kNotStarted = 0x8001000D;
+// The built-in provider's answering job: a bound call operation of 72 bytes.
+constexpr uint32_t kBoundJobSize = 72;
 // The facade: a 16-byte registry-user part, then its protocol client.
 constexpr uint32_t kFacadeClient = 16;
 
@@ -103,7 +107,10 @@ class OnlineClientTasksTest : public RefusedBlocks<OnlineProtocolHostTest> {
     cp::SetExplicitTarget(client, 0, 0);
 
     RegisterDouble<void(uint32_t, uint32_t)>(Double(kCallerEnded),
-                                             [this](uint32_t context, uint32_t) { ++ends_[context]; });
+                                             [this](uint32_t context, uint32_t) {
+                                               ++ends_[context];
+                                               if (on_end_) on_end_(context);
+                                             });
     RegisterDouble<uint32_t(uint32_t, uint32_t)>(Double(kProviderNothing),
                                                  [](uint32_t, uint32_t) { return 0u; });
     RegisterDouble<uint32_t(uint32_t, uint32_t, uint32_t, uint32_t)>(
@@ -256,6 +263,7 @@ class OnlineClientTasksTest : public RefusedBlocks<OnlineProtocolHostTest> {
   std::vector<uint32_t> deleted_operations_;
   std::vector<uint32_t> callers_, texts_, holders_;
   std::map<uint32_t, uint32_t> ends_;
+  std::function<void(uint32_t)> on_end_;
   static constexpr uint32_t kEndArgument = 0x82750100;
 };
 
@@ -501,6 +509,87 @@ TEST_F(OnlineClientTaskStartersTest, ACallerDestroyedBeforeTheTaskRunsIsLeftAlon
 
 // --- Method 1 and method 4 with the caller's places ----------------------------------------------
 
+TEST_F(OnlineClientTasksTest, ReleasingATaskDeletesBothObjectHoldersAndItsOperation) {
+  // Holder A +116 and holder B +124 (object word +4) emptied, the own context (+172, state +12)
+  // cancelled; holder C (+132) kept for the destructor; the operation (+340) deleted and cleared.
+  const uint32_t task = on::core_runtime::FrameworkNew(kTaskSize, 0, 0);
+  ASSERT_NE(task, 0u);
+  rc::ConstructClientTask(task, 0x7001, 0, Text("i"), Text("r"), 0, Text("t"), 0, 1, Holder(0x51),
+                          Holder(0x52), Holder(0x53), 0);
+  ASSERT_NE(ReadU32(task + kTaskHolderA + 4), 0u);
+  ASSERT_NE(ReadU32(task + kTaskHolderB + 4), 0u);
+  rc::ReleaseClientTaskResources(task);
+  EXPECT_EQ(ReadU32(task + kTaskHolderA + 4), 0u);
+  EXPECT_EQ(ReadU32(task + kTaskHolderB + 4), 0u);
+  EXPECT_NE(ReadU32(task + kTaskHolderC + 4), 0u);
+  vdk::guest::CallMethod<uint32_t(uint32_t, uint32_t)>(0, task, 1);
+
+  const uint32_t with_operation = on::core_runtime::FrameworkNew(kTaskSize, 0, 0);
+  ASSERT_NE(with_operation, 0u);
+  const uint32_t operation = Operation("op");
+  rc::ConstructOperationClientTask(with_operation, 0x7002, 0, operation);
+  rc::ReleaseClientTaskResources(with_operation);
+  EXPECT_EQ(ReadU32(with_operation + kTaskOperation), 0u);
+  EXPECT_EQ(deleted_operations_, (std::vector<uint32_t>{operation}));
+  vdk::guest::CallMethod<uint32_t(uint32_t, uint32_t)>(0, with_operation, 1);
+  EXPECT_EQ(deleted_operations_.size(), 1u);
+}
+
+TEST_F(OnlineClientTasksTest, TheStartStepOfATaskWhoseCallerIsGoneSendsNothing) {
+  // No caller pending under the task's id: the task ends finished (state +28 = 5), its remote
+  // call (+244, state +12) never begun, nothing sent, its holders A and B emptied.
+  const uint32_t task = on::core_runtime::FrameworkNew(kTaskSize, 0, 0);
+  ASSERT_NE(task, 0u);
+  service_.ClearCalls();
+  rc::ConstructClientTask(task, 0x7003, facade_ + kFacadeClient, Text("i"), Text("r"), 0,
+                          Text("t"), 0, 1, Holder(0x61), Holder(0x62), 0, 0);
+  rc::StartClientTaskCall(task);
+  EXPECT_EQ(ReadU32(task + 28), 5u);
+  EXPECT_EQ(ReadU32(task + kTaskRemoteCall + kState), kIdle);
+  EXPECT_EQ(ReadU32(task + kTaskHolderA + 4), 0u);
+  EXPECT_EQ(ReadU32(task + kTaskHolderB + 4), 0u);
+  Drain();
+  EXPECT_TRUE(service_.calls().empty());
+  vdk::guest::CallMethod<uint32_t(uint32_t, uint32_t)>(0, task, 1);
+}
+
+TEST_F(OnlineClientTasksTest, CompletingATaskFinishesItBeforeTheCallerEnds) {
+  // The task's state (+28) is finished (5) when the caller's end is seen; the caller ends with
+  // the given state and result; a caller no longer pending is left alone.
+  const uint32_t caller = Caller();
+  ASSERT_TRUE(conn::BeginCall(caller));
+  const uint32_t task = on::core_runtime::FrameworkNew(kTaskSize, 0, 0);
+  ASSERT_NE(task, 0u);
+  rc::ConstructWordClientTask(task, ReadU32(caller + kCallIdField), 0, Text("r"), 0, 2);
+  uint32_t seen = 0xFFFFFFFF;
+  on_end_ = [&](uint32_t) { seen = ReadU32(task + 28); };
+  PlantResult(0x80010009);
+  rc::CompleteClientTask(task, kFailed, kResult);
+  on_end_ = nullptr;
+  EXPECT_EQ(ReadU32(task + 28), 5u);
+  EXPECT_EQ(seen, 5u);
+  EXPECT_EQ(EndsOf(caller), 1u);
+  EXPECT_EQ(ReadU32(caller + kState), kFailed);
+  EXPECT_EQ(ReadU32(caller + kCode), 0x80010009u);
+  rc::CompleteClientTask(task, kSucceeded, kResult);
+  EXPECT_EQ(EndsOf(caller), 1u);
+  EXPECT_EQ(ReadU32(caller + kState), kFailed);
+  vdk::guest::CallMethod<uint32_t(uint32_t, uint32_t)>(0, task, 1);
+
+  // The success form: finished, the caller Succeeded with the default success 0x00010001.
+  const uint32_t second = Caller();
+  ASSERT_TRUE(conn::BeginCall(second));
+  const uint32_t succeeding = on::core_runtime::FrameworkNew(kTaskSize, 0, 0);
+  ASSERT_NE(succeeding, 0u);
+  rc::ConstructWordClientTask(succeeding, ReadU32(second + kCallIdField), 0, Text("r"), 0, 2);
+  rc::FinishClientTaskSucceeded(succeeding, 0);
+  EXPECT_EQ(ReadU32(succeeding + 28), 5u);
+  EXPECT_EQ(EndsOf(second), 1u);
+  EXPECT_EQ(ReadU32(second + kState), kSucceeded);
+  EXPECT_EQ(ReadU32(second + kCode), 0x00010001u);
+  vdk::guest::CallMethod<uint32_t(uint32_t, uint32_t)>(0, succeeding, 1);
+}
+
 TEST_F(OnlineClientTasksTest, AFailureInTheReplysResultSlotEndsTheCallerSucceededWithIt) {
   service_.SetResult(1, 0x80010005);
   const uint32_t caller = Caller();
@@ -706,6 +795,8 @@ TEST_F(OnlineClientTasksTest, StartersRefuseANullFacadeOrCallerAndTouchNothing) 
   EXPECT_FALSE(rc::StartMethod4Task(0, caller, Text("x")));
   EXPECT_FALSE(rc::StartMethod4Task(facade_, 0, Text("x")));
   EXPECT_FALSE(rc::StartOperationTask(0, caller, 0));
+  EXPECT_FALSE(rc::StartMethod4TaskWithResult(facade_, 0xFFFFFFF0u, Place(0), Text("x")));
+  EXPECT_FALSE(rc::StartMethod1Task(facade_, 0xFFFFFFB0u, 0, 0, 0, 0));
   EXPECT_EQ(ReadU32(caller + kState), kIdle);
   EXPECT_EQ(Queued(), queued);
 }
@@ -739,6 +830,25 @@ TEST_F(OnlineClientTasksTest, TheBuiltInProviderAnswersWithTheRequestTextFromASc
   conn::DestroyCallContext(context);
 }
 
+TEST_F(OnlineClientTasksTest, TheBuiltInProviderWithoutAJobBlockFailsTheContextNotStarted) {
+  // No block for the answering job: not accepted, and the context it began does not stay in
+  // progress: it ends Failed 0x8001000D.
+  const uint32_t context = NewContext();
+  const uint32_t bytes = Allocate(20);
+  on::core_runtime::ByteArrayInit(bytes);
+  const uint32_t text = Allocate(8);
+  PlantString(text, "hello");
+  RefuseBlocksOf(kBoundJobSize, Double(kAllocHook), Double(kReleaseHook));
+  EXPECT_FALSE(rc::SubmitToRequestProvider(context, text, bytes));
+  on::core_runtime::SetFrameworkAllocHook(0);
+  on::core_runtime::SetFrameworkReleaseHook(0);
+  EXPECT_EQ(ReadU32(context + kState), kFailed);
+  EXPECT_EQ(ReadU32(context + kCode), kNotStarted);
+  Drain();
+  on::core_runtime::ByteArrayDestroy(bytes);
+  conn::DestroyCallContext(context);
+}
+
 // --- The request task ------------------------------------------------------------------------
 
 TEST_F(OnlineClientTasksTest, CreateRequestTaskBuildsAWebRequestTaskForTheCaller) {
@@ -765,6 +875,24 @@ TEST_F(OnlineClientTasksTest, CreateRequestTaskBuildsAWebRequestTaskForTheCaller
   EXPECT_EQ(rc::CreateRequestTask(0x22, 0, 0, 0, 0), 0u);
   on::core_runtime::SetFrameworkAllocHook(0);
   on::core_runtime::SetFrameworkReleaseHook(0);
+}
+
+TEST_F(OnlineClientTasksTest, AWebRequestThatCannotStartGivesBackItsClientSinkAndResponse) {
+  // No list host (the default): the first step ends the task; its owner word +92, body sink +176
+  // and response +180 are cleared and every block it took is given back.
+  const uint32_t first = Text("title"), second = Text("player");
+  // The first round may set up the HTTP layer's lasting state; the second must give back all.
+  for (int round = 0; round < 2; ++round) {
+    const auto live = vdk::heap::ProcessHeap()->Stats().live_blocks;
+    const uint32_t task = rc::CreateRequestTask(0x24, 0, first, second, 0);
+    ASSERT_NE(task, 0u);
+    rc::StartWebRequestStep(task);
+    EXPECT_EQ(ReadU32(task + 92), 0u);
+    EXPECT_EQ(ReadU32(task + 176), 0u);
+    EXPECT_EQ(ReadU32(task + 180), 0u);
+    vdk::guest::CallMethod<uint32_t(uint32_t, uint32_t)>(0, task, 1);
+    if (round > 0) EXPECT_EQ(vdk::heap::ProcessHeap()->Stats().live_blocks, live);
+  }
 }
 
 // --- The timed fetch start --------------------------------------------------------------------
@@ -804,6 +932,11 @@ TEST_F(OnlineClientTasksTest, TheTimedFetchTakesTheCallersDeadlineEvenWhenItDoes
 
   EXPECT_FALSE(rc::StartTimedFetch(0, caller, 0, 0, 0, 0));
   EXPECT_FALSE(rc::StartTimedFetch(service, 0, 0, 0, 0, 0));
+  // Forged addresses past the end of guest memory: refused, nothing read or written.
+  const uint32_t before_forged = Queued();
+  EXPECT_FALSE(rc::StartTimedFetch(0xFFFFFFF0u, caller, 0, 0, 0, 0));
+  EXPECT_FALSE(rc::StartTimedFetch(service, 0xFFFFFFF0u, 0, 0, 0, 0));
+  EXPECT_EQ(Queued(), before_forged);
   on::core_runtime::FrameworkRelease(service, on::core_runtime::AllocationCategory::kObject);
 }
 

@@ -652,6 +652,8 @@ bool StartMethod4Task(uint32_t facade, uint32_t caller, uint32_t request_text) {
 bool StartMethod4TaskWithResult(uint32_t facade, uint32_t caller, uint32_t result,
                                 uint32_t request_text) {
   vdk::guest::Enter<"StartMethod4TaskWithResult">();
+  // The caller is a client call: its failure target is written past a plain context's end.
+  if (!vdk::guest::Holds<client_proxies::ClientCallRecord>(caller)) return false;
   const auto set_target = [&] { At<client_proxies::ClientCallRecord>(caller).failure_flag = result; };
   return StartTask(facade, caller, set_target, [&](uint32_t task, uint32_t id, uint32_t client) {
     ConstructWordClientTask(task, id, client, request_text, result, kKind2);
@@ -800,7 +802,10 @@ VDK_GUEST_FUNCTION(kWebRequestReplyStepEntry, WebRequestReplyStep);
 bool StartTimedFetch(uint32_t service, uint32_t caller, uint32_t failure_result,
                      uint32_t password, uint32_t out_slot_b, uint32_t input_holder) {
   vdk::guest::Enter<"StartTimedFetch">();
-  if (service == 0 || caller == 0) return false;
+  // A service or caller outside guest memory is refused before anything is read through it.
+  if (!vdk::guest::Holds<TimedServiceClientRecord>(service) ||
+      !vdk::guest::Holds<foundation::CallContextRecord>(caller))
+    return false;
   auto& timed = At<TimedServiceClientRecord>(service);
   timed.deadline = static_cast<uint64_t>(At<foundation::CallContextRecord>(caller).time_stamp);
   return StartFetchTask(timed.reply_container, caller, failure_result, password,
