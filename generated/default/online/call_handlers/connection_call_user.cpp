@@ -36,12 +36,9 @@ constexpr vdk::guest::Entry<kCallUserMethods.Address(0), uint32_t(uint32_t, uint
 constexpr vdk::guest::Entry<kCallUserMethods.Address(1),
                             uint32_t(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t)>
     kAcceptEntry;
-constexpr vdk::guest::Entry<kCallUserMethods.Address(2), void(uint32_t, uint32_t, uint32_t)>
-    kTerminatedEntry;
-constexpr vdk::guest::Entry<kCallUserMethods.Address(3), void(uint32_t, uint32_t)>
-    kPeerDisconnectedEntry;
-constexpr vdk::guest::Entry<kCallUserMethods.Address(4), uint32_t(uint32_t)>
-    kOwnsTerminationEntry;
+constexpr auto& kTerminatedEntry = kListenerTerminatedEntry;
+constexpr auto& kPeerDisconnectedEntry = kListenerPeerDisconnectedEntry;
+constexpr auto& kOwnsTerminationEntry = kListenerOwnsTerminationEntry;
 constexpr vdk::guest::Entry<kCallUserMethods.Address(5), uint32_t(uint32_t, uint32_t)>
     kDeleteConnectionEntry;
 constexpr vdk::guest::Entry<kCallUserMethods.Address(6), void(uint32_t)> kOnClosedEntry;

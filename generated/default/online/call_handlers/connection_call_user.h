@@ -31,6 +31,14 @@ inline constexpr uint32_t kFirstCallUserTestEntry = 48;
 // and 3 peer disconnected (nothing: the connection's close notice does the work), 4 whether it
 // owns the termination (0: the connection ends as it would without a listener).
 uint32_t ConnectionCallUserTable();
+// The listener slots 2 to 4 that do nothing (terminated, peer disconnected, owns the termination:
+// 0), shared with the ticket gate's class.
+inline constexpr vdk::guest::Entry<kCallUserMethods.Address(2), void(uint32_t, uint32_t, uint32_t)>
+    kListenerTerminatedEntry;
+inline constexpr vdk::guest::Entry<kCallUserMethods.Address(3), void(uint32_t, uint32_t)>
+    kListenerPeerDisconnectedEntry;
+inline constexpr vdk::guest::Entry<kCallUserMethods.Address(4), uint32_t(uint32_t)>
+    kListenerOwnsTerminationEntry;
 // The connection class of a carrying connection (the transport connection's slots, 0, 29, 34 and
 // 35 replaced).
 uint32_t CallCarryingConnectionTable();

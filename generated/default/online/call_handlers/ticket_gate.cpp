@@ -53,13 +53,7 @@ constexpr vdk::guest::Entry<kHolderMethods.Address(kFirstGateEntry), uint32_t(ui
 constexpr vdk::guest::Entry<kHolderMethods.Address(kFirstGateEntry + 1),
                             uint32_t(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t)>
     kAcceptEntry;
-constexpr vdk::guest::Entry<kHolderMethods.Address(kFirstGateEntry + 2),
-                            void(uint32_t, uint32_t, uint32_t)>
-    kTerminatedEntry;
-constexpr vdk::guest::Entry<kHolderMethods.Address(kFirstGateEntry + 3), void(uint32_t, uint32_t)>
-    kPeerDisconnectedEntry;
-constexpr vdk::guest::Entry<kHolderMethods.Address(kFirstGateEntry + 4), uint32_t(uint32_t)>
-    kOwnsTerminationEntry;
+// Entries +2 to +4 are unused: the listener slots that do nothing are the call user's.
 constexpr vdk::guest::Entry<kHolderMethods.Address(kFirstGateEntry + 5),
                             cp::EndpointDispatchSignature>
     kDispatchEntry;
@@ -71,10 +65,11 @@ constexpr vdk::guest::Entry<kHolderMethods.Address(kFirstGateEntry + 7),
     kReadReplyEntry;
 static_assert(kFirstGateEntry + 7 < kFirstTransportTestEntry);
 
-// The gate's class, in the stream listener's slot order (the call user's).
+// The gate's class, in the stream listener's slot order; a connection's end is the call user's
+// business (its close notice), so slots 2 to 4 are the call user's own.
 constexpr std::array<uint32_t, 5> kGateSlots = {
-    kDeleteGateEntry.kAddress, kAcceptEntry.kAddress, kTerminatedEntry.kAddress,
-    kPeerDisconnectedEntry.kAddress, kOwnsTerminationEntry.kAddress};
+    kDeleteGateEntry.kAddress, kAcceptEntry.kAddress, kListenerTerminatedEntry.kAddress,
+    kListenerPeerDisconnectedEntry.kAddress, kListenerOwnsTerminationEntry.kAddress};
 constinit const foundation::FrameworkClass kGateClass{"TicketGate", kGateSlots};
 
 constexpr auto ExchangeSlots() {
@@ -183,17 +178,6 @@ uint32_t Accept(uint32_t gate, uint32_t, uint32_t, uint32_t, uint32_t connection
   return 1;
 }
 VDK_GUEST_FUNCTION(kAcceptEntry, Accept);
-
-// A connection's end is the call user's business (its close notice).
-void Terminated(uint32_t, uint32_t, uint32_t) { vdk::guest::Enter(kTerminatedEntry); }
-VDK_GUEST_FUNCTION(kTerminatedEntry, Terminated);
-void PeerDisconnected(uint32_t, uint32_t) { vdk::guest::Enter(kPeerDisconnectedEntry); }
-VDK_GUEST_FUNCTION(kPeerDisconnectedEntry, PeerDisconnected);
-uint32_t OwnsTermination(uint32_t) {
-  vdk::guest::Enter(kOwnsTerminationEntry);
-  return 0;
-}
-VDK_GUEST_FUNCTION(kOwnsTerminationEntry, OwnsTermination);
 
 // The notification of a gate's forwarding connection whose delegate went (unbound already): the
 // forwarding connection destroyed by its transport, the word in `cell`.
