@@ -69,7 +69,7 @@ inline constexpr uint32_t kFinishExchangeReplyDescriptor = 0x53540509;
 
 inline constexpr uint32_t kQueryTaskSize = 336;
 inline constexpr uint32_t kFetchTaskSize = 328;
-inline constexpr uint32_t kExchangeReplyTaskSize = 184;
+inline constexpr uint32_t kExchangeReplyTaskSize = 188;
 inline constexpr uint32_t kPeerKeyEntrySize = 52;
 inline constexpr uint32_t kExchangeTaskOwnerWord = 2;
 inline constexpr uint32_t kExchangeReplyCapacity = 1024;
