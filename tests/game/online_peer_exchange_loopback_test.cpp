@@ -4,9 +4,6 @@
 // reads the reply through the link's exchange member and files the entry it carries. A short
 // reply, a forged number and a reply naming another peer end the caller Succeeded with 0x8003006A
 // and file nothing.
-#include <openssl/evp.h>
-#include <openssl/hmac.h>
-
 #include <array>
 #include <cstdint>
 #include <string>
@@ -15,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "game/online_loopback_pair.h"
+#include "game/online_peer_exchange_frames.h"
 #include "online/client_proxies/client_call.h"
 #include "online/client_proxies/endpoint_methods.h"
 #include "online/client_proxies/named_buffer_service.h"
@@ -45,17 +43,17 @@ namespace rt = tavo::online::core_runtime;
 namespace so = tavo::online::shared_objects;
 namespace st = tavo::online::strings;
 
-using Bytes = std::vector<uint8_t>;
+namespace frames = peer_exchange_frames;
+using frames::Bytes;
 
 // Literal offsets: a call context's state +12 (1 in progress, 2 succeeded) and result +36; an
 // entry's word +8, number +12, key +16; a pooled buffer's data +8 and size +12.
 constexpr uint32_t kCtxState = 12, kCtxResult = 36;
 constexpr uint32_t kInProgress = 1, kSucceeded = 2;
 constexpr uint32_t kEntryWord = 8, kEntryNumber = 12, kEntryKey = 16;
-constexpr uint32_t kProxySize = 60, kPeerSize = 68;
+constexpr uint32_t kProxySize = 60;
 
 constexpr char kPassword[] = "loopback-password";
-constexpr char kLabel[] = "brisko peer exchange";
 constexpr uint32_t kSource = 2;  // the server's reply word
 constexpr uint64_t kPeer = 0x0A0B0C0D01020304ull;
 
@@ -66,37 +64,14 @@ constexpr auto kServerSlots = cp::ServingEndpointSlots(
     std::array<uint32_t, 6>{kServeQuery, 0, 0, 0, 0, 0});
 constinit const fn::FrameworkClass kServerClass{"TestExchangeServer", kServerSlots};
 
-Bytes HmacMd5(const Bytes& key, const Bytes& data) {
-  std::array<uint8_t, 16> out{};
-  unsigned length = 0;
-  HMAC(EVP_md5(), key.data(), static_cast<int>(key.size()), data.data(), data.size(), out.data(),
-       &length);
-  return Bytes(out.begin(), out.end());
-}
-void PutLittle(Bytes& bytes, uint64_t value, int count) {
-  for (int i = 0; i < count; ++i) bytes.push_back(static_cast<uint8_t>(value >> (8 * i)));
-}
-Bytes ExchangeKey() {
-  Bytes message(kLabel, kLabel + sizeof(kLabel) - 1);
-  PutLittle(message, kSource, 4);
-  return HmacMd5(Bytes(kPassword, kPassword + sizeof(kPassword) - 1), message);
-}
+Bytes ExchangeKey() { return frames::ExchangeKey(kPassword, kSource); }
 Bytes EntryKey() {
   Bytes key;
   for (uint8_t i = 0; i < 16; ++i) key.push_back(static_cast<uint8_t>(0x30 + i));
   return key;
 }
 Bytes Frame(uint64_t peer, uint32_t number) {
-  Bytes body = EntryKey();
-  PutLittle(body, number, 4);
-  PutLittle(body, 0, 4);  // an empty blob
-  Bytes frame;
-  PutLittle(frame, peer, 8);
-  PutLittle(frame, body.size(), 4);
-  frame.insert(frame.end(), body.begin(), body.end());
-  const Bytes code = HmacMd5(ExchangeKey(), frame);
-  frame.insert(frame.end(), code.begin(), code.end());
-  return frame;
+  return frames::Frame(ExchangeKey(), peer, frames::Body(EntryKey(), number, {}));
 }
 
 class OnlinePeerExchangeLoopbackTest : public OnlineLoopbackPairTest {

@@ -4,9 +4,6 @@
 // peer id other than the one learnt), the query and fetch tasks whose exchange is read through
 // the link's member (the entry filed by the exchange reply task they start), the reply task's own
 // starter, and the member going with its link.
-#include <openssl/evp.h>
-#include <openssl/hmac.h>
-
 #include <array>
 #include <cstdint>
 #include <string>
@@ -18,6 +15,7 @@
 #include <vdkruntime/heap/allocation.h>
 
 #include "game/online_calls_fixture.h"
+#include "game/online_peer_exchange_frames.h"
 #include "game/online_refused_blocks.h"
 #include "online/connections/call_context.h"
 #include "online/connections/framework_core.h"
@@ -38,7 +36,10 @@ namespace on = tavo::online;
 namespace rc = tavo::online::remote_calls;
 namespace conn = tavo::online::connections;
 
-using Bytes = std::vector<uint8_t>;
+namespace frames = peer_exchange_frames;
+using frames::Bytes;
+using frames::ExchangeKey;
+using frames::Frame;
 
 // Literal places: the timed service client (40 bytes: class +0, kind +4, held link +8, client
 // +16, deadline +32) and its reply container (word, owner), the caller's out-places and result
@@ -70,47 +71,13 @@ constexpr uint32_t kReadyCount = 80 + 12;
 constexpr char kPassword[] = "hunter2-secret";
 constexpr uint32_t kSource = 0x00000002;  // the server's reply word (slot A's first word)
 constexpr uint64_t kPeer = 0x1122334455667788ull;
-constexpr char kLabel[] = "brisko peer exchange";
 
-Bytes HmacMd5(const Bytes& key, const Bytes& data) {
-  std::array<uint8_t, 16> out{};
-  unsigned length = 0;
-  HMAC(EVP_md5(), key.data(), static_cast<int>(key.size()), data.data(), data.size(), out.data(),
-       &length);
-  return Bytes(out.begin(), out.end());
-}
-void PutLittle(Bytes& bytes, uint64_t value, int count) {
-  for (int i = 0; i < count; ++i) bytes.push_back(static_cast<uint8_t>(value >> (8 * i)));
-}
-// The exchange key for a password and source value.
-Bytes ExchangeKey(const std::string& password, uint32_t source) {
-  Bytes message(kLabel, kLabel + sizeof(kLabel) - 1);
-  PutLittle(message, source, 4);
-  return HmacMd5(Bytes(password.begin(), password.end()), message);
-}
 Bytes EntryKey() {
   Bytes key;
   for (uint8_t i = 0; i < 16; ++i) key.push_back(static_cast<uint8_t>(0xC0 + i));
   return key;
 }
-// A key entry's body: 16 bytes of key, the number, the blob's count and its bytes.
-Bytes Body(uint32_t number, const Bytes& blob) {
-  Bytes body = EntryKey();
-  PutLittle(body, number, 4);
-  PutLittle(body, blob.size(), 4);
-  body.insert(body.end(), blob.begin(), blob.end());
-  return body;
-}
-// The framed reply: id, length, body, then the code under `key` over all before it.
-Bytes Frame(const Bytes& key, uint64_t peer, const Bytes& body) {
-  Bytes frame;
-  PutLittle(frame, peer, 8);
-  PutLittle(frame, body.size(), 4);
-  frame.insert(frame.end(), body.begin(), body.end());
-  const Bytes code = HmacMd5(key, frame);
-  frame.insert(frame.end(), code.begin(), code.end());
-  return frame;
-}
+Bytes Body(uint32_t number, const Bytes& blob) { return frames::Body(EntryKey(), number, blob); }
 
 class OnlinePeerExchangeMemberTest : public RefusedBlocks<OnlineCallsTest> {
  protected:

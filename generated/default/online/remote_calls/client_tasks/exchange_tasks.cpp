@@ -299,14 +299,23 @@ void DestroyCommon(uint32_t task, const TaskLayout& layout) {
   connections::DestroyCallContext(task + layout.exchange_context);
 }
 
-// The starter pattern: begin the caller under the master lock, build and schedule the task.
+// The starter pattern with a task block of `size` built by `build(task, call id)`.
 template <typename Build>
 bool StartTask(uint32_t caller, uint32_t size, Build build) {
+  return StartCallerTask(caller, [&](uint32_t call_id) -> uint32_t {
+    const uint32_t task = core_runtime::FrameworkNew(size, core_runtime::kNoSourceFile, 0);
+    if (task != 0) build(task, call_id);
+    return task;
+  });
+}
+
+}  // namespace
+
+bool StartCallerTask(uint32_t caller, const std::function<uint32_t(uint32_t call_id)>& make) {
   const connections::MasterLockScope lock;
   if (caller == 0 || !connections::BeginCall(caller)) return false;
   const uint32_t core = GetFrameworkCore();
-  const uint32_t task = core != 0 ? core_runtime::FrameworkNew(size, core_runtime::kNoSourceFile, 0)
-                                  : 0;
+  const uint32_t task = core != 0 ? make(At<foundation::CallContextRecord>(caller).call_id) : 0;
   if (task == 0) {
     // Nothing would end the caller otherwise: it would stay InProgress until cancelled.
     StackLocal<foundation::FrameworkResult> result;
@@ -314,12 +323,9 @@ bool StartTask(uint32_t caller, uint32_t size, Build build) {
     connections::MarkCallFailed(caller, result.address());
     return false;
   }
-  build(task, At<foundation::CallContextRecord>(caller).call_id);
   shared_objects::ScheduleJob(core, task, false);
   return true;
 }
-
-}  // namespace
 
 uint32_t QueryTaskTable() { return kQueryClass.Table(); }
 

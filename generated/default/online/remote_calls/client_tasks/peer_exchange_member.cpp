@@ -301,21 +301,9 @@ bool ReadExchangeReply(uint32_t member, uint32_t reply_target, uint32_t buffer) 
 bool StartExchangeReplyTask(uint32_t link, uint32_t caller, uint32_t entry_word,
                             uint32_t holder_slot, uint32_t reply) {
   vdk::guest::Enter<"StartExchangeReplyTask">();
-  const connections::MasterLockScope lock;
-  if (caller == 0 || !connections::BeginCall(caller)) return false;
-  const uint32_t core = GetFrameworkCore();
-  const uint32_t task =
-      core != 0 ? NewReplyTask(link, At<foundation::CallContextRecord>(caller).call_id,
-                               entry_word, holder_slot, reply)
-                : 0;
-  if (task == 0) {
-    StackLocal<foundation::FrameworkResult> result;
-    foundation::StoreResult(result.address(), kExchangeTaskNotStarted);
-    connections::MarkCallFailed(caller, result.address());
-    return false;
-  }
-  shared_objects::ScheduleJob(core, task, false);
-  return true;
+  return StartCallerTask(caller, [&](uint32_t call_id) {
+    return NewReplyTask(link, call_id, entry_word, holder_slot, reply);
+  });
 }
 
 bool FileExchangeReply(uint32_t link, uint32_t entry_word, uint32_t reply) {
