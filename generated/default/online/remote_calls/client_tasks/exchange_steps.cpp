@@ -327,6 +327,9 @@ VDK_GUEST_FUNCTION(kRunExchangeReplyTaskStepEntry, RunExchangeReplyTaskStep);
 
 void FinishExchangeReply(uint32_t task) {
   vdk::guest::Enter(kFinishExchangeReplyEntry);
+  // The link's member is found, read and filed in under the master lock, which its teardown with
+  // the link takes too.
+  const connections::MasterLockScope lock;
   const uint32_t context = ExchangeReplyContext(task);
   if (At<foundation::CallContextRecord>(context).state ==
       static_cast<uint32_t>(CallState::kSucceeded)) {

@@ -240,6 +240,8 @@ void FinishExchange(uint32_t task, const TaskLayout& layout) {
   }
   const PeerExchangeHooks hooks = CurrentPeerExchangeHooks();
   const uint32_t link = At32(task + 92);
+  // The link's member is used under the master lock, which its teardown with the link takes too.
+  const connections::MasterLockScope lock;
   // Without hooks: the member of the link the task's service client holds.
   const uint32_t own_link = hooks.exchange_member ? 0 : ExchangeLinkOf(link);
   const uint32_t member =

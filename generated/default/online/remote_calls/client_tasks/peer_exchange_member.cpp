@@ -177,6 +177,8 @@ uint32_t PeerExchangeMemberOf(uint32_t link) {
 }
 
 void ForgetPeerExchange(uint32_t link) {
+  // Under the master lock: an exchange step reading the member holds it.
+  const connections::MasterLockScope lock;
   uint32_t member = 0;
   {
     const std::lock_guard held(members_mutex);
