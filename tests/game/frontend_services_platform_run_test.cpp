@@ -59,8 +59,8 @@ class PlatformRunTest : public PlatformLayerTest {
 };
 
 TEST_F(PlatformRunTest, StartupThreeHundredFramesAndShutdownLeaveNoTask) {
-  // No title server by default: the glue's connection refuses its start and the game is offline.
-  EXPECT_TRUE(vdk::cvar::Library().title_server.Get().empty());
+  // No title server by default: the glue's session refuses its start and the game is offline.
+  EXPECT_TRUE(vdk::cvar::Library().net_title_servers.Get().empty());
   EXPECT_EQ(fs::kStartPlatformLayer(), 0u);
   const uint32_t services = ReadU32(kInstance);
   ASSERT_NE(services, 0u);

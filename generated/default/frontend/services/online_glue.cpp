@@ -6,6 +6,7 @@
 #include "frontend/services/services_api.h"
 #include "online/connections/call_context.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
+#include "online/foundation/objects/ref_counted.h"
 #include "online/strings/framework_string.h"
 
 namespace tavo::frontend::services {
@@ -78,7 +79,21 @@ void ConnectOnlineGlue(GuestPtr<OnlineGlue> glue) {
     glue->connect_call = 0;
   }
   if (connection == 0 || call == 0) return;
-  if (kConnectionStart(connection, call) == 0) {
+  // A reference of the glue's own across the start keeps the call readable after it: a begun call
+  // is the framework's from then on (released when it ends), but a start that never began it (its
+  // context could not begin) leaves it to the glue, which releases it rather than leak it.
+  online::foundation::RefCountedAddRefCall(call);
+  const bool accepted = kConnectionStart(connection, call) != 0;
+  const bool never_begun =
+      At<online::connections::CallContextRecord>(call).state ==
+      static_cast<uint32_t>(online::connections::CallState::kIdle);
+  if (!accepted && never_begun) {
+    online::connections::DeleteCallContext(call, 1);
+    glue->connect_call = 0;
+  } else {
+    online::foundation::RefCountedReleaseCall(call);
+  }
+  if (!accepted) {
     VDK_LOG_INFO(PlatformLog(), "the title-server connection refused its start: playing offline");
     return;
   }
