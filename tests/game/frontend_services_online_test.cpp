@@ -15,6 +15,7 @@
 #include "online/client_proxies/framework_name.h"
 #include "online/remote_calls/session/session.h"
 #include "online/strings/framework_string.h"
+#include "frontend_services_glue_offsets.h"
 #include "frontend_services_platform_fixture.h"
 
 namespace {
@@ -26,13 +27,7 @@ constexpr uint32_t kConnectionTable = 0x82600000;
 constexpr uint32_t kConnectionDelete = 0x82100800;
 constexpr uint32_t kConnectionStart = 0x82100804;
 
-// Glue offsets.
-constexpr uint32_t kServerName = 4;
-constexpr uint32_t kServiceName = 8;
-constexpr uint32_t kConnection = 12;
-constexpr uint32_t kConnectStarted = 88;
-constexpr uint32_t kStarted = 100;
-constexpr uint32_t kConnectCall = 116;
+using namespace glue_offsets;  // the glue's fields
 
 class OnlineGlueTest : public PlatformLayerTest {
  protected:

@@ -13,6 +13,7 @@
 #include <vdkruntime/heap/process_heap.h>
 
 #include "frontend/services/services_api.h"
+#include "game/frontend_services_glue_offsets.h"
 #include "game/online_net_fixture.h"
 #include "game/online_refused_blocks.h"
 #include "game/online_ticket_server.h"
@@ -34,13 +35,7 @@ namespace rc = tavo::online::remote_calls;
 namespace st = tavo::online::strings;
 using vdk::GuestPtr;
 
-// Glue offsets.
-constexpr uint32_t kServerName = 4;
-constexpr uint32_t kServiceName = 8;
-constexpr uint32_t kConnection = 12;
-constexpr uint32_t kConnectStarted = 88;
-constexpr uint32_t kStarted = 100;
-constexpr uint32_t kConnectCall = 116;
+using namespace glue_offsets;  // the glue's fields
 // Session offsets: class +0, ready +4, current operation +16; the root's core +28.
 constexpr uint32_t kSessionReady = 4;
 constexpr uint32_t kSessionOperation = 16;
