@@ -20,9 +20,11 @@
 #include "online/client_proxies/framework_name.h"
 #include "online/connection_manager/framework_root.h"
 #include "online/protocol_types/dual_keyed_transform.h"
+#include "online/remote_calls/request_completion.h"
 #include "online/remote_calls/service_client.h"
 #include "online/remote_calls/session/session.h"
 #include "online/remote_calls/singleton_access.h"
+#include "online/serialisation/singleton_tables.h"
 #include "online/strings/framework_string.h"
 #include "support/log_capture.h"
 
@@ -47,6 +49,7 @@ constexpr uint32_t kLoginCall = 60;
 constexpr uint32_t kLoggedIn = 68;
 constexpr uint32_t kCallState = 12;
 constexpr uint32_t kCallCode = 36;
+constexpr uint32_t kCallId = 48;
 constexpr uint32_t kSucceeded = 2;
 constexpr uint32_t kFailed = 3;
 constexpr uint32_t kFinished = 5;
@@ -144,11 +147,11 @@ TEST_F(OnlineGameGlueTest, WithNoTitleServerListedTheSessionsStartFailsAndNothin
   const uint32_t root = rc::GetFrameworkRoot();
   ASSERT_NE(root, 0u);
   EXPECT_FALSE(cm::CoreHasWorkers(ReadU32(root + kRootCore)));
-  // Its start failed: no refresh runs, the connect call was released by its end, the host and the
-  // name copy skipped.
+  // Its start failed: no refresh runs, the connect call ended and the glue let it go, the host
+  // and the name copy skipped.
   EXPECT_EQ(ReadU32(glue + kStarted), 1u);
   EXPECT_EQ(ReadU32(glue + kConnectStarted), 0u);
-  EXPECT_NE(ReadU32(glue + kConnectCall), 0u);
+  EXPECT_EQ(ReadU32(glue + kConnectCall), 0u);
   EXPECT_EQ(ReadU32(session + kSessionOperation), 0u);
   EXPECT_TRUE(log.Contains("no title server listed"));
   // The service client was prepared under the service name (the name buffer holds it) and is
@@ -250,6 +253,7 @@ TEST_F(OnlineGameGlueTest, WithATitleServerListedTheStartIsAcceptedAndTheLoginRe
     ASSERT_NE(root, 0u);
     EXPECT_TRUE(cm::CoreHasWorkers(ReadU32(root + kRootCore)));
     EXPECT_EQ(ReadU32(glue + kConnectStarted), 1u);
+    EXPECT_NE(ReadU32(glue + kConnectCall), 0u);  // held by the glue until its stop
     EXPECT_EQ(vdk::guest::ReadString(tavo::online::client_proxies::FrameworkNameBuffer(), 128),
               ReadString(ReadU32(glue + kServiceName)));
     EXPECT_FALSE(log.Contains("no title server listed"));
@@ -278,6 +282,7 @@ TEST_F(OnlineGameGlueTest, WithATitleServerListedTheStartIsAcceptedAndTheLoginRe
       EXPECT_EQ(server.logins_, 1);
     }
     fs::StopOnlineGlue(GuestPtr<fs::OnlineGlue>(glue));
+    EXPECT_EQ(ReadU32(glue + kConnectCall), 0u);
     EXPECT_EQ(rc::GetFrameworkRoot(), 0u);
     EXPECT_EQ(rc::GetCurrentSession(), 0u);
     if (c.counted) EXPECT_EQ(LiveBlocks(), live_before);
@@ -290,6 +295,34 @@ TEST_F(OnlineGameGlueTest, WithATitleServerListedTheStartIsAcceptedAndTheLoginRe
     // The next case's framework is built afresh with the default configuration.
     cm::SetFrameworkRootConfiguration(cm::FrameworkRootConfiguration{});
   }
+}
+
+// A stop while the session's refresh still runs (here nothing drives the framework: the case's own
+// root, made first, has no worker) cancels the connect call: it leaves the framework's pending
+// calls, so the root's last release has nothing to wait for, and every block comes back.
+TEST_F(OnlineGameGlueTest, AStopWhileTheRefreshStillRunsCancelsTheConnectCall) {
+  WarmUp("192.0.2.10=title");
+  vdk::cvar::Library().net_title_servers.Set("192.0.2.10=title");
+  const uint32_t glue = NewGlue();
+  const size_t live_before = LiveBlocks();
+  ASSERT_NE(cm::AcquireFrameworkRoot(), 0u);
+  EXPECT_TRUE(fs::StartOnlineGlue(GuestPtr<fs::OnlineGlue>(glue)));
+  EXPECT_FALSE(cm::CoreHasWorkers(ReadU32(rc::GetFrameworkRoot() + kRootCore)));
+  EXPECT_EQ(ReadU32(glue + kConnectStarted), 1u);
+  const uint32_t call = ReadU32(glue + kConnectCall);
+  ASSERT_NE(call, 0u);
+  EXPECT_EQ(ReadU32(call + kCallState), 1u);  // the refresh task is scheduled, not run
+  const uint32_t id = ReadU32(call + kCallId);
+  ASSERT_NE(id, 0u);
+  EXPECT_EQ(rc::FindPendingCallContext(id), call);
+  fs::StopOnlineGlue(GuestPtr<fs::OnlineGlue>(glue));
+  EXPECT_EQ(ReadU32(glue + kConnectCall), 0u);
+  EXPECT_EQ(rc::FindPendingCallContext(id), 0u);
+  EXPECT_EQ(rc::GetCurrentSession(), 0u);
+  tavo::online::serialisation::ReleaseFrameworkRoot();
+  EXPECT_EQ(rc::GetFrameworkRoot(), 0u);
+  EXPECT_EQ(LiveBlocks(), live_before);
+  FreeGlue(glue);
 }
 
 }  // namespace game_glue_test
