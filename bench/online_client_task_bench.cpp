@@ -473,6 +473,8 @@ void ClientTaskLocalVsHostStructs(benchmark::State& state) {
     host::Caller host_caller;
     uint8_t host_answer = 0;
     const std::string host_text = kRequestText;
+    uint64_t passes = 0;
+    uint64_t tasks = 0;
 
     tavo::bench::TimePair(
         state, kLocalTasks,
@@ -494,12 +496,16 @@ void ClientTaskLocalVsHostStructs(benchmark::State& state) {
               break;
             }
             // Each pass runs the ready jobs; a task that needs more than a few passes is stuck.
-            for (uint32_t pass = 0; caller.Pending() && pass < 100; ++pass)
+            for (uint32_t pass = 0; caller.Pending() && pass < 100; ++pass) {
               conn::RunScheduler(core, -1, 0);
+              ++passes;
+            }
+            ++tasks;
             guest_answers += caller.Outcome();
           }
         },
         "host_structs_ns", "local_task_ns");
+    state.counters["passes_per_task"] = tasks != 0 ? static_cast<double>(passes) / tasks : 0;
   }
   cp::DestroyFrameworkProtocolHost(protocol_host);
   const uint64_t expected = kExpectedAnswer * kLocalTasks * (state.iterations() + 1);
@@ -545,13 +551,17 @@ void ClientTaskLoopbackVsBareUdp(benchmark::State& state) {
   // One task on the guest side: started, then the client's scheduler and both managers driven
   // until the caller ends (10 s at most), blocking on the server's sockets until the request is
   // served and on the client's after.
+  uint64_t rounds = 0;
+  uint64_t tasks = 0;
   const auto guest_task = [&]() -> bool {
+    ++tasks;
     bool started = false;
     pair.In(Pair::kClient, [&] { started = caller->Start(); });
     if (!started) return false;
     const uint32_t served = g_served;
     const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     for (;;) {
+      ++rounds;
       pair.In(Pair::kClient, [&] { conn::RunScheduler(core, -1, 0); });
       pair.PumpBoth();
       pair.In(Pair::kClient, [&] { conn::RunScheduler(core, -1, 0); });
@@ -578,6 +588,7 @@ void ClientTaskLoopbackVsBareUdp(benchmark::State& state) {
           }
         },
         "bare_udp_ns", "loopback_task_ns");
+    state.counters["rounds_per_task"] = tasks != 0 ? static_cast<double>(rounds) / tasks : 0;
   }
   pair.In(Pair::kClient, [&] {
     for (uint32_t pass = 0; pass < 100 && on::shared_objects::CountQueuedJobs(core) != 0; ++pass)
