@@ -18,7 +18,9 @@
 //   turn, blocking on the socket whose datagram is due. Against a bare UDP request and answer on
 //   two host sockets on 127.0.0.1 carrying the same bytes (the call's request: length, protocol
 //   header, call id, method word, the text; the reply: length, status, call id, the reply method
-//   word, the answer byte). 200 tasks per pass on each side.
+//   word, the answer byte). 200 tasks per pass on each side. Argument 0: the stream type's
+//   default settings (every packet a datagram of its own); 1: its packets packed, so an
+//   acknowledgement shares a datagram with what its pump sends.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -59,6 +61,7 @@
 #include "online/remote_calls/service30_methods.h"
 #include "online/remote_calls/service30_reply_dispatch.h"
 #include "online/remote_calls/singleton_access.h"
+#include "online/serialisation/per_instance_values.h"
 #include "online/shared_objects/job_scheduler.h"
 #include "online/strings/framework_string.h"
 
@@ -82,6 +85,8 @@ constexpr uint32_t kLoopbackTasks = 200;
 constexpr uint32_t kState = 12, kInProgress = 1, kSucceeded = 2;
 constexpr uint32_t kClientCallSize = 96;
 constexpr uint8_t kUnanswered = 0xEE;
+// A stream type's settings entry: its packing byte (+24).
+constexpr uint32_t kPackingByte = 24;
 
 // --- The guest side ------------------------------------------------------------------------------
 
@@ -543,6 +548,15 @@ void ClientTaskLoopbackVsBareUdp(benchmark::State& state) {
     rc::SetProtocolIdAndRegister(pair.side(Pair::kClient).registry, kProtocol, reader);
   });
   failed = failed || !service->added();
+  // Argument 1: the stream type packs its packets, so the acknowledgements of one pump share a
+  // datagram with what else that pump sends (each instance's setting).
+  if (state.range(0) != 0) {
+    for (uint32_t side = 0; side < 2; ++side) {
+      pair.In(side, [&] {
+        vdk::guest::At<uint8_t>(on::serialisation::GetPacketKindSettings(2) + kPackingByte) = 1;
+      });
+    }
+  }
   host::UdpPair udp;
   failed = failed || !udp.ok();
   uint32_t host_id = 0;
@@ -600,6 +614,6 @@ void ClientTaskLoopbackVsBareUdp(benchmark::State& state) {
   if (failed || host_answers != expected || guest_answers != expected)
     state.SkipWithError("the tasks did not all end with the method's answer");
 }
-BENCHMARK(ClientTaskLoopbackVsBareUdp)->Iterations(10);
+BENCHMARK(ClientTaskLoopbackVsBareUdp)->Arg(0)->Arg(1)->Iterations(10);
 
 }  // namespace
