@@ -21,6 +21,8 @@
 //   word, the answer byte). 200 tasks per pass on each side. Argument 0: the stream type's
 //   default settings (every packet a datagram of its own); 1: its packets packed, so an
 //   acknowledgement shares a datagram with what its pump sends.
+// Besides the two sides' ns per task and their ratio: passes_per_task (scheduler runs a local
+// task took) and rounds_per_task (scheduler-and-pump rounds a loopback task took).
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
