@@ -106,10 +106,6 @@ std::optional<ConnectorEntry> TakeEntry(uint32_t transport) {
   return entry;
 }
 
-void DeleteObject(uint32_t object) {
-  vdk::guest::CallMethod<uint32_t(uint32_t, uint32_t)>(0, object, 1u);
-}
-
 // Ends `call` (InProgress) with `code`: Succeeded for a success code, else Failed.
 void EndCall(uint32_t call, uint32_t code) {
   StackLocal<foundation::FrameworkResult> result;
@@ -344,7 +340,9 @@ bool StartEndpointConnect(uint32_t transport, uint32_t call, uint32_t address, u
   const uint32_t stream = StreamOf(transport, entry);
   if (stream == 0) return false;
   const LinkConnectorSetup setup = GetLinkConnectorSetup();
-  const uint16_t key = entry.port != 0 ? entry.port : setup.socket_key;
+  // The manager's socket is the one its connections go out on; the configured port only names it
+  // when the setup does not.
+  const uint16_t key = setup.socket_key != 0 ? setup.socket_key : entry.port;
   const uint32_t connection = connection_manager::OpenConnection(stream, address, key);
   if (connection == 0) return false;
   if (!connections::BeginCall(call)) {
@@ -392,14 +390,16 @@ bool StartConnectionClose(uint32_t transport, uint32_t call, uint32_t connection
     connection_manager::SendConnectionDisconnect(result.address(), connection, relay, 0, 0,
                                                  completed.address(), kLinkCloseTimeoutMs);
     const connections::MasterLockScope lock;
-    // A connection neither established nor closing has nothing to close: the close is done.
-    if (CallState(relay) == kInProgress &&
-        (At<vdk::be_u32>(result.address()) == connection_manager::kResultWrongConnectionState ||
-         !foundation::ResultSucceeded(result.address()))) {
-      if (At<vdk::be_u32>(result.address()) == connection_manager::kResultWrongConnectionState)
+    // A connection neither established nor closing, or one whose disconnect is already done,
+    // has nothing left to close: the close is done.
+    if (CallState(relay) == kInProgress) {
+      const uint32_t code = At<foundation::FrameworkResult>(result.address()).code;
+      if (code == connection_manager::kResultWrongConnectionState ||
+          At<uint8_t>(completed.address()) != 0) {
         EndCall(relay, kLinkReleaseDone);
-      else
+      } else if (!foundation::ResultSucceeded(result.address())) {
         connections::MarkCallCompleted(relay, result.address());
+      }
     }
   }
   connection_manager::CloseConnection(stream, connection);

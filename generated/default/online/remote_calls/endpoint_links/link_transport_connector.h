@@ -105,7 +105,8 @@ bool StartConnectionClose(uint32_t transport, uint32_t call, uint32_t connection
 // 0x00010001 at once. False, nothing begun, as for the close.
 bool StartConnectionRelease(uint32_t transport, uint32_t call, uint32_t connection);
 // The transport's connector shut down: its connections terminated, its stream deleted (which
-// deletes them), its relays given back (a caller still waiting on one ends Failed 0x80010004),
+// deletes them), its relays given back (a caller still waiting on one ends Failed: the connection's teardown
+// ends its connect or disconnect, else 0x80010004),
 // its binding retired, its entry forgotten. Nothing for a transport without an entry. Also run
 // by the default transport's deleting destructor, so a transport deleted without its shut-down
 // leaves nothing behind.
