@@ -256,8 +256,21 @@ TEST_F(LinkTransportTest, NothingStartsWithoutAManagerACallerOrAnAddress) {
   EXPECT_FALSE(Connect(transport, call, 0, out, out + 4));
   EXPECT_FALSE(Connect(0, call, address, out, out + 4));
   EXPECT_FALSE(Connect(transport, call, address, 0, out + 4));
+  // Without a manager the transport's stream cannot be made.
   In(kClient, [&] { rc::SetLinkConnectorSetup({}); });
   EXPECT_FALSE(Connect(transport, call, address, out, out + 4));
+  In(kClient, [&] {
+    EXPECT_EQ(rc::LinkTransportStream(transport), 0u);
+    rc::SetLinkConnectorSetup(
+        {sides_[kClient].manager, sides_[kClient].host, sides_[kClient].port});
+  });
+  // An address that does not parse makes no connection.
+  const uint32_t bad_text = Allocate(32);
+  PlantString(bad_text, "udp://address=;port=x");
+  const uint32_t bad = Allocate(0x80);
+  In(kClient, [&] { cm::ConstructEndpointAddressFromText(bad, bad_text); });
+  addresses_.push_back(bad);
+  EXPECT_FALSE(Connect(transport, call, bad, out, out + 4));
   EXPECT_EQ(State(call), kIdle);
   EXPECT_EQ(ReadU32(out), 0u);
   // Close and release of a connection the transport does not hold: refused.

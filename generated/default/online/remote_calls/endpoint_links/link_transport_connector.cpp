@@ -205,15 +205,7 @@ uint32_t NewRelay(uint32_t transport, uint32_t caller) {
                                                     core_runtime::kNoSourceFile, 0);
   if (relay == 0) return 0;
   connections::ConstructCallContext(relay);
-  StackLocal<vdk::be_u32> id;
-  *id = At<foundation::CallContextRecord>(caller).call_id;
-  shared_objects::AddCompletionCallback(relay, kRelayLinkCallEndedEntry.kAddress, id.address(),
-                                        true);
-  if (!connections::StartCallContext(relay)) {
-    connections::DestroyCallContext(relay);
-    core_runtime::FrameworkDelete(relay);
-    return 0;
-  }
+  // Kept by the entry before it is started: an entry gone meanwhile takes nothing with it.
   bool kept = false;
   {
     const std::lock_guard held(table_mutex);
@@ -224,11 +216,16 @@ uint32_t NewRelay(uint32_t transport, uint32_t caller) {
     }
   }
   if (!kept) {
-    connections::SetCallContextStateDefault(relay, 4);
     connections::DestroyCallContext(relay);
     core_runtime::FrameworkDelete(relay);
     return 0;
   }
+  StackLocal<vdk::be_u32> id;
+  *id = At<foundation::CallContextRecord>(caller).call_id;
+  shared_objects::AddCompletionCallback(relay, kRelayLinkCallEndedEntry.kAddress, id.address(),
+                                        true);
+  // One that does not start stays Idle in the list: it goes at the next start.
+  if (!connections::StartCallContext(relay)) return 0;
   return relay;
 }
 

@@ -91,7 +91,8 @@ uint32_t LinkTransportReplyWord(uint32_t transport);
 // the connector's code (0x80050008 when the handshake gives up, or the code the connect answered
 // at once). The connection goes to `connection_out`, 0 to `reference_out` (the stream keeps the
 // connection while the connect runs). False, nothing begun or stored, without a transport entry,
-// a manager, a caller, an address, a connection or when the caller is already InProgress.
+// a caller, an address or a connection, without a manager while the stream is not made yet, or
+// when the caller is already InProgress.
 bool StartEndpointConnect(uint32_t transport, uint32_t call, uint32_t address, uint32_t timeout_ms,
                           uint32_t connection_out, uint32_t reference_out);
 // StartConnectionClose: under the master lock the caller begun and a Disconnect of `connection`
