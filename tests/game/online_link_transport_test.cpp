@@ -378,6 +378,24 @@ TEST_F(LinkTransportTest, ACallerThatHasGoneIsLeftAlone) {
   In(kClient, [&] { EXPECT_EQ(rc::LinkTransportRelayCount(transport), 1u); });
 }
 
+TEST_F(LinkTransportTest, ACloseWhoseCallerHasGoneLeavesItAlone) {
+  const uint32_t transport = Transport();
+  const uint32_t connection = Established(transport);
+  ASSERT_NE(connection, 0u);
+  const uint32_t caller = Allocate(sizeof(on::connections::CallContextRecord));
+  In(kClient, [&] { conn::ConstructCallContext(caller); });
+  bool started = false;
+  In(kClient, [&] { started = rc::StartConnectionClose(transport, caller, connection); });
+  ASSERT_TRUE(started);
+  In(kClient, [&] { conn::DestroyCallContext(caller); });
+  for (uint32_t i = 0; i < sizeof(on::connections::CallContextRecord); i += 4)
+    PlantU32(caller + i, 0x5A5A5A5A);
+  // The Disconnect is acknowledged: the connection is idle, the relay has ended.
+  ASSERT_TRUE(DriveClient([&] { return ReadU32(connection + kConnectionState) == kIdle; }));
+  for (uint32_t i = 0; i < sizeof(on::connections::CallContextRecord); i += 4)
+    EXPECT_EQ(ReadU32(caller + i), 0x5A5A5A5Au) << i;
+}
+
 // An open-link of a peer endpoint of instance 0 to the serving instance: the connect goes out
 // through the link's transport, the connection is established and the connect call ends
 // Succeeded; the connection becomes the link's primary one and the service client sends on it.
