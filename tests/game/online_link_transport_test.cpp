@@ -405,7 +405,8 @@ TEST_F(LinkTransportTest, AnOpenLinkReachesItsConnectAndTakesTheConnection) {
   const uint32_t stream = ServerStream(1);
   ASSERT_NE(stream, 0u);
   struct Seen {
-    uint32_t own_call = 0, own_state = 0, primary = 0, primary_state = 0, queries = 0;
+    uint32_t transport = 0, own_call = 0, own_state = 0, primary = 0, primary_state = 0,
+             queries = 0;
   } seen;
   const uint32_t endpoint = Endpoint();
   rc::PeerLinkNeighbours n = rc::GetPeerLinkNeighbours();
@@ -422,6 +423,7 @@ TEST_F(LinkTransportTest, AnOpenLinkReachesItsConnectAndTakesTheConnection) {
   n.start_connect = [&seen, connect](uint32_t transport, uint32_t call, uint32_t address,
                                      uint32_t timeout_ms, uint32_t connection_out,
                                      uint32_t reference_out) {
+    seen.transport = transport;
     seen.own_call = call;
     return connect(transport, call, address, timeout_ms, connection_out, reference_out);
   };
@@ -453,6 +455,12 @@ TEST_F(LinkTransportTest, AnOpenLinkReachesItsConnectAndTakesTheConnection) {
   EXPECT_EQ(State(caller), kFailed);
   EXPECT_EQ(Code(caller), kNotStarted);
   EXPECT_EQ(ReadU32(endpoint + kEndpointPeer), 0u);
+  // The release shut the link's transport down: its stream and relays are gone.
+  ASSERT_NE(seen.transport, 0u);
+  In(kClient, [&] {
+    EXPECT_EQ(rc::LinkTransportStream(seen.transport), 0u);
+    EXPECT_EQ(rc::LinkTransportRelayCount(seen.transport), 0u);
+  });
   rc::SetPeerLinkNeighbours(rc::DefaultPeerLinkNeighbours());
 }
 
