@@ -348,8 +348,14 @@ TEST_F(LinkTransportTest, TheShutDownTakesALiveConnectionDown) {
     rc::ShutDownLinkTransport(transport);
   });
   EXPECT_EQ(State(pending), kFailed);
-  // The serving side's end stays until its keep-alive gives up; the client's is gone with its
-  // stream, and a connect on the transport no longer starts.
+  // The serving side was told: its end leaves the established state once the Disconnect comes.
+  const uint32_t stream = ServerStream(kStreamPort);
+  ASSERT_TRUE(DriveClient([&] {
+    for (uint32_t i = 0; i < AcceptedCount(stream); ++i)
+      if (ReadU32(Accepted(stream, i) + kConnectionState) == kEstablished) return false;
+    return true;
+  }));
+  // A connect on the transport no longer starts.
   const uint32_t call = NewCompletion();
   EXPECT_FALSE(Connect(transport, call, ServerAddress(kStreamPort), out, out + 4));
   EXPECT_EQ(State(call), kIdle);
@@ -446,21 +452,26 @@ TEST_F(LinkTransportTest, AnOpenLinkReachesItsConnectAndTakesTheConnection) {
   EXPECT_EQ(seen.own_state, kSucceeded);  // the connect call, ended by the connector
   ASSERT_NE(seen.primary, 0u);
   EXPECT_EQ(seen.primary_state, kEstablished);
-  ASSERT_TRUE(DriveClient([&] {
-    return AcceptedCount(stream) > before &&
-           ReadU32(Accepted(stream, before) + kConnectionState) == kEstablished;
-  }));
+  // The serving side accepted it.
+  EXPECT_GT(AcceptedCount(stream), before);
   // The refused query ends the open after the link's release.
   ASSERT_TRUE(DriveClient([&] { return State(caller) != kInProgress; }));
   EXPECT_EQ(State(caller), kFailed);
   EXPECT_EQ(Code(caller), kNotStarted);
   EXPECT_EQ(ReadU32(endpoint + kEndpointPeer), 0u);
-  // The release shut the link's transport down: its stream and relays are gone.
+  // The release shut the link's transport down: its stream and relays are gone (the relays and
+  // the binding, retired inside the job's master-lock scope, go now), and the serving side was
+  // told.
   ASSERT_NE(seen.transport, 0u);
   In(kClient, [&] {
     EXPECT_EQ(rc::LinkTransportStream(seen.transport), 0u);
     EXPECT_EQ(rc::LinkTransportRelayCount(seen.transport), 0u);
+    EXPECT_EQ(rc::ReleaseRetiredLinkBindings(), 1u);
   });
+  ASSERT_TRUE(DriveClient([&] {
+    const uint32_t end = Accepted(stream, before);  // 0 once the serving side let it go
+    return end == 0 || ReadU32(end + kConnectionState) != kEstablished;
+  }));
   rc::SetPeerLinkNeighbours(rc::DefaultPeerLinkNeighbours());
 }
 
