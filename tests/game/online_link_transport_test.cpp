@@ -361,6 +361,26 @@ TEST_F(LinkTransportTest, TheShutDownTakesALiveConnectionDown) {
   EXPECT_EQ(State(call), kIdle);
 }
 
+// As the link release runs it: inside a job, under the master lock. The pending connect's caller
+// ends once the lock's scope is left; the relays and the binding wait for the release of what
+// was retired.
+TEST_F(LinkTransportTest, AShutDownUnderTheMasterLockEndsThePendingCallerWhenTheLockIsLeft) {
+  const uint32_t transport = Transport();
+  const uint32_t pending = NewCompletion();
+  const uint32_t out = Allocate(8);
+  ASSERT_TRUE(Connect(transport, pending, ServerAddress(kUnservedStream), out, out + 4));
+  In(kClient, [&] {
+    {
+      const conn::MasterLockScope lock;
+      rc::ShutDownLinkTransport(transport);
+      // Nothing can be given back inside the scope.
+      EXPECT_EQ(rc::ReleaseRetiredLinkBindings(), 0u);
+    }
+    EXPECT_EQ(rc::ReleaseRetiredLinkBindings(), 1u);
+  });
+  EXPECT_EQ(State(pending), kFailed);
+}
+
 TEST_F(LinkTransportTest, ACallerThatHasGoneIsLeftAlone) {
   const uint32_t transport = Transport();
   const uint32_t caller = Allocate(sizeof(on::connections::CallContextRecord));
