@@ -57,6 +57,7 @@
 #include "online/remote_calls/web_requests/web_request_tasks.h"
 #include "online/remote_calls/service_objects/service_facade_forwarders.h"
 #include "online/remote_calls/service_objects/small_service_routines.h"
+#include "online/remote_calls/service_objects/member_forwarders.h"
 // Peer links: the link record and the two open-link operations with their step chain.
 #include "online/remote_calls/peer_links/open_link_operations.h"
 // Client tasks: the request provider stage, one call of the thirty-method service, the starters.
