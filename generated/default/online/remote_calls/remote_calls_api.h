@@ -75,6 +75,7 @@
 #include "online/remote_calls/fixed_account/fixed_account_call.h"
 // The endpoint-link operation.
 #include "online/remote_calls/endpoint_links/endpoint_link_operation.h"
+#include "online/remote_calls/endpoint_links/link_registration.h"
 // The address cache, the title-server connect operation and the title service's address step.
 #include "online/remote_calls/title_servers/address_cache.h"
 // Peer endpoints: construction, teardown, the open-link, link-release and close entries.
