@@ -57,7 +57,8 @@ class OnlineLinkRegistrationTest : public RefusedBlocks<OnlineCallsTest> {
  protected:
   void SetUp() override {
     RefusedBlocks<OnlineCallsTest>::SetUp();
-    for (uint32_t at = 0; at < 0x1000; at += 4) PlantU32(kClient + at, 0);
+    for (uint32_t at = 0; at < 0x1000; at += 4)
+      PlantU32(kClient + at, 0);
     PlantU64(kClient + 32, kDeadline);
     PlantU32(kContainer + 4, kClient);
     // What the first task makes once (its class, the scheduler's storage) is made here.
@@ -177,7 +178,8 @@ TEST_F(OnlineLinkRegistrationTest, APlaceThatAlreadyHoldsARegistrationKeepsIt) {
 }
 
 TEST_F(OnlineLinkRegistrationTest, ALinkTornDownBeforeItsTaskRunsIsNeverWrittenTo) {
-  for (uint32_t at = 0; at < 0x200; at += 4) PlantU32(kEndpoint + at, 0);
+  for (uint32_t at = 0; at < 0x200; at += 4)
+    PlantU32(kEndpoint + at, 0);
   cm::ConstructEndpointAddress(kEndpoint + 96);
   const uint32_t op = on::core_runtime::FrameworkNew(kOpSize, on::core_runtime::kNoSourceFile, 0);
   ASSERT_TRUE(rc::ConstructEndpointLinkOperation(op, kEndpoint, kEndpoint + 96, 0, 0, 0, 0, -1));
@@ -202,7 +204,8 @@ class OnlineLinkPhaseTest : public OnlineCallsTest {
  protected:
   void SetUp() override {
     OnlineCallsTest::SetUp();
-    for (uint32_t at = 0; at < 0x1000; at += 4) PlantU32(kEndpoint + at, 0);
+    for (uint32_t at = 0; at < 0x1000; at += 4)
+      PlantU32(kEndpoint + at, 0);
     cm::ConstructEndpointAddress(kEndpoint + 96);
     PlantU32(kEndpoint + 72, 0x1234);
     PlantU32(kPeer, kPeerTable);
@@ -261,12 +264,11 @@ TEST_F(OnlineLinkPhaseTest, AMissingInputEndsTheOperationWithNoParameters) {
     const char* what;
     uint32_t offset, value;
   };
-  for (const Case c : {Case{"no second parameter", kOpSecond, 0},
-                       Case{"no registration", kOpTracked, 0},
-                       Case{"a registration outside guest memory", kOpTracked, 0xFFFFFFFC},
-                       Case{"no peer", kOpPeer, 0},
-                       Case{"a peer without a class", kOpPeer, kEntry + 0x100},
-                       Case{"no endpoint", 336, 0}}) {
+  for (const Case c :
+       {Case{"no second parameter", kOpSecond, 0}, Case{"no registration", kOpTracked, 0},
+        Case{"a registration outside guest memory", kOpTracked, 0xFFFFFFFC},
+        Case{"no peer", kOpPeer, 0}, Case{"a peer without a class", kOpPeer, kEntry + 0x100},
+        Case{"no endpoint", 336, 0}}) {
     const uint32_t kept = ReadU32(op_ + c.offset);
     PlantU32(op_ + c.offset, c.value);
     PlantU32(op_ + kOpPhase, 3);

@@ -45,12 +45,13 @@ class OnlineMemberForwardersTest : public OnlineTest {
     PlantU32(kUser + kHeld, kMember);
     PlantU32(kMember, kMemberTable);
     PlantU32(kMemberTable + 4 * kQuerySlot, kQueryDouble);
-    RegisterDouble<void(uint32_t, uint32_t)>(kQueryDouble, [this](uint32_t result, uint32_t member) {
-      queries_.push_back({result, member});
-      PlantU32(result, 0x00010042);
-      PlantU32(result + 4, 0xC0DE0000);
-      PlantU32(result + 8, 7);
-    });
+    RegisterDouble<void(uint32_t, uint32_t)>(kQueryDouble,
+                                             [this](uint32_t result, uint32_t member) {
+                                               queries_.push_back({result, member});
+                                               PlantU32(result, 0x00010042);
+                                               PlantU32(result + 4, 0xC0DE0000);
+                                               PlantU32(result + 8, 7);
+                                             });
   }
   void PlantResult(uint32_t code) {
     PlantU32(kResult, code);
@@ -81,10 +82,10 @@ TEST_F(OnlineMemberForwardersTest, AMissingMemberOrQueryLeavesTheUnsetFailureAnd
     const char* what;
     uint32_t object, held, member_table;
   };
-  for (const Case c : {Case{"no object", 0, kMember, kMemberTable},
-                       Case{"no held object", kUser, 0, kMemberTable},
-                       Case{"a member without a class", kUser, kMember, 0},
-                       Case{"a class past guest memory", kUser, kMember, 0xFFFFFFF8}}) {
+  for (const Case c :
+       {Case{"no object", 0, kMember, kMemberTable}, Case{"no held object", kUser, 0, kMemberTable},
+        Case{"a member without a class", kUser, kMember, 0},
+        Case{"a class past guest memory", kUser, kMember, 0xFFFFFFF8}}) {
     PlantU32(kUser + kHeld, c.held);
     PlantU32(kMember, c.member_table);
     PlantResult(0x00010001);
@@ -118,8 +119,8 @@ TEST_F(OnlineMemberForwardersTest, TheTaggedCallTakesTheCallsTagAndPassesTheFiel
         return 7u;
       });
   EXPECT_EQ(rc::ForwardWithCallTag(kForwarder, kCall, 2, 3, 4, 5, 6, 0x77777777), 1u);
-  EXPECT_EQ(seen, (std::vector<uint32_t>{kInner, kCall, 2, 3, 4, kForwarder + 4, 5, 6,
-                                         0x77777777}));
+  EXPECT_EQ(seen,
+            (std::vector<uint32_t>{kInner, kCall, 2, 3, 4, kForwarder + 4, 5, 6, 0x77777777}));
   EXPECT_EQ(ReadU32(kForwarder + 4), 0x5A5A5A5Au);
   // The inner object refusing: 0 back, the tag taken all the same.
   RegisterDouble<uint32_t(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t,

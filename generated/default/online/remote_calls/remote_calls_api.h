@@ -62,6 +62,7 @@
 #include "online/remote_calls/peer_links/open_link_operations.h"
 // Client tasks: the request provider stage, one call of the thirty-method service, the starters.
 #include "online/remote_calls/client_tasks/client_tasks.h"
+#include "online/remote_calls/client_tasks/worker_tasks.h"
 #include "online/remote_calls/client_tasks/dual_service_facade.h"
 #include "online/remote_calls/request_tasks/request_tasks.h"
 #include "online/remote_calls/request_tasks/request_task_completion.h"

@@ -105,8 +105,8 @@ bool StartLinkRegistrationTask(uint32_t container, uint32_t caller, uint32_t wor
 }
 VDK_GUEST_FUNCTION(kStartLinkRegistrationTaskEntry, StartLinkRegistrationTask);
 
-uint32_t ConstructLinkRegistrationTask(uint32_t task, uint32_t call_id, uint32_t word,
-                                       uint32_t key, uint32_t out) {
+uint32_t ConstructLinkRegistrationTask(uint32_t task, uint32_t call_id, uint32_t word, uint32_t key,
+                                       uint32_t out) {
   vdk::guest::Enter<"ConstructLinkRegistrationTask">();
   core_runtime::TimedOperationInit(task, 0);
   auto& record = At<Task>(task);
@@ -159,13 +159,12 @@ void LinkEndpointPhase(uint32_t operation) {
   auto& op = At<EndpointLinkOperationRecord>(operation);
   const uint32_t tracked = op.tracked_registration;
   const uint32_t peer = op.peer;
-  const bool ready =
-      op.second_parameter != 0 &&
-      client_proxies::AddressValueListCount(operation +
-                                            offsetof(EndpointLinkOperationRecord, address_list)) !=
-          0 &&
-      tracked != 0 && vdk::guest::Holds<LinkRegistrationRecord>(tracked) && UsablePeer(peer) &&
-      op.endpoint != 0 && vdk::guest::Holds<LinkEndpointRecord>(op.endpoint);
+  const bool ready = op.second_parameter != 0 &&
+                     client_proxies::AddressValueListCount(
+                         operation + offsetof(EndpointLinkOperationRecord, address_list)) != 0 &&
+                     tracked != 0 && vdk::guest::Holds<LinkRegistrationRecord>(tracked) &&
+                     UsablePeer(peer) && op.endpoint != 0 &&
+                     vdk::guest::Holds<LinkEndpointRecord>(op.endpoint);
   if (!ready) {
     FinishLink(operation, kEndpointLinkNoParameters);
     return;

@@ -50,8 +50,8 @@ bool StartLinkRegistrationTask(uint32_t container, uint32_t caller, uint32_t wor
 // registration {key, word, count 1} written to *out when *out is 0 (a link that already has one
 // keeps it, and the new one goes again) and the caller ends Succeeded {0x00010001}; no storage:
 // the caller ends Failed 0x8001000D. The task finishes in every case.
-uint32_t ConstructLinkRegistrationTask(uint32_t task, uint32_t call_id, uint32_t word,
-                                       uint32_t key, uint32_t out);
+uint32_t ConstructLinkRegistrationTask(uint32_t task, uint32_t call_id, uint32_t word, uint32_t key,
+                                       uint32_t out);
 uint32_t RunLinkRegistrationTask(uint32_t task);
 uint32_t DeleteLinkRegistrationTask(uint32_t task, uint32_t flags);
 
