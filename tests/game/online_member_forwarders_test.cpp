@@ -6,23 +6,33 @@
 // named value table {usable byte +0, map +4 (head, count)}; a FrameworkResult {code, location,
 // line}.
 #include <cstdint>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include <vdkruntime/guest_thread_scope.h>
 #include <vdkruntime/heap/process_heap.h>
 
 #include "game/online_fixture.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/async/operation.h"
+#include "online/foundation/objects/global_registry.h"
+#include "online/protocol_types/per_instance_variables.h"
 #include "online/remote_calls/service_objects/member_forwarders.h"
 #include "online/remote_calls/service_objects/service_object_methods.h"
 #include "online/remote_calls/web_requests/string_list_documents.h"
+#include "online/serialisation/singleton_tables.h"
+#include "online/serialisation/system_error.h"
+#include "online/strings/kind_settings.h"
+#include "online/strings/per_instance_variables.h"
 
 namespace {
 
 namespace rc = tavo::online::remote_calls;
 namespace cr = tavo::online::core_runtime;
+namespace pt = tavo::online::protocol_types;
+namespace ser = tavo::online::serialisation;
 
 // This file's doubles: free test entries of the service objects' run.
 constexpr uint32_t Double(uint32_t n) {
@@ -33,7 +43,7 @@ constexpr uint32_t kQueryDouble = Double(0), kInnerDouble = Double(1), kStepDoub
 constexpr uint32_t kUser = 0x82860000, kMember = 0x82860100, kMemberTable = 0x82860200,
                    kResult = 0x82860300, kForwarder = 0x82860400, kInner = 0x82860500,
                    kInnerTable = 0x82860600, kCall = 0x82860700, kTask = 0x82860800,
-                   kTable = 0x82860900, kText = 0x82861000;
+                   kTable = 0x82860900, kText = 0x82861000, kWord = 0x82861800;
 constexpr uint32_t kHeld = 8, kQuerySlot = 4, kInnerSlot = 1;
 constexpr uint32_t kUnsetFailure = 0x80010001;
 
@@ -193,6 +203,76 @@ TEST_F(OnlineMemberForwardersTest, TheNamedValueTableGoesWithEveryBlockBack) {
   // No record: nothing.
   EXPECT_EQ(rc::DeleteServiceRecord(0, 1), 0u);
   EXPECT_EQ(LiveBlocks(), blocks);
+}
+
+// A 32-bit per-instance variable {class, ..., array +8, current value +12}; its array keeps its
+// element count in the word in front of it.
+class OnlineInstanceEntryTest : public OnlineTest {
+ protected:
+  void TearDown() override {
+    ser::LeaveMultiInstanceMode();
+    tavo::online::strings::SetMultiInstanceMode(0);
+    tavo::online::foundation::SetGlobalRegistryInstanceCount(1);
+    OnlineTest::TearDown();
+  }
+  // InitInstanceEntry on a thread of `instance`.
+  static uint32_t EntryOn(uint32_t instance, uint32_t variable) {
+    uint32_t entry = 0xFFFFFFFF;
+    std::thread thread([&] {
+      vdk::runtime::GuestThreadScope guest;
+      if (!ser::SetCurrentInstance(instance)) return;
+      entry = rc::InitInstanceEntry(variable);
+    });
+    thread.join();
+    return entry;
+  }
+};
+
+TEST_F(OnlineInstanceEntryTest, InstanceZeroReadsTheInlineValueAndNeedsNoArray) {
+  pt::ConstructPerInstanceWord(kWord, 6, 0);
+  EXPECT_EQ(rc::InitInstanceEntry(kWord), kWord + 12);
+  EXPECT_EQ(ReadU32(kWord + 12), 6u);
+  EXPECT_EQ(ReadU32(kWord + 8), 0u);
+  EXPECT_EQ(rc::InitInstanceEntry(0), 0u);
+  pt::DestroyPerInstanceWord(kWord);
+}
+
+TEST_F(OnlineInstanceEntryTest, AnInstanceWithoutAnArrayHasItBuiltOnFirstUseAndKeptAfter) {
+  ASSERT_TRUE(ser::SetFrameworkInstanceCount(3));
+  ASSERT_EQ(tavo::online::strings::CreateFrameworkInstance(), 1u);
+  ASSERT_EQ(tavo::online::strings::CreateFrameworkInstance(), 2u);
+  pt::ConstructPerInstanceWord(kWord, 6, 0);
+  // The array the instance count made is dropped: the entry has not been set up.
+  pt::ReleasePerInstanceWords(kWord);
+  ASSERT_EQ(ReadU32(kWord + 8), 0u);
+  const uint32_t entry = EntryOn(2, kWord);
+  const uint32_t values = ReadU32(kWord + 8);
+  ASSERT_NE(values, 0u);
+  EXPECT_EQ(ReadU32(values - 4), 3u);
+  EXPECT_EQ(entry, values + 8);
+  EXPECT_EQ(ReadU32(entry), 6u);
+  // A value stored there survives the next first use of another instance: no rebuild.
+  PlantU32(entry, 0x77);
+  EXPECT_EQ(EntryOn(1, kWord), values + 4);
+  EXPECT_EQ(ReadU32(kWord + 8), values);
+  EXPECT_EQ(ReadU32(entry), 0x77u);
+  pt::DestroyPerInstanceWord(kWord);
+}
+
+TEST_F(OnlineInstanceEntryTest, AnInstancePastAnArrayThatIsThereGetsNoEntry) {
+  ASSERT_TRUE(ser::SetFrameworkInstanceCount(3));
+  ASSERT_EQ(tavo::online::strings::CreateFrameworkInstance(), 1u);
+  ASSERT_EQ(tavo::online::strings::CreateFrameworkInstance(), 2u);
+  tavo::online::foundation::SetGlobalRegistryInstanceCount(2);
+  pt::ConstructPerInstanceWord(kWord, 6, 0);
+  const uint32_t values = ReadU32(kWord + 8);
+  ASSERT_NE(values, 0u);
+  ASSERT_EQ(ReadU32(values - 4), 2u);
+  PlantU32(values + 4, 0x55);
+  EXPECT_EQ(EntryOn(2, kWord), 0u);
+  EXPECT_EQ(ReadU32(kWord + 8), values);  // not rebuilt
+  EXPECT_EQ(ReadU32(values + 4), 0x55u);
+  pt::DestroyPerInstanceWord(kWord);
 }
 
 }  // namespace

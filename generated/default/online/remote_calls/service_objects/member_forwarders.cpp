@@ -13,10 +13,13 @@
 #include "online/core_runtime/async/operation.h"
 #include "online/foundation/machines/machines_records.h"
 #include "online/foundation/results/framework_result.h"
+#include "online/protocol_types/instance_entry_setup.h"
+#include "online/protocol_types/per_instance_variables.h"
 #include "online/remote_calls/remote_calls_protocol_records.h"
 #include "online/remote_calls/service_objects/service_object_methods.h"
 #include "online/remote_calls/service_objects/service_object_records.h"
 #include "online/remote_calls/web_requests/string_list_documents.h"
+#include "online/serialisation/singleton_tables.h"
 
 namespace tavo::online::remote_calls {
 namespace {
@@ -92,6 +95,14 @@ void TaskStepTarget(uint32_t task) {
     return;
   }
   vdk::guest::Call<void(uint32_t)>(step, task);
+}
+
+uint32_t InitInstanceEntry(uint32_t variable) {
+  vdk::guest::Enter<"InitInstanceEntry">();
+  if (variable == 0) return 0;
+  const uint32_t instance = serialisation::GetCurrentInstanceNumber();
+  if (!protocol_types::SetUpInstanceEntry(variable, instance)) return 0;
+  return protocol_types::GetCurrentWordSlot(variable);
 }
 
 uint32_t DeleteServiceRecord(uint32_t record, uint32_t flags) {

@@ -5,6 +5,7 @@
 // - ForwardWithCallTag: a TaggedForwarderRecord passes a call on to its inner object after taking
 //   the call's 64-bit tag.
 // - ForwardToTaskStep: a timed task's armed step run on the task's behalf.
+// - InitInstanceEntry: the calling thread's entry of a per-instance variable, set up on first use.
 // - DeleteServiceRecord: the deleting destructor of a NamedValueTableRecord.
 //
 // Every object handed in may be hostile: an object, member or class that is not there answers
@@ -44,6 +45,13 @@ void ForwardToTaskStep(uint32_t task);
 // with the task; no step armed: the task is finished (a task with nothing left to run would
 // otherwise stay scheduled). A task of 0 does nothing.
 void TaskStepTarget(uint32_t task);
+
+// The calling thread's instance's entry of the 32-bit per-instance variable `variable`
+// (GetPerInstanceEntry: the inline value for instance 0, which is every thread's while the
+// multi-instance switch is clear; else the instance's element), set up on its first use
+// (protocol_types/instance_entry_setup.h). Its address; 0 for a variable of 0 or an instance
+// past an array that is already there (nothing reported).
+uint32_t InitInstanceEntry(uint32_t variable);
 
 // ServiceRecordTeardown, then with bit 0 of `flags` the block goes back. Returns the record.
 uint32_t DeleteServiceRecord(uint32_t record, uint32_t flags);
