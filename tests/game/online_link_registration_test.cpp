@@ -10,6 +10,7 @@
 // step context +264 (its state +276), endpoint +336, peer +340, address list +344, result +428,
 // second parameter +536, first +540; a link endpoint's held object +4, registrations +56 / +60,
 // forward link +64, back link +68, link argument +72.
+#include <array>
 #include <cstdint>
 #include <tuple>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "game/online_calls_fixture.h"
 #include "game/online_refused_blocks.h"
 #include "online/client_proxies/record_lists.h"
+#include "online/connection_manager/address_parameters.h"
 #include "online/connection_manager/endpoint_address.h"
 #include "online/connections/call_context.h"
 #include "online/connections/framework_core.h"
@@ -288,6 +290,97 @@ TEST_F(OnlineLinkPhaseTest, AMissingInputEndsTheOperationWithNoParameters) {
   rc::StepEndpointLinkOperation(op_);
   EXPECT_EQ(ReadU32(op_ + kOpResult), 0x80050003u);
   EXPECT_TRUE(peer_links_.empty());
+}
+
+// The whole chain on the scheduler: the address phase finds the target's entry, the call phase
+// starts the registration task (the address call is not needed), the task's end wakes the link,
+// the decision finds every input, the link phase joins the pair and the final phase reports
+// success to the completion function.
+class OnlineLinkChainTest : public OnlineCallsTest {
+ protected:
+  static constexpr uint32_t kHeldConnection = 0x82A80A00, kPrimary = 0x82A80B00,
+                            kParameters = 0x82A80C00, kChars = 0x82A80D00;
+  void SetUp() override {
+    OnlineCallsTest::SetUp();
+    for (uint32_t at = 0; at < 0x1000; at += 4)
+      PlantU32(kEndpoint + at, 0);
+    for (uint32_t at = 0; at < 0x400; at += 4)
+      PlantU32(kHeldConnection + at, 0);
+    cm::ConstructEndpointAddress(kEndpoint + 96);
+    PlantString(kChars, "10.1.2.3");
+    cm::SetAddressHost(kEndpoint + 96, kChars);
+    cm::SetAddressPort(kEndpoint + 96, 5000);
+    cm::SetNamedAddressParameter(kEndpoint + 96, rc::kEndpointLinkFlagParameter, 1);
+    cm::SetNamedAddressParameter(kEndpoint + 96, rc::kEndpointLinkFirstParameter, 7);
+    cm::SetNamedAddressParameter(kEndpoint + 96, rc::kEndpointLinkSecondParameter, 9);
+    PlantU32(kEndpoint + 4, 0);  // no held object: the registrations are plain words
+    PlantU32(kEndpoint + 72, 0x1234);
+    PlantU32(kPeer, kPeerTable);
+    PlantU32(kPeerTable + 4 * rc::kLinkEndpointLinkSlot, kPeerLinkDouble);
+    RegisterDouble<void(uint32_t, uint32_t, uint32_t)>(
+        kPeerLinkDouble, [this](uint32_t out, uint32_t peer, uint32_t) {
+          ++peer_links_;
+          on::foundation::StoreResult(out, 0x00010001);
+          (void)peer;
+        });
+    RegisterDouble<void(uint32_t, uint32_t, uint32_t)>(
+        kCompletionDouble, [this](uint32_t endpoint, uint32_t result, uint32_t) {
+          completions_.emplace_back(endpoint, ReadU32(result));
+        });
+  }
+  void TearDown() override {
+    cm::DestroyEndpointAddress(kEndpoint + 96);
+    OnlineCallsTest::TearDown();
+  }
+  static constexpr uint32_t kCompletionDouble = Double(3);
+  uint32_t peer_links_ = 0;
+  std::vector<std::tuple<uint32_t, uint32_t>> completions_;
+};
+
+TEST_F(OnlineLinkChainTest, TheRegistrationTaskAndTheLinkPhaseCarryALinkToSuccess) {
+  // The endpoint's held connection: the primary service (its reply container +24, whose owner is
+  // the service), the parameter record (its word +8).
+  PlantU32(kEndpoint + 4, kHeldConnection);
+  PlantU32(kHeldConnection + 4, kPrimary);
+  PlantU32(kHeldConnection + 12, kParameters);
+  PlantU32(kPrimary + 24, kContainer);
+  PlantU32(kContainer + 4, kPrimary);
+  PlantU32(kParameters + 8, 0x5150);
+  // The held connection's class: its registration slots (10, 11, 14, 15) accept everything.
+  constexpr uint32_t kHeldTable = kHeldConnection + 0x100;
+  PlantU32(kHeldConnection, kHeldTable);
+  for (uint32_t i = 0; i < 4; ++i) {
+    const uint32_t slot = std::array<uint32_t, 4>{10, 11, 14, 15}[i];
+    PlantU32(kHeldTable + 4 * slot, Double(4 + i));
+    RegisterDouble<uint32_t(uint32_t, uint32_t, uint32_t)>(
+        Double(4 + i), [](uint32_t, uint32_t, uint32_t) { return 1u; });
+  }
+  const uint32_t op = on::core_runtime::FrameworkNew(kOpSize, on::core_runtime::kNoSourceFile, 0);
+  ASSERT_TRUE(rc::ConstructEndpointLinkOperation(op, kEndpoint, kEndpoint + 96, 0, 0,
+                                                 kCompletionDouble, 0, -1));
+  PlantU32(op + kOpPeer, kPeer);
+  PlantU32(op + kOpState, 4);
+  rc::RunEndpointLinkOperation(op);
+  EXPECT_EQ(ReadU32(op + kOpState), 2u);  // waiting for the registration call
+  EXPECT_EQ(ReadU32(op + 60 + kCallState), 1u);
+  EXPECT_EQ(ReadU32(op + kOpTracked), 0u);
+  on::connections::RunScheduler(core_, 0, 0);
+  const uint32_t registration = ReadU32(op + kOpTracked);
+  ASSERT_NE(registration, 0u);
+  EXPECT_EQ(ReadU32(registration + 8), 9u);
+  EXPECT_EQ(ReadU32(registration + 12), 0x5150u);
+  EXPECT_EQ(ReadU32(op + 60 + kCallState), 2u);
+  EXPECT_EQ(ReadU32(op + kOpState), 3u);  // woken
+  PlantU32(op + kOpState, 4);
+  rc::RunEndpointLinkOperation(op);  // decision, link phase
+  EXPECT_EQ(ReadU32(kEndpoint + 64), kPeer);
+  EXPECT_EQ(ReadU32(kEndpoint + 56), 9u);  // the registration's key, through the peer
+  EXPECT_EQ(peer_links_, 1u);
+  PlantU32(op + kOpState, 4);
+  rc::RunEndpointLinkOperation(op);  // final phase
+  EXPECT_EQ(ReadU32(op + kOpState), 5u);
+  EXPECT_EQ(completions_, (std::vector<std::tuple<uint32_t, uint32_t>>{{kEndpoint, 0x00010001}}));
+  rc::DeleteEndpointLinkOperation(op, 1);
 }
 
 }  // namespace
