@@ -1,0 +1,32 @@
+// The request tasks' default task makers.
+#include "online/remote_calls/request_tasks/request_task_defaults.h"
+
+#include <vdk/guest/guest.h>
+
+#include "online/core_runtime/allocation/framework_allocator.h"
+#include "online/foundation/framework/state.h"
+#include "online/remote_calls/client_tasks/client_tasks.h"
+#include "online/remote_calls/request_tasks/request_tasks.h"
+#include "online/remote_calls/service_objects/service_facade_forwarders.h"
+
+namespace tavo::online::remote_calls {
+
+uint32_t MakeArgumentTask(uint32_t call_id, uint32_t service, const uint32_t (&words)[10]) {
+  vdk::guest::Enter<"MakeArgumentTask">();
+  if (service == 0) return 0;
+  const uint32_t task = core_runtime::FrameworkNew(kClientTaskSize, core_runtime::kNoSourceFile, 0);
+  if (task == 0) return 0;
+  return ConstructClientTask(task, call_id, ServiceFacadeClient(service), words[0], words[1],
+                             words[2], words[3], words[4], words[5], words[6], words[7], words[8],
+                             words[9]);
+}
+
+void InstallDefaultRequestTaskMakers() { SetArgumentTaskMaker(&MakeArgumentTask); }
+
+namespace {
+// Installed at start-up and again by every framework reset.
+[[maybe_unused]] const bool kDefaultsInstalled =
+    (InstallDefaultRequestTaskMakers(), foundation::OnFrameworkReset(&InstallDefaultRequestTaskMakers));
+}  // namespace
+
+}  // namespace tavo::online::remote_calls

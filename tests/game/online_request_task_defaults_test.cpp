@@ -1,0 +1,198 @@
+// What the program runs by default (after a framework reset, with nothing installed by the case):
+// IssueTaskWithArguments reaches a real client task (the built-in request provider answers and the
+// task sends method 1 of the facade's client with the arguments); the address announcements send
+// method 1 of protocol 11 with the collected list, and UpdateLocalAddresses sends method 4 with the
+// options' data object when the options hold one.
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "game/online_proxy_calls_fixture.h"
+#include "game/online_service30_test_values.h"
+#include "game/online_wire_bytes.h"
+#include "online/client_proxies/client_call.h"
+#include "online/connections/call_context.h"
+#include "online/connections/framework_core.h"
+#include "online/foundation/framework/state.h"
+#include "online/protocol_types/holder_factory.h"
+#include "online/protocol_types/owning_pointer.h"
+#include "online/remote_calls/client_tasks/client_tasks.h"
+#include "online/foundation/objects/objects_methods.h"
+#include "online/remote_calls/protocol_registry_user.h"
+#include "online/remote_calls/request_tasks/cached_object_proxy.h"
+#include "online/remote_calls/request_tasks/request_task_defaults.h"
+#include "online/remote_calls/request_tasks/request_tasks.h"
+#include "online/remote_calls/service_objects/local_address_announcements.h"
+#include "online/remote_calls/service_objects/service_facade_forwarders.h"
+#include "online/strings/framework_string.h"
+
+namespace {
+
+namespace on = tavo::online;
+namespace conn = tavo::online::connections;
+namespace pt = tavo::online::protocol_types;
+namespace rc = tavo::online::remote_calls;
+using Bytes = std::vector<uint8_t>;
+
+// Literal offsets: the facade (76 bytes: held object +8, its client +16); an endpoint's bound
+// connection +28; a call's state +12, result code +36, call id +48.
+constexpr uint32_t kFacadeSize = 76, kFacadeClient = 16;
+constexpr uint32_t kEpBoundConnection = 28;
+constexpr uint32_t kState = 12, kCode = 36, kCallId = 48;
+constexpr uint32_t kInProgress = 1;
+// The root's release: a double at an entry of the cached object proxy's run.
+constexpr uint32_t kRootRelease =
+    rc::kCachedObjectProxyMethods.Address(rc::kFirstCachedObjectProxyTestEntry + 6);
+
+class OnlineRequestTaskDefaultsTest : public OnlineProxyCallsTest {
+ protected:
+  void SetUp() override {
+    // The fixture's framework reset leaves the program's defaults installed.
+    OnlineProxyCallsTest::SetUp();
+    // The root's class counts the references the protocol registry takes on it.
+    RegisterDouble<void(uint32_t)>(kRootRelease,
+                                   [this](uint32_t root) { PlantU32(root + 4, ReadU32(root + 4) - 1); });
+    const uint32_t root_table = kTables + 0x100 * next_table_++;
+    PlantU32(root_table, 0);
+    PlantU32(root_table + 4, on::foundation::kRefCountedAddRefEntry.kAddress);
+    PlantU32(root_table + 8, kRootRelease);
+    PlantU32(kRoot, root_table);
+    facade_ = Allocate(kFacadeSize);
+    for (uint32_t i = 0; i < kFacadeSize; i += 4) PlantU32(facade_ + i, 0);
+    rc::ConstructServiceFacade(facade_);
+    client_ = facade_ + kFacadeClient;
+    PlantU32(client_ + kEpBoundConnection, connection_);
+  }
+  void TearDown() override {
+    // Requests nobody answers: ended here, so that nothing is left pending at the shutdown.
+    for (const uint32_t call : calls_) {
+      if (ReadU32(call + kState) == kInProgress) conn::MarkCallFailed(call, call + kCode);
+    }
+    for (const uint32_t caller : callers_) {
+      if (ReadU32(caller + kState) == kInProgress) conn::MarkCallFailed(caller, caller + kCode);
+      conn::DestroyCallContext(caller);
+    }
+    for (const uint32_t text : texts_) on::strings::StringDestroy(text);
+    rc::DeleteServiceFacade(facade_, 1);
+    OnlineProxyCallsTest::TearDown();
+  }
+  // The scheduler run in bounded passes until `done` (false when 20 s pass first).
+  bool RunUntil(const std::function<bool()>& done) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > until) return false;
+      conn::RunScheduler(core_, 10, conn::kRunWaitWhenIdle);
+    }
+    return true;
+  }
+  uint32_t Caller() {
+    const uint32_t caller = NewContext();
+    callers_.push_back(caller);
+    return caller;
+  }
+  uint32_t Text(const std::string& text) {
+    const uint32_t word = Allocate(4);
+    const uint32_t chars = Allocate(static_cast<uint32_t>(text.size()) + 1);
+    PlantString(chars, text);
+    on::strings::StringFromCString(word, chars);
+    texts_.push_back(word);
+    return word;
+  }
+  static uint32_t Le32At(const Bytes& bytes, size_t at) {
+    return bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | uint32_t(bytes[at + 3]) << 24;
+  }
+
+  uint32_t facade_ = 0;
+  uint32_t client_ = 0;
+  std::vector<uint32_t> callers_;
+  std::vector<uint32_t> texts_;
+};
+
+TEST_F(OnlineRequestTaskDefaultsTest, TaskWithArgumentsRunsTheClientTaskOfTheFacadesClient) {
+  constexpr uint16_t kProtocol = 25;
+  PlantU16(client_ + kEpProtocolId, kProtocol);
+  const uint32_t result = Allocate(12);
+  PlantU32(result, 0x5A5A5A5A);
+  const uint32_t caller = Caller();
+  // (result, input, request text, word, text argument).
+  ASSERT_TRUE(rc::IssueTaskWithArguments(facade_, caller, result, Text("in"), Text("request"),
+                                         0x77, Text("arg")));
+  // Begun and waiting for the task, not failed at once.
+  EXPECT_EQ(ReadU32(caller + kState), kInProgress);
+  // The provider's answer, then the remote call: bounded passes of the scheduler.
+  ASSERT_TRUE(RunUntil([&] { return !sent_.empty(); }));
+  ASSERT_EQ(sent_.size(), 1u);
+  const Bytes sent = LastSent();
+  ASSERT_GE(sent.size(), 9u);
+  EXPECT_EQ(sent[0], 0x80 | kProtocol);
+  EXPECT_EQ(Le32At(sent, 5), 1u);  // method 1
+  const std::string body(sent.begin() + 9, sent.end());
+  // The built-in provider answers with the request text's own bytes; the input and the text
+  // argument go with them.
+  EXPECT_NE(body.find("in"), std::string::npos);
+  EXPECT_NE(body.find("request"), std::string::npos);
+  EXPECT_NE(body.find("arg"), std::string::npos);
+  EXPECT_EQ(ReadU32(caller + kState), kInProgress);
+}
+
+TEST_F(OnlineRequestTaskDefaultsTest, ANullServiceEndsTheCallerNotStarted) {
+  const uint32_t caller = Caller();
+  EXPECT_FALSE(rc::IssueTaskWithArguments(0, caller, 0, 0, 0, 0, 0));
+  EXPECT_EQ(ReadU32(caller + kState), 3u);
+  EXPECT_EQ(ReadU32(caller + kCode), 0x8001000Du);
+  EXPECT_TRUE(sent_.empty());
+}
+
+TEST_F(OnlineRequestTaskDefaultsTest, TheAnnouncementSendsMethod1OfProtocol11WithTheList) {
+  PlantU16(client_ + kEpProtocolId, 11);
+  const uint32_t call = NewCall();
+  const uint32_t result = Allocate(12);
+  const uint32_t address = Allocate(0x80);
+  EXPECT_EQ(rc::AnnounceLocalAddresses(facade_, call, result, address), 1u);
+  ASSERT_EQ(sent_.size(), 1u);
+  // 0x8B, the call id, method 1, an empty address list (count 0: no platform addresses).
+  EXPECT_EQ(LastSent(), Request(11, ReadU32(call + kCallId), 1, online_wire::Le32(0)));
+
+  // Options whose second word is 0: exactly the same call.
+  const uint32_t options = Allocate(8);
+  PlantU32(options, 0);
+  PlantU32(options + 4, 0);
+  const uint32_t again = NewCall();
+  EXPECT_EQ(rc::UpdateLocalAddresses(facade_, again, result, address, options), 1u);
+  ASSERT_EQ(sent_.size(), 2u);
+  EXPECT_EQ(LastSent(), Request(11, ReadU32(again + kCallId), 1, online_wire::Le32(0)));
+}
+
+TEST_F(OnlineRequestTaskDefaultsTest, OptionsHoldingAnObjectSendMethod4WithIt) {
+  PlantU16(client_ + kEpProtocolId, 11);
+  pt::InstallDefaultHolderFactory();
+  const uint32_t options = Allocate(8);
+  pt::ConstructOwningPointer(options, s30::detail::MakeObject(0x1234));
+  const uint32_t call = NewCall();
+  const uint32_t result = Allocate(12);
+  const uint32_t address = Allocate(0x80);
+  EXPECT_EQ(rc::UpdateLocalAddresses(facade_, call, result, address, options), 1u);
+  ASSERT_EQ(sent_.size(), 1u);
+  const Bytes sent = LastSent();
+  ASSERT_GE(sent.size(), 13u);
+  EXPECT_EQ(sent[0], 0x8B);
+  EXPECT_EQ(Le32At(sent, 1), ReadU32(call + kCallId));
+  EXPECT_EQ(Le32At(sent, 5), 4u);  // method 4
+  EXPECT_EQ(Le32At(sent, 9), 0u);  // the empty list, then the data object
+  EXPECT_GT(sent.size(), 13u);
+  pt::DestroyOwningPointer(options);
+}
+
+TEST_F(OnlineRequestTaskDefaultsTest, ACaseThatEmptiesTheCallsSendsNothing) {
+  // (The next case's framework reset installs the defaults again.)
+  PlantU16(client_ + kEpProtocolId, 11);
+  rc::SetAddressListCalls({});
+  EXPECT_EQ(rc::AnnounceLocalAddresses(facade_, NewCall(), Allocate(12), Allocate(0x80)), 0u);
+  EXPECT_TRUE(sent_.empty());
+}
+
+}  // namespace
