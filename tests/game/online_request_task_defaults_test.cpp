@@ -5,7 +5,6 @@
 // options' data object when the options hold one.
 #include <chrono>
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -80,15 +79,6 @@ class OnlineRequestTaskDefaultsTest : public OnlineProxyCallsTest {
     rc::DeleteServiceFacade(facade_, 1);
     OnlineProxyCallsTest::TearDown();
   }
-  // The scheduler run in bounded passes until `done` (false when 20 s pass first).
-  bool RunUntil(const std::function<bool()>& done) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > until) return false;
-      conn::RunScheduler(core_, 10, conn::kRunWaitWhenIdle);
-    }
-    return true;
-  }
   uint32_t Caller() {
     const uint32_t caller = NewContext();
     callers_.push_back(caller);
@@ -124,7 +114,9 @@ TEST_F(OnlineRequestTaskDefaultsTest, TaskWithArgumentsRunsTheClientTaskOfTheFac
   // Begun and waiting for the task, not failed at once.
   EXPECT_EQ(ReadU32(caller + kState), kInProgress);
   // The provider's answer, then the remote call: bounded passes of the scheduler.
-  ASSERT_TRUE(RunUntil([&] { return !sent_.empty(); }));
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (sent_.empty() && std::chrono::steady_clock::now() < limit)
+    conn::RunScheduler(core_, 10, conn::kRunWaitWhenIdle);
   ASSERT_EQ(sent_.size(), 1u);
   const Bytes sent = LastSent();
   ASSERT_GE(sent.size(), 9u);
