@@ -1,8 +1,9 @@
 // Protocol10ServerTest<Base>: a serving double of protocol 10 (the named-buffer service) for any
 // fixture built on GuestTest. The serving endpoint's class kProtocol10ServerClass has the
 // protocol's real dispatcher (DispatchNamedBufferCall) in slot 22 and the six service operations
-// after it, each a double at entries 48 to 53 of the cached object proxy's run; the doubles answer
-// from the fixture's tables, on whichever instance serves the call:
+// after it, each a double at entries 48 to 53 of the request tasks' small members' run
+// (request_task_member_methods.h); the doubles answer from the fixture's tables, on whichever
+// instance serves the call:
 //
 //   method 3 (first, second) -> protocol10_objects_[{first, second}]: its result code and bytes;
 //            a pair not listed: 0x80010001 and no bytes
@@ -36,8 +37,8 @@ namespace online_protocol10 {
 
 // The double of method n (1 to 6): entry 47 + n of the run.
 constexpr uint32_t Operation(uint32_t method) {
-  return tavo::online::remote_calls::kCachedObjectProxyMethods.Address(
-      tavo::online::remote_calls::kFirstCachedObjectProxyTestEntry + method - 1);
+  return tavo::online::remote_calls::kRequestTaskMemberMethods.Address(
+      tavo::online::remote_calls::kFirstRequestTaskMemberTestEntry + method - 1);
 }
 inline constexpr auto kServerSlots = tavo::online::client_proxies::ServingEndpointSlots(
     tavo::online::client_proxies::kDeletePeerProtocolClientEntry.kAddress,

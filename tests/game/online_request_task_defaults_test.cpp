@@ -2,7 +2,8 @@
 // IssueTaskWithArguments reaches a real client task (the built-in request provider answers and the
 // task sends method 1 of the facade's client with the arguments); the address announcements send
 // method 1 of protocol 11 with the collected list, and UpdateLocalAddresses sends method 4 with the
-// options' data object when the options hold one.
+// options' data object when the options hold one; a session call (BeginSessionCall) is settled
+// (a first task still running stopped) and then ends as the holder's session stands.
 #include <chrono>
 #include <cstdint>
 #include <string>
@@ -10,24 +11,29 @@
 
 #include <gtest/gtest.h>
 
+#include <vdk/guest/method.h>
+
 #include "game/online_proxy_calls_fixture.h"
 #include "game/online_service30_test_values.h"
 #include "game/online_wire_bytes.h"
 #include "online/client_proxies/client_call.h"
 #include "online/connections/call_context.h"
 #include "online/connections/framework_core.h"
+#include "online/core_runtime/async/operation.h"
 #include "online/foundation/framework/state.h"
+#include "online/foundation/objects/objects_methods.h"
 #include "online/protocol_types/holder_factory.h"
 #include "online/protocol_types/owning_pointer.h"
 #include "online/remote_calls/client_tasks/client_tasks.h"
-#include "online/foundation/objects/objects_methods.h"
 #include "online/remote_calls/protocol_registry_user.h"
-#include "online/remote_calls/request_tasks/cached_object_proxy.h"
+#include "online/remote_calls/request_tasks/request_task_member_methods.h"
 #include "online/remote_calls/request_tasks/request_task_defaults.h"
 #include "online/remote_calls/request_tasks/request_tasks.h"
 #include "online/remote_calls/service_objects/local_address_announcements.h"
 #include "online/remote_calls/service_objects/service_facade_forwarders.h"
+#include "online/shared_objects/job_scheduler.h"
 #include "online/strings/framework_string.h"
+#include "online/strings/timed_operations.h"
 
 namespace {
 
@@ -43,9 +49,9 @@ constexpr uint32_t kFacadeSize = 76, kFacadeClient = 16;
 constexpr uint32_t kEpBoundConnection = 28;
 constexpr uint32_t kState = 12, kCode = 36, kCallId = 48;
 constexpr uint32_t kInProgress = 1;
-// The root's release: a double at an entry of the cached object proxy's run.
+// The root's release: a double at an entry of the request tasks' small members' run.
 constexpr uint32_t kRootRelease =
-    rc::kCachedObjectProxyMethods.Address(rc::kFirstCachedObjectProxyTestEntry + 6);
+    rc::kRequestTaskMemberMethods.Address(rc::kFirstRequestTaskMemberTestEntry + 6);
 
 class OnlineRequestTaskDefaultsTest : public OnlineProxyCallsTest {
  protected:
@@ -185,6 +191,99 @@ TEST_F(OnlineRequestTaskDefaultsTest, ACaseThatEmptiesTheCallsSendsNothing) {
   rc::SetAddressListCalls({});
   EXPECT_EQ(rc::AnnounceLocalAddresses(facade_, NewCall(), Allocate(12), Allocate(0x80)), 0u);
   EXPECT_TRUE(sent_.empty());
+}
+
+// The session holder (104 bytes): its own context +12, caller +84, session +88, first slot +92,
+// retry slot +96, start slot +100.
+constexpr uint32_t kHolderSize = 104, kHolderOwnCall = 12, kHolderSession = 88, kFirstSlot = 92,
+                   kStartSlot = 100;
+constexpr uint32_t kOperationState = 28, kWaitDone = 2, kFinished = 5;
+
+class OnlineOwnerSettleDefaultsTest : public OnlineRequestTaskDefaultsTest {
+ protected:
+  void SetUp() override {
+    OnlineRequestTaskDefaultsTest::SetUp();
+    holder_ = Allocate(kHolderSize);
+    for (uint32_t i = 0; i < kHolderSize; i += 4) PlantU32(holder_ + i, 0);
+    conn::ConstructCallContext(holder_ + kHolderOwnCall);
+    session_ = Allocate(20);
+    for (uint32_t i = 0; i < 20; i += 4) PlantU32(session_ + i, 0);
+  }
+  void TearDown() override {
+    // The holder's reference on its settle task, and the planted first task.
+    if (const uint32_t settle = ReadU32(holder_ + kStartSlot); settle != 0) {
+      on::shared_objects::CancelJob(core_, settle);
+      vdk::guest::CallMethod<void(uint32_t)>(2, settle);
+    }
+    if (first_ != 0) on::core_runtime::FrameworkDelete(first_);
+    if (ReadU32(holder_ + kHolderOwnCall + kState) == kInProgress)
+      conn::MarkCallFailed(holder_ + kHolderOwnCall, holder_ + kHolderOwnCall + kCode);
+    conn::DestroyCallContext(holder_ + kHolderOwnCall);
+    OnlineRequestTaskDefaultsTest::TearDown();
+  }
+  bool RunUntilEnded(uint32_t caller) {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (ReadU32(caller + kState) == kInProgress && std::chrono::steady_clock::now() < limit)
+      conn::RunScheduler(core_, 10, conn::kRunWaitWhenIdle);
+    return ReadU32(caller + kState) != kInProgress;
+  }
+
+  uint32_t holder_ = 0;
+  uint32_t session_ = 0;
+  uint32_t first_ = 0;
+};
+
+TEST_F(OnlineOwnerSettleDefaultsTest, ASessionCallEndsAsTheHoldersSessionStandsOnceSettled) {
+  struct Case {
+    bool session;
+    uint32_t state, code;
+  };
+  for (const Case c : {Case{true, 2, 0x00010001}, Case{false, 3, 0x80010004}}) {
+    PlantU32(holder_ + kHolderSession, c.session ? session_ : 0);
+    const uint32_t caller = Caller();
+    ASSERT_TRUE(rc::BeginSessionCall(holder_, caller)) << c.session;
+    EXPECT_EQ(ReadU32(caller + kState), kInProgress);
+    ASSERT_TRUE(RunUntilEnded(caller)) << c.session;
+    EXPECT_EQ(ReadU32(caller + kState), c.state) << c.session;
+    EXPECT_EQ(ReadU32(caller + kCode), c.code) << c.session;
+    const uint32_t settle = ReadU32(holder_ + kStartSlot);
+    ASSERT_NE(settle, 0u);
+    EXPECT_EQ(ReadU32(settle + kOperationState), kFinished);
+  }
+}
+
+TEST_F(OnlineOwnerSettleDefaultsTest, TheFirstSlotsTaskIsStoppedAndTheSettleGoesOn) {
+  PlantU32(holder_ + kHolderSession, session_);
+  // An operation of the first slot that waits for a completion that never comes.
+  first_ = on::core_runtime::FrameworkNew(88, on::core_runtime::kNoSourceFile, 0);
+  ASSERT_NE(first_, 0u);
+  for (uint32_t i = 0; i < 88; i += 4) PlantU32(first_ + i, 0);
+  on::core_runtime::TimedOperationInit(first_, 0);
+  PlantU32(first_ + kOperationState, kWaitDone);
+  PlantU32(holder_ + kFirstSlot, first_);
+  const uint32_t caller = Caller();
+  ASSERT_TRUE(rc::BeginSessionCall(holder_, caller));
+  ASSERT_TRUE(RunUntilEnded(caller));
+  EXPECT_EQ(ReadU32(first_ + kOperationState), kFinished);
+  EXPECT_EQ(ReadU32(caller + kState), 2u);
+  EXPECT_EQ(ReadU32(caller + kCode), 0x00010001u);
+  PlantU32(holder_ + kFirstSlot, 0);
+}
+
+TEST_F(OnlineOwnerSettleDefaultsTest, ACallerGoneBeforeTheSessionStartIsLeftAlone) {
+  PlantU32(holder_ + kHolderSession, session_);
+  const uint32_t caller = NewContext();
+  ASSERT_TRUE(rc::BeginSessionCall(holder_, caller));
+  conn::DestroyCallContext(caller);
+  for (uint32_t offset = 0; offset < 64; offset += 4) PlantU32(caller + offset, 0xA5A5A5A5);
+  const uint32_t settle = ReadU32(holder_ + kStartSlot);
+  ASSERT_NE(settle, 0u);
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (ReadU32(settle + kOperationState) != kFinished && std::chrono::steady_clock::now() < limit)
+    conn::RunScheduler(core_, 10, conn::kRunWaitWhenIdle);
+  EXPECT_EQ(ReadU32(settle + kOperationState), kFinished);
+  for (uint32_t offset = 0; offset < 64; offset += 4)
+    EXPECT_EQ(ReadU32(caller + offset), 0xA5A5A5A5u) << offset;
 }
 
 }  // namespace

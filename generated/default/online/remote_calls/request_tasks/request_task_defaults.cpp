@@ -1,7 +1,14 @@
 // The request tasks' default task makers.
 #include "online/remote_calls/request_tasks/request_task_defaults.h"
 
+#include <vdk/guest/frame.h>
 #include <vdk/guest/guest.h>
+
+#include "online/foundation/results/framework_result.h"
+#include "online/remote_calls/request_completion.h"
+#include "online/remote_calls/request_tasks/request_task_member_methods.h"
+#include "online/remote_calls/request_tasks/request_task_records.h"
+#include "online/remote_calls/request_tasks/session_retry.h"
 
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/foundation/framework/state.h"
@@ -10,6 +17,15 @@
 #include "online/remote_calls/service_objects/service_facade_forwarders.h"
 
 namespace tavo::online::remote_calls {
+namespace {
+
+using vdk::guest::At;
+
+constexpr uint32_t kSucceeded = 2;
+constexpr uint32_t kFailed = 3;
+constexpr uint32_t kSessionHeldCode = 0x00010001;
+
+}  // namespace
 
 uint32_t MakeArgumentTask(uint32_t call_id, uint32_t service, const uint32_t (&words)[10]) {
   vdk::guest::Enter<"MakeArgumentTask">();
@@ -21,7 +37,23 @@ uint32_t MakeArgumentTask(uint32_t call_id, uint32_t service, const uint32_t (&w
                              words[9]);
 }
 
-void InstallDefaultRequestTaskMakers() { SetArgumentTaskMaker(&MakeArgumentTask); }
+void StartHeldSessionStep(uint32_t task) {
+  vdk::guest::Enter(kStartHeldSessionStepEntry);
+  const uint32_t holder = At<OwnerSettleTaskRecord>(task).holder;
+  const bool held = holder != 0 && vdk::guest::Holds<SessionHolderRecord>(holder) &&
+                    At<SessionHolderRecord>(holder).session != 0;
+  vdk::guest::StackLocal<foundation::FrameworkResult> result;
+  foundation::StoreResult(result.address(), held ? kSessionHeldCode : kSessionGoneCode);
+  // The settle task keeps its call id in the word after the timed request operation's.
+  SetOperationCallStateAndFinish(task, kTimedRequestOperation, held ? kSucceeded : kFailed,
+                                 result.address());
+}
+VDK_GUEST_FUNCTION(kStartHeldSessionStepEntry, StartHeldSessionStep);
+
+void InstallDefaultRequestTaskMakers() {
+  SetArgumentTaskMaker(&MakeArgumentTask);
+  SetOwnerSettleSteps({kOwnerSettleStepEntry.kAddress, kStartHeldSessionStepEntry.kAddress, {}});
+}
 
 namespace {
 // Installed at start-up and again by every framework reset.
