@@ -5,7 +5,8 @@
 // same key then answered from the cache with nothing sent; a reply whose byte count passes the
 // 1,024-byte buffer refused by the reader (Succeeded, slot 0, nothing cached); a failure code
 // (Failed with the default failure); a caller gone before the reply (nothing of it touched, the
-// object cached all the same); and another method's reply read through the same class.
+// object cached all the same); another method's reply read through the same class; and a reply of
+// another method's number to the fetch's own call refused.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "online/connections/framework_core.h"
 #include "online/foundation/objects/ref_counted.h"
 #include "online/remote_calls/protocol_registry.h"
+#include "online/remote_calls/request_completion.h"
 #include "online/remote_calls/request_tasks/cached_object_fetch.h"
 #include "online/remote_calls/request_tasks/cached_object_proxy.h"
 #include "online/remote_calls/request_tasks/request_tasks.h"
@@ -37,7 +39,9 @@ namespace p10 = online_protocol10;
 
 // Literal offsets: a call context's state (+12: 1 in progress, 2 succeeded, 3 failed) and its
 // result code (+36); a pooled buffer object's count +4, data +8, size +12; the owner's 20 bytes.
-constexpr uint32_t kState = 12, kCode = 36;
+constexpr uint32_t kState = 12, kCode = 36, kCallId = 48;
+// The fetch task's request call (+112).
+constexpr uint32_t kFetchRequestCall = 112;
 constexpr uint32_t kInProgress = 1, kSucceeded = 2, kFailed = 3;
 constexpr uint32_t kObjectCount = 4, kObjectData = 8, kObjectSize = 12;
 constexpr uint32_t kOwnerSize = 20;
@@ -236,6 +240,31 @@ TEST_F(OnlineCachedObjectLoopbackTest, TheProxyRegistersItsClassAndReadsTheProto
   EXPECT_EQ(ReadU32(places), 0x0BADF00Du);
   EXPECT_EQ(protocol10_calls_[4], 1u);
   In(kClient, [&] { on::strings::StringDestroy(places + 4); });
+}
+
+TEST_F(OnlineCachedObjectLoopbackTest, AReplyOfAnotherMethodToTheFetchIsRefused) {
+  Store("real");
+  const uint32_t caller = Caller();
+  ASSERT_TRUE(Fetch(caller));
+  // The request goes out; the fetch's own call is the one begun after the caller.
+  In(kClient, [&] { conn::RunScheduler(rc::GetFrameworkCore(), -1, 0); });
+  const uint32_t id = ReadU32(caller + kCallId) + 1;
+  uint32_t request = 0;
+  In(kClient, [&] { request = rc::FindPendingCallContext(id); });
+  ASSERT_NE(request, 0u);
+  ASSERT_EQ(ReadU32(request - kFetchRequestCall), rc::CachedObjectFetchTaskTable());
+  // Ahead of the real reply, a reply of method 1's shape (0x8001, result, value, ...) to it.
+  const std::vector<uint8_t> forged = {0x0A, 0x01, uint8_t(id), uint8_t(id >> 8), uint8_t(id >> 16),
+                                       uint8_t(id >> 24), 0x01, 0x80, 0x00, 0x00, 0x01, 0x00,
+                                       0x01, 0x00, 0x07, 0x00, 0x00, 0x00};
+  ASSERT_EQ(SendMessage(kServer, server_connection_, forged), 0x00010001u);
+  ASSERT_TRUE(Run([&] { return Ended(caller); }));
+  // The lower call failed: Succeeded, no object, nothing cached; the buffer still whole.
+  EXPECT_EQ(ReadU32(caller + kState), kSucceeded);
+  EXPECT_EQ(ReadU32(slot_), 0u);
+  EXPECT_EQ(Cached(), 0u);
+  // The real reply, when it comes, finds no call.
+  ASSERT_TRUE(Drive([&] { return protocol10_calls_[3] == 1; }));
 }
 
 }  // namespace
