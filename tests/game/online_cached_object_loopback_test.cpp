@@ -67,7 +67,8 @@ class OnlineCachedObjectLoopbackTest : public Protocol10ServerTest<OnlineLoopbac
   }
   void TearDown() override {
     In(kClient, [&] {
-      for (const uint32_t object : held_) on::foundation::RefCountedReleaseCall(object);
+      for (const uint32_t object : held_)
+        on::foundation::RefCountedReleaseCall(object);
       rc::DestroyCachedObjectOwner(owner_);
       for (const uint32_t caller : callers_) {
         if (ReadU32(caller + kState) == kInProgress) conn::MarkCallFailed(caller, caller + kCode);
@@ -86,7 +87,8 @@ class OnlineCachedObjectLoopbackTest : public Protocol10ServerTest<OnlineLoopbac
   }
   bool Fetch(uint32_t caller, uint32_t key = kKey) {
     bool issued = false;
-    In(kClient, [&] { issued = rc::IssueCachedObjectFetch(owner_, caller, kArgument, key, slot_); });
+    In(kClient,
+       [&] { issued = rc::IssueCachedObjectFetch(owner_, caller, kArgument, key, slot_); });
     return issued;
   }
   // Rounds of the pair with the client's scheduler run once each, until `done`.
@@ -116,7 +118,8 @@ class OnlineCachedObjectLoopbackTest : public Protocol10ServerTest<OnlineLoopbac
   std::vector<uint32_t> held_;
 };
 
-TEST_F(OnlineCachedObjectLoopbackTest, AFetchedObjectIsCachedAndTheSecondFetchIsAnsweredFromTheCache) {
+TEST_F(OnlineCachedObjectLoopbackTest,
+       AFetchedObjectIsCachedAndTheSecondFetchIsAnsweredFromTheCache) {
   Store("twelve bytes");
   const uint32_t first = Caller();
   ASSERT_TRUE(Fetch(first));
@@ -201,7 +204,8 @@ TEST_F(OnlineCachedObjectLoopbackTest, ACallerGoneBeforeTheReplyIsLeftAloneAndTh
   ASSERT_TRUE(Run([&] { return protocol10_calls_[3] == 1; }));
   callers_.pop_back();
   In(kClient, [&] { conn::DestroyCallContext(caller); });
-  for (uint32_t offset = 0; offset < 64; offset += 4) PlantU32(caller + offset, 0xA5A5A5A5);
+  for (uint32_t offset = 0; offset < 64; offset += 4)
+    PlantU32(caller + offset, 0xA5A5A5A5);
   PlantU32(slot_, 0xA5A5A5A5);
   ASSERT_TRUE(Run([&] { return Cached() != 0; }));
   for (uint32_t offset = 0; offset < 64; offset += 4)
@@ -254,9 +258,24 @@ TEST_F(OnlineCachedObjectLoopbackTest, AReplyOfAnotherMethodToTheFetchIsRefused)
   ASSERT_NE(request, 0u);
   ASSERT_EQ(ReadU32(request - kFetchRequestCall), rc::CachedObjectFetchTaskTable());
   // Ahead of the real reply, a reply of method 1's shape (0x8001, result, value, ...) to it.
-  const std::vector<uint8_t> forged = {0x0A, 0x01, uint8_t(id), uint8_t(id >> 8), uint8_t(id >> 16),
-                                       uint8_t(id >> 24), 0x01, 0x80, 0x00, 0x00, 0x01, 0x00,
-                                       0x01, 0x00, 0x07, 0x00, 0x00, 0x00};
+  const std::vector<uint8_t> forged = {0x0A,
+                                       0x01,
+                                       uint8_t(id),
+                                       uint8_t(id >> 8),
+                                       uint8_t(id >> 16),
+                                       uint8_t(id >> 24),
+                                       0x01,
+                                       0x80,
+                                       0x00,
+                                       0x00,
+                                       0x01,
+                                       0x00,
+                                       0x01,
+                                       0x00,
+                                       0x07,
+                                       0x00,
+                                       0x00,
+                                       0x00};
   ASSERT_EQ(SendMessage(kServer, server_connection_, forged), 0x00010001u);
   ASSERT_TRUE(Run([&] { return Ended(caller); }));
   // The lower call failed: Succeeded, no object, nothing cached; the buffer still whole.

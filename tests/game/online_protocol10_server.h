@@ -143,9 +143,8 @@ class Protocol10ServerTest : public Base {
     if (source == 0) return;
     for (size_t i = 0; i < bytes.size(); ++i)
       this->PlantU8(source + static_cast<uint32_t>(i), bytes[i]);
-    tavo::online::shared_objects::PooledBufferWrite(buffer, source,
-                                                    static_cast<uint32_t>(bytes.size()),
-                                                    0xFFFFFFFF);
+    tavo::online::shared_objects::PooledBufferWrite(
+        buffer, source, static_cast<uint32_t>(bytes.size()), 0xFFFFFFFF);
     Unscratch(source);
   }
 };

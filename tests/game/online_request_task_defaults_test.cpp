@@ -26,8 +26,8 @@
 #include "online/protocol_types/owning_pointer.h"
 #include "online/remote_calls/client_tasks/client_tasks.h"
 #include "online/remote_calls/protocol_registry_user.h"
-#include "online/remote_calls/request_tasks/request_task_member_methods.h"
 #include "online/remote_calls/request_tasks/request_task_defaults.h"
+#include "online/remote_calls/request_tasks/request_task_member_methods.h"
 #include "online/remote_calls/request_tasks/request_tasks.h"
 #include "online/remote_calls/service_objects/local_address_announcements.h"
 #include "online/remote_calls/service_objects/service_facade_forwarders.h"
@@ -59,15 +59,16 @@ class OnlineRequestTaskDefaultsTest : public OnlineProxyCallsTest {
     // The fixture's framework reset leaves the program's defaults installed.
     OnlineProxyCallsTest::SetUp();
     // The root's class counts the references the protocol registry takes on it.
-    RegisterDouble<void(uint32_t)>(kRootRelease,
-                                   [this](uint32_t root) { PlantU32(root + 4, ReadU32(root + 4) - 1); });
+    RegisterDouble<void(uint32_t)>(
+        kRootRelease, [this](uint32_t root) { PlantU32(root + 4, ReadU32(root + 4) - 1); });
     const uint32_t root_table = kTables + 0x100 * next_table_++;
     PlantU32(root_table, 0);
     PlantU32(root_table + 4, on::foundation::kRefCountedAddRefEntry.kAddress);
     PlantU32(root_table + 8, kRootRelease);
     PlantU32(kRoot, root_table);
     facade_ = Allocate(kFacadeSize);
-    for (uint32_t i = 0; i < kFacadeSize; i += 4) PlantU32(facade_ + i, 0);
+    for (uint32_t i = 0; i < kFacadeSize; i += 4)
+      PlantU32(facade_ + i, 0);
     rc::ConstructServiceFacade(facade_);
     client_ = facade_ + kFacadeClient;
     PlantU32(client_ + kEpBoundConnection, connection_);
@@ -81,7 +82,8 @@ class OnlineRequestTaskDefaultsTest : public OnlineProxyCallsTest {
       if (ReadU32(caller + kState) == kInProgress) conn::MarkCallFailed(caller, caller + kCode);
       conn::DestroyCallContext(caller);
     }
-    for (const uint32_t text : texts_) on::strings::StringDestroy(text);
+    for (const uint32_t text : texts_)
+      on::strings::StringDestroy(text);
     rc::DeleteServiceFacade(facade_, 1);
     OnlineProxyCallsTest::TearDown();
   }
@@ -115,8 +117,8 @@ TEST_F(OnlineRequestTaskDefaultsTest, TaskWithArgumentsRunsTheClientTaskOfTheFac
   PlantU32(result, 0x5A5A5A5A);
   const uint32_t caller = Caller();
   // (result, input, request text, word, text argument).
-  ASSERT_TRUE(rc::IssueTaskWithArguments(facade_, caller, result, Text("in"), Text("request"),
-                                         0x77, Text("arg")));
+  ASSERT_TRUE(rc::IssueTaskWithArguments(facade_, caller, result, Text("in"), Text("request"), 0x77,
+                                         Text("arg")));
   // Begun and waiting for the task, not failed at once.
   EXPECT_EQ(ReadU32(caller + kState), kInProgress);
   // The provider's answer, then the remote call: bounded passes of the scheduler.
@@ -204,10 +206,12 @@ class OnlineOwnerSettleDefaultsTest : public OnlineRequestTaskDefaultsTest {
   void SetUp() override {
     OnlineRequestTaskDefaultsTest::SetUp();
     holder_ = Allocate(kHolderSize);
-    for (uint32_t i = 0; i < kHolderSize; i += 4) PlantU32(holder_ + i, 0);
+    for (uint32_t i = 0; i < kHolderSize; i += 4)
+      PlantU32(holder_ + i, 0);
     conn::ConstructCallContext(holder_ + kHolderOwnCall);
     session_ = Allocate(20);
-    for (uint32_t i = 0; i < 20; i += 4) PlantU32(session_ + i, 0);
+    for (uint32_t i = 0; i < 20; i += 4)
+      PlantU32(session_ + i, 0);
   }
   void TearDown() override {
     // The holder's reference on its settle task, and the planted first task.
@@ -257,7 +261,8 @@ TEST_F(OnlineOwnerSettleDefaultsTest, TheFirstSlotsTaskIsStoppedAndTheSettleGoes
   // An operation of the first slot that waits for a completion that never comes.
   first_ = on::core_runtime::FrameworkNew(88, on::core_runtime::kNoSourceFile, 0);
   ASSERT_NE(first_, 0u);
-  for (uint32_t i = 0; i < 88; i += 4) PlantU32(first_ + i, 0);
+  for (uint32_t i = 0; i < 88; i += 4)
+    PlantU32(first_ + i, 0);
   on::core_runtime::TimedOperationInit(first_, 0);
   PlantU32(first_ + kOperationState, kWaitDone);
   PlantU32(holder_ + kFirstSlot, first_);
@@ -275,7 +280,8 @@ TEST_F(OnlineOwnerSettleDefaultsTest, ACallerGoneBeforeTheSessionStartIsLeftAlon
   const uint32_t caller = NewContext();
   ASSERT_TRUE(rc::BeginSessionCall(holder_, caller));
   conn::DestroyCallContext(caller);
-  for (uint32_t offset = 0; offset < 64; offset += 4) PlantU32(caller + offset, 0xA5A5A5A5);
+  for (uint32_t offset = 0; offset < 64; offset += 4)
+    PlantU32(caller + offset, 0xA5A5A5A5);
   const uint32_t settle = ReadU32(holder_ + kStartSlot);
   ASSERT_NE(settle, 0u);
   const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);

@@ -348,7 +348,8 @@ namespace {
 // Whether `call` is the request call embedded in a fetch task (the task's class word before it).
 bool IsFetchRequestCall(uint32_t call) {
   constexpr uint32_t kOffset = offsetof(CachedObjectFetchTaskRecord, request_call);
-  if (call < kOffset || !vdk::guest::HoldsBytes(call - kOffset, sizeof(CachedObjectFetchTaskRecord)))
+  if (call < kOffset ||
+      !vdk::guest::HoldsBytes(call - kOffset, sizeof(CachedObjectFetchTaskRecord)))
     return false;
   return At<vdk::be_u32>(call - kOffset) == CachedObjectFetchTaskTable();
 }

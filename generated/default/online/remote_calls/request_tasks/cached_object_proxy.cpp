@@ -17,8 +17,8 @@ namespace {
 using vdk::guest::At;
 
 constexpr auto ProxySlots() {
-  auto slots = client_proxies::EndpointBaseSlots(
-      client_proxies::kDeleteServiceProtocolClientEntry.kAddress);
+  auto slots =
+      client_proxies::EndpointBaseSlots(client_proxies::kDeleteServiceProtocolClientEntry.kAddress);
   slots[client_proxies::kEndpointCloneSlot] = kCloneCachedObjectProxyEntry.kAddress;
   slots[client_proxies::kEndpointDispatchSlot] = kCachedObjectReplyReaderEntry.kAddress;
   return slots;
@@ -34,7 +34,9 @@ uint32_t CloneCachedObjectProxy(uint32_t /*proxy*/) {
 }  // namespace
 VDK_GUEST_FUNCTION(kCloneCachedObjectProxyEntry, CloneCachedObjectProxy);
 
-uint32_t CachedObjectProxyTable() { return kProxyClass.Table(); }
+uint32_t CachedObjectProxyTable() {
+  return kProxyClass.Table();
+}
 
 uint32_t ConstructCachedObjectProxy(uint32_t proxy, uint32_t id) {
   vdk::guest::Enter<"ConstructCachedObjectProxy">();

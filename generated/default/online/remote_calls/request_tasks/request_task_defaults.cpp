@@ -4,16 +4,15 @@
 #include <vdk/guest/frame.h>
 #include <vdk/guest/guest.h>
 
+#include "online/core_runtime/allocation/framework_allocator.h"
+#include "online/foundation/framework/state.h"
 #include "online/foundation/results/framework_result.h"
+#include "online/remote_calls/client_tasks/client_tasks.h"
 #include "online/remote_calls/request_completion.h"
 #include "online/remote_calls/request_tasks/request_task_member_methods.h"
 #include "online/remote_calls/request_tasks/request_task_records.h"
-#include "online/remote_calls/request_tasks/session_retry.h"
-
-#include "online/core_runtime/allocation/framework_allocator.h"
-#include "online/foundation/framework/state.h"
-#include "online/remote_calls/client_tasks/client_tasks.h"
 #include "online/remote_calls/request_tasks/request_tasks.h"
+#include "online/remote_calls/request_tasks/session_retry.h"
 #include "online/remote_calls/service_objects/service_facade_forwarders.h"
 
 namespace tavo::online::remote_calls {
@@ -58,7 +57,8 @@ void InstallDefaultRequestTaskMakers() {
 namespace {
 // Installed at start-up and again by every framework reset.
 [[maybe_unused]] const bool kDefaultsInstalled =
-    (InstallDefaultRequestTaskMakers(), foundation::OnFrameworkReset(&InstallDefaultRequestTaskMakers));
+    (InstallDefaultRequestTaskMakers(),
+     foundation::OnFrameworkReset(&InstallDefaultRequestTaskMakers));
 }  // namespace
 
 }  // namespace tavo::online::remote_calls
