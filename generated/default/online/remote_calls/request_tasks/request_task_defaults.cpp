@@ -20,9 +20,9 @@ namespace {
 
 using vdk::guest::At;
 
-constexpr uint32_t kSucceeded = 2;
-constexpr uint32_t kFailed = 3;
-constexpr uint32_t kSessionHeldCode = 0x00010001;
+constexpr uint32_t kHeldSessionSucceeded = 2;
+constexpr uint32_t kHeldSessionFailed = 3;
+constexpr uint32_t kHeldSessionCode = 0x00010001;
 
 }  // namespace
 
@@ -42,9 +42,10 @@ void StartHeldSessionStep(uint32_t task) {
   const bool held = holder != 0 && vdk::guest::Holds<SessionHolderRecord>(holder) &&
                     At<SessionHolderRecord>(holder).session != 0;
   vdk::guest::StackLocal<foundation::FrameworkResult> result;
-  foundation::StoreResult(result.address(), held ? kSessionHeldCode : kSessionGoneCode);
+  foundation::StoreResult(result.address(), held ? kHeldSessionCode : kSessionGoneCode);
   // The settle task keeps its call id in the word after the timed request operation's.
-  SetOperationCallStateAndFinish(task, kTimedRequestOperation, held ? kSucceeded : kFailed,
+  SetOperationCallStateAndFinish(task, kTimedRequestOperation,
+                                 held ? kHeldSessionSucceeded : kHeldSessionFailed,
                                  result.address());
 }
 VDK_GUEST_FUNCTION(kStartHeldSessionStepEntry, StartHeldSessionStep);
