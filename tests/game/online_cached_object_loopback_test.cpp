@@ -8,6 +8,7 @@
 // object cached all the same); another method's reply read through the same class; and a reply of
 // another method's number to the fetch's own call refused.
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -284,6 +285,74 @@ TEST_F(OnlineCachedObjectLoopbackTest, AReplyOfAnotherMethodToTheFetchIsRefused)
   EXPECT_EQ(Cached(), 0u);
   // The real reply, when it comes, finds no call.
   ASSERT_TRUE(Drive([&] { return protocol10_calls_[3] == 1; }));
+}
+
+// Forged replies the serving side sends ahead of the real one: those for the fetch's call that do
+// not read whole are refused (Succeeded, slot 0, nothing cached); those for another call id or
+// another protocol are not taken for it (the real reply answers).
+TEST_F(OnlineCachedObjectLoopbackTest, ForgedRepliesAreRefusedOrNotTakenForTheFetch) {
+  using Bytes = std::vector<uint8_t>;
+  const auto le32 = [](uint32_t v) {
+    return Bytes{uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
+  };
+  const auto join = [](std::initializer_list<Bytes> parts) {
+    Bytes all;
+    for (const Bytes& part : parts)
+      all.insert(all.end(), part.begin(), part.end());
+    return all;
+  };
+  struct Case {
+    const char* name;
+    uint8_t header;    // the protocol's reply header byte (0x0A for protocol 10)
+    uint32_t id_skew;  // added to the fetch call's id
+    Bytes body;        // after the status byte and the call id
+    bool taken;        // refused for the fetch (else the real reply answers)
+  };
+  const std::vector<Case> cases = {
+      {"count past the bytes", 0x0A, 0, join({le32(0x8003), le32(0x00010001), le32(10), {1, 2, 3}}),
+       true},
+      {"count 0xFFFFFFFF", 0x0A, 0, join({le32(0x8003), le32(0x00010001), le32(0xFFFFFFFF), {1}}),
+       true},
+      {"count past the buffer", 0x0A, 0,
+       join({le32(0x8003), le32(0x00010001), le32(1025), Bytes(1025, 0x41)}), true},
+      {"no count", 0x0A, 0, join({le32(0x8003), le32(0x00010001)}), true},
+      {"only the number", 0x0A, 0, le32(0x8003), true},
+      {"another call id", 0x0A, 100, join({le32(0x8003), le32(0x00010001), le32(2), {'x', 'y'}}),
+       false},
+      {"another protocol", 0x0B, 0, join({le32(0x8003), le32(0x00010001), le32(2), {'x', 'y'}}),
+       false},
+  };
+  uint32_t key = 0x100;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ++key;
+    protocol10_objects_[{kArgument, key}] = {p10::kServedSuccess, {'r', 'e', 'a', 'l'}};
+    PlantU32(slot_, kUntouched);
+    const uint32_t caller = Caller();
+    ASSERT_TRUE(Fetch(caller, key));
+    In(kClient, [&] { conn::RunScheduler(rc::GetFrameworkCore(), -1, 0); });
+    const uint32_t id = ReadU32(caller + kCallId) + 1;
+    uint32_t request = 0;
+    In(kClient, [&] { request = rc::FindPendingCallContext(id); });
+    ASSERT_NE(request, 0u);
+    ASSERT_EQ(ReadU32(request - kFetchRequestCall), rc::CachedObjectFetchTaskTable());
+    ASSERT_EQ(SendMessage(kServer, server_connection_,
+                          join({{c.header, 0x01}, le32(id + c.id_skew), c.body})),
+              0x00010001u);
+    ASSERT_TRUE(Run([&] { return Ended(caller); }));
+    EXPECT_EQ(ReadU32(caller + kState), kSucceeded);
+    if (c.taken) {
+      EXPECT_EQ(ReadU32(slot_), 0u);
+      EXPECT_EQ(Cached(key), 0u);
+    } else {
+      const uint32_t object = ReadU32(slot_);
+      ASSERT_NE(object, 0u);
+      held_.push_back(object);
+      EXPECT_EQ(ObjectBytes(object), "real");
+    }
+    // The serving side answered every request; nothing is left in flight.
+    ASSERT_TRUE(Drive([&] { return protocol10_pairs_.size() == size_t(key - 0x100); }));
+  }
 }
 
 }  // namespace
