@@ -17,6 +17,9 @@
 #include "game/online_service30_test_values.h"
 #include "game/online_wire_bytes.h"
 #include "online/client_proxies/client_call.h"
+#include "online/client_proxies/service_proxies.h"
+#include "online/client_proxies/small_protocol_methods.h"
+#include "online/connection_manager/endpoint_address.h"
 #include "online/connections/call_context.h"
 #include "online/connections/framework_core.h"
 #include "online/core_runtime/async/operation.h"
@@ -25,12 +28,15 @@
 #include "online/protocol_types/holder_factory.h"
 #include "online/protocol_types/owning_pointer.h"
 #include "online/remote_calls/client_tasks/client_tasks.h"
+#include "online/remote_calls/protocol_registry.h"
 #include "online/remote_calls/protocol_registry_user.h"
 #include "online/remote_calls/request_tasks/request_task_defaults.h"
 #include "online/remote_calls/request_tasks/request_task_member_methods.h"
 #include "online/remote_calls/request_tasks/request_tasks.h"
 #include "online/remote_calls/service_objects/local_address_announcements.h"
 #include "online/remote_calls/service_objects/service_facade_forwarders.h"
+#include "online/remote_calls/service_objects/service_objects.h"
+#include "online/remote_calls/singleton_access.h"
 #include "online/shared_objects/job_scheduler.h"
 #include "online/strings/framework_string.h"
 #include "online/strings/timed_operations.h"
@@ -52,6 +58,9 @@ constexpr uint32_t kInProgress = 1;
 // The root's release: a double at an entry of the request tasks' small members' run.
 constexpr uint32_t kRootRelease =
     rc::kRequestTaskMemberMethods.Address(rc::kFirstRequestTaskMemberTestEntry + 6);
+// The serving double of protocol 11's method 1.
+constexpr uint32_t kResolveDouble =
+    rc::kRequestTaskMemberMethods.Address(rc::kFirstRequestTaskMemberTestEntry + 7);
 
 class OnlineRequestTaskDefaultsTest : public OnlineProxyCallsTest {
  protected:
@@ -185,6 +194,55 @@ TEST_F(OnlineRequestTaskDefaultsTest, OptionsHoldingAnObjectSendMethod4WithIt) {
   EXPECT_EQ(Le32At(sent, 9), 0u);  // the empty list, then the data object
   EXPECT_GT(sent.size(), 13u);
   pt::DestroyOwningPointer(options);
+}
+
+TEST_F(OnlineRequestTaskDefaultsTest, TheServiceEndpointsAddressListReplyFillsTheResult) {
+  // The serving side of protocol 11 on the same host: method 1 answers 0x80030007 and value 7.
+  RegisterDouble<void(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t)>(
+      kResolveDouble, [this](uint32_t result, uint32_t, uint32_t, uint32_t value, uint32_t) {
+        PlantU32(result, 0x80030007);
+        PlantU32(value, 7);
+      });
+  ServeWith(11, on::client_proxies::kDispatchAddressExchangeCallEntry.kAddress, {kResolveDouble});
+  const Bytes served = Served(11, 1, online_wire::Le32(0));
+  ASSERT_GT(served.size(), 6u);
+  const Bytes body(served.begin() + 6, served.end());  // after header, status and call id
+
+  // The service endpoint's client is the address-exchange proxy, and so is its companion.
+  const uint32_t endpoint = Allocate(kFacadeSize);
+  for (uint32_t i = 0; i < kFacadeSize; i += 4)
+    PlantU32(endpoint + i, 0);
+  rc::ConstructServiceEndpoint(endpoint);
+  const uint32_t client = endpoint + kFacadeClient;
+  const uint32_t exchange = on::client_proxies::ServiceProxyTable(
+      on::client_proxies::ServiceProxyClass::kAddressExchangeService);
+  EXPECT_EQ(ReadU32(client), exchange);
+  const uint32_t registry = rc::GetProtocolRegistry();
+  ASSERT_NE(registry, 0u);
+  const uint32_t companion = rc::FindProtocolInRegistry(registry, 11, 0);
+  ASSERT_NE(companion, 0u);
+  EXPECT_EQ(ReadU32(companion), exchange);
+
+  PlantU32(client + kEpBoundConnection, connection_);
+  const uint32_t call = NewCall();
+  const uint32_t result = Allocate(12);
+  for (uint32_t i = 0; i < 12; i += 4)
+    PlantU32(result + i, 0x5A5A5A5A);
+  const uint32_t address = Allocate(0x80);
+  on::connection_manager::ConstructEndpointAddress(address);
+  const uint32_t options = Allocate(8);
+  PlantU32(options, 0);
+  PlantU32(options + 4, 0);
+  sent_.clear();
+  ASSERT_EQ(rc::UpdateLocalAddresses(endpoint, call, result, address, options), 1u);
+  ASSERT_EQ(sent_.size(), 1u);
+  EXPECT_EQ(LastSent(), Request(11, ReadU32(call + kCallId), 1, online_wire::Le32(0)));
+  // The reply, read by the registered companion's reader as the program routes it.
+  EXPECT_EQ(Answer(companion, call, body), 0u);
+  EXPECT_EQ(ReadU32(call + kState), 2u);
+  EXPECT_EQ(ReadU32(result), 0x80030007u);
+  on::connection_manager::DestroyEndpointAddress(address);
+  rc::DeleteServiceEndpoint(endpoint, 1);
 }
 
 TEST_F(OnlineRequestTaskDefaultsTest, ACaseThatEmptiesTheCallsSendsNothing) {
