@@ -6,7 +6,7 @@
 // 1,024-byte buffer refused by the reader (Succeeded, slot 0, nothing cached); a failure code
 // (Failed with the default failure); a caller gone before the reply (nothing of it touched, the
 // object cached all the same); another method's reply read through the same class; and a reply of
-// another method's number to the fetch's own call refused.
+// another method's number to the fetch's own call refused; the serving double's record methods.
 #include <cstdint>
 #include <initializer_list>
 #include <string>
@@ -16,18 +16,23 @@
 
 #include "game/online_loopback_pair.h"
 #include "game/online_protocol10_server.h"
+#include "game/online_service30_test_values.h"
 #include "online/client_proxies/client_call.h"
 #include "online/client_proxies/endpoint_object_methods.h"
 #include "online/client_proxies/named_buffer_service.h"
+#include "online/client_proxies/record_lists.h"
 #include "online/connections/call_context.h"
 #include "online/connections/framework_core.h"
 #include "online/foundation/objects/ref_counted.h"
+#include "online/protocol_types/holder_factory.h"
+#include "online/protocol_types/owning_pointer.h"
 #include "online/remote_calls/protocol_registry.h"
 #include "online/remote_calls/request_completion.h"
 #include "online/remote_calls/request_tasks/cached_object_fetch.h"
 #include "online/remote_calls/request_tasks/cached_object_proxy.h"
 #include "online/remote_calls/request_tasks/request_tasks.h"
 #include "online/remote_calls/singleton_access.h"
+#include "online/shared_objects/pooled_buffer.h"
 #include "online/strings/framework_string.h"
 
 namespace {
@@ -245,6 +250,68 @@ TEST_F(OnlineCachedObjectLoopbackTest, TheProxyRegistersItsClassAndReadsTheProto
   EXPECT_EQ(ReadU32(places), 0x0BADF00Du);
   EXPECT_EQ(protocol10_calls_[4], 1u);
   In(kClient, [&] { on::strings::StringDestroy(places + 4); });
+}
+
+TEST_F(OnlineCachedObjectLoopbackTest, TheServingDoubleAnswersTheRecordMethodsFromItsTables) {
+  protocol10_records_["player"] = {0x00010001, 42, {'a', 'b', 'c'}, "answer text"};
+  protocol10_held_answer_ =
+      online_protocol10::StoredRecord{0x00010001, 9, {'h', 'e', 'l', 'd'}, ""};
+  // Places of each call's out-values, each a block of its own size (a record is 164 bytes).
+  const uint32_t p = Allocate(64);  // the first result +0, its value +12, the second result +32
+  const uint32_t buffer = Allocate(20), record = Allocate(164), text = Allocate(4);
+  const uint32_t name = Allocate(4), chars = Allocate(16);
+  const uint32_t held_result = Allocate(12), held_value = Allocate(4), held_buffer = Allocate(20);
+  const uint32_t held_record = Allocate(164), holder = Allocate(8);
+  const uint32_t first = NewClientCall();
+  const uint32_t unknown = NewClientCall();
+  const uint32_t held = NewClientCall();
+  In(kClient, [&] {
+    on::protocol_types::InstallDefaultHolderFactory();
+    on::shared_objects::PooledBufferCreate(buffer, 1024);
+    cp::ConstructAddressPairRecord(record);
+    on::strings::StringInitEmpty(text);
+    on::strings::StringInitEmpty(name);
+    PlantString(chars, "player");
+    on::strings::StringAssignCStr(name, chars);
+    EXPECT_TRUE(cp::CallGetRecordForName(proxy_, first, p, name, p + 12, buffer, record, text));
+    on::strings::StringDestroy(name);
+    on::strings::StringInitEmpty(name);
+    PlantString(chars, "nobody");
+    on::strings::StringAssignCStr(name, chars);
+    EXPECT_TRUE(cp::CallGetRecordForName(proxy_, unknown, p + 32, name, 0, 0, 0, 0));
+    on::shared_objects::PooledBufferCreate(held_buffer, 1024);
+    cp::ConstructAddressPairRecord(held_record);
+    on::protocol_types::ConstructOwningPointer(holder, s30::detail::MakeObject(0x77));
+    EXPECT_TRUE(cp::CallGetRecordWithHolder(proxy_, held, held_result, holder, held_value,
+                                            held_buffer, held_record));
+  });
+  ASSERT_TRUE(Drive([&] {
+    return ReadU32(first + kState) != kInProgress && ReadU32(unknown + kState) != kInProgress &&
+           ReadU32(held + kState) != kInProgress;
+  }));
+  EXPECT_EQ(protocol10_names_, (std::vector<std::string>{"player", "nobody"}));
+  EXPECT_EQ(protocol10_calls_[1], 2u);
+  EXPECT_EQ(protocol10_calls_[6], 1u);
+  EXPECT_EQ(ReadU32(first + kState), kSucceeded);
+  EXPECT_EQ(ReadU32(p), 0x00010001u);
+  EXPECT_EQ(ReadU32(p + 12), 42u);
+  EXPECT_EQ(ReadString(ReadU32(buffer + 8), ReadU32(buffer + 12)), "abc");
+  EXPECT_EQ(ReadString(ReadU32(text)), "answer text");
+  EXPECT_EQ(ReadU32(unknown + kState), kSucceeded);
+  EXPECT_EQ(ReadU32(p + 32), 0x80010001u);
+  EXPECT_EQ(ReadU32(held + kState), kSucceeded);
+  EXPECT_EQ(ReadU32(held_result), 0x00010001u);
+  EXPECT_EQ(ReadU32(held_value), 9u);
+  EXPECT_EQ(ReadString(ReadU32(held_buffer + 8), ReadU32(held_buffer + 12)), "held");
+  In(kClient, [&] {
+    on::shared_objects::PooledBufferDestroy(buffer);
+    on::shared_objects::PooledBufferDestroy(held_buffer);
+    cp::DestroyAddressPairRecord(record);
+    cp::DestroyAddressPairRecord(held_record);
+    on::strings::StringDestroy(text);
+    on::strings::StringDestroy(name);
+    on::protocol_types::DestroyOwningPointer(holder);
+  });
 }
 
 TEST_F(OnlineCachedObjectLoopbackTest, AReplyOfAnotherMethodToTheFetchIsRefused) {
