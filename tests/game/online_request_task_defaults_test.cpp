@@ -30,6 +30,7 @@
 #include "online/remote_calls/client_tasks/client_tasks.h"
 #include "online/remote_calls/protocol_registry.h"
 #include "online/remote_calls/protocol_registry_user.h"
+#include "online/remote_calls/request_completion.h"
 #include "online/remote_calls/request_tasks/request_task_defaults.h"
 #include "online/remote_calls/request_tasks/request_task_member_methods.h"
 #include "online/remote_calls/request_tasks/request_tasks.h"
@@ -146,6 +147,18 @@ TEST_F(OnlineRequestTaskDefaultsTest, TaskWithArgumentsRunsTheClientTaskOfTheFac
   EXPECT_NE(body.find("request"), std::string::npos);
   EXPECT_NE(body.find("arg"), std::string::npos);
   EXPECT_EQ(ReadU32(caller + kState), kInProgress);
+  // The reply (0x8001, its result code) ends the remote call; the task then ends the caller and
+  // gives its result target the reply's result.
+  const uint32_t remote = rc::FindPendingCallContext(Le32At(sent, 1));
+  ASSERT_NE(remote, 0u);
+  EXPECT_EQ(Answer(client_, remote,
+                   online_wire::Concat({online_wire::Le32(0x8001), online_wire::Le32(0x00010002)})),
+            0u);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (ReadU32(caller + kState) == kInProgress && std::chrono::steady_clock::now() < until)
+    conn::RunScheduler(core_, 10, conn::kRunWaitWhenIdle);
+  EXPECT_EQ(ReadU32(caller + kState), 2u);
+  EXPECT_EQ(ReadU32(result), 0x00010002u);
 }
 
 TEST_F(OnlineRequestTaskDefaultsTest, ANullServiceEndsTheCallerNotStarted) {
