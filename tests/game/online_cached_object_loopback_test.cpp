@@ -5,8 +5,9 @@
 // same key then answered from the cache with nothing sent; a reply whose byte count passes the
 // 1,024-byte buffer refused by the reader (Succeeded, slot 0, nothing cached); a failure code
 // (Failed with the default failure); a caller gone before the reply (nothing of it touched, the
-// object cached all the same); another method's reply read through the same class; and a reply of
-// another method's number to the fetch's own call refused; the serving double's record methods.
+// object cached all the same); another method's reply read through the same class; the serving
+// double's record methods; and forged replies to the fetch's own call (refused) or to another call
+// or protocol (not taken for it).
 #include <cstdint>
 #include <initializer_list>
 #include <string>
@@ -105,6 +106,12 @@ class OnlineCachedObjectLoopbackTest : public Protocol10ServerTest<OnlineLoopbac
     });
   }
   bool Ended(uint32_t caller) { return ReadU32(caller + kState) != kInProgress; }
+  // A fetch of `key` by a new caller, run until the caller ends: the caller (0 when it did not).
+  uint32_t FetchToEnd(uint32_t key = kKey) {
+    const uint32_t caller = Caller();
+    if (!Fetch(caller, key) || !Run([&] { return Ended(caller); })) return 0;
+    return caller;
+  }
   std::string ObjectBytes(uint32_t object) {
     return ReadString(ReadU32(object + kObjectData), ReadU32(object + kObjectSize));
   }
@@ -127,9 +134,8 @@ class OnlineCachedObjectLoopbackTest : public Protocol10ServerTest<OnlineLoopbac
 TEST_F(OnlineCachedObjectLoopbackTest,
        AFetchedObjectIsCachedAndTheSecondFetchIsAnsweredFromTheCache) {
   Store("twelve bytes");
-  const uint32_t first = Caller();
-  ASSERT_TRUE(Fetch(first));
-  ASSERT_TRUE(Run([&] { return Ended(first); }));
+  const uint32_t first = FetchToEnd();
+  ASSERT_NE(first, 0u);
   EXPECT_EQ(ReadU32(first + kState), kSucceeded);
   EXPECT_EQ(ReadU32(first + kCode), 0x00010001u);
   // The serving side was asked once, with the argument and the key.
@@ -146,9 +152,8 @@ TEST_F(OnlineCachedObjectLoopbackTest,
   const uint32_t received = ReceivedMessages(kServer, 10);
 
   PlantU32(slot_, kUntouched);
-  const uint32_t second = Caller();
-  ASSERT_TRUE(Fetch(second));
-  ASSERT_TRUE(Run([&] { return Ended(second); }));
+  const uint32_t second = FetchToEnd();
+  ASSERT_NE(second, 0u);
   EXPECT_EQ(ReadU32(second + kState), kSucceeded);
   EXPECT_EQ(ReadU32(second + kCode), 0x00010001u);
   EXPECT_EQ(ReadU32(slot_), object);
@@ -162,18 +167,16 @@ TEST_F(OnlineCachedObjectLoopbackTest,
 TEST_F(OnlineCachedObjectLoopbackTest, AReplyTheReaderRefusesEndsTheCallerSucceededWithNoObject) {
   // 1,025 bytes: one past the fetch's buffer.
   Store(std::string(1025, 'x'));
-  const uint32_t caller = Caller();
-  ASSERT_TRUE(Fetch(caller));
-  ASSERT_TRUE(Run([&] { return Ended(caller); }));
+  const uint32_t caller = FetchToEnd();
+  ASSERT_NE(caller, 0u);
   EXPECT_EQ(protocol10_calls_[3], 1u);
   EXPECT_EQ(ReadU32(caller + kState), kSucceeded);
   EXPECT_EQ(ReadU32(slot_), 0u);
   EXPECT_EQ(Cached(), 0u);
   // Nothing was cached: the next fetch asks again, and 1,024 bytes fill the buffer exactly.
   Store(std::string(1024, 'y'));
-  const uint32_t again = Caller();
-  ASSERT_TRUE(Fetch(again));
-  ASSERT_TRUE(Run([&] { return Ended(again); }));
+  const uint32_t again = FetchToEnd();
+  ASSERT_NE(again, 0u);
   EXPECT_EQ(protocol10_calls_[3], 2u);
   EXPECT_EQ(ReadU32(again + kState), kSucceeded);
   const uint32_t object = ReadU32(slot_);
@@ -191,9 +194,8 @@ TEST_F(OnlineCachedObjectLoopbackTest, AFailureCodeOrAnUnknownPairEndsTheCallerF
     protocol10_objects_.clear();
     if (c.listed) Store("bytes", c.code);
     PlantU32(slot_, kUntouched);
-    const uint32_t caller = Caller();
-    ASSERT_TRUE(Fetch(caller));
-    ASSERT_TRUE(Run([&] { return Ended(caller); })) << c.listed;
+    const uint32_t caller = FetchToEnd();
+    ASSERT_NE(caller, 0u) << c.listed;
     EXPECT_EQ(ReadU32(caller + kState), kFailed) << c.listed;
     EXPECT_EQ(ReadU32(caller + kCode), 0x80010001u) << c.listed;
     EXPECT_EQ(ReadU32(slot_), 0u) << c.listed;
@@ -314,46 +316,6 @@ TEST_F(OnlineCachedObjectLoopbackTest, TheServingDoubleAnswersTheRecordMethodsFr
   });
 }
 
-TEST_F(OnlineCachedObjectLoopbackTest, AReplyOfAnotherMethodToTheFetchIsRefused) {
-  Store("real");
-  const uint32_t caller = Caller();
-  ASSERT_TRUE(Fetch(caller));
-  // The request goes out; the fetch's own call is the one begun after the caller.
-  In(kClient, [&] { conn::RunScheduler(rc::GetFrameworkCore(), -1, 0); });
-  const uint32_t id = ReadU32(caller + kCallId) + 1;
-  uint32_t request = 0;
-  In(kClient, [&] { request = rc::FindPendingCallContext(id); });
-  ASSERT_NE(request, 0u);
-  ASSERT_EQ(ReadU32(request - kFetchRequestCall), rc::CachedObjectFetchTaskTable());
-  // Ahead of the real reply, a reply of method 1's shape (0x8001, result, value, ...) to it.
-  const std::vector<uint8_t> forged = {0x0A,
-                                       0x01,
-                                       uint8_t(id),
-                                       uint8_t(id >> 8),
-                                       uint8_t(id >> 16),
-                                       uint8_t(id >> 24),
-                                       0x01,
-                                       0x80,
-                                       0x00,
-                                       0x00,
-                                       0x01,
-                                       0x00,
-                                       0x01,
-                                       0x00,
-                                       0x07,
-                                       0x00,
-                                       0x00,
-                                       0x00};
-  ASSERT_EQ(SendMessage(kServer, server_connection_, forged), 0x00010001u);
-  ASSERT_TRUE(Run([&] { return Ended(caller); }));
-  // The lower call failed: Succeeded, no object, nothing cached; the buffer still whole.
-  EXPECT_EQ(ReadU32(caller + kState), kSucceeded);
-  EXPECT_EQ(ReadU32(slot_), 0u);
-  EXPECT_EQ(Cached(), 0u);
-  // The real reply, when it comes, finds no call.
-  ASSERT_TRUE(Drive([&] { return protocol10_calls_[3] == 1; }));
-}
-
 // Forged replies the serving side sends ahead of the real one: those for the fetch's call that do
 // not read whole are refused (Succeeded, slot 0, nothing cached); those for another call id or
 // another protocol are not taken for it (the real reply answers).
@@ -384,6 +346,8 @@ TEST_F(OnlineCachedObjectLoopbackTest, ForgedRepliesAreRefusedOrNotTakenForTheFe
        join({le32(0x8003), le32(0x00010001), le32(1025), Bytes(1025, 0x41)}), true},
       {"no count", 0x0A, 0, join({le32(0x8003), le32(0x00010001)}), true},
       {"only the number", 0x0A, 0, le32(0x8003), true},
+      // Method 1's reader would store its value into the fetch's buffer header.
+      {"method 1's number", 0x0A, 0, join({le32(0x8001), le32(0x00010001), le32(7)}), true},
       {"another call id", 0x0A, 100, join({le32(0x8003), le32(0x00010001), le32(2), {'x', 'y'}}),
        false},
       {"another protocol", 0x0B, 0, join({le32(0x8003), le32(0x00010001), le32(2), {'x', 'y'}}),
