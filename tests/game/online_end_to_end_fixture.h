@@ -55,6 +55,7 @@
 #include "online/remote_calls/protocol_registry.h"
 #include "online/remote_calls/service30_dispatcher.h"
 #include "online/remote_calls/service30_methods.h"
+#include "online/remote_calls/service30_reply_dispatch.h"
 #include "online/remote_calls/service_objects/service_facade_forwarders.h"
 #include "online/remote_calls/protocol_registry_user.h"
 #include "online/remote_calls/service_client.h"
@@ -90,7 +91,6 @@ inline constexpr uint32_t kIdle = 0, kInProgress = 1, kSucceeded = 2, kFailed = 
 inline constexpr uint32_t kStreamPosition = 8;
 inline constexpr uint32_t kConnectionGone = 0x80010004;
 inline constexpr uint32_t kDefaultFailure = 0x80010001;
-inline constexpr uint32_t kUnserved = 0x80010002;
 // The framework root's core (+28).
 inline constexpr uint32_t kRootCore = 28;
 
@@ -118,47 +118,48 @@ struct HostileReply {
   const char* name;
   Outcome outcome;
   uint32_t code;  // kRefused: the call's result code
-  // The reply for a pending call of method 26 (one u32 out-value) with call id `id`.
+  // The whole message for a pending call of method 26 (one u32 out-value) with call id `id`.
   std::function<Bytes(uint32_t id)> bytes;
   bool other_connection = false;  // sent on a second connection of the pair instead
+  // kRefused: the reply body (from the method word on) that `bytes` carries.
+  Bytes body = {};
 };
 
 // The corpus of bad replies to a pending method-26 call (whose one out-value is a u32), each sent
-// by the serving side on the connection.
+// by the serving side on the connection: replies for another call, protocol or connection, cut
+// before they name a call, and replies for the call whose body does not fit it.
 inline std::vector<HostileReply> EndToEndHostileReplies() {
   const auto reply = [](uint8_t protocol, uint32_t id_delta, Bytes body) {
     return [=](uint32_t id) { return ReplyBytes(protocol, id + id_delta, body); };
+  };
+  const auto refused = [&reply](const char* name, uint32_t code, Bytes body) {
+    return HostileReply{name, Outcome::kRefused, code, reply(kServiceProtocol, 0, body), false,
+                        body};
   };
   const Bytes good = Concat({Le32(0x801A), Le32(0xBADBAD00)});
   return {
       {"another call id", Outcome::kIgnored, 0, reply(kServiceProtocol, 1, good)},
       {"call id 0", Outcome::kIgnored, 0,
        [good](uint32_t) { return ReplyBytes(kServiceProtocol, 0, good); }},
-      {"another protocol's header", Outcome::kIgnored, 0, reply(kReverseProtocol & 0x7F, 0, good)},
+      // Protocol 320 (escaped header 7F 40 01): the client serves it, it has no proxy of it.
+      {"the client's own protocol", Outcome::kIgnored, 0,
+       [good](uint32_t id) { return Concat({{0x7F, 0x40, 0x01, 0x01}, Le32(id), good}); }},
       {"a protocol nobody serves", Outcome::kIgnored, 0, reply(0x63, 0, good)},
       {"on another connection", Outcome::kIgnored, 0, reply(kServiceProtocol, 0, good), true},
       {"cut in the call id", Outcome::kIgnored, 0,
        [](uint32_t id) { return Bytes{kServiceProtocol, 0x01, static_cast<uint8_t>(id)}; }},
+      {"no status", Outcome::kIgnored, 0, [](uint32_t) { return Bytes{kServiceProtocol}; }},
       {"an empty message", Outcome::kIgnored, 0, [](uint32_t) { return Bytes{}; }},
-      {"a request header instead", Outcome::kIgnored, 0,
-       [good](uint32_t id) {
-         Bytes bytes = ReplyBytes(kServiceProtocol, id, good);
-         bytes[0] |= 0x80;  // a request of method 0x801A: not a method of the service
-         return bytes;
-       }},
-      {"no out-value (a truncated body)", Outcome::kRefused, kDefaultFailure,
-       reply(kServiceProtocol, 0, Le32(0x801A))},
-      {"cut in the method word", Outcome::kRefused, kDefaultFailure,
-       reply(kServiceProtocol, 0, {0x1A, 0x80})},
-      {"half an out-value", Outcome::kRefused, kDefaultFailure,
-       reply(kServiceProtocol, 0, Concat({Le32(0x801A), {0x01, 0x02}}))},
-      {"another method's reply", Outcome::kRefused, kUnserved,
-       reply(kServiceProtocol, 0, Concat({Le32(0x8005), {0x01}}))},
-      {"an unknown method", Outcome::kRefused, kUnserved,
-       reply(kServiceProtocol, 0, Concat({Le32(0x8063), Le32(7)}))},
-      {"method word 0", Outcome::kRefused, kUnserved, reply(kServiceProtocol, 0, Le32(0))},
-      {"a reply of a method with no out-values", Outcome::kRefused, kUnserved,
-       reply(kServiceProtocol, 0, Le32(0x8018))},
+      {"an escaped header cut short", Outcome::kIgnored, 0, [](uint32_t) { return Bytes{0x7F, 0x19}; }},
+      refused("no out-value (a truncated body)", kDefaultFailure, Le32(0x801A)),
+      refused("cut in the method word", kDefaultFailure, {0x1A, 0x80}),
+      refused("half an out-value", kDefaultFailure, Concat({Le32(0x801A), {0x01, 0x02}})),
+      // The proxy's reply path takes only a reply of the call's own method: any other method
+      // word ends the call with the default failure before a reader runs.
+      refused("another method's reply", kDefaultFailure, Concat({Le32(0x8005), {0x01}})),
+      refused("an unknown method", kDefaultFailure, Concat({Le32(0x8063), Le32(7)})),
+      refused("method word 0", kDefaultFailure, Le32(0)),
+      refused("a method with no out-values", kDefaultFailure, Le32(0x8018)),
   };
 }
 
@@ -172,12 +173,19 @@ class OnlineEndToEndTest : public OnlineLoopbackPairTest {
 
   void SetUp() override {
     OnlineLoopbackPairTest::SetUp();
+    RegisterDoubles();
+    StartTheRun();
+  }
+
+  // The pair connected, the schedulers driven with it, the facade, the test service, the reverse
+  // service and the ticket issuer made (SetUp's; again after EndTheRun and OpenPair).
+  void StartTheRun() {
     namespace on = tavo::online;
     namespace cp = on::client_proxies;
     namespace rc = on::remote_calls;
+    ended_ = false;
     ASSERT_NE(ConnectPair().first, 0u);
     on_each_round_ = [this] { RunSchedulers(); };
-    RegisterDoubles();
     // The client's service facade first: its construction installs the default holder factory,
     // which the test service then replaces with its own (both sides share the cell).
     In(kClient, [&] {
@@ -185,6 +193,12 @@ class OnlineEndToEndTest : public OnlineLoopbackPairTest {
       ASSERT_NE(facade_, 0u);
       rc::ConstructServiceFacade(facade_);
       BindFacade(client_connection_);
+      // The service-call client's class (the facade's embedded client and its companion, which
+      // reads the replies) has the endpoint base's dispatcher in slot 22, which reads no reply
+      // value: the thirty-method service's reply dispatch goes there, as a proxy of the service
+      // needs.
+      PlantU32(rc::ServiceCallClientTable() + 4 * cp::kEndpointDispatchSlot,
+               rc::kDispatchReplyReaderEntry.kAddress);
     });
     In(kServer, [&] {
       service_.Install([this](uint32_t a, RawHandler h) { RegisterRawDouble(a, std::move(h)); },

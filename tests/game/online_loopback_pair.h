@@ -119,14 +119,21 @@ class OnlineLoopbackPairTest : public OnlineNetTest {
                     on::core_runtime::GlobalSlotTableAddress()),
                 1u);
     }
+    OpenPair();
+  }
+
+  // Both sides opened (each its root, registry, host, manager, port and stream) and the serving
+  // stream listening for call connections: SetUp's, and again after ShutDownPair for a case that
+  // runs the framework twice. No connection is made.
+  void OpenPair() {
     for (uint32_t i = 0; i < 2; ++i) {
       sides_[i].instance = i;
       In(i, [&] { OpenSide(sides_[i]); });
       ASSERT_NE(sides_[i].port, 0u) << i;
     }
     In(kServer, [&] {
-      ASSERT_NE(on::call_handlers::ListenForCallConnections(sides_[kServer].stream,
-                                                            sides_[kServer].host),
+      ASSERT_NE(tavo::online::call_handlers::ListenForCallConnections(sides_[kServer].stream,
+                                                                      sides_[kServer].host),
                 0u);
     });
   }
@@ -159,6 +166,8 @@ class OnlineLoopbackPairTest : public OnlineNetTest {
     });
     serving_.clear();
     for (uint32_t i = 2; i-- > 0;) In(i, [&] { CloseSide(sides_[i]); });
+    opened_.clear();
+    client_connection_ = server_connection_ = 0;
     for (const uint32_t completion : completions_)
       on::connections::DestroyCallContext(completion);
     completions_.clear();
@@ -167,12 +176,14 @@ class OnlineLoopbackPairTest : public OnlineNetTest {
     blocks_.clear();
   }
 
-  // `step` run with `side`'s instance current; instance 0 is current again afterwards.
+  // `step` run with `side`'s instance current; the instance current before (instance 0 outside
+  // any step) is current again afterwards, so a step may run inside another side's step.
   template <typename Step>
   void In(uint32_t side, Step&& step) {
+    const uint32_t previous = tavo::online::serialisation::GetCurrentInstanceNumber();
     tavo::online::serialisation::SetCurrentInstance(sides_[side].instance);
     step();
-    tavo::online::serialisation::SetCurrentInstance(0);
+    tavo::online::serialisation::SetCurrentInstance(previous);
   }
 
   // The client side's connection to the serving side's stream on `port` (its first stream, or one
