@@ -18,6 +18,7 @@
 #include "online/client_proxies/client_call.h"
 #include "online/client_proxies/client_call_sending.h"
 #include "online/client_proxies/client_proxies_endpoint_records.h"
+#include "online/client_proxies/named_buffer_service.h"
 #include "online/client_proxies/small_protocol_dispatch.h"
 #include "online/collections/container_trees.h"
 #include "online/connections/call_context.h"
@@ -344,9 +345,18 @@ bool ReadCachedObjectReply(uint32_t reply, uint32_t call) {
 }
 
 namespace {
-void CachedObjectReplyReader(uint32_t /*proxy*/, uint32_t reply, uint32_t call) {
+// Method 3's reply read by the bounded reader; any other reply number (the protocol's other
+// methods, which share the protocol's one registry entry) by the named-buffer proxy's reader.
+void CachedObjectReplyReader(uint32_t proxy, uint32_t reply, uint32_t call) {
   vdk::guest::Enter(kCachedObjectReplyReaderEntry);
-  ReadCachedObjectReply(reply, call);
+  const uint32_t position = foundation::MessageStreamGetPosition(reply);
+  const uint32_t number = client_proxies::ReadReplyMethod(reply);
+  foundation::MessageStreamSeek(reply, position);
+  if (number == client_proxies::ReplyNumber(kCachedObjectMethod)) {
+    ReadCachedObjectReply(reply, call);
+    return;
+  }
+  client_proxies::DispatchNamedBufferReply(proxy, reply, call);
 }
 }  // namespace
 VDK_GUEST_FUNCTION(kCachedObjectReplyReaderEntry, CachedObjectReplyReader);
