@@ -180,6 +180,11 @@ class OnlineAddressCacheTest : public OnlineCallsTest, protected CallFields {
     for (int i = 0; i < steps && ReadU32(op + kOpState) != 5; ++i) RunArmed(op);
     EXPECT_EQ(ReadU32(op + kOpState), 5u);
   }
+  // A success result {0x00010001} in guest memory.
+  uint32_t OkResult() {
+    on::foundation::StoreResult(kSlots + 0x100, 0x00010001);
+    return kSlots + 0x100;
+  }
   uint32_t Request(uint32_t caller, uint32_t name, uint32_t slot, uint32_t key = kKey) {
     rc::RequestResolvedAddress(cache_, caller, key, name, slot);
     return caller;
@@ -523,6 +528,47 @@ TEST_F(OnlineAddressCacheTest, TakingTheCacheDownFreesWhatNobodyHolds) {
   cache_ = rc::GlobalAddressCache();
   EXPECT_EQ(rc::ResolvedAddressRecordCount(cache_), 0u);
   EXPECT_EQ(rc::PendingAddressLookupCount(cache_), 0u);
+}
+
+TEST_F(OnlineAddressCacheTest, TakingTheCacheDownEndsItsWaitersAndStopsItsConnect) {
+  // Two waiters of one lookup; its connect operation has translated and connected (the server
+  // 0x0A000001 as 0x0A000002) and waits to poll the connection when the cache goes.
+  const uint32_t first = Request(NewContext(), kNames, kSlots);
+  const uint32_t second = Request(NewContext(), kNames, kSlots + 4);
+  const uint32_t op = TakeScheduled();
+  ASSERT_NE(op, 0u);
+  PlantU32(op + kOpServers, 0x0A000001);
+  for (int i = 0; i < 3; ++i) RunArmed(op);
+  ASSERT_EQ(ReadU32(op + kOpSecure), 0x0A000002u);
+  ASSERT_EQ(ReadU32(op + kOpStep), rc::kPollTitleServerConnectEntry.kAddress);
+  rc::DestroyGlobalAddressCache();
+  // The waiters end Failed with the default failure and an empty word.
+  for (const uint32_t caller : {first, second}) {
+    EXPECT_EQ(ReadU32(caller + kState), kFailed);
+    EXPECT_EQ(ReadU32(caller + kResultCode), 0x80010001u);
+  }
+  EXPECT_EQ(ReadU32(kSlots), 0u);
+  EXPECT_EQ(ReadU32(kSlots + 4), 0u);
+  // The operation is stopped and its secure address given back.
+  EXPECT_EQ(ReadU32(op + kOpState), 5u);
+  EXPECT_EQ(ReadU32(op + kOpSecure), 0u);
+  EXPECT_EQ(script_.unregistered, std::vector<uint32_t>{0x0A000002});
+  // Its end, should a step of it still run, records into no cache.
+  RunArmed(op);
+  rc::FinishAddressResolution(op, OkResult());
+  cache_ = rc::GlobalAddressCache();
+  EXPECT_EQ(rc::ResolvedAddressRecordCount(cache_), 0u);
+  EXPECT_EQ(rc::PendingAddressLookupCount(cache_), 0u);
+  // A new lookup after the exit is served by the new cache as usual.
+  const uint32_t again = Request(NewContext(), kNames, kSlots);
+  EXPECT_EQ(ReadU32(again + kState), kInProgress);
+  EXPECT_EQ(rc::PendingAddressLookupCount(cache_), 1u);
+  const uint32_t next = TakeScheduled();
+  ASSERT_NE(next, 0u);
+  PlantU32(next + kOpServers, 0x0A000001);
+  RunToEnd(next);
+  EXPECT_EQ(ReadU32(again + kState), kSucceeded);
+  EXPECT_EQ(rc::ResolvedAddressRecordCount(cache_), 1u);
 }
 
 }  // namespace address_cache_test

@@ -31,6 +31,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vdkruntime/heap/process_heap.h>
+
 #include "game/online_driven_clock.h"
 #include "game/online_net_fixture.h"
 #include "online/call_handlers/connection_call_user.h"
@@ -102,6 +104,7 @@ class OnlineLoopbackPairTest : public OnlineNetTest {
   void SetUp() override {
     OnlineNetTest::SetUp();
     namespace on = tavo::online;
+    blocks_before_sides_ = vdk::heap::ProcessHeap()->Stats().live_blocks;
     clock_.emplace();
     clock_->SetFrameworkTime(10000);
     // The roots' last release waits for no pending call: the cases end their own.
@@ -116,19 +119,39 @@ class OnlineLoopbackPairTest : public OnlineNetTest {
                     on::core_runtime::GlobalSlotTableAddress()),
                 1u);
     }
+    OpenPair();
+  }
+
+  // Both sides opened (each its root, registry, host, manager, port and stream) and the serving
+  // stream listening for call connections: SetUp's, and again after ShutDownPair for a case that
+  // runs the framework twice. No connection is made.
+  void OpenPair() {
     for (uint32_t i = 0; i < 2; ++i) {
       sides_[i].instance = i;
       In(i, [&] { OpenSide(sides_[i]); });
       ASSERT_NE(sides_[i].port, 0u) << i;
     }
     In(kServer, [&] {
-      ASSERT_NE(on::call_handlers::ListenForCallConnections(sides_[kServer].stream,
-                                                            sides_[kServer].host),
+      ASSERT_NE(tavo::online::call_handlers::ListenForCallConnections(sides_[kServer].stream,
+                                                                      sides_[kServer].host),
                 0u);
     });
   }
 
   void TearDown() override {
+    ShutDownPair();
+    on_each_round_ = nullptr;
+    tavo::online::serialisation::SetCurrentInstance(0);
+    tavo::online::serialisation::LeaveMultiInstanceMode();
+    clock_.reset();
+    OnlineNetTest::TearDown();
+  }
+
+  // Both sides closed as TearDown closes them (the cases' calls deleted, the serving endpoints
+  // removed, each side's streams, manager, host, registry and root let go, the fixture's blocks
+  // given back); a second run does nothing. A case that checks what is left once both instances
+  // are gone calls it first; the live heap blocks then equal blocks_before_sides_.
+  void ShutDownPair() {
     namespace on = tavo::online;
     namespace cp = on::client_proxies;
     In(kClient, [&] {
@@ -143,24 +166,24 @@ class OnlineLoopbackPairTest : public OnlineNetTest {
     });
     serving_.clear();
     for (uint32_t i = 2; i-- > 0;) In(i, [&] { CloseSide(sides_[i]); });
+    opened_.clear();
+    client_connection_ = server_connection_ = 0;
     for (const uint32_t completion : completions_)
       on::connections::DestroyCallContext(completion);
     completions_.clear();
     for (const uint32_t block : blocks_)
       on::core_runtime::FrameworkRelease(block, on::core_runtime::AllocationCategory::kObject);
     blocks_.clear();
-    on::serialisation::SetCurrentInstance(0);
-    on::serialisation::LeaveMultiInstanceMode();
-    clock_.reset();
-    OnlineNetTest::TearDown();
   }
 
-  // `step` run with `side`'s instance current; instance 0 is current again afterwards.
+  // `step` run with `side`'s instance current; the instance current before (instance 0 outside
+  // any step) is current again afterwards, so a step may run inside another side's step.
   template <typename Step>
   void In(uint32_t side, Step&& step) {
+    const uint32_t previous = tavo::online::serialisation::GetCurrentInstanceNumber();
     tavo::online::serialisation::SetCurrentInstance(sides_[side].instance);
     step();
-    tavo::online::serialisation::SetCurrentInstance(0);
+    tavo::online::serialisation::SetCurrentInstance(previous);
   }
 
   // The client side's connection to the serving side's stream on `port` (its first stream, or one
@@ -291,8 +314,9 @@ class OnlineLoopbackPairTest : public OnlineNetTest {
     return count;
   }
 
-  // Pumps both managers, each in its own instance, until `done` holds: true then, false when 20 s
-  // pass first. The loop waits on the managers' sockets between rounds.
+  // Pumps both managers, each in its own instance, then runs on_each_round_ (when set), until
+  // `done` holds: true then, false when 20 s pass first. The loop waits on the managers' sockets
+  // between rounds.
   bool Drive(const std::function<bool()>& done) {
     namespace on = tavo::online;
     const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -301,6 +325,7 @@ class OnlineLoopbackPairTest : public OnlineNetTest {
         if (sides_[i].manager != 0)
           In(i, [&] { on::connection_manager::PumpTransportOnce(sides_[i].manager); });
       }
+      if (on_each_round_) on_each_round_();
       if (done()) return true;
       for (const Side& side : sides_) {
         if (side.manager != 0)
@@ -400,6 +425,10 @@ class OnlineLoopbackPairTest : public OnlineNetTest {
   uint32_t client_connection_ = 0;
   uint32_t server_connection_ = 0;
   std::optional<DrivenCounter> clock_;
+  // What Drive runs after each round's pumps (a fixture's schedulers, say).
+  std::function<void()> on_each_round_;
+  // The process heap's live blocks before either side was opened.
+  uint32_t blocks_before_sides_ = 0;
 
  private:
   void OpenSide(Side& side) {

@@ -5,6 +5,7 @@
 // already InProgress, refused blocks, and callers that go before their operation ends.
 #include <cstdint>
 #include <functional>
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <utility>
@@ -409,16 +410,41 @@ TEST_F(PeerEndpointTest, TeardownClosesAnOpenLinkFirstAndLeavesNothing) {
 // --- Link release: starters and gates -----------------------------------------------------------
 
 TEST_F(PeerEndpointTest, ATeardownOnTheWorkerKeepsTheEndpointWhileItsCloseRuns) {
+  // The endpoint's block (and those its construction makes) report when they are given back
+  // (the hook stays with the blocks, so the list outlives the case's frame).
+  const auto given_back = std::make_shared<std::vector<uint32_t>>();
+  RegisterDouble<void(uint32_t, uint32_t, uint32_t)>(
+      Double(kReleaseHook), [given_back](uint32_t block, uint32_t pointer, uint32_t) {
+        given_back->push_back(pointer);
+        vdk::crt::Free(block);
+      });
+  const uint32_t root_count = ReadU32(kRoot + 4);
+  core_rt::SetFrameworkReleaseHook(Double(kReleaseHook));
   const uint32_t endpoint = Make();
+  core_rt::SetFrameworkReleaseHook(0);
+  const auto freed = [&] {
+    return std::find(given_back->begin(), given_back->end(), endpoint) != given_back->end();
+  };
   const uint32_t opener = StartRunningOpen(endpoint);
   ASSERT_NE(opener, 0u);
   const uint32_t link = ReadU32(endpoint + kEpPeer);
   const uint32_t protocol = ReadU32(endpoint + kEpServerProtocol);
   ASSERT_NE(protocol, 0u);
-  bool deleted = false;
+  // Read right after the delete, inside the scheduler's run: kept whole (its class, its server
+  // protocol, a running close that still reads it) and not freed.
+  bool deleted = false, freed_at_delete = true;
+  uint32_t kept_table = 0, kept_protocol = 0, close = 0, close_state = 0;
   on_open_run_ = [&] {
     Delete(endpoint);  // inside the scheduler's run: the wait for the close cannot be served
     deleted = true;
+    freed_at_delete = freed();
+    kept_table = ReadU32(endpoint);
+    kept_protocol = ReadU32(endpoint + kEpServerProtocol);
+    close = ReadU32(endpoint + kEpClose);
+    if (close != 0) {
+      close_state = ReadU32(close + kOpState);
+      on::foundation::RefCountedAddRefCall(close);  // the close's record stays readable
+    }
     open_finishes_ = true;
   };
   // The framework's own update, as the worker runs it.
@@ -427,17 +453,21 @@ TEST_F(PeerEndpointTest, ATeardownOnTheWorkerKeepsTheEndpointWhileItsCloseRuns) 
     if (!deleted) clock_->Advance(10);
   }
   ASSERT_TRUE(deleted);
-  // Kept whole: its class, its server protocol and a running close that still reads it.
-  EXPECT_EQ(ReadU32(endpoint), rc::ClientPeerEndpointTable());
-  EXPECT_EQ(ReadU32(endpoint + kEpServerProtocol), protocol);
-  const uint32_t close = ReadU32(endpoint + kEpClose);
+  EXPECT_FALSE(freed_at_delete);
+  EXPECT_EQ(kept_table, rc::ClientPeerEndpointTable());
+  EXPECT_EQ(kept_protocol, protocol);
   ASSERT_NE(close, 0u);
-  Pump([&] { return ReadU32(close + kOpState) == 5; });
+  EXPECT_NE(close_state, 5u);
+  // Once the close has ended the teardown runs by itself (with no master lock held): the link
+  // released and deleted, the server protocol deleted, the references on the root given back
+  // and the block freed, with no second delete from the owner.
+  Pump([&] { return freed(); });
+  EXPECT_TRUE(freed());
   EXPECT_EQ(ReadU32(close + kOpState), 5u);
-  EXPECT_EQ(ReadU32(endpoint + kEpPeer), 0u);
   EXPECT_EQ(links_deleted_, std::vector<uint32_t>{link});
-  // Once the close has ended the owner's thread tears it down in full.
-  Delete(endpoint);
+  EXPECT_NE(std::find(given_back->begin(), given_back->end(), protocol), given_back->end());
+  EXPECT_EQ(ReadU32(kRoot + 4), root_count);  // every reference on the root given back
+  vdk::guest::CallMethod<void(uint32_t)>(on::foundation::kReleaseSlot, close);
 }
 
 TEST_F(PeerEndpointTest, ACloseWaitsForARunningReleaseAndTakesItsOutcome) {

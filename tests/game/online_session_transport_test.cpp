@@ -289,7 +289,9 @@ TEST_F(OnlineSessionTransportTest, AMarkerIsMadeOnceWithdrawnAndAnnouncedWhenThe
   EXPECT_EQ(heard_.events, (Events{{"added", marker}}));
   // The second field has its own marker.
   heard_.events.clear();
-  rc::WithdrawSecondMarker(kEndpoint, first_caller);
+  const uint32_t third_caller = NewContext();
+  ASSERT_TRUE(on::connections::BeginCall(third_caller));
+  rc::WithdrawSecondMarker(kEndpoint, third_caller);
   const uint32_t second = ReadU32(kEndpoint + 144);
   ASSERT_NE(second, 0u);
   EXPECT_NE(second, marker);
@@ -298,11 +300,46 @@ TEST_F(OnlineSessionTransportTest, AMarkerIsMadeOnceWithdrawnAndAnnouncedWhenThe
   EXPECT_EQ(heard_.events, (Events{{"removed", second}}));
   on::connections::DeleteCallContext(first_caller, 1);
   on::connections::DeleteCallContext(second_caller, 1);
+  on::connections::DeleteCallContext(third_caller, 1);
   // The endpoint's teardown deletes them through their slot 0.
   const uint32_t before = LiveBlocks();
   vdk::guest::CallMethod<uint32_t(uint32_t, uint32_t)>(0, marker, 1u);
   vdk::guest::CallMethod<uint32_t(uint32_t, uint32_t)>(0, second, 1u);
   EXPECT_EQ(LiveBlocks(), before - 2);
+}
+
+TEST_F(OnlineSessionTransportTest, ACallerThatHasEndedLeavesTheObjectListed) {
+  // A caller that has ended (Succeeded 2, Failed 3, Cancelled 4) runs no more completion
+  // callbacks: withdrawing for it would leave the object withdrawn for good.
+  ObserveRegistry();
+  for (const uint32_t state : {2u, 3u, 4u}) {
+    SCOPED_TRACE(state);
+    heard_.events.clear();
+    const uint32_t caller = NewContext();
+    ASSERT_TRUE(on::connections::BeginCall(caller));
+    on::connections::SetCallContextStateDefault(caller, state);
+    ASSERT_EQ(ReadU32(caller + 12), state);
+    rc::WithdrawObjectDuringCall(kEndpoint, caller, 0x82A50800);
+    rc::WithdrawFirstMarker(kEndpoint, caller);
+    EXPECT_TRUE(heard_.events.empty());
+    on::connections::DeleteCallContext(caller, 1);
+    EXPECT_TRUE(heard_.events.empty());
+  }
+  // An Idle caller (begun afterwards, as the open-link starters that withdraw first do) is
+  // withdrawn for, and the object is announced again when it ends.
+  heard_.events.clear();
+  const uint32_t idle = NewContext();
+  rc::WithdrawFirstMarker(kEndpoint, idle);
+  const uint32_t marker = ReadU32(kEndpoint + 140);
+  ASSERT_NE(marker, 0u);
+  using Events = std::vector<std::tuple<std::string, uint32_t>>;
+  EXPECT_EQ(heard_.events, (Events{{"removed", marker}}));
+  ASSERT_TRUE(on::connections::BeginCall(idle));
+  on::connections::SetCallContextStateDefault(idle, 3);
+  EXPECT_EQ(heard_.events, (Events{{"removed", marker}, {"added", marker}}));
+  on::connections::DeleteCallContext(idle, 1);
+  vdk::guest::CallMethod<uint32_t(uint32_t, uint32_t)>(0, marker, 1u);
+  PlantU32(kEndpoint + 140, 0);
 }
 
 TEST_F(OnlineSessionTransportTest, TwoCallersWithdrawingAtOnceShareOneMarker) {

@@ -4,7 +4,9 @@
 // deadline; the task ends through its class's finishing slot exactly once. The target is a bare
 // string-list map: a whole answer replaces its contents, any other leaves them; a session's entry
 // map as the target changes none of the session's other words.
+#include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -14,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <vdk/guest/method.h>
+#include <vdkruntime/heap/allocation.h>
 #include <vdkruntime/net/options.h>
 
 #include "game/online_calls_fixture.h"
@@ -25,12 +28,14 @@
 #include "online/containers/container_allocator.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/http/curl_handles.h"
+#include "online/remote_calls/client_tasks/client_tasks.h"
 #include "online/remote_calls/web_requests/list_request_address.h"
 #include "online/remote_calls/web_requests/string_list_documents.h"
 #include "online/remote_calls/web_requests/web_request_tasks.h"
 #include "online/serialisation/http_clients.h"
 #include "online/serialisation/serialisation_http_records.h"
 #include "online/shared_objects/text_sink.h"
+#include "online/strings/framework_string.h"
 #include "online/strings/framework_clock.h"
 
 namespace {
@@ -371,3 +376,47 @@ TEST(OnlineWebReplyOutcomeTest, StatusesAroundTheRanges) {
 }
 
 }  // namespace
+
+TEST_F(OnlineWebRequestReplyTest, ATaskDeletedBeforeItsReplyStepGivesBackItsClientSinkAndResponse) {
+  // A list host whose connections wait unanswered: the request stays in flight. The maker's task
+  // (owner word +92, body sink +176, response +180, its call +104) deleted through slot 0 while
+  // it waits, as its owner's end does, gives back the three blocks its first step made.
+  LoopbackListener silent;
+  ASSERT_TRUE(rc::SetListRequestHost("127.0.0.1:" + std::to_string(silent.port())));
+  PlantString(kUrlText, "title");
+  tavo::online::strings::StringFromCString(kUrl, kUrlText);
+  PlantString(kUrlText + 0x100, "player");
+  tavo::online::strings::StringFromCString(kUrl + 4, kUrlText + 0x100);
+  // Every block given back from now on, by its address (the hooks stay with blocks made while
+  // they are set, so the list outlives the case's frame).
+  const auto given_back = std::make_shared<std::vector<uint32_t>>();
+  RegisterDouble<uint32_t(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t)>(
+      DoubleAddress(2), [](uint32_t total, uint32_t, uint32_t, uint32_t, uint32_t) {
+        return vdk::crt::Malloc(total);
+      });
+  RegisterDouble<void(uint32_t, uint32_t, uint32_t)>(
+      DoubleAddress(3), [given_back](uint32_t block, uint32_t pointer, uint32_t) {
+        given_back->push_back(pointer);
+        vdk::crt::Free(block);
+      });
+  core::SetFrameworkAllocHook(DoubleAddress(2));
+  core::SetFrameworkReleaseHook(DoubleAddress(3));
+  const uint32_t task = rc::CreateRequestTask(0x24, 0, kUrl, kUrl + 4, 0);
+  ASSERT_NE(task, 0u);
+  rc::StartWebRequestStep(task);
+  const uint32_t client = ReadU32(task + 92), sink = ReadU32(task + 176),
+                 response = ReadU32(task + 180);
+  EXPECT_NE(client, 0u);
+  EXPECT_NE(sink, 0u);
+  EXPECT_NE(response, 0u);
+  EXPECT_EQ(ReadU32(task + 104 + kCallState), kInProgress);
+  vdk::guest::CallMethod<uint32_t(uint32_t, uint32_t)>(0, task, 1);
+  core::SetFrameworkAllocHook(0);
+  core::SetFrameworkReleaseHook(0);
+  for (const uint32_t block : {client, sink, response, task}) {
+    EXPECT_NE(std::find(given_back->begin(), given_back->end(), block), given_back->end())
+        << std::hex << block;
+  }
+  tavo::online::strings::StringDestroy(kUrl);
+  tavo::online::strings::StringDestroy(kUrl + 4);
+}

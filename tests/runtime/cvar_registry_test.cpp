@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <vdkruntime/cvar/cvar.h>
+#include <vdkruntime/cvar/library_flags.h>
 
 namespace {
 
@@ -195,6 +196,52 @@ TEST(FlagValueText, DoublesReadBackExactly) {
   for (double value : {0.1, -2.5, 1e300, std::numeric_limits<double>::denorm_min()}) {
     EXPECT_EQ(vdk::cvar::ParseDoubleText(vdk::cvar::FormatDoubleText(value)), value);
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CvarSecretFlags, WipingATextZeroesItsWholeBufferAndEmptiesIt) {
+  std::string text = "account-name-long-enough-for-the-heap";
+  text.resize(7);  // the buffer keeps the characters past the new end
+  const char* chars = text.data();
+  const size_t capacity = text.capacity();
+  ASSERT_GE(capacity, 37u);
+  vdk::cvar::internal::WipeText(text);
+  EXPECT_TRUE(text.empty());
+  ASSERT_EQ(text.data(), chars);  // the same buffer, still the string's own
+  for (size_t i = 0; i < capacity; ++i) EXPECT_EQ(chars[i], '\0') << i;
+}
+
+TEST(CvarSecretFlags, ASecretFlagsValueIsWipedAndAPlainOneKept) {
+  vdk::cvar::Flag<std::string> secret("sec_wipe_secret", "first-secret", "", "",
+                                      vdk::cvar::FlagSecrecy::kSecret);
+  vdk::cvar::Flag<std::string> plain("sec_wipe_plain", "first-plain");
+  ASSERT_TRUE(secret.Set("second-secret").ok());
+  EXPECT_EQ(secret.Get(), "second-secret");
+  secret.WipeSecret();
+  plain.WipeSecret();
+  EXPECT_EQ(secret.Get(), "");
+  EXPECT_EQ(plain.Get(), "first-plain");
+  // A secret set again after its wipe holds the new value.
+  ASSERT_TRUE(secret.Set("third").ok());
+  EXPECT_EQ(secret.Get(), "third");
+}
+
+TEST(CvarSecretFlags, TheLibrarysTeardownWipesItsSecretsOnly) {
+  auto& library = vdk::cvar::Library();
+  const std::string name = library.net_fixed_account_name.Get();
+  const std::string key = library.net_ticket_server_key.Get();
+  const std::string switch_name = library.net_fixed_account_switch.Get();
+  ASSERT_TRUE(library.net_fixed_account_name.Set("player-account").ok());
+  ASSERT_TRUE(library.net_ticket_server_key.Set("00112233445566778899").ok());
+  vdk::cvar::WipeLibrarySecrets();
+  EXPECT_EQ(library.net_fixed_account_name.Get(), "");
+  EXPECT_EQ(library.net_ticket_server_key.Get(), "");
+  EXPECT_EQ(library.net_fixed_account_switch.Get(), switch_name);
+  library.net_fixed_account_name.Set(name);
+  library.net_ticket_server_key.Set(key);
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
+#include <cstdint>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -20,25 +22,54 @@
 
 namespace vdk::cvar {
 
+// Whether a flag holds a secret (an account name, a key): a secret text flag's copy is wiped from
+// host memory when a new value replaces it, when the flag goes and by WipeSecret.
+enum class FlagSecrecy : uint8_t { kPlain, kSecret };
+
 namespace internal {
+
+// Zeroes every character the text's buffer holds (its whole capacity), then empties it; the
+// stores are volatile so that they are not dropped before the buffer is freed.
+inline void WipeText(std::string& text) {
+  volatile char* chars = text.data();
+  for (size_t i = 0; i < text.capacity(); ++i) chars[i] = '\0';
+  text.clear();
+}
 
 // Text values behind a mutex of their own.
 template <typename T>
 class FlagStorage {
  public:
-  explicit FlagStorage(T value) : value_(std::move(value)) {}
+  explicit FlagStorage(T value, FlagSecrecy secrecy = FlagSecrecy::kPlain)
+      : value_(std::move(value)), secret_(secrecy == FlagSecrecy::kSecret) {}
+  ~FlagStorage() { WipeIfSecret(); }
+  FlagStorage(const FlagStorage&) = delete;
+  FlagStorage& operator=(const FlagStorage&) = delete;
   T Load() const {
     std::lock_guard lock(mutex_);
     return value_;
   }
   void Store(T value) {
     std::lock_guard lock(mutex_);
+    WipeIfSecret();
     value_ = std::move(value);
+  }
+  // A secret's value wiped and emptied (the library's teardown); a plain value is kept.
+  void WipeSecret() {
+    std::lock_guard lock(mutex_);
+    WipeIfSecret();
   }
 
  private:
+  void WipeIfSecret() {
+    if constexpr (std::is_same_v<T, std::string>) {
+      if (secret_) WipeText(value_);
+    }
+  }
+
   mutable std::mutex mutex_;
   T value_;
+  bool secret_ = false;
 };
 
 // Numbers and booleans: a lock-free read for flags read on hot paths.
@@ -46,8 +77,9 @@ template <typename T>
 requires std::is_arithmetic_v<T>
 class FlagStorage<T> {
  public:
-  explicit FlagStorage(T value) : value_(value) {}
+  explicit FlagStorage(T value, FlagSecrecy = FlagSecrecy::kPlain) : value_(value) {}
   T Load() const { return value_.load(std::memory_order_acquire); }
+  void WipeSecret() {}
   void Store(T value) { value_.store(value, std::memory_order_release); }
 
  private:
@@ -64,8 +96,8 @@ class Flag {
   // Registers the flag (a pending value of the name applies at once). When registration fails
   // (invalid or taken name, reported in the log) the flag still holds its default and Get works.
   Flag(std::string_view name, T default_value, std::string_view description = {},
-       std::string_view category = {})
-      : name_(name), storage_(default_value) {
+       std::string_view category = {}, FlagSecrecy secrecy = FlagSecrecy::kPlain)
+      : name_(name), storage_(default_value, secrecy) {
     FlagEntry entry;
     entry.name = name_;
     entry.type = Traits::kType;
@@ -100,6 +132,9 @@ class Flag {
     }
     return SetFlagByName(name_, Traits::Format(value));
   }
+
+  // A secret text flag's value wiped and emptied (FlagSecrecy); nothing for any other flag.
+  void WipeSecret() { storage_.WipeSecret(); }
 
   const std::string& name() const { return name_; }
   bool registered() const { return id_.has_value(); }

@@ -91,7 +91,7 @@ struct LibraryFlags {
   // refused. A secret: never logged.
   Flag<std::string> net_ticket_server_key{"net_ticket_server_key", "",
                                           "Key of online play's ticket server (16-128 hex digits)",
-                                          "Network"};
+                                          "Network", FlagSecrecy::kSecret};
   // The largest message online play accepts after decompression or reassembly.
   Flag<uint32_t> net_max_message_size{"net_max_message_size", 1u << 20,
                                       "Largest online message in bytes after decompression",
@@ -174,7 +174,7 @@ struct LibraryFlags {
   // of the framework's registered value that call sets to 1 while the framework's switch is on.
   Flag<std::string> net_fixed_account_name{"net_fixed_account_name", "brisko-service",
                                            "Account name of online play's fixed-account calls",
-                                           "Online"};
+                                           "Online", FlagSecrecy::kSecret};
   Flag<std::string> net_fixed_account_switch{
       "net_fixed_account_switch", "fixed-account-link",
       "Registered value the fixed-account call turns on with the framework switch", "Online"};
@@ -183,7 +183,11 @@ struct LibraryFlags {
                             "Online"};
 };
 
-// The library's flags, registered on first use and kept for the life of the process.
+// The library's flags, registered on first use and kept for the life of the process; their
+// secrets (FlagSecrecy::kSecret) are wiped at the process's exit (WipeLibrarySecrets).
 LibraryFlags& Library();
+// The library's teardown of its secrets: every secret flag's value wiped and emptied (the flags
+// stay registered; plain flags keep their values).
+void WipeLibrarySecrets();
 
 }  // namespace vdk::cvar

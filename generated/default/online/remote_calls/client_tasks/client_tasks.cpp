@@ -733,28 +733,6 @@ uint32_t CreateRequestTask(uint32_t caller_call_id, uint32_t target, uint32_t fi
 
 namespace {
 
-// The web request's client, sink and response given back and their words cleared.
-void ReleaseWebRequestParts(uint32_t task) {
-  auto& record = At<WebRequestTaskRecord>(task);
-  if (const uint32_t client = record.task.owner; client != 0) {
-    record.task.owner = 0;
-    vdk::guest::CallMethod<uint32_t(uint32_t, uint32_t)>(0, client, 1u);
-  }
-  if (const uint32_t sink = record.reply_body; sink != 0) {
-    record.reply_body = 0;
-    shared_objects::TextSinkDestroy(sink);
-    core_runtime::FrameworkDelete(sink);
-  }
-  if (const uint32_t response = record.reply_record; response != 0) {
-    record.reply_record = 0;
-    const uint32_t lines = response + static_cast<uint32_t>(offsetof(connections::HttpResponse,
-                                                                     header_lines));
-    connections::ClearHttpHeaderLines(lines);
-    containers::ContainerVectorRelease(lines);
-    core_runtime::FrameworkDelete(response);
-  }
-}
-
 void FinishWebRequest(uint32_t task, uint32_t code) {
   ReleaseWebRequestParts(task);
   StackLocal<foundation::FrameworkResult> result;

@@ -17,6 +17,7 @@
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/foundation/framework/class.h"
 #include "online/foundation/framework/state.h"
+#include "online/foundation/machines/machines_records.h"
 #include "online/foundation/objects/objects_methods.h"
 #include "online/foundation/objects/ref_counted.h"
 #include "online/remote_calls/endpoint_links/endpoint_link_records.h"
@@ -35,6 +36,7 @@ namespace {
 
 using vdk::guest::At;
 using vdk::guest::StackLocal;
+using foundation::CallState;
 
 constexpr std::array<uint32_t, 1> kBindingSlots{kDeleteTransportBindingEntry.kAddress};
 constinit const foundation::FrameworkClass kBindingClass{"TransportBinding", kBindingSlots};
@@ -251,14 +253,23 @@ void WithdrawSecondMarker(uint32_t endpoint, uint32_t caller) {
 
 void WithdrawObjectDuringCall(uint32_t /*endpoint*/, uint32_t caller, uint32_t object) {
   vdk::guest::Enter<"WithdrawObjectDuringCall">();
-  if (caller == 0 || object == 0) return;
+  if (caller == 0 || object == 0 || !vdk::guest::Holds<foundation::CallContextRecord>(caller))
+    return;
+  // The state is read and the announcement added under the master lock, which every end of a
+  // call takes: a caller that has already ended runs no more completion callbacks, so its object
+  // would stay withdrawn for good; it is left listed instead. A caller not yet begun (Idle) is
+  // withdrawn for: its callbacks run when it ends.
+  const connections::MasterLockScope lock;
+  const uint32_t state = At<foundation::CallContextRecord>(caller).state;
+  if (state != static_cast<uint32_t>(CallState::kIdle) &&
+      state != static_cast<uint32_t>(CallState::kInProgress))
+    return;
   {
     StackLocal<vdk::be_u32> word;
     *word = object;
     shared_objects::AddCompletionCallback(caller, kAnnounceWithdrawnObjectEntry.kAddress,
                                           word.address(), false);
   }
-  const connections::MasterLockScope lock;
   if (const uint32_t registry = GetObjectRegistry(); registry != 0)
     shared_objects::NotifyObjectRemoved(registry, object);
 }

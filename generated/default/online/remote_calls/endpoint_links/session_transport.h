@@ -102,7 +102,9 @@ void WithdrawFirstMarker(uint32_t endpoint, uint32_t caller);
 void WithdrawSecondMarker(uint32_t endpoint, uint32_t caller);
 // The object's announcement added at the front of the caller's completion callbacks, then under
 // the master lock the object's removal told to the instance's object registry. Nothing for a
-// caller or object of 0. `endpoint` is not used.
+// caller or object of 0, nor for a caller that has already ended (Succeeded, Failed, Cancelled:
+// its completion callbacks have run, so nothing would announce the object again); an Idle caller
+// (begun later) is withdrawn for. `endpoint` is not used.
 void WithdrawObjectDuringCall(uint32_t endpoint, uint32_t caller, uint32_t object);
 // The callback: AnnounceObject of the object at `object_word`.
 void AnnounceWithdrawnObject(uint32_t call, uint32_t object_word);

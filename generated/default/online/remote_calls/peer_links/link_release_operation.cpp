@@ -28,6 +28,7 @@
 #include "online/foundation/objects/objects_records.h"
 #include "online/foundation/objects/ref_counted.h"
 #include "online/foundation/results/framework_result.h"
+#include "online/remote_calls/peer_links/peer_endpoint.h"
 #include "online/remote_calls/peer_links/peer_endpoint_methods.h"
 #include "online/remote_calls/peer_links/peer_endpoint_neighbours.h"
 #include "online/remote_calls/peer_links/peer_endpoint_records.h"
@@ -391,6 +392,7 @@ VDK_GUEST_FUNCTION(kDeleteCloseLinkOperationEntry, DeleteCloseLinkOperation);
 uint32_t RunCloseLinkStep(uint32_t operation) {
   vdk::guest::Enter(kRunCloseLinkStepEntry);
   RunArmedStep(operation, &CloseCheckOperations);
+  FinishKeptTeardown(operation);
   return 0;
 }
 VDK_GUEST_FUNCTION(kRunCloseLinkStepEntry, RunCloseLinkStep);

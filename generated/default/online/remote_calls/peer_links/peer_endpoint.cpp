@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <mutex>
+#include <unordered_map>
 #include <utility>
 
 #include <vdk/guest/frame.h>
@@ -147,10 +148,56 @@ uint32_t CallIdOf(uint32_t caller) {
                      : 0u;
 }
 
-// The deleting destructors' shared tail: an endpoint whose teardown was left undone is not freed.
+// Endpoints whose teardown was left undone because their close still ran: the teardown to run
+// and the deleting destructor's flags, kept until that close ends. Host state of guest memory,
+// forgotten with the framework's state.
+struct KeptTeardown {
+  bool (*destroy)(uint32_t) = nullptr;
+  uint32_t flags = 0;
+};
+std::mutex kept_mutex;
+std::unordered_map<uint32_t, KeptTeardown>& KeptTeardowns() {
+  static std::unordered_map<uint32_t, KeptTeardown> kept;
+  return kept;
+}
+void ForgetKeptTeardowns() {
+  const std::lock_guard held(kept_mutex);
+  KeptTeardowns().clear();
+}
+[[maybe_unused]] const bool kKeptReset = foundation::OnFrameworkReset(&ForgetKeptTeardowns);
+
+// The destructors' shared tail: an endpoint whose teardown was left undone is not freed now; its
+// teardown (and with bit 0 of `flags` the freeing) waits for its close to end. One torn down is
+// no longer waiting.
 uint32_t DeleteWith(bool (*destroy)(uint32_t), uint32_t endpoint, uint32_t flags) {
-  if (destroy(endpoint) && (flags & 1) != 0) core_runtime::FrameworkDelete(endpoint);
+  const bool done = destroy(endpoint);
+  {
+    const std::lock_guard held(kept_mutex);
+    if (done) {
+      KeptTeardowns().erase(endpoint);
+    } else {
+      KeptTeardowns()[endpoint] = {destroy, flags};
+    }
+  }
+  if (done && (flags & 1) != 0) core_runtime::FrameworkDelete(endpoint);
   return endpoint;
+}
+
+// The kept teardown of the endpoint whose close `close` has ended, run with no master lock held
+// (the teardown takes the global lock, which comes before it).
+void RunKeptTeardown(uint32_t close) {
+  const uint32_t endpoint = At<CloseLinkOperationRecord>(close).endpoint;
+  KeptTeardown kept;
+  {
+    const std::lock_guard held(kept_mutex);
+    const auto found = KeptTeardowns().find(endpoint);
+    if (found == KeptTeardowns().end()) return;  // the owner tore it down meanwhile
+    kept = found->second;
+    KeptTeardowns().erase(found);
+  }
+  VDK_LOG_INFO(foundation::OnlineLog(), "peer endpoint {:#x} torn down after its close ended",
+               endpoint);
+  DeleteWith(kept.destroy, endpoint, kept.flags);
 }
 
 // The open-link starters' shared start: the gate over the three slots, the caller begun, the link
@@ -344,12 +391,22 @@ bool TearDownClientPeerEndpoint(uint32_t endpoint) {
 
 void DestroyPeerEndpoint(uint32_t endpoint) {
   vdk::guest::Enter<"DestroyPeerEndpoint">();
-  TearDownPeerEndpoint(endpoint);
+  DeleteWith(&TearDownPeerEndpoint, endpoint, 0);
 }
 
 void DestroyClientPeerEndpoint(uint32_t endpoint) {
   vdk::guest::Enter<"DestroyClientPeerEndpoint">();
-  TearDownClientPeerEndpoint(endpoint);
+  DeleteWith(&TearDownClientPeerEndpoint, endpoint, 0);
+}
+
+void FinishKeptTeardown(uint32_t close) {
+  if (close == 0 || !Finished(close)) return;
+  const uint32_t endpoint = At<CloseLinkOperationRecord>(close).endpoint;
+  {
+    const std::lock_guard held(kept_mutex);
+    if (!KeptTeardowns().contains(endpoint)) return;
+  }
+  connections::RunOutsideMasterLock(close, &RunKeptTeardown);
 }
 
 uint32_t DeletePeerEndpoint(uint32_t endpoint, uint32_t flags) {

@@ -64,8 +64,16 @@ void DestroyPeerEndpoint(uint32_t endpoint);
 // The client class, then DestroyPeerEndpoint.
 void DestroyClientPeerEndpoint(uint32_t endpoint);
 // Slot 0 of each: the destructor, then with bit 0 of flags the block goes back.
+// A teardown on the framework's own worker while the endpoint's close still runs (the wait for it
+// cannot be served there) leaves the endpoint whole and unfreed; its teardown, and the freeing
+// its flags asked for, run once that close has ended (FinishKeptTeardown).
 uint32_t DeletePeerEndpoint(uint32_t endpoint, uint32_t flags);
 uint32_t DeleteClientPeerEndpoint(uint32_t endpoint, uint32_t flags);
+// The close operation's end (its step runner calls it after every step): when `close` has
+// finished and its endpoint's teardown was kept for it, that teardown runs with no master lock
+// held (at once, or when the calling thread's outermost master-lock scope ends; the close keeps a
+// reference until then). Nothing for a close still running or an endpoint not kept.
+void FinishKeptTeardown(uint32_t close);
 
 // --- Link release and close ---------------------------------------------------------------------
 

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <mutex>
+#include <unordered_map>
 #include <vector>
 
 #include <vdk/guest/frame.h>
@@ -177,9 +178,15 @@ uint32_t MakeCache() {
   return cache;
 }
 
+// The connect operations alive (constructed, not yet deleted), each with whether it still reports
+// to the cache: the exit step marks every one it stops, and a marked operation's end records
+// nothing (recording would make a new cache after the exit). Guarded by g_cache_mutex.
+std::unordered_map<uint32_t, bool> g_live_operations;
+
 void ForgetCache() {
   const std::lock_guard held(g_cache_mutex);
   g_cache_built = 0;
+  g_live_operations.clear();
 }
 [[maybe_unused]] const bool kCacheReset = foundation::OnFrameworkReset(&ForgetCache);
 
@@ -256,11 +263,13 @@ void DestroyGlobalAddressCache() {
   }
   if (cache == 0) return;
   std::vector<uint32_t> records;
+  std::vector<uint32_t> lookups;
+  // Every scheduler step holds the master lock, so no connect step runs while it is held here.
+  const connections::MasterLockScope master;
   {
-    const connections::MasterLockScope master;
     const core_runtime::FrameworkScopedLock lock(CacheLock(cache));
-    strings::FindInWordList(PendingList(cache), [](uint32_t entry) {
-      if (vdk::guest::Holds<KeyedNamedMap>(entry)) DeleteLookup(entry);
+    strings::FindInWordList(PendingList(cache), [&lookups](uint32_t entry) {
+      if (vdk::guest::Holds<KeyedNamedMap>(entry)) lookups.push_back(entry);
       return false;
     });
     strings::FindInWordList(ResolvedList(cache), [&records](uint32_t record) {
@@ -269,6 +278,35 @@ void DestroyGlobalAddressCache() {
     });
     collections::ContainerListDestroy(PendingList(cache));
     collections::ContainerListDestroy(ResolvedList(cache));
+  }
+  // The connect operations still scheduled are stopped: finished, they leave the scheduler on its
+  // next pass, and their end records nothing. A secure address one holds is given back.
+  std::vector<uint32_t> stopped;
+  {
+    const std::lock_guard held(g_cache_mutex);
+    for (auto& [operation, orphaned] : g_live_operations) {
+      if (orphaned) continue;
+      orphaned = true;
+      stopped.push_back(operation);
+    }
+  }
+  for (const uint32_t operation : stopped) {
+    if (!vdk::guest::Holds<TitleServerConnectOperationRecord>(operation)) continue;
+    TitleServerConnectOperationRecord& op = Op(operation);
+    if (op.base.base.state == static_cast<uint32_t>(core_runtime::AsyncState::kFinished)) continue;
+    if (op.secure_address != 0) {
+      kUnregisterSecureAddressEntry(kTitleNetworkCaller, op.secure_address);
+      op.secure_address = 0;
+    }
+    core_runtime::AsyncOperationFinish(operation);
+  }
+  // The lookups' waiters end Failed (with an empty word) rather than wait for an outcome nobody
+  // will record; the lists are gone, so a waiter asking again meets a new cache.
+  for (const uint32_t entry : lookups) {
+    StackLocal<foundation::FrameworkResult> failure;
+    foundation::InitResultFailure(failure.address());
+    CompleteRecordedCalls(entry + 4, failure.address(), 0);
+    DeleteLookup(entry);
   }
   // The list's references given back once no list names the records any more.
   for (const uint32_t record : records)
@@ -445,11 +483,19 @@ uint32_t ConstructTitleServerConnectOperation(uint32_t operation, uint32_t key, 
   op.overlapped = 0;
   ArmRequestStep(operation, kStartServerEnumerationStepEntry.kAddress,
                  kStartServerEnumerationDescriptor);
+  {
+    const std::lock_guard held(g_cache_mutex);
+    g_live_operations[operation] = false;
+  }
   return operation;
 }
 
 uint32_t DeleteTitleServerConnectOperation(uint32_t operation, uint32_t flags) {
   vdk::guest::Enter(kDeleteTitleServerConnectOperationEntry);
+  {
+    const std::lock_guard held(g_cache_mutex);
+    g_live_operations.erase(operation);
+  }
   TitleServerConnectOperationRecord& op = Op(operation);
   op.base.base.table = TitleServerConnectOperationTable();
   if (const uint32_t overlapped = op.overlapped; overlapped != 0) {
@@ -592,9 +638,21 @@ VDK_GUEST_FUNCTION(kPollTitleServerConnectEntry, PollTitleServerConnect);
 void FinishAddressResolution(uint32_t operation, uint32_t result) {
   vdk::guest::Enter<"FinishAddressResolution">();
   TitleServerConnectOperationRecord& op = Op(operation);
-  if (!foundation::ResultSucceeded(result) && op.secure_address != 0) {
+  bool orphaned = false;
+  {
+    const std::lock_guard held(g_cache_mutex);
+    const auto found = g_live_operations.find(operation);
+    orphaned = found != g_live_operations.end() && found->second;
+  }
+  // An operation the exit step stopped has no cache to report to: whatever it resolved is given
+  // back, and no cache is made for it.
+  if ((orphaned || !foundation::ResultSucceeded(result)) && op.secure_address != 0) {
     kUnregisterSecureAddressEntry(kTitleNetworkCaller, op.secure_address);
     op.secure_address = 0;
+  }
+  if (orphaned) {
+    core_runtime::AsyncOperationFinish(operation);
+    return;
   }
   RecordAddressResolution(
       GlobalAddressCache(), result,

@@ -113,9 +113,11 @@ inline constexpr const char* kTitleServiceName = "brisko-hd-title";
 // The framework's address cache of the current framework generation, made on first use (0 when
 // no guest memory could be had).
 uint32_t GlobalAddressCache();
-// Takes the current generation's cache down (an exit step): every pending lookup freed (its
-// waiters are left as they are) and every resolved record unlinked; a record nobody holds is
-// freed. The next GlobalAddressCache makes a new one.
+// Takes the current generation's cache down (an exit step): every connect operation still alive
+// stopped (finished, a secure address it holds given back; its end records nothing and makes no
+// cache), every pending lookup's waiters ended Failed with the default failure and an empty word
+// and the lookup freed, every resolved record unlinked; a record nobody holds is freed. The next
+// GlobalAddressCache makes a new one.
 void DestroyGlobalAddressCache();
 // Counts of the cache's lists (tests and diagnostics).
 uint32_t ResolvedAddressRecordCount(uint32_t cache);
@@ -164,7 +166,8 @@ void ConnectToTitleServer(uint32_t operation);
 void PollTitleServerConnect(uint32_t operation);
 // The connect operation's end with the FrameworkResult at `result`: a failure unregisters a secure
 // address it holds (and clears it); the outcome recorded in the global cache for its key and
-// filter; the operation finished.
+// filter; the operation finished. An operation the exit step stopped gives back its secure
+// address whatever the result and records nothing.
 void FinishAddressResolution(uint32_t operation, uint32_t result);
 
 // The step of an operation that may need the title service's address

@@ -10,11 +10,15 @@
 #include <vdk/guest/guest.h>
 
 #include "online/call_handlers/counted_references.h"
+#include "online/connections/connections_http_records.h"
+#include "online/connections/http_requests.h"
+#include "online/containers/container_allocator.h"
 #include "online/connections/call_context.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/async/async_methods.h"
 #include "online/core_runtime/async/operation.h"
 #include "online/foundation/framework/class.h"
+#include "online/shared_objects/text_sink.h"
 #include "online/remote_calls/request_completion.h"
 #include "online/remote_calls/web_requests/web_request_records.h"
 #include "online/remote_calls/web_requests/web_request_tasks.h"
@@ -105,10 +109,33 @@ void FinishRequestTask(uint32_t task, uint32_t result) {
                                   none.address());
 }
 
+void ReleaseWebRequestParts(uint32_t task) {
+  auto& record = At<WebRequestTaskRecord>(task);
+  if (const uint32_t client = record.task.owner; client != 0) {
+    record.task.owner = 0;
+    vdk::guest::CallMethod<uint32_t(uint32_t, uint32_t)>(0, client, 1u);
+  }
+  if (const uint32_t sink = record.reply_body; sink != 0) {
+    record.reply_body = 0;
+    shared_objects::TextSinkDestroy(sink);
+    core_runtime::FrameworkDelete(sink);
+  }
+  if (const uint32_t response = record.reply_record; response != 0) {
+    record.reply_record = 0;
+    const uint32_t lines = Field(response, offsetof(connections::HttpResponse, header_lines));
+    connections::ClearHttpHeaderLines(lines);
+    containers::ContainerVectorRelease(lines);
+    core_runtime::FrameworkDelete(response);
+  }
+}
+
 void DestroyRequestTask(uint32_t task) {
   vdk::guest::Enter<"DestroyRequestTask">();
   At<WebRequestTaskRecord>(task).task.base.base.table = WebRequestTaskTable();
   connections::DestroyCallContext(Field(task, offsetof(WebRequestTaskRecord, request_call)));
+  // A task ended before its reply step (cancelled with its owner) still holds what its first
+  // step made; the call is gone first, so no request of the client refers to the task any more.
+  ReleaseWebRequestParts(task);
   call_handlers::ExchangeCountedRef(Field(task, offsetof(WebRequestTaskRecord, result_object)));
   DestroyRequestTaskBase(task);
 }

@@ -37,8 +37,13 @@ void DestroyRequestTaskBase(uint32_t task);
 void CompleteRequestTaskCaller(uint32_t task, uint32_t result);
 // CompleteRequestTaskCaller, then the result object's reference given back (the word 0).
 void FinishRequestTask(uint32_t task, uint32_t result);
-// The class back, the task's call destroyed (cancelled when pending), the result object taken
-// out and released, the base part destroyed. Slot 0 frees the block with bit 0 of its flags.
+// The parts the first step made, each given back and its word cleared: the HTTP client in the
+// owner word (through its slot 0; only the maker's tasks keep their own client there), the body
+// sink and the response with its header lines. Words of 0 are passed over.
+void ReleaseWebRequestParts(uint32_t task);
+// The class back, the task's call destroyed (cancelled when pending), the parts the first step
+// made given back (ReleaseWebRequestParts), the result object taken out and released, the base
+// part destroyed. Slot 0 frees the block with bit 0 of its flags.
 void DestroyRequestTask(uint32_t task);
 
 }  // namespace tavo::online::remote_calls
