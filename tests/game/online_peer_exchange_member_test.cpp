@@ -14,6 +14,7 @@
 
 #include <vdkruntime/cvar/library_flags.h>
 #include <vdkruntime/heap/allocation.h>
+#include <vdk/guest/thread.h>
 
 #include "game/online_calls_fixture.h"
 #include "game/online_peer_exchange_frames.h"
@@ -680,6 +681,57 @@ TEST_F(OnlinePeerExchangeMemberTest, AKeyThatCannotBeCopiedLeavesNoKeyNotTheOneB
   on::foundation::RefCountedReleaseCall(out);
   on::core_runtime::ByteArrayDestroy(bytes);
   on::core_runtime::FrameworkDelete(bytes);
+}
+
+// True when the 16 bytes of `key` appear anywhere in `count` bytes of guest memory below `top`.
+bool FoundBelow(uint32_t top, uint32_t count, const Bytes& key) {
+  const uint32_t low = top - count;
+  if (!vdk::guest::HoldsBytes(low, count)) return false;
+  const auto* seen = static_cast<const uint8_t*>(vdk::guest::HostOf(low));
+  return std::search(seen, seen + count, key.begin(), key.end()) != seen + count;
+}
+
+TEST_F(OnlinePeerExchangeMemberTest, NoCopyOfTheExchangeKeyIsLeftWhereItWasComputed) {
+  const Bytes key = ExchangeKey(kPassword, kSource);
+  const uint32_t bytes = on::core_runtime::FrameworkNew(20, 0, 0);
+  on::core_runtime::ByteArrayInit(bytes);
+  rc::BuildExchangeBytes(bytes, kSource, kChars);
+  ASSERT_EQ(ReadBytes(ReadU32(bytes + 8), 16), key);
+  // Not in the guest stack the computation used,
+  EXPECT_FALSE(FoundBelow(vdk::guest::Ctx().r1.u32, 16384, key));
+  // nor in the storage its buffers gave back (the pool hands the last block back first).
+  std::vector<uint32_t> fresh;
+  for (int i = 0; i < 4; ++i) {
+    const uint32_t buffer = on::shared_objects::PooledBufferObjectAlloc();
+    ASSERT_NE(buffer, 0u);
+    on::shared_objects::PooledBufferCreate(buffer, 16);
+    EXPECT_NE(ReadBytes(ReadU32(buffer + kBufData), 16), key) << i;
+    fresh.push_back(buffer);
+  }
+  for (const uint32_t buffer : fresh) on::foundation::RefCountedReleaseCall(buffer);
+  on::core_runtime::ByteArrayDestroy(bytes);
+  on::core_runtime::FrameworkDelete(bytes);
+}
+
+TEST_F(OnlinePeerExchangeMemberTest, TheBufferAReplyWasReadIntoIsWipedAfterTheExchange) {
+  uint32_t read_into = 0;
+  const Bytes body(24, 0x99);
+  rc::PeerExchangeHooks hooks;
+  hooks.exchange_member = [](uint32_t) { return 0x1000u; };
+  hooks.read_exchange_reply = [&](uint32_t, uint32_t, uint32_t buffer) {
+    PlantBytes(kReplyBytes + 0x9000, body);
+    on::shared_objects::PooledBufferWrite(buffer, kReplyBytes + 0x9000, 24, 0);
+    read_into = ReadU32(buffer + kBufData);
+    return true;
+  };
+  rc::SetPeerExchangeHooks(hooks);
+  reply_ = {};
+  ASSERT_TRUE(StartQuery());
+  RunAll();
+  ExpectCaller(kSucceeded, 0x00010001);
+  ASSERT_NE(read_into, 0u);
+  EXPECT_EQ(ReadBytes(read_into, 24), Bytes(24, 0));
+  rc::SetPeerExchangeHooks({});
 }
 
 }  // namespace peer_exchange_member_test
