@@ -734,4 +734,34 @@ TEST_F(OnlinePeerExchangeMemberTest, TheBufferAReplyWasReadIntoIsWipedAfterTheEx
   rc::SetPeerExchangeHooks({});
 }
 
+TEST_F(OnlinePeerExchangeMemberTest, AReadReplyEndsTheCallerInTheTasksSuccessState) {
+  // The success state word: query task +332, fetch task +324; planted as Failed (3) it is what
+  // the caller ends in, with the success code.
+  for (const bool fetch : {false, true}) {
+    SCOPED_TRACE(fetch ? "fetch" : "query");
+    rc::ForgetPeerExchange(link_);
+    reply_ = Frame(ExchangeKey(kPassword, kSource), kPeer, Body(8, {}));
+    ASSERT_TRUE(fetch ? StartFetch() : StartQuery());
+    const uint32_t task = ReadU32(core_ + 80);
+    ASSERT_EQ(ReadU32(task + (fetch ? 324 : 332)), kSucceeded);
+    PlantU32(task + (fetch ? 324 : 332), kFailed);
+    RunAll();
+    ExpectCaller(kFailed, 0x00010001);
+    EXPECT_NE(Entry(8), 0u);
+  }
+}
+
+TEST_F(OnlinePeerExchangeMemberTest, APasswordKeysTheExchangeWithNoMoreThanItsFirst4096Characters) {
+  const std::string password(5000, 'q');
+  const uint32_t text = on::core_runtime::FrameworkNew(5001, 0, 0);
+  PlantString(text, password.c_str());
+  const uint32_t bytes = on::core_runtime::FrameworkNew(20, 0, 0);
+  on::core_runtime::ByteArrayInit(bytes);
+  rc::BuildExchangeBytes(bytes, kSource, text);
+  EXPECT_EQ(ReadBytes(ReadU32(bytes + 8), 16), ExchangeKey(password.substr(0, 4096), kSource));
+  on::core_runtime::ByteArrayDestroy(bytes);
+  on::core_runtime::FrameworkDelete(bytes);
+  on::core_runtime::FrameworkDelete(text);
+}
+
 }  // namespace peer_exchange_member_test
