@@ -4,6 +4,7 @@
 // peer id other than the one learnt), the query and fetch tasks whose exchange is read through
 // the link's member (the entry filed by the exchange reply task they start), the reply task's own
 // starter, and the member going with its link.
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string>
@@ -13,6 +14,7 @@
 
 #include <vdkruntime/cvar/library_flags.h>
 #include <vdkruntime/heap/allocation.h>
+#include <vdk/guest/thread.h>
 
 #include "game/online_calls_fixture.h"
 #include "game/online_peer_exchange_frames.h"
@@ -496,6 +498,270 @@ TEST_F(OnlinePeerExchangeMemberTest, TheMemberGoesWithItsLinkAndReleasesItsEntri
   EXPECT_EQ(ReadU32(entry + kEntryCount), 1u);  // the map's reference given back
   link_ = 0;
   rc::ForgetPeerExchange(0);  // nothing to forget
+}
+
+
+TEST_F(OnlinePeerExchangeMemberTest, ALongPasswordKeysTheExchangeAsHmacKeysLongerThanABlock) {
+  const std::string long_password(100, 'p');
+  PlantString(kChars + 0x80, long_password.c_str());
+  const uint32_t bytes = on::core_runtime::FrameworkNew(20, 0, 0);
+  on::core_runtime::ByteArrayInit(bytes);
+  rc::BuildExchangeBytes(bytes, kSource, kChars + 0x80);
+  EXPECT_EQ(ReadU32(bytes + 12) - ReadU32(bytes + 8), 16u);
+  EXPECT_EQ(ReadBytes(ReadU32(bytes + 8), 16), ExchangeKey(long_password, kSource));
+  on::core_runtime::ByteArrayDestroy(bytes);
+  on::core_runtime::FrameworkDelete(bytes);
+}
+
+TEST_F(OnlinePeerExchangeMemberTest, WithoutTheHashersBuffersNoCodeIsMadeAndNothingReads) {
+  const uint32_t member = KeyedMember();
+  // A well-formed reply whose code is sixteen zero bytes: refused while the code can be computed.
+  Bytes zero_code = Frame(ExchangeKey(kPassword, kSource), kPeer, Body(1, {}));
+  std::fill(zero_code.end() - 16, zero_code.end(), 0);
+  const uint32_t target = NewBuffer(zero_code, 2048);
+  const uint32_t out = NewBuffer({});
+  EXPECT_FALSE(rc::ReadExchangeReply(member, target, out));
+  const uint32_t bytes = on::core_runtime::FrameworkNew(20, 0, 0);
+  on::core_runtime::ByteArrayInit(bytes);
+  PlantBytes(kReplyBytes + 0x8000, Bytes(16, 0xAA));
+  on::core_runtime::ByteArrayAssign(bytes, kReplyBytes + 0x8000, 16);
+
+  // Every framework block refused, the pooled buffers' object pool drained.
+  static bool refuse = false;
+  RegisterDouble<uint32_t(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t)>(
+      rc::kExchangeTaskMethods.Address(rc::kFirstExchangeTaskTestEntry + 13),
+      [](uint32_t total, uint32_t, uint32_t, uint32_t, uint32_t) {
+        return refuse ? 0u : vdk::crt::Malloc(total);
+      });
+  RegisterDouble<void(uint32_t, uint32_t, uint32_t)>(
+      rc::kExchangeTaskMethods.Address(rc::kFirstExchangeTaskTestEntry + 14),
+      [](uint32_t block, uint32_t, uint32_t) { vdk::crt::Free(block); });
+  on::core_runtime::SetFrameworkAllocHook(
+      rc::kExchangeTaskMethods.Address(rc::kFirstExchangeTaskTestEntry + 13));
+  on::core_runtime::SetFrameworkReleaseHook(
+      rc::kExchangeTaskMethods.Address(rc::kFirstExchangeTaskTestEntry + 14));
+  refuse = true;
+  std::vector<uint32_t> taken;
+  while (taken.size() < 100000) {
+    const uint32_t block = on::shared_objects::PooledBufferObjectAlloc();
+    if (block == 0) break;
+    taken.push_back(block);
+  }
+  ASSERT_LT(taken.size(), 100000u);
+
+  // The zero code is not taken for one that matches, and no zero key is made.
+  EXPECT_FALSE(rc::ReadExchangeReply(member, target, out));
+  EXPECT_EQ(BufferBytes(out), Bytes{});
+  uint64_t id = 0;
+  EXPECT_FALSE(rc::PeerExchangeId(member, &id));
+  rc::BuildExchangeBytes(bytes, kSource, kChars);
+  EXPECT_EQ(ReadU32(bytes + 12), ReadU32(bytes + 8));  // empty
+
+  refuse = false;
+  for (const uint32_t block : taken) on::shared_objects::PooledBufferObjectFree(block);
+  on::core_runtime::SetFrameworkAllocHook(0);
+  on::core_runtime::SetFrameworkReleaseHook(0);
+  on::core_runtime::ByteArrayDestroy(bytes);
+  on::core_runtime::FrameworkDelete(bytes);
+  on::foundation::RefCountedReleaseCall(target);
+  on::foundation::RefCountedReleaseCall(out);
+}
+
+TEST_F(OnlinePeerExchangeMemberTest, TheReplyTasksOwnCopyIsWipedWhenTheTaskGoes) {
+  KeyedMember();
+  const Bytes frame = Frame(ExchangeKey(kPassword, kSource), kPeer, Body(14, {0x77, 0x66}));
+  const uint32_t reply = NewBuffer(frame);
+  ASSERT_TRUE(rc::FileExchangeReply(link_, 1, reply));
+  on::foundation::RefCountedReleaseCall(reply);
+  const uint32_t task = ReadU32(core_ + 80);
+  const uint32_t copy = ReadU32(task + 180);
+  const uint32_t data = ReadU32(copy + kBufData);
+  ASSERT_EQ(ReadBytes(data, static_cast<uint32_t>(frame.size())), frame);
+  RunAll();
+  EXPECT_NE(Entry(14), 0u);
+  EXPECT_EQ(ReadBytes(data, static_cast<uint32_t>(frame.size())), Bytes(frame.size(), 0));
+}
+
+TEST_F(OnlinePeerExchangeMemberTest, AReplyTaskWhoseCallerWentLeavesTheHolderSlotAlone) {
+  KeyedMember();
+  const uint32_t gone = NewContext();
+  const uint32_t reply = NewBuffer(Frame(ExchangeKey(kPassword, kSource), kPeer, Body(13, {})));
+  ASSERT_TRUE(rc::StartExchangeReplyTask(link_, gone, 0x55, kHolderSlot, reply));
+  on::foundation::RefCountedReleaseCall(reply);
+  // The caller is destroyed (so cancelled) before the task runs: its storage is not written.
+  conn::DestroyCallContext(gone);
+  on::core_runtime::FrameworkRelease(gone, on::core_runtime::AllocationCategory::kObject);
+  RunAll();
+  EXPECT_EQ(ReadU32(kHolderSlot), 0u);
+  const uint32_t entry = Entry(13);
+  ASSERT_NE(entry, 0u);
+  EXPECT_EQ(ReadU32(entry + kEntryCount), 1u);  // the map's only
+}
+
+TEST_F(OnlinePeerExchangeMemberTest, HostileArgumentsAndRepliesNeitherCrashNorWrite) {
+  const uint32_t member = KeyedMember();
+  const Bytes key = ExchangeKey(kPassword, kSource);
+  // Places that are no objects of ours, or lie past guest memory.
+  for (const uint32_t bad : {0u, 0xFFFFFFF0u, kService, kSlotA}) {
+    SCOPED_TRACE(bad);
+    EXPECT_EQ(rc::ExchangeLinkOf(bad), 0u);
+    EXPECT_EQ(rc::PeerExchangeMemberOf(bad), 0u);
+    EXPECT_EQ(rc::PeerExchangeKeyMap(bad), 0u);
+    rc::ForgetPeerExchange(bad);
+  }
+  // A container whose owner word points past guest memory.
+  PlantU32(kContainer + 4, 0xFFFFFFF8);
+  EXPECT_EQ(rc::ExchangeLinkOf(kContainer), 0u);
+  PlantU32(kContainer + 4, kService);
+  // Length words of all ones and of the bytes' size; a reply target past guest memory; the reply
+  // read into its own buffer.
+  for (const uint32_t length : {0xFFFFFFFFu, 0xFFFFFFE4u, 28u}) {
+    Bytes reply = Frame(key, kPeer, Body(2, {}));
+    for (int i = 0; i < 4; ++i) reply[8 + i] = static_cast<uint8_t>(length >> (8 * i));
+    const uint32_t target = NewBuffer(reply);
+    const uint32_t out = NewBuffer({0xEE});
+    EXPECT_FALSE(rc::ReadExchangeReply(member, target, out));
+    EXPECT_EQ(BufferBytes(out), Bytes{0xEE});
+    on::foundation::RefCountedReleaseCall(target);
+    on::foundation::RefCountedReleaseCall(out);
+  }
+  const uint32_t out = NewBuffer({0xEE});
+  EXPECT_FALSE(rc::ReadExchangeReply(member, 0xFFFFFFF0, out));
+  EXPECT_FALSE(rc::ReadExchangeReply(member, out, 0xFFFFFFF0));
+  on::foundation::RefCountedReleaseCall(out);
+  const Bytes good = Frame(key, kPeer, Body(3, {0x42}));
+  const uint32_t same = NewBuffer(good);
+  EXPECT_TRUE(rc::ReadExchangeReply(member, same, same));
+  EXPECT_EQ(BufferBytes(same), Bytes(good.begin() + 12, good.end() - 16));
+  on::foundation::RefCountedReleaseCall(same);
+  // Exchange bytes whose storage words point past guest memory leave the member without a key.
+  const uint32_t bytes = on::core_runtime::FrameworkNew(20, 0, 0);
+  on::core_runtime::ByteArrayInit(bytes);
+  PlantU32(bytes + 8, 0xFFFFFF00);
+  PlantU32(bytes + 12, 0xFFFFFF10);
+  PlantU32(bytes + 16, 0xFFFFFF10);
+  rc::PrepareExchange(member, bytes);
+  EXPECT_EQ(MemberKey(member), Bytes{});
+  PlantU32(bytes + 8, 0);
+  PlantU32(bytes + 12, 0);
+  PlantU32(bytes + 16, 0);
+  on::core_runtime::ByteArrayDestroy(bytes);
+  on::core_runtime::FrameworkDelete(bytes);
+  // Reply tasks given no reply, a reply past guest memory, or a link that is none: each runs,
+  // files nothing and ends.
+  EXPECT_TRUE(rc::FileExchangeReply(link_, 1, 0));
+  EXPECT_TRUE(rc::FileExchangeReply(link_, 1, 0xFFFFFFF0));
+  EXPECT_TRUE(rc::FileExchangeReply(kService, 1, 0));
+  RunAll();
+  EXPECT_EQ(rc::PeerKeyMapFind(rc::PeerExchangeKeyMap(link_), 2), 0u);
+  // Forgotten twice: the second time there is nothing.
+  rc::ForgetPeerExchange(link_);
+  rc::ForgetPeerExchange(link_);
+  EXPECT_EQ(rc::FindPeerExchangeMember(link_), 0u);
+}
+
+TEST_F(OnlinePeerExchangeMemberTest, AKeyThatCannotBeCopiedLeavesNoKeyNotTheOneBefore) {
+  const uint32_t member = KeyedMember();
+  ASSERT_EQ(MemberKey(member), ExchangeKey(kPassword, kSource));
+  const uint32_t bytes = on::core_runtime::FrameworkNew(20, 0, 0);
+  on::core_runtime::ByteArrayInit(bytes);
+  PlantBytes(kReplyBytes + 0x8000, Bytes(16, 0x3C));
+  on::core_runtime::ByteArrayAssign(bytes, kReplyBytes + 0x8000, 16);
+  // The framework refuses the 16-byte copy.
+  RefuseBlocksOf(16, rc::kExchangeTaskMethods.Address(rc::kFirstExchangeTaskTestEntry + 10),
+                 rc::kExchangeTaskMethods.Address(rc::kFirstExchangeTaskTestEntry + 11));
+  rc::PrepareExchange(member, bytes);
+  on::core_runtime::SetFrameworkAllocHook(0);
+  on::core_runtime::SetFrameworkReleaseHook(0);
+  EXPECT_EQ(MemberKey(member), Bytes{});
+  const uint32_t target = NewBuffer(Frame(ExchangeKey(kPassword, kSource), kPeer, Body(1, {})));
+  const uint32_t out = NewBuffer({});
+  EXPECT_FALSE(rc::ReadExchangeReply(member, target, out));
+  on::foundation::RefCountedReleaseCall(target);
+  on::foundation::RefCountedReleaseCall(out);
+  on::core_runtime::ByteArrayDestroy(bytes);
+  on::core_runtime::FrameworkDelete(bytes);
+}
+
+// True when the 16 bytes of `key` appear anywhere in `count` bytes of guest memory below `top`.
+bool FoundBelow(uint32_t top, uint32_t count, const Bytes& key) {
+  const uint32_t low = top - count;
+  if (!vdk::guest::HoldsBytes(low, count)) return false;
+  const auto* seen = static_cast<const uint8_t*>(vdk::guest::HostOf(low));
+  return std::search(seen, seen + count, key.begin(), key.end()) != seen + count;
+}
+
+TEST_F(OnlinePeerExchangeMemberTest, NoCopyOfTheExchangeKeyIsLeftWhereItWasComputed) {
+  const Bytes key = ExchangeKey(kPassword, kSource);
+  const uint32_t bytes = on::core_runtime::FrameworkNew(20, 0, 0);
+  on::core_runtime::ByteArrayInit(bytes);
+  rc::BuildExchangeBytes(bytes, kSource, kChars);
+  ASSERT_EQ(ReadBytes(ReadU32(bytes + 8), 16), key);
+  // Not in the guest stack the computation used,
+  EXPECT_FALSE(FoundBelow(vdk::guest::Ctx().r1.u32, 16384, key));
+  // nor in the storage its buffers gave back (the pool hands the last block back first).
+  std::vector<uint32_t> fresh;
+  for (int i = 0; i < 4; ++i) {
+    const uint32_t buffer = on::shared_objects::PooledBufferObjectAlloc();
+    ASSERT_NE(buffer, 0u);
+    on::shared_objects::PooledBufferCreate(buffer, 16);
+    EXPECT_NE(ReadBytes(ReadU32(buffer + kBufData), 16), key) << i;
+    fresh.push_back(buffer);
+  }
+  for (const uint32_t buffer : fresh) on::foundation::RefCountedReleaseCall(buffer);
+  on::core_runtime::ByteArrayDestroy(bytes);
+  on::core_runtime::FrameworkDelete(bytes);
+}
+
+TEST_F(OnlinePeerExchangeMemberTest, TheBufferAReplyWasReadIntoIsWipedAfterTheExchange) {
+  uint32_t read_into = 0;
+  const Bytes body(24, 0x99);
+  rc::PeerExchangeHooks hooks;
+  hooks.exchange_member = [](uint32_t) { return 0x1000u; };
+  hooks.read_exchange_reply = [&](uint32_t, uint32_t, uint32_t buffer) {
+    PlantBytes(kReplyBytes + 0x9000, body);
+    on::shared_objects::PooledBufferWrite(buffer, kReplyBytes + 0x9000, 24, 0);
+    read_into = ReadU32(buffer + kBufData);
+    return true;
+  };
+  rc::SetPeerExchangeHooks(hooks);
+  reply_ = {};
+  ASSERT_TRUE(StartQuery());
+  RunAll();
+  ExpectCaller(kSucceeded, 0x00010001);
+  ASSERT_NE(read_into, 0u);
+  EXPECT_EQ(ReadBytes(read_into, 24), Bytes(24, 0));
+  rc::SetPeerExchangeHooks({});
+}
+
+TEST_F(OnlinePeerExchangeMemberTest, AReadReplyEndsTheCallerInTheTasksSuccessState) {
+  // The success state word: query task +332, fetch task +324; planted as Failed (3) it is what
+  // the caller ends in, with the success code.
+  for (const bool fetch : {false, true}) {
+    SCOPED_TRACE(fetch ? "fetch" : "query");
+    rc::ForgetPeerExchange(link_);
+    reply_ = Frame(ExchangeKey(kPassword, kSource), kPeer, Body(8, {}));
+    ASSERT_TRUE(fetch ? StartFetch() : StartQuery());
+    const uint32_t task = ReadU32(core_ + 80);
+    ASSERT_EQ(ReadU32(task + (fetch ? 324 : 332)), kSucceeded);
+    PlantU32(task + (fetch ? 324 : 332), kFailed);
+    RunAll();
+    ExpectCaller(kFailed, 0x00010001);
+    EXPECT_NE(Entry(8), 0u);
+  }
+}
+
+TEST_F(OnlinePeerExchangeMemberTest, APasswordKeysTheExchangeWithNoMoreThanItsFirst4096Characters) {
+  const std::string password(5000, 'q');
+  const uint32_t text = on::core_runtime::FrameworkNew(5001, 0, 0);
+  PlantString(text, password.c_str());
+  const uint32_t bytes = on::core_runtime::FrameworkNew(20, 0, 0);
+  on::core_runtime::ByteArrayInit(bytes);
+  rc::BuildExchangeBytes(bytes, kSource, text);
+  EXPECT_EQ(ReadBytes(ReadU32(bytes + 8), 16), ExchangeKey(password.substr(0, 4096), kSource));
+  on::core_runtime::ByteArrayDestroy(bytes);
+  on::core_runtime::FrameworkDelete(bytes);
+  on::core_runtime::FrameworkDelete(text);
 }
 
 }  // namespace peer_exchange_member_test

@@ -367,7 +367,9 @@ void FinishExchangeReply(uint32_t task) {
                                             : PeerExchangeKeyMap(t.link);
         if (!PeerKeyMapFile(map, number, entry)) {
           foundation::RefCountedReleaseCall(entry);
-        } else if (const uint32_t holder = t.holder_slot; holder != 0) {
+        } else if (const uint32_t holder = t.holder_slot;
+                   holder != 0 && FindPendingCallContext(t.caller_call_id) != 0) {
+          // The holder slot is the caller's storage: a caller that has gone is left alone.
           foundation::RefCountedAddRefCall(entry);
           const uint32_t old = At<vdk::be_u32>(holder);
           At<vdk::be_u32>(holder) = entry;

@@ -18,7 +18,8 @@
 //                      runs past the bytes files nothing. Read whole: a PeerKeyEntry filed in the
 //                      link's map under the number (the map's reference; a task given no map:
 //                      the link's member's, found when the step runs) and put in the holder slot
-//                      (one reference more). The caller always ends Succeeded.
+//                      (one reference more) while the caller is still pending. The caller always
+//                      ends Succeeded.
 //
 // The switch is the library setting net_force_exchange (off by default); the request-task steps
 // that decode a reply after a failed lower call read the same setting.

@@ -203,10 +203,13 @@ void StartExchange(uint32_t task, const TaskLayout& layout) {
     return;
   }
   uint64_t peer_id = 0;
-  if (hooks.peer_id)
+  if (hooks.peer_id) {
     peer_id = hooks.peer_id(link);
-  else
+  } else {
+    // Read under the master lock, which the member's teardown with its link takes too.
+    const connections::MasterLockScope lock;
     PeerExchangeId(FindPeerExchangeMember(ExchangeLinkOf(link)), &peer_id);
+  }
   bool started;
   if (hooks.submit_exchange) {
     started = hooks.submit_exchange(context, source, password, bytes, peer_id);

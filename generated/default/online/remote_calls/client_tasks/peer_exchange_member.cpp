@@ -203,8 +203,9 @@ bool PeerExchangeId(uint32_t member, uint64_t* peer_id) {
 }
 
 std::array<uint8_t, 16> ExchangeReplyCode(uint32_t key, uint32_t key_count, uint32_t data,
-                                          uint32_t count) {
+                                          uint32_t count, bool* made) {
   std::array<uint8_t, 16> code{};
+  bool computed = false;
   StackLocal<strings::HmacMd5Hasher> hasher;
   strings::HmacMd5HasherInit(hasher.address());
   strings::HmacMd5SetKey(hasher.address(), key, key + key_count);
@@ -214,10 +215,16 @@ std::array<uint8_t, 16> ExchangeReplyCode(uint32_t key, uint32_t key_count, uint
     shared_objects::PooledBufferCreate(input, std::max<uint32_t>(count, 1));
     shared_objects::PooledBufferCreate(output, kExchangeReplyCodeSize);
     if (count != 0) shared_objects::PooledBufferWrite(input, data, count, 0);
-    strings::HmacMd5HasherCompute(hasher.address(), input, output);
-    uint32_t digest = 0;
-    if (BufferBytes(output, &digest) >= kExchangeReplyCodeSize)
-      std::memcpy(code.data(), vdk::guest::HostOf(digest), code.size());
+    uint32_t held = 0;
+    // Only over all of the bytes: a code of fewer would check something else.
+    if (BufferBytes(input, &held) == count) {
+      strings::HmacMd5HasherCompute(hasher.address(), input, output);
+      uint32_t digest = 0;
+      if (BufferBytes(output, &digest) >= kExchangeReplyCodeSize) {
+        std::memcpy(code.data(), vdk::guest::HostOf(digest), code.size());
+        computed = true;
+      }
+    }
   }
   for (const uint32_t buffer : {input, output}) {
     if (buffer == 0) continue;
@@ -225,6 +232,7 @@ std::array<uint8_t, 16> ExchangeReplyCode(uint32_t key, uint32_t key_count, uint
     foundation::RefCountedReleaseCall(buffer);
   }
   strings::HmacMd5HasherDestroy(hasher.address());
+  if (made != nullptr) *made = computed;
   return code;
 }
 
@@ -236,11 +244,14 @@ void BuildExchangeBytes(uint32_t bytes, uint32_t source, uint32_t password) {
   StackLocal<std::array<uint8_t, kLabelSize + 4>> message;
   std::memcpy(message->data(), kExchangeKeyLabel, kLabelSize);
   for (uint32_t i = 0; i < 4; ++i) (*message)[kLabelSize + i] = static_cast<uint8_t>(source >> (8 * i));
-  std::array<uint8_t, 16> key =
-      ExchangeReplyCode(password, PasswordLength(password), message.address(), kLabelSize + 4);
+  bool made = false;
+  std::array<uint8_t, 16> key = ExchangeReplyCode(password, PasswordLength(password),
+                                                  message.address(), kLabelSize + 4, &made);
   StackLocal<std::array<uint8_t, 16>> placed;
   *placed = key;
-  core_runtime::ByteArrayAssign(bytes, placed.address(), kExchangeKeySize);
+  // No key of zeros when the code could not be computed: the bytes stay empty.
+  if (!made || !core_runtime::ByteArrayAssign(bytes, placed.address(), kExchangeKeySize))
+    core_runtime::ByteArrayAssign(bytes, 0, 0);
   placed->fill(0);
   key.fill(0);
   message->fill(0);
@@ -263,7 +274,8 @@ void PrepareExchange(uint32_t member, uint32_t bytes) {
     core_runtime::ByteArrayResize(key, 0);
     return;
   }
-  core_runtime::ByteArrayAssign(key, data, count);
+  // A copy that cannot be had leaves no key, never the one before.
+  if (!core_runtime::ByteArrayAssign(key, data, count)) core_runtime::ByteArrayResize(key, 0);
 }
 
 bool ReadExchangeReply(uint32_t member, uint32_t reply_target, uint32_t buffer) {
@@ -285,9 +297,10 @@ bool ReadExchangeReply(uint32_t member, uint32_t reply_target, uint32_t buffer) 
   // Exactly the head, the body and the code: nothing missing, nothing after.
   if (body != size - kExchangeReplyHeadSize - kExchangeReplyCodeSize) return false;
   if (body > At<foundation::PooledBufferView>(buffer).capacity) return false;
+  bool made = false;
   const std::array<uint8_t, 16> code =
-      ExchangeReplyCode(key_data, key_count, data, kExchangeReplyHeadSize + body);
-  if (!SameCode(code.data(), bytes + kExchangeReplyHeadSize + body)) return false;
+      ExchangeReplyCode(key_data, key_count, data, kExchangeReplyHeadSize + body, &made);
+  if (!made || !SameCode(code.data(), bytes + kExchangeReplyHeadSize + body)) return false;
   if (record.peer_known != 0 && static_cast<uint64_t>(record.peer_id) != peer_id) return false;
   auto& view = At<foundation::PooledBufferView>(buffer);
   if (body != 0) {

@@ -57,16 +57,20 @@ uint32_t PeerExchangeKeyMap(uint32_t link);
 // The peer's id the member learnt; false (and 0) while no reply has named it.
 bool PeerExchangeId(uint32_t member, uint64_t* peer_id);
 
-// The exchange bytes for (source value, password characters; 0: none) into the ByteArray `bytes`.
+// The exchange bytes for (source value, password characters; 0: none) into the ByteArray `bytes`
+// (left empty when they cannot be computed).
 void BuildExchangeBytes(uint32_t bytes, uint32_t source, uint32_t password);
-// The member's key = the ByteArray `bytes` (at most 16 bytes kept; the old key wiped).
+// The member's key = the ByteArray `bytes` (at most 16 bytes kept; the old key wiped; no key when
+// the copy cannot be had).
 void PrepareExchange(uint32_t member, uint32_t bytes);
 // Reads the framed reply in the pooled buffer `reply_target` into the pooled buffer `buffer`.
 bool ReadExchangeReply(uint32_t member, uint32_t reply_target, uint32_t buffer);
 // The 16-byte code of `count` bytes at `data` under `key_count` bytes of key at `key` (host form
-// of the reply's check; tests and peers that answer build replies with it).
+// of the reply's check; tests and peers that answer build replies with it). `made` (when given)
+// tells whether it was computed: without the hasher's buffers the code is all zero and names
+// nothing.
 std::array<uint8_t, 16> ExchangeReplyCode(uint32_t key, uint32_t key_count, uint32_t data,
-                                          uint32_t count);
+                                          uint32_t count, bool* made = nullptr);
 
 // Under the master lock: BeginCall(caller) (false, nothing allocated, when it cannot begin); an
 // exchange reply task for the link with a copy of the pooled buffer `reply` (owned by the task),
