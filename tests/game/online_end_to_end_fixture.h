@@ -2,7 +2,9 @@
 // instance in the same process (OnlineLoopbackPairTest: instance 0 the client, instance 1 the
 // serving side, one loopback transport connection between them).
 //
-// The serving side serves the thirty-method service (protocol 25) with the shared test
+// The serving side serves protocol 10 (the named-buffer service: Protocol10ServerTest's double,
+// answering the cached object fetch of the client's cached object owner) and the thirty-method
+// service (protocol 25) with the shared test
 // implementation (s30::Service30TestService) behind a dispatcher of the fixture's own, which in
 // its modes passes each request to the service's real dispatcher (kServe), keeps it unanswered
 // (kHold), or answers it with a case's reply body instead (kScripted: a hostile peer). Its ticket
@@ -36,6 +38,7 @@
 #include <vdk/guest/method.h>
 
 #include "game/online_loopback_pair.h"
+#include "game/online_protocol10_server.h"
 #include "game/online_service30_test_service.h"
 #include "game/online_ticket_server.h"
 #include "online/client_proxies/call_framing.h"
@@ -43,12 +46,14 @@
 #include "online/client_proxies/client_call.h"
 #include "online/client_proxies/client_call_sending.h"
 #include "online/client_proxies/endpoint_methods.h"
+#include "online/client_proxies/endpoint_object_methods.h"
 #include "online/client_proxies/protocol_endpoints.h"
 #include "online/client_proxies/protocol_host_tables.h"
 #include "online/connections/call_context.h"
 #include "online/connections/framework_core.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/foundation/framework/class.h"
+#include "online/foundation/objects/ref_counted.h"
 #include "online/online_methods.h"
 #include "online/protocol_types/dual_keyed_transform.h"
 #include "online/protocol_types/owning_pointer.h"
@@ -58,6 +63,8 @@
 #include "online/remote_calls/service30_reply_dispatch.h"
 #include "online/remote_calls/service_objects/service_facade_forwarders.h"
 #include "online/remote_calls/protocol_registry_user.h"
+#include "online/remote_calls/request_tasks/cached_object_fetch.h"
+#include "online/remote_calls/request_tasks/cached_object_proxy.h"
 #include "online/remote_calls/service_client.h"
 #include "online/remote_calls/singleton_access.h"
 #include "online/remote_calls/ticket_source.h"
@@ -166,14 +173,15 @@ inline std::vector<HostileReply> EndToEndHostileReplies() {
 // The serving dispatcher's modes.
 enum class ServeMode { kServe, kHold, kScripted };
 
-class OnlineEndToEndTest : public OnlineLoopbackPairTest {
+class OnlineEndToEndTest : public Protocol10ServerTest<OnlineLoopbackPairTest> {
  protected:
   static constexpr uint32_t kRoundMs = 10;
-  static constexpr uint32_t kReverseSize = 68, kProxySize = 60;
+  static constexpr uint32_t kReverseSize = 68, kProxySize = 60, kCachedOwnerSize = 20;
 
   void SetUp() override {
-    OnlineLoopbackPairTest::SetUp();
+    Protocol10ServerTest<OnlineLoopbackPairTest>::SetUp();
     RegisterDoubles();
+    InstallProtocol10Server();
     StartTheRun();
   }
 
@@ -230,13 +238,24 @@ class OnlineEndToEndTest : public OnlineLoopbackPairTest {
       cp::SetHost(reverse_proxy_, sides_[kServer].host);
       cp::SetBoundCall(reverse_proxy_, server_connection_);
     });
+    // Protocol 10 (the named-buffer service) served by its double, and the client's cached object
+    // owner with its protocol-10 proxy bound to the pair's connection.
+    ASSERT_NE(ServeEndpoint(10, online_protocol10::kProtocol10ServerClass.Table()), 0u);
+    In(kClient, [&] {
+      cached_proxy_ = rc::NewCachedObjectProxy(10);
+      ASSERT_NE(cached_proxy_, 0u);
+      cached_owner_ = on::core_runtime::FrameworkNew(kCachedOwnerSize, 0, 0);
+      ASSERT_NE(cached_owner_, 0u);
+      rc::ConstructCachedObjectOwner(cached_owner_, 0, cached_proxy_);
+    });
+    BindToPair(cached_proxy_);
     // The ticket issuer.
     ASSERT_TRUE(ticket_server::InstallTestServer(ticket_server_));
   }
 
   void TearDown() override {
     EndTheRun();
-    OnlineLoopbackPairTest::TearDown();
+    Protocol10ServerTest<OnlineLoopbackPairTest>::TearDown();
   }
 
   // Everything of the fixture's own given back in its instance (a second run does nothing): the
@@ -261,6 +280,15 @@ class OnlineEndToEndTest : public OnlineLoopbackPairTest {
       texts_.clear();
       for (const uint32_t holder : holders_) on::protocol_types::DestroyOwningPointer(holder);
       holders_.clear();
+      for (const uint32_t object : fetched_) on::foundation::RefCountedReleaseCall(object);
+      fetched_.clear();
+      if (cached_owner_ != 0) {
+        rc::DestroyCachedObjectOwner(cached_owner_);
+        on::core_runtime::FrameworkDelete(cached_owner_);
+      }
+      cached_owner_ = 0;
+      if (cached_proxy_ != 0) cp::DeleteServiceProtocolClient(cached_proxy_, 1);
+      cached_proxy_ = 0;
       if (facade_ != 0) rc::DeleteServiceFacade(facade_, 1);
       facade_ = 0;
       if (reverse_ != 0) {
@@ -390,6 +418,10 @@ class OnlineEndToEndTest : public OnlineLoopbackPairTest {
   uint32_t facade_ = 0;
   uint32_t reverse_ = 0;
   uint32_t reverse_proxy_ = 0;
+  uint32_t cached_owner_ = 0;
+  uint32_t cached_proxy_ = 0;
+  // Objects a fetch put into a case's slot (one reference each), released at the end.
+  std::vector<uint32_t> fetched_;
   ServeMode serve_mode_ = ServeMode::kServe;
   // kScripted: the reply body (from the method word on) the serving side answers with.
   Bytes scripted_body_;

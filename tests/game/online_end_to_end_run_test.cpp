@@ -1,7 +1,7 @@
 // The client's sequence end to end against a second framework instance: the service client
 // prepared and logged in (its ticket from the test's ticket issuer, its ticket request run by the
-// client's scheduler), then client tasks of methods 4 and 26 served on the other instance and a
-// call back from it; and both instances shut down (each side's connection disconnected first,
+// client's scheduler), then client tasks of methods 4 and 26 served on the other instance, a call
+// back from it and a cached object fetched over protocol 10 (then answered from the cache); and both instances shut down (each side's connection disconnected first,
 // waited for as an event) with every block of the guest heap given back and the heap's checking
 // mode reporting nothing.
 #include <cstdint>
@@ -14,6 +14,7 @@
 #include "game/online_ticket_server.h"
 #include "online/call_handlers/service_client_methods.h"
 #include "online/remote_calls/client_tasks/client_tasks.h"
+#include "online/remote_calls/request_tasks/request_tasks.h"
 #include "online/remote_calls/service_client.h"
 
 namespace end_to_end {
@@ -61,6 +62,7 @@ class OnlineEndToEndRunTest : public OnlineEndToEndTest {
     EXPECT_EQ(State(second), kSucceeded);
     EXPECT_EQ(ReadU32(word), 0xCAFE0026u);
     EXPECT_EQ(State(back), kSucceeded);
+    ASSERT_NO_FATAL_FAILURE(FetchTwice());
     serve_mode_ = ServeMode::kHold;
     served_.clear();
     const uint32_t held = Caller();
@@ -72,6 +74,33 @@ class OnlineEndToEndRunTest : public OnlineEndToEndTest {
     EXPECT_EQ(Code(held), kConnectionGone);
     serve_mode_ = ServeMode::kServe;
     EndTheRun();
+  }
+
+  // A cached object fetched over protocol 10 (argument 0xA1, key 0x0B): the serving double asked
+  // once, the object's bytes in the caller's slot; the same key again answered from the cache,
+  // nothing sent.
+  void FetchTwice() {
+    protocol10_objects_[{0xA1, 0x0B}] = {online_protocol10::kServedSuccess,
+                                         {'t', 'w', 'e', 'l', 'v', 'e', ' ', 'b', 'y', 't', 'e', 's'}};
+    const uint32_t slot = Place(0x5A5A5A5A);
+    for (uint32_t round = 0; round < 2; ++round) {
+      SCOPED_TRACE(round);
+      const uint32_t caller = Caller();
+      bool issued = false;
+      In(kClient, [&] {
+        issued = rc::IssueCachedObjectFetch(cached_owner_, caller, 0xA1, 0x0B, slot);
+      });
+      ASSERT_TRUE(issued);
+      ASSERT_TRUE(Run([&] { return Ended(caller); }));
+      EXPECT_EQ(State(caller), kSucceeded);
+      const uint32_t object = ReadU32(slot);
+      ASSERT_NE(object, 0u);
+      fetched_.push_back(object);
+      // A pooled buffer object: its data +8, size +12.
+      EXPECT_EQ(ReadString(ReadU32(object + 8), ReadU32(object + 12)), "twelve bytes");
+      EXPECT_EQ(protocol10_calls_[3], 1u);
+    }
+    protocol10_calls_ = {};
   }
 
   uint32_t client_ = 0;
