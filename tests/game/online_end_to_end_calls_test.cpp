@@ -73,6 +73,14 @@ class OnlineEndToEndCallsTest : public OnlineEndToEndTest {
          }},
     };
   }
+  // A new caller with `starter`'s task started, nothing served or called before it: the caller,
+  // 0 when the task did not start.
+  uint32_t StartAfresh(const Starter& starter) {
+    service_.ClearCalls();
+    served_.clear();
+    const uint32_t caller = Caller();
+    return Start(starter, caller) ? caller : 0;
+  }
   bool Start(const Starter& starter, uint32_t caller) {
     bool started = false;
     In(kClient, [&] { started = starter.start(*this, caller); });
@@ -94,10 +102,8 @@ class OnlineEndToEndCallsTest : public OnlineEndToEndTest {
 TEST_F(OnlineEndToEndCallsTest, EachStartersMethodIsServedByTheOtherInstanceAndEndsItsCaller) {
   for (const Starter& starter : Starters()) {
     SCOPED_TRACE(starter.name);
-    service_.ClearCalls();
-    served_.clear();
-    const uint32_t caller = Caller();
-    ASSERT_TRUE(Start(starter, caller));
+    const uint32_t caller = StartAfresh(starter);
+    ASSERT_NE(caller, 0u);
     EXPECT_EQ(State(caller), kInProgress);
     EXPECT_NE(ReadU32(caller + kCallId), 0u);
     ASSERT_TRUE(Run([&] { return Ended(caller); }));
@@ -156,10 +162,8 @@ TEST_F(OnlineEndToEndCallsTest, ACallerAlreadyInProgressIsRefusedAndNothingIsSen
 TEST_F(OnlineEndToEndCallsTest, ACallerGoneBeforeTheReplyIsLeftAlone) {
   for (const Starter& starter : Starters()) {
     SCOPED_TRACE(starter.name);
-    service_.ClearCalls();
-    served_.clear();
-    const uint32_t caller = Caller();
-    ASSERT_TRUE(Start(starter, caller));
+    const uint32_t caller = StartAfresh(starter);
+    ASSERT_NE(caller, 0u);
     ASSERT_TRUE(Run([&] { return served_.size() == 1; }));
     In(kClient, [&] {
       cp::DestroyClientCall(caller);
