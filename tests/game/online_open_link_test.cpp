@@ -848,10 +848,10 @@ TEST_F(OnlineOpenLinkTest, TheDefaultNeighboursReadTheEndpointAndTheServiceClien
   EXPECT_EQ(cells.reply_word, kRealClient + 28);
   EXPECT_EQ(cells.deadline, kRealClient + 32);
   EXPECT_EQ(n.client_cells(0).reply_word, 0u);
-  // Absent until their owners install them: the connect, the binding's identity and notice.
-  EXPECT_FALSE(n.start_connect);
-  EXPECT_FALSE(n.binding_identity);
-  EXPECT_FALSE(n.tell_binding);
+  // The transport connector's: the connect, the binding's identity and notice.
+  EXPECT_TRUE(n.start_connect);
+  EXPECT_TRUE(n.binding_identity);
+  EXPECT_TRUE(n.tell_binding);
 }
 
 TEST_F(OnlineOpenLinkTest, WithTheDefaultNeighboursAndNoConnectTheOpenEndsNotStarted) {

@@ -1,4 +1,5 @@
 // The protocol id table and its owner.
+#include "online/remote_calls/endpoint_links/link_transport_connector.h"
 #include "online/remote_calls/protocol_id_tables.h"
 
 #include <array>
@@ -162,6 +163,8 @@ uint32_t ProtocolIdTableOfOwner(uint32_t owner) {
 
 uint32_t DeleteProtocolIdTableOwner(uint32_t owner, uint32_t flags) {
   vdk::guest::Enter(kDeleteProtocolIdTableOwnerEntry);
+  // An owner serving as a link transport takes its connector and binding with it.
+  ShutDownLinkTransport(owner);
   At<ProtocolIdTableOwnerRecord>(owner).base.table = ProtocolIdTableOwnerTable();
   if (const uint32_t table = ProtocolIdTableOfOwner(owner); table != 0) {
     At<ProtocolIdTableOwnerRecord>(owner).base.second = 0;

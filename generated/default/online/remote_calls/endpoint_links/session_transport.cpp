@@ -1,4 +1,5 @@
 // A peer endpoint's transport and its binding, and the withdrawal of the endpoint's markers.
+#include "online/remote_calls/endpoint_links/link_transport_connector.h"
 #include "online/remote_calls/endpoint_links/session_transport.h"
 
 #include <array>
@@ -52,12 +53,12 @@ constinit const foundation::FrameworkClass kSecondServiceClass{"SecondLinkServic
 
 std::mutex neighbours_mutex;
 SessionTransportNeighbours& Installed() {
-  static SessionTransportNeighbours neighbours;
+  static SessionTransportNeighbours neighbours = DefaultSessionTransportNeighbours();
   return neighbours;
 }
 void ForgetNeighbours() {
   const std::lock_guard held(neighbours_mutex);
-  Installed() = {};
+  Installed() = DefaultSessionTransportNeighbours();
 }
 [[maybe_unused]] const bool kNeighboursReset = foundation::OnFrameworkReset(&ForgetNeighbours);
 

@@ -1,5 +1,6 @@
 // The peer link and the open-link operations: construction, teardown, the step chain and its
 // finish.
+#include "online/remote_calls/endpoint_links/link_transport_connector.h"
 #include "online/remote_calls/peer_links/open_link_operations.h"
 
 #include <array>
@@ -913,6 +914,7 @@ PeerLinkNeighbours DefaultPeerLinkNeighbours() {
     return peer.start_connection_close != nullptr &&
            peer.start_connection_close(transport, call, connection);
   };
+  AddLinkConnectorNeighbours(n);
   n.link_service_client = [](uint32_t endpoint) -> uint32_t {
     const PeerEndpointNeighbours peer = GetPeerEndpointNeighbours();
     return peer.link_service_client != nullptr ? peer.link_service_client(endpoint) : 0;

@@ -1,4 +1,5 @@
 // The peer endpoint: construction, teardown, and its open-link, link-release and close starters.
+#include "online/remote_calls/endpoint_links/link_transport_connector.h"
 #include "online/remote_calls/peer_links/peer_endpoint.h"
 
 #include <array>
@@ -79,12 +80,12 @@ constinit const foundation::FrameworkClass kClientPeerEndpointClass{"ClientPeerE
 
 std::mutex neighbours_mutex;
 PeerEndpointNeighbours& Neighbours() {
-  static PeerEndpointNeighbours neighbours;
+  static PeerEndpointNeighbours neighbours = DefaultPeerEndpointNeighbours();
   return neighbours;
 }
 void ResetNeighbours() {
   const std::lock_guard held(neighbours_mutex);
-  Neighbours() = {};
+  Neighbours() = DefaultPeerEndpointNeighbours();
 }
 
 // The open-link steps' view of the endpoint, installed into their neighbours where none is.

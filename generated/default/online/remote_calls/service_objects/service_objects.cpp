@@ -1,5 +1,6 @@
 // The service objects on the registry user: the held object, the timed service client, the service
 // endpoint and the small operations around them.
+#include "online/remote_calls/endpoint_links/link_transport_connector.h"
 #include "online/remote_calls/service_objects/service_objects.h"
 
 #include <array>
@@ -55,10 +56,11 @@ constexpr std::array<uint32_t, 4> kServiceEndpointSlots{
     kServiceObjectHeldObjectUpdateEntry.kAddress, kServiceObjectHeldObjectTargetEntry.kAddress};
 constinit const foundation::FrameworkClass kServiceEndpointClass{"ServiceEndpoint", kServiceEndpointSlots};
 
-// The timed client has no start operation of its own (slot 1 empty).
-constexpr std::array<uint32_t, 4> kTimedClientSlots{
+// The timed client has no start operation of its own (slot 1 empty); slot 5 binds it to a link
+// (an open-link calls it with the link it is made to hold).
+constexpr std::array<uint32_t, 6> kTimedClientSlots{
     kDeleteTimedServiceClientEntry.kAddress, 0, kServiceObjectHeldObjectUpdateEntry.kAddress,
-    kServiceObjectHeldObjectTargetEntry.kAddress};
+    kServiceObjectHeldObjectTargetEntry.kAddress, 0, kBindTimedClientToLinkEntry.kAddress};
 constinit const foundation::FrameworkClass kTimedClientClass{"TimedServiceClient",
                                                              kTimedClientSlots};
 

@@ -1,0 +1,519 @@
+// The connector behind a peer endpoint's transport and the transport's binding.
+#include "online/remote_calls/endpoint_links/link_transport_connector.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include <vdk/guest/frame.h>
+#include <vdk/guest/guest.h>
+#include <vdk/guest/method.h>
+
+#include "online/call_handlers/connection_call_user.h"
+#include "online/client_proxies/protocol_endpoints.h"
+#include "online/connection_manager/connection_connect.h"
+#include "online/connection_manager/connection_timeouts.h"
+#include "online/connection_manager/stream_demultiplexing.h"
+#include "online/connection_manager/stream_port_bindings.h"
+#include "online/connection_manager/transport_connection_records.h"
+#include "online/connection_manager/transport_connections.h"
+#include "online/connection_manager/transport_object_teardown.h"
+#include "online/connections/call_context.h"
+#include "online/connections/framework_core.h"
+#include "online/core_runtime/allocation/framework_allocator.h"
+#include "online/foundation/framework/state.h"
+#include "online/foundation/results/framework_result.h"
+#include "online/remote_calls/endpoint_links/endpoint_link_records.h"
+#include "online/remote_calls/endpoint_links/session_transport.h"
+#include "online/remote_calls/peer_links/peer_endpoint_records.h"
+#include "online/remote_calls/peer_links/peer_link_records.h"
+#include "online/remote_calls/request_completion.h"
+#include "online/remote_calls/service_objects/service_objects.h"
+#include "online/serialisation/singleton_tables.h"
+#include "online/shared_objects/completion_callbacks.h"
+
+namespace tavo::online::remote_calls {
+namespace {
+
+using vdk::guest::At;
+using vdk::guest::StackLocal;
+
+// A caller still waiting when its connector shuts down.
+constexpr uint32_t kLinkConnectorStopped = 0x80010004;
+
+struct ConnectorEntry {
+  uint16_t port = 0;
+  uint8_t byte = 0;
+  uint32_t word = 0;
+  uint32_t binding = 0;
+  uint32_t callback = 0;
+  uint32_t stream = 0;
+  uint32_t reply_word = 0;
+  std::vector<uint32_t> relays;
+};
+using Key = std::pair<uint32_t, uint32_t>;  // (instance, transport)
+
+// Only plain data is touched under this lock: guest code (which may take the master lock) runs
+// outside it.
+std::mutex table_mutex;
+std::map<Key, ConnectorEntry>& Table() {
+  static std::map<Key, ConnectorEntry> table;
+  return table;
+}
+std::map<uint32_t, LinkConnectorSetup>& Setups() {
+  static std::map<uint32_t, LinkConnectorSetup> setups;
+  return setups;
+}
+// Bindings of transports shut down, by instance, waiting to be deleted where no master lock is
+// held (their registry users take the global lock as they go).
+std::map<uint32_t, std::vector<uint32_t>>& Retired() {
+  static std::map<uint32_t, std::vector<uint32_t>> retired;
+  return retired;
+}
+// The guest heap goes with the framework's state: the entries are only forgotten.
+void ForgetConnectors() {
+  const std::lock_guard held(table_mutex);
+  Table().clear();
+  Setups().clear();
+  Retired().clear();
+}
+[[maybe_unused]] const bool kConnectorsReset = foundation::OnFrameworkReset(&ForgetConnectors);
+
+Key KeyOf(uint32_t transport) {
+  return {serialisation::GetCurrentInstanceNumber(), transport};
+}
+
+// A copy of the transport's entry; false without one.
+bool EntryOf(uint32_t transport, ConnectorEntry& out) {
+  const std::lock_guard held(table_mutex);
+  const auto it = Table().find(KeyOf(transport));
+  if (it == Table().end()) return false;
+  out = it->second;
+  return true;
+}
+
+// The entry taken out of the table (empty when there is none).
+std::optional<ConnectorEntry> TakeEntry(uint32_t transport) {
+  const std::lock_guard held(table_mutex);
+  const auto it = Table().find(KeyOf(transport));
+  if (it == Table().end()) return std::nullopt;
+  ConnectorEntry entry = std::move(it->second);
+  Table().erase(it);
+  return entry;
+}
+
+// Ends `call` (InProgress) with `code`: Succeeded for a success code, else Failed.
+void EndCall(uint32_t call, uint32_t code) {
+  StackLocal<foundation::FrameworkResult> result;
+  foundation::StoreResult(result.address(), code);
+  connections::MarkCallCompleted(call, result.address());
+}
+
+uint32_t CallState(uint32_t call) { return At<foundation::CallContextRecord>(call).state; }
+constexpr uint32_t kInProgress = 1;
+
+// Everything an entry owns given back: connections terminated and the stream deleted (which
+// deletes them and ends the relays they still hold), relays still waiting ended as stopped and
+// freed, the binding deleted.
+void ReleaseEntry(ConnectorEntry& entry) {
+  if (entry.stream != 0) {
+    {
+      const connections::MasterLockScope lock;
+      const uint32_t count = connection_manager::CountStreamConnections(entry.stream);
+      const uint32_t table = At<vdk::be_u32>(
+          entry.stream +
+          static_cast<uint32_t>(offsetof(connection_manager::TransportStream, table) +
+                                offsetof(connection_manager::ConnectionTable, connections)));
+      for (uint32_t i = 0; i < count && table != 0; ++i)
+        call_handlers::DetachConnectionCallUser(At<vdk::be_u32>(table + 4 * i));
+    }
+    // The stream's teardown deletes the connections it holds (their pending connects and
+    // disconnects end the relays first).
+    connection_manager::DeleteTransportStream(entry.stream, 1);
+    entry.stream = 0;
+  }
+  for (const uint32_t relay : entry.relays) {
+    {
+      const connections::MasterLockScope lock;
+      if (CallState(relay) == kInProgress) EndCall(relay, kLinkConnectorStopped);
+    }
+    connections::DestroyCallContext(relay);
+    core_runtime::FrameworkDelete(relay);
+  }
+  entry.relays.clear();
+  if (const uint32_t binding = std::exchange(entry.binding, 0u); binding != 0) {
+    const std::lock_guard held(table_mutex);
+    Retired()[serialisation::GetCurrentInstanceNumber()].push_back(binding);
+  }
+}
+
+// The transport's stream, made on the instance's manager at first use; 0 without a manager or
+// when it cannot be made or bound.
+uint32_t StreamOf(uint32_t transport, const ConnectorEntry& entry) {
+  if (entry.stream != 0) return entry.stream;
+  const LinkConnectorSetup setup = GetLinkConnectorSetup();
+  if (setup.manager == 0) return 0;
+  const uint32_t stream = core_runtime::FrameworkNew(sizeof(connection_manager::TransportStream),
+                                                     core_runtime::kNoSourceFile, 0);
+  if (stream == 0) return 0;
+  connection_manager::ConstructTransportStream(stream, setup.manager, kLinkStreamType, 0, 0);
+  if (!connection_manager::BindStreamPort(stream, entry.byte, 0)) {
+    connection_manager::DeleteTransportStream(stream, 1);
+    return 0;
+  }
+  {
+    const std::lock_guard held(table_mutex);
+    const auto it = Table().find(KeyOf(transport));
+    if (it != Table().end() && it->second.stream == 0) {
+      it->second.stream = stream;
+      return stream;
+    }
+  }
+  // The entry went (or another thread made its stream first): this one is not needed.
+  connection_manager::DeleteTransportStream(stream, 1);
+  ConnectorEntry again;
+  return EntryOf(transport, again) ? again.stream : 0;
+}
+
+// A relay for `caller` (begun already): a context of the connector's own whose end completes the
+// caller by id. Ended relays of the entry are given back first. 0 when it cannot be made.
+uint32_t NewRelay(uint32_t transport, uint32_t caller) {
+  std::vector<uint32_t> ended;
+  {
+    const std::lock_guard held(table_mutex);
+    const auto it = Table().find(KeyOf(transport));
+    if (it == Table().end()) return 0;
+    auto& relays = it->second.relays;
+    for (auto r = relays.begin(); r != relays.end();) {
+      if (CallState(*r) != kInProgress) {
+        ended.push_back(*r);
+        r = relays.erase(r);
+      } else {
+        ++r;
+      }
+    }
+  }
+  for (const uint32_t relay : ended) {
+    connections::DestroyCallContext(relay);
+    core_runtime::FrameworkDelete(relay);
+  }
+  const uint32_t relay = core_runtime::FrameworkNew(sizeof(foundation::CallContextRecord),
+                                                    core_runtime::kNoSourceFile, 0);
+  if (relay == 0) return 0;
+  connections::ConstructCallContext(relay);
+  StackLocal<vdk::be_u32> id;
+  *id = At<foundation::CallContextRecord>(caller).call_id;
+  shared_objects::AddCompletionCallback(relay, kRelayLinkCallEndedEntry.kAddress, id.address(),
+                                        true);
+  if (!connections::StartCallContext(relay)) {
+    connections::DestroyCallContext(relay);
+    core_runtime::FrameworkDelete(relay);
+    return 0;
+  }
+  bool kept = false;
+  {
+    const std::lock_guard held(table_mutex);
+    const auto it = Table().find(KeyOf(transport));
+    if (it != Table().end()) {
+      it->second.relays.push_back(relay);
+      kept = true;
+    }
+  }
+  if (!kept) {
+    connections::SetCallContextStateDefault(relay, 4);
+    connections::DestroyCallContext(relay);
+    core_runtime::FrameworkDelete(relay);
+    return 0;
+  }
+  return relay;
+}
+
+// The open link of `endpoint` and its transport's binding (0 when missing on the way).
+uint32_t LinkOf(uint32_t endpoint) {
+  if (!vdk::guest::Holds<PeerEndpointRecord>(endpoint)) return 0;
+  const uint32_t link = At<PeerEndpointRecord>(endpoint).peer;
+  return vdk::guest::Holds<PeerLinkRecord>(link) ? link : 0;
+}
+uint32_t BindingOfLink(uint32_t link) {
+  if (link == 0) return 0;
+  const uint32_t binding = LinkTransportBinding(At<PeerLinkRecord>(link).transport);
+  return vdk::guest::Holds<TransportBindingRecord>(binding) ? binding : 0;
+}
+
+// A connection the transport's stream holds; false for any other.
+bool StreamConnection(uint32_t transport, uint32_t connection, uint32_t& stream) {
+  ConnectorEntry entry;
+  if (connection == 0 || !EntryOf(transport, entry) || entry.stream == 0) return false;
+  stream = entry.stream;
+  return connection_manager::StreamHoldsConnection(stream, connection);
+}
+
+}  // namespace
+
+void SetLinkConnectorSetup(const LinkConnectorSetup& setup) {
+  const std::lock_guard held(table_mutex);
+  Setups()[serialisation::GetCurrentInstanceNumber()] = setup;
+}
+
+LinkConnectorSetup GetLinkConnectorSetup() {
+  const std::lock_guard held(table_mutex);
+  const auto it = Setups().find(serialisation::GetCurrentInstanceNumber());
+  return it != Setups().end() ? it->second : LinkConnectorSetup{};
+}
+
+uint32_t ReleaseRetiredLinkBindings() {
+  std::vector<uint32_t> bindings;
+  {
+    const std::lock_guard held(table_mutex);
+    const auto it = Retired().find(serialisation::GetCurrentInstanceNumber());
+    if (it == Retired().end()) return 0;
+    bindings = std::move(it->second);
+    Retired().erase(it);
+  }
+  for (const uint32_t binding : bindings) DeleteTransportBinding(binding, 1);
+  return static_cast<uint32_t>(bindings.size());
+}
+
+void ConfigureLinkTransport(uint32_t transport, uint16_t port, uint8_t byte, uint32_t word) {
+  if (transport == 0) return;
+  // A transport is made without the master lock: the bindings shut down before go now.
+  ReleaseRetiredLinkBindings();
+  // A transport made where an earlier one was deleted without its shut-down: what the old one
+  // left is given back first.
+  if (std::optional<ConnectorEntry> stale = TakeEntry(transport)) ReleaseEntry(*stale);
+  const std::lock_guard held(table_mutex);
+  ConnectorEntry& entry = Table()[KeyOf(transport)];
+  entry.port = port;
+  entry.byte = byte;
+  entry.word = word;
+}
+
+void AttachLinkBinding(uint32_t transport, uint32_t binding, uint32_t callback) {
+  if (transport == 0 || binding == 0) return;
+  uint32_t old = 0;
+  {
+    const std::lock_guard held(table_mutex);
+    ConnectorEntry& entry = Table()[KeyOf(transport)];
+    old = std::exchange(entry.binding, binding);
+    entry.callback = callback;
+  }
+  if (old != 0 && old != binding) DeleteTransportBinding(old, 1);
+}
+
+void LinkBindingCallback(uint32_t binding, uint32_t connection) {
+  vdk::guest::Enter(kLinkBindingCallbackEntry);
+  static_cast<void>(binding);
+  const LinkConnectorSetup setup = GetLinkConnectorSetup();
+  if (connection == 0 || setup.host == 0) return;
+  if (call_handlers::ConnectionCallUserOf(connection) == 0)
+    call_handlers::AttachConnectionCallUser(connection, setup.host);
+}
+VDK_GUEST_FUNCTION(kLinkBindingCallbackEntry, LinkBindingCallback);
+
+uint32_t LinkTransportBinding(uint32_t transport) {
+  ConnectorEntry entry;
+  return EntryOf(transport, entry) ? entry.binding : 0;
+}
+uint32_t LinkTransportStream(uint32_t transport) {
+  ConnectorEntry entry;
+  return EntryOf(transport, entry) ? entry.stream : 0;
+}
+uint32_t LinkTransportReplyWord(uint32_t transport) {
+  ConnectorEntry entry;
+  return EntryOf(transport, entry) ? entry.reply_word : 0;
+}
+uint32_t LinkTransportRelayCount(uint32_t transport) {
+  ConnectorEntry entry;
+  return EntryOf(transport, entry) ? static_cast<uint32_t>(entry.relays.size()) : 0;
+}
+
+bool StartEndpointConnect(uint32_t transport, uint32_t call, uint32_t address, uint32_t timeout_ms,
+                          uint32_t connection_out, uint32_t reference_out) {
+  vdk::guest::Enter<"StartEndpointConnect">();
+  ConnectorEntry entry;
+  if (call == 0 || address == 0 || !EntryOf(transport, entry)) return false;
+  if (!vdk::guest::Holds<vdk::be_u32>(connection_out)) return false;
+  const uint32_t stream = StreamOf(transport, entry);
+  if (stream == 0) return false;
+  const LinkConnectorSetup setup = GetLinkConnectorSetup();
+  // The manager's socket is the one its connections go out on; the configured port only names it
+  // when the setup does not.
+  const uint16_t key = setup.socket_key != 0 ? setup.socket_key : entry.port;
+  const uint32_t connection = connection_manager::OpenConnection(stream, address, key);
+  if (connection == 0) return false;
+  if (!connections::BeginCall(call)) {
+    connection_manager::CloseConnection(stream, connection);
+    return false;
+  }
+  if (entry.callback != 0) {
+    vdk::guest::Call<void(uint32_t, uint32_t)>(entry.callback, entry.binding, connection);
+  }
+  At<vdk::be_u32>(connection_out) = connection;
+  if (vdk::guest::Holds<vdk::be_u32>(reference_out)) At<vdk::be_u32>(reference_out) = 0;
+  const uint32_t relay = NewRelay(transport, call);
+  if (relay == 0) {
+    const connections::MasterLockScope lock;
+    EndCall(call, 0x8001000D);
+    return true;
+  }
+  StackLocal<foundation::FrameworkResult> result;
+  connection_manager::ConnectTransportConnection(result.address(), connection, 0, 0, relay, 0,
+                                                 timeout_ms);
+  if (!foundation::ResultSucceeded(result.address())) {
+    // Not started: the connector's answer ends the caller (through the relay, by id).
+    const connections::MasterLockScope lock;
+    if (CallState(relay) == kInProgress) connections::MarkCallCompleted(relay, result.address());
+  }
+  return true;
+}
+
+bool StartConnectionClose(uint32_t transport, uint32_t call, uint32_t connection) {
+  vdk::guest::Enter<"StartConnectionClose">();
+  uint32_t stream = 0;
+  if (call == 0 || !StreamConnection(transport, connection, stream)) return false;
+  {
+    const connections::MasterLockScope lock;
+    if (!connections::BeginCall(call)) return false;
+  }
+  call_handlers::DetachConnectionCallUser(connection);
+  const uint32_t relay = NewRelay(transport, call);
+  StackLocal<foundation::FrameworkResult> result;
+  StackLocal<vdk::be_u32> completed;
+  if (relay == 0) {
+    const connections::MasterLockScope lock;
+    EndCall(call, 0x8001000D);
+  } else {
+    connection_manager::SendConnectionDisconnect(result.address(), connection, relay, 0, 0,
+                                                 completed.address(), kLinkCloseTimeoutMs);
+    const connections::MasterLockScope lock;
+    // A connection neither established nor closing, or one whose disconnect is already done,
+    // has nothing left to close: the close is done.
+    if (CallState(relay) == kInProgress) {
+      const uint32_t code = At<foundation::FrameworkResult>(result.address()).code;
+      if (code == connection_manager::kResultWrongConnectionState ||
+          At<uint8_t>(completed.address()) != 0) {
+        EndCall(relay, kLinkReleaseDone);
+      } else if (!foundation::ResultSucceeded(result.address())) {
+        connections::MarkCallCompleted(relay, result.address());
+      }
+    }
+  }
+  connection_manager::CloseConnection(stream, connection);
+  return true;
+}
+
+bool StartConnectionRelease(uint32_t transport, uint32_t call, uint32_t connection) {
+  vdk::guest::Enter<"StartConnectionRelease">();
+  uint32_t stream = 0;
+  if (call == 0 || !StreamConnection(transport, connection, stream)) return false;
+  const connections::MasterLockScope lock;
+  if (!connections::BeginCall(call)) return false;
+  call_handlers::DetachConnectionCallUser(connection);
+  connection_manager::CloseConnection(stream, connection);
+  EndCall(call, kLinkReleaseDone);
+  return true;
+}
+
+void ShutDownLinkTransport(uint32_t transport) {
+  vdk::guest::Enter<"ShutDownLinkTransport">();
+  if (std::optional<ConnectorEntry> entry = TakeEntry(transport)) ReleaseEntry(*entry);
+}
+
+uint32_t GetLinkServiceClient(uint32_t endpoint) {
+  const uint32_t link = LinkOf(endpoint);
+  const uint32_t binding = BindingOfLink(link);
+  if (binding == 0) return 0;
+  const uint32_t client = At<TransportBindingRecord>(binding).service_client;
+  if (!vdk::guest::Holds<TimedServiceClientRecord>(client)) return 0;
+  BindTimedClientToLink(client, link);
+  AttachHeldObject(client, link);
+  return client;
+}
+
+uint32_t GetLinkSecondService(uint32_t endpoint) {
+  const uint32_t link = LinkOf(endpoint);
+  const uint32_t binding = BindingOfLink(link);
+  if (binding == 0) return 0;
+  const uint32_t service = At<TransportBindingRecord>(binding).second_service;
+  if (!vdk::guest::Holds<SecondLinkServiceRecord>(service)) return 0;
+  const PeerLinkRecord& peer = At<PeerLinkRecord>(link);
+  const uint32_t connection =
+      peer.secondary_connection != 0 ? peer.secondary_connection : peer.primary_connection;
+  const uint32_t client = service + kSecondaryServiceClientOffset;
+  client_proxies::SetHost(client, GetLinkConnectorSetup().host);
+  client_proxies::SetBoundCall(client, connection);
+  return service;
+}
+
+uint32_t LinkBindingIdentity(uint32_t transport) {
+  const uint32_t binding = LinkTransportBinding(transport);
+  return vdk::guest::Holds<TransportBindingRecord>(binding)
+             ? static_cast<uint32_t>(At<TransportBindingRecord>(binding).identity)
+             : 0;
+}
+
+void TellLinkBinding(uint32_t transport, uint32_t reply_word) {
+  const std::lock_guard held(table_mutex);
+  const auto it = Table().find(KeyOf(transport));
+  if (it != Table().end()) it->second.reply_word = reply_word;
+}
+
+void BindTimedClientToLink(uint32_t client, uint32_t link) {
+  vdk::guest::Enter(kBindTimedClientToLinkEntry);
+  if (!vdk::guest::Holds<TimedServiceClientRecord>(client) ||
+      !vdk::guest::Holds<PeerLinkRecord>(link))
+    return;
+  const uint32_t proxy = At<TimedServiceClientRecord>(client).client;
+  if (proxy == 0) return;
+  client_proxies::SetHost(proxy, GetLinkConnectorSetup().host);
+  client_proxies::SetBoundCall(proxy, At<PeerLinkRecord>(link).primary_connection);
+}
+VDK_GUEST_FUNCTION(kBindTimedClientToLinkEntry, BindTimedClientToLink);
+
+void RelayLinkCallEnded(uint32_t relay, uint32_t call_id_word) {
+  vdk::guest::Enter(kRelayLinkCallEndedEntry);
+  if (!vdk::guest::Holds<vdk::be_u32>(call_id_word)) return;
+  const uint32_t id = At<vdk::be_u32>(call_id_word);
+  if (id == 0) return;
+  const connections::MasterLockScope lock;
+  const uint32_t caller = FindPendingCallContext(id);
+  if (caller == 0 || CallState(caller) != kInProgress) return;  // the caller has gone
+  const uint32_t result = relay + static_cast<uint32_t>(offsetof(foundation::CallContextRecord, result));
+  connections::MarkCallCompleted(caller, result);
+}
+VDK_GUEST_FUNCTION(kRelayLinkCallEndedEntry, RelayLinkCallEnded);
+
+SessionTransportNeighbours DefaultSessionTransportNeighbours() {
+  SessionTransportNeighbours set;
+  set.configure_transport = &ConfigureLinkTransport;
+  set.attach_binding = &AttachLinkBinding;
+  set.binding_callback = kLinkBindingCallbackEntry.kAddress;
+  return set;
+}
+
+PeerEndpointNeighbours DefaultPeerEndpointNeighbours() {
+  PeerEndpointNeighbours set;
+  set.link_service_client = &GetLinkServiceClient;
+  set.link_second_service = &GetLinkSecondService;
+  set.start_connection_release = &StartConnectionRelease;
+  set.start_connection_close = &StartConnectionClose;
+  set.shut_down_transport = &ShutDownLinkTransport;
+  return set;
+}
+
+void AddLinkConnectorNeighbours(PeerLinkNeighbours& n) {
+  n.start_connect = &StartEndpointConnect;
+  n.binding_identity = &LinkBindingIdentity;
+  n.tell_binding = &TellLinkBinding;
+  n.endpoint_linked = [](uint32_t) {};
+  n.endpoint_address_options = [](uint32_t endpoint) -> uint32_t {
+    if (!vdk::guest::Holds<PeerEndpointRecord>(endpoint)) return 0;
+    return endpoint + static_cast<uint32_t>(offsetof(PeerEndpointRecord, peer_holder));
+  };
+}
+
+}  // namespace tavo::online::remote_calls

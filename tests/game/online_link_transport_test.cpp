@@ -1,0 +1,429 @@
+// The link transport's connector on the loopback pair: instance 0 connects through a transport
+// made for its peer endpoint (its own stream on the client manager) to the serving instance 1;
+// the connect, the close and the release end their callers; the shut-down takes a live
+// connection down; a caller that has gone is left alone; an open-link reaches its connect and
+// goes on with the connection as its primary one.
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "game/online_loopback_pair.h"
+#include "online/connection_manager/address_lists.h"
+#include "online/connection_manager/service_host_records.h"
+#include "online/connections/call_context.h"
+#include "online/connections/framework_core.h"
+#include "online/remote_calls/endpoint_links/link_transport_connector.h"
+#include "online/remote_calls/endpoint_links/session_transport.h"
+#include "online/remote_calls/peer_links/open_link_operations.h"
+#include "online/remote_calls/peer_links/peer_endpoint.h"
+#include "online/remote_calls/singleton_access.h"
+#include "online/shared_objects/job_scheduler.h"
+
+namespace link_transport_test {
+namespace {
+
+namespace on = tavo::online;
+namespace rc = on::remote_calls;
+namespace cm = on::connection_manager;
+namespace conn = on::connections;
+
+// Call states and the result code's offset in a CallContext.
+constexpr uint32_t kIdle = 0, kInProgress = 1, kSucceeded = 2, kFailed = 3;
+constexpr uint32_t kCallState = 12, kCallCode = 36;
+// A peer endpoint's size and its link word (+92); a link's transport (+24) and primary
+// connection (+28); a binding's service client (+24) and second service (+28).
+constexpr uint32_t kEndpointBytes = 228, kEndpointPeer = 92;
+constexpr uint32_t kLinkTransport = 24, kLinkPrimary = 28;
+constexpr uint32_t kBindingClient = 24, kBindingSecond = 28;
+// The connector's codes: the handshake given up, the release done, not started.
+constexpr uint32_t kHandshakeGivenUp = 0x80050008;
+constexpr uint32_t kDone = 0x00010001;
+constexpr uint32_t kNotStarted = 0x8001000D;
+// A stream port nobody binds on the serving manager.
+constexpr uint8_t kUnservedStream = 9;
+
+class LinkTransportTest : public OnlineLoopbackPairTest {
+ protected:
+  void SetUp() override {
+    OnlineLoopbackPairTest::SetUp();
+    if (HasFatalFailure()) return;
+    In(kClient, [&] {
+      PlantServiceObject();
+      rc::SetLinkConnectorSetup(
+          {sides_[kClient].manager, sides_[kClient].host, sides_[kClient].port});
+    });
+  }
+  // A service object of the case's own in the client's slot 1 (the transports and bindings take
+  // references on it): counted (the case holds one, so it is never deleted), an empty address
+  // list at +32.
+  void PlantServiceObject() {
+    namespace fd = on::foundation;
+    service_ = Allocate(sizeof(cm::ServiceHost));
+    const uint32_t table = Allocate(16);
+    PlantU32(table + 4, fd::kRefCountedAddRefEntry.kAddress);
+    PlantU32(table + 8, fd::kRefCountedReleaseEntry.kAddress);
+    PlantU32(service_, table);
+    PlantU32(service_ + 4, 1);
+    PlantU32(service_ + 12 + 8, 1);         // registration: slot 1
+    PlantU32(service_ + 12 + 12, service_);  // its object
+    PlantU8(service_ + 12 + 16, 1);
+    ASSERT_TRUE(on::serialisation::RegisterSlot(on::core_runtime::GlobalSlotTableAddress(),
+                                                service_ + 12, 1));
+    cm::ConstructLockedAddressList(service_ + 32);
+  }
+  void TearDown() override {
+    TearDownAddresses();
+    In(kClient, [&] {
+      for (const uint32_t endpoint : endpoints_) rc::DeleteClientPeerEndpoint(endpoint, 1);
+      for (const uint32_t transport : transports_) {
+        rc::ShutDownLinkTransport(transport);
+        vdk::guest::CallMethod<uint32_t(uint32_t, uint32_t)>(0, transport, 1u);
+      }
+      rc::ReleaseRetiredLinkBindings();
+      if (service_ != 0) {
+        on::serialisation::ClearSlot(on::core_runtime::GlobalSlotTableAddress(), service_ + 12, 1);
+      }
+    });
+    endpoints_.clear();
+    transports_.clear();
+    OnlineLoopbackPairTest::TearDown();
+  }
+
+  // A client peer endpoint of instance 0 (deleted at TearDown).
+  uint32_t Endpoint() {
+    uint32_t endpoint = 0;
+    In(kClient, [&] {
+      endpoint = on::core_runtime::FrameworkNew(kEndpointBytes, on::core_runtime::kNoSourceFile, 0);
+      if (endpoint != 0) rc::ConstructClientPeerEndpoint(endpoint);
+    });
+    EXPECT_NE(endpoint, 0u);
+    if (endpoint != 0) endpoints_.push_back(endpoint);
+    return endpoint;
+  }
+  // A transport made for a client endpoint as an open-link makes it (shut down and deleted at
+  // TearDown).
+  uint32_t Transport() {
+    const uint32_t endpoint = Endpoint();
+    uint32_t transport = 0;
+    In(kClient, [&] { transport = rc::CreateSessionTransport(endpoint); });
+    EXPECT_NE(transport, 0u);
+    if (transport != 0) transports_.push_back(transport);
+    return transport;
+  }
+  // A parsed address of the serving side's manager and stream port `stream`.
+  uint32_t ServerAddress(uint8_t stream) {
+    const std::string text = "udp://address=127.0.0.1;port=" +
+                             std::to_string(sides_[kServer].port) + ";stream=" +
+                             std::to_string(stream);
+    const uint32_t at = Allocate(static_cast<uint32_t>(text.size() + 4));
+    PlantString(at, text);
+    const uint32_t address = Allocate(0x80);
+    In(kClient, [&] { cm::ConstructEndpointAddressFromText(address, at); });
+    addresses_.push_back(address);
+    return address;
+  }
+  uint32_t State(uint32_t call) { return ReadU32(call + kCallState); }
+  uint32_t Code(uint32_t call) { return ReadU32(call + kCallCode); }
+
+  // Drives both managers and the client's scheduler until `done`; the framework clock moves
+  // `step_ms` per round (resends and give-ups follow it).
+  bool DriveClient(const std::function<bool()>& done, uint32_t step_ms = 0) {
+    return Drive([&] {
+      In(kClient, [&] {
+        const uint32_t core = rc::GetFrameworkCore();
+        on::shared_objects::PromoteDueJobs(core);
+        conn::RunReadyJobs(core, 0, 0);
+      });
+      if (step_ms != 0) clock_->Advance(step_ms);
+      return done();
+    });
+  }
+
+  // StartEndpointConnect on the client side.
+  bool Connect(uint32_t transport, uint32_t call, uint32_t address, uint32_t connection_out,
+               uint32_t reference_out) {
+    bool started = false;
+    In(kClient, [&] {
+      started = rc::StartEndpointConnect(transport, call, address, 5000, connection_out,
+                                         reference_out);
+    });
+    return started;
+  }
+  // A connection of `transport` established to the serving stream; 0 when that fails.
+  uint32_t Established(uint32_t transport) {
+    const uint32_t call = NewCompletion();
+    const uint32_t out = Allocate(8);
+    if (!Connect(transport, call, ServerAddress(kStreamPort), out, out + 4)) return 0;
+    if (!DriveClient([&] { return State(call) != kInProgress; }) || State(call) != kSucceeded)
+      return 0;
+    return ReadU32(out);
+  }
+
+  void TearDownAddresses() {
+    In(kClient, [&] {
+      for (const uint32_t address : addresses_) cm::DestroyEndpointAddress(address);
+    });
+    addresses_.clear();
+  }
+
+  uint32_t service_ = 0;
+  std::vector<uint32_t> endpoints_;
+  std::vector<uint32_t> transports_;
+  std::vector<uint32_t> addresses_;
+};
+
+TEST_F(LinkTransportTest, TheTransportIsConfiguredAndBoundByDefault) {
+  const uint32_t transport = Transport();
+  In(kClient, [&] {
+    const uint32_t binding = rc::LinkTransportBinding(transport);
+    ASSERT_NE(binding, 0u);
+    EXPECT_EQ(ReadU32(binding), rc::TransportBindingTable());
+    EXPECT_NE(ReadU32(binding + kBindingClient), 0u);
+    EXPECT_NE(ReadU32(binding + kBindingSecond), 0u);
+    EXPECT_EQ(rc::LinkBindingIdentity(transport), 0u);
+    // No stream before the first connect.
+    EXPECT_EQ(rc::LinkTransportStream(transport), 0u);
+    rc::TellLinkBinding(transport, 7);
+    EXPECT_EQ(rc::LinkTransportReplyWord(transport), 7u);
+  });
+  // The three neighbour sets name the connector.
+  EXPECT_EQ(rc::GetSessionTransportNeighbours().configure_transport, &rc::ConfigureLinkTransport);
+  EXPECT_EQ(rc::GetSessionTransportNeighbours().binding_callback,
+            rc::kLinkBindingCallbackEntry.kAddress);
+  EXPECT_EQ(rc::GetPeerEndpointNeighbours().start_connection_close, &rc::StartConnectionClose);
+  EXPECT_EQ(rc::GetPeerEndpointNeighbours().shut_down_transport, &rc::ShutDownLinkTransport);
+  EXPECT_TRUE(rc::GetPeerLinkNeighbours().start_connect);
+}
+
+TEST_F(LinkTransportTest, AConnectEndsItsCallerOnceTheConnectionIsEstablished) {
+  const uint32_t transport = Transport();
+  const uint32_t stream = ServerStream(kStreamPort);
+  const uint32_t before = AcceptedCount(stream);
+  const uint32_t call = NewCompletion();
+  const uint32_t out = Allocate(8);
+  PlantU32(out + 4, 0xDEADBEEF);
+  ASSERT_TRUE(Connect(transport, call, ServerAddress(kStreamPort), out, out + 4));
+  EXPECT_EQ(State(call), kInProgress);
+  const uint32_t connection = ReadU32(out);
+  ASSERT_NE(connection, 0u);
+  EXPECT_EQ(ReadU32(out + 4), 0u);  // no reference object: the stream keeps the connection
+  // The binding callback made the connection carry calls to the client's host.
+  EXPECT_NE(on::call_handlers::ConnectionCallUserOf(connection), 0u);
+  ASSERT_TRUE(DriveClient([&] { return State(call) != kInProgress; }));
+  EXPECT_EQ(State(call), kSucceeded);
+  EXPECT_EQ(Code(call), kDone);
+  EXPECT_EQ(ReadU32(connection + kConnectionState), kEstablished);
+  ASSERT_TRUE(DriveClient([&] {
+    return AcceptedCount(stream) > before &&
+           ReadU32(Accepted(stream, before) + kConnectionState) == kEstablished;
+  }));
+  In(kClient, [&] {
+    EXPECT_NE(rc::LinkTransportStream(transport), 0u);
+    EXPECT_TRUE(cm::StreamHoldsConnection(rc::LinkTransportStream(transport), connection));
+  });
+  // A caller already InProgress is refused: nothing begun, nothing stored.
+  const uint32_t busy = NewCompletion();
+  In(kClient, [&] { ASSERT_TRUE(conn::BeginCall(busy)); });
+  const uint32_t out2 = Allocate(8);
+  PlantU32(out2, 0x11111111);
+  EXPECT_FALSE(Connect(transport, busy, ServerAddress(kStreamPort), out2, out2 + 4));
+  EXPECT_EQ(ReadU32(out2), 0x11111111u);
+  EXPECT_EQ(State(busy), kInProgress);
+  In(kClient, [&] { conn::SetCallContextStateDefault(busy, 4); });
+}
+
+TEST_F(LinkTransportTest, AConnectToAStreamNobodyServesEndsWithTheConnectorsCode) {
+  const uint32_t transport = Transport();
+  const uint32_t call = NewCompletion();
+  const uint32_t out = Allocate(8);
+  ASSERT_TRUE(Connect(transport, call, ServerAddress(kUnservedStream), out, out + 4));
+  EXPECT_EQ(State(call), kInProgress);
+  // Framework time moves a second per round: the Syn is resent until the handshake gives up.
+  ASSERT_TRUE(DriveClient([&] { return State(call) != kInProgress; }, 1000));
+  EXPECT_EQ(State(call), kFailed);
+  EXPECT_EQ(Code(call), kHandshakeGivenUp);
+}
+
+TEST_F(LinkTransportTest, NothingStartsWithoutAManagerACallerOrAnAddress) {
+  const uint32_t transport = Transport();
+  const uint32_t call = NewCompletion();
+  const uint32_t out = Allocate(8);
+  const uint32_t address = ServerAddress(kStreamPort);
+  EXPECT_FALSE(Connect(transport, 0, address, out, out + 4));
+  EXPECT_FALSE(Connect(transport, call, 0, out, out + 4));
+  EXPECT_FALSE(Connect(0, call, address, out, out + 4));
+  EXPECT_FALSE(Connect(transport, call, address, 0, out + 4));
+  In(kClient, [&] { rc::SetLinkConnectorSetup({}); });
+  EXPECT_FALSE(Connect(transport, call, address, out, out + 4));
+  EXPECT_EQ(State(call), kIdle);
+  EXPECT_EQ(ReadU32(out), 0u);
+  // Close and release of a connection the transport does not hold: refused.
+  In(kClient, [&] {
+    EXPECT_FALSE(rc::StartConnectionClose(transport, call, 0x12345678));
+    EXPECT_FALSE(rc::StartConnectionRelease(transport, call, 0x12345678));
+    EXPECT_FALSE(rc::StartConnectionClose(0, call, 0));
+  });
+  EXPECT_EQ(State(call), kIdle);
+}
+
+TEST_F(LinkTransportTest, ACloseEndsItsContextWhenTheDisconnectIsAcknowledged) {
+  const uint32_t transport = Transport();
+  const uint32_t connection = Established(transport);
+  ASSERT_NE(connection, 0u);
+  const uint32_t close = NewCompletion();
+  bool started = false;
+  In(kClient, [&] { started = rc::StartConnectionClose(transport, close, connection); });
+  ASSERT_TRUE(started);
+  EXPECT_EQ(State(close), kInProgress);
+  EXPECT_EQ(on::call_handlers::ConnectionCallUserOf(connection), 0u);
+  ASSERT_TRUE(DriveClient([&] { return State(close) != kInProgress; }));
+  EXPECT_EQ(State(close), kSucceeded);
+  EXPECT_EQ(Code(close), kDone);
+  // A second close of a connection already closed ends at once.
+  const uint32_t again = NewCompletion();
+  In(kClient, [&] {
+    if (cm::StreamHoldsConnection(rc::LinkTransportStream(transport), connection) &&
+        rc::StartConnectionClose(transport, again, connection)) {
+      EXPECT_NE(State(again), kInProgress);
+    }
+  });
+}
+
+TEST_F(LinkTransportTest, AReleaseEndsItsContextAtOnce) {
+  const uint32_t transport = Transport();
+  const uint32_t connection = Established(transport);
+  ASSERT_NE(connection, 0u);
+  const uint32_t release = NewCompletion();
+  bool started = false;
+  In(kClient, [&] { started = rc::StartConnectionRelease(transport, release, connection); });
+  ASSERT_TRUE(started);
+  EXPECT_EQ(State(release), kSucceeded);
+  EXPECT_EQ(Code(release), kDone);
+  EXPECT_EQ(on::call_handlers::ConnectionCallUserOf(connection), 0u);
+  // A caller already InProgress is refused.
+  const uint32_t busy = NewCompletion();
+  In(kClient, [&] {
+    ASSERT_TRUE(conn::BeginCall(busy));
+    EXPECT_FALSE(rc::StartConnectionRelease(transport, busy, connection));
+    EXPECT_FALSE(rc::StartConnectionClose(transport, busy, connection));
+    conn::SetCallContextStateDefault(busy, 4);
+  });
+}
+
+TEST_F(LinkTransportTest, TheShutDownTakesALiveConnectionDown) {
+  const uint32_t transport = Transport();
+  const uint32_t connection = Established(transport);
+  ASSERT_NE(connection, 0u);
+  // A second connect still under way when the transport goes: its caller ends Failed.
+  const uint32_t pending = NewCompletion();
+  const uint32_t out = Allocate(8);
+  ASSERT_TRUE(Connect(transport, pending, ServerAddress(kUnservedStream), out, out + 4));
+  In(kClient, [&] {
+    // The first connect's relay ended and went at this start: only the pending one is kept.
+    EXPECT_EQ(rc::LinkTransportRelayCount(transport), 1u);
+    rc::ShutDownLinkTransport(transport);
+    EXPECT_EQ(rc::LinkTransportStream(transport), 0u);
+    EXPECT_EQ(rc::LinkTransportBinding(transport), 0u);
+    EXPECT_EQ(rc::LinkTransportRelayCount(transport), 0u);
+    // The binding goes where no master lock is held.
+    EXPECT_EQ(rc::ReleaseRetiredLinkBindings(), 1u);
+    EXPECT_EQ(rc::ReleaseRetiredLinkBindings(), 0u);
+    // Again: nothing left to do.
+    rc::ShutDownLinkTransport(transport);
+  });
+  EXPECT_EQ(State(pending), kFailed);
+  // The serving side's end stays until its keep-alive gives up; the client's is gone with its
+  // stream, and a connect on the transport no longer starts.
+  const uint32_t call = NewCompletion();
+  EXPECT_FALSE(Connect(transport, call, ServerAddress(kStreamPort), out, out + 4));
+  EXPECT_EQ(State(call), kIdle);
+}
+
+TEST_F(LinkTransportTest, ACallerThatHasGoneIsLeftAlone) {
+  const uint32_t transport = Transport();
+  const uint32_t caller = Allocate(sizeof(on::connections::CallContextRecord));
+  In(kClient, [&] { conn::ConstructCallContext(caller); });
+  const uint32_t out = Allocate(8);
+  ASSERT_TRUE(Connect(transport, caller, ServerAddress(kStreamPort), out, out + 4));
+  const uint32_t connection = ReadU32(out);
+  ASSERT_NE(connection, 0u);
+  // The caller goes (its call id unregistered); its block is planted with a pattern.
+  In(kClient, [&] { conn::DestroyCallContext(caller); });
+  for (uint32_t i = 0; i < sizeof(on::connections::CallContextRecord); i += 4)
+    PlantU32(caller + i, 0xA5A5A5A5);
+  ASSERT_TRUE(
+      DriveClient([&] { return ReadU32(connection + kConnectionState) == kEstablished; }));
+  for (uint32_t i = 0; i < sizeof(on::connections::CallContextRecord); i += 4)
+    EXPECT_EQ(ReadU32(caller + i), 0xA5A5A5A5u) << i;
+  // The relay ended and is given back at the next start.
+  In(kClient, [&] { EXPECT_EQ(rc::LinkTransportRelayCount(transport), 1u); });
+  const uint32_t next = NewCompletion();
+  ASSERT_TRUE(Connect(transport, next, ServerAddress(kUnservedStream), Allocate(8), 0));
+  In(kClient, [&] { EXPECT_EQ(rc::LinkTransportRelayCount(transport), 1u); });
+}
+
+// An open-link of a peer endpoint of instance 0 to the serving instance: the connect goes out
+// through the link's transport, the connection is established and the connect call ends
+// Succeeded; the connection becomes the link's primary one and the service client sends on it.
+// The query is refused here (a double), so the open ends 0x8001000D after releasing the link.
+TEST_F(LinkTransportTest, AnOpenLinkReachesItsConnectAndTakesTheConnection) {
+  AddServerStream(1);  // the open-link's address names stream port 1
+  const uint32_t stream = ServerStream(1);
+  ASSERT_NE(stream, 0u);
+  struct Seen {
+    uint32_t own_call = 0, own_state = 0, primary = 0, primary_state = 0, queries = 0;
+  } seen;
+  const uint32_t endpoint = Endpoint();
+  rc::PeerLinkNeighbours n = rc::GetPeerLinkNeighbours();
+  // The query step sees the connect's end: the own call's state and the link's primary.
+  n.start_query = [this, &seen, endpoint](const rc::QueryTaskStart&) {
+    seen.queries++;
+    if (seen.own_call != 0) seen.own_state = ReadU32(seen.own_call + kCallState);
+    if (const uint32_t link = ReadU32(endpoint + kEndpointPeer); link != 0)
+      seen.primary = ReadU32(link + kLinkPrimary);
+    if (seen.primary != 0) seen.primary_state = ReadU32(seen.primary + kConnectionState);
+    return false;
+  };
+  const auto connect = n.start_connect;
+  n.start_connect = [&seen, connect](uint32_t transport, uint32_t call, uint32_t address,
+                                     uint32_t timeout_ms, uint32_t connection_out,
+                                     uint32_t reference_out) {
+    seen.own_call = call;
+    return connect(transport, call, address, timeout_ms, connection_out, reference_out);
+  };
+  rc::SetPeerLinkNeighbours(n);
+  const uint32_t caller = NewCompletion();
+  const std::string host = "127.0.0.1";
+  const uint32_t texts = Allocate(64);
+  PlantString(texts, "player");
+  PlantString(texts + 16, "secret");
+  PlantString(texts + 32, host);
+  const uint32_t before = AcceptedCount(stream);
+  bool started = false;
+  In(kClient, [&] {
+    started = rc::StartOpenLink(endpoint, caller, 0, texts, texts + 16, texts + 32,
+                                sides_[kServer].port, 0, 0, 0);
+  });
+  ASSERT_TRUE(started);
+  ASSERT_TRUE(DriveClient([&] { return seen.queries != 0 || State(caller) != kInProgress; }));
+  EXPECT_EQ(seen.queries, 1u);
+  EXPECT_EQ(seen.own_state, kSucceeded);  // the connect call, ended by the connector
+  ASSERT_NE(seen.primary, 0u);
+  EXPECT_EQ(seen.primary_state, kEstablished);
+  ASSERT_TRUE(DriveClient([&] {
+    return AcceptedCount(stream) > before &&
+           ReadU32(Accepted(stream, before) + kConnectionState) == kEstablished;
+  }));
+  // The refused query ends the open after the link's release.
+  ASSERT_TRUE(DriveClient([&] { return State(caller) != kInProgress; }));
+  EXPECT_EQ(State(caller), kFailed);
+  EXPECT_EQ(Code(caller), kNotStarted);
+  EXPECT_EQ(ReadU32(endpoint + kEndpointPeer), 0u);
+  rc::SetPeerLinkNeighbours(rc::DefaultPeerLinkNeighbours());
+}
+
+}  // namespace
+}  // namespace link_transport_test
