@@ -71,6 +71,7 @@
 // The query and fetch tasks, their exchange with the peer and the peer key entries.
 #include "online/remote_calls/client_tasks/exchange_tasks.h"
 #include "online/remote_calls/client_tasks/exchange_steps.h"
+#include "online/remote_calls/client_tasks/peer_exchange_member.h"
 // The fixed-account call operation.
 #include "online/remote_calls/fixed_account/fixed_account_call.h"
 // The endpoint-link operation.

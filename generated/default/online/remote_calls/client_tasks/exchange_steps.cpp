@@ -34,6 +34,7 @@
 #include "online/foundation/results/framework_result.h"
 #include "online/remote_calls/client_tasks/exchange_task_records.h"
 #include "online/remote_calls/client_tasks/exchange_tasks.h"
+#include "online/remote_calls/client_tasks/peer_exchange_member.h"
 #include "online/remote_calls/request_completion.h"
 #include "online/remote_calls/request_steps.h"
 #include "online/serialisation/bit_stream.h"
@@ -286,6 +287,7 @@ uint32_t ConstructExchangeReplyTask(uint32_t task, uint32_t caller_call_id, uint
   t.key_map = key_map;
   connections::ConstructCallContext(ExchangeReplyContext(task));
   t.reply_target = reply_target;
+  t.owns_reply_target = 0;
   ArmRequestStep(task, kFinishExchangeReplyEntry.kAddress, kFinishExchangeReplyDescriptor);
   return task;
 }
@@ -296,7 +298,14 @@ uint32_t ExchangeReplyContext(uint32_t task) {
 
 void DestroyExchangeReplyTask(uint32_t task) {
   vdk::guest::Enter<"DestroyExchangeReplyTask">();
-  At<ExchangeReplyTaskRecord>(task).timed.base.table = ExchangeReplyTaskTable();
+  ExchangeReplyTaskRecord& t = At<ExchangeReplyTaskRecord>(task);
+  t.timed.base.table = ExchangeReplyTaskTable();
+  if (t.owns_reply_target != 0) {
+    const uint32_t target = t.reply_target;
+    t.reply_target = 0;
+    t.owns_reply_target = 0;
+    WipeAndRelease(target);
+  }
   connections::DestroyCallContext(ExchangeReplyContext(task));
   foundation::RefCountedDestroy(task);
 }
@@ -318,19 +327,28 @@ VDK_GUEST_FUNCTION(kRunExchangeReplyTaskStepEntry, RunExchangeReplyTaskStep);
 
 void FinishExchangeReply(uint32_t task) {
   vdk::guest::Enter(kFinishExchangeReplyEntry);
+  // The link's member is found, read and filed in under the master lock, which its teardown with
+  // the link takes too.
+  const connections::MasterLockScope lock;
   const uint32_t context = ExchangeReplyContext(task);
   if (At<foundation::CallContextRecord>(context).state ==
       static_cast<uint32_t>(CallState::kSucceeded)) {
     const ExchangeReplyTaskRecord& t = At<ExchangeReplyTaskRecord>(task);
     const PeerExchangeHooks hooks = CurrentPeerExchangeHooks();
-    const uint32_t member = hooks.exchange_member ? hooks.exchange_member(t.link) : 0;
+    // Without hooks: the link's own member, which reads the pooled buffer the target word holds.
+    const uint32_t member =
+        hooks.exchange_member ? hooks.exchange_member(t.link) : FindPeerExchangeMember(t.link);
     const uint32_t buffer = NewPooledBuffer(kExchangeReplyCapacity);
-    const bool replied = member != 0 && buffer != 0 && hooks.read_exchange_reply &&
-                         hooks.read_exchange_reply(
-                             member,
-                             task + static_cast<uint32_t>(offsetof(ExchangeReplyTaskRecord,
-                                                                   reply_target)),
-                             buffer);
+    bool replied = false;
+    if (member != 0 && buffer != 0) {
+      replied = hooks.read_exchange_reply
+                    ? hooks.read_exchange_reply(
+                          member,
+                          task + static_cast<uint32_t>(offsetof(ExchangeReplyTaskRecord,
+                                                                reply_target)),
+                          buffer)
+                    : !hooks.exchange_member && ReadExchangeReply(member, t.reply_target, buffer);
+    }
     if (!replied) {
       WipeAndRelease(buffer);
       FinishSucceeded(task);
@@ -344,7 +362,10 @@ void FinishExchangeReply(uint32_t task) {
     if (blob != 0 && ReadPeerKeyReply(buffer, key.address(), &number, blob)) {
       const uint32_t entry = NewPeerKeyEntry(blob, t.entry_word, number, key.address());
       if (entry != 0) {
-        if (!PeerKeyMapFile(t.key_map, number, entry)) {
+        // A task given no map files in the link's (found now: the link may have gone).
+        const uint32_t map = t.key_map != 0 ? static_cast<uint32_t>(t.key_map)
+                                            : PeerExchangeKeyMap(t.link);
+        if (!PeerKeyMapFile(map, number, entry)) {
           foundation::RefCountedReleaseCall(entry);
         } else if (const uint32_t holder = t.holder_slot; holder != 0) {
           foundation::RefCountedAddRefCall(entry);

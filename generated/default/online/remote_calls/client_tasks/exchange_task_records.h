@@ -12,6 +12,7 @@
 #include "online/core_runtime/numbers/numbers_records.h"
 #include "online/foundation/machines/machines_records.h"
 #include "online/foundation/objects/objects_records.h"
+#include "online/strings/strings_container_records.h"
 #include "online/strings/strings_text_records.h"
 
 namespace tavo::online::remote_calls {
@@ -88,7 +89,8 @@ VDK_RECORD_SIZE(FetchTaskRecord, 328);
 // The exchange reply task: a timed operation (owner word 2), then the caller's call id, the link
 // (not owned), the word the new entry gets, the holder slot that receives the entry (a counted
 // reference word of the caller, not owned), the map the entry is filed in (the link's, not
-// owned), the context the reply came on, and the reply target handed to the peer's reader.
+// owned), the context the reply came on, the reply target handed to the peer's reader (a pooled
+// buffer), and 1 when the task owns that buffer (wiped and released with the task).
 struct ExchangeReplyTaskRecord {
   core_runtime::TimedOperationRecord timed;
   vdk::be_u32 caller_call_id;
@@ -98,6 +100,7 @@ struct ExchangeReplyTaskRecord {
   vdk::be_u32 key_map;
   foundation::CallContextRecord reply_context;
   vdk::be_u32 reply_target;
+  vdk::be_u32 owns_reply_target;
 };
 VDK_RECORD_OFFSET(ExchangeReplyTaskRecord, caller_call_id, 88);
 VDK_RECORD_OFFSET(ExchangeReplyTaskRecord, link, 92);
@@ -106,7 +109,8 @@ VDK_RECORD_OFFSET(ExchangeReplyTaskRecord, holder_slot, 100);
 VDK_RECORD_OFFSET(ExchangeReplyTaskRecord, key_map, 104);
 VDK_RECORD_OFFSET(ExchangeReplyTaskRecord, reply_context, 108);
 VDK_RECORD_OFFSET(ExchangeReplyTaskRecord, reply_target, 180);
-VDK_RECORD_SIZE(ExchangeReplyTaskRecord, 184);
+VDK_RECORD_OFFSET(ExchangeReplyTaskRecord, owns_reply_target, 184);
+VDK_RECORD_SIZE(ExchangeReplyTaskRecord, 188);
 
 // A peer key entry: a counted record (class, count), the word of the task that filed it, its
 // number, the 16-byte key and the peer's blob (a ByteArray; both wiped when the entry goes).
@@ -131,5 +135,21 @@ struct PeerKeyMapElement {
   vdk::be_u32 entry;
 };
 VDK_RECORD_SIZE(PeerKeyMapElement, 8);
+
+// A link's peer exchange member (peer_exchange_member.h): the link (not owned), 1 once a reply has
+// named the peer, the peer's id, the exchange key (a ByteArray, wiped when replaced or freed) and
+// the map of peer key entries (an ordered tree of PeerKeyMapElement).
+struct PeerExchangeMemberRecord {
+  vdk::be_u32 link;
+  vdk::be_u32 peer_known;
+  vdk::be_u64 peer_id;
+  core_runtime::ByteArrayRecord key;
+  strings::OrderedTree key_map;
+};
+VDK_RECORD_OFFSET(PeerExchangeMemberRecord, peer_known, 4);
+VDK_RECORD_OFFSET(PeerExchangeMemberRecord, peer_id, 8);
+VDK_RECORD_OFFSET(PeerExchangeMemberRecord, key, 16);
+VDK_RECORD_OFFSET(PeerExchangeMemberRecord, key_map, 36);
+VDK_RECORD_SIZE(PeerExchangeMemberRecord, 44);
 
 }  // namespace tavo::online::remote_calls

@@ -27,6 +27,7 @@
 #include "online/foundation/results/framework_result.h"
 #include "online/remote_calls/client_tasks/exchange_steps.h"
 #include "online/remote_calls/client_tasks/exchange_task_records.h"
+#include "online/remote_calls/client_tasks/peer_exchange_member.h"
 #include "online/remote_calls/request_completion.h"
 #include "online/remote_calls/request_steps.h"
 #include "online/remote_calls/service_objects/service_object_records.h"
@@ -192,20 +193,28 @@ void StartExchange(uint32_t task, const TaskLayout& layout) {
   if (ExchangeSwitchSet()) {
     StackLocal<core_runtime::ByteArrayRecord> built;
     core_runtime::ByteArrayInit(built.address());
-    if (hooks.build_exchange_bytes) hooks.build_exchange_bytes(source, password, built.address());
+    if (hooks.build_exchange_bytes)
+      hooks.build_exchange_bytes(source, password, built.address());
+    else
+      BuildExchangeBytes(built.address(), source, password);
     core_runtime::ByteArrayAssign(bytes, built.address());
     core_runtime::ByteArrayDestroy(built.address());
     ArmNextRequestStep(task, layout.finish_exchange, layout.finish_exchange_descriptor);
     return;
   }
-  const uint64_t peer_id = hooks.peer_id ? hooks.peer_id(link) : 0;
+  uint64_t peer_id = 0;
+  if (hooks.peer_id)
+    peer_id = hooks.peer_id(link);
+  else
+    PeerExchangeId(FindPeerExchangeMember(ExchangeLinkOf(link)), &peer_id);
   bool started;
   if (hooks.submit_exchange) {
     started = hooks.submit_exchange(context, source, password, bytes, peer_id);
   } else {
-    // The built-in provider: no bytes, the context Succeeded at once.
+    // The built-in provider: the exchange bytes built at once, the context Succeeded.
     started = connections::BeginCall(context);
     if (started) {
+      BuildExchangeBytes(bytes, source, password);
       StackLocal<foundation::FrameworkResult> ok;
       foundation::StoreResult(ok.address(), foundation::kResultSuccess);
       connections::MarkCallSucceeded(context, ok.address());
@@ -231,18 +240,35 @@ void FinishExchange(uint32_t task, const TaskLayout& layout) {
   }
   const PeerExchangeHooks hooks = CurrentPeerExchangeHooks();
   const uint32_t link = At32(task + 92);
-  const uint32_t member = hooks.exchange_member ? hooks.exchange_member(link) : 0;
+  // The link's member is used under the master lock, which its teardown with the link takes too.
+  const connections::MasterLockScope lock;
+  // Without hooks: the member of the link the task's service client holds.
+  const uint32_t own_link = hooks.exchange_member ? 0 : ExchangeLinkOf(link);
+  const uint32_t member =
+      hooks.exchange_member ? hooks.exchange_member(link) : PeerExchangeMemberOf(own_link);
+  const uint32_t reply = task + layout.reply_buffer;
   bool read = false;
   if (member != 0) {
-    if (hooks.prepare_exchange) hooks.prepare_exchange(member, task + layout.exchange_bytes);
+    if (hooks.prepare_exchange)
+      hooks.prepare_exchange(member, task + layout.exchange_bytes);
+    else if (!hooks.exchange_member)
+      PrepareExchange(member, task + layout.exchange_bytes);
     const uint32_t buffer = shared_objects::PooledBufferObjectAlloc();
     if (buffer != 0) {
       shared_objects::PooledBufferCreate(buffer, kExchangeReplyCapacity);
-      read = hooks.read_exchange_reply &&
-             hooks.read_exchange_reply(member, task + layout.reply_buffer, buffer);
+      if (hooks.read_exchange_reply)
+        read = hooks.read_exchange_reply(member, reply, buffer);
+      else if (!hooks.exchange_member)
+        read = ReadExchangeReply(member, reply, buffer);
       WipePooledBufferBytes(buffer);
       foundation::RefCountedReleaseCall(buffer);
     }
+  }
+  // The link's own member read the reply: the entry it carries is filed by an exchange reply task
+  // (no caller; it reads the reply again through the member).
+  if (read && own_link != 0) {
+    const uint32_t slot_a = At32(task + layout.out_slot_a);
+    FileExchangeReply(own_link, slot_a != 0 ? At32(slot_a) : 0, reply);
   }
   if (read) {
     FinishWithCode(task, At32(task + layout.success_state), foundation::kResultSuccess);
@@ -275,14 +301,23 @@ void DestroyCommon(uint32_t task, const TaskLayout& layout) {
   connections::DestroyCallContext(task + layout.exchange_context);
 }
 
-// The starter pattern: begin the caller under the master lock, build and schedule the task.
+// The starter pattern with a task block of `size` built by `build(task, call id)`.
 template <typename Build>
 bool StartTask(uint32_t caller, uint32_t size, Build build) {
+  return StartCallerTask(caller, [&](uint32_t call_id) -> uint32_t {
+    const uint32_t task = core_runtime::FrameworkNew(size, core_runtime::kNoSourceFile, 0);
+    if (task != 0) build(task, call_id);
+    return task;
+  });
+}
+
+}  // namespace
+
+bool StartCallerTask(uint32_t caller, const std::function<uint32_t(uint32_t call_id)>& make) {
   const connections::MasterLockScope lock;
   if (caller == 0 || !connections::BeginCall(caller)) return false;
   const uint32_t core = GetFrameworkCore();
-  const uint32_t task = core != 0 ? core_runtime::FrameworkNew(size, core_runtime::kNoSourceFile, 0)
-                                  : 0;
+  const uint32_t task = core != 0 ? make(At<foundation::CallContextRecord>(caller).call_id) : 0;
   if (task == 0) {
     // Nothing would end the caller otherwise: it would stay InProgress until cancelled.
     StackLocal<foundation::FrameworkResult> result;
@@ -290,12 +325,9 @@ bool StartTask(uint32_t caller, uint32_t size, Build build) {
     connections::MarkCallFailed(caller, result.address());
     return false;
   }
-  build(task, At<foundation::CallContextRecord>(caller).call_id);
   shared_objects::ScheduleJob(core, task, false);
   return true;
 }
-
-}  // namespace
 
 uint32_t QueryTaskTable() { return kQueryClass.Table(); }
 

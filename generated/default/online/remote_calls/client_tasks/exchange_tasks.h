@@ -69,7 +69,7 @@ inline constexpr uint32_t kFinishExchangeReplyDescriptor = 0x53540509;
 
 inline constexpr uint32_t kQueryTaskSize = 336;
 inline constexpr uint32_t kFetchTaskSize = 328;
-inline constexpr uint32_t kExchangeReplyTaskSize = 184;
+inline constexpr uint32_t kExchangeReplyTaskSize = 188;
 inline constexpr uint32_t kPeerKeyEntrySize = 52;
 inline constexpr uint32_t kExchangeTaskOwnerWord = 2;
 inline constexpr uint32_t kExchangeReplyCapacity = 1024;
@@ -146,6 +146,10 @@ uint32_t DeleteFetchTask(uint32_t task, uint32_t flags);
 // Under the master lock: BeginCall(caller) (false, nothing allocated, when it cannot begin); the
 // task built with the caller's new call id and scheduled: true. A task that cannot be allocated
 // or scheduled ends the caller Failed 0x8001000D: false. (Also named by the open-link steps.)
+// The pattern of the starters here: under the master lock BeginCall(caller) (false, nothing made,
+// when it cannot begin); `make(the caller's new call id)` builds the task, which is scheduled:
+// true. No task (0) ends the caller Failed 0x8001000D: false.
+bool StartCallerTask(uint32_t caller, const std::function<uint32_t(uint32_t call_id)>& make);
 bool StartQueryTask(uint32_t reply_container, uint32_t caller, uint32_t failure_result,
                     uint32_t account_name, uint32_t password, uint32_t out_slot_a,
                     uint32_t out_slot_b, uint32_t out_slot_c, uint32_t extra_word);

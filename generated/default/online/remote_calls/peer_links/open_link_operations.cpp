@@ -36,6 +36,7 @@
 #include "online/foundation/text/c_string.h"
 #include "online/remote_calls/address_pair_records.h"
 #include "online/remote_calls/client_tasks/exchange_tasks.h"
+#include "online/remote_calls/client_tasks/peer_exchange_member.h"
 #include "online/remote_calls/peer_links/peer_endpoint.h"
 #include "online/remote_calls/peer_links/peer_endpoint_neighbours.h"
 #include "online/remote_calls/peer_links/peer_endpoint_records.h"
@@ -772,6 +773,8 @@ void DestroyPeerLink(uint32_t link) {
   vdk::guest::Enter<"DestroyPeerLink">();
   PeerLinkRecord& record = LinkAt(link);
   record.base.table = PeerLinkTable();
+  // The link's peer exchange member (its key and key entries) goes with it.
+  ForgetPeerExchange(link);
   for (const uint32_t offset : {static_cast<uint32_t>(offsetof(PeerLinkRecord, password)),
                                 static_cast<uint32_t>(offsetof(PeerLinkRecord, account_name))}) {
     collections::SecretStringDestroy(link + offset);
