@@ -20,7 +20,7 @@
 // reply message of the service's wire form, so a case can put a forged one on a connection
 // (SendMessage); EndToEndHostileReplies() lists the fixture's corpus of bad replies.
 //
-// Test doubles: entries 48 to 61 of subsystem 54's diagnostics run.
+// Test doubles: entries 48 to 61 of subsystem 54's diagnostics run (52 on the cases').
 #pragma once
 
 #include <array>
@@ -86,6 +86,7 @@ enum : uint32_t {
   kReverseDispatchDouble,
   kReverseReplyReaderDouble,
   kCallerEndedDouble,
+  kFirstCaseDouble,  // 4 to 13: the cases' own
 };
 
 // The thirty-method service's protocol (the service facade's client id) and the client's own.
