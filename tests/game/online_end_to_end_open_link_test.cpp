@@ -14,14 +14,12 @@
 #include <vdk/guest/method.h>
 
 #include "game/online_end_to_end_fixture.h"
+#include "game/online_link_service_object.h"
 #include "game/online_peer_exchange_frames.h"
-#include "online/connection_manager/address_lists.h"
 #include "online/connection_manager/stream_demultiplexing.h"
-#include "online/connection_manager/service_host_records.h"
 #include "online/remote_calls/client_tasks/peer_exchange_member.h"
 #include "online/remote_calls/endpoint_links/link_transport_connector.h"
 #include "online/remote_calls/peer_links/peer_endpoint.h"
-#include "online/serialisation/singleton_tables.h"
 #include "online/client_proxies/named_buffer_service.h"
 #include "online/shared_objects/pooled_buffer.h"
 
@@ -29,7 +27,6 @@ namespace end_to_end {
 namespace {
 
 namespace cm = tavo::online::connection_manager;
-namespace fd = tavo::online::foundation;
 namespace rc = tavo::online::remote_calls;
 namespace frames = peer_exchange_frames;
 
@@ -70,7 +67,7 @@ class OnlineEndToEndOpenLinkTest : public OnlineEndToEndTest {
         Double(kHoldDispatch),
         [this](uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) { ++queries_; });
     In(kClient, [&] {
-      PlantServiceObject();
+      service_ = PlantLinkServiceObject([this](uint32_t size) { return Allocate(size); });
       rc::SetLinkConnectorSetup(
           {sides_[kClient].manager, sides_[kClient].host, sides_[kClient].port});
       endpoint_ = tavo::online::core_runtime::FrameworkNew(kEndpointBytes, 0, 0);
@@ -87,27 +84,9 @@ class OnlineEndToEndOpenLinkTest : public OnlineEndToEndTest {
       if (endpoint_ != 0) rc::DeleteClientPeerEndpoint(endpoint_, 1);
       endpoint_ = 0;
       rc::ReleaseRetiredLinkBindings();
-      if (service_ != 0)
-        tavo::online::serialisation::ClearSlot(
-            tavo::online::core_runtime::GlobalSlotTableAddress(), service_ + 12, 1);
+      ClearLinkServiceObject(service_);
     });
     OnlineEndToEndTest::TearDown();
-  }
-  // The client's service object in slot 1 (the transports and bindings take references on it):
-  // counted (the case holds one), an empty address list at +32.
-  void PlantServiceObject() {
-    service_ = Allocate(sizeof(cm::ServiceHost));
-    const uint32_t table = Allocate(16);
-    PlantU32(table + 4, fd::kRefCountedAddRefEntry.kAddress);
-    PlantU32(table + 8, fd::kRefCountedReleaseEntry.kAddress);
-    PlantU32(service_, table);
-    PlantU32(service_ + 4, 1);
-    PlantU32(service_ + 12 + 8, 1);
-    PlantU32(service_ + 12 + 12, service_);
-    PlantU8(service_ + 12 + 16, 1);
-    ASSERT_TRUE(tavo::online::serialisation::RegisterSlot(
-        tavo::online::core_runtime::GlobalSlotTableAddress(), service_ + 12, 1));
-    cm::ConstructLockedAddressList(service_ + 32);
   }
   // An open-link of the endpoint to the serving side's stream port 1: its caller once it ended
   // (0 when it did not start or end within the bound); the link in `link_out`.
