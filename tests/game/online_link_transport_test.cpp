@@ -237,8 +237,21 @@ TEST_F(LinkTransportTest, NothingStartsWithoutAManagerACallerOrAnAddress) {
   EXPECT_FALSE(Connect(transport, call, 0, out, out + 4));
   EXPECT_FALSE(Connect(0, call, address, out, out + 4));
   EXPECT_FALSE(Connect(transport, call, address, 0, out + 4));
+  // Without a manager the transport's stream cannot be made.
   In(kClient, [&] { rc::SetLinkConnectorSetup({}); });
   EXPECT_FALSE(Connect(transport, call, address, out, out + 4));
+  In(kClient, [&] {
+    EXPECT_EQ(rc::LinkTransportStream(transport), 0u);
+    rc::SetLinkConnectorSetup(
+        {sides_[kClient].manager, sides_[kClient].host, sides_[kClient].port});
+  });
+  // An address that does not parse makes no connection.
+  const uint32_t bad_text = Allocate(32);
+  PlantString(bad_text, "udp://address=;port=x");
+  const uint32_t bad = Allocate(0x80);
+  In(kClient, [&] { cm::ConstructEndpointAddressFromText(bad, bad_text); });
+  addresses_.push_back(bad);
+  EXPECT_FALSE(Connect(transport, call, bad, out, out + 4));
   EXPECT_EQ(State(call), kIdle);
   EXPECT_EQ(ReadU32(out), 0u);
   // Close and release of a connection the transport does not hold: refused.
@@ -316,11 +329,37 @@ TEST_F(LinkTransportTest, TheShutDownTakesALiveConnectionDown) {
     rc::ShutDownLinkTransport(transport);
   });
   EXPECT_EQ(State(pending), kFailed);
-  // The serving side's end stays until its keep-alive gives up; the client's is gone with its
-  // stream, and a connect on the transport no longer starts.
+  // The serving side was told: its end leaves the established state once the Disconnect comes.
+  const uint32_t stream = ServerStream(kStreamPort);
+  ASSERT_TRUE(DriveClient([&] {
+    for (uint32_t i = 0; i < AcceptedCount(stream); ++i)
+      if (ReadU32(Accepted(stream, i) + kConnectionState) == kEstablished) return false;
+    return true;
+  }));
+  // A connect on the transport no longer starts.
   const uint32_t call = NewCompletion();
   EXPECT_FALSE(Connect(transport, call, ServerAddress(kStreamPort), out, out + 4));
   EXPECT_EQ(State(call), kIdle);
+}
+
+// As the link release runs it: inside a job, under the master lock. The pending connect's caller
+// ends once the lock's scope is left; the relays and the binding wait for the release of what
+// was retired.
+TEST_F(LinkTransportTest, AShutDownUnderTheMasterLockEndsThePendingCallerWhenTheLockIsLeft) {
+  const uint32_t transport = Transport();
+  const uint32_t pending = NewCompletion();
+  const uint32_t out = Allocate(8);
+  ASSERT_TRUE(Connect(transport, pending, ServerAddress(kUnservedStream), out, out + 4));
+  In(kClient, [&] {
+    {
+      const conn::MasterLockScope lock;
+      rc::ShutDownLinkTransport(transport);
+      // Nothing can be given back inside the scope.
+      EXPECT_EQ(rc::ReleaseRetiredLinkBindings(), 0u);
+    }
+    EXPECT_EQ(rc::ReleaseRetiredLinkBindings(), 1u);
+  });
+  EXPECT_EQ(State(pending), kFailed);
 }
 
 TEST_F(LinkTransportTest, ACallerThatHasGoneIsLeftAlone) {
@@ -346,6 +385,24 @@ TEST_F(LinkTransportTest, ACallerThatHasGoneIsLeftAlone) {
   In(kClient, [&] { EXPECT_EQ(rc::LinkTransportRelayCount(transport), 1u); });
 }
 
+TEST_F(LinkTransportTest, ACloseWhoseCallerHasGoneLeavesItAlone) {
+  const uint32_t transport = Transport();
+  const uint32_t connection = Established(transport);
+  ASSERT_NE(connection, 0u);
+  const uint32_t caller = Allocate(sizeof(on::connections::CallContextRecord));
+  In(kClient, [&] { conn::ConstructCallContext(caller); });
+  bool started = false;
+  In(kClient, [&] { started = rc::StartConnectionClose(transport, caller, connection); });
+  ASSERT_TRUE(started);
+  In(kClient, [&] { conn::DestroyCallContext(caller); });
+  for (uint32_t i = 0; i < sizeof(on::connections::CallContextRecord); i += 4)
+    PlantU32(caller + i, 0x5A5A5A5A);
+  // The Disconnect is acknowledged: the connection is idle, the relay has ended.
+  ASSERT_TRUE(DriveClient([&] { return ReadU32(connection + kConnectionState) == kIdle; }));
+  for (uint32_t i = 0; i < sizeof(on::connections::CallContextRecord); i += 4)
+    EXPECT_EQ(ReadU32(caller + i), 0x5A5A5A5Au) << i;
+}
+
 // An open-link of a peer endpoint of instance 0 to the serving instance: the connect goes out
 // through the link's transport, the connection is established and the connect call ends
 // Succeeded; the connection becomes the link's primary one and the service client sends on it.
@@ -355,7 +412,8 @@ TEST_F(LinkTransportTest, AnOpenLinkReachesItsConnectAndTakesTheConnection) {
   const uint32_t stream = ServerStream(1);
   ASSERT_NE(stream, 0u);
   struct Seen {
-    uint32_t own_call = 0, own_state = 0, primary = 0, primary_state = 0, queries = 0;
+    uint32_t transport = 0, own_call = 0, own_state = 0, primary = 0, primary_state = 0,
+             queries = 0;
   } seen;
   const uint32_t endpoint = Endpoint();
   rc::PeerLinkNeighbours n = rc::GetPeerLinkNeighbours();
@@ -372,6 +430,7 @@ TEST_F(LinkTransportTest, AnOpenLinkReachesItsConnectAndTakesTheConnection) {
   n.start_connect = [&seen, connect](uint32_t transport, uint32_t call, uint32_t address,
                                      uint32_t timeout_ms, uint32_t connection_out,
                                      uint32_t reference_out) {
+    seen.transport = transport;
     seen.own_call = call;
     return connect(transport, call, address, timeout_ms, connection_out, reference_out);
   };
@@ -394,15 +453,26 @@ TEST_F(LinkTransportTest, AnOpenLinkReachesItsConnectAndTakesTheConnection) {
   EXPECT_EQ(seen.own_state, kSucceeded);  // the connect call, ended by the connector
   ASSERT_NE(seen.primary, 0u);
   EXPECT_EQ(seen.primary_state, kEstablished);
-  ASSERT_TRUE(DriveClient([&] {
-    return AcceptedCount(stream) > before &&
-           ReadU32(Accepted(stream, before) + kConnectionState) == kEstablished;
-  }));
+  // The serving side accepted it.
+  EXPECT_GT(AcceptedCount(stream), before);
   // The refused query ends the open after the link's release.
   ASSERT_TRUE(DriveClient([&] { return State(caller) != kInProgress; }));
   EXPECT_EQ(State(caller), kFailed);
   EXPECT_EQ(Code(caller), kNotStarted);
   EXPECT_EQ(ReadU32(endpoint + kEndpointPeer), 0u);
+  // The release shut the link's transport down: its stream and relays are gone (the relays and
+  // the binding, retired inside the job's master-lock scope, go now), and the serving side was
+  // told.
+  ASSERT_NE(seen.transport, 0u);
+  In(kClient, [&] {
+    EXPECT_EQ(rc::LinkTransportStream(seen.transport), 0u);
+    EXPECT_EQ(rc::LinkTransportRelayCount(seen.transport), 0u);
+    EXPECT_EQ(rc::ReleaseRetiredLinkBindings(), 1u);
+  });
+  ASSERT_TRUE(DriveClient([&] {
+    const uint32_t end = Accepted(stream, before);  // 0 once the serving side let it go
+    return end == 0 || ReadU32(end + kConnectionState) != kEstablished;
+  }));
   rc::SetPeerLinkNeighbours(rc::DefaultPeerLinkNeighbours());
 }
 

@@ -6,6 +6,7 @@
 #include "online/protocol_types/string_fields.h"
 #include "online/protocol_types/data_objects.h"
 #include "online/protocol_types/per_instance_variables.h"
+#include "online/protocol_types/instance_entry_setup.h"
 #include "online/protocol_types/data_object_registration.h"
 #include "online/protocol_types/data_block_sink.h"
 #include "online/protocol_types/protocol_types_instance_methods.h"

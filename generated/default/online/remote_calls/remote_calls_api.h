@@ -57,10 +57,12 @@
 #include "online/remote_calls/web_requests/web_request_tasks.h"
 #include "online/remote_calls/service_objects/service_facade_forwarders.h"
 #include "online/remote_calls/service_objects/small_service_routines.h"
+#include "online/remote_calls/service_objects/member_forwarders.h"
 // Peer links: the link record and the two open-link operations with their step chain.
 #include "online/remote_calls/peer_links/open_link_operations.h"
 // Client tasks: the request provider stage, one call of the thirty-method service, the starters.
 #include "online/remote_calls/client_tasks/client_tasks.h"
+#include "online/remote_calls/client_tasks/worker_tasks.h"
 #include "online/remote_calls/client_tasks/dual_service_facade.h"
 #include "online/remote_calls/request_tasks/request_tasks.h"
 #include "online/remote_calls/request_tasks/request_task_completion.h"
@@ -76,6 +78,7 @@
 #include "online/remote_calls/fixed_account/fixed_account_call.h"
 // The endpoint-link operation.
 #include "online/remote_calls/endpoint_links/endpoint_link_operation.h"
+#include "online/remote_calls/endpoint_links/link_registration.h"
 // The address cache, the title-server connect operation and the title service's address step.
 #include "online/remote_calls/title_servers/address_cache.h"
 // Peer endpoints: construction, teardown, the open-link, link-release and close entries.

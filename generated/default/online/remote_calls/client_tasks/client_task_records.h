@@ -96,4 +96,18 @@ struct ClientTaskOperationHead {
 VDK_RECORD_SIZE(ClientTaskOperationHead, 12);
 VDK_RECORD_OFFSET(ClientTaskOperationHead, text, 8);
 
+// A task that owns a worker object (worker_tasks.h): its class and count, the worker, the
+// completion target told when the worker ends, and the word stored for that target.
+struct WorkerTaskRecord {
+  vdk::be_u32 table;
+  vdk::be_u32 count;
+  vdk::be_u32 worker;
+  vdk::be_u32 target;
+  vdk::be_u32 stored_word;
+};
+VDK_RECORD_OFFSET(WorkerTaskRecord, worker, 8);
+VDK_RECORD_OFFSET(WorkerTaskRecord, target, 12);
+VDK_RECORD_OFFSET(WorkerTaskRecord, stored_word, 16);
+VDK_RECORD_SIZE(WorkerTaskRecord, 20);
+
 }  // namespace tavo::online::remote_calls

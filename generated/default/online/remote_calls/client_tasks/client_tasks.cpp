@@ -314,6 +314,25 @@ bool StartRemoteCall(uint32_t task) {
   return started;
 }
 
+// The length of the C text at `text` up to its NUL, at most kClientTaskTextLimit bytes and only
+// over committed guest memory (0 for a null text). When the whole limit is committed one check
+// covers it and the NUL is searched at once; a text nearer the end of committed memory is walked
+// byte by byte.
+uint32_t RequestTextLength(uint32_t text) {
+  if (text == 0) return 0;
+  if (vdk::guest::HoldsBytes(text, kClientTaskTextLimit)) {
+    const uint8_t* data = vdk::guest::Base() + text;
+    const void* nul = std::memchr(data, 0, kClientTaskTextLimit);
+    return nul == nullptr ? kClientTaskTextLimit
+                          : static_cast<uint32_t>(static_cast<const uint8_t*>(nul) - data);
+  }
+  uint32_t length = 0;
+  while (length < kClientTaskTextLimit && vdk::guest::HoldsBytes(text + length, 1) &&
+         vdk::guest::Base()[text + length] != 0)
+    ++length;
+  return length;
+}
+
 bool KnownKind(uint32_t kind) { return kind <= static_cast<uint32_t>(ClientTaskKind::kMethod26); }
 
 // The built-in provider's submit: the context begun, the request text's bytes as the answer, and
@@ -322,12 +341,7 @@ bool BuiltInSubmit(uint32_t context, uint32_t text, uint32_t bytes) {
   const uint32_t core = GetFrameworkCore();
   if (core == 0 || context == 0 || bytes == 0) return false;
   if (!connections::BeginCall(context)) return false;
-  uint32_t length = 0;
-  if (text != 0) {
-    while (length < kClientTaskTextLimit && vdk::guest::HoldsBytes(text + length, 1) &&
-           vdk::guest::Base()[text + length] != 0)
-      ++length;
-  }
+  const uint32_t length = RequestTextLength(text);
   const uint32_t job = core_runtime::FrameworkNew(
       sizeof(core_runtime::BoundCallOperationRecord), core_runtime::kNoSourceFile, 0);
   if (job == 0 || (length != 0 && !core_runtime::ByteArrayAssign(bytes, text, length))) {

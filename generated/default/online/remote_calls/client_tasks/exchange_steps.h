@@ -11,12 +11,14 @@
 //                      of 1024): read, the caller ends in the task's success state with
 //                      0x00010001; unreadable, 0x80030065 in the caller's result place and the
 //                      caller Succeeded with 0x8003006A. Otherwise the caller ends as the
-//                      context did.
+//                      context did. A reply read by the link's own member also starts an
+//                      exchange reply task that files the entry it carries (FileExchangeReply).
 //   FinishExchangeReply  reply context Succeeded and the peer's reply read: 128 bits of key, a u32
 //                      number (least significant byte first) and a counted blob; a read that
 //                      runs past the bytes files nothing. Read whole: a PeerKeyEntry filed in the
-//                      link's map under the number (the map's reference) and put in the holder
-//                      slot (one reference more). The caller always ends Succeeded.
+//                      link's map under the number (the map's reference; a task given no map:
+//                      the link's member's, found when the step runs) and put in the holder slot
+//                      (one reference more). The caller always ends Succeeded.
 //
 // The switch is the library setting net_force_exchange (off by default); the request-task steps
 // that decode a reply after a failed lower call read the same setting.
@@ -41,28 +43,32 @@ inline constexpr uint32_t kExchangeReplyUnreadableOutcome = 0x8003006A;
 // replies whatever the lower call's end.
 bool ExchangeSwitchSet();
 
-// What the exchange steps ask of the request provider and of the link's peer. Each member may be
-// left empty: the built-in behaviour then stands in (noted per member).
+// What the exchange steps ask of the request provider and of the link's peer (tests install
+// doubles). Each member may be left empty: the built-in behaviour then stands in (noted per
+// member); with no hooks at all the link's own member does the work (peer_exchange_member.h).
 struct PeerExchangeHooks {
-  // The peer exchange member of the link's peer (what prepare and read take); empty or 0: none,
-  // and every reply counts as unreadable.
+  // The peer exchange member of the link's peer (what prepare and read take); 0: none, and every
+  // reply counts as unreadable. Empty: the link's own member, prepared and read by its own
+  // functions (a prepare or read hook still wins).
   std::function<uint32_t(uint32_t link)> exchange_member;
-  // The peer's 64-bit id; empty: 0.
+  // The peer's 64-bit id; empty: the one the link's member learnt (0 until known).
   std::function<uint64_t(uint32_t link)> peer_id;
   // The synchronous provider: the exchange bytes for (source word, password chars) written into
-  // the ByteArray `bytes`; empty: no bytes.
+  // the ByteArray `bytes`; empty: BuildExchangeBytes.
   std::function<void(uint32_t source, uint32_t password, uint32_t bytes)> build_exchange_bytes;
   // The asynchronous provider, given the peer's id with the request: answers whether it took the
   // request; it fills `bytes` and ends `context` later (or at once). Empty: the built-in one, which
-  // ends the context Succeeded at once with no bytes. (The id is handed over, not stored in the
+  // builds the bytes (BuildExchangeBytes) and ends the context Succeeded at once. (The id is handed over, not stored in the
   // context: the context's only 64-bit field is its deadline, which the pending-call sweep reads.)
   std::function<bool(uint32_t context, uint32_t source, uint32_t password, uint32_t bytes,
                      uint64_t peer_id)>
       submit_exchange;
-  // Hands the exchange bytes to the peer; empty: nothing.
+  // Hands the exchange bytes to the peer; empty: PrepareExchange for the link's own member, else
+  // nothing.
   std::function<void(uint32_t member, uint32_t bytes)> prepare_exchange;
   // Reads the peer's reply (the reply target's address) into the pooled buffer `buffer`: true
-  // when read. Empty: false.
+  // when read. Empty: ReadExchangeReply for the link's own member (the reply task's target word
+  // holds the pooled buffer it reads), else false.
   std::function<bool(uint32_t member, uint32_t reply_target, uint32_t buffer)> read_exchange_reply;
 };
 void SetPeerExchangeHooks(PeerExchangeHooks hooks);

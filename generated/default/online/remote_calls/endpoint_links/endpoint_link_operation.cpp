@@ -232,6 +232,12 @@ void DestroyEndpointLinkOperation(uint32_t operation) {
       foundation::RefCountedReleaseCall(shared);
       op.shared_object = 0;
     }
+    // The registration call is cancelled first, under this lock: its task writes the tracked
+    // word only while the call is pending, so nothing is written into the operation once it has
+    // given that word up.
+    if (CallIs(FirstCall(operation), CallState::kInProgress))
+      connections::RequestCallState(FirstCall(operation),
+                                    static_cast<uint32_t>(CallState::kCancelled));
     if (const uint32_t tracked = op.tracked_registration; tracked != 0) {
       if (const uint32_t owner = ReplyContainerOf(op.endpoint); owner != 0) {
         ReleaseTrackedObject(owner, tracked);

@@ -11,7 +11,7 @@
 //               be started or nothing is left to wait for
 //   2 decision  3 when the second parameter, an address entry and the tracked registration are
 //               there, else 1
-//   3 link      the link phase (kLinkEndpointPhaseEntry, built with the link's layer)
+//   3 link      the link phase (kLinkEndpointPhaseEntry, link_registration.h)
 //   4 final     FinishEndpointLinkPhase: finished with the stored result
 //   5 finished  nothing
 //
@@ -59,8 +59,7 @@ inline constexpr vdk::guest::Entry<kEndpointLinkMethods.Address(6),
 inline constexpr vdk::guest::Entry<kEndpointLinkMethods.Address(7), void(uint32_t)>
     kFinishEndpointLinkPhaseEntry;
 
-// --- Operations of the link's other layers, reached by address --------------------------------
-// Their owners register them here; until they do, a call fails loudly with its address.
+// --- The link phase and the registration call (link_registration.h) ---------------------------
 
 // Phase 3 (operation): builds the link from the gathered inputs; it may end the operation with
 // 0x80050003.

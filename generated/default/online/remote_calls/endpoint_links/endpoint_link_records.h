@@ -180,4 +180,29 @@ struct EndpointMarkerRecord {
 VDK_RECORD_OFFSET(EndpointMarkerRecord, owner, 8);
 VDK_RECORD_SIZE(EndpointMarkerRecord, 12);
 
+// The registration an endpoint link's first call obtains (link_registration.h): a counted object
+// of the base class (count 1 for the link that asked) with the registration's key (the link's
+// second address parameter) and the word of the endpoint's parameter record.
+struct LinkRegistrationRecord {
+  foundation::RefCountedRecord base;
+  vdk::be_u32 key;
+  vdk::be_u32 word;
+};
+VDK_RECORD_OFFSET(LinkRegistrationRecord, key, 8);
+VDK_RECORD_OFFSET(LinkRegistrationRecord, word, 12);
+VDK_RECORD_SIZE(LinkRegistrationRecord, 16);
+
+// The task that obtains it: a timed operation with the caller's call id, the registration's key
+// and word, and the place the registration is written to (the link operation's tracked word).
+struct LinkRegistrationTaskRecord {
+  core_runtime::TimedOperationRecord base;
+  vdk::be_u32 call_id;
+  vdk::be_u32 key;
+  vdk::be_u32 word;
+  vdk::be_u32 out;
+};
+VDK_RECORD_OFFSET(LinkRegistrationTaskRecord, call_id, 88);
+VDK_RECORD_OFFSET(LinkRegistrationTaskRecord, out, 100);
+VDK_RECORD_SIZE(LinkRegistrationTaskRecord, 104);
+
 }  // namespace tavo::online::remote_calls

@@ -68,11 +68,22 @@ std::map<uint32_t, LinkConnectorSetup>& Setups() {
   static std::map<uint32_t, LinkConnectorSetup> setups;
   return setups;
 }
-// Bindings of transports shut down, by instance, waiting to be deleted where no master lock is
-// held (their registry users take the global lock as they go).
-std::map<uint32_t, std::vector<uint32_t>>& Retired() {
-  static std::map<uint32_t, std::vector<uint32_t>> retired;
+// What shut-downs left, by instance, to be given back where no master lock is held: bindings
+// (their registry users take the global lock as they go) and relays (a relay ended inside a
+// master-lock scope runs its completion callbacks when that scope ends; destroyed before, the
+// callbacks would never run and its caller never end).
+struct RetiredObjects {
+  std::vector<uint32_t> bindings;
+  std::vector<uint32_t> relays;
+};
+std::map<uint32_t, RetiredObjects>& Retired() {
+  static std::map<uint32_t, RetiredObjects> retired;
   return retired;
+}
+
+void DestroyRelay(uint32_t relay) {
+  connections::DestroyCallContext(relay);
+  core_runtime::FrameworkDelete(relay);
 }
 // The guest heap goes with the framework's state: the entries are only forgotten.
 void ForgetConnectors() {
@@ -116,7 +127,25 @@ void EndCall(uint32_t call, uint32_t code) {
 uint32_t CallState(uint32_t call) { return At<foundation::CallContextRecord>(call).state; }
 constexpr uint32_t kInProgress = 1;
 
-// Everything an entry owns given back: connections terminated and the stream deleted (which
+// A Disconnect sent on an established connection about to go with its stream, so that the peer
+// learns of the end at once instead of when its keep-alive gives up. Nobody waits for it: its
+// context (a relay without a caller) is kept by the entry and ends with the connection's
+// teardown. A connection that is not established is left alone.
+void SayGoodbye(ConnectorEntry& entry, uint32_t connection) {
+  const uint32_t context = core_runtime::FrameworkNew(sizeof(foundation::CallContextRecord),
+                                                      core_runtime::kNoSourceFile, 0);
+  if (context == 0) return;
+  connections::ConstructCallContext(context);
+  entry.relays.push_back(context);
+  if (!connections::StartCallContext(context)) return;
+  StackLocal<foundation::FrameworkResult> result;
+  StackLocal<vdk::be_u32> completed;
+  connection_manager::SendConnectionDisconnect(result.address(), connection, context, 0, 0,
+                                               completed.address(), kLinkCloseTimeoutMs);
+}
+
+// Everything an entry owns given back: a Disconnect sent on each established connection, the
+// stream deleted (which
 // deletes them and ends the relays they still hold), relays still waiting ended as stopped and
 // freed, the binding deleted.
 void ReleaseEntry(ConnectorEntry& entry) {
@@ -128,27 +157,36 @@ void ReleaseEntry(ConnectorEntry& entry) {
           entry.stream +
           static_cast<uint32_t>(offsetof(connection_manager::TransportStream, table) +
                                 offsetof(connection_manager::ConnectionTable, connections)));
+      std::vector<uint32_t> connections;
       for (uint32_t i = 0; i < count && table != 0; ++i)
-        call_handlers::DetachConnectionCallUser(At<vdk::be_u32>(table + 4 * i));
+        connections.push_back(At<vdk::be_u32>(table + 4 * i));
+      for (const uint32_t connection : connections) {
+        call_handlers::DetachConnectionCallUser(connection);
+        SayGoodbye(entry, connection);
+      }
     }
     // The stream's teardown deletes the connections it holds (their pending connects and
     // disconnects end the relays first).
     connection_manager::DeleteTransportStream(entry.stream, 1);
     entry.stream = 0;
   }
-  for (const uint32_t relay : entry.relays) {
-    {
-      const connections::MasterLockScope lock;
+  {
+    const connections::MasterLockScope lock;
+    for (const uint32_t relay : entry.relays) {
       if (CallState(relay) == kInProgress) EndCall(relay, kLinkConnectorStopped);
     }
-    connections::DestroyCallContext(relay);
-    core_runtime::FrameworkDelete(relay);
   }
+  const bool deferred = connections::InsideMasterLockScope();
+  if (!deferred) {
+    for (const uint32_t relay : entry.relays) DestroyRelay(relay);
+    entry.relays.clear();
+  }
+  const std::lock_guard held(table_mutex);
+  RetiredObjects& retired = Retired()[serialisation::GetCurrentInstanceNumber()];
+  retired.relays.insert(retired.relays.end(), entry.relays.begin(), entry.relays.end());
   entry.relays.clear();
-  if (const uint32_t binding = std::exchange(entry.binding, 0u); binding != 0) {
-    const std::lock_guard held(table_mutex);
-    Retired()[serialisation::GetCurrentInstanceNumber()].push_back(binding);
-  }
+  if (const uint32_t binding = std::exchange(entry.binding, 0u); binding != 0)
+    retired.bindings.push_back(binding);
 }
 
 // The transport's stream, made on the instance's manager at first use; 0 without a manager or
@@ -183,13 +221,16 @@ uint32_t StreamOf(uint32_t transport, const ConnectorEntry& entry) {
 // caller by id. Ended relays of the entry are given back first. 0 when it cannot be made.
 uint32_t NewRelay(uint32_t transport, uint32_t caller) {
   std::vector<uint32_t> ended;
+  // Inside a master-lock scope an ended relay's callbacks may still wait for the scope's end:
+  // ended relays are given back only outside one.
+  const bool reap = !connections::InsideMasterLockScope();
   {
     const std::lock_guard held(table_mutex);
     const auto it = Table().find(KeyOf(transport));
     if (it == Table().end()) return 0;
     auto& relays = it->second.relays;
     for (auto r = relays.begin(); r != relays.end();) {
-      if (CallState(*r) != kInProgress) {
+      if (reap && CallState(*r) != kInProgress) {
         ended.push_back(*r);
         r = relays.erase(r);
       } else {
@@ -197,23 +238,12 @@ uint32_t NewRelay(uint32_t transport, uint32_t caller) {
       }
     }
   }
-  for (const uint32_t relay : ended) {
-    connections::DestroyCallContext(relay);
-    core_runtime::FrameworkDelete(relay);
-  }
+  for (const uint32_t relay : ended) DestroyRelay(relay);
   const uint32_t relay = core_runtime::FrameworkNew(sizeof(foundation::CallContextRecord),
                                                     core_runtime::kNoSourceFile, 0);
   if (relay == 0) return 0;
   connections::ConstructCallContext(relay);
-  StackLocal<vdk::be_u32> id;
-  *id = At<foundation::CallContextRecord>(caller).call_id;
-  shared_objects::AddCompletionCallback(relay, kRelayLinkCallEndedEntry.kAddress, id.address(),
-                                        true);
-  if (!connections::StartCallContext(relay)) {
-    connections::DestroyCallContext(relay);
-    core_runtime::FrameworkDelete(relay);
-    return 0;
-  }
+  // Kept by the entry before it is started: an entry gone meanwhile takes nothing with it.
   bool kept = false;
   {
     const std::lock_guard held(table_mutex);
@@ -224,11 +254,15 @@ uint32_t NewRelay(uint32_t transport, uint32_t caller) {
     }
   }
   if (!kept) {
-    connections::SetCallContextStateDefault(relay, 4);
-    connections::DestroyCallContext(relay);
-    core_runtime::FrameworkDelete(relay);
+    DestroyRelay(relay);
     return 0;
   }
+  StackLocal<vdk::be_u32> id;
+  *id = At<foundation::CallContextRecord>(caller).call_id;
+  shared_objects::AddCompletionCallback(relay, kRelayLinkCallEndedEntry.kAddress, id.address(),
+                                        true);
+  // One that does not start stays Idle in the list: it goes at the next start.
+  if (!connections::StartCallContext(relay)) return 0;
   return relay;
 }
 
@@ -266,16 +300,19 @@ LinkConnectorSetup GetLinkConnectorSetup() {
 }
 
 uint32_t ReleaseRetiredLinkBindings() {
-  std::vector<uint32_t> bindings;
+  // Inside a master-lock scope nothing can go yet.
+  if (connections::InsideMasterLockScope()) return 0;
+  RetiredObjects retired;
   {
     const std::lock_guard held(table_mutex);
     const auto it = Retired().find(serialisation::GetCurrentInstanceNumber());
     if (it == Retired().end()) return 0;
-    bindings = std::move(it->second);
+    retired = std::move(it->second);
     Retired().erase(it);
   }
-  for (const uint32_t binding : bindings) DeleteTransportBinding(binding, 1);
-  return static_cast<uint32_t>(bindings.size());
+  for (const uint32_t relay : retired.relays) DestroyRelay(relay);
+  for (const uint32_t binding : retired.bindings) DeleteTransportBinding(binding, 1);
+  return static_cast<uint32_t>(retired.bindings.size());
 }
 
 void ConfigureLinkTransport(uint32_t transport, uint16_t port, uint8_t byte, uint32_t word) {

@@ -20,7 +20,8 @@
 // A connect or a close ends the caller's CallContext through a relay: the connection holds the
 // relay, never the caller, and the relay's end completes the caller looked up by its call id
 // under the master lock; a caller that has gone is left alone. Ended relays are given back at the
-// next start and at shut-down.
+// next start made outside a master-lock scope and at shut-down (ReleaseRetiredLinkBindings for a
+// shut-down inside one).
 //
 // Addresses are guest addresses.
 #pragma once
@@ -91,7 +92,8 @@ uint32_t LinkTransportReplyWord(uint32_t transport);
 // the connector's code (0x80050008 when the handshake gives up, or the code the connect answered
 // at once). The connection goes to `connection_out`, 0 to `reference_out` (the stream keeps the
 // connection while the connect runs). False, nothing begun or stored, without a transport entry,
-// a manager, a caller, an address, a connection or when the caller is already InProgress.
+// a caller, an address or a connection, without a manager while the stream is not made yet, or
+// when the caller is already InProgress.
 bool StartEndpointConnect(uint32_t transport, uint32_t call, uint32_t address, uint32_t timeout_ms,
                           uint32_t connection_out, uint32_t reference_out);
 // StartConnectionClose: under the master lock the caller begun and a Disconnect of `connection`
@@ -104,18 +106,19 @@ bool StartConnectionClose(uint32_t transport, uint32_t call, uint32_t connection
 // detached and its user given back (it leaves the stream once idle), the caller Succeeded with
 // 0x00010001 at once. False, nothing begun, as for the close.
 bool StartConnectionRelease(uint32_t transport, uint32_t call, uint32_t connection);
-// The transport's connector shut down: its connections terminated, its stream deleted (which
-// deletes them), its relays given back (a caller still waiting on one ends Failed: the connection's teardown
+// The transport's connector shut down: a Disconnect sent on each established connection (not
+// waited for: the peer learns of the end at once), its stream deleted (which deletes them), its relays given back (a caller still waiting on one ends Failed: the connection's teardown
 // ends its connect or disconnect, else 0x80010004),
 // its binding retired, its entry forgotten. Nothing for a transport without an entry. Also run
 // by the default transport's deleting destructor, so a transport deleted without its shut-down
 // leaves nothing behind.
 void ShutDownLinkTransport(uint32_t transport);
 // The shut-down runs inside job steps, under the master lock, where the binding's registry users
-// cannot go (they take the global lock): its binding is deleted later, here, by the next
-// transport's configuration (CreateSessionTransport runs without the master lock) or by the
-// instance's owner before it lets the framework go. Call without the master lock. The number
-// of bindings deleted.
+// cannot go (they take the global lock) and where a relay's completion callbacks wait for the
+// lock's outermost scope to end: the binding, and the relays of a shut-down inside such a scope,
+// are given back later, here, by the next transport's configuration (CreateSessionTransport runs
+// without the master lock) or by the instance's owner before it lets the framework go. Inside a
+// master-lock scope it does nothing. The number of bindings deleted.
 uint32_t ReleaseRetiredLinkBindings();
 
 // GetLinkServiceClient: the endpoint's link's transport's binding's service client, bound to the

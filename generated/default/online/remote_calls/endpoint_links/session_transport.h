@@ -53,8 +53,8 @@ struct SessionTransportNeighbours {
   uint32_t binding_callback = 0;
 };
 
-// The installed set (a copy); replaced whole, the previous set returned. Forgotten with the
-// framework's state.
+// The installed set (a copy); replaced whole, the previous set returned. The link transport's
+// connector by default (DefaultSessionTransportNeighbours), installed again by a framework reset.
 SessionTransportNeighbours GetSessionTransportNeighbours();
 SessionTransportNeighbours SetSessionTransportNeighbours(const SessionTransportNeighbours& set);
 

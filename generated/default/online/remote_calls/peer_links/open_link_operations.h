@@ -218,9 +218,9 @@ PeerLinkNeighbours GetPeerLinkNeighbours();
 // (PeerEndpointRecord), the service clients, the connection close and the link release through
 // the peer endpoint's neighbours and starters, the service client's cells
 // (TimedServiceClientRecord: reply container, the word after it, the deadline), AttachHeldObject
-// for both holders, the query and fetch task starters and UpdateLocalAddresses. The connect, the
-// binding's identity and its notice and the address-options object are left to their owner
-// (absent until installed).
+// for both holders, the query and fetch task starters and UpdateLocalAddresses; the connect, the
+// binding's identity and its notice, the address-options object and the link notice of the link
+// transport's connector (AddLinkConnectorNeighbours, link_transport_connector.h).
 PeerLinkNeighbours DefaultPeerLinkNeighbours();
 
 }  // namespace tavo::online::remote_calls

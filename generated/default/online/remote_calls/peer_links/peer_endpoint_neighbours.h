@@ -30,7 +30,8 @@ struct PeerEndpointNeighbours {
   void (*shut_down_transport)(uint32_t transport) = nullptr;
 };
 
-// The installed set (a copy); replaced whole. Emptied with the framework's state.
+// The installed set (a copy); replaced whole. The link transport's connector by default
+// (DefaultPeerEndpointNeighbours, link_transport_connector.h), installed again by a framework reset.
 PeerEndpointNeighbours GetPeerEndpointNeighbours();
 PeerEndpointNeighbours SetPeerEndpointNeighbours(const PeerEndpointNeighbours& neighbours);
 

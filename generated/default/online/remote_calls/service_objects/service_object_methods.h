@@ -56,4 +56,12 @@ inline constexpr ServiceObjectEntry<11, void(uint32_t)> kRegistryUserHeldObjectU
 inline constexpr ServiceObjectEntry<12, void(uint32_t, uint32_t)>
     kRegistryUserHeldObjectTargetEntry;
 
+// The forwarders and the named value table's deleting destructor (member_forwarders.h).
+inline constexpr ServiceObjectEntry<13, uint32_t(uint32_t, uint32_t)> kDeleteServiceRecordEntry;
+inline constexpr ServiceObjectEntry<14, uint32_t(uint32_t, uint32_t)> kForwardMemberQueryEntry;
+inline constexpr ServiceObjectEntry<15, uint32_t(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t,
+                                                 uint32_t, uint32_t, uint32_t)>
+    kForwardWithCallTagEntry;
+inline constexpr ServiceObjectEntry<16, void(uint32_t)> kForwardToTaskStepEntry;
+
 }  // namespace tavo::online::remote_calls

@@ -229,4 +229,17 @@ VDK_RECORD_OFFSET(RequestContextRecord, pair, 388);
 VDK_RECORD_OFFSET(RequestContextRecord, attached, 552);
 VDK_RECORD_SIZE(RequestContextRecord, 556);
 
+// An object that forwards a call to an inner object with the call's tag (member_forwarders.h):
+// the inner object, a word the inner call gets by address, then the 64-bit tag copied from the
+// call (the CallContext's connection and connection tag words).
+struct TaggedForwarderRecord {
+  vdk::be_u32 inner;
+  vdk::be_u32 field;
+  vdk::be_u32 tag_high;
+  vdk::be_u32 tag_low;
+};
+VDK_RECORD_SIZE(TaggedForwarderRecord, 16);
+VDK_RECORD_OFFSET(TaggedForwarderRecord, field, 4);
+VDK_RECORD_OFFSET(TaggedForwarderRecord, tag_high, 8);
+
 }  // namespace tavo::online::remote_calls

@@ -1,0 +1,89 @@
+// Tasks that own a worker object.
+#include "online/remote_calls/client_tasks/worker_tasks.h"
+
+#include <vdk/guest/guest.h>
+#include <vdk/guest/held.h>
+#include <vdk/guest/method.h>
+
+#include "online/foundation/results/framework_result.h"
+#include "online/remote_calls/client_tasks/client_task_records.h"
+
+namespace tavo::online::remote_calls {
+namespace {
+
+using vdk::guest::At;
+
+constexpr uint32_t kSucceeded = 0x00010001;
+constexpr uint32_t kWorkerReleaseSlot = 2;
+
+// The worker's start operation, or 0 when the worker, its class or the slot is missing.
+uint32_t WorkerStart(uint32_t worker) {
+  if (worker == 0 || !vdk::guest::Holds<vdk::be_u32>(worker)) return 0;
+  const uint32_t table = At<vdk::be_u32>(worker);
+  if (table == 0 ||
+      !vdk::guest::HoldsBytes(table, (kWorkerStartSlot + 1) * vdk::guest::kMethodSlotSize))
+    return 0;
+  return vdk::guest::MethodAddress(worker, kWorkerStartSlot);
+}
+
+bool DoneAtOnce(uint32_t done_flag) {
+  return done_flag != 0 && vdk::guest::Holds<uint8_t>(done_flag) && At<uint8_t>(done_flag) == 1;
+}
+
+}  // namespace
+
+uint32_t StartWithCompletion(uint32_t out, uint32_t task, uint32_t target, uint32_t word,
+                             uint32_t a, uint32_t done_flag, uint32_t b) {
+  vdk::guest::Enter(kStartWithCompletionEntry);
+  if (out == 0 || !vdk::guest::Holds<foundation::FrameworkResult>(out)) return out;
+  foundation::StoreResult(out, kSucceeded);
+  const uint32_t worker = task != 0 && vdk::guest::Holds<WorkerTaskRecord>(task)
+                              ? static_cast<uint32_t>(At<WorkerTaskRecord>(task).worker)
+                              : 0;
+  const uint32_t start = WorkerStart(worker);
+  if (start == 0) {
+    foundation::StoreResult(out, kWorkerNotStarted);
+    return out;
+  }
+  using Start = void(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t);
+  auto& record = At<WorkerTaskRecord>(task);
+  if (target != 0) {
+    record.target = target;
+    record.stored_word =
+        word != 0 && vdk::guest::Holds<vdk::be_u32>(word) ? At<vdk::be_u32>(word) : 0u;
+    vdk::guest::Call<Start>(start, out, worker, kWorkerTaskCompletionEntry.kAddress, task, a,
+                            done_flag, b);
+    if (DoneAtOnce(done_flag)) {
+      record.target = 0;
+      FinishWorkerStep(task);
+    }
+    return out;
+  }
+  vdk::guest::Call<Start>(start, out, worker, 0, word, a, done_flag, b);
+  FinishWorkerStep(task);
+  return out;
+}
+VDK_GUEST_FUNCTION(kStartWithCompletionEntry, StartWithCompletion);
+
+void WorkerTaskCompletion(uint32_t task, uint32_t result) {
+  vdk::guest::Enter(kWorkerTaskCompletionEntry);
+  if (task == 0 || !vdk::guest::Holds<WorkerTaskRecord>(task)) return;
+  auto& record = At<WorkerTaskRecord>(task);
+  const uint32_t target = record.target;
+  record.target = 0;
+  if (target != 0) vdk::guest::Call<void(uint32_t, uint32_t)>(target, record.stored_word, result);
+  FinishWorkerStep(task);
+}
+VDK_GUEST_FUNCTION(kWorkerTaskCompletionEntry, WorkerTaskCompletion);
+
+void FinishWorkerStep(uint32_t task) {
+  vdk::guest::Enter<"FinishWorkerStep">();
+  if (task == 0 || !vdk::guest::Holds<WorkerTaskRecord>(task)) return;
+  auto& record = At<WorkerTaskRecord>(task);
+  const uint32_t worker = record.worker;
+  if (worker == 0) return;
+  record.worker = 0;
+  vdk::guest::CallMethod<void(uint32_t)>(kWorkerReleaseSlot, worker);
+}
+
+}  // namespace tavo::online::remote_calls
