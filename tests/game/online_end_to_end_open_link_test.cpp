@@ -1,5 +1,7 @@
-// A peer endpoint's open-link end to end: the client instance's endpoint opens a link to the
-// serving instance (stream port 1) through its transport's connector; the primary connection is
+// A peer endpoint's open-link end to end: the serving instance is the title server the setting
+// lists (net_title_servers "127.0.0.1=..."), which the client's address cache resolves through the
+// platform's enumeration stand-in; the client instance's endpoint opens a link to that address
+// (stream port 1) through its transport's connector; the primary connection is
 // established, the link's service client sends the query over protocol 10, the serving side
 // answers it with reply word 2 and a framed exchange reply under the link's password, the query
 // reads it through the link's exchange member, and the open ends Succeeded with the link (no
@@ -12,12 +14,16 @@
 #include <gtest/gtest.h>
 
 #include <vdk/guest/method.h>
+#include <vdkruntime/cvar/library_flags.h>
+#include <vdkruntime/system/completions.h>
 
 #include "game/online_end_to_end_fixture.h"
 #include "game/online_link_service_object.h"
 #include "game/online_peer_exchange_frames.h"
 #include "online/connection_manager/stream_demultiplexing.h"
+#include "online/call_handlers/counted_references.h"
 #include "online/remote_calls/client_tasks/peer_exchange_member.h"
+#include "online/remote_calls/title_servers/address_cache.h"
 #include "online/remote_calls/endpoint_links/link_transport_connector.h"
 #include "online/remote_calls/peer_links/peer_endpoint.h"
 #include "online/client_proxies/named_buffer_service.h"
@@ -76,17 +82,47 @@ class OnlineEndToEndOpenLinkTest : public OnlineEndToEndTest {
       texts_at_ = Allocate(64);
       PlantString(texts_at_, "player");
       PlantString(texts_at_ + 16, kPassword);
-      PlantString(texts_at_ + 32, "127.0.0.1");
     });
+    const std::string host = ResolveTitleServer();
+    ASSERT_EQ(host, "127.0.0.1");
+    PlantString(texts_at_ + 32, host);
   }
   void TearDown() override {
     In(kClient, [&] {
+      if (title_slot_ != 0) tavo::online::call_handlers::ExchangeCountedRef(title_slot_);
+      rc::DestroyGlobalAddressCache();
+      vdk::system::DropPendingRequests();
       if (endpoint_ != 0) rc::DeleteClientPeerEndpoint(endpoint_, 1);
       endpoint_ = 0;
       rc::ReleaseRetiredLinkBindings();
       ClearLinkServiceObject(service_);
     });
+    vdk::cvar::Library().net_title_servers.Set("");
     OnlineEndToEndTest::TearDown();
+  }
+  // The title service's address resolved by the client's address cache from the servers the
+  // setting lists (the enumeration crosses system frames as the run goes): the host text of the
+  // record's IPv4 address, "" when it does not resolve.
+  std::string ResolveTitleServer() {
+    vdk::cvar::Library().net_title_servers.Set("127.0.0.1=" + std::string(rc::kTitleServiceName));
+    const uint32_t caller = Caller();
+    title_slot_ = Place(0);
+    In(kClient, [&] {
+      rc::RequestResolvedAddress(rc::GlobalAddressCache(), caller, rc::kTitleServiceKey,
+                                 Text(rc::kTitleServiceName), title_slot_);
+    });
+    const auto rounds = on_each_round_;
+    on_each_round_ = [&] {
+      rounds();
+      vdk::system::AdvanceSystemFrame();
+    };
+    const bool ended = Run([&] { return Ended(caller); });
+    on_each_round_ = rounds;
+    if (!ended || State(caller) != kSucceeded || ReadU32(title_slot_) == 0) return "";
+    // A resolved record's IPv4 address (+8).
+    const uint32_t address = ReadU32(ReadU32(title_slot_) + 8);
+    return std::to_string(address >> 24) + "." + std::to_string((address >> 16) & 0xFF) + "." +
+           std::to_string((address >> 8) & 0xFF) + "." + std::to_string(address & 0xFF);
   }
   // An open-link of the endpoint to the serving side's stream port 1: its caller once it ended
   // (0 when it did not start or end within the bound); the link in `link_out`.
@@ -117,6 +153,7 @@ class OnlineEndToEndOpenLinkTest : public OnlineEndToEndTest {
   static constexpr uint32_t kHoldDispatch = kFirstCaseDouble;
 
   uint32_t queries_ = 0;
+  uint32_t title_slot_ = 0;
 };
 
 // Reply word 2: linked without a secondary connect, so the (null) secondary connection becomes
