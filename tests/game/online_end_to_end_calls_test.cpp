@@ -37,8 +37,8 @@ class OnlineEndToEndCallsTest : public OnlineEndToEndTest {
     return {
         {"method 1", 1,
          [this](OnlineEndToEndTest&, uint32_t caller) {
-           service_.Expect(1, {s30::Str("in 1"), s30::Str("req 1"), s30::U32(0x101),
-                               s30::Str("arg 1")});
+           service_.Expect(
+               1, {s30::Str("in 1"), s30::Str("req 1"), s30::U32(0x101), s30::Str("arg 1")});
            return rc::StartMethod1Task(facade_, caller, Text("in 1"), Text("req 1"), 0x101,
                                        Text("arg 1"));
          }},
@@ -49,8 +49,8 @@ class OnlineEndToEndCallsTest : public OnlineEndToEndTest {
          }},
         {"method 23", 23,
          [this](OnlineEndToEndTest&, uint32_t caller) {
-           service_.Expect(23, {s30::Str("req 23"), s30::Str("arg 23"), s30::Object(0x2301),
-                                s30::Object(0)});
+           service_.Expect(
+               23, {s30::Str("req 23"), s30::Str("arg 23"), s30::Object(0x2301), s30::Object(0)});
            return rc::StartMethod23Task(facade_, caller, Text("req 23"), Text("arg 23"),
                                         Holder(0x2301), 0);
          }},
@@ -127,7 +127,8 @@ TEST_F(OnlineEndToEndCallsTest, AFailureInTheReplysResultSlotEndsTheCallerSuccee
   const uint32_t result = Place(0);
   bool started = false;
   In(kClient, [&] {
-    started = rc::StartResultMethodTask(facade_, caller, result, Text("i"), Text("r"), 1, Text("a"));
+    started =
+        rc::StartResultMethodTask(facade_, caller, result, Text("i"), Text("r"), 1, Text("a"));
   });
   ASSERT_TRUE(started);
   ASSERT_TRUE(Run([&] { return Ended(caller); }));

@@ -58,14 +58,14 @@
 #include "online/protocol_types/dual_keyed_transform.h"
 #include "online/protocol_types/owning_pointer.h"
 #include "online/remote_calls/protocol_registry.h"
-#include "online/remote_calls/service30_dispatcher.h"
-#include "online/remote_calls/service30_methods.h"
-#include "online/remote_calls/service30_reply_dispatch.h"
-#include "online/remote_calls/service_objects/service_facade_forwarders.h"
 #include "online/remote_calls/protocol_registry_user.h"
 #include "online/remote_calls/request_tasks/cached_object_fetch.h"
 #include "online/remote_calls/request_tasks/cached_object_proxy.h"
+#include "online/remote_calls/service30_dispatcher.h"
+#include "online/remote_calls/service30_methods.h"
+#include "online/remote_calls/service30_reply_dispatch.h"
 #include "online/remote_calls/service_client.h"
+#include "online/remote_calls/service_objects/service_facade_forwarders.h"
 #include "online/remote_calls/singleton_access.h"
 #include "online/remote_calls/ticket_source.h"
 #include "online/serialisation/message_stream.h"
@@ -80,7 +80,9 @@ using Bytes = std::vector<uint8_t>;
 // The doubles' run: entries 48 to 61 of it are this fixture's.
 inline constexpr vdk::own::Block kEndToEndRun =
     tavo::online::MethodRun(54, tavo::online::MethodGroup::kDiagnostics);
-constexpr uint32_t Double(uint32_t n) { return kEndToEndRun.Address(48 + n); }
+constexpr uint32_t Double(uint32_t n) {
+  return kEndToEndRun.Address(48 + n);
+}
 enum : uint32_t {
   kServiceDispatchDouble = 0,
   kReverseDispatchDouble,
@@ -108,7 +110,8 @@ inline Bytes Le32(uint32_t v) {
 }
 inline Bytes Concat(std::initializer_list<Bytes> parts) {
   Bytes all;
-  for (const Bytes& part : parts) all.insert(all.end(), part.begin(), part.end());
+  for (const Bytes& part : parts)
+    all.insert(all.end(), part.begin(), part.end());
   return all;
 }
 // A reply message of protocol `protocol` (below 0x7F: its one-byte header, the id itself): status
@@ -151,14 +154,21 @@ inline std::vector<HostileReply> EndToEndHostileReplies() {
        [good](uint32_t) { return ReplyBytes(kServiceProtocol, 0, good); }},
       // Protocol 320 (escaped header 7F 40 01): the client serves it, it has no proxy of it.
       {"the client's own protocol", Outcome::kIgnored, 0,
-       [good](uint32_t id) { return Concat({{0x7F, 0x40, 0x01, 0x01}, Le32(id), good}); }},
+       [good](uint32_t id) {
+         return Concat({{0x7F, 0x40, 0x01, 0x01}, Le32(id), good});
+       }},
       {"a protocol nobody serves", Outcome::kIgnored, 0, reply(0x63, 0, good)},
       {"on another connection", Outcome::kIgnored, 0, reply(kServiceProtocol, 0, good), true},
       {"cut in the call id", Outcome::kIgnored, 0,
-       [](uint32_t id) { return Bytes{kServiceProtocol, 0x01, static_cast<uint8_t>(id)}; }},
+       [](uint32_t id) {
+         return Bytes{kServiceProtocol, 0x01, static_cast<uint8_t>(id)};
+       }},
       {"no status", Outcome::kIgnored, 0, [](uint32_t) { return Bytes{kServiceProtocol}; }},
       {"an empty message", Outcome::kIgnored, 0, [](uint32_t) { return Bytes{}; }},
-      {"an escaped header cut short", Outcome::kIgnored, 0, [](uint32_t) { return Bytes{0x7F, 0x19}; }},
+      {"an escaped header cut short", Outcome::kIgnored, 0,
+       [](uint32_t) {
+         return Bytes{0x7F, 0x19};
+       }},
       refused("no out-value (a truncated body)", kDefaultFailure, Le32(0x801A)),
       refused("cut in the method word", kDefaultFailure, {0x1A, 0x80}),
       refused("half an out-value", kDefaultFailure, Concat({Le32(0x801A), {0x01, 0x02}})),
@@ -232,7 +242,8 @@ class OnlineEndToEndTest : public Protocol10ServerTest<OnlineLoopbackPairTest> {
       reverse_proxy_ = on::core_runtime::FrameworkAllocate(
           kProxySize, on::core_runtime::AllocationCategory::kObject);
       ASSERT_NE(reverse_proxy_, 0u);
-      for (uint32_t offset = 0; offset < kProxySize; offset += 4) PlantU32(reverse_proxy_ + offset, 0);
+      for (uint32_t offset = 0; offset < kProxySize; offset += 4)
+        PlantU32(reverse_proxy_ + offset, 0);
       cp::ConstructProtocolClient(reverse_proxy_, 1);
       PlantU32(reverse_proxy_, ReverseProxyClass().Table());
       rc::SetProtocolIdAndRegister(sides_[kServer].registry, kReverseProtocol, reverse_proxy_);
@@ -267,7 +278,7 @@ class OnlineEndToEndTest : public Protocol10ServerTest<OnlineLoopbackPairTest> {
     namespace cp = on::client_proxies;
     namespace rc = on::remote_calls;
     if (ended_) return;
-        ended_ = true;
+    ended_ = true;
     on_each_round_ = nullptr;
     In(kClient, [&] {
       for (const uint32_t caller : callers_) {
@@ -277,11 +288,14 @@ class OnlineEndToEndTest : public Protocol10ServerTest<OnlineLoopbackPairTest> {
       }
       callers_.clear();
       rc::ReleaseServiceClient();
-      for (const uint32_t text : texts_) on::strings::StringDestroy(text);
+      for (const uint32_t text : texts_)
+        on::strings::StringDestroy(text);
       texts_.clear();
-      for (const uint32_t holder : holders_) on::protocol_types::DestroyOwningPointer(holder);
+      for (const uint32_t holder : holders_)
+        on::protocol_types::DestroyOwningPointer(holder);
       holders_.clear();
-      for (const uint32_t object : fetched_) on::foundation::RefCountedReleaseCall(object);
+      for (const uint32_t object : fetched_)
+        on::foundation::RefCountedReleaseCall(object);
       fetched_.clear();
       if (cached_owner_ != 0) {
         rc::DestroyCachedObjectOwner(cached_owner_);
@@ -300,7 +314,8 @@ class OnlineEndToEndTest : public Protocol10ServerTest<OnlineLoopbackPairTest> {
       RunSchedulerOnce();
     });
     In(kServer, [&] {
-      for (const uint32_t call : server_calls_) cp::DeleteClientCall(call, 1);
+      for (const uint32_t call : server_calls_)
+        cp::DeleteClientCall(call, 1);
       server_calls_.clear();
       if (service_.service() != 0) cp::RemoveHostEndpoint(sides_[kServer].host, service_.service());
       service_.Destroy();
@@ -317,7 +332,8 @@ class OnlineEndToEndTest : public Protocol10ServerTest<OnlineLoopbackPairTest> {
   bool Run(const std::function<bool()>& done) { return Drive(done); }
   // Both instances' schedulers run once, then the framework clock moves on by kRoundMs.
   void RunSchedulers() {
-    for (uint32_t side = 0; side < 2; ++side) In(side, [&] { RunSchedulerOnce(); });
+    for (uint32_t side = 0; side < 2; ++side)
+      In(side, [&] { RunSchedulerOnce(); });
     clock_->Advance(kRoundMs);
   }
   static void RunSchedulerOnce() {
@@ -385,7 +401,8 @@ class OnlineEndToEndTest : public Protocol10ServerTest<OnlineLoopbackPairTest> {
   // A place of 16 bytes, each word `value`.
   uint32_t Place(uint32_t value) {
     const uint32_t place = Allocate(16);
-    for (uint32_t i = 0; i < 16; i += 4) PlantU32(place + i, value);
+    for (uint32_t i = 0; i < 16; i += 4)
+      PlantU32(place + i, value);
     return place;
   }
 
@@ -440,9 +457,9 @@ class OnlineEndToEndTest : public Protocol10ServerTest<OnlineLoopbackPairTest> {
   // The reverse service's classes: a peer endpoint whose dispatcher is the double, and a proxy
   // whose reply reader reads one u32 into the call's first out-place.
   static const tavo::online::foundation::FrameworkClass& ReverseServingClass() {
-    static constexpr auto kSlots = EndpointSlots(
-        tavo::online::client_proxies::kDeletePeerProtocolClientEntry.kAddress,
-        Double(kReverseDispatchDouble));
+    static constexpr auto kSlots =
+        EndpointSlots(tavo::online::client_proxies::kDeletePeerProtocolClientEntry.kAddress,
+                      Double(kReverseDispatchDouble));
     static constinit const tavo::online::foundation::FrameworkClass kClass{"ReverseServiceServer",
                                                                            kSlots};
     return kClass;
@@ -460,20 +477,21 @@ class OnlineEndToEndTest : public Protocol10ServerTest<OnlineLoopbackPairTest> {
     namespace cp = tavo::online::client_proxies;
     namespace rc = tavo::online::remote_calls;
     RegisterDouble<cp::EndpointDispatchSignature>(
-        Double(kServiceDispatchDouble),
-        [this](uint32_t service, uint32_t request, uint32_t body, uint32_t flag,
-               uint32_t connection) {
+        Double(kServiceDispatchDouble), [this](uint32_t service, uint32_t request, uint32_t body,
+                                               uint32_t flag, uint32_t connection) {
           if (before_serving_) before_serving_(connection);
           const uint32_t at = ReadU32(request + kStreamPosition);
           const uint32_t method = cp::ReadMethodId(request);
           served_.push_back({method, connection});
           switch (serve_mode_) {
-            case ServeMode::kHold: return;
+            case ServeMode::kHold:
+              return;
             case ServeMode::kScripted:
               tavo::online::serialisation::StreamWriteHostBytes(body, scripted_body_);
               PlantU8(flag, 1);
               return;
-            case ServeMode::kServe: break;
+            case ServeMode::kServe:
+              break;
           }
           // The service's dispatcher reads the method word itself: the request's read position
           // goes back to it.
@@ -496,8 +514,8 @@ class OnlineEndToEndTest : public Protocol10ServerTest<OnlineLoopbackPairTest> {
           if ((cp::ReadMethodId(reply) & 0xFFFF) != 0x8001) return;
           cp::ReadU32ReplyValue(reply, call, 0);
         });
-    RegisterDouble<void(uint32_t, uint32_t)>(Double(kCallerEndedDouble),
-                                             [this](uint32_t context, uint32_t) { ++ends_[context]; });
+    RegisterDouble<void(uint32_t, uint32_t)>(
+        Double(kCallerEndedDouble), [this](uint32_t context, uint32_t) { ++ends_[context]; });
   }
   bool ended_ = false;
 };

@@ -2,7 +2,8 @@
 // take references on: a counted object of the fixture's own (the fixture holds one reference, so
 // it is never deleted) with its slot registration at +12 and an empty locked address list at +32.
 // `allocate` gives zeroed blocks the fixture frees; the current instance must be the client's.
-// ClearLinkServiceObject takes the registration back.
+// ClearLinkServiceObject takes the registration back and destroys the address list (the blocks
+// stay the fixture's).
 #pragma once
 
 #include <cstdint>
@@ -31,8 +32,8 @@ inline uint32_t PlantLinkServiceObject(const std::function<uint32_t(uint32_t siz
   At<vdk::be_u32>(service + 12 + 8) = 1;         // registration: slot 1
   At<vdk::be_u32>(service + 12 + 12) = service;  // its object
   At<uint8_t>(service + 12 + 16) = 1;
-  EXPECT_TRUE(on::serialisation::RegisterSlot(on::core_runtime::GlobalSlotTableAddress(),
-                                              service + 12, 1));
+  EXPECT_TRUE(
+      on::serialisation::RegisterSlot(on::core_runtime::GlobalSlotTableAddress(), service + 12, 1));
   on::connection_manager::ConstructLockedAddressList(service + 32);
   return service;
 }
@@ -41,4 +42,5 @@ inline void ClearLinkServiceObject(uint32_t service) {
   if (service == 0) return;
   tavo::online::serialisation::ClearSlot(tavo::online::core_runtime::GlobalSlotTableAddress(),
                                          service + 12, 1);
+  tavo::online::connection_manager::DestroyLockedAddressList(service + 32);
 }
