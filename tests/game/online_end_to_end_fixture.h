@@ -4,23 +4,25 @@
 //
 // The serving side serves protocol 10 (the named-buffer service: Protocol10ServerTest's double,
 // answering the cached object fetch of the client's cached object owner) and the thirty-method
-// service (protocol 25) with the shared test
-// implementation (s30::Service30TestService) behind a dispatcher of the fixture's own, which in
-// its modes passes each request to the service's real dispatcher (kServe), keeps it unanswered
-// (kHold), or answers it with a case's reply body instead (kScripted: a hostile peer). Its ticket
-// issuer is the test's ticket server (ticket_server::TestServer), installed as the program's
-// ticket source. The client side holds the game's service facade (its embedded client bound to
-// the pair's connection, its companion reading the replies), and serves a small service of its own
-// (protocol 320, the "reverse" service: method 1 (a) -> (3 a), method 2 never answered) that the
-// serving side calls through a proxy bound to its end of the connection: calls both ways.
+// service (protocol 25) with the shared test implementation (s30::Service30TestService) behind a
+// dispatcher of the fixture's own, which in its modes passes each request to the service's real
+// dispatcher (kServe), keeps it unanswered (kHold), or answers it with a case's reply body
+// instead (kScripted: a hostile peer). Its ticket issuer is the test's ticket server
+// (ticket_server::TestServer), installed as the program's ticket source. The client side holds
+// the game's service facade (its embedded client bound to the pair's connection, its companion
+// reading the replies through the service's reply dispatch), and serves a small service of its
+// own (protocol 320, the "reverse" service: method 1 (a) -> (3 a), method 2 never answered) that
+// the serving side calls through a proxy bound to its end of the connection: calls both ways.
 //
 // Run() drives both transports and both instances' job schedulers (and moves the framework clock
 // on by kRoundMs per round, so steps that poll after a time run) until an event, bounded at 20 s.
 // Caller() makes a client call on the client side whose ends are counted; ReplyBytes() builds a
 // reply message of the service's wire form, so a case can put a forged one on a connection
 // (SendMessage); EndToEndHostileReplies() lists the fixture's corpus of bad replies.
+// online_end_to_end_links.h adds a peer endpoint and what its open-link needs.
 //
-// Test doubles: entries 48 to 61 of subsystem 54's diagnostics run (52 on the cases').
+// Test doubles: entries 48 to 61 of subsystem 54's diagnostics run (from kFirstCaseDouble on the
+// cases').
 #pragma once
 
 #include <array>
