@@ -1,24 +1,30 @@
 // Protocol10ServerTest<Base>: a serving double of protocol 10 (the named-buffer service) for any
 // fixture built on GuestTest. The serving endpoint's class kProtocol10ServerClass has the
 // protocol's real dispatcher (DispatchNamedBufferCall) in slot 22 and the six service operations
-// after it, each a double at entries 48 to 53 of the cached object proxy's run; the doubles answer
-// from the fixture's tables, on whichever instance serves the call:
+// after it, each a double at entries 48 to 53 of the request tasks' small members' run
+// (request_task_member_methods.h); the doubles answer from the fixture's tables, on whichever
+// instance serves the call:
 //
+//   methods 1, 2 (name[, data object]) -> protocol10_records_[name]: result code, value, bytes
+//            (the buffer) and text; a name not listed: 0x80010001, every out-value as it stands
 //   method 3 (first, second) -> protocol10_objects_[{first, second}]: its result code and bytes;
 //            a pair not listed: 0x80010001 and no bytes
 //   method 4 (name)          -> protocol10_ids_[name], 0 for a name not listed
 //   method 5 (id)            -> the name listed with that id, empty when none
-//   methods 1, 2, 6          -> result code 0x80010001, every out-value as it stands
+//   method 6 (data object)   -> protocol10_held_answer_ (result code, value, bytes) when set, else
+//            0x80010001
 //
-// Every call is counted by method (protocol10_calls_[n]) and method 3's inputs are kept in order
-// (protocol10_pairs_). Call InstallProtocol10Server() in SetUp after Base::SetUp(); then serve an
-// endpoint of the class (its protocol id 10) on the serving host, e.g. OnlineLoopbackPairTest's
-// ServeEndpoint(10, kProtocol10ServerClass.Table()).
+// The address-pair record of methods 1, 2 and 6 is left as it stands. Every call is counted by
+// method (protocol10_calls_[n]); method 3's inputs are kept in order (protocol10_pairs_) and the
+// names of methods 1 and 2 (protocol10_names_). Call InstallProtocol10Server() in SetUp after
+// Base::SetUp(); then serve an endpoint of the class (its protocol id 10) on the serving host, e.g.
+// OnlineLoopbackPairTest's ServeEndpoint(10, kProtocol10ServerClass.Table()).
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -36,8 +42,8 @@ namespace online_protocol10 {
 
 // The double of method n (1 to 6): entry 47 + n of the run.
 constexpr uint32_t Operation(uint32_t method) {
-  return tavo::online::remote_calls::kCachedObjectProxyMethods.Address(
-      tavo::online::remote_calls::kFirstCachedObjectProxyTestEntry + method - 1);
+  return tavo::online::remote_calls::kRequestTaskMemberMethods.Address(
+      tavo::online::remote_calls::kFirstRequestTaskMemberTestEntry + method - 1);
 }
 inline constexpr auto kServerSlots = tavo::online::client_proxies::ServingEndpointSlots(
     tavo::online::client_proxies::kDeletePeerProtocolClientEntry.kAddress,
@@ -55,6 +61,13 @@ struct StoredObject {
   uint32_t code = kServedSuccess;
   std::vector<uint8_t> bytes;
 };
+// The answer of methods 1, 2 and 6 (the text only for 1 and 2).
+struct StoredRecord {
+  uint32_t code = kServedSuccess;
+  uint32_t value = 0;
+  std::vector<uint8_t> bytes;
+  std::string text;
+};
 
 }  // namespace online_protocol10
 
@@ -66,14 +79,15 @@ class Protocol10ServerTest : public Base {
     using u32 = uint32_t;
     // 1 and 2: (result, service, name, value*, buffer, record, text[, holder]).
     this->template RegisterDouble<void(u32, u32, u32, u32, u32, u32, u32)>(
-        p10::Operation(1), [this](u32 result, u32, u32, u32, u32, u32, u32) {
+        p10::Operation(1), [this](u32 result, u32, u32 name, u32 value, u32 buffer, u32, u32 text) {
           Served(1);
-          this->PlantU32(result, p10::kServedFailure);
+          AnswerRecord(result, name, value, buffer, text);
         });
     this->template RegisterDouble<void(u32, u32, u32, u32, u32, u32, u32, u32)>(
-        p10::Operation(2), [this](u32 result, u32, u32, u32, u32, u32, u32, u32) {
+        p10::Operation(2),
+        [this](u32 result, u32, u32 name, u32 value, u32 buffer, u32, u32 text, u32) {
           Served(2);
-          this->PlantU32(result, p10::kServedFailure);
+          AnswerRecord(result, name, value, buffer, text);
         });
     // 3: (result, service, first, second, buffer).
     this->template RegisterDouble<void(u32, u32, u32, u32, u32)>(
@@ -100,28 +114,55 @@ class Protocol10ServerTest : public Base {
           Served(5);
           for (const auto& [name, listed] : protocol10_ids_) {
             if (listed != id) continue;
-            const u32 chars = Scratch(static_cast<u32>(name.size() + 1));
-            this->PlantString(chars, name);
-            tavo::online::strings::StringAssignCStr(out, chars);
-            Unscratch(chars);
+            SetText(out, name);
             return;
           }
         });
     // 6: (result, service, holder, value*, buffer, record).
     this->template RegisterDouble<void(u32, u32, u32, u32, u32, u32)>(
-        p10::Operation(6), [this](u32 result, u32, u32, u32, u32, u32) {
+        p10::Operation(6), [this](u32 result, u32, u32, u32 value, u32 buffer, u32) {
           Served(6);
-          this->PlantU32(result, p10::kServedFailure);
+          if (!protocol10_held_answer_.has_value()) {
+            this->PlantU32(result, p10::kServedFailure);
+            return;
+          }
+          this->PlantU32(result, protocol10_held_answer_->code);
+          this->PlantU32(value, protocol10_held_answer_->value);
+          WriteBytes(buffer, protocol10_held_answer_->bytes);
         });
   }
 
   std::map<std::pair<uint32_t, uint32_t>, online_protocol10::StoredObject> protocol10_objects_;
+  std::map<std::string, online_protocol10::StoredRecord> protocol10_records_;
+  std::optional<online_protocol10::StoredRecord> protocol10_held_answer_;
   std::map<std::string, uint32_t> protocol10_ids_;
+  std::vector<std::string> protocol10_names_;
   std::array<uint32_t, 7> protocol10_calls_{};
   std::vector<std::pair<uint32_t, uint32_t>> protocol10_pairs_;
 
  private:
   void Served(uint32_t method) { ++protocol10_calls_[method]; }
+  void AnswerRecord(uint32_t result, uint32_t name, uint32_t value, uint32_t buffer,
+                    uint32_t text) {
+    const std::string asked = TextOf(name);
+    protocol10_names_.push_back(asked);
+    const auto found = protocol10_records_.find(asked);
+    if (found == protocol10_records_.end()) {
+      this->PlantU32(result, online_protocol10::kServedFailure);
+      return;
+    }
+    this->PlantU32(result, found->second.code);
+    this->PlantU32(value, found->second.value);
+    WriteBytes(buffer, found->second.bytes);
+    SetText(text, found->second.text);
+  }
+  void SetText(uint32_t string, const std::string& text) {
+    const uint32_t chars = Scratch(static_cast<uint32_t>(text.size() + 1));
+    if (chars == 0) return;
+    this->PlantString(chars, text);
+    tavo::online::strings::StringAssignCStr(string, chars);
+    Unscratch(chars);
+  }
   std::string TextOf(uint32_t string) {
     const uint32_t chars = this->ReadU32(string);
     return chars == 0 ? std::string() : this->ReadString(chars);
@@ -142,9 +183,8 @@ class Protocol10ServerTest : public Base {
     if (source == 0) return;
     for (size_t i = 0; i < bytes.size(); ++i)
       this->PlantU8(source + static_cast<uint32_t>(i), bytes[i]);
-    tavo::online::shared_objects::PooledBufferWrite(buffer, source,
-                                                    static_cast<uint32_t>(bytes.size()),
-                                                    0xFFFFFFFF);
+    tavo::online::shared_objects::PooledBufferWrite(
+        buffer, source, static_cast<uint32_t>(bytes.size()), 0xFFFFFFFF);
     Unscratch(source);
   }
 };

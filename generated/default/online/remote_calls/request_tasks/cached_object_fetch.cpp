@@ -345,14 +345,25 @@ bool ReadCachedObjectReply(uint32_t reply, uint32_t call) {
 }
 
 namespace {
-// Method 3's reply read by the bounded reader; any other reply number (the protocol's other
-// methods, which share the protocol's one registry entry) by the named-buffer proxy's reader.
+// Whether `call` is the request call embedded in a fetch task (the task's class word before it).
+bool IsFetchRequestCall(uint32_t call) {
+  constexpr uint32_t kOffset = offsetof(CachedObjectFetchTaskRecord, request_call);
+  if (call < kOffset ||
+      !vdk::guest::HoldsBytes(call - kOffset, sizeof(CachedObjectFetchTaskRecord)))
+    return false;
+  return At<vdk::be_u32>(call - kOffset) == CachedObjectFetchTaskTable();
+}
+
+// A fetch's request call takes method 3's reply only (the bounded reader refuses any other
+// number: another method's reader would store values of other types in its out-places). Another
+// call of the protocol: 0x8003 by the bounded reader, any other number (the protocol's other
+// methods, which share its one registry entry) by the named-buffer proxy's reader.
 void CachedObjectReplyReader(uint32_t proxy, uint32_t reply, uint32_t call) {
   vdk::guest::Enter(kCachedObjectReplyReaderEntry);
   const uint32_t position = foundation::MessageStreamGetPosition(reply);
   const uint32_t number = client_proxies::ReadReplyMethod(reply);
   foundation::MessageStreamSeek(reply, position);
-  if (number == client_proxies::ReplyNumber(kCachedObjectMethod)) {
+  if (IsFetchRequestCall(call) || number == client_proxies::ReplyNumber(kCachedObjectMethod)) {
     ReadCachedObjectReply(reply, call);
     return;
   }

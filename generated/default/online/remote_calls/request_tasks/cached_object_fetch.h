@@ -76,7 +76,8 @@ void CachedObjectDecodeStep(uint32_t task);
 // capacity.
 bool ReadCachedObjectReply(uint32_t reply, uint32_t call);
 // The reply-reader slot (slot 22: proxy, reply, call) of the owner's protocol-10 proxy
-// (cached_object_proxy.h): 0x8003 read as above, any other reply number by the named-buffer
+// (cached_object_proxy.h): a fetch task's request call is read as above whatever the number (any
+// other is refused); another call's 0x8003 likewise, its other reply numbers by the named-buffer
 // proxy's reader (DispatchNamedBufferReply).
 inline constexpr vdk::guest::Entry<kRequestTaskMethods.Address(22), void(uint32_t, uint32_t, uint32_t)>
     kCachedObjectReplyReaderEntry;

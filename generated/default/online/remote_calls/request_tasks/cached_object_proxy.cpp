@@ -16,15 +16,16 @@ namespace {
 
 using vdk::guest::At;
 
-constexpr auto ProxySlots() {
-  auto slots = client_proxies::EndpointBaseSlots(
-      client_proxies::kDeleteServiceProtocolClientEntry.kAddress);
+constexpr auto CachedProxySlots() {
+  auto slots =
+      client_proxies::EndpointBaseSlots(client_proxies::kDeleteServiceProtocolClientEntry.kAddress);
   slots[client_proxies::kEndpointCloneSlot] = kCloneCachedObjectProxyEntry.kAddress;
   slots[client_proxies::kEndpointDispatchSlot] = kCachedObjectReplyReaderEntry.kAddress;
   return slots;
 }
-constexpr auto kProxySlots = ProxySlots();
-constinit const foundation::FrameworkClass kProxyClass{"CachedObjectProxy", kProxySlots};
+constexpr auto kCachedProxySlots = CachedProxySlots();
+constinit const foundation::FrameworkClass kCachedProxyClass{"CachedObjectProxy",
+                                                             kCachedProxySlots};
 
 uint32_t CloneCachedObjectProxy(uint32_t /*proxy*/) {
   vdk::guest::Enter(kCloneCachedObjectProxyEntry);
@@ -34,7 +35,9 @@ uint32_t CloneCachedObjectProxy(uint32_t /*proxy*/) {
 }  // namespace
 VDK_GUEST_FUNCTION(kCloneCachedObjectProxyEntry, CloneCachedObjectProxy);
 
-uint32_t CachedObjectProxyTable() { return kProxyClass.Table(); }
+uint32_t CachedObjectProxyTable() {
+  return kCachedProxyClass.Table();
+}
 
 uint32_t ConstructCachedObjectProxy(uint32_t proxy, uint32_t id) {
   vdk::guest::Enter<"ConstructCachedObjectProxy">();

@@ -8,25 +8,15 @@
 // Its class: the endpoint base's slots with slot 0 the service client's deleting destructor,
 // slot 21 the clone (a new instance, id 0) and slot 22 kCachedObjectReplyReaderEntry. A proxy
 // constructed with an id enters a second instance in the framework's protocol registry under that
-// id, as every client proxy does. Addresses are guest addresses.
+// id, as every client proxy does (slot 21 kCloneCachedObjectProxyEntry:
+// request_task_member_methods.h). Addresses are guest addresses.
 #pragma once
 
 #include <cstdint>
 
-#include <vdk/guest/entry.h>
-
-#include "online/online_methods.h"
+#include "online/remote_calls/request_tasks/request_task_member_methods.h"
 
 namespace tavo::online::remote_calls {
-
-inline constexpr vdk::own::Block kCachedObjectProxyMethods =
-    MethodRun(54, MethodGroup::kSmallMembers);
-// Entries 48 to 61 are the tests' doubles (62 and 63 are taken by other tests).
-inline constexpr uint32_t kFirstCachedObjectProxyTestEntry = 48;
-
-// Slot 21: a new proxy of the class (FrameworkNew), constructed with id 0, or 0.
-inline constexpr vdk::guest::Entry<kCachedObjectProxyMethods.Address(0), uint32_t(uint32_t)>
-    kCloneCachedObjectProxyEntry;
 
 uint32_t CachedObjectProxyTable();
 // The service protocol client (flags 1, target 0) with the class's table; for an id other than 0
