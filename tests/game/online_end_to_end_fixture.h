@@ -65,7 +65,6 @@
 #include "online/remote_calls/request_tasks/cached_object_proxy.h"
 #include "online/remote_calls/service30_dispatcher.h"
 #include "online/remote_calls/service30_methods.h"
-#include "online/remote_calls/service30_reply_dispatch.h"
 #include "online/remote_calls/service_client.h"
 #include "online/remote_calls/service_objects/service_facade_forwarders.h"
 #include "online/remote_calls/singleton_access.h"
@@ -214,12 +213,6 @@ class OnlineEndToEndTest : public Protocol10ServerTest<OnlineLoopbackPairTest> {
       ASSERT_NE(facade_, 0u);
       rc::ConstructServiceFacade(facade_);
       BindFacade(client_connection_);
-      // The service-call client's class (the facade's embedded client and its companion, which
-      // reads the replies) has the endpoint base's dispatcher in slot 22, which reads no reply
-      // value: the thirty-method service's reply dispatch goes there, as a proxy of the service
-      // needs.
-      PlantU32(rc::ServiceCallClientTable() + 4 * cp::kEndpointDispatchSlot,
-               rc::kDispatchReplyReaderEntry.kAddress);
     });
     In(kServer, [&] {
       service_.Install([this](uint32_t a, RawHandler h) { RegisterRawDouble(a, std::move(h)); },
