@@ -37,8 +37,8 @@ class OnlineEndToEndCallsTest : public OnlineEndToEndTest {
     return {
         {"method 1", 1,
          [this](OnlineEndToEndTest&, uint32_t caller) {
-           service_.Expect(1, {s30::Str("in 1"), s30::Str("req 1"), s30::U32(0x101),
-                               s30::Str("arg 1")});
+           service_.Expect(
+               1, {s30::Str("in 1"), s30::Str("req 1"), s30::U32(0x101), s30::Str("arg 1")});
            return rc::StartMethod1Task(facade_, caller, Text("in 1"), Text("req 1"), 0x101,
                                        Text("arg 1"));
          }},
@@ -49,8 +49,8 @@ class OnlineEndToEndCallsTest : public OnlineEndToEndTest {
          }},
         {"method 23", 23,
          [this](OnlineEndToEndTest&, uint32_t caller) {
-           service_.Expect(23, {s30::Str("req 23"), s30::Str("arg 23"), s30::Object(0x2301),
-                                s30::Object(0)});
+           service_.Expect(
+               23, {s30::Str("req 23"), s30::Str("arg 23"), s30::Object(0x2301), s30::Object(0)});
            return rc::StartMethod23Task(facade_, caller, Text("req 23"), Text("arg 23"),
                                         Holder(0x2301), 0);
          }},
@@ -73,6 +73,14 @@ class OnlineEndToEndCallsTest : public OnlineEndToEndTest {
          }},
     };
   }
+  // A new caller with `starter`'s task started, nothing served or called before it: the caller,
+  // 0 when the task did not start.
+  uint32_t StartAfresh(const Starter& starter) {
+    service_.ClearCalls();
+    served_.clear();
+    const uint32_t caller = Caller();
+    return Start(starter, caller) ? caller : 0;
+  }
   bool Start(const Starter& starter, uint32_t caller) {
     bool started = false;
     In(kClient, [&] { started = starter.start(*this, caller); });
@@ -94,10 +102,8 @@ class OnlineEndToEndCallsTest : public OnlineEndToEndTest {
 TEST_F(OnlineEndToEndCallsTest, EachStartersMethodIsServedByTheOtherInstanceAndEndsItsCaller) {
   for (const Starter& starter : Starters()) {
     SCOPED_TRACE(starter.name);
-    service_.ClearCalls();
-    served_.clear();
-    const uint32_t caller = Caller();
-    ASSERT_TRUE(Start(starter, caller));
+    const uint32_t caller = StartAfresh(starter);
+    ASSERT_NE(caller, 0u);
     EXPECT_EQ(State(caller), kInProgress);
     EXPECT_NE(ReadU32(caller + kCallId), 0u);
     ASSERT_TRUE(Run([&] { return Ended(caller); }));
@@ -121,7 +127,8 @@ TEST_F(OnlineEndToEndCallsTest, AFailureInTheReplysResultSlotEndsTheCallerSuccee
   const uint32_t result = Place(0);
   bool started = false;
   In(kClient, [&] {
-    started = rc::StartResultMethodTask(facade_, caller, result, Text("i"), Text("r"), 1, Text("a"));
+    started =
+        rc::StartResultMethodTask(facade_, caller, result, Text("i"), Text("r"), 1, Text("a"));
   });
   ASSERT_TRUE(started);
   ASSERT_TRUE(Run([&] { return Ended(caller); }));
@@ -156,10 +163,8 @@ TEST_F(OnlineEndToEndCallsTest, ACallerAlreadyInProgressIsRefusedAndNothingIsSen
 TEST_F(OnlineEndToEndCallsTest, ACallerGoneBeforeTheReplyIsLeftAlone) {
   for (const Starter& starter : Starters()) {
     SCOPED_TRACE(starter.name);
-    service_.ClearCalls();
-    served_.clear();
-    const uint32_t caller = Caller();
-    ASSERT_TRUE(Start(starter, caller));
+    const uint32_t caller = StartAfresh(starter);
+    ASSERT_NE(caller, 0u);
     ASSERT_TRUE(Run([&] { return served_.size() == 1; }));
     In(kClient, [&] {
       cp::DestroyClientCall(caller);

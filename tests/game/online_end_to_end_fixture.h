@@ -2,23 +2,27 @@
 // instance in the same process (OnlineLoopbackPairTest: instance 0 the client, instance 1 the
 // serving side, one loopback transport connection between them).
 //
-// The serving side serves the thirty-method service (protocol 25) with the shared test
-// implementation (s30::Service30TestService) behind a dispatcher of the fixture's own, which in
-// its modes passes each request to the service's real dispatcher (kServe), keeps it unanswered
-// (kHold), or answers it with a case's reply body instead (kScripted: a hostile peer). Its ticket
-// issuer is the test's ticket server (ticket_server::TestServer), installed as the program's
-// ticket source. The client side holds the game's service facade (its embedded client bound to
-// the pair's connection, its companion reading the replies), and serves a small service of its own
-// (protocol 320, the "reverse" service: method 1 (a) -> (3 a), method 2 never answered) that the
-// serving side calls through a proxy bound to its end of the connection: calls both ways.
+// The serving side serves protocol 10 (the named-buffer service: Protocol10ServerTest's double,
+// answering the cached object fetch of the client's cached object owner) and the thirty-method
+// service (protocol 25) with the shared test implementation (s30::Service30TestService) behind a
+// dispatcher of the fixture's own, which in its modes passes each request to the service's real
+// dispatcher (kServe), keeps it unanswered (kHold), or answers it with a case's reply body
+// instead (kScripted: a hostile peer). Its ticket issuer is the test's ticket server
+// (ticket_server::TestServer), installed as the program's ticket source. The client side holds
+// the game's service facade (its embedded client bound to the pair's connection, its companion
+// reading the replies through the service's reply dispatch), and serves a small service of its
+// own (protocol 320, the "reverse" service: method 1 (a) -> (3 a), method 2 never answered) that
+// the serving side calls through a proxy bound to its end of the connection: calls both ways.
 //
 // Run() drives both transports and both instances' job schedulers (and moves the framework clock
 // on by kRoundMs per round, so steps that poll after a time run) until an event, bounded at 20 s.
 // Caller() makes a client call on the client side whose ends are counted; ReplyBytes() builds a
 // reply message of the service's wire form, so a case can put a forged one on a connection
 // (SendMessage); EndToEndHostileReplies() lists the fixture's corpus of bad replies.
+// online_end_to_end_links.h adds a peer endpoint and what its open-link needs.
 //
-// Test doubles: entries 48 to 61 of subsystem 54's diagnostics run.
+// Test doubles: entries 48 to 61 of subsystem 54's diagnostics run (from kFirstCaseDouble on the
+// cases').
 #pragma once
 
 #include <array>
@@ -36,6 +40,7 @@
 #include <vdk/guest/method.h>
 
 #include "game/online_loopback_pair.h"
+#include "game/online_protocol10_server.h"
 #include "game/online_service30_test_service.h"
 #include "game/online_ticket_server.h"
 #include "online/client_proxies/call_framing.h"
@@ -43,22 +48,25 @@
 #include "online/client_proxies/client_call.h"
 #include "online/client_proxies/client_call_sending.h"
 #include "online/client_proxies/endpoint_methods.h"
+#include "online/client_proxies/endpoint_object_methods.h"
 #include "online/client_proxies/protocol_endpoints.h"
 #include "online/client_proxies/protocol_host_tables.h"
 #include "online/connections/call_context.h"
 #include "online/connections/framework_core.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/foundation/framework/class.h"
+#include "online/foundation/objects/ref_counted.h"
 #include "online/online_methods.h"
 #include "online/protocol_types/dual_keyed_transform.h"
 #include "online/protocol_types/owning_pointer.h"
 #include "online/remote_calls/protocol_registry.h"
+#include "online/remote_calls/protocol_registry_user.h"
+#include "online/remote_calls/request_tasks/cached_object_fetch.h"
+#include "online/remote_calls/request_tasks/cached_object_proxy.h"
 #include "online/remote_calls/service30_dispatcher.h"
 #include "online/remote_calls/service30_methods.h"
-#include "online/remote_calls/service30_reply_dispatch.h"
-#include "online/remote_calls/service_objects/service_facade_forwarders.h"
-#include "online/remote_calls/protocol_registry_user.h"
 #include "online/remote_calls/service_client.h"
+#include "online/remote_calls/service_objects/service_facade_forwarders.h"
 #include "online/remote_calls/singleton_access.h"
 #include "online/remote_calls/ticket_source.h"
 #include "online/serialisation/message_stream.h"
@@ -73,12 +81,15 @@ using Bytes = std::vector<uint8_t>;
 // The doubles' run: entries 48 to 61 of it are this fixture's.
 inline constexpr vdk::own::Block kEndToEndRun =
     tavo::online::MethodRun(54, tavo::online::MethodGroup::kDiagnostics);
-constexpr uint32_t Double(uint32_t n) { return kEndToEndRun.Address(48 + n); }
+constexpr uint32_t Double(uint32_t n) {
+  return kEndToEndRun.Address(48 + n);
+}
 enum : uint32_t {
   kServiceDispatchDouble = 0,
   kReverseDispatchDouble,
   kReverseReplyReaderDouble,
   kCallerEndedDouble,
+  kFirstCaseDouble,  // 4 to 13: the cases' own
 };
 
 // The thirty-method service's protocol (the service facade's client id) and the client's own.
@@ -100,7 +111,8 @@ inline Bytes Le32(uint32_t v) {
 }
 inline Bytes Concat(std::initializer_list<Bytes> parts) {
   Bytes all;
-  for (const Bytes& part : parts) all.insert(all.end(), part.begin(), part.end());
+  for (const Bytes& part : parts)
+    all.insert(all.end(), part.begin(), part.end());
   return all;
 }
 // A reply message of protocol `protocol` (below 0x7F: its one-byte header, the id itself): status
@@ -143,14 +155,21 @@ inline std::vector<HostileReply> EndToEndHostileReplies() {
        [good](uint32_t) { return ReplyBytes(kServiceProtocol, 0, good); }},
       // Protocol 320 (escaped header 7F 40 01): the client serves it, it has no proxy of it.
       {"the client's own protocol", Outcome::kIgnored, 0,
-       [good](uint32_t id) { return Concat({{0x7F, 0x40, 0x01, 0x01}, Le32(id), good}); }},
+       [good](uint32_t id) {
+         return Concat({{0x7F, 0x40, 0x01, 0x01}, Le32(id), good});
+       }},
       {"a protocol nobody serves", Outcome::kIgnored, 0, reply(0x63, 0, good)},
       {"on another connection", Outcome::kIgnored, 0, reply(kServiceProtocol, 0, good), true},
       {"cut in the call id", Outcome::kIgnored, 0,
-       [](uint32_t id) { return Bytes{kServiceProtocol, 0x01, static_cast<uint8_t>(id)}; }},
+       [](uint32_t id) {
+         return Bytes{kServiceProtocol, 0x01, static_cast<uint8_t>(id)};
+       }},
       {"no status", Outcome::kIgnored, 0, [](uint32_t) { return Bytes{kServiceProtocol}; }},
       {"an empty message", Outcome::kIgnored, 0, [](uint32_t) { return Bytes{}; }},
-      {"an escaped header cut short", Outcome::kIgnored, 0, [](uint32_t) { return Bytes{0x7F, 0x19}; }},
+      {"an escaped header cut short", Outcome::kIgnored, 0,
+       [](uint32_t) {
+         return Bytes{0x7F, 0x19};
+       }},
       refused("no out-value (a truncated body)", kDefaultFailure, Le32(0x801A)),
       refused("cut in the method word", kDefaultFailure, {0x1A, 0x80}),
       refused("half an out-value", kDefaultFailure, Concat({Le32(0x801A), {0x01, 0x02}})),
@@ -166,14 +185,15 @@ inline std::vector<HostileReply> EndToEndHostileReplies() {
 // The serving dispatcher's modes.
 enum class ServeMode { kServe, kHold, kScripted };
 
-class OnlineEndToEndTest : public OnlineLoopbackPairTest {
+class OnlineEndToEndTest : public Protocol10ServerTest<OnlineLoopbackPairTest> {
  protected:
   static constexpr uint32_t kRoundMs = 10;
-  static constexpr uint32_t kReverseSize = 68, kProxySize = 60;
+  static constexpr uint32_t kReverseSize = 68, kProxySize = 60, kCachedOwnerSize = 20;
 
   void SetUp() override {
-    OnlineLoopbackPairTest::SetUp();
+    Protocol10ServerTest<OnlineLoopbackPairTest>::SetUp();
     RegisterDoubles();
+    InstallProtocol10Server();
     StartTheRun();
   }
 
@@ -193,12 +213,6 @@ class OnlineEndToEndTest : public OnlineLoopbackPairTest {
       ASSERT_NE(facade_, 0u);
       rc::ConstructServiceFacade(facade_);
       BindFacade(client_connection_);
-      // The service-call client's class (the facade's embedded client and its companion, which
-      // reads the replies) has the endpoint base's dispatcher in slot 22, which reads no reply
-      // value: the thirty-method service's reply dispatch goes there, as a proxy of the service
-      // needs.
-      PlantU32(rc::ServiceCallClientTable() + 4 * cp::kEndpointDispatchSlot,
-               rc::kDispatchReplyReaderEntry.kAddress);
     });
     In(kServer, [&] {
       service_.Install([this](uint32_t a, RawHandler h) { RegisterRawDouble(a, std::move(h)); },
@@ -223,20 +237,32 @@ class OnlineEndToEndTest : public OnlineLoopbackPairTest {
       reverse_proxy_ = on::core_runtime::FrameworkAllocate(
           kProxySize, on::core_runtime::AllocationCategory::kObject);
       ASSERT_NE(reverse_proxy_, 0u);
-      for (uint32_t offset = 0; offset < kProxySize; offset += 4) PlantU32(reverse_proxy_ + offset, 0);
+      for (uint32_t offset = 0; offset < kProxySize; offset += 4)
+        PlantU32(reverse_proxy_ + offset, 0);
       cp::ConstructProtocolClient(reverse_proxy_, 1);
       PlantU32(reverse_proxy_, ReverseProxyClass().Table());
       rc::SetProtocolIdAndRegister(sides_[kServer].registry, kReverseProtocol, reverse_proxy_);
       cp::SetHost(reverse_proxy_, sides_[kServer].host);
       cp::SetBoundCall(reverse_proxy_, server_connection_);
     });
+    // Protocol 10 (the named-buffer service) served by its double, and the client's cached object
+    // owner with its protocol-10 proxy bound to the pair's connection.
+    ASSERT_NE(ServeEndpoint(10, online_protocol10::kProtocol10ServerClass.Table()), 0u);
+    In(kClient, [&] {
+      cached_proxy_ = rc::NewCachedObjectProxy(10);
+      ASSERT_NE(cached_proxy_, 0u);
+      cached_owner_ = on::core_runtime::FrameworkNew(kCachedOwnerSize, 0, 0);
+      ASSERT_NE(cached_owner_, 0u);
+      rc::ConstructCachedObjectOwner(cached_owner_, 0, cached_proxy_);
+    });
+    BindToPair(cached_proxy_);
     // The ticket issuer.
     ASSERT_TRUE(ticket_server::InstallTestServer(ticket_server_));
   }
 
   void TearDown() override {
     EndTheRun();
-    OnlineLoopbackPairTest::TearDown();
+    Protocol10ServerTest<OnlineLoopbackPairTest>::TearDown();
   }
 
   // Everything of the fixture's own given back in its instance (a second run does nothing): the
@@ -247,7 +273,7 @@ class OnlineEndToEndTest : public OnlineLoopbackPairTest {
     namespace cp = on::client_proxies;
     namespace rc = on::remote_calls;
     if (ended_) return;
-        ended_ = true;
+    ended_ = true;
     on_each_round_ = nullptr;
     In(kClient, [&] {
       for (const uint32_t caller : callers_) {
@@ -257,10 +283,22 @@ class OnlineEndToEndTest : public OnlineLoopbackPairTest {
       }
       callers_.clear();
       rc::ReleaseServiceClient();
-      for (const uint32_t text : texts_) on::strings::StringDestroy(text);
+      for (const uint32_t text : texts_)
+        on::strings::StringDestroy(text);
       texts_.clear();
-      for (const uint32_t holder : holders_) on::protocol_types::DestroyOwningPointer(holder);
+      for (const uint32_t holder : holders_)
+        on::protocol_types::DestroyOwningPointer(holder);
       holders_.clear();
+      for (const uint32_t object : fetched_)
+        on::foundation::RefCountedReleaseCall(object);
+      fetched_.clear();
+      if (cached_owner_ != 0) {
+        rc::DestroyCachedObjectOwner(cached_owner_);
+        on::core_runtime::FrameworkDelete(cached_owner_);
+      }
+      cached_owner_ = 0;
+      if (cached_proxy_ != 0) cp::DeleteServiceProtocolClient(cached_proxy_, 1);
+      cached_proxy_ = 0;
       if (facade_ != 0) rc::DeleteServiceFacade(facade_, 1);
       facade_ = 0;
       if (reverse_ != 0) {
@@ -271,7 +309,8 @@ class OnlineEndToEndTest : public OnlineLoopbackPairTest {
       RunSchedulerOnce();
     });
     In(kServer, [&] {
-      for (const uint32_t call : server_calls_) cp::DeleteClientCall(call, 1);
+      for (const uint32_t call : server_calls_)
+        cp::DeleteClientCall(call, 1);
       server_calls_.clear();
       if (service_.service() != 0) cp::RemoveHostEndpoint(sides_[kServer].host, service_.service());
       service_.Destroy();
@@ -288,7 +327,8 @@ class OnlineEndToEndTest : public OnlineLoopbackPairTest {
   bool Run(const std::function<bool()>& done) { return Drive(done); }
   // Both instances' schedulers run once, then the framework clock moves on by kRoundMs.
   void RunSchedulers() {
-    for (uint32_t side = 0; side < 2; ++side) In(side, [&] { RunSchedulerOnce(); });
+    for (uint32_t side = 0; side < 2; ++side)
+      In(side, [&] { RunSchedulerOnce(); });
     clock_->Advance(kRoundMs);
   }
   static void RunSchedulerOnce() {
@@ -356,7 +396,8 @@ class OnlineEndToEndTest : public OnlineLoopbackPairTest {
   // A place of 16 bytes, each word `value`.
   uint32_t Place(uint32_t value) {
     const uint32_t place = Allocate(16);
-    for (uint32_t i = 0; i < 16; i += 4) PlantU32(place + i, value);
+    for (uint32_t i = 0; i < 16; i += 4)
+      PlantU32(place + i, value);
     return place;
   }
 
@@ -390,6 +431,10 @@ class OnlineEndToEndTest : public OnlineLoopbackPairTest {
   uint32_t facade_ = 0;
   uint32_t reverse_ = 0;
   uint32_t reverse_proxy_ = 0;
+  uint32_t cached_owner_ = 0;
+  uint32_t cached_proxy_ = 0;
+  // Objects a fetch put into a case's slot (one reference each), released at the end.
+  std::vector<uint32_t> fetched_;
   ServeMode serve_mode_ = ServeMode::kServe;
   // kScripted: the reply body (from the method word on) the serving side answers with.
   Bytes scripted_body_;
@@ -407,9 +452,9 @@ class OnlineEndToEndTest : public OnlineLoopbackPairTest {
   // The reverse service's classes: a peer endpoint whose dispatcher is the double, and a proxy
   // whose reply reader reads one u32 into the call's first out-place.
   static const tavo::online::foundation::FrameworkClass& ReverseServingClass() {
-    static constexpr auto kSlots = EndpointSlots(
-        tavo::online::client_proxies::kDeletePeerProtocolClientEntry.kAddress,
-        Double(kReverseDispatchDouble));
+    static constexpr auto kSlots =
+        EndpointSlots(tavo::online::client_proxies::kDeletePeerProtocolClientEntry.kAddress,
+                      Double(kReverseDispatchDouble));
     static constinit const tavo::online::foundation::FrameworkClass kClass{"ReverseServiceServer",
                                                                            kSlots};
     return kClass;
@@ -427,20 +472,21 @@ class OnlineEndToEndTest : public OnlineLoopbackPairTest {
     namespace cp = tavo::online::client_proxies;
     namespace rc = tavo::online::remote_calls;
     RegisterDouble<cp::EndpointDispatchSignature>(
-        Double(kServiceDispatchDouble),
-        [this](uint32_t service, uint32_t request, uint32_t body, uint32_t flag,
-               uint32_t connection) {
+        Double(kServiceDispatchDouble), [this](uint32_t service, uint32_t request, uint32_t body,
+                                               uint32_t flag, uint32_t connection) {
           if (before_serving_) before_serving_(connection);
           const uint32_t at = ReadU32(request + kStreamPosition);
           const uint32_t method = cp::ReadMethodId(request);
           served_.push_back({method, connection});
           switch (serve_mode_) {
-            case ServeMode::kHold: return;
+            case ServeMode::kHold:
+              return;
             case ServeMode::kScripted:
               tavo::online::serialisation::StreamWriteHostBytes(body, scripted_body_);
               PlantU8(flag, 1);
               return;
-            case ServeMode::kServe: break;
+            case ServeMode::kServe:
+              break;
           }
           // The service's dispatcher reads the method word itself: the request's read position
           // goes back to it.
@@ -463,8 +509,8 @@ class OnlineEndToEndTest : public OnlineLoopbackPairTest {
           if ((cp::ReadMethodId(reply) & 0xFFFF) != 0x8001) return;
           cp::ReadU32ReplyValue(reply, call, 0);
         });
-    RegisterDouble<void(uint32_t, uint32_t)>(Double(kCallerEndedDouble),
-                                             [this](uint32_t context, uint32_t) { ++ends_[context]; });
+    RegisterDouble<void(uint32_t, uint32_t)>(
+        Double(kCallerEndedDouble), [this](uint32_t context, uint32_t) { ++ends_[context]; });
   }
   bool ended_ = false;
 };

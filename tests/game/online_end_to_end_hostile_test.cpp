@@ -117,8 +117,8 @@ TEST_F(OnlineEndToEndHostileTest, TheSameBodiesAnsweredByTheServingSideAreRefuse
 TEST_F(OnlineEndToEndHostileTest, OversizedListCountsAreRefusedAndTheListStaysEmpty) {
   serve_mode_ = ServeMode::kScripted;
   const std::vector<Bytes> bodies = {
-      Concat({Le32(0x800E), Le32(0xFFFFFFFF)}),           // four billion entries, none there
-      Concat({Le32(0x800E), Le32(1000), Le32(1)}),        // 1,000 entries, one id of them
+      Concat({Le32(0x800E), Le32(0xFFFFFFFF)}),     // four billion entries, none there
+      Concat({Le32(0x800E), Le32(1000), Le32(1)}),  // 1,000 entries, one id of them
       Concat({Le32(0x800E), Le32(0x40000000), Le32(1), {0x00, 0x00}}),
   };
   for (const Bytes& body : bodies) {
@@ -150,10 +150,10 @@ TEST_F(OnlineEndToEndHostileTest, OversizedListCountsAreRefusedAndTheListStaysEm
 // and the service goes on answering.
 TEST_F(OnlineEndToEndHostileTest, RequestsForMethodsNobodyServesAreNotAnswered) {
   const std::vector<Bytes> requests = {
-      Concat({{0x99}, Le32(0x7001), Le32(31)}),       // method 31 of the service
-      Concat({{0x99}, Le32(0x7002), Le32(0)}),        // method 0
-      Concat({{0x99}, Le32(0x7003), Le32(0xFFFF)}),   // method 0xFFFF
-      Concat({{0x99}, Le32(0x7004)}),                 // no method word
+      Concat({{0x99}, Le32(0x7001), Le32(31)}),          // method 31 of the service
+      Concat({{0x99}, Le32(0x7002), Le32(0)}),           // method 0
+      Concat({{0x99}, Le32(0x7003), Le32(0xFFFF)}),      // method 0xFFFF
+      Concat({{0x99}, Le32(0x7004)}),                    // no method word
       Concat({{0x99}, Le32(0x7005), Le32(26), {0x05}}),  // method 26 cut in its first string
   };
   for (const Bytes& request : requests)

@@ -1,19 +1,22 @@
 // The client's sequence end to end against a second framework instance: the service client
 // prepared and logged in (its ticket from the test's ticket issuer, its ticket request run by the
-// client's scheduler), then client tasks of methods 4 and 26 served on the other instance and a
-// call back from it; and both instances shut down (each side's connection disconnected first,
-// waited for as an event) with every block of the guest heap given back and the heap's checking
-// mode reporting nothing.
+// client's scheduler), then client tasks of methods 4 and 26 served on the other instance, a call
+// back from it, a cached object fetched over protocol 10 (then answered from the cache), a held
+// request cut by a disconnect and an open-link to the listed title server; and both instances
+// shut down, twice from fresh starts, the second run leaving no block more than the first and the
+// heap's checking mode reporting nothing.
 #include <cstdint>
 
 #include <gtest/gtest.h>
 
 #include <vdkruntime/heap/process_heap.h>
 
-#include "game/online_end_to_end_fixture.h"
+#include "game/online_end_to_end_links.h"
 #include "game/online_ticket_server.h"
 #include "online/call_handlers/service_client_methods.h"
 #include "online/remote_calls/client_tasks/client_tasks.h"
+#include "online/remote_calls/peer_links/peer_endpoint.h"
+#include "online/remote_calls/request_tasks/request_tasks.h"
 #include "online/remote_calls/service_client.h"
 
 namespace end_to_end {
@@ -24,7 +27,7 @@ namespace rc = tavo::online::remote_calls;
 // The service client's logged-in byte (+68).
 constexpr uint32_t kLoggedIn = 68;
 
-class OnlineEndToEndRunTest : public OnlineEndToEndTest {
+class OnlineEndToEndRunTest : public OnlineEndToEndLinksTest {
  public:
   // The service client prepared under "e2e" and logged in as the ticket issuer's principal; the
   // login call (the client owns it) once it ended, 0 when it did not start.
@@ -61,6 +64,7 @@ class OnlineEndToEndRunTest : public OnlineEndToEndTest {
     EXPECT_EQ(State(second), kSucceeded);
     EXPECT_EQ(ReadU32(word), 0xCAFE0026u);
     EXPECT_EQ(State(back), kSucceeded);
+    ASSERT_NO_FATAL_FAILURE(FetchTwice());
     serve_mode_ = ServeMode::kHold;
     served_.clear();
     const uint32_t held = Caller();
@@ -71,7 +75,46 @@ class OnlineEndToEndRunTest : public OnlineEndToEndTest {
     ASSERT_TRUE(Run([&] { return Ended(held); }));
     EXPECT_EQ(Code(held), kConnectionGone);
     serve_mode_ = ServeMode::kServe;
+    // A peer endpoint's open-link to the listed title server, then the link released.
+    const uint32_t open = OpenLink(Place(0));
+    ASSERT_NE(open, 0u);
+    EXPECT_EQ(State(open), kSucceeded);
+    const uint32_t link = ReadU32(endpoint_ + kEndpointPeer);
+    ASSERT_NE(link, 0u);
+    const uint32_t release = Caller();
+    In(kClient, [&] { started = rc::ReleaseLink(endpoint_, release, link); });
+    ASSERT_TRUE(started);
+    ASSERT_TRUE(Run([&] { return Ended(release) && ReadU32(endpoint_ + kEndpointPeer) == 0; }));
+    EXPECT_EQ(State(release), kSucceeded);
+    EndLinks();
     EndTheRun();
+  }
+
+  // A cached object fetched over protocol 10 (argument 0xA1, key 0x0B): the serving double asked
+  // once, the object's bytes in the caller's slot; the same key again answered from the cache,
+  // nothing sent.
+  void FetchTwice() {
+    protocol10_objects_[{0xA1, 0x0B}] = {
+        online_protocol10::kServedSuccess,
+        {'t', 'w', 'e', 'l', 'v', 'e', ' ', 'b', 'y', 't', 'e', 's'}};
+    const uint32_t slot = Place(0x5A5A5A5A);
+    for (uint32_t round = 0; round < 2; ++round) {
+      SCOPED_TRACE(round);
+      const uint32_t caller = Caller();
+      bool issued = false;
+      In(kClient,
+         [&] { issued = rc::IssueCachedObjectFetch(cached_owner_, caller, 0xA1, 0x0B, slot); });
+      ASSERT_TRUE(issued);
+      ASSERT_TRUE(Run([&] { return Ended(caller); }));
+      EXPECT_EQ(State(caller), kSucceeded);
+      const uint32_t object = ReadU32(slot);
+      ASSERT_NE(object, 0u);
+      fetched_.push_back(object);
+      // A pooled buffer object: its data +8, size +12.
+      EXPECT_EQ(ReadString(ReadU32(object + 8), ReadU32(object + 12)), "twelve bytes");
+      EXPECT_EQ(protocol10_calls_[3], 1u);
+    }
+    protocol10_calls_ = {};
   }
 
   uint32_t client_ = 0;
@@ -87,9 +130,10 @@ TEST_F(OnlineEndToEndRunTest, TheServiceClientLogsInThroughTheTicketIssuer) {
   EXPECT_TRUE(ticket_server_.accepted_);
 }
 
-// One whole run: logged in, client tasks of methods 4 and 26 and a call back, then a request left
-// held on the serving side while the serving side disconnects (its caller ends with the
-// connection gone, an event waited for within the run's bound), and both instances shut down.
+// One whole run: logged in, client tasks of methods 4 and 26, a call back and a cached object
+// fetch, then a request left held on the serving side while the serving side disconnects (its
+// caller ends with the connection gone, an event waited for within the run's bound), an open-link
+// to the listed title server and its release, and both instances shut down.
 void WholeRun(OnlineEndToEndRunTest& t);
 
 TEST_F(OnlineEndToEndRunTest, TheRunEndsWithBothInstancesDownAndNoBlockLeft) {
@@ -101,13 +145,16 @@ TEST_F(OnlineEndToEndRunTest, TheRunEndsWithBothInstancesDownAndNoBlockLeft) {
   const uint32_t after_first = heap->Stats().live_blocks;
   OpenPair();
   ASSERT_NO_FATAL_FAILURE(StartTheRun());
+  ASSERT_NO_FATAL_FAILURE(StartLinks());
   ASSERT_NO_FATAL_FAILURE(WholeRun(*this));
   EXPECT_EQ(heap->Stats().live_blocks, after_first);
   EXPECT_TRUE(heap->Check().empty());
   EXPECT_TRUE(heap->TakeReports().empty());
 }
 
-void WholeRun(OnlineEndToEndRunTest& t) { t.RunOnce(); }
+void WholeRun(OnlineEndToEndRunTest& t) {
+  t.RunOnce();
+}
 
 }  // namespace
 }  // namespace end_to_end

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "game/online_link_service_object.h"
 #include "game/online_loopback_pair.h"
 #include "online/connection_manager/address_lists.h"
 #include "online/connection_manager/service_host_records.h"
@@ -51,28 +52,10 @@ class LinkTransportTest : public OnlineLoopbackPairTest {
     OnlineLoopbackPairTest::SetUp();
     if (HasFatalFailure()) return;
     In(kClient, [&] {
-      PlantServiceObject();
+      service_ = PlantLinkServiceObject([this](uint32_t size) { return Allocate(size); });
       rc::SetLinkConnectorSetup(
           {sides_[kClient].manager, sides_[kClient].host, sides_[kClient].port});
     });
-  }
-  // A service object of the case's own in the client's slot 1 (the transports and bindings take
-  // references on it): counted (the case holds one, so it is never deleted), an empty address
-  // list at +32.
-  void PlantServiceObject() {
-    namespace fd = on::foundation;
-    service_ = Allocate(sizeof(cm::ServiceHost));
-    const uint32_t table = Allocate(16);
-    PlantU32(table + 4, fd::kRefCountedAddRefEntry.kAddress);
-    PlantU32(table + 8, fd::kRefCountedReleaseEntry.kAddress);
-    PlantU32(service_, table);
-    PlantU32(service_ + 4, 1);
-    PlantU32(service_ + 12 + 8, 1);         // registration: slot 1
-    PlantU32(service_ + 12 + 12, service_);  // its object
-    PlantU8(service_ + 12 + 16, 1);
-    ASSERT_TRUE(on::serialisation::RegisterSlot(on::core_runtime::GlobalSlotTableAddress(),
-                                                service_ + 12, 1));
-    cm::ConstructLockedAddressList(service_ + 32);
   }
   void TearDown() override {
     TearDownAddresses();
@@ -83,9 +66,7 @@ class LinkTransportTest : public OnlineLoopbackPairTest {
         vdk::guest::CallMethod<uint32_t(uint32_t, uint32_t)>(0, transport, 1u);
       }
       rc::ReleaseRetiredLinkBindings();
-      if (service_ != 0) {
-        on::serialisation::ClearSlot(on::core_runtime::GlobalSlotTableAddress(), service_ + 12, 1);
-      }
+      ClearLinkServiceObject(service_);
     });
     endpoints_.clear();
     transports_.clear();
