@@ -135,6 +135,9 @@ TEST_F(OnlineGlueTest, StartingTwiceMakesOneConnectionAndTheAcceptedStartCopiesT
   EXPECT_EQ(calls_, (std::vector<std::string>{"release", "delete:1"}));
   EXPECT_EQ(ReadU32(glue_ + kConnection), 0u);
   EXPECT_EQ(ReadU32(glue_ + kStarted), 0u);
+  // The accepted call was never begun by the double: the stop deleted it.
+  EXPECT_EQ(ReadU32(glue_ + kConnectCall), 0u);
+  EXPECT_FALSE(vdk::heap::ProcessHeap()->IsLive(start_call_));
   fs::FreePlatformBuffer(glue_);
 }
 
@@ -147,6 +150,11 @@ TEST_F(OnlineGlueTest, ARefusedStartSkipsTheHostAndIsNotRetried) {
   EXPECT_EQ(std::count(calls_.begin(), calls_.end(), "host"), 0);
   EXPECT_EQ(ReadU32(glue_ + kConnectStarted), 0u);
   EXPECT_EQ(ReadU32(glue_ + kStarted), 1u);
+  // The start never began the call (it stayed idle): nothing else will release it, the glue
+  // deleted it at once.
+  EXPECT_EQ(ReadU32(glue_ + kConnectCall), 0u);
+  ASSERT_NE(start_call_, 0u);
+  EXPECT_FALSE(vdk::heap::ProcessHeap()->IsLive(start_call_));
   fs::DestroyOnlineGlue(glue());
   fs::FreePlatformBuffer(glue_);
 }

@@ -213,6 +213,10 @@ TEST_F(OnlineGameGlueTest, ARefusedBlockOfTheSequenceLeavesNothingBehind) {
     EXPECT_EQ(ReadU32(glue + kStarted), 1u);
     EXPECT_EQ(ReadU32(glue + kConnectStarted), 0u);
     EXPECT_FALSE(fs::SendGlueRequest(GuestPtr<fs::OnlineGlue>(glue), first, second));
+    // Without its call block the login never reached the client.
+    if (c.size == 96) {
+      EXPECT_EQ(ReadU32(rc::GetServiceClient() + kLoginCall), 0u);
+    }
     fs::StopOnlineGlue(GuestPtr<fs::OnlineGlue>(glue));
     tavo::online::core_runtime::SetFrameworkAllocHook(0);
     tavo::online::core_runtime::SetFrameworkReleaseHook(0);
@@ -338,6 +342,26 @@ TEST_F(OnlineGameGlueTest, AStopWhileTheRefreshStillRunsCancelsTheConnectCall) {
   EXPECT_EQ(rc::GetFrameworkRoot(), 0u);
   EXPECT_EQ(LiveBlocks(), live_before);
   FreeGlue(glue);
+}
+
+// The glue's own blocks (its two names' characters, its embedded context's members) all go with
+// it, whether it was never started, started offline or started with a server listed.
+TEST_F(OnlineGameGlueTest, DestroyingTheGlueGivesBackEveryBlockItMade) {
+  WarmUp("192.0.2.10=title");
+  for (const char* servers : {"-", "", "192.0.2.10=title"}) {
+    SCOPED_TRACE(servers);
+    const bool start = servers[0] != '-';
+    vdk::cvar::Library().net_title_servers.Set(start ? servers : "");
+    const size_t live_before = LiveBlocks();
+    const uint32_t glue = NewGlue();
+    EXPECT_GT(LiveBlocks(), live_before);
+    if (start) {
+      EXPECT_TRUE(fs::StartOnlineGlue(GuestPtr<fs::OnlineGlue>(glue)));
+    }
+    FreeGlue(glue);
+    EXPECT_EQ(rc::GetFrameworkRoot(), 0u);
+    EXPECT_EQ(LiveBlocks(), live_before);
+  }
 }
 
 // A settings file written before the title servers became a list still holds the old key

@@ -12,6 +12,7 @@
 
 #include "frontend/services/services_api.h"
 #include "online/client_proxies/client_call.h"
+#include "online/client_proxies/client_proxies_call_records.h"
 #include "online/client_proxies/framework_name.h"
 #include "online/connection_manager/framework_root.h"
 #include "online/remote_calls/client_tasks/client_tasks.h"
@@ -29,6 +30,8 @@ using vdk::guest::At;
 // The blocks the glue allocates must hold what the framework builds in them.
 static_assert(rc::kSessionSize <= kTitleServerConnectionBytes);
 static_assert(rc::kClientPeerEndpointBytes <= kProtocolHostBytes);
+static_assert(sizeof(online::client_proxies::ClientCallRecord) <= kClientCallBytes);
+static_assert(sizeof(online::foundation::CallContextRecord) <= kGlueCallContextBytes);
 
 namespace {
 
