@@ -364,6 +364,35 @@ TEST_F(OnlineGameGlueTest, DestroyingTheGlueGivesBackEveryBlockItMade) {
   }
 }
 
+// A worker switch the program set before the glue came up is left as it was; many requests in a
+// row while the login cannot succeed each end at once and leave no block behind.
+TEST_F(OnlineGameGlueTest, TheGlueKeepsAWorkerSwitchSetBeforeItAndManyRequestsLeaveNothing) {
+  WarmUp("192.0.2.10=title");
+  cm::FrameworkRootConfiguration configuration;
+  configuration.start_worker_threads = true;
+  cm::SetFrameworkRootConfiguration(configuration);
+  vdk::cvar::Library().net_title_servers.Set("192.0.2.10=title");
+  const uint32_t glue = NewGlue();
+  EXPECT_TRUE(fs::StartOnlineGlue(GuestPtr<fs::OnlineGlue>(glue)));
+  EXPECT_TRUE(cm::CoreHasWorkers(ReadU32(rc::GetFrameworkRoot() + kRootCore)));
+  EXPECT_TRUE(cm::GetFrameworkRootConfiguration().start_worker_threads);
+  // No ticket source: every login fails at once.
+  const uint32_t first = Str("player");
+  const uint32_t second = Str("secret");
+  EXPECT_FALSE(fs::SendGlueRequest(GuestPtr<fs::OnlineGlue>(glue), first, second));
+  const size_t live = LiveBlocks();
+  for (int i = 0; i < 200; ++i) {
+    EXPECT_FALSE(fs::SendGlueRequest(GuestPtr<fs::OnlineGlue>(glue), first, second));
+  }
+  EXPECT_EQ(LiveBlocks(), live);
+  fs::StopOnlineGlue(GuestPtr<fs::OnlineGlue>(glue));
+  EXPECT_EQ(rc::GetFrameworkRoot(), 0u);
+  EXPECT_TRUE(cm::GetFrameworkRootConfiguration().start_worker_threads);
+  cm::SetFrameworkRootConfiguration(cm::FrameworkRootConfiguration{});
+  FreeStrings();
+  FreeGlue(glue);
+}
+
 // A settings file written before the title servers became a list still holds the old key
 // `title_server`: the file loads whole (no error, every other setting applied), the old key is
 // only kept pending, lists no server, and the game starts offline as before.
