@@ -154,4 +154,33 @@ VDK_RECORD_OFFSET(EndpointStopTaskRecord, attached, 92);
 VDK_RECORD_OFFSET(EndpointStopTaskRecord, endpoint, 96);
 VDK_RECORD_SIZE(EndpointStopTaskRecord, 104);
 
+// The title-server connect task: a request task (the caller's call id at 88, no owner) carrying
+// the twelve words it was issued with ({name, address field, port, first out, text, key, second
+// out, 3, 0, 0, two spare words}; the name and the text are copies the task owns), the context
+// of its address lookup, the counted-reference word the cache fills with the resolved record,
+// the key asked for, whether PrepareConnect readied the task and whether the name given could
+// not be copied (not in guest memory, or too long for any enumeration).
+inline constexpr uint32_t kTitleServerConnectWords = 12;
+struct TitleServerConnectTaskRecord {
+  core_runtime::TimedOperationRecord base;
+  vdk::be_u32 call_id;
+  vdk::be_u32 owner;
+  vdk::be_u32 words[kTitleServerConnectWords];
+  foundation::CallContextRecord lookup_call;
+  vdk::be_u32 address_record;
+  vdk::be_u32 key;
+  vdk::be_u8 prepared;
+  vdk::be_u8 name_refused;
+  vdk::Pad<6> pad;
+};
+VDK_RECORD_OFFSET(TitleServerConnectTaskRecord, call_id, 88);
+VDK_RECORD_OFFSET(TitleServerConnectTaskRecord, owner, 92);
+VDK_RECORD_OFFSET(TitleServerConnectTaskRecord, words, 96);
+VDK_RECORD_OFFSET(TitleServerConnectTaskRecord, lookup_call, 144);
+VDK_RECORD_OFFSET(TitleServerConnectTaskRecord, address_record, 216);
+VDK_RECORD_OFFSET(TitleServerConnectTaskRecord, key, 220);
+VDK_RECORD_OFFSET(TitleServerConnectTaskRecord, prepared, 224);
+VDK_RECORD_OFFSET(TitleServerConnectTaskRecord, name_refused, 225);
+VDK_RECORD_SIZE(TitleServerConnectTaskRecord, 232);
+
 }  // namespace tavo::online::remote_calls
