@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -24,6 +25,7 @@
 #include "online/connections/framework_core.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/instances/slot_tables.h"
+#include "online/foundation/framework/state.h"
 #include "online/remote_calls/remote_calls_api.h"
 #include "online/shared_objects/job_scheduler.h"
 
@@ -431,3 +433,27 @@ TEST_F(OnlineTitleServerConnectRuntimeTest, NoServerListedEndsWithNoUsableServer
 }
 
 }  // namespace title_server_connect_task_test
+
+namespace title_server_connect_task_defaults_test {
+
+namespace on = tavo::online;
+namespace rc = tavo::online::remote_calls;
+
+using ConnectMakerFunction = uint32_t (*)(uint32_t, const uint32_t (&)[12]);
+
+class OnlineTitleServerConnectDefaultsTest : public OnlineTest {};
+
+TEST_F(OnlineTitleServerConnectDefaultsTest, EveryFrameworkResetInstallsTheConnectTaskAgain) {
+  rc::ConnectTaskMaker installed = rc::SetConnectTaskMaker({});
+  ASSERT_TRUE(installed);
+  const ConnectMakerFunction* function = installed.target<ConnectMakerFunction>();
+  ASSERT_NE(function, nullptr);
+  EXPECT_EQ(*function, &rc::MakeTitleServerConnectTask);
+  on::foundation::ResetFrameworkState();
+  const rc::ConnectTaskMaker again = rc::SetConnectTaskMaker(std::move(installed));
+  ASSERT_TRUE(again);
+  ASSERT_NE(again.target<ConnectMakerFunction>(), nullptr);
+  EXPECT_EQ(*again.target<ConnectMakerFunction>(), &rc::MakeTitleServerConnectTask);
+}
+
+}  // namespace title_server_connect_task_defaults_test
