@@ -11,8 +11,11 @@
 #include "game/online_call_fields.h"
 #include "game/online_calls_fixture.h"
 #include "online/connections/call_context.h"
+#include "online/connections/framework_core.h"
+#include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/foundation/results/framework_result.h"
 #include "online/remote_calls/remote_calls_api.h"
+#include "online/shared_objects/job_scheduler.h"
 #include "online/strings/framework_clock.h"
 
 namespace connection_request_test {
@@ -136,7 +139,8 @@ TEST_F(OnlineConnectionRequestTest, NoTargetEnds80050003AndFinishesAtOnce) {
 
 TEST_F(OnlineConnectionRequestTest, TheDefaultTransferDoesNotStartAndTheReportComesNext) {
   Construct(kTarget, 0, 0, 0);
-  Run();
+  PlantU32(kOp + kOpPhase, 3);
+  rc::ConnectionRequestStep(kOp);
   EXPECT_EQ(ReadU32(kOp + kOpFinalCode), 0x8001000Du);
   EXPECT_EQ(ReadU32(kOp + kOpPhase), 4u);
   EXPECT_EQ(ReadU32(kOp + kOpState), 4u);
@@ -231,6 +235,25 @@ TEST_F(OnlineConnectionRequestTest, ForgedHeaderListsAreCutToWhatIsThere) {
   Run();
   EXPECT_TRUE(asked_.lines.empty());
   EXPECT_EQ(ReadU32(kOp + kOpFinalCode), 0x8001000Du);
+}
+
+}  // namespace connection_request_test
+
+namespace connection_request_test {
+
+TEST_F(OnlineConnectionRequestTest, TheSchedulerRunsThePhasesThroughTheClassStep) {
+  const uint32_t op = on::core_runtime::FrameworkNew(kOpSize, 0, 0);
+  ASSERT_NE(op, 0u);
+  rc::ConstructConnectionRequestOperation(op, kOwner, kTarget, 0x0A000001, 0, 0, 0, kBody, 4);
+  on::shared_objects::ScheduleJob(core_, op, false);
+  // The test's reference keeps the operation readable after the scheduler lets it go.
+  on::shared_objects::AddJobReference(op);
+  for (int pass = 0; pass < 10 && ReadU32(op + kOpState) != 5; ++pass)
+    on::connections::RunScheduler(core_, -1, 0);
+  EXPECT_EQ(ReadU32(op + kOpPhase), 5u);
+  EXPECT_EQ(ReadU32(op + kOpFinalCode), 0x8001000Du);
+  EXPECT_EQ(on::shared_objects::CountQueuedJobs(core_), 0u);
+  on::shared_objects::ReleaseJob(op);
 }
 
 }  // namespace connection_request_test

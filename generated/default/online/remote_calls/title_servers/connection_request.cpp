@@ -184,6 +184,10 @@ uint32_t RunConnectionRequestPhase(uint32_t op) {
       core_runtime::AsyncOperationFinish(op);
       break;
   }
+  // A phase that left the operation running (a transfer that did not start) is run again on
+  // the scheduler's next pass.
+  if (o.base.state == static_cast<uint32_t>(core_runtime::AsyncState::kRunning))
+    core_runtime::AsyncOperationYield(op);
   return 0;
 }
 VDK_GUEST_FUNCTION(kRunConnectionRequestPhaseEntry, RunConnectionRequestPhase);

@@ -53,7 +53,8 @@ uint32_t ConstructConnectionRequestOperation(uint32_t op, uint32_t owner_record,
 // Slot 0: the request context destroyed (its callbacks do not run), the transfer released, both
 // streams given back; bit 0 of flags frees the operation. Returns the operation.
 uint32_t DeleteConnectionRequestOperation(uint32_t op, uint32_t flags);
-// Slot 3: the phase's work (above).
+// Slot 3: the phase's work (above); an operation left running is run again on the scheduler's
+// next pass.
 uint32_t RunConnectionRequestPhase(uint32_t op);
 
 // The request stream replaced by a new BitStream holding the body's bytes (a body not whole in
