@@ -25,6 +25,7 @@
 #include "online/connections/framework_core.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/instances/slot_tables.h"
+#include "online/foundation/results/framework_result.h"
 #include "online/foundation/framework/state.h"
 #include "online/remote_calls/remote_calls_api.h"
 #include "online/shared_objects/job_scheduler.h"
@@ -392,6 +393,35 @@ TEST_F(OnlineTitleServerConnectTaskTest, AnUnpreparedTaskAsksNothingOfTheCache) 
   EXPECT_EQ(ReadU32(task + kTaskState), 0u);
   EXPECT_EQ(ReadU32(task + kTaskStep), rc::kTitleServerConnectTaskStepEntry.kAddress);
   vdk::guest::CallMethod<uint32_t(uint32_t, uint32_t)>(0, task, 1u);
+}
+
+TEST_F(OnlineTitleServerConnectTaskTest, ALookupEndingWithoutARecordOrAFailureCodeFailsTheCaller) {
+  // {lookup ends Succeeded, code stored}: Succeeded with no record, Cancelled with a success code.
+  const std::array<std::pair<bool, uint32_t>, 2> cases{{{true, 0x00010001}, {false, 0x00010001}}};
+  for (const auto& [succeeded, code] : cases) {
+    const uint32_t caller = NewContext();
+    ASSERT_TRUE(on::connections::BeginCall(caller));
+    const uint32_t task = rc::MakeTitleServerConnectTask(
+        ReadU32(caller + kCallId),
+        {kName, kField, 7777, kFirstOut, kText, kKey, kSecondOut, 3, 0, 0, 0, 0});
+    ASSERT_NE(task, 0u);
+    const uint32_t lookup = task + 144;
+    ASSERT_TRUE(on::connections::BeginCall(lookup));
+    const uint32_t result = kRecord + 0x100;
+    on::foundation::StoreResult(result, code);
+    if (succeeded) {
+      on::connections::MarkCallSucceeded(lookup, result);
+    } else {
+      on::connections::MarkCallCompleted(lookup, result);
+      PlantU32(lookup + kState, kCancelled);
+    }
+    rc::TitleServerConnectedStep(task);
+    EXPECT_EQ(ReadU32(caller + kState), kFailed) << succeeded;
+    EXPECT_EQ(ReadU32(caller + kResultCode), 0x80010001u) << succeeded;
+    EXPECT_EQ(ReadU32(kField), kUntouched) << succeeded;
+    EXPECT_EQ(ReadU32(task + kTaskState), 5u) << succeeded;
+    vdk::guest::CallMethod<uint32_t(uint32_t, uint32_t)>(0, task, 1u);
+  }
 }
 
 // The runtime's own stand-ins, the server listed by the title-server setting.
