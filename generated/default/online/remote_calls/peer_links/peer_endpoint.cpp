@@ -198,6 +198,9 @@ void RunKeptTeardown(uint32_t close) {
   VDK_LOG_INFO(foundation::OnlineLog(), "peer endpoint {:#x} torn down after its close ended",
                endpoint);
   DeleteWith(kept.destroy, endpoint, kept.flags);
+  // Its link's transport was shut down inside the teardown's lock scopes, which only retire the
+  // binding: with no master lock held here, give it back now.
+  ReleaseRetiredLinkBindings();
 }
 
 // The open-link starters' shared start: the gate over the three slots, the caller begun, the link
