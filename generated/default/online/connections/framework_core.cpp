@@ -258,9 +258,9 @@ void LeaveRunGate(uint32_t core) {
   if (gate.depth == 0) gate.thread_id = 0;
 }
 
-uint64_t DeadlineAfter(int32_t limit_ms) {
+uint64_t DeadlineAfter(uint64_t now, int32_t limit_ms) {
   if (limit_ms == -1) return 0;
-  return strings::CurrentTime() + static_cast<uint64_t>(int64_t{limit_ms});
+  return now + static_cast<uint64_t>(int64_t{limit_ms});
 }
 
 bool TimeLeft(uint64_t deadline) {
@@ -297,14 +297,17 @@ void RunScheduler(uint32_t core, int32_t limit_ms, uint32_t flags) {
   vdk::guest::Enter<"RunScheduler">();
   EnterRunGate(core);
   FrameworkCore& record = At<FrameworkCore>(core);
+  // One reading serves the interval since the last run, the run's deadline and the standing
+  // jobs' time: nothing runs between them.
+  const uint64_t start = strings::CurrentTime();
   if (record.has_run != 0) {
-    const uint64_t since = strings::CurrentTime() - record.run_stopwatch.start;
+    const uint64_t since = start - record.run_stopwatch.start;
     strings::SampleStatisticsAdd(CoreAt(core, offsetof(FrameworkCore, run_interval_stats)), since);
   }
-  const uint64_t deadline = DeadlineAfter(limit_ms);
+  const uint64_t deadline = DeadlineAfter(start, limit_ms);
   {
     vdk::guest::StackLocal<vdk::be_u64> now;
-    *now = strings::CurrentTime();
+    *now = start;
     shared_objects::RunStandingJobs(core, now.address(), flags);
   }
   shared_objects::PromoteDueJobs(core);
@@ -318,10 +321,13 @@ void RunScheduler(uint32_t core, int32_t limit_ms, uint32_t flags) {
       if (!TimeLeft(deadline)) break;
     }
   }
-  if ((flags & kRunNoFinalPromotion) == 0 && TimeLeft(deadline))
-    shared_objects::PromoteDueJobs(core);
+  // One reading serves the last promotion's test and time and the stopwatch's start (a
+  // promotion runs no job).
+  const uint64_t end = strings::CurrentTime();
+  if ((flags & kRunNoFinalPromotion) == 0 && (deadline == 0 || end < deadline))
+    shared_objects::PromoteDueJobsAt(core, end);
   record.run_stopwatch.fine_start = 0;
-  record.run_stopwatch.start = strings::CurrentTime();
+  record.run_stopwatch.start = end;
   record.has_run = 1;
   LeaveRunGate(core);
 }
@@ -335,7 +341,7 @@ void RunReadyJobs(uint32_t core, uint64_t deadline, uint32_t flags) {
   // The pass's time, handed to every job it runs (their last-run time).
   vdk::guest::StackLocal<vdk::be_u64> now;
   *now = strings::CurrentTime();
-  shared_objects::PromoteDueJobs(core);
+  shared_objects::PromoteDueJobsAt(core, *now);
   bool go_on = true;
   while (go_on) {
     uint32_t job = 0;
