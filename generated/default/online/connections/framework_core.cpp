@@ -284,6 +284,9 @@ uint32_t IdleWait(uint32_t core, uint64_t deadline) {
   return wait >= 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<uint32_t>(wait);
 }
 
+// RunReadyJobs on a pass time the caller has just read (its own reading otherwise).
+void RunReadyJobsAt(uint32_t core, uint64_t deadline, uint32_t flags, uint64_t pass_time);
+
 }  // namespace
 
 bool InsideSchedulerRun(uint32_t core) {
@@ -305,15 +308,20 @@ void RunScheduler(uint32_t core, int32_t limit_ms, uint32_t flags) {
     strings::SampleStatisticsAdd(CoreAt(core, offsetof(FrameworkCore, run_interval_stats)), since);
   }
   const uint64_t deadline = DeadlineAfter(start, limit_ms);
+  // With no standing job to run, the start's reading serves the promotion and the first pass.
+  const IntrusiveList& standing = At<IntrusiveList>(core + kCoreStandingJobs);
+  const bool standing_jobs = standing.head != standing.end && standing.count != 0;
   {
     vdk::guest::StackLocal<vdk::be_u64> now;
     *now = start;
     shared_objects::RunStandingJobs(core, now.address(), flags);
   }
-  shared_objects::PromoteDueJobs(core);
+  uint64_t pass_time = standing_jobs ? strings::CurrentTime() : start;
+  shared_objects::PromoteDueJobsAt(core, pass_time);
   if ((flags & kRunNoJobs) == 0) {
-    for (;;) {
-      RunReadyJobs(core, deadline, flags);
+    for (bool first = true;; first = false) {
+      if (!first) pass_time = strings::CurrentTime();
+      RunReadyJobsAt(core, deadline, flags, pass_time);
       if ((flags & kRunWaitWhenIdle) == 0 || !TimeLeft(deadline)) break;
       vdk::guest::StackLocal<vdk::be_u32> entry;
       shared_objects::WaitForAnyEvent(CoreAt(core, offsetof(FrameworkCore, wake_events)),
@@ -333,6 +341,12 @@ void RunScheduler(uint32_t core, int32_t limit_ms, uint32_t flags) {
 }
 
 void RunReadyJobs(uint32_t core, uint64_t deadline, uint32_t flags) {
+  RunReadyJobsAt(core, deadline, flags, strings::CurrentTime());
+}
+
+namespace {
+
+void RunReadyJobsAt(uint32_t core, uint64_t deadline, uint32_t flags, uint64_t pass_time) {
   vdk::guest::Enter<"RunReadyJobs">();
   FrameworkCore& record = At<FrameworkCore>(core);
   const uint32_t ready = core + kCoreReadyJobs;
@@ -340,8 +354,8 @@ void RunReadyJobs(uint32_t core, uint64_t deadline, uint32_t flags) {
   constexpr auto kLinks = core_runtime::ListLinks::kWords3And4;
   // The pass's time, handed to every job it runs (their last-run time).
   vdk::guest::StackLocal<vdk::be_u64> now;
-  *now = strings::CurrentTime();
-  shared_objects::PromoteDueJobsAt(core, *now);
+  *now = pass_time;
+  shared_objects::PromoteDueJobsAt(core, pass_time);
   bool go_on = true;
   while (go_on) {
     uint32_t job = 0;
@@ -412,6 +426,8 @@ void RunReadyJobs(uint32_t core, uint64_t deadline, uint32_t flags) {
       shared_objects::ScheduleJob(core, job, true);
   }
 }
+
+}  // namespace
 
 void RunCurrentJob(uint32_t core, uint32_t time_pointer) {
   vdk::guest::Enter<"RunCurrentJob">();
