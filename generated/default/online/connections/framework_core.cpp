@@ -139,6 +139,12 @@ class RunningBatch {
     }
     std::vector<std::vector<Deferred>*>& running = mine_.running;
     running.erase(std::remove(running.begin(), running.end(), &batch_), running.end());
+    // The drained batch's storage becomes the queue's again when nothing was deferred meanwhile,
+    // so the thread's next deferral does not allocate.
+    if (mine_.queue.empty()) {
+      batch_.clear();
+      batch_.swap(mine_.queue);
+    }
   }
   RunningBatch(const RunningBatch&) = delete;
   RunningBatch& operator=(const RunningBatch&) = delete;
