@@ -342,6 +342,17 @@ TEST_F(OnlineSessionTransportTest, ACallerThatHasEndedLeavesTheObjectListed) {
   PlantU32(kEndpoint + 140, 0);
 }
 
+TEST_F(OnlineSessionTransportTest, ACallerOutsideGuestMemoryWithdrawsNothing) {
+  // A caller word whose record would run past the end of guest memory is refused before its
+  // state is read or a callback added through it.
+  ObserveRegistry();
+  for (const uint32_t caller : {0xFFFFFFF0u, 0xFFFFFFFCu}) {
+    SCOPED_TRACE(caller);
+    rc::WithdrawObjectDuringCall(kEndpoint, caller, 0x82A50800);
+    EXPECT_TRUE(heard_.events.empty());
+  }
+}
+
 TEST_F(OnlineSessionTransportTest, TwoCallersWithdrawingAtOnceShareOneMarker) {
   ObserveRegistry();
   for (int round = 0; round < 20; ++round) {
