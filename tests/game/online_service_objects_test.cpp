@@ -383,7 +383,8 @@ TEST_F(OnlineServiceObjectsTest, EndpointsRegisterId11OnceAndShareTheRegistry) {
   EXPECT_EQ(rc::ServiceEndpointClient(endpoint), client);
   // The facade forwarders reach the same embedded client.
   EXPECT_EQ(rc::ServiceFacadeClient(endpoint), client);
-  EXPECT_EQ(ReadU32(client), cp::ServiceProtocolClientTable());
+  const uint32_t exchange = cp::ServiceProxyTable(cp::ServiceProxyClass::kAddressExchangeService);
+  EXPECT_EQ(ReadU32(client), exchange);
   EXPECT_EQ(ReadU16(client + kEpProtocolId), 11);
   // The first endpoint made the registry; its companion of 11 is in the table.
   const uint32_t registry = rc::GetProtocolRegistry();
@@ -393,6 +394,7 @@ TEST_F(OnlineServiceObjectsTest, EndpointsRegisterId11OnceAndShareTheRegistry) {
   const uint32_t companion = rc::FindProtocolOfKind(table, 11, 0);
   ASSERT_NE(companion, 0u);
   EXPECT_NE(companion, client);
+  EXPECT_EQ(ReadU32(companion), exchange);
   EXPECT_EQ(ReadU16(companion + kEpProtocolId), 11);
   // The second only adds a reference; its companion is deleted, the first one kept.
   const uint32_t second = Allocate(kServiceEndpointSize);

@@ -18,6 +18,7 @@
 #include "online/remote_calls/protocol_registry.h"
 #include "online/remote_calls/remote_calls_protocol_records.h"
 #include "online/remote_calls/remote_calls_root_records.h"
+#include "online/remote_calls/service30_reply_dispatch.h"
 #include "online/remote_calls/service_objects/service_object_methods.h"
 #include "online/remote_calls/singleton_access.h"
 
@@ -38,6 +39,8 @@ constexpr auto ServiceCallClientSlots() {
   auto slots = client_proxies::EndpointBaseSlots(kDeleteServiceCallClientEntry.kAddress);
   slots[client_proxies::kEndpointGetClassTypeSlot] = kServiceCallClientGetClassTypeEntry.kAddress;
   slots[client_proxies::kEndpointIsKindOfSlot] = kServiceCallClientIsKindOfEntry.kAddress;
+  // The thirty-method service's reply dispatch reads the replies of its calls.
+  slots[client_proxies::kEndpointDispatchSlot] = kDispatchReplyReaderEntry.kAddress;
   return slots;
 }
 constexpr auto kClientSlots = ServiceCallClientSlots();

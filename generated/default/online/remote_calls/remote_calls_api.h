@@ -67,6 +67,7 @@
 #include "online/remote_calls/request_tasks/request_tasks.h"
 #include "online/remote_calls/request_tasks/request_task_completion.h"
 #include "online/remote_calls/request_tasks/cached_object_fetch.h"
+#include "online/remote_calls/request_tasks/cached_object_proxy.h"
 #include "online/remote_calls/request_tasks/session_retry.h"
 #include "online/remote_calls/service_objects/service_objects.h"
 // The query and fetch tasks, their exchange with the peer and the peer key entries.

@@ -18,6 +18,7 @@
 #include "online/client_proxies/client_call.h"
 #include "online/client_proxies/client_call_sending.h"
 #include "online/client_proxies/client_proxies_endpoint_records.h"
+#include "online/client_proxies/named_buffer_service.h"
 #include "online/client_proxies/small_protocol_dispatch.h"
 #include "online/collections/container_trees.h"
 #include "online/connections/call_context.h"
@@ -344,9 +345,29 @@ bool ReadCachedObjectReply(uint32_t reply, uint32_t call) {
 }
 
 namespace {
-void CachedObjectReplyReader(uint32_t /*proxy*/, uint32_t reply, uint32_t call) {
+// Whether `call` is the request call embedded in a fetch task (the task's class word before it).
+bool IsFetchRequestCall(uint32_t call) {
+  constexpr uint32_t kOffset = offsetof(CachedObjectFetchTaskRecord, request_call);
+  if (call < kOffset ||
+      !vdk::guest::HoldsBytes(call - kOffset, sizeof(CachedObjectFetchTaskRecord)))
+    return false;
+  return At<vdk::be_u32>(call - kOffset) == CachedObjectFetchTaskTable();
+}
+
+// A fetch's request call takes method 3's reply only (the bounded reader refuses any other
+// number: another method's reader would store values of other types in its out-places). Another
+// call of the protocol: 0x8003 by the bounded reader, any other number (the protocol's other
+// methods, which share its one registry entry) by the named-buffer proxy's reader.
+void CachedObjectReplyReader(uint32_t proxy, uint32_t reply, uint32_t call) {
   vdk::guest::Enter(kCachedObjectReplyReaderEntry);
-  ReadCachedObjectReply(reply, call);
+  const uint32_t position = foundation::MessageStreamGetPosition(reply);
+  const uint32_t number = client_proxies::ReadReplyMethod(reply);
+  foundation::MessageStreamSeek(reply, position);
+  if (IsFetchRequestCall(call) || number == client_proxies::ReplyNumber(kCachedObjectMethod)) {
+    ReadCachedObjectReply(reply, call);
+    return;
+  }
+  client_proxies::DispatchNamedBufferReply(proxy, reply, call);
 }
 }  // namespace
 VDK_GUEST_FUNCTION(kCachedObjectReplyReaderEntry, CachedObjectReplyReader);

@@ -75,8 +75,10 @@ void CachedObjectDecodeStep(uint32_t task);
 // stored, when a value is not there whole or the count passes the bytes left or the buffer's
 // capacity.
 bool ReadCachedObjectReply(uint32_t reply, uint32_t call);
-// The same as a proxy's reply-reader slot (slot 22: proxy, reply, call), for the class of the
-// owner's protocol-10 proxy.
+// The reply-reader slot (slot 22: proxy, reply, call) of the owner's protocol-10 proxy
+// (cached_object_proxy.h): a fetch task's request call is read as above whatever the number (any
+// other is refused); another call's 0x8003 likewise, its other reply numbers by the named-buffer
+// proxy's reader (DispatchNamedBufferReply).
 inline constexpr vdk::guest::Entry<kRequestTaskMethods.Address(22), void(uint32_t, uint32_t, uint32_t)>
     kCachedObjectReplyReaderEntry;
 

@@ -8,6 +8,7 @@
 #include <vdk/guest/frame.h>
 #include <vdk/guest/guest.h>
 
+#include "online/client_proxies/address_exchange_service.h"
 #include "online/connection_manager/address_lists.h"
 #include "online/connection_manager/address_lists_walk.h"
 #include "online/connection_manager/address_parameters.h"
@@ -22,13 +23,30 @@ namespace {
 
 using vdk::guest::At;
 
-// The installed calls: host state of this guest memory, forgotten with the framework's state.
-std::atomic<decltype(AddressListCalls::send_a)> g_send_a{nullptr};
-std::atomic<decltype(AddressListCalls::send_b)> g_send_b{nullptr};
+// The default calls: the protocol-11 client's methods 1 (the address list) and 4 (the address
+// list and the options' data object). Their value out-place is 0 (read and dropped): the held
+// object's record that would take it has no layout here, and writing the peer's word into the
+// held object itself would overwrite its class word.
+uint32_t SendAddressListCallA(uint32_t client, uint32_t call, uint32_t result, uint32_t list,
+                              uint32_t /*record*/, uint32_t address) {
+  return client_proxies::CallResolveAddresses(client, call, result, list, 0, address) ? 1u : 0u;
+}
+uint32_t SendAddressListCallB(uint32_t client, uint32_t call, uint32_t result, uint32_t list,
+                              uint32_t /*record*/, uint32_t address, uint32_t options) {
+  return client_proxies::CallResolveAddressesWithHolder(client, call, result, list, 0, address,
+                                                        options)
+             ? 1u
+             : 0u;
+}
+
+// The installed calls: host state of this guest memory; a framework reset installs the defaults
+// again.
+std::atomic<decltype(AddressListCalls::send_a)> g_send_a{&SendAddressListCallA};
+std::atomic<decltype(AddressListCalls::send_b)> g_send_b{&SendAddressListCallB};
 std::atomic<decltype(AddressListCalls::local_address_flag)> g_local_flag{nullptr};
 void ResetAddressListCalls() {
-  g_send_a.store(nullptr);
-  g_send_b.store(nullptr);
+  g_send_a.store(&SendAddressListCallA);
+  g_send_b.store(&SendAddressListCallB);
   g_local_flag.store(nullptr);
 }
 [[maybe_unused]] const bool g_reset_registered =

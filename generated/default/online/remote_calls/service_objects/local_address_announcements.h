@@ -5,10 +5,13 @@
 // the client at +16). The list is an address list (connection_manager/address_lists.h) made on the
 // guest stack for each call and destroyed on every path. Addresses are guest addresses.
 //
-// The two calls and the configuration's flag belong to the layers that build the client's call
-// wrappers and the service's configuration: they are installed here (SetAddressListCalls). Without
-// a call installed the announcement sends nothing and answers 0; without a flag source every
-// address is marked 0.
+// The two calls are installed here (SetAddressListCalls); by default (and after every framework
+// reset) they are the protocol-11 client's wrappers (client_proxies/address_exchange_service.h):
+// send_a CallResolveAddresses (method 1: the list; out-places the result and the address), send_b
+// CallResolveAddressesWithHolder (method 4: the list and the options' data object), the reply's
+// value read and dropped. Without a call installed the announcement sends nothing and answers 0;
+// without a flag source (the default: the configuration's entry is not read) every address is
+// marked 0.
 #pragma once
 
 #include <cstdint>
@@ -29,7 +32,8 @@ struct AddressListCalls {
   // The flag the facade's configuration gives its local addresses (its named entry's byte).
   uint8_t (*local_address_flag)(uint32_t facade) = nullptr;
 };
-// Installs the calls (members left null fall back as above); a framework reset forgets them.
+// Installs the calls (members left null fall back as above); a framework reset installs the
+// defaults again.
 void SetAddressListCalls(const AddressListCalls& calls);
 
 // The platform hooks' local addresses appended to `list`, then every address of the list, in

@@ -99,7 +99,8 @@ VDK_RECORD_SIZE(ReplyContainerRecord, 8);
 VDK_RECORD_OFFSET(ReplyContainerRecord, owner, 4);
 
 // The service endpoint (service_objects.h): a registry user of kind 2 whose flag byte is the
-// started flag, then its embedded service protocol client of protocol id 11.
+// started flag, then its embedded service protocol client of protocol id 11 (an address-exchange
+// proxy).
 struct ServiceEndpointRecord {
   ProtocolRegistryUserRecord user;
   client_proxies::ServiceProtocolClientRecord client;

@@ -242,14 +242,15 @@ uint32_t ConstructServiceEndpoint(uint32_t endpoint) {
   vdk::guest::Enter<"ConstructServiceEndpoint">();
   ConstructProtocolRegistryUser(endpoint, kServiceEndpointKind);
   At<ServiceEndpointRecord>(endpoint).user.table = ServiceEndpointTable();
+  // The client and its companion are address-exchange proxies: the protocol-11 replies (the
+  // address-list calls' among them) are read by that proxy's reader.
   const uint32_t client = ServiceEndpointClient(endpoint);
-  client_proxies::ConstructServiceProtocolClient(client, client_proxies::kEndpointDefaultFlags);
+  client_proxies::ConstructAddressExchangeServiceProxy(client, 0);
   protocol_types::InstallDefaultHolderFactory();
   client_proxies::SetProtocolId(client, kServiceEndpointProtocolId);
   RegisterCompanion(sizeof(client_proxies::ServiceProtocolClientRecord),
                     kServiceEndpointProtocolId, [](uint32_t companion) {
-                      client_proxies::ConstructServiceProtocolClient(
-                          companion, client_proxies::kEndpointDefaultFlags);
+                      client_proxies::ConstructAddressExchangeServiceProxy(companion, 0);
                     });
   return endpoint;
 }

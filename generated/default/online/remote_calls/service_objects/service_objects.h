@@ -52,9 +52,11 @@ uint32_t ServiceEndpointTable();
 uint32_t ServiceEndpointClient(uint32_t endpoint);
 // A registry user of kind 2 (the registry made when there is none, else one more reference),
 // no held object, the started flag clear; its class; the embedded service protocol client (flags
-// 1) given protocol id 11; the default holder factory installed; then a companion client of the
-// same class (FrameworkNew) given id 11 and registered in the protocol table, which owns it (when
-// id 11 is already registered the newcomer is deleted). Returns the endpoint (76 bytes).
+// 1) of the address-exchange proxy's class (client_proxies/address_exchange_service.h: its reply
+// reader reads protocol 11's replies) given protocol id 11; the default holder factory installed;
+// then a companion client of the same class (FrameworkNew) given id 11 and registered in the
+// protocol table, which owns it (when id 11 is already registered the newcomer is deleted).
+// Returns the endpoint (76 bytes).
 uint32_t ConstructServiceEndpoint(uint32_t endpoint);
 // Started flag set; AttachHeldObject(endpoint, record); then the class's start operation (slot 1)
 // with the record's third and fourth words. Returns the attachment's answer. With a record of 0
