@@ -31,6 +31,7 @@
 #include "online/foundation/results/framework_result.h"
 #include "online/remote_calls/endpoint_links/endpoint_link_operation.h"
 #include "online/remote_calls/endpoint_links/link_registration.h"
+#include "online/shared_objects/completion_callbacks.h"
 #include "online/shared_objects/job_scheduler.h"
 
 namespace {
@@ -167,6 +168,18 @@ TEST_F(OnlineLinkRegistrationTest, ACallerCancelledOrGoneBeforeTheTaskRunsGetsNo
   EXPECT_EQ(ReadU32(kOut), 0u);
   EXPECT_EQ(Queued(), 0u);
   EXPECT_EQ(LiveBlocks(), before);
+  // Still registered but no longer in progress (its state word changed under it): nothing
+  // written either, and the state is left as it is.
+  const uint32_t ended = NewContext();
+  ASSERT_TRUE(rc::StartLinkRegistrationTask(kContainer, ended, 1, 2, kOut));
+  PlantU32(ended + kCallState, 2);
+  on::connections::RunScheduler(core_, 0, 0);
+  EXPECT_EQ(ReadU32(kOut), 0u);
+  EXPECT_EQ(ReadU32(ended + kCallState), 2u);
+  EXPECT_EQ(Queued(), 0u);
+  on::connections::DestroyCallContext(ended);
+  on::core_runtime::FrameworkDelete(ended);
+  EXPECT_EQ(LiveBlocks(), before);
 }
 
 TEST_F(OnlineLinkRegistrationTest, APlaceThatAlreadyHoldsARegistrationKeepsIt) {
@@ -195,6 +208,37 @@ TEST_F(OnlineLinkRegistrationTest, ALinkTornDownBeforeItsTaskRunsIsNeverWrittenT
   on::connections::RunScheduler(core_, 0, 0);
   EXPECT_EQ(Queued(), 0u);
   EXPECT_EQ(ReadU32(op + kOpTracked), 0u);
+  on::core_runtime::FrameworkDelete(op);
+  cm::DestroyEndpointAddress(kEndpoint + 96);
+  EXPECT_LT(LiveBlocks(), before);
+}
+
+TEST_F(OnlineLinkRegistrationTest, ATaskRunDuringTheLinksTeardownWritesNothingIntoIt) {
+  for (uint32_t at = 0; at < 0x200; at += 4)
+    PlantU32(kEndpoint + at, 0);
+  cm::ConstructEndpointAddress(kEndpoint + 96);
+  const uint32_t op = on::core_runtime::FrameworkNew(kOpSize, on::core_runtime::kNoSourceFile, 0);
+  ASSERT_TRUE(rc::ConstructEndpointLinkOperation(op, kEndpoint, kEndpoint + 96, 0, 0, 0, 0, -1));
+  const uint32_t before = LiveBlocks();
+  ASSERT_TRUE(rc::StartLinkRegistrationTask(kContainer, op + 60, 1, 2, op + kOpTracked));
+  // The link's step context is in progress with a callback that runs the scheduler: the
+  // teardown cancels the step context after it has given the tracked word up, so the task runs
+  // in the middle of the teardown.
+  constexpr uint32_t kRunSchedulerDouble = Double(8), kStepContext = 264, kArgument = kOut + 16;
+  uint32_t runs = 0;
+  RegisterDouble<void(uint32_t, uint32_t)>(kRunSchedulerDouble, [&](uint32_t, uint32_t) {
+    ++runs;
+    on::connections::RunScheduler(core_, 0, 0);
+  });
+  ASSERT_TRUE(on::connections::StartCallContext(op + kStepContext));
+  PlantU32(kArgument, 0);
+  on::shared_objects::AddCompletionCallback(op + kStepContext, kRunSchedulerDouble, kArgument,
+                                            true);
+  rc::DestroyEndpointLinkOperation(op);
+  EXPECT_EQ(runs, 1u);
+  EXPECT_EQ(Queued(), 0u);
+  EXPECT_EQ(ReadU32(op + kOpTracked), 0u);  // no registration left in a link that has gone
+  EXPECT_EQ(ReadU32(op + 60 + kCallState), 4u);
   on::core_runtime::FrameworkDelete(op);
   cm::DestroyEndpointAddress(kEndpoint + 96);
   EXPECT_LT(LiveBlocks(), before);
