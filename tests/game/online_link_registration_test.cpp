@@ -340,6 +340,23 @@ TEST_F(OnlineLinkPhaseTest, AMissingInputEndsTheOperationWithNoParameters) {
 // starts the registration task (the address call is not needed), the task's end wakes the link,
 // the decision finds every input, the link phase joins the pair and the final phase reports
 // success to the completion function.
+TEST_F(OnlineLinkPhaseTest, ALinkPhaseRunAgainJoinsTheSamePairAgainAndNothingElse) {
+  rc::StepEndpointLinkOperation(op_);
+  // The phase word set back (a driver that runs the step twice): the same pair, the same result.
+  PlantU32(op_ + kOpPhase, 3);
+  PlantU32(op_ + kOpState, 4);
+  rc::StepEndpointLinkOperation(op_);
+  EXPECT_EQ(ReadU32(op_ + kOpPhase), 4u);
+  EXPECT_EQ(ReadU32(op_ + kOpState), 3u);
+  EXPECT_EQ(ReadU32(op_ + kOpStepState), 2u);
+  EXPECT_EQ(ReadU32(kEndpoint + 64), kPeer);
+  EXPECT_EQ(ReadU32(kPeer + 68), kEndpoint);
+  EXPECT_EQ(ReadU32(kEndpoint + 56), 0x66u);
+  EXPECT_EQ(peer_links_.size(), 2u);
+  EXPECT_EQ(ReadU32(op_ + kOpResult), 0x00010001u);
+  EXPECT_EQ(ReadU32(op_ + kOpTracked), registration_);
+}
+
 class OnlineLinkChainTest : public OnlineCallsTest {
  protected:
   static constexpr uint32_t kHeldConnection = 0x82A80A00, kPrimary = 0x82A80B00,
