@@ -100,16 +100,28 @@ TEST_F(OnlineLinkRegistrationTest, TheTaskWritesANewRegistrationAndTheCallerSucc
 }
 
 TEST_F(OnlineLinkRegistrationTest, AContainerWithoutAServiceLeavesTheCallersDeadline) {
-  PlantU64(caller_ + kCallDeadline, 0);
   for (const uint32_t container : {0u, kEntry}) {
+    const uint32_t caller = NewContext();
+    PlantU64(caller + kCallDeadline, 0x99);
     PlantU32(kEntry + 4, 0);
-    ASSERT_TRUE(rc::StartLinkRegistrationTask(container, caller_, 1, 2, kOut)) << container;
-    EXPECT_EQ(ReadU64(caller_ + kCallDeadline), 0u) << container;
+    ASSERT_TRUE(rc::StartLinkRegistrationTask(container, caller, 1, 2, kOut)) << container;
+    EXPECT_EQ(ReadU64(caller + kCallDeadline), 0x99u) << container;
     on::connections::RunScheduler(core_, 0, 0);
-    EXPECT_EQ(ReadU32(caller_ + kCallState), 2u) << container;
+    EXPECT_EQ(ReadU32(caller + kCallState), 2u) << container;
     on::foundation::RefCountedReleaseCall(ReadU32(kOut));
     PlantU32(kOut, 0);
   }
+}
+
+TEST_F(OnlineLinkRegistrationTest, AServiceWithoutADeadlineClearsTheCallers) {
+  PlantU64(caller_ + kCallDeadline, 0x99);
+  PlantU64(kClient + 32, 0);
+  ASSERT_TRUE(rc::StartLinkRegistrationTask(kContainer, caller_, 1, 2, kOut));
+  EXPECT_EQ(ReadU64(caller_ + kCallDeadline), 0u);
+  on::connections::RunScheduler(core_, 0, 0);
+  EXPECT_EQ(ReadU32(caller_ + kCallState), 2u);
+  on::foundation::RefCountedReleaseCall(ReadU32(kOut));
+  PlantU32(kOut, 0);
 }
 
 TEST_F(OnlineLinkRegistrationTest, ACallerThatCannotBeBegunIsRefusedWithNothingMade) {
