@@ -74,6 +74,21 @@ class OnlineLinkRegistrationTest : public RefusedBlocks<OnlineCallsTest> {
   }
   static uint32_t LiveBlocks() { return vdk::heap::ProcessHeap()->Stats().live_blocks; }
   uint32_t Queued() const { return on::shared_objects::CountQueuedJobs(core_); }
+  // A link operation of a zeroed endpoint (its address +96), or 0.
+  uint32_t NewLinkOperation() {
+    for (uint32_t at = 0; at < 0x200; at += 4)
+      PlantU32(kEndpoint + at, 0);
+    cm::ConstructEndpointAddress(kEndpoint + 96);
+    const uint32_t op =
+        on::core_runtime::FrameworkNew(kOpSize, on::core_runtime::kNoSourceFile, 0);
+    return rc::ConstructEndpointLinkOperation(op, kEndpoint, kEndpoint + 96, 0, 0, 0, 0, -1) ? op
+                                                                                              : 0;
+  }
+  // The block of an operation already torn down, and the endpoint's address.
+  static void DeleteLinkOperation(uint32_t op) {
+    on::core_runtime::FrameworkDelete(op);
+    cm::DestroyEndpointAddress(kEndpoint + 96);
+  }
   uint32_t caller_ = 0;
 };
 
@@ -205,11 +220,8 @@ TEST_F(OnlineLinkRegistrationTest, APlaceThatAlreadyHoldsARegistrationKeepsIt) {
 }
 
 TEST_F(OnlineLinkRegistrationTest, ALinkTornDownBeforeItsTaskRunsIsNeverWrittenTo) {
-  for (uint32_t at = 0; at < 0x200; at += 4)
-    PlantU32(kEndpoint + at, 0);
-  cm::ConstructEndpointAddress(kEndpoint + 96);
-  const uint32_t op = on::core_runtime::FrameworkNew(kOpSize, on::core_runtime::kNoSourceFile, 0);
-  ASSERT_TRUE(rc::ConstructEndpointLinkOperation(op, kEndpoint, kEndpoint + 96, 0, 0, 0, 0, -1));
+  const uint32_t op = NewLinkOperation();
+  ASSERT_NE(op, 0u);
   const uint32_t before = LiveBlocks();
   // The link's first call asks for the registration into the link's tracked word.
   ASSERT_TRUE(rc::StartLinkRegistrationTask(kContainer, op + 60, 1, 2, op + kOpTracked));
@@ -220,17 +232,13 @@ TEST_F(OnlineLinkRegistrationTest, ALinkTornDownBeforeItsTaskRunsIsNeverWrittenT
   on::connections::RunScheduler(core_, 0, 0);
   EXPECT_EQ(Queued(), 0u);
   EXPECT_EQ(ReadU32(op + kOpTracked), 0u);
-  on::core_runtime::FrameworkDelete(op);
-  cm::DestroyEndpointAddress(kEndpoint + 96);
+  DeleteLinkOperation(op);
   EXPECT_LT(LiveBlocks(), before);
 }
 
 TEST_F(OnlineLinkRegistrationTest, ATaskRunDuringTheLinksTeardownWritesNothingIntoIt) {
-  for (uint32_t at = 0; at < 0x200; at += 4)
-    PlantU32(kEndpoint + at, 0);
-  cm::ConstructEndpointAddress(kEndpoint + 96);
-  const uint32_t op = on::core_runtime::FrameworkNew(kOpSize, on::core_runtime::kNoSourceFile, 0);
-  ASSERT_TRUE(rc::ConstructEndpointLinkOperation(op, kEndpoint, kEndpoint + 96, 0, 0, 0, 0, -1));
+  const uint32_t op = NewLinkOperation();
+  ASSERT_NE(op, 0u);
   const uint32_t before = LiveBlocks();
   ASSERT_TRUE(rc::StartLinkRegistrationTask(kContainer, op + 60, 1, 2, op + kOpTracked));
   // The link's step context is in progress with a callback that runs the scheduler: the
@@ -251,8 +259,7 @@ TEST_F(OnlineLinkRegistrationTest, ATaskRunDuringTheLinksTeardownWritesNothingIn
   EXPECT_EQ(Queued(), 0u);
   EXPECT_EQ(ReadU32(op + kOpTracked), 0u);  // no registration left in a link that has gone
   EXPECT_EQ(ReadU32(op + 60 + kCallState), 4u);
-  on::core_runtime::FrameworkDelete(op);
-  cm::DestroyEndpointAddress(kEndpoint + 96);
+  DeleteLinkOperation(op);
   EXPECT_LT(LiveBlocks(), before);
 }
 
