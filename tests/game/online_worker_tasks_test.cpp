@@ -121,6 +121,12 @@ TEST_F(OnlineWorkerTasksTest, AWorkerThatEndsAtOnceCleansUpWithoutTellingTheTarg
   EXPECT_EQ(ReadU32(kTask + kTaskTarget), 0u);
   EXPECT_TRUE(told_.empty());
   EXPECT_EQ(releases_, std::vector<uint32_t>{kWorker});
+  // A clean-up run again, or a late callback of the worker: nothing more is released or told.
+  rc::FinishWorkerStep(kTask);
+  PlantU32(kLaterResult, 0x00010001);
+  rc::WorkerTaskCompletion(kTask, kLaterResult);
+  EXPECT_TRUE(told_.empty());
+  EXPECT_EQ(releases_.size(), 1u);
 }
 
 TEST_F(OnlineWorkerTasksTest, AStartWithoutATargetPassesTheWordAsContextAndCleansUp) {
