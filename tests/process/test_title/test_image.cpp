@@ -11,7 +11,8 @@ namespace tavo::test {
 void WriteTestImage(const std::filesystem::path& path, const TestImageOptions& options) {
   XexImageBuilder builder;
   builder.image_base = 0x82000000;
-  builder.image_size = 0x000E2000;  // reaches past the entry routine's address
+  // By default the image reaches just past the entry routine's address.
+  builder.image_size = options.image_size != 0 ? options.image_size : 0x000E2000;
   builder.entry_point = options.entry_point != 0 ? options.entry_point : kTestTitleEntry.kAddress;
   if (options.encrypted) builder.encryption = vdk::image::xex::kEncryptionNormal;
   const auto word = [](uint32_t value) {
