@@ -27,8 +27,12 @@ constexpr uint32_t kMain = 0x828064A0;
 constexpr uint32_t kNoFunction = 0x82807200;
 
 std::vector<std::string>* g_events = nullptr;
-void BuildHostObjects() { g_events->push_back("host build"); }
-void TakeDownHostObjects() { g_events->push_back("host teardown"); }
+void BuildHostObjects() {
+  g_events->push_back("host build");
+}
+void TakeDownHostObjects() {
+  g_events->push_back("host teardown");
+}
 
 class TitleStartTest : public GuestTest {
  protected:
@@ -129,8 +133,8 @@ TEST_F(TitleStartTest, WithoutALaunchLineMainReadsZero) {
 
 TEST_F(TitleStartTest, AnInitialiserWithoutAFunctionIsSkipped) {
   EXPECT_EQ(RunTitleStart(Start({kNoFunction, kSecondInitialiser, 0})), 0);
-  EXPECT_EQ(events_, (std::vector<std::string>{"host build", "init 2", "main", "exit 2",
-                                               "host teardown"}));
+  EXPECT_EQ(events_,
+            (std::vector<std::string>{"host build", "init 2", "main", "exit 2", "host teardown"}));
 }
 
 TEST_F(TitleStartTest, AMainWithoutAFunctionRunsNothing) {

@@ -1,6 +1,9 @@
-// The game's start as the executable's entry routine runs it: the two static initialisers at
-// 0x82807130 and 0x82807168 once, in that order, then the main routine at 0x828064A0, which
-// reads the launch command line; main's result is the start's result.
+// The game's start as the executable's entry routine runs it: the static initialisers at
+// 0x828069C8, 0x82806BD0, 0x82806DF0, 0x82807130 and 0x82807168 once, in that order, then the
+// main routine at 0x828064A0, which reads the launch command line; main's result is the start's
+// result.
+#include "app/title_start.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -11,18 +14,22 @@
 #include <vdkruntime/crt/title_start.h>
 #include <vdkruntime/kernel/launch_command_line.h>
 
-#include "app/title_start.h"
 #include "support/guest_test.h"
 
 namespace {
+
+constexpr uint32_t kInitialisers[] = {0x828069C8, 0x82806BD0, 0x82806DF0, 0x82807130, 0x82807168};
 
 class GameTitleStartTest : public GuestTest {
  protected:
   void SetUp() override {
     GuestTest::SetUp();
     StartCheckingHeaps(4);
-    RegisterRawDouble(0x82807130, [this](vdk::PPCContext&, uint8_t*) { order_.push_back(0x82807130); });
-    RegisterRawDouble(0x82807168, [this](vdk::PPCContext&, uint8_t*) { order_.push_back(0x82807168); });
+    for (const uint32_t initialiser : kInitialisers) {
+      RegisterRawDouble(initialiser, [this, initialiser](vdk::PPCContext&, uint8_t*) {
+        order_.push_back(initialiser);
+      });
+    }
     RegisterDouble<int32_t()>(0x828064A0, [this] {
       order_.push_back(0x828064A0);
       const uint32_t line = vdk::kernel::GetLaunchCommandLine();
@@ -46,7 +53,8 @@ class GameTitleStartTest : public GuestTest {
 TEST_F(GameTitleStartTest, InitialisersOnceInOrderThenGameMain) {
   vdk::kernel::SetLaunchCommandLine("default.xex level1");
   EXPECT_EQ(vdk::crt::RunTitleStart(tavo::GameTitleStart()), 0);
-  EXPECT_EQ(order_, (std::vector<uint32_t>{0x82807130, 0x82807168, 0x828064A0}));
+  EXPECT_EQ(order_, (std::vector<uint32_t>{0x828069C8, 0x82806BD0, 0x82806DF0, 0x82807130,
+                                           0x82807168, 0x828064A0}));
   EXPECT_EQ(line_, "default.xex level1");
 }
 
