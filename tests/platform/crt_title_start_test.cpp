@@ -1,9 +1,10 @@
 // The console entry routine's sequence: the launch command line kept for the whole start, the
 // host-side and guest static initialisers run once in order, main's result returned, the
 // exit-time list run after main (last added first), then the host-side teardown; a main routine
-// or initialiser with no function.
+// or initialiser with no function, and a caller without a guest thread.
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -153,6 +154,15 @@ TEST_F(TitleStartTest, WithoutHostHooksOnlyTheGuestSequenceRuns) {
   start.after_exit_list = nullptr;
   EXPECT_EQ(RunTitleStart(start), 0);
   EXPECT_EQ(events_, (std::vector<std::string>{"init 1", "main", "exit 1"}));
+}
+
+TEST_F(TitleStartTest, AHostThreadWithoutAGuestThreadRunsNothing) {
+  const TitleStart start = Start({kFirstInitialiser});
+  int32_t result = 0;
+  std::thread host([&] { result = RunTitleStart(start); });
+  host.join();
+  EXPECT_EQ(result, vdk::crt::kTitleStartNoMain);
+  EXPECT_TRUE(events_.empty());
 }
 
 }  // namespace
