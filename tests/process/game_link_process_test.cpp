@@ -45,10 +45,11 @@ size_t GameFunctionCount() {
   return registry.address_count();
 }
 
-TEST(GameLink, TheGameInstallsEveryRegisteredFunction) {
-  const size_t expected = GameFunctionCount();
+TEST(GameLink, TheGameInstallsEveryRegisteredFunctionAndItsEntryRoutine) {
+  const size_t expected = GameFunctionCount() + 1;
   TavoRun run(TavoProgram::kGame);
-  WriteTestImage(run.data_folder() / "default.xex", {});
+  // The image's entry is no routine, so the run stops before the game's start.
+  WriteTestImage(run.data_folder() / "default.xex", {.entry_point = 0x820E1FF0});
   run.arguments = {"--game_data_root=" + run.data_folder().string()};
   const TavoResult result = run.Start();
   EXPECT_EQ(LoggedFunctionCount(result), expected) << result.output;

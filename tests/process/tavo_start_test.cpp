@@ -157,9 +157,9 @@ TEST(TavoStart, RuntimeSetupFailureWhenGuestMemoryCannotBeReserved) {
 }
 
 TEST(TavoStart, ImageWithoutAnEntryFunctionFailsToLaunchAndExitsNonZero) {
-  // The game has no routine at the image's entry yet, so its guest main thread cannot be made.
+  // An image whose entry point is no routine of the game: its guest main thread cannot be made.
   TavoRun run(TavoProgram::kGame);
-  WriteTestImage(run.data_folder() / "default.xex", {});
+  WriteTestImage(run.data_folder() / "default.xex", {.entry_point = 0x820E1FF0});
   run.arguments = DataRoot(run.data_folder());
   const TavoResult result = run.Start();
   EXPECT_EQ(result.exit_code, 1) << result.output;

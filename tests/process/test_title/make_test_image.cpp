@@ -19,7 +19,7 @@ bool ParseNumber(std::string_view text, uint32_t& value) {
 int Usage() {
   std::fprintf(stderr,
                "usage: tavo_make_test_image <game data folder> [--exit-code=N] [--run-ms=N] "
-               "[--crash]\n");
+               "[--crash] [--full-size]\n");
   return 2;
 }
 
@@ -36,6 +36,8 @@ int main(int argc, char** argv) {
       if (!ParseNumber(argument.substr(9), options.run_milliseconds)) return Usage();
     } else if (argument == "--crash") {
       options.action = tavo::test::TestImageAction::kWriteHostNull;
+    } else if (argument == "--full-size") {
+      options.image_size = 0x00CE0000;  // the game's whole image range
     } else {
       return Usage();
     }

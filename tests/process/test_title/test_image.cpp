@@ -11,8 +11,9 @@ namespace tavo::test {
 void WriteTestImage(const std::filesystem::path& path, const TestImageOptions& options) {
   XexImageBuilder builder;
   builder.image_base = 0x82000000;
-  builder.image_size = 0x000E2000;  // reaches past the entry routine's address
-  builder.entry_point = kTestTitleEntry.kAddress;
+  // By default the image reaches just past the entry routine's address.
+  builder.image_size = options.image_size != 0 ? options.image_size : 0x000E2000;
+  builder.entry_point = options.entry_point != 0 ? options.entry_point : kTestTitleEntry.kAddress;
   if (options.encrypted) builder.encryption = vdk::image::xex::kEncryptionNormal;
   const auto word = [](uint32_t value) {
     return std::vector<uint8_t>{static_cast<uint8_t>(value >> 24),

@@ -25,6 +25,11 @@ struct TestImageOptions {
   TestImageAction action = TestImageAction::kReturn;
   uint32_t checked_address = 0;
   bool encrypted = false;
+  // The image's entry point; 0: the test title's entry routine (0x820E13F8).
+  uint32_t entry_point = 0;
+  // The image's size; 0: just past the entry routine (0xE2000). The game's data lies up to
+  // 0xCE0000: only an image that large holds every global the game's start writes.
+  uint32_t image_size = 0;
 };
 
 // A console image whose entry routine (0x820E13F8) is the test title's; the options go into its

@@ -181,6 +181,11 @@ struct LibraryFlags {
   Flag<bool> profile_online{"profile_online", false,
                             "The local profile counts as signed in to the online service",
                             "Online"};
+  // The title's launch command line, as the console hands it to the game's main routine, which
+  // searches it for its options (a level to start in, the renderer's switches); empty: none.
+  Flag<std::string> launch_line{"launch_line", "",
+                                "Launch command line the title sees (its start-up options)",
+                                "Console"};
 };
 
 // The library's flags, registered on first use and kept for the life of the process; their
