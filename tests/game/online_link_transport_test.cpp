@@ -495,5 +495,28 @@ TEST_F(LinkTransportTest, AnOpenLinkReachesItsConnectAndTakesTheConnection) {
   rc::SetPeerLinkNeighbours(rc::DefaultPeerLinkNeighbours());
 }
 
+// An open-link whose connect nobody answers (the serving side has no stream port 1): the
+// handshake gives up, the connection is handed back to the transport's stream and the open ends
+// with the connect's own result; the release shuts the transport down.
+TEST_F(LinkTransportTest, AnOpenLinkWhoseConnectIsNeverAnsweredEndsWithTheConnectsResult) {
+  const uint32_t endpoint = Endpoint();
+  const uint32_t caller = NewCompletion();
+  const uint32_t texts = Allocate(64);
+  PlantString(texts, "player");
+  PlantString(texts + 16, "secret");
+  PlantString(texts + 32, "127.0.0.1");
+  bool started = false;
+  In(kClient, [&] {
+    started = rc::StartOpenLink(endpoint, caller, 0, texts, texts + 16, texts + 32,
+                                sides_[kServer].port, 0, 0, 0);
+  });
+  ASSERT_TRUE(started);
+  ASSERT_TRUE(DriveClient([&] { return State(caller) != kInProgress; }, 1000));
+  EXPECT_EQ(State(caller), kFailed);
+  EXPECT_EQ(Code(caller), kHandshakeGivenUp);
+  EXPECT_EQ(ReadU32(endpoint + kEndpointPeer), 0u);
+  In(kClient, [&] { EXPECT_EQ(rc::ReleaseRetiredLinkBindings(), 1u); });
+}
+
 }  // namespace
 }  // namespace link_transport_test

@@ -455,6 +455,15 @@ bool StartConnectionRelease(uint32_t transport, uint32_t call, uint32_t connecti
   return true;
 }
 
+void HandBackLinkConnection(uint32_t transport, uint32_t connection) {
+  vdk::guest::Enter<"HandBackLinkConnection">();
+  uint32_t stream = 0;
+  if (!StreamConnection(transport, connection, stream)) return;
+  const connections::MasterLockScope lock;
+  call_handlers::DetachConnectionCallUser(connection);
+  connection_manager::CloseConnection(stream, connection);
+}
+
 void ShutDownLinkTransport(uint32_t transport) {
   vdk::guest::Enter<"ShutDownLinkTransport">();
   if (std::optional<ConnectorEntry> entry = TakeEntry(transport)) ReleaseEntry(*entry);
@@ -546,6 +555,7 @@ void AddLinkConnectorNeighbours(PeerLinkNeighbours& n) {
   n.start_connect = &StartEndpointConnect;
   n.binding_identity = &LinkBindingIdentity;
   n.tell_binding = &TellLinkBinding;
+  n.hand_back_connection = &HandBackLinkConnection;
   n.endpoint_linked = [](uint32_t) {};
   n.endpoint_address_options = [](uint32_t endpoint) -> uint32_t {
     if (!vdk::guest::Holds<PeerEndpointRecord>(endpoint)) return 0;

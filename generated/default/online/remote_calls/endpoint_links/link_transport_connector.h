@@ -106,6 +106,10 @@ bool StartConnectionClose(uint32_t transport, uint32_t call, uint32_t connection
 // detached and its user given back (it leaves the stream once idle), the caller Succeeded with
 // 0x00010001 at once. False, nothing begun, as for the close.
 bool StartConnectionRelease(uint32_t transport, uint32_t call, uint32_t connection);
+// A connection a connect made and the link did not take (the connect failed) handed back: its
+// call user detached and its user given back, so that it leaves the stream once idle. Nothing
+// for a connection the transport's stream does not hold (one that went with a shut-down).
+void HandBackLinkConnection(uint32_t transport, uint32_t connection);
 // The transport's connector shut down: a Disconnect sent on each established connection (not
 // waited for: the peer learns of the end at once), its stream deleted (which deletes them), its relays given back (a caller still waiting on one ends Failed: the connection's teardown
 // ends its connect or disconnect, else 0x80010004),
