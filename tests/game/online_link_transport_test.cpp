@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "game/online_loopback_pair.h"
+#include "game/online_refused_blocks.h"
 #include "online/connection_manager/address_lists.h"
 #include "online/connection_manager/service_host_records.h"
 #include "online/connections/call_context.h"
@@ -45,7 +46,11 @@ constexpr uint32_t kNotStarted = 0x8001000D;
 // A stream port nobody binds on the serving manager.
 constexpr uint8_t kUnservedStream = 9;
 
-class LinkTransportTest : public OnlineLoopbackPairTest {
+// The allocator's hook doubles of the cases that refuse the connector's relays.
+constexpr uint32_t kAllocHook = rc::kLinkConnectorMethods.Address(48);
+constexpr uint32_t kReleaseHook = rc::kLinkConnectorMethods.Address(49);
+
+class LinkTransportTest : public RefusedBlocks<OnlineLoopbackPairTest> {
  protected:
   void SetUp() override {
     OnlineLoopbackPairTest::SetUp();
@@ -516,6 +521,36 @@ TEST_F(LinkTransportTest, AnOpenLinkWhoseConnectIsNeverAnsweredEndsWithTheConnec
   EXPECT_EQ(Code(caller), kHandshakeGivenUp);
   EXPECT_EQ(ReadU32(endpoint + kEndpointPeer), 0u);
   In(kClient, [&] { EXPECT_EQ(rc::ReleaseRetiredLinkBindings(), 1u); });
+}
+
+// A connect or a close that has begun its caller and cannot make its relay: the caller ends
+// Failed 0x8001000D, the starter answers false and the connect stores nothing.
+TEST_F(LinkTransportTest, AConnectOrCloseWithoutARelayFailsItsBegunCaller) {
+  const uint32_t transport = Transport();
+  const uint32_t connection = Established(transport);
+  ASSERT_NE(connection, 0u);
+  const uint32_t call = NewCompletion();
+  const uint32_t close = NewCompletion();
+  const uint32_t out = Allocate(8);
+  PlantU32(out, 0x11111111);
+  PlantU32(out + 4, 0x22222222);
+  const uint32_t address = ServerAddress(kUnservedStream);
+  bool connected = true, closed = true;
+  In(kClient, [&] {
+    RefuseBlocksOf(sizeof(on::connections::CallContextRecord), kAllocHook, kReleaseHook);
+    connected = rc::StartEndpointConnect(transport, call, address, 5000, out, out + 4);
+    closed = rc::StartConnectionClose(transport, close, connection);
+    on::core_runtime::SetFrameworkAllocHook(0);
+    on::core_runtime::SetFrameworkReleaseHook(0);
+  });
+  EXPECT_FALSE(connected);
+  EXPECT_EQ(State(call), kFailed);
+  EXPECT_EQ(Code(call), kNotStarted);
+  EXPECT_EQ(ReadU32(out), 0x11111111u);
+  EXPECT_EQ(ReadU32(out + 4), 0x22222222u);
+  EXPECT_FALSE(closed);
+  EXPECT_EQ(State(close), kFailed);
+  EXPECT_EQ(Code(close), kNotStarted);
 }
 
 }  // namespace

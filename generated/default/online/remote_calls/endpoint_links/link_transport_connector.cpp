@@ -389,14 +389,16 @@ bool StartEndpointConnect(uint32_t transport, uint32_t call, uint32_t address, u
   if (entry.callback != 0) {
     vdk::guest::Call<void(uint32_t, uint32_t)>(entry.callback, entry.binding, connection);
   }
-  At<vdk::be_u32>(connection_out) = connection;
-  if (vdk::guest::Holds<vdk::be_u32>(reference_out)) At<vdk::be_u32>(reference_out) = 0;
   const uint32_t relay = NewRelay(transport, call);
   if (relay == 0) {
+    // Begun and cannot go on: the caller fails, the connection is handed back, nothing stored.
+    HandBackLinkConnection(transport, connection);
     const connections::MasterLockScope lock;
     EndCall(call, 0x8001000D);
-    return true;
+    return false;
   }
+  At<vdk::be_u32>(connection_out) = connection;
+  if (vdk::guest::Holds<vdk::be_u32>(reference_out)) At<vdk::be_u32>(reference_out) = 0;
   StackLocal<foundation::FrameworkResult> result;
   connection_manager::ConnectTransportConnection(result.address(), connection, 0, 0, relay, 0,
                                                  timeout_ms);
@@ -421,8 +423,14 @@ bool StartConnectionClose(uint32_t transport, uint32_t call, uint32_t connection
   StackLocal<foundation::FrameworkResult> result;
   StackLocal<vdk::be_u32> completed;
   if (relay == 0) {
-    const connections::MasterLockScope lock;
-    EndCall(call, 0x8001000D);
+    // Begun and cannot go on: the caller fails and the close answers not started (the
+    // connection's user is still given back).
+    {
+      const connections::MasterLockScope lock;
+      EndCall(call, 0x8001000D);
+    }
+    connection_manager::CloseConnection(stream, connection);
+    return false;
   } else {
     connection_manager::SendConnectionDisconnect(result.address(), connection, relay, 0, 0,
                                                  completed.address(), kLinkCloseTimeoutMs);

@@ -93,7 +93,8 @@ uint32_t LinkTransportReplyWord(uint32_t transport);
 // at once). The connection goes to `connection_out`, 0 to `reference_out` (the stream keeps the
 // connection while the connect runs). False, nothing begun or stored, without a transport entry,
 // a caller, an address or a connection, without a manager while the stream is not made yet, or
-// when the caller is already InProgress.
+// when the caller is already InProgress. Begun and then without a relay: the caller Failed
+// 0x8001000D, the connection handed back, nothing stored, false.
 bool StartEndpointConnect(uint32_t transport, uint32_t call, uint32_t address, uint32_t timeout_ms,
                           uint32_t connection_out, uint32_t reference_out);
 // StartConnectionClose: under the master lock the caller begun and a Disconnect of `connection`
@@ -101,6 +102,7 @@ bool StartEndpointConnect(uint32_t transport, uint32_t call, uint32_t address, u
 // up; a connection already closed ends the caller Succeeded at once; the connection's user
 // given back and its call user detached. False, nothing begun, for a connection the transport's
 // stream does not hold or a caller already InProgress.
+// Begun and then without a relay: the caller Failed 0x8001000D, false.
 bool StartConnectionClose(uint32_t transport, uint32_t call, uint32_t connection);
 // StartConnectionRelease: under the master lock the caller begun, the connection's call user
 // detached and its user given back (it leaves the stream once idle), the caller Succeeded with
@@ -150,9 +152,9 @@ SessionTransportNeighbours DefaultSessionTransportNeighbours();
 // link_service_client, link_second_service, the release, the close and the shut-down of this
 // connector (create_transport left null: CreateSessionTransport).
 PeerEndpointNeighbours DefaultPeerEndpointNeighbours();
-// The open-link's connect, the binding's identity and notice, the endpoint's address-options
-// object (its embedded holder) and its link notice (nothing to do: the endpoint keeps no state
-// for it) filled into `n`.
+// The open-link's connect and its failed connection's hand-back, the binding's identity and
+// notice, the endpoint's address-options object (its embedded holder) and its link notice
+// (nothing to do: the endpoint keeps no state for it) filled into `n`.
 void AddLinkConnectorNeighbours(PeerLinkNeighbours& n);
 
 }  // namespace tavo::online::remote_calls
