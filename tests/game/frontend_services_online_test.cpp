@@ -1,6 +1,6 @@
-// The online framework glue (the framework's services answered by doubles at their entries), the
-// offline title-server connection the layer makes while no server is reachable, and the
-// platform request sent through the glue.
+// The online framework glue (the framework's services answered by doubles at their entries, and
+// by the framework itself while no title server is listed), and the platform request sent
+// through the glue.
 #include <algorithm>
 #include <cstdint>
 #include <string>
@@ -12,7 +12,10 @@
 #include <vdkruntime/heap/process_heap.h>
 
 #include "frontend/services/services_api.h"
+#include "online/client_proxies/framework_name.h"
+#include "online/remote_calls/session/session.h"
 #include "online/strings/framework_string.h"
+#include "frontend_services_glue_offsets.h"
 #include "frontend_services_platform_fixture.h"
 
 namespace {
@@ -24,13 +27,7 @@ constexpr uint32_t kConnectionTable = 0x82600000;
 constexpr uint32_t kConnectionDelete = 0x82100800;
 constexpr uint32_t kConnectionStart = 0x82100804;
 
-// Glue offsets.
-constexpr uint32_t kServerName = 4;
-constexpr uint32_t kServiceName = 8;
-constexpr uint32_t kConnection = 12;
-constexpr uint32_t kConnectStarted = 88;
-constexpr uint32_t kStarted = 100;
-constexpr uint32_t kConnectCall = 116;
+using namespace glue_offsets;  // the glue's fields
 
 class OnlineGlueTest : public PlatformLayerTest {
  protected:
@@ -197,37 +194,42 @@ TEST_F(OnlineGlueTest, TheRequestIsTheClientsLoginWithTheKeyAndValueStrings) {
   fs::ShutdownPlatformServices(GuestPtr<fs::PlatformServices>(services));
 }
 
-// The layer's own connection while no title server is reachable.
-TEST_F(OnlineGlueTest, WithoutATitleServerTheStartIsRefusedAndTheGameRunsOffline) {
-  // A first start and stop, so the framework's records made on first use exist before counting.
-  fs::StartOnlineGlue(glue());
-  fs::StopOnlineGlue(glue());
-  for (const char* server : {"", "title.example"}) {
-    vdk::cvar::Library().title_server.Set(server);
-    const uint32_t glue = fs::AllocPlatformBuffer(sizeof(fs::OnlineGlue));
-    fs::ConstructOnlineGlue(GuestPtr<fs::OnlineGlue>(glue));
-    const uint32_t live_before = vdk::heap::ProcessHeap()->Stats().live_blocks;
-    EXPECT_TRUE(fs::StartOnlineGlue(GuestPtr<fs::OnlineGlue>(glue)));
-    EXPECT_NE(ReadU32(glue + kConnection), 0u) << server;
-    EXPECT_EQ(ReadU32(glue + kConnectStarted), 0u) << server;
-    EXPECT_EQ(ReadU32(glue + kStarted), 1u) << server;
-    // The service client's name was copied; no client is ready, so a request is refused.
-    EXPECT_EQ(ReadString(0x82B61080), ReadString(0x82B61280));
-    PlantString(0x82600200, "k");
-    vdk::guest::StackLocal<vdk::be_u32> key;
-    tavo::online::strings::StringFromCString(key.address(), 0x82600200);
-    EXPECT_FALSE(fs::SendGlueRequest(GuestPtr<fs::OnlineGlue>(glue), key.address(), key.address()));
-    tavo::online::strings::StringDestroy(key.address());
-    // Stopped, the glue holds nothing the start made: the connect call, flagged to be released
-    // when its call ends, was released by the refusal.
-    fs::StopOnlineGlue(GuestPtr<fs::OnlineGlue>(glue));
-    EXPECT_EQ(vdk::heap::ProcessHeap()->Stats().live_blocks, live_before) << server;
-    fs::DestroyOnlineGlue(GuestPtr<fs::OnlineGlue>(glue));
-    EXPECT_EQ(ReadU32(glue + kConnection), 0u);
-    fs::FreePlatformBuffer(glue);
-  }
-  vdk::cvar::Library().title_server.Set("");
-  fs::DestroyOnlineGlue(glue());
+// The framework's own services at the glue's entries while no title server is listed: the session
+// is made and its start fails, the game runs offline, and the stop gives everything back.
+TEST_F(OnlineGlueTest, WithoutATitleServerTheSessionsStartFailsAndTheGameRunsOffline) {
+  ASSERT_TRUE(vdk::cvar::Library().net_title_servers.Get().empty());
+  // A first start, request and stop, so the framework's records made on first use exist before
+  // counting.
+  PlantString(0x82600200, "k");
+  vdk::guest::StackLocal<vdk::be_u32> key;
+  tavo::online::strings::StringFromCString(key.address(), 0x82600200);
+  fs::StartOnlineGlue(this->glue());
+  fs::SendGlueRequest(this->glue(), key.address(), key.address());
+  fs::StopOnlineGlue(this->glue());
+  const uint32_t glue = fs::AllocPlatformBuffer(sizeof(fs::OnlineGlue));
+  fs::ConstructOnlineGlue(GuestPtr<fs::OnlineGlue>(glue));
+  const uint32_t live_before = vdk::heap::ProcessHeap()->Stats().live_blocks;
+  EXPECT_TRUE(fs::StartOnlineGlue(GuestPtr<fs::OnlineGlue>(glue)));
+  const uint32_t session = ReadU32(glue + kConnection);
+  ASSERT_NE(session, 0u);
+  EXPECT_EQ(ReadU32(session), tavo::online::remote_calls::SessionTable());
+  EXPECT_EQ(ReadU32(glue + kConnectStarted), 0u);
+  EXPECT_EQ(ReadU32(glue + kStarted), 1u);
+  // The service client's name was copied into the framework's name buffer; without a ticket
+  // source the login is refused.
+  EXPECT_EQ(vdk::guest::ReadString(tavo::online::client_proxies::FrameworkNameBuffer(), 128),
+            ReadString(0x82B61280));
+  EXPECT_FALSE(fs::SendGlueRequest(GuestPtr<fs::OnlineGlue>(glue), key.address(), key.address()));
+  // Stopped, the glue holds nothing the start made: the connect call, flagged to be released
+  // when its call ends, was released by the failed start; the client and the session are gone.
+  fs::StopOnlineGlue(GuestPtr<fs::OnlineGlue>(glue));
+  EXPECT_EQ(tavo::online::remote_calls::GetCurrentSession(), 0u);
+  EXPECT_EQ(vdk::heap::ProcessHeap()->Stats().live_blocks, live_before);
+  tavo::online::strings::StringDestroy(key.address());
+  fs::DestroyOnlineGlue(GuestPtr<fs::OnlineGlue>(glue));
+  EXPECT_EQ(ReadU32(glue + kConnection), 0u);
+  fs::FreePlatformBuffer(glue);
+  fs::DestroyOnlineGlue(this->glue());
   fs::FreePlatformBuffer(glue_);
 }
 

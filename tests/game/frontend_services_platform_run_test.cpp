@@ -13,6 +13,9 @@
 
 #include "frontend/services/services_api.h"
 #include "frontend_services_platform_fixture.h"
+#include "online/connection_manager/framework_root.h"
+#include "online/remote_calls/session/session.h"
+#include "online/remote_calls/singleton_access.h"
 
 namespace {
 
@@ -34,6 +37,7 @@ class PlatformRunTest : public PlatformLayerTest {
     fs::SetSignInTickOverride(true, tick_);
   }
   void TearDown() override {
+    vdk::cvar::Library().net_title_servers.Set("");
     fs::SetSignInTickOverride(false, 0);
     vdk::system::SignInLocalProfile(0);
     std::error_code ignored;
@@ -59,8 +63,8 @@ class PlatformRunTest : public PlatformLayerTest {
 };
 
 TEST_F(PlatformRunTest, StartupThreeHundredFramesAndShutdownLeaveNoTask) {
-  // No title server by default: the glue's connection refuses its start and the game is offline.
-  EXPECT_TRUE(vdk::cvar::Library().title_server.Get().empty());
+  // No title server by default: the glue's session refuses its start and the game is offline.
+  EXPECT_TRUE(vdk::cvar::Library().net_title_servers.Get().empty());
   EXPECT_EQ(fs::kStartPlatformLayer(), 0u);
   const uint32_t services = ReadU32(kInstance);
   ASSERT_NE(services, 0u);
@@ -110,6 +114,27 @@ TEST_F(PlatformRunTest, StartupThreeHundredFramesAndShutdownLeaveNoTask) {
   EXPECT_EQ(fs::kGameSessionIsStarted(session), 1u);  // the end's completion never ran
   EXPECT_FALSE(vdk::heap::ProcessHeap()->IsLive(node));
   EXPECT_FALSE(vdk::heap::ProcessHeap()->IsLive(manager));
+}
+
+// The same start-up with a title server listed: the glue's session is accepted and the framework
+// runs its own worker while the frames go on; the shutdown takes the framework down with the glue.
+TEST_F(PlatformRunTest, WithATitleServerListedTheShutdownTakesTheFrameworkDown) {
+  vdk::cvar::Library().net_title_servers.Set("192.0.2.10=title");
+  EXPECT_EQ(fs::kStartPlatformLayer(), 0u);
+  const uint32_t services = ReadU32(kInstance);
+  ASSERT_NE(services, 0u);
+  const uint32_t glue = ReadU32(services + 24);
+  ASSERT_NE(glue, 0u);
+  EXPECT_EQ(ReadU32(glue + 100), 1u);  // started
+  EXPECT_EQ(ReadU32(glue + 88), 1u);   // the session accepted the start
+  const uint32_t root = tavo::online::remote_calls::GetFrameworkRoot();
+  ASSERT_NE(root, 0u);
+  EXPECT_TRUE(tavo::online::connection_manager::CoreHasWorkers(ReadU32(root + 28)));
+  for (uint32_t frame = 0; frame < 30; ++frame) Frame();
+  fs::kShutdownPlatformLayer();
+  EXPECT_EQ(ReadU32(kInstance), 0u);
+  EXPECT_EQ(tavo::online::remote_calls::GetFrameworkRoot(), 0u);
+  EXPECT_EQ(tavo::online::remote_calls::GetCurrentSession(), 0u);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "frontend/services/services_api.h"
 #include "online/connections/call_context.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
+#include "online/foundation/objects/ref_counted.h"
 #include "online/strings/framework_string.h"
 
 namespace tavo::frontend::services {
@@ -17,6 +18,11 @@ namespace {
 
 uint32_t GlueNew(uint32_t size, uint32_t line) {
   return online::core_runtime::FrameworkNew(size, platform_globals::kGlueSourceName, line);
+}
+
+online::connections::CallState CallState(uint32_t call) {
+  return static_cast<online::connections::CallState>(
+      static_cast<uint32_t>(At<online::connections::CallContextRecord>(call).state));
 }
 
 }  // namespace
@@ -78,7 +84,20 @@ void ConnectOnlineGlue(GuestPtr<OnlineGlue> glue) {
     glue->connect_call = 0;
   }
   if (connection == 0 || call == 0) return;
-  if (kConnectionStart(connection, call) == 0) {
+  // The glue holds a reference of its own on the call from its start to the glue's stop, so the
+  // call stays readable: a start that never began it (its context could not begin) leaves it to
+  // the glue, which deletes it at once rather than leak it; a refused call that was begun has
+  // ended and is let go; an accepted one is kept until the stop, which cancels it when it is
+  // still running (StopOnlineGlue), so no call outlives the glue in the framework's pending table.
+  online::foundation::RefCountedAddRefCall(call);
+  const bool accepted = kConnectionStart(connection, call) != 0;
+  if (!accepted) {
+    if (CallState(call) == online::connections::CallState::kIdle) {
+      online::connections::DeleteCallContext(call, 1);
+    } else {
+      online::foundation::RefCountedReleaseCall(call);
+    }
+    glue->connect_call = 0;
     VDK_LOG_INFO(PlatformLog(), "the title-server connection refused its start: playing offline");
     return;
   }
@@ -108,6 +127,21 @@ void StopOnlineGlue(GuestPtr<OnlineGlue> glue) {
   if (glue->started == 0) return;
   glue->started = 0;
   kReleaseServiceClient();
+  // The connect call the glue still holds: never begun, it is deleted; still running, it is
+  // cancelled (its end lets the framework's reference go); then the glue's reference goes.
+  if (const uint32_t call = glue->connect_call; call != 0) {
+    glue->connect_call = 0;
+    const auto state = CallState(call);
+    if (state == online::connections::CallState::kIdle) {
+      online::connections::DeleteCallContext(call, 1);
+    } else {
+      if (state == online::connections::CallState::kInProgress) {
+        online::connections::RequestCallState(
+            call, static_cast<uint32_t>(online::connections::CallState::kCancelled));
+      }
+      online::foundation::RefCountedReleaseCall(call);
+    }
+  }
   if (const uint32_t connection = glue->connection; connection != 0) {
     kConnectionDelete(connection, 1);
     glue->connection = 0;

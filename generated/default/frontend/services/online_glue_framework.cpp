@@ -1,124 +1,121 @@
-// The online framework's services as the glue reaches them while no title server is reachable:
-// the service client is never ready, and the title-server connection is a small record that
-// refuses its start, so the game runs offline. Each is registered at its own entry, where a
-// framework connection (or a test double) can answer instead.
+// The online framework's services as the glue reaches them, each registered at its own entry (a
+// test double may answer there instead) and answered by the framework itself: the service client,
+// the session (the glue's title-server connection), the client endpoint (the protocol host the
+// glue builds on its stack), the client call and the framework's name buffer.
+//
+// With no title server listed (net_title_servers empty, the default) the session's start fails:
+// its refresh gets no task, so the glue's connect call ends Failed and the game plays offline.
+// With one listed, the framework the session brings up runs a worker thread of its own, which runs
+// the calls the glue begins (nothing else drives the framework while the game plays).
 #include <vdk/guest/guest.h>
-#include <vdkruntime/cvar/library_flags.h>
-#include <vdkruntime/heap/allocation.h>
+#include <vdkruntime/system/title_servers.h>
 
 #include "frontend/services/services_api.h"
-#include "online/connections/call_context.h"
-#include "online/core_runtime/allocation/framework_allocator.h"
-#include "online/strings/framework_string.h"
+#include "online/client_proxies/client_call.h"
+#include "online/client_proxies/framework_name.h"
+#include "online/connection_manager/framework_root.h"
+#include "online/remote_calls/client_tasks/client_tasks.h"
+#include "online/remote_calls/peer_links/peer_endpoint.h"
+#include "online/remote_calls/peer_links/peer_endpoint_records.h"
+#include "online/remote_calls/service_client.h"
+#include "online/remote_calls/session/session.h"
+#include "online/remote_calls/singleton_access.h"
 
 namespace tavo::frontend::services {
 
+namespace rc = online::remote_calls;
 using vdk::guest::At;
+
+// The blocks the glue allocates must hold what the framework builds in them.
+static_assert(rc::kSessionSize <= kTitleServerConnectionBytes);
+static_assert(rc::kClientPeerEndpointBytes <= kProtocolHostBytes);
 
 namespace {
 
-// Copies at most 127 characters of the string into the global name buffer, terminated.
-void CopyNameToBuffer(uint32_t name) {
-  const uint32_t chars = name == 0 ? 0 : static_cast<uint32_t>(At<vdk::be_u32>(name));
-  const std::string text =
-      chars == 0 ? std::string()
-                 : vdk::guest::ReadString(chars, platform_globals::kFrameworkNameBufferBytes - 1);
-  vdk::guest::WriteString(platform_globals::kFrameworkNameBuffer, text,
-                          platform_globals::kFrameworkNameBufferBytes);
+// The session's refresh task while the glue's session lives: the request layer's own task when a
+// title server is listed, none (the start fails, the caller ends Failed) when none is.
+uint32_t TitleServerRefreshTask(uint32_t call_id, uint32_t entries, uint32_t name,
+                                uint32_t built_in_name, uint32_t ready) {
+  if (vdk::system::ListedTitleServers().empty()) {
+    VDK_LOG_INFO(PlatformLog(), "no title server listed: playing offline");
+    return 0;
+  }
+  return rc::CreateRequestTask(call_id, entries, name, built_in_name, ready);
 }
 
 }  // namespace
 
 void FrameworkPrepareServiceClient(uint32_t name) {
   vdk::guest::Enter(kPrepareServiceClient);
-  CopyNameToBuffer(name);
-  // No service client is made while offline: GetServiceClient answers 0.
+  rc::PrepareServiceClient(name);
 }
 VDK_GUEST_FUNCTION(kPrepareServiceClient, FrameworkPrepareServiceClient);
 
+// The session under the glue's server name. Its refresh task becomes the glue's (offline without
+// a listed server), unless a maker other than the request layer's default was installed (a test's
+// double keeps its place). With a server listed and no framework root yet, the root the session
+// makes starts its worker thread.
 uint32_t FrameworkConstructTitleServerConnection(uint32_t memory, uint32_t server_name) {
   vdk::guest::Enter(kConstructTitleServerConnection);
-  WritePlatformObjectTables();
-  auto& connection = At<OfflineConnection>(memory);
-  connection.methods = platform_globals::kOfflineConnectionTable;
-  online::strings::StringCopy(memory + offsetof(OfflineConnection, server_name), server_name);
-  return memory;
+  if (!vdk::system::ListedTitleServers().empty() && rc::GetFrameworkRoot() == 0) {
+    auto configuration = online::connection_manager::GetFrameworkRootConfiguration();
+    configuration.start_worker_threads = true;
+    online::connection_manager::SetFrameworkRootConfiguration(configuration);
+  }
+  const rc::SessionRefreshTaskMaker previous = rc::SetSessionRefreshTaskMaker(&TitleServerRefreshTask);
+  if (previous != nullptr && previous != &rc::CreateRequestTask &&
+      previous != &TitleServerRefreshTask) {
+    rc::SetSessionRefreshTaskMaker(previous);
+  }
+  return rc::ConstructSession(memory, server_name);
 }
 VDK_GUEST_FUNCTION(kConstructTitleServerConnection, FrameworkConstructTitleServerConnection);
 
-uint32_t OfflineConnectionDelete(uint32_t connection, uint32_t flags) {
-  vdk::guest::Enter(kOfflineConnectionDelete);
-  online::strings::StringDestroy(connection + offsetof(OfflineConnection, server_name));
-  if ((flags & 1) != 0) online::core_runtime::FrameworkDelete(connection);
-  return connection;
-}
-VDK_GUEST_FUNCTION(kOfflineConnectionDelete, OfflineConnectionDelete);
-
-// The start is refused: with the title_server setting empty the game plays offline, and with a
-// server named there is still no framework connection to reach it through. The call, marked to
-// be released when it ends, ends here: it is released (the glue keeps its address only).
-uint32_t OfflineConnectionStart(uint32_t connection, uint32_t call) {
-  vdk::guest::Enter(kOfflineConnectionStart);
-  (void)connection;
-  if (call != 0 && (At<vdk::be_u32>(call + 8) & 2) != 0) {
-    online::connections::DeleteCallContext(call, 1);
-  }
-  const std::string server = vdk::cvar::Library().title_server.Get();
-  if (!server.empty()) {
-    VDK_LOG_WARN(PlatformLog(), "title server '{}' set, but no online connection is available",
-                 server);
-  }
-  return 0;
-}
-VDK_GUEST_FUNCTION(kOfflineConnectionStart, OfflineConnectionStart);
-
 uint32_t FrameworkGetServiceClient() {
   vdk::guest::Enter(kGetServiceClient);
-  return At<vdk::be_u32>(platform_globals::kServiceClient);
+  return rc::GetServiceClient();
 }
 VDK_GUEST_FUNCTION(kGetServiceClient, FrameworkGetServiceClient);
 
 void FrameworkReleaseServiceClient() {
   vdk::guest::Enter(kReleaseServiceClient);
-  At<vdk::be_u32>(platform_globals::kServiceClient) = 0;
+  rc::ReleaseServiceClient();
 }
 VDK_GUEST_FUNCTION(kReleaseServiceClient, FrameworkReleaseServiceClient);
 
-// Without a ready client the login is refused; the call, never begun, is released here.
+// The client takes the call over (deleted at once when it is not ready).
 uint32_t FrameworkServiceClientLogin(uint32_t client, uint32_t call, uint32_t first,
                                      uint32_t second, int32_t timeout) {
   vdk::guest::Enter(kServiceClientLogin);
-  (void)client;
-  (void)first;
-  (void)second;
-  (void)timeout;
-  if (call != 0) online::core_runtime::FrameworkDelete(call);
-  return 0;
+  return rc::ServiceClientLogin(client, call, first, second, timeout) ? 1 : 0;
 }
 VDK_GUEST_FUNCTION(kServiceClientLogin, FrameworkServiceClientLogin);
 
+// The glue's protocol host is the framework's client endpoint: its own call context and endpoint
+// address, its server protocol (id 14), the references on the framework root, the service object
+// and the protocol registry, the port from the instance's short setting.
 void FrameworkConstructProtocolHost(uint32_t host) {
   vdk::guest::Enter(kConstructProtocolHost);
-  (void)host;
+  rc::ConstructClientPeerEndpoint(host);
 }
 VDK_GUEST_FUNCTION(kConstructProtocolHost, FrameworkConstructProtocolHost);
 
+// A link still open is closed first, waited for without limit; then what construction took.
 void FrameworkDestroyProtocolHost(uint32_t host) {
   vdk::guest::Enter(kDestroyProtocolHost);
-  (void)host;
+  rc::DestroyClientPeerEndpoint(host);
 }
 VDK_GUEST_FUNCTION(kDestroyProtocolHost, FrameworkDestroyProtocolHost);
 
 uint32_t FrameworkConstructClientCall(uint32_t memory, uint32_t object) {
   vdk::guest::Enter(kConstructClientCall);
-  (void)object;
-  return memory;
+  return online::client_proxies::ConstructClientCall(memory, object);
 }
 VDK_GUEST_FUNCTION(kConstructClientCall, FrameworkConstructClientCall);
 
 void FrameworkCopyNameToGlobalBuffer(uint32_t name) {
   vdk::guest::Enter(kCopyNameToGlobalBuffer);
-  CopyNameToBuffer(name);
+  online::client_proxies::CopyNameToGlobalBuffer(name);
 }
 VDK_GUEST_FUNCTION(kCopyNameToGlobalBuffer, FrameworkCopyNameToGlobalBuffer);
 

@@ -24,8 +24,7 @@ inline constexpr uint32_t kPlatformServicesDelete = 3;
 inline constexpr uint32_t kPlatformNoticeDelete = 4;
 inline constexpr uint32_t kPlatformNoticeUpdate = 5;
 inline constexpr uint32_t kOnlineGlueDelete = 6;
-inline constexpr uint32_t kOfflineConnectionDelete = 7;
-inline constexpr uint32_t kOfflineConnectionStart = 8;
+// 7 and 8 are not used.
 inline constexpr uint32_t kOnSessionCreatedJoin = 9;
 inline constexpr uint32_t kOnSessionJoinedStart = 10;
 inline constexpr uint32_t kOnSessionStartedRefresh = 11;
@@ -70,12 +69,6 @@ inline constexpr PlatformEntry<platform_slots::kPlatformNoticeUpdate, void(uint3
 inline constexpr PlatformEntry<platform_slots::kOnlineGlueDelete,
                                uint32_t(uint32_t glue, uint32_t flags)>
     kOnlineGlueDelete;
-inline constexpr PlatformEntry<platform_slots::kOfflineConnectionDelete,
-                               uint32_t(uint32_t connection, uint32_t flags)>
-    kOfflineConnectionDelete;
-inline constexpr PlatformEntry<platform_slots::kOfflineConnectionStart,
-                               uint32_t(uint32_t connection, uint32_t call)>
-    kOfflineConnectionStart;
 
 // The start-up's session-chain and sign-in callbacks (each acts only on a non-zero argument,
 // except the last, which handles both).
@@ -113,12 +106,14 @@ inline constexpr PlatformEntry<platform_slots::kSetCallContextFlags,
                                uint32_t(uint32_t context, uint32_t bits)>
     kSetCallContextFlags;
 
-// The framework objects the glue drives through their method tables.
+// The framework objects the glue drives through their method tables (the title-server connection
+// is the framework's session: slot 0 its deleting destructor, slot 1 its refresh start).
 inline constexpr vdk::guest::Method<0, uint32_t(uint32_t connection, uint32_t flags)>
     kConnectionDelete;
 inline constexpr vdk::guest::Method<1, uint32_t(uint32_t connection, uint32_t call)>
     kConnectionStart;
-// The framework objects' sizes the glue allocates (a protocol host lives on the guest stack).
+// The framework objects' sizes the glue allocates (a protocol host, the framework's client
+// endpoint, lives on the guest stack); each holds the object built in it.
 inline constexpr uint32_t kTitleServerConnectionBytes = 256;
 inline constexpr uint32_t kClientCallBytes = 96;
 inline constexpr uint32_t kProtocolHostBytes = 256;

@@ -74,15 +74,6 @@ VDK_RECORD_SIZE(OnlineGlue, 120);
 VDK_RECORD_OFFSET(OnlineGlue, call, 16);
 VDK_RECORD_OFFSET(OnlineGlue, started, 100);
 
-// The framework's title-server connection as the glue sees it: slot 0 the deleting destructor,
-// slot 1 start (connection, call context) -> accepted. Without a reachable title server the
-// connection the layer builds is a small record of its own that refuses the start.
-struct OfflineConnection {
-  vdk::be_u32 methods;      // +0
-  vdk::be_u32 server_name;  // +4 FrameworkString, a copy of the glue's
-};
-VDK_RECORD_SIZE(OfflineConnection, 8);
-
 // ---- Placed globals (kPlatformObjectGlobals) ----
 namespace platform_globals {
 inline constexpr uint32_t kBase = placed::kPlatformObjectGlobals.first;
@@ -97,12 +88,7 @@ inline constexpr uint32_t kFunctionCallbackTable = kBase + 0x020;     // 3 slots
 inline constexpr uint32_t kPlatformServicesTable = kBase + 0x030;     // 1 slot
 inline constexpr uint32_t kPlatformNoticeTable = kBase + 0x040;       // 2 slots
 inline constexpr uint32_t kOnlineGlueTable = kBase + 0x050;           // 1 slot
-inline constexpr uint32_t kOfflineConnectionTable = kBase + 0x060;    // 2 slots
-// The service client of the framework instance (0 when none) and its ready word.
-inline constexpr uint32_t kServiceClient = kBase + 0x070;
-// The framework's global 128-byte name buffer.
-inline constexpr uint32_t kFrameworkNameBuffer = kBase + 0x080;
-inline constexpr uint32_t kFrameworkNameBufferBytes = 128;
+// 0x060 to 0x0FF are not used.
 // Constants of the game image: the start-up report's fixed value, its key and format, the
 // shutdown key and value, the glue's two built-in names (each zero-terminated, 64 bytes).
 inline constexpr uint32_t kStartupFixedValue = kBase + 0x100;

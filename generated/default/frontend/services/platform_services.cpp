@@ -30,9 +30,6 @@ void WritePlatformObjectTables() {
   At<vdk::be_u32>(platform_globals::kPlatformNoticeTable) = kPlatformNoticeDelete.kAddress;
   At<vdk::be_u32>(platform_globals::kPlatformNoticeTable + 4) = kPlatformNoticeUpdate.kAddress;
   At<vdk::be_u32>(platform_globals::kOnlineGlueTable) = kOnlineGlueDelete.kAddress;
-  At<vdk::be_u32>(platform_globals::kOfflineConnectionTable) = kOfflineConnectionDelete.kAddress;
-  At<vdk::be_u32>(platform_globals::kOfflineConnectionTable + 4) =
-      kOfflineConnectionStart.kAddress;
   // The image's constants, where nothing planted them: the report texts and the glue's names.
   if (At<vdk::be_u32>(platform_globals::kStartupFixedValue) == 0) {
     At<vdk::be_u32>(platform_globals::kStartupFixedValue) = 1;

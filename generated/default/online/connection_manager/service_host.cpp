@@ -114,8 +114,9 @@ void BuildManager(uint32_t host) {
   }
   // The initialisation's result record is not consulted.
   vdk::guest::StackLocal<foundation::FrameworkResult> result;
-  vdk::guest::CallMethod<void(uint32_t, uint32_t)>(kManagerStartNetworkingSlot, manager,
-                                                   result.address());
+  // The operation fills a result: (result, manager), the result first.
+  vdk::guest::Call<void(uint32_t, uint32_t)>(
+      vdk::guest::MethodAddress(manager, kManagerStartNetworkingSlot), result.address(), manager);
 }
 
 void BuildProbeService(uint32_t host) {

@@ -142,9 +142,6 @@ struct LibraryFlags {
   Flag<uint32_t> console_country{"console_country", 0,
                                  "Console country code (0: from the region and the language)",
                                  "Console"};
-  Flag<std::string> title_server{"title_server", "",
-                                 "Online title server to connect to (empty: play offline)",
-                                 "Online"};
   // Whether the local profile counts as signed in to the online service (sign-in state 2) rather
   // than locally (1); its id stays the profile's own, never an account's.
   // The event server of online play's event reporting, as an address text with the server's
