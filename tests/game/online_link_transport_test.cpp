@@ -16,6 +16,8 @@
 #include "online/connection_manager/service_host_records.h"
 #include "online/connections/call_context.h"
 #include "online/connections/framework_core.h"
+#include "online/connection_manager/service_host.h"
+#include "online/framework_lifetime.h"
 #include "online/remote_calls/endpoint_links/link_transport_connector.h"
 #include "online/remote_calls/endpoint_links/session_transport.h"
 #include "online/remote_calls/peer_links/open_link_operations.h"
@@ -551,6 +553,39 @@ TEST_F(LinkTransportTest, AConnectOrCloseWithoutARelayFailsItsBegunCaller) {
   EXPECT_FALSE(closed);
   EXPECT_EQ(State(close), kFailed);
   EXPECT_EQ(Code(close), kNotStarted);
+}
+
+// The program's path: no setup installed and no service object planted, so the client endpoint
+// builds the instance's real service host; the transport's first connect makes its stream on
+// that host's connection manager.
+TEST_F(LinkTransportTest, WithoutASetupTheServiceHostsManagerCarriesTheConnect) {
+  In(kClient, [&] {
+    on::serialisation::ClearSlot(on::core_runtime::GlobalSlotTableAddress(), service_ + 12, 1);
+    service_ = 0;
+    rc::SetLinkConnectorSetup({});
+  });
+  const uint32_t transport = Transport();
+  uint32_t manager = 0;
+  In(kClient, [&] {
+    const uint32_t host = on::serialisation::GetSlot1Object();
+    ASSERT_NE(host, 0u);
+    EXPECT_EQ(ReadU32(host), cm::ServiceHostTable());
+    manager = ReadU32(host + offsetof(cm::ServiceHost, manager));
+    EXPECT_EQ(rc::GetLinkConnectorSetup().manager, manager);
+  });
+  ASSERT_NE(manager, 0u);
+  const uint32_t call = NewCompletion();
+  const uint32_t out = Allocate(8);
+  ASSERT_TRUE(Connect(transport, call, ServerAddress(kStreamPort), out, out + 4));
+  In(kClient, [&] {
+    const uint32_t stream = rc::LinkTransportStream(transport);
+    ASSERT_NE(stream, 0u);
+    EXPECT_EQ(ReadU32(stream + 8), manager);  // the stream's manager
+    EXPECT_TRUE(cm::StreamHoldsConnection(stream, ReadU32(out)));
+    rc::ShutDownLinkTransport(transport);
+    rc::ReleaseRetiredLinkBindings();
+  });
+  EXPECT_NE(State(call), kInProgress);
 }
 
 }  // namespace

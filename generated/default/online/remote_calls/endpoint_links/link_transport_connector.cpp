@@ -17,6 +17,8 @@
 #include "online/client_proxies/protocol_endpoints.h"
 #include "online/connection_manager/connection_connect.h"
 #include "online/connection_manager/connection_timeouts.h"
+#include "online/connection_manager/service_host.h"
+#include "online/connection_manager/service_host_records.h"
 #include "online/connection_manager/stream_demultiplexing.h"
 #include "online/connection_manager/stream_port_bindings.h"
 #include "online/connection_manager/transport_connection_records.h"
@@ -294,9 +296,20 @@ void SetLinkConnectorSetup(const LinkConnectorSetup& setup) {
 }
 
 LinkConnectorSetup GetLinkConnectorSetup() {
-  const std::lock_guard held(table_mutex);
-  const auto it = Setups().find(serialisation::GetCurrentInstanceNumber());
-  return it != Setups().end() ? it->second : LinkConnectorSetup{};
+  LinkConnectorSetup setup;
+  {
+    const std::lock_guard held(table_mutex);
+    const auto it = Setups().find(serialisation::GetCurrentInstanceNumber());
+    if (it != Setups().end()) setup = it->second;
+  }
+  if (setup.manager != 0) return setup;
+  // None installed: the manager of the instance's service host, looked up each time (the host,
+  // and its manager, live while an endpoint holds its reference on it).
+  const uint32_t service = serialisation::GetSlot1Object();
+  if (vdk::guest::Holds<connection_manager::ServiceHost>(service) &&
+      At<connection_manager::ServiceHost>(service).table == connection_manager::ServiceHostTable())
+    setup.manager = At<connection_manager::ServiceHost>(service).manager;
+  return setup;
 }
 
 uint32_t ReleaseRetiredLinkBindings() {

@@ -14,8 +14,8 @@
 //   relays         one call context of the connector's own per connect or close under way.
 //
 // The instance's connection manager and protocol host come from whoever runs the manager (the
-// game's online glue, a test): SetLinkConnectorSetup. Without one, no connect starts (an
-// open-link then ends 0x8001000D at its connect, as before).
+// game's online glue, a test): SetLinkConnectorSetup. Without one, the instance's service host's
+// manager; without that too, no connect starts (an open-link then ends 0x8001000D at its connect).
 //
 // A connect or a close ends the caller's CallContext through a relay: the connection holds the
 // relay, never the caller, and the relay's end completes the caller looked up by its call id
@@ -59,7 +59,9 @@ inline constexpr uint32_t kLinkReleaseDone = 0x00010001;
 
 // The current instance's connection manager, its protocol host (connections carry calls to it)
 // and the socket key connections are opened with (the manager's local port). Replaced whole;
-// forgotten with the framework's state.
+// forgotten with the framework's state. Without one naming a manager, the instance's service host
+// (its slot-1 object, when it is one) gives the manager; the host and key stay as installed (0:
+// no host, the transport's own port).
 struct LinkConnectorSetup {
   uint32_t manager = 0;
   uint32_t host = 0;
