@@ -4,11 +4,13 @@
 // connection down; a caller that has gone is left alone; an open-link reaches its connect and
 // goes on with the connection as its primary one.
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <vdk/trace.h>
 
 #include "game/online_loopback_pair.h"
 #include "game/online_refused_blocks.h"
@@ -586,6 +588,28 @@ TEST_F(LinkTransportTest, WithoutASetupTheServiceHostsManagerCarriesTheConnect) 
     rc::ReleaseRetiredLinkBindings();
   });
   EXPECT_NE(State(call), kInProgress);
+}
+
+// The framework's exit steps give back what link shut-downs retired, before the allocator goes.
+std::vector<std::string>* g_exit_steps = nullptr;
+void RecordExitStep(const char* name, vdk::PPCContext*) {
+  if (g_exit_steps == nullptr || name == nullptr) return;
+  for (const char* step : {"ReleaseRetiredLinkBindings", "DestroyFrameworkAllocator"})
+    if (std::strcmp(name, step) == 0) g_exit_steps->push_back(step);
+}
+
+using LinkConnectorExitTest = OnlineTest;
+
+TEST_F(LinkConnectorExitTest, TheExitStepsGiveBackRetiredLinkBindingsBeforeTheAllocator) {
+  std::vector<std::string> steps;
+  g_exit_steps = &steps;
+  vdk::trace::SetProbeHook(&RecordExitStep);
+  on::RunFrameworkStaticInitialisers();
+  on::RunFrameworkExitSteps();
+  vdk::trace::SetProbeHook(nullptr);
+  g_exit_steps = nullptr;
+  EXPECT_EQ(steps, (std::vector<std::string>{"ReleaseRetiredLinkBindings",
+                                             "DestroyFrameworkAllocator"}));
 }
 
 }  // namespace

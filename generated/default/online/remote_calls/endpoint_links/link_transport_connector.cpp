@@ -313,6 +313,7 @@ LinkConnectorSetup GetLinkConnectorSetup() {
 }
 
 uint32_t ReleaseRetiredLinkBindings() {
+  vdk::guest::Enter<"ReleaseRetiredLinkBindings">();
   // Inside a master-lock scope nothing can go yet.
   if (connections::InsideMasterLockScope()) return 0;
   RetiredObjects retired;
