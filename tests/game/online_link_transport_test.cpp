@@ -18,6 +18,7 @@
 #include "online/connection_manager/service_host_records.h"
 #include "online/connections/call_context.h"
 #include "online/connections/framework_core.h"
+#include "online/connection_manager/network_thread.h"
 #include "online/connection_manager/service_host.h"
 #include "online/framework_lifetime.h"
 #include "online/remote_calls/endpoint_links/link_transport_connector.h"
@@ -588,6 +589,70 @@ TEST_F(LinkTransportTest, WithoutASetupTheServiceHostsManagerCarriesTheConnect) 
     rc::ReleaseRetiredLinkBindings();
   });
   EXPECT_NE(State(call), kInProgress);
+}
+
+// The same for an open-link: without a setup, its connect starts on the service host's manager
+// (before: 0x8001000D at the connect); the open then ends with no crash and no link left.
+TEST_F(LinkTransportTest, WithoutASetupAnOpenLinkStartsItsConnectOnTheServiceHostsManager) {
+  In(kClient, [&] {
+    on::serialisation::ClearSlot(on::core_runtime::GlobalSlotTableAddress(), service_ + 12, 1);
+    service_ = 0;
+    rc::SetLinkConnectorSetup({});
+  });
+  AddServerStream(1);
+  const uint32_t endpoint = Endpoint();
+  struct Seen {
+    uint32_t connects = 0, started = 0, transport = 0;
+  } seen;
+  rc::PeerLinkNeighbours n = rc::GetPeerLinkNeighbours();
+  const auto connect = n.start_connect;
+  n.start_connect = [&seen, connect](uint32_t transport, uint32_t call, uint32_t address,
+                                     uint32_t timeout_ms, uint32_t connection_out,
+                                     uint32_t reference_out) {
+    seen.connects++;
+    seen.transport = transport;
+    const bool started = connect(transport, call, address, timeout_ms, connection_out,
+                                 reference_out);
+    seen.started += started ? 1 : 0;
+    return started;
+  };
+  n.start_query = [](const rc::QueryTaskStart&) { return false; };
+  rc::SetPeerLinkNeighbours(n);
+  const uint32_t caller = NewCompletion();
+  const uint32_t texts = Allocate(64);
+  PlantString(texts, "player");
+  PlantString(texts + 16, "secret");
+  PlantString(texts + 32, "127.0.0.1");
+  bool started = false;
+  In(kClient, [&] {
+    started = rc::StartOpenLink(endpoint, caller, 0, texts, texts + 16, texts + 32,
+                                sides_[kServer].port, 0, 0, 0);
+  });
+  ASSERT_TRUE(started);
+  ASSERT_TRUE(DriveClient([&] { return seen.connects != 0 || State(caller) != kInProgress; }));
+  EXPECT_EQ(seen.connects, 1u);
+  EXPECT_EQ(seen.started, 1u);
+  // The connect runs on the service host's manager; the transport goes (as at a shut-down of the
+  // instance's networking) and the open ends without a link.
+  In(kClient, [&] {
+    const uint32_t stream = rc::LinkTransportStream(seen.transport);
+    ASSERT_NE(stream, 0u);
+    EXPECT_EQ(ReadU32(stream + 8),
+              ReadU32(on::serialisation::GetSlot1Object() + offsetof(cm::ServiceHost, manager)));
+    const conn::MasterLockScope lock;
+    rc::ShutDownLinkTransport(seen.transport);
+  });
+  ASSERT_TRUE(DriveClient([&] { return State(caller) != kInProgress; }));
+  EXPECT_EQ(seen.connects, 1u);
+  EXPECT_EQ(seen.started, 1u);
+  EXPECT_EQ(State(caller), kFailed);
+  EXPECT_NE(Code(caller), kNotStarted);
+  EXPECT_EQ(ReadU32(endpoint + kEndpointPeer), 0u);
+  In(kClient, [&] {
+    EXPECT_EQ(rc::LinkTransportStream(seen.transport), 0u);
+    rc::ReleaseRetiredLinkBindings();
+  });
+  rc::SetPeerLinkNeighbours(rc::DefaultPeerLinkNeighbours());
 }
 
 // The framework's exit steps give back what link shut-downs retired, before the allocator goes.
