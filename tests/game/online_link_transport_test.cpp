@@ -655,6 +655,111 @@ TEST_F(LinkTransportTest, WithoutASetupAnOpenLinkStartsItsConnectOnTheServiceHos
   rc::SetPeerLinkNeighbours(rc::DefaultPeerLinkNeighbours());
 }
 
+// Hostile input: forged addresses (a port past 16 bits, a stream port past a byte, no host, a long
+// text) make no connection or a connect that simply fails; null and forged objects are answered
+// as absent; a relay's end with a forged or empty id word touches nothing; a double release of one
+// connection refuses or ends the second caller at once.
+TEST_F(LinkTransportTest, HostileAddressesAndObjectsAreRefusedOrFailQuietly) {
+  const uint32_t transport = Transport();
+  const std::vector<std::string> texts = {
+      "udp://address=127.0.0.1;port=70000;stream=2",
+      "udp://address=127.0.0.1;port=" + std::to_string(sides_[kServer].port) + ";stream=300",
+      "udp://port=1;stream=2",
+      "udp://address=" + std::string(600, '9') + ";port=1;stream=2",
+      "udp://address=127.0.0.1;port=-1;stream=-1;stream=2;port=99999999999",
+  };
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text);
+    const uint32_t at = Allocate(static_cast<uint32_t>(text.size() + 4));
+    PlantString(at, text);
+    const uint32_t address = Allocate(0x80);
+    In(kClient, [&] { cm::ConstructEndpointAddressFromText(address, at); });
+    addresses_.push_back(address);
+    const uint32_t call = NewCompletion();
+    const uint32_t out = Allocate(8);
+    if (Connect(transport, call, address, out, out + 4)) {
+      ASSERT_TRUE(DriveClient([&] { return State(call) != kInProgress; }, 1000));
+      EXPECT_EQ(State(call), kFailed);
+    } else {
+      EXPECT_NE(State(call), kInProgress);
+    }
+  }
+  In(kClient, [&] {
+    EXPECT_EQ(rc::GetLinkServiceClient(0), 0u);
+    EXPECT_EQ(rc::GetLinkSecondService(0), 0u);
+    EXPECT_EQ(rc::GetLinkServiceClient(0x7FFFFFF0), 0u);
+    EXPECT_EQ(rc::GetLinkSecondService(0x7FFFFFF0), 0u);
+    rc::BindTimedClientToLink(0, 0);
+    rc::BindTimedClientToLink(0x7FFFFFF0, 0x7FFFFFF0);
+    rc::LinkBindingCallback(0, 0);
+    EXPECT_EQ(rc::LinkBindingIdentity(0x7FFFFFF0), 0u);
+    rc::TellLinkBinding(0x7FFFFFF0, 9);
+    EXPECT_EQ(rc::LinkTransportReplyWord(0x7FFFFFF0), 0u);
+    rc::HandBackLinkConnection(transport, 0x12345678);
+    rc::HandBackLinkConnection(0, 0);
+    rc::ShutDownLinkTransport(0x7FFFFFF0);
+  });
+  // A relay's end with an id word that is unmapped, empty or names no pending call.
+  const uint32_t word = Allocate(4);
+  In(kClient, [&] {
+    rc::RelayLinkCallEnded(0, 0x7FFFFFF0);
+    PlantU32(word, 0);
+    rc::RelayLinkCallEnded(0, word);
+    PlantU32(word, 0x0FFFFFFF);
+    rc::RelayLinkCallEnded(0, word);
+  });
+  // The same connection released twice.
+  const uint32_t connection = Established(transport);
+  ASSERT_NE(connection, 0u);
+  const uint32_t first = NewCompletion(), second = NewCompletion();
+  In(kClient, [&] {
+    ASSERT_TRUE(rc::StartConnectionRelease(transport, first, connection));
+    if (rc::StartConnectionRelease(transport, second, connection)) {
+      EXPECT_EQ(State(second), kSucceeded);
+    } else {
+      EXPECT_EQ(State(second), kIdle);
+    }
+  });
+  EXPECT_EQ(State(first), kSucceeded);
+}
+
+// The binding's identity word (+32) is what the identity check reads; the transport's stream is
+// bound to the configured byte as its stream port; a connection handed back after its connect
+// failed leaves the stream.
+TEST_F(LinkTransportTest, TheIdentityTheStreamPortAndAHandedBackConnection) {
+  // The endpoint's port byte (+98) is the byte its transport is configured with.
+  const uint32_t endpoint = Endpoint();
+  PlantU8(endpoint + 98, 7);
+  uint32_t transport = 0;
+  In(kClient, [&] { transport = rc::CreateSessionTransport(endpoint); });
+  ASSERT_NE(transport, 0u);
+  transports_.push_back(transport);
+  In(kClient, [&] {
+    const uint32_t binding = rc::LinkTransportBinding(transport);
+    ASSERT_NE(binding, 0u);
+    PlantU32(binding + 32, 0x5A);
+    EXPECT_EQ(rc::LinkBindingIdentity(transport), 0x5Au);
+    PlantU32(binding + 32, 0);
+  });
+  const uint32_t call = NewCompletion();
+  const uint32_t out = Allocate(8);
+  ASSERT_TRUE(Connect(transport, call, ServerAddress(kUnservedStream), out, out + 4));
+  const uint32_t connection = ReadU32(out);
+  In(kClient, [&] {
+    const uint32_t stream = rc::LinkTransportStream(transport);
+    ASSERT_NE(stream, 0u);
+    EXPECT_EQ(ReadU8(stream + 12), 7u);  // the stream's port byte
+  });
+  ASSERT_TRUE(DriveClient([&] { return State(call) != kInProgress; }, 1000));
+  EXPECT_EQ(State(call), kFailed);
+  In(kClient, [&] {
+    const uint32_t stream = rc::LinkTransportStream(transport);
+    EXPECT_TRUE(cm::StreamHoldsConnection(stream, connection));
+    rc::HandBackLinkConnection(transport, connection);
+    EXPECT_FALSE(cm::StreamHoldsConnection(stream, connection));
+  });
+}
+
 // The framework's exit steps give back what link shut-downs retired, before the allocator goes.
 std::vector<std::string>* g_exit_steps = nullptr;
 void RecordExitStep(const char* name, vdk::PPCContext*) {
