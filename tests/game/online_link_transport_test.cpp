@@ -16,11 +16,14 @@
 #include "game/online_refused_blocks.h"
 #include "online/connection_manager/address_lists.h"
 #include "online/connection_manager/service_host_records.h"
+#include "online/client_proxies/protocol_endpoints.h"
 #include "online/connections/call_context.h"
 #include "online/connections/framework_core.h"
 #include "online/connection_manager/network_thread.h"
 #include "online/connection_manager/service_host.h"
 #include "online/framework_lifetime.h"
+#include "online/client_proxies/client_proxies_endpoint_records.h"
+#include "online/remote_calls/endpoint_links/endpoint_link_records.h"
 #include "online/remote_calls/endpoint_links/link_transport_connector.h"
 #include "online/remote_calls/endpoint_links/session_transport.h"
 #include "online/remote_calls/peer_links/open_link_operations.h"
@@ -758,6 +761,32 @@ TEST_F(LinkTransportTest, TheIdentityTheStreamPortAndAHandedBackConnection) {
     rc::HandBackLinkConnection(transport, connection);
     EXPECT_FALSE(cm::StreamHoldsConnection(stream, connection));
   });
+}
+
+// The second service's protocol client sends on the link's secondary connection, on its primary
+// one while there is no secondary, to the setup's host.
+TEST_F(LinkTransportTest, TheSecondServiceIsBoundToTheSecondaryConnectionElseThePrimary) {
+  const uint32_t transport = Transport();
+  const uint32_t endpoint = endpoints_.back();
+  // A link record of the case's own: its transport (+24), primary (+28), secondary (+32).
+  const uint32_t link = Allocate(36);
+  PlantU32(link + kLinkTransport, transport);
+  PlantU32(link + kLinkPrimary, 0xA0A0A0A0);
+  PlantU32(link + 32, 0xB0B0B0B0);
+  PlantU32(endpoint + kEndpointPeer, link);
+  In(kClient, [&] {
+    const uint32_t service = rc::GetLinkSecondService(endpoint);
+    ASSERT_EQ(service, ReadU32(rc::LinkTransportBinding(transport) + kBindingSecond));
+    const uint32_t client = service + rc::kSecondaryServiceClientOffset;
+    EXPECT_EQ(on::client_proxies::BoundCall(client), 0xB0B0B0B0u);
+    EXPECT_EQ(ReadU32(client + offsetof(on::client_proxies::ProtocolClientRecord, host)),
+              sides_[kClient].host);
+    PlantU32(link + 32, 0);
+    rc::GetLinkSecondService(endpoint);
+    EXPECT_EQ(on::client_proxies::BoundCall(client), 0xA0A0A0A0u);
+    on::client_proxies::SetBoundCall(client, 0);
+  });
+  PlantU32(endpoint + kEndpointPeer, 0);
 }
 
 // The framework's exit steps give back what link shut-downs retired, before the allocator goes.
