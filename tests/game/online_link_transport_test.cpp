@@ -28,6 +28,7 @@
 #include "online/remote_calls/endpoint_links/session_transport.h"
 #include "online/remote_calls/peer_links/open_link_operations.h"
 #include "online/remote_calls/peer_links/peer_endpoint.h"
+#include "online/remote_calls/service_objects/service_object_records.h"
 #include "online/remote_calls/singleton_access.h"
 #include "online/shared_objects/job_scheduler.h"
 
@@ -785,8 +786,31 @@ TEST_F(LinkTransportTest, TheSecondServiceIsBoundToTheSecondaryConnectionElseThe
     rc::GetLinkSecondService(endpoint);
     EXPECT_EQ(on::client_proxies::BoundCall(client), 0xA0A0A0A0u);
     on::client_proxies::SetBoundCall(client, 0);
+    // The timed service client's proxy sends on the primary connection, to the same host.
+    const uint32_t timed = ReadU32(rc::LinkTransportBinding(transport) + kBindingClient);
+    const uint32_t proxy = ReadU32(timed + offsetof(rc::TimedServiceClientRecord, client));
+    ASSERT_NE(proxy, 0u);
+    PlantU32(link + 32, 0xB0B0B0B0);
+    rc::BindTimedClientToLink(timed, link);
+    EXPECT_EQ(on::client_proxies::BoundCall(proxy), 0xA0A0A0A0u);
+    EXPECT_EQ(ReadU32(proxy + offsetof(on::client_proxies::ProtocolClientRecord, host)),
+              sides_[kClient].host);
+    on::client_proxies::SetBoundCall(proxy, 0);
   });
   PlantU32(endpoint + kEndpointPeer, 0);
+}
+
+// A close of a connection that is not established (its connect still under way) has nothing to
+// close: it ends Succeeded 0x00010001 at once.
+TEST_F(LinkTransportTest, ACloseOfAConnectionNotEstablishedEndsAtOnce) {
+  const uint32_t transport = Transport();
+  const uint32_t call = NewCompletion();
+  const uint32_t out = Allocate(8);
+  ASSERT_TRUE(Connect(transport, call, ServerAddress(kUnservedStream), out, out + 4));
+  const uint32_t close = NewCompletion();
+  In(kClient, [&] { ASSERT_TRUE(rc::StartConnectionClose(transport, close, ReadU32(out))); });
+  EXPECT_EQ(State(close), kSucceeded);
+  EXPECT_EQ(Code(close), kDone);
 }
 
 // The framework's exit steps give back what link shut-downs retired, before the allocator goes.
