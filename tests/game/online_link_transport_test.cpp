@@ -176,6 +176,21 @@ class LinkTransportTest : public RefusedBlocks<OnlineLoopbackPairTest> {
     return ReadU32(out);
   }
 
+  // StartOpenLink of `endpoint` for `caller` to the serving side's port on 127.0.0.1 with the
+  // account "player" / "secret".
+  bool OpenToServer(uint32_t endpoint, uint32_t caller) {
+    const uint32_t texts = Allocate(64);
+    PlantString(texts, "player");
+    PlantString(texts + 16, "secret");
+    PlantString(texts + 32, "127.0.0.1");
+    bool started = false;
+    In(kClient, [&] {
+      started = rc::StartOpenLink(endpoint, caller, 0, texts, texts + 16, texts + 32,
+                                  sides_[kServer].port, 0, 0, 0);
+    });
+    return started;
+  }
+
   void TearDownAddresses() {
     In(kClient, [&] {
       for (const uint32_t address : addresses_) cm::DestroyEndpointAddress(address);
@@ -469,18 +484,8 @@ TEST_F(LinkTransportTest, AnOpenLinkReachesItsConnectAndTakesTheConnection) {
   };
   rc::SetPeerLinkNeighbours(n);
   const uint32_t caller = NewCompletion();
-  const std::string host = "127.0.0.1";
-  const uint32_t texts = Allocate(64);
-  PlantString(texts, "player");
-  PlantString(texts + 16, "secret");
-  PlantString(texts + 32, host);
   const uint32_t before = AcceptedCount(stream);
-  bool started = false;
-  In(kClient, [&] {
-    started = rc::StartOpenLink(endpoint, caller, 0, texts, texts + 16, texts + 32,
-                                sides_[kServer].port, 0, 0, 0);
-  });
-  ASSERT_TRUE(started);
+  ASSERT_TRUE(OpenToServer(endpoint, caller));
   ASSERT_TRUE(DriveClient([&] { return seen.queries != 0 || State(caller) != kInProgress; }));
   EXPECT_EQ(seen.queries, 1u);
   EXPECT_EQ(seen.own_state, kSucceeded);  // the connect call, ended by the connector
@@ -515,16 +520,7 @@ TEST_F(LinkTransportTest, AnOpenLinkReachesItsConnectAndTakesTheConnection) {
 TEST_F(LinkTransportTest, AnOpenLinkWhoseConnectIsNeverAnsweredEndsWithTheConnectsResult) {
   const uint32_t endpoint = Endpoint();
   const uint32_t caller = NewCompletion();
-  const uint32_t texts = Allocate(64);
-  PlantString(texts, "player");
-  PlantString(texts + 16, "secret");
-  PlantString(texts + 32, "127.0.0.1");
-  bool started = false;
-  In(kClient, [&] {
-    started = rc::StartOpenLink(endpoint, caller, 0, texts, texts + 16, texts + 32,
-                                sides_[kServer].port, 0, 0, 0);
-  });
-  ASSERT_TRUE(started);
+  ASSERT_TRUE(OpenToServer(endpoint, caller));
   ASSERT_TRUE(DriveClient([&] { return State(caller) != kInProgress; }, 1000));
   EXPECT_EQ(State(caller), kFailed);
   EXPECT_EQ(Code(caller), kHandshakeGivenUp);
@@ -623,16 +619,7 @@ TEST_F(LinkTransportTest, WithoutASetupAnOpenLinkStartsItsConnectOnTheServiceHos
   n.start_query = [](const rc::QueryTaskStart&) { return false; };
   rc::SetPeerLinkNeighbours(n);
   const uint32_t caller = NewCompletion();
-  const uint32_t texts = Allocate(64);
-  PlantString(texts, "player");
-  PlantString(texts + 16, "secret");
-  PlantString(texts + 32, "127.0.0.1");
-  bool started = false;
-  In(kClient, [&] {
-    started = rc::StartOpenLink(endpoint, caller, 0, texts, texts + 16, texts + 32,
-                                sides_[kServer].port, 0, 0, 0);
-  });
-  ASSERT_TRUE(started);
+  ASSERT_TRUE(OpenToServer(endpoint, caller));
   ASSERT_TRUE(DriveClient([&] { return seen.connects != 0 || State(caller) != kInProgress; }));
   EXPECT_EQ(seen.connects, 1u);
   EXPECT_EQ(seen.started, 1u);
