@@ -653,11 +653,14 @@ TEST_F(LinkTransportTest, WithoutASetupAnOpenLinkConnectsOnTheServiceHostsManage
   rc::SetPeerLinkNeighbours(n);
   const uint32_t caller = NewCompletion();
   ASSERT_TRUE(OpenToServer(endpoint, caller));
-  // The service host's manager is pumped with the pair's.
-  ASSERT_TRUE(DriveClient([&] {
-    In(kClient, [&] { cm::PumpTransportOnce(manager); });
-    return State(caller) != kInProgress;
-  }));
+  // The service host's manager is pumped with the pair's; framework time moves, so a connect
+  // that is never answered gives up.
+  ASSERT_TRUE(DriveClient(
+      [&] {
+        In(kClient, [&] { cm::PumpTransportOnce(manager); });
+        return State(caller) != kInProgress;
+      },
+      100));
   EXPECT_EQ(seen.connects, 1u);
   EXPECT_EQ(seen.started, 1u);
   EXPECT_EQ(seen.stream_manager, manager);
