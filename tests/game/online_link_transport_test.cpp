@@ -192,12 +192,10 @@ class LinkTransportTest : public RefusedBlocks<OnlineLoopbackPairTest> {
     return started;
   }
 
-  // A local port bound on the client's service host's manager (any free one); the port.
-  uint16_t AcquireServiceHostPort(uint32_t manager) {
-    const uint32_t bound = Allocate(4);
-    PlantU32(bound, 0);
-    In(kClient, [&] { EXPECT_TRUE(cm::AcquireTransportPort(manager, 0, bound, 0, manager)); });
-    return ReadU16(bound);
+  // The number of local ports of `manager` (its socket table: 8-byte entries, first and last
+  // at +1944 and +1948).
+  uint32_t SocketCount(uint32_t manager) {
+    return (ReadU32(manager + 1948) - ReadU32(manager + 1944)) / 8;
   }
 
   void TearDownAddresses() {
@@ -585,20 +583,16 @@ TEST_F(LinkTransportTest, WithoutASetupTheServiceHostsManagerCarriesTheConnect) 
     manager = ReadU32(host + offsetof(cm::ServiceHost, manager));
   });
   ASSERT_NE(manager, 0u);
-  // A manager without a local port never updates: it is not taken, nothing starts.
+  // The manager has no local port (it would never update): the first connect binds one, which
+  // the setup then reports, and the shut-down gives it back.
+  In(kClient, [&] { EXPECT_EQ(rc::GetLinkConnectorSetup().manager, 0u); });
+  EXPECT_EQ(SocketCount(manager), 0u);
   const uint32_t call = NewCompletion();
   const uint32_t out = Allocate(8);
-  In(kClient, [&] { EXPECT_EQ(rc::GetLinkConnectorSetup().manager, 0u); });
-  EXPECT_FALSE(Connect(transport, call, ServerAddress(kStreamPort), out, out + 4));
-  EXPECT_EQ(State(call), kIdle);
-  // With a port, its manager and that port are the setup.
-  const uint16_t port = AcquireServiceHostPort(manager);
+  ASSERT_TRUE(Connect(transport, call, ServerAddress(kStreamPort), out, out + 4));
+  EXPECT_EQ(SocketCount(manager), 1u);
   In(kClient, [&] {
     EXPECT_EQ(rc::GetLinkConnectorSetup().manager, manager);
-    EXPECT_EQ(rc::GetLinkConnectorSetup().socket_key, port);
-  });
-  ASSERT_TRUE(Connect(transport, call, ServerAddress(kStreamPort), out, out + 4));
-  In(kClient, [&] {
     const uint32_t stream = rc::LinkTransportStream(transport);
     ASSERT_NE(stream, 0u);
     EXPECT_EQ(ReadU32(stream + 8), manager);  // the stream's manager
@@ -607,6 +601,7 @@ TEST_F(LinkTransportTest, WithoutASetupTheServiceHostsManagerCarriesTheConnect) 
     rc::ReleaseRetiredLinkBindings();
   });
   EXPECT_NE(State(call), kInProgress);
+  EXPECT_EQ(SocketCount(manager), 0u);
 }
 
 // The same for an open-link: without a setup, its connect goes out on the service host's manager
@@ -625,7 +620,6 @@ TEST_F(LinkTransportTest, WithoutASetupAnOpenLinkConnectsOnTheServiceHostsManage
     manager = ReadU32(on::serialisation::GetSlot1Object() + offsetof(cm::ServiceHost, manager));
   });
   ASSERT_NE(manager, 0u);
-  AcquireServiceHostPort(manager);
   struct Seen {
     uint32_t connects = 0, started = 0, transport = 0, stream_manager = 0, queries = 0,
              own_call = 0, own_state = 0;

@@ -18,6 +18,8 @@
 #include "online/connection_manager/connection_connect.h"
 #include "online/connection_manager/connection_manager_socket_records.h"
 #include "online/connection_manager/connection_timeouts.h"
+#include "online/connection_manager/local_addresses.h"
+#include "online/connection_manager/network_thread.h"
 #include "online/connection_manager/service_host.h"
 #include "online/connection_manager/service_host_records.h"
 #include "online/connection_manager/stream_demultiplexing.h"
@@ -57,6 +59,9 @@ struct ConnectorEntry {
   uint32_t stream = 0;
   uint32_t reply_word = 0;
   std::vector<uint32_t> relays;
+  // A local port the connector bound on the service host's manager for its stream (0: none).
+  uint32_t port_manager = 0;
+  uint16_t bound_port = 0;
 };
 using Key = std::pair<uint32_t, uint32_t>;  // (instance, transport)
 
@@ -173,6 +178,10 @@ void ReleaseEntry(ConnectorEntry& entry) {
     connection_manager::DeleteTransportStream(entry.stream, 1);
     entry.stream = 0;
   }
+  if (entry.bound_port != 0) {
+    connection_manager::ReleaseTransportPort(entry.port_manager, entry.bound_port);
+    entry.bound_port = 0;
+  }
   {
     const connections::MasterLockScope lock;
     for (const uint32_t relay : entry.relays) {
@@ -192,18 +201,50 @@ void ReleaseEntry(ConnectorEntry& entry) {
     retired.bindings.push_back(binding);
 }
 
+// The manager of the current instance's service host (its slot-1 object, when it is one), 0 for
+// none.
+uint32_t ServiceHostManager() {
+  const uint32_t service = serialisation::GetSlot1Object();
+  if (!vdk::guest::Holds<connection_manager::ServiceHost>(service) ||
+      At<connection_manager::ServiceHost>(service).table != connection_manager::ServiceHostTable())
+    return 0;
+  const uint32_t manager = At<connection_manager::ServiceHost>(service).manager;
+  return vdk::guest::Holds<connection_manager::ConnectionManager>(manager) ? manager : 0;
+}
+
 // The transport's stream, made on the instance's manager at first use; 0 without a manager or
-// when it cannot be made or bound.
-uint32_t StreamOf(uint32_t transport, const ConnectorEntry& entry) {
+// when it cannot be made or bound. Without a setup's manager, the service host's: a local port
+// is bound on it first (the transport's port, else any free one) so that it updates, and given
+// back at the shut-down. `entry` (a copy) is brought up to date.
+uint32_t StreamOf(uint32_t transport, ConnectorEntry& entry) {
   if (entry.stream != 0) return entry.stream;
-  const LinkConnectorSetup setup = GetLinkConnectorSetup();
-  if (setup.manager == 0) return 0;
+  LinkConnectorSetup setup = GetLinkConnectorSetup();
+  uint16_t bound_port = 0;
+  if (setup.manager == 0) {
+    setup.manager = ServiceHostManager();
+    if (setup.manager == 0) return 0;
+    StackLocal<vdk::be_u32> bound;
+    *bound = 0;
+    if (!connection_manager::AcquireTransportPort(setup.manager, entry.port, bound.address(), 0,
+                                                  setup.manager) &&
+        !connection_manager::AcquireTransportPort(setup.manager, 0, bound.address(), 0,
+                                                  setup.manager))
+      return 0;
+    bound_port = At<vdk::be_u16>(bound.address());
+  }
+  const auto give_back_port = [&] {
+    if (bound_port != 0) connection_manager::ReleaseTransportPort(setup.manager, bound_port);
+  };
   const uint32_t stream = core_runtime::FrameworkNew(sizeof(connection_manager::TransportStream),
                                                      core_runtime::kNoSourceFile, 0);
-  if (stream == 0) return 0;
+  if (stream == 0) {
+    give_back_port();
+    return 0;
+  }
   connection_manager::ConstructTransportStream(stream, setup.manager, kLinkStreamType, 0, 0);
   if (!connection_manager::BindStreamPort(stream, entry.byte, 0)) {
     connection_manager::DeleteTransportStream(stream, 1);
+    give_back_port();
     return 0;
   }
   {
@@ -211,13 +252,16 @@ uint32_t StreamOf(uint32_t transport, const ConnectorEntry& entry) {
     const auto it = Table().find(KeyOf(transport));
     if (it != Table().end() && it->second.stream == 0) {
       it->second.stream = stream;
+      it->second.port_manager = bound_port != 0 ? setup.manager : 0;
+      it->second.bound_port = bound_port;
+      entry = it->second;
       return stream;
     }
   }
   // The entry went (or another thread made its stream first): this one is not needed.
   connection_manager::DeleteTransportStream(stream, 1);
-  ConnectorEntry again;
-  return EntryOf(transport, again) ? again.stream : 0;
+  give_back_port();
+  return EntryOf(transport, entry) ? entry.stream : 0;
 }
 
 // A relay for `caller` (begun already): a context of the connector's own whose end completes the
@@ -403,9 +447,11 @@ bool StartEndpointConnect(uint32_t transport, uint32_t call, uint32_t address, u
   const uint32_t stream = StreamOf(transport, entry);
   if (stream == 0) return false;
   const LinkConnectorSetup setup = GetLinkConnectorSetup();
-  // The manager's socket is the one its connections go out on; the configured port only names it
-  // when the setup does not.
-  const uint16_t key = setup.socket_key != 0 ? setup.socket_key : entry.port;
+  // The connections go out on the port bound for the stream, else the setup's socket; the
+  // configured port only names it when neither does.
+  const uint16_t key = entry.bound_port != 0   ? entry.bound_port
+                       : setup.socket_key != 0 ? setup.socket_key
+                                               : entry.port;
   const uint32_t connection = connection_manager::OpenConnection(stream, address, key);
   if (connection == 0) return false;
   if (!connections::BeginCall(call)) {

@@ -62,7 +62,9 @@ inline constexpr uint32_t kLinkReleaseDone = 0x00010001;
 // forgotten with the framework's state. Without one naming a manager, the instance's service host
 // (its slot-1 object, when it is one) gives the manager when that holds a local port (one without
 // a socket never updates: a connect on it would never end); the key is then its first port
-// unless installed, the host stays as installed (0: none).
+// unless installed, the host stays as installed (0: none). A transport's first connect without
+// any setup's manager binds a local port on the service host's manager (the transport's port,
+// else any free one), makes its stream there and gives the port back at its shut-down.
 struct LinkConnectorSetup {
   uint32_t manager = 0;
   uint32_t host = 0;
