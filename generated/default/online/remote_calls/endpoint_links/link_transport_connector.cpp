@@ -16,7 +16,12 @@
 #include "online/call_handlers/connection_call_user.h"
 #include "online/client_proxies/protocol_endpoints.h"
 #include "online/connection_manager/connection_connect.h"
+#include "online/connection_manager/connection_manager_socket_records.h"
 #include "online/connection_manager/connection_timeouts.h"
+#include "online/connection_manager/local_addresses.h"
+#include "online/connection_manager/network_thread.h"
+#include "online/connection_manager/service_host.h"
+#include "online/connection_manager/service_host_records.h"
 #include "online/connection_manager/stream_demultiplexing.h"
 #include "online/connection_manager/stream_port_bindings.h"
 #include "online/connection_manager/transport_connection_records.h"
@@ -54,6 +59,9 @@ struct ConnectorEntry {
   uint32_t stream = 0;
   uint32_t reply_word = 0;
   std::vector<uint32_t> relays;
+  // A local port the connector bound on the service host's manager for its stream (0: none).
+  uint32_t port_manager = 0;
+  uint16_t bound_port = 0;
 };
 using Key = std::pair<uint32_t, uint32_t>;  // (instance, transport)
 
@@ -170,6 +178,10 @@ void ReleaseEntry(ConnectorEntry& entry) {
     connection_manager::DeleteTransportStream(entry.stream, 1);
     entry.stream = 0;
   }
+  if (entry.bound_port != 0) {
+    connection_manager::ReleaseTransportPort(entry.port_manager, entry.bound_port);
+    entry.bound_port = 0;
+  }
   {
     const connections::MasterLockScope lock;
     for (const uint32_t relay : entry.relays) {
@@ -189,18 +201,50 @@ void ReleaseEntry(ConnectorEntry& entry) {
     retired.bindings.push_back(binding);
 }
 
+// The manager of the current instance's service host (its slot-1 object, when it is one), 0 for
+// none.
+uint32_t ServiceHostManager() {
+  const uint32_t service = serialisation::GetSlot1Object();
+  if (!vdk::guest::Holds<connection_manager::ServiceHost>(service) ||
+      At<connection_manager::ServiceHost>(service).table != connection_manager::ServiceHostTable())
+    return 0;
+  const uint32_t manager = At<connection_manager::ServiceHost>(service).manager;
+  return vdk::guest::Holds<connection_manager::ConnectionManager>(manager) ? manager : 0;
+}
+
 // The transport's stream, made on the instance's manager at first use; 0 without a manager or
-// when it cannot be made or bound.
-uint32_t StreamOf(uint32_t transport, const ConnectorEntry& entry) {
+// when it cannot be made or bound. Without a setup's manager, the service host's: a local port
+// is bound on it first (the transport's port, else any free one) so that it updates, and given
+// back at the shut-down. `entry` (a copy) is brought up to date.
+uint32_t StreamOf(uint32_t transport, ConnectorEntry& entry) {
   if (entry.stream != 0) return entry.stream;
-  const LinkConnectorSetup setup = GetLinkConnectorSetup();
-  if (setup.manager == 0) return 0;
+  LinkConnectorSetup setup = GetLinkConnectorSetup();
+  uint16_t bound_port = 0;
+  if (setup.manager == 0) {
+    setup.manager = ServiceHostManager();
+    if (setup.manager == 0) return 0;
+    StackLocal<vdk::be_u32> bound;
+    *bound = 0;
+    if (!connection_manager::AcquireTransportPort(setup.manager, entry.port, bound.address(), 0,
+                                                  setup.manager) &&
+        !connection_manager::AcquireTransportPort(setup.manager, 0, bound.address(), 0,
+                                                  setup.manager))
+      return 0;
+    bound_port = At<vdk::be_u16>(bound.address());
+  }
+  const auto give_back_port = [&] {
+    if (bound_port != 0) connection_manager::ReleaseTransportPort(setup.manager, bound_port);
+  };
   const uint32_t stream = core_runtime::FrameworkNew(sizeof(connection_manager::TransportStream),
                                                      core_runtime::kNoSourceFile, 0);
-  if (stream == 0) return 0;
+  if (stream == 0) {
+    give_back_port();
+    return 0;
+  }
   connection_manager::ConstructTransportStream(stream, setup.manager, kLinkStreamType, 0, 0);
   if (!connection_manager::BindStreamPort(stream, entry.byte, 0)) {
     connection_manager::DeleteTransportStream(stream, 1);
+    give_back_port();
     return 0;
   }
   {
@@ -208,13 +252,16 @@ uint32_t StreamOf(uint32_t transport, const ConnectorEntry& entry) {
     const auto it = Table().find(KeyOf(transport));
     if (it != Table().end() && it->second.stream == 0) {
       it->second.stream = stream;
+      it->second.port_manager = bound_port != 0 ? setup.manager : 0;
+      it->second.bound_port = bound_port;
+      entry = it->second;
       return stream;
     }
   }
   // The entry went (or another thread made its stream first): this one is not needed.
   connection_manager::DeleteTransportStream(stream, 1);
-  ConnectorEntry again;
-  return EntryOf(transport, again) ? again.stream : 0;
+  give_back_port();
+  return EntryOf(transport, entry) ? entry.stream : 0;
 }
 
 // A relay for `caller` (begun already): a context of the connector's own whose end completes the
@@ -294,12 +341,35 @@ void SetLinkConnectorSetup(const LinkConnectorSetup& setup) {
 }
 
 LinkConnectorSetup GetLinkConnectorSetup() {
-  const std::lock_guard held(table_mutex);
-  const auto it = Setups().find(serialisation::GetCurrentInstanceNumber());
-  return it != Setups().end() ? it->second : LinkConnectorSetup{};
+  LinkConnectorSetup setup;
+  {
+    const std::lock_guard held(table_mutex);
+    const auto it = Setups().find(serialisation::GetCurrentInstanceNumber());
+    if (it != Setups().end()) setup = it->second;
+  }
+  if (setup.manager != 0) return setup;
+  // None installed: the manager of the instance's service host, looked up each time (the host,
+  // and its manager, live while an endpoint holds its reference on it). Only a manager with a
+  // local port: without a socket it never updates, so a connect on it would never end. Its
+  // first (lowest) port is the connections' socket key.
+  const uint32_t service = serialisation::GetSlot1Object();
+  if (!vdk::guest::Holds<connection_manager::ServiceHost>(service) ||
+      At<connection_manager::ServiceHost>(service).table != connection_manager::ServiceHostTable())
+    return setup;
+  const uint32_t manager = At<connection_manager::ServiceHost>(service).manager;
+  if (!vdk::guest::Holds<connection_manager::ConnectionManager>(manager)) return setup;
+  const strings::Vector& sockets = At<connection_manager::ConnectionManager>(manager).socket_table;
+  if (sockets.first == sockets.last ||
+      !vdk::guest::Holds<connection_manager::SocketTableEntry>(sockets.first))
+    return setup;
+  setup.manager = manager;
+  if (setup.socket_key == 0)
+    setup.socket_key = At<connection_manager::SocketTableEntry>(sockets.first).id;
+  return setup;
 }
 
 uint32_t ReleaseRetiredLinkBindings() {
+  vdk::guest::Enter<"ReleaseRetiredLinkBindings">();
   // Inside a master-lock scope nothing can go yet.
   if (connections::InsideMasterLockScope()) return 0;
   RetiredObjects retired;
@@ -377,9 +447,11 @@ bool StartEndpointConnect(uint32_t transport, uint32_t call, uint32_t address, u
   const uint32_t stream = StreamOf(transport, entry);
   if (stream == 0) return false;
   const LinkConnectorSetup setup = GetLinkConnectorSetup();
-  // The manager's socket is the one its connections go out on; the configured port only names it
-  // when the setup does not.
-  const uint16_t key = setup.socket_key != 0 ? setup.socket_key : entry.port;
+  // The connections go out on the port bound for the stream, else the setup's socket; the
+  // configured port only names it when neither does.
+  const uint16_t key = entry.bound_port != 0   ? entry.bound_port
+                       : setup.socket_key != 0 ? setup.socket_key
+                                               : entry.port;
   const uint32_t connection = connection_manager::OpenConnection(stream, address, key);
   if (connection == 0) return false;
   if (!connections::BeginCall(call)) {
@@ -389,14 +461,16 @@ bool StartEndpointConnect(uint32_t transport, uint32_t call, uint32_t address, u
   if (entry.callback != 0) {
     vdk::guest::Call<void(uint32_t, uint32_t)>(entry.callback, entry.binding, connection);
   }
-  At<vdk::be_u32>(connection_out) = connection;
-  if (vdk::guest::Holds<vdk::be_u32>(reference_out)) At<vdk::be_u32>(reference_out) = 0;
   const uint32_t relay = NewRelay(transport, call);
   if (relay == 0) {
+    // Begun and cannot go on: the caller fails, the connection is handed back, nothing stored.
+    HandBackLinkConnection(transport, connection);
     const connections::MasterLockScope lock;
     EndCall(call, 0x8001000D);
-    return true;
+    return false;
   }
+  At<vdk::be_u32>(connection_out) = connection;
+  if (vdk::guest::Holds<vdk::be_u32>(reference_out)) At<vdk::be_u32>(reference_out) = 0;
   StackLocal<foundation::FrameworkResult> result;
   connection_manager::ConnectTransportConnection(result.address(), connection, 0, 0, relay, 0,
                                                  timeout_ms);
@@ -421,8 +495,14 @@ bool StartConnectionClose(uint32_t transport, uint32_t call, uint32_t connection
   StackLocal<foundation::FrameworkResult> result;
   StackLocal<vdk::be_u32> completed;
   if (relay == 0) {
-    const connections::MasterLockScope lock;
-    EndCall(call, 0x8001000D);
+    // Begun and cannot go on: the caller fails and the close answers not started (the
+    // connection's user is still given back).
+    {
+      const connections::MasterLockScope lock;
+      EndCall(call, 0x8001000D);
+    }
+    connection_manager::CloseConnection(stream, connection);
+    return false;
   } else {
     connection_manager::SendConnectionDisconnect(result.address(), connection, relay, 0, 0,
                                                  completed.address(), kLinkCloseTimeoutMs);
@@ -453,6 +533,15 @@ bool StartConnectionRelease(uint32_t transport, uint32_t call, uint32_t connecti
   connection_manager::CloseConnection(stream, connection);
   EndCall(call, kLinkReleaseDone);
   return true;
+}
+
+void HandBackLinkConnection(uint32_t transport, uint32_t connection) {
+  vdk::guest::Enter<"HandBackLinkConnection">();
+  uint32_t stream = 0;
+  if (!StreamConnection(transport, connection, stream)) return;
+  const connections::MasterLockScope lock;
+  call_handlers::DetachConnectionCallUser(connection);
+  connection_manager::CloseConnection(stream, connection);
 }
 
 void ShutDownLinkTransport(uint32_t transport) {
@@ -546,6 +635,7 @@ void AddLinkConnectorNeighbours(PeerLinkNeighbours& n) {
   n.start_connect = &StartEndpointConnect;
   n.binding_identity = &LinkBindingIdentity;
   n.tell_binding = &TellLinkBinding;
+  n.hand_back_connection = &HandBackLinkConnection;
   n.endpoint_linked = [](uint32_t) {};
   n.endpoint_address_options = [](uint32_t endpoint) -> uint32_t {
     if (!vdk::guest::Holds<PeerEndpointRecord>(endpoint)) return 0;
