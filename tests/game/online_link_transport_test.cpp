@@ -4,22 +4,32 @@
 // connection down; a caller that has gone is left alone; an open-link reaches its connect and
 // goes on with the connection as its primary one.
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <vdk/trace.h>
 
 #include "game/online_link_service_object.h"
 #include "game/online_loopback_pair.h"
+#include "game/online_refused_blocks.h"
 #include "online/connection_manager/address_lists.h"
 #include "online/connection_manager/service_host_records.h"
+#include "online/client_proxies/protocol_endpoints.h"
 #include "online/connections/call_context.h"
 #include "online/connections/framework_core.h"
+#include "online/connection_manager/network_thread.h"
+#include "online/connection_manager/service_host.h"
+#include "online/framework_lifetime.h"
+#include "online/client_proxies/client_proxies_endpoint_records.h"
+#include "online/remote_calls/endpoint_links/endpoint_link_records.h"
 #include "online/remote_calls/endpoint_links/link_transport_connector.h"
 #include "online/remote_calls/endpoint_links/session_transport.h"
 #include "online/remote_calls/peer_links/open_link_operations.h"
 #include "online/remote_calls/peer_links/peer_endpoint.h"
+#include "online/remote_calls/service_objects/service_object_records.h"
 #include "online/remote_calls/singleton_access.h"
 #include "online/shared_objects/job_scheduler.h"
 
@@ -46,7 +56,11 @@ constexpr uint32_t kNotStarted = 0x8001000D;
 // A stream port nobody binds on the serving manager.
 constexpr uint8_t kUnservedStream = 9;
 
-class LinkTransportTest : public OnlineLoopbackPairTest {
+// The allocator's hook doubles of the cases that refuse the connector's relays.
+constexpr uint32_t kAllocHook = rc::kLinkConnectorMethods.Address(48);
+constexpr uint32_t kReleaseHook = rc::kLinkConnectorMethods.Address(49);
+
+class LinkTransportTest : public RefusedBlocks<OnlineLoopbackPairTest> {
  protected:
   void SetUp() override {
     OnlineLoopbackPairTest::SetUp();
@@ -141,6 +155,21 @@ class LinkTransportTest : public OnlineLoopbackPairTest {
     if (!DriveClient([&] { return State(call) != kInProgress; }) || State(call) != kSucceeded)
       return 0;
     return ReadU32(out);
+  }
+
+  // StartOpenLink of `endpoint` for `caller` to the serving side's port on 127.0.0.1 with the
+  // account "player" / "secret".
+  bool OpenToServer(uint32_t endpoint, uint32_t caller) {
+    const uint32_t texts = Allocate(64);
+    PlantString(texts, "player");
+    PlantString(texts + 16, "secret");
+    PlantString(texts + 32, "127.0.0.1");
+    bool started = false;
+    In(kClient, [&] {
+      started = rc::StartOpenLink(endpoint, caller, 0, texts, texts + 16, texts + 32,
+                                  sides_[kServer].port, 0, 0, 0);
+    });
+    return started;
   }
 
   void TearDownAddresses() {
@@ -436,18 +465,8 @@ TEST_F(LinkTransportTest, AnOpenLinkReachesItsConnectAndTakesTheConnection) {
   };
   rc::SetPeerLinkNeighbours(n);
   const uint32_t caller = NewCompletion();
-  const std::string host = "127.0.0.1";
-  const uint32_t texts = Allocate(64);
-  PlantString(texts, "player");
-  PlantString(texts + 16, "secret");
-  PlantString(texts + 32, host);
   const uint32_t before = AcceptedCount(stream);
-  bool started = false;
-  In(kClient, [&] {
-    started = rc::StartOpenLink(endpoint, caller, 0, texts, texts + 16, texts + 32,
-                                sides_[kServer].port, 0, 0, 0);
-  });
-  ASSERT_TRUE(started);
+  ASSERT_TRUE(OpenToServer(endpoint, caller));
   ASSERT_TRUE(DriveClient([&] { return seen.queries != 0 || State(caller) != kInProgress; }));
   EXPECT_EQ(seen.queries, 1u);
   EXPECT_EQ(seen.own_state, kSucceeded);  // the connect call, ended by the connector
@@ -474,6 +493,314 @@ TEST_F(LinkTransportTest, AnOpenLinkReachesItsConnectAndTakesTheConnection) {
     return end == 0 || ReadU32(end + kConnectionState) != kEstablished;
   }));
   rc::SetPeerLinkNeighbours(rc::DefaultPeerLinkNeighbours());
+}
+
+// An open-link whose connect nobody answers (the serving side has no stream port 1): the
+// handshake gives up, the connection is handed back to the transport's stream and the open ends
+// with the connect's own result; the release shuts the transport down.
+TEST_F(LinkTransportTest, AnOpenLinkWhoseConnectIsNeverAnsweredEndsWithTheConnectsResult) {
+  const uint32_t endpoint = Endpoint();
+  const uint32_t caller = NewCompletion();
+  ASSERT_TRUE(OpenToServer(endpoint, caller));
+  ASSERT_TRUE(DriveClient([&] { return State(caller) != kInProgress; }, 1000));
+  EXPECT_EQ(State(caller), kFailed);
+  EXPECT_EQ(Code(caller), kHandshakeGivenUp);
+  EXPECT_EQ(ReadU32(endpoint + kEndpointPeer), 0u);
+  In(kClient, [&] { EXPECT_EQ(rc::ReleaseRetiredLinkBindings(), 1u); });
+}
+
+// A connect or a close that has begun its caller and cannot make its relay: the caller ends
+// Failed 0x8001000D, the starter answers false and the connect stores nothing.
+TEST_F(LinkTransportTest, AConnectOrCloseWithoutARelayFailsItsBegunCaller) {
+  const uint32_t transport = Transport();
+  const uint32_t connection = Established(transport);
+  ASSERT_NE(connection, 0u);
+  const uint32_t call = NewCompletion();
+  const uint32_t close = NewCompletion();
+  const uint32_t out = Allocate(8);
+  PlantU32(out, 0x11111111);
+  PlantU32(out + 4, 0x22222222);
+  const uint32_t address = ServerAddress(kUnservedStream);
+  bool connected = true, closed = true;
+  In(kClient, [&] {
+    RefuseBlocksOf(sizeof(on::connections::CallContextRecord), kAllocHook, kReleaseHook);
+    connected = rc::StartEndpointConnect(transport, call, address, 5000, out, out + 4);
+    closed = rc::StartConnectionClose(transport, close, connection);
+    on::core_runtime::SetFrameworkAllocHook(0);
+    on::core_runtime::SetFrameworkReleaseHook(0);
+  });
+  EXPECT_FALSE(connected);
+  EXPECT_EQ(State(call), kFailed);
+  EXPECT_EQ(Code(call), kNotStarted);
+  EXPECT_EQ(ReadU32(out), 0x11111111u);
+  EXPECT_EQ(ReadU32(out + 4), 0x22222222u);
+  EXPECT_FALSE(closed);
+  EXPECT_EQ(State(close), kFailed);
+  EXPECT_EQ(Code(close), kNotStarted);
+}
+
+// The program's path: no setup installed and no service object planted, so the client endpoint
+// builds the instance's real service host; the transport's first connect makes its stream on
+// that host's connection manager.
+TEST_F(LinkTransportTest, WithoutASetupTheServiceHostsManagerCarriesTheConnect) {
+  In(kClient, [&] {
+    on::serialisation::ClearSlot(on::core_runtime::GlobalSlotTableAddress(), service_ + 12, 1);
+    service_ = 0;
+    rc::SetLinkConnectorSetup({});
+  });
+  const uint32_t transport = Transport();
+  uint32_t manager = 0;
+  In(kClient, [&] {
+    const uint32_t host = on::serialisation::GetSlot1Object();
+    ASSERT_NE(host, 0u);
+    EXPECT_EQ(ReadU32(host), cm::ServiceHostTable());
+    manager = ReadU32(host + offsetof(cm::ServiceHost, manager));
+    EXPECT_EQ(rc::GetLinkConnectorSetup().manager, manager);
+  });
+  ASSERT_NE(manager, 0u);
+  const uint32_t call = NewCompletion();
+  const uint32_t out = Allocate(8);
+  ASSERT_TRUE(Connect(transport, call, ServerAddress(kStreamPort), out, out + 4));
+  In(kClient, [&] {
+    const uint32_t stream = rc::LinkTransportStream(transport);
+    ASSERT_NE(stream, 0u);
+    EXPECT_EQ(ReadU32(stream + 8), manager);  // the stream's manager
+    EXPECT_TRUE(cm::StreamHoldsConnection(stream, ReadU32(out)));
+    rc::ShutDownLinkTransport(transport);
+    rc::ReleaseRetiredLinkBindings();
+  });
+  EXPECT_NE(State(call), kInProgress);
+}
+
+// The same for an open-link: without a setup, its connect starts on the service host's manager
+// (before: 0x8001000D at the connect); the open then ends with no crash and no link left.
+TEST_F(LinkTransportTest, WithoutASetupAnOpenLinkStartsItsConnectOnTheServiceHostsManager) {
+  In(kClient, [&] {
+    on::serialisation::ClearSlot(on::core_runtime::GlobalSlotTableAddress(), service_ + 12, 1);
+    service_ = 0;
+    rc::SetLinkConnectorSetup({});
+  });
+  AddServerStream(1);
+  const uint32_t endpoint = Endpoint();
+  struct Seen {
+    uint32_t connects = 0, started = 0, transport = 0;
+  } seen;
+  rc::PeerLinkNeighbours n = rc::GetPeerLinkNeighbours();
+  const auto connect = n.start_connect;
+  n.start_connect = [&seen, connect](uint32_t transport, uint32_t call, uint32_t address,
+                                     uint32_t timeout_ms, uint32_t connection_out,
+                                     uint32_t reference_out) {
+    seen.connects++;
+    seen.transport = transport;
+    const bool started = connect(transport, call, address, timeout_ms, connection_out,
+                                 reference_out);
+    seen.started += started ? 1 : 0;
+    return started;
+  };
+  n.start_query = [](const rc::QueryTaskStart&) { return false; };
+  rc::SetPeerLinkNeighbours(n);
+  const uint32_t caller = NewCompletion();
+  ASSERT_TRUE(OpenToServer(endpoint, caller));
+  ASSERT_TRUE(DriveClient([&] { return seen.connects != 0 || State(caller) != kInProgress; }));
+  EXPECT_EQ(seen.connects, 1u);
+  EXPECT_EQ(seen.started, 1u);
+  // The connect runs on the service host's manager; the transport goes (as at a shut-down of the
+  // instance's networking) and the open ends without a link.
+  In(kClient, [&] {
+    const uint32_t stream = rc::LinkTransportStream(seen.transport);
+    ASSERT_NE(stream, 0u);
+    EXPECT_EQ(ReadU32(stream + 8),
+              ReadU32(on::serialisation::GetSlot1Object() + offsetof(cm::ServiceHost, manager)));
+    const conn::MasterLockScope lock;
+    rc::ShutDownLinkTransport(seen.transport);
+  });
+  ASSERT_TRUE(DriveClient([&] { return State(caller) != kInProgress; }));
+  EXPECT_EQ(seen.connects, 1u);
+  EXPECT_EQ(seen.started, 1u);
+  EXPECT_EQ(State(caller), kFailed);
+  EXPECT_NE(Code(caller), kNotStarted);
+  EXPECT_EQ(ReadU32(endpoint + kEndpointPeer), 0u);
+  In(kClient, [&] {
+    EXPECT_EQ(rc::LinkTransportStream(seen.transport), 0u);
+    rc::ReleaseRetiredLinkBindings();
+  });
+  rc::SetPeerLinkNeighbours(rc::DefaultPeerLinkNeighbours());
+}
+
+// Hostile input: forged addresses (a port past 16 bits, a stream port past a byte, no host, a long
+// text) make no connection or a connect that simply fails; null and forged objects are answered
+// as absent; a relay's end with a forged or empty id word touches nothing; a double release of one
+// connection refuses or ends the second caller at once.
+TEST_F(LinkTransportTest, HostileAddressesAndObjectsAreRefusedOrFailQuietly) {
+  const uint32_t transport = Transport();
+  const std::vector<std::string> texts = {
+      "udp://address=127.0.0.1;port=70000;stream=2",
+      "udp://address=127.0.0.1;port=" + std::to_string(sides_[kServer].port) + ";stream=300",
+      "udp://port=1;stream=2",
+      "udp://address=" + std::string(600, '9') + ";port=1;stream=2",
+      "udp://address=127.0.0.1;port=-1;stream=-1;stream=2;port=99999999999",
+  };
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text);
+    const uint32_t at = Allocate(static_cast<uint32_t>(text.size() + 4));
+    PlantString(at, text);
+    const uint32_t address = Allocate(0x80);
+    In(kClient, [&] { cm::ConstructEndpointAddressFromText(address, at); });
+    addresses_.push_back(address);
+    const uint32_t call = NewCompletion();
+    const uint32_t out = Allocate(8);
+    if (Connect(transport, call, address, out, out + 4)) {
+      ASSERT_TRUE(DriveClient([&] { return State(call) != kInProgress; }, 1000));
+      EXPECT_EQ(State(call), kFailed);
+    } else {
+      EXPECT_NE(State(call), kInProgress);
+    }
+  }
+  In(kClient, [&] {
+    EXPECT_EQ(rc::GetLinkServiceClient(0), 0u);
+    EXPECT_EQ(rc::GetLinkSecondService(0), 0u);
+    EXPECT_EQ(rc::GetLinkServiceClient(0x7FFFFFF0), 0u);
+    EXPECT_EQ(rc::GetLinkSecondService(0x7FFFFFF0), 0u);
+    rc::BindTimedClientToLink(0, 0);
+    rc::BindTimedClientToLink(0x7FFFFFF0, 0x7FFFFFF0);
+    rc::LinkBindingCallback(0, 0);
+    EXPECT_EQ(rc::LinkBindingIdentity(0x7FFFFFF0), 0u);
+    rc::TellLinkBinding(0x7FFFFFF0, 9);
+    EXPECT_EQ(rc::LinkTransportReplyWord(0x7FFFFFF0), 0u);
+    rc::HandBackLinkConnection(transport, 0x12345678);
+    rc::HandBackLinkConnection(0, 0);
+    rc::ShutDownLinkTransport(0x7FFFFFF0);
+  });
+  // A relay's end with an id word that is unmapped, empty or names no pending call.
+  const uint32_t word = Allocate(4);
+  In(kClient, [&] {
+    rc::RelayLinkCallEnded(0, 0x7FFFFFF0);
+    PlantU32(word, 0);
+    rc::RelayLinkCallEnded(0, word);
+    PlantU32(word, 0x0FFFFFFF);
+    rc::RelayLinkCallEnded(0, word);
+  });
+  // The same connection released twice.
+  const uint32_t connection = Established(transport);
+  ASSERT_NE(connection, 0u);
+  const uint32_t first = NewCompletion(), second = NewCompletion();
+  In(kClient, [&] {
+    ASSERT_TRUE(rc::StartConnectionRelease(transport, first, connection));
+    if (rc::StartConnectionRelease(transport, second, connection)) {
+      EXPECT_EQ(State(second), kSucceeded);
+    } else {
+      EXPECT_EQ(State(second), kIdle);
+    }
+  });
+  EXPECT_EQ(State(first), kSucceeded);
+}
+
+// The binding's identity word (+32) is what the identity check reads; the transport's stream is
+// bound to the configured byte as its stream port; a connection handed back after its connect
+// failed leaves the stream.
+TEST_F(LinkTransportTest, TheIdentityTheStreamPortAndAHandedBackConnection) {
+  // The endpoint's port byte (+98) is the byte its transport is configured with.
+  const uint32_t endpoint = Endpoint();
+  PlantU8(endpoint + 98, 7);
+  uint32_t transport = 0;
+  In(kClient, [&] { transport = rc::CreateSessionTransport(endpoint); });
+  ASSERT_NE(transport, 0u);
+  transports_.push_back(transport);
+  In(kClient, [&] {
+    const uint32_t binding = rc::LinkTransportBinding(transport);
+    ASSERT_NE(binding, 0u);
+    PlantU32(binding + 32, 0x5A);
+    EXPECT_EQ(rc::LinkBindingIdentity(transport), 0x5Au);
+    PlantU32(binding + 32, 0);
+  });
+  const uint32_t call = NewCompletion();
+  const uint32_t out = Allocate(8);
+  ASSERT_TRUE(Connect(transport, call, ServerAddress(kUnservedStream), out, out + 4));
+  const uint32_t connection = ReadU32(out);
+  In(kClient, [&] {
+    const uint32_t stream = rc::LinkTransportStream(transport);
+    ASSERT_NE(stream, 0u);
+    EXPECT_EQ(ReadU8(stream + 12), 7u);  // the stream's port byte
+  });
+  ASSERT_TRUE(DriveClient([&] { return State(call) != kInProgress; }, 1000));
+  EXPECT_EQ(State(call), kFailed);
+  In(kClient, [&] {
+    const uint32_t stream = rc::LinkTransportStream(transport);
+    EXPECT_TRUE(cm::StreamHoldsConnection(stream, connection));
+    rc::HandBackLinkConnection(transport, connection);
+    EXPECT_FALSE(cm::StreamHoldsConnection(stream, connection));
+  });
+}
+
+// The second service's protocol client sends on the link's secondary connection, on its primary
+// one while there is no secondary, to the setup's host.
+TEST_F(LinkTransportTest, TheSecondServiceIsBoundToTheSecondaryConnectionElseThePrimary) {
+  const uint32_t transport = Transport();
+  const uint32_t endpoint = endpoints_.back();
+  // A link record of the case's own: its transport (+24), primary (+28), secondary (+32).
+  const uint32_t link = Allocate(36);
+  PlantU32(link + kLinkTransport, transport);
+  PlantU32(link + kLinkPrimary, 0xA0A0A0A0);
+  PlantU32(link + 32, 0xB0B0B0B0);
+  PlantU32(endpoint + kEndpointPeer, link);
+  In(kClient, [&] {
+    const uint32_t service = rc::GetLinkSecondService(endpoint);
+    ASSERT_EQ(service, ReadU32(rc::LinkTransportBinding(transport) + kBindingSecond));
+    const uint32_t client = service + rc::kSecondaryServiceClientOffset;
+    EXPECT_EQ(on::client_proxies::BoundCall(client), 0xB0B0B0B0u);
+    EXPECT_EQ(ReadU32(client + offsetof(on::client_proxies::ProtocolClientRecord, host)),
+              sides_[kClient].host);
+    PlantU32(link + 32, 0);
+    rc::GetLinkSecondService(endpoint);
+    EXPECT_EQ(on::client_proxies::BoundCall(client), 0xA0A0A0A0u);
+    on::client_proxies::SetBoundCall(client, 0);
+    // The timed service client's proxy sends on the primary connection, to the same host.
+    const uint32_t timed = ReadU32(rc::LinkTransportBinding(transport) + kBindingClient);
+    const uint32_t proxy = ReadU32(timed + offsetof(rc::TimedServiceClientRecord, client));
+    ASSERT_NE(proxy, 0u);
+    PlantU32(link + 32, 0xB0B0B0B0);
+    rc::BindTimedClientToLink(timed, link);
+    EXPECT_EQ(on::client_proxies::BoundCall(proxy), 0xA0A0A0A0u);
+    EXPECT_EQ(ReadU32(proxy + offsetof(on::client_proxies::ProtocolClientRecord, host)),
+              sides_[kClient].host);
+    on::client_proxies::SetBoundCall(proxy, 0);
+  });
+  PlantU32(endpoint + kEndpointPeer, 0);
+}
+
+// A close of a connection that is not established (its connect still under way) has nothing to
+// close: it ends Succeeded 0x00010001 at once.
+TEST_F(LinkTransportTest, ACloseOfAConnectionNotEstablishedEndsAtOnce) {
+  const uint32_t transport = Transport();
+  const uint32_t call = NewCompletion();
+  const uint32_t out = Allocate(8);
+  ASSERT_TRUE(Connect(transport, call, ServerAddress(kUnservedStream), out, out + 4));
+  const uint32_t close = NewCompletion();
+  In(kClient, [&] { ASSERT_TRUE(rc::StartConnectionClose(transport, close, ReadU32(out))); });
+  EXPECT_EQ(State(close), kSucceeded);
+  EXPECT_EQ(Code(close), kDone);
+}
+
+// The framework's exit steps give back what link shut-downs retired, before the allocator goes.
+std::vector<std::string>* g_exit_steps = nullptr;
+void RecordExitStep(const char* name, vdk::PPCContext*) {
+  if (g_exit_steps == nullptr || name == nullptr) return;
+  for (const char* step : {"ReleaseRetiredLinkBindings", "DestroyFrameworkAllocator"})
+    if (std::strcmp(name, step) == 0) g_exit_steps->push_back(step);
+}
+
+using LinkConnectorExitTest = OnlineTest;
+
+TEST_F(LinkConnectorExitTest, TheExitStepsGiveBackRetiredLinkBindingsBeforeTheAllocator) {
+  std::vector<std::string> steps;
+  g_exit_steps = &steps;
+  vdk::trace::SetProbeHook(&RecordExitStep);
+  on::RunFrameworkStaticInitialisers();
+  on::RunFrameworkExitSteps();
+  vdk::trace::SetProbeHook(nullptr);
+  g_exit_steps = nullptr;
+  EXPECT_EQ(steps, (std::vector<std::string>{"ReleaseRetiredLinkBindings",
+                                             "DestroyFrameworkAllocator"}));
 }
 
 }  // namespace

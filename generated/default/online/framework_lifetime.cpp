@@ -9,6 +9,7 @@
 #include "online/core_runtime/core_runtime_api.h"
 #include "online/foundation/framework/state.h"
 #include "online/protocol_types/protocol_types_api.h"
+#include "online/remote_calls/endpoint_links/link_transport_connector.h"
 #include "online/remote_calls/title_servers/address_cache.h"
 #include "online/serialisation/per_thread_values.h"
 #include "online/strings/strings_api.h"
@@ -51,6 +52,9 @@ void RunFrameworkExitSteps() {
   if (DoneIn(g_exited, g_exited_generation)) return;
   g_exited = true;
   g_exited_generation = foundation::FrameworkGeneration();
+  // Link transports shut down inside job steps left their bindings and relays to be given back
+  // where no master lock is held: here, before the allocator goes.
+  remote_calls::ReleaseRetiredLinkBindings();
   // The title servers' address cache holds records made by the allocator: it goes first.
   remote_calls::DestroyGlobalAddressCache();
   protocol_types::DestroyIdMappingRegistrarVariable();

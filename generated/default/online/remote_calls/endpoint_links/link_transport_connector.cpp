@@ -17,6 +17,8 @@
 #include "online/client_proxies/protocol_endpoints.h"
 #include "online/connection_manager/connection_connect.h"
 #include "online/connection_manager/connection_timeouts.h"
+#include "online/connection_manager/service_host.h"
+#include "online/connection_manager/service_host_records.h"
 #include "online/connection_manager/stream_demultiplexing.h"
 #include "online/connection_manager/stream_port_bindings.h"
 #include "online/connection_manager/transport_connection_records.h"
@@ -294,12 +296,24 @@ void SetLinkConnectorSetup(const LinkConnectorSetup& setup) {
 }
 
 LinkConnectorSetup GetLinkConnectorSetup() {
-  const std::lock_guard held(table_mutex);
-  const auto it = Setups().find(serialisation::GetCurrentInstanceNumber());
-  return it != Setups().end() ? it->second : LinkConnectorSetup{};
+  LinkConnectorSetup setup;
+  {
+    const std::lock_guard held(table_mutex);
+    const auto it = Setups().find(serialisation::GetCurrentInstanceNumber());
+    if (it != Setups().end()) setup = it->second;
+  }
+  if (setup.manager != 0) return setup;
+  // None installed: the manager of the instance's service host, looked up each time (the host,
+  // and its manager, live while an endpoint holds its reference on it).
+  const uint32_t service = serialisation::GetSlot1Object();
+  if (vdk::guest::Holds<connection_manager::ServiceHost>(service) &&
+      At<connection_manager::ServiceHost>(service).table == connection_manager::ServiceHostTable())
+    setup.manager = At<connection_manager::ServiceHost>(service).manager;
+  return setup;
 }
 
 uint32_t ReleaseRetiredLinkBindings() {
+  vdk::guest::Enter<"ReleaseRetiredLinkBindings">();
   // Inside a master-lock scope nothing can go yet.
   if (connections::InsideMasterLockScope()) return 0;
   RetiredObjects retired;
@@ -389,14 +403,16 @@ bool StartEndpointConnect(uint32_t transport, uint32_t call, uint32_t address, u
   if (entry.callback != 0) {
     vdk::guest::Call<void(uint32_t, uint32_t)>(entry.callback, entry.binding, connection);
   }
-  At<vdk::be_u32>(connection_out) = connection;
-  if (vdk::guest::Holds<vdk::be_u32>(reference_out)) At<vdk::be_u32>(reference_out) = 0;
   const uint32_t relay = NewRelay(transport, call);
   if (relay == 0) {
+    // Begun and cannot go on: the caller fails, the connection is handed back, nothing stored.
+    HandBackLinkConnection(transport, connection);
     const connections::MasterLockScope lock;
     EndCall(call, 0x8001000D);
-    return true;
+    return false;
   }
+  At<vdk::be_u32>(connection_out) = connection;
+  if (vdk::guest::Holds<vdk::be_u32>(reference_out)) At<vdk::be_u32>(reference_out) = 0;
   StackLocal<foundation::FrameworkResult> result;
   connection_manager::ConnectTransportConnection(result.address(), connection, 0, 0, relay, 0,
                                                  timeout_ms);
@@ -421,8 +437,14 @@ bool StartConnectionClose(uint32_t transport, uint32_t call, uint32_t connection
   StackLocal<foundation::FrameworkResult> result;
   StackLocal<vdk::be_u32> completed;
   if (relay == 0) {
-    const connections::MasterLockScope lock;
-    EndCall(call, 0x8001000D);
+    // Begun and cannot go on: the caller fails and the close answers not started (the
+    // connection's user is still given back).
+    {
+      const connections::MasterLockScope lock;
+      EndCall(call, 0x8001000D);
+    }
+    connection_manager::CloseConnection(stream, connection);
+    return false;
   } else {
     connection_manager::SendConnectionDisconnect(result.address(), connection, relay, 0, 0,
                                                  completed.address(), kLinkCloseTimeoutMs);
@@ -453,6 +475,15 @@ bool StartConnectionRelease(uint32_t transport, uint32_t call, uint32_t connecti
   connection_manager::CloseConnection(stream, connection);
   EndCall(call, kLinkReleaseDone);
   return true;
+}
+
+void HandBackLinkConnection(uint32_t transport, uint32_t connection) {
+  vdk::guest::Enter<"HandBackLinkConnection">();
+  uint32_t stream = 0;
+  if (!StreamConnection(transport, connection, stream)) return;
+  const connections::MasterLockScope lock;
+  call_handlers::DetachConnectionCallUser(connection);
+  connection_manager::CloseConnection(stream, connection);
 }
 
 void ShutDownLinkTransport(uint32_t transport) {
@@ -546,6 +577,7 @@ void AddLinkConnectorNeighbours(PeerLinkNeighbours& n) {
   n.start_connect = &StartEndpointConnect;
   n.binding_identity = &LinkBindingIdentity;
   n.tell_binding = &TellLinkBinding;
+  n.hand_back_connection = &HandBackLinkConnection;
   n.endpoint_linked = [](uint32_t) {};
   n.endpoint_address_options = [](uint32_t endpoint) -> uint32_t {
     if (!vdk::guest::Holds<PeerEndpointRecord>(endpoint)) return 0;

@@ -14,8 +14,8 @@
 //   relays         one call context of the connector's own per connect or close under way.
 //
 // The instance's connection manager and protocol host come from whoever runs the manager (the
-// game's online glue, a test): SetLinkConnectorSetup. Without one, no connect starts (an
-// open-link then ends 0x8001000D at its connect, as before).
+// game's online glue, a test): SetLinkConnectorSetup. Without one, the instance's service host's
+// manager; without that too, no connect starts (an open-link then ends 0x8001000D at its connect).
 //
 // A connect or a close ends the caller's CallContext through a relay: the connection holds the
 // relay, never the caller, and the relay's end completes the caller looked up by its call id
@@ -59,7 +59,9 @@ inline constexpr uint32_t kLinkReleaseDone = 0x00010001;
 
 // The current instance's connection manager, its protocol host (connections carry calls to it)
 // and the socket key connections are opened with (the manager's local port). Replaced whole;
-// forgotten with the framework's state.
+// forgotten with the framework's state. Without one naming a manager, the instance's service host
+// (its slot-1 object, when it is one) gives the manager; the host and key stay as installed (0:
+// no host, the transport's own port).
 struct LinkConnectorSetup {
   uint32_t manager = 0;
   uint32_t host = 0;
@@ -93,7 +95,8 @@ uint32_t LinkTransportReplyWord(uint32_t transport);
 // at once). The connection goes to `connection_out`, 0 to `reference_out` (the stream keeps the
 // connection while the connect runs). False, nothing begun or stored, without a transport entry,
 // a caller, an address or a connection, without a manager while the stream is not made yet, or
-// when the caller is already InProgress.
+// when the caller is already InProgress. Begun and then without a relay: the caller Failed
+// 0x8001000D, the connection handed back, nothing stored, false.
 bool StartEndpointConnect(uint32_t transport, uint32_t call, uint32_t address, uint32_t timeout_ms,
                           uint32_t connection_out, uint32_t reference_out);
 // StartConnectionClose: under the master lock the caller begun and a Disconnect of `connection`
@@ -101,11 +104,16 @@ bool StartEndpointConnect(uint32_t transport, uint32_t call, uint32_t address, u
 // up; a connection already closed ends the caller Succeeded at once; the connection's user
 // given back and its call user detached. False, nothing begun, for a connection the transport's
 // stream does not hold or a caller already InProgress.
+// Begun and then without a relay: the caller Failed 0x8001000D, false.
 bool StartConnectionClose(uint32_t transport, uint32_t call, uint32_t connection);
 // StartConnectionRelease: under the master lock the caller begun, the connection's call user
 // detached and its user given back (it leaves the stream once idle), the caller Succeeded with
 // 0x00010001 at once. False, nothing begun, as for the close.
 bool StartConnectionRelease(uint32_t transport, uint32_t call, uint32_t connection);
+// A connection a connect made and the link did not take (the connect failed) handed back: its
+// call user detached and its user given back, so that it leaves the stream once idle. Nothing
+// for a connection the transport's stream does not hold (one that went with a shut-down).
+void HandBackLinkConnection(uint32_t transport, uint32_t connection);
 // The transport's connector shut down: a Disconnect sent on each established connection (not
 // waited for: the peer learns of the end at once), its stream deleted (which deletes them), its relays given back (a caller still waiting on one ends Failed: the connection's teardown
 // ends its connect or disconnect, else 0x80010004),
@@ -146,9 +154,9 @@ SessionTransportNeighbours DefaultSessionTransportNeighbours();
 // link_service_client, link_second_service, the release, the close and the shut-down of this
 // connector (create_transport left null: CreateSessionTransport).
 PeerEndpointNeighbours DefaultPeerEndpointNeighbours();
-// The open-link's connect, the binding's identity and notice, the endpoint's address-options
-// object (its embedded holder) and its link notice (nothing to do: the endpoint keeps no state
-// for it) filled into `n`.
+// The open-link's connect and its failed connection's hand-back, the binding's identity and
+// notice, the endpoint's address-options object (its embedded holder) and its link notice
+// (nothing to do: the endpoint keeps no state for it) filled into `n`.
 void AddLinkConnectorNeighbours(PeerLinkNeighbours& n);
 
 }  // namespace tavo::online::remote_calls

@@ -236,9 +236,14 @@ void BindLinkClient(const PeerLinkNeighbours& n, uint32_t client, uint32_t link)
   if (n.set_held_object) n.set_held_object(client, link);
 }
 
-// A connection handed back to its manager (its held object's detach slot); a connection whose
-// held word is empty has nothing to detach from.
-void HandBackConnection(uint32_t connection) {
+// A connection handed back to its manager: through the transport's connector when one is
+// installed, else its held object's detach slot; a connection whose held word is empty has
+// nothing to detach from.
+void HandBackConnection(const PeerLinkNeighbours& n, uint32_t transport, uint32_t connection) {
+  if (n.hand_back_connection) {
+    n.hand_back_connection(transport, connection);
+    return;
+  }
   if (!vdk::guest::HoldsBytes(connection, foundation::kHolderHeldOffset + 4)) return;
   if (At<vdk::be_u32>(connection + foundation::kHolderHeldOffset) == 0) return;
   foundation::DetachFromHeld(connection);
@@ -422,11 +427,12 @@ void WithLinkAddressOfText(const std::string& text, Use&& use) {
 // A connect that did not give the link a connection: the connection (when one was made) handed
 // back and cleared; the connect's failure reported, or 0x8001000D when it succeeded but the
 // endpoint has no link left to take it.
-void FailConnect(uint32_t op, const OpenLinkShape& s, vdk::be_u32& connection) {
+void FailConnect(uint32_t op, const OpenLinkShape& s, const PeerLinkNeighbours& n, uint32_t link,
+                 vdk::be_u32& connection) {
   const uint32_t own_call = op + s.own_call;
   if (const uint32_t held = connection; held != 0) {
     connection = 0;
-    HandBackConnection(held);
+    HandBackConnection(n, link != 0 ? LinkTransportOf(link) : 0, held);
   }
   if (LinkCallSucceeded(own_call)) {
     FinishOpenWithCode(op, s, kOpenLinkNotStarted);
@@ -460,7 +466,7 @@ void StepConnected(uint32_t op, const OpenLinkShape& s) {
     ArmOpenLinkStep(op, s, LinkStep::kStartQuery);
     return;
   }
-  FailConnect(op, s, connection);
+  FailConnect(op, s, n, link, connection);
 }
 
 void StepStartQuery(uint32_t op, const OpenLinkShape& s) {
@@ -583,7 +589,7 @@ void StepSecondaryConnected(uint32_t op, const OpenLinkShape& s) {
     ArmOpenLinkStep(op, s, LinkStep::kUpdateAddresses);
     return;
   }
-  FailConnect(op, s, connection);
+  FailConnect(op, s, n, link, connection);
 }
 
 void StepUpdateAddresses(uint32_t op, const OpenLinkShape& s) {

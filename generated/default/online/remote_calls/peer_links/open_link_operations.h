@@ -194,6 +194,10 @@ struct PeerLinkNeighbours {
   // StartConnectionClose through the transport's connector: the close of `connection` that ends
   // `call`.
   std::function<bool(uint32_t transport, uint32_t call, uint32_t connection)> start_close;
+  // A connection a connect made but the link did not take, handed back to the transport's
+  // connector (transport 0 when the endpoint has no link left). Absent: the connection's held
+  // object's detach slot.
+  std::function<void(uint32_t transport, uint32_t connection)> hand_back_connection;
   // GetLinkServiceClient / GetLinkSecondService of the endpoint (0 when none).
   std::function<uint32_t(uint32_t endpoint)> link_service_client;
   std::function<uint32_t(uint32_t endpoint)> link_second_service;
