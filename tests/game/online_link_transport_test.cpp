@@ -20,6 +20,7 @@
 #include "online/client_proxies/protocol_endpoints.h"
 #include "online/connections/call_context.h"
 #include "online/connections/framework_core.h"
+#include "online/connection_manager/local_addresses.h"
 #include "online/connection_manager/network_thread.h"
 #include "online/connection_manager/service_host.h"
 #include "online/framework_lifetime.h"
@@ -170,6 +171,14 @@ class LinkTransportTest : public RefusedBlocks<OnlineLoopbackPairTest> {
                                   sides_[kServer].port, 0, 0, 0);
     });
     return started;
+  }
+
+  // A local port bound on the client's service host's manager (any free one); the port.
+  uint16_t AcquireServiceHostPort(uint32_t manager) {
+    const uint32_t bound = Allocate(4);
+    PlantU32(bound, 0);
+    In(kClient, [&] { EXPECT_TRUE(cm::AcquireTransportPort(manager, 0, bound, 0, manager)); });
+    return ReadU16(bound);
   }
 
   void TearDownAddresses() {
@@ -555,11 +564,20 @@ TEST_F(LinkTransportTest, WithoutASetupTheServiceHostsManagerCarriesTheConnect) 
     ASSERT_NE(host, 0u);
     EXPECT_EQ(ReadU32(host), cm::ServiceHostTable());
     manager = ReadU32(host + offsetof(cm::ServiceHost, manager));
-    EXPECT_EQ(rc::GetLinkConnectorSetup().manager, manager);
   });
   ASSERT_NE(manager, 0u);
+  // A manager without a local port never updates: it is not taken, nothing starts.
   const uint32_t call = NewCompletion();
   const uint32_t out = Allocate(8);
+  In(kClient, [&] { EXPECT_EQ(rc::GetLinkConnectorSetup().manager, 0u); });
+  EXPECT_FALSE(Connect(transport, call, ServerAddress(kStreamPort), out, out + 4));
+  EXPECT_EQ(State(call), kIdle);
+  // With a port, its manager and that port are the setup.
+  const uint16_t port = AcquireServiceHostPort(manager);
+  In(kClient, [&] {
+    EXPECT_EQ(rc::GetLinkConnectorSetup().manager, manager);
+    EXPECT_EQ(rc::GetLinkConnectorSetup().socket_key, port);
+  });
   ASSERT_TRUE(Connect(transport, call, ServerAddress(kStreamPort), out, out + 4));
   In(kClient, [&] {
     const uint32_t stream = rc::LinkTransportStream(transport);
@@ -572,9 +590,10 @@ TEST_F(LinkTransportTest, WithoutASetupTheServiceHostsManagerCarriesTheConnect) 
   EXPECT_NE(State(call), kInProgress);
 }
 
-// The same for an open-link: without a setup, its connect starts on the service host's manager
-// (before: 0x8001000D at the connect); the open then ends with no crash and no link left.
-TEST_F(LinkTransportTest, WithoutASetupAnOpenLinkStartsItsConnectOnTheServiceHostsManager) {
+// The same for an open-link: without a setup, its connect goes out on the service host's manager
+// (before: 0x8001000D at the connect), is established with the serving side and the open goes on
+// to its query (refused here), then releases the link.
+TEST_F(LinkTransportTest, WithoutASetupAnOpenLinkConnectsOnTheServiceHostsManager) {
   In(kClient, [&] {
     on::serialisation::ClearSlot(on::core_runtime::GlobalSlotTableAddress(), service_ + 12, 1);
     service_ = 0;
@@ -582,43 +601,51 @@ TEST_F(LinkTransportTest, WithoutASetupAnOpenLinkStartsItsConnectOnTheServiceHos
   });
   AddServerStream(1);
   const uint32_t endpoint = Endpoint();
+  uint32_t manager = 0;
+  In(kClient, [&] {
+    manager = ReadU32(on::serialisation::GetSlot1Object() + offsetof(cm::ServiceHost, manager));
+  });
+  ASSERT_NE(manager, 0u);
+  AcquireServiceHostPort(manager);
   struct Seen {
-    uint32_t connects = 0, started = 0, transport = 0;
+    uint32_t connects = 0, started = 0, transport = 0, stream_manager = 0, queries = 0,
+             own_call = 0, own_state = 0;
   } seen;
   rc::PeerLinkNeighbours n = rc::GetPeerLinkNeighbours();
   const auto connect = n.start_connect;
-  n.start_connect = [&seen, connect](uint32_t transport, uint32_t call, uint32_t address,
+  n.start_connect = [this, &seen, connect](uint32_t transport, uint32_t call, uint32_t address,
                                      uint32_t timeout_ms, uint32_t connection_out,
                                      uint32_t reference_out) {
     seen.connects++;
     seen.transport = transport;
+    seen.own_call = call;
     const bool started = connect(transport, call, address, timeout_ms, connection_out,
                                  reference_out);
     seen.started += started ? 1 : 0;
+    if (const uint32_t stream = rc::LinkTransportStream(transport); stream != 0)
+      seen.stream_manager = ReadU32(stream + 8);  // the stream's manager
     return started;
   };
-  n.start_query = [](const rc::QueryTaskStart&) { return false; };
+  n.start_query = [this, &seen](const rc::QueryTaskStart&) {
+    seen.queries++;
+    seen.own_state = ReadU32(seen.own_call + kCallState);
+    return false;
+  };
   rc::SetPeerLinkNeighbours(n);
   const uint32_t caller = NewCompletion();
   ASSERT_TRUE(OpenToServer(endpoint, caller));
-  ASSERT_TRUE(DriveClient([&] { return seen.connects != 0 || State(caller) != kInProgress; }));
+  // The service host's manager is pumped with the pair's.
+  ASSERT_TRUE(DriveClient([&] {
+    In(kClient, [&] { cm::PumpTransportOnce(manager); });
+    return State(caller) != kInProgress;
+  }));
   EXPECT_EQ(seen.connects, 1u);
   EXPECT_EQ(seen.started, 1u);
-  // The connect runs on the service host's manager; the transport goes (as at a shut-down of the
-  // instance's networking) and the open ends without a link.
-  In(kClient, [&] {
-    const uint32_t stream = rc::LinkTransportStream(seen.transport);
-    ASSERT_NE(stream, 0u);
-    EXPECT_EQ(ReadU32(stream + 8),
-              ReadU32(on::serialisation::GetSlot1Object() + offsetof(cm::ServiceHost, manager)));
-    const conn::MasterLockScope lock;
-    rc::ShutDownLinkTransport(seen.transport);
-  });
-  ASSERT_TRUE(DriveClient([&] { return State(caller) != kInProgress; }));
-  EXPECT_EQ(seen.connects, 1u);
-  EXPECT_EQ(seen.started, 1u);
+  EXPECT_EQ(seen.stream_manager, manager);
+  EXPECT_EQ(seen.queries, 1u);
+  EXPECT_EQ(seen.own_state, kSucceeded);  // the connect, established
   EXPECT_EQ(State(caller), kFailed);
-  EXPECT_NE(Code(caller), kNotStarted);
+  EXPECT_EQ(Code(caller), kNotStarted);  // the refused query
   EXPECT_EQ(ReadU32(endpoint + kEndpointPeer), 0u);
   In(kClient, [&] {
     EXPECT_EQ(rc::LinkTransportStream(seen.transport), 0u);

@@ -16,6 +16,7 @@
 #include "online/call_handlers/connection_call_user.h"
 #include "online/client_proxies/protocol_endpoints.h"
 #include "online/connection_manager/connection_connect.h"
+#include "online/connection_manager/connection_manager_socket_records.h"
 #include "online/connection_manager/connection_timeouts.h"
 #include "online/connection_manager/service_host.h"
 #include "online/connection_manager/service_host_records.h"
@@ -304,11 +305,22 @@ LinkConnectorSetup GetLinkConnectorSetup() {
   }
   if (setup.manager != 0) return setup;
   // None installed: the manager of the instance's service host, looked up each time (the host,
-  // and its manager, live while an endpoint holds its reference on it).
+  // and its manager, live while an endpoint holds its reference on it). Only a manager with a
+  // local port: without a socket it never updates, so a connect on it would never end. Its
+  // first (lowest) port is the connections' socket key.
   const uint32_t service = serialisation::GetSlot1Object();
-  if (vdk::guest::Holds<connection_manager::ServiceHost>(service) &&
-      At<connection_manager::ServiceHost>(service).table == connection_manager::ServiceHostTable())
-    setup.manager = At<connection_manager::ServiceHost>(service).manager;
+  if (!vdk::guest::Holds<connection_manager::ServiceHost>(service) ||
+      At<connection_manager::ServiceHost>(service).table != connection_manager::ServiceHostTable())
+    return setup;
+  const uint32_t manager = At<connection_manager::ServiceHost>(service).manager;
+  if (!vdk::guest::Holds<connection_manager::ConnectionManager>(manager)) return setup;
+  const strings::Vector& sockets = At<connection_manager::ConnectionManager>(manager).socket_table;
+  if (sockets.first == sockets.last ||
+      !vdk::guest::Holds<connection_manager::SocketTableEntry>(sockets.first))
+    return setup;
+  setup.manager = manager;
+  if (setup.socket_key == 0)
+    setup.socket_key = At<connection_manager::SocketTableEntry>(sockets.first).id;
   return setup;
 }
 

@@ -60,8 +60,9 @@ inline constexpr uint32_t kLinkReleaseDone = 0x00010001;
 // The current instance's connection manager, its protocol host (connections carry calls to it)
 // and the socket key connections are opened with (the manager's local port). Replaced whole;
 // forgotten with the framework's state. Without one naming a manager, the instance's service host
-// (its slot-1 object, when it is one) gives the manager; the host and key stay as installed (0:
-// no host, the transport's own port).
+// (its slot-1 object, when it is one) gives the manager when that holds a local port (one without
+// a socket never updates: a connect on it would never end); the key is then its first port
+// unless installed, the host stays as installed (0: none).
 struct LinkConnectorSetup {
   uint32_t manager = 0;
   uint32_t host = 0;
