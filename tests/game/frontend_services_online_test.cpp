@@ -13,6 +13,7 @@
 
 #include "frontend/services/services_api.h"
 #include "online/client_proxies/framework_name.h"
+#include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/remote_calls/session/session.h"
 #include "online/strings/framework_string.h"
 #include "frontend_services_glue_offsets.h"
@@ -84,6 +85,17 @@ class OnlineGlueTest : public PlatformLayerTest {
   }
 
   GuestPtr<fs::OnlineGlue> glue() const { return GuestPtr<fs::OnlineGlue>(glue_); }
+  // The live blocks once a start of another glue made the records of first use (the doubles
+  // keep the connection blocks they were given; those are counted already).
+  size_t LiveBlocksAfterWarmUp() {
+    const uint32_t other = fs::AllocPlatformBuffer(sizeof(fs::OnlineGlue));
+    fs::ConstructOnlineGlue(GuestPtr<fs::OnlineGlue>(other));
+    fs::StartOnlineGlue(GuestPtr<fs::OnlineGlue>(other));
+    fs::DestroyOnlineGlue(GuestPtr<fs::OnlineGlue>(other));
+    fs::FreePlatformBuffer(other);
+    calls_.clear();
+    return vdk::heap::ProcessHeap()->Stats().live_blocks;
+  }
 
   uint32_t glue_ = 0;
   bool accept_ = true;
@@ -120,6 +132,7 @@ TEST_F(OnlineGlueTest, StartingTwiceMakesOneConnectionAndTheAcceptedStartCopiesT
   InstallFramework();
   const std::string server = ReadString(0x82B61240);
   const std::string service = ReadString(0x82B61280);
+  const size_t live_before = LiveBlocksAfterWarmUp();
   EXPECT_TRUE(fs::StartOnlineGlue(glue()));
   EXPECT_TRUE(fs::StartOnlineGlue(glue()));
   EXPECT_EQ(calls_, (std::vector<std::string>{"prepare:" + service, "connection:" + server,
@@ -129,8 +142,13 @@ TEST_F(OnlineGlueTest, StartingTwiceMakesOneConnectionAndTheAcceptedStartCopiesT
   EXPECT_EQ(ReadU32(glue_ + kConnectStarted), 1u);
   EXPECT_EQ(ReadU32(glue_ + kConnectCall), start_call_);
   EXPECT_NE(ReadU32(glue_ + kConnection), 0u);
-  // Destroying the started glue releases the service client and deletes the connection.
+  // Stopping the started glue releases the service client and deletes the connection (the
+  // double keeps its block, the only one left); the accepted call was never begun by the double:
+  // deleted.
   calls_.clear();
+  fs::StopOnlineGlue(glue());
+  EXPECT_EQ(vdk::heap::ProcessHeap()->Stats().live_blocks, live_before + 1);
+  EXPECT_EQ(ReadU32(glue_ + kConnectCall), 0u);
   fs::DestroyOnlineGlue(glue());
   EXPECT_EQ(calls_, (std::vector<std::string>{"release", "delete:1"}));
   EXPECT_EQ(ReadU32(glue_ + kConnection), 0u);
@@ -141,12 +159,17 @@ TEST_F(OnlineGlueTest, StartingTwiceMakesOneConnectionAndTheAcceptedStartCopiesT
 TEST_F(OnlineGlueTest, ARefusedStartSkipsTheHostAndIsNotRetried) {
   InstallFramework();
   accept_ = false;
+  const size_t live_before = LiveBlocksAfterWarmUp();
   fs::StartOnlineGlue(glue());
+  // Only the connection's block is left: the start never began the call (it stayed idle), so
+  // nothing else would release it and the glue deleted it at once.
+  EXPECT_EQ(vdk::heap::ProcessHeap()->Stats().live_blocks, live_before + 1);
   fs::StartOnlineGlue(glue());
   EXPECT_EQ(std::count(calls_.begin(), calls_.end(), "start"), 1);
   EXPECT_EQ(std::count(calls_.begin(), calls_.end(), "host"), 0);
   EXPECT_EQ(ReadU32(glue_ + kConnectStarted), 0u);
   EXPECT_EQ(ReadU32(glue_ + kStarted), 1u);
+  EXPECT_EQ(ReadU32(glue_ + kConnectCall), 0u);
   fs::DestroyOnlineGlue(glue());
   fs::FreePlatformBuffer(glue_);
 }

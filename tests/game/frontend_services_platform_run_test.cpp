@@ -130,6 +130,9 @@ TEST_F(PlatformRunTest, WithATitleServerListedTheShutdownTakesTheFrameworkDown) 
   const uint32_t root = tavo::online::remote_calls::GetFrameworkRoot();
   ASSERT_NE(root, 0u);
   EXPECT_TRUE(tavo::online::connection_manager::CoreHasWorkers(ReadU32(root + 28)));
+  // The worker was asked for that root only: the switch is off again.
+  EXPECT_FALSE(
+      tavo::online::connection_manager::GetFrameworkRootConfiguration().start_worker_threads);
   for (uint32_t frame = 0; frame < 30; ++frame) Frame();
   fs::kShutdownPlatformLayer();
   EXPECT_EQ(ReadU32(kInstance), 0u);

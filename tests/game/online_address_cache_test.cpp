@@ -571,6 +571,27 @@ TEST_F(OnlineAddressCacheTest, TakingTheCacheDownEndsItsWaitersAndStopsItsConnec
   EXPECT_EQ(rc::ResolvedAddressRecordCount(cache_), 1u);
 }
 
+TEST_F(OnlineAddressCacheTest, AStoppedConnectsLateEndGivesBackWhatItMadeAndStaysFinished) {
+  // The cache goes before the operation has translated anything; a step of it that still ran
+  // afterwards made the secure address 0x0A000003 and set it running again.
+  Request(NewContext(), kNames, kSlots);
+  const uint32_t op = TakeScheduled();
+  ASSERT_NE(op, 0u);
+  rc::DestroyGlobalAddressCache();
+  EXPECT_EQ(ReadU32(op + kOpState), 5u);
+  EXPECT_TRUE(script_.unregistered.empty());
+  PlantU32(op + kOpSecure, 0x0A000003);
+  PlantU32(op + kOpState, 1);
+  // Its successful end records nothing, gives the address back and leaves it finished.
+  rc::FinishAddressResolution(op, OkResult());
+  EXPECT_EQ(script_.unregistered, std::vector<uint32_t>{0x0A000003});
+  EXPECT_EQ(ReadU32(op + kOpSecure), 0u);
+  EXPECT_EQ(ReadU32(op + kOpState), 5u);
+  cache_ = rc::GlobalAddressCache();
+  EXPECT_EQ(rc::ResolvedAddressRecordCount(cache_), 0u);
+  EXPECT_EQ(rc::PendingAddressLookupCount(cache_), 0u);
+}
+
 }  // namespace address_cache_test
 
 namespace address_cache_runtime_test {

@@ -17,6 +17,7 @@
 #include "online/connections/framework_core.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/foundation/objects/ref_counted.h"
+#include "online/remote_calls/request_completion.h"
 #include "online/remote_calls/request_tasks/cached_object_fetch.h"
 #include "online/remote_calls/request_tasks/request_tasks.h"
 #include "online/serialisation/call_message.h"
@@ -267,6 +268,28 @@ TEST_F(OnlineCachedObjectFetchTest, AReplyRepeatedAfterTheEndChangesNothing) {
   EXPECT_EQ(rc::FindCachedObject(owner_, kKey), object);
   EXPECT_EQ(ObjectBytes(object), (Bytes{7, 8}));
   EXPECT_EQ(ReadU32(object + kObjectCount), 2u);
+}
+
+// The fetch's request call takes method 3's reply only, even when the call has no method
+// recorded (+60) for the reply path to check: another method's reply is refused by the reader.
+TEST_F(OnlineCachedObjectFetchTest, AnotherMethodsReplyIsRefusedByTheReaderItself) {
+  const uint32_t caller = Caller();
+  ASSERT_TRUE(rc::IssueCachedObjectFetch(owner_, caller, kArgument, kKey, kSlot));
+  Run();
+  const uint32_t id = SentCallId();
+  const uint32_t request = rc::FindPendingCallContext(id);
+  ASSERT_NE(request, 0u);
+  PlantU32(request + 60, 0);
+  // The task's reply buffer (its view, 96 bytes past the request call) is not written to.
+  const uint32_t view = request + 96;
+  const Bytes view_before = ReadBytes(view, 20);
+  AnswerId(id, online_wire::Concat({online_wire::Le32(0x8001), online_wire::Le32(0x00010001),
+                                    online_wire::Le32(7)}));
+  EXPECT_EQ(ReadBytes(view, 20), view_before);
+  Run();
+  EXPECT_EQ(ReadU32(caller + 12), 2u);
+  EXPECT_EQ(ReadU32(kSlot), 0u);
+  EXPECT_EQ(rc::FindCachedObject(owner_, kKey), 0u);
 }
 
 TEST_F(OnlineCachedObjectFetchTest, TheTasksTeardownGivesBackItsReplyBuffer) {

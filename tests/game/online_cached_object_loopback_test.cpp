@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vdk/guest/method.h>
+
 #include "game/online_loopback_pair.h"
 #include "game/online_protocol10_server.h"
 #include "game/online_service30_test_values.h"
@@ -236,6 +238,15 @@ TEST_F(OnlineCachedObjectLoopbackTest, TheProxyRegistersItsClassAndReadsTheProto
             rc::kCachedObjectReplyReaderEntry.kAddress);
   EXPECT_EQ(ReadU32(rc::CachedObjectProxyTable() + 4 * 21),
             rc::kCloneCachedObjectProxyEntry.kAddress);
+  // The clone: a new proxy of the same class, given back by its deleting destructor (slot 0).
+  In(kClient, [&] {
+    const uint32_t clone = vdk::guest::CallMethod<uint32_t(uint32_t)>(21, proxy_);
+    ASSERT_NE(clone, 0u);
+    EXPECT_NE(clone, proxy_);
+    EXPECT_NE(clone, registered);
+    EXPECT_EQ(ReadU32(clone), rc::CachedObjectProxyTable());
+    vdk::guest::CallMethod<uint32_t(uint32_t, uint32_t)>(0, clone, 1);
+  });
 
   // Method 4 through the same proxy: its reply (0x8004, the id) read by the named-buffer reader.
   protocol10_ids_["abc"] = 0x0BADF00D;

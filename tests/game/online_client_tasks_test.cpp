@@ -758,6 +758,12 @@ TEST_F(OnlineClientTasksTest, TheProvidersAnswerIsSentUpToItsFirstNulAndAt64KiBA
       {"a NUL inside", std::string("abc\0def", 7), "abc"},
       {"empty", "", ""},
       {"past the limit", big, std::string(0x10000, 'b')},
+      {"255 bytes", std::string(255, 'c'), std::string(255, 'c')},
+      {"256 bytes", std::string(256, 'd'), std::string(256, 'd')},
+      {"a NUL at 300 of 1000", std::string(300, 'e') + '\0' + std::string(699, 'f'),
+       std::string(300, 'e')},
+      {"a NUL at 10 of 1000", std::string(10, 'g') + '\0' + std::string(989, 'h'),
+       std::string(10, 'g')},
   };
   InstallProvider(ProviderMode::kBeginOnly);
   operation_mode_ = OperationMode::kBeginOnly;

@@ -4,12 +4,18 @@
 // Either way the stop leaves nothing behind.
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include <vdkruntime/cvar/config.h>
+#include <vdkruntime/cvar/flag.h>
 #include <vdkruntime/cvar/library_flags.h>
+#include <vdkruntime/cvar/registry.h>
 #include <vdkruntime/heap/process_heap.h>
 
 #include "frontend/services/services_api.h"
@@ -207,6 +213,10 @@ TEST_F(OnlineGameGlueTest, ARefusedBlockOfTheSequenceLeavesNothingBehind) {
     EXPECT_EQ(ReadU32(glue + kStarted), 1u);
     EXPECT_EQ(ReadU32(glue + kConnectStarted), 0u);
     EXPECT_FALSE(fs::SendGlueRequest(GuestPtr<fs::OnlineGlue>(glue), first, second));
+    // Without its call block the login never reached the client.
+    if (c.size == 96) {
+      EXPECT_EQ(ReadU32(rc::GetServiceClient() + kLoginCall), 0u);
+    }
     fs::StopOnlineGlue(GuestPtr<fs::OnlineGlue>(glue));
     tavo::online::core_runtime::SetFrameworkAllocHook(0);
     tavo::online::core_runtime::SetFrameworkReleaseHook(0);
@@ -252,6 +262,8 @@ TEST_F(OnlineGameGlueTest, WithATitleServerListedTheStartIsAcceptedAndTheLoginRe
     const uint32_t root = rc::GetFrameworkRoot();
     ASSERT_NE(root, 0u);
     EXPECT_TRUE(cm::CoreHasWorkers(ReadU32(root + kRootCore)));
+    // The worker switch was for that root only: it is off again once the root is built.
+    EXPECT_FALSE(cm::GetFrameworkRootConfiguration().start_worker_threads);
     EXPECT_EQ(ReadU32(glue + kConnectStarted), 1u);
     EXPECT_NE(ReadU32(glue + kConnectCall), 0u);  // held by the glue until its stop
     EXPECT_EQ(vdk::guest::ReadString(tavo::online::client_proxies::FrameworkNameBuffer(), 128),
@@ -273,7 +285,9 @@ TEST_F(OnlineGameGlueTest, WithATitleServerListedTheStartIsAcceptedAndTheLoginRe
       return vdk::guest::At<vdk::be_u32>(login + kCallState) != 1;
     }));
     EXPECT_EQ(ReadU32(login + kCallState), c.state);
-    if (c.state == kFailed) EXPECT_EQ(ReadU32(login + kCallCode), c.code);
+    if (c.state == kFailed) {
+      EXPECT_EQ(ReadU32(login + kCallCode), c.code);
+    }
     EXPECT_EQ(ReadU8(client + kLoggedIn) != 0, c.logged_in);
     if (c.logged_in) {
       EXPECT_TRUE(server.accepted_);
@@ -285,15 +299,20 @@ TEST_F(OnlineGameGlueTest, WithATitleServerListedTheStartIsAcceptedAndTheLoginRe
     EXPECT_EQ(ReadU32(glue + kConnectCall), 0u);
     EXPECT_EQ(rc::GetFrameworkRoot(), 0u);
     EXPECT_EQ(rc::GetCurrentSession(), 0u);
-    if (c.counted) EXPECT_EQ(LiveBlocks(), live_before);
+    if (c.counted) {
+      EXPECT_EQ(LiveBlocks(), live_before);
+    }
+    // A root made after the stop (the server still listed) has no worker.
+    ASSERT_NE(cm::AcquireFrameworkRoot(), 0u);
+    EXPECT_FALSE(cm::CoreHasWorkers(ReadU32(rc::GetFrameworkRoot() + kRootCore)));
+    tavo::online::serialisation::ReleaseFrameworkRoot();
+    EXPECT_EQ(rc::GetFrameworkRoot(), 0u);
     FreeStrings();
     FreeGlue(glue);
     pt::DestroyDualKeyedTransform(ticket_server::kPair);
     rc::InstallTicketSource(nullptr);
     // The credential never reaches the log.
     for (const std::string& line : log.Lines()) EXPECT_EQ(line.find(c.credential), std::string::npos);
-    // The next case's framework is built afresh with the default configuration.
-    cm::SetFrameworkRootConfiguration(cm::FrameworkRootConfiguration{});
   }
 }
 
@@ -323,6 +342,210 @@ TEST_F(OnlineGameGlueTest, AStopWhileTheRefreshStillRunsCancelsTheConnectCall) {
   EXPECT_EQ(rc::GetFrameworkRoot(), 0u);
   EXPECT_EQ(LiveBlocks(), live_before);
   FreeGlue(glue);
+}
+
+// The glue's own blocks (its two names' characters, its embedded context's members) all go with
+// it, whether it was never started, started offline or started with a server listed.
+TEST_F(OnlineGameGlueTest, DestroyingTheGlueGivesBackEveryBlockItMade) {
+  WarmUp("192.0.2.10=title");
+  for (const char* servers : {"-", "", "192.0.2.10=title"}) {
+    SCOPED_TRACE(servers);
+    const bool start = servers[0] != '-';
+    vdk::cvar::Library().net_title_servers.Set(start ? servers : "");
+    const size_t live_before = LiveBlocks();
+    const uint32_t glue = NewGlue();
+    EXPECT_GT(LiveBlocks(), live_before);
+    if (start) {
+      EXPECT_TRUE(fs::StartOnlineGlue(GuestPtr<fs::OnlineGlue>(glue)));
+    }
+    FreeGlue(glue);
+    EXPECT_EQ(rc::GetFrameworkRoot(), 0u);
+    EXPECT_EQ(LiveBlocks(), live_before);
+  }
+}
+
+// A worker switch the program set before the glue came up is left as it was; many requests in a
+// row while the login cannot succeed each end at once and leave no block behind.
+TEST_F(OnlineGameGlueTest, TheGlueKeepsAWorkerSwitchSetBeforeItAndManyRequestsLeaveNothing) {
+  WarmUp("192.0.2.10=title");
+  cm::FrameworkRootConfiguration configuration;
+  configuration.start_worker_threads = true;
+  cm::SetFrameworkRootConfiguration(configuration);
+  vdk::cvar::Library().net_title_servers.Set("192.0.2.10=title");
+  const uint32_t glue = NewGlue();
+  EXPECT_TRUE(fs::StartOnlineGlue(GuestPtr<fs::OnlineGlue>(glue)));
+  EXPECT_TRUE(cm::CoreHasWorkers(ReadU32(rc::GetFrameworkRoot() + kRootCore)));
+  EXPECT_TRUE(cm::GetFrameworkRootConfiguration().start_worker_threads);
+  // No ticket source: every login fails at once.
+  const uint32_t first = Str("player");
+  const uint32_t second = Str("secret");
+  EXPECT_FALSE(fs::SendGlueRequest(GuestPtr<fs::OnlineGlue>(glue), first, second));
+  const size_t live = LiveBlocks();
+  for (int i = 0; i < 200; ++i) {
+    EXPECT_FALSE(fs::SendGlueRequest(GuestPtr<fs::OnlineGlue>(glue), first, second));
+  }
+  EXPECT_EQ(LiveBlocks(), live);
+  fs::StopOnlineGlue(GuestPtr<fs::OnlineGlue>(glue));
+  EXPECT_EQ(rc::GetFrameworkRoot(), 0u);
+  EXPECT_TRUE(cm::GetFrameworkRootConfiguration().start_worker_threads);
+  cm::SetFrameworkRootConfiguration(cm::FrameworkRootConfiguration{});
+  FreeStrings();
+  FreeGlue(glue);
+}
+
+// A settings file written before the title servers became a list still holds the old key
+// `title_server`: the file loads whole (no error, every other setting applied), the old key is
+// only kept pending, lists no server, and the game starts offline as before.
+TEST_F(OnlineGameGlueTest, ASettingsFileWithTheOldTitleServerKeyLoadsWholeAndTheGameStaysOffline) {
+  vdk::cvar::Flag<uint32_t> number{"glue_old_file_number", 7};
+  vdk::cvar::Flag<std::string> text{"glue_old_file_text", "before"};
+  const std::filesystem::path file =
+      std::filesystem::temp_directory_path() /
+      ("glue_old_settings_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+       "_" + std::to_string(reinterpret_cast<uintptr_t>(&number)) + ".toml");
+  {
+    std::ofstream out(file);
+    out << "glue_old_file_number = 42\n"
+           "title_server = \"192.0.2.10\"\n"
+           "[online]\n"
+           "title_server = \"title.example\"\n"
+           "glue_old_file_text = \"after\"\n";
+  }
+  const vdk::cvar::ConfigLoadResult result = vdk::cvar::LoadConfig(file);
+  std::error_code ignored;
+  std::filesystem::remove(file, ignored);
+  EXPECT_TRUE(result.parsed);
+  EXPECT_TRUE(result.errors.empty());
+  EXPECT_EQ(number.Get(), 42u);
+  EXPECT_EQ(text.Get(), "after");
+  EXPECT_EQ(result.applied, (std::vector<std::string>{"glue_old_file_number", "glue_old_file_text"}));
+  EXPECT_EQ(result.pending, (std::vector<std::string>{"title_server", "title_server"}));
+  EXPECT_FALSE(vdk::cvar::FindFlag("title_server").has_value());
+  EXPECT_TRUE(vdk::cvar::Library().net_title_servers.Get().empty());
+  // The game goes on offline.
+  tavo::test::LogCapture log;
+  const uint32_t glue = NewGlue();
+  EXPECT_TRUE(fs::StartOnlineGlue(GuestPtr<fs::OnlineGlue>(glue)));
+  EXPECT_EQ(ReadU32(glue + kStarted), 1u);
+  EXPECT_EQ(ReadU32(glue + kConnectStarted), 0u);
+  EXPECT_TRUE(log.Contains("no title server listed"));
+  fs::StopOnlineGlue(GuestPtr<fs::OnlineGlue>(glue));
+  EXPECT_EQ(rc::GetFrameworkRoot(), 0u);
+  FreeGlue(glue);
+}
+
+// Title-server settings that do not read as a list (a bad address, too many entries, a huge text,
+// separators only): no server is listed, so the session's start fails, no framework worker is
+// asked for, and the stop leaves nothing.
+TEST_F(OnlineGameGlueTest, AnUnreadableTitleServerSettingPlaysOffline) {
+  WarmUp();
+  std::string many;
+  for (int i = 0; i < 40; ++i) many += "192.0.2." + std::to_string(i + 1) + ";";
+  const std::string cases[] = {"999.1.1.1", many, std::string(1 << 20, 'x'), ";;;", "192.0.2.1=a=b"};
+  for (const std::string& servers : cases) {
+    SCOPED_TRACE(servers.substr(0, 32));
+    vdk::cvar::Library().net_title_servers.Set(servers);
+    const uint32_t glue = NewGlue();
+    const size_t live_before = LiveBlocks();
+    EXPECT_TRUE(fs::StartOnlineGlue(GuestPtr<fs::OnlineGlue>(glue)));
+    EXPECT_EQ(ReadU32(glue + kConnectStarted), 0u);
+    EXPECT_EQ(ReadU32(glue + kConnectCall), 0u);
+    const uint32_t root = rc::GetFrameworkRoot();
+    ASSERT_NE(root, 0u);
+    EXPECT_FALSE(cm::CoreHasWorkers(ReadU32(root + kRootCore)));
+    EXPECT_FALSE(cm::GetFrameworkRootConfiguration().start_worker_threads);
+    fs::StopOnlineGlue(GuestPtr<fs::OnlineGlue>(glue));
+    EXPECT_EQ(rc::GetFrameworkRoot(), 0u);
+    EXPECT_EQ(LiveBlocks(), live_before);
+    FreeGlue(glue);
+  }
+}
+
+// Start and stop again and again, offline and with a server listed: each start makes one session
+// and one framework, each stop takes them down, and no block stays behind.
+TEST_F(OnlineGameGlueTest, RestartingTheGlueMakesOneSessionEachTimeAndLeavesNothing) {
+  WarmUp("192.0.2.10=title");
+  const uint32_t glue = NewGlue();
+  const size_t live_before = LiveBlocks();
+  bool accepted_once = false;  // connectStarted is set by an accepted start and never cleared
+  for (const char* servers : {"", "192.0.2.10=title", "", "192.0.2.10=title"}) {
+    SCOPED_TRACE(servers);
+    vdk::cvar::Library().net_title_servers.Set(servers);
+    const bool listed = servers[0] != 0;
+    accepted_once = accepted_once || listed;
+    EXPECT_TRUE(fs::StartOnlineGlue(GuestPtr<fs::OnlineGlue>(glue)));
+    const uint32_t session = ReadU32(glue + kConnection);
+    ASSERT_NE(session, 0u);
+    EXPECT_EQ(rc::GetCurrentSession(), session);
+    EXPECT_EQ(ReadU32(glue + kConnectStarted), accepted_once ? 1u : 0u);
+    EXPECT_EQ(ReadU32(glue + kConnectCall) != 0, listed);
+    EXPECT_EQ(cm::CoreHasWorkers(ReadU32(rc::GetFrameworkRoot() + kRootCore)), listed);
+    // Re-entered while started: nothing new.
+    EXPECT_TRUE(fs::StartOnlineGlue(GuestPtr<fs::OnlineGlue>(glue)));
+    EXPECT_EQ(ReadU32(glue + kConnection), session);
+    fs::StopOnlineGlue(GuestPtr<fs::OnlineGlue>(glue));
+    fs::StopOnlineGlue(GuestPtr<fs::OnlineGlue>(glue));
+    EXPECT_EQ(ReadU32(glue + kConnection), 0u);
+    EXPECT_EQ(ReadU32(glue + kConnectCall), 0u);
+    EXPECT_EQ(rc::GetFrameworkRoot(), 0u);
+    EXPECT_EQ(rc::GetCurrentSession(), 0u);
+    EXPECT_FALSE(cm::GetFrameworkRootConfiguration().start_worker_threads);
+  }
+  EXPECT_EQ(LiveBlocks(), live_before);
+  FreeGlue(glue);
+}
+
+// Hostile login strings: unset characters (empty), and names far beyond the client's limits. No
+// crash, nothing sent to the server, and the stop leaves nothing.
+TEST_F(OnlineGameGlueTest, HostileLoginStringsAreRefusedWithoutReachingTheServer) {
+  WarmUp("192.0.2.10=title");
+  ticket_server::TestServer server;
+  ASSERT_TRUE(ticket_server::InstallTestServer(server));
+  vdk::cvar::Library().net_title_servers.Set("192.0.2.10=title");
+  const uint32_t glue = NewGlue();
+  EXPECT_TRUE(fs::StartOnlineGlue(GuestPtr<fs::OnlineGlue>(glue)));
+  const uint32_t empty = kWords + 0xF00;
+  vdk::guest::At<vdk::be_u32>(empty) = 0;  // a FrameworkString without characters
+  const std::string long_text(4000, 'n');
+  const uint32_t long_word = kWords + 0xF04;
+  const uint32_t long_chars = kTexts + 0x4000;
+  PlantString(long_chars, long_text);
+  vdk::guest::At<vdk::be_u32>(long_word) = long_chars;
+  struct Case {
+    uint32_t first;
+    uint32_t second;
+  };
+  for (const Case c : {Case{long_word, empty}, Case{empty, long_word}, Case{long_word, long_word}}) {
+    EXPECT_FALSE(fs::SendGlueRequest(GuestPtr<fs::OnlineGlue>(glue), c.first, c.second));
+  }
+  EXPECT_EQ(server.logins_, 0);
+  fs::StopOnlineGlue(GuestPtr<fs::OnlineGlue>(glue));
+  EXPECT_EQ(rc::GetFrameworkRoot(), 0u);
+  FreeGlue(glue);
+  pt::DestroyDualKeyedTransform(ticket_server::kPair);
+}
+
+// The glue stopped while its login still waits for the server's answer (the server answers only
+// when told): the stop takes the client and the framework down without waiting for the answer,
+// the login call ends, and nothing crashes.
+TEST_F(OnlineGameGlueTest, AStopWhileTheLoginStillWaitsTakesEverythingDown) {
+  WarmUp("192.0.2.10=title");
+  ticket_server::TestServer server;
+  server.later_ = true;
+  ASSERT_TRUE(ticket_server::InstallTestServer(server));
+  vdk::cvar::Library().net_title_servers.Set("192.0.2.10=title");
+  const uint32_t glue = NewGlue();
+  EXPECT_TRUE(fs::StartOnlineGlue(GuestPtr<fs::OnlineGlue>(glue)));
+  EXPECT_TRUE(fs::SendGlueRequest(GuestPtr<fs::OnlineGlue>(glue), Str("player"),
+                                  Str(ticket_server::kCredential)));
+  const auto started = std::chrono::steady_clock::now();
+  fs::StopOnlineGlue(GuestPtr<fs::OnlineGlue>(glue));
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(25));
+  EXPECT_EQ(rc::GetFrameworkRoot(), 0u);
+  EXPECT_EQ(rc::GetCurrentSession(), 0u);
+  FreeStrings();
+  FreeGlue(glue);
+  pt::DestroyDualKeyedTransform(ticket_server::kPair);
 }
 
 }  // namespace game_glue_test

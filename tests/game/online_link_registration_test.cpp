@@ -31,6 +31,7 @@
 #include "online/foundation/results/framework_result.h"
 #include "online/remote_calls/endpoint_links/endpoint_link_operation.h"
 #include "online/remote_calls/endpoint_links/link_registration.h"
+#include "online/shared_objects/completion_callbacks.h"
 #include "online/shared_objects/job_scheduler.h"
 
 namespace {
@@ -73,6 +74,21 @@ class OnlineLinkRegistrationTest : public RefusedBlocks<OnlineCallsTest> {
   }
   static uint32_t LiveBlocks() { return vdk::heap::ProcessHeap()->Stats().live_blocks; }
   uint32_t Queued() const { return on::shared_objects::CountQueuedJobs(core_); }
+  // A link operation of a zeroed endpoint (its address +96), or 0.
+  uint32_t NewLinkOperation() {
+    for (uint32_t at = 0; at < 0x200; at += 4)
+      PlantU32(kEndpoint + at, 0);
+    cm::ConstructEndpointAddress(kEndpoint + 96);
+    const uint32_t op =
+        on::core_runtime::FrameworkNew(kOpSize, on::core_runtime::kNoSourceFile, 0);
+    return rc::ConstructEndpointLinkOperation(op, kEndpoint, kEndpoint + 96, 0, 0, 0, 0, -1) ? op
+                                                                                              : 0;
+  }
+  // The block of an operation already torn down, and the endpoint's address.
+  static void DeleteLinkOperation(uint32_t op) {
+    on::core_runtime::FrameworkDelete(op);
+    cm::DestroyEndpointAddress(kEndpoint + 96);
+  }
   uint32_t caller_ = 0;
 };
 
@@ -99,16 +115,28 @@ TEST_F(OnlineLinkRegistrationTest, TheTaskWritesANewRegistrationAndTheCallerSucc
 }
 
 TEST_F(OnlineLinkRegistrationTest, AContainerWithoutAServiceLeavesTheCallersDeadline) {
-  PlantU64(caller_ + kCallDeadline, 0);
   for (const uint32_t container : {0u, kEntry}) {
+    const uint32_t caller = NewContext();
+    PlantU64(caller + kCallDeadline, 0x99);
     PlantU32(kEntry + 4, 0);
-    ASSERT_TRUE(rc::StartLinkRegistrationTask(container, caller_, 1, 2, kOut)) << container;
-    EXPECT_EQ(ReadU64(caller_ + kCallDeadline), 0u) << container;
+    ASSERT_TRUE(rc::StartLinkRegistrationTask(container, caller, 1, 2, kOut)) << container;
+    EXPECT_EQ(ReadU64(caller + kCallDeadline), 0x99u) << container;
     on::connections::RunScheduler(core_, 0, 0);
-    EXPECT_EQ(ReadU32(caller_ + kCallState), 2u) << container;
+    EXPECT_EQ(ReadU32(caller + kCallState), 2u) << container;
     on::foundation::RefCountedReleaseCall(ReadU32(kOut));
     PlantU32(kOut, 0);
   }
+}
+
+TEST_F(OnlineLinkRegistrationTest, AServiceWithoutADeadlineClearsTheCallers) {
+  PlantU64(caller_ + kCallDeadline, 0x99);
+  PlantU64(kClient + 32, 0);
+  ASSERT_TRUE(rc::StartLinkRegistrationTask(kContainer, caller_, 1, 2, kOut));
+  EXPECT_EQ(ReadU64(caller_ + kCallDeadline), 0u);
+  on::connections::RunScheduler(core_, 0, 0);
+  EXPECT_EQ(ReadU32(caller_ + kCallState), 2u);
+  on::foundation::RefCountedReleaseCall(ReadU32(kOut));
+  PlantU32(kOut, 0);
 }
 
 TEST_F(OnlineLinkRegistrationTest, ACallerThatCannotBeBegunIsRefusedWithNothingMade) {
@@ -167,6 +195,18 @@ TEST_F(OnlineLinkRegistrationTest, ACallerCancelledOrGoneBeforeTheTaskRunsGetsNo
   EXPECT_EQ(ReadU32(kOut), 0u);
   EXPECT_EQ(Queued(), 0u);
   EXPECT_EQ(LiveBlocks(), before);
+  // Still registered but no longer in progress (its state word changed under it): nothing
+  // written either, and the state is left as it is.
+  const uint32_t ended = NewContext();
+  ASSERT_TRUE(rc::StartLinkRegistrationTask(kContainer, ended, 1, 2, kOut));
+  PlantU32(ended + kCallState, 2);
+  on::connections::RunScheduler(core_, 0, 0);
+  EXPECT_EQ(ReadU32(kOut), 0u);
+  EXPECT_EQ(ReadU32(ended + kCallState), 2u);
+  EXPECT_EQ(Queued(), 0u);
+  on::connections::DestroyCallContext(ended);
+  on::core_runtime::FrameworkDelete(ended);
+  EXPECT_EQ(LiveBlocks(), before);
 }
 
 TEST_F(OnlineLinkRegistrationTest, APlaceThatAlreadyHoldsARegistrationKeepsIt) {
@@ -180,11 +220,8 @@ TEST_F(OnlineLinkRegistrationTest, APlaceThatAlreadyHoldsARegistrationKeepsIt) {
 }
 
 TEST_F(OnlineLinkRegistrationTest, ALinkTornDownBeforeItsTaskRunsIsNeverWrittenTo) {
-  for (uint32_t at = 0; at < 0x200; at += 4)
-    PlantU32(kEndpoint + at, 0);
-  cm::ConstructEndpointAddress(kEndpoint + 96);
-  const uint32_t op = on::core_runtime::FrameworkNew(kOpSize, on::core_runtime::kNoSourceFile, 0);
-  ASSERT_TRUE(rc::ConstructEndpointLinkOperation(op, kEndpoint, kEndpoint + 96, 0, 0, 0, 0, -1));
+  const uint32_t op = NewLinkOperation();
+  ASSERT_NE(op, 0u);
   const uint32_t before = LiveBlocks();
   // The link's first call asks for the registration into the link's tracked word.
   ASSERT_TRUE(rc::StartLinkRegistrationTask(kContainer, op + 60, 1, 2, op + kOpTracked));
@@ -195,8 +232,34 @@ TEST_F(OnlineLinkRegistrationTest, ALinkTornDownBeforeItsTaskRunsIsNeverWrittenT
   on::connections::RunScheduler(core_, 0, 0);
   EXPECT_EQ(Queued(), 0u);
   EXPECT_EQ(ReadU32(op + kOpTracked), 0u);
-  on::core_runtime::FrameworkDelete(op);
-  cm::DestroyEndpointAddress(kEndpoint + 96);
+  DeleteLinkOperation(op);
+  EXPECT_LT(LiveBlocks(), before);
+}
+
+TEST_F(OnlineLinkRegistrationTest, ATaskRunDuringTheLinksTeardownWritesNothingIntoIt) {
+  const uint32_t op = NewLinkOperation();
+  ASSERT_NE(op, 0u);
+  const uint32_t before = LiveBlocks();
+  ASSERT_TRUE(rc::StartLinkRegistrationTask(kContainer, op + 60, 1, 2, op + kOpTracked));
+  // The link's step context is in progress with a callback that runs the scheduler: the
+  // teardown cancels the step context after it has given the tracked word up, so the task runs
+  // in the middle of the teardown.
+  constexpr uint32_t kRunSchedulerDouble = Double(8), kStepContext = 264, kArgument = kOut + 16;
+  uint32_t runs = 0;
+  RegisterDouble<void(uint32_t, uint32_t)>(kRunSchedulerDouble, [&](uint32_t, uint32_t) {
+    ++runs;
+    on::connections::RunScheduler(core_, 0, 0);
+  });
+  ASSERT_TRUE(on::connections::StartCallContext(op + kStepContext));
+  PlantU32(kArgument, 0);
+  on::shared_objects::AddCompletionCallback(op + kStepContext, kRunSchedulerDouble, kArgument,
+                                            true);
+  rc::DestroyEndpointLinkOperation(op);
+  EXPECT_EQ(runs, 1u);
+  EXPECT_EQ(Queued(), 0u);
+  EXPECT_EQ(ReadU32(op + kOpTracked), 0u);  // no registration left in a link that has gone
+  EXPECT_EQ(ReadU32(op + 60 + kCallState), 4u);
+  DeleteLinkOperation(op);
   EXPECT_LT(LiveBlocks(), before);
 }
 
@@ -296,6 +359,23 @@ TEST_F(OnlineLinkPhaseTest, AMissingInputEndsTheOperationWithNoParameters) {
 // starts the registration task (the address call is not needed), the task's end wakes the link,
 // the decision finds every input, the link phase joins the pair and the final phase reports
 // success to the completion function.
+TEST_F(OnlineLinkPhaseTest, ALinkPhaseRunAgainJoinsTheSamePairAgainAndNothingElse) {
+  rc::StepEndpointLinkOperation(op_);
+  // The phase word set back (a driver that runs the step twice): the same pair, the same result.
+  PlantU32(op_ + kOpPhase, 3);
+  PlantU32(op_ + kOpState, 4);
+  rc::StepEndpointLinkOperation(op_);
+  EXPECT_EQ(ReadU32(op_ + kOpPhase), 4u);
+  EXPECT_EQ(ReadU32(op_ + kOpState), 3u);
+  EXPECT_EQ(ReadU32(op_ + kOpStepState), 2u);
+  EXPECT_EQ(ReadU32(kEndpoint + 64), kPeer);
+  EXPECT_EQ(ReadU32(kPeer + 68), kEndpoint);
+  EXPECT_EQ(ReadU32(kEndpoint + 56), 0x66u);
+  EXPECT_EQ(peer_links_.size(), 2u);
+  EXPECT_EQ(ReadU32(op_ + kOpResult), 0x00010001u);
+  EXPECT_EQ(ReadU32(op_ + kOpTracked), registration_);
+}
+
 class OnlineLinkChainTest : public OnlineCallsTest {
  protected:
   static constexpr uint32_t kHeldConnection = 0x82A80A00, kPrimary = 0x82A80B00,

@@ -200,8 +200,9 @@ TEST_F(OnlineMemberForwardersTest, TheNamedValueTableGoesWithEveryBlockBack) {
   ASSERT_EQ(rc::ParseStringListMap(kText, block + 4), 0);
   EXPECT_EQ(rc::DeleteServiceRecord(block, 1), block);
   EXPECT_EQ(LiveBlocks(), blocks);
-  // No record: nothing.
+  // No record, or one that does not lie in guest memory: nothing.
   EXPECT_EQ(rc::DeleteServiceRecord(0, 1), 0u);
+  EXPECT_EQ(rc::DeleteServiceRecord(0xFFFFFFF8, 0), 0xFFFFFFF8u);
   EXPECT_EQ(LiveBlocks(), blocks);
 }
 

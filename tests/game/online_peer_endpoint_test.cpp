@@ -467,6 +467,10 @@ TEST_F(PeerEndpointTest, ATeardownOnTheWorkerKeepsTheEndpointWhileItsCloseRuns) 
   EXPECT_EQ(links_deleted_, std::vector<uint32_t>{link});
   EXPECT_NE(std::find(given_back->begin(), given_back->end(), protocol), given_back->end());
   EXPECT_EQ(ReadU32(kRoot + 4), root_count);  // every reference on the root given back
+  // Given back once: the scheduler's later rounds run no second teardown.
+  Pump([] { return false; });
+  EXPECT_EQ(std::count(given_back->begin(), given_back->end(), endpoint), 1);
+  EXPECT_EQ(std::count(given_back->begin(), given_back->end(), protocol), 1);
   vdk::guest::CallMethod<void(uint32_t)>(on::foundation::kReleaseSlot, close);
 }
 

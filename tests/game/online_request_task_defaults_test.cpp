@@ -7,12 +7,14 @@
 #include <chrono>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include <vdk/guest/method.h>
 
+#include "game/online_fixture.h"
 #include "game/online_proxy_calls_fixture.h"
 #include "game/online_service30_test_values.h"
 #include "game/online_wire_bytes.h"
@@ -146,6 +148,12 @@ TEST_F(OnlineRequestTaskDefaultsTest, TaskWithArgumentsRunsTheClientTaskOfTheFac
   EXPECT_NE(body.find("in"), std::string::npos);
   EXPECT_NE(body.find("request"), std::string::npos);
   EXPECT_NE(body.find("arg"), std::string::npos);
+  // In method 1's order: the input, the provider's text, the word (0x77), the text argument.
+  const size_t at_input = body.find("in"), at_request = body.find("request"),
+               at_word = body.find('\x77'), at_arg = body.find("arg");
+  EXPECT_LT(at_input, at_request);
+  EXPECT_LT(at_request, at_word);
+  EXPECT_LT(at_word, at_arg);
   EXPECT_EQ(ReadU32(caller + kState), kInProgress);
   // The reply (0x8001, its result code) ends the remote call; the task then ends the caller and
   // gives its result target the reply's result.
@@ -237,6 +245,11 @@ TEST_F(OnlineRequestTaskDefaultsTest, TheServiceEndpointsAddressListReplyFillsTh
   EXPECT_EQ(ReadU32(companion), exchange);
 
   PlantU32(client + kEpBoundConnection, connection_);
+  // The endpoint's held object (+8): the reply's value is not written into it.
+  const uint32_t held = Allocate(8);
+  PlantU32(held, 0xC0DE0000);
+  PlantU32(held + 4, 0);
+  PlantU32(endpoint + 8, held);
   const uint32_t call = NewCall();
   const uint32_t result = Allocate(12);
   for (uint32_t i = 0; i < 12; i += 4)
@@ -254,6 +267,9 @@ TEST_F(OnlineRequestTaskDefaultsTest, TheServiceEndpointsAddressListReplyFillsTh
   EXPECT_EQ(Answer(companion, call, body), 0u);
   EXPECT_EQ(ReadU32(call + kState), 2u);
   EXPECT_EQ(ReadU32(result), 0x80030007u);
+  EXPECT_EQ(ReadU32(held), 0xC0DE0000u);
+  EXPECT_EQ(ReadU32(held + 4), 0u);
+  PlantU32(endpoint + 8, 0);
   on::connection_manager::DestroyEndpointAddress(address);
   rc::DeleteServiceEndpoint(endpoint, 1);
 }
@@ -264,6 +280,23 @@ TEST_F(OnlineRequestTaskDefaultsTest, ACaseThatEmptiesTheCallsSendsNothing) {
   rc::SetAddressListCalls({});
   EXPECT_EQ(rc::AnnounceLocalAddresses(facade_, NewCall(), Allocate(12), Allocate(0x80)), 0u);
   EXPECT_TRUE(sent_.empty());
+}
+
+// A framework reset installs the default makers again, whatever a case installed before it.
+using OnlineRequestTaskDefaultsResetTest = OnlineTest;
+TEST_F(OnlineRequestTaskDefaultsResetTest, AFrameworkResetInstallsTheDefaultsAgain) {
+  rc::SetArgumentTaskMaker({});
+  rc::SetOwnerSettleSteps({});
+  on::foundation::ResetFrameworkState();
+  rc::ArgumentTaskMaker maker = rc::SetArgumentTaskMaker({});
+  rc::OwnerSettleSteps steps = rc::SetOwnerSettleSteps({});
+  using Maker = uint32_t (*)(uint32_t, uint32_t, const uint32_t (&)[10]);
+  ASSERT_NE(maker.target<Maker>(), nullptr);
+  EXPECT_EQ(*maker.target<Maker>(), &rc::MakeArgumentTask);
+  EXPECT_EQ(steps.settle_continue, rc::kOwnerSettleStepEntry.kAddress);
+  EXPECT_EQ(steps.session_start, rc::kStartHeldSessionStepEntry.kAddress);
+  rc::SetArgumentTaskMaker(std::move(maker));
+  rc::SetOwnerSettleSteps(std::move(steps));
 }
 
 // The session holder (104 bytes): its own context +12, caller +84, session +88, first slot +92,

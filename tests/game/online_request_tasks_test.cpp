@@ -170,7 +170,8 @@ TEST_F(OnlineRequestTasksTest, ABegunCallerThatGetsNoTaskEndsFailedWithNotStarte
   const uint32_t six[6] = {1, 2, 3, 4, 5, 6};
   const uint32_t nine[9] = {1, 2, 3, 4, 5, 6, 7, 8, 9};
   const uint32_t before = ReadyCount();
-  // No makers installed.
+  // No makers installed (the default connect maker taken out).
+  rc::SetConnectTaskMaker({});
   const uint32_t a = Context(), b = Context(), c = Context();
   EXPECT_FALSE(rc::IssueTaskWithArguments(0, a, 1, 2, 3, 4, 5));
   EXPECT_FALSE(rc::IssueTaskWithParameterRecord(0, b, six));

@@ -67,9 +67,11 @@ class OnlineServiceHostTest : public OnlineTest {
       PlantU32(manager, manager_double::kClass.Table());
       return manager;
     });
+    // The manager's start fills a result: (result, manager).
     RegisterDouble<void(uint32_t, uint32_t)>(manager_double::kStart,
-                                             [this](uint32_t, uint32_t result) {
+                                             [this](uint32_t result, uint32_t manager) {
       EXPECT_NE(result, 0u);
+      started_manager_ = manager;
       events_.push_back("networking started");
     });
     RegisterDouble<uint32_t(uint32_t, uint32_t)>(manager_double::kDelete,
@@ -106,6 +108,7 @@ class OnlineServiceHostTest : public OnlineTest {
   }
   static void DeleteUser(uint32_t user) { cm::DeleteServiceHostUser(user, 1); }
   std::vector<std::string> events_;
+  uint32_t started_manager_ = 0;
 };
 
 TEST_F(OnlineServiceHostTest, TheHostIsBuiltAndTornDownInOrder) {
@@ -120,6 +123,7 @@ TEST_F(OnlineServiceHostTest, TheHostIsBuiltAndTornDownInOrder) {
   EXPECT_NE(tavo::online::remote_calls::GetLiveFrameworkRoot(), 0u);
   EXPECT_EQ(cm::PlatformHooks(), cm::DefaultPlatformHooks());
   EXPECT_EQ(cm::CurrentHostConnectionManager(), ReadU32(host + kManagerField));
+  EXPECT_EQ(started_manager_, ReadU32(host + kManagerField));
   EXPECT_EQ(cm::CurrentHostProbeService(), ReadU32(host + kProbeField));
   EXPECT_EQ(ReadU32(user + 4), 1u);   // id
   EXPECT_EQ(ReadU32(user + 12), 7u);  // value

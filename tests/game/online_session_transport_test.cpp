@@ -25,6 +25,7 @@
 #include "online/foundation/objects/ref_counted.h"
 #include "online/remote_calls/endpoint_links/session_transport.h"
 #include "online/remote_calls/object_announcements.h"
+#include "online/remote_calls/peer_links/peer_endpoint.h"
 #include "online/remote_calls/protocol_id_tables.h"
 #include "online/shared_objects/completion_callbacks.h"
 
@@ -340,6 +341,35 @@ TEST_F(OnlineSessionTransportTest, ACallerThatHasEndedLeavesTheObjectListed) {
   on::connections::DeleteCallContext(idle, 1);
   vdk::guest::CallMethod<uint32_t(uint32_t, uint32_t)>(0, marker, 1u);
   PlantU32(kEndpoint + 140, 0);
+}
+
+TEST_F(OnlineSessionTransportTest, ARefusedReleaseAndWaitAnnouncesItsMarkerAgain) {
+  // A close still running (its state word 1) makes the release refuse before it begins the
+  // local context: the second marker withdrawn for that context is announced again.
+  ObserveRegistry();
+  constexpr uint32_t kRunningClose = kEndpoint + 0x300;
+  PlantU32(kRunningClose + 28, 1);
+  PlantU32(kEndpoint + 132, kRunningClose);
+  EXPECT_FALSE(rc::ReleaseLinkAndWait(kEndpoint, 0));
+  const uint32_t marker = ReadU32(kEndpoint + 144);
+  ASSERT_NE(marker, 0u);
+  using Events = std::vector<std::tuple<std::string, uint32_t>>;
+  EXPECT_EQ(heard_.events, (Events{{"removed", marker}, {"added", marker}}));
+  EXPECT_EQ(ReadU32(kEndpoint + 132), kRunningClose);  // the running close is left alone
+  PlantU32(kEndpoint + 132, 0);
+  vdk::guest::CallMethod<uint32_t(uint32_t, uint32_t)>(0, marker, 1u);
+  PlantU32(kEndpoint + 144, 0);
+}
+
+TEST_F(OnlineSessionTransportTest, ACallerOutsideGuestMemoryWithdrawsNothing) {
+  // A caller word whose record would run past the end of guest memory is refused before its
+  // state is read or a callback added through it.
+  ObserveRegistry();
+  for (const uint32_t caller : {0xFFFFFFF0u, 0xFFFFFFFCu}) {
+    SCOPED_TRACE(caller);
+    rc::WithdrawObjectDuringCall(kEndpoint, caller, 0x82A50800);
+    EXPECT_TRUE(heard_.events.empty());
+  }
 }
 
 TEST_F(OnlineSessionTransportTest, TwoCallersWithdrawingAtOnceShareOneMarker) {

@@ -17,6 +17,7 @@
 
 #include <vdk/guest/method.h>
 #include <vdkruntime/heap/allocation.h>
+#include <vdkruntime/heap/process_heap.h>
 #include <vdkruntime/net/options.h>
 
 #include "game/online_calls_fixture.h"
@@ -417,6 +418,10 @@ TEST_F(OnlineWebRequestReplyTest, ATaskDeletedBeforeItsReplyStepGivesBackItsClie
     EXPECT_NE(std::find(given_back->begin(), given_back->end(), block), given_back->end())
         << std::hex << block;
   }
+  // Each given back once, and nothing written into a block after it went.
+  for (const uint32_t block : {client, sink, response, task})
+    EXPECT_EQ(std::count(given_back->begin(), given_back->end(), block), 1) << std::hex << block;
+  EXPECT_TRUE(vdk::heap::ProcessHeap()->Check().empty());
   tavo::online::strings::StringDestroy(kUrl);
   tavo::online::strings::StringDestroy(kUrl + 4);
 }

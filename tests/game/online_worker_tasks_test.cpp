@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "game/online_fixture.h"
+#include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/remote_calls/client_tasks/worker_tasks.h"
 #include "online/remote_calls/service_objects/service_object_methods.h"
 
@@ -88,6 +89,30 @@ TEST_F(OnlineWorkerTasksTest, AStartWithATargetTellsItOnceWhenTheWorkerEndsLater
   EXPECT_EQ(releases_.size(), 1u);
 }
 
+// The target may end the task's owner and with it the task: the worker is still given back once,
+// and nothing of the task is read after the target has been told.
+TEST_F(OnlineWorkerTasksTest, ATargetThatFreesTheTaskStillHasTheWorkerGivenBack) {
+  const uint32_t task = tavo::online::core_runtime::FrameworkNew(20, 0, 0);
+  ASSERT_NE(task, 0u);
+  PlantU32(task, 0);
+  PlantU32(task + 4, 1);
+  PlantU32(task + kTaskWorker, kWorker);
+  PlantU32(task + kTaskTarget, 0);
+  PlantU32(task + kTaskWord, 0);
+  constexpr uint32_t kFreeingTarget = Double(3);
+  RegisterDouble<void(uint32_t, uint32_t)>(kFreeingTarget, [&](uint32_t word, uint32_t result) {
+    told_.push_back({word, ReadU32(result)});
+    for (uint32_t at = 0; at < 20; at += 4)
+      PlantU32(task + at, 0xDEADDEAD);  // what a reuse of the block would leave there
+    tavo::online::core_runtime::FrameworkDelete(task);
+  });
+  rc::StartWithCompletion(kOut, task, kFreeingTarget, kWord, 0, kDone, 0);
+  PlantU32(kLaterResult, 0x00010001);
+  rc::WorkerTaskCompletion(task, kLaterResult);
+  EXPECT_EQ(told_, (std::vector<Told>{{0xBEEF, 0x00010001}}));
+  EXPECT_EQ(releases_, std::vector<uint32_t>{kWorker});
+}
+
 TEST_F(OnlineWorkerTasksTest, AWorkerThatEndsAtOnceCleansUpWithoutTellingTheTarget) {
   done_at_once_ = true;
   start_code_ = 0x80010005;
@@ -96,6 +121,12 @@ TEST_F(OnlineWorkerTasksTest, AWorkerThatEndsAtOnceCleansUpWithoutTellingTheTarg
   EXPECT_EQ(ReadU32(kTask + kTaskTarget), 0u);
   EXPECT_TRUE(told_.empty());
   EXPECT_EQ(releases_, std::vector<uint32_t>{kWorker});
+  // A clean-up run again, or a late callback of the worker: nothing more is released or told.
+  rc::FinishWorkerStep(kTask);
+  PlantU32(kLaterResult, 0x00010001);
+  rc::WorkerTaskCompletion(kTask, kLaterResult);
+  EXPECT_TRUE(told_.empty());
+  EXPECT_EQ(releases_.size(), 1u);
 }
 
 TEST_F(OnlineWorkerTasksTest, AStartWithoutATargetPassesTheWordAsContextAndCleansUp) {

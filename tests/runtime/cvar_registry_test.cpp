@@ -2,7 +2,9 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <new>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -212,6 +214,31 @@ TEST(CvarSecretFlags, WipingATextZeroesItsWholeBufferAndEmptiesIt) {
   EXPECT_TRUE(text.empty());
   ASSERT_EQ(text.data(), chars);  // the same buffer, still the string's own
   for (size_t i = 0; i < capacity; ++i) EXPECT_EQ(chars[i], '\0') << i;
+}
+
+// Whether the bytes hold the text anywhere.
+bool BytesHold(const unsigned char* bytes, size_t count, std::string_view text) {
+  const std::string_view all(reinterpret_cast<const char*>(bytes), count);
+  return all.find(text) != std::string_view::npos;
+}
+
+TEST(CvarSecretFlags, AReplacedOrDestroyedSecretLeavesNoneOfItsCharacters) {
+  using Storage = vdk::cvar::internal::FlagStorage<std::string>;
+  // A short value lives inside the storage object itself, so its bytes can be read there.
+  for (const auto secrecy : {vdk::cvar::FlagSecrecy::kSecret, vdk::cvar::FlagSecrecy::kPlain}) {
+    const bool secret = secrecy == vdk::cvar::FlagSecrecy::kSecret;
+    SCOPED_TRACE(secret);
+    alignas(Storage) unsigned char place[sizeof(Storage)] = {};
+    auto* storage = new (place) Storage(std::string("sk-1234567"), secrecy);
+    ASSERT_TRUE(BytesHold(place, sizeof(place), "sk-1234567"));
+    // A shorter value written over it keeps none of the old characters past its end.
+    storage->Store(std::string("x"));
+    EXPECT_EQ(storage->Load(), "x");
+    EXPECT_EQ(BytesHold(place, sizeof(place), "1234567"), !secret);
+    storage->Store(std::string("pw-7654321"));
+    storage->~Storage();
+    EXPECT_EQ(BytesHold(place, sizeof(place), "7654321"), !secret);
+  }
 }
 
 TEST(CvarSecretFlags, ASecretFlagsValueIsWipedAndAPlainOneKept) {

@@ -12,6 +12,7 @@
 
 #include "frontend/services/services_api.h"
 #include "online/client_proxies/client_call.h"
+#include "online/client_proxies/client_proxies_call_records.h"
 #include "online/client_proxies/framework_name.h"
 #include "online/connection_manager/framework_root.h"
 #include "online/remote_calls/client_tasks/client_tasks.h"
@@ -29,6 +30,8 @@ using vdk::guest::At;
 // The blocks the glue allocates must hold what the framework builds in them.
 static_assert(rc::kSessionSize <= kTitleServerConnectionBytes);
 static_assert(rc::kClientPeerEndpointBytes <= kProtocolHostBytes);
+static_assert(sizeof(online::client_proxies::ClientCallRecord) <= kClientCallBytes);
+static_assert(sizeof(online::foundation::CallContextRecord) <= kGlueCallContextBytes);
 
 namespace {
 
@@ -54,20 +57,30 @@ VDK_GUEST_FUNCTION(kPrepareServiceClient, FrameworkPrepareServiceClient);
 // The session under the glue's server name. Its refresh task becomes the glue's (offline without
 // a listed server), unless a maker other than the request layer's default was installed (a test's
 // double keeps its place). With a server listed and no framework root yet, the root the session
-// makes starts its worker thread.
+// makes starts its worker thread; the switch goes back once that root is built, so no later root
+// (one made after the glue's stop, or by anything else) starts a worker it did not ask for.
 uint32_t FrameworkConstructTitleServerConnection(uint32_t memory, uint32_t server_name) {
   vdk::guest::Enter(kConstructTitleServerConnection);
-  if (!vdk::system::ListedTitleServers().empty() && rc::GetFrameworkRoot() == 0) {
-    auto configuration = online::connection_manager::GetFrameworkRootConfiguration();
+  namespace cm = online::connection_manager;
+  const bool worker = !vdk::system::ListedTitleServers().empty() && rc::GetFrameworkRoot() == 0;
+  const bool workers_before = cm::GetFrameworkRootConfiguration().start_worker_threads;
+  if (worker) {
+    auto configuration = cm::GetFrameworkRootConfiguration();
     configuration.start_worker_threads = true;
-    online::connection_manager::SetFrameworkRootConfiguration(configuration);
+    cm::SetFrameworkRootConfiguration(configuration);
   }
   const rc::SessionRefreshTaskMaker previous = rc::SetSessionRefreshTaskMaker(&TitleServerRefreshTask);
   if (previous != nullptr && previous != &rc::CreateRequestTask &&
       previous != &TitleServerRefreshTask) {
     rc::SetSessionRefreshTaskMaker(previous);
   }
-  return rc::ConstructSession(memory, server_name);
+  const uint32_t session = rc::ConstructSession(memory, server_name);
+  if (worker) {
+    auto configuration = cm::GetFrameworkRootConfiguration();
+    configuration.start_worker_threads = workers_before;
+    cm::SetFrameworkRootConfiguration(configuration);
+  }
+  return session;
 }
 VDK_GUEST_FUNCTION(kConstructTitleServerConnection, FrameworkConstructTitleServerConnection);
 

@@ -139,6 +139,12 @@ class RunningBatch {
     }
     std::vector<std::vector<Deferred>*>& running = mine_.running;
     running.erase(std::remove(running.begin(), running.end(), &batch_), running.end());
+    // The drained batch's storage becomes the queue's again when nothing was deferred meanwhile,
+    // so the thread's next deferral does not allocate.
+    if (mine_.queue.empty()) {
+      batch_.clear();
+      batch_.swap(mine_.queue);
+    }
   }
   RunningBatch(const RunningBatch&) = delete;
   RunningBatch& operator=(const RunningBatch&) = delete;
@@ -258,9 +264,9 @@ void LeaveRunGate(uint32_t core) {
   if (gate.depth == 0) gate.thread_id = 0;
 }
 
-uint64_t DeadlineAfter(int32_t limit_ms) {
+uint64_t DeadlineAfter(uint64_t now, int32_t limit_ms) {
   if (limit_ms == -1) return 0;
-  return strings::CurrentTime() + static_cast<uint64_t>(int64_t{limit_ms});
+  return now + static_cast<uint64_t>(int64_t{limit_ms});
 }
 
 bool TimeLeft(uint64_t deadline) {
@@ -284,6 +290,9 @@ uint32_t IdleWait(uint32_t core, uint64_t deadline) {
   return wait >= 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<uint32_t>(wait);
 }
 
+// RunReadyJobs on a pass time the caller has just read (its own reading otherwise).
+void RunReadyJobsAt(uint32_t core, uint64_t deadline, uint32_t flags, uint64_t pass_time);
+
 }  // namespace
 
 bool InsideSchedulerRun(uint32_t core) {
@@ -297,20 +306,28 @@ void RunScheduler(uint32_t core, int32_t limit_ms, uint32_t flags) {
   vdk::guest::Enter<"RunScheduler">();
   EnterRunGate(core);
   FrameworkCore& record = At<FrameworkCore>(core);
+  // One reading serves the interval since the last run, the run's deadline and the standing
+  // jobs' time: nothing runs between them.
+  const uint64_t start = strings::CurrentTime();
   if (record.has_run != 0) {
-    const uint64_t since = strings::CurrentTime() - record.run_stopwatch.start;
+    const uint64_t since = start - record.run_stopwatch.start;
     strings::SampleStatisticsAdd(CoreAt(core, offsetof(FrameworkCore, run_interval_stats)), since);
   }
-  const uint64_t deadline = DeadlineAfter(limit_ms);
+  const uint64_t deadline = DeadlineAfter(start, limit_ms);
+  // With no standing job to run, the start's reading serves the promotion and the first pass.
+  const IntrusiveList& standing = At<IntrusiveList>(core + kCoreStandingJobs);
+  const bool standing_jobs = standing.head != standing.end && standing.count != 0;
   {
     vdk::guest::StackLocal<vdk::be_u64> now;
-    *now = strings::CurrentTime();
+    *now = start;
     shared_objects::RunStandingJobs(core, now.address(), flags);
   }
-  shared_objects::PromoteDueJobs(core);
+  uint64_t pass_time = standing_jobs ? strings::CurrentTime() : start;
+  shared_objects::PromoteDueJobsAt(core, pass_time);
   if ((flags & kRunNoJobs) == 0) {
-    for (;;) {
-      RunReadyJobs(core, deadline, flags);
+    for (bool first = true;; first = false) {
+      if (!first) pass_time = strings::CurrentTime();
+      RunReadyJobsAt(core, deadline, flags, pass_time);
       if ((flags & kRunWaitWhenIdle) == 0 || !TimeLeft(deadline)) break;
       vdk::guest::StackLocal<vdk::be_u32> entry;
       shared_objects::WaitForAnyEvent(CoreAt(core, offsetof(FrameworkCore, wake_events)),
@@ -318,15 +335,24 @@ void RunScheduler(uint32_t core, int32_t limit_ms, uint32_t flags) {
       if (!TimeLeft(deadline)) break;
     }
   }
-  if ((flags & kRunNoFinalPromotion) == 0 && TimeLeft(deadline))
-    shared_objects::PromoteDueJobs(core);
+  // One reading serves the last promotion's test and time and the stopwatch's start (a
+  // promotion runs no job).
+  const uint64_t end = strings::CurrentTime();
+  if ((flags & kRunNoFinalPromotion) == 0 && (deadline == 0 || end < deadline))
+    shared_objects::PromoteDueJobsAt(core, end);
   record.run_stopwatch.fine_start = 0;
-  record.run_stopwatch.start = strings::CurrentTime();
+  record.run_stopwatch.start = end;
   record.has_run = 1;
   LeaveRunGate(core);
 }
 
 void RunReadyJobs(uint32_t core, uint64_t deadline, uint32_t flags) {
+  RunReadyJobsAt(core, deadline, flags, strings::CurrentTime());
+}
+
+namespace {
+
+void RunReadyJobsAt(uint32_t core, uint64_t deadline, uint32_t flags, uint64_t pass_time) {
   vdk::guest::Enter<"RunReadyJobs">();
   FrameworkCore& record = At<FrameworkCore>(core);
   const uint32_t ready = core + kCoreReadyJobs;
@@ -334,8 +360,8 @@ void RunReadyJobs(uint32_t core, uint64_t deadline, uint32_t flags) {
   constexpr auto kLinks = core_runtime::ListLinks::kWords3And4;
   // The pass's time, handed to every job it runs (their last-run time).
   vdk::guest::StackLocal<vdk::be_u64> now;
-  *now = strings::CurrentTime();
-  shared_objects::PromoteDueJobs(core);
+  *now = pass_time;
+  shared_objects::PromoteDueJobsAt(core, pass_time);
   bool go_on = true;
   while (go_on) {
     uint32_t job = 0;
@@ -406,6 +432,8 @@ void RunReadyJobs(uint32_t core, uint64_t deadline, uint32_t flags) {
       shared_objects::ScheduleJob(core, job, true);
   }
 }
+
+}  // namespace
 
 void RunCurrentJob(uint32_t core, uint32_t time_pointer) {
   vdk::guest::Enter<"RunCurrentJob">();

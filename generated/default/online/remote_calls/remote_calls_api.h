@@ -92,6 +92,8 @@
 #include "online/remote_calls/title_servers/lookup_open_operation.h"
 // The endpoint-stopping task's steps.
 #include "online/remote_calls/title_servers/endpoint_stop_steps.h"
+#include "online/remote_calls/title_servers/title_server_connect_task.h"
+#include "online/remote_calls/title_servers/connection_request.h"
 #include "online/remote_calls/request_tasks/call_driven_steps.h"
 #include "online/remote_calls/web_requests/web_request_task_class.h"
 #include "online/remote_calls/endpoint_links/session_transport.h"

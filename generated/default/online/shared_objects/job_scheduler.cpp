@@ -262,10 +262,13 @@ void ScheduleJob(uint32_t core, uint32_t job, bool to_front) {
 }
 
 bool PromoteDueJobs(uint32_t core) {
+  return PromoteDueJobsAt(core, strings::CurrentTime());
+}
+
+bool PromoteDueJobsAt(uint32_t core, uint64_t now) {
   vdk::guest::Enter<"PromoteDueJobs">();
   connections::MasterLockScope master(core);
   core_runtime::FrameworkScopedLock lock(connections::SchedulerLock(core));
-  const uint64_t now = strings::CurrentTime();
   const bool timed = PromoteTimedJobs(core, now);
   const bool waiting = PromoteWaitingJobs(core);
   return timed || waiting;

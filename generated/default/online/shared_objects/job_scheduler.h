@@ -45,6 +45,9 @@ void ScheduleJob(uint32_t core, uint32_t job, bool to_front);
 // Moves due Delayed jobs and done Waiting jobs to the ready list, releases finished ones; true
 // when a job was moved to the ready list.
 bool PromoteDueJobs(uint32_t core);
+// The same against the framework time `now` the caller has just read (a run's pass reads the
+// clock once for its own time and this promotion).
+bool PromoteDueJobsAt(uint32_t core, uint64_t now);
 // Runs one step of a Ready job (Running, the optional start notice, RunJobStep) and files it
 // again: Finished releases the scheduler's reference, anything else goes back to ScheduleJob.
 // `now` is the guest address of the pass's u64 time.

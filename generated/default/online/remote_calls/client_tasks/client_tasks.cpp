@@ -2,6 +2,7 @@
 // completion of the caller by its call id.
 #include "online/remote_calls/client_tasks/client_tasks.h"
 
+#include <array>
 #include <atomic>
 #include <cstddef>
 #include <cstring>
@@ -206,9 +207,13 @@ void DeliverStaged(uint32_t task) {
     At<vdk::be_u32>(target) = record.reply_word;
 }
 
+// The longest answer (with its terminator) copied on the guest stack rather than the heap.
+constexpr uint32_t kStackTextBytes = 256;
+
 // The text form of the provider's answer: its bytes up to the first NUL (at most
 // kClientTaskTextLimit of them) as the string at `string`; an answer outside guest memory, or no
 // room for the copy, gives the empty text.
+
 void TextOfBytes(uint32_t string, uint32_t array) {
   const auto& bytes = At<core_runtime::ByteArrayRecord>(array);
   const uint32_t first = bytes.first;
@@ -222,6 +227,13 @@ void TextOfBytes(uint32_t string, uint32_t array) {
   const uint8_t* data = vdk::guest::Base() + first;
   const void* nul = std::memchr(data, 0, count);
   if (nul != nullptr) count = static_cast<uint32_t>(static_cast<const uint8_t*>(nul) - data);
+  if (count < kStackTextBytes) {
+    // A short answer is terminated in a zero-filled frame of the guest stack: no heap copy.
+    StackLocal<std::array<uint8_t, kStackTextBytes>> terminated;
+    std::memcpy(vdk::guest::Base() + terminated.address(), data, count);
+    strings::StringFromCString(string, terminated.address());
+    return;
+  }
   const uint32_t copy = core_runtime::FrameworkNewArray(count + 1, core_runtime::kNoSourceFile, 0);
   if (copy == 0) {
     strings::StringInitEmpty(string);

@@ -26,6 +26,11 @@ uint32_t WorkerStart(uint32_t worker) {
   return vdk::guest::MethodAddress(worker, kWorkerStartSlot);
 }
 
+// The task's reference on a worker it has already let go of given back; nothing for 0.
+void ReleaseWorker(uint32_t worker) {
+  if (worker != 0) vdk::guest::CallMethod<void(uint32_t)>(kWorkerReleaseSlot, worker);
+}
+
 bool DoneAtOnce(uint32_t done_flag) {
   return done_flag != 0 && vdk::guest::Holds<uint8_t>(done_flag) && At<uint8_t>(done_flag) == 1;
 }
@@ -70,9 +75,14 @@ void WorkerTaskCompletion(uint32_t task, uint32_t result) {
   if (task == 0 || !vdk::guest::Holds<WorkerTaskRecord>(task)) return;
   auto& record = At<WorkerTaskRecord>(task);
   const uint32_t target = record.target;
+  const uint32_t word = record.stored_word;
+  const uint32_t worker = record.worker;
+  // Target and worker are taken out before the target is told: the target may end the task's
+  // owner and the task with it, so nothing of the task is read after the call.
   record.target = 0;
-  if (target != 0) vdk::guest::Call<void(uint32_t, uint32_t)>(target, record.stored_word, result);
-  FinishWorkerStep(task);
+  record.worker = 0;
+  if (target != 0) vdk::guest::Call<void(uint32_t, uint32_t)>(target, word, result);
+  ReleaseWorker(worker);
 }
 VDK_GUEST_FUNCTION(kWorkerTaskCompletionEntry, WorkerTaskCompletion);
 
@@ -81,9 +91,8 @@ void FinishWorkerStep(uint32_t task) {
   if (task == 0 || !vdk::guest::Holds<WorkerTaskRecord>(task)) return;
   auto& record = At<WorkerTaskRecord>(task);
   const uint32_t worker = record.worker;
-  if (worker == 0) return;
   record.worker = 0;
-  vdk::guest::CallMethod<void(uint32_t)>(kWorkerReleaseSlot, worker);
+  ReleaseWorker(worker);
 }
 
 }  // namespace tavo::online::remote_calls

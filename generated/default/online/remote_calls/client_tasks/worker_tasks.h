@@ -36,8 +36,10 @@ inline constexpr ServiceObjectEntry<18, void(uint32_t, uint32_t)> kWorkerTaskCom
 // {0x8001000D}, nothing started.
 uint32_t StartWithCompletion(uint32_t out, uint32_t task, uint32_t target, uint32_t word,
                              uint32_t a, uint32_t done_flag, uint32_t b);
-// The worker's callback: the target taken (cleared first, so it is told once) and called with
-// (stored word, result); then FinishWorkerStep. A task whose target is 0 only cleans up.
+// The worker's callback: the target and the worker taken out of the task (so the target is told
+// once), the target called with (stored word, result), then the worker given back as
+// FinishWorkerStep does; the task is not read after the target's call (the target may end it).
+// A task whose target is 0 only cleans up.
 void WorkerTaskCompletion(uint32_t task, uint32_t result);
 // The word cleared and the task's reference on the worker given back (its slot 2, which ends a
 // worker nobody else holds); nothing without a worker.

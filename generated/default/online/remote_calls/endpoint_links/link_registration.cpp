@@ -44,12 +44,11 @@ void EndCaller(uint32_t caller, uint32_t code) {
   connections::MarkCallCompleted(caller, result.address());
 }
 
-// The deadline of the timed service client the container belongs to, or 0 when there is none.
-uint64_t ServiceDeadline(uint32_t container) {
+// The timed service client the container belongs to, or 0 when there is none.
+uint32_t ContainerService(uint32_t container) {
   if (container == 0 || !vdk::guest::Holds<ReplyContainerRecord>(container)) return 0;
   const uint32_t client = At<ReplyContainerRecord>(container).owner;
-  if (client == 0 || !vdk::guest::Holds<TimedServiceClientRecord>(client)) return 0;
-  return At<TimedServiceClientRecord>(client).deadline;
+  return client != 0 && vdk::guest::Holds<TimedServiceClientRecord>(client) ? client : 0;
 }
 
 uint32_t NewRegistration(uint32_t key, uint32_t word) {
@@ -89,8 +88,10 @@ bool StartLinkRegistrationTask(uint32_t container, uint32_t caller, uint32_t wor
     return false;
   const connections::MasterLockScope lock;
   if (!connections::BeginCall(caller)) return false;
-  if (const uint64_t deadline = ServiceDeadline(container); deadline != 0)
-    At<foundation::CallContextRecord>(caller).time_stamp = deadline;
+  // The service's deadline as it is (0: none); a container without a service leaves the caller's.
+  if (const uint32_t service = ContainerService(container); service != 0)
+    At<foundation::CallContextRecord>(caller).time_stamp =
+        static_cast<uint64_t>(At<TimedServiceClientRecord>(service).deadline);
   const uint32_t core = GetFrameworkCore();
   const uint32_t task =
       core == 0 ? 0 : core_runtime::FrameworkNew(sizeof(Task), core_runtime::kNoSourceFile, 0);

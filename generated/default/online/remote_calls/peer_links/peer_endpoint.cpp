@@ -198,6 +198,9 @@ void RunKeptTeardown(uint32_t close) {
   VDK_LOG_INFO(foundation::OnlineLog(), "peer endpoint {:#x} torn down after its close ended",
                endpoint);
   DeleteWith(kept.destroy, endpoint, kept.flags);
+  // Its link's transport was shut down inside the teardown's lock scopes, which only retire the
+  // binding: with no master lock held here, give it back now.
+  ReleaseRetiredLinkBindings();
 }
 
 // The open-link starters' shared start: the gate over the three slots, the caller begun, the link
@@ -482,7 +485,15 @@ bool ReleaseLinkAndWait(uint32_t endpoint, uint32_t link) {
   StackLocal<foundation::CallContextRecord> local;
   connections::ConstructCallContext(local.address());
   WithdrawSecondMarker(endpoint, local.address());
-  ReleaseLink(endpoint, local.address(), link);
+  if (!ReleaseLink(endpoint, local.address(), link) &&
+      local->state == static_cast<uint32_t>(CallState::kIdle) &&
+      connections::StartCallContext(local.address())) {
+    // Refused before the local context was begun: an Idle context runs no completion callbacks
+    // when it is destroyed, so it is ended (Failed) here and the marker withdrawn for it is
+    // announced again.
+    connections::SetCallContextStateDefault(local.address(),
+                                            static_cast<uint32_t>(CallState::kFailed));
+  }
   connection_manager::WaitForCall(local.address(), -1);
   const bool succeeded =
       local->state == static_cast<uint32_t>(CallState::kSucceeded) &&

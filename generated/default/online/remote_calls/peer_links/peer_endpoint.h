@@ -91,7 +91,8 @@ bool ReleaseLinkForward(uint32_t endpoint, uint32_t caller, uint32_t link);
 // The second marker withdrawn for the caller's call, then ReleaseLink.
 void ReleaseLinkAfterWithdraw(uint32_t endpoint, uint32_t caller, uint32_t link);
 // The release with a local context, waited for without limit: true when it ended Succeeded with
-// a success. Never on the framework's own worker.
+// a success. Never on the framework's own worker. A release refused before the local context
+// was begun ends that context Failed, so the second marker withdrawn for it is announced again.
 bool ReleaseLinkAndWait(uint32_t endpoint, uint32_t link);
 // Under the master lock: a running close operation refuses; a finished one is released; a close
 // operation for close_call's call id is made, held and scheduled. False when it cannot be made

@@ -14,6 +14,7 @@
 #include "online/remote_calls/request_tasks/request_tasks.h"
 #include "online/remote_calls/request_tasks/session_retry.h"
 #include "online/remote_calls/service_objects/service_facade_forwarders.h"
+#include "online/remote_calls/title_servers/title_server_connect_task.h"
 
 namespace tavo::online::remote_calls {
 namespace {
@@ -53,6 +54,7 @@ VDK_GUEST_FUNCTION(kStartHeldSessionStepEntry, StartHeldSessionStep);
 void InstallDefaultRequestTaskMakers() {
   SetArgumentTaskMaker(&MakeArgumentTask);
   SetOwnerSettleSteps({kOwnerSettleStepEntry.kAddress, kStartHeldSessionStepEntry.kAddress, {}});
+  SetConnectTaskMaker(&MakeTitleServerConnectTask);
 }
 
 namespace {

@@ -14,10 +14,11 @@
 // finished with that caller still in progress and nothing left to end it. The first slot's task
 // is stopped by the built-in stop (taken out of the scheduler and finished).
 //
-// The parameter and connect makers and the session retry services are left empty (the caller
-// then ends Failed 0x8001000D; a failure is reported at once): the parameter task's record, the
-// title-server connect task's nine words and the session sub-task have no task of the tree that
-// takes them.
+// The connect task is the title-server connect task (title_servers/title_server_connect_task.h).
+//
+// The parameter maker and the session retry services are left empty (the caller then ends
+// Failed 0x8001000D; a failure is reported at once): the parameter task's record and the session
+// sub-task have no task of the tree that takes them.
 #pragma once
 
 #include <cstdint>
@@ -34,8 +35,8 @@ uint32_t MakeArgumentTask(uint32_t call_id, uint32_t service, const uint32_t (&w
 // task is finished. A caller gone is left alone.
 void StartHeldSessionStep(uint32_t task);
 
-// SetArgumentTaskMaker(MakeArgumentTask) and SetOwnerSettleSteps({OwnerSettleStep,
-// StartHeldSessionStep, the built-in stop}).
+// SetArgumentTaskMaker(MakeArgumentTask), SetOwnerSettleSteps({OwnerSettleStep,
+// StartHeldSessionStep, the built-in stop}) and SetConnectTaskMaker(MakeTitleServerConnectTask).
 void InstallDefaultRequestTaskMakers();
 
 }  // namespace tavo::online::remote_calls

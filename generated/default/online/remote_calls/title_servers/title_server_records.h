@@ -154,4 +154,80 @@ VDK_RECORD_OFFSET(EndpointStopTaskRecord, attached, 92);
 VDK_RECORD_OFFSET(EndpointStopTaskRecord, endpoint, 96);
 VDK_RECORD_SIZE(EndpointStopTaskRecord, 104);
 
+// The title-server connect task: a request task (the caller's call id at 88, no owner) carrying
+// the twelve words it was issued with ({name, address field, port, first out, text, key, second
+// out, 3, 0, 0, two spare words}; the name and the text are copies the task owns), the context
+// of its address lookup, the counted-reference word the cache fills with the resolved record,
+// the key asked for, whether PrepareConnect readied the task and whether the name given could
+// not be copied (not in guest memory, or too long for any enumeration).
+inline constexpr uint32_t kTitleServerConnectWords = 12;
+struct TitleServerConnectTaskRecord {
+  core_runtime::TimedOperationRecord base;
+  vdk::be_u32 call_id;
+  vdk::be_u32 owner;
+  vdk::be_u32 words[kTitleServerConnectWords];
+  foundation::CallContextRecord lookup_call;
+  vdk::be_u32 address_record;
+  vdk::be_u32 key;
+  vdk::be_u8 prepared;
+  vdk::be_u8 name_refused;
+  vdk::Pad<6> pad;
+};
+VDK_RECORD_OFFSET(TitleServerConnectTaskRecord, call_id, 88);
+VDK_RECORD_OFFSET(TitleServerConnectTaskRecord, owner, 92);
+VDK_RECORD_OFFSET(TitleServerConnectTaskRecord, words, 96);
+VDK_RECORD_OFFSET(TitleServerConnectTaskRecord, lookup_call, 144);
+VDK_RECORD_OFFSET(TitleServerConnectTaskRecord, address_record, 216);
+VDK_RECORD_OFFSET(TitleServerConnectTaskRecord, key, 220);
+VDK_RECORD_OFFSET(TitleServerConnectTaskRecord, prepared, 224);
+VDK_RECORD_OFFSET(TitleServerConnectTaskRecord, name_refused, 225);
+VDK_RECORD_SIZE(TitleServerConnectTaskRecord, 232);
+
+// The header lines of a connection request: `count` pointers to C strings at `lines`.
+struct RequestHeaderListRecord {
+  vdk::be_u32 lines;
+  vdk::be_u32 count;
+};
+VDK_RECORD_SIZE(RequestHeaderListRecord, 8);
+
+// A request through the framework's connection manager: a plain operation run by its phase word
+// (0 set-up, 1 and 2 preparation, 3 the request, 4 reporting, 5 done). The request stream (a
+// BitStreamRecord whose buffer is sent) and the reply stream (one made for each request) are
+// blocks the operation owns; the owner record's first word is the connection manager; the final
+// result is what the reporting phase leaves for the owner; the deadline is in framework
+// milliseconds (0 none); the transfer slot holds the manager's transfer object with a reference
+// of the operation's own; the body (bytes and length) is what PrepareConnectionRequest puts into
+// the request stream.
+struct ConnectionRequestOperationRecord {
+  core_runtime::AsyncOperationRecord base;
+  vdk::be_u32 phase;
+  vdk::be_u32 request_stream;
+  vdk::be_u32 reply_stream;
+  foundation::CallContextRecord request_call;
+  vdk::be_u32 owner_record;
+  vdk::be_u32 address;
+  vdk::be_u32 target;
+  foundation::FrameworkResult final_result;
+  vdk::Pad<4> pad;
+  vdk::be_u64 deadline;
+  vdk::be_u32 transfer;
+  RequestHeaderListRecord headers;
+  vdk::be_u32 body;
+  vdk::be_u32 body_length;
+  vdk::Pad<4> pad2;
+};
+VDK_RECORD_OFFSET(ConnectionRequestOperationRecord, phase, 56);
+VDK_RECORD_OFFSET(ConnectionRequestOperationRecord, request_stream, 60);
+VDK_RECORD_OFFSET(ConnectionRequestOperationRecord, reply_stream, 64);
+VDK_RECORD_OFFSET(ConnectionRequestOperationRecord, request_call, 68);
+VDK_RECORD_OFFSET(ConnectionRequestOperationRecord, owner_record, 140);
+VDK_RECORD_OFFSET(ConnectionRequestOperationRecord, address, 144);
+VDK_RECORD_OFFSET(ConnectionRequestOperationRecord, target, 148);
+VDK_RECORD_OFFSET(ConnectionRequestOperationRecord, final_result, 152);
+VDK_RECORD_OFFSET(ConnectionRequestOperationRecord, deadline, 168);
+VDK_RECORD_OFFSET(ConnectionRequestOperationRecord, transfer, 176);
+VDK_RECORD_OFFSET(ConnectionRequestOperationRecord, headers, 180);
+VDK_RECORD_OFFSET(ConnectionRequestOperationRecord, body, 188);
+VDK_RECORD_SIZE(ConnectionRequestOperationRecord, 200);
+
 }  // namespace tavo::online::remote_calls
