@@ -163,6 +163,31 @@ class OnlineEndToEndLinksTest : public OnlineEndToEndTest {
     return Run([&] { return Ended(caller); }) ? caller : 0;
   }
 
+  // An open-link started with the serving side holding its queries, run until the query arrived:
+  // its caller (still in progress), 0 when it did not start or the query did not arrive.
+  uint32_t StartHeldOpenLink() {
+    HoldQueries(true);
+    const uint32_t caller = Caller();
+    bool started = false;
+    In(kClient, [&] {
+      started = rc_links::StartOpenLink(endpoint_, caller, 0, texts_at_, texts_at_ + 16,
+                                        texts_at_ + 32, sides_[kServer].port, 0, 0, 0);
+    });
+    if (!started) return 0;
+    return Run([&] { return queries_ == 1; }) ? caller : 0;
+  }
+  // The endpoint's `link` released: the release's caller once it ended and the endpoint has no
+  // link any more (0 when it did not start or end within the bound).
+  uint32_t ReleaseTheLink(uint32_t link) {
+    const uint32_t release = Caller();
+    bool started = false;
+    In(kClient, [&] { started = rc_links::ReleaseLink(endpoint_, release, link); });
+    if (!started) return 0;
+    return Run([&] { return Ended(release) && ReadU32(endpoint_ + kEndpointPeer) == 0; })
+               ? release
+               : 0;
+  }
+
   uint32_t endpoint_ = 0;
   uint32_t link_service_object_ = 0;
   uint32_t texts_at_ = 0;

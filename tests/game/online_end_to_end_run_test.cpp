@@ -84,10 +84,8 @@ class OnlineEndToEndRunTest : public OnlineEndToEndLinksTest {
     EXPECT_EQ(State(open), kSucceeded);
     const uint32_t link = ReadU32(endpoint_ + kEndpointPeer);
     ASSERT_NE(link, 0u);
-    const uint32_t release = Caller();
-    In(kClient, [&] { started = rc::ReleaseLink(endpoint_, release, link); });
-    ASSERT_TRUE(started);
-    ASSERT_TRUE(Run([&] { return Ended(release) && ReadU32(endpoint_ + kEndpointPeer) == 0; }));
+    const uint32_t release = ReleaseTheLink(link);
+    ASSERT_NE(release, 0u);
     EXPECT_EQ(State(release), kSucceeded);
     EndLinks();
     EndTheRun();

@@ -23,7 +23,6 @@ namespace {
 
 namespace cm = tavo::online::connection_manager;
 namespace cp = tavo::online::client_proxies;
-namespace rc = tavo::online::remote_calls;
 
 // The address-exchange service's protocol, and the reply word that asks for the second connect.
 inline constexpr uint16_t kAddressExchangeProtocol = 11;
@@ -98,11 +97,8 @@ TEST_F(OnlineEndToEndSecondaryTest, TheSecondConnectIsMadeAndTheAddressesAreAnno
   EXPECT_NE(ReadU32(link + kLinkPrimary), 0u);
   EXPECT_EQ(ReadU32(link + kLinkPrimary), ReadU32(link + kLinkSecondary));
 
-  const uint32_t release = Caller();
-  bool started = false;
-  In(kClient, [&] { started = rc::ReleaseLink(endpoint_, release, link); });
-  ASSERT_TRUE(started);
-  ASSERT_TRUE(Run([&] { return Ended(release) && ReadU32(endpoint_ + kEndpointPeer) == 0; }));
+  const uint32_t release = ReleaseTheLink(link);
+  ASSERT_NE(release, 0u);
   EXPECT_EQ(State(release), kSucceeded);
 }
 

@@ -17,7 +17,6 @@
 namespace end_to_end {
 namespace {
 
-namespace rc = tavo::online::remote_calls;
 
 // Literal offsets: a peer endpoint's open operation (+124); an open-link operation's query call
 // (+184: a client call, its state +12 and code +36) and the result the query reports (+280).
@@ -43,15 +42,8 @@ class OnlineEndToEndStoppedTransportTest : public OnlineEndToEndLinksTest {
 
 TEST_F(OnlineEndToEndStoppedTransportTest,
        TheServingStreamStoppedDuringTheQueryEndsItConnectionGoneAndASecondOpenWorks) {
-  HoldQueries(true);
-  const uint32_t caller = Caller();
-  bool started = false;
-  In(kClient, [&] {
-    started = rc::StartOpenLink(endpoint_, caller, 0, texts_at_, texts_at_ + 16, texts_at_ + 32,
-                                sides_[kServer].port, 0, 0, 0);
-  });
-  ASSERT_TRUE(started);
-  ASSERT_TRUE(Run([&] { return queries_ == 1; }));
+  const uint32_t caller = StartHeldOpenLink();
+  ASSERT_NE(caller, 0u);
   EXPECT_EQ(State(caller), kInProgress);
   const uint32_t open = ReadU32(endpoint_ + kEndpointOpenOperation);
   ASSERT_NE(open, 0u);
