@@ -14,13 +14,11 @@
 #include "game/online_event_report_serving.h"
 #include "game/online_event_session_fixture.h"
 #include "online/protocol_types/event_session.h"
-#include "online/remote_calls/client_tasks/client_tasks.h"
 
 namespace end_to_end {
 namespace {
 
 namespace pt = tavo::online::protocol_types;
-namespace rc = tavo::online::remote_calls;
 
 class OnlineEndToEndEventsTest
     : public EventReportServing<EventSessionDoubles<OnlineEndToEndTest>> {
@@ -64,12 +62,7 @@ TEST_F(OnlineEndToEndEventsTest, TheEventsAreDeliveredToTheServingInstanceWhileA
   service_.SetOut(26, {s30::U32(0xCAFE0026)});
   const uint32_t caller = Caller();
   const uint32_t word = Place(0);
-  bool started = false;
-  In(kClient, [&] {
-    started = rc::StartMethod26Task(facade_, caller, Text("in"), Text("req"), 26, Text("arg"),
-                                    Holder(0x2601), word);
-  });
-  ASSERT_TRUE(started);
+  ASSERT_TRUE(StartTask26(caller, word));
   ASSERT_TRUE(RunEvents([&] {
     return Ended(caller) && ReadU32(first + kCallState) != kInProgress &&
            ReadU32(second + kCallState) != kInProgress;
