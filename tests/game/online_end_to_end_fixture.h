@@ -59,6 +59,7 @@
 #include "online/online_methods.h"
 #include "online/protocol_types/dual_keyed_transform.h"
 #include "online/protocol_types/owning_pointer.h"
+#include "online/remote_calls/client_tasks/client_tasks.h"
 #include "online/remote_calls/protocol_registry.h"
 #include "online/remote_calls/protocol_registry_user.h"
 #include "online/remote_calls/request_tasks/cached_object_fetch.h"
@@ -360,6 +361,16 @@ class OnlineEndToEndTest : public Protocol10ServerTest<OnlineLoopbackPairTest> {
     });
     callers_.push_back(call);
     return call;
+  }
+  // A client task of method 26 (inputs "in", "req", 26, "arg" and a held object of tag 0x2601;
+  // its word out-value into `word`) started for `caller`: whether it started.
+  bool StartTask26(uint32_t caller, uint32_t word) {
+    bool started = false;
+    In(kClient, [&] {
+      started = tavo::online::remote_calls::StartMethod26Task(
+          facade_, caller, Text("in"), Text("req"), 26, Text("arg"), Holder(0x2601), word);
+    });
+    return started;
   }
   uint32_t EndsOf(uint32_t caller) const {
     const auto found = ends_.find(caller);

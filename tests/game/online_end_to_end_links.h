@@ -22,6 +22,7 @@
 #include "game/online_peer_exchange_frames.h"
 #include "online/call_handlers/counted_references.h"
 #include "online/client_proxies/named_buffer_service.h"
+#include "online/connection_manager/endpoint_address.h"
 #include "online/remote_calls/client_tasks/peer_exchange_member.h"
 #include "online/remote_calls/endpoint_links/link_transport_connector.h"
 #include "online/remote_calls/peer_links/peer_endpoint.h"
@@ -65,15 +66,23 @@ class OnlineEndToEndLinksTest : public OnlineEndToEndTest {
     // exchange reply in the reply buffer.
     RegisterDouble<void(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t)>(
         online_protocol10::Operation(1), [this](uint32_t result, uint32_t, uint32_t, uint32_t value,
-                                                uint32_t buffer, uint32_t, uint32_t) {
+                                                uint32_t buffer, uint32_t addresses, uint32_t) {
           ++queries_;
           PlantU32(result, 0x00010001);
-          PlantU32(value, kReplyWord);
+          PlantU32(value, reply_word_);
+          // The address pair's first address (+4): the secondary address the reply names.
+          if (!secondary_text_.empty()) {
+            const uint32_t text = Allocate(static_cast<uint32_t>(secondary_text_.size()) + 1);
+            PlantString(text, secondary_text_);
+            tavo::online::connection_manager::DestroyEndpointAddress(addresses + 4);
+            tavo::online::connection_manager::ConstructEndpointAddressFromText(addresses + 4,
+                                                                               text);
+          }
           Bytes key;
           for (uint8_t i = 0; i < 16; ++i)
             key.push_back(static_cast<uint8_t>(0x40 + i));
           const Bytes frame =
-              peer_exchange_frames::Frame(peer_exchange_frames::ExchangeKey(kPassword, kReplyWord),
+              peer_exchange_frames::Frame(peer_exchange_frames::ExchangeKey(kPassword, reply_word_),
                                           kPeer, peer_exchange_frames::Body(key, 7, {}));
           const uint32_t scratch = Allocate(static_cast<uint32_t>(frame.size()));
           PlantBytes(scratch, frame);
@@ -154,6 +163,31 @@ class OnlineEndToEndLinksTest : public OnlineEndToEndTest {
     return Run([&] { return Ended(caller); }) ? caller : 0;
   }
 
+  // An open-link started with the serving side holding its queries, run until the query arrived:
+  // its caller (still in progress), 0 when it did not start or the query did not arrive.
+  uint32_t StartHeldOpenLink() {
+    HoldQueries(true);
+    const uint32_t caller = Caller();
+    bool started = false;
+    In(kClient, [&] {
+      started = rc_links::StartOpenLink(endpoint_, caller, 0, texts_at_, texts_at_ + 16,
+                                        texts_at_ + 32, sides_[kServer].port, 0, 0, 0);
+    });
+    if (!started) return 0;
+    return Run([&] { return queries_ == 1; }) ? caller : 0;
+  }
+  // The endpoint's `link` released: the release's caller once it ended and the endpoint has no
+  // link any more (0 when it did not start or end within the bound).
+  uint32_t ReleaseTheLink(uint32_t link) {
+    const uint32_t release = Caller();
+    bool started = false;
+    In(kClient, [&] { started = rc_links::ReleaseLink(endpoint_, release, link); });
+    if (!started) return 0;
+    return Run([&] { return Ended(release) && ReadU32(endpoint_ + kEndpointPeer) == 0; })
+               ? release
+               : 0;
+  }
+
   uint32_t endpoint_ = 0;
   uint32_t link_service_object_ = 0;
   uint32_t texts_at_ = 0;
@@ -171,6 +205,9 @@ class OnlineEndToEndLinksTest : public OnlineEndToEndTest {
 
   uint32_t queries_ = 0;
   uint32_t title_slot_ = 0;
+  // The query's answer: its reply word, and the secondary address text it names (none: empty).
+  uint32_t reply_word_ = kReplyWord;
+  std::string secondary_text_;
 };
 
 }  // namespace end_to_end

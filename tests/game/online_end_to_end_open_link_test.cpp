@@ -47,13 +47,9 @@ TEST_F(OnlineEndToEndOpenLinkTest, AnOpenLinkConnectsQueriesAndLinksThenIsReleas
   EXPECT_EQ(id, kPeer);
 
   // Released, and opened again.
-  const uint32_t release = Caller();
-  bool started = false;
-  In(kClient, [&] { started = rc::ReleaseLink(endpoint_, release, link); });
-  ASSERT_TRUE(started);
-  ASSERT_TRUE(Run([&] { return Ended(release); }));
+  const uint32_t release = ReleaseTheLink(link);
+  ASSERT_NE(release, 0u);
   EXPECT_EQ(State(release), kSucceeded);
-  ASSERT_TRUE(Run([&] { return ReadU32(endpoint_ + kEndpointPeer) == 0; }));
   const uint32_t again = OpenLink(Place(0));
   ASSERT_NE(again, 0u);
   EXPECT_EQ(State(again), kSucceeded);
@@ -66,15 +62,8 @@ TEST_F(OnlineEndToEndOpenLinkTest, AnOpenLinkConnectsQueriesAndLinksThenIsReleas
 // then works.
 TEST_F(OnlineEndToEndOpenLinkTest, AConnectionDroppedDuringTheQueryEndsTheOpenAndASecondOpenWorks) {
   const uint32_t stream = ServerStream(kLinkStream);
-  HoldQueries(true);
-  const uint32_t caller = Caller();
-  bool started = false;
-  In(kClient, [&] {
-    started = rc::StartOpenLink(endpoint_, caller, 0, texts_at_, texts_at_ + 16, texts_at_ + 32,
-                                sides_[kServer].port, 0, 0, 0);
-  });
-  ASSERT_TRUE(started);
-  ASSERT_TRUE(Run([&] { return queries_ == 1; }));
+  const uint32_t caller = StartHeldOpenLink();
+  ASSERT_NE(caller, 0u);
   EXPECT_EQ(State(caller), kInProgress);
   ASSERT_EQ(AcceptedCount(stream), 1u);
   EXPECT_EQ(DisconnectServerEnd(Accepted(stream, 0)), 0x00010001u);

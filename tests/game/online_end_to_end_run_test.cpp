@@ -5,6 +5,7 @@
 // request cut by a disconnect and an open-link to the listed title server; and both instances
 // shut down, twice from fresh starts, the second run leaving no block more than the first and the
 // heap's checking mode reporting nothing.
+#include <chrono>
 #include <cstdint>
 
 #include <gtest/gtest.h>
@@ -13,6 +14,8 @@
 
 #include "game/online_end_to_end_links.h"
 #include "game/online_ticket_server.h"
+#include "online/core_runtime/allocation/framework_allocator.h"
+#include "online/framework_lifetime.h"
 #include "online/call_handlers/service_client_methods.h"
 #include "online/remote_calls/client_tasks/client_tasks.h"
 #include "online/remote_calls/peer_links/peer_endpoint.h"
@@ -81,10 +84,8 @@ class OnlineEndToEndRunTest : public OnlineEndToEndLinksTest {
     EXPECT_EQ(State(open), kSucceeded);
     const uint32_t link = ReadU32(endpoint_ + kEndpointPeer);
     ASSERT_NE(link, 0u);
-    const uint32_t release = Caller();
-    In(kClient, [&] { started = rc::ReleaseLink(endpoint_, release, link); });
-    ASSERT_TRUE(started);
-    ASSERT_TRUE(Run([&] { return Ended(release) && ReadU32(endpoint_ + kEndpointPeer) == 0; }));
+    const uint32_t release = ReleaseTheLink(link);
+    ASSERT_NE(release, 0u);
     EXPECT_EQ(State(release), kSucceeded);
     EndLinks();
     EndTheRun();
@@ -148,6 +149,24 @@ TEST_F(OnlineEndToEndRunTest, TheRunEndsWithBothInstancesDownAndNoBlockLeft) {
   ASSERT_NO_FATAL_FAILURE(StartLinks());
   ASSERT_NO_FATAL_FAILURE(WholeRun(*this));
   EXPECT_EQ(heap->Stats().live_blocks, after_first);
+  EXPECT_TRUE(heap->Check().empty());
+  EXPECT_TRUE(heap->TakeReports().empty());
+}
+
+// Both instances torn down for real after a whole run: the run's objects given back, both roots
+// released, then the framework's exit steps (the per-instance variables made on first use, the
+// pools, registries and settings records, the allocator last) end within the bound, and the
+// heap's checking mode finds no fault on the way (no block freed twice, none written past its
+// end or after its release).
+TEST_F(OnlineEndToEndRunTest, TheExitStepsAfterAWholeRunEndInTimeAndTheHeapFindsNoFault) {
+  ASSERT_NO_FATAL_FAILURE(WholeRun(*this));
+  vdk::heap::GuestHeap* heap = vdk::heap::ProcessHeap();
+  const uint32_t before_exit = heap->Stats().live_blocks;
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  tavo::online::RunFrameworkExitSteps();
+  EXPECT_LT(std::chrono::steady_clock::now(), limit);
+  EXPECT_EQ(tavo::online::core_runtime::FrameworkAllocatorInstance(), 0u);
+  EXPECT_LT(heap->Stats().live_blocks, before_exit);
   EXPECT_TRUE(heap->Check().empty());
   EXPECT_TRUE(heap->TakeReports().empty());
 }

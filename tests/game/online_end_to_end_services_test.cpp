@@ -19,7 +19,6 @@ namespace {
 
 namespace cp = tavo::online::client_proxies;
 namespace pt = tavo::online::protocol_types;
-namespace rc = tavo::online::remote_calls;
 
 class OnlineEndToEndServicesTest
     : public online_thousand_ids::ThousandIdsServer<OnlineEndToEndTest> {
@@ -69,12 +68,7 @@ TEST_F(OnlineEndToEndServicesTest, IdsAreMappedBothWaysWhileAThirtyMethodTaskRun
   OnlineEndToEndTest::service_.SetOut(26, {s30::U32(0xCAFE0026)});
   const uint32_t caller = Caller();
   const uint32_t word = Place(0);
-  bool started = false;
-  In(kClient, [&] {
-    started = rc::StartMethod26Task(facade_, caller, Text("in"), Text("req"), 26, Text("arg"),
-                                    Holder(0x2601), word);
-  });
-  ASSERT_TRUE(started);
+  ASSERT_TRUE(StartTask26(caller, word));
   online_thousand_ids::MapThousandIdsBothWays(
       known_, ids_, result_, [&](std::function<void()> step) { In(kClient, step); },
       [&](uint32_t method) { return MapAndWait(method); },

@@ -248,6 +248,25 @@ class OnlineLoopbackPairTest : public OnlineNetTest {
     return stream;
   }
 
+  // The serving side's stream on `port` (one AddServerStream made) stopped: it listens no more and
+  // goes, terminating the connections it holds without a word to their peers, whose ends hear
+  // nothing more from that stream port (their keep-alive finds the peer silent). AddServerStream
+  // makes the port's stream again. False when no such stream exists.
+  bool StopServerStream(uint8_t port) {
+    namespace cm = tavo::online::connection_manager;
+    for (auto it = extra_streams_.begin(); it != extra_streams_.end(); ++it) {
+      if (it->first != port) continue;
+      const uint32_t stream = it->second;
+      extra_streams_.erase(it);
+      In(kServer, [&] {
+        tavo::online::call_handlers::StopListeningForCallConnections(stream);
+        cm::DeleteTransportStream(stream, 1);
+      });
+      return true;
+    }
+    return false;
+  }
+
   // The serving side disconnects its end `connection` (the pair's when 0): a reliable Disconnect
   // with a completion of the fixture's; the client's end gets its close notice when the Disconnect
   // arrives (its calls fail with 0x80010004), the serving end is idle once it is acknowledged.
