@@ -368,4 +368,17 @@ TEST_F(PartDrawsTest, HugeStripAndListCountsDrawOnce) {
   EXPECT_EQ(Draws(), (std::vector<Draw>{{kList, 0, 3 * 0xFFFF}}));
 }
 
+// The mesh drawing of other code reaches the shaded draw at its guest address: the same draw as
+// the direct call, and nothing for a part to nowhere (which still becomes the current part).
+TEST_F(ShadedPartDrawsTest, TheShadedDrawIsReachedAtItsAddress) {
+  constexpr uint32_t kShadedDraw = 0x821DB898, kNowhere = 0x3F000000;
+  vdk::guest::Call<void(uint32_t)>(kShadedDraw, kPart);
+  EXPECT_EQ(ReadU32(kContext + kCtxMeshPart), kPart);
+  EXPECT_EQ(Draws(), (std::vector<Draw>{{kList, 0, 15}}));
+  g::DeviceLog(device_)->Clear();
+  vdk::guest::Call<void(uint32_t)>(kShadedDraw, kNowhere);
+  EXPECT_EQ(ReadU32(kContext + kCtxMeshPart), kNowhere);
+  EXPECT_TRUE(Draws().empty());
+}
+
 }  // namespace

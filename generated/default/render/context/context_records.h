@@ -114,6 +114,9 @@ inline constexpr vdk::GuestPtr<vdk::be_s32> kActiveLightDepth{0x82C3C010};
 // One byte per stack slot (or per position of a light list): 0 when the light at that position
 // cannot reach the object being drawn.
 inline constexpr vdk::GuestPtr<vdk::be_u8> kLightReachMask{0x82B27F94};
+// The class of the object being drawn, set by SetDrawOwnerClass (0 none, 1 ordinary, 2 persistent
+// object).
+inline constexpr vdk::GuestPtr<vdk::be_u8> kDrawOwnerClass{0x82B27EB3};
 
 // The camera record is the renderer core's.
 using Camera = core::Camera;

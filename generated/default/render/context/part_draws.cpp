@@ -214,4 +214,6 @@ void DrawMeshPartShaded(uint32_t part_address) {
   }
 }
 
+VDK_GUEST_FUNCTION(kDrawMeshPartShaded, DrawMeshPartShaded);
+
 }  // namespace tavo::render::context

@@ -104,6 +104,13 @@ void PrepareRendererForScene() {
   core::kBeginFrame();
 }
 
+// The object drawing marks what it is drawing: 0 none, 1 ordinary, 2 persistent object.
+void SetDrawOwnerClass(uint8_t owner_class) {
+  vdk::guest::Enter(kSetDrawOwnerClass);
+  *kDrawOwnerClass = owner_class;
+}
+VDK_GUEST_FUNCTION(kSetDrawOwnerClass, SetDrawOwnerClass);
+
 uint8_t SetRenderOptionFlag(uint8_t value) {
   vdk::guest::Enter<"SetRenderOptionFlag">();
   *kRenderOptionFlag = value;

@@ -23,6 +23,13 @@ void RendererStubB(uint32_t /*word*/) {
 }
 VDK_GUEST_FUNCTION(kRendererStubB, RendererStubB);
 
+// The renderer can always run here.
+uint32_t RendererRunCheck() {
+  vdk::guest::Enter(kRendererRunCheck);
+  return 1;
+}
+VDK_GUEST_FUNCTION(kRendererRunCheck, RendererRunCheck);
+
 float QueryRendererUnit() {
   vdk::guest::Enter<"QueryRendererUnit">();
   return *kUnitDepth;

@@ -1,4 +1,4 @@
-// The scene driver's registered values and the membership test scripts ask for.
+// The scene driver's registered values: the membership test scripts ask for and the per-view reset.
 #include <algorithm>
 
 #include <vdk/guest/guest.h>
@@ -17,5 +17,12 @@ uint32_t IsValueRegistered(uint32_t value) {
   }
   return 0;
 }
+
+// Each view starts with no registered values.
+void ResetScenePerView() {
+  vdk::guest::Enter(kResetScenePerView);
+  *kRegisteredValueCount = 0;
+}
+VDK_GUEST_FUNCTION(kResetScenePerView, ResetScenePerView);
 
 }  // namespace tavo::render::scene_driver
