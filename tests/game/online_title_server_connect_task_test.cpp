@@ -487,3 +487,58 @@ TEST_F(OnlineTitleServerConnectDefaultsTest, EveryFrameworkResetInstallsTheConne
 }
 
 }  // namespace title_server_connect_task_defaults_test
+
+namespace title_server_connect_task_test {
+
+TEST_F(OnlineTitleServerConnectTaskTest, AStepRunAgainWhileTheLookupRunsStillEndsTheCallerOnce) {
+  const uint32_t caller = NewContext();
+  ASSERT_TRUE(Issue(caller, Nine()));
+  const uint32_t task = ReadU32(core_ + on::connections::kCoreReadyJobs);
+  ASSERT_NE(task, 0u);
+  on::shared_objects::AddJobReference(task);
+  // The secure connection stays pending until the step has run again.
+  static bool connected = false;
+  connected = false;
+  RegisterDouble(rc::kSecureConnectStatusEntry,
+                 [](uint32_t, uint32_t) { return connected ? 2u : 1u; });
+  // The first step asks the cache; the lookup is still under way when the step runs again.
+  on::connections::RunScheduler(core_, -1, 0);
+  ASSERT_EQ(ReadU32(task + 144 + kState), kInProgress);
+  rc::TitleServerConnectTaskStep(task);
+  connected = true;
+  RunUntilEnded(caller);
+  EXPECT_EQ(ReadU32(caller + kState), kSucceeded);
+  EXPECT_EQ(ReadU32(caller + kResultCode), 0x00010001u);
+  EXPECT_EQ(ReadU32(kField), 0x0A000002u);
+  EXPECT_EQ(script_.enumerations, 1);
+  RunUntilIdle();
+  EXPECT_EQ(ReadU32(task + kTaskState), 5u);
+  // The lookup's end handled once more after the caller ended: its field is not written again.
+  PlantU32(kField, kUntouched);
+  rc::TitleServerConnectedStep(task);
+  EXPECT_EQ(ReadU32(kField), kUntouched);
+  EXPECT_EQ(ReadU32(caller + kState), kSucceeded);
+  EXPECT_EQ(ReadU32(caller + kResultCode), 0x00010001u);
+  on::shared_objects::ReleaseJob(task);
+}
+
+TEST_F(OnlineTitleServerConnectTaskTest, SlotZeroRunTwiceWipesAndGivesBackEachCopyOnce) {
+  const uint32_t task = rc::MakeTitleServerConnectTask(
+      0x4321, {kName, kField, 7777, kFirstOut, kText, kKey, kSecondOut, 3, 0, 0, 0, 0});
+  ASSERT_NE(task, 0u);
+  const uint32_t name = ReadU32(task + kTaskWords);
+  const uint32_t text = ReadU32(task + kTaskWords + 16);
+  ASSERT_NE(name, 0u);
+  ASSERT_NE(text, 0u);
+  vdk::guest::CallMethod<uint32_t(uint32_t, uint32_t)>(0, task, 0u);
+  // Both copies wiped before they went back, and forgotten.
+  EXPECT_NE(ReadString(name), "servers");
+  EXPECT_NE(ReadString(text), "a text");
+  EXPECT_EQ(ReadU32(task + kTaskWords), 0u);
+  EXPECT_EQ(ReadU32(task + kTaskWords + 16), 0u);
+  EXPECT_EQ(ReadU32(task + kTaskRecord), 0u);
+  // Once more, now freeing the task: nothing is given back twice.
+  vdk::guest::CallMethod<uint32_t(uint32_t, uint32_t)>(0, task, 1u);
+}
+
+}  // namespace title_server_connect_task_test
