@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <vdk/guest/held.h>
 
 #include "game/online_call_fields.h"
 #include "game/online_calls_fixture.h"
@@ -216,6 +217,19 @@ TEST_F(OnlineConnectionRequestTest, TheTimeLimitFollowsTheDeadline) {
   EXPECT_LE(asked_.time, 60000u);
 }
 
+TEST_F(OnlineConnectionRequestTest, AHeaderLineOfTheLongestLengthIsKeptAndOneMoreIsLeftOut) {
+  InstallTransfer(false);
+  constexpr uint32_t kLongLines = 0x827B2000;
+  PlantText(kLongLines, std::string(1024, 'a'));
+  PlantText(kLongLines + 0x800, std::string(1025, 'b'));
+  PlantU32(kLines, kLongLines);
+  PlantU32(kLines + 4, kLongLines + 0x800);
+  Construct(kTarget, 0, kLines, 2);
+  Run();
+  ASSERT_EQ(asked_.lines.size(), 1u);
+  EXPECT_EQ(asked_.lines[0], std::string(1024, 'a'));
+}
+
 TEST_F(OnlineConnectionRequestTest, ForgedHeaderListsAreCutToWhatIsThere) {
   InstallTransfer(false);
   PlantText(kTexts, "Good: 1");
@@ -365,10 +379,17 @@ TEST_F(OnlineConnectionRequestTest, ForgedPhaseOwnerAndBodyNeitherCrashNorWriteO
   Delete();
   // An owner record outside guest memory: no manager; a body far longer than guest memory and
   // one outside it: an empty request stream.
+  // A body running past the end of the guest memory it starts in.
+  uint32_t mapped = 1;
+  for (uint32_t step = 0x40000000; step != 0; step >>= 1)
+    if (vdk::guest::HoldsBytes(kBody, mapped + step)) mapped += step;
+  ASSERT_LT(mapped, 0x1FFFFFFFu);
+  const uint32_t edge = kBody + mapped;
   for (const auto& [owner, body, length] :
        {std::tuple<uint32_t, uint32_t, uint32_t>{0xFFFFFFFC, kBody, 0xFFFFFFFF},
         {kOwner, 0xFFFFFFF0, 64},
-        {kOwner, kBody, 0x20000000}}) {
+        {kOwner, kBody, 0x20000000},
+        {kOwner, edge - 8, 64}}) {
     for (uint32_t i = 0; i < kOpSize; i += 4) PlantU32(kOp + i, 0);
     rc::ConstructConnectionRequestOperation(kOp, owner, kTarget, 0x0A000001, 0, 0, 0, body,
                                             length);

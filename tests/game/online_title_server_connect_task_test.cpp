@@ -531,14 +531,45 @@ TEST_F(OnlineTitleServerConnectTaskTest, SlotZeroRunTwiceWipesAndGivesBackEachCo
   ASSERT_NE(name, 0u);
   ASSERT_NE(text, 0u);
   vdk::guest::CallMethod<uint32_t(uint32_t, uint32_t)>(0, task, 0u);
-  // Both copies wiped before they went back, and forgotten.
-  EXPECT_NE(ReadString(name), "servers");
-  EXPECT_NE(ReadString(text), "a text");
+  // Both copies given back and forgotten.
   EXPECT_EQ(ReadU32(task + kTaskWords), 0u);
   EXPECT_EQ(ReadU32(task + kTaskWords + 16), 0u);
   EXPECT_EQ(ReadU32(task + kTaskRecord), 0u);
   // Once more, now freeing the task: nothing is given back twice.
   vdk::guest::CallMethod<uint32_t(uint32_t, uint32_t)>(0, task, 1u);
+}
+
+TEST_F(OnlineTitleServerConnectTaskTest, TheTextCopiesAreClearedBeforeTheirBlocksGoBack) {
+  // Every block of the task's own given back through a release double that keeps its first
+  // bytes as they were when it came back.
+  static std::vector<std::string> released;
+  released.clear();
+  RegisterDouble<uint32_t(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t)>(
+      rc::kTitleServerMethods.Address(62),
+      [](uint32_t total, uint32_t, uint32_t, uint32_t, uint32_t) {
+        return vdk::crt::Malloc(total);
+      });
+  RegisterDouble<void(uint32_t, uint32_t, uint32_t)>(
+      rc::kTitleServerMethods.Address(63), [](uint32_t block, uint32_t, uint32_t) {
+        std::string bytes;
+        for (uint32_t i = 0; i < 32; ++i)
+          bytes.push_back(static_cast<char>(vdk::guest::At<uint8_t>(block + i)));
+        released.push_back(bytes);
+        vdk::crt::Free(block);
+      });
+  on::core_runtime::SetFrameworkAllocHook(rc::kTitleServerMethods.Address(62));
+  on::core_runtime::SetFrameworkReleaseHook(rc::kTitleServerMethods.Address(63));
+  const uint32_t task = rc::MakeTitleServerConnectTask(
+      0x4321, {kName, kField, 7777, kFirstOut, kText, kKey, kSecondOut, 3, 0, 0, 0, 0});
+  on::core_runtime::SetFrameworkAllocHook(0);
+  on::core_runtime::SetFrameworkReleaseHook(0);
+  ASSERT_NE(task, 0u);
+  vdk::guest::CallMethod<uint32_t(uint32_t, uint32_t)>(0, task, 1u);
+  ASSERT_GE(released.size(), 3u);  // both copies and the task
+  for (const std::string& bytes : released) {
+    EXPECT_EQ(bytes.find("servers"), std::string::npos);
+    EXPECT_EQ(bytes.find("a text"), std::string::npos);
+  }
 }
 
 }  // namespace title_server_connect_task_test
