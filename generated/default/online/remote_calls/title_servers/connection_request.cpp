@@ -248,7 +248,8 @@ void ConnectionRequestStep(uint32_t op) {
     // A request that ended while the transfer was being started has already kept its end: the
     // report comes next rather than a wait for an end that has passed.
     const uint32_t state = At<foundation::CallContextRecord>(RequestCall(op)).state;
-    if (state != static_cast<uint32_t>(CallState::kIdle) &&
+    if (o.base.state == static_cast<uint32_t>(core_runtime::AsyncState::kWaitDone) &&
+        state != static_cast<uint32_t>(CallState::kIdle) &&
         state != static_cast<uint32_t>(CallState::kInProgress))
       core_runtime::AsyncOperationMarkReady(op);
   } else {
