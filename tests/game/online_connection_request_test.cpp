@@ -4,9 +4,11 @@
 // result), the time limit without, before and after the deadline, and forged header lists.
 #include <cstdint>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <vdk/guest/held.h>
 
 #include "game/online_call_fields.h"
 #include "game/online_calls_fixture.h"
@@ -15,6 +17,7 @@
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/foundation/results/framework_result.h"
 #include "online/remote_calls/remote_calls_api.h"
+#include "online/shared_objects/completion_callbacks.h"
 #include "online/shared_objects/job_scheduler.h"
 #include "online/strings/framework_clock.h"
 
@@ -35,6 +38,7 @@ constexpr uint32_t kOpTransfer = 176;
 constexpr uint32_t kOpSize = 200;
 // Of a bit stream: its buffer +4; of a pooled buffer: its bytes +8.
 constexpr uint32_t kStreamBuffer = 4;
+constexpr uint32_t kStreamBytePosition = 8;
 constexpr uint32_t kBufferBytes = 8;
 
 constexpr uint32_t kOp = 0x827B0000;
@@ -213,6 +217,19 @@ TEST_F(OnlineConnectionRequestTest, TheTimeLimitFollowsTheDeadline) {
   EXPECT_LE(asked_.time, 60000u);
 }
 
+TEST_F(OnlineConnectionRequestTest, AHeaderLineOfTheLongestLengthIsKeptAndOneMoreIsLeftOut) {
+  InstallTransfer(false);
+  constexpr uint32_t kLongLines = 0x827B2000;
+  PlantText(kLongLines, std::string(1024, 'a'));
+  PlantText(kLongLines + 0x800, std::string(1025, 'b'));
+  PlantU32(kLines, kLongLines);
+  PlantU32(kLines + 4, kLongLines + 0x800);
+  Construct(kTarget, 0, kLines, 2);
+  Run();
+  ASSERT_EQ(asked_.lines.size(), 1u);
+  EXPECT_EQ(asked_.lines[0], std::string(1024, 'a'));
+}
+
 TEST_F(OnlineConnectionRequestTest, ForgedHeaderListsAreCutToWhatIsThere) {
   InstallTransfer(false);
   PlantText(kTexts, "Good: 1");
@@ -254,6 +271,138 @@ TEST_F(OnlineConnectionRequestTest, TheSchedulerRunsThePhasesThroughTheClassStep
   EXPECT_EQ(ReadU32(op + kOpFinalCode), 0x8001000Du);
   EXPECT_EQ(on::shared_objects::CountQueuedJobs(core_), 0u);
   on::shared_objects::ReleaseJob(op);
+}
+
+}  // namespace connection_request_test
+
+namespace connection_request_test {
+
+// A callback of the test's own on the request context: it keeps the final result it finds.
+uint32_t g_seen_final = 0;
+
+TEST_F(OnlineConnectionRequestTest, TheTransferDoneRoutineRunsBeforeCallbacksAlreadyThere) {
+  InstallTransfer(true);
+  Construct(kTarget, 0, 0, 0);
+  g_seen_final = 0;
+  RegisterDouble<void(uint32_t, uint32_t)>(
+      rc::kTitleServerMethods.Address(62),
+      [this](uint32_t, uint32_t) { g_seen_final = ReadU32(kOp + kOpFinalCode); });
+  const uint32_t argument = 0x827B1400;
+  PlantU32(argument, 0);
+  on::shared_objects::AddCompletionCallback(kOp + kOpCall, rc::kTitleServerMethods.Address(62),
+                                            argument, true);
+  Run();
+  EndCall(true, 0x00010001);
+  // Put at the front: the success was kept before the earlier callback looked.
+  EXPECT_EQ(g_seen_final, 0x00010001u);
+}
+
+TEST_F(OnlineConnectionRequestTest, ARequestEndedWhileItsTransferStartsIsReportedNotWaitedFor) {
+  RegisterDouble<uint32_t(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t,
+                          uint32_t)>(
+      rc::kStartManagedTransferEntry.kAddress,
+      [this](uint32_t, uint32_t call, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t,
+             uint32_t slot) {
+        on::connections::BeginCall(call);
+        PlantU32(slot, kTransfer);
+        const uint32_t result = 0x827B1300;
+        on::foundation::StoreResult(result, 0x80050007);
+        on::connections::MarkCallFailed(call, result);
+        return 1u;
+      });
+  Construct(kTarget, 0, 0, 0);
+  Run();
+  EXPECT_EQ(ReadU32(kOp + kOpFinalCode), 0x80050007u);
+  EXPECT_EQ(ReadU32(kOp + kOpPhase), 4u);
+  EXPECT_EQ(ReadU32(kOp + kOpState), 3u);  // ready for the report, not waiting
+  Run();
+  EXPECT_EQ(ReadU32(kOp + kOpState), 5u);
+  EXPECT_EQ(ReadU32(kOp + kOpFinalCode), 0x80050007u);
+}
+
+TEST_F(OnlineConnectionRequestTest, StrayTransferEndsChangeNothing) {
+  InstallTransfer(true);
+  Construct(kTarget, 0, 0, 0);
+  Run();
+  const uint32_t argument = 0x827B1400;
+  // Not this operation's request context, no argument, an argument outside guest memory, an
+  // argument naming no operation.
+  PlantU32(argument, kOp);
+  rc::ConnectionTransferDone(kOp + kOpCall + 8, argument);
+  rc::ConnectionTransferDone(kOp + kOpCall, 0);
+  rc::ConnectionTransferDone(kOp + kOpCall, 0xFFFFFFFE);
+  PlantU32(argument, 0);
+  rc::ConnectionTransferDone(kOp + kOpCall, argument);
+  EXPECT_EQ(ReadU32(kOp + kOpState), 2u);
+  EXPECT_EQ(ReadU32(kOp + kOpFinalCode), 0x80010001u);
+  EndCall(true, 0x00010001);
+  Run();
+  ASSERT_EQ(ReadU32(kOp + kOpState), 5u);
+  // An end arriving again after the report: the finished operation keeps what it reported.
+  const uint32_t result = 0x827B1300;
+  on::foundation::StoreResult(result, 0x80050007);
+  PlantU32(kOp + kOpCall + kState, kFailed);
+  PlantU32(kOp + kOpCall + kResultCode, 0x80050007);
+  PlantU32(argument, kOp);
+  rc::ConnectionTransferDone(kOp + kOpCall, argument);
+  EXPECT_EQ(ReadU32(kOp + kOpState), 5u);
+  EXPECT_EQ(ReadU32(kOp + kOpFinalCode), 0x00010001u);
+}
+
+TEST_F(OnlineConnectionRequestTest, ARepeatedRequestLetsTheEarlierTransferGo) {
+  InstallTransfer(true);
+  Construct(kTarget, 0, 0, 0);
+  Run();
+  EndCall(true, 0x00010001);
+  ASSERT_EQ(addrefs_, 1);
+  // The owner asks once more: the request context made ready for a new call, phase 3 again.
+  ASSERT_TRUE(on::connections::ResetCallContext(kOp + kOpCall));
+  PlantU32(kOp + kOpPhase, 3);
+  Run();
+  EXPECT_EQ(asked_.calls, 2);
+  EXPECT_EQ(releases_, 1);
+  EXPECT_EQ(addrefs_, 2);
+  EXPECT_EQ(ReadU32(kOp + kOpTransfer), kTransfer);
+  Delete();
+  EXPECT_EQ(releases_, 2);
+}
+
+TEST_F(OnlineConnectionRequestTest, ForgedPhaseOwnerAndBodyNeitherCrashNorWriteOutside) {
+  InstallTransfer(false);
+  // A phase word past the last: finished, nothing asked.
+  Construct(kTarget, 0, 0, 0);
+  PlantU32(kOp + kOpPhase, 0xFFFFFFFF);
+  Run();
+  EXPECT_EQ(ReadU32(kOp + kOpPhase), 5u);
+  EXPECT_EQ(ReadU32(kOp + kOpState), 5u);
+  EXPECT_EQ(asked_.calls, 0);
+  Delete();
+  // An owner record outside guest memory: no manager; a body far longer than guest memory and
+  // one outside it: an empty request stream.
+  // A body running past the end of the guest memory it starts in.
+  uint32_t mapped = 1;
+  for (uint32_t step = 0x40000000; step != 0; step >>= 1)
+    if (vdk::guest::HoldsBytes(kBody, mapped + step)) mapped += step;
+  ASSERT_LT(mapped, 0x1FFFFFFFu);
+  const uint32_t edge = kBody + mapped;
+  for (const auto& [owner, body, length] :
+       {std::tuple<uint32_t, uint32_t, uint32_t>{0xFFFFFFFC, kBody, 0xFFFFFFFF},
+        {kOwner, 0xFFFFFFF0, 64},
+        {kOwner, kBody, 0x20000000},
+        {kOwner, edge - 8, 64}}) {
+    for (uint32_t i = 0; i < kOpSize; i += 4) PlantU32(kOp + i, 0);
+    rc::ConstructConnectionRequestOperation(kOp, owner, kTarget, 0x0A000001, 0, 0, 0, body,
+                                            length);
+    PlantU32(kOp + 4, 1);
+    live_ = true;
+    Run();
+    EXPECT_EQ(asked_.manager, owner == kOwner ? kManager : 0u);
+    EXPECT_EQ(ReadU32(kOp + kOpFinalCode), 0x8001000Du);
+    const uint32_t stream = ReadU32(kOp + kOpRequestStream);
+    ASSERT_NE(stream, 0u);
+    EXPECT_EQ(ReadU32(stream + kStreamBytePosition), 0u) << length;  // nothing written
+    Delete();
+  }
 }
 
 }  // namespace connection_request_test

@@ -487,3 +487,89 @@ TEST_F(OnlineTitleServerConnectDefaultsTest, EveryFrameworkResetInstallsTheConne
 }
 
 }  // namespace title_server_connect_task_defaults_test
+
+namespace title_server_connect_task_test {
+
+TEST_F(OnlineTitleServerConnectTaskTest, AStepRunAgainWhileTheLookupRunsStillEndsTheCallerOnce) {
+  const uint32_t caller = NewContext();
+  ASSERT_TRUE(Issue(caller, Nine()));
+  const uint32_t task = ReadU32(core_ + on::connections::kCoreReadyJobs);
+  ASSERT_NE(task, 0u);
+  on::shared_objects::AddJobReference(task);
+  // The secure connection stays pending until the step has run again.
+  static bool connected = false;
+  connected = false;
+  RegisterDouble(rc::kSecureConnectStatusEntry,
+                 [](uint32_t, uint32_t) { return connected ? 2u : 1u; });
+  // The first step asks the cache; the lookup is still under way when the step runs again.
+  on::connections::RunScheduler(core_, -1, 0);
+  ASSERT_EQ(ReadU32(task + 144 + kState), kInProgress);
+  rc::TitleServerConnectTaskStep(task);
+  connected = true;
+  RunUntilEnded(caller);
+  EXPECT_EQ(ReadU32(caller + kState), kSucceeded);
+  EXPECT_EQ(ReadU32(caller + kResultCode), 0x00010001u);
+  EXPECT_EQ(ReadU32(kField), 0x0A000002u);
+  EXPECT_EQ(script_.enumerations, 1);
+  RunUntilIdle();
+  EXPECT_EQ(ReadU32(task + kTaskState), 5u);
+  // The lookup's end handled once more after the caller ended: its field is not written again.
+  PlantU32(kField, kUntouched);
+  rc::TitleServerConnectedStep(task);
+  EXPECT_EQ(ReadU32(kField), kUntouched);
+  EXPECT_EQ(ReadU32(caller + kState), kSucceeded);
+  EXPECT_EQ(ReadU32(caller + kResultCode), 0x00010001u);
+  on::shared_objects::ReleaseJob(task);
+}
+
+TEST_F(OnlineTitleServerConnectTaskTest, SlotZeroRunTwiceWipesAndGivesBackEachCopyOnce) {
+  const uint32_t task = rc::MakeTitleServerConnectTask(
+      0x4321, {kName, kField, 7777, kFirstOut, kText, kKey, kSecondOut, 3, 0, 0, 0, 0});
+  ASSERT_NE(task, 0u);
+  const uint32_t name = ReadU32(task + kTaskWords);
+  const uint32_t text = ReadU32(task + kTaskWords + 16);
+  ASSERT_NE(name, 0u);
+  ASSERT_NE(text, 0u);
+  vdk::guest::CallMethod<uint32_t(uint32_t, uint32_t)>(0, task, 0u);
+  // Both copies given back and forgotten.
+  EXPECT_EQ(ReadU32(task + kTaskWords), 0u);
+  EXPECT_EQ(ReadU32(task + kTaskWords + 16), 0u);
+  EXPECT_EQ(ReadU32(task + kTaskRecord), 0u);
+  // Once more, now freeing the task: nothing is given back twice.
+  vdk::guest::CallMethod<uint32_t(uint32_t, uint32_t)>(0, task, 1u);
+}
+
+TEST_F(OnlineTitleServerConnectTaskTest, TheTextCopiesAreClearedBeforeTheirBlocksGoBack) {
+  // Every block of the task's own given back through a release double that keeps its first
+  // bytes as they were when it came back.
+  static std::vector<std::string> released;
+  released.clear();
+  RegisterDouble<uint32_t(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t)>(
+      rc::kTitleServerMethods.Address(62),
+      [](uint32_t total, uint32_t, uint32_t, uint32_t, uint32_t) {
+        return vdk::crt::Malloc(total);
+      });
+  RegisterDouble<void(uint32_t, uint32_t, uint32_t)>(
+      rc::kTitleServerMethods.Address(63), [](uint32_t block, uint32_t, uint32_t) {
+        std::string bytes;
+        for (uint32_t i = 0; i < 32; ++i)
+          bytes.push_back(static_cast<char>(vdk::guest::At<uint8_t>(block + i)));
+        released.push_back(bytes);
+        vdk::crt::Free(block);
+      });
+  on::core_runtime::SetFrameworkAllocHook(rc::kTitleServerMethods.Address(62));
+  on::core_runtime::SetFrameworkReleaseHook(rc::kTitleServerMethods.Address(63));
+  const uint32_t task = rc::MakeTitleServerConnectTask(
+      0x4321, {kName, kField, 7777, kFirstOut, kText, kKey, kSecondOut, 3, 0, 0, 0, 0});
+  on::core_runtime::SetFrameworkAllocHook(0);
+  on::core_runtime::SetFrameworkReleaseHook(0);
+  ASSERT_NE(task, 0u);
+  vdk::guest::CallMethod<uint32_t(uint32_t, uint32_t)>(0, task, 1u);
+  ASSERT_GE(released.size(), 3u);  // both copies and the task
+  for (const std::string& bytes : released) {
+    EXPECT_EQ(bytes.find("servers"), std::string::npos);
+    EXPECT_EQ(bytes.find("a text"), std::string::npos);
+  }
+}
+
+}  // namespace title_server_connect_task_test

@@ -229,6 +229,11 @@ void ConnectionRequestStep(uint32_t op) {
                                         argument.address(), false);
   const uint32_t time_left = strings::TimeUntilDeadline(o.deadline);
   const uint32_t slot = Field(op, offsetof(ConnectionRequestOperationRecord, transfer));
+  // A transfer held from an earlier request is let go: the slot is the new transfer's.
+  if (const uint32_t earlier = o.transfer; earlier != 0) {
+    o.transfer = 0;
+    vdk::guest::CallMethod<void(uint32_t)>(foundation::kReleaseSlot, earlier);
+  }
   const bool started =
       vdk::guest::Call<uint32_t(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t,
                                 uint32_t, uint32_t)>(
@@ -240,6 +245,13 @@ void ConnectionRequestStep(uint32_t op) {
       vdk::guest::CallMethod<void(uint32_t)>(foundation::kAddRefSlot, transfer);
     o.phase = kConnectionRequestPhaseReport;
     core_runtime::AsyncOperationWaitCompletion(op);
+    // A request that ended while the transfer was being started has already kept its end: the
+    // report comes next rather than a wait for an end that has passed.
+    const uint32_t state = At<foundation::CallContextRecord>(RequestCall(op)).state;
+    if (o.base.state == static_cast<uint32_t>(core_runtime::AsyncState::kWaitDone) &&
+        state != static_cast<uint32_t>(CallState::kIdle) &&
+        state != static_cast<uint32_t>(CallState::kInProgress))
+      core_runtime::AsyncOperationMarkReady(op);
   } else {
     StoreFinal(op, kConnectionRequestNotStarted);
     o.phase = kConnectionRequestPhaseReport;
@@ -253,6 +265,8 @@ void ConnectionTransferDone(uint32_t context, uint32_t argument) {
   if (argument == 0 || !vdk::guest::HoldsBytes(argument, 4)) return;
   const uint32_t op = At<vdk::be_u32>(argument);
   if (op == 0 || RequestCall(op) != context) return;
+  // A finished operation keeps the result it reported.
+  if (Op(op).base.state == static_cast<uint32_t>(core_runtime::AsyncState::kFinished)) return;
   const auto& call = At<foundation::CallContextRecord>(context);
   if (call.state == static_cast<uint32_t>(CallState::kSucceeded)) {
     StoreFinal(op, kTransferSucceededCode);

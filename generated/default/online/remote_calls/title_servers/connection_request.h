@@ -64,13 +64,15 @@ void PrepareConnectionRequest(uint32_t op);
 // the reply stream replaced, the header list copied into a list of the step's own (at most 32
 // lines, each at most 1,024 characters and whole in guest memory; the rest left out), the
 // transfer-done routine put at the front of the request context's callbacks, the time left (-1
-// without a deadline, 0 once it has passed) and the managed transfer started. Started: the
-// transfer object taken with a reference, phase 4, waiting for the request context. Not started:
+// without a deadline, 0 once it has passed), a transfer held from an earlier request released and
+// the managed transfer started. Started: the transfer object taken with a reference, phase 4,
+// waiting for the request context (ready at once when it ended during the start). Not started:
 // final result 0x8001000D, phase 4, running (the report comes on the next run). The list copy is
 // given back either way.
 void ConnectionRequestStep(uint32_t op);
 // The transfer-done routine: the request context's end kept as the final result (a success when
-// it Succeeded, its failure otherwise) and the operation made ready for its report.
+// it Succeeded, its failure otherwise) and the operation made ready for its report. A finished
+// operation is left as it is.
 void ConnectionTransferDone(uint32_t context, uint32_t argument);
 // The default managed transfer: not started (0), nothing begun.
 uint32_t StartManagedTransfer(uint32_t manager, uint32_t call, uint32_t request_buffer,
