@@ -111,6 +111,12 @@ TEST_F(MotionSupportTest, ProjectionBuiltInUsesTheViewOfTheTargetsSlot) {
   }
 }
 
+TEST_F(MotionSupportTest, AnyNonZeroWordIsTrue) {
+  for (const uint32_t word : {1u, 2u, 0x80000000u, 0xFFFFFFFFu, 0x82944000u})
+    EXPECT_EQ(vc::kToBoolean(word), 1u) << word;
+  EXPECT_EQ(vc::kToBoolean(0), 0u);
+}
+
 // A render view of 400 x 200 pixels at (10, 4) whose camera is parallel (kind 100) with an
 // identity rotation, a translation of (10, 20, 30), screen scales (2, 4) and centre (100, 50):
 // the point (5, 6, 7) lands on (130, 154) before the view's part.

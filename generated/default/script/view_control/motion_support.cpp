@@ -1,6 +1,6 @@
 // Routines the view motion steps share: the negated second axis of a node, one level segment
-// query, the lookup of the candidate that a query hit and the projection of a point into a
-// render view.
+// query, the lookup of the candidate that a query hit, the projection of a point into a
+// render view and the word-to-truth routine.
 #include <bit>
 #include <cstdint>
 
@@ -120,6 +120,12 @@ uint32_t ProjectPointToView(uint32_t out, uint32_t point, uint32_t view) {
   return 0;
 }
 VDK_GUEST_FUNCTION(kProjectPointToView, ProjectPointToView);
+
+uint32_t ToBoolean(uint32_t word) {
+  vdk::guest::Enter(kToBoolean);
+  return word != 0 ? 1u : 0u;
+}
+VDK_GUEST_FUNCTION(kToBoolean, ToBoolean);
 
 uint32_t FuncProjectPointToView(uint32_t owner, uint32_t first, uint32_t result) {
   vdk::guest::Enter<"FuncProjectPointToView">();
