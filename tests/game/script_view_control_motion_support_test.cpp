@@ -4,6 +4,7 @@
 #include <limits>
 
 #include <gtest/gtest.h>
+#include <vdk/guest/registry.h>
 
 #include "render/resources/point_transforms_api.h"
 #include "script/view_control/view_control_api.h"
@@ -109,6 +110,13 @@ TEST_F(MotionSupportTest, ProjectionBuiltInUsesTheViewOfTheTargetsSlot) {
       EXPECT_EQ(ValueWord(0), 0u);
     }
   }
+}
+
+TEST_F(MotionSupportTest, TheFollowControllersServicesAnswerAtTheirAddresses) {
+  // The projection, the motion-record bit test (registered as the linked-flag test) and the
+  // word-to-truth routine.
+  for (const uint32_t address : {0x8227AC50u, 0x82281438u, 0x82281428u})
+    EXPECT_NE(vdk::guest::Registry::Global().Find(address), nullptr) << std::hex << address;
 }
 
 TEST_F(MotionSupportTest, AnyNonZeroWordIsTrue) {
