@@ -127,7 +127,7 @@ TEST_F(MotionSupportTest, AnyNonZeroWordIsTrue) {
 
 // A render view of 400 x 200 pixels at (10, 4) whose camera is parallel (kind 100) with an
 // identity rotation, a translation of (10, 20, 30), screen scales (2, 4) and centre (100, 50):
-// the point (5, 6, 7) lands on (130, 154) before the view's part.
+// the point (5, 6, 7) lands on (130, 154) before the view's rectangle and aspect apply.
 class ProjectPointToViewTest : public BuiltinCallTest {
  protected:
   static constexpr uint32_t kView = 0x82944100;
