@@ -1,8 +1,12 @@
-// The level segment query of the motion steps and the candidate lookup by hit record.
+// The level segment query of the motion steps, the candidate lookup by hit record and the
+// projection of a point into a render view.
 #include <cstdint>
+#include <limits>
 
 #include <gtest/gtest.h>
+#include <vdk/guest/registry.h>
 
+#include "render/resources/point_transforms_api.h"
 #include "script/view_control/view_control_api.h"
 #include "script_builtins_call_fixture.h"
 
@@ -106,6 +110,113 @@ TEST_F(MotionSupportTest, ProjectionBuiltInUsesTheViewOfTheTargetsSlot) {
       EXPECT_EQ(ValueWord(0), 0u);
     }
   }
+}
+
+TEST_F(MotionSupportTest, TheFollowControllersServicesAnswerAtTheirAddresses) {
+  // The projection, the motion-record bit test (registered as the linked-flag test) and the
+  // word-to-truth routine.
+  for (const uint32_t address : {0x8227AC50u, 0x82281438u, 0x82281428u})
+    EXPECT_NE(vdk::guest::Registry::Global().Find(address), nullptr) << std::hex << address;
+}
+
+TEST_F(MotionSupportTest, AnyNonZeroWordIsTrue) {
+  for (const uint32_t word : {1u, 2u, 0x80000000u, 0xFFFFFFFFu, 0x82944000u})
+    EXPECT_EQ(vc::kToBoolean(word), 1u) << word;
+  EXPECT_EQ(vc::kToBoolean(0), 0u);
+}
+
+// A render view of 400 x 200 pixels at (10, 4) whose camera is parallel (kind 100) with an
+// identity rotation, a translation of (10, 20, 30), screen scales (2, 4) and centre (100, 50):
+// the point (5, 6, 7) lands on (130, 154) before the view's rectangle and aspect apply.
+class ProjectPointToViewTest : public BuiltinCallTest {
+ protected:
+  static constexpr uint32_t kView = 0x82944100;
+  static constexpr uint32_t kCell = 0x82944180;
+  static constexpr uint32_t kCamera = 0x82944200;
+  static constexpr uint32_t kPoint = 0x82944300;
+  static constexpr uint32_t kOut = 0x82944320;
+
+  void SetUp() override {
+    BuiltinCallTest::SetUp();
+    PlantFloat(0x82005388, 1.0f);
+    PlantFloat(0x82005DC0, 2.0f);
+    PlantU32(kView + 8, 200);
+    PlantU32(kView + 12, 400);
+    PlantU32(kView + 32, 4);
+    PlantU32(kView + 40, 10);
+    PlantU32(kView + 104, kCell);
+    PlantU32(kCell, kCamera);
+    PlantU32(kCamera, 100);
+    PlantU32(kCamera + 4, 1);
+    for (uint32_t k = 0; k < 16; ++k) PlantFloat(kCamera + 8 + 4 * k, k % 5 == 0 ? 1.0f : 0.0f);
+    PlantFloat(kCamera + 56, 10);
+    PlantFloat(kCamera + 60, 20);
+    PlantFloat(kCamera + 64, 30);
+    PlantFloat(kCamera + 108, 2);  // screen scale x, y
+    PlantFloat(kCamera + 112, 4);
+    PlantFloat(kCamera + 120, 100);  // screen centre x, y
+    PlantFloat(kCamera + 124, 50);
+    PlantVector(kPoint, 5, 6, 7);
+    PlantVector(kOut, -9, -9, -9);
+  }
+};
+
+TEST_F(ProjectPointToViewTest, TheAspectFactorsComeFromTheViewsPercentages) {
+  constexpr float kInf = std::numeric_limits<float>::infinity();
+  struct Case {
+    uint32_t word48;
+    uint32_t word52;
+    float x;
+    float y;
+  };
+  // x = 2 * (((130 - 10) / 400) * b), y = 2 * (((154 - 4) / 200) * a).
+  const Case cases[] = {
+      {50, 100, 0.6f, 3.0f},   // q = 2: a = 2, b = 1/2 raised to 1
+      {100, 350, 0.6f, 4.5f},  // q = 350 / 100 = 3 as integers
+      {100, 100, 0.6f, 1.5f},  // q = 1
+      {0, 100, 0.6f, 1.5f},    // either word 0: a = b = 1
+      {100, 0, 0.6f, 1.5f},
+      {100, 30, kInf, 1.5f},  // q = 0: b = 1/0
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.word48 << " " << c.word52);
+    PlantU32(kView + 48, c.word48);
+    PlantU32(kView + 52, c.word52);
+    vc::kProjectPointToView(kOut, kPoint, kView);
+    EXPECT_FLOAT_EQ(ReadFloat(kOut), c.x);
+    EXPECT_FLOAT_EQ(ReadFloat(kOut + 4), c.y);
+    EXPECT_EQ(ReadFloat(kOut + 8), ::tavo::render::resources::kProjectionNumerator);
+  }
+}
+
+TEST_F(ProjectPointToViewTest, ThePerspectiveDepthIsPassedThrough) {
+  // Kind 102: r = 1 / z = 1 / 37, screen x = (15 * r * focal) * 2 + 100.
+  PlantU32(kCamera, 102);
+  PlantFloat(kCamera + 104, 37.0f);  // focal x: the point's x scale becomes 1
+  PlantFloat(kCamera + 128, 0.0f);
+  PlantU32(kView + 48, 100);
+  PlantU32(kView + 52, 100);
+  vc::kProjectPointToView(kOut, kPoint, kView);
+  EXPECT_FLOAT_EQ(ReadFloat(kOut), 2.0f * ((130.0f - 10.0f) / 400.0f));
+  EXPECT_FLOAT_EQ(ReadFloat(kOut + 8),
+                  ::tavo::render::resources::kProjectionNumerator / 37.0f *
+                      ::tavo::render::resources::kProjectionDepthScale);
+}
+
+TEST_F(ProjectPointToViewTest, NoViewCellOrCameraLeavesTheOutputAlone) {
+  PlantU32(kView + 48, 100);
+  PlantU32(kView + 52, 100);
+  const auto untouched = [&] {
+    for (uint32_t k = 0; k < 3; ++k) EXPECT_EQ(ReadFloat(kOut + 4 * k), -9.0f);
+  };
+  vc::kProjectPointToView(kOut, kPoint, 0);
+  untouched();
+  PlantU32(kCell, 0);
+  vc::kProjectPointToView(kOut, kPoint, kView);
+  untouched();
+  PlantU32(kView + 104, 0);
+  vc::kProjectPointToView(kOut, kPoint, kView);
+  untouched();
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Routines the view motion steps share: the negated second axis of a node, one level segment
-// query and the lookup of the candidate that a query hit.
+// query, the lookup of the candidate that a query hit, the projection of a point into a
+// render view and the word-to-truth routine.
 #include <bit>
 #include <cstdint>
 
@@ -11,6 +12,9 @@
 #include "engine/objects/objects_records.h"
 #include "engine/scene/scene_records.h"
 #include "engine/transform/transform_axes_api.h"
+#include "render/core/camera_records.h"
+#include "render/core/view_records.h"
+#include "render/resources/point_transforms_api.h"
 #include "script/builtins/arguments/reader.h"
 #include "script/builtins/arguments/target.h"
 #include "script/interpreter/interpreter_api.h"
@@ -70,6 +74,58 @@ uint32_t FindCandidateNode(uint32_t record, uint32_t hit_object) {
   }
   return 0;
 }
+
+uint32_t ProjectPointToView(uint32_t out, uint32_t point, uint32_t view) {
+  vdk::guest::Enter(kProjectPointToView);
+  // Without a view, a camera cell or a camera there is nothing to project through: out is left
+  // as it was.
+  if (view == 0) return 0;
+  const vdk::GuestPtr<render::core::RenderView> v(view);
+  const vdk::GuestPtr<vdk::be_ptr<render::core::Camera>> cell = v->camera_cell;
+  if (cell.address() == 0) return 0;
+  const vdk::GuestPtr<render::core::Camera> camera = *cell;
+  if (camera.address() == 0) return 0;
+  vdk::guest::StackLocal<render::resources::PaddedPoint> carried;
+  render::resources::TransformPointArray(1, VectorRef(point), carried.ptr(),
+                                         camera.Field(&render::core::Camera::transform));
+  render::resources::ProjectPointArray(camera, 1, carried.ptr(), carried.ptr());
+  const float px = carried.ptr()->x;
+  const float py = carried.ptr()->y;
+  const float pz = carried.ptr()->z;
+  // The aspect factors from the view's two percentages, divided as unsigned integers; a zero on
+  // either side gives 1 and 1. A quotient of 0 leaves b infinite, as on the console.
+  const float one = *image::kOne;
+  float a = one;
+  float b = one;
+  const uint32_t height_percent = v->height_percent;
+  const uint32_t width_percent = v->width_percent;
+  if (height_percent != 0 && width_percent != 0) {
+    const float q = static_cast<float>(height_percent / width_percent);
+    b = one / q;
+    a = q < one ? one : q;
+    if (b < one) b = one;
+  }
+  const auto as_float = [](uint32_t word) {
+    return static_cast<float>(static_cast<double>(word));
+  };
+  const float scale = *image::kImageFloat5DC0;
+  const float dx = px - as_float(static_cast<uint32_t>(static_cast<int32_t>(v->left)));
+  const float x = scale * ((dx / as_float(v->width)) * b);
+  const float dy = py - as_float(static_cast<uint32_t>(static_cast<int32_t>(v->top)));
+  const float y = scale * ((dy / as_float(v->height)) * a);
+  const VectorRef o(out);
+  o->x = x;
+  o->z = pz;
+  o->y = y;
+  return 0;
+}
+VDK_GUEST_FUNCTION(kProjectPointToView, ProjectPointToView);
+
+uint32_t ToBoolean(uint32_t word) {
+  vdk::guest::Enter(kToBoolean);
+  return word != 0 ? 1u : 0u;
+}
+VDK_GUEST_FUNCTION(kToBoolean, ToBoolean);
 
 uint32_t FuncProjectPointToView(uint32_t owner, uint32_t first, uint32_t result) {
   vdk::guest::Enter<"FuncProjectPointToView">();

@@ -344,6 +344,14 @@ inline constexpr auto kRunMotionSegmentQuery = kTraceSegmentFrom;
 void RunMotionSegmentQuery(uint32_t ignored, uint32_t start, uint32_t vector, uint32_t mode);
 // The candidate (+116) whose hit record (+132) is the hit object, first match; 0 for none.
 uint32_t FindCandidateNode(uint32_t record, uint32_t hit_object);
+// The world point's screen position through the view's camera, relative to the view rectangle:
+// out.x = K * (((px - left) / width) * b), out.y = K * (((py - top) / height) * a), out.z the
+// projected depth, with a = max(q, 1), b = max(1 / q, 1) for q = the view's +52 word divided
+// by its +48 word (1 and 1 when either is 0) and K the image float 0x82005DC0. No result (0);
+// out is left alone without a view, a camera cell or a camera.
+uint32_t ProjectPointToView(uint32_t out, uint32_t point, uint32_t view);
+// 1 for a non-zero word, else 0.
+uint32_t ToBoolean(uint32_t word);
 // Function built-in: the projection (kProjectPointToView) of its vector argument in the render
 // view of the target's view slot; a target bound to no slot of the three answers (0, 0, 0).
 uint32_t FuncProjectPointToView(uint32_t owner, uint32_t first, uint32_t result);
