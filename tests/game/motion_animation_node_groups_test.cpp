@@ -328,5 +328,23 @@ TEST_F(NodeGroupTest, TheMoveLogKeeps150AndFindsTheFirstOfAKey) {
   EXPECT_EQ(animation::LookupLoggedMove(0x82409000, out), 0u);
 }
 
+// The game-state update empties the log through its guest entry: the count byte alone is reset,
+// the logged keys stay where they were.
+TEST_F(NodeGroupTest, TheFrameStartEntryEmptiesTheMoveLog) {
+  PlantFloat(kVector, 2.5f);
+  animation::kLogNodeTranslation(0x82409010, kVector);
+  animation::kLogNodeTranslation(0x82409020, kVector);
+  ASSERT_EQ(ReadU8(kLogCount), 2u);
+  animation::kClearFrameRecordCache();
+  EXPECT_EQ(ReadU8(kLogCount), 0u);
+  EXPECT_EQ(ReadU32(kLogKeys + 4), 0x82409020u);
+  EXPECT_EQ(animation::LookupLoggedMove(0x82409010, 0x82406000), 0u);
+  animation::kLogNodeTranslation(0x82409030, kVector);
+  EXPECT_EQ(ReadU32(kLogKeys), 0x82409030u);  // the next move is logged first again
+  PlantU8(kLogCount, 0xFF);                   // a count past the capacity is reset too
+  animation::kClearFrameRecordCache();
+  EXPECT_EQ(ReadU8(kLogCount), 0u);
+}
+
 }  // namespace
 }  // namespace tavo::test

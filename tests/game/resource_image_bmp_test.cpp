@@ -229,6 +229,21 @@ TEST_F(BmpTest, ImagesLargerThanTheCapAreRefusedBeforeAnyAllocation) {
     EXPECT_LT(size, 0x10000u);  // only stream records
 }
 
+// The front end's third decoder, through the function table: the load form (top row first); a
+// memory image outside every loaded block has no length and decodes to nothing.
+TEST_F(BmpTest, TheFrontEndsThirdDecoderIsTheLoadForm) {
+  WriteFile("c.bmp", kFile24);
+  const ImagePtr loaded = NewRecord();
+  kDecodeImageC(Str("z:"), Str("c.bmp"), loaded);
+  ASSERT_NE(ReadU32(loaded.address()), 0u);
+  EXPECT_EQ(RecordOf(loaded).format, 888u);
+  EXPECT_EQ(PixelsOf(loaded, 24), Join({kTopRed, kBottomBlue}));
+  const ImagePtr unbounded = NewRecord();
+  PlantU32(unbounded.address(), 0x12345678);
+  kDecodeImageC(Block(kFile24), 0, unbounded);
+  EXPECT_EQ(ReadU32(unbounded.address()), 0u);
+}
+
 TEST_F(BmpTest, AShortMemoryImageIsReadOnlyAsFarAsItsLength) {
   const Bytes file = Join({Headers(4, 2, 24), kBottomBlue});
   const uint32_t block = Block(Join({file, Bytes(12, 0xEE)}));

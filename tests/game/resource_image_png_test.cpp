@@ -176,6 +176,22 @@ TEST_F(PngReaderTest, LoadFormStoresTheLastRowFirst) {
   FreeImage(at);
 }
 
+// The front end's second decoder, through the function table: the plain read (rows in file order);
+// a memory image outside every loaded block has no length and decodes to nothing.
+TEST_F(PngReaderTest, TheFrontEndsSecondDecoderIsThePlainRead) {
+  const Bytes file = MakePng({.width = 1, .height = 3, .rows = {1, 2, 3, 4, 5, 6, 7, 8, 9}});
+  WriteFile("second.png", file);
+  const ImagePtr image = NewRecord();
+  kDecodeImageB(Str("z:"), Str("second.png"), image);
+  EXPECT_EQ(PixelsOf(image, 9), (Bytes{3, 2, 1, 6, 5, 4, 9, 8, 7}));  // blue first, top row first
+  FreeImage(image);
+  const ImagePtr unbounded = NewRecord();
+  PlantU32(unbounded.address(), 0x12345678);
+  kDecodeImageB(Block(file), 0, unbounded);
+  EXPECT_EQ(ReadU32(unbounded.address()), 0u);
+  EXPECT_EQ(LiveBlocks(), 0u);
+}
+
 TEST_F(PngReaderTest, RefusedInputsLeaveTheRecordClearedAndNothingAllocated) {
   const Bytes good = MakePng({.width = 8, .height = 8, .rows = Bytes(192, 0x55)});
   Bytes damaged = good;

@@ -144,4 +144,18 @@ TEST_F(ResourceLevelObjectSectorsTest, AnUnloadedSectorGivesBackItsFileBlock) {
   EXPECT_EQ(ReadU32(kBases + 4 * (102 + 12)), 0u);
 }
 
+// The level's unload step reaches the walk through its guest entry.
+TEST_F(ResourceLevelObjectSectorsTest, TheUnloadStepsEntryRunsTheWalk) {
+  kinds_ = {{10, 5}};
+  AddNode(0, 2, 10, 0x02);
+  PlantU32(ArrayWord(0, 7), 0x70);
+  PlantU32(kEntries + 260 * 7 + 8, 1);
+  AddItem(0, 7, 0x01);
+  level::kUnloadLevelData();
+  EXPECT_EQ(unloaded_, (std::vector<std::string>{"S5"}));
+  EXPECT_TRUE(sector7_loaded_at_unload_);
+  EXPECT_EQ(ReadU32(ArrayWord(0, 7)), 0u);
+  EXPECT_EQ(ReadU32(kEntries + 260 * 7 + 8), 0u);
+}
+
 }  // namespace

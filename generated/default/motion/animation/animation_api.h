@@ -92,10 +92,6 @@ inline constexpr vdk::guest::Entry<0x82114AE0, void()> kAnimationPostLoad;
 // (bit 0: the animation reached its end).
 inline constexpr vdk::guest::Entry<0x82118CD0, uint32_t(uint32_t node)> kAdvanceObjectAnimation;
 
-// Called by the game entry module's game-state update.
-// Empties the per-frame lookup table of frame records (its count byte becomes 0).
-inline constexpr vdk::guest::Entry<0x8213A2C8, void()> kClearFrameRecordCache;
-
 }  // namespace tavo::motion::animation
 
 // The topic headers of the animation layer.

@@ -32,9 +32,10 @@ void LogNodeTranslation(uint32_t node, uint32_t delta) {
 VDK_GUEST_FUNCTION(kLogNodeTranslation, LogNodeTranslation);
 
 void ClearLoggedMoves() {
-  vdk::guest::Enter<"ClearLoggedMoves">();
+  vdk::guest::Enter(kClearFrameRecordCache);
   *kLoggedMoveCount = 0;
 }
+VDK_GUEST_FUNCTION(kClearFrameRecordCache, ClearLoggedMoves);
 
 // A count byte above the capacity is read as the capacity.
 uint32_t LookupLoggedMove(uint32_t node, uint32_t out) {

@@ -77,7 +77,9 @@ inline void AlignNodeToHolder(uint32_t group) { AlignNodeGroupAxes(group); }
 inline constexpr vdk::guest::Entry<0x8213A2D8, void(uint32_t node, uint32_t delta)>
     kLogNodeTranslation;
 inline constexpr auto& kRegisterFramePosition = kLogNodeTranslation;
-// Empties the log. Also ClearFramePositions.
+// Empties the log (its count byte becomes 0); the game-state update runs it at the start of
+// every frame. Also ClearFramePositions and ClearFrameRecordCache.
+inline constexpr vdk::guest::Entry<0x8213A2C8, void()> kClearFrameRecordCache;
 void ClearLoggedMoves();
 inline void ClearFramePositions() { ClearLoggedMoves(); }
 // Copies the vector of the first logged move of the node into out (three floats, as words) and

@@ -201,6 +201,18 @@ void LoadBmpFile(uint32_t folder_or_data, uint32_t name, ImagePtr image, uint32_
   if (image->pixels != 0) FlipImageRows(image);
 }
 
+namespace {
+
+// The front end's third decoder: LoadBmpFile of a file, or of a memory image read up to the end
+// of the loaded block that holds it.
+void LoadBmpFileEntry(uint32_t folder_or_data, uint32_t name, ImagePtr image) {
+  vdk::guest::Enter(kDecodeImageC);
+  LoadBmpFile(folder_or_data, name, image, 0);
+}
+
+}  // namespace
+VDK_GUEST_FUNCTION(kDecodeImageC, LoadBmpFileEntry);
+
 void ReadPackedBmpFile(uint32_t archive, uint32_t folder, uint32_t name, ImagePtr image) {
   vdk::guest::Enter<"ReadPackedBmpFile">();
   ReadFromArchive(archive, folder, name, image, true);

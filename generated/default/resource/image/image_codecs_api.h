@@ -168,7 +168,9 @@ void AddFileListEntry(FileListPtr list, uint32_t prefix, uint32_t find_record, u
 uint32_t DeletePathTree(uint32_t path);
 
 // The front end's second and third decoders, tried after kReadJpegFile and before
-// kLoadImageFile, with the same arguments.
+// kLoadImageFile, with the same arguments: ReadPngFile (also known as DecodeImageB) and
+// LoadBmpFile (also known as DecodeImageC), each reading a memory image (null name) up to the end
+// of the loaded block that holds it.
 inline constexpr vdk::guest::Entry<0x822AB0E0,
                                    void(uint32_t memory_source, uint32_t name, ImagePtr image)>
     kDecodeImageB;

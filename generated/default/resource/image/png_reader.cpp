@@ -167,4 +167,16 @@ void LoadPngFileAt(uint32_t ignored, uint32_t folder_or_data, uint32_t name, Ima
   PngForms::LoadFileAt(ignored, folder_or_data, name, image);
 }
 
+namespace {
+
+// The front end's second decoder: ReadPngFile of a file, or of a memory image read up to the end
+// of the loaded block that holds it.
+void ReadPngFileEntry(uint32_t folder_or_data, uint32_t name, ImagePtr image) {
+  vdk::guest::Enter(kDecodeImageB);
+  ReadPng(folder_or_data, name, 0, image, ReadDepth::kFull);
+}
+
+}  // namespace
+VDK_GUEST_FUNCTION(kDecodeImageB, ReadPngFileEntry);
+
 }  // namespace tavo::resource::image

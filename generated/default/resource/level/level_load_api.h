@@ -121,7 +121,8 @@ void RunLoaderCallback();
 std::vector<uint32_t> FlaggedLevelResources();
 
 // Called by the game entry module's level load, set-up and unload.
-// The level-data unload of the level's unload step.
+// The level-data unload of the level's unload step: UnloadObjectSectors (sector_tables.cpp),
+// also known as UnloadLevelData.
 inline constexpr vdk::guest::Entry<0x822A69E8, void()> kUnloadLevelData;
 
 }  // namespace tavo::resource::level

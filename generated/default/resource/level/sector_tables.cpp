@@ -124,7 +124,7 @@ void UnloadSector(uint32_t n) {
 }
 
 void UnloadObjectSectors() {
-  vdk::guest::Enter<"UnloadObjectSectors">();
+  vdk::guest::Enter(kUnloadLevelData);
   UnloadObjectSoundBanks();
   uint32_t item = engine::objects::kTaggedList->first;
   for (uint32_t steps = 0; item != 0 && steps < kMaxObjectWalk; ++steps) {
@@ -136,5 +136,6 @@ void UnloadObjectSectors() {
     item = object->links.next;
   }
 }
+VDK_GUEST_FUNCTION(kUnloadLevelData, UnloadObjectSectors);
 
 }  // namespace tavo::resource::level
