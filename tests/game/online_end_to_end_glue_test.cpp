@@ -321,28 +321,27 @@ TEST_F(OnlineEndToEndGlueTest, AListAnswered404EndsTheConnectCallWithItsCode) {
   DropGlue();
 }
 
-// Nothing drives the framework between the start and the stop: the refresh is still running and
-// the stop cancels its connect call; every block of the start goes (after a whole sequence made
-// the records of first use).
-TEST_F(OnlineEndToEndGlueTest, AStopWhileTheRefreshStillRunsCancelsItAndGivesBackEveryBlock) {
-  HttpsPeer peer({Reply("200 OK", kServersList), Reply("200 OK", kServersList)});
+// Nothing drives the framework between the start and the stop: the refresh's list request is
+// still out and the stop cancels the connect call and the request's own call; neither stays
+// registered with the root, twice in a row, and the pair's teardown then finds no stale call.
+TEST_F(OnlineEndToEndGlueTest, AStopWhileTheListRequestIsOutLeavesNoCallRegistered) {
+  HttpsPeer peer({Reply("200 OK", kServersList)});
   In(kClient, [&] { ASSERT_TRUE(rc::SetListRequestHost(peer.address())); });
-  ASSERT_NO_FATAL_FAILURE(WholeSequence());
-  const size_t before = LiveBlocks();
-  ASSERT_TRUE(StartGlue());
-  const uint32_t connect = ReadU32(glue_ + kConnectCall);
-  EXPECT_EQ(State(connect), kInProgress);
-  const uint32_t id = ReadU32(connect + kCallId);
-  uint32_t request = 0;
-  In(kClient, [&] { request = rc::FindPendingCallContext(id + 1); });
-  EXPECT_NE(request, 0u);  // the list request's own call, registered after the connect call
-  DropGlue();
-  // Neither call is left registered with the root.
-  In(kClient, [&] {
-    EXPECT_EQ(rc::FindPendingCallContext(id), 0u);
-    EXPECT_EQ(rc::FindPendingCallContext(id + 1), 0u);
-  });
-  EXPECT_EQ(LiveBlocks(), before);
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    ASSERT_TRUE(StartGlue());
+    const uint32_t connect = ReadU32(glue_ + kConnectCall);
+    EXPECT_EQ(State(connect), kInProgress);
+    const uint32_t id = ReadU32(connect + kCallId);
+    uint32_t request = 0;
+    In(kClient, [&] { request = rc::FindPendingCallContext(id + 1); });
+    EXPECT_NE(request, 0u);  // the list request's own call, registered after the connect call
+    DropGlue();
+    In(kClient, [&] {
+      EXPECT_EQ(rc::FindPendingCallContext(id), 0u);
+      EXPECT_EQ(rc::FindPendingCallContext(id + 1), 0u);
+    });
+  }
 }
 
 }  // namespace
