@@ -24,6 +24,7 @@
 #include "frontend/services/services_api.h"
 #include "game/frontend_services_glue_offsets.h"
 #include "game/online_end_to_end_fixture.h"
+#include "game/online_end_to_end_list_request.h"
 #include "game/online_https_peer.h"
 #include "online/call_handlers/connection_call_user.h"
 #include "online/call_handlers/ticket_gate.h"
@@ -51,12 +52,10 @@ namespace ser = tavo::online::serialisation;
 using vdk::GuestPtr;
 
 using namespace glue_offsets;  // the glue's fields
-// Session: entry map +8 (its count +12), current operation +16. The web request task's HTTP
-// client +92; that client's next request id +88. The service client's login call +60 and
+// Session: entry map +8 (its count +12), current operation +16. The service client's login call +60 and
 // logged-in byte +68. A serving connection's front word +88; the forwarding connection's
 // registrations +92 / +96.
 constexpr uint32_t kSessionMap = 8, kSessionMapCount = 12, kSessionOperation = 16;
-constexpr uint32_t kTaskClient = 92, kClientNextId = 88;
 constexpr uint32_t kLoginCall = 60, kLoggedIn = 68;
 constexpr uint32_t kFront = 88, kRegA = 92, kRegB = 96;
 // The setting's text of ticket_bytes::kServerKey: the gate's key and the issuer's sealing key.
@@ -193,12 +192,7 @@ class OnlineEndToEndGlueTest : public OnlineEndToEndTest {
       ASSERT_NE(session, 0u);
       const uint32_t task = ReadU32(session + kSessionOperation);
       ASSERT_NE(task, 0u);
-      rc::StartWebRequestStep(task);
-      const uint32_t client = ReadU32(task + kTaskClient);
-      ASSERT_NE(client, 0u);
-      const uint32_t request = ser::FindHttpRequest(client, ReadU32(client + kClientNextId) - 1);
-      ASSERT_NE(request, 0u);
-      HttpsTestCertificate::TrustOn(core_rt::CurlEasyOf(ReadU32(request + 4)));
+      StartTrustedListRequest(task);
     });
     return accepted;
   }
