@@ -165,12 +165,13 @@ class OnlineEndToEndGlueTest : public OnlineEndToEndTest {
     });
     on_each_round_ = [this] { RunSchedulers(); };
     vdk::cvar::Library().net_title_servers.Set("");
-    EndTheRun();
+    // The gate goes while the serving stream still exists, then the run.
     In(kServer, [&] {
       ch::StopListeningForTicketedConnections(sides_[kServer].stream);
       if (transport_ != 0) ch::DeleteWrappingTransport(transport_, 1);
     });
     transport_ = 0;
+    EndTheRun();
     vdk::cvar::Library().net_ticket_server_key.Set("");
     OnlineEndToEndTest::TearDown();
     curl_global_cleanup();
