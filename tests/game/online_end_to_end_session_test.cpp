@@ -14,6 +14,7 @@
 #include <vdk/guest/method.h>
 
 #include "game/online_end_to_end_fixture.h"
+#include "game/online_end_to_end_list_request.h"
 #include "game/online_https_peer.h"
 #include "online/core_runtime/http/curl_handles.h"
 #include "online/remote_calls/client_tasks/client_tasks.h"
@@ -30,11 +31,9 @@ namespace core_rt = tavo::online::core_runtime;
 namespace rc = tavo::online::remote_calls;
 namespace ser = tavo::online::serialisation;
 
-// Literal offsets: the session's entry map +8 (its count +12) and operation +16 (28 bytes); the
-// web request task's HTTP client +92; the client's next request id +88.
+// Literal offsets: the session's entry map +8 (its count +12) and operation +16 (28 bytes).
 constexpr uint32_t kSessionMap = 8, kSessionMapCount = 12, kSessionOperation = 16;
 constexpr uint32_t kSessionSize = 28;
-constexpr uint32_t kTaskClient = 92, kClientNextId = 88;
 
 std::string Reply(const std::string& status_line, const std::string& body) {
   return "HTTP/1.1 " + status_line + "\r\nContent-Length: " + std::to_string(body.size()) +
@@ -72,12 +71,7 @@ class OnlineEndToEndSessionTest : public OnlineEndToEndTest {
       if (!started) return;
       const uint32_t task = ReadU32(session_ + kSessionOperation);
       ASSERT_NE(task, 0u);
-      rc::StartWebRequestStep(task);
-      const uint32_t client = ReadU32(task + kTaskClient);
-      ASSERT_NE(client, 0u);
-      const uint32_t request = ser::FindHttpRequest(client, ReadU32(client + kClientNextId) - 1);
-      ASSERT_NE(request, 0u);
-      HttpsTestCertificate::TrustOn(core_rt::CurlEasyOf(ReadU32(request + 4)));
+      StartTrustedListRequest(task);
     });
     return started;
   }

@@ -22,6 +22,9 @@
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/http/curl_handles.h"
 #include "online/remote_calls/client_tasks/client_tasks.h"
+#include "online/connection_manager/framework_root.h"
+#include "online/serialisation/singleton_tables.h"
+#include "online/remote_calls/request_completion.h"
 #include "online/remote_calls/session/session.h"
 #include "online/remote_calls/singleton_access.h"
 #include "online/remote_calls/web_requests/list_request_address.h"
@@ -172,6 +175,33 @@ TEST_F(OnlineSessionRefreshTest, WithoutAListHostTheRefreshEndsTheCallerNotStart
   EXPECT_EQ(ReadU32(kCall + kCallState), kFailed);
   EXPECT_EQ(ReadU32(kCall + kCallResult), 0x8001000Du);
   EXPECT_TRUE(RunUntil([&] { return tavo::online::shared_objects::CountQueuedJobs(core_) == 0; }));
+}
+
+
+// The session deleted while its list request is out (the task waits for the request's call):
+// that call is cancelled with it, so the task and its HTTP client go and nothing of the request
+// stays registered with the root.
+TEST_F(OnlineSessionRefreshTest, DeletedWhileTheListRequestIsOutItLeavesNoCallRegistered) {
+  // The web request task's own call +104; a call context's id +48.
+  constexpr uint32_t kTaskRequestCall = 104, kCallId = 48;
+  HttpsPeer peer({Reply("200 OK", "[]")});
+  ASSERT_TRUE(rc::SetListRequestHost(peer.address()));
+  ASSERT_TRUE(StartRefresh());
+  const uint32_t task = ReadU32(session_ + kSessionOperation);
+  ASSERT_NE(task, 0u);
+  rc::StartWebRequestStep(task);
+  EXPECT_EQ(ReadU32(task + kTaskRequestCall + kCallState), kInProgress);
+  const uint32_t id = ReadU32(task + kTaskRequestCall + kCallId);
+  ASSERT_NE(id, 0u);
+  EXPECT_EQ(rc::FindPendingCallContext(id), task + kTaskRequestCall);
+  // As the glue does: its caller cancelled first; the case keeps the root past the session's
+  // reference so that the root's table can be asked afterwards.
+  ASSERT_NE(tavo::online::connection_manager::AcquireFrameworkRoot(), 0u);
+  conn::RequestCallState(kCall, 4);
+  vdk::guest::CallMethod<uint32_t(uint32_t, uint32_t)>(rc::kSessionDeleteSlot, session_, 1);
+  session_ = 0;
+  EXPECT_EQ(rc::FindPendingCallContext(id), 0u);
+  ser::ReleaseFrameworkRoot();
 }
 
 }  // namespace session_refresh_test

@@ -27,6 +27,7 @@
 #include "online/remote_calls/protocol_registry.h"
 #include "online/remote_calls/session/session_records.h"
 #include "online/remote_calls/web_requests/web_request_records.h"
+#include "online/remote_calls/web_requests/web_request_task_class.h"
 #include "online/remote_calls/singleton_access.h"
 #include "online/remote_calls/web_requests/string_list_documents.h"
 #include "online/serialisation/singleton_tables.h"
@@ -161,6 +162,15 @@ void DestroySession(uint32_t session) {
     // Taken out first, so the worker never runs a step of it once the session is gone.
     if (!OperationFinished(op)) {
       if (const uint32_t core = GetFrameworkCore(); core != 0) shared_objects::CancelJob(core, op);
+      // A web request task waiting for its request holds a reference of its own through that
+      // call's completion method: the call is cancelled so that reference goes too, and the task
+      // (with its HTTP client) is destroyed rather than left registered past the session.
+      auto& task = At<WebRequestTaskRecord>(op);
+      if (task.task.base.base.table == WebRequestTaskTable() &&
+          task.request_call.state == static_cast<uint32_t>(connections::CallState::kInProgress))
+        connections::RequestCallState(op + static_cast<uint32_t>(offsetof(WebRequestTaskRecord,
+                                                                          request_call)),
+                                      static_cast<uint32_t>(connections::CallState::kCancelled));
     }
     vdk::guest::CallMethod<void(uint32_t)>(foundation::kReleaseSlot, op);
   }
