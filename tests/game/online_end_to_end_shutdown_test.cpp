@@ -70,14 +70,7 @@ class OnlineEndToEndShutdownTest : public OnlineEndToEndLinksTest {
     ASSERT_TRUE(Run([&] { return Ended(caller) && Ended(back); }));
     EXPECT_EQ(State(caller), kSucceeded);
     EXPECT_EQ(ReadU32(word), 0xCAFE0026u);
-    const uint32_t open = OpenLink(Place(0));
-    ASSERT_NE(open, 0u);
-    EXPECT_EQ(State(open), kSucceeded);
-    const uint32_t link = ReadU32(endpoint_ + kEndpointPeer);
-    ASSERT_NE(link, 0u);
-    const uint32_t release = ReleaseTheLink(link);
-    ASSERT_NE(release, 0u);
-    EXPECT_EQ(State(release), kSucceeded);
+    ASSERT_NO_FATAL_FAILURE(OpenAndReleaseTheLink());
   }
 };
 
