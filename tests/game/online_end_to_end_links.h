@@ -188,6 +188,19 @@ class OnlineEndToEndLinksTest : public OnlineEndToEndTest {
                : 0;
   }
 
+  // A peer endpoint's open-link to the listed title server, then the link released: both
+  // Succeeded.
+  void OpenAndReleaseTheLink() {
+    const uint32_t open = OpenLink(Place(0));
+    ASSERT_NE(open, 0u);
+    EXPECT_EQ(State(open), kSucceeded);
+    const uint32_t link = ReadU32(endpoint_ + kEndpointPeer);
+    ASSERT_NE(link, 0u);
+    const uint32_t release = ReleaseTheLink(link);
+    ASSERT_NE(release, 0u);
+    EXPECT_EQ(State(release), kSucceeded);
+  }
+
   uint32_t endpoint_ = 0;
   uint32_t link_service_object_ = 0;
   uint32_t texts_at_ = 0;

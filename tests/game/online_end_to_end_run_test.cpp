@@ -78,15 +78,7 @@ class OnlineEndToEndRunTest : public OnlineEndToEndLinksTest {
     ASSERT_TRUE(Run([&] { return Ended(held); }));
     EXPECT_EQ(Code(held), kConnectionGone);
     serve_mode_ = ServeMode::kServe;
-    // A peer endpoint's open-link to the listed title server, then the link released.
-    const uint32_t open = OpenLink(Place(0));
-    ASSERT_NE(open, 0u);
-    EXPECT_EQ(State(open), kSucceeded);
-    const uint32_t link = ReadU32(endpoint_ + kEndpointPeer);
-    ASSERT_NE(link, 0u);
-    const uint32_t release = ReleaseTheLink(link);
-    ASSERT_NE(release, 0u);
-    EXPECT_EQ(State(release), kSucceeded);
+    ASSERT_NO_FATAL_FAILURE(OpenAndReleaseTheLink());
     EndLinks();
     EndTheRun();
   }

@@ -7,10 +7,15 @@
 #include "online/client_proxies/client_proxies_api.h"
 #include "online/collections/collections_api.h"
 #include "online/core_runtime/core_runtime_api.h"
+#include "online/foundation/framework/image_data_blocks.h"
 #include "online/foundation/framework/state.h"
+#include "online/protocol_types/data_object_registration.h"
+#include "online/protocol_types/event_session.h"
 #include "online/protocol_types/protocol_types_api.h"
 #include "online/remote_calls/endpoint_links/link_transport_connector.h"
+#include "online/remote_calls/service_client.h"
 #include "online/remote_calls/title_servers/address_cache.h"
+#include "online/serialisation/per_instance_values.h"
 #include "online/serialisation/per_thread_values.h"
 #include "online/strings/strings_api.h"
 
@@ -60,6 +65,10 @@ void RunFrameworkExitSteps() {
   protocol_types::DestroyIdMappingRegistrarVariable();
   client_proxies::DestroyDataBlockSetStates();
   protocol_types::DestroyDataBlockSinkVariable();
+  serialisation::DestroyInstanceShortSettingVariable();
+  protocol_types::DestroyEventSessionVariable();
+  protocol_types::DestroyDataObjectVariables();
+  remote_calls::DestroyServiceClientVariable();
   strings::DestroyKindSettingsTable();
   strings::DestroyFrameworkRegistries();
   collections::DestroyFixedBlockPools();
@@ -67,6 +76,9 @@ void RunFrameworkExitSteps() {
   strings::ReleaseHttpSetupLock();
   serialisation::DestroyPerThreadValues();
   core_runtime::DestroyFrameworkAllocator();
+  // The class tables and constant texts stand in for image data: they go after every object that
+  // could call through a table or read a text, the allocator's own included.
+  foundation::ReleaseImageDataBlocks();
 }
 
 }  // namespace tavo::online

@@ -22,6 +22,13 @@ using vdk::guest::At;
 class WordVariable {
  public:
   constexpr explicit WordVariable(uint32_t initial) : initial_(initial) {}
+  // The variable destroyed and its block freed when this generation made it.
+  void Destroy() const {
+    if (const uint32_t variable = built_.Take(); variable != 0) {
+      DeletePerInstanceWord(variable, 0);
+      vdk::crt::Free(variable);
+    }
+  }
   uint32_t Address() const {
     return built_.Get([this] {
       const uint32_t variable = vdk::crt::Malloc(sizeof(PerInstanceWordRecord));
@@ -42,6 +49,17 @@ class WordVariable {
 constinit const WordVariable kListHead{0};
 constinit const WordVariable kSetupValue{kInitialSetupValue};
 constinit const WordVariable kAcquiredSetupValue{0};
+
+}  // namespace
+
+void DestroyDataObjectVariables() {
+  vdk::guest::Enter<"DestroyDataObjectVariables">();
+  kListHead.Destroy();
+  kSetupValue.Destroy();
+  kAcquiredSetupValue.Destroy();
+}
+
+namespace {
 
 DataObjectRecord& Object(uint32_t object) {
   return At<DataObjectRecord>(object);

@@ -21,6 +21,9 @@ namespace tavo::online::protocol_types {
 // acquisition of an object whose flag is set (initial 2; also InstanceWordA) and the value that
 // receives it (initial 0; also InstanceWordB). 0 (logged) when guest memory refuses one.
 inline constexpr uint32_t kInitialSetupValue = 2;
+// Exit step: the three variables above, those this generation made, destroyed (out of the
+// registry chain, their arrays freed), their blocks freed and forgotten.
+void DestroyDataObjectVariables();
 uint32_t DataObjectListHeadVariable();
 uint32_t SetupValueVariable();
 uint32_t AcquiredSetupValueVariable();

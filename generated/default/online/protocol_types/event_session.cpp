@@ -76,6 +76,16 @@ uint32_t MakeSessionVariable() {
   return variable;
 }
 
+}  // namespace
+
+void DestroyEventSessionVariable() {
+  vdk::guest::Enter<"DestroyEventSessionVariable">();
+  if (const uint32_t variable = g_session_variable.Take(); variable != 0)
+    DeletePerInstanceWord(variable, foundation::kDeleteStorage);
+}
+
+namespace {
+
 std::atomic<uint32_t> g_default_entry_key{kDefaultUserKey};
 void ForgetDefaultEntryKey() { g_default_entry_key.store(kDefaultUserKey); }
 [[maybe_unused]] const bool g_reset_registered =

@@ -53,6 +53,9 @@ inline constexpr uint32_t kDefaultUserKey = 0xFFFFFFFF;
 // --- The object, its start and settings ---------------------------------------------------------
 
 // The current instance's session, made on first use (0 when it could not be made).
+// Exit step: the variable, when this generation made one, deleted (out of the registry chain,
+// its array and storage freed) and forgotten; a later use makes it again.
+void DestroyEventSessionVariable();
 uint32_t GetEventSession();
 // Deletes the current instance's session and clears its slot; nothing without one.
 void DiscardEventSession();

@@ -67,6 +67,16 @@ void SetCurrentClient(uint32_t client) {
     protocol_types::StoreCurrentWordValue(variable, client);
 }
 
+}  // namespace
+
+void DestroyServiceClientVariable() {
+  vdk::guest::Enter<"DestroyServiceClientVariable">();
+  if (const uint32_t variable = g_variable.Take(); variable != 0)
+    protocol_types::DeletePerInstanceWord(variable, foundation::kDeleteStorage);
+}
+
+namespace {
+
 std::atomic<bool> g_no_source_logged{false};
 void ForgetLogged() {
   g_no_source_logged.store(false);

@@ -39,6 +39,9 @@ void RegisterServiceClientTables(uint32_t client);
 uint32_t GetServiceClient();
 // When the current instance has a client: deleted and the variable cleared.
 void ReleaseServiceClient();
+// Exit step: the per-instance variable that keeps each instance's client, when this generation
+// made one, deleted (out of the registry chain, its array and storage freed) and forgotten.
+void DestroyServiceClientVariable();
 // The name copied into the framework's global name buffer (at most 127 characters), the client
 // got and its two built-in tables registered.
 void PrepareServiceClient(uint32_t name);

@@ -41,6 +41,12 @@ uint32_t InstanceShortSettingVariable() {
   return g_short_setting.Get(MakeShortSetting);
 }
 
+void DestroyInstanceShortSettingVariable() {
+  vdk::guest::Enter<"DestroyInstanceShortSettingVariable">();
+  if (const uint32_t variable = g_short_setting.Take(); variable != 0)
+    strings::PerInstanceU16Delete(variable, foundation::kDeleteStorage);
+}
+
 uint32_t GetInstanceShortSetting() {
   vdk::guest::Enter<"GetInstanceShortSetting">();
   const uint32_t variable = InstanceShortSettingVariable();

@@ -29,6 +29,9 @@ uint32_t GetInstanceShortSetting();
 void SetInstanceShortSetting(uint32_t value);
 // The 16-bit setting variable itself (made on first use, initial value 0).
 uint32_t InstanceShortSettingVariable();
+// Exit step: the 16-bit setting variable, when this generation made one, out of the registry
+// chain, its array released and the variable freed; the next use makes a new one.
+void DestroyInstanceShortSettingVariable();
 
 // The settings-entry variable's destructor: its own class, out of the registry chain, its
 // per-instance array (when it has one) released (category 10) and forgotten, its two entries'

@@ -6,6 +6,7 @@
 #include <vdkruntime/heap/allocation.h>
 #include <vdkruntime/logging.h>
 
+#include "online/foundation/framework/image_data_blocks.h"
 #include "online/foundation/framework/state.h"
 
 namespace tavo::online::foundation {
@@ -27,6 +28,7 @@ uint32_t FrameworkClass::BuildTable() const {
   for (size_t slot = 0; slot < slots_.size(); ++slot) {
     vdk::mem::Store32(base, table + static_cast<uint32_t>(4 * slot), slots_[slot]);
   }
+  TrackImageDataBlock(built_, table);
   return table;
 }
 

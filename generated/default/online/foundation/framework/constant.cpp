@@ -6,6 +6,7 @@
 #include <vdkruntime/heap/allocation.h>
 #include <vdkruntime/logging.h>
 
+#include "online/foundation/framework/image_data_blocks.h"
 #include "online/foundation/framework/state.h"
 
 namespace tavo::online::foundation {
@@ -23,6 +24,7 @@ uint32_t FrameworkConstantText::Address() const {
       vdk::mem::Store8(base, address + i, static_cast<uint8_t>(text_[i]));
     }
     vdk::mem::Store8(base, address + size - 1, 0);
+    TrackImageDataBlock(built_, address);
     return address;
   });
 }
