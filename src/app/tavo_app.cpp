@@ -14,6 +14,7 @@
 #include <vdkruntime/ui/key_binds.h>
 
 #include "app/frame_output.h"
+#include "app/heap_exit_report.h"
 #include "desktop/desktop_identity.h"
 #include "desktop/taskbar_identity.h"
 #include "diagnostics/crash_handlers.h"
@@ -154,7 +155,8 @@ void TavoApp::OnGuestThreadExit(vdk::system::XThread* /*thread*/) {
 
 void TavoApp::HardExit(int exit_code) {
   hooks::FlushEventRecords();
-  VdkApp::HardExit(exit_code);
+  // A window close ends the process here, with the heaps still in place for their report.
+  VdkApp::HardExit(ExitCodeAfterHeapReports(exit_code, ReportProcessHeapsAtExit()));
 }
 
 bool TavoApp::OnWindowCloseRequested() {

@@ -186,6 +186,10 @@ struct LibraryFlags {
   Flag<std::string> launch_line{"launch_line", "",
                                 "Launch command line the title sees (its start-up options)",
                                 "Console"};
+  // Automated runs: the process heaps in checking mode (red zones, poisoned frees held back);
+  // at exit the program checks them, logs every report and ends with a non-zero code if any.
+  Flag<bool> guest_heap_checking{"guest_heap_checking", false,
+                                 "Guest heaps in checking mode, reported at exit", "Memory"};
 };
 
 // The library's flags, registered on first use and kept for the life of the process; their
