@@ -117,6 +117,25 @@ void TavoApp::StartPcSettingsTest() {
       app_context(), std::move(entries), [this] { TogglePcSettings("test"); });
 }
 
+void TavoApp::StartPadSchedule() {
+  const std::optional<std::string> text = vdk::platform::env::get("TAVO_INPUT_SCHEDULE");
+  if (!text || !host_input::IsPadScheduleText(*text)) return;
+  std::string error;
+  std::optional<std::vector<host_input::PadPress>> presses =
+      host_input::ParsePadSchedule(*text, &error);
+  if (!presses) {
+    VDK_LOG_ERROR(vdk::AppLog(), "TAVO pad_schedule rejected: {}", error);
+    return;
+  }
+  vdk::input::InputSystem* input = runtime() != nullptr ? runtime()->input_system() : nullptr;
+  if (input == nullptr) {
+    VDK_LOG_ERROR(vdk::AppLog(), "TAVO pad_schedule rejected: the runtime has no input system");
+    return;
+  }
+  pad_schedule_ = std::make_unique<host_input::PadScheduleDriver>(std::move(*presses), *input);
+  SetFrameListener([driver = pad_schedule_.get()](uint32_t frame) { driver->OnFrame(frame); });
+}
+
 void TavoApp::OnPostLoadXexImage() { VDK_LOG_INFO(vdk::AppLog(), "M2 xex_loaded entry=820E13F8"); }
 
 void TavoApp::OnPostSetup() {
@@ -139,6 +158,7 @@ void TavoApp::OnPostSetup() {
 void TavoApp::OnPreLaunchModule() {
   VDK_LOG_INFO(vdk::AppLog(), "M2 launch_prepared");
   host_input_.Start(window());
+  StartPadSchedule();
 }
 
 void TavoApp::OnPostLaunchModule(vdk::system::XThread* /*thread*/) {
@@ -168,6 +188,8 @@ bool TavoApp::OnWindowCloseRequested() {
 void TavoApp::OnPreDestroy() {
   // The presenter goes with the runtime the framework is about to take down.
   DisconnectFrameOutput();
+  SetFrameListener({});
+  pad_schedule_.reset();
   host_input_.Stop();
   presence_.Stop();
   if (pc_settings_test_) pc_settings_test_->Stop();

@@ -15,6 +15,7 @@
 #include "desktop/icon_listener.h"
 #include "discord/discord_presence.h"
 #include "host_input/m5_host_input.h"
+#include "host_input/pad_schedule.h"
 
 namespace tavo {
 
@@ -34,6 +35,9 @@ class TavoApp final : public vdk::VdkApp {
   void TogglePcSettings(const char* source);
   // Starts the panel test when TAVO_PCSET_TEST and TAVO_NONINTRUSIVE are both set.
   void StartPcSettingsTest();
+  // TAVO_INPUT_SCHEDULE as a pad schedule: parsed strictly (a bad text is logged and presses
+  // nothing), then pad 0 follows it frame by frame.
+  void StartPadSchedule();
 
  protected:
   void OnPostSetup() override;
@@ -54,6 +58,8 @@ class TavoApp final : public vdk::VdkApp {
   using IconListener = desktop::IconListener;
 
   host_input::M5HostInput host_input_;
+  // TAVO_INPUT_SCHEDULE's pad presses by frame, fed at each present.
+  std::unique_ptr<host_input::PadScheduleDriver> pad_schedule_;
   DiscordPresence presence_;
   vdk::ui::ImGuiDrawer* drawer_ = nullptr;
   PcSettingsToggle pc_settings_;

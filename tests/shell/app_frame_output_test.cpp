@@ -8,6 +8,7 @@
 #include <vdkruntime/ui/presenter.h>
 
 #include "app/frame_output.h"
+#include "host_input/pad_schedule.h"
 #include "runtime/graphics_fixture.h"
 
 namespace g = vdk::graphics;
@@ -118,6 +119,42 @@ TEST_F(FrameOutputTest, APresentWithNoPresenterOnlyCountsTheFrame) {
   ASSERT_EQ(log.presents.size(), 2u);
   EXPECT_EQ(log.presents[1].frame, 2u);
   EXPECT_EQ(log.presents[1].pixels_hash, 0u);  // no frame was read for a sink
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FrameOutputTest, TheFrameListenerHearsEveryPresentWithOrWithoutAPresenter) {
+  std::vector<uint32_t> frames;
+  tavo::ConnectFrameOutput(nullptr);
+  tavo::SetFrameListener([&frames](uint32_t frame) { frames.push_back(frame); });
+  ASSERT_EQ(g::Present(device_), 0u);
+  ASSERT_EQ(g::Present(device_), 0u);
+  RecordingPresenter presenter;
+  tavo::ConnectFrameOutput(&presenter);
+  ASSERT_EQ(g::Present(device_), 0u);
+  tavo::DisconnectFrameOutput();  // the listener stays
+  ASSERT_EQ(g::Present(device_), 0u);
+  tavo::SetFrameListener({});
+  ASSERT_EQ(g::Present(device_), 0u);
+  EXPECT_EQ(frames, (std::vector<uint32_t>{1, 2, 3, 4}));
+  EXPECT_EQ(presenter.frames, 1);
+  EXPECT_EQ(ReadU32(device_ + kFrameCounter), 5u);
+}
+
+TEST_F(FrameOutputTest, APadScheduleOnTheListenerPressesAtItsFrames) {
+  vdk::input::InputSystem input(vdk::input::InputOptions{.sdl_controllers = false});
+  tavo::host_input::PadScheduleDriver driver({{2, vdk::input::kB}}, input);
+  tavo::SetFrameListener([&driver](uint32_t frame) { driver.OnFrame(frame); });
+  vdk::input::GamepadState state;
+  ASSERT_EQ(g::Present(device_), 0u);
+  ASSERT_TRUE(input.GetState(0, &state));
+  EXPECT_EQ(state.buttons, 0);
+  ASSERT_EQ(g::Present(device_), 0u);
+  ASSERT_TRUE(input.GetState(0, &state));
+  EXPECT_EQ(state.buttons, vdk::input::kB);
+  tavo::SetFrameListener({});
 }
 
 }  // namespace
