@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <vdkglue/app_log.h>
+#include <vdkruntime/cvar/library_flags.h>
 #include <vdkruntime/graphics/device.h>
 #include <vdkruntime/heap/process_heap.h>
 #include <vdkruntime/logging.h>
@@ -133,7 +134,17 @@ void TavoApp::StartPadSchedule() {
     return;
   }
   pad_schedule_ = std::make_unique<host_input::PadScheduleDriver>(std::move(*presses), *input);
-  SetFrameListener([driver = pad_schedule_.get()](uint32_t frame) { driver->OnFrame(frame); });
+}
+
+void TavoApp::StartFrameObservers() {
+  StartPadSchedule();
+  const std::string path = vdk::cvar::Library().draw_log_file.Get();
+  if (!path.empty()) draw_log_ = DrawLogWriter::Open(path);
+  if (!pad_schedule_ && !draw_log_) return;
+  SetFrameListener([pad = pad_schedule_.get(), draw_log = draw_log_.get()](uint32_t frame) {
+    if (draw_log != nullptr) draw_log->OnFrame(frame);
+    if (pad != nullptr) pad->OnFrame(frame);
+  });
 }
 
 void TavoApp::OnPostLoadXexImage() { VDK_LOG_INFO(vdk::AppLog(), "M2 xex_loaded entry=820E13F8"); }
@@ -158,7 +169,7 @@ void TavoApp::OnPostSetup() {
 void TavoApp::OnPreLaunchModule() {
   VDK_LOG_INFO(vdk::AppLog(), "M2 launch_prepared");
   host_input_.Start(window());
-  StartPadSchedule();
+  StartFrameObservers();
 }
 
 void TavoApp::OnPostLaunchModule(vdk::system::XThread* /*thread*/) {
@@ -190,6 +201,7 @@ void TavoApp::OnPreDestroy() {
   DisconnectFrameOutput();
   SetFrameListener({});
   pad_schedule_.reset();
+  draw_log_.reset();
   host_input_.Stop();
   presence_.Stop();
   if (pc_settings_test_) pc_settings_test_->Stop();

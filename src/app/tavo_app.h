@@ -10,6 +10,7 @@
 #include <imgui.h>
 #include <vdkglue/vdk_app.h>
 
+#include "app/draw_log.h"
 #include "app/pc_settings_test.h"
 #include "app/pc_settings_toggle.h"
 #include "desktop/icon_listener.h"
@@ -38,6 +39,9 @@ class TavoApp final : public vdk::VdkApp {
   // TAVO_INPUT_SCHEDULE as a pad schedule: parsed strictly (a bad text is logged and presses
   // nothing), then pad 0 follows it frame by frame.
   void StartPadSchedule();
+  // The draw_log_file setting: the draw log opened, and the frame listener (draw log, pad
+  // schedule) installed when either is on.
+  void StartFrameObservers();
 
  protected:
   void OnPostSetup() override;
@@ -60,6 +64,7 @@ class TavoApp final : public vdk::VdkApp {
   host_input::M5HostInput host_input_;
   // TAVO_INPUT_SCHEDULE's pad presses by frame, fed at each present.
   std::unique_ptr<host_input::PadScheduleDriver> pad_schedule_;
+  std::unique_ptr<DrawLogWriter> draw_log_;
   DiscordPresence presence_;
   vdk::ui::ImGuiDrawer* drawer_ = nullptr;
   PcSettingsToggle pc_settings_;
