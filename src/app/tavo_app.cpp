@@ -10,6 +10,7 @@
 #include <vdkruntime/cvar/library_flags.h>
 #include <vdkruntime/graphics/device.h>
 #include <vdkruntime/heap/process_heap.h>
+#include <vdkruntime/log_config.h>
 #include <vdkruntime/logging.h>
 #include <vdkruntime/platform/env.h>
 #include <vdkruntime/ui/key_binds.h>
@@ -187,7 +188,9 @@ void TavoApp::OnGuestThreadExit(vdk::system::XThread* /*thread*/) {
 void TavoApp::HardExit(int exit_code) {
   hooks::FlushEventRecords();
   // A window close ends the process here, with the heaps still in place for their report.
-  VdkApp::HardExit(ExitCodeAfterHeapReports(exit_code, ReportProcessHeapsAtExit()));
+  const int code = ExitCodeAfterHeapReports(exit_code, ReportProcessHeapsAtExit());
+  vdk::FlushLogging();  // the report's lines came after the closing flush
+  VdkApp::HardExit(code);
 }
 
 bool TavoApp::OnWindowCloseRequested() {
