@@ -7,13 +7,16 @@
 #include <vector>
 
 #include <vdkglue/app_log.h>
+#include <vdkruntime/cvar/library_flags.h>
 #include <vdkruntime/graphics/device.h>
 #include <vdkruntime/heap/process_heap.h>
+#include <vdkruntime/log_config.h>
 #include <vdkruntime/logging.h>
 #include <vdkruntime/platform/env.h>
 #include <vdkruntime/ui/key_binds.h>
 
 #include "app/frame_output.h"
+#include "app/heap_exit_report.h"
 #include "desktop/desktop_identity.h"
 #include "desktop/taskbar_identity.h"
 #include "diagnostics/crash_handlers.h"
@@ -116,6 +119,35 @@ void TavoApp::StartPcSettingsTest() {
       app_context(), std::move(entries), [this] { TogglePcSettings("test"); });
 }
 
+void TavoApp::StartPadSchedule() {
+  const std::optional<std::string> text = vdk::platform::env::get("TAVO_INPUT_SCHEDULE");
+  if (!text || !host_input::IsPadScheduleText(*text)) return;
+  std::string error;
+  std::optional<std::vector<host_input::PadPress>> presses =
+      host_input::ParsePadSchedule(*text, &error);
+  if (!presses) {
+    VDK_LOG_ERROR(vdk::AppLog(), "TAVO pad_schedule rejected: {}", error);
+    return;
+  }
+  vdk::input::InputSystem* input = runtime() != nullptr ? runtime()->input_system() : nullptr;
+  if (input == nullptr) {
+    VDK_LOG_ERROR(vdk::AppLog(), "TAVO pad_schedule rejected: the runtime has no input system");
+    return;
+  }
+  pad_schedule_ = std::make_unique<host_input::PadScheduleDriver>(std::move(*presses), *input);
+}
+
+void TavoApp::StartFrameObservers() {
+  StartPadSchedule();
+  const std::string path = vdk::cvar::Library().draw_log_file.Get();
+  if (!path.empty()) draw_log_ = DrawLogWriter::Open(path);
+  if (!pad_schedule_ && !draw_log_) return;
+  SetFrameListener([pad = pad_schedule_.get(), draw_log = draw_log_.get()](uint32_t frame) {
+    if (draw_log != nullptr) draw_log->OnFrame(frame);
+    if (pad != nullptr) pad->OnFrame(frame);
+  });
+}
+
 void TavoApp::OnPostLoadXexImage() { VDK_LOG_INFO(vdk::AppLog(), "M2 xex_loaded entry=820E13F8"); }
 
 void TavoApp::OnPostSetup() {
@@ -138,6 +170,7 @@ void TavoApp::OnPostSetup() {
 void TavoApp::OnPreLaunchModule() {
   VDK_LOG_INFO(vdk::AppLog(), "M2 launch_prepared");
   host_input_.Start(window());
+  StartFrameObservers();
 }
 
 void TavoApp::OnPostLaunchModule(vdk::system::XThread* /*thread*/) {
@@ -154,7 +187,10 @@ void TavoApp::OnGuestThreadExit(vdk::system::XThread* /*thread*/) {
 
 void TavoApp::HardExit(int exit_code) {
   hooks::FlushEventRecords();
-  VdkApp::HardExit(exit_code);
+  // A window close ends the process here, with the heaps still in place for their report.
+  const int code = ExitCodeAfterHeapReports(exit_code, ReportProcessHeapsAtExit());
+  vdk::FlushLogging();  // the report's lines came after the closing flush
+  VdkApp::HardExit(code);
 }
 
 bool TavoApp::OnWindowCloseRequested() {
@@ -166,6 +202,9 @@ bool TavoApp::OnWindowCloseRequested() {
 void TavoApp::OnPreDestroy() {
   // The presenter goes with the runtime the framework is about to take down.
   DisconnectFrameOutput();
+  SetFrameListener({});
+  pad_schedule_.reset();
+  draw_log_.reset();
   host_input_.Stop();
   presence_.Stop();
   if (pc_settings_test_) pc_settings_test_->Stop();

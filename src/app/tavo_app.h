@@ -10,11 +10,13 @@
 #include <imgui.h>
 #include <vdkglue/vdk_app.h>
 
+#include "app/draw_log.h"
 #include "app/pc_settings_test.h"
 #include "app/pc_settings_toggle.h"
 #include "desktop/icon_listener.h"
 #include "discord/discord_presence.h"
 #include "host_input/m5_host_input.h"
+#include "host_input/pad_schedule.h"
 
 namespace tavo {
 
@@ -34,6 +36,12 @@ class TavoApp final : public vdk::VdkApp {
   void TogglePcSettings(const char* source);
   // Starts the panel test when TAVO_PCSET_TEST and TAVO_NONINTRUSIVE are both set.
   void StartPcSettingsTest();
+  // TAVO_INPUT_SCHEDULE as a pad schedule: parsed strictly (a bad text is logged and presses
+  // nothing), then pad 0 follows it frame by frame.
+  void StartPadSchedule();
+  // The draw_log_file setting: the draw log opened, and the frame listener (draw log, pad
+  // schedule) installed when either is on.
+  void StartFrameObservers();
 
  protected:
   void OnPostSetup() override;
@@ -54,6 +62,9 @@ class TavoApp final : public vdk::VdkApp {
   using IconListener = desktop::IconListener;
 
   host_input::M5HostInput host_input_;
+  // TAVO_INPUT_SCHEDULE's pad presses by frame, fed at each present.
+  std::unique_ptr<host_input::PadScheduleDriver> pad_schedule_;
+  std::unique_ptr<DrawLogWriter> draw_log_;
   DiscordPresence presence_;
   vdk::ui::ImGuiDrawer* drawer_ = nullptr;
   PcSettingsToggle pc_settings_;

@@ -10,6 +10,7 @@
 #include <vdkruntime/platform/env.h>
 
 #include "host_input/bounded_run.h"
+#include "host_input/pad_schedule.h"
 #include "host_input/schedule_replay.h"
 
 namespace tavo::host_input {
@@ -33,7 +34,8 @@ void M5HostInput::Start(vdk::ui::Window* window) {
     VDK_LOG_INFO(vdk::AppLog(), "M6 input source=XAM_schedule desktop_events=false");
   } else {
     std::optional<std::string> path = env::get("TAVO_INPUT_SCHEDULE");
-    if (!path) return;
+    // A pad schedule (frame:button entries) is the application's, not a key schedule file.
+    if (!path || IsPadScheduleText(*path)) return;
     if (window == nullptr) {
       VDK_LOG_ERROR(vdk::AppLog(), "M5 schedule no_window");
       return;

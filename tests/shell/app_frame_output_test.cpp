@@ -1,13 +1,21 @@
 // The shell's frame output: each present hands the device's back buffer to the connected
 // presenter as packed 32-bit ARGB rows; with none connected, a present only counts the frame.
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <vdkruntime/graphics/device.h>
 #include <vdkruntime/ui/presenter.h>
 
+#include "app/draw_log.h"
 #include "app/frame_output.h"
+#include "host_input/pad_schedule.h"
 #include "runtime/graphics_fixture.h"
 
 namespace g = vdk::graphics;
@@ -118,6 +126,109 @@ TEST_F(FrameOutputTest, APresentWithNoPresenterOnlyCountsTheFrame) {
   ASSERT_EQ(log.presents.size(), 2u);
   EXPECT_EQ(log.presents[1].frame, 2u);
   EXPECT_EQ(log.presents[1].pixels_hash, 0u);  // no frame was read for a sink
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FrameOutputTest, TheFrameListenerHearsEveryPresentWithOrWithoutAPresenter) {
+  std::vector<uint32_t> frames;
+  tavo::ConnectFrameOutput(nullptr);
+  tavo::SetFrameListener([&frames](uint32_t frame) { frames.push_back(frame); });
+  ASSERT_EQ(g::Present(device_), 0u);
+  ASSERT_EQ(g::Present(device_), 0u);
+  RecordingPresenter presenter;
+  tavo::ConnectFrameOutput(&presenter);
+  ASSERT_EQ(g::Present(device_), 0u);
+  tavo::DisconnectFrameOutput();  // the listener stays
+  ASSERT_EQ(g::Present(device_), 0u);
+  tavo::SetFrameListener({});
+  ASSERT_EQ(g::Present(device_), 0u);
+  EXPECT_EQ(frames, (std::vector<uint32_t>{1, 2, 3, 4}));
+  EXPECT_EQ(presenter.frames, 1);
+  EXPECT_EQ(ReadU32(device_ + kFrameCounter), 5u);
+}
+
+TEST_F(FrameOutputTest, APadScheduleOnTheListenerPressesAtItsFrames) {
+  vdk::input::InputSystem input(vdk::input::InputOptions{.sdl_controllers = false});
+  tavo::host_input::PadScheduleDriver driver({{2, vdk::input::kB}}, input);
+  tavo::SetFrameListener([&driver](uint32_t frame) { driver.OnFrame(frame); });
+  vdk::input::GamepadState state;
+  ASSERT_EQ(g::Present(device_), 0u);
+  ASSERT_TRUE(input.GetState(0, &state));
+  EXPECT_EQ(state.buttons, 0);
+  ASSERT_EQ(g::Present(device_), 0u);
+  ASSERT_TRUE(input.GetState(0, &state));
+  EXPECT_EQ(state.buttons, vdk::input::kB);
+  tavo::SetFrameListener({});
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FrameOutputTest, TheDrawLogWritesEachFramesClearsDrawsAndPresentThenEmptiesTheLog) {
+  const std::string path = (std::filesystem::temp_directory_path() /
+                            fmt::format("draw_log_{}.txt", ::getpid()))
+                               .string();
+  std::unique_ptr<tavo::DrawLogWriter> writer = tavo::DrawLogWriter::Open(path);
+  ASSERT_NE(writer, nullptr);
+  tavo::SetFrameListener([&writer](uint32_t frame) { writer->OnFrame(frame); });
+  ASSERT_EQ(g::Clear(device_, 0, 0, g::clear::kTargets, 0xFF204080, 1.0f, 0, 0), 0u);
+  ASSERT_EQ(g::Present(device_), 0u);
+  ASSERT_EQ(g::Clear(device_, 0, 0, g::clear::kAll, 0xFF00FF00, 1.0f, 0, 0), 0u);
+  ASSERT_EQ(g::Present(device_), 0u);
+  tavo::SetFrameListener({});
+  const g::FrameLog& log = *g::DeviceLog(device_);
+  EXPECT_TRUE(log.clears.empty());  // drained at the second present, which came after
+  EXPECT_EQ(log.presents.size(), 1u);
+  writer.reset();
+  std::ifstream file(path);
+  std::stringstream text;
+  text << file.rdbuf();
+  EXPECT_EQ(text.str(),
+            "clear flags=0F color=FF204080\n"
+            "present frame=1\n"
+            "clear flags=3F color=FF00FF00\n"
+            "present frame=2\n");
+  std::filesystem::remove(path);
+}
+
+TEST(DrawLog, DrainWritesDrawsWithTheirHashesAndResolvesInOrderAndSkipsBadIndices) {
+  g::FrameLog log;
+  g::RecordedDraw draw;
+  draw.kind = g::DrawKind::kIndexedVertices;
+  draw.primitive = 4;
+  draw.start = 6;
+  draw.count = 36;
+  draw.vertex_bytes = 0x180;
+  draw.vertex_hash = 0x0123456789ABCDEFull;
+  draw.index_bytes = 72;
+  draw.index_hash = 0xFEDCBA9876543210ull;
+  log.draws.push_back(draw);
+  g::RecordedResolve resolve;
+  resolve.source = 0;
+  resolve.destination = 0x40001000;
+  resolve.pixels_hash = 0x11;
+  log.resolves.push_back(resolve);
+  log.presents.push_back({7, 0});
+  log.order = {{g::CommandKind::kDraw, 0},
+               {g::CommandKind::kResolve, 0},
+               {g::CommandKind::kPresent, 0},
+               {g::CommandKind::kDraw, 9},      // no such draw: skipped
+               {g::CommandKind::kClear, 0xFFFFFFFFu}};
+  EXPECT_EQ(tavo::DrainFrameLog(log),
+            "draw kind=1 primitive=4 start=6 count=36 vertex_bytes=384 "
+            "vertex_hash=0123456789ABCDEF index_bytes=72 index_hash=FEDCBA9876543210\n"
+            "resolve source=0 destination=40001000 pixels_hash=0000000000000011\n");
+  EXPECT_TRUE(log.order.empty());
+  EXPECT_TRUE(log.draws.empty());
+  EXPECT_EQ(tavo::DrainFrameLog(log), "");
+}
+
+TEST(DrawLog, AFileThatCannotBeCreatedGivesNoWriter) {
+  EXPECT_EQ(tavo::DrawLogWriter::Open("/nonexistent-folder/x/draw.txt"), nullptr);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include <vdk/guest/pointer.h>
 #include <vdk/guest/thread.h>
+#include <vdkruntime/graphics/device_list.h>
 #include <vdkruntime/graphics/resource.h>
 #include <vdkruntime/graphics/states.h>
 #include <vdkruntime/graphics/texture_layout.h>
@@ -298,6 +299,15 @@ uint32_t GetBackBuffer(uint32_t device, uint32_t index, uint32_t /*type*/, uint3
   AddRef(surface);
   guest::At<be_u32>(surface_out) = surface;
   return status::kOk;
+}
+
+std::vector<uint32_t> LiveDevices() {
+  std::vector<uint32_t> devices;
+  for (const std::atomic<HostDevice*>& slot : g_devices) {
+    const HostDevice* host = slot.load(std::memory_order_acquire);
+    if (host != nullptr) devices.push_back(host->address);
+  }
+  return devices;
 }
 
 FrameLog* DeviceLog(uint32_t device) {

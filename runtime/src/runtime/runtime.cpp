@@ -2,6 +2,7 @@
 
 #include <vdk/ppc/calls.h>
 #include <vdkruntime/audio/xaudio2.h>
+#include <vdkruntime/cvar/library_flags.h>
 #include <vdkruntime/files/file_system.h>
 #include <vdkruntime/function_table.h>
 #include <vdkruntime/heap/process_heap.h>
@@ -83,7 +84,9 @@ uint32_t Runtime::Setup(const PPCImageInfo& image, RuntimeConfig config) {
   }
   // The kernel's memory services and the C runtime's allocations need the process heaps. An
   // image that asks for the guest C-runtime heap gets them from InitHeap, sized by its flag.
-  if (image.init_crt_heap != 1 && !heap::InitProcessHeaps(*memory_)) {
+  if (image.init_crt_heap != 1 &&
+      !heap::InitProcessHeaps(
+          *memory_, heap::ProcessHeapOptions{.checking = cvar::Library().guest_heap_checking.Get()})) {
     return Fail(kernel::kStatusNoMemory, "the process heaps could not be created");
   }
   kernel_state_ = std::make_unique<system::KernelState>(*memory_);
@@ -160,7 +163,9 @@ system::object_ref<system::XThread> Runtime::PrepareModuleLaunch() {
 }
 
 bool InitHeap(uint32_t size_mb, memory::GuestMemory& memory) {
-  return heap::InitProcessHeaps(memory, heap::ProcessHeapOptions{.heap_size_mb = size_mb});
+  return heap::InitProcessHeaps(
+      memory, heap::ProcessHeapOptions{.heap_size_mb = size_mb,
+                                       .checking = cvar::Library().guest_heap_checking.Get()});
 }
 
 }  // namespace vdk

@@ -186,6 +186,14 @@ struct LibraryFlags {
   Flag<std::string> launch_line{"launch_line", "",
                                 "Launch command line the title sees (its start-up options)",
                                 "Console"};
+  // Automated runs: the process heaps in checking mode (red zones, poisoned frees held back);
+  // at exit the program checks them, logs every report and ends with a non-zero code if any.
+  Flag<bool> guest_heap_checking{"guest_heap_checking", false,
+                                 "Guest heaps in checking mode, reported at exit", "Memory"};
+  // Automated runs: a text file of every clear (with its colour), draw (with the hashes of the
+  // vertex and index bytes it read), resolve and present; empty (the default): none.
+  Flag<std::string> draw_log_file{"draw_log_file", "", "File the renderer's commands are logged to",
+                                  "Display"};
 };
 
 // The library's flags, registered on first use and kept for the life of the process; their

@@ -1,0 +1,76 @@
+#include "app/draw_log.h"
+
+#include <fmt/format.h>
+#include <vdkglue/app_log.h>
+#include <vdkruntime/graphics/device.h>
+#include <vdkruntime/graphics/device_list.h>
+#include <vdkruntime/logging.h>
+
+namespace tavo {
+
+namespace g = vdk::graphics;
+
+std::string DrainFrameLog(g::FrameLog& log) {
+  std::string text;
+  for (const g::Command& command : log.order) {
+    switch (command.kind) {
+      case g::CommandKind::kClear:
+        if (command.index < log.clears.size()) {
+          const g::RecordedClear& clear = log.clears[command.index];
+          fmt::format_to(std::back_inserter(text), "clear flags={:02X} color={:08X}\n",
+                         clear.flags, clear.color);
+        }
+        break;
+      case g::CommandKind::kDraw:
+        if (command.index < log.draws.size()) {
+          const g::RecordedDraw& draw = log.draws[command.index];
+          fmt::format_to(std::back_inserter(text),
+                         "draw kind={} primitive={} start={} count={} vertex_bytes={} "
+                         "vertex_hash={:016X} index_bytes={} index_hash={:016X}\n",
+                         static_cast<unsigned>(draw.kind), draw.primitive, draw.start, draw.count,
+                         draw.vertex_bytes, draw.vertex_hash, draw.index_bytes, draw.index_hash);
+        }
+        break;
+      case g::CommandKind::kResolve:
+        if (command.index < log.resolves.size()) {
+          const g::RecordedResolve& resolve = log.resolves[command.index];
+          fmt::format_to(std::back_inserter(text),
+                         "resolve source={:X} destination={:08X} pixels_hash={:016X}\n",
+                         resolve.source, resolve.destination, resolve.pixels_hash);
+        }
+        break;
+      case g::CommandKind::kPresent:
+        break;
+    }
+  }
+  log.Clear();
+  return text;
+}
+
+std::unique_ptr<DrawLogWriter> DrawLogWriter::Open(const std::string& path) {
+  std::FILE* file = std::fopen(path.c_str(), "w");
+  if (file == nullptr) {
+    VDK_LOG_ERROR(vdk::AppLog(), "TAVO draw_log could not be created: {}", path);
+    return nullptr;
+  }
+  VDK_LOG_INFO(vdk::AppLog(), "TAVO draw_log file={}", path);
+  return std::unique_ptr<DrawLogWriter>(new DrawLogWriter(file));
+}
+
+DrawLogWriter::~DrawLogWriter() {
+  std::fclose(file_);
+}
+
+void DrawLogWriter::OnFrame(uint32_t frame) {
+  std::string text;
+  for (const uint32_t device : g::LiveDevices()) {
+    g::FrameLog* log = g::DeviceLog(device);
+    if (log != nullptr) text += DrainFrameLog(*log);
+  }
+  fmt::format_to(std::back_inserter(text), "present frame={}\n", frame);
+  const std::lock_guard lock(mutex_);
+  std::fwrite(text.data(), 1, text.size(), file_);
+  std::fflush(file_);
+}
+
+}  // namespace tavo

@@ -1,0 +1,45 @@
+// The draw log of an automated run (the draw_log_file setting): at each present, the commands the
+// devices recorded since the previous one, one text line each, after which their logs are emptied
+// (so the log's memory stays bounded by one frame).
+//
+//   clear flags=<hex> color=<AARRGGBB>
+//   draw kind=<n> primitive=<n> start=<n> count=<n> vertex_bytes=<n> vertex_hash=<16 hex>
+//        index_bytes=<n> index_hash=<16 hex>                                (one line)
+//   resolve source=<hex> destination=<hex> pixels_hash=<16 hex>
+//   present frame=<n>
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include <vdkruntime/graphics/recording.h>
+
+namespace tavo {
+
+// The lines of the log's commands in their order (its presents left out: the present is written
+// by the caller, which knows its frame), then the log emptied.
+std::string DrainFrameLog(vdk::graphics::FrameLog& log);
+
+class DrawLogWriter {
+ public:
+  // Null, with an error logged, when the file cannot be created.
+  static std::unique_ptr<DrawLogWriter> Open(const std::string& path);
+  ~DrawLogWriter();
+  DrawLogWriter(const DrawLogWriter&) = delete;
+  DrawLogWriter& operator=(const DrawLogWriter&) = delete;
+
+  // At each present (the presenting thread): every live device's commands, then the present's
+  // line; flushed so the file is whole whenever the process ends.
+  void OnFrame(uint32_t frame);
+
+ private:
+  explicit DrawLogWriter(std::FILE* file) : file_(file) {}
+
+  std::mutex mutex_;
+  std::FILE* file_;  // guarded by mutex_
+};
+
+}  // namespace tavo

@@ -1,0 +1,139 @@
+#include "host_input/pad_schedule.h"
+
+#include <array>
+#include <utility>
+
+#include <fmt/format.h>
+#include <vdkglue/app_log.h>
+#include <vdkruntime/logging.h>
+
+namespace tavo::host_input {
+namespace {
+
+namespace in = vdk::input;
+
+struct NamedButton {
+  std::string_view name;
+  uint16_t bit;
+};
+
+constexpr std::array<NamedButton, 14> kButtons{{
+    {"a", in::kA},
+    {"b", in::kB},
+    {"x", in::kX},
+    {"y", in::kY},
+    {"start", in::kStart},
+    {"back", in::kBack},
+    {"up", in::kDpadUp},
+    {"down", in::kDpadDown},
+    {"left", in::kDpadLeft},
+    {"right", in::kDpadRight},
+    {"lb", in::kLeftShoulder},
+    {"rb", in::kRightShoulder},
+    {"ls", in::kLeftThumb},
+    {"rs", in::kRightThumb},
+}};
+
+bool Fail(std::string* error, std::string text) {
+  if (error != nullptr) *error = std::move(text);
+  return false;
+}
+
+// One "frame:button" entry, the entry's index naming it in errors.
+bool ParseEntry(std::string_view entry, size_t index, PadPress& press, std::string* error) {
+  const size_t colon = entry.find(':');
+  if (colon == std::string_view::npos)
+    return Fail(error, fmt::format("entry {} \"{}\": no ':'", index + 1, entry));
+  const std::string_view digits = entry.substr(0, colon);
+  const std::string_view name = entry.substr(colon + 1);
+  if (digits.empty() || digits.size() > 8 || (digits.size() > 1 && digits[0] == '0'))
+    return Fail(error, fmt::format("entry {} \"{}\": bad frame number", index + 1, entry));
+  uint32_t frame = 0;
+  for (const char c : digits) {
+    if (c < '0' || c > '9')
+      return Fail(error, fmt::format("entry {} \"{}\": bad frame number", index + 1, entry));
+    frame = frame * 10 + static_cast<uint32_t>(c - '0');
+  }
+  if (frame == 0 || frame > kMaxPadFrame)
+    return Fail(error, fmt::format("entry {} \"{}\": frame outside 1..{}", index + 1, entry,
+                                   kMaxPadFrame));
+  const std::optional<uint16_t> button = PadButtonOfName(name);
+  if (!button)
+    return Fail(error, fmt::format("entry {} \"{}\": unknown button", index + 1, entry));
+  press = PadPress{frame, *button};
+  return true;
+}
+
+}  // namespace
+
+std::optional<uint16_t> PadButtonOfName(std::string_view name) {
+  for (const NamedButton& button : kButtons) {
+    if (button.name == name) return button.bit;
+  }
+  return std::nullopt;
+}
+
+bool IsPadScheduleText(std::string_view text) {
+  return !text.empty() && text[0] >= '0' && text[0] <= '9';
+}
+
+std::optional<std::vector<PadPress>> ParsePadSchedule(std::string_view text, std::string* error) {
+  if (text.empty()) {
+    Fail(error, "empty schedule");
+    return std::nullopt;
+  }
+  std::vector<PadPress> presses;
+  size_t start = 0;
+  while (true) {
+    if (presses.size() == kMaxPadPresses) {
+      Fail(error, fmt::format("more than {} entries", kMaxPadPresses));
+      return std::nullopt;
+    }
+    const size_t comma = text.find(',', start);
+    const std::string_view entry =
+        text.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
+    PadPress press{};
+    if (!ParseEntry(entry, presses.size(), press, error)) return std::nullopt;
+    if (!presses.empty() && press.frame < presses.back().frame) {
+      Fail(error, fmt::format("entry {} \"{}\": frame before the previous entry's",
+                              presses.size() + 1, entry));
+      return std::nullopt;
+    }
+    presses.push_back(press);
+    if (comma == std::string_view::npos) break;
+    start = comma + 1;
+  }
+  return presses;
+}
+
+uint16_t PadButtonsAt(std::span<const PadPress> presses, uint32_t frame) {
+  uint16_t buttons = 0;
+  for (const PadPress& press : presses) {
+    if (press.frame > frame) break;  // frames never decrease
+    if (frame - press.frame < kPadPressFrames) buttons |= press.buttons;
+  }
+  return buttons;
+}
+
+PadScheduleDriver::PadScheduleDriver(std::vector<PadPress> presses,
+                                     vdk::input::InputSystem& input, uint32_t user_index)
+    : presses_(std::move(presses)), input_(input), user_index_(user_index) {
+  input_.ScriptState(user_index_, {});
+  VDK_LOG_INFO(vdk::AppLog(), "TAVO pad_schedule presses={} user={}", presses_.size(),
+               user_index_);
+}
+
+PadScheduleDriver::~PadScheduleDriver() {
+  input_.ReleaseScript(user_index_);
+}
+
+void PadScheduleDriver::OnFrame(uint32_t frame) {
+  const uint16_t buttons = PadButtonsAt(presses_, frame);
+  const std::lock_guard lock(mutex_);
+  if (buttons == held_) return;
+  held_ = buttons;
+  input_.ScriptState(user_index_, vdk::input::GamepadState{.buttons = buttons});
+  VDK_LOG_INFO(vdk::AppLog(), "TAVO pad_schedule frame={} buttons={:04X}", frame, buttons);
+}
+
+}  // namespace tavo::host_input

@@ -1,0 +1,69 @@
+// Pad presses at fixed presented frames for automated runs: a text "frame:button[,frame:button...]"
+// (TAVO_INPUT_SCHEDULE when it starts with a digit; otherwise that variable names a key schedule
+// file). Each press holds its button on pad 0 for kPadPressFrames frames from its frame on; the
+// pad reads as connected and neutral at every other frame while the schedule is installed.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <vdkruntime/input/input_system.h>
+
+namespace tavo::host_input {
+
+inline constexpr uint32_t kPadPressFrames = 4;
+inline constexpr size_t kMaxPadPresses = 256;
+inline constexpr uint32_t kMaxPadFrame = 10'000'000;
+
+struct PadPress {
+  uint32_t frame;    // presented frame, counted from 1 (the device's first present)
+  uint16_t buttons;  // vdk::input::GamepadButton bits (one button per entry)
+
+  bool operator==(const PadPress&) const = default;
+};
+
+// The pad button of a name: a, b, x, y, start, back, up, down, left, right, lb, rb, ls, rs.
+std::optional<uint16_t> PadButtonOfName(std::string_view name);
+
+// True when the text is meant as a pad schedule: its first character is a decimal digit.
+bool IsPadScheduleText(std::string_view text);
+
+// Strict: entries separated by single commas, each a decimal frame from 1 to kMaxPadFrame (no
+// sign, no leading zero, no space), one ':' and a button name; frames never decreasing; at most
+// kMaxPadPresses entries. Anything else: nothing, with `error` (when given) saying what and where.
+std::optional<std::vector<PadPress>> ParsePadSchedule(std::string_view text,
+                                                      std::string* error = nullptr);
+
+// The buttons held at a frame: every press whose frame is at most `frame` and within
+// kPadPressFrames of it.
+uint16_t PadButtonsAt(std::span<const PadPress> presses, uint32_t frame);
+
+// Scripts a pad of the input system from a schedule, frame by frame. Installing connects the pad
+// (neutral); going away hands the pad back to the devices.
+class PadScheduleDriver {
+ public:
+  PadScheduleDriver(std::vector<PadPress> presses, vdk::input::InputSystem& input,
+                    uint32_t user_index = 0);
+  ~PadScheduleDriver();
+  PadScheduleDriver(const PadScheduleDriver&) = delete;
+  PadScheduleDriver& operator=(const PadScheduleDriver&) = delete;
+
+  // At each presented frame (any thread): the pad's buttons for that frame; each change logged as
+  // "TAVO pad_schedule frame=<n> buttons=<hex>".
+  void OnFrame(uint32_t frame);
+
+ private:
+  const std::vector<PadPress> presses_;
+  vdk::input::InputSystem& input_;
+  const uint32_t user_index_;
+  std::mutex mutex_;
+  uint16_t held_ = 0;  // guarded by mutex_
+};
+
+}  // namespace tavo::host_input

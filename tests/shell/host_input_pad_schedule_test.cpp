@@ -1,0 +1,148 @@
+// Pad presses by frame: the strict text form, the buttons held at each frame, and the scripted pad
+// the game reads through the input system.
+#include "host_input/pad_schedule.h"
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <vdkruntime/input/input_system.h>
+
+#include "support/log_capture.h"
+
+namespace {
+
+namespace hi = tavo::host_input;
+namespace in = vdk::input;
+
+TEST(PadScheduleParse, AcceptsEntriesInFrameOrder) {
+  struct Case {
+    const char* text;
+    std::vector<hi::PadPress> expected;
+  };
+  const Case cases[] = {
+      {"1:a", {{1, in::kA}}},
+      {"120:start", {{120, in::kStart}}},
+      {"30:a,30:b,300:y", {{30, in::kA}, {30, in::kB}, {300, in::kY}}},
+      {"5:up,6:down,7:left,8:right", {{5, in::kDpadUp}, {6, in::kDpadDown}, {7, in::kDpadLeft},
+                                      {8, in::kDpadRight}}},
+      {"9:x,9:back,9:lb,9:rb,9:ls,9:rs", {{9, in::kX}, {9, in::kBack}, {9, in::kLeftShoulder},
+                                          {9, in::kRightShoulder}, {9, in::kLeftThumb},
+                                          {9, in::kRightThumb}}},
+      {"10000000:a", {{10000000, in::kA}}},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    const auto presses = hi::ParsePadSchedule(c.text, &error);
+    ASSERT_TRUE(presses.has_value()) << c.text << ": " << error;
+    EXPECT_EQ(*presses, c.expected) << c.text;
+  }
+}
+
+TEST(PadScheduleParse, RejectsEveryMalformedTextWithAReason) {
+  struct Case {
+    const char* text;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"", "empty schedule"},
+      {"30", "entry 1 \"30\": no ':'"},
+      {"30:", "entry 1 \"30:\": unknown button"},
+      {"30:A", "entry 1 \"30:A\": unknown button"},
+      {"30:a ", "entry 1 \"30:a \": unknown button"},
+      {"30:jump", "entry 1 \"30:jump\": unknown button"},
+      {":a", "entry 1 \":a\": bad frame number"},
+      {"0:a", "entry 1 \"0:a\": frame outside 1..10000000"},
+      {"007:a", "entry 1 \"007:a\": bad frame number"},
+      {"+7:a", "entry 1 \"+7:a\": bad frame number"},
+      {"-7:a", "entry 1 \"-7:a\": bad frame number"},
+      {" 7:a", "entry 1 \" 7:a\": bad frame number"},
+      {"10000001:a", "entry 1 \"10000001:a\": frame outside 1..10000000"},
+      {"99999999999:a", "entry 1 \"99999999999:a\": bad frame number"},
+      {"4294967297:a", "entry 1 \"4294967297:a\": bad frame number"},
+      {"7:a,", "entry 2 \"\": no ':'"},
+      {"7:a,,8:b", "entry 2 \"\": no ':'"},
+      {"7:a;8:b", "entry 1 \"7:a;8:b\": unknown button"},
+      {"8:a,7:b", "entry 2 \"7:b\": frame before the previous entry's"},
+      {"7:a:b", "entry 1 \"7:a:b\": unknown button"},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    EXPECT_FALSE(hi::ParsePadSchedule(c.text, &error).has_value()) << c.text;
+    EXPECT_EQ(error, c.reason) << c.text;
+  }
+  EXPECT_FALSE(hi::ParsePadSchedule("1:a,2:").has_value());  // no error text asked for
+}
+
+TEST(PadScheduleParse, BoundsTheNumberOfEntries) {
+  std::string text;
+  for (size_t i = 0; i < hi::kMaxPadPresses; ++i) text += (i ? "," : "") + std::to_string(i + 1) + ":a";
+  const auto most = hi::ParsePadSchedule(text);
+  ASSERT_TRUE(most.has_value());
+  EXPECT_EQ(most->size(), hi::kMaxPadPresses);
+  std::string error;
+  EXPECT_FALSE(hi::ParsePadSchedule(text + ",100000:b", &error).has_value());
+  EXPECT_EQ(error, "more than 256 entries");
+}
+
+TEST(PadScheduleParse, OnlyTextsStartingWithADigitAreSchedules) {
+  EXPECT_TRUE(hi::IsPadScheduleText("30:a"));
+  EXPECT_TRUE(hi::IsPadScheduleText("0"));
+  EXPECT_TRUE(hi::IsPadScheduleText("9x"));
+  EXPECT_FALSE(hi::IsPadScheduleText(""));
+  EXPECT_FALSE(hi::IsPadScheduleText("/tmp/keys.txt"));
+  EXPECT_FALSE(hi::IsPadScheduleText("keys.txt"));
+  EXPECT_FALSE(hi::IsPadScheduleText(" 30:a"));
+}
+
+TEST(PadScheduleButtons, EachPressHoldsForItsFramesAndOverlapsCombine) {
+  const std::vector<hi::PadPress> presses{{10, in::kA}, {12, in::kB}, {40, in::kStart}};
+  struct Case {
+    uint32_t frame;
+    uint16_t buttons;
+  };
+  const Case cases[] = {
+      {0, 0},       {9, 0},
+      {10, in::kA}, {11, in::kA},
+      {12, in::kA | in::kB}, {13, in::kA | in::kB},
+      {14, in::kB}, {15, in::kB},
+      {16, 0},      {39, 0},
+      {40, in::kStart}, {43, in::kStart},
+      {44, 0},      {0xFFFFFFFFu, 0},
+  };
+  static_assert(hi::kPadPressFrames == 4);
+  for (const Case& c : cases) EXPECT_EQ(hi::PadButtonsAt(presses, c.frame), c.buttons) << c.frame;
+  EXPECT_EQ(hi::PadButtonsAt({}, 10), 0);
+}
+
+TEST(PadScheduleDriverTest, ScriptsPadZeroFrameByFrameAndHandsItBack) {
+  tavo::test::LogCapture log;
+  in::InputSystem input(in::InputOptions{.sdl_controllers = false});
+  in::GamepadState state;
+  EXPECT_FALSE(input.GetState(0, &state));
+  {
+    hi::PadScheduleDriver driver({{3, in::kA}, {20, in::kStart}}, input);
+    ASSERT_TRUE(input.GetState(0, &state));  // connected and neutral from the start
+    EXPECT_EQ(state, in::GamepadState{});
+    EXPECT_TRUE(log.Contains("TAVO pad_schedule presses=2 user=0"));
+    driver.OnFrame(1);
+    ASSERT_TRUE(input.GetState(0, &state));
+    EXPECT_EQ(state.buttons, 0);
+    driver.OnFrame(3);
+    ASSERT_TRUE(input.GetState(0, &state));
+    EXPECT_EQ(state.buttons, in::kA);
+    EXPECT_TRUE(log.Contains("TAVO pad_schedule frame=3 buttons=1000"));
+    driver.OnFrame(7);
+    ASSERT_TRUE(input.GetState(0, &state));
+    EXPECT_EQ(state.buttons, 0);
+    EXPECT_TRUE(log.Contains("TAVO pad_schedule frame=7 buttons=0000"));
+    driver.OnFrame(21);  // a frame skipped over still finds the press it falls in
+    ASSERT_TRUE(input.GetState(0, &state));
+    EXPECT_EQ(state.buttons, in::kStart);
+    EXPECT_FALSE(input.GetState(1, &state));  // other pads untouched
+  }
+  EXPECT_FALSE(input.GetState(0, &state));  // back to the (absent) devices
+}
+
+}  // namespace
