@@ -59,7 +59,7 @@ uint32_t WalkReferenceNodes(uint32_t list, Visit&& visit) {
 inline bool MethodSlotReadable(uint32_t object, uint32_t slot) {
   if (!vdk::guest::Holds<vdk::be_u32>(object)) return false;
   const uint32_t table = vdk::guest::At<vdk::be_u32>(object);
-  return vdk::guest::HoldsBytes(table + 4 * slot, 4);
+  return table != 0 && vdk::guest::HoldsBytes(table + 4 * slot, 4);
 }
 
 // Where the accessors find their lists inside the objects they are given.

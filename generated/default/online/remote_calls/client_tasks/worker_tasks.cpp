@@ -7,6 +7,7 @@
 
 #include "online/foundation/results/framework_result.h"
 #include "online/remote_calls/client_tasks/client_task_records.h"
+#include "online/strings/container_accessors.h"
 
 namespace tavo::online::remote_calls {
 namespace {
@@ -18,12 +19,9 @@ constexpr uint32_t kWorkerReleaseSlot = 2;
 
 // The worker's start operation, or 0 when the worker, its class or the slot is missing.
 uint32_t WorkerStart(uint32_t worker) {
-  if (worker == 0 || !vdk::guest::Holds<vdk::be_u32>(worker)) return 0;
-  const uint32_t table = At<vdk::be_u32>(worker);
-  if (table == 0 ||
-      !vdk::guest::HoldsBytes(table, (kWorkerStartSlot + 1) * vdk::guest::kMethodSlotSize))
-    return 0;
-  return vdk::guest::MethodAddress(worker, kWorkerStartSlot);
+  return strings::MethodSlotReadable(worker, kWorkerStartSlot)
+             ? vdk::guest::MethodAddress(worker, kWorkerStartSlot)
+             : 0;
 }
 
 // The task's reference on a worker it has already let go of given back; nothing for 0.

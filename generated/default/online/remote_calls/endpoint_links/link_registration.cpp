@@ -23,6 +23,7 @@
 #include "online/remote_calls/service_objects/service_object_records.h"
 #include "online/remote_calls/singleton_access.h"
 #include "online/shared_objects/job_scheduler.h"
+#include "online/strings/container_accessors.h"
 
 namespace tavo::online::remote_calls {
 namespace {
@@ -71,10 +72,8 @@ void FinishLink(uint32_t operation, uint32_t code) {
 
 // A peer the join can use: a whole link endpoint whose class has the link operation.
 bool UsablePeer(uint32_t peer) {
-  if (peer == 0 || !vdk::guest::Holds<LinkEndpointRecord>(peer)) return false;
-  const uint32_t table = At<LinkEndpointRecord>(peer).table;
-  return table != 0 &&
-         vdk::guest::HoldsBytes(table, (kLinkEndpointLinkSlot + 1) * vdk::guest::kMethodSlotSize) &&
+  return vdk::guest::Holds<LinkEndpointRecord>(peer) &&
+         strings::MethodSlotReadable(peer, kLinkEndpointLinkSlot) &&
          vdk::guest::MethodAddress(peer, kLinkEndpointLinkSlot) != 0;
 }
 

@@ -19,6 +19,7 @@
 #include "online/remote_calls/request_tasks/request_task_records.h"
 #include "online/remote_calls/request_tasks/request_tasks.h"
 #include "online/remote_calls/singleton_access.h"
+#include "online/strings/container_accessors.h"
 
 namespace tavo::online::remote_calls {
 namespace {
@@ -71,10 +72,8 @@ void AbortRequestCall(uint32_t task) {
   vdk::guest::Enter(kAbortRequestCallEntry);
   // Only an owner that is an object with a class whose slot 1 is set is told.
   if (const uint32_t owner = At<RequestTaskRecord>(task).owner;
-      owner != 0 && vdk::guest::Holds<vdk::be_u32>(owner)) {
-    const uint32_t table = At<vdk::be_u32>(owner);
-    if (vdk::guest::HoldsBytes(table, 8) && At<vdk::be_u32>(table + 4) != 0)
-      vdk::guest::CallMethod<void(uint32_t)>(1, owner);
+      strings::MethodSlotReadable(owner, 1) && vdk::guest::MethodAddress(owner, 1) != 0) {
+    vdk::guest::CallMethod<void(uint32_t)>(1, owner);
   }
   FinishThenEndCaller(task,
                       [](uint32_t caller) { call_handlers::MarkCallFailedDefault(caller); });

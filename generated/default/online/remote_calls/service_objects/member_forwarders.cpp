@@ -20,6 +20,7 @@
 #include "online/remote_calls/service_objects/service_object_records.h"
 #include "online/remote_calls/web_requests/string_list_documents.h"
 #include "online/serialisation/singleton_tables.h"
+#include "online/strings/container_accessors.h"
 
 namespace tavo::online::remote_calls {
 namespace {
@@ -28,11 +29,7 @@ using vdk::guest::At;
 
 // The code of `slot` in the object's class, 0 when the object, its class or the slot is missing.
 uint32_t SlotCode(uint32_t object, uint32_t slot) {
-  if (object == 0 || !vdk::guest::Holds<vdk::be_u32>(object)) return 0;
-  const uint32_t table = At<vdk::be_u32>(object);
-  if (table == 0 || !vdk::guest::HoldsBytes(table, (slot + 1) * vdk::guest::kMethodSlotSize))
-    return 0;
-  return vdk::guest::MethodAddress(object, slot);
+  return strings::MethodSlotReadable(object, slot) ? vdk::guest::MethodAddress(object, slot) : 0;
 }
 
 }  // namespace
