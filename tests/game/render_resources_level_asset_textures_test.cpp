@@ -12,7 +12,7 @@
 #include <vdkruntime/graphics/textures.h>
 
 #include "engine/game/game_api.h"
-#include "process/game_data/asset_texture.h"
+#include "game_data/asset_texture.h"
 #include "render/passes/passes_api.h"
 #include "render/resources/texture_lookup_api.h"
 #include "render_geometry_texture_pack_fixture.h"
