@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include <vdkruntime/graphics/buffers.h>
 #include <vdkruntime/graphics/device.h>
 #include <vdkruntime/graphics/recording.h>
 
