@@ -228,6 +228,18 @@ TEST_F(LevelScriptTest, TheLongestLevelNameBecomesTheNextLevelName) {
   EXPECT_TRUE(errors().empty());
 }
 
+// Whoever places the image registers its nodes: unregistered, the rule's first node lies outside
+// every node array, which is reported (code 71) and runs nothing.
+TEST_F(LevelScriptTest, AnImageWhoseNodesAreNotRegisteredRunsNothing) {
+  const data::ScriptAsset script = data::BuildLevelScript(1, kBase, "level2");
+  PlantBytes(kBase, script.image);
+  SetControlState(1);
+  RunFrame(script);
+  EXPECT_EQ(ReadU8(kEngineMode), 9);
+  EXPECT_EQ(Translation(kGlobal), "0.0000 0.0000 0.0000");
+  EXPECT_EQ(errors(), (std::vector<uint16_t>{71}));
+}
+
 TEST_F(LevelScriptTest, ControlBindingsOutsideTheTableAreNoPress) {
   const data::ScriptAsset script = Place(1, kBase);
   SetControlState(1);
