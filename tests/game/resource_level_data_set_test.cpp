@@ -2,6 +2,10 @@
 // the game drive's folder, the image texts the layout names are planted where the image holds
 // them, and the settings readers, the data-folder set-up, the boot's level folder scan, the world
 // table load, the level loads and the sector file loads run on it as the game runs them.
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -122,6 +126,17 @@ TEST(LevelDataSetLayout, TheFilesLieWhereTheLoadersNameThem) {
   EXPECT_EQ(gd::LevelSnapshot(1).bytes.size(), 1564u + 168 + 128);
 }
 
+TEST(LevelDataSetWriter, ARootThatCannotHoldFilesIsReported) {
+  const std::filesystem::path file =
+      std::filesystem::temp_directory_path() / ("level_data_set_root_" + std::to_string(getpid()));
+  { std::ofstream(file) << "a file, not a folder"; }
+  std::string error;
+  EXPECT_FALSE(gd::WriteLevelDataSet(file, &error));
+  EXPECT_NE(error.find("game.ini"), std::string::npos);
+  EXPECT_FALSE(gd::WriteLevelDataSet(file));  // no error text asked for
+  std::filesystem::remove(file);
+}
+
 TEST_F(LevelDataSetTest, TheSettingsFileGivesItsValuesToBothReaders) {
   // Both names of the one file: the drive prefix's and the data root's.
   const uint32_t by_drive = Text("d:\\game.ini", 0);
@@ -171,7 +186,10 @@ TEST_F(LevelDataSetTest, TheFolderScanFindsBothLevelFolders) {
 
 TEST_F(LevelDataSetTest, TheWorldTableGivesTheTwoLevelNames) {
   PlantString(kState + 0x1F, "stale");
+  // The boot's limit of sector 0's first element.
+  PlantU32(kSectorEntries + 8, 1500);
   kLoadWorldTable();
+  EXPECT_EQ(ReadU32(kSectorEntries + 8), 1500u);
   EXPECT_EQ(ReadU32(kBlockStarts), gd::kGameDataBase);
   EXPECT_EQ(ReadU8(kState + 0x1B32), 2u);
   EXPECT_EQ(Read(kState + 0x6CD, 30), "meadow");
