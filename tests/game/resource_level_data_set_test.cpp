@@ -253,5 +253,33 @@ TEST_F(LevelDataSetTest, EachSectorFileLoadsIntoItsTables) {
   }
 }
 
+// Each of the data set's files cut short: its loader refuses it and the globals it would fill
+// keep their values.
+TEST_F(LevelDataSetTest, EachFileCutShortIsRefusedByItsLoader) {
+  const gd::Level& level = gd::kLevels[0];
+  const auto cut = [this](const std::string& path, size_t keep) {
+    const std::string bytes = tree_.Read("game/" + path);
+    ASSERT_GT(bytes.size(), keep);
+    tree_.Write("game/" + path, bytes.substr(0, keep));
+  };
+  // The game data inside its name lists.
+  cut(std::string(gd::kGameDataFile), 100);
+  PlantU8(kState + 0x1B32, 0x33);
+  kLoadWorldTable();
+  EXPECT_EQ(ReadU8(kState + 0x1B32), 0x33u);
+  // The snapshot inside its sector tables.
+  cut(gd::SnapshotPath(level), 1000);
+  PlantString(kState + 1, level.name);
+  PlantU32(kState + 0x5D8, 0x5D85D8);
+  LoadLevelDataFile(kState + 1);
+  EXPECT_TRUE(present_.empty());
+  EXPECT_EQ(ReadU32(kState + 0x5D8), 0x5D85D8u);
+  // A sector file inside its elements.
+  cut(gd::SectorFilePath(level.sectors[0]), 100);
+  LoadSectorFile(Text(gd::SectorName(level.sectors[0])), level.sectors[0]);
+  EXPECT_EQ(ReadU32(kSectorArray0 + 4 * level.sectors[0]), 0u);
+  EXPECT_EQ(ReadU32(kBlockStarts + 4 * (102 + level.sectors[0])), 0u);
+}
+
 }  // namespace
 }  // namespace tavo::resource::level::test
