@@ -44,7 +44,6 @@ class Bytes {
   }
   size_t size() const { return data_.size(); }
   const std::vector<uint8_t>& data() const { return data_; }
-  std::string str() const { return std::string(data_.begin(), data_.end()); }
 
  private:
   std::vector<uint8_t> data_;
