@@ -55,7 +55,8 @@ class WorldRevisitTest : public GuestTest {
     }
     // GoToNextLevel's frame, entered as the recompiled function enters it.
     ctx().r1.u64 -= 0x400;
-    vdk::trace::M2Enter(vdk::trace::SubTraceName(0x82102CA8).c_str(), &ctx());
+    static constexpr auto kGoToNextLevelName = vdk::trace::SubTraceName(0x82102CA8);
+    vdk::trace::M2Enter(kGoToNextLevelName.c_str(), &ctx());
     RegisterRawDouble(kRefreshFrontEndProgress, [this](vdk::PPCContext& c, uint8_t*) {
       ++refresh_calls_;
       revisit_flag_at_refresh_ = ReadU32(kRevisitFlag);

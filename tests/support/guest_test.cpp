@@ -6,6 +6,7 @@
 #include <vdk/ppc/calls.h>
 #include <vdk/ppc/image.h>
 #include <vdk/ppc/memory.h>
+#include <vdk/trace.h>
 #include <vdkruntime/function_table.h>
 #include <vdkruntime/heap/process_heap.h>
 
@@ -44,6 +45,9 @@ void GuestTest::TearDown() {
   for (size_t i = 0; i < doubles_used_; ++i)
     g_doubles[i] = nullptr;
   doubles_used_ = 0;
+  // The thread's last entry names this fixture's context (and maybe a test's own name buffer):
+  // forget it, so a later test's crash report never reads them.
+  vdk::trace::detail::tls_trace = {};
   vdk::runtime::GuestThread::Unbind();
   thread_.reset();
   memory_.reset();
