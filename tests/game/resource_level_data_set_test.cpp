@@ -221,6 +221,25 @@ TEST_F(LevelDataSetTest, TheFolderScanFindsBothLevelFolders) {
   EXPECT_EQ(ReadU32(kState + 0x6C4), 0x00FF00FFu);
 }
 
+// The layout's launch line names the start level through the level option: the module
+// initialisation's option step stores it as the start level name; a line without the option
+// leaves the name alone.
+TEST_F(LevelDataSetTest, TheLaunchLineNamesTheStartLevel) {
+  RegisterDouble(render::core::kRendererRunCheck, [] { return 1u; });
+  constexpr uint32_t kLaunchCopy = 0x82CA7780;
+  constexpr uint32_t kLevelOptionFlag = 0x82C06094;
+  PlantString(kState + 0x3D, "unchanged");
+  PlantString(kLaunchCopy, "default.xex");
+  engine::game::kApplyLevelOption();
+  EXPECT_EQ(Read(kState + 0x3D, 30), "unchanged");
+  EXPECT_EQ(ReadU8(kLevelOptionFlag), 0u);
+  PlantString(kLaunchCopy, gd::kLaunchLine);
+  engine::game::kApplyLevelOption();
+  EXPECT_EQ(Read(kState + 0x3D, 30), "meadow");
+  EXPECT_EQ(Read(kState + 0x3D, 30), gd::kStartLevel.name);
+  EXPECT_EQ(ReadU8(kLevelOptionFlag), 1u);
+}
+
 TEST_F(LevelDataSetTest, TheWorldTableGivesTheTwoLevelNames) {
   PlantString(kState + 0x1F, "stale");
   // The boot's limit of sector 0's first element.
