@@ -27,16 +27,15 @@ size_t AlignToWord(size_t offset) {
   return offset % 4 == 0 ? 0 : 4 - offset % 4;
 }
 
-// An identity transform: kind 1, the identity matrix, the extra row (1, 1, 1, 1).
-void IdentityTransform(Bytes& b) {
+}  // namespace
+
+void AppendIdentityTransform(Bytes& b) {
   b.U32(1);
   for (int row = 0; row < 4; ++row) {
     for (int column = 0; column < 4; ++column) b.F32(row == column ? 1.0f : 0.0f);
   }
   for (int k = 0; k < 4; ++k) b.F32(1.0f);
 }
-
-}  // namespace
 
 Bytes& Bytes::F32(float v) {
   return U32(std::bit_cast<uint32_t>(v));
@@ -61,16 +60,18 @@ Snapshot BuildSnapshot(const SnapshotOptions& o) {
   Snapshot s;
   Bytes& b = s.bytes;
   b.Fill(16, 0).U32(kSnapshotVersion);
-  b.Fill(48, 0).U32(0);                          // body: no object channels
+  b.Fill(48, 0).U32(o.object_channels ? 1 : 0);  // body: the object channels asked for
   b.Fill(260, F(0x11));                          // 1: skipped
   b.U32(V(0x123456AB)).U32(o.allocations_from);  // 2, 3
   for (uint32_t i = o.allocations_from; i < kAllocationEntries; ++i) b.U32(V(0x5000 + i));
   for (uint32_t i = o.allocations_from; i < kAllocationEntries; ++i) b.U32(V(i % 8));
   if (!p) b.U32(V(0x60606060)).U32(V(0x70707070));                      // 6, 7
-  b.U32(V(0xB0)).U32(V(0xB1)).U32(V(0xB2)).U32(V(0xB3)).U32(V(0xB4));  // 8
+  const size_t root_word = b.size() + 4;                               // 8: w1
+  b.U32(V(0xB0)).U32(V(0xB1)).U32(V(0xB2)).U32(V(0xB3)).U32(V(0xB4));
   b.U32(V(0xE0));                                                      // 9
   b.Fill(16, F(0xC0)).Fill(12, F(0xC5));                               // 10, 11
   b.U32(V(0xF0)).U32(V(0xF1)).U32(V(0xF2)).U32(V(0xF3));               // 12
+  const size_t header_word = b.size();
   if (!p) b.U32(V(0x5D8));                                             // 13
   b.Fill(8, F(0xD0)).Fill(12, F(0x80)).Fill(12, F(0x21));              // 14, 15, 16
   if (!p) b.Fill(12, F(0x12));                                         // 17
@@ -95,9 +96,9 @@ Snapshot BuildSnapshot(const SnapshotOptions& o) {
   if (o.root_node) {
     b.Fill(AlignToWord(b.size()), 0);
     const uint32_t local = o.base + static_cast<uint32_t>(b.size());
-    IdentityTransform(b);
+    AppendIdentityTransform(b);
     const uint32_t global = o.base + static_cast<uint32_t>(b.size());
-    IdentityTransform(b);
+    AppendIdentityTransform(b);
     s.root_node = b.size();
     // The node: no owner, no children, no siblings or parent; both transforms identity; every
     // walk may visit it; fully opaque.
@@ -111,6 +112,9 @@ Snapshot BuildSnapshot(const SnapshotOptions& o) {
     s.view_slots = b.size();
     b.Fill(kViewSlots * kViewSlotBytes, 0);
   }
+  // Without a level file the stream names the root node and the view slot table itself.
+  if (!p && o.root_node) b.Patch(root_word, o.base + static_cast<uint32_t>(s.root_node));
+  if (!p && o.view_slot_table) b.Patch(header_word, o.base + static_cast<uint32_t>(s.view_slots));
   static_assert(kSavedTransformEntryBytes == 4 + kTransformBytes + 4 + 4);
   return s;
 }
