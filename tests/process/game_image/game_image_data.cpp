@@ -14,7 +14,8 @@
 
 #include "frontend/menus/front_end_material_records.h"
 #include "process/end_to_end/e2e_code_addresses.h"
-#include "process/game_data/game_data_layout.h"
+#include "game_data/game_data_layout.h"
+#include "game_data/level_data_encoders.h"
 #include "sound/objects/asset_template_internal.h"
 #include "sound/playback/child_set_api.h"
 #include "sound/playback/parameter_combiners_records.h"
@@ -160,10 +161,9 @@ std::vector<GameImageDatum> GameImageData() {
       Text(0x820A634C, "-optionC"),
       Text(0x820A6358, "-optionD"),
       Words(0x82837F20, {1}),
-      // ---- Start-up setting values: the two cached integers not read yet, the level scan format --
+      // ---- Start-up setting values: the two cached integers not read yet -------------------------
       Words(0x82836F34, {0xFFFFFFFF}),
       Words(0x82836F38, {0xFFFFFFFE}),
-      Text(0x8200545C, "%s"),
       // ---- Boot ---------------------------------------------------------------------------------
       Words(0x82836E00, {1, 2, 3, 4, 5, 6}),
       Float(0x82005388, 1.0f),
@@ -172,6 +172,9 @@ std::vector<GameImageDatum> GameImageData() {
       // ---- Frame step ---------------------------------------------------------------------------
       Words(0x82836CE8, {0x82806200}),
   };
+  // The level data loaders' values: the stream type sizes and the game-data version accepted.
+  for (const game_data::ImageBytes& value : game_data::LevelDataImageValues())
+    data.push_back({value.address, GameImageDatum::kBytes, {}, {}, value.bytes});
   // The texts that name the data set's files and folders.
   for (const game_data::ImageText& text : game_data::kAllImageTexts) data.push_back(Placed(text));
   AddSoundTables(data);
