@@ -199,6 +199,10 @@ std::vector<GameImageDatum> GameImageData() {
       Float(0x82005390, 0.0f),
       // ---- Frame step ---------------------------------------------------------------------------
       Words(0x82836CE8, {0x82806200}),
+      // ---- Level set-up: the hook words (nonzero first word: the hook is not called; the
+      // second names the empty routine all the same) --------------------------------------------
+      Words(0x82836E2C, {1}),
+      Words(0x82836E34, {0x82806200}),
   };
   // The modules' error-report numbers, 255 (unassigned) until each module's start registers it;
   // the engine memory module's number is also its heap's.
