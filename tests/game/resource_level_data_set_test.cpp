@@ -18,6 +18,7 @@
 #include "engine/memory/memory_api.h"
 #include "engine/memory/memory_records.h"
 #include "frontend/movie/movie_api.h"
+#include "motion/animation/view_slots_api.h"
 #include "render/core/core_api.h"
 #include "resource/level/level_load_api.h"
 #include "game_data/level_data_set.h"
@@ -29,6 +30,9 @@ namespace tavo::resource::level::test {
 namespace {
 
 namespace gd = tavo::test::game_data;
+
+// The data set's snapshots carry the version the loader expects.
+static_assert(gd::kSnapshotVersion == kSnapshotVersion);
 
 constexpr uint32_t kState = 0x82C06220;
 constexpr uint32_t kBlockStarts = 0x82C5FE80;
@@ -61,21 +65,8 @@ class LevelDataSetTest : public LevelDataTest {
       PlantU32(kBuilders + 4 * kind, kBuilderCode[2]);  // the folder-name format
     // The data path is the game's own (the level data tests give a double).
     RegisterTyped<&frontend::movie::GetDataPathBuffer>(frontend::movie::kGetDataPathBuffer.kAddress);
-    // The engine's memory as the start-up sets it up.
-    RegisterDouble(script::errors::kRaiseError,
-                   [this](uint16_t, uint8_t, uint32_t, uint16_t, uint32_t, uint32_t, uint32_t,
-                          uint32_t) { ++error_reports_; });
-    RegisterDouble(script::errors::kClearError, [](uint32_t) {});
-    RegisterDouble(script::errors::kDebugOutputString, [](uint32_t) {});
-    *engine::memory::kHeapModule = script::errors::kUnregisteredModule;
-    *engine::memory::kEngineModule = script::errors::kUnregisteredModule;
-    *engine::memory::kHeapModule = script::errors::kInitErrorRecords();
-    engine::memory::kInitHeapManager(10);
-    engine::memory::kInitEngineMemory();
-    engine::memory::kSetupChannel0(0x10000);
-    engine::memory::kSelectChannelPair0();
-    engine::memory::kSetupChannel1(0x10000);
-    engine::memory::kSetupChannel8(0x1000);
+    // The engine's memory as the start-up sets it up: the folder scan's lists take room.
+    StartEngineMemory(0x10000);
     // The neighbours of the loads.
     RegisterDouble(engine::game::kAreLoadingFramesActive, [] { return uint8_t{0}; });
     RegisterDouble(engine::game::kGetLoadingFrameByte, [] { return uint8_t{0}; });
@@ -106,7 +97,6 @@ class LevelDataSetTest : public LevelDataTest {
     return vdk::guest::ReadString(address, bytes);
   }
   std::vector<uint32_t> present_;
-  int error_reports_ = 0;
 };
 
 // The layout's literal paths: what the tree holds and what the game's names come to.
@@ -122,7 +112,8 @@ TEST(LevelDataSetLayout, TheFilesLieWhereTheLoadersNameThem) {
   // The snapshot's stream with a level file, no allocations and no saved transforms ends its
   // sector tables at 1564; the two transforms (84 bytes each) then the root node follow.
   EXPECT_EQ(gd::LevelRootNode(0), 0x41400000u + 1564 + 168);
-  EXPECT_EQ(gd::LevelSnapshot(1).bytes.size(), 1564u + 168 + 128);
+  EXPECT_EQ(gd::LevelViewSlotTable(1), 0x41400000u + 1564 + 168 + 128);
+  EXPECT_EQ(gd::LevelSnapshot(1).bytes.size(), 1564u + 168 + 128 + 80);
 }
 
 // The image values: the transform record's size at type 226's entry, the version word last.
@@ -234,7 +225,14 @@ TEST_F(LevelDataSetTest, EachLevelLoadsWithItsFileAndSnapshot) {
     EXPECT_EQ(present_, std::vector<uint32_t>{1});
     EXPECT_EQ(ReadU32(kBlockStarts + 4 * c.slot), c.base);
     EXPECT_EQ(ReadU32(kBlockStarts + 4 * 1), gd::kSnapshotBase);
-    EXPECT_EQ(ReadU32(kState + 0x5D8), 0x4C560001u + c.level);
+    // The header word: the view slot table's address, five zero slots in the snapshot.
+    const uint32_t view_slots = ReadU32(kState + 0x5D8);
+    EXPECT_EQ(view_slots, 0x41400000u + 1564 + 168 + 128);
+    for (uint32_t k = 0; k < 80; k += 4) EXPECT_EQ(ReadU32(view_slots + k), 0u);
+    // The level load's view slot reset works on it (the drawn-object list empty).
+    PlantU32(kState + 0x5DC, 0);
+    motion::animation::kResetViewSlots();
+    EXPECT_EQ(ReadU8(view_slots + 12), 0u);
     const uint32_t root = ReadU32(kSceneRoot);
     EXPECT_EQ(root, gd::LevelRootNode(c.level));
     EXPECT_EQ(ReadU8(kState + 0x1B33), c.level);
