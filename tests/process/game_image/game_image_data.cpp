@@ -214,6 +214,8 @@ std::vector<GameImageDatum> GameImageData() {
       Float(0x82005DB8, 255.0f),   // kColourByteScale: 0..1 to 0..255
       Float(0x82005DBC, -1.0f),    // kMinusOne
       Float(0x82005DC0, 100.0f),   // the full screen in percent
+      // ---- Sound: the speed of sound of the 3D positioning, in metres a second ------------------
+      Float(0x828377B4, 343.5f),
       // ---- Cameras: the view slot cameras' lens (60 degrees across, the display's 720 / 1280) --
       Float(0x8200539C, 1.04719758f),
       Float(0x82005DD0, 0.5625f),
