@@ -10,6 +10,8 @@
 #include <vdkruntime/heap/process_heap.h>
 
 #include "engine/helpers/helpers_api.h"
+#include "engine/memory/memory_api.h"
+#include "script/errors/errors_api.h"
 #include "script_interpreter_fixture.h"
 
 namespace tavo::test::script {
@@ -116,6 +118,58 @@ TEST_F(ScriptLevelBlocksTest, ARuleInsideAPlacedBlockRuns) {
     EXPECT_EQ(interpreter::ReadScriptNode(block + kRuleOffset + 4).type, 8);
     helpers::ReleaseBlockSlot(c.slot);
   }
+}
+
+// The game's own quit procedure (117) called from a rule in the level snapshot's block sets the
+// engine mode to 2 (quit); once the block is released the same rule runs nothing.
+TEST_F(ScriptLevelBlocksTest, ALevelScriptQuitsTheGameThroughTheBuiltIn) {
+  constexpr uint32_t kEngineMode = 0x82C06220;
+  constexpr uint32_t kQuitGame = 0x8223C1D0;
+  PlantSlot(kProcedureTable, 8, 117, kQuitGame);
+  PlantU8(kEngineMode, 9);
+  // Call procedure 117 (depth 1, no arguments), then an end node.
+  std::vector<uint8_t> bytes(0x100, 0);
+  const std::vector<uint8_t> rule = {0x00, 0x00, 0x00, 0x75, 0x00, 0x00, 0x01, 0x04,
+                                     0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x08};
+  std::copy(rule.begin(), rule.end(), bytes.begin() + kRuleOffset);
+  const uint32_t block = PlantBlock(kSnapshotSlot, kSnapshotPlace, bytes);
+  RunRuleAt(block + kRuleOffset);
+  EXPECT_EQ(ReadU8(kEngineMode), 2);
+  EXPECT_TRUE(errors().empty());
+  helpers::ReleaseBlockSlot(kSnapshotSlot);
+  PlantU8(kEngineMode, 9);
+  RunRuleAt(block + kRuleOffset);
+  EXPECT_EQ(ReadU8(kEngineMode), 9);
+  EXPECT_EQ(errors(), (std::vector<uint16_t>{71}));
+}
+
+// A rule in a block of a level memory channel's pool (channel 4, place 0x411A0000) runs; once
+// the channel pair is released the same rule runs nothing.
+TEST_F(ScriptLevelBlocksTest, ARuleInALevelChannelsPoolRuns) {
+  namespace memory = ::tavo::engine::memory;
+  // The engine memory as the start-up sets it up: the heap manager, then the engine memory.
+  *memory::kHeapModule = ::tavo::script::errors::kUnregisteredModule;
+  *memory::kEngineModule = ::tavo::script::errors::kUnregisteredModule;
+  *memory::kHeapModule = ::tavo::script::errors::kInitErrorRecords();
+  memory::kInitHeapManager(10);
+  memory::kInitEngineMemory();
+  memory::SetupChannel4(50000);
+  memory::SetupChannel5(102400);
+  memory::kSelectChannelPair2();
+  const uint32_t block = memory::kEngineAlloc(0x40, 0);
+  ASSERT_GE(block, 0x411A0000u);
+  ASSERT_LT(block, 0x411B0000u);
+  const uint32_t rule = (block + 7) & ~7u;
+  PlantBytes(rule, kRuleBytes);
+  RunRuleAt(rule);
+  EXPECT_EQ(calls_, 1);
+  EXPECT_EQ(ReadU32(kGlobalWord), 7u);
+  EXPECT_TRUE(errors().empty());
+  EXPECT_EQ(interpreter::FindNodeArray(rule).first(), 0x411A0000u);
+  memory::ReleaseChannelPair2();
+  RunRuleAt(rule);
+  EXPECT_EQ(calls_, 1);
+  EXPECT_EQ(errors(), (std::vector<uint16_t>{71}));
 }
 
 // After the block's release the same address is outside every script: reported (71), nothing runs.
