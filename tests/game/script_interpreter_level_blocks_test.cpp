@@ -1,7 +1,7 @@
 // Compiled scripts inside the loaded level data: a node in no registered array but inside a placed
 // block slot's block runs with the block as its extent; the block's release ends it; a walk stops
 // at the block's last whole node; an address outside every loaded block reads as an end-of-list
-// node.
+// node. The data set's own snapshots run their level scripts from the snapshot's block.
 #include <cstdint>
 #include <vector>
 
@@ -12,7 +12,8 @@
 #include "engine/helpers/helpers_api.h"
 #include "engine/memory/memory_api.h"
 #include "script/errors/errors_api.h"
-#include "script_interpreter_fixture.h"
+#include "game_data/level_data_set.h"
+#include "script_level_scripts_fixture.h"
 
 namespace tavo::test::script {
 namespace {
@@ -43,6 +44,21 @@ const std::vector<uint8_t> kRuleBytes = {
 };
 constexpr uint32_t kRuleOffset = 0x40;  // where the rule lies in the block
 
+// A block of the bytes in the slot, as the whole-file load leaves it: at the place (0: anywhere)
+// and recorded in the slot's base and end words.
+uint32_t PlantBlock(uint32_t slot, uint32_t place, const std::vector<uint8_t>& bytes) {
+  vdk::heap::GuestHeap* const heap = vdk::heap::ProcessHeap();
+  const uint32_t size = static_cast<uint32_t>(bytes.size());
+  const uint32_t block = place != 0 ? heap->AllocateAt(place, size) : heap->Allocate(size);
+  EXPECT_NE(block, 0u);
+  if (place != 0) EXPECT_EQ(block, place);
+  for (uint32_t i = 0; i < size; ++i)
+    vdk::guest::At<vdk::be_u8>(block + i) = bytes[i];
+  vdk::guest::At<vdk::be_u32>(kBaseTable + 4 * slot) = block;
+  vdk::guest::At<vdk::be_u32>(kEndTable + 4 * slot) = block + size;
+  return block;
+}
+
 class ScriptLevelBlocksTest : public ScriptInterpreterTest {
  protected:
   void SetUp() override {
@@ -64,19 +80,6 @@ class ScriptLevelBlocksTest : public ScriptInterpreterTest {
     ScriptInterpreterTest::TearDown();
   }
 
-  // A block of the bytes in the slot, as the whole-file load leaves it: at the place (0: anywhere)
-  // and recorded in the slot's base and end words.
-  uint32_t PlantBlock(uint32_t slot, uint32_t place, const std::vector<uint8_t>& bytes) {
-    vdk::heap::GuestHeap* const heap = vdk::heap::ProcessHeap();
-    const uint32_t size = static_cast<uint32_t>(bytes.size());
-    const uint32_t block = place != 0 ? heap->AllocateAt(place, size) : heap->Allocate(size);
-    EXPECT_NE(block, 0u);
-    if (place != 0) EXPECT_EQ(block, place);
-    PlantBytes(block, bytes);
-    PlantU32(kBaseTable + 4 * slot, block);
-    PlantU32(kEndTable + 4 * slot, block + size);
-    return block;
-  }
   // A block of size bytes holding the rule at kRuleOffset.
   static std::vector<uint8_t> BlockWithRule(uint32_t size) {
     std::vector<uint8_t> bytes(size, 0);
@@ -123,7 +126,6 @@ TEST_F(ScriptLevelBlocksTest, ARuleInsideAPlacedBlockRuns) {
 // The game's own quit procedure (117) called from a rule in the level snapshot's block sets the
 // engine mode to 2 (quit); once the block is released the same rule runs nothing.
 TEST_F(ScriptLevelBlocksTest, ALevelScriptQuitsTheGameThroughTheBuiltIn) {
-  constexpr uint32_t kEngineMode = 0x82C06220;
   constexpr uint32_t kQuitGame = 0x8223C1D0;
   PlantSlot(kProcedureTable, 8, 117, kQuitGame);
   PlantU8(kEngineMode, 9);
@@ -255,6 +257,69 @@ TEST_F(ScriptLevelBlocksTest, ARegisteredArrayInsideABlockKeepsItsExtent) {
   EXPECT_EQ(other.first(), block);
   EXPECT_EQ(other.count(), 0x100u / 8);
   interpreter::UnregisterNodeArray(block + kRuleOffset);
+}
+
+// The data set's snapshots as the level load places them (slot 1, 0x41400000), nothing registered:
+// level 1's script goes to the next level on a pad press, level 2's quits; after the snapshot's
+// release neither runs.
+class ScriptLevelSnapshotTest : public LevelScriptTest {
+ protected:
+  void SetUp() override {
+    LevelScriptTest::SetUp();
+    StartCheckingHeaps(40);
+  }
+  void TearDown() override {
+    helpers::ReleaseBlockSlot(kSnapshotSlot);
+    StopCheckingHeaps();
+    LevelScriptTest::TearDown();
+  }
+  // Plants level index's snapshot in slot 1; answers its script instance's address.
+  uint32_t PlantSnapshot(uint32_t level_index) {
+    const data::Snapshot snapshot = data::LevelSnapshot(level_index);
+    EXPECT_NE(snapshot.script, 0u);
+    PlantBlock(kSnapshotSlot, kSnapshotPlace, snapshot.bytes.data());
+    return kSnapshotPlace + static_cast<uint32_t>(snapshot.script);
+  }
+  uint32_t RunInstance(uint32_t instance) {
+    return interpreter::kRunScriptInstance(kOwner, instance);
+  }
+};
+
+TEST_F(ScriptLevelSnapshotTest, LevelOnesSnapshotScriptGoesToTheNextLevel) {
+  const uint32_t instance = PlantSnapshot(0);
+  EXPECT_EQ(instance % 8, 0u);
+  SetControlState(0);
+  RunInstance(instance);
+  EXPECT_EQ(ReadU8(kEngineMode), 9);
+  EXPECT_EQ(Translation(kGlobal), "0.2500 0.0000 0.0000") << "the walk";
+  SetControlState(1);
+  RunInstance(instance);
+  EXPECT_EQ(ReadU8(kEngineMode), 6);
+  EXPECT_EQ(ReadString(kNextLevelName), "summit");
+  EXPECT_TRUE(errors().empty());
+}
+
+TEST_F(ScriptLevelSnapshotTest, LevelTwosSnapshotScriptQuits) {
+  PlantString(kCurrentLevelName, "summit");
+  const uint32_t instance = PlantSnapshot(1);
+  SetControlState(1);
+  RunInstance(instance);
+  EXPECT_EQ(ReadU8(kEngineMode), 2);
+  EXPECT_TRUE(errors().empty());
+}
+
+// Released, the snapshot's nodes (the image's ten nodes at +0x340) are outside every script.
+TEST_F(ScriptLevelSnapshotTest, AReleasedSnapshotsNodesAreOutsideEveryScript) {
+  const uint32_t instance = PlantSnapshot(0);
+  const uint32_t nodes = instance + 0x340;
+  for (uint32_t n = 0; n < 10; ++n)
+    EXPECT_EQ(interpreter::FindNodeArray(nodes + 8 * n).first(), kSnapshotPlace);
+  helpers::ReleaseBlockSlot(kSnapshotSlot);
+  for (uint32_t n = 0; n < 10; ++n) {
+    SCOPED_TRACE(n);
+    EXPECT_EQ(interpreter::FindNodeArray(nodes + 8 * n).count(), 0u);
+    EXPECT_EQ(interpreter::ReadScriptNode(nodes + 8 * n).type, 8);
+  }
 }
 
 }  // namespace
