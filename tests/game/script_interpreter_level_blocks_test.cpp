@@ -110,7 +110,7 @@ TEST_F(ScriptLevelBlocksTest, ARuleInsideAPlacedBlockRuns) {
     EXPECT_EQ(calls_, 1);
     EXPECT_EQ(ReadU32(kGlobalWord), 7u);
     EXPECT_TRUE(errors().empty());
-    // The extent is the whole block, nodes on the multiples of 8 from its base.
+    // The extent is the whole block, nodes 8 bytes apart from the node's phase.
     const interpreter::NodeArrayExtent extent = interpreter::FindNodeArray(block + kRuleOffset);
     EXPECT_EQ(extent.first(), block);
     EXPECT_EQ(extent.count(), 0x100u / 8);
@@ -118,7 +118,18 @@ TEST_F(ScriptLevelBlocksTest, ARuleInsideAPlacedBlockRuns) {
     EXPECT_TRUE(extent.Contains(block + 0xF8));
     EXPECT_FALSE(extent.Contains(block + 0x100));
     EXPECT_FALSE(extent.Contains(block + kRuleOffset + 4));
-    EXPECT_EQ(interpreter::ReadScriptNode(block + kRuleOffset + 4).type, 8);
+    // A node 4 bytes past a boundary has the other phase: from base + 4, one node fewer.
+    const interpreter::NodeArrayExtent other = interpreter::FindNodeArray(block + kRuleOffset + 4);
+    EXPECT_EQ(other.first(), block + 4);
+    EXPECT_EQ(other.count(), 0x100u / 8 - 1);
+    // Bytes +0x44 to +0x4B: payload 0x00000104, span 0, depth 0, type 7.
+    EXPECT_EQ(interpreter::ReadScriptNode(block + kRuleOffset + 4).payload, 0x104u);
+    EXPECT_EQ(interpreter::ReadScriptNode(block + kRuleOffset + 4).type, 7);
+    // A node off the 4-byte boundaries is in no extent.
+    for (uint32_t off : {1u, 2u, 3u, 6u}) {
+      EXPECT_EQ(interpreter::FindNodeArray(block + kRuleOffset + off).count(), 0u);
+      EXPECT_EQ(interpreter::ReadScriptNode(block + kRuleOffset + off).type, 8);
+    }
     helpers::ReleaseBlockSlot(c.slot);
   }
 }
@@ -161,13 +172,14 @@ TEST_F(ScriptLevelBlocksTest, ARuleInALevelChannelsPoolRuns) {
   const uint32_t block = memory::kEngineAlloc(0x40, 0);
   ASSERT_GE(block, 0x411A0000u);
   ASSERT_LT(block, 0x411B0000u);
-  const uint32_t rule = (block + 7) & ~7u;
+  // A rule 4 bytes past an 8-byte boundary, as a channel's 4-aligned blocks may start.
+  const uint32_t rule = ((block + 7) & ~7u) + 4;
   PlantBytes(rule, kRuleBytes);
   RunRuleAt(rule);
   EXPECT_EQ(calls_, 1);
   EXPECT_EQ(ReadU32(kGlobalWord), 7u);
   EXPECT_TRUE(errors().empty());
-  EXPECT_EQ(interpreter::FindNodeArray(rule).first(), 0x411A0000u);
+  EXPECT_EQ(interpreter::FindNodeArray(rule).first(), 0x411A0004u);
   memory::ReleaseChannelPair2();
   RunRuleAt(rule);
   EXPECT_EQ(calls_, 1);

@@ -69,19 +69,23 @@ namespace {
 
 // Compiled scripts that arrive with the level data lie inside its blocks, where no code registers
 // them: a node in a loaded block (a placed block slot's file or a level memory channel's pool)
-// has the whole block as its extent, on the 8-byte boundaries of the block's first node (its base
-// rounded up to 8; every place's base is a multiple of 8, so these are the addresses that are
-// multiples of 8). Every walk and skip from such a node stays inside the block, and a node past
-// the block's last whole node reads as an end-of-list node. Not remembered as the last array
-// found: the block's release ends the extent at once, with nothing to forget.
+// has the whole block as its extent, on the 8-byte boundaries of its own phase counted from the
+// block's base. A node lies on a 4-byte boundary (the engine's channels hand out 4-aligned
+// blocks, so an array made on a channel and kept with the level data may start 4 bytes past an
+// 8-byte boundary); one that does not is refused. Every walk and skip from such a node stays
+// inside the block on its phase, and a node past the block's last whole node reads as an
+// end-of-list node. Not remembered as the last array found: the block's release ends the extent
+// at once, with nothing to forget.
 NodeArrayExtent LoadedBlockExtent(uint32_t node) {
+  if (node % 4 != 0) return NodeArrayExtent{};
   const resource::level::LoadedPlacedBlock block = resource::level::FindLoadedPlacedBlock(node);
-  if (!block.found()) return NodeArrayExtent{};
-  const uint64_t first = (uint64_t{block.base} + 7) & ~uint64_t{7};
-  const uint64_t end = uint64_t{block.base} + block.size;
-  if (first >= end) return NodeArrayExtent{};
-  const uint32_t count = static_cast<uint32_t>(std::min<uint64_t>((end - first) / 8, kMaxArrayNodes));
-  return NodeArrayExtent(static_cast<uint32_t>(first), count);
+  if (!block.found() || node < block.base || node - block.base >= block.size) {
+    return NodeArrayExtent{};
+  }
+  const uint32_t phase = (node - block.base) % kNodeSize;
+  const uint32_t count = std::min((block.size - phase) / kNodeSize, kMaxArrayNodes);
+  if (count == 0) return NodeArrayExtent{};
+  return NodeArrayExtent(block.base + phase, count);
 }
 
 }  // namespace
