@@ -1,0 +1,270 @@
+// The values the game's start reads from its console image by address. Texts are the names the
+// end-to-end data set uses; floats are the values their readers' names give; words are the
+// initial values of the globals no guest code writes before reading. docs/e2e-image-data.md gives
+// the reason for each.
+#include "process/game_image/game_image_data.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstdlib>
+#include <initializer_list>
+#include <iterator>
+
+#include <vdk/guest/registry.h>
+
+#include "frontend/menus/front_end_material_records.h"
+#include "game_data/game_data_layout.h"
+#include "game_data/level_data_encoders.h"
+#include "process/end_to_end/e2e_code_addresses.h"
+#include "script/interpreter/interpreter_tables.h"
+#include "sound/objects/asset_template_internal.h"
+#include "sound/playback/child_set_api.h"
+#include "sound/playback/parameter_combiners_records.h"
+#include "sound/playback/parameter_registry_api.h"
+#include "sound/playback/parameter_registry_records.h"
+#include "sound/playback/sound_emitter_api.h"
+#include "sound/playback/sound_emitter_records.h"
+#include "sound/playback/wave_classes_records.h"
+#include "sound/values/float_type_api.h"
+#include "sound/values/float_type_records.h"
+#include "support/script_node_layout.h"
+
+namespace tavo::test {
+namespace {
+
+GameImageDatum Text(uint32_t address, std::string text) {
+  return {address, GameImageDatum::kText, std::move(text), {}, {}};
+}
+GameImageDatum Words(uint32_t address, std::initializer_list<uint32_t> words) {
+  return {address, GameImageDatum::kWords, {}, words, {}};
+}
+// A shared text over its whole place, zero-filled after the text.
+GameImageDatum Placed(const game_data::ImageText& text) {
+  GameImageDatum datum{text.address, GameImageDatum::kBytes, {}, {}, {}};
+  datum.bytes.assign(text.place_bytes, 0);
+  std::copy(text.text.begin(), text.text.end(), datum.bytes.begin());
+  return datum;
+}
+GameImageDatum Float(uint32_t address, float value) {
+  return {address, GameImageDatum::kWords, {}, {std::bit_cast<uint32_t>(value)}, {}};
+}
+
+// The first words of a slot list, as many as fit before the next datum of the image.
+GameImageDatum SlotsUpTo(uint32_t table, const uint32_t* slots, size_t count, uint32_t next) {
+  GameImageDatum datum{table, GameImageDatum::kWords, {}, {}, {}};
+  for (size_t i = 0; i < count && table + 4 * i < next; ++i)
+    datum.words.push_back(slots[i]);
+  return datum;
+}
+
+// Method tables whose slots hold functions with no entry address of their own (they register at
+// the table and slot): each slot gets a code address of its own, which binding the image's slots
+// then gives the registered function.
+uint32_t AddSlotCodes(std::vector<GameImageDatum>& data, uint32_t code,
+                      std::initializer_list<vdk::guest::ImageTable> tables) {
+  for (const vdk::guest::ImageTable& table : tables) {
+    GameImageDatum datum{table.address, GameImageDatum::kWords, {}, {}, {}};
+    for (uint32_t slot = 0; slot < table.count; ++slot, code += 4) {
+      if (code >= e2e::kSlotCodeEnd) std::abort();  // the stretch is used up
+      datum.words.push_back(code);
+    }
+    data.push_back(std::move(datum));
+  }
+  return code;
+}
+
+namespace pb = sound::playback;
+namespace values = sound::values;
+
+// The sound engine's class tables the engine's parameter and emitter calls go through.
+uint32_t AddSoundTables(std::vector<GameImageDatum>& data) {
+  data.push_back(Words(
+      pb::kSoundParameterRegistryTable,
+      {pb::kSoundParameterRegistryFind.kAddress, pb::kSoundParameterRegistryCreate.kAddress}));
+  data.push_back(
+      SlotsUpTo(values::kSoundFloatTypeStandardTable, values::kSoundFloatTypeStandardSlots,
+                std::size(values::kSoundFloatTypeStandardSlots), values::kSoundFloatTypeName));
+  data.push_back(SlotsUpTo(values::kSoundFloatValueTable, values::kSoundFloatValueSlots,
+                           std::size(values::kSoundFloatValueSlots),
+                           values::kSoundFloatNamedParameterTable));
+  data.push_back(Words(values::kSoundFloatNamedParameterTable,
+                       {values::kSoundFloatNamedParameterDelete.kAddress}));
+  // The emitter's fourth slot has no entry of its own.
+  const uint32_t emitter_slot3 = e2e::kSlotCodeStart;
+  data.push_back(
+      Words(pb::kSoundEmitterTable, {0x8215BA38, 0x8215BA88, 0x8215B790, emitter_slot3}));
+  return AddSlotCodes(
+      data, emitter_slot3 + 4,
+      {pb::kCombinerBaseMethods, pb::kSumCombinerMethods, pb::kProductCombinerMethods,
+       pb::kChildSetMethodTable, pb::kChildSetRegistryMethodTable,
+       vdk::guest::ImageTable{pb::kSoundAssetTemplateTable, 4, 7},
+       vdk::guest::ImageTable{sound::objects::kSoundAssetTemplateBaseTable, 4, 7}});
+}
+
+// The script interpreter's tables a level script reaches: the node handlers by node type (the
+// layout the data set's scripts are built for), and the built-ins the scripts call. Built-ins
+// with an entry address hold it; those registered at their table and slot get a code address.
+uint32_t AddScriptTables(std::vector<GameImageDatum>& data, uint32_t code) {
+  namespace interp = ::tavo::script::interpreter;
+  namespace layout = ::tavo::test::script;
+  GameImageDatum handlers{interp::kNodeHandlerTable.address, GameImageDatum::kWords, {}, {}, {}};
+  handlers.words.assign(interp::kNodeHandlerTable.count, 0);
+  for (const layout::PayloadType& t : layout::kPayloadTypes)
+    handlers.words.at(t.type) = t.handler;
+  for (const layout::PlantedHandler& h : layout::kOtherHandlers)
+    handlers.words.at(h.type) = h.handler;
+  data.push_back(std::move(handlers));
+  // Procedures 0 to 13 (the conditional block and its kin) and condition 146 (a control's
+  // state) register at their slots; procedure 101 (the world control procedures) and 117 (the
+  // quit) have entries. Each entry's flag word after the handler stays 0.
+  const auto entry = [&data](const vdk::guest::ImageTable& table, uint32_t slot, uint32_t address) {
+    data.push_back(Words(table.EntryAddress(slot), {address}));
+  };
+  for (uint32_t slot = 0; slot <= 13; ++slot, code += 4)
+    entry(interp::kProcedureTable, slot, code);
+  entry(interp::kProcedureTable, 101, 0x82244570);
+  entry(interp::kProcedureTable, 117, 0x8223C1D0);
+  entry(interp::kConditionTable, 146, code);
+  code += 4;
+  if (code > e2e::kSlotCodeEnd) std::abort();  // the stretch is used up
+  return code;
+}
+
+// Texts of the image writer's own, for the image's words that point at a text no reader gives
+// the address of: placed upwards from a stretch of the read-only data no known datum lies in.
+class OwnTexts {
+ public:
+  explicit OwnTexts(std::vector<GameImageDatum>& data) : data_(data) {}
+  uint32_t Add(const std::string& text) {
+    const uint32_t address = next_;
+    data_.push_back(Text(address, text));
+    next_ += (static_cast<uint32_t>(text.size()) + 1 + 3) & ~3u;
+    if (next_ > kEnd) std::abort();  // the stretch is used up
+    return address;
+  }
+
+ private:
+  static constexpr uint32_t kStart = 0x82060000;
+  static constexpr uint32_t kEnd = 0x82070000;
+  std::vector<GameImageDatum>& data_;
+  uint32_t next_ = kStart;
+};
+
+// The front end's texture names: every material slot's texture one name (no such file: the
+// materials stay untextured), the two picture-name patterns one format.
+void AddFrontEndTextureNames(std::vector<GameImageDatum>& data, OwnTexts& texts) {
+  namespace menus = frontend::menus;
+  const uint32_t texture = texts.Add("frontend.dds");
+  const uint32_t pattern = texts.Add("picture%d.dds");
+  GameImageDatum names{menus::kFrontEndTextureNames.address(), GameImageDatum::kWords, {}, {}, {}};
+  names.words.assign(menus::kFrontEndMaterialSlotCount, texture);
+  data.push_back(std::move(names));
+  data.push_back(Words(menus::kPictureNamePatterns.address(), {pattern, pattern}));
+}
+
+// The level data loader's name builders by data kind.
+void AddNameBuilders(std::vector<GameImageDatum>& data) {
+  namespace gd = game_data;
+  const auto code = [](gd::NameBuilder builder) {
+    switch (builder) {
+      case gd::NameBuilder::kFixedName:
+        return e2e::kFixedNameBuilder;
+      case gd::NameBuilder::kOneName:
+        return e2e::kOneNameBuilder;
+      case gd::NameBuilder::kTwoNames:
+        return e2e::kTwoNameBuilder;
+      case gd::NameBuilder::kFolderName:
+        return e2e::kFolderNameBuilder;
+    }
+    return 0u;
+  };
+  GameImageDatum table{gd::kNameBuilderTable, GameImageDatum::kWords, {}, {}, {}};
+  table.words.assign(gd::kLastSectorKind + 1, 0);
+  table.words[0] = code(gd::kGameDataBuilder);
+  table.words[1] = code(gd::kSnapshotBuilder);
+  table.words[2] = code(gd::kLevelFileBuilder);
+  for (uint32_t kind = gd::kFirstSectorKind; kind <= gd::kLastSectorKind; ++kind)
+    table.words[kind] = code(gd::kSectorFileBuilder);
+  data.push_back(std::move(table));
+}
+
+}  // namespace
+
+std::vector<GameImageDatum> GameImageData() {
+  std::vector<GameImageDatum> data = {
+      // ---- Game main: launch options and option word C ------------------------------------------
+      Text(0x820A6334, "-optionA"),
+      Text(0x820A6340, "-optionB"),
+      Text(0x820A634C, "-optionC"),
+      Text(0x820A6358, "-optionD"),
+      Words(0x82837F20, {1}),
+      // ---- Start-up setting values: the two cached integers not read yet
+      // -------------------------
+      Words(0x82836F34, {0xFFFFFFFF}),
+      Words(0x82836F38, {0xFFFFFFFE}),
+      // ---- Boot ---------------------------------------------------------------------------------
+      Words(0x82836E00, {1, 2, 3, 4, 5, 6}),
+      Float(0x82005388, 1.0f),
+      Float(0x8200538C, 2.0f),
+      Float(0x82005390, 0.0f),
+      // ---- Floats whose readers' names give the value (image_constants.h) -----------------------
+      Float(0x820056A8, 0.5f),     // kHalf
+      Float(0x82005DA0, 0.001f),   // milliseconds to seconds
+      Float(0x82005DA8, 1000.0f),  // seconds to milliseconds
+      Float(0x82005DB8, 255.0f),   // kColourByteScale: 0..1 to 0..255
+      Float(0x82005DBC, -1.0f),    // kMinusOne
+      Float(0x82005DC0, 100.0f),   // the full screen in percent
+      // ---- Sound: the speed of sound of the 3D positioning, in metres a second ------------------
+      Float(0x828377B4, 343.5f),
+      // ---- Cameras: the view slot cameras' lens (60 degrees across, the display's 720 / 1280) --
+      Float(0x8200539C, 1.04719758f),
+      Float(0x82005DD0, 0.5625f),
+      // ---- The engine state block's initial values: the frame-time scale (a 30 Hz frame in
+      // milliseconds: each frame's time is clamped to 16.7..66.7 ms) and the start level name
+      // (the first level; the launch line's level option names it too) ---------------------------
+      Float(0x82C06220 + 0x0BC, 1000.0f / 30.0f),
+      Text(0x82C06220 + 0x03D, std::string(game_data::kStartLevel.name)),
+      // ---- Level names the front end and the world sequencing treat specially: none is a level
+      // of the data set; the level loop's global-data name format; the renderer path suffix ------
+      Text(0x82005418, "menu"),     // the reference level (also the special level's exit name)
+      Text(0x82005514, "special"),  // the special level
+      Text(0x820054BC, "hub"),      // a revisit's return level
+      Text(0x8200550C, "enda"),
+      Text(0x82005500, "endb"),
+      Text(0x820054F8, "endc"),
+      Text(0x820054EC, "endd"),
+      Text(0x820054E0, "ende"),
+      Text(0x820054D8, "endf"),
+      Text(0x820054D0, "endg"),
+      Text(0x820054C4, "endh"),  // the eight world-end levels
+      Text(0x82005238, "%sgdt"),  // the data path + the game-data file's name
+      Text(0x82005410, "alt"),
+      // ---- Frame step ---------------------------------------------------------------------------
+      Words(0x82836CE8, {0x82806200}),
+      // ---- Level set-up: the hook words (nonzero first word: the hook is not called; the
+      // second names the empty routine all the same) --------------------------------------------
+      Words(0x82836E2C, {1}),
+      Words(0x82836E34, {0x82806200}),
+  };
+  // The modules' error-report numbers, 255 (unassigned) until each module's start registers it;
+  // the engine memory module's number is also its heap's.
+  for (const uint32_t module_byte :
+       {0x82836E18u, 0x8283702Cu, 0x82837410u, 0x82837E3Cu, 0x828391D8u, 0x828391D9u, 0x828392E4u,
+        0x828392EDu, 0x828392F0u, 0x82839514u, 0x82839515u, 0x82839830u, 0x8283D624u, 0x8283D62Cu,
+        0x8283D6B0u, 0x8283D6B8u, 0x8283DD84u, 0x8283DD94u, 0x8283E415u})
+    data.push_back({module_byte, GameImageDatum::kBytes, {}, {}, {0xFF}});
+  // The level data loaders' values: the stream type sizes and the game-data version accepted.
+  for (const game_data::ImageBytes& value : game_data::LevelDataImageValues())
+    data.push_back({value.address, GameImageDatum::kBytes, {}, {}, value.bytes});
+  // The texts that name the data set's files and folders.
+  for (const game_data::ImageText& text : game_data::kAllImageTexts)
+    data.push_back(Placed(text));
+  const uint32_t codes_after_sound = AddSoundTables(data);
+  AddScriptTables(data, codes_after_sound);
+  AddNameBuilders(data);
+  OwnTexts texts(data);
+  AddFrontEndTextureNames(data, texts);
+  return data;
+}
+
+}  // namespace tavo::test

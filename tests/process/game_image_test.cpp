@@ -1,0 +1,165 @@
+// The console image of the end-to-end runs, read back from the written file at literal guest
+// addresses. The container: header words at +0 (magic "XEX2"), +8 (file offset of the stored
+// image, which maps guest 0x82000000 on), +20 (optional-header count; 8-byte key/value entries
+// from +24, the entry point under key 0x00010100).
+#include "process/game_image/game_image.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "game_data/game_data_layout.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class GameImageTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = fs::temp_directory_path() / ("tavo_game_image_" + std::to_string(getpid()));
+    fs::create_directories(folder_);
+    ASSERT_TRUE(tavo::test::WriteGameImage(folder_ / "default.xex"));
+    std::ifstream file(folder_ / "default.xex", std::ios::binary);
+    bytes_.assign(std::istreambuf_iterator<char>(file), {});
+    ASSERT_GE(bytes_.size(), 24u);
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    fs::remove_all(folder_, ignored);
+  }
+
+  uint32_t FileWord(size_t offset) const {
+    return static_cast<uint32_t>(bytes_.at(offset)) << 24 |
+           static_cast<uint32_t>(bytes_.at(offset + 1)) << 16 |
+           static_cast<uint32_t>(bytes_.at(offset + 2)) << 8 | bytes_.at(offset + 3);
+  }
+  size_t At(uint32_t address) const { return FileWord(8) + (address - 0x82000000u); }
+  uint32_t Word(uint32_t address) const { return FileWord(At(address)); }
+  std::string Text(uint32_t address) const {
+    std::string text;
+    for (size_t at = At(address); bytes_.at(at) != 0; ++at)
+      text.push_back(static_cast<char>(bytes_[at]));
+    return text;
+  }
+
+  fs::path folder_;
+  std::vector<uint8_t> bytes_;
+};
+
+TEST_F(GameImageTest, TheContainerSpansTheGamesImageWithTheConsoleEntryRoutine) {
+  EXPECT_EQ(FileWord(0), 0x58455832u);  // "XEX2"
+  EXPECT_EQ(bytes_.size(), FileWord(8) + 0x00CE0000u);
+  uint32_t entry = 0;
+  for (uint32_t i = 0; i < FileWord(20); ++i) {
+    if (FileWord(24 + 8 * i) == 0x00010100u) entry = FileWord(24 + 8 * i + 4);
+  }
+  EXPECT_EQ(entry, 0x820E13F8u);
+}
+
+TEST_F(GameImageTest, TheStartsTextsSitAtTheirAddresses) {
+  struct Case {
+    uint32_t address;
+    const char* text;
+  };
+  // The writer's own texts.
+  const Case cases[] = {
+      {0x820A6334, "-optionA"}, {0x820A6340, "-optionB"}, {0x820A634C, "-optionC"},
+      {0x820A6358, "-optionD"}, {0x82005418, "menu"},     {0x82005514, "special"},
+      {0x820054BC, "hub"},      {0x8200550C, "enda"},     {0x820054C4, "endh"},
+      {0x82005238, "%sgdt"},    {0x82005410, "alt"},      {0x82060000, "frontend.dds"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(Text(c.address), c.text) << std::hex << c.address;
+  // Launch options absent from the launch line: none of the four texts is empty (an empty text
+  // is found in every line).
+  for (uint32_t address : {0x820A6334u, 0x820A6340u, 0x820A634Cu, 0x820A6358u})
+    EXPECT_FALSE(Text(address).empty());
+}
+
+// The data set's texts (its layout chooses them): each over its whole place, zero-filled.
+TEST_F(GameImageTest, TheDataSetsTextsFillTheirPlaces) {
+  for (const tavo::test::game_data::ImageText& text : tavo::test::game_data::kAllImageTexts) {
+    EXPECT_EQ(Text(text.address), text.text) << std::hex << text.address;
+    for (uint32_t i = static_cast<uint32_t>(text.text.size()); i < text.place_bytes; ++i)
+      EXPECT_EQ(bytes_.at(At(text.address + i)), 0) << std::hex << text.address << "+" << i;
+  }
+  EXPECT_EQ(Text(0x82874D04), "d:");  // the drive prefix: the settings file's drive
+}
+
+TEST_F(GameImageTest, TheStartsWordsAndFloatsHoldTheirInitialValues) {
+  for (uint32_t i = 0; i < 6; ++i)
+    EXPECT_EQ(Word(0x82836E00 + 4 * i), i + 1);  // static table
+  EXPECT_EQ(Word(0x82005388), 0x3F800000u);      // 1.0
+  EXPECT_EQ(Word(0x8200538C), 0x40000000u);      // 2.0
+  EXPECT_EQ(Word(0x82005390), 0x00000000u);      // 0.0
+  EXPECT_EQ(Word(0x820056A8), 0x3F000000u);      // 0.5
+  EXPECT_EQ(Word(0x82005DBC), 0xBF800000u);      // -1.0
+  EXPECT_EQ(Word(0x82005DB8), 0x437F0000u);      // 255.0
+  EXPECT_EQ(Word(0x82005DC0), 0x42C80000u);      // 100.0
+  EXPECT_EQ(Word(0x82005DA8), 0x447A0000u);      // 1000.0
+  EXPECT_EQ(Word(0x82005DD0), 0x3F100000u);      // 0.5625, the display's 720 / 1280
+  EXPECT_EQ(Word(0x82C062DC), 0x42055555u);      // the engine state's frame-time scale, 33.33 ms
+  EXPECT_EQ(Text(0x82C0625D), "meadow");         // the engine state's start level name
+  EXPECT_EQ(Word(0x82836E2C), 1u);               // the level set-up's hook: not called
+  EXPECT_EQ(Word(0x82837F20), 1u);               // option word C
+  EXPECT_EQ(Word(0x82836F34), 0xFFFFFFFFu);      // level setting A not read yet
+  EXPECT_EQ(Word(0x82836F38), 0xFFFFFFFEu);      // level setting B not read yet
+  EXPECT_EQ(Word(0x82836CE8), 0x82806200u);      // the frame-end routine: an empty routine
+  // Module error-report numbers unassigned (255) until each module's start registers one: the
+  // engine's (0x82836E18), the engine memory's (0x82837E3C, also its heap), the script parser's
+  // and the heap manager's (0x8283D6B0, 0x828392ED).
+  for (uint32_t address : {0x82836E18u, 0x82837E3Cu, 0x8283D6B0u, 0x828392EDu, 0x82839830u})
+    EXPECT_EQ(bytes_.at(At(address)), 0xFF) << std::hex << address;
+  EXPECT_EQ(bytes_.at(At(0x82837E3D)), 0x00);  // the byte after one is untouched
+}
+
+TEST_F(GameImageTest, TheTablesHoldTheirFunctionsByKindAndSlot) {
+  // The level data loader's name builders by kind (0, 1, 2, then 102 to 201), at the code
+  // addresses of the fixed name, the one-name, the two-name and the folder-name builder.
+  namespace gd = tavo::test::game_data;
+  const auto code = [](gd::NameBuilder builder) {
+    switch (builder) {
+      case gd::NameBuilder::kFixedName:
+        return 0x82411800u;
+      case gd::NameBuilder::kOneName:
+        return 0x82411804u;
+      case gd::NameBuilder::kTwoNames:
+        return 0x82411808u;
+      case gd::NameBuilder::kFolderName:
+        return 0x8241180Cu;
+    }
+    return 0u;
+  };
+  EXPECT_EQ(Word(0x8283DDA8 + 4 * 0), code(gd::kGameDataBuilder));
+  EXPECT_EQ(Word(0x8283DDA8 + 4 * 1), code(gd::kSnapshotBuilder));
+  EXPECT_EQ(Word(0x8283DDA8 + 4 * 2), code(gd::kLevelFileBuilder));
+  EXPECT_EQ(Word(0x8283DDA8 + 4 * 3), 0u);
+  EXPECT_EQ(Word(0x8283DDA8 + 4 * 101), 0u);
+  EXPECT_EQ(Word(0x8283DDA8 + 4 * 102), 0x8241180Cu);
+  EXPECT_EQ(Word(0x8283DDA8 + 4 * 201), 0x8241180Cu);
+  // The sound parameter registry: find, create.
+  EXPECT_EQ(Word(0x8200BF38), 0x8215DD90u);
+  EXPECT_EQ(Word(0x8200BF3C), 0x8215DDE8u);
+  // The standard float type's table: slot 3 makes a named parameter.
+  EXPECT_EQ(Word(0x8200BA2C + 4 * 3), 0x8215C378u);
+}
+
+TEST_F(GameImageTest, TheLoadingScreensPicturesAreWrittenBelowTheDataRoot) {
+  ASSERT_TRUE(tavo::test::WriteLoadingScreenFiles(folder_));
+  for (const char* name : {"image0", "image1", "image2", "image3", "image4", "background", "bar"}) {
+    std::ifstream file(folder_ / "loading" / (std::string(name) + ".dds"), std::ios::binary);
+    std::vector<uint8_t> bytes(std::istreambuf_iterator<char>(file), {});
+    ASSERT_EQ(bytes.size(), 136u) << name;  // 128 header bytes, one 8-byte block
+    EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 4), "DDS ") << name;
+    EXPECT_EQ(std::string(bytes.begin() + 84, bytes.begin() + 88), "DXT1") << name;
+  }
+}
+
+}  // namespace
