@@ -1,0 +1,66 @@
+#include "process/game_image/game_image.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string_view>
+
+#include "process/game_image/game_image_data.h"
+
+namespace tavo::test {
+
+std::vector<XexImageBuilder::Placement> GameImageContents() {
+  std::vector<XexImageBuilder::Placement> contents;
+  for (const GameImageDatum& datum : GameImageData()) {
+    XexImageBuilder::Placement placement{datum.address, {}};
+    switch (datum.kind) {
+      case GameImageDatum::kText:
+        placement.bytes.assign(datum.text.begin(), datum.text.end());
+        placement.bytes.push_back(0);
+        break;
+      case GameImageDatum::kWords:
+        for (const uint32_t word : datum.words) {
+          for (int shift = 24; shift >= 0; shift -= 8) {
+            placement.bytes.push_back(static_cast<uint8_t>(word >> shift));
+          }
+        }
+        break;
+      case GameImageDatum::kBytes:
+        placement.bytes = datum.bytes;
+        break;
+    }
+    contents.push_back(std::move(placement));
+  }
+  std::sort(contents.begin(), contents.end(),
+            [](const auto& a, const auto& b) { return a.address < b.address; });
+  // Two data at one place would make the image depend on their order: refuse them.
+  for (size_t i = 1; i < contents.size(); ++i) {
+    const XexImageBuilder::Placement& before = contents[i - 1];
+    if (before.address + before.bytes.size() > contents[i].address) {
+      std::fprintf(stderr, "image data at %08X overlaps the datum at %08X\n", before.address,
+                   contents[i].address);
+      std::abort();
+    }
+  }
+  return contents;
+}
+
+std::vector<uint8_t> BuildGameImage() {
+  XexImageBuilder builder;
+  builder.image_base = kGameImageBase;
+  builder.image_size = kGameImageSize;
+  builder.entry_point = kGameImageEntry;
+  builder.contents = GameImageContents();
+  return builder.Build().bytes;
+}
+
+bool WriteGameImage(const std::filesystem::path& path) {
+  const std::vector<uint8_t> bytes = BuildGameImage();
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  return static_cast<bool>(file);
+}
+
+}  // namespace tavo::test

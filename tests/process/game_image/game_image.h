@@ -1,0 +1,27 @@
+// The console image of the end-to-end runs: a container spanning the game's whole image range
+// (0x82000000..0x82CE0000) whose entry is the game's console entry routine, holding the
+// initialised data the game's start reads by address (docs/e2e-image-data.md names each value).
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <vector>
+
+#include "runtime/image_builder.h"
+
+namespace tavo::test {
+
+inline constexpr uint32_t kGameImageBase = 0x82000000;
+inline constexpr uint32_t kGameImageSize = 0x00CE0000;
+inline constexpr uint32_t kGameImageEntry = 0x820E13F8;
+
+// Every datum the image holds, in ascending address order, none overlapping another.
+std::vector<XexImageBuilder::Placement> GameImageContents();
+
+// The whole container file.
+std::vector<uint8_t> BuildGameImage();
+
+// Writes the container to path; false when the file cannot be written.
+bool WriteGameImage(const std::filesystem::path& path);
+
+}  // namespace tavo::test
