@@ -231,9 +231,14 @@ std::optional<DrawLog> ParseDrawLog(std::string_view text, std::string* error) {
   return log;
 }
 
+// The clear's alpha is the renderer's, not the level's.
+constexpr uint32_t kClearRgb = 0x00FFFFFF;
+
 bool FrameShowsLevel(const DrawLogFrame& frame, const LevelLook& level) {
   bool cleared = false;
-  for (const DrawLogClear& clear : frame.clears) cleared |= clear.color == level.clear_color;
+  for (const DrawLogClear& clear : frame.clears) {
+    cleared |= (clear.color & kClearRgb) == (level.clear_color & kClearRgb);
+  }
   if (!cleared) return false;
   for (const MeshDrawHashes& mesh : level.meshes) {
     bool drawn = false;

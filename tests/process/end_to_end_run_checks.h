@@ -97,7 +97,7 @@ struct MeshDrawHashes {
   uint64_t index_hash = 0;
 };
 struct LevelLook {
-  uint32_t clear_color = 0;
+  uint32_t clear_color = 0;  // 0x00RRGGBB: a clear of any alpha with these colours matches
   std::vector<MeshDrawHashes> meshes;
 };
 

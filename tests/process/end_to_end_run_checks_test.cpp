@@ -186,6 +186,8 @@ TEST(EndToEndDrawLog, AFrameShowsALevelOnlyWithItsColourAndEveryMesh) {
   EXPECT_TRUE(FrameShowsLevel(log.frames[0], level));
   EXPECT_FALSE(FrameShowsLevel(log.frames[1], level));  // another colour
   EXPECT_FALSE(FrameShowsLevel(log.frames[2], level));  // another mesh
+  const LevelLook any_alpha{0x00102030, {{0xA1, 0xB1}}};
+  EXPECT_TRUE(FrameShowsLevel(log.frames[0], any_alpha));
   const LevelLook index_differs{0xFF102030, {{0xA1, 0xB2}}};
   EXPECT_FALSE(FrameShowsLevel(log.frames[0], index_differs));
   const LevelLook two_meshes{0xFF102030, {{0xA1, 0xB1}, {0xA2, 0xB2}}};
