@@ -39,7 +39,7 @@ constexpr Guard kGuards[] = {{kState - 0x10, kState}, {kStateEnd, kStateEnd + 0x
 
 int g_fatal = 0;
 uint32_t CopyDataRoot(uint32_t buffer) {
-  vdk::guest::WriteString(buffer, "game:\\", 16);
+  vdk::guest::WriteString(buffer, "game:", 16);
   return buffer;
 }
 void Fatal(uint32_t) { ++g_fatal; }

@@ -89,6 +89,22 @@ TEST_F(MoviePathsTest, AComposedPathIsRootConnectorAndNameInSlotZero) {
   EXPECT_EQ(movie::kGetDataPathBuffer(), kSlot0);
 }
 
+TEST_F(MoviePathsTest, ARootEndingInTheConnectorIsNotGivenASecondOne) {
+  struct Case {
+    const char* root;
+    const char* path;
+  };
+  for (const Case c : {Case{"game:\\", "game:\\first.dat"}, Case{"d:\\data\\", "d:\\data\\first.dat"},
+                       Case{"d:\\data", "d:\\data\\first.dat"}, Case{"\\", "\\first.dat"},
+                       Case{"game:\\\\", "game:\\\\first.dat"}}) {
+    SCOPED_TRACE(c.root);
+    SetRoot(c.root);
+    PlantString(kOtherText, "first.dat");
+    EXPECT_EQ(movie::kBuildDataFilePath(kOtherText), kSlot0);
+    EXPECT_EQ(ReadString(kSlot0), c.path);
+  }
+}
+
 TEST_F(MoviePathsTest, ACompositionThatWouldNotFitLeavesSlotZeroEmptyAndIsLogged) {
   SetRoot("game:");
   struct Case {

@@ -46,7 +46,7 @@ class LoadingScreenTest : public GraphicsTest {
     for (uint32_t a = kScreen; a < kScreen + 172; a += 4)
       PlantU32(a, 0);
     RegisterDouble(frontend::movie::kCopyDataRootPath, [this](uint32_t buffer) {
-      PlantString(buffer, "game:\\");
+      PlantString(buffer, "game:");
       return buffer;
     });
     RegisterDouble(engine::game::kShowFatalFileError, [this](uint32_t) { ++fatal_; });

@@ -94,6 +94,15 @@ TEST_F(TextureDescriptorTest, ADescriptorThatDoesNotFitIsWrittenEmpty) {
   EXPECT_EQ(ReadU32(kOut + 4), 0x5A5A5A5Au);
 }
 
+TEST_F(TextureDescriptorTest, NoNameGivesAnEmptyDescriptor) {
+  for (uint32_t i = 0; i < 0x40; i += 4)
+    PlantU32(kOut + i, 0x5A5A5A5A);
+  BuildTextureDescriptor(kOut, 0, 262);
+  EXPECT_EQ(ReadU8(kOut), 0);
+  EXPECT_EQ(ReadU32(kOut + 4), 0x5A5A5A5Au) << "nothing written past the terminator";
+  EXPECT_EQ(FindLoadedTexture(kOut), 0u);
+}
+
 TEST_F(TextureDescriptorTest, FileTypesByExtensionWithTheAliasRewrittenToDds) {
   struct Case {
     const char* name;

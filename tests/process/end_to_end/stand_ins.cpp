@@ -10,6 +10,7 @@
 #include <vdk/guest/guest.h>
 #include <vdk/guest/registry.h>
 
+#include "end_to_end/e2e_code_addresses.h"
 #include "frontend/menus/menus_api.h"
 #include "motion/animation/animation_api.h"
 #include "motion/animation/small_routines_api.h"
@@ -108,6 +109,20 @@ void DrawFullScreenTint(uint32_t /*scene_view*/) {
 void ScriptObjectStepA(uint32_t /*item_word*/) { vdk::guest::Enter(script::typed_values::kScriptObjectStepA); }
 void ScriptObjectStepB(uint32_t /*item_word*/) { vdk::guest::Enter(script::typed_values::kScriptObjectStepB); }
 
+// Adds fn at an address of the title's own (a function of the game reached only through a table
+// the image fills) unless the address already has a function.
+template <auto Fn>
+bool AddAt(uint32_t address, const char* name) {
+  vdk::guest::Registry& registry = vdk::guest::Registry::Global();
+  if (registry.Find(address) != nullptr) {
+    std::fprintf(stderr, "TAVO stand_in skipped address=%08X name=%s: the address has a function\n",
+                 address, name);
+    return false;
+  }
+  return registry.Add({address, vdk::guest::HostFunction<Fn>(), name, __FILE__, __LINE__,
+                       vdk::guest::TypedHostFunction<Fn>()});
+}
+
 // Adds fn at the entry's address unless the address already has a function.
 template <auto kEntry, auto Fn>
 bool AddStandIn(const char* name) {
@@ -164,6 +179,14 @@ uint32_t RegisterStandIns() {
       "ScriptObjectStepA"));
   add(AddStandIn<script::typed_values::kScriptObjectStepB, &ScriptObjectStepB>(
       "ScriptObjectStepB"));
+  // The level data loader's name builders, at the addresses the image's builder table holds.
+  add(AddAt<&resource::level::BuildFixedDataName>(e2e::kFixedNameBuilder, "BuildFixedDataName"));
+  add(AddAt<&resource::level::BuildSingleFormatName>(e2e::kOneNameBuilder,
+                                                     "BuildSingleFormatName"));
+  add(AddAt<&resource::level::BuildDoubleFormatName>(e2e::kTwoNameBuilder,
+                                                     "BuildDoubleFormatName"));
+  add(AddAt<&resource::level::BuildNameInOwnFolder>(e2e::kFolderNameBuilder,
+                                                    "BuildNameInOwnFolder"));
   return added;
 }
 

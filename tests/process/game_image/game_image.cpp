@@ -5,9 +5,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <string>
 #include <string_view>
+#include <system_error>
 
 #include "process/game_image/game_image_data.h"
+#include "support/dds_file_builder.h"
 
 namespace tavo::test {
 
@@ -61,6 +64,23 @@ bool WriteGameImage(const std::filesystem::path& path) {
   std::ofstream file(path, std::ios::binary | std::ios::trunc);
   file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   return static_cast<bool>(file);
+}
+
+bool WriteLoadingScreenFiles(const std::filesystem::path& data_root) {
+  std::vector<uint8_t> picture = DdsHeader(4, 4, "DXT1");
+  picture.resize(picture.size() + 8, 0);  // one 8-byte block: the 4x4 pixels
+  std::error_code error;
+  const std::filesystem::path folder = data_root / "loading";
+  std::filesystem::create_directories(folder, error);
+  if (error) return false;
+  for (const char* name :
+       {"image0", "image1", "image2", "image3", "image4", "background", "bar"}) {
+    std::ofstream file(folder / (std::string(name) + ".dds"), std::ios::binary | std::ios::trunc);
+    file.write(reinterpret_cast<const char*>(picture.data()),
+               static_cast<std::streamsize>(picture.size()));
+    if (!file) return false;
+  }
+  return true;
 }
 
 }  // namespace tavo::test

@@ -24,4 +24,9 @@ std::vector<uint8_t> BuildGameImage();
 // Writes the container to path; false when the file cannot be written.
 bool WriteGameImage(const std::filesystem::path& path);
 
+// The loading screen's pictures the background render thread loads from the data root (the data
+// root's loading\ folder: image0.dds to image4.dds, background.dds, bar.dds): 4x4 DXT1 pictures
+// of one black block each. False when a file cannot be written.
+bool WriteLoadingScreenFiles(const std::filesystem::path& data_root);
+
 }  // namespace tavo::test

@@ -4,12 +4,17 @@
 // the reason for each.
 #include "process/game_image/game_image_data.h"
 
+#include <algorithm>
 #include <bit>
+#include <cstdlib>
 #include <initializer_list>
 #include <iterator>
 
 #include <vdk/guest/registry.h>
 
+#include "frontend/menus/front_end_material_records.h"
+#include "process/end_to_end/e2e_code_addresses.h"
+#include "process/game_data/game_data_layout.h"
 #include "sound/objects/asset_template_internal.h"
 #include "sound/playback/child_set_api.h"
 #include "sound/playback/parameter_combiners_records.h"
@@ -30,6 +35,13 @@ GameImageDatum Text(uint32_t address, std::string text) {
 GameImageDatum Words(uint32_t address, std::initializer_list<uint32_t> words) {
   return {address, GameImageDatum::kWords, {}, words, {}};
 }
+// A shared text over its whole place, zero-filled after the text.
+GameImageDatum Placed(const game_data::ImageText& text) {
+  GameImageDatum datum{text.address, GameImageDatum::kBytes, {}, {}, {}};
+  datum.bytes.assign(text.place_bytes, 0);
+  std::copy(text.text.begin(), text.text.end(), datum.bytes.begin());
+  return datum;
+}
 GameImageDatum Float(uint32_t address, float value) {
   return {address, GameImageDatum::kWords, {}, {std::bit_cast<uint32_t>(value)}, {}};
 }
@@ -42,15 +54,16 @@ GameImageDatum SlotsUpTo(uint32_t table, const uint32_t* slots, size_t count, ui
 }
 
 // Method tables whose slots hold functions with no entry address of their own (they register at
-// the table and slot): each slot gets a code address of its own, from a stretch of the code range
-// no function lies in, which binding the image's slots then gives the registered function.
-inline constexpr uint32_t kSlotCodeStart = 0x82411000;
-
+// the table and slot): each slot gets a code address of its own, which binding the image's slots
+// then gives the registered function.
 uint32_t AddSlotCodes(std::vector<GameImageDatum>& data, uint32_t code,
                       std::initializer_list<vdk::guest::ImageTable> tables) {
   for (const vdk::guest::ImageTable& table : tables) {
     GameImageDatum datum{table.address, GameImageDatum::kWords, {}, {}, {}};
-    for (uint32_t slot = 0; slot < table.count; ++slot, code += 4) datum.words.push_back(code);
+    for (uint32_t slot = 0; slot < table.count; ++slot, code += 4) {
+      if (code >= e2e::kSlotCodeEnd) std::abort();  // the stretch is used up
+      datum.words.push_back(code);
+    }
     data.push_back(std::move(datum));
   }
   return code;
@@ -74,7 +87,7 @@ void AddSoundTables(std::vector<GameImageDatum>& data) {
   data.push_back(Words(values::kSoundFloatNamedParameterTable,
                        {values::kSoundFloatNamedParameterDelete.kAddress}));
   // The emitter's fourth slot has no entry of its own.
-  const uint32_t emitter_slot3 = kSlotCodeStart;
+  const uint32_t emitter_slot3 = e2e::kSlotCodeStart;
   data.push_back(Words(pb::kSoundEmitterTable, {0x8215BA38, 0x8215BA88, 0x8215B790, emitter_slot3}));
   AddSlotCodes(data, emitter_slot3 + 4, {pb::kCombinerBaseMethods, pb::kSumCombinerMethods,
                       pb::kProductCombinerMethods, pb::kChildSetMethodTable,
@@ -83,28 +96,73 @@ void AddSoundTables(std::vector<GameImageDatum>& data) {
                       vdk::guest::ImageTable{sound::objects::kSoundAssetTemplateBaseTable, 4, 7}});
 }
 
+// Texts of the image writer's own, for the image's words that point at a text no reader gives
+// the address of: placed upwards from a stretch of the read-only data no known datum lies in.
+class OwnTexts {
+ public:
+  explicit OwnTexts(std::vector<GameImageDatum>& data) : data_(data) {}
+  uint32_t Add(const std::string& text) {
+    const uint32_t address = next_;
+    data_.push_back(Text(address, text));
+    next_ += (static_cast<uint32_t>(text.size()) + 1 + 3) & ~3u;
+    if (next_ > kEnd) std::abort();  // the stretch is used up
+    return address;
+  }
+
+ private:
+  static constexpr uint32_t kStart = 0x82060000;
+  static constexpr uint32_t kEnd = 0x82070000;
+  std::vector<GameImageDatum>& data_;
+  uint32_t next_ = kStart;
+};
+
+// The front end's texture names: every material slot's texture one name (no such file: the
+// materials stay untextured), the two picture-name patterns one format.
+void AddFrontEndTextureNames(std::vector<GameImageDatum>& data, OwnTexts& texts) {
+  namespace menus = frontend::menus;
+  const uint32_t texture = texts.Add("frontend.dds");
+  const uint32_t pattern = texts.Add("picture%d.dds");
+  GameImageDatum names{menus::kFrontEndTextureNames.address(), GameImageDatum::kWords, {}, {}, {}};
+  names.words.assign(menus::kFrontEndMaterialSlotCount, texture);
+  data.push_back(std::move(names));
+  data.push_back(Words(menus::kPictureNamePatterns.address(), {pattern, pattern}));
+}
+
+// The level data loader's name builders by data kind.
+void AddNameBuilders(std::vector<GameImageDatum>& data) {
+  namespace gd = game_data;
+  const auto code = [](gd::NameBuilder builder) {
+    switch (builder) {
+      case gd::NameBuilder::kFixedName: return e2e::kFixedNameBuilder;
+      case gd::NameBuilder::kOneName: return e2e::kOneNameBuilder;
+      case gd::NameBuilder::kTwoNames: return e2e::kTwoNameBuilder;
+      case gd::NameBuilder::kFolderName: return e2e::kFolderNameBuilder;
+    }
+    return 0u;
+  };
+  GameImageDatum table{gd::kNameBuilderTable, GameImageDatum::kWords, {}, {}, {}};
+  table.words.assign(gd::kLastSectorKind + 1, 0);
+  table.words[0] = code(gd::kGameDataBuilder);
+  table.words[1] = code(gd::kSnapshotBuilder);
+  table.words[2] = code(gd::kLevelFileBuilder);
+  for (uint32_t kind = gd::kFirstSectorKind; kind <= gd::kLastSectorKind; ++kind)
+    table.words[kind] = code(gd::kSectorFileBuilder);
+  data.push_back(std::move(table));
+}
+
 }  // namespace
 
 std::vector<GameImageDatum> GameImageData() {
   std::vector<GameImageDatum> data = {
-      // ---- Game main: launch options, the start-up settings file --------------------------------
+      // ---- Game main: launch options and option word C ------------------------------------------
       Text(0x820A6334, "-optionA"),
       Text(0x820A6340, "-optionB"),
       Text(0x820A634C, "-optionC"),
       Text(0x820A6358, "-optionD"),
-      Text(0x820A6364, "\\startup.ini"),
       Words(0x82837F20, {1}),
-      // ---- The settings file reader -------------------------------------------------------------
-      Text(0x82874CF0, "["),
-      Text(0x82874CF4, "]"),
-      Text(0x82874CF8, "["),
-      Text(0x82874CFC, "]"),
-      Text(0x82874D00, "%d"),
-      Text(0x82874D04, "d:"),
-      // ---- Start-up setting values and the level option -----------------------------------------
+      // ---- Start-up setting values: the two cached integers not read yet, the level scan format --
       Words(0x82836F34, {0xFFFFFFFF}),
       Words(0x82836F38, {0xFFFFFFFE}),
-      Text(0x82005394, "-level="),
       Text(0x8200545C, "%s"),
       // ---- Boot ---------------------------------------------------------------------------------
       Words(0x82836E00, {1, 2, 3, 4, 5, 6}),
@@ -114,7 +172,12 @@ std::vector<GameImageDatum> GameImageData() {
       // ---- Frame step ---------------------------------------------------------------------------
       Words(0x82836CE8, {0x82806200}),
   };
+  // The texts that name the data set's files and folders.
+  for (const game_data::ImageText& text : game_data::kAllImageTexts) data.push_back(Placed(text));
   AddSoundTables(data);
+  AddNameBuilders(data);
+  OwnTexts texts(data);
+  AddFrontEndTextureNames(data, texts);
   return data;
 }
 

@@ -1,6 +1,7 @@
 // Writes the console image of the end-to-end runs:
 //   tavo_make_game_image <game data folder>
-// The folder is created when missing; the image goes to <folder>/default.xex.
+// The folder is created when missing; the image goes to <folder>/default.xex, the loading
+// screen's pictures to <folder>/loading/.
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
@@ -22,6 +23,10 @@ int main(int argc, char** argv) {
   const std::filesystem::path image = folder / "default.xex";
   if (!tavo::test::WriteGameImage(image)) {
     std::fprintf(stderr, "cannot write %s\n", image.c_str());
+    return 1;
+  }
+  if (!tavo::test::WriteLoadingScreenFiles(folder)) {
+    std::fprintf(stderr, "cannot write the loading screen's pictures below %s\n", folder.c_str());
     return 1;
   }
   std::printf("%s\n", image.c_str());

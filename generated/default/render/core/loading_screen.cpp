@@ -17,20 +17,22 @@ namespace {
 
 constexpr uint32_t kPathCapacity = 260;
 
-// The image sets (by number): the picture's file and its rectangle in pixels.
+// The image sets (by number): the picture's file and its rectangle in pixels. The file names
+// follow the data root, which ends without a separator (as in every path the engine composes from
+// it), so each starts with one.
 struct ImageSet {
   const char* file;
   float x, y, width, height;
 };
 constexpr ImageSet kImageSets[kLoadingImageSets] = {
-    {"loading\\image0.dds", 320.0f, 160.0f, 640.0f, 320.0f},
-    {"loading\\image1.dds", 320.0f, 160.0f, 640.0f, 320.0f},
-    {"loading\\image2.dds", 320.0f, 160.0f, 640.0f, 320.0f},
-    {"loading\\image3.dds", 320.0f, 160.0f, 640.0f, 320.0f},
-    {"loading\\image4.dds", 320.0f, 160.0f, 640.0f, 320.0f},
+    {"\\loading\\image0.dds", 320.0f, 160.0f, 640.0f, 320.0f},
+    {"\\loading\\image1.dds", 320.0f, 160.0f, 640.0f, 320.0f},
+    {"\\loading\\image2.dds", 320.0f, 160.0f, 640.0f, 320.0f},
+    {"\\loading\\image3.dds", 320.0f, 160.0f, 640.0f, 320.0f},
+    {"\\loading\\image4.dds", 320.0f, 160.0f, 640.0f, 320.0f},
 };
-constexpr char kBackgroundFile[] = "loading\\background.dds";
-constexpr char kBarFile[] = "loading\\bar.dds";
+constexpr char kBackgroundFile[] = "\\loading\\background.dds";
+constexpr char kBarFile[] = "\\loading\\bar.dds";
 
 // The data root followed by name in a guest frame, for the texture loader; address 0 when the
 // path would not fit.

@@ -62,8 +62,9 @@ bool NameIsEither(const char* name, std::string_view exact, std::string_view swa
 void BuildTextureDescriptor(uint32_t out, uint32_t name, uint32_t capacity) {
   vdk::guest::Enter<"BuildTextureDescriptor">();
   if (capacity == 0) return;
-  const std::string text = vdk::guest::ReadString(name, kNameReadLimit + 1);
-  if (text.size() > kNameReadLimit) {
+  // No name (a texture-name word the image leaves 0) names no texture.
+  const std::string text = name != 0 ? vdk::guest::ReadString(name, kNameReadLimit + 1) : "";
+  if (name == 0 || text.size() > kNameReadLimit) {
     vdk::guest::WriteString(out, "", capacity);
     return;
   }
