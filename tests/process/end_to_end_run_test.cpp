@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "process/end_to_end_run_checks.h"
+#include "process/game_data/asset_mesh.h"
 #include "process/game_data/game_data_layout.h"
 #include "process/tavo_process.h"
 
@@ -92,7 +93,10 @@ std::string Join(const std::vector<uint32_t>& values) {
 // The looks of the two levels: their clear colours and their meshes' draws.
 std::vector<LevelLook> LevelLooks() {
   std::vector<LevelLook> looks;
-  for (const layout::Level& level : layout::kLevels) looks.push_back({level.clear_colour, {}});
+  for (uint32_t i = 0; i < layout::kLevelCount; ++i) {
+    const layout::MeshAsset mesh = layout::BuildLevelMesh(i + 1);
+    looks.push_back({layout::kLevels[i].clear_colour, {{mesh.vertex_hash, mesh.index_hash}}});
+  }
   return looks;
 }
 

@@ -3,6 +3,7 @@
 // (<dir>/default.xex) and the data set (settings file, game-data file, the levels' folders).
 // Prints nothing on success; on failure an error line on standard error and exit code 1 (2 for a
 // wrong command line). --plant writes one planted fault (end_to_end/planted_faults.h).
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +15,7 @@
 
 #include "end_to_end/planted_faults.h"
 #include "process/game_data/game_data_layout.h"
+#include "process/game_data/level_data_set.h"
 #include "process/game_image/game_image.h"
 
 namespace {
@@ -46,8 +48,9 @@ bool WriteImage(const fs::path& path, std::optional<uint32_t> entry) {
 
 // The next level's level file cut to half its length: its records end in the middle.
 std::string BreakLevelFile(const fs::path& dir) {
-  const std::string name(layout::kNextLevel.name);
-  const fs::path file = dir / layout::kDataFolder / name / (name + ".lvl");
+  std::string relative = layout::LevelFilePath(layout::kNextLevel);
+  std::replace(relative.begin(), relative.end(), '\\', '/');
+  const fs::path file = dir / relative;
   std::error_code error;
   const uintmax_t size = fs::file_size(file, error);
   if (error) return "no level file to break at " + file.string() + ": " + error.message();
@@ -90,6 +93,9 @@ int main(int argc, char** argv) {
   if (fault == planted::Fault::kUnload) entry = planted::kSkippedUnloadEntry;
   const fs::path image = *dir / "default.xex";
   if (!WriteImage(image, entry)) return Fail("cannot write " + image.string());
+
+  std::string data_error;
+  if (!layout::WriteLevelDataSet(*dir, &data_error)) return Fail(data_error);
 
   if (fault == planted::Fault::kLevelData) {
     if (const std::string broken = BreakLevelFile(*dir); !broken.empty()) return Fail(broken);

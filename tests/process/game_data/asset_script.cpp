@@ -1,0 +1,92 @@
+#include "process/game_data/asset_script.h"
+
+#include <algorithm>
+
+#include "process/game_data/asset_files.h"
+#include "support/script_node_layout.h"
+#include "support/script_nodes.h"
+
+namespace tavo::test::game_data {
+
+namespace {
+
+using namespace tavo::test::script;
+
+constexpr uint32_t kLevelNameLimit = 31;
+constexpr uint32_t kStateRulesWord = 256;
+constexpr uint32_t kStateSequenceCellWord = 260;
+constexpr uint32_t kStateRuleCountByte = 264;
+constexpr uint32_t kSuspensionEntryBytes = 104;
+
+void Put32(std::vector<uint8_t>& image, uint32_t at, uint32_t value) {
+  for (int b = 0; b < 4; ++b) image[at + b] = static_cast<uint8_t>(value >> (24 - 8 * b));
+}
+
+}  // namespace
+
+ScriptAsset BuildLevelScript(uint32_t level, uint32_t base, const std::string& next_level) {
+  if ((level != 1 && level != 2) || base % 4 != 0) return {};
+  if (level == 1 && (next_level.empty() || next_level.size() > kLevelNameLimit)) return {};
+
+  ScriptAsset script;
+  script.base = base;
+  script.nodes = base + kScriptNodesAt;
+  // if (control just pressed (player, control)) { go to next_level | quit }
+  ScriptNodes nodes;
+  nodes.Add(kTypeCallProcedure, kScriptProcIf, 1);
+  nodes.Add(kTypeCallCondition, kScriptCondPlayerControlJustPressed, 2);
+  nodes.Add(kTypeInteger, kScriptPlayer, 3);
+  nodes.Add(kTypeInteger, kScriptControl, 3);
+  nodes.Add(kTypeSkip, 0, 1);  // the node a taken block passes over
+  size_t call = 0;
+  size_t text_node = 0;
+  if (level == 1) {
+    call = nodes.Add(kTypeCallProcedure, kScriptProcGoToLevelByName, 2);
+    text_node = nodes.Add(kTypeText, 0, 3);
+  } else {
+    call = nodes.Add(kTypeCallProcedure, kScriptProcQuitGame, 2);
+  }
+  nodes.Add(kTypeEnd, 0, 0);
+  const uint32_t nodes_end = kScriptNodesAt + static_cast<uint32_t>(nodes.size()) * 8;
+  const uint32_t size = nodes_end + (level == 1 ? kLevelNameLimit + 1 : 0);
+  if (uint64_t{base} + size > 0x100000000ull) return {};
+  if (level == 1) {
+    script.text = base + nodes_end;
+    nodes[text_node].payload = script.text;
+  }
+  script.node_count = static_cast<uint32_t>(nodes.size());
+  script.rule = script.nodes;
+  script.call = ScriptNodes::At(script.nodes, call);
+  script.instance = base + kScriptInstanceAt;
+
+  std::vector<uint8_t>& image = script.image;
+  image.assign(size, 0);
+  // The instance: no sequence, its state (current and first), its suspension table.
+  Put32(image, kScriptInstanceAt + 8, base + kScriptStateAt);
+  Put32(image, kScriptInstanceAt + 16, base + kScriptSuspensionsAt);
+  Put32(image, kScriptInstanceAt + 20, base + kScriptStateAt);
+  Put32(image, kScriptSuspensionsAt, base + kScriptEntriesAt);
+  image[kScriptSuspensionsAt + 4] = static_cast<uint8_t>(kScriptSuspensionCapacity);
+  static_assert(kScriptEntriesAt + kScriptSuspensionCapacity * kSuspensionEntryBytes <=
+                kScriptStateAt);
+  // The state: one rule, no sequence.
+  Put32(image, kScriptStateAt + kStateRulesWord, base + kScriptRulesAt);
+  Put32(image, kScriptStateAt + kStateSequenceCellWord, 0);
+  image[kScriptStateAt + kStateRuleCountByte] = 1;
+  Put32(image, kScriptRulesAt, script.rule);
+  const std::vector<uint8_t> bytes = nodes.Bytes();
+  std::copy(bytes.begin(), bytes.end(), image.begin() + kScriptNodesAt);
+  std::copy(next_level.begin(), next_level.end(), image.begin() + nodes_end);
+  return script;
+}
+
+bool WriteLevelScript(const std::filesystem::path& file, uint32_t level, uint32_t base,
+                      const std::string& next_level, ScriptAsset* written) {
+  ScriptAsset script = BuildLevelScript(level, base, next_level);
+  if (script.image.empty()) return false;
+  if (!WriteAssetFile(file, script.image)) return false;
+  if (written != nullptr) *written = std::move(script);
+  return true;
+}
+
+}  // namespace tavo::test::game_data
