@@ -164,6 +164,12 @@ TEST_F(WindowPreparationTest, VolumeNodesWithASurfaceAreUnmarkedAndTheirWindowsP
   EXPECT_EQ(PartFlag(*this, mesh_, 2), 1u);
 }
 
+TEST_F(WindowPreparationTest, NoRootPreparesNothing) {
+  PrepareViewSurfaces(SceneNodePtr(0));
+  EXPECT_EQ(ReadU32(v_ + kNodeDrawFlags), 0x10000001u);
+  EXPECT_EQ(PartFlag(*this, mesh_, 0), 7u);
+}
+
 TEST_F(WindowPreparationTest, AnIndirectTableEndsThePreparationOfThatWindow) {
   PlantU32(geometry_ + kNodePayload, TablePayload(mesh_, 1));
   PrepareViewSurfaces(SceneNodePtr(root_));

@@ -76,7 +76,7 @@ ScriptAsset BuildLevelScript(uint32_t level, uint32_t base, const std::string& n
   Put32(image, kScriptRulesAt, script.rule);
   const std::vector<uint8_t> bytes = nodes.Bytes();
   std::copy(bytes.begin(), bytes.end(), image.begin() + kScriptNodesAt);
-  std::copy(next_level.begin(), next_level.end(), image.begin() + nodes_end);
+  if (level == 1) std::copy(next_level.begin(), next_level.end(), image.begin() + nodes_end);
   return script;
 }
 

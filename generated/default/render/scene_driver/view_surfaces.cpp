@@ -88,6 +88,7 @@ void CollectViewSurfaces(ViewPtr view, SceneNodePtr volume_node, vdk::GuestPtr<S
 
 void PrepareViewSurfaces(SceneNodePtr root) {
   vdk::guest::Enter(kPrepareViewSurfaces);
+  if (root.address() == 0) return;  // a level whose data did not load has no scene
   frame::ForEachChild(root, [](SceneNodePtr child) {
     if (engine::scene::kSubtreeHasModelNode(child) == 0) return;
     SetNodeDrawFlags(child, GetNodeDrawFlags(child) & ~kDrawFlagNoSurfaceBelow);

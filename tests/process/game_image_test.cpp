@@ -1,0 +1,122 @@
+// The console image of the end-to-end runs, read back from the written file at literal guest
+// addresses. The container: header words at +0 (magic "XEX2"), +8 (file offset of the stored
+// image, which maps guest 0x82000000 on), +20 (optional-header count; 8-byte key/value entries
+// from +24, the entry point under key 0x00010100).
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "process/game_image/game_image.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class GameImageTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = fs::temp_directory_path() / ("tavo_game_image_" + std::to_string(getpid()));
+    fs::create_directories(folder_);
+    ASSERT_TRUE(tavo::test::WriteGameImage(folder_ / "default.xex"));
+    std::ifstream file(folder_ / "default.xex", std::ios::binary);
+    bytes_.assign(std::istreambuf_iterator<char>(file), {});
+    ASSERT_GE(bytes_.size(), 24u);
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    fs::remove_all(folder_, ignored);
+  }
+
+  uint32_t FileWord(size_t offset) const {
+    return static_cast<uint32_t>(bytes_.at(offset)) << 24 |
+           static_cast<uint32_t>(bytes_.at(offset + 1)) << 16 |
+           static_cast<uint32_t>(bytes_.at(offset + 2)) << 8 | bytes_.at(offset + 3);
+  }
+  size_t At(uint32_t address) const { return FileWord(8) + (address - 0x82000000u); }
+  uint32_t Word(uint32_t address) const { return FileWord(At(address)); }
+  std::string Text(uint32_t address) const {
+    std::string text;
+    for (size_t at = At(address); bytes_.at(at) != 0; ++at) text.push_back(static_cast<char>(bytes_[at]));
+    return text;
+  }
+
+  fs::path folder_;
+  std::vector<uint8_t> bytes_;
+};
+
+TEST_F(GameImageTest, TheContainerSpansTheGamesImageWithTheConsoleEntryRoutine) {
+  EXPECT_EQ(FileWord(0), 0x58455832u);  // "XEX2"
+  EXPECT_EQ(bytes_.size(), FileWord(8) + 0x00CE0000u);
+  uint32_t entry = 0;
+  for (uint32_t i = 0; i < FileWord(20); ++i) {
+    if (FileWord(24 + 8 * i) == 0x00010100u) entry = FileWord(24 + 8 * i + 4);
+  }
+  EXPECT_EQ(entry, 0x820E13F8u);
+}
+
+TEST_F(GameImageTest, TheStartsTextsSitAtTheirAddresses) {
+  struct Case {
+    uint32_t address;
+    const char* text;
+  };
+  const Case cases[] = {
+      {0x820A6334, "-optionA"}, {0x820A6340, "-optionB"}, {0x820A634C, "-optionC"},
+      {0x820A6358, "-optionD"}, {0x820A6364, "\\game.ini"}, {0x82874D04, "d:"},
+      {0x82874CF0, "["},         {0x82874CF4, "]"},       {0x82874D00, "%d"},
+      {0x82005394, "-level "},   {0x8200545C, "%s"},      {0x82005360, "d:"},
+      {0x820054B0, "data\\"},    {0x82005448, "%s*"},     {0x8200543C, "%s%s\\%s.%s"},
+      {0x82005438, "lvl"},       {0x820052F4, "sound"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Text(c.address), c.text) << std::hex << c.address;
+  // Launch options absent from the launch line: none of the four texts is empty (an empty text
+  // is found in every line).
+  for (uint32_t address : {0x820A6334u, 0x820A6340u, 0x820A634Cu, 0x820A6358u})
+    EXPECT_FALSE(Text(address).empty());
+}
+
+TEST_F(GameImageTest, TheStartsWordsAndFloatsHoldTheirInitialValues) {
+  for (uint32_t i = 0; i < 6; ++i) EXPECT_EQ(Word(0x82836E00 + 4 * i), i + 1);  // static table
+  EXPECT_EQ(Word(0x82005388), 0x3F800000u);  // 1.0
+  EXPECT_EQ(Word(0x8200538C), 0x40000000u);  // 2.0
+  EXPECT_EQ(Word(0x82005390), 0x00000000u);  // 0.0
+  EXPECT_EQ(Word(0x82837F20), 1u);           // option word C
+  EXPECT_EQ(Word(0x82836F34), 0xFFFFFFFFu);  // level setting A not read yet
+  EXPECT_EQ(Word(0x82836F38), 0xFFFFFFFEu);  // level setting B not read yet
+  EXPECT_EQ(Word(0x82836CE8), 0x82806200u);  // the frame-end routine: an empty routine
+}
+
+TEST_F(GameImageTest, TheTablesHoldTheirFunctionsByKindAndSlot) {
+  // The level data loader's name builders: kinds 0, 1, 2, then 102 to 201.
+  EXPECT_EQ(Word(0x8283DDA8 + 4 * 0), 0x82411800u);
+  EXPECT_EQ(Word(0x8283DDA8 + 4 * 1), 0x82411804u);
+  EXPECT_EQ(Word(0x8283DDA8 + 4 * 2), 0x82411808u);
+  EXPECT_EQ(Word(0x8283DDA8 + 4 * 3), 0u);
+  EXPECT_EQ(Word(0x8283DDA8 + 4 * 101), 0u);
+  EXPECT_EQ(Word(0x8283DDA8 + 4 * 102), 0x8241180Cu);
+  EXPECT_EQ(Word(0x8283DDA8 + 4 * 201), 0x8241180Cu);
+  // The sound parameter registry: find, create.
+  EXPECT_EQ(Word(0x8200BF38), 0x8215DD90u);
+  EXPECT_EQ(Word(0x8200BF3C), 0x8215DDE8u);
+  // The standard float type's table: slot 3 makes a named parameter.
+  EXPECT_EQ(Word(0x8200BA2C + 4 * 3), 0x8215C378u);
+}
+
+TEST_F(GameImageTest, TheLoadingScreensPicturesAreWrittenBelowTheDataRoot) {
+  ASSERT_TRUE(tavo::test::WriteLoadingScreenFiles(folder_));
+  for (const char* name :
+       {"image0", "image1", "image2", "image3", "image4", "background", "bar"}) {
+    std::ifstream file(folder_ / "loading" / (std::string(name) + ".dds"), std::ios::binary);
+    std::vector<uint8_t> bytes(std::istreambuf_iterator<char>(file), {});
+    ASSERT_EQ(bytes.size(), 136u) << name;  // 128 header bytes, one 8-byte block
+    EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 4), "DDS ") << name;
+    EXPECT_EQ(std::string(bytes.begin() + 84, bytes.begin() + 88), "DXT1") << name;
+  }
+}
+
+}  // namespace
