@@ -95,6 +95,14 @@ inline constexpr ImageText kLevelFileExtension{0x82005438, 4, "lvl"};
 // first byte): the image leaves it empty, so the fallback names the same folders as the first.
 inline constexpr ImageText kSecondDataRoot{0x82875AE0, 16, ""};
 
+// Texts of the image's file code the scan goes through: the C runtime's read mode (the level
+// file's existence test opens it with that mode), the two fixed folder names a listing leaves
+// out, and the empty text.
+inline constexpr ImageText kReadMode{0x82005D78, 4, "rb"};
+inline constexpr ImageText kCurrentFolderName{0x820103A0, 2, "."};
+inline constexpr ImageText kParentFolderName{0x82012138, 3, ".."};
+inline constexpr ImageText kEmptyText{0x820A7432, 1, ""};
+
 // ---- The level data loader's names (data kinds) ------------------------------------------------
 
 // The loader's root: the default root and the data folder, "game:\data\" (its data-root switch
@@ -119,7 +127,10 @@ inline constexpr ImageText kOneNameFormat{0x82016438, 32, "%s\\level.snp"};
 inline constexpr ImageText kTwoNameFormat{0x82016458, 40, "%s\\%s.lvl"};
 inline constexpr ImageText kFolderNameFormat{0x82010240, 8, "%s\\%s"};
 inline constexpr ImageText kDataFileSuffix{0x82016480, 8, "_alt"};
-// The host paths (under the game data root) of the game-data file and the level files.
+// The image's one-name format: the folder scan's bare entry names, and the level option's scan of
+// the start level name.
+inline constexpr ImageText kNameFormat{0x8200545C, 28, "%s"};
+// The host path (under the game data root) of the game-data file.
 inline constexpr std::string_view kGameDataFile = "data/gdt";
 // The sector-name format: the name of sector n's file, from n.
 inline constexpr std::string_view kSectorNameFormat = "sector%u";
@@ -157,6 +168,8 @@ inline constexpr ImageText kAllImageTexts[] = {
     kFolderPatternFirst,  kFolderPatternSecond, kLevelFilePathFirst,  kLevelFilePathSecond,
     kLevelFileExtension,  kSecondDataRoot,      kGameDataName,        kOneNameFormat,
     kTwoNameFormat,       kFolderNameFormat,    kDataFileSuffix,      kLevelOption,
+    kNameFormat,          kReadMode,            kCurrentFolderName,   kParentFolderName,
+    kEmptyText,
 };
 constexpr bool AllImageTextsFit() {
   for (const ImageText& t : kAllImageTexts) {

@@ -73,6 +73,8 @@ Bytes GameDataFile() {
   o.words = 0;
   o.sound_entries = 0;
   o.built_for = kGameDataBase;
+  // No object-data slot: sector 0's tables keep the limits the boot set before the load.
+  o.next_cursor = false;
   o.marked = false;
   for (const Level& level : kLevels) o.level_names.emplace_back(level.name);
   return BuildGameData(o).bytes;
