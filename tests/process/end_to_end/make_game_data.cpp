@@ -93,6 +93,9 @@ int main(int argc, char** argv) {
   if (fault == planted::Fault::kUnload) entry = planted::kSkippedUnloadEntry;
   const fs::path image = *dir / "default.xex";
   if (!WriteImage(image, entry)) return Fail("cannot write " + image.string());
+  if (!tavo::test::WriteLoadingScreenFiles(*dir)) {
+    return Fail("cannot write the loading screen's pictures below " + dir->string());
+  }
 
   std::string data_error;
   if (!layout::WriteLevelDataSet(*dir, &data_error)) return Fail(data_error);

@@ -163,7 +163,6 @@ std::vector<GameImageDatum> GameImageData() {
       // ---- Start-up setting values: the two cached integers not read yet, the level scan format --
       Words(0x82836F34, {0xFFFFFFFF}),
       Words(0x82836F38, {0xFFFFFFFE}),
-      Text(0x8200545C, "%s"),
       // ---- Boot ---------------------------------------------------------------------------------
       Words(0x82836E00, {1, 2, 3, 4, 5, 6}),
       Float(0x82005388, 1.0f),
