@@ -52,9 +52,8 @@ class LevelDataSetTest : public LevelDataTest {
       PlantBytes(text.address, std::vector<uint8_t>(text.place_bytes, 0));
       PlantString(text.address, text.text);
     }
-    for (const auto& [type, size] : gd::kStreamTypeSizes)
-      PlantU16(gd::kStreamTypeSizeTable + 2 * type, size);
-    PlantU32(gd::kGameDataVersionWord, gd::kGameDataVersion);
+    for (const gd::ImageBytes& value : gd::LevelDataImageValues())
+      PlantBytes(value.address, value.bytes);
     PlantU32(kBuilders + 4 * 0, kBuilderCode[0]);  // the fixed name
     PlantU32(kBuilders + 4 * 1, kBuilderCode[1]);  // the one-name format
     PlantU32(kBuilders + 4 * 2, kBuilderCode[3]);  // the two-name format
@@ -124,6 +123,22 @@ TEST(LevelDataSetLayout, TheFilesLieWhereTheLoadersNameThem) {
   // sector tables at 1564; the two transforms (84 bytes each) then the root node follow.
   EXPECT_EQ(gd::LevelRootNode(0), 0x41400000u + 1564 + 168);
   EXPECT_EQ(gd::LevelSnapshot(1).bytes.size(), 1564u + 168 + 128);
+}
+
+// The image values: the transform record's size at type 226's entry, the version word last.
+TEST(LevelDataSetLayout, TheImageValuesHoldTheSizesAndTheVersion) {
+  const std::vector<gd::ImageBytes> values = gd::LevelDataImageValues();
+  ASSERT_EQ(values.size(), std::size(gd::kStreamTypeSizes) + 1);
+  bool found_transform = false;
+  for (const gd::ImageBytes& v : values) {
+    if (v.address == 0x8283E110 + 2 * 226) {
+      EXPECT_EQ(v.bytes, (std::vector<uint8_t>{0, 84}));
+      found_transform = true;
+    }
+  }
+  EXPECT_TRUE(found_transform);
+  EXPECT_EQ(values.back().address, 0x8283E2F4u);
+  EXPECT_EQ(values.back().bytes, (std::vector<uint8_t>{0, 0, 0, 3}));
 }
 
 TEST(LevelDataSetWriter, ARootThatCannotHoldFilesIsReported) {

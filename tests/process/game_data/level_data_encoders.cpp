@@ -40,6 +40,18 @@ Bytes& Bytes::F32(float v) {
   return U32(std::bit_cast<uint32_t>(v));
 }
 
+std::vector<ImageBytes> LevelDataImageValues() {
+  std::vector<ImageBytes> values;
+  for (const auto& [type, size] : kStreamTypeSizes) {
+    values.push_back({kStreamTypeSizeTable + 2 * type,
+                      {static_cast<uint8_t>(size >> 8), static_cast<uint8_t>(size & 0xFF)}});
+  }
+  Bytes version;
+  version.U32(kGameDataVersion);
+  values.push_back({kGameDataVersionWord, version.data()});
+  return values;
+}
+
 Snapshot BuildSnapshot(const SnapshotOptions& o) {
   const bool p = o.level_file_present;
   const auto V = [&o](uint32_t marked_value) { return o.marked ? marked_value : 0u; };

@@ -71,6 +71,14 @@ inline constexpr uint32_t kGameDataVersion = 3;
 // The level snapshot's version word (the loader does not compare it).
 inline constexpr uint32_t kSnapshotVersion = 7;
 
+// The image's values the level data's loaders read besides the layout's texts: each stream type
+// size (two bytes at the table's entry of its type) and the expected game-data version word.
+struct ImageBytes {
+  uint32_t address;
+  std::vector<uint8_t> bytes;
+};
+std::vector<ImageBytes> LevelDataImageValues();
+
 // ---- The level snapshot --------------------------------------------------------------------------
 
 struct SnapshotOptions {

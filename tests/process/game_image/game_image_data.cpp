@@ -14,7 +14,10 @@
 
 #include "frontend/menus/front_end_material_records.h"
 #include "process/end_to_end/e2e_code_addresses.h"
-#include "process/game_data/game_data_layout.h"
+#include "game_data/game_data_layout.h"
+#include "game_data/level_data_encoders.h"
+#include "support/script_node_layout.h"
+#include "script/interpreter/interpreter_tables.h"
 #include "sound/objects/asset_template_internal.h"
 #include "sound/playback/child_set_api.h"
 #include "sound/playback/parameter_combiners_records.h"
@@ -73,7 +76,7 @@ namespace pb = sound::playback;
 namespace values = sound::values;
 
 // The sound engine's class tables the engine's parameter and emitter calls go through.
-void AddSoundTables(std::vector<GameImageDatum>& data) {
+uint32_t AddSoundTables(std::vector<GameImageDatum>& data) {
   data.push_back(Words(pb::kSoundParameterRegistryTable,
                        {pb::kSoundParameterRegistryFind.kAddress,
                         pb::kSoundParameterRegistryCreate.kAddress}));
@@ -89,11 +92,37 @@ void AddSoundTables(std::vector<GameImageDatum>& data) {
   // The emitter's fourth slot has no entry of its own.
   const uint32_t emitter_slot3 = e2e::kSlotCodeStart;
   data.push_back(Words(pb::kSoundEmitterTable, {0x8215BA38, 0x8215BA88, 0x8215B790, emitter_slot3}));
-  AddSlotCodes(data, emitter_slot3 + 4, {pb::kCombinerBaseMethods, pb::kSumCombinerMethods,
+  return AddSlotCodes(data, emitter_slot3 + 4, {pb::kCombinerBaseMethods, pb::kSumCombinerMethods,
                       pb::kProductCombinerMethods, pb::kChildSetMethodTable,
                       pb::kChildSetRegistryMethodTable,
                       vdk::guest::ImageTable{pb::kSoundAssetTemplateTable, 4, 7},
                       vdk::guest::ImageTable{sound::objects::kSoundAssetTemplateBaseTable, 4, 7}});
+}
+
+// The script interpreter's tables a level script reaches: the node handlers by node type (the
+// layout the data set's scripts are built for), and the built-ins the scripts call. Built-ins
+// with an entry address hold it; those registered at their table and slot get a code address.
+uint32_t AddScriptTables(std::vector<GameImageDatum>& data, uint32_t code) {
+  namespace interp = ::tavo::script::interpreter;
+  namespace layout = ::tavo::test::script;
+  GameImageDatum handlers{interp::kNodeHandlerTable.address, GameImageDatum::kWords, {}, {}, {}};
+  handlers.words.assign(interp::kNodeHandlerTable.count, 0);
+  for (const layout::PayloadType& t : layout::kPayloadTypes) handlers.words.at(t.type) = t.handler;
+  for (const layout::PlantedHandler& h : layout::kOtherHandlers) handlers.words.at(h.type) = h.handler;
+  data.push_back(std::move(handlers));
+  // Procedures 0 to 13 (the conditional block and its kin) and condition 146 (a control's
+  // state) register at their slots; procedure 101 (the world control procedures) and 117 (the
+  // quit) have entries. Each entry's flag word after the handler stays 0.
+  const auto entry = [&data](const vdk::guest::ImageTable& table, uint32_t slot, uint32_t address) {
+    data.push_back(Words(table.EntryAddress(slot), {address}));
+  };
+  for (uint32_t slot = 0; slot <= 13; ++slot, code += 4) entry(interp::kProcedureTable, slot, code);
+  entry(interp::kProcedureTable, 101, 0x82244570);
+  entry(interp::kProcedureTable, 117, 0x8223C1D0);
+  entry(interp::kConditionTable, 146, code);
+  code += 4;
+  if (code > e2e::kSlotCodeEnd) std::abort();  // the stretch is used up
+  return code;
 }
 
 // Texts of the image writer's own, for the image's words that point at a text no reader gives
@@ -160,7 +189,7 @@ std::vector<GameImageDatum> GameImageData() {
       Text(0x820A634C, "-optionC"),
       Text(0x820A6358, "-optionD"),
       Words(0x82837F20, {1}),
-      // ---- Start-up setting values: the two cached integers not read yet, the level scan format --
+      // ---- Start-up setting values: the two cached integers not read yet -------------------------
       Words(0x82836F34, {0xFFFFFFFF}),
       Words(0x82836F38, {0xFFFFFFFE}),
       // ---- Boot ---------------------------------------------------------------------------------
@@ -171,9 +200,13 @@ std::vector<GameImageDatum> GameImageData() {
       // ---- Frame step ---------------------------------------------------------------------------
       Words(0x82836CE8, {0x82806200}),
   };
+  // The level data loaders' values: the stream type sizes and the game-data version accepted.
+  for (const game_data::ImageBytes& value : game_data::LevelDataImageValues())
+    data.push_back({value.address, GameImageDatum::kBytes, {}, {}, value.bytes});
   // The texts that name the data set's files and folders.
   for (const game_data::ImageText& text : game_data::kAllImageTexts) data.push_back(Placed(text));
-  AddSoundTables(data);
+  const uint32_t codes_after_sound = AddSoundTables(data);
+  AddScriptTables(data, codes_after_sound);
   AddNameBuilders(data);
   OwnTexts texts(data);
   AddFrontEndTextureNames(data, texts);
