@@ -61,21 +61,8 @@ class LevelDataSetTest : public LevelDataTest {
       PlantU32(kBuilders + 4 * kind, kBuilderCode[2]);  // the folder-name format
     // The data path is the game's own (the level data tests give a double).
     RegisterTyped<&frontend::movie::GetDataPathBuffer>(frontend::movie::kGetDataPathBuffer.kAddress);
-    // The engine's memory as the start-up sets it up.
-    RegisterDouble(script::errors::kRaiseError,
-                   [this](uint16_t, uint8_t, uint32_t, uint16_t, uint32_t, uint32_t, uint32_t,
-                          uint32_t) { ++error_reports_; });
-    RegisterDouble(script::errors::kClearError, [](uint32_t) {});
-    RegisterDouble(script::errors::kDebugOutputString, [](uint32_t) {});
-    *engine::memory::kHeapModule = script::errors::kUnregisteredModule;
-    *engine::memory::kEngineModule = script::errors::kUnregisteredModule;
-    *engine::memory::kHeapModule = script::errors::kInitErrorRecords();
-    engine::memory::kInitHeapManager(10);
-    engine::memory::kInitEngineMemory();
-    engine::memory::kSetupChannel0(0x10000);
-    engine::memory::kSelectChannelPair0();
-    engine::memory::kSetupChannel1(0x10000);
-    engine::memory::kSetupChannel8(0x1000);
+    // The engine's memory as the start-up sets it up: the folder scan's lists take room.
+    StartEngineMemory(0x10000);
     // The neighbours of the loads.
     RegisterDouble(engine::game::kAreLoadingFramesActive, [] { return uint8_t{0}; });
     RegisterDouble(engine::game::kGetLoadingFrameByte, [] { return uint8_t{0}; });
@@ -106,7 +93,6 @@ class LevelDataSetTest : public LevelDataTest {
     return vdk::guest::ReadString(address, bytes);
   }
   std::vector<uint32_t> present_;
-  int error_reports_ = 0;
 };
 
 // The layout's literal paths: what the tree holds and what the game's names come to.

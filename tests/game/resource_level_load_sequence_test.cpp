@@ -39,21 +39,7 @@ class LoadSequenceTest : public LevelDataTest {
   void SetUp() override {
     LevelDataTest::SetUp();
     tavo::resource::level::test::PlantStreamTypeSizes();
-    // The engine's memory as the start-up sets it up, its error reports only counted.
-    RegisterDouble(script::errors::kRaiseError,
-                   [this](uint16_t, uint8_t, uint32_t, uint16_t, uint32_t, uint32_t, uint32_t,
-                          uint32_t) { ++error_reports_; });
-    RegisterDouble(script::errors::kClearError, [](uint32_t) {});
-    RegisterDouble(script::errors::kDebugOutputString, [](uint32_t) {});
-    *engine::memory::kHeapModule = script::errors::kUnregisteredModule;
-    *engine::memory::kEngineModule = script::errors::kUnregisteredModule;
-    *engine::memory::kHeapModule = script::errors::kInitErrorRecords();
-    engine::memory::kInitHeapManager(10);
-    engine::memory::kInitEngineMemory();
-    engine::memory::kSetupChannel0(0x1000);
-    engine::memory::kSelectChannelPair0();
-    engine::memory::kSetupChannel1(0x1000);
-    engine::memory::kSetupChannel8(0x1000);
+    StartEngineMemory(0x1000);
 
     RegisterDouble(engine::game::kAreLoadingFramesActive, [] { return uint8_t{0}; });
     RegisterDouble(engine::game::kGetLoadingFrameByte, [this] { return uint8_t{q_}; });
@@ -94,7 +80,6 @@ class LoadSequenceTest : public LevelDataTest {
   std::vector<uint32_t> bank_lists_;
   int threads_ = 0;
   int global_sound_ = 0;
-  int error_reports_ = 0;
   std::vector<uint32_t> present_;
   std::vector<uint8_t> render_channels_;
 };
