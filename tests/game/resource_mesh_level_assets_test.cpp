@@ -2,8 +2,10 @@
 // bytes, the counts and data in the built buffers, the draw log's hashes of a draw of the whole
 // mesh, a file cut short, and the writer's refusals.
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <initializer_list>
+#include <string>
 #include <vector>
 
 #include <vdkruntime/graphics/buffers.h>
@@ -11,7 +13,8 @@
 #include <vdkruntime/graphics/recording.h>
 
 #include "platform/files_temp_tree.h"
-#include "process/game_data/asset_mesh.h"
+#include "game_data/asset_level_set.h"
+#include "game_data/asset_mesh.h"
 #include "resource_mesh_fixture.h"
 
 namespace tavo::resource::mesh::test {
@@ -161,6 +164,48 @@ TEST_F(LevelMeshTest, TheWriterWritesTheRecordAndRefusesWhatItCannotWrite) {
   std::filesystem::create_directories(tree / "game/taken");
   EXPECT_FALSE(data::WriteLevelMesh(tree / "game/taken", 1));
   EXPECT_FALSE(data::WriteLevelMesh(tree / "game/level2/mesh.bin/inner.bin", 1));
+}
+
+// The whole set: each level folder gets its mesh, texture and script under the layout's names;
+// the meshes read back from the files.
+TEST_F(LevelMeshTest, TheSetWritesEachLevelsThreeFilesIntoItsFolder) {
+  tavo::test::TempTree tree;
+  const std::array<uint32_t, 2> bases = {0x41A00000, 0x41A10000};
+  std::string error;
+  ASSERT_TRUE(data::WriteLevelAssetSet(tree / "game", bases, &error)) << error;
+  const char* const files[2][3] = {{"game/data/meadow/meadow.msh", "game/data/meadow/meadow.dds",
+                                    "game/data/meadow/meadow.txt"},
+                                   {"game/data/summit/summit.msh", "game/data/summit/summit.dds",
+                                    "game/data/summit/summit.txt"}};
+  for (uint32_t i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    const data::LevelAssets assets = data::BuildLevelAssets(i, bases[i]);
+    const auto read = [&](const char* path) {
+      const std::string text = tree.Read(path);
+      return Bytes(text.begin(), text.end());
+    };
+    EXPECT_EQ(read(files[i][0]), assets.mesh.file);
+    EXPECT_EQ(read(files[i][1]), assets.texture.file);
+    EXPECT_EQ(read(files[i][2]), assets.script.image);
+    const uint32_t mesh = ReadBack(read(files[i][0]), 0x200 * (i + 1));
+    EXPECT_EQ(MeshBuffersBuilt(mesh), 1u);
+    EXPECT_EQ(ReadU32(mesh + 48), i == 0 ? 4u : 5u);
+  }
+  // Level 1 goes to level 2 by name; level 2's script names no level.
+  const data::ScriptAsset one = data::BuildLevelAssets(0, bases[0]).script;
+  ASSERT_NE(one.text, 0u);
+  const size_t at = one.text - bases[0];
+  EXPECT_EQ(std::string(one.image.begin() + at, one.image.begin() + at + 7),
+            std::string("summit\0", 7));
+  EXPECT_EQ(data::BuildLevelAssets(1, bases[1]).script.text, 0u);
+  EXPECT_TRUE(data::BuildLevelAssets(2, bases[0]).mesh.file.empty());
+  // A misaligned base builds no script, so nothing of that level is complete.
+  EXPECT_FALSE(data::WriteLevelAssetSet(tree / "other", {0x41A00002, 0x41A10000}, &error));
+  EXPECT_EQ(error, "cannot write data/meadow/meadow.txt");
+  // A file where the root should be.
+  tree.Write("blocked", "x");
+  EXPECT_FALSE(data::WriteLevelAssetSet(tree / "blocked", bases, &error));
+  EXPECT_EQ(error, "cannot write data/meadow/meadow.msh");
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/files_temp_tree.h"
-#include "process/game_data/asset_script.h"
+#include "game_data/asset_script.h"
 #include "script_interpreter_fixture.h"
 #include "sound/api/play_api.h"
 

@@ -1,8 +1,8 @@
-#include "process/game_data/asset_script.h"
+#include "game_data/asset_script.h"
 
 #include <algorithm>
 
-#include "process/game_data/asset_files.h"
+#include "game_data/asset_files.h"
 #include "support/script_node_layout.h"
 #include "support/script_nodes.h"
 
