@@ -21,6 +21,7 @@
 #include "sound/objects/keyed_selector_api.h"
 #include "sound/objects/random_selector_api.h"
 #include "sound/objects/target_link_api.h"
+#include "sound/playback/sound_waves_api.h"
 
 namespace tavo {
 namespace {
@@ -34,6 +35,7 @@ void BuildHostStatics() {
   online::RunFrameworkStaticInitialisers();
   sound::framework::RegisterIdentifiedObjectClasses();
   sound::framework::RegisterStringPropertyObjectClass();
+  sound::playback::RegisterSoundWaveClasses();
   sound::objects::RegisterSoundAssetTemplateClasses();
   sound::objects::RegisterSoundKeyedSelectorClass();
   sound::objects::RegisterSoundRandomSelectorClass();

@@ -13,6 +13,7 @@
 #include <vdkruntime/ui/app_context.h>
 
 #include "desktop/taskbar_identity.h"
+#include "app/game_observers.h"
 #include "app/heap_exit_report.h"
 #include "diagnostics/crash_message.h"
 #include "os/os.h"
@@ -57,7 +58,9 @@ int RunProgram(int argc, char** argv, AppFactory factory) {
     app->set_parsed_positional_options(
         vdk::ui::MapPositionalOptions(app->positional_option_names(), positional));
     if (app->OnInitialize()) exit_code = app_context.RunMainMessageLoop();
-    // While the runtime and its heaps still exist: a checking run's heap faults fail the run.
+    // While the runtime and its heaps still exist: the level channels' count at exit, and a
+    // checking run's heap faults fail the run.
+    LogLevelChannelsAtExit();
     exit_code = ExitCodeAfterHeapReports(exit_code, ReportProcessHeapsAtExit());
     app_context.ExecutePendingFunctionsFromUIThread(false);
     app->OnDestroy();

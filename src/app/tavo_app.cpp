@@ -9,6 +9,7 @@
 #include <vdkglue/app_log.h>
 #include <vdkruntime/cvar/library_flags.h>
 #include <vdkruntime/graphics/device.h>
+#include <vdkruntime/guest_thread_scope.h>
 #include <vdkruntime/heap/process_heap.h>
 #include <vdkruntime/log_config.h>
 #include <vdkruntime/logging.h>
@@ -16,10 +17,13 @@
 #include <vdkruntime/ui/key_binds.h>
 
 #include "app/frame_output.h"
+#include "app/game_observers.h"
 #include "app/heap_exit_report.h"
 #include "desktop/desktop_identity.h"
 #include "desktop/taskbar_identity.h"
 #include "diagnostics/crash_handlers.h"
+#include "engine/game/game_api.h"
+#include "engine/memory/memory_api.h"
 #include "hooks/event_log.h"
 #include "hooks/gpu_wait.h"
 #include "hooks/sky_clear.h"
@@ -39,6 +43,34 @@ bool FileExists(const std::filesystem::path& path) {
 
 std::unique_ptr<vdk::ui::WindowedApp> CreateTavoApp(vdk::ui::WindowedAppContext& app_context) {
   return std::make_unique<TavoApp>(app_context);
+}
+
+void LogLevelStep(engine::game::LevelStep step) {
+  LogLevelChannels(step == engine::game::LevelStep::kLoaded ? LevelChannelsAt::kLoad
+                                                              : LevelChannelsAt::kUnload,
+                   engine::memory::LevelChannelLiveBlocks());
+}
+
+// At exit on the host's own thread: guest memory is read through a guest thread of its own.
+bool CountLevelChannelsAtExit(uint32_t& live_blocks) {
+  if (vdk::heap::ProcessHeap() == nullptr) return false;  // the runtime never set up its memory
+  const vdk::runtime::GuestThreadScope guest;
+  if (!guest.ok()) return false;
+  live_blocks = engine::memory::LevelChannelLiveBlocks();
+  return true;
+}
+
+// The log lines of the game's engine mode writes and level steps (game_observers.h).
+void InstallGameObservers() {
+  engine::game::SetEngineModeObserver(&LogEngineModeWrite);
+  engine::game::SetLevelStepObserver(&LogLevelStep);
+  SetLevelChannelsExitCounter(&CountLevelChannelsAtExit);
+}
+
+void RemoveGameObservers() {
+  engine::game::SetEngineModeObserver(nullptr);
+  engine::game::SetLevelStepObserver(nullptr);
+  SetLevelChannelsExitCounter(nullptr);
 }
 
 }  // namespace
@@ -164,6 +196,7 @@ void TavoApp::OnPostSetup() {
   vdk::graphics::SetGpuWaitStep(&hooks::M11GpuWaitStep);
   // The sky clear hook in each view's clear.
   render::core::SetViewClearColourHook([](uint32_t& colour) { hooks::SkyClearTest(colour); });
+  InstallGameObservers();
   VDK_LOG_INFO(vdk::AppLog(), "M2 runtime_initialized");
 }
 
@@ -187,6 +220,7 @@ void TavoApp::OnGuestThreadExit(vdk::system::XThread* /*thread*/) {
 
 void TavoApp::HardExit(int exit_code) {
   hooks::FlushEventRecords();
+  LogLevelChannelsAtExit();
   // A window close ends the process here, with the heaps still in place for their report.
   const int code = ExitCodeAfterHeapReports(exit_code, ReportProcessHeapsAtExit());
   vdk::FlushLogging();  // the report's lines came after the closing flush
@@ -203,6 +237,7 @@ void TavoApp::OnPreDestroy() {
   // The presenter goes with the runtime the framework is about to take down.
   DisconnectFrameOutput();
   SetFrameListener({});
+  RemoveGameObservers();
   pad_schedule_.reset();
   draw_log_.reset();
   host_input_.Stop();

@@ -93,6 +93,23 @@ TEST_F(EngineBootModuleInitTest, AnEngineModuleNumberAlreadyRegisteredIsKept) {
   EXPECT_EQ(ReadU8(kEngineModuleByte), 3u);
 }
 
+// The direct store of mode 1 (no setter call) is seen by the host's mode observer.
+uint32_t g_mode_writes = 0;
+uint32_t g_last_mode_write = 0;
+
+TEST_F(EngineBootModuleInitTest, TheModeOneStoreIsSeenByTheModeObserver) {
+  g_mode_writes = 0;
+  game::SetEngineModeObserver([](uint8_t old_mode, uint8_t new_mode) {
+    ++g_mode_writes;
+    g_last_mode_write = uint32_t{old_mode} << 8 | new_mode;
+  });
+  game::kInitEngineModules();
+  game::SetEngineModeObserver(nullptr);
+  EXPECT_EQ(g_mode_writes, 1u);
+  EXPECT_EQ(g_last_mode_write, 0x0001u);  // from 0 to 1
+  EXPECT_TRUE(CallsOf(kSetEngineMode).empty());
+}
+
 TEST_F(EngineBootModuleInitTest, InitTextSystemStartsTheTextSystem) {
   game::kInitTextSystem();
   EXPECT_EQ(CallOrder(), (std::vector<uint32_t>{kStartTextSystem}));

@@ -1,7 +1,11 @@
-// The engine mode setter and the engine flag-word rule.
+// The engine mode setter, the one store of the mode byte with its host observer, and the engine
+// flag-word rule.
+#include <atomic>
+
 #include <vdk/guest/guest.h>
 
 #include "engine/game/engine_errors_internal.h"
+#include "engine/game/engine_mode_internal.h"
 #include "engine/game/game_api.h"
 #include "engine/game/game_records.h"
 #include "engine/objects/objects_records.h"
@@ -17,7 +21,21 @@ inline constexpr uint16_t kErrorModeOutOfRange = 19;
 // Modes 1 to 11 are the engine's; 0 and 12 up are reported.
 inline constexpr uint8_t kLastEngineMode = 11;
 
+std::atomic<EngineModeObserver> g_mode_observer{nullptr};
+
 }  // namespace
+
+void SetEngineModeObserver(EngineModeObserver observer) {
+  g_mode_observer.store(observer, std::memory_order_release);
+}
+
+void StoreEngineMode(uint8_t mode) {
+  const uint8_t old_mode = *kEngineMode;
+  *kEngineMode = mode;
+  if (const EngineModeObserver observer = g_mode_observer.load(std::memory_order_acquire)) {
+    observer(old_mode, mode);
+  }
+}
 
 // The mode is stored in every case, after a report where one is due.
 void SetEngineMode(uint8_t mode) {
@@ -27,7 +45,7 @@ void SetEngineMode(uint8_t mode) {
     script::errors::kClearError(0);
     ReportEngineError(kErrorModeOutOfRange);
   }
-  *kEngineMode = mode;
+  StoreEngineMode(mode);
 }
 VDK_GUEST_FUNCTION(kSetEngineMode, SetEngineMode);
 

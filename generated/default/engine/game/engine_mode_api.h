@@ -1,4 +1,5 @@
-// The engine flag-word rule (the engine mode setter, kSetEngineMode, is in game_api.h).
+// The engine flag-word rule and the host's observer of the engine mode byte (the engine mode
+// setter, kSetEngineMode, is in game_api.h).
 #pragma once
 
 #include <cstdint>
@@ -12,5 +13,11 @@ namespace tavo::engine::game {
 // 0x1, 0x8000, 0x1000, 0x4, 0x400000; 3, 5 and 6 set their bit for value 0); others leave it.
 inline constexpr vdk::guest::Entry<0x82101F78, void(uint32_t word, uint32_t index, uint8_t value)>
     kSetFlagInWord;
+
+// The host's observer of the engine mode byte: told the old and the new mode at every write of
+// the byte (the setter's and the direct stores alike), after the store, on the writing thread.
+// None by default; setting nullptr removes it.
+using EngineModeObserver = void (*)(uint8_t old_mode, uint8_t new_mode);
+void SetEngineModeObserver(EngineModeObserver observer);
 
 }  // namespace tavo::engine::game

@@ -2,6 +2,7 @@
 // kept, the scene's local transforms recorded for restarts, the engine services reset for the
 // new level; and the front-end start that chooses the first level.
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <string>
 
@@ -10,6 +11,7 @@
 #include <vdkruntime/crt/memory_string.h>
 #include <vdkruntime/logging.h>
 
+#include "engine/game/engine_mode_internal.h"
 #include "engine/game/game_api.h"
 #include "engine/game/game_records.h"
 #include "engine/game/level_steps_internal.h"
@@ -53,6 +55,8 @@ constexpr uint32_t kLoadingScreenWaitLogMs = 10000;
 
 // The renderer data path's local buffer.
 constexpr uint32_t kRendererPathBytes = 260;
+
+std::atomic<LevelStepObserver> g_level_step_observer{nullptr};
 
 template <typename T>
 vdk::GuestPtr<T> StateField(size_t offset) {
@@ -158,6 +162,16 @@ struct SnapshotRecorder {
 
 }  // namespace
 
+void SetLevelStepObserver(LevelStepObserver observer) {
+  g_level_step_observer.store(observer, std::memory_order_release);
+}
+
+void NotifyLevelStep(LevelStep step) {
+  if (const LevelStepObserver observer = g_level_step_observer.load(std::memory_order_acquire)) {
+    observer(step);
+  }
+}
+
 void SnapshotNodeTransforms(uint32_t node) {
   vdk::guest::Enter(kSnapshotNodeTransforms);
   SnapshotRecorder recorder;
@@ -236,7 +250,7 @@ void LoadLevelDataKeepingState() {
   *value_b = kept_value_b;
   *clock_group = kept_clock_group;
   *folder_list = kept_folder_list;
-  *mode = kept_mode;
+  StoreEngineMode(kept_mode);
 }
 VDK_GUEST_FUNCTION(kLoadLevelDataKeepingState, LoadLevelDataKeepingState);
 
@@ -339,6 +353,7 @@ void LoadLevel() {
     objects::kStoreGlobalSlot(event, 0);
     PlayLevelStartSound(event);
   }
+  NotifyLevelStep(LevelStep::kLoaded);
 }
 VDK_GUEST_FUNCTION(kLoadLevel, LoadLevel);
 

@@ -9,6 +9,13 @@
 
 namespace tavo::engine::game {
 
+// The host's observer of the level steps: told at the end of every level load (kLoadLevel) and of
+// every level unload (kUnloadLevel), on the thread that ran the step. None by default; setting
+// nullptr removes it.
+enum class LevelStep : uint8_t { kLoaded, kUnloaded };
+using LevelStepObserver = void (*)(LevelStep step);
+void SetLevelStepObserver(LevelStepObserver observer);
+
 // Loads the level the current level name names and brings it to a running state.
 inline constexpr vdk::guest::Entry<0x821014F0, void()> kLoadLevel;
 // Also LevelLoadStep.

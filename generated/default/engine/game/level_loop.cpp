@@ -9,6 +9,7 @@
 
 #include "effects/particles/reset/reset_api.h"
 #include "engine/game/engine_errors_internal.h"
+#include "engine/game/engine_mode_internal.h"
 #include "engine/game/game_api.h"
 #include "engine/game/game_records.h"
 #include "engine/objects/objects_component_api.h"
@@ -142,7 +143,7 @@ void InitLevel() {
   *kWakeThresholdField = kLevelWakeThreshold;
   switch (*kEngineModeField) {
     case kModeRestartFromBoot:
-      *kEngineModeField = kModeBoot;
+      StoreEngineMode(kModeBoot);  // a direct store, without the setter's checks
       [[fallthrough]];
     case kModeBoot:
       kBootEngine();

@@ -377,6 +377,7 @@ void UnloadLevel() {
   objects::kReleaseLevelChannelPair1();
   if (kIsPhase2Enabled() != 0) objects::kReleaseLevelLoadState();
   if (EngineMode() == 6) frontend::movie::kMovieLevelChange();
+  NotifyLevelStep(LevelStep::kUnloaded);
 }
 VDK_GUEST_FUNCTION(kUnloadLevel, UnloadLevel);
 

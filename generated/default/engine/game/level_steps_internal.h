@@ -9,9 +9,13 @@
 #include <vdk/guest/be.h>
 #include <vdk/guest/pointer.h>
 
+#include "engine/game/level_load_api.h"
 #include "engine/scene/scene_records.h"
 
 namespace tavo::engine::game {
+
+// Tells the level-step observer, if any, that the step has ended.
+void NotifyLevelStep(LevelStep step);
 
 // Level data may hold cycles: every walk stops after this many visits, a sibling list also
 // stops at a node that names itself as its next, and a node that names itself as its first

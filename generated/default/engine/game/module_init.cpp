@@ -3,6 +3,7 @@
 // mode and the memory channels.
 #include <vdk/guest/guest.h>
 
+#include "engine/game/engine_mode_internal.h"
 #include "engine/game/game_api.h"
 #include "engine/game/game_records.h"
 #include "engine/memory/memory_api.h"
@@ -68,7 +69,7 @@ void InitEngineModules() {
   kLoadStartupSettings();
   objects::kInitVariantRecord();
   kApplyLevelOption();
-  *kEngineModeField = kModeBoot;  // a direct store: SetEngineMode would report the mode 0 before it
+  StoreEngineMode(kModeBoot);  // a direct store: SetEngineMode would report the mode 0 before it
   StartModules();
   CreateMemoryChannels();
 }

@@ -81,6 +81,17 @@ inline constexpr vdk::guest::Entry<0x82189F60, void()> kUnlockEngineMemory;
 
 // Functions without a known guest entry that other subsystems call directly.
 
+// The channels module initialisation creates (0 linear, 1 and 8 free-list pools), which the level
+// steps allocate from.
+inline constexpr uint8_t kLevelChannels[] = {0, 1, 8};
+// The live blocks of a channel's pool, 0 for a channel past the nine or not created: a free-list
+// pool's chunks that its free list does not hold (a walk of the pool, ended by a corrupt chunk);
+// a linear pool's allocations since its creation or last reset. Read without the engine lock,
+// for observers: a count taken while another thread allocates may miss the blocks in flight.
+uint32_t ChannelLiveBlocks(uint8_t channel);
+// The live blocks of kLevelChannels together.
+uint32_t LevelChannelLiveBlocks();
+
 // FindBlockPool's search for callers on the host side: the pool id (kNoPool when none) and the
 // pool's start. Updates the find cache as FindBlockPool does.
 struct BlockPool {

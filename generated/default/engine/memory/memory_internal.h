@@ -64,6 +64,11 @@ void PoolFree(uint32_t block, uint8_t slot);
 // dispatch, which has looked the record up already.
 uint32_t AllocFromPool(vdk::GuestPtr<PoolRecord> record, uint32_t size);
 void FreeToPool(vdk::GuestPtr<PoolRecord> record, uint32_t block);
+// The host-side count of a linear pool's blocks (memory_api.h ChannelLiveBlocks): one more block
+// handed out from the pool the record holds; and the count dropped (pool created, reset or
+// destroyed).
+void CountLinearBlock(vdk::GuestPtr<PoolRecord> record);
+void ForgetLinearBlocks(vdk::GuestPtr<PoolRecord> record);
 uint32_t GeneralAlloc(uint32_t size);
 void GeneralFree(uint32_t block);
 uint32_t GeneralResize(uint32_t block, uint32_t size, uint8_t slot);

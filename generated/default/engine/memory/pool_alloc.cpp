@@ -103,7 +103,9 @@ uint32_t AllocIn(vdk::GuestPtr<PoolRecord> record, uint32_t size) {
   const uint8_t flags = header.flags;
   const uint64_t rounded = RoundUp(size, alignment != 0 ? alignment : 1);
   [[maybe_unused]] const Lock lock{};
-  return LinearAlloc(pool, rounded, flags);
+  const uint32_t block = LinearAlloc(pool, rounded, flags);
+  if (block != 0) CountLinearBlock(record);
+  return block;
 }
 
 template <typename Lock>

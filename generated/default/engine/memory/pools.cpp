@@ -55,6 +55,7 @@ void CreatePoolAt(uint8_t pool, uint8_t heap, vdk::GuestPtr<PoolRecord> records,
     RaiseHeapError(kPoolNotCreated);
     return;
   }
+  ForgetLinearBlocks(records + static_cast<int32_t>(pool));
   PoolRecord& record = records[pool];
   record.start = block;
   record.last = static_cast<uint32_t>(block + bytes - 1);
@@ -87,6 +88,7 @@ void DestroyPool(uint8_t pool, uint8_t /*heap*/, vdk::GuestPtr<PoolRecord> recor
   if (!IsUsed(record)) return;  // a channel released twice must not free the marker address
   vdk::crt::Free(record.start);
   record.start = kUnusedPool;
+  ForgetLinearBlocks(records + static_cast<int32_t>(pool));
 }
 
 void ResetPool(uint8_t pool, uint8_t /*heap*/, vdk::GuestPtr<PoolRecord> records) {
@@ -97,6 +99,7 @@ void ResetPool(uint8_t pool, uint8_t /*heap*/, vdk::GuestPtr<PoolRecord> records
   if (IsLinear(record)) {
     const LinearPoolHeader& header = *HeaderOf(record);
     record.top = record.start + header.length - 1;
+    ForgetLinearBlocks(records + static_cast<int32_t>(pool));
     PrepareLinearSpace(record, header.flags, (header.flags & kPoolGuardCheck) != 0);
     return;
   }

@@ -4,6 +4,8 @@
 #include <vdk/guest/guest.h>
 
 #include "sound/backend/image_words_records.h"
+#include "sound/framework/class_records_api.h"
+#include "sound/framework/class_registry_records.h"
 #include "sound/framework/identified_objects_api.h"
 #include "sound/framework/ordered_containers_api.h"
 #include "sound/framework/sound_memory_api.h"
@@ -183,5 +185,14 @@ void SoundLoadedWaveCreateUnwind(uint32_t block) {
   fw::kSoundFree(block);
 }
 VDK_GUEST_FUNCTION(kSoundLoadedWaveCreateUnwind, SoundLoadedWaveCreateUnwind);
+
+void RegisterSoundWaveClasses() {
+  vdk::guest::Enter<"RegisterSoundWaveClasses">();
+  fw::kRegisterSoundClass(kSoundWaveClass.address(), kSoundWaveClassName, sizeof(SoundWave),
+                          kSoundWaveClassVersion, fw::kSoundResourceClass.address(), 0, 0);
+  fw::kRegisterSoundClass(fw::kSoundLoadedWaveClass.address(), fw::kLoadedWaveClassName,
+                          sizeof(SoundLoadedWave), kSoundWaveClassVersion,
+                          kSoundWaveClass.address(), kSoundLoadedWaveCreate.kAddress, 0);
+}
 
 }  // namespace tavo::sound::playback

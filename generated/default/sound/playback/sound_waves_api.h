@@ -41,6 +41,12 @@ inline constexpr vdk::guest::Entry<0x82160120, uint32_t()> kSoundLoadedWaveCreat
 // Unwinding step of kSoundLoadedWaveCreate: frees the 104-byte block.
 inline constexpr vdk::guest::Entry<0x8216018C, void(uint32_t block)> kSoundLoadedWaveCreateUnwind;
 
+// The start-up registration of the two wave classes in the class registry: the abstract wave
+// (100 bytes, no create function, parent the sound resource) and the loaded wave (104 bytes,
+// kSoundLoadedWaveCreate, parent the wave); both version 1. The console image runs them from its
+// static initialisers; here the title's start runs this before the guest initialisers.
+void RegisterSoundWaveClasses();
+
 // How a wave's label table orders and keeps its labels (unique signed keys, owned texts).
 extern const framework::SoundTreeDescriptor kSoundWaveLabelTree;
 

@@ -62,6 +62,10 @@ inline constexpr uint32_t kSoundLoadedWaveAltTable = 0x8200A4A8;
 // Class records (the loaded wave's is framework::kSoundLoadedWaveClass, 0x82887DFC).
 inline constexpr vdk::GuestPtr<framework::SoundClassRecord> kSoundWaveClass{0x82887D88};
 inline constexpr vdk::GuestPtr<framework::SoundClassRecord> kSoundLoadedWaveAltClass{0x82887E2C};
+// The wave's class name text (image data); the loaded wave's is framework::kLoadedWaveClassName.
+inline constexpr uint32_t kSoundWaveClassName = 0x8200C0E8;
+// The class format version of both wave classes.
+inline constexpr uint32_t kSoundWaveClassVersion = 1;
 
 // The factor a wave's length in seconds is multiplied by when its tag is the word at 0x8200C4DC
 // or the XMA2 codec word (image data).

@@ -1,0 +1,118 @@
+// Live block counts of the engine channels: channel 0 (linear), 1 and 8 (free-list pools) with
+// planted allocations and frees, resets and re-creation, and hostile pool contents.
+#include <vdk/guest/frame.h>
+
+#include "engine_memory_fixture.h"
+
+namespace tavo::engine::memory::test {
+namespace {
+
+using LiveBlocksTest = EngineMemoryTest;
+
+TEST_F(LiveBlocksTest, NoChannelCountsBeforeTheEngineMemoryOrPastTheNine) {
+  for (uint32_t channel = 0; channel <= 255; ++channel) {
+    EXPECT_EQ(ChannelLiveBlocks(static_cast<uint8_t>(channel)), 0u) << channel;
+  }
+  StartEngineMemory();
+  for (uint32_t channel = 0; channel <= 255; ++channel) {
+    EXPECT_EQ(ChannelLiveBlocks(static_cast<uint8_t>(channel)), 0u) << channel;
+  }
+  EXPECT_EQ(LevelChannelLiveBlocks(), 0u);
+  EXPECT_EQ((std::vector<uint8_t>(std::begin(kLevelChannels), std::end(kLevelChannels))),
+            (std::vector<uint8_t>{0, 1, 8}));
+}
+
+// Blocks of each level channel, counted per channel and together; frees of the free-list
+// channels' blocks bring their counts down again.
+TEST_F(LiveBlocksTest, PlantedBlocksOfTheThreeChannelsAreCounted) {
+  StartEngineMemory();
+  for (int i = 0; i < 3; ++i) ASSERT_NE(kEngineAlloc(16, 0), 0u);  // channel 0
+  vdk::guest::StackLocal<vdk::be_u32> first;
+  vdk::guest::StackLocal<vdk::be_u32> second;
+  *first = kEngineAlloc(24, 1);  // channel 1
+  *second = kEngineAlloc(40, 1);
+  ASSERT_NE(*first, 0u);
+  ASSERT_NE(*second, 0u);
+  kSelectChannel8();
+  vdk::guest::StackLocal<vdk::be_u32> eighth;
+  *eighth = kEngineAlloc(32, 0);  // channel 8, the current first channel
+  ASSERT_EQ(GetBlockChannel(*eighth), 8);
+  EXPECT_EQ(ChannelLiveBlocks(0), 3u);
+  EXPECT_EQ(ChannelLiveBlocks(1), 2u);
+  EXPECT_EQ(ChannelLiveBlocks(8), 1u);
+  EXPECT_EQ(LevelChannelLiveBlocks(), 6u);
+
+  kEngineFree(first.ptr(), 1);
+  EXPECT_EQ(ChannelLiveBlocks(1), 1u);
+  kEngineFree(eighth.ptr(), 0);
+  EXPECT_EQ(ChannelLiveBlocks(8), 0u);
+  kEngineFree(second.ptr(), 1);
+  EXPECT_EQ(ChannelLiveBlocks(1), 0u);
+  EXPECT_EQ(LevelChannelLiveBlocks(), 3u);  // a linear pool's blocks live until it is reset
+  EXPECT_TRUE(TakeReports().empty());
+}
+
+// Free chunks between live ones: the walk keeps in step with the free list.
+TEST_F(LiveBlocksTest, FreeChunksBetweenLiveBlocksAreNotCounted) {
+  StartEngineMemory();
+  vdk::guest::StackLocal<vdk::be_u32> blocks[5];
+  for (auto& block : blocks) {
+    *block = kEngineAlloc(20, 1);
+    ASSERT_NE(*block, 0u);
+  }
+  kEngineFree(blocks[1].ptr(), 1);
+  kEngineFree(blocks[3].ptr(), 1);
+  const auto pool = PoolRecordOf(kEngineModuleNumber, 1);
+  ASSERT_EQ(FreeChunks(pool).size(), 3u);  // two holes and the rest of the pool
+  EXPECT_EQ(ChannelLiveBlocks(1), 3u);
+  kEngineFree(blocks[2].ptr(), 1);  // merges both holes
+  EXPECT_EQ(FreeChunks(pool).size(), 2u);
+  EXPECT_EQ(ChannelLiveBlocks(1), 2u);
+}
+
+// A failed allocation is no block; a reset or a re-created pool holds none.
+TEST_F(LiveBlocksTest, FailedAllocationsResetsAndNewPoolsCountNothing) {
+  StartEngineMemory(64);
+  ASSERT_NE(kEngineAlloc(16, 0), 0u);
+  EXPECT_EQ(kEngineAlloc(128, 0), 0u);  // the first channel is full: reported
+  EXPECT_EQ(TakeReports(), (std::vector<Report>{HeapReport(35), EngineReport(8)}));
+  EXPECT_EQ(ChannelLiveBlocks(0), 1u);
+  ResetPool(0, kEngineModuleNumber, HeapRecords(kEngineModuleNumber));
+  EXPECT_EQ(ChannelLiveBlocks(0), 0u);
+  ASSERT_NE(kEngineAlloc(16, 0), 0u);
+  EXPECT_EQ(ChannelLiveBlocks(0), 1u);
+
+  kSelectChannel8();
+  ASSERT_NE(kEngineAlloc(16, 0), 0u);
+  EXPECT_EQ(ChannelLiveBlocks(8), 1u);
+  ReleaseChannel8();
+  EXPECT_EQ(ChannelLiveBlocks(8), 0u);  // not created
+  kSetupChannel8(0x1000);
+  EXPECT_EQ(ChannelLiveBlocks(8), 0u);
+}
+
+// Hostile contents of a free-list pool end the walk: a chunk of size 0, a chunk running past
+// the pool, a free list that runs backwards.
+TEST_F(LiveBlocksTest, CorruptChunksEndTheWalk) {
+  StartEngineMemory();
+  const auto pool = PoolRecordOf(kEngineModuleNumber, 1);
+  vdk::guest::StackLocal<vdk::be_u32> blocks[3];
+  for (auto& block : blocks) *block = kEngineAlloc(20, 1);
+  ASSERT_EQ(ChannelLiveBlocks(1), 3u);
+
+  const uint32_t second_chunk = *blocks[1] - 4;
+  const uint32_t kept = ReadU32(second_chunk);
+  PlantU32(second_chunk, 0);  // size 0: the walk cannot go past it
+  EXPECT_EQ(ChannelLiveBlocks(1), 1u);
+  PlantU32(second_chunk, 0xFFFFFFFF);  // past the pool's last byte
+  EXPECT_EQ(ChannelLiveBlocks(1), 1u);
+  PlantU32(second_chunk, kept);
+
+  // The free rest of the pool linked back to the pool's start: not followed.
+  const uint32_t rest = pool->first_free;
+  PlantU32(rest + 4, pool->start);
+  EXPECT_EQ(ChannelLiveBlocks(1), 3u);
+}
+
+}  // namespace
+}  // namespace tavo::engine::memory::test
