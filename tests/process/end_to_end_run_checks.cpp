@@ -68,6 +68,15 @@ std::vector<uint32_t> EngineModesWritten(const std::vector<std::string>& message
   return modes;
 }
 
+std::vector<uint32_t> EngineModesChanged(const std::vector<std::string>& messages) {
+  std::vector<uint32_t> modes;
+  for (const std::string& message : messages) {
+    const auto write = ParseEngineModeLine(message);
+    if (write && write->from != write->to) modes.push_back(write->to);
+  }
+  return modes;
+}
+
 std::string EngineModeChainBreak(const std::vector<std::string>& messages) {
   std::optional<uint32_t> previous;
   size_t index = 0;

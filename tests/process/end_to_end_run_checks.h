@@ -24,6 +24,10 @@ std::optional<EngineModeWrite> ParseEngineModeLine(std::string_view message);
 // The modes written, in log order.
 std::vector<uint32_t> EngineModesWritten(const std::vector<std::string>& messages);
 
+// The modes written by the writes that change the mode (from != to), in log order: a step that
+// keeps the mode and stores it back writes the mode it found.
+std::vector<uint32_t> EngineModesChanged(const std::vector<std::string>& messages);
+
 // Empty when the writes are a chain (each from = the previous to), else what breaks it.
 std::string EngineModeChainBreak(const std::vector<std::string>& messages);
 

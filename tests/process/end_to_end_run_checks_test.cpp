@@ -31,6 +31,15 @@ TEST(EndToEndLogLines, TheModesWrittenComeInLogOrderAndOtherLinesAreSkipped) {
   EXPECT_TRUE(EngineModesWritten({"no modes here"}).empty());
 }
 
+TEST(EndToEndLogLines, AWriteOfTheModeAlreadySetIsNoChange) {
+  const std::vector<std::string> messages = {
+      "TAVO engine_mode from=0 to=1", "TAVO engine_mode from=1 to=3", "TAVO engine_mode from=3 to=5",
+      "TAVO engine_mode from=5 to=5", "TAVO engine_mode from=5 to=3"};
+  EXPECT_EQ(EngineModesWritten(messages), (std::vector<uint32_t>{1, 3, 5, 5, 3}));
+  EXPECT_EQ(EngineModesChanged(messages), (std::vector<uint32_t>{1, 3, 5, 3}));
+  EXPECT_EQ(EngineModeChainBreak(messages), "");
+}
+
 TEST(EndToEndLogLines, AWriteFromAnotherModeThanTheLastBreaksTheChain) {
   EXPECT_EQ(EngineModeChainBreak({"TAVO engine_mode from=0 to=1", "TAVO engine_mode from=1 to=3",
                                   "TAVO engine_mode from=9 to=6"}),

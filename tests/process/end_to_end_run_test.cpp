@@ -30,9 +30,10 @@ namespace layout = game_data;
 // that fails (and fails if every check passes, so that this is switched on).
 constexpr bool kRunPassesWhole = false;
 
-// The modes written, in order: module initialisation (1), the boot's front-end start (3), the
-// start level's load inside it (5, then back to 3), running (9), the level change (6), the next
-// level's load (5), running (9), the quit (2).
+// The modes the run changes to, in order: module initialisation (1), the boot's front-end start
+// (3), the start level's load inside it (5, then back to 3), running (9), the level change (6),
+// the next level's load (5), running (9), the quit (2). The level data's load keeps the mode and
+// stores it back, a write of the mode already set, which is no change.
 const std::vector<uint32_t> kModePath = {1, 3, 5, 3, 9, 6, 5, 9, 2};
 // Frames each level must show in the draw log.
 constexpr size_t kMinimumLevelFrames = 10;
@@ -55,7 +56,17 @@ struct EndToEndRun {
   ChildResult generator;
   TavoResult result;
   std::optional<std::string> draw_log;  // the draw log file's text, when it was written
+  std::string crash;                    // the crash report's fault lines, when it crashed
 };
+
+// The text of a file, nullopt when it cannot be read.
+std::optional<std::string> FileText(const fs::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) return std::nullopt;
+  std::ostringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
 
 EndToEndRun RunEndToEnd(const std::optional<std::string>& plant) {
   EndToEndRun run;
@@ -76,10 +87,12 @@ EndToEndRun RunEndToEnd(const std::optional<std::string>& plant) {
   title.environment["SDL_AUDIODRIVER"] = "dummy";
   title.environment["TAVO_NONINTRUSIVE"] = "1";
   run.result = title.Start();
-  if (std::ifstream file(draw_log, std::ios::binary); file) {
-    std::ostringstream text;
-    text << file.rdbuf();
-    run.draw_log = text.str();
+  run.draw_log = FileText(draw_log);
+  // The crash handler's report (tavo_crash.txt in the working folder): where the fault was.
+  for (const std::string& line : ReadLines(title.working_folder() / "tavo_crash.txt")) {
+    if (line.starts_with("address=") || line.starts_with("last_entered_function=")) {
+      run.crash += (run.crash.empty() ? "" : " ") + line;
+    }
   }
   return run;
 }
@@ -109,6 +122,7 @@ std::vector<std::string> RunFailures(const EndToEndRun& run) {
     return failures;
   }
   const std::vector<std::string> messages = run.result.LogMessages();
+  if (!run.crash.empty()) failures.push_back("the title crashed: " + run.crash);
   if (run.result.LogContains("M6 bounded_exit")) {
     failures.push_back(std::string("the guard ended the run after ") + kGuardSeconds +
                        " s: the game did not quit");
@@ -116,9 +130,10 @@ std::vector<std::string> RunFailures(const EndToEndRun& run) {
   if (const std::optional<std::string> failure = FirstFailureMessage(messages)) {
     failures.push_back("the log tells of a failure: " + *failure);
   }
-  const std::vector<uint32_t> modes = EngineModesWritten(messages);
+  const std::vector<uint32_t> modes = EngineModesChanged(messages);
   if (modes != kModePath) {
-    failures.push_back("engine modes written " + Join(modes) + ", expected " + Join(kModePath));
+    failures.push_back("engine modes changed to " + Join(modes) + ", expected " + Join(kModePath) +
+                       " (every write: " + Join(EngineModesWritten(messages)) + ")");
   }
   if (const std::string chain = EngineModeChainBreak(messages); !chain.empty()) {
     failures.push_back("engine mode writes: " + chain);
