@@ -6,7 +6,6 @@
 #include <vdk/guest/guest.h>
 #include <vdk/guest/registry.h>
 #include <vdk/ppc/image.h>
-#include <vdkruntime/crt/title_start.h>
 #include <vdkruntime/cvar/library_flags.h>
 #include <vdkruntime/function_table.h>
 #include <vdkruntime/kernel/launch_command_line.h>
@@ -19,11 +18,19 @@ namespace {
 inline constexpr vdk::guest::Entry<kBootOrderEntry, uint32_t()> kBootOrderRoutine;
 inline constexpr vdk::guest::Entry<kSkippedUnloadEntry, uint32_t()> kSkippedUnloadRoutine;
 
+// The console entry routine's steps with the main routine moved first: it reads the launch
+// command line before the line is kept and runs before every static initialiser; the rest follow
+// once it returns.
 uint32_t BootOrderEntry() {
   vdk::guest::Enter(kBootOrderRoutine);
+  const auto result = vdk::guest::Call<int32_t()>(kGameMainRoutine);
   vdk::kernel::SetLaunchCommandLine(vdk::cvar::Library().launch_line.Get());
-  const vdk::crt::TitleStart start{.initialisers = {}, .main = kGameMainRoutine};
-  return static_cast<uint32_t>(vdk::crt::RunTitleStart(start));
+  for (const uint32_t initialiser : kGuestStaticInitialisers) {
+    if (vdk::runtime::ReadFunctionTable(vdk::guest::Base(), initialiser) != nullptr) {
+      vdk::guest::Call<void()>(initialiser);
+    }
+  }
+  return static_cast<uint32_t>(result);
 }
 
 // Takes the step's place: returns at once, leaving the registers as they are.

@@ -23,8 +23,8 @@ inline std::optional<Fault> FaultNamed(std::string_view name) {
 // The entry routines take the top of the range of the title's own guest addresses, far from the
 // blocks the runtime hands out from its bottom.
 //
-// Boot order: the game's main routine runs first, with none of the static initialisers (host or
-// guest) run before it; the launch command line is kept as the console entry routine keeps it.
+// Boot order: the game's main routine runs first, before the launch command line is kept and
+// before the static initialisers; those follow once it returns.
 inline constexpr uint32_t kBootOrderEntry = 0x828325C0;
 // Unload: the console entry routine as usual, with one step of the level unload made a no-op
 // first: the level data's unload (the sector tables and the level's loaded data).
