@@ -185,6 +185,16 @@ TEST_F(LevelRenderDataTest, WithoutCacheFilesEveryResourceIsBuiltAndNothingWritt
   EXPECT_FALSE(Exists(kMarksFile));
 }
 
+TEST_F(LevelRenderDataTest, AnEmptyListAllocatesNoMarksAndBuildsNothing) {
+  PlantU32(kCount, 0);
+  kSetUpLevelRenderData();
+
+  EXPECT_TRUE(builds_.empty());
+  for (const std::string& event : events_)
+    EXPECT_NE(event.rfind("alloc", 0), 0u) << event;
+  EXPECT_EQ(ReadU32(kMarks), 0u);
+}
+
 TEST_F(LevelRenderDataTest, BuildModeWritesThePoolAndReadingItBackGivesTheSamePoolByteForByte) {
   PlantU32(kBuildMode, 1);
   builders_write_ = true;

@@ -89,6 +89,12 @@ TEST_F(GameImageTest, TheStartsWordsAndFloatsHoldTheirInitialValues) {
   EXPECT_EQ(Word(0x82836F34), 0xFFFFFFFFu);  // level setting A not read yet
   EXPECT_EQ(Word(0x82836F38), 0xFFFFFFFEu);  // level setting B not read yet
   EXPECT_EQ(Word(0x82836CE8), 0x82806200u);  // the frame-end routine: an empty routine
+  // Module error-report numbers unassigned (255) until each module's start registers one: the
+  // engine's (0x82836E18), the engine memory's (0x82837E3C, also its heap), the script parser's
+  // and the heap manager's (0x8283D6B0, 0x828392ED).
+  for (uint32_t address : {0x82836E18u, 0x82837E3Cu, 0x8283D6B0u, 0x828392EDu, 0x82839830u})
+    EXPECT_EQ(bytes_.at(At(address)), 0xFF) << std::hex << address;
+  EXPECT_EQ(bytes_.at(At(0x82837E3D)), 0x00);  // the byte after one is untouched
 }
 
 TEST_F(GameImageTest, TheTablesHoldTheirFunctionsByKindAndSlot) {

@@ -199,7 +199,18 @@ std::vector<GameImageDatum> GameImageData() {
       Float(0x82005390, 0.0f),
       // ---- Frame step ---------------------------------------------------------------------------
       Words(0x82836CE8, {0x82806200}),
+      // ---- Level set-up: the hook words (nonzero first word: the hook is not called; the
+      // second names the empty routine all the same) --------------------------------------------
+      Words(0x82836E2C, {1}),
+      Words(0x82836E34, {0x82806200}),
   };
+  // The modules' error-report numbers, 255 (unassigned) until each module's start registers it;
+  // the engine memory module's number is also its heap's.
+  for (const uint32_t module_byte :
+       {0x82836E18u, 0x8283702Cu, 0x82837410u, 0x82837E3Cu, 0x828391D8u, 0x828391D9u, 0x828392E4u,
+        0x828392EDu, 0x828392F0u, 0x82839514u, 0x82839515u, 0x82839830u, 0x8283D624u, 0x8283D62Cu,
+        0x8283D6B0u, 0x8283D6B8u, 0x8283DD84u, 0x8283DD94u, 0x8283E415u})
+    data.push_back({module_byte, GameImageDatum::kBytes, {}, {}, {0xFF}});
   // The level data loaders' values: the stream type sizes and the game-data version accepted.
   for (const game_data::ImageBytes& value : game_data::LevelDataImageValues())
     data.push_back({value.address, GameImageDatum::kBytes, {}, {}, value.bytes});

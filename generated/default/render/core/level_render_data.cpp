@@ -165,7 +165,9 @@ void SetUpLevelRenderData() {
   ResetMaterialClock();
 
   LevelResourceWords& level = *kLevelResources;
-  if (level.marks == 0) {
+  // An empty list has nothing to mark: no block (the engine allocator takes 0 bytes for a fatal
+  // error, and a level whose loader listed no resources would end the game).
+  if (level.marks == 0 && level_cache::WalkedResourceCount() != 0) {
     const uint32_t bytes = 4 * level_cache::WalkedResourceCount();
     engine::game::kPushPhaseForResource(0);
     level.marks = engine::memory::kEngineAlloc(bytes, 1);
