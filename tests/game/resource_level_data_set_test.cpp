@@ -30,6 +30,9 @@ namespace {
 
 namespace gd = tavo::test::game_data;
 
+// The data set's snapshots carry the version the loader expects.
+static_assert(gd::kSnapshotVersion == kSnapshotVersion);
+
 constexpr uint32_t kState = 0x82C06220;
 constexpr uint32_t kBlockStarts = 0x82C5FE80;
 constexpr uint32_t kSceneRoot = 0x82C060A4;

@@ -34,17 +34,12 @@ class Bytes {
     for (size_t i = 0; i < n; ++i) data_.push_back(i < text.size() ? static_cast<uint8_t>(text[i]) : 0);
     return *this;
   }
-  Bytes& Append(const Bytes& other) {
-    data_.insert(data_.end(), other.data_.begin(), other.data_.end());
-    return *this;
-  }
   // Overwrites the word at offset.
   void Patch(size_t offset, uint32_t v) {
     for (int k = 0; k < 4; ++k) data_[offset + k] = static_cast<uint8_t>(v >> (24 - 8 * k));
   }
   size_t size() const { return data_.size(); }
   const std::vector<uint8_t>& data() const { return data_; }
-  std::string str() const { return std::string(data_.begin(), data_.end()); }
 
  private:
   std::vector<uint8_t> data_;

@@ -1,8 +1,9 @@
 #include "game_data/level_data_set.h"
 
 #include <cstdio>
-#include <fstream>
-#include <system_error>
+#include <vector>
+
+#include "game_data/asset_files.h"
 
 namespace tavo::test::game_data {
 
@@ -19,18 +20,10 @@ std::string KeyLine(std::string_view key, std::string_view value) {
 }
 
 bool WriteFile(const std::filesystem::path& root, const std::string& relative,
-               const std::string& content, std::string* error) {
-  const std::filesystem::path path = root / relative;
-  std::error_code ec;
-  std::filesystem::create_directories(path.parent_path(), ec);
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(content.data(), static_cast<std::streamsize>(content.size()));
-  out.close();
-  if (!out) {
-    if (error != nullptr) *error = "cannot write " + path.string();
-    return false;
-  }
-  return true;
+               const std::vector<uint8_t>& content, std::string* error) {
+  if (WriteAssetFile(root / relative, content)) return true;
+  if (error != nullptr) *error = "cannot write " + (root / relative).string();
+  return false;
 }
 
 std::string Formatted(std::string_view format, std::string_view a, std::string_view b) {
@@ -124,14 +117,16 @@ std::string SectorFilePath(uint32_t sector) {
 }
 
 bool WriteLevelDataSet(const std::filesystem::path& root, std::string* error) {
-  if (!WriteFile(root, std::string(kSettingsFile), SettingsFileText(), error)) return false;
-  if (!WriteFile(root, std::string(kGameDataFile), GameDataFile().str(), error)) return false;
+  const std::string settings = SettingsFileText();
+  if (!WriteFile(root, std::string(kSettingsFile), {settings.begin(), settings.end()}, error))
+    return false;
+  if (!WriteFile(root, std::string(kGameDataFile), GameDataFile().data(), error)) return false;
   for (uint32_t i = 0; i < kLevelCount; ++i) {
     const Level& level = kLevels[i];
-    if (!WriteFile(root, LevelFilePath(level), LevelFile(i).str(), error)) return false;
-    if (!WriteFile(root, SnapshotPath(level), LevelSnapshot(i).bytes.str(), error)) return false;
+    if (!WriteFile(root, LevelFilePath(level), LevelFile(i).data(), error)) return false;
+    if (!WriteFile(root, SnapshotPath(level), LevelSnapshot(i).bytes.data(), error)) return false;
     for (const uint32_t sector : level.sectors) {
-      if (!WriteFile(root, SectorFilePath(sector), SectorFile(sector).str(), error)) return false;
+      if (!WriteFile(root, SectorFilePath(sector), SectorFile(sector).data(), error)) return false;
     }
   }
   return true;
