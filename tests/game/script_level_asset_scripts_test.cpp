@@ -1,8 +1,9 @@
 // The data set's level scripts run by the interpreter from the image they are written as: the
-// instance, state, suspension table and nodes at their literal offsets; the rule's conditional
-// block on player 0's control 0 through the real control test, the level change by name (the
-// next level name and engine mode 6) and the quit (engine mode 2); nothing while the control is
-// up or held; the same image at another base; and the writer's refusals.
+// instance, state, suspension table and nodes at their literal offsets; level 1's owner walking
+// by the step each frame; the rule's conditional block on player 0's control 0 through the real
+// control test, the level change by name (the next level name and engine mode 6) and the quit
+// (engine mode 2); nothing while the control is up or held; the same image at another base; and
+// the writer's refusals.
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -12,7 +13,7 @@
 
 #include "platform/files_temp_tree.h"
 #include "game_data/asset_script.h"
-#include "script_interpreter_fixture.h"
+#include "script_typed_values_node_fixture.h"
 #include "sound/api/play_api.h"
 
 namespace tavo::test::script {
@@ -21,10 +22,11 @@ namespace {
 namespace data = ::tavo::test::game_data;
 using Bytes = std::vector<uint8_t>;
 
-constexpr uint32_t kBase = 0x82960000;
-constexpr uint32_t kOtherBase = 0x82968000;
+constexpr uint32_t kBase = 0x82970000;
+constexpr uint32_t kOtherBase = 0x82978000;
 constexpr uint32_t kIfSlotHandler = 0x82809800;    // the words the bound slots hold
 constexpr uint32_t kControlSlotHandler = 0x82809810;
+constexpr uint32_t kTransformSlotHandler = 0x82809820;
 
 // The engine state block: mode byte +0x000, current level name +0x001, next level name +0x01F.
 constexpr uint32_t kEngineState = 0x82C06220;
@@ -43,11 +45,15 @@ uint32_t Word(const Bytes& image, uint32_t at) {
          image[at + 3];
 }
 
-class LevelScriptTest : public ScriptInterpreterTest {
+// The owner is an object node with a global transform (the node procedures' fixture), so that the
+// walk moves it.
+class LevelScriptTest : public NodeProcedureTest {
  protected:
   void SetUp() override {
-    ScriptInterpreterTest::SetUp();
+    NodeProcedureTest::SetUp();
     for (uint32_t k = 0; k < 14; ++k) PlantSlot(kProcedureTable, 8, k, kIfSlotHandler);
+    PlantSlot(kProcedureTable, 8, 172, kTransformSlotHandler);
+    PlantSlot(kProcedureTable, 8, 175, kTransformSlotHandler);
     PlantSlot(kConditionTable, 8, 146, kControlSlotHandler);
     PlantSlot(kProcedureTable, 8, 101, data::kWorldControlProceduresHandler);
     PlantSlot(kProcedureTable, 8, 117, data::kQuitGameHandler);
@@ -82,7 +88,7 @@ class LevelScriptTest : public ScriptInterpreterTest {
 TEST_F(LevelScriptTest, TheImageHoldsItsRecordsAndNodesAtTheirOffsets) {
   const data::ScriptAsset one = data::BuildLevelScript(1, kBase, "level2");
   const Bytes& i = one.image;
-  ASSERT_EQ(i.size(), 0x340u + 8 * 8 + 32);
+  ASSERT_EQ(i.size(), 0x3C0u);
   EXPECT_EQ(one.instance, kBase);
   EXPECT_EQ(Word(i, 0x04), 0u) << "no sequence";
   EXPECT_EQ(Word(i, 0x08), kBase + 0x200) << "the current state";
@@ -94,21 +100,27 @@ TEST_F(LevelScriptTest, TheImageHoldsItsRecordsAndNodesAtTheirOffsets) {
   EXPECT_EQ(i[0x200 + 264], 1) << "one rule";
   EXPECT_EQ(Word(i, 0x320), kBase + 0x340) << "the rule's first node";
   // Nodes: payload, span 0, depth, type.
-  const uint32_t text = kBase + 0x340 + 64;
-  const uint32_t nodes[8][3] = {{0, 1, kTypeCallProcedure}, {146, 2, kTypeCallCondition},
-                                {0, 3, kTypeInteger},       {0, 3, kTypeInteger},
-                                {0, 1, kTypeSkip},          {101, 2, kTypeCallProcedure},
-                                {text, 3, kTypeText},       {0, 0, kTypeEnd}};
-  for (uint32_t n = 0; n < 8; ++n) {
+  const uint32_t walk = kBase + 0x390;
+  const uint32_t text = kBase + 0x3A0;
+  const uint32_t nodes[10][3] = {{175, 1, kTypeCallProcedure}, {walk, 2, kTypeVectorConstant},
+                                 {0, 1, kTypeCallProcedure},   {146, 2, kTypeCallCondition},
+                                 {0, 3, kTypeInteger},         {0, 3, kTypeInteger},
+                                 {0, 1, kTypeSkip},            {101, 2, kTypeCallProcedure},
+                                 {text, 3, kTypeText},         {0, 0, kTypeEnd}};
+  for (uint32_t n = 0; n < 10; ++n) {
     SCOPED_TRACE(n);
     EXPECT_EQ(Word(i, 0x340 + 8 * n), nodes[n][0]);
     EXPECT_EQ(Word(i, 0x344 + 8 * n), nodes[n][1] << 8 | nodes[n][2]);
   }
-  EXPECT_EQ(std::string(i.begin() + 0x380, i.begin() + 0x386), "level2");
-  EXPECT_EQ(i[0x386], 0);
+  // The walk step (0.25, 0, 0), then the name.
+  EXPECT_EQ(Word(i, 0x390), 0x3E800000u);
+  EXPECT_EQ(Word(i, 0x394), 0u);
+  EXPECT_EQ(Word(i, 0x398), 0u);
+  EXPECT_EQ(std::string(i.begin() + 0x3A0, i.begin() + 0x3A6), "level2");
+  EXPECT_EQ(i[0x3A6], 0);
   EXPECT_EQ(one.text, text);
-  EXPECT_EQ(one.call, kBase + 0x340 + 40);
-  EXPECT_EQ(one.node_count, 8u);
+  EXPECT_EQ(one.call, kBase + 0x340 + 56);
+  EXPECT_EQ(one.node_count, 10u);
 
   const data::ScriptAsset two = data::BuildLevelScript(2, kBase);
   ASSERT_EQ(two.image.size(), 0x340u + 7 * 8);
@@ -136,6 +148,21 @@ TEST_F(LevelScriptTest, APadPressInLevelOneGoesToTheNextLevel) {
   EXPECT_EQ(ReadU8(kEngineMode), 6);
   EXPECT_EQ(ReadString(kNextLevelName), "level2");
   EXPECT_EQ(sound_stops_, 1);
+  EXPECT_TRUE(errors().empty());
+}
+
+TEST_F(LevelScriptTest, LevelOnesOwnerWalksEveryFrame) {
+  const data::ScriptAsset script = Place(1, kBase);
+  SetControlState(0);
+  for (const char* expected : {"0.2500 0.0000 0.0000", "0.5000 0.0000 0.0000",
+                               "0.7500 0.0000 0.0000"}) {
+    RunFrame(script);
+    EXPECT_EQ(Translation(kGlobal), expected);
+  }
+  SetControlState(1);
+  RunFrame(script);
+  EXPECT_EQ(Translation(kGlobal), "1.0000 0.0000 0.0000") << "the walk goes on in the frame";
+  EXPECT_EQ(ReadU8(kEngineMode), 6);
   EXPECT_TRUE(errors().empty());
 }
 
@@ -185,7 +212,9 @@ TEST_F(LevelScriptTest, TheWriterRefusesWhatCannotBePlaced) {
   EXPECT_TRUE(data::BuildLevelScript(1, kBase, std::string(32, 'a')).image.empty());
   EXPECT_FALSE(data::BuildLevelScript(1, kBase, std::string(31, 'a')).image.empty());
   EXPECT_TRUE(data::BuildLevelScript(2, 0xFFFFFF00).image.empty()) << "past the 32-bit space";
-  EXPECT_FALSE(data::BuildLevelScript(2, 0xFFFFFF00 - 0x340 - 56).image.empty());
+  // Level 2's 0x378 bytes end at the top of the space; level 1's 0x3C0 would pass it.
+  EXPECT_FALSE(data::BuildLevelScript(2, 0xFFFFFC88).image.empty());
+  EXPECT_TRUE(data::BuildLevelScript(1, 0xFFFFFC88, "level2").image.empty());
 
   tavo::test::TempTree tree;
   data::ScriptAsset written;
