@@ -18,6 +18,7 @@
 #include "engine/memory/memory_api.h"
 #include "engine/memory/memory_records.h"
 #include "frontend/movie/movie_api.h"
+#include "motion/animation/view_slots_api.h"
 #include "render/core/core_api.h"
 #include "resource/level/level_load_api.h"
 #include "game_data/level_data_set.h"
@@ -111,7 +112,8 @@ TEST(LevelDataSetLayout, TheFilesLieWhereTheLoadersNameThem) {
   // The snapshot's stream with a level file, no allocations and no saved transforms ends its
   // sector tables at 1564; the two transforms (84 bytes each) then the root node follow.
   EXPECT_EQ(gd::LevelRootNode(0), 0x41400000u + 1564 + 168);
-  EXPECT_EQ(gd::LevelSnapshot(1).bytes.size(), 1564u + 168 + 128);
+  EXPECT_EQ(gd::LevelViewSlotTable(1), 0x41400000u + 1564 + 168 + 128);
+  EXPECT_EQ(gd::LevelSnapshot(1).bytes.size(), 1564u + 168 + 128 + 80);
 }
 
 // The image values: the transform record's size at type 226's entry, the version word last.
@@ -223,7 +225,14 @@ TEST_F(LevelDataSetTest, EachLevelLoadsWithItsFileAndSnapshot) {
     EXPECT_EQ(present_, std::vector<uint32_t>{1});
     EXPECT_EQ(ReadU32(kBlockStarts + 4 * c.slot), c.base);
     EXPECT_EQ(ReadU32(kBlockStarts + 4 * 1), gd::kSnapshotBase);
-    EXPECT_EQ(ReadU32(kState + 0x5D8), 0x4C560001u + c.level);
+    // The header word: the view slot table's address, five zero slots in the snapshot.
+    const uint32_t view_slots = ReadU32(kState + 0x5D8);
+    EXPECT_EQ(view_slots, 0x41400000u + 1564 + 168 + 128);
+    for (uint32_t k = 0; k < 80; k += 4) EXPECT_EQ(ReadU32(view_slots + k), 0u);
+    // The level load's view slot reset works on it (the drawn-object list empty).
+    PlantU32(kState + 0x5DC, 0);
+    motion::animation::kResetViewSlots();
+    EXPECT_EQ(ReadU8(view_slots + 12), 0u);
     const uint32_t root = ReadU32(kSceneRoot);
     EXPECT_EQ(root, gd::LevelRootNode(c.level));
     EXPECT_EQ(ReadU8(kState + 0x1B33), c.level);

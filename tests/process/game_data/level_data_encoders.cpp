@@ -14,6 +14,8 @@ constexpr size_t kSnapshotSectors = 4;
 constexpr size_t kTransformBytes = 84;
 constexpr size_t kSceneNodeBytes = 128;
 constexpr size_t kSavedTransformEntryBytes = 96;
+constexpr size_t kViewSlots = 5;
+constexpr size_t kViewSlotBytes = 16;
 
 // One to four bytes of padding after a stream read that ends at offset (the game data's name
 // lists end so).
@@ -104,13 +106,18 @@ Snapshot BuildSnapshot(const SnapshotOptions& o) {
     b.F32(0.0f).F32(0.0f).F32(0.0f).F32(1.0f);
     b.Fill(kSceneNodeBytes - 76, 0);
   }
+  if (o.view_slot_table) {
+    b.Fill(AlignToWord(b.size()), 0);
+    s.view_slots = b.size();
+    b.Fill(kViewSlots * kViewSlotBytes, 0);
+  }
   static_assert(kSavedTransformEntryBytes == 4 + kTransformBytes + 4 + 4);
   return s;
 }
 
 Bytes BuildLevelFile(const LevelFileOptions& o) {
   Bytes b;
-  b.U32(o.header_word);
+  b.U32(o.view_slot_table);
   b.Fill(StreamTypeSize(212), 0);  // the level information record
   b.U32(0).U32(0);                 // render level word, render context word
   b.U32(o.root_node).U32(0);       // root node, root word B

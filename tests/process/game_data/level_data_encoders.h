@@ -87,6 +87,9 @@ struct SnapshotOptions {
   // With a root node: an identity-transformed scene node without children after the sector
   // tables (the level file's root words name it).
   bool root_node = false;
+  // With a view slot table: the five 16-byte view slots, zero, after the root node (the level
+  // file's header word names it).
+  bool view_slot_table = false;
 };
 
 struct Snapshot {
@@ -94,6 +97,7 @@ struct Snapshot {
   size_t sectors_word = 0;  // offset of the sector tables' address
   size_t sectors = 0;       // offset of the sector tables
   size_t root_node = 0;     // offset of the root node (0 without one)
+  size_t view_slots = 0;    // offset of the view slot table (0 without one)
 };
 
 // The object the saved transforms of a built snapshot name.
@@ -104,8 +108,9 @@ Snapshot BuildSnapshot(const SnapshotOptions& o);
 // ---- The level file ------------------------------------------------------------------------------
 
 struct LevelFileOptions {
-  uint32_t header_word = 0;  // to the engine state block's +0x5D8
-  uint32_t root_node = 0;    // the global root and the incoming root
+  // To the engine state block's +0x5D8: the address of the level's view slot table.
+  uint32_t view_slot_table = 0;
+  uint32_t root_node = 0;  // the global root and the incoming root
 };
 Bytes BuildLevelFile(const LevelFileOptions& o);
 // Bytes of a level file's header: the word, the type-212 record and ten words.

@@ -82,6 +82,7 @@ Snapshot LevelSnapshot(uint32_t level_index) {
   o.marked = false;
   o.level_index = static_cast<uint8_t>(level_index);
   o.root_node = true;
+  o.view_slot_table = true;
   return BuildSnapshot(o);
 }
 
@@ -89,8 +90,12 @@ uint32_t LevelRootNode(uint32_t level_index) {
   return kSnapshotBase + static_cast<uint32_t>(LevelSnapshot(level_index).root_node);
 }
 
+uint32_t LevelViewSlotTable(uint32_t level_index) {
+  return kSnapshotBase + static_cast<uint32_t>(LevelSnapshot(level_index).view_slots);
+}
+
 Bytes LevelFile(uint32_t level_index) {
-  return BuildLevelFile({LevelHeaderWord(level_index), LevelRootNode(level_index)});
+  return BuildLevelFile({LevelViewSlotTable(level_index), LevelRootNode(level_index)});
 }
 
 Bytes SectorFile(uint32_t sector) {

@@ -22,19 +22,16 @@ inline constexpr uint32_t kSectorFileStride = 0x10000;
 inline constexpr uint32_t SectorFileBase(uint32_t sector) {
   return kFirstSectorFileBase + sector * kSectorFileStride;
 }
-// The header word each level file carries (the engine state block's +0x5D8): 0x4C560000 + the
-// level's number (1 or 2).
-inline constexpr uint32_t LevelHeaderWord(uint32_t level_index) {
-  return 0x4C560001 + level_index;
-}
 
 // The settings file's text: one section with the four start-up values, CR LF line ends.
 std::string SettingsFileText();
 // The files' contents.
 Bytes GameDataFile();
 Snapshot LevelSnapshot(uint32_t level_index);
-// The guest address of the root scene node a level's snapshot holds (its level file names it).
+// The guest addresses of the root scene node and of the view slot table a level's snapshot
+// holds (its level file names both).
 uint32_t LevelRootNode(uint32_t level_index);
+uint32_t LevelViewSlotTable(uint32_t level_index);
 Bytes LevelFile(uint32_t level_index);
 Bytes SectorFile(uint32_t sector);
 
