@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/objects/objects_kinds_api.h"
 #include "platform/files_temp_tree.h"
 #include "game_data/asset_script.h"
 #include "script_typed_values_node_fixture.h"
@@ -95,10 +96,18 @@ TEST_F(LevelScriptTest, TheImageHoldsItsRecordsAndNodesAtTheirOffsets) {
   EXPECT_EQ(Word(i, 0x10), kBase + 0x20) << "the suspension table";
   EXPECT_EQ(Word(i, 0x20), kBase + 0x40) << "its entries";
   EXPECT_EQ(i[0x24], 4) << "its capacity";
-  EXPECT_EQ(Word(i, 0x200 + 256), kBase + 0x320) << "the rules";
+  EXPECT_EQ(Word(i, 0x1E0), kBase + 0x320) << "the script slot's holder";
+  EXPECT_EQ(Word(i, 0x1E4), 0xCDCDCDCDu) << "its state word unset";
+  EXPECT_EQ(i[0x1E9], 0) << "not run while a level loads";
+  EXPECT_EQ(Word(i, 0x320 + 4), 0u) << "the holder's second instance";
+  EXPECT_EQ(Word(i, 0x320 + 8), kBase) << "its first instance";
+  EXPECT_EQ(i[0x320 + 16], 0);
+  EXPECT_EQ(one.script_slot, kBase + 0x1E0);
+  EXPECT_EQ(one.holder, kBase + 0x320);
+  EXPECT_EQ(Word(i, 0x200 + 256), kBase + 0x310) << "the rules";
   EXPECT_EQ(Word(i, 0x200 + 260), 0u) << "no sequence cell";
   EXPECT_EQ(i[0x200 + 264], 1) << "one rule";
-  EXPECT_EQ(Word(i, 0x320), kBase + 0x340) << "the rule's first node";
+  EXPECT_EQ(Word(i, 0x310), kBase + 0x340) << "the rule's first node";
   // Nodes: payload, span 0, depth, type.
   const uint32_t walk = kBase + 0x390;
   const uint32_t text = kBase + 0x3A0;
@@ -163,6 +172,24 @@ TEST_F(LevelScriptTest, LevelOnesOwnerWalksEveryFrame) {
   RunFrame(script);
   EXPECT_EQ(Translation(kGlobal), "1.0000 0.0000 0.0000") << "the walk goes on in the frame";
   EXPECT_EQ(ReadU8(kEngineMode), 6);
+  EXPECT_TRUE(errors().empty());
+}
+
+// The object layer's per-frame script step runs the script through the object's script slot.
+TEST_F(LevelScriptTest, TheObjectLayerRunsTheScriptThroughTheObjectsScriptSlot) {
+  const data::ScriptAsset script = Place(1, kBase);
+  PlantU32(kObject + 12, script.script_slot);
+  SetControlState(0);
+  ::tavo::engine::objects::kRunObjectScripts(vdk::GuestPtr<::tavo::engine::scene::SceneNode>(kOwner));
+  EXPECT_EQ(Translation(kGlobal), "0.2500 0.0000 0.0000");
+  EXPECT_EQ(ReadU8(kEngineMode), 9);
+  SetControlState(1);
+  ::tavo::engine::objects::kRunObjectScripts(vdk::GuestPtr<::tavo::engine::scene::SceneNode>(kOwner));
+  EXPECT_EQ(Translation(kGlobal), "0.5000 0.0000 0.0000");
+  EXPECT_EQ(ReadU8(kEngineMode), 6);
+  EXPECT_EQ(ReadString(kNextLevelName), "level2");
+  // The instance at +8 ran and ran no multi-frame action, so the one at +4 (none) was tried too.
+  EXPECT_EQ(ReadU8(script.holder + 16), 1);
   EXPECT_TRUE(errors().empty());
 }
 

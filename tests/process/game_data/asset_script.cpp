@@ -19,6 +19,7 @@ constexpr uint32_t kStateSequenceCellWord = 260;
 constexpr uint32_t kStateRuleCountByte = 264;
 constexpr uint32_t kSuspensionEntryBytes = 104;
 constexpr uint32_t kWalkBytes = 16;
+constexpr uint32_t kUnsetStateWord = 0xCDCDCDCD;
 
 void Put32(std::vector<uint8_t>& image, uint32_t at, uint32_t value) {
   for (int b = 0; b < 4; ++b) image[at + b] = static_cast<uint8_t>(value >> (24 - 8 * b));
@@ -68,6 +69,8 @@ ScriptAsset BuildLevelScript(uint32_t level, uint32_t base, const std::string& n
   script.rule = script.nodes;
   script.call = ScriptNodes::At(script.nodes, call);
   script.instance = base + kScriptInstanceAt;
+  script.script_slot = base + kScriptSlotAt;
+  script.holder = base + kScriptHolderAt;
 
   std::vector<uint8_t>& image = script.image;
   image.assign(size, 0);
@@ -79,6 +82,13 @@ ScriptAsset BuildLevelScript(uint32_t level, uint32_t base, const std::string& n
   image[kScriptSuspensionsAt + 4] = static_cast<uint8_t>(kScriptSuspensionCapacity);
   static_assert(kScriptEntriesAt + kScriptSuspensionCapacity * kSuspensionEntryBytes <=
                 kScriptStateAt);
+  // The script slot (its state word unset, not run while a level loads) and the holder, whose
+  // instance at +8 runs first.
+  Put32(image, kScriptSlotAt, script.holder);
+  Put32(image, kScriptSlotAt + 4, kUnsetStateWord);
+  Put32(image, kScriptHolderAt + 8, script.instance);
+  static_assert(kScriptSlotAt + 12 <= kScriptStateAt && kScriptStateAt + 268 <= kScriptRulesAt &&
+                kScriptHolderAt + 20 <= kScriptNodesAt);
   // The state: one rule, no sequence.
   Put32(image, kScriptStateAt + kStateRulesWord, base + kScriptRulesAt);
   Put32(image, kScriptStateAt + kStateSequenceCellWord, 0);

@@ -37,14 +37,20 @@ inline constexpr uint32_t kScriptInstanceAt = 0x000;     // ScriptInstance, 24 b
 inline constexpr uint32_t kScriptSuspensionsAt = 0x020;  // SuspensionTable, 8 bytes
 inline constexpr uint32_t kScriptEntriesAt = 0x040;      // kScriptSuspensionCapacity entries
 inline constexpr uint32_t kScriptSuspensionCapacity = 4;
-inline constexpr uint32_t kScriptStateAt = 0x200;  // ScriptState, 268 bytes
-inline constexpr uint32_t kScriptRulesAt = 0x320;  // one rule start node
+inline constexpr uint32_t kScriptSlotAt = 0x1E0;    // ScriptSlot, 12 bytes: +0 the holder
+inline constexpr uint32_t kScriptStateAt = 0x200;   // ScriptState, 268 bytes
+inline constexpr uint32_t kScriptRulesAt = 0x310;   // one rule start node
+inline constexpr uint32_t kScriptHolderAt = 0x320;  // ScriptHolder, 20 bytes: +8 the instance
 inline constexpr uint32_t kScriptNodesAt = 0x340;
 // After the nodes (level 1): the walk step (three floats, 16 bytes), then the level name (32).
 
 struct ScriptAsset {
   uint32_t base = 0;
   std::vector<uint8_t> image;
+  // The script slot a game object's word +12 addresses: the object layer runs the holder's
+  // instance (+8) every frame through it.
+  uint32_t script_slot = 0;
+  uint32_t holder = 0;
   uint32_t instance = 0;    // guest address of the script instance
   uint32_t nodes = 0;       // guest address of the node array
   uint32_t node_count = 0;  // the node array's nodes (a loader registers the array)
