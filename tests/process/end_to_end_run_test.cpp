@@ -18,6 +18,7 @@
 #include "process/end_to_end_run_checks.h"
 #include "process/game_data/asset_mesh.h"
 #include "process/game_data/game_data_layout.h"
+#include "process/game_image/game_image.h"
 #include "process/tavo_process.h"
 
 namespace tavo::test {
@@ -258,6 +259,57 @@ TEST_F(GameDataFolder, TheGeneratorWritesTheImageAndTheDataSetAndPrintsNothing) 
   EXPECT_EQ(result.exit_code, 0) << result.output;
   EXPECT_EQ(result.output, "");
   EXPECT_TRUE(fs::is_regular_file(folder_ / "made" / "default.xex"));
+}
+
+std::vector<uint8_t> FileBytes(const fs::path& path) {
+  const std::optional<std::string> text = FileText(path);
+  return text ? std::vector<uint8_t>(text->begin(), text->end()) : std::vector<uint8_t>{};
+}
+
+uint32_t Be32At(const std::vector<uint8_t>& bytes, size_t offset) {
+  if (offset + 4 > bytes.size()) return 0;
+  return uint32_t{bytes[offset]} << 24 | uint32_t{bytes[offset + 1]} << 16 |
+         uint32_t{bytes[offset + 2]} << 8 | bytes[offset + 3];
+}
+
+// Where the image's header keeps its entry point: the same for every entry point.
+size_t EntryPointOffset() {
+  XexImageBuilder builder;
+  builder.image_base = kGameImageBase;
+  builder.image_size = kGameImageSize;
+  builder.contents = GameImageContents();
+  return builder.Build().layout.entry_point_value;
+}
+
+TEST_F(GameDataFolder, EachPlantedFaultChangesOnlyItsOwnPart) {
+  ASSERT_EQ(MakeGameData({(folder_ / "clean").string()}).exit_code, 0);
+  const std::vector<uint8_t> image = FileBytes(folder_ / "clean" / "default.xex");
+  const std::string level_file = "data/summit/summit.lvl";
+  const std::vector<uint8_t> level = FileBytes(folder_ / "clean" / level_file);
+  ASSERT_FALSE(level.empty());
+  ASSERT_EQ(Be32At(image, EntryPointOffset()), 0x820E13F8u);
+
+  struct Row {
+    const char* plant;
+    uint32_t entry;
+    size_t level_bytes;
+  };
+  for (const Row& row : {Row{"boot_order", 0x828325C0, level.size()},
+                         Row{"unload", 0x828325C4, level.size()},
+                         Row{"level_data", 0x820E13F8, level.size() / 2}}) {
+    const fs::path made = folder_ / row.plant;
+    const ChildResult result = MakeGameData({made.string(), std::string("--plant=") + row.plant});
+    ASSERT_EQ(result.exit_code, 0) << row.plant << ": " << result.output;
+    EXPECT_EQ(result.output, "") << row.plant;
+    std::vector<uint8_t> planted_image = FileBytes(made / "default.xex");
+    ASSERT_EQ(planted_image.size(), image.size()) << row.plant;
+    EXPECT_EQ(Be32At(planted_image, EntryPointOffset()), row.entry) << row.plant;
+    StoreBe32(planted_image, EntryPointOffset(), 0x820E13F8);
+    EXPECT_TRUE(planted_image == image) << row.plant << ": the image differs beyond its entry point";
+    const std::vector<uint8_t> planted_level = FileBytes(made / level_file);
+    EXPECT_EQ(planted_level.size(), row.level_bytes) << row.plant;
+    EXPECT_TRUE(std::equal(planted_level.begin(), planted_level.end(), level.begin())) << row.plant;
+  }
 }
 
 TEST_F(GameDataFolder, TheGeneratorRefusesAWrongCommandLine) {
