@@ -6,9 +6,12 @@
 #include <utility>
 #include <vector>
 
+#include <vdk/guest/guest.h>
+#include <vdk/ppc/image.h>
 #include <vdkglue/app_log.h>
 #include <vdkruntime/cvar/library_flags.h>
 #include <vdkruntime/graphics/device.h>
+#include <vdkruntime/guest_memory.h>
 #include <vdkruntime/guest_thread_scope.h>
 #include <vdkruntime/heap/process_heap.h>
 #include <vdkruntime/log_config.h>
@@ -56,6 +59,12 @@ bool CountLevelChannelsAtExit(uint32_t& live_blocks) {
   if (vdk::heap::ProcessHeap() == nullptr) return false;  // the runtime never set up its memory
   const vdk::runtime::GuestThreadScope guest;
   if (!guest.ok()) return false;
+  // An image smaller than the game's (a test image) leaves the engine's memory records, in the
+  // game's data, uncommitted: there are no channels to count.
+  if (!vdk::memory::IsGuestRangeCommittedFast(vdk::guest::Base(), vdk::image::kImageBase,
+                                              vdk::image::kImageSize)) {
+    return false;
+  }
   live_blocks = engine::memory::LevelChannelLiveBlocks();
   return true;
 }
