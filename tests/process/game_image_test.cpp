@@ -85,6 +85,15 @@ TEST_F(GameImageTest, TheStartsWordsAndFloatsHoldTheirInitialValues) {
   EXPECT_EQ(Word(0x82005388), 0x3F800000u);  // 1.0
   EXPECT_EQ(Word(0x8200538C), 0x40000000u);  // 2.0
   EXPECT_EQ(Word(0x82005390), 0x00000000u);  // 0.0
+  EXPECT_EQ(Word(0x820056A8), 0x3F000000u);  // 0.5
+  EXPECT_EQ(Word(0x82005DBC), 0xBF800000u);  // -1.0
+  EXPECT_EQ(Word(0x82005DB8), 0x437F0000u);  // 255.0
+  EXPECT_EQ(Word(0x82005DC0), 0x42C80000u);  // 100.0
+  EXPECT_EQ(Word(0x82005DA8), 0x447A0000u);  // 1000.0
+  EXPECT_EQ(Word(0x82005DD0), 0x3F100000u);  // 0.5625, the display's 720 / 1280
+  EXPECT_EQ(Word(0x82C062DC), 0x42055555u);  // the engine state's frame-time scale, 33.33 ms
+  EXPECT_EQ(Text(0x82C0625D), "meadow");     // the engine state's start level name
+  EXPECT_EQ(Word(0x82836E2C), 1u);           // the level set-up's hook: not called
   EXPECT_EQ(Word(0x82837F20), 1u);           // option word C
   EXPECT_EQ(Word(0x82836F34), 0xFFFFFFFFu);  // level setting A not read yet
   EXPECT_EQ(Word(0x82836F38), 0xFFFFFFFEu);  // level setting B not read yet

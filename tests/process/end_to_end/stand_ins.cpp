@@ -129,14 +129,7 @@ bool AddStandIn(const char* name) {
   using Given = std::remove_cv_t<decltype(kEntry)>;
   static_assert(std::is_same_v<typename Given::Signature*, decltype(Fn)>,
                 "a stand-in has its entry's declared signature");
-  vdk::guest::Registry& registry = vdk::guest::Registry::Global();
-  if (registry.Find(Given::kAddress) != nullptr) {
-    std::fprintf(stderr, "TAVO stand_in skipped address=%08X name=%s: the address has a function\n",
-                 Given::kAddress, name);
-    return false;
-  }
-  return registry.Add({Given::kAddress, vdk::guest::HostFunction<Fn>(), name, __FILE__, __LINE__,
-                       vdk::guest::TypedHostFunction<Fn>()});
+  return AddAt<Fn>(Given::kAddress, name);
 }
 
 }  // namespace

@@ -197,6 +197,21 @@ std::vector<GameImageDatum> GameImageData() {
       Float(0x82005388, 1.0f),
       Float(0x8200538C, 2.0f),
       Float(0x82005390, 0.0f),
+      // ---- Floats whose readers' names give the value (image_constants.h) -----------------------
+      Float(0x820056A8, 0.5f),     // kHalf
+      Float(0x82005DA0, 0.001f),   // milliseconds to seconds
+      Float(0x82005DA8, 1000.0f),  // seconds to milliseconds
+      Float(0x82005DB8, 255.0f),   // kColourByteScale: 0..1 to 0..255
+      Float(0x82005DBC, -1.0f),    // kMinusOne
+      Float(0x82005DC0, 100.0f),   // the full screen in percent
+      // ---- Cameras: the view slot cameras' lens (60 degrees across, the display's 720 / 1280) --
+      Float(0x8200539C, 1.04719758f),
+      Float(0x82005DD0, 0.5625f),
+      // ---- The engine state block's initial values: the frame-time scale (a 30 Hz frame in
+      // milliseconds: each frame's time is clamped to 16.7..66.7 ms) and the start level name
+      // (the first level; the launch line's level option names it too) ---------------------------
+      Float(0x82C06220 + 0x0BC, 1000.0f / 30.0f),
+      Text(0x82C06220 + 0x03D, std::string(game_data::kStartLevel.name)),
       // ---- Frame step ---------------------------------------------------------------------------
       Words(0x82836CE8, {0x82806200}),
       // ---- Level set-up: the hook words (nonzero first word: the hook is not called; the
