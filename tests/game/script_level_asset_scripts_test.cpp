@@ -216,6 +216,30 @@ TEST_F(LevelScriptTest, TheImageRunsAtTheBaseItWasBuiltFor) {
   EXPECT_EQ(ReadString(kNextLevelName), "level2");
 }
 
+TEST_F(LevelScriptTest, TheLongestLevelNameBecomesTheNextLevelName) {
+  const std::string name(29, 'n');
+  const data::ScriptAsset script = data::BuildLevelScript(1, kBase, name);
+  PlantBytes(kBase, script.image);
+  interpreter::RegisterNodeArray(script.nodes, script.node_count);
+  SetControlState(1);
+  RunFrame(script);
+  EXPECT_EQ(ReadU8(kEngineMode), 6);
+  EXPECT_EQ(ReadString(kNextLevelName), name);
+  EXPECT_TRUE(errors().empty());
+}
+
+// Whoever places the image registers its nodes: unregistered, the rule's first node lies outside
+// every node array, which is reported (code 71) and runs nothing.
+TEST_F(LevelScriptTest, AnImageWhoseNodesAreNotRegisteredRunsNothing) {
+  const data::ScriptAsset script = data::BuildLevelScript(1, kBase, "level2");
+  PlantBytes(kBase, script.image);
+  SetControlState(1);
+  RunFrame(script);
+  EXPECT_EQ(ReadU8(kEngineMode), 9);
+  EXPECT_EQ(Translation(kGlobal), "0.0000 0.0000 0.0000");
+  EXPECT_EQ(errors(), (std::vector<uint16_t>{71}));
+}
+
 TEST_F(LevelScriptTest, ControlBindingsOutsideTheTableAreNoPress) {
   const data::ScriptAsset script = Place(1, kBase);
   SetControlState(1);
@@ -236,8 +260,9 @@ TEST_F(LevelScriptTest, TheWriterRefusesWhatCannotBePlaced) {
   EXPECT_TRUE(data::BuildLevelScript(3, kBase, "level2").image.empty());
   EXPECT_TRUE(data::BuildLevelScript(1, kBase + 2, "level2").image.empty()) << "misaligned";
   EXPECT_TRUE(data::BuildLevelScript(1, kBase, "").image.empty()) << "no level to go to";
-  EXPECT_TRUE(data::BuildLevelScript(1, kBase, std::string(32, 'a')).image.empty());
-  EXPECT_FALSE(data::BuildLevelScript(1, kBase, std::string(31, 'a')).image.empty());
+  // The engine's level names hold at most 29 characters.
+  EXPECT_TRUE(data::BuildLevelScript(1, kBase, std::string(30, 'a')).image.empty());
+  EXPECT_FALSE(data::BuildLevelScript(1, kBase, std::string(29, 'a')).image.empty());
   EXPECT_TRUE(data::BuildLevelScript(2, 0xFFFFFF00).image.empty()) << "past the 32-bit space";
   // Level 2's 0x378 bytes end at the top of the space; level 1's 0x3C0 would pass it.
   EXPECT_FALSE(data::BuildLevelScript(2, 0xFFFFFC88).image.empty());

@@ -13,7 +13,10 @@ namespace {
 
 using namespace tavo::test::script;
 
-constexpr uint32_t kLevelNameLimit = 31;
+// Level names fill at most 29 characters of the engine's 30-byte name fields; the image keeps 32
+// bytes for the name.
+constexpr uint32_t kLevelNameLimit = 29;
+constexpr uint32_t kLevelNameBytes = 32;
 constexpr uint32_t kStateRulesWord = 256;
 constexpr uint32_t kStateSequenceCellWord = 260;
 constexpr uint32_t kStateRuleCountByte = 264;
@@ -58,7 +61,7 @@ ScriptAsset BuildLevelScript(uint32_t level, uint32_t base, const std::string& n
   const uint32_t nodes_end = kScriptNodesAt + static_cast<uint32_t>(nodes.size()) * 8;
   const uint32_t walk_at = nodes_end;
   const uint32_t text_at = walk_at + kWalkBytes;
-  const uint32_t size = level == 1 ? text_at + kLevelNameLimit + 1 : nodes_end;
+  const uint32_t size = level == 1 ? text_at + kLevelNameBytes : nodes_end;
   if (uint64_t{base} + size > 0x100000000ull) return {};
   if (level == 1) {
     nodes[walk_node].payload = base + walk_at;

@@ -60,8 +60,8 @@ struct ScriptAsset {
 };
 
 // The image for placing at base (4-byte aligned); an empty asset for another level number, a
-// misaligned base, a level name longer than 31 characters or an image that would pass the end
-// of the 32-bit space.
+// misaligned base, a level name longer than 29 characters (the engine's name fields) or an image
+// that would pass the end of the 32-bit space.
 ScriptAsset BuildLevelScript(uint32_t level, uint32_t base, const std::string& next_level = {});
 bool WriteLevelScript(const std::filesystem::path& file, uint32_t level, uint32_t base,
                       const std::string& next_level = {}, ScriptAsset* written = nullptr);
