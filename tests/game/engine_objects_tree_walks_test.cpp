@@ -247,6 +247,14 @@ TEST_F(TreeWalksTest, TearDownUnlinksBottomUpAndDestroysWhatDoesNotSurvive) {
                                               "unlink(p)", "apply(p.obj,1)", "unlink(root)"}));
 }
 
+TEST_F(TreeWalksTest, NoRootTearsDownNothing) {
+  const uint32_t root = AddNode("root", 1);
+  Children(root, {AddNode("a", 2)});
+  kTearDownTree(vdk::GuestPtr<scene::SceneNode>(0));
+  kTearDownLevelTree(vdk::GuestPtr<scene::SceneNode>(0));
+  EXPECT_TRUE(Take().empty());
+}
+
 // The level teardown: model index 7 is the fixed named model (descriptor +0x00), node byte +0x7E
 // marks a node the teardown leaves alone unless it is structural (kind 1).
 class LevelTeardownTest : public TreeWalksTest {

@@ -85,6 +85,15 @@ TEST_F(TextureDumpTest, NothingIsWrittenOffTheWritableDrive) {
     EXPECT_FALSE(entry.is_regular_file()) << entry.path();
 }
 
+TEST_F(TextureDumpTest, NoPathWritesNothing) {
+  const uint32_t t = Dumped(0, 2, "t", 32, 8, 0);
+  DumpChannelTextures(0, 2);
+  WriteTexturePack(0);
+  EXPECT_EQ(ReadU8(t + kLoadedAt), 0u);
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(tree_.top()))
+    EXPECT_FALSE(entry.is_regular_file()) << entry.path();
+}
+
 TEST_F(TextureDumpTest, AWritableDriveOtherThanTheUtilityDriveIsRefused) {
   const uint32_t t = Dumped(0, 2, "t", 32, 8, 0);
   ASSERT_EQ(

@@ -58,11 +58,21 @@ class LevelDataSetTest : public LevelDataTest {
     }
     for (const gd::ImageBytes& value : gd::LevelDataImageValues())
       PlantBytes(value.address, value.bytes);
-    PlantU32(kBuilders + 4 * 0, kBuilderCode[0]);  // the fixed name
-    PlantU32(kBuilders + 4 * 1, kBuilderCode[1]);  // the one-name format
-    PlantU32(kBuilders + 4 * 2, kBuilderCode[3]);  // the two-name format
+    // The name builders by data kind, as the layout assigns them.
+    const auto code = [](gd::NameBuilder builder) {
+      switch (builder) {
+        case gd::NameBuilder::kFixedName: return kBuilderCode[0];
+        case gd::NameBuilder::kOneName: return kBuilderCode[1];
+        case gd::NameBuilder::kFolderName: return kBuilderCode[2];
+        case gd::NameBuilder::kTwoNames: return kBuilderCode[3];
+      }
+      return 0u;
+    };
+    PlantU32(kBuilders + 4 * 0, code(gd::kGameDataBuilder));
+    PlantU32(kBuilders + 4 * 1, code(gd::kSnapshotBuilder));
+    PlantU32(kBuilders + 4 * 2, code(gd::kLevelFileBuilder));
     for (uint32_t kind = gd::kFirstSectorKind; kind <= gd::kLastSectorKind; ++kind)
-      PlantU32(kBuilders + 4 * kind, kBuilderCode[2]);  // the folder-name format
+      PlantU32(kBuilders + 4 * kind, code(gd::kSectorFileBuilder));
     // The data path is the game's own (the level data tests give a double).
     RegisterTyped<&frontend::movie::GetDataPathBuffer>(frontend::movie::kGetDataPathBuffer.kAddress);
     // The engine's memory as the start-up sets it up: the folder scan's lists take room.
@@ -101,8 +111,10 @@ class LevelDataSetTest : public LevelDataTest {
 
 // The layout's literal paths: what the tree holds and what the game's names come to.
 TEST(LevelDataSetLayout, TheFilesLieWhereTheLoadersNameThem) {
-  EXPECT_EQ(gd::LevelFilePath(gd::kLevels[0]), "data/meadow/meadow.lvl");
-  EXPECT_EQ(gd::SnapshotPath(gd::kLevels[1]), "data/summit/level.snp");
+  EXPECT_EQ(gd::SnapshotPath(gd::kLevels[0]), "data/meadow/meadow.snp");
+  EXPECT_EQ(gd::LevelFilePath(gd::kLevels[1]), "data/summit/level.lvl");
+  EXPECT_FALSE(gd::kLevels[0].has_level_file);
+  EXPECT_TRUE(gd::kLevels[1].has_level_file);
   EXPECT_EQ(gd::SectorFilePath(7), "data/sector7/sector7");
   EXPECT_EQ(gd::SettingsFileText(),
             "[sound]\r\nRenderFolderA=\r\nRenderFolderB=\r\nLevelSettingA=1\r\nLevelB=-1\r\n");
@@ -110,10 +122,26 @@ TEST(LevelDataSetLayout, TheFilesLieWhereTheLoadersNameThem) {
   EXPECT_EQ(gd::LevelFile(0).size(), 56u);
   EXPECT_EQ(gd::SectorFile(5).size(), 312u);
   // The snapshot's stream with a level file, no allocations and no saved transforms ends its
-  // sector tables at 1564; the two transforms (84 bytes each) then the root node follow.
-  EXPECT_EQ(gd::LevelRootNode(0), 0x41400000u + 1564 + 168);
+  // sector tables at 1564; the two transforms (84 bytes each), the root node (128) and the view
+  // slots (80) follow. Without a level file the stream holds 40 bytes more (steps 6, 7, 13, 17
+  // and 24) and names the root node (at +72 + 20 + 4) and the view slots (at +72 + 268) itself.
+  EXPECT_EQ(gd::LevelRootNode(1), 0x41400000u + 1564 + 168);
   EXPECT_EQ(gd::LevelViewSlotTable(1), 0x41400000u + 1564 + 168 + 128);
   EXPECT_EQ(gd::LevelSnapshot(1).bytes.size(), 1564u + 168 + 128 + 80);
+  EXPECT_EQ(gd::LevelRootNode(0), 0x41400000u + 1604 + 168);
+  EXPECT_EQ(gd::LevelViewSlotTable(0), 0x41400000u + 1604 + 168 + 128);
+  const std::vector<uint8_t>& first = gd::LevelSnapshot(0).bytes.data();
+  const auto word = [&first](size_t at) {
+    return uint32_t{first[at]} << 24 | uint32_t{first[at + 1]} << 16 | uint32_t{first[at + 2]} << 8 |
+           first[at + 3];
+  };
+  // The object channels: asked for by the level with a level file only.
+  EXPECT_EQ(word(68), 0u);
+  EXPECT_EQ(gd::LevelSnapshot(1).bytes.data()[71], 1u);
+  // Stream at 72: 260 skipped bytes, two words, steps 6 and 7, then step 8's w0 and w1 (root).
+  EXPECT_EQ(word(72 + 260 + 8 + 8 + 4), gd::LevelRootNode(0));
+  // Step 13 after steps 9 to 12 (4 + 28 + 16).
+  EXPECT_EQ(word(72 + 260 + 8 + 8 + 20 + 48), gd::LevelViewSlotTable(0));
 }
 
 // The image values: the transform record's size at type 226's entry, the version word last.
@@ -222,12 +250,13 @@ TEST_F(LevelDataSetTest, EachLevelLoadsWithItsFileAndSnapshot) {
     PlantString(kState + 1, gd::kLevels[c.level].name);
     PlantU8(kState + 0x1B33, 0xEE);
     LoadLevelDataFile(kState + 1);
-    EXPECT_EQ(present_, std::vector<uint32_t>{1});
-    EXPECT_EQ(ReadU32(kBlockStarts + 4 * c.slot), c.base);
+    const gd::Level& level = gd::kLevels[c.level];
+    EXPECT_EQ(present_, std::vector<uint32_t>{level.has_level_file ? 1u : 0u});
+    EXPECT_EQ(ReadU32(kBlockStarts + 4 * c.slot), level.has_level_file ? c.base : 0u);
     EXPECT_EQ(ReadU32(kBlockStarts + 4 * 1), gd::kSnapshotBase);
     // The header word: the view slot table's address, five zero slots in the snapshot.
     const uint32_t view_slots = ReadU32(kState + 0x5D8);
-    EXPECT_EQ(view_slots, 0x41400000u + 1564 + 168 + 128);
+    EXPECT_EQ(view_slots, gd::LevelViewSlotTable(c.level));
     for (uint32_t k = 0; k < 80; k += 4) EXPECT_EQ(ReadU32(view_slots + k), 0u);
     // The level load's view slot reset works on it (the drawn-object list empty).
     PlantU32(kState + 0x5DC, 0);
@@ -242,10 +271,19 @@ TEST_F(LevelDataSetTest, EachLevelLoadsWithItsFileAndSnapshot) {
     EXPECT_EQ(ReadFloat(ReadU32(root + 32) + 4), 1.0f);
     // Sectors 1 to 4 hold no element in use.
     for (uint32_t n = 1; n <= 4; ++n) EXPECT_EQ(ReadU32(kSectorArray0 + 4 * n), 0u);
+    // The object channel pair of the mode, for the level with a level file.
+    const bool pair3 = level.has_level_file && c.mode == 1;
+    const bool pair2 = level.has_level_file && c.mode != 1;
+    for (const auto& [channel, created] :
+         {std::pair{4, pair2}, std::pair{5, pair2}, std::pair{6, pair3}, std::pair{7, pair3}}) {
+      EXPECT_EQ(engine::memory::kChannels->created[channel], created ? 1 : 0) << channel;
+    }
     // The unload gives the level's blocks and channels back.
     engine::helpers::ReleaseBlockSlot(1);
     engine::helpers::ReleaseBlockSlot(c.slot);
     engine::memory::ReleaseChannelPair1();
+    engine::memory::ReleaseChannelPair2();
+    engine::memory::ReleaseChannelPair3();
   }
 }
 

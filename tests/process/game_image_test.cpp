@@ -2,17 +2,17 @@
 // addresses. The container: header words at +0 (magic "XEX2"), +8 (file offset of the stored
 // image, which maps guest 0x82000000 on), +20 (optional-header count; 8-byte key/value entries
 // from +24, the entry point under key 0x00010100).
+#include "process/game_image/game_image.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include <gtest/gtest.h>
-
-#include "process/game_image/game_image.h"
+#include <unistd.h>
 
 namespace {
 
@@ -42,7 +42,8 @@ class GameImageTest : public ::testing::Test {
   uint32_t Word(uint32_t address) const { return FileWord(At(address)); }
   std::string Text(uint32_t address) const {
     std::string text;
-    for (size_t at = At(address); bytes_.at(at) != 0; ++at) text.push_back(static_cast<char>(bytes_[at]));
+    for (size_t at = At(address); bytes_.at(at) != 0; ++at)
+      text.push_back(static_cast<char>(bytes_[at]));
     return text;
   }
 
@@ -66,14 +67,15 @@ TEST_F(GameImageTest, TheStartsTextsSitAtTheirAddresses) {
     const char* text;
   };
   const Case cases[] = {
-      {0x820A6334, "-optionA"}, {0x820A6340, "-optionB"}, {0x820A634C, "-optionC"},
+      {0x820A6334, "-optionA"}, {0x820A6340, "-optionB"},   {0x820A634C, "-optionC"},
       {0x820A6358, "-optionD"}, {0x820A6364, "\\game.ini"}, {0x82874D04, "d:"},
-      {0x82874CF0, "["},         {0x82874CF4, "]"},       {0x82874D00, "%d"},
-      {0x82005394, "-level "},   {0x8200545C, "%s"},      {0x82005360, "d:"},
-      {0x820054B0, "data\\"},    {0x82005448, "%s*"},     {0x8200543C, "%s%s\\%s.%s"},
-      {0x82005438, "lvl"},       {0x820052F4, "sound"},
+      {0x82874CF0, "["},        {0x82874CF4, "]"},          {0x82874D00, "%d"},
+      {0x82005394, "-level "},  {0x8200545C, "%s"},         {0x82005360, "d:"},
+      {0x820054B0, "data\\"},   {0x82005448, "%s*"},        {0x8200543C, "%s%s\\%s.%s"},
+      {0x82005438, "lvl"},      {0x820052F4, "sound"},
   };
-  for (const Case& c : cases) EXPECT_EQ(Text(c.address), c.text) << std::hex << c.address;
+  for (const Case& c : cases)
+    EXPECT_EQ(Text(c.address), c.text) << std::hex << c.address;
   // Launch options absent from the launch line: none of the four texts is empty (an empty text
   // is found in every line).
   for (uint32_t address : {0x820A6334u, 0x820A6340u, 0x820A634Cu, 0x820A6358u})
@@ -81,23 +83,24 @@ TEST_F(GameImageTest, TheStartsTextsSitAtTheirAddresses) {
 }
 
 TEST_F(GameImageTest, TheStartsWordsAndFloatsHoldTheirInitialValues) {
-  for (uint32_t i = 0; i < 6; ++i) EXPECT_EQ(Word(0x82836E00 + 4 * i), i + 1);  // static table
-  EXPECT_EQ(Word(0x82005388), 0x3F800000u);  // 1.0
-  EXPECT_EQ(Word(0x8200538C), 0x40000000u);  // 2.0
-  EXPECT_EQ(Word(0x82005390), 0x00000000u);  // 0.0
-  EXPECT_EQ(Word(0x820056A8), 0x3F000000u);  // 0.5
-  EXPECT_EQ(Word(0x82005DBC), 0xBF800000u);  // -1.0
-  EXPECT_EQ(Word(0x82005DB8), 0x437F0000u);  // 255.0
-  EXPECT_EQ(Word(0x82005DC0), 0x42C80000u);  // 100.0
-  EXPECT_EQ(Word(0x82005DA8), 0x447A0000u);  // 1000.0
-  EXPECT_EQ(Word(0x82005DD0), 0x3F100000u);  // 0.5625, the display's 720 / 1280
-  EXPECT_EQ(Word(0x82C062DC), 0x42055555u);  // the engine state's frame-time scale, 33.33 ms
-  EXPECT_EQ(Text(0x82C0625D), "meadow");     // the engine state's start level name
-  EXPECT_EQ(Word(0x82836E2C), 1u);           // the level set-up's hook: not called
-  EXPECT_EQ(Word(0x82837F20), 1u);           // option word C
-  EXPECT_EQ(Word(0x82836F34), 0xFFFFFFFFu);  // level setting A not read yet
-  EXPECT_EQ(Word(0x82836F38), 0xFFFFFFFEu);  // level setting B not read yet
-  EXPECT_EQ(Word(0x82836CE8), 0x82806200u);  // the frame-end routine: an empty routine
+  for (uint32_t i = 0; i < 6; ++i)
+    EXPECT_EQ(Word(0x82836E00 + 4 * i), i + 1);  // static table
+  EXPECT_EQ(Word(0x82005388), 0x3F800000u);      // 1.0
+  EXPECT_EQ(Word(0x8200538C), 0x40000000u);      // 2.0
+  EXPECT_EQ(Word(0x82005390), 0x00000000u);      // 0.0
+  EXPECT_EQ(Word(0x820056A8), 0x3F000000u);      // 0.5
+  EXPECT_EQ(Word(0x82005DBC), 0xBF800000u);      // -1.0
+  EXPECT_EQ(Word(0x82005DB8), 0x437F0000u);      // 255.0
+  EXPECT_EQ(Word(0x82005DC0), 0x42C80000u);      // 100.0
+  EXPECT_EQ(Word(0x82005DA8), 0x447A0000u);      // 1000.0
+  EXPECT_EQ(Word(0x82005DD0), 0x3F100000u);      // 0.5625, the display's 720 / 1280
+  EXPECT_EQ(Word(0x82C062DC), 0x42055555u);      // the engine state's frame-time scale, 33.33 ms
+  EXPECT_EQ(Text(0x82C0625D), "meadow");         // the engine state's start level name
+  EXPECT_EQ(Word(0x82836E2C), 1u);               // the level set-up's hook: not called
+  EXPECT_EQ(Word(0x82837F20), 1u);               // option word C
+  EXPECT_EQ(Word(0x82836F34), 0xFFFFFFFFu);      // level setting A not read yet
+  EXPECT_EQ(Word(0x82836F38), 0xFFFFFFFEu);      // level setting B not read yet
+  EXPECT_EQ(Word(0x82836CE8), 0x82806200u);      // the frame-end routine: an empty routine
   // Module error-report numbers unassigned (255) until each module's start registers one: the
   // engine's (0x82836E18), the engine memory's (0x82837E3C, also its heap), the script parser's
   // and the heap manager's (0x8283D6B0, 0x828392ED).
@@ -124,8 +127,7 @@ TEST_F(GameImageTest, TheTablesHoldTheirFunctionsByKindAndSlot) {
 
 TEST_F(GameImageTest, TheLoadingScreensPicturesAreWrittenBelowTheDataRoot) {
   ASSERT_TRUE(tavo::test::WriteLoadingScreenFiles(folder_));
-  for (const char* name :
-       {"image0", "image1", "image2", "image3", "image4", "background", "bar"}) {
+  for (const char* name : {"image0", "image1", "image2", "image3", "image4", "background", "bar"}) {
     std::ifstream file(folder_ / "loading" / (std::string(name) + ".dds"), std::ios::binary);
     std::vector<uint8_t> bytes(std::istreambuf_iterator<char>(file), {});
     ASSERT_EQ(bytes.size(), 136u) << name;  // 128 header bytes, one 8-byte block

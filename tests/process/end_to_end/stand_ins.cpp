@@ -30,7 +30,9 @@ namespace core = render::core;
 // ---- Level data loader (resource/level) -------------------------------------------------------
 
 // Boot step: registers no resource handler (the loaders the run reaches are called directly).
-void RegisterResourceHandlers() { vdk::guest::Enter(resource::level::kRegisterResourceHandlers); }
+void RegisterResourceHandlers() {
+  vdk::guest::Enter(resource::level::kRegisterResourceHandlers);
+}
 
 // Mode 1 (level load) answers with the level's name, a valid text the renderer takes as its data
 // path; every other mode answers 0, which callers treat as no path.
@@ -41,11 +43,15 @@ uint32_t ResetLevelDataLoader(uint32_t mode, uint32_t name) {
 
 // ---- Front end (frontend/menus) ---------------------------------------------------------------
 
-void UnloadFrontEndLevel() { vdk::guest::Enter(frontend::menus::kUnloadFrontEndLevel); }
+void UnloadFrontEndLevel() {
+  vdk::guest::Enter(frontend::menus::kUnloadFrontEndLevel);
+}
 
 // ---- Animation layer (motion/animation) -------------------------------------------------------
 
-void AnimationTeardownA() { vdk::guest::Enter(animation::kAnimationTeardownA); }
+void AnimationTeardownA() {
+  vdk::guest::Enter(animation::kAnimationTeardownA);
+}
 
 // The per-frame word the next frame's readers expect cleared.
 inline constexpr vdk::GuestPtr<vdk::be_u32> kFrameWordB{0x8287632C};
@@ -54,9 +60,15 @@ void ResetFrameWordsB() {
   *kFrameWordB = 0;
 }
 
-void StartAnimationLayer() { vdk::guest::Enter(animation::kStartAnimationLayer); }
-void SetUpAnimationTables() { vdk::guest::Enter(animation::kSetUpAnimationTables); }
-void AnimationPostLoad() { vdk::guest::Enter(animation::kAnimationPostLoad); }
+void StartAnimationLayer() {
+  vdk::guest::Enter(animation::kStartAnimationLayer);
+}
+void SetUpAnimationTables() {
+  vdk::guest::Enter(animation::kSetUpAnimationTables);
+}
+void AnimationPostLoad() {
+  vdk::guest::Enter(animation::kAnimationPostLoad);
+}
 
 // 1: nothing to advance (the object update then leaves the node's animation alone).
 uint32_t AdvanceObjectAnimation(uint32_t /*node*/) {
@@ -75,21 +87,39 @@ void ApplyPairToRecord(uint32_t /*record*/, uint32_t /*pair*/) {
 
 // ---- Renderer (render/core, render/context, render/scene_driver) ------------------------------
 
-void PrepareFrameB() { vdk::guest::Enter(core::kPrepareFrameB); }
-void RendererLevelStep(uint32_t /*renderer_word*/) { vdk::guest::Enter(core::kRendererLevelStep); }
-void SetUpViewGroup(int16_t /*group*/) { vdk::guest::Enter(core::kSetUpViewGroup); }
-void CloseRenderViewB() { vdk::guest::Enter(core::kCloseRenderViewB); }
+void PrepareFrameB() {
+  vdk::guest::Enter(core::kPrepareFrameB);
+}
+void RendererLevelStep(uint32_t /*renderer_word*/) {
+  vdk::guest::Enter(core::kRendererLevelStep);
+}
+void SetUpViewGroup(int16_t /*group*/) {
+  vdk::guest::Enter(core::kSetUpViewGroup);
+}
+void CloseRenderViewB() {
+  vdk::guest::Enter(core::kCloseRenderViewB);
+}
 
-void CloseViewStepA(uint32_t /*view*/) { vdk::guest::Enter(context::kCloseViewStepA); }
+void CloseViewStepA(uint32_t /*view*/) {
+  vdk::guest::Enter(context::kCloseViewStepA);
+}
 // The closing step that flushes the view's draw lists.
 void CloseViewStepB(uint32_t /*view*/) {
   vdk::guest::Enter(context::kCloseViewStepB);
   context::kFlushDrawLists();
 }
-void CloseViewStepC(uint32_t /*view*/) { vdk::guest::Enter(context::kCloseViewStepC); }
-void CloseViewStepD(uint32_t /*view*/) { vdk::guest::Enter(context::kCloseViewStepD); }
-void FinishViewStepA() { vdk::guest::Enter(context::kFinishViewStepA); }
-void FinishViewStepB() { vdk::guest::Enter(context::kFinishViewStepB); }
+void CloseViewStepC(uint32_t /*view*/) {
+  vdk::guest::Enter(context::kCloseViewStepC);
+}
+void CloseViewStepD(uint32_t /*view*/) {
+  vdk::guest::Enter(context::kCloseViewStepD);
+}
+void FinishViewStepA() {
+  vdk::guest::Enter(context::kFinishViewStepA);
+}
+void FinishViewStepB() {
+  vdk::guest::Enter(context::kFinishViewStepB);
+}
 void DrawDynamicMesh(uint32_t /*context*/, uint32_t /*mesh*/, uint32_t /*word*/,
                      uint32_t /*flags*/) {
   vdk::guest::Enter(context::kDrawDynamicMesh);
@@ -106,8 +136,14 @@ void DrawFullScreenTint(uint32_t /*scene_view*/) {
 
 // ---- Script objects (script) ------------------------------------------------------------------
 
-void ScriptObjectStepA(uint32_t /*item_word*/) { vdk::guest::Enter(script::typed_values::kScriptObjectStepA); }
-void ScriptObjectStepB(uint32_t /*item_word*/) { vdk::guest::Enter(script::typed_values::kScriptObjectStepB); }
+namespace typed_values = script::typed_values;
+
+void ScriptObjectStepA(uint32_t /*item_word*/) {
+  vdk::guest::Enter(typed_values::kScriptObjectStepA);
+}
+void ScriptObjectStepB(uint32_t /*item_word*/) {
+  vdk::guest::Enter(typed_values::kScriptObjectStepB);
+}
 
 // Adds fn at an address of the title's own (a function of the game reached only through a table
 // the image fills) unless the address already has a function.
@@ -168,10 +204,8 @@ uint32_t RegisterStandIns() {
       "ResetScenePerFrame"));
   add(AddStandIn<render::scene_driver::kDrawFullScreenTint, &DrawFullScreenTint>(
       "DrawFullScreenTint"));
-  add(AddStandIn<script::typed_values::kScriptObjectStepA, &ScriptObjectStepA>(
-      "ScriptObjectStepA"));
-  add(AddStandIn<script::typed_values::kScriptObjectStepB, &ScriptObjectStepB>(
-      "ScriptObjectStepB"));
+  add(AddStandIn<typed_values::kScriptObjectStepA, &ScriptObjectStepA>("ScriptObjectStepA"));
+  add(AddStandIn<typed_values::kScriptObjectStepB, &ScriptObjectStepB>("ScriptObjectStepB"));
   // The level data loader's name builders, at the addresses the image's builder table holds.
   add(AddAt<&resource::level::BuildFixedDataName>(e2e::kFixedNameBuilder, "BuildFixedDataName"));
   add(AddAt<&resource::level::BuildSingleFormatName>(e2e::kOneNameBuilder,

@@ -8,13 +8,14 @@
 //   default.xex                      the console image
 //   game.ini                         the start-up settings file (drive prefix + settings name)
 //   data\gdt                         the game-data file (data kind 0: the fixed name)
-//   data\<level>\<level>.lvl         each level's level file (kind 2: the two-name format)
-//   data\<level>\level.snp           each level's snapshot (kind 1: the one-name format)
+//   data\<level>\<level>.snp         each level's snapshot (kind 1: the two-name format)
+//   data\<level>\level.lvl           the level file of a level that has one (kind 2: the
+//                                    one-name format)
 //   data\<sector>\<sector>           each sector file (kinds 102 + n: the folder-name format),
 //                                    <sector> = the sector-name format applied to n
 //   data\<level>\<mesh/texture/script file names below>
 // Level folders are found by the boot's folder scan: the directories of data\ that hold
-// <name>\<name>.lvl.
+// <name>\<name>.snp, the snapshot every level has.
 #pragma once
 
 #include <array>
@@ -90,7 +91,8 @@ inline constexpr ImageText kFolderPatternFirst{0x82005448, 8, "%s*"};
 inline constexpr ImageText kFolderPatternSecond{0x82005430, 8, "%s%s*"};
 inline constexpr ImageText kLevelFilePathFirst{0x8200543C, 12, "%s%s\\%s.%s"};
 inline constexpr ImageText kLevelFilePathSecond{0x82005420, 16, "%s%s%s\\%s.%s"};
-inline constexpr ImageText kLevelFileExtension{0x82005438, 4, "lvl"};
+// The scan's "level file" is the snapshot: a level file proper is optional (see Level).
+inline constexpr ImageText kLevelFileExtension{0x82005438, 4, "snp"};
 // The second data root is a writable text that other code also uses (a script query clears its
 // first byte): the image leaves it empty, so the fallback names the same folders as the first.
 inline constexpr ImageText kSecondDataRoot{0x82875AE0, 16, ""};
@@ -114,8 +116,8 @@ inline constexpr std::string_view kLevelDataRoot = "game:\\data\\";
 inline constexpr uint32_t kNameBuilderTable = 0x8283DDA8;
 enum class NameBuilder { kFixedName, kOneName, kTwoNames, kFolderName };
 inline constexpr NameBuilder kGameDataBuilder = NameBuilder::kFixedName;
-inline constexpr NameBuilder kSnapshotBuilder = NameBuilder::kOneName;
-inline constexpr NameBuilder kLevelFileBuilder = NameBuilder::kTwoNames;
+inline constexpr NameBuilder kSnapshotBuilder = NameBuilder::kTwoNames;
+inline constexpr NameBuilder kLevelFileBuilder = NameBuilder::kOneName;
 inline constexpr NameBuilder kSectorFileBuilder = NameBuilder::kFolderName;
 inline constexpr uint32_t kFirstSectorKind = 102;
 inline constexpr uint32_t kLastSectorKind = 201;
@@ -123,8 +125,8 @@ inline constexpr uint32_t kLastSectorKind = 201;
 // (the image's shared "folder\name" join) and the suffix the loader appends under launch option
 // bit 1 (not used by the run).
 inline constexpr ImageText kGameDataName{0x82016434, 4, "gdt"};
-inline constexpr ImageText kOneNameFormat{0x82016438, 32, "%s\\level.snp"};
-inline constexpr ImageText kTwoNameFormat{0x82016458, 40, "%s\\%s.lvl"};
+inline constexpr ImageText kOneNameFormat{0x82016438, 32, "%s\\level.lvl"};
+inline constexpr ImageText kTwoNameFormat{0x82016458, 40, "%s\\%s.snp"};
 inline constexpr ImageText kFolderNameFormat{0x82010240, 8, "%s\\%s"};
 inline constexpr ImageText kDataFileSuffix{0x82016480, 8, "_alt"};
 // The image's one-name format: the folder scan's bare entry names, and the level option's scan of
@@ -147,10 +149,15 @@ struct Level {
   std::string_view script_file;
   uint32_t clear_colour;        // 0x00RRGGBB: the colour the level's frames clear to
   std::array<uint32_t, 2> sectors;  // the numbers of the level's two sector files
+  // With a level file: the load finds it, which enables the second memory phase for the level
+  // (its snapshot then asks for the object channel pair). The next load after such a level is a
+  // seamless one (loading frames until a script ends the loading screen), so only the last level
+  // of the run has one.
+  bool has_level_file;
 };
 inline constexpr std::array<Level, kLevelCount> kLevels = {{
-    {"meadow", "meadow.msh", "meadow.dds", "meadow.txt", 0x00306090, {5, 6}},
-    {"summit", "summit.msh", "summit.dds", "summit.txt", 0x00904030, {7, 8}},
+    {"meadow", "meadow.msh", "meadow.dds", "meadow.txt", 0x00306090, {5, 6}, false},
+    {"summit", "summit.msh", "summit.dds", "summit.txt", 0x00904030, {7, 8}, true},
 }};
 // Level 1 is the start level (the launch string's level option names it); level 2 the next one.
 inline constexpr const Level& kStartLevel = kLevels[0];

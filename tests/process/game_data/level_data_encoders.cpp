@@ -61,16 +61,18 @@ Snapshot BuildSnapshot(const SnapshotOptions& o) {
   Snapshot s;
   Bytes& b = s.bytes;
   b.Fill(16, 0).U32(kSnapshotVersion);
-  b.Fill(48, 0).U32(0);                          // body: no object channels
+  b.Fill(48, 0).U32(o.object_channels ? 1 : 0);  // body: the object channels asked for
   b.Fill(260, F(0x11));                          // 1: skipped
   b.U32(V(0x123456AB)).U32(o.allocations_from);  // 2, 3
   for (uint32_t i = o.allocations_from; i < kAllocationEntries; ++i) b.U32(V(0x5000 + i));
   for (uint32_t i = o.allocations_from; i < kAllocationEntries; ++i) b.U32(V(i % 8));
   if (!p) b.U32(V(0x60606060)).U32(V(0x70707070));                      // 6, 7
-  b.U32(V(0xB0)).U32(V(0xB1)).U32(V(0xB2)).U32(V(0xB3)).U32(V(0xB4));  // 8
+  const size_t root_word = b.size() + 4;                               // 8: w1
+  b.U32(V(0xB0)).U32(V(0xB1)).U32(V(0xB2)).U32(V(0xB3)).U32(V(0xB4));
   b.U32(V(0xE0));                                                      // 9
   b.Fill(16, F(0xC0)).Fill(12, F(0xC5));                               // 10, 11
   b.U32(V(0xF0)).U32(V(0xF1)).U32(V(0xF2)).U32(V(0xF3));               // 12
+  const size_t header_word = b.size();
   if (!p) b.U32(V(0x5D8));                                             // 13
   b.Fill(8, F(0xD0)).Fill(12, F(0x80)).Fill(12, F(0x21));              // 14, 15, 16
   if (!p) b.Fill(12, F(0x12));                                         // 17
@@ -111,6 +113,9 @@ Snapshot BuildSnapshot(const SnapshotOptions& o) {
     s.view_slots = b.size();
     b.Fill(kViewSlots * kViewSlotBytes, 0);
   }
+  // Without a level file the stream names the root node and the view slot table itself.
+  if (!p && o.root_node) b.Patch(root_word, o.base + static_cast<uint32_t>(s.root_node));
+  if (!p && o.view_slot_table) b.Patch(header_word, o.base + static_cast<uint32_t>(s.view_slots));
   static_assert(kSavedTransformEntryBytes == 4 + kTransformBytes + 4 + 4);
   return s;
 }

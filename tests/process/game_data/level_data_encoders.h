@@ -85,11 +85,13 @@ struct SnapshotOptions {
   bool marked = true;
   uint8_t level_index = 9;           // the current level index field
   // With a root node: an identity-transformed scene node without children after the sector
-  // tables (the level file's root words name it).
+  // tables (the level file's root words name it, or without a level file the stream's).
   bool root_node = false;
   // With a view slot table: the five 16-byte view slots, zero, after the root node (the level
-  // file's header word names it).
+  // file's header word names it, or without a level file the stream's).
   bool view_slot_table = false;
+  // The body's word asking for the object channel pair.
+  bool object_channels = false;
 };
 
 struct Snapshot {

@@ -76,7 +76,9 @@ Bytes GameDataFile() {
 Snapshot LevelSnapshot(uint32_t level_index) {
   SnapshotOptions o;
   o.base = kSnapshotBase;
-  o.level_file_present = true;
+  o.level_file_present = kLevels[level_index].has_level_file;
+  // A level file enables the second memory phase, whose channel pair the snapshot asks for.
+  o.object_channels = kLevels[level_index].has_level_file;
   o.allocations_from = 1024;
   o.saved_transforms = 0;
   o.marked = false;
@@ -103,11 +105,11 @@ Bytes SectorFile(uint32_t sector) {
 }
 
 std::string SnapshotPath(const Level& level) {
-  return std::string(kDataFolder) + "/" + Formatted(kOneNameFormat.text, level.name, {});
+  return std::string(kDataFolder) + "/" + Formatted(kTwoNameFormat.text, level.name, level.name);
 }
 
 std::string LevelFilePath(const Level& level) {
-  return std::string(kDataFolder) + "/" + Formatted(kTwoNameFormat.text, level.name, level.name);
+  return std::string(kDataFolder) + "/" + Formatted(kOneNameFormat.text, level.name, {});
 }
 
 std::string SectorName(uint32_t sector) {
@@ -128,7 +130,10 @@ bool WriteLevelDataSet(const std::filesystem::path& root, std::string* error) {
   if (!WriteFile(root, std::string(kGameDataFile), GameDataFile().data(), error)) return false;
   for (uint32_t i = 0; i < kLevelCount; ++i) {
     const Level& level = kLevels[i];
-    if (!WriteFile(root, LevelFilePath(level), LevelFile(i).data(), error)) return false;
+    if (level.has_level_file &&
+        !WriteFile(root, LevelFilePath(level), LevelFile(i).data(), error)) {
+      return false;
+    }
     if (!WriteFile(root, SnapshotPath(level), LevelSnapshot(i).bytes.data(), error)) return false;
     for (const uint32_t sector : level.sectors) {
       if (!WriteFile(root, SectorFilePath(sector), SectorFile(sector).data(), error)) return false;

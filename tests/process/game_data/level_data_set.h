@@ -1,7 +1,7 @@
 // The level data of the generated data set: the start-up settings file, the game-data file with
-// its world table of the two levels, and per level its level file, its snapshot and its two sector
-// files, each written under the game data root at the path game_data_layout.h gives it, made for
-// the place its block slot loads it at.
+// its world table of the two levels, and per level its snapshot, its two sector files and, for a
+// level that has one, its level file, each written under the game data root at the path
+// game_data_layout.h gives it, made for the place its block slot loads it at.
 #pragma once
 
 #include <cstdint>
@@ -41,8 +41,8 @@ std::string LevelFilePath(const Level& level);
 std::string SectorName(uint32_t sector);
 std::string SectorFilePath(uint32_t sector);
 
-// Writes the settings file, the game-data file and every level's level file, snapshot and sector
-// files under root (created when missing). False, with the reason in error, when a file cannot
+// Writes the settings file, the game-data file and every level's snapshot, sector files and
+// level file (when it has one) under root (created when missing). False, with the reason in error, when a file cannot
 // be written.
 bool WriteLevelDataSet(const std::filesystem::path& root, std::string* error = nullptr);
 

@@ -62,7 +62,8 @@ std::vector<uint8_t> BuildGameImage() {
 bool WriteGameImage(const std::filesystem::path& path) {
   const std::vector<uint8_t> bytes = BuildGameImage();
   std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  file.write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
   return static_cast<bool>(file);
 }
 
@@ -73,8 +74,7 @@ bool WriteLoadingScreenFiles(const std::filesystem::path& data_root) {
   const std::filesystem::path folder = data_root / "loading";
   std::filesystem::create_directories(folder, error);
   if (error) return false;
-  for (const char* name :
-       {"image0", "image1", "image2", "image3", "image4", "background", "bar"}) {
+  for (const char* name : {"image0", "image1", "image2", "image3", "image4", "background", "bar"}) {
     std::ofstream file(folder / (std::string(name) + ".dds"), std::ios::binary | std::ios::trunc);
     file.write(reinterpret_cast<const char*>(picture.data()),
                static_cast<std::streamsize>(picture.size()));

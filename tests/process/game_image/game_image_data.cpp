@@ -13,10 +13,9 @@
 #include <vdk/guest/registry.h>
 
 #include "frontend/menus/front_end_material_records.h"
-#include "process/end_to_end/e2e_code_addresses.h"
 #include "game_data/game_data_layout.h"
 #include "game_data/level_data_encoders.h"
-#include "support/script_node_layout.h"
+#include "process/end_to_end/e2e_code_addresses.h"
 #include "script/interpreter/interpreter_tables.h"
 #include "sound/objects/asset_template_internal.h"
 #include "sound/playback/child_set_api.h"
@@ -28,6 +27,7 @@
 #include "sound/playback/wave_classes_records.h"
 #include "sound/values/float_type_api.h"
 #include "sound/values/float_type_records.h"
+#include "support/script_node_layout.h"
 
 namespace tavo::test {
 namespace {
@@ -52,7 +52,8 @@ GameImageDatum Float(uint32_t address, float value) {
 // The first words of a slot list, as many as fit before the next datum of the image.
 GameImageDatum SlotsUpTo(uint32_t table, const uint32_t* slots, size_t count, uint32_t next) {
   GameImageDatum datum{table, GameImageDatum::kWords, {}, {}, {}};
-  for (size_t i = 0; i < count && table + 4 * i < next; ++i) datum.words.push_back(slots[i]);
+  for (size_t i = 0; i < count && table + 4 * i < next; ++i)
+    datum.words.push_back(slots[i]);
   return datum;
 }
 
@@ -77,13 +78,12 @@ namespace values = sound::values;
 
 // The sound engine's class tables the engine's parameter and emitter calls go through.
 uint32_t AddSoundTables(std::vector<GameImageDatum>& data) {
-  data.push_back(Words(pb::kSoundParameterRegistryTable,
-                       {pb::kSoundParameterRegistryFind.kAddress,
-                        pb::kSoundParameterRegistryCreate.kAddress}));
-  data.push_back(SlotsUpTo(values::kSoundFloatTypeStandardTable,
-                           values::kSoundFloatTypeStandardSlots,
-                           std::size(values::kSoundFloatTypeStandardSlots),
-                           values::kSoundFloatTypeName));
+  data.push_back(Words(
+      pb::kSoundParameterRegistryTable,
+      {pb::kSoundParameterRegistryFind.kAddress, pb::kSoundParameterRegistryCreate.kAddress}));
+  data.push_back(
+      SlotsUpTo(values::kSoundFloatTypeStandardTable, values::kSoundFloatTypeStandardSlots,
+                std::size(values::kSoundFloatTypeStandardSlots), values::kSoundFloatTypeName));
   data.push_back(SlotsUpTo(values::kSoundFloatValueTable, values::kSoundFloatValueSlots,
                            std::size(values::kSoundFloatValueSlots),
                            values::kSoundFloatNamedParameterTable));
@@ -91,12 +91,14 @@ uint32_t AddSoundTables(std::vector<GameImageDatum>& data) {
                        {values::kSoundFloatNamedParameterDelete.kAddress}));
   // The emitter's fourth slot has no entry of its own.
   const uint32_t emitter_slot3 = e2e::kSlotCodeStart;
-  data.push_back(Words(pb::kSoundEmitterTable, {0x8215BA38, 0x8215BA88, 0x8215B790, emitter_slot3}));
-  return AddSlotCodes(data, emitter_slot3 + 4, {pb::kCombinerBaseMethods, pb::kSumCombinerMethods,
-                      pb::kProductCombinerMethods, pb::kChildSetMethodTable,
-                      pb::kChildSetRegistryMethodTable,
-                      vdk::guest::ImageTable{pb::kSoundAssetTemplateTable, 4, 7},
-                      vdk::guest::ImageTable{sound::objects::kSoundAssetTemplateBaseTable, 4, 7}});
+  data.push_back(
+      Words(pb::kSoundEmitterTable, {0x8215BA38, 0x8215BA88, 0x8215B790, emitter_slot3}));
+  return AddSlotCodes(
+      data, emitter_slot3 + 4,
+      {pb::kCombinerBaseMethods, pb::kSumCombinerMethods, pb::kProductCombinerMethods,
+       pb::kChildSetMethodTable, pb::kChildSetRegistryMethodTable,
+       vdk::guest::ImageTable{pb::kSoundAssetTemplateTable, 4, 7},
+       vdk::guest::ImageTable{sound::objects::kSoundAssetTemplateBaseTable, 4, 7}});
 }
 
 // The script interpreter's tables a level script reaches: the node handlers by node type (the
@@ -107,8 +109,10 @@ uint32_t AddScriptTables(std::vector<GameImageDatum>& data, uint32_t code) {
   namespace layout = ::tavo::test::script;
   GameImageDatum handlers{interp::kNodeHandlerTable.address, GameImageDatum::kWords, {}, {}, {}};
   handlers.words.assign(interp::kNodeHandlerTable.count, 0);
-  for (const layout::PayloadType& t : layout::kPayloadTypes) handlers.words.at(t.type) = t.handler;
-  for (const layout::PlantedHandler& h : layout::kOtherHandlers) handlers.words.at(h.type) = h.handler;
+  for (const layout::PayloadType& t : layout::kPayloadTypes)
+    handlers.words.at(t.type) = t.handler;
+  for (const layout::PlantedHandler& h : layout::kOtherHandlers)
+    handlers.words.at(h.type) = h.handler;
   data.push_back(std::move(handlers));
   // Procedures 0 to 13 (the conditional block and its kin) and condition 146 (a control's
   // state) register at their slots; procedure 101 (the world control procedures) and 117 (the
@@ -116,7 +120,8 @@ uint32_t AddScriptTables(std::vector<GameImageDatum>& data, uint32_t code) {
   const auto entry = [&data](const vdk::guest::ImageTable& table, uint32_t slot, uint32_t address) {
     data.push_back(Words(table.EntryAddress(slot), {address}));
   };
-  for (uint32_t slot = 0; slot <= 13; ++slot, code += 4) entry(interp::kProcedureTable, slot, code);
+  for (uint32_t slot = 0; slot <= 13; ++slot, code += 4)
+    entry(interp::kProcedureTable, slot, code);
   entry(interp::kProcedureTable, 101, 0x82244570);
   entry(interp::kProcedureTable, 117, 0x8223C1D0);
   entry(interp::kConditionTable, 146, code);
@@ -162,10 +167,14 @@ void AddNameBuilders(std::vector<GameImageDatum>& data) {
   namespace gd = game_data;
   const auto code = [](gd::NameBuilder builder) {
     switch (builder) {
-      case gd::NameBuilder::kFixedName: return e2e::kFixedNameBuilder;
-      case gd::NameBuilder::kOneName: return e2e::kOneNameBuilder;
-      case gd::NameBuilder::kTwoNames: return e2e::kTwoNameBuilder;
-      case gd::NameBuilder::kFolderName: return e2e::kFolderNameBuilder;
+      case gd::NameBuilder::kFixedName:
+        return e2e::kFixedNameBuilder;
+      case gd::NameBuilder::kOneName:
+        return e2e::kOneNameBuilder;
+      case gd::NameBuilder::kTwoNames:
+        return e2e::kTwoNameBuilder;
+      case gd::NameBuilder::kFolderName:
+        return e2e::kFolderNameBuilder;
     }
     return 0u;
   };
@@ -189,7 +198,8 @@ std::vector<GameImageDatum> GameImageData() {
       Text(0x820A634C, "-optionC"),
       Text(0x820A6358, "-optionD"),
       Words(0x82837F20, {1}),
-      // ---- Start-up setting values: the two cached integers not read yet -------------------------
+      // ---- Start-up setting values: the two cached integers not read yet
+      // -------------------------
       Words(0x82836F34, {0xFFFFFFFF}),
       Words(0x82836F38, {0xFFFFFFFE}),
       // ---- Boot ---------------------------------------------------------------------------------
@@ -204,6 +214,8 @@ std::vector<GameImageDatum> GameImageData() {
       Float(0x82005DB8, 255.0f),   // kColourByteScale: 0..1 to 0..255
       Float(0x82005DBC, -1.0f),    // kMinusOne
       Float(0x82005DC0, 100.0f),   // the full screen in percent
+      // ---- Sound: the speed of sound of the 3D positioning, in metres a second ------------------
+      Float(0x828377B4, 343.5f),
       // ---- Cameras: the view slot cameras' lens (60 degrees across, the display's 720 / 1280) --
       Float(0x8200539C, 1.04719758f),
       Float(0x82005DD0, 0.5625f),
@@ -230,7 +242,8 @@ std::vector<GameImageDatum> GameImageData() {
   for (const game_data::ImageBytes& value : game_data::LevelDataImageValues())
     data.push_back({value.address, GameImageDatum::kBytes, {}, {}, value.bytes});
   // The texts that name the data set's files and folders.
-  for (const game_data::ImageText& text : game_data::kAllImageTexts) data.push_back(Placed(text));
+  for (const game_data::ImageText& text : game_data::kAllImageTexts)
+    data.push_back(Placed(text));
   const uint32_t codes_after_sound = AddSoundTables(data);
   AddScriptTables(data, codes_after_sound);
   AddNameBuilders(data);

@@ -190,6 +190,7 @@ void ShowPackDataError() {
 // Also known as LoadExtraRendererData.
 void WriteTexturePack(uint32_t base_name) {
   vdk::guest::Enter(kWriteTexturePack);
+  if (base_name == 0) return;  // no path (the level data loader gave none): nothing to write
   const std::string base = vdk::guest::ReadString(base_name, kPackPathBytes);
   WritePackFiles(base + kPackDataSuffix, base + kPackDescriptorSuffix, std::nullopt);
 }
@@ -198,6 +199,7 @@ VDK_GUEST_FUNCTION(kWriteTexturePack, WriteTexturePack);
 // Also known as LoadRendererDataPath.
 void DumpChannelTextures(uint32_t name, uint32_t channel) {
   vdk::guest::Enter(kDumpChannelTextures);
+  if (name == 0) return;  // no path: nothing to write
   const std::string base = vdk::guest::ReadString(name, kPackPathBytes) + std::to_string(channel);
   WritePackFiles(base + kPackDataSuffix, base + kPackDescriptorSuffix, channel);
 }

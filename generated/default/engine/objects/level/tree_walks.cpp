@@ -297,6 +297,7 @@ void TearDownLevelNode(NodeRef node) {
 // Children first.
 void TearDownTree(NodeRef node) {
   vdk::guest::Enter(kTearDownTree);
+  if (node.address() == 0) return;  // no tree (a level whose data named no object root)
   EnteredNodes entered("TearDownTree", node);
   scene::WalkSubtree(
       "TearDownTree", node,
@@ -312,6 +313,7 @@ VDK_GUEST_FUNCTION(kTearDownTree, TearDownTree);
 
 void TearDownLevelTree(NodeRef node) {
   vdk::guest::Enter(kTearDownLevelTree);
+  if (node.address() == 0) return;  // no tree
   EnteredNodes entered("TearDownLevelTree", node);
   scene::WalkSubtree(
       "TearDownLevelTree", node,
