@@ -258,6 +258,8 @@ TEST_F(LevelDataSetTest, EachLevelLoadsWithItsFileAndSnapshot) {
     const uint32_t view_slots = ReadU32(kState + 0x5D8);
     EXPECT_EQ(view_slots, gd::LevelViewSlotTable(c.level));
     for (uint32_t k = 0; k < 80; k += 4) EXPECT_EQ(ReadU32(view_slots + k), 0u);
+    // The level's first channel serves the level's allocations (the view slot cameras).
+    EXPECT_NE(engine::memory::kEngineAlloc(220, 0), 0u);
     // The level load's view slot reset works on it (the drawn-object list empty).
     PlantU32(kState + 0x5DC, 0);
     motion::animation::kResetViewSlots();
