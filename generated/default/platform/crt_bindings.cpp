@@ -4,7 +4,9 @@
 #include <vdkruntime/crt/arrays.h>
 #include <vdkruntime/crt/exit.h>
 #include <vdkruntime/crt/math.h>
+#include <vdkruntime/crt/memory_string.h>
 #include <vdkruntime/crt/random.h>
+#include <vdkruntime/own_entries.h>
 
 // rand: per-thread seed, seed * 214013 + 2531011, result (seed >> 16) & 0x7FFF.
 VDK_GUEST_FUNCTION(0x826BA5C0, vdk::crt::Rand);
@@ -30,3 +32,7 @@ VDK_GUEST_FUNCTION(0x826BC988, vdk::crt::DestroyArray);
 
 // atexit: the exit-time list the function-local statics register their destructors with.
 VDK_GUEST_FUNCTION(0x826B91B8, vdk::crt::Atexit);
+
+// strchr, whose address the game stores in guest memory (the text context's character search):
+// the image's own is not known, so it has an entry of our own.
+VDK_GUEST_FUNCTION(vdk::own::kCrtRoutines.Address(0), vdk::crt::Strchr);

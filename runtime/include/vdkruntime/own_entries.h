@@ -131,9 +131,12 @@ inline constexpr Block kAchievementMethods{0x82831C00, 64};
 // The front end's own routines a guest thread or callback starts at: entry 0 is the storage
 // dialog worker's thread routine (generated/default/frontend/menus/).
 inline constexpr Block kFrontEndEntries{0x82831D00, 16};
-// Free for the next user: from 0x82831D40 to the end of the range (0x82830144 to 0x8283017F,
+// C runtime routines whose address the game stores in guest memory where the image's own is not
+// known: entry 0 is strchr (generated/default/platform/crt_bindings.cpp).
+inline constexpr Block kCrtRoutines{0x82831D40, 1};
+// Free for the next user: from 0x82831D50 to the end of the range (0x82830144 to 0x8283017F,
 // 0x828301B4 to 0x828301BF, 0x828301C4 to 0x828301FF and 0x8283022C to 0x8283023F too).
-inline constexpr uint32_t kNextFree = 0x82831D40;
+inline constexpr uint32_t kNextFree = 0x82831D50;
 
 inline constexpr Block kBlocks[] = {kRenderStateSetters,
                                     kRenderStateGetters,
@@ -183,7 +186,8 @@ inline constexpr Block kBlocks[] = {kRenderStateSetters,
                                     kSaveContentMethods,
                                     kStatsMethods,
                                     kAchievementMethods,
-                                    kFrontEndEntries};
+                                    kFrontEndEntries,
+                                    kCrtRoutines};
 
 namespace detail {
 constexpr bool BlocksAreOrderedAndInRange() {

@@ -16,6 +16,7 @@
 #include "script/console/console_api.h"
 #include "script/interpreter/interpreter_api.h"
 #include "script/interpreter/interpreter_records.h"
+#include "script/typed_values/text_context_api.h"
 
 namespace tavo::script::queries {
 namespace {
@@ -32,11 +33,13 @@ using BuiltinFunction = uint32_t(uint32_t owner, uint32_t first, uint32_t result
 inline constexpr Entry<0x8225DBD0, BuiltinFunction> kFnTextQuery;
 inline constexpr Entry<0x8225F6B8, BuiltinFunction> kFnTextVariableOperation;
 
-// The text routines of the text parser: the context a text operation runs with, and the
-// operation 365 runs on variable B's text (the routine the context's +4 word names).
-inline constexpr uint32_t kTextContextSize = 64;
-inline constexpr Entry<0x822513D8, void(uint32_t context)> kInitTextContext;
-inline constexpr Entry<0x82251330, int32_t(uint32_t text, uint32_t context)> kRunTextOperation;
+// The operation 365 runs on variable B's text, with a text context (typed_values::
+// kInitTextContext) whose +4 word names this routine.
+using typed_values::kInitTextContext;
+using typed_values::kTextContextSize;
+inline constexpr Entry<typed_values::kTextOperationRoutine,
+                       int32_t(uint32_t text, uint32_t context)>
+    kRunTextOperation;
 
 enum TextQueryIndex : uint32_t {
   kTextCharacter = 309,
