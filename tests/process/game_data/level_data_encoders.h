@@ -70,7 +70,8 @@ inline constexpr uint32_t kGameDataVersion = 3;
 inline constexpr uint32_t kSnapshotVersion = 7;
 
 // The image's values the level data's loaders read besides the layout's texts: each stream type
-// size (two bytes at the table's entry of its type) and the expected game-data version word.
+// size (two bytes at the table's entry of its type), the component-kind table's entries of the
+// kinds the level objects carry (level_objects.h) and, last, the expected game-data version word.
 struct ImageBytes {
   uint32_t address;
   std::vector<uint8_t> bytes;
@@ -90,11 +91,24 @@ struct SnapshotOptions {
   // With a root node: an identity-transformed scene node without children after the sector
   // tables (the level file's root words name it, or without a level file the stream's).
   bool root_node = false;
+  // Where the root node lies (0: right after its transforms, after the sector tables); a place
+  // the stream has passed is not kept.
+  size_t root_node_at = 0;
   // With a view slot table: the five 16-byte view slots, zero, after the root node (the level
   // file's header word names it, or without a level file the stream's).
   bool view_slot_table = false;
   // The body's word asking for the object channel pair.
   bool object_channels = false;
+};
+
+// Where one game object's records lie in a snapshot (offsets; 0: the record is not there).
+struct ObjectRecords {
+  size_t node = 0;
+  size_t game_object = 0;
+  size_t descriptor = 0;
+  size_t animation = 0;
+  size_t state = 0;   // the object state record
+  size_t blocks = 0;  // its four state blocks, one after the other
 };
 
 struct Snapshot {
@@ -103,10 +117,11 @@ struct Snapshot {
   size_t sectors = 0;       // offset of the sector tables
   size_t root_node = 0;     // offset of the root node (0 without one)
   size_t view_slots = 0;    // offset of the view slot table (0 without one)
-  // The level's script image, its object node and game object, when the data set adds them.
+  // The level's script image and its objects, when the data set adds them: the object that runs
+  // the script and the viewer bound to view slot 0.
   size_t script = 0;
-  size_t object_node = 0;
-  size_t game_object = 0;
+  ObjectRecords script_object;
+  ObjectRecords viewer;
 };
 
 // The object the saved transforms of a built snapshot name.

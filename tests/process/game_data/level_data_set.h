@@ -23,6 +23,13 @@ inline constexpr uint32_t SectorFileBase(uint32_t sector) {
   return kFirstSectorFileBase + sector * kSectorFileStride;
 }
 
+// Both levels' root scene node lies at one place of the snapshot block: the image's global root
+// word (the engine state block's +0x1B60, the parent of the live objects, which no load step
+// writes) names it from the start, and each level's snapshot puts its root node there.
+inline constexpr size_t kLevelRootNodeOffset = 0x700;
+inline constexpr uint32_t kLevelRootNode = kSnapshotBase + kLevelRootNodeOffset;
+inline constexpr uint32_t kGlobalRootWord = 0x82C06220 + 0x1B60;
+
 // The settings file's text: one section with the four start-up values, CR LF line ends.
 std::string SettingsFileText();
 // The files' contents.
