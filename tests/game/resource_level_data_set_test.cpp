@@ -130,17 +130,18 @@ TEST(LevelDataSetLayout, TheFilesLieWhereTheLoadersNameThem) {
   EXPECT_EQ(gd::LevelFile(0).size(), 56u);
   EXPECT_EQ(gd::SectorFile(5).size(), 312u);
   // The snapshot's stream with a level file, no allocations and no saved transforms ends its
-  // sector tables at 1564; without a level file the stream holds 40 bytes more (steps 6, 7, 13,
-  // 17 and 24) and names the root node (at +72 + 20 + 4) and the view slots (at +72 + 268)
-  // itself. Both levels' root node lies at 0x700 (its two transforms, 84 bytes each, before it),
-  // the view slots (80) after it.
-  EXPECT_EQ(gd::LevelSnapshot(1).sectors + 4 * 260, 1564u);
-  EXPECT_EQ(gd::LevelSnapshot(0).sectors + 4 * 260, 1604u);
+  // sector tables at 1564; the two transforms (84 bytes each), the root node (128) and the view
+  // slots (80) follow. Without a level file the stream holds 40 bytes more (steps 6, 7, 13, 17
+  // and 24) and names the root node (at +72 + 20 + 4) and the view slots (at +72 + 268) itself.
+  EXPECT_EQ(gd::LevelRootNode(1), 0x41400000u + 1564 + 168);
+  EXPECT_EQ(gd::LevelViewSlotTable(1), 0x41400000u + 1564 + 168 + 128);
+  EXPECT_EQ(gd::LevelRootNode(0), 0x41400000u + 1604 + 168);
+  EXPECT_EQ(gd::LevelViewSlotTable(0), 0x41400000u + 1604 + 168 + 128);
+  // Then both levels' global root node at 0x900 (its transforms before it) and, 16-aligned, the
+  // level's script image.
   for (uint32_t level = 0; level < gd::kLevelCount; ++level) {
-    EXPECT_EQ(gd::LevelRootNode(level), 0x41400700u);
-    EXPECT_EQ(gd::LevelViewSlotTable(level), 0x41400700u + 128);
-    // Then, 16-aligned, the level's script image.
-    EXPECT_EQ(gd::LevelSnapshot(level).script, 0x700u + 128 + 80);
+    EXPECT_EQ(gd::LevelSnapshot(level).global_root, 0x900u);
+    EXPECT_EQ(gd::LevelSnapshot(level).script, 0x900u + 128);
   }
   const gd::Snapshot level1 = gd::LevelSnapshot(0);
   const std::vector<uint8_t>& first = level1.bytes.data();
@@ -299,19 +300,24 @@ TEST_F(LevelDataSetTest, EachLevelLoadsWithItsFileAndSnapshot) {
     const uint32_t root = ReadU32(kSceneRoot);
     EXPECT_EQ(root, gd::LevelRootNode(c.level));
     EXPECT_EQ(ReadU8(kState + 0x1B33), c.level);
-    // The root node: its local transform the identity, its two children the level's objects.
+    // The root node: a grouping node, its local transform the identity, no children (no
+    // volumes). The global root: the level's two objects.
+    EXPECT_EQ(ReadU32(root), 1u);
     EXPECT_EQ(ReadU32(ReadU32(root + 32)), 1u);
     EXPECT_EQ(ReadFloat(ReadU32(root + 32) + 4), 1.0f);
-    EXPECT_EQ(ReadU32(root + 16), 2u);
-    const uint32_t node = ReadU32(root + 8);
-    EXPECT_EQ(ReadU32(ReadU32(root + 12) + 24), node);  // the last child's previous sibling
-    EXPECT_EQ(ReadU32(node + 20), ReadU32(root + 12));
-    EXPECT_EQ(ReadU32(node), 2u);          // an object handle
-    EXPECT_EQ(ReadU32(node + 28), root);   // under the root
+    EXPECT_EQ(ReadU32(root + 16), 0u);
+    const uint32_t global_root = 0x41400900;
+    EXPECT_EQ(ReadU32(global_root), 1u);
+    EXPECT_EQ(ReadU32(global_root + 16), 2u);
+    const uint32_t node = ReadU32(global_root + 8);
+    EXPECT_EQ(ReadU32(ReadU32(global_root + 12) + 24), node);  // the last child's previous sibling
+    EXPECT_EQ(ReadU32(node + 20), ReadU32(global_root + 12));
+    EXPECT_EQ(ReadU32(node), 2u);                // an object handle
+    EXPECT_EQ(ReadU32(node + 28), global_root);  // under the global root
     EXPECT_NE(ReadU32(node + 36), 0u);     // with a global transform the walk moves
     // The game object's word +12: the script's slot, whose holder's first instance is the
     // script instance at the image's start (the image's offsets 0x1E0, 0x320).
-    const uint32_t script = 0x41400000u + 0x700 + 128 + 80;
+    const uint32_t script = 0x41400000u + 0x900 + 128;
     const uint32_t object = ReadU32(node + 4);
     EXPECT_EQ(ReadU32(object + 12), script + 0x1E0);
     EXPECT_EQ(ReadU32(script + 0x1E0), script + 0x320);
@@ -413,9 +419,9 @@ static_assert(gd::kComponentKindTable == objects::kComponentKindTable.address())
 TEST(LevelDataSetLayout, TheComponentKindTableNamesEachKindsFunctions) {
   std::vector<gd::ImageBytes> values = gd::ObjectImageValues();
   ASSERT_EQ(values.size(), 5u);
-  // Last, the global root word (the engine state block's +0x1B60): the levels' root node.
+  // Last, the global root word (the engine state block's +0x1B60): the levels' global root.
   EXPECT_EQ(values.back().address, 0x82C07D80u);
-  EXPECT_EQ(values.back().bytes, (std::vector<uint8_t>{0x41, 0x40, 0x07, 0x00}));
+  EXPECT_EQ(values.back().bytes, (std::vector<uint8_t>{0x41, 0x40, 0x09, 0x00}));
   values.pop_back();
   const auto word = [](const gd::ImageBytes& v, size_t at) {
     return uint32_t{v.bytes[at]} << 24 | uint32_t{v.bytes[at + 1]} << 16 |
@@ -462,12 +468,16 @@ TEST(LevelDataSetLayout, EachLevelsObjectsHoldTheirRecords) {
              uint32_t{d.at(at + 2)} << 8 | d.at(at + 3);
     };
     const auto at = [](size_t offset) { return 0x41400000u + static_cast<uint32_t>(offset); };
-    const uint32_t root = gd::LevelRootNode(level);
-    // The root's children: the script's object, then the viewer.
+    const uint32_t root = 0x41400900;
     EXPECT_EQ(word(s.root_node + 0), 1u);  // a plain grouping node: it needs no owner
-    EXPECT_EQ(word(s.root_node + 8), at(s.script_object.node));
-    EXPECT_EQ(word(s.root_node + 12), at(s.viewer.node));
-    EXPECT_EQ(word(s.root_node + 16), 2u);
+    EXPECT_EQ(word(s.root_node + 16), 0u);
+    // The global root's children: the script's object, then the viewer.
+    EXPECT_EQ(word(0x900 + 0), 1u);
+    EXPECT_EQ(word(0x900 + 8), at(s.script_object.node));
+    EXPECT_EQ(word(0x900 + 12), at(s.viewer.node));
+    EXPECT_EQ(word(0x900 + 16), 2u);
+    EXPECT_EQ(word(0x900 + 32), 0x41400900u - 168);  // its transforms before it
+    EXPECT_EQ(word(0x900 - 168), 1u);
     EXPECT_EQ(word(s.script_object.node + 20), at(s.viewer.node));
     EXPECT_EQ(word(s.viewer.node + 24), at(s.script_object.node));
     EXPECT_EQ(word(s.viewer.node + 20), 0u);
@@ -512,8 +522,8 @@ TEST(LevelDataSetLayout, EachLevelsObjectsHoldTheirRecords) {
   }
 }
 
-// The level start's reset of the loaded tree (mode 1, the kinds' functions from the image's
-// table) lists the viewer in the state-node list, and the view slot reset then binds it to view
+// The level start's reset of the world tree (mode 1, from the global root the image's word
+// names, the kinds' functions from the image's table) lists the viewer in the state-node list, and the view slot reset then binds it to view
 // slot 0; the script's object is reset too (its script slot's state word unset). The tree's
 // teardown leaves the kept objects' records alone (they lie in the snapshot block).
 TEST_F(LevelDataSetTest, TheLevelStartResetBindsTheViewerToViewSlotZero) {
@@ -528,8 +538,10 @@ TEST_F(LevelDataSetTest, TheLevelStartResetBindsTheViewerToViewSlotZero) {
     PlantString(kState + 1, gd::kLevels[level].name);
     LoadLevelDataFile(kState + 1);
     const gd::Snapshot s = gd::LevelSnapshot(level);
-    const uint32_t root = ReadU32(kSceneRoot);
-    ASSERT_EQ(root, gd::LevelRootNode(level));
+    ASSERT_EQ(ReadU32(kSceneRoot), gd::LevelRootNode(level));
+    // The image's global root word names the global root the level's snapshot holds.
+    const uint32_t root = gd::kGlobalRootNode;
+    EXPECT_EQ(ReadU32(0x82C07D80), root);
     const uint32_t viewer = 0x41400000u + static_cast<uint32_t>(s.viewer.node);
     const uint32_t scripted = 0x41400000u + static_cast<uint32_t>(s.script_object.node);
     PlantU32(kState + 0x5DC, 0);
@@ -540,7 +552,7 @@ TEST_F(LevelDataSetTest, TheLevelStartResetBindsTheViewerToViewSlotZero) {
     // Twice, as the level load and then the level set-up reset the tree.
     for (int pass = 0; pass < 2; ++pass) {
       SCOPED_TRACE(pass);
-      objects::kResetObjectsInTree(1, objects::pool::NodeRef(root));
+      objects::kResetObjectsInTree(1, objects::pool::NodeRef(ReadU32(0x82C07D80)));
       const uint32_t first = ReadU32(kState + 0x5DC);
       ASSERT_NE(first, 0u);
       EXPECT_EQ(ReadU32(first), viewer);

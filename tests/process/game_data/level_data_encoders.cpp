@@ -97,9 +97,6 @@ Snapshot BuildSnapshot(const SnapshotOptions& o) {
   b.Fill(kSnapshotSectors * kSectorEntryBytes, 0);  // sectors 1 to 4, no element in use
   if (o.root_node) {
     b.Fill(AlignToWord(b.size()), 0);
-    // The root node at its fixed place, when one is asked for and the stream ends before it.
-    const size_t transforms = 2 * kTransformBytes;
-    if (o.root_node_at >= b.size() + transforms) b.Fill(o.root_node_at - transforms - b.size(), 0);
     const uint32_t local = o.base + static_cast<uint32_t>(b.size());
     AppendIdentityTransform(b);
     const uint32_t global = o.base + static_cast<uint32_t>(b.size());

@@ -91,9 +91,6 @@ struct SnapshotOptions {
   // With a root node: an identity-transformed scene node without children after the sector
   // tables (the level file's root words name it, or without a level file the stream's).
   bool root_node = false;
-  // Where the root node lies (0: right after its transforms, after the sector tables); a place
-  // the stream has passed is not kept.
-  size_t root_node_at = 0;
   // With a view slot table: the five 16-byte view slots, zero, after the root node (the level
   // file's header word names it, or without a level file the stream's).
   bool view_slot_table = false;
@@ -119,6 +116,7 @@ struct Snapshot {
   size_t view_slots = 0;    // offset of the view slot table (0 without one)
   // The level's script image and its objects, when the data set adds them: the object that runs
   // the script and the viewer bound to view slot 0.
+  size_t global_root = 0;  // the parent node of the level's objects
   size_t script = 0;
   ObjectRecords script_object;
   ObjectRecords viewer;

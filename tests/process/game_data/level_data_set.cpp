@@ -81,11 +81,23 @@ void Align(Bytes& b, size_t n) {
   b.Fill((n - b.size() % n) % n, 0);
 }
 
-// The level's script and its objects, after the snapshot's own records: the script image (built
-// for its place in the snapshot block), the object that runs it (its game object's word +12 the
-// script slot) and the viewer (its object state bound to view slot 0), both under the root node.
+// The level's objects, after the snapshot's own records: the global root node, the script image
+// (built for its place in the snapshot block), the object that runs the script (its game
+// object's word +12 the script slot) and the viewer (its object state bound to view slot 0), both
+// under the global root node.
 void AppendLevelObjects(Snapshot& s, uint32_t level_index) {
   Bytes& b = s.bytes;
+  // The global root node at its fixed place: a grouping node, identity transforms.
+  b.Fill(kGlobalRootOffset - 2 * kTransformRecordBytes - b.size(), 0);
+  const uint32_t local = kSnapshotBase + static_cast<uint32_t>(b.size());
+  AppendIdentityTransform(b);
+  const uint32_t global = kSnapshotBase + static_cast<uint32_t>(b.size());
+  AppendIdentityTransform(b);
+  s.global_root = b.size();
+  b.U32(1).U32(0).U32(0).U32(0).U32(0).U32(0).U32(0).U32(0);
+  b.U32(local).U32(global).U32(0).U32(0xFFFFFFFF).U32(0).U32(0).U32(0);
+  b.F32(0.0f).F32(0.0f).F32(0.0f).F32(1.0f);
+  b.Fill(kSceneNodeBytes - 76, 0);
   Align(b, 16);
   s.script = b.size();
   const std::string next = level_index + 1 < kLevelCount
@@ -93,10 +105,9 @@ void AppendLevelObjects(Snapshot& s, uint32_t level_index) {
                                : std::string();
   const ScriptAsset script = BuildLevelScript(level_index + 1, kSnapshotBase + s.script, next);
   for (const uint8_t byte : script.image) b.U8(byte);
-  const uint32_t root = kSnapshotBase + static_cast<uint32_t>(s.root_node);
-  s.script_object = AppendLevelObject(b, {kSnapshotBase, root, script.script_slot, false});
-  s.viewer = AppendLevelObject(b, {kSnapshotBase, root, 0, true});
-  LinkChildren(b, kSnapshotBase, s.root_node, {s.script_object.node, s.viewer.node});
+  s.script_object = AppendLevelObject(b, {kSnapshotBase, kGlobalRootNode, script.script_slot, false});
+  s.viewer = AppendLevelObject(b, {kSnapshotBase, kGlobalRootNode, 0, true});
+  LinkChildren(b, kSnapshotBase, s.global_root, {s.script_object.node, s.viewer.node});
 }
 
 }  // namespace
@@ -112,7 +123,6 @@ Snapshot LevelSnapshot(uint32_t level_index) {
   o.marked = false;
   o.level_index = static_cast<uint8_t>(level_index);
   o.root_node = true;
-  o.root_node_at = kLevelRootNodeOffset;
   o.view_slot_table = true;
   Snapshot s = BuildSnapshot(o);
   AppendLevelObjects(s, level_index);

@@ -47,7 +47,7 @@ std::vector<ImageBytes> ObjectImageValues() {
     values.push_back({kComponentKindTable + kComponentKindEntryBytes * k.kind, entry.data()});
   }
   Bytes root;
-  root.U32(kLevelRootNode);
+  root.U32(kGlobalRootNode);
   values.push_back({kGlobalRootWord, root.data()});
   return values;
 }

@@ -14,6 +14,7 @@ namespace tavo::test::game_data {
 
 // Record sizes and the offsets the writer fills (the objects layer's records).
 inline constexpr size_t kSceneNodeBytes = 128;
+inline constexpr size_t kTransformRecordBytes = 84;
 inline constexpr size_t kGameObjectBytes = 44;
 inline constexpr size_t kDescriptorBytes = 100;
 inline constexpr size_t kAnimationComponentBytes = 0x1B4;
