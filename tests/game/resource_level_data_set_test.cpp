@@ -4,6 +4,7 @@
 // table load, the level loads and the sector file loads run on it as the game runs them.
 #include <unistd.h>
 
+#include <bit>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -17,6 +18,7 @@
 #include "engine/game/startup_settings_api.h"
 #include "engine/memory/memory_api.h"
 #include "engine/memory/memory_records.h"
+#include "engine/objects/objects_api.h"
 #include "engine/objects/objects_component_api.h"
 #include "engine/objects/objects_component_records.h"
 #include "engine/objects/objects_kinds_api.h"
@@ -300,12 +302,13 @@ TEST_F(LevelDataSetTest, EachLevelLoadsWithItsFileAndSnapshot) {
     const uint32_t root = ReadU32(kSceneRoot);
     EXPECT_EQ(root, gd::LevelRootNode(c.level));
     EXPECT_EQ(ReadU8(kState + 0x1B33), c.level);
-    // The root node: a grouping node, its local transform the identity, no children (no
-    // volumes). The global root: the level's two objects.
+    // The root node: a grouping node, its local transform the identity, its one child the
+    // level's volume node. The global root: the level's two objects.
     EXPECT_EQ(ReadU32(root), 1u);
     EXPECT_EQ(ReadU32(ReadU32(root + 32)), 1u);
     EXPECT_EQ(ReadFloat(ReadU32(root + 32) + 4), 1.0f);
-    EXPECT_EQ(ReadU32(root + 16), 0u);
+    EXPECT_EQ(ReadU32(root + 16), 1u);
+    EXPECT_EQ(ReadU32(ReadU32(root + 8)), 4u);
     const uint32_t global_root = 0x41400900;
     EXPECT_EQ(ReadU32(global_root), 1u);
     EXPECT_EQ(ReadU32(global_root + 16), 2u);
@@ -418,7 +421,7 @@ static_assert(gd::kComponentKindTable == objects::kComponentKindTable.address())
 // 0x82836CF8 + 24k; create +8, destroy +12, reset +16), the game's own functions.
 TEST(LevelDataSetLayout, TheComponentKindTableNamesEachKindsFunctions) {
   std::vector<gd::ImageBytes> values = gd::ObjectImageValues();
-  ASSERT_EQ(values.size(), 5u);
+  ASSERT_EQ(values.size(), 6u);
   // Last, the global root word (the engine state block's +0x1B60): the levels' global root.
   EXPECT_EQ(values.back().address, 0x82C07D80u);
   EXPECT_EQ(values.back().bytes, (std::vector<uint8_t>{0x41, 0x40, 0x09, 0x00}));
@@ -439,6 +442,8 @@ TEST(LevelDataSetLayout, TheComponentKindTableNamesEachKindsFunctions) {
        objects::kRestartObjectScript.kAddress},
       {0x82836D58, 0, objects::kCreateObjectStateRecord.kAddress, 0,
        objects::kResetObjectStateRecord.kAddress},
+      {0x82836DB8, 0, objects::kAttachVolumeComponent.kAddress, 0,
+       objects::kResetVolumeComponent.kAddress},
   };
   for (size_t i = 0; i < std::size(cases); ++i) {
     SCOPED_TRACE(i);
@@ -470,7 +475,43 @@ TEST(LevelDataSetLayout, EachLevelsObjectsHoldTheirRecords) {
     const auto at = [](size_t offset) { return 0x41400000u + static_cast<uint32_t>(offset); };
     const uint32_t root = 0x41400900;
     EXPECT_EQ(word(s.root_node + 0), 1u);  // a plain grouping node: it needs no owner
-    EXPECT_EQ(word(s.root_node + 16), 0u);
+    // The level scene root's one child: the level's volume node.
+    EXPECT_EQ(word(s.root_node + 16), 1u);
+    EXPECT_EQ(word(s.root_node + 8), at(s.volume_node));
+    EXPECT_EQ(word(s.root_node + 12), at(s.volume_node));
+    {
+      const size_t v = s.volume_node;
+      const size_t volume = v + 128;
+      const size_t cell = volume + 416;
+      const size_t light = cell + 16;
+      EXPECT_EQ(word(v + 0), 4u);  // owner kind 4: a volume
+      EXPECT_EQ(word(v + 4), at(volume));
+      EXPECT_EQ(word(v + 28), gd::LevelRootNode(level));
+      EXPECT_EQ(word(word(v + 32) - 0x41400000u), 1u);  // local: identity
+      EXPECT_EQ(word(word(v + 36) - 0x41400000u), 1u);  // global: identity
+      EXPECT_EQ(word(volume + 0), 0u);  // no members yet
+      EXPECT_EQ(word(volume + 12), at(cell));
+      EXPECT_EQ(word(volume + 16), at(cell));
+      EXPECT_EQ(word(volume + 20), 1u);
+      EXPECT_EQ(word(volume + 44), 0u);  // no seam links
+      EXPECT_EQ(word(volume + 96), 0xC9742400u);   // -1e6
+      EXPECT_EQ(word(volume + 108), 0x49742400u);  // 1e6
+      EXPECT_EQ(d[volume + 126], 0u);
+      EXPECT_EQ(d[volume + 127], 64u);
+      EXPECT_EQ(word(volume + 408), 0xFFFFFFFFu);
+      EXPECT_EQ(word(cell + 0), at(light));
+      EXPECT_EQ(word(cell + 4), 0u);
+      EXPECT_EQ(word(cell + 12), at(v));
+      EXPECT_EQ(d[light + 0], 1u);
+      EXPECT_EQ(word(light + 8), 6u << 16);  // kind 6: the sector ambient light
+      EXPECT_EQ(word(light + 52), 1u);
+      const uint32_t colour = gd::kLevels[level].clear_colour;
+      for (uint32_t k = 0; k < 3; ++k) {
+        const uint32_t channel = (colour >> (16 - 8 * k)) & 0xFF;
+        EXPECT_EQ(word(light + 252 + 4 * k), std::bit_cast<uint32_t>(channel / 255.0f)) << k;
+      }
+      EXPECT_EQ(d.size(), light + 272);
+    }
     // The global root's children: the script's object, then the viewer.
     EXPECT_EQ(word(0x900 + 0), 1u);
     EXPECT_EQ(word(0x900 + 8), at(s.script_object.node));
@@ -518,7 +559,12 @@ TEST(LevelDataSetLayout, EachLevelsObjectsHoldTheirRecords) {
       EXPECT_EQ(d[block + 0x78], 0xFFu);
       EXPECT_EQ(d[block + 0x79], 1u);     // view-bound
     }
-    EXPECT_EQ(d.size(), s.viewer.blocks + 4 * 124);
+    // The viewer's volume component (no volume, its list node after it).
+    EXPECT_EQ(word(s.viewer.game_object + 32), at(s.viewer.volume));
+    EXPECT_EQ(s.viewer.volume, s.viewer.blocks + 4 * 124);
+    EXPECT_EQ(word(s.viewer.volume + 0), 0u);
+    EXPECT_EQ(word(s.viewer.volume + 4), at(s.viewer.volume + 28));
+    EXPECT_EQ(word(s.script_object.game_object + 32), 0u);
   }
 }
 
@@ -570,6 +616,12 @@ TEST_F(LevelDataSetTest, TheLevelStartResetBindsTheViewerToViewSlotZero) {
       }
       const uint32_t slot_record = ReadU32(ReadU32(scripted + 4) + 12);
       EXPECT_EQ(ReadU32(slot_record + 4), 0xCDCDCDCDu);
+      // The viewer is filed in the level's volume: its volume word, the volume's member list.
+      const uint32_t volume_node = 0x41400000u + static_cast<uint32_t>(s.volume_node);
+      const uint32_t component = ReadU32(ReadU32(viewer + 4) + 32);
+      EXPECT_EQ(ReadU32(component), volume_node);
+      EXPECT_EQ(ReadU32(ReadU32(volume_node + 4)), component + 28);  // the members' head
+      EXPECT_EQ(ReadU32(ReadU32(volume_node + 4) + 8), 1u);          // one member
     }
     // The teardown: the nodes are unlinked, the objects kept (nothing freed from the block).
     objects::kTearDownTree(objects::pool::NodeRef(root));

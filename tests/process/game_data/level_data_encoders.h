@@ -106,6 +106,7 @@ struct ObjectRecords {
   size_t animation = 0;
   size_t state = 0;   // the object state record
   size_t blocks = 0;  // its four state blocks, one after the other
+  size_t volume = 0;  // the volume component, then its list node
 };
 
 struct Snapshot {
@@ -117,6 +118,7 @@ struct Snapshot {
   // The level's script image and its objects, when the data set adds them: the object that runs
   // the script and the viewer bound to view slot 0.
   size_t global_root = 0;  // the parent node of the level's objects
+  size_t volume_node = 0;  // the level's volume node, under the root node
   size_t script = 0;
   ObjectRecords script_object;
   ObjectRecords viewer;

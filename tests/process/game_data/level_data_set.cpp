@@ -108,6 +108,13 @@ void AppendLevelObjects(Snapshot& s, uint32_t level_index) {
   s.script_object = AppendLevelObject(b, {kSnapshotBase, kGlobalRootNode, script.script_slot, false});
   s.viewer = AppendLevelObject(b, {kSnapshotBase, kGlobalRootNode, 0, true});
   LinkChildren(b, kSnapshotBase, s.global_root, {s.script_object.node, s.viewer.node});
+  // The level's volume under the level scene root: the viewer is filed in it, and its light
+  // gives the level's clear colour.
+  const uint32_t root = kSnapshotBase + static_cast<uint32_t>(s.root_node);
+  const VolumeRecords volume =
+      AppendLevelVolume(b, kSnapshotBase, root, kLevels[level_index].clear_colour);
+  s.volume_node = volume.node;
+  LinkChildren(b, kSnapshotBase, s.root_node, {volume.node});
 }
 
 }  // namespace

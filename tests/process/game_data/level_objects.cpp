@@ -1,5 +1,7 @@
 #include "game_data/level_objects.h"
 
+#include <bit>
+
 #include "game_data/level_data_set.h"
 
 namespace tavo::test::game_data {
@@ -65,6 +67,7 @@ ObjectRecords AppendLevelObject(Bytes& b, const ObjectOptions& o) {
   r.animation = r.descriptor + kDescriptorBytes;
   r.state = o.viewer ? r.animation + kAnimationComponentBytes : 0;
   r.blocks = o.viewer ? r.state + kObjectStateRecordBytes : 0;
+  r.volume = o.viewer ? r.blocks + kObjectStateBlocks * kObjectStateBlockBytes : 0;
   const auto at = [&o](size_t offset) { return o.base + static_cast<uint32_t>(offset); };
   const uint32_t local = at(r.animation + kAnimationLocal);
 
@@ -81,6 +84,7 @@ ObjectRecords AppendLevelObject(Bytes& b, const ObjectOptions& o) {
   b.Patch(r.game_object + kObjectDescriptorWord, at(r.descriptor));
   b.Patch(r.game_object + kObjectScriptSlotWord, o.script_slot);
   if (o.viewer) b.Patch(r.game_object + kObjectStateWord, at(r.state));
+  if (o.viewer) b.Patch(r.game_object + kObjectVolumeWord, at(r.volume));
 
   // The descriptor: set up (word 0), the node, kind 0 (reset in every mode), awake, kept.
   b.Fill(kDescriptorBytes, 0);
@@ -102,7 +106,65 @@ ObjectRecords AppendLevelObject(Bytes& b, const ObjectOptions& o) {
     for (size_t i = 0; i < kObjectStateBlocks; ++i)
       b.Patch(r.state + 4 * i, at(r.blocks + i * kObjectStateBlockBytes));
     for (size_t i = 0; i < kObjectStateBlocks; ++i) AppendViewerBlock(b);
+    // The volume component: no volume, its list node after it (unlinked, no owner).
+    b.U32(0).U32(at(r.volume + kVolumeComponentBytes));
+    b.Fill(kVolumeComponentBytes - 8, 0);
+    b.Fill(kVolumeListNodeBytes, 0);
   }
+  return r;
+}
+
+VolumeRecords AppendLevelVolume(Bytes& b, uint32_t base, uint32_t parent_address,
+                                uint32_t colour) {
+  VolumeRecords r;
+  const auto at = [base](size_t offset) { return base + static_cast<uint32_t>(offset); };
+  Align16(b);
+  const uint32_t local = Here(b, base);
+  AppendIdentityTransform(b);
+  const uint32_t global = Here(b, base);
+  AppendIdentityTransform(b);
+  Align16(b);
+  r.node = b.size();
+  r.volume = r.node + kSceneNodeBytes;
+  r.cell = r.volume + kVolumeBytes;
+  r.light = r.cell + kVolumeListNodeBytes;
+  // The node: a volume's, under the parent, its transforms the identity (the level set-up
+  // recomputes every node's global from its local), every walk may visit it.
+  b.U32(kOwnerVolume).U32(at(r.volume)).U32(0).U32(0).U32(0).U32(0).U32(0).U32(parent_address);
+  b.U32(local).U32(global).U32(0).U32(kEveryWalk).U32(0).U32(0).U32(0);
+  b.F32(0.0f).F32(0.0f).F32(0.0f).F32(1.0f);
+  b.Fill(kSceneNodeBytes - 76, 0);
+  // The volume: its own-light list the one cell; the box; primary (category 0), priority 64.
+  b.Fill(kVolumeBytes, 0);
+  b.Patch(r.volume + kVolumeOwnLights, at(r.cell));
+  b.Patch(r.volume + kVolumeOwnLights + 4, at(r.cell));
+  b.Patch(r.volume + kVolumeOwnLights + 8, 1);
+  for (size_t k = 0; k < 3; ++k) {
+    b.Patch(r.volume + kVolumeMinCorner + 4 * k, std::bit_cast<uint32_t>(-kVolumeReach));
+    b.Patch(r.volume + kVolumeMaxCorner + 4 * k, std::bit_cast<uint32_t>(kVolumeReach));
+  }
+  PatchByte(b, r.volume + kVolumePriority, 64);
+  b.Patch(r.volume + kVolumeWord408, 0xFFFFFFFF);
+  // The cell: the light, no next or previous, owned by the volume node.
+  b.U32(at(r.light)).U32(0).U32(0).U32(at(r.node));
+  // The light: enabled, the sector ambient kind, placed at the origin, its second colour the
+  // level's clear colour (components 0..1).
+  b.Fill(kLightBytes, 0);
+  PatchByte(b, r.light + kLightEnabled, 1);
+  b.Patch(r.light + kLightKind, uint32_t{kSectorAmbientLight} << 16);
+  Bytes identity;
+  AppendIdentityTransform(identity);
+  for (size_t k = 0; k < identity.size(); k += 4) {
+    const auto& d = identity.data();
+    b.Patch(r.light + kLightTransform + k, uint32_t{d[k]} << 24 | uint32_t{d[k + 1]} << 16 |
+                                              uint32_t{d[k + 2]} << 8 | d[k + 3]);
+  }
+  const uint32_t channels[3] = {(colour >> 16) & 0xFF, (colour >> 8) & 0xFF, colour & 0xFF};
+  for (size_t k = 0; k < 3; ++k) {
+    b.Patch(r.light + kLightSecondColour + 4 * k,
+            std::bit_cast<uint32_t>(static_cast<float>(channels[k]) / 255.0f));
+  }
+  b.Patch(r.light + kLightSecondColour + 12, std::bit_cast<uint32_t>(1.0f));
   return r;
 }
 
