@@ -104,10 +104,7 @@ Snapshot BuildSnapshot(const SnapshotOptions& o) {
     s.root_node = b.size();
     // The node: a plain grouping node (owner kind 1, no owner), no children, no siblings or
     // parent; both transforms identity; every walk may visit it; fully opaque.
-    b.U32(1).U32(0).U32(0).U32(0).U32(0).U32(0).U32(0).U32(0);
-    b.U32(local).U32(global).U32(0).U32(0xFFFFFFFF).U32(0).U32(0).U32(0);
-    b.F32(0.0f).F32(0.0f).F32(0.0f).F32(1.0f);
-    b.Fill(kSceneNodeBytes - 76, 0);
+    AppendSceneNode(b, kOwnerGroup, 0, 0, local, global);
   }
   if (o.view_slot_table) {
     b.Fill(AlignToWord(b.size()), 0);

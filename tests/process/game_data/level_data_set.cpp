@@ -94,10 +94,7 @@ void AppendLevelObjects(Snapshot& s, uint32_t level_index) {
   const uint32_t global = kSnapshotBase + static_cast<uint32_t>(b.size());
   AppendIdentityTransform(b);
   s.global_root = b.size();
-  b.U32(1).U32(0).U32(0).U32(0).U32(0).U32(0).U32(0).U32(0);
-  b.U32(local).U32(global).U32(0).U32(0xFFFFFFFF).U32(0).U32(0).U32(0);
-  b.F32(0.0f).F32(0.0f).F32(0.0f).F32(1.0f);
-  b.Fill(kSceneNodeBytes - 76, 0);
+  AppendSceneNode(b, kOwnerGroup, 0, 0, local, global);
   Align(b, 16);
   s.script = b.size();
   const std::string next = level_index + 1 < kLevelCount

@@ -41,6 +41,14 @@ void AppendViewerBlock(Bytes& b) {
 
 }  // namespace
 
+void AppendSceneNode(Bytes& b, uint32_t owner_kind, uint32_t owner, uint32_t parent,
+                     uint32_t local, uint32_t global) {
+  b.U32(owner_kind).U32(owner).U32(0).U32(0).U32(0).U32(0).U32(0).U32(parent);
+  b.U32(local).U32(global).U32(0).U32(kEveryWalk).U32(0).U32(0).U32(0);
+  b.F32(0.0f).F32(0.0f).F32(0.0f).F32(1.0f);
+  b.Fill(kSceneNodeBytes - 76, 0);
+}
+
 std::vector<ImageBytes> ObjectImageValues() {
   std::vector<ImageBytes> values;
   for (const ComponentKindFunctions& k : kComponentKinds) {
@@ -73,10 +81,7 @@ ObjectRecords AppendLevelObject(Bytes& b, const ObjectOptions& o) {
 
   // The node: an object's, under the parent, its local the placement, its global the one above, every walk may
   // visit it, opacity 1.
-  b.U32(kOwnerGameObject).U32(at(r.game_object)).U32(0).U32(0).U32(0).U32(0).U32(0).U32(o.parent);
-  b.U32(local).U32(global).U32(0).U32(kEveryWalk).U32(0).U32(0).U32(0);
-  b.F32(0.0f).F32(0.0f).F32(0.0f).F32(1.0f);
-  b.Fill(kSceneNodeBytes - 76, 0);
+  AppendSceneNode(b, kOwnerGameObject, at(r.game_object), o.parent, local, global);
 
   // The game object.
   b.Fill(kGameObjectBytes, 0);
@@ -130,10 +135,7 @@ VolumeRecords AppendLevelVolume(Bytes& b, uint32_t base, uint32_t parent_address
   r.light = r.cell + kVolumeListNodeBytes;
   // The node: a volume's, under the parent, its transforms the identity (the level set-up
   // recomputes every node's global from its local), every walk may visit it.
-  b.U32(kOwnerVolume).U32(at(r.volume)).U32(0).U32(0).U32(0).U32(0).U32(0).U32(parent_address);
-  b.U32(local).U32(global).U32(0).U32(kEveryWalk).U32(0).U32(0).U32(0);
-  b.F32(0.0f).F32(0.0f).F32(0.0f).F32(1.0f);
-  b.Fill(kSceneNodeBytes - 76, 0);
+  AppendSceneNode(b, kOwnerVolume, at(r.volume), parent_address, local, global);
   // The volume: its own-light list the one cell; the box; primary (category 0), priority 64.
   b.Fill(kVolumeBytes, 0);
   b.Patch(r.volume + kVolumeOwnLights, at(r.cell));

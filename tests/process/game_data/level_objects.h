@@ -58,6 +58,7 @@ inline constexpr size_t kVolumeListNodeBytes = 16;
 inline constexpr size_t kVolumeBytes = 416;
 inline constexpr size_t kLightBytes = 272;
 inline constexpr uint32_t kOwnerVolume = 4;
+inline constexpr uint32_t kOwnerGroup = 1;  // a plain grouping node: no owner
 inline constexpr uint16_t kSectorAmbientLight = 6;
 inline constexpr size_t kVolumeOwnLights = 12;
 inline constexpr size_t kVolumeMinCorner = 96;
@@ -100,6 +101,11 @@ inline constexpr ComponentKindFunctions kComponentKinds[] = {
 // The image values the level objects need: each kind's entry, then the engine state block's
 // global root word naming the levels' root node (level_data_set.h).
 std::vector<ImageBytes> ObjectImageValues();
+
+// A scene node (128 bytes): the owner kind and owner, no children or siblings, the parent, its
+// local and global transforms, every walk may visit it, no flags or volumes, opacity 1.
+void AppendSceneNode(Bytes& b, uint32_t owner_kind, uint32_t owner, uint32_t parent,
+                     uint32_t local, uint32_t global);
 
 struct ObjectOptions {
   uint32_t base = 0;         // the snapshot block's address
