@@ -16,6 +16,7 @@
 #include "engine/game/game_api.h"
 #include "engine/game/settings_file_api.h"
 #include "engine/game/startup_settings_api.h"
+#include "engine/game/view_drawing_api.h"
 #include "engine/memory/memory_api.h"
 #include "engine/memory/memory_records.h"
 #include "engine/objects/objects_api.h"
@@ -569,9 +570,10 @@ TEST(LevelDataSetLayout, EachLevelsObjectsHoldTheirRecords) {
 }
 
 // The level start's reset of the world tree (mode 1, from the global root the image's word
-// names, the kinds' functions from the image's table) lists the viewer in the state-node list, and the view slot reset then binds it to view
-// slot 0; the script's object is reset too (its script slot's state word unset). The tree's
-// teardown leaves the kept objects' records alone (they lie in the snapshot block).
+// names, the kinds' functions from the image's table) lists the viewer in the state-node list,
+// and the view slot reset then binds it to view slot 0; the script's object is reset too (its script slot's state word unset); the viewer is
+// filed in the level's volume, whose light gives the view draw the level's clear colour. The
+// tree's teardown leaves the kept objects' records alone (they lie in the snapshot block).
 TEST_F(LevelDataSetTest, TheLevelStartResetBindsTheViewerToViewSlotZero) {
   std::vector<uint32_t> codes;
   RegisterDouble(script::errors::kRaiseError,
@@ -622,6 +624,12 @@ TEST_F(LevelDataSetTest, TheLevelStartResetBindsTheViewerToViewSlotZero) {
       EXPECT_EQ(ReadU32(component), volume_node);
       EXPECT_EQ(ReadU32(ReadU32(volume_node + 4)), component + 28);  // the members' head
       EXPECT_EQ(ReadU32(ReadU32(volume_node + 4) + 8), 1u);          // one member
+      // The view draw's colour step on the viewer's volume: the level's clear colour (the
+      // image's colour byte scale 255).
+      PlantU32(0x82005DB8, std::bit_cast<uint32_t>(255.0f));
+      PlantU32(0x829A3E64, 0xDEADBEEF);
+      engine::game::kApplyAmbientLightColour(ReadU32(component));
+      EXPECT_EQ(ReadU32(0x829A3E64), gd::kLevels[level].clear_colour);
     }
     // The teardown: the nodes are unlinked, the objects kept (nothing freed from the block).
     objects::kTearDownTree(objects::pool::NodeRef(root));
