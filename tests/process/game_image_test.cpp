@@ -14,6 +14,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include "game_data/game_data_layout.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -66,13 +68,12 @@ TEST_F(GameImageTest, TheStartsTextsSitAtTheirAddresses) {
     uint32_t address;
     const char* text;
   };
+  // The writer's own texts.
   const Case cases[] = {
-      {0x820A6334, "-optionA"}, {0x820A6340, "-optionB"},   {0x820A634C, "-optionC"},
-      {0x820A6358, "-optionD"}, {0x820A6364, "\\game.ini"}, {0x82874D04, "d:"},
-      {0x82874CF0, "["},        {0x82874CF4, "]"},          {0x82874D00, "%d"},
-      {0x82005394, "-level "},  {0x8200545C, "%s"},         {0x82005360, "d:"},
-      {0x820054B0, "data\\"},   {0x82005448, "%s*"},        {0x8200543C, "%s%s\\%s.%s"},
-      {0x82005438, "lvl"},      {0x820052F4, "sound"},
+      {0x820A6334, "-optionA"}, {0x820A6340, "-optionB"}, {0x820A634C, "-optionC"},
+      {0x820A6358, "-optionD"}, {0x82005418, "menu"},     {0x82005514, "special"},
+      {0x820054BC, "hub"},      {0x8200550C, "enda"},     {0x820054C4, "endh"},
+      {0x82005238, "%sgdt"},    {0x82005410, "alt"},      {0x82060000, "frontend.dds"},
   };
   for (const Case& c : cases)
     EXPECT_EQ(Text(c.address), c.text) << std::hex << c.address;
@@ -80,6 +81,16 @@ TEST_F(GameImageTest, TheStartsTextsSitAtTheirAddresses) {
   // is found in every line).
   for (uint32_t address : {0x820A6334u, 0x820A6340u, 0x820A634Cu, 0x820A6358u})
     EXPECT_FALSE(Text(address).empty());
+}
+
+// The data set's texts (its layout chooses them): each over its whole place, zero-filled.
+TEST_F(GameImageTest, TheDataSetsTextsFillTheirPlaces) {
+  for (const tavo::test::game_data::ImageText& text : tavo::test::game_data::kAllImageTexts) {
+    EXPECT_EQ(Text(text.address), text.text) << std::hex << text.address;
+    for (uint32_t i = static_cast<uint32_t>(text.text.size()); i < text.place_bytes; ++i)
+      EXPECT_EQ(bytes_.at(At(text.address + i)), 0) << std::hex << text.address << "+" << i;
+  }
+  EXPECT_EQ(Text(0x82874D04), "d:");  // the drive prefix: the settings file's drive
 }
 
 TEST_F(GameImageTest, TheStartsWordsAndFloatsHoldTheirInitialValues) {
@@ -110,10 +121,25 @@ TEST_F(GameImageTest, TheStartsWordsAndFloatsHoldTheirInitialValues) {
 }
 
 TEST_F(GameImageTest, TheTablesHoldTheirFunctionsByKindAndSlot) {
-  // The level data loader's name builders: kinds 0, 1, 2, then 102 to 201.
-  EXPECT_EQ(Word(0x8283DDA8 + 4 * 0), 0x82411800u);
-  EXPECT_EQ(Word(0x8283DDA8 + 4 * 1), 0x82411804u);
-  EXPECT_EQ(Word(0x8283DDA8 + 4 * 2), 0x82411808u);
+  // The level data loader's name builders by kind (0, 1, 2, then 102 to 201), at the code
+  // addresses of the fixed name, the one-name, the two-name and the folder-name builder.
+  namespace gd = tavo::test::game_data;
+  const auto code = [](gd::NameBuilder builder) {
+    switch (builder) {
+      case gd::NameBuilder::kFixedName:
+        return 0x82411800u;
+      case gd::NameBuilder::kOneName:
+        return 0x82411804u;
+      case gd::NameBuilder::kTwoNames:
+        return 0x82411808u;
+      case gd::NameBuilder::kFolderName:
+        return 0x8241180Cu;
+    }
+    return 0u;
+  };
+  EXPECT_EQ(Word(0x8283DDA8 + 4 * 0), code(gd::kGameDataBuilder));
+  EXPECT_EQ(Word(0x8283DDA8 + 4 * 1), code(gd::kSnapshotBuilder));
+  EXPECT_EQ(Word(0x8283DDA8 + 4 * 2), code(gd::kLevelFileBuilder));
   EXPECT_EQ(Word(0x8283DDA8 + 4 * 3), 0u);
   EXPECT_EQ(Word(0x8283DDA8 + 4 * 101), 0u);
   EXPECT_EQ(Word(0x8283DDA8 + 4 * 102), 0x8241180Cu);

@@ -224,6 +224,21 @@ std::vector<GameImageDatum> GameImageData() {
       // (the first level; the launch line's level option names it too) ---------------------------
       Float(0x82C06220 + 0x0BC, 1000.0f / 30.0f),
       Text(0x82C06220 + 0x03D, std::string(game_data::kStartLevel.name)),
+      // ---- Level names the front end and the world sequencing treat specially: none is a level
+      // of the data set; the level loop's global-data name format; the renderer path suffix ------
+      Text(0x82005418, "menu"),     // the reference level (also the special level's exit name)
+      Text(0x82005514, "special"),  // the special level
+      Text(0x820054BC, "hub"),      // a revisit's return level
+      Text(0x8200550C, "enda"),
+      Text(0x82005500, "endb"),
+      Text(0x820054F8, "endc"),
+      Text(0x820054EC, "endd"),
+      Text(0x820054E0, "ende"),
+      Text(0x820054D8, "endf"),
+      Text(0x820054D0, "endg"),
+      Text(0x820054C4, "endh"),  // the eight world-end levels
+      Text(0x82005238, "%sgdt"),  // the data path + the game-data file's name
+      Text(0x82005410, "alt"),
       // ---- Frame step ---------------------------------------------------------------------------
       Words(0x82836CE8, {0x82806200}),
       // ---- Level set-up: the hook words (nonzero first word: the hook is not called; the
