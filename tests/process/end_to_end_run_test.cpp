@@ -18,6 +18,7 @@
 #include "process/end_to_end_run_checks.h"
 #include "process/game_data/asset_mesh.h"
 #include "process/game_data/game_data_layout.h"
+#include "process/game_data/level_data_set.h"
 #include "process/game_image/game_image.h"
 #include "process/tavo_process.h"
 
@@ -255,6 +256,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- The generator command ---------------------------------------------------------------------
 
+// A data set path with the guest's separators as the host's.
+std::string HostPath(std::string path) {
+  std::replace(path.begin(), path.end(), '\\', '/');
+  return path;
+}
+
 class GameDataFolder : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -271,7 +278,13 @@ TEST_F(GameDataFolder, TheGeneratorWritesTheImageAndTheDataSetAndPrintsNothing) 
   const ChildResult result = MakeGameData({(folder_ / "made").string()});
   EXPECT_EQ(result.exit_code, 0) << result.output;
   EXPECT_EQ(result.output, "");
-  EXPECT_TRUE(fs::is_regular_file(folder_ / "made" / "default.xex"));
+  for (const std::string& file :
+       {std::string("default.xex"), std::string(layout::kSettingsFile),
+        std::string(layout::kGameDataFile), HostPath(layout::SnapshotPath(layout::kStartLevel)),
+        HostPath(layout::SnapshotPath(layout::kNextLevel)),
+        HostPath(layout::LevelFilePath(layout::kNextLevel))}) {
+    EXPECT_TRUE(fs::is_regular_file(folder_ / "made" / file)) << file;
+  }
 }
 
 std::vector<uint8_t> FileBytes(const fs::path& path) {
@@ -297,7 +310,7 @@ size_t EntryPointOffset() {
 TEST_F(GameDataFolder, EachPlantedFaultChangesOnlyItsOwnPart) {
   ASSERT_EQ(MakeGameData({(folder_ / "clean").string()}).exit_code, 0);
   const std::vector<uint8_t> image = FileBytes(folder_ / "clean" / "default.xex");
-  const std::string level_file = "data/summit/summit.lvl";
+  const std::string level_file = HostPath(layout::LevelFilePath(layout::kNextLevel));
   const std::vector<uint8_t> level = FileBytes(folder_ / "clean" / level_file);
   ASSERT_FALSE(level.empty());
   ASSERT_EQ(Be32At(image, EntryPointOffset()), 0x820E13F8u);
