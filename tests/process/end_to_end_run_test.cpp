@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "process/end_to_end_run_checks.h"
+#include "process/game_data/asset_level_set.h"
 #include "process/game_data/asset_mesh.h"
 #include "process/game_data/game_data_layout.h"
 #include "process/game_data/level_data_set.h"
@@ -284,6 +285,11 @@ TEST_F(GameDataFolder, TheGeneratorWritesTheImageAndTheDataSetAndPrintsNothing) 
         HostPath(layout::SnapshotPath(layout::kNextLevel)),
         HostPath(layout::LevelFilePath(layout::kNextLevel))}) {
     EXPECT_TRUE(fs::is_regular_file(folder_ / "made" / file)) << file;
+  }
+  for (const layout::Level& level : layout::kLevels) {
+    for (const std::string_view file : {level.mesh_file, level.texture_file}) {
+      EXPECT_GT(fs::file_size(folder_ / "made" / layout::LevelAssetPath(level, file)), 0u) << file;
+    }
   }
 }
 
