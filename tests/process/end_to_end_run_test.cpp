@@ -16,8 +16,10 @@
 #include <gtest/gtest.h>
 
 #include "process/end_to_end_run_checks.h"
+#include "process/game_data/asset_level_set.h"
 #include "process/game_data/asset_mesh.h"
 #include "process/game_data/game_data_layout.h"
+#include "process/game_data/level_data_set.h"
 #include "process/game_image/game_image.h"
 #include "process/tavo_process.h"
 
@@ -36,13 +38,18 @@ constexpr bool kRunPassesWhole = false;
 // the next level's load (5), running (9), the quit (2). The level data's load keeps the mode and
 // stores it back, a write of the mode already set, which is no change.
 const std::vector<uint32_t> kModePath = {1, 3, 5, 3, 9, 6, 5, 9, 2};
+// What each change of the path is, for the failure that names the first one missing.
+const std::vector<const char*> kModeSteps = {
+    "module initialisation (1)", "the front-end start (3)", "the start level's load (5)",
+    "the front-end start's end (3)", "the first level running (9)", "the level change (6)",
+    "the next level's load (5)", "the next level running (9)", "the quit (2)"};
 // Frames each level must show in the draw log.
 constexpr size_t kMinimumLevelFrames = 10;
 // Pad presses by presented frame: the first changes level (when the first level runs by then),
 // the next quits; the later ones stand in for presses that came while a level was loading.
 constexpr const char* kPadSchedule = "60:a,200:a,260:a,320:a,380:a,440:a";
 // The guard of the whole run: well under the child's time limit.
-constexpr const char* kGuardSeconds = "40";
+constexpr const char* kGuardSeconds = "20";
 
 fs::path HostProgram(const char* name) { return fs::path(TAVO_PROCESS_HOST_DIR) / name; }
 
@@ -123,6 +130,19 @@ std::vector<std::string> RunFailures(const EndToEndRun& run) {
     return failures;
   }
   const std::vector<std::string> messages = run.result.LogMessages();
+  const std::vector<uint32_t> modes = EngineModesChanged(messages);
+  if (modes != kModePath) {
+    size_t reached = 0;
+    while (reached < modes.size() && reached < kModePath.size() &&
+           modes[reached] == kModePath[reached]) {
+      ++reached;
+    }
+    std::string text = "engine modes: ";
+    text += reached == 0 ? "nothing reached" : "reached " + std::string(kModeSteps[reached - 1]);
+    if (reached < kModePath.size()) text += std::string(", missing ") + kModeSteps[reached];
+    failures.push_back(text + "; changed to " + Join(modes) + ", expected " + Join(kModePath) +
+                       " (every write: " + Join(EngineModesWritten(messages)) + ")");
+  }
   if (!run.crash.empty()) failures.push_back("the title crashed: " + run.crash);
   if (run.result.LogContains("M6 bounded_exit")) {
     failures.push_back(std::string("the guard ended the run after ") + kGuardSeconds +
@@ -130,11 +150,6 @@ std::vector<std::string> RunFailures(const EndToEndRun& run) {
   }
   if (const std::optional<std::string> failure = FirstFailureMessage(messages)) {
     failures.push_back("the log tells of a failure: " + *failure);
-  }
-  const std::vector<uint32_t> modes = EngineModesChanged(messages);
-  if (modes != kModePath) {
-    failures.push_back("engine modes changed to " + Join(modes) + ", expected " + Join(kModePath) +
-                       " (every write: " + Join(EngineModesWritten(messages)) + ")");
   }
   if (const std::string chain = EngineModeChainBreak(messages); !chain.empty()) {
     failures.push_back("engine mode writes: " + chain);
@@ -242,6 +257,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- The generator command ---------------------------------------------------------------------
 
+// A data set path with the guest's separators as the host's.
+std::string HostPath(std::string path) {
+  std::replace(path.begin(), path.end(), '\\', '/');
+  return path;
+}
+
 class GameDataFolder : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -258,7 +279,18 @@ TEST_F(GameDataFolder, TheGeneratorWritesTheImageAndTheDataSetAndPrintsNothing) 
   const ChildResult result = MakeGameData({(folder_ / "made").string()});
   EXPECT_EQ(result.exit_code, 0) << result.output;
   EXPECT_EQ(result.output, "");
-  EXPECT_TRUE(fs::is_regular_file(folder_ / "made" / "default.xex"));
+  for (const std::string& file :
+       {std::string("default.xex"), std::string(layout::kSettingsFile),
+        std::string(layout::kGameDataFile), HostPath(layout::SnapshotPath(layout::kStartLevel)),
+        HostPath(layout::SnapshotPath(layout::kNextLevel)),
+        HostPath(layout::LevelFilePath(layout::kNextLevel))}) {
+    EXPECT_TRUE(fs::is_regular_file(folder_ / "made" / file)) << file;
+  }
+  for (const layout::Level& level : layout::kLevels) {
+    for (const std::string_view file : {level.mesh_file, level.texture_file}) {
+      EXPECT_GT(fs::file_size(folder_ / "made" / layout::LevelAssetPath(level, file)), 0u) << file;
+    }
+  }
 }
 
 std::vector<uint8_t> FileBytes(const fs::path& path) {
@@ -284,7 +316,7 @@ size_t EntryPointOffset() {
 TEST_F(GameDataFolder, EachPlantedFaultChangesOnlyItsOwnPart) {
   ASSERT_EQ(MakeGameData({(folder_ / "clean").string()}).exit_code, 0);
   const std::vector<uint8_t> image = FileBytes(folder_ / "clean" / "default.xex");
-  const std::string level_file = "data/summit/summit.lvl";
+  const std::string level_file = HostPath(layout::LevelFilePath(layout::kNextLevel));
   const std::vector<uint8_t> level = FileBytes(folder_ / "clean" / level_file);
   ASSERT_FALSE(level.empty());
   ASSERT_EQ(Be32At(image, EntryPointOffset()), 0x820E13F8u);

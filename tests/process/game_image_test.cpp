@@ -163,3 +163,20 @@ TEST_F(GameImageTest, TheLoadingScreensPicturesAreWrittenBelowTheDataRoot) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(GameImageWriter, AnUnwritablePlaceIsReported) {
+  const fs::path folder =
+      fs::temp_directory_path() / ("tavo_game_image_bad_" + std::to_string(getpid()));
+  fs::create_directories(folder);
+  // A file where the image's folder or the pictures' folder would be.
+  std::ofstream(folder / "file") << "x";
+  EXPECT_FALSE(tavo::test::WriteGameImage(folder / "missing" / "default.xex"));
+  EXPECT_FALSE(tavo::test::WriteGameImage(folder / "file" / "default.xex"));
+  EXPECT_FALSE(tavo::test::WriteLoadingScreenFiles(folder / "file"));
+  std::error_code ignored;
+  fs::remove_all(folder, ignored);
+}
+
+}  // namespace

@@ -1,6 +1,7 @@
 // tavo_make_game_data <dir> [--plant=boot_order|level_data|unload]
 // Writes everything an end-to-end run of the game reads into <dir>: the console image
-// (<dir>/default.xex) and the data set (settings file, game-data file, the levels' folders).
+// (<dir>/default.xex) and the data set (settings file, game-data file, the levels' folders with
+// their level data, mesh and texture).
 // Prints nothing on success; on failure an error line on standard error and exit code 1 (2 for a
 // wrong command line). --plant writes one planted fault (end_to_end/planted_faults.h).
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "end_to_end/planted_faults.h"
+#include "process/game_data/asset_level_set.h"
 #include "process/game_data/game_data_layout.h"
 #include "process/game_data/level_data_set.h"
 #include "process/game_image/game_image.h"
@@ -44,6 +46,18 @@ bool WriteImage(const fs::path& path, std::optional<uint32_t> entry) {
   std::ofstream file(path, std::ios::binary | std::ios::trunc);
   file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   return static_cast<bool>(file);
+}
+
+// Each level's mesh and texture in its folder (the level data holds each level's script itself).
+std::string WriteMeshesAndTextures(const fs::path& dir) {
+  for (uint32_t i = 0; i < layout::kLevelCount; ++i) {
+    const layout::Level& level = layout::kLevels[i];
+    const fs::path mesh = dir / layout::LevelAssetPath(level, level.mesh_file);
+    if (!layout::WriteLevelMesh(mesh, i + 1)) return "cannot write " + mesh.string();
+    const fs::path texture = dir / layout::LevelAssetPath(level, level.texture_file);
+    if (!layout::WriteLevelTexture(texture, i + 1)) return "cannot write " + texture.string();
+  }
+  return {};
 }
 
 // The next level's level file cut to half its length: its records end in the middle.
@@ -99,6 +113,7 @@ int main(int argc, char** argv) {
 
   std::string data_error;
   if (!layout::WriteLevelDataSet(*dir, &data_error)) return Fail(data_error);
+  if (const std::string assets = WriteMeshesAndTextures(*dir); !assets.empty()) return Fail(assets);
 
   if (fault == planted::Fault::kLevelData) {
     if (const std::string broken = BreakLevelFile(*dir); !broken.empty()) return Fail(broken);

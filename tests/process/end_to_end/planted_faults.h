@@ -27,8 +27,9 @@ inline std::optional<Fault> FaultNamed(std::string_view name) {
 // before the static initialisers; those follow once it returns.
 inline constexpr uint32_t kBootOrderEntry = 0x828325C0;
 // Unload: the console entry routine as usual, with one step of the level unload made a no-op
-// first: the level data's unload (the sector tables and the level's loaded data).
+// first: the level loader's release, which releases the level's memory channel pair (the level
+// objects' channel release calls it by address).
 inline constexpr uint32_t kSkippedUnloadEntry = 0x828325C4;
-inline constexpr uint32_t kSkippedUnloadStep = 0x822A69E8;
+inline constexpr uint32_t kSkippedUnloadStep = 0x822A6A70;
 
 }  // namespace tavo::test::planted
