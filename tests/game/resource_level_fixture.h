@@ -11,7 +11,10 @@
 
 #include "platform/files_temp_tree.h"
 #include "engine/helpers/helpers_api.h"
+#include "engine/memory/memory_api.h"
+#include "engine/memory/memory_records.h"
 #include "resource/level/level_api.h"
+#include "script/errors/errors_api.h"
 #include "support/guest_test.h"
 
 class LevelDataTest : public GuestTest {
@@ -65,6 +68,27 @@ class LevelDataTest : public GuestTest {
     GuestTest::TearDown();
   }
 
+  // The engine's memory as the start-up sets it up (channels 0 and 1 of channel_bytes each, a
+  // small channel 8), its error reports only counted in error_reports_.
+  void StartEngineMemory(uint32_t channel_bytes) {
+    namespace errors = tavo::script::errors;
+    RegisterDouble(errors::kRaiseError,
+                   [this](uint16_t, uint8_t, uint32_t, uint16_t, uint32_t, uint32_t, uint32_t,
+                          uint32_t) { ++error_reports_; });
+    RegisterDouble(errors::kClearError, [](uint32_t) {});
+    RegisterDouble(errors::kDebugOutputString, [](uint32_t) {});
+    namespace memory = tavo::engine::memory;
+    *memory::kHeapModule = errors::kUnregisteredModule;
+    *memory::kEngineModule = errors::kUnregisteredModule;
+    *memory::kHeapModule = errors::kInitErrorRecords();
+    memory::kInitHeapManager(10);
+    memory::kInitEngineMemory();
+    memory::kSetupChannel0(channel_bytes);
+    memory::kSelectChannelPair0();
+    memory::kSetupChannel1(channel_bytes);
+    memory::kSetupChannel8(0x1000);
+  }
+
   uint32_t Name(const std::string& text, uint32_t at = 0) {
     PlantString(kNames + at, text);
     return kNames + at;
@@ -73,4 +97,5 @@ class LevelDataTest : public GuestTest {
   tavo::test::TempTree tree_;
   int locks_ = 0;
   uint32_t mode_ = 1;
+  int error_reports_ = 0;
 };

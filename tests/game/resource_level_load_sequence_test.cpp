@@ -9,12 +9,14 @@
 #include "engine/game/game_api.h"
 #include "engine/memory/memory_api.h"
 #include "engine/memory/memory_records.h"
+#include "render/context/context_api.h"
 #include "render/core/core_api.h"
 #include "resource/level/level_load_api.h"
 #include "resource_level_fixture.h"
 #include "resource_level_loader_fixture.h"
 #include "script/errors/errors_api.h"
 #include "sound/api/sound_api.h"
+#include "support/log_capture.h"
 
 namespace tavo::resource::level::test {
 namespace {
@@ -39,21 +41,7 @@ class LoadSequenceTest : public LevelDataTest {
   void SetUp() override {
     LevelDataTest::SetUp();
     tavo::resource::level::test::PlantStreamTypeSizes();
-    // The engine's memory as the start-up sets it up, its error reports only counted.
-    RegisterDouble(script::errors::kRaiseError,
-                   [this](uint16_t, uint8_t, uint32_t, uint16_t, uint32_t, uint32_t, uint32_t,
-                          uint32_t) { ++error_reports_; });
-    RegisterDouble(script::errors::kClearError, [](uint32_t) {});
-    RegisterDouble(script::errors::kDebugOutputString, [](uint32_t) {});
-    *engine::memory::kHeapModule = script::errors::kUnregisteredModule;
-    *engine::memory::kEngineModule = script::errors::kUnregisteredModule;
-    *engine::memory::kHeapModule = script::errors::kInitErrorRecords();
-    engine::memory::kInitHeapManager(10);
-    engine::memory::kInitEngineMemory();
-    engine::memory::kSetupChannel0(0x1000);
-    engine::memory::kSelectChannelPair0();
-    engine::memory::kSetupChannel1(0x1000);
-    engine::memory::kSetupChannel8(0x1000);
+    StartEngineMemory(0x1000);
 
     RegisterDouble(engine::game::kAreLoadingFramesActive, [] { return uint8_t{0}; });
     RegisterDouble(engine::game::kGetLoadingFrameByte, [this] { return uint8_t{q_}; });
@@ -67,6 +55,9 @@ class LoadSequenceTest : public LevelDataTest {
     RegisterDouble(sound::api::kLoadSoundBankList,
                    [this](uint32_t name) { bank_lists_.push_back(name); });
     RegisterDouble(engine::game::kGetLoadingControlByte, [this] { return uint8_t{control_}; });
+    RegisterDouble(render::context::kConfigureScreenEffect, [this](uint32_t settings) {
+      screen_effects_.push_back({ReadU32(settings), ReadU32(settings + 4)});
+    });
     RegisterDouble(sound::api::kResetGlobalSoundDatabase, [this] {
       ++global_sound_;
       return 0u;
@@ -94,9 +85,9 @@ class LoadSequenceTest : public LevelDataTest {
   std::vector<uint32_t> bank_lists_;
   int threads_ = 0;
   int global_sound_ = 0;
-  int error_reports_ = 0;
   std::vector<uint32_t> present_;
   std::vector<uint8_t> render_channels_;
+  std::vector<std::pair<uint32_t, uint32_t>> screen_effects_;  // kind and enable words
 };
 
 // The level file: its header word, a 12-byte type-212 record and ten words.
@@ -216,11 +207,34 @@ TEST_F(LoadSequenceTest, EachStepReachesItsDestinationForEveryCombination) {
     EXPECT_EQ(bank_lists_, std::vector<uint32_t>{Name("lv")});
     EXPECT_EQ(ReadU32(kState + 0x1B54), c.control == 0 ? 0x1B54u : kKept);
     EXPECT_EQ(global_sound_, 1);
+    // Step 20: the full-screen effect set to kind 0.
+    EXPECT_EQ(screen_effects_, (std::vector<std::pair<uint32_t, uint32_t>>{{0, 0}}));
     EXPECT_EQ(error_reports_, 0);
     global_sound_ = 0;
+    screen_effects_.clear();
     engine::memory::ReleaseChannelPair1();
     engine::memory::ReleaseChannelPair2();
     engine::memory::ReleaseChannelPair3();
+  }
+}
+
+// Step 7: a snapshot of another version is reported with the debug break and loaded all the
+// same; one of the expected version (7) is not reported.
+TEST_F(LoadSequenceTest, ASnapshotOfAnotherVersionIsReportedAndUsed) {
+  for (const uint32_t version : {7u, 8u}) {
+    SCOPED_TRACE(version);
+    Bytes snapshot = SnapshotFile(false, 1024, false);
+    snapshot.Patch(16, version);
+    WriteFile("game/data/lv.snp", snapshot);
+    PlantU32(kState + 0x5D8, 0xEEEEEEEE);
+    tavo::test::LogCapture log;
+    LoadLevelDataFile(Name("lv"));
+    const bool reported = log.Contains("level snapshot of version 8 where 7 is expected");
+    EXPECT_EQ(reported, version != 7);
+    EXPECT_EQ(log.Contains("tw/td trap hit (type 22)"), version != 7);
+    EXPECT_EQ(ReadU32(kState + 0x5D8), 0x5D8u);  // step 13 of the stream, used
+    engine::memory::ReleaseChannelPair1();
+    engine::helpers::ReleaseBlockSlot(1);
   }
 }
 

@@ -17,6 +17,7 @@
 
 #include "engine/game/game_api.h"
 #include "engine/memory/memory_api.h"
+#include "game_data/asset_chunks.h"
 #include "render/resources/render_mesh_api.h"
 #include "resource/mesh/chunk_stream_api.h"
 #include "resource/mesh/mesh_api.h"
@@ -24,56 +25,10 @@
 
 namespace tavo::resource::mesh::test {
 
-// A chunk stream made by hand: headers and payloads in the file's byte order.
-class ChunkBuilder {
- public:
-  ChunkBuilder& Header(uint32_t tag, uint32_t size) {
-    Word(tag);
-    return Word(size);
-  }
-  ChunkBuilder& Chunk(uint32_t tag, const std::vector<uint8_t>& payload) {
-    Header(tag, static_cast<uint32_t>(payload.size()));
-    return Raw(payload);
-  }
-  ChunkBuilder& WordChunk(uint32_t tag, uint32_t value) {
-    Header(tag, 4);
-    return Word(value);
-  }
-  // A class name and its terminator.
-  ChunkBuilder& Name(const std::string& name) {
-    std::vector<uint8_t> payload(name.begin(), name.end());
-    payload.push_back(0);
-    return Chunk(kTagClassName, payload);
-  }
-  ChunkBuilder& Word(uint32_t value) {
-    for (int shift = 24; shift >= 0; shift -= 8) bytes_.push_back(static_cast<uint8_t>(value >> shift));
-    return *this;
-  }
-  ChunkBuilder& Raw(const std::vector<uint8_t>& bytes) {
-    bytes_.insert(bytes_.end(), bytes.begin(), bytes.end());
-    return *this;
-  }
-  const std::vector<uint8_t>& bytes() const { return bytes_; }
-
- private:
-  std::vector<uint8_t> bytes_;
-};
-
-// Big-endian 16-bit indices, as an index chunk holds them.
-inline std::vector<uint8_t> Indices16(const std::vector<uint16_t>& indices) {
-  std::vector<uint8_t> bytes;
-  for (const uint16_t i : indices) {
-    bytes.push_back(static_cast<uint8_t>(i >> 8));
-    bytes.push_back(static_cast<uint8_t>(i));
-  }
-  return bytes;
-}
-// count bytes counting up from first.
-inline std::vector<uint8_t> Pattern(uint32_t count, uint8_t first = 1) {
-  std::vector<uint8_t> bytes(count);
-  for (uint32_t i = 0; i < count; ++i) bytes[i] = static_cast<uint8_t>(first + i);
-  return bytes;
-}
+// Chunk streams made by hand (the shared builder of the data set's writers).
+using ::tavo::test::game_data::ChunkBuilder;
+using ::tavo::test::game_data::Indices16;
+using ::tavo::test::game_data::Pattern;
 
 class ResourceMeshTest : public GraphicsTest {
  public:

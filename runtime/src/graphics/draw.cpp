@@ -17,6 +17,7 @@
 #include <vdk/guest/thread.h>
 #include <vdk/ppc/memory.h>
 #include <vdkruntime/graphics/device.h>
+#include <vdkruntime/graphics/draw_hashes.h>
 #include <vdkruntime/graphics/resource.h>
 
 #include "device_host.h"
@@ -245,8 +246,7 @@ void HashStreams(const HostDevice& host, int64_t first, int64_t count, RecordedD
     total += range.bytes;
   }
   draw.vertex_bytes = total;
-  draw.vertex_hash =
-      total == 0 ? 0 : HashWords(reinterpret_cast<const uint32_t*>(hashes), used * 2);
+  draw.vertex_hash = total == 0 ? 0 : CombineStreamHashes(hashes, used);
 }
 
 uint32_t IndexSize(uint32_t format) {

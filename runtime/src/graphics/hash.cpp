@@ -5,6 +5,7 @@
 
 #include <vdk/guest/thread.h>
 #include <vdk/ppc/memory.h>
+#include <vdkruntime/graphics/draw_hashes.h>
 
 #include "device_host.h"
 
@@ -109,6 +110,14 @@ uint64_t HashWords(const uint32_t* words, size_t count) {
   for (size_t i = 0; i < count; ++i)
     hash = MixWord(hash, words[i]);
   return hash;
+}
+
+uint64_t HashDrawBytes(const uint8_t* bytes, uint32_t size) {
+  return size == 0 ? 0 : HashHostBytes(bytes, size);
+}
+
+uint64_t CombineStreamHashes(const uint64_t* stream_hashes, size_t streams) {
+  return HashWords(reinterpret_cast<const uint32_t*>(stream_hashes), streams * 2);
 }
 
 }  // namespace vdk::graphics

@@ -1,19 +1,24 @@
 // The level load: the level file and the snapshot are loaded and checked first, so that a missing
 // snapshot or a file made for another place refuses the load before anything global changes;
 // then the loading animation, the persistent objects' states, the level file's header, the
-// level's memory channels, the snapshot's stream and the sector tables of sectors 1 to 4.
+// level's memory channels, the snapshot's stream and the sector tables of sectors 1 to 4, and at
+// the end the full-screen effect switched off.
 #include <cstddef>
 
 #include <vdk/guest/frame.h>
 #include <vdk/guest/guest.h>
+#include <vdk/guest/trap.h>
 #include <vdkruntime/crt/memory_string.h>
 #include <vdkruntime/kernel/time.h>
+#include <vdkruntime/trap.h>
 
 #include "engine/game/game_api.h"
 #include "engine/game/game_records.h"
 #include "engine/helpers/helpers_api.h"
 #include "engine/memory/memory_api.h"
 #include "engine/objects/objects_records.h"
+#include "render/context/context_api.h"
+#include "render/context/screen_effect_records.h"
 #include "render/core/core_api.h"
 #include "resource/level/data_files_records.h"
 #include "resource/level/level_api.h"
@@ -107,6 +112,24 @@ void ApplyLevelFileHeader(uint32_t file, bool previous) {
   kLevelTableBlock->word_08 = w[9];
 }
 
+// A snapshot of another format version is reported (the file's version, then the expected one)
+// with the debug break; its stream is still checked and used.
+void ReportSnapshotVersion(uint32_t snapshot) {
+  if (BlockEnd(snapshot) - snapshot < kSnapshotVersionOffset + 4) return;
+  const uint32_t version = Load32(snapshot + kSnapshotVersionOffset);
+  if (version == kSnapshotVersion) return;
+  VDK_LOG_ERROR(LevelLog(), "level snapshot of version {} where {} is expected", version,
+                kSnapshotVersion);
+  vdk::guest::Trap(vdk::trap::kDebugBreak);
+}
+
+// The full-screen effect off for the new level: a settings record of kind 0.
+void SwitchScreenEffectOff() {
+  vdk::guest::StackLocal<render::context::ScreenEffectSettings> off;
+  vdk::crt::Memset(off.address(), 0, sizeof(render::context::ScreenEffectSettings));
+  render::context::kConfigureScreenEffect(off.address());
+}
+
 void StartLoadingAnimation() {
   LoaderWords& words = *kLoaderWords;
   if (engine::game::kAreLoadingFramesActive() != 0) return;
@@ -140,6 +163,7 @@ void LoadLevelDataFile(uint32_t level_name) {
     VDK_LOG_ERROR(LevelLog(), "no level snapshot: the level is not loaded");
     return;
   }
+  ReportSnapshotVersion(snapshot);
   const SnapshotLoad load{snapshot, BlockEnd(snapshot), present, previous, mode};
   if (!SnapshotFits(load)) return;
 
@@ -187,6 +211,7 @@ void LoadLevelDataFile(uint32_t level_name) {
   if (engine::game::kGetLoadingControlByte() == 0) {
     vdk::guest::At<vdk::be_u32>(kPendingStateWord) = kLevelGlobals->pending_state_word;
   }
+  SwitchScreenEffectOff();
   sound::api::kResetGlobalSoundDatabase();
 }
 VDK_GUEST_FUNCTION(kLoadLevelDataFile, LoadLevelDataFile);

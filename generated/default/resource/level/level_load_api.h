@@ -59,6 +59,10 @@ struct SnapshotLoad {
   bool previous_level_file_present;  // Q
   uint32_t alt_channel_mode;         // 1 or 2
 };
+// The snapshot's format version word and the version this program's snapshots have (its own
+// value: no description gives it). Another version is reported and loaded all the same.
+inline constexpr uint32_t kSnapshotVersionOffset = 16;
+inline constexpr uint32_t kSnapshotVersion = 7;
 // Where the stream starts in the snapshot: the body (+20) and its 52 bytes not read.
 inline constexpr uint32_t kSnapshotBody = 20;
 inline constexpr uint32_t kSnapshotStreamStart = kSnapshotBody + 52;

@@ -1,0 +1,119 @@
+#include "game_data/asset_script.h"
+
+#include <algorithm>
+#include <bit>
+
+#include "game_data/asset_files.h"
+#include "support/script_node_layout.h"
+#include "support/script_nodes.h"
+
+namespace tavo::test::game_data {
+
+namespace {
+
+using namespace tavo::test::script;
+
+// Level names fill at most 29 characters of the engine's 30-byte name fields; the image keeps 32
+// bytes for the name.
+constexpr uint32_t kLevelNameLimit = 29;
+constexpr uint32_t kLevelNameBytes = 32;
+constexpr uint32_t kStateRulesWord = 256;
+constexpr uint32_t kStateSequenceCellWord = 260;
+constexpr uint32_t kStateRuleCountByte = 264;
+constexpr uint32_t kSuspensionEntryBytes = 104;
+constexpr uint32_t kWalkBytes = 16;
+constexpr uint32_t kUnsetStateWord = 0xCDCDCDCD;
+
+void Put32(std::vector<uint8_t>& image, uint32_t at, uint32_t value) {
+  for (int b = 0; b < 4; ++b) image[at + b] = static_cast<uint8_t>(value >> (24 - 8 * b));
+}
+
+}  // namespace
+
+ScriptAsset BuildLevelScript(uint32_t level, uint32_t base, const std::string& next_level) {
+  if ((level != 1 && level != 2) || base % 4 != 0) return {};
+  if (level == 1 && (next_level.empty() || next_level.size() > kLevelNameLimit)) return {};
+
+  ScriptAsset script;
+  script.base = base;
+  script.nodes = base + kScriptNodesAt;
+  // [move (walk step)] if (control just pressed (player, control)) { go to next_level | quit }
+  ScriptNodes nodes;
+  size_t walk_node = 0;
+  if (level == 1) {
+    nodes.Add(kTypeCallProcedure, kScriptProcMove, 1);
+    walk_node = nodes.Add(kTypeVectorConstant, 0, 2);
+  }
+  nodes.Add(kTypeCallProcedure, kScriptProcIf, 1);
+  nodes.Add(kTypeCallCondition, kScriptCondPlayerControlJustPressed, 2);
+  nodes.Add(kTypeInteger, kScriptPlayer, 3);
+  nodes.Add(kTypeInteger, kScriptControl, 3);
+  nodes.Add(kTypeSkip, 0, 1);  // the node a taken block passes over
+  size_t call = 0;
+  size_t text_node = 0;
+  if (level == 1) {
+    call = nodes.Add(kTypeCallProcedure, kScriptProcGoToLevelByName, 2);
+    text_node = nodes.Add(kTypeText, 0, 3);
+  } else {
+    call = nodes.Add(kTypeCallProcedure, kScriptProcQuitGame, 2);
+  }
+  nodes.Add(kTypeEnd, 0, 0);
+  const uint32_t nodes_end = kScriptNodesAt + static_cast<uint32_t>(nodes.size()) * 8;
+  const uint32_t walk_at = nodes_end;
+  const uint32_t text_at = walk_at + kWalkBytes;
+  const uint32_t size = level == 1 ? text_at + kLevelNameBytes : nodes_end;
+  if (uint64_t{base} + size > 0x100000000ull) return {};
+  if (level == 1) {
+    nodes[walk_node].payload = base + walk_at;
+    script.text = base + text_at;
+    nodes[text_node].payload = script.text;
+  }
+  script.node_count = static_cast<uint32_t>(nodes.size());
+  script.rule = script.nodes;
+  script.call = ScriptNodes::At(script.nodes, call);
+  script.instance = base + kScriptInstanceAt;
+  script.script_slot = base + kScriptSlotAt;
+  script.holder = base + kScriptHolderAt;
+
+  std::vector<uint8_t>& image = script.image;
+  image.assign(size, 0);
+  // The instance: no sequence, its state (current and first), its suspension table.
+  Put32(image, kScriptInstanceAt + 8, base + kScriptStateAt);
+  Put32(image, kScriptInstanceAt + 16, base + kScriptSuspensionsAt);
+  Put32(image, kScriptInstanceAt + 20, base + kScriptStateAt);
+  Put32(image, kScriptSuspensionsAt, base + kScriptEntriesAt);
+  image[kScriptSuspensionsAt + 4] = static_cast<uint8_t>(kScriptSuspensionCapacity);
+  static_assert(kScriptEntriesAt + kScriptSuspensionCapacity * kSuspensionEntryBytes <=
+                kScriptStateAt);
+  // The script slot (its state word unset, not run while a level loads) and the holder, whose
+  // instance at +8 runs first.
+  Put32(image, kScriptSlotAt, script.holder);
+  Put32(image, kScriptSlotAt + 4, kUnsetStateWord);
+  Put32(image, kScriptHolderAt + 8, script.instance);
+  static_assert(kScriptSlotAt + 12 <= kScriptStateAt && kScriptStateAt + 268 <= kScriptRulesAt &&
+                kScriptHolderAt + 20 <= kScriptNodesAt);
+  // The state: one rule, no sequence.
+  Put32(image, kScriptStateAt + kStateRulesWord, base + kScriptRulesAt);
+  Put32(image, kScriptStateAt + kStateSequenceCellWord, 0);
+  image[kScriptStateAt + kStateRuleCountByte] = 1;
+  Put32(image, kScriptRulesAt, script.rule);
+  const std::vector<uint8_t> bytes = nodes.Bytes();
+  std::copy(bytes.begin(), bytes.end(), image.begin() + kScriptNodesAt);
+  if (level == 1) {
+    for (uint32_t i = 0; i < 3; ++i)
+      Put32(image, walk_at + 4 * i, std::bit_cast<uint32_t>(kScriptWalkStep[i]));
+    std::copy(next_level.begin(), next_level.end(), image.begin() + text_at);
+  }
+  return script;
+}
+
+bool WriteLevelScript(const std::filesystem::path& file, uint32_t level, uint32_t base,
+                      const std::string& next_level, ScriptAsset* written) {
+  ScriptAsset script = BuildLevelScript(level, base, next_level);
+  if (script.image.empty()) return false;
+  if (!WriteAssetFile(file, script.image)) return false;
+  if (written != nullptr) *written = std::move(script);
+  return true;
+}
+
+}  // namespace tavo::test::game_data

@@ -1,0 +1,167 @@
+// Encoders of the level data's files: the game-data file, the level snapshot, the level file and
+// the sector files, written big-endian in the order the game's loaders read them, and the image's
+// stream type sizes those loaders take their record sizes from. Shared by the data set writer and
+// the level loader's tests.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace tavo::test::game_data {
+
+// A file's bytes, written big-endian.
+class Bytes {
+ public:
+  Bytes& U32(uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8) data_.push_back(static_cast<uint8_t>(v >> shift));
+    return *this;
+  }
+  Bytes& F32(float v);
+  Bytes& U8(uint8_t v) {
+    data_.push_back(v);
+    return *this;
+  }
+  Bytes& Fill(size_t n, uint8_t v) {
+    data_.insert(data_.end(), n, v);
+    return *this;
+  }
+  // The text cut or zero-filled to n bytes.
+  Bytes& Text(std::string_view text, size_t n) {
+    for (size_t i = 0; i < n; ++i) data_.push_back(i < text.size() ? static_cast<uint8_t>(text[i]) : 0);
+    return *this;
+  }
+  // Overwrites the word at offset.
+  void Patch(size_t offset, uint32_t v) {
+    for (int k = 0; k < 4; ++k) data_[offset + k] = static_cast<uint8_t>(v >> (24 - 8 * k));
+  }
+  size_t size() const { return data_.size(); }
+  const std::vector<uint8_t>& data() const { return data_; }
+
+ private:
+  std::vector<uint8_t> data_;
+};
+
+// ---- The image values the loaders read -------------------------------------------------------
+
+// The stream type size table (16-bit sizes indexed by type) and the sizes of the types the level
+// data's loaders read.
+inline constexpr uint32_t kStreamTypeSizeTable = 0x8283E110;
+inline constexpr std::pair<uint32_t, uint16_t> kStreamTypeSizes[] = {
+    {80, 12}, {106, 12}, {107, 12}, {111, 1}, {185, 20}, {192, 16}, {195, 12}, {200, 8},
+    {208, 8}, {210, 12}, {212, 12}, {215, 8}, {218, 8},  {226, 84}, {229, 8}, {230, 4},
+    {241, 4}};
+inline constexpr uint16_t StreamTypeSize(uint32_t type) {
+  for (const auto& [t, size] : kStreamTypeSizes) {
+    if (t == type) return size;
+  }
+  return 0;
+}
+// The game-data version the image expects (the word at kGameDataVersionWord).
+inline constexpr uint32_t kGameDataVersionWord = 0x8283E2F4;
+inline constexpr uint32_t kGameDataVersion = 3;
+// The level snapshot's version word (the loader does not compare it).
+inline constexpr uint32_t kSnapshotVersion = 7;
+
+// The image's values the level data's loaders read besides the layout's texts: each stream type
+// size (two bytes at the table's entry of its type) and the expected game-data version word.
+struct ImageBytes {
+  uint32_t address;
+  std::vector<uint8_t> bytes;
+};
+std::vector<ImageBytes> LevelDataImageValues();
+
+// ---- The level snapshot --------------------------------------------------------------------------
+
+struct SnapshotOptions {
+  uint32_t base = 0;                 // where the snapshot block lies (block slot 1's place)
+  bool level_file_present = false;   // P: the level file's fields are left out
+  uint32_t allocations_from = 1024;  // m: the first allocation list entry restored
+  uint32_t saved_transforms = 0;     // M entries, each naming kSnapshotObject
+  // Marked: the fields hold recognisable values (the loader tests read them back); else 0.
+  bool marked = true;
+  uint8_t level_index = 9;           // the current level index field
+  // With a root node: an identity-transformed scene node without children after the sector
+  // tables (the level file's root words name it).
+  bool root_node = false;
+  // With a view slot table: the five 16-byte view slots, zero, after the root node (the level
+  // file's header word names it).
+  bool view_slot_table = false;
+};
+
+struct Snapshot {
+  Bytes bytes;
+  size_t sectors_word = 0;  // offset of the sector tables' address
+  size_t sectors = 0;       // offset of the sector tables
+  size_t root_node = 0;     // offset of the root node (0 without one)
+  size_t view_slots = 0;    // offset of the view slot table (0 without one)
+};
+
+// The object the saved transforms of a built snapshot name.
+inline constexpr uint32_t kSnapshotObject = 0x40C00100;
+
+Snapshot BuildSnapshot(const SnapshotOptions& o);
+
+// ---- The level file ------------------------------------------------------------------------------
+
+struct LevelFileOptions {
+  // To the engine state block's +0x5D8: the address of the level's view slot table.
+  uint32_t view_slot_table = 0;
+  uint32_t root_node = 0;  // the global root and the incoming root
+};
+Bytes BuildLevelFile(const LevelFileOptions& o);
+// Bytes of a level file's header: the word, the type-212 record and ten words.
+inline constexpr size_t kLevelFileHeaderBytes = 4 + 12 + 40;
+
+// ---- Sector files --------------------------------------------------------------------------------
+
+// Bytes before a sector file's stream.
+inline constexpr size_t kSectorFileHeaderBytes = 44;
+// A sector file made for base: its 13 elements with element 0 in use (its word +8 = count), and
+// that element's array word, which points at the count words after it.
+struct SectorFileOptions {
+  uint32_t base = 0;
+  uint32_t sector = 0;
+  uint32_t element0_count = 1;
+};
+Bytes BuildSectorFile(const SectorFileOptions& o);
+
+// ---- The game-data file --------------------------------------------------------------------------
+
+// The persistent object a built game-data file names.
+inline constexpr uint32_t kGameDataObject = 0x40C00100;
+
+struct GameDataOptions {
+  uint32_t version = kGameDataVersion;
+  uint32_t long_names = 2;
+  uint32_t short_names = 1;
+  uint32_t allocations = 3;
+  uint32_t objects = 1;
+  uint32_t words = 2;  // b
+  uint32_t sound_entries = 1;
+  uint32_t built_for = 0x41200000;
+  bool next_cursor = true;
+  // The level names of the world table; empty: "docks", then "harbour" for the others.
+  std::vector<std::string> level_names;
+  // Marked: the filler fields hold recognisable bytes and the next and second level names are
+  // set; else they are 0 and empty.
+  bool marked = true;
+};
+
+struct GameData {
+  Bytes bytes;
+  size_t sound_entries = 0;  // offset of the sound entries
+  size_t slot = 0;           // offset of the object-data slot
+};
+
+GameData BuildGameData(const GameDataOptions& o);
+// A game-data file of the defaults, without persistent objects, made for base.
+Bytes BuildGameDataFor(uint32_t base);
+
+// Bytes of a world-table level name (the state block's name list entries).
+inline constexpr size_t kWorldNameBytes = 30;
+
+}  // namespace tavo::test::game_data

@@ -1,0 +1,140 @@
+#include "game_data/level_data_set.h"
+
+#include <cstdio>
+#include <vector>
+
+#include "game_data/asset_files.h"
+
+namespace tavo::test::game_data {
+
+namespace {
+
+constexpr std::string_view kLineEnd = "\r\n";
+
+std::string KeyLine(std::string_view key, std::string_view value) {
+  std::string line(key);
+  line += '=';
+  line += value;
+  line += kLineEnd;
+  return line;
+}
+
+bool WriteFile(const std::filesystem::path& root, const std::string& relative,
+               const std::vector<uint8_t>& content, std::string* error) {
+  if (WriteAssetFile(root / relative, content)) return true;
+  if (error != nullptr) *error = "cannot write " + (root / relative).string();
+  return false;
+}
+
+std::string Formatted(std::string_view format, std::string_view a, std::string_view b) {
+  // The formats here hold only %s conversions: one or two names.
+  std::string out;
+  const std::string_view args[2] = {a, b};
+  size_t next = 0;
+  for (size_t i = 0; i < format.size(); ++i) {
+    if (format[i] == '%' && i + 1 < format.size() && format[i + 1] == 's' && next < 2) {
+      out += args[next++];
+      ++i;
+    } else if (format[i] == '\\') {
+      out += '/';
+    } else {
+      out += format[i];
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string SettingsFileText() {
+  std::string text;
+  text += std::string(kStringSectionOpen.text) + std::string(kSettingsSection.text) +
+          std::string(kStringSectionClose.text) + std::string(kLineEnd);
+  text += KeyLine(kRendererFolderAKey.text, kRendererFolderAValue);
+  text += KeyLine(kRendererFolderBKey.text, kRendererFolderBValue);
+  text += KeyLine(kLevelSettingAKey.text, std::to_string(kLevelSettingAValue));
+  text += KeyLine(kLevelSettingBKey.text, std::to_string(kLevelSettingBValue));
+  return text;
+}
+
+Bytes GameDataFile() {
+  GameDataOptions o;
+  o.long_names = kLevelCount;
+  o.short_names = 0;
+  o.allocations = 0;
+  o.objects = 0;
+  o.words = 0;
+  o.sound_entries = 0;
+  o.built_for = kGameDataBase;
+  // No object-data slot: sector 0's tables keep the limits the boot set before the load.
+  o.next_cursor = false;
+  o.marked = false;
+  for (const Level& level : kLevels) o.level_names.emplace_back(level.name);
+  return BuildGameData(o).bytes;
+}
+
+Snapshot LevelSnapshot(uint32_t level_index) {
+  SnapshotOptions o;
+  o.base = kSnapshotBase;
+  o.level_file_present = true;
+  o.allocations_from = 1024;
+  o.saved_transforms = 0;
+  o.marked = false;
+  o.level_index = static_cast<uint8_t>(level_index);
+  o.root_node = true;
+  o.view_slot_table = true;
+  return BuildSnapshot(o);
+}
+
+uint32_t LevelRootNode(uint32_t level_index) {
+  return kSnapshotBase + static_cast<uint32_t>(LevelSnapshot(level_index).root_node);
+}
+
+uint32_t LevelViewSlotTable(uint32_t level_index) {
+  return kSnapshotBase + static_cast<uint32_t>(LevelSnapshot(level_index).view_slots);
+}
+
+Bytes LevelFile(uint32_t level_index) {
+  return BuildLevelFile({LevelViewSlotTable(level_index), LevelRootNode(level_index)});
+}
+
+Bytes SectorFile(uint32_t sector) {
+  return BuildSectorFile({SectorFileBase(sector), sector, 1});
+}
+
+std::string SnapshotPath(const Level& level) {
+  return std::string(kDataFolder) + "/" + Formatted(kOneNameFormat.text, level.name, {});
+}
+
+std::string LevelFilePath(const Level& level) {
+  return std::string(kDataFolder) + "/" + Formatted(kTwoNameFormat.text, level.name, level.name);
+}
+
+std::string SectorName(uint32_t sector) {
+  char name[32];
+  std::snprintf(name, sizeof(name), std::string(kSectorNameFormat).c_str(), sector);
+  return name;
+}
+
+std::string SectorFilePath(uint32_t sector) {
+  const std::string name = SectorName(sector);
+  return std::string(kDataFolder) + "/" + Formatted(kFolderNameFormat.text, name, name);
+}
+
+bool WriteLevelDataSet(const std::filesystem::path& root, std::string* error) {
+  const std::string settings = SettingsFileText();
+  if (!WriteFile(root, std::string(kSettingsFile), {settings.begin(), settings.end()}, error))
+    return false;
+  if (!WriteFile(root, std::string(kGameDataFile), GameDataFile().data(), error)) return false;
+  for (uint32_t i = 0; i < kLevelCount; ++i) {
+    const Level& level = kLevels[i];
+    if (!WriteFile(root, LevelFilePath(level), LevelFile(i).data(), error)) return false;
+    if (!WriteFile(root, SnapshotPath(level), LevelSnapshot(i).bytes.data(), error)) return false;
+    for (const uint32_t sector : level.sectors) {
+      if (!WriteFile(root, SectorFilePath(sector), SectorFile(sector).data(), error)) return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace tavo::test::game_data

@@ -1,0 +1,49 @@
+// The level data of the generated data set: the start-up settings file, the game-data file with
+// its world table of the two levels, and per level its level file, its snapshot and its two sector
+// files, each written under the game data root at the path game_data_layout.h gives it, made for
+// the place its block slot loads it at.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include "game_data/game_data_layout.h"
+#include "game_data/level_data_encoders.h"
+
+namespace tavo::test::game_data {
+
+// Where the loader puts each file (block slot places of the level data's placement table): the
+// game data in slot 0, the snapshot in slot 1, sector n's file in slot 102 + n.
+inline constexpr uint32_t kGameDataBase = 0x41200000;
+inline constexpr uint32_t kSnapshotBase = 0x41400000;
+inline constexpr uint32_t kFirstSectorFileBase = 0x41900000;
+inline constexpr uint32_t kSectorFileStride = 0x10000;
+inline constexpr uint32_t SectorFileBase(uint32_t sector) {
+  return kFirstSectorFileBase + sector * kSectorFileStride;
+}
+
+// The settings file's text: one section with the four start-up values, CR LF line ends.
+std::string SettingsFileText();
+// The files' contents.
+Bytes GameDataFile();
+Snapshot LevelSnapshot(uint32_t level_index);
+// The guest addresses of the root scene node and of the view slot table a level's snapshot
+// holds (its level file names both).
+uint32_t LevelRootNode(uint32_t level_index);
+uint32_t LevelViewSlotTable(uint32_t level_index);
+Bytes LevelFile(uint32_t level_index);
+Bytes SectorFile(uint32_t sector);
+
+// Host paths, relative to the game data root.
+std::string SnapshotPath(const Level& level);
+std::string LevelFilePath(const Level& level);
+std::string SectorName(uint32_t sector);
+std::string SectorFilePath(uint32_t sector);
+
+// Writes the settings file, the game-data file and every level's level file, snapshot and sector
+// files under root (created when missing). False, with the reason in error, when a file cannot
+// be written.
+bool WriteLevelDataSet(const std::filesystem::path& root, std::string* error = nullptr);
+
+}  // namespace tavo::test::game_data
