@@ -87,6 +87,8 @@ TEST_F(LiveBlocksTest, FailedAllocationsResetsAndNewPoolsCountNothing) {
   EXPECT_EQ(ChannelLiveBlocks(8), 1u);
   ReleaseChannel8();
   EXPECT_EQ(ChannelLiveBlocks(8), 0u);  // not created
+  ReleaseChannel8();  // released twice: nothing more happens
+  EXPECT_EQ(ChannelLiveBlocks(8), 0u);
   kSetupChannel8(0x1000);
   EXPECT_EQ(ChannelLiveBlocks(8), 0u);
 }
