@@ -6,6 +6,7 @@
 //   0x828063D8, InitLevel 0x820FF340, EndLevel 0x820FF638, LoadStartLevel 0x82101948, LoadLevel
 //   0x821014F0, UnloadLevel 0x82100BB8, LoadLevelDataKeepingState 0x82100608.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -37,13 +38,17 @@ constexpr uint32_t kTearDownCallees[] = {0x82102110, 0x82110180, 0x82297880, 0x8
 
 // What the observers saw, in order: "m<old>><new>" per mode write, "load" and "unload" per step.
 std::vector<std::string>* g_seen = nullptr;
+// Run by the observers after they record (a test's look at the state at the moment it is told).
+std::function<void()> g_on_seen;
 
 void SeeMode(uint8_t old_mode, uint8_t new_mode) {
   if (g_seen != nullptr) g_seen->push_back("m" + std::to_string(old_mode) + ">" +
                                            std::to_string(new_mode));
+  if (g_on_seen) g_on_seen();
 }
 void SeeStep(LevelStep step) {
   if (g_seen != nullptr) g_seen->push_back(step == LevelStep::kLoaded ? "load" : "unload");
+  if (g_on_seen) g_on_seen();
 }
 
 class EngineModeObserverTest : public EngineLevelFixture {
@@ -72,6 +77,7 @@ class EngineModeObserverTest : public EngineLevelFixture {
     SetEngineModeObserver(nullptr);
     SetLevelStepObserver(nullptr);
     g_seen = nullptr;
+    g_on_seen = nullptr;
     EngineLevelFixture::TearDown();
   }
 
@@ -128,6 +134,54 @@ TEST_F(EngineModeObserverTest, OutOfRangeModesAreStoredAndSeen) {
   EXPECT_EQ(seen_, (std::vector<std::string>{"m9>0", "m0>200"}));
   EXPECT_EQ(ReadU8(kModeByte), 200u);
   EXPECT_EQ(CallsOf(kRaiseErrorAt).size(), 3u);  // 19, then 49 and 19
+}
+
+// The observer is told after the store (the byte holds the new mode) and after the setter's
+// reports: the report for an out-of-range mode is made before the write it concerns.
+TEST_F(EngineModeObserverTest, TheWriteIsSeenAfterTheStoreAndTheSettersReports) {
+  constexpr uint32_t kClearErrorAt = 0x82296400;
+  constexpr uint32_t kRaiseErrorAt = 0x82296510;
+  RecordCalls({kClearErrorAt, kRaiseErrorAt});
+  std::vector<uint32_t> byte_when_seen;
+  std::vector<size_t> reports_when_seen;
+  g_on_seen = [&] {
+    byte_when_seen.push_back(ReadU8(kModeByte));
+    reports_when_seen.push_back(CallsOf(kRaiseErrorAt).size());
+  };
+  PlantU8(kModeByte, 9);
+  kSetEngineMode(12);  // out of range: one report
+  kSetEngineMode(4);   // none
+  EXPECT_EQ(seen_, (std::vector<std::string>{"m9>12", "m12>4"}));
+  EXPECT_EQ(byte_when_seen, (std::vector<uint32_t>{12, 4}));
+  EXPECT_EQ(reports_when_seen, (std::vector<size_t>{1, 1}));
+}
+
+// Each level step is told at its very end: the load after its last blank frames and the start
+// sound, the unload after the level's channel pair is released and the level-change movie.
+TEST_F(EngineModeObserverTest, TheLevelStepsAreToldAtTheirEnd) {
+  std::vector<size_t> presents;
+  std::vector<size_t> sounds;
+  std::vector<size_t> releases;
+  std::vector<size_t> movies;
+  g_on_seen = [&] {
+    presents.push_back(CallsOf(kClearAndPresent).size());
+    sounds.push_back(CallsOf(kStoreGlobalSlot).size());
+    releases.push_back(CallsOf(kFinalObjectUnload).size());
+    movies.push_back(CallsOf(kMovieLevelChange).size());
+  };
+  PlantU8(kModeByte, 5);
+  PlantU8(kSoundFlag, 1);
+  kLoadLevel();
+  ASSERT_EQ(seen_.back(), "load");
+  EXPECT_GE(presents.back(), 2u);
+  EXPECT_EQ(presents.back(), CallsOf(kClearAndPresent).size());
+  EXPECT_EQ(sounds.back(), 1u);
+
+  PlantU8(kModeByte, 6);
+  kUnloadLevel();
+  ASSERT_EQ(seen_.back(), "unload");
+  EXPECT_EQ(releases.back(), 1u);
+  EXPECT_EQ(movies.back(), 1u);
 }
 
 // Without observers the steps run as before; an observer removed sees nothing more.

@@ -87,8 +87,46 @@ TEST_F(LiveBlocksTest, FailedAllocationsResetsAndNewPoolsCountNothing) {
   EXPECT_EQ(ChannelLiveBlocks(8), 1u);
   ReleaseChannel8();
   EXPECT_EQ(ChannelLiveBlocks(8), 0u);  // not created
+  ReleaseChannel8();  // released twice: nothing more happens
+  EXPECT_EQ(ChannelLiveBlocks(8), 0u);
   kSetupChannel8(0x1000);
   EXPECT_EQ(ChannelLiveBlocks(8), 0u);
+}
+
+// A pool handed out to its last byte: the chunk that ends exactly at the pool's end is a block.
+//   Channel 1 of 64 bytes (16 words): 20 bytes take 6 words (5 and the header) twice, leaving 4
+//   words, which 12 bytes (3 and the header) take whole.
+TEST_F(LiveBlocksTest, TheChunkEndingAtThePoolsLastByteIsCounted) {
+  StartEngineMemory(0x1000, 64);
+  const auto pool = PoolRecordOf(kEngineModuleNumber, 1);
+  ASSERT_NE(kEngineAlloc(20, 1), 0u);
+  ASSERT_NE(kEngineAlloc(20, 1), 0u);
+  EXPECT_EQ(ChannelLiveBlocks(1), 2u);
+  const uint32_t last = kEngineAlloc(12, 1);
+  ASSERT_NE(last, 0u);
+  ASSERT_EQ(pool->first_free, 0u);  // nothing free
+  ASSERT_EQ(last - 4 + HeaderWords(last) * 4, pool->last + 1);
+  EXPECT_EQ(ChannelLiveBlocks(1), 3u);
+}
+
+// A linear channel's record that holds another pool since (copied over without a creation)
+// counts nothing of the blocks the channel handed out before.
+TEST_F(LiveBlocksTest, ALinearRecordHoldingAnotherPoolCountsNothing) {
+  StartEngineMemory();
+  SetupChannel2(0x1000);
+  for (int i = 0; i < 2; ++i) ASSERT_NE(kEngineAlloc(16, 0), 0u);  // channel 0
+  kSelectChannelPair1();
+  ASSERT_NE(kEngineAlloc(16, 0), 0u);  // channel 2
+  EXPECT_EQ(ChannelLiveBlocks(0), 2u);
+  EXPECT_EQ(ChannelLiveBlocks(2), 1u);
+  vdk::guest::StackLocal<PoolRecord> kept;
+  vdk::guest::StackLocal<PoolRecord> copy;
+  GetPoolRecord(kEngineModuleNumber, 0, kept.ptr());
+  GetPoolRecord(kEngineModuleNumber, 2, copy.ptr());
+  SetPoolRecord(kEngineModuleNumber, 0, copy.ptr());
+  EXPECT_EQ(ChannelLiveBlocks(0), 0u);
+  SetPoolRecord(kEngineModuleNumber, 0, kept.ptr());  // each block freed once at the end
+  EXPECT_EQ(ChannelLiveBlocks(0), 2u);
 }
 
 // Hostile contents of a free-list pool end the walk: a chunk of size 0, a chunk running past

@@ -277,6 +277,25 @@ TEST_F(ScriptRunTest, NoSequenceAndTooManyRules) {
   EXPECT_TRUE(trace_.empty());
 }
 
+// An instance whose state word is 0 (corrupt data, or a slot naming the wrong record): no rule
+// runs and a sequence at its end-of-list node has no first node to go back to; nothing is read
+// through the null state.
+TEST_F(ScriptRunTest, AnInstanceWithoutAStateRunsNothing) {
+  ScriptNodes nodes;
+  const size_t r1 = Statement(nodes, 0);
+  const size_t end = nodes.Add(kTypeEnd, 0, 0);
+  PlantScript(kNodes, nodes);
+  PlantInstance({At(r1)}, At(r1));
+  PlantU32(kInstance + 8, 0);
+  EXPECT_EQ(vdk::guest::Call<uint32_t(uint32_t, uint32_t)>(0x822651D8, kOwner, kInstance), 0u);
+  EXPECT_TRUE(trace_.empty());
+  PlantU32(kInstance + 4, At(end));  // the sequence at its end: it would start again
+  EXPECT_EQ(vdk::guest::Call<uint32_t(uint32_t, uint32_t)>(0x822652E8, kOwner, kInstance), 16u);
+  EXPECT_EQ(RunInstance(), 0u);
+  EXPECT_TRUE(trace_.empty());
+  EXPECT_EQ(ReadU32(kInstance + 4), At(end));
+}
+
 // 0x01 stops the rules: the run answers through RunRules' 1; the entries of later rules go.
 TEST_F(ScriptRunTest, StopRulesReleasesLaterRulesSuspensions) {
   ScriptNodes nodes;

@@ -84,6 +84,21 @@ TEST_F(SoundPlaybackWaveClassesTest, TheRegisteredWaveClassesAreFoundByName) {
   EXPECT_EQ(fw::kSoundClassIsKindOfName(0x82887DFC, 0x8200C0E8), 1u);
 }
 
+// A second start-up registration (the title started twice in one process) links nothing more:
+// the registry's count (+8) stays and the names still find the same records.
+TEST_F(SoundPlaybackWaveClassesTest, RegisteringTheWaveClassesTwiceAddsNothing) {
+  constexpr uint32_t kRegistry = 0x82887D58;
+  PlantString(0x8200C0E8, "Wave");
+  PlantString(0x8200BFB8, "LoadedWave");
+  RegisterSoundWaveClasses();
+  const uint32_t count = ReadU32(kRegistry + 8);
+  RegisterSoundWaveClasses();
+  EXPECT_EQ(ReadU32(kRegistry + 8), count);
+  namespace fw = tavo::sound::framework;
+  EXPECT_EQ(fw::kSoundClassRegistryFind(kRegistry, 0x8200C0E8), 0x82887D88u);
+  EXPECT_EQ(fw::kSoundClassRegistryFind(kRegistry, 0x8200BFB8), 0x82887DFCu);
+}
+
 TEST_F(SoundPlaybackWaveClassesTest, TheAssetTemplateIsItsBaseWithItsOwnTable) {
   constexpr uint32_t kTemplate = 0x82C81200;
   Commit(kTemplate, 0x100);

@@ -77,6 +77,17 @@ TEST(GameObserverLines, ExitLineIsLoggedOnceFromTheCounter) {
     EXPECT_TRUE(log.Contains("TAVO level_channels at=exit live_blocks=3"));
     EXPECT_EQ(g_counts, 1u);
   }
+  // A counter set again after the line was logged gives one more line.
+  tavo::SetLevelChannelsExitCounter([](uint32_t& live_blocks) {
+    live_blocks = 8;
+    return true;
+  });
+  {
+    LogCapture log;
+    EXPECT_TRUE(tavo::LogLevelChannelsAtExit());
+    EXPECT_FALSE(tavo::LogLevelChannelsAtExit());
+    EXPECT_TRUE(log.Contains("TAVO level_channels at=exit live_blocks=8"));
+  }
   tavo::SetLevelChannelsExitCounter([](uint32_t&) { return false; });
   {
     LogCapture log;

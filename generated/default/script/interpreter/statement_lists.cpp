@@ -104,6 +104,7 @@ uint32_t RunRules(uint32_t owner, uint32_t instance) {
   vdk::guest::StackLocal<ScriptValue> value;
   for (;;) {
     const vdk::GuestPtr<ScriptState> state = run->state;
+    if (!state) return 0;  // an instance without a state (corrupt data) has no rules
     const uint32_t count = state->rule_count;
     if (count == 0 || count > kMaxRules) return 0;
     bool restart = false;
@@ -139,6 +140,7 @@ uint32_t RunSequence(uint32_t owner, uint32_t instance) {
   const uint32_t open = OpenEntryOf(instance, 0);
   if (open != kNoEntry) node = kResumeSuspension(instance, open);
   if (ReadScriptNode(node).type == kEndOfListNode) {
+    if (!run->state) return kStatusEndOfList;  // no state: no first node to start again at
     const uint32_t cell = run->state->sequence_cell;
     node = At<vdk::be_u32>(cell);
   }
