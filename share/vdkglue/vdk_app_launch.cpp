@@ -49,6 +49,9 @@ void VdkApp::RunLaunchStep() {
 
 void VdkApp::WaitForGuestThread(system::object_ref<system::XThread> thread) {
   thread->JoinHost();
+  // The main thread's end ends the title: its other threads stop before anything is reported or
+  // taken down.
+  if (!is_shutting_down()) (void)runtime_->EndTitle();
   OnGuestThreadExit(thread.get());
   VDK_LOG_INFO(AppLog(), "Execution complete");
   if (!is_shutting_down()) {
