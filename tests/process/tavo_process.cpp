@@ -42,6 +42,18 @@ std::vector<TavoResult::LogLine> ReadLog(const fs::path& file) {
   return log;
 }
 
+const char* ProgramName(TavoProgram program) {
+  switch (program) {
+    case TavoProgram::kGame:
+      return "tavo";
+    case TavoProgram::kTestTitle:
+      return "tavo_test_title";
+    case TavoProgram::kEndToEndTitle:
+      return "tavo_e2e_title";
+  }
+  return "tavo";
+}
+
 }  // namespace
 
 std::vector<std::string> TavoResult::LogMessages() const {
@@ -98,8 +110,7 @@ bool TavoResult::OutputHasLine(std::string_view text) const {
 }
 
 TavoRun::TavoRun(TavoProgram program)
-    : program_(fs::path(TAVO_PROCESS_HOST_DIR) /
-               (program == TavoProgram::kGame ? "tavo" : "tavo_test_title")),
+    : program_(fs::path(TAVO_PROCESS_HOST_DIR) / ProgramName(program)),
       root_(UniqueFolder()),
       data_folder_(root_ / "game"),
       working_folder_(root_ / "work"),

@@ -16,7 +16,8 @@
 
 namespace tavo::test {
 
-enum class TavoProgram { kGame, kTestTitle };
+// The game, the test images' title, the end-to-end title (the game with test-only stand-ins).
+enum class TavoProgram { kGame, kTestTitle, kEndToEndTitle };
 
 struct TavoResult {
   int exit_code = -1;

@@ -1,0 +1,122 @@
+// tavo_make_game_data <dir> [--plant=boot_order|level_data|unload]
+// Writes everything an end-to-end run of the game reads into <dir>: the console image
+// (<dir>/default.xex) and the data set (settings file, game-data file, the levels' folders with
+// their level data, mesh and texture).
+// Prints nothing on success; on failure an error line on standard error and exit code 1 (2 for a
+// wrong command line). --plant writes one planted fault (end_to_end/planted_faults.h).
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+#include "end_to_end/planted_faults.h"
+#include "process/game_data/asset_level_set.h"
+#include "process/game_data/game_data_layout.h"
+#include "process/game_data/level_data_set.h"
+#include "process/game_image/game_image.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace layout = tavo::test::game_data;
+namespace planted = tavo::test::planted;
+
+constexpr int kFailed = 1;
+constexpr int kUsage = 2;
+
+int Fail(const std::string& message) {
+  std::fprintf(stderr, "tavo_make_game_data: %s\n", message.c_str());
+  return kFailed;
+}
+
+// The game's console image, or one whose entry point is a planted fault's entry routine.
+bool WriteImage(const fs::path& path, std::optional<uint32_t> entry) {
+  if (!entry) return tavo::test::WriteGameImage(path);
+  tavo::test::XexImageBuilder builder;
+  builder.image_base = tavo::test::kGameImageBase;
+  builder.image_size = tavo::test::kGameImageSize;
+  builder.entry_point = *entry;
+  builder.contents = tavo::test::GameImageContents();
+  const std::vector<uint8_t> bytes = builder.Build().bytes;
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  return static_cast<bool>(file);
+}
+
+// Each level's mesh and texture in its folder (the level data holds each level's script itself).
+std::string WriteMeshesAndTextures(const fs::path& dir) {
+  for (uint32_t i = 0; i < layout::kLevelCount; ++i) {
+    const layout::Level& level = layout::kLevels[i];
+    const fs::path mesh = dir / layout::LevelAssetPath(level, level.mesh_file);
+    if (!layout::WriteLevelMesh(mesh, i + 1)) return "cannot write " + mesh.string();
+    const fs::path texture = dir / layout::LevelAssetPath(level, level.texture_file);
+    if (!layout::WriteLevelTexture(texture, i + 1)) return "cannot write " + texture.string();
+  }
+  return {};
+}
+
+// The next level's level file cut to half its length: its records end in the middle.
+std::string BreakLevelFile(const fs::path& dir) {
+  std::string relative = layout::LevelFilePath(layout::kNextLevel);
+  std::replace(relative.begin(), relative.end(), '\\', '/');
+  const fs::path file = dir / relative;
+  std::error_code error;
+  const uintmax_t size = fs::file_size(file, error);
+  if (error) return "no level file to break at " + file.string() + ": " + error.message();
+  fs::resize_file(file, size / 2, error);
+  if (error) return "cannot cut " + file.string() + ": " + error.message();
+  return {};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::optional<fs::path> dir;
+  std::optional<planted::Fault> fault;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view argument = argv[i];
+    if (argument.starts_with("--plant=")) {
+      fault = planted::FaultNamed(argument.substr(8));
+      if (!fault) {
+        std::fprintf(stderr, "tavo_make_game_data: unknown fault \"%s\"\n", argv[i] + 8);
+        return kUsage;
+      }
+    } else if (!argument.starts_with("-") && !dir) {
+      dir = fs::path(argument);
+    } else {
+      dir.reset();
+      break;
+    }
+  }
+  if (!dir) {
+    std::fprintf(stderr,
+                 "usage: tavo_make_game_data <dir> [--plant=boot_order|level_data|unload]\n");
+    return kUsage;
+  }
+  std::error_code error;
+  fs::create_directories(*dir, error);
+  if (error) return Fail("cannot create " + dir->string() + ": " + error.message());
+
+  std::optional<uint32_t> entry;
+  if (fault == planted::Fault::kBootOrder) entry = planted::kBootOrderEntry;
+  if (fault == planted::Fault::kUnload) entry = planted::kSkippedUnloadEntry;
+  const fs::path image = *dir / "default.xex";
+  if (!WriteImage(image, entry)) return Fail("cannot write " + image.string());
+  if (!tavo::test::WriteLoadingScreenFiles(*dir)) {
+    return Fail("cannot write the loading screen's pictures below " + dir->string());
+  }
+
+  std::string data_error;
+  if (!layout::WriteLevelDataSet(*dir, &data_error)) return Fail(data_error);
+  if (const std::string assets = WriteMeshesAndTextures(*dir); !assets.empty()) return Fail(assets);
+
+  if (fault == planted::Fault::kLevelData) {
+    if (const std::string broken = BreakLevelFile(*dir); !broken.empty()) return Fail(broken);
+  }
+  return 0;
+}

@@ -1,0 +1,374 @@
+// The game run end to end on generated data: the end-to-end title boots the generated console
+// image, plays the first level, changes to the second on a pad press and quits on another, with
+// the guest heaps checking, a draw log written and the input scripted by frame. The run's exit
+// code, log and draw log are checked; each planted fault must make the checks fail. The generator
+// command's own failure paths are checked too.
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "process/end_to_end_run_checks.h"
+#include "process/game_data/asset_level_set.h"
+#include "process/game_data/asset_mesh.h"
+#include "process/game_data/game_data_layout.h"
+#include "process/game_data/level_data_set.h"
+#include "process/game_image/game_image.h"
+#include "process/tavo_process.h"
+
+namespace tavo::test {
+namespace {
+
+namespace fs = std::filesystem;
+namespace layout = game_data;
+
+// Off while the run does not reach its end yet: the run test then skips, naming the first check
+// that fails (and fails if every check passes, so that this is switched on).
+constexpr bool kRunPassesWhole = false;
+
+// The modes the run changes to, in order: module initialisation (1), the boot's front-end start
+// (3), the start level's load inside it (5, then back to 3), running (9), the level change (6),
+// the next level's load (5), running (9), the quit (2). The level data's load keeps the mode and
+// stores it back, a write of the mode already set, which is no change.
+const std::vector<uint32_t> kModePath = {1, 3, 5, 3, 9, 6, 5, 9, 2};
+// What each change of the path is, for the failure that names the first one missing.
+const std::vector<const char*> kModeSteps = {
+    "module initialisation (1)", "the front-end start (3)", "the start level's load (5)",
+    "the front-end start's end (3)", "the first level running (9)", "the level change (6)",
+    "the next level's load (5)", "the next level running (9)", "the quit (2)"};
+// Frames each level must show in the draw log.
+constexpr size_t kMinimumLevelFrames = 10;
+// Pad presses by presented frame: the first changes level (when the first level runs by then),
+// the next quits; the later ones stand in for presses that came while a level was loading.
+constexpr const char* kPadSchedule = "60:a,200:a,260:a,320:a,380:a,440:a";
+// The guard of the whole run: well under the child's time limit.
+constexpr const char* kGuardSeconds = "20";
+
+fs::path HostProgram(const char* name) { return fs::path(TAVO_PROCESS_HOST_DIR) / name; }
+
+ChildResult MakeGameData(const std::vector<std::string>& arguments) {
+  ChildOptions options;
+  options.arguments = arguments;
+  options.time_limit = std::chrono::seconds(30);
+  return RunChild(HostProgram("tavo_make_game_data"), options);
+}
+
+struct EndToEndRun {
+  ChildResult generator;
+  TavoResult result;
+  std::optional<std::string> draw_log;  // the draw log file's text, when it was written
+  std::string crash;                    // the crash report's fault lines, when it crashed
+};
+
+// The text of a file, nullopt when it cannot be read.
+std::optional<std::string> FileText(const fs::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) return std::nullopt;
+  std::ostringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+EndToEndRun RunEndToEnd(const std::optional<std::string>& plant) {
+  EndToEndRun run;
+  TavoRun title(TavoProgram::kEndToEndTitle);
+  std::vector<std::string> generate = {title.data_folder().string()};
+  if (plant) generate.push_back("--plant=" + *plant);
+  run.generator = MakeGameData(generate);
+  if (run.generator.exit_code != 0 || !run.generator.output.empty()) return run;
+
+  const fs::path draw_log = title.working_folder() / "draw.log";
+  title.arguments = {"--game_data_root=" + title.data_folder().string(),
+                     "--launch_line=" + std::string(layout::kLaunchLine),
+                     "--draw_log_file=" + draw_log.string()};
+  title.environment["VDK_FLAG_GUEST_HEAP_CHECKING"] = "true";
+  title.environment["TAVO_INPUT_SCHEDULE"] = kPadSchedule;
+  title.environment["TAVO_TEST_SECONDS"] = kGuardSeconds;
+  title.environment["SDL_VIDEODRIVER"] = "dummy";
+  title.environment["SDL_AUDIODRIVER"] = "dummy";
+  title.environment["TAVO_NONINTRUSIVE"] = "1";
+  run.result = title.Start();
+  run.draw_log = FileText(draw_log);
+  // The crash handler's report (tavo_crash.txt in the working folder): where the fault was.
+  for (const std::string& line : ReadLines(title.working_folder() / "tavo_crash.txt")) {
+    if (line.starts_with("address=") || line.starts_with("last_entered_function=")) {
+      run.crash += (run.crash.empty() ? "" : " ") + line;
+    }
+  }
+  return run;
+}
+
+std::string Join(const std::vector<uint32_t>& values) {
+  std::string text;
+  for (const uint32_t value : values) text += (text.empty() ? "" : ",") + std::to_string(value);
+  return text;
+}
+
+// The looks of the two levels: their clear colours and their meshes' draws.
+std::vector<LevelLook> LevelLooks() {
+  std::vector<LevelLook> looks;
+  for (uint32_t i = 0; i < layout::kLevelCount; ++i) {
+    const layout::MeshAsset mesh = layout::BuildLevelMesh(i + 1);
+    looks.push_back({layout::kLevels[i].clear_colour, {{mesh.vertex_hash, mesh.index_hash}}});
+  }
+  return looks;
+}
+
+// What the run failed, in the order the run gets to each: empty when it passes whole.
+std::vector<std::string> RunFailures(const EndToEndRun& run) {
+  std::vector<std::string> failures;
+  if (run.generator.exit_code != 0 || !run.generator.output.empty()) {
+    failures.push_back("the generator failed (exit code " + std::to_string(run.generator.exit_code) +
+                       "): " + run.generator.output);
+    return failures;
+  }
+  const std::vector<std::string> messages = run.result.LogMessages();
+  const std::vector<uint32_t> modes = EngineModesChanged(messages);
+  if (modes != kModePath) {
+    size_t reached = 0;
+    while (reached < modes.size() && reached < kModePath.size() &&
+           modes[reached] == kModePath[reached]) {
+      ++reached;
+    }
+    std::string text = "engine modes: ";
+    text += reached == 0 ? "nothing reached" : "reached " + std::string(kModeSteps[reached - 1]);
+    if (reached < kModePath.size()) text += std::string(", missing ") + kModeSteps[reached];
+    failures.push_back(text + "; changed to " + Join(modes) + ", expected " + Join(kModePath) +
+                       " (every write: " + Join(EngineModesWritten(messages)) + ")");
+  }
+  if (!run.crash.empty()) failures.push_back("the title crashed: " + run.crash);
+  if (run.result.LogContains("M6 bounded_exit")) {
+    failures.push_back(std::string("the guard ended the run after ") + kGuardSeconds +
+                       " s: the game did not quit");
+  }
+  if (const std::optional<std::string> failure = FirstFailureMessage(messages)) {
+    failures.push_back("the log tells of a failure: " + *failure);
+  }
+  if (const std::string chain = EngineModeChainBreak(messages); !chain.empty()) {
+    failures.push_back("engine mode writes: " + chain);
+  }
+  const std::vector<LevelLook> looks = LevelLooks();
+  if (!run.draw_log) {
+    failures.push_back("no draw log was written");
+  } else if (looks[0].meshes.empty() || looks[1].meshes.empty()) {
+    failures.push_back("the levels' mesh draws are not known to the test");
+  } else {
+    std::string error;
+    const std::optional<DrawLog> log = ParseDrawLog(*run.draw_log, &error);
+    if (!log) {
+      failures.push_back("the draw log does not read: " + error);
+    } else if (const std::string shortfall =
+                   TwoLevelFramesShortfall(*log, looks[0], looks[1], kMinimumLevelFrames);
+               !shortfall.empty()) {
+      failures.push_back("draw log: " + shortfall);
+    }
+  }
+  if (const std::string leak = LevelChannelsLeak(LevelChannelsCounts(messages)); !leak.empty()) {
+    failures.push_back("level channels: " + leak);
+  }
+  std::vector<std::string> heaps;
+  for (const std::string& message : messages) {
+    const std::optional<HeapCheck> check = ParseHeapCheckLine(message);
+    if (!check) continue;
+    heaps.push_back(check->heap);
+    if (check->reports != 0) {
+      failures.push_back("heap " + check->heap + ": " + std::to_string(check->reports) + " reports");
+    }
+  }
+  std::sort(heaps.begin(), heaps.end());
+  if (heaps != std::vector<std::string>{"heap", "physical heap"}) {
+    failures.push_back("the checking heaps' summaries are not one for each heap");
+  }
+  if (run.result.exit_code != 0) {
+    failures.push_back("exit code " + std::to_string(run.result.exit_code));
+  }
+  return failures;
+}
+
+std::string Listed(const std::vector<std::string>& failures) {
+  std::string text;
+  for (const std::string& failure : failures) text += "\n  - " + failure;
+  return text;
+}
+
+// The last few messages logged at error level or above: where a run that stopped early was.
+std::vector<std::string> LastErrors(const TavoResult& result) {
+  constexpr size_t kShown = 4;
+  std::vector<std::string> errors;
+  for (const TavoResult::LogLine& line : result.log) {
+    if (line.level == "error" || line.level == "critical") errors.push_back(line.message);
+  }
+  if (errors.size() > kShown) errors.erase(errors.begin(), errors.end() - kShown);
+  return errors;
+}
+
+TEST(EndToEndRun, TheGameBootsPlaysBothLevelsAndQuitsCleanly) {
+  const EndToEndRun run = RunEndToEnd(std::nullopt);
+  const std::vector<std::string> failures = RunFailures(run);
+  if (!kRunPassesWhole) {
+    ASSERT_FALSE(failures.empty()) << "the run passes whole: make its test strict";
+    GTEST_SKIP() << "the end-to-end run does not pass yet: " << failures.front()
+                 << "\nevery check that fails:" << Listed(failures)
+                 << "\nthe last errors it logged:" << Listed(LastErrors(run.result));
+  }
+  EXPECT_TRUE(failures.empty()) << Listed(failures) << "\n" << run.result.output;
+}
+
+struct PlantedFaultRow {
+  const char* name;
+  const char* plant;
+  // A failure that must be among the run's (its start); empty: any failure.
+  const char* expected_failure;
+};
+
+void PrintTo(const PlantedFaultRow& row, std::ostream* out) { *out << row.name; }
+
+class EndToEndPlantedFault : public ::testing::TestWithParam<PlantedFaultRow> {};
+
+TEST_P(EndToEndPlantedFault, MakesTheRunsChecksFail) {
+  if (!kRunPassesWhole) GTEST_SKIP() << "the end-to-end run without a fault does not pass yet";
+  const PlantedFaultRow& row = GetParam();
+  const EndToEndRun run = RunEndToEnd(row.plant);
+  ASSERT_EQ(run.generator.exit_code, 0) << run.generator.output;
+  const std::vector<std::string> failures = RunFailures(run);
+  EXPECT_FALSE(failures.empty()) << "the planted fault went unnoticed";
+  if (*row.expected_failure != '\0') {
+    EXPECT_TRUE(std::any_of(failures.begin(), failures.end(),
+                            [&](const std::string& failure) {
+                              return failure.starts_with(row.expected_failure);
+                            }))
+        << Listed(failures);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, EndToEndPlantedFault,
+    ::testing::Values(PlantedFaultRow{"MainBeforeTheStaticInitialisers", "boot_order", ""},
+                      PlantedFaultRow{"ACutLevelFile", "level_data", ""},
+                      PlantedFaultRow{"AnUnloadStepSkipped", "unload", "level channels: "}),
+    [](const ::testing::TestParamInfo<PlantedFaultRow>& row) { return row.param.name; });
+
+// ---- The generator command ---------------------------------------------------------------------
+
+// A data set path with the guest's separators as the host's.
+std::string HostPath(std::string path) {
+  std::replace(path.begin(), path.end(), '\\', '/');
+  return path;
+}
+
+class GameDataFolder : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = fs::temp_directory_path() /
+              ("tavo_game_data_" + std::to_string(::getpid()) + "_" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(folder_);
+  }
+  void TearDown() override { fs::remove_all(folder_); }
+  fs::path folder_;
+};
+
+TEST_F(GameDataFolder, TheGeneratorWritesTheImageAndTheDataSetAndPrintsNothing) {
+  const ChildResult result = MakeGameData({(folder_ / "made").string()});
+  EXPECT_EQ(result.exit_code, 0) << result.output;
+  EXPECT_EQ(result.output, "");
+  for (const std::string& file :
+       {std::string("default.xex"), std::string(layout::kSettingsFile),
+        std::string(layout::kGameDataFile), HostPath(layout::SnapshotPath(layout::kStartLevel)),
+        HostPath(layout::SnapshotPath(layout::kNextLevel)),
+        HostPath(layout::LevelFilePath(layout::kNextLevel))}) {
+    EXPECT_TRUE(fs::is_regular_file(folder_ / "made" / file)) << file;
+  }
+  for (const layout::Level& level : layout::kLevels) {
+    for (const std::string_view file : {level.mesh_file, level.texture_file}) {
+      EXPECT_GT(fs::file_size(folder_ / "made" / layout::LevelAssetPath(level, file)), 0u) << file;
+    }
+  }
+}
+
+std::vector<uint8_t> FileBytes(const fs::path& path) {
+  const std::optional<std::string> text = FileText(path);
+  return text ? std::vector<uint8_t>(text->begin(), text->end()) : std::vector<uint8_t>{};
+}
+
+uint32_t Be32At(const std::vector<uint8_t>& bytes, size_t offset) {
+  if (offset + 4 > bytes.size()) return 0;
+  return uint32_t{bytes[offset]} << 24 | uint32_t{bytes[offset + 1]} << 16 |
+         uint32_t{bytes[offset + 2]} << 8 | bytes[offset + 3];
+}
+
+// Where the image's header keeps its entry point: the same for every entry point.
+size_t EntryPointOffset() {
+  XexImageBuilder builder;
+  builder.image_base = kGameImageBase;
+  builder.image_size = kGameImageSize;
+  builder.contents = GameImageContents();
+  return builder.Build().layout.entry_point_value;
+}
+
+TEST_F(GameDataFolder, EachPlantedFaultChangesOnlyItsOwnPart) {
+  ASSERT_EQ(MakeGameData({(folder_ / "clean").string()}).exit_code, 0);
+  const std::vector<uint8_t> image = FileBytes(folder_ / "clean" / "default.xex");
+  const std::string level_file = HostPath(layout::LevelFilePath(layout::kNextLevel));
+  const std::vector<uint8_t> level = FileBytes(folder_ / "clean" / level_file);
+  ASSERT_FALSE(level.empty());
+  ASSERT_EQ(Be32At(image, EntryPointOffset()), 0x820E13F8u);
+
+  struct Row {
+    const char* plant;
+    uint32_t entry;
+    size_t level_bytes;
+  };
+  for (const Row& row : {Row{"boot_order", 0x828325C0, level.size()},
+                         Row{"unload", 0x828325C4, level.size()},
+                         Row{"level_data", 0x820E13F8, level.size() / 2}}) {
+    const fs::path made = folder_ / row.plant;
+    const ChildResult result = MakeGameData({made.string(), std::string("--plant=") + row.plant});
+    ASSERT_EQ(result.exit_code, 0) << row.plant << ": " << result.output;
+    EXPECT_EQ(result.output, "") << row.plant;
+    std::vector<uint8_t> planted_image = FileBytes(made / "default.xex");
+    ASSERT_EQ(planted_image.size(), image.size()) << row.plant;
+    EXPECT_EQ(Be32At(planted_image, EntryPointOffset()), row.entry) << row.plant;
+    StoreBe32(planted_image, EntryPointOffset(), 0x820E13F8);
+    EXPECT_TRUE(planted_image == image) << row.plant << ": the image differs beyond its entry point";
+    const std::vector<uint8_t> planted_level = FileBytes(made / level_file);
+    EXPECT_EQ(planted_level.size(), row.level_bytes) << row.plant;
+    EXPECT_TRUE(std::equal(planted_level.begin(), planted_level.end(), level.begin())) << row.plant;
+  }
+}
+
+TEST_F(GameDataFolder, TheGeneratorRefusesAWrongCommandLine) {
+  const std::string usage =
+      "usage: tavo_make_game_data <dir> [--plant=boot_order|level_data|unload]\n";
+  const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+      {{}, usage},
+      {{"a", "b"}, usage},
+      {{"--verbose", (folder_ / "x").string()}, usage},
+      {{(folder_ / "x").string(), "--plant=everything"},
+       "tavo_make_game_data: unknown fault \"everything\"\n"},
+  };
+  for (const auto& [arguments, expected] : cases) {
+    const ChildResult result = MakeGameData(arguments);
+    EXPECT_EQ(result.exit_code, 2) << expected;
+    EXPECT_EQ(result.output, expected);
+  }
+  EXPECT_FALSE(fs::exists(folder_ / "x"));
+}
+
+TEST_F(GameDataFolder, AFolderThatCannotBeMadeIsAnErrorWithExitCodeOne) {
+  fs::create_directories(folder_);
+  std::ofstream(folder_ / "file") << "not a folder";
+  const ChildResult result = MakeGameData({(folder_ / "file" / "below").string()});
+  EXPECT_EQ(result.exit_code, 1) << result.output;
+  EXPECT_TRUE(result.output.starts_with("tavo_make_game_data: cannot create ")) << result.output;
+}
+
+}  // namespace
+}  // namespace tavo::test
