@@ -65,7 +65,8 @@ void VdkApp::WaitForGuestThread(system::object_ref<system::XThread> thread) {
 void VdkApp::OnClosing(ui::UIEvent& /*e*/) {
   VDK_LOG_INFO(AppLog(), "Window closing, shutting down...");
   shutting_down_.store(true, std::memory_order_release);
-  if (runtime_ && runtime_->kernel_state() != nullptr) runtime_->kernel_state()->TerminateTitle();
+  // Every guest thread stops before the heaps are reported and the process ends.
+  if (runtime_) (void)runtime_->StopTitle();
   VDK_LOG_INFO(AppLog(), "Title terminated; hard-exiting process.");
   FlushLogging();
   HardExit(0);

@@ -82,6 +82,10 @@ class Runtime {
   // destructor once more. True when no guest code can run any more; false while the main thread
   // runs or a thread reached no safe point in time (then the tear-down keeps guest memory).
   bool EndTitle();
+  // The same stop while the main thread may still run (the window closes and the process ends
+  // at once): every thread of the title, the main thread included, is stopped for good, so that
+  // what is reported before the process ends is not changing under the report.
+  bool StopTitle();
   static constexpr std::chrono::milliseconds kTitleEndBound{10000};
 
   memory::GuestMemory* memory() const { return memory_.get(); }

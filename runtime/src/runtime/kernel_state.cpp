@@ -1,7 +1,10 @@
 #include <atomic>
 #include <memory>
+#include <string>
 #include <system_error>
 #include <thread>
+
+#include <fmt/format.h>
 
 #include <vdkruntime/guest_thread.h>
 #include <vdkruntime/platform/env.h>
@@ -39,8 +42,14 @@ void KernelState::AddTitleThread(const object_ref<XThread>& thread) {
     std::erase_if(title_threads_, [](const std::weak_ptr<XThread>& t) { return t.expired(); });
     title_threads_.push_back(thread);
   }
-  // Created by a thread the termination has not stopped yet: it ends with the title too.
-  if (is_terminating()) AskToStop(thread);
+  // Created by a thread the termination has not stopped yet: it ends with the title too. One
+  // created suspended has not run: it is stopped here, before its creator can resume it.
+  if (!is_terminating()) return;
+  if (thread->suspend_count() > 0) {
+    thread->Suspend();
+  } else {
+    AskToStop(thread);
+  }
 }
 
 bool KernelState::AskToStop(const object_ref<XThread>& thread) {
@@ -110,18 +119,24 @@ bool KernelState::EndTitle(std::chrono::milliseconds bound) {
   // Stopped for good: the termination's suspension holds it (a count above 0) and it is parked,
   // blocked in a wait it cannot leave, or not started.
   int late = 0;
+  std::string stopped;
   {
     std::lock_guard lock(threads_mutex_);
     for (const std::weak_ptr<XThread>& weak : title_threads_) {
       const object_ref<XThread> thread = weak.lock();
       if (!thread || thread.get() == caller || thread->has_ended()) continue;
-      if (thread->suspend_count() > 0 && thread->is_stopped()) continue;
+      if (thread->suspend_count() > 0 && thread->is_stopped()) {
+        stopped += fmt::format(" {}", thread->id());
+        continue;
+      }
       ++late;
       VDK_LOG_ERROR(detail::CoreLog(),
                     "Title end: guest thread {} reached no safe point within {} ms", thread->id(),
                     bound.count());
     }
   }
+  VDK_LOG_DEBUG(detail::CoreLog(), "Title end: threads stopped for good:{}",
+                stopped.empty() ? " none" : stopped);
   if (late == 0) stopped_.store(true, std::memory_order_release);
   return late == 0;
 }

@@ -63,7 +63,12 @@ bool Runtime::TitleThreadStillRuns() const {
 }
 
 bool Runtime::EndTitle() {
-  if (!kernel_state_ || (main_thread_ && !main_thread_->has_ended())) return false;
+  if (main_thread_ && !main_thread_->has_ended()) return false;
+  return StopTitle();
+}
+
+bool Runtime::StopTitle() {
+  if (!kernel_state_) return false;
   if (kernel_state_->title_threads_stopped()) return true;
   // Before the title's threads stop: a pass waiting on one of them would never end.
   audio::xaudio2::StopProcessing();
