@@ -2,6 +2,7 @@
 // test images, at the console image's entry address. The image's data says what it does.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include <vdk/guest/entry.h>
@@ -30,6 +31,8 @@ inline constexpr vdk::guest::Entry<0x82411900, uint32_t(uint32_t)> kSleepingThre
 inline constexpr vdk::guest::Entry<0x82411904, uint32_t(uint32_t)> kBlockedThreadEntry;
 inline constexpr vdk::guest::Entry<0x82411908, uint32_t(uint32_t)> kBusyThreadEntry;
 inline constexpr vdk::guest::Entry<0x8241190C, void(uint32_t)> kCountCall;
+// The functions the test title registers beyond the game's: its entry routine and the four above.
+inline constexpr size_t kTestTitleOwnFunctions = 5;
 // Written to the working folder by kActionCrashUnderLocks once both locks are held, just before
 // the fault.
 inline constexpr const char* kLocksHeldFile = "test_title_locks_held";
