@@ -45,7 +45,9 @@ bool ApplyGameData(uint32_t block, uint32_t end);
 // Loads the level's data for the level name: the level file (may be missing) and the snapshot
 // (must exist), both checked before anything changes; the loading animation, the persistent
 // states, the level file's header, memory channels 2 and 3 (and the object pair the snapshot asks
-// for), the snapshot's stream and sectors 1 to 4. Also known as LoadLevelData.
+// for), the snapshot's stream and sectors 1 to 4, the level's sound banks, its objects' sector
+// files and banks, the sound references, the full-screen effect off, the level settings file and
+// the global sound database emptied. Also known as LoadLevelData.
 inline constexpr vdk::guest::Entry<0x822A5918, void(uint32_t level_name)> kLoadLevelDataFile;
 void LoadLevelDataFile(uint32_t level_name);
 
