@@ -63,10 +63,9 @@ inline constexpr char kLevelNameSeparator[] = "\\";
 // The bank the level's sounds are committed to (unloaded with the level's snapshot).
 inline constexpr char kLevelBankName[] = "levelbank";
 // The level settings file: <data path><folder><sep><level><sep><level><extension>, opened as
-// text; its first integer is the format version (2 is read).
+// text; only a file of the render settings' version is read.
 inline constexpr char kLevelSettingsFolder[] = "levels";
 inline constexpr char kLevelSettingsExtension[] = ".cfg";
-inline constexpr int32_t kLevelSettingsVersion = 2;
 // The range pair stored when a level has no settings file.
 inline constexpr float kDefaultRangePair[2] = {0.0f, 1.0f};
 // The numbered bank name of the console image: eight characters and the zero; the eighth is the

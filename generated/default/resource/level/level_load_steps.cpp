@@ -170,7 +170,7 @@ void ApplyLevelSettingsFile(uint32_t level_name) {
     return;
   }
   if (vdk::files::Fscanf(stream, format, {version}) == 1 &&
-      static_cast<int32_t>(Load32(version)) == kLevelSettingsVersion) {
+      Load32(version) == engine::transform::lighting::kSettingsVersion) {
     engine::transform::lighting::LoadLevelRenderSettings(0, stream);
     FlagListedMaterials();
     engine::transform::lighting::FreeLevelTextureNames();
