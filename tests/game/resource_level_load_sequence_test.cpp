@@ -16,6 +16,7 @@
 #include "resource_level_loader_fixture.h"
 #include "script/errors/errors_api.h"
 #include "sound/api/sound_api.h"
+#include "sound/data/bank_api.h"
 #include "support/log_capture.h"
 
 namespace tavo::resource::level::test {
@@ -52,14 +53,23 @@ class LoadSequenceTest : public LevelDataTest {
     RegisterDouble(render::core::kSetRenderMemoryChannel,
                    [this](uint8_t c) { render_channels_.push_back(c); });
     RegisterDouble(render::core::kRendererStubB, [](uint32_t) {});
-    RegisterDouble(sound::api::kLoadSoundBankList,
-                   [this](uint32_t name) { bank_lists_.push_back(name); });
+    RegisterDouble(sound::api::kSetSoundDataPathAndLanguage, [this](uint32_t folder) {
+      events_.push_back("folder " + std::to_string(folder));
+    });
+    RegisterDouble(sound::api::kLoadSoundBankList, [this](uint32_t name) {
+      bank_lists_.push_back(ReadString(name));
+      events_.push_back("list " + ReadString(name));
+    });
+    // The numbered bank name: its eighth character takes the alternate-channel mode's digit.
+    PlantString(0x820165A4, "sndbankX");
     RegisterDouble(engine::game::kGetLoadingControlByte, [this] { return uint8_t{control_}; });
     RegisterDouble(render::context::kConfigureScreenEffect, [this](uint32_t settings) {
       screen_effects_.push_back({ReadU32(settings), ReadU32(settings + 4)});
+      events_.push_back("effect");
     });
     RegisterDouble(sound::api::kResetGlobalSoundDatabase, [this] {
       ++global_sound_;
+      events_.push_back("global");
       return 0u;
     });
     // One persistent object with saved values to give back.
@@ -82,7 +92,8 @@ class LoadSequenceTest : public LevelDataTest {
   }
   uint8_t q_ = 0;
   uint8_t control_ = 0;
-  std::vector<uint32_t> bank_lists_;
+  std::vector<std::string> bank_lists_;
+  std::vector<std::string> events_;
   int threads_ = 0;
   int global_sound_ = 0;
   std::vector<uint32_t> present_;
@@ -131,6 +142,7 @@ TEST_F(LoadSequenceTest, EachStepReachesItsDestinationForEveryCombination) {
     q_ = c.q ? 1 : 0;
     control_ = c.control;
     bank_lists_.clear();
+    events_.clear();
     PlantU32(kState + 0x1B54, kKept);
     mode_ = c.mode;
     present_.clear();
@@ -202,9 +214,16 @@ TEST_F(LoadSequenceTest, EachStepReachesItsDestinationForEveryCombination) {
     }
     // Step 11: sectors 1 to 4 from the stream's last address.
     EXPECT_EQ(ReadU32(kSectorArray0 + 4), 0xABCD1234u);
-    // Steps 12 (the level name's bank list) and 19 (the pending state word, with the control
-    // byte clear), then 22.
-    EXPECT_EQ(bank_lists_, std::vector<uint32_t>{Name("lv")});
+    // Step 12: the sound folder (the start-up section's text), the level's bank list and the
+    // level name's; steps 13 and 14 find no object; then 20 and 22 (21 finds no settings file).
+    EXPECT_EQ(events_, (std::vector<std::string>{"folder " + std::to_string(0x820052F4),
+                                                 "list level\\lv", "list lv", "effect",
+                                                 "global"}));
+    // Steps 12 and 15: the numbered bank of the mode's digit and the level's bank were made.
+    EXPECT_EQ(sound::data::UnloadSoundBank(Name(c.mode == 1 ? "sndbank1" : "sndbank2", 64)), 1u);
+    EXPECT_EQ(sound::data::UnloadSoundBank(Name("levelbank", 64)), 1u);
+    EXPECT_EQ(sound::data::UnloadSoundBank(Name("levelbank", 64)), 0u);
+    // Step 19: the pending state word, with the control byte clear.
     EXPECT_EQ(ReadU32(kState + 0x1B54), c.control == 0 ? 0x1B54u : kKept);
     EXPECT_EQ(global_sound_, 1);
     // Step 20: the full-screen effect set to kind 0.
