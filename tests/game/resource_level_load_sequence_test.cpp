@@ -9,6 +9,7 @@
 #include "engine/game/game_api.h"
 #include "engine/memory/memory_api.h"
 #include "engine/memory/memory_records.h"
+#include "engine/objects/objects_services_api.h"
 #include "render/context/context_api.h"
 #include "render/core/core_api.h"
 #include "resource/level/level_load_api.h"
@@ -61,6 +62,8 @@ class LoadSequenceTest : public LevelDataTest {
       bank_lists_.push_back(ReadString(name));
       events_.push_back("list " + ReadString(name));
     });
+    // Step 13 starts by clearing the set of the objects' sector numbers.
+    RegisterDouble(engine::objects::kClearModelKindSet, [this] { events_.push_back("sectors"); });
     // The numbered bank name: its eighth character takes the alternate-channel mode's digit.
     PlantString(0x820165A4, "sndbankX");
     RegisterDouble(engine::game::kGetLoadingControlByte, [this] { return uint8_t{control_}; });
@@ -216,10 +219,11 @@ TEST_F(LoadSequenceTest, EachStepReachesItsDestinationForEveryCombination) {
     // Step 11: sectors 1 to 4 from the stream's last address.
     EXPECT_EQ(ReadU32(kSectorArray0 + 4), 0xABCD1234u);
     // Step 12: the sound folder (the start-up section's text), the level's bank list and the
-    // level name's; steps 13 and 14 find no object; then 20 and 22 (21 finds no settings file).
+    // level name's; step 13 (no object comes with a sector), 14 (no object under the root), then
+    // 20 and 22 (21 finds no settings file).
     EXPECT_EQ(events_, (std::vector<std::string>{"folder " + std::to_string(0x820052F4),
-                                                 "list level\\lv", "list lv", "effect",
-                                                 "global"}));
+                                                 "list level\\lv", "list lv", "sectors",
+                                                 "effect", "global"}));
     // Steps 12 and 15: the numbered bank of the mode's digit and the level's bank were made.
     EXPECT_EQ(sound::data::UnloadSoundBank(Name(c.mode == 1 ? "sndbank1" : "sndbank2", 64)), 1u);
     EXPECT_EQ(sound::data::UnloadSoundBank(Name("levelbank", 64)), 1u);

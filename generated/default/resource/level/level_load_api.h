@@ -84,7 +84,8 @@ uint32_t ReplaySnapshot(const SnapshotLoad& load);
 // UnloadAlternateLevelData and ReleaseLevelResources.
 inline constexpr vdk::guest::Entry<0x822A6AF0, void()> kReleaseLevelData;
 void ReleaseLevelData();
-// Releases the snapshot: the level's memory channels 2 and 3, block slot 1, and the word +124
+// Releases the snapshot: the level's bank (kLevelBankName), the level's memory channels 2 and 3,
+// block slot 1, and the word +124
 // and half +128 of each persistent object's record. Also known as ReleaseLevelSnapshot.
 inline constexpr vdk::guest::Entry<0x822A6A70, void()> kReleaseLevelLoaderState;
 void ReleaseLevelLoaderState();

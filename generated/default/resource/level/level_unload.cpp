@@ -5,6 +5,7 @@
 
 #include <vdk/guest/frame.h>
 #include <vdk/guest/guest.h>
+#include <vdk/guest/strings.h>
 #include <vdkruntime/crt/memory_string.h>
 
 #include "engine/game/game_api.h"
@@ -55,6 +56,12 @@ VDK_GUEST_FUNCTION(kReleaseLevelData, ReleaseLevelData);
 
 void ReleaseLevelLoaderState() {
   vdk::guest::Enter(kReleaseLevelLoaderState);
+  // The bank the level load committed the level's sounds to.
+  {
+    vdk::guest::StackFrame frame(sizeof(kLevelBankName));
+    vdk::guest::WriteString(frame.locals(), kLevelBankName, sizeof(kLevelBankName));
+    sound::api::kUnloadSoundBank(frame.locals());
+  }
   engine::memory::ReleaseChannelPair1();
   engine::helpers::ReleaseBlockSlot(kSnapshotKind);
   const auto& table = *engine::objects::kPersistentObjectTable;
