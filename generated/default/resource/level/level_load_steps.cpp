@@ -88,7 +88,8 @@ void FlagListedMaterials() {
     if (texture == 0 || !Followable(texture + kTextureName, 1)) continue;
     if (vdk::guest::At<vdk::be_u8>(texture + kTextureName) == 0) continue;
     if (engine::transform::lighting::MaterialFirstStageTest(m) != 0) continue;
-    if (engine::transform::lighting::IsLevelTextureNameListed(texture + kTextureName) == 0) continue;
+    const uint32_t name = texture + kTextureName;
+    if (engine::transform::lighting::IsLevelTextureNameListed(name) == 0) continue;
     m->stages[0].stage_flags = m->stages[0].stage_flags | kListedTextureFlag;
   }
 }
@@ -106,11 +107,11 @@ void LoadLevelSoundBanks(uint32_t level_name, uint32_t mode) {
   sound::api::kSetSoundDataPathAndLanguage(engine::game::kSoundDataFolderName);
   vdk::guest::StackFrame frame(kNameBytes);
   const uint32_t name = frame.locals();
-  vdk::guest::WriteString(name,
-                          std::string(kLevelBankListStem) + kLevelNameSeparator + LevelName(level_name),
-                          kNameBytes);
+  const std::string list =
+      std::string(kLevelBankListStem) + kLevelNameSeparator + LevelName(level_name);
+  vdk::guest::WriteString(name, list, kNameBytes);
   sound::api::kLoadSoundBankList(name);
-  // The numbered bank of this load's alternating level-data set.
+  // The numbered bank of this load's alternating level-data set (the mode is 1 or 2).
   vdk::crt::Memcpy(name, kNumberedBankName, kNumberedBankNameBytes);
   vdk::guest::At<vdk::be_u8>(name + kNumberedBankDigit) = static_cast<uint8_t>('0' + mode % 10);
   sound::data::CommitSoundBankList(name);
