@@ -9,13 +9,16 @@
 #include "engine/game/game_api.h"
 #include "engine/memory/memory_api.h"
 #include "engine/memory/memory_records.h"
+#include "engine/objects/objects_services_api.h"
 #include "render/context/context_api.h"
 #include "render/core/core_api.h"
 #include "resource/level/level_load_api.h"
+#include "resource/level/level_records.h"
 #include "resource_level_fixture.h"
 #include "resource_level_loader_fixture.h"
 #include "script/errors/errors_api.h"
 #include "sound/api/sound_api.h"
+#include "sound/data/bank_api.h"
 #include "support/log_capture.h"
 
 namespace tavo::resource::level::test {
@@ -52,14 +55,25 @@ class LoadSequenceTest : public LevelDataTest {
     RegisterDouble(render::core::kSetRenderMemoryChannel,
                    [this](uint8_t c) { render_channels_.push_back(c); });
     RegisterDouble(render::core::kRendererStubB, [](uint32_t) {});
-    RegisterDouble(sound::api::kLoadSoundBankList,
-                   [this](uint32_t name) { bank_lists_.push_back(name); });
+    RegisterDouble(sound::api::kSetSoundDataPathAndLanguage, [this](uint32_t folder) {
+      events_.push_back("folder " + std::to_string(folder));
+    });
+    RegisterDouble(sound::api::kLoadSoundBankList, [this](uint32_t name) {
+      bank_lists_.push_back(ReadString(name));
+      events_.push_back("list " + ReadString(name));
+    });
+    // Step 13 starts by clearing the set of the objects' sector numbers.
+    RegisterDouble(engine::objects::kClearModelKindSet, [this] { events_.push_back("sectors"); });
+    // The numbered bank name: its eighth character takes the alternate-channel mode's digit.
+    PlantString(0x820165A4, "sndbankX");
     RegisterDouble(engine::game::kGetLoadingControlByte, [this] { return uint8_t{control_}; });
     RegisterDouble(render::context::kConfigureScreenEffect, [this](uint32_t settings) {
       screen_effects_.push_back({ReadU32(settings), ReadU32(settings + 4)});
+      events_.push_back("effect");
     });
     RegisterDouble(sound::api::kResetGlobalSoundDatabase, [this] {
       ++global_sound_;
+      events_.push_back("global");
       return 0u;
     });
     // One persistent object with saved values to give back.
@@ -82,7 +96,8 @@ class LoadSequenceTest : public LevelDataTest {
   }
   uint8_t q_ = 0;
   uint8_t control_ = 0;
-  std::vector<uint32_t> bank_lists_;
+  std::vector<std::string> bank_lists_;
+  std::vector<std::string> events_;
   int threads_ = 0;
   int global_sound_ = 0;
   std::vector<uint32_t> present_;
@@ -131,6 +146,7 @@ TEST_F(LoadSequenceTest, EachStepReachesItsDestinationForEveryCombination) {
     q_ = c.q ? 1 : 0;
     control_ = c.control;
     bank_lists_.clear();
+    events_.clear();
     PlantU32(kState + 0x1B54, kKept);
     mode_ = c.mode;
     present_.clear();
@@ -202,9 +218,17 @@ TEST_F(LoadSequenceTest, EachStepReachesItsDestinationForEveryCombination) {
     }
     // Step 11: sectors 1 to 4 from the stream's last address.
     EXPECT_EQ(ReadU32(kSectorArray0 + 4), 0xABCD1234u);
-    // Steps 12 (the level name's bank list) and 19 (the pending state word, with the control
-    // byte clear), then 22.
-    EXPECT_EQ(bank_lists_, std::vector<uint32_t>{Name("lv")});
+    // Step 12: the sound folder (the start-up section's text), the level's bank list and the
+    // level name's; step 13 (no object comes with a sector), 14 (no object under the root), then
+    // 20 and 22 (21 finds no settings file).
+    EXPECT_EQ(events_, (std::vector<std::string>{"folder " + std::to_string(0x820052F4),
+                                                 "list level\\lv", "list lv", "sectors",
+                                                 "effect", "global"}));
+    // Steps 12 and 15: the numbered bank of the mode's digit and the level's bank were made.
+    EXPECT_EQ(sound::data::UnloadSoundBank(Name(c.mode == 1 ? "sndbank1" : "sndbank2", 64)), 1u);
+    EXPECT_EQ(sound::data::UnloadSoundBank(Name("levelbank", 64)), 1u);
+    EXPECT_EQ(sound::data::UnloadSoundBank(Name("levelbank", 64)), 0u);
+    // Step 19: the pending state word, with the control byte clear.
     EXPECT_EQ(ReadU32(kState + 0x1B54), c.control == 0 ? 0x1B54u : kKept);
     EXPECT_EQ(global_sound_, 1);
     // Step 20: the full-screen effect set to kind 0.
@@ -233,6 +257,150 @@ TEST_F(LoadSequenceTest, ASnapshotOfAnotherVersionIsReportedAndUsed) {
     EXPECT_EQ(reported, version != 7);
     EXPECT_EQ(log.Contains("tw/td trap hit (type 22)"), version != 7);
     EXPECT_EQ(ReadU32(kState + 0x5D8), 0x5D8u);  // step 13 of the stream, used
+    engine::memory::ReleaseChannelPair1();
+    engine::helpers::ReleaseBlockSlot(1);
+  }
+}
+
+// The offset of the second of two consecutive stream words of the marked snapshot.
+size_t WordPairOffset(const Bytes& b, uint32_t first, uint32_t second) {
+  const auto& d = b.data();
+  const auto word = [&](size_t at) {
+    return uint32_t{d[at]} << 24 | uint32_t{d[at + 1]} << 16 | uint32_t{d[at + 2]} << 8 | d[at + 3];
+  };
+  for (size_t i = 0; i + 8 <= d.size(); i += 4) {
+    if (word(i) == first && word(i + 4) == second) return i + 4;
+  }
+  ADD_FAILURE() << "no words " << first << ", " << second;
+  return 0;
+}
+
+// The offset of the snapshot's sound id (its record of type 22: four level words, one repeated,
+// then the sound id, count A, count B and the offsets' address).
+size_t SoundIdOffset(const Bytes& b) {
+  return WordPairOffset(b, 0x4F, 0x50);
+}
+
+// Steps 16 and 17: the snapshot's sound object and found byte, then the references: count B
+// offsets in the level file, then count A in the snapshot; one outside its file is skipped with an
+// error, and offsets that cannot be read resolve nothing.
+TEST_F(LoadSequenceTest, SoundReferencesResolveInTheLevelFileThenTheSnapshot) {
+  constexpr uint32_t kSnapshotBase = 0x41400000;
+  struct Case {
+    const char* what;
+    bool level_file;
+    uint32_t count_a;
+    bool readable;
+  };
+  const Case cases[] = {
+      {"with a level file", true, 2, true},
+      {"without a level file", false, 2, true},
+      {"a count past the offsets' block", true, 0x40000000, true},
+      {"offsets that cannot be read", true, 2, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    mode_ = 1;
+    Bytes level = LevelFile();
+    level.U32(0x1111).U32(0x2222);  // +56, +60
+    std::filesystem::remove(tree_ / "game/data/lv/lv.lvl");
+    if (c.level_file) WriteFile("game/data/lv/lv.lvl", level);
+    Bytes snapshot = SnapshotFile(c.level_file, 1024, false);
+    const size_t id = SoundIdOffset(snapshot);
+    const uint32_t own = static_cast<uint32_t>(snapshot.size());
+    snapshot.U32(0x3333).U32(0x4444);  // the snapshot's own references
+    const uint32_t list = static_cast<uint32_t>(snapshot.size());
+    snapshot.U32(56).U32(own).U32(0x100000);  // group B (level file), group A (snapshot)
+    snapshot.Patch(id + 4, c.count_a);
+    snapshot.Patch(id + 8, 1);
+    snapshot.Patch(id + 12, c.readable ? kSnapshotBase + list : 0x00000100);
+    WriteFile("game/data/lv.snp", snapshot);
+    PlantU32(kGlobals + 0x44, 0xEEEEEEEE);  // the sound object
+    PlantU8(kGlobals + 0x5E, 0xEE);         // found
+    tavo::test::LogCapture log;
+
+    LoadLevelDataFile(Name("lv"));
+
+    EXPECT_EQ(ReadU32(kGlobals + 0x4C), 0x50u);  // the sound id, registered to no object
+    EXPECT_EQ(ReadU32(kGlobals + 0x44), 0u);
+    EXPECT_EQ(ReadU8(kGlobals + 0x5E), 0u);
+    const bool resolved = c.readable && c.count_a == 2;
+    const uint32_t file = ReadU32(kBases + 4 * 3);
+    if (c.level_file) {
+      ASSERT_NE(file, 0u);
+      EXPECT_EQ(ReadU32(file + 56), resolved ? 0u : 0x1111u);
+      EXPECT_EQ(ReadU32(file + 60), 0x2222u);
+    }
+    EXPECT_EQ(ReadU32(kSnapshotBase + own), resolved ? 0u : 0x3333u);
+    EXPECT_EQ(ReadU32(kSnapshotBase + own + 4), 0x4444u);
+    EXPECT_EQ(log.Contains("sound reference 1 at offset 00100000 lies outside its file"), resolved);
+    EXPECT_EQ(log.Contains("sound reference offsets at"), !resolved);
+    engine::memory::ReleaseChannelPair1();
+    engine::helpers::ReleaseBlockSlot(1);
+    engine::helpers::ReleaseBlockSlot(3);
+  }
+}
+
+// Step 21: without a settings file the default range pair (0, 1); one of version 2 gives the
+// screen pair and flags bit 0x8000 of the first stage of each level table material whose first
+// texture it lists (letter case aside) and that the material test does not take; a file of
+// another version changes nothing.
+TEST_F(LoadSequenceTest, TheLevelSettingsFileGivesThePairAndFlagsListedMaterials) {
+  constexpr uint32_t kScreen = 0x82650800;
+  constexpr uint32_t kMaterials = 0x82651000;  // material i at + 0x100 (i + 1)
+  constexpr uint32_t kTextures = 0x82658000;   // texture i at + 0x100 i
+  PlantU32(resource::level::kLevelScreenObjectCell.address(), kScreen);
+  // The data path as the start-up leaves it.
+  const uint32_t data_path = Name("game:\\data\\", 128);
+  RegisterDouble<uint32_t()>(0x82226B10, [data_path] { return data_path; });
+  const char* names[] = {"tex_a", "TEX_B", "TEX_A", "", "TEX_A"};
+  for (uint32_t i = 0; i < 5; ++i) {
+    const uint32_t material = kMaterials + 0x100 * (i + 1);
+    PlantU32(material + 100, 1);                                     // one stage
+    PlantU32(material + 104, i == 4 ? 0 : kTextures + 0x100 * i);    // its texture
+    PlantU8(material + 108, i == 2 ? 0 : 1);                         // its blend mode
+    PlantString(kTextures + 0x100 * i + 74, names[i]);
+  }
+  const auto flags = [&] {
+    std::vector<uint32_t> f;
+    for (uint32_t i = 0; i < 5; ++i) f.push_back(ReadU32(kMaterials + 0x100 * (i + 1) + 112));
+    return f;
+  };
+  const std::string body = "[renderer]\n1.0 2.0 3.0\n[screen]\n4.0 5.0\n1\nTEX_A\n";
+  struct Case {
+    const char* what;
+    const char* file;  // nullptr: none
+    float pair[2];
+    std::vector<uint32_t> flags;
+  };
+  const std::vector<uint32_t> none(5, 0x11);
+  const Case cases[] = {
+      {"no file", nullptr, {0.0f, 1.0f}, none},
+      {"version 2", "2\n", {4.0f, 5.0f}, {0x8011, 0x11, 0x11, 0x11, 0x11}},
+      {"version 3", "3\n", {9.0f, 9.0f}, none},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(tree_ / "game/data/levels/lv/lv.cfg");
+    if (c.file) tree_.Write("game/data/levels/lv/lv.cfg", std::string(c.file) + body);
+    // The snapshot's level table object words (after the four table words) name its array of
+    // the five materials, one that cannot be read and none.
+    Bytes snapshot = SnapshotFile(false, 1024, false);
+    const size_t objects = WordPairOffset(snapshot, 0x408, 0x418) + 4;
+    snapshot.Patch(objects, 7);
+    snapshot.Patch(objects + 4, 0x41400000 + static_cast<uint32_t>(snapshot.size()));
+    for (uint32_t i = 0; i < 5; ++i) snapshot.U32(kMaterials + 0x100 * (i + 1));
+    snapshot.U32(0x00000100).U32(0);
+    WriteFile("game/data/lv.snp", snapshot);
+    for (uint32_t i = 0; i < 5; ++i) PlantU32(kMaterials + 0x100 * (i + 1) + 112, 0x11);
+    PlantFloat(kScreen, 9.0f);
+    PlantFloat(kScreen + 4, 9.0f);
+
+    LoadLevelDataFile(Name("lv"));
+
+    EXPECT_EQ(ReadFloat(kScreen), c.pair[0]);
+    EXPECT_EQ(ReadFloat(kScreen + 4), c.pair[1]);
+    EXPECT_EQ(flags(), c.flags);
     engine::memory::ReleaseChannelPair1();
     engine::helpers::ReleaseBlockSlot(1);
   }

@@ -70,6 +70,7 @@ TEST_F(UnloadTest, TheSnapshotsReleaseClearsThePersistentObjectsWords) {
   PlantU16(kRecord + 128, 0x2222);
   PlantU16(kRecord + 130, 0x3333);
   ReleaseLevelLoaderState();
+  EXPECT_EQ(banks_, std::vector<std::string>{"levelbank"});  // the level's own bank
   EXPECT_EQ(ReadU32(kRecord + 124), 0u);
   EXPECT_EQ(ReadU16(kRecord + 128), 0u);
   EXPECT_EQ(ReadU16(kRecord + 130), 0x3333u);

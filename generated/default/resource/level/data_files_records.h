@@ -50,6 +50,30 @@ inline constexpr uint32_t kDoubleNameFormat = 0x82016458;
 inline constexpr uint32_t kTwoStringPathFormat = image::kPathFormatFolderName;
 inline constexpr uint32_t kDataFileSuffix = 0x82016480;
 
+// ---- Fixed names of the level load -------------------------------------------------------------
+// Texts the level load forms file names from. The console image holds its own at addresses not
+// known here, so they are this port's: kept short and in the data folder's layout.
+
+// Sector n's file name: the prefix followed by n in decimal.
+inline constexpr char kSectorNamePrefix[] = "sector";
+// The level's bank list: the stem (six bytes with its zero), the separator and the level name.
+inline constexpr char kLevelBankListStem[] = "level";
+static_assert(sizeof(kLevelBankListStem) == 6);
+inline constexpr char kLevelNameSeparator[] = "\\";
+// The bank the level's sounds are committed to (unloaded with the level's snapshot).
+inline constexpr char kLevelBankName[] = "levelbank";
+// The level settings file: <data path><folder><sep><level><sep><level><extension>, opened as
+// text; only a file of the render settings' version is read.
+inline constexpr char kLevelSettingsFolder[] = "levels";
+inline constexpr char kLevelSettingsExtension[] = ".cfg";
+// The range pair stored when a level has no settings file.
+inline constexpr float kDefaultRangePair[2] = {0.0f, 1.0f};
+// The numbered bank name of the console image: eight characters and the zero; the eighth is the
+// digit of the alternate-channel mode (the bank of one alternating level-data set).
+inline constexpr uint32_t kNumberedBankName = 0x820165A4;
+inline constexpr uint32_t kNumberedBankNameBytes = 9;
+inline constexpr uint32_t kNumberedBankDigit = 7;
+
 // ---- Block slots of the data kinds ---------------------------------------------------------------
 
 inline constexpr uint32_t kGameDataKind = 0;

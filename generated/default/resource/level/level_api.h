@@ -60,8 +60,11 @@ uint32_t LoadDataFileOfKind(uint32_t kind, uint32_t argument);
 // prefix) of the numbered name buffer, which it returns: a sound bank's name. Also known as
 // FormatSoundSetBankName.
 uint32_t FormatNumberedName(uint32_t number);
-// The low byte of value in the sound-set name format, in kSoundSetNameBuffer.
+// The low byte of value in the sound-set name format, in kSoundSetNameBuffer. Also known as
+// FormatBankListName.
 uint32_t FormatSoundSetName(uint32_t value);
+// Replaces the sound id at base + offset by the sound object registered for it (0 when none).
+void ResolveSoundReference(uint32_t base, uint32_t offset);
 
 // ---- Which block holds a resource ------------------------------------------------------------
 
@@ -95,6 +98,15 @@ void UnloadObjectSectors();
 // world root that brought sound banks (its descriptor's flag bit 1), when its sound set is
 // marked in the object kind set.
 void UnloadObjectSoundBanks();
+// Loads the bank list (FormatNumberedName of its sound set) of every game object under the level
+// scene root whose descriptor's flag bit 0 is set, when its sound set is marked in the object
+// kind set.
+void LoadObjectSoundBanks();
+// The sector files the engine state's object list asks for: the sector numbers (model kinds of
+// the items' model indices) of the items that come with their sector (flag bit 0) gathered in the
+// model kind set, then for each such item whose sector slot is not loaded, the file named by its
+// number loaded into the slot and the bank list FormatSoundSetName of the number.
+void LoadObjectSectorFiles();
 
 // ---- Checksum lists ------------------------------------------------------------------------------
 

@@ -1,8 +1,9 @@
 // The level load: the level file and the snapshot are loaded and checked first, so that a missing
 // snapshot or a file made for another place refuses the load before anything global changes;
 // then the loading animation, the persistent objects' states, the level file's header, the
-// level's memory channels, the snapshot's stream and the sector tables of sectors 1 to 4, and at
-// the end the full-screen effect switched off.
+// level's memory channels, the snapshot's stream and the sector tables of sectors 1 to 4, the
+// level's sound banks and its objects' sector files and banks, the sound references, the
+// full-screen effect switched off and the level settings file.
 #include <cstddef>
 
 #include <vdk/guest/frame.h>
@@ -204,14 +205,18 @@ void LoadLevelDataFile(uint32_t level_name) {
     *cursor = sectors;
     ParseSectorTables(vdk::GuestPtr<vdk::be_u32>(cursor.address()), load.end, 1, 4);
   }
-  // Of the sound set-up, the bank list the level's name gives.
-  sound::api::kLoadSoundBankList(level_name);
+  LoadLevelSoundBanks(level_name, mode);
+  LoadObjectSectorFiles();
+  LoadObjectSoundBanks();
+  CommitLevelSoundBank();
+  ResolveLevelSoundReferences(present ? level_file : 0, snapshot);
   engine::memory::kSelectChannelPair1();
   render::core::kSetRenderMemoryChannel(2);
   if (engine::game::kGetLoadingControlByte() == 0) {
     vdk::guest::At<vdk::be_u32>(kPendingStateWord) = kLevelGlobals->pending_state_word;
   }
   SwitchScreenEffectOff();
+  ApplyLevelSettingsFile(level_name);
   sound::api::kResetGlobalSoundDatabase();
 }
 VDK_GUEST_FUNCTION(kLoadLevelDataFile, LoadLevelDataFile);

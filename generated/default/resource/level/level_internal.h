@@ -78,4 +78,19 @@ void ReportRefusal(const char* what, uint32_t slot, uint32_t base, const BlockSt
 // The size of one element of a stream type (0 for a type past the table).
 uint32_t StreamTypeSize(uint32_t type);
 
+// ---- Steps of the level load ----------------------------------------------------------------
+
+// The sound folder, then the bank list of the level (stem, separator, level name), the numbered
+// bank of the alternate-channel mode's digit, and the bank list of the level name alone.
+void LoadLevelSoundBanks(uint32_t level_name, uint32_t mode);
+// The level's own bank (kLevelBankName) takes the ids the bank lists gathered.
+void CommitLevelSoundBank();
+// The snapshot's sound object, then its references: count B offsets in the level file (none
+// without one), then count A in the snapshot; an offset list or a reference outside its file is
+// refused with an error.
+void ResolveLevelSoundReferences(uint32_t level_file, uint32_t snapshot);
+// The level settings file: without one the default range pair; with one of version 2 the render
+// settings, and the level table's materials whose first texture they list flagged.
+void ApplyLevelSettingsFile(uint32_t level_name);
+
 }  // namespace tavo::resource::level

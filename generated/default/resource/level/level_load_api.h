@@ -45,7 +45,9 @@ bool ApplyGameData(uint32_t block, uint32_t end);
 // Loads the level's data for the level name: the level file (may be missing) and the snapshot
 // (must exist), both checked before anything changes; the loading animation, the persistent
 // states, the level file's header, memory channels 2 and 3 (and the object pair the snapshot asks
-// for), the snapshot's stream and sectors 1 to 4. Also known as LoadLevelData.
+// for), the snapshot's stream and sectors 1 to 4, the level's sound banks, its objects' sector
+// files and banks, the sound references, the full-screen effect off, the level settings file and
+// the global sound database emptied. Also known as LoadLevelData.
 inline constexpr vdk::guest::Entry<0x822A5918, void(uint32_t level_name)> kLoadLevelDataFile;
 void LoadLevelDataFile(uint32_t level_name);
 
@@ -82,7 +84,8 @@ uint32_t ReplaySnapshot(const SnapshotLoad& load);
 // UnloadAlternateLevelData and ReleaseLevelResources.
 inline constexpr vdk::guest::Entry<0x822A6AF0, void()> kReleaseLevelData;
 void ReleaseLevelData();
-// Releases the snapshot: the level's memory channels 2 and 3, block slot 1, and the word +124
+// Releases the snapshot: the level's bank (kLevelBankName), the level's memory channels 2 and 3,
+// block slot 1, and the word +124
 // and half +128 of each persistent object's record. Also known as ReleaseLevelSnapshot.
 inline constexpr vdk::guest::Entry<0x822A6A70, void()> kReleaseLevelLoaderState;
 void ReleaseLevelLoaderState();

@@ -5,6 +5,7 @@
 
 #include <vdk/guest/frame.h>
 #include <vdk/guest/guest.h>
+#include <vdk/guest/strings.h>
 #include <vdkruntime/crt/memory_string.h>
 
 #include "engine/game/game_api.h"
@@ -24,10 +25,6 @@ namespace tavo::resource::level {
 
 namespace {
 
-// The numbered bank name: eight characters and the zero; the eighth is the set's digit.
-inline constexpr uint32_t kNumberedBankName = 0x820165A4;
-inline constexpr uint32_t kNumberedBankNameBytes = 9;
-inline constexpr uint32_t kBankDigit = 7;
 // The fields of a persistent object's record the snapshot's release clears.
 inline constexpr uint32_t kPersistentWord = 124;
 inline constexpr uint32_t kPersistentHalf = 128;
@@ -50,7 +47,7 @@ void ReleaseLevelData() {
     render::core::kReleaseChannelRenderResources(6);
     engine::memory::ReleaseChannelPair3();
   }
-  vdk::guest::At<vdk::be_u8>(name + kBankDigit) = static_cast<uint8_t>('0' + number);
+  vdk::guest::At<vdk::be_u8>(name + kNumberedBankDigit) = static_cast<uint8_t>('0' + number);
   sound::api::kUnloadSoundBank(name);
   engine::helpers::ReleaseBlockSlot(slot);
   render::scene_driver::ReleaseGroundQuads(*engine::game::kGaugeViewGroup);
@@ -59,6 +56,12 @@ VDK_GUEST_FUNCTION(kReleaseLevelData, ReleaseLevelData);
 
 void ReleaseLevelLoaderState() {
   vdk::guest::Enter(kReleaseLevelLoaderState);
+  // The bank the level load committed the level's sounds to.
+  {
+    vdk::guest::StackFrame frame(sizeof(kLevelBankName));
+    vdk::guest::WriteString(frame.locals(), kLevelBankName, sizeof(kLevelBankName));
+    sound::api::kUnloadSoundBank(frame.locals());
+  }
   engine::memory::ReleaseChannelPair1();
   engine::helpers::ReleaseBlockSlot(kSnapshotKind);
   const auto& table = *engine::objects::kPersistentObjectTable;

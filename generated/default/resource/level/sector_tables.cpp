@@ -3,14 +3,20 @@
 // sector's own file. Streams come from level data: a stream is read only when all of it lies
 // inside its block, and sector numbers stay inside the 100-entry tables.
 #include <cstdint>
+#include <string>
 
+#include <vdk/guest/frame.h>
 #include <vdk/guest/guest.h>
+#include <vdk/guest/strings.h>
 #include <vdkruntime/crt/memory_string.h>
 
 #include "engine/helpers/helpers_api.h"
+#include "engine/objects/objects_services_api.h"
 #include "engine/objects/objects_services_records.h"
 #include "resource/level/data_files_internal.h"
 #include "resource/level/level_api.h"
+#include "resource/level/level_internal.h"
+#include "sound/api/sound_api.h"
 
 namespace tavo::resource::level {
 
@@ -32,6 +38,13 @@ constexpr uint32_t kInUseWord = 8;
 constexpr uint32_t kMaxObjectWalk = 0x100000;
 // An item's flag bit 0: its object came with its sector.
 constexpr uint8_t kCameWithSector = 0x01;
+// Room for the sector name: its prefix and a byte's decimal digits.
+constexpr uint32_t kSectorNameBytes = 16;
+
+// True when an item of the object list can be read (the list is level data).
+bool ItemReadable(uint32_t item) {
+  return Followable(item, sizeof(engine::objects::TaggedListItem));
+}
 
 }  // namespace
 
@@ -137,5 +150,38 @@ void UnloadObjectSectors() {
   }
 }
 VDK_GUEST_FUNCTION(kUnloadLevelData, UnloadObjectSectors);
+
+void LoadObjectSectorFiles() {
+  vdk::guest::Enter<"LoadObjectSectorFiles">();
+  // The sector numbers the level's objects ask for, each once.
+  engine::objects::kClearModelKindSet();
+  uint32_t item = engine::objects::kTaggedList->first;
+  for (uint32_t steps = 0; item != 0 && ItemReadable(item) && steps < kMaxObjectWalk; ++steps) {
+    const vdk::GuestPtr<engine::objects::TaggedListItem> object(item);
+    if ((object->flags & kCameWithSector) != 0) {
+      engine::objects::kAddModelKindOf(vdk::GuestPtr<engine::objects::ModelIndexHolder>(item));
+    }
+    item = object->links.next;
+  }
+  vdk::guest::StackFrame frame(kSectorNameBytes);
+  const uint32_t name = frame.locals();
+  item = engine::objects::kTaggedList->first;
+  for (uint32_t steps = 0; item != 0 && ItemReadable(item) && steps < kMaxObjectWalk; ++steps) {
+    const vdk::GuestPtr<engine::objects::TaggedListItem> object(item);
+    const uint32_t slot = object->sector;
+    if ((object->flags & kCameWithSector) != 0 && slot < kSectorCount && ArrayWord(0, slot) == 0) {
+      const int32_t index =
+          vdk::guest::At<engine::objects::ModelIndexHolder>(item).model_index;
+      const uint8_t number = static_cast<uint8_t>(engine::objects::kModelKindAt(index));
+      if (engine::objects::kModelKindSetContains(number) != 0) {
+        vdk::guest::WriteString(name, kSectorNamePrefix + std::to_string(number), kSectorNameBytes);
+        LoadSectorFile(name, slot);
+        sound::api::kLoadSoundBankList(FormatSoundSetName(number));
+      }
+    }
+    // Read once the item is handled.
+    item = object->links.next;
+  }
+}
 
 }  // namespace tavo::resource::level
