@@ -127,10 +127,13 @@ TEST(LevelDataSetLayout, TheFilesLieWhereTheLoadersNameThem) {
   // and 24) and names the root node (at +72 + 20 + 4) and the view slots (at +72 + 268) itself.
   EXPECT_EQ(gd::LevelRootNode(1), 0x41400000u + 1564 + 168);
   EXPECT_EQ(gd::LevelViewSlotTable(1), 0x41400000u + 1564 + 168 + 128);
-  EXPECT_EQ(gd::LevelSnapshot(1).bytes.size(), 1564u + 168 + 128 + 80);
+  // Then, 16-aligned, the level's script image (level 2's at 1952, level 1's at 1984).
+  EXPECT_EQ(gd::LevelSnapshot(1).script, 1952u);
+  EXPECT_EQ(gd::LevelSnapshot(0).script, 1984u);
   EXPECT_EQ(gd::LevelRootNode(0), 0x41400000u + 1604 + 168);
   EXPECT_EQ(gd::LevelViewSlotTable(0), 0x41400000u + 1604 + 168 + 128);
-  const std::vector<uint8_t>& first = gd::LevelSnapshot(0).bytes.data();
+  const gd::Snapshot level1 = gd::LevelSnapshot(0);
+  const std::vector<uint8_t>& first = level1.bytes.data();
   const auto word = [&first](size_t at) {
     return uint32_t{first[at]} << 24 | uint32_t{first[at + 1]} << 16 | uint32_t{first[at + 2]} << 8 |
            first[at + 3];
@@ -218,6 +221,25 @@ TEST_F(LevelDataSetTest, TheFolderScanFindsBothLevelFolders) {
   EXPECT_EQ(ReadU32(kState + 0x6C4), 0x00FF00FFu);
 }
 
+// The layout's launch line names the start level through the level option: the module
+// initialisation's option step stores it as the start level name; a line without the option
+// leaves the name alone.
+TEST_F(LevelDataSetTest, TheLaunchLineNamesTheStartLevel) {
+  RegisterDouble(render::core::kRendererRunCheck, [] { return 1u; });
+  constexpr uint32_t kLaunchCopy = 0x82CA7780;
+  constexpr uint32_t kLevelOptionFlag = 0x82C06094;
+  PlantString(kState + 0x3D, "unchanged");
+  PlantString(kLaunchCopy, "default.xex");
+  engine::game::kApplyLevelOption();
+  EXPECT_EQ(Read(kState + 0x3D, 30), "unchanged");
+  EXPECT_EQ(ReadU8(kLevelOptionFlag), 0u);
+  PlantString(kLaunchCopy, gd::kLaunchLine);
+  engine::game::kApplyLevelOption();
+  EXPECT_EQ(Read(kState + 0x3D, 30), "meadow");
+  EXPECT_EQ(Read(kState + 0x3D, 30), gd::kStartLevel.name);
+  EXPECT_EQ(ReadU8(kLevelOptionFlag), 1u);
+}
+
 TEST_F(LevelDataSetTest, TheWorldTableGivesTheTwoLevelNames) {
   PlantString(kState + 0x1F, "stale");
   // The boot's limit of sector 0's first element.
@@ -258,6 +280,8 @@ TEST_F(LevelDataSetTest, EachLevelLoadsWithItsFileAndSnapshot) {
     const uint32_t view_slots = ReadU32(kState + 0x5D8);
     EXPECT_EQ(view_slots, gd::LevelViewSlotTable(c.level));
     for (uint32_t k = 0; k < 80; k += 4) EXPECT_EQ(ReadU32(view_slots + k), 0u);
+    // The level's first channel serves the level's allocations (the view slot cameras).
+    EXPECT_NE(engine::memory::kEngineAlloc(220, 0), 0u);
     // The level load's view slot reset works on it (the drawn-object list empty).
     PlantU32(kState + 0x5DC, 0);
     motion::animation::kResetViewSlots();
@@ -265,10 +289,23 @@ TEST_F(LevelDataSetTest, EachLevelLoadsWithItsFileAndSnapshot) {
     const uint32_t root = ReadU32(kSceneRoot);
     EXPECT_EQ(root, gd::LevelRootNode(c.level));
     EXPECT_EQ(ReadU8(kState + 0x1B33), c.level);
-    // The root node: no children, its local transform the identity.
-    EXPECT_EQ(ReadU32(root + 8), 0u);
+    // The root node: its local transform the identity, its one child the level's object node.
     EXPECT_EQ(ReadU32(ReadU32(root + 32)), 1u);
     EXPECT_EQ(ReadFloat(ReadU32(root + 32) + 4), 1.0f);
+    EXPECT_EQ(ReadU32(root + 16), 1u);
+    const uint32_t node = ReadU32(root + 8);
+    EXPECT_EQ(ReadU32(root + 12), node);
+    EXPECT_EQ(ReadU32(node), 2u);          // an object handle
+    EXPECT_EQ(ReadU32(node + 28), root);   // under the root
+    EXPECT_NE(ReadU32(node + 36), 0u);     // with a global transform the walk moves
+    // The game object's word +12: the script's slot, whose holder's first instance is the
+    // script instance at the image's start (the image's offsets 0x1E0, 0x320).
+    const uint32_t script = 0x41400000u + (c.level == 0 ? 1984 : 1952);
+    const uint32_t object = ReadU32(node + 4);
+    EXPECT_EQ(ReadU32(object + 12), script + 0x1E0);
+    EXPECT_EQ(ReadU32(script + 0x1E0), script + 0x320);
+    EXPECT_EQ(ReadU32(script + 0x320 + 8), script);
+    for (uint32_t k = 0; k < 12; k += 4) EXPECT_EQ(ReadU32(object + k), 0u) << k;
     // Sectors 1 to 4 hold no element in use.
     for (uint32_t n = 1; n <= 4; ++n) EXPECT_EQ(ReadU32(kSectorArray0 + 4 * n), 0u);
     // The object channel pair of the mode, for the level with a level file.

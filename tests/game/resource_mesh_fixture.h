@@ -17,7 +17,7 @@
 
 #include "engine/game/game_api.h"
 #include "engine/memory/memory_api.h"
-#include "process/game_data/asset_chunks.h"
+#include "game_data/asset_chunks.h"
 #include "render/resources/render_mesh_api.h"
 #include "resource/mesh/chunk_stream_api.h"
 #include "resource/mesh/mesh_api.h"

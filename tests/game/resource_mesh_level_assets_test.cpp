@@ -1,17 +1,21 @@
 // The data set's level meshes read back by the mesh record reader: the chunks at their literal
-// bytes, the counts and data in the built buffers, the draw log's hashes of a draw of the whole
-// mesh, a file cut short, and the writer's refusals.
+// bytes, the counts and data in the built buffers, the game's mesh draw logged with the writer's
+// hashes, a file cut short, the writer's refusals, and the whole set under the layout's names.
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <initializer_list>
+#include <string>
 #include <vector>
 
-#include <vdkruntime/graphics/buffers.h>
 #include <vdkruntime/graphics/device.h>
 #include <vdkruntime/graphics/recording.h>
 
 #include "platform/files_temp_tree.h"
-#include "process/game_data/asset_mesh.h"
+#include "game_data/asset_level_set.h"
+#include "game_data/asset_mesh.h"
+#include "resource/mesh/mesh_drawing_api.h"
+#include "resource_mesh_drawing_fixture.h"
 #include "resource_mesh_fixture.h"
 
 namespace tavo::resource::mesh::test {
@@ -107,33 +111,6 @@ TEST_F(LevelMeshTest, TheReaderBuildsBuffersHoldingTheCountsAndTheData) {
   }
 }
 
-// The draw the mesh draw makes (stream 0 at offset 0 with the stride, every face from index 0)
-// is logged with the hashes the writer names.
-TEST_F(LevelMeshTest, ADrawOfTheWholeMeshIsLoggedWithTheWritersHashes) {
-  uint64_t vertex_hashes[2] = {};
-  for (const Expected& e : kLevels) {
-    SCOPED_TRACE(e.level);
-    const data::MeshAsset asset = data::BuildLevelMesh(e.level);
-    const uint32_t mesh = ReadBack(asset.file, 0x200 * e.level);
-    ASSERT_EQ(MeshBuffersBuilt(mesh), 1u);
-    graphics::FrameLog* log = graphics::DeviceLog(device_);
-    ASSERT_NE(log, nullptr);
-    log->Clear();
-    graphics::SetStreamSource(device_, 0, ReadU32(mesh + 20), 0, data::kMeshVertexStride, 1);
-    graphics::SetIndices(device_, ReadU32(mesh + 24));
-    graphics::DrawIndexedVertices(device_, graphics::primitive::kTriangleList, 0, 0, 3 * e.faces);
-    ASSERT_EQ(log->draws.size(), 1u);
-    const graphics::RecordedDraw& draw = log->draws[0];
-    EXPECT_EQ(draw.vertex_bytes, 32 * e.vertices);
-    EXPECT_EQ(draw.index_bytes, 6 * e.faces);
-    EXPECT_EQ(draw.vertex_hash, asset.vertex_hash);
-    EXPECT_EQ(draw.index_hash, asset.index_hash);
-    EXPECT_NE(asset.vertex_hash, 0u);
-    vertex_hashes[e.level - 1] = asset.vertex_hash;
-  }
-  EXPECT_NE(vertex_hashes[0], vertex_hashes[1]) << "each level's draws told apart";
-}
-
 TEST_F(LevelMeshTest, AFileCutShortBuildsNothingAndFreesItsBlocks) {
   const data::MeshAsset asset = data::BuildLevelMesh(1);
   for (const size_t cut : {size_t{1}, size_t{13}, asset.file.size() - 46, asset.file.size() - 1}) {
@@ -161,6 +138,81 @@ TEST_F(LevelMeshTest, TheWriterWritesTheRecordAndRefusesWhatItCannotWrite) {
   std::filesystem::create_directories(tree / "game/taken");
   EXPECT_FALSE(data::WriteLevelMesh(tree / "game/taken", 1));
   EXPECT_FALSE(data::WriteLevelMesh(tree / "game/level2/mesh.bin/inner.bin", 1));
+}
+
+// The game's own mesh draw of a mesh read from the file is logged with the writer's hashes.
+class LevelMeshDrawTest : public MeshDrawingTest {};
+
+TEST_F(LevelMeshDrawTest, TheMeshDrawOfAReadMeshIsLoggedWithTheWritersHashes) {
+  uint64_t vertex_hashes[2] = {};
+  for (const Expected& e : kLevels) {
+    SCOPED_TRACE(e.level);
+    const data::MeshAsset asset = data::BuildLevelMesh(e.level);
+    const uint32_t mesh = NewMesh(render::resources::RenderMeshLevel::k1);
+    PlantU32(mesh + 56, data::kMeshVertexStride);
+    PlantU32(mesh + 60, data::kMeshIndexSize);
+    PlantU32(mesh + 32, ReadU32(mesh + 32) | 1);  // parameters applied
+    const uint32_t file = NewBlock(static_cast<uint32_t>(asset.file.size()));
+    PlantBytes(file, asset.file);
+    ReadMeshRecord(mesh, InputStream(file, static_cast<uint32_t>(asset.file.size())));
+    ASSERT_EQ(MeshBuffersBuilt(mesh), 1u);
+    graphics::FrameLog* log = graphics::DeviceLog(device_);
+    ASSERT_NE(log, nullptr);
+    log->Clear();
+    DrawMesh(mesh, NewBlock(2432));
+    ASSERT_EQ(log->draws.size(), 1u);
+    const graphics::RecordedDraw& draw = log->draws[0];
+    EXPECT_EQ(draw.count, 3 * e.faces);
+    EXPECT_EQ(draw.vertex_bytes, 32 * e.vertices);
+    EXPECT_EQ(draw.index_bytes, 6 * e.faces);
+    EXPECT_EQ(draw.vertex_hash, asset.vertex_hash);
+    EXPECT_EQ(draw.index_hash, asset.index_hash);
+    EXPECT_NE(asset.vertex_hash, 0u);
+    vertex_hashes[e.level - 1] = asset.vertex_hash;
+  }
+  EXPECT_NE(vertex_hashes[0], vertex_hashes[1]) << "each level's draws told apart";
+}
+
+// The whole set: each level folder gets its mesh, texture and script under the layout's names;
+// the meshes read back from the files.
+TEST_F(LevelMeshTest, TheSetWritesEachLevelsThreeFilesIntoItsFolder) {
+  tavo::test::TempTree tree;
+  const std::array<uint32_t, 2> bases = {0x41A00000, 0x41A10000};
+  std::string error;
+  ASSERT_TRUE(data::WriteLevelAssetSet(tree / "game", bases, &error)) << error;
+  const char* const files[2][3] = {{"game/data/meadow/meadow.msh", "game/data/meadow/meadow.dds",
+                                    "game/data/meadow/meadow.txt"},
+                                   {"game/data/summit/summit.msh", "game/data/summit/summit.dds",
+                                    "game/data/summit/summit.txt"}};
+  for (uint32_t i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    const data::LevelAssets assets = data::BuildLevelAssets(i, bases[i]);
+    const auto read = [&](const char* path) {
+      const std::string text = tree.Read(path);
+      return Bytes(text.begin(), text.end());
+    };
+    EXPECT_EQ(read(files[i][0]), assets.mesh.file);
+    EXPECT_EQ(read(files[i][1]), assets.texture.file);
+    EXPECT_EQ(read(files[i][2]), assets.script.image);
+    const uint32_t mesh = ReadBack(read(files[i][0]), 0x200 * (i + 1));
+    EXPECT_EQ(MeshBuffersBuilt(mesh), 1u);
+    EXPECT_EQ(ReadU32(mesh + 48), i == 0 ? 4u : 5u);
+  }
+  // Level 1 goes to level 2 by name; level 2's script names no level.
+  const data::ScriptAsset one = data::BuildLevelAssets(0, bases[0]).script;
+  ASSERT_NE(one.text, 0u);
+  const size_t at = one.text - bases[0];
+  EXPECT_EQ(std::string(one.image.begin() + at, one.image.begin() + at + 7),
+            std::string("summit\0", 7));
+  EXPECT_EQ(data::BuildLevelAssets(1, bases[1]).script.text, 0u);
+  EXPECT_TRUE(data::BuildLevelAssets(2, bases[0]).mesh.file.empty());
+  // A misaligned base builds no script, so nothing of that level is complete.
+  EXPECT_FALSE(data::WriteLevelAssetSet(tree / "other", {0x41A00002, 0x41A10000}, &error));
+  EXPECT_EQ(error, "cannot write data/meadow/meadow.txt");
+  // A file where the root should be.
+  tree.Write("blocked", "x");
+  EXPECT_FALSE(data::WriteLevelAssetSet(tree / "blocked", bases, &error));
+  EXPECT_EQ(error, "cannot write data/meadow/meadow.msh");
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
 // The data set's level scripts run by the interpreter from the image they are written as: the
-// instance, state, suspension table and nodes at their literal offsets; the rule's conditional
-// block on player 0's control 0 through the real control test, the level change by name (the
-// next level name and engine mode 6) and the quit (engine mode 2); nothing while the control is
-// up or held; the same image at another base; and the writer's refusals.
+// instance, state, suspension table and nodes at their literal offsets; level 1's owner walking
+// by the step each frame; the rule's conditional block on player 0's control 0 through the real
+// control test, the level change by name (the next level name and engine mode 6) and the quit
+// (engine mode 2); nothing while the control is up or held; the same image at another base; and
+// the writer's refusals.
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -10,105 +11,58 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/objects/objects_kinds_api.h"
 #include "platform/files_temp_tree.h"
-#include "process/game_data/asset_script.h"
-#include "script_interpreter_fixture.h"
-#include "sound/api/play_api.h"
+#include "game_data/asset_script.h"
+#include "script_level_scripts_fixture.h"
 
 namespace tavo::test::script {
 namespace {
 
-namespace data = ::tavo::test::game_data;
-using Bytes = std::vector<uint8_t>;
-
-constexpr uint32_t kBase = 0x82960000;
-constexpr uint32_t kOtherBase = 0x82968000;
-constexpr uint32_t kIfSlotHandler = 0x82809800;    // the words the bound slots hold
-constexpr uint32_t kControlSlotHandler = 0x82809810;
-
-// The engine state block: mode byte +0x000, current level name +0x001, next level name +0x01F.
-constexpr uint32_t kEngineState = 0x82C06220;
-constexpr uint32_t kEngineMode = kEngineState;
-constexpr uint32_t kCurrentLevelName = kEngineState + 0x01;
-constexpr uint32_t kNextLevelName = kEngineState + 0x1F;
-// The input block's control count and control table, and player 0's first control word.
-constexpr uint32_t kInputBlock = 0x82C8C7A0;
-constexpr uint32_t kControlCount = kInputBlock + 5820;
-constexpr uint32_t kControlTable = kInputBlock + 5824;
-constexpr uint32_t kPlayer0Control0 = 0x82C8CA70;
-constexpr uint32_t kControlRecord = 0x82958000;  // 28 bytes, the state at +16
-
-uint32_t Word(const Bytes& image, uint32_t at) {
-  return uint32_t{image[at]} << 24 | uint32_t{image[at + 1]} << 16 | uint32_t{image[at + 2]} << 8 |
-         image[at + 3];
-}
-
-class LevelScriptTest : public ScriptInterpreterTest {
- protected:
-  void SetUp() override {
-    ScriptInterpreterTest::SetUp();
-    for (uint32_t k = 0; k < 14; ++k) PlantSlot(kProcedureTable, 8, k, kIfSlotHandler);
-    PlantSlot(kConditionTable, 8, 146, kControlSlotHandler);
-    PlantSlot(kProcedureTable, 8, 101, data::kWorldControlProceduresHandler);
-    PlantSlot(kProcedureTable, 8, 117, data::kQuitGameHandler);
-    BindRegisteredSlots();
-    RegisterDouble(sound::api::kStopAllSoundsAndFlush, [this] { ++sound_stops_; });
-    PlantU8(kEngineMode, 9);
-    PlantString(kCurrentLevelName, "level1");
-    PlantU8(kNextLevelName, 0);
-    // One control, bound as player 0's control 0.
-    PlantU32(kControlCount, 1);
-    PlantU32(kControlTable, kControlRecord);
-    PlantU32(kPlayer0Control0, kControlRecord);
-    PlantBytes(kControlRecord, Bytes(28, 0));
-  }
-
-  // Places the image at its base, registers its nodes and runs its instance for one frame.
-  data::ScriptAsset Place(uint32_t level, uint32_t base) {
-    data::ScriptAsset script = data::BuildLevelScript(level, base, "level2");
-    EXPECT_FALSE(script.image.empty());
-    PlantBytes(base, script.image);
-    interpreter::RegisterNodeArray(script.nodes, script.node_count);
-    return script;
-  }
-  uint32_t RunFrame(const data::ScriptAsset& script) {
-    return interpreter::kRunScriptInstance(kOwner, script.instance);
-  }
-  void SetControlState(int32_t state) { PlantU32(kControlRecord + 16, static_cast<uint32_t>(state)); }
-
-  int sound_stops_ = 0;
-};
-
 TEST_F(LevelScriptTest, TheImageHoldsItsRecordsAndNodesAtTheirOffsets) {
   const data::ScriptAsset one = data::BuildLevelScript(1, kBase, "level2");
   const Bytes& i = one.image;
-  ASSERT_EQ(i.size(), 0x340u + 8 * 8 + 32);
+  ASSERT_EQ(i.size(), 0x3C0u);
   EXPECT_EQ(one.instance, kBase);
   EXPECT_EQ(Word(i, 0x04), 0u) << "no sequence";
   EXPECT_EQ(Word(i, 0x08), kBase + 0x200) << "the current state";
   EXPECT_EQ(Word(i, 0x10), kBase + 0x20) << "the suspension table";
   EXPECT_EQ(Word(i, 0x20), kBase + 0x40) << "its entries";
   EXPECT_EQ(i[0x24], 4) << "its capacity";
-  EXPECT_EQ(Word(i, 0x200 + 256), kBase + 0x320) << "the rules";
+  EXPECT_EQ(Word(i, 0x1E0), kBase + 0x320) << "the script slot's holder";
+  EXPECT_EQ(Word(i, 0x1E4), 0xCDCDCDCDu) << "its state word unset";
+  EXPECT_EQ(i[0x1E9], 0) << "not run while a level loads";
+  EXPECT_EQ(Word(i, 0x320 + 4), 0u) << "the holder's second instance";
+  EXPECT_EQ(Word(i, 0x320 + 8), kBase) << "its first instance";
+  EXPECT_EQ(i[0x320 + 16], 0);
+  EXPECT_EQ(one.script_slot, kBase + 0x1E0);
+  EXPECT_EQ(one.holder, kBase + 0x320);
+  EXPECT_EQ(Word(i, 0x200 + 256), kBase + 0x310) << "the rules";
   EXPECT_EQ(Word(i, 0x200 + 260), 0u) << "no sequence cell";
   EXPECT_EQ(i[0x200 + 264], 1) << "one rule";
-  EXPECT_EQ(Word(i, 0x320), kBase + 0x340) << "the rule's first node";
+  EXPECT_EQ(Word(i, 0x310), kBase + 0x340) << "the rule's first node";
   // Nodes: payload, span 0, depth, type.
-  const uint32_t text = kBase + 0x340 + 64;
-  const uint32_t nodes[8][3] = {{0, 1, kTypeCallProcedure}, {146, 2, kTypeCallCondition},
-                                {0, 3, kTypeInteger},       {0, 3, kTypeInteger},
-                                {0, 1, kTypeSkip},          {101, 2, kTypeCallProcedure},
-                                {text, 3, kTypeText},       {0, 0, kTypeEnd}};
-  for (uint32_t n = 0; n < 8; ++n) {
+  const uint32_t walk = kBase + 0x390;
+  const uint32_t text = kBase + 0x3A0;
+  const uint32_t nodes[10][3] = {{175, 1, kTypeCallProcedure}, {walk, 2, kTypeVectorConstant},
+                                 {0, 1, kTypeCallProcedure},   {146, 2, kTypeCallCondition},
+                                 {0, 3, kTypeInteger},         {0, 3, kTypeInteger},
+                                 {0, 1, kTypeSkip},            {101, 2, kTypeCallProcedure},
+                                 {text, 3, kTypeText},         {0, 0, kTypeEnd}};
+  for (uint32_t n = 0; n < 10; ++n) {
     SCOPED_TRACE(n);
     EXPECT_EQ(Word(i, 0x340 + 8 * n), nodes[n][0]);
     EXPECT_EQ(Word(i, 0x344 + 8 * n), nodes[n][1] << 8 | nodes[n][2]);
   }
-  EXPECT_EQ(std::string(i.begin() + 0x380, i.begin() + 0x386), "level2");
-  EXPECT_EQ(i[0x386], 0);
+  // The walk step (0.25, 0, 0), then the name.
+  EXPECT_EQ(Word(i, 0x390), 0x3E800000u);
+  EXPECT_EQ(Word(i, 0x394), 0u);
+  EXPECT_EQ(Word(i, 0x398), 0u);
+  EXPECT_EQ(std::string(i.begin() + 0x3A0, i.begin() + 0x3A6), "level2");
+  EXPECT_EQ(i[0x3A6], 0);
   EXPECT_EQ(one.text, text);
-  EXPECT_EQ(one.call, kBase + 0x340 + 40);
-  EXPECT_EQ(one.node_count, 8u);
+  EXPECT_EQ(one.call, kBase + 0x340 + 56);
+  EXPECT_EQ(one.node_count, 10u);
 
   const data::ScriptAsset two = data::BuildLevelScript(2, kBase);
   ASSERT_EQ(two.image.size(), 0x340u + 7 * 8);
@@ -139,6 +93,39 @@ TEST_F(LevelScriptTest, APadPressInLevelOneGoesToTheNextLevel) {
   EXPECT_TRUE(errors().empty());
 }
 
+TEST_F(LevelScriptTest, LevelOnesOwnerWalksEveryFrame) {
+  const data::ScriptAsset script = Place(1, kBase);
+  SetControlState(0);
+  for (const char* expected : {"0.2500 0.0000 0.0000", "0.5000 0.0000 0.0000",
+                               "0.7500 0.0000 0.0000"}) {
+    RunFrame(script);
+    EXPECT_EQ(Translation(kGlobal), expected);
+  }
+  SetControlState(1);
+  RunFrame(script);
+  EXPECT_EQ(Translation(kGlobal), "1.0000 0.0000 0.0000") << "the walk goes on in the frame";
+  EXPECT_EQ(ReadU8(kEngineMode), 6);
+  EXPECT_TRUE(errors().empty());
+}
+
+// The object layer's per-frame script step runs the script through the object's script slot.
+TEST_F(LevelScriptTest, TheObjectLayerRunsTheScriptThroughTheObjectsScriptSlot) {
+  const data::ScriptAsset script = Place(1, kBase);
+  PlantU32(kObject + 12, script.script_slot);
+  SetControlState(0);
+  ::tavo::engine::objects::kRunObjectScripts(vdk::GuestPtr<::tavo::engine::scene::SceneNode>(kOwner));
+  EXPECT_EQ(Translation(kGlobal), "0.2500 0.0000 0.0000");
+  EXPECT_EQ(ReadU8(kEngineMode), 9);
+  SetControlState(1);
+  ::tavo::engine::objects::kRunObjectScripts(vdk::GuestPtr<::tavo::engine::scene::SceneNode>(kOwner));
+  EXPECT_EQ(Translation(kGlobal), "0.5000 0.0000 0.0000");
+  EXPECT_EQ(ReadU8(kEngineMode), 6);
+  EXPECT_EQ(ReadString(kNextLevelName), "level2");
+  // The instance at +8 ran and ran no multi-frame action, so the one at +4 (none) was tried too.
+  EXPECT_EQ(ReadU8(script.holder + 16), 1);
+  EXPECT_TRUE(errors().empty());
+}
+
 TEST_F(LevelScriptTest, APadPressInLevelTwoQuitsTheGame) {
   PlantString(kCurrentLevelName, "level2");
   const data::ScriptAsset script = Place(2, kBase);
@@ -162,6 +149,31 @@ TEST_F(LevelScriptTest, TheImageRunsAtTheBaseItWasBuiltFor) {
   EXPECT_EQ(ReadString(kNextLevelName), "level2");
 }
 
+TEST_F(LevelScriptTest, TheLongestLevelNameBecomesTheNextLevelName) {
+  const std::string name(29, 'n');
+  const data::ScriptAsset script = data::BuildLevelScript(1, kBase, name);
+  PlantBytes(kBase, script.image);
+  interpreter::RegisterNodeArray(script.nodes, script.node_count);
+  SetControlState(1);
+  RunFrame(script);
+  EXPECT_EQ(ReadU8(kEngineMode), 6);
+  EXPECT_EQ(ReadString(kNextLevelName), name);
+  EXPECT_TRUE(errors().empty());
+}
+
+// Outside the level data's loaded blocks whoever places the image registers its nodes:
+// unregistered, the rule's first node lies outside every node array, which is reported (code 71)
+// and runs nothing.
+TEST_F(LevelScriptTest, AnImageWhoseNodesAreNotRegisteredRunsNothing) {
+  const data::ScriptAsset script = data::BuildLevelScript(1, kBase, "level2");
+  PlantBytes(kBase, script.image);
+  SetControlState(1);
+  RunFrame(script);
+  EXPECT_EQ(ReadU8(kEngineMode), 9);
+  EXPECT_EQ(Translation(kGlobal), "0.0000 0.0000 0.0000");
+  EXPECT_EQ(errors(), (std::vector<uint16_t>{71}));
+}
+
 TEST_F(LevelScriptTest, ControlBindingsOutsideTheTableAreNoPress) {
   const data::ScriptAsset script = Place(1, kBase);
   SetControlState(1);
@@ -182,10 +194,13 @@ TEST_F(LevelScriptTest, TheWriterRefusesWhatCannotBePlaced) {
   EXPECT_TRUE(data::BuildLevelScript(3, kBase, "level2").image.empty());
   EXPECT_TRUE(data::BuildLevelScript(1, kBase + 2, "level2").image.empty()) << "misaligned";
   EXPECT_TRUE(data::BuildLevelScript(1, kBase, "").image.empty()) << "no level to go to";
-  EXPECT_TRUE(data::BuildLevelScript(1, kBase, std::string(32, 'a')).image.empty());
-  EXPECT_FALSE(data::BuildLevelScript(1, kBase, std::string(31, 'a')).image.empty());
+  // The engine's level names hold at most 29 characters.
+  EXPECT_TRUE(data::BuildLevelScript(1, kBase, std::string(30, 'a')).image.empty());
+  EXPECT_FALSE(data::BuildLevelScript(1, kBase, std::string(29, 'a')).image.empty());
   EXPECT_TRUE(data::BuildLevelScript(2, 0xFFFFFF00).image.empty()) << "past the 32-bit space";
-  EXPECT_FALSE(data::BuildLevelScript(2, 0xFFFFFF00 - 0x340 - 56).image.empty());
+  // Level 2's 0x378 bytes end at the top of the space; level 1's 0x3C0 would pass it.
+  EXPECT_FALSE(data::BuildLevelScript(2, 0xFFFFFC88).image.empty());
+  EXPECT_TRUE(data::BuildLevelScript(1, 0xFFFFFC88, "level2").image.empty());
 
   tavo::test::TempTree tree;
   data::ScriptAsset written;

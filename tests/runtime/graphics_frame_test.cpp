@@ -7,6 +7,7 @@
 
 #include <vdk/guest/pointer.h>
 #include <vdkruntime/graphics/device.h>
+#include <vdkruntime/graphics/draw_hashes.h>
 #include <vdkruntime/graphics/log_replay.h>
 #include <vdkruntime/graphics/textures.h>
 #include <vdkruntime/graphics/tile_memory.h>
@@ -379,6 +380,32 @@ TEST_F(FrameTest, DrawsReadOnlyTheStreamsStillBound) {
   g::SetStreamSource(device_, 0, first, 0, 0, 1);
   g::DrawVertices(device_, 4, 0, 3);
   EXPECT_EQ(Log().draws.back().vertex_bytes, 24u);
+}
+
+// The hashes of host bytes (draw_hashes.h) are the ones a draw records: the index bytes it reads,
+// and each bound stream's vertex bytes (from its offset) combined in stream order.
+TEST_F(FrameTest, HostByteHashesAreTheRecordedDrawHashes) {
+  for (uint32_t i = 0; i < 0x200; ++i) PlantU8(kVertices + i, static_cast<uint8_t>(i * 13 + 1));
+  const uint16_t indices[] = {2, 0, 1, 3, 1, 2};
+  for (uint32_t i = 0; i < 6; ++i) PlantU16(kIndices + 2 * i, indices[i]);
+  const uint32_t first = PlantBuffer(5, kVertices, 256);
+  const uint32_t second = PlantBuffer(5, kVertices + 0x100, 256);
+  const uint32_t index_buffer = PlantBuffer(6, kIndices, 12, 1);
+  g::SetStreamSource(device_, 0, first, 16, 32, 1);
+  g::SetStreamSource(device_, 2, second, 0, 8, 1);
+  g::SetIndices(device_, index_buffer);
+  g::DrawIndexedVertices(device_, 4, 0, 0, 6);
+  const g::RecordedDraw& draw = Log().draws.back();
+  // Vertices 0..3: 128 bytes of stream 0 from its offset 16, 32 bytes of stream 2.
+  const std::vector<uint8_t> a = ReadBytes(kVertices + 16, 128);
+  const std::vector<uint8_t> b = ReadBytes(kVertices + 0x100, 32);
+  const std::vector<uint8_t> c = ReadBytes(kIndices, 12);
+  const uint64_t streams[2] = {g::HashDrawBytes(a.data(), 128), g::HashDrawBytes(b.data(), 32)};
+  EXPECT_EQ(draw.vertex_bytes, 160u);
+  EXPECT_EQ(draw.vertex_hash, g::CombineStreamHashes(streams, 2));
+  EXPECT_EQ(draw.index_hash, g::HashDrawBytes(c.data(), 12));
+  EXPECT_NE(g::CombineStreamHashes(streams, 1), draw.vertex_hash);
+  EXPECT_EQ(g::HashDrawBytes(a.data(), 0), 0u);
 }
 
 // The vertex range of an indexed draw runs from its smallest index to its largest, wherever in

@@ -1,4 +1,4 @@
-#include "process/game_data/asset_files.h"
+#include "game_data/asset_files.h"
 
 #include <fstream>
 #include <system_error>

@@ -1,11 +1,11 @@
-#include "process/game_data/asset_mesh.h"
+#include "game_data/asset_mesh.h"
 
 #include <bit>
 
 #include <vdkruntime/graphics/draw_hashes.h>
 
-#include "process/game_data/asset_chunks.h"
-#include "process/game_data/asset_files.h"
+#include "game_data/asset_chunks.h"
+#include "game_data/asset_files.h"
 
 namespace tavo::test::game_data {
 

@@ -1,8 +1,9 @@
-#include "process/game_data/asset_script.h"
+#include "game_data/asset_script.h"
 
 #include <algorithm>
+#include <bit>
 
-#include "process/game_data/asset_files.h"
+#include "game_data/asset_files.h"
 #include "support/script_node_layout.h"
 #include "support/script_nodes.h"
 
@@ -12,11 +13,16 @@ namespace {
 
 using namespace tavo::test::script;
 
-constexpr uint32_t kLevelNameLimit = 31;
+// Level names fill at most 29 characters of the engine's 30-byte name fields; the image keeps 32
+// bytes for the name.
+constexpr uint32_t kLevelNameLimit = 29;
+constexpr uint32_t kLevelNameBytes = 32;
 constexpr uint32_t kStateRulesWord = 256;
 constexpr uint32_t kStateSequenceCellWord = 260;
 constexpr uint32_t kStateRuleCountByte = 264;
 constexpr uint32_t kSuspensionEntryBytes = 104;
+constexpr uint32_t kWalkBytes = 16;
+constexpr uint32_t kUnsetStateWord = 0xCDCDCDCD;
 
 void Put32(std::vector<uint8_t>& image, uint32_t at, uint32_t value) {
   for (int b = 0; b < 4; ++b) image[at + b] = static_cast<uint8_t>(value >> (24 - 8 * b));
@@ -31,8 +37,13 @@ ScriptAsset BuildLevelScript(uint32_t level, uint32_t base, const std::string& n
   ScriptAsset script;
   script.base = base;
   script.nodes = base + kScriptNodesAt;
-  // if (control just pressed (player, control)) { go to next_level | quit }
+  // [move (walk step)] if (control just pressed (player, control)) { go to next_level | quit }
   ScriptNodes nodes;
+  size_t walk_node = 0;
+  if (level == 1) {
+    nodes.Add(kTypeCallProcedure, kScriptProcMove, 1);
+    walk_node = nodes.Add(kTypeVectorConstant, 0, 2);
+  }
   nodes.Add(kTypeCallProcedure, kScriptProcIf, 1);
   nodes.Add(kTypeCallCondition, kScriptCondPlayerControlJustPressed, 2);
   nodes.Add(kTypeInteger, kScriptPlayer, 3);
@@ -48,16 +59,21 @@ ScriptAsset BuildLevelScript(uint32_t level, uint32_t base, const std::string& n
   }
   nodes.Add(kTypeEnd, 0, 0);
   const uint32_t nodes_end = kScriptNodesAt + static_cast<uint32_t>(nodes.size()) * 8;
-  const uint32_t size = nodes_end + (level == 1 ? kLevelNameLimit + 1 : 0);
+  const uint32_t walk_at = nodes_end;
+  const uint32_t text_at = walk_at + kWalkBytes;
+  const uint32_t size = level == 1 ? text_at + kLevelNameBytes : nodes_end;
   if (uint64_t{base} + size > 0x100000000ull) return {};
   if (level == 1) {
-    script.text = base + nodes_end;
+    nodes[walk_node].payload = base + walk_at;
+    script.text = base + text_at;
     nodes[text_node].payload = script.text;
   }
   script.node_count = static_cast<uint32_t>(nodes.size());
   script.rule = script.nodes;
   script.call = ScriptNodes::At(script.nodes, call);
   script.instance = base + kScriptInstanceAt;
+  script.script_slot = base + kScriptSlotAt;
+  script.holder = base + kScriptHolderAt;
 
   std::vector<uint8_t>& image = script.image;
   image.assign(size, 0);
@@ -69,6 +85,13 @@ ScriptAsset BuildLevelScript(uint32_t level, uint32_t base, const std::string& n
   image[kScriptSuspensionsAt + 4] = static_cast<uint8_t>(kScriptSuspensionCapacity);
   static_assert(kScriptEntriesAt + kScriptSuspensionCapacity * kSuspensionEntryBytes <=
                 kScriptStateAt);
+  // The script slot (its state word unset, not run while a level loads) and the holder, whose
+  // instance at +8 runs first.
+  Put32(image, kScriptSlotAt, script.holder);
+  Put32(image, kScriptSlotAt + 4, kUnsetStateWord);
+  Put32(image, kScriptHolderAt + 8, script.instance);
+  static_assert(kScriptSlotAt + 12 <= kScriptStateAt && kScriptStateAt + 268 <= kScriptRulesAt &&
+                kScriptHolderAt + 20 <= kScriptNodesAt);
   // The state: one rule, no sequence.
   Put32(image, kScriptStateAt + kStateRulesWord, base + kScriptRulesAt);
   Put32(image, kScriptStateAt + kStateSequenceCellWord, 0);
@@ -76,7 +99,11 @@ ScriptAsset BuildLevelScript(uint32_t level, uint32_t base, const std::string& n
   Put32(image, kScriptRulesAt, script.rule);
   const std::vector<uint8_t> bytes = nodes.Bytes();
   std::copy(bytes.begin(), bytes.end(), image.begin() + kScriptNodesAt);
-  if (level == 1) std::copy(next_level.begin(), next_level.end(), image.begin() + nodes_end);
+  if (level == 1) {
+    for (uint32_t i = 0; i < 3; ++i)
+      Put32(image, walk_at + 4 * i, std::bit_cast<uint32_t>(kScriptWalkStep[i]));
+    std::copy(next_level.begin(), next_level.end(), image.begin() + text_at);
+  }
   return script;
 }
 

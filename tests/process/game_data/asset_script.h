@@ -1,7 +1,8 @@
 // Each level's script: a compiled object script (8-byte nodes in prefix order) with its script
 // instance, state and suspension table, as one memory image that holds its own addresses, so it
 // works only at the base it was built for. Its one rule runs every frame:
-//   level 1: if player 0's control 0 was just pressed: go to the level named next_level
+//   level 1: move the owner by the walk step; if player 0's control 0 was just pressed: go to the
+//            level named next_level
 //   level 2: if player 0's control 0 was just pressed: quit the game
 // Node types are those of support/script_node_layout.h: the image's node-handler table must hold
 // that layout, and its procedure and condition tables the entries below.
@@ -20,6 +21,11 @@ inline constexpr uint32_t kScriptProcIf = 0;
 inline constexpr uint32_t kScriptCondPlayerControlJustPressed = 146;
 inline constexpr uint32_t kScriptProcGoToLevelByName = 101;
 inline constexpr uint32_t kScriptProcQuitGame = 117;
+// The node moves: procedure 175 moves its target (the owner) by a vector. The game's code binds
+// the node transform procedure at slot 172; slot 175 must hold the same address.
+inline constexpr uint32_t kScriptProcMove = 175;
+inline constexpr uint32_t kScriptProcTransformSlot = 172;
+inline constexpr float kScriptWalkStep[3] = {0.25f, 0.0f, 0.0f};
 inline constexpr uint32_t kWorldControlProceduresHandler = 0x82244570;
 inline constexpr uint32_t kQuitGameHandler = 0x8223C1D0;
 // The pad control the rule tests.
@@ -31,13 +37,20 @@ inline constexpr uint32_t kScriptInstanceAt = 0x000;     // ScriptInstance, 24 b
 inline constexpr uint32_t kScriptSuspensionsAt = 0x020;  // SuspensionTable, 8 bytes
 inline constexpr uint32_t kScriptEntriesAt = 0x040;      // kScriptSuspensionCapacity entries
 inline constexpr uint32_t kScriptSuspensionCapacity = 4;
-inline constexpr uint32_t kScriptStateAt = 0x200;  // ScriptState, 268 bytes
-inline constexpr uint32_t kScriptRulesAt = 0x320;  // one rule start node
+inline constexpr uint32_t kScriptSlotAt = 0x1E0;    // ScriptSlot, 12 bytes: +0 the holder
+inline constexpr uint32_t kScriptStateAt = 0x200;   // ScriptState, 268 bytes
+inline constexpr uint32_t kScriptRulesAt = 0x310;   // one rule start node
+inline constexpr uint32_t kScriptHolderAt = 0x320;  // ScriptHolder, 20 bytes: +8 the instance
 inline constexpr uint32_t kScriptNodesAt = 0x340;
+// After the nodes (level 1): the walk step (three floats, 16 bytes), then the level name (32).
 
 struct ScriptAsset {
   uint32_t base = 0;
   std::vector<uint8_t> image;
+  // The script slot a game object's word +12 addresses: the object layer runs the holder's
+  // instance (+8) every frame through it.
+  uint32_t script_slot = 0;
+  uint32_t holder = 0;
   uint32_t instance = 0;    // guest address of the script instance
   uint32_t nodes = 0;       // guest address of the node array
   uint32_t node_count = 0;  // the node array's nodes (a loader registers the array)
@@ -47,8 +60,8 @@ struct ScriptAsset {
 };
 
 // The image for placing at base (4-byte aligned); an empty asset for another level number, a
-// misaligned base, a level name longer than 31 characters or an image that would pass the end
-// of the 32-bit space.
+// misaligned base, a level name longer than 29 characters (the engine's name fields) or an image
+// that would pass the end of the 32-bit space.
 ScriptAsset BuildLevelScript(uint32_t level, uint32_t base, const std::string& next_level = {});
 bool WriteLevelScript(const std::filesystem::path& file, uint32_t level, uint32_t base,
                       const std::string& next_level = {}, ScriptAsset* written = nullptr);

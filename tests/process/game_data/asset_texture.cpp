@@ -1,8 +1,8 @@
-#include "process/game_data/asset_texture.h"
+#include "game_data/asset_texture.h"
 
 #include <iterator>
 
-#include "process/game_data/asset_files.h"
+#include "game_data/asset_files.h"
 #include "support/dds_file_builder.h"
 
 namespace tavo::test::game_data {

@@ -27,16 +27,15 @@ size_t AlignToWord(size_t offset) {
   return offset % 4 == 0 ? 0 : 4 - offset % 4;
 }
 
-// An identity transform: kind 1, the identity matrix, the extra row (1, 1, 1, 1).
-void IdentityTransform(Bytes& b) {
+}  // namespace
+
+void AppendIdentityTransform(Bytes& b) {
   b.U32(1);
   for (int row = 0; row < 4; ++row) {
     for (int column = 0; column < 4; ++column) b.F32(row == column ? 1.0f : 0.0f);
   }
   for (int k = 0; k < 4; ++k) b.F32(1.0f);
 }
-
-}  // namespace
 
 Bytes& Bytes::F32(float v) {
   return U32(std::bit_cast<uint32_t>(v));
@@ -97,9 +96,9 @@ Snapshot BuildSnapshot(const SnapshotOptions& o) {
   if (o.root_node) {
     b.Fill(AlignToWord(b.size()), 0);
     const uint32_t local = o.base + static_cast<uint32_t>(b.size());
-    IdentityTransform(b);
+    AppendIdentityTransform(b);
     const uint32_t global = o.base + static_cast<uint32_t>(b.size());
-    IdentityTransform(b);
+    AppendIdentityTransform(b);
     s.root_node = b.size();
     // The node: no owner, no children, no siblings or parent; both transforms identity; every
     // walk may visit it; fully opaque.

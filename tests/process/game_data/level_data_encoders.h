@@ -45,6 +45,9 @@ class Bytes {
   std::vector<uint8_t> data_;
 };
 
+// An identity transform record (84 bytes): kind 1, the identity matrix, the extra row 1, 1, 1, 1.
+void AppendIdentityTransform(Bytes& b);
+
 // ---- The image values the loaders read -------------------------------------------------------
 
 // The stream type size table (16-bit sizes indexed by type) and the sizes of the types the level
@@ -100,6 +103,10 @@ struct Snapshot {
   size_t sectors = 0;       // offset of the sector tables
   size_t root_node = 0;     // offset of the root node (0 without one)
   size_t view_slots = 0;    // offset of the view slot table (0 without one)
+  // The level's script image, its object node and game object, when the data set adds them.
+  size_t script = 0;
+  size_t object_node = 0;
+  size_t game_object = 0;
 };
 
 // The object the saved transforms of a built snapshot name.

@@ -32,6 +32,9 @@ Snapshot LevelSnapshot(uint32_t level_index);
 // holds (its level file names both).
 uint32_t LevelRootNode(uint32_t level_index);
 uint32_t LevelViewSlotTable(uint32_t level_index);
+// Each snapshot also holds the level's script (ASSETS' image, built for its place there) and the
+// level's object: an object node under the root node whose game object's word +12 is the
+// script's slot.
 Bytes LevelFile(uint32_t level_index);
 Bytes SectorFile(uint32_t sector);
 
