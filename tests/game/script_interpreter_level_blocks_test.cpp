@@ -88,6 +88,21 @@ class ScriptLevelBlocksTest : public ScriptInterpreterTest {
     return bytes;
   }
 
+  // The engine memory as the start-up sets it up (the heap manager, then the engine memory), the
+  // object channel pair 4 and 5 created and selected: a 0x40-byte block of channel 4's pool.
+  static uint32_t AllocateInChannelFour() {
+    namespace memory = ::tavo::engine::memory;
+    *memory::kHeapModule = ::tavo::script::errors::kUnregisteredModule;
+    *memory::kEngineModule = ::tavo::script::errors::kUnregisteredModule;
+    *memory::kHeapModule = ::tavo::script::errors::kInitErrorRecords();
+    memory::kInitHeapManager(10);
+    memory::kInitEngineMemory();
+    memory::SetupChannel4(50000);
+    memory::SetupChannel5(102400);
+    memory::kSelectChannelPair2();
+    return memory::kEngineAlloc(0x40, 0);
+  }
+
   // Runs the instance whose one rule starts at the node.
   uint32_t RunRuleAt(uint32_t node) {
     PlantInstance({node}, 0);
@@ -161,16 +176,7 @@ TEST_F(ScriptLevelBlocksTest, ALevelScriptQuitsTheGameThroughTheBuiltIn) {
 // the channel pair is released the same rule runs nothing.
 TEST_F(ScriptLevelBlocksTest, ARuleInALevelChannelsPoolRuns) {
   namespace memory = ::tavo::engine::memory;
-  // The engine memory as the start-up sets it up: the heap manager, then the engine memory.
-  *memory::kHeapModule = ::tavo::script::errors::kUnregisteredModule;
-  *memory::kEngineModule = ::tavo::script::errors::kUnregisteredModule;
-  *memory::kHeapModule = ::tavo::script::errors::kInitErrorRecords();
-  memory::kInitHeapManager(10);
-  memory::kInitEngineMemory();
-  memory::SetupChannel4(50000);
-  memory::SetupChannel5(102400);
-  memory::kSelectChannelPair2();
-  const uint32_t block = memory::kEngineAlloc(0x40, 0);
+  const uint32_t block = AllocateInChannelFour();
   ASSERT_GE(block, 0x411A0000u);
   ASSERT_LT(block, 0x411B0000u);
   // A rule 4 bytes past an 8-byte boundary, as a channel's 4-aligned blocks may start.
@@ -306,15 +312,7 @@ TEST_F(ScriptLevelBlocksTest, ABlockReleasedWhileItsRuleRunsEndsTheRule) {
 // The same with the level channel pair that holds the rule released by the running rule.
 TEST_F(ScriptLevelBlocksTest, AChannelReleasedWhileItsRuleRunsEndsTheRule) {
   namespace memory = ::tavo::engine::memory;
-  *memory::kHeapModule = ::tavo::script::errors::kUnregisteredModule;
-  *memory::kEngineModule = ::tavo::script::errors::kUnregisteredModule;
-  *memory::kHeapModule = ::tavo::script::errors::kInitErrorRecords();
-  memory::kInitHeapManager(10);
-  memory::kInitEngineMemory();
-  memory::SetupChannel4(50000);
-  memory::SetupChannel5(102400);
-  memory::kSelectChannelPair2();
-  const uint32_t block = memory::kEngineAlloc(0x40, 0);
+  const uint32_t block = AllocateInChannelFour();
   ASSERT_GE(block, 0x411A0000u);
   const uint32_t rule = (block + 7) & ~7u;
   PlantProcedure(501, [](uint32_t, uint32_t first, uint32_t) {
