@@ -89,14 +89,15 @@ TEST_F(MoviePathsTest, AComposedPathIsRootConnectorAndNameInSlotZero) {
   EXPECT_EQ(movie::kGetDataPathBuffer(), kSlot0);
 }
 
-TEST_F(MoviePathsTest, ARootEndingInTheConnectorIsNotGivenASecondOne) {
+// The connector follows the root whatever the root ends in: nothing is left out or added.
+TEST_F(MoviePathsTest, TheConnectorFollowsEveryRoot) {
   struct Case {
     const char* root;
     const char* path;
   };
-  for (const Case c : {Case{"game:\\", "game:\\first.dat"}, Case{"d:\\data\\", "d:\\data\\first.dat"},
-                       Case{"d:\\data", "d:\\data\\first.dat"}, Case{"\\", "\\first.dat"},
-                       Case{"game:\\\\", "game:\\\\first.dat"}}) {
+  for (const Case c : {Case{"game:\\", "game:\\\\first.dat"}, Case{"d:\\data\\", "d:\\data\\\\first.dat"},
+                       Case{"d:\\data", "d:\\data\\first.dat"}, Case{"\\", "\\\\first.dat"},
+                       Case{"", "\\first.dat"}}) {
     SCOPED_TRACE(c.root);
     SetRoot(c.root);
     PlantString(kOtherText, "first.dat");

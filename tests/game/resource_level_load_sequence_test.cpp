@@ -70,6 +70,7 @@ class LoadSequenceTest : public LevelDataTest {
     RegisterDouble(render::context::kConfigureScreenEffect, [this](uint32_t settings) {
       screen_effects_.push_back({ReadU32(settings), ReadU32(settings + 4)});
       events_.push_back("effect");
+      sound_resets_before_effect_.push_back(global_sound_);
     });
     RegisterDouble(sound::api::kResetGlobalSoundDatabase, [this] {
       ++global_sound_;
@@ -103,6 +104,7 @@ class LoadSequenceTest : public LevelDataTest {
   std::vector<uint32_t> present_;
   std::vector<uint8_t> render_channels_;
   std::vector<std::pair<uint32_t, uint32_t>> screen_effects_;  // kind and enable words
+  std::vector<int> sound_resets_before_effect_;  // global sound resets seen at each effect set
 };
 
 // The level file: its header word, a 12-byte type-212 record and ten words.
@@ -233,9 +235,12 @@ TEST_F(LoadSequenceTest, EachStepReachesItsDestinationForEveryCombination) {
     EXPECT_EQ(global_sound_, 1);
     // Step 20: the full-screen effect set to kind 0.
     EXPECT_EQ(screen_effects_, (std::vector<std::pair<uint32_t, uint32_t>>{{0, 0}}));
+    // ... before the global sound data (step 22).
+    EXPECT_EQ(sound_resets_before_effect_, std::vector<int>{0});
     EXPECT_EQ(error_reports_, 0);
     global_sound_ = 0;
     screen_effects_.clear();
+    sound_resets_before_effect_.clear();
     engine::memory::ReleaseChannelPair1();
     engine::memory::ReleaseChannelPair2();
     engine::memory::ReleaseChannelPair3();

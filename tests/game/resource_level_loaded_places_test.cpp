@@ -119,5 +119,32 @@ TEST_F(LoadedChannelPoolsTest, ALevelChannelsPoolIsItsBlock) {
   EXPECT_TRUE(TakeReports().empty());
 }
 
+// A pool record that a stray write left naming bytes outside the channel's place, or no bytes,
+// is not trusted.
+TEST_F(LoadedChannelPoolsTest, AForgedPoolRecordIsRefused) {
+  StartEngineMemory();
+  SetupChannel4(50000);
+  const vdk::GuestPtr<PoolRecord> four = PoolRecordOf(kEngineModuleNumber, 4);
+  const uint32_t start = four->start;
+  const uint32_t last = four->last;
+  ASSERT_EQ(start, 0x411A0000u);
+  struct Case {
+    uint32_t start, last;
+  };
+  for (const Case c : {Case{start, 0xFFFFFFFF}, Case{start, start - 1}, Case{start, 0x411B0000},
+                       Case{0x41190000, last}, Case{0, last}}) {
+    SCOPED_TRACE(c.last);
+    four->start = c.start;
+    four->last = c.last;
+    ExpectNone(0x411A0000);
+    ExpectNone(0x411A0100);
+  }
+  four->start = start;
+  four->last = last;
+  ExpectNone(last + 1);
+  EXPECT_EQ(resource::level::FindLoadedPlacedBlock(last).size, last - start + 1);
+  ReleaseChannelPair2();
+}
+
 }  // namespace
 }  // namespace tavo::engine::memory::test

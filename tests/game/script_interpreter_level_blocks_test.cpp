@@ -11,6 +11,7 @@
 
 #include "engine/helpers/helpers_api.h"
 #include "engine/memory/memory_api.h"
+#include "resource/level/loaded_places_api.h"
 #include "script/errors/errors_api.h"
 #include "game_data/level_data_set.h"
 #include "script_level_scripts_fixture.h"
@@ -87,6 +88,21 @@ class ScriptLevelBlocksTest : public ScriptInterpreterTest {
     return bytes;
   }
 
+  // The engine memory as the start-up sets it up (the heap manager, then the engine memory), the
+  // object channel pair 4 and 5 created and selected: a 0x40-byte block of channel 4's pool.
+  static uint32_t AllocateInChannelFour() {
+    namespace memory = ::tavo::engine::memory;
+    *memory::kHeapModule = ::tavo::script::errors::kUnregisteredModule;
+    *memory::kEngineModule = ::tavo::script::errors::kUnregisteredModule;
+    *memory::kHeapModule = ::tavo::script::errors::kInitErrorRecords();
+    memory::kInitHeapManager(10);
+    memory::kInitEngineMemory();
+    memory::SetupChannel4(50000);
+    memory::SetupChannel5(102400);
+    memory::kSelectChannelPair2();
+    return memory::kEngineAlloc(0x40, 0);
+  }
+
   // Runs the instance whose one rule starts at the node.
   uint32_t RunRuleAt(uint32_t node) {
     PlantInstance({node}, 0);
@@ -160,16 +176,7 @@ TEST_F(ScriptLevelBlocksTest, ALevelScriptQuitsTheGameThroughTheBuiltIn) {
 // the channel pair is released the same rule runs nothing.
 TEST_F(ScriptLevelBlocksTest, ARuleInALevelChannelsPoolRuns) {
   namespace memory = ::tavo::engine::memory;
-  // The engine memory as the start-up sets it up: the heap manager, then the engine memory.
-  *memory::kHeapModule = ::tavo::script::errors::kUnregisteredModule;
-  *memory::kEngineModule = ::tavo::script::errors::kUnregisteredModule;
-  *memory::kHeapModule = ::tavo::script::errors::kInitErrorRecords();
-  memory::kInitHeapManager(10);
-  memory::kInitEngineMemory();
-  memory::SetupChannel4(50000);
-  memory::SetupChannel5(102400);
-  memory::kSelectChannelPair2();
-  const uint32_t block = memory::kEngineAlloc(0x40, 0);
+  const uint32_t block = AllocateInChannelFour();
   ASSERT_GE(block, 0x411A0000u);
   ASSERT_LT(block, 0x411B0000u);
   // A rule 4 bytes past an 8-byte boundary, as a channel's 4-aligned blocks may start.
@@ -251,6 +258,73 @@ TEST_F(ScriptLevelBlocksTest, AddressesOutsideTheLoadedBlocksAreRefused) {
   RunRuleAt(unplaced + kRuleOffset);
   EXPECT_EQ(calls_, 0);
   EXPECT_EQ(errors(), (std::vector<uint16_t>{71}));
+}
+
+// Two sector files, each as large as its place allows, lie one after the other; a list that
+// reaches the end of the first does not run on through the room between them into the second:
+// the node past the first block's end reads as an end of list.
+TEST_F(ScriptLevelBlocksTest, AListDoesNotRunOnIntoTheNextBlock) {
+  constexpr uint32_t kNextSlot = kSectorSlot + 1;
+  constexpr uint32_t kFull = 0xFF00;  // the place's capacity less the room kept between places
+  std::vector<uint8_t> first(kFull, 0);
+  // The block's last two nodes: call procedure 500 with the integer 7.
+  std::copy(kRuleBytes.begin(), kRuleBytes.begin() + 16, first.begin() + kFull - 16);
+  std::vector<uint8_t> second(0x100, 0);
+  // +0x00: call procedure 500 with the integer 9, then an end node.
+  std::copy(kRuleBytes.begin(), kRuleBytes.end(), second.begin());
+  second[0x0B] = 9;
+  const uint32_t a = PlantBlock(kSectorSlot, kSectorPlace, first);
+  const uint32_t b = PlantBlock(kNextSlot, kSectorPlace + 0x10000, second);
+  ASSERT_EQ(b, a + 0x10000);
+  EXPECT_EQ(interpreter::FindNodeArray(a + kFull - 16).end(), a + kFull);
+  EXPECT_EQ(interpreter::ReadScriptNode(a + kFull - 8).payload, 7u);
+  for (uint32_t gap : {kFull, kFull + 8, 0xFFF8u}) {
+    EXPECT_EQ(interpreter::FindNodeArray(a + gap).count(), 0u);
+  }
+  EXPECT_EQ(interpreter::FindNodeArray(b).first(), b);
+  RunRuleAt(a + kFull - 16);
+  EXPECT_EQ(calls_, 1);
+  EXPECT_EQ(ReadU32(kGlobalWord), 7u);
+  helpers::ReleaseBlockSlot(kNextSlot);
+}
+
+// A built-in that releases the block the running rule lies in ends the rule there: the next
+// statement lies outside every script from then on and does not run.
+TEST_F(ScriptLevelBlocksTest, ABlockReleasedWhileItsRuleRunsEndsTheRule) {
+  constexpr uint32_t kReleaser = 501;
+  PlantProcedure(kReleaser, [](uint32_t, uint32_t first, uint32_t) {
+    helpers::ReleaseBlockSlot(kSnapshotSlot);
+    return first;
+  });
+  // call procedure 501 (no arguments), call procedure 500 with 7, end.
+  std::vector<uint8_t> bytes(0x100, 0);
+  const std::vector<uint8_t> release = {0x00, 0x00, 0x01, 0xF5, 0x00, 0x00, 0x01, 0x04};
+  std::copy(release.begin(), release.end(), bytes.begin() + kRuleOffset);
+  std::copy(kRuleBytes.begin(), kRuleBytes.end(), bytes.begin() + kRuleOffset + 8);
+  const uint32_t block = PlantBlock(kSnapshotSlot, kSnapshotPlace, bytes);
+  RunRuleAt(block + kRuleOffset);
+  EXPECT_EQ(calls_, 0);
+  EXPECT_EQ(ReadU32(kGlobalWord), 0u);
+  EXPECT_FALSE(resource::level::FindLoadedPlacedBlock(block).found());
+  EXPECT_EQ(interpreter::FindNodeArray(block + kRuleOffset + 8).count(), 0u);
+}
+
+// The same with the level channel pair that holds the rule released by the running rule.
+TEST_F(ScriptLevelBlocksTest, AChannelReleasedWhileItsRuleRunsEndsTheRule) {
+  namespace memory = ::tavo::engine::memory;
+  const uint32_t block = AllocateInChannelFour();
+  ASSERT_GE(block, 0x411A0000u);
+  const uint32_t rule = (block + 7) & ~7u;
+  PlantProcedure(501, [](uint32_t, uint32_t first, uint32_t) {
+    memory::ReleaseChannelPair2();
+    return first;
+  });
+  PlantBytes(rule, std::vector<uint8_t>{0x00, 0x00, 0x01, 0xF5, 0x00, 0x00, 0x01, 0x04});
+  PlantBytes(rule + 8, kRuleBytes);
+  RunRuleAt(rule);
+  EXPECT_EQ(calls_, 0);
+  EXPECT_EQ(ReadU32(kGlobalWord), 0u);
+  EXPECT_EQ(interpreter::FindNodeArray(rule + 8).count(), 0u);
 }
 
 // A registered array inside a block keeps its own extent; the block's other nodes have the

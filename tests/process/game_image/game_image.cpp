@@ -38,6 +38,15 @@ std::vector<XexImageBuilder::Placement> GameImageContents() {
   }
   std::sort(contents.begin(), contents.end(),
             [](const auto& a, const auto& b) { return a.address < b.address; });
+  // A datum must lie wholly inside the image: the container builder copies it unchecked.
+  for (const XexImageBuilder::Placement& placement : contents) {
+    if (placement.address < kGameImageBase ||
+        uint64_t{placement.address - kGameImageBase} + placement.bytes.size() > kGameImageSize) {
+      std::fprintf(stderr, "image datum at %08X (%zu bytes) lies outside the image\n",
+                   placement.address, placement.bytes.size());
+      std::abort();
+    }
+  }
   // Two data at one place would make the image depend on their order: refuse them.
   for (size_t i = 1; i < contents.size(); ++i) {
     const XexImageBuilder::Placement& before = contents[i - 1];

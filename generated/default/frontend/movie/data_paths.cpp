@@ -94,9 +94,7 @@ VDK_GUEST_FUNCTION(kSetDataRootName, SetDataRootPath);
 uint32_t BuildDataFilePath(uint32_t name) {
   vdk::guest::Enter(kBuildDataFilePath);
   std::string path = DataRootText();
-  // A root that already ends in the connector gets no second one: a doubled separator names no
-  // file.
-  if (!path.ends_with(kDataPathConnector)) path += kDataPathConnector;
+  path += kDataPathConnector;
   path += ReadSlotSource(name);
   StoreSlotText(0, path, "composed path");
   return SlotAddress(0);
