@@ -274,6 +274,17 @@ TEST_F(ActionControlTest, InitialActionIsRefusedWithoutTheDescriptionWord) {
   EXPECT_TRUE(log_.empty());
 }
 
+// An animation component naming no animation set (an object the level data places without
+// animation, reset at level start): refused, nothing read through address 0 or written.
+TEST_F(ActionControlTest, InitialActionIsRefusedWithoutAnAnimationSet) {
+  PlantU32(kState + 20, 0);
+  PlantU32(kState + 136, 0x1234);
+  EXPECT_EQ(animation::kSetInitialAnimationAction(kNode, kActionA), 0u);
+  EXPECT_EQ(animation::kSetInitialAnimationAction(kNode, 0), 0u);
+  EXPECT_EQ(ReadU32(kState + 136), 0x1234u) << "nothing written";
+  EXPECT_TRUE(log_.empty());
+}
+
 TEST_F(ActionControlTest, InitialActionSetsTheStateAndRunsThePersistentBracket) {
   persistent_ = 1;
   PlantU8(kState + 144, 1);

@@ -73,6 +73,15 @@ TEST_F(ViewSurfacesTest, NothingIsCollectedWhileTheLoadingScreenRuns) {
   EXPECT_EQ(Count(), 0);
 }
 
+// A viewer object in no volume (its volume component names none): nothing is collected and no
+// node is read.
+TEST_F(ViewSurfacesTest, NoVolumeNodeCollectsNothing) {
+  surfaces_[a_] = {{0x40001111, 0x40002222}};
+  Collect(0);
+  EXPECT_TRUE(Events().empty());
+  EXPECT_EQ(Count(), 0);
+}
+
 TEST_F(ViewSurfacesTest, ASeamCountOfZeroOrBelowWalksNoLinks) {
   Link(a_, b_);
   for (uint32_t count : {0u, 0xFFFFu, 0x10000u}) {

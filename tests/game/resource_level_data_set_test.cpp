@@ -17,11 +17,19 @@
 #include "engine/game/startup_settings_api.h"
 #include "engine/memory/memory_api.h"
 #include "engine/memory/memory_records.h"
+#include "engine/objects/objects_component_api.h"
+#include "engine/objects/objects_component_records.h"
+#include "engine/objects/objects_kinds_api.h"
+#include "engine/objects/objects_kinds_records.h"
+#include "engine/objects/objects_pool_api.h"
+#include "engine/objects/objects_records.h"
+#include "engine/scene/scene_records.h"
 #include "frontend/movie/movie_api.h"
 #include "motion/animation/view_slots_api.h"
 #include "render/core/core_api.h"
 #include "resource/level/level_load_api.h"
 #include "game_data/level_data_set.h"
+#include "game_data/level_objects.h"
 #include "resource_level_fixture.h"
 #include "script/errors/errors_api.h"
 #include "sound/api/sound_api.h"
@@ -127,11 +135,14 @@ TEST(LevelDataSetLayout, TheFilesLieWhereTheLoadersNameThem) {
   // and 24) and names the root node (at +72 + 20 + 4) and the view slots (at +72 + 268) itself.
   EXPECT_EQ(gd::LevelRootNode(1), 0x41400000u + 1564 + 168);
   EXPECT_EQ(gd::LevelViewSlotTable(1), 0x41400000u + 1564 + 168 + 128);
-  // Then, 16-aligned, the level's script image (level 2's at 1952, level 1's at 1984).
-  EXPECT_EQ(gd::LevelSnapshot(1).script, 1952u);
-  EXPECT_EQ(gd::LevelSnapshot(0).script, 1984u);
   EXPECT_EQ(gd::LevelRootNode(0), 0x41400000u + 1604 + 168);
   EXPECT_EQ(gd::LevelViewSlotTable(0), 0x41400000u + 1604 + 168 + 128);
+  // Then both levels' global root node at 0x900 (its transforms before it) and, 16-aligned, the
+  // level's script image.
+  for (uint32_t level = 0; level < gd::kLevelCount; ++level) {
+    EXPECT_EQ(gd::LevelSnapshot(level).global_root, 0x900u);
+    EXPECT_EQ(gd::LevelSnapshot(level).script, 0x900u + 128);
+  }
   const gd::Snapshot level1 = gd::LevelSnapshot(0);
   const std::vector<uint8_t>& first = level1.bytes.data();
   const auto word = [&first](size_t at) {
@@ -150,7 +161,7 @@ TEST(LevelDataSetLayout, TheFilesLieWhereTheLoadersNameThem) {
 // The image values: the transform record's size at type 226's entry, the version word last.
 TEST(LevelDataSetLayout, TheImageValuesHoldTheSizesAndTheVersion) {
   const std::vector<gd::ImageBytes> values = gd::LevelDataImageValues();
-  ASSERT_EQ(values.size(), std::size(gd::kStreamTypeSizes) + 1);
+  ASSERT_EQ(values.size(), std::size(gd::kStreamTypeSizes) + gd::ObjectImageValues().size() + 1);
   bool found_transform = false;
   for (const gd::ImageBytes& v : values) {
     if (v.address == 0x8283E110 + 2 * 226) {
@@ -289,23 +300,33 @@ TEST_F(LevelDataSetTest, EachLevelLoadsWithItsFileAndSnapshot) {
     const uint32_t root = ReadU32(kSceneRoot);
     EXPECT_EQ(root, gd::LevelRootNode(c.level));
     EXPECT_EQ(ReadU8(kState + 0x1B33), c.level);
-    // The root node: its local transform the identity, its one child the level's object node.
+    // The root node: a grouping node, its local transform the identity, no children (no
+    // volumes). The global root: the level's two objects.
+    EXPECT_EQ(ReadU32(root), 1u);
     EXPECT_EQ(ReadU32(ReadU32(root + 32)), 1u);
     EXPECT_EQ(ReadFloat(ReadU32(root + 32) + 4), 1.0f);
-    EXPECT_EQ(ReadU32(root + 16), 1u);
-    const uint32_t node = ReadU32(root + 8);
-    EXPECT_EQ(ReadU32(root + 12), node);
-    EXPECT_EQ(ReadU32(node), 2u);          // an object handle
-    EXPECT_EQ(ReadU32(node + 28), root);   // under the root
+    EXPECT_EQ(ReadU32(root + 16), 0u);
+    const uint32_t global_root = 0x41400900;
+    EXPECT_EQ(ReadU32(global_root), 1u);
+    EXPECT_EQ(ReadU32(global_root + 16), 2u);
+    const uint32_t node = ReadU32(global_root + 8);
+    EXPECT_EQ(ReadU32(ReadU32(global_root + 12) + 24), node);  // the last child's previous sibling
+    EXPECT_EQ(ReadU32(node + 20), ReadU32(global_root + 12));
+    EXPECT_EQ(ReadU32(node), 2u);                // an object handle
+    EXPECT_EQ(ReadU32(node + 28), global_root);  // under the global root
     EXPECT_NE(ReadU32(node + 36), 0u);     // with a global transform the walk moves
     // The game object's word +12: the script's slot, whose holder's first instance is the
     // script instance at the image's start (the image's offsets 0x1E0, 0x320).
-    const uint32_t script = 0x41400000u + (c.level == 0 ? 1984 : 1952);
+    const uint32_t script = 0x41400000u + 0x900 + 128;
     const uint32_t object = ReadU32(node + 4);
     EXPECT_EQ(ReadU32(object + 12), script + 0x1E0);
     EXPECT_EQ(ReadU32(script + 0x1E0), script + 0x320);
     EXPECT_EQ(ReadU32(script + 0x320 + 8), script);
-    for (uint32_t k = 0; k < 12; k += 4) EXPECT_EQ(ReadU32(object + k), 0u) << k;
+    // Its animation component and descriptor; no motion link, no state record.
+    EXPECT_NE(ReadU32(object + 0), 0u);
+    EXPECT_EQ(ReadU32(ReadU32(object + 4) + 12), node);
+    EXPECT_EQ(ReadU32(object + 8), 0u);
+    EXPECT_EQ(ReadU32(object + 16), 0u);
     // Sectors 1 to 4 hold no element in use.
     for (uint32_t n = 1; n <= 4; ++n) EXPECT_EQ(ReadU32(kSectorArray0 + 4 * n), 0u);
     // The object channel pair of the mode, for the level with a level file.
@@ -367,6 +388,199 @@ TEST_F(LevelDataSetTest, EachFileCutShortIsRefusedByItsLoader) {
   LoadSectorFile(Text(gd::SectorName(level.sectors[0])), level.sectors[0]);
   EXPECT_EQ(ReadU32(kSectorArray0 + 4 * level.sectors[0]), 0u);
   EXPECT_EQ(ReadU32(kBlockStarts + 4 * (102 + level.sectors[0])), 0u);
+}
+
+// ---- The level's objects ------------------------------------------------------------------
+
+namespace objects = engine::objects;
+
+// The writer's offsets are the objects layer's records'.
+static_assert(gd::kSceneNodeBytes == sizeof(engine::scene::SceneNode));
+static_assert(gd::kGameObjectBytes == sizeof(objects::GameObject));
+static_assert(gd::kDescriptorBytes == sizeof(objects::DescriptorComponent));
+static_assert(gd::kAnimationComponentBytes == sizeof(objects::AnimationComponent));
+static_assert(gd::kObjectStateRecordBytes == sizeof(objects::ObjectStateRecord));
+static_assert(gd::kObjectStateBlockBytes == sizeof(objects::ObjectStateBlock));
+static_assert(gd::kObjectStateWord == offsetof(objects::GameObject, object_state));
+static_assert(gd::kObjectScriptSlotWord == offsetof(objects::GameObject, script_slot));
+static_assert(gd::kDescriptorNodeWord == offsetof(objects::DescriptorComponent, node));
+static_assert(gd::kDescriptorFlagsByte == offsetof(objects::DescriptorComponent, flags));
+static_assert(gd::kDescriptorKindByte == offsetof(objects::DescriptorComponent, object_kind));
+static_assert(gd::kAnimationLocal == offsetof(objects::AnimationComponent, local));
+static_assert(gd::kAnimationGlobalWord == offsetof(objects::AnimationComponent, global));
+static_assert(gd::kAnimationOpacityByte == offsetof(objects::AnimationComponent, byte_15a));
+static_assert(gd::kBlockViewSlotWord == offsetof(objects::ObjectStateBlock, word_74));
+static_assert(gd::kBlockViewBoundByte == offsetof(objects::ObjectStateBlock, flag_79));
+static_assert(gd::kBlockChannelByte == offsetof(objects::ObjectStateBlock, byte_78));
+static_assert(gd::kComponentKindTable == objects::kComponentKindTable.address());
+
+// The component-kind table's entries: each kind's functions at its entry (24 bytes, kind k at
+// 0x82836CF8 + 24k; create +8, destroy +12, reset +16), the game's own functions.
+TEST(LevelDataSetLayout, TheComponentKindTableNamesEachKindsFunctions) {
+  std::vector<gd::ImageBytes> values = gd::ObjectImageValues();
+  ASSERT_EQ(values.size(), 5u);
+  // Last, the global root word (the engine state block's +0x1B60): the levels' global root.
+  EXPECT_EQ(values.back().address, 0x82C07D80u);
+  EXPECT_EQ(values.back().bytes, (std::vector<uint8_t>{0x41, 0x40, 0x09, 0x00}));
+  values.pop_back();
+  const auto word = [](const gd::ImageBytes& v, size_t at) {
+    return uint32_t{v.bytes[at]} << 24 | uint32_t{v.bytes[at + 1]} << 16 |
+           uint32_t{v.bytes[at + 2]} << 8 | v.bytes[at + 3];
+  };
+  struct Case {
+    uint32_t address, link, create, destroy, reset;
+  };
+  const Case cases[] = {
+      {0x82836CF8, 0, objects::kCreateAnimationComponent.kAddress,
+       objects::kDestroyAnimationComponent.kAddress, objects::kResetAnimationComponent.kAddress},
+      {0x82836D10, objects::kLinkDescriptorFromTemplate.kAddress,
+       objects::kCreateDescriptorComponent.kAddress, 0, objects::kResetDescriptorComponent.kAddress},
+      {0x82836D40, 0, objects::kCreateComponent3.kAddress, 0,
+       objects::kRestartObjectScript.kAddress},
+      {0x82836D58, 0, objects::kCreateObjectStateRecord.kAddress, 0,
+       objects::kResetObjectStateRecord.kAddress},
+  };
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(i);
+    const gd::ImageBytes& v = values[i];
+    EXPECT_EQ(v.address, cases[i].address);
+    ASSERT_EQ(v.bytes.size(), 24u);
+    EXPECT_EQ(word(v, 0), cases[i].link);
+    EXPECT_EQ(word(v, 4), 0u);
+    EXPECT_EQ(word(v, 8), cases[i].create);
+    EXPECT_EQ(word(v, 12), cases[i].destroy);
+    EXPECT_EQ(word(v, 16), cases[i].reset);
+    EXPECT_EQ(word(v, 20), 0u);
+  }
+  // The table ends where the image's six check words start.
+  EXPECT_LE(values.back().address + 24, 0x82836E00u);
+}
+
+// Each level's two objects in its snapshot, at literal offsets of their records: the one that
+// runs the script and the viewer, whose four state blocks ask for view slot 0.
+TEST(LevelDataSetLayout, EachLevelsObjectsHoldTheirRecords) {
+  for (uint32_t level = 0; level < gd::kLevelCount; ++level) {
+    SCOPED_TRACE(level);
+    const gd::Snapshot s = gd::LevelSnapshot(level);
+    const std::vector<uint8_t>& d = s.bytes.data();
+    const auto word = [&d](size_t at) {
+      return uint32_t{d.at(at)} << 24 | uint32_t{d.at(at + 1)} << 16 |
+             uint32_t{d.at(at + 2)} << 8 | d.at(at + 3);
+    };
+    const auto at = [](size_t offset) { return 0x41400000u + static_cast<uint32_t>(offset); };
+    const uint32_t root = 0x41400900;
+    EXPECT_EQ(word(s.root_node + 0), 1u);  // a plain grouping node: it needs no owner
+    EXPECT_EQ(word(s.root_node + 16), 0u);
+    // The global root's children: the script's object, then the viewer.
+    EXPECT_EQ(word(0x900 + 0), 1u);
+    EXPECT_EQ(word(0x900 + 8), at(s.script_object.node));
+    EXPECT_EQ(word(0x900 + 12), at(s.viewer.node));
+    EXPECT_EQ(word(0x900 + 16), 2u);
+    EXPECT_EQ(word(0x900 + 32), 0x41400900u - 168);  // its transforms before it
+    EXPECT_EQ(word(0x900 - 168), 1u);
+    EXPECT_EQ(word(s.script_object.node + 20), at(s.viewer.node));
+    EXPECT_EQ(word(s.viewer.node + 24), at(s.script_object.node));
+    EXPECT_EQ(word(s.viewer.node + 20), 0u);
+    for (const gd::ObjectRecords& o : {s.script_object, s.viewer}) {
+      EXPECT_EQ(o.node % 16, 0u);
+      EXPECT_EQ(word(o.node + 0), 2u);  // owner kind: a game object
+      EXPECT_EQ(word(o.node + 4), at(o.game_object));
+      EXPECT_EQ(word(o.node + 28), root);
+      EXPECT_EQ(word(o.node + 32), at(o.animation + 0x18));  // local: the placement
+      EXPECT_EQ(word(o.node + 44), 0xFFFFFFFFu);             // every walk may visit it
+      EXPECT_EQ(word(o.game_object + 0), at(o.animation));
+      EXPECT_EQ(word(o.game_object + 4), at(o.descriptor));
+      EXPECT_EQ(word(o.game_object + 8), 0u);
+      EXPECT_EQ(word(o.descriptor + 0), 0u);  // set up (not -1)
+      EXPECT_EQ(word(o.descriptor + 0x0C), at(o.node));
+      EXPECT_EQ(d[o.descriptor + 0x11], 0u);     // kind 0: the reset pass in every mode
+      EXPECT_EQ(d[o.descriptor + 0x29], 0x14u);  // placed (awake) and kept on teardown
+      EXPECT_EQ(d[o.descriptor + 0x28], 0u);     // no group object
+      EXPECT_EQ(word(o.animation + 0x04), 0u);   // no animation state: no animation step
+      EXPECT_EQ(word(o.animation + 0x14), 0u);
+      EXPECT_EQ(word(o.animation + 0x18), 1u);   // the placement: an identity transform
+      EXPECT_EQ(word(o.animation + 0x6C), word(o.node + 36));
+      EXPECT_EQ(word(word(o.node + 36) - 0x41400000u), 1u);  // the global: identity too
+      EXPECT_EQ(d[o.animation + 0x15A], 1u);
+    }
+    EXPECT_EQ(word(s.script_object.game_object + 12), at(s.script + 0x1E0));
+    EXPECT_EQ(word(s.script_object.game_object + 16), 0u);
+    EXPECT_EQ(s.script_object.state, 0u);
+    EXPECT_EQ(word(s.viewer.game_object + 12), 0u);
+    EXPECT_EQ(word(s.viewer.game_object + 16), at(s.viewer.state));
+    EXPECT_EQ(s.viewer.blocks, s.viewer.state + 600);
+    for (uint32_t k = 0; k < 4; ++k) {
+      SCOPED_TRACE(k);
+      const size_t block = s.viewer.blocks + 124 * k;
+      EXPECT_EQ(word(s.viewer.state + 4 * k), at(block));
+      EXPECT_EQ(word(block + 0x68), 0u);  // no pivot
+      EXPECT_EQ(word(block + 0x74), 0u);  // view slot 0
+      EXPECT_EQ(d[block + 0x78], 0xFFu);
+      EXPECT_EQ(d[block + 0x79], 1u);     // view-bound
+    }
+    EXPECT_EQ(d.size(), s.viewer.blocks + 4 * 124);
+  }
+}
+
+// The level start's reset of the world tree (mode 1, from the global root the image's word
+// names, the kinds' functions from the image's table) lists the viewer in the state-node list, and the view slot reset then binds it to view
+// slot 0; the script's object is reset too (its script slot's state word unset). The tree's
+// teardown leaves the kept objects' records alone (they lie in the snapshot block).
+TEST_F(LevelDataSetTest, TheLevelStartResetBindsTheViewerToViewSlotZero) {
+  std::vector<uint32_t> codes;
+  RegisterDouble(script::errors::kRaiseError,
+                 [&codes](uint16_t, uint8_t, uint32_t, uint16_t code, uint32_t, uint32_t, uint32_t,
+                          uint32_t) { codes.push_back(code); });
+  kLoadWorldTable();
+  for (uint32_t level = 0; level < gd::kLevelCount; ++level) {
+    SCOPED_TRACE(level);
+    mode_ = 2;
+    PlantString(kState + 1, gd::kLevels[level].name);
+    LoadLevelDataFile(kState + 1);
+    const gd::Snapshot s = gd::LevelSnapshot(level);
+    ASSERT_EQ(ReadU32(kSceneRoot), gd::LevelRootNode(level));
+    // The image's global root word names the global root the level's snapshot holds.
+    const uint32_t root = gd::kGlobalRootNode;
+    EXPECT_EQ(ReadU32(0x82C07D80), root);
+    const uint32_t viewer = 0x41400000u + static_cast<uint32_t>(s.viewer.node);
+    const uint32_t scripted = 0x41400000u + static_cast<uint32_t>(s.script_object.node);
+    PlantU32(kState + 0x5DC, 0);
+    PlantU32(kState + 0x5E0, 0);
+    PlantU32(kState + 0x5E4, 0);
+    motion::animation::kResetViewSlots();
+    EXPECT_EQ(motion::animation::kGetViewSlotObject(0), 0u);
+    // Twice, as the level load and then the level set-up reset the tree.
+    for (int pass = 0; pass < 2; ++pass) {
+      SCOPED_TRACE(pass);
+      objects::kResetObjectsInTree(1, objects::pool::NodeRef(ReadU32(0x82C07D80)));
+      const uint32_t first = ReadU32(kState + 0x5DC);
+      ASSERT_NE(first, 0u);
+      EXPECT_EQ(ReadU32(first), viewer);
+      motion::animation::kResetViewSlots();
+      EXPECT_EQ(motion::animation::kGetViewSlotObject(0), viewer);
+      for (uint32_t slot = 1; slot < 5; ++slot)
+        EXPECT_EQ(motion::animation::kGetViewSlotObject(slot), 0u) << slot;
+      // The viewer's current block: reloaded from its default block, still asking for slot 0.
+      const uint32_t state = ReadU32(ReadU32(viewer + 4) + 16);
+      EXPECT_EQ(ReadU32(ReadU32(state + 4) + 0x74), 0u);
+      EXPECT_EQ(ReadU8(ReadU32(state + 4) + 0x79), 1u);
+      // Both objects: the level start's reset bit set in their state flags.
+      for (const uint32_t node : {viewer, scripted}) {
+        EXPECT_EQ(ReadU8(ReadU32(ReadU32(node + 4) + 4) + 0x29) & 0x1C, 0x1Cu);
+      }
+      const uint32_t slot_record = ReadU32(ReadU32(scripted + 4) + 12);
+      EXPECT_EQ(ReadU32(slot_record + 4), 0xCDCDCDCDu);
+    }
+    // The teardown: the nodes are unlinked, the objects kept (nothing freed from the block).
+    objects::kTearDownTree(objects::pool::NodeRef(root));
+    EXPECT_EQ(ReadU32(ReadU32(viewer + 4) + 16), 0x41400000u + s.viewer.state);
+    engine::helpers::ReleaseBlockSlot(1);
+    engine::helpers::ReleaseBlockSlot(2);
+    engine::memory::ReleaseChannelPair1();
+    engine::memory::ReleaseChannelPair2();
+    engine::memory::ReleaseChannelPair3();
+  }
+  EXPECT_EQ(codes, std::vector<uint32_t>{});
 }
 
 }  // namespace

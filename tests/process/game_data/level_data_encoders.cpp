@@ -2,6 +2,8 @@
 
 #include <bit>
 
+#include "game_data/level_objects.h"
+
 namespace tavo::test::game_data {
 
 namespace {
@@ -12,7 +14,6 @@ constexpr uint32_t kAllocationEntries = 1024;
 constexpr size_t kSectorEntryBytes = 13 * 20;
 constexpr size_t kSnapshotSectors = 4;
 constexpr size_t kTransformBytes = 84;
-constexpr size_t kSceneNodeBytes = 128;
 constexpr size_t kSavedTransformEntryBytes = 96;
 constexpr size_t kViewSlots = 5;
 constexpr size_t kViewSlotBytes = 16;
@@ -49,6 +50,7 @@ std::vector<ImageBytes> LevelDataImageValues() {
   }
   Bytes version;
   version.U32(kGameDataVersion);
+  for (ImageBytes& value : ObjectImageValues()) values.push_back(std::move(value));
   values.push_back({kGameDataVersionWord, version.data()});
   return values;
 }
@@ -100,9 +102,9 @@ Snapshot BuildSnapshot(const SnapshotOptions& o) {
     const uint32_t global = o.base + static_cast<uint32_t>(b.size());
     AppendIdentityTransform(b);
     s.root_node = b.size();
-    // The node: no owner, no children, no siblings or parent; both transforms identity; every
-    // walk may visit it; fully opaque.
-    b.U32(0).U32(0).U32(0).U32(0).U32(0).U32(0).U32(0).U32(0);
+    // The node: a plain grouping node (owner kind 1, no owner), no children, no siblings or
+    // parent; both transforms identity; every walk may visit it; fully opaque.
+    b.U32(1).U32(0).U32(0).U32(0).U32(0).U32(0).U32(0).U32(0);
     b.U32(local).U32(global).U32(0).U32(0xFFFFFFFF).U32(0).U32(0).U32(0);
     b.F32(0.0f).F32(0.0f).F32(0.0f).F32(1.0f);
     b.Fill(kSceneNodeBytes - 76, 0);

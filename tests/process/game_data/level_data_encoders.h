@@ -70,7 +70,8 @@ inline constexpr uint32_t kGameDataVersion = 3;
 inline constexpr uint32_t kSnapshotVersion = 7;
 
 // The image's values the level data's loaders read besides the layout's texts: each stream type
-// size (two bytes at the table's entry of its type) and the expected game-data version word.
+// size (two bytes at the table's entry of its type), the component-kind table's entries of the
+// kinds the level objects carry (level_objects.h) and, last, the expected game-data version word.
 struct ImageBytes {
   uint32_t address;
   std::vector<uint8_t> bytes;
@@ -97,16 +98,28 @@ struct SnapshotOptions {
   bool object_channels = false;
 };
 
+// Where one game object's records lie in a snapshot (offsets; 0: the record is not there).
+struct ObjectRecords {
+  size_t node = 0;
+  size_t game_object = 0;
+  size_t descriptor = 0;
+  size_t animation = 0;
+  size_t state = 0;   // the object state record
+  size_t blocks = 0;  // its four state blocks, one after the other
+};
+
 struct Snapshot {
   Bytes bytes;
   size_t sectors_word = 0;  // offset of the sector tables' address
   size_t sectors = 0;       // offset of the sector tables
   size_t root_node = 0;     // offset of the root node (0 without one)
   size_t view_slots = 0;    // offset of the view slot table (0 without one)
-  // The level's script image, its object node and game object, when the data set adds them.
+  // The level's script image and its objects, when the data set adds them: the object that runs
+  // the script and the viewer bound to view slot 0.
+  size_t global_root = 0;  // the parent node of the level's objects
   size_t script = 0;
-  size_t object_node = 0;
-  size_t game_object = 0;
+  ObjectRecords script_object;
+  ObjectRecords viewer;
 };
 
 // The object the saved transforms of a built snapshot name.

@@ -5,6 +5,7 @@
 
 #include "game_data/asset_files.h"
 #include "game_data/asset_script.h"
+#include "game_data/level_objects.h"
 
 namespace tavo::test::game_data {
 
@@ -76,21 +77,27 @@ Bytes GameDataFile() {
 
 namespace {
 
-constexpr size_t kSceneNodeBytes = 128;
-constexpr size_t kTransformBytes = 84;
-constexpr size_t kGameObjectBytes = 44;
-constexpr size_t kObjectScriptSlotWord = 12;
-
 void Align(Bytes& b, size_t n) {
   b.Fill((n - b.size() % n) % n, 0);
 }
 
-// The level's script and its object, after the snapshot's own records: the script image (built
-// for its place in the snapshot block), then the object node's two transforms, the object node
-// (an object handle under the root node) and the game object, whose only component is the script
-// slot. The root node gets the object node as its one child.
-void AppendLevelObject(Snapshot& s, uint32_t level_index) {
+// The level's objects, after the snapshot's own records: the global root node, the script image
+// (built for its place in the snapshot block), the object that runs the script (its game
+// object's word +12 the script slot) and the viewer (its object state bound to view slot 0), both
+// under the global root node.
+void AppendLevelObjects(Snapshot& s, uint32_t level_index) {
   Bytes& b = s.bytes;
+  // The global root node at its fixed place: a grouping node, identity transforms.
+  b.Fill(kGlobalRootOffset - 2 * kTransformRecordBytes - b.size(), 0);
+  const uint32_t local = kSnapshotBase + static_cast<uint32_t>(b.size());
+  AppendIdentityTransform(b);
+  const uint32_t global = kSnapshotBase + static_cast<uint32_t>(b.size());
+  AppendIdentityTransform(b);
+  s.global_root = b.size();
+  b.U32(1).U32(0).U32(0).U32(0).U32(0).U32(0).U32(0).U32(0);
+  b.U32(local).U32(global).U32(0).U32(0xFFFFFFFF).U32(0).U32(0).U32(0);
+  b.F32(0.0f).F32(0.0f).F32(0.0f).F32(1.0f);
+  b.Fill(kSceneNodeBytes - 76, 0);
   Align(b, 16);
   s.script = b.size();
   const std::string next = level_index + 1 < kLevelCount
@@ -98,28 +105,9 @@ void AppendLevelObject(Snapshot& s, uint32_t level_index) {
                                : std::string();
   const ScriptAsset script = BuildLevelScript(level_index + 1, kSnapshotBase + s.script, next);
   for (const uint8_t byte : script.image) b.U8(byte);
-  Align(b, 16);
-  const uint32_t local = kSnapshotBase + static_cast<uint32_t>(b.size());
-  AppendIdentityTransform(b);
-  const uint32_t global = kSnapshotBase + static_cast<uint32_t>(b.size());
-  AppendIdentityTransform(b);
-  s.object_node = b.size();
-  const uint32_t object = kSnapshotBase + static_cast<uint32_t>(s.object_node + kSceneNodeBytes);
-  const uint32_t root = kSnapshotBase + static_cast<uint32_t>(s.root_node);
-  // Owner kind 2 (an object), the object; no children or siblings; the root node its parent.
-  b.U32(2).U32(object).U32(0).U32(0).U32(0).U32(0).U32(0).U32(root);
-  b.U32(local).U32(global).U32(0).U32(0xFFFFFFFF).U32(0).U32(0).U32(0);
-  b.F32(0.0f).F32(0.0f).F32(0.0f).F32(1.0f);
-  b.Fill(kSceneNodeBytes - 76, 0);
-  s.game_object = b.size();
-  b.Fill(kGameObjectBytes, 0);
-  b.Patch(s.game_object + kObjectScriptSlotWord, script.script_slot);
-  // The root node's first and last child and its child count.
-  const uint32_t node = kSnapshotBase + static_cast<uint32_t>(s.object_node);
-  b.Patch(s.root_node + 8, node);
-  b.Patch(s.root_node + 12, node);
-  b.Patch(s.root_node + 16, 1);
-  static_assert(kTransformBytes == 84);
+  s.script_object = AppendLevelObject(b, {kSnapshotBase, kGlobalRootNode, script.script_slot, false});
+  s.viewer = AppendLevelObject(b, {kSnapshotBase, kGlobalRootNode, 0, true});
+  LinkChildren(b, kSnapshotBase, s.global_root, {s.script_object.node, s.viewer.node});
 }
 
 }  // namespace
@@ -137,7 +125,7 @@ Snapshot LevelSnapshot(uint32_t level_index) {
   o.root_node = true;
   o.view_slot_table = true;
   Snapshot s = BuildSnapshot(o);
-  AppendLevelObject(s, level_index);
+  AppendLevelObjects(s, level_index);
   return s;
 }
 

@@ -23,6 +23,14 @@ inline constexpr uint32_t SectorFileBase(uint32_t sector) {
   return kFirstSectorFileBase + sector * kSectorFileStride;
 }
 
+// The global root node (the parent of the live objects; the level scene root the level data
+// names is the parent of the volumes) lies at one place of the snapshot block in both levels:
+// the image's global root word (the engine state block's +0x1B60, which no load step writes)
+// names it from the start, and each level's snapshot puts its own there.
+inline constexpr size_t kGlobalRootOffset = 0x900;
+inline constexpr uint32_t kGlobalRootNode = kSnapshotBase + kGlobalRootOffset;
+inline constexpr uint32_t kGlobalRootWord = 0x82C06220 + 0x1B60;
+
 // The settings file's text: one section with the four start-up values, CR LF line ends.
 std::string SettingsFileText();
 // The files' contents.
@@ -32,9 +40,9 @@ Snapshot LevelSnapshot(uint32_t level_index);
 // holds (its level file names both).
 uint32_t LevelRootNode(uint32_t level_index);
 uint32_t LevelViewSlotTable(uint32_t level_index);
-// Each snapshot also holds the level's script (ASSETS' image, built for its place there) and the
-// level's object: an object node under the root node whose game object's word +12 is the
-// script's slot.
+// Each snapshot also holds the global root node, the level's script (ASSETS' image, built for
+// its place there) and the level's objects under the global root: the script's object (its game
+// object's word +12 the script's slot) and the viewer bound to view slot 0.
 Bytes LevelFile(uint32_t level_index);
 Bytes SectorFile(uint32_t sector);
 

@@ -13,6 +13,7 @@
 #include <vdk/guest/registry.h>
 
 #include "frontend/menus/front_end_material_records.h"
+#include "game_data/asset_script.h"
 #include "game_data/game_data_layout.h"
 #include "game_data/level_data_encoders.h"
 #include "process/end_to_end/e2e_code_addresses.h"
@@ -125,6 +126,11 @@ uint32_t AddScriptTables(std::vector<GameImageDatum>& data, uint32_t code) {
   entry(interp::kProcedureTable, 101, 0x82244570);
   entry(interp::kProcedureTable, 117, 0x8223C1D0);
   entry(interp::kConditionTable, 146, code);
+  code += 4;
+  // The node move the level 1 script calls (procedure 175) is the node transform procedure the
+  // game's code binds at slot 172: one code address in both slots.
+  entry(interp::kProcedureTable, game_data::kScriptProcTransformSlot, code);
+  entry(interp::kProcedureTable, game_data::kScriptProcMove, code);
   code += 4;
   if (code > e2e::kSlotCodeEnd) std::abort();  // the stretch is used up
   return code;

@@ -50,7 +50,10 @@ bool TargetRefuses(uint32_t target, uint32_t action) {
 uint32_t SetInitialAnimationAction(uint32_t node, uint32_t action) {
   vdk::guest::Enter(kSetInitialAnimationAction);
   const StatePtr a = StateOfNode(node);
-  if (uint32_t{vdk::guest::At<engine::objects::AnimationSet>(a->description).word_10} == 0) return 0;
+  // An object with no animation set (one the level data places without animation) has no action
+  // to take: refused as a set without actions is.
+  const uint32_t set = a->description;
+  if (set == 0 || uint32_t{vdk::guest::At<engine::objects::AnimationSet>(set).word_10} == 0) return 0;
   const ActionPtr n(action);
   a->target_action = action;
   a->finished = 0;

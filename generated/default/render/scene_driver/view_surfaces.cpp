@@ -75,6 +75,9 @@ void CollectViewSurfaces(ViewPtr view, SceneNodePtr volume_node, vdk::GuestPtr<S
   vdk::guest::Enter<"CollectViewSurfaces">();
   table->count = 0;
   if (frame::LoadingScreenActive() != 0) return;
+  // A viewer that stands in no volume has no surfaces to see (its volume scene draws nothing
+  // either).
+  if (volume_node.address() == 0) return;
   CollectFromVolumeNode(view, volume_node, table);
   if (!frame::HoldsVolume(volume_node)) return;
   const int16_t n = static_cast<int16_t>(GetVolumeSeamLinkWord(volume_node) & 0xFFFF);

@@ -166,8 +166,9 @@ bool TryReadScriptWord(uint32_t address, uint32_t& word);
 // +4 or +8), or 0 when a link on the way is 0.
 uint32_t RunningInstanceOf(uint32_t owner);
 
-// ---- Node arrays. Every node array a script runs from is registered (first node, node count);
-// walks read nodes only inside the array that holds their start (interpreter_records.h).
+// ---- Node arrays. Every node array a script runs from is registered (first node, node count) or
+// lies in a loaded block of the level data; walks read nodes only inside the array (or block) that
+// holds their start (interpreter_records.h).
 
 struct NodeView {
   uint32_t payload = 0;
@@ -227,7 +228,8 @@ extern RunWork run_work;
 // Marks the run's bound used up and reports it; false.
 bool ExhaustRunWork();
 extern NodeArrayExtent last_found_array;
-// The registered array holding the node, searched in the sorted list (remembered when found).
+// The registered array holding the node, searched in the sorted list (remembered when found),
+// else the loaded level-data block holding it (never remembered).
 NodeArrayExtent SearchNodeArrays(uint32_t node);
 }  // namespace detail
 
@@ -252,12 +254,14 @@ inline NodeView NodeArrayExtent::Read(uint32_t node) const {
 void RegisterNodeArray(uint32_t first, uint32_t count);
 void UnregisterNodeArray(uint32_t first);
 void ClearNodeArrays();
-// The registered array holding the node, or an empty extent.
+// The registered array holding the node, else the loaded level-data block holding it, or an empty
+// extent.
 inline NodeArrayExtent FindNodeArray(uint32_t node) {
   if (detail::last_found_array.Contains(node)) return detail::last_found_array;
   return detail::SearchNodeArrays(node);
 }
-// The node as its array holds it, or an end-of-list node of depth 0 outside every array.
+// The node as its array holds it, or an end-of-list node of depth 0 outside every array and
+// loaded level-data block.
 inline NodeView ReadScriptNode(uint32_t node) {
   return FindNodeArray(node).Read(node);
 }

@@ -6,7 +6,11 @@
 // and evaluation of the interpreter and of the built-ins reads nodes through the extent of the
 // array that holds its start (FindNodeArray, then NodeArrayExtent::Read; ReadScriptNode for one
 // node), known from the interpreter's list of node arrays (RegisterNodeArray: the routine that
-// creates a node array registers it, tests and loaders register the arrays they plant). An address
+// creates a node array registers it, tests and loaders register the arrays they plant). A node in
+// no registered array but inside a loaded block of the level data (resource/level's
+// FindLoadedPlacedBlock: a placed block slot's file or a level memory channel's pool) has that
+// whole block as its extent, nodes on the multiples of 8 from the block's base, until the block
+// is released: compiled scripts that arrive with the level data run where they lie. An address
 // outside the extent, or not on a node boundary of it, reads as an end-of-list node of depth 0, so
 // any walk stops there, and the evaluator reports such a node as a script error instead of
 // dispatching it. Cache writes into a node (the 16-bit at +4) go through

@@ -1,10 +1,12 @@
 // The interpreter's list of node arrays: every walk reads nodes only inside the registered array
-// that holds its start, and the evaluator refuses a node outside every array.
+// that holds its start, or else inside the loaded level-data block that holds it, and the
+// evaluator refuses a node outside both.
 #include <algorithm>
 #include <vector>
 
 #include <vdkruntime/guest_memory.h>
 
+#include "resource/level/loaded_places_api.h"
 #include "script/interpreter/interpreter_api.h"
 #include "script/interpreter/interpreter_internal.h"
 #include "script/interpreter/interpreter_tables.h"
@@ -63,14 +65,35 @@ void ClearNodeArrays() {
   LastFound() = NodeArrayExtent{};
 }
 
+namespace {
+
+// Compiled scripts that arrive with the level data lie inside its blocks, where no code registers
+// them: a node in a loaded block (a placed block slot's file or a level memory channel's pool)
+// has the whole block as its extent, on the 8-byte boundaries of the block's first node (its base
+// rounded up to 8; every place's base is a multiple of 8, so these are the addresses that are
+// multiples of 8). Every walk and skip from such a node stays inside the block, and a node past
+// the block's last whole node reads as an end-of-list node. Not remembered as the last array
+// found: the block's release ends the extent at once, with nothing to forget.
+NodeArrayExtent LoadedBlockExtent(uint32_t node) {
+  const resource::level::LoadedPlacedBlock block = resource::level::FindLoadedPlacedBlock(node);
+  if (!block.found()) return NodeArrayExtent{};
+  const uint64_t first = (uint64_t{block.base} + 7) & ~uint64_t{7};
+  const uint64_t end = uint64_t{block.base} + block.size;
+  if (first >= end) return NodeArrayExtent{};
+  const uint32_t count = static_cast<uint32_t>(std::min<uint64_t>((end - first) / 8, kMaxArrayNodes));
+  return NodeArrayExtent(static_cast<uint32_t>(first), count);
+}
+
+}  // namespace
+
 NodeArrayExtent detail::SearchNodeArrays(uint32_t node) {
   NodeArrayExtent& last = LastFound();
   const std::vector<NodeArrayExtent>& arrays = Arrays();
   auto it = std::upper_bound(arrays.begin(), arrays.end(), node,
                              [](uint32_t n, const NodeArrayExtent& e) { return n < e.first(); });
-  if (it == arrays.begin()) return NodeArrayExtent{};
+  if (it == arrays.begin()) return LoadedBlockExtent(node);
   --it;
-  if (!it->Contains(node)) return NodeArrayExtent{};
+  if (!it->Contains(node)) return LoadedBlockExtent(node);
   last = *it;
   return last;
 }

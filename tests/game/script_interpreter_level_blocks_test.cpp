@@ -1,0 +1,261 @@
+// Compiled scripts inside the loaded level data: a node in no registered array but inside a placed
+// block slot's block runs with the block as its extent; the block's release ends it; a walk stops
+// at the block's last whole node; an address outside every loaded block reads as an end-of-list
+// node.
+#include <cstdint>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <vdkruntime/heap/process_heap.h>
+
+#include "engine/helpers/helpers_api.h"
+#include "engine/memory/memory_api.h"
+#include "script/errors/errors_api.h"
+#include "script_interpreter_fixture.h"
+
+namespace tavo::test::script {
+namespace {
+
+namespace helpers = ::tavo::engine::helpers;
+
+// The block slot tables and two placed slots: 1 (the level snapshot, place 0x41400000) and 150
+// (sector file 48, place 0x41900000 + 48 * 0x10000).
+constexpr uint32_t kBaseTable = 0x82C5FE80;
+constexpr uint32_t kEndTable = 0x82C60280;
+constexpr uint32_t kSnapshotSlot = 1;
+constexpr uint32_t kSnapshotPlace = 0x41400000;
+constexpr uint32_t kSectorSlot = 150;
+constexpr uint32_t kSectorPlace = 0x41C00000;
+constexpr uint32_t kUnplacedSlot = 4;  // a slot without a place: its block lies anywhere
+
+// The recording built-in: procedure 500, one argument; each call stores its argument in the
+// global word and is counted.
+constexpr uint32_t kRecorder = 500;
+constexpr uint32_t kGlobalWord = 0x82941800;
+
+// The rule's bytes: call procedure 500 (depth 1) with the integer 7 (depth 2), then an end node.
+// Node: payload, span, depth, type (type 4 procedure call, 1 integer, 8 end).
+const std::vector<uint8_t> kRuleBytes = {
+    0x00, 0x00, 0x01, 0xF4, 0x00, 0x00, 0x01, 0x04,  // +0x00 call procedure 500
+    0x00, 0x00, 0x00, 0x07, 0x00, 0x00, 0x02, 0x01,  // +0x08 integer 7
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x08,  // +0x10 end of list
+};
+constexpr uint32_t kRuleOffset = 0x40;  // where the rule lies in the block
+
+class ScriptLevelBlocksTest : public ScriptInterpreterTest {
+ protected:
+  void SetUp() override {
+    ScriptInterpreterTest::SetUp();
+    // 40 MB: the arena reaches past the last place of the placement table.
+    StartCheckingHeaps(40);
+    PlantU32(kGlobalWord, 0);
+    PlantProcedure(kRecorder, [this](uint32_t owner, uint32_t first, uint32_t) {
+      ++calls_;
+      const uint32_t next = interpreter::kEvaluateScriptNode(owner, first, kScratch);
+      PlantU32(kGlobalWord, ReadU32(kScratch));
+      return next;
+    });
+  }
+  void TearDown() override {
+    for (uint32_t slot : {kSnapshotSlot, kSectorSlot, kUnplacedSlot})
+      helpers::ReleaseBlockSlot(slot);
+    StopCheckingHeaps();
+    ScriptInterpreterTest::TearDown();
+  }
+
+  // A block of the bytes in the slot, as the whole-file load leaves it: at the place (0: anywhere)
+  // and recorded in the slot's base and end words.
+  uint32_t PlantBlock(uint32_t slot, uint32_t place, const std::vector<uint8_t>& bytes) {
+    vdk::heap::GuestHeap* const heap = vdk::heap::ProcessHeap();
+    const uint32_t size = static_cast<uint32_t>(bytes.size());
+    const uint32_t block = place != 0 ? heap->AllocateAt(place, size) : heap->Allocate(size);
+    EXPECT_NE(block, 0u);
+    if (place != 0) EXPECT_EQ(block, place);
+    PlantBytes(block, bytes);
+    PlantU32(kBaseTable + 4 * slot, block);
+    PlantU32(kEndTable + 4 * slot, block + size);
+    return block;
+  }
+  // A block of size bytes holding the rule at kRuleOffset.
+  static std::vector<uint8_t> BlockWithRule(uint32_t size) {
+    std::vector<uint8_t> bytes(size, 0);
+    std::copy(kRuleBytes.begin(), kRuleBytes.end(), bytes.begin() + kRuleOffset);
+    return bytes;
+  }
+
+  // Runs the instance whose one rule starts at the node.
+  uint32_t RunRuleAt(uint32_t node) {
+    PlantInstance({node}, 0);
+    return interpreter::kRunScriptInstance(kOwner, kInstance);
+  }
+
+  int calls_ = 0;
+};
+
+TEST_F(ScriptLevelBlocksTest, ARuleInsideAPlacedBlockRuns) {
+  struct Case {
+    uint32_t slot;
+    uint32_t place;
+  };
+  for (const Case& c : {Case{kSnapshotSlot, kSnapshotPlace}, Case{kSectorSlot, kSectorPlace}}) {
+    SCOPED_TRACE(c.slot);
+    calls_ = 0;
+    PlantU32(kGlobalWord, 0);
+    const uint32_t block = PlantBlock(c.slot, c.place, BlockWithRule(0x100));
+    RunRuleAt(block + kRuleOffset);
+    EXPECT_EQ(calls_, 1);
+    EXPECT_EQ(ReadU32(kGlobalWord), 7u);
+    EXPECT_TRUE(errors().empty());
+    // The extent is the whole block, nodes on the multiples of 8 from its base.
+    const interpreter::NodeArrayExtent extent = interpreter::FindNodeArray(block + kRuleOffset);
+    EXPECT_EQ(extent.first(), block);
+    EXPECT_EQ(extent.count(), 0x100u / 8);
+    EXPECT_TRUE(extent.Contains(block));
+    EXPECT_TRUE(extent.Contains(block + 0xF8));
+    EXPECT_FALSE(extent.Contains(block + 0x100));
+    EXPECT_FALSE(extent.Contains(block + kRuleOffset + 4));
+    EXPECT_EQ(interpreter::ReadScriptNode(block + kRuleOffset + 4).type, 8);
+    helpers::ReleaseBlockSlot(c.slot);
+  }
+}
+
+// The game's own quit procedure (117) called from a rule in the level snapshot's block sets the
+// engine mode to 2 (quit); once the block is released the same rule runs nothing.
+TEST_F(ScriptLevelBlocksTest, ALevelScriptQuitsTheGameThroughTheBuiltIn) {
+  constexpr uint32_t kEngineMode = 0x82C06220;
+  constexpr uint32_t kQuitGame = 0x8223C1D0;
+  PlantSlot(kProcedureTable, 8, 117, kQuitGame);
+  PlantU8(kEngineMode, 9);
+  // Call procedure 117 (depth 1, no arguments), then an end node.
+  std::vector<uint8_t> bytes(0x100, 0);
+  const std::vector<uint8_t> rule = {0x00, 0x00, 0x00, 0x75, 0x00, 0x00, 0x01, 0x04,
+                                     0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x08};
+  std::copy(rule.begin(), rule.end(), bytes.begin() + kRuleOffset);
+  const uint32_t block = PlantBlock(kSnapshotSlot, kSnapshotPlace, bytes);
+  RunRuleAt(block + kRuleOffset);
+  EXPECT_EQ(ReadU8(kEngineMode), 2);
+  EXPECT_TRUE(errors().empty());
+  helpers::ReleaseBlockSlot(kSnapshotSlot);
+  PlantU8(kEngineMode, 9);
+  RunRuleAt(block + kRuleOffset);
+  EXPECT_EQ(ReadU8(kEngineMode), 9);
+  EXPECT_EQ(errors(), (std::vector<uint16_t>{71}));
+}
+
+// A rule in a block of a level memory channel's pool (channel 4, place 0x411A0000) runs; once
+// the channel pair is released the same rule runs nothing.
+TEST_F(ScriptLevelBlocksTest, ARuleInALevelChannelsPoolRuns) {
+  namespace memory = ::tavo::engine::memory;
+  // The engine memory as the start-up sets it up: the heap manager, then the engine memory.
+  *memory::kHeapModule = ::tavo::script::errors::kUnregisteredModule;
+  *memory::kEngineModule = ::tavo::script::errors::kUnregisteredModule;
+  *memory::kHeapModule = ::tavo::script::errors::kInitErrorRecords();
+  memory::kInitHeapManager(10);
+  memory::kInitEngineMemory();
+  memory::SetupChannel4(50000);
+  memory::SetupChannel5(102400);
+  memory::kSelectChannelPair2();
+  const uint32_t block = memory::kEngineAlloc(0x40, 0);
+  ASSERT_GE(block, 0x411A0000u);
+  ASSERT_LT(block, 0x411B0000u);
+  const uint32_t rule = (block + 7) & ~7u;
+  PlantBytes(rule, kRuleBytes);
+  RunRuleAt(rule);
+  EXPECT_EQ(calls_, 1);
+  EXPECT_EQ(ReadU32(kGlobalWord), 7u);
+  EXPECT_TRUE(errors().empty());
+  EXPECT_EQ(interpreter::FindNodeArray(rule).first(), 0x411A0000u);
+  memory::ReleaseChannelPair2();
+  RunRuleAt(rule);
+  EXPECT_EQ(calls_, 1);
+  EXPECT_EQ(errors(), (std::vector<uint16_t>{71}));
+}
+
+// After the block's release the same address is outside every script: reported (71), nothing runs.
+TEST_F(ScriptLevelBlocksTest, AReleasedBlockNoLongerRuns) {
+  const uint32_t block = PlantBlock(kSnapshotSlot, kSnapshotPlace, BlockWithRule(0x100));
+  const uint32_t rule = block + kRuleOffset;
+  RunRuleAt(rule);
+  ASSERT_EQ(calls_, 1);
+  helpers::ReleaseBlockSlot(kSnapshotSlot);
+  EXPECT_EQ(interpreter::FindNodeArray(rule).count(), 0u);
+  EXPECT_EQ(interpreter::ReadScriptNode(rule).type, 8);
+  PlantU32(kGlobalWord, 0);
+  RunRuleAt(rule);
+  EXPECT_EQ(calls_, 1);
+  EXPECT_EQ(ReadU32(kGlobalWord), 0u);
+  EXPECT_EQ(errors(), (std::vector<uint16_t>{71}));
+}
+
+// A rule that runs off the block's end stops at its last whole node: the block ends 4 bytes into
+// a second call node, which reads as an end-of-list node, so the list ends after the first call.
+TEST_F(ScriptLevelBlocksTest, AWalkStopsAtTheBlocksEnd) {
+  std::vector<uint8_t> bytes = BlockWithRule(kRuleOffset + 0x14);
+  // +0x10: the first 4 bytes of a further call of procedure 500 in place of the end node.
+  bytes[kRuleOffset + 0x10] = 0x00;
+  bytes[kRuleOffset + 0x11] = 0x00;
+  bytes[kRuleOffset + 0x12] = 0x01;
+  bytes[kRuleOffset + 0x13] = 0xF4;
+  const uint32_t block = PlantBlock(kSnapshotSlot, kSnapshotPlace, bytes);
+  const uint32_t rule = block + kRuleOffset;
+  const interpreter::NodeArrayExtent extent = interpreter::FindNodeArray(rule);
+  EXPECT_EQ(extent.first(), block);
+  EXPECT_EQ(extent.count(), (kRuleOffset + 0x10) / 8);
+  EXPECT_EQ(extent.end(), rule + 0x10);
+  EXPECT_FALSE(extent.HoldsSkip(rule, 3));
+  EXPECT_TRUE(extent.HoldsSkip(rule, 2));
+  EXPECT_EQ(interpreter::ReadScriptNode(rule + 0x10).type, 8);
+  EXPECT_EQ(interpreter::kRunStatementList(kOwner, rule, kValue), rule + 0x10);
+  EXPECT_EQ(calls_, 1);
+  EXPECT_EQ(ReadU32(kGlobalWord), 7u);
+  // A span cache written past the block's end is not written.
+  extent.WriteSpan(rule + 0x10, 0x1234);
+  EXPECT_EQ(ReadU32(rule + 0x10), 0x000001F4u);
+}
+
+// Forged node addresses outside every loaded placed block read as end-of-list nodes and run
+// nothing: in a place's room past its block, in a place that holds no block, in a block of a slot
+// without a place, in the window between the places.
+TEST_F(ScriptLevelBlocksTest, AddressesOutsideTheLoadedBlocksAreRefused) {
+  PlantBlock(kSnapshotSlot, kSnapshotPlace, BlockWithRule(0x100));
+  const uint32_t unplaced = PlantBlock(kUnplacedSlot, 0, BlockWithRule(0x100));
+  const uint32_t forged[] = {
+      kSnapshotPlace + 0x100,    // slot 1's place, past its block
+      kSnapshotPlace + 0x10000,  // further in slot 1's place
+      0x41500000 + kRuleOffset,  // slot 2's place: no block
+      kSectorPlace + kRuleOffset,
+      unplaced + kRuleOffset,  // a slot's block that lies anywhere is not level data
+      0x40000000,              // the window, below every place
+      0x41F40000,              // the vertex header pool's place: not a block of the level data
+  };
+  for (uint32_t node : forged) {
+    SCOPED_TRACE(node);
+    EXPECT_EQ(interpreter::FindNodeArray(node).count(), 0u);
+  }
+  // Unplanted addresses are not read; the one with the rule's bytes runs nothing.
+  RunRuleAt(unplaced + kRuleOffset);
+  EXPECT_EQ(calls_, 0);
+  EXPECT_EQ(errors(), (std::vector<uint16_t>{71}));
+}
+
+// A registered array inside a block keeps its own extent; the block's other nodes have the
+// block's.
+TEST_F(ScriptLevelBlocksTest, ARegisteredArrayInsideABlockKeepsItsExtent) {
+  const uint32_t block = PlantBlock(kSnapshotSlot, kSnapshotPlace, BlockWithRule(0x100));
+  interpreter::RegisterNodeArray(block + kRuleOffset, 2);
+  const interpreter::NodeArrayExtent own = interpreter::FindNodeArray(block + kRuleOffset);
+  EXPECT_EQ(own.first(), block + kRuleOffset);
+  EXPECT_EQ(own.count(), 2u);
+  // The end node after the registered array is outside it: the list ends there as well.
+  EXPECT_EQ(interpreter::kRunStatementList(kOwner, block + kRuleOffset, kValue),
+            block + kRuleOffset + 0x10);
+  EXPECT_EQ(calls_, 1);
+  const interpreter::NodeArrayExtent other = interpreter::FindNodeArray(block + 0x80);
+  EXPECT_EQ(other.first(), block);
+  EXPECT_EQ(other.count(), 0x100u / 8);
+  interpreter::UnregisterNodeArray(block + kRuleOffset);
+}
+
+}  // namespace
+}  // namespace tavo::test::script

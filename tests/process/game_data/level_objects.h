@@ -1,0 +1,90 @@
+// The level's game objects as the level snapshot carries them: each object's node, its game
+// object (the eleven component words) and the components the object walks and the world-tree
+// reset read, laid out as those records are, for the place the snapshot block is loaded at; and
+// the image's component-kind table entries the reset calls for the kinds these objects carry.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "game_data/level_data_encoders.h"
+
+namespace tavo::test::game_data {
+
+// Record sizes and the offsets the writer fills (the objects layer's records).
+inline constexpr size_t kSceneNodeBytes = 128;
+inline constexpr size_t kTransformRecordBytes = 84;
+inline constexpr size_t kGameObjectBytes = 44;
+inline constexpr size_t kDescriptorBytes = 100;
+inline constexpr size_t kAnimationComponentBytes = 0x1B4;
+inline constexpr size_t kObjectStateRecordBytes = 600;
+inline constexpr size_t kObjectStateBlockBytes = 124;
+inline constexpr size_t kObjectStateBlocks = 4;  // default, current, initial, saved
+
+// Game object words (kind k at +4k).
+inline constexpr size_t kObjectAnimationWord = 0;
+inline constexpr size_t kObjectDescriptorWord = 4;
+inline constexpr size_t kObjectScriptSlotWord = 12;
+inline constexpr size_t kObjectStateWord = 16;
+// Descriptor: the set-up word, the node, the object kind, the state flags.
+inline constexpr size_t kDescriptorSetupWord = 0x00;
+inline constexpr size_t kDescriptorNodeWord = 0x0C;
+inline constexpr size_t kDescriptorKindByte = 0x11;
+inline constexpr size_t kDescriptorFlagsByte = 0x29;
+// State flags: placed (the walks update an awake object) and kept when the level's tree is torn
+// down (the records lie in the snapshot block, which the level's unload releases whole).
+inline constexpr uint8_t kDescriptorAwake = 0x04;
+inline constexpr uint8_t kDescriptorKeptOnTeardown = 0x10;
+// Animation component: the local placement, the node's global transform pointer, the byte the
+// node's opacity is set from.
+inline constexpr size_t kAnimationLocal = 0x18;
+inline constexpr size_t kAnimationGlobalWord = 0x6C;
+inline constexpr size_t kAnimationOpacityByte = 0x15A;
+// State block: the view slot it asks for (-1: none), the references' attachment channel (0xFF:
+// none), the view-bound flag.
+inline constexpr size_t kBlockViewSlotWord = 0x74;
+inline constexpr size_t kBlockChannelByte = 0x78;
+inline constexpr size_t kBlockViewBoundByte = 0x79;
+// The view slot the viewer object binds.
+inline constexpr int32_t kViewerSlot = 0;
+
+// The component-kind table of the image: eleven 24-byte entries of function addresses (link,
+// unused, create, destroy, reset, per-mode) at 0x82836CF8.
+inline constexpr uint32_t kComponentKindTable = 0x82836CF8;
+inline constexpr uint32_t kComponentKindEntryBytes = 24;
+inline constexpr uint32_t kComponentKindCount = 11;
+struct ComponentKindFunctions {
+  uint32_t kind;
+  uint32_t link, create, destroy, reset;
+};
+// The kinds the level objects carry: 0 animation, 1 descriptor, 3 script slot, 4 object state.
+inline constexpr ComponentKindFunctions kComponentKinds[] = {
+    {0, 0, 0x82126580, 0x82125A48, 0x82125BE8},  // Create/Destroy/ResetAnimationComponent
+    {1, 0x82124BA8, 0x82124C08, 0, 0x82124D70},  // LinkDescriptorFromTemplate, Create/Reset..
+    {3, 0, 0x82124158, 0, 0x82123FB8},           // AttachScriptSlot, RestartObjectScript
+    {4, 0, 0x82122F88, 0, 0x82123D30},           // Create/ResetObjectStateRecord
+};
+// The image values the level objects need: each kind's entry, then the engine state block's
+// global root word naming the levels' root node (level_data_set.h).
+std::vector<ImageBytes> ObjectImageValues();
+
+struct ObjectOptions {
+  uint32_t base = 0;         // the snapshot block's address
+  uint32_t parent = 0;       // the parent node's address
+  uint32_t script_slot = 0;  // the game object's word +12 (0: no script)
+  bool viewer = false;       // with an object state record bound to view slot 0
+};
+
+// Appends (16-aligned) the node's global transform (identity), the node (owner kind 2, this
+// object; no children or siblings; its local transform the animation component's placement), the
+// game object, the descriptor (set up, awake, kept on teardown, the node), a zero animation
+// component (identity placement, the node's global, opacity byte 1) and, for the viewer, the
+// object state record and its four blocks, each asking for view slot 0.
+ObjectRecords AppendLevelObject(Bytes& b, const ObjectOptions& o);
+
+// Links the nodes under the parent node at parent_offset, in the order given: the parent's first
+// and last child and count, each node's siblings.
+void LinkChildren(Bytes& b, uint32_t base, size_t parent_offset, const std::vector<size_t>& nodes);
+
+}  // namespace tavo::test::game_data
