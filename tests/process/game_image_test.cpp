@@ -111,7 +111,7 @@ TEST_F(GameImageTest, TheStartsWordsAndFloatsHoldTheirInitialValues) {
   EXPECT_EQ(Word(0x82837F20), 1u);               // option word C
   EXPECT_EQ(Word(0x82836F34), 0xFFFFFFFFu);      // level setting A not read yet
   EXPECT_EQ(Word(0x82836F38), 0xFFFFFFFEu);      // level setting B not read yet
-  EXPECT_EQ(Word(0x82836CE8), 0x82806200u);      // the frame-end routine: an empty routine
+  EXPECT_EQ(Word(0x82836CE8), 0x82411810u);      // the frame-end routine: the input poll
   // Module error-report numbers unassigned (255) until each module's start registers one: the
   // engine's (0x82836E18), the engine memory's (0x82837E3C, also its heap), the script parser's
   // and the heap manager's (0x8283D6B0, 0x828392ED).

@@ -286,7 +286,7 @@ std::vector<GameImageDatum> GameImageData() {
       Text(0x82005238, "%sgdt"),  // the data path + the game-data file's name
       Text(0x82005410, "alt"),
       // ---- Frame step ---------------------------------------------------------------------------
-      Words(0x82836CE8, {0x82806200}),
+      Words(0x82836CE8, {e2e::kFrameEndInputPoll}),
       // ---- Level set-up: the hook words (nonzero first word: the hook is not called; the
       // second names the empty routine all the same) --------------------------------------------
       Words(0x82836E2C, {1}),
