@@ -109,11 +109,7 @@ class OperatorSlotsPollTest : public WithImageOperators<test::InputTest> {
     WithImageOperators::SetUp();
     OpenPads();
     PlantU8(kInputEnabled, 1);
-    for (uint32_t k = 0; k < 32; ++k) {
-      PlantButtonMask(k, 1u << k);
-      PlantButtonCode(k, static_cast<uint16_t>(12 + k));
-    }
-    PlantScanKeys({});
+    PlantPadButtons();
   }
   void Frame(uint16_t buttons) {
     Pad(0, GamepadState{.buttons = buttons});
