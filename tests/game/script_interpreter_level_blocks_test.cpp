@@ -14,6 +14,7 @@
 #include "resource/level/loaded_places_api.h"
 #include "script/errors/errors_api.h"
 #include "game_data/level_data_set.h"
+#include "game_data/pad_controls.h"
 #include "script_level_scripts_fixture.h"
 
 namespace tavo::test::script {
@@ -353,6 +354,12 @@ class ScriptLevelSnapshotTest : public LevelScriptTest {
   void SetUp() override {
     LevelScriptTest::SetUp();
     StartCheckingHeaps(40);
+    // The snapshots' scripts bind the image's pad control (the control table's one record) to pad
+    // slot 0's pair 0 first.
+    PlantSlot(kProcedureTable, 8, data::kScriptProcSetPadSlotTableEntry,
+              data::kSetPadSlotTableEntryHandler);
+    PlantBytes(data::kPadAControl, data::PadControlTableBytes());
+    PlantU32(kControlTable, data::kPadAControl);
   }
   void TearDown() override {
     helpers::ReleaseBlockSlot(kSnapshotSlot);
@@ -366,6 +373,9 @@ class ScriptLevelSnapshotTest : public LevelScriptTest {
     PlantBlock(kSnapshotSlot, kSnapshotPlace, snapshot.bytes.data());
     return kSnapshotPlace + static_cast<uint32_t>(snapshot.script);
   }
+  void SetPadControlState(int32_t state) {
+    PlantU32(data::kPadAControl + 16, static_cast<uint32_t>(state));
+  }
   uint32_t RunInstance(uint32_t instance) {
     return interpreter::kRunScriptInstance(kOwner, instance);
   }
@@ -374,11 +384,11 @@ class ScriptLevelSnapshotTest : public LevelScriptTest {
 TEST_F(ScriptLevelSnapshotTest, LevelOnesSnapshotScriptGoesToTheNextLevel) {
   const uint32_t instance = PlantSnapshot(0);
   EXPECT_EQ(instance % 8, 0u);
-  SetControlState(0);
+  SetPadControlState(0);
   RunInstance(instance);
   EXPECT_EQ(ReadU8(kEngineMode), 9);
   EXPECT_EQ(Translation(kGlobal), "0.2500 0.0000 0.0000") << "the walk";
-  SetControlState(1);
+  SetPadControlState(1);
   RunInstance(instance);
   EXPECT_EQ(ReadU8(kEngineMode), 6);
   EXPECT_EQ(ReadString(kNextLevelName), "summit");
@@ -388,7 +398,7 @@ TEST_F(ScriptLevelSnapshotTest, LevelOnesSnapshotScriptGoesToTheNextLevel) {
 TEST_F(ScriptLevelSnapshotTest, LevelTwosSnapshotScriptQuits) {
   PlantString(kCurrentLevelName, "summit");
   const uint32_t instance = PlantSnapshot(1);
-  SetControlState(1);
+  SetPadControlState(1);
   RunInstance(instance);
   EXPECT_EQ(ReadU8(kEngineMode), 2);
   EXPECT_TRUE(errors().empty());
