@@ -113,7 +113,6 @@ std::vector<LevelChannelsCount> LevelChannelsCounts(const std::vector<std::strin
 
 std::string LevelChannelsLeak(const std::vector<LevelChannelsCount>& counts) {
   std::optional<uint64_t> before_levels;
-  std::optional<uint64_t> first_unload;
   bool loaded = false;
   bool unloaded = false;
   bool exited = false;
@@ -122,7 +121,6 @@ std::string LevelChannelsLeak(const std::vector<LevelChannelsCount>& counts) {
       loaded = true;
     } else if (count.at == "unload") {
       unloaded = true;
-      if (!first_unload) first_unload = count.live_blocks;
     } else if (count.at == "exit") {
       exited = true;
     } else if (!loaded && !before_levels) {
@@ -132,8 +130,8 @@ std::string LevelChannelsLeak(const std::vector<LevelChannelsCount>& counts) {
   if (!loaded) return "no level load was counted";
   if (!unloaded) return "no level unload was counted";
   if (!exited) return "no count at exit";
-  const uint64_t reference = before_levels ? *before_levels : *first_unload;
-  const std::string source = before_levels ? "before the levels" : "after the first unload";
+  const uint64_t reference = before_levels.value_or(0);
+  const std::string source = before_levels ? "before the levels" : "before the first load";
   for (const LevelChannelsCount& count : counts) {
     if ((count.at == "unload" || count.at == "exit") && count.live_blocks != reference) {
       return "at=" + count.at + " live_blocks=" + std::to_string(count.live_blocks) + ", " +

@@ -42,8 +42,8 @@ std::vector<LevelChannelsCount> LevelChannelsCounts(const std::vector<std::strin
 
 // Empty when the level channels are back to their count before the levels after every unload
 // and at exit, else what differs. The reference is a count logged before the first "load" (any
-// other "at"), or else the first "unload"'s count (the first level's blocks all returned); a run
-// with no load, no unload or no exit count fails.
+// other "at"), or else 0: the level channels are created by a level's load, so none holds a block
+// before the first. A run with no load, no unload or no exit count fails.
 std::string LevelChannelsLeak(const std::vector<LevelChannelsCount>& counts);
 
 // "TAVO heap_check heap=<name with spaces> reports=<n> live_blocks=<n> live_bytes=<n>"
