@@ -195,6 +195,14 @@ class WithControls : public Base {
       this->PlantU16(kKeyScan + 8 * i++ + 4, key);
     this->PlantU16(kKeyScan + 8 * i + 4, 0xFFFF);
   }
+  // Mask k of the first 32 is device button bit k with code 12 + k; no key is scanned.
+  void PlantPadButtons() {
+    for (uint32_t k = 0; k < 32; ++k) {
+      PlantButtonMask(k, 1u << k);
+      PlantButtonCode(k, static_cast<uint16_t>(12 + k));
+    }
+    PlantScanKeys({});
+  }
 
   std::vector<uint32_t> constant_nodes_;  // the constant double's nodes, in evaluation order
 

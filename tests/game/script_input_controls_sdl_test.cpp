@@ -29,11 +29,7 @@ class SdlControlsTest : public WithControls<test::InputTest> {
     input_ = std::make_unique<vdk::input::InputSystem>(vdk::input::InputOptions{});
     OpenPads();
     PlantU8(kInputEnabled, 1);
-    for (uint32_t k = 0; k < 32; ++k) {
-      PlantButtonMask(k, 1u << k);
-      PlantButtonCode(k, static_cast<uint16_t>(12 + k));
-    }
-    PlantScanKeys({});
+    PlantPadButtons();
     PlantFloat(kPercentScale, 100.0f);
     PlantFloat(kDeadZoneHigh, 20.0f);
     PlantFloat(kDeadZoneLow, -20.0f);

@@ -189,6 +189,36 @@ TEST_F(LevelScriptTest, ControlBindingsOutsideTheTableAreNoPress) {
   EXPECT_EQ(ReadU8(kEngineMode), 9);
 }
 
+TEST_F(LevelScriptTest, AScriptWithAPadControlBindsItToPadSlotZerosFirstPairBeforeItsTest) {
+  PlantSlot(kProcedureTable, 8, 878, 0x8223D948);  // the pad slot table procedure
+  const data::ScriptAsset script = data::BuildLevelScript(1, kBase, "level2", kControlRecord);
+  ASSERT_EQ(script.node_count, 15u);
+  // [878 (0, 0, the control, 0)] first, at depth 1 with its four integers at depth 2.
+  const uint32_t nodes[5][3] = {{878, 1, kTypeCallProcedure},
+                                {0, 2, kTypeInteger},
+                                {0, 2, kTypeInteger},
+                                {kControlRecord, 2, kTypeInteger},
+                                {0, 2, kTypeInteger}};
+  for (uint32_t n = 0; n < 5; ++n) {
+    SCOPED_TRACE(n);
+    EXPECT_EQ(Word(script.image, 0x340 + 8 * n), nodes[n][0]);
+    EXPECT_EQ(Word(script.image, 0x344 + 8 * n), nodes[n][1] << 8 | nodes[n][2]);
+  }
+  EXPECT_EQ(Word(script.image, 0x340 + 40), 175u) << "then the walk";
+  EXPECT_EQ(script.call, kBase + 0x340 + 96);
+  PlantBytes(kBase, script.image);
+  interpreter::RegisterNodeArray(script.nodes, script.node_count);
+  // Pair 0 of pad slot 0 unbound (primary +132, secondary +196 of source record 2).
+  PlantU32(kPlayer0Control0, 0);
+  PlantU32(kPlayer0Control0 + 64, 0xFFFFFFF0u);
+  SetControlState(1);
+  RunFrame(script);
+  EXPECT_EQ(ReadU32(kPlayer0Control0), kControlRecord);
+  EXPECT_EQ(ReadU32(kPlayer0Control0 + 64), 0u) << "no second control";
+  EXPECT_EQ(ReadU8(kEngineMode), 6) << "the bound control was just pressed";
+  EXPECT_EQ(ReadString(kNextLevelName), "level2");
+}
+
 TEST_F(LevelScriptTest, TheWriterRefusesWhatCannotBePlaced) {
   EXPECT_TRUE(data::BuildLevelScript(0, kBase, "level2").image.empty());
   EXPECT_TRUE(data::BuildLevelScript(3, kBase, "level2").image.empty());

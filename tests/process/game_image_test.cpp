@@ -4,6 +4,7 @@
 // from +24, the entry point under key 0x00010100).
 #include "process/game_image/game_image.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -111,7 +112,7 @@ TEST_F(GameImageTest, TheStartsWordsAndFloatsHoldTheirInitialValues) {
   EXPECT_EQ(Word(0x82837F20), 1u);               // option word C
   EXPECT_EQ(Word(0x82836F34), 0xFFFFFFFFu);      // level setting A not read yet
   EXPECT_EQ(Word(0x82836F38), 0xFFFFFFFEu);      // level setting B not read yet
-  EXPECT_EQ(Word(0x82836CE8), 0x82806200u);      // the frame-end routine: an empty routine
+  EXPECT_EQ(Word(0x82836CE8), 0x82411810u);      // the frame-end routine: the input poll
   // Module error-report numbers unassigned (255) until each module's start registers one: the
   // engine's (0x82836E18), the engine memory's (0x82837E3C, also its heap), the script parser's
   // and the heap manager's (0x8283D6B0, 0x828392ED).
@@ -149,6 +150,49 @@ TEST_F(GameImageTest, TheTablesHoldTheirFunctionsByKindAndSlot) {
   EXPECT_EQ(Word(0x8200BF3C), 0x8215DDE8u);
   // The standard float type's table: slot 3 makes a named parameter.
   EXPECT_EQ(Word(0x8200BA2C + 4 * 3), 0x8215C378u);
+}
+
+TEST_F(GameImageTest, TheInputDataHoldsThePadControlAndTheOperatorTable) {
+  // The operator table: a distinct code address at each of the numbers 0x01..0x27, 0 elsewhere.
+  std::vector<uint32_t> codes;
+  for (uint32_t n = 0; n < 256; ++n) {
+    const uint32_t word = Word(0x82C96100 + 4 * n);
+    if (n >= 0x01 && n <= 0x27) {
+      EXPECT_GE(word, 0x82411000u) << n;
+      EXPECT_LT(word, 0x82411800u) << n;
+      codes.push_back(word);
+    } else {
+      EXPECT_EQ(word, 0u) << n;
+    }
+  }
+  std::sort(codes.begin(), codes.end());
+  EXPECT_EQ(std::adjacent_find(codes.begin(), codes.end()), codes.end()) << "one address each";
+  // The input block's control count and table; the control record; its program; its name.
+  EXPECT_EQ(Word(0x82C8C7A0 + 5820), 1u);
+  EXPECT_EQ(Word(0x82C8C7A0 + 5824), 0x82070000u);
+  EXPECT_EQ(Word(0x82070000 + 0), 3u);            // two operands
+  EXPECT_EQ(Word(0x82070000 + 4), 0x82070020u);   // the program
+  EXPECT_EQ(Word(0x82070000 + 8), 0u);            // no alternative name
+  EXPECT_EQ(Text(Word(0x82070000 + 12)), "pad_a");
+  EXPECT_EQ(Word(0x82070000 + 16), 0xFFFFFFFEu);  // state -2
+  EXPECT_EQ(bytes_.at(At(0x82070000 + 24)), 1);   // enabled
+  EXPECT_EQ(Word(0x82070020), 0xF01A0000u);       // the pad button binding
+  EXPECT_EQ(Word(0x82070020 + 12), 0x00000000u);  // pad slot 0
+  EXPECT_EQ(Word(0x82070020 + 24), 0x000C0000u);  // code 12
+  EXPECT_EQ(bytes_.at(At(0x82070020 + 24 + 9)), 0);
+  EXPECT_EQ(bytes_.at(At(0x82070020 + 24 + 10)), 255);
+  // InputEnabled; the button masks and codes; the key scan's end; the pad slot table procedure.
+  EXPECT_EQ(bytes_.at(At(0x82C8E640 + 24)), 1);
+  EXPECT_EQ(Word(0x82C96500), 1u);
+  EXPECT_EQ(Word(0x82C96500 + 4 * 31), 0x80000000u);
+  EXPECT_EQ(Word(0x82C96500 + 4 * 32), 0xFFFFFFFFu);
+  EXPECT_EQ(Word(0x82C96500 + 4 * 62), 0xFFFFFFFFu);
+  EXPECT_EQ(Word(0x82C96600 + 4) >> 16, 0xFFFFu);
+  EXPECT_EQ(Word(0x82C96600 + 108) >> 16, 12u);
+  EXPECT_EQ(Word(0x82C96600 + 108 + 8 * 31) >> 16, 43u);
+  EXPECT_EQ(Word(0x82C96600 + 108 + 8 * 32) >> 16, 44u);
+  EXPECT_EQ(Word(0x82C96600 + 108 + 8 * 62) >> 16, 74u);
+  EXPECT_EQ(Word(0x828398E8 + 8 * 878), 0x8223D948u);
 }
 
 TEST_F(GameImageTest, TheLoadingScreensPicturesAreWrittenBelowTheDataRoot) {

@@ -18,5 +18,8 @@ inline constexpr uint32_t kFixedNameBuilder = 0x82411800;
 inline constexpr uint32_t kOneNameBuilder = 0x82411804;
 inline constexpr uint32_t kTwoNameBuilder = 0x82411808;
 inline constexpr uint32_t kFolderNameBuilder = 0x8241180C;
+// The image's frame-end routine (FrameEndCallback): the per-frame input poll, which no other step
+// of a level's frame makes, so that the level scripts' pad tests see each frame's pads.
+inline constexpr uint32_t kFrameEndInputPoll = 0x82411810;
 
 }  // namespace tavo::test::e2e

@@ -11,6 +11,7 @@
 #include <vdk/guest/registry.h>
 
 #include "end_to_end/e2e_code_addresses.h"
+#include "engine/objects/objects_kinds_records.h"
 #include "frontend/menus/menus_api.h"
 #include "motion/animation/animation_api.h"
 #include "motion/animation/small_routines_api.h"
@@ -18,6 +19,7 @@
 #include "render/core/core_api.h"
 #include "render/scene_driver/scene_driver_api.h"
 #include "resource/level/level_api.h"
+#include "script/input/controls_api.h"
 #include "script/typed_values/typed_values_api.h"
 
 namespace tavo::test {
@@ -145,6 +147,13 @@ void ScriptObjectStepB(uint32_t /*item_word*/) {
   vdk::guest::Enter(typed_values::kScriptObjectStepB);
 }
 
+// The image's frame-end routine: the pads read and the controls updated at the engine clock's
+// time, as the scripts' own input poll does.
+void FrameEndInputPoll() {
+  vdk::guest::Enter<"FrameEndInputPoll">();
+  ::tavo::script::input::kPollInput(*::tavo::engine::objects::kEngineClock);
+}
+
 // Adds fn at an address of the title's own (a function of the game reached only through a table
 // the image fills) unless the address already has a function.
 template <auto Fn>
@@ -214,6 +223,7 @@ uint32_t RegisterStandIns() {
                                                      "BuildDoubleFormatName"));
   add(AddAt<&resource::level::BuildNameInOwnFolder>(e2e::kFolderNameBuilder,
                                                     "BuildNameInOwnFolder"));
+  add(AddAt<&FrameEndInputPoll>(e2e::kFrameEndInputPoll, "FrameEndInputPoll"));
   return added;
 }
 

@@ -4,6 +4,7 @@
 #include <bit>
 
 #include "game_data/asset_files.h"
+#include "game_data/pad_controls.h"
 #include "support/script_node_layout.h"
 #include "support/script_nodes.h"
 
@@ -30,7 +31,8 @@ void Put32(std::vector<uint8_t>& image, uint32_t at, uint32_t value) {
 
 }  // namespace
 
-ScriptAsset BuildLevelScript(uint32_t level, uint32_t base, const std::string& next_level) {
+ScriptAsset BuildLevelScript(uint32_t level, uint32_t base, const std::string& next_level,
+                             uint32_t pad_control) {
   if ((level != 1 && level != 2) || base % 4 != 0) return {};
   if (level == 1 && (next_level.empty() || next_level.size() > kLevelNameLimit)) return {};
 
@@ -39,6 +41,14 @@ ScriptAsset BuildLevelScript(uint32_t level, uint32_t base, const std::string& n
   script.nodes = base + kScriptNodesAt;
   // [move (walk step)] if (control just pressed (player, control)) { go to next_level | quit }
   ScriptNodes nodes;
+  if (pad_control != 0) {
+    // [bind (pad slot 0, pair 0, the control, no second control)]
+    nodes.Add(kTypeCallProcedure, kScriptProcSetPadSlotTableEntry, 1);
+    nodes.Add(kTypeInteger, 0, 2);
+    nodes.Add(kTypeInteger, 0, 2);
+    nodes.Add(kTypeInteger, pad_control, 2);
+    nodes.Add(kTypeInteger, 0, 2);
+  }
   size_t walk_node = 0;
   if (level == 1) {
     nodes.Add(kTypeCallProcedure, kScriptProcMove, 1);

@@ -61,8 +61,13 @@ struct ScriptAsset {
 
 // The image for placing at base (4-byte aligned); an empty asset for another level number, a
 // misaligned base, a level name longer than 29 characters (the engine's name fields) or an image
-// that would pass the end of the 32-bit space.
-ScriptAsset BuildLevelScript(uint32_t level, uint32_t base, const std::string& next_level = {});
+// that would pass the end of the 32-bit space. With a pad control (a control record's address),
+// the rule first binds it to pad slot 0's control pair 0, which the control test of player 0's
+// control 0 reads (pad_controls.h: procedure kScriptProcSetPadSlotTableEntry); the nodes after it
+// then lie kPadBindingNodes nodes further on.
+ScriptAsset BuildLevelScript(uint32_t level, uint32_t base, const std::string& next_level = {},
+                             uint32_t pad_control = 0);
+inline constexpr uint32_t kPadBindingNodes = 5;
 bool WriteLevelScript(const std::filesystem::path& file, uint32_t level, uint32_t base,
                       const std::string& next_level = {}, ScriptAsset* written = nullptr);
 

@@ -5,6 +5,7 @@
 
 #include "game_data/asset_files.h"
 #include "game_data/asset_script.h"
+#include "game_data/pad_controls.h"
 #include "game_data/level_objects.h"
 
 namespace tavo::test::game_data {
@@ -100,7 +101,8 @@ void AppendLevelObjects(Snapshot& s, uint32_t level_index) {
   const std::string next = level_index + 1 < kLevelCount
                                ? std::string(kLevels[level_index + 1].name)
                                : std::string();
-  const ScriptAsset script = BuildLevelScript(level_index + 1, kSnapshotBase + s.script, next);
+  const ScriptAsset script = BuildLevelScript(level_index + 1, kSnapshotBase + s.script, next,
+                                              kPadAControl);
   for (const uint8_t byte : script.image) b.U8(byte);
   s.script_object = AppendLevelObject(b, {kSnapshotBase, kGlobalRootNode, script.script_slot, false});
   s.viewer = AppendLevelObject(b, {kSnapshotBase, kGlobalRootNode, 0, true});

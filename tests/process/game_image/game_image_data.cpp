@@ -16,7 +16,10 @@
 #include "game_data/asset_script.h"
 #include "game_data/game_data_layout.h"
 #include "game_data/level_data_encoders.h"
+#include "game_data/pad_controls.h"
 #include "process/end_to_end/e2e_code_addresses.h"
+#include "script/input/controls_records.h"
+#include "script/input/input_records.h"
 #include "script/interpreter/interpreter_tables.h"
 #include "sound/objects/asset_template_internal.h"
 #include "sound/playback/child_set_api.h"
@@ -136,6 +139,43 @@ uint32_t AddScriptTables(std::vector<GameImageDatum>& data, uint32_t code) {
   return code;
 }
 
+// The input module's image data a level script's pad test needs: the operator table (a code
+// address at each operator number the game registers, 0 elsewhere), the control table of the
+// pad control, the input switch on, the button masks and codes (bit k of the device's buttons
+// for codes 12 + k and 44 + k; the walked masks past the tested 32 are never down), an empty key
+// scan table, and the pad slot table procedure at its number.
+uint32_t AddInputControls(std::vector<GameImageDatum>& data, uint32_t code) {
+  namespace input = ::tavo::script::input;
+  namespace gd = game_data;
+  GameImageDatum operators{input::kControlOpTable.address, GameImageDatum::kWords, {}, {}, {}};
+  operators.words.assign(input::kControlOpTable.count, 0);
+  for (const uint8_t number : input::kControlOperatorNumbers) {
+    operators.words.at(number) = code;
+    code += 4;
+  }
+  if (code > e2e::kSlotCodeEnd) std::abort();  // the stretch is used up
+  data.push_back(std::move(operators));
+  data.push_back({gd::kControlTableAddress, GameImageDatum::kBytes, {}, {}, gd::PadControlTableBytes()});
+  const uint32_t block = input::kInputBlock.address();
+  data.push_back(Words(block + 5820, {gd::kControlCount, gd::kControlTableAddress}));
+  data.push_back({input::kPadReader.address() + 24, GameImageDatum::kBytes, {}, {}, {1}});
+  GameImageDatum masks{input::kButtonMaskTable.address(), GameImageDatum::kWords, {}, {}, {}};
+  for (uint32_t k = 0; k < input::kButtonMaskCount; ++k)
+    masks.words.push_back(k < input::kTestedButtonMasks ? 1u << k : 0xFFFFFFFFu);
+  data.push_back(std::move(masks));
+  const uint32_t scan = input::kKeyScanTable.address();
+  data.push_back({scan + 4, GameImageDatum::kBytes, {}, {}, {0xFF, 0xFF}});
+  for (uint32_t k = 0; k < input::kButtonMaskCount; ++k) {
+    const uint32_t button_code = k < input::kTestedButtonMasks ? 12 + k : 44 + k - 32;
+    data.push_back({scan + input::kButtonCodeListOffset + 8 * k, GameImageDatum::kBytes, {}, {},
+                    {static_cast<uint8_t>(button_code >> 8), static_cast<uint8_t>(button_code)}});
+  }
+  data.push_back(Words(::tavo::script::interpreter::kProcedureTable.EntryAddress(
+                           gd::kScriptProcSetPadSlotTableEntry),
+                       {gd::kSetPadSlotTableEntryHandler}));
+  return code;
+}
+
 // Texts of the image writer's own, for the image's words that point at a text no reader gives
 // the address of: placed upwards from a stretch of the read-only data no known datum lies in.
 class OwnTexts {
@@ -246,7 +286,7 @@ std::vector<GameImageDatum> GameImageData() {
       Text(0x82005238, "%sgdt"),  // the data path + the game-data file's name
       Text(0x82005410, "alt"),
       // ---- Frame step ---------------------------------------------------------------------------
-      Words(0x82836CE8, {0x82806200}),
+      Words(0x82836CE8, {e2e::kFrameEndInputPoll}),
       // ---- Level set-up: the hook words (nonzero first word: the hook is not called; the
       // second names the empty routine all the same) --------------------------------------------
       Words(0x82836E2C, {1}),
@@ -266,7 +306,8 @@ std::vector<GameImageDatum> GameImageData() {
   for (const game_data::ImageText& text : game_data::kAllImageTexts)
     data.push_back(Placed(text));
   const uint32_t codes_after_sound = AddSoundTables(data);
-  AddScriptTables(data, codes_after_sound);
+  const uint32_t codes_after_script = AddScriptTables(data, codes_after_sound);
+  AddInputControls(data, codes_after_script);
   AddNameBuilders(data);
   OwnTexts texts(data);
   AddFrontEndTextureNames(data, texts);

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <iterator>
 
 #include <vdk/guest/be.h>
 #include <vdk/guest/pointer.h>
@@ -61,6 +62,66 @@ VDK_RECORD_OFFSET(ControlLeaf, high, 10);
 inline constexpr vdk::guest::ImageTable kControlOpTable{placed::kControlOpTable.first, 4, 256};
 static_assert(kControlOpTable.stride * kControlOpTable.count <= placed::kControlOpTable.size);
 static_assert(kControlOpTable.count == 256, "an operator byte never indexes past the table");
+
+// The operator numbers of the port's operator table: the image gives each number the code address
+// its registration (control_operator_slots.cpp) binds. The numbers are the image's to choose; these
+// keep the bindings' tags: each binding tag's number is a key or pad test, the key binding 0xF006
+// a key test with the key first (kOpKeyHeldFor) and the pad button binding 0xF01A a pad test with
+// the slot first and the control code second (kOpPadHeldForB). The image holds the first four pad
+// tests and the constant false more than once.
+enum ControlOperator : uint8_t {
+  kOpAnd = 0x01,
+  kOpOr = 0x02,
+  kOpNot = 0x03,
+  kOpKeyJustPressed = 0x04,
+  kOpKeyJustReleased = 0x05,
+  kOpKeyHeldFor = 0x06,
+  kOpKeyUpFor = 0x07,
+  kOpControlJustPressed = 0x08,
+  kOpControlDown = 0x09,
+  kOpControlJustReleased = 0x0A,
+  kOpControlUp = 0x0B,
+  kOpPadMaskJustPressed = 0x0C,
+  kOpPadMaskJustReleased = 0x0D,
+  kOpPadMaskHeldFor = 0x0E,
+  kOpPadMaskUpFor = 0x0F,
+  kOpAllOf = 0x10,
+  kOpFalseA = 0x11,
+  kOpFalseB = 0x12,
+  kOpFalseC = 0x13,
+  kOpPadJustPressedA = 0x14,
+  kOpPadJustReleasedA = 0x15,
+  kOpPadHeldForA = 0x16,
+  kOpPadUpForA = 0x17,
+  kOpPadJustPressedB = 0x18,
+  kOpPadJustReleasedB = 0x19,
+  kOpPadHeldForB = 0x1A,
+  kOpPadUpForB = 0x1B,
+  kOpFalseD = 0x1C,
+  kOpFalseE = 0x1D,
+  kOpSeqKeyEvent = 0x1E,
+  kOpSeqPadEvent = 0x1F,
+  kOpSeqPadEventJustReleased = 0x20,
+  kOpSeqKeyEventJustReleased = 0x21,
+  kOpFalseF = 0x22,
+  kOpNothing = 0x23,
+  kOpAxisInRange = 0x24,
+  kOpStickAngleInRange = 0x25,
+  kOpStickMagnitudeInRange = 0x26,
+  kOpStickGateMagnitudeInRange = 0x27,
+};
+// Every number above, each registered once; the image gives these slots code addresses and
+// leaves every other slot 0 (no operator).
+inline constexpr uint8_t kControlOperatorNumbers[] = {
+    kOpAnd, kOpOr, kOpNot, kOpKeyJustPressed, kOpKeyJustReleased, kOpKeyHeldFor, kOpKeyUpFor,
+    kOpControlJustPressed, kOpControlDown, kOpControlJustReleased, kOpControlUp,
+    kOpPadMaskJustPressed, kOpPadMaskJustReleased, kOpPadMaskHeldFor, kOpPadMaskUpFor, kOpAllOf,
+    kOpFalseA, kOpFalseB, kOpFalseC, kOpPadJustPressedA, kOpPadJustReleasedA, kOpPadHeldForA,
+    kOpPadUpForA, kOpPadJustPressedB, kOpPadJustReleasedB, kOpPadHeldForB, kOpPadUpForB,
+    kOpFalseD, kOpFalseE, kOpSeqKeyEvent, kOpSeqPadEvent, kOpSeqPadEventJustReleased,
+    kOpSeqKeyEventJustReleased, kOpFalseF, kOpNothing, kOpAxisInRange, kOpStickAngleInRange,
+    kOpStickMagnitudeInRange, kOpStickGateMagnitudeInRange};
+static_assert(std::size(kControlOperatorNumbers) == 39);
 
 // ---- The key scan and button tables -------------------------------------------------------------
 
