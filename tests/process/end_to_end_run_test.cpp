@@ -30,7 +30,7 @@ namespace layout = game_data;
 
 // Off while the run does not reach its end yet: the run test then skips, naming the first check
 // that fails (and fails if every check passes, so that this is switched on).
-constexpr bool kRunPassesWhole = false;
+constexpr bool kRunPassesWhole = true;
 
 // The modes the run changes to, in order: module initialisation (1), the boot's front-end start
 // (3), the start level's load inside it (5, then back to 3), running (9), the level change (6),
