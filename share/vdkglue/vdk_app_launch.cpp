@@ -49,6 +49,9 @@ void VdkApp::RunLaunchStep() {
 
 void VdkApp::WaitForGuestThread(system::object_ref<system::XThread> thread) {
   thread->JoinHost();
+  // The main thread's end ends the title: its other threads stop before anything is reported or
+  // taken down.
+  if (!is_shutting_down()) (void)runtime_->EndTitle();
   OnGuestThreadExit(thread.get());
   VDK_LOG_INFO(AppLog(), "Execution complete");
   if (!is_shutting_down()) {
@@ -62,7 +65,8 @@ void VdkApp::WaitForGuestThread(system::object_ref<system::XThread> thread) {
 void VdkApp::OnClosing(ui::UIEvent& /*e*/) {
   VDK_LOG_INFO(AppLog(), "Window closing, shutting down...");
   shutting_down_.store(true, std::memory_order_release);
-  if (runtime_ && runtime_->kernel_state() != nullptr) runtime_->kernel_state()->TerminateTitle();
+  // Every guest thread stops before the heaps are reported and the process ends.
+  if (runtime_) (void)runtime_->StopTitle();
   VDK_LOG_INFO(AppLog(), "Title terminated; hard-exiting process.");
   FlushLogging();
   HardExit(0);

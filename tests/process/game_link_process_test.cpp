@@ -14,6 +14,7 @@
 #include <vdk/guest/registry.h>
 
 #include "process/tavo_process.h"
+#include "process/test_title/test_title.h"
 
 namespace tavo::test {
 namespace {
@@ -56,7 +57,7 @@ TEST(GameLink, TheGameInstallsEveryRegisteredFunctionAndItsEntryRoutine) {
 }
 
 TEST(GameLink, TheTestTitleInstallsTheGameAndItsEntryRoutine) {
-  const size_t expected = GameFunctionCount() + 1;
+  const size_t expected = GameFunctionCount() + kTestTitleOwnFunctions;
   TavoRun run(TavoProgram::kTestTitle);
   WriteTestImage(run.data_folder() / "default.xex", {});
   run.arguments = {"--game_data_root=" + run.data_folder().string()};

@@ -21,10 +21,15 @@ void BlocksAtTheGate(vdk::PPCContext& ctx, uint8_t*) {
   ctx.r3.u64 = 5;
 }
 
+void SleepsForEver(vdk::PPCContext&, uint8_t*) {
+  vdk::kernel::SleepMilliseconds(vdk::kernel::kInfinite);
+}
+
 constexpr vdk::PPCFuncMapping kMappings[] = {
     {kReturnsEntry, &ReturnsFortyTwo},
     {kExitsEntry, &ExitsWithSeven},
     {kBlocksEntry, &BlocksAtTheGate},
+    {kSleepsEntry, &SleepsForEver},
     {0, nullptr},
 };
 

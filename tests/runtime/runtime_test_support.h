@@ -26,6 +26,7 @@ inline constexpr uint32_t kReturnsEntry = 0x820E1000;     // returns 42
 inline constexpr uint32_t kExitsEntry = 0x820E1010;       // ends its thread with code 7
 inline constexpr uint32_t kBlocksEntry = 0x820E1020;      // waits for the gate, returns 5
 inline constexpr uint32_t kNoFunctionEntry = 0x820E1030;  // served by the table, no function
+inline constexpr uint32_t kSleepsEntry = 0x820E1040;      // sleeps in a kernel wait for ever
 // The synthetic image reaches past the entries.
 inline constexpr uint32_t kTestImageSize = 0x000E2000;
 

@@ -8,6 +8,7 @@
 // reservation of the whole guest space).
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -73,6 +74,19 @@ class Runtime {
   // line on "core", when no image is loaded, the entry point has no function in the function
   // table, a main thread was already prepared, or no thread could be made.
   system::object_ref<system::XThread> PrepareModuleLaunch();
+
+  // The title's end, as the console ends a title whose main thread has ended (its entry routine
+  // returned or it left for the dashboard): the audio engines' processing threads stop (their
+  // passes call guest code), then each other thread of the title is stopped for good at its next
+  // safe point, waiting at most kTitleEndBound. The shell calls it when the main thread ends, the
+  // destructor once more. True when no guest code can run any more; false while the main thread
+  // runs or a thread reached no safe point in time (then the tear-down keeps guest memory).
+  bool EndTitle();
+  // The same stop while the main thread may still run (the window closes and the process ends
+  // at once): every thread of the title, the main thread included, is stopped for good, so that
+  // what is reported before the process ends is not changing under the report.
+  bool StopTitle();
+  static constexpr std::chrono::milliseconds kTitleEndBound{10000};
 
   memory::GuestMemory* memory() const { return memory_.get(); }
   system::KernelState* kernel_state() const { return kernel_state_.get(); }

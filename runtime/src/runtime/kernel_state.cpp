@@ -1,7 +1,10 @@
 #include <atomic>
 #include <memory>
+#include <string>
 #include <system_error>
 #include <thread>
+
+#include <fmt/format.h>
 
 #include <vdkruntime/guest_thread.h>
 #include <vdkruntime/platform/env.h>
@@ -34,9 +37,42 @@ KernelState::~KernelState() {
 
 void KernelState::AddTitleThread(const object_ref<XThread>& thread) {
   if (!thread) return;
-  std::lock_guard lock(threads_mutex_);
-  std::erase_if(title_threads_, [](const std::weak_ptr<XThread>& t) { return t.expired(); });
-  title_threads_.push_back(thread);
+  {
+    std::lock_guard lock(threads_mutex_);
+    std::erase_if(title_threads_, [](const std::weak_ptr<XThread>& t) { return t.expired(); });
+    title_threads_.push_back(thread);
+  }
+  // Created by a thread the termination has not stopped yet: it ends with the title too. One
+  // created suspended has not run: it is stopped here, before its creator can resume it.
+  if (!is_terminating()) return;
+  if (thread->suspend_count() > 0) {
+    thread->Suspend();
+  } else {
+    AskToStop(thread);
+  }
+}
+
+bool KernelState::AskToStop(const object_ref<XThread>& thread) {
+  {
+    std::lock_guard lock(stops_->mutex);
+    ++stops_->pending;
+  }
+  // Suspend waits until the thread stops, which may take long; the helper waits instead.
+  try {
+    std::thread([thread, tally = stops_] {
+      thread->Suspend();
+      std::lock_guard lock(tally->mutex);
+      --tally->pending;
+      tally->done.notify_all();
+    }).detach();
+    return true;
+  } catch (const std::system_error& e) {
+    VDK_LOG_WARN(detail::CoreLog(), "Title termination: cannot ask thread {} to stop ({})",
+                 thread->id(), e.what());
+    std::lock_guard lock(stops_->mutex);
+    --stops_->pending;
+    return false;
+  }
 }
 
 bool KernelState::AnyTitleThreadRunning() const {
@@ -63,21 +99,46 @@ void KernelState::TerminateTitle() {
   const XThread* caller = guest != nullptr ? guest->kernel_thread() : nullptr;
   int asked = 0;
   for (const object_ref<XThread>& thread : running) {
-    if (thread.get() == caller) continue;
-    // Suspend waits until the thread stops, which may take long; the helper waits instead.
-    try {
-      std::thread([thread] { thread->Suspend(); }).detach();
-      ++asked;
-    } catch (const std::system_error& e) {
-      VDK_LOG_WARN(detail::CoreLog(), "Title termination: cannot ask thread {} to stop ({})",
-                   thread->id(), e.what());
-    }
+    if (thread.get() != caller && AskToStop(thread)) ++asked;
   }
   // Debug level: the shell's two closing lines stay the last lines of a normal log.
   VDK_LOG_DEBUG(
       detail::CoreLog(),
       "Title {:08X} terminating: asked {} guest thread(s) to stop at their next safe point",
       title_id(), asked);
+}
+
+bool KernelState::EndTitle(std::chrono::milliseconds bound) {
+  TerminateTitle();
+  {
+    std::unique_lock lock(stops_->mutex);
+    stops_->done.wait_for(lock, bound, [this] { return stops_->pending == 0; });
+  }
+  runtime::GuestThread* guest = runtime::GuestThread::Current();
+  const XThread* caller = guest != nullptr ? guest->kernel_thread() : nullptr;
+  // Stopped for good: the termination's suspension holds it (a count above 0) and it is parked,
+  // blocked in a wait it cannot leave, or not started.
+  int late = 0;
+  std::string stopped;
+  {
+    std::lock_guard lock(threads_mutex_);
+    for (const std::weak_ptr<XThread>& weak : title_threads_) {
+      const object_ref<XThread> thread = weak.lock();
+      if (!thread || thread.get() == caller || thread->has_ended()) continue;
+      if (thread->suspend_count() > 0 && thread->is_stopped()) {
+        stopped += fmt::format(" {}", thread->id());
+        continue;
+      }
+      ++late;
+      VDK_LOG_ERROR(detail::CoreLog(),
+                    "Title end: guest thread {} reached no safe point within {} ms", thread->id(),
+                    bound.count());
+    }
+  }
+  VDK_LOG_DEBUG(detail::CoreLog(), "Title end: threads stopped for good:{}",
+                stopped.empty() ? " none" : stopped);
+  if (late == 0) stopped_.store(true, std::memory_order_release);
+  return late == 0;
 }
 
 KernelState* kernel_state() {

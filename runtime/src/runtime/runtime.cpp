@@ -28,6 +28,7 @@ Runtime::Runtime(std::filesystem::path game_data, std::filesystem::path user_dat
 
 Runtime::~Runtime() {
   system::SetMessageBoxPresenter(nullptr);  // it shows boxes through this runtime's UI
+  (void)EndTitle();
   if (TitleThreadStillRuns()) {
     // Freeing what guest code reaches (guest memory, devices) would fault in it: it all stays.
     VDK_LOG_ERROR(CoreLog(),
@@ -57,7 +58,21 @@ Runtime::~Runtime() {
 
 bool Runtime::TitleThreadStillRuns() const {
   if (main_thread_ && !main_thread_->has_ended()) return true;
-  return kernel_state_ && kernel_state_->AnyTitleThreadRunning();
+  return kernel_state_ && kernel_state_->AnyTitleThreadRunning() &&
+         !kernel_state_->title_threads_stopped();
+}
+
+bool Runtime::EndTitle() {
+  if (main_thread_ && !main_thread_->has_ended()) return false;
+  return StopTitle();
+}
+
+bool Runtime::StopTitle() {
+  if (!kernel_state_) return false;
+  if (kernel_state_->title_threads_stopped()) return true;
+  // Before the title's threads stop: a pass waiting on one of them would never end.
+  audio::xaudio2::StopProcessing();
+  return kernel_state_->EndTitle(kTitleEndBound);
 }
 
 uint32_t Runtime::Fail(uint32_t status, std::string_view what) {

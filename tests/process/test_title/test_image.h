@@ -11,12 +11,15 @@ namespace tavo::test {
 // checked_address, and 1 when it has none. kCrashUnderLocks: a write to host address 0 while the
 // C library's allocator lock and the runtime environment's lock are held (test_title_entry.cpp).
 // kPresentFrames: the run's milliseconds are spent presenting a cleared back buffer.
+// kLeaveThreadsRunning: three guest threads that never end are still running when the routine
+// returns (test_title.h).
 enum class TestImageAction : uint32_t {
   kReturn = 0,
   kWriteHostNull = 1,
   kCheckFunction = 2,
   kCrashUnderLocks = 3,
   kPresentFrames = 4,
+  kLeaveThreadsRunning = 5,
 };
 
 struct TestImageOptions {

@@ -8,7 +8,8 @@
 //               3: write to host address 0 while this thread holds the C library's allocator lock
 //                  and another thread holds the runtime environment's lock (and waits for the
 //                  allocator): a crash handler that allocates or reads the environment hangs.
-//               4: present a cleared back buffer every 20 ms for the milliseconds to run.
+//               4: present a cleared back buffer every 20 ms for the milliseconds to run;
+//               5: start three guest threads that never end and return while they run.
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
@@ -29,6 +30,7 @@
 #include <vdkruntime/function_table.h>
 #include <vdkruntime/graphics/device.h>
 #include <vdkruntime/heap/process_heap.h>
+#include <vdkruntime/kernel/exports_threads.h>
 #include <vdkruntime/kernel/threads.h>
 #include <vdkruntime/platform/env.h>
 
@@ -147,11 +149,72 @@ void PresentFrames(uint32_t run_ms) {
   vdk::heap::ProcessHeap()->Free(block);
 }
 
+// ---- Action 5 --------------------------------------------------------------------------------
+// The threads' block in guest memory: a start word per thread (set once it runs) and the busy
+// thread's call count.
+constexpr uint32_t kStartedWords = 0;
+constexpr uint32_t kCallCountWord = 12;
+constexpr uint32_t kThreadBlockSize = 16;
+
+void MarkStarted(uint32_t block, uint32_t index) {
+  vdk::guest::At<vdk::be_u32>(block + kStartedWords + 4 * index) = 1;
+}
+
+uint32_t SleepingThread(uint32_t block) {
+  vdk::guest::Enter(kSleepingThreadEntry);
+  MarkStarted(block, 0);
+  for (;;)
+    vdk::kernel::SleepMilliseconds(2);
+}
+VDK_GUEST_FUNCTION(kSleepingThreadEntry, SleepingThread);
+
+uint32_t BlockedThread(uint32_t block) {
+  vdk::guest::Enter(kBlockedThreadEntry);
+  MarkStarted(block, 1);
+  vdk::kernel::SleepMilliseconds(vdk::kernel::kInfinite);
+  return 0;
+}
+VDK_GUEST_FUNCTION(kBlockedThreadEntry, BlockedThread);
+
+void CountCall(uint32_t block) {
+  vdk::guest::Enter(kCountCall);
+  vdk::guest::At<vdk::be_u32>(block + kCallCountWord) += 1;
+}
+VDK_GUEST_FUNCTION(kCountCall, CountCall);
+
+// Never waits: it can only be stopped at a guest function's entry.
+uint32_t BusyThread(uint32_t block) {
+  vdk::guest::Enter(kBusyThreadEntry);
+  MarkStarted(block, 2);
+  for (;;)
+    kCountCall(block);
+}
+VDK_GUEST_FUNCTION(kBusyThreadEntry, BusyThread);
+
+// True once every thread has run (at most about 30 s).
+bool StartThreadsThatNeverEnd() {
+  const uint32_t block = vdk::heap::ProcessHeap()->AllocateZeroed(1, kThreadBlockSize);
+  if (block == 0) return false;
+  for (const uint32_t entry :
+       {kSleepingThreadEntry.kAddress, kBlockedThreadEntry.kAddress, kBusyThreadEntry.kAddress}) {
+    if (vdk::kernel::ExCreateThread({}, 0, {}, 0, entry, block, 0) != 0) return false;
+  }
+  for (int step = 0; step < 30000; ++step) {
+    bool all = true;
+    for (uint32_t index = 0; index < 3; ++index)
+      all = all && vdk::guest::At<vdk::be_u32>(block + kStartedWords + 4 * index) != 0;
+    if (all) return true;
+    vdk::kernel::SleepMilliseconds(1);
+  }
+  return false;
+}
+
 uint32_t TestTitleEntry() {
   vdk::guest::Enter(kTestTitleEntry);
   const uint32_t exit_code = ReadImageWord(kExitCodeWord);
   const uint32_t run_ms = ReadImageWord(kRunMillisecondsWord);
   const uint32_t action = ReadImageWord(kActionWord);
+  if (action == kActionLeaveThreadsRunning) return StartThreadsThatNeverEnd() ? exit_code : 1;
   if (action == kActionPresentFrames) {
     PresentFrames(run_ms);
     return exit_code;

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -40,7 +42,8 @@ class KernelState {
 
   AchievementManager* achievement_manager() { return &achievements_; }
 
-  // A thread of the title that TerminateTitle asks to stop. Held weakly.
+  // A thread of the title that TerminateTitle asks to stop. Held weakly. A thread added while the
+  // title terminates is asked at once.
   void AddTitleThread(const object_ref<XThread>& thread);
   // True while a thread of the title has not ended.
   bool AnyTitleThreadRunning() const;
@@ -52,13 +55,35 @@ class KernelState {
   void TerminateTitle();
   bool is_terminating() const { return terminating_.load(std::memory_order_acquire); }
 
+  // The title's end (its entry routine returned, or it left for the dashboard): TerminateTitle,
+  // then waits at most `bound` until each of the title's threads (but the caller's) has ended or
+  // stopped. A stopped thread is never resumed: it runs no more guest code and holds none of the
+  // runtime's locks, so what guest code reaches may be freed under it. True when every thread
+  // ended or stopped; false (each late thread logged) when one is still running guest or host
+  // code at the bound.
+  bool EndTitle(std::chrono::milliseconds bound);
+  // True once EndTitle found every thread of the title ended or stopped for good.
+  bool title_threads_stopped() const { return stopped_.load(std::memory_order_acquire); }
+
  private:
   memory::GuestMemory* memory_;
   std::atomic<uint32_t> title_id_{0};
   std::atomic<bool> terminating_{false};
+  std::atomic<bool> stopped_{false};
   AchievementManager achievements_;
   mutable std::mutex threads_mutex_;
   std::vector<std::weak_ptr<XThread>> title_threads_;
+
+  // The stop requests of the title's end still waiting for their thread: each runs on a helper
+  // thread of its own, which may outlive this state (it keeps the tally).
+  struct StopTally {
+    std::mutex mutex;
+    std::condition_variable done;
+    int pending = 0;
+  };
+  // Asks the thread to stop on a helper thread; false when no helper could be started.
+  bool AskToStop(const object_ref<XThread>& thread);
+  const std::shared_ptr<StopTally> stops_ = std::make_shared<StopTally>();
 };
 
 // The process's current kernel state, or null while none exists.
