@@ -162,7 +162,7 @@ std::optional<HeapCheck> ParseHeapCheckLine(std::string_view message) {
 }
 
 std::optional<std::string> FirstFailureMessage(const std::vector<std::string>& messages) {
-  static constexpr std::array<std::string_view, 7> kMarkers = {
+  static constexpr std::array<std::string_view, 8> kMarkers = {
       "TAVO heap_report",            // the checking heap found a fault
       "tw/td trap hit",              // a trap: the console's debug break after a fatal error
       "Unknown trap type",           //
@@ -170,6 +170,7 @@ std::optional<std::string> FirstFailureMessage(const std::vector<std::string>& m
       "no guest function there",     // a call to an address nothing is registered at
       "TAVO pad_schedule rejected",  // the scripted input never ran
       "TAVO draw_log could not be created",
+      "Runtime torn down while guest threads still run",  // the quit left a guest thread running
   };
   for (const std::string& message : messages) {
     for (const std::string_view marker : kMarkers) {
