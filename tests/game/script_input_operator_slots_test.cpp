@@ -57,6 +57,24 @@ TEST_F(OperatorSlotsTest, EveryNumberOfTheTableIsBound) {
   EXPECT_EQ(kOpPadHeldForB, 0x1A);
 }
 
+TEST_F(OperatorSlotsTest, ASlotTheImageLeavesEmptyOrOutsideTheCodeIsReportedNotBound) {
+  struct Case {
+    uint32_t word;
+    const char* problem;
+  };
+  for (const Case& c : {Case{0, "slot 26 of the table at 82C96100 holds 0; not bound"},
+                        Case{0x90000000, "slot 26 of the table at 82C96100 holds 90000000, which "
+                                         "the function table does not serve; not bound"}}) {
+    SCOPED_TRACE(c.problem);
+    PlantU32(kOpTable + 4 * kOpPadHeldForB, c.word);
+    report_ = BindRegisteredSlots();
+    const std::vector<std::string> problems = OperatorSlotProblems();
+    ASSERT_EQ(problems.size(), 1u) << (problems.empty() ? "" : problems.front());
+    EXPECT_NE(problems.front().find("OpPadHeldFor"), std::string::npos) << problems.front();
+    EXPECT_NE(problems.front().find(c.problem), std::string::npos) << problems.front();
+  }
+}
+
 struct StructuralCase {
   const char* name;
   std::vector<NodeSpec> program;

@@ -5,8 +5,10 @@
 // image's tables are placed by this port in the image's uninitialised data (their rows in
 // placed_globals.h), in a range apart from the input block's other placed globals, so that a
 // known address replaces a placed one in one place. The image tables therefore hold what whoever
-// knows them writes there (tests plant them); until then the operator table is empty and every
-// operator byte is missing.
+// knows them writes there (tests and the end-to-end image plant them); until then the operator
+// table is empty and every operator byte is missing. The operators register at their numbers'
+// slots of the operator table (control_operator_slots.cpp), so an image that gives a slot a code
+// address gets that number's operator there.
 #pragma once
 
 #include <cstdint>
