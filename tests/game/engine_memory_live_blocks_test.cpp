@@ -1,5 +1,6 @@
 // Live block counts of the engine channels: channel 0 (linear), 1 and 8 (free-list pools) with
-// planted allocations and frees, resets and re-creation, and hostile pool contents.
+// planted allocations and frees, resets and re-creation, and hostile pool contents; the level
+// channels (pairs 1 to 3) from their creation to their release.
 #include <vdk/guest/frame.h>
 
 #include "engine_memory_fixture.h"
@@ -19,7 +20,7 @@ TEST_F(LiveBlocksTest, NoChannelCountsBeforeTheEngineMemoryOrPastTheNine) {
   }
   EXPECT_EQ(LevelChannelLiveBlocks(), 0u);
   EXPECT_EQ((std::vector<uint8_t>(std::begin(kLevelChannels), std::end(kLevelChannels))),
-            (std::vector<uint8_t>{0, 1, 8}));
+            (std::vector<uint8_t>{2, 3, 4, 5, 6, 7}));
 }
 
 // Blocks of each level channel, counted per channel and together; frees of the free-list
@@ -40,7 +41,7 @@ TEST_F(LiveBlocksTest, PlantedBlocksOfTheThreeChannelsAreCounted) {
   EXPECT_EQ(ChannelLiveBlocks(0), 3u);
   EXPECT_EQ(ChannelLiveBlocks(1), 2u);
   EXPECT_EQ(ChannelLiveBlocks(8), 1u);
-  EXPECT_EQ(LevelChannelLiveBlocks(), 6u);
+  EXPECT_EQ(LevelChannelLiveBlocks(), 0u);  // the start-up's channels are none of a level's
 
   kEngineFree(first.ptr(), 1);
   EXPECT_EQ(ChannelLiveBlocks(1), 1u);
@@ -48,7 +49,38 @@ TEST_F(LiveBlocksTest, PlantedBlocksOfTheThreeChannelsAreCounted) {
   EXPECT_EQ(ChannelLiveBlocks(8), 0u);
   kEngineFree(second.ptr(), 1);
   EXPECT_EQ(ChannelLiveBlocks(1), 0u);
-  EXPECT_EQ(LevelChannelLiveBlocks(), 3u);  // a linear pool's blocks live until it is reset
+  EXPECT_EQ(ChannelLiveBlocks(0), 3u);  // a linear pool's blocks live until it is reset
+  EXPECT_TRUE(TakeReports().empty());
+}
+
+// A level's pair of channels counts its blocks from its creation; the pair's release takes every
+// block with it, whatever was not freed (what a level unload relies on). Channels 0, 1 and 8 do
+// not count among the level's.
+TEST_F(LiveBlocksTest, TheLevelChannelsCountTheirBlocksUntilThePairIsReleased) {
+  StartEngineMemory();
+  ASSERT_NE(kEngineAlloc(16, 0), 0u);  // channel 0
+  ASSERT_NE(kEngineAlloc(16, 1), 0u);  // channel 1
+  SetupChannel2(0x1000);
+  SetupChannel3(0x1000);
+  EXPECT_EQ(LevelChannelLiveBlocks(), 0u);
+  kSelectChannelPair1();
+  for (int i = 0; i < 2; ++i) ASSERT_EQ(GetBlockChannel(kEngineAlloc(16, 0)), 2);
+  vdk::guest::StackLocal<vdk::be_u32> second;
+  *second = kEngineAlloc(24, 1);
+  ASSERT_EQ(GetBlockChannel(*second), 3);
+  ASSERT_EQ(GetBlockChannel(kEngineAlloc(40, 1)), 3);
+  kSelectChannelPair0();
+  EXPECT_EQ(ChannelLiveBlocks(2), 2u);
+  EXPECT_EQ(ChannelLiveBlocks(3), 2u);
+  EXPECT_EQ(LevelChannelLiveBlocks(), 4u);
+  kEngineFree(second.ptr(), 1);
+  EXPECT_EQ(LevelChannelLiveBlocks(), 3u);
+  ReleaseChannelPair1();
+  EXPECT_EQ(ChannelLiveBlocks(2), 0u);
+  EXPECT_EQ(ChannelLiveBlocks(3), 0u);
+  EXPECT_EQ(LevelChannelLiveBlocks(), 0u);
+  EXPECT_EQ(ChannelLiveBlocks(0), 1u);
+  EXPECT_EQ(ChannelLiveBlocks(1), 1u);
   EXPECT_TRUE(TakeReports().empty());
 }
 

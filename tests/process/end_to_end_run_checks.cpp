@@ -113,7 +113,6 @@ std::vector<LevelChannelsCount> LevelChannelsCounts(const std::vector<std::strin
 
 std::string LevelChannelsLeak(const std::vector<LevelChannelsCount>& counts) {
   std::optional<uint64_t> before_levels;
-  std::optional<uint64_t> first_unload;
   bool loaded = false;
   bool unloaded = false;
   bool exited = false;
@@ -122,7 +121,6 @@ std::string LevelChannelsLeak(const std::vector<LevelChannelsCount>& counts) {
       loaded = true;
     } else if (count.at == "unload") {
       unloaded = true;
-      if (!first_unload) first_unload = count.live_blocks;
     } else if (count.at == "exit") {
       exited = true;
     } else if (!loaded && !before_levels) {
@@ -132,8 +130,8 @@ std::string LevelChannelsLeak(const std::vector<LevelChannelsCount>& counts) {
   if (!loaded) return "no level load was counted";
   if (!unloaded) return "no level unload was counted";
   if (!exited) return "no count at exit";
-  const uint64_t reference = before_levels ? *before_levels : *first_unload;
-  const std::string source = before_levels ? "before the levels" : "after the first unload";
+  const uint64_t reference = before_levels.value_or(0);
+  const std::string source = before_levels ? "before the levels" : "before the first load";
   for (const LevelChannelsCount& count : counts) {
     if ((count.at == "unload" || count.at == "exit") && count.live_blocks != reference) {
       return "at=" + count.at + " live_blocks=" + std::to_string(count.live_blocks) + ", " +
@@ -164,7 +162,7 @@ std::optional<HeapCheck> ParseHeapCheckLine(std::string_view message) {
 }
 
 std::optional<std::string> FirstFailureMessage(const std::vector<std::string>& messages) {
-  static constexpr std::array<std::string_view, 7> kMarkers = {
+  static constexpr std::array<std::string_view, 8> kMarkers = {
       "TAVO heap_report",            // the checking heap found a fault
       "tw/td trap hit",              // a trap: the console's debug break after a fatal error
       "Unknown trap type",           //
@@ -172,6 +170,7 @@ std::optional<std::string> FirstFailureMessage(const std::vector<std::string>& m
       "no guest function there",     // a call to an address nothing is registered at
       "TAVO pad_schedule rejected",  // the scripted input never ran
       "TAVO draw_log could not be created",
+      "Runtime torn down while guest threads still run",  // the quit left a guest thread running
   };
   for (const std::string& message : messages) {
     for (const std::string_view marker : kMarkers) {

@@ -42,8 +42,8 @@ std::vector<LevelChannelsCount> LevelChannelsCounts(const std::vector<std::strin
 
 // Empty when the level channels are back to their count before the levels after every unload
 // and at exit, else what differs. The reference is a count logged before the first "load" (any
-// other "at"), or else the first "unload"'s count (the first level's blocks all returned); a run
-// with no load, no unload or no exit count fails.
+// other "at"), or else 0: the level channels are created by a level's load, so none holds a block
+// before the first. A run with no load, no unload or no exit count fails.
 std::string LevelChannelsLeak(const std::vector<LevelChannelsCount>& counts);
 
 // "TAVO heap_check heap=<name with spaces> reports=<n> live_blocks=<n> live_bytes=<n>"
@@ -57,7 +57,8 @@ struct HeapCheck {
 std::optional<HeapCheck> ParseHeapCheckLine(std::string_view message);
 
 // The first log message that tells of a failure: a heap report, a trap, an unhandled guest
-// exception, a call to an address without a function, a fatal engine error; nullopt when none.
+// exception, a call to an address without a function, a fatal engine error, guest threads still
+// running when the title ends; nullopt when none.
 std::optional<std::string> FirstFailureMessage(const std::vector<std::string>& messages);
 
 // ---- Draw log --------------------------------------------------------------------------------------

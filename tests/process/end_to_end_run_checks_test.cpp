@@ -66,16 +66,21 @@ struct LeakCase {
 
 TEST(EndToEndLogLines, LevelChannelsReturnToTheirCountAfterEveryUnloadAndAtExit) {
   const std::vector<LeakCase> cases = {
-      {"two levels returned", {{"load", 9}, {"unload", 2}, {"load", 7}, {"unload", 2}, {"exit", 2}}, ""},
+      {"two levels returned", {{"load", 9}, {"unload", 0}, {"load", 7}, {"unload", 0}, {"exit", 0}}, ""},
+      {"the first level kept",
+       {{"load", 9}, {"unload", 12}, {"load", 19}, {"unload", 12}, {"exit", 12}},
+       "at=unload live_blocks=12, 0 before the first load"},
       {"the second level kept",
-       {{"load", 9}, {"unload", 2}, {"load", 7}, {"unload", 5}, {"exit", 2}},
-       "at=unload live_blocks=5, 2 after the first unload"},
+       {{"load", 9}, {"unload", 0}, {"load", 7}, {"unload", 5}, {"exit", 0}},
+       "at=unload live_blocks=5, 0 before the first load"},
       {"blocks left at exit",
-       {{"load", 9}, {"unload", 2}, {"load", 7}, {"unload", 2}, {"exit", 3}},
-       "at=exit live_blocks=3, 2 after the first unload"},
+       {{"load", 9}, {"unload", 0}, {"load", 7}, {"unload", 0}, {"exit", 3}},
+       "at=exit live_blocks=3, 0 before the first load"},
       {"a count before the levels is the reference",
        {{"boot", 1}, {"load", 9}, {"unload", 2}, {"exit", 2}},
        "at=unload live_blocks=2, 1 before the levels"},
+      {"returned to the count before the levels",
+       {{"boot", 1}, {"load", 9}, {"unload", 1}, {"exit", 1}}, ""},
       {"no load", {{"exit", 0}}, "no level load was counted"},
       {"no unload", {{"load", 3}, {"exit", 0}}, "no level unload was counted"},
       {"no exit", {{"load", 3}, {"unload", 0}}, "no count at exit"},
@@ -109,6 +114,9 @@ TEST(EndToEndLogLines, TheFirstFailureLineIsFound) {
       {"Unhandled guest exception code=C0000005 pc=82101D08", "guest exception"},
       {"Indirect call to 821C4B98: no guest function there", "missing function"},
       {"TAVO pad_schedule rejected: entry 1 \"x\": no frame", "schedule refused"},
+      {"Runtime torn down while guest threads still run: its guest memory, heaps, devices and "
+       "kernel state are kept for the rest of the process",
+       "threads left running"},
   };
   for (const auto& [message, name] : failures) {
     EXPECT_EQ(FirstFailureMessage({"TAVO engine_mode from=0 to=1", message, "tw/td trap hit (type 22)"}),

@@ -9,11 +9,24 @@
 #include <vdkruntime/cvar/library_flags.h>
 #include <vdkruntime/function_table.h>
 #include <vdkruntime/kernel/launch_command_line.h>
+#include <vdkruntime/own_entries.h>
 
 #include "app/title_start.h"
 
 namespace tavo::test::planted {
 namespace {
+
+// The two entries are test-only and listed in no block of the runtime's own addresses: they lie
+// in that range above every block, where nothing is handed out (blocks are taken upward from the
+// range's bottom), and this check stops the build the day a block reaches them.
+constexpr bool IsFreeOwnAddress(uint32_t address) {
+  if (address < vdk::own::kNextFree || address + 4 > vdk::own::kRangeEnd) return false;
+  for (const vdk::own::Block& block : vdk::own::kBlocks) {
+    if (address >= block.first && address < block.end()) return false;
+  }
+  return true;
+}
+static_assert(IsFreeOwnAddress(kBootOrderEntry) && IsFreeOwnAddress(kSkippedUnloadEntry));
 
 inline constexpr vdk::guest::Entry<kBootOrderEntry, uint32_t()> kBootOrderRoutine;
 inline constexpr vdk::guest::Entry<kSkippedUnloadEntry, uint32_t()> kSkippedUnloadRoutine;

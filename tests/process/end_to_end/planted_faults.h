@@ -21,7 +21,8 @@ inline std::optional<Fault> FaultNamed(std::string_view name) {
 }
 
 // The entry routines take the top of the range of the title's own guest addresses, far from the
-// blocks the runtime hands out from its bottom.
+// blocks the runtime hands out from its bottom; they are in none of its blocks (checked where the
+// routines are registered).
 //
 // Boot order: the game's main routine runs first, before the launch command line is kept and
 // before the static initialisers; those follow once it returns.

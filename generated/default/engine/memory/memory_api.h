@@ -81,9 +81,10 @@ inline constexpr vdk::guest::Entry<0x82189F60, void()> kUnlockEngineMemory;
 
 // Functions without a known guest entry that other subsystems call directly.
 
-// The channels module initialisation creates (0 linear, 1 and 8 free-list pools), which the level
-// steps allocate from.
-inline constexpr uint8_t kLevelChannels[] = {0, 1, 8};
+// The level channels: pairs 1 to 3 (2, 4, 6 linear, 3, 5, 7 free-list pools), which a level load
+// creates for the level's memory (consecutive levels alternate between pairs) and the level's
+// unload destroys again. Channels 0, 1 and 8 belong to the start-up and outlive every level.
+inline constexpr uint8_t kLevelChannels[] = {2, 3, 4, 5, 6, 7};
 // The live blocks of a channel's pool, 0 for a channel past the nine or not created: a free-list
 // pool's chunks that its free list does not hold (a walk of the pool, ended by a corrupt chunk);
 // a linear pool's allocations since its creation or last reset. Read without the engine lock,
