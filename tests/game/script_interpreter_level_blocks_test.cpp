@@ -15,6 +15,7 @@
 #include "resource/level/loaded_places_api.h"
 #include "script/errors/errors_api.h"
 #include "game_data/level_data_set.h"
+#include "game_data/pad_controls.h"
 #include "script_level_scripts_fixture.h"
 
 namespace tavo::test::script {
@@ -424,6 +425,16 @@ class ScriptLevelSnapshotTest : public LevelScriptTest {
   void SetUp() override {
     LevelScriptTest::SetUp();
     StartCheckingHeaps(40);
+    // The data set's scripts first bind the image's pad control (the table's one control) to
+    // player 0's control 0 with the pad slot table procedure.
+    PlantSlot(kProcedureTable, 8, data::kScriptProcSetPadSlotTableEntry,
+              data::kSetPadSlotTableEntryHandler);
+    PlantU32(kControlTable, data::kPadAControl);
+    PlantBytes(data::kPadAControl, Bytes(28, 0));
+  }
+  // The pad control's state (+16).
+  void SetControlState(int32_t state) {
+    PlantU32(data::kPadAControl + 16, static_cast<uint32_t>(state));
   }
   void TearDown() override {
     helpers::ReleaseBlockSlot(kSnapshotSlot);
@@ -462,7 +473,7 @@ TEST_F(ScriptLevelSnapshotTest, LevelTwosSnapshotScriptQuits) {
   SetControlState(1);
   RunInstance(instance);
   EXPECT_EQ(ReadU8(kEngineMode), 2);
-  EXPECT_TRUE(errors().empty());
+  EXPECT_EQ(errors(), std::vector<uint16_t>{});
 }
 
 // Released, the snapshot's nodes (the image's ten nodes at +0x340) are outside every script.
