@@ -98,6 +98,10 @@ TEST_F(PoolBlocksTest, CorruptChunksAndFreeListsAnswerNothingPastThem) {
     ExpectNone(start + 52);
   }
   PlantU32(second, 6);
+  const uint32_t last = pool->last;
+  pool->last = last - 2;  // a pool that is not whole words
+  ExpectNone(start + 4);
+  pool->last = last;
   const uint32_t rest = pool->first_free;
   ASSERT_EQ(rest, start + 72);
   pool->first_free = start + 8;  // into the first chunk's data
@@ -126,6 +130,9 @@ TEST_F(PoolBlocksTest, HostileRecordsAnswerNothing) {
   const PoolRecord kept = *pool;
   pool->last = start - 1;
   ExpectNone(start + 4);
+  pool->last = start + 2;  // no room past the 3-byte header
+  pool->top = start + 2;
+  ExpectNone(start + 2);
   *pool = kept;
   pool->top = pool->last + 1;  // a top past the pool
   ExpectNone(start + 4);

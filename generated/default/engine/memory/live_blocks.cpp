@@ -90,6 +90,7 @@ AllocatedBlock FreeListBlockAt(const PoolRecord& pool, uint32_t address) {
 
 // The blocks a linear pool has handed out, which follow its header up to its top.
 AllocatedBlock LinearBlocksAt(const PoolRecord& pool, uint32_t address) {
+  if (pool.last - pool.start < sizeof(LinearPoolHeader)) return {};  // no room for its header
   const uint32_t length = vdk::guest::At<LinearPoolHeader>(pool.start).length;
   const uint32_t first = pool.start + length;
   const uint32_t top = pool.top;
@@ -139,7 +140,10 @@ AllocatedBlock FindAllocatedBlock(uint8_t heap, uint8_t pool, uint32_t address, 
   const uint32_t last = held.last;
   if (!IsUsed(held) || last < start || start < lowest || last > highest) return {};
   if (address < start || address > last) return {};
-  return IsLinear(held) ? LinearBlocksAt(held, address) : FreeListBlockAt(held, address);
+  if (IsLinear(held)) return LinearBlocksAt(held, address);
+  // A free-list pool is whole words from a word boundary: every size word read lies inside it.
+  if (start % 4 != 0 || (last - start + 1) % 4 != 0) return {};
+  return FreeListBlockAt(held, address);
 }
 
 }  // namespace tavo::engine::memory
