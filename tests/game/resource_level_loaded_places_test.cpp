@@ -1,10 +1,12 @@
 // The loaded block of the level data that holds an address: a placed block slot's whole file
-// (from its place's base to the file's length) or a level memory channel's pool, and nothing
-// once the block is released or the channel destroyed.
+// (from its place's base to the file's length) or an allocated block of a level memory channel's
+// pool, and nothing once the block is released or the channel destroyed.
 #include <cstdint>
 #include <string>
 
 #include <gtest/gtest.h>
+
+#include <vdk/guest/frame.h>
 
 #include "engine/helpers/helpers_api.h"
 #include "engine_memory_fixture.h"
@@ -91,31 +93,64 @@ void ExpectNone(uint32_t address) {
   EXPECT_FALSE(resource::level::FindLoadedPlacedBlock(address).found());
 }
 
-// A level memory channel's pool, from its place's base to its last byte, until the channel pair is
-// released.
-TEST_F(LoadedChannelPoolsTest, ALevelChannelsPoolIsItsBlock) {
+void ExpectBlock(uint32_t address, uint32_t base, uint32_t size) {
+  SCOPED_TRACE(address);
+  const resource::level::LoadedPlacedBlock block = resource::level::FindLoadedPlacedBlock(address);
+  EXPECT_EQ(block.base, base);
+  EXPECT_EQ(block.size, size);
+}
+
+// A level memory channel's allocated block, never the allocator's own records: channel 3's
+// free-list pool (place 0x40D10000) answers a live chunk's data (after its size word, to the
+// chunk's end), channel 4's linear pool (place 0x411A0000, header of 4 bytes for alignment 4)
+// its blocks handed out (after the header, to its top); nothing once the pair is released.
+TEST_F(LoadedChannelPoolsTest, ALevelChannelsAllocatedBlockIsItsBlock) {
   StartEngineMemory();
   ExpectNone(0x40D10000);  // channel 3 not created yet
-  SetupChannel3(0x480000);  // a free-list pool: exactly the size
-  SetupChannel4(50000);     // a linear pool: the size and its header
-  const resource::level::LoadedPlacedBlock three =
-      resource::level::FindLoadedPlacedBlock(0x40D10000 + 0x1234);
-  EXPECT_EQ(three.base, 0x40D10000u);
-  EXPECT_EQ(three.size, 0x480000u);
-  const vdk::GuestPtr<PoolRecord> four = PoolRecordOf(kEngineModuleNumber, 4);
-  const resource::level::LoadedPlacedBlock block =
-      resource::level::FindLoadedPlacedBlock(0x411A0000);
-  EXPECT_EQ(block.base, 0x411A0000u);
-  EXPECT_EQ(block.size, four->last - four->start + 1);
-  EXPECT_GE(block.size, 50000u);
+  SetupChannel3(0x480000);
+  SetupChannel4(50000);
+  // Nothing handed out yet: one free chunk, a bare header.
+  for (uint32_t address : {0x40D10000u, 0x40D10004u, 0x40D10000u + 0x1234, 0x411A0000u,
+                           0x411A0003u, 0x411A0004u})
+    ExpectNone(address);
+  kSelectChannelPair1();
+  vdk::guest::StackLocal<vdk::be_u32> first;
+  vdk::guest::StackLocal<vdk::be_u32> second;
+  *first = kEngineAlloc(0x100, 1);  // chunk +0: 65 words
+  *second = kEngineAlloc(0x20, 1);  // chunk +0x104: 9 words
+  ASSERT_EQ(*first, 0x40D10004u);
+  ASSERT_EQ(*second, 0x40D10108u);
+  ExpectNone(0x40D10000);  // the first chunk's size word
+  ExpectNone(0x40D10003);
+  ExpectBlock(0x40D10004, 0x40D10004, 0x100);
+  ExpectBlock(0x40D10103, 0x40D10004, 0x100);
+  ExpectNone(0x40D10104);  // the second chunk's size word
+  ExpectBlock(0x40D10108, 0x40D10108, 0x20);
+  ExpectBlock(0x40D10127, 0x40D10108, 0x20);
+  ExpectNone(0x40D10128);  // the free rest's size word, then its link
+  ExpectNone(0x40D1012C);
+  ExpectNone(0x40D10000 + 0x1234);
+  kEngineFree(first.ptr(), 1);
+  ExpectNone(0x40D10004);  // a free chunk
+  ExpectNone(0x40D10008);
+  ExpectBlock(0x40D10108, 0x40D10108, 0x20);
+
+  kSelectChannelPair2();
+  ASSERT_EQ(kEngineAlloc(0x40, 0), 0x411A0004u);
+  ASSERT_EQ(kEngineAlloc(0x10, 0), 0x411A0044u);
+  ExpectNone(0x411A0000);  // the pool's header: length, alignment, flags, one unused byte
+  ExpectNone(0x411A0003);
+  ExpectBlock(0x411A0004, 0x411A0004, 0x50);
+  ExpectBlock(0x411A0053, 0x411A0004, 0x50);
+  ExpectNone(0x411A0054);  // the guard bytes past the top
   ExpectNone(0x40D10000 + 0x480000);  // past channel 3's pool, in its place
   ExpectNone(0x411B0000);             // channel 5 not created
   ExpectNone(0x40C00000);             // channel 2 not created
   ReleaseChannelPair1();              // channels 2 and 3
-  ExpectNone(0x40D10000);
-  EXPECT_TRUE(resource::level::FindLoadedPlacedBlock(0x411A0000).found());
+  ExpectNone(0x40D10108);
+  ExpectBlock(0x411A0004, 0x411A0004, 0x50);
   ReleaseChannelPair2();
-  ExpectNone(0x411A0000);
+  ExpectNone(0x411A0004);
   EXPECT_TRUE(TakeReports().empty());
 }
 
@@ -124,6 +159,8 @@ TEST_F(LoadedChannelPoolsTest, ALevelChannelsPoolIsItsBlock) {
 TEST_F(LoadedChannelPoolsTest, AForgedPoolRecordIsRefused) {
   StartEngineMemory();
   SetupChannel4(50000);
+  kSelectChannelPair2();
+  ASSERT_EQ(kEngineAlloc(0x40, 0), 0x411A0004u);
   const vdk::GuestPtr<PoolRecord> four = PoolRecordOf(kEngineModuleNumber, 4);
   const uint32_t start = four->start;
   const uint32_t last = four->last;
@@ -136,13 +173,13 @@ TEST_F(LoadedChannelPoolsTest, AForgedPoolRecordIsRefused) {
     SCOPED_TRACE(c.last);
     four->start = c.start;
     four->last = c.last;
-    ExpectNone(0x411A0000);
-    ExpectNone(0x411A0100);
+    ExpectNone(0x411A0004);
+    ExpectNone(0x411A0010);
   }
   four->start = start;
   four->last = last;
   ExpectNone(last + 1);
-  EXPECT_EQ(resource::level::FindLoadedPlacedBlock(last).size, last - start + 1);
+  ExpectBlock(0x411A0010, 0x411A0004, 0x40);
   ReleaseChannelPair2();
 }
 

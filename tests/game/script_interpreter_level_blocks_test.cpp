@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <vdk/guest/frame.h>
 #include <vdkruntime/heap/process_heap.h>
 
 #include "engine/helpers/helpers_api.h"
@@ -194,6 +195,76 @@ TEST_F(ScriptLevelBlocksTest, ARuleInALevelChannelsPoolRuns) {
   EXPECT_EQ(errors(), (std::vector<uint16_t>{71}));
 }
 
+// Forged nodes on a level channel's own records: channel 4's linear pool header (place 0x411A0000)
+// and the guard bytes past its top; in channel 5's free-list pool (place 0x411B0000) a freed
+// chunk's size word, link and last bytes, a live chunk's size word, the free rest's size word.
+// Each reads as an end of list and runs nothing (71), and no span write reaches those bytes.
+TEST_F(ScriptLevelBlocksTest, NodesOnAChannelsOwnRecordsAreRefused) {
+  namespace memory = ::tavo::engine::memory;
+  ASSERT_EQ(AllocateInChannelFour(), 0x411A0004u);  // header 4 bytes, top 0x411A0043
+  vdk::guest::StackLocal<vdk::be_u32> freed;
+  *freed = memory::kEngineAlloc(0x40, 1);  // channel 5: a chunk of 17 words at its start
+  ASSERT_EQ(*freed, 0x411B0004u);
+  ASSERT_EQ(memory::kEngineAlloc(0x40, 1), 0x411B0048u);  // the chunk at 0x411B0044
+  memory::kEngineFree(freed.ptr(), 1);
+  const uint32_t forged[] = {
+      0x411A0000,  // channel 4's header: length 4, alignment 4, flags 13
+      0x411A0044,  // the guard bytes past channel 4's top
+      0x411B0000,  // the freed chunk's size word and link
+      0x411B0004,  // the freed chunk's link
+      0x411B0038,  // the freed chunk's last whole node
+      0x411B0040,  // its last word and the live chunk's size word
+      0x411B0044,  // the live chunk's size word
+      0x411B0088,  // the free rest's size word and link
+  };
+  EXPECT_EQ(ReadU32(0x411A0000) >> 8, 0x04040Du);
+  EXPECT_EQ(ReadU32(0x411A0044), 0xE123456Eu);
+  EXPECT_EQ(ReadU32(0x411B0000), 17u);
+  EXPECT_EQ(ReadU32(0x411B0004), 0x411B0088u);
+  EXPECT_EQ(ReadU32(0x411B0044), 17u);
+  for (uint32_t node : forged) {
+    SCOPED_TRACE(node);
+    const uint32_t words[2] = {ReadU32(node), ReadU32(node + 4)};
+    const interpreter::NodeArrayExtent extent = interpreter::FindNodeArray(node);
+    EXPECT_EQ(extent.count(), 0u);
+    EXPECT_EQ(interpreter::ReadScriptNode(node).type, 8);
+    extent.WriteSpan(node, 0x1234);
+    RunRuleAt(node);
+    EXPECT_EQ(ReadU32(node), words[0]);
+    EXPECT_EQ(ReadU32(node + 4), words[1]);
+  }
+  EXPECT_EQ(calls_, 0);
+  EXPECT_EQ(errors(), std::vector<uint16_t>(std::size(forged), 71));
+  memory::ReleaseChannelPair2();
+}
+
+// A rule in a live chunk of channel 5's free-list pool runs with the chunk's data as its extent
+// (0x411B0004 to the chunk's end 0x411B0044, 8 nodes); a list that reaches the chunk's end stops
+// there, and the next chunk's size word and link are left as they were.
+TEST_F(ScriptLevelBlocksTest, ARuleInAChannelsLiveChunkStopsAtTheChunksEnd) {
+  namespace memory = ::tavo::engine::memory;
+  AllocateInChannelFour();
+  const uint32_t data = memory::kEngineAlloc(0x40, 1);
+  ASSERT_EQ(data, 0x411B0004u);
+  // The chunk's last two nodes: call procedure 500 with the integer 7, no end node after them.
+  const uint32_t rule = data + 0x30;
+  PlantBytes(rule, std::vector<uint8_t>(kRuleBytes.begin(), kRuleBytes.begin() + 16));
+  const uint32_t rest[2] = {ReadU32(0x411B0044), ReadU32(0x411B0048)};
+  const interpreter::NodeArrayExtent extent = interpreter::FindNodeArray(rule);
+  EXPECT_EQ(extent.first(), 0x411B0004u);
+  EXPECT_EQ(extent.count(), 8u);
+  EXPECT_EQ(extent.end(), 0x411B0044u);
+  EXPECT_EQ(interpreter::kRunStatementList(kOwner, rule, kValue), 0x411B0044u);
+  EXPECT_EQ(calls_, 1);
+  EXPECT_EQ(ReadU32(kGlobalWord), 7u);
+  EXPECT_EQ(interpreter::ReadScriptNode(0x411B0044).type, 8);
+  extent.WriteSpan(0x411B0044, 0x1234);
+  EXPECT_EQ(ReadU32(0x411B0044), rest[0]);
+  EXPECT_EQ(ReadU32(0x411B0048), rest[1]);
+  EXPECT_TRUE(errors().empty());
+  memory::ReleaseChannelPair2();
+}
+
 // After the block's release the same address is outside every script: reported (71), nothing runs.
 TEST_F(ScriptLevelBlocksTest, AReleasedBlockNoLongerRuns) {
   const uint32_t block = PlantBlock(kSnapshotSlot, kSnapshotPlace, BlockWithRule(0x100));
@@ -354,12 +425,16 @@ class ScriptLevelSnapshotTest : public LevelScriptTest {
   void SetUp() override {
     LevelScriptTest::SetUp();
     StartCheckingHeaps(40);
-    // The snapshots' scripts bind the image's pad control (the control table's one record) to pad
-    // slot 0's pair 0 first.
+    // The data set's scripts first bind the image's pad control (the table's one control) to
+    // player 0's control 0 with the pad slot table procedure.
     PlantSlot(kProcedureTable, 8, data::kScriptProcSetPadSlotTableEntry,
               data::kSetPadSlotTableEntryHandler);
-    PlantBytes(data::kPadAControl, data::PadControlTableBytes());
     PlantU32(kControlTable, data::kPadAControl);
+    PlantBytes(data::kPadAControl, Bytes(28, 0));
+  }
+  // The pad control's state (+16).
+  void SetControlState(int32_t state) {
+    PlantU32(data::kPadAControl + 16, static_cast<uint32_t>(state));
   }
   void TearDown() override {
     helpers::ReleaseBlockSlot(kSnapshotSlot);
@@ -373,9 +448,6 @@ class ScriptLevelSnapshotTest : public LevelScriptTest {
     PlantBlock(kSnapshotSlot, kSnapshotPlace, snapshot.bytes.data());
     return kSnapshotPlace + static_cast<uint32_t>(snapshot.script);
   }
-  void SetPadControlState(int32_t state) {
-    PlantU32(data::kPadAControl + 16, static_cast<uint32_t>(state));
-  }
   uint32_t RunInstance(uint32_t instance) {
     return interpreter::kRunScriptInstance(kOwner, instance);
   }
@@ -384,11 +456,11 @@ class ScriptLevelSnapshotTest : public LevelScriptTest {
 TEST_F(ScriptLevelSnapshotTest, LevelOnesSnapshotScriptGoesToTheNextLevel) {
   const uint32_t instance = PlantSnapshot(0);
   EXPECT_EQ(instance % 8, 0u);
-  SetPadControlState(0);
+  SetControlState(0);
   RunInstance(instance);
   EXPECT_EQ(ReadU8(kEngineMode), 9);
   EXPECT_EQ(Translation(kGlobal), "0.2500 0.0000 0.0000") << "the walk";
-  SetPadControlState(1);
+  SetControlState(1);
   RunInstance(instance);
   EXPECT_EQ(ReadU8(kEngineMode), 6);
   EXPECT_EQ(ReadString(kNextLevelName), "summit");
@@ -398,10 +470,10 @@ TEST_F(ScriptLevelSnapshotTest, LevelOnesSnapshotScriptGoesToTheNextLevel) {
 TEST_F(ScriptLevelSnapshotTest, LevelTwosSnapshotScriptQuits) {
   PlantString(kCurrentLevelName, "summit");
   const uint32_t instance = PlantSnapshot(1);
-  SetPadControlState(1);
+  SetControlState(1);
   RunInstance(instance);
   EXPECT_EQ(ReadU8(kEngineMode), 2);
-  EXPECT_TRUE(errors().empty());
+  EXPECT_EQ(errors(), std::vector<uint16_t>{});
 }
 
 // Released, the snapshot's nodes (the image's ten nodes at +0x340) are outside every script.

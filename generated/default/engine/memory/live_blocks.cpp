@@ -1,11 +1,15 @@
-// Live block counts of the engine heap's channels, for the host's observers: a free-list pool's
-// blocks are the chunks its free list does not hold; a linear pool keeps no record of its blocks,
-// so its allocations are counted on the host side from the pool's creation or reset.
+// The live blocks of the engine heap's pools: their counts for the host's observers (a free-list
+// pool's blocks are the chunks its free list does not hold; a linear pool keeps no record of its
+// blocks, so its allocations are counted on the host side from the pool's creation or reset), and
+// the allocated block that holds an address (pool_blocks_api.h), found by the same chunk walk.
 #include <mutex>
 #include <unordered_map>
 
+#include <vdkruntime/kernel/threads_safe_point.h>
+
 #include "engine/memory/memory_api.h"
 #include "engine/memory/memory_internal.h"
+#include "engine/memory/pool_blocks_api.h"
 
 namespace tavo::engine::memory {
 
@@ -39,27 +43,60 @@ uint32_t LinearLiveBlocks(vdk::GuestPtr<PoolRecord> record) {
   return found->second.blocks;
 }
 
-// The pool's chunks from its start by their sizes, in step with its (ascending) free list. A
-// chunk of size 0 or one that runs past the pool ends the walk: nothing after it is counted.
-uint32_t FreeListLiveBlocks(const PoolRecord& pool) {
+// Visits a free-list pool's chunks from its start by their sizes, in step with its (ascending)
+// free list: visit(chunk, words, free) until it answers false. A chunk of size 0, one that runs
+// past the pool, or a free chunk the walk stepped over (the list out of step with the chunks) ends
+// the walk: nothing after it is visited. A free chunk too short for its link ends the list.
+template <typename Visit>
+void WalkFreeListPool(const PoolRecord& pool, Visit visit) {
   const uint64_t end = uint64_t{pool.last} + 1;
   uint64_t chunk = pool.start;
   uint32_t next_free = pool.first_free;
-  uint32_t live = 0;
   while (chunk < end) {
     const FreeChunk& at = *ChunkAt(static_cast<uint32_t>(chunk));
     const uint32_t words = at.words;
     const uint64_t after = chunk + uint64_t{words} * 4;
-    if (words == 0 || after > end) break;
-    if (chunk == next_free) {
-      const uint32_t next = at.next;
+    if (words == 0 || after > end || (next_free != 0 && next_free < chunk)) return;
+    const bool free = chunk == next_free;
+    if (free) {
+      const uint32_t next = words >= 2 ? uint32_t{at.next} : 0;
       next_free = next > chunk ? next : 0;  // a link that does not lead upward is not followed
-    } else {
-      ++live;
     }
+    if (!visit(static_cast<uint32_t>(chunk), words, free)) return;
     chunk = after;
   }
+}
+
+uint32_t FreeListLiveBlocks(const PoolRecord& pool) {
+  uint32_t live = 0;
+  WalkFreeListPool(pool, [&live](uint32_t, uint32_t, bool free) {
+    if (!free) ++live;
+    return true;
+  });
   return live;
+}
+
+// The caller's data of the live chunk that holds address.
+AllocatedBlock FreeListBlockAt(const PoolRecord& pool, uint32_t address) {
+  AllocatedBlock block;
+  WalkFreeListPool(pool, [&](uint32_t chunk, uint32_t words, bool free) {
+    if (uint64_t{chunk} + uint64_t{words} * 4 <= address) return true;
+    if (!free && address >= chunk + kChunkHeaderBytes && words > 1)
+      block = {chunk + kChunkHeaderBytes, (words - 1) * 4};
+    return false;
+  });
+  return block;
+}
+
+// The blocks a linear pool has handed out, which follow its header up to its top.
+AllocatedBlock LinearBlocksAt(const PoolRecord& pool, uint32_t address) {
+  if (pool.last - pool.start < sizeof(LinearPoolHeader)) return {};  // no room for its header
+  const uint32_t length = vdk::guest::At<LinearPoolHeader>(pool.start).length;
+  const uint32_t first = pool.start + length;
+  const uint32_t top = pool.top;
+  if (length < sizeof(LinearPoolHeader) || length > pool.last - pool.start) return {};
+  if (top < first || top > pool.last || address < first || address > top) return {};
+  return {first, top - first + 1};
 }
 
 }  // namespace
@@ -88,6 +125,25 @@ uint32_t LevelChannelLiveBlocks() {
   uint32_t live = 0;
   for (const uint8_t channel : kLevelChannels) live += ChannelLiveBlocks(channel);
   return live;
+}
+
+AllocatedBlock FindAllocatedBlock(uint8_t heap, uint8_t pool, uint32_t address, uint32_t lowest,
+                                  uint32_t highest) {
+  const vdk::GuestPtr<PoolRecord> record = PoolRecordOf(heap, pool);
+  if (!record) return {};
+  // Held as a pool run holds the heap lock: a thread that suspends this one and then allocates
+  // must not find the engine lock kept by it.
+  const vdk::kernel::NoSuspendScope no_suspend;
+  const EngineLockScope lock;
+  const PoolRecord held = *record;
+  const uint32_t start = held.start;
+  const uint32_t last = held.last;
+  if (!IsUsed(held) || last < start || start < lowest || last > highest) return {};
+  if (address < start || address > last) return {};
+  if (IsLinear(held)) return LinearBlocksAt(held, address);
+  // A free-list pool is whole words from a word boundary: every size word read lies inside it.
+  if (start % 4 != 0 || (last - start + 1) % 4 != 0) return {};
+  return FreeListBlockAt(held, address);
 }
 
 }  // namespace tavo::engine::memory

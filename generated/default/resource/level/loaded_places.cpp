@@ -1,9 +1,11 @@
 // The loaded blocks at the places of the level data: read from the block slots' base and end
-// tables and the engine heap's pool records, the records that loading and release keep.
+// tables and the engine heap's pool records and chunks, the records that loading, allocation and
+// release keep.
 #include <cstdint>
 
 #include "engine/helpers/helpers_api.h"
 #include "engine/memory/memory_api.h"
+#include "engine/memory/pool_blocks_api.h"
 #include "resource/level/loaded_places_api.h"
 #include "resource/level/placement_api.h"
 
@@ -20,18 +22,15 @@ LoadedPlacedBlock SlotBlock(uint32_t slot, const placement::Place& place, uint32
   return {base, end - base};
 }
 
-// The level memory channel's pool when it lies in its place and holds the address.
-LoadedPlacedBlock ChannelPool(uint32_t channel, const placement::Place& place, uint32_t address) {
-  const uint8_t heap = *engine::memory::kEngineModule;
-  const vdk::GuestPtr<engine::memory::PoolRecord> records = engine::memory::HeapRecords(heap);
-  if (!records || channel >= engine::memory::HeapPoolCount(heap)) return {};
-  const engine::memory::PoolRecord& pool = records[static_cast<int32_t>(channel)];
-  const uint32_t start = pool.start;
-  const uint32_t last = pool.last;
-  if (start == engine::memory::kUnusedPool || last < start) return {};
-  if (last - start == 0xFFFFFFFFu || !place.Holds(start, last - start + 1)) return {};
-  if (address < start || address > last) return {};
-  return {start, last - start + 1};
+// The allocated block of the level memory channel's pool that holds the address, the pool lying
+// in its place: never the allocator's own records (the pool's header, a chunk's size word, a free
+// chunk), which the data's users (the script interpreter's span cache) must not write.
+LoadedPlacedBlock ChannelBlock(uint32_t channel, const placement::Place& place, uint32_t address) {
+  const engine::memory::AllocatedBlock block = engine::memory::FindAllocatedBlock(
+      *engine::memory::kEngineModule, static_cast<uint8_t>(channel), address, place.base,
+      place.end() - 1);
+  if (!block.found()) return {};
+  return {block.base, block.size};
 }
 
 }  // namespace
@@ -50,7 +49,7 @@ LoadedPlacedBlock FindLoadedPlacedBlock(uint32_t address) {
   }
   for (uint32_t channel = 0; channel < placement::kChannelCount; ++channel) {
     const placement::Place place = placement::ChannelPlace(channel);
-    if (place.capacity != 0 && place.Holds(address, 1)) return ChannelPool(channel, place, address);
+    if (place.capacity != 0 && place.Holds(address, 1)) return ChannelBlock(channel, place, address);
   }
   return {};
 }

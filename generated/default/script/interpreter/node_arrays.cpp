@@ -68,8 +68,9 @@ void ClearNodeArrays() {
 namespace {
 
 // Compiled scripts that arrive with the level data lie inside its blocks, where no code registers
-// them: a node in a loaded block (a placed block slot's file or a level memory channel's pool)
-// has the whole block as its extent, on the 8-byte boundaries of its own phase counted from the
+// them: a node in a loaded block (a placed block slot's file, or an allocated block of a level
+// memory channel's pool: never the pool's header, a chunk's size word or a free chunk, so the
+// span cache cannot reach the allocator's records) has the whole block as its extent, on the 8-byte boundaries of its own phase counted from the
 // block's base. A node lies on a 4-byte boundary (the engine's channels hand out 4-aligned
 // blocks, so an array made on a channel and kept with the level data may start 4 bytes past an
 // 8-byte boundary); one that does not is refused. Every walk and skip from such a node stays
