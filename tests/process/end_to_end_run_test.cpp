@@ -239,6 +239,8 @@ struct PlantedFaultRow {
   const char* plant;
   // A failure that must be among the run's (its start); empty: any failure.
   std::string expected_failure;
+  // A failure that must not be among the run's (its start); empty: none.
+  std::string unexpected_failure;
 };
 
 void PrintTo(const PlantedFaultRow& row, std::ostream* out) { *out << row.name; }
@@ -259,6 +261,13 @@ TEST_P(EndToEndPlantedFault, MakesTheRunsChecksFail) {
                             }))
         << Listed(failures);
   }
+  if (!row.unexpected_failure.empty()) {
+    EXPECT_TRUE(std::none_of(failures.begin(), failures.end(),
+                             [&](const std::string& failure) {
+                               return failure.starts_with(row.unexpected_failure);
+                             }))
+        << Listed(failures);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -266,7 +275,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(PlantedFaultRow{"MainBeforeTheStaticInitialisers", "boot_order", ""},
                       PlantedFaultRow{"ACutLevelFile", "level_data",
                                       "the log tells of a failure: level load refused: level \"" +
-                                          std::string(layout::kNextLevel.name) + "\""},
+                                          std::string(layout::kNextLevel.name) + "\"",
+                                      "the title crashed"},
                       PlantedFaultRow{"AnUnloadStepSkipped", "unload", "level channels: "}),
     [](const ::testing::TestParamInfo<PlantedFaultRow>& row) { return row.param.name; });
 
