@@ -272,7 +272,10 @@ TEST_P(EndToEndPlantedFault, MakesTheRunsChecksFail) {
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, EndToEndPlantedFault,
-    ::testing::Values(PlantedFaultRow{"MainBeforeTheStaticInitialisers", "boot_order", ""},
+    ::testing::Values(PlantedFaultRow{"MainBeforeTheStaticInitialisers", "boot_order",
+                                      // no launch line read: no start level named
+                                      "the log tells of a failure: level load refused: level \"\"",
+                                      "the title crashed"},
                       PlantedFaultRow{"ACutLevelFile", "level_data",
                                       "the log tells of a failure: level load refused: level \"" +
                                           std::string(layout::kNextLevel.name) + "\"",
