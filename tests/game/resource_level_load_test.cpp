@@ -73,6 +73,16 @@ TEST_F(LevelLoadTest, AMissingSnapshotRefusesTheLoad) {
   ExpectRefusalRaised(log, "it has no snapshot");
 }
 
+// A name over the 30-byte name field: refused, and the line names its first 29 characters only.
+TEST_F(LevelLoadTest, ANameOverItsFieldIsLoggedCutToTheField) {
+  tavo::test::LogCapture log;
+  LoadLevelDataFile(Name(std::string(40, 'x')));
+  ExpectNothingChanged();
+  EXPECT_EQ(calls_.size(), 2u);
+  EXPECT_TRUE(log.Contains("level load refused: level \"" + std::string(29, 'x') + "\": "));
+  EXPECT_FALSE(log.Contains(std::string(30, 'x')));
+}
+
 TEST_F(LevelLoadTest, ALevelFileWithoutItsHeaderRefusesTheLoad) {
   mode_ = 2;
   Bytes short_file;
