@@ -367,7 +367,7 @@ TEST_F(LevelDataSetTest, EachSectorFileLoadsIntoItsTables) {
 }
 
 // Each of the data set's files cut short: its loader refuses it and the globals it would fill
-// keep their values.
+// keep their values (the refused level load also raises its one engine error).
 TEST_F(LevelDataSetTest, EachFileCutShortIsRefusedByItsLoader) {
   const gd::Level& level = gd::kLevels[0];
   const auto cut = [this](const std::string& path, size_t keep) {
@@ -387,6 +387,8 @@ TEST_F(LevelDataSetTest, EachFileCutShortIsRefusedByItsLoader) {
   LoadLevelDataFile(kState + 1);
   EXPECT_TRUE(present_.empty());
   EXPECT_EQ(ReadU32(kState + 0x5D8), 0x5D85D8u);
+  EXPECT_EQ(error_reports_, 1);  // the refused load's fatal engine error
+  error_reports_ = 0;
   // A sector file inside its elements.
   cut(gd::SectorFilePath(level.sectors[0]), 100);
   LoadSectorFile(Text(gd::SectorName(level.sectors[0])), level.sectors[0]);

@@ -162,8 +162,9 @@ std::optional<HeapCheck> ParseHeapCheckLine(std::string_view message) {
 }
 
 std::optional<std::string> FirstFailureMessage(const std::vector<std::string>& messages) {
-  static constexpr std::array<std::string_view, 8> kMarkers = {
+  static constexpr std::array<std::string_view, 9> kMarkers = {
       "TAVO heap_report",            // the checking heap found a fault
+      "level load refused",          // a level's data refused: the game ends with a fatal error
       "tw/td trap hit",              // a trap: the console's debug break after a fatal error
       "Unknown trap type",           //
       "Unhandled guest exception",   //

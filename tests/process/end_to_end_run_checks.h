@@ -57,8 +57,8 @@ struct HeapCheck {
 std::optional<HeapCheck> ParseHeapCheckLine(std::string_view message);
 
 // The first log message that tells of a failure: a heap report, a trap, an unhandled guest
-// exception, a call to an address without a function, a fatal engine error, guest threads still
-// running when the title ends; nullopt when none.
+// exception, a call to an address without a function, a fatal engine error, a refused level load,
+// guest threads still running when the title ends; nullopt when none.
 std::optional<std::string> FirstFailureMessage(const std::vector<std::string>& messages);
 
 // ---- Draw log --------------------------------------------------------------------------------------

@@ -114,6 +114,7 @@ TEST(EndToEndLogLines, TheFirstFailureLineIsFound) {
       {"Unhandled guest exception code=C0000005 pc=82101D08", "guest exception"},
       {"Indirect call to 821C4B98: no guest function there", "missing function"},
       {"TAVO pad_schedule rejected: entry 1 \"x\": no frame", "schedule refused"},
+      {"level load refused: level \"summit\": its level file holds no header", "level refused"},
       {"Runtime torn down while guest threads still run: its guest memory, heaps, devices and "
        "kernel state are kept for the rest of the process",
        "threads left running"},

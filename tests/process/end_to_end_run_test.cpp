@@ -238,7 +238,9 @@ struct PlantedFaultRow {
   const char* name;
   const char* plant;
   // A failure that must be among the run's (its start); empty: any failure.
-  const char* expected_failure;
+  std::string expected_failure;
+  // A failure that must not be among the run's (its start); empty: none.
+  std::string unexpected_failure;
 };
 
 void PrintTo(const PlantedFaultRow& row, std::ostream* out) { *out << row.name; }
@@ -252,19 +254,32 @@ TEST_P(EndToEndPlantedFault, MakesTheRunsChecksFail) {
   ASSERT_EQ(run.generator.exit_code, 0) << run.generator.output;
   const std::vector<std::string> failures = RunFailures(run);
   EXPECT_FALSE(failures.empty()) << "the planted fault went unnoticed";
-  if (*row.expected_failure != '\0') {
+  if (!row.expected_failure.empty()) {
     EXPECT_TRUE(std::any_of(failures.begin(), failures.end(),
                             [&](const std::string& failure) {
                               return failure.starts_with(row.expected_failure);
                             }))
         << Listed(failures);
   }
+  if (!row.unexpected_failure.empty()) {
+    EXPECT_TRUE(std::none_of(failures.begin(), failures.end(),
+                             [&](const std::string& failure) {
+                               return failure.starts_with(row.unexpected_failure);
+                             }))
+        << Listed(failures);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, EndToEndPlantedFault,
-    ::testing::Values(PlantedFaultRow{"MainBeforeTheStaticInitialisers", "boot_order", ""},
-                      PlantedFaultRow{"ACutLevelFile", "level_data", ""},
+    ::testing::Values(PlantedFaultRow{"MainBeforeTheStaticInitialisers", "boot_order",
+                                      // no launch line read: no start level named
+                                      "the log tells of a failure: level load refused: level \"\"",
+                                      "the title crashed"},
+                      PlantedFaultRow{"ACutLevelFile", "level_data",
+                                      "the log tells of a failure: level load refused: level \"" +
+                                          std::string(layout::kNextLevel.name) + "\"",
+                                      "the title crashed"},
                       PlantedFaultRow{"AnUnloadStepSkipped", "unload", "level channels: "}),
     [](const ::testing::TestParamInfo<PlantedFaultRow>& row) { return row.param.name; });
 

@@ -1,5 +1,6 @@
 // The level load: the level file and the snapshot are loaded and checked first, so that a missing
 // snapshot or a file made for another place refuses the load before anything global changes;
+// a refused load ends the game with a fatal engine error naming the level;
 // then the loading animation, the persistent objects' states, the level file's header, the
 // level's memory channels, the snapshot's stream and the sector tables of sectors 1 to 4, the
 // level's sound banks and its objects' sector files and banks, the sound references, the
@@ -26,6 +27,7 @@
 #include "resource/level/level_internal.h"
 #include "resource/level/level_load_api.h"
 #include "resource/level/level_records.h"
+#include "script/errors/errors_api.h"
 #include "sound/api/sound_api.h"
 
 namespace tavo::resource::level {
@@ -131,6 +133,16 @@ void SwitchScreenEffectOff() {
   render::context::kConfigureScreenEffect(off.address());
 }
 
+// A refused load: the level named in the log, then the engine's fatal error (the error record of
+// context 0 cleared first, as the engine's own reports do).
+void RefuseLevelLoad(uint32_t level_name, const char* why) {
+  VDK_LOG_ERROR(LevelLog(), "level load refused: level \"{}\": {}", LevelName(level_name), why);
+  script::errors::kClearError(0);
+  script::errors::kRaiseError(engine::objects::kObjectErrorFatalBelow,
+                              *engine::objects::kObjectErrorModule, 0, kLevelLoadRefusedError,
+                              0xFFFFFFFFu, 255, 255, 0);
+}
+
 void StartLoadingAnimation() {
   LoaderWords& words = *kLoaderWords;
   if (engine::game::kAreLoadingFramesActive() != 0) return;
@@ -157,16 +169,21 @@ void LoadLevelDataFile(uint32_t level_name) {
   if (level_file != 0 && !present) {
     VDK_LOG_ERROR(LevelLog(), "level file at base {:08X} refused: {} bytes hold no header",
                   level_file, level_end - level_file);
+    RefuseLevelLoad(level_name, "its level file holds no header");
     return;
   }
   const uint32_t snapshot = LoadDataFileOfKind(kSnapshotKind, level_name);
   if (snapshot == 0) {
     VDK_LOG_ERROR(LevelLog(), "no level snapshot: the level is not loaded");
+    RefuseLevelLoad(level_name, "it has no snapshot");
     return;
   }
   ReportSnapshotVersion(snapshot);
   const SnapshotLoad load{snapshot, BlockEnd(snapshot), present, previous, mode};
-  if (!SnapshotFits(load)) return;
+  if (!SnapshotFits(load)) {
+    RefuseLevelLoad(level_name, "its snapshot does not fit");
+    return;
+  }
 
   StartLoadingAnimation();
   LoaderWords& words = *kLoaderWords;

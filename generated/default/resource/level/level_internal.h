@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include <vdkruntime/logging.h>
 
@@ -92,5 +93,7 @@ void ResolveLevelSoundReferences(uint32_t level_file, uint32_t snapshot);
 // The level settings file: without one the default range pair; with one of version 2 the render
 // settings, and the level table's materials whose first texture they list flagged.
 void ApplyLevelSettingsFile(uint32_t level_name);
+// The level name at level_name (at most kLevelNameBytes - 1 characters).
+std::string LevelName(uint32_t level_name);
 
 }  // namespace tavo::resource::level

@@ -31,8 +31,6 @@ namespace {
 
 // Room for a bank or bank-list name formed here.
 constexpr uint32_t kNameBytes = 64;
-// The level name field the loader is given (30 bytes with its zero).
-constexpr uint32_t kLevelNameBytes = 30;
 // A material of the level's table: its first stage's texture (+104) and flag word (+112); the
 // texture's name (+74).
 constexpr uint32_t kMaterialBytes = offsetof(render::geometry::Material, stages) +
@@ -42,10 +40,6 @@ constexpr uint32_t kListedTextureFlag = 0x8000;
 
 uint32_t Load32(uint32_t address) {
   return vdk::guest::At<vdk::be_u32>(address);
-}
-
-std::string LevelName(uint32_t level_name) {
-  return vdk::guest::ReadString(level_name, kLevelNameBytes - 1);
 }
 
 // The end of the loaded block that starts at base (base itself when none does).
@@ -95,6 +89,10 @@ void FlagListedMaterials() {
 }
 
 }  // namespace
+
+std::string LevelName(uint32_t level_name) {
+  return vdk::guest::ReadString(level_name, kLevelNameBytes - 1);
+}
 
 void ResolveSoundReference(uint32_t base, uint32_t offset) {
   vdk::guest::Enter<"ResolveSoundReference">();
