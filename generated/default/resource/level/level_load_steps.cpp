@@ -18,6 +18,7 @@
 #include "engine/transform/lighting/lighting_records.h"
 #include "frontend/movie/movie_api.h"
 #include "render/geometry/geometry_records.h"
+#include "render/resources/resources_records.h"
 #include "resource/level/data_files_records.h"
 #include "resource/level/level_api.h"
 #include "resource/level/level_internal.h"
@@ -31,11 +32,10 @@ namespace {
 
 // Room for a bank or bank-list name formed here.
 constexpr uint32_t kNameBytes = 64;
-// A material of the level's table: its first stage's texture (+104) and flag word (+112); the
-// texture's name (+74).
+// A material of the level's table: its first stage's texture and flag word; the texture's name.
 constexpr uint32_t kMaterialBytes = offsetof(render::geometry::Material, stages) +
                                     sizeof(render::geometry::MaterialStage);
-constexpr uint32_t kTextureName = 74;
+constexpr uint32_t kTextureName = offsetof(render::resources::TextureRecord, name);
 constexpr uint32_t kListedTextureFlag = 0x8000;
 
 uint32_t Load32(uint32_t address) {
