@@ -17,6 +17,8 @@ packages=(
   libcjson-dev
   # The benchmarks' baselines of the framework's MD5 and stream cipher (OpenSSL's libcrypto).
   libssl-dev
+  # The console image loader's LZX decompression (libmspack's cabinet reader).
+  libmspack-dev
   # The audio layer's XMA2 decoder (libavcodec's xma2 decoder).
   libavcodec-dev libavutil-dev
   # The game executable: its UI font (the xvfb below also serves its child-process tests).
