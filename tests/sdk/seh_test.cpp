@@ -401,7 +401,7 @@ TEST_F(ExceptionDeathTest, UnhandledGuestExceptionIsFatalWithTheCodeAndPc) {
 
 TEST_F(ExceptionDeathTest, UnhandledExecuteFaultNamesTheAddress) {
   EXPECT_DEATH(ex::RaiseExecuteFault(kMissingFunction),
-               "Unhandled guest exception code=C0000005 pc=00000000 execute of guest 82832600");
+               "Unhandled guest exception code=C0000005 pc=82832600 execute of guest 82832600");
 }
 
 TEST_F(ExceptionDeathTest, UnhandledFaultInGuestMemoryIsReportedAndThenCrashes) {

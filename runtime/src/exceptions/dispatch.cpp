@@ -147,11 +147,21 @@ SearchResult Search(const HostException& exception) {
   return {};
 }
 
+// The guest pc of an exception: an execute fault happened at the address it tried to run;
+// anything else at the innermost registered frame's current pc (0 without one).
+uint32_t FaultPc(const HostException& exception, const Chain& chain) {
+  if (exception.code == kAccessViolationCode && exception.parameter_count >= 2 &&
+      exception.parameters[0] == kAccessExecute) {
+    return FaultGuestAddress(exception.parameters[1]);
+  }
+  return chain.head != nullptr ? chain.head->CurrentPc() : 0;
+}
+
 bool ReportUnhandled(const HostException& exception) {
   Chain& chain = t_chain;
   if (chain.reporting) return false;
   chain.reporting = true;
-  const uint32_t pc = chain.head != nullptr ? chain.head->CurrentPc() : 0;
+  const uint32_t pc = FaultPc(exception, chain);
   g_unhandled_hook.load()(exception, pc);
   chain.reporting = false;
   return true;
