@@ -120,6 +120,9 @@ class VdkApp : public ui::WindowedApp, public ui::WindowListener, public ui::Win
   virtual std::unique_ptr<ui::ImGuiDialog> CreateAchievementsOverlay();
   virtual std::unique_ptr<ui::AchievementNotificationDialog> CreateAchievementToast();
 
+  // Logs a start-up failure at error level and shows it in a message box.
+  bool ReportStartupError(const std::string& message);
+
   // Start-up phases.
   virtual bool SetupEnvironment();
   virtual bool ConstructRuntime(PathConfig paths);
@@ -157,7 +160,6 @@ class VdkApp : public ui::WindowedApp, public ui::WindowListener, public ui::Win
   void WaitForGuestThread(system::object_ref<system::XThread> thread);
   // The window's DPI, its default DPI when it reports 0.
   uint32_t EffectiveDpi() const;
-  bool ReportStartupError(const std::string& message);
 
   std::atomic<bool> guest_input_blocked_{false};
   PPCImageInfo image_info_;

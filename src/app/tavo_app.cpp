@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include <fmt/format.h>
 #include <vdk/guest/guest.h>
 #include <vdk/ppc/image.h>
 #include <vdkglue/app_log.h>
@@ -187,6 +188,22 @@ void TavoApp::StartFrameObservers() {
     if (draw_log != nullptr) draw_log->OnFrame(frame);
     if (pad != nullptr) pad->OnFrame(frame);
   });
+}
+
+bool TavoApp::ConstructRuntime(vdk::PathConfig paths) {
+  if (!VdkApp::ConstructRuntime(std::move(paths))) return false;
+  // The game's statics (its class records, the engine's memory records) are written into the
+  // image range from the first guest step: an image that leaves part of it uncommitted is not
+  // the game's and would fault there.
+  if (!vdk::memory::IsGuestRangeCommittedFast(runtime()->memory()->base(), vdk::image::kImageBase,
+                                              vdk::image::kImageSize)) {
+    ReportStartupError(fmt::format(
+        "The console image does not cover the game's image range {:08X} to {:08X}: it is not "
+        "this game's default.xex",
+        vdk::image::kImageBase, vdk::image::kImageBase + vdk::image::kImageSize - 1));
+    return false;
+  }
+  return true;
 }
 
 void TavoApp::OnPostLoadXexImage() { VDK_LOG_INFO(vdk::AppLog(), "M2 xex_loaded entry=820E13F8"); }

@@ -55,6 +55,9 @@ class TavoApp final : public vdk::VdkApp {
   void OnGuestThreadExit(vdk::system::XThread* thread) override;
   bool OnWindowCloseRequested() override;
   bool SetupPresentation() override;
+  // The runtime constructed, then refused when the loaded image leaves part of the game's image
+  // range uncommitted: the game's statics live there (a test image is smaller).
+  bool ConstructRuntime(vdk::PathConfig paths) override;
   // Writes out the buffered event records before the window-close road ends the process.
   void HardExit(int exit_code) override;
 

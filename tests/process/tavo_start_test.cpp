@@ -91,7 +91,16 @@ INSTANTIATE_TEST_SUITE_P(
                      WriteTestImage(data / "default.xex", {.encrypted = true});
                      return DataRoot(data);
                    },
-                   "Failed to load XEX (game:\\default.xex): C00000BB", true}),
+                   "Failed to load XEX (game:\\default.xex): C00000BB", true},
+        // A test image loads but leaves most of the game's image range uncommitted, where the
+        // game's statics are written from its first step: refused before any guest code runs.
+        FailureRow{"EntryImageSmallerThanTheGame", {}, [](const fs::path& data) {
+                     WriteTestImage(data / "default.xex", {});
+                     return DataRoot(data);
+                   },
+                   "The console image does not cover the game's image range 82000000 to "
+                   "82CDFFFF: it is not this game's default.xex",
+                   true}),
     [](const ::testing::TestParamInfo<FailureRow>& row) { return std::string(row.param.name); });
 
 // How the run finds SDL's video: which display variables it has and what SDL_VIDEODRIVER asks for.
@@ -159,7 +168,8 @@ TEST(TavoStart, RuntimeSetupFailureWhenGuestMemoryCannotBeReserved) {
 TEST(TavoStart, ImageWithoutAnEntryFunctionFailsToLaunchAndExitsNonZero) {
   // An image whose entry point is no routine of the game: its guest main thread cannot be made.
   TavoRun run(TavoProgram::kGame);
-  WriteTestImage(run.data_folder() / "default.xex", {.entry_point = 0x820E1FF0});
+  WriteTestImage(run.data_folder() / "default.xex",
+                 {.entry_point = 0x820E1FF0, .image_size = 0x00CE0000});
   run.arguments = DataRoot(run.data_folder());
   const TavoResult result = run.Start();
   EXPECT_EQ(result.exit_code, 1) << result.output;

@@ -29,11 +29,6 @@ constexpr uint32_t kRangeBytes = sizeof(SoundLanguageRange);
 // A range header in the stream: its code and its count.
 constexpr uint32_t kStoredRangeHeaderBytes = 8;
 
-// The last read's status: a short read marks the stream failed.
-Status AfterRead(uint32_t stream) {
-  return st::StreamFailed(stream) ? Status::kShortRead : Status::kRead;
-}
-
 // `count` elements of `size` bytes fit in what the stream has left (so also in 32 bits).
 bool StreamHolds(uint32_t stream, uint32_t count, uint32_t size) {
   return count <= st::SoundStreamBytesLeft(stream) / size;

@@ -52,6 +52,8 @@ const char* RankName(LockRank rank) {
     case LockRank::kMaster: return "master lock";
     case LockRank::kObject: return "object lock";
     case LockRank::kHttpMultiHandle: return "multi-handle lock";
+    case LockRank::kHttpShare: return "HTTP share lock";
+    case LockRank::kAllocator: return "allocator lock";
   }
   return "lock";
 }
