@@ -38,6 +38,13 @@ constexpr uint32_t kObject = 0x82650000;
 constexpr uint32_t kObjectRecord = 0x82650100;
 constexpr uint32_t kTarget = 0x82650200;
 constexpr uint32_t kSavedStates = 0x82650400;
+// The level loop's loading control bytes: +0 the carry-over flag, +3 the frames-active flag, +4
+// the level-transition flag, +7 the level file present, +8 the previous level's file present.
+constexpr uint32_t kControlBytes = 0x82875E08;
+// The render context, its pointer and its level word (+0x5A6DC).
+constexpr uint32_t kRenderContextCell = 0x82C42194;
+constexpr uint32_t kRenderContext = 0x82700000;
+constexpr uint32_t kRenderLevelWord = kRenderContext + 0x5A6DC;
 
 class LoadSequenceTest : public LevelDataTest {
  protected:
@@ -46,10 +53,7 @@ class LoadSequenceTest : public LevelDataTest {
     tavo::resource::level::test::PlantStreamTypeSizes();
     StartEngineMemory(0x1000);
 
-    RegisterDouble(engine::game::kAreLoadingFramesActive, [] { return uint8_t{0}; });
-    RegisterDouble(engine::game::kGetLoadingFrameByte, [this] { return uint8_t{q_}; });
-    RegisterDouble(engine::game::kSetLoadingControlByte,
-                   [this](uint32_t v) { present_.push_back(v); });
+    PlantU32(kRenderContextCell, kRenderContext);
     RegisterDouble(render::core::kStartBackgroundRenderThread, [this] { ++threads_; });
     RegisterDouble(render::core::kSendBackgroundRenderCommand, [](uint32_t, uint32_t) {});
     RegisterDouble(render::core::kSetRenderMemoryChannel,
@@ -66,7 +70,6 @@ class LoadSequenceTest : public LevelDataTest {
     RegisterDouble(engine::objects::kClearModelKindSet, [this] { events_.push_back("sectors"); });
     // The numbered bank name: its eighth character takes the alternate-channel mode's digit.
     PlantString(0x820165A4, "sndbankX");
-    RegisterDouble(engine::game::kGetLoadingControlByte, [this] { return uint8_t{control_}; });
     RegisterDouble(render::context::kConfigureScreenEffect, [this](uint32_t settings) {
       screen_effects_.push_back({ReadU32(settings), ReadU32(settings + 4)});
       events_.push_back("effect");
@@ -95,13 +98,19 @@ class LoadSequenceTest : public LevelDataTest {
   void WriteFile(const std::string& path, const Bytes& bytes) {
     tree_.Write(path, std::string(bytes.data().begin(), bytes.data().end()));
   }
-  uint8_t q_ = 0;
-  uint8_t control_ = 0;
+  // Plants the nine loading control bytes (the level-load step's copy of +7 in +8 done).
+  void PlantControlBytes(uint8_t carry_over, uint8_t frames_active, uint8_t transition,
+                         uint8_t previous_file) {
+    for (uint32_t k = 0; k < 9; ++k) PlantU8(kControlBytes + k, 0);
+    PlantU8(kControlBytes + 0, carry_over);
+    PlantU8(kControlBytes + 3, frames_active);
+    PlantU8(kControlBytes + 4, transition);
+    PlantU8(kControlBytes + 8, previous_file);
+  }
   std::vector<std::string> bank_lists_;
   std::vector<std::string> events_;
   int threads_ = 0;
   int global_sound_ = 0;
-  std::vector<uint32_t> present_;
   std::vector<uint8_t> render_channels_;
   std::vector<std::pair<uint32_t, uint32_t>> screen_effects_;  // kind and enable words
   std::vector<int> sound_resets_before_effect_;  // global sound resets seen at each effect set
@@ -126,32 +135,31 @@ Bytes SnapshotFile(bool p, uint32_t m, bool object_channels) {
   return s.bytes;
 }
 
-struct Case {
+struct LoadCase {
   bool p;
   bool q;
   uint32_t mode;
   uint32_t m;
   bool object_channels;
-  uint8_t control;  // the loading control byte +0
+  uint8_t carry_over;  // the loading control byte +0
 };
 
 TEST_F(LoadSequenceTest, EachStepReachesItsDestinationForEveryCombination) {
   constexpr uint32_t kKept = 0xEEEEEEEE;
-  const Case cases[] = {
+  const LoadCase cases[] = {
       {false, false, 1, 0, true, 0},
       {false, true, 2, 1023, false, 1},
       {true, false, 2, 1024, true, 1},
       {true, true, 1, 0, false, 0},
   };
-  for (const Case& c : cases) {
+  for (const LoadCase& c : cases) {
     SCOPED_TRACE(std::to_string(c.p) + std::to_string(c.q) + " mode " + std::to_string(c.mode));
-    q_ = c.q ? 1 : 0;
-    control_ = c.control;
+    PlantControlBytes(c.carry_over, 0, 0, c.q ? 1 : 0);
+    PlantU32(kRenderLevelWord, kKept);
     bank_lists_.clear();
     events_.clear();
     PlantU32(kState + 0x1B54, kKept);
     mode_ = c.mode;
-    present_.clear();
     render_channels_.clear();
     std::filesystem::remove(tree_ / "game/data/lv/lv.lvl");
     if (c.p) WriteFile("game/data/lv/lv.lvl", LevelFile());
@@ -184,7 +192,10 @@ TEST_F(LoadSequenceTest, EachStepReachesItsDestinationForEveryCombination) {
     EXPECT_EQ(ReadU32(kTarget + 8 + 20), c.q ? kKept : 0x5A005u);
     EXPECT_EQ(ReadU32(0x82B76A00), 0x7B06u);  // +0x18 kept
     // Step 6: the level file's header, by Q.
-    EXPECT_EQ(present_, std::vector<uint32_t>{c.p ? 1u : 0u});
+    EXPECT_EQ(ReadU8(kControlBytes + 7), c.p ? 1u : 0u);
+    // The render context's level word: the level file's word at 8 + S, else the snapshot's
+    // seventh field.
+    EXPECT_EQ(ReadU32(kRenderLevelWord), c.p ? 0xA1u : 0x70707070u);
     const bool spare = c.p && c.q;
     EXPECT_EQ(ReadU32(kState + 0x5D8), c.p ? (c.q ? kKept : 0x11D8u) : 0x5D8u);
     EXPECT_EQ(ReadU32(kSpareInfo + 12), spare ? 0x11D8u : kKept);
@@ -230,8 +241,8 @@ TEST_F(LoadSequenceTest, EachStepReachesItsDestinationForEveryCombination) {
     EXPECT_EQ(sound::data::UnloadSoundBank(Name(c.mode == 1 ? "sndbank1" : "sndbank2", 64)), 1u);
     EXPECT_EQ(sound::data::UnloadSoundBank(Name("levelbank", 64)), 1u);
     EXPECT_EQ(sound::data::UnloadSoundBank(Name("levelbank", 64)), 0u);
-    // Step 19: the pending state word, with the control byte clear.
-    EXPECT_EQ(ReadU32(kState + 0x1B54), c.control == 0 ? 0x1B54u : kKept);
+    // Step 19: the pending state word, with the carry-over byte (+0) clear.
+    EXPECT_EQ(ReadU32(kState + 0x1B54), c.carry_over == 0 ? 0x1B54u : kKept);
     EXPECT_EQ(global_sound_, 1);
     // Step 20: the full-screen effect set to kind 0.
     EXPECT_EQ(screen_effects_, (std::vector<std::pair<uint32_t, uint32_t>>{{0, 0}}));
@@ -244,6 +255,34 @@ TEST_F(LoadSequenceTest, EachStepReachesItsDestinationForEveryCombination) {
     engine::memory::ReleaseChannelPair1();
     engine::memory::ReleaseChannelPair2();
     engine::memory::ReleaseChannelPair3();
+  }
+}
+
+// Step 1: the loading animation, unless the loading control byte +4 (the level-transition flag)
+// is set: then nothing of the step happens, the skip word included. The frames-active flag (+3)
+// does not decide it; a skip word of 1 only skips this load's animation.
+TEST_F(LoadSequenceTest, TheLoadingAnimationFollowsTheControlByteFour) {
+  const struct {
+    uint8_t frames_active, transition;
+    uint32_t skip_once;
+    bool started;
+    uint32_t skip_after;
+  } cases[] = {
+      {0, 0, 0, true, 0}, {1, 0, 0, true, 0}, {0, 1, 0, false, 0},
+      {0, 1, 1, false, 1}, {0, 0, 1, false, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.frames_active) + std::to_string(c.transition) +
+                 std::to_string(c.skip_once));
+    WriteFile("game/data/lv.snp", SnapshotFile(false, 1024, false));
+    PlantControlBytes(0, c.frames_active, c.transition, 0);
+    PlantU32(kLoaderWordsAt + 12, c.skip_once);
+    const int threads = threads_;
+    LoadLevelDataFile(Name("lv"));
+    EXPECT_EQ(threads_, threads + (c.started ? 1 : 0));
+    EXPECT_EQ(ReadU32(kLoaderWordsAt + 12), c.skip_after);
+    engine::memory::ReleaseChannelPair1();
+    engine::helpers::ReleaseBlockSlot(1);
   }
 }
 

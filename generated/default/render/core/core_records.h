@@ -89,7 +89,9 @@ struct RenderContext {
   vdk::be_u16 counter_word;       // cleared with the view; nothing reads it
   vdk::Pad<2> unused_5A6D2;
   vdk::be_u32 current_mesh_part;  // mesh part being drawn with its own shaders
-  vdk::Pad<8> unused_5A6D8;
+  vdk::Pad<4> unused_5A6D8;
+  // The level's render word, restored by every level load from the level file or the snapshot.
+  vdk::be_u32 level_word;
   vdk::be_u32 flag_marks;      // the render flag marks the script queries test
   vdk::be_u32 flag_marks_end;  // past the state: always 0
 };
@@ -134,6 +136,7 @@ VDK_RECORD_OFFSET(RenderContext, noise_override, 0x5A6C8);
 VDK_RECORD_OFFSET(RenderContext, render_alpha, 0x5A6CC);
 VDK_RECORD_OFFSET(RenderContext, counter_word, 0x5A6D0);
 VDK_RECORD_OFFSET(RenderContext, current_mesh_part, 0x5A6D4);
+VDK_RECORD_OFFSET(RenderContext, level_word, 0x5A6DC);
 VDK_RECORD_OFFSET(RenderContext, flag_marks, 0x5A6E0);
 VDK_RECORD_OFFSET(RenderContext, flag_marks_end, kRenderContextStateBytes);
 

@@ -22,6 +22,7 @@
 #include "render/context/context_api.h"
 #include "render/context/screen_effect_records.h"
 #include "render/core/core_api.h"
+#include "render/core/core_records.h"
 #include "resource/level/data_files_records.h"
 #include "resource/level/level_api.h"
 #include "resource/level/level_internal.h"
@@ -41,7 +42,7 @@ inline constexpr uint32_t kLevelHeaderWord = engine::game::EngineStateFieldAddre
 inline constexpr uint32_t kLevelInformation =
     engine::game::EngineStateFieldAddress(offsetof(engine::game::EngineStateBlock, player_records));
 inline constexpr uint32_t kLevelInformationBytes = 12;
-// Takes the snapshot's pending state word when the loading control byte is clear.
+// Takes the snapshot's pending state word unless the level change carries the objects over.
 inline constexpr uint32_t kPendingStateWord = engine::game::EngineStateFieldAddress(
     offsetof(engine::game::EngineStateBlock, named_record_list));
 inline constexpr uint32_t kSpareHeaderWord = 12;
@@ -99,7 +100,7 @@ void ApplyLevelFileHeader(uint32_t file, bool previous) {
   for (uint32_t k = 0; k < kLevelHeaderWords; ++k)
     w[k] = Load32(*cursor + 4 * k);
   g.render_level_word = w[0];
-  // w[1]: the render context's word +0x5A6DC, kept by the renderer.
+  StoreRenderContextLevelWord(w[1]);
   if (!previous) {
     *engine::game::kLevelSceneRoot = vdk::GuestPtr<engine::scene::SceneNode>(w[2]);
     g.root_word_b = w[3];
@@ -143,9 +144,11 @@ void RefuseLevelLoad(uint32_t level_name, const char* why) {
                               0xFFFFFFFFu, 255, 255, 0);
 }
 
+// Nothing of it while the loading frames run the level: the loading control byte +4, the
+// level-transition flag.
 void StartLoadingAnimation() {
   LoaderWords& words = *kLoaderWords;
-  if (engine::game::kAreLoadingFramesActive() != 0) return;
+  if (engine::game::kIsLevelTransitionActive() != 0) return;
   const uint32_t time = words.short_loading_screen != 0 ? 5000 : 12000;
   if (words.skip_loading_screen_once != 1) {
     render::core::kStartBackgroundRenderThread();
@@ -156,6 +159,11 @@ void StartLoadingAnimation() {
 }
 
 }  // namespace
+
+void StoreRenderContextLevelWord(uint32_t word) {
+  const vdk::GuestPtr<render::core::RenderContext> context = render::core::kRenderContextPointer->get();
+  if (context.address() != 0) context->level_word = word;
+}
 
 void LoadLevelDataFile(uint32_t level_name) {
   vdk::guest::Enter(kLoadLevelDataFile);
@@ -229,7 +237,8 @@ void LoadLevelDataFile(uint32_t level_name) {
   ResolveLevelSoundReferences(present ? level_file : 0, snapshot);
   engine::memory::kSelectChannelPair1();
   render::core::kSetRenderMemoryChannel(2);
-  if (engine::game::kGetLoadingControlByte() == 0) {
+  // The loading control byte +0, the carry-over flag (not +7, the level file's flag set above).
+  if (engine::game::kGetCarryOverFlag() == 0) {
     vdk::guest::At<vdk::be_u32>(kPendingStateWord) = kLevelGlobals->pending_state_word;
   }
   SwitchScreenEffectOff();

@@ -93,6 +93,9 @@ void ResolveLevelSoundReferences(uint32_t level_file, uint32_t snapshot);
 // The level settings file: without one the default range pair; with one of version 2 the render
 // settings, and the level table's materials whose first texture they list flagged.
 void ApplyLevelSettingsFile(uint32_t level_name);
+// Stores the level's word of the render context (nothing before the renderer made its context).
+void StoreRenderContextLevelWord(uint32_t word);
+
 // The level name at level_name (at most kLevelNameBytes - 1 characters).
 std::string LevelName(uint32_t level_name);
 

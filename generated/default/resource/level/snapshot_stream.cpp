@@ -189,8 +189,11 @@ bool ReplayStream(BlockStream& s, const SnapshotLoad& load, Verdict& v) {
   LevelGlobals& g = *kLevelGlobals;
   if (!p) {
     const uint32_t render_word = s.Word();
-    s.Word();  // the render context's word +0x5A6DC, kept by the renderer
-    if (commit) g.render_level_word = render_word;
+    const uint32_t context_word = s.Word();
+    if (commit && s.ok()) {
+      g.render_level_word = render_word;
+      StoreRenderContextLevelWord(context_word);
+    }
   }
   if (commit) render::core::kRendererStubB(g.render_level_word);
   uint32_t w[5];
