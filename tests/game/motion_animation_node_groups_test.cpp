@@ -1,6 +1,7 @@
 // Node groups: creation, the registry that grows by one slot, members added, found and removed
-// (none past the count or past the capacity; never below zero), groups moved, placed and restored
+// (the last for a position past the count; none past the capacity; never below zero), groups moved, placed and restored
 // member by member, bounded walks over hostile counts; and the per-frame node move log.
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -155,8 +156,9 @@ TEST_F(NodeGroupTest, RemovingAMemberMovesTheLaterOnesDown) {
   const RemoveCase cases[] = {
       {"the first", 1, 2, {1, 2}},
       {"none for 0", 0, 3, {0, 1, 2}},
-      {"none past the count", 4, 3, {0, 1, 2}},
-      {"none far past the count", 0xFFFFFFFF, 3, {0, 1, 2}},
+      {"the last for 4", 4, 2, {0, 1}},
+      {"the last for 5", 5, 2, {0, 1}},
+      {"the last far past the count", 0xFFFFFFFF, 2, {0, 1}},
       {"the last", 3, 2, {0, 1}},
   };
   for (const RemoveCase& c : cases) {
@@ -188,6 +190,59 @@ TEST_F(NodeGroupTest, AGroupCountingMoreMembersThanItsArraysHoldIsNotShifted) {
   EXPECT_EQ(ReadU32(kMembers), Member(0));
   EXPECT_EQ(ReadU32(kKinds + 4 * 2), 3u);
   EXPECT_EQ(ReadU32(kKinds + 4 * 3), 0x5EEDu);
+}
+
+// The group as a keyed transform table: a copy has the header, the base transform and arrays of
+// its own made for the capacity, holding the entries in use.
+TEST_F(NodeGroupTest, ACopyOfAKeyedTableHasArraysOfItsOwnForTheCapacity) {
+  constexpr uint32_t kCopy = 0x82410000;
+  PlantGroup({1, 2, 3});
+  PlantU32(kGroup + 92, 5);
+  for (uint32_t i = 0; i < 3; ++i) PlantU32(kModes + 4 * i, 1 + i);
+  for (uint32_t k = 0; k < 112; k += 4) PlantU32(kCopy + k, 0xEEEEEEEE);
+  animation::CopyKeyedTransformTable(kCopy, kGroup);
+  EXPECT_EQ(ReadU32(kCopy), kLead);
+  for (uint32_t k = 4; k < 88; k += 4) EXPECT_EQ(ReadU32(kCopy + k), ReadU32(kGroup + k)) << k;
+  EXPECT_EQ(ReadU32(kCopy + 88), 3u);
+  EXPECT_EQ(ReadU32(kCopy + 92), 5u);
+  std::vector<uint32_t> sizes = allocations_;
+  std::sort(sizes.begin(), sizes.end());
+  EXPECT_EQ(sizes, (std::vector<uint32_t>{20, 20, 20, 5 * 84}));
+  const uint32_t members = ReadU32(kCopy + 96), kinds = ReadU32(kCopy + 100);
+  const uint32_t transforms = ReadU32(kCopy + 104), modes = ReadU32(kCopy + 108);
+  for (uint32_t array : {members, kinds, transforms, modes}) EXPECT_GE(array, 0x82600000u);
+  for (uint32_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(ReadU32(members + 4 * i), Member(i)) << i;
+    EXPECT_EQ(ReadU32(kinds + 4 * i), i + 1) << i;
+    EXPECT_EQ(ReadU32(modes + 4 * i), i + 1) << i;
+    for (uint32_t k = 0; k < 84; k += 4)
+      EXPECT_EQ(ReadU32(transforms + 84 * i + k), ReadU32(kTransforms + 84 * i + k)) << i;
+  }
+  EXPECT_TRUE(freed_.empty());
+}
+
+TEST_F(NodeGroupTest, ACopyOfAKeyedTableWithoutCapacityCopiesTheHeaderOnly) {
+  constexpr uint32_t kCopy = 0x82410000;
+  PlantGroup({});
+  PlantU32(kGroup + 92, 0);
+  animation::CopyKeyedTransformTable(kCopy, kGroup);
+  EXPECT_EQ(ReadU32(kCopy), kLead);
+  EXPECT_EQ(ReadFloat(kCopy + 56), 7.0f);
+  EXPECT_EQ(ReadU32(kCopy + 88), 0u);
+  EXPECT_EQ(ReadU32(kCopy + 92), 0u);
+  EXPECT_TRUE(allocations_.empty());
+}
+
+// Destroying frees the keys, values, modes and transforms, each that is there, then the table.
+TEST_F(NodeGroupTest, DestroyingAKeyedTableFreesItsArraysThenTheTable) {
+  PlantGroup({1, 2});
+  animation::DestroyKeyedTransformTable(kGroup);
+  EXPECT_EQ(freed_, (std::vector<uint32_t>{kMembers, kKinds, kModes, kTransforms, kGroup}));
+  freed_.clear();
+  PlantGroup({1, 2});
+  PlantU32(kGroup + 100, 0);  // no values
+  animation::DestroyKeyedTransformTable(kGroup);
+  EXPECT_EQ(freed_, (std::vector<uint32_t>{kMembers, kModes, kTransforms, kGroup}));
 }
 
 TEST_F(NodeGroupTest, MovingAGroupVisitsNoMoreMembersThanItsCapacity) {

@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include <vdk/guest/guest.h>
+#include <vdk/guest/held.h>
 #include <vdkruntime/crt/memory_string.h>
 
 #include "engine/memory/memory_api.h"
@@ -57,6 +58,33 @@ bool GrowArray(be_u32& cell, uint32_t kept, uint32_t new_count, uint32_t size) {
   }
   cell = grown;
   return true;
+}
+
+// The member arrays of a group, in the order they are freed, with each one's element size.
+struct MemberArray {
+  be_u32 NodeGroup::*cell;
+  uint32_t size;
+};
+inline constexpr MemberArray kMemberArrays[] = {{&NodeGroup::items, kWord},
+                                                {&NodeGroup::kinds, kWord},
+                                                {&NodeGroup::modes, kWord},
+                                                {&NodeGroup::saved_transforms, kTransformSize}};
+
+// Frees the block the cell names (first channel) and clears the cell; nothing for 0.
+void FreeCell(be_u32& cell) {
+  if (cell == 0) return;
+  engine::memory::kEngineFree(vdk::GuestPtr<be_u32>(vdk::guest::AddressOf(&cell)), kFirstChannel);
+}
+
+// The entries a copy takes from the source: its count, within the capacity its arrays were made
+// for, and none when an array does not hold them.
+uint32_t CopiedEntries(const NodeGroup& source) {
+  const uint32_t entries = source.count < source.capacity ? uint32_t{source.count}
+                                                          : uint32_t{source.capacity};
+  for (const MemberArray& array : kMemberArrays) {
+    if (!vdk::guest::HoldsBytes(source.*array.cell, uint64_t{entries} * array.size)) return 0;
+  }
+  return entries;
 }
 
 }  // namespace
@@ -181,15 +209,15 @@ void AddNodeGroupItem(uint32_t group, uint32_t item, uint32_t kind, uint32_t tra
 }
 VDK_GUEST_FUNCTION(kAddNodeGroupItem, AddNodeGroupItem);
 
-// Member k (from 1) goes: the later members move down one place. A position past the count names
-// no member and removes nothing (it would otherwise take the last member); a group whose count
-// exceeds its capacity (its arrays hold capacity members) is left alone.
+// Member k (from 1) goes: the later members move down one place. A position past the count moves
+// nothing and the last member goes; a group without members keeps its count of 0. A group whose
+// count exceeds its capacity (its arrays hold capacity members) is left alone.
 void RemoveNodeGroupMember(uint32_t group, uint32_t position) {
   vdk::guest::Enter(kRemoveNodeGroupMember);
   if (position == 0) return;
   NodeGroup& g = At<NodeGroup>(group);
   const uint32_t count = g.count;
-  if (position > count || count > g.capacity) return;
+  if (count == 0 || count > g.capacity) return;
   for (uint32_t i = position; i < count; ++i) {
     for (be_u32 NodeGroup::*array : {&NodeGroup::items, &NodeGroup::kinds, &NodeGroup::modes}) {
       const uint32_t base = g.*array;
@@ -204,5 +232,45 @@ void RemoveNodeGroupMember(uint32_t group, uint32_t position) {
   g.count = count - 1;
 }
 VDK_GUEST_FUNCTION(kRemoveNodeGroupMember, RemoveNodeGroupMember);
+
+// The header and the base transform copied; the arrays made for the source's capacity and its
+// entries copied into them. A capacity whose arrays cannot be made (too large, or no memory)
+// leaves the destination an empty table without arrays.
+void CopyKeyedTransformTable(uint32_t destination, uint32_t source) {
+  vdk::guest::Enter<"CopyKeyedTransformTable">();
+  NodeGroup& d = At<NodeGroup>(destination);
+  const NodeGroup& s = At<NodeGroup>(source);
+  d.node = uint32_t{s.node};
+  vdk::crt::Memcpy(vdk::guest::AddressOf(&d.saved), vdk::guest::AddressOf(&s.saved), kTransformSize);
+  const uint32_t capacity = s.capacity;
+  const uint32_t entries = CopiedEntries(s);
+  d.count = entries;
+  d.capacity = capacity;
+  for (const MemberArray& array : kMemberArrays) d.*array.cell = 0;
+  if (capacity == 0) return;
+  for (const MemberArray& array : kMemberArrays) {
+    const uint64_t bytes = uint64_t{capacity} * array.size;
+    const uint32_t block =
+        bytes > 0x7FFFFFFF ? 0 : engine::memory::kEngineAlloc(static_cast<uint32_t>(bytes), kFirstChannel);
+    if (block == 0) {
+      for (const MemberArray& made : kMemberArrays) FreeCell(d.*made.cell);
+      d.count = 0;
+      d.capacity = 0;
+      return;
+    }
+    d.*array.cell = block;
+  }
+  for (const MemberArray& array : kMemberArrays)
+    vdk::crt::Memcpy(d.*array.cell, s.*array.cell, entries * array.size);
+}
+
+void DestroyKeyedTransformTable(uint32_t table) {
+  vdk::guest::Enter<"DestroyKeyedTransformTable">();
+  NodeGroup& t = At<NodeGroup>(table);
+  for (const MemberArray& array : kMemberArrays) FreeCell(t.*array.cell);
+  vdk::guest::StackLocal<be_u32> cell;
+  *cell = table;
+  engine::memory::kEngineFree(cell.ptr(), kFirstChannel);
+}
 
 }  // namespace tavo::motion::animation

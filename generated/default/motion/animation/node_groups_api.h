@@ -43,11 +43,20 @@ inline constexpr vdk::guest::Entry<0x8213A4D8, uint32_t(uint32_t group, uint32_t
 inline constexpr vdk::guest::Entry<0x8213AAE8, void(uint32_t group, uint32_t item, uint32_t kind,
                                                     uint32_t transform, uint32_t mode)>
     kAddNodeGroupItem;
-// Removes the member at the 1-based position k (0 or past the count: nothing; nothing either from
-// a group whose count exceeds its capacity). Also RemoveNodeGroupItem.
+// Removes the member at the 1-based position k (0: nothing; past the count: the last member;
+// nothing from a group without members or whose count exceeds its capacity). Also
+// RemoveNodeGroupItem.
 inline constexpr vdk::guest::Entry<0x8213ABB8, void(uint32_t group, uint32_t position)>
     kRemoveNodeGroupMember;
 inline constexpr auto& kRemoveNodeGroupItem = kRemoveNodeGroupMember;
+
+// ---- The group as a keyed transform table (members as keys, kinds as values)
+
+// Makes the table at destination a copy of the one at source: the first word, the base transform,
+// the count and capacity, and arrays of its own for the capacity holding the source's entries.
+void CopyKeyedTransformTable(uint32_t destination, uint32_t source);
+// Frees the member, kind, mode and transform arrays (each that is there), then the table.
+void DestroyKeyedTransformTable(uint32_t table);
 
 // ---- Moving a group
 
