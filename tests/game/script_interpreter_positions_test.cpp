@@ -184,6 +184,27 @@ TEST_F(PositionsTest, WorldPositionsAreCarriedByTheReferenceNode) {
   EXPECT_EQ(interp::kDistanceToPosition(kNodeA, kRecord), 5.0f);
 }
 
+// A forged record: its reference node, or that node's global transform, names memory never
+// committed (or the record itself does). The host does not fault: the error is reported and the
+// world position is the record's own point (the origin for a record that cannot be read).
+TEST_F(PositionsTest, WorldPositionsOfForgedRecordsDoNotReadUncommittedMemory) {
+  constexpr uint32_t kUncommitted = 0x7FFF0000;
+  PlantNodes();
+  PlantVector(kRecord, 10, 20, 30);
+  PlantU32(kRecord + 16, kUncommitted);
+  PlantVector(kOut, 7, 7, 7);
+  interp::kResolveWorldPosition(kRecord, kOut);
+  EXPECT_EQ(Vector(kOut), (Floats{10, 20, 30}));
+  PlantU32(kNodeB + 36, kUncommitted);  // a node whose global transform lies nowhere
+  PlantU32(kRecord + 16, kNodeB);
+  PlantVector(kOut, 7, 7, 7);
+  interp::kResolveWorldPosition(kRecord, kOut);
+  EXPECT_EQ(Vector(kOut), (Floats{10, 20, 30}));
+  interp::kResolveWorldPosition(kUncommitted, kOut);
+  EXPECT_EQ(Vector(kOut), (Floats{0, 0, 0}));
+  EXPECT_EQ(errors(), (std::vector<uint16_t>{76, 76, 76}));
+}
+
 TEST_F(PositionsTest, MeasuresAlongAxisMasks) {
   PlantU32(kImageZero, std::bit_cast<uint32_t>(-99.0f));
   PlantVector(kVector, -3, 4, 0);

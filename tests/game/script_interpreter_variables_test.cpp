@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/objects/live_records.h"
 #include "script/interpreter/interpreter_api.h"
 #include "script_interpreter_variables_fixture.h"
 
@@ -313,6 +314,61 @@ TEST_F(VariablesTest, LoadObjectVariableTakesTheHolderDirectly) {
   PlantValue(kValue, 43, 6);
   EXPECT_EQ(interp::kStoreObjectVariable(3, 0, kHolder, kValue), 1u);
   EXPECT_EQ(ReadU32(kStorage + 8), 43u);
+}
+
+// A reference to a position record, a graph or a scene node is stored only when it is 0 or names a
+// live record of its kind: a forged word (a live record of another kind, the inside of a live
+// record, an image constant, a handler slot of the type table, memory never committed) is script
+// error 76 and leaves the storage as it was, in a one-word variable and in an array element alike.
+TEST_F(VariablesTest, ReferencesAreStoredOnlyWhenTheyNameALiveRecordOfTheirKind) {
+  using engine::objects::LiveKind;
+  constexpr uint32_t kPosition = 0x82964000;
+  constexpr uint32_t kGraph = 0x82964100;
+  constexpr uint32_t kNode = 0x82964200;
+  constexpr uint32_t kUncommitted = 0x7FFF0000;
+  constexpr uint32_t kUnchanged = 0x5EED5EED;
+  engine::objects::AddLiveRecord(LiveKind::kRecord, kPosition, 20);
+  engine::objects::AddLiveRecord(LiveKind::kList, kGraph, 12);
+  engine::objects::AddLiveRecord(LiveKind::kHandle, kNode, 128);
+  struct Reference {
+    uint32_t type;
+    uint32_t live;
+  };
+  const Reference references[] = {{19, kPosition}, {20, kGraph}, {22, kNode}};
+  size_t refused = 0;
+  for (const Reference& r : references) {
+    SCOPED_TRACE(r.type);
+    PlantU32(kTypeTable + 12 * r.type + 4, 0x82268198);  // word reader
+    PlantU32(kTypeTable + 12 * r.type + 8, 0x82268390);  // word writer
+    Describe(0, 0x00, r.type);
+    Describe(1, 0x10, 24);  // an array of two elements of the type
+    PlantU32(kStorage + 0x10, r.type);
+    PlantU8(kStorage + 0x14, 2);
+    std::vector<uint32_t> forged = {kObject, r.live + 4, 0x82005388,
+                                    kTypeTable + 12 * r.type + 8, kUncommitted};
+    for (const Reference& other : references) {
+      if (other.live != r.live) forged.push_back(other.live);
+    }
+    for (const uint32_t word : forged) {
+      SCOPED_TRACE(word);
+      PlantU32(kStorage, kUnchanged);
+      PlantU32(kStorage + 0x1C, kUnchanged);
+      PlantValue(kValue, word, 6);
+      EXPECT_EQ(Store(0), 0u);
+      EXPECT_EQ(Store(1, 1), 0u);
+      EXPECT_EQ(ReadU32(kStorage), kUnchanged);
+      EXPECT_EQ(ReadU32(kStorage + 0x1C), kUnchanged);
+      refused += 2;
+    }
+    for (const uint32_t word : {r.live, 0u}) {
+      PlantValue(kValue, word, 6);
+      EXPECT_EQ(Store(0), 1u);
+      EXPECT_EQ(Store(1, 1), 1u);
+      EXPECT_EQ(ReadU32(kStorage), word);
+      EXPECT_EQ(ReadU32(kStorage + 0x1C), word);
+    }
+  }
+  EXPECT_EQ(errors(), std::vector<uint16_t>(refused, 76));
 }
 
 }  // namespace

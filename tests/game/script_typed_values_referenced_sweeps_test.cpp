@@ -2,14 +2,15 @@
 // the owner's array variables name is moved once, whatever number of elements and variables name
 // it, past the thousand distinct things a fixed visited list would hold; the pre-visited thing is
 // not moved; other element types, unreadable elements, variables the model does not describe and
-// forged object records move nothing; the transform sweep applies the transform re-expressed in
-// the reference node's frame.
+// forged references of every kind (words naming no live record of their kind) move nothing; the
+// transform sweep applies the transform re-expressed in the reference node's frame.
 #include <cstdint>
 #include <map>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "engine/objects/live_records.h"
 #include "engine/transform/transform_api.h"
 #include "engine/transform/transform_ops_api.h"
 #include "script/typed_values/typed_values_api.h"
@@ -37,7 +38,7 @@ inline constexpr uint32_t kScratchValue = 0x82962000;
 inline constexpr uint32_t kDelta = 0x82962100;
 inline constexpr uint32_t kObjects = 0x82970000;        // game objects, 64 bytes apart
 inline constexpr uint32_t kDescriptorsOf = 0x82974000;  // their descriptors, 16 bytes apart
-inline constexpr uint32_t kThings = 0x83000000;         // addresses only the doubles see
+inline constexpr uint32_t kThings = 0x83000000;         // the things the movers (doubles) move
 inline constexpr uint32_t kGraphNodes = 0x83200000;     // the planted graphs' nodes, 32 bytes apart
 inline constexpr uint32_t kVariableStride = 0x20;       // storage bytes per variable (header only)
 
@@ -107,10 +108,13 @@ class ReferencedSweepsTest : public ScriptInterpreterTest {
     }
   }
 
-  // A graph of nodes with the keys, in order (a key of 0: a node without a key).
-  void PlantGraph(uint32_t graph, const std::vector<uint32_t>& keys) {
+  // A live graph of nodes with the keys, in order (a key of 0: a node without a key); the keys
+  // are live position records unless forged_keys.
+  void PlantGraph(uint32_t graph, const std::vector<uint32_t>& keys, bool forged_keys = false) {
+    LiveGraph(graph);
     uint32_t previous = 0;
     for (uint32_t key : keys) {
+      if (key != 0 && !forged_keys) LivePosition(key);
       const uint32_t node = kGraphNodes + 32 * graph_nodes_++;
       PlantU32(node, 0);
       PlantU32(node + 4, previous);
@@ -122,6 +126,21 @@ class ReferencedSweepsTest : public ScriptInterpreterTest {
     if (previous == 0) PlantU32(graph, 0);
     PlantU32(graph + 4, previous);
     PlantU32(graph + 8, static_cast<uint32_t>(keys.size()));
+  }
+
+  // Things as the game makes them: a scene node (an object's handle), a position record and a
+  // graph made live records of their kinds.
+  static uint32_t LiveNode(uint32_t node) {
+    engine::objects::AddLiveRecord(engine::objects::LiveKind::kHandle, node, 128);
+    return node;
+  }
+  static uint32_t LivePosition(uint32_t record) {
+    engine::objects::AddLiveRecord(engine::objects::LiveKind::kRecord, record, 20);
+    return record;
+  }
+  static uint32_t LiveGraph(uint32_t graph) {
+    engine::objects::AddLiveRecord(engine::objects::LiveKind::kList, graph, 12);
+    return graph;
   }
 
   // A live game object i whose descriptor names the node; answers the object.
@@ -161,12 +180,12 @@ class ReferencedSweepsTest : public ScriptInterpreterTest {
 // keys) named by six variables of up to 255 elements, each named again from another variable: each
 // is moved once, the pre-visited node not at all.
 TEST_F(ReferencedSweepsTest, MovesEachOfManyDistinctThingsOnce) {
-  const uint32_t pre_visited = kThings + 0x10;
+  const uint32_t pre_visited = LiveNode(kThings + 0x10);
   std::map<std::pair<std::string, uint32_t>, int> expected;
   std::vector<ArrayVariable> node_variables(3, ArrayVariable{22, {}});
   ArrayVariable positions{19, {}}, objects{18, {}}, graphs{20, {}};
   for (uint32_t i = 0; i < 755; ++i) {
-    const uint32_t node = kThings + 0x1000 + 0x80 * i;
+    const uint32_t node = LiveNode(kThings + 0x1000 + 0x80 * i);
     node_variables[i / 255].elements.push_back(node);
     expected[{"node", node}] = 1;
   }
@@ -175,7 +194,7 @@ TEST_F(ReferencedSweepsTest, MovesEachOfManyDistinctThingsOnce) {
   node_variables[0].elements.back() = pre_visited;  // named once, never moved
   expected.erase({"node", kThings + 0x1000 + 0x80 * 254});
   for (uint32_t i = 0; i < 200; ++i) {
-    const uint32_t record = kThings + 0x40000 + 0x20 * i;
+    const uint32_t record = LivePosition(kThings + 0x40000 + 0x20 * i);
     positions.elements.push_back(record);
     positions.elements.push_back(record);
     expected[{"position", record}] = 1;
@@ -225,6 +244,9 @@ struct SweepCase {
 
 // One variable per case, swept once with the owner's node pre-visited.
 TEST_F(ReferencedSweepsTest, MovesOnlyReferencesOfTheReferenceTypes) {
+  LiveNode(kThings);
+  LiveNode(kThings + 0x80);
+  LivePosition(kThings + 0x700);
   PlantGraph(kThings + 0x500, {kThings + 0x600, kThings + 0x610});
   PlantGraph(kThings + 0x520, {kThings + 0x600});
   PlantGraph(kThings + 0x540, {});
@@ -259,7 +281,7 @@ TEST_F(ReferencedSweepsTest, MovesOnlyReferencesOfTheReferenceTypes) {
 }
 
 TEST_F(ReferencedSweepsTest, CountZeroConsumesNothing) {
-  variables_ = {{22, {kThings}}};
+  variables_ = {{22, {LiveNode(kThings)}}};
   PlantVariables();
   EXPECT_EQ(Translate({}, 0), kNodes);
   EXPECT_TRUE(moves_.empty());
@@ -268,7 +290,7 @@ TEST_F(ReferencedSweepsTest, CountZeroConsumesNothing) {
 // Hostile scripts: a variable number past the model, a variable whose storage lies past the
 // values, a forged game object record and more variable nodes than the script holds.
 TEST_F(ReferencedSweepsTest, HostileReferencesMoveNothing) {
-  variables_ = {{22, {kThings}}};
+  variables_ = {{22, {LiveNode(kThings)}}};
   PlantVariables(1);  // variable 1 described, its storage past the values
   EXPECT_EQ(Translate({7, 1, 200}, 0), kNodes + 24);
   EXPECT_TRUE(moves_.empty());
@@ -293,6 +315,46 @@ TEST_F(ReferencedSweepsTest, HostileReferencesMoveNothing) {
   EXPECT_EQ(tv::kTranslateReferencedObjects(kOwner, first, kScratchValue, kDelta, 0, 255),
             kNodes + 24);
   EXPECT_EQ(moves_.size(), 1u);
+}
+
+// Forged references: words a script stored that name no live record of the element's kind move
+// nothing and are each reported (76): a self-consistent fake laid out in committed memory, the
+// inside of a live record, an image constant, a built-in's handler slot, a live record of another
+// kind; and a live graph's keys that name no position record. The live things beside them move.
+TEST_F(ReferencedSweepsTest, ForgedReferencesOfEveryKindAreNotMoved) {
+  const uint32_t node = LiveNode(kThings);
+  const uint32_t position = LivePosition(kThings + 0x100);
+  const uint32_t object = PlantObject(0, kThings + 0x200);
+  const uint32_t fake = kThings + 0x9000;  // laid out as each kind, never made live
+  PlantU32(fake + 36, kThings + 0x9100);
+  PlantU32(fake + 16, node);
+  const uint32_t graph = kThings + 0x500;
+  PlantGraph(graph, {kThings + 0x600});
+  const uint32_t fake_graph = kThings + 0x540;
+  PlantGraph(fake_graph, {kThings + 0x640});
+  engine::objects::RemoveLiveRecord(engine::objects::LiveKind::kList, fake_graph);
+  const uint32_t forged_keys = kThings + 0x580;
+  PlantGraph(forged_keys, {node, object + 4, 0x82005388}, true);
+  constexpr uint32_t kImageConstant = 0x82005388;
+  constexpr uint32_t kHandlerSlot = 0x8283C280 + 4;  // a handler word of the variable type table
+  const std::vector<uint32_t> common = {fake, kImageConstant, kHandlerSlot, object};
+  const auto with = [&common](std::vector<uint32_t> words) {
+    words.insert(words.end(), common.begin(), common.end());
+    return words;
+  };
+  variables_ = {
+      {19, with({position + 4, node, graph, position})},
+      {20, with({graph + 4, fake_graph, position, node, forged_keys})},
+      {22, with({node + 4, position, graph, node})},
+  };
+  PlantVariables();
+  EXPECT_EQ(Translate({0, 1, 2}, 0), kNodes + 24);
+  const std::map<std::pair<std::string, uint32_t>, int> expected = {{{"position", position}, 1},
+                                                                    {{"node", node}, 1}};
+  EXPECT_EQ(moves_, expected);
+  // Every forged element once, and each of the three forged keys.
+  const size_t forged = (3 + common.size()) + (4 + common.size()) + (3 + common.size()) + 3;
+  EXPECT_EQ(errors(), std::vector<uint16_t>(forged, 76));
 }
 
 // Forged graphs: a count far past the nodes the links hold, and links that loop back (any count
@@ -328,7 +390,7 @@ TEST_F(ReferencedSweepsTest, ReferencesOutsideGuestMemoryAreReported) {
   const uint32_t graph = kThings + 0x500;
   PlantGraph(graph, {kThings + 0x600, kThings + 0x610});
   PlantU32(ReadU32(graph), kWild);  // the first node links into nothing
-  variables_ = {{19, {kWild, kThings + 0x700}}, {20, {kWild, graph}}, {22, {kWild}}};
+  variables_ = {{19, {kWild, LivePosition(kThings + 0x700)}}, {20, {kWild, graph}}, {22, {kWild}}};
   PlantVariables();
   EXPECT_EQ(Translate({0, 1, 2}, 0), kNodes + 24);
   const std::map<std::pair<std::string, uint32_t>, int> expected = {
@@ -383,7 +445,7 @@ TEST_F(ReferencedSweepsTest, TransformSweepWithoutAFrameMovesNothing) {
   RegisterDouble<void(uint32_t, uint32_t)>(kTransformObjectNode, [this](uint32_t node, uint32_t) {
     ++moves_[{"object", node}];
   });
-  variables_ = {{18, {PlantObject(0, kThings + 0x80)}}, {22, {kThings}}};
+  variables_ = {{18, {PlantObject(0, kThings + 0x80)}}, {22, {LiveNode(kThings)}}};
   PlantVariables();
   const uint32_t first = PlantReferences({0, 1});
   for (uint32_t reference : {kReference, 0u}) {

@@ -18,6 +18,13 @@ inline constexpr uint32_t kVariableTypes = 35;
 enum VariableType : uint32_t {
   kVectorVariable = 8,        // three words
   kListVariable = 9,          // a list header
+  // One-word references to records of the game, each a live record of its kind or 0 (the
+  // referenced-object sweeps move what they name): a game object's handle, a position record, a
+  // node graph, an object's scene node.
+  kObjectReferenceVariable = 18,
+  kPositionVariable = 19,
+  kGraphVariable = 20,
+  kSceneNodeVariable = 22,
   kFirstArrayVariable = 24,   // 24 to 34: an array header and its elements
   kVectorArrayVariable = 26,  // elements of 12 bytes
   kLastArrayVariable = 34,

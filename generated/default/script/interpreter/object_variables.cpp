@@ -7,22 +7,26 @@
 // in the table, the variable's storage inside the object's block, an array index below the
 // array's count) and a fault is reported as a script error with nothing read or written. A named
 // object's variable block and the variable's storage must be live records of the script data
-// (engine/objects/live_records.h): a forged block or storage word is refused.
+// (engine/objects/live_records.h): a forged block or storage word is refused. A reference to a
+// position record, graph or scene node is stored only when it names a live record of its kind.
 #include <bit>
 #include <cstdint>
 
 #include <vdk/guest/guest.h>
 
 #include "engine/objects/live_records.h"
+#include "engine/scene/scene_records.h"
 #include "resource/shared/shared_api.h"
 #include "script/interpreter/interpreter_api.h"
 #include "script/interpreter/interpreter_error_codes.h"
 #include "script/interpreter/interpreter_internal.h"
 #include "script/interpreter/interpreter_list_records.h"
+#include "script/interpreter/interpreter_position_records.h"
 #include "script/interpreter/interpreter_records.h"
 #include "script/interpreter/interpreter_tables.h"
 #include "script/interpreter/interpreter_value_math.h"
 #include "script/interpreter/interpreter_variable_records.h"
+#include "script/typed_values/node_graphs_api.h"
 
 namespace tavo::script::interpreter {
 
@@ -160,6 +164,34 @@ ScriptError Locate(Links links, uint32_t number, uint32_t element, uint32_t hold
                               : LocateIn<Links::kNamed>(number, element, holder, out, whole_array);
 }
 
+// Whether the value's word may be stored in a variable (or array element) of the type: a
+// position record, graph or scene node reference must be 0 or a live record of its kind, so that
+// no script plants an address the sweeps and built-ins would later write through. (An object
+// reference is stored as the live object's handle by its own write handler.)
+bool IsStorableReference(uint32_t type, uint32_t value) {
+  using engine::objects::LiveKind;
+  LiveKind kind;
+  uint32_t size;
+  switch (type) {
+    case kPositionVariable:
+      kind = LiveKind::kRecord;
+      size = sizeof(PositionRecord);
+      break;
+    case kGraphVariable:
+      kind = LiveKind::kList;
+      size = sizeof(typed_values::NodeGraph);
+      break;
+    case kSceneNodeVariable:
+      kind = LiveKind::kHandle;
+      size = sizeof(engine::scene::SceneNode);
+      break;
+    default:
+      return true;
+  }
+  const uint32_t word = ValuePtr(value)->word[0];
+  return word == 0 || engine::objects::IsLiveRecord(kind, word, size);
+}
+
 [[gnu::always_inline]] inline uint32_t Access(Links links, uint32_t number, uint32_t element,
                                               uint32_t holder, uint32_t value, bool store) {
   Variable variable;
@@ -167,6 +199,7 @@ ScriptError Locate(Links links, uint32_t number, uint32_t element, uint32_t hold
   if (error != 0) return Fault(error);
   const uint32_t handler = HandlerWord(variable.type, store);
   if (handler == 0) return Fault();
+  if (store && !IsStorableReference(variable.type, value)) return Fault(kErrorBadScriptAddress);
   return CallHandler(handler, variable.storage, element, value);
 }
 
@@ -542,9 +575,10 @@ uint32_t WriteArrayElement(uint32_t storage, uint32_t element, uint32_t value) {
   vdk::guest::Enter(kWriteArrayElement);
   const uint32_t address = ArrayElementAddress(storage, element);
   if (address == 0) return Fault();
-  const uint32_t handler =
-      HandlerWord(vdk::GuestPtr<VariableArrayHeader>(storage)->element_type, true);
+  const uint32_t type = vdk::GuestPtr<VariableArrayHeader>(storage)->element_type;
+  const uint32_t handler = HandlerWord(type, true);
   if (handler == 0) return Fault();
+  if (!IsStorableReference(type, value)) return Fault(kErrorBadScriptAddress);
   return CallHandler(handler, address, 0, value);
 }
 VDK_GUEST_FUNCTION(kWriteArrayElement, WriteArrayElement);

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include <vdk/guest/guest.h>
+#include <vdk/guest/held.h>
 
 #include "engine/game/game_api.h"
 #include "engine/objects/live_records.h"
@@ -10,6 +11,7 @@
 #include "engine/scene/scene_records.h"
 #include "engine/transform/transform_api.h"
 #include "script/interpreter/interpreter_api.h"
+#include "script/interpreter/interpreter_error_codes.h"
 #include "script/interpreter/interpreter_position_records.h"
 #include "script/interpreter/interpreter_records.h"
 
@@ -179,18 +181,32 @@ void PositionNoOp() {
 }
 VDK_GUEST_FUNCTION(kPositionNoOps, PositionNoOp);
 
+// A record (or its reference node, or the node's global transform) that does not lie whole in
+// guest memory is a forged one: reported, and the world position is the record's own point (the
+// origin for a record that cannot be read at all).
 void ResolveWorldPosition(uint32_t record, uint32_t out) {
   vdk::guest::Enter(kResolveWorldPosition);
   // The point is copied first, so out may be the record itself.
   vdk::guest::StackLocal<Vector3> copy;
-  CopyWords(copy.address(), record, 3);
-  const uint32_t node = PositionRef(record)->node;
-  if (node == 0) {
+  if (!vdk::guest::Holds<PositionRecord>(record)) {
+    kReportScriptError(kErrorBadScriptAddress, 0);
+    for (uint32_t i = 0; i < 3; ++i) vdk::guest::At<vdk::be_u32>(copy.address() + 4 * i) = 0;
     CopyWords(out, copy.address(), 3);
     return;
   }
-  engine::transform::kTransformPoint(
-      Vector3Ptr(out), vdk::GuestPtr<engine::scene::SceneNode>(node)->global, copy.ptr());
+  CopyWords(copy.address(), record, 3);
+  const uint32_t node = PositionRef(record)->node;
+  const uint32_t global =
+      vdk::guest::Holds<engine::scene::SceneNode>(node)
+          ? vdk::GuestPtr<engine::scene::SceneNode>(node)->global.get().address()
+          : 0;
+  if (node == 0 || !vdk::guest::Holds<engine::transform::Transform>(global)) {
+    if (node != 0) kReportScriptError(kErrorBadScriptAddress, 0);
+    CopyWords(out, copy.address(), 3);
+    return;
+  }
+  engine::transform::kTransformPoint(Vector3Ptr(out), engine::transform::TransformPtr(global),
+                                     copy.ptr());
 }
 VDK_GUEST_FUNCTION(kResolveWorldPosition, ResolveWorldPosition);
 

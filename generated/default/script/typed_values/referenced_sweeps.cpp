@@ -6,15 +6,17 @@
 // The set of things already moved is kept on the host for the call and grows as needed: up to
 // 255 variables of up to 255 elements each may name as many distinct things. Variables are
 // located through the owner's own model, checked (a number past the model or storage outside the
-// object's block is skipped); a game object record an element names must be a live one (a
-// forged record is reported as error 76 and skipped); a position record, graph or scene node
-// outside guest memory is reported likewise; a graph names no more keys than its links hold; the
-// variable nodes are read only inside the script's node array.
+// object's block is skipped). Every thing an element names must be a live record of its kind
+// (engine/objects/live_records.h): a game object, a position record (and each key of a graph), a
+// graph, an object's scene node; a word naming anything else (a forged record laid out in memory
+// a script may write, an image constant, the inside of another record, memory never committed)
+// is reported as error 76 and nothing there is moved. A graph names no more keys than its links
+// hold; the variable nodes are read only inside the script's node array.
 #include <cstdint>
 #include <unordered_set>
 
 #include <vdk/guest/guest.h>
-#include <vdkruntime/guest_memory.h>
+#include <vdk/guest/held.h>
 
 #include "engine/objects/live_records.h"
 #include "engine/objects/objects_component_api.h"
@@ -46,13 +48,6 @@ using interpreter::VariableModel;
 
 inline constexpr uint32_t kNodeSize = 8;
 
-// Element types of the referenced things.
-enum ReferenceType : uint32_t {
-  kObjectReference = 18,
-  kPositionReference = 19,
-  kGraphReference = 20,
-  kSceneNodeReference = 22,
-};
 
 // The movers of one sweep.
 struct Movers {
@@ -116,10 +111,12 @@ uint32_t ForEachReference(uint32_t first, uint8_t count, Visit visit) {
   return node;
 }
 
-// Whether a record a script names lies in guest memory at all. Position records, free scene
-// nodes and graphs are not known to the live records, so only this much is checked of them.
+using engine::objects::LiveKind;
+
+// A graph's nodes are the graph's own blocks, reached only through its links: a link is followed
+// when the whole node lies in committed guest memory.
 bool InGuestMemory(uint32_t address, uint32_t size) {
-  return vdk::memory::IsGuestRangeCommitted(vdk::guest::Base(), address, size);
+  return vdk::guest::HoldsBytes(address, size);
 }
 
 // The number of nodes the graph's links hold from its first, at most its count: the walk ends
@@ -164,12 +161,15 @@ class Sweep {
     }
   }
 
-  // A non-zero word naming a record in guest memory; a word outside it is reported (76).
-  static bool Named(uint32_t word, uint32_t size) {
+  // A non-zero word naming a live record of the kind; any other non-zero word is reported (76).
+  static bool Named(uint32_t word, LiveKind kind, uint32_t size) {
     if (word == 0) return false;
-    if (InGuestMemory(word, size)) return true;
+    if (engine::objects::IsLiveRecord(kind, word, size)) return true;
     interpreter::kReportScriptError(interpreter::kErrorBadScriptAddress, 0);
     return false;
+  }
+  static bool NamedPosition(uint32_t word) {
+    return Named(word, LiveKind::kRecord, sizeof(interpreter::PositionRecord));
   }
 
   // True the first time the thing is met in the call.
@@ -177,34 +177,30 @@ class Sweep {
 
   void Move(uint32_t type, uint32_t word) {
     switch (type) {
-      case kObjectReference: {
-        if (word == 0) return;
-        if (!engine::objects::IsLiveRecord(engine::objects::LiveKind::kGameObject, word,
-                                           sizeof(engine::objects::GameObject))) {
-          interpreter::kReportScriptError(interpreter::kErrorBadScriptAddress, 0);
-          return;
-        }
+      case interpreter::kObjectReferenceVariable: {
+        if (!Named(word, LiveKind::kGameObject, sizeof(engine::objects::GameObject))) return;
         const uint32_t node = engine::objects::NodeOfObject(word).address();
         if (node != 0 && FirstVisit(node)) movers_.object(node, by_);
         return;
       }
-      case kPositionReference:
-        if (!Named(word, sizeof(interpreter::PositionRecord))) return;
+      case interpreter::kPositionVariable:
+        if (!NamedPosition(word)) return;
         if (FirstVisit(word)) movers_.position(word, by_);
         return;
-      case kGraphReference: {
-        if (!Named(word, sizeof(NodeGraph))) return;
+      case interpreter::kGraphVariable: {
+        if (!Named(word, LiveKind::kList, sizeof(NodeGraph))) return;
         const int32_t nodes = LinkedNodes(word, static_cast<int32_t>(kGetNodeCount(word)));
         if (nodes <= 0 || !FirstVisit(word)) return;
         const vdk::guest::StackLocal<vdk::be_u32> value;
         for (int32_t i = 0; i < nodes; ++i) {
           const uint32_t key = kGetNodeByIndex(word, i, vdk::GuestPtr<vdk::be_u32>(value.address()));
-          if (key != 0) movers_.position(key, by_);
+          // A graph's keys are words a script gave: each must be a position record too.
+          if (key != 0 && NamedPosition(key)) movers_.position(key, by_);
         }
         return;
       }
-      case kSceneNodeReference:
-        if (!Named(word, sizeof(engine::scene::SceneNode))) return;
+      case interpreter::kSceneNodeVariable:
+        if (!Named(word, LiveKind::kHandle, sizeof(engine::scene::SceneNode))) return;
         if (FirstVisit(word)) movers_.scene_node(word, by_);
         return;
       default:
@@ -231,13 +227,16 @@ VDK_GUEST_FUNCTION(kTranslateReferencedObjects, TranslateReferencedObjects);
 
 // The transform A, given in the frame of N's global transform G, made a world transform:
 // T = G composed with (A composed with the inverse of G), orthonormalised. A reference node
-// without its global transform gives no frame: the reference nodes are consumed, nothing moves.
+// without its global transform (or one whose node or transform does not lie whole in guest
+// memory) gives no frame: the reference nodes are consumed, nothing moves.
 uint32_t TransformReferencedObjects(uint32_t owner, uint32_t first, uint32_t scratch,
                                     uint32_t transform, uint32_t reference, uint32_t count) {
   vdk::guest::Enter(kTransformReferencedObjects);
   using TransformPtr = vdk::GuestPtr<Transform>;
-  const TransformPtr g(reference == 0 ? 0 : uint32_t{vdk::guest::At<vdk::be_u32>(reference + 36)});
-  if (g.address() == 0) {  // no frame to express the transform in: nothing moves
+  const TransformPtr g(vdk::guest::Holds<engine::scene::SceneNode>(reference)
+                           ? vdk::guest::At<engine::scene::SceneNode>(reference).global.get().address()
+                           : 0);
+  if (!vdk::guest::Holds<Transform>(g.address())) {  // no frame to express the transform in
     return ForEachReference(first, static_cast<uint8_t>(count), [](uint32_t) {});
   }
   engine::transform::kOrthonormalizeTransform(g);
