@@ -19,6 +19,9 @@ find_package(PkgConfig REQUIRED)
 pkg_check_modules(IMGUI REQUIRED IMPORTED_TARGET imgui)
 # libavcodec: the audio layer's XMA2 decoder.
 pkg_check_modules(AVCODEC REQUIRED IMPORTED_TARGET libavcodec libavutil)
+# The console image loader: libcrypto (AES, SHA-1) and libmspack (LZX).
+find_package(OpenSSL REQUIRED COMPONENTS Crypto)
+pkg_check_modules(MSPACK REQUIRED IMPORTED_TARGET libmspack)
 if(TAVO_BUILD_TESTS)
   find_package(GTest REQUIRED)
 endif()

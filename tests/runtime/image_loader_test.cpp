@@ -117,17 +117,12 @@ TEST_P(ImageUnsupportedTest, RefusesWithNotSupportedAndNamesTheFeature) {
 INSTANTIATE_TEST_SUITE_P(
     Features, ImageUnsupportedTest,
     ::testing::Values(
-        UnsupportedCase{"BasicCompression", 0, xex::kCompressionBasic, xex::kModuleTitle,
-                        "unsupported compression 'basic'"},
-        UnsupportedCase{"NormalCompression", 0, xex::kCompressionNormal, xex::kModuleTitle,
-                        "unsupported compression 'normal'"},
+        // Basic and normal compression and encryption load (image_decoding_test.cpp); a delta
+        // image patches another image and does not.
         UnsupportedCase{"DeltaCompression", 0, xex::kCompressionDelta, xex::kModuleTitle,
-                        "unsupported compression 'delta'"},
-        UnsupportedCase{"Encryption", xex::kEncryptionNormal, 0, xex::kModuleTitle,
-                        "unsupported encryption 'normal' (no decryption key is built in)"},
-        UnsupportedCase{"Both", xex::kEncryptionNormal, xex::kCompressionNormal, xex::kModuleTitle,
-                        "encryption 'normal' (no decryption key is built in) and compression "
-                        "'normal'; only unencrypted, uncompressed images load"},
+                        "unsupported compression 'delta': a delta image patches another image"},
+        UnsupportedCase{"EncryptedDelta", xex::kEncryptionNormal, xex::kCompressionDelta,
+                        xex::kModuleTitle, "unsupported compression 'delta'"},
         UnsupportedCase{"Patch", 0, 0, xex::kModuleTitle | xex::kModulePatchDelta,
                         "patch images are not supported"}),
     [](const auto& param_info) { return std::string(param_info.param.name); });

@@ -20,6 +20,8 @@ void WipeLibrarySecrets() {
   LibraryFlags& flags = Library();
   flags.net_ticket_server_key.WipeSecret();
   flags.net_fixed_account_name.WipeSecret();
+  flags.image_retail_key.WipeSecret();
+  flags.image_development_key.WipeSecret();
 }
 
 }  // namespace vdk::cvar

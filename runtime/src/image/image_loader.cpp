@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <fmt/format.h>
+
 #include <vdkruntime/image/image_loader.h>
 #include <vdkruntime/image/xex_format.h>
 
@@ -75,6 +77,14 @@ class FileSource final : public XexSource {
   std::list<std::vector<uint8_t>> ranges_;  // every range read, so that views of them stay valid
 };
 
+// How the file stores the image, for the log line.
+std::string Form(const XexInfo& info) {
+  if (info.encryption_type == xex::kEncryptionNone && info.compression_type == xex::kCompressionNone)
+    return "stored plain";
+  return fmt::format("encryption '{}', compression '{}'", EncryptionName(info.encryption_type),
+                     CompressionName(info.compression_type));
+}
+
 LoadResult LoadFromSource(memory::GuestMemory& memory, XexSource& source,
                           const LoadOptions& options, const std::string& name) {
   XexReadResult read = ReadXex(source);
@@ -100,10 +110,21 @@ LoadResult LoadFromSource(memory::GuestMemory& memory, XexSource& source,
                   info.image_size, info.image_base);
     return Failed(kStatusNoMemory);
   }
-  // The stored image is the memory image: copy it whole; bytes the file holds beyond the image
-  // size are not part of it.
+  // A plain stored image is the memory image: copy it whole; bytes the file holds beyond the
+  // image size are not part of it. An encrypted or compressed one is decoded in place.
   uint8_t* target = memory.base() + info.image_base;
-  std::memcpy(target, read.stored_image.data(), info.image_size);
+  if (!read.encoded()) {
+    std::memcpy(target, read.stored_image.data(), info.image_size);
+  } else {
+    const DecodeResult decoded =
+        DecodeImage(read, std::span<uint8_t>(target, info.image_size), KeysFromSettings());
+    if (decoded.status != kStatusSuccess) {
+      VDK_LOG_ERROR(detail::ImageLog(), "Console image refused: {}", decoded.reason);
+      VDK_LOG_ERROR(detail::ImageLog(), "Console image {} not loaded: {:08X}", name,
+                    decoded.status);
+      return Failed(decoded.status);
+    }
+  }
 
   LoadResult result;
   result.status = kStatusSuccess;
@@ -115,9 +136,9 @@ LoadResult LoadFromSource(memory::GuestMemory& memory, XexSource& source,
   result.default_stack_size = info.default_stack_size;
   result.imports = DecodeImports(memory.base(), info);
   VDK_LOG_INFO(detail::ImageLog(),
-               "Console image {} loaded: {:#x} bytes at {:08X}, entry point {:08X}, {} sections, "
-               "{} import libraries (not bound)",
-               name, info.image_size, info.image_base, info.entry_point, info.sections.size(),
+               "Console image {} loaded ({}): {:#x} bytes at {:08X}, entry point {:08X}, {} "
+               "sections, {} import libraries (not bound)",
+               name, Form(info), info.image_size, info.image_base, info.entry_point, info.sections.size(),
                info.imports.size());
   return result;
 }

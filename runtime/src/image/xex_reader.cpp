@@ -1,3 +1,4 @@
+#include <cstring>
 #include <map>
 #include <utility>
 
@@ -10,23 +11,15 @@
 
 #include "byte_view.h"
 #include "image_log.h"
+#include "refusal.h"
 
 namespace vdk::image {
 namespace {
 
 using detail::ByteView;
 
-// Why an image was refused: the status and the text of the log line.
-struct Refusal {
-  uint32_t status;
-  std::string reason;
-};
-using Check = std::optional<Refusal>;  // empty: the step passed
-
-template <typename... Args>
-Refusal Refuse(uint32_t status, fmt::format_string<Args...> format, Args&&... args) {
-  return Refusal{status, fmt::format(format, std::forward<Args>(args)...)};
-}
+using detail::Check;
+using detail::Refuse;
 
 class Reader {
  public:
@@ -144,21 +137,62 @@ class Reader {
     }
     info.encryption_type = format->encryption_type;
     info.compression_type = format->compression_type;
-    bool encrypted = info.encryption_type != xex::kEncryptionNone;
-    bool compressed = info.compression_type != xex::kCompressionNone;
-    if (encrypted || compressed) {
-      std::string what;
-      if (encrypted) {
-        what = fmt::format("encryption '{}' (no decryption key is built in)",
-                           EncryptionName(info.encryption_type));
-      }
-      if (compressed) {
-        if (!what.empty()) what += " and ";
-        what += fmt::format("compression '{}'", CompressionName(info.compression_type));
-      }
-      return Refuse(kStatusNotSupported,
-                    "unsupported {}; only unencrypted, uncompressed images load", what);
+    if (info.encryption_type != xex::kEncryptionNone &&
+        info.encryption_type != xex::kEncryptionNormal) {
+      return Refuse(kStatusNotSupported, "unsupported encryption type {}", info.encryption_type);
     }
+    switch (info.compression_type) {
+      case xex::kCompressionNone:
+        return std::nullopt;
+      case xex::kCompressionBasic:
+        return ReadBasicRuns(*block, info);
+      case xex::kCompressionNormal:
+        return ReadNormalInfo(*block, info);
+      case xex::kCompressionDelta:
+        return Refuse(kStatusNotSupported,
+                      "unsupported compression 'delta': a delta image patches another image, "
+                      "and only whole images load");
+      default:
+        return Refuse(kStatusNotSupported, "unsupported compression type {}",
+                      info.compression_type);
+    }
+  }
+
+  // The block's length word is the record's info size: whole runs of 8 bytes after the record.
+  Check ReadBasicRuns(const ByteView& block, XexInfo& info) {
+    uint64_t runs_bytes = block.size() - sizeof(xex::FileFormatInfo);
+    if (runs_bytes % sizeof(xex::BasicBlock) != 0) {
+      return Refuse(kStatusFileCorruptError,
+                    "file format info of {} bytes holds no whole number of basic blocks",
+                    block.size());
+    }
+    for (uint64_t at = sizeof(xex::FileFormatInfo); at < block.size();
+         at += sizeof(xex::BasicBlock)) {
+      auto run = *block.Read<xex::BasicBlock>(at);
+      info.basic_runs.push_back({run.data_size, run.zero_size});
+      basic_data_ += run.data_size;
+      basic_total_ += uint64_t{run.data_size} + run.zero_size;
+    }
+    return std::nullopt;
+  }
+
+  static Check ReadNormalInfo(const ByteView& block, XexInfo& info) {
+    auto window = block.U32Be(xex::kNormalWindowSizeOffset);
+    auto first = block.Sub(xex::kNormalFirstBlockOffset, xex::kBlockInfoSize);
+    if (!window || !first) {
+      return Refuse(kStatusFileCorruptError,
+                    "file format info of {} bytes is too short for normal compression",
+                    block.size());
+    }
+    info.lzx_window = *window;
+    if (*window < xex::kMinLzxWindow || *window > xex::kMaxLzxWindow ||
+        (*window & (*window - 1)) != 0) {
+      return Refuse(kStatusFileCorruptError,
+                    "LZX window of {:#x} bytes is not a power of two from {:#x} to {:#x}",
+                    *window, xex::kMinLzxWindow, xex::kMaxLzxWindow);
+    }
+    info.first_block_size = *first->U32Be(0);
+    std::memcpy(info.first_block_hash.data(), first->bytes().data() + 4, xex::kBlockHashSize);
     return std::nullopt;
   }
 
@@ -173,6 +207,17 @@ class Reader {
                     info.security_info_offset, size_);
     }
     info.image_size = security->image_size;
+    if (info.encryption_type == xex::kEncryptionNormal) {
+      std::optional<ByteView> key =
+          Range(uint64_t{info.security_info_offset} + xex::kSecurityImageKeyOffset,
+                xex::kImageKeySize);
+      if (!key) {
+        return Refuse(kStatusFileCorruptError,
+                      "security info at {:#x} is too short to hold the image key",
+                      info.security_info_offset);
+      }
+      std::memcpy(info.stored_image_key.data(), key->bytes().data(), xex::kImageKeySize);
+    }
     info.image_base = InlineValue(xex::kKeyImageBaseAddress).value_or(security->load_address);
     uint64_t end = uint64_t{info.image_base} + info.image_size;
     if (info.image_size == 0 || end > 0x100000000ull) {
@@ -267,52 +312,48 @@ class Reader {
                     info.pe_data_offset, table_end_, size_);
     }
     uint64_t stored = size_ - info.pe_data_offset;
-    if (stored < info.image_size) {
-      return Refuse(kStatusFileCorruptError, "image data truncated: {} of {} bytes stored", stored,
-                    info.image_size);
+    bool encrypted = info.encryption_type != xex::kEncryptionNone;
+    // Encrypted data decrypts in whole AES blocks: a partial last block is no part of it.
+    uint64_t usable = encrypted ? stored & ~uint64_t{15} : stored;
+    switch (info.compression_type) {
+      case xex::kCompressionNone:
+        if (stored < info.image_size) {
+          return Refuse(kStatusFileCorruptError, "image data truncated: {} of {} bytes stored",
+                        stored, info.image_size);
+        }
+        if (encrypted && info.image_size % 16 != 0) {
+          return Refuse(kStatusFileCorruptError,
+                        "encrypted image of {:#x} bytes is no whole number of AES blocks",
+                        info.image_size);
+        }
+        break;
+      case xex::kCompressionBasic:
+        if (basic_total_ > info.image_size) {
+          return Refuse(kStatusFileCorruptError,
+                        "basic blocks give {:#x} bytes, more than the {:#x}-byte image",
+                        basic_total_, info.image_size);
+        }
+        if (basic_data_ > usable) {
+          return Refuse(kStatusFileCorruptError,
+                        "image data truncated: basic blocks need {} stored bytes, {} present",
+                        basic_data_, usable);
+        }
+        break;
+      default:  // normal: the rest of the chain is walked as it is decoded
+        if (info.first_block_size > usable) {
+          return Refuse(kStatusFileCorruptError,
+                        "image data truncated: the first block of {} bytes leaves the {} bytes "
+                        "stored",
+                        info.first_block_size, usable);
+        }
+        break;
     }
-    std::optional<ByteView> image = Range(info.pe_data_offset, info.image_size);
+    const bool plain = !encrypted && info.compression_type == xex::kCompressionNone;
+    std::optional<ByteView> image = Range(info.pe_data_offset, plain ? info.image_size : stored);
     if (!image) return Refuse(kStatusUnsuccessful, "the stored image cannot be read");
     stored_image_ = image->bytes();
-    return ReadPeHeaders(*image, info);
-  }
-
-  // The stored image is laid out as in memory; its PE headers must be present and every section
-  // must lie inside the image.
-  static Check ReadPeHeaders(const ByteView& image, XexInfo& info) {
-    if (image.U16Le(0) != pe::kDosMagic) {
-      return Refuse(kStatusInvalidImageFormat, "the stored image has no PE header (no MZ)");
-    }
-    auto nt = image.U32Le(pe::kDosNewHeaderOffset);
-    if (!nt || image.U32Le(*nt) != pe::kSignature) {
-      return Refuse(kStatusInvalidImageFormat, "the stored image has no PE signature");
-    }
-    uint64_t file_header = uint64_t{*nt} + 4;
-    if (!image.Contains(file_header, pe::kFileHeaderSize)) {
-      return Refuse(kStatusFileCorruptError, "the PE file header leaves the image");
-    }
-    info.pe_machine = *image.U16Le(file_header + pe::kFileMachine);
-    uint16_t section_count = *image.U16Le(file_header + pe::kFileSectionCount);
-    uint64_t sections =
-        file_header + pe::kFileHeaderSize + *image.U16Le(file_header + pe::kFileOptionalHeaderSize);
-    if (!image.Contains(sections, uint64_t{section_count} * pe::kSectionHeaderSize)) {
-      return Refuse(kStatusFileCorruptError, "{} PE section headers leave the image",
-                    section_count);
-    }
-    for (uint32_t i = 0; i < section_count; ++i) {
-      uint64_t at = sections + uint64_t{i} * pe::kSectionHeaderSize;
-      XexSection& s = info.sections.emplace_back();
-      s.name = image.Text(at + pe::kSectionName, pe::kSectionNameSize);
-      s.virtual_size = *image.U32Le(at + pe::kSectionVirtualSize);
-      s.virtual_address = *image.U32Le(at + pe::kSectionVirtualAddress);
-      s.characteristics = *image.U32Le(at + pe::kSectionCharacteristics);
-      if (uint64_t{s.virtual_address} + s.virtual_size > info.image_size) {
-        return Refuse(kStatusFileCorruptError,
-                      "PE section '{}' ({:#x} bytes at {:#x}) leaves the {:#x}-byte image", s.name,
-                      s.virtual_size, s.virtual_address, info.image_size);
-      }
-    }
-    return std::nullopt;
+    if (!plain) return std::nullopt;  // checked once decoded
+    return detail::ReadPeHeaders(*image, info);
   }
 
   XexSource& source_;
@@ -320,10 +361,61 @@ class Reader {
   bool read_failed_ = false;
   std::span<const uint8_t> stored_image_;
   uint64_t table_end_ = 0;
+  uint64_t basic_data_ = 0;   // stored bytes the basic runs take
+  uint64_t basic_total_ = 0;  // image bytes they give
   std::map<uint32_t, uint32_t> optional_;
 };
 
 }  // namespace
+
+namespace detail {
+
+// The stored image is laid out as in memory; its PE headers must be present and every section
+// must lie inside the image.
+Check ReadPeHeaders(const ByteView& image, XexInfo& info) {
+  if (image.U16Le(0) != pe::kDosMagic) {
+    return Refuse(kStatusInvalidImageFormat, "the stored image has no PE header (no MZ)");
+  }
+  auto nt = image.U32Le(pe::kDosNewHeaderOffset);
+  if (!nt || image.U32Le(*nt) != pe::kSignature) {
+    return Refuse(kStatusInvalidImageFormat, "the stored image has no PE signature");
+  }
+  uint64_t file_header = uint64_t{*nt} + 4;
+  if (!image.Contains(file_header, pe::kFileHeaderSize)) {
+    return Refuse(kStatusFileCorruptError, "the PE file header leaves the image");
+  }
+  info.pe_machine = *image.U16Le(file_header + pe::kFileMachine);
+  uint16_t section_count = *image.U16Le(file_header + pe::kFileSectionCount);
+  uint64_t sections =
+      file_header + pe::kFileHeaderSize + *image.U16Le(file_header + pe::kFileOptionalHeaderSize);
+  if (!image.Contains(sections, uint64_t{section_count} * pe::kSectionHeaderSize)) {
+    return Refuse(kStatusFileCorruptError, "{} PE section headers leave the image",
+                  section_count);
+  }
+  for (uint32_t i = 0; i < section_count; ++i) {
+    uint64_t at = sections + uint64_t{i} * pe::kSectionHeaderSize;
+    XexSection& s = info.sections.emplace_back();
+    s.name = image.Text(at + pe::kSectionName, pe::kSectionNameSize);
+    s.virtual_size = *image.U32Le(at + pe::kSectionVirtualSize);
+    s.virtual_address = *image.U32Le(at + pe::kSectionVirtualAddress);
+    s.characteristics = *image.U32Le(at + pe::kSectionCharacteristics);
+    if (uint64_t{s.virtual_address} + s.virtual_size > info.image_size) {
+      return Refuse(kStatusFileCorruptError,
+                    "PE section '{}' ({:#x} bytes at {:#x}) leaves the {:#x}-byte image", s.name,
+                    s.virtual_size, s.virtual_address, info.image_size);
+    }
+  }
+  return std::nullopt;
+}
+
+void WarnOfForeignMachine(const XexInfo& info) {
+  if (info.pe_machine != pe::kMachinePowerPcBigEndian) {
+    VDK_LOG_WARN(ImageLog(), "Console image PE machine is {:04X}, not {:04X}", info.pe_machine,
+                 pe::kMachinePowerPcBigEndian);
+  }
+}
+
+}  // namespace detail
 
 XexReadResult ReadXex(XexSource& source) {
   XexReadResult result;
@@ -337,10 +429,7 @@ XexReadResult ReadXex(XexSource& source) {
     return result;
   }
   result.stored_image = reader.stored_image();
-  if (result.info.pe_machine != pe::kMachinePowerPcBigEndian) {
-    VDK_LOG_WARN(detail::ImageLog(), "Console image PE machine is {:04X}, not {:04X}",
-                 result.info.pe_machine, pe::kMachinePowerPcBigEndian);
-  }
+  if (!result.encoded()) detail::WarnOfForeignMachine(result.info);
   result.status = kStatusSuccess;
   return result;
 }

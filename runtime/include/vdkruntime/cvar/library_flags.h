@@ -186,6 +186,15 @@ struct LibraryFlags {
   Flag<std::string> launch_line{"launch_line", "",
                                 "Launch command line the title sees (its start-up options)",
                                 "Console"};
+  // The keys an encrypted console image's own key is stored under, as 32 hexadecimal digits:
+  // the console's retail key, tried first, and the development key (docs/shell/image-loading.md).
+  // Secrets: never logged.
+  Flag<std::string> image_retail_key{"image_retail_key", "20B185A59D28FDC340583FBB0896BF91",
+                                     "Key of retail console images (32 hex digits)", "Paths",
+                                     FlagSecrecy::kSecret};
+  Flag<std::string> image_development_key{
+      "image_development_key", "00000000000000000000000000000000",
+      "Key of development console images (32 hex digits)", "Paths", FlagSecrecy::kSecret};
   // Automated runs: the process heaps in checking mode (red zones, poisoned frees held back);
   // at exit the program checks them, logs every report and ends with a non-zero code if any.
   Flag<bool> guest_heap_checking{"guest_heap_checking", false,

@@ -1,7 +1,9 @@
 // Loads a console image into guest memory: reads the container (xex_reader.h), commits the
 // image's guest range, copies the stored image (which the container keeps in its memory layout:
 // the PE headers and each section at its virtual address) to the load address and records the
-// entry point. Only images stored uncompressed and unencrypted load.
+// entry point. An encrypted or compressed image (xex_reader.h: DecodeImage) is decrypted with
+// the keys of the settings image_retail_key and image_development_key and decompressed into the
+// committed range, then checked as a plain one.
 //
 // Import thunks are not bound here: binding needs each library's ordinal-to-export table, which
 // the runtime does not have. The result lists each import library's name and its records (the

@@ -74,6 +74,26 @@ inline constexpr uint16_t kCompressionBasic = 1;   // runs of stored bytes and z
 inline constexpr uint16_t kCompressionNormal = 2;  // LZX-compressed blocks
 inline constexpr uint16_t kCompressionDelta = 3;   // a patch against another image
 
+// Compression details follow the file format info record, as its info_size gives them.
+// Basic: info_size / 8 - 1 blocks, each a run of data_size stored bytes followed by zero_size
+// zero bytes of the image.
+struct BasicBlock {
+  be_u32 data_size;
+  be_u32 zero_size;
+};
+VDK_RECORD_SIZE(BasicBlock, 8);
+
+// Normal: the LZX window, then the size and SHA-1 of the first block of the stored data. Each
+// block starts with the next block's size and SHA-1 (a size of 0 ends the chain), followed by
+// chunks: a big-endian 16-bit length and that many bytes of the LZX stream; a length of 0 ends
+// the block's chunks.
+inline constexpr uint32_t kNormalWindowSizeOffset = 8;  // u32 after the file format info
+inline constexpr uint32_t kNormalFirstBlockOffset = 12;
+inline constexpr uint32_t kBlockInfoSize = 24;  // u32 block size, then 20 bytes of SHA-1
+inline constexpr uint32_t kBlockHashSize = 20;
+inline constexpr uint32_t kMinLzxWindow = 0x8000;
+inline constexpr uint32_t kMaxLzxWindow = 0x200000;
+
 // The execution info (key kKeyExecutionInfo): six words that identify the title.
 struct ExecutionInfo {
   be_u32 media_id;
@@ -102,6 +122,10 @@ struct SecurityInfo {
 VDK_RECORD_SIZE(SecurityInfo, 0x114);
 VDK_RECORD_OFFSET(SecurityInfo, image_size, 4);
 VDK_RECORD_OFFSET(SecurityInfo, load_address, 0x110);
+// The image key of an encrypted image: 16 bytes at this offset of the security info, themselves
+// encrypted (AES-128, ECB) under the console's key.
+inline constexpr uint32_t kSecurityImageKeyOffset = 0x150;
+inline constexpr uint32_t kImageKeySize = 16;
 
 // The import libraries block (key kKeyImportLibraries): this header, a string table of
 // library names (each ended by zero, padded with zeros), then library_count ImportLibrary

@@ -3,10 +3,12 @@
 // one error line on the "image" log category, never an out-of-bounds read.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vdk::image {
@@ -44,6 +46,18 @@ struct XexInfo {
   uint32_t title_id = 0;            // from the execution info; 0 when it is absent
   uint32_t default_stack_size = 0;  // bytes for the main thread's stack; 0 when absent
   std::vector<XexImportLibrary> imports;
+  // An encrypted image's key as the security info stores it (encrypted under the console's key).
+  std::array<uint8_t, 16> stored_image_key{};
+  // Basic compression: the runs of stored bytes and zero fill, in order.
+  struct BasicRun {
+    uint32_t data_size = 0;
+    uint32_t zero_size = 0;
+  };
+  std::vector<BasicRun> basic_runs;
+  // Normal compression: the LZX window in bytes and the first block's size and SHA-1.
+  uint32_t lzx_window = 0;
+  uint32_t first_block_size = 0;
+  std::array<uint8_t, 20> first_block_hash{};
   uint16_t pe_machine = 0;
   std::vector<XexSection> sections;
 };
@@ -51,8 +65,15 @@ struct XexInfo {
 struct XexReadResult {
   uint32_t status = 0;  // image_status.h
   XexInfo info;
-  // On success, the image_size bytes of the stored image; they live as long as the source.
+  // On success, the stored data: for an image stored plain (neither encrypted nor compressed),
+  // its image_size bytes, already checked as a PE image; otherwise every byte from the PE data
+  // offset to the end of the file, which DecodeImage turns into the image. They live as long as
+  // the source.
   std::span<const uint8_t> stored_image;
+  // Whether the stored data must be decrypted or decompressed before it is the image.
+  bool encoded() const {
+    return info.encryption_type != 0 || info.compression_type != 0;
+  }
 };
 
 // Where the container's bytes come from. The reader asks only for the ranges the header and its
@@ -83,14 +104,42 @@ class XexMemorySource final : public XexSource {
 // More optional headers than this are no image (one has a few tens).
 inline constexpr uint32_t kMaxOptionalHeaders = 4096;
 
-// Parses and checks the container: header, optional headers, security info and the stored PE
-// image's headers. Success means the image can be placed as stored: neither compressed nor
-// encrypted, not a patch, the stored data covering image_size bytes, the entry point inside the
-// image. Images that use an unsupported feature give kStatusNotSupported and a line naming it;
-// a source that cannot give a range it holds gives kStatusUnsuccessful.
+// Parses and checks the container: header, optional headers, security info, the compression
+// records and, for an image stored plain, the stored PE image's headers. Success means the
+// image can be placed: not a patch, the stored data covering image_size bytes (plain and
+// encrypted-only images) or every run and first block the compression records name, the entry
+// point inside the image. Delta compression, patches and unknown encryption or compression give
+// kStatusNotSupported and a line naming them; a source that cannot give a range it holds gives
+// kStatusUnsuccessful.
+//
+// An encrypted or compressed image is decoded by DecodeImage, after which CheckPeImage checks
+// the result as ReadXex checks a plain image.
 XexReadResult ReadXex(XexSource& source);
 // The same for a file held in memory.
 XexReadResult ReadXex(std::span<const uint8_t> file);
+
+// The two keys an encrypted image's key may be stored under: the console's retail key and the
+// development key, 16 bytes each (the settings image_retail_key and image_development_key).
+struct ImageKeys {
+  std::optional<std::array<uint8_t, 16>> retail;
+  std::optional<std::array<uint8_t, 16>> development;
+};
+// The keys the settings give; a setting that is not 32 hexadecimal digits gives no key (and a
+// warning naming the setting, never its value).
+ImageKeys KeysFromSettings();
+// 32 hexadecimal digits as 16 bytes; nothing for any other text.
+std::optional<std::array<uint8_t, 16>> ParseImageKey(std::string_view text);
+
+struct DecodeResult {
+  uint32_t status = 0;  // kStatusSuccess when `image` holds the image
+  std::string reason;   // why it was refused, for the log line
+};
+// Decrypts and decompresses the stored data of an encoded image (read.encoded()) into `image`,
+// the image_size bytes the image occupies, which must be zero on entry. An encrypted image is
+// tried with the retail key, then, when the result is no PE image (or, for normal compression,
+// its first block's SHA-1 does not match), with the development key. On success the PE headers
+// have been checked and read.info's sections filled. On failure `image` is zeroed again.
+DecodeResult DecodeImage(XexReadResult& read, std::span<uint8_t> image, const ImageKeys& keys);
 
 // Readable names of the file format values, for log lines ("none", "normal", "basic", ...).
 const char* EncryptionName(uint16_t type);
