@@ -8,13 +8,16 @@
 #include "effects/behaviours/behaviours_api.h"
 #include "effects/behaviours/entries/entries_api.h"
 #include "effects_behaviours_factory_fixture.h"
+#include "effects_behaviours_method_tables.h"
+#include "support/log_capture.h"
 
 namespace tavo::test {
 namespace {
 
 namespace fx = effects::behaviours;
 
-constexpr uint32_t kVtable = 0x82410000;
+// The base class's table, whose slots the tests plant.
+constexpr uint32_t kVtable = 0x8200F9A4;
 constexpr uint32_t kTriggerSlot = 0x82410200;
 constexpr uint32_t kDestroyAll = 0x821970F0;
 
@@ -105,6 +108,41 @@ TEST_F(EffectsBehavioursEntriesTest, TriggerIgnoresHandlesOutsideTheTableOrNotRe
   EXPECT_EQ(fx::kTriggerEffectBehaviourById(0x777), 0u);
   EXPECT_EQ(fx::kTriggerEffectBehaviourById(0), 0u);  // matches a free slot, resolves to none
   EXPECT_TRUE(triggered_.empty());
+}
+
+// The puff pools' tables (ids 15 and 16) name no trigger: a script's or an event track's trigger
+// of a live pool is refused with a log line; the pool stays live and unfinished.
+TEST_F(EffectsBehavioursEntriesTest, TriggerOfAClassWithoutATriggerIsRefusedWithALogLine) {
+  PlantClassMethodTables([this](uint32_t address, uint32_t word) { PlantU32(address, word); });
+  for (const uint32_t table : {0x8200FD1Cu, 0x8200FDA0u}) {
+    const uint32_t h = Live(0);
+    PlantU32(Resolve(h), table);
+    LogCapture log;
+    EXPECT_EQ(fx::kTriggerEffectBehaviourById(h), 0u) << std::hex << table;
+    EXPECT_TRUE(log.Contains("slot 2 names no code")) << std::hex << table;
+    EXPECT_EQ(ReadU8(Resolve(h) + 0x1C), 0u);
+    EXPECT_EQ(ReadU32(kTable), h);
+  }
+}
+
+// A table slot whose handle now names a block that holds no behaviour (too small, or its first
+// word no class's table, though that word leads to a trigger) calls nothing.
+TEST_F(EffectsBehavioursEntriesTest, TriggerCallsNothingOnABlockThatHoldsNoBehaviour) {
+  TriggerAnswers(1);
+  constexpr uint32_t kForeignTable = 0x82410000;
+  PlantU32(kForeignTable + 8, kTriggerSlot);
+  const uint32_t foreign = Live(0);
+  PlantU32(Resolve(foreign), kForeignTable);
+  const uint32_t small = Alloc(8);  // a class's own data block of 8 bytes
+  PlantU32(Resolve(small), kVtable);
+  PlantU32(kTable + 4, small);
+  for (const uint32_t h : {foreign, small}) {
+    LogCapture log;
+    EXPECT_EQ(fx::kTriggerEffectBehaviourById(h), 0u) << h;
+    EXPECT_TRUE(log.Contains("holds no behaviour")) << h;
+  }
+  EXPECT_TRUE(triggered_.empty());
+  EXPECT_EQ(ReadU8(Resolve(foreign) + 0x1C), 0u);
 }
 
 TEST_F(EffectsBehavioursEntriesTest, RecreateStartsTheOtherIdsFunctionOnTheSameObject) {

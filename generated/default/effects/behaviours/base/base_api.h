@@ -52,6 +52,12 @@ inline constexpr auto kRemoveFinishedEffectBehaviours = kReapFinishedEffectBehav
 // count lowered; slots whose handle does not resolve stay as they are.
 inline constexpr vdk::guest::Entry<0x821970F0, void()> kDestroyAllEffectBehaviours;
 
+// Whether the object's method table holds, at byte offset offset, the address of code a call
+// reaches; a table 0, outside committed memory, or a slot naming no function does not, and that
+// is logged as the call would have been. The registry passes and the trigger by handle call a
+// slot only when this holds.
+bool BehaviourSlotDispatches(uint32_t object, uint32_t offset);
+
 // ---- The base class's members -------------------------------------------------------------------
 
 // The base set-up: finished 0, the three floats at position, scale 1.0, the material word, the

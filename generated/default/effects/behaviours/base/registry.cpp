@@ -33,10 +33,9 @@ vdk::LogCategoryId RegistryLog() {
   return id;
 }
 
-// Whether the object's method table holds, at byte offset offset, the address of code a call
-// reaches (a table 0, outside committed memory, or a slot naming no function does not; that is
-// logged, as the call would have been).
-bool Dispatches(uint32_t object, uint32_t offset) {
+}  // namespace
+
+bool BehaviourSlotDispatches(uint32_t object, uint32_t offset) {
   if (!vdk::guest::Holds<vdk::be_u32>(object)) return false;
   const uint32_t table = vdk::GuestPtr<vdk::be_u32>{object}[0];
   uint32_t code = 0;
@@ -52,10 +51,12 @@ bool Dispatches(uint32_t object, uint32_t offset) {
   return false;
 }
 
+namespace {
+
 // Release (when it can be called), the block freed (its handle read again from the slot), the
 // slot cleared and the count lowered (without a floor).
 void ReleaseSlot(uint32_t slot, uint32_t object) {
-  if (Dispatches(object, kSlotRelease)) kBehaviourRelease(object);
+  if (BehaviourSlotDispatches(object, kSlotRelease)) kBehaviourRelease(object);
   classes::kFreeEffectObject(kEffectBehaviourTable[slot]);
   kEffectBehaviourTable[slot] = 0;
   *kEffectBehaviourCount = *kEffectBehaviourCount - 1;
@@ -70,7 +71,7 @@ void UpdateEffectBehaviours() {
   *kEffectBehaviourFrameStamp = frame;
   for (uint32_t slot = 0; slot < kEffectBehaviourTableSize; ++slot) {
     const uint32_t object = ResolveSlot(slot);
-    if (object != 0 && Dispatches(object, kSlotUpdate)) kBehaviourUpdate(object);
+    if (object != 0 && BehaviourSlotDispatches(object, kSlotUpdate)) kBehaviourUpdate(object);
   }
 }
 VDK_GUEST_FUNCTION(kUpdateEffectBehaviours, UpdateEffectBehaviours);
@@ -80,7 +81,7 @@ void DrawEffectBehaviours(uint32_t view) {
   const float alpha = render::passes::kGetRenderAlpha();
   for (uint32_t slot = 0; slot < kEffectBehaviourTableSize; ++slot) {
     const uint32_t object = ResolveSlot(slot);
-    if (object == 0 || !Dispatches(object, kSlotDraw)) continue;
+    if (object == 0 || !BehaviourSlotDispatches(object, kSlotDraw)) continue;
     kBehaviourDraw(object, view);
     render::passes::kSetRenderAlpha(alpha);
   }

@@ -1,5 +1,6 @@
 // Entry points that scripts and the animation event tracks use on live behaviours by handle.
 #include <vdk/guest/guest.h>
+#include <vdkruntime/logging.h>
 #include <vdkruntime/crt/memory_string.h>
 
 #include "effects/behaviours/behaviours_api.h"
@@ -8,6 +9,14 @@
 #include "effects/behaviours/base/base_api.h"
 #include "effects/behaviours/teardown/teardown_api.h"
 #include "effects/classes/heap/heap_api.h"
+#include "effects/behaviours/bursts/bursts_records.h"
+#include "effects/behaviours/caption/caption_records.h"
+#include "effects/behaviours/combo/combo_records.h"
+#include "effects/behaviours/focus_quad/focus_quad_records.h"
+#include "effects/behaviours/rings/rings_records.h"
+#include "effects/behaviours/shells/shells_records.h"
+#include "effects/behaviours/swarms/swarms_records.h"
+#include "effects/behaviours/trails/trails_records.h"
 #include "image_constants.h"
 
 namespace tavo::effects::behaviours {
@@ -22,6 +31,42 @@ bool InTable(uint32_t handle) {
   return false;
 }
 
+// The method tables of the behaviour classes (a destroyed behaviour keeps the base class's).
+constexpr uint32_t kBehaviourClassTables[] = {
+    kEffectBehaviourVtable,   kSparkBurstVtable,       kStillSpriteVtable,
+    kAnimatedPuffVtable,      kDriftingPuffVtable,     kSpinningGlowVtable,
+    kBeamVtable,              kRibbonTrailVtable,      kTintedTrailVtable,
+    kBillboardRingVtable,     kFadeInOutSpriteVtable,  kScalingSpriteVtable,
+    kMaterialScrollVtable,    kSegmentQuadVtable,      kRingColumnVtable,
+    kRippleRingsVtable,       kMotionTrailVtable,      kQuadShellVtable,
+    kSpriteBurstVtable,       kDelayedFadeSpriteVtable, kSpriteSwarmVtable,
+    kFadingSpriteVtable,      kSpriteStreamVtable,     kFocusQuadVtable,
+    kTypewriterCaptionVtable, kSegmentChainVtable,     kShardClusterVtable,
+    kPuffClusterPoolVtable,   kPuffTrailVtable,        kComboScoreVtable,
+};
+
+vdk::LogCategoryId EntriesLog() {
+  static const vdk::LogCategoryId id = vdk::RegisterLogCategory("behaviours");
+  return id;
+}
+
+// Whether the handle's block still holds a behaviour: a block of at least the common record whose
+// first word is one of the classes' tables. A table slot can outlive its object (a handle that
+// stopped resolving stays in the table until the next clear) and the heap can give the handle to
+// another block, of a class's own data.
+bool HoldsBehaviour(uint32_t handle, uint32_t object) {
+  if (classes::EffectObjectDataSize(handle) >= sizeof(EffectBehaviour) &&
+      vdk::guest::Holds<EffectBehaviour>(object)) {
+    const uint32_t table = vdk::GuestPtr<vdk::be_u32>{object}[0];
+    for (const uint32_t known : kBehaviourClassTables) {
+      if (known == table) return true;
+    }
+  }
+  VDK_LOG_ERROR(EntriesLog(), "trigger of handle {:08X}: its block {:08X} holds no behaviour",
+                handle, object);
+  return false;
+}
+
 }  // namespace
 
 uint32_t TriggerEffectBehaviourById(uint32_t handle) {
@@ -29,6 +74,9 @@ uint32_t TriggerEffectBehaviourById(uint32_t handle) {
   if (!InTable(handle)) return 0;
   const uint32_t object = classes::kResolveEffectHandle(handle);
   if (object == 0) return 0;
+  // A script or an event track names the handle: a class without a trigger (the table word names
+  // no code) is refused with the dispatch check's log line, as is a block that holds no behaviour.
+  if (!HoldsBehaviour(handle, object) || !BehaviourSlotDispatches(object, kSlotTrigger)) return 0;
   const uint32_t result = kBehaviourTrigger(object);
   // The trigger may have allocated or freed: the object is found again by its handle.
   if (result != 0) {
