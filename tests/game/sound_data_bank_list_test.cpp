@@ -717,6 +717,52 @@ TEST_P(SoundDataBankListObjectsTest, EveryStoredClassLoadsThroughTheBankList) {
   PlantU32(kConfig + 24, 0);
 }
 
+// An object of each stored class whose data ends inside its id, created on request by the bank
+// or preloaded with its file: none is kept under the fresh id its construction gave it (no bank
+// asks for that id, so it would never be freed); the bank finds nothing under the listed ids.
+TEST_P(SoundDataBankListObjectsTest, AnObjectCutBeforeItsIdIsNotKeptUnderAFreshId) {
+  SetSwapped(GetParam());
+  struct StoredClass {
+    const char* name;
+    uint32_t table;
+  };
+  const StoredClass classes[] = {
+      {"KeyedSelector", 0x8200BDC0},
+      {"RandomSelector", 0x8200C62C},
+      {"TargetLink", 0x8200C758},
+      {"AssetTemplate", 0x8200C4F4},
+      {so::test::kEmitterTemplateClassText, 0x8200C918},
+      {so::test::kDataTemplateClassText, 0x8200CB20},
+  };
+  for (const bool preload : {false, true}) {
+    SCOPED_TRACE(preload ? "preloaded" : "on request");
+    const std::string list = preload ? "cut_preloaded" : "cut";
+    SoundDataFileWriter writer;
+    writer.Version(3).Swapped(GetParam());
+    BankListingWriter listing;
+    std::vector<uint64_t> ids;
+    for (const StoredClass& c : classes) {
+      const uint64_t id = (preload ? 0x0000007700000000ull : 0x0000006600000000ull) + ids.size();
+      DataFileEntry entry = Entry(c.name, id, {0x00, 0x00, 0x00, 0x66});  // half an id
+      entry.preload = preload;
+      writer.Add(entry);
+      listing.Id(id);
+      ids.push_back(id);
+    }
+    planter_.WriteDataFile(list, writer.Build());
+    planter_.WriteListing(list, listing.Text());
+    ASSERT_EQ(Load(list), 1u);
+    CommitSoundBankList(Text(list));
+
+    for (const uint64_t id : ids)
+      EXPECT_EQ(ObjectOf(id), 0u) << std::hex << id;
+    for (const uint32_t block : live_blocks_) {
+      for (const StoredClass& c : classes)
+        EXPECT_NE(ReadU32(block), c.table) << "a " << c.name << " is left at " << std::hex << block;
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(ByteOrders, SoundDataBankListObjectsTest, ::testing::Bool());
 
 }  // namespace

@@ -217,8 +217,7 @@ uint32_t ReadSoundObjectFromEntry(uint32_t stream, uint32_t entry, uint32_t scop
   st::kStreamReadString(window.address(), leading.address());
 
   const uint32_t type_name = e.name.text;
-  const uint32_t object =
-      fw::kSoundCreateObjectByClassName(fw::kGetSoundClassRegistry(), type_name);
+  uint32_t object = fw::kSoundCreateObjectByClassName(fw::kGetSoundClassRegistry(), type_name);
   if (object == 0) {
     VDK_LOG_WARN(
         fw::SoundLog(), "sound data file {}: no class {} for the resource {}",
@@ -226,7 +225,19 @@ uint32_t ReadSoundObjectFromEntry(uint32_t stream, uint32_t entry, uint32_t scop
         vdk::guest::ReadString(type_name, 260),
         vdk::guest::ReadString(fw::FormatSoundId(vdk::GuestPtr<fw::SoundId>{entry}), 20));
   } else {
+    const uint64_t fresh_id = At<vdk::be_u64>(object + kSoundResourceObjectIdOffset);
     kSoundResourceObjectRead(object, window.address());
+    // Data that ends before the object's id leaves it the fresh id its construction gave it,
+    // an id nobody asks for: no bank would ever own (or free) it. It is not the entry's object.
+    if (st::StreamFailed(window.address()) &&
+        At<vdk::be_u64>(object + kSoundResourceObjectIdOffset) == fresh_id) {
+      VDK_LOG_WARN(
+          fw::SoundLog(), "sound data file {}: the data of the resource {} ends before its id",
+          fw::SoundStringText(fw::SoundStringPtr{vdk::guest::AddressOf(&e.extra_string)}, 260),
+          vdk::guest::ReadString(fw::FormatSoundId(vdk::GuestPtr<fw::SoundId>{entry}), 20));
+      fw::kDataObjectDelete(object, 1);
+      object = 0;
+    }
   }
 
   fw::kSoundStringRelease(fw::SoundStringPtr{leading.address()});

@@ -41,7 +41,8 @@ void DestroySoundDatabase(uint32_t database);
 // reads through a window of the data size (cut to the bytes the stream holds) under a load scope
 // naming scope_path, skips the leading string and lets the object of the entry's class read the
 // rest (its slot 2). The new object (the caller owns it), or 0 when the data lies past the end
-// of the stream or no class has the entry's type name (one diagnostic line for that case).
+// of the stream, no class has the entry's type name or the data ends before the object's id
+// (the object is deleted; one diagnostic line for each of the last two cases).
 uint32_t ReadSoundObjectFromEntry(uint32_t stream, uint32_t entry, uint32_t scope_path);
 
 }  // namespace tavo::sound::data
