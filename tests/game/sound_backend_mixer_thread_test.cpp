@@ -1,8 +1,8 @@
 // The mixer's pass over planted voices as a table (state and bytes, slot results) -> (state,
 // slots in order, finished callback, unlinked), the batch order, the list lock around the walk
 // only, unlinking at the head and in the middle, and the real mixer thread: start and stop, a
-// stop requested before the first pass, a start after a stop, and requests from a second guest
-// thread racing its passes.
+// stop requested before the first pass, a start after a stop, requests from a second guest thread
+// racing its passes, and callback records replaced while the mixer calls them.
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -17,7 +17,9 @@
 #include <gtest/gtest.h>
 
 #include <vdkruntime/kernel/exports_objects.h>
+#include <vdkruntime/heap/process_heap.h>
 #include <vdkruntime/kernel/exports_threads.h>
+#include <vdkruntime/kernel/objects_critical_section.h>
 
 #include "game/sound_backend_mixer_fixture.h"
 #include "sound/backend/mixer_thread_api.h"
@@ -352,6 +354,91 @@ TEST_F(SoundBackendMixerThreadRunTest, RequestsRacingThePassesAreEachTakenOnce) 
       << "the mixer took the starts of the waiting cycles";
   for (uint32_t i = 0; i < kVoiceCount; ++i)
     EXPECT_EQ(held[i].load(), 0) << "voice " << i;
+}
+
+// The mixer copies a callback record out under the voice list's lock: while that lock is held (by
+// a mixer about to call the record), a setter on the game thread keeps the record it replaces
+// alive, and frees it once the lock is left.
+TEST_F(SoundBackendMixerThreadTest, AReplacedCallbackRecordIsNotFreedWhileTheMixerMayReadIt) {
+  const uint32_t voice = MakeVoice(0);
+  for (const uint32_t offset : {28u, 32u}) {
+    SCOPED_TRACE("record at +" + std::to_string(offset));
+    const auto set = [offset](uint32_t v, uint32_t argument) {
+      if (offset == 28) {
+        be::kSoundMixerVoiceSetFinishedCallback(v, kCallbackCode, argument);
+      } else {
+        be::kSoundMixerVoiceSetSecondCallback(v, kCallbackCode, argument);
+      }
+    };
+    set(voice, 1);
+    const uint32_t first = ReadU32(voice + offset);
+    ASSERT_NE(first, 0u);
+
+    kernel::EnterCriticalSection(kListLock);
+    auto game = vdk::runtime::GuestThread::Create(memory());
+    ASSERT_NE(game, nullptr);
+    std::atomic<bool> replaced{false};
+    std::thread setter([&] {
+      game->Bind();
+      set(voice, 2);
+      replaced = true;
+      vdk::runtime::GuestThread::Unbind();
+    });
+    // Long enough for the setter to have freed the record had it not waited for the lock.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_TRUE(vdk::heap::ProcessHeap()->IsLive(first)) << "freed under the mixer's read";
+    EXPECT_FALSE(replaced.load());
+    kernel::LeaveCriticalSection(kListLock);
+    setter.join();
+    thread().Bind();
+    EXPECT_TRUE(replaced.load());
+    EXPECT_FALSE(vdk::heap::ProcessHeap()->IsLive(first));
+    const uint32_t second = ReadU32(voice + offset);
+    ASSERT_NE(second, 0u);
+    EXPECT_EQ(ReadU32(second + 8), 2u);
+  }
+}
+
+// The real mixer ending voices (each update reports the end, so every pass calls the finished
+// callbacks) while the game thread replaces their callbacks again and again: every call made is
+// one of a record that was set, never one of a freed record (the checking heap fills freed
+// blocks, which would call neither function nor argument set here).
+TEST_F(SoundBackendMixerThreadRunTest, CallbacksReplacedWhileTheMixerCallsThemAreNeverReadFreed) {
+  constexpr uint32_t kVoiceCount = 4;
+  constexpr int kReplacements = 4000;
+  std::atomic<int> calls{0};
+  std::atomic<int> wrong{0};
+  RegisterDouble<uint32_t(uint32_t)>(kCallbackCode, [&](uint32_t argument) -> uint32_t {
+    if (argument != 0x1111 && argument != 0x2222) ++wrong;
+    ++calls;
+    return 0;
+  });
+  update_result_ = 0;  // every update ends its voice
+  std::array<uint32_t, kVoiceCount> voices{};
+  for (uint32_t i = 0; i < kVoiceCount; ++i) {
+    voices[i] = MakeVoice(i);
+    be::kSoundMixerVoiceSetFinishedCallback(voices[i], kCallbackCode, 0x1111);
+  }
+  StartMixer();
+  auto game = vdk::runtime::GuestThread::Create(memory());
+  ASSERT_NE(game, nullptr);
+  std::thread replacing([&] {
+    game->Bind();
+    const auto deadline = std::chrono::steady_clock::now() + kBound;
+    for (int k = 0; k < kReplacements && std::chrono::steady_clock::now() < deadline; ++k) {
+      for (const uint32_t voice : voices) {
+        be::kSoundMixerVoiceStart(voice);
+        be::kSoundMixerVoiceSetFinishedCallback(voice, kCallbackCode, k % 2 == 0 ? 0x2222 : 0x1111);
+      }
+      if (k % 64 == 0) std::this_thread::yield();
+    }
+    vdk::runtime::GuestThread::Unbind();
+  });
+  replacing.join();
+  thread().Bind();
+  EXPECT_TRUE(WaitFor([&] { return calls.load() > 0; }));
+  StopMixer();
+  EXPECT_EQ(wrong.load(), 0);
 }
 
 }  // namespace

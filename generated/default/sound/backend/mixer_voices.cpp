@@ -326,16 +326,22 @@ void SoundVoiceCallbackNoOp(uint32_t /*record*/) {
 VDK_GUEST_FUNCTION(kSoundVoiceCallbackNoOp, SoundVoiceCallbackNoOp);
 
 // Replaces the record word with a new record (function, argument); the record it held is freed.
+// The word changes under the voice list's lock, under which every invocation copies the record
+// out (InvokeVoiceCallbackIfSet): once the word holds the new record, no thread reads the old
+// one any more, and it is freed after the lock is left.
 void ReplaceCallback(vdk::be_u32& slot, uint32_t function, uint32_t argument,
                      const char* operation) {
-  const uint32_t old_record = slot;
   const uint32_t record = vdk::crt::OperatorNew(sizeof(SoundVoiceCallback));
   if (record == 0) {
     framework::ReportSoundAllocFailure(operation, sizeof(SoundVoiceCallback));
   } else {
     SoundVoiceCallbackInit(record, function, argument);
   }
+  EnsureVoiceListLock();
+  vdk::kernel::EnterCriticalSection(kSoundMixerVoiceListLock);
+  const uint32_t old_record = slot;
   slot = record;
+  vdk::kernel::LeaveCriticalSection(kSoundMixerVoiceListLock);
   if (old_record != 0) vdk::crt::OperatorDelete(old_record);
 }
 
@@ -355,9 +361,22 @@ VDK_GUEST_FUNCTION(kSoundMixerVoiceSetSecondCallback, SoundMixerVoiceSetSecondCa
 
 }  // namespace
 
-uint32_t InvokeVoiceCallbackIfSet(uint32_t record) {
+uint32_t InvokeVoiceCallbackIfSet(const vdk::be_u32& slot) {
+  // The record is read under the lock its setter replaces it under; the call runs unlocked (a
+  // callback may take the engine's lock, which the setter's caller may hold).
+  EnsureVoiceListLock();
+  vdk::kernel::EnterCriticalSection(kSoundMixerVoiceListLock);
+  const uint32_t record = slot;
+  uint32_t function = 0;
+  uint32_t argument = 0;
+  if (record != 0) {
+    const GuestPtr<SoundVoiceCallback> callback(record);
+    function = callback->function;
+    argument = callback->argument;
+  }
+  vdk::kernel::LeaveCriticalSection(kSoundMixerVoiceListLock);
   if (record == 0) return 0;
-  return SoundVoiceCallbackInvoke(record);
+  return vdk::guest::Call<uint32_t(uint32_t)>(function, argument);
 }
 
 void SoundSourceVoiceDispose(uint32_t voice) {

@@ -134,8 +134,11 @@ void VoiceStateStore(vdk::GuestPtr<SoundMixerVoice> voice, uint32_t state);
 // by a voice built before it) and never again, so that a second start does not reset a lock
 // another thread may hold. Threads that meet the first initialisation wait for it to end.
 void EnsureVoiceListLock();
-// Runs the record's function with its argument when the record is not 0; its result, else 0.
-uint32_t InvokeVoiceCallbackIfSet(uint32_t record);
+// Runs the function of the callback record a voice's record word (+28 or +32) holds with its
+// argument, when the word is not 0; its result, else 0. The record is read under the voice list's
+// lock, under which the callback setters replace and free records, so that the mixer thread never
+// reads a record the game thread has freed; the function runs after the lock is left.
+uint32_t InvokeVoiceCallbackIfSet(const vdk::be_u32& slot);
 // The source voice's dispose slot: the deleting destructor with flags 1.
 void SoundSourceVoiceDispose(uint32_t voice);
 // When the object is not 0, its slot 0 with flags 1.
