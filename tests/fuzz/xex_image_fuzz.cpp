@@ -18,7 +18,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   const XexReadResult read = ReadXex(bytes);
   if (read.status == kStatusSuccess) {
-    FuzzCheck(read.stored_image.size() == read.info.image_size, "the stored image is whole");
+    // An encrypted or compressed image's stored data is every byte after its headers.
+    FuzzCheck(read.encoded() || read.stored_image.size() == read.info.image_size,
+              "the stored image is whole");
     FuzzCheck(read.stored_image.data() >= data &&
                   read.stored_image.data() + read.stored_image.size() <= data + size,
               "the stored image lies in the file");

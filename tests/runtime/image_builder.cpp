@@ -381,7 +381,8 @@ std::pair<uint32_t, std::array<uint8_t, 20>> NormalBlocks(const XexImageBuilder&
                                                           std::vector<size_t>& offsets) {
   unsigned window_bits = 0;
   while ((uint32_t{1} << window_bits) < b.lzx_window) ++window_bits;
-  const std::vector<uint8_t> stream = EncodeLzx(image, window_bits, b.lzx_blocks);
+  const std::vector<uint8_t> stream =
+      b.lzx_stream ? *b.lzx_stream : EncodeLzx(image, window_bits, b.lzx_blocks);
   std::vector<std::vector<uint8_t>> blocks;
   for (size_t at = 0; at < stream.size();) {
     std::vector<uint8_t> block(xex::kBlockInfoSize);

@@ -93,6 +93,9 @@ class XexImageBuilder {
   LzxBlocks lzx_blocks = LzxBlocks::kMixed;
   uint32_t block_bytes = 0x1000;
   uint32_t chunk_bytes = 0x400;
+  // Normal compression: this stream in the blocks instead of the image's encoding (the block
+  // chain and its hashes stay valid), for tests of hostile streams.
+  std::optional<std::vector<uint8_t>> lzx_stream;
   // Bytes the image holds beyond the placements: filled with `filler` (a generator of
   // compressible, code-like words), for large images.
   bool fill = false;
