@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <vdk/guest/held.h>
 #include <vdkruntime/files/file_system.h>
 #include <vdkruntime/graphics/textures.h>
 #include <vdkruntime/heap/process_heap.h>
@@ -477,6 +478,53 @@ TEST_F(LevelRenderDataTest, TextureNamesClassTheResourceAndItsStages) {
   EXPECT_EQ(ReadU8(material + 108), 2u);
   EXPECT_EQ(ReadU8(material + 108 + 72 * 2), 9u);
   EXPECT_EQ(ReadU8(material + 108 + 72 * 3), 2u);
+}
+
+// Level data: a list entry of 0 or one naming memory that is not there is skipped before the
+// build, with one line for the level; the other resources are built as usual.
+TEST_F(LevelRenderDataTest, AnEntryNamingNoResourceIsSkippedWithALine) {
+  constexpr uint32_t kNowhere = 0x3F000000;
+  ASSERT_FALSE(vdk::guest::HoldsBytes(kNowhere, 4));
+  PlantU32(kArrays + 4 * 1, 0);
+  PlantU32(kArrays + 4 * 3, kNowhere);
+  tavo::test::LogCapture log;
+  kSetUpLevelRenderData();
+  ASSERT_EQ(builds_.size(), 3u);
+  for (uint32_t k = 0; k < 3; ++k)
+    EXPECT_EQ(builds_[k], std::make_pair(Resource(2 * k), 0x5000 + 2 * k));
+  EXPECT_TRUE(log.Contains("2 of 5 entries name no resource in memory"));
+  EXPECT_TRUE(log.Contains("the first entry 1 (00000000)"));
+}
+
+// The texture classing reads the attachments' arrays, attachments, materials and textures only
+// where they lie in memory: a resource whose words name memory that is not there marks nothing.
+TEST_F(LevelRenderDataTest, TextureClassingReadsOnlyWhatIsInMemory) {
+  constexpr uint32_t kNowhere = 0x3F000000;
+  const uint32_t r = Resource(0);
+  const uint32_t entry = kScratch + 0x6000;
+  const uint32_t material = kScratch + 0x7000;
+  const uint32_t texture = kScratch + 0xA200;
+  PlantString(texture + 74, "lake_envmap.dds");
+  const struct {
+    const char* what;
+    uint32_t at;  // the word pointed at memory that is not there (0: none)
+    uint32_t flags_after;
+  } cases[] = {{"none", 0, 0x11}, {"the kinds", r + 16, 0x1},      {"the entries", r + 20, 0x1},
+               {"the attachment", r + 0x80, 0x1}, {"the material", entry, 0x1},
+               {"the texture", material + 104, 0x1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    PlantResource(r, 1, 0x1);
+    PlantU16(r + 0x60, 1);
+    PlantU32(r + 0x80, entry);
+    PlantU32(entry, material);
+    for (uint32_t st = 0; st < 4; ++st) PlantU32(material + 104 + 72 * st, 0);
+    PlantU32(material + 104, texture);
+    if (c.at != 0) PlantU32(c.at, kNowhere);
+    MarkSpecialTextureStages(r);
+    EXPECT_EQ(ReadU32(r + 88), c.flags_after);
+  }
+  MarkSpecialTextureStages(kNowhere);
 }
 
 TEST_F(LevelRenderDataTest, TextureNameClasses) {

@@ -4,9 +4,12 @@
 // fill; the lit layer count; and the mesh walk with its default-selector parts and the marks on
 // the part material, with one mesh emitter for each part whose texture carries the emitter
 // marker.
+#include <vdk/guest/held.h>
+
 #include "game/render_resources_part_geometry_fixture.h"
 #include "render/parameters/parameters_api.h"
 #include "render/resources/part_geometry_api.h"
+#include "support/log_capture.h"
 
 namespace tavo::render::resources::test {
 namespace {
@@ -153,6 +156,64 @@ TEST_F(PartGeometryBuildTest, AWalkWithoutItsArraysOrPartsBuildsNothing) {
     EXPECT_EQ(Cell(), 0u) << k.name;
   }
   EXPECT_EQ(vertex_buffers_, 0);
+}
+
+// Mesh data from a level file: each word the walk follows pointed at memory that is not there
+// skips its entry with one line for the mesh, builds nothing and does not fault.
+TEST_F(PartGeometryBuildTest, AWalkOverWordsNamingMissingMemorySkipsTheEntry) {
+  constexpr uint32_t kNowhere = 0x3F000000;
+  ASSERT_FALSE(vdk::guest::HoldsBytes(kNowhere, 4));
+  const struct {
+    const char* name;
+    uint32_t at;
+    const char* line;
+  } cases[] = {
+      {"entry kinds", kMesh + 16, "1 entries skipped, the first, entry 0, because the mesh's kind"},
+      {"entries", kMesh + 20, "1 entries skipped, the first, entry 0, because the mesh's kind"},
+      {"the part", kEntries, "because its part is not in memory"},
+      {"the material", kPart + 0, "because its material is not in memory"},
+      {"the state", kPart + 72, "because its render state is not in memory"},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    PlantMesh();
+    PlantU32(k.at, kNowhere);
+    tavo::test::LogCapture log;
+    kBuildRenderResourcesFromList(kMesh, 0);
+    EXPECT_TRUE(log.Contains(k.line));
+    if (k.at != kEntries) EXPECT_EQ(Cell(), 0u);
+  }
+  tavo::test::LogCapture log;
+  kBuildRenderResourcesFromList(kNowhere, 0);
+  EXPECT_TRUE(log.Contains("mesh 3F000000 is not in memory: nothing of it is built"));
+  EXPECT_EQ(kBuildPartGeometry(kNowhere, 0, 0, 1, kState), 0u);
+  EXPECT_EQ(vertex_buffers_, 0);
+}
+
+// The arrays the corners read pointed at memory that is not there: the part gets no geometry; a
+// colour table that is not there leaves the part uncoloured.
+TEST_F(PartGeometryBuildTest, SourceArraysNamingMissingMemoryGiveNoGeometry) {
+  constexpr uint32_t kNowhere = 0x3F000000;
+  const struct {
+    const char* name;
+    uint32_t at;
+  } cases[] = {{"positions", kMesh + 0},
+               {"corner positions", kPart + 12},
+               {"corner tex coords", kPart + 16},
+               {"tex coords", kPart + 24}};
+  for (const auto& k : cases) {
+    PlantMesh();
+    PlantU32(k.at, kNowhere);
+    EXPECT_EQ(Build(), 0u) << k.name;
+    EXPECT_EQ(Cell(), 0u) << k.name;
+  }
+  EXPECT_EQ(vertex_buffers_, 0);
+  PlantMesh();
+  PlantU32(kState + 20, 0x4);  // colour A from the table
+  ASSERT_EQ(Build(kNowhere), 1u);
+  const uint32_t vertices = g::LockVertexBuffer(ReadU32(Cell() + 12), 0, 0, 0);
+  EXPECT_EQ(ReadU32(vertices + 12), 0xFFFFFFFFu);  // opaque white
+  g::UnlockVertexBuffer(ReadU32(Cell() + 12));
 }
 
 TEST_F(PartGeometryBuildTest, FailuresLeaveNothingBehind) {

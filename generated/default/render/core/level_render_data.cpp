@@ -2,6 +2,7 @@
 // has been loaded (the pools taken from the level's cache files when they are there, the files
 // written in the level-data build mode), the materials' special textures flagged, and everything
 // released again at the unload.
+#include <vdk/guest/held.h>
 #include <vdk/guest/method.h>
 #include <vdk/guest/registry.h>
 #include <vdk/guest/strings.h>
@@ -9,6 +10,7 @@
 #include <vdkruntime/crt/memory_string.h>
 #include <vdkruntime/graphics/device.h>
 #include <vdkruntime/graphics/resource.h>
+#include <vdkruntime/logging.h>
 #include <vdkruntime/trap.h>
 
 #include "engine/game/game_api.h"
@@ -132,12 +134,25 @@ void ReleaseResourceBindings(uint32_t resource) {
   }
 }
 
+vdk::LogCategoryId RenderDataLog() {
+  static const vdk::LogCategoryId id = vdk::RegisterLogCategory("render");
+  return id;
+}
+
+// The level's resources come from its files: an entry that is 0 or names no resource record in
+// memory is skipped before anything reads it (one line per level names how many and the first).
 void BuildListedResources() {
   const LevelResourceWords& level = *kLevelResources;
   if (level.list == 0 || level.data_list == 0) return;
   const uint32_t count = level_cache::WalkedResourceCount();
+  uint32_t skipped = 0;
+  uint32_t first_skipped = 0;
   for (uint32_t i = 0; i < count; ++i) {
     const uint32_t resource = At<vdk::be_u32>(level.list + 4 * i);
+    if (!vdk::guest::Holds<RenderResource>(resource)) {
+      if (skipped++ == 0) first_skipped = i;
+      continue;
+    }
     const uint32_t data = At<vdk::be_u32>(level.data_list + 4 * i);
     const uint32_t mark = At<vdk::be_u32>(level.marks + 4 * i);
     const bool phase2 = engine::game::kGetLoadingControlByte() != 0 && level.flags != 0 &&
@@ -150,8 +165,14 @@ void BuildListedResources() {
     }
     resources::kBuildRenderResourcesFromList(resource, data);
     if (mark != 0) SetVertexChannelRestored(restored, 1);
-    if (resource != 0) MarkSpecialTextureStages(resource);
+    MarkSpecialTextureStages(resource);
     if (phase2) engine::game::kEnterMemoryPhase1();
+  }
+  if (skipped != 0) {
+    VDK_LOG_ERROR(RenderDataLog(),
+                  "level resources: {} of {} entries name no resource in memory and are not "
+                  "built, the first entry {} ({:08X})",
+                  skipped, count, first_skipped, uint32_t{At<vdk::be_u32>(level.list + 4 * first_skipped)});
   }
 }
 
@@ -243,20 +264,26 @@ uint32_t ClassifyTextureName(uint32_t texture) {
 
 void MarkSpecialTextureStages(uint32_t resource) {
   vdk::guest::Enter<"MarkSpecialTextureStages">();
+  if (!vdk::guest::Holds<RenderResource>(resource)) return;
   RenderResource& r = At<RenderResource>(resource);
   const int16_t count = r.attachment_count;
   for (int16_t j = 0; j < count; ++j) {
-    if (At<vdk::be_s16>(r.kinds + 2u * static_cast<uint32_t>(j)) != kAttachmentKindMaterial)
-      continue;
-    const uint32_t entry = At<vdk::be_u32>(r.entries + 4u * static_cast<uint32_t>(j));
-    const uint32_t material = entry == 0 ? 0 : static_cast<uint32_t>(At<vdk::be_u32>(entry));
-    if (material == 0) continue;
+    // Level data: the arrays, the attachment, its material and textures are read only where
+    // they lie in memory.
+    const uint32_t kind = r.kinds + 2u * static_cast<uint32_t>(j);
+    const uint32_t slot = r.entries + 4u * static_cast<uint32_t>(j);
+    if (!vdk::guest::Holds<vdk::be_s16>(kind) || !vdk::guest::Holds<vdk::be_u32>(slot)) return;
+    if (At<vdk::be_s16>(kind) != kAttachmentKindMaterial) continue;
+    const uint32_t entry = At<vdk::be_u32>(slot);
+    const uint32_t material =
+        vdk::guest::Holds<vdk::be_u32>(entry) ? static_cast<uint32_t>(At<vdk::be_u32>(entry)) : 0;
+    if (!vdk::guest::Holds<geometry::Material>(material)) continue;
     bool classified = false;
     for (uint32_t s = 0; s < kMaterialStages; ++s) {
       geometry::MaterialStage& stage = At<geometry::MaterialStage>(
           material + offsetof(geometry::Material, stages) + sizeof(geometry::MaterialStage) * s);
       const uint32_t texture = stage.texture.get().address();
-      if (texture == 0) continue;
+      if (!vdk::guest::Holds<resources::TextureRecord>(texture)) continue;
       switch (ClassifyTextureName(texture)) {
         case 1:
           r.special_flags |= kSpecialTextureClass1;

@@ -2,6 +2,8 @@
 // the indices 0, 1, 2, ... in an index buffer and the PartGeometry with its source index map, all
 // in memory phase 0 under the load lock.
 #include <vdk/guest/guest.h>
+#include <vdk/guest/held.h>
+#include <vdkruntime/logging.h>
 #include <vdkruntime/graphics/buffers.h>
 #include <vdkruntime/graphics/resource.h>
 
@@ -30,9 +32,58 @@ constexpr uint32_t kSecondChannel = 1;
 // The most colours a part takes: their four-byte words stay within a 32-bit size.
 constexpr uint32_t kMaxColourCount = 0x3FFFFFFF;
 
+vdk::LogCategoryId BuildLog() {
+  static const vdk::LogCategoryId id = vdk::RegisterLogCategory("render");
+  return id;
+}
+
+// Mesh data comes from level files: every record the build reads through one of its words lies
+// in committed memory, or the entry is skipped. What is wrong with an entry, or nullptr.
+const char* EntryFault(vdk::GuestPtr<MeshRecord> mesh, int16_t index) {
+  if (index < 0) return "its index is negative";
+  const uint32_t i = static_cast<uint32_t>(index);
+  if (!vdk::guest::Holds<vdk::be_u16>(mesh->entry_kinds + 2u * i) ||
+      !vdk::guest::Holds<vdk::be_u32>(mesh->entries + 4u * i))
+    return "the mesh's kind or entry arrays do not hold it";
+  return nullptr;
+}
+
 vdk::GuestPtr<MeshPart> PartAt(vdk::GuestPtr<MeshRecord> mesh, int16_t index) {
   return vdk::GuestPtr<MeshPart>(
       vdk::guest::At<vdk::be_u32>(mesh->entries + 4u * static_cast<uint32_t>(index)));
+}
+
+// What is wrong with a part's records (the part, its material and its render state), or nullptr.
+// A part without a material or a state is sound: it is built without them.
+const char* PartFault(vdk::GuestPtr<MeshPart> part) {
+  if (!vdk::guest::Holds<MeshPart>(part.address())) return "its part is not in memory";
+  const uint32_t material = part->material;
+  if (material != 0 && !vdk::guest::Holds<geometry::Material>(material))
+    return "its material is not in memory";
+  const uint32_t state = part->render_state;
+  if (state != 0 && state != 0xFFFFFFFF && !vdk::guest::Holds<PartRenderState>(state))
+    return "its render state is not in memory";
+  return nullptr;
+}
+
+// The entry's part when the entry and its part's records can be read, else 0 (with the reason).
+vdk::GuestPtr<MeshPart> ReadablePartAt(vdk::GuestPtr<MeshRecord> mesh, int16_t index,
+                                       const char*& fault) {
+  fault = EntryFault(mesh, index);
+  if (fault != nullptr) return vdk::GuestPtr<MeshPart>(0u);
+  const vdk::GuestPtr<MeshPart> part = PartAt(mesh, index);
+  fault = PartFault(part);
+  return fault != nullptr ? vdk::GuestPtr<MeshPart>(0u) : part;
+}
+
+// A colour table whose first level can be read, else 0 (the part is then built uncoloured).
+uint32_t ReadableColourTable(uint32_t table) {
+  if (table == 0) return 0;
+  if (!vdk::guest::Holds<engine::helpers::VertexLightSet>(table)) return 0;
+  const vdk::GuestPtr<engine::helpers::VertexLightSet> set(table);
+  const int16_t levels = static_cast<int16_t>(set->level_count.get());
+  if (levels > 0 && !vdk::guest::Holds<engine::helpers::VertexLightLevel>(set->levels)) return 0;
+  return table;
 }
 
 // The mesh code's render-state choice: until it is joined, the state the part already holds.
@@ -144,8 +195,8 @@ uint32_t BuildUnlocked(vdk::GuestPtr<MeshRecord> mesh, uint32_t table, vdk::Gues
     vdk::guest::StackLocal<vdk::be_u32> colours;
     *colours = 0;
     // The table's colours are those of its first level: a table without one colours nothing.
-    const vdk::GuestPtr<engine::helpers::VertexLightSet> levels(table);
-    if (table != 0 && static_cast<int16_t>(levels->level_count.get()) > 0 && levels->levels != 0) {
+    const vdk::GuestPtr<engine::helpers::VertexLightSet> levels(ReadableColourTable(table));
+    if (levels && static_cast<int16_t>(levels->level_count.get()) > 0 && levels->levels != 0) {
       const uint32_t count = engine::helpers::kGetFirstLevelVertexCount(table);
       const uint32_t data = engine::helpers::kGetFirstLevelColourArray(table);
       const uint32_t word = engine::helpers::kGetTableEntryWord(table, 0);
@@ -189,7 +240,17 @@ uint32_t BuildPartGeometry(uint32_t mesh, uint32_t colour_table, uint32_t part_i
                            uint32_t lit_flag, uint32_t state) {
   vdk::guest::Enter(kBuildPartGeometry);
   const vdk::GuestPtr<MeshRecord> m(mesh);
-  const vdk::GuestPtr<MeshPart> part = PartAt(m, static_cast<int16_t>(part_index));
+  const char* fault = vdk::guest::Holds<MeshRecord>(mesh) ? nullptr : "the mesh is not in memory";
+  const vdk::GuestPtr<MeshPart> part =
+      fault != nullptr ? vdk::GuestPtr<MeshPart>(0u)
+                       : ReadablePartAt(m, static_cast<int16_t>(part_index), fault);
+  if (fault == nullptr && state != 0 && !vdk::guest::Holds<PartRenderState>(state))
+    fault = "its render state is not in memory";
+  if (fault != nullptr) {
+    VDK_LOG_ERROR(BuildLog(), "mesh {:08X}: part {} gets no geometry: {}", mesh,
+                  static_cast<int16_t>(part_index), fault);
+    return 0;
+  }
   engine::game::kEnterLoadLock();
   const uint32_t phase = resource::mesh::GetResourcePhase(mesh);
   engine::game::kPushPhaseForResource(0);
@@ -204,12 +265,30 @@ VDK_GUEST_FUNCTION(kBuildPartGeometry, BuildPartGeometry);
 void BuildRenderResourcesFromList(uint32_t mesh, uint32_t colour_table) {
   vdk::guest::Enter(kBuildRenderResourcesFromList);
   const vdk::GuestPtr<MeshRecord> m(mesh);
+  if (!vdk::guest::Holds<MeshRecord>(mesh)) {
+    VDK_LOG_ERROR(BuildLog(), "mesh {:08X} is not in memory: nothing of it is built", mesh);
+    return;
+  }
   engine::game::kPushPhaseForResource(0);
+  // Entries that cannot be read are skipped; one line per mesh names how many and the first.
+  uint32_t skipped = 0;
+  int16_t first_skipped = 0;
+  const char* first_fault = nullptr;
   for (int16_t i = 0; i < m->entry_count && m->entry_kinds != 0 && m->entries != 0; ++i) {
-    if (vdk::guest::At<vdk::be_u16>(m->entry_kinds + 2u * static_cast<uint32_t>(i)) != kMeshEntryKindPart)
+    const char* fault = EntryFault(m, i);
+    const bool part_entry =
+        fault == nullptr &&
+        vdk::guest::At<vdk::be_u16>(m->entry_kinds + 2u * static_cast<uint32_t>(i)) == kMeshEntryKindPart;
+    const vdk::GuestPtr<MeshPart> part =
+        part_entry && PartAt(m, i) ? ReadablePartAt(m, i, fault) : vdk::GuestPtr<MeshPart>(0u);
+    if (fault != nullptr) {
+      if (skipped++ == 0) {
+        first_skipped = i;
+        first_fault = fault;
+      }
       continue;
-    const vdk::GuestPtr<MeshPart> part = PartAt(m, i);
-    if (!part) continue;  // a part entry without its part
+    }
+    if (!part) continue;  // another kind, or a part entry without its part
     const vdk::GuestPtr<PartRenderState> state(PreparePartRenderState(mesh, part, colour_table));
     const PartBuildGlobals& words = *kPartBuildGlobals;
     if (!state || (state->selector_b == words.default_selector_b &&
@@ -229,6 +308,10 @@ void BuildRenderResourcesFromList(uint32_t mesh, uint32_t colour_table) {
       SetStage0Bit(part, kStageBlendFlagged);
   }
   engine::game::kPopMemoryPhase();
+  if (skipped != 0) {
+    VDK_LOG_ERROR(BuildLog(), "mesh {:08X}: {} entries skipped, the first, entry {}, because {}",
+                  mesh, skipped, first_skipped, first_fault);
+  }
 }
 VDK_GUEST_FUNCTION(kBuildRenderResourcesFromList, BuildRenderResourcesFromList);
 

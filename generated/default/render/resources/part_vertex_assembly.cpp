@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include <vdk/guest/guest.h>
+#include <vdk/guest/held.h>
 #include <vdk/ppc/fpu.h>
 
 #include "render/geometry/geometry_records.h"
@@ -263,6 +264,34 @@ uint32_t CornerIndicesInRange(const PartLayout& l, uint8_t* base, uint32_t corne
   return 1;
 }
 
+// Whether the arrays the corners read lie in committed memory (mesh data comes from level files):
+// the corner indices for every corner, and the source arrays for every index the range check lets
+// through (vertex_count points, normals and shade channel floats; tex_count coordinate pairs).
+bool SourcesHeld(const PartLayout& l, const CornerAssembly& a, uint32_t corners,
+                 int32_t vertex_count, uint32_t tex_count) {
+  using vdk::guest::HoldsBytes;
+  const uint64_t vertices = vertex_count > 0 ? static_cast<uint64_t>(vertex_count) : 0;
+  if (!HoldsBytes(l.corner_positions, 2ull * corners)) return false;
+  if (l.reads_tex_coords &&
+      (!HoldsBytes(l.corner_tex_coords, 2ull * (uint64_t{l.last_layer} * l.layer_corners + corners)) ||
+       !HoldsBytes(l.tex_coords, uint64_t{kTexSlotBytes} * tex_count)))
+    return false;
+  if (vertices == 0) return true;
+  if (!HoldsBytes(a.mesh->positions.get().address(), kPointBytes * vertices)) return false;
+  if (HasNormal(a.mesh, l.flags) &&
+      !HoldsBytes(a.mesh->normals.get().address(), kPointBytes * vertices))
+    return false;
+  if ((l.flags & (kInputShadeAlpha | kInputColourB)) != 0 && a.mesh->shade != 0) {
+    if (!vdk::guest::Holds<ShadeChannels>(a.mesh->shade)) return false;
+    const vdk::GuestPtr<ShadeChannels> shade(a.mesh->shade);
+    for (uint32_t i = 0; i < 4; ++i) {
+      const uint32_t channel = shade->channel[i];
+      if (channel != 0 && !HoldsBytes(channel, 4 * vertices)) return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 uint8_t ShadeByte(vdk::GuestPtr<MeshRecord> mesh, int16_t p, uint32_t selection) {
@@ -301,6 +330,7 @@ uint32_t PartCornersInRange(const CornerAssembly& a) {
   const PartLayout l = LayoutOf(a, false);
   const uint32_t tex_count = a.part->tex_coord_count;
   if (l.reads_tex_coords && (l.corner_tex_coords == 0 || l.tex_coords == 0)) return 0;
+  if (!SourcesHeld(l, a, corners, vertex_count, tex_count)) return 0;
   uint8_t* const base = vdk::guest::Base();
   return IndicesBelowPhysicalView(l, corners)
              ? CornerIndicesInRange<true>(l, base, corners, vertex_count, tex_count)
