@@ -152,7 +152,8 @@ class ControlWorld {
 
     if (program != 0) FuzzCheck(heap.Free(program), "the program's block is intact");
     FuzzCheck(heap.TakeReports().empty(), "no heap block written past its end");
-    if (runs_++ % 256 == 0) FuzzCheck(heap.Check().empty(), "the heap is sound");
+    if (tavo::fuzz::WalkDue(runs_++, 256))
+      tavo::fuzz::FuzzCheck(heap.Check().empty(), TAVO_FUZZ_HEAP_WALK "the heap is sound");
   }
 
  private:

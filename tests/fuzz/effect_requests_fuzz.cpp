@@ -7,6 +7,7 @@
 // mode. The behaviour classes are the real ones on the image's method tables; the renderer, the
 // camera and transforms, the UI text, the engine's queries and the reset's other services answer
 // 0. After every frame the effect heap's invariant holds.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -42,10 +43,14 @@ constexpr uint32_t kTimeCounter = 0x82C0628C;
 constexpr uint32_t kFrameCounter = 0x82C06284;
 constexpr uint32_t kSineTablePointer = 0x82837E90;
 constexpr uint32_t kSineTable = 0x82563000;  // 512 entries the classes read through the pointer
-constexpr uint32_t kTableGuardBelow = bh::kEffectBehaviourTableAddress - 4;
-constexpr uint32_t kTableGuardAbove =
+// The behaviour table's neighbours are the combo window's globals: its suspended flag below, its
+// digit offsets above. Only the combo code writes them, so a step may change them only while a
+// combo window lives (before or after the step); a change in any other step is a write past the
+// table.
+constexpr uint32_t kBelowTable = bh::kEffectBehaviourTableAddress - 4;
+constexpr uint32_t kAboveTable =
     bh::kEffectBehaviourTableAddress + 4 * bh::kEffectBehaviourTableSize;
-constexpr uint32_t kGuardPattern = 0x5A5A5A5A;
+constexpr uint32_t kComboWindowTable = 0x8200FE2C;
 
 // The routines given stand-ins, shared with the joined effect scenes' tests.
 using effects_scenes_test::kClassOutsideRoutines;
@@ -145,11 +150,11 @@ class EffectRequestsWorld : public tavo::fuzz::CheckedGuestWorld {
     input = {data, size, 0};
     classes::ScopedEffectHeapMoving moving;
     fx::kResetEffects();
-    Word(kTableGuardBelow) = kGuardPattern;
-    Word(kTableGuardAbove) = kGuardPattern;
     for (uint32_t k = 0; k < 24; ++k)
       PlantFloat(kVectors + 4 * k, 1.0f);
     for (uint32_t step = 0; step < 96 && input.at < input.size; ++step) {
+      const Neighbours before = ReadNeighbours();
+      const bool combo_before = ComboWindowLives();
       switch (input.Byte() % 12) {
         case 0:
           fx::kSpawnEffect(PickEffectId(), kVectors, kVectors + 16, static_cast<int32_t>(kMaterial),
@@ -192,7 +197,7 @@ class EffectRequestsWorld : public tavo::fuzz::CheckedGuestWorld {
           Frame();
           break;
       }
-      CheckGuards();
+      CheckNeighbours(before, combo_before);
       tavo::fuzz::HeapChecks::AfterStep(heap);
     }
     Frame();
@@ -212,11 +217,29 @@ class EffectRequestsWorld : public tavo::fuzz::CheckedGuestWorld {
     FuzzCheck(classes::CheckEffectHeap().empty(), "the effect heap's invariant holds");
     FuzzCheck(*classes::kEffectInstanceCount <= classes::kEffectInstanceCapacity,
               "the instance count stays in the table");
-    CheckGuards();
   }
-  static void CheckGuards() {
-    FuzzCheck(Word(kTableGuardBelow) == kGuardPattern, "nothing written below the table");
-    FuzzCheck(Word(kTableGuardAbove) == kGuardPattern, "nothing written above the table");
+  struct Neighbours {
+    uint32_t below, above;
+  };
+  static Neighbours ReadNeighbours() { return {Word(kBelowTable), Word(kAboveTable)}; }
+  // Whether a live block of the effect heap is a combo window.
+  static bool ComboWindowLives() {
+    const uint32_t count =
+        std::min<uint32_t>(*classes::kEffectBlockCount, classes::kEffectBlockCapacity);
+    for (uint32_t i = 0; i < count; ++i) {
+      const uint32_t data = classes::kEffectBlockEntries[i].block + classes::kEffectBlockHeaderSize;
+      if (Word(data) == kComboWindowTable) return true;
+    }
+    return false;
+  }
+  static void CheckNeighbours(const Neighbours& before, bool combo_before) {
+    const Neighbours after = ReadNeighbours();
+    if (combo_before || ComboWindowLives()) {
+      FuzzCheck(after.below <= 1, "the combo's suspended flag is 0 or 1");
+      return;
+    }
+    FuzzCheck(after.below == before.below, "nothing written below the table");
+    FuzzCheck(after.above == before.above, "nothing written above the table");
   }
 };
 

@@ -1,7 +1,7 @@
 // The checking heap's checks of a fuzz run. Every free checks its block's red zones and reports
 // what it finds, so the reports are taken after every step of a run; the walk of the whole heap
 // (every live block's red zones, the quarantine's poison) costs more than a run, so it is made on
-// the first run and every 16th.
+// the first run and every 16th (after every input in the replays, fuzz_target.h).
 #pragma once
 
 #include <cstdint>
@@ -23,8 +23,10 @@ class HeapChecks {
 
   // At the end of a run: the step's check and, when due, the walk of the whole heap.
   void AfterRun(vdk::heap::GuestHeap& heap) {
-    if (runs_++ % kWalkEvery == 0)
-      FuzzCheck(heap.Check().empty(), "no block written past its end or after its free");
+    if (WalkDue(runs_++, kWalkEvery)) {
+      FuzzCheck(heap.Check().empty(),
+                TAVO_FUZZ_HEAP_WALK "no block written past its end or after its free");
+    }
     AfterStep(heap);
   }
 

@@ -20,4 +20,26 @@ inline void FuzzCheck(bool holds, const char* what) {
   std::abort();
 }
 
+// Whether the walks of the whole heap that a target makes on some of its runs only (they cost
+// more than a run) are made after every input. They are in the corpus replays (replay_main.cpp
+// sets this), so that a seed or a regression input that breaks the heap fails the test command,
+// and in a libFuzzer run with TAVO_FUZZ_WALK_EVERY_INPUT=1: scripts/fuzz.sh re-runs a run whose
+// periodic walk reported so, since the input a periodic walk stops at need not be the one that
+// did the damage.
+inline bool& WalkEveryInput() {
+  static bool every = [] {
+    const char* value = std::getenv("TAVO_FUZZ_WALK_EVERY_INPUT");
+    return value != nullptr && value[0] != '\0' && value[0] != '0';
+  }();
+  return every;
+}
+
+// Whether the walk is due on run number run of a target that walks every every-th run.
+inline bool WalkDue(uint64_t run, uint64_t every) {
+  return WalkEveryInput() || run % every == 0;
+}
+
+// The text every failed whole-heap walk begins with (scripts/fuzz.sh looks for it).
+#define TAVO_FUZZ_HEAP_WALK "heap walk: "
+
 }  // namespace tavo::fuzz

@@ -107,7 +107,7 @@ class Block {
 
 void CheckHeap(GuestHeap& heap) {
   FuzzCheck(heap.Check().empty() && heap.TakeReports().empty(),
-            "no guest heap block was written past its end or after its free");
+            TAVO_FUZZ_HEAP_WALK "no guest heap block was written past its end or after its free");
 }
 
 // Frees check a block's red zones; the rest is checked here. The process heap holds only the
@@ -115,7 +115,7 @@ void CheckHeap(GuestHeap& heap) {
 void CheckHeaps() {
   static uint32_t inputs = 0;
   CheckHeap(Heap());
-  if (inputs++ % 256 == 0) CheckHeap(*vdk::heap::ProcessHeap());
+  if (tavo::fuzz::WalkDue(inputs++, 256)) CheckHeap(*vdk::heap::ProcessHeap());
 }
 
 // fscanf(stream, format, destinations...) through the guest register convention.

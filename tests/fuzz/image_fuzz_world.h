@@ -112,7 +112,8 @@ class ImageWorld {
     vdk::heap::GuestHeap& heap = *vdk::heap::ProcessHeap();
     FuzzCheck(heap.TakeReports().empty(), "no heap block written past its end or after its free");
     FuzzCheck(heap.Stats().live_blocks == 0, "every block and FILE freed");
-    if (runs_++ % 256 == 0) FuzzCheck(heap.Check().empty(), "the heap is sound");
+    if (tavo::fuzz::WalkDue(runs_++, 256))
+      tavo::fuzz::FuzzCheck(heap.Check().empty(), TAVO_FUZZ_HEAP_WALK "the heap is sound");
   }
 
  private:

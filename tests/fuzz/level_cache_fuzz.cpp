@@ -124,7 +124,8 @@ class LevelCacheWorld {
     FuzzCheck(read == (vdk::mem::Load8(base, kRegion) == 0x77),
               "the pool image is read exactly when its size is its region's");
     const uint32_t marks = Word(kWords + 12);
-    FuzzCheck(marks != 0, "the marks are allocated");
+    // An empty resource list has nothing to mark and so no mark block.
+    FuzzCheck((marks != 0) == (count != 0), "marks exactly for listed resources");
     HeapChecks();
     core::kTearDownLevelRenderData();
     FuzzCheck(Word(kWords + 12) == 0, "the marks are freed");

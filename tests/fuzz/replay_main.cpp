@@ -1,6 +1,7 @@
 // Runs a fuzz target's entry over files, without libFuzzer: each argument is a file or a folder
 // whose regular files are run in name order. Built with the normal compiler for every target and
-// registered as a test, so that the seed corpus and the regression inputs run with every test run.
+// registered as a test, so that the seed corpus and the regression inputs run with every test run,
+// with the checks of a fuzz run and the whole-heap walk after every input.
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -40,6 +41,9 @@ bool RunFile(const fs::path& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The whole-heap walks a fuzz run makes now and then are made after every input here: a seed
+  // that breaks the heap fails on its own, not some later input.
+  tavo::fuzz::WalkEveryInput() = true;
   std::vector<fs::path> files;
   for (int i = 1; i < argc; ++i) {
     const fs::path given = argv[i];

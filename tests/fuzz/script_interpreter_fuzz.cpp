@@ -222,7 +222,8 @@ class InterpreterWorld {
       FuzzCheck(heap.Free(block), "a block intact");
     }
     FuzzCheck(heap.TakeReports().empty(), "no heap block written past its end");
-    if (runs_++ % 256 == 0) FuzzCheck(heap.Check().empty(), "the heap is sound");
+    if (tavo::fuzz::WalkDue(runs_++, 256))
+      tavo::fuzz::FuzzCheck(heap.Check().empty(), TAVO_FUZZ_HEAP_WALK "the heap is sound");
   }
 
  private:
