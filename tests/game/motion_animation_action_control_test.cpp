@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/objects/live_records.h"
 #include "motion/animation/animation_api.h"
 #include "motion_animation_action_control_fixture.h"
 #include "support/log_capture.h"
@@ -170,7 +171,7 @@ class PoseTest : public ActionRecordsTest {
 TEST_F(PoseTest, InitMarksEveryElementUnset) {
   alloc_answer_ = kElements;
   PlantU32(kPose + 8, 0x1234);
-  animation::kInitPoseBuffer(kPose, 0x10003);
+  animation::kInitPoseBuffer(kPose, static_cast<uint16_t>(0x10003));
   EXPECT_EQ(ReadU16(kPose + 12), 3) << "low 16 bits";
   EXPECT_EQ(ReadU32(kPose + 4), kElements);
   EXPECT_EQ(ReadU32(kPose + 8), 0u);
@@ -180,6 +181,24 @@ TEST_F(PoseTest, InitMarksEveryElementUnset) {
   animation::kInitPoseBuffer(kPose, 0);
   EXPECT_EQ(ReadU16(kPose + 12), 0);
   EXPECT_EQ(allocations_.back().size, 0u) << "an empty block";
+}
+
+// The pose procedures take a pose only when it is a live pose record: every buffer set up here
+// is one (the whole 16-byte record, not its inside), until the channel it was made in goes.
+TEST_F(PoseTest, ASetUpBufferIsALivePoseRecordUntilItsChannelIsReleased) {
+  using tavo::engine::objects::LiveKind;
+  constexpr uint8_t kChannel = 3;
+  tavo::engine::objects::ClearLiveRecords();
+  RegisterDouble<uint8_t()>(0x82188FE8, [] { return kChannel; });  // the first channel
+  alloc_answer_ = kElements;
+  EXPECT_FALSE(tavo::engine::objects::IsLiveRecord(LiveKind::kPose, kPose, 16));
+  animation::kInitPoseBuffer(kPose, 2);
+  EXPECT_TRUE(tavo::engine::objects::IsLiveRecord(LiveKind::kPose, kPose, 16));
+  EXPECT_FALSE(tavo::engine::objects::IsLiveRecord(LiveKind::kPose, kPose + 4, 4));
+  EXPECT_FALSE(tavo::engine::objects::IsLiveRecord(LiveKind::kRecord, kPose, 16));
+  tavo::engine::objects::RemoveLiveRecordsOfChannel(kChannel);
+  EXPECT_FALSE(tavo::engine::objects::IsLiveRecord(LiveKind::kPose, kPose, 16));
+  tavo::engine::objects::ClearLiveRecords();
 }
 
 TEST_F(PoseTest, FailedAllocationWritesNoElement) {

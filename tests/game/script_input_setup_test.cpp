@@ -5,6 +5,7 @@
 // entries the image reaches by address.
 #include <vector>
 
+#include "engine/objects/live_records.h"
 #include "script/input/setup_api.h"
 #include "script_input_fixture.h"
 
@@ -141,6 +142,38 @@ TEST_F(SetupTest, PadSlotSetUpClosesEverySlotThenOpensTheFirstFour) {
   }
   EXPECT_EQ(ReadU8(kBlock), 2);
   EXPECT_EQ(ReadU32(kActiveSlots), 15u);
+}
+
+// The binding procedures take a binding only when it is a live binding record: once the input
+// module is set up (the whole set-up or the pad slots'), every control record of the table is
+// one, whole records only; a table past guest memory registers nothing.
+TEST_F(SetupTest, SettingUpMakesTheControlRecordsLiveBindingRecords) {
+  using engine::objects::LiveKind;
+  const auto live = [](uint32_t address) {
+    return engine::objects::IsLiveRecord(LiveKind::kBinding, address, 8);
+  };
+  for (const bool pad_slots : {false, true}) {
+    SCOPED_TRACE(pad_slots);
+    engine::objects::ClearLiveRecords();
+    PlantControls(3);
+    EXPECT_FALSE(live(kControls));
+    if (pad_slots) {
+      kInitPadSlots(0xFFFFFFFF, 0xFFFFFFFF);
+    } else {
+      InitInput(1, 0, 0);
+    }
+    for (uint32_t i = 0; i < 3; ++i) {
+      EXPECT_TRUE(live(kControls + 28 * i)) << i;
+      EXPECT_TRUE(engine::objects::IsLiveRecord(LiveKind::kBinding, kControls + 28 * i, 28));
+    }
+    EXPECT_FALSE(live(kControls + 4)) << "the inside of a record";
+    EXPECT_FALSE(live(kControls + 28 * 3)) << "past the table";
+  }
+  engine::objects::ClearLiveRecords();
+  PlantU32(kBlock + 5820, 0x10000000);  // a count whose table cannot lie in guest memory
+  kInitPadSlots(0xFFFFFFFF, 0xFFFFFFFF);
+  EXPECT_FALSE(live(kControls));
+  engine::objects::ClearLiveRecords();
 }
 
 TEST_F(SetupTest, TheErrorModuleIsRegisteredOnce) {

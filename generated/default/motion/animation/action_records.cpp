@@ -8,6 +8,7 @@
 #include <vdkruntime/crt/sort.h>
 
 #include "engine/memory/memory_api.h"
+#include "engine/objects/live_records.h"
 #include "engine/objects/objects_pool_api.h"
 #include "engine/objects/objects_pool_records.h"
 #include "motion/animation/action_control_api.h"
@@ -124,10 +125,13 @@ uint32_t FindClipPairRecord(uint32_t clip, uint16_t first, uint16_t second) {
 VDK_GUEST_FUNCTION(kFindClipPairRecord, FindClipPairRecord);
 
 // The elements are marked only when the block was had: a failed allocation leaves the count and
-// a null element array.
+// a null element array. A script may name the buffer (the pose procedures): it is a live pose
+// record from here on, until the channel it was made in is released.
 void InitPoseBuffer(uint32_t pose, uint16_t count) {
   vdk::guest::Enter(kInitPoseBuffer);
   const vdk::GuestPtr<PoseBuffer> p(pose);
+  engine::objects::AddLiveRecord(engine::objects::LiveKind::kPose, pose, sizeof(PoseBuffer),
+                                 engine::memory::kGetFirstChannel());
   p->channel_count = count;
   const uint32_t elements = engine::memory::kEngineAlloc(kPoseElementSize * count, 0);
   p->current_elements = elements;

@@ -1,9 +1,11 @@
 // The input module's set-up and shut-down, the pad slots and the queries on the sources.
 #include <vdk/guest/call.h>
+#include <vdk/guest/held.h>
 #include <vdkruntime/crt/memory_string.h>
 
 #include "engine/memory/input_devices.h"
 #include "engine/memory/memory_api.h"
+#include "engine/objects/live_records.h"
 #include "script/console/console_api.h"
 #include "script/errors/errors_api.h"
 #include "script/input/events_api.h"
@@ -62,6 +64,21 @@ void RunInitRecord(const InputInitRecord& record) {
   vdk::guest::Call<void()>(record.routine);
 }
 
+// The control table's records are the game's input binding records, the ones scripts name by
+// address (the binding procedures): each is made a live binding record when the input module is
+// set up. A table that does not lie whole in guest memory registers nothing.
+void RegisterBindingRecords() {
+  const InputBlock& block = Block();
+  const uint32_t count = block.control_count;
+  const uint32_t table = block.controls;
+  if (count == 0 || !vdk::guest::Holds<ControlRecord>(table, count)) return;
+  for (uint32_t i = 0; i < count; ++i) {
+    engine::objects::AddLiveRecord(engine::objects::LiveKind::kBinding,
+                                   table + i * static_cast<uint32_t>(sizeof(ControlRecord)),
+                                   sizeof(ControlRecord));
+  }
+}
+
 }  // namespace
 
 // ---- Set-up and shut-down ----------------------------------------------------------------------
@@ -91,6 +108,7 @@ void InitInput(int16_t event_count, uint32_t a, uint32_t b) {
   vdk::crt::Memset(vdk::guest::AddressOf(&block.sources[0]), 0, sizeof(block.sources));
   vdk::crt::Memset(vdk::guest::AddressOf(&block.cleared_5809[0]), 0, kClearedBytes);
   block.state = kInputNotSetUp;
+  RegisterBindingRecords();
   if (engine::memory::InitInputDevices(a, b) == 0) return;
   const uint32_t keyboard = engine::memory::CreateInputDevice(kKeyboardDevice, kDeviceHistory);
   if (keyboard != 0) {
@@ -108,6 +126,7 @@ void InitInput(int16_t event_count, uint32_t a, uint32_t b) {
 
 void InitPadSlots(uint32_t a, uint32_t b) {
   vdk::guest::Enter(kInitPadSlots);
+  RegisterBindingRecords();
   if (engine::memory::InitInputDevices(a, b) == 0) return;
   Block().state = kInputSetUp;
   for (uint8_t s = 0; s <= kLastPadSlot; ++s)
