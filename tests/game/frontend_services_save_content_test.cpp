@@ -2,6 +2,8 @@
 // free blocks and the space check, finding by file name among the first 100 listed, loading with
 // its refusals, the previous save kept byte for byte when a write or the commit fails, names the
 // content record cannot hold, and the storage worker's finds on a second guest thread.
+#include <sys/stat.h>
+
 #include <atomic>
 #include <cstdint>
 #include <string>
@@ -18,6 +20,7 @@
 
 #include "engine/game/game_api.h"
 #include "engine/game/pause_api.h"
+#include "frontend/menus/menus_api.h"
 #include "frontend/menus/storage_api.h"
 #include "frontend/services/save_content_api.h"
 #include "frontend/services/signin_api.h"
@@ -417,6 +420,55 @@ TEST_F(SaveContentTest, ProbeLoadsIntoABlockOfItsOwn) {
   services::BuildSaveContentPath(kPath, kName);
   EXPECT_FALSE(services::ProbeSaveGameContent(kPath));
   EXPECT_EQ(engine_frees_, 2);
+}
+
+// A full disk does not keep a save from loading or being counted: with every copy, sync and swap
+// of the content layer failing, the save reads whole, counts, and its folder is never replaced.
+TEST_F(SaveContentTest, ALoadOnAFullDiskReadsTheSaveAndRewritesNothing) {
+  ASSERT_TRUE(Write("SAVE0", "saved bytes"));
+  const auto folder = tree_ / "user/content/saves/SAVE0";
+  struct stat before {};
+  ASSERT_EQ(::stat(folder.c_str(), &before), 0);
+  sys::SetContentFailureForTesting([](sys::ContentStep, uint32_t) { return true; });
+  PlantString(kErrorName, "");
+  ASSERT_TRUE(Load("SAVE0", 64));
+  EXPECT_EQ(ReadString(kBuffer, 11), "saved bytes");
+  EXPECT_EQ(TakeErrors(), 0u);
+  EXPECT_EQ(tavo::frontend::menus::CountSaveContents(), 1u);
+  sys::SetContentFailureForTesting(nullptr);
+  struct stat after {};
+  ASSERT_EQ(::stat(folder.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(Package("SAVE0"), Header(11) + "saved bytes");
+  EXPECT_TRUE(sys::MountedContentRoots().empty());
+}
+
+// A save the listing holds that will not open is a failed read the player is told of (error 1
+// with its name), through the front end's load too; only a missing save is silent.
+TEST_F(SaveContentTest, AListedSaveThatWillNotOpenIsReported) {
+  ASSERT_TRUE(Write("SAVE0", "saved bytes"));
+  // Another content holds the root, so the save's open is refused.
+  constexpr uint32_t kOther = kPicture;
+  for (uint32_t i = 0; i < 308; ++i) PlantU8(kOther + i, 0);
+  PlantU32(kOther, sys::kSaveDeviceId);
+  PlantU32(kOther + 4, sys::kContentTypeSavedGame);
+  PlantString(kOther + 264, "OTHER");
+  PlantString(kWorkerName, "save");
+  ASSERT_EQ(sys::XamContentCreateEx(0, kWorkerName, vdk::GuestPtr<sys::XContentData>{kOther},
+                                    sys::kContentCreateAlways, vdk::GuestPtr<vdk::be_u32>{0},
+                                    vdk::GuestPtr<vdk::be_u32>{0}, 0, 0,
+                                    vdk::GuestPtr<vdk::files::XOverlapped>{0}),
+            0u);
+  PlantString(kErrorName, "");
+  EXPECT_FALSE(Load("SAVE0", 64));
+  EXPECT_EQ(TakeErrors(), 1u);
+  EXPECT_EQ(ReadString(kErrorName, 24), "SAVE0");
+  PlantString(kName, "SAVE0");
+  EXPECT_EQ(tavo::frontend::menus::kLoadGameFromStorage(kName), 0);
+  EXPECT_EQ(TakeErrors(), 1u);
+  EXPECT_FALSE(Load("MISSING", 64));
+  EXPECT_EQ(TakeErrors(), 0u);
+  EXPECT_EQ(sys::XamContentClose(kWorkerName, vdk::GuestPtr<vdk::files::XOverlapped>{0}), 0u);
 }
 
 TEST_F(SaveContentTest, ThePictureIsAPackageOfItsOwn) {

@@ -91,13 +91,54 @@ TEST_F(SystemContentTest, AWriteIsStagedUntilTheCloseCommitsIt) {
   ASSERT_EQ(listed.size(), 1u);
   EXPECT_EQ(listed[0].first, "slot");
   EXPECT_EQ(listed[0].second, u"My save");
-  // Opening again: the stage starts as a copy of the committed files.
+  // Opening again: the first write gets a stage that starts as a copy of the committed files.
   ASSERT_EQ(Create(sys::kContentOpenExisting), 0u);
   EXPECT_EQ(ReadU32(kCells + 8), 1u);  // opened
+  ASSERT_TRUE(WriteFile("more", "added"));
   EXPECT_EQ(tree_.Read("user/content/stage/slot/data"), "first");
+  EXPECT_FALSE(tree_.Exists("user/content/saves/slot/more"));  // nothing visible before the close
   ASSERT_TRUE(WriteFile("data", "second"));
   ASSERT_EQ(Close(), 0u);
   EXPECT_EQ(Saved("slot", "data"), "second");
+  EXPECT_EQ(Saved("slot", "more"), "added");
+}
+
+// Reading an existing save copies and rewrites nothing: with every copy, sync and swap failing
+// (a full disk) it opens, reads and closes, and the committed folder is the same folder after.
+TEST_F(SystemContentTest, OpeningAnExistingSaveToReadStagesNothing) {
+  CommitSave("kept bytes");
+  struct stat before {};
+  ASSERT_EQ(::stat((tree_ / "user/content/saves/slot").c_str(), &before), 0);
+  sys::SetContentFailureForTesting([](sys::ContentStep, uint32_t) { return true; });
+  for (const uint32_t flags : {sys::kContentOpenExisting, sys::kContentOpenAlways}) {
+    SCOPED_TRACE(flags);
+    PlantRecord("slot");
+    ASSERT_EQ(Create(flags), 0u);
+    EXPECT_EQ(ReadU32(kCells + 8), 1u);  // opened
+    EXPECT_FALSE(tree_.Exists("user/content/stage/slot"));
+    PlantString(kPath, "save:\\data");
+    const uint32_t file = vdk::files::CreateFileA(kPath, 0x80000000, 1, 0, 3, 0x80, 0);
+    ASSERT_NE(file, vdk::kernel::kInvalidHandleValue);
+    ASSERT_NE(vdk::files::ReadFile(file, kData, 64, GuestPtr<vdk::be_u32>{kCells + 12},
+                                   GuestPtr<vdk::files::Overlapped>{0}),
+              0u);
+    EXPECT_EQ(ReadU32(kCells + 12), 10u);
+    EXPECT_EQ(ReadString(kData, 10), "kept bytes");
+    vdk::kernel::CloseHandle(file);
+    EXPECT_EQ(Close(), 0u);
+    // A write needs a stage, and the full disk refuses it and the close: the save stays.
+    ASSERT_EQ(Create(flags), 0u);
+    EXPECT_FALSE(WriteFile("data", "lost"));
+    EXPECT_EQ(Close(), 1627u);
+    EXPECT_TRUE(sys::MountedContentRoots().empty());
+  }
+  sys::SetContentFailureForTesting(nullptr);
+  struct stat after {};
+  ASSERT_EQ(::stat((tree_ / "user/content/saves/slot").c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);  // never swapped for a copy
+  EXPECT_EQ(Saved("slot", "data"), "kept bytes");
+  EXPECT_FALSE(tree_.Exists("user/content/stage/slot"));
+  EXPECT_FALSE(tree_.Exists("user/content/aside/slot"));
 }
 
 TEST_F(SystemContentTest, CreationFlagsAndNames) {
@@ -295,6 +336,7 @@ TEST_F(SystemContentTest, PipesInTheNamesFolderBlockNothing) {
   const auto listed = List();
   PlantRecord("slot", u"Again");
   const uint32_t created = Create(sys::kContentOpenExisting);
+  const bool written = WriteFile("data", "x");  // a content only read keeps its name file
   const uint32_t closed = Close();
   {
     std::lock_guard lock(mutex);
@@ -307,6 +349,7 @@ TEST_F(SystemContentTest, PipesInTheNamesFolderBlockNothing) {
   EXPECT_EQ(listed[0].first, "slot");
   EXPECT_EQ(listed[0].second, u"slot");  // no display name read: the file name stands in
   EXPECT_EQ(created, 0u);
+  EXPECT_TRUE(written);
   EXPECT_EQ(closed, 0u);
   EXPECT_EQ(tree_.Read("user/content/names/slot"), std::string("\0A\0g\0a\0i\0n", 10));
 }

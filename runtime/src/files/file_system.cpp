@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <vdkruntime/files/file_system.h>
+#include <vdkruntime/system/content.h>
 
 #include "host_files.h"
 #include "share_table.h"
@@ -159,6 +160,11 @@ OpenResult FileSystem::Open(std::string_view guest_path, const OpenRequest& requ
   const uint32_t access = MapGenericAccess(request.access);
   const bool writes =
       (access & kWritingRights) != 0 || Truncates(disposition) || disposition == kFileCreate;
+  if (writes || MayCreate(disposition)) {
+    // A content opened to read serves its committed folder read-only; it is staged first.
+    result.status = system::PrepareContentWrite(guest_path);
+    if (result.status != kStatusSuccess) return result;
+  }
   const MapResult mapped = mapper()->Map(guest_path, writes ? Intent::kWrite : Intent::kRead);
   if (!mapped.ok()) {
     result.status = mapped.status;

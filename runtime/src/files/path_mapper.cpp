@@ -299,4 +299,17 @@ bool PathMapper::UnmountContent(std::string_view name) {
   return true;
 }
 
+bool PathMapper::RemountContent(std::string_view name, const fs::path& host_root,
+                                bool read_only) {
+  const std::string lower = AsciiLower(name);
+  std::unique_lock lock(mutex_);
+  const auto it = std::find_if(drives_.begin(), drives_.end(), [&](const Drive& drive) {
+    return drive.content && drive.name == lower;
+  });
+  if (it == drives_.end()) return false;
+  it->root = host_root;
+  it->read_only = read_only;
+  return true;
+}
+
 }  // namespace vdk::files

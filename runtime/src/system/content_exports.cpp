@@ -125,7 +125,14 @@ uint32_t CreateContent(uint32_t root_name, GuestPtr<XContentData> content, uint3
       break;
     default: return Finish(overlapped, kErrorInvalidParameter);
   }
-  const uint32_t staged = OpenStage(root, file_name, std::move(display_name), copy_previous);
+  // An existing content opened as it is reads its committed folder: nothing is copied or
+  // rewritten (a load on a full disk works, and leaves the save untouched); the first open that
+  // may write stages it.
+  const bool as_committed =
+      exists && (flags == kContentOpenExisting || flags == kContentOpenAlways);
+  const uint32_t staged =
+      as_committed ? OpenCommitted(root, file_name, std::move(display_name))
+                   : OpenStage(root, file_name, std::move(display_name), copy_previous);
   switch (staged) {
     case kStageOk: break;
     case kStageBusy: return Finish(overlapped, kErrorAlreadyExists);

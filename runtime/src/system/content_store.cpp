@@ -43,6 +43,9 @@ struct Mount {
   std::string file_name;  // the content's folder name
   std::u16string display_name;
   std::atomic<bool> failed{false};
+  // False while the drive serves the committed folder read-only (opened to read): nothing is
+  // copied, and the close commits nothing. The first open that may write stages it.
+  bool staged = true;
 };
 
 struct Store {
@@ -62,6 +65,8 @@ Store& TheStore() {
 
 // Mounts staged now: the file layer's hooks return at once while it is 0.
 std::atomic<uint32_t> staged_mounts{0};
+// Mounts on a committed folder now: the write-open hook returns at once while it is 0.
+std::atomic<uint32_t> committed_mounts{0};
 // Set while the device is pulled out (a test hook): the contents are out of reach.
 std::atomic<bool> device_removed{false};
 
@@ -191,6 +196,24 @@ void EnsureRecovered(Store& store) {
   if (!store.recovered) RecoverLocked(store);
 }
 
+// Mounts root on folder (the stage, or the committed folder read-only) and records the mount.
+uint32_t AddMount(Store& store, std::string_view root, const std::string& name,
+                  std::u16string display_name, const fs::path& folder, bool staged) {
+  const uint32_t status =
+      files::FileSystem::Get().mapper()->MountContent(root, folder, !staged);
+  if (status != files::kStatusSuccess) {
+    return status == files::kStatusObjectNameCollision ? kStageBusy : kStageBadRoot;
+  }
+  auto mount = std::make_unique<Mount>();
+  mount->root = files::AsciiLower(root);
+  mount->file_name = name;
+  mount->display_name = std::move(display_name);
+  mount->staged = staged;
+  store.mounts.push_back(std::move(mount));
+  (staged ? staged_mounts : committed_mounts).fetch_add(1, std::memory_order_release);
+  return kStageOk;
+}
+
 // A content's stored display name: UTF-16 big-endian units, at most 127 of them; nullopt when
 // there is none or it is empty. Only a regular file is read: a pipe or a device there would block
 // or never end.
@@ -302,18 +325,62 @@ uint32_t OpenStage(std::string_view root, std::string_view file_name,
       return kStageFailed;
     }
   }
-  const uint32_t status = files::FileSystem::Get().mapper()->MountContent(root, stage, false);
-  if (status != files::kStatusSuccess) {
-    RemoveTree(stage);
-    return status == files::kStatusObjectNameCollision ? kStageBusy : kStageBadRoot;
+  const uint32_t status = AddMount(store, root, name, std::move(display_name), stage, true);
+  if (status != kStageOk) RemoveTree(stage);
+  return status;
+}
+
+uint32_t OpenCommitted(std::string_view root, std::string_view file_name,
+                       std::u16string display_name) {
+  Store& store = TheStore();
+  std::lock_guard lock(store.mutex);
+  EnsureRecovered(store);
+  const fs::path base = ReachableBase();
+  if (base.empty()) return kStageNoDevice;
+  if (FindMount(store, files::AsciiLower(root)) != nullptr || StagedFor(store, file_name)) {
+    return kStageBusy;
   }
-  auto mount = std::make_unique<Mount>();
-  mount->root = lower;
-  mount->file_name = name;
-  mount->display_name = std::move(display_name);
-  store.mounts.push_back(std::move(mount));
+  const std::string name(file_name);
+  const fs::path live = base / kSavesFolder / name;
+  std::error_code ec;
+  if (!fs::is_directory(fs::symlink_status(live, ec))) return kStageFailed;
+  return AddMount(store, root, name, std::move(display_name), live, false);
+}
+
+uint32_t PrepareContentWrite(std::string_view guest_path) {
+  if (committed_mounts.load(std::memory_order_acquire) == 0) return files::kStatusSuccess;
+  if (guest_path.substr(0, 4) == "\\??\\") guest_path.remove_prefix(4);
+  const size_t colon = guest_path.find(':');
+  if (colon == std::string_view::npos) return files::kStatusSuccess;
+  Store& store = TheStore();
+  std::lock_guard lock(store.mutex);
+  Mount* mount = FindMount(store, files::AsciiLower(guest_path.substr(0, colon)));
+  if (mount == nullptr || mount->staged) return files::kStatusSuccess;
+  // A refused write fails the close too, as a failed write under a stage does.
+  const fs::path base = ReachableBase();
+  if (base.empty()) {
+    mount->failed.store(true, std::memory_order_release);
+    return files::kStatusDiskFull;
+  }
+  const fs::path stage = base / kStageFolder / mount->file_name;
+  RemoveTree(stage);
+  if (StepFails(store, ContentStep::kStageCopy) ||
+      !CopyTree(base / kSavesFolder / mount->file_name, stage)) {
+    VDK_LOG(ContentLog(), spdlog::level::warn,
+            "content {}: the stage could not be made; the write is refused", mount->file_name);
+    RemoveTree(stage);
+    mount->failed.store(true, std::memory_order_release);
+    return files::kStatusDiskFull;
+  }
+  if (!files::FileSystem::Get().mapper()->RemountContent(mount->root, stage, false)) {
+    RemoveTree(stage);
+    mount->failed.store(true, std::memory_order_release);
+    return files::kStatusDiskFull;
+  }
+  mount->staged = true;
+  committed_mounts.fetch_sub(1, std::memory_order_release);
   staged_mounts.fetch_add(1, std::memory_order_release);
-  return kStageOk;
+  return files::kStatusSuccess;
 }
 
 namespace {
@@ -393,9 +460,11 @@ uint32_t CloseStage(std::string_view root) {
   if (it == store.mounts.end()) return kStageNotMounted;
   std::unique_ptr<Mount> mount = std::move(*it);
   store.mounts.erase(it);
-  staged_mounts.fetch_sub(1, std::memory_order_release);
+  (mount->staged ? staged_mounts : committed_mounts).fetch_sub(1, std::memory_order_release);
   store.unmounted.notify_all();
   files::FileSystem::Get().mapper()->UnmountContent(root);
+  // Never staged: the committed folder stays as it is; a write refused meanwhile fails the close.
+  if (!mount->staged) return mount->failed.load(std::memory_order_acquire) ? kStageFailed : kStageOk;
   const fs::path base = ContentBase();
   const fs::path stage = base / kStageFolder / mount->file_name;
   if (device_removed.load(std::memory_order_acquire)) {
@@ -485,8 +554,8 @@ void ResetContentForTesting() {
     std::lock_guard lock(store.mutex);
     for (const auto& mount : store.mounts) {
       files::FileSystem::Get().mapper()->UnmountContent(mount->root);
+      (mount->staged ? staged_mounts : committed_mounts).fetch_sub(1, std::memory_order_release);
     }
-    staged_mounts.fetch_sub(static_cast<uint32_t>(store.mounts.size()), std::memory_order_release);
     store.mounts.clear();
     store.unmounted.notify_all();
     store.recovered = false;

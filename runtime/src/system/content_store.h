@@ -34,7 +34,13 @@ inline constexpr uint32_t kStageNotMounted = 5;
 // copy_previous is set.
 uint32_t OpenStage(std::string_view root, std::string_view file_name,
                    std::u16string display_name, bool copy_previous);
-// Unmounts root and commits its stage (kStageOk) or discards it (kStageFailed).
+// Mounts root read-only on the committed folder of an existing content: nothing is copied, and
+// the close commits nothing unless an open that may write staged it meanwhile
+// (PrepareContentWrite). kStageFailed when the content is not there.
+uint32_t OpenCommitted(std::string_view root, std::string_view file_name,
+                       std::u16string display_name);
+// Unmounts root and commits its stage (kStageOk) or discards it (kStageFailed); a mount that was
+// never staged just goes (kStageOk).
 uint32_t CloseStage(std::string_view root);
 
 // The device's space now: the test value, else the host's; nullopt without a user data folder.

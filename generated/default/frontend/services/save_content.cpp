@@ -288,6 +288,8 @@ bool LoadSaveGameContent(uint32_t buffer, uint32_t capacity, uint32_t path, uint
   EnsureContentNames();
   const GuestPtr<SaveContentState> state = kSaveContent;
   bool opened = false;
+  uint32_t result = menus::kSaveErrorReadFailed;
+  const uint32_t message_text = state.address() + offsetof(SaveContentState, read_message_text);
   if (check_content != 0) {
     const uint32_t read_name = state.address() + offsetof(SaveContentState, read_file_name);
     vdk::guest::WriteString(read_name, FileNameOf(path), kSavePathCapacity);
@@ -295,8 +297,10 @@ bool LoadSaveGameContent(uint32_t buffer, uint32_t capacity, uint32_t path, uint
     const uint32_t list = frame.locals();
     const std::optional<uint32_t> count = ListFirstBatch(list);
     const std::string wanted = vdk::guest::ReadString(read_name, kSavePathCapacity - 1);
+    bool listed = false;
     if (count) {
       if (const std::optional<uint32_t> at = FindListed(list, *count, wanted)) {
+        listed = true;
         const GuestPtr<XContentData> record{list + *at * uint32_t{sizeof(XContentData)}};
         opened = vdk::system::XamContentCreateEx(
                      menus::kStorageState->active_user, kContentRootName, record,
@@ -304,9 +308,16 @@ bool LoadSaveGameContent(uint32_t buffer, uint32_t capacity, uint32_t path, uint
                      0, 0, GuestPtr<vdk::files::XOverlapped>{0}) == 0;
       }
     }
-    if (!opened) return false;
+    if (!opened) {
+      // Only a missing save is silent: one listed that will not open is a failed read the
+      // player is told of.
+      if (listed) {
+        MessageTextOf(path, message_text);
+        menus::ReportSaveError(result, message_text);
+      }
+      return false;
+    }
   }
-  uint32_t result = menus::kSaveErrorReadFailed;
   const uint32_t file =
       vdk::files::CreateFileA(path, kGenericRead, kShareRead, 0, kOpenExisting, kAttributeNormal, 0);
   if (file != vdk::kernel::kInvalidHandleValue) {
@@ -337,7 +348,6 @@ bool LoadSaveGameContent(uint32_t buffer, uint32_t capacity, uint32_t path, uint
   if (opened) {
     vdk::system::XamContentClose(kContentRootName, GuestPtr<vdk::files::XOverlapped>{0});
   }
-  const uint32_t message_text = state.address() + offsetof(SaveContentState, read_message_text);
   MessageTextOf(path, message_text);
   if (result != kNoError) menus::ReportSaveError(result, message_text);
   return result == kNoError;

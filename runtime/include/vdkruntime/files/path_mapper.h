@@ -88,6 +88,10 @@ class PathMapper {
                         bool read_only);
   // False when nothing of that name was mounted.
   bool UnmountContent(std::string_view name);
+  // Moves a mounted content to another host folder in one step (no lookup in between finds the
+  // drive missing); false when nothing of that name was mounted.
+  bool RemountContent(std::string_view name, const std::filesystem::path& host_root,
+                      bool read_only);
 
   const DataRoots& roots() const { return roots_; }
 

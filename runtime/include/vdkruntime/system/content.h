@@ -122,6 +122,11 @@ void RecoverContentFolders();
 // The file layer's hook, called for every write and flush on a drive: true when the drive is a
 // staged content and an injected failure applies (the operation then fails as a full disk).
 bool ContentWriteRefused(std::string_view drive, bool flush);
+// The file layer's hook before an open that may write or create under a guest path: a content
+// opened without a stage (an existing one opened to read) gets its stage now, a copy of its
+// committed files, and its drive moves onto it. kStatusSuccess when there is nothing to do or
+// the stage is ready; kStatusDiskFull when the copy fails (the content stays as committed).
+uint32_t PrepareContentWrite(std::string_view guest_path);
 // The file layer's hook after a write or flush on a drive failed (or wrote short): a staged
 // content of that name will not commit.
 void MarkContentWriteFailed(std::string_view drive);
