@@ -1,5 +1,6 @@
-// The data folder's file services through their entries, over doubles of the data root path,
-// the file check and the listing.
+// The state folder's file services through their entries, over doubles of the file check and
+// the listing. The folder is the state folder "game:\state\"; the data root (planted as
+// "game:\data\") is not theirs.
 //   SaveDataPresent byte 0x8287615C; data file list word 0x82876160; a list is head, tail,
 //   count; an entry is next, previous, owner, name. Loading save name: 256 bytes at 0x82875E18.
 //   The C library's printf writes to the log's "crt" category.
@@ -60,7 +61,7 @@ TEST_F(DataFilesTest, TheFileCheckSetsAndClearsSaveDataPresent) {
   exists_ = 0;
   EXPECT_EQ(menus::kCheckDataFileExists(kName), 0);
   EXPECT_EQ(ReadU8(kSaveDataPresent), 0);
-  EXPECT_EQ(paths_, (std::vector<std::string>{"game:\\data\\slot1", "game:\\data\\slot1"}));
+  EXPECT_EQ(paths_, (std::vector<std::string>{"game:\\state\\slot1", "game:\\state\\slot1"}));
 }
 
 TEST_F(DataFilesTest, APathLongerThanItsBufferIsCut) {
@@ -68,7 +69,7 @@ TEST_F(DataFilesTest, APathLongerThanItsBufferIsCut) {
   menus::kCheckDataFileExists(kName);
   ASSERT_EQ(paths_.size(), 1u);
   EXPECT_EQ(paths_[0].size(), 259u);
-  EXPECT_EQ(paths_[0].substr(0, 11), "game:\\data\\");
+  EXPECT_EQ(paths_[0].substr(0, 12), "game:\\state\\");
 }
 
 TEST_F(DataFilesTest, TheListCutsEachNameAtItsLastDot) {
@@ -93,7 +94,7 @@ TEST_F(DataFilesTest, TheListCutsEachNameAtItsLastDot) {
     return kList;
   });
   EXPECT_EQ(menus::kListDataFiles(), 1u);
-  EXPECT_EQ(pattern, "game:\\data\\*");
+  EXPECT_EQ(pattern, "game:\\state\\*");
   EXPECT_EQ(attributes, 0x20u);
   EXPECT_EQ(ReadU32(kListWord), kList);
   EXPECT_EQ(menus::GetDataFileCount(), 4);

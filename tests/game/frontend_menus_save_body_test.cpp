@@ -145,6 +145,42 @@ TEST_F(SaveBodyTest, AFullBodyStopsItsListBeforeARecordThatDoesNotFit) {
   EXPECT_EQ(Names().size(), 18u);
 }
 
+// A saved text whose bytes cannot all be read is stored empty, never copied; one longer than a
+// length byte can say is cut to 254 characters.
+TEST_F(SaveBodyTest, AnUnreadableTextIsStoredEmptyAndALongOneCut) {
+  constexpr uint32_t kPageEnd = 0x70001000;
+  Commit(kPageEnd - 0x1000, 0x1000);
+  for (uint32_t i = 0; i < 10; ++i) PlantU8(kPageEnd - 10 + i, 'x');  // no zero before the end
+  struct Case {
+    const char* what;
+    uint32_t text;  // 0: a readable text of 300 characters
+    std::vector<uint8_t> stored;
+  };
+  std::vector<uint8_t> cut{255};
+  cut.insert(cut.end(), 254, 'y');
+  cut.push_back(0);
+  const std::vector<Case> cases = {
+      {"a text in no memory", 0x00001000, {1, 0}},
+      {"a text running off the end of memory", kPageEnd - 10, {1, 0}},
+      {"a text of 300 characters", 0, cut},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    menus::ClearProgressAndVariables();
+    PlantRecords();
+    Declare("t", 6, 1, true, true);
+    Set("t", 0, Value(9, Text(3, std::string(300, 'y'))));
+    if (c.text != 0) PlantU32(Find("t") + 0x14, c.text);
+    const uint32_t size = Build();
+    std::vector<uint8_t> expected = {2, 't', 0, 0x36, 1};
+    expected.insert(expected.end(), c.stored.begin(), c.stored.end());
+    expected.push_back(0);
+    ASSERT_EQ(size, 260u + expected.size());
+    EXPECT_EQ(ReadBytes(kBody + 260, expected.size()), expected);
+    EXPECT_TRUE(menus::CheckSaveBody(kBody, size));
+  }
+}
+
 TEST_F(SaveBodyTest, MalformedBodiesAreRefusedWhole) {
   PlantRecords();
   Build();  // 261 bytes: the records and the end marker

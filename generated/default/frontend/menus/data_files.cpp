@@ -1,7 +1,7 @@
-// The data folder's plain-file services the scripts call: a file check that says whether save
+// The state folder's plain-file services the scripts call: a file check that says whether save
 // data is present, the folder's file list with the names cut at their last dot, and the name the
-// loading-frame thread saves under. Paths are built from the data root path and the name into a
-// bounded local buffer (a longer path is cut there); list walks are bounded by the list's count.
+// loading-frame thread saves under. Paths are built from the state folder text and the name into
+// a bounded local buffer (a longer path is cut there); list walks are bounded by the list's count.
 #include <cstdint>
 #include <string>
 
@@ -14,6 +14,7 @@
 #include "frontend/menus/menus_api.h"
 #include "frontend/menus/menus_records.h"
 #include "frontend/movie/movie_api.h"
+#include "frontend/movie/movie_path_api.h"
 #include "frontend/services/save_content_api.h"
 #include "resource/image/image_api.h"
 
@@ -31,10 +32,10 @@ inline constexpr uint32_t kFileAttribute = 0x20;
 // File names are read up to this length.
 inline constexpr uint32_t kMaxNameLength = kPathBytes;
 
-// The data folder followed by the text, cut to the path buffer.
+// The file services' folder (the front end's state folder) followed by the text, cut to the
+// path buffer.
 std::string FolderPath(std::string_view tail) {
-  const uint32_t folder = movie::kCopyDataRootPath(0);
-  std::string path = folder != 0 ? vdk::guest::ReadString(folder, kPathBytes - 1) : std::string();
+  std::string path = vdk::guest::ReadString(movie::GetStateFolderText(), kPathBytes - 1);
   path.append(tail);
   if (path.size() > kPathBytes - 1) path.resize(kPathBytes - 1);
   return path;

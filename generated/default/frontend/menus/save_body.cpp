@@ -71,7 +71,9 @@ class BodyWriter {
 // text, a longer one is cut to what one length byte can say).
 uint32_t TextBytes(const VariablePoolSpan& pool, uint32_t text) {
   const int32_t length = text != 0 ? StoredLength(pool, text) : 0;
-  return (length < 0 ? kMaxStoredLength : static_cast<uint32_t>(length)) + 1;
+  if (length >= 0) return static_cast<uint32_t>(length) + 1;
+  // No zero within the bound: cut when the bytes kept are all there, else unreadable.
+  return Readable(text, kMaxStoredLength) ? kMaxStoredLength + 1 : 1;
 }
 
 // The address of element i's block (vector or text) of the variable.
