@@ -1,11 +1,12 @@
 // Moving a scene node under a new parent, as its last child (append) or its first (prepend). The
-// node is detached from its old parent and siblings first.
+// node is detached from its old parent and siblings first, by the scene tree's own move, so that
+// these and the scene's link operations keep one list discipline whatever order they come in.
 #include <cstdint>
 
 #include <vdk/guest/guest.h>
-#include <vdkruntime/logging.h>
 
 #include "engine/game/game_api.h"
+#include "engine/scene/scene_api.h"
 #include "engine/scene/scene_records.h"
 
 namespace tavo::engine::game {
@@ -13,100 +14,24 @@ namespace {
 
 using scene::NodePtr;
 
-// Parent links followed while checking that the new parent is not inside the node's subtree.
-inline constexpr uint32_t kMaxAncestorSteps = 4096;
-
-vdk::LogCategoryId ChildNodeLog() {
-  static const vdk::LogCategoryId id = vdk::RegisterLogCategory("game");
-  return id;
-}
-
-// True when parent lies in node's subtree (node itself included): attaching there would make a
-// cycle. An ancestor chain longer than the bound counts as one too.
-bool WouldMakeCycle(NodePtr parent, NodePtr node) {
-  NodePtr at = parent;
-  for (uint32_t steps = 0; at; ++steps) {
-    if (at == node || steps == kMaxAncestorSteps) return true;
-    at = at->parent;
-  }
-  return false;
-}
-
-// A link of the node to itself counts as none: left in place it would stay in the old lists.
-NodePtr LinkOf(NodePtr node, NodePtr link) {
-  return link == node ? NodePtr{} : link;
-}
-
-// The child count moved by one, wrapping as the console's add does.
-int32_t Stepped(int32_t count, int32_t step) {
-  return static_cast<int32_t>(static_cast<uint32_t>(count) + static_cast<uint32_t>(step));
-}
-
-// Unlinks the node from its siblings and its parent and clears its three links.
-void DetachNode(NodePtr node) {
-  const NodePtr next = LinkOf(node, node->next_sibling);
-  const NodePtr prev = LinkOf(node, node->prev_sibling);
-  if (next) next->prev_sibling = prev;
-  if (prev) prev->next_sibling = next;
-  if (const NodePtr old_parent = LinkOf(node, node->parent)) {
-    old_parent->child_count = Stepped(old_parent->child_count, -1);
-    if (NodePtr(old_parent->first_child) == node) old_parent->first_child = next;
-    if (NodePtr(old_parent->last_child) == node) old_parent->last_child = prev;
-  }
-  node->parent = NodePtr{};
-  node->prev_sibling = NodePtr{};
-  node->next_sibling = NodePtr{};
-}
-
-enum class Place { kLast, kFirst };
-
-uint32_t AttachChild(NodePtr parent, NodePtr node, Place place) {
-  if (!parent || !node) {
-    VDK_LOG_WARN(ChildNodeLog(), "child node move with parent {:08X} and node {:08X} refused",
-                 parent.address(), node.address());
-    return parent ? static_cast<uint32_t>(int32_t{parent->child_count}) : 0;
-  }
-  if (WouldMakeCycle(parent, node)) {
-    VDK_LOG_WARN(ChildNodeLog(), "node {:08X} not moved under {:08X}, which lies in its subtree",
-                 node.address(), parent.address());
-    return static_cast<uint32_t>(int32_t{parent->child_count});
-  }
-  DetachNode(node);
-  node->parent = parent;
-  if (place == Place::kLast) {
-    const NodePtr last = parent->last_child;
-    node->prev_sibling = last;
-    if (last) {
-      last->next_sibling = node;
-    } else {
-      parent->first_child = node;
-    }
-    parent->last_child = node;
-  } else {
-    const NodePtr first = parent->first_child;
-    node->next_sibling = first;
-    if (first) {
-      first->prev_sibling = node;
-    } else {
-      parent->last_child = node;
-    }
-    parent->first_child = node;
-  }
-  parent->child_count = Stepped(parent->child_count, 1);
-  return static_cast<uint32_t>(int32_t{parent->child_count});
+// A move refused (a 0 node or parent, or a parent in the node's subtree) changes nothing and
+// gives the parent's count as it is, 0 without a parent.
+uint32_t MoveChild(const char* operation, NodePtr parent, NodePtr node, bool first) {
+  scene::MoveNodeUnderParent(operation, parent, node, first);
+  return parent ? static_cast<uint32_t>(int32_t{parent->child_count}) : 0;
 }
 
 }  // namespace
 
 uint32_t AppendChildNode(uint32_t parent, uint32_t node) {
   vdk::guest::Enter(kAppendChildNodes);
-  return AttachChild(NodePtr(parent), NodePtr(node), Place::kLast);
+  return MoveChild("AppendChildNode", NodePtr(parent), NodePtr(node), false);
 }
 VDK_GUEST_FUNCTION(kAppendChildNodes, AppendChildNode);
 
 uint32_t PrependChildNode(uint32_t parent, uint32_t node) {
   vdk::guest::Enter(kPrependChildNodes);
-  return AttachChild(NodePtr(parent), NodePtr(node), Place::kFirst);
+  return MoveChild("PrependChildNode", NodePtr(parent), NodePtr(node), true);
 }
 VDK_GUEST_FUNCTION(kPrependChildNodes, PrependChildNode);
 

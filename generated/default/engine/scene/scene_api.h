@@ -41,6 +41,11 @@ inline constexpr Entry<0x822F6DA0, void(NodePtr node, uint32_t owner, uint32_t k
 // its own parent.
 inline constexpr Entry<0x822F6B60, void(NodePtr parent, NodePtr node)> kLinkNodeAsLastChild;
 inline constexpr Entry<0x822F6C30, void(NodePtr parent, NodePtr node)> kLinkNodeAsFirstChild;
+// The move every link operation makes (these two, ReparentNode, the world sequencing's and the
+// object layer's child appends): refused, logged under operation's name and false, when parent
+// or node is 0 or parent is the node or lies in its subtree; otherwise the node is detached as
+// UnlinkNode does and linked as parent's first child (first) or last child.
+bool MoveNodeUnderParent(const char* operation, NodePtr parent, NodePtr node, bool first);
 // Joins the siblings, fixes the parent's count and first and last child, clears next, previous
 // and parent. A detached node is left unchanged.
 inline constexpr Entry<0x822F7170, void(NodePtr node)> kUnlinkNode;

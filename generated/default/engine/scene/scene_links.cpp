@@ -12,31 +12,77 @@ namespace tavo::engine::scene {
 
 namespace {
 
+// A link of the node to itself counts as none: followed, it would leave the node in its old list.
+NodePtr LinkOf(NodePtr node, NodePtr link) {
+  return link == node ? NodePtr() : link;
+}
+
+// The child count moved by one, wrapping as the console's add does.
+int32_t Stepped(int32_t count, int32_t step) {
+  return static_cast<int32_t>(static_cast<uint32_t>(count) + static_cast<uint32_t>(step));
+}
+
 // Joins the node's siblings and fixes its parent; the node's own links are left to the caller.
 // A neighbour is rewritten only while it still links back to the node: a node taken out with
 // UnlinkNodeKeepNext keeps a next link into a list it no longer belongs to, and unlinking it
-// again (as every link operation does first) must not cut that list.
+// again (as every link operation does first) must not cut that list. Every operation that moves
+// a node goes through here, so that no order of them leaves a list and its parent disagreeing.
 void DetachFromSiblingsAndParent(NodePtr node) {
-  const NodePtr next = node->next_sibling;
-  const NodePtr prev = node->prev_sibling;
+  const NodePtr next = LinkOf(node, node->next_sibling);
+  const NodePtr prev = LinkOf(node, node->prev_sibling);
   if (next && NodePtr(next->prev_sibling) == node) next->prev_sibling = prev;
   if (prev && NodePtr(prev->next_sibling) == node) prev->next_sibling = next;
-  const NodePtr parent = node->parent;
-  if (parent) {
-    parent->child_count -= 1;
-    if (parent->first_child == node) parent->first_child = next;
-    if (parent->last_child == node) parent->last_child = prev;
+  if (const NodePtr parent = LinkOf(node, node->parent)) {
+    parent->child_count = Stepped(parent->child_count, -1);
+    if (NodePtr(parent->first_child) == node) parent->first_child = next;
+    if (NodePtr(parent->last_child) == node) parent->last_child = prev;
   }
 }
 
-}  // namespace
-
-void UnlinkNode(NodePtr node) {
-  vdk::guest::Enter(kUnlinkNode);
+void DetachNode(NodePtr node) {
   DetachFromSiblingsAndParent(node);
   node->next_sibling = NodePtr();
   node->prev_sibling = NodePtr();
   node->parent = NodePtr();
+}
+
+// The node, detached, linked at the back (or front) of parent's children. The end the node joins
+// is the one read: a parent whose first child is set but not its last (or the other way round)
+// never gets a write through a 0 link.
+void LinkDetached(NodePtr parent, NodePtr node, bool first) {
+  node->parent = parent;
+  if (first) {
+    const NodePtr old_first = parent->first_child;
+    node->next_sibling = old_first;
+    if (old_first)
+      old_first->prev_sibling = node;
+    else
+      parent->last_child = node;
+    parent->first_child = node;
+  } else {
+    const NodePtr old_last = parent->last_child;
+    node->prev_sibling = old_last;
+    if (old_last)
+      old_last->next_sibling = node;
+    else
+      parent->first_child = node;
+    parent->last_child = node;
+  }
+  parent->child_count = Stepped(parent->child_count, 1);
+}
+
+}  // namespace
+
+bool MoveNodeUnderParent(const char* operation, NodePtr parent, NodePtr node, bool first) {
+  if (RefuseLinkUnderOwnSubtree(operation, parent, node)) return false;
+  DetachNode(node);
+  LinkDetached(parent, node, first);
+  return true;
+}
+
+void UnlinkNode(NodePtr node) {
+  vdk::guest::Enter(kUnlinkNode);
+  DetachNode(node);
 }
 VDK_GUEST_FUNCTION(kUnlinkNode, UnlinkNode);
 
@@ -50,33 +96,13 @@ VDK_GUEST_FUNCTION(kUnlinkNodeKeepNext, UnlinkNodeKeepNext);
 
 void LinkNodeAsLastChild(NodePtr parent, NodePtr node) {
   vdk::guest::Enter(kLinkNodeAsLastChild);
-  if (RefuseLinkUnderOwnSubtree("LinkNodeAsLastChild", parent, node)) return;
-  UnlinkNode(node);
-  const NodePtr last = parent->last_child;
-  node->prev_sibling = last;
-  node->parent = parent;
-  if (parent->first_child)
-    last->next_sibling = node;
-  else
-    parent->first_child = node;
-  parent->last_child = node;
-  parent->child_count += 1;
+  MoveNodeUnderParent("LinkNodeAsLastChild", parent, node, false);
 }
 VDK_GUEST_FUNCTION(kLinkNodeAsLastChild, LinkNodeAsLastChild);
 
 void LinkNodeAsFirstChild(NodePtr parent, NodePtr node) {
   vdk::guest::Enter(kLinkNodeAsFirstChild);
-  if (RefuseLinkUnderOwnSubtree("LinkNodeAsFirstChild", parent, node)) return;
-  UnlinkNode(node);
-  const NodePtr first = parent->first_child;
-  node->next_sibling = first;
-  node->parent = parent;
-  if (parent->last_child)
-    first->prev_sibling = node;
-  else
-    parent->last_child = node;
-  parent->first_child = node;
-  parent->child_count += 1;
+  MoveNodeUnderParent("LinkNodeAsFirstChild", parent, node, true);
 }
 VDK_GUEST_FUNCTION(kLinkNodeAsFirstChild, LinkNodeAsFirstChild);
 

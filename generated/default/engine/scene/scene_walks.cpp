@@ -1,6 +1,7 @@
 // The scene tree's log and the guard that keeps a link from closing a loop.
 #include "engine/scene/scene_walks.h"
 
+#include <atomic>
 #include <cstdint>
 
 #include <vdkruntime/logging.h>
@@ -33,6 +34,22 @@ void LogRecursiveWalkCut(const char* walk, uint32_t start) {
                 walk, start, kMaxRecursiveWalkDepth, kMaxWalkVisits, kMaxRecursiveWalkWork);
 }
 
+void LogSiblingChainCut(const char* walk, NodePtr first, bool loop) {
+  static std::atomic<uint64_t> cuts{0};
+  const uint64_t count = cuts.fetch_add(1, std::memory_order_relaxed) + 1;
+  if ((count & (count - 1)) != 0) return;
+  if (loop) {
+    VDK_LOG_ERROR(SceneLog(),
+                  "{} of the siblings from node {:08X} cut short: the chain loops ({} chains cut)",
+                  walk, first.address(), count);
+  } else {
+    VDK_LOG_ERROR(SceneLog(),
+                  "{} of the siblings from node {:08X} cut short: more than {} nodes ({} chains "
+                  "cut)",
+                  walk, first.address(), kMaxWalkVisits, count);
+  }
+}
+
 void LogNthChildPastCount(NodePtr node, int32_t n) {
   VDK_LOG_ERROR(SceneLog(),
                 "GetNthChild of node {:08X}: n {} is past the walk's 16-bit count; no child",
@@ -40,6 +57,11 @@ void LogNthChildPastCount(NodePtr node, int32_t n) {
 }
 
 bool RefuseLinkUnderOwnSubtree(const char* operation, NodePtr parent, NodePtr node) {
+  if (!parent || !node) {
+    VDK_LOG_ERROR(SceneLog(), "{} of node {:08X} under {:08X} refused: no node or no parent",
+                  operation, node.address(), parent.address());
+    return true;
+  }
   NodePtr above = parent;
   for (uint32_t level = 0; above; ++level, above = above->parent) {
     if (level == kMaxWalkDepth) {

@@ -31,9 +31,40 @@ void LogWalkCut(const char* walk, NodePtr start, WalkCut cut);
 // The line of a GetNthChild count its 16-bit counter never reaches.
 void LogNthChildPastCount(NodePtr node, int32_t n);
 
-// True, logged, when node may not be linked under parent: parent is the node or lies in its
-// subtree (the link would close a loop), or parent's chain of parents is too long to tell.
+// True, logged, when node may not be linked under parent: either is 0, parent is the node or lies
+// in its subtree (the link would close a loop), or parent's chain of parents is too long to tell.
 bool RefuseLinkUnderOwnSubtree(const char* operation, NodePtr parent, NodePtr node);
+
+// The line of a sibling chain cut short (a loop, or more than kMaxWalkVisits nodes). A chain
+// walked per vertex or per frame would log the same loop again and again: the lines are counted
+// and only the 1st, 2nd, 4th, 8th ... is written, with the count.
+void LogSiblingChainCut(const char* walk, NodePtr first, bool loop);
+
+// Visits the chain of siblings from first along the next links, for a walk that does not descend
+// (visit(node) returns false to stop). The chain ends at a 0 link, after kMaxWalkVisits nodes, or
+// when it comes back to a node it passed: a sibling loop, found at the latest when the walk has
+// gone round it twice after entering it (the node it compares with moves on at every power of
+// two steps), so that a node of a loop may be visited up to three times. A cut chain is logged.
+template <typename Visit>
+void WalkSiblingChain(const char* walk, NodePtr first, Visit&& visit) {
+  NodePtr mark = NodePtr();
+  uint32_t span = 1;
+  uint32_t since_mark = 0;
+  uint32_t visits = 0;
+  for (NodePtr node = first; node; node = node->next_sibling) {
+    if (node == mark || visits == kMaxWalkVisits) {
+      LogSiblingChainCut(walk, first, node == mark);
+      return;
+    }
+    ++visits;
+    if (!visit(node)) return;
+    if (++since_mark == span) {
+      mark = node;
+      span *= 2;
+      since_mark = 0;
+    }
+  }
+}
 
 // One node on the path of a walk; pushed: the walk pushed its transform. enter sets
 // sibling_taken, with the node's next sibling, when the walk is to go on there instead of reading

@@ -9,6 +9,7 @@
 
 #include "engine/helpers/helpers_api.h"
 #include "engine/memory/memory_api.h"
+#include "engine/scene/scene_api.h"
 #include "engine/scene/scene_records.h"
 #include "resource/level/level_internal.h"
 #include "resource/level/level_load_api.h"
@@ -62,33 +63,12 @@ void ReleaseSlot4Data() {
   engine::memory::kEngineFree(kLevelTableBlock.Field(&LevelTableBlock::slot4_block), 1);
 }
 
+// The scene tree's own move (a node taken out while a sibling walk moves on keeps a next link
+// that must not be followed back into its old list).
 uint32_t AppendChildNode(vdk::GuestPtr<SceneNode> parent, vdk::GuestPtr<SceneNode> node) {
   vdk::guest::Enter<"AppendChildNode">();
-  const vdk::GuestPtr<SceneNode> next = node->next_sibling;
-  const vdk::GuestPtr<SceneNode> prev = node->prev_sibling;
-  if (next.address() != 0) next->prev_sibling = prev;
-  if (prev.address() != 0) prev->next_sibling = next;
-  const vdk::GuestPtr<SceneNode> old_parent = node->parent;
-  if (old_parent.address() != 0) {
-    old_parent->child_count = old_parent->child_count - 1;
-    if (vdk::GuestPtr<SceneNode>(old_parent->first_child).address() == node.address()) old_parent->first_child = next;
-    if (vdk::GuestPtr<SceneNode>(old_parent->last_child).address() == node.address()) old_parent->last_child = prev;
-  }
-  node->parent = vdk::GuestPtr<SceneNode>(0);
-  node->prev_sibling = vdk::GuestPtr<SceneNode>(0);
-  node->next_sibling = vdk::GuestPtr<SceneNode>(0);
-
-  const vdk::GuestPtr<SceneNode> last = parent->last_child;
-  node->prev_sibling = last;
-  node->parent = parent;
-  if (vdk::GuestPtr<SceneNode>(parent->first_child).address() != 0) {
-    last->next_sibling = node;
-  } else {
-    parent->first_child = node;
-  }
-  parent->last_child = node;
-  parent->child_count = parent->child_count + 1;
-  return static_cast<uint32_t>(int32_t{parent->child_count});
+  engine::scene::MoveNodeUnderParent("AppendChildNode", parent, node, false);
+  return parent ? static_cast<uint32_t>(int32_t{parent->child_count}) : 0;
 }
 
 uint32_t IsInSnapshotSlot(uint32_t address) {
