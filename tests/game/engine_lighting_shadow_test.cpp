@@ -249,6 +249,29 @@ TEST_F(ShadowTest, VolumeLightListsAreWalkedByTheirCount) {
   EXPECT_EQ(GetVolumeNodeObject(NodePtr(kVolumeNode)), kVolume);
 }
 
+// Volume nodes whose sibling links loop (level data): both walks over them end, each volume
+// taken a bounded number of times, with the answers the volumes give.
+TEST_F(ShadowTest, ALoopOfVolumeNodesEndsTheWalks) {
+  PlantLight(kLight, MakeLight(2));
+  PlantShadowingLevel(kLight, false);
+  PlantVector(kVolume + 96, {-1, -2, -3});
+  PlantVector(kVolume + 108, {1, 2, 3});
+  PlantSecondVolume(kLight);
+  PlantVector(0x82281200 + 96, {-5, 0, 0});
+  PlantVector(0x82281200 + 108, {0, 5, 0});
+  PlantU32(0x82281100 + 20, kVolumeNode);  // the second volume's next is the first again
+  EXPECT_EQ(Reaching(), 1u);
+  EXPECT_GE(segments_.size(), 2u);
+  EXPECT_LE(segments_.size(), 6u);
+  UpdateLevelLightBounds();
+  EXPECT_EQ(ReadVector(kBounds + 12), (Vec{-5, -2, -3}));
+  EXPECT_EQ(ReadVector(kBounds), (Vec{1, 5, 3}));
+  PlantU32(kVolumeNode + 20, kVolumeNode);  // a node that is its own next
+  segments_.clear();
+  EXPECT_EQ(Reaching(), 1u);
+  EXPECT_LE(segments_.size(), 3u);
+}
+
 TEST_F(ShadowTest, CastsShadowsWordAndTheEmptyHooks) {
   SetLightCastsShadows(L(), 0xCAFEF00D);
   EXPECT_EQ(ReadU32(kLight + 268), 0xCAFEF00Du);

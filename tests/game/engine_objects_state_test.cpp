@@ -238,6 +238,33 @@ TEST_F(ObjectStateTest, FlaggedNodeSearchPrefersTheDeepestFirstListed) {
   EXPECT_EQ(kFindFlaggedStateNode(vdk::GuestPtr<scene::SceneNode>(first)), 0u);
 }
 
+// Links from level data or scripts that loop: the search ends, and what it can reach it finds.
+TEST_F(ObjectStateTest, FlaggedNodeSearchEndsOnChildAndSiblingLoops) {
+  const auto node_with = [this](bool flagged) {
+    MakeObject();
+    PlantU8(BlockAt(0) + 0x79, flagged ? 1 : 0);
+    PlantU32(BlockAt(0) + 0x74, 0);
+    return NewObjectNode(object_);
+  };
+  const uint32_t parent = node_with(false);
+  const uint32_t a = node_with(false);
+  const uint32_t b = node_with(true);
+  using Node = vdk::GuestPtr<scene::SceneNode>;
+  PlantU32(parent + 8, a);
+  PlantU32(a + 8, a);  // a is its own first child: the recursion never reaches a leaf
+  EXPECT_EQ(kFindFlaggedStateNode(Node(parent)), 0u);
+  PlantU32(a + 8, parent);  // a child loop of two
+  EXPECT_EQ(kFindFlaggedStateNode(Node(parent)), 0u);
+  PlantU32(a + 8, 0);
+  PlantU32(a + 20, a);  // a is its own next sibling
+  EXPECT_EQ(kFindFlaggedStateNode(Node(parent)), 0u);
+  PlantU32(a + 20, b);  // a, b, a, b ...: the flagged b is found
+  PlantU32(b + 20, a);
+  EXPECT_EQ(kFindFlaggedStateNode(Node(parent)), b);
+  PlantU8(ReadU32(ReadU32(ReadU32(b + 4) + 16)) + 0x79, 0);  // none flagged: the loop ends
+  EXPECT_EQ(kFindFlaggedStateNode(Node(parent)), 0u);
+}
+
 TEST_F(ObjectStateTest, PushesDropTheOldestSample) {
   MakeObject();
   const uint32_t v = Allocate(12);

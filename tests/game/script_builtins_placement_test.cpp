@@ -395,6 +395,23 @@ TEST_F(PlacementDrainTest, WithoutParentOrMotionTheNodeIsOnlyMarkedAndUpdated) {
                                               Line("invalidate", kChildB), Line("update", kNode)}));
 }
 
+// Children whose sibling links loop (B's next is A again): the marking ends, each child marked a
+// bounded number of times, and the settle goes on to the update.
+TEST_F(PlacementDrainTest, ASiblingLoopAmongTheChildrenEndsTheMarking) {
+  PlantU32(kChildB + 20, kChildA);
+  PlantTransform(kSourceGlobal, MakeTransform(2, kIdentityRows, {5, 5, 5}, {1, 1, 1, 1}));
+  QueueSnap(0, kSource);
+  PlantU16(kCount, 1);
+  builtins::kDrainNodePlacementQueue();
+  ASSERT_FALSE(trace_.empty());
+  EXPECT_EQ(trace_.back(), Line("update", kNode));
+  size_t marked = 0;
+  for (const std::string& line : trace_)
+    if (line == Line("invalidate", kChildA) || line == Line("invalidate", kChildB)) ++marked;
+  EXPECT_GE(marked, 2u);
+  EXPECT_LE(marked, 6u);
+}
+
 TEST_F(PlacementDrainTest, AppliesEveryEntryInOrderAndSkipsUnknownKindsAndMissingSources) {
   PlantTransform(kSourceGlobal, MakeTransform(2, kIdentityRows, {1, 0, 0}, {1, 1, 1, 1}));
   PlantTransform(kSecondSourceGlobal, MakeTransform(2, kIdentityRows, {2, 0, 0}, {1, 1, 1, 1}));

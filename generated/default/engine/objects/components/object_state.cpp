@@ -11,6 +11,7 @@
 #include "engine/objects/objects_component_api.h"
 #include "engine/objects/objects_internal.h"
 #include "engine/objects/objects_pool_api.h"
+#include "engine/scene/scene_walks.h"
 
 namespace tavo::engine::objects {
 
@@ -274,12 +275,19 @@ void ReloadCurrentStateBlock(StateRef r) {
 }
 VDK_GUEST_FUNCTION(kReloadCurrentStateBlock, ReloadCurrentStateBlock);
 
+// The children first (depth first, in list order), then the node itself. The walk is bounded as
+// the scene's recursive walks are: a child or sibling loop ends it, found or not.
 uint32_t FindFlaggedStateNode(NodeRef node) {
   vdk::guest::Enter(kFindFlaggedStateNode);
-  for (NodeRef child = node->first_child; child.address() != 0; child = child->next_sibling) {
-    const uint32_t found = FindFlaggedStateNode(child);
-    if (found != 0) return found;
-  }
+  const scene::RecursiveWalkStep step("FindFlaggedStateNode", node.address());
+  if (!step.entered()) return 0;
+  uint32_t found = 0;
+  scene::WalkSiblingChain("FindFlaggedStateNode", node->first_child, [&found](NodeRef child) {
+    if (scene::RecursiveWalkStep::Spent()) return false;
+    found = FindFlaggedStateNode(child);
+    return found == 0;
+  });
+  if (found != 0 || scene::RecursiveWalkStep::Spent()) return found;
   if (node->owner_kind != scene::kOwnerGameObject) return 0;
   const uint32_t record = vdk::GuestPtr<GameObject>(node->owner)->object_state;
   if (record == 0) return 0;

@@ -6,6 +6,7 @@
 #include <vdk/guest/frame.h>
 
 #include "engine/scene/scene_api.h"
+#include "engine/scene/scene_walks.h"
 #include "engine/transform/lighting/lighting_internal.h"
 #include "engine/transform/transform_api.h"
 #include "engine/transform/transform_axes_api.h"
@@ -73,18 +74,19 @@ uint32_t IsLightReachingPoint(LightPtr light, MeshPtr mesh, vdk::GuestPtr<Vector
   vdk::guest::StackLocal<SegmentHits> found;
   const vdk::GuestPtr<vdk::be_u32> hits = found.ptr().Field(&SegmentHits::hits).As<vdk::be_u32>();
   const vdk::GuestPtr<vdk::be_u16> count = found.ptr().Field(&SegmentHits::count);
-  for (NodePtr node = detail::FirstVolumeNode(); node; node = node->next_sibling.get()) {
-    if (VolumeListsLight(light, node) == 0) continue;
+  bool reached = true;
+  scene::WalkSiblingChain("IsLightReachingPoint", detail::FirstVolumeNode(), [&](NodePtr node) {
+    if (VolumeListsLight(light, node) == 0) return true;
     scene::kCollectSegmentHitsInSubtree(v.ptr(), d.ptr(), node, 1, hits, count);
     // The query fills at most its 50 entries; a larger count is not read past them.
     const int32_t n = static_cast<int16_t>(uint16_t{*count});
     const int32_t bounded =
         n < int32_t{scene::kSegmentHitCapacity} ? n : scene::kSegmentHitCapacity;
-    for (int32_t i = 0; i < bounded; ++i) {
-      if (vdk::GuestPtr<ShadowHit>(hits[i])->occluder != 0) return 0;
-    }
-  }
-  return 1;
+    for (int32_t i = 0; i < bounded && reached; ++i)
+      reached = vdk::GuestPtr<ShadowHit>(hits[i])->occluder == 0;
+    return reached;
+  });
+  return reached ? 1 : 0;
 }
 
 uint32_t DirectionalShadowSource(LightPtr light, vdk::GuestPtr<Vector3> point,
@@ -143,8 +145,8 @@ void UpdateLevelLightBounds() {
     *c = kLightBoundStart;
   for (vdk::be_f32* c : {&bounds.max_corner.x, &bounds.max_corner.y, &bounds.max_corner.z})
     *c = kLightBoundStartLow;
-  for (NodePtr node = detail::FirstVolumeNode(); node; node = node->next_sibling.get()) {
-    if ((GetVolumeNodeWord(node) & scene::kOwnerSector) == 0) continue;
+  scene::WalkSiblingChain("UpdateLevelLightBounds", detail::FirstVolumeNode(), [&](NodePtr node) {
+    if ((GetVolumeNodeWord(node) & scene::kOwnerSector) == 0) return true;
     const vdk::GuestPtr<Volume> volume(GetVolumeNodeObject(node));
     const Vector3& m = *render::scene_driver::GetVolumeMinCornerAddress(volume);
     const Vector3& mm = *render::scene_driver::GetVolumeMaxCornerAddress(volume);
@@ -154,7 +156,8 @@ void UpdateLevelLightBounds() {
     if (mm.x > bounds.max_corner.x) bounds.max_corner.x = mm.x;
     if (mm.y > bounds.max_corner.y) bounds.max_corner.y = mm.y;
     if (mm.z > bounds.max_corner.z) bounds.max_corner.z = mm.z;
-  }
+    return true;
+  });
 }
 
 uint32_t VolumeListsLight(LightPtr light, NodePtr node) {

@@ -6,6 +6,7 @@
 #include "engine/objects/objects_records.h"
 #include "engine/scene/scene_api.h"
 #include "engine/scene/scene_records.h"
+#include "engine/scene/scene_walks.h"
 #include "engine/transform/transform_api.h"
 #include "motion/camera/camera_api.h"
 #include "script/builtins/builtins_api.h"
@@ -53,8 +54,10 @@ uint32_t ModelPointNode(uint32_t node, uint32_t point, bool* found) {
 }
 
 void MarkChildrenOutOfDate(NodePtr node) {
-  for (NodePtr child = node->first_child; child; child = child->next_sibling)
+  engine::scene::WalkSiblingChain("MarkChildrenOutOfDate", node->first_child, [](NodePtr child) {
     engine::scene::kInvalidateSubtreeStamps(child);
+    return true;
+  });
 }
 
 namespace {
