@@ -123,6 +123,28 @@ TEST_F(ClingCeilingTest, TheSixthEntryGivesUpWithoutASweep) {
   EXPECT_EQ(ReadU32(kNesting), 6u);
 }
 
+// A move that is not finite finds no support: the body ends where it was, at rest.
+TEST_F(ClingCeilingTest, AMoveThatIsNotFiniteEndsWithoutSupport) {
+  constexpr float kInf = std::numeric_limits<float>::infinity();
+  for (const Vec move : {Vec{kNaN, 0, 1.5f}, Vec{kInf, 0, 1.5f}, Vec{1, -kInf, 1.5f}}) {
+    SCOPED_TRACE(::testing::Message() << move.x << " " << move.y << " " << move.z);
+    collides_.clear();
+    sweeps_.clear();
+    results_.clear();
+    PlantU32(kNesting, 0);
+    PlantU32(kFlags, 0x4 | 0x4000);
+    PlantU32(kStatus + 4, 0x5678);
+    PlantTranslation(kCurrent, move);
+    PlantVector(kVelocity, {1, 2, 3});
+    Sweep({Ceiling()});
+    Run();
+    EXPECT_EQ(ReadBytes(kCurrent, 84), ReadBytes(kPrevious, 84));
+    ExpectNear(ReadVector(kVelocity), {0, 0, 0}, 0);
+    EXPECT_EQ(ReadU32(kFlags) & 0x10000, 0x10000u);
+    EXPECT_EQ(ReadU32(kStatus + 4), 0x1234u);
+  }
+}
+
 TEST_F(ClingCeilingTest, AnOrdinaryCeilingGivesNoSupport) {
   for (const uint32_t aligned : {0u, 0x10u}) {
     collides_.clear();

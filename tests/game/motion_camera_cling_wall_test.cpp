@@ -344,6 +344,38 @@ TEST_F(ClingWallTest, ANaNClingNormalCountsAsNone) {
   ExpectGaveUpToPrevious();
 }
 
+// A move that is not finite finds no support: the body ends where it was, at rest, not at a NaN
+// place it would keep on every later frame; the next finite move clings again.
+TEST_F(ClingWallTest, AMoveThatIsNotFiniteEndsWithoutSupport) {
+  constexpr float kInf = std::numeric_limits<float>::infinity();
+  for (const Vec move : {Vec{kNaN, 1, 0}, Vec{0, kInf, 0}, Vec{0, 1, -kInf}}) {
+    SCOPED_TRACE(::testing::Message() << move.x << " " << move.y << " " << move.z);
+    collides_.clear();
+    sweeps_.clear();
+    results_.clear();
+    PlantU32(kNesting, 0);
+    PlantU32(kFlags, ReadU32(kFlags) & ~0x10000u);
+    PlantU32(kStatus + 4, 0x5678);
+    PlantRotation(kCurrent, kX, kY, kZ, move);
+    PlantVector(kVelocity, {1, 2, 3});
+    Sweep({Wall()});
+    Run();
+    ExpectGaveUpToPrevious();
+    EXPECT_EQ(ReadU32(kStatus + 4), 0x1234u);  // the status as it was
+    // The next frame's finite move clings as ever.
+    PlantU32(kNesting, 0);
+    PlantU32(kFlags, ReadU32(kFlags) & ~0x10000u);
+    PlantRotation(kCurrent, kX, kY, kZ, {0, 1, 0});
+    collides_.clear();
+    sweeps_.clear();
+    results_.clear();
+    Sweep({Wall()});
+    Run();
+    ExpectNear(Translation(kCurrent), {0.2f, 1, 0});
+    EXPECT_TRUE(std::isfinite(ReadVector(kVelocity).x));
+  }
+}
+
 TEST_F(ClingWallTest, AlignmentOntoANormalKeepsThePivotPoint) {
   // Z axis (0, 1, 0) before; the wall normal (1, 0, 0).
   PlantRotation(kCurrent, {1, 0, 0}, {0, 0, -1}, {0, 1, 0}, {1, 2, 3});

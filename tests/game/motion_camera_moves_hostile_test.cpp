@@ -1,6 +1,7 @@
 // The collision moves on hostile data: query counts far past the buffer or negative, NaN and
 // infinite motions, a status flag without a status, and records of the smaller sizes whose
 // later fields must be neither read nor written.
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <vector>
@@ -99,6 +100,23 @@ INSTANTIATE_TEST_SUITE_P(
                       WildMotionCase{"BasicRecordWithStatusFlag", 0x4000, {kNaN, kInf, 0},
                                      {0.5f, 0, 0}}),
     [](const ::testing::TestParamInfo<WildMotionCase>& param) { return param.param.name; });
+
+// A move that is not finite is not made: the body stays at its start, at rest, marked blocked
+// and unsupported, whatever contacts a query would have met (the step asks for none).
+TEST_P(WildMotionTest, AMoveThatIsNotFiniteLeavesTheBodyAtItsStart) {
+  const WildMotionCase& c = GetParam();
+  const Vec3 m = c.move;
+  if (std::isfinite(m.x) && std::isfinite(m.y) && std::isfinite(m.z)) GTEST_SKIP();
+  PlantU32(kRecord + 12, c.state | 0x10000);
+  PlantU32(kRecord + 328, 0);
+  PlantTranslation(kCurrent, c.move);
+  PlantVector(kRecord + 60, {1, 2, 3});
+  default_answer_ = {{Floor({0, 0, 0}), Wall({-1, 0, 0}, {0.5f, 0, 0})}};
+  Resolve();
+  EXPECT_EQ(Current(), Previous());
+  EXPECT_EQ(ReadVector(kRecord + 60), (Vec3{0, 0, 0}));
+  EXPECT_EQ(ReadU32(kRecord + 12) & 0x02010000u, 0x02000000u);
+}
 
 struct SizeCase {
   const char* name;

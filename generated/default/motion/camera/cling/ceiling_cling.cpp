@@ -53,6 +53,11 @@ void CeilingClingStep(uint32_t record, uint32_t node, float dt, int depth) {
     ZeroVelocity(r);
     return;
   }
+  // A NaN or infinite move ends as a move that found no support (see the wall-cling step).
+  if (!IsFinite(d)) {
+    NoSupportEnding(r);
+    return;
+  }
 
   float reach = LengthFused(d) * r.slope_factor;
   if (*image::kImageFloat93B0 > reach) reach = *image::kImageFloat93B0;

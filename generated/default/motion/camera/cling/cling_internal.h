@@ -64,6 +64,10 @@ inline float LengthFused(HostVec a) {
 inline bool HasNaN(HostVec v) {
   return std::isnan(v.x) || std::isnan(v.y) || std::isnan(v.z);
 }
+// Every component a number and not infinite (a move that is not reaches no place).
+inline bool IsFinite(HostVec v) {
+  return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
 
 inline vdk::GuestPtr<ContactRecord> ContactAt(uint32_t first, int32_t index) {
   return vdk::GuestPtr<ContactRecord>(first + static_cast<uint32_t>(index) * sizeof(ContactRecord));

@@ -81,6 +81,12 @@ void WallClingStep(uint32_t record, uint32_t node, float dt, int depth) {
     StopAtPrevious(r);
     return;
   }
+  // A NaN or infinite move would be clung at a place that is no place, and kept there on every
+  // later frame: it ends as a move that found no support.
+  if (!IsFinite(motion)) {
+    NoSupportEnding(r);
+    return;
+  }
 
   vdk::guest::StackLocal<Vector3> y_axis;
   engine::transform::GetTransformAxisY(CurrentOf(record), y_axis.ptr());

@@ -159,6 +159,15 @@ bool MoveStep::SetUp() {
     Store(r_->velocity, HostVec{zero, zero, zero});
     return false;
   }
+  // A NaN or infinite move is not made: unsupported, back at the start with no velocity (the
+  // unsupported ending itself would keep such a place and derive the velocity from it).
+  if (!std::isfinite(d_.x) || !std::isfinite(d_.y) || !std::isfinite(d_.z)) {
+    SetState(kStateBlocked);
+    PlaceTransform(r_->current, StartPoint());
+    ClearState(kStateSupported);
+    Store(r_->velocity, HostVec{zero, zero, zero});
+    return false;
+  }
 
   n_ = {zero, zero, one};
   const uint32_t status = StatusOf(*r_);
