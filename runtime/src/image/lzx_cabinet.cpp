@@ -70,7 +70,9 @@ std::vector<uint8_t> BuildCabinet(std::span<const uint8_t> stream, unsigned wind
     Put32(cab, at, 0);  // no checksum
     Put16(cab, at + 4, input);
     Put16(cab, at + 6, output);
-    std::memcpy(&cab[at + kDataHeaderSize], stream.data() + (stream.size() - input_left), input);
+    if (input != 0) {
+      std::memcpy(&cab[at + kDataHeaderSize], stream.data() + (stream.size() - input_left), input);
+    }
     at += kDataHeaderSize + input;
     input_left -= input;
     output_left -= output;
