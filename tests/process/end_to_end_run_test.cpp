@@ -75,11 +75,16 @@ std::optional<std::string> FileText(const fs::path& path) {
   return text.str();
 }
 
-EndToEndRun RunEndToEnd(const std::optional<std::string>& plant) {
+// The generator's image form: plain, or as a player's copy off the disc stores it.
+enum class ImageForm : uint8_t { kPlain, kRetail };
+
+EndToEndRun RunEndToEnd(const std::optional<std::string>& plant,
+                        ImageForm form = ImageForm::kPlain) {
   EndToEndRun run;
   TavoRun title(TavoProgram::kEndToEndTitle);
   std::vector<std::string> generate = {title.data_folder().string()};
   if (plant) generate.push_back("--plant=" + *plant);
+  if (form == ImageForm::kRetail) generate.push_back("--retail-form");
   run.generator = MakeGameData(generate);
   if (run.generator.exit_code != 0 || !run.generator.output.empty()) return run;
 
@@ -234,6 +239,19 @@ TEST(EndToEndRun, TheGameBootsPlaysBothLevelsAndQuitsCleanly) {
   EXPECT_TRUE(failures.empty()) << Listed(failures) << "\n" << run.result.output;
 }
 
+// The same run from the image a player copies off the disc (encrypted under the retail key,
+// normal-compressed): the loader decrypts and decompresses it into the same memory image, and the
+// run passes every check the plain image's run passes.
+TEST(EndToEndRun, ARetailFormImageBootsAsThePlainImageDoes) {
+  if (!kRunPassesWhole) GTEST_SKIP() << "the end-to-end run of the plain image does not pass yet";
+  const EndToEndRun run = RunEndToEnd(std::nullopt, ImageForm::kRetail);
+  ASSERT_EQ(run.generator.exit_code, 0) << run.generator.output;
+  EXPECT_TRUE(run.result.LogContains("loaded (encryption 'normal', compression 'normal')"))
+      << run.result.output;
+  const std::vector<std::string> failures = RunFailures(run);
+  EXPECT_TRUE(failures.empty()) << Listed(failures) << "\n" << run.result.output;
+}
+
 struct PlantedFaultRow {
   const char* name;
   const char* plant;
@@ -374,7 +392,8 @@ TEST_F(GameDataFolder, EachPlantedFaultChangesOnlyItsOwnPart) {
 
 TEST_F(GameDataFolder, TheGeneratorRefusesAWrongCommandLine) {
   const std::string usage =
-      "usage: tavo_make_game_data <dir> [--plant=boot_order|level_data|unload]\n";
+      "usage: tavo_make_game_data <dir> [--plant=boot_order|level_data|unload] "
+      "[--retail-form]\n";
   const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
       {{}, usage},
       {{"a", "b"}, usage},

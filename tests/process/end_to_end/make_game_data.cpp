@@ -1,9 +1,11 @@
-// tavo_make_game_data <dir> [--plant=boot_order|level_data|unload]
+// tavo_make_game_data <dir> [--plant=boot_order|level_data|unload] [--retail-form]
 // Writes everything an end-to-end run of the game reads into <dir>: the console image
 // (<dir>/default.xex) and the data set (settings file, game-data file, the levels' folders with
 // their level data, mesh and texture).
 // Prints nothing on success; on failure an error line on standard error and exit code 1 (2 for a
-// wrong command line). --plant writes one planted fault (end_to_end/planted_faults.h).
+// wrong command line). --plant writes one planted fault (end_to_end/planted_faults.h);
+// --retail-form stores the image as a player's copy off the disc stores it: encrypted under the
+// retail key and normal-compressed.
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -35,17 +37,9 @@ int Fail(const std::string& message) {
 }
 
 // The game's console image, or one whose entry point is a planted fault's entry routine.
-bool WriteImage(const fs::path& path, std::optional<uint32_t> entry) {
-  if (!entry) return tavo::test::WriteGameImage(path);
-  tavo::test::XexImageBuilder builder;
-  builder.image_base = tavo::test::kGameImageBase;
-  builder.image_size = tavo::test::kGameImageSize;
-  builder.entry_point = *entry;
-  builder.contents = tavo::test::GameImageContents();
-  const std::vector<uint8_t> bytes = builder.Build().bytes;
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  return static_cast<bool>(file);
+bool WriteImage(const fs::path& path, std::optional<uint32_t> entry,
+                tavo::test::GameImageForm form) {
+  return tavo::test::WriteGameImage(path, form, entry.value_or(tavo::test::kGameImageEntry));
 }
 
 // Each level's mesh and texture in its folder (the level data holds each level's script itself).
@@ -78,9 +72,12 @@ std::string BreakLevelFile(const fs::path& dir) {
 int main(int argc, char** argv) {
   std::optional<fs::path> dir;
   std::optional<planted::Fault> fault;
+  tavo::test::GameImageForm form = tavo::test::GameImageForm::kPlain;
   for (int i = 1; i < argc; ++i) {
     const std::string_view argument = argv[i];
-    if (argument.starts_with("--plant=")) {
+    if (argument == "--retail-form") {
+      form = tavo::test::GameImageForm::kRetail;
+    } else if (argument.starts_with("--plant=")) {
       fault = planted::FaultNamed(argument.substr(8));
       if (!fault) {
         std::fprintf(stderr, "tavo_make_game_data: unknown fault \"%s\"\n", argv[i] + 8);
@@ -95,7 +92,8 @@ int main(int argc, char** argv) {
   }
   if (!dir) {
     std::fprintf(stderr,
-                 "usage: tavo_make_game_data <dir> [--plant=boot_order|level_data|unload]\n");
+                 "usage: tavo_make_game_data <dir> [--plant=boot_order|level_data|unload] "
+                 "[--retail-form]\n");
     return kUsage;
   }
   std::error_code error;
@@ -106,7 +104,7 @@ int main(int argc, char** argv) {
   if (fault == planted::Fault::kBootOrder) entry = planted::kBootOrderEntry;
   if (fault == planted::Fault::kUnload) entry = planted::kSkippedUnloadEntry;
   const fs::path image = *dir / "default.xex";
-  if (!WriteImage(image, entry)) return Fail("cannot write " + image.string());
+  if (!WriteImage(image, entry, form)) return Fail("cannot write " + image.string());
   if (!tavo::test::WriteLoadingScreenFiles(*dir)) {
     return Fail("cannot write the loading screen's pictures below " + dir->string());
   }

@@ -59,17 +59,25 @@ std::vector<XexImageBuilder::Placement> GameImageContents() {
   return contents;
 }
 
-std::vector<uint8_t> BuildGameImage() {
+std::vector<uint8_t> BuildGameImage(GameImageForm form, uint32_t entry) {
   XexImageBuilder builder;
   builder.image_base = kGameImageBase;
   builder.image_size = kGameImageSize;
-  builder.entry_point = kGameImageEntry;
+  builder.entry_point = entry;
   builder.contents = GameImageContents();
+  if (form == GameImageForm::kRetail) {
+    builder.encryption = vdk::image::xex::kEncryptionNormal;
+    builder.compression = vdk::image::xex::kCompressionNormal;
+    builder.lzx_window = 0x20000;
+    builder.lzx_blocks = LzxBlocks::kVerbatim;
+    builder.block_bytes = 0x10000;
+    builder.chunk_bytes = 0x8000;
+  }
   return builder.Build().bytes;
 }
 
-bool WriteGameImage(const std::filesystem::path& path) {
-  const std::vector<uint8_t> bytes = BuildGameImage();
+bool WriteGameImage(const std::filesystem::path& path, GameImageForm form, uint32_t entry) {
+  const std::vector<uint8_t> bytes = BuildGameImage(form, entry);
   std::ofstream file(path, std::ios::binary | std::ios::trunc);
   file.write(reinterpret_cast<const char*>(bytes.data()),
              static_cast<std::streamsize>(bytes.size()));

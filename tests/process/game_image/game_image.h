@@ -18,11 +18,17 @@ inline constexpr uint32_t kGameImageEntry = 0x820E13F8;
 // Every datum the image holds, in ascending address order, none overlapping another.
 std::vector<XexImageBuilder::Placement> GameImageContents();
 
-// The whole container file.
-std::vector<uint8_t> BuildGameImage();
+// How the container stores the image: plain, or as a player's copy off the disc stores it
+// (encrypted under the retail key, normal-compressed).
+enum class GameImageForm : uint8_t { kPlain, kRetail };
+
+// The whole container file, whose entry point is `entry`.
+std::vector<uint8_t> BuildGameImage(GameImageForm form = GameImageForm::kPlain,
+                                    uint32_t entry = kGameImageEntry);
 
 // Writes the container to path; false when the file cannot be written.
-bool WriteGameImage(const std::filesystem::path& path);
+bool WriteGameImage(const std::filesystem::path& path, GameImageForm form = GameImageForm::kPlain,
+                    uint32_t entry = kGameImageEntry);
 
 // The loading screen's pictures the background render thread loads from the data root (the data
 // root's loading\ folder: image0.dds to image4.dds, background.dds, bar.dds): 4x4 DXT1 pictures
