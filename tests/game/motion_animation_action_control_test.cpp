@@ -632,6 +632,44 @@ TEST_F(StartAnimationTest, AFarObjectOrATransitionClipIsNotBlended) {
   EXPECT_TRUE(transitions_.empty());
 }
 
+// Script calls name the node and the action: a node, game object or animation state that does not
+// lie in guest memory (an object without a state among them) plays nothing and is never at its
+// end; nor does a request for an action whose clip lies nowhere, or a state whose current action
+// has such a clip. Nothing faults.
+TEST_F(StartAnimationTest, ANodeWithoutAStateInGuestMemoryPlaysNothing) {
+  constexpr uint32_t kNowhere = 0x7FFF0000;
+  struct Case {
+    const char* name;
+    uint32_t at, word;
+  };
+  const Case cases[] = {
+      {"an object without a state", kObject, 0},
+      {"a state nowhere", kObject, kNowhere},
+      {"an object nowhere", kNode + 4, kNowhere},
+      {"no object", kNode + 4, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const uint32_t kept = ReadU32(c.at);
+    PlantU32(c.at, c.word);
+    EXPECT_EQ(Start(kActionB, 1, 0, 3), 0u);
+    EXPECT_EQ(animation::kIsAnimationAtEnd(kNode), 0u);
+    PlantU32(c.at, kept);
+  }
+  EXPECT_EQ(animation::kStartAnimation(kNowhere, kActionB, 1, 7, 0, 3, 12, 0, 0.5f), 0u);
+  EXPECT_EQ(animation::kIsAnimationAtEnd(kNowhere), 0u);
+  EXPECT_TRUE(evaluations_.empty());
+  EXPECT_EQ(ReadU32(kState + 8), kActionA) << "the state is as it was";
+
+  PlantU32(kActionC + 84, kNowhere);
+  EXPECT_EQ(Start(kActionC, 1, 0, 3), 0u);
+  PlantU32(kActionA + 84, kNowhere);  // the current action's clip
+  EXPECT_EQ(Start(kActionB, 1, 0, 3), 0u);
+  EXPECT_TRUE(transitions_.empty());
+  EXPECT_TRUE(evaluations_.empty());
+  EXPECT_EQ(ReadU32(kState + 8), kActionA) << "the state is as it was";
+}
+
 // ---- The action list routines and the handle test --------------------------------------------
 
 TEST_F(RequestTest, TransitionEntryWhoseFirstPointsToItselfFindsNothing) {

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include <vdk/guest/held.h>
+
 #include "engine/objects/objects_records.h"
 #include "engine/scene/scene_records.h"
 #include "motion/animation/action_control_records.h"
@@ -22,6 +24,16 @@ inline uint32_t ObjectOfNode(uint32_t node) {
 // The animation state of an object node: word +0 of its game object.
 inline StatePtr StateOfNode(uint32_t node) {
   return StatePtr(uint32_t{vdk::guest::At<engine::objects::GameObject>(ObjectOfNode(node)).animation});
+}
+
+// The same when the node, its game object and the state each lie whole in committed guest memory;
+// a state of 0 otherwise (the node of a script call may name anything).
+inline StatePtr CheckedStateOfNode(uint32_t node) {
+  if (!vdk::guest::Holds<engine::scene::SceneNode>(node)) return StatePtr(0);
+  const uint32_t object = ObjectOfNode(node);
+  if (!vdk::guest::Holds<engine::objects::GameObject>(object)) return StatePtr(0);
+  const uint32_t state = vdk::guest::At<engine::objects::GameObject>(object).animation;
+  return StatePtr(vdk::guest::Holds<AnimationState>(state) ? state : 0);
 }
 
 // The action routines these topics call directly.

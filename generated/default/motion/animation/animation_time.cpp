@@ -124,10 +124,11 @@ void AdvanceAnimationFrame(uint32_t node) {
 }
 VDK_GUEST_FUNCTION(kAdvanceAnimationFrame, AdvanceAnimationFrame);
 
+// 0 for a node without an animation state in guest memory (scripts name the node).
 uint32_t IsAnimationAtEnd(uint32_t node) {
   vdk::guest::Enter(kIsAnimationAtEnd);
-  const StatePtr a = StateOfNode(node);
-  if (a->finished == 0) return 0;
+  const StatePtr a = CheckedStateOfNode(node);
+  if (a.address() == 0 || a->finished == 0) return 0;
   return uint32_t{a->current_action} == uint32_t{a->target_action} ? 1 : 0;
 }
 VDK_GUEST_FUNCTION(kIsAnimationAtEnd, IsAnimationAtEnd);

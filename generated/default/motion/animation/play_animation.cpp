@@ -64,10 +64,14 @@ uint32_t LandingFrame(const StatePtr& a, uint32_t action, int32_t offset, uint8_
   return static_cast<uint32_t>(f < 0 ? f + count : f);
 }
 
-// True for 0 (no record) or a whole record of type T in committed guest memory.
-template <typename T>
-bool InGuestMemory(uint32_t address) {
-  return address == 0 || vdk::guest::Holds<T>(address);
+// True for no action (0, which is never read through) or an action that lies whole in committed
+// guest memory with its clip (or without one): the request and the state's actions are read
+// down to their clips.
+bool IsNoActionOrHeld(uint32_t action) {
+  if (action == 0) return true;
+  if (!vdk::guest::Holds<AnimationAction>(action)) return false;
+  const uint32_t clip = ActionPtr(action)->clip;
+  return clip == 0 || vdk::guest::Holds<AnimationClip>(clip);
 }
 
 }  // namespace
@@ -76,14 +80,12 @@ uint32_t StartAnimation(uint32_t node, uint32_t action, uint8_t force, uint32_t 
                         uint8_t direct, int32_t frame_offset, uint32_t length, uint8_t remap,
                         float blend) {
   vdk::guest::Enter(kStartAnimation);
-  const StatePtr a = StateOfNode(node);
-  // An object without an animation state in guest memory, or a request for an action that does
-  // not lie there, plays nothing (script data names both).
-  if (!InGuestMemory<AnimationState>(a.address()) || !InGuestMemory<AnimationAction>(action))
-    return 0;
-  if (!InGuestMemory<AnimationAction>(a->target_action) ||
-      !InGuestMemory<AnimationAction>(a->current_action))
-    return 0;
+  // A node, object or animation state that does not lie in guest memory (an object without a
+  // state included), or a request for an action (or a state holding one) that does not lie
+  // there with its clip, plays nothing (script data names the node and the action).
+  const StatePtr a = CheckedStateOfNode(node);
+  if (a.address() == 0 || !IsNoActionOrHeld(action)) return 0;
+  if (!IsNoActionOrHeld(a->target_action) || !IsNoActionOrHeld(a->current_action)) return 0;
   if (uint32_t{a->requested_action} == action && force == 0) return 1;
   uint32_t play = action;
   uint32_t redirect = 0;
@@ -115,7 +117,7 @@ uint32_t StartAnimation(uint32_t node, uint32_t action, uint8_t force, uint32_t 
       }
     }
   }
-  if (!InGuestMemory<AnimationAction>(play)) return 0;
+  if (!IsNoActionOrHeld(play)) return 0;
   ReleaseClipNodeAttachments(node);
   if (continue_proportionally) {
     ContinueAt(a, play, ProportionalPosition(a, play));
