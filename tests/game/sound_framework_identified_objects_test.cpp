@@ -1,6 +1,7 @@
 // Identified, registered and resource objects: construction and destruction steps with their
 // tables, the id kept in the id registry while the object lives, reading and writing the id, and
 // the one-word references to the registry's records.
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -225,6 +226,16 @@ TEST_F(DataObjectTest, ResourceCreationWithoutMemoryGivesNoObject) {
   refuse_alloc_ = true;
   EXPECT_EQ(kSoundResourceCreate(), 0u);
   EXPECT_TRUE(calls_.empty());
+}
+
+// A construction an exception leaves (here the id registry's attach) gives the block back, and
+// the exception goes on to the caller.
+TEST_F(DataObjectTest, ResourceCreationThatThrowsGivesItsBlockBack) {
+  RegisterDouble(kSoundIdRegistryAttach, [](vdk::GuestPtr<SoundIdRegistry>, uint32_t) {
+    throw std::runtime_error("attach refused");
+  });
+  EXPECT_THROW(kSoundResourceCreate(), std::runtime_error);
+  EXPECT_TRUE(live_.empty()) << "the 40-byte block is freed";
 }
 
 TEST_F(DataObjectTest, AnyWordThatDiffersMakesTheIdsDiffer) {

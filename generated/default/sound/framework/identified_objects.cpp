@@ -10,6 +10,7 @@
 #include "sound/framework/sound_ids_api.h"
 #include "sound/framework/sound_memory_api.h"
 #include "sound/framework/sound_string_api.h"
+#include "sound/framework/undo_on_unwind_internal.h"
 #include "sound/streams/stream_base_api.h"
 #include "sound/streams/stream_scalars_api.h"
 
@@ -220,7 +221,12 @@ uint32_t SoundResourceDelete(uint32_t object, uint32_t flags) {
 uint32_t SoundResourceCreate() {
   vdk::guest::Enter(kSoundResourceCreate);
   const uint32_t block = kSoundAlloc(sizeof(SoundResource));
-  return block == 0 ? 0 : SoundResourceConstruct(block);
+  if (block == 0) return 0;
+  // A construction an exception leaves gives the block back before the exception goes on.
+  UndoOnUnwind give_back([block] { kSoundObjectFree(block); });
+  SoundResourceConstruct(block);
+  give_back.Disarm();
+  return block;
 }
 VDK_GUEST_FUNCTION(kSoundResourceCreate, SoundResourceCreate);
 

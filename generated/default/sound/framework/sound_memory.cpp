@@ -52,6 +52,12 @@ void SoundClassFree(uint32_t block) {
 }
 VDK_GUEST_FUNCTION(kClassFreeEntries, SoundClassFree);
 
+void SoundObjectFree(uint32_t block) {
+  vdk::guest::Enter(kSoundObjectFree);
+  kSoundFree(block);
+}
+VDK_GUEST_FUNCTION(kSoundObjectFree, SoundObjectFree);
+
 }  // namespace
 
 bool SoundMemCopyIsOwn() {

@@ -26,6 +26,10 @@ bool SoundMemCopyIsOwn();
 inline constexpr vdk::guest::Entry<0x8216AB38, uint32_t(uint32_t size)> kSoundClassAlloc;
 inline constexpr vdk::guest::Entry<0x8216AB40, void(uint32_t block)> kSoundClassFree;
 
+// Forwards to kSoundFree: the give-back of an object's block whose construction an exception
+// left (the unwind steps of the classes' create functions).
+inline constexpr vdk::guest::Entry<0x821483E8, void(uint32_t block)> kSoundObjectFree;
+
 // The block resized (possibly moved) on the sound channel, or 0.
 uint32_t SoundRealloc(uint32_t block, uint32_t size);
 // memmove: overlapping ranges in either direction give the source bytes as they were.
