@@ -173,6 +173,8 @@ TEST_F(PartGeometryBuildTest, AWalkOverWordsNamingMissingMemorySkipsTheEntry) {
       {"the part", kEntries, "because its part is not in memory"},
       {"the material", kPart + 0, "because its material is not in memory"},
       {"the state", kPart + 72, "because its render state is not in memory"},
+      {"a texture (last: the material keeps it)", kMaterial + 104 + 72 * 2,
+       "because a texture of its material is not"},
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.name);
