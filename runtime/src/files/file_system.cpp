@@ -101,6 +101,20 @@ bool MatchFrom(std::string_view name, std::string_view pattern) {
 
 }  // namespace
 
+int OpenHostRegularFile(const fs::path& path, int flags, unsigned mode) {
+  const int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, static_cast<mode_t>(mode));
+  if (fd < 0) return -1;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    errno = EACCES;
+    return -1;
+  }
+  const int status = ::fcntl(fd, F_GETFL);
+  if (status >= 0) ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
+  return fd;
+}
+
 uint32_t MapGenericAccess(uint32_t access) {
   constexpr uint32_t kStandardRead =
       kFileReadData | kFileReadAttributes | kFileReadEa | kReadControl | kSynchronize;
@@ -213,7 +227,7 @@ OpenResult FileSystem::Open(std::string_view guest_path, const OpenRequest& requ
     int flags = (writable ? O_RDWR : O_RDONLY) | O_CLOEXEC;
     if (!exists) flags |= O_CREAT | O_EXCL;
     if (exists && Truncates(disposition)) flags |= O_TRUNC;
-    fd = ::open(host.c_str(), flags, 0666);
+    fd = OpenHostRegularFile(host, flags, 0666);
     if (fd < 0) result.status = StatusFromErrno(errno);
   }
   if (result.status != kStatusSuccess) {

@@ -75,7 +75,9 @@ uint32_t QueryHostInfo(const fs::path& path, bool read_only, FileInfo& out) {
 std::vector<DirectoryEntry> ListDirectory(const fs::path& folder, bool read_only) {
   std::vector<DirectoryEntry> entries;
   std::error_code ec;
+  size_t seen = 0;
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    if (++seen > kMaxFolderEntries) break;
     DirectoryEntry entry;
     entry.name = it->path().filename().string();
     if (QueryHostInfo(it->path(), read_only, entry.info) != kStatusSuccess) continue;

@@ -21,8 +21,12 @@ int64_t FileTimeFromTimespec(const struct timespec& time);
 FileInfo InfoFromStat(const struct stat& st, bool read_only);
 uint32_t QueryHostInfo(const std::filesystem::path& path, bool read_only, FileInfo& out);
 
+// What one folder walk looks at, whatever a data folder holds: a listing lists at most this
+// many entries and a name lookup that ignores case searches no further.
+inline constexpr size_t kMaxFolderEntries = 65536;
+
 // The entries of a host folder sorted by name (".", ".." and entries that cannot be read left
-// out); empty when the folder cannot be read.
+// out), the first kMaxFolderEntries it gives; empty when the folder cannot be read.
 std::vector<DirectoryEntry> ListDirectory(const std::filesystem::path& folder, bool read_only);
 
 }  // namespace vdk::files

@@ -5,6 +5,8 @@
 
 #include <vdkruntime/files/path_mapper.h>
 
+#include "host_files.h"
+
 namespace vdk::files {
 
 namespace fs = std::filesystem;
@@ -123,7 +125,9 @@ std::optional<std::string> FindEntryIgnoringCase(const fs::path& dir, std::strin
   std::error_code ec;
   if (fs::exists(fs::symlink_status(dir / component, ec))) return std::string(component);
   std::optional<std::string> best;
+  size_t seen = 0;
   for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    if (++seen > kMaxFolderEntries) break;
     std::string name = it->path().filename().string();
     if (EqualsIgnoreCase(name, component) && (!best || name < *best)) best = std::move(name);
   }

@@ -2,6 +2,9 @@
 // into the registered planes, frame advance, pacing and the sound tracks' settings.
 #include "vdkruntime/movie/movie_kit.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -253,7 +256,10 @@ GuestPtr<MovieHandle> OpenMovie(std::string_view guest_path, uint32_t /*flags*/)
     return GuestPtr<MovieHandle>(0);
   }
   auto movie = std::make_unique<Movie>();
-  movie->file.reset(std::fopen(mapped.path.host.c_str(), "rb"));
+  // A pipe or a device under the data folder would block the open or never end.
+  const int fd = files::OpenHostRegularFile(mapped.path.host, O_RDONLY);
+  movie->file.reset(fd >= 0 ? ::fdopen(fd, "rb") : nullptr);
+  if (fd >= 0 && !movie->file) ::close(fd);
   std::error_code error;
   const uint64_t file_size = std::filesystem::file_size(mapped.path.host, error);
   if (!movie->file || error) {

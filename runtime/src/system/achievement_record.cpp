@@ -23,6 +23,8 @@
 #include <vdkruntime/system/achievement_manager.h>
 #include <vdkruntime/system/services.h>
 
+#include "durable_files.h"
+
 namespace vdk::system {
 
 namespace fs = std::filesystem;
@@ -152,42 +154,13 @@ ui::AchievementNotification NotificationOf(const Record& record, uint32_t id) {
   return notification;
 }
 
-bool SyncPath(const fs::path& path, bool directory) {
-  const int fd = ::open(path.c_str(), directory ? O_RDONLY | O_DIRECTORY : O_RDONLY);
-  if (fd < 0) return false;
-  const bool ok = ::fsync(fd) == 0;
-  ::close(fd);
-  return ok;
-}
-
 // Writes the bytes beside the file, syncs them and renames them over it.
 bool WriteBesideAndRename(const fs::path& file, const std::vector<uint8_t>& bytes) {
   std::error_code error;
   fs::create_directories(file.parent_path(), error);
   fs::path temporary = file;
   temporary += ".new";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    out.flush();
-    if (!out) {
-      out.close();
-      fs::remove(temporary, error);
-      return false;
-    }
-  }
-  if (!SyncPath(temporary, false)) {
-    fs::remove(temporary, error);
-    return false;
-  }
-  fs::rename(temporary, file, error);
-  if (error) {
-    fs::remove(temporary, error);
-    return false;
-  }
-  SyncPath(file.parent_path(), true);
-  return true;
+  return ReplaceFileDurably(file, temporary, bytes);
 }
 
 uint64_t NowTicks() {
@@ -247,8 +220,25 @@ void StartAchievementRecord(const fs::path& user_data, AchievementManager* manag
       fs::path stale = record.file;
       stale += ".new";
       fs::remove(stale, error);  // a write that never reached its rename
-      const std::vector<uint8_t> bytes = ReadFileBounded(record.file, kMaxFileSize);
-      record.unlocks = ParseAchievementRecord(bytes.data(), bytes.size());
+      if (fs::exists(fs::symlink_status(record.file, error))) {
+        const std::vector<uint8_t> bytes = ReadFileBounded(record.file, kMaxFileSize);
+        record.unlocks = ParseAchievementRecord(bytes.data(), bytes.size());
+        const bool whole_header = bytes.size() >= kHeaderSize && ReadU32(bytes.data()) == kMagic &&
+                                  ReadU32(bytes.data() + 4) == kVersion;
+        if (!whole_header) {
+          // A record this run cannot read (too long, another version, damaged) is kept aside,
+          // never rewritten with only this run's unlocks.
+          fs::path aside;
+          if (KeepFileAside(record.file, ".unreadable", &aside)) {
+            VDK_LOG_WARN(AchievementLog(), "Achievement record unreadable; kept as {}",
+                         aside.string());
+          } else {
+            VDK_LOG_ERROR(AchievementLog(), "Achievement record unreadable and not set aside; "
+                                            "this run's unlocks are not stored");
+            record.file.clear();
+          }
+        }
+      }
     }
     for (const AchievementUnlock& unlock : record.unlocks) {
       record.ids.insert(unlock.id);

@@ -16,6 +16,8 @@
 #include <vdkruntime/logging.h>
 #include <vdkruntime/system/notifications.h>
 
+#include "durable_files.h"
+
 namespace vdk::system {
 
 namespace fs = std::filesystem;
@@ -75,10 +77,30 @@ bool StepFails(Store& store, ContentStep step) {
   return store.fail && store.fail(step, index);
 }
 
+// The content folder and its four folders are real folders under the user data folder (made
+// when missing): through a link the store would delete, move or write outside it.
+bool OwnFolders(const fs::path& base) {
+  if (!IsOwnFolder(base)) return false;
+  for (const char* folder : {kSavesFolder, kNamesFolder, kStageFolder, kAsideFolder}) {
+    if (!IsOwnFolder(base / folder)) return false;
+  }
+  return true;
+}
+
+// The content folder; empty without a user data folder, or while it or one of its folders is
+// not a real folder (logged once a run).
 fs::path ContentBase() {
   const fs::path user = files::FileSystem::Get().mapper()->roots().user_data;
   if (user.empty()) return {};
-  return user / "content";
+  fs::path base = user / "content";
+  if (OwnFolders(base)) return base;
+  static std::atomic<bool> logged{false};
+  if (!logged.exchange(true)) {
+    VDK_LOG(ContentLog(), spdlog::level::err,
+            "{} or one of its folders is a link or not a folder: the saves are out of reach",
+            base.string());
+  }
+  return {};
 }
 
 // The folder of the contents while the device can be reached; empty while it cannot.
@@ -167,8 +189,10 @@ void RecoverLocked(Store& store) {
     if (StagedFor(store, name)) continue;
     const fs::path live = saves / name;
     std::error_code exists_ec;
-    if (fs::exists(fs::symlink_status(live, exists_ec))) {
-      RemoveTree(it->path());  // the swap finished: the previous folder is a leftover
+    if (fs::exists(fs::symlink_status(live, exists_ec)) ||
+        !fs::is_directory(it->symlink_status(exists_ec)) || !IsContentFileName(name)) {
+      // The swap finished (the previous folder is a leftover), or no commit left this here.
+      RemoveTree(it->path());
     } else {
       std::error_code rename_ec;
       fs::create_directories(saves, rename_ec);
@@ -385,26 +409,20 @@ uint32_t PrepareContentWrite(std::string_view guest_path) {
 
 namespace {
 
-// Writes the display name beside the content (written beside and renamed).
-void StoreDisplayName(const fs::path& base, const std::string& name,
+// Writes the display name beside the content: a temporary name no content's name file can have
+// (a content's name has no ':'), synced, renamed over it and the folder synced. False when a
+// write, the sync or the rename failed; the previous name file then stays.
+bool StoreDisplayName(const fs::path& base, const std::string& name,
                       const std::u16string& display_name) {
-  std::error_code ec;
   const fs::path names = base / kNamesFolder;
-  if (StoredDisplayName(names / name) == display_name) return;  // unchanged: nothing to write
-  fs::create_directories(names, ec);
-  const fs::path fresh = names / (name + ".new");
-  fs::remove(fresh, ec);  // whatever a crash or a hostile folder left there (a pipe would block)
-  {
-    std::ofstream out(fresh, std::ios::binary | std::ios::trunc);
-    for (const char16_t unit : display_name) {
-      const char bytes[2] = {static_cast<char>(unit >> 8), static_cast<char>(unit & 0xFF)};
-      out.write(bytes, 2);
-    }
-    if (!out) return;
+  if (StoredDisplayName(names / name) == display_name) return true;  // unchanged
+  std::vector<uint8_t> bytes;
+  bytes.reserve(2 * display_name.size());
+  for (const char16_t unit : display_name) {
+    bytes.push_back(static_cast<uint8_t>(unit >> 8));
+    bytes.push_back(static_cast<uint8_t>(unit & 0xFF));
   }
-  SyncPath(fresh, false);
-  fs::rename(fresh, names / name, ec);
-  if (!ec) SyncPath(names, true);
+  return ReplaceFileDurably(names / name, names / (name + ":new"), bytes);
 }
 
 // Moves the synced stage into place: the previous folder aside, the stage in, the previous
@@ -466,6 +484,12 @@ uint32_t CloseStage(std::string_view root) {
   // Never staged: the committed folder stays as it is; a write refused meanwhile fails the close.
   if (!mount->staged) return mount->failed.load(std::memory_order_acquire) ? kStageFailed : kStageOk;
   const fs::path base = ContentBase();
+  if (base.empty()) {
+    VDK_LOG(ContentLog(), spdlog::level::warn,
+            "content {}: the content folder is out of reach; nothing is committed",
+            mount->file_name);
+    return kStageFailed;
+  }
   const fs::path stage = base / kStageFolder / mount->file_name;
   if (device_removed.load(std::memory_order_acquire)) {
     VDK_LOG(ContentLog(), spdlog::level::warn,
@@ -495,7 +519,12 @@ uint32_t CloseStage(std::string_view root) {
     RemoveTree(stage);
     return kStageFailed;
   }
-  StoreDisplayName(base, mount->file_name, mount->display_name);
+  if (!StoreDisplayName(base, mount->file_name, mount->display_name)) {
+    // The files are committed; the listing keeps showing the previous name.
+    VDK_LOG(ContentLog(), spdlog::level::warn,
+            "content {}: the display name could not be stored", mount->file_name);
+    return kStageFailed;
+  }
   return kStageOk;
 }
 

@@ -19,6 +19,7 @@
 #include <vdkruntime/system/completions.h>
 #include <vdkruntime/system/notifications.h>
 
+#include "durable_files.h"
 #include "system_log.h"
 
 namespace vdk::system {
@@ -28,8 +29,6 @@ namespace {
 constexpr std::string_view kDefaultProfileName = "Player";
 // A profile file longer than this is not one.
 constexpr uintmax_t kProfileFileLimit = 4096;
-// Names an unreadable profile file may be kept aside under (".unreadable", ".unreadable.1" ...).
-constexpr int kAsideNames = 16;
 // Ids of profiles made here carry these top bits, so an id is never 0.
 constexpr uint64_t kLocalIdBits = 0xE000000000000000ull;
 constexpr uint64_t kLocalIdMask = 0x0FFFFFFFFFFFFFFFull;
@@ -77,28 +76,14 @@ std::optional<ProfileData> ReadProfileFile(const std::filesystem::path& file, bo
   return ParseProfile(bytes);
 }
 
-// Written beside and renamed, so a crash leaves the old file or the new one.
+// Written beside, synced and renamed with the folder synced, so a crash leaves the old file or
+// the new one.
 bool WriteProfileFile(const std::filesystem::path& file, const ProfileData& profile) {
   std::error_code error;
   std::filesystem::create_directories(file.parent_path(), error);
   std::filesystem::path staged = file;
   staged += ".new";
-  const std::vector<uint8_t> bytes = SerializeProfile(profile);
-  {
-    std::ofstream out(staged, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    out.flush();
-    if (!out) {
-      std::filesystem::remove(staged, error);
-      return false;
-    }
-  }
-  std::filesystem::rename(staged, file, error);
-  if (error) {
-    std::filesystem::remove(staged, error);
-    return false;
-  }
-  return true;
+  return ReplaceFileDurably(file, staged, SerializeProfile(profile));
 }
 
 std::filesystem::path UserDataFolder() {
@@ -126,20 +111,12 @@ void LoadLocked(UserState& state, const std::filesystem::path& folder) {
       write = false;
     } else if (present) {
       // Kept aside under a name no earlier one holds, never overwritten, so nothing is lost.
-      std::error_code error;
-      bool kept = false;
-      for (int n = 0; n < kAsideNames && !kept; ++n) {
-        std::filesystem::path aside = file;
-        aside += n == 0 ? std::string(".unreadable") : ".unreadable." + std::to_string(n);
-        if (std::filesystem::exists(aside, error) || error) continue;
-        std::filesystem::rename(file, aside, error);
-        kept = !error;
-        if (kept) {
-          VDK_LOG_WARN(UsersLog(), "Profile file unreadable; kept as {}, a new profile is made",
-                       aside.string());
-        }
-      }
-      if (!kept) {
+      std::filesystem::path aside;
+      const bool kept = KeepFileAside(file, ".unreadable", &aside);
+      if (kept) {
+        VDK_LOG_WARN(UsersLog(), "Profile file unreadable; kept as {}, a new profile is made",
+                     aside.string());
+      } else {
         // The file stays where it is; the new profile lives for this run only.
         VDK_LOG_ERROR(UsersLog(), "Profile file unreadable and not set aside; a profile for this "
                                   "run only is made");

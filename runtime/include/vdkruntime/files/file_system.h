@@ -221,6 +221,11 @@ class FileSystem {
 
 // The specific rights a request's generic rights stand for.
 uint32_t MapGenericAccess(uint32_t access);
+
+// Opens a host file that must be a regular file: the open never waits (a named pipe or a device
+// in a data folder would block it) and anything else is refused (-1, errno EACCES). The
+// descriptor is blocking again once open. -1 with errno when the open fails.
+int OpenHostRegularFile(const std::filesystem::path& path, int flags, unsigned mode = 0);
 // True when the name matches the pattern by the console's wildcard rules ('*', '?', "*.*" for
 // everything), ignoring ASCII case.
 bool MatchesPattern(std::string_view name, std::string_view pattern);
