@@ -181,7 +181,7 @@ void RunFrame(benchmark::State& state, uint32_t slot) {
     const float f = static_cast<float>(i);
     host.sprites.push_back({f, f + 1, f + 2, f + 3, 0.0f, 0.5f, 0.0f, 0.5f, kMaterials});
   }
-  for (uint64_t i = 0; i < made.rectangles; ++i) host.rectangles.push_back({0, 0, 1280, 720});
+  for (uint64_t i = 0; i < made.rectangles; ++i) host.rectangles.push_back({0, 0, 1280, 720, 0, 0, 0, 0, 0});
   for (uint64_t i = 0; i < made.texts / 2 + 1; ++i) {
     host.texts.push_back({"item " + std::to_string(i), 300.0f, 100.0f + 50.0f * i, 0xFFF5E9CF});
   }

@@ -268,9 +268,6 @@ bool Has(uint16_t flags, uint16_t bits) { return (flags & bits) != 0; }
 bool HasFlag(const HostSurface* s, uint16_t flag) { return Has(MaterialOf(s), flag); }
 bool Live(const HostContact& c) { return c.kind != kDiscarded; }
 bool IsEdge(const HostContact& c) { return c.kind == kEdgeLow || c.kind == kEdgeHigh; }
-bool AllBelow(V3 v, float limit) {
-  return std::fabs(v.x) < limit && std::fabs(v.y) < limit && std::fabs(v.z) < limit;
-}
 bool Extended(const HostRecord& r) { return (r.state & 0x6) != 0; }
 bool Full(const HostRecord& r) { return (r.state & 0x4) != 0; }
 int32_t Bound(int32_t count, int32_t limit) { return count < 0 ? 0 : count < limit ? count : limit; }
@@ -522,8 +519,8 @@ struct HostWorld {
       const float h = best->point.z - c.point.z;
       if (!(h > 0.05f) || !(Dot(c.normal, d) < eps)) continue;
       const float length = Length(d);
-      const float root = std::sqrt(length * length + h * h);
-      const float q = root == 0.0f ? 1.0f : length / root;
+      const float hypotenuse = std::sqrt(length * length + h * h);
+      const float q = hypotenuse == 0.0f ? 1.0f : length / hypotenuse;
       if (!(q < Dot(best->normal, c.normal))) continue;
       const float s = std::fabs(c.fraction - 0.5f);
       if (s < score) score = s, best = &c, first_kept = 0;

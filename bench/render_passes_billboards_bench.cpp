@@ -43,9 +43,6 @@ constexpr uint32_t kCentres = 0x38200000;
 
 void BenchNothing() {}
 void BenchMaterialNothing(uint32_t) {}
-uint32_t BenchUploadNothing() {
-  return 0;
-}
 
 template <auto Fn>
 void Stub(TableOverrides& overrides, uint32_t address) {

@@ -12,8 +12,10 @@ jobs=$(nproc)
 export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/ccache}
 export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-5G}
 
+# Both native builds treat a warning as an error (a new warning fails the run); the sanitizer build
+# needs the same flags to take the game's objects from the compiler cache.
 echo "== build (RelWithDebInfo)"
-"$root/scripts/build.sh" "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+"$root/scripts/build.sh" "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVO_WARNINGS_AS_ERRORS=ON
 # In every test stage a test that fails is run once more, and fails the run only when it fails
 # again (a child program started under the shared X server can miss its display on a loaded
 # machine); the tests that passed only on their second try are listed, with what their failed try
@@ -75,6 +77,7 @@ remove_test_programs "$root/build"
 # through the compiler cache, and the game's own test programs ran there (docs/building-fast.md).
 echo "== build (sanitizers)"
 "$root/scripts/build.sh" "$root/build-sanitize" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVO_SANITIZE=ON \
+  -DTAVO_WARNINGS_AS_ERRORS=ON \
   -DTAVO_SANITIZE_GAME=OFF -DTAVO_BUILD_GAME_TESTS=OFF -DTAVO_BUILD_BENCH=OFF
 echo "== tests (sanitizers)"
 run_stage "$root/build-sanitize" "$root/scripts/with-xvfb.sh" \

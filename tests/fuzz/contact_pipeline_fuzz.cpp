@@ -48,7 +48,6 @@ uint32_t NearZero(uint32_t v) {
 uint32_t TopFlag(uint32_t h) { return h & 0x10 ? 1 : 0; }
 void Notify(uint32_t, uint32_t contact) { FuzzCheck(contact == 0x82C3BC9C, "the object slot"); }
 
-uint32_t g_list = 0;
 int32_t g_query_count = 0;
 const uint8_t* g_query = nullptr;
 size_t g_query_size = 0;

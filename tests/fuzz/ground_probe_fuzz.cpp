@@ -92,7 +92,6 @@ void DrawMesh(uint32_t, uint32_t mesh, uint32_t) {
 }
 float DistanceValue() { return 1.0f; }
 void Nothing() {}
-void NothingWord(uint32_t) {}
 void NothingTwo(uint32_t, uint32_t) {}
 uint8_t Channel() { return 0; }
 void SetChannel(uint8_t) {}

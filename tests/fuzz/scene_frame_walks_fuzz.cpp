@@ -39,7 +39,6 @@ uint8_t loading = 0;
 
 // The services, each counting its call.
 void Count0() { ++calls; }
-void Count1(uint32_t) { ++calls; }
 void CountFloat(float) { ++calls; }
 void Push(uint32_t, uint32_t) { ++calls; }
 void Pop(uint32_t, int32_t) { ++calls; }

@@ -72,7 +72,7 @@ class EffectsBehavioursFactoryFixture : public GuestTest {
   }
 
   void TearDown() override {
-    if (real_heap_) EXPECT_EQ(effects::classes::CheckEffectHeap(), "");
+    if (real_heap_) { EXPECT_EQ(effects::classes::CheckEffectHeap(), ""); }
     GuestTest::TearDown();
   }
 

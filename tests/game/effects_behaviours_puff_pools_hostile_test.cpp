@@ -81,7 +81,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FloatCase{"ZeroDirection", 0.125f, 0.0625f, 1.0f, 0, 0, 0},
                       FloatCase{"NanDirection", 0.125f, 0.0625f, 1.0f, kNan, 0, 1},
                       FloatCase{"HugeDirection", 0.125f, 0.0625f, -1.0f, 1e30f, -1e30f, kInf}),
-    [](const ::testing::TestParamInfo<FloatCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<FloatCase>& row) { return std::string(row.param.name); });
 
 class EffectsBehavioursPuffPoolsHostileElementTest : public EffectsBehavioursPuffPoolsFixture,
                                                      public ::testing::WithParamInterface<float> {

@@ -252,7 +252,7 @@ TEST_F(EffectsBehavioursTrailsRibbonTest, HostileCountsIndicesAndLivesStayInTheO
   }
   // Sizes come from the curves' entries (at most 100 * 4).
   for (const Drawn& d : drawn_) {
-    if (std::isfinite(d.width)) EXPECT_LE(d.width, 400.0f);
+    if (std::isfinite(d.width)) { EXPECT_LE(d.width, 400.0f); }
   }
   SpawnAt(12, 0, 0, 0, 0, 0, 1, kM1, std::numeric_limits<float>::quiet_NaN());
   obj = AddressOf(handle);

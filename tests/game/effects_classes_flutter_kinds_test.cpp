@@ -57,7 +57,7 @@ TEST_F(EffectsClassesFlutterKindsTest, SetupsFillTheInstanceFieldsFromTheirOwnCo
     EXPECT_EQ(Field(kWidth), c.width);
     EXPECT_EQ(Field(kHeight), c.height);
     EXPECT_EQ(Field(kField68), c.field68);
-    if (c.kind == 7) EXPECT_EQ(Field(kFloor), 30.0f - 5.5f);
+    if (c.kind == 7) { EXPECT_EQ(Field(kFloor), 30.0f - 5.5f); }
   }
 }
 

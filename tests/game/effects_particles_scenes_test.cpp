@@ -114,7 +114,7 @@ TEST_F(ParticleSceneTest, EffectIdsWriteTheirRecordsWithTheirDraws) {
     if (c.id == 9) {
       for (uint32_t k = 1; k < 9; ++k) EXPECT_EQ(ReadU32(RecordAt(k)), 0x3001u) << k;
     }
-    if (c.record->alpha) EXPECT_EQ(ReadFloat(r + 112), *c.record->alpha);
+    if (c.record->alpha) { EXPECT_EQ(ReadFloat(r + 112), *c.record->alpha); }
   }
   EXPECT_EQ(ReadFloat(kAnimSpeed), 1.0f);  // 3008 came last: K0
   EXPECT_TRUE(behaviours.empty());

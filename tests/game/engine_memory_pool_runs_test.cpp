@@ -188,7 +188,7 @@ TEST_F(PoolRunsTest, AnotherThreadsAllocationsWaitForTheRun) {
     other.join();
     EXPECT_TRUE(done.load());
     EXPECT_EQ(HeapLockCount(), -1);
-    if (c.alloc) EXPECT_NE(block.load(), 0u);
+    if (c.alloc) { EXPECT_NE(block.load(), 0u); }
   }
   EXPECT_TRUE(TakeReports().empty());
 }

@@ -225,7 +225,7 @@ TEST_F(BlendSlots, Lookups) {
   ASSERT_EQ(Spawn(5), 1);
   PlantU16(SlotAt(0) + 36, 5);
   EXPECT_EQ(kFindBlendSlot(N(owner_), 5), 0);       // the lower index
-  EXPECT_EQ(kFindBlendSlot(N(owner_), 0x10005), 0);  // 16-bit key compare
+  EXPECT_EQ(kFindBlendSlot(N(owner_), static_cast<uint16_t>(0x10005)), 0);  // 16-bit key compare
   EXPECT_EQ(kFindBlendSlotByBaseMesh(N(owner_), base_meshes_[0]), 1);  // the higher index
   EXPECT_EQ(kOwnerHasBlendSlot(N(owner_)), 1);
   const uint32_t tables = Allocate(80), weights = Allocate(80);

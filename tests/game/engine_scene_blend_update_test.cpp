@@ -276,7 +276,7 @@ TEST_F(BlendUpdate, IsModelBlendRunning) {
   EXPECT_EQ(kIsModelBlendRunning(N(owner_), 9), 0);
   ASSERT_EQ(Timed(2), 0);
   EXPECT_EQ(kIsModelBlendRunning(N(owner_), 9), 1);
-  EXPECT_EQ(kIsModelBlendRunning(N(owner_), 0x10009), 1);  // 16-bit key
+  EXPECT_EQ(kIsModelBlendRunning(N(owner_), static_cast<uint16_t>(0x10009)), 1);  // 16-bit key
   ASSERT_EQ(Timed(2, 11, 0.5f, 0.5f), 1);                   // start = target: never running
   EXPECT_EQ(kIsModelBlendRunning(N(owner_), 11), 0);
   PlantU8(SlotAt(1) + 30, 3);

@@ -388,7 +388,6 @@ TEST_F(StorageWorkerTest, SetPendingSaveKeepsANameAndSlot) {
   EXPECT_EQ(ReadString(kPendingName, 400).size(), 255u);
 }
 
-}  // namespace
 
 // ---- The yield between passes ------------------------------------------------------------------
 
@@ -486,3 +485,5 @@ TEST_F(StorageWorkerTest, ABoxClosedBeforeTheWorkerMarksItShownDoesNotStallTheWo
   EXPECT_EQ(ReadU32(kDeviceId), 1u);
   EXPECT_EQ(ReadU32(kDialogState), 7u);
 }
+
+}  // namespace

@@ -426,7 +426,7 @@ TEST_F(MoviePlayerTest, TheDesignatedMovieAwardsItsAchievementUnlessSkipped) {
     Play(c.by_table ? 0u : kName, 0, 100, 1);
     const Events awards = From("award");
     EXPECT_EQ(!awards.empty(), c.awarded);
-    if (c.awarded) EXPECT_EQ(awards.front(), "award 11");
+    if (c.awarded) { EXPECT_EQ(awards.front(), "award 11"); }
     if (!awards.empty()) {
       EXPECT_EQ(From("sound 0").size(), awards.size() - 1) << "awarded before the clean-up";
     }
@@ -498,8 +498,8 @@ TEST_F(MoviePlayerTest, APathThatWouldNotFitItsBufferOpensNothing) {
     script_.frames = 1;
     Play(kName, 0, 100, 0);
     EXPECT_EQ(!From("open").empty(), c.opened);
-    if (c.opened) EXPECT_EQ(From("open").front().size(), 5 + 259 + 6);
-    if (!c.opened) EXPECT_EQ(ReadU8(kState + 44), 0u) << "no cut path left";
+    if (c.opened) { EXPECT_EQ(From("open").front().size(), 5 + 259 + 6); }
+    if (!c.opened) { EXPECT_EQ(ReadU8(kState + 44), 0u) << "no cut path left"; }
     EXPECT_EQ(ReadU32(kState + 28), 0u);
   }
 }

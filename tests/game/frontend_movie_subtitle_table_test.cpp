@@ -233,8 +233,8 @@ TEST_F(SubtitleTest, AFileCutAtEveryByteKeepsWhatWasReadWhole) {
       const bool expected = r < records && (r == 1 ? texts == 2 : texts >= 1);
       ASSERT_EQ(text != 0, expected) << "record " << r;
     }
-    if (texts >= 1) EXPECT_EQ(Found(5, 0, 1), "=alpha");
-    if (texts == 2) EXPECT_EQ(Found(6, 100, 1), "=be");
+    if (texts >= 1) { EXPECT_EQ(Found(5, 0, 1), "=alpha"); }
+    if (texts == 2) { EXPECT_EQ(Found(6, 100, 1), "=be"); }
   }
 }
 

@@ -137,7 +137,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LiveCase{"StaysLocal", 1, 1, {0}, 0},
                       LiveCase{"SignsInOnline", 0, 2, {1}, 1},
                       LiveCase{"SignsInLocally", 0, 1, {0}, 1}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(NotificationsTest, NoSignInNoticeWhileASystemScreenIsUp) {
   StartSignedIn(0, 0);

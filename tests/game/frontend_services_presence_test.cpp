@@ -111,7 +111,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Counts past the capacities read no entry beyond the table.
         LevelCase{"ForgedCounts", 0xFFFFFFFFu, 0xFFFFFFFFu, 62, {}},
         LevelCase{"ForgedContextOneCount", 62, 0xFFFFFFFFu, 50, {{0, 0, 150}, {0, 0x8001, 1}}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(PresenceTest, TheBuiltInTableGivesEveryLevelItsIndex) {
   svc::kSetLevelPresence(kLevelName, 61);

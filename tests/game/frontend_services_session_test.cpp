@@ -61,7 +61,7 @@ TEST_F(GameSessionTest, ANewSessionHoldsNothing) {
   EXPECT_EQ(InSession(), 0u);
   EXPECT_EQ(Started(), 0u);
   for (uint32_t offset = 4; offset < 84; offset += 4) {
-    if (offset % 16 != 0) EXPECT_EQ(Word(session_ + offset), 0u) << offset;
+    if (offset % 16 != 0) { EXPECT_EQ(Word(session_ + offset), 0u) << offset; }
   }
 }
 

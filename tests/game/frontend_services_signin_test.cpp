@@ -56,7 +56,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RefreshCase{"Nobody", 0, {0, 0, 0, 0}, 0, 0, 0, -1},
                       RefreshCase{"NobodyOnline", 1, {1, 1, 0, 0}, 0, 0, 0, -1},
                       RefreshCase{"Everybody", 0, {2, 1, 1, 2}, 15, 9, 4, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(SignInTest, NobodySignedInMarksTheActiveUserSignedOutUnlessGuarded) {
   svc::RefreshSignInState();

@@ -91,7 +91,7 @@ TEST_F(FrontendUiTextBlocksTest, ALineOfSmallGlyphsAdvancesByTheLetterA) {
 
 TEST_F(FrontendUiTextBlocksTest, ALineLongerThanTheBufferIsCut) {
   // 400 A on one line: 319 are drawn and the constants after the buffer stay as planted.
-  DrawBlock(std::string(400, 'A') + "\\lB");
+  DrawBlock(std::string(400, 'A').append("\\lB"));
   ASSERT_EQ(sprites_.quads.size(), 320u);
   EXPECT_EQ(sprites_.quads[318].left, 256.0f + 318 * 10);
   EXPECT_EQ(sprites_.quads[319].top, 272.0f);  // the B of the next line

@@ -50,7 +50,7 @@ class RecordSetupTest : public GuestTest {
     for (uint32_t k = from; k < to; ++k) {
       bool skipped = false;
       for (uint32_t s : skip) skipped |= k >= s && k < s + 4;
-      if (!skipped) ASSERT_EQ(ReadU8(at + k), 0u) << "byte +" << k;
+      if (!skipped) { ASSERT_EQ(ReadU8(at + k), 0u) << "byte +" << k; }
     }
   }
 };

@@ -90,7 +90,7 @@ INSTANTIATE_TEST_SUITE_P(
         HostileRecord{"BasicNegative", 0x1, -3.0e38f},
         HostileRecord{"EveryOtherStateBitNaN", ~0x86u, std::numeric_limits<float>::quiet_NaN()},
         HostileRecord{"StaleInverseAndStatusBit", 0x800 | 0x4000 | 0x20000 | 0x10, 0.0f}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& row) { return row.param.name; });
 
 // The truncation's conversion saturates: a quotient beyond the 32-bit range, or infinite, gives
 // the range's end.

@@ -97,24 +97,24 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, CarryHostileTest,
     ::testing::Values(
         BrokenChildren{"FirstChildOutside",
-                       [](SupportHostileTest& t) { t.Put(Node(1) + 8, kNowhere); }, false},
+                       [](SupportHostileTest& fx) { fx.Put(Node(1) + 8, kNowhere); }, false},
         BrokenChildren{"NextSiblingOutside",
-                       [](SupportHostileTest& t) { t.Put(Node(3) + 20, kNowhere); }, true},
+                       [](SupportHostileTest& fx) { fx.Put(Node(3) + 20, kNowhere); }, true},
         BrokenChildren{"ChildRecordOutside",
-                       [](SupportHostileTest& t) {
-                         t.Put(kObjects + 0x40 * 3 + 0x20, kNowhere);
+                       [](SupportHostileTest& fx) {
+                         fx.Put(kObjects + 0x40 * 3 + 0x20, kNowhere);
                        },
                        false},
         BrokenChildren{"ChildRecordEndsInsideItsFields",
-                       [](SupportHostileTest& t) {
-                         t.Put(kObjects + 0x40 * 3 + 0x20, kEdge - 200);
+                       [](SupportHostileTest& fx) {
+                         fx.Put(kObjects + 0x40 * 3 + 0x20, kEdge - 200);
                        },
                        false},
         BrokenChildren{"ChildGlobalTransformOutside",
-                       [](SupportHostileTest& t) { t.Put(Node(3) + 36, kNowhere); }, true},
+                       [](SupportHostileTest& fx) { fx.Put(Node(3) + 36, kNowhere); }, true},
         BrokenChildren{"SiblingLoop",
-                       [](SupportHostileTest& t) { t.Put(Node(3) + 20, Node(3)); }, true}),
-    [](const auto& info) { return info.param.name; });
+                       [](SupportHostileTest& fx) { fx.Put(Node(3) + 20, Node(3)); }, true}),
+    [](const auto& row) { return row.param.name; });
 
 TEST_F(SupportHostileTest, AttachingToASupportOutsideMemoryLinksNothing) {
   Link(Node(1), Node(2));

@@ -822,7 +822,7 @@ TEST_F(MotionUpdateFrameTest, NonFiniteTranslationsVelocitiesAndTimeStepsEndTheF
     PlantU8(kRecord + 324, 0);
     camera::kUpdateObjectMotion(kRecord, kNode, 0, 0, c.dt);
     EXPECT_EQ(ReadBytes(kPrevious, 84), ReadBytes(kCurrent, 84));  // committed
-    if ((c.state & 0x200) == 0) EXPECT_EQ(ReadU8(kRecord + 324), 1u);  // the frame ended
+    if ((c.state & 0x200) == 0) { EXPECT_EQ(ReadU8(kRecord + 324), 1u); }  // the frame ended
   }
 }
 

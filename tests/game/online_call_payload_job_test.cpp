@@ -47,8 +47,9 @@ class OnlineJobsPayloadTest : public OnlineTest {
     so::PooledBufferCreate(buffer, 16);
     for (uint32_t i = 0; i < size; ++i)
       PlantU8(kBytes + i, static_cast<uint8_t>(i * 7));
-    if (size != 0)
+    if (size != 0) {
       EXPECT_EQ(so::PooledBufferWrite(buffer, kBytes, size, so::kPooledBufferAppend), 1u);
+    }
     return buffer;
   }
   std::vector<uint8_t> Bytes(uint32_t buffer) const {

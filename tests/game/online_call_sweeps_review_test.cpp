@@ -83,7 +83,7 @@ TEST_F(OnlineCallSweepsReviewTest, AConnectionSweepWithoutAConnectionComparesOnl
     PlantU32(call + kConnectionWord, c.binding);
     con::FailCallsOnConnection(table_, c.swept_connection, c.swept_binding);
     EXPECT_EQ(ReadU32(call + kState), c.state) << std::hex << c.connection << " " << c.binding;
-    if (c.state == kFailed) EXPECT_EQ(ReadU32(call + kResultCode), 0x80010004u);
+    if (c.state == kFailed) { EXPECT_EQ(ReadU32(call + kResultCode), 0x80010004u); }
     FailIfInProgress(call);
   }
 }

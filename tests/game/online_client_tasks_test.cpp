@@ -897,7 +897,7 @@ TEST_F(OnlineClientTasksTest, AWebRequestThatCannotStartGivesBackItsClientSinkAn
     EXPECT_EQ(ReadU32(task + 176), 0u);
     EXPECT_EQ(ReadU32(task + 180), 0u);
     vdk::guest::CallMethod<uint32_t(uint32_t, uint32_t)>(0, task, 1);
-    if (round > 0) EXPECT_EQ(vdk::heap::ProcessHeap()->Stats().live_blocks, live);
+    if (round > 0) { EXPECT_EQ(vdk::heap::ProcessHeap()->Stats().live_blocks, live); }
   }
 }
 

@@ -164,7 +164,7 @@ class OnlineConnectionManagerTest : public OnlineNetTest {
     const uint32_t thread = core::FrameworkAllocate(44, core::AllocationCategory::kObject);
     so::FunctionThreadInit(thread, kName, 0);
     PlantU32(thread + 28, kBody);
-    if (start) EXPECT_TRUE(so::ThreadObjectStart(thread));
+    if (start) { EXPECT_TRUE(so::ThreadObjectStart(thread)); }
     PlantU32(manager + kThread, thread);
     return thread;
   }

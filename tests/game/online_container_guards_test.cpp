@@ -174,7 +174,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ForgedTree{"SiblingOutside", Forge::kSiblingOutside},
                       ForgedTree{"NephewOutside", Forge::kNephewOutside},
                       ForgedTree{"OwnAncestor", Forge::kOwnAncestor}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(OnlineContainerGuardsTest, TheSuccessorOfAForeignNodeOrHeadLinkIsTheHead) {
   ASSERT_TRUE(collections::ContainerTreeInit(kTree));
@@ -231,7 +231,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ForgedList{"PrevNotLinkingBack", 1, false, false},
                       ForgedList{"NextOutside", 0, false, true},
                       ForgedList{"PrevOutside", 1, false, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 // A black leaf whose sibling is red, under a root whose parent link is null: the fix-up's
 // rotation at the root is skipped, so it reads the red sibling's children itself, the outer one

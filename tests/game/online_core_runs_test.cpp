@@ -98,7 +98,7 @@ TEST_F(OnlineJobsCoreRunTest, SelectionFlagsDeferJobsAndTheirOrderIsKept) {
     EXPECT_EQ(ListNames(kReady), c.ready) << c.flags;
     EXPECT_EQ(ListCount(kDeferred), 0u) << c.flags;
     for (uint32_t i = 0; i < 4; ++i)
-      if (State(jobs[i]) == sched::kJobReady) EXPECT_EQ(Count(jobs[i]), 1u) << names[i];
+      if (State(jobs[i]) == sched::kJobReady) { EXPECT_EQ(Count(jobs[i]), 1u) << names[i]; }
   }
 }
 

@@ -355,8 +355,8 @@ TEST_F(OnlineDigestDerivationTest, TheCacheNeverAnswersOneTextForAnotherAndKeeps
   PlantU32(kSecondProvider, PlantTable(kTables, {0, 0, Double(0)}));
   PlantString(kCacheText, "cache");
   cp::ConfigureByteSourceCache(kCacheText, 0, kSecondProvider);
-  PlantString(kLongA, std::string(1500, 'a') + "1");
-  PlantString(kLongB, std::string(1500, 'a') + "2");
+  PlantString(kLongA, std::string(1500, 'a').append("1"));
+  PlantString(kLongB, std::string(1500, 'a').append("2"));
   for (const auto& [text, last] : {std::pair{kLongA, '1'}, std::pair{kLongB, '2'},
                                    std::pair{kLongA, '1'}}) {
     cp::FetchBytes(kOut, 1, text);

@@ -116,7 +116,7 @@ TEST_F(OnlineEndToEndCallsTest, EachStartersMethodIsServedByTheOtherInstanceAndE
     ASSERT_EQ(served_.size(), 1u);
     EXPECT_EQ(served_[0].method, starter.method);
     EXPECT_EQ(served_[0].connection, server_connection_);
-    if (starter.method == 26) EXPECT_EQ(ReadU32(word_place_), 0xCAFE0026u);
+    if (starter.method == 26) { EXPECT_EQ(ReadU32(word_place_), 0xCAFE0026u); }
     ASSERT_TRUE(Run([&] { return Idle(); }));
   }
 }
@@ -174,7 +174,7 @@ TEST_F(OnlineEndToEndCallsTest, ACallerGoneBeforeTheReplyIsLeftAlone) {
     ASSERT_TRUE(Run([&] { return Idle() && service_.calls().size() == 1; }));
     EXPECT_EQ(State(caller), kIdle);
     EXPECT_EQ(EndsOf(caller), ends);
-    if (starter.method == 26) EXPECT_EQ(ReadU32(word_place_), 0x11111111u);
+    if (starter.method == 26) { EXPECT_EQ(ReadU32(word_place_), 0x11111111u); }
   }
 }
 

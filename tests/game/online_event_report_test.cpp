@@ -90,7 +90,7 @@ class OnlineEventReportTest : public OnlineCallsTest {
   // A new call message holding `payload` after its length header, read from its start.
   void Build(uint32_t message, const Bytes& payload = {}) {
     ASSERT_EQ(ser::CallMessageInit(message), message);
-    if (!payload.empty()) ASSERT_TRUE(ser::StreamWriteHostBytes(message, payload));
+    if (!payload.empty()) { ASSERT_TRUE(ser::StreamWriteHostBytes(message, payload)); }
   }
   Bytes Payload(uint32_t message) const {
     const uint32_t buffer = ReadU32(message + 4);

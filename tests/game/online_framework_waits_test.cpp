@@ -114,8 +114,8 @@ TEST_F(OnlineFrameworkWaitsTest, WaitsWithoutWorkersDriveTheFramework) {
     ser::ReportSystemError(0, 0);
     EXPECT_EQ(cm::WaitForCall(kCall, c.timeout), c.ended);
     EXPECT_EQ(ser::GetLastSystemError(), c.error);
-    if (c.timeout == 0) EXPECT_EQ(Runs(job), 1u);
-    if (c.runs_to_end != 0) EXPECT_EQ(Runs(job), c.runs_to_end);
+    if (c.timeout == 0) { EXPECT_EQ(Runs(job), 1u); }
+    if (c.runs_to_end != 0) { EXPECT_EQ(Runs(job), c.runs_to_end); }
     if (!c.ended) {
       EndCall();
       ScriptOf(job).run_state = 5;

@@ -269,7 +269,7 @@ TEST_F(OnlineLateReviewBufferMap, ATreeWhoseChildPointsAtItsAncestorEndsEveryWal
     // Lookups and insertions end; nothing is taken for a refused entry.
     const uint32_t free_blocks = FreeStorageBlocks();
     const uint32_t node = collections::BufferMapSubscript(kMap, 5);
-    if (node == End()) EXPECT_EQ(FreeStorageBlocks(), free_blocks);
+    if (node == End()) { EXPECT_EQ(FreeStorageBlocks(), free_blocks); }
     PlantPooledBuffer(kSource, kBytes, 4, 16);
     collections::BufferMapInsert(kMap, 7, kSource);
     PlantU32(c.node + c.offset, saved);

@@ -432,7 +432,7 @@ TEST_F(OnlineManagerUpdateTest, ReceivedPacketsGoToTheirStreamOrToTheRawListener
     cm::DispatchReceivedPackets(kManager);
     EXPECT_EQ(seen_.size(), item.seen);
     ASSERT_EQ(offered_.size(), item.offered);
-    if (item.offered != 0) EXPECT_EQ(offered_[0].address, kSelf);  // the peer address
+    if (item.offered != 0) { EXPECT_EQ(offered_[0].address, kSelf); }  // the peer address
     EXPECT_EQ(ReadU32(kManager + kReceivedQueue + 12), 0u);
     EXPECT_EQ(ReadU32(packet + kCount), 1u);
   }

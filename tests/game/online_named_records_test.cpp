@@ -47,9 +47,9 @@ TEST_F(NamedRecordsTest, CopiesHaveArraysOfTheirOwn) {
     EXPECT_NE(ReadU32(kDestination), ReadU32(kSource));
     const uint32_t first = ReadU32(kDestination + 4);
     EXPECT_EQ(ReadU32(kDestination + 8) - first, 4 * count);
-    if (count == 0) EXPECT_EQ(first, 0u);
+    if (count == 0) { EXPECT_EQ(first, 0u); }
     for (uint32_t i = 0; i < count; ++i) EXPECT_EQ(ReadU32(first + 4 * i), 100 + i);
-    if (count != 0) EXPECT_NE(first, kEntries);
+    if (count != 0) { EXPECT_NE(first, kEntries); }
 
     rc::AllocatorDestroyNamedList(0, kDestination);
     EXPECT_EQ(ReadU32(kDestination + 4), 0u);  // the vector's words cleared
@@ -119,7 +119,7 @@ TEST_F(NamedRecordsTest, ForgedEntryVectorsCopyNoEntries) {
     EXPECT_EQ(ReadString(ReadU32(kDestination)), "peers");
     const uint32_t first = ReadU32(kDestination + 4);
     EXPECT_EQ(ReadU32(kDestination + 8) - first, 4 * c.copied);
-    if (c.copied != 0) EXPECT_EQ(ReadU32(first), 100u);
+    if (c.copied != 0) { EXPECT_EQ(ReadU32(first), 100u); }
     rc::DestroyNamedList(kDestination);
   }
   str::StringDestroy(kSource);

@@ -300,10 +300,11 @@ TEST_F(OnlinePerInstanceEdgesTest, AVariableBuiltWhileSeveralInstancesAreConfigu
     for (const uint32_t variable : {kWord, kRecord}) {
       const uint32_t values = ReadU32(variable + kValues);
       EXPECT_EQ(values != 0, c.elements != 0);
-      if (values != 0) EXPECT_EQ(ReadU32(values - 4), c.elements);
+      if (values != 0) { EXPECT_EQ(ReadU32(values - 4), c.elements); }
     }
-    if (const uint32_t words = ReadU32(kWord + kValues); words != 0 && c.elements != 0)
+    if (const uint32_t words = ReadU32(kWord + kValues); words != 0 && c.elements != 0) {
       EXPECT_EQ(ReadU32(words + 4 * (c.elements - 1)), 8u);
+    }
     pt::DestroyPerInstanceRecord(kRecord);
     pt::DestroyPerInstanceWord(kWord);
   }

@@ -106,7 +106,7 @@ TEST_F(OnlinePooledBufferGuardTest, SoundStorageMovesItsLeadingBytesAsBefore) {
     SCOPED_TRACE(c.name);
     so::PooledBufferCreate(kBuffer, c.from);
     ASSERT_EQ(Capacity(), c.from);
-    if (c.from != 0) ASSERT_EQ(so::PooledBufferWrite(kBuffer, kBytes, c.from, 0), 1u);
+    if (c.from != 0) { ASSERT_EQ(so::PooledBufferWrite(kBuffer, kBytes, c.from, 0), 1u); }
     const uint32_t old_data = Data();
 
     ASSERT_TRUE(so::PooledBufferSetCapacity(kBuffer, c.to));

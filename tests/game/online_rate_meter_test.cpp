@@ -168,7 +168,6 @@ TEST_F(RateMeterTest, UpdatesFromTwoThreadsAreSerialisedByTheStatisticsLock) {
   EXPECT_EQ(ReadU32(kMeter + kSum), 2 * kRounds);
 }
 
-}  // namespace
 
 // Updates at the time of the last one clear nothing (also a meter whose buckets were planted
 // beside it), and updates made together under one lock leave each meter as separate adds would.
@@ -216,3 +215,5 @@ TEST_F(RateMeterTest, TimesPastThirtyTwoBitsUseTheWholeQuotient) {
   cr::RateMeterAdd(kMeter, kLate + 350, 2);
   EXPECT_EQ(Buckets(), (Buckets10{1, 1, 1, 1, 1, 3, 0, 0, 2, 1}));
 }
+
+}  // namespace

@@ -77,7 +77,7 @@ class OnlineRequestServingTest : public OnlineProtocolHostTest {
   // A received buffer holding `payload` after its length header (one reference, the caller's).
   uint32_t Received(const Bytes& payload) {
     ser::CallMessageInit(kMessage);
-    if (!payload.empty()) EXPECT_TRUE(ser::StreamWriteHostBytes(kMessage, payload));
+    if (!payload.empty()) { EXPECT_TRUE(ser::StreamWriteHostBytes(kMessage, payload)); }
     const uint32_t buffer = ser::FinishMessage(kMessage);
     on::foundation::RefCountedAddRefCall(buffer);
     on::foundation::DetachAndReleaseHeld(kMessage);
@@ -345,7 +345,7 @@ TEST_F(OnlineRequestServingTest, RepliesEndOnlyTheCallTheyMatch) {
     Bytes body = status[0] == 1 ? Join({U32(0x8001), U32(5)}) : Bytes{};
     Route(Join({{0x0A}, status, U32(id), body}), c.other_connection ? other : connection);
     EXPECT_EQ(ReadU32(call + kState), c.state) << c.name;
-    if (c.code != 0) EXPECT_EQ(ReadU32(call + kResultCode), c.code) << c.name;
+    if (c.code != 0) { EXPECT_EQ(ReadU32(call + kResultCode), c.code) << c.name; }
     EXPECT_EQ(read_for.size(), c.read ? 1u : 0u) << c.name;
     FailIfInProgress(call);
   }
@@ -632,7 +632,7 @@ TEST_F(OnlineRequestServingTest, HostileMessagesAreAnsweredOrDroppedAsTheirBytes
           << c.name;
     }
     EXPECT_EQ(ReadU32(on_a + kState), c.state_a) << c.name;
-    if (c.state_a == kFailed) EXPECT_EQ(ReadU32(on_a + kResultCode), 0x80010001u) << c.name;
+    if (c.state_a == kFailed) { EXPECT_EQ(ReadU32(on_a + kResultCode), 0x80010001u) << c.name; }
     EXPECT_EQ(ReadU32(on_b + kState), kInProgress) << c.name;
     EXPECT_EQ(cp::HostCurrentIncomingCall(host_), 0u) << c.name;
     FailIfInProgress(on_a);

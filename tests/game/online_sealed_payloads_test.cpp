@@ -215,7 +215,7 @@ TEST_F(OnlineSealedPayloadsTest, TheKeystreamIsThePublishedOneAtEveryStartAndLen
       const std::vector<uint8_t> out = ReadBytes(kArea + start, count);
       const size_t head = std::min<size_t>(count, 16);
       EXPECT_EQ(Slice(out, 0, head), Slice(at0, 0, head)) << start << " " << count;
-      if (count >= 256) EXPECT_EQ(Slice(out, 240, 16), at240) << start << " " << count;
+      if (count >= 256) { EXPECT_EQ(Slice(out, 240, 16), at240) << start << " " << count; }
       EXPECT_EQ(ReadBytes(kArea, start), std::vector<uint8_t>(start, 0xEE)) << start;
       EXPECT_EQ(ReadBytes(kArea + start + count, 8), std::vector<uint8_t>(8, 0xEE))
           << start << " " << count;

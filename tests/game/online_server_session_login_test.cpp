@@ -261,7 +261,7 @@ TEST_F(OnlineServerSessionLoginTest, TeardownsDuringALoginLeaveNoBlockAndWipeThe
   released.clear();
   constexpr uint32_t kRecordWord = 0x82791100;
   constexpr uint32_t kCredentialText = 0x82791200;  // a C text
-  constexpr uint32_t kName = 0x82791300;            // a FrameworkString word
+  constexpr uint32_t kNameWord = 0x82791300;        // a FrameworkString word
   auto new_call = [] {
     const uint32_t call = rt::FrameworkNew(96, 0, 0);
     on::client_proxies::ConstructClientCall(call, 0);
@@ -279,12 +279,12 @@ TEST_F(OnlineServerSessionLoginTest, TeardownsDuringALoginLeaveNoBlockAndWipeThe
     PlantU32(kRecordWord, 0);
     PlantString(kCredentialText, kCredential);
     PlantString(kTexts, "player");
-    PlantU32(kName, 0);
-    on::strings::StringFromCString(kName, kTexts);
+    PlantU32(kNameWord, 0);
+    on::strings::StringFromCString(kNameWord, kTexts);
     const uint32_t session = pt::CreateServerSession();
     const uint32_t call = new_call();
     ASSERT_TRUE(
-        pt::ServerSessionLogin(session, call, kName, kCredentialText, 0, 3074, kRecordWord));
+        pt::ServerSessionLogin(session, call, kNameWord, kCredentialText, 0, 3074, kRecordWord));
     for (int i = 0; i < 10 && ReadU32(call + kCallState) == kInProgress && server_.pending_[0] == 0;
          ++i)
       Tick(100);
@@ -311,9 +311,9 @@ TEST_F(OnlineServerSessionLoginTest, TeardownsDuringALoginLeaveNoBlockAndWipeThe
       pt::DeleteServerSessionObject(session);
       rc::ReleaseServiceClient();
     }
-    on::strings::StringDestroy(kName);
+    on::strings::StringDestroy(kNameWord);
     if (round == 2) after_first = LiveBlocks();
-    if (round > 2) EXPECT_EQ(LiveBlocks(), after_first);
+    if (round > 2) { EXPECT_EQ(LiveBlocks(), after_first); }
   }
   on::core_runtime::SetFrameworkReleaseHook(0);
   // No write to a freed block or past a live one's end on the way.

@@ -204,7 +204,7 @@ TEST_F(OnlineService30HostileTest, ListRepliesWithForgedCountsFreeAllTheyMade) {
     rc::DestroyHolderList(kList);
     for (const uint32_t call : calls_) cp::DeleteClientCall(call, 1);
     calls_.clear();
-    if (pass != 0) EXPECT_EQ(LiveBlocks(), live);
+    if (pass != 0) { EXPECT_EQ(LiveBlocks(), live); }
 
     for (const auto reader : {&rc::ReadMethod14Reply, &rc::ReadMethod25Reply}) {
       Build(method14);
@@ -221,7 +221,7 @@ TEST_F(OnlineService30HostileTest, ListRepliesWithForgedCountsFreeAllTheyMade) {
       rc::DestroyIdStringList(kList);
       for (const uint32_t call : calls_) cp::DeleteClientCall(call, 1);
       calls_.clear();
-      if (pass != 0) EXPECT_EQ(LiveBlocks(), live);
+      if (pass != 0) { EXPECT_EQ(LiveBlocks(), live); }
     }
   }
 }
@@ -263,7 +263,7 @@ TEST_F(OnlineService30HostileTest, ALoopedListIsWrittenAndClearedOnceWithoutEnd)
     EXPECT_EQ(Content(), entries ? Concat({Le32(3), Le32(7), empty, Le32(8), empty, Le32(9), empty})
                                  : Concat({Le32(3), Le32(7), Le32(8), Le32(9)}));
     entries ? rc::DestroyIdStringList(kList) : rc::DestroyU32List(kList);
-    if (pass >= 2) EXPECT_EQ(LiveBlocks(), live);  // each node given back once
+    if (pass >= 2) { EXPECT_EQ(LiveBlocks(), live); }  // each node given back once
   }
 }
 

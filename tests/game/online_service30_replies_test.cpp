@@ -151,7 +151,7 @@ class OnlineService30RepliesTest : public WithHolderFactoryDouble<OnlineProtocol
     if (message_built_) on::foundation::DetachAndReleaseHeld(kReply);
     ser::CallMessageInit(kReply);
     message_built_ = true;
-    if (!bytes.empty()) ASSERT_TRUE(ser::StreamWriteHostBytes(kReply, bytes));
+    if (!bytes.empty()) { ASSERT_TRUE(ser::StreamWriteHostBytes(kReply, bytes)); }
   }
   uint32_t Unread() const {
     return on::foundation::MessageStreamSize(kReply) -

@@ -80,7 +80,7 @@ class OnlineService30ServingTest : public OnlineProtocolHostTest {
     namespace on = tavo::online;
     namespace ser = tavo::online::serialisation;
     ser::CallMessageInit(kMessage);
-    if (!payload.empty()) EXPECT_TRUE(ser::StreamWriteHostBytes(kMessage, payload));
+    if (!payload.empty()) { EXPECT_TRUE(ser::StreamWriteHostBytes(kMessage, payload)); }
     const uint32_t buffer = ser::FinishMessage(kMessage);
     on::foundation::RefCountedAddRefCall(buffer);
     on::foundation::DetachAndReleaseHeld(kMessage);

@@ -757,7 +757,7 @@ TEST_F(OnlineServiceClientTest, HostileAnswersFailTheLoginAndLeaveNothingBehind)
     ASSERT_TRUE(rc::ServiceClientLogin(client, call, Str("player"), Str(kCredential), -1));
     RunTicketRequest(client);
     EXPECT_EQ(State(call), c.accepted ? 2u : 3u) << c.what;
-    if (!c.accepted) EXPECT_EQ(Code(call), 0x8005000Au) << c.what;
+    if (!c.accepted) { EXPECT_EQ(Code(call), 0x8005000Au) << c.what; }
     EXPECT_EQ(vdk::guest::At<uint8_t>(client + kLoggedIn), c.accepted ? 1u : 0u) << c.what;
     rc::ReleaseServiceClient();
     FreeStrings();

@@ -266,7 +266,7 @@ TEST_F(OnlineSessionTest, DestructionGivesBackEveryBlockItMade) {
     rc::SetSessionEntry(session_, key, values);
     ASSERT_EQ(ReadU32(session_ + kMapCount), 1u);
     Delete();
-    if (round == 1) EXPECT_EQ(vdk::heap::ProcessHeap()->Stats().live_blocks, before);
+    if (round == 1) { EXPECT_EQ(vdk::heap::ProcessHeap()->Stats().live_blocks, before); }
   }
   rc::ReleaseProtocolRegistry();
   tavo::online::serialisation::ReleaseFrameworkRoot();
@@ -308,7 +308,7 @@ TEST_F(OnlineSessionTest, AForgedValuesVectorGivesAnEmptyOrNoList) {
     PlantU32(forged + 8, c.last);
     rc::SetSessionEntry(session, Text("k"), forged);
     const uint32_t values = rc::FindSessionEntry(session, Text("k"));
-    if (values != 0) EXPECT_EQ(ReadU32(values + 4), ReadU32(values));
+    if (values != 0) { EXPECT_EQ(ReadU32(values + 4), ReadU32(values)); }
   }
 }
 

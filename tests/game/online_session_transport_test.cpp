@@ -392,7 +392,7 @@ TEST_F(OnlineSessionTransportTest, TwoCallersWithdrawingAtOnceShareOneMarker) {
     PlantU32(kEndpoint + 140, 0);
     // One marker made (and deleted), the callers gone; the first round also makes what the
     // first withdrawal on new threads makes once.
-    if (round > 0) EXPECT_EQ(LiveBlocks(), before);
+    if (round > 0) { EXPECT_EQ(LiveBlocks(), before); }
   }
 }
 

@@ -248,7 +248,7 @@ class OnlineSingleMethodForgedRecordsTest : public OnlineSingleMethodServicesTes
       const Bytes answer = Call(1, c.inputs);
       EXPECT_TRUE(answer == ServedBare() || answer == Failed(0x80010001));
       ASSERT_LE(seen_.size(), 1u);
-      if (!seen_.empty()) EXPECT_LE(seen_[0].text.size(), 3u);
+      if (!seen_.empty()) { EXPECT_LE(seen_[0].text.size(), 3u); }
     }
     EXPECT_EQ(live(), before);
   }

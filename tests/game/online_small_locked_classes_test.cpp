@@ -94,7 +94,7 @@ TEST_F(OnlineThreadsSmallClassesTest, HostileOffsetsAndSourcesAreRefused) {
 TEST_F(OnlineThreadsSmallClassesTest, TheNumberTextIsTheLiteralAndTheTwentySecondWord) {
   PlantU32(kNumbered + 84, 4000000000u);
   EXPECT_EQ(so::NumberText(kOut, kNumbered), kOut);
-  EXPECT_EQ(ReadString(ReadU32(kOut)), std::string(so::kNumberTextLiteral) + "4000000000");
+  EXPECT_EQ(ReadString(ReadU32(kOut)), std::string(so::kNumberTextLiteral).append("4000000000"));
   tavo::online::strings::StringDestroy(kOut);
 }
 

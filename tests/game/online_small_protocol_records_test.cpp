@@ -226,7 +226,7 @@ TEST_F(OnlineTrackedOperationTest, ARepeatingCallPollsItsTargetAndWaitsOrFinishe
     vdk::guest::CallMethod<uint32_t(uint32_t)>(3, kOperation);
     EXPECT_EQ(polls_, (std::vector<std::vector<uint32_t>>{{kTarget, kOperation + 80, kHolder, 33}}));
     EXPECT_EQ(ReadU32(kOperation + 28), c.state);
-    if (c.state == 1) EXPECT_EQ(ReadU32(kOperation + 32), c.interval);
+    if (c.state == 1) { EXPECT_EQ(ReadU32(kOperation + 32), c.interval); }
     cp::DeleteRepeatingCallOperation(kOperation, 0);
   }
 }

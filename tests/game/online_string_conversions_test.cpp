@@ -252,7 +252,7 @@ TEST_F(OnlineTextOpsStringTest, Utf8BufferFromLatin1ReservesTwoBytesPerCharacter
     const size_t text_end = ReadString(data).size() + 1;
     EXPECT_EQ(Bytes(got.begin(), got.begin() + text_end),
               Bytes(c.block.begin(), c.block.begin() + text_end));
-    if (c.terminate_last != 0) EXPECT_EQ(got.back(), 0u);
+    if (c.terminate_last != 0) { EXPECT_EQ(got.back(), 0u); }
     EXPECT_EQ(releases_.size(), released + (old != 0 ? 1 : 0));
   }
   tavo::online::foundation::Utf8BufferDestroy(kBuffer);

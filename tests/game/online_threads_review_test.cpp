@@ -120,7 +120,7 @@ TEST_F(OnlineThreadsReviewTest, AForgedEventSetIsWaitedOnlyWithinItsArrays) {
     ser::ReportSystemError(0, 0);
     const bool found = so::WaitForAnyEvent(kSet, 0, kOut);
     EXPECT_EQ(found, c.found);
-    if (!c.found) EXPECT_EQ(ser::GetLastSystemError(), c.error);
+    if (!c.found) { EXPECT_EQ(ser::GetLastSystemError(), c.error); }
     EXPECT_EQ(ReadU32(kOut), c.found ? kEntry : 0x0BADu);
     if (found) {
       EXPECT_EQ(vdk::kernel::WaitForSingleObjectEx(handles[c.signalled], 0, 0), kWaitTimeout)

@@ -75,7 +75,7 @@ TEST_F(OnlineTimedCallStepsTest, QueuedStepsAreArmedInOrderThenTheTimeOutFailure
     conn::ArmNextCallStep(kJob);
     EXPECT_EQ(ReadU64(kJob + kStartTime), s.now);
     EXPECT_EQ(ReadU32(kJob + kStepFunction), s.function);
-    if (s.tag != 0) EXPECT_EQ(ReadU32(kJob + kStepTag), s.tag);
+    if (s.tag != 0) { EXPECT_EQ(ReadU32(kJob + kStepTag), s.tag); }
     EXPECT_EQ(ReadU32(kJob + kQueue + 4), s.left);
   }
   // The failure step ends the call Failed with 0x80050002 and finishes the operation.

@@ -427,7 +427,6 @@ TEST_F(OnlineTransportCodecTest, TheSecondaryTransformRewritesThePayloadAndAFail
   tavo::online::serialisation::TransformStageDestroy(kStage);
 }
 
-}  // namespace
 
 // Hostile datagrams: every byte of a sound packet forged, and random datagrams, prefixed or not.
 // A decode never takes more packets than the bytes can hold (11 bytes at least each), leaves a
@@ -526,3 +525,5 @@ TEST_F(OnlineTransportCodecTest, APacketAppendedBehindEarlierBytesHasTheSameByte
     }
   }
 }
+
+}  // namespace

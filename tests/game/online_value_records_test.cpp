@@ -187,7 +187,7 @@ TEST_F(OnlineValueRecordsTest, NumbersAndNamesEqualityTestsEveryField) {
     // Assignment makes them equal again, each with a text of its own.
     cp::AssignNumbersAndNamesRecord(kRecord, kOther);
     EXPECT_EQ(cp::NumbersAndNamesRecordsEqual(kRecord, kOther), 1u);
-    if (c.offset == 0) EXPECT_NE(ReadU32(kRecord + kNnName2), ReadU32(kOther + kNnName2));
+    if (c.offset == 0) { EXPECT_NE(ReadU32(kRecord + kNnName2), ReadU32(kOther + kNnName2)); }
     cp::DestroyNumbersAndNamesRecord(kRecord);
     cp::DestroyNumbersAndNamesRecord(kOther);
   }

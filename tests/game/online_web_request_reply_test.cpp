@@ -376,7 +376,6 @@ TEST(OnlineWebReplyOutcomeTest, StatusesAroundTheRanges) {
   EXPECT_EQ(rc::WebReplyOutcome(0, true, true), 0x800A0003u);
 }
 
-}  // namespace
 
 TEST_F(OnlineWebRequestReplyTest, ATaskDeletedBeforeItsReplyStepGivesBackItsClientSinkAndResponse) {
   // A list host whose connections wait unanswered: the request stays in flight. The maker's task
@@ -425,3 +424,5 @@ TEST_F(OnlineWebRequestReplyTest, ATaskDeletedBeforeItsReplyStepGivesBackItsClie
   tavo::online::strings::StringDestroy(kUrl);
   tavo::online::strings::StringDestroy(kUrl + 4);
 }
+
+}  // namespace

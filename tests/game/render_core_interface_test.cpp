@@ -124,8 +124,9 @@ TEST_F(RendererInterfaceTest, MemoryReportBaselineAndCount) {
     if (s.move_baseline) words->baseline = before ^ 0x80000000u;
     ReportMemory(s.code);
     EXPECT_EQ(static_cast<uint32_t>(words->count), s.count_after) << s.what;
-    if (s.code == 0 || s.code == 1001)
+    if (s.code == 0 || s.code == 1001) {
       EXPECT_EQ(static_cast<uint32_t>(words->baseline), before) << s.what;
+    }
   }
   EXPECT_NE(static_cast<uint32_t>(words->baseline), 0x12345678u)
       << "the baseline is the figure of the statistics";

@@ -185,7 +185,7 @@ TEST_F(MaterialPassTest, AFurtherStageUploadsTheObjectConstantsOnce) {
     EXPECT_EQ(ApplyNextMaterialPass(1, kBuffers), 1);
     EXPECT_EQ(ReadU16(kSceneWords), c.upload || c.uploaded != 0 ? 1u : 0u);
     EXPECT_EQ(ReadFloat(device_ + kC4 + 4), c.upload ? 3.0f : -1.0f);
-    if (c.upload) EXPECT_EQ(ReadFloat(device_ + kC4), 1.0f) << "c4.x: object values";
+    if (c.upload) { EXPECT_EQ(ReadFloat(device_ + kC4), 1.0f) << "c4.x: object values"; }
   }
 }
 

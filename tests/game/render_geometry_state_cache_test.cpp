@@ -184,7 +184,7 @@ TEST_F(CacheTest, TheCullRuleFollowsTheFlagsTheMaskAndTheCamerasHandedness) {
 TEST_F(CacheTest, AMirroredMaskWithoutACurrentCameraKeepsTheWinding) {
   PlantU32(kContext + 0x5A648, 0);
   PlantU32(kContext + 8, 0x02000000);
-  for (const auto [render_flags, expected] : {std::pair{0x400u, 2u}, std::pair{0x80400u, 6u}}) {
+  for (const auto& [render_flags, expected] : {std::pair{0x400u, 2u}, std::pair{0x80400u, 6u}}) {
     PlantU32(kContext + 12, render_flags);
     EXPECT_EQ(WantedCullMode(), expected) << std::hex << render_flags;
   }

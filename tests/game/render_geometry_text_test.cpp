@@ -176,7 +176,7 @@ TEST_F(TextTest, GlyphsThatWouldLeaveTheSurfaceAreSkipped) {
       // Rows 0 and 1: a glyph past the right edge would run on into the next row.
       EXPECT_EQ(Pixel(start, 0) != 0x1111, drawn) << start;
       EXPECT_EQ(Pixel(start, 1) != 0x1111, drawn) << start;
-      if (drawn) EXPECT_EQ(Pixel(start, 1), 0x8100u) << start;
+      if (drawn) { EXPECT_EQ(Pixel(start, 1), 0x8100u) << start; }
     }
   }
 }

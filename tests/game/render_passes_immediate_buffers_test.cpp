@@ -73,7 +73,7 @@ TEST_F(ImmediateBuffersTest, FirstCallCreatesEveryBufferAndFillsTheRingConstants
     const uint32_t buffer = ReadU32(kRingBuffers + 4 * k);
     ASSERT_NE(buffer, 0u);
     const uint32_t data = g::LockVertexBuffer(buffer, 0, 0, 0);
-    if (k == 1) EXPECT_EQ(ReadU32(kRingData), data);  // the last prefill's lock is kept
+    if (k == 1) { EXPECT_EQ(ReadU32(kRingData), data); }  // the last prefill's lock is kept
     for (uint32_t i : {0u, 1u, 3999u}) {
       EXPECT_EQ(ReadFloat(data + 36 * i + 8), 0.0f) << k << " " << i;
       EXPECT_EQ(ReadFloat(data + 36 * i + 12), 0.5f) << k << " " << i;

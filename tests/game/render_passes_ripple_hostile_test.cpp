@@ -98,7 +98,7 @@ TEST_F(RippleHostileTest, ANodeTheAllocatorRefusesAppendsNothing) {
   const uint32_t node = ReadU32(kSurfaces);
   EXPECT_EQ(ReadU32(node), s);
   EXPECT_EQ(ReadU32(node + 4), 0u) << "one node";
-  if (zero_page) EXPECT_EQ(ReadU32(0), 0x5A5A5A5Au);
+  if (zero_page) { EXPECT_EQ(ReadU32(0), 0x5A5A5A5Au); }
 }
 
 TEST_F(RippleHostileTest, MeshArraysAndColourTablesMemoryDoesNotHold) {

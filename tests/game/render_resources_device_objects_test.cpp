@@ -160,7 +160,7 @@ TEST_F(DeviceObjectsTest, TheShadowMapBuildsItsTargetsOnceAndReleasesThemOnce) {
     EXPECT_EQ(ReadU32(cascade + 228 + 24) >> 24, 1u) << c;  // caster bounds set
     EXPECT_EQ(ReadFloat(cascade + 200), ReadFloat(cascade + 228)) << c;
     EXPECT_LT(ReadFloat(cascade), ReadFloat(cascade + 4)) << c;  // near below far
-    if (c > 0) EXPECT_EQ(ReadFloat(cascade), ReadFloat(cascade - 256 + 4)) << c;
+    if (c > 0) { EXPECT_EQ(ReadFloat(cascade), ReadFloat(cascade - 256 + 4)) << c; }
   }
   const uint32_t depth_texture = ReadU32(map + 1220);
   const uint32_t half_surface = ReadU32(map + 1232);

@@ -183,7 +183,7 @@ TEST_F(PartGeometryBuildTest, AWalkOverWordsNamingMissingMemorySkipsTheEntry) {
     tavo::test::LogCapture log;
     kBuildRenderResourcesFromList(kMesh, 0);
     EXPECT_TRUE(log.Contains(k.line));
-    if (k.at != kEntries) EXPECT_EQ(Cell(), 0u);
+    if (k.at != kEntries) { EXPECT_EQ(Cell(), 0u); }
   }
   tavo::test::LogCapture log;
   kBuildRenderResourcesFromList(kNowhere, 0);

@@ -150,16 +150,16 @@ TEST_F(KeyedValuesTest, OwnDeclarationDrawSwapsTheShaderPairForTheDrawOnly) {
   PlantU32(kMesh + 188, 0x5A0000BB);
   PlantU32(kMesh + 192, 0x5F0000BB);
   // The mesh's own declaration: one four-float position.
-  constexpr uint32_t kElements = kData + 0x2000;
-  PlantU16(kElements, 0);
-  PlantU16(kElements + 2, 0);
-  PlantU32(kElements + 4, 0x001A23A6);
-  PlantU32(kElements + 8, 0);
-  PlantU16(kElements + 12, 0xFF);
-  PlantU16(kElements + 14, 0);
-  PlantU32(kElements + 16, 0xFFFFFFFF);
-  PlantU32(kElements + 20, 0);
-  const uint32_t own = g::CreateVertexDeclaration(kElements);
+  constexpr uint32_t kOwnElements = kData + 0x2000;
+  PlantU16(kOwnElements, 0);
+  PlantU16(kOwnElements + 2, 0);
+  PlantU32(kOwnElements + 4, 0x001A23A6);
+  PlantU32(kOwnElements + 8, 0);
+  PlantU16(kOwnElements + 12, 0xFF);
+  PlantU16(kOwnElements + 14, 0);
+  PlantU32(kOwnElements + 16, 0xFFFFFFFF);
+  PlantU32(kOwnElements + 20, 0);
+  const uint32_t own = g::CreateVertexDeclaration(kOwnElements);
   ASSERT_NE(own, 0u);
   PlantU32(kMesh + 204, own);
   PlantU32(kStateCache + 72, 0x5D000003);

@@ -54,7 +54,7 @@ uint32_t PlantBlock(uint32_t slot, uint32_t place, const std::vector<uint8_t>& b
   const uint32_t size = static_cast<uint32_t>(bytes.size());
   const uint32_t block = place != 0 ? heap->AllocateAt(place, size) : heap->Allocate(size);
   EXPECT_NE(block, 0u);
-  if (place != 0) EXPECT_EQ(block, place);
+  if (place != 0) { EXPECT_EQ(block, place); }
   for (uint32_t i = 0; i < size; ++i)
     vdk::guest::At<vdk::be_u8>(block + i) = bytes[i];
   vdk::guest::At<vdk::be_u32>(kBaseTable + 4 * slot) = block;

@@ -317,7 +317,11 @@ TEST_F(QueriesLevelTest, ModesPortalsAndTheIgnoredObject) {
     }
   }
   // A first portal of kind 2 ends the portal walk: only the own volume is tested.
-  volumes_[0].portals.insert(volumes_[0].portals.begin(), {2, 3});
+  {
+    auto portals = volumes_[0].portals;
+    volumes_[0].portals.assign(1, {2, 3});
+    volumes_[0].portals.insert(volumes_[0].portals.end(), portals.begin(), portals.end());
+  }
   WriteLevel();
   tested_.clear();
   RunTrace(s, e, 0, 0);

@@ -346,7 +346,7 @@ TEST_F(ChainCreationTest, AnOwnerOfZeroHasNoChainAndCreatesNone) {
     SCOPED_TRACE(&c - cases);
     PlantU32(kResult, 0xFFFF);
     EXPECT_EQ(c.call(0, AfterArgs(0), kResult), AfterArgs(0));
-    if (c.answers) EXPECT_EQ(ReadU32(kResult), 0u);
+    if (c.answers) { EXPECT_EQ(ReadU32(kResult), 0u); }
     EXPECT_EQ(ReadU32(Slot(0) + 24), 1u);
     EXPECT_EQ(ReadU32(Slot(0) + 4), 0u);
     EXPECT_EQ(ReadU16(kRingIndex), ring);

@@ -274,7 +274,7 @@ TEST_F(RigResetTest, UnboundSlotsAndRecordsAskForNothing) {
     if (slot != 0x7FFFFFFF) PlantU8(would_be + 640, 0);
     vc::ProcInitRigStyle3(kOwner, AfterArgs(0), 0);
     EXPECT_EQ(ReadU8(kRecord + 640), 0) << slot;
-    if (slot != 0x7FFFFFFF) EXPECT_EQ(ReadU8(would_be + 640), 0) << slot;
+    if (slot != 0x7FFFFFFF) { EXPECT_EQ(ReadU8(would_be + 640), 0) << slot; }
   }
 }
 

@@ -83,7 +83,7 @@ TEST_F(VectorAngleTest, PlanarAnglesCarryTheSignOfTheTurn) {
     SCOPED_TRACE(testing::Message() << c.a.x << "," << c.a.y << " to " << c.b.x << "," << c.b.y);
     EXPECT_FLOAT_EQ(XY(c.a, c.b), c.xy);
     // Swapping the arguments flips the sign term.
-    if (c.a.x != c.b.x && c.xy != kPi) EXPECT_FLOAT_EQ(XY(c.b, c.a), -c.xy);
+    if (c.a.x != c.b.x && c.xy != kPi) { EXPECT_FLOAT_EQ(XY(c.b, c.a), -c.xy); }
     // The same angle in the y-z plane, x ignored.
     EXPECT_FLOAT_EQ(YZ({5, c.a.x, c.a.y}, {-5, c.b.x, c.b.y}), c.xy);
   }

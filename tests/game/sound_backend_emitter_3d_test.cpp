@@ -228,7 +228,7 @@ TEST_F(SoundBackendEmitterOnLayerTest, PanZeroIsHeardOnTheSideTheBalanceLawGives
       sb::StereoBalanceLevels(0, 0, pan, levels);
       const bool law_left = ReadFloat(kLevels) > ReadFloat(kLevels + 4);
       EXPECT_EQ(left > right, pan == 0.0f ? c.left_louder : !c.left_louder) << c.top << " " << pan;
-      EXPECT_EQ(left > right == law_left, c.top < 0.0f) << c.top << " " << pan;
+      EXPECT_EQ((left > right) == law_left, c.top < 0.0f) << c.top << " " << pan;
     }
   }
   sb::VoiceDestroy(voice);

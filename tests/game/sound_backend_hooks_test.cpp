@@ -185,7 +185,7 @@ TEST_F(SoundBackEndMixerHooksTest, ASecondOpenStopsTheFirstMixerThreadBeforeItsE
   const std::vector<SlotCall> calls = Calls();
   for (size_t i = 0; i < calls.size(); ++i) {
     EXPECT_TRUE(calls[i].engine_alive) << i;
-    if (i >= after_second) EXPECT_NE(calls[i].thread, first_thread) << i;
+    if (i >= after_second) { EXPECT_NE(calls[i].thread, first_thread) << i; }
   }
 }
 

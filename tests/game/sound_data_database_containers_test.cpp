@@ -36,7 +36,7 @@ class SoundDataContainers : public SoundDatabaseTest {
     PlantU64(entry, id);
     PlantU32(entry + offsetof(SoundResourceEntry, data_offset), offset);
     framework::kSoundStringAssign(
-        framework::SoundStringPtr{entry + offsetof(SoundResourceEntry, name)}, Text(type_name));
+        framework::SoundStringPtr{static_cast<uint32_t>(entry + offsetof(SoundResourceEntry, name))}, Text(type_name));
     made_.push_back(entry);
     return entry;
   }

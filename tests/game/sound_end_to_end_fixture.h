@@ -466,7 +466,7 @@ inline size_t ExpectLoopsPauseAndStop(const std::vector<float>& out,
   if (silent >= frames) return frames;
   const size_t back = FirstBlock(out, silent, false);
   EXPECT_LT(back, frames) << "the tone did not come back after the pause";
-  if (back < frames) EXPECT_GE(back - silent, kRate / 8) << "the pause was not silent";
+  if (back < frames) { EXPECT_GE(back - silent, kRate / 8) << "the pause was not silent"; }
   return back;
 }
 

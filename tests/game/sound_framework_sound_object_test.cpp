@@ -84,7 +84,6 @@ TEST_F(SoundFrameworkSoundObjectTest, TheEmptyMethodsChangeNothing) {
   EXPECT_EQ(ReadU32(kObject + 8), 0x82600000u);
 }
 
-}  // namespace
 
 // Words a script may have written where a playback object is expected: only one whose table's
 // message slot names a served function may be called.
@@ -117,3 +116,5 @@ TEST_F(SoundFrameworkSoundObjectTest, OnlyAWordWithAServedMessageSlotTakesMessag
     EXPECT_EQ(fw::SoundObjectTakesMessages(c.object), c.takes);
   }
 }
+
+}  // namespace

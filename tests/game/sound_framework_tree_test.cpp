@@ -137,6 +137,7 @@ struct KeyKindCase {
 
 TEST_F(SoundTreeTest, RandomSequencesMatchHostOrderedContainersOnEveryKeyKind) {
   const fw::SoundTreeDescriptor id_map{fw::SoundTreeKeyKind::kId64, 32};
+  const fw::SoundTreeDescriptor swapped_id_map{fw::SoundTreeKeyKind::kId64SecondWordFirst, 32};
   const fw::SoundTreeDescriptor signed_map{fw::SoundTreeKeyKind::kSigned32, 24};
   const fw::SoundTreeDescriptor address_multiset{fw::SoundTreeKeyKind::kUnsigned32, 20};
   const fw::SoundTreeDescriptor name_set{fw::SoundTreeKeyKind::kName, 20};
@@ -144,7 +145,8 @@ TEST_F(SoundTreeTest, RandomSequencesMatchHostOrderedContainersOnEveryKeyKind) {
                                {"signed map", signed_map, false},
                                {"address multiset", address_multiset, true},
                                {"name set", name_set, false},
-                               {"id64 multimap", id_map, true}};
+                               {"id64 multimap", id_map, true},
+                               {"id64 by second word map", swapped_id_map, false}};
   // Names with high bytes (0x80 and up sort after ASCII) and shared beginnings.
   const std::vector<std::string> names = {"",
                                           "a",
@@ -175,12 +177,16 @@ TEST_F(SoundTreeTest, RandomSequencesMatchHostOrderedContainersOnEveryKeyKind) {
     std::multimap<std::string, uint32_t> model;
     auto key_of_index = [&](uint32_t k) -> std::string {
       switch (c.descriptor.key_kind) {
-        case fw::SoundTreeKeyKind::kId64: {
+        case fw::SoundTreeKeyKind::kId64:
+        case fw::SoundTreeKeyKind::kId64SecondWordFirst: {
           // Ids that differ in the high word only, in the low word only, and in both.
           const uint64_t id = (uint64_t{k % 5} << 63 >> (k % 3)) | (k * 0x9E3779B1u % 97);
           std::string s(8, '\0');
           for (int b = 0; b < 8; ++b)
             s[b] = static_cast<char>(id >> (56 - 8 * b));
+          // Ordered by the second word first: the order text holds it first.
+          if (c.descriptor.key_kind == fw::SoundTreeKeyKind::kId64SecondWordFirst)
+            return s.substr(4) + s.substr(0, 4);
           return s;
         }
         case fw::SoundTreeKeyKind::kSigned32: {
@@ -211,6 +217,12 @@ TEST_F(SoundTreeTest, RandomSequencesMatchHostOrderedContainersOnEveryKeyKind) {
           PlantBytes(kCell, {reinterpret_cast<const uint8_t*>(key.data()), 8});
           PlantU32(kCell + 8, value);
           break;
+        case fw::SoundTreeKeyKind::kId64SecondWordFirst: {
+          const std::string stored = key.substr(4) + key.substr(0, 4);
+          PlantBytes(kCell, {reinterpret_cast<const uint8_t*>(stored.data()), 8});
+          PlantU32(kCell + 8, value);
+          break;
+        }
         case fw::SoundTreeKeyKind::kSigned32: {
           uint32_t biased = 0;
           for (int b = 0; b < 4; ++b)
@@ -233,10 +245,13 @@ TEST_F(SoundTreeTest, RandomSequencesMatchHostOrderedContainersOnEveryKeyKind) {
     };
     auto node_key = [&](uint32_t node) -> std::string {
       switch (c.descriptor.key_kind) {
-        case fw::SoundTreeKeyKind::kId64: {
+        case fw::SoundTreeKeyKind::kId64:
+        case fw::SoundTreeKeyKind::kId64SecondWordFirst: {
           std::string s(8, '\0');
           for (int b = 0; b < 8; ++b)
             s[b] = static_cast<char>(ReadU8(node + 16 + b));
+          if (c.descriptor.key_kind == fw::SoundTreeKeyKind::kId64SecondWordFirst)
+            return s.substr(4) + s.substr(0, 4);
           return s;
         }
         case fw::SoundTreeKeyKind::kSigned32: {
@@ -258,9 +273,10 @@ TEST_F(SoundTreeTest, RandomSequencesMatchHostOrderedContainersOnEveryKeyKind) {
       }
       return {};
     };
-    const bool has_value = c.descriptor.key_kind == fw::SoundTreeKeyKind::kId64 ||
-                           c.descriptor.key_kind == fw::SoundTreeKeyKind::kSigned32;
-    const uint32_t value_offset = c.descriptor.key_kind == fw::SoundTreeKeyKind::kId64 ? 24 : 20;
+    const bool id_key = c.descriptor.key_kind == fw::SoundTreeKeyKind::kId64 ||
+                        c.descriptor.key_kind == fw::SoundTreeKeyKind::kId64SecondWordFirst;
+    const bool has_value = id_key || c.descriptor.key_kind == fw::SoundTreeKeyKind::kSigned32;
+    const uint32_t value_offset = id_key ? 24 : 20;
     const uint32_t universe = c.descriptor.key_kind == fw::SoundTreeKeyKind::kName ? 14 : 60;
 
     for (int step = 0; step < 1500; ++step) {

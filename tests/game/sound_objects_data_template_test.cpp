@@ -206,7 +206,7 @@ TEST_P(DataTemplateRoundTripTest, ReadsEveryFieldAndWritesTheSameBytes) {
 
 INSTANTIATE_TEST_SUITE_P(ByteOrders, DataTemplateRoundTripTest,
                          ::testing::Values(OrderCase{"Native", false}, OrderCase{"Swapped", true}),
-                         [](const auto& info) { return std::string(info.param.what); });
+                         [](const auto& row) { return std::string(row.param.what); });
 
 // Older versions field by field; a record without data reads back in step with its writer.
 TEST_F(DataTemplateTest, OlderVersionsAndRecordsWithoutData) {
@@ -283,7 +283,7 @@ TEST_F(DataTemplateTest, SizesAndCountsBeyondTheStreamAreRefused) {
     EXPECT_LE(allocations_ - allocations, 8) << c.what << ": allocated for a hostile size";
     // (the id registry's own pool of records is the largest block a read may take)
     EXPECT_LE(largest_asked_, 0x1000u) << c.what << ": a block for a hostile size";
-    if (c.ref_count == 0) EXPECT_EQ(ReadU8(template_ + kHasData), 0) << c.what;
+    if (c.ref_count == 0) { EXPECT_EQ(ReadU8(template_ + kHasData), 0) << c.what; }
     EXPECT_EQ(ReadU32(template_ + kRefCount), 0u) << c.what;
     DeleteObject(template_);
     template_ = 0;

@@ -205,8 +205,8 @@ TEST_P(EmitterTemplateRoundTripTest, ReadsEveryFieldAndWritesTheSameBytes) {
 INSTANTIATE_TEST_SUITE_P(ByteOrders, EmitterTemplateRoundTripTest,
                          ::testing::Values(RoundTripCase{"big-endian", false},
                                            RoundTripCase{"swapped", true}),
-                         [](const auto& info) {
-                           return std::string(info.param.swapped ? "Swapped" : "Native");
+                         [](const auto& row) {
+                           return std::string(row.param.swapped ? "Swapped" : "Native");
                          });
 
 TEST_F(EmitterTemplateTest, VersionOneHasNoNameAndAnyNonZeroFlagWordSetsTheFlag) {

@@ -41,7 +41,7 @@ class SoundObjectsRandomSelector : public SelectorTest {
   // A selector over targets 0 .. weights.size() - 1 (ids IdOf(i)), the first `loaded` of them
   // loaded.
   uint32_t Selector(const std::vector<float>& weights, size_t loaded) {
-    RandomSelectorFields f{.id = 0x0000000200000002ull, .message_value = 0.5f};
+    RandomSelectorFields f{.id = 0x0000000200000002ull, .message_value = 0.5f, .entries = {}};
     for (size_t i = 0; i < weights.size(); ++i) {
       f.entries.push_back({weights[i], IdOf(static_cast<uint32_t>(i))});
       if (i < loaded) LoadTemplate(IdOf(static_cast<uint32_t>(i)));

@@ -69,8 +69,10 @@ TEST_F(SoundObjectsTargetLink, QueryAnswersFoundOrMissingAsTheCallerAsks) {
     EXPECT_EQ(a.id, 0x5555555555555555ull);
   }
   const uint32_t loaded = LoadTemplate(0x0000001100000022ull);
-  const uint32_t to_loaded = ReadLink(TargetLinkBytes({.id = 1, .target = 0x0000001100000022ull}));
-  const uint32_t to_missing = ReadLink(TargetLinkBytes({.id = 2, .target = 0x0000003300000044ull}));
+  const uint32_t to_loaded =
+      ReadLink(TargetLinkBytes({.id = 1, .name = {}, .target = 0x0000001100000022ull}));
+  const uint32_t to_missing =
+      ReadLink(TargetLinkBytes({.id = 2, .name = {}, .target = 0x0000003300000044ull}));
   struct Case {
     uint32_t link, want_target, want_id;
     Answer expected;
@@ -133,7 +135,7 @@ TEST_F(SoundObjectsTargetLink, AStreamCutAtEveryByteLeavesTheLinkWhole) {
     SCOPED_TRACE(cut);
     const uint32_t link = ReadLink(Bytes(bytes.begin(), bytes.begin() + cut));
     EXPECT_TRUE(streams::StreamFailed(kStream));
-    if (cut < 12 + 4 + 3 + 4 + 8) EXPECT_EQ(ReadU32(link + kTarget), kNullRecordAddress);
+    if (cut < 12 + 4 + 3 + 4 + 8) { EXPECT_EQ(ReadU32(link + kTarget), kNullRecordAddress); }
     EXPECT_EQ(References(0), 0);
     Delete(link);
   }

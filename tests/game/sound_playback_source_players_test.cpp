@@ -274,7 +274,7 @@ TEST_F(SoundPlaybackSourcePlayersTest, CuesAreDeliveredOnePerTickWithinTheLookAh
     expected.insert(expected.end(), tick.delivered.begin(), tick.delivered.end());
     EXPECT_EQ(calls_, expected);
     const uint32_t head = pb::CuedSourcePlayerFirstCue(pb::CuedSourcePlayerPtr(object));
-    if (head != 0) EXPECT_EQ(ReadU32(head), 0u) << "the new head has no previous item";
+    if (head != 0) { EXPECT_EQ(ReadU32(head), 0u) << "the new head has no previous item"; }
   }
   EXPECT_EQ(pb::CuedSourcePlayerHasCues(pb::CuedSourcePlayerPtr(object)), 0u);
   pb::CuedSourcePlayerDelete(object, 1);

@@ -340,7 +340,7 @@ TEST_F(SoundScriptHeaderTest, RefusedAllocationsLeaveTheScriptUnloaded) {
     const uint32_t script = ReadScript(bytes, loaded);
     RefuseAllocationsAfter(-1);
     if (script == 0) continue;
-    if (!loaded) EXPECT_EQ(SoundScriptGetData(SoundScriptPtr(script)), 0u) << allowed;
+    if (!loaded) { EXPECT_EQ(SoundScriptGetData(SoundScriptPtr(script)), 0u) << allowed; }
     DeleteScript(script);
     EXPECT_EQ(LeakedBlocks(), 0) << allowed;
   }

@@ -316,7 +316,7 @@ TEST_F(SoundScriptInstanceTest, HasEventAnswersWhetherTheEventHasAnEntry) {
   Make({Name(4)});
   PlantU32(kRecordBlock, kRecordBlock + 16);
   PlantU32(kRecordBlock + 4, kAnswer);
-  for (const auto [event, expected] : {std::pair{4u, true}, {18u, false}, {0u, false}}) {
+  for (const auto& [event, expected] : {std::pair{4u, true}, {18u, false}, {0u, false}}) {
     PlantU32(kRecordBlock + 16, event);
     SetAnswer(!expected);
     Send(instance_, kMessageHasEvent, kRecordBlock);
@@ -642,7 +642,7 @@ TEST_F(SoundScriptInstanceTest, EntriesAppendToAList) {
   // A list holding two addresses already: head -> n1 -> n2 -> head.
   PlantU32(list, head);
   PlantU32(list + 4, 2);
-  for (const auto [node, next, prev, value] :
+  for (const auto& [node, next, prev, value] :
        {std::tuple{head, n1, n2, 0u}, {n1, n2, head, 0x111u}, {n2, head, n1, 0x222u}}) {
     PlantU32(node, next);
     PlantU32(node + 4, prev);

@@ -305,7 +305,7 @@ TEST_F(SoundScriptRunsTest, EntryCodeOutsideTheDataBlockIsNotRun) {
 }
 
 TEST_F(SoundScriptRunsTest, AlignWordUp4) {
-  for (const auto [in, out] :
+  for (const auto& [in, out] :
        {std::pair{0u, 0u}, {1u, 4u}, {4u, 4u}, {5u, 8u}, {0xFFFFFFFDu, 0u}}) {
     PlantU32(kBlocks, in);
     AlignWordUp4(kBlocks);

@@ -276,7 +276,7 @@ class ScriptReadersRandomTest : public ScriptArgumentTest {
       bool inside = false;
       for (const auto& area : writable)
         inside = inside || (at >= area.base && at - area.base < area.size);
-      if (!inside) ASSERT_EQ(ReadU8(at), before[i]) << std::hex << at;
+      if (!inside) { ASSERT_EQ(ReadU8(at), before[i]) << std::hex << at; }
     }
   }
   static constexpr uint32_t kSpan = 0x8000;
@@ -289,7 +289,7 @@ class ScriptReadersRandomTest : public ScriptArgumentTest {
 TEST_F(ScriptReadersRandomTest, RandomArgumentsWriteOnlyInsideTheirAreas) {
   std::mt19937 random(61);
   // Every code 0 to 20, the destinations more often.
-  const uint32_t kTypes[] = {7, 7, 7, 13, 13, 13, 15, 15, 9,  11, 0,  1,  2,
+  const uint32_t kTypeCodes[] = {7, 7, 7, 13, 13, 13, 15, 15, 9,  11, 0,  1,  2,
                              3, 4, 5, 6,  8,  10, 12, 14, 16, 17, 18, 19, 20};
   const uint32_t operands[] = {0,
                                4,
@@ -315,7 +315,7 @@ TEST_F(ScriptReadersRandomTest, RandomArgumentsWriteOnlyInsideTheirAreas) {
     SCOPED_TRACE(round);
     ScriptCode code;
     for (int i = 0; i < 24; ++i) {
-      const uint32_t type = kTypes[random() % std::size(kTypes)];
+      const uint32_t type = kTypeCodes[random() % std::size(kTypeCodes)];
       code.Arg(type, operands[random() % std::size(operands)]);
     }
     Load(code);

@@ -71,7 +71,7 @@ TEST_F(SoundValuesKindsTest, EachAccessorBuildsOneTypeWithItsKindCodeAndOwnName)
     const uint32_t type = c.get();
     EXPECT_EQ(c.get(), type) << "a second call returns the same object";
     EXPECT_EQ(ReadU32(type + 4), c.kind);
-    if (c.code >= 0) EXPECT_EQ(ReadU32(type + 12), static_cast<uint32_t>(c.code));
+    if (c.code >= 0) { EXPECT_EQ(ReadU32(type + 12), static_cast<uint32_t>(c.code)); }
     EXPECT_NE(ReadU32(type), 0u) << "the type has a method table";
     names.push_back(TextAt(ReadU32(type + 8)));
     EXPECT_FALSE(names.back().empty());

@@ -298,7 +298,7 @@ INSTANTIATE_TEST_SUITE_P(
                                       "the log tells of a failure: level load refused: level \"" +
                                           std::string(layout::kNextLevel.name) + "\"",
                                       "the title crashed"},
-                      PlantedFaultRow{"AnUnloadStepSkipped", "unload", "level channels: "}),
+                      PlantedFaultRow{"AnUnloadStepSkipped", "unload", "level channels: ", ""}),
     [](const ::testing::TestParamInfo<PlantedFaultRow>& row) { return row.param.name; });
 
 // ---- The generator command ---------------------------------------------------------------------
