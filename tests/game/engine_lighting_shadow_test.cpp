@@ -44,6 +44,16 @@ class ShadowTest : public LightingTest {
     PlantU32(cell, light);
     PlantU32(cell + 4, 0);
   }
+  // The level's two volumes, both listing the light, with boxes (-1, -2, -3)..(1, 2, 3) and
+  // (-5, 0, 0)..(0, 5, 0).
+  void PlantTwoBoundedVolumes() {
+    PlantShadowingLevel(kLight, false);
+    PlantVector(kVolume + 96, {-1, -2, -3});
+    PlantVector(kVolume + 108, {1, 2, 3});
+    PlantSecondVolume(kLight);
+    PlantVector(0x82281200 + 96, {-5, 0, 0});
+    PlantVector(0x82281200 + 108, {0, 5, 0});
+  }
 };
 
 TEST_F(ShadowTest, SwitchesOffBeforeAnyWork) {
@@ -202,12 +212,7 @@ TEST_F(ShadowTest, BeamSourceIsTheFarPointOfTheSphereOnTheLineAlongTheAxis) {
 }
 
 TEST_F(ShadowTest, LevelBoxTakesOnlyVolumesWithBounds) {
-  PlantShadowingLevel(kLight, false);
-  PlantVector(kVolume + 96, {-1, -2, -3});
-  PlantVector(kVolume + 108, {1, 2, 3});
-  PlantSecondVolume(kLight);
-  PlantVector(0x82281200 + 96, {-5, 0, 0});
-  PlantVector(0x82281200 + 108, {0, 5, 0});
+  PlantTwoBoundedVolumes();
   UpdateLevelLightBounds();
   EXPECT_EQ(ReadVector(kBounds + 12), (Vec{-5, -2, -3}));
   EXPECT_EQ(ReadVector(kBounds), (Vec{1, 5, 3}));
@@ -253,12 +258,7 @@ TEST_F(ShadowTest, VolumeLightListsAreWalkedByTheirCount) {
 // taken a bounded number of times, with the answers the volumes give.
 TEST_F(ShadowTest, ALoopOfVolumeNodesEndsTheWalks) {
   PlantLight(kLight, MakeLight(2));
-  PlantShadowingLevel(kLight, false);
-  PlantVector(kVolume + 96, {-1, -2, -3});
-  PlantVector(kVolume + 108, {1, 2, 3});
-  PlantSecondVolume(kLight);
-  PlantVector(0x82281200 + 96, {-5, 0, 0});
-  PlantVector(0x82281200 + 108, {0, 5, 0});
+  PlantTwoBoundedVolumes();
   PlantU32(0x82281100 + 20, kVolumeNode);  // the second volume's next is the first again
   EXPECT_EQ(Reaching(), 1u);
   EXPECT_GE(segments_.size(), 2u);

@@ -57,6 +57,13 @@ class ObjectStateTest : public ComponentTest {
     return object_;
   }
   uint32_t BlockAt(uint32_t index) { return ReadU32(record_ + 4 * index); }
+  // A game-object node whose state's default block is flagged (or not) with word +0x74 0.
+  uint32_t NodeWithState(bool flagged) {
+    MakeObject();
+    PlantU8(BlockAt(0) + 0x79, flagged ? 1 : 0);
+    PlantU32(BlockAt(0) + 0x74, 0);
+    return NewObjectNode(object_);
+  }
   // A node with a global transform whose translation is (x, y, z).
   uint32_t NodeAt(float x, float y, float z) {
     const uint32_t node = Allocate(128);
@@ -217,16 +224,10 @@ TEST_F(ObjectStateTest, ReloadKeepsTheCurrentNodeWhileHeld) {
 }
 
 TEST_F(ObjectStateTest, FlaggedNodeSearchPrefersTheDeepestFirstListed) {
-  const auto node_with = [this](bool flagged) {
-    MakeObject();
-    PlantU8(BlockAt(0) + 0x79, flagged ? 1 : 0);
-    PlantU32(BlockAt(0) + 0x74, 0);
-    return NewObjectNode(object_);
-  };
-  const uint32_t parent = node_with(true);
-  const uint32_t first = node_with(false);
-  const uint32_t second = node_with(true);
-  const uint32_t grandchild = node_with(true);
+  const uint32_t parent = NodeWithState(true);
+  const uint32_t first = NodeWithState(false);
+  const uint32_t second = NodeWithState(true);
+  const uint32_t grandchild = NodeWithState(true);
   PlantU32(parent + 8, first);
   PlantU32(first + 20, second);
   PlantU32(second + 8, grandchild);
@@ -240,15 +241,9 @@ TEST_F(ObjectStateTest, FlaggedNodeSearchPrefersTheDeepestFirstListed) {
 
 // Links from level data or scripts that loop: the search ends, and what it can reach it finds.
 TEST_F(ObjectStateTest, FlaggedNodeSearchEndsOnChildAndSiblingLoops) {
-  const auto node_with = [this](bool flagged) {
-    MakeObject();
-    PlantU8(BlockAt(0) + 0x79, flagged ? 1 : 0);
-    PlantU32(BlockAt(0) + 0x74, 0);
-    return NewObjectNode(object_);
-  };
-  const uint32_t parent = node_with(false);
-  const uint32_t a = node_with(false);
-  const uint32_t b = node_with(true);
+  const uint32_t parent = NodeWithState(false);
+  const uint32_t a = NodeWithState(false);
+  const uint32_t b = NodeWithState(true);
   using Node = vdk::GuestPtr<scene::SceneNode>;
   PlantU32(parent + 8, a);
   PlantU32(a + 8, a);  // a is its own first child: the recursion never reaches a leaf
