@@ -179,9 +179,11 @@ struct HostDatabase {
       }
       e.path = path;
       auto [it, added] = table.emplace(e.id, std::move(e));
-      if (it->second.preload) preload.insert(preload.begin(), &it->second);
+      if (it->second.preload) preload.push_back(&it->second);
     }
-    for (const HostEntry* e : preload) {
+    // The last listed is loaded first.
+    for (auto entry = preload.rbegin(); entry != preload.rend(); ++entry) {
+      const HostEntry* e = *entry;
       HostReader w{file.data() + e->offset, e->size, 0, swapped};
       w.String();
       auto object = std::make_unique<HostObject>();
