@@ -260,15 +260,22 @@ TEST(CvarSecretFlags, TheLibrarysTeardownWipesItsSecretsOnly) {
   auto& library = vdk::cvar::Library();
   const std::string name = library.net_fixed_account_name.Get();
   const std::string key = library.net_ticket_server_key.Get();
+  const std::string retail_key = library.image_retail_key.Get();
+  const std::string development_key = library.image_development_key.Get();
   const std::string switch_name = library.net_fixed_account_switch.Get();
   ASSERT_TRUE(library.net_fixed_account_name.Set("player-account").ok());
   ASSERT_TRUE(library.net_ticket_server_key.Set("00112233445566778899").ok());
   vdk::cvar::WipeLibrarySecrets();
   EXPECT_EQ(library.net_fixed_account_name.Get(), "");
   EXPECT_EQ(library.net_ticket_server_key.Get(), "");
+  EXPECT_EQ(library.image_retail_key.Get(), "");
+  EXPECT_EQ(library.image_development_key.Get(), "");
   EXPECT_EQ(library.net_fixed_account_switch.Get(), switch_name);
+  // The other tests of the program run with the settings as they were.
   library.net_fixed_account_name.Set(name);
   library.net_ticket_server_key.Set(key);
+  library.image_retail_key.Set(retail_key);
+  library.image_development_key.Set(development_key);
 }
 
 }  // namespace

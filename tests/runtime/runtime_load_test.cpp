@@ -74,10 +74,16 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, RuntimeLoadRefusalTest,
     ::testing::Values(
         RefusalCase{"MissingFile", nullptr, "game:\\missing.xex", image::kStatusNoSuchFile},
-        RefusalCase{"Encrypted", [](XexImageBuilder& b) { b.encryption = xex::kEncryptionNormal; },
-                    "game:\\default.xex", image::kStatusNotSupported},
-        RefusalCase{"Compressed",
-                    [](XexImageBuilder& b) { b.compression = xex::kCompressionBasic; },
+        // Encrypted under a console key neither key setting holds.
+        RefusalCase{"EncryptedUnderAnotherKey",
+                    [](XexImageBuilder& b) {
+                      b.encryption = xex::kEncryptionNormal;
+                      b.console_key.fill(0x5A);
+                    },
+                    "game:\\default.xex", image::kStatusInvalidImageFormat},
+        // A patch against another image, which the loader does not have.
+        RefusalCase{"DeltaCompressed",
+                    [](XexImageBuilder& b) { b.compression = xex::kCompressionDelta; },
                     "game:\\default.xex", image::kStatusNotSupported},
         RefusalCase{"OutsideTheDescriptionsRange",
                     [](XexImageBuilder& b) {
