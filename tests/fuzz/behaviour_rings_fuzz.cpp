@@ -1,13 +1,15 @@
 // The ring classes and the quad shell as effect ids make them: ids 13, 22, 23 and 25 spawned
 // through the real factory with any position, direction or parameter vector and any float (NaN,
 // infinities, huge and negative values: the shell's slot numbers), re-set-ups in place, forged
-// fields of live objects (phase, ring index, axis selector, quad count, slot number, exponent), and
-// frames of the real registry (update, draw, reap) on the real effect heap, in its moving mode for
-// half the inputs. The draw routines are stand-ins that check every point they are given lies in
+// fields of live objects (phase, ring index, axis selector, quad count, slot number, exponent;
+// only those the object's block holds, the classes differ in size), and frames of the real
+// registry (update, draw, reap) on the real effect heap, in its moving mode for half the inputs. The draw routines are stand-ins that check every point they are given lies in
 // committed guest memory outside the heap's free space; the heap's invariant and the checking
 // heap are checked after every step.
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include <vdk/guest/guest.h>
 #include <vdkruntime/function_table.h>
@@ -140,8 +142,11 @@ class BehaviourRingsWorld : public tavo::fuzz::CheckedGuestWorld {
         case 0:
         case 1: {
           static constexpr uint32_t kIds[] = {13, 22, 23, 25};
-          fx::kCreateEffectBehaviour(kIds[byte() % 4], kPosition, kVector, kMaterial, 0, 0, 0, 0,
-                                     number(), 0.0f);
+          // The id, then the float (read in this order whatever the compiler's order of
+          // arguments).
+          const uint32_t id = kIds[byte() % 4];
+          const float value = number();
+          fx::kCreateEffectBehaviour(id, kPosition, kVector, kMaterial, 0, 0, 0, 0, value, 0.0f);
           break;
         }
         case 2: {  // forge a field of a live object
@@ -149,8 +154,13 @@ class BehaviourRingsWorld : public tavo::fuzz::CheckedGuestWorld {
           if (object != 0) {
             static constexpr uint32_t kFields[] = {540, 112, 108, 1332, 1348, 1304, 36, 1164};
             const uint32_t field = kFields[byte() % 8];
-            forged_slot = forged_slot || field == 1348;
-            Put32(object + field, byte() % 2 == 0 ? byte() : word());
+            const uint32_t value = byte() % 2 == 0 ? byte() : word();
+            // The fields are those of all four classes: one past the end of a smaller object's
+            // block would be a write of the target's into the next block, not object data.
+            if (field + 4 <= heap::EffectObjectDataSize(heap::EffectHandleOfObject(object))) {
+              forged_slot = forged_slot || field == 1348;
+              Put32(object + field, value);
+            }
           }
           break;
         }
@@ -176,7 +186,9 @@ class BehaviourRingsWorld : public tavo::fuzz::CheckedGuestWorld {
           fx::kReapFinishedEffectBehaviours();
           break;
       }
-      FuzzCheck(heap::CheckEffectHeap().empty(), "the effect heap's invariant holds");
+      const std::string problem = heap::CheckEffectHeap();
+      if (!problem.empty()) std::fprintf(stderr, "%s\n", problem.c_str());
+      FuzzCheck(problem.empty(), "the effect heap's invariant holds");
       checks_.AfterStep(*vdk::heap::ProcessHeap());
     }
     fx::kDestroyAllEffectBehaviours();
