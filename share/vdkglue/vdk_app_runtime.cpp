@@ -6,6 +6,8 @@
 
 #include <vdk/guest/registry.h>
 #include <vdkruntime/cvar/library_flags.h>
+#include <vdkruntime/files/file_system.h>
+#include <vdkruntime/files/path_mapper.h>
 
 #include "app_log.h"
 #include "path_text.h"
@@ -83,8 +85,13 @@ bool VdkApp::ConstructRuntime(PathConfig paths) {
 
   std::string entry_path(kDefaultEntryXex);
   OnConfigureEntryXex(entry_path);
-  const std::filesystem::path host_image =
+  // The host file the guest path names: its components match in any letter case (a copy of
+  // the disc may spell DEFAULT.XEX so), as the image load's own lookup does.
+  std::filesystem::path host_image =
       game_data_root_ / PathFromUtf8(EntryImageRelativePath(entry_path));
+  const files::MapResult mapped =
+      files::FileSystem::Get().mapper()->Map(entry_path, files::Intent::kRead);
+  if (mapped.ok()) host_image = mapped.path.host;
   if (!Exists(host_image, false)) {
     ReportStartupError(fmt::format("Entrypoint XEX not found: {}", PathToUtf8(host_image)));
     return false;

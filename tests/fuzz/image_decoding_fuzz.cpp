@@ -31,10 +31,11 @@ namespace xex = vdk::image::xex;
 struct World {
   World() : memory(vdk::memory::GuestMemory::Create()) {
     FuzzCheck(memory != nullptr, "guest memory");
-    FuzzCheck(vdk::heap::InitProcessHeaps(
-                  *memory, vdk::heap::ProcessHeapOptions{
-                               .heap_size_mb = 16, .physical_size_mb = 16, .checking = true}),
-              "checking process heaps");
+    FuzzCheck(
+        vdk::heap::InitProcessHeaps(*memory, vdk::heap::ProcessHeapOptions{.heap_size_mb = 16,
+                                                                           .physical_size_mb = 16,
+                                                                           .checking = true}),
+        "checking process heaps");
   }
   std::unique_ptr<vdk::memory::GuestMemory> memory;
   tavo::fuzz::HeapChecks heap_checks;
@@ -62,9 +63,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static World world;
   if (size == 0) return 0;
   const std::span<const uint8_t> input(data, size);
-  const std::vector<uint8_t> file = input[0] < 0x80
-                                        ? std::vector<uint8_t>(input.begin() + 1, input.end())
-                                        : SealedStream(input);
+  const std::vector<uint8_t> file =
+      input[0] < 0x80 ? std::vector<uint8_t>(input.begin() + 1, input.end()) : SealedStream(input);
 
   // A heap block that stays live across the load, as the game's own would.
   vdk::heap::GuestHeap& heap = *vdk::heap::ProcessHeap();

@@ -87,15 +87,24 @@ INSTANTIATE_TEST_SUITE_P(
                      return DataRoot(data);
                    },
                    "Failed to load XEX (game:\\default.xex): C000007B", true},
-        FailureRow{"EntryImageEncrypted", {}, [](const fs::path& data) {
+        // Encrypted under the retail key, which the setting replaces: neither key decrypts it.
+        FailureRow{"EntryImageEncryptedUnderAnotherKey",
+                   {"--image_retail_key=000102030405060708090A0B0C0D0E0F"},
+                   [](const fs::path& data) {
                      WriteTestImage(data / "default.xex", {.encrypted = true});
                      return DataRoot(data);
                    },
-                   "Failed to load XEX (game:\\default.xex): C00000BB", true},
+                   "Failed to load XEX (game:\\default.xex): C000007B", true},
+        // The entry image's name matches in any letter case, as every guest path does.
+        FailureRow{"EntryImageNamedInUpperCase", {}, [](const fs::path& data) {
+                     std::ofstream(data / "DEFAULT.XEX") << std::string(64, '?');
+                     return DataRoot(data);
+                   },
+                   "Failed to load XEX (game:\\default.xex): C000007B", true},
         // A test image loads but leaves most of the game's image range uncommitted, where the
         // game's statics are written from its first step: refused before any guest code runs.
         FailureRow{"EntryImageSmallerThanTheGame", {}, [](const fs::path& data) {
-                     WriteTestImage(data / "default.xex", {});
+                     WriteTestImage(data / "default.xex", {.image_size = 0x000E2000});
                      return DataRoot(data);
                    },
                    "The console image does not cover the game's image range 82000000 to "
@@ -209,10 +218,15 @@ TEST(TavoTestTitle, ClosingTheWindowEndsTheRunWithExitCodeZero) {
   const TavoResult result = run.Start();
 
   EXPECT_EQ(result.exit_code, 0) << result.output;
+  // After the title's end only the exit observers' lines follow.
   const std::vector<std::string> lines = result.LogMessages();
-  ASSERT_GE(lines.size(), 2u) << result.output;
-  EXPECT_EQ(lines[lines.size() - 2], "Window closing, shutting down...");
-  EXPECT_EQ(lines.back(), "Title terminated; hard-exiting process.");
+  const auto closing = std::find(lines.begin(), lines.end(), "Window closing, shutting down...");
+  ASSERT_NE(closing, lines.end()) << result.output;
+  ASSERT_NE(closing + 1, lines.end()) << result.output;
+  EXPECT_EQ(*(closing + 1), "Title terminated; hard-exiting process.");
+  for (auto line = closing + 2; line != lines.end(); ++line) {
+    EXPECT_TRUE(line->starts_with("TAVO level_channels at=exit")) << *line;
+  }
   EXPECT_FALSE(result.LogContains("Execution complete"));
 }
 

@@ -57,7 +57,9 @@ class BitWriter {
   }
   bool aligned() const { return used_ == 0; }
   // Raw bytes, written on a word boundary (uncompressed blocks).
-  void Bytes(std::span<const uint8_t> bytes) { out_.insert(out_.end(), bytes.begin(), bytes.end()); }
+  void Bytes(std::span<const uint8_t> bytes) {
+    out_.insert(out_.end(), bytes.begin(), bytes.end());
+  }
   std::vector<uint8_t> Take() {
     Align();
     return std::move(out_);
@@ -83,7 +85,8 @@ struct FlatCode {
 };
 FlatCode MakeFlatCode(size_t symbols) {
   unsigned depth = 0;
-  while ((size_t{1} << depth) < symbols) ++depth;
+  while ((size_t{1} << depth) < symbols)
+    ++depth;
   const size_t shorter = (size_t{1} << depth) - symbols;
   FlatCode code;
   code.lengths.assign(symbols, static_cast<uint8_t>(depth));
@@ -124,10 +127,11 @@ class LzxEncoder {
   std::vector<uint8_t> Encode(LzxBlocks kinds) {
     bits_.Put(0, 1);  // no call translation
     for (unsigned index = 0; position_ < data_.size(); ++index) {
-      const bool verbatim = kinds == LzxBlocks::kVerbatim ||
-                            (kinds == LzxBlocks::kMixed && index % 2 == 1);
-      const size_t length = std::min<size_t>(verbatim ? 0x9000 : (kinds == LzxBlocks::kMixed ? 0x7001 : 0x10000),
-                                             data_.size() - position_);
+      const bool verbatim =
+          kinds == LzxBlocks::kVerbatim || (kinds == LzxBlocks::kMixed && index % 2 == 1);
+      const size_t length =
+          std::min<size_t>(verbatim ? 0x9000 : (kinds == LzxBlocks::kMixed ? 0x7001 : 0x10000),
+                           data_.size() - position_);
       if (verbatim) {
         Verbatim(length);
       } else {
@@ -154,7 +158,8 @@ class LzxEncoder {
     bits_.Bytes(repeats);
     bits_.Bytes(data_.subspan(position_, length));
     if (length % 2 == 1) Pad();  // the next block starts on a word boundary
-    for (size_t i = 0; i < length; ++i) Remember(position_ + i);
+    for (size_t i = 0; i < length; ++i)
+      Remember(position_ + i);
     position_ += length;
   }
   void Pad() {
@@ -165,7 +170,8 @@ class LzxEncoder {
   // A tree's lengths as deltas from the previous block's, under a flat pre-tree.
   void Lengths(const std::vector<uint8_t>& lengths, std::vector<uint8_t>& previous, size_t first,
                size_t last) {
-    for (size_t i = 0; i < 20; ++i) bits_.Put(pretree_.lengths[i], 4);
+    for (size_t i = 0; i < 20; ++i)
+      bits_.Put(pretree_.lengths[i], 4);
     for (size_t i = first; i < last; ++i) {
       const unsigned delta = (previous[i] + 17u - lengths[i]) % 17u;
       bits_.Put(pretree_.codes[delta], pretree_.lengths[delta]);
@@ -173,7 +179,9 @@ class LzxEncoder {
     }
   }
 
-  void Symbol(const FlatCode& code, size_t symbol) { bits_.Put(code.codes[symbol], code.lengths[symbol]); }
+  void Symbol(const FlatCode& code, size_t symbol) {
+    bits_.Put(code.codes[symbol], code.lengths[symbol]);
+  }
 
   void Verbatim(size_t length) {
     Header(1, length);
@@ -188,12 +196,14 @@ class LzxEncoder {
         const size_t distance = position_ - static_cast<size_t>(candidate_);
         const uint32_t formatted = static_cast<uint32_t>(distance + 2);
         unsigned slot = 3;
-        while (slot + 1 < slots_ && base_[slot + 1] <= formatted) ++slot;
+        while (slot + 1 < slots_ && base_[slot + 1] <= formatted)
+          ++slot;
         const size_t header = std::min<size_t>(match - 2, 7);
         Symbol(main_, 256 + slot * 8 + header);
         if (header == 7) Symbol(length_, match - 2 - 7);
         bits_.Put(formatted - base_[slot], extra_[slot]);
-        for (size_t i = 0; i < match; ++i) Remember(position_ + i);
+        for (size_t i = 0; i < match; ++i)
+          Remember(position_ + i);
         position_ += match;
       } else {
         Symbol(main_, data_[position_]);
@@ -380,7 +390,8 @@ std::pair<uint32_t, std::array<uint8_t, 20>> NormalBlocks(const XexImageBuilder&
                                                           std::vector<uint8_t>& stored,
                                                           std::vector<size_t>& offsets) {
   unsigned window_bits = 0;
-  while ((uint32_t{1} << window_bits) < b.lzx_window) ++window_bits;
+  while ((uint32_t{1} << window_bits) < b.lzx_window)
+    ++window_bits;
   const std::vector<uint8_t> stream =
       b.lzx_stream ? *b.lzx_stream : EncodeLzx(image, window_bits, b.lzx_blocks);
   std::vector<std::vector<uint8_t>> blocks;
@@ -442,7 +453,8 @@ XexImageBuilder::Built XexImageBuilder::Build() const {
   std::vector<uint8_t> details;
   std::vector<size_t> block_offsets;
   if (compression == xex::kCompressionBasic) {
-    for (const xex::BasicBlock& run : BasicRuns(built.image, stored)) Append(details, run);
+    for (const xex::BasicBlock& run : BasicRuns(built.image, stored))
+      Append(details, run);
   } else if (compression == xex::kCompressionNormal) {
     auto [size, hash] = NormalBlocks(*this, built.image, stored, block_offsets);
     details.resize(4 + xex::kBlockInfoSize);
@@ -519,7 +531,8 @@ XexImageBuilder::Built XexImageBuilder::Build() const {
   layout.basic_runs = layout.file_format_info + sizeof(xex::FileFormatInfo);
   layout.lzx_window = layout.file_format_info + sizeof(xex::FileFormatInfo);
   layout.first_block = layout.lzx_window + 4;
-  for (size_t offset : block_offsets) layout.blocks.push_back(layout.pe_data + offset);
+  for (size_t offset : block_offsets)
+    layout.blocks.push_back(layout.pe_data + offset);
 
   xex::Header header{};
   header.magic = xex::kMagic;

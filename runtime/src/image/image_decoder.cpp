@@ -76,8 +76,7 @@ Check ExpandBasic(std::span<const uint8_t> data, const XexInfo& info, std::span<
   for (size_t i = 0; i < info.basic_runs.size(); ++i) {
     const XexInfo::BasicRun& run = info.basic_runs[i];
     if (run.data_size > data.size() - from || run.data_size > image.size() - to) {
-      return Refuse(kStatusFileCorruptError, "basic block {} of {} bytes is cut", i,
-                    run.data_size);
+      return Refuse(kStatusFileCorruptError, "basic block {} of {} bytes is cut", i, run.data_size);
     }
     std::memcpy(image.data() + to, data.data() + from, run.data_size);
     from += run.data_size;
@@ -125,8 +124,8 @@ Attempt ExpandNormal(std::span<const uint8_t> data, const XexInfo& info, std::sp
       if (bytes == 0) break;
       std::optional<ByteView> piece = block->Sub(chunk + 2, bytes);
       if (!piece) {
-        return {Refuse(kStatusFileCorruptError, "a chunk of {} bytes leaves block {}", bytes,
-                       index)};
+        return {
+            Refuse(kStatusFileCorruptError, "a chunk of {} bytes leaves block {}", bytes, index)};
       }
       stream.insert(stream.end(), piece->bytes().begin(), piece->bytes().end());
       chunk += 2 + bytes;

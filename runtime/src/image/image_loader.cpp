@@ -4,10 +4,9 @@
 #include <system_error>
 
 #include <fcntl.h>
+#include <fmt/format.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <fmt/format.h>
 
 #include <vdkruntime/image/image_loader.h>
 #include <vdkruntime/image/xex_format.h>
@@ -79,7 +78,8 @@ class FileSource final : public XexSource {
 
 // How the file stores the image, for the log line.
 std::string Form(const XexInfo& info) {
-  if (info.encryption_type == xex::kEncryptionNone && info.compression_type == xex::kCompressionNone)
+  if (info.encryption_type == xex::kEncryptionNone &&
+      info.compression_type == xex::kCompressionNone)
     return "stored plain";
   return fmt::format("encryption '{}', compression '{}'", EncryptionName(info.encryption_type),
                      CompressionName(info.compression_type));
@@ -138,8 +138,8 @@ LoadResult LoadFromSource(memory::GuestMemory& memory, XexSource& source,
   VDK_LOG_INFO(detail::ImageLog(),
                "Console image {} loaded ({}): {:#x} bytes at {:08X}, entry point {:08X}, {} "
                "sections, {} import libraries (not bound)",
-               name, Form(info), info.image_size, info.image_base, info.entry_point, info.sections.size(),
-               info.imports.size());
+               name, Form(info), info.image_size, info.image_base, info.entry_point,
+               info.sections.size(), info.imports.size());
   return result;
 }
 

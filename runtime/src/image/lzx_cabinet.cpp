@@ -120,7 +120,8 @@ void Close(mspack_file* file) {
 int Read(mspack_file* handle, void* buffer, int bytes) {
   auto* file = static_cast<MemoryFile*>(handle);
   if (file->writes || bytes < 0) return -1;
-  const size_t count = std::min<size_t>(static_cast<size_t>(bytes), file->in.size() - file->position);
+  const size_t count =
+      std::min<size_t>(static_cast<size_t>(bytes), file->in.size() - file->position);
   std::memcpy(buffer, file->in.data() + file->position, count);
   file->position += count;
   return static_cast<int>(count);
@@ -197,9 +198,8 @@ std::optional<std::string> DecodeLzx(std::span<const uint8_t> stream, unsigned w
     return fmt::format("an LZX window of 2^{} bytes is outside 2^15 to 2^21", window_bits);
   }
   if (out.empty() || out.size() > UINT32_MAX) return std::string("no output size");
-  const uint64_t blocks =
-      std::max((stream.size() + kBlockInput - 1) / kBlockInput,
-               (uint64_t{out.size()} + kBlockOutput - 1) / kBlockOutput);
+  const uint64_t blocks = std::max((stream.size() + kBlockInput - 1) / kBlockInput,
+                                   (uint64_t{out.size()} + kBlockOutput - 1) / kBlockOutput);
   if (blocks > kMaxBlocks || blocks > out.size()) {
     return fmt::format("an LZX stream of {} bytes for {} bytes of image is out of proportion",
                        stream.size(), out.size());
@@ -208,9 +208,8 @@ std::optional<std::string> DecodeLzx(std::span<const uint8_t> stream, unsigned w
   // block, and with the last one the output's end: a last frame shorter than 32 KB then decodes
   // to its length.
   if (stream.size() > INT_MAX - 4096) return std::string("the LZX stream is too large");
-  const std::vector<uint8_t> cabinet =
-      BuildCabinet(stream, window_bits, static_cast<uint32_t>(out.size()),
-                   static_cast<uint32_t>(blocks));
+  const std::vector<uint8_t> cabinet = BuildCabinet(
+      stream, window_bits, static_cast<uint32_t>(out.size()), static_cast<uint32_t>(blocks));
 
   MemorySystem system{};
   system.open = &Open;

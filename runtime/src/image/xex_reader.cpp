@@ -188,8 +188,8 @@ class Reader {
     if (*window < xex::kMinLzxWindow || *window > xex::kMaxLzxWindow ||
         (*window & (*window - 1)) != 0) {
       return Refuse(kStatusFileCorruptError,
-                    "LZX window of {:#x} bytes is not a power of two from {:#x} to {:#x}",
-                    *window, xex::kMinLzxWindow, xex::kMaxLzxWindow);
+                    "LZX window of {:#x} bytes is not a power of two from {:#x} to {:#x}", *window,
+                    xex::kMinLzxWindow, xex::kMaxLzxWindow);
     }
     info.first_block_size = *first->U32Be(0);
     std::memcpy(info.first_block_hash.data(), first->bytes().data() + 4, xex::kBlockHashSize);
@@ -208,9 +208,8 @@ class Reader {
     }
     info.image_size = security->image_size;
     if (info.encryption_type == xex::kEncryptionNormal) {
-      std::optional<ByteView> key =
-          Range(uint64_t{info.security_info_offset} + xex::kSecurityImageKeyOffset,
-                xex::kImageKeySize);
+      std::optional<ByteView> key = Range(
+          uint64_t{info.security_info_offset} + xex::kSecurityImageKeyOffset, xex::kImageKeySize);
       if (!key) {
         return Refuse(kStatusFileCorruptError,
                       "security info at {:#x} is too short to hold the image key",
@@ -389,8 +388,7 @@ Check ReadPeHeaders(const ByteView& image, XexInfo& info) {
   uint64_t sections =
       file_header + pe::kFileHeaderSize + *image.U16Le(file_header + pe::kFileOptionalHeaderSize);
   if (!image.Contains(sections, uint64_t{section_count} * pe::kSectionHeaderSize)) {
-    return Refuse(kStatusFileCorruptError, "{} PE section headers leave the image",
-                  section_count);
+    return Refuse(kStatusFileCorruptError, "{} PE section headers leave the image", section_count);
   }
   for (uint32_t i = 0; i < section_count; ++i) {
     uint64_t at = sections + uint64_t{i} * pe::kSectionHeaderSize;

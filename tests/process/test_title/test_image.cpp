@@ -3,6 +3,8 @@
 #include <fstream>
 #include <vector>
 
+#include <vdk/ppc/image.h>
+
 #include "process/test_title/test_title.h"
 #include "runtime/image_builder.h"
 
@@ -11,8 +13,10 @@ namespace tavo::test {
 void WriteTestImage(const std::filesystem::path& path, const TestImageOptions& options) {
   XexImageBuilder builder;
   builder.image_base = 0x82000000;
-  // By default the image reaches just past the entry routine's address.
-  builder.image_size = options.image_size != 0 ? options.image_size : 0x000E2000;
+  // By default the image covers the game's whole image range, as the game's own does; stored
+  // basic-compressed, its zero stretches take no room in the file.
+  builder.image_size = options.image_size != 0 ? options.image_size : vdk::image::kImageSize;
+  builder.compression = vdk::image::xex::kCompressionBasic;
   builder.entry_point = options.entry_point != 0 ? options.entry_point : kTestTitleEntry.kAddress;
   if (options.encrypted) builder.encryption = vdk::image::xex::kEncryptionNormal;
   const auto word = [](uint32_t value) {

@@ -30,8 +30,8 @@ struct TestImageOptions {
   bool encrypted = false;
   // The image's entry point; 0: the test title's entry routine (0x820E13F8).
   uint32_t entry_point = 0;
-  // The image's size; 0: just past the entry routine (0xE2000). The game's data lies up to
-  // 0xCE0000: only an image that large holds every global the game's start writes.
+  // The image's size; 0: the game's whole image range (0xCE0000), which holds every global the
+  // game's start writes (tavo refuses a smaller image).
   uint32_t image_size = 0;
 };
 

@@ -71,9 +71,7 @@ struct XexReadResult {
   // the source.
   std::span<const uint8_t> stored_image;
   // Whether the stored data must be decrypted or decompressed before it is the image.
-  bool encoded() const {
-    return info.encryption_type != 0 || info.compression_type != 0;
-  }
+  bool encoded() const { return info.encryption_type != 0 || info.compression_type != 0; }
 };
 
 // Where the container's bytes come from. The reader asks only for the ranges the header and its
