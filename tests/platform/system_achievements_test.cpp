@@ -204,6 +204,43 @@ TEST_F(AchievementsTest, AnUnlockWhoseWriteFailedIsStoredWhenTheRecordStops) {
   EXPECT_EQ(manager_->Unlocked()[0].id, 3u);
 }
 
+// A record this run cannot read (another version, longer than 4096 entries, no header) is kept
+// aside whole, never rewritten with only the next unlock; an earlier one kept aside stays.
+TEST_F(AchievementsTest, ARejectedRecordIsKeptAsideBeforeTheNextUnlock) {
+  const fs::path file = tree_.Roots().user_data / "achievements.dat";
+  std::vector<uint8_t> later_version = {'A', 'C', 'H', 'V', 0, 0, 0, 2, 0, 0, 0, 1,
+                                        0, 0, 0, 7, 0, 0, 0, 1, 0, 0, 0, 2};
+  std::vector<uint8_t> too_long = {'A', 'C', 'H', 'V', 0, 0, 0, 1, 0, 0, 0x10, 1};
+  too_long.resize(12 + 12 * 4097, 0);
+  const std::vector<std::pair<const char*, std::vector<uint8_t>>> cases = {
+      {"another version", later_version},
+      {"over the bound", too_long},
+      {"no header", {'A', 'C'}},
+  };
+  for (const auto& [what, bytes] : cases) {
+    SCOPED_TRACE(what);
+    std::error_code error;
+    for (const char* name : {"achievements.dat.unreadable", "achievements.dat.unreadable.1"}) {
+      fs::remove(tree_.Roots().user_data / name, error);
+    }
+    std::ofstream(tree_.Roots().user_data / "achievements.dat.unreadable", std::ios::binary)
+        << "earlier";
+    {
+      std::ofstream out(file, std::ios::binary | std::ios::trunc);
+      out.write(reinterpret_cast<const char*>(bytes.data()),
+                static_cast<std::streamsize>(bytes.size()));
+    }
+    StartRecord();
+    EXPECT_EQ(Write({3}), 0u);
+    std::ifstream in(tree_.Roots().user_data / "achievements.dat.unreadable.1", std::ios::binary);
+    EXPECT_EQ(std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {}), bytes);
+    std::ifstream earlier(tree_.Roots().user_data / "achievements.dat.unreadable");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(earlier), {}), "earlier");
+    EXPECT_EQ(RecordFile().size(), 24u);  // the new record holds the new unlock
+    sys::StopAchievementRecord();
+  }
+}
+
 TEST_F(AchievementsTest, TheRecordFileParsesWhatIsWholeAndDropsDuplicates) {
   struct Case {
     std::vector<uint8_t> bytes;
