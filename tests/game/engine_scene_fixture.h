@@ -12,6 +12,9 @@
 #pragma once
 
 #include <cstdint>
+#include <list>
+#include <map>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -61,6 +64,42 @@ inline constexpr uint32_t kCollision = 56;
 inline constexpr uint32_t kOffsetVector = 60;
 inline constexpr uint32_t kNodeOpacity = 72;
 inline constexpr uint32_t kMarker = 76;
+
+// The tree as the link calls should leave it: each node's parent (0: none), its children in
+// order, and the nodes UnlinkNodeKeepNext took out that nothing relinked since (their next link
+// is the stale one it keeps).
+struct LinkModel {
+  std::map<uint32_t, std::list<uint32_t>> children;
+  std::map<uint32_t, uint32_t> parent;
+  std::set<uint32_t> kept_next;
+
+  void Add(uint32_t node) {
+    children[node];
+    parent[node] = 0;
+  }
+  // at is root or lies below it.
+  bool InSubtree(uint32_t at, uint32_t root) const {
+    for (; at != 0; at = parent.at(at))
+      if (at == root) return true;
+    return false;
+  }
+  void Detach(uint32_t node) {
+    if (const uint32_t p = parent[node]; p != 0) children[p].remove(node);
+    parent[node] = 0;
+    kept_next.erase(node);
+  }
+  // False, nothing changed, when the link would close a loop.
+  bool Link(uint32_t p, uint32_t node, bool first) {
+    if (InSubtree(p, node)) return false;
+    Detach(node);
+    if (first)
+      children[p].push_front(node);
+    else
+      children[p].push_back(node);
+    parent[node] = p;
+    return true;
+  }
+};
 
 class SceneTest : public transform::test::TransformTest {
  protected:

@@ -2,11 +2,9 @@
 // sequences over a small pool of nodes: after each call every parent's first child, last child
 // and count agree with the sibling links, every child names its parent, and a detached node has
 // no parent or previous link (its next link may be the stale one UnlinkNodeKeepNext leaves).
-#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <list>
-#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -26,35 +24,6 @@ namespace tavo::engine::scene::test {
 namespace {
 
 constexpr int kPoolNodes = 7;
-
-// The tree as the calls should leave it: each node's parent (0: none) and children in order.
-struct TreeModel {
-  std::map<uint32_t, std::list<uint32_t>> children;
-  std::map<uint32_t, uint32_t> parent;
-  std::set<uint32_t> kept_next;  // taken out by UnlinkNodeKeepNext and not relinked since
-
-  bool InSubtree(uint32_t at, uint32_t root) const {
-    for (; at != 0; at = parent.at(at))
-      if (at == root) return true;
-    return false;
-  }
-  void Detach(uint32_t node) {
-    if (const uint32_t p = parent[node]; p != 0) children[p].remove(node);
-    parent[node] = 0;
-    kept_next.erase(node);
-  }
-  // False, nothing changed, when the link would close a loop.
-  bool Link(uint32_t p, uint32_t node, bool first) {
-    if (InSubtree(p, node)) return false;
-    Detach(node);
-    if (first)
-      children[p].push_front(node);
-    else
-      children[p].push_back(node);
-    parent[node] = p;
-    return true;
-  }
-};
 
 // One public call: its name, whether it takes the node to the front, and how it is made.
 // kind: a link (parent, node), an unlink (node), or an unlink that keeps the next link.
@@ -149,7 +118,7 @@ class SceneLinkCalls : public SceneTest {
     return ::testing::AssertionSuccess();
   }
 
-  ::testing::AssertionResult MatchesModel(const TreeModel& model,
+  ::testing::AssertionResult MatchesModel(const LinkModel& model,
                                           const std::vector<uint32_t>& pool) const {
     for (const uint32_t p : pool) {
       std::vector<uint32_t> listed;
@@ -168,11 +137,10 @@ TEST_F(SceneLinkCalls, RandomSequencesOfEveryPublicCallKeepTheLinksAgreeing) {
   const std::vector<Call> calls = PublicCalls();
   for (const uint32_t seed : {1u, 2u, 3u, 113u, 2027u, 20260101u}) {
     std::vector<uint32_t> pool;
-    TreeModel model;
+    LinkModel model;
     for (int i = 0; i < kPoolNodes; ++i) {
       pool.push_back(NewNode());
-      model.children[pool.back()];
-      model.parent[pool.back()] = 0;
+      model.Add(pool.back());
     }
     uint32_t state = seed;
     const auto random = [&state](uint32_t below) {

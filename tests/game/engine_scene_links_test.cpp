@@ -230,28 +230,7 @@ TEST_F(SceneLinks, ReparentByPositionByte) {
 
 // ---- Random sequences against a host model -----------------------------------------------------
 
-struct Model {
-  std::map<uint32_t, std::list<uint32_t>> children;
-  std::map<uint32_t, uint32_t> parent;  // 0: detached
-
-  bool IsAncestor(uint32_t maybe, uint32_t node) const {
-    for (uint32_t p = parent.at(node); p != 0; p = parent.at(p))
-      if (p == maybe) return true;
-    return false;
-  }
-  void Detach(uint32_t node) {
-    if (const uint32_t p = parent[node]; p != 0) children[p].remove(node);
-    parent[node] = 0;
-  }
-  void Link(uint32_t p, uint32_t node, bool first) {
-    Detach(node);
-    if (first)
-      children[p].push_front(node);
-    else
-      children[p].push_back(node);
-    parent[node] = p;
-  }
-};
+using Model = LinkModel;
 
 class SceneRandomLinks : public SceneLinks {
  protected:
@@ -293,8 +272,7 @@ TEST_F(SceneRandomLinks, LinkUnlinkAndReparentSequencesKeepTheInvariants) {
     std::set<uint32_t> kept_next;  // detached by UnlinkNodeKeepNext: a stale next link
     for (int i = 0; i < 24; ++i) {
       nodes.push_back(NewNode());
-      model.children[nodes.back()];
-      model.parent[nodes.back()] = 0;
+      model.Add(nodes.back());
     }
     for (int step = 0; step < 400; ++step) {
       const uint32_t node = nodes[random() % nodes.size()];
@@ -302,7 +280,7 @@ TEST_F(SceneRandomLinks, LinkUnlinkAndReparentSequencesKeepTheInvariants) {
       const int op = static_cast<int>(random() % 5);
       std::string what;
       if (op <= 2) {
-        if (other == node || model.IsAncestor(node, other)) continue;  // no cycles
+        if (model.InSubtree(other, node)) continue;  // no cycles
         const bool first = random() % 2 == 0;
         if (op == 0) {
           first ? kLinkNodeAsFirstChild(N(other), N(node))
