@@ -635,7 +635,8 @@ TEST_F(StartAnimationTest, AFarObjectOrATransitionClipIsNotBlended) {
 // Script calls name the node and the action: a node, game object or animation state that does not
 // lie in guest memory (an object without a state among them) plays nothing and is never at its
 // end; nor does a request for an action whose clip lies nowhere, or a state whose current action
-// has such a clip. Nothing faults.
+// has such a clip; a target's admit and refuse lists that lead nowhere redirect and refuse
+// nothing. Nothing faults.
 TEST_F(StartAnimationTest, ANodeWithoutAStateInGuestMemoryPlaysNothing) {
   constexpr uint32_t kNowhere = 0x7FFF0000;
   struct Case {
@@ -660,6 +661,17 @@ TEST_F(StartAnimationTest, ANodeWithoutAStateInGuestMemoryPlaysNothing) {
   EXPECT_EQ(animation::kIsAnimationAtEnd(kNowhere), 0u);
   EXPECT_TRUE(evaluations_.empty());
   EXPECT_EQ(ReadU32(kState + 8), kActionA) << "the state is as it was";
+
+  // The target's admit and refuse lists lead nowhere: no redirect, no refusal.
+  PlantU32(kActionA + 88, kNowhere);
+  PlantU32(kActionA + 100, kNowhere);
+  PlantU32(kActionA + 108, 5);
+  near_ = 0;
+  EXPECT_EQ(Start(kActionB, 1, 0, 3), 1u);
+  EXPECT_EQ(ReadU32(kState + 136), kActionB);
+  PlantU32(kState + 8, kActionA);
+  PlantU32(kState + 136, kActionA);
+  evaluations_.clear();
 
   PlantU32(kActionC + 84, kNowhere);
   EXPECT_EQ(Start(kActionC, 1, 0, 3), 0u);

@@ -92,12 +92,21 @@ class BuiltinCallTest : public ScriptInterpreterTest {
     PlantString(address, text);
     return address;
   }
+  // A text of a compiled script, which the text built-ins may write over: planted with its zero
+  // and live as the script-data construction makes it (a text record of whole words); answers
+  // the address.
+  uint32_t PlantScriptText(uint32_t address, std::string_view text) {
+    PlantString(address, text);
+    engine::objects::AddLiveRecord(engine::objects::LiveKind::kText, address,
+                                   (static_cast<uint32_t>(text.size()) + 4) & ~3u);
+    return address;
+  }
   // A text as a compiled script holds it, a block allocated for exactly its characters and its
   // zero (whole words), with kTextSentinel in the word right after the block; answers the
   // sentinel's address.
   static constexpr uint32_t kTextSentinel = 0xA5C3E1F7;
   uint32_t PlantTextBlock(uint32_t address, std::string_view text) {
-    PlantString(address, text);
+    PlantScriptText(address, text);
     // The allocator's block holds whole words: the sentinel follows the word of the zero.
     const uint32_t sentinel = (address + static_cast<uint32_t>(text.size()) + 1 + 3) & ~3u;
     PlantU32(sentinel, kTextSentinel);

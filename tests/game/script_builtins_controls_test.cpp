@@ -140,7 +140,7 @@ TEST_F(ControlProceduresTest, AControlOutsideTheControlTableIsRefused) {
 
 TEST_F(ControlProceduresTest, BindingProceduresForwardTheirWords) {
   PlantString(kName, "Button A");
-  PlantString(kText, "----------");
+  PlantScriptText(kText, "----------");
   EXPECT_EQ(CallProcedure(163, kBindings, {Word(77)}), AfterArgs(1));
   EXPECT_EQ(CallProcedure(164, kBindings, {Word(kBinding)}), AfterArgs(1));
   EXPECT_EQ(CallProcedure(165, kBindings, {Word(kBinding), Word(9)}),
@@ -170,7 +170,7 @@ TEST_F(ControlProceduresTest, AForgedBindingIsRefused) {
   constexpr uint32_t kForged = 0x82975000;
   PlantU32(kForged, 1);
   PlantU32(kForged + 4, kTokens);
-  PlantString(kText, "----------");
+  PlantScriptText(kText, "----------");
   captures_left_ = 1;
   EXPECT_EQ(CallProcedure(164, kBindings, {Word(kForged)}), AfterArgs(1));
   EXPECT_EQ(CallProcedure(165, kBindings, {Word(kForged), Word(9)}), AfterArgs(2));

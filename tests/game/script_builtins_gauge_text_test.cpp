@@ -129,20 +129,20 @@ class TextBuiltinTest : public BuiltinCallTest {
 };
 
 TEST_F(TextBuiltinTest, JoinAppendsTheSecondTextUnlessItIsTheSkippedOne) {
-  PlantText(kT1, "AB");
-  PlantText(kT2, "CD");
-  PlantText(kT3, "........");
+  PlantScriptText(kT1, "AB");
+  PlantScriptText(kT2, "CD");
+  PlantScriptText(kT3, "........");
   EXPECT_EQ(CallProcedure(535, kComposeOrFormat, {TextArg(kT1), TextArg(kT2), TextArg(kT3)}),
             AfterArgs(3));
   EXPECT_EQ(ReadString(kT3), "ABCD");
-  PlantText(kT2, "NiL");
+  PlantScriptText(kT2, "NiL");
   CallProcedure(535, kComposeOrFormat, {TextArg(kT1), TextArg(kT2), TextArg(kT3)});
   EXPECT_EQ(ReadString(kT3), "AB");
   EXPECT_TRUE(errors().empty());
 }
 
 TEST_F(TextBuiltinTest, OtherIndexesEvaluateNothing) {
-  PlantText(kT3, "keep");
+  PlantScriptText(kT3, "keep");
   EXPECT_EQ(CallProcedure(537, kComposeOrFormat, {TextArg(kT1), TextArg(kT2), TextArg(kT3)}),
             AfterArgs(0));
   EXPECT_EQ(ReadString(kT3), "keep");
@@ -165,8 +165,8 @@ TEST_F(TextBuiltinTest, TimeFormatWritesTheFieldsOverTheirCodes) {
       {"an unknown code stays", "%q", 5, "%q"},
   };
   for (const auto& c : cases) {
-    PlantText(kT1, c.templ);
-    PlantText(kT3, "................");
+    PlantScriptText(kT1, c.templ);
+    PlantScriptText(kT3, "................");
     CallProcedure(536, kComposeOrFormat,
                   {TextArg(kT1), IntArg(static_cast<int32_t>(c.time)), TextArg(kT3)});
     EXPECT_EQ(ReadString(kT3), c.expected) << c.name;
@@ -179,18 +179,18 @@ TEST_F(TextBuiltinTest, SetCharacterPassesLeadingCodes) {
   PlantU32(0x82960200 + 12, 0x82960300);
   PlantU32(0x82960300 + 4, kGameObject);  // the handle names its object again
   LiveObject(0x82960300, kGameObject);
-  PlantText(kT1, "/c1:HELLO");
+  PlantScriptText(kT1, "/c1:HELLO");
   EXPECT_EQ(CallProcedure(534, kSetTextCharacter,
                           {ObjectArg(kGameObject), TextArg(kT1), IntArg(1), IntArg('A')}),
             AfterArgs(4));
   EXPECT_EQ(ReadString(kT1), "/c1:HALLO");
   EXPECT_EQ(letters_, (std::vector<Letter>{{0x82960300, 1, 'A'}}));
 
-  PlantText(kT1, "AB");
+  PlantScriptText(kT1, "AB");
   CallProcedure(534, kSetTextCharacter, {ObjectArg(0), TextArg(kT1), IntArg(2), IntArg('Z')});
   EXPECT_EQ(ReadString(kT1), "AZ");  // at or past the end: the last character
 
-  PlantText(kT1, "xy");
+  PlantScriptText(kT1, "xy");
   CallProcedure(533, kSetTextCharacter, {ObjectArg(0), TextArg(kT1), IntArg(0), IntArg('Q')});
   EXPECT_EQ(ReadString(kT1), "xy");  // other indexes evaluate and do nothing
   EXPECT_EQ(letters_.size(), 2u);
@@ -214,9 +214,10 @@ TEST_F(TextBuiltinTest, FlagAndParameters) {
 
 TEST_F(TextBuiltinTest, HostileTextsNeverWritePastTheirEnd) {
   // The destination holds 3 characters: the join and the template are cut there.
-  PlantBytes(kT3, std::vector<uint8_t>{'a', 'b', 'c', 0, 'G', 'U', 'A', 'R', 'D', 0});
-  PlantText(kT1, "12345");
-  PlantText(kT2, "6789");
+  PlantScriptText(kT3, "abc");
+  PlantString(kT3 + 4, "GUARD");
+  PlantScriptText(kT1, "12345");
+  PlantScriptText(kT2, "6789");
   CallProcedure(535, kComposeOrFormat, {TextArg(kT1), TextArg(kT2), TextArg(kT3)});
   EXPECT_EQ(ReadString(kT3), "123");
   EXPECT_EQ(ReadString(kT3 + 4), "GUARD");
@@ -225,20 +226,23 @@ TEST_F(TextBuiltinTest, HostileTextsNeverWritePastTheirEnd) {
   EXPECT_EQ(errors(), (std::vector<uint16_t>{kErrorTextDoesNotFit, kErrorTextDoesNotFit}));
 
   // A code cut off at the text's end prints nothing past it.
-  PlantBytes(kT3, std::vector<uint8_t>{'.', '.', 0, 'G'});
-  PlantText(kT1, "%y");
+  PlantScriptText(kT3, "..");
+  PlantU8(kT3 + 3, 'G');
+  PlantScriptText(kT1, "%y");
   CallProcedure(536, kComposeOrFormat, {TextArg(kT1), IntArg(744), TextArg(kT3)});
   EXPECT_EQ(ReadU8(kT3 + 3), 'G');
 
   // An empty text has no last character to replace; a missing text is passed over.
-  PlantBytes(kT1, std::vector<uint8_t>{0, 'G'});
+  PlantScriptText(kT1, "");
+  PlantU8(kT1 + 1, 'G');
   CallProcedure(534, kSetTextCharacter, {ObjectArg(0), TextArg(kT1), IntArg(5), IntArg('Z')});
   EXPECT_EQ(ReadU8(kT1 + 1), 'G');
   EXPECT_EQ(CallProcedure(534, kSetTextCharacter, {ObjectArg(0), IntArg(0), IntArg(0), IntArg(1)}),
             AfterArgs(4));
 
   // A leading code that never closes ends at the text's end.
-  PlantBytes(kT1, std::vector<uint8_t>{'/', 'a', 'b', 0, 'G'});
+  PlantScriptText(kT1, "/ab");
+  PlantU8(kT1 + 4, 'G');
   CallProcedure(534, kSetTextCharacter, {ObjectArg(0), TextArg(kT1), IntArg(0), IntArg('Z')});
   EXPECT_EQ(ReadString(kT1), "/aZ");
   EXPECT_EQ(ReadU8(kT1 + 4), 'G');

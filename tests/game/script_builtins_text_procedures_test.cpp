@@ -65,10 +65,10 @@ class TextProceduresTest : public BuiltinCallTest {
     });
     // A destination with a marker after it.
     PlantBytes(kDestination, std::vector<uint8_t>(512, 0xEE));
-    PlantString(kDestination, "old text");
+    PlantScriptText(kDestination, "old text");
   }
   // A destination of the given length (its room is that and the zero).
-  void PlantDestination(size_t length) { PlantString(kDestination, std::string(length, '-')); }
+  void PlantDestination(size_t length) { PlantScriptText(kDestination, std::string(length, '-')); }
 
   std::string Destination() const { return ReadString(kDestination, 512); }
   uint32_t Format(uint32_t index, std::string_view pattern, std::initializer_list<ArgNode> values) {
@@ -168,7 +168,7 @@ class TextEditTest : public TextProceduresTest, public ::testing::WithParamInter
 
 TEST_P(TextEditTest, EditsOneCharacterOrNothing) {
   const EditCase& c = GetParam();
-  PlantString(kDestination, "abc");
+  PlantScriptText(kDestination, "abc");
   uint32_t next = 0;
   if (c.with_character) {
     next = CallProcedure(c.index, kTextEdit,

@@ -28,8 +28,10 @@ constexpr uint32_t kHeader = 0x82C7F860;
 constexpr uint32_t kRowCount = 0x82B3CB00;
 constexpr uint32_t kPath = 0x82C7F760;
 constexpr uint32_t kDataPath = 0x82944000;
-constexpr uint32_t kTextD = 0x82944400;      // localized text 5: 40 characters of room
-constexpr uint32_t kSmallText = 0x82944500;  // localized text 6: "abc"
+// The localized texts lie in the loaded game data, outside the image.
+constexpr uint32_t kTexts = 0x48000000;
+constexpr uint32_t kTextD = kTexts + 0x400;      // localized text 5: 40 characters of room
+constexpr uint32_t kSmallText = kTexts + 0x500;  // localized text 6: "abc"
 constexpr uint32_t kHeap = 0x82A00000;
 constexpr uint32_t kHeapSize = 0x100000;
 constexpr uint8_t kGuard = 0xA5;
@@ -56,6 +58,7 @@ class PagedTextTest : public BuiltinCallTest {
     PlantString(kDataPath, "game:\\");
     PlantString(0x82015014, "pages.txt");
     PlantString(0x82010D28, "rb");
+    Commit(kTexts, 0x1000);
     PlantString(kTextD, std::string(40, 'x'));
     PlantString(kSmallText, "abc");
     PlantU8(kSmallText + 4, 'Z');

@@ -106,6 +106,14 @@ bool IsLiveRecord(LiveKind kind, uint32_t address, uint32_t size) {
   return it != live.records.end() && it->second.size >= size;
 }
 
+uint32_t LiveRecordSize(LiveKind kind, uint32_t address) {
+  if (address == 0) return 0;
+  LiveSet& live = Live();
+  const std::lock_guard guard(live.lock);
+  const auto it = live.records.find(Key(kind, address));
+  return it != live.records.end() ? it->second.size : 0;
+}
+
 bool LiesInLiveRecord(LiveKind kind, uint32_t address, uint32_t size) {
   if (address == 0 || size == 0 || uint64_t{address} + size > 0x100000000ull) return false;
   LiveSet& live = Live();

@@ -27,6 +27,7 @@ enum class LiveKind : uint8_t {
   kPose,           // an animation pose buffer (its owner)
   kBinding,        // an input binding record (its owner)
   kRecord,         // another record a built-in writes by address (its owner)
+  kText,           // a compiled script's text, rewritten in place (script-data construction)
 };
 
 // A record no channel release removes: only its owner's RemoveLiveRecord (or the clear) does.
@@ -45,6 +46,8 @@ void ClearLiveRecords();
 
 // True when a live record of the kind starts at address and holds at least size bytes.
 bool IsLiveRecord(LiveKind kind, uint32_t address, uint32_t size);
+// The size of the live record of the kind that starts at address, 0 when none does.
+uint32_t LiveRecordSize(LiveKind kind, uint32_t address);
 // True when the size bytes from address lie inside one live record of the kind.
 bool LiesInLiveRecord(LiveKind kind, uint32_t address, uint32_t size);
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include <vdk/guest/guest.h>
+#include <vdk/guest/held.h>
 #include <vdkruntime/crt/memory_string.h>
 #include <vdkruntime/crt/sort.h>
 
@@ -65,10 +66,15 @@ VDK_GUEST_FUNCTION(kAllocAnimationAction, AllocAnimationAction);
 
 uint32_t IsInActionRefuseList(uint32_t action, uint32_t value) {
   vdk::guest::Enter(kIsInActionRefuseList);
+  // An action or list node that does not lie whole in guest memory ends the search (scripts name
+  // actions).
+  if (!vdk::guest::Holds<AnimationAction>(action)) return 0;
   const ActionPtr a(action);
   const int32_t limit = static_cast<int32_t>(uint32_t{a->refuse_count});
   uint32_t node = a->refuse_list;
-  for (int32_t n = 0; node != 0 && n < limit && n < kMaxRefuseListWalk; ++n) {
+  for (int32_t n = 0; vdk::guest::Holds<ActionListNode>(node) && n < limit &&
+                      n < kMaxRefuseListWalk;
+       ++n) {
     const auto& entry = vdk::guest::At<ActionListNode>(node);
     if (uint32_t{entry.value} == value) return 1;
     node = entry.next;

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include <vdk/guest/guest.h>
+#include <vdk/guest/held.h>
 
 #include "motion/animation/action_control_api.h"
 #include "motion/animation/animation_state_access.h"
@@ -31,11 +32,13 @@ VDK_RECORD_OFFSET(FourthWord, word, 12);
 
 }  // namespace
 
+// The walk ends at an entry (or an action) that does not lie whole in guest memory: a script may
+// name any action.
 uint32_t FindClipTransition(uint32_t action, uint32_t requested) {
   vdk::guest::Enter<"FindClipTransition">();
-  if (action == 0) return 0;
+  if (!vdk::guest::Holds<AnimationAction>(action)) return 0;
   uint32_t entry = ActionPtr(action)->admit_list;
-  for (uint32_t n = 0; entry != 0 && n < kMaxListWalk; ++n) {
+  for (uint32_t n = 0; vdk::guest::Holds<ActionRedirect>(entry) && n < kMaxListWalk; ++n) {
     const auto& e = vdk::guest::At<ActionRedirect>(entry);
     if (uint32_t{e.next} == entry) return 0;
     if (uint32_t{e.requested} == requested) return entry;

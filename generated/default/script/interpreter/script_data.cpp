@@ -118,6 +118,10 @@ void MakeTextNode(uint32_t node, uint32_t text) {
     vdk::guest::At<vdk::be_u8>(copy + i) = static_cast<uint8_t>(bytes[i]);
   }
   vdk::guest::At<vdk::be_u8>(copy + length) = 0;
+  // The text built-ins rewrite a script's texts in place: only a text made here is written.
+  // The allocator's block holds whole words.
+  engine::objects::AddLiveRecord(engine::objects::LiveKind::kText, copy, (length + 4) & ~3u,
+                                 engine::memory::kGetFirstChannel());
   const NodeRef n(node);
   n->payload = copy;
   n->type = kTextNode;

@@ -127,7 +127,7 @@ bool IsMarker(uint32_t at, uint8_t letter) {
 }
 
 // Copies the text after the last colon at positions 2 .. W - 1 of the row into the text.
-void CopyEntryText(uint32_t row, int32_t width, uint32_t text) {
+void CopyEntryText(uint32_t row, int32_t width, const builtins::TextToWrite& text) {
   int32_t colon = -1;
   for (int32_t k = 2; k < width; ++k) {
     if (Byte(row + k) == kColon) colon = k;
@@ -250,7 +250,7 @@ void LoadRows(const Rows& rows, int32_t section) {
 
 // 378: the rows cleared and loaded; the count of pages numbered 1, 2, ... without a gap; t entry
 // b copied into the text.
-int32_t LoadSection(int32_t section, int32_t entry, uint32_t text) {
+int32_t LoadSection(int32_t section, int32_t entry, const builtins::TextToWrite& text) {
   const Rows rows = CurrentRows();
   if (rows.count > 0) {
     vdk::crt::Memset(rows.Row(0), 0, static_cast<uint32_t>(rows.count) * (rows.width + 1));
@@ -272,7 +272,8 @@ int32_t LoadSection(int32_t section, int32_t entry, uint32_t text) {
 }
 
 // 379: the plain lines of page a counted, line c (or, for c = 0, s entry b) copied.
-int32_t QueryPage(int32_t page, int32_t entry, int32_t line_number, uint32_t text) {
+int32_t QueryPage(int32_t page, int32_t entry, int32_t line_number,
+                  const builtins::TextToWrite& text) {
   const Rows rows = CurrentRows();
   int32_t lines = 0;
   bool in_page = false;
@@ -307,7 +308,7 @@ uint32_t FuncPagedTextFile(uint32_t owner, uint32_t first, uint32_t result) {
       builtins::ArgumentReader args(owner, first);
       const int32_t section = args.Integer();
       const int32_t entry = args.Integer();
-      const uint32_t text = frontend::ui::kGetLocalizedText(args.RawWord());
+      const builtins::TextToWrite text = args.LocalizedTextToWriteArgument();
       SetCount(result, LoadSection(section, entry, text));
       return args.next();
     }
@@ -316,7 +317,7 @@ uint32_t FuncPagedTextFile(uint32_t owner, uint32_t first, uint32_t result) {
       const int32_t page = args.Integer();
       const int32_t entry = args.Integer();
       const int32_t line = args.Integer();
-      const uint32_t text = frontend::ui::kGetLocalizedText(args.RawWord());
+      const builtins::TextToWrite text = args.LocalizedTextToWriteArgument();
       SetCount(result, QueryPage(page, entry, line, text));
       return args.next();
     }

@@ -9,6 +9,7 @@
 #include "engine/objects/objects_component_api.h"
 #include "engine/objects/objects_records.h"
 #include "engine/scene/scene_records.h"
+#include "frontend/ui/ui_api.h"
 #include "script/interpreter/interpreter_api.h"
 #include "script/interpreter/interpreter_error_codes.h"
 
@@ -65,6 +66,13 @@ uint32_t ArgumentReader::Object() {
   return CheckedObject(RawWord());
 }
 
+uint32_t ArgumentReader::List() {
+  const uint32_t list = RawWord();
+  if (list == 0 || interpreter::IsLiveScriptList(list)) return list;
+  interpreter::kReportScriptError(interpreter::kErrorBadScriptAddress, 0);
+  return 0;
+}
+
 uint32_t ArgumentReader::Record(engine::objects::LiveKind kind, uint32_t size) {
   return CheckedRecord(kind, RawWord(), size);
 }
@@ -101,7 +109,38 @@ uint32_t ArgumentReader::Text() {
 }
 
 uint32_t ArgumentReader::TextOfValue() const {
-  return interpreter::kGetValueText(value_.address());
+  const uint32_t text = interpreter::kGetValueText(value_.address());
+  if (text == 0 || ReadableText(text) != 0) return text;
+  interpreter::kReportScriptError(interpreter::kErrorBadScriptAddress, 0);
+  return 0;
+}
+
+namespace {
+
+// A text to write, or the report of a text refused.
+TextToWrite Checked(uint32_t text, const TextToWrite& checked) {
+  if (text != 0 && !checked) interpreter::kReportScriptError(interpreter::kErrorBadScriptAddress, 0);
+  return checked;
+}
+
+}  // namespace
+
+TextToWrite ArgumentReader::TextToWriteArgument() {
+  Any();
+  return TextToWriteOfValue();
+}
+
+TextToWrite ArgumentReader::TextToWriteOfValue() const {
+  const uint32_t type = value_->type;
+  if (type != interpreter::kTextValue && type != interpreter::kTextIdValue) return {};
+  const uint32_t text = interpreter::kGetValueText(value_.address());
+  return Checked(text, type == interpreter::kTextValue ? ScriptTextToWrite(text)
+                                                       : LocalizedTextToWrite(text));
+}
+
+TextToWrite ArgumentReader::LocalizedTextToWriteArgument() {
+  const uint32_t text = frontend::ui::kGetLocalizedText(RawWord());
+  return Checked(text, LocalizedTextToWrite(text));
 }
 
 }  // namespace tavo::script::builtins

@@ -14,6 +14,7 @@
 
 #include "engine/objects/live_records.h"
 #include "engine/transform/transform_records.h"
+#include "script/builtins/text/room.h"
 #include "script/interpreter/interpreter_records.h"
 
 namespace tavo::script::builtins {
@@ -81,13 +82,27 @@ class ArgumentReader {
   // Words 0 to 2 copied unchanged (no type test) into the caller's 12-byte local; returns its
   // guest address.
   uint32_t Vector(vdk::GuestPtr<engine::transform::Vector3> into);
-  // The value's text address (0 when the value is no text).
+  // A text the handler reads: the value's text address, 0 when the value is no text; a text
+  // whose bytes up to its zero are not all committed (text/room.h, ReadableText) is reported
+  // (76) and read as 0.
   uint32_t Text();
   // The text form of the value last evaluated (for an argument read in two forms).
   uint32_t TextOfValue() const;
+  // A text the handler writes over (text/room.h): a text value (type 9) must be a script text the
+  // game made, a text id (type 36) names its localized text. Any other text is reported (76) and
+  // read as empty, as is no text (silently).
+  TextToWrite TextToWriteArgument();
+  // The same for the value last evaluated.
+  TextToWrite TextToWriteOfValue() const;
+  // Word 0 as a text id whatever the type: its localized text, to be written over.
+  TextToWrite LocalizedTextToWriteArgument();
   // Word 0: the game object a value of type 11 names (no type test). A word that is no live game
   // object (engine/objects/live_records.h) is reported as script error 76 and read as 0.
   uint32_t Object();
+  // Word 0 as a script list (interpreter_list_records.h): 0 stays 0; a word whose header and
+  // item array lie in no record the game made (interpreter::IsLiveScriptList) is reported (76)
+  // and read as 0.
+  uint32_t List();
   // Word 0 as the address of a record of the kind (a pose, a binding ...) holding at least size
   // bytes: 0 stays 0; a word where no such record lives is reported (76) and read as 0.
   uint32_t Record(engine::objects::LiveKind kind, uint32_t size);

@@ -165,7 +165,7 @@ uint32_t WorldControlProcedures(uint32_t owner, uint32_t first, uint32_t /*resul
     case kGoToLevelByNameFirst:
     case kGoToLevelByName:
     case kGoToLevelByNameToo:
-      GoToLevelByName(interpreter::kGetValueText(args.value_address()),
+      GoToLevelByName(args.TextOfValue(),
                       index == kGoToLevelByNameFirst ? 1 : 0);
       break;
     case kDeferStatus:

@@ -97,7 +97,8 @@ uint32_t InputBindingProcedures(uint32_t owner, uint32_t first) {
   const uint32_t index = arguments.own_index();
   const uint32_t word = arguments.RawWord();
   // The text form of the first argument, taken before the next argument is evaluated.
-  const uint32_t text = index == kGetInputBindingName ? arguments.TextOfValue() : 0;
+  const TextToWrite text =
+      index == kGetInputBindingName ? arguments.TextToWriteOfValue() : TextToWrite{};
   // The first argument of the capture, value, wait and reset procedures is a binding.
   const bool names_binding = index == kCaptureInputBindingOnce || index == kSetInputBindingValue ||
                              index == kWaitForInputBinding || index == kResetInputBinding;

@@ -100,11 +100,17 @@ uint32_t ListProcedures(uint32_t owner, uint32_t first, uint32_t /*result*/) {
   vdk::guest::Enter(kListProcedures);
   ArgumentReader args(owner, first);
   const uint32_t index = args.own_index();
-  const uint32_t list = args.RawWord();
-  if (index < 27 || index > 39) return args.next();
-  // A list argument that names no list changes nothing; its further arguments are skipped.
+  if (index < 27 || index > 39) {
+    args.Any();
+    return args.next();
+  }
+  // A list argument that names no list the game made changes nothing (a forged one is reported
+  // as a bad address); its further arguments are skipped.
+  const uint32_t list = args.List();
   if (list == 0) {
-    interpreter::kReportScriptError(interpreter::kErrorListIndex, 0);
+    if (uint32_t{args.value().word[0]} == 0) {
+      interpreter::kReportScriptError(interpreter::kErrorListIndex, 0);
+    }
     return args.SkipRest();
   }
   switch (index) {

@@ -5,6 +5,7 @@
 // Texts are written in place, within the destination's room (text/room.h): the join and the
 // time format write at most the destination's length (then a zero), and a character replaced at
 // or past the end replaces the last one.
+#include <algorithm>
 #include <string>
 
 #include <vdk/guest/strings.h>
@@ -59,7 +60,7 @@ std::string TextOf(uint32_t text, uint32_t max_length) {
 void JoinTexts(ArgumentReader& args) {
   const std::string t1 = TextOf(args.Text(), kJoinBufferSize - 1);
   const std::string t2 = TextOf(args.Text(), kJoinBufferSize - 1);
-  const uint32_t t3 = args.Text();
+  const TextToWrite t3 = args.TextToWriteArgument();
   std::string joined = t1;
   if (!EqualIgnoringCase(t2, vdk::guest::ReadString(kJoinSkippedText, kJoinBufferSize))) {
     joined += t2;
@@ -73,22 +74,26 @@ void JoinTexts(ArgumentReader& args) {
 }
 
 // Prints the value with the image format into the work buffer and copies `count` printed
-// characters, from `from` on, over the text at `at`.
-void PrintOver(uint32_t text, uint32_t at, uint32_t format, uint32_t value, uint32_t from,
-               uint32_t count, uint32_t buffer) {
+// characters, from `from` on, over the text at `at` (none past its length).
+void PrintOver(const TextToWrite& text, uint32_t at, uint32_t format, uint32_t value,
+               uint32_t from, uint32_t count, uint32_t buffer) {
   vdk::crt::Snprintf(buffer, kPrintBufferSize - 1, format, {value});
   At<vdk::be_u8>(buffer + kPrintBufferSize - 1) = 0;
-  for (uint32_t i = 0; i < count; ++i) {
-    At<vdk::be_u8>(text + at + i) = uint8_t{At<vdk::be_u8>(buffer + from + i)};
+  for (uint32_t i = 0; i < count && at + i < text.length; ++i) {
+    At<vdk::be_u8>(text.address + at + i) = uint8_t{At<vdk::be_u8>(buffer + from + i)};
   }
 }
 
 void FormatTime(ArgumentReader& args) {
   const uint32_t t1 = args.Text();
   const uint32_t time = args.RawWord();
-  const uint32_t t3 = args.Text();
-  if (t3 == 0) return;
-  WriteScriptText(t3, TextOf(t1, kMaxScriptTextLength));
+  const TextToWrite written = args.TextToWriteArgument();
+  if (!written) return;
+  const std::string shown = TextOf(t1, kMaxScriptTextLength);
+  WriteScriptText(written, shown);
+  // The template as written over the text, cut at its room.
+  TextToWrite t3 = written;
+  t3.length = std::min(static_cast<uint32_t>(shown.size()), written.room - 1);
   const uint32_t seconds = time / 1000;
   const uint32_t year = time / 372;
   const uint32_t month = (time / 31) % 12;
@@ -98,9 +103,9 @@ void FormatTime(ArgumentReader& args) {
   const uint32_t second = seconds % 60;
   const uint32_t millisecond = time % 1000;
   const vdk::guest::StackLocal<vdk::be_u8[kPrintBufferSize]> buffer;
-  const uint32_t length = ScriptTextLength(t3);
+  const uint32_t length = t3.length;
   auto at = [&](uint32_t i) {
-    return i < length ? Lower(static_cast<char>(At<vdk::be_u8>(t3 + i).get())) : '\0';
+    return i < length ? Lower(static_cast<char>(At<vdk::be_u8>(t3.address + i).get())) : '\0';
   };
   for (uint32_t i = 0; i + 1 < length; ++i) {
     if (at(i) != '%') continue;
@@ -169,13 +174,14 @@ uint32_t SetTextCharacter(uint32_t owner, uint32_t first) {
   Enter(kSetTextCharacter);
   ArgumentReader args(owner, first);
   const uint32_t object = args.Object();
-  const uint32_t text = args.Text();
+  args.Any();
+  const TextToWrite text = args.own_index() == 534 ? args.TextToWriteOfValue() : TextToWrite{};
   const uint32_t position = args.RawWord();
   const uint32_t character = args.RawWord();
-  if (args.own_index() != 534 || text == 0) return args.next();
-  const uint32_t length = ScriptTextLength(text);
+  if (args.own_index() != 534 || !text) return args.next();
+  const uint32_t length = text.length;
   auto char_at = [&](uint32_t i) {
-    return i < length ? At<vdk::be_u8>(text + i).get() : uint8_t{0};
+    return i < length ? At<vdk::be_u8>(text.address + i).get() : uint8_t{0};
   };
   // Leading codes "/...:" are passed over; a code without its ':' ends at the text's end.
   uint32_t k = 0;
@@ -189,9 +195,9 @@ uint32_t SetTextCharacter(uint32_t owner, uint32_t first) {
   }
   const uint32_t q = (position & 0xFF) + k;
   if (q < length) {
-    At<vdk::be_u8>(text + q) = static_cast<uint8_t>(character);
+    At<vdk::be_u8>(text.address + q) = static_cast<uint8_t>(character);
   } else if (length > 0) {
-    At<vdk::be_u8>(text + length - 1) = static_cast<uint8_t>(character);
+    At<vdk::be_u8>(text.address + length - 1) = static_cast<uint8_t>(character);
   }
   engine::objects::kSetChannelGlyph(
       engine::scene::NodePtr(interpreter::ResolveObjectHandle(object)),

@@ -3,7 +3,8 @@
 //
 // Every text these procedures write goes within the room of its destination (text/room.h):
 // a result is built in a buffer of their own and written over the destination, cut at its room.
-// A text argument that is no text (address 0) is written nowhere.
+// A destination is a text the argument reader vouches for; no text, or a text it refuses, is
+// written nowhere.
 #include <bit>
 #include <cstdint>
 
@@ -99,7 +100,7 @@ uint32_t FormatText(uint32_t owner, uint32_t first) {
   const uint32_t index = arguments.own_index();
   const int values = index == kFormatWithOneValue ? 1 : index == kFormatWithTwoValues ? 2 : 0;
   BoundedText result;
-  const uint32_t destination = arguments.Text();
+  const TextToWrite destination = arguments.TextToWriteArgument();
   uint32_t rest = arguments.Text();
   for (int i = 0; i < values; ++i) {
     if (rest != 0) {
@@ -118,7 +119,7 @@ uint32_t FormatText(uint32_t owner, uint32_t first) {
     switch (uint32_t{value.type}) {
       case interpreter::kTextValue:
       case interpreter::kTextIdValue:
-        result.Append(interpreter::kGetValueText(arguments.value_address()));
+        result.Append(arguments.TextOfValue());
         break;
       case interpreter::kIntegerValue:
         AppendFormatted(result, kIntegerFormat, static_cast<int32_t>(uint32_t{value.word[0]}));
@@ -141,13 +142,14 @@ uint32_t TextEditProcedures(uint32_t owner, uint32_t first) {
   vdk::guest::Enter(kTextEditProcedures);
   ArgumentReader arguments(owner, first);
   const uint32_t index = arguments.own_index();
-  uint32_t text = 0;
+  TextToWrite text;
   int32_t length = 0;
   int32_t position = 0;
   if (index != kEmptyTextProcedure) {
-    text = arguments.Text();
-    const uint32_t full = text == 0 ? 0 : vdk::crt::Strlen(text);
-    length = static_cast<int16_t>(full);
+    // Only the three edits write the text; the empty procedure takes one argument.
+    arguments.Any();
+    if (index - kInsertCharacter < 3) text = arguments.TextToWriteOfValue();
+    length = static_cast<int16_t>(text.length);
     position = static_cast<int32_t>(arguments.RawWord());
   }
   if (index - kInsertCharacter > 3) return arguments.next();
@@ -157,15 +159,15 @@ uint32_t TextEditProcedures(uint32_t owner, uint32_t first) {
       // A replace at the terminating zero would unterminate the text; an insert grows the text
       // by one character, which its room must hold (it is refused and reported otherwise).
       const bool at_end = index == kReplaceCharacter && position == length;
-      if (text == 0 || position < 0 || position > length || at_end) {
+      if (!text || position < 0 || position > length || at_end) {
         return interpreter::kSkipToBlockEnd(arguments.next());
       }
-      if (index == kInsertCharacter && !ScriptTextHolds(text, static_cast<uint32_t>(length) + 1)) {
+      if (index == kInsertCharacter && !text.Holds(static_cast<uint32_t>(length) + 1)) {
         ReportCut();
         return interpreter::kSkipToBlockEnd(arguments.next());
       }
       const uint8_t character = arguments.RawByte();
-      const uint32_t at = text + static_cast<uint32_t>(position);
+      const uint32_t at = text.address + static_cast<uint32_t>(position);
       if (index == kInsertCharacter) {
         vdk::crt::Memmove(at + 1, at, static_cast<uint32_t>(length - position + 1));
       }
@@ -173,8 +175,8 @@ uint32_t TextEditProcedures(uint32_t owner, uint32_t first) {
       return arguments.next();
     }
     case kDeleteCharacter:
-      if (text != 0 && position >= 0 && position < length) {
-        const uint32_t at = text + static_cast<uint32_t>(position);
+      if (text && position >= 0 && position < length) {
+        const uint32_t at = text.address + static_cast<uint32_t>(position);
         vdk::crt::Memmove(at, at + 1, static_cast<uint32_t>(length - position));
       }
       return arguments.next();
@@ -191,9 +193,9 @@ VDK_GUEST_FUNCTION(kTextEditProcedures, TextEditProcedures);
 uint32_t IntegerToText(uint32_t owner, uint32_t first) {
   vdk::guest::Enter(kIntegerToText);
   ArgumentReader arguments(owner, first);
-  const uint32_t text = arguments.Text();
+  const TextToWrite text = arguments.TextToWriteArgument();
   const int32_t number = arguments.Integer();
-  if (text != 0) {
+  if (text) {
     // At most 11 characters and the zero.
     const StackLocal<vdk::be_u8[kScratchText]> digits;
     vdk::crt::Itoa(number, digits.address(), 10);
@@ -206,12 +208,12 @@ VDK_GUEST_FUNCTION(kIntegerToText, IntegerToText);
 uint32_t FloatToText(uint32_t owner, uint32_t first) {
   vdk::guest::Enter(kFloatToText);
   ArgumentReader arguments(owner, first);
-  const uint32_t text = arguments.Text();
+  const TextToWrite text = arguments.TextToWriteArgument();
   const float number = arguments.Float();
   const int32_t decimals = arguments.Integer();
   StackLocal<vdk::be_u8[kScratchText]> format;
   vdk::crt::Snprintf(format.address(), kScratchText - 1, kDecimalsFormat, {decimals});
-  if (text != 0) {
+  if (text) {
     // Printed into a buffer of kMaxScriptText bytes (zero-filled, so a cut print is terminated
     // there), then written over the text.
     const StackLocal<vdk::be_u8[kMaxScriptText]> printed;
