@@ -2,11 +2,13 @@
 // development key, basic- or normal-compressed. Each loads to the same memory image as its plain
 // form, or is refused with its reason; cut and corrupted variants never load.
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <openssl/evp.h>
 #include <support/guest_test.h>
 #include <support/log_capture.h>
 
@@ -21,6 +23,7 @@ namespace image = vdk::image;
 namespace xex = vdk::image::xex;
 using tavo::test::LogCapture;
 using tavo::test::LzxBlocks;
+using tavo::test::StoreBe16;
 using tavo::test::StoreBe32;
 using tavo::test::XexImageBuilder;
 
@@ -239,6 +242,51 @@ TEST_F(ImageDecodingTest, RefusesACutInsideALaterBlockWithItsReason) {
   EXPECT_EQ(Load(built.bytes).status, image::kStatusFileCorruptError);
   EXPECT_TRUE(log.Contains("block 2 ("));
   EXPECT_TRUE(log.Contains("is cut"));
+}
+
+// The first block of a normal-compressed image changed and sealed again (its SHA-1 in the file
+// format info made to match), so that only the walk of its chunks can refuse it: a chunk longer
+// than what is left of the block, or a block that ends inside a chunk's length.
+TEST_F(ImageDecodingTest, RefusesChunksThatLeaveTheirSealedBlock) {
+  struct Case {
+    const char* name;
+    int32_t chunk_length_delta;  // added to the first chunk's length
+    int32_t block_size_delta;    // added to the first block's size
+    const char* line;
+  };
+  const Case cases[] = {
+      {"chunk one byte past the block", 0, 0, "a chunk of "},
+      {"block ends inside a chunk length", 0, -1, "a chunk length leaves block 0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    XexImageBuilder b = Sample(kNone, xex::kCompressionNormal);
+    b.block_bytes = 0x400;
+    b.chunk_bytes = 0x100;
+    auto built = b.Build();
+    ASSERT_GE(built.layout.blocks.size(), 2u);
+    const size_t block = built.layout.blocks[0];
+    uint32_t size = static_cast<uint32_t>(built.layout.blocks[1] - block);
+    std::vector<uint8_t>& bytes = built.bytes;
+    if (c.block_size_delta == 0) {
+      // The first chunk's length made to reach one byte past the block.
+      const size_t length_at = block + xex::kBlockInfoSize;
+      const uint32_t past = size - static_cast<uint32_t>(xex::kBlockInfoSize) - 2 + 1;
+      StoreBe16(bytes, length_at, static_cast<uint16_t>(past));
+    } else {
+      // The block's closing zero length cut to one byte.
+      size = static_cast<uint32_t>(static_cast<int64_t>(size) + c.block_size_delta);
+    }
+    StoreBe32(bytes, built.layout.first_block, size);
+    std::array<uint8_t, 20> digest{};
+    EVP_Digest(bytes.data() + block, size, digest.data(), nullptr, EVP_sha1(), nullptr);
+    std::copy(digest.begin(), digest.end(), bytes.begin() + built.layout.first_block + 4);
+
+    LogCapture log;
+    EXPECT_EQ(Load(bytes).status, image::kStatusFileCorruptError);
+    EXPECT_TRUE(log.Contains(c.line)) << ::testing::PrintToString(log.Lines());
+    ExpectNothingLoaded();
+  }
 }
 
 // A field of a compressed or encrypted image overwritten with a hostile value.
