@@ -106,8 +106,6 @@ class BuildWorld {
     U16(mesh + 38, entries >= 0x8000 ? entries : static_cast<uint16_t>(ne));
     const uint32_t table = ColourTable(in, nv);
     resources::PartBuildGlobals& words = *resources::kPartBuildGlobals;
-    words.default_selector_a = 1;
-    words.default_selector_b = 1;
     words.mesh_switch_1 = 2;
     words.defer_class_one_fill = (in.Byte() & 7) == 0 ? 1 : 0;
     resources::kBuildRenderResourcesFromList(mesh, table);

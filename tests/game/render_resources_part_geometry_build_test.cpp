@@ -7,8 +7,12 @@
 #include <vdk/guest/held.h>
 
 #include "game/render_resources_part_geometry_fixture.h"
+#include <vdkruntime/graphics/declarations.h>
+
 #include "render/parameters/parameters_api.h"
+#include "render/passes/ripple/ripple_api.h"
 #include "render/resources/part_geometry_api.h"
+#include "resource/mesh/draw_techniques_api.h"
 #include "support/log_capture.h"
 
 namespace tavo::render::resources::test {
@@ -20,8 +24,30 @@ namespace g = vdk::graphics;
 // index buffer, +28 first vertex, +36 the map. Format: +4 stride.
 class PartGeometryBuildTest : public PartGeometryTest {
  protected:
+  // The words of vertex program k and pixel program k in the renderer's shader tables.
+  static constexpr uint32_t kVertexProgram0 = 0x1000, kPixelProgram0 = 0x2000;
+  static constexpr uint32_t kShaderTables = 0x829A3ED0;  // vertex programs, then pixel programs
+
   uint32_t Build(uint32_t table = 0) { return kBuildPartGeometry(kMesh, table, 0, 1, kState); }
   uint32_t Cell() { return ReadU32(kPart + 44); }
+  void PlantPrograms() {
+    for (uint32_t k = 0; k < 128; ++k) {
+      PlantU32(kShaderTables + 4 * k, kVertexProgram0 + k);
+      PlantU32(kShaderTables + 512 + 4 * k, kPixelProgram0 + k);
+    }
+  }
+  // Material: +100 stage count, stage 0's blend mode at +108.
+  void PlantTechniqueMaterial(uint32_t stage_count, uint8_t blend) {
+    PlantU32(kMaterial + 100, stage_count);
+    PlantU8(kMaterial + 108, blend);
+  }
+  // One level whose head gives one colour per source vertex.
+  void PlantColourTable() {
+    PlantU16(kTable, 1);
+    PlantU32(kTable + 4, kTableHead);
+    PlantU16(kTableHead, 3);
+    PlantU32(kTableHead + 4, 0x38800000);
+  }
 };
 
 TEST_F(PartGeometryBuildTest, APartGetsOneVertexPerCornerAndTheIndices) {
@@ -309,8 +335,10 @@ TEST_F(PartGeometryBuildTest, AColourTableColoursTheVerticesFromItsFirstLevel) {
 }
 
 TEST_F(PartGeometryBuildTest, TheMeshWalkBuildsKindOneEntriesOnly) {
+  PlantPrograms();
+  PlantTechniqueMaterial(1, 1);
   PlantU16(kMesh + 38, 3);
-  PlantU16(kKinds, 13);  // looks like a part, is not one
+  PlantU16(kKinds, 3);  // looks like a part, is not one
   PlantU32(kEntries, kPart);
   PlantU16(kKinds + 2, 0);
   PlantU16(kKinds + 4, 1);
@@ -336,9 +364,7 @@ TEST_F(PartGeometryBuildTest, TheBlendTestMarksStageZeroWhateverTheBuild) {
       {"two stages", 1, 2, 0, 0, 0x8000},
   };
   for (const auto& k : cases) {
-    PlantMesh();
-    PlantU32(kState + 0, 0xA1);  // both default selectors: no build, the marks all the same
-    PlantU32(kState + 4, 0xB1);
+    PlantMesh();  // no shader loaded: every technique holds the default programs, no build
     PlantU32(kMaterial + 100, k.stage_count);
     PlantU32(kMaterial + 104, k.texture);
     PlantU8(kMaterial + 108, k.blend_mode);
@@ -380,25 +406,168 @@ TEST_F(PartGeometryBuildTest, AnEmitterTextureGivesThePartOneEmitterAndTheMark) 
   }
 }
 
-TEST_F(PartGeometryBuildTest, APartWithoutAMaterialIsBuiltAndMarksNothing) {
+// No material: no rule applies, the part gets the default technique and with it no geometry.
+TEST_F(PartGeometryBuildTest, APartWithoutAMaterialGetsTheDefaultTechniqueAndMarksNothing) {
   Commit(0, 0x1000);  // a material at 0 reads zeros and would take the blend mark
+  PlantPrograms();
   PlantU32(kPart + 0, 0);
   kBuildRenderResourcesFromList(kMesh, 0);
-  EXPECT_NE(Cell(), 0u);
+  EXPECT_EQ(Cell(), 0u);
+  const uint32_t technique = ReadU32(kPart + 72);
+  EXPECT_TRUE(resource::mesh::IsDrawTechniqueEntry(technique));
+  EXPECT_EQ(Words(technique, 2), (std::vector<uint32_t>{kVertexProgram0, kPixelProgram0 + 55}));
   EXPECT_EQ(ReadU32(0x70), 0u);  // where stage 0's third word of a material at 0 would be
+  EXPECT_EQ(vertex_buffers_, 0);
 }
 
-TEST_F(PartGeometryBuildTest, ADefaultSelectorPartOrAnEmptyMeshGetsNoBuild) {
-  PlantU32(kState + 0, 0xA1);
-  PlantU32(kState + 4, 0xB1);
+TEST_F(PartGeometryBuildTest, ADefaultTechniquePartOrAnEmptyMeshGetsNoBuild) {
+  PlantPrograms();
+  PlantTechniqueMaterial(5, 1);  // five stages: no rule, the default programs
   kBuildRenderResourcesFromList(kMesh, 0);
   EXPECT_EQ(Cell(), 0u);
-  PlantU32(kState + 0, 0x51);
+  EXPECT_EQ(ReadU32(ReadU32(kPart + 72) + 4), kPixelProgram0 + 55);
+  PlantMesh();
+  PlantTechniqueMaterial(1, 1);
   for (int16_t count : {0, -4}) {
     PlantU16(kMesh + 38, static_cast<uint16_t>(count));
     kBuildRenderResourcesFromList(kMesh, 0);
     EXPECT_EQ(Cell(), 0u) << count;
   }
+  EXPECT_EQ(vertex_buffers_, 0);
+}
+
+// Each part is drawn with the technique its material's stages choose (vertex and pixel program
+// words, format flags) and with the vertex declaration of those flags: the position, the normal
+// where the flags or the mesh ask for one, colour A, then one coordinate pair per layer.
+TEST_F(PartGeometryBuildTest, TheWalkGivesEachPartItsTechniqueAndTheDeclarationOfItsFlags) {
+  namespace g = vdk::graphics;
+  struct Element {
+    uint32_t offset, usage;
+  };
+  const struct {
+    const char* name;
+    uint8_t blend;
+    bool stage_texture_set, lit, mesh_normals;
+    uint32_t vertex_program, pixel_program, flags, stride;
+    std::vector<Element> elements;
+  } cases[] = {
+      {"blend 1 with the stage texture set", 1, true, false, false, 1, 1, 0x51, 32,
+       {{0, 0}, {12, 10}, {16, 5}, {24, 5}}},
+      {"blend 0, unlit", 0, false, false, false, 1, 44, 0x41, 32, {{0, 0}, {12, 10}, {16, 5}, {24, 5}}},
+      {"blend 0, lit", 0, false, true, false, 1, 4, 0x41, 32, {{0, 0}, {12, 10}, {16, 5}, {24, 5}}},
+      {"blend 2, lit, the mesh's normals", 2, false, true, true, 17, 4, 0x07, 44,
+       {{0, 0}, {12, 3}, {24, 10}, {28, 5}, {36, 5}}},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    PlantMesh();
+    PlantPrograms();
+    PlantTechniqueMaterial(1, k.blend);
+    if (!k.stage_texture_set) PlantU32(kMesh + 8, 0);
+    if (k.mesh_normals) PlantU32(kMesh + 88, 0x40);
+    if (k.lit) PlantColourTable();
+    kBuildRenderResourcesFromList(kMesh, k.lit ? kTable : 0);
+    const uint32_t technique = ReadU32(kPart + 72);
+    ASSERT_TRUE(resource::mesh::IsDrawTechniqueEntry(technique));
+    EXPECT_EQ(ReadU32(technique), kVertexProgram0 + k.vertex_program);
+    EXPECT_EQ(ReadU32(technique + 4), kPixelProgram0 + k.pixel_program);
+    EXPECT_EQ(ReadU32(technique + 20), k.flags);
+    const uint32_t geometry = Cell();
+    ASSERT_NE(geometry, 0u);
+    const uint32_t format = ReadU32(geometry + 20);
+    EXPECT_EQ(ReadU32(format + 4), k.stride);
+    const uint32_t declaration = ReadU32(format);
+    ASSERT_NE(declaration, 0u);
+    const std::vector<g::DeclarationElement> elements = g::DeclarationElements(declaration);
+    ASSERT_EQ(elements.size(), k.elements.size());
+    for (size_t e = 0; e < elements.size(); ++e) {
+      EXPECT_EQ(elements[e].offset, k.elements[e].offset) << e;
+      EXPECT_EQ(elements[e].usage, k.elements[e].usage) << e;
+    }
+    g::Release(ReadU32(geometry + 12));
+    g::Release(ReadU32(geometry + 24));
+    PlantU32(kPart + 44, 0);
+  }
+}
+
+// A part whose stage textures carry the ripple marker gets its ripple surface, made from the
+// mesh, the part and the mesh's colour table (none when the table cannot be read), and the pass
+// mark on its material's stage 0.
+TEST_F(PartGeometryBuildTest, ARippleTextureGivesThePartItsSurfaceAndTheMark) {
+  constexpr uint32_t kTexture = kBase + 0xA00;
+  constexpr uint32_t kMarker = 0x82014D40;  // the ripple marker text of the image
+  std::vector<std::vector<uint32_t>> surfaces;
+  RegisterDouble(passes::ripple::kCreateRippleSurface,
+                 [&](uint32_t mesh, uint32_t part, uint32_t source) {
+                   surfaces.push_back({mesh, part, source});
+                 });
+  PlantString(kMarker, "_ripple");
+  const struct {
+    const char* name;
+    const char* texture;
+    uint32_t table, source;
+    bool made;
+  } cases[] = {{"marked", "pond_ripple_a", kTable, kTable, true},
+               {"marked, the table not in memory", "pond_ripple_a", 0x3F000000, 0, true},
+               {"plain", "pond_a", kTable, 0, false}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    PlantMesh();
+    PlantColourTable();
+    surfaces.clear();
+    PlantU32(kMaterial + 112, 0x3);
+    PlantU32(kMaterial + 104 + 72, kTexture);  // stage 1
+    PlantString(kTexture + 74, k.texture);
+    kBuildRenderResourcesFromList(kMesh, k.table);
+    if (k.made) {
+      EXPECT_EQ(surfaces, (std::vector<std::vector<uint32_t>>{{kMesh, kPart, k.source}}));
+    } else {
+      EXPECT_TRUE(surfaces.empty());
+    }
+    EXPECT_EQ(ReadU32(kMaterial + 112) & 0x1000u, k.made ? 0x1000u : 0u);
+  }
+}
+
+// The technique rules read the mesh's stage texture set and look for a kind-13 entry among all
+// entries: a mesh whose set or arrays memory does not hold skips the part with one line.
+TEST_F(PartGeometryBuildTest, AMeshWhoseTechniqueInputsAreNotInMemorySkipsThePart) {
+  constexpr uint32_t kLastKind = kBase + 0x900000 - 2;  // the committed block's last two bytes
+  const struct {
+    const char* name;
+    uint32_t at, value;
+    const char* line;
+  } cases[] = {
+      {"stage texture set", kMesh + 8, 0x3F000000,
+       "1 entries skipped, the first, entry 0, because the mesh's stage texture set is not in memory"},
+      {"kinds of the second entry", kMesh + 16, kLastKind,
+       "2 entries skipped, the first, entry 0, because the mesh's kind or entry arrays do not hold all"},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    PlantMesh();
+    PlantPrograms();
+    PlantTechniqueMaterial(1, 1);
+    PlantU16(kMesh + 38, 2);
+    PlantU16(kKinds + 2, 3);
+    PlantU16(kLastKind, 1);
+    PlantU32(k.at, k.value);
+    tavo::test::LogCapture log;
+    kBuildRenderResourcesFromList(kMesh, 0);
+    EXPECT_TRUE(log.Contains(k.line));
+    EXPECT_EQ(Cell(), 0u);
+    EXPECT_EQ(ReadU32(kPart + 72), kState);  // no technique chosen
+  }
+  EXPECT_EQ(vertex_buffers_, 0);
+}
+
+// A state whose vertices the mesh code's format cannot describe (a lead slot it does not
+// declare) gets no geometry: the declaration would name other bytes than the ones written.
+TEST_F(PartGeometryBuildTest, AStateWhoseVerticesTheFormatDoesNotDescribeGetsNoGeometry) {
+  PlantU32(kState + 20, 0x10000000);
+  tavo::test::LogCapture log;
+  EXPECT_EQ(Build(), 0u);
+  EXPECT_EQ(Cell(), 0u);
+  EXPECT_TRUE(log.Contains("its vertex format (28 bytes) does not describe its vertices (36 bytes)"));
   EXPECT_EQ(vertex_buffers_, 0);
 }
 

@@ -324,6 +324,8 @@ inline constexpr vdk::guest::EntrySet<kIsDisplayReady, 0x821BD0F0> kIsDisplayRea
 uint32_t IsRendererOptionBit3Set();
 // Renderer words nothing reads: pair A stores value in word 1 and 0 in word 2; pair B stores
 // value in word 3 and 0 in word 0 (the level set-up steps pass 4; also SetRendererStateWord).
+// Pair A is also RendererLevelStep: the level load hands it the renderer word at 0x82C42198.
+inline constexpr vdk::guest::Entry<0x821BD058, void(uint32_t value)> kSetRendererWordPairA;
 void SetRendererWordPairA(uint32_t value);
 inline constexpr vdk::guest::Entry<0x821BD138, void(uint32_t value)> kSetRendererWordPairB;
 // The scene drawing's draw-state steps: each returns 1.
@@ -420,15 +422,19 @@ uint32_t BuildDrawParamInstance(uint32_t flags, uint32_t projection, uint32_t vi
 // The owner's 8192-byte scratch payload of this frame (the same one again within the frame),
 // or 0 when every scratch slot belongs to another owner this frame.
 uint32_t GetFrameScratchBuffer(uint32_t owner);
-// The next scratch frame (once per frame): the scratch slots are the matrix palettes.
-inline void AdvanceScratchFrame() { parameters::AdvanceMatrixPaletteStamp(); }
+// The next scratch frame (once per frame, from the game's frame step): the scratch slots are the
+// matrix palettes. Also PrepareFrameB.
+inline constexpr vdk::guest::Entry<0x821C89F8, void()> kAdvanceScratchFrame;
+void AdvanceScratchFrame();
 // Stores the addresses of the two tables every instance fill receives.
 void GetDrawParamTables(uint32_t out_a, uint32_t out_b);
 
 // ---- Render-parameter slots
 
-// The slots' passes with the slot callbacks: the frame pass once per frame; the draw passes 0
-// and 1 of the render passes, after which the cached shaders are cleared (each returns 1).
+// The slots' passes with the slot callbacks: the frame pass once per frame (the game's scene
+// drawing runs it as a view's closing step, CloseRenderViewB); the draw passes 0 and 1 of the
+// render passes, after which the cached shaders are cleared (each returns 1).
+inline constexpr vdk::guest::Entry<0x821C8F90, void()> kRunDrawParamSlotsFrame;
 void RunDrawParamSlotsFrame();
 uint32_t DrawParamSlotsPass0();
 uint32_t DrawParamSlotsPass1();
@@ -895,15 +901,17 @@ inline constexpr vdk::guest::Entry<0x821BD0F0, uint32_t()> kCheckRenderCapabilit
 
 // Called by the game entry module's frame step.
 // The second per-frame preparation (beside kPreparePostProcessFrame, PrepareFrameA).
-inline constexpr vdk::guest::Entry<0x821C89F8, void()> kPrepareFrameB;
+inline constexpr auto kPrepareFrameB = kAdvanceScratchFrame;
 // Called by the game entry module's level load, set-up and unload.
 // The renderer's per-level step with the renderer word at 0x82C42198.
-inline constexpr vdk::guest::Entry<0x821BD058, void(uint32_t renderer_word)> kRendererLevelStep;
+inline constexpr auto kRendererLevelStep = kSetRendererWordPairA;
 // Called by the game entry module's view drawing.
-// The view-group set-up step before a scene view is activated.
+// The view-group set-up step before a scene view is activated: the group is not read and nothing
+// changes.
 inline constexpr vdk::guest::Entry<0x821BD7A8, void(int16_t group)> kSetUpViewGroup;
+void SetUpViewGroup(int16_t group);
 // A view closing step of the scene view drawing (after the frame capture).
-inline constexpr vdk::guest::Entry<0x821C8F90, void()> kCloseRenderViewB;
+inline constexpr auto kCloseRenderViewB = kRunDrawParamSlotsFrame;
 // The last view closing step, reached at the deactivation's second entry (its code; the view
 // record's word is read as the view id).
 inline constexpr vdk::guest::Entry<0x821BD7B0, uint32_t(int16_t group, uint32_t view)>

@@ -104,6 +104,12 @@ uint32_t GetFrameScratchBuffer(uint32_t owner) {
   return vdk::guest::AddressOf(&vdk::GuestPtr<parameters::MatrixPalette>{slot}->slots);
 }
 
+void AdvanceScratchFrame() {
+  vdk::guest::Enter(kAdvanceScratchFrame);
+  parameters::AdvanceMatrixPaletteStamp();
+}
+VDK_GUEST_FUNCTION(kAdvanceScratchFrame, AdvanceScratchFrame);
+
 void GetDrawParamTables(uint32_t out_a, uint32_t out_b) {
   vdk::guest::Enter<"GetDrawParamTables">();
   vdk::guest::At<vdk::be_u32>(out_a) = parameters::kDrawParamTableA;

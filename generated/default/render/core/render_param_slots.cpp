@@ -109,7 +109,7 @@ uint32_t DrawParamSlotCallbackTrue(uint32_t /*slot*/, uint32_t /*active*/) {
 VDK_GUEST_FUNCTION(kDrawParamSlotCallbackTrue, DrawParamSlotCallbackTrue);
 
 void RunDrawParamSlotsFrame() {
-  vdk::guest::Enter<"RunDrawParamSlotsFrame">();
+  vdk::guest::Enter(kRunDrawParamSlotsFrame);
   vdk::guest::StackLocal<DrawParamSlotCallbackTable> callbacks;
   FillCallbacks(*callbacks);
   const uint32_t pool = parameters::DrawRecordPool();
@@ -117,6 +117,7 @@ void RunDrawParamSlotsFrame() {
     parameters::DrawSplitPass(pool, parameters::kDrawRecordPoolCount, callbacks.address());
   }
 }
+VDK_GUEST_FUNCTION(kRunDrawParamSlotsFrame, RunDrawParamSlotsFrame);
 
 uint32_t DrawParamSlotsPass0() {
   vdk::guest::Enter<"DrawParamSlotsPass0">();

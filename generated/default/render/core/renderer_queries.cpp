@@ -56,10 +56,11 @@ uint32_t IsRendererOptionBit3Set() {
 }
 
 void SetRendererWordPairA(uint32_t value) {
-  vdk::guest::Enter<"SetRendererWordPairA">();
+  vdk::guest::Enter(kSetRendererWordPairA);
   kRendererWords->word[1] = value;
   kRendererWords->word[2] = 0;
 }
+VDK_GUEST_FUNCTION(kSetRendererWordPairA, SetRendererWordPairA);
 
 void SetRendererWordPairB(uint32_t value) {
   vdk::guest::Enter(kSetRendererWordPairB);

@@ -23,6 +23,12 @@ void RendererStubB(uint32_t /*word*/) {
 }
 VDK_GUEST_FUNCTION(kRendererStubB, RendererStubB);
 
+// Before a scene view is activated; the view's group needs nothing more here.
+void SetUpViewGroup(int16_t /*group*/) {
+  vdk::guest::Enter(kSetUpViewGroup);
+}
+VDK_GUEST_FUNCTION(kSetUpViewGroup, SetUpViewGroup);
+
 // The renderer can always run here.
 uint32_t RendererRunCheck() {
   vdk::guest::Enter(kRendererRunCheck);

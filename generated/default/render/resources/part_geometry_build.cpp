@@ -17,10 +17,13 @@
 #include "render/geometry/geometry_api.h"
 #include "render/geometry/geometry_records.h"
 #include "render/parameters/mesh_emitters_api.h"
+#include "render/passes/ripple/ripple_api.h"
 #include "render/resources/device_objects_api.h"
 #include "render/resources/part_geometry_api.h"
 #include "render/resources/part_geometry_records.h"
+#include "resource/mesh/draw_techniques_api.h"
 #include "resource/mesh/mesh_api.h"
+#include "resource/mesh/vertex_formats_api.h"
 
 namespace tavo::render::resources {
 
@@ -93,32 +96,42 @@ uint32_t ReadableColourTable(uint32_t table) {
   return table;
 }
 
-// The mesh code's render-state choice: until it is joined, the state the part already holds.
-uint32_t PreparePartRenderState(uint32_t mesh, vdk::GuestPtr<MeshPart> part, uint32_t table) {
-  (void)mesh;
-  (void)table;
-  const uint32_t state = part->render_state;
-  return state == 0xFFFFFFFF ? 0 : state;
+// What keeps the mesh code from choosing a part's technique, or nullptr: its rules read the
+// mesh's stage texture set, and its attachment test looks for a kind-13 entry among all entries.
+const char* TechniqueFault(vdk::GuestPtr<MeshRecord> mesh) {
+  const int16_t count = mesh->entry_count;
+  const uint64_t n = count > 0 ? static_cast<uint64_t>(count) : 0;
+  if (!vdk::guest::HoldsBytes(mesh->entry_kinds, 2 * n) || !vdk::guest::HoldsBytes(mesh->entries, 4 * n))
+    return "the mesh's kind or entry arrays do not hold all its entries";
+  const uint32_t set = mesh->shade;
+  if (set != 0 && !vdk::guest::Holds<ShadeChannels>(set)) return "the mesh's stage texture set is not in memory";
+  return nullptr;
 }
 
-// The mesh code's static vertex format: the words the build reads, laid out as the assembly
-// writes the vertices (no declaration until the mesh code is joined).
+// The part's draw technique from the mesh code (lit when the mesh has a colour table), stored in
+// the part's render state; 0 when the shared table is full.
+uint32_t PreparePartRenderState(uint32_t mesh, vdk::GuestPtr<MeshPart> part, uint32_t table) {
+  return resource::mesh::BuildDrawTechnique(mesh, part.address(), table);
+}
+
+// True when the state holds the default program pair (vertex program 0, pixel program 55): such
+// a part is not drawn from static geometry.
+bool HoldsDefaultPrograms(vdk::GuestPtr<PartRenderState> state) {
+  const PartRenderState defaults = resource::mesh::DefaultDrawTechnique();
+  return uint32_t{state->selector_a} == uint32_t{defaults.selector_a} &&
+         uint32_t{state->selector_b} == uint32_t{defaults.selector_b};
+}
+
+// The mesh code's vertex format of the part under its technique. Every vertex the assembly
+// writes starts with its position, so the format is asked with the position bit set.
 uint32_t BuildStaticVertexFormat(vdk::GuestPtr<MeshRecord> mesh, vdk::GuestPtr<PartRenderState> state,
                                  vdk::GuestPtr<MeshPart> part) {
-  const vdk::GuestPtr<VertexFormat> format(engine::memory::kEngineAlloc(sizeof(VertexFormat), kSecondChannel));
-  if (!format) return 0;
-  const uint32_t flags = state->input_flags;
-  format->declaration = 0;
-  format->stride = StaticVertexStride(mesh, part, state);
-  const int16_t d = part->layer_count;
-  format->layer_count = d > 0 ? static_cast<uint32_t>(d) : 0;
-  format->has_normal = ((flags & kInputNormal) != 0 || (mesh->mesh_flags & kMeshFlagAllNormals) != 0) ? 1 : 0;
-  format->has_colour = (flags & (kInputVertexColour | kInputShadeAlpha | kInputColourA)) != 0 ? 1 : 0;
-  return format.address();
+  vdk::guest::StackLocal<PartRenderState> technique;
+  *technique = *state;
+  technique->input_flags = state->input_flags | resource::mesh::kFormatPosition;
+  return resource::mesh::BuildMeshVertexFormat(0, *core::kRenderDevice, mesh.address(),
+                                               technique.address(), part.address());
 }
-
-// The scene passes' registration: until it is joined, no part has its pass texture.
-uint32_t PartHasPassTextureA(uint32_t) { return 0; }
 
 void SetStage0Bit(vdk::GuestPtr<MeshPart> part, uint32_t bit) {
   const vdk::GuestPtr<geometry::Material> material(part->material);
@@ -153,6 +166,14 @@ uint32_t BuildUnlocked(vdk::GuestPtr<MeshRecord> mesh, uint32_t table, vdk::Gues
   const uint32_t device = *core::kRenderDevice;
   const vdk::GuestPtr<VertexFormat> format(BuildStaticVertexFormat(mesh, state, part));
   if (!format) return 0;
+  // The vertices are written as the assembly lays them out: a declaration of another stride
+  // would describe other bytes than the ones written, so such a part is not drawn.
+  if (format->stride != StaticVertexStride(mesh, part, state)) {
+    VDK_LOG_ERROR(BuildLog(), "mesh {:08X}: a part gets no geometry: its vertex format ({} bytes) "
+                  "does not describe its vertices ({} bytes)", mesh.address(),
+                  uint32_t{format->stride}, StaticVertexStride(mesh, part, state));
+    return 0;
+  }
   if (part->source_vertex_count == 0)
     part->source_vertex_count = static_cast<uint16_t>(static_cast<int16_t>(mesh->vertex_count));
   const int32_t triangles = part->triangle_count;
@@ -296,16 +317,25 @@ void BuildRenderResourcesFromList(uint32_t mesh, uint32_t colour_table) {
       continue;
     }
     if (!part) continue;  // another kind, or a part entry without its part
+    fault = TechniqueFault(m);
+    if (fault != nullptr) {
+      if (skipped++ == 0) {
+        first_skipped = i;
+        first_fault = fault;
+      }
+      continue;
+    }
     const vdk::GuestPtr<PartRenderState> state(PreparePartRenderState(mesh, part, colour_table));
-    const PartBuildGlobals& words = *kPartBuildGlobals;
-    if (!state || (state->selector_b == words.default_selector_b &&
-                   state->selector_a == words.default_selector_a)) {
+    if (!state || HoldsDefaultPrograms(state)) {
       NoPartGeometry(mesh, colour_table, static_cast<uint16_t>(i), 1, state.address());
     } else {
       kBuildPartGeometry(mesh, colour_table, static_cast<uint16_t>(i), 1, state.address());
     }
     if (part->material == 0) continue;  // nothing to register a part without a material on
-    if (PartHasPassTextureA(part.address()) != 0) SetStage0Bit(part, kStagePassObjectRegistered);
+    if (passes::ripple::kMaterialHasRippleTexture(part.address()) != 0) {
+      passes::ripple::kCreateRippleSurface(mesh, part.address(), ReadableColourTable(colour_table));
+      SetStage0Bit(part, kStagePassObjectRegistered);
+    }
     if (parameters::MaterialHasEmitterTexture(part.address()) != 0) {
       parameters::FindOrCreateMeshEmitter(part.address());
       SetStage0Bit(part, kStageParameterObjectRegistered);

@@ -1,6 +1,6 @@
-// The render words the part geometry build reads: the default selectors of a part render state,
-// the first render-mesh switch, the deferred fill word of resource phase 1 and the engine flag
-// byte whose bit 0x02 is set while a static build creates and fills buffers.
+// The render words the part geometry build reads: the first render-mesh switch, the deferred
+// fill word of resource phase 1 and the engine flag byte whose bit 0x02 is set while a static
+// build creates and fills buffers.
 #pragma once
 
 #include <cstdint>
@@ -13,8 +13,7 @@
 namespace tavo::render::resources {
 
 struct PartBuildGlobals {
-  vdk::be_u32 default_selector_a;
-  vdk::be_u32 default_selector_b;
+  vdk::Pad<8> unused_0;
   vdk::be_u32 mesh_switch_1;         // a state whose selector_a equals it is a render-mesh part
   vdk::be_u32 defer_class_one_fill;  // 1: meshes in resource phase 1 keep unfilled buffers
   vdk::be_u8 engine_build_flags;     // kBuildInProgressBit

@@ -260,6 +260,7 @@ uint32_t MaterialHasRippleTexture(uint32_t part) {
   if (!material) return 0;
   const std::string marker =
       vdk::guest::ReadString(kRippleTextureMarker, kRippleTextureMarkerLength);
+  if (marker.empty()) return 0;  // an image without the marker text marks no texture
   for (const geometry::MaterialStage& stage : material->stages) {
     const vdk::GuestPtr<resources::TextureRecord> texture = stage.texture.get();
     if (!texture) continue;
