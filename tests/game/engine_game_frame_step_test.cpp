@@ -1,11 +1,15 @@
 // The frame step against recording doubles at every callee: the order of its steps, the early
-// returns in mode 2, the skipped present in mode 8, the present failure, and the views drawn by
-// count or by the view-order table.
+// returns in mode 2, the skipped present in mode 8, the present failure, the views drawn by count
+// or by the view-order table, and the input poll in place of a frame-end routine that is not there.
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <vdk/guest/guest.h>
+#include <vdk/ppc/calls.h>
 
 #include "engine/game/game_api.h"
 #include "engine_game_boot_fixture.h"
@@ -44,6 +48,7 @@ constexpr uint32_t kResetPlatform = 0x82113DC0;
 constexpr uint32_t kClearError = 0x82296400;
 constexpr uint32_t kRaiseError = 0x82296510;
 constexpr uint32_t kViewGroupState = 0x821BD550;
+constexpr uint32_t kPollInput = 0x82297ED0;
 
 constexpr uint32_t kStateUpdateWord = 0x82836CEC;
 constexpr uint32_t kViewDrawWord = 0x82836CF0;
@@ -56,6 +61,7 @@ class EngineBootFrameStepTest : public EngineBootFixture {
  protected:
   static constexpr uint32_t kViewCount = kBlock + 0xD4;
   static constexpr uint32_t kViewGroupField = kBlock + 0xE8;
+  static constexpr uint32_t kGameTime = kBlock + 0x6C;
   static constexpr uint16_t kGroup = 0x0123;
 
   void SetUp() override {
@@ -65,7 +71,7 @@ class EngineBootFrameStepTest : public EngineBootFixture {
                kSceneTreePass, kViewFinish, kOverlayView, kControllerPause, kAnimationWordsA,
                kAnimationWordsB, kFrontEndStepB, kUpdateFrontEnd, kRespondPlatform,
                kResetPlatform, kClearError, kRaiseError, kFrameEnd, kGameStateUpdate,
-               kConsumeFrontEnd, kConsumePlatform});
+               kConsumeFrontEnd, kConsumePlatform, kPollInput});
     RecordCalls(kGetMainViewGroup, kGroup);
     RecordCalls(kPresent, 1);
     // Each view drawn: its index in r3 and the current view byte as the callback saw it.
@@ -224,6 +230,31 @@ TEST_F(EngineBootFrameStepTest, AViewCountChangedByACallbackTakesEffectAtOnce) {
   };
   game::kRunFrameStep();
   EXPECT_EQ(ViewsDrawn(), (std::vector<uint32_t>{0, 1}));
+}
+
+// A frame-end word that names no function (none, an address of the code range nothing is
+// registered at, an address outside the code range, as a player's image may hold): the step polls
+// the input at the game clock's time where the routine would run, calls nothing at the word's
+// address and runs to its end.
+TEST_F(EngineBootFrameStepTest, AFrameEndWordWithoutAFunctionPollsTheInputInItsPlace) {
+  constexpr uint32_t kUnbuiltRoutine = 0x82411810;
+  ASSERT_EQ(vdk::ppc::TableFunction(vdk::guest::Base(), kUnbuiltRoutine), nullptr);
+  PlantU32(kGameTime, 0x00012345);
+  std::vector<uint32_t> expected_tail = AfterViews();
+  std::replace(expected_tail.begin(), expected_tail.end(), kFrameEnd, kPollInput);
+  for (const uint32_t word : {0u, kUnbuiltRoutine, 0x40001000u}) {
+    SCOPED_TRACE(testing::Message() << std::hex << word);
+    ClearCalls();
+    PlantU32(kFrameEndWord, word);
+    game::kRunFrameStep();
+    const std::vector<uint32_t> order = CallOrder();
+    ASSERT_GE(order.size(), expected_tail.size());
+    EXPECT_EQ(std::vector<uint32_t>(order.end() - static_cast<std::ptrdiff_t>(expected_tail.size()),
+                                    order.end()),
+              expected_tail);
+    ASSERT_EQ(CallsOf(kPollInput).size(), 1u);
+    EXPECT_EQ(CallsOf(kPollInput)[0].R(3), 0x00012345u);
+  }
 }
 
 TEST_F(EngineBootFrameStepTest, ApplyMainViewGroupPassesTheBlocksViewGroup) {

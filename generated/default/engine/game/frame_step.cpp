@@ -1,6 +1,10 @@
 // The frame step: one frame of the whole game in a fixed order, with the game-state update, the
-// view drawing and the frame-end routine reached through the callback words level init fills.
+// view drawing and the frame-end routine reached through the callback words level init fills and
+// the image holds.
+#include <cstddef>
+
 #include <vdk/guest/guest.h>
+#include <vdk/ppc/calls.h>
 
 #include "engine/game/engine_errors_internal.h"
 #include "engine/game/game_api.h"
@@ -16,6 +20,7 @@
 #include "render/scene_driver/scene_driver_api.h"
 #include "script/builtins/builtins_api.h"
 #include "script/errors/errors_api.h"
+#include "script/input/controls_api.h"
 
 namespace tavo::engine::game {
 namespace {
@@ -55,6 +60,23 @@ void DrawViews() {
   *kCurrentViewSlot = kNoCurrentView;
 }
 
+// The image's frame-end routine, or the frame's input poll in its place. Nothing else polls the
+// pads while a level runs (the level load, the front end, the movie player and one script
+// procedure poll only while they run), so the image's routine is the per-frame poll; no routine
+// of the game is known under that word. When the word names no function here (0, or the address
+// of a routine that is not built, as a player's image holds), the input is polled at the game
+// clock's time, as the level load polls it: the pads reach the level's controls once a frame and
+// the step never jumps to an address without a function.
+void RunFrameEndRoutine() {
+  const uint32_t routine = *kFrameEndCallback;
+  if (vdk::ppc::TableFunction(vdk::guest::Base(), routine) != nullptr) {
+    vdk::guest::Call<void()>(routine);
+    return;
+  }
+  script::input::kPollInput(
+      *EngineStateField<vdk::be_u32>(offsetof(EngineStateBlock, game_time_ms)));
+}
+
 }  // namespace
 
 void RunFrameStep() {
@@ -80,7 +102,7 @@ void RunFrameStep() {
   kDrawOverlayView(kFullScreenViewSlot);
   kControllerPauseStep();
   motion::animation::kResetAnimationFrameScratch();
-  vdk::guest::Call<void()>(*kFrameEndCallback);
+  RunFrameEndRoutine();
   motion::animation::kResetFrameWordsB();
   frontend::menus::kUpdateStorageNotifications();
   if (frontend::services::kConsumeFrontEndRequest() != 0) frontend::menus::kOpenPauseMenuFromPlatform();
