@@ -14,6 +14,7 @@
 #include <vdkruntime/graphics/device.h>
 #include <vdkruntime/graphics/recording.h>
 
+#include "render/core/core_api.h"
 #include "render/passes/passes_api.h"
 #include "render_passes_immediate_fixture.h"
 
@@ -179,6 +180,42 @@ TEST_F(ImmediateBatchTest, EndOfFrameFlushWithNothingPendingStillSwaps) {
   EXPECT_EQ(ReadU32(kBufferIndex), 0u);
   EXPECT_EQ(ReadU32(kCount), 0u);
   EXPECT_EQ(ReadU32(kStart), 0u);
+}
+
+// The renderer's frame end draws the frame's last run of quads before the present, and the
+// next frame starts on the other buffer at vertex 0; before the renderer runs it does neither.
+TEST_F(ImmediateBatchTest, TheFrameEndDrawsTheLastRunBeforeThePresentAndSwapsBuffers) {
+  constexpr uint32_t kRendererState = 0x82B7D010;
+  constexpr uint32_t kPauseByte = 0x82C068E8;  // set: no level screen filter in this frame
+  PlantU8(kPauseByte, 1);
+  struct Case {
+    uint32_t renderer_state;
+    size_t draws, presents;
+    uint32_t buffer_after, count_after;
+  };
+  for (const Case c : {Case{1, 1, 1, 1, 0}, Case{3, 0, 0, 0, 12}}) {
+    g::DeviceLog(device_)->Clear();
+    calls_.clear();
+    UseBuffer(0, 12, 4);
+    PlantU32(kRendererState, c.renderer_state);
+    tavo::render::core::kFinishFrame();
+    ASSERT_EQ(Draws().size(), c.draws) << c.renderer_state;
+    EXPECT_EQ(Log().presents.size(), c.presents) << c.renderer_state;
+    EXPECT_EQ(ReadU32(kBufferIndex), c.buffer_after) << c.renderer_state;
+    EXPECT_EQ(ReadU32(kCount), c.count_after) << c.renderer_state;
+    if (c.draws == 0) continue;
+    EXPECT_EQ(Draws()[0].base_vertex, 4);
+    EXPECT_EQ(Draws()[0].count, 12u);
+    EXPECT_EQ(ReadU32(kStart), 0u);
+    std::vector<g::CommandKind> kinds;
+    for (const g::Command& command : Log().order) {
+      if (command.kind == g::CommandKind::kDraw || command.kind == g::CommandKind::kPresent) {
+        kinds.push_back(command.kind);
+      }
+    }
+    EXPECT_EQ(kinds, (std::vector<g::CommandKind>{g::CommandKind::kDraw,
+                                                   g::CommandKind::kPresent}));
+  }
 }
 
 // The reservation: room while count + n stays below 8000; a material change flushes and starts

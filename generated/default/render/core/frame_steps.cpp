@@ -16,6 +16,7 @@
 #include "render/core/frame_internal.h"
 #include "render/core/frame_records.h"
 #include "render/core/renderer_globals.h"
+#include "render/passes/passes_api.h"
 #include "render/resources/streamed_geometry_records.h"
 
 namespace tavo::render::core {
@@ -101,7 +102,8 @@ void FinishFrame() {
   vdk::guest::Enter(kFinishFrame);
   if (IsRendererRunning() == 0) return;
   ClearFrameContextWords();
-  // The scene passes' final pass of the frame is drawn here once the scene passes are built.
+  // The frame's last run of immediate quads drawn, and the next frame on the other buffer.
+  passes::kFlushAndSwapImmediateBatch();
   const auto rects = kScreenRectWords;
   kFrameEnd->previous_screen_rect_count = rects->count;
   rects->count = 0;
