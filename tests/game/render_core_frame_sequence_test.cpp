@@ -237,6 +237,18 @@ TEST_F(FrameSequenceTest, CachedStatesAreNotSetAgain) {
   EXPECT_EQ(ReadU32(kClearColour), 0u);
 }
 
+// The render mode the scene frame driver sets back after a surface view: colour writes to red,
+// green and blue again and the clear colour 0, whatever the view left.
+TEST_F(FrameSequenceTest, TheRenderModeSetBackAfterASurfaceViewWritesColourAndClearsTheColour) {
+  PlantU32(kClearColour, 0x00405060);
+  PlantU32(kStateCache + 76, 15);
+  g::SetRenderState(device_, g::rs::kColorWriteEnable0, 15);
+  core::ResetRenderMode();
+  EXPECT_EQ(ReadU32(kClearColour), 0u);
+  EXPECT_EQ(g::GetRenderState(device_, g::rs::kColorWriteEnable0), 7u);
+  EXPECT_EQ(ReadU32(kStateCache + 76), 7u);
+}
+
 TEST_F(FrameSequenceTest, TheViewClearTakesTheHooksColourAndTheBlankFrameClearsAll) {
   PlantU32(kClearColour, 0x00405060);
   core::SetViewClearColourHook([](uint32_t& colour) {

@@ -132,8 +132,15 @@ TEST_F(RenderParamSlotsTest, AViewsDrawingReplaysGroupZeroWhenFinishedAndTheOthe
   EXPECT_EQ(ReadU32(kStateCache + 64), 0u);
   EXPECT_EQ(ReadU32(kStateCache + 68), 0u);
   uploads.clear();
+  const uint32_t stamp = ReadU32(render::test::kFrameStamp);
+  PlantU32(0x82B397B8, 0);  // the draw records' device word
   context::EndViewDrawing(vdk::GuestPtr<RenderView>(0));
   EXPECT_EQ(uploads, (std::vector<Call4>{{ReadU32(second + 2480), second + 4, 151, 0}}));
+  // The view's period is over: the device shared again and the next period open, so that the
+  // next view allocates from the pool's start again.
+  EXPECT_EQ(ReadU32(render::test::kFrameStamp), stamp + 1);
+  EXPECT_EQ(ReadU32(0x82B397B8), device_);
+  EXPECT_EQ(parameters::AllocateDrawRecord(2564, pool_, 100), first);
 }
 
 TEST_F(RenderParamSlotsTest, PreparationBindsTheBlocksStartsAPeriodAndSetsTheExtraSwitch) {

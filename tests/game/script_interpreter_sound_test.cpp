@@ -36,6 +36,7 @@ constexpr uint32_t kNamed = 0x82971000;  // a named object and its descriptor
 constexpr uint32_t kNamedDescriptor = 0x82971100;
 constexpr uint32_t kNamedHandle = 0x82971200;
 constexpr uint32_t kText = 0x82972000;
+constexpr uint32_t kEvent = 0x82973000;  // a sound event record of the game's data (52 bytes)
 
 constexpr uint32_t kAll = 0xFFFFFFFE;
 constexpr uint32_t kNone = 0xFFFFFFFF;
@@ -91,6 +92,7 @@ class SoundTest : public ScriptInterpreterTest {
 
   static AssembledNode Int(int32_t v) { return {static_cast<uint32_t>(v), 0, 1, kTypeInteger}; }
   static AssembledNode Flt(float f) { return {std::bit_cast<uint32_t>(f), 0, 1, kTypeFloat}; }
+  static AssembledNode Event() { return {kEvent, 0, 1, kTypeInteger}; }
 
   void Log(std::string text) { calls_.push_back(std::move(text)); }
 
@@ -355,14 +357,14 @@ TEST_F(SoundTest, SoundEventsByIndex) {
     std::string call;
   };
   const std::vector<Case> cases = {
-      {755, {Int(9)}, Call("event", {0xFFFFFFFD, kOwner, kNone, Category(0), 9, 0, 0, 0})},
-      {756, {Int(9)}, Call("event", {0xFFFFFFFD, kOwner, kNone, Category(1), 9, 0, 0, 0})},
-      {759, {Int(9)}, Call("event", {0xFFFFFFFD, kNone, kNone, Category(3), 9, 0, 0, 0})},
-      {760, {Int(9)}, Call("event", {0xFFFFFFFD, kNone, kNone, Category(3), 9, 0, 0, 2})},
-      {763, {Int(9), Int(4)}, Call("event", {4, kOwner, kNone, Category(0), 9, 0, 0, 0})},
-      {767, {Int(9), Int(4)}, Call("event", {4, kNone, kNone, Category(4), 9, 0, 0, 0})},
-      {769, {Int(9)}, Call("event", {0xFFFFFFFD, kNone, kNone, kNone, 9, 0, 0, 0})},
-      {816, {Int(9)}, Call("by category", {kNone, kNone, Category(4), 9, 0, 0, Category(7)})},
+      {755, {Event()}, Call("event", {0xFFFFFFFD, kOwner, kNone, Category(0), kEvent, 0, 0, 0})},
+      {756, {Event()}, Call("event", {0xFFFFFFFD, kOwner, kNone, Category(1), kEvent, 0, 0, 0})},
+      {759, {Event()}, Call("event", {0xFFFFFFFD, kNone, kNone, Category(3), kEvent, 0, 0, 0})},
+      {760, {Event()}, Call("event", {0xFFFFFFFD, kNone, kNone, Category(3), kEvent, 0, 0, 2})},
+      {763, {Event(), Int(4)}, Call("event", {4, kOwner, kNone, Category(0), kEvent, 0, 0, 0})},
+      {767, {Event(), Int(4)}, Call("event", {4, kNone, kNone, Category(4), kEvent, 0, 0, 0})},
+      {769, {Event()}, Call("event", {0xFFFFFFFD, kNone, kNone, kNone, kEvent, 0, 0, 0})},
+      {816, {Event()}, Call("by category", {kNone, kNone, Category(4), kEvent, 0, 0, Category(7)})},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Run(0x822642F0, c.index, c.args), c.args.size() + 1) << c.index;
@@ -370,28 +372,55 @@ TEST_F(SoundTest, SoundEventsByIndex) {
   }
 }
 
+// The event is a record of the game's sound data: a word naming the image's constants, a
+// built-in's table slot, a live game object's interior or memory that is not committed is
+// reported (76) and plays no event (0), so the play writes nothing through it; -1 stays -1.
+TEST_F(SoundTest, AnEventThatIsNoDataRecordIsRefused) {
+  constexpr uint16_t kErrorBadAddress = 76;
+  const struct {
+    const char* what;
+    uint32_t word;
+  } cases[] = {{"an image constant", kScale},
+               {"a built-in's table slot", 0x828398E8 + 8 * 100},
+               {"a game object's interior", kObject + 8},
+               {"uncommitted memory", 0x30000000}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Run(0x822642F0, 755, {Int(static_cast<int32_t>(c.word))});
+    EXPECT_EQ(calls_, Calls{Call("event", {0xFFFFFFFD, kOwner, kNone, Category(0), 0, 0, 0, 0})});
+  }
+  EXPECT_EQ(errors(), std::vector<uint16_t>(std::size(cases), kErrorBadAddress));
+  Run(0x822642F0, 759, {Int(-1)});
+  EXPECT_EQ(calls_, Calls{Call("event", {0xFFFFFFFD, kNone, kNone, Category(3), kNone, 0, 0, 0})});
+  EXPECT_EQ(errors().size(), std::size(cases));
+}
+
 TEST_F(SoundTest, SoundEventsOnAnObjectsEntries) {
   // No entry array: entry -1, mode 1.
-  Run(0x822642F0, 757, {Int(9), Int(1)});
-  EXPECT_EQ(calls_, (Calls{Call("select", {kObject, 1}), "wildcard",
-                           Call("event", {0xFFFFFFFD, kOwner, kNone, Category(1), 9, 0, 0, 1})}));
+  Run(0x822642F0, 757, {Event(), Int(1)});
+  EXPECT_EQ(calls_,
+            (Calls{Call("select", {kObject, 1}), "wildcard",
+                   Call("event", {0xFFFFFFFD, kOwner, kNone, Category(1), kEvent, 0, 0, 1})}));
   PlantU32(kAnimation + 0x94, kChannels);
   PlantU32(kAnimation + 0x98, 3);
   PlantU32(kChannels + 140, 0xE1);
   PlantU32(kChannels + 280, 0xE2);
-  Run(0x822642F0, 765, {Int(9), Int(6), Int(0x10001)});  // the entry number's low 16 bits
+  Run(0x822642F0, 765, {Event(), Int(6), Int(0x10001)});  // the entry number's low 16 bits
   EXPECT_EQ(calls_, (Calls{Call("select", {kObject, 1}), "wildcard",
-                           Call("event", {6, kOwner, 0xE1, Category(1), 9, 0, 0, 1})}));
-  Run(0x822642F0, 758, {Int(9)});  // no default entry: no selection
-  EXPECT_EQ(calls_, (Calls{Call("event", {0xFFFFFFFD, kOwner, kNone, Category(1), 9, 0, 0, 1})}));
+                           Call("event", {6, kOwner, 0xE1, Category(1), kEvent, 0, 0, 1})}));
+  Run(0x822642F0, 758, {Event()});  // no default entry: no selection
+  EXPECT_EQ(calls_,
+            (Calls{Call("event", {0xFFFFFFFD, kOwner, kNone, Category(1), kEvent, 0, 0, 1})}));
   PlantU32(kAnimationSet + 0x44, 2);
-  Run(0x822642F0, 758, {Int(9)});
-  EXPECT_EQ(calls_, (Calls{Call("select", {kObject, 2}), "wildcard",
-                           Call("event", {0xFFFFFFFD, kOwner, 0xE2, Category(1), 9, 0, 0, 1})}));
+  Run(0x822642F0, 758, {Event()});
+  EXPECT_EQ(calls_,
+            (Calls{Call("select", {kObject, 2}), "wildcard",
+                   Call("event", {0xFFFFFFFD, kOwner, 0xE2, Category(1), kEvent, 0, 0, 1})}));
   EXPECT_TRUE(errors().empty());
   // An entry past the object's entries: played without one, and a script error.
-  Run(0x822642F0, 757, {Int(9), Int(3)});
-  EXPECT_EQ(calls_.back(), Call("event", {0xFFFFFFFD, kOwner, kNone, Category(1), 9, 0, 0, 1}));
+  Run(0x822642F0, 757, {Event(), Int(3)});
+  EXPECT_EQ(calls_.back(),
+            Call("event", {0xFFFFFFFD, kOwner, kNone, Category(1), kEvent, 0, 0, 1}));
   EXPECT_EQ(errors(), std::vector<uint16_t>{kErrorIndex});
 }
 

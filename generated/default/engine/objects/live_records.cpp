@@ -1,6 +1,7 @@
 // The set of live records: one hash map from (kind, start) to size and channel for the exact
 // look-up, and one from (kind, 4 KB page) to the starts of the records that overlap the page for
-// the look-up of a range inside a record. Both are constant time for records of a few pages, which every kind is.
+// the look-up of a range inside a record. Both are constant time for records of a few pages, which
+// every kind is.
 #include "engine/objects/live_records.h"
 
 #include <algorithm>
@@ -30,7 +31,7 @@ struct Record {
 
 struct LiveSet {
   std::mutex lock;
-  std::unordered_map<uint64_t, Record> records;                // (kind, start) -> record
+  std::unordered_map<uint64_t, Record> records;               // (kind, start) -> record
   std::unordered_map<uint64_t, std::vector<uint32_t>> pages;  // (kind, page) -> starts
 
   void Unlink(LiveKind kind, uint32_t address, uint32_t size) {
@@ -126,6 +127,29 @@ bool LiesInLiveRecord(LiveKind kind, uint32_t address, uint32_t size) {
     if (record != live.records.end() &&
         uint64_t{address} + size <= uint64_t{start} + record->second.size) {
       return true;
+    }
+  }
+  return false;
+}
+
+bool OverlapsLiveRecord(uint32_t address, uint32_t size) {
+  if (size == 0) return false;
+  const uint64_t end = std::min<uint64_t>(uint64_t{address} + size, 0x100000000ull);
+  LiveSet& live = Live();
+  const std::lock_guard guard(live.lock);
+  for (uint8_t kind = 0; kind <= static_cast<uint8_t>(kLastLiveKind); ++kind) {
+    for (uint32_t page = address >> kPageShift, last = LastPage(address, size);; ++page) {
+      const auto it = live.pages.find(Key(static_cast<LiveKind>(kind), page));
+      if (it != live.pages.end()) {
+        for (const uint32_t start : it->second) {
+          const auto record = live.records.find(Key(static_cast<LiveKind>(kind), start));
+          if (record != live.records.end() && start < end &&
+              uint64_t{start} + record->second.size > address) {
+            return true;
+          }
+        }
+      }
+      if (page == last) break;
     }
   }
   return false;

@@ -29,6 +29,8 @@ enum class LiveKind : uint8_t {
   kRecord,         // another record a built-in writes by address (its owner)
   kText,           // a compiled script's text, rewritten in place (script-data construction)
 };
+// The last kind (a kind added goes before it, or becomes it).
+inline constexpr LiveKind kLastLiveKind = LiveKind::kText;
 
 // A record no channel release removes: only its owner's RemoveLiveRecord (or the clear) does.
 inline constexpr uint8_t kNoLiveChannel = 0xFF;
@@ -50,5 +52,7 @@ bool IsLiveRecord(LiveKind kind, uint32_t address, uint32_t size);
 uint32_t LiveRecordSize(LiveKind kind, uint32_t address);
 // True when the size bytes from address lie inside one live record of the kind.
 bool LiesInLiveRecord(LiveKind kind, uint32_t address, uint32_t size);
+// True when any of the size bytes from address lies in a live record of any kind.
+bool OverlapsLiveRecord(uint32_t address, uint32_t size);
 
 }  // namespace tavo::engine::objects

@@ -882,9 +882,11 @@ void SetHeightAboveGround(float value);
 
 // ---- The render mode after a surface view
 
-// The renderer's mode set-up with (1, 0, 0): the render mode word becomes 7 and its colour word
-// the one derived from 0. Not built yet: does nothing (and says so once).
-void ResetRenderMode();
+// The renderer's mode set-up with (1, 0, 0), which the scene frame driver runs after a surface
+// view: the frame clear colour reset (colour writes back to red, green and blue, the clear colour
+// 0).
+void ResetFrameClearColour();
+inline void ResetRenderMode() { ResetFrameClearColour(); }
 // Submits a material's geometry for drawing: the render context's +8 word, the projection, view
 // and current transform matrices, the material, the draw-list entry, the current material, the
 // draw item and the context word.

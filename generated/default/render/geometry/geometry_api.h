@@ -656,8 +656,8 @@ void SetUpShadedDrawState();
 
 // ---- The stage-override texture
 
-// The texture word of the renderer global that the window surfaces draw with in their stage 0.
-// Not built yet: 0 (and says so once).
+// The texture word of the renderer global that the window surfaces draw with in their stage 0
+// (0 while none is set).
 uint32_t GetStageOverrideTexture();
 
 }  // namespace tavo::render::geometry

@@ -29,6 +29,8 @@ void InitIndexBufferPools();
 // destroyed at shutdown (surfaces A and B and textures A and B released, the set freed).
 void CreateScratchBuffers();
 void DestroyScratchBuffers();
+// The embedded-memory tiles a render target of the size and format takes.
+uint32_t RenderTargetTiles(uint32_t width, uint32_t height, uint32_t format);
 
 // The screen filter (ScreenFilterInstance; 0 when the allocation failed) with its screen quad;
 // destroyed at shutdown (the quad released, the object freed).

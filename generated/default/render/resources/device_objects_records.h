@@ -45,9 +45,22 @@ struct RenderObjectWords {
   vdk::Pad<4> unused_4;
   vdk::be_u32 scratch_buffers;        // the ScratchBufferSet, 0 when none
   vdk::Pad<4> unused_12;
-  vdk::Pad<48> unused_16;
+  vdk::be_u32 surface_target;         // the SurfaceTarget of the mirror views, 0 until the first
+  vdk::be_u32 stage_override_texture; // the texture the window surfaces draw with in stage 0
+  vdk::Pad<40> unused_24;
 };
 VDK_RECORD_SIZE(RenderObjectWords, 64);
+
+// The render target the mirror views draw into (with the frame's depth-stencil surface): its
+// colour surface (at +76) of the back buffer's size and format, and the texture the drawing is
+// resolved into.
+struct SurfaceTarget {
+  vdk::Pad<76> unused_0;
+  vdk::be_u32 surface;
+  vdk::be_u32 texture;
+};
+VDK_RECORD_OFFSET(SurfaceTarget, surface, 76);
+VDK_RECORD_SIZE(SurfaceTarget, 84);
 inline constexpr vdk::GuestPtr<RenderObjectWords> kRenderObjectWords{
     placed::kRenderObjectWords.first};
 static_assert(sizeof(RenderObjectWords) <= placed::kRenderObjectWords.size);

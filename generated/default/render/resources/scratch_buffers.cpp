@@ -11,18 +11,17 @@
 
 namespace tavo::render::resources {
 
-namespace {
-
-namespace g = vdk::graphics;
-
-// Embedded-memory tiles a render target of the size and format takes.
-uint32_t SurfaceTiles(uint32_t width, uint32_t height, uint32_t format) {
+uint32_t RenderTargetTiles(uint32_t width, uint32_t height, uint32_t format) {
   const uint32_t low = format & 0x3F;
   const uint32_t bytes_per_pixel = (low == 0x15 || low == 0x20 || low == 0x25) ? 8 : 4;
   const uint32_t columns = (width + core::kEdramTileWidth - 1) / core::kEdramTileWidth;
   const uint32_t rows = (height + core::kEdramTileHeight - 1) & ~(core::kEdramTileHeight - 1);
   return bytes_per_pixel * core::kEdramTileWidth * columns * rows / core::kEdramTileBytes;
 }
+
+namespace {
+
+namespace g = vdk::graphics;
 
 void ConstructScratchBufferSet(vdk::GuestPtr<ScratchBufferSet> set, uint32_t device) {
   set->device = device;
@@ -51,7 +50,7 @@ void ConstructScratchBufferSet(vdk::GuestPtr<ScratchBufferSet> set, uint32_t dev
   set->surface_b =
       g::CreateRenderTarget(scaled_width, scaled_height, format, 0, parameters.address());
   core::kRenderDeviceGlobals->edram_tile_cursor =
-      tile + SurfaceTiles(scaled_width, scaled_height, format);
+      tile + RenderTargetTiles(scaled_width, scaled_height, format);
   set->texture_c = g::CreateTexture(width, height, 1, 1, usage, format, 0, g::create_type::kTexture);
 }
 

@@ -20,6 +20,7 @@
 #include "script/interpreter/interpreter_internal.h"
 #include "script/interpreter/interpreter_sound.h"
 #include "script/interpreter/interpreter_tables.h"
+#include "sound/api/play_records.h"
 #include "sound/api/sound_api.h"
 
 namespace tavo::script::interpreter {
@@ -202,7 +203,10 @@ uint32_t SoundEventProcedures(uint32_t owner, uint32_t first, uint32_t) {
   ArgumentReader args(owner, first);
   const uint32_t index = args.own_index();
   const uint32_t target = builtins::ResolveProcedureTarget(owner, index);
-  const uint32_t event = args.RawWord();
+  // The event is a record of the game's sound data; -1 names none.
+  uint32_t event = args.RawWord();
+  if (event != kNoSound)
+    event = builtins::CheckedDataRecord(event, sizeof(sound::api::SoundEventRecord));
   *kSoundPlayMode = 0;
   uint32_t first_word = kNoFirstWord;
   uint32_t target_argument = kNoSound;

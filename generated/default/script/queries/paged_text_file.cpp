@@ -166,9 +166,9 @@ void ScanFile(uint32_t result) {
   }
   if (file != 0) vdk::files::Fclose(file);
 
-  const int64_t count = int64_t{header.values[0]} * (int64_t{header.values[1]} +
-                                                      header.values[3] + 1) +
-                        header.values[3];
+  const int64_t count =
+      int64_t{header.values[0]} * (int64_t{header.values[1]} + header.values[3] + 1) +
+      header.values[3];
   const int32_t width = header.values[kPagedTextWidthValue];
   if (count > 0 && WithinBounds(count, width)) {
     const auto rows = static_cast<int32_t>(count);

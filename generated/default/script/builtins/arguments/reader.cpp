@@ -4,7 +4,9 @@
 #include <bit>
 
 #include <vdk/guest/guest.h>
+#include <vdk/guest/held.h>
 #include <vdk/ppc/fpu.h>
+#include <vdk/ppc/image.h>
 
 #include "engine/objects/objects_component_api.h"
 #include "engine/objects/objects_records.h"
@@ -12,6 +14,7 @@
 #include "frontend/ui/ui_api.h"
 #include "script/interpreter/interpreter_api.h"
 #include "script/interpreter/interpreter_error_codes.h"
+#include "script/interpreter/interpreter_tables.h"
 
 namespace tavo::script::builtins {
 
@@ -83,6 +86,39 @@ uint32_t CheckedRecord(engine::objects::LiveKind kind, uint32_t address, uint32_
   return 0;
 }
 
+uint32_t ArgumentReader::DataRecord(uint32_t size) {
+  return CheckedDataRecord(RawWord(), size);
+}
+
+namespace {
+
+bool Overlaps(uint32_t address, uint32_t size, uint64_t start, uint64_t end) {
+  return uint64_t{address} + size > start && address < end;
+}
+bool OverlapsTable(uint32_t address, uint32_t size, const vdk::guest::ImageTable& table) {
+  return Overlaps(address, size, table.address,
+                  uint64_t{table.address} + table.stride * table.count);
+}
+
+}  // namespace
+
+uint32_t CheckedDataRecord(uint32_t address, uint32_t size) {
+  if (address == 0) return 0;
+  // The image's constants and code, and the built-in tables scripts are dispatched through, hold
+  // no record the game's data makes.
+  const bool in_image = Overlaps(address, size, vdk::image::kImageBase,
+                                 uint64_t{vdk::image::kCodeBase} + vdk::image::kCodeSize) ||
+                        OverlapsTable(address, size, interpreter::kProcedureTable) ||
+                        OverlapsTable(address, size, interpreter::kFunctionTable) ||
+                        OverlapsTable(address, size, interpreter::kConditionTable);
+  if (vdk::guest::HoldsBytes(address, size) && !in_image &&
+      !engine::objects::OverlapsLiveRecord(address, size)) {
+    return address;
+  }
+  interpreter::kReportScriptError(interpreter::kErrorBadScriptAddress, 0);
+  return 0;
+}
+
 uint32_t CheckedObject(uint32_t address) {
   return CheckedRecord(engine::objects::LiveKind::kGameObject, address,
                        sizeof(engine::objects::GameObject));
@@ -119,7 +155,8 @@ namespace {
 
 // A text to write, or the report of a text refused.
 TextToWrite Checked(uint32_t text, const TextToWrite& checked) {
-  if (text != 0 && !checked) interpreter::kReportScriptError(interpreter::kErrorBadScriptAddress, 0);
+  if (text != 0 && !checked)
+    interpreter::kReportScriptError(interpreter::kErrorBadScriptAddress, 0);
   return checked;
 }
 
@@ -134,8 +171,8 @@ TextToWrite ArgumentReader::TextToWriteOfValue() const {
   const uint32_t type = value_->type;
   if (type != interpreter::kTextValue && type != interpreter::kTextIdValue) return {};
   const uint32_t text = interpreter::kGetValueText(value_.address());
-  return Checked(text, type == interpreter::kTextValue ? ScriptTextToWrite(text)
-                                                       : LocalizedTextToWrite(text));
+  return Checked(
+      text, type == interpreter::kTextValue ? ScriptTextToWrite(text) : LocalizedTextToWrite(text));
 }
 
 TextToWrite ArgumentReader::LocalizedTextToWriteArgument() {

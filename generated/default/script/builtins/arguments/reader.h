@@ -43,6 +43,11 @@ uint32_t CheckedRecord(engine::objects::LiveKind kind, uint32_t address, uint32_
 // The same for a game object (44 bytes) and for an object node (a live handle, 128 bytes).
 uint32_t CheckedObject(uint32_t address);
 uint32_t CheckedNode(uint32_t address);
+// A record of the game's data that no maker lists as live (a sound event record of the level
+// or sound data): 0 stays 0; an address whose size bytes are not all committed, reach into the
+// console image's constants and code or the built-in tables, or overlap a live record of any
+// kind (an object, a handle, a text, a list ...) is reported (76) and answered as 0.
+uint32_t CheckedDataRecord(uint32_t address, uint32_t size);
 
 class ArgumentReader {
  public:
@@ -106,6 +111,8 @@ class ArgumentReader {
   // Word 0 as the address of a record of the kind (a pose, a binding ...) holding at least size
   // bytes: 0 stays 0; a word where no such record lives is reported (76) and read as 0.
   uint32_t Record(engine::objects::LiveKind kind, uint32_t size);
+  // Word 0 as a data record of size bytes (CheckedDataRecord).
+  uint32_t DataRecord(uint32_t size);
 
  private:
   uint32_t owner_;

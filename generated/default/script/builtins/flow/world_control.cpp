@@ -165,8 +165,7 @@ uint32_t WorldControlProcedures(uint32_t owner, uint32_t first, uint32_t /*resul
     case kGoToLevelByNameFirst:
     case kGoToLevelByName:
     case kGoToLevelByNameToo:
-      GoToLevelByName(args.TextOfValue(),
-                      index == kGoToLevelByNameFirst ? 1 : 0);
+      GoToLevelByName(args.TextOfValue(), index == kGoToLevelByNameFirst ? 1 : 0);
       break;
     case kDeferStatus:
       *interpreter::kDeferredStatus = static_cast<uint8_t>(w);

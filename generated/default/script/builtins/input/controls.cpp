@@ -102,10 +102,9 @@ uint32_t InputBindingProcedures(uint32_t owner, uint32_t first) {
   // The first argument of the capture, value, wait and reset procedures is a binding.
   const bool names_binding = index == kCaptureInputBindingOnce || index == kSetInputBindingValue ||
                              index == kWaitForInputBinding || index == kResetInputBinding;
-  const uint32_t a =
-      names_binding
-          ? CheckedRecord(engine::objects::LiveKind::kBinding, word, sizeof(BindingRecord))
-          : word;
+  const uint32_t a = names_binding ? CheckedRecord(engine::objects::LiveKind::kBinding, word,
+                                                   sizeof(BindingRecord))
+                                   : word;
   if (a != word) {
     // Refused: its second argument is evaluated as usual and nothing goes through the binding.
     if (index == kSetInputBindingValue || index == kWaitForInputBinding) arguments.RawWord();
@@ -125,8 +124,8 @@ uint32_t InputBindingProcedures(uint32_t owner, uint32_t first) {
       break;
     }
     case kGetInputBindingName: {
-      const uint32_t binding = arguments.Record(engine::objects::LiveKind::kBinding,
-                                                sizeof(BindingRecord));
+      const uint32_t binding =
+          arguments.Record(engine::objects::LiveKind::kBinding, sizeof(BindingRecord));
       CopyScriptText(text, input::kGetControlDisplayWord(binding));
       break;
     }

@@ -75,8 +75,8 @@ void JoinTexts(ArgumentReader& args) {
 
 // Prints the value with the image format into the work buffer and copies `count` printed
 // characters, from `from` on, over the text at `at` (none past its length).
-void PrintOver(const TextToWrite& text, uint32_t at, uint32_t format, uint32_t value,
-               uint32_t from, uint32_t count, uint32_t buffer) {
+void PrintOver(const TextToWrite& text, uint32_t at, uint32_t format, uint32_t value, uint32_t from,
+               uint32_t count, uint32_t buffer) {
   vdk::crt::Snprintf(buffer, kPrintBufferSize - 1, format, {value});
   At<vdk::be_u8>(buffer + kPrintBufferSize - 1) = 0;
   for (uint32_t i = 0; i < count && at + i < text.length; ++i) {

@@ -34,7 +34,7 @@ inline constexpr uint32_t kScratchText = 32;
 
 // Texts of the image.
 inline constexpr uint32_t kPlaceholderText = 0x82014ED4;  // stepped over as 2 characters
-inline constexpr uint32_t kDecimalsFormat = 0x82014EE4;  // makes the float format from a count
+inline constexpr uint32_t kDecimalsFormat = 0x82014EE4;   // makes the float format from a count
 inline constexpr uint32_t kDiagnosticTextA = engine::game::kStartupSection;
 inline constexpr uint32_t kDiagnosticTextB = 0x82014ED8;
 // The current language and the table of 40-byte language entries.

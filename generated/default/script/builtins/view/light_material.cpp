@@ -42,10 +42,11 @@ uint32_t ColourArgument(ArgumentReader& args, const ColourFloats& floats) {
   return floats.address();
 }
 // A light or material record a script named (word 0 of an argument): a live record of the
-// renderer, else, reported, none; 0 stays 0.
+// renderer; any other word, reported, and 0 name none.
 constexpr uint32_t kRenderRecordSize = 4;
 bool ScriptRenderRecord(uint32_t word) {
-  return CheckedRecord(engine::objects::LiveKind::kRecord, word, kRenderRecordSize) == word;
+  return word != 0 &&
+         CheckedRecord(engine::objects::LiveKind::kRecord, word, kRenderRecordSize) == word;
 }
 
 // Evaluates one argument and hands its word 0 to the renderer entry.
@@ -130,7 +131,7 @@ uint32_t MaterialOperation(uint32_t owner, uint32_t first) {
   Enter(kMaterialOperation);
   ArgumentReader args(owner, first);
   const uint32_t material = args.RawWord();
-  if (material == 0 || !ScriptRenderRecord(material)) {
+  if (!ScriptRenderRecord(material)) {
     return interpreter::kSkipCallArguments(first);
   }
   switch (args.own_index()) {
