@@ -52,7 +52,9 @@ class HandleTable {
     std::shared_ptr<KernelObject> object = LookupObject(handle);
     if constexpr (std::is_final_v<T> && std::is_base_of_v<KernelObject, T>) {
       // A final kind is known by its exact type: no search through the class hierarchy.
-      if (!object || typeid(*object) != typeid(T)) return nullptr;
+      if (!object) return nullptr;
+      const KernelObject& kind = *object;
+      if (typeid(kind) != typeid(T)) return nullptr;
       return std::static_pointer_cast<T>(std::move(object));
     } else {
       return std::dynamic_pointer_cast<T>(std::move(object));
