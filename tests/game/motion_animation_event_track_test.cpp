@@ -273,6 +273,36 @@ TEST_F(TrackNodeListTest, AliasesAreTheSameEntries) {
   PlantU16(kNameFlag, 1);
   animation::ApplyPendingReplayName();
   EXPECT_EQ(ReadU16(kNameFlag), 0u);
+  EXPECT_EQ(&animation::kAnimationPostLoad, &animation::kApplyPendingReplayName);
+  EXPECT_EQ(&animation::kResetFrameWordsB, &animation::kClearReplayFrameFlag);
+}
+
+// The level load's step after the level-data loader applies a pending name at its entry; without
+// one it leaves the flag and the player's words alone.
+TEST_F(TrackNodeListTest, ThePostLoadStepAppliesAPendingNameOnlyOnce) {
+  PlantU16(kNameFlag, 1);
+  animation::kAnimationPostLoad();
+  EXPECT_EQ(ReadU16(kNameFlag), 0u);
+  PlantU16(kState, 2);
+  animation::kAnimationPostLoad();
+  EXPECT_EQ(ReadU16(kNameFlag), 0u);
+  EXPECT_EQ(ReadU16(kState), 2u);
+}
+
+// The frame step's reset clears the 16-bit frame flag and nothing beside it: the countdown before
+// it and the quit-on-end flag after it keep their values.
+TEST_F(TrackNodeListTest, TheFrameResetClearsOnlyTheFrameFlag) {
+  constexpr uint32_t kFrameFlag = 0x8287632C;
+  constexpr uint32_t kQuitOnEnd = 0x82876330;
+  PlantU32(kCountdown, 7);
+  PlantU16(kFrameFlag - 2, 0x1234);
+  PlantU16(kFrameFlag, 0xFFFF);
+  PlantU16(kQuitOnEnd, 1);
+  animation::kResetFrameWordsB();
+  EXPECT_EQ(ReadU16(kFrameFlag), 0u);
+  EXPECT_EQ(ReadU16(kFrameFlag - 2), 0x1234u);
+  EXPECT_EQ(ReadU32(kCountdown), 7u);
+  EXPECT_EQ(ReadU16(kQuitOnEnd), 1u);
 }
 
 }  // namespace

@@ -360,14 +360,14 @@ TEST_F(AnimationHooksTest, StartUpBuildsThePoolsAndRunsTheStartHook) {
   PlantU32(0x82CDDF00, 12);  // the peak count
   PlantU32(kUseCount, 3);
   PlantU32(kHookA + 12, kRoutineA);
-  animation::StartAnimationModule();
+  animation::kStartAnimationLayer();  // the boot's first step of the layer
   EXPECT_EQ(ReadU32(Node(1024) + 32), kTransforms + 84 * 1024);
   EXPECT_EQ(ReadU32(kTransforms), 1u);  // identity kind
   EXPECT_EQ(ReadU32(0x82CDDF00), 0u);
   EXPECT_EQ(ReadU32(kUseCount), 0u);
   EXPECT_EQ(calls_, std::vector<std::string>{"A"});
   PlantU16(kInUse + 2 * 1023, 1);
-  animation::ClearNodeInUseTable();
+  animation::kSetUpAnimationTables();  // the boot's later step
   EXPECT_EQ(ReadU16(kInUse + 2 * 1023), 0u);
 }
 

@@ -1,11 +1,13 @@
-// The random number up to a bound that the sound engine's playback objects use, and the method
-// that answers 0.
+// The random number up to a bound that the sound engine's playback objects use, the method that
+// answers 0, and the sound engine's step of the teardown at quit.
 #include <cstdint>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include <vdkruntime/crt/random.h>
 
+#include "motion/animation/animation_api.h"
 #include "motion/animation/sound_glue_api.h"
 #include "support/guest_test.h"
 
@@ -46,6 +48,24 @@ TEST_F(SoundGlueTest, RandomUpToReachesTheBoundOnlyForTheLargestRandomNumber) {
   EXPECT_EQ(anim::RandomUpTo(200000), static_cast<uint32_t>(200000u * 32767u) / 32767u);
   EXPECT_LT(static_cast<uint32_t>(200000u * 32767u) / 32767u, 200000u);
   EXPECT_EQ(anim::ReturnZero(), 0u);
+}
+
+// The teardown at quit reaches the animation module's first step at its entry: the sound engine's
+// shutdown, which frees the stream pump's lock when one was made and releases nothing that was
+// never created.
+TEST_F(SoundGlueTest, TheFirstTeardownStepShutsTheSoundOutputDown) {
+  constexpr uint32_t kStreamPumpLock = 0x8288B0DC;
+  constexpr uint32_t kFreeSoundLock = 0x82155810;
+  InstallRegisteredFunctions();
+  std::vector<uint32_t> freed;
+  RegisterDouble<void(uint32_t)>(kFreeSoundLock, [&](uint32_t block) { freed.push_back(block); });
+  for (const uint32_t lock : {0x82A00040u, 0u}) {
+    SCOPED_TRACE(lock);
+    freed.clear();
+    PlantU32(kStreamPumpLock, lock);
+    anim::kAnimationTeardownA();
+    EXPECT_EQ(freed, lock == 0 ? std::vector<uint32_t>{} : std::vector<uint32_t>{lock});
+  }
 }
 
 }  // namespace

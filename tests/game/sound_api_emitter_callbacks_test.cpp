@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "game/sound_memory_fixture.h"
+#include "motion/animation/small_routines_api.h"
 #include "sound/api/sound_api.h"
 
 namespace {
@@ -47,6 +48,21 @@ TEST_F(SoundEmitterCallbacksTest, TheDefaultRangeTakesTheTwoValuesAndLevelZero) 
   EXPECT_EQ(ReadU32(kRangeDefault), static_cast<uint32_t>(5 * kFixed / 2));
   EXPECT_EQ(ReadU32(kRangeDefault + 4), static_cast<uint32_t>(10 * kFixed));
   EXPECT_EQ(ReadU8(kRangeDefault + 8), 0);
+}
+
+// A script's two settings go through the animation layer's pair entry to the registry's range
+// setter at its entry: the two words become the default range, the level 0.
+TEST_F(SoundEmitterCallbacksTest, AScriptsTwoSettingsBecomeTheDefaultRange) {
+  InstallRegisteredFunctions();
+  PlantU32(kRecord, static_cast<uint32_t>(3 * kFixed));
+  PlantU32(kRecord + 4, static_cast<uint32_t>(-kFixed / 2));
+  PlantU8(kRangeDefault + 8, 5);
+  tavo::motion::animation::kApplyAnimationPair(kRecord);
+  EXPECT_EQ(ReadU32(kRangeDefault), static_cast<uint32_t>(3 * kFixed));
+  EXPECT_EQ(ReadU32(kRangeDefault + 4), static_cast<uint32_t>(-kFixed / 2));
+  EXPECT_EQ(ReadU8(kRangeDefault + 8), 0);
+  EXPECT_EQ(tavo::motion::animation::kGetCurrentAnimationRecord(),
+            api::GetSoundInstanceRegistry().address());
 }
 
 TEST_F(SoundEmitterCallbacksTest, TheTripleWritesOnlyTheOutputsGiven) {

@@ -76,17 +76,20 @@ uint32_t IsAnimationFlagSet(uint32_t owner);
 uint32_t IsAnimationRecordFlagSet(uint32_t owner);
 
 // Called by the game entry module's level loop.
-// The first of the animation module's tear-down steps at quit.
-inline constexpr vdk::guest::Entry<0x82140D80, void()> kAnimationTeardownA;
-// Called by the game entry module's frame step and boot.
-// Clears the per-frame word 0x8287632C (beside kResetFrameWordsA).
-inline constexpr vdk::guest::Entry<0x82114940, void()> kResetFrameWordsB;
-// Boot steps of the animation layer.
-inline constexpr vdk::guest::Entry<0x82118420, void()> kStartAnimationLayer;
-inline constexpr vdk::guest::Entry<0x82118170, void()> kSetUpAnimationTables;
+// The first of the animation module's tear-down steps at quit: the sound engine's shutdown
+// (ShutDownSoundStep, sound_glue_api.h).
+inline constexpr auto& kAnimationTeardownA = kShutDownSoundStep;
+// Called by the game entry module's frame step and boot: the replay player's per-frame flag
+// cleared (ClearReplayFrameFlag, event_track_api.h).
+inline constexpr auto& kResetFrameWordsB = kClearReplayFrameFlag;
+// Boot steps of the animation layer: the module's start-up and its in-use marks cleared
+// (node_pools_api.h).
+inline constexpr auto& kStartAnimationLayer = kStartAnimationModule;
+inline constexpr auto& kSetUpAnimationTables = kClearNodeInUseTable;
 // Called by the game entry module's level load, set-up and unload.
-// The layer's step after the level-data loader has run.
-inline constexpr vdk::guest::Entry<0x82114AE0, void()> kAnimationPostLoad;
+// The layer's step after the level-data loader has run: a pending replay name applied
+// (ApplyPendingReplayName, event_track_api.h).
+inline constexpr auto& kAnimationPostLoad = kApplyPendingReplayName;
 // Called by the game entry module's object update.
 // Advances the node's current animation: 1 when there is nothing to advance, else its state
 // (bit 0: the animation reached its end).

@@ -669,6 +669,8 @@ inline constexpr vdk::GuestPtr<vdk::be_u16> kEventTrackPlaybackState{0x82876320}
 inline constexpr uint16_t kEventTrackPlaying = 2;
 // Frames still to count down before playback starts (0 = not counting).
 inline constexpr vdk::GuestPtr<vdk::be_u32> kEventTrackStartCountdown{0x82876324};
+// A per-frame flag: cleared once a frame, set by nothing.
+inline constexpr vdk::GuestPtr<vdk::be_u16> kEventTrackFrameFlag{0x8287632C};
 // 1: the end of the track quits the game.
 inline constexpr vdk::GuestPtr<vdk::be_u16> kEventTrackQuitOnEnd{0x82876330};
 inline constexpr vdk::GuestPtr<vdk::be_u16> kEventTrackNameSet{0x82876334};

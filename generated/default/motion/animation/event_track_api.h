@@ -64,8 +64,12 @@ inline constexpr vdk::guest::Entry<0x82114888, void()> kAllocateWorkBuffer;
 inline constexpr vdk::guest::Entry<0x821149F0, void(uint32_t name)> kComposeTrackPath;
 inline constexpr auto& kBuildReplayFileName = kComposeTrackPath;
 // When a track name is set (the name-set flag), builds its path and clears the flag; the
-// level-load step calls it for each level.
+// level-load step calls it for each level, after the level-data loader. Also AnimationPostLoad.
+inline constexpr vdk::guest::Entry<0x82114AE0, void()> kApplyPendingReplayName;
 void ApplyPendingReplayName();
+// Clears the per-frame flag of the player's state (kEventTrackFrameFlag); the frame step calls it
+// once a frame. Also ResetFrameWordsB.
+inline constexpr vdk::guest::Entry<0x82114940, void()> kClearReplayFrameFlag;
 
 // ---- The node list ----------------------------------------------------------------------------
 inline constexpr vdk::guest::Entry<0x82114BD0, void()> kCreateTrackNodeList;

@@ -103,9 +103,17 @@ void ComposeTrackPath(uint32_t name) {
 VDK_GUEST_FUNCTION(kComposeTrackPath, ComposeTrackPath);
 
 void ApplyPendingReplayName() {
+  vdk::guest::Enter(kApplyPendingReplayName);
   if (*kEventTrackNameSet == 0) return;
   ComposeTrackPath(kEventTrackName);
   *kEventTrackNameSet = 0;
 }
+VDK_GUEST_FUNCTION(kApplyPendingReplayName, ApplyPendingReplayName);
+
+void ClearReplayFrameFlag() {
+  vdk::guest::Enter(kClearReplayFrameFlag);
+  *kEventTrackFrameFlag = 0;
+}
+VDK_GUEST_FUNCTION(kClearReplayFrameFlag, ClearReplayFrameFlag);
 
 }  // namespace tavo::motion::animation

@@ -104,7 +104,7 @@ void ResetAnimationPools() {
 VDK_GUEST_FUNCTION(kResetAnimationPools, ResetAnimationPools);
 
 void StartAnimationModule() {
-  vdk::guest::Enter<"StartAnimationModule">();
+  vdk::guest::Enter(kStartAnimationModule);
   AllocAnimationTransformPool();
   AllocAnimationNodePool();
   ResetAnimationTransformPool();
@@ -113,11 +113,13 @@ void StartAnimationModule() {
   *kAnimationNodePoolMark = 0;
   RunHookIfPending(*kAnimationHookA);
 }
+VDK_GUEST_FUNCTION(kStartAnimationModule, StartAnimationModule);
 
 void ClearNodeInUseTable() {
-  vdk::guest::Enter<"ClearNodeInUseTable">();
+  vdk::guest::Enter(kClearNodeInUseTable);
   vdk::crt::Memset(kAnimationNodeInUse.address(), 0, kPoolNodes * sizeof(vdk::be_u16));
 }
+VDK_GUEST_FUNCTION(kClearNodeInUseTable, ClearNodeInUseTable);
 
 // The search for a free mark goes forward from the search start and wraps after the last node.
 // It looks at each mark at most once: a level reset clears the use count but not the marks, so

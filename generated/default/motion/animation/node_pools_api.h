@@ -29,9 +29,12 @@ inline constexpr auto& kInitAnimationNodePool = kLinkAnimationNodePool;
 inline constexpr vdk::guest::Entry<0x821183A0, void()> kResetAnimationPools;
 inline constexpr auto& kAnimationLevelStep = kResetAnimationPools;
 // The module's start-up: both pools allocated, reset and linked, the peak count and statistics
-// word cleared, then the first hook run when its done flag is 0.
+// word cleared, then the first hook run when its done flag is 0. The boot's first step of the
+// layer; also StartAnimationLayer.
+inline constexpr vdk::guest::Entry<0x82118420, void()> kStartAnimationModule;
 void StartAnimationModule();
-// Every in-use mark cleared (engine start-up, after StartAnimationModule).
+// Every in-use mark cleared (the boot, after StartAnimationModule). Also SetUpAnimationTables.
+inline constexpr vdk::guest::Entry<0x82118170, void()> kClearNodeInUseTable;
 void ClearNodeInUseTable();
 
 // A pool node, detached and re-initialised (kind 1, no owner, +44 = -1, no flags); the spare node

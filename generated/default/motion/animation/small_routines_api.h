@@ -33,13 +33,15 @@ inline constexpr vdk::guest::Entry<0x8211D878, uint32_t(uint32_t record)> kGetWo
 inline constexpr vdk::guest::Entry<0x8211D880, uint32_t(uint32_t record)> kGetWord4;
 inline constexpr auto& kGetRecordWord0 = kGetWord0;
 
-// The two routines the integer-pair entry calls, past this layer's code: the current record the
-// pair applies to and the application. No Part names their owner; they are declared here, where
-// their one caller is, and fail loudly until that owner registers them.
+// The two routines the integer-pair entry calls, seen with plain words: the sound engine's
+// instance registry and its default range setter (sound::api::kGetSoundInstanceRegistry and
+// kSetDefaultEmitterRange, which are registered at these addresses); the pair is the range's two
+// 16.16 values.
 inline constexpr vdk::guest::Entry<0x821481C0, uint32_t()> kGetCurrentAnimationRecord;
 inline constexpr vdk::guest::Entry<0x82146E00, void(uint32_t record, uint32_t pair)>
     kApplyPairToRecord;
-// Applies a pair of integers (the address of two words) to the animation layer's current record.
+// Hands a script's two settings (the address of two words) to the sound engine's default range.
+// Also PassSoundRegistrySettings.
 inline constexpr vdk::guest::Entry<0x82140E00, void(uint32_t pair)> kApplyAnimationPair;
 
 // ---- Entries that return a constant or return at once (reached through the image's tables; A,

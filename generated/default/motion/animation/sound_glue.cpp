@@ -1,11 +1,13 @@
 // Small routines between the animation code and the sound engine: a random number up to a bound
-// for the sound engine's playback objects and a method that answers 0.
+// for the sound engine's playback objects, a method that answers 0 and the sound engine's step of
+// the teardown at quit.
 #include <cstdint>
 
 #include <vdk/guest/guest.h>
 #include <vdkruntime/crt/random.h>
 
 #include "motion/animation/sound_glue_api.h"
+#include "sound/playback/output_services_api.h"
 
 namespace tavo::motion::animation {
 
@@ -22,5 +24,11 @@ uint32_t ReturnZero() {
   vdk::guest::Enter<"ReturnZero">();
   return 0;
 }
+
+void ShutDownSoundStep() {
+  vdk::guest::Enter(kShutDownSoundStep);
+  sound::playback::SoundOutputStop();
+}
+VDK_GUEST_FUNCTION(kShutDownSoundStep, ShutDownSoundStep);
 
 }  // namespace tavo::motion::animation

@@ -89,11 +89,12 @@ uint32_t EmitterCallbacksComplete(vdk::GuestPtr<EmitterCallbackTable> table) {
 
 void SetDefaultEmitterRange(vdk::GuestPtr<SoundInstanceRegistry> /*registry*/,
                             vdk::GuestPtr<EmitterRangeRecord> record) {
-  vdk::guest::Enter<"SetDefaultEmitterRange">();
+  vdk::guest::Enter(kSetDefaultEmitterRange);
   kEmitterRangeDefault->first = record->first;
   kEmitterRangeDefault->second = record->second;
   kEmitterRangeDefault->level = 0;
 }
+VDK_GUEST_FUNCTION(kSetDefaultEmitterRange, SetDefaultEmitterRange);
 
 uint32_t GetDefaultEmitterCallbackTable() {
   vdk::guest::Enter<"GetDefaultEmitterCallbackTable">();

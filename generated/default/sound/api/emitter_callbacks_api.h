@@ -15,7 +15,12 @@ namespace tavo::sound::api {
 // 1 when all fifteen words of the table are nonzero (the walk stops at the first zero), else 0.
 uint32_t EmitterCallbacksComplete(vdk::GuestPtr<EmitterCallbackTable> table);
 // Stores the record's two values as the default range, with level 0 (the record's level and the
-// registry are not used).
+// registry are not used). The animation layer's entry for a script's two settings calls it at
+// its entry (also ApplySoundRegistrySettings).
+inline constexpr vdk::guest::Entry<0x82146E00,
+                                   void(vdk::GuestPtr<SoundInstanceRegistry> registry,
+                                        vdk::GuestPtr<EmitterRangeRecord> record)>
+    kSetDefaultEmitterRange;
 void SetDefaultEmitterRange(vdk::GuestPtr<SoundInstanceRegistry> registry,
                             vdk::GuestPtr<EmitterRangeRecord> record);
 // The default callback table, filled with the default callbacks (and the default name text) on

@@ -189,7 +189,7 @@ void SoundInstanceRegistryAtExit() {
 VDK_GUEST_FUNCTION(kSoundInstanceRegistryAtExit, SoundInstanceRegistryAtExit);
 
 GuestPtr<SoundInstanceRegistry> GetSoundInstanceRegistry() {
-  vdk::guest::Enter<"GetSoundInstanceRegistry">();
+  vdk::guest::Enter(kGetSoundInstanceRegistry);
   if ((*kSoundInstanceRegistryGuard & 1u) == 0) {
     *kSoundInstanceRegistryGuard = *kSoundInstanceRegistryGuard + 1u;
     SoundInstanceRegistryConstruct(kSoundInstanceRegistry);
@@ -197,6 +197,7 @@ GuestPtr<SoundInstanceRegistry> GetSoundInstanceRegistry() {
   }
   return kSoundInstanceRegistry;
 }
+VDK_GUEST_FUNCTION(kGetSoundInstanceRegistry, GetSoundInstanceRegistry);
 
 uint32_t FindSoundInstance(GuestPtr<SoundInstanceRegistry> registry, int32_t id) {
   vdk::guest::Enter<"FindSoundInstance">();

@@ -63,6 +63,8 @@ uint32_t LoadStartupSoundObjects(vdk::GuestPtr<SoundInstanceRegistry> registry);
 // The instance map's order: signed 32-bit ids, 24-byte nodes (id, instance).
 extern const framework::SoundTreeDescriptor kSoundInstanceMapOrder;
 // The instance registry, built on the first call (its teardown put on the C runtime's exit list).
+inline constexpr vdk::guest::Entry<0x821481C0, vdk::GuestPtr<SoundInstanceRegistry>()>
+    kGetSoundInstanceRegistry;
 vdk::GuestPtr<SoundInstanceRegistry> GetSoundInstanceRegistry();
 // An empty registry: unique map (head node from kSoundAlloc), no start-up objects.
 vdk::GuestPtr<SoundInstanceRegistry> SoundInstanceRegistryConstruct(
