@@ -295,7 +295,13 @@ class ForgedArgumentsTest : public ScriptInterpreterTest {
     };
     // A fault leaves the guest thread's state unknown: the child ends at the first.
     for (const Plain& plain : kPlains) {
-      if (!call(kArguments, kTypeInteger, 0, plain)) return 1;
+      if (!call(kArguments, kTypeInteger, 0, plain)) {
+        say("guest fault (code " + Hex(g_fault.code) + ", guest address " +
+            Hex(static_cast<uint32_t>(g_fault.parameters[1] -
+                                      reinterpret_cast<uintptr_t>(base()))) +
+            ") with plain arguments" + (plain.type == kTypeObject ? " (the owner)" : ""));
+        return 1;
+      }
     }
     for (const Forged& forged : ForgedFor(row)) {
       const std::vector<uint8_t> before = Watched(forged);
@@ -351,7 +357,7 @@ TEST_F(ForgedArgumentsTest, NoBuiltinWritesThroughAForgedAddressOrFaults) {
       ADD_FAILURE() << name << " ended its process: " << FirstLines(report.lines);
     } else if (report.plain_faults) {
       // A built-in that faults on plain arguments needs a world this test does not plant.
-      untestable.push_back(name);
+      untestable.push_back(name + ": " + report.lines.substr(0, report.lines.find('\n')));
     } else {
       ++tested;
       if (!report.lines.empty()) ADD_FAILURE() << name << ":\n" << FirstLines(report.lines);
