@@ -81,6 +81,28 @@ TEST_F(GameDataTest, EachStepReachesItsDestination) {
   EXPECT_EQ(ReadU32(0x828760C8), 0xB0000u + 42);
 }
 
+// The game-wide bank list is committed right after it is loaded: the load's in-memory data is
+// released and detached from the global database (a later level's commit would otherwise take
+// the game-wide ids into its own bank and drop them with it).
+TEST_F(GameDataTest, TheGameWideBankListIsCommittedAfterItsLoad) {
+  constexpr uint32_t kAttachedStream = 0x82C84600 + 92;
+  constexpr uint32_t kDataBuffer = 0x82C88210;
+  constexpr uint32_t kDataStream = 0x82C88214;
+  std::vector<uint32_t> attached_at_load;
+  RegisterDouble(sound::api::kLoadSoundBankList, [&](uint32_t name) {
+    lists_.push_back(name);
+    attached_at_load.push_back(ReadU32(kAttachedStream));
+    PlantU32(kAttachedStream, 0x5EED0000);  // the load attaches its data
+  });
+  PlantU32(kAttachedStream, 0);
+  PlantU32(kDataBuffer, 0);
+  PlantU32(kDataStream, 0);
+  ASSERT_TRUE(Apply(BuildGameData({})));
+  EXPECT_EQ(lists_, std::vector<uint32_t>{0x820165B0});
+  EXPECT_EQ(attached_at_load, std::vector<uint32_t>{0});
+  EXPECT_EQ(ReadU32(kAttachedStream), 0u) << "the commit detaches the loaded data";
+}
+
 TEST_F(GameDataTest, CountsAtTheirBoundsFitAndOneMoreIsRefused) {
   struct Case {
     GameDataOptions options;

@@ -19,6 +19,7 @@
 #include "resource/level/level_records.h"
 #include "resource/shared/shared_records.h"
 #include "sound/api/sound_api.h"
+#include "sound/data/bank_list_api.h"
 
 namespace tavo::resource::level {
 
@@ -166,7 +167,9 @@ bool WalkTablesAndSounds(BlockStream& s, Verdict& v, uint32_t block) {
   s.Elements(215, 1, shared::kRandomTable.address(), kUnbounded);
   if (s.commit()) {
     shared::kRandomTable->cursors[0] = kept;
+    // The game-wide sounds go to the bank of the game data's own name, which lives for the run.
     sound::api::kLoadSoundBankList(kGameSoundDataName);
+    sound::data::CommitSoundBankList(kGameSoundDataName);
   }
   const uint32_t references = s.Word();
   const uint32_t offsets = s.Word();
