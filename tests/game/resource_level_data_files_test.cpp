@@ -42,6 +42,15 @@ TEST_F(ResourceLevelDataFilesTest, EachKindsBuilderNamesItsFileInLowerCase) {
   }
 }
 
+// The boot asks the entry for kind 0 (the texture pack's base name) and the level load for kind 1
+// of the level's name (the renderer's data path): the full paths, through the function table.
+TEST_F(ResourceLevelDataFilesTest, TheBootAndTheLevelLoadTakeFullPathsFromTheEntry) {
+  EXPECT_EQ(ReadString(level::kResetLevelDataLoader(0, 0)), "game:\\data\\gdt");
+  EXPECT_EQ(ReadString(level::kResetLevelDataLoader(1, Name("Meadow"))),
+            "game:\\data\\meadow.snp");
+  EXPECT_EQ(level::kResetLevelDataLoader(250, Name("a")), 0u);
+}
+
 TEST_F(ResourceLevelDataFilesTest, TheSuffixFollowsTheLowerCasedNameInItsOwnCase) {
   PlantU32(kLaunchOptions, 2);
   EXPECT_EQ(ReadString(level::BuildDataFileName(1, Name("AB"))), "game:\\data\\ab.snp_Alt");

@@ -141,11 +141,12 @@ uint32_t PrefixDataFolder(uint32_t name) {
 }
 
 uint32_t BuildDataFileName(uint32_t kind, uint32_t argument) {
-  vdk::guest::Enter<"BuildDataFileName">();
+  vdk::guest::Enter(kBuildDataFileName);
   uint32_t name = MakeDataName(kind, argument);
   if (name != 0) name = AppendDataFileSuffix(name);
   return name != 0 ? PrefixDataFolder(name) : 0;
 }
+VDK_GUEST_FUNCTION(kBuildDataFileName, BuildDataFileName);
 
 uint32_t DataFileSlot(uint32_t kind) {
   if (kind == kLevelFileKind) return engine::game::kGetAltChannelMode() == 2 ? 2 : 3;

@@ -44,7 +44,8 @@ uint32_t GetDataFolder();
 // PrefixResourceRoot.
 uint32_t PrefixDataFolder(uint32_t name);
 // The full path of the kind's file: PrefixDataFolder(AppendDataFileSuffix(MakeDataName(kind,
-// argument))). Also known as ResolveResourcePath.
+// argument))), 0 when a step refuses the name. Also known as ResolveResourcePath; its entry is
+// kBuildDataFileName.
 uint32_t BuildDataFileName(uint32_t kind, uint32_t argument);
 
 // The block slot a kind's file loads into: kind 2 into slot 2 when the alternate-channel mode is
@@ -138,9 +139,11 @@ void ApplyRenderStatePair(uint32_t pair);
 // Called by the game entry module's boot.
 // Registers the four resource handlers.
 inline constexpr vdk::guest::Entry<0x822A4AF8, void()> kRegisterResourceHandlers;
-// Resets the level-data loader (the boot passes 0, 0; the level load 1 and the level name, and
-// takes the returned text as the renderer's data path).
-inline constexpr vdk::guest::Entry<0x822A49B0, uint32_t(uint32_t mode, uint32_t name)>
-    kResetLevelDataLoader;
+// BuildDataFileName at its entry: the boot passes kind 0 (the game data's path, the base name of
+// the texture pack), the level load kind 1 and the level name (the snapshot's path, the
+// renderer's data path). Also known as ResetLevelDataLoader, BuildResourcePath.
+inline constexpr vdk::guest::Entry<0x822A49B0, uint32_t(uint32_t kind, uint32_t argument)>
+    kBuildDataFileName;
+inline constexpr auto kResetLevelDataLoader = kBuildDataFileName;
 
 }  // namespace tavo::resource::level
