@@ -394,7 +394,7 @@ TEST_F(DrawListsTest, ListsOneAndTwoQueueNothingWithoutDrawListZero) {
   context::AddDrawItemToList2(kWork, 1);
   EXPECT_EQ(ReadU32(kList1 + kHead), 0u);
   EXPECT_EQ(ReadU32(kList2 + kHead), 0u);
-  context::DrawDeferredLists();
+  context::DrawDeferredLists(0);
   EXPECT_EQ(pushes, 0);
 }
 
@@ -506,11 +506,49 @@ TEST_F(DrawListsTest, ListOneAndTwoItemsKeepTheirStateFlagsAndDrawTransform) {
   });
   RegisterDouble(tavo::resource::mesh::kPopDrawContext,
                  [&] { seen.push_back(ReadU8(kList2Active)); });
-  context::DrawDeferredLists();
+  context::DrawDeferredLists(0);
   EXPECT_EQ(seen, (std::vector<uint32_t>{0x0800400, 1, 0, 0, 0x8000000, 0, 1, 1}));
   EXPECT_EQ(applied, (std::vector<uint32_t>{0x8000000}));
   EXPECT_EQ(ReadU8(kList1Active), 0);
   EXPECT_EQ(ReadU8(kList2Active), 0);
+}
+
+// The scene view's closing steps at their entries (each handed the view record, which none
+// reads): the first draws lists 1 and 2 and leaves every list queued, with the render-parameter
+// hooks reset (the cached shaders cleared); the second flushes draw list 0 and empties all
+// three; the third changes nothing.
+TEST_F(DrawListsTest, TheViewClosingEntriesDrawTheDeferredListsThenFlushAndEmptyThem) {
+  constexpr uint32_t kView = kWork + 0x800;
+  constexpr uint32_t kShaderCache = 0x82AABCD8 + 64;  // vertex, then pixel shader
+  const vdk::guest::Entry<0x821DCD00, void(uint32_t)> draw_deferred;
+  const vdk::guest::Entry<0x821DDE48, void(uint32_t)> flush;
+  const vdk::guest::Entry<0x821DB638, void(uint32_t)> nothing;
+  PlantU32(kWork, 0x5000);  // the parts' material
+  int pushes = 0;
+  RegisterDouble(tavo::resource::mesh::kPushDrawContext, [&](uint32_t) { ++pushes; });
+  RegisterDouble(tavo::resource::mesh::kPopDrawContext, [] {});
+  Queue(7, 0);
+  context::AddDrawItemToList1(kWork, 1);
+  context::AddDrawItemToList2(kWork, 1);
+  PlantU32(kShaderCache, 0x5A000001);
+  PlantU32(kShaderCache + 4, 0x5F000001);
+
+  draw_deferred(kView);
+  EXPECT_EQ(pushes, 2) << "one item of list 1, one of list 2";
+  EXPECT_TRUE(drawn_.empty()) << "draw list 0 waits for the flush";
+  EXPECT_EQ(ReadU32(kShaderCache), 0u);
+  EXPECT_EQ(ReadU32(kShaderCache + 4), 0u);
+  for (const uint32_t list : {kList0, kList1, kList2}) EXPECT_NE(ReadU32(list + kHead), 0u);
+
+  nothing(kView);
+  EXPECT_EQ(pushes, 2);
+  EXPECT_TRUE(drawn_.empty());
+  EXPECT_NE(ReadU32(kList0 + kHead), 0u);
+
+  flush(kView);
+  EXPECT_EQ(drawn_, (std::vector<uint32_t>{7}));
+  EXPECT_EQ(pushes, 2) << "the flush draws list 0 only";
+  for (const uint32_t list : {kList0, kList1, kList2}) EXPECT_EQ(ReadU32(list + kHead), 0u);
 }
 
 // A queued facing part at flush: the world matrix is the item's matrix and every record goes

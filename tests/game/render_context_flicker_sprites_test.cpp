@@ -113,6 +113,25 @@ TEST_F(FlickerSpritesTest, AStillGroupDrawsItsVisibleSpritesAtTheBase) {
   EXPECT_EQ(ReadU8(Sprite(0, 2) + 28), 1u);
 }
 
+// The scene view's closing step at its entry draws the requested groups, once a request: a
+// group without a request is not drawn, and a second step in the same frame draws nothing.
+TEST_F(FlickerSpritesTest, TheViewClosingEntryDrawsEachRequestOnce) {
+  const vdk::guest::Entry<0x821E0F20, void(uint32_t)> close_view_step;
+  PlantGroup(0, 2, 0b11, 40.0f, 20.0f, 0.0f, 0.5f, 0.0f);
+  PlantGroup(1, 1, 0b1, 60.0f, 30.0f, 0.0f, 0.5f, 0.0f);
+  PlantU32(Group(1) + kRequest, 0);
+  PlantU32(kWords, 2);
+  close_view_step(kView);
+  ASSERT_EQ(Draws().size(), 2u);
+  const uint64_t want = HashAt(40.0f, 20.0f);
+  const size_t drawn = Draws().size();
+  EXPECT_EQ(Draws()[0].vertex_hash, want);
+  EXPECT_EQ(Draws()[1].vertex_hash, want);
+  EXPECT_EQ(ReadU32(Group(0) + kRequest), 0u);
+  close_view_step(kView);
+  EXPECT_EQ(Draws().size(), drawn) << "no request left";
+}
+
 // With amplitudes the position and alpha follow the random sequence: x, then y, then alpha.
 TEST_F(FlickerSpritesTest, JitterAndFlickerFollowTheRandomSequence) {
   PlantGroup(0, 1, 0b1, 100.0f, 50.0f, 4.0f, 0.75f, 0.25f);

@@ -137,6 +137,20 @@ TEST_F(FramePostEffectTest, ThreePassesOverCopiesOfTheFrame) {
   EXPECT_EQ(root_asked_, 2);
 }
 
+// The view's second finishing step at its entry is the frame post effect: three resolves, each
+// followed by its pass's quad, cull mode and alpha test put back.
+TEST_F(FramePostEffectTest, TheViewFinishingEntryRunsTheThreePasses) {
+  const vdk::guest::Entry<0x821DB128, void()> finish_view_step;
+  finish_view_step();
+  using K = g::CommandKind;
+  ASSERT_EQ(Log().order.size(), 6u);
+  for (uint32_t i = 0; i < 6; ++i)
+    EXPECT_EQ(Log().order[i].kind, i % 2 == 0 ? K::kResolve : K::kDraw) << i;
+  EXPECT_EQ(Log().resolves[0].destination, frame_copy_);
+  EXPECT_EQ(g::GetRenderState(device_, g::rs::kCullMode), 2u);
+  EXPECT_EQ(g::GetRenderState(device_, g::rs::kAlphaTestEnable), 1u);
+}
+
 // Sampler 0 whose cache block already holds the frame copy gets no bind in any pass.
 TEST_F(FramePostEffectTest, ACachedFrameCopyIsNotBoundAgain) {
   PlantU32(kStageCache + 32, frame_copy_);

@@ -481,7 +481,7 @@ TEST_F(RenderFrameTest, TwoHundredInstancesUnderNestedLightsDrawnDeferredAndFlus
                           MaterialAt(list == &list1_ ? kList1Part : kList2Part), 0});
     }
   }
-  context::DrawDeferredLists();
+  context::DrawDeferredLists(0);
   EXPECT_EQ(events_, expected);
   EXPECT_EQ(depth_, 0) << "every pushed draw context popped";
   EXPECT_EQ(Chain(1).size(), 50u) << "the deferred lists are emptied by the flush only";

@@ -326,13 +326,16 @@ TEST_F(MeshSubmissionTest, AnObjectMeshIsSubmittedAtFullAlphaWithItsOwnLightOnly
   };
   const Case cases[] = {{light, 0.25f, 0.25f}, {light, 1.5f, 1.0f}, {light, -0.5f, 0.0f},
                         {0, 0.25f, 0.25f}};
+  const vdk::guest::Entry<0x821DDCF8, void(uint32_t, uint32_t, uint32_t, uint32_t)>
+      draw_dynamic_mesh;
   for (const Case& c : cases) {
     context::kResetDrawLists();
     const uint32_t list = ReadU32(kLists + kLightCursor);
     PlantFloat(list + kListAlpha, 7.0f);
     PlantU32(list + kListFlags, 0x77);
     PlantFloat(kContext + kCtxAlpha, c.before);
-    context::DrawObjectMesh(kView, kMesh, c.light, 0x10);
+    // The game's dynamic mesh drawers reach it at its entry.
+    draw_dynamic_mesh(kView, kMesh, c.light, 0x10);
     EXPECT_EQ(ReadFloat(kContext + kCtxAlpha), c.after) << c.before;
     EXPECT_EQ(ReadFloat(list + kListAlpha), c.light != 0 ? 1.0f : 7.0f) << c.before;
     EXPECT_EQ(ReadU32(list + kListFlags), c.light != 0 ? 0x10u : 0x77u) << c.before;

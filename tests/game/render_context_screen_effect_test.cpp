@@ -262,6 +262,20 @@ TEST_F(FullScreenEffectTest, SettingsSetTheEffectByKind) {
   EXPECT_TRUE(Log().order.empty()) << "configuring draws nothing";
 }
 
+// The view's first finishing step at its entry is the frame's update of the full-screen effect:
+// kind 2 draws its pass and two quads, and without an effect nothing is drawn.
+TEST_F(FullScreenEffectTest, TheViewFinishingEntryUpdatesTheCurrentEffect) {
+  const vdk::guest::Entry<0x821DFFF0, void()> finish_view_step;
+  Configure(2, 1, 0.5f, 0.25f, 0.125f, 0.8f, 0.0f);
+  finish_view_step();
+  using K = g::CommandKind;
+  EXPECT_EQ(Order(), (std::vector<K>{K::kResolve, K::kDraw, K::kResolve, K::kDraw, K::kDraw}));
+  g::DeviceLog(device_)->Clear();
+  PlantU32(kCurrentEffect, 0);
+  finish_view_step();
+  EXPECT_TRUE(Log().order.empty());
+}
+
 // Without an effect (its allocation failed) configuring and the frame's update do nothing.
 TEST_F(FullScreenEffectTest, WithoutAnEffectConfigureAndUpdateDoNothing) {
   Configure(2, 1, 1, 1, 1, 1, 1);

@@ -91,12 +91,14 @@ void SetLightFlagByte(vdk::GuestPtr<Light> light, uint32_t value);
 inline constexpr vdk::guest::Entry<0x821DDAB8, void(uint32_t instance, uint32_t mesh, uint32_t draw)>
     kDrawMeshInstance;
 
-// Draws a dynamic mesh in the draw context under the current scene transform, with the word of
-// kDynamicMeshDrawWord and the draw flags.
+// A game object's mesh (DrawObjectMesh): the view, the mesh, its one light (0: none; the dynamic
+// meshes' drawers hand the word of kDynamicMeshDrawWord) and the draw flags. Also
+// DrawDynamicMesh.
 inline constexpr vdk::guest::Entry<0x821DDCF8,
-                                   void(uint32_t context, uint32_t mesh, uint32_t word,
-                                        uint32_t flags)>
-    kDrawDynamicMesh;
+                                   void(uint32_t view, uint32_t mesh, uint32_t light,
+                                        uint32_t draw_flags)>
+    kDrawObjectMesh;
+inline constexpr auto kDrawDynamicMesh = kDrawObjectMesh;
 
 // ---- The active-light stack and the draw state of the scene walks ---------------------------
 
@@ -189,6 +191,7 @@ void ApplyScreenEffectSettings(vdk::GuestPtr<ScreenEffect> effect,
                                vdk::GuestPtr<ScreenEffectSettings> settings);
 // Once a frame after the draw lists are flushed: draws CurrentScreenEffect by its kind (nothing
 // while there is no effect).
+inline constexpr vdk::guest::Entry<0x821DFFF0, void()> kUpdateScreenEffect;
 void UpdateScreenEffect();
 void DrawScreenEffect(vdk::GuestPtr<ScreenEffect> effect);
 // 1 when the effect is enabled and neither its amount nor its spread is zero (a NaN is not).
@@ -202,11 +205,13 @@ void DrawScreenEffectKind2(vdk::GuestPtr<ScreenEffect> effect);
 // The frame's three post passes (copy, combine with a private copy and a lookup texture from the
 // data root, combine again); the two textures are made on first use. Cull mode and alpha test are
 // restored; alpha blending and depth test are left off.
+inline constexpr vdk::guest::Entry<0x821DB128, void()> kApplyFramePostEffect;
 void ApplyFramePostEffect();
 
 // Once per drawn view: each group whose draw request and material are set loses its request and
 // draws its visible sprites with a random jitter of position and alpha. Nothing while
 // OverlaySuppressWord is set.
+inline constexpr vdk::guest::Entry<0x821E0F20, void(uint32_t view)> kDrawFlickerSpriteGroups;
 void DrawFlickerSpriteGroups(uint32_t view);
 // ---- Lights: the operations without a known entry ---------------------------------------------
 
@@ -384,6 +389,9 @@ inline constexpr vdk::guest::Entry<0x821DCD38, void()> kResetDrawLists;
 // Draws draw list 0's pass-0 items, then its pass-1 items, then resets the lists. Callers may
 // hand it a view record; it is not read.
 inline constexpr vdk::guest::Entry<0x821DDCA8, void()> kFlushDrawLists;
+// The lists' second flush entry: forwards to kFlushDrawLists (the view is not read).
+inline constexpr vdk::guest::Entry<0x821DDE48, void(uint32_t view)> kFlushDrawListsForView;
+void FlushDrawListsForView(uint32_t view);
 // Draws a hook item's object (the immediate drawing's deferred primitive).
 inline constexpr vdk::guest::Entry<0x821EC550, void(uint32_t object)> kDrawListHook;
 // Clears the immediate drawing's deferred primitive count (the lists' reset ends with it).
@@ -421,11 +429,13 @@ void AddDrawItemToList(uint32_t object, uint32_t kind, uint32_t list);
 void AddDrawItemToList1(uint32_t object, uint32_t kind);
 void AddDrawItemToList2(uint32_t object, uint32_t kind);
 // The list passes: draw list 0's items of one pass; all of draw list 1 (all four colour
-// channels written) and draw list 2; both of them, without a reset.
+// channels written) and draw list 2; both of them, without a reset, then the renderer core's
+// render-parameter hooks reset (the view its callers hand it is not read).
 void DrawList0Pass(uint8_t pass);
 void DrawList1Pass();
 void DrawList2Pass();
-void DrawDeferredLists();
+inline constexpr vdk::guest::Entry<0x821DCD00, void(uint32_t view)> kDrawDeferredLists;
+void DrawDeferredLists(uint32_t view);
 // Draws the records of a queued facing part that its state set-up still defers.
 void DrawDeferredBillboards(uint32_t part);
 // The facing matrix of the current view's camera under the current scene transform (row 3 left
@@ -482,13 +492,15 @@ void FinishViewDrawing(vdk::GuestPtr<RenderView> view);
 void EndViewDrawing(vdk::GuestPtr<RenderView> view);
 
 // Called by the game entry module's view drawing.
-// The render context's view closing steps after a scene view's drawing (the second flushes the
-// draw lists), and its two finishing steps after the view's effects.
-inline constexpr vdk::guest::Entry<0x821DCD00, void(uint32_t view)> kCloseViewStepA;
-inline constexpr vdk::guest::Entry<0x821DDE48, void(uint32_t view)> kCloseViewStepB;
+// The render context's view closing steps after a scene view's drawing: draw lists 1 and 2, the
+// flush of the lists, a step that does nothing, the flicker sprite groups; and its two finishing
+// steps after the view's effects: the full-screen effect and the frame post effect.
+inline constexpr auto kCloseViewStepA = kDrawDeferredLists;
+inline constexpr auto kCloseViewStepB = kFlushDrawListsForView;
 inline constexpr vdk::guest::Entry<0x821DB638, void(uint32_t view)> kCloseViewStepC;
-inline constexpr vdk::guest::Entry<0x821E0F20, void(uint32_t view)> kCloseViewStepD;
-inline constexpr vdk::guest::Entry<0x821DFFF0, void()> kFinishViewStepA;
-inline constexpr vdk::guest::Entry<0x821DB128, void()> kFinishViewStepB;
+void CloseViewStepC(uint32_t view);
+inline constexpr auto kCloseViewStepD = kDrawFlickerSpriteGroups;
+inline constexpr auto kFinishViewStepA = kUpdateScreenEffect;
+inline constexpr auto kFinishViewStepB = kApplyFramePostEffect;
 
 }  // namespace tavo::render::context

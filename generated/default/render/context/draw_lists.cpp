@@ -623,12 +623,13 @@ void DrawList2Pass() {
   globals.list2_pass_active = 0;
 }
 
-void DrawDeferredLists() {
-  vdk::guest::Enter<"DrawDeferredLists">();
+void DrawDeferredLists(uint32_t /*view*/) {
+  vdk::guest::Enter(kDrawDeferredLists);
   DrawList1Pass();
   DrawList2Pass();
   core::DrawParamSlotsPass1();  // the core's ResetRenderParameterHooks
 }
+VDK_GUEST_FUNCTION(kDrawDeferredLists, DrawDeferredLists);
 
 // ---- Resets and the flush ------------------------------------------------------------------------
 
@@ -663,5 +664,11 @@ void FlushDrawLists() {
   ResetDrawLists();
 }
 VDK_GUEST_FUNCTION(kFlushDrawLists, FlushDrawLists);
+
+void FlushDrawListsForView(uint32_t /*view*/) {
+  vdk::guest::Enter(kFlushDrawListsForView);
+  FlushDrawLists();
+}
+VDK_GUEST_FUNCTION(kFlushDrawListsForView, FlushDrawListsForView);
 
 }  // namespace tavo::render::context

@@ -42,7 +42,7 @@ void DrawGroup(FlickerSpriteGroup& group, uint32_t view) {
 }  // namespace
 
 void DrawFlickerSpriteGroups(uint32_t view) {
-  vdk::guest::Enter<"DrawFlickerSpriteGroups">();
+  vdk::guest::Enter(kDrawFlickerSpriteGroups);
   const FlickerSpriteWords& words = *kFlickerSpriteWords;
   if (words.overlay_suppress != 0 || words.group_count == 0) return;
   for (uint32_t g = 0; g < words.group_count && g < kFlickerSpriteGroupCapacity; ++g) {
@@ -52,5 +52,7 @@ void DrawFlickerSpriteGroups(uint32_t view) {
     DrawGroup(group, view);
   }
 }
+
+VDK_GUEST_FUNCTION(kDrawFlickerSpriteGroups, DrawFlickerSpriteGroups);
 
 }  // namespace tavo::render::context

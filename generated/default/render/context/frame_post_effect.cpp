@@ -101,7 +101,7 @@ void BindShaders(uint32_t vertex_slot, uint32_t pixel_slot) {
 }  // namespace
 
 void ApplyFramePostEffect() {
-  vdk::guest::Enter<"ApplyFramePostEffect">();
+  vdk::guest::Enter(kApplyFramePostEffect);
   CreateTextures();
   const uint32_t device = Device();
   const PostEffectTextures& textures = *kPostEffectTextures;
@@ -145,5 +145,7 @@ void ApplyFramePostEffect() {
   for (uint32_t sampler = 0; sampler < 3; ++sampler)
     MipFilter(sampler, kFilterLinear);
 }
+
+VDK_GUEST_FUNCTION(kApplyFramePostEffect, ApplyFramePostEffect);
 
 }  // namespace tavo::render::context

@@ -248,7 +248,7 @@ void DrawMeshInstance(uint32_t view, uint32_t mesh_address, uint32_t draw_flags)
 VDK_GUEST_FUNCTION(kDrawMeshInstance, DrawMeshInstance);
 
 void DrawObjectMesh(uint32_t view, uint32_t mesh_address, uint32_t light, uint32_t draw_flags) {
-  vdk::guest::Enter<"DrawObjectMesh">();
+  vdk::guest::Enter(kDrawObjectMesh);
   if (mesh_address == 0) return;
   core::RenderContext& context = Context();
   const uint32_t saved_alpha = vdk::guest::AddressOf(&context.render_alpha);
@@ -279,6 +279,7 @@ void DrawObjectMesh(uint32_t view, uint32_t mesh_address, uint32_t light, uint32
     alpha = kUnitFloat;
   context.render_alpha = alpha;
 }
+VDK_GUEST_FUNCTION(kDrawObjectMesh, DrawObjectMesh);
 
 void DrawMeshInstanceWithNodeFlags(uint32_t view, uint32_t mesh, uint32_t draw_flags,
                                    uint32_t /*node_flags*/) {

@@ -103,9 +103,10 @@ void ConfigureScreenEffect(uint32_t settings) {
 VDK_GUEST_FUNCTION(kConfigureScreenEffect, ConfigureScreenEffect);
 
 void UpdateScreenEffect() {
-  vdk::guest::Enter<"UpdateScreenEffect">();
+  vdk::guest::Enter(kUpdateScreenEffect);
   if (const vdk::GuestPtr<ScreenEffect> effect = Current()) DrawScreenEffect(effect);
 }
+VDK_GUEST_FUNCTION(kUpdateScreenEffect, UpdateScreenEffect);
 
 void DrawScreenEffect(vdk::GuestPtr<ScreenEffect> effect) {
   vdk::guest::Enter<"DrawScreenEffect">();

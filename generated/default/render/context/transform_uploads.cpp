@@ -140,4 +140,11 @@ void RecordWordsRestored(uint32_t /*record*/) {
 }
 VDK_GUEST_FUNCTION(kRecordWordsRestored, RecordWordsRestored);
 
+// The view closing step between the flush of the lists and the flicker sprite groups: the view
+// is not read and nothing changes.
+void CloseViewStepC(uint32_t /*view*/) {
+  vdk::guest::Enter(kCloseViewStepC);
+}
+VDK_GUEST_FUNCTION(kCloseViewStepC, CloseViewStepC);
+
 }  // namespace tavo::render::context
