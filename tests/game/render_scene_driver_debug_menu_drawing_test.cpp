@@ -22,6 +22,9 @@ constexpr uint32_t kView = 0x82A50000;
 constexpr uint32_t kMaterial = 0x82A51000;
 constexpr uint32_t kText = 0x82A52000;
 constexpr uint32_t kDebugFontGlyphTableAddress = 0x82CAE100;
+// The menu is shown while the screen overlay byte is set (the frame's overlay pass then runs it
+// over view 4).
+constexpr uint32_t kScreenOverlayByte = 0x82B3CB74;
 constexpr float kDu = 8.0f / 128.0f;
 constexpr float kDv = 8.0f / 128.0f;
 
@@ -168,7 +171,7 @@ TEST_F(DebugMenuDrawingTest, InitDebugMenuMakesTheFontAndOpensTheRootMenuHidden)
   RegisterDouble<uint32_t()>(0x82226B10, [] { return kText + 0x100; });  // the data path: empty
   RegisterDouble<uint32_t()>(0x82103860, [] { return 0u; });              // the channel mode
   PlantU32(kMenu + 28, 0);
-  PlantU8(kMenu + 2, 1);
+  PlantU8(kScreenOverlayByte, 1);
   PlantU32(kDebugFontGlyphTableAddress + 4 * 'A', 0x12345678);
   InitDebugMenu(Text("debugfont"));
   EXPECT_EQ(ReadU32(kMenu + 28), kNewMaterial);
@@ -179,9 +182,9 @@ TEST_F(DebugMenuDrawingTest, InitDebugMenuMakesTheFontAndOpensTheRootMenuHidden)
   EXPECT_EQ(geometry::GetMaterialStageTexture(kNewMaterial, 0), kTextureBlock);
   EXPECT_EQ(ReadU8(kNewMaterial + 108), 3);  // stage 0's blend mode
   EXPECT_EQ(ReadString(Level(0)), "DEBUG MENU");
-  EXPECT_EQ(IsDebugMenuVisible(), 0);
+  EXPECT_EQ(ReadU8(kScreenOverlayByte), 0) << "hidden";
   SetDebugMenuVisible(1);
-  EXPECT_EQ(ReadU8(kMenu + 2), 1);
+  EXPECT_EQ(ReadU8(kScreenOverlayByte), 1);
 }
 
 // The overlay: a 1280 x 720 view gives advances of 16 and 8 pixels.
@@ -204,6 +207,22 @@ TEST_F(DebugMenuOverlayTest, WithoutAFontNothingHappens) {
   EXPECT_EQ(Cursor(), -1);
   EXPECT_TRUE(rects_.empty());
   EXPECT_EQ(disables_, 0);
+}
+
+// The frame's overlay pass reaches the menu's frame at its entry with view 4's record: the same
+// input step, layout and drawing.
+TEST_F(DebugMenuOverlayTest, TheOverlayPassEntryRunsTheMenuOverTheView) {
+  const vdk::guest::Entry<0x82283A30, void(uint32_t)> overlay_entry;
+  OpenRootMenu(Title("TITLE OF MENU"), Table(Lines(3)), 0);
+  SetView(1280, 720);
+  PlantU32(kMenu + 36, 0);
+  overlay_entry(kView);
+  EXPECT_EQ(ReadU32(kMenu + 36), kView);
+  EXPECT_EQ(Cursor(), 0);  // the input step ran
+  EXPECT_EQ(disables_, 1);
+  ASSERT_GT(rects_.size(), 20u);
+  EXPECT_EQ(rects_[0].left, (1280.0f - 13 * 16.0f) / 2);
+  EXPECT_EQ(rects_[20].top, 348.0f);
 }
 
 TEST_F(DebugMenuOverlayTest, ATitledSinglePageMenu) {

@@ -2,7 +2,8 @@
 // heap blocks), control records behind the control pointer table's menu slots, entry tables
 // planted by the tests, and a log of the screen rectangles the font draws.
 //   DebugMenuEntry (36 bytes): text[32], key u32 at +32 (0 label, 255 end).
-//   Menu globals at 0x82CAE000: +0 depth, +1 page count, +2 visible, +4 current table, +8 cursor,
+//   Menu globals at 0x82CAE000: +0 depth, +1 page count, +2 unused (the visibility is the
+//   screen overlay byte 0x82B3CB74), +4 current table, +8 cursor,
 //   +12 page, +16 row, +20 levels, +24 level list, +28 font material, +36 view, +40/+44 advance
 //   x/y, +48 root value, +52 sound percent, +56 switch 5, +60 switch 8, +61 level switch, +62
 //   flag bits, +63 mode, +64 selector. DebugMenuLevel (2064 bytes): title[52], table +52, saved

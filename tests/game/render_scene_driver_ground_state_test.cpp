@@ -115,6 +115,23 @@ TEST_F(GroundStateTest, TheListFindsOnlyItsMembersAndEitherResetEmptiesIt) {
   EXPECT_EQ(sd::IsInGroundQuadList(a), 0u) << "a negative count finds nothing";
 }
 
+// The frame step's reset at its entry empties the list and answers the address of the list's
+// count: the count written there is the one the list is searched with.
+TEST_F(GroundStateTest, TheFrameStepsResetAtItsEntryAnswersTheCountsAddress) {
+  const vdk::guest::Entry<0x822E2740, uint32_t()> reset_scene_per_frame;
+  const uint32_t a = kObjects, b = kObjects + 0x400;
+  PlantU32(kQuadObjects, a);
+  PlantU32(kQuadObjects + 4, b);
+  PlantU16(kQuadCount, 2);
+  const uint32_t count = reset_scene_per_frame();
+  EXPECT_EQ(sd::IsInGroundQuadList(a), 0u);
+  EXPECT_EQ(sd::IsInGroundQuadList(b), 0u);
+  EXPECT_EQ(ReadU32(kQuadObjects + 4), b) << "the old pointers stay";
+  PlantU16(count, 1);
+  EXPECT_EQ(sd::IsInGroundQuadList(a), 1u);
+  EXPECT_EQ(sd::IsInGroundQuadList(b), 0u);
+}
+
 TEST_F(GroundStateTest, TheZeroRecordIsFourClearedWordsOfTheFirstChannel) {
   for (uint32_t b = 0; b < 16; b += 4)
     PlantU32(kHeap + b, 0xDEADBEEF);

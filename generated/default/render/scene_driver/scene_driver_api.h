@@ -22,12 +22,12 @@ namespace tavo::render::scene_driver {
 uint32_t IsValueRegistered(uint32_t value);
 
 // Called by the game entry module's frame step.
-// Clears the driver's per-frame word and returns its address.
-inline constexpr vdk::guest::Entry<0x822E2740, uint32_t()> kResetScenePerFrame;
+// Clears the driver's per-frame word (the ground quads' list count) and returns its address.
+inline constexpr auto kResetScenePerFrame = kResetGroundQuadListFrame;
 // Called by the game entry module's view drawing and overlay pass.
 // The driver's per-view reset (clears the registered-value count).
 inline constexpr vdk::guest::Entry<0x822E1D00, void()> kResetScenePerView;
-// The full-screen tint over the scene view record of the full-screen slot.
-inline constexpr vdk::guest::Entry<0x82283A30, void(uint32_t scene_view)> kDrawFullScreenTint;
+// The overlay over the scene view record of the full-screen slot: the debug menu.
+inline constexpr auto kDrawFullScreenTint = debug_menu::kRunDebugMenuOverlay;
 
 }  // namespace tavo::render::scene_driver

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include <vdk/guest/entry.h>
 #include <vdk/guest/pointer.h>
 
 #include "render/scene_driver/debug_menu/debug_menu_records.h"
@@ -73,7 +74,11 @@ void DrawDebugMenuEntry(float x, float y, int32_t index, int32_t width);
 void InitDebugMenu(uint32_t font_texture_name);
 void SetDebugMenuVisible(uint8_t flag);
 uint8_t IsDebugMenuVisible();
+// The menu is visible while the screen overlay byte (kScreenOverlayFlag) is set.
 // One frame of the visible menu over the view: input, layout in columns, frame, title, lines.
+// The frame code's overlay pass runs it over view 4 while the menu is visible (also
+// DrawFullScreenTint).
+inline constexpr vdk::guest::Entry<0x82283A30, void(uint32_t view)> kRunDebugMenuOverlay;
 void RunDebugMenuOverlay(uint32_t view);
 
 // ---- The pages ---------------------------------------------------------------------------------

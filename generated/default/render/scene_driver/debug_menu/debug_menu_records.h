@@ -83,7 +83,7 @@ inline constexpr uint32_t kMaxLevelLines = kLevelTableEntries - 1;
 struct DebugMenuGlobals {
   vdk::be_u8 depth;       // index of the current level, 0..9
   vdk::be_u8 page_count;  // columns the current table is shown in
-  vdk::be_u8 visible;
+  vdk::be_u8 unused_2;  // the visibility is the screen overlay byte (kScreenOverlayFlag)
   vdk::be_u8 tables_written;  // the page tables and texts are in place
   vdk::be_u32 current_table;  // the table shown and navigated
   vdk::be_s32 cursor;         // entry under the cursor, -1: none yet

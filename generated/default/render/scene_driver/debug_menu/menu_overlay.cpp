@@ -11,6 +11,7 @@
 #include "render/resources/texture_lookup_api.h"
 #include "render/scene_driver/debug_menu/debug_menu_api.h"
 #include "render/scene_driver/debug_menu/debug_menu_internal.h"
+#include "render/scene_driver/scene_driver_records.h"
 
 namespace tavo::render::scene_driver::debug_menu {
 namespace {
@@ -40,18 +41,20 @@ void InitDebugMenu(uint32_t font_texture_name) {
   SetDebugMenuVisible(0);
 }
 
+// The menu is shown while the screen overlay byte is set: the frame code's overlay pass draws it
+// over view 4 then.
 void SetDebugMenuVisible(uint8_t flag) {
   vdk::guest::Enter<"SetDebugMenuVisible">();
-  kDebugMenu->visible = flag;
+  *kScreenOverlayFlag = flag;
 }
 
 uint8_t IsDebugMenuVisible() {
   vdk::guest::Enter<"IsDebugMenuVisible">();
-  return kDebugMenu->visible;
+  return *kScreenOverlayFlag;
 }
 
 void RunDebugMenuOverlay(uint32_t view_address) {
-  vdk::guest::Enter<"RunDebugMenuOverlay">();
+  vdk::guest::Enter(kRunDebugMenuOverlay);
   kDebugMenu->view = view_address;
   if (kDebugMenu->font_material == 0) return;
   const vdk::GuestPtr<core::RenderView> view(view_address);
@@ -131,5 +134,7 @@ void RunDebugMenuOverlay(uint32_t view_address) {
         Truncated(x + static_cast<float>(max_length) * advance_x));
   }
 }
+
+VDK_GUEST_FUNCTION(kRunDebugMenuOverlay, RunDebugMenuOverlay);
 
 }  // namespace tavo::render::scene_driver::debug_menu

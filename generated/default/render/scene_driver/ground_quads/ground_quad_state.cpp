@@ -79,10 +79,12 @@ void ResetGroundQuadList() {
   kGroundQuadState->quad_count = 0;
 }
 
-void ResetGroundQuadListFrame() {
-  vdk::guest::Enter<"ResetGroundQuadListFrame">();
+uint32_t ResetGroundQuadListFrame() {
+  vdk::guest::Enter(kResetGroundQuadListFrame);
   kGroundQuadState->quad_count = 0;
+  return kGroundQuadState.Field(&GroundQuadState::quad_count).address();
 }
+VDK_GUEST_FUNCTION(kResetGroundQuadListFrame, ResetGroundQuadListFrame);
 
 int32_t ListedQuadSlot(uint32_t node) {
   const vdk::GuestPtr<GroundQuadState> state = kGroundQuadState;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include <vdk/guest/entry.h>
 #include <vdk/guest/pointer.h>
 
 #include "engine/transform/transform_records.h"
@@ -20,9 +21,11 @@ void SetUpGroundQuads(uint16_t view_group, uint32_t create);
 // Releases the GPU buffers of the quad meshes; the meshes and the material stay for the next
 // set-up. The argument is not read.
 void ReleaseGroundQuads(uint16_t view_group);
-// Empty the frame's list of quad objects (the frame step's and the scene drawing's).
+// Empty the frame's list of quad objects (the scene drawing's and the frame step's; the frame
+// step's answers the address of the list's count, the scene driver's per-frame word).
 void ResetGroundQuadList();
-void ResetGroundQuadListFrame();
+inline constexpr vdk::guest::Entry<0x822E2740, uint32_t()> kResetGroundQuadListFrame;
+uint32_t ResetGroundQuadListFrame();
 // 1 when the node received a quad in this frame so far, else 0.
 uint32_t IsInGroundQuadList(uint32_t node);
 
