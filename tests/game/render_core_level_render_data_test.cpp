@@ -94,6 +94,7 @@ class LevelRenderDataTest : public GuestTest {
     RegisterDouble(engine::memory::kEngineFree,
                    [this](vdk::GuestPtr<vdk::be_u32> ref, uint32_t use_second) {
                      frees_.push_back({ref.address(), use_second});
+                     freed_.push_back(ref->get());
                      vdk::heap::ProcessHeap()->Free(ref->get());
                      *ref = 0;
                    });
@@ -150,6 +151,7 @@ class LevelRenderDataTest : public GuestTest {
   std::vector<std::string> events_;
   std::vector<std::pair<uint32_t, uint32_t>> builds_;
   std::vector<std::pair<uint32_t, uint32_t>> frees_;
+  std::vector<uint32_t> freed_;  // the blocks the frees gave back
   uint8_t phase2_enabled_ = 0;
   bool builders_write_ = false;
 };
@@ -323,6 +325,24 @@ TEST_F(LevelRenderDataTest, TearDownStopsTheScreenDropsAndFreesTheMarksInPhase0)
   EXPECT_EQ(events_, (std::vector<std::string>{"push 0", "pop"}));
 }
 
+// The set-up starts the material clock again; the tear-down lets the effect batch's private
+// material go (the next batch makes its own), without freeing it.
+TEST_F(LevelRenderDataTest, SetUpRestartsTheMaterialClockAndTearDownDropsTheBatchMaterial) {
+  constexpr uint32_t kMaterialClock = 0x82AABB0C;  // time, then ticks
+  constexpr uint32_t kBatchMaterial = 0x82CDF800 + 8;
+  PlantFloat(0x82005390, 0.0f);  // the image's zero
+  PlantFloat(kMaterialClock, 12.5f);
+  PlantU32(kMaterialClock + 4, 40);
+  kSetUpLevelRenderData();
+  EXPECT_EQ(ReadFloat(kMaterialClock), 0.0f);
+  EXPECT_EQ(ReadU32(kMaterialClock + 4), 0u);
+  PlantU32(kBatchMaterial, kScratch + 0x7000);
+  frees_.clear();
+  kTearDownLevelRenderData();
+  EXPECT_EQ(ReadU32(kBatchMaterial), 0u);
+  ASSERT_EQ(frees_.size(), 1u);  // the marks only
+}
+
 TEST_F(LevelRenderDataTest, TearDownDestroysTheMeshEmitters) {
   constexpr uint32_t kEmitterList = 0x82CAA130;  // the list's head word
   kSetUpLevelRenderData();
@@ -366,13 +386,16 @@ TEST_F(LevelRenderDataTest, TearDownReleasesEveryBindingByItsKind) {
   PlantU32(kind1 + 24, gpu[1]);
   PlantU32(kind1 + 20, block);
   PlantU32(block, gpu[2]);
-  // Kind 2: an object whose method table's third slot is its deleting destructor.
-  const uint32_t kind2 = bindings + 0x100;
+  // Kind 2: an object whose method table's third slot is its deleting destructor, and a block
+  // of its own; both the block and the binding are resource blocks.
+  const uint32_t kind2 = vdk::heap::ProcessHeap()->Allocate(180);
+  const uint32_t kind2_block = vdk::heap::ProcessHeap()->Allocate(32);
+  PlantU32(kScratch + 0x6000 + 0x40 + 44, kind2);
   const uint32_t object = kScratch + 0x9000;
   const uint32_t table = kScratch + 0x9100;
   PlantU8(kind2, 2);
   PlantU32(kind2 + 176, object);
-  PlantU32(kind2 + 8, 0);
+  PlantU32(kind2 + 8, kind2_block);
   PlantU32(object, table);
   PlantU32(table + 8, 0x82100020);
   std::vector<std::pair<uint32_t, uint32_t>> deletes;
@@ -390,11 +413,17 @@ TEST_F(LevelRenderDataTest, TearDownReleasesEveryBindingByItsKind) {
   EXPECT_EQ(ReadU32(kScratch + 0x6000 + 0x40 * 4 + 44), bindings + 0x400);
   for (uint32_t t : gpu)
     EXPECT_EQ(vdk::graphics::Release(t), 0u);
-  // The marks (none allocated), the block at kind1 + 20 and the binding itself.
-  EXPECT_EQ(frees_, (std::vector<std::pair<uint32_t, uint32_t>>{
-                        {kMarks, 1}, {kind1 + 20, 0}, {kScratch + 0x6000 + 44, 0}}));
+  // The marks (none allocated), the block at kind1 + 20 and the binding itself; then kind 2's
+  // block and binding, each from the second channel.
+  ASSERT_EQ(frees_.size(), 5u);
+  EXPECT_EQ(frees_[0], std::make_pair(kMarks, 1u));
+  EXPECT_EQ(frees_[1], std::make_pair(kind1 + 20, 0u));
+  EXPECT_EQ(frees_[2], std::make_pair(kScratch + 0x6000 + 44, 0u));
+  EXPECT_EQ(frees_[3].second, 1u);
+  EXPECT_EQ(frees_[4].second, 1u);
+  EXPECT_EQ((std::vector<uint32_t>{freed_[3], freed_[4]}),
+            (std::vector<uint32_t>{kind2_block, kind2}));
   EXPECT_EQ(deletes, (std::vector<std::pair<uint32_t, uint32_t>>{{object, 1}}));
-  EXPECT_EQ(ReadU32(kind2 + 176), 0u);
   int traps = 0;
   for (const std::string& line : log.Lines())
     traps += line.find("tw/td trap hit (type 22)") != std::string::npos;

@@ -1,6 +1,8 @@
 // Streamed part geometry: the build of the index buffer, the eight upload buffers and the record;
 // nine uploads in one frame; two streamed meshes that never fill each other's buffers; a record
 // that cannot be made; and the release with and without the game's own pools.
+#include <vdkruntime/graphics/declarations.h>
+
 #include "game/render_resources_part_geometry_fixture.h"
 #include "render/resources/part_geometry_release_api.h"
 #include "render/resources/streamed_geometry_api.h"
@@ -56,6 +58,15 @@ TEST_F(StreamedGeometryTest, TheBuildMakesTheRecordTheIndexBufferAndEightBuffers
   EXPECT_EQ(ReadU32(format + 4), 40u);  // position, normal, two layers
   EXPECT_EQ(ReadU32(format + 8), 2u);
   EXPECT_EQ(ReadU32(format + 12), 1u);
+  // The declaration of those bytes: position, normal, then the two layers' coordinate pairs.
+  const std::vector<g::DeclarationElement> elements = g::DeclarationElements(ReadU32(format));
+  ASSERT_EQ(elements.size(), 4u);
+  const uint32_t offsets[] = {0, 12, 24, 32}, usages[] = {0, 3, 5, 5}, indices[] = {0, 0, 0, 1};
+  for (size_t e = 0; e < elements.size(); ++e) {
+    EXPECT_EQ(elements[e].offset, offsets[e]) << e;
+    EXPECT_EQ(elements[e].usage, usages[e]) << e;
+    EXPECT_EQ(elements[e].usage_index, indices[e]) << e;
+  }
   EXPECT_EQ(ReadU16(kPart + 40), 3u);
   EXPECT_EQ(ReadU32(ReadU32(geometry + 24) + 20), 6u);  // the index buffer's bytes
   EXPECT_EQ(ReadU32(kRingPosition), 0u);

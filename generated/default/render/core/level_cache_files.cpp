@@ -12,6 +12,7 @@
 #include "render/core/core_api.h"
 #include "render/core/level_cache_internal.h"
 #include "render/core/level_records.h"
+#include "render/core/vertex_pool_records.h"
 #include "resource/level/placement_api.h"
 
 namespace tavo::render::core {
@@ -54,10 +55,10 @@ Region IndexDataRegion() {
           placement::kIndexRegionSizes[1]};
 }
 
-// The vertex-data pool's channel 1: the vertex-data pool is not built yet, so its image is not
-// part of the cache.
+// The vertex-data pool's channel 1, when the pool has been created.
 Region VertexDataRegion() {
-  return {};
+  if (kVertexPoolState->data_base == 0) return {};
+  return {VertexDataChannelStart(1), kVertexDataChannelSizes[1]};
 }
 
 struct PoolImage {

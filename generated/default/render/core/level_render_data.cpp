@@ -22,7 +22,10 @@
 #include "render/core/level_cache_internal.h"
 #include "render/core/level_records.h"
 #include "render/core/screen_pass_records.h"
+#include "render/geometry/geometry_api.h"
+#include "render/geometry/sprite_batch_records.h"
 #include "render/parameters/mesh_emitters_api.h"
+#include "render/resources/device_objects_api.h"
 #include "render/resources/part_geometry_api.h"
 #include "render/resources/part_geometry_release_api.h"
 #include "resource/level/level_api.h"
@@ -46,16 +49,14 @@ constexpr const char* kSpecialNames[3][2] = {{"_envmap", "_chrome"},
 // The deleting destructor of a binding's object (its method table's third slot).
 inline constexpr vdk::guest::Method<2, void(uint32_t self, uint32_t flags)> kDeleteObject;
 
-// Neighbours not built yet: the vertex-data pool's restored flag (read by the resource builders),
-// the scene passes' shared buffers and object list, the material clock, the marks from the scene,
-// the render pool's channel reset, the resource block release and the flagged attachment
-// release of the level-data loader's table. Each does nothing until its owner is built.
+// Neighbours not built yet: the scene passes' shared buffers, their object list and the marks
+// from the scene. Each does nothing until its owner is built.
 void CreateScenePassBuffers() {}
-void ResetMaterialClock() {}
 void MarkLevelResourcesFromScene(uint32_t /*node*/) {}
-void ResetRenderPoolChannel(uint32_t /*channel*/) {}
-void FreeResourceBlock(uint32_t /*block*/) {}
 void DestroyScenePassObjects() {}
+
+// The materials subsystem's render pool is its index-buffer pools: a channel is their region.
+void ResetRenderPoolChannel(uint32_t channel) { resources::ResetIndexBufferRegion(channel); }
 
 // The objects the resource build made for marked parts: the scene passes' and the render
 // parameters' mesh emitters, with their list nodes.
@@ -106,10 +107,10 @@ void ReleaseBinding(uint32_t slot) {
         binding.object = 0;
       }
       if (binding.object_block != 0) {
-        FreeResourceBlock(binding.object_block);
+        resources::FreeResourceBlock(binding.object_block);
         binding.object_block = 0;
       }
-      FreeResourceBlock(address);
+      resources::FreeResourceBlock(address);
       break;
     case kBindingShared:
       break;
@@ -183,7 +184,7 @@ void SetUpLevelRenderData() {
   BindSceneAttachments(*engine::objects::kWorldRootNode);
   BindListedAttachments(*engine::objects::kModelListFirst);
   CreateScenePassBuffers();
-  ResetMaterialClock();
+  geometry::ResetMaterialClock();
 
   LevelResourceWords& level = *kLevelResources;
   // An empty list has nothing to mark: no block (the engine allocator takes 0 bytes for a fatal
@@ -236,6 +237,12 @@ void TearDownLevelRenderData() {
   for (uint32_t i = 0; i < count; ++i) {
     const uint32_t resource = At<vdk::be_u32>(level.list + 4 * i);
     if (resource != 0) ReleaseResourceBindings(resource);
+  }
+  // The effect batch's private material is let go (not freed: the next batch makes a new one).
+  vdk::be_u32& batch_material = geometry::kSpriteBatchWords->material;
+  if (batch_material != 0) {
+    RendererNoOp();
+    batch_material = 0;
   }
   ReleaseLevelObjectLists();
 }

@@ -17,6 +17,7 @@
 #include "render/resources/render_mesh_records.h"
 #include "render/resources/streamed_geometry_api.h"
 #include "render/resources/streamed_geometry_records.h"
+#include "resource/mesh/vertex_formats_api.h"
 
 namespace tavo::render::resources {
 
@@ -29,17 +30,17 @@ constexpr uint32_t kSecondChannel = 1;
 constexpr uint32_t kStreamedVertexBaseBytes = 24;  // position and normal
 constexpr uint32_t kTexCoordBytes = 8;
 
-// The mesh code's streamed vertex format: until it is joined, the words the streamed path reads
-// (no declaration).
+// The mesh code's streamed vertex format: position, normal and the layers' coordinate pairs, one
+// stream (a part's layer count is a signed 16-bit count, so it always fits the mesh code's).
 uint32_t BuildStreamedVertexFormat(uint32_t layers) {
-  const vdk::GuestPtr<VertexFormat> format(vdk::crt::OperatorNew(sizeof(VertexFormat)));
-  if (!format) return 0;
-  format->declaration = 0;
-  format->stride = kStreamedVertexBaseBytes + kTexCoordBytes * layers;
-  format->layer_count = layers;
-  format->has_normal = 1;
-  format->has_colour = 0;
-  return format.address();
+  return resource::mesh::BuildMeshVertexDeclaration(0, *core::kRenderDevice,
+                                                    static_cast<int16_t>(layers));
+}
+
+// A format a failed build made and no record keeps: its declaration released, the record freed.
+void DropFormat(vdk::GuestPtr<VertexFormat> format) {
+  if (format->declaration != 0) g::Release(format->declaration);
+  vdk::crt::OperatorDelete(format.address());
 }
 
 // Where a streamed record's own buffers lie: behind its map of (layers + 1) entries per GPU
@@ -114,14 +115,14 @@ uint32_t BuildStreamedPartGeometry(uint32_t mesh, int16_t part_index) {
   // claims: no buffer is made for such a part.
   const uint64_t vertex_bytes = uint64_t{n} * format->stride;
   if (vertex_bytes > g::kMaxBufferLength) {
-    vdk::crt::OperatorDelete(format.address());
+    DropFormat(format);
     return 0;
   }
   vdk::guest::StackLocal<vdk::be_u32> index_buffer;
   *index_buffer = 0;
   if (CreateIndexBuffer(device, index_bytes, index_buffer.ptr(), 0) < 0) {
     ReleaseBuilt(*index_buffer, nullptr, 0);
-    vdk::crt::OperatorDelete(format.address());
+    DropFormat(format);
     return 0;
   }
   uint32_t slots[kStreamRingSlots] = {};
@@ -132,7 +133,7 @@ uint32_t BuildStreamedPartGeometry(uint32_t mesh, int16_t part_index) {
     slots[s] = *slot;
     if (static_cast<int32_t>(status) < 0) {
       ReleaseBuilt(*index_buffer, slots, s + 1);
-      vdk::crt::OperatorDelete(format.address());
+      DropFormat(format);
       return 0;
     }
   }
@@ -147,7 +148,7 @@ uint32_t BuildStreamedPartGeometry(uint32_t mesh, int16_t part_index) {
   }
   if (block == 0) {  // nothing is written to a record that was not made
     ReleaseBuilt(*index_buffer, slots, kStreamRingSlots);
-    vdk::crt::OperatorDelete(format.address());
+    DropFormat(format);
     return 0;
   }
   const vdk::GuestPtr<PartGeometry> geometry(block);
