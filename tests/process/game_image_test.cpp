@@ -13,6 +13,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <vdk/guest/registry.h>
 #include <unistd.h>
 
 #include "game_data/game_data_layout.h"
@@ -112,7 +113,7 @@ TEST_F(GameImageTest, TheStartsWordsAndFloatsHoldTheirInitialValues) {
   EXPECT_EQ(Word(0x82837F20), 1u);               // option word C
   EXPECT_EQ(Word(0x82836F34), 0xFFFFFFFFu);      // level setting A not read yet
   EXPECT_EQ(Word(0x82836F38), 0xFFFFFFFEu);      // level setting B not read yet
-  EXPECT_EQ(Word(0x82836CE8), 0x82411810u);      // the frame-end routine: the input poll
+  EXPECT_EQ(Word(0x82836CE8), 0u);               // the frame-end routine: none (the frame polls)
   // Module error-report numbers unassigned (255) until each module's start registers one: the
   // engine's (0x82836E18), the engine memory's (0x82837E3C, also its heap), the script parser's
   // and the heap manager's (0x8283D6B0, 0x828392ED).
@@ -122,29 +123,23 @@ TEST_F(GameImageTest, TheStartsWordsAndFloatsHoldTheirInitialValues) {
 }
 
 TEST_F(GameImageTest, TheTablesHoldTheirFunctionsByKindAndSlot) {
-  // The level data loader's name builders by kind (0, 1, 2, then 102 to 201), at the code
-  // addresses of the fixed name, the one-name, the two-name and the folder-name builder.
-  namespace gd = tavo::test::game_data;
-  const auto code = [](gd::NameBuilder builder) {
-    switch (builder) {
-      case gd::NameBuilder::kFixedName:
-        return 0x82411800u;
-      case gd::NameBuilder::kOneName:
-        return 0x82411804u;
-      case gd::NameBuilder::kTwoNames:
-        return 0x82411808u;
-      case gd::NameBuilder::kFolderName:
-        return 0x8241180Cu;
-    }
-    return 0u;
-  };
-  EXPECT_EQ(Word(0x8283DDA8 + 4 * 0), code(gd::kGameDataBuilder));
-  EXPECT_EQ(Word(0x8283DDA8 + 4 * 1), code(gd::kSnapshotBuilder));
-  EXPECT_EQ(Word(0x8283DDA8 + 4 * 2), code(gd::kLevelFileBuilder));
+  // The level data loader's name builders by kind (0, 1, 2, then 102 to 201): the game binds
+  // them at their kinds' slots, so each of the first three kinds holds a code address of its own
+  // and the sector files' kinds one more, all in the writer's stretch where no function of the
+  // game is registered; the kinds no file is loaded by hold 0.
+  const uint32_t kinds[] = {Word(0x8283DDA8 + 4 * 0), Word(0x8283DDA8 + 4 * 1),
+                            Word(0x8283DDA8 + 4 * 2), Word(0x8283DDA8 + 4 * 102)};
+  for (size_t i = 0; i < std::size(kinds); ++i) {
+    EXPECT_GE(kinds[i], 0x82411000u) << i;
+    EXPECT_LT(kinds[i], 0x82411800u) << i;
+    EXPECT_EQ(vdk::guest::Registry::Global().Find(kinds[i]), nullptr) << i;
+    for (size_t j = 0; j < i; ++j) EXPECT_NE(kinds[i], kinds[j]) << i << " " << j;
+  }
+  for (uint32_t kind = 103; kind <= 201; ++kind)
+    EXPECT_EQ(Word(0x8283DDA8 + 4 * kind), kinds[3]) << kind;
   EXPECT_EQ(Word(0x8283DDA8 + 4 * 3), 0u);
   EXPECT_EQ(Word(0x8283DDA8 + 4 * 101), 0u);
-  EXPECT_EQ(Word(0x8283DDA8 + 4 * 102), 0x8241180Cu);
-  EXPECT_EQ(Word(0x8283DDA8 + 4 * 201), 0x8241180Cu);
+  EXPECT_EQ(Word(0x8283DDA8 + 4 * 202), 0u);
   // The sound parameter registry: find, create.
   EXPECT_EQ(Word(0x8200BF38), 0x8215DD90u);
   EXPECT_EQ(Word(0x8200BF3C), 0x8215DDE8u);

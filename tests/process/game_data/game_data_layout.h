@@ -110,10 +110,15 @@ inline constexpr ImageText kEmptyText{0x820A7432, 1, ""};
 // The loader's root: the default root and the data folder, "game:\data\" (its data-root switch
 // stays off).
 inline constexpr std::string_view kLevelDataRoot = "game:\\data\\";
-// The name builder table (one code address per data kind, at 0x8283DDA8): kind 0 the fixed
-// name, kind 1 the one-name format, kind 2 the two-name format, kinds 102 to 201 the folder-name
-// format. The builders have no address of their own; the image writer gives them one.
+// The name builder table (one code address per data kind, at 0x8283DDA8): kind 0 (the game
+// data) the fixed name, kind 1 (the snapshot) the two-name format, kind 2 (the level file) the
+// one-name format, kinds 102 to 201 (the sector files) the folder-name format. The builders have
+// no address of their own: the game binds each at its kind's slot, and the image writer gives
+// each slot a code address.
 inline constexpr uint32_t kNameBuilderTable = 0x8283DDA8;
+inline constexpr uint32_t kGameDataKind = 0;
+inline constexpr uint32_t kSnapshotKind = 1;
+inline constexpr uint32_t kLevelFileKind = 2;
 enum class NameBuilder { kFixedName, kOneName, kTwoNames, kFolderName };
 inline constexpr NameBuilder kGameDataBuilder = NameBuilder::kFixedName;
 inline constexpr NameBuilder kSnapshotBuilder = NameBuilder::kTwoNames;

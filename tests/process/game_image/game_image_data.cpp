@@ -208,30 +208,24 @@ void AddFrontEndTextureNames(std::vector<GameImageDatum>& data, OwnTexts& texts)
   data.push_back(Words(menus::kPictureNamePatterns.address(), {pattern, pattern}));
 }
 
-// The level data loader's name builders by data kind.
-void AddNameBuilders(std::vector<GameImageDatum>& data) {
+// The level data loader's name builders by data kind. They register at the table's slots (the
+// game data's, the snapshot's, the level file's and each sector file's kind), so each kind's slot
+// gets a code address that binding the image's slots gives its builder: one for each of the first
+// three kinds and one for all the sector files' kinds (one builder serves them all).
+uint32_t AddNameBuilders(std::vector<GameImageDatum>& data, uint32_t code) {
   namespace gd = game_data;
-  const auto code = [](gd::NameBuilder builder) {
-    switch (builder) {
-      case gd::NameBuilder::kFixedName:
-        return e2e::kFixedNameBuilder;
-      case gd::NameBuilder::kOneName:
-        return e2e::kOneNameBuilder;
-      case gd::NameBuilder::kTwoNames:
-        return e2e::kTwoNameBuilder;
-      case gd::NameBuilder::kFolderName:
-        return e2e::kFolderNameBuilder;
-    }
-    return 0u;
-  };
   GameImageDatum table{gd::kNameBuilderTable, GameImageDatum::kWords, {}, {}, {}};
   table.words.assign(gd::kLastSectorKind + 1, 0);
-  table.words[0] = code(gd::kGameDataBuilder);
-  table.words[1] = code(gd::kSnapshotBuilder);
-  table.words[2] = code(gd::kLevelFileBuilder);
+  for (const uint32_t kind : {gd::kGameDataKind, gd::kSnapshotKind, gd::kLevelFileKind}) {
+    table.words[kind] = code;
+    code += 4;
+  }
   for (uint32_t kind = gd::kFirstSectorKind; kind <= gd::kLastSectorKind; ++kind)
-    table.words[kind] = code(gd::kSectorFileBuilder);
+    table.words[kind] = code;
+  code += 4;
+  if (code > e2e::kSlotCodeEnd) std::abort();  // the stretch is used up
   data.push_back(std::move(table));
+  return code;
 }
 
 }  // namespace
@@ -285,8 +279,9 @@ std::vector<GameImageDatum> GameImageData() {
       Text(0x820054C4, "endh"),  // the eight world-end levels
       Text(0x82005238, "%sgdt"),  // the data path + the game-data file's name
       Text(0x82005410, "alt"),
-      // ---- Frame step ---------------------------------------------------------------------------
-      Words(0x82836CE8, {e2e::kFrameEndInputPoll}),
+      // ---- Frame step: the frame-end routine's word names no routine (the frame step polls the
+      // input in its place) -----------------------------------------------------------------------
+      Words(0x82836CE8, {0}),
       // ---- Level set-up: the hook words (nonzero first word: the hook is not called; the
       // second names the empty routine all the same) --------------------------------------------
       Words(0x82836E2C, {1}),
@@ -307,8 +302,8 @@ std::vector<GameImageDatum> GameImageData() {
     data.push_back(Placed(text));
   const uint32_t codes_after_sound = AddSoundTables(data);
   const uint32_t codes_after_script = AddScriptTables(data, codes_after_sound);
-  AddInputControls(data, codes_after_script);
-  AddNameBuilders(data);
+  const uint32_t codes_after_input = AddInputControls(data, codes_after_script);
+  AddNameBuilders(data, codes_after_input);
   OwnTexts texts(data);
   AddFrontEndTextureNames(data, texts);
   return data;
