@@ -133,6 +133,7 @@ inline constexpr Range kSpareLevelInfo{0x82B76900, 256, "resource/level"};
 inline constexpr Range kPreviousLevelTableWords{0x82B76A00, 12, "resource/level"};
 inline constexpr Range kLoaderWords{0x82B76A10, 20, "resource/level"};
 inline constexpr Range kLevelResourceTable{0x82B76A30, 12, "resource/level"};
+inline constexpr Range kResourceHandlerTable{0x82B76A40, 4 + 4 * 8, "resource/level"};
 
 // ---- render/geometry: the tables the 5-6-5 rescale keeps between calls -----------------------
 inline constexpr Range kRescaleTableCache{0x82B77000, 2 * 2048 * 4 + 24, "render/geometry"};
@@ -624,6 +625,7 @@ inline constexpr Range kRanges[] = {kTextStoreGlobals,
                                     kPreviousLevelTableWords,
                                     kLoaderWords,
                                     kLevelResourceTable,
+                                    kResourceHandlerTable,
                                     kRescaleTableCache,
                                     kLevelSettingsTriple,
                                     kRendererStartGlobals,

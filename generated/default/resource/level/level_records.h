@@ -244,4 +244,27 @@ inline constexpr vdk::GuestPtr<LevelResourceTable> kLevelResourceTable{
 // More entries than any level holds: a count past it is taken as this many.
 inline constexpr uint32_t kLevelResourceTableLimit = 16384;
 
+// The resource handlers the boot registers: count entries (at most kResourceHandlerSlots), each
+// the owner kinds of the scene nodes whose meshes it lists and the handler's number.
+inline constexpr uint32_t kResourceHandlerSlots = 4;
+struct ResourceHandlerEntry {
+  vdk::be_u32 owner_kinds;  // a node is the handler's when its owner kind has one of these bits
+  vdk::be_u32 handler;      // kResourceHandler...
+};
+VDK_RECORD_SIZE(ResourceHandlerEntry, 8);
+struct ResourceHandlerTable {
+  vdk::be_u32 count;
+  ResourceHandlerEntry entries[kResourceHandlerSlots];
+};
+VDK_RECORD_SIZE(ResourceHandlerTable, 36);
+static_assert(sizeof(ResourceHandlerTable) <= placed::kResourceHandlerTable.size);
+inline constexpr vdk::GuestPtr<ResourceHandlerTable> kResourceHandlerTable{
+    placed::kResourceHandlerTable.first};
+// The handlers: the owner is a mesh; the owner's word +0 is a mesh; the owner is a model (its
+// level table's meshes); the owner's word +0 is a model.
+inline constexpr uint32_t kResourceHandlerMesh = 0;
+inline constexpr uint32_t kResourceHandlerMeshCell = 1;
+inline constexpr uint32_t kResourceHandlerModel = 2;
+inline constexpr uint32_t kResourceHandlerModelCell = 3;
+
 }  // namespace tavo::resource::level
