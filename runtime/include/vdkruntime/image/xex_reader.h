@@ -110,8 +110,8 @@ inline constexpr uint32_t kMaxOptionalHeaders = 4096;
 // kStatusNotSupported and a line naming them; a source that cannot give a range it holds gives
 // kStatusUnsuccessful.
 //
-// An encrypted or compressed image is decoded by DecodeImage, after which CheckPeImage checks
-// the result as ReadXex checks a plain image.
+// An encrypted or compressed image is decoded by DecodeImage, which then checks the result's PE
+// headers and sections as ReadXex checks a plain image.
 XexReadResult ReadXex(XexSource& source);
 // The same for a file held in memory.
 XexReadResult ReadXex(std::span<const uint8_t> file);
