@@ -210,10 +210,7 @@ inline constexpr Range kRenderTransformStack{0x82B82500, 100 * 84 + 8, "render/r
 // ---- render/geometry: the names of the textures a channel release keeps --------------------
 inline constexpr Range kKeptTextureNames{0x82B84800, 50 * 255 + 2 + 4, "render/geometry"};
 
-// ---- render/core: the level render data, the save thumbnail, the frame words, the loading
-// screen ----------------------------------------------------------------------------------------
-// The level's resource list words: the list, its count, the data list, the marks and the flags.
-inline constexpr Range kLevelResourceWords{0x82B88000, 5 * 4, "render/core"};
+// ---- render/core: the save thumbnail, the frame words, the loading screen --------------------
 // The second thumbnail pair (texture, surface) and the count of captured textures.
 inline constexpr Range kThumbnailWords{0x82B88020, 3 * 4, "render/core"};
 // The loading screen: its vertex array (4 x 36 bytes), the image rectangle (4 floats), the
@@ -662,7 +659,6 @@ inline constexpr Range kRanges[] = {kTextStoreGlobals,
                                     kIndexBufferPoolState,
                                     kRenderTransformStack,
                                     kKeptTextureNames,
-                                    kLevelResourceWords,
                                     kThumbnailWords,
                                     kLoadingScreenState,
                                     kSplashMaterial,

@@ -33,9 +33,11 @@ using tavo::fuzz::FuzzCheck;
 namespace core = tavo::render::core;
 namespace placement = tavo::resource::level::placement;
 
-// The level's words (0x82B88000, 20 bytes) between guard spans; the build mode word; the level
-// name; the data path and the resources in a region of their own.
-constexpr uint32_t kWords = 0x82B88000;
+// The level-data loader's table of level entries (0x82B385A0, 40 bytes: the resources, their
+// count, the data list, the marks, two words of registered objects, the flags) between guard
+// spans; the build mode word; the level name; the data path and the resources in a region of
+// their own.
+constexpr uint32_t kWords = 0x82B385A0;
 constexpr uint32_t kBuildMode = 0x829A3E94;
 constexpr uint32_t kLevelName = 0x82C06221;
 constexpr uint32_t kScratch = 0x38000000;
@@ -50,7 +52,7 @@ constexpr uint8_t kRegionByte = 0x3C;
 struct Guard {
   uint32_t first, end;
 };
-constexpr Guard kGuards[] = {{kWords - 0x40, kWords}, {kWords + 20, kWords + 0x20}};
+constexpr Guard kGuards[] = {{kWords - 0x40, kWords}, {kWords + 40, kWords + 0x40}};
 
 uint32_t DataPath() { return kDataPath; }
 void PushPhase(uint32_t) {}
@@ -156,7 +158,7 @@ class LevelCacheWorld {
     vdk::mem::Store32(base, kWords + 4, count);
     vdk::mem::Store32(base, kWords + 8, kArrays + 0x100);
     vdk::mem::Store32(base, kWords + 12, 0);
-    vdk::mem::Store32(base, kWords + 16, kArrays + 0x200);
+    vdk::mem::Store32(base, kWords + 24, kArrays + 0x200);
     vdk::mem::Store32(base, kBuildMode, build_mode ? 1 : 0);
     for (uint32_t i = 0; i < count; ++i) {
       const uint32_t resource = kResources + 0x60 * i;

@@ -31,11 +31,14 @@ namespace tavo::render::core::test {
 namespace {
 
 // Globals at their literal addresses.
-constexpr uint32_t kList = 0x82B88000;
-constexpr uint32_t kCount = 0x82B88004;
-constexpr uint32_t kDataList = 0x82B88008;
-constexpr uint32_t kMarks = 0x82B8800C;
-constexpr uint32_t kFlags = 0x82B88010;
+// The level-data loader's table of level entries: keys (the resources), their count, the words
+// (the data each is built from), the visibility words (the marks) and, past the registered
+// objects' two words, the bytes (the flags).
+constexpr uint32_t kList = 0x82B385A0;
+constexpr uint32_t kCount = 0x82B385A4;
+constexpr uint32_t kDataList = 0x82B385A8;
+constexpr uint32_t kMarks = 0x82B385AC;
+constexpr uint32_t kFlags = 0x82B385B8;
 constexpr uint32_t kBuildMode = 0x829A3E94;
 constexpr uint32_t kLevelName = 0x82C06221;
 constexpr uint32_t kWorldRoot = 0x82C07D80;

@@ -177,12 +177,12 @@ uint32_t WalkedResourceCount() {
 }
 
 void LoadMarks(const std::string& path) {
-  const uint32_t marks = kLevelResources->marks;
+  const uint32_t marks = kLevelResources->visibility;
   if (marks != 0) Transfer(path, false, marks, 4, WalkedResourceCount());
 }
 
 void SaveMarks(const std::string& path) {
-  const uint32_t marks = kLevelResources->marks;
+  const uint32_t marks = kLevelResources->visibility;
   if (marks != 0) Transfer(path, true, marks, 4, WalkedResourceCount());
 }
 

@@ -10,6 +10,7 @@
 
 #include "placed_globals.h"
 #include "render/geometry/geometry_records.h"
+#include "render/passes/effect_primitive_records.h"
 
 namespace tavo::render::core {
 
@@ -151,23 +152,15 @@ VDK_RECORD_OFFSET(NodeListItem, node, 12);
 
 // ---- The level's resource list ----------------------------------------------------------------
 
-// The list the level-data loader fills (count entries of resources, the data each is built from
-// and a byte each: nonzero builds it in memory phase 2), and the marks the set-up allocates (one
-// u32 a resource; nonzero: always built again, never taken from the cache). Not placed by the
-// console image's known data: placed by this port (placed_globals.h).
-struct LevelResourceWords {
-  vdk::be_u32 list;
-  vdk::be_u32 count;
-  vdk::be_u32 data_list;
-  vdk::be_u32 marks;
-  vdk::be_u32 flags;
-};
-VDK_RECORD_SIZE(LevelResourceWords, 20);
-static_assert(sizeof(LevelResourceWords) <= placed::kLevelResourceWords.size);
-inline constexpr vdk::GuestPtr<LevelResourceWords> kLevelResources{
-    placed::kLevelResourceWords.first};
+// The list the level-data loader fills is its table of level entries (the scene passes' record,
+// render/passes/): keys the level's resources, words the data each is built from, bytes a byte
+// each (nonzero builds it in memory phase 2), and visibility the marks the set-up allocates (one
+// u32 a resource; nonzero: always built again, never taken from the cache), which the scene's
+// visibility walk fills.
+using LevelResourceWords = passes::LevelEntryTable;
+inline constexpr auto kLevelResources = passes::kLevelEntryTable;
 inline constexpr vdk::GuestPtr<vdk::be_u32> kLevelResourceMarks{
-    placed::kLevelResourceWords.first + offsetof(LevelResourceWords, marks)};
+    passes::kLevelEntryTable.address() + offsetof(passes::LevelEntryTable, visibility)};
 
 // Nonzero: the level set-up and tear-down write the level's cache files (launch option word B,
 // which the game's start-up sets).

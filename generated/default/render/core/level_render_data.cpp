@@ -25,6 +25,8 @@
 #include "render/geometry/geometry_api.h"
 #include "render/geometry/sprite_batch_records.h"
 #include "render/parameters/mesh_emitters_api.h"
+#include "render/passes/passes_api.h"
+#include "render/passes/ripple/ripple_api.h"
 #include "render/resources/device_objects_api.h"
 #include "render/resources/part_geometry_api.h"
 #include "render/resources/part_geometry_release_api.h"
@@ -49,11 +51,13 @@ constexpr const char* kSpecialNames[3][2] = {{"_envmap", "_chrome"},
 // The deleting destructor of a binding's object (its method table's third slot).
 inline constexpr vdk::guest::Method<2, void(uint32_t self, uint32_t flags)> kDeleteObject;
 
-// Neighbours not built yet: the scene passes' shared buffers, their object list and the marks
-// from the scene. Each does nothing until its owner is built.
-void CreateScenePassBuffers() {}
-void MarkLevelResourcesFromScene(uint32_t /*node*/) {}
-void DestroyScenePassObjects() {}
+// The scene passes' shared buffers (made by the first call, at the device's start-up; each level
+// set-up clears their material slot tables again).
+void CreateScenePassBuffers() { passes::kCreateImmediateBuffers(); }
+// The scene passes' marks of the resources the scene shows: their visibility walk.
+void MarkLevelResourcesFromScene(uint32_t node) { passes::kRecordSceneNodeVisibility(node); }
+// The scene passes' objects are the ripple surfaces.
+void DestroyScenePassObjects() { passes::ripple::kDestroyAllRippleSurfaces(); }
 
 // The materials subsystem's render pool is its index-buffer pools: a channel is their region.
 void ResetRenderPoolChannel(uint32_t channel) { resources::ResetIndexBufferRegion(channel); }
@@ -144,20 +148,20 @@ vdk::LogCategoryId RenderDataLog() {
 // memory is skipped before anything reads it (one line per level names how many and the first).
 void BuildListedResources() {
   const LevelResourceWords& level = *kLevelResources;
-  if (level.list == 0 || level.data_list == 0) return;
+  if (level.keys == 0 || level.words == 0) return;
   const uint32_t count = level_cache::WalkedResourceCount();
   uint32_t skipped = 0;
   uint32_t first_skipped = 0;
   for (uint32_t i = 0; i < count; ++i) {
-    const uint32_t resource = At<vdk::be_u32>(level.list + 4 * i);
+    const uint32_t resource = At<vdk::be_u32>(level.keys + 4 * i);
     if (!vdk::guest::Holds<RenderResource>(resource)) {
       if (skipped++ == 0) first_skipped = i;
       continue;
     }
-    const uint32_t data = At<vdk::be_u32>(level.data_list + 4 * i);
-    const uint32_t mark = At<vdk::be_u32>(level.marks + 4 * i);
-    const bool phase2 = engine::game::kGetLoadingControlByte() != 0 && level.flags != 0 &&
-                        At<vdk::be_u8>(level.flags + i) != 0;
+    const uint32_t data = At<vdk::be_u32>(level.words + 4 * i);
+    const uint32_t mark = At<vdk::be_u32>(level.visibility + 4 * i);
+    const bool phase2 = engine::game::kGetLoadingControlByte() != 0 && level.bytes != 0 &&
+                        At<vdk::be_u8>(level.bytes + i) != 0;
     if (phase2) engine::game::kEnterMemoryPhase2();
     uint32_t restored = 0;
     if (mark != 0) {
@@ -173,7 +177,7 @@ void BuildListedResources() {
     VDK_LOG_ERROR(RenderDataLog(),
                   "level resources: {} of {} entries name no resource in memory and are not "
                   "built, the first entry {} ({:08X})",
-                  skipped, count, first_skipped, uint32_t{At<vdk::be_u32>(level.list + 4 * first_skipped)});
+                  skipped, count, first_skipped, uint32_t{At<vdk::be_u32>(level.keys + 4 * first_skipped)});
   }
 }
 
@@ -189,11 +193,11 @@ void SetUpLevelRenderData() {
   LevelResourceWords& level = *kLevelResources;
   // An empty list has nothing to mark: no block (the engine allocator takes 0 bytes for a fatal
   // error, and a level whose loader listed no resources would end the game).
-  if (level.marks == 0 && level_cache::WalkedResourceCount() != 0) {
+  if (level.visibility == 0 && level_cache::WalkedResourceCount() != 0) {
     const uint32_t bytes = 4 * level_cache::WalkedResourceCount();
     engine::game::kPushPhaseForResource(0);
-    level.marks = engine::memory::kEngineAlloc(bytes, 1);
-    if (level.marks != 0) vdk::crt::Memset(level.marks, 0, bytes);
+    level.visibility = engine::memory::kEngineAlloc(bytes, 1);
+    if (level.visibility != 0) vdk::crt::Memset(level.visibility, 0, bytes);
     engine::game::kPopMemoryPhase();
   }
 
@@ -205,7 +209,7 @@ void SetUpLevelRenderData() {
     SetVertexChannelRestored(0, 1);
   }
 
-  if (level.marks != 0) BuildListedResources();
+  if (level.visibility != 0) BuildListedResources();
 
   if (*kLevelDataBuildMode != 0) level_cache::SavePoolImages();
   SetVertexChannelRestored(0, 1);
@@ -233,9 +237,9 @@ void TearDownLevelRenderData() {
   FreeInPhase0(kLevelResourceMarks.address());
 
   const LevelResourceWords& level = *kLevelResources;
-  const uint32_t count = level.list == 0 ? 0 : level_cache::WalkedResourceCount();
+  const uint32_t count = level.keys == 0 ? 0 : level_cache::WalkedResourceCount();
   for (uint32_t i = 0; i < count; ++i) {
-    const uint32_t resource = At<vdk::be_u32>(level.list + 4 * i);
+    const uint32_t resource = At<vdk::be_u32>(level.keys + 4 * i);
     if (resource != 0) ReleaseResourceBindings(resource);
   }
   // The effect batch's private material is let go (not freed: the next batch makes a new one).
@@ -317,10 +321,10 @@ void MarkSpecialTextureStages(uint32_t resource) {
 uint8_t GetLevelResourceFlag(uint32_t resource) {
   vdk::guest::Enter<"GetLevelResourceFlag">();
   const LevelResourceWords& level = *kLevelResources;
-  if (level.list == 0 || level.flags == 0) return 0;
+  if (level.keys == 0 || level.bytes == 0) return 0;
   const uint32_t count = level_cache::WalkedResourceCount();
   for (uint32_t i = 0; i < count; ++i) {
-    if (At<vdk::be_u32>(level.list + 4 * i) == resource) return At<vdk::be_u8>(level.flags + i);
+    if (At<vdk::be_u32>(level.keys + 4 * i) == resource) return At<vdk::be_u8>(level.bytes + i);
   }
   return 0;
 }
