@@ -303,6 +303,50 @@ TEST_F(LevelRenderDataTest, AFlaggedResourceIsBuiltInPhase2OnlyWhenPhase2IsEnabl
   EXPECT_EQ(GetLevelResourceFlag(0x12345678), 0u);
 }
 
+// Without a mark file the build mode's tear-down marks the resources from the scene: a node
+// whose level-of-detail table names a listed resource marks it 1 when its word +44 is
+// non-negative, 0 otherwise; the file then holds the marks.
+TEST_F(LevelRenderDataTest, BuildModeMarksTheResourcesTheScenesNodesShow) {
+  constexpr uint32_t kReadFirstWord = 0x82222840;
+  RegisterDouble<uint32_t(uint32_t)>(kReadFirstWord, [this](uint32_t a) { return ReadU32(a); });
+  // Two nodes of 128 bytes, the second the first's child, each with a record naming a resource.
+  const uint32_t nodes = kScratch + 0xA000, records = kScratch + 0xB000;
+  const struct {
+    uint32_t resource, word44;
+  } shown[] = {{2, 0}, {4, 0x80000000u}};
+  for (uint32_t k = 0; k < 2; ++k) {
+    const uint32_t node = nodes + 128 * k, r = records + 0x100 * k, owner = r + 0x20,
+                   table = r + 0x40, keys = r + 0x60, values = r + 0x70;
+    for (uint32_t a = 0; a < 128; a += 4) PlantU32(node + a, 0);
+    PlantU32(node, 0x60);
+    PlantU32(node + 4, r);
+    PlantU32(node + 44, shown[k].word44);
+    PlantU32(r, owner);
+    PlantU32(owner, table);
+    PlantU16(table + 4, 1);
+    PlantU16(table + 6, 0);
+    PlantU32(table + 8, keys);
+    PlantU32(table + 12, values);
+    PlantFloat(keys, 0.0f);
+    PlantU32(values, Resource(shown[k].resource));
+  }
+  PlantU32(nodes + 8, nodes + 128);  // the first child
+  kSetUpLevelRenderData();
+  PlantU32(kWorldRoot, nodes);
+  PlantU32(ReadU32(kMarks) + 16, 7);  // resource 4's mark before the walk
+  PlantU32(kBuildMode, 1);
+
+  kTearDownLevelRenderData();
+
+  ASSERT_TRUE(Exists(kMarksFile));
+  const std::string bytes = tree_.Read(kMarksFile);
+  ASSERT_EQ(bytes.size(), 20u);
+  const uint32_t expected[kNumberOf] = {0, 0, 1, 0, 0};
+  for (uint32_t i = 0; i < kNumberOf; ++i)
+    EXPECT_EQ(static_cast<uint8_t>(bytes[4 * i + 3]), expected[i]) << i;
+  PlantU32(kWorldRoot, 0);
+}
+
 TEST_F(LevelRenderDataTest, BuildModeLeavesAnExistingMarkFileUnchanged) {
   WriteMarks({9, 9, 9, 9, 9});
   const std::string before = tree_.Read(kMarksFile);
