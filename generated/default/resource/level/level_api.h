@@ -137,8 +137,10 @@ void CaptureRenderStatePair(uint32_t pair);
 void ApplyRenderStatePair(uint32_t pair);
 
 // Called by the game entry module's boot.
-// Registers the four resource handlers.
+// Registers the four resource handlers (kResourceHandlerTable): the level load's listing of the
+// level's meshes for the renderer (ListLevelResources) runs them.
 inline constexpr vdk::guest::Entry<0x822A4AF8, void()> kRegisterResourceHandlers;
+void RegisterResourceHandlers();
 // BuildDataFileName at its entry: the boot passes kind 0 (the game data's path, the base name of
 // the texture pack), the level load kind 1 and the level name (the snapshot's path, the
 // renderer's data path). Also known as ResetLevelDataLoader, BuildResourcePath.

@@ -3,8 +3,9 @@
 // a refused load ends the game with a fatal engine error naming the level;
 // then the loading animation, the persistent objects' states, the level file's header, the
 // level's memory channels, the snapshot's stream and the sector tables of sectors 1 to 4, the
-// level's sound banks and its objects' sector files and banks, the sound references, the
-// full-screen effect switched off and the level settings file.
+// level's sound banks and its objects' sector files and banks, the level's meshes listed for the
+// renderer, the sound references, the full-screen effect switched off and the level settings
+// file.
 #include <cstddef>
 
 #include <vdk/guest/frame.h>
@@ -233,6 +234,7 @@ void LoadLevelDataFile(uint32_t level_name) {
   LoadLevelSoundBanks(level_name, mode);
   LoadObjectSectorFiles();
   LoadObjectSoundBanks();
+  ListLevelResources(engine::game::kLevelSceneRoot->get().address());
   CommitLevelSoundBank();
   ResolveLevelSoundReferences(present ? level_file : 0, snapshot);
   engine::memory::kSelectChannelPair1();

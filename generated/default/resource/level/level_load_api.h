@@ -46,13 +46,20 @@ bool ApplyGameData(uint32_t block, uint32_t end);
 // (must exist), both checked before anything changes; the loading animation, the persistent
 // states, the level file's header, memory channels 2 and 3 (and the object pair the snapshot asks
 // for), the snapshot's stream and sectors 1 to 4, the level's sound banks, its objects' sector
-// files and banks, the sound references, the full-screen effect off, the level settings file and
+// files and banks, the level's meshes listed for the renderer (ListLevelResources over the level
+// scene root), the sound references, the full-screen effect off, the level settings file and
 // the global sound database emptied. Also known as LoadLevelData. A load it refuses (a level file
 // too short for its header, no snapshot, a snapshot that does not fit) logs the level's name and
 // raises the fatal engine error kLevelLoadRefusedError: the level's roots would still name the
 // previous level's freed nodes, so the game must not go on into the level.
 inline constexpr vdk::guest::Entry<0x822A5918, void(uint32_t level_name)> kLoadLevelDataFile;
 void LoadLevelDataFile(uint32_t level_name);
+// Runs the registered resource handlers over every node of the scene under root (root included):
+// each mesh a handler finds (a mesh owner, a mesh cell, the level meshes of a model or of a model
+// cell) is listed once, in walk order, as the renderer's level resource list, with no vertex
+// colour table and none built in memory phase 2; the previous list's blocks are freed. Before the
+// boot registers the handlers nothing is listed.
+void ListLevelResources(uint32_t root);
 // The engine error code of a refused level load (module byte and threshold 48 of the engine's
 // own errors; below 48, so fatal: the installed error hook ends the game).
 inline constexpr uint16_t kLevelLoadRefusedError = 47;
