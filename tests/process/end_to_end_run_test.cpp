@@ -1,8 +1,9 @@
-// The game run end to end on generated data: the end-to-end title boots the generated console
-// image, plays the first level, changes to the second on a pad press and quits on another, with
-// the guest heaps checking, a draw log written and the input scripted by frame. The run's exit
-// code, log and draw log are checked; each planted fault must make the checks fail. The generator
-// command's own failure paths are checked too.
+// The game run end to end on generated data: tavo boots the generated console image, plays the
+// first level, changes to the second on a pad press and quits on another, with the guest heaps
+// checking, a draw log written and the input scripted by frame. The run's exit code, log and draw
+// log are checked; each planted fault must make the checks fail (the two whose image starts at an
+// entry routine of their own run the end-to-end title, which adds those routines to tavo). The
+// generator command's own failure paths are checked too.
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include "end_to_end/planted_faults.h"
 #include "process/end_to_end_run_checks.h"
 #include "process/game_data/asset_level_set.h"
 #include "process/game_data/game_data_layout.h"
@@ -78,10 +80,20 @@ std::optional<std::string> FileText(const fs::path& path) {
 // The generator's image form: plain, or as a player's copy off the disc stores it.
 enum class ImageForm : uint8_t { kPlain, kRetail };
 
+// The program a run starts: tavo, or the end-to-end title for a planted fault whose image starts
+// at one of the title's entry routines.
+TavoProgram ProgramFor(const std::optional<std::string>& plant) {
+  if (!plant) return TavoProgram::kGame;
+  const std::optional<planted::Fault> fault = planted::FaultNamed(*plant);
+  return fault == planted::Fault::kBootOrder || fault == planted::Fault::kUnload
+             ? TavoProgram::kEndToEndTitle
+             : TavoProgram::kGame;
+}
+
 EndToEndRun RunEndToEnd(const std::optional<std::string>& plant,
                         ImageForm form = ImageForm::kPlain) {
   EndToEndRun run;
-  TavoRun title(TavoProgram::kEndToEndTitle);
+  TavoRun title(ProgramFor(plant));
   std::vector<std::string> generate = {title.data_folder().string()};
   if (plant) generate.push_back("--plant=" + *plant);
   if (form == ImageForm::kRetail) generate.push_back("--retail-form");
@@ -126,7 +138,7 @@ uint32_t ClearWord(uint32_t colour) {
 }
 
 // The looks of the two levels: the views' clears in each level's colour. No mesh draw is
-// expected: nothing fills the renderer's level resource list yet, so no level mesh is drawn.
+// expected: the levels' scenes hold no mesh node, so no level mesh is listed, built or drawn.
 std::vector<LevelLook> LevelLooks() {
   std::vector<LevelLook> looks;
   for (uint32_t i = 0; i < layout::kLevelCount; ++i) {

@@ -1,8 +1,7 @@
 // The title's end as a process: when the guest main thread returns while other guest threads of
 // the title still run (sleeping, blocked for good, busy in guest code), the run stops them and
 // ends in order with the main thread's code, with no error line and no fault. The game's own
-// quit (the end-to-end title on generated data) and a run ended from outside mid-level end the
-// same way.
+// quit (tavo on generated data) and a run ended from outside mid-level end the same way.
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -42,9 +41,9 @@ TEST_P(TitleEndWithThreads, StopsTheThreadsAndExitsCleanlyWithTheMainThreadsCode
 
 INSTANTIATE_TEST_SUITE_P(ExitCodes, TitleEndWithThreads, ::testing::Values(0u, 7u));
 
-// The end-to-end title on freshly generated data, with the launch options and guard seconds.
+// tavo on freshly generated data, with the launch options and guard seconds.
 TavoResult RunGame(const std::string& launch_options, const char* guard_seconds) {
-  TavoRun title(TavoProgram::kEndToEndTitle);
+  TavoRun title(TavoProgram::kGame);
   ChildOptions generate;
   generate.arguments = {title.data_folder().string()};
   generate.time_limit = std::chrono::seconds(30);

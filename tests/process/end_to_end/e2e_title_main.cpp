@@ -1,11 +1,9 @@
-// Entry of the end-to-end test title: the game executable with the test-only stand-ins added to
-// the function registry before the program installs it.
+// Entry of the end-to-end test title: the game executable with the planted faults' console entry
+// routines (planted_faults.cpp) beside the game's own; it registers nothing else.
 #include "app/program_entry.h"
-#include "end_to_end/stand_ins.h"
 #include "m2_trace.h"
 
 int main(int argc, char** argv) {
   tavo::InstallTraceProbes();
-  tavo::test::RegisterStandIns();
   return tavo::RunProgram(argc, argv, tavo::GetTavoAppFactory());
 }
