@@ -34,8 +34,8 @@ namespace core = tavo::render::core;
 namespace placement = tavo::resource::level::placement;
 
 // The level-data loader's table of level entries (0x82B385A0, 40 bytes: the resources, their
-// count, the data list, the marks, two words of registered objects, the flags) between guard
-// spans; the build mode word; the level name; the data path and the resources in a region of
+// count, the data list, the marks, two words of registered objects, the flags) after a guard
+// span; the build mode word; the level name; the data path and the resources in a region of
 // their own.
 constexpr uint32_t kWords = 0x82B385A0;
 constexpr uint32_t kBuildMode = 0x829A3E94;
@@ -52,7 +52,9 @@ constexpr uint8_t kRegionByte = 0x3C;
 struct Guard {
   uint32_t first, end;
 };
-constexpr Guard kGuards[] = {{kWords - 0x40, kWords}, {kWords + 40, kWords + 0x40}};
+// The words before the table that no global uses (the scene drawing flag ends at kWords - 0x24);
+// the words after it are the scene passes' own globals.
+constexpr Guard kGuards[] = {{kWords - 0x24, kWords}};
 
 uint32_t DataPath() { return kDataPath; }
 void PushPhase(uint32_t) {}
