@@ -24,6 +24,9 @@ from unity_groups import strip_comments_and_literals  # noqa: E402
 
 # Functions allowed to stay stubs: name -> why (each is named in the README's "Not built yet").
 KNOWN_STUBS = {
+    'CreateDrawInstance': 'the render instance record and its set-up are described nowhere',
+    'BindDrawInstance': 'the render instance record and its set-up are described nowhere',
+    'SubmitDrawItem': 'the draw path behind a material submission is described nowhere',
 }
 
 MISSING_TEXT = re.compile(r'\bVDK_LOG\w*\s*\((?:[^;"]|"(?:\\.|[^"\\])*")*?'
