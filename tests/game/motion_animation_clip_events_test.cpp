@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "motion/animation/animation_api.h"
+#include "motion/animation/secondary_tracks_api.h"
 #include "support/guest_test.h"
 
 namespace tavo::test {
@@ -619,6 +620,120 @@ TEST_F(ClipEventsTest, AccessorsByBothNames) {
   EXPECT_EQ(anim::kGetAnimationStateTag(kNode), 0xBEEFu);
   const uint32_t counters = anim::AllocPlayerEventCountdowns(kState, 4);
   EXPECT_EQ(counters, ReadU32(kState + 120));
+}
+
+// ---- Secondary tracks: their clock, their passes and their events
+
+constexpr uint32_t kTrackList = kState + 0x188;   // first, last, count
+constexpr uint32_t kSecondEntry = 0x82951600;
+constexpr uint32_t kClock = 0x82C06220 + 0x6C;  // the engine state block's clock
+constexpr uint32_t kTimeScale = 0x82837320;
+
+class SecondaryTracksTest : public ClipEventsTest {
+ protected:
+  void SetUp() override {
+    ClipEventsTest::SetUp();
+    // The track's clip: 10 frames at rate 1; one frame per 100 ticks.
+    PlantU16(kClip + 80, 10);
+    PlantU8(kClip + 82, 1);
+    PlantFloat(kTimeScale, 1.0f);
+    PlantFloat(0x82005DA0, 0.01f);
+    PlantFloat(0x82005DA8, 100.0f);
+    PlantU32(kTrackItem + 4, kClip);
+    PlantSoundsAt({3, 8});
+  }
+  // Links the entries as the list's tracks in order, each starting at tick 1000 with its passes.
+  void PlantTracks(const std::vector<std::pair<uint32_t, uint32_t>>& entries) {
+    for (size_t i = 0; i < entries.size(); ++i) {
+      const uint32_t e = entries[i].first;
+      for (uint32_t k = 0; k < 10; ++k) PlantU32(e + 4 * k, 0);
+      PlantU32(e + 0, i + 1 < entries.size() ? entries[i + 1].first : 0);
+      PlantU32(e + 4, i > 0 ? entries[i - 1].first : 0);
+      PlantU32(e + 8, kTrackList);
+      PlantU32(e + 12, kTrackItem);
+      PlantU32(e + 20, 1000);
+      PlantU32(e + 28, entries[i].second);
+      anim::kTrackEntryStarted(kNode, e);
+    }
+    PlantU32(kTrackList, entries.empty() ? 0 : entries.front().first);
+    PlantU32(kTrackList + 4, entries.empty() ? 0 : entries.back().first);
+    PlantU32(kTrackList + 8, static_cast<uint32_t>(entries.size()));
+  }
+  void Frame(uint32_t clock) {
+    PlantU32(kClock, clock);
+    anim::AdvanceSecondaryTracks(kNode);
+    anim::UpdateSecondaryTrackEvents(kNode);
+  }
+};
+
+// Within a pass the position follows the clock and the reached events fire; at the pass end the
+// rest fire, a pass is used up and the position and the start tick wrap into the next pass.
+TEST_F(SecondaryTracksTest, ALoopingTracksEventsFireInEveryPass) {
+  PlantTracks({{kEntry, 2}});
+  Frame(1500);
+  EXPECT_EQ(ReadFloat(kEntry + 32), 5.0f);
+  EXPECT_EQ(SoundValues(), std::vector<uint32_t>{1});
+  sounds_.clear();
+  Frame(2250);  // 12.5 frames: past the end
+  EXPECT_EQ(SoundValues(), std::vector<uint32_t>{2});
+  EXPECT_EQ(ReadU32(kEntry + 28), 1u);
+  EXPECT_EQ(ReadFloat(kEntry + 32), 2.5f);
+  EXPECT_EQ(ReadU32(kEntry + 20), 2000u);
+  EXPECT_EQ(ReadU32(kTrackList), kEntry);
+  sounds_.clear();
+  Frame(2400);  // the second pass reaches frame 4
+  EXPECT_EQ(SoundValues(), std::vector<uint32_t>{1});
+}
+
+// The last pass ends the track in the same update: its rest fire, it leaves the list and is freed,
+// and the next track is still advanced.
+TEST_F(SecondaryTracksTest, TheLastPassEndsTheTrackAndTheNextIsStillAdvanced) {
+  PlantTracks({{kEntry, 1}, {kSecondEntry, 0}});
+  freed_.clear();
+  Frame(2100);
+  EXPECT_EQ(freed_, std::vector<uint32_t>{kEntry});
+  EXPECT_EQ(ReadU32(kTrackList), kSecondEntry);
+  EXPECT_EQ(ReadU32(kTrackList + 4), kSecondEntry);
+  EXPECT_EQ(ReadU32(kTrackList + 8), 1u);
+  EXPECT_EQ(ReadU32(kSecondEntry + 4), 0u);
+  EXPECT_EQ(ReadU32(kEntry + 0), 0u);
+  EXPECT_EQ(ReadU32(kEntry + 8), 0u);
+  // The endless one wrapped to frame 1.
+  EXPECT_EQ(ReadFloat(kSecondEntry + 32), 1.0f);
+  EXPECT_EQ(ReadU32(kSecondEntry + 20), 2000u);
+}
+
+TEST_F(SecondaryTracksTest, AnEndlessTrackThreePassesBehindCatchesUpInOneUpdate) {
+  PlantTracks({{kEntry, 0}});
+  Frame(4500);
+  EXPECT_EQ(ReadFloat(kEntry + 32), 5.0f);
+  EXPECT_EQ(ReadU32(kEntry + 20), 4000u);
+  EXPECT_EQ(ReadU32(kTrackList + 8), 1u);
+}
+
+// A restart by request removes the tracks marked for it (their rest fire), keeps the others.
+TEST_F(SecondaryTracksTest, ARestartRemovesOnlyTheMarkedTracks) {
+  PlantTracks({{kEntry, 0}, {kSecondEntry, 0}});
+  PlantU8(kEntry + 37, 1);
+  freed_.clear();
+  anim::RemoveTracksOnRestart(kNode);
+  EXPECT_EQ(SoundValues(), (std::vector<uint32_t>{1, 2}));
+  EXPECT_EQ(freed_, std::vector<uint32_t>{kEntry});
+  EXPECT_EQ(ReadU32(kTrackList), kSecondEntry);
+  EXPECT_EQ(ReadU32(kTrackList + 8), 1u);
+  EXPECT_EQ(ReadU32(kSecondEntry + 4), 0u);
+}
+
+// A clip of rate 0 would never end a pass: the track stays; a list that loops back ends the walk.
+TEST_F(SecondaryTracksTest, ARateOfZeroOrALoopingListDoesNotHang) {
+  PlantTracks({{kEntry, 0}});
+  PlantU8(kClip + 82, 0);
+  Frame(9000);
+  EXPECT_EQ(ReadFloat(kEntry + 32), 0.0f);
+  PlantU8(kClip + 82, 1);
+  PlantU32(kEntry + 0, kEntry);  // the entry names itself as its successor
+  Frame(1500);
+  EXPECT_EQ(ReadFloat(kEntry + 32), 5.0f);
 }
 
 }  // namespace

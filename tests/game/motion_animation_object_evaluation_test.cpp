@@ -198,5 +198,47 @@ TEST_F(ObjectEvaluationTest, ChildrenAreRefreshedWhenTheyFollowOrTheFrameHasExtr
   EXPECT_EQ(updated.size(), 4096u);
 }
 
+// The object's secondary tracks run inside its evaluation: their clock advances every update;
+// a restart by request drops the tracks marked for it and ends the object's supply of the view
+// anchor.
+TEST_F(ObjectEvaluationTest, TheSecondaryTracksAdvanceAndARestartDropsTheMarkedOnes) {
+  constexpr uint32_t kTrack = 0x82A03400;      // one 40-byte track entry
+  constexpr uint32_t kTrackItem = 0x82A03500;  // +4 its clip
+  constexpr uint32_t kTrackClip = 0x82A03600;  // +80 10 frames, +82 rate 1
+  constexpr uint32_t kAnchor = 0x82A03800;     // +96 the node supplying the view anchor
+  constexpr uint32_t kList = kState + 0x188;
+  PlantU32(kTrack + 8, kList);
+  PlantU32(kTrack + 12, kTrackItem);
+  PlantU32(kTrack + 20, 1000);
+  PlantU32(kTrackItem + 4, kTrackClip);
+  PlantU16(kTrackClip + 80, 10);
+  PlantU8(kTrackClip + 82, 1);
+  PlantU32(kList, kTrack);
+  PlantU32(kList + 4, kTrack);
+  PlantU32(kList + 8, 1);
+  PlantFloat(0x82837320, 1.0f);
+  PlantU32(0x82C06220 + 0x6C, 1500);  // the engine clock
+  PlantU32(0x82C06220 + 0x1B54, kAnchor);
+  PlantU32(kAnchor + 96, kObjectNode);
+  std::vector<uint32_t> freed;
+  RegisterDouble<void(uint32_t, uint32_t)>(0x82189958, [&](uint32_t cell, uint32_t) {
+    freed.push_back(ReadU32(cell));
+    PlantU32(cell, 0);
+  });
+  PlantFloat(kState + 112, 12.5f);
+  EXPECT_EQ(Evaluate(), 1u);
+  EXPECT_EQ(ReadFloat(kTrack + 32), 500 * 0.001f);  // 500 ticks at rate 1
+  EXPECT_EQ(ReadU32(kList), kTrack);
+  EXPECT_EQ(ReadU32(kAnchor + 96), kObjectNode) << "no clip end: the anchor stays";
+
+  PlantU8(kTrack + 37, 1);   // ends with a restart
+  PlantU8(kState + 241, 1);  // a restart asked for
+  EXPECT_EQ(Evaluate(), 1u);
+  EXPECT_EQ(freed, std::vector<uint32_t>{kTrack});
+  EXPECT_EQ(ReadU32(kList), 0u);
+  EXPECT_EQ(ReadU32(kList + 8), 0u);
+  EXPECT_EQ(ReadU32(kAnchor + 96), 0u);
+}
+
 }  // namespace
 }  // namespace tavo::test

@@ -1,6 +1,7 @@
 // The per-object animation evaluator: at the end of an action it starts the follow-up action (a
-// transition's landing frame, the event countdowns, the rate), then brings the channel nodes in
-// line with the frame, evaluates the channel keys, applies the poses and advances the time.
+// transition's landing frame, the event countdowns, the rate), then advances the secondary
+// tracks, brings the channel nodes in line with the frame, evaluates the channel keys, applies the
+// poses, passes the main clip's and the tracks' events and advances the time.
 #include <vdk/guest/guest.h>
 #include <vdk/ppc/fpu.h>
 
@@ -11,11 +12,13 @@
 #include "engine/objects/objects_kinds_api.h"
 #include "engine/objects/objects_pool_api.h"
 #include "engine/objects/objects_services_api.h"
+#include "engine/objects/objects_sound_records.h"
 #include "engine/objects/objects_zones_api.h"
 #include "engine/scene/scene_api.h"
 #include "motion/animation/channel_nodes_api.h"
 #include "motion/animation/channel_nodes_internal.h"
 #include "motion/animation/animation_api.h"
+#include "motion/animation/secondary_tracks_api.h"
 
 namespace tavo::motion::animation {
 
@@ -87,6 +90,13 @@ uint32_t EvaluateObjectAnimation(uint32_t node, uint32_t skip_pose, uint32_t ski
     const ActionPtr next(uint32_t{state->target_action});
     // Leaving the clip at its end for another one fires its exit events.
     if (next != current && !restart_requested) FireClipExitEvents(node, 0, 0);
+    // An object that supplies the view anchor stops supplying it at every clip end.
+    const uint32_t anchor = *engine::objects::kSequenceTable;
+    if (anchor != 0 && vdk::guest::Holds<engine::objects::SequenceTable>(anchor)) {
+      auto& table = vdk::guest::At<engine::objects::SequenceTable>(anchor);
+      if (table.bound_node == node) table.bound_node = 0;
+    }
+    if (restart_requested) RemoveTracksOnRestart(node);
     const bool restart = next != current || restart_requested;
     float start_offset = *image::kZero;
     uint32_t speed = state->frame_rate;
@@ -153,6 +163,7 @@ uint32_t EvaluateObjectAnimation(uint32_t node, uint32_t skip_pose, uint32_t ski
     state->restart_mark = 0;
   }
 
+  AdvanceSecondaryTracks(node);
   if (skip_pose == 0) {
     const float position = state->position;
     UpdateChannelNodes(node, clip.address(), FrameOf(position));
@@ -161,6 +172,7 @@ uint32_t EvaluateObjectAnimation(uint32_t node, uint32_t skip_pose, uint32_t ski
     kApplyClipChannelNodes(node, clip, position);
   }
   if (skip_events == 0) UpdatePlayerEvents(node);
+  UpdateSecondaryTrackEvents(node);
   // The root motion of the frames crossed since the position before the last advance (the object
   // layer's step, which accumulates the root rotation), then the time advance.
   engine::objects::kApplyAnimatedMotion(node, state->previous_position);
