@@ -42,6 +42,7 @@
 #include "sound/api/sound_categories_records.h"
 #include "sound/api/start_queue_records.h"
 #include "sound/api/voice_api.h"
+#include "sound/framework/id_records_api.h"
 #include "sound/framework/id_registry_api.h"
 #include "sound/framework/object_descriptors_api.h"
 #include "sound/framework/sound_locks_api.h"
@@ -364,6 +365,7 @@ class ApiCallsWorld {
 
     Put(kTreeNil + 12, 1);
     At<vdk::be_u64>(kInvalidId) = 0x00000000FFFFFFFFull;
+    framework::kSoundNullIdRecordInit();  // the empty references' record, as start-up fills it
     Put(kEmptyTextWord, kEmptyTextWord + 4);
     Put(kEmptyTextWord + 4, 0);
     // The category words: instance 1 flags its events' names, instance 0 every event.

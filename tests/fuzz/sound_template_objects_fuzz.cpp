@@ -67,6 +67,9 @@ class TemplateObjectsWorld {
                                      vdk::guest::HostFunction<&ParameterRegistry>());
     Put(framework::kSoundTreeNil.address() + 12, 1);  // black
     At<vdk::be_u64>(kInvalidId) = 0x00000000FFFFFFFFull;
+    // The empty references' record, as the game's start-up fills it: the invalid id, never
+    // counted. Left zero it would read as the record of id 0 and be counted and removed.
+    framework::kSoundNullIdRecordInit();
     PlantClassTable(objects::kSoundEmitterTemplateTable,
                     objects::kSoundEmitterTemplateDelete.kAddress,
                     objects::kSoundEmitterTemplateGetClassEntry.kAddress);
