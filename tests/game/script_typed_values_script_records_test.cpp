@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "script/typed_values/script_records_api.h"
+#include "script/typed_values/typed_values_api.h"
 #include "script_interpreter_fixture.h"
 
 namespace tavo::test::script {
@@ -523,6 +524,16 @@ TEST_F(ScriptRecordsTest, SteppingMarksTheInstanceAndRunsItWhenPresent) {
   PlantU32(kObject + 12, 0);  // no script slot: nothing runs
   EXPECT_EQ(records::kRunFirstRunner(kOwner), 0);
   EXPECT_EQ(runs.size(), 1u);
+}
+
+// The flagged objects' refresh runs both steps on a script record at their entries: the record,
+// its instances and its variables are left as they are.
+TEST_F(ScriptRecordsTest, TheRefreshStepsLeaveTheRecordAsItIs) {
+  for (uint32_t i = 0; i < 0x200; i += 4) PlantU32(kRec + i, 0xA5000000u + i);
+  const std::vector<uint8_t> before = ReadBytes(kRec, 0x200);
+  records::kScriptObjectStepA(kRec);
+  records::kScriptObjectStepB(kRec);
+  EXPECT_EQ(ReadBytes(kRec, 0x200), before);
 }
 
 TEST_F(ScriptRecordsTest, TheErrorModuleRegistersOnce) {

@@ -1,5 +1,6 @@
 // The stepping of an object's two script instances by the object layer, the interpreter's
-// registration with the error records, and an empty level hook.
+// registration with the error records, an empty level hook, and the two steps the refresh of the
+// flagged objects runs on an object's script record.
 #include <cstdint>
 
 #include <vdk/guest/guest.h>
@@ -8,6 +9,7 @@
 #include "script/interpreter/interpreter_api.h"
 #include "script/interpreter/interpreter_records.h"
 #include "script/typed_values/script_records_api.h"
+#include "script/typed_values/typed_values_api.h"
 
 namespace tavo::script::typed_values {
 
@@ -39,6 +41,18 @@ void RegisterScriptErrorModule() {
   *interpreter::kInterpreterErrorModule = errors::kInitErrorRecords();
 }
 VDK_GUEST_FUNCTION(kRegisterScriptErrorModule, RegisterScriptErrorModule);
+
+// The refresh of the flagged objects hands each one's script record to these two steps; neither
+// asks anything of the record, so the record and the object stay as they are.
+void ScriptObjectStepA(uint32_t /*item_word*/) {
+  vdk::guest::Enter(kScriptObjectStepA);
+}
+VDK_GUEST_FUNCTION(kScriptObjectStepA, ScriptObjectStepA);
+
+void ScriptObjectStepB(uint32_t /*item_word*/) {
+  vdk::guest::Enter(kScriptObjectStepB);
+}
+VDK_GUEST_FUNCTION(kScriptObjectStepB, ScriptObjectStepB);
 
 uint8_t RunFirstRunner(uint32_t owner) {
   vdk::guest::Enter(kRunFirstRunner);

@@ -170,7 +170,8 @@ inline constexpr auto kAimObject = kMoveNodeTo;
 inline constexpr auto kOrientNodeToward = kMoveNodeTo;
 
 // Called by the game entry module's level load, set-up and unload.
-// The two per-object script routines run on an object's first item word.
+// The two per-object script routines run on an object's first item word (its script record);
+// they leave the record as it is.
 inline constexpr vdk::guest::Entry<0x82251220, void(uint32_t item_word)> kScriptObjectStepA;
 inline constexpr vdk::guest::Entry<0x82251430, void(uint32_t item_word)> kScriptObjectStepB;
 
