@@ -8,8 +8,10 @@
 // calls answers from a stub. After each call no heap block was written past its end; after each
 // input the image's tables and the scene's lists and counts are as planted, and the blocks the
 // handlers keep are bounded. The script variables are linked again before each input (a read-once
-// built-in takes an unkept one off their list); after it the list holds only planted variables in
-// their order, its links, tail and count agree, and no variable or element was written.
+// built-in deletes an unkept one); after it the list holds only planted variables in their order,
+// its links, tail and count agree, a variable off the list is an unkept one, and no listed
+// variable or its elements was written.
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <filesystem>
@@ -563,22 +565,18 @@ class QueriesWorld {
     }
     return bytes;
   }
-  // (The texts the variables name are script texts, which text built-ins may rewrite in place.)
+  // A variable the read-once built-in released (an unkept one, taken off the list and deleted)
+  // may have its fields and storage cleared; every other one is as planted.
   void CheckVariables() {
-    FuzzCheck(VariableStorage() == variable_storage_, "the variables' elements and texts unchanged");
-    for (const Variable& v : variables_) {
-      FuzzCheck(Load32(v.node + 12) == v.name && vdk::mem::Load8(g_base, v.node + 16) == v.flags &&
-                    vdk::mem::Load8(g_base, v.node + 17) == v.count &&
-                    Load32(v.node + 20) == v.value,
-                "a variable's fields unchanged");
-    }
     const uint32_t list = tavo::frontend::menus::kScriptVariables.address();
     uint32_t node = Load32(list), previous = 0, walked = 0;
     size_t at = 0;  // the planted variables before this one
+    std::vector<bool> listed(variables_.size(), false);
     while (node != 0) {
       while (at < variables_.size() && variables_[at].node != node) ++at;
       FuzzCheck(at < variables_.size(), "the variable list holds planted variables in order");
       FuzzCheck(Load32(node + 4) == previous && Load32(node + 8) == list, "a variable's links");
+      listed[at] = true;
       previous = node;
       node = Load32(node);
       ++walked;
@@ -586,6 +584,29 @@ class QueriesWorld {
     }
     FuzzCheck(Load32(list + 4) == previous && Load32(list + 8) == walked,
               "the variable list's tail and count");
+    for (size_t i = 0; i < variables_.size(); ++i) {
+      const Variable& v = variables_[i];
+      if (!listed[i]) {
+        FuzzCheck((v.flags & tavo::frontend::menus::kVariableKept) == 0,
+                  "only an unkept variable is released");
+        continue;
+      }
+      FuzzCheck(Load32(v.node + 12) == v.name && vdk::mem::Load8(g_base, v.node + 16) == v.flags &&
+                    vdk::mem::Load8(g_base, v.node + 17) == v.count &&
+                    Load32(v.node + 20) == v.value,
+                "a variable's fields unchanged");
+    }
+    // The element blocks of the first four variables, in their order (PlantVariables).
+    size_t offset = 0;
+    for (size_t k = 0; k < storage_blocks_.size(); ++k) {
+      const auto& [address, size] = storage_blocks_[k];
+      if (listed[k]) {
+        const std::vector<uint8_t> block = Snapshot(address, address + size);
+        FuzzCheck(std::equal(block.begin(), block.end(), variable_storage_.begin() + offset),
+                  "the variables' elements unchanged");
+      }
+      offset += size;
+    }
   }
 
   // A paged text file of three sections in the game data folder.
