@@ -1,6 +1,9 @@
 // Arming a datagram socket's receive: the buffer the receive operation holds, the post, a second
-// start that changes nothing, and the starts that cannot post, which leave the socket unarmed.
+// start that changes nothing, and the starts that cannot post, which leave the socket unarmed
+// (their lines throttled).
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -12,7 +15,9 @@
 #include "online/core_runtime/sockets/operation_set.h"
 #include "online/foundation/objects/ref_counted.h"
 #include "online/foundation/sockets/net_socket.h"
+#include "online/shared_objects/log_throttle.h"
 #include "online/shared_objects/socket_receive.h"
+#include "support/log_capture.h"
 
 namespace {
 
@@ -118,6 +123,47 @@ TEST_F(OnlineKeysSocketReceiveTest, ASocketWithoutAReceiveOperationIsNotArmed) {
   EXPECT_FALSE(so::SocketStartReceive(kSocket, 1024));
   EXPECT_EQ(ReadU8(kSocket + kReceiving), 0u);
   PlantU32(kSocket + kReceiveOperation, operation_);
+}
+
+// A stranger who makes every post fail (datagrams larger than the buffer) gets one line per
+// interval, each with the count of the refused posts since the line before.
+TEST_F(OnlineKeysSocketReceiveTest, RefusedPostsAreLoggedOncePerIntervalWithTheirCount) {
+  DrivenCounter clock;
+  const auto refusal_lines = [](const tavo::test::LogCapture& log) {
+    std::vector<std::string> lines;
+    for (const std::string& line : log.Lines())
+      if (line.find("could not be posted") != std::string::npos) lines.push_back(line);
+    return lines;
+  };
+  // The line's throttle lives for the process: what earlier cases counted is reported first,
+  // by posts an interval apart until one is logged (the second at the latest once the time has
+  // passed an earlier case's line).
+  {
+    tavo::test::LogCapture earlier;
+    for (int i = 0; i < 4 && refusal_lines(earlier).empty(); ++i) {
+      clock.Advance(so::kHostileInputLogIntervalMs);
+      EXPECT_FALSE(so::SocketStartReceive(kSocket, 1024));
+    }
+    ASSERT_EQ(refusal_lines(earlier).size(), 1u);
+  }
+  clock.Advance(so::kHostileInputLogIntervalMs);
+
+  tavo::test::LogCapture log;
+  for (int i = 0; i < 2000; ++i) {
+    ASSERT_FALSE(so::SocketStartReceive(kSocket, 1024));
+    if (i % 100 == 99) clock.Advance(so::kHostileInputLogIntervalMs / 25);  // 8 s in all
+  }
+  std::vector<std::string> lines = refusal_lines(log);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find("; 1 refused post(s)"), std::string::npos) << lines[0];
+
+  clock.Advance(so::kHostileInputLogIntervalMs);
+  EXPECT_FALSE(so::SocketStartReceive(kSocket, 1024));
+  lines = refusal_lines(log);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_NE(lines[1].find("; 2000 refused post(s)"), std::string::npos) << lines[1];
+  EXPECT_EQ(ReadU8(kSocket + kReceiving), 0u);
+  EXPECT_EQ(ReadU32(operation_ + kOpHeld), 0u);
 }
 
 }  // namespace

@@ -11,7 +11,9 @@
 #include "online/foundation/objects/objects_records.h"
 #include "online/foundation/objects/ref_counted.h"
 #include "online/foundation/sockets/sockets_records.h"
+#include "online/shared_objects/log_throttle.h"
 #include "online/shared_objects/pooled_buffer.h"
+#include "online/strings/framework_clock.h"
 
 namespace tavo::online::shared_objects {
 namespace {
@@ -63,8 +65,15 @@ bool SocketStartReceive(uint32_t socket, uint32_t capacity) {
   if (posted != 0) {
     ReceivingByte(socket) = 0;
     foundation::RefCountedReleaseCall(buffer);
-    VDK_LOG_WARN(foundation::OnlineLog(), "socket {:#010x}: the receive could not be posted ({})",
-                 socket, static_cast<int32_t>(At<SocketOperation>(operation).error));
+    // A sender can make every post fail (a datagram larger than the buffer does): the lines are
+    // throttled, each counting the refused posts since the one before.
+    static EventLogThrottle refused_posts(kHostileInputLogIntervalMs);
+    if (const uint64_t refused = refused_posts.Count(strings::CurrentTime()); refused != 0) {
+      VDK_LOG_WARN(foundation::OnlineLog(),
+                   "socket {:#010x}: the receive could not be posted ({}); {} refused post(s) "
+                   "since the last such line",
+                   socket, static_cast<int32_t>(At<SocketOperation>(operation).error), refused);
+    }
     return false;
   }
   // Held once the post is made: the post clears the receive flags word, which is this word.
