@@ -1,6 +1,6 @@
-// The transport's tables: the sequence window (against a host model across the 16-bit wrap), the
-// stream port table and its port allocation, the sorted lookups and removal by composite id, the
-// tick pass and the built-in type-8 stream.
+// The transport's tables: the sequence window (against a host model across the 16-bit wrap) and a
+// connection's added users, the stream port table and its port allocation, the sorted lookups and
+// removal by composite id, the tick pass and the built-in type-8 stream.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -21,6 +21,7 @@
 #include "online/core_runtime/packets/net_packet.h"
 #include "online/foundation/framework/class.h"
 #include "online/foundation/objects/ref_counted.h"
+#include "online/connection_manager/transport_connection_records.h"
 #include "online/online_methods.h"
 #include "online/strings/framework_clock.h"
 
@@ -117,6 +118,21 @@ TEST_F(OnlineTransportTablesTest, AFreshWindowNumbersFromOneAndHasNothingToSend)
   EXPECT_FALSE(cn::HasWindowType2Entries(kWindow));
   cn::DeleteSequenceWindow(kWindow, 0);
   for (uint32_t i = 0; i < 3; ++i) EXPECT_EQ(ReadU32(Packet(i) + kCount), 1u);
+}
+
+// A user added to a connection counts as OpenConnection's does: one more each time, a plain
+// 32-bit count with no upper check; the owner is not read (0 here) and the answer is always true.
+TEST_F(OnlineTransportTablesTest, EachAddedUserRaisesTheConnectionsUserCountByOne) {
+  constexpr uint32_t kConnection = 0x82620000;
+  constexpr uint32_t kUsers = offsetof(tavo::online::connection_manager::TransportConnection, users);
+  PlantU32(kConnection + kUsers, 0);
+  EXPECT_TRUE(cn::AddConnectionUser(0, kConnection));
+  EXPECT_TRUE(cn::AddConnectionUser(0, kConnection));
+  EXPECT_EQ(ReadU32(kConnection + kUsers), 2u);
+  PlantU32(kConnection + kUsers, 0xFFFFFFFFu);
+  EXPECT_TRUE(cn::AddConnectionUser(0, kConnection));
+  EXPECT_EQ(ReadU32(kConnection + kUsers), 0u);
+  EXPECT_EQ(ReadU32(kConnection + kUsers - 4), 0u);  // the word before is left alone
 }
 
 TEST_F(OnlineTransportTablesTest, TheCursorStopsAtTheWindowSizeUntilTheOldestGoes) {

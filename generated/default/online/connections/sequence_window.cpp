@@ -9,6 +9,7 @@
 #include <vdkruntime/logging.h>
 
 #include "online/collections/container_trees.h"
+#include "online/connection_manager/transport_connection_records.h"
 #include "online/connections/connections_window_records.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/numbers/sequence_order.h"
@@ -183,6 +184,15 @@ bool SendWindowAllAcknowledged(uint32_t window) {
   const MasterLockScope master;
   const SequenceWindow& record = Window(window);
   return record.next_number == record.oldest;
+}
+
+bool AddConnectionUser(uint32_t /*owner*/, uint32_t connection) {
+  vdk::guest::Enter<"AddConnectionUser">();
+  const MasterLockScope master;
+  connection_manager::TransportConnection& record =
+      At<connection_manager::TransportConnection>(connection);
+  record.users = record.users + 1;
+  return true;
 }
 
 uint32_t DeleteSequenceWindow(uint32_t window, uint32_t flags) {

@@ -44,6 +44,11 @@ uint32_t GetWindowType2Count(uint32_t window);
 bool HasWindowType2Entries(uint32_t window);
 // Every packet ever added has been removed again: the next number equals the oldest (16-bit).
 bool SendWindowAllAcknowledged(uint32_t window);
+
+// One more user of a transport connection (connection_manager/transport_connection_records.h),
+// counted under the master lock as OpenConnection counts one: a plain 32-bit count, no upper
+// check. An operation of the connection's owner, which it does not read. Always true.
+bool AddConnectionUser(uint32_t owner, uint32_t connection);
 // The destructor (ReleaseWindow under the master lock, then every node and the map's head given
 // back once the lock is left), then the window freed (category 3) with bit 0 of `flags`; returns
 // the window. With flags 0 also `DestroySendWindow`.
