@@ -3,6 +3,7 @@
 #include <bit>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -358,6 +359,39 @@ TEST_F(AdvanceTimeTest, CheapStepOnAClipOfNoFramesParksBeforeItsFirst) {
   EXPECT_EQ(Position(), -1.0f) << "frame count - 1";
   EXPECT_EQ(ReadU8(kState + 145), 0);
   EXPECT_EQ(ReadU8(kState + 144), 0);
+}
+
+// The step before the frame's update: nothing to advance answers 1 (no action, rate 0), an action
+// without a clip 0; a playing clip counts the step and answers 0 unless a one-frame clip's loop
+// left root motion pending, which the step takes (at the clip's end there is none to apply).
+TEST_F(AdvanceTimeTest, ThePreStepCountsTheStepAndTakesPendingRootMotion) {
+  std::vector<float> motions;
+  RegisterDouble<void(uint32_t, float)>(0x82132EF0,
+                                        [&](uint32_t, float previous) { motions.push_back(previous); });
+  PlantU32(kState + 4, 0);
+  EXPECT_EQ(animation::kAdvanceObjectAnimation(kNode), 1u) << "no action";
+  PlantU32(kState + 4, kActionA);
+  PlantU32(kActionA + 84, 0);
+  EXPECT_EQ(animation::kAdvanceObjectAnimation(kNode), 0u) << "no clip";
+  PlantAction(kActionA, kClipA, 100, 30);
+  Play(kActionA, 0, 1000);
+  EXPECT_EQ(animation::kAdvanceObjectAnimation(kNode), 1u) << "rate 0";
+  Play(kActionA, 30, 1000);
+  struct Case {
+    uint16_t count_before, count_after;
+    uint8_t pending;
+    uint32_t answer;
+  };
+  for (const Case c : {Case{5, 6, 0, 0}, Case{0xFFFF, 0xFFFF, 0, 0}, Case{7, 8, 1, 1}}) {
+    PlantU16(kState + 238, c.count_before);
+    PlantU8(kState + 217, c.pending);
+    PlantFloat(kState + 112, 100.0f);  // the clip's frame count: no frame to take motion from
+    EXPECT_EQ(animation::kAdvanceObjectAnimation(kNode), c.answer) << c.count_before;
+    EXPECT_EQ(ReadU16(kState + 238), c.count_after);
+    EXPECT_EQ(ReadU8(kState + 217), 0);
+  }
+  EXPECT_TRUE(motions.empty());
+  EXPECT_EQ(&animation::kAdvanceObjectAnimation, &animation::kPreStepAnimation);
 }
 
 TEST_F(AdvanceTimeTest, AtEndNeedsFinishedAndTheTargetAction) {

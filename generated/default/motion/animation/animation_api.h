@@ -91,9 +91,9 @@ inline constexpr auto& kSetUpAnimationTables = kClearNodeInUseTable;
 // (ApplyPendingReplayName, event_track_api.h).
 inline constexpr auto& kAnimationPostLoad = kApplyPendingReplayName;
 // Called by the game entry module's object update.
-// Advances the node's current animation: 1 when there is nothing to advance, else its state
-// (bit 0: the animation reached its end).
-inline constexpr vdk::guest::Entry<0x82118CD0, uint32_t(uint32_t node)> kAdvanceObjectAnimation;
+// The step before the object's frame update (PreStepAnimation, animation_state_api.h): 1 when
+// there is nothing to advance or pending root motion was taken, else 0.
+inline constexpr auto& kAdvanceObjectAnimation = kPreStepAnimation;
 
 }  // namespace tavo::motion::animation
 

@@ -89,6 +89,13 @@ inline constexpr vdk::guest::Entry<0x8211A3F0, uint32_t(uint32_t node)> kIsAnima
 // clock (or the fixed step) and parks on the last frame past the end, recording the overshoot;
 // nothing without an action, a clip or a frame rate.
 inline constexpr vdk::guest::Entry<0x82118DF0, void(uint32_t node)> kAdvanceAnimationFrame;
+// The step before the frame's update of an animated object: 1 when it has no action or its rate
+// is 0, 0 for an action without a clip; otherwise the update count (+238) counts the step (it
+// stops at 0xFFFF) and, when a one-frame clip's loop onto itself left root motion pending (+217),
+// the object takes the root motion of its whole frame and the answer is 1, else 0. Also
+// AdvanceObjectAnimation.
+inline constexpr vdk::guest::Entry<0x82118CD0, uint32_t(uint32_t node)> kPreStepAnimation;
+uint32_t PreStepAnimation(uint32_t node);
 
 // ---- The names other callers give these entries ----------------------------------------------
 // The object layer's per-object update: its time step of the current animation.

@@ -1,9 +1,11 @@
-// The advance of an object's animation position in time: the full advance at the end of each
-// evaluation, the cheap step of an object whose pose is not evaluated, and the at-end test.
+// The advance of an object's animation position in time: the step before each frame's update, the
+// full advance at the end of each evaluation, the cheap step of an object whose pose is not
+// evaluated, and the at-end test.
 #include <vdk/guest/guest.h>
 #include <vdk/ppc/fpu.h>
 
 #include "engine/objects/objects_kinds_records.h"
+#include "engine/objects/objects_services_api.h"
 #include "motion/animation/action_control_api.h"
 #include "motion/animation/animation_api.h"
 #include "motion/animation/animation_state_access.h"
@@ -19,6 +21,8 @@ inline constexpr auto& kMillisecondsToSeconds = image::kImageFloat5DA0;
 inline constexpr auto& kSecondsToMilliseconds = image::kImageFloat5DA8;
 inline constexpr auto& kFixedStep = image::kOne;
 inline constexpr auto& kRestartPosition = image::kZero;
+// The update count stops here (a start sets it there too).
+inline constexpr uint16_t kUpdateCountLimit = 0xFFFF;
 
 // The position the clock gives: (now - start) x rate as an unsigned 32-bit count of
 // milliseconds, times the seconds factor; or the previous position plus the fixed step.
@@ -46,6 +50,25 @@ float StepPosition(const StatePtr& a, uint32_t now) {
 }
 
 }  // namespace
+
+uint32_t PreStepAnimation(uint32_t node) {
+  vdk::guest::Enter(kPreStepAnimation);
+  const StatePtr a = StateOfNode(node);
+  const uint32_t current = a->current_action;
+  if (current == 0) return 1;
+  const ClipPtr clip(uint32_t{ActionPtr(current)->clip});
+  if (clip.address() == 0) return 0;
+  if (a->frame_rate == 0) return 1;
+  if (a->action_start_word != kUpdateCountLimit) a->action_start_word = uint16_t{a->action_start_word} + 1;
+  if (a->single_frame_loop == 0) return 0;
+  // The root motion a one-frame clip's loop onto itself left for this step, at its whole frame.
+  const uint16_t frame = static_cast<uint16_t>(vdk::ppc::ConvertToInt32TowardZero(a->position));
+  if (GetFrameRootMotion(clip, frame) != 0)
+    engine::objects::kApplyAnimatedMotion(node, a->previous_position);
+  a->single_frame_loop = 0;
+  return 1;
+}
+VDK_GUEST_FUNCTION(kPreStepAnimation, PreStepAnimation);
 
 void AdvanceAnimationTime(uint32_t node) {
   vdk::guest::Enter(kAdvanceAnimationTime);
