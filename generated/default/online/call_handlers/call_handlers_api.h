@@ -79,3 +79,5 @@
 #include "online/call_handlers/fallback_call_operation.h"
 // The counted reference's hold and release, shared comparisons, the second table-only base.
 #include "online/call_handlers/small_methods.h"
+// The typed element operations of the message stream and the bit stream.
+#include "online/call_handlers/typed_stream_elements.h"
