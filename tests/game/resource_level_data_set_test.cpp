@@ -513,7 +513,47 @@ TEST(LevelDataSetLayout, EachLevelsObjectsHoldTheirRecords) {
         const uint32_t channel = (colour >> (16 - 8 * k)) & 0xFF;
         EXPECT_EQ(word(light + 252 + 4 * k), std::bit_cast<uint32_t>(channel / 255.0f)) << k;
       }
-      EXPECT_EQ(d.size(), light + 272);
+      // The volume node's box (every point) and its one child, the level's mesh node.
+      EXPECT_EQ(word(v + 48), 0x10u);  // its volumes are boxes
+      const size_t box = word(v + 52) - 0x41400000u;
+      EXPECT_EQ(word(box + 0), 0xC9742400u);
+      EXPECT_EQ(word(box + 20), 0x49742400u);
+      EXPECT_EQ(word(v + 16), 1u);
+      EXPECT_EQ(word(v + 8), at(s.mesh_node));
+      EXPECT_EQ(word(v + 12), at(s.mesh_node));
+      EXPECT_EQ(d.size(), box + 24);
+    }
+    {
+      // The mesh node (owner kind 0x400) and its mesh record: the level asset's 4 or 5 vertices
+      // and 2 or 3 faces, one entry of kind 1 naming its part.
+      const uint32_t vertices = level == 0 ? 4 : 5;
+      const uint32_t faces = level == 0 ? 2 : 3;
+      const size_t n = s.mesh_node;
+      EXPECT_EQ(word(n + 0), 0x400u);
+      EXPECT_EQ(word(n + 4), at(s.mesh));
+      EXPECT_EQ(word(n + 28), at(s.volume_node));
+      const size_t m = s.mesh;
+      EXPECT_EQ(word(m + 36), vertices << 16 | 1);
+      EXPECT_EQ(word(m + 88), 0u);
+      const size_t kinds = word(m + 16) - 0x41400000u;
+      EXPECT_EQ(word(kinds), 1u << 16);
+      const size_t part = word(word(m + 20) - 0x41400000u) - 0x41400000u;
+      EXPECT_EQ(part, m + 92);
+      EXPECT_EQ(word(part + 4), faces << 16 | vertices);  // triangles, texture coordinates
+      EXPECT_EQ(word(part + 8), 1u << 16);                // one layer
+      EXPECT_EQ(word(part + 40), vertices << 16);         // source vertices
+      EXPECT_EQ(word(part + 76), 0xFFFFFFFFu);            // every pass
+      // The first position: level 1's (-1, -1, 0), level 2's (0, 0, 0).
+      const size_t positions = word(m + 0) - 0x41400000u;
+      EXPECT_EQ(word(positions + 0), level == 0 ? 0xBF800000u : 0u);
+      EXPECT_EQ(word(positions + 4), level == 0 ? 0xBF800000u : 0u);
+      EXPECT_EQ(word(positions + 8), 0u);
+      // The corners' positions: the asset's first face.
+      const size_t corners = word(part + 12) - 0x41400000u;
+      EXPECT_LT(word(corners) >> 16, vertices);
+      const size_t material = word(part + 0) - 0x41400000u;
+      EXPECT_EQ(word(material + 100), 1u);  // one stage
+      EXPECT_EQ(d[material + 108], 0u);     // of blend mode 0
     }
     // The global root's children: the script's object, then the viewer.
     EXPECT_EQ(word(0x900 + 0), 1u);

@@ -138,7 +138,8 @@ uint32_t ClearWord(uint32_t colour) {
 }
 
 // The looks of the two levels: the views' clears in each level's colour. No mesh draw is
-// expected: the levels' scenes hold no mesh node, so no level mesh is listed, built or drawn.
+// expected: each level's mesh is listed and built, and the view draw hands it to the mesh draw
+// every frame, but no draw of its part reaches the device yet.
 std::vector<LevelLook> LevelLooks() {
   std::vector<LevelLook> looks;
   for (uint32_t i = 0; i < layout::kLevelCount; ++i) {
@@ -199,6 +200,19 @@ std::vector<std::string> RunFailures(const EndToEndRun& run) {
                !shortfall.empty()) {
       failures.push_back("draw log: " + shortfall);
     }
+  }
+  // Each level's load lists the level's one mesh (its scene's mesh node) for the renderer.
+  size_t listings = 0;
+  size_t one_mesh = 0;
+  for (const std::string& message : messages) {
+    if (!message.starts_with("level resources: ")) continue;
+    ++listings;
+    if (message.starts_with("level resources: 1 meshes listed")) ++one_mesh;
+  }
+  if (listings != layout::kLevelCount || one_mesh != listings) {
+    failures.push_back("level resources: " + std::to_string(listings) + " listings, " +
+                       std::to_string(one_mesh) + " of one mesh; expected one of one mesh for " +
+                       "each of the " + std::to_string(layout::kLevelCount) + " levels");
   }
   if (const std::string leak = LevelChannelsLeak(LevelChannelsCounts(messages)); !leak.empty()) {
     failures.push_back("level channels: " + leak);

@@ -119,6 +119,8 @@ struct Snapshot {
   // the script and the viewer bound to view slot 0.
   size_t global_root = 0;  // the parent node of the level's objects
   size_t volume_node = 0;  // the level's volume node, under the root node
+  size_t mesh_node = 0;    // the level's mesh node, under the volume node
+  size_t mesh = 0;         // its mesh record
   size_t script = 0;
   ObjectRecords script_object;
   ObjectRecords viewer;

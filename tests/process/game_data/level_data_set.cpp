@@ -114,6 +114,12 @@ void AppendLevelObjects(Snapshot& s, uint32_t level_index) {
       AppendLevelVolume(b, kSnapshotBase, root, kLevels[level_index].clear_colour);
   s.volume_node = volume.node;
   LinkChildren(b, kSnapshotBase, s.root_node, {volume.node});
+  // The level's mesh under its volume: the level load lists it for the renderer, the view draw
+  // draws it with the volume's subtree.
+  const MeshRecords mesh = AppendLevelMesh(b, kSnapshotBase, volume.node, level_index + 1);
+  s.mesh_node = mesh.node;
+  s.mesh = mesh.mesh;
+  LinkChildren(b, kSnapshotBase, volume.node, {mesh.node});
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <bit>
 
+#include "game_data/asset_mesh.h"
 #include "game_data/level_data_set.h"
 
 namespace tavo::test::game_data {
@@ -167,6 +168,78 @@ VolumeRecords AppendLevelVolume(Bytes& b, uint32_t base, uint32_t parent_address
             std::bit_cast<uint32_t>(static_cast<float>(channels[k]) / 255.0f));
   }
   b.Patch(r.light + kLightSecondColour + 12, std::bit_cast<uint32_t>(1.0f));
+  return r;
+}
+
+MeshRecords AppendLevelMesh(Bytes& b, uint32_t base, size_t volume_offset, uint32_t level) {
+  MeshRecords r;
+  const MeshAsset asset = BuildLevelMesh(level);
+  const uint32_t vertices = asset.vertex_count;
+  const uint32_t faces = asset.face_count;
+  const auto at = [base](size_t offset) { return base + static_cast<uint32_t>(offset); };
+  const auto copy = [&b](const std::vector<uint8_t>& from, size_t first, size_t count) {
+    for (size_t i = 0; i < count; ++i) b.U8(from[first + i]);
+  };
+  const auto align4 = [&b] { b.Fill((4 - b.size() % 4) % 4, 0); };
+  Align16(b);
+  const uint32_t local = Here(b, base);
+  AppendIdentityTransform(b);
+  const uint32_t global = Here(b, base);
+  AppendIdentityTransform(b);
+  Align16(b);
+  r.node = b.size();
+  r.mesh = r.node + kSceneNodeBytes;
+  r.part = r.mesh + kMeshRecordBytes;
+  // The arrays after the part, each 4-aligned: positions, the entry's kind, the entry, the
+  // corners' positions and texture coordinates, the triangle words, the texture coordinates, the
+  // part's source vertices.
+  const auto aligned = [](size_t n) { return (n + 3) & ~size_t{3}; };
+  const size_t positions = r.part + kMeshPartBytes;
+  const size_t kinds = positions + 12 * vertices;
+  const size_t entries = kinds + 4;
+  const size_t corner_positions = entries + 4;
+  const size_t corner_tex_coords = corner_positions + aligned(asset.indices.size());
+  const size_t triangle_words = corner_tex_coords + aligned(asset.indices.size());
+  const size_t tex_coords = triangle_words + 12 * faces;
+  const size_t source_vertices = tex_coords + 8 * vertices;
+  r.material = source_vertices + aligned(2 * vertices);
+
+  AppendSceneNode(b, kOwnerMesh, at(r.mesh), at(volume_offset), local, global);
+  // The mesh record: positions, no normals or stage texture set, one entry of kind 1 (a part).
+  b.U32(at(positions)).U32(0).U32(0).U32(0).U32(at(kinds)).U32(at(entries));
+  b.Fill(12, 0);
+  b.U32(vertices << 16 | 1);  // vertex count, entry count
+  b.Fill(kMeshRecordBytes - 40, 0);
+  // The part: its material, its triangles, one texture-coordinate layer, its arrays, every pass.
+  b.U32(at(r.material)).U32(faces << 16 | vertices).U32(1u << 16);
+  b.U32(at(corner_positions)).U32(at(corner_tex_coords)).U32(at(triangle_words));
+  b.U32(at(tex_coords)).Fill(8, 0).U32(at(source_vertices)).U32(vertices << 16);
+  b.Fill(kMeshPartBytes - 44 - 4, 0);
+  b.U32(0xFFFFFFFF);
+  for (uint32_t v = 0; v < vertices; ++v) copy(asset.vertices, 32 * v, 12);
+  b.U32(1u << 16);
+  b.U32(at(r.part));
+  copy(asset.indices, 0, asset.indices.size());
+  align4();
+  copy(asset.indices, 0, asset.indices.size());
+  align4();
+  b.Fill(12 * faces, 0);
+  for (uint32_t v = 0; v < vertices; ++v) copy(asset.vertices, 32 * v + 24, 8);
+  for (uint32_t v = 0; v < vertices; ++v) {
+    b.U8(static_cast<uint8_t>(v >> 8));
+    b.U8(static_cast<uint8_t>(v));
+  }
+  align4();
+  // The material: one stage, of blend mode 0 and no texture; no render-state feature bits.
+  b.Fill(kMaterialStageCountWord, 0);
+  b.U32(1);
+  b.Fill(kMaterialBytes - kMaterialStageCountWord - 4, 0);
+  // The volume node's box: every point.
+  r.box = b.size();
+  for (int k = 0; k < 3; ++k) b.F32(-kVolumeReach);
+  for (int k = 0; k < 3; ++k) b.F32(kVolumeReach);
+  b.Patch(volume_offset + kNodeVisualVolumeWord, at(r.box));
+  b.Patch(volume_offset + kNodeFlagsWord, kNodeFlagBoxVolumes);
   return r;
 }
 

@@ -80,6 +80,33 @@ struct VolumeRecords {
 VolumeRecords AppendLevelVolume(Bytes& b, uint32_t base, uint32_t parent_address,
                                 uint32_t colour);
 
+// The level's mesh: a mesh node (owner kind 0x400) under the level's volume node, and its mesh
+// record: the level asset's vertex positions, one entry, a part of every face of the asset (its
+// corners' positions and texture coordinates the asset's indices, one texture-coordinate layer,
+// the asset's texture coordinates, a material of one untextured stage of blend mode 0). The volume
+// node gets a box holding every point (the view draw draws a volume's subtree only when its node
+// has one).
+inline constexpr uint32_t kOwnerMesh = 0x400;
+inline constexpr size_t kMeshRecordBytes = 92;
+inline constexpr size_t kMeshPartBytes = 80;
+inline constexpr size_t kBoxBytes = 24;
+inline constexpr size_t kMaterialBytes = 392;
+inline constexpr size_t kMaterialStageCountWord = 100;
+inline constexpr size_t kNodeFlagsWord = 48;
+inline constexpr size_t kNodeVisualVolumeWord = 52;
+inline constexpr uint32_t kNodeFlagBoxVolumes = 0x10;
+struct MeshRecords {
+  size_t node = 0;
+  size_t mesh = 0;
+  size_t part = 0;
+  size_t material = 0;
+  size_t box = 0;  // the volume node's box
+};
+// Appends (16-aligned) the mesh node's transforms, the node under the volume node at
+// volume_offset, the mesh record, its part and their arrays, and the volume node's box; level is
+// the asset's level number (1 or 2). The caller links the node under the volume node.
+MeshRecords AppendLevelMesh(Bytes& b, uint32_t base, size_t volume_offset, uint32_t level);
+
 // The component-kind table of the image: eleven 24-byte entries of function addresses (link,
 // unused, create, destroy, reset, per-mode) at 0x82836CF8.
 inline constexpr uint32_t kComponentKindTable = 0x82836CF8;
