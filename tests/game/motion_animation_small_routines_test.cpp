@@ -85,11 +85,13 @@ TEST_F(SmallRoutinesTest, WordGettersByAddressAndByTheirOtherNames) {
 
 TEST_F(SmallRoutinesTest, IntegerPairGoesToTheCurrentRecord) {
   uint32_t applied_record = 0, applied_pair = 0;
-  RegisterDouble(animation::kGetCurrentAnimationRecord, []() { return 0x82960000u; });
-  RegisterDouble(animation::kApplyPairToRecord, [&](uint32_t record, uint32_t pair) {
-    applied_record = record;
-    applied_pair = pair;
-  });
+  RegisterDouble<uint32_t()>(animation::kGetCurrentAnimationRecord.kAddress,
+                             []() { return 0x82960000u; });
+  RegisterDouble<void(uint32_t, uint32_t)>(animation::kApplyPairToRecord.kAddress,
+                                           [&](uint32_t record, uint32_t pair) {
+                                             applied_record = record;
+                                             applied_pair = pair;
+                                           });
   animation::kApplyAnimationPair(0x82950040);
   EXPECT_EQ(applied_record, 0x82960000u);
   EXPECT_EQ(applied_pair, 0x82950040u);

@@ -63,7 +63,7 @@ TEST_F(SoundGlueTest, TheFirstTeardownStepShutsTheSoundOutputDown) {
     SCOPED_TRACE(lock);
     freed.clear();
     PlantU32(kStreamPumpLock, lock);
-    anim::kAnimationTeardownA();
+    EXPECT_EQ(anim::kAnimationTeardownA(), 3u);
     EXPECT_EQ(freed, lock == 0 ? std::vector<uint32_t>{} : std::vector<uint32_t>{lock});
   }
 }

@@ -61,7 +61,7 @@ TEST_F(SoundEmitterCallbacksTest, AScriptsTwoSettingsBecomeTheDefaultRange) {
   EXPECT_EQ(ReadU32(kRangeDefault), static_cast<uint32_t>(3 * kFixed));
   EXPECT_EQ(ReadU32(kRangeDefault + 4), static_cast<uint32_t>(-kFixed / 2));
   EXPECT_EQ(ReadU8(kRangeDefault + 8), 0);
-  EXPECT_EQ(tavo::motion::animation::kGetCurrentAnimationRecord(),
+  EXPECT_EQ(tavo::motion::animation::kGetCurrentAnimationRecord().address(),
             api::GetSoundInstanceRegistry().address());
 }
 

@@ -60,7 +60,7 @@ VDK_GUEST_FUNCTION(kGetWord4, GetWord4);
 
 void ApplyAnimationPair(uint32_t pair) {
   vdk::guest::Enter(kApplyAnimationPair);
-  kApplyPairToRecord(kGetCurrentAnimationRecord(), pair);
+  kApplyPairToRecord(kGetCurrentAnimationRecord(), vdk::GuestPtr<sound::api::EmitterRangeRecord>(pair));
 }
 VDK_GUEST_FUNCTION(kApplyAnimationPair, ApplyAnimationPair);
 

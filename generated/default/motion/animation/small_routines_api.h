@@ -7,6 +7,9 @@
 
 #include <vdk/guest/entry.h>
 
+#include "sound/api/emitter_callbacks_api.h"
+#include "sound/api/instance_registry_api.h"
+
 namespace tavo::motion::animation {
 
 // Switch byte 0x82C060C0 = 1 for a non-zero value (a text argument's address), else 0. Also
@@ -33,13 +36,10 @@ inline constexpr vdk::guest::Entry<0x8211D878, uint32_t(uint32_t record)> kGetWo
 inline constexpr vdk::guest::Entry<0x8211D880, uint32_t(uint32_t record)> kGetWord4;
 inline constexpr auto& kGetRecordWord0 = kGetWord0;
 
-// The two routines the integer-pair entry calls, seen with plain words: the sound engine's
-// instance registry and its default range setter (sound::api::kGetSoundInstanceRegistry and
-// kSetDefaultEmitterRange, which are registered at these addresses); the pair is the range's two
-// 16.16 values.
-inline constexpr vdk::guest::Entry<0x821481C0, uint32_t()> kGetCurrentAnimationRecord;
-inline constexpr vdk::guest::Entry<0x82146E00, void(uint32_t record, uint32_t pair)>
-    kApplyPairToRecord;
+// The two routines the integer-pair entry calls: the sound engine's instance registry and its
+// default range setter (the pair is the range's two 16.16 values).
+inline constexpr auto& kGetCurrentAnimationRecord = sound::api::kGetSoundInstanceRegistry;
+inline constexpr auto& kApplyPairToRecord = sound::api::kSetDefaultEmitterRange;
 // Hands a script's two settings (the address of two words) to the sound engine's default range.
 // Also PassSoundRegistrySettings.
 inline constexpr vdk::guest::Entry<0x82140E00, void(uint32_t pair)> kApplyAnimationPair;

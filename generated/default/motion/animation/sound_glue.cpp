@@ -12,6 +12,7 @@
 namespace tavo::motion::animation {
 
 inline constexpr uint32_t kRandomMax = 32767;
+inline constexpr uint32_t kShutDownStepAnswer = 3;
 
 uint32_t RandomUpTo(uint32_t n) {
   vdk::guest::Enter(kRandomScaled);
@@ -25,9 +26,10 @@ uint32_t ReturnZero() {
   return 0;
 }
 
-void ShutDownSoundStep() {
+uint32_t ShutDownSoundStep() {
   vdk::guest::Enter(kShutDownSoundStep);
   sound::playback::SoundOutputStop();
+  return kShutDownStepAnswer;
 }
 VDK_GUEST_FUNCTION(kShutDownSoundStep, ShutDownSoundStep);
 

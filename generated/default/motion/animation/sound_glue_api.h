@@ -14,9 +14,9 @@ uint32_t RandomUpTo(uint32_t n);
 // 0: a method that answers nothing.
 uint32_t ReturnZero();
 // The sound engine's step of the teardown at quit: the audio output stopped (the mixer thread
-// stopped and waited for, the audio engine's voice and engine released, the pump's lock freed).
-// The console answers 3, which its one caller does not read.
-inline constexpr vdk::guest::Entry<0x82140D80, void()> kShutDownSoundStep;
-void ShutDownSoundStep();
+// stopped and waited for, the audio engine's voice and engine released, the pump's lock freed);
+// answers 3, which its one caller does not read.
+inline constexpr vdk::guest::Entry<0x82140D80, uint32_t()> kShutDownSoundStep;
+uint32_t ShutDownSoundStep();
 
 }  // namespace tavo::motion::animation
