@@ -1,8 +1,9 @@
 // Multi-frame actions (started once, stepped every frame until finished) and sub-script calls,
 // both kept in place across frames by the running instance's suspension table.
 //
-// Bounds: an action index past the action table is a script error (status 0, the arguments
-// passed over); sub-scripts nest at most kMaxSubScriptDepth deep (a sub-script that calls itself
+// Bounds: an action index past the action table, or an entry whose start or step handler no
+// function serves, is a script error (status 0, the arguments passed over; a step ends the
+// action); sub-scripts nest at most kMaxSubScriptDepth deep (a sub-script that calls itself
 // is reported and yields status 0 at the level past the bound).
 #include "script/interpreter/interpreter_api.h"
 #include "script/interpreter/interpreter_error_codes.h"
@@ -50,6 +51,10 @@ uint32_t StepAction(uint32_t owner, uint32_t index) {
     return kStatusActionDone;
   }
   const uint32_t step = At<vdk::be_u32>(kActionStepTable.EntryAddress(index));
+  if (!HandlerServed(step)) [[unlikely]] {
+    kReportScriptError(kErrorIndexNotServedA, 0);
+    return kStatusActionDone;
+  }
   return vdk::guest::Call<ActionStepFn>(step, owner, index);
 }
 VDK_GUEST_FUNCTION(kStepAction, StepAction);
@@ -62,6 +67,11 @@ uint32_t StartAction(uint32_t owner, uint32_t first, uint32_t index, uint32_t re
     return SkipCallArguments(first);
   }
   const uint32_t start = At<vdk::be_u32>(kActionStartTable.EntryAddress(index));
+  if (!HandlerServed(start)) [[unlikely]] {
+    kReportScriptError(kErrorIndexNotServedA, 0);
+    StoreStatus(result, 0);
+    return SkipCallArguments(first);
+  }
   const uint32_t next = vdk::guest::Call<ActionStartFn>(start, owner, first, index, result);
   StoreStatus(result, StepAction(owner, index) & 0xFF);
   return next;
@@ -73,6 +83,13 @@ uint32_t RunActionNode(uint32_t owner, uint32_t node, uint32_t result) {
   const uint32_t index = At<ScriptNode>(node).payload;
   if (index >= kActionStartTable.count) {
     kReportScriptError(kErrorBadBuiltinIndex, 0);
+    StoreStatus(result, 0);
+    return ActionEnd(node);
+  }
+  // A command without both of its handlers never opens a suspension.
+  if (!HandlerServed(At<vdk::be_u32>(kActionStartTable.EntryAddress(index))) ||
+      !HandlerServed(At<vdk::be_u32>(kActionStepTable.EntryAddress(index)))) [[unlikely]] {
+    kReportScriptError(kErrorIndexNotServedA, 0);
     StoreStatus(result, 0);
     return ActionEnd(node);
   }

@@ -1,8 +1,11 @@
 // Built-in calls: the call nodes of the procedure, function, condition and value-handler tables,
 // the procedure status, the pending target and its resolution, and the tables' lookups. An index
 // past its table is a script error: the call's arguments are passed over and it yields status 0
-// (a procedure), an unchanged value (a function) or false (a condition).
+// (a procedure), an unchanged value (a function) or false (a condition). An entry whose handler
+// no function serves is refused the same way, as the error a handler gives for an index it does
+// not serve (39, for a condition 43).
 #include "script/interpreter/interpreter_api.h"
+#include "script/interpreter/interpreter_error_codes.h"
 #include "script/interpreter/interpreter_internal.h"
 #include "script/interpreter/interpreter_tables.h"
 
@@ -18,11 +21,20 @@ inline constexpr Entry<0x82264B98, NodeHandlerFn> kCallConditionNode;
 inline constexpr Entry<0x82264B58, NodeHandlerFn> kCallTableANode;
 inline constexpr Entry<0x82264C38, NodeHandlerFn> kCallTableBNode;
 
-// The handler word of entry index, or 0 (reported) for an index past the table or an empty entry.
+// The handler word of entry index, or 0 (reported) for an index past the table, an empty entry
+// or a handler no function serves (reported as not_served).
 [[gnu::always_inline]] inline uint32_t HandlerOf(const vdk::guest::ImageTable& table,
-                                                 uint32_t index) {
+                                                 uint32_t index,
+                                                 ScriptError not_served = kErrorIndexNotServedA) {
   const uint32_t handler = TableWord(table, index);
-  if (handler == 0) kReportScriptError(kErrorBadBuiltinIndex, 0);
+  if (handler == 0) {
+    kReportScriptError(kErrorBadBuiltinIndex, 0);
+    return 0;
+  }
+  if (!HandlerServed(handler)) [[unlikely]] {
+    kReportScriptError(not_served, 0);
+    return 0;
+  }
   return handler;
 }
 
@@ -87,7 +99,8 @@ uint32_t CallConditionNode(uint32_t owner, uint32_t node, uint32_t result) {
   vdk::guest::Enter(kCallConditionNode);
   const uint32_t first = node + kNodeSize;
   vdk::guest::StackLocal<vdk::be_u32> truth;
-  const uint32_t handler = HandlerOf(kConditionTable, At<ScriptNode>(node).payload);
+  const uint32_t handler =
+      HandlerOf(kConditionTable, At<ScriptNode>(node).payload, kErrorConditionNotServed);
   const uint32_t next = handler == 0
                             ? SkipCallArguments(first)
                             : vdk::guest::Call<ConditionFn>(handler, owner, first, truth.address());

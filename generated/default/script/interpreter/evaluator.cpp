@@ -47,7 +47,7 @@ uint32_t EvaluateScriptNode(uint32_t owner, uint32_t node, uint32_t result) {
       type < kNodeTypeCount
           ? uint32_t{vdk::guest::At<vdk::be_u32>(kNodeHandlerTable.EntryAddress(type))}
           : 0;
-  if (handler == 0) {
+  if (!HandlerServed(handler)) [[unlikely]] {
     kReportScriptError(kErrorBadNodeType, 0);
     StoreStatus(result, kStatusEndOfList);
     return node;

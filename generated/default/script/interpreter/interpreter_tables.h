@@ -6,6 +6,8 @@
 
 #include <vdk/guest/guest.h>
 #include <vdk/guest/registry.h>
+#include <vdk/ppc/calls.h>
+#include <vdkruntime/indirect.h>
 
 #include "script/interpreter/interpreter_records.h"
 
@@ -70,6 +72,15 @@ inline uint32_t TableWord(const vdk::guest::ImageTable& table, uint32_t index,
 inline uint32_t TableFlag(const vdk::guest::ImageTable& table, uint32_t index) {
   if (index >= table.count) return 0;
   return vdk::guest::At<vdk::be_u8>(table.EntryAddress(index) + kBuiltinFlagOffset);
+}
+
+// True when a function serves the handler address an entry holds. A player's image holds
+// entries whose handler this program does not have; the call nodes refuse those as the script
+// error of an index nobody serves instead of calling into nothing.
+inline bool HandlerServed(uint32_t handler) {
+  if (vdk::ppc::TableFunction(vdk::guest::Base(), handler) != nullptr) [[likely]]
+    return true;
+  return handler != 0 && vdk::runtime::FindExtraFunction(handler) != nullptr;
 }
 
 }  // namespace tavo::script::interpreter

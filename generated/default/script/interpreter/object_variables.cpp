@@ -64,13 +64,15 @@ uint32_t HandlerWord(uint32_t type, bool store) {
   return store ? entry.store_handler : entry.load_handler;
 }
 
-uint32_t CallHandler(uint32_t handler, uint32_t storage, uint32_t element, uint32_t value) {
-  return vdk::guest::Call<VariableHandlerFn>(handler, storage, element, value);
-}
-
 uint32_t Fault(ScriptError code = kErrorBadVariable) {
   kReportScriptError(code, 0);
   return 0;
+}
+
+// A type entry whose handler no function serves is the fault of a variable type nobody handles.
+uint32_t CallHandler(uint32_t handler, uint32_t storage, uint32_t element, uint32_t value) {
+  if (!HandlerServed(handler)) [[unlikely]] return Fault();
+  return vdk::guest::Call<VariableHandlerFn>(handler, storage, element, value);
 }
 
 // The element of an array variable, or 0 when the array's element type is no scalar or vector
