@@ -153,6 +153,9 @@ inline constexpr uint32_t kFirstRotationCode = 495;
 // a sub-element of its model): the image reaches it through the procedure table's slots 172 to
 // 254, bound by slot 172.
 uint32_t ProcTransformNode(uint32_t owner, uint32_t first);
+
+// The save-data procedure (indices 715 to 733): named save entries and save files.
+uint32_t ProcSaveData(uint32_t owner, uint32_t first, uint32_t result);
 inline constexpr uint32_t kRotationCodeCount = 20;
 
 // Teleports the node: the translation of its global and then its local transform becomes the

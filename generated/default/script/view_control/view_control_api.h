@@ -164,6 +164,8 @@ uint32_t CondEvaluateOnly(uint32_t owner, uint32_t first, uint32_t truth_word);
 uint32_t CondAnimation(uint32_t owner, uint32_t first, uint32_t truth_word);
 uint32_t CondAnimationRecordFlag(uint32_t owner, uint32_t first, uint32_t truth_word);
 uint32_t CondOwnerMisc(uint32_t owner, uint32_t first, uint32_t truth_word);
+uint32_t CondObjectPair(uint32_t owner, uint32_t first, uint32_t truth_word);
+uint32_t CondTargetRecordFlag(uint32_t owner, uint32_t first, uint32_t truth_word);
 uint32_t FuncGetSelfObject(uint32_t owner, uint32_t first, uint32_t result);
 uint32_t FuncGetDistinguishedObject(uint32_t owner, uint32_t first, uint32_t result);
 uint32_t FuncGetViewSlotObject(uint32_t owner, uint32_t first, uint32_t result);

@@ -1,0 +1,154 @@
+// The save-data procedure run from assembled nodes through the procedure table's entries 715 to
+// 733: which arguments each index consumes and which save-entry and save-file services it calls
+// with what. The services are doubles at their entries:
+//   ParseSaveEntryOptions 0x8210ABE8 (text, word, byte, byte), SaveStorageType 0x8210AE50,
+//   DefineSaveEntry 0x8210B1A0 (name, type, count, flag, flag), DeleteSaveEntry 0x8210B2D8,
+//   FinishSaveEntry 0x8210B308, StoreSaveEntryElement 0x8210B420 (name, index, value),
+//   SaveGameToStorage 0x8210C5F0 (name, flag), LoadSaveFile 0x8210CDB8, TestSaveFile 0x8210C0C0,
+//   ListSaveFiles 0x8210C170, PrepareAutoSave 0x82104BE0; auto-save switch byte 0x82839516,
+//   auto-save word 0x82BC90CC, auto-save name 0x82886618.
+#include <cstdint>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "script_builtins_call_fixture.h"
+
+namespace tavo::test::script {
+namespace {
+
+constexpr uint32_t kHandler = 0x82814800;  // the image's entry of the save-data handler
+constexpr uint32_t kName = kScratch + 0x100;
+constexpr uint32_t kOptions = kScratch + 0x140;
+constexpr uint32_t kAutoSaveSwitch = 0x82839516;
+constexpr uint32_t kAutoSaveWord = 0x82BC90CC;
+constexpr uint32_t kAutoSaveName = 0x82886618;
+
+class SaveDataTest : public BuiltinCallTest {
+ protected:
+  void SetUp() override {
+    BuiltinCallTest::SetUp();
+    for (uint32_t i = 715; i <= 733; ++i) PlantSlot(kProcedureTable, 8, i, kHandler);
+    BindRegisteredSlots();
+    PlantText(kName, "slot");
+    PlantText(kOptions, "SD");
+    RegisterDouble<void(uint32_t, uint32_t, uint32_t, uint32_t)>(
+        0x8210ABE8, [this](uint32_t text, uint32_t word, uint32_t a, uint32_t b) {
+          Add("options " + Text(text));
+          PlantU32(word, 7);
+          PlantU8(a, 1);
+          PlantU8(b, 2);
+        });
+    RegisterDouble<uint32_t(uint32_t)>(0x8210AE50, [](uint32_t type) { return type + 100; });
+    RegisterDouble<void(uint32_t, uint32_t, uint32_t, uint8_t, uint8_t)>(
+        0x8210B1A0, [this](uint32_t name, uint32_t type, uint32_t count, uint8_t a, uint8_t b) {
+          Add("define " + Text(name) + " " + N(type) + " " + N(count) + " " + N(a) + " " + N(b));
+        });
+    RegisterDouble<void(uint32_t)>(0x8210B2D8,
+                                   [this](uint32_t name) { Add("delete " + Text(name)); });
+    RegisterDouble<void(uint32_t)>(0x8210B308,
+                                   [this](uint32_t name) { Add("finish " + Text(name)); });
+    RegisterDouble<void(uint32_t, uint32_t, uint32_t)>(
+        0x8210B420, [this](uint32_t name, uint32_t index, uint32_t value) {
+          Add("store " + Text(name) + " " + N(index) + " " + N(ReadU32(value)) + " " +
+              N(ReadU32(value + 12)));
+        });
+    RegisterDouble<uint8_t(uint32_t, uint8_t)>(0x8210C5F0, [this](uint32_t name, uint8_t flag) {
+      Add("save " + Text(name) + " " + N(flag) + " word " + N(ReadU32(kAutoSaveWord)));
+      return uint8_t{1};
+    });
+    RegisterDouble<uint8_t(uint32_t)>(0x8210CDB8, [this](uint32_t name) {
+      Add("load " + Text(name));
+      return uint8_t{1};
+    });
+    RegisterDouble<uint8_t(uint32_t)>(0x8210C0C0, [this](uint32_t name) {
+      Add("test " + Text(name));
+      return uint8_t{1};
+    });
+    RegisterDouble<uint32_t()>(0x8210C170, [this]() {
+      Add("list");
+      return 1u;
+    });
+    RegisterDouble<void()>(0x82104BE0, [this]() { Add("prepare"); });
+    PlantString(kAutoSaveName, "auto");
+  }
+  std::string Text(uint32_t address) const {
+    return address == 0 ? "-" : ReadString(address);
+  }
+};
+
+TEST_F(SaveDataTest, EachIndexConsumesItsArgumentsAndCallsItsService) {
+  struct Case {
+    uint32_t index;
+    std::vector<ArgNode> args;
+    uint32_t consumed;
+    CallLog log;
+  };
+  const Case cases[] = {
+      {715, {TextArg(kName), TextArg(kOptions), FloatArg(3.7f)}, 3,
+       {"options SD", "define slot 7 3 1 2"}},
+      {716, {TextArg(kName), IntArg(9)}, 1, {"delete slot"}},
+      {717, {IntArg(9)}, 0, {}},
+      {718, {IntArg(9)}, 0, {}},
+      {719, {TextArg(kName), IntArg(42)}, 2, {"store slot 0 42 6"}},
+      {720, {TextArg(kName), IntArg(2), IntArg(42)}, 3, {"store slot 2 42 6"}},
+      {721, {TextArg(kName), IntArg(42)}, 2, {"define slot 106 1 1 0", "store slot 0 42 6"}},
+      {722, {TextArg(kName), IntArg(42)}, 2, {"define slot 106 1 1 1", "store slot 0 42 6"}},
+      {729, {TextArg(kName)}, 1, {"save slot 0 word 0"}},
+      {730, {TextArg(kName)}, 1, {"load slot"}},
+      {731, {TextArg(kName)}, 1, {"test slot"}},
+      {732, {IntArg(9)}, 0, {"list"}},
+      // An index past the handler's cases still consumes the name.
+      {714, {TextArg(kName), IntArg(9)}, 1, {}},
+      {734, {TextArg(kName), IntArg(9)}, 1, {}},
+  };
+  for (const Case& c : cases) {
+    log_.clear();
+    PlantSlot(kProcedureTable, 8, c.index, kHandler);
+    BindRegisteredSlots();
+    ScriptNodes nodes;
+    nodes.Add(kTypeCallProcedure, c.index, 0);
+    for (const ArgNode& arg : c.args) nodes.Add(arg.type, arg.payload, 1);
+    nodes.Add(kTypeEnd, 0, 0);
+    PlantScript(kNodes, nodes);
+    EXPECT_EQ(Evaluate(kCallNode), AfterArgs(c.consumed)) << c.index;
+    EXPECT_EQ(log_, c.log) << c.index;
+    EXPECT_EQ(ValueWord(0), 0u) << c.index;  // status 0
+    EXPECT_EQ(ValueType(), 20u) << c.index;
+  }
+  EXPECT_EQ(errors(), std::vector<uint16_t>{});
+}
+
+TEST_F(SaveDataTest, AutoSaveWritesOnlyWhenSwitchedOnWithTheWordSetAroundIt) {
+  for (uint8_t on : {0, 1}) {
+    log_.clear();
+    PlantU8(kAutoSaveSwitch, on);
+    PlantU32(kAutoSaveWord, 5);
+    CallProcedure(728, kHandler, {});
+    const CallLog expected = on == 1 ? CallLog{"prepare", "save auto 1 word 1"} : CallLog{};
+    EXPECT_EQ(log_, expected);
+    EXPECT_EQ(ReadU32(kAutoSaveWord), on == 1 ? 0u : 5u);
+  }
+}
+
+// A value that is no text names no save file: nothing is saved, loaded or tested.
+TEST_F(SaveDataTest, SaveFileCasesWithoutANameAskForNothing) {
+  for (uint32_t index : {729u, 730u, 731u}) {
+    log_.clear();
+    CallProcedure(index, kHandler, {IntArg(5)});
+    EXPECT_EQ(log_, CallLog{}) << index;
+  }
+}
+
+// Reading back an element fills the local value and then finishes the entry (723); 724 does not
+// finish it.
+TEST_F(SaveDataTest, LoadingAnElementFinishesTheEntryOnlyForTheFirstElementForm) {
+  CallProcedure(723, kHandler, {TextArg(kName), IntArg(1)});
+  EXPECT_EQ(log_, CallLog{"finish slot"});
+  log_.clear();
+  CallProcedure(724, kHandler, {TextArg(kName), IntArg(0), IntArg(1)});
+  EXPECT_EQ(log_, CallLog{});
+}
+
+}  // namespace
+}  // namespace tavo::test::script
