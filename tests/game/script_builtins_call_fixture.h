@@ -101,6 +101,24 @@ class BuiltinCallTest : public ScriptInterpreterTest {
                                    (static_cast<uint32_t>(text.size()) + 4) & ~3u);
     return address;
   }
+  // Procedure 100's entry of the procedure table, which a forged address may name: its handler
+  // word and flag planted.
+  static constexpr uint32_t kForgedHandlerSlot = 0x828398E8 + 8 * 100;
+  void PlantHandlerSlot() {
+    PlantU32(kForgedHandlerSlot, 0x82264C98);
+    PlantU32(kForgedHandlerSlot + 4, 0x41424300);
+  }
+  // Makes the call and expects the 16 bytes at address as they were and one script error more,
+  // a bad address (76).
+  template <class Call>
+  void ExpectRefusedUnwritten(uint32_t address, Call call) {
+    const std::vector<uint8_t> before = ReadBytes(address, 16);
+    const size_t reported = errors().size();
+    call();
+    EXPECT_EQ(ReadBytes(address, 16), before);
+    ASSERT_EQ(errors().size(), reported + 1);
+    EXPECT_EQ(errors().back(), 76u);
+  }
   // A text as a compiled script holds it, a block allocated for exactly its characters and its
   // zero (whole words), with kTextSentinel in the word right after the block; answers the
   // sentinel's address.

@@ -185,17 +185,13 @@ TEST_F(ControlProceduresTest, AForgedBindingIsRefused) {
 // The name is written only over a text a compiled script holds: a text value naming a
 // procedure's handler slot or a plain string is refused (76) and keeps its bytes.
 TEST_F(ControlProceduresTest, ABindingNameIsWrittenOnlyOverAScriptText) {
-  constexpr uint32_t kHandlerSlot = 0x828398E8 + 8 * 100;  // procedure 100
   PlantString(kName, "Button A");
   PlantString(kText, "----------");  // not a script text
-  PlantU32(kHandlerSlot, 0x82264C98);
-  PlantU32(kHandlerSlot + 4, 0x41424300);
-  const std::vector<uint8_t> slot = ReadBytes(kHandlerSlot, 16);
-  CallProcedure(166, kBindings, {TextArg(kHandlerSlot), Word(kBinding)});
-  CallProcedure(166, kBindings, {TextArg(kText), Word(kBinding)});
-  EXPECT_EQ(ReadBytes(kHandlerSlot, 16), slot);
-  EXPECT_EQ(ReadString(kText, 64), "----------");
-  EXPECT_EQ(errors(), (std::vector<uint16_t>{76, 76}));
+  PlantHandlerSlot();
+  for (const uint32_t text : {kForgedHandlerSlot, kText}) {
+    ExpectRefusedUnwritten(
+        text, [&] { CallProcedure(166, kBindings, {TextArg(text), Word(kBinding)}); });
+  }
 }
 
 TEST_F(ControlProceduresTest, WaitPollsUntilACaptureSucceeds) {

@@ -252,14 +252,12 @@ TEST_F(TextBuiltinTest, HostileTextsNeverWritePastTheirEnd) {
 // a text value naming a procedure's handler slot, a plain string or the inside of a script text
 // is refused (script error 76) and none of its bytes is written.
 TEST_F(TextBuiltinTest, ADestinationThatIsNoScriptTextIsRefused) {
-  constexpr uint16_t kErrorBadAddress = 76;
-  constexpr uint32_t kHandlerSlot = 0x828398E8 + 8 * 100;  // procedure 100
   constexpr uint32_t kPlain = kT3 + 0x100;
   PlantScriptText(kT1, "12345");
   const struct {
     const char* name;
     uint32_t address;
-  } destinations[] = {{"a handler slot", kHandlerSlot},
+  } destinations[] = {{"a handler slot", kForgedHandlerSlot},
                       {"a plain string", kPlain},
                       {"a script text's inside", kT2 + 2}};
   const struct {
@@ -271,20 +269,16 @@ TEST_F(TextBuiltinTest, ADestinationThatIsNoScriptTextIsRefused) {
   for (const auto& d : destinations) {
     for (const auto& w : writers) {
       SCOPED_TRACE(std::string(w.name) + " into " + d.name);
-      PlantU32(kHandlerSlot, 0x82264C98);
-      PlantU32(kHandlerSlot + 4, 0x41424300);
+      PlantHandlerSlot();
       PlantString(kPlain, "plain text");
       PlantScriptText(kT2, "abcdefgh");
-      const std::vector<uint8_t> before = ReadBytes(d.address, 16);
-      const size_t reported = errors().size();
-      if (w.index == 534) {
-        CallProcedure(534, w.handler, {ObjectArg(0), TextArg(d.address), IntArg(0), IntArg('Z')});
-      } else {
-        CallProcedure(w.index, w.handler, {TextArg(kT1), IntArg(744), TextArg(d.address)});
-      }
-      EXPECT_EQ(ReadBytes(d.address, 16), before);
-      ASSERT_EQ(errors().size(), reported + 1);
-      EXPECT_EQ(errors().back(), kErrorBadAddress);
+      ExpectRefusedUnwritten(d.address, [&] {
+        if (w.index == 534) {
+          CallProcedure(534, w.handler, {ObjectArg(0), TextArg(d.address), IntArg(0), IntArg('Z')});
+        } else {
+          CallProcedure(w.index, w.handler, {TextArg(kT1), IntArg(744), TextArg(d.address)});
+        }
+      });
     }
   }
 }

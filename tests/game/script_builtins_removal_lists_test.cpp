@@ -341,16 +341,15 @@ TEST_F(RemovalAndListTest, AListArgumentOfZeroIsReportedAndItsArgumentsSkipped) 
 // (a procedure's handler slot, whose first byte a count of 0 would clear) is refused (76) before
 // anything is written, and the key is not evaluated.
 TEST_F(RemovalAndListTest, ACollectorRefusesAForgedListBeforeWritingIt) {
-  constexpr uint32_t kHandlerSlot = 0x828398E8 + 8 * 100;  // procedure 100
-  PlantU32(kHandlerSlot, 0x82264C98);
-  PlantU32(kHandlerSlot + 4, kItems);
+  PlantHandlerSlot();
   for (const uint32_t index : {36u, 37u}) {
-    EXPECT_EQ(CallProcedure(index, kListProcedures,
-                            {IntArg(static_cast<int32_t>(kHandlerSlot)), IntArg(0x77)}),
-              AfterArgs(2));
-    EXPECT_EQ(ReadU32(kHandlerSlot), 0x82264C98u) << index;
+    SCOPED_TRACE(index);
+    ExpectRefusedUnwritten(kForgedHandlerSlot, [&] {
+      EXPECT_EQ(CallProcedure(index, kListProcedures,
+                              {IntArg(static_cast<int32_t>(kForgedHandlerSlot)), IntArg(0x77)}),
+                AfterArgs(2));
+    });
   }
-  EXPECT_EQ(errors(), (std::vector<uint16_t>{76, 76}));
 }
 
 }  // namespace

@@ -374,8 +374,6 @@ TEST_F(TextProceduresTest, TheColourComponentsAreWordsScaledByTheFactor) {
 // handler slot, a built-in text of the image or a plain string the script-data construction never
 // made is refused (script error 76) and not one of its bytes is written, by any writer.
 TEST_F(TextProceduresTest, ADestinationThatIsNoScriptTextIsRefusedByEveryWriter) {
-  constexpr uint16_t kErrorBadAddress = 76;
-  constexpr uint32_t kHandlerSlot = 0x828398E8 + 8 * 100;  // procedure 100
   constexpr uint32_t kPlainString = 0x82949800;
   PlantString(kTemplate, "1234##");
   const struct {
@@ -393,24 +391,18 @@ TEST_F(TextProceduresTest, ADestinationThatIsNoScriptTextIsRefusedByEveryWriter)
   const struct {
     const char* name;
     uint32_t address;
-  } destinations[] = {{"a handler slot", kHandlerSlot},
+  } destinations[] = {{"a handler slot", kForgedHandlerSlot},
                       {"an image text", kPlaceholder},
                       {"a plain string", kPlainString}};
   for (const auto& d : destinations) {
     for (const auto& w : writers) {
       SCOPED_TRACE(std::string(w.name) + " into " + d.name);
-      PlantU32(kHandlerSlot, 0x82264C98);
-      PlantU32(kHandlerSlot + 4, 0x41424300);
+      PlantHandlerSlot();
       PlantString(kPlaceholder, "##");
       PlantString(kPlainString, "plain text");
-      const std::vector<uint8_t> before = ReadBytes(d.address, 16);
-      const size_t reported = errors().size();
       std::vector<ArgNode> args{TextArg(d.address)};
       args.insert(args.end(), w.rest.begin(), w.rest.end());
-      CallWith(w.index, w.handler, args);
-      EXPECT_EQ(ReadBytes(d.address, 16), before);
-      ASSERT_EQ(errors().size(), reported + 1);
-      EXPECT_EQ(errors().back(), kErrorBadAddress);
+      ExpectRefusedUnwritten(d.address, [&] { CallWith(w.index, w.handler, args); });
     }
   }
 }

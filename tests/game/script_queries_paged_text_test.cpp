@@ -32,7 +32,6 @@ constexpr uint32_t kDataPath = 0x82944000;
 constexpr uint32_t kTexts = 0x48000000;
 constexpr uint32_t kTextD = kTexts + 0x400;      // localized text 5: 40 characters of room
 constexpr uint32_t kSmallText = kTexts + 0x500;  // localized text 6: "abc"
-constexpr uint32_t kHandlerSlot = 0x828398E8 + 8 * 100;  // localized text 7: procedure 100's slot
 constexpr uint32_t kHeap = 0x82A00000;
 constexpr uint32_t kHeapSize = 0x100000;
 constexpr uint8_t kGuard = 0xA5;
@@ -66,7 +65,7 @@ class PagedTextTest : public BuiltinCallTest {
     RegisterDouble<uint32_t()>(0x82226B10, [] { return kDataPath; });
     RegisterDouble<int32_t(uint32_t)>(0x82101CB0, [](uint32_t t) { return vdk::crt::Atoi(t); });
     RegisterDouble<uint32_t(uint32_t)>(0x82133348, [](uint32_t id) {
-      return id == 5 ? kTextD : (id == 6 ? kSmallText : (id == 7 ? kHandlerSlot : 0u));
+      return id == 5 ? kTextD : (id == 6 ? kSmallText : (id == 7 ? kForgedHandlerSlot : 0u));
     });
     RegisterDouble<uint8_t()>(0x82189028, [] { return uint8_t{1}; });
     RegisterDouble<uint32_t(uint32_t, uint32_t)>(0x82189610, [this](uint32_t size, uint32_t second) {
@@ -269,13 +268,9 @@ TEST_F(PagedTextTest, TextsAreCopiedWithinTheRoomOfTheLocalizedText) {
 TEST_F(PagedTextTest, ALocalizedTextInTheImageIsNotWritten) {
   Write(kDocument);
   ASSERT_EQ(Scan(), 3);
-  PlantU32(kHandlerSlot, 0x82264C98);
-  PlantU32(kHandlerSlot + 4, 0x41424300);
-  const std::vector<uint8_t> before = ReadBytes(kHandlerSlot, 16);
-  EXPECT_EQ(Load(2, 4, 7), 2);
-  EXPECT_EQ(Query(1, 0, 2, 7), 2);
-  EXPECT_EQ(ReadBytes(kHandlerSlot, 16), before);
-  EXPECT_EQ(errors(), (std::vector<uint16_t>{76, 76}));
+  PlantHandlerSlot();
+  ExpectRefusedUnwritten(kForgedHandlerSlot, [&] { EXPECT_EQ(Load(2, 4, 7), 2); });
+  ExpectRefusedUnwritten(kForgedHandlerSlot, [&] { EXPECT_EQ(Query(1, 0, 2, 7), 2); });
 }
 
 TEST_F(PagedTextTest, DimensionsBeyondTheBoundsOrAFailedAllocationMakeNoTable) {
