@@ -59,6 +59,10 @@ class ObjectEvaluationTest : public AnimatedObjectTest {
     });
     RegisterDouble<void(uint32_t)>(0x8213F4C0, [log](uint32_t) { log("flush"); });
     RegisterDouble<void(uint32_t)>(0x8212C750, [log](uint32_t) { log("variants"); });
+    RegisterDouble<void(uint32_t)>(0x82238E08, [log](uint32_t owner) {
+      EXPECT_EQ(owner, kObjectNode);
+      log("instances");
+    });
     RegisterDouble<void(uint32_t, uint32_t)>(
         0x8213E8F0, [log](uint32_t, uint32_t frame) { log("events " + Str(frame)); });
     RegisterDouble<void(uint32_t, uint16_t)>(
@@ -109,7 +113,8 @@ TEST_F(ObjectEvaluationTest, AtTheEndTheFollowUpStartsAtItsOvershoot) {
   PlantU32(kState + 188, kClip);    // the decoded clip: forgotten
   EXPECT_EQ(Evaluate(), 1u);
   const float t = static_cast<float>(5000.0 * static_cast<double>(0.001f));
-  EXPECT_EQ(log_, (std::vector<std::string>{"flush", "entries 2", "variants", "events 0", "rate 25",
+  EXPECT_EQ(log_, (std::vector<std::string>{"flush", "entries 2", "instances", "variants", "events 0",
+                                            "rate 25",
                                             "decode 1 " + Str(static_cast<uint32_t>(t)),
                                             "evaluate " + std::to_string(t),
                                             "apply " + std::to_string(t), "motion -1.000000",
@@ -137,7 +142,7 @@ TEST_F(ObjectEvaluationTest, AStartFrameAskedForWinsOverTheOvershoot) {
   EXPECT_EQ(Evaluate(), 1u);
   EXPECT_EQ(ReadFloat(kState + 112), 7.0f);
   EXPECT_EQ(ReadFloat(kState + 140), 0.0f);
-  EXPECT_EQ(log_[3], "events 7");
+  EXPECT_EQ(log_[4], "events 7");
 }
 
 TEST_F(ObjectEvaluationTest, AStartAtOrPastTheNewClipsEndIsItsLastFrame) {

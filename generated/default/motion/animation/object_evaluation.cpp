@@ -117,6 +117,8 @@ uint32_t EvaluateObjectAnimation(uint32_t node, uint32_t skip_pose, uint32_t ski
           engine::memory::kEngineFree(cell.ptr(), 1);
         });
       }
+      // The instances the clip spawned (the owner's blends the animation runs) are let go.
+      engine::scene::kStopMode5BlendsOfOwner(node);
       state->current_action = next.address();
       engine::objects::kSyncChannelsToAnimation(node);
       current = next;
