@@ -689,9 +689,10 @@ TEST_F(SecondaryTracksTest, ALoopingTracksEventsFireInEveryPass) {
 // and the next track is still advanced.
 TEST_F(SecondaryTracksTest, TheLastPassEndsTheTrackAndTheNextIsStillAdvanced) {
   PlantTracks({{kEntry, 1}, {kSecondEntry, 0}});
+  const uint32_t counters = ReadU32(kEntry + 16);
   freed_.clear();
   Frame(2100);
-  EXPECT_EQ(freed_, std::vector<uint32_t>{kEntry});
+  EXPECT_EQ(freed_, (std::vector<uint32_t>{counters, kEntry})) << "nothing of it is left behind";
   EXPECT_EQ(ReadU32(kTrackList), kSecondEntry);
   EXPECT_EQ(ReadU32(kTrackList + 4), kSecondEntry);
   EXPECT_EQ(ReadU32(kTrackList + 8), 1u);
@@ -715,10 +716,11 @@ TEST_F(SecondaryTracksTest, AnEndlessTrackThreePassesBehindCatchesUpInOneUpdate)
 TEST_F(SecondaryTracksTest, ARestartRemovesOnlyTheMarkedTracks) {
   PlantTracks({{kEntry, 0}, {kSecondEntry, 0}});
   PlantU8(kEntry + 37, 1);
+  const uint32_t counters = ReadU32(kEntry + 16);
   freed_.clear();
   anim::RemoveTracksOnRestart(kNode);
   EXPECT_EQ(SoundValues(), (std::vector<uint32_t>{1, 2}));
-  EXPECT_EQ(freed_, std::vector<uint32_t>{kEntry});
+  EXPECT_EQ(freed_, (std::vector<uint32_t>{counters, kEntry}));
   EXPECT_EQ(ReadU32(kTrackList), kSecondEntry);
   EXPECT_EQ(ReadU32(kTrackList + 8), 1u);
   EXPECT_EQ(ReadU32(kSecondEntry + 4), 0u);

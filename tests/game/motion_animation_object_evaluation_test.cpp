@@ -239,7 +239,7 @@ TEST_F(ObjectEvaluationTest, TheSecondaryTracksAdvanceAndARestartDropsTheMarkedO
   PlantU8(kTrack + 37, 1);   // ends with a restart
   PlantU8(kState + 241, 1);  // a restart asked for
   EXPECT_EQ(Evaluate(), 1u);
-  EXPECT_EQ(freed, std::vector<uint32_t>{kTrack});
+  EXPECT_EQ(freed, std::vector<uint32_t>{kTrack});  // it had no event counters
   EXPECT_EQ(ReadU32(kList), 0u);
   EXPECT_EQ(ReadU32(kList + 8), 0u);
   EXPECT_EQ(ReadU32(kAnchor + 96), 0u);

@@ -87,7 +87,10 @@ void Unlink(EntryPtr e) {
   e->list = 0;
 }
 
+// The entry's event counters (made when the track started; nothing else frees them once the
+// entry is gone), then the entry.
 void FreeEntry(EntryPtr e) {
+  if (e->event_skips != 0) engine::memory::kEngineFree(e.Field(&TrackEntry::event_skips), 1);
   vdk::guest::StackLocal<vdk::be_u32> cell;
   *cell = e.address();
   engine::memory::kEngineFree(cell.ptr(), 1);
