@@ -22,6 +22,15 @@ inline GuestFunction LookupIndirect(uint8_t* base, uint32_t target) {
   return fn != nullptr ? fn : runtime::ResolveIndirectFunction(target);
 }
 
+// True when a call to the target reaches a function (the table's, or one the resolver has): a
+// dispatcher that reads a code address from data tests this to refuse an address nothing serves
+// instead of raising the execute fault.
+inline bool HasFunction(uint8_t* base, uint32_t target) {
+  if (TableFunction(base, target) != nullptr) [[likely]]
+    return true;
+  return target != 0 && runtime::FindExtraFunction(target) != nullptr;
+}
+
 // An indirect call (bctr, bctrl): CTR takes the target; a target the table does not serve is left
 // in the context's indirect-target field for fault reports before the resolver is asked. A call
 // with link has set LR beforehand, or uses the overload below.

@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <unordered_set>
 
+#include <vdk/ppc/calls.h>
 #include <vdkruntime/logging.h>
 
 #include "script/errors/errors_api.h"
@@ -109,7 +110,8 @@ uint32_t EvaluateControlNode(uint32_t node) {
   bounds.nodes += 1;
   const uint8_t op = Node(node).op;
   const uint32_t handler = vdk::guest::At<vdk::be_u32>(kControlOpTable.EntryAddress(op));
-  if (handler == 0) {
+  // An entry whose code address no function serves is no operator either.
+  if (!vdk::ppc::HasFunction(vdk::guest::Base(), handler)) [[unlikely]] {
     errors::kClearError(0);
     errors::kRaiseError(kMissingOperatorFatalBelow, *kInputModule, 0, kMissingOperatorError,
                         0xFFFFFFFFu, 255, 255, 0);

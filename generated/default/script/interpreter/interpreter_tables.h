@@ -7,7 +7,6 @@
 #include <vdk/guest/guest.h>
 #include <vdk/guest/registry.h>
 #include <vdk/ppc/calls.h>
-#include <vdkruntime/indirect.h>
 
 #include "script/interpreter/interpreter_records.h"
 
@@ -78,9 +77,7 @@ inline uint32_t TableFlag(const vdk::guest::ImageTable& table, uint32_t index) {
 // entries whose handler this program does not have; the call nodes refuse those as the script
 // error of an index nobody serves instead of calling into nothing.
 inline bool HandlerServed(uint32_t handler) {
-  if (vdk::ppc::TableFunction(vdk::guest::Base(), handler) != nullptr) [[likely]]
-    return true;
-  return handler != 0 && vdk::runtime::FindExtraFunction(handler) != nullptr;
+  return vdk::ppc::HasFunction(vdk::guest::Base(), handler);
 }
 
 }  // namespace tavo::script::interpreter
