@@ -1,6 +1,7 @@
 // Script runs: binding and preparing the run cursor, the instruction loop and the run entry
 // points of the instances.
 #include <vdk/guest/guest.h>
+#include <vdk/ppc/calls.h>
 #include <vdkruntime/log_once.h>
 
 #include "sound/framework/sound_memory_api.h"
@@ -22,6 +23,11 @@ namespace fw = framework;
 
 using LookupSignature = uint32_t(uint32_t code);
 using HandlerSignature = void(CursorPtr cursor);
+
+// True when a function serves the code address (0 never).
+bool IsServed(uint32_t code) {
+  return code != 0 && vdk::ppc::HasFunction(vdk::guest::Base(), code);
+}
 
 enum class StackSource { kArena, kHeap };
 
@@ -344,8 +350,10 @@ bool RunScriptCursorLoop(CursorPtr cursor, ScriptCodeHalf half) {
     const uint32_t lookup_word = run.handler_lookup;
     const uint32_t lookup =
         lookup_word != 0 ? static_cast<uint32_t>(At<vdk::be_u32>(lookup_word)) : 0;
-    const uint32_t handler = lookup != 0 ? vdk::guest::Call<LookupSignature>(lookup, code) : 0;
-    if (handler == 0) {
+    // A lookup or a table entry whose code address no function serves (a table of another
+    // image) is no handler either.
+    const uint32_t handler = IsServed(lookup) ? vdk::guest::Call<LookupSignature>(lookup, code) : 0;
+    if (!IsServed(handler)) {
       VDK_LOG_WARN_ONCE(fw::SoundLog(), "SoundScript: operation {} has no handler; run ended",
                         code);
       run.read_position = end;
