@@ -9,6 +9,7 @@
 #include "engine/game/game_records.h"
 #include "engine/objects/objects_services_api.h"
 #include "frontend/menus/menus_api.h"
+#include "script/builtins/arguments/reader.h"
 #include "script/input/controls_api.h"
 #include "script/input/setup_api.h"
 #include "script/interpreter/interpreter_api.h"
@@ -32,12 +33,12 @@ uint32_t EvaluateWord(uint32_t owner, uint32_t node, uint32_t& word) {
   return next;
 }
 
-// The text of the evaluated argument (a text or a localized text id), 0 for another value.
+// The text of the evaluated argument (a text or a localized text id), 0 for another value or a
+// text not in guest memory (the argument reader's text form).
 uint32_t EvaluateText(uint32_t owner, uint32_t node, uint32_t& text) {
-  const StackLocal<ScriptValue> value;
-  const uint32_t next = interpreter::kEvaluateScriptNode(owner, node, value.address());
-  text = interpreter::kGetValueText(value.address());
-  return next;
+  builtins::ArgumentReader args(owner, node);
+  text = args.Text();
+  return args.next();
 }
 
 }  // namespace
