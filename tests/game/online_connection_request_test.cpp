@@ -141,7 +141,8 @@ TEST_F(OnlineConnectionRequestTest, NoTargetEnds80050003AndFinishesAtOnce) {
   EXPECT_EQ(ReadU32(kOp + kOpRequestStream), 0u);
 }
 
-TEST_F(OnlineConnectionRequestTest, TheDefaultTransferDoesNotStartAndTheReportComesNext) {
+// The operation's address word names no web address, so the managed transfer does not start.
+TEST_F(OnlineConnectionRequestTest, ATransferToNoWebAddressDoesNotStartAndTheReportComesNext) {
   Construct(kTarget, 0, 0, 0);
   PlantU32(kOp + kOpPhase, 3);
   rc::ConnectionRequestStep(kOp);

@@ -1,6 +1,7 @@
 // HTTP transfers: the generic option and information calls, the named setters, and transfers to
 // a loopback HTTPS server the test runs, with guest write, header and read functions.
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -342,6 +343,30 @@ TEST_F(HttpTransferTest, TheHostUsersStoredLoginsAreNeverSent) {
   std::remove(netrc.c_str());
   rmdir(folder);
   EXPECT_EQ(server.request().find("Authorization:"), std::string::npos) << server.request();
+}
+
+// A transfer's own time limit shortens the process-wide one and never lifts it: against a peer
+// that takes the connection and never answers, with process-wide limits of a minute (or, for
+// the asks to lift it, a total of 300 ms), each transfer ends timed out within seconds.
+TEST_F(HttpTransferTest, ATransfersOwnTimeLimitShortensTheProcessWideOneAndNeverLiftsIt) {
+  struct Case {
+    const char* what;
+    long total_ms;    // the process-wide total
+    uint32_t own_ms;  // the transfer's own limit
+  };
+  for (const Case& c : {Case{"shortened", 60'000, 200}, Case{"0 is not no limit", 300, 0},
+                        Case{"a longer one is not taken", 300, 100'000'000}}) {
+    foundation::SetHttpTransferTimeouts({60'000, c.total_ms, 60'000});
+    LoopbackListener silent;
+    core::CloseCurlHandle(easy_);
+    NewEasyHandle();
+    HttpTransferTestBase::Aim(silent.port(), "/silent");
+    EXPECT_TRUE(SetWord(CURLOPT_TIMEOUT_MS, c.own_ms)) << c.what;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(Perform(), CURLE_OPERATION_TIMEDOUT) << c.what;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20)) << c.what;
+  }
+  foundation::SetHttpTransferTimeouts({});
 }
 
 TEST_F(HttpTransferTest, OnlyTheOptionsTheRequestsUseReachLibcurl) {

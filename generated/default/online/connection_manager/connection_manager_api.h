@@ -83,3 +83,6 @@
 #include "online/connection_manager/registry_addresses.h"
 // The manager's network-host operations, its address-mapping member and the mapping operations.
 #include "online/connection_manager/host_address_mapping.h"
+// The managed transfer: a request buffer posted to a web address through the shared HTTP
+// client, its reply appended to a reply buffer.
+#include "online/connection_manager/managed_transfers.h"

@@ -51,6 +51,7 @@ constexpr AllowedOption kAllowedOptions[] = {
     {CURLOPT_BUFFERSIZE, ValueKind::kNumber},
     {CURLOPT_NOSIGNAL, ValueKind::kNumber},
     {CURLOPT_SSL_VERIFYPEER, ValueKind::kNumber},
+    {CURLOPT_TIMEOUT_MS, ValueKind::kNumber},
     {CURLOPT_URL, ValueKind::kText},
     {CURLOPT_PROXY, ValueKind::kText},
     {CURLOPT_WRITEFUNCTION, ValueKind::kCallback},
@@ -113,6 +114,12 @@ std::optional<long> EnforcedNumber(uint32_t option, long value) {
   if (option == CURLOPT_SSL_VERIFYPEER) {
     if (value == 0) return std::nullopt;
     return 1L;
+  }
+  // A transfer's own time limit may shorten the process-wide one, never lift it (0, which is no
+  // limit to libcurl, and a negative value get the process-wide limit).
+  if (option == CURLOPT_TIMEOUT_MS) {
+    const long most = CurrentHttpTransferTimeouts().total_ms;
+    return value > 0 && value < most ? value : most;
   }
   return value;
 }

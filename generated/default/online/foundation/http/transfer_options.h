@@ -10,6 +10,9 @@
 // - numbers: CURLOPT_HTTPGET, POST, UPLOAD, INFILESIZE, FOLLOWLOCATION, BUFFERSIZE, NOSIGNAL and
 //   SSL_VERIFYPEER, the 32-bit value sign-extended. Certificate verification stays on: 0 for
 //   SSL_VERIFYPEER is logged and answered as a success, and the transfer keeps verifying.
+//   CURLOPT_TIMEOUT_MS may shorten the transfer's time limit below HttpTransferTimeouts' total,
+//   never lift it: a larger value, 0 (no limit to libcurl) or a negative one sets that total.
+//   Set it after the URL, whose setting puts the process-wide limits in force.
 // - texts: the URL and the proxy; the guest text is copied (libcurl keeps its own copy). A text
 //   longer than kHttpOptionTextMax is refused. Setting the URL also restricts the transfer and
 //   its redirects to HTTPS over IPv4 with the peer's certificate and host name verified, puts

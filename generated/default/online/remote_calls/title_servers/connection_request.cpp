@@ -278,11 +278,4 @@ void ConnectionTransferDone(uint32_t context, uint32_t argument) {
 }
 VDK_GUEST_FUNCTION(kConnectionTransferDoneEntry, ConnectionTransferDone);
 
-uint32_t StartManagedTransfer(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t,
-                              uint32_t, uint32_t) {
-  vdk::guest::Enter(kStartManagedTransferEntry);
-  return 0;
-}
-VDK_GUEST_FUNCTION(kStartManagedTransferEntry, StartManagedTransfer);
-
 }  // namespace tavo::online::remote_calls

@@ -5,15 +5,15 @@
 //   3       ConnectionRequestStep.
 //   4       the report: phase 5 and the operation finished; the final result stays for the owner.
 //   5       finished.
-// The connection manager's managed transfer is reached through an entry of its own (tests
-// register doubles there). This build's manager has no transfer job of its own: the default
-// answers not started, so a request ends with 0x8001000D.
+// The connection manager's managed transfer is reached through its entry (tests register doubles
+// there); a transfer it does not start ends the request with 0x8001000D.
 #pragma once
 
 #include <cstdint>
 
 #include <vdk/guest/entry.h>
 
+#include "online/connection_manager/managed_transfers.h"
 #include "online/remote_calls/title_servers/address_cache.h"
 
 namespace tavo::online::remote_calls {
@@ -25,12 +25,9 @@ inline constexpr vdk::guest::Entry<kTitleServerMethods.Address(33), uint32_t(uin
 // The transfer-done routine: a completion callback (context, argument pointer = &operation).
 inline constexpr vdk::guest::Entry<kTitleServerMethods.Address(34), void(uint32_t, uint32_t)>
     kConnectionTransferDoneEntry;
-// StartManagedTransfer(manager, call, request buffer, reply buffer, header list, address field,
-// time limit ms, transfer slot) -> started.
-inline constexpr vdk::guest::Entry<kTitleServerMethods.Address(35),
-                                   uint32_t(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t,
-                                            uint32_t, uint32_t, uint32_t)>
-    kStartManagedTransferEntry;
+// The connection manager's managed transfer (connection_manager/managed_transfers.h), which the
+// request step starts.
+using connection_manager::kStartManagedTransferEntry;
 
 inline constexpr uint32_t kConnectionRequestPhaseRequest = 3;
 inline constexpr uint32_t kConnectionRequestPhaseReport = 4;
