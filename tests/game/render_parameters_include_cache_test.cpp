@@ -23,10 +23,10 @@ class IncludeCacheTest : public ShaderCacheTest {
  protected:
   void SetUp() override {
     ShaderCacheTest::SetUp();
-    PlantString(kDataRoot, "game:\\");
+    PlantString(kDataRoot, "game:");
     RegisterDouble(frontend::movie::kCopyDataRootPath, [this](uint32_t buffer) {
       if (buffer == 0) return kDataRoot;
-      PlantString(buffer, "game:\\");
+      PlantString(buffer, "game:");
       return buffer;
     });
   }

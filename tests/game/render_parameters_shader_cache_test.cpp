@@ -181,16 +181,22 @@ TEST_F(ShaderCacheTest, ShadersAreCreatedByTheExactNameIntoTheirSlots) {
   EXPECT_EQ(ReadString(newer.address, newer.size), "newer vertex code");
 }
 
+// The data-root text is a drive without a separator after it: the default "game:" and the
+// boot's "d:", both naming the game data root.
 TEST_F(ShaderCacheTest, TheDataRootsShaderFolderIsLoaded) {
-  RegisterDouble(frontend::movie::kCopyDataRootPath, [this](uint32_t buffer) {
-    PlantString(buffer, "game:\\");
-    return buffer;
-  });
   WriteVertex(CacheFile({{"v", 1, "a"}}));
   WritePixel(CacheFile({{"p", 2, "b"}}));
-  LoadShaderCachesFromDataRoot(0);
-  ExpectRecords(Cached(ShaderStage::kVertex), {{"v", 1, "a"}});
-  ExpectRecords(Cached(ShaderStage::kPixel), {{"p", 2, "b"}});
+  for (const char* root : {"game:", "d:"}) {
+    SCOPED_TRACE(root);
+    RegisterDouble(frontend::movie::kCopyDataRootPath, [this, root](uint32_t buffer) {
+      PlantString(buffer, root);
+      return buffer;
+    });
+    ClearShaderCaches();
+    LoadShaderCachesFromDataRoot(0);
+    ExpectRecords(Cached(ShaderStage::kVertex), {{"v", 1, "a"}});
+    ExpectRecords(Cached(ShaderStage::kPixel), {{"p", 2, "b"}});
+  }
 }
 
 // The published check value of the nine digits "123456789" (0xFC891918) planted as checksums.

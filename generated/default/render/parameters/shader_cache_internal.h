@@ -16,8 +16,9 @@ void FreeShaderCacheEntry(uint32_t entry);
 // Makes entry the cache's entry for name; an earlier entry of the name is freed.
 void SetCachedShader(ShaderStage stage, const std::string& name, uint32_t entry);
 
-// The shader folder's name below the data root.
-inline constexpr char kShaderFolderSuffix[] = "shaders";
+// The shader folder below the data root. The data-root text ends without a separator (its
+// readers all append theirs), so the suffix starts with one.
+inline constexpr char kShaderFolderSuffix[] = "\\shaders";
 
 // directory, a backslash and name: the one join of the cache file paths and the include paths.
 std::string JoinShaderPath(std::string_view directory, std::string_view name);
