@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include <vdk/guest/pointer.h>
 #include <vdk/guest/thread.h>
@@ -16,6 +17,32 @@
 #include <vdkruntime/logging.h>
 
 namespace vdk::graphics {
+
+// A resolve's copy as it was last worked out: what it read (the source surface, its rectangle and
+// the tile memory's change count) and where it wrote. A later resolve of the same, with the
+// level's bytes still as the copy left them (their digest), has nothing to write.
+struct ResolvedCopy {
+  uint32_t destination = 0;
+  uint32_t format = 0;
+  uint32_t level = 0;
+  uint32_t level_base = 0;
+  uint32_t level_size = 0;
+  uint32_t tile_base = 0;
+  uint32_t source_width = 0;
+  uint32_t source_height = 0;
+  ClearRect rect;
+  uint32_t dest_x = 0, dest_y = 0;
+  uint64_t tile_changes = 0;
+  bool operator==(const ResolvedCopy&) const = default;
+};
+
+struct ResolvedCopyEntry {
+  ResolvedCopy copy;
+  bool digested = false;  // level_digest holds the level's digest after the copy
+  uint64_t level_digest = 0;
+  bool hashed = false;  // pixels_hash holds the hash of the written blocks
+  uint64_t pixels_hash = 0;
+};
 
 struct HostDevice {
   uint32_t address = 0;
@@ -43,6 +70,16 @@ struct HostDevice {
   bool recording = true;
   FrameLog log;
   TileMemory tiles;
+  // The frame the last present handed to the frame sink, the surface it came from and the tile
+  // memory's change count then (a later present of the same surface and count hands it again).
+  std::vector<uint32_t> presented;
+  std::array<uint32_t, 3> presented_surface{};  // tile base, width, height
+  uint64_t presented_changes = ~uint64_t{0};
+  bool presented_hashed = false;  // presented_hash holds the frame's hash
+  uint64_t presented_hash = 0;
+  // The last resolves' copies, one entry per destination level, the oldest replaced first.
+  std::array<ResolvedCopyEntry, 4> resolved{};
+  uint32_t next_resolved = 0;
 };
 
 // Marks words of chunk `chunk` of host.bound (bit i: word 64 * chunk + i) as possibly changed

@@ -2,8 +2,11 @@
 // as 32-bit ARGB (0xAARRGGBB); depth-stencil pixels as the depth in the top 24 bits (the depth
 // 0.0 .. 1.0 scaled to 0 .. 0xFFFFFF) and the stencil in the low 8.
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
+#include <cstring>
+#include <type_traits>
 #include <vector>
 
 #include <vdk/guest/pointer.h>
@@ -76,27 +79,198 @@ ClearRect ReadRect(uint32_t address) {
   return {word(0), word(1), word(2), word(3)};
 }
 
-// Converts an ARGB pixel into a destination block of the given texel kind; false for a kind a
-// resolve cannot write.
-bool EncodePixel(TexelKind kind, uint32_t argb, uint32_t* out, uint32_t* bytes) {
+// True for the texel kinds a resolve can write, with their block's bytes.
+bool ResolvableKind(TexelKind kind, uint32_t* bytes) {
   switch (kind) {
     case TexelKind::k8888:
     case TexelKind::kDepth24Stencil8:  // a depth-stencil pixel as the tile memory keeps it
-      *out = argb;
       *bytes = 4;
       return true;
     case TexelKind::k565:
-      *out = ((argb >> 8) & 0xF800) | ((argb >> 5) & 0x07E0) | ((argb >> 3) & 0x001F);
-      *bytes = 2;
-      return true;
     case TexelKind::k1555:
-      *out = ((argb >> 16) & 0x8000) | ((argb >> 9) & 0x7C00) | ((argb >> 6) & 0x03E0) |
-             ((argb >> 3) & 0x001F);
       *bytes = 2;
       return true;
     default:
       return false;
   }
+}
+
+// An ARGB pixel as a destination block of the kind.
+template <TexelKind Kind>
+constexpr uint32_t EncodePixel(uint32_t argb) {
+  if constexpr (Kind == TexelKind::k565) {
+    return ((argb >> 8) & 0xF800) | ((argb >> 5) & 0x07E0) | ((argb >> 3) & 0x001F);
+  } else if constexpr (Kind == TexelKind::k1555) {
+    return ((argb >> 16) & 0x8000) | ((argb >> 9) & 0x7C00) | ((argb >> 6) & 0x03E0) |
+           ((argb >> 3) & 0x001F);
+  } else {
+    return argb;
+  }
+}
+
+// A run of blocks of a row that lie one after the other in memory: count blocks from row index
+// first, at offset.
+struct BlockRun {
+  uint32_t offset;
+  uint32_t first;
+  uint32_t count;
+};
+
+// Where the blocks of a row of a level lie, worked out a row at a time as runs: a linear row is
+// one run; a tiled row repeats the offsets of its first 32 blocks from tile to tile, each tile's
+// moved by the same amount (the tile's index only adds to the bits above the tile's own), so the
+// runs of the first tile are the runs of every tile.
+class RowPlacer {
+ public:
+  RowPlacer(const TextureLayout& layout, uint32_t level)
+      : tiled_(layout.tiled),
+        bytes_(layout.block.bytes),
+        pitch_(layout.level[level].pitch),
+        pitch_blocks_(layout.level[level].pitch / layout.block.bytes) {}
+
+  // The runs of blocks x .. x + count - 1 of row y, in row order.
+  void Place(uint32_t x, uint32_t y, uint32_t count, std::vector<BlockRun>* runs) const {
+    runs->clear();
+    if (!tiled_) {
+      runs->push_back({y * pitch_ + x * bytes_, 0, count});
+      return;
+    }
+    std::array<uint32_t, kTileBlocks> within;
+    for (uint32_t i = 0; i < kTileBlocks; ++i)
+      within[i] = TiledBlockOffset(i, y, pitch_blocks_, bytes_);
+    // run_left[i]: blocks from i to the end of its run within the tile.
+    std::array<uint32_t, kTileBlocks> run_left;
+    run_left[kTileBlocks - 1] = 1;
+    for (uint32_t i = kTileBlocks - 1; i-- > 0;)
+      run_left[i] = within[i + 1] == within[i] + bytes_ ? run_left[i + 1] + 1 : 1;
+    uint32_t i = 0;
+    while (i < count) {
+      const uint32_t tile_x = x & ~(kTileBlocks - 1);
+      const uint32_t moved = TiledBlockOffset(tile_x, y, pitch_blocks_, bytes_) - within[0];
+      const uint32_t tile_end = std::min(count, i + (tile_x + kTileBlocks - x));
+      while (i < tile_end) {
+        const uint32_t at = x & (kTileBlocks - 1);
+        const uint32_t length = std::min(run_left[at], tile_end - i);
+        runs->push_back({within[at] + moved, i, length});
+        i += length;
+        x += length;
+      }
+    }
+  }
+
+ private:
+  bool tiled_;
+  uint32_t bytes_;
+  uint32_t pitch_;
+  uint32_t pitch_blocks_;
+};
+
+// A resolve's copy: width x height pixels of the source from (x, y) to the destination level's
+// blocks from (dest_x, dest_y).
+struct ResolveCopy {
+  const TileMemory* tiles;
+  SurfaceView source;
+  uint32_t x, y;
+  uint32_t width, height;
+  const TextureLayout* layout;
+  uint32_t level;
+  uint32_t level_base;
+  uint32_t dest_x, dest_y;
+};
+
+// Copies the rows, each block stored big-endian in the level and none outside it; the hash of
+// the stored blocks in row order when Hashed.
+template <TexelKind Kind, bool Hashed>
+uint64_t CopyResolvedRows(const ResolveCopy& copy) {
+  using Block = std::conditional_t<Kind == TexelKind::k565 || Kind == TexelKind::k1555, uint16_t,
+                                   uint32_t>;
+  constexpr uint32_t kBytes = sizeof(Block);
+  const uint32_t size = copy.layout->level[copy.level].size;
+  // The level as one host range takes plain copies; one across an edge of guest memory takes
+  // the guest's store for each block.
+  uint8_t* const host =
+      IsOneHostRange(copy.level_base, size) ? mem::Host(guest::Base(), copy.level_base) : nullptr;
+  const RowPlacer placer(*copy.layout, copy.level);
+  std::vector<uint32_t> row(copy.width);
+  std::vector<Block> blocks(copy.width);  // the row's blocks in guest byte order
+  std::vector<BlockRun> runs;
+  runs.reserve(copy.width);
+  uint64_t hash = kHashSeed;
+  for (uint32_t y = 0; y < copy.height; ++y) {
+    copy.tiles->ReadRow(copy.source.tile_base, copy.source.width, copy.source.height, copy.x,
+                        copy.y + y, copy.width, row.data());
+    for (uint32_t x = 0; x < copy.width; ++x)
+      blocks[x] = mem::ByteSwap(static_cast<Block>(EncodePixel<Kind>(row[x])));
+    placer.Place(copy.dest_x, copy.dest_y + y, copy.width, &runs);
+    for (const BlockRun& run : runs) {
+      const bool inside = uint64_t{run.offset} + uint64_t{run.count} * kBytes <= size;
+      if (host != nullptr && inside) [[likely]] {
+        std::memcpy(host + run.offset, blocks.data() + run.first, size_t{run.count} * kBytes);
+        if constexpr (Hashed) {
+          for (uint32_t i = 0; i < run.count; ++i)
+            hash = MixWord(hash, mem::ByteSwap(blocks[run.first + i]));
+        }
+        continue;
+      }
+      for (uint32_t i = 0; i < run.count; ++i) {
+        const uint32_t offset = run.offset + i * kBytes;
+        if (uint64_t{offset} + kBytes > size) continue;  // never outside the level
+        const Block block = mem::ByteSwap(blocks[run.first + i]);
+        if constexpr (kBytes == 4)
+          guest::At<be_u32>(copy.level_base + offset) = block;
+        else
+          guest::At<be_u16>(copy.level_base + offset) = block;
+        if constexpr (Hashed) hash = MixWord(hash, block);
+      }
+    }
+  }
+  return hash;
+}
+
+template <bool Hashed>
+uint64_t CopyResolvedRows(TexelKind kind, const ResolveCopy& copy) {
+  switch (kind) {
+    case TexelKind::k565:
+      return CopyResolvedRows<TexelKind::k565, Hashed>(copy);
+    case TexelKind::k1555:
+      return CopyResolvedRows<TexelKind::k1555, Hashed>(copy);
+    default:
+      return CopyResolvedRows<TexelKind::k8888, Hashed>(copy);
+  }
+}
+
+// The entry of the resolved copies that wrote the destination level, or the one to replace.
+ResolvedCopyEntry& EntryFor(HostDevice& host, const ResolvedCopy& copy) {
+  for (ResolvedCopyEntry& entry : host.resolved) {
+    if (entry.copy.destination == copy.destination && entry.copy.level == copy.level)
+      return entry;
+  }
+  ResolvedCopyEntry& entry = host.resolved[host.next_resolved];
+  host.next_resolved = (host.next_resolved + 1) % host.resolved.size();
+  entry = {};
+  return entry;
+}
+
+// Copies the resolve's blocks unless the same copy was last worked out into the destination and
+// its level still holds what that copy left there; the hash of the written blocks when the log
+// is on. A copy made again over the same one digests the level afterwards (so only a copy that
+// repeats pays for the digest), and the next repeat finds it.
+uint64_t CopyUnlessDone(HostDevice& host, TexelKind kind, const ResolveCopy& copy,
+                        const ResolvedCopy& done) {
+  ResolvedCopyEntry& entry = EntryFor(host, done);
+  const bool repeated = entry.copy == done;
+  if (repeated && entry.digested && (entry.hashed || !host.recording) &&
+      HashGuestBytes(done.level_base, done.level_size) == entry.level_digest)
+    return entry.hashed ? entry.pixels_hash : kHashSeed;
+  // Only the log reads the hash of the written blocks.
+  const uint64_t hash =
+      host.recording ? CopyResolvedRows<true>(kind, copy) : CopyResolvedRows<false>(kind, copy);
+  entry.copy = done;
+  entry.hashed = host.recording;
+  entry.pixels_hash = hash;
+  entry.digested = repeated;
+  if (repeated) entry.level_digest = HashGuestBytes(done.level_base, done.level_size);
+  return hash;
 }
 
 }  // namespace
@@ -184,11 +358,10 @@ uint32_t Resolve(uint32_t device, uint32_t flags, uint32_t source_rect, uint32_t
     const std::optional<TextureLayout> layout = LayoutOf(destination);
     const auto kind =
         static_cast<TexelKind>(kFormatKind.Get(GuestPtr<TextureHeader>(destination)->format));
-    uint32_t probe = 0;
     uint32_t bytes = 0;
     const uint32_t level_base =
         layout && level < layout->levels ? LevelAddress(destination, level) : 0;
-    if (level_base == 0 || !EncodePixel(kind, 0, &probe, &bytes)) {
+    if (level_base == 0 || !ResolvableKind(kind, &bytes)) {
       VDK_LOG_WARN(GraphicsLog(), "Resolve refused: destination {:08X} level {}", destination,
                    level);
       return status::kInvalidCall;
@@ -198,27 +371,33 @@ uint32_t Resolve(uint32_t device, uint32_t flags, uint32_t source_rect, uint32_t
         std::min<int64_t>(record.rect.x2 - record.rect.x1, int64_t{target.width} - record.dest_x);
     const int64_t height =
         std::min<int64_t>(record.rect.y2 - record.rect.y1, int64_t{target.height} - record.dest_y);
-    std::vector<uint32_t> row(width > 0 ? static_cast<size_t>(width) : 0);
-    uint64_t hash = kHashSeed;
-    for (int64_t y = 0; y < height && width > 0; ++y) {
-      host->tiles.ReadRow(
-          view.tile_base, view.width, view.height, static_cast<uint32_t>(record.rect.x1),
-          static_cast<uint32_t>(record.rect.y1 + y), static_cast<uint32_t>(width), row.data());
-      for (int64_t x = 0; x < width; ++x) {
-        uint32_t value = 0;
-        EncodePixel(kind, row[x], &value, &bytes);
-        const uint32_t offset =
-            BlockOffset(*layout, level, record.dest_x + static_cast<uint32_t>(x),
-                        record.dest_y + static_cast<uint32_t>(y));
-        if (offset + bytes > target.size) continue;  // never outside the level
-        if (bytes == 4)
-          guest::At<be_u32>(level_base + offset) = value;
-        else
-          guest::At<be_u16>(level_base + offset) = static_cast<uint16_t>(value);
-        hash = MixWord(hash, value);
-      }
+    record.pixels_hash = kHashSeed;
+    if (width > 0 && height > 0) {
+      const ResolveCopy copy{&host->tiles,
+                             view,
+                             static_cast<uint32_t>(record.rect.x1),
+                             static_cast<uint32_t>(record.rect.y1),
+                             static_cast<uint32_t>(width),
+                             static_cast<uint32_t>(height),
+                             &*layout,
+                             level,
+                             level_base,
+                             record.dest_x,
+                             record.dest_y};
+      const ResolvedCopy done{destination,
+                              GuestPtr<TextureHeader>(destination)->format,
+                              level,
+                              level_base,
+                              target.size,
+                              view.tile_base,
+                              view.width,
+                              view.height,
+                              record.rect,
+                              record.dest_x,
+                              record.dest_y,
+                              host->tiles.changes()};
+      record.pixels_hash = CopyUnlessDone(*host, kind, copy, done);
     }
-    record.pixels_hash = hash;
   }
   const ClearRect area = record.rect;
   if ((flags & resolve::kClearColor) != 0 && source_index != resolve::kDepthStencil) {
@@ -252,11 +431,24 @@ uint32_t Present(uint32_t device) {
   const FrameSink sink = g_sink.load();
   SurfaceView view;
   if (sink != nullptr && ViewOf(record.back_buffer, &view)) {
-    std::vector<uint32_t> pixels(size_t{view.width} * view.height);
-    for (uint32_t y = 0; y < view.height; ++y)
-      host->tiles.ReadRow(view.tile_base, view.width, view.height, 0, y, view.width,
-                          pixels.data() + size_t{y} * view.width);
-    present.pixels_hash = HashWords(pixels.data(), pixels.size());
+    std::vector<uint32_t>& pixels = host->presented;
+    const std::array<uint32_t, 3> surface{view.tile_base, view.width, view.height};
+    // The frame is read again only when its pixels may have changed since the last present.
+    if (surface != host->presented_surface || host->tiles.changes() != host->presented_changes) {
+      pixels.resize(size_t{view.width} * view.height);
+      for (uint32_t y = 0; y < view.height; ++y)
+        host->tiles.ReadRow(view.tile_base, view.width, view.height, 0, y, view.width,
+                            pixels.data() + size_t{y} * view.width);
+      host->presented_surface = surface;
+      host->presented_changes = host->tiles.changes();
+      host->presented_hashed = false;
+    }
+    // Only the log reads the frame's hash, worked out once for the frame's pixels.
+    if (host->recording && !host->presented_hashed) {
+      host->presented_hash = HashWords(pixels.data(), pixels.size());
+      host->presented_hashed = true;
+    }
+    if (host->recording) present.pixels_hash = host->presented_hash;
     sink({view.width, view.height, present.frame, pixels.data()}, g_sink_user.load());
   }
   if (host->recording) {

@@ -55,11 +55,15 @@ void TileMemory::Fill(uint32_t tile_base, uint32_t width, uint32_t height, int32
                    if (count == kTileWidth) {
                      const bool uniform = tile_uniform_[tile] != 0 || keep_mask == 0;
                      if (uniform) {
-                       tile_value_[tile] = merge(tile_uniform_[tile] != 0 ? tile_value_[tile] : 0);
+                       const uint32_t merged =
+                           merge(tile_uniform_[tile] != 0 ? tile_value_[tile] : 0);
+                       if (tile_uniform_[tile] == 0 || tile_value_[tile] != merged) ++changes_;
+                       tile_value_[tile] = merged;
                        tile_uniform_[tile] = 1;
                        return;
                      }
                    }
+                   ++changes_;
                    Materialize(tile);
                    for (uint32_t row = 0; row < kTileHeight; ++row) {
                      uint32_t* run = pixels_.data() + first + row * kTileWidth;
@@ -72,6 +76,7 @@ void TileMemory::Fill(uint32_t tile_base, uint32_t width, uint32_t height, int32
     }
     ForEachRun(tile_base, width, left, right, y,
                [&](uint64_t tile, uint64_t first, uint32_t count, uint32_t) {
+                 ++changes_;
                  Materialize(tile);
                  uint32_t* run = pixels_.data() + first;
                  for (uint32_t i = 0; i < count; ++i)
@@ -111,6 +116,7 @@ void TileMemory::WriteRow(uint32_t tile_base, uint32_t width, uint32_t height, u
   const uint32_t right = static_cast<uint32_t>(std::min<uint64_t>(uint64_t{x} + count, width));
   ForEachRun(tile_base, width, x, right, y,
              [&](uint64_t tile, uint64_t first, uint32_t run, uint32_t at) {
+               ++changes_;
                Materialize(tile);
                std::copy_n(in + (at - x), run, pixels_.data() + first);
              });

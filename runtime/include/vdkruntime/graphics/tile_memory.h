@@ -36,6 +36,9 @@ class TileMemory {
   // Writes count pixels from in to row y of a surface from x (clipped to the surface).
   void WriteRow(uint32_t tile_base, uint32_t width, uint32_t height, uint32_t x, uint32_t y,
                 uint32_t count, const uint32_t* in);
+  // Counts the fills and writes that may have changed a pixel: equal counts, equal pixels. A
+  // whole-tile fill of the value the tile already holds whole changes nothing and is not counted.
+  uint64_t changes() const { return changes_; }
 
  private:
   // Index of the pixel in pixels_, or kNone when outside.
@@ -53,6 +56,7 @@ class TileMemory {
   std::vector<uint32_t> pixels_;
   std::vector<uint32_t> tile_value_;
   std::vector<uint8_t> tile_uniform_;  // 1: every pixel of the tile is tile_value_
+  uint64_t changes_ = 0;
 };
 
 }  // namespace vdk::graphics

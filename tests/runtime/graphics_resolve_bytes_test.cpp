@@ -1,0 +1,213 @@
+// Resolves write, block by block, what the plain per-block placement gives: every texel kind a
+// resolve can write, tiled and linear, whole and partial rectangles, destination points inside
+// and at the edge, levels 0 and 1, colour and depth sources. The expected level bytes are built
+// here from the clears' rectangles, the kinds' bit layouts and BlockOffset of each block.
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <vdkruntime/graphics/device.h>
+#include <vdkruntime/graphics/texture_layout.h>
+#include <vdkruntime/graphics/textures.h>
+
+#include "runtime/graphics_fixture.h"
+
+namespace g = vdk::graphics;
+
+namespace {
+
+// A back buffer that ends inside a tile of the tile memory both ways (80 x 16 pixel tiles).
+constexpr uint32_t kSurfaceWidth = 200;
+constexpr uint32_t kSurfaceHeight = 72;
+constexpr uint32_t kRects = 0x3800A000;
+constexpr uint32_t kPoint = 0x3800A100;
+constexpr uint32_t kSentinel = 0xA5;
+
+struct Rect {
+  int32_t x1, y1, x2, y2;
+};
+
+class ResolveBytesTest : public GraphicsTest {
+ protected:
+  void SetUp() override {
+    GraphicsTest::SetUp();
+    device_ = CreateDevice(kSurfaceWidth, kSurfaceHeight, true);
+    colour_.assign(size_t{kSurfaceWidth} * kSurfaceHeight, 0);
+    depth_.assign(size_t{kSurfaceWidth} * kSurfaceHeight, 0);
+    PaintSurfaces();
+  }
+
+  void PlantRect(uint32_t at, const Rect& r) {
+    PlantU32(at, static_cast<uint32_t>(r.x1));
+    PlantU32(at + 4, static_cast<uint32_t>(r.y1));
+    PlantU32(at + 8, static_cast<uint32_t>(r.x2));
+    PlantU32(at + 12, static_cast<uint32_t>(r.y2));
+  }
+
+  static void FillModel(std::vector<uint32_t>& pixels, const Rect& r, uint32_t value) {
+    for (int32_t y = std::max(r.y1, 0); y < std::min<int32_t>(r.y2, kSurfaceHeight); ++y)
+      for (int32_t x = std::max(r.x1, 0); x < std::min<int32_t>(r.x2, kSurfaceWidth); ++x)
+        pixels[size_t(y) * kSurfaceWidth + size_t(x)] = value;
+  }
+
+  // Rectangles of many colours and depths over both surfaces, so that neighbouring pixels and
+  // tiles differ; the model keeps what each pixel holds.
+  void PaintSurfaces() {
+    uint32_t seed = 0x2545F491;
+    const auto next = [&seed] {
+      seed = seed * 1664525u + 1013904223u;
+      return seed >> 8;
+    };
+    // Depths a 24-bit depth holds exactly once scaled: 0, 1/4, 1/2 rounded, 1.
+    const float depths[] = {0.0f, 0.25f, 0.5f, 1.0f};
+    const uint32_t depth_words[] = {0x000000u, 0x400000u, 0x800000u, 0xFFFFFFu};
+    for (int i = 0; i < 120; ++i) {
+      const int32_t x = static_cast<int32_t>(next() % (kSurfaceWidth + 20)) - 10;
+      const int32_t y = static_cast<int32_t>(next() % (kSurfaceHeight + 10)) - 5;
+      const Rect r{x, y, x + 1 + static_cast<int32_t>(next() % 60),
+                   y + 1 + static_cast<int32_t>(next() % 20)};
+      PlantRect(kRects, r);
+      const uint32_t colour = next() * 0x9E3779B1u;
+      const uint32_t d = next() % 4;
+      const uint32_t stencil = next() & 0xFF;
+      ASSERT_EQ(g::Clear(device_, 1, kRects, 1 | g::clear::kDepth | g::clear::kStencil, colour,
+                         depths[d], stencil, 0),
+                0u);
+      FillModel(colour_, r, colour);
+      FillModel(depth_, r, (depth_words[d] << 8) | stencil);
+    }
+  }
+
+  uint32_t device_ = 0;
+  std::vector<uint32_t> colour_;
+  std::vector<uint32_t> depth_;
+};
+
+// A source pixel as a block of the kind, by the kind's channel layout.
+uint32_t Encoded(g::TexelKind kind, uint32_t argb) {
+  const uint32_t a = argb >> 24, r = (argb >> 16) & 0xFF, gr = (argb >> 8) & 0xFF, b = argb & 0xFF;
+  switch (kind) {
+    case g::TexelKind::k565:
+      return ((r >> 3) << 11) | ((gr >> 2) << 5) | (b >> 3);
+    case g::TexelKind::k1555:
+      return ((a >> 7) << 15) | ((r >> 3) << 10) | ((gr >> 3) << 5) | (b >> 3);
+    default:
+      return argb;
+  }
+}
+
+TEST_F(ResolveBytesTest, EveryKindAndLayoutHoldsThePlainPlacementsBytes) {
+  struct Format {
+    const char* name;
+    uint32_t code;
+  };
+  const Format formats[] = {
+      {"ARGB tiled", g::kFormatArgb8},
+      {"ARGB linear", g::kFormatArgb8Linear},
+      {"5-6-5 tiled", g::kFormatRgb565},
+      {"5-6-5 linear", g::kFormatRgb565 & ~0x100u},
+      {"1-5-5-5 tiled", g::kFormatArgb1555},
+      {"1-5-5-5 linear", g::kFormatArgb1555 & ~0x100u},
+      {"depth-stencil tiled", g::kFormatDepth24Stencil8},
+      {"depth-stencil linear", g::kFormatDepth24Stencil8 & ~0x100u},
+  };
+  struct Copy {
+    const char* name;
+    bool depth_source;
+    bool whole;
+    Rect rect;
+    uint32_t dest_x, dest_y;
+    uint32_t level;
+  };
+  const Copy copies[] = {
+      {"whole colour", false, true, {}, 0, 0, 0},
+      {"whole depth", true, true, {}, 0, 0, 0},
+      {"part across tiles to a point", false, false, {13, 7, 190, 70}, 37, 5, 0},
+      {"part to the level's edge", true, false, {3, 1, 200, 72}, 150, 90, 0},
+      {"part into level 1", false, false, {40, 17, 121, 60}, 9, 3, 1},
+      {"whole depth into level 1", true, true, {}, 1, 0, 1},
+  };
+  for (const Format& format : formats) {
+    for (const Copy& copy : copies) {
+      SCOPED_TRACE(std::string(format.name) + ", " + copy.name);
+      const uint32_t texture = g::CreateTexture(230, 100, 1, 2, 0, format.code, 0, 3);
+      ASSERT_NE(texture, 0u);
+      const std::optional<g::TextureLayout> layout = g::LayoutOf(texture);
+      ASSERT_TRUE(layout);
+      const g::LevelLayout& level = layout->level[copy.level];
+      const uint32_t base = g::LevelAddress(texture, copy.level);
+      for (uint32_t i = 0; i < level.size; ++i)
+        PlantU8(base + i, kSentinel);
+      std::vector<uint8_t> expected(level.size, kSentinel);
+      const auto kind = static_cast<g::TexelKind>(g::kFormatKind.Get(format.code));
+      const uint32_t bytes = layout->block.bytes;
+      const Rect rect = copy.whole ? Rect{0, 0, kSurfaceWidth, kSurfaceHeight} : copy.rect;
+      const std::vector<uint32_t>& source = copy.depth_source ? depth_ : colour_;
+      for (int32_t y = rect.y1; y < rect.y2; ++y) {
+        for (int32_t x = rect.x1; x < rect.x2; ++x) {
+          const uint32_t dx = copy.dest_x + uint32_t(x - rect.x1);
+          const uint32_t dy = copy.dest_y + uint32_t(y - rect.y1);
+          if (dx >= level.width || dy >= level.height) continue;
+          const uint32_t block =
+              Encoded(kind, source[size_t(y) * kSurfaceWidth + size_t(x)]);
+          const uint32_t offset = g::BlockOffset(*layout, copy.level, dx, dy);
+          for (uint32_t b = 0; b < bytes; ++b)
+            expected[offset + b] = static_cast<uint8_t>(block >> (8 * (bytes - 1 - b)));
+        }
+      }
+      uint32_t rect_address = 0;
+      if (!copy.whole) {
+        PlantRect(kRects, rect);
+        rect_address = kRects;
+      }
+      PlantU32(kPoint, copy.dest_x);
+      PlantU32(kPoint + 4, copy.dest_y);
+      const uint32_t source_flag = copy.depth_source ? g::resolve::kDepthStencil : 0;
+      ASSERT_EQ(g::Resolve(device_, source_flag, rect_address, texture, kPoint, copy.level, 0, 0,
+                           1.0f, 0, 0),
+                0u);
+      uint32_t differing = 0, first = 0;
+      for (uint32_t i = 0; i < level.size; ++i) {
+        if (ReadU8(base + i) != expected[i] && differing++ == 0) first = i;
+      }
+      EXPECT_EQ(differing, 0u) << "first at byte " << first;
+      g::Release(texture);
+    }
+  }
+}
+
+// A resolve repeated over an unchanged source writes what the level must hold whatever happened
+// to the level in between: bytes written over by the CPU are written again, and a source cleared
+// anew gives its new pixels.
+TEST_F(ResolveBytesTest, RepeatedResolvesRewriteALevelChangedInBetween) {
+  const uint32_t texture = g::CreateTexture(kSurfaceWidth, kSurfaceHeight, 1, 1, 0,
+                                            g::kFormatArgb8Linear, 0, 3);
+  ASSERT_NE(texture, 0u);
+  const uint32_t base = g::LevelAddress(texture, 0);
+  const uint32_t pitch = g::LayoutOf(texture)->level[0].pitch;
+  const auto pixel = [&](uint32_t x, uint32_t y) { return ReadU32(base + y * pitch + 4 * x); };
+  for (int round = 0; round < 3; ++round)
+    ASSERT_EQ(g::Resolve(device_, 0, 0, texture, 0, 0, 0, 0, 1.0f, 0, 0), 0u);
+  EXPECT_EQ(pixel(17, 9), colour_[9 * kSurfaceWidth + 17]);
+  PlantU32(base + 9 * pitch + 4 * 17, ~colour_[9 * kSurfaceWidth + 17]);
+  PlantU32(base + 71 * pitch + 4 * 199, 0x12345678);
+  ASSERT_EQ(g::Resolve(device_, 0, 0, texture, 0, 0, 0, 0, 1.0f, 0, 0), 0u);
+  EXPECT_EQ(pixel(17, 9), colour_[9 * kSurfaceWidth + 17]);
+  EXPECT_EQ(pixel(199, 71), colour_[71 * kSurfaceWidth + 199]);
+  // A whole-surface clear of a new colour, then the same resolve.
+  ASSERT_EQ(g::Clear(device_, 0, 0, 1, 0xFF102030, 1.0f, 0, 0), 0u);
+  ASSERT_EQ(g::Resolve(device_, 0, 0, texture, 0, 0, 0, 0, 1.0f, 0, 0), 0u);
+  EXPECT_EQ(pixel(17, 9), 0xFF102030u);
+  EXPECT_EQ(pixel(199, 71), 0xFF102030u);
+  // The same clear again changes nothing: the resolve still leaves the cleared colour.
+  PlantU32(base, 0);
+  ASSERT_EQ(g::Clear(device_, 0, 0, 1, 0xFF102030, 1.0f, 0, 0), 0u);
+  ASSERT_EQ(g::Resolve(device_, 0, 0, texture, 0, 0, 0, 0, 1.0f, 0, 0), 0u);
+  EXPECT_EQ(pixel(0, 0), 0xFF102030u);
+  g::Release(texture);
+}
+
+}  // namespace
