@@ -5,7 +5,11 @@
 // (both see the same machine).
 #pragma once
 
+#include <time.h>
+
+#include <algorithm>
 #include <chrono>
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -119,38 +123,86 @@ class TableOverrides {
 
 inline void NoReset() {}
 
-// Runs first and second alternately, each once per iteration (once more before timing); the
-// counters a and b are their ns per operation (ops operations per run) and "ratio" is b / a.
-// reset_first and reset_second, when given, run untimed after each run of their side.
+// CPU time of the calling thread, in ns: what a side costs, whatever else the machine runs.
+inline int64_t ThreadCpuNs() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return int64_t{now.tv_sec} * 1'000'000'000 + now.tv_nsec;
+}
+
+// The cost of one reading of the thread's clock (the least of many back-to-back pairs), taken off
+// each timed run so that short runs are not measured as the clock's own cost.
+inline int64_t ThreadClockCostNs() {
+  static const int64_t cost = [] {
+    int64_t least = INT64_MAX;
+    for (int i = 0; i < 1000; ++i) {
+      const int64_t t0 = ThreadCpuNs();
+      const int64_t t1 = ThreadCpuNs();
+      least = std::min(least, t1 - t0);
+    }
+    return least;
+  }();
+  return cost;
+}
+
+// Pairs whose two sides gave different results in this run; the benchmark program exits with a
+// failure when any did (bench_main.cpp).
+inline int& DifferingPairs() {
+  static int count = 0;
+  return count;
+}
+
+// Marks the pair's figures void: its sides did not compute the same thing.
+inline void FailPair(benchmark::State& state, const char* why) {
+  ++DifferingPairs();
+  std::fprintf(stderr, "a benchmark pair's two sides differ: %s\n", why);
+  state.SkipWithError("the two sides' results differ");
+}
+
+// Runs first and second in alternating rounds, each once per iteration (once more before
+// timing), timed by the thread's CPU time; the counters a and b are their ns per operation (ops
+// operations per run) and "ratio" is b / a. reset_first and reset_second, when given, run untimed
+// after each run of their side.
 template <typename First, typename Second, typename ResetFirst = void (*)(),
           typename ResetSecond = void (*)()>
 void TimePair(benchmark::State& state, double ops, First first, Second second, const char* a,
               const char* b, ResetFirst reset_first = &NoReset,
               ResetSecond reset_second = &NoReset) {
-  using Clock = std::chrono::steady_clock;
-  Clock::duration ta{}, tb{};
+  const int64_t clock_cost = ThreadClockCostNs();
+  int64_t ta = 0, tb = 0;
   first();
   reset_first();
   second();
   reset_second();
   for (auto _ : state) {
-    const auto t0 = Clock::now();
+    const int64_t t0 = ThreadCpuNs();
     first();
-    const auto t1 = Clock::now();
+    const int64_t t1 = ThreadCpuNs();
     reset_first();
-    const auto t2 = Clock::now();
+    const int64_t t2 = ThreadCpuNs();
     second();
-    const auto t3 = Clock::now();
+    const int64_t t3 = ThreadCpuNs();
     reset_second();
-    ta += t1 - t0;
-    tb += t3 - t2;
+    ta += std::max<int64_t>(t1 - t0 - clock_cost, 0);
+    tb += std::max<int64_t>(t3 - t2 - clock_cost, 0);
   }
   const double total = static_cast<double>(state.iterations()) * ops;
-  const double a_ns = std::chrono::duration<double, std::nano>(ta).count() / total;
-  const double b_ns = std::chrono::duration<double, std::nano>(tb).count() / total;
+  const double a_ns = static_cast<double>(ta) / total;
+  const double b_ns = static_cast<double>(tb) / total;
   state.counters[a] = a_ns;
   state.counters[b] = b_ns;
-  state.counters["ratio"] = b_ns / a_ns;
+  state.counters["ratio"] = a_ns > 0 ? b_ns / a_ns : 0.0;
+}
+
+// TimePair, then same(): true when the two sides' last results agree (equal bytes, digests or
+// counts). A difference voids the figures and fails the run.
+template <typename First, typename Second, typename Same, typename ResetFirst = void (*)(),
+          typename ResetSecond = void (*)()>
+void TimeComparedPair(benchmark::State& state, double ops, First first, Second second, Same same,
+                      const char* a, const char* b, ResetFirst reset_first = &NoReset,
+                      ResetSecond reset_second = &NoReset) {
+  TimePair(state, ops, first, second, a, b, reset_first, reset_second);
+  if (!same()) FailPair(state, "results");
 }
 
 }  // namespace tavo::bench

@@ -66,7 +66,7 @@ void Md5VsOpenSsl(benchmark::State& state) {
   }
   uint8_t digest[16];
   unsigned int digest_size = 0;
-  tavo::bench::TimePair(
+  tavo::bench::TimeComparedPair(
       state, size,
       [&] {
         EVP_DigestInit_ex(evp, EVP_md5(), nullptr);
@@ -79,6 +79,12 @@ void Md5VsOpenSsl(benchmark::State& state) {
         core::Md5Update(context, data, size);
         core::Md5Final(context);
         benchmark::ClobberMemory();
+      },
+      [&] {
+        const core::Md5Context& md5 = vdk::guest::At<core::Md5Context>(context);
+        for (uint32_t i = 0; i < 16; ++i)
+          if (md5.digest[i] != digest[i]) return false;
+        return digest_size == 16;
       },
       "openssl_ns_per_byte", "framework_ns_per_byte");
   EVP_MD_CTX_free(evp);
@@ -110,7 +116,9 @@ void KeyedCipherVsOpenSsl(benchmark::State& state) {
   RC4_KEY scheduled;
   RC4_set_key(&scheduled, static_cast<int>(key.size()), key.data());
   RC4_KEY working;
-  tavo::bench::TimePair(
+  // Both sides run as often (once before timing, once a round), each over its own copy of the
+  // message in place from the scheduled key: their bytes stay equal.
+  tavo::bench::TimeComparedPair(
       state, size,
       [&] {
         working = scheduled;
@@ -120,6 +128,9 @@ void KeyedCipherVsOpenSsl(benchmark::State& state) {
       [&] {
         core::KeyedTransformBytes(cipher, data, size);
         benchmark::ClobberMemory();
+      },
+      [&] {
+        return std::memcmp(vdk::guest::HostOf(data), host.data(), host.size()) == 0;
       },
       "openssl_ns_per_byte", "framework_ns_per_byte");
   core::CriticalSectionRelease(lock);
