@@ -11,7 +11,10 @@
 #include <vdkruntime/heap/guest_heap.h>
 #include <vdkruntime/heap/process_heap.h>
 
+#include <vdk/guest/call.h>
+
 #include "script_builtins_call_fixture.h"
+#include "support/guest_test.h"
 
 namespace {
 
@@ -330,6 +333,40 @@ TEST_F(TextVariableTest, AVariableTheModelDoesNotDescribeIsReportedAndReadAsEmpt
   EXPECT_EQ(Word0(), 0);
   EXPECT_TRUE(operations_.empty());
   EXPECT_FALSE(errors().empty());
+}
+
+// The operation the text context names (0x82251330), as the game runs it: the decimal number the
+// text spells; a text that is not readable up to its zero (uncommitted memory, no zero before
+// the memory ends) reads as 0 and faults nothing.
+class TextOperationTest : public GuestTest {
+ protected:
+  static constexpr uint32_t kRegion = 0x40100000;  // one page, nothing after it
+  void SetUp() override {
+    GuestTest::SetUp();
+    InstallRegisteredFunctions();
+    Commit(kRegion, 0x1000);
+  }
+};
+
+TEST_F(TextOperationTest, TheTextIsReadAsADecimalNumber) {
+  const struct {
+    const char* text;
+    int32_t expected;
+  } cases[] = {{"42abc", 42}, {"  -7", -7}, {"+15", 15}, {"", 0}, {"x1", 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    PlantString(kRegion, c.text);
+    EXPECT_EQ(vdk::guest::Call<int32_t(uint32_t, uint32_t)>(0x82251330, kRegion, 0), c.expected);
+  }
+}
+
+TEST_F(TextOperationTest, AnUnreadableTextReadsAsZero) {
+  // The region's last bytes are digits with no zero before the uncommitted page after them.
+  for (uint32_t i = 0; i < 8; ++i) PlantU8(kRegion + 0x1000 - 8 + i, '7');
+  EXPECT_EQ(vdk::guest::Call<int32_t(uint32_t, uint32_t)>(0x82251330, kRegion + 0x1000 - 8, 0),
+            0);
+  EXPECT_EQ(vdk::guest::Call<int32_t(uint32_t, uint32_t)>(0x82251330, kRegion + 0x2000, 0), 0);
+  EXPECT_EQ(vdk::guest::Call<int32_t(uint32_t, uint32_t)>(0x82251330, 0, 0), 0);
 }
 
 }  // namespace

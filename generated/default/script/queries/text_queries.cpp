@@ -9,10 +9,12 @@
 #include <vdkruntime/crt/memory_string.h>
 #include <vdkruntime/heap/allocation.h>
 
+#include "engine/game/game_api.h"
 #include "engine/helpers/helpers_records.h"
 #include "engine/objects/objects_text_api.h"
 #include "engine/objects/objects_text_records.h"
 #include "script/builtins/arguments/reader.h"
+#include "script/builtins/text/room.h"
 #include "script/console/console_api.h"
 #include "script/interpreter/interpreter_api.h"
 #include "script/interpreter/interpreter_records.h"
@@ -187,6 +189,17 @@ uint32_t FnTextQuery(uint32_t owner, uint32_t first, uint32_t result) {
   }
 }
 VDK_GUEST_FUNCTION(kFnTextQuery, FnTextQuery);
+
+// The text operation a text context names: the whole number the text spells in decimal (leading
+// blanks and a sign allowed, up to the first other character), as the text-to-integer built-in
+// reads one; a text that is not readable guest memory up to its zero reads as 0. The context
+// brings nothing this operation needs.
+int32_t RunTextOperation(uint32_t text, uint32_t /*context*/) {
+  Enter(kRunTextOperation);
+  if (builtins::ReadableText(text) == 0) return 0;
+  return engine::game::kParseDecimalInt(text);
+}
+VDK_GUEST_FUNCTION(kRunTextOperation, RunTextOperation);
 
 uint32_t FnTextVariableOperation(uint32_t owner, uint32_t first, uint32_t result) {
   Enter(kFnTextVariableOperation);
