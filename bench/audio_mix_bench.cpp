@@ -29,7 +29,6 @@ namespace {
 namespace xa = vdk::audio::xaudio2;
 using tavo::bench::DropOutput;
 using tavo::bench::GuestBenchEnvironment;
-using tavo::bench::TimePair;
 
 constexpr uint32_t kVoices = 64;
 constexpr uint32_t kFrames = 48000;  // frames of each voice's looping buffer
@@ -156,8 +155,19 @@ void MixPair(benchmark::State& state, uint32_t rate) {
   Mix m;
   m.base = env.base();
   Setup(m, rate);
-  TimePair(
-      state, 1.0, [&] { PlainPass(m); }, [&] { xa::RunPass(m.engine); }, "plain_ns", "layer_ns");
+  // Both sides mix as many passes from the same start: their last blocks agree to the rounding
+  // of the sums' order.
+  tavo::bench::TimeComparedPair(
+      state, 1.0, [&] { PlainPass(m); }, [&] { xa::RunPass(m.engine); },
+      [&] {
+        const DropOutput* output = DropOutput::Latest();
+        if (output == nullptr || output->last_block().size() != m.stereo.size()) return false;
+        for (size_t i = 0; i < m.stereo.size(); ++i) {
+          if (std::fabs(output->last_block()[i] - m.stereo[i]) > 1e-4f) return false;
+        }
+        return true;
+      },
+      "plain_ns", "layer_ns");
   const double pass_ns = 1e9 * kPass / 48000.0;
   state.counters["realtime_factor"] = pass_ns / state.counters["layer_ns"];
   vdk::guest::CallMethod<int32_t(uint32_t)>(xa::slot::kRelease, m.engine);

@@ -8,6 +8,7 @@
 // (host_allocator_settings.cpp), so its figure does not depend on the benchmarks before it. All
 // run with a second host thread alive (idle_host_thread.h): the game is never single-threaded,
 // and glibc drops its atomic operations while a process is.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -91,6 +92,12 @@ class Ring {
       benchmark::DoNotOptimize(slot);
     }
   }
+  // Steps run and blocks the ring holds (a refused allocation leaves its slot empty).
+  size_t steps() const { return i_; }
+  size_t held() const {
+    return static_cast<size_t>(
+        std::count_if(ring_.begin(), ring_.end(), [](const Block& b) { return b != Block{}; }));
+  }
 
  private:
   Release release_;
@@ -117,8 +124,9 @@ void HostAgainstGuest(benchmark::State& state, bool checking) {
                               [](uint32_t size) { return std::malloc(size); });
   auto guest = MakeRing<uint32_t>([heap](uint32_t block) { heap->Free(block); },
                                   [heap](uint32_t size) { return heap->Allocate(size); });
-  tavo::bench::TimePair(
+  tavo::bench::TimeComparedPair(
       state, kPattern, [&] { host.Run(kPattern); }, [&] { guest.Run(kPattern); },
+      [&] { return host.steps() == guest.steps() && host.held() == guest.held(); },
       "malloc_ns_per_step", "guest_ns_per_step");
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(kPattern));
 }

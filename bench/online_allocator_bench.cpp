@@ -8,6 +8,7 @@
 // - FrameworkUnlocked: the framework allocator with locking disabled against host malloc.
 // Both sides run with a second host thread alive (idle_host_thread.h), warm, on fixed step
 // counts.
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdlib>
@@ -42,6 +43,13 @@ struct FreshFramework {
   FreshFramework() { tavo::online::foundation::ResetFrameworkState(); }
   ~FreshFramework() { tavo::online::foundation::ResetFrameworkState(); }
 };
+
+// Blocks a ring holds.
+template <typename Block>
+size_t Held(const std::array<Block, kRing>& ring) {
+  return static_cast<size_t>(
+      std::count_if(ring.begin(), ring.end(), [](const Block& b) { return b != Block{}; }));
+}
 
 // One pass of the size pattern through a ring of live blocks.
 template <typename Block, typename Alloc, typename Free>
@@ -112,9 +120,12 @@ void FrameworkAgainst(benchmark::State& state, const char* baseline_name, bool l
   Baseline baseline;
   FrameworkRing framework;
   if (!locking) core::DisableFrameworkLocking();
-  tavo::bench::TimePair(
-      state, kSteps, [&] { baseline.Pass(); }, [&] { framework.Pass(); }, baseline_name,
-      "framework_ns");
+  tavo::bench::TimeComparedPair(
+      state, kSteps, [&] { baseline.Pass(); }, [&] { framework.Pass(); },
+      [&] {
+        return baseline.next == framework.next && Held(baseline.ring) == Held(framework.ring);
+      },
+      baseline_name, "framework_ns");
   core::EnableFrameworkLocking();
 }
 

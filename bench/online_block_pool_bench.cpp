@@ -8,6 +8,7 @@
 // - BlockPoolUnlockedVsHost: the guest pool with framework locking disabled against the host pool
 //   without a lock.
 // Both sides run with a second host thread alive (idle_host_thread.h), warm, on fixed step counts.
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <mutex>
@@ -136,6 +137,15 @@ void Bursts(std::vector<Block>& held, TakeFn take, GiveFn give) {
   }
 }
 
+// Distinct blocks a burst held (a refused take leaves a null one).
+template <typename Block>
+size_t DistinctHeld(std::vector<Block> held) {
+  std::sort(held.begin(), held.end());
+  held.erase(std::unique(held.begin(), held.end()), held.end());
+  return static_cast<size_t>(
+      std::count_if(held.begin(), held.end(), [](const Block& b) { return b != Block{}; }));
+}
+
 void PoolAgainstHost(benchmark::State& state, bool locking) {
   tavo::bench::GuestBenchEnvironment env(64);
   FreshFramework fresh;
@@ -150,7 +160,7 @@ void PoolAgainstHost(benchmark::State& state, bool locking) {
   std::vector<unsigned char*> host_held(kBurst);
   std::vector<uint32_t> guest_held(kBurst);
   if (!locking) core::DisableFrameworkLocking();
-  tavo::bench::TimePair(
+  tavo::bench::TimeComparedPair(
       state, kOps,
       [&] {
         Bursts(
@@ -161,6 +171,7 @@ void PoolAgainstHost(benchmark::State& state, bool locking) {
             guest_held, [&] { return col::BlockPoolAlloc1024(pool); },
             [&](uint32_t b) { col::BlockPoolFree1024(pool, b); });
       },
+      [&] { return DistinctHeld(host_held) == kBurst && DistinctHeld(guest_held) == kBurst; },
       "host_ns", "guest_ns");
   core::EnableFrameworkLocking();
   col::FixedBlockPoolDestroy(pool);

@@ -4,7 +4,8 @@
 // against the same grouping on host lists (the pending and work lists swapped, each group's
 // packets encoded into one byte vector within the same payload limit and handed to a sink).
 // - FrameworkUpdateVsHostLists: one pass is one update of 200 packets on each side; the packets
-//   are queued again between passes, untimed.
+//   are queued again between passes, untimed. The datagrams each side built are counted and
+//   compared.
 #include <array>
 #include <cstdint>
 #include <list>
@@ -47,7 +48,9 @@ constexpr uint16_t kKey = 3074;
 // The translator that takes every datagram (the bench's own method, at the end of the run).
 constexpr uint32_t kTakeAllAddress = cm::kManagerPacketMethods.Address(63);
 inline constexpr vdk::guest::Entry<kTakeAllAddress, uint32_t(uint32_t, uint32_t)> kTakeAllEntry;
+uint64_t g_taken = 0;  // datagrams the translator took
 uint32_t TakeAll(uint32_t, uint32_t) {
+  ++g_taken;
   return 1;
 }
 VDK_GUEST_FUNCTION(kTakeAllEntry, TakeAll);
@@ -101,6 +104,8 @@ void HostEncode(const HostPacket& p, std::vector<uint8_t>& out) {
 }
 
 // One pass: the lists swapped, every group packed into datagrams within the budget.
+uint64_t g_host_datagrams = 0;  // datagrams the host side built
+
 uint64_t HostUpdate(std::list<HostGroup>& pending, std::list<HostGroup>& work) {
   std::swap(pending, work);
   uint64_t sent = 0;
@@ -114,6 +119,7 @@ uint64_t HostUpdate(std::list<HostGroup>& pending, std::list<HostGroup>& work) {
       }
       benchmark::DoNotOptimize(datagram.data());
       sent += datagram.size();
+      ++g_host_datagrams;
     }
   }
   work.clear();
@@ -194,10 +200,14 @@ void FrameworkUpdateVsHostLists(benchmark::State& state) {
   queue_host();
   queue_guest();
   uint64_t host_bytes = 0;
-  tavo::bench::TimePair(
+  g_taken = 0;
+  g_host_datagrams = 0;
+  // Both sides send as many updates: the datagrams built and taken are as many.
+  tavo::bench::TimeComparedPair(
       state, 1, [&] { host_bytes += HostUpdate(host_pending, host_work); },
-      [&] { cm::FrameworkUpdate(manager); }, "host_lists_ns", "framework_update_ns", queue_host,
-      queue_guest);
+      [&] { cm::FrameworkUpdate(manager); },
+      [&] { return g_taken != 0 && g_taken == g_host_datagrams; }, "host_lists_ns",
+      "framework_update_ns", queue_host, queue_guest);
   benchmark::DoNotOptimize(host_bytes);
   tavo::online::foundation::ResetFrameworkState();
 }

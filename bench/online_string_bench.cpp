@@ -14,6 +14,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <vdk/guest/strings.h>
+
 #include "guest_pair_bench.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/foundation/framework/state.h"
@@ -55,8 +57,10 @@ void HostAssign(HostString& target, const HostString& source) {
 }
 
 // Times the framework's assignments against `host_pass` (steps assignments per call).
-template <typename HostPass>
-void AssignAgainst(benchmark::State& state, HostPass host_pass, const char* host_name) {
+// host_text(i): the text of the host side's target i, compared with the framework's after timing.
+template <typename HostPass, typename HostText>
+void AssignAgainst(benchmark::State& state, HostPass host_pass, HostText host_text,
+                   const char* host_name) {
   tavo::bench::GuestBenchEnvironment env(64);
   FreshFramework fresh;
   // Guest side: the source and target string words in one framework block.
@@ -76,13 +80,22 @@ void AssignAgainst(benchmark::State& state, HostPass host_pass, const char* host
     str::StringInitEmpty(targets + 4 * i);
   }
   uint32_t guest_step = 0;
-  tavo::bench::TimePair(
+  tavo::bench::TimeComparedPair(
       state, kStepsPerPass, host_pass,
       [&] {
         for (uint32_t n = 0; n < kStepsPerPass; ++n, ++guest_step) {
           str::StringAssign(targets + 4 * (guest_step % kCount),
                             sources + 4 * ((guest_step * 7) % kCount));
         }
+      },
+      [&] {
+        for (uint32_t i = 0; i < kCount; ++i) {
+          const uint32_t chars = vdk::guest::At<vdk::be_u32>(targets + 4 * i);
+          const char* host = host_text(i);
+          if ((chars == 0) != (host == nullptr)) return false;
+          if (chars != 0 && vdk::guest::ReadString(chars, 256) != host) return false;
+        }
+        return true;
       },
       host_name, "framework_ns");
   for (uint32_t i = 0; i < 2 * kCount; ++i)
@@ -107,6 +120,7 @@ void StringAssignVsStdString(benchmark::State& state) {
           benchmark::DoNotOptimize(targets[step % kCount].data());
         }
       },
+      [&](uint32_t i) { return targets[i].c_str(); },
       "std_string_ns");
 }
 BENCHMARK(StringAssignVsStdString)->Iterations(200);
@@ -128,6 +142,7 @@ void StringAssignVsHostBlocks(benchmark::State& state) {
           benchmark::DoNotOptimize(targets[step % kCount].chars);
         }
       },
+      [&](uint32_t i) { return static_cast<const char*>(targets[i].chars); },
       "host_blocks_ns");
   for (HostString& s : sources)
     HostAssign(s, HostString{});

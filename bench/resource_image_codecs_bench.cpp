@@ -1,5 +1,6 @@
 // The PNG and JPEG readers against the same libraries decoding the same bytes from a host buffer
-// with the same transforms, in one run (TimePair's "ratio" is reader / host decode):
+// with the same transforms, in one run (the pair's "ratio" is reader / host decode; the two
+// sides' pixels are compared after timing):
 // - BM_PngDecode: a 512 x 512 8-bit RGB file with a gAMA chunk (the gamma transform runs), read
 //   from a file image in guest memory through the image stream and the guest read callback, into
 //   a pixel buffer of the engine allocator, red and blue exchanged; against png_read_image from
@@ -9,6 +10,7 @@
 // The engine allocator is a stand-in on the process heap (the reader's buffer is its only block).
 #if __has_include("resource/image/image_codecs_api.h")
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <stdexcept>
@@ -126,6 +128,25 @@ void ReadHost(png_structp png, png_bytep data, size_t size) {
   source->at += size;
 }
 
+// The last decode's pixels of each side (the reader's as its buffer held them).
+std::vector<uint8_t> g_host_pixels;
+std::vector<uint8_t> g_reader_pixels;
+
+// True when the reader's pixels are the host decode's, as they are or with the first and third
+// byte of each 3-byte pixel exchanged (the reader's buffer order).
+bool SamePixels() {
+  if (g_host_pixels.empty() || g_host_pixels.size() != g_reader_pixels.size()) return false;
+  if (g_host_pixels == g_reader_pixels) return true;
+  if (g_host_pixels.size() % 3 != 0) return false;
+  for (size_t i = 0; i < g_host_pixels.size(); i += 3) {
+    if (g_host_pixels[i] != g_reader_pixels[i + 2] ||
+        g_host_pixels[i + 1] != g_reader_pixels[i + 1] ||
+        g_host_pixels[i + 2] != g_reader_pixels[i])
+      return false;
+  }
+  return true;
+}
+
 // libpng from host memory with the reader's transforms.
 size_t HostPngDecode(const Bytes& file, double screen_gamma) {
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, Throw, nullptr);
@@ -152,7 +173,9 @@ size_t HostPngDecode(const Bytes& file, double screen_gamma) {
   png_destroy_read_struct(&png, &info, nullptr);
   uint8_t first = pixels[0];
   benchmark::DoNotOptimize(first);
-  return pixels.size();
+  const size_t size = pixels.size();
+  g_host_pixels = std::move(pixels);
+  return size;
 }
 
 // libjpeg from host memory with its defaults, row by row as the reader decodes.
@@ -175,7 +198,9 @@ size_t HostJpegDecode(const Bytes& file) {
   jpeg_destroy_decompress(&codec);
   uint8_t first = pixels[0];
   benchmark::DoNotOptimize(first);
-  return pixels.size();
+  const size_t size = pixels.size();
+  g_host_pixels = std::move(pixels);
+  return size;
 }
 
 class ImageBenchWorld {
@@ -210,6 +235,10 @@ void GuestDecode(Read read, uint32_t data, uint32_t size) {
   if (record->pixels == 0) throw std::runtime_error("the reader gave no pixels");
   uint32_t pixels = record->pixels;
   benchmark::DoNotOptimize(pixels);
+  const size_t bytes =
+      size_t{record->width} * record->height * std::max<uint32_t>(record->bytes_per_pixel, 1);
+  const uint8_t* host = vdk::guest::HostOf(pixels);
+  g_reader_pixels.assign(host, host + bytes);
   image::FreeImage(record);
 }
 
@@ -218,14 +247,14 @@ void BM_PngDecode(benchmark::State& state) {
   const Bytes file = MakePng();
   const uint32_t data = world.InGuest(file);
   const auto size = static_cast<uint32_t>(file.size());
-  tavo::bench::TimePair(
+  tavo::bench::TimeComparedPair(
       state, 1.0, [&] { HostPngDecode(file, ImageBenchWorld::kScreenGamma); },
       [&] {
         GuestDecode([](uint32_t d, uint32_t n, image::ImagePtr r,
                        uint32_t s) { image::ReadPngFile(d, n, r, s); },
                     data, size);
       },
-      "host_ns", "reader_ns");
+      SamePixels, "host_ns", "reader_ns");
 }
 BENCHMARK(BM_PngDecode)->Unit(benchmark::kMillisecond);
 
@@ -234,14 +263,14 @@ void BM_JpegDecode(benchmark::State& state) {
   const Bytes file = MakeJpeg();
   const uint32_t data = world.InGuest(file);
   const auto size = static_cast<uint32_t>(file.size());
-  tavo::bench::TimePair(
+  tavo::bench::TimeComparedPair(
       state, 1.0, [&] { HostJpegDecode(file); },
       [&] {
         GuestDecode([](uint32_t d, uint32_t n, image::ImagePtr r,
                        uint32_t s) { image::ReadJpegFile(d, n, r, s); },
                     data, size);
       },
-      "host_ns", "reader_ns");
+      SamePixels, "host_ns", "reader_ns");
 }
 BENCHMARK(BM_JpegDecode)->Unit(benchmark::kMillisecond);
 

@@ -266,13 +266,14 @@ void SoundDataLoadVsHostParser(benchmark::State& state) {
   for (size_t i = 0; i < file.size(); ++i)
     vdk::guest::At<uint8_t>(kFile + static_cast<uint32_t>(i)) = file[i];
   const std::string path = "game:\\sound\\bench.bin";
-  uint64_t checksum = 0;
-  tavo::bench::TimePair(
+  // Entries of the table and preloaded objects each side's last load held.
+  uint64_t host_counts = 0, guest_counts = 0;
+  tavo::bench::TimeComparedPair(
       state, kEntries,
       [&] {
         HostDatabase host;
         host.Load(file, false, path);
-        checksum += host.table.size() + host.preloaded.size();
+        host_counts = (uint64_t{host.table.size()} << 32) | host.preloaded.size();
       },
       [&] {
         data::SoundDatabaseConstruct(vdk::GuestPtr<data::SoundDatabase>{kDatabase});
@@ -280,7 +281,8 @@ void SoundDataLoadVsHostParser(benchmark::State& state) {
         vdk::guest::At<data::SoundDatabase>(kDatabase).attached_stream = kStream;
         data::LoadSoundDatabase(kDatabase, kPath);
         auto& database = vdk::guest::At<data::SoundDatabase>(kDatabase);
-        checksum += database.table.tree.count + database.preloaded.count;
+        guest_counts =
+            (uint64_t{database.table.tree.count} << 32) | uint64_t{database.preloaded.count};
         const auto tree =
             vdk::GuestPtr<fw::SoundTree>{kDatabase + offsetof(data::SoundDatabase, preloaded)};
         for (uint32_t node = fw::SoundTreeBegin(tree); node != fw::SoundTreeEnd(tree);
@@ -290,8 +292,7 @@ void SoundDataLoadVsHostParser(benchmark::State& state) {
         st::kSoundMemoryStreamDestruct(kStream);
         data::DestroySoundDatabase(kDatabase);
       },
-      "host_ns", "guest_ns");
-  benchmark::DoNotOptimize(checksum);
+      [&] { return host_counts != 0 && host_counts == guest_counts; }, "host_ns", "guest_ns");
 }
 BENCHMARK(SoundDataLoadVsHostParser)->Iterations(20);
 
