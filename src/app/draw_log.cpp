@@ -4,6 +4,7 @@
 #include <vdkglue/app_log.h>
 #include <vdkruntime/graphics/device.h>
 #include <vdkruntime/graphics/device_list.h>
+#include <vdkruntime/graphics/log_replay.h>
 #include <vdkruntime/logging.h>
 
 namespace tavo {
@@ -12,6 +13,7 @@ namespace g = vdk::graphics;
 
 std::string DrainFrameLog(g::FrameLog& log) {
   std::string text;
+  g::LogReplay replay(log);
   for (const g::Command& command : log.order) {
     switch (command.kind) {
       case g::CommandKind::kClear:
@@ -26,9 +28,11 @@ std::string DrainFrameLog(g::FrameLog& log) {
           const g::RecordedDraw& draw = log.draws[command.index];
           fmt::format_to(std::back_inserter(text),
                          "draw kind={} primitive={} start={} count={} vertex_bytes={} "
-                         "vertex_hash={:016X} index_bytes={} index_hash={:016X}\n",
+                         "vertex_hash={:016X} index_bytes={} index_hash={:016X} "
+                         "declaration={:08X}\n",
                          static_cast<unsigned>(draw.kind), draw.primitive, draw.start, draw.count,
-                         draw.vertex_bytes, draw.vertex_hash, draw.index_bytes, draw.index_hash);
+                         draw.vertex_bytes, draw.vertex_hash, draw.index_bytes, draw.index_hash,
+                         replay.At(command.index).state.declaration);
         }
         break;
       case g::CommandKind::kResolve:

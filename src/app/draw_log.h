@@ -4,7 +4,8 @@
 //
 //   clear flags=<hex> color=<AARRGGBB>
 //   draw kind=<n> primitive=<n> start=<n> count=<n> vertex_bytes=<n> vertex_hash=<16 hex>
-//        index_bytes=<n> index_hash=<16 hex>                                (one line)
+//        index_bytes=<n> index_hash=<16 hex> declaration=<8 hex>            (one line)
+// (a draw's declaration: the vertex declaration bound when it was drawn, 0 for none)
 //   resolve source=<hex> destination=<hex> pixels_hash=<16 hex>
 //   present frame=<n>
 #pragma once

@@ -214,8 +214,9 @@ std::optional<DrawLog> ParseDrawLog(std::string_view text, std::string* error) {
       if (!flags || !color) return fail(line);
       pending.clears.push_back({*flags, *color});
     } else if (const auto draw = AfterPrefix(line, "draw ")) {
-      const auto fields = Fields<8>(*draw, {"kind", "primitive", "start", "count", "vertex_bytes",
-                                            "vertex_hash", "index_bytes", "index_hash"});
+      const auto fields =
+          Fields<9>(*draw, {"kind", "primitive", "start", "count", "vertex_bytes", "vertex_hash",
+                            "index_bytes", "index_hash", "declaration"});
       if (!fields) return fail(line);
       const auto kind = WholeNumber<uint32_t>((*fields)[0], 10);
       const auto primitive = WholeNumber<uint32_t>((*fields)[1], 10);
@@ -225,12 +226,13 @@ std::optional<DrawLog> ParseDrawLog(std::string_view text, std::string* error) {
       const auto vertex_hash = WholeNumber<uint64_t>((*fields)[5], 16);
       const auto index_bytes = WholeNumber<uint64_t>((*fields)[6], 10);
       const auto index_hash = WholeNumber<uint64_t>((*fields)[7], 16);
+      const auto declaration = WholeNumber<uint32_t>((*fields)[8], 16);
       if (!kind || !primitive || !start || !count || !vertex_bytes || !vertex_hash ||
-          !index_bytes || !index_hash) {
+          !index_bytes || !index_hash || !declaration) {
         return fail(line);
       }
       pending.draws.push_back({*kind, *primitive, *start, *count, *vertex_bytes, *vertex_hash,
-                               *index_bytes, *index_hash});
+                               *index_bytes, *index_hash, *declaration});
     } else if (line.starts_with("resolve ")) {
       // Read over: the checks look at clears and draws only.
     } else {
@@ -252,7 +254,8 @@ bool FrameShowsLevel(const DrawLogFrame& frame, const LevelLook& level) {
   for (const MeshDrawHashes& mesh : level.meshes) {
     bool drawn = false;
     for (const DrawLogDraw& draw : frame.draws) {
-      drawn |= draw.vertex_hash == mesh.vertex_hash && draw.index_hash == mesh.index_hash;
+      drawn |= draw.vertex_hash == mesh.vertex_hash && draw.index_hash == mesh.index_hash &&
+               draw.declaration != 0;
     }
     if (!drawn) return false;
   }

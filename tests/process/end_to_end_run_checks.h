@@ -77,6 +77,7 @@ struct DrawLogDraw {
   uint64_t vertex_hash = 0;
   uint64_t index_bytes = 0;
   uint64_t index_hash = 0;
+  uint32_t declaration = 0;  // the vertex declaration bound, 0 for none
 };
 
 // What one present showed: the clears and draws recorded since the previous present.
@@ -106,7 +107,8 @@ struct LevelLook {
   std::vector<MeshDrawHashes> meshes;
 };
 
-// A frame shows a level when it clears to the level's colour and draws each of its meshes.
+// A frame shows a level when it clears to the level's colour and draws each of its meshes: a draw
+// with the mesh's vertex and index hashes and a vertex declaration bound.
 bool FrameShowsLevel(const DrawLogFrame& frame, const LevelLook& level);
 
 // The frames showing the level, by their index in the log.

@@ -129,7 +129,7 @@ TEST(EndToEndLogLines, TheFirstFailureLineIsFound) {
 constexpr const char* kTwoFrames =
     "clear flags=03 color=FF203040\n"
     "draw kind=1 primitive=4 start=0 count=36 vertex_bytes=768 vertex_hash=00000000DEADBEEF "
-    "index_bytes=72 index_hash=0123456789ABCDEF\n"
+    "index_bytes=72 index_hash=0123456789ABCDEF declaration=4000A010\n"
     "resolve source=0 destination=1F000000 pixels_hash=0000000000000001\n"
     "present frame=1\n"
     "\n"
@@ -156,6 +156,7 @@ TEST(EndToEndDrawLog, FramesHoldTheirClearsAndDrawsAndTheTailIsCounted) {
   EXPECT_EQ(draw.vertex_hash, 0xDEADBEEFull);
   EXPECT_EQ(draw.index_bytes, 72u);
   EXPECT_EQ(draw.index_hash, 0x0123456789ABCDEFull);
+  EXPECT_EQ(draw.declaration, 0x4000A010u);
   EXPECT_EQ(log->frames[1].frame, 2u);
   EXPECT_TRUE(log->frames[1].draws.empty());
   EXPECT_EQ(log->unpresented_lines, 1u);
@@ -175,6 +176,14 @@ TEST(EndToEndDrawLog, ALineOfNoKnownFormIsRefusedWithItsNumber) {
        "index_bytes=1 index_hash=1\n",
        "line 1: \"draw kind=1 primitive=4 start=0 count=3 vertex_bytes=1 "
        "vertex_hash=10000000000000000 index_bytes=1 index_hash=1\""},
+      {"draw kind=1 primitive=4 start=0 count=3 vertex_bytes=1 vertex_hash=1 index_bytes=1 "
+       "index_hash=1\n",
+       "line 1: \"draw kind=1 primitive=4 start=0 count=3 vertex_bytes=1 vertex_hash=1 "
+       "index_bytes=1 index_hash=1\""},
+      {"draw kind=1 primitive=4 start=0 count=3 vertex_bytes=1 vertex_hash=1 index_bytes=1 "
+       "index_hash=1 declaration=100000000\n",
+       "line 1: \"draw kind=1 primitive=4 start=0 count=3 vertex_bytes=1 vertex_hash=1 "
+       "index_bytes=1 index_hash=1 declaration=100000000\""},
       {"swap\n", "line 1: \"swap\""},
   };
   for (const auto& [text, expected] : cases) {
@@ -184,17 +193,21 @@ TEST(EndToEndDrawLog, ALineOfNoKnownFormIsRefusedWithItsNumber) {
   }
 }
 
-DrawLog ThreeLevelFrames(uint32_t first_color, uint32_t second_color, uint32_t third_color) {
-  const auto frame = [](uint32_t number, uint32_t color, uint64_t vertex, uint64_t index) {
+// Each frame one draw with a declaration bound, but where it is given as 0.
+DrawLog ThreeLevelFrames(uint32_t first_color, uint32_t second_color, uint32_t third_color,
+                         uint32_t first_declaration = 0x4000A010) {
+  const auto frame = [](uint32_t number, uint32_t color, uint64_t vertex, uint64_t index,
+                        uint32_t declaration) {
     DrawLogFrame result;
     result.frame = number;
     result.clears.push_back({0x03, color});
-    result.draws.push_back({1, 4, 0, 36, 768, vertex, 72, index});
+    result.draws.push_back({1, 4, 0, 36, 768, vertex, 72, index, declaration});
     return result;
   };
   DrawLog log;
-  log.frames = {frame(1, first_color, 0xA1, 0xB1), frame(2, second_color, 0xA1, 0xB1),
-                frame(3, third_color, 0xA2, 0xB2)};
+  log.frames = {frame(1, first_color, 0xA1, 0xB1, first_declaration),
+                frame(2, second_color, 0xA1, 0xB1, 0x4000A010),
+                frame(3, third_color, 0xA2, 0xB2, 0x4000A010)};
   return log;
 }
 
@@ -211,6 +224,9 @@ TEST(EndToEndDrawLog, AFrameShowsALevelOnlyWithItsColourAndEveryMesh) {
   const LevelLook two_meshes{0xFF102030, {{0xA1, 0xB1}, {0xA2, 0xB2}}};
   EXPECT_FALSE(FrameShowsLevel(log.frames[0], two_meshes));
   EXPECT_EQ(FramesShowingLevel(log, level), (std::vector<size_t>{0}));
+  // The mesh's hashes drawn without a vertex declaration are not the mesh's draw.
+  const DrawLog undeclared = ThreeLevelFrames(0xFF102030, 0xFF000000, 0xFF102030, 0);
+  EXPECT_FALSE(FrameShowsLevel(undeclared.frames[0], level));
 }
 
 TEST(EndToEndDrawLog, EachLevelNeedsItsFramesAndTheFirstComesFirst) {

@@ -21,6 +21,7 @@
 #include "process/game_data/asset_level_set.h"
 #include "process/game_data/game_data_layout.h"
 #include "process/game_data/level_data_set.h"
+#include "process/game_data/shader_caches.h"
 #include "process/game_image/game_image.h"
 #include "process/tavo_process.h"
 
@@ -137,13 +138,14 @@ uint32_t ClearWord(uint32_t colour) {
   return (colour & 0xFF) << 16 | (colour & 0xFF00) | (colour >> 16 & 0xFF);
 }
 
-// The looks of the two levels: the views' clears in each level's colour. No mesh draw is
-// expected: each level's mesh is listed and built, and the view draw hands it to the mesh draw
-// every frame, but no draw of its part reaches the device yet.
+// The looks of the two levels: the views' clears in each level's colour, and the draw of the
+// level's mesh node (its part's static geometry, with its vertex declaration).
 std::vector<LevelLook> LevelLooks() {
   std::vector<LevelLook> looks;
   for (uint32_t i = 0; i < layout::kLevelCount; ++i) {
-    looks.push_back({ClearWord(layout::kLevels[i].clear_colour), {}});
+    const layout::MeshAsset mesh = layout::BuildLevelMesh(i + 1);
+    looks.push_back({ClearWord(layout::kLevels[i].clear_colour),
+                     {{mesh.part_vertex_hash, mesh.part_index_hash}}});
   }
   return looks;
 }
@@ -347,6 +349,11 @@ class GameDataFolder : public ::testing::Test {
   fs::path folder_;
 };
 
+std::vector<uint8_t> FileBytes(const fs::path& path) {
+  const std::optional<std::string> text = FileText(path);
+  return text ? std::vector<uint8_t>(text->begin(), text->end()) : std::vector<uint8_t>{};
+}
+
 TEST_F(GameDataFolder, TheGeneratorWritesTheImageAndTheDataSetAndPrintsNothing) {
   const ChildResult result = MakeGameData({(folder_ / "made").string()});
   EXPECT_EQ(result.exit_code, 0) << result.output;
@@ -363,11 +370,12 @@ TEST_F(GameDataFolder, TheGeneratorWritesTheImageAndTheDataSetAndPrintsNothing) 
       EXPECT_GT(fs::file_size(folder_ / "made" / layout::LevelAssetPath(level, file)), 0u) << file;
     }
   }
-}
-
-std::vector<uint8_t> FileBytes(const fs::path& path) {
-  const std::optional<std::string> text = FileText(path);
-  return text ? std::vector<uint8_t>(text->begin(), text->end()) : std::vector<uint8_t>{};
+  for (const layout::ShaderStage stage : {layout::ShaderStage::kVertex, layout::ShaderStage::kPixel}) {
+    const std::vector<uint8_t> expected =
+        layout::ShaderCacheFileBytes(layout::DataSetShaders(stage));
+    EXPECT_TRUE(FileBytes(folder_ / "made" / layout::ShaderCachePath(stage)) == expected)
+        << layout::ShaderCachePath(stage);
+  }
 }
 
 uint32_t Be32At(const std::vector<uint8_t>& bytes, size_t offset) {

@@ -207,6 +207,15 @@ TEST(DrawLog, DrainWritesDrawsWithTheirHashesAndResolvesInOrderAndSkipsBadIndice
   draw.index_bytes = 72;
   draw.index_hash = 0xFEDCBA9876543210ull;
   log.draws.push_back(draw);
+  // The first draw's declaration is the base state's; the second draw unbinds it (the
+  // declaration is the bound state's third word).
+  log.base_state.declaration = 0x4000A000;
+  log.state_changes.push_back({2, 0});
+  g::RecordedDraw second;
+  second.primitive = 5;
+  second.count = 3;
+  second.state_end = 1;
+  log.draws.push_back(second);
   g::RecordedResolve resolve;
   resolve.source = 0;
   resolve.destination = 0x40001000;
@@ -217,11 +226,16 @@ TEST(DrawLog, DrainWritesDrawsWithTheirHashesAndResolvesInOrderAndSkipsBadIndice
                {g::CommandKind::kResolve, 0},
                {g::CommandKind::kPresent, 0},
                {g::CommandKind::kDraw, 9},      // no such draw: skipped
-               {g::CommandKind::kClear, 0xFFFFFFFFu}};
+               {g::CommandKind::kClear, 0xFFFFFFFFu},
+               {g::CommandKind::kDraw, 1}};
   EXPECT_EQ(tavo::DrainFrameLog(log),
             "draw kind=1 primitive=4 start=6 count=36 vertex_bytes=384 "
-            "vertex_hash=0123456789ABCDEF index_bytes=72 index_hash=FEDCBA9876543210\n"
-            "resolve source=0 destination=40001000 pixels_hash=0000000000000011\n");
+            "vertex_hash=0123456789ABCDEF index_bytes=72 index_hash=FEDCBA9876543210 "
+            "declaration=4000A000\n"
+            "resolve source=0 destination=40001000 pixels_hash=0000000000000011\n"
+            "draw kind=0 primitive=5 start=0 count=3 vertex_bytes=0 "
+            "vertex_hash=0000000000000000 index_bytes=0 index_hash=0000000000000000 "
+            "declaration=00000000\n");
   EXPECT_TRUE(log.order.empty());
   EXPECT_TRUE(log.draws.empty());
   EXPECT_EQ(tavo::DrainFrameLog(log), "");

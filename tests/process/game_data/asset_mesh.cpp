@@ -30,6 +30,20 @@ std::vector<uint8_t> VertexBytes(const std::vector<Vertex>& vertices) {
   return out;
 }
 
+// The part's static geometry of the mesh's faces: for each corner its position, the colour
+// 0xFFFFFFFF and its texture coordinates, big-endian.
+std::vector<uint8_t> PartVertexBytes(const std::vector<Vertex>& vertices,
+                                     const std::vector<uint16_t>& corners) {
+  std::vector<uint8_t> out;
+  for (const uint16_t c : corners) {
+    const Vertex& v = vertices.at(c);
+    for (const float f : {v.x, v.y, v.z}) PutFloat(out, f);
+    for (int k = 0; k < 4; ++k) out.push_back(0xFF);
+    for (const float f : {v.u, v.v}) PutFloat(out, f);
+  }
+  return out;
+}
+
 }  // namespace
 
 MeshAsset BuildLevelMesh(uint32_t level) {
@@ -62,6 +76,15 @@ MeshAsset BuildLevelMesh(uint32_t level) {
   mesh.vertex_hash = vdk::graphics::CombineStreamHashes(&stream, 1);
   mesh.index_hash =
       vdk::graphics::HashDrawBytes(mesh.indices.data(), static_cast<uint32_t>(mesh.indices.size()));
+  const std::vector<uint8_t> part_vertices = PartVertexBytes(vertices, indices);
+  const uint64_t part_stream = vdk::graphics::HashDrawBytes(
+      part_vertices.data(), static_cast<uint32_t>(part_vertices.size()));
+  mesh.part_vertex_hash = vdk::graphics::CombineStreamHashes(&part_stream, 1);
+  std::vector<uint16_t> counting(indices.size());
+  for (size_t c = 0; c < counting.size(); ++c) counting[c] = static_cast<uint16_t>(c);
+  const std::vector<uint8_t> part_indices = Indices16(counting);
+  mesh.part_index_hash =
+      vdk::graphics::HashDrawBytes(part_indices.data(), static_cast<uint32_t>(part_indices.size()));
   return mesh;
 }
 

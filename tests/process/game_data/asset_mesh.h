@@ -24,7 +24,17 @@ struct MeshAsset {
   // 0: the draw log's vertex hash (of the vertices the indices reach) and index hash.
   uint64_t vertex_hash = 0;
   uint64_t index_hash = 0;
+  // The draw of the level scene's mesh node (level_objects.h: the asset's positions and texture
+  // coordinates, one part of its faces, a one-stage material of blend mode 0 without a texture).
+  // The renderer gives that part its static geometry: one vertex per face corner in the layout of
+  // the part's technique (kPartVertexStride bytes: the corner's position, the colour 0xFFFFFFFF,
+  // its texture coordinates) and the indices 0, 1, 2, ...; its draw reads every one, the vertices
+  // bound as stream 0 at offset 0. The draw log's hashes of that draw:
+  uint64_t part_vertex_hash = 0;
+  uint64_t part_index_hash = 0;
 };
+
+inline constexpr uint32_t kPartVertexStride = 24;
 
 // Level 1: a square of four vertices and two faces; level 2: a fan of five vertices and three
 // faces. Another level number gives an empty asset.
