@@ -400,8 +400,22 @@ struct Environment {
 void BM_DrawObjectNode(benchmark::State& state) {
   Environment environment;
   DrawingBench bench;
-  tavo::bench::TimePair(
-      state, kObjects, [&] { bench.Host(); }, [&] { bench.Guest(); }, "host_ns", "guest_ns");
+  // The meshes each side's last pass handed the recorder, and its other calls.
+  Recorder host_pass, guest_pass;
+  const auto pass = [](Recorder& out, auto&& body) {
+    const Recorder before = g_rec;
+    body();
+    out.meshes = g_rec.meshes - before.meshes;
+    out.calls = g_rec.calls - before.calls;
+  };
+  tavo::bench::TimeComparedPair(
+      state, kObjects, [&] { pass(host_pass, [&] { bench.Host(); }); },
+      [&] { pass(guest_pass, [&] { bench.Guest(); }); },
+      [&] {
+        return host_pass.meshes != 0 && host_pass.meshes == guest_pass.meshes &&
+               host_pass.calls == guest_pass.calls;
+      },
+      "host_ns", "guest_ns");
   benchmark::DoNotOptimize(g_rec.meshes);
 }
 BENCHMARK(BM_DrawObjectNode);

@@ -12,6 +12,7 @@
 // Shapes: wide (every node a child of the root), deep (chains of 45 under the root), random
 // (random parents, at most 45 deep).
 #if __has_include("engine/scene/scene_api.h")
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -232,6 +233,18 @@ class SceneBench {
     host_.Push(&host_.base);
     host_.Update(host_.nodes[0]);
   }
+  // True when every node's global matrix is the same on both sides (to float rounding).
+  bool SameGlobals() const {
+    for (size_t i = 0; i < nodes_.size(); ++i) {
+      const xf::TransformPtr global = nodes_[i]->global;
+      const HostTransform& host = *host_.nodes[i].global;
+      for (int k = 0; k < 16; ++k) {
+        const float g = global->matrix.m[k];
+        if (!(std::fabs(g - host.m[k]) <= 1e-3f * (1.0f + std::fabs(host.m[k])))) return false;
+      }
+    }
+    return true;
+  }
   void GuestEager() {
     for (const sc::NodePtr node : nodes_)
       sc::kComputeNodeGlobalTransform(node);
@@ -276,9 +289,9 @@ void BM_SceneUpdate(benchmark::State& state) {
   const int count = static_cast<int>(state.range(1));
   const bool stale = state.range(2) != 0;
   SceneBench bench(shape, count);
-  tavo::bench::TimePair(
-      state, count, [&] { bench.HostUpdate(stale); }, [&] { bench.GuestUpdate(stale); }, "host_ns",
-      "guest_ns");
+  tavo::bench::TimeComparedPair(
+      state, count, [&] { bench.HostUpdate(stale); }, [&] { bench.GuestUpdate(stale); },
+      [&] { return bench.SameGlobals(); }, "host_ns", "guest_ns");
 }
 
 void BM_SceneEager(benchmark::State& state) {
@@ -286,9 +299,14 @@ void BM_SceneEager(benchmark::State& state) {
   const auto shape = static_cast<Shape>(state.range(0));
   const int count = static_cast<int>(state.range(1));
   SceneBench bench(shape, count);
-  tavo::bench::TimePair(
-      state, count, [&] { bench.GuestUpdate(true); }, [&] { bench.GuestEager(); }, "lazy_ns",
-      "eager_ns");
+  // Both sides write the same globals: the eager side's, left last, against the host update's.
+  tavo::bench::TimeComparedPair(
+      state, count, [&] { bench.GuestUpdate(true); }, [&] { bench.GuestEager(); },
+      [&] {
+        bench.HostUpdate(true);
+        return bench.SameGlobals();
+      },
+      "lazy_ns", "eager_ns");
 }
 
 void BM_SceneWalk(benchmark::State& state) {
@@ -296,8 +314,12 @@ void BM_SceneWalk(benchmark::State& state) {
   const auto shape = static_cast<Shape>(state.range(0));
   const int count = static_cast<int>(state.range(1));
   SceneBench bench(shape, count);
-  tavo::bench::TimePair(
-      state, count, [&] { bench.HostWalk(); }, [&] { bench.GuestWalk(); }, "host_ns", "guest_ns");
+  g_host_visits = 0;
+  *vdk::GuestPtr<vdk::be_u32>(kCounter) = 0;
+  tavo::bench::TimeComparedPair(
+      state, count, [&] { bench.HostWalk(); }, [&] { bench.GuestWalk(); },
+      [&] { return g_host_visits != 0 && *vdk::GuestPtr<vdk::be_u32>(kCounter) == g_host_visits; },
+      "host_ns", "guest_ns");
 }
 
 void Sizes(benchmark::internal::Benchmark* b, bool with_state) {
