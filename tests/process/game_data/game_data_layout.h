@@ -14,6 +14,8 @@
 //   data\<sector>\<sector>           each sector file (kinds 102 + n: the folder-name format),
 //                                    <sector> = the sector-name format applied to n
 //   data\<level>\<mesh/texture/script file names below>
+//   shaders\vertex_shaders.cache     the renderer's shader caches (shader_caches.h)
+//   shaders\pixel_shaders.cache
 // Level folders are found by the boot's folder scan: the directories of data\ that hold
 // <name>\<name>.snp, the snapshot every level has.
 #pragma once
