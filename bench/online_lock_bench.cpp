@@ -35,12 +35,15 @@ void FrameworkLockVsRecursiveMutex(benchmark::State& state) {
   }
   core::CriticalSectionObjectInit(lock, 0);
   std::recursive_mutex mutex;
-  tavo::bench::TimePair(
+  // Each side counts the entries it made while holding its lock twice.
+  uint64_t host_entries = 0, guest_entries = 0;
+  tavo::bench::TimeComparedPair(
       state, kStepsPerPass,
       [&] {
         for (uint32_t n = 0; n < kStepsPerPass; ++n) {
           mutex.lock();
           mutex.lock();
+          ++host_entries;
           mutex.unlock();
           mutex.unlock();
         }
@@ -50,10 +53,17 @@ void FrameworkLockVsRecursiveMutex(benchmark::State& state) {
         for (uint32_t n = 0; n < kStepsPerPass; ++n) {
           core::FrameworkLock(lock);
           core::FrameworkLock(lock);
+          ++guest_entries;
           core::FrameworkUnlock(lock);
           core::FrameworkUnlock(lock);
         }
         benchmark::ClobberMemory();
+      },
+      [&] {
+        // The mutex is free again once the passes end.
+        if (!mutex.try_lock()) return false;
+        mutex.unlock();
+        return host_entries != 0 && host_entries == guest_entries;
       },
       "recursive_mutex_ns", "framework_lock_ns");
   core::CriticalSectionRelease(lock);
