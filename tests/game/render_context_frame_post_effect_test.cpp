@@ -14,6 +14,10 @@
 #include <vdkruntime/graphics/states.h>
 #include <vdkruntime/graphics/textures.h>
 
+#include <vdkruntime/files/file_system.h>
+
+#include "game_data/asset_texture.h"
+#include "platform/files_temp_tree.h"
 #include "render/context/context_api.h"
 #include "runtime/graphics_fixture.h"
 
@@ -55,7 +59,7 @@ class FramePostEffectTest : public GraphicsTest {
     frame_copy_ = g::CreateTexture(64, 32, 1, 1, 0, kArgb8, 0, 3);
     ASSERT_NE(frame_copy_, 0u);
     PlantU32(kFrameCopyCell, frame_copy_);
-    vdk::guest::WriteString(kRootText, "game:\\", 16);
+    vdk::guest::WriteString(kRootText, "game:", 16);
     RegisterDouble<uint32_t(uint32_t)>(kCopyDataRootPath, [this](uint32_t buffer) {
       EXPECT_EQ(buffer, 0u);
       ++root_asked_;
@@ -158,6 +162,24 @@ TEST_F(FramePostEffectTest, ACachedFrameCopyIsNotBoundAgain) {
   EXPECT_EQ(g::GetTexture(device_, 0), 0u);
   EXPECT_EQ(ReadU32(kStageCache + 32), frame_copy_);
   EXPECT_EQ(g::GetTexture(device_, 1), ReadU32(kPostTextures));
+}
+
+// The lookup file at the game data root, the data-root text the boot's "d:" (a drive and no
+// separator after it): the lookup texture is made from the file on the first frame.
+TEST_F(FramePostEffectTest, TheLookupTextureIsLoadedFromTheDataRootsFile) {
+  const tavo::test::TempTree tree;
+  const tavo::test::game_data::TextureAsset picture = tavo::test::game_data::BuildLevelTexture(2);
+  tree.Write("game/post_effect_lookup.dds", std::string(picture.file.begin(), picture.file.end()));
+  vdk::files::FileSystem::Get().Configure(tree.Roots());
+  vdk::guest::WriteString(kRootText, "d:", 16);
+  context::ApplyFramePostEffect();
+  vdk::files::FileSystem::Get().Configure({});
+  const uint32_t lookup = ReadU32(kPostTextures + 4);
+  ASSERT_NE(lookup, 0u);
+  constexpr uint32_t kDescription = kRootText + 0x100;
+  ASSERT_EQ(g::GetLevelDesc(lookup, 0, kDescription), 0u);
+  EXPECT_EQ(ReadU32(kDescription), picture.format);
+  EXPECT_EQ(ReadU32(kDescription + 24), picture.width);
 }
 
 }  // namespace

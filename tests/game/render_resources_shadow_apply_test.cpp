@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -12,7 +13,11 @@
 #include <vdkruntime/graphics/texture_layout.h>
 #include <vdkruntime/graphics/textures.h>
 
+#include <vdkruntime/files/file_system.h>
+
 #include "frontend/movie/movie_api.h"
+#include "game_data/asset_texture.h"
+#include "platform/files_temp_tree.h"
 #include "render_resources_shadow_fixture.h"
 
 namespace tavo::render::resources::test {
@@ -37,7 +42,7 @@ class ShadowApplyTest : public ShadowMapTest {
     PlantU32(kFrameSurfaces + 0, scene_depth_);
     PlantU32(kFrameSurfaces + 4, screen_a_);
     PlantU32(kFrameSurfaces + 8, screen_b_);
-    PlantString(kDataRoot, "game:\\missing\\");
+    PlantString(kDataRoot, "game:");  // no shadow file there
     RegisterDouble(frontend::movie::kCopyDataRootPath, [this](uint32_t buffer) {
       ++root_calls_;
       return buffer == 0 ? kDataRoot : buffer;
@@ -126,6 +131,26 @@ TEST_F(ShadowApplyTest, TheApplyBindsItsTexturesAndTargetsAndEndsLessOrEqual) {
     EXPECT_EQ(g::GetSamplerState(device_, s, g::ss::kAddressV), 2u) << s;
   }
   EXPECT_EQ(g::DeviceLog(device_)->draws.size(), 1u);
+}
+
+// The shadow file at the game data root, the data-root text the boot's "d:" (a drive and no
+// separator after it): the apply loads it and binds it to sampler 3.
+TEST_F(ShadowApplyTest, TheShadowFileOfTheDataRootIsLoadedAndBound) {
+  const tavo::test::TempTree tree;
+  const tavo::test::game_data::TextureAsset picture = tavo::test::game_data::BuildLevelTexture(2);
+  tree.Write("game/shadow.dds", std::string(picture.file.begin(), picture.file.end()));
+  vdk::files::FileSystem::Get().Configure(tree.Roots());
+  PlantString(kDataRoot, "d:");
+  BeginShadowDepthPass(Map());
+  ApplyCascadedShadows(Map());
+  vdk::files::FileSystem::Get().Configure({});
+  const uint32_t texture = g::DeviceBoundState(device_)->textures[3];
+  ASSERT_NE(texture, 0u);
+  constexpr uint32_t kDescription = kDataRoot + 0x100;
+  ASSERT_EQ(g::GetLevelDesc(texture, 0, kDescription), 0u);
+  EXPECT_EQ(ReadU32(kDescription), picture.format);
+  EXPECT_EQ(ReadU32(kDescription + 24), picture.width);
+  EndShadowDepthPass(Map());
 }
 
 TEST_F(ShadowApplyTest, TheConstantsHoldTheTransposedInversesTheCascadesAndTheSplits) {

@@ -30,8 +30,9 @@ using geometry::kRenderStateCache;
 constexpr uint32_t kPostEffectWidth = 1280;
 constexpr uint32_t kPostEffectHeight = 720;
 
-// The lookup texture's file under the data root, and the longest path built.
-constexpr char kLookupFileName[] = "post_effect_lookup.dds";
+// The lookup texture's file under the data root (whose text ends without a separator), and the
+// longest path built.
+constexpr char kLookupFileName[] = "\\post_effect_lookup.dds";
 constexpr uint32_t kPathCapacity = 260;
 
 // The first copy's resolve flags (the copy clears the target's colour after it).

@@ -33,8 +33,8 @@ constexpr uint32_t kFilterPoint = 0;
 constexpr uint32_t kFilterLinear = 1;
 constexpr uint32_t kSamplerPendingBit = 0x80000000u;
 constexpr uint32_t kPathCapacity = 260;
-// The shadow file under the data root.
-constexpr char kShadowFileName[] = "shadow.dds";
+// The shadow file under the data root (whose text ends without a separator).
+constexpr char kShadowFileName[] = "\\shadow.dds";
 
 void Bind(uint32_t device, uint32_t sampler, uint32_t texture) {
   g::SetTexture(device, sampler, texture, kSamplerPendingBit >> sampler);
