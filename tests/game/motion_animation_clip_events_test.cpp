@@ -2,6 +2,7 @@
 // into a sound double, forwards and in a reverse clip, what a looping clip's wrap passes, the
 // stop events (initial skip count 255) of a track entry and of a clip left, the store-word and
 // action-mark events, the keyed vector look-up, and banks whose events lie outside memory.
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string>
@@ -736,6 +737,48 @@ TEST_F(SecondaryTracksTest, ARateOfZeroOrALoopingListDoesNotHang) {
   PlantU32(kEntry + 0, kEntry);  // the entry names itself as its successor
   Frame(1500);
   EXPECT_EQ(ReadFloat(kEntry + 32), 5.0f);
+}
+
+// A list from data whose entries link back to themselves or to an earlier entry: each track is
+// handled once a frame; one that ends is freed once and nothing names it afterwards.
+TEST_F(SecondaryTracksTest, AnEndingTrackInALoopingListIsFreedOnceAndLeavesTheList) {
+  struct Case {
+    const char* what;
+    uint32_t first_loops;
+    uint32_t first_next;   // the first entry's successor
+    uint32_t second_next;  // the second entry's successor (0: a one-entry list)
+  };
+  const Case cases[] = {
+      {"an ending entry that names itself", 1, kEntry, 0},
+      {"an ending first entry whose successor names it back", 1, kSecondEntry, kEntry},
+      {"an endless first entry, the ending second names it back", 0, kSecondEntry, kEntry},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.second_next == 0) {
+      PlantTracks({{kEntry, c.first_loops}});
+    } else {
+      PlantTracks({{kEntry, c.first_loops}, {kSecondEntry, 1}});
+      PlantU32(kSecondEntry + 0, c.second_next);
+    }
+    PlantU32(kEntry + 0, c.first_next);
+    const uint32_t ending = c.first_loops != 0 ? kEntry : kSecondEntry;
+    freed_.clear();
+    Frame(2100);  // past the end of the first pass
+    EXPECT_EQ(std::count(freed_.begin(), freed_.end(), ending), 1);
+    for (const uint32_t entry : {kEntry, kSecondEntry}) {
+      if (std::count(freed_.begin(), freed_.end(), entry) == 0) continue;
+      EXPECT_EQ(std::count(freed_.begin(), freed_.end(), entry), 1) << "freed twice: " << entry;
+      EXPECT_NE(ReadU32(kTrackList), entry) << "the head names a freed entry";
+      EXPECT_NE(ReadU32(kTrackList + 4), entry) << "the tail names a freed entry";
+    }
+    const std::vector<uint8_t> after = ReadBytes(ending, 40);
+    freed_.clear();
+    anim::RemoveTracksOnRestart(kNode);
+    Frame(2200);
+    EXPECT_EQ(std::count(freed_.begin(), freed_.end(), ending), 0);
+    EXPECT_EQ(ReadBytes(ending, 40), after) << "a freed entry is not written again";
+  }
 }
 
 }  // namespace

@@ -4,8 +4,10 @@
 // tracks marked for it; after the main clip's events every track passes the events its position
 // reached. The object layer makes the tracks; the list is read only where its entries lie whole
 // in memory and walked a bounded number of steps.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include <vdk/guest/guest.h>
 #include <vdk/ppc/fpu.h>
@@ -55,15 +57,24 @@ vdk::GuestPtr<TrackData> DataOf(EntryPtr e) {
   return vdk::GuestPtr<TrackData>(vdk::guest::Holds<TrackData>(data) ? data : 0u);
 }
 
-// Every entry in list order, the successor taken before the entry is handled (it may be freed).
+// Every entry in list order, the successor taken before the entry is handled (it may be freed);
+// visit answers whether the entry is still in the list. The object layer links each entry to the
+// one before it and to its list: an entry that is not so linked (a link back into the list, or to
+// an entry taken out) ends the walk, so no entry is handled twice or after it was freed.
 template <typename Visit>
 void ForEachTrack(uint32_t list, Visit visit) {
   if (list == 0) return;
   uint32_t entry = vdk::guest::At<EventBitList>(list).first;
+  uint32_t previous = 0;
+  std::vector<uint32_t> visited;
   for (uint32_t steps = 0; entry != 0 && steps < kMaxTrackWalk; ++steps) {
     if (!vdk::guest::Holds<TrackEntry>(entry)) return;
-    const uint32_t next = EntryPtr(entry)->next;
-    visit(EntryPtr(entry));
+    const EntryPtr e(entry);
+    if (e->previous != previous || e->list != list) return;
+    if (std::find(visited.begin(), visited.end(), entry) != visited.end()) return;
+    visited.push_back(entry);
+    const uint32_t next = e->next;
+    if (visit(e)) previous = entry;
     entry = next;
   }
 }
@@ -71,10 +82,21 @@ void ForEachTrack(uint32_t list, Visit visit) {
 // Takes the entry out of its list (its neighbours' links and the list's head, tail and count)
 // and clears its links.
 void Unlink(EntryPtr e) {
-  const uint32_t next = e->next;
-  const uint32_t previous = e->previous;
-  if (next != 0 && vdk::guest::Holds<TrackEntry>(next)) EntryPtr(next)->previous = previous;
-  if (previous != 0 && vdk::guest::Holds<TrackEntry>(previous)) EntryPtr(previous)->next = next;
+  // A neighbour is one only when it links back (a link to the entry itself, or to an entry that
+  // was taken out, is none).
+  const uint32_t linked_next = e->next;
+  const uint32_t linked_previous = e->previous;
+  const uint32_t next = linked_next != e.address() && vdk::guest::Holds<TrackEntry>(linked_next) &&
+                                EntryPtr(linked_next)->previous == e.address()
+                            ? linked_next
+                            : 0;
+  const uint32_t previous = linked_previous != e.address() &&
+                                    vdk::guest::Holds<TrackEntry>(linked_previous) &&
+                                    EntryPtr(linked_previous)->next == e.address()
+                                ? linked_previous
+                                : 0;
+  if (next != 0) EntryPtr(next)->previous = previous;
+  if (previous != 0) EntryPtr(previous)->next = next;
   const uint32_t owner = e->list;
   if (owner != 0 && vdk::guest::Holds<EventBitList>(owner)) {
     EventBitList& list = vdk::guest::At<EventBitList>(owner);
@@ -133,42 +155,47 @@ void AdvanceSecondaryTracks(uint32_t node) {
   vdk::guest::Enter<"AdvanceSecondaryTracks">();
   ForEachTrack(ListOf(node), [&](EntryPtr e) {
     const vdk::GuestPtr<TrackData> data = DataOf(e);
-    if (data.address() == 0) return;
+    if (data.address() == 0) return true;
     const uint32_t frames = data->length;
     // A rate of 0 stops the track where it is: its pass would never end.
     const float steps_per_tick =
         static_cast<float>(uint32_t{data->rate}) * float{*engine::objects::kTimeScale};
-    if (!(steps_per_tick > 0.0f)) return;
+    if (!(steps_per_tick > 0.0f)) return true;
     const uint32_t elapsed = *engine::objects::kEngineClock - uint32_t{e->start_frame};
     e->start_position =
         steps_per_tick * static_cast<float>(static_cast<float>(elapsed) * float{*kTicksToFrames});
-    if (static_cast<float>(frames) > e->start_position) return;
+    if (static_cast<float>(frames) > e->start_position) return true;
     if (e->start_word != 0) {
       e->start_word = uint32_t{e->start_word} - 1;
       FlushTrackEvents(node, e.address());
       if (e->start_word == 0) {
         Unlink(e);
         FreeEndedEntry(node, e);
-        return;
+        return false;
       }
     }
     Wrap(e, frames, steps_per_tick);
+    return true;
   });
 }
 
 void RemoveTracksOnRestart(uint32_t node) {
   vdk::guest::Enter<"RemoveTracksOnRestart">();
   ForEachTrack(ListOf(node), [&](EntryPtr e) {
-    if (e->start_byte_a == 0) return;
+    if (e->start_byte_a == 0) return true;
     FlushTrackEvents(node, e.address());
     Unlink(e);
     FreeEntry(e);
+    return false;
   });
 }
 
 void UpdateSecondaryTrackEvents(uint32_t node) {
   vdk::guest::Enter<"UpdateSecondaryTrackEvents">();
-  ForEachTrack(ListOf(node), [&](EntryPtr e) { UpdateTrackEvents(node, e.address()); });
+  ForEachTrack(ListOf(node), [&](EntryPtr e) {
+    UpdateTrackEvents(node, e.address());
+    return true;
+  });
 }
 
 }  // namespace tavo::motion::animation
