@@ -230,4 +230,21 @@ TEST_F(MotionFacingTest, RefusedAnimationsLeaveStatus2AndKnownSourcesAreNotSetAg
   (void)kProcedureStatusByte;
 }
 
+// The animation's +116 word is a word of a record the script named: a motion descriptor not in
+// guest memory, or a moving-object descriptor (kind 1) whose 60 bytes of settings run past it,
+// is not handed to the motion record; the animation still starts.
+TEST_F(MotionFacingTest, AMotionDescriptorNotWhollyInGuestMemoryIsNotSet) {
+  constexpr uint32_t kPage = 0x48000000;
+  Commit(kPage, 0x1000);
+  const uint32_t moving = kPage + 0x1000 - 8;  // its kind word in memory, its settings not
+  PlantU32(moving, 1);
+  for (const uint32_t descriptor : {0x30000000u, moving}) {
+    SCOPED_TRACE(descriptor);
+    log_.clear();
+    PlantU32(kAnimation + 116, descriptor);
+    CallProcedure(1, kOwnerAnimation, {IntArg(static_cast<int32_t>(kAnimation))});
+    EXPECT_EQ(log_, (Log{"switch " + N(kOwner) + " " + N(kAnimation)}));
+  }
+}
+
 }  // namespace

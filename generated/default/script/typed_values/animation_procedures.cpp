@@ -4,9 +4,11 @@
 #include <bit>
 
 #include <vdk/guest/guest.h>
+#include <vdk/guest/held.h>
 
 #include "motion/animation/animation_api.h"
 #include "motion/camera/camera_api.h"
+#include "motion/camera/camera_records.h"
 #include "script/builtins/arguments/reader.h"
 #include "script/builtins/arguments/target.h"
 #include "script/interpreter/interpreter_api.h"
@@ -38,7 +40,14 @@ void HandOverMotion(uint32_t node, uint32_t animation) {
   uint32_t word = 0;
   if (!interpreter::TryReadScriptWord(animation + kAnimationMotionOffset, word)) return;
   const uint32_t source = motion::animation::kGetControllerWord116(animation);
-  if (source == 0) return;
+  // The descriptor is a word of the record the script named: handed over only when it lies in
+  // guest memory, a moving-object descriptor with all its settings.
+  namespace camera = motion::camera;
+  if (!vdk::guest::Holds<camera::MotionDescriptor>(source)) return;
+  if (vdk::guest::At<camera::MotionDescriptor>(source).kind == camera::kMotionMovingObject &&
+      !vdk::guest::Holds<camera::MotionSettings>(source)) {
+    return;
+  }
   if (vdk::guest::At<vdk::be_u32>(motion + 4) != source) {
     motion::camera::kSetCameraMode(motion, source);
   }
