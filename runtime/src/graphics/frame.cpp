@@ -117,41 +117,61 @@ struct BlockRun {
 };
 
 // Where the blocks of a row of a level lie, worked out a row at a time as runs: a linear row is
-// one run; a tiled row repeats the offsets of its first 32 blocks from tile to tile, each tile's
-// moved by the same amount (the tile's index only adds to the bits above the tile's own), so the
-// runs of the first tile are the runs of every tile.
+// one run. A tiled block's offset is the offset of its place within its tile (which depends on
+// the block's x and y within the tile only) plus the tile's own (which depends on the tile's
+// column and row of tiles only): the places and runs within a tile are worked out once for each
+// of the 32 rows of a tile, and the tiles' offsets once for each row of tiles.
 class RowPlacer {
  public:
   RowPlacer(const TextureLayout& layout, uint32_t level)
       : tiled_(layout.tiled),
         bytes_(layout.block.bytes),
         pitch_(layout.level[level].pitch),
-        pitch_blocks_(layout.level[level].pitch / layout.block.bytes) {}
+        pitch_blocks_(layout.level[level].pitch / layout.block.bytes) {
+    if (!tiled_) return;
+    for (uint32_t y = 0; y < kTileBlocks; ++y) {
+      Within& row = within_[y];
+      for (uint32_t i = 0; i < kTileBlocks; ++i)
+        row.offset[i] = TiledBlockOffset(i, y, pitch_blocks_, bytes_);
+      row.run_left[kTileBlocks - 1] = 1;
+      for (uint32_t i = kTileBlocks - 1; i-- > 0;)
+        row.run_left[i] =
+            row.offset[i + 1] == row.offset[i] + bytes_ ? row.run_left[i + 1] + 1 : 1;
+    }
+  }
 
-  // The runs of blocks x .. x + count - 1 of row y, in row order.
-  void Place(uint32_t x, uint32_t y, uint32_t count, std::vector<BlockRun>* runs) const {
-    runs->clear();
+  // Calls fn(run) for the runs of blocks x .. x + count - 1 of row y, in row order.
+  template <typename Fn>
+  void Place(uint32_t x, uint32_t y, uint32_t count, Fn&& fn) {
     if (!tiled_) {
-      runs->push_back({y * pitch_ + x * bytes_, 0, count});
+      fn(BlockRun{y * pitch_ + x * bytes_, 0, count});
       return;
     }
-    std::array<uint32_t, kTileBlocks> within;
-    for (uint32_t i = 0; i < kTileBlocks; ++i)
-      within[i] = TiledBlockOffset(i, y, pitch_blocks_, bytes_);
-    // run_left[i]: blocks from i to the end of its run within the tile.
-    std::array<uint32_t, kTileBlocks> run_left;
-    run_left[kTileBlocks - 1] = 1;
-    for (uint32_t i = kTileBlocks - 1; i-- > 0;)
-      run_left[i] = within[i + 1] == within[i] + bytes_ ? run_left[i + 1] + 1 : 1;
+    const uint32_t tile_row = y / kTileBlocks;
+    const uint32_t first_column = x / kTileBlocks;
+    const uint32_t columns = (x + count - 1) / kTileBlocks - first_column + 1;
+    if (tile_row != tile_row_ || first_column != first_column_ || columns != tile_at_.size()) {
+      tile_row_ = tile_row;
+      first_column_ = first_column;
+      tile_at_.resize(columns);
+      const uint32_t row_start = tile_row * kTileBlocks;
+      const uint32_t origin = TiledBlockOffset(0, row_start, pitch_blocks_, bytes_);
+      for (uint32_t c = 0; c < columns; ++c)
+        tile_at_[c] =
+            TiledBlockOffset((first_column + c) * kTileBlocks, row_start, pitch_blocks_, bytes_) -
+            origin;
+    }
+    const Within& within = within_[y % kTileBlocks];
+    const uint32_t row_origin = TiledBlockOffset(0, y, pitch_blocks_, bytes_) - within.offset[0];
     uint32_t i = 0;
     while (i < count) {
-      const uint32_t tile_x = x & ~(kTileBlocks - 1);
-      const uint32_t moved = TiledBlockOffset(tile_x, y, pitch_blocks_, bytes_) - within[0];
-      const uint32_t tile_end = std::min(count, i + (tile_x + kTileBlocks - x));
+      const uint32_t column = x / kTileBlocks - first_column;
+      const uint32_t moved = row_origin + tile_at_[column];
+      const uint32_t tile_end = std::min(count, i + ((column + first_column + 1) * kTileBlocks - x));
       while (i < tile_end) {
-        const uint32_t at = x & (kTileBlocks - 1);
-        const uint32_t length = std::min(run_left[at], tile_end - i);
-        runs->push_back({within[at] + moved, i, length});
+        const uint32_t at = x % kTileBlocks;
+        const uint32_t length = std::min(within.run_left[at], tile_end - i);
+        fn(BlockRun{within.offset[at] + moved, i, length});
         i += length;
         x += length;
       }
@@ -159,10 +179,19 @@ class RowPlacer {
   }
 
  private:
+  struct Within {
+    std::array<uint32_t, kTileBlocks> offset;    // the blocks' offsets in the first tile's row
+    std::array<uint32_t, kTileBlocks> run_left;  // blocks from each to the end of its run
+  };
   bool tiled_;
   uint32_t bytes_;
   uint32_t pitch_;
   uint32_t pitch_blocks_;
+  std::array<Within, kTileBlocks> within_{};
+  // The tiles' offsets from the row of tiles' first (its columns from first_column_).
+  uint32_t tile_row_ = ~0u;
+  uint32_t first_column_ = ~0u;
+  std::vector<uint32_t> tile_at_;
 };
 
 // A resolve's copy: width x height pixels of the source from (x, y) to the destination level's
@@ -190,39 +219,45 @@ uint64_t CopyResolvedRows(const ResolveCopy& copy) {
   // the guest's store for each block.
   uint8_t* const host =
       IsOneHostRange(copy.level_base, size) ? mem::Host(guest::Base(), copy.level_base) : nullptr;
-  const RowPlacer placer(*copy.layout, copy.level);
+  RowPlacer placer(*copy.layout, copy.level);
   std::vector<uint32_t> row(copy.width);
   std::vector<Block> blocks(copy.width);  // the row's blocks in guest byte order
-  std::vector<BlockRun> runs;
-  runs.reserve(copy.width);
   uint64_t hash = kHashSeed;
+  const auto store = [&](const BlockRun& run) {
+    const bool inside = uint64_t{run.offset} + uint64_t{run.count} * kBytes <= size;
+    if (host != nullptr && inside) [[likely]] {
+      uint8_t* const at = host + run.offset;
+      const Block* const from = blocks.data() + run.first;
+      if (run.count * kBytes <= 32) {
+        // A tiled row's runs are 16 bytes: stores of their own, not a call of memcpy.
+        for (uint32_t i = 0; i < run.count; ++i)
+          std::memcpy(at + i * kBytes, from + i, kBytes);
+      } else {
+        std::memcpy(at, from, size_t{run.count} * kBytes);
+      }
+      if constexpr (Hashed) {
+        for (uint32_t i = 0; i < run.count; ++i)
+          hash = MixWord(hash, mem::ByteSwap(from[i]));
+      }
+      return;
+    }
+    for (uint32_t i = 0; i < run.count; ++i) {
+      const uint32_t offset = run.offset + i * kBytes;
+      if (uint64_t{offset} + kBytes > size) continue;  // never outside the level
+      const Block block = mem::ByteSwap(blocks[run.first + i]);
+      if constexpr (kBytes == 4)
+        guest::At<be_u32>(copy.level_base + offset) = block;
+      else
+        guest::At<be_u16>(copy.level_base + offset) = block;
+      if constexpr (Hashed) hash = MixWord(hash, block);
+    }
+  };
   for (uint32_t y = 0; y < copy.height; ++y) {
     copy.tiles->ReadRow(copy.source.tile_base, copy.source.width, copy.source.height, copy.x,
                         copy.y + y, copy.width, row.data());
     for (uint32_t x = 0; x < copy.width; ++x)
       blocks[x] = mem::ByteSwap(static_cast<Block>(EncodePixel<Kind>(row[x])));
-    placer.Place(copy.dest_x, copy.dest_y + y, copy.width, &runs);
-    for (const BlockRun& run : runs) {
-      const bool inside = uint64_t{run.offset} + uint64_t{run.count} * kBytes <= size;
-      if (host != nullptr && inside) [[likely]] {
-        std::memcpy(host + run.offset, blocks.data() + run.first, size_t{run.count} * kBytes);
-        if constexpr (Hashed) {
-          for (uint32_t i = 0; i < run.count; ++i)
-            hash = MixWord(hash, mem::ByteSwap(blocks[run.first + i]));
-        }
-        continue;
-      }
-      for (uint32_t i = 0; i < run.count; ++i) {
-        const uint32_t offset = run.offset + i * kBytes;
-        if (uint64_t{offset} + kBytes > size) continue;  // never outside the level
-        const Block block = mem::ByteSwap(blocks[run.first + i]);
-        if constexpr (kBytes == 4)
-          guest::At<be_u32>(copy.level_base + offset) = block;
-        else
-          guest::At<be_u16>(copy.level_base + offset) = block;
-        if constexpr (Hashed) hash = MixWord(hash, block);
-      }
-    }
+    placer.Place(copy.dest_x, copy.dest_y + y, copy.width, store);
   }
   return hash;
 }

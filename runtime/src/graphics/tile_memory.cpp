@@ -97,9 +97,12 @@ uint32_t TileMemory::Read(uint32_t tile_base, uint32_t width, uint32_t height, u
 
 void TileMemory::ReadRow(uint32_t tile_base, uint32_t width, uint32_t height, uint32_t x,
                          uint32_t y, uint32_t count, uint32_t* out) const {
-  std::fill(out, out + count, 0u);
-  if (y >= height || x >= width) return;
+  if (y >= height || x >= width) {
+    std::fill(out, out + count, 0u);
+    return;
+  }
   const uint32_t right = static_cast<uint32_t>(std::min<uint64_t>(uint64_t{x} + count, width));
+  uint32_t filled = x;  // pixels before this one are written
   ForEachRun(tile_base, width, x, right, y,
              [&](uint64_t tile, uint64_t first, uint32_t run, uint32_t at) {
                uint32_t* target = out + (at - x);
@@ -107,7 +110,10 @@ void TileMemory::ReadRow(uint32_t tile_base, uint32_t width, uint32_t height, ui
                  std::fill_n(target, run, tile_value_[tile]);
                else
                  std::copy_n(pixels_.data() + first, run, target);
+               filled = at + run;
              });
+  // Past the surface's right edge or the memory's end.
+  std::fill(out + (filled - x), out + count, 0u);
 }
 
 void TileMemory::WriteRow(uint32_t tile_base, uint32_t width, uint32_t height, uint32_t x,
