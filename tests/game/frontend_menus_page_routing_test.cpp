@@ -1,5 +1,6 @@
 // The front end's page routing, one table per dispatcher: which draw routine every page id
-// reaches (each id 0 to 27 and ids past the last), what the accept action does on the pages
+// reaches (each id 0 to 27 and ids past the last), which backdrop the frame draws under each page
+// and on which pages it draws the menu's elements over it, what the accept action does on the pages
 // without an action of their own (the one-line pages 17 to 23 among them), and the confirm box's
 // yes-answer on them. The routines entered are read through the trace probe, so that a draw
 // routine is named by the function the dispatcher called, not by what it drew.
@@ -23,30 +24,40 @@ namespace {
 namespace menus = tavo::frontend::menus;
 namespace ui = tavo::frontend::ui;
 
-// The page draw routines entered on the test's thread while the probe is on.
+// The draw routines entered on the test's thread while the probe is on.
 thread_local bool tls_recording = false;
 thread_local std::vector<std::string>* tls_entered = nullptr;
 
-void RecordPageRoutine(const char* name, vdk::PPCContext*) {
+void RecordDrawRoutine(const char* name, vdk::PPCContext*) {
   if (!tls_recording || tls_entered == nullptr || name == nullptr) return;
   const std::string entered(name);
-  const bool page_routine = entered.starts_with("Draw") && entered.ends_with("Page") &&
-                            entered != "DrawCurrentPage";
-  if (page_routine) tls_entered->push_back(entered);
+  if (entered.starts_with("Draw")) tls_entered->push_back(entered);
+}
+
+// The draw routines that one call of `run` enters, in order, those `keep` accepts.
+template <typename Run, typename Keep>
+std::vector<std::string> RoutinesEntered(Run run, Keep keep) {
+  std::vector<std::string> entered;
+  tls_entered = &entered;
+  tls_recording = true;
+  vdk::trace::SetProbeHook(&RecordDrawRoutine);
+  run();
+  vdk::trace::SetProbeHook(nullptr);
+  tls_recording = false;
+  tls_entered = nullptr;
+  std::vector<std::string> kept;
+  for (const std::string& name : entered) {
+    if (keep(name)) kept.push_back(name);
+  }
+  return kept;
 }
 
 // The page draw routines that one call of `run` enters, in order.
 template <typename Run>
 std::vector<std::string> PageRoutinesEntered(Run run) {
-  std::vector<std::string> entered;
-  tls_entered = &entered;
-  tls_recording = true;
-  vdk::trace::SetProbeHook(&RecordPageRoutine);
-  run();
-  vdk::trace::SetProbeHook(nullptr);
-  tls_recording = false;
-  tls_entered = nullptr;
-  return entered;
+  return RoutinesEntered(run, [](const std::string& name) {
+    return name.ends_with("Page") && name != "DrawCurrentPage";
+  });
 }
 
 // ---- The draw routine of each page id ----------------------------------------------------------
@@ -85,6 +96,55 @@ TEST_F(PageDrawRoutingTest, EveryPageIdReachesItsDrawRoutine) {
     const std::vector<std::string> entered = PageRoutinesEntered([] { ui::DrawCurrentPage(); });
     ASSERT_FALSE(entered.empty()) << route.page_id;
     EXPECT_EQ(entered.front(), route.routine) << "page id " << route.page_id;
+  }
+}
+
+// ---- The backdrop under each page and the menu's elements over it ------------------------------
+
+struct FrameRoute {
+  uint32_t page_id;
+  const char* backdrop;  // null: the opaque black rectangle, no backdrop routine
+  bool elements;         // the menu's elements (ending with the backdrop over them) drawn
+};
+
+constexpr FrameRoute kFrameRoutes[] = {
+    {27, nullptr, false},
+    {5, "DrawTextSheetBackdrop", false},
+    {24, "DrawLeaderboardBackdrop", false},
+    {25, "DrawTextSetBackdrop", false},
+    {13, "DrawPicturePageBackground", false},
+};
+
+bool IsBackdrop(const std::string& name) {
+  return name == "DrawTextSheetBackdrop" || name == "DrawLeaderboardBackdrop" ||
+         name == "DrawTextSetBackdrop" || name == "DrawPicturePageBackground" ||
+         name == "DrawBackdropUnder" || name == "DrawBackdropOver";
+}
+
+TEST_F(PageDrawRoutingTest, EveryPageIdGetsItsBackdropAndItsElements) {
+  constexpr uint32_t kSlot = 3;
+  std::vector<FrameRoute> routes(std::begin(kFrameRoutes), std::end(kFrameRoutes));
+  for (uint32_t id = 0; id <= 28; ++id) {
+    if (id != 27 && id != 5 && id != 24 && id != 25 && id != 13) {
+      routes.push_back({id, "DrawBackdropUnder", true});
+    }
+  }
+  routes.push_back({0xFFFFFFFFu, "DrawBackdropUnder", true});
+  for (const FrameRoute& route : routes) {
+    SetPage(kSlot, route.page_id, "Heading");
+    PlantU32(Page(kSlot) + 580, 1);
+    PlantString(Page(kSlot) + 58, "first");
+    PlantU32(kCurrentSlot, kSlot);
+    PlantU32(kNextSlot, kSlot);
+    PlantU32(kSelected, 0);
+    PlantU32(kMode, 0);
+    ui_.Clear();
+    const std::vector<std::string> backdrops =
+        RoutinesEntered([this] { ui::RunUiFrame(kView); }, IsBackdrop);
+    std::vector<std::string> expected;
+    if (route.backdrop != nullptr) expected.push_back(route.backdrop);
+    if (route.elements) expected.push_back("DrawBackdropOver");
+    EXPECT_EQ(backdrops, expected) << "page id " << route.page_id;
   }
 }
 
