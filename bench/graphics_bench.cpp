@@ -6,7 +6,8 @@
 // state at each draw and records the draw, its state and constant uploads and the hashes of the
 // bytes it reads. The log is emptied after each frame, as its consumer would take it. A second
 // run turns recording off: the draws only flush.
-// Counters: ns per frame of each side and their ratio (device / null).
+// Counters: ns per frame of each side and their ratio (device / null). The frames and draws
+// each side took are compared after timing.
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -23,7 +24,6 @@ namespace {
 
 namespace g = vdk::graphics;
 using tavo::bench::GuestBenchEnvironment;
-using tavo::bench::TimePair;
 
 constexpr uint32_t kDraws = 2000;
 constexpr uint32_t kConstantsPerDraw = 25;
@@ -162,11 +162,22 @@ void BM_GraphicsFrame(benchmark::State& state) {
   const uint32_t device = vdk::guest::At<vdk::be_u32>(kOut);
   g::SetRecording(device, state.range(0) != 0);
   g::FrameLog& log = *g::DeviceLog(device);
-  TimePair(
+  g_null = NullDevice{};
+  const bool recording = state.range(0) != 0;
+  size_t logged_draws = 0;  // draws the device's last frame recorded
+  // Both sides ran as many frames of as many draws; the recording device logged each draw.
+  tavo::bench::TimeComparedPair(
       state, 1.0, [] { Frame(kNullCalls, 0); },
       [&] {
         Frame(kDeviceCalls, device);
+        logged_draws = log.draws.size();
         log.Clear();
+      },
+      [&] {
+        const uint32_t device_frames = vdk::guest::At<vdk::be_u32>(device + 11832);
+        return g_null.frames != 0 && device_frames == g_null.frames &&
+               g_null.draws == kDraws * g_null.frames &&
+               logged_draws == (recording ? kDraws : 0);
       },
       "null_ns", "device_ns");
   while (g::ReleaseDevice(device) != 0) {
