@@ -4,7 +4,7 @@
 // data-root path of the target's choice, and the data kinds' name builders with the image's
 // texts as the level loader's tests choose them: kind 0 the fixed name "GDT", kind 1 and the
 // sector kinds "<name>.snp", kind 2 "<name>\<name>.lvl", kind 3 "<name>_<name>.bin", the suffix
-// "_Alt".
+// "_Alt". The span of the places is kept for them alone, as the start-up keeps it.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +16,7 @@
 #include <vdk/guest/guest.h>
 #include <vdk/guest/strings.h>
 #include <vdkruntime/files/file_system.h>
+#include <vdkruntime/heap/process_heap.h>
 
 #include "engine/game/game_api.h"
 #include "fuzz_checked_world.h"
@@ -23,6 +24,7 @@
 #include "resource/level/data_files_internal.h"
 #include "resource/level/data_files_records.h"
 #include "resource/level/level_api.h"
+#include "resource/level/placement_api.h"
 
 namespace tavo::fuzz {
 
@@ -33,6 +35,8 @@ class DataFileFuzzWorld : public CheckedGuestWorld {
   explicit DataFileFuzzWorld(const char* prefix) : CheckedGuestWorld(40), top_(prefix) {
     namespace game = engine::game;
     namespace level = resource::level;
+    FuzzCheck(resource::level::placement::ReserveSpan(*vdk::heap::ProcessHeap()),
+              "the places' span");
     uint8_t* const base = guest_.base();
     Bind<&EnterLock>(base, game::kEnterLoadLock.kAddress);
     Bind<&LeaveLock>(base, game::kLeaveLoadLock.kAddress);

@@ -50,6 +50,7 @@
 #include "sound/objects/objects_api.h"
 #include "sound/playback/limit_group_registry_api.h"
 #include "sound/streams/streams_api.h"
+#include "sound/streams/text_line_reader_api.h"
 
 namespace {
 
@@ -116,27 +117,37 @@ void PutWords(uint32_t address, std::initializer_list<uint32_t> words) {
   }
 }
 
-// The set's count (second word, then first) of the listing lines long enough for both fields.
+// The count of distinct ids of the listing lines long enough for both fields, lines as the
+// listing's reader gives them: split at bytes 10 and 13, byte 0 dropped, cut at the line limit.
 size_t ListedIds(std::string_view text) {
   std::set<std::pair<std::string, std::string>> ids;
-  size_t start = 0;
-  for (size_t k = 0; k <= text.size(); ++k) {
-    if (k < text.size() && text[k] != '\n' && text[k] != '\r') continue;
-    const std::string_view line = text.substr(start, k - start);
-    start = k + 1;
-    if (line.size() < 29) continue;
-    // Two fields that read as the same digits name the same id.
-    const auto digits = [&](size_t at) {
-      std::string value;
-      for (size_t i = at; i < at + 8; ++i) {
-        const char c = line[i];
-        const bool hex = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-        value.push_back(hex ? static_cast<char>(c >= 'a' ? c - 'a' + 'A' : c) : '0');
-      }
-      return value;
-    };
-    ids.emplace(digits(21), digits(9));
+  std::string line;
+  const auto end_line = [&] {
+    if (line.size() > streams::kSoundTextLineLimit) line.resize(streams::kSoundTextLineLimit);
+    if (line.size() >= 29) {
+      // Fields that read as the same digits name the same id.
+      const auto digits = [&](size_t at) {
+        std::string value;
+        for (size_t i = at; i < at + 8; ++i) {
+          const char c = line[i];
+          const bool hex =
+              (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+          value.push_back(hex ? static_cast<char>(c >= 'a' ? c - 'a' + 'A' : c) : '0');
+        }
+        return value;
+      };
+      ids.emplace(digits(21), digits(9));
+    }
+    line.clear();
+  };
+  for (const char c : text) {
+    if (c == '\n' || c == '\r') {
+      end_line();
+    } else if (c != '\0') {
+      line.push_back(c);
+    }
   }
+  end_line();
   return ids.size();
 }
 
