@@ -239,6 +239,31 @@ TEST_F(PageActionRoutingTest, TheAcceptActionOfEachPageIdWithoutRows) {
   }
 }
 
+// On the pages whose accept action goes by row, the rows the action gives no entry (past the
+// last row it names, and wild cursor words) do nothing.
+TEST_F(PageActionRoutingTest, RowsTheAcceptActionLeavesOutDoNothing) {
+  struct PageRows {
+    uint32_t page_id;
+    uint32_t first_left_out;  // the rows below are the action's
+  };
+  // Top menu rows 0 to 5, options 0 to 4, controller menu 0 to 2, spaced list 0, unlockables 0
+  // to 3, pause menu 0 to 6.
+  const PageRows pages[] = {{3, 6}, {4, 5}, {7, 3}, {9, 1}, {10, 4}, {16, 7}};
+  for (const PageRows& page : pages) {
+    std::vector<uint32_t> rows;
+    for (uint32_t row = page.first_left_out; row < 10; ++row) rows.push_back(row);
+    rows.push_back(0x80000000u);
+    rows.push_back(0xFFFFFFFFu);
+    for (const uint32_t row : rows) {
+      Plant(page.page_id, 0);
+      PlantU32(kSelected, row);
+      menus::ActivateMenuItem();
+      EXPECT_EQ(Read(), kUnchanged) << "page id " << page.page_id << " row " << row;
+      EXPECT_TRUE(sounds_.empty()) << "page id " << page.page_id << " row " << row;
+    }
+  }
+}
+
 // Yes in the confirm box over any of those pages closes the box with the accept sound (3) and
 // does nothing else: the yes-actions belong to pages 0 to 4, 6, 8, 11, 12 and 16.
 TEST_F(PageActionRoutingTest, YesInTheConfirmBoxOnAPageWithoutAYesAction) {
