@@ -178,6 +178,62 @@ TEST_F(ObjectEvaluationTest, AnOvershootBelowZeroMovesTheStartTimeOn) {
   EXPECT_EQ(ReadU32(kState + 200), 0u);  // 100 - 0 - 200 is negative: 0
 }
 
+// At the clip's end a repetition left plays the clip again from its overshoot (before any
+// follow-up); a start (a follow-up, or a restart asked for) refills the repetitions from the new
+// action and marks the restart; a follow-up that is the action itself goes on unmarked, refilled.
+TEST_F(ObjectEvaluationTest, RepetitionsLeftLoopTheClipAndAStartRefillsThem) {
+  constexpr uint32_t kClock = 0x82C06220 + 0x6C;
+  struct Case {
+    const char* what;
+    uint8_t repetitions;
+    uint32_t follow_up;
+    uint8_t restart_requested;
+    uint32_t action_after;
+    float position_after;
+    uint8_t repetitions_after;
+    uint8_t restarted_after;
+  };
+  const Case cases[] = {
+      {"a repetition left, no follow-up", 3, 0, 0, kAction, 2.5f, 2, 0},
+      {"a repetition left wins over the follow-up", 3, kNext, 0, kAction, 2.5f, 2, 0},
+      {"no repetition left: the follow-up", 0, kNext, 0, kNext, 2.5f, 4, 1},
+      {"a restart asked for does not loop", 3, kNext, 1, kNext, 2.5f, 4, 1},
+      {"the action itself follows: it goes on", 0, kAction, 0, kAction, 2.5f, 6, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    log_.clear();
+    // 4 frames a tick-second: 5 ticks past the end are 20 ticks of rate, 2.5 frames.
+    PlantFloat(0x82005DA0, 0.125f);
+    PlantFloat(0x82005DA8, 8.0f);
+    PlantU32(kState + 4, kAction);
+    PlantU32(kState + 136, c.restart_requested != 0 ? kNext : kAction);
+    PlantU32(kAction + 112, c.follow_up);
+    PlantU8(kAction + 128, 6);
+    PlantU8(kAction + 129, 4);
+    PlantU8(kNext + 128, 4);
+    PlantU8(kNext + 129, 4);
+    PlantU16(kNextClip + 80, 30);
+    PlantFloat(kState + 112, 30.0f);  // the frame count of the clip
+    PlantFloat(kState + 140, 0.0f);
+    PlantU8(kState + 116, c.repetitions);
+    PlantU8(kState + 216, 0);
+    PlantU8(kState + 240, 4);
+    PlantU8(kState + 241, c.restart_requested);
+    PlantU32(kState + 204, 5);
+    PlantU32(kState + 208, 1000);
+    PlantU32(kClock, 1000);
+    EXPECT_EQ(Evaluate(), 1u);
+    EXPECT_EQ(ReadU32(kState + 4), c.action_after);
+    EXPECT_EQ(ReadFloat(kState + 112), c.position_after);
+    EXPECT_EQ(ReadU8(kState + 116), c.repetitions_after);
+    EXPECT_EQ(ReadU8(kState + 216), c.restarted_after);
+    EXPECT_EQ(ReadFloat(kState + 212), -1.0f);
+    // The clock goes on from the new position: 5 ticks (2.5 frames x 8 / rate 4) before now.
+    EXPECT_EQ(ReadU32(kState + 200), 995u);
+  }
+}
+
 // ---- The refresh of the object's children after it was placed
 
 TEST_F(ObjectEvaluationTest, ChildrenAreRefreshedWhenTheyFollowOrTheFrameHasExtraEntries) {

@@ -57,6 +57,30 @@ float WrapPosition(float t, uint32_t count) {
   return static_cast<float>(static_cast<float>(r) + t) - static_cast<float>(n);
 }
 
+// A clip with repetitions left plays again: the position wraps its overshoot (or the fixed step)
+// into the clip, a repetition is used up, and the start time moves so that the clock goes on from
+// the new position.
+void LoopClip(const StatePtr& state, uint32_t count) {
+  float t;
+  if (*kFixedStepMode == 0u) {
+    const uint32_t ticks =
+        static_cast<uint32_t>(int32_t{state->overshoot}) * uint32_t{state->frame_rate};
+    t = static_cast<float>(static_cast<float>(ticks) * float{*kMillisecondsToSeconds});
+  } else {
+    t = float{state->position} + float{*image::kOne};
+  }
+  state->hold = static_cast<uint8_t>(uint8_t{state->hold} - 1);
+  state->previous_position = -1.0f;
+  state->position = WrapPosition(t, count);
+  const uint32_t rate = state->frame_rate;
+  if (rate == 0) return;  // a stopped clip keeps its start time (no rate to divide by)
+  const float s =
+      static_cast<float>(float{state->position} * *kSecondsToMilliseconds) / static_cast<float>(rate);
+  const int32_t start = static_cast<int32_t>(*engine::objects::kEngineClock -
+                                             static_cast<uint32_t>(vdk::ppc::ConvertToInt32TowardZero(s)));
+  state->start_time = start < 0 ? 0u : static_cast<uint32_t>(start);
+}
+
 }  // namespace
 
 uint32_t EvaluateObjectAnimation(uint32_t node, uint32_t skip_pose, uint32_t skip_events) {
@@ -77,16 +101,22 @@ uint32_t EvaluateObjectAnimation(uint32_t node, uint32_t skip_pose, uint32_t ski
   const bool restart_requested = state->restart_mark == 1u;
   const uint32_t frame = FrameOf(state->position);
   const uint32_t follow_up = current->follow_up;
-  // An action without a follow-up rests on its end until something else starts.
-  const bool at_end = frame == clip->frame_count && follow_up != 0;
+  // An action without a follow-up or repetitions left rests on its end until something else
+  // starts.
+  const bool loops = state->hold != 0 && !restart_requested;
+  const bool at_end = frame == clip->frame_count && (follow_up != 0 || loops);
   if (at_end || restart_requested) {
     if (!restart_requested) {
       kFlushClipEvents(node);
-      state->target_action = follow_up;
     } else {
       const uint32_t requested = state->target_action;
       FireClipExitEvents(node, requested == 0 ? 0u : uint32_t{ActionPtr(requested)->clip}, 1);
     }
+  }
+  if (at_end && loops) {
+    LoopClip(state, clip->frame_count);
+  } else if (at_end || restart_requested) {
+    if (!restart_requested) state->target_action = follow_up;
     const ActionPtr next(uint32_t{state->target_action});
     // Leaving the clip at its end for another one fires its exit events.
     if (next != current && !restart_requested) FireClipExitEvents(node, 0, 0);
@@ -160,9 +190,11 @@ uint32_t EvaluateObjectAnimation(uint32_t node, uint32_t skip_pose, uint32_t ski
         state->start_time = start < 0 ? 0u : static_cast<uint32_t>(start);
       }
     }
+    if (restart) state->single_frame_guard = 1;
     state->target_action = current.address();
     state->finished = 0;
     state->restart_mark = 0;
+    state->hold = uint8_t{current->repeat_count};
   }
 
   AdvanceSecondaryTracks(node);
