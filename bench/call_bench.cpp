@@ -1,5 +1,6 @@
-// What a call costs by each route: a direct typed C++ call (the baseline), a typed call through
-// the function table by guest address, and a register-convention call of the adapter's pointer.
+// What a call costs by each route against a direct typed C++ call (the baseline) in the same run:
+// a typed call through the function table by guest address, and a register-convention call of
+// the adapter's pointer. Counters: ns a call of each side, "ratio" route / direct.
 #include <cstdint>
 #include <memory>
 
@@ -9,6 +10,8 @@
 #include <vdkruntime/function_table.h>
 #include <vdkruntime/guest_memory.h>
 #include <vdkruntime/guest_thread.h>
+
+#include "guest_pair_bench.h"
 
 namespace {
 
@@ -52,25 +55,37 @@ class GuestEnvironment {
   std::unique_ptr<vdk::runtime::GuestThread> thread_;
 };
 
-void BM_CallDirect(benchmark::State& state) {
-  GuestEnvironment env;
-  uint32_t a = 1;
-  for (auto _ : state) {
+constexpr uint32_t kCallsPerRun = 1000;
+
+// The direct call's chain of results: each call's result is the next one's argument.
+uint32_t DirectChain(uint32_t a) {
+  for (uint32_t i = 0; i < kCallsPerRun; ++i) {
     benchmark::DoNotOptimize(a);
     a = Combine(a, 7);
   }
-  benchmark::DoNotOptimize(a);
+  return a;
 }
-BENCHMARK(BM_CallDirect);
+
+// Each route against the direct call in one run, kCallsPerRun chained calls a side a round; both
+// chains start at 1 and run as many calls, so their last values are equal.
+template <typename Route>
+void AgainstDirect(benchmark::State& state, Route route) {
+  uint32_t direct = 1, routed = 1;
+  tavo::bench::TimeComparedPair(
+      state, kCallsPerRun, [&] { direct = DirectChain(direct); },
+      [&] { routed = route(routed); }, [&] { return direct == routed; }, "direct_ns",
+      "route_ns");
+}
 
 void BM_CallThroughTable(benchmark::State& state) {
   GuestEnvironment env;
-  uint32_t a = 1;
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(a);
-    a = kCombine(a, 7);
-  }
-  benchmark::DoNotOptimize(a);
+  AgainstDirect(state, [](uint32_t a) {
+    for (uint32_t i = 0; i < kCallsPerRun; ++i) {
+      benchmark::DoNotOptimize(a);
+      a = kCombine(a, 7);
+    }
+    return a;
+  });
 }
 BENCHMARK(BM_CallThroughTable);
 
@@ -80,15 +95,16 @@ void BM_CallRegisterConvention(benchmark::State& state) {
   uint8_t* base = env.base();
   vdk::GuestFunction fn = vdk::runtime::ReadFunctionTable(base, kCombine.kAddress);
   benchmark::DoNotOptimize(fn);
-  uint32_t a = 1;
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(a);
-    ctx.r3.u64 = a;
-    ctx.r4.u64 = 7;
-    fn(ctx, base);
-    a = ctx.r3.u32;
-  }
-  benchmark::DoNotOptimize(a);
+  AgainstDirect(state, [&](uint32_t a) {
+    for (uint32_t i = 0; i < kCallsPerRun; ++i) {
+      benchmark::DoNotOptimize(a);
+      ctx.r3.u64 = a;
+      ctx.r4.u64 = 7;
+      fn(ctx, base);
+      a = ctx.r3.u32;
+    }
+    return a;
+  });
 }
 BENCHMARK(BM_CallRegisterConvention);
 

@@ -1,10 +1,12 @@
 // What the trace hook adds to a function entry while probes are off: the same function with the
-// hook against one without (the baseline).
+// hook against one without (the baseline), in the same run.
 #include <cstdint>
 
 #include <benchmark/benchmark.h>
 
 #include <vdk/guest/guest.h>
+
+#include "guest_pair_bench.h"
 
 namespace {
 
@@ -19,24 +21,28 @@ inline constexpr vdk::guest::Entry<0x82100010, uint32_t(uint32_t)> kStep;
   return x * 5 + 1;
 }
 
-void BM_EntryWithoutHook(benchmark::State& state) {
-  uint32_t x = 1;
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(x);
-    x = StepWithoutHook(x);
-  }
-  benchmark::DoNotOptimize(x);
-}
-BENCHMARK(BM_EntryWithoutHook);
+constexpr uint32_t kStepsPerRun = 1000;
 
+// The hooked entry against the same function without the hook in one run, kStepsPerRun chained
+// calls a side a round; both chains start at 1, so their last values are equal.
 void BM_EntryWithHook(benchmark::State& state) {
   vdk::trace::SetProbeHook(nullptr);
-  uint32_t x = 1;
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(x);
-    x = StepWithHook(x);
-  }
-  benchmark::DoNotOptimize(x);
+  uint32_t plain = 1, hooked = 1;
+  tavo::bench::TimeComparedPair(
+      state, kStepsPerRun,
+      [&] {
+        for (uint32_t i = 0; i < kStepsPerRun; ++i) {
+          benchmark::DoNotOptimize(plain);
+          plain = StepWithoutHook(plain);
+        }
+      },
+      [&] {
+        for (uint32_t i = 0; i < kStepsPerRun; ++i) {
+          benchmark::DoNotOptimize(hooked);
+          hooked = StepWithHook(hooked);
+        }
+      },
+      [&] { return plain == hooked; }, "without_hook_ns", "with_hook_ns");
 }
 BENCHMARK(BM_EntryWithHook);
 
