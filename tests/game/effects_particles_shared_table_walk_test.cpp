@@ -1,12 +1,16 @@
 // The shared effect emitter's decision table walked over every id it can be given (0 to 9999, and
 // a few past it): each handled id to its family, the ids marked nothing to nothing, every other
-// id to the default particle.
+// id to the default particle; and each family serves exactly its own ids (a family handler that
+// refused one of them would leave it to the default particle).
 #include <cstdint>
 #include <map>
+#include <utility>
 
 #include <gtest/gtest.h>
 
+#include "effects/particles/emitters/shared/shared_emitter_call.h"
 #include "effects/particles/emitters/shared/shared_emitters_api.h"
+#include "effects_particles_shared_fixture.h"
 
 namespace {
 
@@ -50,6 +54,47 @@ TEST(EffectsParticlesSharedTableWalkTest, EveryIdTakesTheHandlingItsRowGives) {
   EXPECT_EQ(handled, table.size());
   for (const uint32_t id : {10000u, 10001u, 0x7FFFFFFFu, 0xFFFFFFFFu}) {
     EXPECT_EQ(SharedEffectHandlingOf(id), H::kDefaultParticle) << "id " << id;
+  }
+}
+
+// Every id through each family handler, with the locals the entry would give it: a family takes
+// the ids its rows give it and refuses every other one.
+class EffectsParticlesSharedFamiliesWalkTest : public shared_test::SharedEmitterTest {};
+
+TEST_F(EffectsParticlesSharedFamiliesWalkTest, EachFamilyServesItsOwnIdsAndNoOther) {
+  namespace fx = tavo::effects::particles;
+  using Family = bool (*)(const fx::SharedEffectCall&);
+  const std::pair<H, Family> families[] = {
+      {H::kSingleParticle, fx::EmitSharedSingleParticleEffect},
+      {H::kBurst, fx::EmitSharedBurstEffect},
+      {H::kInstance, fx::EmitSharedInstanceEffect},
+      {H::kScreen, fx::EmitSharedScreenEffect},
+  };
+  const std::map<uint32_t, H> table = DecisionTable();
+  constexpr uint32_t kLocals = shared_test::kVectors + 0x1000;
+  for (uint32_t id = 0; id < 10000; ++id) {
+    const auto row = table.find(id);
+    for (const auto& [handling, family] : families) {
+      SetP(10.0f, 20.0f, 30.0f);
+      SetD(1.0f, 2.0f, 3.0f);
+      fx::SharedEffectCall call{};
+      call.id = id;
+      call.position = shared_test::kP;
+      call.direction = shared_test::kD;
+      call.material = shared_test::kMaterial;
+      call.scale = 1.0f;
+      call.local_position = kLocals;
+      call.local_direction = kLocals + 16;
+      for (uint32_t i = 0; i < 5; ++i) call.scratch[i] = kLocals + 32 + 16 * i;
+      for (uint32_t i = 0; i < 7; ++i) {
+        PlantFloat(kLocals + 16 * i, 1.0f);
+        PlantFloat(kLocals + 16 * i + 4, 2.0f);
+        PlantFloat(kLocals + 16 * i + 8, 3.0f);
+        PlantFloat(kLocals + 16 * i + 12, 0.0f);
+      }
+      const bool served = row != table.end() && row->second == handling;
+      ASSERT_EQ(family(call), served) << "id " << id << " family " << static_cast<int>(handling);
+    }
   }
 }
 
