@@ -38,3 +38,14 @@ if(TAVO_SANITIZE)
   add_compile_options(${TAVO_SANITIZER_OPTIONS})
   add_link_options(-fsanitize=address,undefined)
 endif()
+if(TAVO_TSAN)
+  if(TAVO_SANITIZE)
+    message(FATAL_ERROR "TAVO_TSAN and TAVO_SANITIZE cannot be combined: configure one folder each")
+  endif()
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  # GCC notes every fence it cannot model (ThreadSanitizer sees the fences' orderings only through
+  # the atomics around them), and its bounds warning misfires on instrumented string code: neither
+  # is a fault of the code, so neither stops this build.
+  add_compile_options($<$<CXX_COMPILER_ID:GNU>:-Wno-tsan> -Wno-error=array-bounds)
+  add_link_options(-fsanitize=thread)
+endif()

@@ -30,6 +30,7 @@
 #include <vdkruntime/crt/exit.h>
 #include <vdkruntime/function_table.h>
 #include <vdkruntime/guest_thread.h>
+#include <vdkruntime/kernel/objects_critical_section.h>
 #include <vdkruntime/own_entries.h>
 
 #include "game/sound_playback_waves_fixture.h"
@@ -605,7 +606,13 @@ class SoundBackendEndToEndTest : public streams::test::StreamCodecTest {
       vdk::guest::CallMethod<uint32_t(uint32_t, uint32_t)>(0, part, 1u);
     players_.clear();
     if (output_started_) {
-      EXPECT_TRUE(WaitFor([] { return *be::kSoundMixerVoiceList == 0; }))
+      // The list is read under its lock, as the mixer thread changes it.
+      EXPECT_TRUE(WaitFor([] {
+        vdk::kernel::EnterCriticalSection(be::kSoundMixerVoiceListLock);
+        const bool empty = *be::kSoundMixerVoiceList == 0;
+        vdk::kernel::LeaveCriticalSection(be::kSoundMixerVoiceListLock);
+        return empty;
+      }))
           << "the mixer did not dispose of every voice";
     }
     for (uint32_t wave : waves_)

@@ -95,7 +95,11 @@ class MixerVoiceTest : public SoundAllocTest {
   vdk::GuestPtr<tavo::sound::backend::SoundSourceVoice> At(uint32_t voice) {
     return vdk::GuestPtr<tavo::sound::backend::SoundSourceVoice>(voice);
   }
-  uint32_t State(uint32_t voice) { return ReadU32(voice + 4); }
+  // Read as the mixer thread writes it (atomically), while that thread may be changing it.
+  uint32_t State(uint32_t voice) {
+    return tavo::sound::backend::VoiceStateLoad(
+        vdk::GuestPtr<tavo::sound::backend::SoundMixerVoice>(voice));
+  }
 
   // The addresses on the list, head first.
   std::vector<uint32_t> List() {
@@ -121,7 +125,11 @@ class MixerVoiceTest : public SoundAllocTest {
 
  private:
   void Record(int slot, uint32_t voice) {
-    const bool locked = ReadU32(kListLock + 24) != 0;  // the owning thread's id
+    // The owning thread's id, read as the lock's own code writes it (atomically).
+    const bool locked =
+        std::atomic_ref<uint32_t>(
+            *reinterpret_cast<uint32_t*>(vdk::guest::Base() + kListLock + 24))
+            .load(std::memory_order_acquire) != 0;
     std::lock_guard<std::mutex> lock(calls_lock_);
     calls_.push_back({slot, voice, locked});
   }

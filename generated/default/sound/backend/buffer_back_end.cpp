@@ -92,7 +92,7 @@ void SoundBufferBackEndDestruct(uint32_t back_end) {
       const uint32_t voice = self->voices;
       self->voices = Voice(voice)->back_end_next;
       kSoundMixerVoiceStop(voice);
-      Voice(voice)->mixer.released = 1;
+      VoiceFlagStore(Voice(voice)->mixer.released, 1);
     }
     if (self->voices != 0) {
       VDK_LOG_WARN_ONCE(fw::SoundLog(),
@@ -190,7 +190,7 @@ void SoundBufferBackEndReleaseVoice(uint32_t back_end, uint32_t voice) {
     }
   }
   kSoundMixerVoiceStop(voice);
-  Voice(voice)->mixer.released = 1;
+  VoiceFlagStore(Voice(voice)->mixer.released, 1);
 }
 VDK_GUEST_FUNCTION(kSoundBufferBackEndReleaseVoice, SoundBufferBackEndReleaseVoice);
 

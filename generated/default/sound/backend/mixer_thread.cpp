@@ -91,7 +91,7 @@ Batches TakeRequests() {
     }
     const uint32_t next = voice->next;
     if (VoiceStateLoad(voice) == kVoiceStopped) {
-      if (voice->released == 0) {
+      if (VoiceFlagLoad(voice->released) == 0) {
         prev = address;
         Push(batches.idle, voice);
       } else {

@@ -39,6 +39,16 @@ void VoiceStateStore(GuestPtr<SoundMixerVoice> voice, uint32_t state) {
   std::atomic_ref<uint32_t>(*raw).exchange(vdk::mem::ByteSwap(state), std::memory_order_acq_rel);
 }
 
+uint8_t VoiceFlagLoad(const vdk::be_u8& flag) {
+  auto* raw = reinterpret_cast<uint8_t*>(const_cast<vdk::be_u8*>(&flag));
+  return std::atomic_ref<uint8_t>(*raw).load(std::memory_order_acquire);
+}
+
+void VoiceFlagStore(vdk::be_u8& flag, uint8_t value) {
+  auto* raw = reinterpret_cast<uint8_t*>(&flag);
+  std::atomic_ref<uint8_t>(*raw).store(value, std::memory_order_release);
+}
+
 void EnsureVoiceListLock() {
   std::atomic_ref<uint8_t> state(*reinterpret_cast<uint8_t*>(&*kSoundMixerVoiceListLockState));
   uint8_t found = state.load(std::memory_order_acquire);
@@ -107,7 +117,7 @@ uint32_t SoundSourceVoiceConstruct(uint32_t memory, uint32_t buffer) {
   *voice.Field(&SoundSourceVoice::aux_a).As<vdk::be_u32>() = *image::kHalf.As<vdk::be_u32>();
   *voice.Field(&SoundSourceVoice::aux_b).As<vdk::be_u32>() = *image::kOne.As<vdk::be_u32>();
   voice->sound_voice = 0;
-  voice->not_pausable = buffer != 0 ? kSoundWaveBufferGetFlag(buffer) : 0;
+  VoiceFlagStore(voice->not_pausable, buffer != 0 ? kSoundWaveBufferGetFlag(buffer) : 0);
   return memory;
 }
 VDK_GUEST_FUNCTION(kSoundSourceVoiceConstruct, SoundSourceVoiceConstruct);
@@ -183,8 +193,8 @@ void SoundMixerVoicePause(uint32_t address) {
   vdk::guest::Enter(kSoundMixerVoicePause);
   const GuestPtr<SoundSourceVoice> voice = Source(address);
   if (voice->mixer.frozen != 0) return;
-  voice->mixer.paused = 1;
-  if (voice->not_pausable != 0) return;
+  VoiceFlagStore(voice->mixer.paused, 1);
+  if (VoiceFlagLoad(voice->not_pausable) != 0) return;
   const GuestPtr<SoundMixerVoice> mixer = Voice(address);
   if (!ExchangeWords(mixer, kVoiceStatePlayingWord, kVoiceStatePausingWord)) {
     ExchangeWords(mixer, kVoiceStateStartingWord, kVoiceStatePausedWord);
@@ -195,8 +205,8 @@ VDK_GUEST_FUNCTION(kSoundMixerVoicePause, SoundMixerVoicePause);
 void SoundMixerVoiceResume(uint32_t address) {
   vdk::guest::Enter(kSoundMixerVoiceResume);
   const GuestPtr<SoundSourceVoice> voice = Source(address);
-  voice->mixer.paused = 0;
-  if (voice->not_pausable != 0) return;
+  VoiceFlagStore(voice->mixer.paused, 0);
+  if (VoiceFlagLoad(voice->not_pausable) != 0) return;
   const GuestPtr<SoundMixerVoice> mixer = Voice(address);
   if (!ExchangeWords(mixer, kVoiceStatePausedWord, kVoiceStateStartingWord)) {
     ExchangeWords(mixer, kVoiceStatePausingWord, kVoiceStatePlayingWord);
@@ -221,7 +231,7 @@ VDK_GUEST_FUNCTION(kSoundMixerVoiceIsStopped, SoundMixerVoiceIsStopped);
 
 void SoundMixerVoiceMarkReleased(uint32_t voice) {
   vdk::guest::Enter(kSoundMixerVoiceMarkReleased);
-  Voice(voice)->released = 1;
+  VoiceFlagStore(Voice(voice)->released, 1);
 }
 VDK_GUEST_FUNCTION(kSoundMixerVoiceMarkReleased, SoundMixerVoiceMarkReleased);
 
@@ -292,12 +302,12 @@ VDK_GUEST_FUNCTION(kSoundSourceVoiceGetAuxB, SoundSourceVoiceGetAuxB);
 
 void WavePlaybackSetPauseSync(uint32_t voice, uint32_t value) {
   vdk::guest::Enter<"WavePlaybackSetPauseSync">();
-  Source(voice)->not_pausable = static_cast<uint8_t>(value);
+  VoiceFlagStore(Source(voice)->not_pausable, static_cast<uint8_t>(value));
 }
 
 uint32_t WavePlaybackGetPauseSync(uint32_t voice) {
   vdk::guest::Enter<"WavePlaybackGetPauseSync">();
-  return Source(voice)->not_pausable;
+  return VoiceFlagLoad(Source(voice)->not_pausable);
 }
 
 namespace {

@@ -130,6 +130,10 @@ uint32_t VoiceStateCompareExchange(vdk::GuestPtr<SoundMixerVoice> voice, uint32_
                                    uint32_t desired);
 uint32_t VoiceStateLoad(vdk::GuestPtr<SoundMixerVoice> voice);
 void VoiceStateStore(vdk::GuestPtr<SoundMixerVoice> voice, uint32_t state);
+// The byte flags the game thread sets while the mixer thread reads them (the paused, released and
+// not-pausable bytes): each a single-byte atomic load or store.
+uint8_t VoiceFlagLoad(const vdk::be_u8& flag);
+void VoiceFlagStore(vdk::be_u8& flag, uint8_t value);
 // Initialises the voice list's lock the first time it is needed (by the mixer thread's start or
 // by a voice built before it) and never again, so that a second start does not reset a lock
 // another thread may hold. Threads that meet the first initialisation wait for it to end.

@@ -92,21 +92,21 @@ uint32_t WavePlaybackUpdate(uint32_t address, uint32_t force) {
   }
   if (force == 0 && !kSoundVoiceIsPlayingMethod(sound_voice)) return 0;
   const GuestPtr<SoundVoice> wrapper(sound_voice);
-  if (voice->not_pausable != 0) {
+  if (VoiceFlagLoad(voice->not_pausable) != 0) {
     // The sound voice follows the paused byte: asked once, set only when they differ.
-    const bool paused = voice->mixer.paused != 0;
+    const bool paused = VoiceFlagLoad(voice->mixer.paused) != 0;
     if (paused != (kSoundVoiceIsPausedMethod(sound_voice) != 0)) {
       SoundVoiceSetPaused(wrapper, paused);
     }
   }
-  if (voice->mixer.paused != 0) return 1;
+  if (VoiceFlagLoad(voice->mixer.paused) != 0) return 1;
   WavePlaybackNotify(address);
   if (ChannelCount(BufferOf(voice)) == 1 &&
       !SoundVoiceApply3D(wrapper, voice->aux_a, voice->aux_b)) {
     return 0;
   }
   // The notification may have paused the playback.
-  const float volume = voice->mixer.paused != 0 ? float{*kMutedVolumeDb} : voice->mixer.level;
+  const float volume = VoiceFlagLoad(voice->mixer.paused) != 0 ? float{*kMutedVolumeDb} : voice->mixer.level;
   return SoundVoiceSetVolumeAndRatio(wrapper, volume, voice->mixer.ratio) ? 1 : 0;
 }
 VDK_GUEST_SLOT(kSourceVoiceSlots, 3, WavePlaybackUpdate);

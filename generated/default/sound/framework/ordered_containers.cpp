@@ -1,7 +1,9 @@
 // The tree lock every node removal takes, and the engine's doubly linked lists.
 #include <atomic>
+#include <cstdint>
 #include <mutex>
 
+#include <vdk/ppc/memory.h>
 #include <vdkruntime/logging.h>
 
 #include "sound/framework/ordered_containers_api.h"
@@ -27,17 +29,22 @@ SoundListNode& ListNode(uint32_t node) {
 
 uint32_t GetSoundTreeLock(uint32_t slot) {
   vdk::guest::Enter<"GetSoundTreeLock">();
-  vdk::be_u32& word = vdk::guest::At<vdk::be_u32>(slot);
-  if (word != 0) return word;
+  // The word is read and published atomically (its bytes as guest order keeps them): a thread
+  // that finds it set sees the made lock whole.
+  std::atomic_ref<uint32_t> word(*reinterpret_cast<uint32_t*>(&vdk::guest::At<vdk::be_u32>(slot)));
+  if (const uint32_t made = word.load(std::memory_order_acquire); made != 0)
+    return vdk::mem::ByteSwap(made);
   // Two threads may make their first removals at once: one of them makes the lock.
   static std::mutex creation;
   std::lock_guard<std::mutex> guard(creation);
-  if (word == 0) {
-    word = kCreateSoundLock();
+  uint32_t lock = vdk::mem::ByteSwap(word.load(std::memory_order_relaxed));
+  if (lock == 0) {
+    lock = kCreateSoundLock();
+    word.store(vdk::mem::ByteSwap(lock), std::memory_order_release);
     static std::atomic<bool> said{false};
-    if (word == 0) WarnOnce(said, "no tree lock could be made: removals run unlocked");
+    if (lock == 0) WarnOnce(said, "no tree lock could be made: removals run unlocked");
   }
-  return word;
+  return lock;
 }
 
 uint32_t SoundTreeLockEnter() {

@@ -237,7 +237,9 @@ void EraseFixup(vdk::GuestPtr<SoundTree> tree, uint32_t x) {
     Rotate(tree, Parent(x), side);
     break;
   }
-  Node(x).colour = kBlack;
+  // x may be the nil node every tree shares, which is black already: it is not written, since
+  // inserts into other trees read its colour without the tree lock.
+  if (Colour(x) != kBlack) Node(x).colour = kBlack;
 }
 
 // The splice and the fix-up; runs under the tree lock (it writes the nil node's parent link).
