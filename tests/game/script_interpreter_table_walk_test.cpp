@@ -15,6 +15,7 @@
 
 #include "script_builtins_table_rows.h"
 #include "script_interpreter_fixture.h"
+#include "script_interpreter_variables_fixture.h"
 
 namespace tavo::test::script {
 namespace {
@@ -205,6 +206,22 @@ TEST_F(TableWalkTest, NodeHandlerWithoutAFunctionIsABadNodeType) {
   PlantScript(kNodes, nodes);
   EXPECT_EQ(Evaluate(kNodes), kNodes);
   EXPECT_EQ(errors(), std::vector<uint16_t>{kBadNodeType});
+}
+
+// A variable type whose read or write handler names no function is the fault of a variable
+// nobody handles: nothing is read or written.
+using VariableTypeWalkTest = ScriptVariablesTest;
+TEST_F(VariableTypeWalkTest, VariableTypeHandlerWithoutAFunctionIsABadVariable) {
+  PlantU32(kTypeTable + 12 * 5 + 4, kUnboundBase + 0x500);
+  PlantU32(kTypeTable + 12 * 5 + 8, kUnboundBase + 0x504);
+  Describe(0, 0x10, 5);
+  PlantU32(kStorage + 0x10, 0x12345678);
+  PlantValue(kValue, 0x99, 6);
+  EXPECT_EQ(Load(0), 0u);
+  EXPECT_EQ(Store(0), 0u);
+  EXPECT_EQ(ReadU32(kStorage + 0x10), 0x12345678u);
+  EXPECT_EQ(ValueWord(0), 0x99u);
+  EXPECT_EQ(errors(), (std::vector<uint16_t>{kBadVariable, kBadVariable}));
 }
 
 }  // namespace
