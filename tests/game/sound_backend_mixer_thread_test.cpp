@@ -19,6 +19,7 @@
 #include <vdkruntime/kernel/exports_objects.h>
 #include <vdkruntime/heap/process_heap.h>
 #include <vdkruntime/kernel/exports_threads.h>
+#include <vdkruntime/kernel/handles.h>
 #include <vdkruntime/kernel/objects_critical_section.h>
 
 #include "game/sound_backend_mixer_fixture.h"
@@ -255,6 +256,19 @@ TEST_F(SoundBackendMixerThreadRunTest, AStartAfterAStopRunsPassesAgain) {
   StartMixer();
   EXPECT_TRUE(WaitFor([&] { return State(voice) == kPlaying; }));
   StopMixer();
+}
+
+// A start and its stop leave no handle open: the thread's and the done event's are both given
+// back, so a game that starts and stops its sound again and again holds no more handles.
+TEST_F(SoundBackendMixerThreadRunTest, StartsAndStopsLeaveNoHandleOpen) {
+  StartMixer();
+  StopMixer();
+  const size_t open = vdk::kernel::HandleTable::Get().size();
+  for (int i = 0; i < 3; ++i) {
+    StartMixer();
+    StopMixer();
+  }
+  EXPECT_EQ(vdk::kernel::HandleTable::Get().size(), open);
 }
 
 TEST_F(SoundBackendMixerThreadRunTest, AStopRequestedBeforeTheFirstPassEndsTheThreadAtOnce) {

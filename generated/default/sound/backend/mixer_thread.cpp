@@ -197,6 +197,8 @@ void MixerThreadStart(uint32_t parameter) {
   vdk::kernel::SetThreadPriority(thread, 0);
   vdk::kernel::XSetThreadProcessor(thread, kMixerThreadProcessor);
   vdk::kernel::ResumeThread(thread);
+  // The stop waits on the done event, never on the thread: its handle is not kept.
+  vdk::kernel::CloseHandle(thread);
 }
 VDK_GUEST_FUNCTION(kMixerThreadStart, MixerThreadStart);
 
