@@ -195,6 +195,40 @@ TEST_F(LevelEntriesTest, VisibilityFollowsBit31OfTheNodesWord44) {
   EXPECT_EQ(ReadU32(kVisibility + 8), 7u);
 }
 
+// The lists as a level's load leaves them: no per-entry bytes (none built in memory phase 2), no
+// visibility marks before the set-up makes them, and no list at all for a level without meshes.
+// The walks find and write through no list that is not there.
+TEST_F(LevelEntriesTest, ListsThatAreNotThereAreNeitherReadNorWritten) {
+  struct Case {
+    const char* what;
+    uint32_t keys, count, words, visibility, bytes;
+  } cases[] = {
+      {"no bytes and no marks", kKeys, kEntries, kWords, 0, 0},
+      {"no list at all", 0, 0, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PlantU32(kKeysWord, c.keys);
+    PlantU32(kCountWord, c.count);
+    PlantU32(kWordsWord, c.words);
+    PlantU32(kVisibilityWord, c.visibility);
+    PlantU32(kBytesWord, c.bytes);
+    PlantTableNode(0, 0x20, 0x222, 0xBEEF, 9);
+    PlantMeshNode(1, 2, Record(5), {0x333}, 6);
+    Link(0, {1});
+    const std::vector<uint8_t> before = ReadBytes(kWork, 0x400);
+    passes::kRecordSceneNodeEntries(Node(0));
+    passes::kRecordSceneNodeVisibility(Node(0));
+    std::vector<uint8_t> after = ReadBytes(kWork, 0x400);
+    if (c.words != 0) {
+      EXPECT_EQ(ReadU32(kWords + 4), 0xBEEFu);  // the list that is there is still written
+      for (uint32_t b = 0; b < 4; ++b) after[0x104 + b] = before[0x104 + b];
+    }
+    EXPECT_EQ(after, before);
+    PlantU32(kWords + 4, 0xAAAA0001);
+  }
+}
+
 // A level whose sibling links loop ends the walk (bounded).
 TEST_F(LevelEntriesTest, ALoopingSiblingLinkEndsTheWalk) {
   PlantTableNode(0, 0x20, 0x333, 0xBEEF, 9);

@@ -34,6 +34,8 @@ inline constexpr uint16_t kNotRegistered = 0xFFFF;
 bool FindLevelEntry(uint32_t value, uint32_t& index) {
   if (WalkStep::Spent()) return false;
   const vdk::GuestPtr<vdk::be_u32> keys{kLevelEntryTable->keys};
+  // A level without a list (none made, or one without meshes) has no entry to find.
+  if (!keys) return false;
   uint32_t n = kLevelEntryTable->count;
   if (n > kMaxLevelEntries) n = kMaxLevelEntries;
   uint32_t i = 0;
@@ -87,7 +89,7 @@ void RecordMeshParts(NodePtr node) {
     if (table.indirect != 0) continue;
     const uint32_t v = vdk::guest::At<vdk::be_u32>(table.values);
     uint32_t i = 0;
-    if (!FindLevelEntry(v, i)) continue;
+    if (!FindLevelEntry(v, i) || !bytes) continue;  // no bytes: none built in memory phase 2
     vdk::be_u8& byte = bytes[static_cast<int32_t>(i)];
     if (engine::objects::kIsPersistentObject(engine::objects::ObjectPtr(object)) != 0) {
       byte = 1;
@@ -109,10 +111,11 @@ void RecordSceneNodeEntries(uint32_t node_address) {
   if ((f & kTableBits) != 0) {
     const bool go_on = VisitTableNode(node, [&](uint32_t r, uint32_t i) {
       engine::scene::kSetInstanceToState(engine::scene::MorphInstancePtr(r), 0);
-      vdk::GuestPtr<vdk::be_u32>(kLevelEntryTable->words)[static_cast<int32_t>(i)] =
-          engine::scene::kGetNodeOwnerSecondWord(r);
-      vdk::GuestPtr<vdk::be_u8>(kLevelEntryTable->bytes)[static_cast<int32_t>(i)] =
-          node->memory_phase;
+      // Only the lists the level has are written (the load lists no per-entry bytes).
+      if (const vdk::GuestPtr<vdk::be_u32> words{kLevelEntryTable->words})
+        words[static_cast<int32_t>(i)] = engine::scene::kGetNodeOwnerSecondWord(r);
+      if (const vdk::GuestPtr<vdk::be_u8> bytes{kLevelEntryTable->bytes})
+        bytes[static_cast<int32_t>(i)] = node->memory_phase;
     });
     if (!go_on) return;
   }
@@ -135,8 +138,9 @@ void RecordSceneNodeVisibility(uint32_t node_address) {
   if (!step.entered()) return;
   if ((node->owner_kind & kTableBits) != 0) {
     const bool go_on = VisitTableNode(node, [&](uint32_t, uint32_t i) {
-      vdk::GuestPtr<vdk::be_u32>(kLevelEntryTable->visibility)[static_cast<int32_t>(i)] =
-          (node->category_mask & kHiddenBit) == 0 ? 1u : 0u;
+      // The marks exist from the level's set-up on.
+      if (const vdk::GuestPtr<vdk::be_u32> marks{kLevelEntryTable->visibility})
+        marks[static_cast<int32_t>(i)] = (node->category_mask & kHiddenBit) == 0 ? 1u : 0u;
     });
     if (!go_on) return;
   }
