@@ -42,6 +42,9 @@ inline constexpr uint32_t kLastLevelNameSize = 30;
 // A switch byte of the image's data: 1 makes a level change by name also run the front-end step
 // and set the loading text; a level-flow procedure writes it.
 inline constexpr vdk::GuestPtr<vdk::be_u8> kLoadingTextSwitch{0x82839516};
+// The image text a level change passes on as the loading-screen text under that switch; the
+// auto-save writes under the same name.
+inline constexpr uint32_t kLoadingText = 0x82886618;
 
 // The image's integer format text (a signed decimal), which the level loader's sound-set names
 // use too.

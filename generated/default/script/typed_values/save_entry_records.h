@@ -13,6 +13,6 @@ namespace tavo::script::typed_values {
 // 1: the auto-save writes when a script asks for it (the loading-text switch's byte).
 inline constexpr auto kAutoSaveEnabled = builtins::kLoadingTextSwitch;
 inline constexpr vdk::GuestPtr<vdk::be_u32> kAutoSaveWriting{0x82BC90CC};
-inline constexpr uint32_t kAutoSaveName = 0x82886618;
+inline constexpr uint32_t kAutoSaveName = builtins::kLoadingText;
 
 }  // namespace tavo::script::typed_values

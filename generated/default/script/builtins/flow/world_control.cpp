@@ -38,7 +38,6 @@ inline constexpr vdk::guest::Entry<0x82244570, interpreter::ProcedureFn> kWorldC
 // The engine frame counter and the clock-paused flag of the engine state block.
 inline constexpr auto kEngineFrameCounter = engine::game::kEngineFrameCounter;
 inline constexpr auto kClockPaused = engine::game::kScriptPauseFlag;
-inline constexpr uint32_t kLoadingText = 0x82886618;
 // The image's two special level names and the text stored for the second.
 inline constexpr uint32_t kReturnLevelName = image::kReturnLevelNameText;
 inline constexpr uint32_t kReplacedLevelName = image::kSpecialLevelNameText;
