@@ -1,7 +1,10 @@
 // BuildRenderResourcesFromList over a 20,000-triangle level mesh (four parts of 5,000 triangles,
 // 10,000 source vertices, a normal, a vertex colour from the colour table's first level (its 16-bit
 // colours and weights converted with the corrected conversion for each part) and one texture
-// layer a vertex) against the same algorithm on native-endian host data in the same run (checked to
+// layer a vertex; each part's material has one stage of blend mode 2 and the mesh carries normals,
+// so with the colour table the mesh code gives the parts its lit technique with normals, not the
+// default programs, and the declaration of position, normal, colour A and one layer) against the
+// same algorithm on native-endian host data in the same run (checked to
 // give the same vertices, indices and source map before timing): one GPU vertex per corner written
 // through one lock, the indices 0, 1, 2, ... and the source map; each run releases what it built.
 // Counters: ns per triangle of each side and their ratio (guest / native).
@@ -23,7 +26,10 @@
 #include "engine/game/game_api.h"
 #include "engine/memory/memory_api.h"
 #include "guest_pair_bench.h"
+#include "render/geometry/geometry_records.h"
+#include "render/parameters/parameters_records.h"
 #include "render/resources/part_geometry_api.h"
+#include "render/resources/resources_records.h"
 
 namespace {
 
@@ -37,12 +43,11 @@ using tavo::bench::TimePair;
 constexpr uint32_t kParts = 4, kTrianglesPerPart = 5000, kVertices = 10000, kTexCoords = 10000;
 constexpr uint32_t kCorners = 3 * kTrianglesPerPart;
 constexpr uint32_t kStride = 12 + 12 + 4 + 8;  // position, normal, colour A, one layer
-constexpr uint32_t kInputFlags = 0x2 | 0x4 | 0x40;
 
 // Mesh data from 0x30000000, the allocator double's blocks from 0x31000000.
 constexpr uint32_t kRegion = 0x30000000, kRegionBytes = 0x2000000;
 constexpr uint32_t kMesh = kRegion, kKinds = kRegion + 0x100, kEntries = kRegion + 0x140;
-constexpr uint32_t kState = kRegion + 0x200, kTable = kRegion + 0x300, kHead = kRegion + 0x340;
+constexpr uint32_t kTable = kRegion + 0x300, kHead = kRegion + 0x340;
 constexpr uint32_t kShade = kRegion + 0x380;
 constexpr uint32_t kPartRecords = kRegion + 0x400, kMaterials = kRegion + 0x800;
 constexpr uint32_t kPositions = kRegion + 0x10000, kNormals = kPositions + 12 * kVertices;
@@ -237,8 +242,7 @@ HostMesh PlantMesh() {
   Put(kMesh + 20, kEntries);
   vdk::guest::At<vdk::be_u16>(kMesh + 36) = kVertices;
   vdk::guest::At<vdk::be_u16>(kMesh + 38) = kParts;
-  Put(kState + 0, 1);  // not the default selectors (0, 0) nor the render-mesh switch
-  Put(kState + 20, kInputFlags);
+  Put(kMesh + 88, rr::kMeshFlagAllNormals);
   vdk::guest::At<vdk::be_u16>(kTable) = 1;  // one level, its head first
   Put(kTable + 4, kHead);
   vdk::guest::At<vdk::be_u16>(kHead) = kVertices;
@@ -256,7 +260,8 @@ HostMesh PlantMesh() {
     Put(part + 12, positions);
     Put(part + 16, layer);
     Put(part + 24, kTex);
-    Put(part + 72, kState);
+    vdk::guest::At<tavo::render::geometry::Material>(material).stage_count = 1;
+    vdk::guest::At<tavo::render::geometry::Material>(material).stages[0].blend_mode = 2;
     auto& cp = m.corner_positions.emplace_back(kCorners);
     auto& ct = m.corner_tex.emplace_back(kCorners);
     for (uint32_t c = 0; c < kCorners; ++c) {
@@ -267,6 +272,17 @@ HostMesh PlantMesh() {
     }
   }
   return m;
+}
+
+// The shader caches' programs in their slots of the renderer's shader tables: distinct words, so
+// a chosen technique's programs differ from the default pair's.
+void PlantShaderSlots() {
+  namespace parameters = tavo::render::parameters;
+  parameters::RenderParameterBlocks& blocks = *parameters::kRenderParameterBlocks;
+  for (uint32_t k = 0; k < parameters::kShaderTableSlots; ++k) {
+    blocks.vertex_shaders.slot[k] = 0x1000 + k;
+    blocks.pixel_shaders.slot[k] = 0x2000 + k;
+  }
 }
 
 void GuestRelease() {
@@ -319,6 +335,7 @@ void BM_BuildRenderResourcesFromListGuestVsNative(benchmark::State& state) {
                     vdk::guest::TypedHostFunction<&BenchAlloc>());
   overrides.Install(mem::kEngineFree.kAddress, vdk::guest::HostFunction<&BenchFree>(),
                     vdk::guest::TypedHostFunction<&BenchFree>());
+  PlantShaderSlots();
   const HostMesh mesh = PlantMesh();
   std::vector<HostGeometry> host;
   HostBuild(mesh, host);
