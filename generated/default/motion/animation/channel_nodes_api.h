@@ -48,8 +48,9 @@ inline constexpr vdk::guest::Entry<0x8211B368,
 inline constexpr uint32_t kDefaultActionHeader = 0x820092D8;
 inline constexpr uint32_t kDefaultActionHeaderSize = 16;
 
-// Evaluates the object's animation at the current time: follow-up actions at the end, the channel
-// nodes, the channel keys and their poses, the root rotation, then the time advance. Result 1.
+// Evaluates the object's animation at the current time: at the end another repetition of the
+// clip while repetitions are left, else the follow-up action; the channel nodes, the channel keys
+// and their poses, the root rotation, then the time advance. Result 1.
 // The object layer calls it as AnimateObject (forced flag, 0); also called
 // UpdateObjectAnimation.
 inline constexpr vdk::guest::Entry<0x8211C1A0,
