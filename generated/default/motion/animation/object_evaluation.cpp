@@ -1,8 +1,8 @@
 // The per-object animation evaluator: at the end of an action it plays the clip again while
 // repetitions are left, else starts the follow-up action (a transition's landing frame, the event
-// countdowns, the rate, the repetitions), then advances the secondary
-// tracks, brings the channel nodes in line with the frame, evaluates the channel keys, applies the
-// poses, passes the main clip's and the tracks' events and advances the time.
+// countdowns, the rate, the repetitions), then advances the secondary tracks, brings the channel
+// nodes in line with the frame, evaluates the channel keys, applies the poses, passes the main
+// clip's and the tracks' events and advances the time.
 #include <vdk/guest/guest.h>
 #include <vdk/ppc/fpu.h>
 
