@@ -1,7 +1,8 @@
 // Clip events of 100 animated objects over one 30-frame loop of their clip (eight sound events
 // each, two of them every second pass, one a stop event): the per-frame pass and the wrap of the
 // animation layer on guest records, against the same algorithm on native-endian host records.
-// The sound engine is a counting stand-in on both sides.
+// The sound engine is a counting stand-in on both sides: each side's calls and a digest of their
+// sound, node and value arguments in order, compared after timing.
 #include <cstdint>
 #include <vector>
 
@@ -23,10 +24,19 @@ constexpr uint32_t kBase = 0x82900000;
 constexpr uint32_t kStride = 0x400;  // node, object, state, action, clip, events, descriptions
 constexpr uint32_t kHeap = 0x82A00000;
 
-uint64_t g_sounds = 0;
-void CountSound(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) {
-  ++g_sounds;
+struct SoundTally {
+  uint64_t calls = 0, digest = 0;
+  void Note(uint32_t sound, uint32_t node, uint32_t value) {
+    ++calls;
+    digest = (digest * 1000003u) ^ (uint64_t{sound} << 40 ^ uint64_t{node} << 8 ^ value);
+  }
+  bool operator==(const SoundTally&) const = default;
+};
+SoundTally g_guest_sounds, g_host_sounds;
+void CountSound(uint32_t sound, uint32_t node, uint32_t, uint32_t, uint32_t value, uint32_t, uint32_t) {
+  g_guest_sounds.Note(sound, node, value);
 }
+void HostSound(uint32_t sound, uint32_t node, uint32_t value) { g_host_sounds.Note(sound, node, value); }
 uint32_t Allocate(uint32_t size, uint32_t) {
   static uint32_t next = kHeap;
   const uint32_t block = next;
@@ -54,7 +64,7 @@ struct HostState {
 };
 
 void HostFire(const HostEvent& e, uint32_t node) {
-  if (e.desc->kind == 0) CountSound(static_cast<uint32_t>(e.desc->key), node, ~0u, 0, e.desc->value, 0, 0);
+  if (e.desc->kind == 0) HostSound(static_cast<uint32_t>(e.desc->key), node, e.desc->value);
 }
 void HostPass(HostState& s, uint32_t i, uint32_t node) {
   uint8_t& c = s.counters[i];
@@ -143,8 +153,12 @@ void BM_ClipEventsLoop(benchmark::State& state) {
     }
     for (uint32_t o = 0; o < kObjects; ++o) motion::animation::kFlushClipEvents(Node(o));
   };
-  TimePair(state, kObjects * kFrames, native, guest, "native_ns", "guest_ns");
-  benchmark::DoNotOptimize(g_sounds);
+  g_guest_sounds = {};
+  g_host_sounds = {};
+  TimeComparedPair(
+      state, kObjects * kFrames, native, guest,
+      [] { return g_guest_sounds.calls != 0 && g_guest_sounds == g_host_sounds; }, "native_ns",
+      "guest_ns");
 }
 BENCHMARK(BM_ClipEventsLoop)->Unit(benchmark::kMicrosecond);
 

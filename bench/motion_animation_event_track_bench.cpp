@@ -4,8 +4,12 @@
 // plays in free-run mode, one frame per call. The readers, the object update and the scene's
 // stamp and transform steps are the same small stand-ins on both sides (called through the
 // function table by the guest player, through function pointers by the host one), so the ratio
-// is the player's own: its stream and list walks, its dispatch and the deferred pass.
+// is the player's own: its stream and list walks, its dispatch and the deferred pass. After
+// timing, the frames each side played, its track position and time and every channel's
+// transform kind and translation words are compared.
 #if __has_include("motion/animation/event_track_player_api.h")
+#include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -16,6 +20,7 @@
 
 #include "engine/game/game_api.h"
 #include "engine/scene/scene_api.h"
+#include "engine/transform/transform_records.h"
 #include "guest_pair_bench.h"
 #include "motion/animation/animation_records.h"
 #include "motion/animation/event_track_player_api.h"
@@ -253,7 +258,7 @@ class EventTrackBench {
     *anim::kEventTrackTime = 0;
     uint32_t frames = 0;
     while (frames < kFrames && anim::kRunEventTrackFrame() != 0) ++frames;
-    benchmark::DoNotOptimize(frames);
+    guest_frames_ = frames;
   }
   void HostRun() {
     track_.cursor = track_.start;
@@ -263,7 +268,29 @@ class EventTrackBench {
     const HostServices* services = &services_;
     benchmark::DoNotOptimize(services);  // called through its pointers, as the guest calls
     while (frames < kFrames && HostFrame(track_, *services, 1.0f) != 0) ++frames;
-    benchmark::DoNotOptimize(frames);
+    host_frames_ = frames;
+  }
+
+  // What the last run of each side left: the frames it played, the track's position and time,
+  // each channel's transform kind and translation words.
+  std::vector<uint32_t> GuestResult() const {
+    namespace transform = tavo::engine::transform;
+    std::vector<uint32_t> r = {guest_frames_, *anim::kEventTrackPosition, *anim::kEventTrackTime};
+    for (uint32_t k = 0; k < kObjects * kChannels; ++k) {
+      const uint32_t local = Get(kObjectArea + 0x10000 + 0x100 * k + 32);
+      r.push_back(vdk::guest::At<transform::Transform>(local).kind);
+      const uint32_t row = local + offsetof(transform::Transform, matrix) + 4 * transform::MatrixIndex(3, 0);
+      for (uint32_t c = 0; c < 3; ++c) r.push_back(Get(row + 4 * c));
+    }
+    return r;
+  }
+  std::vector<uint32_t> HostResult() const {
+    std::vector<uint32_t> r = {host_frames_, track_.position, track_.track_time};
+    for (const HostTransform& t : transforms_) {
+      r.push_back(t.kind);
+      for (uint32_t c = 0; c < 3; ++c) r.push_back(std::bit_cast<uint32_t>(t.m[12 + c]));
+    }
+    return r;
   }
 
  private:
@@ -351,13 +378,16 @@ class EventTrackBench {
   std::vector<HostEntry> entries_;
   HostTrack track_;
   HostServices services_;
+  uint32_t guest_frames_ = 0, host_frames_ = 0;
 };
 
 void BM_EventTrackFrames(benchmark::State& state) {
   tavo::bench::GuestBenchEnvironment guest;
   EventTrackBench bench;
-  tavo::bench::TimePair(
-      state, kFrames, [&] { bench.HostRun(); }, [&] { bench.GuestRun(); }, "host_ns", "guest_ns");
+  tavo::bench::TimeComparedPair(
+      state, kFrames, [&] { bench.HostRun(); }, [&] { bench.GuestRun(); },
+      [&] { return bench.HostResult()[0] == kFrames && bench.HostResult() == bench.GuestResult(); },
+      "host_ns", "guest_ns");
 }
 
 }  // namespace
