@@ -3,7 +3,8 @@
 // the wire) built in a new call message, finished, and read back value by value, then destroyed.
 // The host side is the same encoding on a native-endian host buffer: a std::vector that reserves
 // the 4-byte length header, appends each value's bytes, writes the header and reads the values
-// back through a cursor with the same bound tests.
+// back through a cursor with the same bound tests. Each side folds the values it reads back into
+// a digest of its own; the two digests are compared after timing.
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -88,8 +89,11 @@ void CallMessageVsHostBuffer(benchmark::State& state) {
   for (uint32_t i = 0; i < 8; ++i)
     vdk::guest::At<uint8_t>(kValues + 16 + i) = static_cast<uint8_t>(0xA0 + i);
   const uint8_t block[8] = {0xA0, 0xA1, 0xA2, 0xA3, 0xA4, 0xA5, 0xA6, 0xA7};
-  uint64_t sink = 0;
-  tavo::bench::TimePair(
+  uint64_t host_digest = 0, guest_digest = 0;
+  const auto fold = [](uint64_t& digest, uint64_t a, uint64_t b, uint64_t c, uint64_t d, uint64_t e) {
+    digest = ((((digest * 31 + a) * 31 + b) * 31 + c) * 31 + d) * 31 + e;
+  };
+  tavo::bench::TimeComparedPair(
       state, kMessagesPerPass,
       [&] {
         for (uint32_t m = 0; m < kMessagesPerPass; ++m) {
@@ -112,9 +116,9 @@ void CallMessageVsHostBuffer(benchmark::State& state) {
             message.Read(c);
             message.Read(d);
             message.ReadBytes(bytes, 8);
-            sink += a + b + c + d + bytes[7];
+            fold(host_digest, a, b, c, d, bytes[7]);
           }
-          benchmark::DoNotOptimize(sink);
+          benchmark::DoNotOptimize(host_digest);
         }
       },
       [&] {
@@ -134,15 +138,16 @@ void CallMessageVsHostBuffer(benchmark::State& state) {
             ser::StreamRead(kMessage, kRead + 4, 4, 1);
             ser::StreamRead(kMessage, kRead + 8, 8, 1);
             ser::StreamReadBytes(kMessage, kRead + 16, 8);
-            sink += vdk::guest::At<uint8_t>(kRead) + vdk::guest::At<vdk::be_u16>(kRead + 2) +
-                    vdk::guest::At<vdk::be_u32>(kRead + 4) +
-                    vdk::guest::At<vdk::be_u64>(kRead + 8) + vdk::guest::At<uint8_t>(kRead + 23);
+            fold(guest_digest, vdk::guest::At<uint8_t>(kRead), vdk::guest::At<vdk::be_u16>(kRead + 2),
+                 vdk::guest::At<vdk::be_u32>(kRead + 4), vdk::guest::At<vdk::be_u64>(kRead + 8),
+                 vdk::guest::At<uint8_t>(kRead + 23));
           }
           tavo::online::foundation::DetachAndReleaseHeld(kMessage);
-          benchmark::DoNotOptimize(sink);
+          benchmark::DoNotOptimize(guest_digest);
         }
       },
-      "host_buffer_ns", "call_message_ns");
+      [&] { return host_digest != 0 && host_digest == guest_digest; }, "host_buffer_ns",
+      "call_message_ns");
 }
 BENCHMARK(CallMessageVsHostBuffer)->Iterations(2000);
 
