@@ -220,24 +220,36 @@ class Scene {
     vdk::memory::GuestMemory::Active()->Decommit(kArena, kArenaSize);
   }
 
-  uint32_t GuestRun() {
+  // Each run's hits: their count and a digest of which segments hit, in order.
+  struct Hits {
     uint32_t found = 0;
+    uint64_t digest = 0;
+    void Note(uint32_t segment, bool hit) {
+      found += hit ? 1 : 0;
+      digest = digest * 31 + (hit ? segment + 1 : 0);
+    }
+    bool operator==(const Hits&) const = default;
+  };
+  Hits GuestRun() {
+    Hits hits;
+    uint32_t i = 0;
     for (const auto& [s, d] : segments_) {
       Store(start_, s);
       Store(direction_, d);
-      found += sc::kFindNearestSegmentHit(Vec3Ptr(start_), Vec3Ptr(direction_),
-                                          sc::NodePtr(nodes_[0]), sc::NearestHitPtr(result_));
+      hits.Note(i++, sc::kFindNearestSegmentHit(Vec3Ptr(start_), Vec3Ptr(direction_),
+                                                sc::NodePtr(nodes_[0]), sc::NearestHitPtr(result_)) != 0);
     }
-    return found;
+    return hits;
   }
-  uint32_t HostRun() {
-    uint32_t found = 0;
+  Hits HostRun() {
+    Hits hits;
+    uint32_t i = 0;
     for (auto [s, d] : segments_) {
       HostHit hit;
       HostNearest(host_, s, d, hit);
-      found += hit.node >= 0 ? 1 : 0;
+      hits.Note(i++, hit.node >= 0);
     }
-    return found;
+    return hits;
   }
 
  private:
@@ -312,13 +324,12 @@ class Scene {
 void BM_NearestHit(benchmark::State& state) {
   tavo::bench::GuestBenchEnvironment guest;
   Scene scene;
-  uint32_t sink = 0;
-  tavo::bench::TimePair(
-      state, kSegments, [&] { sink += scene.HostRun(); }, [&] { sink += scene.GuestRun(); },
-      "host_ns", "guest_ns");
-  state.counters["found_guest"] = scene.GuestRun();
-  state.counters["found_host"] = scene.HostRun();
-  benchmark::DoNotOptimize(sink);
+  Scene::Hits host_hits, guest_hits;
+  tavo::bench::TimeComparedPair(
+      state, kSegments, [&] { host_hits = scene.HostRun(); }, [&] { guest_hits = scene.GuestRun(); },
+      [&] { return host_hits.found != 0 && host_hits == guest_hits; }, "host_ns", "guest_ns");
+  state.counters["found_guest"] = guest_hits.found;
+  state.counters["found_host"] = host_hits.found;
 }
 BENCHMARK(BM_NearestHit)->Name("SegmentQuery/NearestHit/10000")->Unit(benchmark::kMicrosecond);
 

@@ -590,26 +590,24 @@ class Level {
 void BM_TraceSegment(benchmark::State& state) {
   tavo::bench::GuestBenchEnvironment guest;
   Level level;
-  uint32_t sink = 0;
-  tavo::bench::TimePair(
-      state, kRuns, [&] { sink += level.HostTrace(); }, [&] { sink += level.GuestTrace(); },
-      "host_ns", "guest_ns");
-  state.counters["found_guest"] = level.GuestTrace();
-  state.counters["found_host"] = level.HostTrace();
-  benchmark::DoNotOptimize(sink);
+  uint32_t host_found = 0, guest_found = 0;
+  tavo::bench::TimeComparedPair(
+      state, kRuns, [&] { host_found = level.HostTrace(); }, [&] { guest_found = level.GuestTrace(); },
+      [&] { return host_found != 0 && host_found == guest_found; }, "host_ns", "guest_ns");
+  state.counters["found_guest"] = guest_found;
+  state.counters["found_host"] = host_found;
 }
 BENCHMARK(BM_TraceSegment)->Name("Traces/TraceSegment/100x5000")->Unit(benchmark::kMicrosecond);
 
 void BM_FindObject(benchmark::State& state) {
   tavo::bench::GuestBenchEnvironment guest;
   Level level;
-  uint32_t sink = 0;
-  tavo::bench::TimePair(
-      state, kRuns, [&] { sink += level.HostFind(); }, [&] { sink += level.GuestFind(); },
-      "host_ns", "guest_ns");
-  state.counters["found_guest"] = level.GuestFind();
-  state.counters["found_host"] = level.HostFind();
-  benchmark::DoNotOptimize(sink);
+  uint32_t host_found = 0, guest_found = 0;
+  tavo::bench::TimeComparedPair(
+      state, kRuns, [&] { host_found = level.HostFind(); }, [&] { guest_found = level.GuestFind(); },
+      [&] { return host_found != 0 && host_found == guest_found; }, "host_ns", "guest_ns");
+  state.counters["found_guest"] = guest_found;
+  state.counters["found_host"] = host_found;
 }
 BENCHMARK(BM_FindObject)->Name("Traces/FnFindObject/100x5000")->Unit(benchmark::kMicrosecond);
 
