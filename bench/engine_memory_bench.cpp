@@ -216,6 +216,12 @@ class NativeFreeListPool {
 
 // ---- The churns: each runs steps allocations (and frees) of the size pattern on its allocator --
 
+// The steps a churn ran and the allocations that gave a block.
+struct ChurnTally {
+  size_t steps = 0, granted = 0;
+  bool operator==(const ChurnTally&) const = default;
+};
+
 // Linear-pool churn: allocations until the pool is full, then a reset.
 class LinearGuestChurn {
  public:
@@ -229,13 +235,17 @@ class LinearGuestChurn {
         env_.ResetPool();
         block = memory::SlotAlloc(Sizes()[i_ % kPattern], kBenchSlot);
       }
+      if (block != 0) ++granted_;
       benchmark::DoNotOptimize(block);
     }
   }
 
+  ChurnTally tally() const { return {i_, granted_}; }
+
  private:
   EngineEnvironment& env_;
   size_t i_ = 0;
+  size_t granted_ = 0;
 };
 
 template <typename Lock>
@@ -249,13 +259,17 @@ class LinearNativeChurn {
         pool_.Reset();
         block = pool_.Alloc(Sizes()[i_ % kPattern]);
       }
+      if (block != nullptr) ++granted_;
       benchmark::DoNotOptimize(block);
     }
   }
 
+  ChurnTally tally() const { return {i_, granted_}; }
+
  private:
   NativeLinearPool<Lock> pool_;
   size_t i_ = 0;
+  size_t granted_ = 0;
 };
 
 // Host malloc for the same sizes, every block freed when the ring comes round (a linear pool's
@@ -274,13 +288,17 @@ class HostMallocChurn {
       void*& slot = ring_[i_ % kRing];
       std::free(slot);
       slot = std::malloc(Sizes()[i_++ % kPattern]);
+      if (slot != nullptr) ++granted_;
       benchmark::DoNotOptimize(slot);
     }
   }
 
+  ChurnTally tally() const { return {i_, granted_}; }
+
  private:
   std::vector<void*> ring_;
   size_t i_ = 0;
+  size_t granted_ = 0;
 };
 
 // Free-list churn: a ring of live blocks, the oldest freed before each allocation.
@@ -292,13 +310,17 @@ class FreeListGuestChurn {
       uint32_t& slot = ring_[i_ % kRing];
       if (slot != 0) memory::SlotFree(slot, kBenchSlot);
       slot = memory::SlotAlloc(Sizes()[i_++ % kPattern], kBenchSlot);
+      if (slot != 0) ++granted_;
       benchmark::DoNotOptimize(slot);
     }
   }
 
+  ChurnTally tally() const { return {i_, granted_}; }
+
  private:
   std::vector<uint32_t> ring_;
   size_t i_ = 0;
+  size_t granted_ = 0;
 };
 
 template <typename Lock>
@@ -311,25 +333,31 @@ class FreeListNativeChurn {
       uint32_t& slot = ring_[i_ % kRing];
       if (slot != Pool::kNone) pool_.Free(slot);
       slot = pool_.Alloc(Sizes()[i_++ % kPattern]);
+      if (slot != Pool::kNone) ++granted_;
       benchmark::DoNotOptimize(slot);
     }
   }
+
+  ChurnTally tally() const { return {i_, granted_}; }
 
  private:
   Pool pool_;
   std::vector<uint32_t> ring_;
   size_t i_ = 0;
+  size_t granted_ = 0;
 };
 
 // The guest pool's churn against a baseline's, one pass of the size pattern each per iteration,
-// alternately in one run: "ratio" is the guest pool's time per step over the baseline's.
+// alternately in one run: "ratio" is the guest pool's time per step over the baseline's. The
+// two sides' steps and granted allocations are compared after timing.
 template <typename Baseline, typename Guest>
 void ChurnPair(benchmark::State& state) {
   EngineEnvironment env;  // guest memory and a bound thread (the section lock's record too)
   Baseline baseline(env);
   Guest guest(env);
-  tavo::bench::TimePair(
+  tavo::bench::TimeComparedPair(
       state, kPattern, [&] { baseline.Run(kPattern); }, [&] { guest.Run(kPattern); },
+      [&] { return guest.tally().granted != 0 && baseline.tally() == guest.tally(); },
       "baseline_ns_per_step", "guest_ns_per_step");
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(kPattern));
 }
