@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <new>
+#include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -239,6 +240,38 @@ TEST_F(AchievementsTest, ARejectedRecordIsKeptAsideBeforeTheNextUnlock) {
     EXPECT_EQ(RecordFile().size(), 24u);  // the new record holds the new unlock
     sys::StopAchievementRecord();
   }
+}
+
+// With every aside name taken (the record's name with ".unreadable", then ".1" to ".15") a
+// rejected record stays where it is, unchanged, and the run's unlocks are not written over it;
+// the records kept before stay as they were.
+TEST_F(AchievementsTest, ARejectedRecordWithNoAsideNameLeftIsNeverRewritten) {
+  const fs::path folder = tree_.Roots().user_data;
+  const std::vector<uint8_t> other_version = {'A', 'C', 'H', 'V', 0, 0, 0, 9, 0, 0, 0, 1,
+                                              0, 0, 0, 5, 0, 0, 0, 0, 0, 0, 0, 1};
+  {
+    std::ofstream out(folder / "achievements.dat", std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(other_version.data()),
+              static_cast<std::streamsize>(other_version.size()));
+  }
+  std::vector<fs::path> asides = {folder / "achievements.dat.unreadable"};
+  for (int n = 1; n <= 15; ++n)
+    asides.push_back(folder / ("achievements.dat.unreadable." + std::to_string(n)));
+  for (size_t n = 0; n < asides.size(); ++n)
+    std::ofstream(asides[n], std::ios::binary) << "kept " << n;
+  StartRecord();
+  EXPECT_EQ(Write({3}), 0u);
+  EXPECT_EQ(toasts_, (std::vector<uint32_t>{3}));  // the unlock still counts for this run
+  sys::StopAchievementRecord();
+  EXPECT_EQ(RecordFile(), other_version);
+  for (size_t n = 0; n < asides.size(); ++n) {
+    std::ifstream in(asides[n], std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(text.str(), "kept " + std::to_string(n));
+  }
+  EXPECT_FALSE(fs::exists(folder / "achievements.dat.unreadable.16"));
+  EXPECT_FALSE(fs::exists(folder / "achievements.dat.new"));
 }
 
 TEST_F(AchievementsTest, TheRecordFileParsesWhatIsWholeAndDropsDuplicates) {
