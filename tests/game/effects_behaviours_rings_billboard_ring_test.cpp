@@ -1,6 +1,7 @@
 // The billboard ring (id 13): set-up through the factory (70 draws of rand in order), the
 // update's ageing and finish, and the draw before and past the age limit.
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -131,6 +132,42 @@ TEST_F(EffectsBehavioursRingsBillboardTest, PastTheAgeLimitTheRingWidensAndFades
   EXPECT_EQ(drawn[0].point.x, 1.0f + (Sine(0) * radius + ox));
   EXPECT_EQ(drawn[0].call.F(1), ReadFloat(o + 0x11C) * 0.375f);
   EXPECT_EQ(alphas_[0], 191.25f - ReadFloat(o + 0x154));
+}
+
+// Products past the 32-bit range truncate to the limits (-2^31 below, 2^31 - 1 above) and the
+// cosine's index 128 - k wraps as the 32-bit subtraction does: 128 - (-2^31) leaves 128 in the
+// low nine bits, 128 - (2^31 - 1) leaves 129.
+TEST_F(EffectsBehavioursRingsBillboardTest, SaturatedAnglesIndexTheTableAsTheWrappedSubtraction) {
+  struct Case {
+    const char* what;
+    float k6;                // F[0x8200FA98]: the age's and the angle's scale
+    uint32_t cosine_entry;   // S[(128 - trunc(..)) AND 511] for every saturated product
+  };
+  const Case cases[] = {
+      {"below -2^31", -3.0e9f, 128},
+      {"above 2^31", 3.0e9f, 129},
+      {"infinite below", -std::numeric_limits<float>::infinity(), 128},
+  };
+  PlantFloat(0x8200FA8C, 1.0f);  // the angle's step: phi = i
+  const uint32_t handle = Spawn(13, kPosition, kDirection, kMaterial, 0.0f);
+  ASSERT_NE(handle, 0u);
+  const uint32_t o = AddressOf(handle);
+  PlantFloat(o + 0x2C, 1.0f);  // the age, below the limit: the radius from trunc(1 * k6)
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PlantFloat(0x8200FA98, c.k6);
+    ClearRecords();
+    effects::behaviours::kDrawBillboardRing(o, kView);
+    const auto drawn = DrawnBy(kAddMaterialBillboard);
+    ASSERT_EQ(drawn.size(), 14u);
+    const float radius = Sine(c.cosine_entry);
+    for (int i = 1; i < 14; ++i) {  // sprite 0's angle is 0: trunc(0 * k6) is 0
+      const float u = Sine(static_cast<uint32_t>(i)) * radius + ReadFloat(o + 0x74 + 12 * i);
+      const float v = Sine(c.cosine_entry) * radius + ReadFloat(o + 0x7C + 12 * i);
+      EXPECT_EQ(drawn[i].point.x, 1.0f + u) << i;
+      EXPECT_EQ(drawn[i].point.y, 2.0f + v) << i;
+    }
+  }
 }
 
 TEST_F(EffectsBehavioursRingsBillboardTest, FinishesOnceTheAgePassesTheLimitAndIsReaped) {

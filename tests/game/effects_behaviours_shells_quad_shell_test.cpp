@@ -250,42 +250,66 @@ TEST_F(EffectsBehavioursShellsQuadShellTest, QuadsAreBuiltFromTheThreeDirections
   EXPECT_EQ(ReadFloat(o + 80 + 96), 0.0f);
 }
 
+// The second factor (F[0x8200FA98]) 1, and one that takes every second step of a nonzero
+// fraction past the 32-bit range: such a step truncates to -2^31 and the table's indices wrap as
+// the 32-bit arithmetic does (128 - (-2^31) leaves 128 in the low nine bits, the cosine 1;
+// -(-2^31) leaves 0, the sine 0).
 TEST_F(EffectsBehavioursShellsQuadShellTest, TheFirstQuadFollowsTheClockThroughTheSineTable) {
-  PlantFloat(0x8200FB84, 512.0f);  // angle fractions to table steps
-  PlantVec(kParams, {1.0f, 1.0f, 5.0f});
-  const uint32_t handle = SpawnShell(0.0f);
-  RunFrame(kView);
-  // Clock 10: T = 0.25 * 10 = 2.5; quad 0 has x = 0, all loop factors 1, K8 = 0.5.
-  auto fr = [](float v) { return v - static_cast<float>(static_cast<int32_t>(v)); };
-  auto step = [&](float v) { return static_cast<int32_t>(fr(v) * 512.0f); };
-  auto cosine = [&](int32_t k) { return Sine(static_cast<uint32_t>(128 - k)); };
-  const float a = 2.5f, b = 2.5f;
-  const float b2 = std::fma(Sine(2), 1.0f, b);
-  const float a2 = std::fma(cosine(2), 1.0f, a);
-  const float p = (b + b2) * 0.5f;
-  const float q = (a2 + a) * 0.5f;
-  auto direction = [&](float u, float v, float x) {
-    const float sa = Sine(static_cast<uint32_t>(step(u)));
-    const float sb = Sine(static_cast<uint32_t>(step(v)));
-    const float cb = cosine(step(v));
-    return Vec{2.0f * std::fma(x + sa, sb, cb),
-               2.0f * (-std::fma(x, cb, -(-std::fma(sa, cb, -sb)))), 2.0f * (sa - x)};
+  struct Case {
+    const char* what;
+    float second_factor;
   };
-  const Vec d0 = direction(a, b, Sine(static_cast<uint32_t>(-step(a))));
-  const Vec d1 = direction(a2, b2, cosine(step(a2)));
-  const Vec d2 = direction(q, p, cosine(step(q)));
-  const uint32_t o = AddressOf(handle) + 80;
-  const Vec p0 = ReadVec(o);
-  const Vec p1 = ReadVec(o + 12);
-  const Vec p2 = ReadVec(o + 24);
-  EXPECT_EQ(p0.x, std::fma(5.0f, d0.x, 1.0f));
-  EXPECT_EQ(p0.y, std::fma(5.0f, d0.y, 2.0f));
-  EXPECT_EQ(p0.z, std::fma(5.0f, d0.z, 3.0f));
-  EXPECT_EQ(p1.x, std::fma(5.0f, d1.x, 1.0f));
-  EXPECT_EQ(p1.z, std::fma(5.0f, d1.z, 3.0f));
-  EXPECT_EQ(p2.x, p0.x - 4.0f * d2.x);
-  EXPECT_EQ(p2.y, p0.y - 4.0f * d2.y);
-  EXPECT_EQ(p2.z, p0.z - 4.0f * d2.z);
+  const Case cases[] = {{"second factor 1", 1.0f}, {"second steps saturated", -3.0e9f}};
+  auto trunc = [](float v) {
+    if (!(v > -2147483648.0f)) return std::numeric_limits<int32_t>::min();
+    if (v >= 2147483648.0f) return std::numeric_limits<int32_t>::max();
+    return static_cast<int32_t>(v);
+  };
+  auto fraction = [](float v) { return v - static_cast<float>(static_cast<int32_t>(v)); };
+  auto sine = [&](int32_t k) { return Sine(static_cast<uint32_t>(k)); };
+  auto cosine = [&](int32_t k) { return Sine(128u - static_cast<uint32_t>(k)); };
+  auto negated_sine = [&](int32_t k) { return Sine(0u - static_cast<uint32_t>(k)); };
+  EXPECT_EQ(cosine(std::numeric_limits<int32_t>::min()), 1.0f);
+  EXPECT_EQ(negated_sine(std::numeric_limits<int32_t>::min()), 0.0f);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PlantFloat(0x8200FB84, 512.0f);  // angle fractions to table steps
+    PlantFloat(0x8200FA98, c.second_factor);
+    PlantVec(kParams, {1.0f, 1.0f, 5.0f});
+    const uint32_t handle = SpawnShell(0.0f);
+    RunFrame(kView);
+    auto first_step = [&](float v) { return trunc(fraction(v) * 512.0f); };
+    auto second_step = [&](float v) { return trunc(fraction(v) * 512.0f * c.second_factor); };
+    // Clock 10: T = 0.25 * 10 = 2.5; quad 0 has x = 0, the other loop factors 1, K8 = 0.5.
+    const float a = 2.5f, b = 2.5f;
+    const float b2 = std::fma(sine(trunc(2.5f)), 1.0f, b);
+    const float a2 = std::fma(cosine(trunc(c.second_factor * 2.5f)), 1.0f, a);
+    const float p = (b + b2) * 0.5f;
+    const float q = (a2 + a) * 0.5f;
+    auto direction = [&](float u, float v, float x) {
+      const float sa = sine(first_step(u));
+      const float sb = sine(first_step(v));
+      const float cb = cosine(second_step(v));
+      return Vec{2.0f * std::fma(x + sa, sb, cb),
+                 2.0f * (-std::fma(x, cb, -(-std::fma(sa, cb, -sb)))), 2.0f * (sa - x)};
+    };
+    const Vec d0 = direction(a, b, negated_sine(second_step(a)));
+    const Vec d1 = direction(a2, b2, cosine(second_step(a2)));
+    const Vec d2 = direction(q, p, cosine(second_step(q)));
+    const uint32_t o = AddressOf(handle) + 80;
+    const Vec p0 = ReadVec(o);
+    const Vec p1 = ReadVec(o + 12);
+    const Vec p2 = ReadVec(o + 24);
+    EXPECT_EQ(p0.x, std::fma(5.0f, d0.x, 1.0f));
+    EXPECT_EQ(p0.y, std::fma(5.0f, d0.y, 2.0f));
+    EXPECT_EQ(p0.z, std::fma(5.0f, d0.z, 3.0f));
+    EXPECT_EQ(p1.x, std::fma(5.0f, d1.x, 1.0f));
+    EXPECT_EQ(p1.y, std::fma(5.0f, d1.y, 2.0f));
+    EXPECT_EQ(p1.z, std::fma(5.0f, d1.z, 3.0f));
+    EXPECT_EQ(p2.x, p0.x - 4.0f * d2.x);
+    EXPECT_EQ(p2.y, p0.y - 4.0f * d2.y);
+    EXPECT_EQ(p2.z, p0.z - 4.0f * d2.z);
+  }
 }
 
 TEST_F(EffectsBehavioursShellsQuadShellTest, SetQuadShellStoresTheSlotAndTheHandle) {

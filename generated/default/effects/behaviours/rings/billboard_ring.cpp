@@ -25,7 +25,10 @@ float RandomIn(float range, float bias) {
 }
 
 // Entry n & 511 of the effect sine table (0.0 while its pointer word names no table).
-float TableEntry(int32_t n) { return EffectSineEntry(static_cast<uint32_t>(n)); }
+float TableEntry(uint32_t n) { return EffectSineEntry(n); }
+
+// The cosine's index 128 - k as the 32-bit subtraction wraps (k saturates at the 32-bit limits).
+uint32_t CosineIndex(int32_t k) { return 128u - static_cast<uint32_t>(k); }
 
 int32_t Truncate(float x) {
   return vdk::ppc::ConvertToInt32TowardZero(x);
@@ -80,7 +83,7 @@ void DrawBillboardRing(uint32_t object, uint32_t view) {
   }
   const float k6 = *image::kImageFloatFA98;
   const float k5 = *image::kImageFloatFA90;
-  float radius = TableEntry(128 - Truncate((*image::kImageFloatFA9C * tc) * k6));
+  float radius = TableEntry(CosineIndex(Truncate((*image::kImageFloatFA9C * tc) * k6)));
   if (past) radius = t * *image::kImageFloatFA94 + radius;
   const Vector3 p = ring->base.position;
   const Vector3 a = ring->axis_a;
@@ -93,8 +96,8 @@ void DrawBillboardRing(uint32_t object, uint32_t view) {
     const int32_t ka = Truncate(phi * k6);
     const int32_t kb = Truncate(phi * k5);
     const Vector3 o = ring->offsets[i];
-    const float u = TableEntry(kb) * radius + o.x;
-    const float v = TableEntry(128 - ka) * radius + o.z;
+    const float u = TableEntry(static_cast<uint32_t>(kb)) * radius + o.x;
+    const float v = TableEntry(CosineIndex(ka)) * radius + o.z;
     const float w = o.y;
     centre->x = ((p.x + a.x * u) + d.x * w) + b.x * v;
     centre->y = ((p.y + a.y * u) + d.y * w) + b.y * v;

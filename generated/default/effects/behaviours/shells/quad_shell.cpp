@@ -39,8 +39,10 @@ float Fms(float a, float b, float c) {
 }
 
 float Sine(int32_t k) { return EffectSineEntry(static_cast<uint32_t>(k)); }
+// Entry (128 - k) & 511, the subtraction wrapping as the 32-bit one does (k saturates at the
+// 32-bit limits).
 float Cosine(int32_t k) {
-  return Sine(128 - k);
+  return EffectSineEntry(128u - static_cast<uint32_t>(k));
 }
 
 Vector3 Point(float x, float y, float z) {
@@ -102,7 +104,8 @@ void RebuildQuads(Shell shell) {
     const float a2 = Fma(Cosine(Int(k6 * u)), k7, a);
     const float p = (b + b2) * k8;
     const float q = (a2 + a) * k8;
-    Vector3 d0 = Direction(a, b, Sine(-StepsOf(a).n));
+    // The step negated as the 32-bit negation wraps (-(-2^31) is -2^31).
+    Vector3 d0 = Direction(a, b, EffectSineEntry(0u - static_cast<uint32_t>(StepsOf(a).n)));
     Vector3 d1 = Direction(a2, b2, Cosine(StepsOf(a2).n));
     Vector3 d2 = Direction(q, p, Cosine(StepsOf(q).n));
     if (shell->half_space != 0) {
