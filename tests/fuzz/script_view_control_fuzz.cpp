@@ -19,6 +19,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -40,6 +41,7 @@
 #include "script/view_control/view_control_api.h"
 #include "script/view_control/view_control_records.h"
 #include "script_builtin_calls.h"
+#include "sound/playback/parameter_registry_records.h"
 
 namespace {
 
@@ -574,6 +576,13 @@ class ViewControlWorld {
     StoreFloat(0x8200FC00, 0.017453292f);
     StoreFloat(0x82C062D4, 0.033f);  // frame time
     StoreFloat(vc::kReferenceAxis.address() + 8, 1.0f);
+    // The sound parameter registry's method table, as the image holds it (the volume functions
+    // find their parameters through it).
+    for (uint32_t slot = 0; slot < std::size(tavo::sound::playback::kSoundParameterRegistrySlots);
+         ++slot) {
+      Store32(tavo::sound::playback::kSoundParameterRegistryTable + 4 * slot,
+              tavo::sound::playback::kSoundParameterRegistrySlots[slot]);
+    }
     root_ = Block(128);
     const uint32_t root_global = Block(84), root_local = Block(84);
     Identity(root_global, 0, 0, 0);
