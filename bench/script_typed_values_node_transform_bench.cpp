@@ -1,10 +1,14 @@
 // The node transform procedure's orient and rotate operations, each a call from assembled
 // argument nodes on an object node below a scene root, against the same maths on host floats
-// (compose the node's global transform, turn it, derive its local transform again).
+// (compose the node's global transform, turn it, derive its local transform again). After
+// timing, the node's local transform on each side is compared, entry by entry within 1/1000 (the
+// host maths sums and takes its roots in another order, so the last bits may differ); each run
+// starts from the identity local transform on both sides, so the difference does not grow.
 
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include <benchmark/benchmark.h>
 
@@ -160,10 +164,11 @@ void BM_NodeTransformOrientAndRotate(benchmark::State& state) {
   PlantScene();
   HostNode host{};
   for (int i = 0; i < 4; ++i) host.parent.m[5 * i] = host.local.m[5 * i] = 1.0f;
+  const M4 identity = host.local;
   const float direction[3] = {0.0f, 0.6f, -0.8f};
   const bool orient = state.range(0) != 2, rotate = state.range(0) != 1;
   constexpr int kCalls = 64;
-  tavo::bench::TimePair(
+  tavo::bench::TimeComparedPair(
       state, (orient && rotate ? 2.0 : 1.0) * kCalls,
       [&] {
         for (int i = 0; i < kCalls; ++i) {
@@ -182,7 +187,21 @@ void BM_NodeTransformOrientAndRotate(benchmark::State& state) {
                 tavo::script::typed_values::ProcTransformNode(kNode, kRotateNodes + 8));
         }
       },
-      "host_ns_per_operation", "guest_ns_per_operation");
+      [&] {
+        for (int i = 0; i < 16; ++i) {
+          uint32_t bits = vdk::mem::Load32(g_base, kLocal + 4 + 4 * i);
+          float guest;
+          std::memcpy(&guest, &bits, 4);
+          if (!(std::fabs(guest - host.local.m[i]) <= 1e-3f)) return false;
+        }
+        return true;
+      },
+      "host_ns_per_operation", "guest_ns_per_operation",
+      [&] { host.local = identity; },
+      [] {
+        Identity(kLocal);
+        Identity(kGlobal);
+      });
 }
 BENCHMARK(BM_NodeTransformOrientAndRotate)->Arg(0)->Arg(1)->Arg(2);
 

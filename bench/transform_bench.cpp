@@ -446,7 +446,7 @@ bool SameResults(const Batch& batch) {
 void BM_ComposeGuestVsNative(benchmark::State& state) {
   TransformEnvironment env;
   Batch batch = MakeBatch(2, kSceneMix);
-  tavo::bench::TimePair(
+  tavo::bench::TimeComparedPair(
       state, kCount,
       [&] {
         for (int i = 0; i < kCount; ++i)
@@ -461,15 +461,14 @@ void BM_ComposeGuestVsNative(benchmark::State& state) {
         }
         benchmark::ClobberMemory();
       },
-      "native_ns", "guest_ns");
-  if (!SameResults(batch)) state.SkipWithError("the native baseline computed something else");
+      [&] { return SameResults(batch); }, "native_ns", "guest_ns");
 }
 BENCHMARK(BM_ComposeGuestVsNative);
 
 void BM_InvertGuestVsNative(benchmark::State& state) {
   TransformEnvironment env;
   Batch batch = MakeBatch(1, kInvertMix);
-  tavo::bench::TimePair(
+  tavo::bench::TimeComparedPair(
       state, kCount,
       [&] {
         for (int i = 0; i < kCount; ++i)
@@ -482,32 +481,44 @@ void BM_InvertGuestVsNative(benchmark::State& state) {
                               xf::TransformPtr(batch.Guest(i)));
         benchmark::ClobberMemory();
       },
-      "native_ns", "guest_ns");
-  if (!SameResults(batch)) state.SkipWithError("the native baseline computed something else");
+      [&] { return SameResults(batch); }, "native_ns", "guest_ns");
 }
 BENCHMARK(BM_InvertGuestVsNative);
+
+// Both routes write the same outputs: after timing, each route's outputs (run once more, one after
+// the other) are compared with the native baseline's.
+template <typename Native, typename Direct, typename Table>
+bool BothRoutesSame(Batch& batch, Native native, Direct direct, Table table) {
+  native();
+  direct();
+  if (!SameResults(batch)) return false;
+  table();
+  return SameResults(batch);
+}
 
 void BM_ComposeDirectVsTable(benchmark::State& state) {
   TransformEnvironment env;
   Batch batch = MakeBatch(2, kSceneMix);
-  tavo::bench::TimePair(
-      state, kCount,
-      [&] {
-        for (int i = 0; i < kCount; ++i) {
-          xf::MultiplyTransforms(xf::TransformPtr(batch.GuestOut(i)),
-                                 xf::TransformPtr(batch.Guest(2 * i)),
-                                 xf::TransformPtr(batch.Guest(2 * i + 1)));
-        }
-        benchmark::ClobberMemory();
-      },
-      [&] {
-        for (int i = 0; i < kCount; ++i) {
-          xf::kMultiplyTransforms(xf::TransformPtr(batch.GuestOut(i)),
-                                  xf::TransformPtr(batch.Guest(2 * i)),
-                                  xf::TransformPtr(batch.Guest(2 * i + 1)));
-        }
-        benchmark::ClobberMemory();
-      },
+  const auto direct = [&] {
+    for (int i = 0; i < kCount; ++i) {
+      xf::MultiplyTransforms(xf::TransformPtr(batch.GuestOut(i)), xf::TransformPtr(batch.Guest(2 * i)),
+                             xf::TransformPtr(batch.Guest(2 * i + 1)));
+    }
+    benchmark::ClobberMemory();
+  };
+  const auto table = [&] {
+    for (int i = 0; i < kCount; ++i) {
+      xf::kMultiplyTransforms(xf::TransformPtr(batch.GuestOut(i)), xf::TransformPtr(batch.Guest(2 * i)),
+                              xf::TransformPtr(batch.Guest(2 * i + 1)));
+    }
+    benchmark::ClobberMemory();
+  };
+  const auto native = [&] {
+    for (int i = 0; i < kCount; ++i)
+      HostCompose(batch.host_out[i], batch.host[2 * i], batch.host[2 * i + 1]);
+  };
+  tavo::bench::TimeComparedPair(
+      state, kCount, direct, table, [&] { return BothRoutesSame(batch, native, direct, table); },
       "direct_ns", "table_ns");
 }
 BENCHMARK(BM_ComposeDirectVsTable);
@@ -515,21 +526,21 @@ BENCHMARK(BM_ComposeDirectVsTable);
 void BM_InvertDirectVsTable(benchmark::State& state) {
   TransformEnvironment env;
   Batch batch = MakeBatch(1, kInvertMix);
-  tavo::bench::TimePair(
-      state, kCount,
-      [&] {
-        for (int i = 0; i < kCount; ++i)
-          xf::InvertTransform(xf::TransformPtr(batch.GuestOut(i)),
-                              xf::TransformPtr(batch.Guest(i)));
-        benchmark::ClobberMemory();
-      },
-      [&] {
-        for (int i = 0; i < kCount; ++i) {
-          xf::kInvertTransform(xf::TransformPtr(batch.GuestOut(i)),
-                               xf::TransformPtr(batch.Guest(i)));
-        }
-        benchmark::ClobberMemory();
-      },
+  const auto direct = [&] {
+    for (int i = 0; i < kCount; ++i)
+      xf::InvertTransform(xf::TransformPtr(batch.GuestOut(i)), xf::TransformPtr(batch.Guest(i)));
+    benchmark::ClobberMemory();
+  };
+  const auto table = [&] {
+    for (int i = 0; i < kCount; ++i)
+      xf::kInvertTransform(xf::TransformPtr(batch.GuestOut(i)), xf::TransformPtr(batch.Guest(i)));
+    benchmark::ClobberMemory();
+  };
+  const auto native = [&] {
+    for (int i = 0; i < kCount; ++i) HostInvert(batch.host_out[i], batch.host[i]);
+  };
+  tavo::bench::TimeComparedPair(
+      state, kCount, direct, table, [&] { return BothRoutesSame(batch, native, direct, table); },
       "direct_ns", "table_ns");
 }
 BENCHMARK(BM_InvertDirectVsTable);
