@@ -972,9 +972,10 @@ void BM_DispatcherAThreeViews(benchmark::State& state) {
                        SameAsHostA, g_host)) {
     return;
   }
-  tavo::bench::TimePair(
+  tavo::bench::TimeComparedPair(
       state, 1, [] { HostSteps<&HostMotionStepA>(g_host); },
-      [] { GuestSteps<&vc::MotionStepA>(); }, "host_ns", "guest_ns");
+      [] { GuestSteps<&vc::MotionStepA>(); }, [] { return SameAsHostA(g_host); }, "host_ns",
+      "guest_ns");
 }
 BENCHMARK(BM_DispatcherAThreeViews);
 
@@ -986,9 +987,10 @@ void BM_DispatcherBThreeViews(benchmark::State& state) {
                        SameAsHostB, g_host, PlantSceneB)) {
     return;
   }
-  tavo::bench::TimePair(
+  tavo::bench::TimeComparedPair(
       state, 1, [] { HostSteps<&HostMotionStepB>(g_host); },
-      [] { GuestSteps<&vc::MotionStepB>(); }, "host_ns", "guest_ns");
+      [] { GuestSteps<&vc::MotionStepB>(); }, [] { return SameAsHostB(g_host); }, "host_ns",
+      "guest_ns");
 }
 BENCHMARK(BM_DispatcherBThreeViews);
 
@@ -1000,9 +1002,10 @@ void BM_DispatcherCThreeViews(benchmark::State& state) {
                        SameAsHostC, g_host)) {
     return;
   }
-  tavo::bench::TimePair(
+  tavo::bench::TimeComparedPair(
       state, 1, [] { HostSteps<&HostMotionStepC>(g_host); },
-      [] { GuestSteps<&vc::MotionStepC>(); }, "host_ns", "guest_ns");
+      [] { GuestSteps<&vc::MotionStepC>(); }, [] { return SameAsHostC(g_host); }, "host_ns",
+      "guest_ns");
 }
 BENCHMARK(BM_DispatcherCThreeViews);
 
