@@ -158,8 +158,17 @@ void BM_SpawnFullPool(benchmark::State& state) {
                              0x82500000));
     }
   };
+  // Each side's last run: the particles it spawned, the capped ones among them and their kinds.
+  auto same = [&] {
+    if (host.count == 0 || Get(fx::kParticleCount.address()) != host.count) return false;
+    if (Get(fx::kMarkedParticleCount.address()) != host.capped) return false;
+    for (uint32_t i = 0; i < host.count; ++i) {
+      if (Get(fx::ParticleAddress(i)) != host.records[i].kind) return false;
+    }
+    return true;
+  };
   vdk::crt::Srand(1);
-  TimePair(state, kCapacity, native, guest, "native_ns", "guest_ns");
+  TimeComparedPair(state, kCapacity, native, guest, same, "native_ns", "guest_ns");
 }
 BENCHMARK(BM_SpawnFullPool)->Unit(benchmark::kMicrosecond);
 
