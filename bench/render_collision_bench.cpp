@@ -587,9 +587,10 @@ void BM_CollisionSegmentHitsBruteForce(benchmark::State& state) {
   LevelMesh level(100);
   level.PlantSegments(static_cast<int>(state.range(0)));
   state.counters["count_mismatches"] = level.BruteMismatches(kBruteSegmentCount);
-  tavo::bench::TimePair(
+  tavo::bench::TimeComparedPair(
       state, kBruteSegmentCount, [&] { level.GuestQueries(true, kBruteSegmentCount); },
-      [&] { level.GuestQueries(false, kBruteSegmentCount); }, "tree_ns", "brute_ns");
+      [&] { level.GuestQueries(false, kBruteSegmentCount); },
+      [&] { return level.BruteMismatches(kBruteSegmentCount) == 0; }, "tree_ns", "brute_ns");
 }
 
 void BM_CollisionTreeBuild(benchmark::State& state) {
