@@ -214,21 +214,28 @@ void NamedEntryLookup(benchmark::State& state) {
   }
   for (uint32_t k = 0; k < kLookups; ++k)
     guest_names.push_back(world.Text(names[k * 7 % kEntries]));
-  tavo::bench::TimePair(
+  // Each side's last run: a digest of the values found, in lookup order (0 for a name not found).
+  uint64_t host_digest = 0, guest_digest = 0;
+  tavo::bench::TimeComparedPair(
       state, kLookups,
       [&] {
+        host_digest = 0;
         for (uint32_t k = 0; k < kLookups; ++k) {
           const auto found = host.find(names[k * 7 % kEntries]);
-          benchmark::DoNotOptimize(found == host.end() ? 0u : found->second);
+          host_digest = host_digest * 31 + (found == host.end() ? 0u : found->second);
         }
+        benchmark::DoNotOptimize(host_digest);
       },
       [&] {
-        for (uint32_t k = 0; k < kLookups; ++k)
-          benchmark::DoNotOptimize(
-              parser::FindNamedEntry(vdk::GuestPtr<parser::NamedEntryTable>(table), guest_names[k])
-                  .address());
+        guest_digest = 0;
+        for (uint32_t k = 0; k < kLookups; ++k) {
+          const auto found =
+              parser::FindNamedEntry(vdk::GuestPtr<parser::NamedEntryTable>(table), guest_names[k]);
+          guest_digest = guest_digest * 31 + (found ? uint32_t{found->value} : 0u);
+        }
+        benchmark::DoNotOptimize(guest_digest);
       },
-      "host_map_ns", "parser_ns");
+      [&] { return host_digest != 0 && host_digest == guest_digest; }, "host_map_ns", "parser_ns");
 }
 BENCHMARK(NamedEntryLookup);
 
