@@ -151,12 +151,12 @@ TEST_F(TableWalkTest, ValueTableEntriesWithoutAFunctionAreRefused) {
   EXPECT_EQ(errors(), std::vector<uint16_t>(37 + 29, kNotServed));
 }
 
-// The latent commands: start handlers 1, 2 and 5 to 12 and update handlers 7 and 8 are bound by
-// slot; a command one of whose handlers nobody serves is refused with status 0 and its arguments
+// The latent commands: start handlers 1, 2 and 5 to 12 and update handlers 1, 2 (the animation
+// the command plays, watched to its end), 7 and 8 are bound by slot; a command one of whose handlers nobody serves is refused with status 0 and its arguments
 // passed over, and keeps no suspension.
 TEST_F(TableWalkTest, LatentCommandTableServesItsHandlersAndRefusesTheRest) {
   const std::set<uint32_t> starts = Join({{1, 2}, Range(5, 12)});
-  const std::set<uint32_t> steps = {7, 8};
+  const std::set<uint32_t> steps = {1, 2, 7, 8};
   for (uint32_t i = 0; i < 13; ++i) {
     PlantU32(kActionTable + 20 * i, kUnboundBase + 8 * i);
     PlantU32(kActionTable + 20 * i + 4, kUnboundBase + 8 * i + 4);
@@ -169,8 +169,8 @@ TEST_F(TableWalkTest, LatentCommandTableServesItsHandlersAndRefusesTheRest) {
   }
   PlantInstance({kNodes}, 0);
   PlantU32(kCurrentInstanceWord, kInstance);
-  // Commands without a start handler, and 1 (started) and 5 (stepped) without an update handler.
-  for (uint32_t i : {0u, 3u, 4u, 1u, 5u}) {
+  // Commands without a start handler, and 5 and 6 (started) without an update handler.
+  for (uint32_t i : {0u, 3u, 4u, 5u, 6u}) {
     const size_t before = errors().size();
     ScriptNodes nodes;
     nodes.Add(kTypeAction, i, 1);

@@ -38,6 +38,7 @@ constexpr uint32_t kStartMovement = 0x8280C000;
 constexpr uint32_t kStartWait = 0x8280C010;
 constexpr uint32_t kStartAnimationCommand = 0x8280C020;
 constexpr uint32_t kUpdateBase = 0x8280C100;  // + 16 x command number
+constexpr uint32_t kAnimationUpdate = 0x8280C300;  // the image's entry of the animation update
 
 struct V3 {
   float x, y, z;
@@ -559,6 +560,10 @@ class AnimationCommandTest : public LatentCommandTest {
     });
     Update<&vc::UpdateAnimationCommand>(2, "LL");
     Update<&vc::UpdateAnimationCommand>(1, "L");
+    // The update handler of commands 1 and 2 is the one their table entries bind.
+    PlantU32(kActionTable + 20 * 1 + 4, kAnimationUpdate);
+    PlantU32(kActionTable + 20 * 2 + 4, kAnimationUpdate);
+    BindRegisteredSlots();
   }
   uint32_t start_result_ = 0x101;
   uint32_t at_end_ = 0;

@@ -62,6 +62,8 @@ uint32_t UpdateAnimationCommand(uint32_t owner, uint32_t) {
   if (motion::animation::IsCurrentAnimation(owner, animation) == 0) return kLatentComplete;
   return motion::animation::kIsAnimationAtEnd(owner) != 0 ? kLatentComplete : kLatentRunning;
 }
+VDK_GUEST_SLOT(interpreter::kActionStepTable, 1, UpdateAnimationCommand);
+VDK_GUEST_SLOT(interpreter::kActionStepTable, 2, UpdateAnimationCommand);
 
 uint32_t UpdateWaitAnimationEnd(uint32_t owner, uint32_t) {
   vdk::guest::Enter<"UpdateWaitAnimationEnd">();
