@@ -150,5 +150,60 @@ TEST_F(SaveDataTest, LoadingAnElementFinishesTheEntryOnlyForTheFirstElementForm)
   EXPECT_EQ(log_, CallLog{});
 }
 
+// 733: the name of listed file n (its low byte) into the text argument, cut at the text's room
+// (reported, nothing past the text's block written); a value that is no text, or a text the
+// script did not make, is written nothing; an index past the listing writes nothing.
+TEST_F(SaveDataTest, ListedFileNameIsCopiedIntoTheScriptTextWithinItsRoom) {
+  constexpr uint32_t kList = kScratch + 0x400;  // the listing: two names
+  constexpr uint32_t kNodeA = kList + 0x20;
+  constexpr uint32_t kNodeB = kList + 0x40;
+  constexpr uint32_t kDataFileList = 0x82876160;
+  PlantU32(kList + 0, kNodeA);
+  PlantU32(kList + 4, kNodeB);
+  PlantU32(kList + 8, 2);
+  PlantU32(kNodeA + 0, kNodeB);
+  PlantU32(kNodeA + 12, PlantText(kList + 0x60, "ab"));
+  PlantU32(kNodeB + 0, 0);
+  PlantU32(kNodeB + 12, PlantText(kList + 0x80, "a-much-longer-name"));
+  PlantU32(kDataFileList, kList);
+  constexpr uint32_t kDestination = kScratch + 0x200;
+  struct Case {
+    uint32_t n;
+    std::string expected;
+    std::vector<uint16_t> errors;
+  };
+  const Case cases[] = {
+      {0, "ab", {}},
+      {0x100, "ab", {}},     // only the low byte picks the name
+      {1, "a-much-", {92}},  // the room of "wxyz": its word and the next, the zero included
+      {2, "wxyz", {}},       // past the listing
+  };
+  for (const Case& c : cases) {
+    const uint32_t sentinel = PlantTextBlock(kDestination, "wxyz");
+    const size_t before = errors().size();
+    EXPECT_EQ(
+        CallProcedure(733, kHandler, {IntArg(static_cast<int32_t>(c.n)), TextArg(kDestination)}),
+        AfterArgs(2))
+        << c.n;
+    EXPECT_EQ(ReadString(kDestination), c.expected) << c.n;
+    EXPECT_EQ(ReadU32(sentinel), kTextSentinel) << c.n;
+    EXPECT_EQ(
+        std::vector<uint16_t>(errors().begin() + static_cast<ptrdiff_t>(before), errors().end()),
+        c.errors)
+        << c.n;
+  }
+  // A text the script did not make (no live text record there), and a number.
+  constexpr uint32_t kForged = kScratch + 0x300;
+  PlantText(kForged, "wxyz");
+  ExpectRefusedUnwritten(kForged, [&] {
+    EXPECT_EQ(CallProcedure(733, kHandler, {IntArg(0), TextArg(kForged)}), AfterArgs(2));
+  });
+  const size_t before = errors().size();
+  EXPECT_EQ(CallProcedure(733, kHandler, {IntArg(0), IntArg(static_cast<int32_t>(kForged))}),
+            AfterArgs(2));
+  EXPECT_EQ(ReadString(kForged), "wxyz");
+  EXPECT_EQ(errors().size(), before);
+}
+
 }  // namespace
 }  // namespace tavo::test::script
