@@ -73,7 +73,8 @@ TextToWrite LocalizedTextToWrite(uint32_t text) {
   if (text == 0 || !CommittedTextLength(text, kMaxScriptTextLength, length) ||
       Overlaps(text, length + 1, vdk::image::kImageBase, vdk::image::kImageSize) ||
       Overlaps(text, length + 1, frontend::ui::kDefaultText.address(),
-               frontend::ui::kDefaultTextBytes)) {
+               frontend::ui::kDefaultTextBytes) ||
+      engine::objects::OverlapsLiveRecord(text, length + 1)) {
     return {};
   }
   return {text, length, length + 1};

@@ -48,9 +48,10 @@ struct TextToWrite {
 // The script text at a text value's address: a live text record starting there, its room within
 // the record; empty for any other address.
 TextToWrite ScriptTextToWrite(uint32_t text);
-// The localized text a text id's look-up answered: a text outside the console image and the
-// look-up's default text, whose bytes up to its zero are committed; its room its length and
-// zero. Empty for any other address.
+// The localized text a text id's look-up answered: a text outside the console image, the
+// look-up's default text and every live record (the look-up reads the address at an index the
+// script chooses, so it may be any word of guest memory), whose bytes up to its zero are
+// committed; its room its length and zero. Empty for any other address.
 TextToWrite LocalizedTextToWrite(uint32_t text);
 
 // Writes the text over the destination, cut at its room, with the zero; nothing for an empty
