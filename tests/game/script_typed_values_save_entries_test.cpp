@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "script_builtins_call_fixture.h"
+#include "script_interpreter_variables_fixture.h"
 
 namespace tavo::test::script {
 namespace {
@@ -203,6 +204,70 @@ TEST_F(SaveDataTest, ListedFileNameIsCopiedIntoTheScriptTextWithinItsRoom) {
             AfterArgs(2));
   EXPECT_EQ(ReadString(kForged), "wxyz");
   EXPECT_EQ(errors().size(), before);
+}
+
+// The variable cases read the owner's array variable 1 (three words) through the variable type
+// table's own handlers.
+class SaveDataVariableTest : public SaveDataTest {
+ protected:
+  void SetUp() override {
+    SaveDataTest::SetUp();
+    for (const TypeRow& row : kTypes) {
+      PlantU32(kTypeTable + 12 * row.type, 0);
+      PlantU32(kTypeTable + 12 * row.type + 4, row.read);
+      PlantU32(kTypeTable + 12 * row.type + 8, row.write);
+    }
+    PlantU32(kHolder + 12, kBlock);
+    PlantU32(kBlock + 0, kModelCell);
+    PlantU32(kBlock + 8, kStorage);
+    LiveVariables(kBlock, kStorage, kStorageSize);
+    PlantU32(kModelCell, kModel);
+    PlantU32(kModel + 4, kDescriptors);
+    PlantU32(kModel + 8, kStorageSize);
+    PlantU8(kModel + 12, 2);
+    PlantU32(kDescriptors + 16 * 1, 0x40);
+    PlantU32(kDescriptors + 16 * 1 + 4, 24);
+    PlantU32(kStorage + 0x40, 5);  // elements of type 5, a word each
+    PlantU8(kStorage + 0x44, 3);
+    for (uint32_t k = 0; k < 3; ++k) PlantU32(kStorage + 0x48 + 4 * k, 11 * (k + 1));
+  }
+};
+
+// 725 and 726 define the entry with the variable's count and store each element in order (the
+// last flag 0 or 1); 727 loads each element back into the variable and finishes the entry. A
+// variable the model does not describe (reported) has no element: the entry is defined empty,
+// under the type of the value the failed read left (the name's text), and nothing is stored.
+TEST_F(SaveDataVariableTest, VariableCasesWalkEachElementOfTheVariable) {
+  struct Case {
+    uint32_t index;
+    uint32_t variable;
+    CallLog log;
+    std::vector<uint16_t> errors;
+  };
+  const Case cases[] = {
+      {725, 1,
+       {"define slot 106 3 1 0", "store slot 0 11 6", "store slot 1 22 6", "store slot 2 33 6"},
+       {}},
+      {726, 1,
+       {"define slot 106 3 1 1", "store slot 0 11 6", "store slot 1 22 6", "store slot 2 33 6"},
+       {}},
+      {727, 1, {"finish slot"}, {}},
+      {725, 7, {"define slot 109 0 1 0"}, {kBadVariable, kBadVariable}},
+      {727, 7, {"finish slot"}, {kBadVariable}},
+  };
+  for (const Case& c : cases) {
+    log_.clear();
+    const size_t before = errors().size();
+    EXPECT_EQ(CallProcedure(c.index, kHandler, {TextArg(kName), IntArg(int32_t(c.variable))}),
+              AfterArgs(2))
+        << c.index;
+    EXPECT_EQ(log_, c.log) << c.index << " " << c.variable;
+    EXPECT_EQ(std::vector<uint16_t>(errors().begin() + static_cast<ptrdiff_t>(before),
+                                    errors().end()),
+              c.errors)
+        << c.index << " " << c.variable;
+    for (uint32_t k = 0; k < 3; ++k) EXPECT_EQ(ReadU32(kStorage + 0x48 + 4 * k), 11 * (k + 1));
+  }
 }
 
 }  // namespace
