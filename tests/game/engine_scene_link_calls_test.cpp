@@ -198,6 +198,38 @@ TEST_F(SceneLinkCalls, AnAppendAfterUnlinkKeepNextLeavesTheOldListWhole) {
   EXPECT_TRUE(LinksAgree({p, q, a, b, c, x}, {}));
 }
 
+// A node whose links name neighbours that do not link back (as level data may hold them): moving
+// or unlinking it rewrites neither neighbour, so the list they belong to stays whole.
+TEST_F(SceneLinkCalls, NeighboursThatDoNotLinkBackAreLeftAsTheyAre) {
+  const struct {
+    const char* what;
+    bool stale_previous;  // the stray node's previous link names a, else its next link names b
+    bool unlink;          // unlinked, else linked under q
+  } cases[] = {
+      {"a previous link, unlinked", true, true},
+      {"a previous link, moved", true, false},
+      {"a next link, unlinked", false, true},
+      {"a next link, moved", false, false},
+  };
+  for (const auto& c : cases) {
+    const uint32_t p = NewNode(), q = NewNode(), a = NewNode(), b = NewNode(), x = NewNode();
+    kLinkNodeAsLastChild(N(p), N(a));
+    kLinkNodeAsLastChild(N(p), N(b));
+    PlantU32(x + (c.stale_previous ? kPrev : kNext), c.stale_previous ? a : b);
+    if (c.unlink) {
+      kUnlinkNode(N(x));
+    } else {
+      kLinkNodeAsLastChild(N(q), N(x));
+    }
+    EXPECT_EQ(ReadU32(a + kNext), b) << c.what;
+    EXPECT_EQ(ReadU32(b + kPrev), a) << c.what;
+    EXPECT_EQ(ReadU32(p + kFirst), a) << c.what;
+    EXPECT_EQ(ReadU32(p + kLast), b) << c.what;
+    EXPECT_EQ(ReadU32(p + kCount), 2u) << c.what;
+    EXPECT_TRUE(LinksAgree({p, q, a, b, x}, {})) << c.what;
+  }
+}
+
 // A 0 parent or node is refused by the scene's link calls (nothing is written at low addresses).
 TEST_F(SceneLinkCalls, AZeroParentOrNodeIsRefused) {
   const uint32_t p = NewNode(), a = NewNode();
