@@ -198,6 +198,22 @@ TEST_F(TableWalkTest, LatentUpdateWithoutAFunctionEndsTheCommand) {
   EXPECT_EQ(errors(), std::vector<uint16_t>{kNotServed});
 }
 
+// The action start entry called directly with a start handler nobody serves: the refusal,
+// status 0 and the arguments passed over, and no update is asked for.
+TEST_F(TableWalkTest, LatentStartWithoutAFunctionIsRefusedWhenCalledDirectly) {
+  constexpr uint32_t kStartActionAt = 0x82264DE0;
+  PlantU32(kActionTable + 20 * 3, kUnboundBase);
+  PlantU32(kActionTable + 20 * 3 + 4, kUnboundBase + 4);
+  PlantCall(kTypeAction, 3);
+  PlantValue(kValue, 0x99, 99);
+  EXPECT_EQ((vdk::guest::Call<uint32_t(uint32_t, uint32_t, uint32_t, uint32_t)>(
+                kStartActionAt, kOwner, kNodes + 8, 3, kValue)),
+            kNodes + 24);
+  EXPECT_EQ(ValueWord(0), 0u);
+  EXPECT_EQ(ValueType(), 20u);
+  EXPECT_EQ(errors(), std::vector<uint16_t>{kNotServed});
+}
+
 // A node type whose handler entry names no function is the fault of a node type nobody handles.
 TEST_F(TableWalkTest, NodeHandlerWithoutAFunctionIsABadNodeType) {
   PlantNodeHandler(kTypeEmptySecond, kUnboundBase + 0x400);
