@@ -37,9 +37,13 @@ class AnimationTest : public BuiltinCallTest {
   static constexpr uint32_t kRemember = 0x8223FC08;
   static constexpr uint32_t kItem = 0x82963000;
   static constexpr uint32_t kKindCell = 0x82963100;
+  static constexpr uint32_t kAnimation = 0x82964000;   // the owner object's animation component
+  static constexpr uint32_t kOtherNode = 0x82964400;   // a pending target's node, same object
 
   void SetUp() override {
     BuiltinCallTest::SetUp();
+    PlantU32(tavo::test::script::kObject, kAnimation);
+    PlantU32(kOtherNode + 4, tavo::test::script::kObject);
     PlantFloat(0x82005390, 0.25f);  // K0 (the image's zero word, read as the default position)
     RegisterDouble<void(uint32_t, int16_t)>(0x8211D408, [this](uint32_t node, int16_t n) {
       Add("select " + N(node) + " " + std::to_string(n));
@@ -82,14 +86,33 @@ TEST_F(AnimationTest, SelectAndPauseActOnTheTarget) {
   CallProcedure(455, kSelect, {IntArg(0)});
   CallProcedure(455, kSelect, {IntArg(70000)});
   EXPECT_EQ(CallProcedure(456, kSelect, {}), AfterArgs(0));
-  PlantU32(kPendingTargetWord, 0x700);
+  PlantU32(kPendingTargetWord, kOtherNode);
   CallProcedure(457, kPauseOrAdvance, {}, 1);
   CallProcedure(458, kPauseOrAdvance, {});
   EXPECT_EQ(log_, (Log{"select " + owner + " -1", "select " + owner + " 4464",
-                       "select " + owner + " -32768", "pause 1792", "advance " + owner}));
+                       "select " + owner + " -32768", "pause " + N(kOtherNode),
+                       "advance " + owner}));
   CallProcedure(457 + 2, kPauseOrAdvance, {});
   CallProcedure(454, kSelect, {});
   EXPECT_EQ(errors(), (std::vector<uint16_t>{kErrorUnservedIndex, kErrorUnservedIndex}));
+}
+
+TEST_F(AnimationTest, ATargetWithoutAnAnimationComponentIsLeftAlone) {
+  // No component, then a component word naming memory that is not there.
+  for (const uint32_t component : {0u, 0x30000000u}) {
+    SCOPED_TRACE(component);
+    log_.clear();
+    PlantU32(tavo::test::script::kObject, component);
+    CallProcedure(455, kSelect, {IntArg(3)});
+    CallProcedure(456, kSelect, {});
+    CallProcedure(457, kPauseOrAdvance, {});
+    CallProcedure(458, kPauseOrAdvance, {});
+    CallProcedure(551, kRecordOperation, {IntArg(2), IntArg(7), IntArg(9)});
+    CallProcedure(555, kRecordOperation, {IntArg(3)});
+    CallProcedure(557, kRecordOperation, {IntArg(3)});
+    EXPECT_TRUE(log_.empty());
+    EXPECT_TRUE(errors().empty());
+  }
 }
 
 TEST_F(AnimationTest, RecordOperationsPassTheirArguments) {

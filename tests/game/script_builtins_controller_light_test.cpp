@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/objects/live_records.h"
+#include "script/input/input_records.h"
 #include "script_builtins_call_fixture.h"
 
 namespace {
@@ -28,6 +30,7 @@ constexpr uint16_t kErrorUnservedIndex = 39;
 class ControllerSlotTest : public BuiltinCallTest {
  protected:
   static constexpr uint32_t kSetInputRecordCode = 0x8223DD38;
+  static constexpr uint32_t kBinding = 0x82964000;  // a binding record of the game
   static constexpr uint32_t kSetPadSlotSetting = 0x8223DDB0;
   static constexpr uint32_t kSetPadSlotWords = 0x8223E128;
   static constexpr uint32_t kCyclePadSlots = 0x8223F388;
@@ -107,13 +110,19 @@ TEST_F(ControllerSlotTest, WordsTakeTheSlotFromTheTruncatedNumber) {
 }
 
 TEST_F(ControllerSlotTest, RecordCodeAndCycles) {
+  // The record is one of the game's binding records; any other word is refused (76).
   EXPECT_EQ(CallProcedure(407, kSetInputRecordCode, {IntArg(0x1000), IntArg(5)}), AfterArgs(2));
-  EXPECT_EQ(CallProcedure(408, kSetInputRecordCode, {IntArg(0x1000), IntArg(5)}), AfterArgs(0));
+  EXPECT_TRUE(log_.empty());
+  EXPECT_EQ(errors(), std::vector<uint16_t>{76});
+  tavo::engine::objects::AddLiveRecord(tavo::engine::objects::LiveKind::kBinding, kBinding,
+                                       sizeof(tavo::script::input::ControlRecord));
+  EXPECT_EQ(CallProcedure(407, kSetInputRecordCode, {IntArg(kBinding), IntArg(5)}), AfterArgs(2));
+  EXPECT_EQ(CallProcedure(408, kSetInputRecordCode, {IntArg(kBinding), IntArg(5)}), AfterArgs(0));
   EXPECT_EQ(CallProcedure(530, kCyclePadSlots, {}), AfterArgs(0));
   CallProcedure(531, kCyclePadSlots, {});
-  EXPECT_EQ(log_, (Log{"code 4096 5", "suspend", "resume", "suspend"}));
+  EXPECT_EQ(log_, (Log{"code " + N(kBinding) + " 5", "suspend", "resume", "suspend"}));
   CallProcedure(532, kCyclePadSlots, {});
-  EXPECT_EQ(errors(), std::vector<uint16_t>{kErrorUnservedIndex});
+  EXPECT_EQ(errors(), (std::vector<uint16_t>{76, kErrorUnservedIndex}));
 }
 
 class LightMaterialTest : public BuiltinCallTest {

@@ -343,6 +343,61 @@ class ForgedArgumentsTest : public ScriptInterpreterTest {
   std::vector<Row> rows_;
 };
 
+// The rows that still fault with plain arguments here, and why: each needs a part of the world
+// this test does not start. Any other row that faults with plain arguments fails the test.
+struct UntestableRow {
+  BuiltinTable table;
+  uint32_t index;
+  const char* reason;
+};
+constexpr UntestableRow kUntestableRows[] = {
+    {kFunc, 430, "the sound engine's volume of a sound object: needs a started sound engine"},
+    {kFunc, 431, "a sound engine query: needs a started sound engine"},
+    {kFunc, 432, "a sound engine query: needs a started sound engine"},
+    {kFunc, 433, "a sound engine query: needs a started sound engine"},
+    {kFunc, 434, "a sound engine query: needs a started sound engine"},
+    {kProc, 872, "opens the pause menu: needs the started front end and storage state"},
+    // The owner's node as this world plants it has no transforms and the scene's transform
+    // stack is not started: these work on the node's world transform.
+    {kProc, 186, "aims the node: needs the node's transforms and the scene's transform stack"},
+    {kProc, 187, "aims the node: needs the node's transforms and the scene's transform stack"},
+    {kProc, 252, "aims the node: needs the node's transforms and the scene's transform stack"},
+    {kProc, 253, "aims the node: needs the node's transforms and the scene's transform stack"},
+    {kFunc, 244, "a node transform vector: needs the node's transforms and the transform stack"},
+    {kFunc, 246, "a node transform vector: needs the node's transforms and the transform stack"},
+    {kFunc, 247, "a node transform vector: needs the node's transforms and the transform stack"},
+    {kFunc, 299, "a node transform vector: needs the node's transforms and the transform stack"},
+    {kFunc, 300, "a node transform vector: needs the node's transforms and the transform stack"},
+    {kFunc, 301, "a node transform vector: needs the node's transforms and the transform stack"},
+    {kFunc, 302, "a node transform vector: needs the node's transforms and the transform stack"},
+    {kFunc, 303, "a node transform vector: needs the node's transforms and the transform stack"},
+    {kFunc, 304, "a node transform vector: needs the node's transforms and the transform stack"},
+    {kFunc, 0, "the target's position: needs the node's world transform"},
+    {kFunc, 20, "the distance to a position: needs the node's world transform"},
+    {kFunc, 254, "a shape's main axis in the world: needs the owner node's world transform"},
+    {kFunc, 255, "a shape's main axis in the world: needs the owner node's world transform"},
+    {kFunc, 256, "a shape's main axis in the world: needs the owner node's world transform"},
+    {kProc, 757, "plays a sound event: needs a started sound engine"},
+    {kProc, 765, "plays a sound event: needs a started sound engine"},
+    {kProc, 778, "plays a sound event: needs a started sound engine"},
+    {kProc, 784, "sets a volume the sound engine is sent: needs a started sound engine"},
+    {kProc, 785, "sets a volume the sound engine is sent: needs a started sound engine"},
+    {kProc, 786, "sets a volume the sound engine is sent: needs a started sound engine"},
+    {kProc, 787, "sets a volume the sound engine is sent: needs a started sound engine"},
+    {kProc, 788, "sets a volume the sound engine is sent: needs a started sound engine"},
+    {kProc, 789, "sets a sound category parameter: needs a started sound engine"},
+    {kProc, 790, "sets a sound category parameter: needs a started sound engine"},
+    {kProc, 791, "sets a sound category parameter: needs a started sound engine"},
+    {kProc, 792, "sets a sound category parameter: needs a started sound engine"},
+    {kProc, 793, "sets a sound category parameter: needs a started sound engine"},
+};
+
+bool Untestable(BuiltinTable table, uint32_t index) {
+  for (const UntestableRow& r : kUntestableRows)
+    if (r.table == table && r.index == index) return true;
+  return false;
+}
+
 TEST_F(ForgedArgumentsTest, NoBuiltinWritesThroughAForgedAddressOrFaults) {
   ASSERT_GT(rows_.size(), 400u);  // the build registers most built-ins
   std::vector<std::string> untestable;
@@ -357,7 +412,10 @@ TEST_F(ForgedArgumentsTest, NoBuiltinWritesThroughAForgedAddressOrFaults) {
       ADD_FAILURE() << name << " ended its process: " << FirstLines(report.lines);
     } else if (report.plain_faults) {
       // A built-in that faults on plain arguments needs a world this test does not plant.
-      untestable.push_back(name + ": " + report.lines.substr(0, report.lines.find('\n')));
+      const std::string line = name + ": " + report.lines.substr(0, report.lines.find('\n'));
+      untestable.push_back(line);
+      if (!Untestable(row.table, row.index))
+        ADD_FAILURE() << line << " (an owner without components, or plain arguments, fault it)";
     } else {
       ++tested;
       if (!report.lines.empty()) ADD_FAILURE() << name << ":\n" << FirstLines(report.lines);

@@ -151,23 +151,33 @@ TEST_F(ObjectStateTest, RawWordProceduresTestTheirIndexAfterTheArgument) {
   struct Case {
     uint32_t handler;
     uint32_t served;
+    uint32_t word;  // a record of the kind the procedure takes
     std::string call;
   };
-  const Case cases[] = {{kRefreshGeometryOf, 819, "geometry 00001234"},
-                        {kMarkKindA, 821, "kindA 00001234"},
-                        {kMarkKindB, 822, "kindB 00001234"}};
+  // 821 takes a data record (its model index), 822 a live game object.
+  constexpr uint32_t kDataRecord = 0x82964000;
+  const Case cases[] = {{kRefreshGeometryOf, 819, 0x1234, "geometry 00001234"},
+                        {kMarkKindA, 821, kDataRecord, "kindA " + Hex(kDataRecord)},
+                        {kMarkKindB, 822, tavo::test::script::kObject,
+                         "kindB " + Hex(tavo::test::script::kObject)}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.served);
     calls_.clear();
-    EXPECT_EQ(CallProcedure(c.served, c.handler, {IntArg(0x1234)}), AfterArgs(1));
+    EXPECT_EQ(CallProcedure(c.served, c.handler, {IntArg(c.word)}), AfterArgs(1));
     EXPECT_EQ(calls_, std::vector<std::string>{c.call});
     calls_.clear();
-    EXPECT_EQ(CallProcedure(c.served + 1, c.handler, {IntArg(0x1234)}), AfterArgs(1));
+    EXPECT_EQ(CallProcedure(c.served + 1, c.handler, {IntArg(c.word)}), AfterArgs(1));
     EXPECT_TRUE(calls_.empty());
     // A record of 0 is passed to no callee (each would read through low memory).
     EXPECT_EQ(CallProcedure(c.served, c.handler, {IntArg(0)}), AfterArgs(1));
     EXPECT_TRUE(calls_.empty());
   }
+  // A word that names no record of the kind is passed to no callee.
+  calls_.clear();
+  CallProcedure(821, kMarkKindA, {IntArg(0x30000000)});
+  CallProcedure(822, kMarkKindB, {IntArg(0x1234)});
+  CallProcedure(822, kMarkKindB, {IntArg(kDataRecord)});
+  EXPECT_TRUE(calls_.empty());
 }
 
 TEST_F(ObjectStateTest, TargetRecordFieldsTakeTheirForms) {

@@ -149,7 +149,7 @@ uint32_t SoundControl(uint32_t owner, uint32_t first, uint32_t) {
     }
     case 752: {
       const uint8_t on = args.RawByte();
-      if (object.address() != 0) {
+      if (object.address() != 0 && object->sound_emitter != 0) {
         engine::objects::kSetSoundEmitterEnabled(
             object, vdk::GuestPtr<engine::objects::SoundEmitterComponent>(object->sound_emitter),
             on);

@@ -59,8 +59,10 @@ DescriptorRef NodeDescriptor(NodeRef node) {
   return DescriptorOf(ObjectRef(node->owner));
 }
 
-bool IndexInRange(int32_t index) {
-  return index >= 0 && index < 2;
+// A value slot of the node's descriptor: the index one of its two, and the object has one (an
+// object without a descriptor reads 0 and keeps no value, as an index out of range does).
+bool SlotInReach(NodeRef node, int32_t index) {
+  return index >= 0 && index < 2 && NodeDescriptor(node).address() != 0;
 }
 
 // Step 6 of the reset: the snapshot bytes restored by mode, read after the mode's own steps.
@@ -431,33 +433,33 @@ VDK_GUEST_FUNCTION(kGetNodeSceneSettingB, GetNodeSceneSettingB);
 
 float GetNodeDescriptorFloat(NodeRef node, int32_t index) {
   vdk::guest::Enter(kGetNodeDescriptorFloat);
-  if (!IndexInRange(index)) return *image::kZero;
+  if (!SlotInReach(node, index)) return *image::kZero;
   return NodeDescriptor(node)->floats[index];
 }
 VDK_GUEST_FUNCTION(kGetNodeDescriptorFloat, GetNodeDescriptorFloat);
 
 void SetNodeDescriptorFloat(NodeRef node, int32_t index, float value) {
   vdk::guest::Enter(kSetNodeDescriptorFloat);
-  if (IndexInRange(index)) NodeDescriptor(node)->floats[index] = value;
+  if (SlotInReach(node, index)) NodeDescriptor(node)->floats[index] = value;
 }
 VDK_GUEST_FUNCTION(kSetNodeDescriptorFloat, SetNodeDescriptorFloat);
 
 uint32_t GetNodeDescriptorWord(NodeRef node, int32_t index) {
   vdk::guest::Enter(kGetNodeDescriptorWord);
-  if (!IndexInRange(index)) return 0;
+  if (!SlotInReach(node, index)) return 0;
   return NodeDescriptor(node)->words[index];
 }
 VDK_GUEST_FUNCTION(kGetNodeDescriptorWord, GetNodeDescriptorWord);
 
 void SetNodeDescriptorWord(NodeRef node, int32_t index, uint32_t value) {
   vdk::guest::Enter(kSetNodeDescriptorWord);
-  if (IndexInRange(index)) NodeDescriptor(node)->words[index] = value;
+  if (SlotInReach(node, index)) NodeDescriptor(node)->words[index] = value;
 }
 VDK_GUEST_FUNCTION(kSetNodeDescriptorWord, SetNodeDescriptorWord);
 
 void GetNodeDescriptorVector(NodeRef node, int32_t index, VectorRef out) {
   vdk::guest::Enter(kGetNodeDescriptorVector);
-  if (!IndexInRange(index) || out.address() == 0) return;
+  if (!SlotInReach(node, index) || out.address() == 0) return;
   CopyVectorWords(
       out,
       NodeDescriptor(node).Field(&DescriptorComponent::vectors).As<transform::Vector3>() + index);
@@ -466,7 +468,7 @@ VDK_GUEST_FUNCTION(kGetNodeDescriptorVector, GetNodeDescriptorVector);
 
 void SetNodeDescriptorVector(NodeRef node, int32_t index, VectorRef source) {
   vdk::guest::Enter(kSetNodeDescriptorVector);
-  if (!IndexInRange(index) || source.address() == 0) return;
+  if (!SlotInReach(node, index) || source.address() == 0) return;
   CopyVectorWords(
       NodeDescriptor(node).Field(&DescriptorComponent::vectors).As<transform::Vector3>() + index,
       source);

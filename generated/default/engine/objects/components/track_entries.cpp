@@ -44,6 +44,8 @@ vdk::GuestPtr<AnimationSet> SetOf(CoreRef core) {
 
 // The item after index steps from the first (index 0 or less: the first); 0 past the last.
 uint32_t TrackItemAt(CoreRef core, int32_t index) {
+  // An object placed without animation has no set and so no tracks.
+  if (SetOf(core).address() == 0) return 0;
   uint32_t item = SetOf(core)->first_event;
   for (int32_t i = 0; i < index && item != 0; ++i)
     item = vdk::GuestPtr<TrackItem>(item)->next;

@@ -112,6 +112,8 @@ VDK_GUEST_FUNCTION(kAddModelKindOf, AddModelKindOf);
 uint32_t AddObjectKindOf(vdk::GuestPtr<GameObject> object) {
   vdk::guest::Enter(kAddObjectKindOf);
   const vdk::GuestPtr<DescriptorComponent> descriptor(object->descriptor);
+  // An object without a descriptor has no level entry and so no kind to add.
+  if (descriptor.address() == 0) return 0;
   const int32_t index = static_cast<int32_t>(static_cast<uint32_t>(descriptor->instance_id));
   return AddToByteSet(kObjectKindSet,
                       static_cast<uint8_t>(kGetLevelListCAttribute(static_cast<uint32_t>(index))));

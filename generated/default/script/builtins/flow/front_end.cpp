@@ -110,7 +110,10 @@ uint32_t RequestLevelDataFile(uint32_t owner, uint32_t first, uint32_t /*result*
   vdk::guest::Enter(kRequestLevelDataFile);
   ArgumentReader args(owner, first);
   if (args.own_index() != 714) return first;
-  frontend::movie::kBuildDataFilePath(args.Text());
+  // No file is requested for an argument that is no readable text.
+  const uint32_t name = args.Text();
+  if (name == 0) return args.next();
+  frontend::movie::kBuildDataFilePath(name);
   *kLevelDataFileRequested = 1;
   return args.next();
 }

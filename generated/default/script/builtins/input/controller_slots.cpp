@@ -5,10 +5,12 @@
 
 #include <vdk/ppc/fpu.h>
 
+#include "engine/objects/live_records.h"
 #include "engine/transform/transform_records.h"
 #include "script/builtins/arguments/handlers_internal.h"
 #include "script/builtins/arguments/reader.h"
 #include "script/input/controls_api.h"
+#include "script/input/input_records.h"
 #include "script/input/setup_api.h"
 #include "script/interpreter/interpreter_api.h"
 #include "script/interpreter/interpreter_error_codes.h"
@@ -36,9 +38,11 @@ uint32_t SetInputRecordCodeBuiltin(uint32_t owner, uint32_t first) {
   Enter(kSetInputRecordCodeBuiltin);
   ArgumentReader args(owner, first);
   if (args.own_index() != 407) return args.next();
-  const uint32_t record = args.RawWord();
+  // The control record is one of the game's binding records; any other word is refused.
+  const uint32_t record =
+      args.Record(engine::objects::LiveKind::kBinding, sizeof(input::ControlRecord));
   const uint32_t code = args.RawWord();
-  input::kSetControlBindingKey(record, code);
+  if (record != 0) input::kSetControlBindingKey(record, code);
   return args.next();
 }
 VDK_GUEST_FUNCTION(kSetInputRecordCodeBuiltin, SetInputRecordCodeBuiltin);

@@ -37,6 +37,8 @@ struct ObjectKeyTable {
 VDK_RECORD_SIZE(ObjectKeyTable, 28);
 inline constexpr uint32_t kKeyTableOffset = 408;
 inline constexpr uint32_t kKeyCapacity = 4;
+// The animation component the animation procedures act on.
+inline constexpr uint32_t kAnimationBytes = sizeof(engine::objects::AnimationComponent);
 // The list item kind the float setter serves (the 16-bit at the address item +12 holds).
 inline constexpr uint16_t kFloatTableItemKind = 7;
 
@@ -48,15 +50,16 @@ uint32_t SelectTargetAnimation(uint32_t owner, uint32_t first) {
   ArgumentReader args(owner, first);
   const uint32_t index = args.own_index();
   const uint32_t target = ResolveProcedureTarget(owner, index);
+  const bool animated = TargetHasComponent(target, engine::objects::kKindAnimation, kAnimationBytes);
   switch (index) {
     case 455: {
       int16_t n = static_cast<int16_t>(args.RawWord());
       if (n == 0) n = -1;
-      motion::animation::kSetAnimationFrame(target, n);
+      if (animated) motion::animation::kSetAnimationFrame(target, n);
       break;
     }
     case 456:
-      motion::animation::kSetAnimationFrame(target, -32768);
+      if (animated) motion::animation::kSetAnimationFrame(target, -32768);
       break;
     default:
       interpreter::kReportScriptError(interpreter::kErrorIndexNotServedA, 0);
@@ -70,6 +73,9 @@ uint32_t PauseOrAdvanceTargetAnimation(uint32_t owner, uint32_t first) {
   Enter(kPauseOrAdvanceTargetAnimation);
   const uint32_t index = OwnIndex(first);
   const engine::scene::NodePtr target(ResolveProcedureTarget(owner, index));
+  if ((index == 457 || index == 458) &&
+      !TargetHasComponent(target.address(), engine::objects::kKindAnimation, kAnimationBytes))
+    return first;
   switch (index) {
     case 457:
       engine::helpers::kPauseNodeAnimation(target);
@@ -90,6 +96,9 @@ uint32_t ObjectAnimationRecordOperation(uint32_t owner, uint32_t first) {
   ArgumentReader args(owner, first);
   const uint32_t index = args.own_index();
   const NodeRef target(ResolveProcedureTarget(owner, index));
+  if (index >= 551 && index <= 557 &&
+      !TargetHasComponent(target.address(), engine::objects::kKindAnimation, kAnimationBytes))
+    return args.SkipRest();
   const int32_t n = static_cast<int32_t>(args.RawWord());
   const float k0 = *image::kZero;
   auto on_and_value = [&](uint8_t& on, uint32_t& v) {

@@ -125,7 +125,7 @@ VDK_GUEST_FUNCTION(kRefreshGeometryOf, RefreshGeometryOf);
 uint32_t MarkObjectKindInSetA(uint32_t owner, uint32_t first, uint32_t /*result*/) {
   vdk::guest::Enter(kMarkObjectKindInSetA);
   ArgumentReader args(owner, first);
-  const uint32_t record = args.RawWord();
+  const uint32_t record = args.DataRecord(sizeof(objects::ModelIndexHolder));
   if (args.own_index() == 821 && record != 0)
     objects::kAddModelKindOf(vdk::GuestPtr<objects::ModelIndexHolder>(record));
   return args.next();
@@ -135,7 +135,7 @@ VDK_GUEST_FUNCTION(kMarkObjectKindInSetA, MarkObjectKindInSetA);
 uint32_t MarkObjectKindInSetB(uint32_t owner, uint32_t first, uint32_t /*result*/) {
   vdk::guest::Enter(kMarkObjectKindInSetB);
   ArgumentReader args(owner, first);
-  const uint32_t record = args.RawWord();
+  const uint32_t record = args.Object();
   if (args.own_index() == 822 && record != 0) objects::kAddObjectKindOf(ObjectPtr(record));
   return args.next();
 }
