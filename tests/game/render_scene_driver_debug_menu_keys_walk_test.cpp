@@ -50,6 +50,12 @@ class DebugMenuKeysWalkTest : public DebugMenuTest {
             ReadU8(kMode),       ReadU8(kSelector), ReadU8(kObjectFlag), Depth(),
             restarts_};
   }
+  void FlipState() {
+    PlantU32(kDrawFlags, ~ReadU32(kDrawFlags));
+    PlantU32(kSwitch5, ~ReadU32(kSwitch5));
+    for (const uint32_t byte : {kSwitch8, kFlagBits, kMode, kSelector, kObjectFlag})
+      PlantU8(byte, static_cast<uint8_t>(~ReadU8(byte)));
+  }
   // Every key from -1 to 300 and a few wild words; each key of `acting` must change the state,
   // every other one must leave it as it was. `open` opens the page the handler serves (nothing
   // for the root) before each key; `handler` is called with the key.
@@ -67,6 +73,13 @@ class DebugMenuKeysWalkTest : public DebugMenuTest {
         EXPECT_NE(after, before);
       } else {
         EXPECT_EQ(after, before);
+        // Again from the state with every bit turned over, so that a key which sets a state to
+        // the value it already holds is seen too.
+        FlipState();
+        const PageState flipped = State();
+        handler(key);
+        EXPECT_EQ(State(), flipped);
+        FlipState();
       }
       while (Depth() > 0) CloseSubMenu();
     }
