@@ -10,6 +10,7 @@
 #include "engine/objects/live_records.h"
 #include "engine/objects/objects_api.h"
 #include "engine/objects/objects_component_api.h"
+#include "engine/objects/objects_services_api.h"
 #include "engine_objects_component_fixture.h"
 
 namespace tavo::engine::objects::test {
@@ -408,6 +409,30 @@ TEST_F(DescriptorTest, IndexedFieldsTakeIndexZeroAndOneOnly) {
   // Nothing outside +0x3C..+0x4B was written by the stores above.
   EXPECT_EQ(ReadU32(descriptor_ + 0x38), 0u);
   EXPECT_EQ(ReadU32(descriptor_ + 0x4C), 0u);
+}
+
+TEST_F(DescriptorTest, IndexedFieldsOfAnObjectWithoutADescriptorReadZeroAndKeepNothing) {
+  MakeObject();
+  const vdk::GuestPtr<scene::SceneNode> node(node_);
+  PlantU32(object_ + 4, 0);
+  PlantFloat(kImageZero, -0.0f);
+  const uint32_t out = Allocate(12);
+  PlantU32(out, 0x11111111);
+  for (int32_t index : {0, 1}) {
+    SCOPED_TRACE(index);
+    kSetNodeDescriptorFloat(node, index, 2.5f);
+    kSetNodeDescriptorWord(node, index, 0x100u);
+    kSetNodeDescriptorVector(node, index, vdk::GuestPtr<transform::Vector3>(out));
+    EXPECT_TRUE(std::signbit(kGetNodeDescriptorFloat(node, index)));
+    EXPECT_EQ(kGetNodeDescriptorWord(node, index), 0u);
+    kGetNodeDescriptorVector(node, index, vdk::GuestPtr<transform::Vector3>(out));
+    EXPECT_EQ(ReadU32(out), 0x11111111u);
+    // The state slot readers of the same record.
+    EXPECT_EQ(GetObjectFloatSlot(node_, index), 0.0f);
+    EXPECT_EQ(GetObjectWordSlot(node_, index), 0u);
+    GetObjectVectorSlot(node_, index, out);
+    EXPECT_EQ(ReadU32(out), 0x11111111u);
+  }
 }
 
 TEST_F(DescriptorTest, IndexedVectorsCopyWordsAndIgnoreNullPointers) {

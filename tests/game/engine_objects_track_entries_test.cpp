@@ -113,6 +113,14 @@ TEST_F(TrackEntryTest, StartAppendsAnEntryAndRestartsReuseIt) {
   EXPECT_TRUE(allocations_.empty());
 }
 
+TEST_F(TrackEntryTest, AnObjectWithoutAnAnimationSetHasNoTrackToStart) {
+  PlantU32(core_ + 0x14, 0);
+  kStartTrack(node(), 0, 0, 0, 0, 0.0f);
+  kStartTrack(node(), 2, 0, 0, 0, 0.0f);
+  EXPECT_EQ(First(), 0u);
+  for (const std::string& call : log_) EXPECT_EQ(call.rfind("started", 0), std::string::npos);
+}
+
 TEST_F(TrackEntryTest, PositionsAreClampedToTheTrack) {
   struct Case {
     float in, out;
