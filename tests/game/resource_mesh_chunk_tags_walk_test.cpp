@@ -110,22 +110,27 @@ TEST_F(ChunkTagsWalkTest, TheTargetReaderPassesOverEveryOtherTag) {
                               kTagFaceRecordSize, kTagEdgeRecordSize, kTagEdgeRecords,
                               kTagFaceRecords, kTagShadowIndexBytes, 0x00000000u,
                               0xFFFFFFFFu,     0x6D6F6461u /* "moda", the target tag reversed */};
-  for (const uint32_t tag : foreign) {
-    SCOPED_TRACE(TagText(tag));
-    // The record up to the target level, one foreign chunk of 4 bytes, the target level.
-    const uint32_t copy_at = NewBlock(written + 12);
-    for (uint32_t i = 0; i < own; ++i) PlantU8(copy_at + i, ReadU8(out + i));
-    PlantU32(copy_at + own, tag);
-    PlantU32(copy_at + own + 4, 4);
-    PlantU32(copy_at + own + 8, 0xA5A5A5A5);
-    for (uint32_t i = own; i < written; ++i) PlantU8(copy_at + 12 + i, ReadU8(out + i));
-    const uint32_t copy = NewMesh(RenderMeshLevel::k31);
-    PlantU32(copy + kTargetCountOffset, 3);
-    PlantU32(copy + kTargetStrideOffset, 12);
-    DescribeSkinned(copy);
-    ReadMorphMesh(copy, InputStream(copy_at, written + 12));
-    EXPECT_EQ(IsMorphMeshReady(copy), 1u);
-    ReleaseMorphTargets(copy);
+  // Payloads of 4 and 7 bytes: a reader that took a foreign chunk's payload for headers would
+  // find the target level's headers again after the 4 bytes, never after the 7.
+  for (const uint32_t payload : {4u, 7u}) {
+    for (const uint32_t tag : foreign) {
+      SCOPED_TRACE(TagText(tag) + " " + std::to_string(payload));
+      // The record up to the target level, one foreign chunk, the target level.
+      const uint32_t extra = 8 + payload;
+      const uint32_t copy_at = NewBlock(written + extra);
+      for (uint32_t i = 0; i < own; ++i) PlantU8(copy_at + i, ReadU8(out + i));
+      PlantU32(copy_at + own, tag);
+      PlantU32(copy_at + own + 4, payload);
+      for (uint32_t i = 0; i < payload; ++i) PlantU8(copy_at + own + 8 + i, 0xA5);
+      for (uint32_t i = own; i < written; ++i) PlantU8(copy_at + extra + i, ReadU8(out + i));
+      const uint32_t copy = NewMesh(RenderMeshLevel::k31);
+      PlantU32(copy + kTargetCountOffset, 3);
+      PlantU32(copy + kTargetStrideOffset, 12);
+      DescribeSkinned(copy);
+      ReadMorphMesh(copy, InputStream(copy_at, written + extra));
+      EXPECT_EQ(IsMorphMeshReady(copy), 1u);
+      ReleaseMorphTargets(copy);
+    }
   }
   ReleaseMorphTargets(mesh);
 }
