@@ -26,6 +26,16 @@ ChannelPtr ChannelAt(uint32_t table, uint32_t index) {
   return ChannelPtr(table) + index;
 }
 
+// The channel table of an object's animation component, 0 when the object, its component or
+// the table is missing; a part past the component's channels names none either (its number may
+// come from a script).
+uint32_t ChannelTableOf(vdk::GuestPtr<GameObject> object, uint32_t part) {
+  if (!object) return 0;
+  const AnimationPtr animation(object->animation);
+  if (!animation || part >= animation->channel_count) return 0;
+  return animation->channels;
+}
+
 // The animation component of a game object's scene node.
 AnimationPtr NodeAnimation(scene::NodePtr node) {
   const vdk::GuestPtr<GameObject> object(node->owner);
@@ -91,8 +101,7 @@ void MarkChannelForSound(vdk::GuestPtr<vdk::be_u32> object, uint16_t channel) {
     *kMarkedChannel = 0;
     return;
   }
-  const AnimationPtr animation(*object);
-  const uint32_t table = animation->channels;
+  const uint32_t table = ChannelTableOf(object.As<GameObject>(), channel);
   if (table == 0) return;
   if (*kMarkedChannel != 0) {
     ChannelPtr(*kMarkedChannel)->sound_mark = 0;
@@ -153,8 +162,7 @@ VDK_GUEST_FUNCTION(kSetPartByteA, SetPartByteA);
 
 uint32_t ClearPartByteB(vdk::GuestPtr<GameObject> object, uint16_t part) {
   vdk::guest::Enter(kClearPartByteB);
-  const AnimationPtr animation(object->animation);
-  const uint32_t table = animation->channels;
+  const uint32_t table = ChannelTableOf(object, part);
   if (table == 0) return object.address();  // no result: r3 as it came
   ChannelAt(table, part)->sound_mark = 0;
   return sound::api::kSoundWildcardName();
