@@ -141,6 +141,40 @@ TEST_F(SaveDataTest, SaveFileCasesWithoutANameAskForNothing) {
   }
 }
 
+// Names a script forges: memory that is not committed, and a text with no zero within the bound
+// texts are read to, are reported (76) and reach the services as no name; a long name that ends
+// within the bound reaches them whole.
+TEST_F(SaveDataTest, ForgedNamesReachTheServicesAsNoName) {
+  constexpr uint32_t kUncommitted = 0x9F000000;
+  constexpr uint32_t kEndless = kScratch + 0x1000;  // 5000 bytes and no zero
+  PlantBytes(kEndless, std::vector<uint8_t>(5000, 'n'));
+  const std::string long_name(300, 'l');
+  constexpr uint32_t kLongName = kScratch + 0x3000;
+  PlantText(kLongName, long_name);
+  struct Case {
+    uint32_t name;
+    CallLog log;
+    std::vector<uint16_t> errors;
+  };
+  const Case cases[] = {
+      {kUncommitted, {"delete -"}, {76}},
+      {kEndless, {"delete -"}, {76}},
+      {kLongName, {"delete " + long_name}, {}},
+  };
+  for (const Case& c : cases) {
+    log_.clear();
+    const size_t before = errors().size();
+    EXPECT_EQ(CallProcedure(716, kHandler, {TextArg(c.name)}), AfterArgs(1));
+    EXPECT_EQ(log_, c.log);
+    EXPECT_EQ(std::vector<uint16_t>(errors().begin() + static_cast<ptrdiff_t>(before),
+                                    errors().end()),
+              c.errors);
+    log_.clear();
+    CallProcedure(729, kHandler, {TextArg(c.name)});  // a save file under no name: not asked for
+    EXPECT_EQ(log_.size(), c.errors.empty() ? 1u : 0u);
+  }
+}
+
 // Reading back an element fills the local value and then finishes the entry (723); 724 does not
 // finish it.
 TEST_F(SaveDataTest, LoadingAnElementFinishesTheEntryOnlyForTheFirstElementForm) {
