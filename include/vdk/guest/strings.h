@@ -179,16 +179,29 @@ inline std::string ReadWideStringUtf8(uint32_t address, size_t max_length) {
   return Utf16ToUtf8(ReadWideString(address, max_length));
 }
 
+namespace detail {
+// The units of text that fit in capacity units with a zero after them, one less where the cut
+// would separate a surrogate pair. Kept out of line: inlined into a caller with a short literal,
+// the optimiser flags the cut branch's reads, which that caller never reaches.
+[[gnu::noinline]] inline size_t WideLengthWithin(std::u16string_view text, size_t capacity) {
+  size_t length = text.size();
+  if (length >= capacity) {
+    length = capacity - 1;
+    if (length > 0 && text[length - 1] >= 0xD800 && text[length - 1] <= 0xDBFF &&
+        text[length] >= 0xDC00 && text[length] <= 0xDFFF) {
+      --length;
+    }
+  }
+  return length;
+}
+}  // namespace detail
+
 // Writes the text and a terminating zero unit into a field of capacity units, cutting the text to
 // capacity - 1 units, and one unit less where the cut would separate a surrogate pair. Returns the
 // number of units written (without the zero); a capacity of 0 writes nothing.
 inline size_t WriteWideString(uint32_t address, std::u16string_view text, size_t capacity) {
   if (capacity == 0) return 0;
-  size_t length = text.size() < capacity ? text.size() : capacity - 1;
-  if (length < text.size() && length > 0 && text[length - 1] >= 0xD800 &&
-      text[length - 1] <= 0xDBFF && text[length] >= 0xDC00 && text[length] <= 0xDFFF) {
-    --length;
-  }
+  const size_t length = detail::WideLengthWithin(text, capacity);
   detail::StoreWideText(address, text.substr(0, length));
   return length;
 }
