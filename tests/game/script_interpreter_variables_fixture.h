@@ -49,26 +49,36 @@ constexpr TypeRow kTypes[] = {
     {26, 0x82268738, 0x82268220},  // array of vectors
 };
 
-class ScriptVariablesTest : public ScriptInterpreterTest {
+// The variable type table and the holder's variable block, model and storage planted over any
+// interpreter test.
+template <class Base>
+class WithOwnerVariables : public Base {
+ protected:
+  void PlantOwnerVariables() {
+    for (const TypeRow& row : kTypes) {
+      this->PlantU32(kTypeTable + 12 * row.type, 0);
+      this->PlantU32(kTypeTable + 12 * row.type + 4, row.read);
+      this->PlantU32(kTypeTable + 12 * row.type + 8, row.write);
+    }
+    this->PlantU32(kHolder + 12, kBlock);
+    this->PlantU32(kBlock + 0, kModelCell);
+    this->PlantU32(kBlock + 8, kStorage);
+    this->LiveVariables(kBlock, kStorage, kStorageSize);
+    engine::objects::AddLiveRecord(engine::objects::LiveKind::kList, kItems, 0x1000);
+    this->PlantU32(kModelCell, kModel);
+    this->PlantU32(kModel + 4, kDescriptors);
+    this->PlantU32(kModel + 8, kStorageSize);
+    this->PlantU8(kModel + 12, 0);
+    this->PlantFloat(0x82015158, -2147483648.0f);  // the integer conversion's bounds
+    this->PlantFloat(0x8201515C, 2147483648.0f);
+  }
+};
+
+class ScriptVariablesTest : public WithOwnerVariables<ScriptInterpreterTest> {
  protected:
   void SetUp() override {
     ScriptInterpreterTest::SetUp();
-    for (const TypeRow& row : kTypes) {
-      PlantU32(kTypeTable + 12 * row.type, 0);
-      PlantU32(kTypeTable + 12 * row.type + 4, row.read);
-      PlantU32(kTypeTable + 12 * row.type + 8, row.write);
-    }
-    PlantU32(kHolder + 12, kBlock);
-    PlantU32(kBlock + 0, kModelCell);
-    PlantU32(kBlock + 8, kStorage);
-    LiveVariables(kBlock, kStorage, kStorageSize);
-    engine::objects::AddLiveRecord(engine::objects::LiveKind::kList, kItems, 0x1000);
-    PlantU32(kModelCell, kModel);
-    PlantU32(kModel + 4, kDescriptors);
-    PlantU32(kModel + 8, kStorageSize);
-    PlantU8(kModel + 12, 0);
-    PlantFloat(0x82015158, -2147483648.0f);  // the integer conversion's bounds
-    PlantFloat(0x8201515C, 2147483648.0f);
+    PlantOwnerVariables();
   }
 
   // Describes variable n (and raises the model's count to cover it).

@@ -242,22 +242,11 @@ TEST_F(SaveDataTest, ListedFileNameIsCopiedIntoTheScriptTextWithinItsRoom) {
 
 // The variable cases read the owner's array variable 1 (three words) through the variable type
 // table's own handlers.
-class SaveDataVariableTest : public SaveDataTest {
+class SaveDataVariableTest : public WithOwnerVariables<SaveDataTest> {
  protected:
   void SetUp() override {
     SaveDataTest::SetUp();
-    for (const TypeRow& row : kTypes) {
-      PlantU32(kTypeTable + 12 * row.type, 0);
-      PlantU32(kTypeTable + 12 * row.type + 4, row.read);
-      PlantU32(kTypeTable + 12 * row.type + 8, row.write);
-    }
-    PlantU32(kHolder + 12, kBlock);
-    PlantU32(kBlock + 0, kModelCell);
-    PlantU32(kBlock + 8, kStorage);
-    LiveVariables(kBlock, kStorage, kStorageSize);
-    PlantU32(kModelCell, kModel);
-    PlantU32(kModel + 4, kDescriptors);
-    PlantU32(kModel + 8, kStorageSize);
+    PlantOwnerVariables();
     PlantU8(kModel + 12, 2);
     PlantU32(kDescriptors + 16 * 1, 0x40);
     PlantU32(kDescriptors + 16 * 1 + 4, 24);
