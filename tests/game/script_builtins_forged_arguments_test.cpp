@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,7 @@
 #include "script/interpreter/interpreter_api.h"
 #include "script/interpreter/interpreter_tables.h"
 #include "script_builtins_table_rows.h"
+#include "sound/playback/parameter_registry_records.h"
 #include "script_interpreter_fixture.h"
 
 namespace tavo::test::script {
@@ -156,6 +158,11 @@ class ForgedArgumentsTest : public ScriptInterpreterTest {
     PlantU32(kOtherHandle, 2);
     PlantU32(kOtherHandle + 4, kOtherObject);
     LiveObject(kOtherHandle, kOtherObject);
+    // The sound parameter registry's method table, as the image holds it (the volume
+    // procedures find their parameters through it).
+    for (uint32_t slot = 0; slot < std::size(sound::playback::kSoundParameterRegistrySlots); ++slot)
+      PlantU32(sound::playback::kSoundParameterRegistryTable + 4 * slot,
+               sound::playback::kSoundParameterRegistrySlots[slot]);
     PlantString(kLiveText, "forged text");
     AddLiveRecord(LiveKind::kText, kLiveText, 12);
     ASSERT_FALSE(vdk::memory::IsGuestRangeCommitted(base(), kUncommitted, kWatchBytes));
@@ -351,12 +358,6 @@ struct UntestableRow {
   const char* reason;
 };
 constexpr UntestableRow kUntestableRows[] = {
-    {kFunc, 430, "the sound engine's volume of a sound object: needs a started sound engine"},
-    {kFunc, 431, "a sound engine query: needs a started sound engine"},
-    {kFunc, 432, "a sound engine query: needs a started sound engine"},
-    {kFunc, 433, "a sound engine query: needs a started sound engine"},
-    {kFunc, 434, "a sound engine query: needs a started sound engine"},
-    {kProc, 872, "opens the pause menu: needs the started front end and storage state"},
     // The owner's node as this world plants it has no transforms and the scene's transform
     // stack is not started: these work on the node's world transform.
     {kProc, 186, "aims the node: needs the node's transforms and the scene's transform stack"},
@@ -377,16 +378,6 @@ constexpr UntestableRow kUntestableRows[] = {
     {kFunc, 254, "a shape's main axis in the world: needs the owner node's world transform"},
     {kFunc, 255, "a shape's main axis in the world: needs the owner node's world transform"},
     {kFunc, 256, "a shape's main axis in the world: needs the owner node's world transform"},
-    {kProc, 784, "sets a volume the sound engine is sent: needs a started sound engine"},
-    {kProc, 785, "sets a volume the sound engine is sent: needs a started sound engine"},
-    {kProc, 786, "sets a volume the sound engine is sent: needs a started sound engine"},
-    {kProc, 787, "sets a volume the sound engine is sent: needs a started sound engine"},
-    {kProc, 788, "sets a volume the sound engine is sent: needs a started sound engine"},
-    {kProc, 789, "sets a sound category parameter: needs a started sound engine"},
-    {kProc, 790, "sets a sound category parameter: needs a started sound engine"},
-    {kProc, 791, "sets a sound category parameter: needs a started sound engine"},
-    {kProc, 792, "sets a sound category parameter: needs a started sound engine"},
-    {kProc, 793, "sets a sound category parameter: needs a started sound engine"},
 };
 
 bool Untestable(BuiltinTable table, uint32_t index) {
