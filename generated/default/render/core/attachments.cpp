@@ -22,21 +22,21 @@ constexpr size_t kFirstChildPrefixLength = 6;
 static_assert(sizeof(kFirstChildPrefix) == kFirstChildPrefixLength + 1);
 
 // The materials subsystem's two acceptance tests of an attachment (a kind-13 attachment with its
-// enable word; a test by the node's model) are not built yet: every kind-1 attachment of an
-// enabled part is accepted.
+// enable word; a test by the node's model) read console-image words nothing places (README, "Not
+// built yet"): every kind-1 attachment of an enabled part is accepted.
 bool AcceptsAttachment(uint32_t /*node*/, uint32_t /*resource*/, uint32_t /*entry*/) {
   return true;
 }
 
 // The binding's build (the attachment's data built with the node as draw context, the parameter
-// blocks bound, the materials subsystem's completion) is not built yet: nothing is bound.
+// blocks bound, the materials subsystem's completion) is described nowhere: nothing is bound.
 uint8_t BuildAttachmentBinding(uint32_t /*slot*/, uint32_t /*node*/, uint32_t /*resource*/,
                                uint32_t /*entry*/) {
   return 0;
 }
 
-// The keep test of the level-data loader and the release of the materials subsystem are not
-// built yet: bindings are kept.
+// The keep test of the level-data loader and the release of the materials subsystem are
+// described nowhere either: bindings are kept (none is ever made, above).
 bool KeepsAttachmentBinding(uint32_t /*resource*/) {
   return true;
 }

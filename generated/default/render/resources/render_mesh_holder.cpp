@@ -30,7 +30,8 @@ constexpr uint32_t kParameter6 = 151;
 
 constexpr uint32_t RoundUp4(uint32_t bytes) { return (bytes + 3) & ~3u; }
 
-// The mesh code's geometry writer: until it is joined, a part gets no vertices and no triangles.
+// The mesh code's geometry writer. The layout of its 72-byte vertex is not known (README, "Not
+// built yet"), so a render mesh part gets no vertices and no triangles and draws nothing.
 void BuildMeshGeometry(uint32_t vertex_area, uint32_t index_area, uint32_t per_vertex_area,
                        uint32_t vertex_count_cell, uint32_t triangle_count_cell, uint32_t part,
                        uint32_t mesh_record) {
@@ -39,7 +40,8 @@ void BuildMeshGeometry(uint32_t vertex_area, uint32_t index_area, uint32_t per_v
   At<vdk::be_u32>(triangle_count_cell) = 0;
 }
 
-// The mesh code's morph channel writer: until it is joined, the cleared channel area stays.
+// The mesh code's morph channel writer: its layout is not known either, so the cleared channel
+// area stays.
 void BuildMorphChannelData(uint32_t channel_area, uint32_t per_vertex_area,
                            uint32_t vertex_count_cell, uint32_t part, uint32_t mesh_record,
                            uint32_t channel_list, uint32_t channel_count) {
@@ -47,7 +49,8 @@ void BuildMorphChannelData(uint32_t channel_area, uint32_t per_vertex_area,
   (void)mesh_record, (void)channel_list, (void)channel_count;
 }
 
-// The animation state's weight collector: until it is joined, no channel reports a weight.
+// The animation state's weight collector: where the pose keeps a channel's weight is not known,
+// so no channel reports a weight.
 std::vector<std::pair<uint32_t, uint32_t>> CollectMorphWeights(uint32_t object, uint32_t mesh_record) {
   (void)object, (void)mesh_record;
   return {};
