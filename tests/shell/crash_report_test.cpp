@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <optional>
-#include <regex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <fmt/format.h>
@@ -43,6 +43,16 @@ struct AccessCase {
   std::optional<std::string> access_line;
 };
 
+// The text has the pattern's length and characters, '#' standing for any decimal digit.
+bool MatchesDigitPattern(const std::string& text, std::string_view pattern) {
+  if (text.size() != pattern.size()) return false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const bool digit = text[i] >= '0' && text[i] <= '9';
+    if (pattern[i] == '#' ? !digit : text[i] != pattern[i]) return false;
+  }
+  return true;
+}
+
 class CrashSummaryTest : public ::testing::TestWithParam<AccessCase> {
  protected:
   ScratchDirectory scratch_;
@@ -54,8 +64,7 @@ TEST_P(CrashSummaryTest, LinesNameTimeCodeThreadAddressAccessAndTheDump) {
   std::vector<std::string> lines = ReadLines(scratch_.path() / kCrashSummaryFile);
   ASSERT_GE(lines.size(), 5u);
   EXPECT_EQ(lines[0], "tavo crash report");
-  EXPECT_TRUE(std::regex_match(lines[1], std::regex(R"(time_utc=\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ)")))
-      << lines[1];
+  EXPECT_TRUE(MatchesDigitPattern(lines[1], "time_utc=####-##-##T##:##:##Z")) << lines[1];
   EXPECT_EQ(lines[2], fmt::format("code={:08X} flags=00000000 thread={}", GetParam().exception.code,
                                   gettid()));
   EXPECT_TRUE(lines[3].starts_with(fmt::format(
