@@ -1,7 +1,7 @@
 // tavo_make_game_data <dir> [--plant=boot_order|level_data|unload] [--retail-form]
 // Writes everything an end-to-end run of the game reads into <dir>: the console image
 // (<dir>/default.xex) and the data set (settings file, game-data file, the levels' folders with
-// their level data, mesh and texture, the renderer's shader caches).
+// their level data, mesh and texture, the third level's folder, the renderer's shader caches).
 // Prints nothing on success; on failure an error line on standard error and exit code 1 (2 for a
 // wrong command line). --plant writes one planted fault (end_to_end/planted_faults.h);
 // --retail-form stores the image as a player's copy off the disc stores it: encrypted under the
@@ -19,8 +19,11 @@
 #include "end_to_end/planted_faults.h"
 #include "process/game_data/asset_level_set.h"
 #include "process/game_data/game_data_layout.h"
+#include "process/game_data/intro_movie.h"
 #include "process/game_data/level_data_set.h"
 #include "process/game_data/shader_caches.h"
+#include "process/game_data/third_level.h"
+#include "process/game_data/title_level.h"
 #include "process/game_image/game_image.h"
 
 namespace {
@@ -113,6 +116,9 @@ int main(int argc, char** argv) {
   std::string data_error;
   if (!layout::WriteLevelDataSet(*dir, &data_error)) return Fail(data_error);
   if (const std::string assets = WriteMeshesAndTextures(*dir); !assets.empty()) return Fail(assets);
+  if (!layout::WriteThirdLevel(*dir, &data_error)) return Fail(data_error);
+  if (!layout::WriteTitleLevel(*dir, &data_error)) return Fail(data_error);
+  if (!layout::WriteIntroMovie(*dir, &data_error)) return Fail(data_error);
   if (!layout::WriteShaderCaches(*dir, &data_error)) return Fail(data_error);
 
   if (fault == planted::Fault::kLevelData) {

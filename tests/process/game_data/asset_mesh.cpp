@@ -11,10 +11,7 @@ namespace tavo::test::game_data {
 
 namespace {
 
-struct Vertex {
-  float x, y, z;
-  float u, v;
-};
+using Vertex = MeshVertex;
 
 void PutFloat(std::vector<uint8_t>& out, float value) {
   const uint32_t bits = std::bit_cast<uint32_t>(value);
@@ -47,7 +44,7 @@ std::vector<uint8_t> PartVertexBytes(const std::vector<Vertex>& vertices,
 }  // namespace
 
 MeshAsset BuildLevelMesh(uint32_t level) {
-  std::vector<Vertex> vertices;
+  std::vector<MeshVertex> vertices;
   std::vector<uint16_t> indices;
   if (level == 1) {
     vertices = {{-1, -1, 0, 0, 1}, {1, -1, 0, 1, 1}, {1, 1, 0, 1, 0}, {-1, 1, 0, 0, 0}};
@@ -59,6 +56,11 @@ MeshAsset BuildLevelMesh(uint32_t level) {
   } else {
     return {};
   }
+  return BuildMeshAsset(vertices, indices);
+}
+
+MeshAsset BuildMeshAsset(const std::vector<MeshVertex>& vertices,
+                         const std::vector<uint16_t>& indices) {
   MeshAsset mesh;
   mesh.vertex_count = static_cast<uint32_t>(vertices.size());
   mesh.face_count = static_cast<uint32_t>(indices.size() / 3);

@@ -36,6 +36,17 @@ struct MeshAsset {
 
 inline constexpr uint32_t kPartVertexStride = 24;
 
+// A vertex of a mesh asset: its position and texture coordinates (the normal is (0, 0, 1)).
+struct MeshVertex {
+  float x, y, z;
+  float u, v;
+};
+
+// The asset of the vertices and faces (three indices a face, each below the vertex count): its
+// record, its bytes and the hashes of both draws above.
+MeshAsset BuildMeshAsset(const std::vector<MeshVertex>& vertices,
+                         const std::vector<uint16_t>& indices);
+
 // Level 1: a square of four vertices and two faces; level 2: a fan of five vertices and three
 // faces. Another level number gives an empty asset.
 MeshAsset BuildLevelMesh(uint32_t level);

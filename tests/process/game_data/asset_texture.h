@@ -19,6 +19,14 @@ struct TextureAsset {
 // Level 1: 64 x 64 DXT1 blocks of one green and blue block; level 2: 32 x 32 texels of
 // 0xFF2040C0. Another level number gives an empty asset.
 TextureAsset BuildLevelTexture(uint32_t level);
+// The file kinds the renderer's texture reader takes: four-character codes DXT1 and DXT5, and
+// 32-bit colour with and without alpha.
+enum class TextureFileKind : uint8_t { kDxt1, kDxt5, kArgb, kXrgb };
+// A one-level file of the kind and size (each side a multiple of 4): every DXT block the same
+// (colour 0 the 16-bit colour `colour565`, its alpha block opaque), every 32-bit texel `texel`.
+TextureAsset BuildTextureAsset(TextureFileKind kind, uint32_t width, uint32_t height,
+                               uint16_t colour565, uint32_t texel);
+
 // Writes the level's texture file; false when it cannot.
 bool WriteLevelTexture(const std::filesystem::path& file, uint32_t level,
                        TextureAsset* written = nullptr);

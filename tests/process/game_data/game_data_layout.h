@@ -173,6 +173,16 @@ inline constexpr const Level& kNextLevel = kLevels[1];
 inline constexpr ImageText kLevelOption{0x82005394, 8, "-level "};
 inline constexpr std::string_view kLaunchLine = "default.xex -level meadow";
 
+// The third level, run on its own: its launch line names it as the start level, its script
+// quits on control 0's press. Its meshes and textures are several (third_level.h), so the mesh and
+// texture file fields are empty; it is not in the world table of the two-level run.
+inline constexpr Level kThirdLevel = {"quarry", "", "", "quarry.txt", 0x00507060, {9, 10}, false};
+inline constexpr std::string_view kThirdLevelLaunchLine = "default.xex -level quarry";
+
+// The title level: the start level the game data names, loaded when the launch line names no
+// level (title_level.h). Its name is the image's reference level and the front end's menu levels.
+inline constexpr Level kTitleLevel = {"menu", "", "", "menu.txt", 0x00203040, {11, 12}, false};
+
 // Every image text fits its place.
 inline constexpr ImageText kAllImageTexts[] = {
     kDrivePrefix,         kDataRootName,        kDataPathName,        kDataPrefixFolder,

@@ -8,9 +8,8 @@ namespace tavo::test::game_data {
 
 namespace {
 
-// The render allocation list's entries, the sector tables of a snapshot (sectors 1 to 4) and the
-// elements of one sector.
-constexpr uint32_t kAllocationEntries = 1024;
+// The sector tables of a snapshot (sectors 1 to 4) and the elements of one sector.
+constexpr uint32_t kAllocationEntries = kRenderAllocationListEntries;
 constexpr size_t kSectorEntryBytes = 13 * 20;
 constexpr size_t kSnapshotSectors = 4;
 constexpr size_t kTransformBytes = 84;
@@ -65,6 +64,7 @@ Snapshot BuildSnapshot(const SnapshotOptions& o) {
   b.Fill(48, 0).U32(o.object_channels ? 1 : 0);  // body: the object channels asked for
   b.Fill(260, F(0x11));                          // 1: skipped
   b.U32(V(0x123456AB)).U32(o.allocations_from);  // 2, 3
+  s.allocations = b.size();
   for (uint32_t i = o.allocations_from; i < kAllocationEntries; ++i) b.U32(V(0x5000 + i));
   for (uint32_t i = o.allocations_from; i < kAllocationEntries; ++i) b.U32(V(i % 8));
   if (!p) b.U32(V(0x60606060)).U32(V(0x70707070));                      // 6, 7
@@ -162,7 +162,8 @@ GameData BuildGameData(const GameDataOptions& o) {
   if (o.marked) {
     b.Text("skipped", kWorldNameBytes).Text("next", kWorldNameBytes).Text("second", kWorldNameBytes);
   } else {
-    b.Fill(3 * kWorldNameBytes, 0);  // skipped; no next and no second level name
+    b.Fill(2 * kWorldNameBytes, 0);  // skipped; no next level name
+    b.Text(o.start_level, kWorldNameBytes);
   }
   b.Fill(PadToWord(b.size()), F(0xAA));                                // 10: one to four bytes
   b.U32(V(0x1239)).U32(V(0x614614)).U32(o.allocations);                // 11

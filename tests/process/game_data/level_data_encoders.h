@@ -80,6 +80,10 @@ std::vector<ImageBytes> LevelDataImageValues();
 
 // ---- The level snapshot --------------------------------------------------------------------------
 
+// The render allocation list's entries (resource and channel words); a snapshot restores those
+// from its entry m on.
+inline constexpr uint32_t kRenderAllocationListEntries = 1024;
+
 struct SnapshotOptions {
   uint32_t base = 0;                 // where the snapshot block lies (block slot 1's place)
   bool level_file_present = false;   // P: the level file's fields are left out
@@ -111,6 +115,9 @@ struct ObjectRecords {
 
 struct Snapshot {
   Bytes bytes;
+  // Offset of the restored allocation entries' resource words (from entry m on), their channel
+  // words following them.
+  size_t allocations = 0;
   size_t sectors_word = 0;  // offset of the sector tables' address
   size_t sectors = 0;       // offset of the sector tables
   size_t root_node = 0;     // offset of the root node (0 without one)
@@ -175,6 +182,9 @@ struct GameDataOptions {
   // Marked: the filler fields hold recognisable bytes and the next and second level names are
   // set; else they are 0 and empty.
   bool marked = true;
+  // Unmarked: the second level name the file stores (the engine's start level name), at most 29
+  // characters; empty leaves it empty.
+  std::string start_level;
 };
 
 struct GameData {

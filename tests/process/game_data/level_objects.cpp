@@ -172,8 +172,23 @@ VolumeRecords AppendLevelVolume(Bytes& b, uint32_t base, uint32_t parent_address
 }
 
 MeshRecords AppendLevelMesh(Bytes& b, uint32_t base, size_t volume_offset, uint32_t level) {
+  MeshRecords r = AppendMeshNode(b, base, volume_offset, BuildLevelMesh(level), {});
+  AppendVolumeBox(b, base, volume_offset);
+  r.box = b.size() - kBoxBytes;
+  return r;
+}
+
+void AppendVolumeBox(Bytes& b, uint32_t base, size_t volume_offset) {
+  const size_t box = b.size();
+  for (int k = 0; k < 3; ++k) b.F32(-kVolumeReach);
+  for (int k = 0; k < 3; ++k) b.F32(kVolumeReach);
+  b.Patch(volume_offset + kNodeVisualVolumeWord, base + static_cast<uint32_t>(box));
+  b.Patch(volume_offset + kNodeFlagsWord, kNodeFlagBoxVolumes);
+}
+
+MeshRecords AppendMeshNode(Bytes& b, uint32_t base, size_t volume_offset, const MeshAsset& asset,
+                           const MeshMaterial& material) {
   MeshRecords r;
-  const MeshAsset asset = BuildLevelMesh(level);
   const uint32_t vertices = asset.vertex_count;
   const uint32_t faces = asset.face_count;
   const auto at = [base](size_t offset) { return base + static_cast<uint32_t>(offset); };
@@ -230,16 +245,12 @@ MeshRecords AppendLevelMesh(Bytes& b, uint32_t base, size_t volume_offset, uint3
     b.U8(static_cast<uint8_t>(v));
   }
   align4();
-  // The material: one stage, of blend mode 0 and no texture; no render-state feature bits.
+  // The material: one stage, of the blend mode and texture given; no render-state feature bits.
   b.Fill(kMaterialStageCountWord, 0);
   b.U32(1);
   b.Fill(kMaterialBytes - kMaterialStageCountWord - 4, 0);
-  // The volume node's box: every point.
-  r.box = b.size();
-  for (int k = 0; k < 3; ++k) b.F32(-kVolumeReach);
-  for (int k = 0; k < 3; ++k) b.F32(kVolumeReach);
-  b.Patch(volume_offset + kNodeVisualVolumeWord, at(r.box));
-  b.Patch(volume_offset + kNodeFlagsWord, kNodeFlagBoxVolumes);
+  b.Patch(r.material + kMaterialFirstStage + kStageTextureWord, material.texture);
+  PatchByte(b, r.material + kMaterialFirstStage + kStageBlendModeByte, material.blend_mode);
   return r;
 }
 

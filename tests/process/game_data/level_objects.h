@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "game_data/asset_mesh.h"
 #include "game_data/level_data_encoders.h"
 
 namespace tavo::test::game_data {
@@ -106,6 +107,21 @@ struct MeshRecords {
 // volume_offset, the mesh record, its part and their arrays, and the volume node's box; level is
 // the asset's level number (1 or 2). The caller links the node under the volume node.
 MeshRecords AppendLevelMesh(Bytes& b, uint32_t base, size_t volume_offset, uint32_t level);
+
+// The one stage of a mesh's material: its texture record (0: none) and blend mode.
+inline constexpr size_t kMaterialFirstStage = 104;
+inline constexpr size_t kStageTextureWord = 0;
+inline constexpr size_t kStageBlendModeByte = 4;
+struct MeshMaterial {
+  uint32_t texture = 0;
+  uint8_t blend_mode = 0;
+};
+// The same records for any mesh asset, its material's stage as given; no box (box stays 0).
+MeshRecords AppendMeshNode(Bytes& b, uint32_t base, size_t volume_offset, const MeshAsset& asset,
+                           const MeshMaterial& material);
+// Appends the box holding every point and gives it to the volume node at volume_offset (its
+// volumes are boxes).
+void AppendVolumeBox(Bytes& b, uint32_t base, size_t volume_offset);
 
 // The component-kind table of the image: eleven 24-byte entries of function addresses (link,
 // unused, create, destroy, reset, per-mode) at 0x82836CF8.

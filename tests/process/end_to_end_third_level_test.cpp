@@ -1,0 +1,192 @@
+// The third level of the generated data set run end to end on the shipped tavo: the launch line
+// names it as the start level, the game boots into it, draws its four textured meshes every frame
+// and quits on a pad press, with the checking heaps, a draw log and the input scripted by frame.
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "process/end_to_end_run_checks.h"
+#include "process/game_data/game_data_layout.h"
+#include "process/game_data/third_level.h"
+#include "process/tavo_process.h"
+
+namespace tavo::test {
+namespace {
+
+namespace fs = std::filesystem;
+namespace layout = game_data;
+
+// Module initialisation (1), the front-end start (3), the level's load inside it (5, then back
+// to 3), running (9), the quit (2).
+const std::vector<uint32_t> kModePath = {1, 3, 5, 3, 9, 2};
+constexpr size_t kMinimumLevelFrames = 10;
+// The first press quits (when the level runs by then); the later ones stand in for presses that
+// came while the level was loading.
+constexpr const char* kPadSchedule = "60:a,120:a,180:a,240:a";
+constexpr const char* kGuardSeconds = "20";
+
+struct ThirdLevelRun {
+  ChildResult generator;
+  TavoResult result;
+  std::optional<std::string> draw_log;
+  std::string crash;
+};
+
+std::optional<std::string> FileText(const fs::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) return std::nullopt;
+  std::ostringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+ThirdLevelRun RunThirdLevel() {
+  ThirdLevelRun run;
+  TavoRun title(TavoProgram::kGame);
+  ChildOptions generate;
+  generate.arguments = {title.data_folder().string()};
+  generate.time_limit = std::chrono::seconds(30);
+  run.generator =
+      RunChild(fs::path(TAVO_PROCESS_HOST_DIR) / "tavo_make_game_data", generate);
+  if (run.generator.exit_code != 0 || !run.generator.output.empty()) return run;
+
+  const fs::path draw_log = title.working_folder() / "draw.log";
+  title.arguments = {"--game_data_root=" + title.data_folder().string(),
+                     "--launch_line=" + std::string(layout::kThirdLevelLaunchLine),
+                     "--draw_log_file=" + draw_log.string()};
+  title.environment["VDK_FLAG_GUEST_HEAP_CHECKING"] = "true";
+  title.environment["TAVO_INPUT_SCHEDULE"] = kPadSchedule;
+  title.environment["TAVO_TEST_SECONDS"] = kGuardSeconds;
+  title.environment["SDL_VIDEODRIVER"] = "dummy";
+  title.environment["SDL_AUDIODRIVER"] = "dummy";
+  title.environment["TAVO_NONINTRUSIVE"] = "1";
+  title.environment["TAVO_TEST_SKY_CLEAR"] = "background";
+  run.result = title.Start();
+  run.draw_log = FileText(draw_log);
+  for (const std::string& line : ReadLines(title.working_folder() / "tavo_crash.txt")) {
+    if (line.starts_with("address=") || line.starts_with("last_entered_function=")) {
+      run.crash += (run.crash.empty() ? "" : " ") + line;
+    }
+  }
+  return run;
+}
+
+// The level's clear word (the console's byte order, blue, green, red from the top byte down) and
+// the draws of its four meshes.
+LevelLook ThirdLevelLook() {
+  LevelLook look;
+  const uint32_t c = layout::kThirdLevel.clear_colour;
+  look.clear_color = (c & 0xFF) << 16 | (c & 0xFF00) | (c >> 16 & 0xFF);
+  for (const layout::ThirdLevelMesh& m : layout::ThirdLevelMeshes()) {
+    look.meshes.push_back({m.mesh.part_vertex_hash, m.mesh.part_index_hash});
+  }
+  return look;
+}
+
+std::string Join(const std::vector<uint32_t>& values) {
+  std::string text;
+  for (const uint32_t value : values) text += (text.empty() ? "" : ",") + std::to_string(value);
+  return text;
+}
+
+// What the run failed, in the order the run gets to each; empty when it passes whole.
+std::vector<std::string> RunFailures(const ThirdLevelRun& run) {
+  std::vector<std::string> failures;
+  if (run.generator.exit_code != 0 || !run.generator.output.empty()) {
+    failures.push_back("the generator failed: " + run.generator.output);
+    return failures;
+  }
+  const std::vector<std::string> messages = run.result.LogMessages();
+  if (const std::vector<uint32_t> modes = EngineModesChanged(messages); modes != kModePath) {
+    failures.push_back("engine modes changed to " + Join(modes) + ", expected " + Join(kModePath));
+  }
+  if (!run.crash.empty()) failures.push_back("the title crashed: " + run.crash);
+  if (run.result.LogContains("M6 bounded_exit")) {
+    failures.push_back(std::string("the guard ended the run after ") + kGuardSeconds + " s");
+  }
+  if (const std::optional<std::string> failure = FirstFailureMessage(messages)) {
+    failures.push_back("the log tells of a failure: " + *failure);
+  }
+  if (const std::string chain = EngineModeChainBreak(messages); !chain.empty()) {
+    failures.push_back("engine mode writes: " + chain);
+  }
+  // Every texture of the level is read from its file: none missing, and no file refused (a
+  // refusal names the file's memory, not its name). The front end's own pictures are not in the
+  // data set: their misses are not failures.
+  for (const std::string& message : messages) {
+    bool failed = message.starts_with("DDS file ") || message.starts_with("Image file ");
+    for (const layout::ThirdLevelMesh& m : layout::ThirdLevelMeshes()) {
+      failed = failed || (message.starts_with("Texture file ") &&
+                          message.find(m.texture_file) != std::string::npos);
+    }
+    if (failed) failures.push_back("a texture did not load: " + message);
+  }
+  if (!run.draw_log) {
+    failures.push_back("no draw log was written");
+  } else {
+    std::string error;
+    const std::optional<DrawLog> log = ParseDrawLog(*run.draw_log, &error);
+    if (!log) {
+      failures.push_back("the draw log does not read: " + error);
+    } else if (const size_t shown = FramesShowingLevel(*log, ThirdLevelLook()).size();
+               shown < kMinimumLevelFrames) {
+      failures.push_back("draw log: " + std::to_string(shown) +
+                         " frames clear to the level's colour and draw its four meshes, of " +
+                         std::to_string(log->frames.size()) + " presented");
+    }
+  }
+  const size_t meshes = layout::ThirdLevelMeshes().size();
+  const std::string listed = "level resources: " + std::to_string(meshes) + " meshes listed";
+  if (std::count_if(messages.begin(), messages.end(), [&](const std::string& m) {
+        return m.starts_with(listed);
+      }) != 1) {
+    failures.push_back("the level's load did not list its " + std::to_string(meshes) +
+                       " meshes once");
+  }
+  if (const std::string leak = LevelChannelsLeak(LevelChannelsCounts(messages)); !leak.empty()) {
+    failures.push_back("level channels: " + leak);
+  }
+  size_t heaps = 0;
+  for (const std::string& message : messages) {
+    const std::optional<HeapCheck> check = ParseHeapCheckLine(message);
+    if (!check) continue;
+    ++heaps;
+    if (check->reports != 0) {
+      failures.push_back("heap " + check->heap + ": " + std::to_string(check->reports) + " reports");
+    }
+  }
+  if (heaps != 2) failures.push_back("the checking heaps' summaries are not one for each heap");
+  if (run.result.exit_code != 0) {
+    failures.push_back("exit code " + std::to_string(run.result.exit_code));
+  }
+  return failures;
+}
+
+TEST(EndToEndThirdLevel, TheLevelDrawsItsTexturedMeshesAndQuitsCleanly) {
+  const ThirdLevelRun run = RunThirdLevel();
+  const std::vector<std::string> failures = RunFailures(run);
+  std::string listed;
+  for (const std::string& failure : failures) listed += "\n  - " + failure;
+  EXPECT_TRUE(failures.empty()) << listed << "\n" << run.result.output;
+}
+
+// The look the run checks is the data set's: four meshes of distinct draws.
+TEST(EndToEndThirdLevel, EachMeshOfTheLevelHasDrawHashesOfItsOwn) {
+  const LevelLook look = ThirdLevelLook();
+  ASSERT_EQ(look.meshes.size(), 4u);
+  for (size_t i = 0; i < look.meshes.size(); ++i) {
+    for (size_t j = i + 1; j < look.meshes.size(); ++j) {
+      EXPECT_NE(look.meshes[i].vertex_hash, look.meshes[j].vertex_hash) << i << " " << j;
+    }
+  }
+  EXPECT_EQ(look.clear_color, 0x607050u);
+}
+
+}  // namespace
+}  // namespace tavo::test

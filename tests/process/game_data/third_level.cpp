@@ -1,0 +1,173 @@
+#include "game_data/third_level.h"
+
+#include "game_data/asset_files.h"
+#include "game_data/asset_script.h"
+#include "game_data/level_data_set.h"
+#include "game_data/level_objects.h"
+#include "game_data/pad_controls.h"
+
+namespace tavo::test::game_data {
+
+namespace {
+
+void Align(Bytes& b, size_t n) { b.Fill((n - b.size() % n) % n, 0); }
+
+// Writes the text and its zero at offset (Bytes patches whole words: read, change, write).
+void PatchText(Bytes& b, size_t offset, const std::string& text) {
+  const auto& d = b.data();
+  for (size_t i = 0; i <= text.size(); ++i) {
+    const size_t byte = offset + i;
+    const size_t word = byte & ~size_t{3};
+    uint32_t v = uint32_t{d[word]} << 24 | uint32_t{d[word + 1]} << 16 |
+                 uint32_t{d[word + 2]} << 8 | d[word + 3];
+    const unsigned shift = static_cast<unsigned>(24 - 8 * (byte - word));
+    const uint8_t c = i < text.size() ? static_cast<uint8_t>(text[i]) : 0;
+    v = (v & ~(0xFFu << shift)) | (uint32_t{c} << shift);
+    b.Patch(word, v);
+  }
+}
+
+// A texture record waiting for its file: the format, the DDS flag, its full size (the load pass
+// makes the current size the full one), one mip level asked for, the name.
+size_t AppendTextureRecord(Bytes& b, const ThirdLevelMesh& m) {
+  Align(b, 16);
+  const size_t at = b.size();
+  b.Fill(kTextureRecordBytes, 0);
+  b.Patch(at + kTextureFormatWord, m.record_format);
+  b.Patch(at + kTextureFlagsWord, kTextureFlagDdsFile);
+  const uint32_t height = m.texture.height, width = m.texture.width;
+  b.Patch(at + kTextureSizes, height << 16 | width);
+  b.Patch(at + kTextureSizes + 4, height << 16 | width);
+  b.Patch(at + kTextureLevelCountWord, 1);
+  const std::string name = ThirdLevelTextureName(m.texture_file);
+  if (name.size() < kTextureNameBytes) PatchText(b, at + kTextureNameText, name);
+  return at;
+}
+
+}  // namespace
+
+std::vector<ThirdLevelMesh> ThirdLevelMeshes() {
+  // Four shapes in the z = 0 plane around the viewer's place, each its own vertices and faces (so
+  // each draw has hashes of its own), and one texture file kind each.
+  struct Row {
+    const char* file;
+    TextureFileKind kind;
+    uint32_t record_format;
+    uint8_t blend_mode;
+    uint32_t side;
+    uint16_t colour;  // DXT files: the blocks' colour 0
+    uint32_t texel;   // 32-bit colour files: every texel
+    std::vector<MeshVertex> vertices;
+    std::vector<uint16_t> indices;
+  };
+  const Row rows[] = {
+      {"ground_dxt1.dds", TextureFileKind::kDxt1, 888, 0, 64, 0x07E0, 0,
+       {{-4, -4, 0, 0, 1}, {0, -4, 0, 1, 1}, {0, 0, 0, 1, 0}, {-4, 0, 0, 0, 0}},
+       {0, 1, 2, 0, 2, 3}},
+      {"rock_dxt5.dds", TextureFileKind::kDxt5, 8888, 0, 32, 0xF800, 0,
+       {{0, -4, 0, 0, 1}, {4, -4, 0, 1, 1}, {4, 0, 0, 1, 0}, {0, 0, 0, 0, 0}, {2, -5, 0, 0.5f, 1}},
+       {0, 1, 2, 0, 2, 3, 0, 4, 1}},
+      {"glass_argb.dds", TextureFileKind::kArgb, 8888, 5, 16, 0, 0x80C0E0FF,
+       {{-4, 0, 0, 0, 1}, {0, 0, 0, 1, 1}, {-2, 3, 0, 0.5f, 0}},
+       {0, 1, 2}},
+      {"wall_xrgb.dds", TextureFileKind::kXrgb, 888, 0, 8, 0, 0xFF806040,
+       {{0, 0, 0, 0, 1}, {4, 0, 0, 1, 1}, {4, 4, 0, 1, 0}, {0, 4, 0, 0, 0}, {2, 5, 0, 0.5f, 0}},
+       {0, 1, 2, 0, 2, 3, 3, 2, 4}},
+  };
+  std::vector<ThirdLevelMesh> meshes;
+  for (const Row& row : rows) {
+    ThirdLevelMesh m;
+    m.texture_file = row.file;
+    m.record_format = row.record_format;
+    m.blend_mode = row.blend_mode;
+    m.mesh = BuildMeshAsset(row.vertices, row.indices);
+    m.texture = BuildTextureAsset(row.kind, row.side, row.side, row.colour, row.texel);
+    meshes.push_back(std::move(m));
+  }
+  return meshes;
+}
+
+std::string ThirdLevelTextureName(const std::string& file) {
+  return std::string(kDataPath) + std::string(kThirdLevel.name) + "\\" + file;
+}
+
+ThirdLevelSnapshot BuildThirdLevelSnapshot() {
+  const std::vector<ThirdLevelMesh> meshes = ThirdLevelMeshes();
+  SnapshotOptions o;
+  o.base = kSnapshotBase;
+  o.level_file_present = false;
+  o.object_channels = false;
+  o.allocations_from = kRenderAllocationListEntries - static_cast<uint32_t>(meshes.size());
+  o.saved_transforms = 0;
+  o.marked = false;
+  o.level_index = kThirdLevelIndex;
+  o.root_node = true;
+  o.view_slot_table = true;
+  ThirdLevelSnapshot t;
+  t.snapshot = BuildSnapshot(o);
+  Snapshot& s = t.snapshot;
+  Bytes& b = s.bytes;
+  const auto at = [](size_t offset) { return kSnapshotBase + static_cast<uint32_t>(offset); };
+
+  // The global root node at its fixed place, the script (quits on the press), its object and
+  // the viewer under the global root.
+  b.Fill(kGlobalRootOffset - 2 * kTransformRecordBytes - b.size(), 0);
+  const uint32_t local = at(b.size());
+  AppendIdentityTransform(b);
+  const uint32_t global = at(b.size());
+  AppendIdentityTransform(b);
+  s.global_root = b.size();
+  AppendSceneNode(b, kOwnerGroup, 0, 0, local, global);
+  Align(b, 16);
+  s.script = b.size();
+  const ScriptAsset script = BuildLevelScript(2, at(s.script), {}, kPadAControl);
+  for (const uint8_t byte : script.image) b.U8(byte);
+  s.script_object = AppendLevelObject(b, {kSnapshotBase, kGlobalRootNode, script.script_slot, false});
+  s.viewer = AppendLevelObject(b, {kSnapshotBase, kGlobalRootNode, 0, true});
+  LinkChildren(b, kSnapshotBase, s.global_root, {s.script_object.node, s.viewer.node});
+
+  // The level's volume under the level scene root, its meshes under it.
+  const VolumeRecords volume =
+      AppendLevelVolume(b, kSnapshotBase, at(s.root_node), kThirdLevel.clear_colour);
+  s.volume_node = volume.node;
+  LinkChildren(b, kSnapshotBase, s.root_node, {volume.node});
+  for (const ThirdLevelMesh& m : meshes) {
+    const size_t texture = AppendTextureRecord(b, m);
+    t.textures.push_back(texture);
+    const MeshRecords mesh =
+        AppendMeshNode(b, kSnapshotBase, volume.node, m.mesh, {at(texture), m.blend_mode});
+    t.mesh_nodes.push_back(mesh.node);
+  }
+  AppendVolumeBox(b, kSnapshotBase, volume.node);
+  LinkChildren(b, kSnapshotBase, volume.node, t.mesh_nodes);
+  s.mesh_node = t.mesh_nodes.front();
+
+  // The textures listed in the restored allocation entries, under the level's channel.
+  const size_t count = t.textures.size();
+  for (size_t k = 0; k < count; ++k) {
+    b.Patch(s.allocations + 4 * k, at(t.textures[k]));
+    b.Patch(s.allocations + 4 * count + 4 * k, kThirdLevelTextureChannel);
+  }
+  return t;
+}
+
+bool WriteThirdLevel(const std::filesystem::path& root, std::string* error) {
+  const auto write = [&](const std::string& relative, const std::vector<uint8_t>& bytes) {
+    if (WriteAssetFile(root / relative, bytes)) return true;
+    if (error != nullptr) *error = "cannot write " + (root / relative).string();
+    return false;
+  };
+  if (!write(SnapshotPath(kThirdLevel), BuildThirdLevelSnapshot().snapshot.bytes.data()))
+    return false;
+  for (const uint32_t sector : kThirdLevel.sectors) {
+    if (!write(SectorFilePath(sector), SectorFile(sector).data())) return false;
+  }
+  for (const ThirdLevelMesh& m : ThirdLevelMeshes()) {
+    const std::string path =
+        std::string(kDataFolder) + "/" + std::string(kThirdLevel.name) + "/" + m.texture_file;
+    if (!write(path, m.texture.file)) return false;
+  }
+  return true;
+}
+
+}  // namespace tavo::test::game_data
