@@ -16,10 +16,10 @@
 
 #include <vdk/guest/guest.h>
 
-#include "frontend/ui/fonts_records.h"
-#include "frontend/ui/text_blocks_records.h"
-#include "frontend/ui/text_line_api.h"
-#include "frontend/ui/text_line_records.h"
+#include "frontend/ui/text/fonts_records.h"
+#include "frontend/ui/text_drawing/text_blocks_records.h"
+#include "frontend/ui/text_drawing/text_line_api.h"
+#include "frontend/ui/text_drawing/text_line_records.h"
 #include "frontend/ui/text_records.h"
 #include "guest_pair_bench.h"
 #include "render/geometry/geometry_api.h"

@@ -13,7 +13,7 @@
 #include <vdk/guest/strings.h>
 #include <vdk/ppc/fpu.h>
 
-#include "frontend/ui/text_markup_api.h"
+#include "frontend/ui/text/text_markup_api.h"
 #include "frontend/ui/ui_api.h"
 #include "guest_pair_bench.h"
 

@@ -20,7 +20,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "online/shared_objects/shared_objects_buffer_records.h"
+#include "online/shared_objects/buffers/shared_objects_buffer_records.h"
 
 namespace tavo::bench::host_calls {
 

@@ -7,7 +7,7 @@
 // is the player's own: its stream and list walks, its dispatch and the deferred pass. After
 // timing, the frames each side played, its track position and time and every channel's
 // transform kind and translation words are compared.
-#if __has_include("motion/animation/event_track_player_api.h")
+#if __has_include("motion/animation/event_track/event_track_player_api.h")
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -23,11 +23,11 @@
 #include "engine/transform/transform_records.h"
 #include "guest_pair_bench.h"
 #include "motion/animation/animation_records.h"
-#include "motion/animation/event_track_player_api.h"
-#include "motion/animation/event_track_api.h"
-#include "motion/animation/event_track_records.h"
-#include "motion/animation/event_track_stream_api.h"
-#include "motion/animation/half_transform_api.h"
+#include "motion/animation/event_track/event_track_player_api.h"
+#include "motion/animation/event_track/event_track_api.h"
+#include "motion/animation/event_track/event_track_records.h"
+#include "motion/animation/event_track/event_track_stream_api.h"
+#include "motion/animation/event_track/half_transform_api.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 // transform from the normalised rotation with the translation less the turned rest offset.
 // The two are checked to place every node within 1e-3 of each other before timing.
 // Counters: ns per channel of each side and their ratio (guest / native).
-#if __has_include("motion/animation/channel_keys_api.h")
+#if __has_include("motion/animation/evaluation/channel_keys_api.h")
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -22,8 +22,8 @@
 
 #include "engine/objects/objects_pool_records.h"
 #include "guest_pair_bench.h"
-#include "motion/animation/animation_bank_api.h"
-#include "motion/animation/channel_keys_api.h"
+#include "motion/animation/clips/animation_bank_api.h"
+#include "motion/animation/evaluation/channel_keys_api.h"
 
 namespace {
 

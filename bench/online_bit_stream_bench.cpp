@@ -15,7 +15,7 @@
 #include "online/core_runtime/packets/bit_stream.h"
 #include "online/foundation/framework/state.h"
 #include "online/foundation/objects/ref_counted.h"
-#include "online/serialisation/bit_stream.h"
+#include "online/serialisation/streams/bit_stream.h"
 
 namespace {
 

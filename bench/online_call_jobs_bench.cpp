@@ -18,18 +18,18 @@
 
 #include "guest_pair_bench.h"
 #include "idle_host_thread.h"
-#include "online/connections/call_context.h"
-#include "online/connections/call_jobs.h"
-#include "online/connections/connections_core_records.h"
-#include "online/connections/framework_core.h"
+#include "online/connections/calls/call_context.h"
+#include "online/connections/calls/call_jobs.h"
+#include "online/connections/core/connections_core_records.h"
+#include "online/connections/core/framework_core.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/instances/slot_tables.h"
 #include "online/foundation/framework/state.h"
-#include "online/serialisation/pending_calls.h"
-#include "online/serialisation/serialisation_pending_records.h"
-#include "online/serialisation/singleton_tables.h"
-#include "online/shared_objects/job_scheduler.h"
-#include "online/strings/timed_operations.h"
+#include "online/serialisation/calls/pending_calls.h"
+#include "online/serialisation/calls/serialisation_pending_records.h"
+#include "online/serialisation/instances/singleton_tables.h"
+#include "online/shared_objects/jobs/job_scheduler.h"
+#include "online/strings/jobs/timed_operations.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include "guest_pair_bench.h"
 #include "online/foundation/framework/state.h"
 #include "online/foundation/objects/holder_attachments.h"
-#include "online/serialisation/call_message.h"
-#include "online/serialisation/message_stream.h"
+#include "online/serialisation/messages/call_message.h"
+#include "online/serialisation/streams/message_stream.h"
 
 namespace {
 

@@ -17,10 +17,10 @@
 #include "guest_pair_bench.h"
 #include "online/foundation/buffers/accessors.h"
 #include "online/foundation/framework/state.h"
-#include "online/serialisation/payload_codecs.h"
-#include "online/shared_objects/compressed_codec.h"
-#include "online/shared_objects/pooled_buffer.h"
-#include "online/shared_objects/shared_objects_codec_records.h"
+#include "online/serialisation/codecs/payload_codecs.h"
+#include "online/shared_objects/compression/compressed_codec.h"
+#include "online/shared_objects/buffers/pooled_buffer.h"
+#include "online/shared_objects/compression/shared_objects_codec_records.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // An endpoint address text's parse, ratio in one run: a text of eight parameters (host, port and
 // six more) parsed into the guest record (maps of framework strings in guest memory) against the
-// same grammar (connection_manager/address_grammar.h) applied to host maps of host strings.
+// same grammar (connection_manager/endpoint_address/address_grammar.h) applied to host maps of host strings.
 // - EndpointAddressParseVsHost: 64 parses per pass on each side.
 #include <arpa/inet.h>
 
@@ -16,11 +16,11 @@
 #include <vdk/guest/strings.h>
 
 #include "guest_pair_bench.h"
-#include "online/connection_manager/address_grammar.h"
-#include "online/connection_manager/endpoint_address.h"
+#include "online/connection_manager/endpoint_address/address_grammar.h"
+#include "online/connection_manager/endpoint_address/endpoint_address.h"
 #include "online/core_runtime/sockets/address_scheme.h"
 #include "online/foundation/framework/state.h"
-#include "online/shared_objects/address_texts.h"
+#include "online/shared_objects/network/address_texts.h"
 
 namespace {
 

@@ -18,11 +18,11 @@
 #include "guest_pair_bench.h"
 #include "online/foundation/framework/state.h"
 #include "online/foundation/objects/holder_attachments.h"
-#include "online/protocol_types/event_list_fields.h"
-#include "online/protocol_types/event_records.h"
-#include "online/serialisation/call_message.h"
-#include "online/serialisation/message_stream.h"
-#include "online/strings/framework_string.h"
+#include "online/protocol_types/event_reports/event_list_fields.h"
+#include "online/protocol_types/event_reports/event_records.h"
+#include "online/serialisation/messages/call_message.h"
+#include "online/serialisation/streams/message_stream.h"
+#include "online/strings/text/framework_string.h"
 
 namespace {
 

@@ -24,17 +24,17 @@
 
 #include "guest_pair_bench.h"
 #include "online_root_bench.h"
-#include "online/client_proxies/client_call.h"
+#include "online/client_proxies/calls/client_call.h"
 #include "online/client_proxies/client_proxies_endpoint_records.h"
 #include "online/client_proxies/endpoint_methods.h"
-#include "online/client_proxies/endpoint_object_methods.h"
-#include "online/client_proxies/protocol_endpoints.h"
-#include "online/client_proxies/protocol_host_tables.h"
+#include "online/client_proxies/endpoints/endpoint_object_methods.h"
+#include "online/client_proxies/endpoints/protocol_endpoints.h"
+#include "online/client_proxies/hosts/protocol_host_tables.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
-#include "online/protocol_types/id_mapping_containers.h"
-#include "online/protocol_types/id_mapping_proxy.h"
-#include "online/protocol_types/id_mapping_service.h"
-#include "online/protocol_types/protocol_types_id_mapping_methods.h"
+#include "online/protocol_types/id_mapping/id_mapping_containers.h"
+#include "online/protocol_types/id_mapping/id_mapping_proxy.h"
+#include "online/protocol_types/id_mapping/id_mapping_service.h"
+#include "online/protocol_types/id_mapping/protocol_types_id_mapping_methods.h"
 
 namespace {
 

@@ -12,12 +12,12 @@
 #include <benchmark/benchmark.h>
 
 #include "guest_pair_bench.h"
-#include "online/connections/framework_core.h"
+#include "online/connections/core/framework_core.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/async/operation.h"
 #include "online/foundation/framework/state.h"
-#include "online/shared_objects/job_scheduler.h"
-#include "online/strings/framework_clock.h"
+#include "online/shared_objects/jobs/job_scheduler.h"
+#include "online/strings/timing/framework_clock.h"
 
 namespace {
 

@@ -19,8 +19,8 @@
 #include "thread_local_pair_bench.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/foundation/framework/state.h"
-#include "online/protocol_types/per_instance_variables.h"
-#include "online/protocol_types/protocol_types_instance_records.h"
+#include "online/protocol_types/instances/per_instance_variables.h"
+#include "online/protocol_types/instances/protocol_types_instance_records.h"
 #include "online/serialisation/serialisation_api.h"
 
 namespace {

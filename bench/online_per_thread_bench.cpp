@@ -9,7 +9,7 @@
 #include "guest_pair_bench.h"
 #include "thread_local_pair_bench.h"
 #include "online/foundation/framework/state.h"
-#include "online/serialisation/per_thread_values.h"
+#include "online/serialisation/instances/per_thread_values.h"
 
 namespace {
 

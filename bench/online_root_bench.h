@@ -12,8 +12,8 @@
 #include "guest_pair_bench.h"
 #include "idle_host_thread.h"
 #include "online/client_proxies/client_proxies_endpoint_records.h"
-#include "online/client_proxies/protocol_host_tables.h"
-#include "online/connection_manager/framework_root.h"
+#include "online/client_proxies/hosts/protocol_host_tables.h"
+#include "online/connection_manager/framework/framework_root.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/foundation/framework/state.h"
 

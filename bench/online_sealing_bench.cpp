@@ -16,13 +16,13 @@
 #include <vdkruntime/heap/allocation.h>
 
 #include "guest_pair_bench.h"
-#include "online/client_proxies/sealed_payloads.h"
+#include "online/client_proxies/sealing/sealed_payloads.h"
 #include "online/core_runtime/numbers/byte_array.h"
 #include "online/core_runtime/numbers/numbers_records.h"
 #include "online/foundation/buffers/accessors.h"
 #include "online/foundation/framework/state.h"
 #include "online/foundation/objects/objects_records.h"
-#include "online/shared_objects/pooled_buffer.h"
+#include "online/shared_objects/buffers/pooled_buffer.h"
 #include "openssl_seal_reference.h"
 
 namespace {

@@ -18,14 +18,14 @@
 #include <vdkruntime/guest_thread_scope.h>
 
 #include "guest_pair_bench.h"
-#include "online/connections/slot_singletons.h"
+#include "online/connections/framework_objects/slot_singletons.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/instances/instances_records.h"
 #include "online/core_runtime/instances/slot_tables.h"
 #include "online/core_runtime/locks/framework_lock.h"
 #include "online/foundation/framework/state.h"
-#include "online/serialisation/singleton_tables.h"
-#include "online/serialisation/system_error.h"
+#include "online/serialisation/instances/singleton_tables.h"
+#include "online/serialisation/instances/system_error.h"
 
 namespace {
 

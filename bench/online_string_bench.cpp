@@ -19,7 +19,7 @@
 #include "guest_pair_bench.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/foundation/framework/state.h"
-#include "online/strings/framework_string.h"
+#include "online/strings/text/framework_string.h"
 
 namespace {
 

@@ -15,18 +15,18 @@
 #include <vdkruntime/heap/allocation.h>
 
 #include "guest_pair_bench.h"
-#include "online/call_handlers/call_handlers_ticket_records.h"
-#include "online/call_handlers/ticket_handshake.h"
-#include "online/client_proxies/client_proxies_sealing_records.h"
-#include "online/client_proxies/sealed_ticket.h"
+#include "online/call_handlers/tickets/call_handlers_ticket_records.h"
+#include "online/call_handlers/tickets/ticket_handshake.h"
+#include "online/client_proxies/sealing/client_proxies_sealing_records.h"
+#include "online/client_proxies/sealing/sealed_ticket.h"
 #include "online/core_runtime/numbers/byte_array.h"
 #include "online/core_runtime/numbers/numbers_records.h"
 #include "online/foundation/buffers/accessors.h"
 #include "online/foundation/buffers/buffers_records.h"
 #include "online/foundation/framework/state.h"
-#include "online/protocol_types/dual_keyed_transform.h"
-#include "online/protocol_types/protocol_types_cipher_records.h"
-#include "online/serialisation/bit_stream.h"
+#include "online/protocol_types/crypto/dual_keyed_transform.h"
+#include "online/protocol_types/crypto/protocol_types_cipher_records.h"
+#include "online/serialisation/streams/bit_stream.h"
 #include "openssl_seal_reference.h"
 
 namespace {

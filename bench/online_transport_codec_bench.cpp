@@ -12,14 +12,14 @@
 #include <vdkruntime/heap/process_heap.h>
 
 #include "guest_pair_bench.h"
-#include "online/connections/connections_transport_records.h"
-#include "online/connections/transport_codec.h"
+#include "online/connections/packets/connections_transport_records.h"
+#include "online/connections/packets/transport_codec.h"
 #include "online/foundation/buffers/buffers_records.h"
 #include "online/foundation/framework/state.h"
 #include "online/foundation/objects/objects_records.h"
-#include "online/serialisation/per_instance_values.h"
-#include "online/shared_objects/datagram_records.h"
-#include "online/shared_objects/pooled_buffer.h"
+#include "online/serialisation/instances/per_instance_values.h"
+#include "online/shared_objects/network/datagram_records.h"
+#include "online/shared_objects/buffers/pooled_buffer.h"
 
 namespace {
 

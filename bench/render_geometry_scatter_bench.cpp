@@ -16,8 +16,8 @@
 #include <vdk/ppc/fpu.h>
 
 #include "guest_pair_bench.h"
-#include "render/geometry/scatter_internal.h"
-#include "render/geometry/scatter_records.h"
+#include "render/geometry/scatter/scatter_internal.h"
+#include "render/geometry/scatter/scatter_records.h"
 #include "resource/level/surface_scatter_api.h"
 
 namespace {

@@ -15,10 +15,10 @@
 #include "guest_pair_bench.h"
 #include "render/context/context_api.h"
 #include "render/core/core_api.h"
-#include "render/core/device_records.h"
+#include "render/core/device/device_records.h"
 #include "render/geometry/geometry_api.h"
 #include "render/passes/passes_api.h"
-#include "resource/mesh/vertex_constants_api.h"
+#include "resource/mesh/vertex_constants/vertex_constants_api.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include "engine/game/game_api.h"
 #include "engine/memory/memory_api.h"
 #include "guest_pair_bench.h"
-#include "render/core/vertex_pool_records.h"
-#include "resource/mesh/chunk_stream_api.h"
+#include "render/core/device/vertex_pool_records.h"
+#include "resource/mesh/classes/chunk_stream_api.h"
 #include "resource/mesh/mesh_api.h"
 
 namespace {

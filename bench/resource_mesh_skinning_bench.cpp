@@ -3,7 +3,7 @@
 // against the same algorithm on native-endian host vertices and matrices with the same rounding,
 // checked to give the same positions bit for bit before timing.
 // Counters: ns per vertex of each side and their ratio (guest / native).
-#if __has_include("resource/mesh/skinning_api.h")
+#if __has_include("resource/mesh/skinning/skinning_api.h")
 #include <cstdint>
 #include <cstring>
 #include <random>

@@ -14,11 +14,11 @@
 #include "image_constants.h"
 #include "sound/objects/emitter_template_api.h"
 #include "sound/objects/emitter_template_records.h"
-#include "sound/playback/child_set_api.h"
-#include "sound/playback/emitter_routes_api.h"
-#include "sound/playback/parameter_combiners_records.h"
-#include "sound/playback/sound_emitter_api.h"
-#include "sound/playback/sound_emitter_records.h"
+#include "sound/playback/emitter/child_set_api.h"
+#include "sound/playback/emitter/emitter_routes_api.h"
+#include "sound/playback/parameters/parameter_combiners_records.h"
+#include "sound/playback/emitter/sound_emitter_api.h"
+#include "sound/playback/emitter/sound_emitter_records.h"
 
 namespace tavo::bench {
 

@@ -15,9 +15,9 @@
 #include "sound/data/batch_preload_api.h"
 #include "sound/data/database_containers_api.h"
 #include "sound/data/database_objects_api.h"
-#include "sound/framework/sound_locks_api.h"
-#include "sound/framework/sound_memory_api.h"
-#include "sound/framework/sound_string_api.h"
+#include "sound/framework/memory/sound_locks_api.h"
+#include "sound/framework/memory/sound_memory_api.h"
+#include "sound/framework/strings/sound_string_api.h"
 #include "sound/objects/localized_id_lists_api.h"
 #include "sound/objects/sound_index_entry_api.h"
 

@@ -22,12 +22,12 @@
 
 #include "guest_pair_bench.h"
 #include "sound/api/sound_api.h"
-#include "sound/framework/sound_parameter_api.h"
+#include "sound/framework/parameters/sound_parameter_api.h"
 #include "sound/objects/emitter_template_api.h"
-#include "sound/playback/child_set_api.h"
-#include "sound/playback/child_set_records.h"
+#include "sound/playback/emitter/child_set_api.h"
+#include "sound/playback/emitter/child_set_records.h"
 #include "sound/playback/playback_api.h"
-#include "sound/playback/sound_emitter_records.h"
+#include "sound/playback/emitter/sound_emitter_records.h"
 #include "sound_bench_fixture.h"
 
 namespace {

@@ -33,7 +33,7 @@
 #include "sound/backend/voice_operations_records.h"
 #include "sound/backend/wave_buffer_records.h"
 #include "sound/backend/wave_playback_api.h"
-#include "sound/framework/sound_memory_api.h"
+#include "sound/framework/memory/sound_memory_api.h"
 
 namespace {
 

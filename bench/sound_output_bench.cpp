@@ -24,7 +24,7 @@
 #include "sound/backend/backend_api.h"
 #include "sound/backend/backend_records.h"
 #include "sound/backend/wave_formats_records.h"
-#include "sound/framework/sound_memory_api.h"
+#include "sound/framework/memory/sound_memory_api.h"
 
 namespace {
 

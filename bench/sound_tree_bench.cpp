@@ -12,10 +12,10 @@
 #include <vdkruntime/kernel/objects_critical_section.h>
 
 #include "guest_pair_bench.h"
-#include "sound/framework/ordered_containers_api.h"
-#include "sound/framework/sound_locks_api.h"
-#include "sound/framework/sound_memory_api.h"
-#include "sound/framework/sound_tree_api.h"
+#include "sound/framework/tree/ordered_containers_api.h"
+#include "sound/framework/memory/sound_locks_api.h"
+#include "sound/framework/memory/sound_memory_api.h"
+#include "sound/framework/tree/sound_tree_api.h"
 
 namespace {
 

@@ -13,15 +13,15 @@
 
 #include "app/title_start.h"
 #include "online/framework_lifetime.h"
-#include "sound/framework/identified_objects_api.h"
-#include "sound/framework/string_property_object_api.h"
+#include "sound/framework/objects/identified_objects_api.h"
+#include "sound/framework/objects/string_property_object_api.h"
 #include "sound/objects/asset_template_api.h"
 #include "sound/objects/data_template_api.h"
 #include "sound/objects/emitter_template_api.h"
 #include "sound/objects/keyed_selector_api.h"
 #include "sound/objects/random_selector_api.h"
 #include "sound/objects/target_link_api.h"
-#include "sound/playback/sound_waves_api.h"
+#include "sound/playback/waves/sound_waves_api.h"
 
 namespace tavo {
 namespace {

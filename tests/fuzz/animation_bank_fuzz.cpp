@@ -14,9 +14,9 @@
 #include <vdkruntime/heap/process_heap.h>
 
 #include "engine/objects/objects_pool_records.h"
-#include "motion/animation/animation_bank_api.h"
-#include "motion/animation/channel_keys_api.h"
-#include "motion/animation/transition_clips_api.h"
+#include "motion/animation/clips/animation_bank_api.h"
+#include "motion/animation/evaluation/channel_keys_api.h"
+#include "motion/animation/clips/transition_clips_api.h"
 #include "fuzz_engine_allocator.h"
 #include "fuzz_guest_world.h"
 #include "fuzz_heap_checks.h"

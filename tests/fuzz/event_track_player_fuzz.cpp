@@ -23,11 +23,11 @@
 #include "fuzz_heap_checks.h"
 #include "fuzz_target.h"
 #include "motion/animation/animation_records.h"
-#include "motion/animation/event_track_player_api.h"
-#include "motion/animation/event_track_api.h"
-#include "motion/animation/event_track_records.h"
-#include "motion/animation/event_track_stream_api.h"
-#include "motion/animation/half_transform_api.h"
+#include "motion/animation/event_track/event_track_player_api.h"
+#include "motion/animation/event_track/event_track_api.h"
+#include "motion/animation/event_track/event_track_records.h"
+#include "motion/animation/event_track/event_track_stream_api.h"
+#include "motion/animation/event_track/half_transform_api.h"
 #include "sound/api/sound_api.h"
 
 namespace {

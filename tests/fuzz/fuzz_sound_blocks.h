@@ -12,7 +12,7 @@
 #include <vdkruntime/heap/process_heap.h>
 
 #include "fuzz_target.h"
-#include "sound/framework/sound_memory_api.h"
+#include "sound/framework/memory/sound_memory_api.h"
 
 namespace tavo::fuzz {
 

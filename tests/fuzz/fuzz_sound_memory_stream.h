@@ -8,7 +8,7 @@
 
 #include <vdk/guest/guest.h>
 
-#include "sound/framework/sound_string_records.h"
+#include "sound/framework/strings/sound_string_records.h"
 #include "sound/streams/file_stream_api.h"
 #include "sound/streams/file_stream_records.h"
 #include "sound/streams/memory_stream_api.h"

@@ -27,10 +27,10 @@
 #include <vdkruntime/kernel/launch_command_line.h>
 
 #include "engine/game/game_api.h"
-#include "engine/game/game_main_api.h"
-#include "engine/game/game_main_records.h"
-#include "engine/game/level_loop_api.h"
-#include "engine/game/module_init_api.h"
+#include "engine/game/boot/game_main_api.h"
+#include "engine/game/boot/game_main_records.h"
+#include "engine/game/loop/level_loop_api.h"
+#include "engine/game/boot/module_init_api.h"
 #include "engine/memory/memory_api.h"
 #include "fuzz_checked_world.h"
 #include "fuzz_target.h"

@@ -19,7 +19,7 @@
 #include <vdkruntime/input/input_system.h>
 
 #include "engine/game/game_api.h"
-#include "engine/game/pause_api.h"
+#include "engine/game/pause/pause_api.h"
 #include "frontend/menus/menus_api.h"
 #include "frontend/menus/menus_records.h"
 #include "frontend/movie/movie_api.h"

@@ -16,7 +16,7 @@
 #include "fuzz_guest_world.h"
 #include "fuzz_heap_checks.h"
 #include "fuzz_target.h"
-#include "render/core/vertex_pool_records.h"
+#include "render/core/device/vertex_pool_records.h"
 #include "resource/mesh/mesh_api.h"
 
 namespace {

@@ -22,8 +22,8 @@
 #include "online/foundation/buffers/buffers_records.h"
 #include "online/foundation/objects/objects_records.h"
 #include "online/foundation/objects/ref_counted.h"
-#include "online/serialisation/bit_stream.h"
-#include "online/shared_objects/pooled_buffer.h"
+#include "online/serialisation/streams/bit_stream.h"
+#include "online/shared_objects/buffers/pooled_buffer.h"
 
 namespace {
 

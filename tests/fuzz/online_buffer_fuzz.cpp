@@ -26,8 +26,8 @@
 #include "online/foundation/objects/objects_records.h"
 #include "online/foundation/objects/ref_counted.h"
 #include "online/foundation/results/members.h"
-#include "online/serialisation/system_error.h"
-#include "online/shared_objects/pooled_buffer.h"
+#include "online/serialisation/instances/system_error.h"
+#include "online/shared_objects/buffers/pooled_buffer.h"
 
 namespace {
 

@@ -15,14 +15,14 @@
 
 #include "fuzz_heap_checks.h"
 #include "fuzz_target.h"
-#include "online/client_proxies/client_call_sending.h"
+#include "online/client_proxies/calls/client_call_sending.h"
 #include "online/foundation/objects/holder_attachments.h"
 #include "online/foundation/objects/objects_records.h"
 #include "online/foundation/objects/ref_counted.h"
 #include "online/remote_calls/request_tasks/cached_object_fetch.h"
 #include "online/remote_calls/request_tasks/request_task_records.h"
-#include "online/serialisation/call_message.h"
-#include "online/serialisation/message_stream.h"
+#include "online/serialisation/messages/call_message.h"
+#include "online/serialisation/streams/message_stream.h"
 #include "online_fuzz_world.h"
 
 namespace {

@@ -17,13 +17,13 @@
 #include "fuzz_target.h"
 #include "online_fuzz_support.h"
 #include "online_fuzz_world.h"
-#include "online/client_proxies/call_framing.h"
+#include "online/client_proxies/calls/call_framing.h"
 #include "online/core_runtime/packets/received_buffer.h"
 #include "online/foundation/buffers/accessors.h"
 #include "online/foundation/objects/holder_attachments.h"
 #include "online/foundation/objects/objects_records.h"
 #include "online/foundation/objects/ref_counted.h"
-#include "online/serialisation/call_message.h"
+#include "online/serialisation/messages/call_message.h"
 
 namespace {
 

@@ -20,10 +20,10 @@
 #include "online/foundation/objects/holder_attachments.h"
 #include "online/foundation/objects/objects_records.h"
 #include "online/foundation/objects/ref_counted.h"
-#include "online/serialisation/call_message.h"
-#include "online/serialisation/message_handoff.h"
-#include "online/serialisation/message_stream.h"
-#include "online/shared_objects/pooled_buffer.h"
+#include "online/serialisation/messages/call_message.h"
+#include "online/serialisation/messages/message_handoff.h"
+#include "online/serialisation/streams/message_stream.h"
+#include "online/shared_objects/buffers/pooled_buffer.h"
 
 namespace {
 

@@ -18,10 +18,10 @@
 #include "online_fuzz_world.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/foundation/buffers/accessors.h"
-#include "online/serialisation/payload_codecs.h"
-#include "online/shared_objects/compressed_codec.h"
-#include "online/shared_objects/pooled_buffer.h"
-#include "online/shared_objects/shared_objects_codec_records.h"
+#include "online/serialisation/codecs/payload_codecs.h"
+#include "online/shared_objects/compression/compressed_codec.h"
+#include "online/shared_objects/buffers/pooled_buffer.h"
+#include "online/shared_objects/compression/shared_objects_codec_records.h"
 
 namespace {
 

@@ -15,12 +15,12 @@
 #include <vdkruntime/net/options.h>
 
 #include "fuzz_target.h"
-#include "online/client_proxies/record_lists.h"
-#include "online/connection_manager/address_parameters.h"
-#include "online/connection_manager/endpoint_address.h"
+#include "online/client_proxies/value_records/record_lists.h"
+#include "online/connection_manager/endpoint_address/address_parameters.h"
+#include "online/connection_manager/endpoint_address/endpoint_address.h"
 #include "online/remote_calls/endpoint_links/endpoint_link_operation.h"
 #include "online/remote_calls/endpoint_links/endpoint_link_records.h"
-#include "online/strings/framework_string.h"
+#include "online/strings/text/framework_string.h"
 #include "online_fuzz_support.h"
 #include "online_fuzz_world.h"
 

@@ -13,11 +13,11 @@
 #include "fuzz_target.h"
 #include "online/client_proxies/client_proxies_endpoint_records.h"
 #include "online/client_proxies/endpoint_methods.h"
-#include "online/client_proxies/protocol_endpoints.h"
+#include "online/client_proxies/endpoints/protocol_endpoints.h"
 #include "online/foundation/buffers/accessors.h"
 #include "online/foundation/buffers/buffers_records.h"
 #include "online/foundation/objects/objects_records.h"
-#include "online/serialisation/message_stream.h"
+#include "online/serialisation/streams/message_stream.h"
 #include "online_fuzz_support.h"
 
 namespace tavo::fuzz {

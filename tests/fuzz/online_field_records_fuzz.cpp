@@ -20,11 +20,11 @@
 #include "online/collections/socket_slots.h"
 #include "online/foundation/buffers/buffers_records.h"
 #include "online/foundation/buffers/accessors.h"
-#include "online/protocol_types/buffer_fields.h"
-#include "online/protocol_types/data_record.h"
-#include "online/protocol_types/id_records.h"
-#include "online/protocol_types/string_fields.h"
-#include "online/shared_objects/pooled_buffer.h"
+#include "online/protocol_types/fields/buffer_fields.h"
+#include "online/protocol_types/record_roots/data_record.h"
+#include "online/protocol_types/record_roots/id_records.h"
+#include "online/protocol_types/fields/string_fields.h"
+#include "online/shared_objects/buffers/pooled_buffer.h"
 
 namespace {
 

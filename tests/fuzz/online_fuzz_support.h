@@ -16,19 +16,19 @@
 
 #include "fuzz_run_blocks.h"
 #include "fuzz_target.h"
-#include "online/connections/connections_core_records.h"
-#include "online/connections/framework_core.h"
+#include "online/connections/core/connections_core_records.h"
+#include "online/connections/core/framework_core.h"
 #include "online/core_runtime/instances/slot_tables.h"
 #include "online/foundation/objects/objects_methods.h"
-#include "online/serialisation/pending_calls.h"
-#include "online/serialisation/serialisation_pending_records.h"
-#include "online/serialisation/singleton_tables.h"
+#include "online/serialisation/calls/pending_calls.h"
+#include "online/serialisation/calls/serialisation_pending_records.h"
+#include "online/serialisation/instances/singleton_tables.h"
 #include "online/foundation/buffers/buffers_records.h"
 #include "online/foundation/objects/objects_records.h"
 #include "online/foundation/objects/ref_counted.h"
-#include "online/serialisation/per_instance_values.h"
-#include "online/shared_objects/pooled_buffer.h"
-#include "online/strings/framework_string.h"
+#include "online/serialisation/instances/per_instance_values.h"
+#include "online/shared_objects/buffers/pooled_buffer.h"
+#include "online/strings/text/framework_string.h"
 
 namespace tavo::fuzz {
 

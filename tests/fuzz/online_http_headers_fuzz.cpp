@@ -15,7 +15,7 @@
 #include "fuzz_quiet.h"
 #include "fuzz_run_blocks.h"
 #include "fuzz_target.h"
-#include "online/connections/http_requests.h"
+#include "online/connections/http/http_requests.h"
 #include "online/containers/container_allocator.h"
 #include "online/strings/strings_container_records.h"
 #include "online_fuzz_support.h"

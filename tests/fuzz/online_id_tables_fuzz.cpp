@@ -21,9 +21,9 @@
 #include "online/collections/container_trees.h"
 #include "online/collections/id_tables.h"
 #include "online/containers/byte_keyed_table.h"
-#include "online/strings/allocation_wrappers.h"
-#include "online/strings/framework_string.h"
-#include "online/strings/ordered_tree_search.h"
+#include "online/strings/memory/allocation_wrappers.h"
+#include "online/strings/text/framework_string.h"
+#include "online/strings/containers/ordered_tree_search.h"
 
 namespace {
 

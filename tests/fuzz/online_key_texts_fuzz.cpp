@@ -15,7 +15,7 @@
 #include "fuzz_target.h"
 #include "online/core_runtime/numbers/byte_array.h"
 #include "online/core_runtime/numbers/numbers_records.h"
-#include "online/strings/registered_keys.h"
+#include "online/strings/crypto/registered_keys.h"
 #include "online_fuzz_support.h"
 #include "online_fuzz_world.h"
 

@@ -17,10 +17,10 @@
 
 #include "fuzz_run_blocks.h"
 #include "fuzz_target.h"
-#include "online/connection_manager/option_set.h"
-#include "online/connection_manager/option_set_records.h"
-#include "online/strings/argument_splitting.h"
-#include "online/strings/framework_string.h"
+#include "online/connection_manager/texts/option_set.h"
+#include "online/connection_manager/texts/option_set_records.h"
+#include "online/strings/text/argument_splitting.h"
+#include "online/strings/text/framework_string.h"
 #include "online_fuzz_support.h"
 #include "online_fuzz_world.h"
 

@@ -18,7 +18,7 @@
 #include "online/collections/file_paths.h"
 #include "online/collections/socket_slots.h"
 #include "online/collections/url_parts.h"
-#include "online/strings/framework_string.h"
+#include "online/strings/text/framework_string.h"
 
 namespace {
 

@@ -26,7 +26,7 @@
 #include "online/remote_calls/client_tasks/exchange_steps.h"
 #include "online/remote_calls/client_tasks/peer_exchange_member.h"
 #include "online/remote_calls/peer_links/open_link_operations.h"
-#include "online/shared_objects/pooled_buffer.h"
+#include "online/shared_objects/buffers/pooled_buffer.h"
 #include "online_fuzz_world.h"
 
 namespace {

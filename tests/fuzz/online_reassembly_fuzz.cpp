@@ -19,10 +19,10 @@
 #include "online/core_runtime/packets/packets_records.h"
 #include "online/foundation/buffers/accessors.h"
 #include "online/foundation/objects/ref_counted.h"
-#include "online/serialisation/fragment_reassembly.h"
-#include "online/serialisation/message_handoff.h"
-#include "online/serialisation/serialisation_messages_records.h"
-#include "online/shared_objects/pooled_buffer.h"
+#include "online/serialisation/messages/fragment_reassembly.h"
+#include "online/serialisation/messages/message_handoff.h"
+#include "online/serialisation/messages/serialisation_messages_records.h"
+#include "online/shared_objects/buffers/pooled_buffer.h"
 
 namespace {
 

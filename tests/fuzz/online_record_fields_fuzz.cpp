@@ -22,10 +22,10 @@
 #include "online/foundation/framework/state.h"
 #include "online/foundation/numbers/variant_value.h"
 #include "online/foundation/text/encoding.h"
-#include "online/protocol_types/field_codecs.h"
-#include "online/protocol_types/string_fields.h"
-#include "online/strings/framework_string.h"
-#include "online/strings/growable_buffer.h"
+#include "online/protocol_types/fields/field_codecs.h"
+#include "online/protocol_types/fields/string_fields.h"
+#include "online/strings/text/framework_string.h"
+#include "online/strings/text/growable_buffer.h"
 
 namespace {
 

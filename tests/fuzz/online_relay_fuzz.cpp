@@ -30,9 +30,9 @@
 #include "online/foundation/objects/objects_records.h"
 #include "online/foundation/objects/ref_counted.h"
 #include "online/online_methods.h"
-#include "online/serialisation/address_mapping.h"
-#include "online/serialisation/packet_relay.h"
-#include "online/serialisation/serialisation_links_records.h"
+#include "online/serialisation/links/address_mapping.h"
+#include "online/serialisation/links/packet_relay.h"
+#include "online/serialisation/links/serialisation_links_records.h"
 
 namespace {
 

@@ -12,15 +12,15 @@
 #include <vdk/ppc/memory.h>
 
 #include "fuzz_target.h"
-#include "online/client_proxies/client_proxies_sealing_records.h"
-#include "online/client_proxies/sealed_payloads.h"
-#include "online/client_proxies/sealed_ticket.h"
+#include "online/client_proxies/sealing/client_proxies_sealing_records.h"
+#include "online/client_proxies/sealing/sealed_payloads.h"
+#include "online/client_proxies/sealing/sealed_ticket.h"
 #include "online/core_runtime/numbers/byte_array.h"
 #include "online/foundation/buffers/accessors.h"
 #include "online/foundation/objects/objects_records.h"
-#include "online/protocol_types/dual_keyed_transform.h"
-#include "online/protocol_types/protocol_types_cipher_records.h"
-#include "online/shared_objects/pooled_buffer.h"
+#include "online/protocol_types/crypto/dual_keyed_transform.h"
+#include "online/protocol_types/crypto/protocol_types_cipher_records.h"
+#include "online/shared_objects/buffers/pooled_buffer.h"
 #include "online_fuzz_support.h"
 #include "online_fuzz_world.h"
 

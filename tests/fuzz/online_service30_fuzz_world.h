@@ -19,10 +19,10 @@
 #include "fuzz_target.h"
 #include "online_fuzz_world.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
-#include "online/protocol_types/holder_factory.h"
-#include "online/protocol_types/id_records.h"
+#include "online/protocol_types/small_types/holder_factory.h"
+#include "online/protocol_types/record_roots/id_records.h"
 #include "online/remote_calls/service30_reply_dispatch.h"
-#include "online/serialisation/message_stream.h"
+#include "online/serialisation/streams/message_stream.h"
 
 namespace tavo::fuzz {
 namespace service30_factory {

@@ -17,15 +17,15 @@
 #include "fuzz_target.h"
 #include "online_fuzz_support.h"
 #include "online_fuzz_world.h"
-#include "online/call_handlers/id_string_entries.h"
-#include "online/call_handlers/method7_records.h"
+#include "online/call_handlers/thirty_method_service/id_string_entries.h"
+#include "online/call_handlers/thirty_method_service/method7_records.h"
 #include "online/foundation/buffers/accessors.h"
 #include "online/foundation/buffers/buffers_records.h"
-#include "online/protocol_types/holder_factory.h"
+#include "online/protocol_types/small_types/holder_factory.h"
 #include "online/remote_calls/service30_lists.h"
-#include "online/serialisation/message_stream.h"
-#include "online/shared_objects/pooled_buffer.h"
-#include "online/strings/framework_string.h"
+#include "online/serialisation/streams/message_stream.h"
+#include "online/shared_objects/buffers/pooled_buffer.h"
+#include "online/strings/text/framework_string.h"
 
 namespace {
 

@@ -19,10 +19,10 @@
 #include "online/foundation/buffers/accessors.h"
 #include "online/foundation/objects/objects_records.h"
 #include "online/foundation/objects/ref_counted.h"
-#include "online/serialisation/hashers.h"
-#include "online/serialisation/message_signatures.h"
-#include "online/shared_objects/pooled_buffer.h"
-#include "online/strings/hmac_md5.h"
+#include "online/serialisation/crypto/hashers.h"
+#include "online/serialisation/crypto/message_signatures.h"
+#include "online/shared_objects/buffers/pooled_buffer.h"
+#include "online/strings/crypto/hmac_md5.h"
 
 namespace {
 

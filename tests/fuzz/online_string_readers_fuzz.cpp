@@ -22,9 +22,9 @@
 #include "online/collections/string_conversions.h"
 #include "online/foundation/text/encoding.h"
 #include "online/foundation/text/hex_base64.h"
-#include "online/strings/argument_splitting.h"
-#include "online/strings/framework_string.h"
-#include "online/strings/token_list.h"
+#include "online/strings/text/argument_splitting.h"
+#include "online/strings/text/framework_string.h"
+#include "online/strings/text/token_list.h"
 
 namespace {
 

@@ -17,9 +17,9 @@
 #include "online/foundation/text/encoding.h"
 #include "online/foundation/text/hex_base64.h"
 #include "online/foundation/text/word_split.h"
-#include "online/strings/framework_string.h"
-#include "online/strings/growable_buffer.h"
-#include "online/strings/strings_text_records.h"
+#include "online/strings/text/framework_string.h"
+#include "online/strings/text/growable_buffer.h"
+#include "online/strings/text/strings_text_records.h"
 
 namespace {
 

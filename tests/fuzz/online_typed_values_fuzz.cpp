@@ -18,9 +18,9 @@
 #include "online_fuzz_world.h"
 #include "online/foundation/buffers/buffers_records.h"
 #include "online/foundation/objects/objects_records.h"
-#include "online/serialisation/message_stream.h"
-#include "online/serialisation/stream_values.h"
-#include "online/shared_objects/pooled_buffer.h"
+#include "online/serialisation/streams/message_stream.h"
+#include "online/serialisation/streams/stream_values.h"
+#include "online/shared_objects/buffers/pooled_buffer.h"
 
 namespace {
 

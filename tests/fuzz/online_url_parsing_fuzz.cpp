@@ -10,8 +10,8 @@
 
 #include "fuzz_run_blocks.h"
 #include "fuzz_target.h"
-#include "online/shared_objects/url_record.h"
-#include "online/strings/framework_string.h"
+#include "online/shared_objects/urls/url_record.h"
+#include "online/strings/text/framework_string.h"
 #include "online_fuzz_support.h"
 #include "online_fuzz_world.h"
 

@@ -24,7 +24,7 @@
 #include "fuzz_heap_checks.h"
 #include "fuzz_target.h"
 #include "online/collections/secret_strings.h"
-#include "online/connections/connections_http_records.h"
+#include "online/connections/http/connections_http_records.h"
 #include "online/containers/container_allocator.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/async/async_records.h"
@@ -37,8 +37,8 @@
 #include "online/remote_calls/web_requests/web_request_task_class.h"
 #include "online/remote_calls/web_requests/web_request_tasks.h"
 #include "online/shared_objects/shared_objects_sink_records.h"
-#include "online/shared_objects/text_sink.h"
-#include "online/strings/framework_string.h"
+#include "online/shared_objects/texts/text_sink.h"
+#include "online/strings/text/framework_string.h"
 #include "online_fuzz_world.h"
 
 namespace {

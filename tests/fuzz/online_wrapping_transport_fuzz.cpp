@@ -13,13 +13,13 @@
 #include <vdkruntime/cvar/library_flags.h>
 
 #include "fuzz_target.h"
-#include "online/call_handlers/call_handlers_transport_records.h"
-#include "online/call_handlers/forwarding_connection.h"
-#include "online/call_handlers/wrapping_transport.h"
-#include "online/connection_manager/endpoint_address.h"
+#include "online/call_handlers/transport/call_handlers_transport_records.h"
+#include "online/call_handlers/transport/forwarding_connection.h"
+#include "online/call_handlers/transport/wrapping_transport.h"
+#include "online/connection_manager/endpoint_address/endpoint_address.h"
 #include "online/foundation/buffers/accessors.h"
 #include "online/foundation/objects/ref_counted.h"
-#include "online/shared_objects/pooled_buffer.h"
+#include "online/shared_objects/buffers/pooled_buffer.h"
 #include "online_fuzz_world.h"
 
 namespace {

@@ -17,8 +17,8 @@
 
 #include "engine/game/game_api.h"
 #include "engine/game/game_records.h"
-#include "frontend/ui/overlay_slots.h"
-#include "frontend/ui/overlay_slots_records.h"
+#include "frontend/ui/overlay_slots/overlay_slots.h"
+#include "frontend/ui/overlay_slots/overlay_slots_records.h"
 #include "frontend/ui/ui_api.h"
 #include "fuzz_checked_world.h"
 #include "fuzz_target.h"

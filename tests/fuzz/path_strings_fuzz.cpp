@@ -14,7 +14,7 @@
 #include "fuzz_guest_world.h"
 #include "fuzz_heap_checks.h"
 #include "fuzz_target.h"
-#include "motion/animation/path_strings_api.h"
+#include "motion/animation/paths/path_strings_api.h"
 
 namespace {
 

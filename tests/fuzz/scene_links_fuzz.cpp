@@ -11,13 +11,13 @@
 
 #include <vdk/guest/guest.h>
 
-#include "engine/game/child_nodes_api.h"
+#include "engine/game/world_update/child_nodes_api.h"
 #include "engine/objects/objects_api.h"
 #include "engine/objects/objects_services_api.h"
 #include "engine/scene/scene_api.h"
 #include "fuzz_guest_world.h"
 #include "fuzz_target.h"
-#include "motion/animation/node_pools_api.h"
+#include "motion/animation/node_pools/node_pools_api.h"
 #include "resource/level/level_load_api.h"
 
 namespace {

@@ -41,7 +41,7 @@
 #include "script/view_control/view_control_api.h"
 #include "script/view_control/view_control_records.h"
 #include "script_builtin_calls.h"
-#include "sound/playback/parameter_registry_records.h"
+#include "sound/playback/parameters/parameter_registry_records.h"
 
 namespace {
 

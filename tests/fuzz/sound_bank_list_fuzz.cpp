@@ -48,7 +48,7 @@
 #include "sound/framework/framework_api.h"
 #include "sound/framework/framework_records.h"
 #include "sound/objects/objects_api.h"
-#include "sound/playback/limit_group_registry_api.h"
+#include "sound/playback/limit_groups/limit_group_registry_api.h"
 #include "sound/streams/streams_api.h"
 #include "sound/streams/text_line_reader_api.h"
 

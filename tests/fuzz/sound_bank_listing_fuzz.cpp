@@ -20,7 +20,7 @@
 #include "fuzz_sound_blocks.h"
 #include "fuzz_target.h"
 #include "sound/data/bank_list_api.h"
-#include "sound/framework/sound_tree_api.h"
+#include "sound/framework/tree/sound_tree_api.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "fuzz_guest_world.h"
 #include "fuzz_heap_checks.h"
 #include "fuzz_target.h"
-#include "sound/framework/sound_ids_api.h"
+#include "sound/framework/ids/sound_ids_api.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "fuzz_sound_input_stream.h"
 #include "fuzz_sound_memory_stream.h"
 #include "fuzz_target.h"
-#include "motion/animation/sound_glue_api.h"
+#include "motion/animation/sound/sound_glue_api.h"
 #include "sound/framework/framework_api.h"
 #include "sound/framework/framework_records.h"
 #include "sound/objects/objects_api.h"

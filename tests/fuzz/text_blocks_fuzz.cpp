@@ -13,8 +13,8 @@
 #include <vdk/ppc/memory.h>
 #include <vdkruntime/heap/process_heap.h>
 
-#include "frontend/ui/text_blocks_api.h"
-#include "frontend/ui/text_blocks_records.h"
+#include "frontend/ui/text_drawing/text_blocks_api.h"
+#include "frontend/ui/text_drawing/text_blocks_records.h"
 #include "frontend/ui/text_records.h"
 #include "frontend/ui/ui_api.h"
 #include "fuzz_guest_world.h"

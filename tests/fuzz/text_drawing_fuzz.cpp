@@ -15,10 +15,10 @@
 #include <vdk/ppc/memory.h>
 #include <vdkruntime/heap/process_heap.h>
 
-#include "frontend/ui/text_blocks_api.h"
-#include "frontend/ui/text_blocks_records.h"
-#include "frontend/ui/text_line_api.h"
-#include "frontend/ui/text_line_records.h"
+#include "frontend/ui/text_drawing/text_blocks_api.h"
+#include "frontend/ui/text_drawing/text_blocks_records.h"
+#include "frontend/ui/text_drawing/text_line_api.h"
+#include "frontend/ui/text_drawing/text_line_records.h"
 #include "frontend/ui/text_records.h"
 #include "fuzz_guest_world.h"
 #include "fuzz_heap_checks.h"

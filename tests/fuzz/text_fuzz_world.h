@@ -12,8 +12,8 @@
 #include <vdkruntime/function_table.h>
 #include <vdkruntime/heap/process_heap.h>
 
-#include "frontend/ui/fonts_records.h"
-#include "frontend/ui/text_blocks_records.h"
+#include "frontend/ui/text/fonts_records.h"
+#include "frontend/ui/text_drawing/text_blocks_records.h"
 #include "frontend/ui/text_records.h"
 #include "fuzz_input.h"
 #include "fuzz_target.h"

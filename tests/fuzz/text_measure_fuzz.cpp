@@ -15,8 +15,8 @@
 #include <vdk/ppc/memory.h>
 #include <vdkruntime/heap/process_heap.h>
 
-#include "frontend/ui/fonts_api.h"
-#include "frontend/ui/text_markup_api.h"
+#include "frontend/ui/text/fonts_api.h"
+#include "frontend/ui/text/text_markup_api.h"
 #include "frontend/ui/ui_api.h"
 #include "fuzz_guest_world.h"
 #include "fuzz_heap_checks.h"

@@ -14,7 +14,7 @@
 #include <vdkruntime/heap/process_heap.h>
 
 #include "engine/game/game_records.h"
-#include "frontend/ui/text_store_api.h"
+#include "frontend/ui/text/text_store_api.h"
 #include "fuzz_checked_world.h"
 #include "fuzz_input.h"
 #include "fuzz_target.h"

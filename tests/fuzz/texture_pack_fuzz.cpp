@@ -24,7 +24,7 @@
 #include "fuzz_heap_checks.h"
 #include "fuzz_target.h"
 #include "render/geometry/geometry_api.h"
-#include "render/geometry/texture_pack_records.h"
+#include "render/geometry/textures/texture_pack_records.h"
 #include "render/resources/device_objects_records.h"
 #include "render/resources/resources_records.h"
 

@@ -18,7 +18,7 @@
 #include "fuzz_heap_checks.h"
 #include "fuzz_target.h"
 #include "render/core/core_api.h"
-#include "render/core/vertex_pool_records.h"
+#include "render/core/device/vertex_pool_records.h"
 
 namespace {
 

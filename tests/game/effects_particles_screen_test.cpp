@@ -13,7 +13,7 @@
 #include "effects/particles/particles_tuning.h"
 #include "effects/particles/screen/screen_api.h"
 #include "engine/game/game_api.h"
-#include "motion/animation/small_routines_api.h"
+#include "motion/animation/small_routines/small_routines_api.h"
 #include "render/geometry/geometry_api.h"
 #include "render/passes/passes_api.h"
 #include "resource/image/image_api.h"

@@ -25,7 +25,7 @@
 #include "frontend/movie/movie_api.h"
 #include "frontend/services/services_api.h"
 #include "frontend/services/signin_records.h"
-#include "frontend/ui/ui_frame_api.h"
+#include "frontend/ui/frame/ui_frame_api.h"
 #include "frontend_ui_frame_fixture.h"
 #include "platform/files_temp_tree.h"
 #include "script/input/controls_api.h"

@@ -13,8 +13,8 @@
 #include <vdk/trace.h>
 
 #include "frontend/menus/menus_api.h"
-#include "frontend/ui/ui_frame_api.h"
-#include "frontend/ui/ui_frame_records.h"
+#include "frontend/ui/frame/ui_frame_api.h"
+#include "frontend/ui/frame/ui_frame_records.h"
 #include "frontend_ui_frame_fixture.h"
 #include "sound/api/play_api.h"
 #include "support/guest_test.h"

@@ -19,7 +19,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/game/game_api.h"
-#include "engine/game/pause_api.h"
+#include "engine/game/pause/pause_api.h"
 #include "engine/memory/memory_api.h"
 #include "frontend/menus/menus_api.h"
 #include "frontend/menus/menus_records.h"

@@ -16,10 +16,10 @@
 
 #include "engine/game/game_api.h"
 #include "engine/game/game_records.h"
-#include "engine/game/pause_api.h"
+#include "engine/game/pause/pause_api.h"
 #include "frontend/menus/front_end_page_records.h"
 #include "frontend/menus/storage_api.h"
-#include "frontend/ui/fonts_records.h"
+#include "frontend/ui/text/fonts_records.h"
 #include "frontend/ui/text_records.h"
 #include "frontend/ui/ui_api.h"
 #include "render/geometry/geometry_api.h"

@@ -11,7 +11,7 @@
 
 #include "engine/game/game_api.h"
 #include "engine/game/game_records.h"
-#include "engine/game/pause_api.h"
+#include "engine/game/pause/pause_api.h"
 #include "frontend/menus/storage_api.h"
 #include "frontend/services/save_content_api.h"
 #include "script/input/controls_api.h"

@@ -21,7 +21,7 @@
 #include <vdkruntime/system/notifications.h>
 
 #include "engine/game/game_api.h"
-#include "engine/game/pause_api.h"
+#include "engine/game/pause/pause_api.h"
 #include "frontend/menus/menus_api.h"
 #include "frontend/menus/storage_api.h"
 #include "frontend/ui/ui_api.h"

@@ -9,7 +9,7 @@
 
 #include "engine/game/game_api.h"
 #include "frontend/movie/movie_api.h"
-#include "motion/animation/small_routines_api.h"
+#include "motion/animation/small_routines/small_routines_api.h"
 #include "render/core/core_api.h"
 #include "support/guest_test.h"
 #include "support/log_capture.h"

@@ -12,10 +12,10 @@
 #include <vdkruntime/heap/process_heap.h>
 
 #include "frontend/services/services_api.h"
-#include "online/client_proxies/framework_name.h"
+#include "online/client_proxies/facilities/framework_name.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/remote_calls/session/session.h"
-#include "online/strings/framework_string.h"
+#include "online/strings/text/framework_string.h"
 #include "frontend_services_glue_offsets.h"
 #include "frontend_services_platform_fixture.h"
 

@@ -13,7 +13,7 @@
 
 #include "frontend/services/services_api.h"
 #include "frontend_services_platform_fixture.h"
-#include "online/connection_manager/framework_root.h"
+#include "online/connection_manager/framework/framework_root.h"
 #include "online/remote_calls/session/session.h"
 #include "online/remote_calls/singleton_access.h"
 

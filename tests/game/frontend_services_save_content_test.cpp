@@ -19,7 +19,7 @@
 #include <vdkruntime/system/content.h>
 
 #include "engine/game/game_api.h"
-#include "engine/game/pause_api.h"
+#include "engine/game/pause/pause_api.h"
 #include "frontend/menus/menus_api.h"
 #include "frontend/menus/storage_api.h"
 #include "frontend/services/save_content_api.h"

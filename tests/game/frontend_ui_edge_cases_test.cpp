@@ -11,8 +11,8 @@
 
 #include <gtest/gtest.h>
 
-#include "frontend/ui/score_code_api.h"
-#include "frontend/ui/ui_frame_api.h"
+#include "frontend/ui/pages/score_code_api.h"
+#include "frontend/ui/frame/ui_frame_api.h"
 #include "frontend_ui_frame_fixture.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/memory/memory_api.h"
-#include "frontend/ui/fonts_api.h"
+#include "frontend/ui/text/fonts_api.h"
 #include "frontend/ui/ui_api.h"
 #include "frontend_ui_font_fixture.h"
 #include "support/guest_test.h"

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "frontend/ui/ui_frame_api.h"
+#include "frontend/ui/frame/ui_frame_api.h"
 #include "frontend_ui_frame_fixture.h"
 
 namespace {

@@ -13,7 +13,7 @@
 
 #include "engine/game/game_api.h"
 #include "frontend/services/stats_api.h"
-#include "frontend/ui/ui_frame_api.h"
+#include "frontend/ui/frame/ui_frame_api.h"
 #include "frontend_ui_frame_fixture.h"
 
 namespace {

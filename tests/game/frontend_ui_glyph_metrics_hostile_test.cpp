@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "frontend/ui/fonts_api.h"
-#include "frontend/ui/text_markup_api.h"
+#include "frontend/ui/text/fonts_api.h"
+#include "frontend/ui/text/text_markup_api.h"
 #include "frontend/ui/ui_api.h"
 #include "support/guest_test.h"
 

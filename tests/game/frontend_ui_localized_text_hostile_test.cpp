@@ -10,8 +10,8 @@
 
 #include "engine/memory/memory_api.h"
 #include "frontend/ui/keyed_list_api.h"
-#include "frontend/ui/text_markup_api.h"
-#include "frontend/ui/text_store_api.h"
+#include "frontend/ui/text/text_markup_api.h"
+#include "frontend/ui/text/text_store_api.h"
 #include "frontend/ui/ui_api.h"
 #include "support/guest_test.h"
 

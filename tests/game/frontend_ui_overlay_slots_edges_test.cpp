@@ -10,7 +10,7 @@
 
 #include <vdkruntime/heap/process_heap.h>
 
-#include "frontend/ui/overlay_slots.h"
+#include "frontend/ui/overlay_slots/overlay_slots.h"
 #include "frontend/ui/ui_api.h"
 #include "frontend_ui_overlay_slots_fixture.h"
 

@@ -10,7 +10,7 @@
 #include <vdk/guest/held.h>
 
 #include "engine/game/game_api.h"
-#include "frontend/ui/overlay_slots.h"
+#include "frontend/ui/overlay_slots/overlay_slots.h"
 #include "frontend/ui/ui_api.h"
 #include "frontend_ui_overlay_slots_fixture.h"
 #include "frontend_ui_sprite_double.h"

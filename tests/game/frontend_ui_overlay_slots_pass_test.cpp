@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/game/game_api.h"
-#include "frontend/ui/overlay_slots.h"
+#include "frontend/ui/overlay_slots/overlay_slots.h"
 #include "frontend_ui_overlay_slots_fixture.h"
 #include "frontend_ui_sprite_double.h"
 #include "render/geometry/geometry_api.h"

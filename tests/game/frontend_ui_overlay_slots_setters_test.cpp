@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "frontend/ui/overlay_slots.h"
+#include "frontend/ui/overlay_slots/overlay_slots.h"
 #include "frontend/ui/ui_api.h"
 #include "frontend_ui_overlay_slots_fixture.h"
 

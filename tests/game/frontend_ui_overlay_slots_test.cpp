@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "frontend/ui/overlay_slots.h"
+#include "frontend/ui/overlay_slots/overlay_slots.h"
 #include "support/guest_test.h"
 
 namespace {

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "frontend/ui/ui_frame_api.h"
+#include "frontend/ui/frame/ui_frame_api.h"
 #include "frontend_ui_toolkit_fixture.h"
 
 namespace {

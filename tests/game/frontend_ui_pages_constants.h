@@ -8,7 +8,7 @@
 
 #include <vdk/guest/strings.h>
 
-#include "frontend/ui/ui_pages_records.h"
+#include "frontend/ui/pages/ui_pages_records.h"
 
 namespace tavo::test {
 

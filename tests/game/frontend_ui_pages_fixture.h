@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "frontend/ui/ui_pages_api.h"
+#include "frontend/ui/pages/ui_pages_api.h"
 #include "support/guest_test.h"
 #include "frontend_ui_draw_recorder.h"
 #include "frontend_ui_pages_constants.h"

@@ -10,7 +10,7 @@
 
 #include "frontend/menus/front_end_material_records.h"
 #include "frontend/menus/front_end_page_records.h"
-#include "frontend/ui/ui_frame_api.h"
+#include "frontend/ui/frame/ui_frame_api.h"
 #include "frontend_ui_pages_fixture.h"
 
 namespace {

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "frontend/ui/score_code_api.h"
+#include "frontend/ui/pages/score_code_api.h"
 #include "support/guest_test.h"
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "frontend/ui/small_text_api.h"
+#include "frontend/ui/text/small_text_api.h"
 #include "support/guest_test.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "frontend/ui/ui_sounds_api.h"
+#include "frontend/ui/frame/ui_sounds_api.h"
 #include "frontend_ui_draw_recorder.h"
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "frontend/ui/text_blocks_api.h"
+#include "frontend/ui/text_drawing/text_blocks_api.h"
 #include "frontend/ui/ui_api.h"
 #include "frontend_ui_text_blocks_fixture.h"
 

@@ -13,9 +13,9 @@
 
 #include <vdk/guest/held.h>
 
-#include "frontend/ui/small_text_api.h"
-#include "frontend/ui/text_blocks_api.h"
-#include "frontend/ui/text_line_api.h"
+#include "frontend/ui/text/small_text_api.h"
+#include "frontend/ui/text_drawing/text_blocks_api.h"
+#include "frontend/ui/text_drawing/text_line_api.h"
 #include "frontend/ui/ui_api.h"
 #include "frontend_ui_text_blocks_fixture.h"
 

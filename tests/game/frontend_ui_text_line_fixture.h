@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "frontend/ui/text_line_api.h"
+#include "frontend/ui/text_drawing/text_line_api.h"
 #include "frontend_ui_font_fixture.h"
 #include "frontend_ui_sprite_double.h"
 

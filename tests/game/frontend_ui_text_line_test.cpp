@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 #include <vdkruntime/crt/random.h>
 
-#include "frontend/ui/text_line_api.h"
+#include "frontend/ui/text_drawing/text_line_api.h"
 #include "frontend_ui_text_line_fixture.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "frontend/ui/text_markup_api.h"
+#include "frontend/ui/text/text_markup_api.h"
 #include "frontend/ui/ui_api.h"
 #include "frontend_ui_font_fixture.h"
 #include "support/guest_test.h"

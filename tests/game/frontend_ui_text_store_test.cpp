@@ -9,7 +9,7 @@
 
 #include <vdkruntime/kernel/exports_config.h>
 
-#include "frontend/ui/text_store_api.h"
+#include "frontend/ui/text/text_store_api.h"
 #include "frontend/ui/ui_api.h"
 #include "support/guest_test.h"
 

@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "frontend/ui/ui_toolkit_api.h"
+#include "frontend/ui/toolkit/ui_toolkit_api.h"
 #include "frontend_ui_toolkit_fixture.h"
 
 namespace {

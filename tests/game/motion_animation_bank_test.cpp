@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "motion/animation/animation_bank_api.h"
-#include "motion/animation/clip_events_api.h"
+#include "motion/animation/clips/animation_bank_api.h"
+#include "motion/animation/clip_events/clip_events_api.h"
 #include "motion_animation_bank_fixture.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "motion/animation/channel_keys_api.h"
+#include "motion/animation/evaluation/channel_keys_api.h"
 #include "motion_animation_bank_fixture.h"
 
 namespace {

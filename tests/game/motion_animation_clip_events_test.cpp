@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "motion/animation/animation_api.h"
-#include "motion/animation/secondary_tracks_api.h"
+#include "motion/animation/evaluation/secondary_tracks_api.h"
 #include "support/guest_test.h"
 
 namespace tavo::test {

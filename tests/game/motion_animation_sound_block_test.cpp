@@ -9,7 +9,7 @@
 #include "engine/memory/memory_api.h"
 #include "engine/transform/saved_values_api.h"
 #include "motion/animation/animation_api.h"
-#include "motion/animation/sound_block_api.h"
+#include "motion/animation/sound/sound_block_api.h"
 #include "script/errors/errors_api.h"
 #include "sound/api/sound_api.h"
 #include "support/guest_test.h"

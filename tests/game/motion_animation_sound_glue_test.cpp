@@ -8,7 +8,7 @@
 #include <vdkruntime/crt/random.h>
 
 #include "motion/animation/animation_api.h"
-#include "motion/animation/sound_glue_api.h"
+#include "motion/animation/sound/sound_glue_api.h"
 #include "support/guest_test.h"
 
 namespace tavo::test {

@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "motion/animation/channel_keys_api.h"
-#include "motion/animation/transition_clips_api.h"
+#include "motion/animation/evaluation/channel_keys_api.h"
+#include "motion/animation/clips/transition_clips_api.h"
 #include "motion_animation_bank_fixture.h"
 
 namespace {

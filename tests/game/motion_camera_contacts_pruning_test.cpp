@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "motion/animation/node_groups_records.h"
+#include "motion/animation/node_groups/node_groups_records.h"
 #include "motion_camera_contacts_test_fixture.h"
 
 namespace tavo::test {

@@ -6,9 +6,9 @@
 
 #include "game/online_fixture.h"
 #include "online/collections/container_lists.h"
-#include "online/connection_manager/address_groups.h"
-#include "online/connection_manager/address_lists.h"
-#include "online/connection_manager/endpoint_address.h"
+#include "online/connection_manager/address_lists/address_groups.h"
+#include "online/connection_manager/address_lists/address_lists.h"
+#include "online/connection_manager/endpoint_address/endpoint_address.h"
 
 namespace {
 

@@ -12,10 +12,10 @@
 
 #include "game/online_net_fixture.h"
 #include "online/collections/container_lists.h"
-#include "online/connection_manager/address_groups.h"
-#include "online/connection_manager/address_lists.h"
-#include "online/connection_manager/address_parameters.h"
-#include "online/connection_manager/endpoint_address.h"
+#include "online/connection_manager/address_lists/address_groups.h"
+#include "online/connection_manager/address_lists/address_lists.h"
+#include "online/connection_manager/endpoint_address/address_parameters.h"
+#include "online/connection_manager/endpoint_address/endpoint_address.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <gtest/gtest.h>
 #include <vdk/guest/guest.h>
 
-#include "online/connection_manager/address_lists.h"
-#include "online/connection_manager/endpoint_address.h"
+#include "online/connection_manager/address_lists/address_lists.h"
+#include "online/connection_manager/endpoint_address/endpoint_address.h"
 
 class AddressListTexts {
  public:

@@ -7,9 +7,9 @@
 
 #include "game/online_fixture.h"
 #include "online/containers/element_rules.h"
-#include "online/strings/address_maps.h"
+#include "online/strings/containers/address_maps.h"
 #include "online/collections/container_trees.h"
-#include "online/strings/ordered_tree_search.h"
+#include "online/strings/containers/ordered_tree_search.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <vdkruntime/heap/process_heap.h>
 
 #include "game/online_fixture.h"
-#include "online/client_proxies/record_lists.h"
+#include "online/client_proxies/value_records/record_lists.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
-#include "online/protocol_types/data_record.h"
+#include "online/protocol_types/record_roots/data_record.h"
 #include "online/remote_calls/address_pair_records.h"
 
 namespace address_pair_records_test {

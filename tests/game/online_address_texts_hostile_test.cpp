@@ -17,10 +17,10 @@
 #include <vdkruntime/net/exports.h>
 
 #include "game/online_net_fixture.h"
-#include "online/connection_manager/address_parameters.h"
-#include "online/connection_manager/endpoint_address.h"
-#include "online/connection_manager/option_set.h"
-#include "online/connections/framework_core.h"
+#include "online/connection_manager/endpoint_address/address_parameters.h"
+#include "online/connection_manager/endpoint_address/endpoint_address.h"
+#include "online/connection_manager/texts/option_set.h"
+#include "online/connections/core/framework_core.h"
 
 namespace {
 

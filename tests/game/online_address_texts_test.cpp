@@ -16,8 +16,8 @@
 #include "online/foundation/objects/ref_counted.h"
 #include "online/foundation/sockets/address_block_order.h"
 #include "online/foundation/text/builder.h"
-#include "online/shared_objects/address_texts.h"
-#include "online/strings/sequence_map.h"
+#include "online/shared_objects/network/address_texts.h"
+#include "online/strings/containers/sequence_map.h"
 
 namespace {
 

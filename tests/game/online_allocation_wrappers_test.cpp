@@ -11,7 +11,7 @@
 #include "game/online_allocation_hooks.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/online_methods.h"
-#include "online/strings/allocation_wrappers.h"
+#include "online/strings/memory/allocation_wrappers.h"
 
 namespace {
 

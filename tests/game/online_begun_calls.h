@@ -8,9 +8,9 @@
 
 #include "game/online_call_fields.h"
 #include "game/online_calls_fixture.h"
-#include "online/connections/call_context.h"
+#include "online/connections/calls/call_context.h"
 #include "online/core_runtime/locks/lock_order.h"
-#include "online/shared_objects/completion_callbacks.h"
+#include "online/shared_objects/jobs/completion_callbacks.h"
 
 class OnlineBegunCallsTest : public OnlineCallsTest, protected CallFields {
  protected:

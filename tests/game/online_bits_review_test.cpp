@@ -13,9 +13,9 @@
 #include "online/core_runtime/packets/received_buffer.h"
 #include "online/foundation/objects/ref_counted.h"
 #include "online/online_methods.h"
-#include "online/serialisation/bit_stream.h"
-#include "online/serialisation/system_error.h"
-#include "online/shared_objects/pooled_buffer.h"
+#include "online/serialisation/streams/bit_stream.h"
+#include "online/serialisation/instances/system_error.h"
+#include "online/shared_objects/buffers/pooled_buffer.h"
 
 namespace {
 

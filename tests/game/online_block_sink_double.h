@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "online/protocol_types/builtin_blocks.h"
-#include "online/protocol_types/data_block_sink.h"
+#include "online/protocol_types/instances/builtin_blocks.h"
+#include "online/protocol_types/instances/data_block_sink.h"
 
 template <typename Base>
 class WithRecordingBlockSink : public Base {

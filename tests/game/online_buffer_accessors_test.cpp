@@ -8,7 +8,7 @@
 #include "game/online_fixture.h"
 #include "game/online_pooled_buffer.h"
 #include "online/foundation/buffers/accessors.h"
-#include "online/protocol_types/field_codecs.h"
+#include "online/protocol_types/fields/field_codecs.h"
 
 namespace {
 

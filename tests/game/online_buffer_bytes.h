@@ -8,7 +8,7 @@
 
 #include <vdk/guest/guest.h>
 
-#include "online/shared_objects/pooled_buffer.h"
+#include "online/shared_objects/buffers/pooled_buffer.h"
 
 // A pooled buffer of `capacity` made at `buffer`, with `bytes` as its content.
 inline void MakeBufferWith(uint32_t buffer, const std::vector<uint8_t>& bytes,

@@ -17,8 +17,8 @@
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/foundation/objects/objects_methods.h"
 #include "online/foundation/objects/ref_counted.h"
-#include "online/shared_objects/pooled_buffer.h"
-#include "online/strings/ordered_tree_search.h"
+#include "online/shared_objects/buffers/pooled_buffer.h"
+#include "online/strings/containers/ordered_tree_search.h"
 
 namespace {
 

@@ -13,15 +13,15 @@
 
 #include "game/online_proxy_calls_fixture.h"
 #include "game/online_wire_bytes.h"
-#include "online/connections/call_context.h"
-#include "online/connections/framework_core.h"
+#include "online/connections/calls/call_context.h"
+#include "online/connections/core/framework_core.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/foundation/objects/ref_counted.h"
 #include "online/remote_calls/request_completion.h"
 #include "online/remote_calls/request_tasks/cached_object_fetch.h"
 #include "online/remote_calls/request_tasks/request_tasks.h"
-#include "online/serialisation/call_message.h"
-#include "online/serialisation/message_stream.h"
+#include "online/serialisation/messages/call_message.h"
+#include "online/serialisation/streams/message_stream.h"
 
 namespace {
 

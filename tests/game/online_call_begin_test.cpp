@@ -9,16 +9,16 @@
 #include <gtest/gtest.h>
 
 #include "game/online_calls_fixture.h"
-#include "online/client_proxies/call_framing.h"
-#include "online/client_proxies/call_values.h"
-#include "online/client_proxies/client_call.h"
-#include "online/client_proxies/client_call_sending.h"
-#include "online/client_proxies/protocol_endpoints.h"
-#include "online/connections/call_context.h"
+#include "online/client_proxies/calls/call_framing.h"
+#include "online/client_proxies/calls/call_values.h"
+#include "online/client_proxies/calls/client_call.h"
+#include "online/client_proxies/calls/client_call_sending.h"
+#include "online/client_proxies/endpoints/protocol_endpoints.h"
+#include "online/connections/calls/call_context.h"
 #include "online/foundation/objects/holder_attachments.h"
-#include "online/serialisation/call_message.h"
-#include "online/serialisation/pending_calls.h"
-#include "online/shared_objects/completion_callbacks.h"
+#include "online/serialisation/messages/call_message.h"
+#include "online/serialisation/calls/pending_calls.h"
+#include "online/shared_objects/jobs/completion_callbacks.h"
 
 namespace {
 

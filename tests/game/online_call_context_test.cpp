@@ -8,11 +8,11 @@
 #include <gtest/gtest.h>
 
 #include "game/online_calls_fixture.h"
-#include "online/connections/call_context.h"
+#include "online/connections/calls/call_context.h"
 #include "online/core_runtime/locks/lock_order.h"
-#include "online/serialisation/pending_calls.h"
-#include "online/serialisation/system_error.h"
-#include "online/shared_objects/completion_callbacks.h"
+#include "online/serialisation/calls/pending_calls.h"
+#include "online/serialisation/instances/system_error.h"
+#include "online/shared_objects/jobs/completion_callbacks.h"
 
 namespace {
 

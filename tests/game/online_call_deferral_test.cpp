@@ -11,10 +11,10 @@
 #include <vdkruntime/guest_thread_scope.h>
 
 #include "game/online_calls_fixture.h"
-#include "online/connections/call_context.h"
-#include "online/connections/framework_core.h"
+#include "online/connections/calls/call_context.h"
+#include "online/connections/core/framework_core.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
-#include "online/shared_objects/completion_callbacks.h"
+#include "online/shared_objects/jobs/completion_callbacks.h"
 
 namespace {
 

@@ -12,13 +12,13 @@
 #include <vdk/guest/guest.h>
 
 #include "game/online_begun_calls.h"
-#include "online/connections/call_context.h"
+#include "online/connections/calls/call_context.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/async/operation.h"
 #include "online/online_methods.h"
 #include "online/remote_calls/request_tasks/call_driven_steps.h"
 #include "online/remote_calls/request_tasks/request_tasks.h"
-#include "online/strings/framework_string.h"
+#include "online/strings/text/framework_string.h"
 
 namespace {
 

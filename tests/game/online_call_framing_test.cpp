@@ -8,9 +8,9 @@
 #include <gtest/gtest.h>
 
 #include "game/online_calls_fixture.h"
-#include "online/client_proxies/call_framing.h"
-#include "online/serialisation/call_message.h"
-#include "online/serialisation/message_stream.h"
+#include "online/client_proxies/calls/call_framing.h"
+#include "online/serialisation/messages/call_message.h"
+#include "online/serialisation/streams/message_stream.h"
 
 namespace {
 

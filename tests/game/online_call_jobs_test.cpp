@@ -11,15 +11,15 @@
 #include "game/online_call_fields.h"
 #include "game/online_calls_fixture.h"
 #include "game/online_driven_clock.h"
-#include "online/connections/call_completion.h"
-#include "online/connections/call_context.h"
-#include "online/connections/call_jobs.h"
-#include "online/connections/framework_core.h"
+#include "online/connections/calls/call_completion.h"
+#include "online/connections/calls/call_context.h"
+#include "online/connections/calls/call_jobs.h"
+#include "online/connections/core/framework_core.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/async/operation.h"
-#include "online/serialisation/pending_calls.h"
-#include "online/shared_objects/job_scheduler.h"
-#include "online/strings/timed_operations.h"
+#include "online/serialisation/calls/pending_calls.h"
+#include "online/shared_objects/jobs/job_scheduler.h"
+#include "online/strings/jobs/timed_operations.h"
 
 namespace {
 

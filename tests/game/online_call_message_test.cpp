@@ -8,7 +8,7 @@
 #include "game/online_messages_support.h"
 #include "online/core_runtime/packets/received_buffer.h"
 #include "online/foundation/results/members.h"
-#include "online/serialisation/call_message.h"
+#include "online/serialisation/messages/call_message.h"
 
 namespace {
 

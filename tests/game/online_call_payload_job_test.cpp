@@ -12,8 +12,8 @@
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/async/operation.h"
 #include "online/online_methods.h"
-#include "online/serialisation/call_payload_job.h"
-#include "online/shared_objects/pooled_buffer.h"
+#include "online/serialisation/calls/call_payload_job.h"
+#include "online/shared_objects/buffers/pooled_buffer.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 
 #include "game/online_fixture.h"
 #include "online/containers/call_size_statistics.h"
-#include "online/strings/diagnostic_counters.h"
-#include "online/strings/framework_string.h"
+#include "online/strings/diagnostics/diagnostic_counters.h"
+#include "online/strings/text/framework_string.h"
 
 namespace {
 

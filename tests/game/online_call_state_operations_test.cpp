@@ -5,13 +5,13 @@
 #include <gtest/gtest.h>
 
 #include "game/online_calls_fixture.h"
-#include "online/call_handlers/call_state_operations.h"
+#include "online/call_handlers/calls/call_state_operations.h"
 #include "online/client_proxies/client_proxies_records.h"
 #include "online/collections/container_lists.h"
-#include "online/connections/call_context.h"
-#include "online/connections/framework_core.h"
+#include "online/connections/calls/call_context.h"
+#include "online/connections/core/framework_core.h"
 #include "online/core_runtime/locks/framework_lock.h"
-#include "online/strings/container_accessors.h"
+#include "online/strings/containers/container_accessors.h"
 
 namespace {
 

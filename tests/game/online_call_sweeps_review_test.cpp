@@ -11,13 +11,13 @@
 
 #include "game/online_begun_calls.h"
 #include "game/online_driven_clock.h"
-#include "online/connections/call_completion.h"
-#include "online/connections/call_context.h"
-#include "online/connections/call_jobs.h"
+#include "online/connections/calls/call_completion.h"
+#include "online/connections/calls/call_context.h"
+#include "online/connections/calls/call_jobs.h"
 #include "online/core_runtime/async/operation.h"
 #include "online/core_runtime/numbers/byte_array.h"
-#include "online/serialisation/pending_calls.h"
-#include "online/shared_objects/completion_callbacks.h"
+#include "online/serialisation/calls/pending_calls.h"
+#include "online/shared_objects/jobs/completion_callbacks.h"
 
 namespace {
 

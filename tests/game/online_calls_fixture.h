@@ -9,14 +9,14 @@
 
 #include <vdk/guest/guest.h>
 
-#include "online/connections/call_context.h"
-#include "online/connections/connections_core_records.h"
-#include "online/connections/framework_core.h"
+#include "online/connections/calls/call_context.h"
+#include "online/connections/core/connections_core_records.h"
+#include "online/connections/core/framework_core.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/instances/slot_tables.h"
 #include "online/online_methods.h"
-#include "online/serialisation/pending_calls.h"
-#include "online/serialisation/singleton_tables.h"
+#include "online/serialisation/calls/pending_calls.h"
+#include "online/serialisation/instances/singleton_tables.h"
 #include "game/online_fixture.h"
 
 class OnlineCallsTest : public OnlineTest {

@@ -11,17 +11,17 @@
 #include <vdk/guest/held.h>
 
 #include "game/online_calls_fixture.h"
-#include "online/connections/call_context.h"
+#include "online/connections/calls/call_context.h"
 #include "online/collections/container_lists.h"
 #include "online/collections/container_trees.h"
 #include "online/core_runtime/locks/framework_lock.h"
-#include "online/shared_objects/locked_collections.h"
+#include "online/shared_objects/collections/locked_collections.h"
 #include "online/core_runtime/locks/lock_order.h"
-#include "online/serialisation/locked_object_set.h"
-#include "online/serialisation/master_lock_operations.h"
-#include "online/serialisation/pending_calls.h"
+#include "online/serialisation/master_lock/locked_object_set.h"
+#include "online/serialisation/master_lock/master_lock_operations.h"
+#include "online/serialisation/calls/pending_calls.h"
 #include "online/serialisation/word_key_trees.h"
-#include "online/shared_objects/completion_callbacks.h"
+#include "online/shared_objects/jobs/completion_callbacks.h"
 
 namespace {
 

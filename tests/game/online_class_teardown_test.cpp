@@ -17,8 +17,8 @@
 #include "online/core_runtime/numbers/byte_array.h"
 #include "online/core_runtime/packets/net_packet.h"
 #include "online/online_methods.h"
-#include "online/shared_objects/class_teardown.h"
-#include "online/strings/framework_string.h"
+#include "online/shared_objects/classes/class_teardown.h"
+#include "online/strings/text/framework_string.h"
 
 namespace {
 

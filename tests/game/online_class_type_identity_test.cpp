@@ -7,7 +7,7 @@
 
 #include "game/online_fixture.h"
 #include "online/call_handlers/call_handlers_methods.h"
-#include "online/call_handlers/class_type_identity.h"
+#include "online/call_handlers/types/class_type_identity.h"
 #include "online/collections/named_objects.h"
 
 namespace class_type_identity_test {

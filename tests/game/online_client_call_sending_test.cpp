@@ -9,17 +9,17 @@
 #include <gtest/gtest.h>
 
 #include "game/online_calls_fixture.h"
-#include "online/call_handlers/connection_context.h"
-#include "online/client_proxies/client_call.h"
-#include "online/client_proxies/client_call_sending.h"
+#include "online/call_handlers/calls/connection_context.h"
+#include "online/client_proxies/calls/client_call.h"
+#include "online/client_proxies/calls/client_call_sending.h"
 #include "online/client_proxies/endpoint_methods.h"
-#include "online/connections/call_context.h"
-#include "online/connections/framework_core.h"
+#include "online/connections/calls/call_context.h"
+#include "online/connections/core/framework_core.h"
 #include "online/core_runtime/locks/framework_lock.h"
 #include "online/foundation/objects/holder_attachments.h"
-#include "online/serialisation/call_message.h"
-#include "online/serialisation/message_stream.h"
-#include "online/serialisation/pending_calls.h"
+#include "online/serialisation/messages/call_message.h"
+#include "online/serialisation/streams/message_stream.h"
+#include "online/serialisation/calls/pending_calls.h"
 
 namespace {
 

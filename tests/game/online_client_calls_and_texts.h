@@ -9,9 +9,9 @@
 
 #include <vdk/guest/guest.h>
 
-#include "online/client_proxies/client_call.h"
+#include "online/client_proxies/calls/client_call.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
-#include "online/strings/framework_string.h"
+#include "online/strings/text/framework_string.h"
 
 class OnlineClientCallsAndTexts {
  public:

@@ -11,19 +11,19 @@
 
 #include "game/online_calls_fixture.h"
 #include "game/online_planted_texts.h"
-#include "online/call_handlers/call_handlers_client_records.h"
-#include "online/call_handlers/client_operations.h"
-#include "online/call_handlers/client_task_methods.h"
-#include "online/client_proxies/client_call.h"
-#include "online/connections/call_context.h"
+#include "online/call_handlers/client/call_handlers_client_records.h"
+#include "online/call_handlers/client/client_operations.h"
+#include "online/call_handlers/client/client_task_methods.h"
+#include "online/client_proxies/calls/client_call.h"
+#include "online/connections/calls/call_context.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/async/operation.h"
 #include "online/core_runtime/numbers/byte_array.h"
 #include "online/foundation/objects/ref_counted.h"
-#include "online/protocol_types/owning_pointer.h"
-#include "online/serialisation/pending_calls.h"
-#include "online/shared_objects/pooled_buffer.h"
-#include "online/strings/framework_string.h"
+#include "online/protocol_types/record_roots/owning_pointer.h"
+#include "online/serialisation/calls/pending_calls.h"
+#include "online/shared_objects/buffers/pooled_buffer.h"
+#include "online/strings/text/framework_string.h"
 
 namespace {
 

@@ -10,12 +10,12 @@
 #include <gtest/gtest.h>
 
 #include "game/online_begun_calls.h"
-#include "online/connections/call_context.h"
-#include "online/connections/framework_core.h"
+#include "online/connections/calls/call_context.h"
+#include "online/connections/core/framework_core.h"
 #include "online/core_runtime/numbers/byte_array.h"
 #include "online/core_runtime/numbers/numbers_records.h"
 #include "online/remote_calls/client_tasks/client_tasks.h"
-#include "online/shared_objects/job_scheduler.h"
+#include "online/shared_objects/jobs/job_scheduler.h"
 
 namespace {
 

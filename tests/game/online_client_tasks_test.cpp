@@ -21,22 +21,22 @@
 #include "game/online_protocol_host_fixture.h"
 #include "game/online_refused_blocks.h"
 #include "game/online_service30_test_service.h"
-#include "online/client_proxies/client_call.h"
-#include "online/client_proxies/protocol_endpoints.h"
-#include "online/client_proxies/protocol_host_tables.h"
-#include "online/connections/call_context.h"
-#include "online/connections/framework_core.h"
+#include "online/client_proxies/calls/client_call.h"
+#include "online/client_proxies/endpoints/protocol_endpoints.h"
+#include "online/client_proxies/hosts/protocol_host_tables.h"
+#include "online/connections/calls/call_context.h"
+#include "online/connections/core/framework_core.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include <vdkruntime/heap/process_heap.h>
 
 #include "online/core_runtime/numbers/byte_array.h"
-#include "online/protocol_types/owning_pointer.h"
+#include "online/protocol_types/record_roots/owning_pointer.h"
 #include "online/remote_calls/client_tasks/client_tasks.h"
 #include "online/remote_calls/service30_reply_dispatch.h"
 #include "online/remote_calls/web_requests/web_request_task_class.h"
-#include "online/shared_objects/completion_callbacks.h"
-#include "online/shared_objects/job_scheduler.h"
-#include "online/strings/framework_string.h"
+#include "online/shared_objects/jobs/completion_callbacks.h"
+#include "online/shared_objects/jobs/job_scheduler.h"
+#include "online/strings/text/framework_string.h"
 
 namespace client_tasks_test {
 

@@ -12,15 +12,15 @@
 #include "game/online_messages_support.h"
 #include "game/online_streams_fixture.h"
 #include "online/collections/fixed_block_pools.h"
-#include "online/connections/datagram_decoding.h"
-#include "online/connections/transport_codec.h"
+#include "online/connections/packets/datagram_decoding.h"
+#include "online/connections/packets/transport_codec.h"
 #include "online/foundation/objects/ref_counted.h"
-#include "online/shared_objects/datagram_records.h"
+#include "online/shared_objects/network/datagram_records.h"
 #include "online/foundation/buffers/accessors.h"
-#include "online/serialisation/fragment_reassembly.h"
-#include "online/serialisation/message_stream.h"
-#include "online/serialisation/per_instance_values.h"
-#include "online/shared_objects/pooled_buffer.h"
+#include "online/serialisation/messages/fragment_reassembly.h"
+#include "online/serialisation/streams/message_stream.h"
+#include "online/serialisation/instances/per_instance_values.h"
+#include "online/shared_objects/buffers/pooled_buffer.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 
 #include "game/online_jobs_fixture.h"
 #include "online/collections/container_lists.h"
-#include "online/shared_objects/completion_callbacks.h"
-#include "online/shared_objects/job_scheduler.h"
+#include "online/shared_objects/jobs/completion_callbacks.h"
+#include "online/shared_objects/jobs/job_scheduler.h"
 
 namespace {
 

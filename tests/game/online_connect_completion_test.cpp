@@ -8,8 +8,8 @@
 #include <gtest/gtest.h>
 
 #include "game/online_connection_fixture.h"
-#include "online/connections/call_context.h"
-#include "online/shared_objects/pooled_buffer.h"
+#include "online/connections/calls/call_context.h"
+#include "online/shared_objects/buffers/pooled_buffer.h"
 
 namespace {
 

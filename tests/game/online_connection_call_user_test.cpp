@@ -14,13 +14,13 @@
 #include <vdkruntime/heap/process_heap.h>
 
 #include "game/online_loopback_pair.h"
-#include "online/client_proxies/call_framing.h"
-#include "online/client_proxies/client_call.h"
-#include "online/client_proxies/client_call_sending.h"
+#include "online/client_proxies/calls/call_framing.h"
+#include "online/client_proxies/calls/client_call.h"
+#include "online/client_proxies/calls/client_call_sending.h"
 #include "online/client_proxies/endpoint_methods.h"
 #include "online/connection_manager/transport_connection_methods.h"
 #include "online/foundation/framework/class.h"
-#include "online/shared_objects/pooled_buffer.h"
+#include "online/shared_objects/buffers/pooled_buffer.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <gtest/gtest.h>
 
 #include "game/online_connection_fixture.h"
-#include "online/connections/call_context.h"
-#include "online/connections/keep_alive_packet.h"
-#include "online/serialisation/system_error.h"
-#include "online/shared_objects/pooled_buffer.h"
+#include "online/connections/calls/call_context.h"
+#include "online/connections/keep_alive/keep_alive_packet.h"
+#include "online/serialisation/instances/system_error.h"
+#include "online/shared_objects/buffers/pooled_buffer.h"
 
 namespace {
 

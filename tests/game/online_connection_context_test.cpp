@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "game/online_fixture.h"
-#include "online/call_handlers/connection_context.h"
+#include "online/call_handlers/calls/connection_context.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/foundation/objects/ref_counted.h"
 

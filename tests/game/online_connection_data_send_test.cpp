@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "game/online_connection_fixture.h"
-#include "online/connections/sequence_window.h"
-#include "online/shared_objects/pooled_buffer.h"
+#include "online/connections/stream_tables/sequence_window.h"
+#include "online/shared_objects/buffers/pooled_buffer.h"
 
 namespace {
 

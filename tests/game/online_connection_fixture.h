@@ -14,14 +14,14 @@
 #include "game/online_fixture.h"
 #include "online/connection_manager/connection_manager_api.h"
 #include "online/connection_manager/transport_connection_methods.h"
-#include "online/connections/packet_channel_tables.h"
+#include "online/connections/stream_tables/packet_channel_tables.h"
 #include "online/foundation/objects/ref_counted.h"
 #include "online/foundation/framework/class.h"
 #include "online/online_methods.h"
-#include "online/serialisation/per_instance_values.h"
-#include "online/shared_objects/connection_meters.h"
-#include "online/strings/framework_clock.h"
-#include "online/strings/rate_meter_adapters.h"
+#include "online/serialisation/instances/per_instance_values.h"
+#include "online/shared_objects/meters/connection_meters.h"
+#include "online/strings/timing/framework_clock.h"
+#include "online/strings/timing/rate_meter_adapters.h"
 
 namespace connection_fixture {
 

@@ -17,9 +17,9 @@
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/packets/net_packet.h"
 #include "online/foundation/objects/ref_counted.h"
-#include "online/shared_objects/connection_meters.h"
-#include "online/shared_objects/pooled_buffer.h"
-#include "online/strings/framework_clock.h"
+#include "online/shared_objects/meters/connection_meters.h"
+#include "online/shared_objects/buffers/pooled_buffer.h"
+#include "online/strings/timing/framework_clock.h"
 
 namespace {
 

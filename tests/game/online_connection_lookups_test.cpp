@@ -11,7 +11,7 @@
 #include "online/core_runtime/numbers/sequence_order.h"
 #include "online/online_methods.h"
 #include "online/collections/container_trees.h"
-#include "online/strings/ordered_tree_search.h"
+#include "online/strings/containers/ordered_tree_search.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include "game/online_messages_support.h"
 #include "online/collections/container_lists.h"
 #include "online/online_methods.h"
-#include "online/serialisation/connection_messages.h"
-#include "online/serialisation/system_error.h"
-#include "online/strings/per_instance_variables.h"
+#include "online/serialisation/messages/connection_messages.h"
+#include "online/serialisation/instances/system_error.h"
+#include "online/strings/instances/per_instance_variables.h"
 
 namespace {
 

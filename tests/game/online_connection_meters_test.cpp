@@ -10,8 +10,8 @@
 
 #include "game/online_driven_clock.h"
 #include "game/online_records_fixture.h"
-#include "online/shared_objects/connection_meters.h"
-#include "online/strings/registry_walks.h"
+#include "online/shared_objects/meters/connection_meters.h"
+#include "online/strings/registries/registry_walks.h"
 
 namespace {
 

@@ -12,14 +12,14 @@
 
 #include "game/online_call_fields.h"
 #include "game/online_calls_fixture.h"
-#include "online/connections/call_context.h"
-#include "online/connections/framework_core.h"
+#include "online/connections/calls/call_context.h"
+#include "online/connections/core/framework_core.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/foundation/results/framework_result.h"
 #include "online/remote_calls/remote_calls_api.h"
-#include "online/shared_objects/completion_callbacks.h"
-#include "online/shared_objects/job_scheduler.h"
-#include "online/strings/framework_clock.h"
+#include "online/shared_objects/jobs/completion_callbacks.h"
+#include "online/shared_objects/jobs/job_scheduler.h"
+#include "online/strings/timing/framework_clock.h"
 
 namespace connection_request_test {
 

@@ -9,11 +9,11 @@
 
 #include "game/online_calls_fixture.h"
 #include "game/online_connection_fixture.h"
-#include "online/connections/framework_core.h"
-#include "online/connections/keep_alive_packet.h"
+#include "online/connections/core/framework_core.h"
+#include "online/connections/keep_alive/keep_alive_packet.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/packets/net_packet.h"
-#include "online/serialisation/pending_calls.h"
+#include "online/serialisation/calls/pending_calls.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "game/online_connection_fixture.h"
-#include "online/connections/sequence_window.h"
+#include "online/connections/stream_tables/sequence_window.h"
 #include "online/core_runtime/packets/net_packet.h"
 
 namespace {

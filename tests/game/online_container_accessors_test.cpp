@@ -9,7 +9,7 @@
 #include "game/online_fixture.h"
 #include "online/core_runtime/locks/framework_lock.h"
 #include "online/online_methods.h"
-#include "online/strings/container_accessors.h"
+#include "online/strings/containers/container_accessors.h"
 
 namespace {
 

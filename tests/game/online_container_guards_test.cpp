@@ -16,7 +16,7 @@
 #include "game/online_fixture.h"
 #include "online/collections/container_lists.h"
 #include "online/collections/container_trees.h"
-#include "online/strings/container_walks.h"
+#include "online/strings/containers/container_walks.h"
 
 namespace {
 

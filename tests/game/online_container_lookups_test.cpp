@@ -9,9 +9,9 @@
 
 #include "game/online_fixture.h"
 #include "online/foundation/sockets/address_block_order.h"
-#include "online/strings/container_lookups.h"
-#include "online/strings/key_orderings.h"
-#include "online/strings/ordered_tree_search.h"
+#include "online/strings/containers/container_lookups.h"
+#include "online/strings/containers/key_orderings.h"
+#include "online/strings/containers/ordered_tree_search.h"
 
 namespace {
 

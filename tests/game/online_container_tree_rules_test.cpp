@@ -14,8 +14,8 @@
 #include "online/collections/container_trees.h"
 #include "online/containers/container_allocator.h"
 #include "online/core_runtime/allocation/category_check.h"
-#include "online/strings/allocation_wrappers.h"
-#include "online/strings/ordered_tree_search.h"
+#include "online/strings/memory/allocation_wrappers.h"
+#include "online/strings/containers/ordered_tree_search.h"
 
 namespace {
 

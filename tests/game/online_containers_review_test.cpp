@@ -24,10 +24,10 @@
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/locks/framework_lock.h"
 #include "online/online_methods.h"
-#include "online/strings/address_maps.h"
-#include "online/strings/allocation_wrappers.h"
-#include "online/strings/container_accessors.h"
-#include "online/strings/framework_string.h"
+#include "online/strings/containers/address_maps.h"
+#include "online/strings/memory/allocation_wrappers.h"
+#include "online/strings/containers/container_accessors.h"
+#include "online/strings/text/framework_string.h"
 
 namespace {
 

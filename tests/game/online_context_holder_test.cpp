@@ -12,8 +12,8 @@
 #include <vdk/guest/method.h>
 
 #include "game/online_fixture.h"
-#include "online/call_handlers/connection_context.h"
-#include "online/call_handlers/context_holder.h"
+#include "online/call_handlers/calls/connection_context.h"
+#include "online/call_handlers/transport/context_holder.h"
 #include "online/foundation/framework/class.h"
 #include "online/foundation/objects/objects_methods.h"
 #include "online/foundation/objects/ref_counted.h"

@@ -6,12 +6,12 @@
 #include <gtest/gtest.h>
 
 #include "game/online_jobs_fixture.h"
-#include "online/connections/core_pumping.h"
-#include "online/connections/framework_core.h"
+#include "online/connections/core/core_pumping.h"
+#include "online/connections/core/framework_core.h"
 #include "online/core_runtime/instances/slot_tables.h"
 #include "online/core_runtime/locks/lock_order.h"
-#include "online/serialisation/singleton_tables.h"
-#include "online/shared_objects/job_scheduler.h"
+#include "online/serialisation/instances/singleton_tables.h"
+#include "online/shared_objects/jobs/job_scheduler.h"
 
 namespace {
 

@@ -12,12 +12,12 @@
 #include "online/collections/container_lists.h"
 #include "online/core_runtime/locks/framework_lock.h"
 #include "online/core_runtime/locks/lock_order.h"
-#include "online/serialisation/core_teardown.h"
-#include "online/serialisation/system_error.h"
-#include "online/shared_objects/job_scheduler.h"
-#include "online/shared_objects/wait_events.h"
-#include "online/strings/framework_string.h"
-#include "online/strings/wait_timer.h"
+#include "online/serialisation/teardown/core_teardown.h"
+#include "online/serialisation/instances/system_error.h"
+#include "online/shared_objects/jobs/job_scheduler.h"
+#include "online/shared_objects/threads/wait_events.h"
+#include "online/strings/text/framework_string.h"
+#include "online/strings/timing/wait_timer.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include <vdkruntime/guest_thread_scope.h>
 
 #include "game/online_fixture.h"
-#include "online/call_handlers/atomic_words.h"
-#include "online/call_handlers/counted_references.h"
+#include "online/call_handlers/utilities/atomic_words.h"
+#include "online/call_handlers/utilities/counted_references.h"
 #include "online/online_methods.h"
 
 namespace {

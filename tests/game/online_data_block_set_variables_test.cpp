@@ -13,7 +13,7 @@
 #include "online/framework_lifetime.h"
 #include "online/protocol_types/protocol_types_api.h"
 #include "online/serialisation/serialisation_api.h"
-#include "online/strings/per_instance_variables.h"
+#include "online/strings/instances/per_instance_variables.h"
 
 namespace {
 

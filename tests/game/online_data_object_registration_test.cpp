@@ -9,12 +9,12 @@
 
 #include "game/online_fixture.h"
 #include "online/online_methods.h"
-#include "online/protocol_types/builtin_blocks.h"
-#include "online/protocol_types/data_object_registration.h"
-#include "online/protocol_types/data_objects.h"
-#include "online/protocol_types/per_instance_variables.h"
-#include "online/serialisation/singleton_tables.h"
-#include "online/serialisation/system_error.h"
+#include "online/protocol_types/instances/builtin_blocks.h"
+#include "online/protocol_types/instances/data_object_registration.h"
+#include "online/protocol_types/instances/data_objects.h"
+#include "online/protocol_types/instances/per_instance_variables.h"
+#include "online/serialisation/instances/singleton_tables.h"
+#include "online/serialisation/instances/system_error.h"
 
 namespace data_object_registration_test {
 

@@ -13,13 +13,13 @@
 
 #include "game/online_allocation_hooks.h"
 #include "game/online_pooled_buffer.h"
-#include "online/protocol_types/data_record.h"
-#include "online/protocol_types/id_records.h"
-#include "online/protocol_types/owning_pointer.h"
-#include "online/protocol_types/record_methods.h"
-#include "online/serialisation/message_stream.h"
-#include "online/shared_objects/pooled_buffer.h"
-#include "online/strings/framework_string.h"
+#include "online/protocol_types/record_roots/data_record.h"
+#include "online/protocol_types/record_roots/id_records.h"
+#include "online/protocol_types/record_roots/owning_pointer.h"
+#include "online/protocol_types/record_roots/record_methods.h"
+#include "online/serialisation/streams/message_stream.h"
+#include "online/shared_objects/buffers/pooled_buffer.h"
+#include "online/strings/text/framework_string.h"
 
 namespace data_records_test {
 

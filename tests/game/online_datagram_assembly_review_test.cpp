@@ -6,11 +6,11 @@
 #include <gtest/gtest.h>
 
 #include "game/online_fixture.h"
-#include "online/connections/datagram_assembly.h"
-#include "online/connections/outgoing_groups.h"
+#include "online/connections/packets/datagram_assembly.h"
+#include "online/connections/packets/outgoing_groups.h"
 #include "online/core_runtime/packets/net_packet.h"
 #include "online/foundation/objects/ref_counted.h"
-#include "online/serialisation/per_instance_values.h"
+#include "online/serialisation/instances/per_instance_values.h"
 
 namespace {
 

@@ -8,16 +8,16 @@
 #include "game/online_driven_clock.h"
 #include "game/online_fixture.h"
 #include "game/online_pooled_buffer.h"
-#include "online/connections/datagram_assembly.h"
-#include "online/connections/keep_alive_packet.h"
-#include "online/connections/outgoing_groups.h"
-#include "online/connections/packet_channel_tables.h"
+#include "online/connections/packets/datagram_assembly.h"
+#include "online/connections/keep_alive/keep_alive_packet.h"
+#include "online/connections/packets/outgoing_groups.h"
+#include "online/connections/stream_tables/packet_channel_tables.h"
 #include "online/core_runtime/packets/net_packet.h"
 #include "online/core_runtime/statistics/rate_meter.h"
 #include "online/core_runtime/statistics/statistics_records.h"
 #include "online/foundation/objects/ref_counted.h"
-#include "online/serialisation/per_instance_values.h"
-#include "online/strings/framework_clock.h"
+#include "online/serialisation/instances/per_instance_values.h"
+#include "online/strings/timing/framework_clock.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "online/foundation/time/performance_clock.h"
-#include "online/strings/framework_clock.h"
+#include "online/strings/timing/framework_clock.h"
 
 class DrivenCounter final : public tavo::online::foundation::PerformanceCounterSource {
  public:

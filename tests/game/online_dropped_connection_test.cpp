@@ -8,12 +8,12 @@
 #include <gtest/gtest.h>
 
 #include "game/online_connection_fixture.h"
-#include "online/connection_manager/framework_root.h"
-#include "online/connections/call_completion.h"
-#include "online/connections/call_context.h"
-#include "online/connections/keep_alive_control.h"
+#include "online/connection_manager/framework/framework_root.h"
+#include "online/connections/calls/call_completion.h"
+#include "online/connections/calls/call_context.h"
+#include "online/connections/keep_alive/keep_alive_control.h"
 #include "online/remote_calls/singleton_access.h"
-#include "online/serialisation/singleton_tables.h"
+#include "online/serialisation/instances/singleton_tables.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <vdk/guest/method.h>
 
 #include "game/online_protocol_registry_fixture.h"
-#include "online/client_proxies/service_proxies.h"
+#include "online/client_proxies/small_protocols/service_proxies.h"
 #include "online/remote_calls/client_tasks/dual_service_facade.h"
 #include "online/remote_calls/protocol_registry.h"
 #include "online/remote_calls/protocol_registry_user.h"

@@ -9,7 +9,7 @@
 #include "online/containers/element_rules.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/online_methods.h"
-#include "online/strings/framework_string.h"
+#include "online/strings/text/framework_string.h"
 #include "online/collections/container_trees.h"
 
 namespace {

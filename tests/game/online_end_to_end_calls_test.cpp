@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "game/online_end_to_end_fixture.h"
-#include "online/connections/call_context.h"
+#include "online/connections/calls/call_context.h"
 #include "online/remote_calls/client_tasks/client_tasks.h"
 
 namespace end_to_end {

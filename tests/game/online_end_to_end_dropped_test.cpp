@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "game/online_end_to_end_fixture.h"
-#include "online/call_handlers/connection_call_user.h"
+#include "online/call_handlers/calls/connection_call_user.h"
 #include "online/remote_calls/client_tasks/client_tasks.h"
 
 namespace end_to_end {

@@ -13,7 +13,7 @@
 #include "game/online_end_to_end_fixture.h"
 #include "game/online_event_report_serving.h"
 #include "game/online_event_session_fixture.h"
-#include "online/protocol_types/event_session.h"
+#include "online/protocol_types/event_session/event_session.h"
 
 namespace end_to_end {
 namespace {

@@ -26,10 +26,10 @@
 #include "game/online_end_to_end_fixture.h"
 #include "game/online_end_to_end_list_request.h"
 #include "game/online_https_peer.h"
-#include "online/call_handlers/connection_call_user.h"
-#include "online/call_handlers/ticket_gate.h"
-#include "online/call_handlers/ticket_handshake.h"
-#include "online/call_handlers/wrapping_transport.h"
+#include "online/call_handlers/calls/connection_call_user.h"
+#include "online/call_handlers/tickets/ticket_gate.h"
+#include "online/call_handlers/tickets/ticket_handshake.h"
+#include "online/call_handlers/transport/wrapping_transport.h"
 #include "online/core_runtime/http/curl_handles.h"
 #include "online/remote_calls/session/session.h"
 #include "online/remote_calls/request_completion.h"
@@ -38,7 +38,7 @@
 #include "online/remote_calls/ticket_source.h"
 #include "online/remote_calls/web_requests/list_request_address.h"
 #include "online/remote_calls/web_requests/string_list_documents.h"
-#include "online/serialisation/http_clients.h"
+#include "online/serialisation/http/http_clients.h"
 
 namespace end_to_end {
 namespace {

@@ -14,7 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "game/online_end_to_end_fixture.h"
-#include "online/client_proxies/word_records.h"
+#include "online/client_proxies/value_records/word_records.h"
 #include "online/remote_calls/service30_call_wrappers.h"
 #include "online/remote_calls/service30_lists.h"
 

@@ -20,14 +20,14 @@
 #include "game/online_end_to_end_fixture.h"
 #include "game/online_link_service_object.h"
 #include "game/online_peer_exchange_frames.h"
-#include "online/call_handlers/counted_references.h"
-#include "online/client_proxies/named_buffer_service.h"
-#include "online/connection_manager/endpoint_address.h"
+#include "online/call_handlers/utilities/counted_references.h"
+#include "online/client_proxies/small_protocols/named_buffer_service.h"
+#include "online/connection_manager/endpoint_address/endpoint_address.h"
 #include "online/remote_calls/client_tasks/peer_exchange_member.h"
 #include "online/remote_calls/endpoint_links/link_transport_connector.h"
 #include "online/remote_calls/peer_links/peer_endpoint.h"
 #include "online/remote_calls/title_servers/address_cache.h"
-#include "online/shared_objects/pooled_buffer.h"
+#include "online/shared_objects/buffers/pooled_buffer.h"
 
 namespace end_to_end {
 

@@ -13,7 +13,7 @@
 #include "game/online_https_peer.h"
 #include "online/core_runtime/http/curl_handles.h"
 #include "online/remote_calls/client_tasks/client_tasks.h"
-#include "online/serialisation/http_clients.h"
+#include "online/serialisation/http/http_clients.h"
 
 namespace end_to_end {
 

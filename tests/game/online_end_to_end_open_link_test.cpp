@@ -13,7 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "game/online_end_to_end_links.h"
-#include "online/connection_manager/transport_connections.h"
+#include "online/connection_manager/connection/transport_connections.h"
 #include "online/remote_calls/client_tasks/peer_exchange_member.h"
 #include "online/remote_calls/peer_links/peer_endpoint.h"
 

@@ -16,7 +16,7 @@
 #include "game/online_ticket_server.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/framework_lifetime.h"
-#include "online/call_handlers/service_client_methods.h"
+#include "online/call_handlers/client/service_client_methods.h"
 #include "online/remote_calls/client_tasks/client_tasks.h"
 #include "online/remote_calls/peer_links/peer_endpoint.h"
 #include "online/remote_calls/request_tasks/request_tasks.h"

@@ -13,9 +13,9 @@
 
 #include "game/online_end_to_end_links.h"
 #include "online/client_proxies/endpoint_methods.h"
-#include "online/client_proxies/small_protocol_methods.h"
-#include "online/connection_manager/address_lists.h"
-#include "online/connection_manager/address_parameters.h"
+#include "online/client_proxies/small_protocols/small_protocol_methods.h"
+#include "online/connection_manager/address_lists/address_lists.h"
+#include "online/connection_manager/endpoint_address/address_parameters.h"
 #include "online/remote_calls/peer_links/peer_endpoint.h"
 
 namespace end_to_end {

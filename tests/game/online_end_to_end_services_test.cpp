@@ -10,8 +10,8 @@
 
 #include "game/online_end_to_end_fixture.h"
 #include "game/online_id_mapping_thousand_ids.h"
-#include "online/protocol_types/id_mapping_proxy.h"
-#include "online/protocol_types/id_mapping_service.h"
+#include "online/protocol_types/id_mapping/id_mapping_proxy.h"
+#include "online/protocol_types/id_mapping/id_mapping_service.h"
 #include "online/remote_calls/client_tasks/client_tasks.h"
 
 namespace end_to_end {

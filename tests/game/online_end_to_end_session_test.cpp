@@ -21,7 +21,7 @@
 #include "online/remote_calls/session/session.h"
 #include "online/remote_calls/web_requests/list_request_address.h"
 #include "online/remote_calls/web_requests/string_list_documents.h"
-#include "online/serialisation/http_clients.h"
+#include "online/serialisation/http/http_clients.h"
 
 namespace end_to_end {
 namespace {

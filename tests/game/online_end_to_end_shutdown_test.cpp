@@ -19,10 +19,10 @@
 #include "online/framework_lifetime.h"
 #include "online/remote_calls/client_tasks/client_tasks.h"
 #include "online/remote_calls/peer_links/peer_endpoint.h"
-#include "online/serialisation/per_instance_values.h"
-#include "online/strings/framework_registries.h"
-#include "online/strings/http_library_setup.h"
-#include "online/strings/registry_walks.h"
+#include "online/serialisation/instances/per_instance_values.h"
+#include "online/strings/registries/framework_registries.h"
+#include "online/strings/http/http_library_setup.h"
+#include "online/strings/registries/registry_walks.h"
 
 namespace end_to_end {
 namespace {

@@ -18,14 +18,14 @@
 
 #include "game/online_net_fixture.h"
 #include "online/collections/container_trees.h"
-#include "online/connection_manager/address_parameters.h"
-#include "online/connection_manager/endpoint_address.h"
-#include "online/connections/framework_core.h"
+#include "online/connection_manager/endpoint_address/address_parameters.h"
+#include "online/connection_manager/endpoint_address/endpoint_address.h"
+#include "online/connections/core/framework_core.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/online_methods.h"
-#include "online/shared_objects/address_texts.h"
-#include "online/strings/container_walks.h"
-#include "online/strings/framework_string.h"
+#include "online/shared_objects/network/address_texts.h"
+#include "online/strings/containers/container_walks.h"
+#include "online/strings/text/framework_string.h"
 
 namespace {
 

@@ -13,10 +13,10 @@
 #include "game/online_call_fields.h"
 #include "game/online_calls_fixture.h"
 #include "game/online_driven_clock.h"
-#include "online/connection_manager/address_lists.h"
-#include "online/connection_manager/candidate_attempts.h"
-#include "online/connection_manager/endpoint_address.h"
-#include "online/connection_manager/endpoint_list_job.h"
+#include "online/connection_manager/address_lists/address_lists.h"
+#include "online/connection_manager/endpoint_list_job/candidate_attempts.h"
+#include "online/connection_manager/endpoint_address/endpoint_address.h"
+#include "online/connection_manager/endpoint_list_job/endpoint_list_job.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 
 namespace {

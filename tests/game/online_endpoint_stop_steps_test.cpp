@@ -10,7 +10,7 @@
 
 #include "game/online_call_fields.h"
 #include "game/online_calls_fixture.h"
-#include "online/connections/call_context.h"
+#include "online/connections/calls/call_context.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/async/operation.h"
 #include "online/foundation/machines/lifecycle.h"

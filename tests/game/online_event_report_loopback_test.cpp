@@ -10,12 +10,12 @@
 #include <gtest/gtest.h>
 
 #include "game/online_loopback_pair.h"
-#include "online/protocol_types/event_list_fields.h"
-#include "online/protocol_types/event_records.h"
-#include "online/protocol_types/event_report_client.h"
-#include "online/protocol_types/event_report_methods.h"
-#include "online/protocol_types/event_report_service.h"
-#include "online/strings/framework_string.h"
+#include "online/protocol_types/event_reports/event_list_fields.h"
+#include "online/protocol_types/event_reports/event_records.h"
+#include "online/protocol_types/event_reports/event_report_client.h"
+#include "online/protocol_types/event_reports/event_report_methods.h"
+#include "online/protocol_types/event_reports/event_report_service.h"
+#include "online/strings/text/framework_string.h"
 
 namespace {
 

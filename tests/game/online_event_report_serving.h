@@ -12,15 +12,15 @@
 #include <string>
 #include <vector>
 
-#include "online/client_proxies/protocol_endpoints.h"
-#include "online/client_proxies/protocol_host_tables.h"
-#include "online/connections/call_context.h"
-#include "online/protocol_types/event_list_fields.h"
-#include "online/protocol_types/event_report_client.h"
-#include "online/protocol_types/event_report_service.h"
-#include "online/protocol_types/event_session.h"
-#include "online/strings/container_walks.h"
-#include "online/strings/framework_string.h"
+#include "online/client_proxies/endpoints/protocol_endpoints.h"
+#include "online/client_proxies/hosts/protocol_host_tables.h"
+#include "online/connections/calls/call_context.h"
+#include "online/protocol_types/event_reports/event_list_fields.h"
+#include "online/protocol_types/event_reports/event_report_client.h"
+#include "online/protocol_types/event_reports/event_report_service.h"
+#include "online/protocol_types/event_session/event_session.h"
+#include "online/strings/containers/container_walks.h"
+#include "online/strings/text/framework_string.h"
 
 template <typename Base>
 class EventReportServing : public Base {

@@ -13,16 +13,16 @@
 #include <vdkruntime/guest_thread_scope.h>
 
 #include "game/online_event_session_fixture.h"
-#include "online/client_proxies/protocol_endpoints.h"
-#include "online/client_proxies/protocol_host_tables.h"
-#include "online/connections/call_context.h"
+#include "online/client_proxies/endpoints/protocol_endpoints.h"
+#include "online/client_proxies/hosts/protocol_host_tables.h"
+#include "online/connections/calls/call_context.h"
 #include "online/core_runtime/locks/framework_lock.h"
-#include "online/protocol_types/event_list_fields.h"
-#include "online/protocol_types/event_records.h"
-#include "online/protocol_types/event_report_client.h"
-#include "online/protocol_types/event_report_service.h"
-#include "online/strings/container_walks.h"
-#include "online/strings/framework_string.h"
+#include "online/protocol_types/event_reports/event_list_fields.h"
+#include "online/protocol_types/event_reports/event_records.h"
+#include "online/protocol_types/event_reports/event_report_client.h"
+#include "online/protocol_types/event_reports/event_report_service.h"
+#include "online/strings/containers/container_walks.h"
+#include "online/strings/text/framework_string.h"
 
 namespace {
 

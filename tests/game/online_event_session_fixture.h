@@ -19,16 +19,16 @@
 
 #include "game/online_calls_fixture.h"
 #include "game/online_driven_clock.h"
-#include "online/call_handlers/atomic_words.h"
-#include "online/call_handlers/call_state_operations.h"
-#include "online/call_handlers/counted_references.h"
-#include "online/connections/call_context.h"
-#include "online/connections/framework_core.h"
+#include "online/call_handlers/utilities/atomic_words.h"
+#include "online/call_handlers/calls/call_state_operations.h"
+#include "online/call_handlers/utilities/counted_references.h"
+#include "online/connections/calls/call_context.h"
+#include "online/connections/core/framework_core.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
-#include "online/protocol_types/event_session.h"
-#include "online/protocol_types/event_session_methods.h"
-#include "online/protocol_types/event_session_settings.h"
-#include "online/protocol_types/server_session.h"
+#include "online/protocol_types/event_session/event_session.h"
+#include "online/protocol_types/event_session/event_session_methods.h"
+#include "online/protocol_types/event_session/event_session_settings.h"
+#include "online/protocol_types/event_session/server_session.h"
 
 template <typename Base>
 class EventSessionDoubles : public Base {

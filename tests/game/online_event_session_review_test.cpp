@@ -7,11 +7,11 @@
 #include <gtest/gtest.h>
 
 #include "game/online_event_session_fixture.h"
-#include "online/call_handlers/call_state_operations.h"
-#include "online/connections/call_context.h"
-#include "online/protocol_types/event_records.h"
-#include "online/protocol_types/event_session.h"
-#include "online/strings/framework_string.h"
+#include "online/call_handlers/calls/call_state_operations.h"
+#include "online/connections/calls/call_context.h"
+#include "online/protocol_types/event_reports/event_records.h"
+#include "online/protocol_types/event_session/event_session.h"
+#include "online/strings/text/framework_string.h"
 
 namespace {
 

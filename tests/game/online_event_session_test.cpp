@@ -14,13 +14,13 @@
 #include "game/online_calls_fixture.h"
 #include "game/online_driven_clock.h"
 #include "game/online_event_session_fixture.h"
-#include "online/call_handlers/counted_references.h"
-#include "online/connections/call_context.h"
+#include "online/call_handlers/utilities/counted_references.h"
+#include "online/connections/calls/call_context.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/foundation/sockets/network_settings.h"
-#include "online/serialisation/per_instance_values.h"
-#include "online/strings/framework_registries.h"
-#include "online/strings/framework_string.h"
+#include "online/serialisation/instances/per_instance_values.h"
+#include "online/strings/registries/framework_registries.h"
+#include "online/strings/text/framework_string.h"
 
 namespace {
 

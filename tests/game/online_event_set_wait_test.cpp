@@ -7,10 +7,10 @@
 #include <vdkruntime/kernel/exports_objects.h>
 
 #include "game/online_fixture.h"
-#include "online/serialisation/system_error.h"
-#include "online/shared_objects/framework_threads.h"
-#include "online/shared_objects/wait_events.h"
-#include "online/strings/slot_registration.h"
+#include "online/serialisation/instances/system_error.h"
+#include "online/shared_objects/threads/framework_threads.h"
+#include "online/shared_objects/threads/wait_events.h"
+#include "online/strings/events/slot_registration.h"
 
 namespace {
 

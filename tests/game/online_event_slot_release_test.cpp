@@ -11,8 +11,8 @@
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/instances/slot_event_table.h"
 #include "online/core_runtime/locks/framework_lock.h"
-#include "online/shared_objects/wait_events.h"
-#include "online/strings/slot_registration.h"
+#include "online/shared_objects/threads/wait_events.h"
+#include "online/strings/events/slot_registration.h"
 
 namespace {
 

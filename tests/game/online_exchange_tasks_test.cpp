@@ -17,15 +17,15 @@
 #include "game/online_calls_fixture.h"
 #include "game/online_refused_blocks.h"
 #include "online/client_proxies/client_proxies_endpoint_records.h"
-#include "online/client_proxies/protocol_endpoints.h"
-#include "online/client_proxies/service_proxies.h"
-#include "online/connections/call_context.h"
-#include "online/connections/framework_core.h"
+#include "online/client_proxies/endpoints/protocol_endpoints.h"
+#include "online/client_proxies/small_protocols/service_proxies.h"
+#include "online/connections/calls/call_context.h"
+#include "online/connections/core/framework_core.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/numbers/byte_array.h"
 #include "online/remote_calls/client_tasks/exchange_steps.h"
 #include "online/remote_calls/client_tasks/exchange_tasks.h"
-#include "online/strings/framework_string.h"
+#include "online/strings/text/framework_string.h"
 
 namespace exchange_tasks_test {
 

@@ -14,10 +14,10 @@
 #include "online/foundation/framework/constant.h"
 #include "online/foundation/framework/image_data_blocks.h"
 #include "online/framework_lifetime.h"
-#include "online/protocol_types/data_object_registration.h"
-#include "online/protocol_types/per_instance_variables.h"
-#include "online/serialisation/per_instance_values.h"
-#include "online/serialisation/singleton_tables.h"
+#include "online/protocol_types/instances/data_object_registration.h"
+#include "online/protocol_types/instances/per_instance_variables.h"
+#include "online/serialisation/instances/per_instance_values.h"
+#include "online/serialisation/instances/singleton_tables.h"
 
 namespace {
 

@@ -15,14 +15,14 @@
 
 #include "game/online_calls_fixture.h"
 #include "game/online_driven_clock.h"
-#include "online/call_handlers/fallback_call_operation.h"
-#include "online/call_handlers/request_records.h"
-#include "online/call_handlers/service_facade_methods.h"
-#include "online/connections/call_context.h"
+#include "online/call_handlers/client/fallback_call_operation.h"
+#include "online/call_handlers/client/request_records.h"
+#include "online/call_handlers/services/service_facade_methods.h"
+#include "online/connections/calls/call_context.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
-#include "online/shared_objects/job_scheduler.h"
-#include "online/strings/framework_clock.h"
-#include "online/strings/framework_string.h"
+#include "online/shared_objects/jobs/job_scheduler.h"
+#include "online/strings/timing/framework_clock.h"
+#include "online/strings/text/framework_string.h"
 
 namespace {
 

@@ -13,13 +13,13 @@
 #include "online/collections/tagged_value.h"
 #include "online/foundation/numbers/variant_value.h"
 #include "online/foundation/text/encoding.h"
-#include "online/protocol_types/field_codecs.h"
-#include "online/protocol_types/string_fields.h"
-#include "online/serialisation/message_stream.h"
-#include "online/shared_objects/pooled_buffer.h"
-#include "online/strings/framework_registries.h"
-#include "online/strings/framework_string.h"
-#include "online/strings/growable_buffer.h"
+#include "online/protocol_types/fields/field_codecs.h"
+#include "online/protocol_types/fields/string_fields.h"
+#include "online/serialisation/streams/message_stream.h"
+#include "online/shared_objects/buffers/pooled_buffer.h"
+#include "online/strings/registries/framework_registries.h"
+#include "online/strings/text/framework_string.h"
+#include "online/strings/text/growable_buffer.h"
 
 namespace field_codecs_test {
 

@@ -16,7 +16,7 @@
 #include "online/collections/file_paths.h"
 #include "online/core_runtime/locks/framework_lock.h"
 #include "online/foundation/classes/platform_file.h"
-#include "online/strings/framework_string.h"
+#include "online/strings/text/framework_string.h"
 #include "platform/files_temp_tree.h"
 
 namespace {

@@ -15,17 +15,17 @@
 
 #include "game/online_protocol_registry_fixture.h"
 #include "game/online_refused_blocks.h"
-#include "online/call_handlers/type_descriptors.h"
-#include "online/connections/call_context.h"
-#include "online/connections/framework_core.h"
+#include "online/call_handlers/types/type_descriptors.h"
+#include "online/connections/calls/call_context.h"
+#include "online/connections/core/framework_core.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/foundation/objects/objects_methods.h"
 #include "online/foundation/sockets/network_settings.h"
 #include "online/remote_calls/fixed_account/fixed_account_call.h"
-#include "online/serialisation/per_instance_values.h"
-#include "online/shared_objects/job_scheduler.h"
-#include "online/strings/framework_registries.h"
-#include "online/strings/framework_string.h"
+#include "online/serialisation/instances/per_instance_values.h"
+#include "online/shared_objects/jobs/job_scheduler.h"
+#include "online/strings/registries/framework_registries.h"
+#include "online/strings/text/framework_string.h"
 
 namespace fixed_account_call_test {
 

@@ -14,9 +14,9 @@
 #include <vdk/guest/method.h>
 
 #include "game/online_connection_fixture.h"
-#include "online/call_handlers/forwarding_connection.h"
-#include "online/call_handlers/wrapping_transport.h"
-#include "online/shared_objects/pooled_buffer.h"
+#include "online/call_handlers/transport/forwarding_connection.h"
+#include "online/call_handlers/transport/wrapping_transport.h"
+#include "online/shared_objects/buffers/pooled_buffer.h"
 
 namespace {
 

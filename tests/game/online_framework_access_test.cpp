@@ -6,8 +6,8 @@
 #include <vdkruntime/kernel/threads.h>
 
 #include "game/online_calls_fixture.h"
-#include "online/serialisation/framework_access.h"
-#include "online/shared_objects/job_scheduler.h"
+#include "online/serialisation/http/framework_access.h"
+#include "online/shared_objects/jobs/job_scheduler.h"
 
 namespace {
 

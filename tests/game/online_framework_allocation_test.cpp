@@ -8,11 +8,11 @@
 #include <gtest/gtest.h>
 
 #include "game/online_allocation_hooks.h"
-#include "online/call_handlers/framework_allocation.h"
+#include "online/call_handlers/utilities/framework_allocation.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/foundation/framework/state.h"
 #include "online/online_methods.h"
-#include "online/strings/framework_string.h"
+#include "online/strings/text/framework_string.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "online/core_runtime/locks/framework_lock.h"
 #include "online/foundation/time/performance_clock.h"
 #include "online/online_methods.h"
-#include "online/strings/framework_clock.h"
+#include "online/strings/timing/framework_clock.h"
 
 namespace {
 

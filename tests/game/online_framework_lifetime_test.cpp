@@ -15,9 +15,9 @@
 #include "online/foundation/results/framework_result.h"
 #include "online/framework_lifetime.h"
 #include "online/remote_calls/title_servers/address_cache.h"
-#include "online/strings/framework_registries.h"
-#include "online/strings/http_library_setup.h"
-#include "online/strings/kind_settings.h"
+#include "online/strings/registries/framework_registries.h"
+#include "online/strings/http/http_library_setup.h"
+#include "online/strings/instances/kind_settings.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "game/online_records_fixture.h"
 #include "online/core_runtime/lists/lists_records.h"
 #include "online/foundation/objects/registered_values.h"
-#include "online/strings/framework_registries.h"
+#include "online/strings/registries/framework_registries.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 #include "online/foundation/objects/global_registry.h"
 #include "online/foundation/time/performance_clock.h"
 #include "online/online_methods.h"
-#include "online/strings/framework_clock.h"
-#include "online/strings/wait_timer.h"
+#include "online/strings/timing/framework_clock.h"
+#include "online/strings/timing/wait_timer.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "game/online_fixture.h"
 #include "online/foundation/text/c_string.h"
 #include "online/foundation/text/encoding.h"
-#include "online/strings/framework_string.h"
+#include "online/strings/text/framework_string.h"
 
 namespace {
 

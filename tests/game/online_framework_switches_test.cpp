@@ -15,8 +15,8 @@
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/foundation/framework/switches.h"
 #include "online/online_methods.h"
-#include "online/strings/diagnostic_counters.h"
-#include "online/strings/framework_clock.h"
+#include "online/strings/diagnostics/diagnostic_counters.h"
+#include "online/strings/timing/framework_clock.h"
 
 namespace {
 

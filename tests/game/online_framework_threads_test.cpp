@@ -18,10 +18,10 @@
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/statistics/lists.h"
 #include "online/online_methods.h"
-#include "online/serialisation/per_thread_values.h"
-#include "online/serialisation/system_error.h"
-#include "online/shared_objects/framework_threads.h"
-#include "online/strings/framework_string.h"
+#include "online/serialisation/instances/per_thread_values.h"
+#include "online/serialisation/instances/system_error.h"
+#include "online/shared_objects/threads/framework_threads.h"
+#include "online/strings/text/framework_string.h"
 #include "support/test_gate.h"
 
 namespace {

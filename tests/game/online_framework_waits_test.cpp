@@ -14,12 +14,12 @@
 
 #include "game/online_clock_ticker.h"
 #include "game/online_root_fixture.h"
-#include "online/connection_manager/framework_root.h"
-#include "online/connection_manager/framework_waits.h"
-#include "online/connections/call_context.h"
-#include "online/serialisation/singleton_tables.h"
-#include "online/serialisation/system_error.h"
-#include "online/shared_objects/job_scheduler.h"
+#include "online/connection_manager/framework/framework_root.h"
+#include "online/connection_manager/framework/framework_waits.h"
+#include "online/connections/calls/call_context.h"
+#include "online/serialisation/instances/singleton_tables.h"
+#include "online/serialisation/instances/system_error.h"
+#include "online/shared_objects/jobs/job_scheduler.h"
 #include "online/core_runtime/instances/slot_tables.h"
 #include "online/core_runtime/locks/framework_lock.h"
 

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "game/online_fixture.h"
-#include "online/strings/growable_buffer.h"
+#include "online/strings/text/growable_buffer.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include "online/collections/container_trees.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/online_methods.h"
-#include "online/serialisation/handler_registries.h"
-#include "online/strings/framework_string.h"
+#include "online/serialisation/registries/handler_registries.h"
+#include "online/strings/text/framework_string.h"
 #include "online/strings/strings_container_records.h"
 
 namespace {

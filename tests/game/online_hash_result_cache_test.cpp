@@ -8,15 +8,15 @@
 
 #include "game/online_begun_calls.h"
 #include "game/online_buffer_bytes.h"
-#include "online/connection_manager/hash_result_cache.h"
-#include "online/connection_manager/repeated_hash_job.h"
+#include "online/connection_manager/hashing/hash_result_cache.h"
+#include "online/connection_manager/hashing/repeated_hash_job.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/async/operation.h"
 #include "online/core_runtime/numbers/byte_array.h"
-#include "online/serialisation/hashers.h"
-#include "online/serialisation/message_signatures.h"
-#include "online/shared_objects/pooled_buffer.h"
-#include "online/strings/framework_clock.h"
+#include "online/serialisation/crypto/hashers.h"
+#include "online/serialisation/crypto/message_signatures.h"
+#include "online/shared_objects/buffers/pooled_buffer.h"
+#include "online/strings/timing/framework_clock.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 
 #include "game/online_calls_fixture.h"
 #include "game/online_guest_threads.h"
-#include "online/connection_manager/hash_result_cache.h"
+#include "online/connection_manager/hashing/hash_result_cache.h"
 #include "online/core_runtime/numbers/byte_array.h"
-#include "online/shared_objects/pooled_buffer.h"
+#include "online/shared_objects/buffers/pooled_buffer.h"
 
 namespace {
 

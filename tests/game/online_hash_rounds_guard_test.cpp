@@ -11,9 +11,9 @@
 #include "game/online_fixture.h"
 #include "online/core_runtime/numbers/byte_array.h"
 #include "online/online_methods.h"
-#include "online/serialisation/hashers.h"
-#include "online/serialisation/message_signatures.h"
-#include "online/shared_objects/pooled_buffer.h"
+#include "online/serialisation/crypto/hashers.h"
+#include "online/serialisation/crypto/message_signatures.h"
+#include "online/shared_objects/buffers/pooled_buffer.h"
 
 namespace {
 

@@ -16,11 +16,11 @@
 #include "online/core_runtime/numbers/byte_array.h"
 #include "online/foundation/buffers/accessors.h"
 #include "online/online_methods.h"
-#include "online/serialisation/hashers.h"
-#include "online/serialisation/message_signatures.h"
-#include "online/serialisation/random_bytes.h"
-#include "online/shared_objects/pooled_buffer.h"
-#include "online/strings/hmac_md5.h"
+#include "online/serialisation/crypto/hashers.h"
+#include "online/serialisation/crypto/message_signatures.h"
+#include "online/serialisation/crypto/random_bytes.h"
+#include "online/shared_objects/buffers/pooled_buffer.h"
+#include "online/strings/crypto/hmac_md5.h"
 
 namespace {
 

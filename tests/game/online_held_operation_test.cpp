@@ -8,8 +8,8 @@
 #include <gtest/gtest.h>
 
 #include "game/online_jobs_fixture.h"
-#include "online/shared_objects/class_teardown.h"
-#include "online/shared_objects/job_scheduler.h"
+#include "online/shared_objects/classes/class_teardown.h"
+#include "online/shared_objects/jobs/job_scheduler.h"
 
 namespace {
 

@@ -14,10 +14,10 @@
 
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/online_methods.h"
-#include "online/protocol_types/holder_factory.h"
-#include "online/protocol_types/id_records.h"
-#include "online/protocol_types/owning_pointer.h"
-#include "online/serialisation/message_stream.h"
+#include "online/protocol_types/small_types/holder_factory.h"
+#include "online/protocol_types/record_roots/id_records.h"
+#include "online/protocol_types/record_roots/owning_pointer.h"
+#include "online/serialisation/streams/message_stream.h"
 
 template <typename Base>
 class WithHolderFactoryDouble : public Base {

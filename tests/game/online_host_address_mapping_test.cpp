@@ -14,22 +14,22 @@
 #include <vdkruntime/net/options.h>
 
 #include "game/online_net_fixture.h"
-#include "online/connection_manager/connection_manager.h"
+#include "online/connection_manager/manager/connection_manager.h"
 #include "online/connection_manager/connection_manager_methods.h"
-#include "online/connection_manager/endpoint_address.h"
-#include "online/connection_manager/host_address_mapping.h"
+#include "online/connection_manager/endpoint_address/endpoint_address.h"
+#include "online/connection_manager/manager/host_address_mapping.h"
 #include "online/connection_manager/probe_service_methods.h"
-#include "online/connection_manager/service_host.h"
+#include "online/connection_manager/service_host/service_host.h"
 #include "online/connection_manager/transport_connection_methods.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/packets/net_packet.h"
 #include "online/core_runtime/sockets/address_scheme.h"
 #include "online/foundation/objects/ref_counted.h"
 #include "online/foundation/framework/class.h"
-#include "online/serialisation/address_mapping.h"
-#include "online/serialisation/singleton_tables.h"
-#include "online/shared_objects/small_class_operations.h"
-#include "online/strings/framework_string.h"
+#include "online/serialisation/links/address_mapping.h"
+#include "online/serialisation/instances/singleton_tables.h"
+#include "online/shared_objects/classes/small_class_operations.h"
+#include "online/strings/text/framework_string.h"
 
 namespace {
 

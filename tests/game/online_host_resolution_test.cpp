@@ -16,7 +16,7 @@
 #include "online/core_runtime/sockets/network_startup.h"
 #include "online/foundation/sockets/host_resolution.h"
 #include "online/foundation/sockets/network_settings.h"
-#include "online/strings/diagnostic_counters.h"
+#include "online/strings/diagnostics/diagnostic_counters.h"
 
 namespace {
 

@@ -23,9 +23,9 @@
 #include "online/online_methods.h"
 #include "online/serialisation/serialisation_api.h"
 #include "online/serialisation/serialisation_records.h"
-#include "online/shared_objects/framework_threads.h"
-#include "online/strings/framework_string.h"
-#include "online/strings/http_library_setup.h"
+#include "online/shared_objects/threads/framework_threads.h"
+#include "online/strings/text/framework_string.h"
+#include "online/strings/http/http_library_setup.h"
 #include "support/test_gate.h"
 
 namespace {

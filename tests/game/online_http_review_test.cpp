@@ -32,10 +32,10 @@
 #include "online/online_methods.h"
 #include "online/serialisation/serialisation_api.h"
 #include "online/serialisation/serialisation_records.h"
-#include "online/shared_objects/framework_threads.h"
+#include "online/shared_objects/threads/framework_threads.h"
 #include "online/shared_objects/shared_objects_api.h"
 #include "online/shared_objects/shared_objects_records.h"
-#include "online/strings/framework_string.h"
+#include "online/strings/text/framework_string.h"
 #include "support/test_gate.h"
 
 namespace {

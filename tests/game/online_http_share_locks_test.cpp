@@ -12,7 +12,7 @@
 
 #include "game/online_fixture.h"
 #include "online/core_runtime/locks/framework_lock.h"
-#include "online/strings/http_share_locks.h"
+#include "online/strings/http/http_share_locks.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 
 #include "game/online_streams_fixture.h"
 #include "game/online_wire_bytes.h"
-#include "online/protocol_types/id_mapping_containers.h"
-#include "online/strings/container_walks.h"
+#include "online/protocol_types/id_mapping/id_mapping_containers.h"
+#include "online/strings/containers/container_walks.h"
 #include "online/strings/strings_container_records.h"
 
 namespace id_mapping_containers_test {

@@ -15,12 +15,12 @@
 #include <gtest/gtest.h>
 
 #include "online/client_proxies/endpoint_methods.h"
-#include "online/client_proxies/endpoint_object_methods.h"
-#include "online/client_proxies/protocol_host_tables.h"
+#include "online/client_proxies/endpoints/endpoint_object_methods.h"
+#include "online/client_proxies/hosts/protocol_host_tables.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
-#include "online/protocol_types/id_mapping_containers.h"
-#include "online/protocol_types/id_mapping_service.h"
-#include "online/protocol_types/protocol_types_id_mapping_methods.h"
+#include "online/protocol_types/id_mapping/id_mapping_containers.h"
+#include "online/protocol_types/id_mapping/id_mapping_service.h"
+#include "online/protocol_types/id_mapping/protocol_types_id_mapping_methods.h"
 
 namespace online_thousand_ids {
 

@@ -11,9 +11,9 @@
 #include "game/online_client_calls_and_texts.h"
 #include "game/online_fixture.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
-#include "online/protocol_types/id_mapping_client.h"
-#include "online/protocol_types/id_record_request.h"
-#include "online/strings/framework_string.h"
+#include "online/protocol_types/id_mapping/id_mapping_client.h"
+#include "online/protocol_types/id_mapping/id_record_request.h"
+#include "online/strings/text/framework_string.h"
 
 namespace id_record_request_test {
 

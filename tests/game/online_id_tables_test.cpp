@@ -13,8 +13,8 @@
 #include "online/collections/id_tables.h"
 #include "online/containers/byte_keyed_table.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
-#include "online/strings/framework_string.h"
-#include "online/strings/ordered_tree_search.h"
+#include "online/strings/text/framework_string.h"
+#include "online/strings/containers/ordered_tree_search.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include "game/online_fixture.h"
 #include "online/foundation/objects/global_registry.h"
 #include "online/serialisation/serialisation_api.h"
-#include "online/strings/kind_settings.h"
-#include "online/strings/per_instance_variables.h"
+#include "online/strings/instances/kind_settings.h"
+#include "online/strings/instances/per_instance_variables.h"
 
 namespace {
 

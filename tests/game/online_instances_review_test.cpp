@@ -20,9 +20,9 @@
 #include "online/online_methods.h"
 #include "online/remote_calls/remote_calls_api.h"
 #include "online/serialisation/serialisation_api.h"
-#include "online/shared_objects/wait_events.h"
-#include "online/strings/per_instance_variables.h"
-#include "online/strings/slot_registration.h"
+#include "online/shared_objects/threads/wait_events.h"
+#include "online/strings/instances/per_instance_variables.h"
+#include "online/strings/events/slot_registration.h"
 
 namespace {
 

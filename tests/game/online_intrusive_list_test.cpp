@@ -8,7 +8,7 @@
 
 #include "game/online_fixture.h"
 #include "online/core_runtime/lists/intrusive_list.h"
-#include "online/strings/intrusive_list_ranges.h"
+#include "online/strings/containers/intrusive_list_ranges.h"
 
 namespace {
 

@@ -9,15 +9,15 @@
 #include <gtest/gtest.h>
 
 #include "game/online_jobs_fixture.h"
-#include "online/connections/framework_core.h"
+#include "online/connections/core/framework_core.h"
 #include "online/core_runtime/instances/slot_tables.h"
 #include "online/foundation/objects/global_registry.h"
-#include "online/serialisation/loop_pacing.h"
-#include "online/serialisation/singleton_tables.h"
-#include "online/serialisation/system_error.h"
-#include "online/shared_objects/job_scheduler.h"
-#include "online/strings/framework_string.h"
-#include "online/strings/per_instance_variables.h"
+#include "online/serialisation/timing/loop_pacing.h"
+#include "online/serialisation/instances/singleton_tables.h"
+#include "online/serialisation/instances/system_error.h"
+#include "online/shared_objects/jobs/job_scheduler.h"
+#include "online/strings/text/framework_string.h"
+#include "online/strings/instances/per_instance_variables.h"
 
 namespace {
 

@@ -14,10 +14,10 @@
 #include <vdkruntime/guest_thread_scope.h>
 
 #include "game/online_jobs_fixture.h"
-#include "online/connections/framework_core.h"
+#include "online/connections/core/framework_core.h"
 #include "online/core_runtime/locks/lock_order.h"
-#include "online/shared_objects/job_scheduler.h"
-#include "online/strings/job_queries.h"
+#include "online/shared_objects/jobs/job_scheduler.h"
+#include "online/strings/jobs/job_queries.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "game/online_clock_fixture.h"
-#include "online/connections/framework_core.h"
+#include "online/connections/core/framework_core.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/instances/slot_event_table.h"
 #include "online/online_methods.h"

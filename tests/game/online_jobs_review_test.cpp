@@ -16,13 +16,13 @@
 
 #include "game/online_jobs_fixture.h"
 #include "online/collections/container_lists.h"
-#include "online/connections/framework_core.h"
+#include "online/connections/core/framework_core.h"
 #include "online/core_runtime/instances/slot_tables.h"
 #include "online/foundation/time/performance_clock.h"
-#include "online/serialisation/core_teardown.h"
-#include "online/serialisation/system_error.h"
-#include "online/shared_objects/completion_callbacks.h"
-#include "online/shared_objects/job_scheduler.h"
+#include "online/serialisation/teardown/core_teardown.h"
+#include "online/serialisation/instances/system_error.h"
+#include "online/shared_objects/jobs/completion_callbacks.h"
+#include "online/shared_objects/jobs/job_scheduler.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 
 #include "game/online_driven_clock.h"
 #include "game/online_fixture.h"
-#include "online/connections/keep_alive_control.h"
-#include "online/connections/packet_channel_tables.h"
+#include "online/connections/keep_alive/keep_alive_control.h"
+#include "online/connections/stream_tables/packet_channel_tables.h"
 #include "online/foundation/objects/ref_counted.h"
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include "game/online_fixture.h"
 #include "online/core_runtime/numbers/byte_array.h"
-#include "online/strings/framework_string.h"
+#include "online/strings/text/framework_string.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "game/online_link_queue_fixture.h"
-#include "online/serialisation/condition_queues.h"
-#include "online/serialisation/serialisation_links_records.h"
+#include "online/serialisation/links/condition_queues.h"
+#include "online/serialisation/links/serialisation_links_records.h"
 
 namespace {
 

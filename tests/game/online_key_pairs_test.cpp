@@ -9,7 +9,7 @@
 
 #include "game/online_net_fixture.h"
 #include "online/foundation/framework/state.h"
-#include "online/strings/registered_keys.h"
+#include "online/strings/crypto/registered_keys.h"
 #include "support/log_capture.h"
 
 namespace {

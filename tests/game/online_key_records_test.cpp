@@ -13,8 +13,8 @@
 #include "online/collections/fixed_block_pools.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/foundation/objects/ref_counted.h"
-#include "online/shared_objects/datagram_records.h"
-#include "online/shared_objects/sorted_id_table.h"
+#include "online/shared_objects/network/datagram_records.h"
+#include "online/shared_objects/network/sorted_id_table.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "online/core_runtime/allocation/allocation_records.h"
 #include "online/core_runtime/cipher/keyed_transform.h"
 #include "online/core_runtime/locks/framework_lock.h"
-#include "online/strings/keyed_cipher_entries.h"
+#include "online/strings/crypto/keyed_cipher_entries.h"
 
 namespace {
 

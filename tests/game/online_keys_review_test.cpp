@@ -17,12 +17,12 @@
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/numbers/byte_array.h"
 #include "online/foundation/text/builder.h"
-#include "online/serialisation/condition_queues.h"
-#include "online/serialisation/serialisation_links_records.h"
-#include "online/shared_objects/address_texts.h"
-#include "online/shared_objects/socket_receive.h"
-#include "online/shared_objects/sorted_id_table.h"
-#include "online/strings/registered_keys.h"
+#include "online/serialisation/links/condition_queues.h"
+#include "online/serialisation/links/serialisation_links_records.h"
+#include "online/shared_objects/network/address_texts.h"
+#include "online/shared_objects/network/socket_receive.h"
+#include "online/shared_objects/network/sorted_id_table.h"
+#include "online/strings/crypto/registered_keys.h"
 
 namespace {
 

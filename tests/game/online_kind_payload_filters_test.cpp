@@ -6,10 +6,10 @@
 #include <gtest/gtest.h>
 
 #include "game/online_fixture.h"
-#include "online/connections/kind_payload_filters.h"
+#include "online/connections/payload_filters/kind_payload_filters.h"
 #include "online/core_runtime/instances/slot_tables.h"
-#include "online/serialisation/per_instance_values.h"
-#include "online/serialisation/singleton_tables.h"
+#include "online/serialisation/instances/per_instance_values.h"
+#include "online/serialisation/instances/singleton_tables.h"
 
 namespace {
 

@@ -26,10 +26,10 @@
 #include "online/core_runtime/packets/datagram_delivery.h"
 #include "online/foundation/objects/ref_counted.h"
 #include "online/framework_lifetime.h"
-#include "online/shared_objects/pooled_buffer.h"
-#include "online/shared_objects/shared_service.h"
-#include "online/strings/event_adapters.h"
-#include "online/strings/ordered_tree_search.h"
+#include "online/shared_objects/buffers/pooled_buffer.h"
+#include "online/shared_objects/jobs/shared_service.h"
+#include "online/strings/events/event_adapters.h"
+#include "online/strings/containers/ordered_tree_search.h"
 
 namespace {
 

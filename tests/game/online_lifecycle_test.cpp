@@ -10,7 +10,7 @@
 
 #include "game/online_fixture.h"
 #include "online/foundation/machines/lifecycle.h"
-#include "online/strings/lifecycle_children.h"
+#include "online/strings/registries/lifecycle_children.h"
 
 namespace {
 

@@ -18,12 +18,12 @@
 #include "online/core_runtime/numbers/global_random.h"
 #include "online/foundation/numbers/mersenne_twister.h"
 #include "online/foundation/numbers/numbers_records.h"
-#include "online/serialisation/packet_relay.h"
+#include "online/serialisation/links/packet_relay.h"
 #include <vdk/guest/method.h>
-#include "online/serialisation/condition_queues.h"
-#include "online/serialisation/delivery_queue.h"
-#include "online/serialisation/serialisation_links_records.h"
-#include "online/strings/packet_delay_line.h"
+#include "online/serialisation/links/condition_queues.h"
+#include "online/serialisation/links/delivery_queue.h"
+#include "online/serialisation/links/serialisation_links_records.h"
+#include "online/strings/events/packet_delay_line.h"
 
 namespace {
 

@@ -21,18 +21,18 @@
 
 #include "game/online_calls_fixture.h"
 #include "game/online_refused_blocks.h"
-#include "online/client_proxies/record_lists.h"
-#include "online/connection_manager/address_parameters.h"
-#include "online/connection_manager/endpoint_address.h"
-#include "online/connections/call_context.h"
-#include "online/connections/framework_core.h"
+#include "online/client_proxies/value_records/record_lists.h"
+#include "online/connection_manager/endpoint_address/address_parameters.h"
+#include "online/connection_manager/endpoint_address/endpoint_address.h"
+#include "online/connections/calls/call_context.h"
+#include "online/connections/core/framework_core.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/foundation/objects/ref_counted.h"
 #include "online/foundation/results/framework_result.h"
 #include "online/remote_calls/endpoint_links/endpoint_link_operation.h"
 #include "online/remote_calls/endpoint_links/link_registration.h"
-#include "online/shared_objects/completion_callbacks.h"
-#include "online/shared_objects/job_scheduler.h"
+#include "online/shared_objects/jobs/completion_callbacks.h"
+#include "online/shared_objects/jobs/job_scheduler.h"
 
 namespace {
 

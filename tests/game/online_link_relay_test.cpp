@@ -18,12 +18,12 @@
 #include "online/foundation/framework/class.h"
 #include "online/foundation/objects/ref_counted.h"
 #include "online/online_methods.h"
-#include "online/serialisation/address_mapping.h"
-#include "online/serialisation/datagram_sending.h"
-#include "online/serialisation/packet_relay.h"
-#include "online/serialisation/serialisation_links_records.h"
-#include "online/shared_objects/pooled_buffer.h"
-#include "online/strings/framework_clock.h"
+#include "online/serialisation/links/address_mapping.h"
+#include "online/serialisation/links/datagram_sending.h"
+#include "online/serialisation/links/packet_relay.h"
+#include "online/serialisation/links/serialisation_links_records.h"
+#include "online/shared_objects/buffers/pooled_buffer.h"
+#include "online/strings/timing/framework_clock.h"
 
 namespace {
 

@@ -14,11 +14,11 @@
 #include <vdk/guest/be.h>
 #include <vdk/guest/guest.h>
 
-#include "online/connection_manager/address_lists.h"
-#include "online/connection_manager/service_host_records.h"
+#include "online/connection_manager/address_lists/address_lists.h"
+#include "online/connection_manager/service_host/service_host_records.h"
 #include "online/core_runtime/instances/slot_tables.h"
 #include "online/foundation/objects/objects_methods.h"
-#include "online/serialisation/singleton_tables.h"
+#include "online/serialisation/instances/singleton_tables.h"
 
 inline uint32_t PlantLinkServiceObject(const std::function<uint32_t(uint32_t size)>& allocate) {
   namespace on = tavo::online;

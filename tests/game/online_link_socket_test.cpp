@@ -23,12 +23,12 @@
 #include "online/foundation/framework/class.h"
 #include "online/foundation/objects/ref_counted.h"
 #include "online/online_methods.h"
-#include "online/serialisation/address_mapping.h"
-#include "online/serialisation/condition_queues.h"
-#include "online/serialisation/datagram_socket.h"
-#include "online/serialisation/packet_relay.h"
-#include "online/serialisation/serialisation_links_records.h"
-#include "online/strings/packet_delay_line.h"
+#include "online/serialisation/links/address_mapping.h"
+#include "online/serialisation/links/condition_queues.h"
+#include "online/serialisation/links/datagram_socket.h"
+#include "online/serialisation/links/packet_relay.h"
+#include "online/serialisation/links/serialisation_links_records.h"
+#include "online/strings/events/packet_delay_line.h"
 
 namespace {
 

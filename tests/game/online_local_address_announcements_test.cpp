@@ -9,11 +9,11 @@
 #include <gtest/gtest.h>
 
 #include "game/online_protocol_registry_fixture.h"
-#include "online/connection_manager/address_lists.h"
-#include "online/connection_manager/address_lists_walk.h"
-#include "online/connection_manager/address_parameters.h"
-#include "online/connection_manager/endpoint_address.h"
-#include "online/connection_manager/platform_hooks.h"
+#include "online/connection_manager/address_lists/address_lists.h"
+#include "online/connection_manager/address_lists/address_lists_walk.h"
+#include "online/connection_manager/endpoint_address/address_parameters.h"
+#include "online/connection_manager/endpoint_address/endpoint_address.h"
+#include "online/connection_manager/service_host/platform_hooks.h"
 #include "online/foundation/objects/ref_counted.h"
 #include "online/remote_calls/protocol_registry_user.h"
 #include "online/remote_calls/service_objects/local_address_announcements.h"

@@ -12,16 +12,16 @@
 #include <vdk/guest/call.h>
 
 #include "game/online_calls_fixture.h"
-#include "online/client_proxies/call_framing.h"
+#include "online/client_proxies/calls/call_framing.h"
 #include "online/client_proxies/endpoint_methods.h"
-#include "online/client_proxies/local_call_delivery.h"
-#include "online/client_proxies/protocol_endpoints.h"
-#include "online/client_proxies/protocol_host_base.h"
-#include "online/client_proxies/protocol_host_tables.h"
-#include "online/connections/call_context.h"
+#include "online/client_proxies/hosts/local_call_delivery.h"
+#include "online/client_proxies/endpoints/protocol_endpoints.h"
+#include "online/client_proxies/hosts/protocol_host_base.h"
+#include "online/client_proxies/hosts/protocol_host_tables.h"
+#include "online/connections/calls/call_context.h"
 #include "online/foundation/objects/holder_attachments.h"
-#include "online/serialisation/call_message.h"
-#include "online/serialisation/message_stream.h"
+#include "online/serialisation/messages/call_message.h"
+#include "online/serialisation/streams/message_stream.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "online/core_runtime/instances/slot_event_table.h"
 #include "online/core_runtime/locks/framework_lock.h"
 #include "online/online_methods.h"
-#include "online/shared_objects/wait_events.h"
+#include "online/shared_objects/threads/wait_events.h"
 #include "support/log_capture.h"
 
 namespace {

@@ -11,10 +11,10 @@
 #include "online/collections/container_trees.h"
 #include "online/core_runtime/locks/framework_lock.h"
 #include "online/core_runtime/locks/lock_order.h"
-#include "online/serialisation/locked_object_set.h"
-#include "online/serialisation/master_lock_operations.h"
+#include "online/serialisation/master_lock/locked_object_set.h"
+#include "online/serialisation/master_lock/master_lock_operations.h"
 #include "online/serialisation/word_key_trees.h"
-#include "online/shared_objects/locked_collections.h"
+#include "online/shared_objects/collections/locked_collections.h"
 
 namespace {
 

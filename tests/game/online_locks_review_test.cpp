@@ -11,7 +11,7 @@
 #include "online/core_runtime/sockets/operation_set.h"
 #include "online/foundation/sockets/operation.h"
 #include "online/online_methods.h"
-#include "online/shared_objects/wait_events.h"
+#include "online/shared_objects/threads/wait_events.h"
 #include "support/log_capture.h"
 
 namespace {

@@ -7,8 +7,8 @@
 
 #include "game/online_fixture.h"
 #include "online/foundation/framework/state.h"
-#include "online/shared_objects/log_channels.h"
-#include "online/strings/registry_walks.h"
+#include "online/shared_objects/logging/log_channels.h"
+#include "online/strings/registries/registry_walks.h"
 #include "support/log_capture.h"
 
 namespace {

@@ -15,8 +15,8 @@
 #include "game/online_fixture.h"
 #include "online/core_runtime/statistics/rate_meter.h"
 #include "online/online_methods.h"
-#include "online/shared_objects/log_channels.h"
-#include "online/strings/registry_walks.h"
+#include "online/shared_objects/logging/log_channels.h"
+#include "online/strings/registries/registry_walks.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "online/shared_objects/log_throttle.h"
+#include "online/shared_objects/logging/log_throttle.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 
 #include "game/online_clock_fixture.h"
 #include "online/online_methods.h"
-#include "online/serialisation/loop_pacing.h"
-#include "online/shared_objects/wait_events.h"
-#include "online/strings/slot_registration.h"
+#include "online/serialisation/timing/loop_pacing.h"
+#include "online/shared_objects/threads/wait_events.h"
+#include "online/strings/events/slot_registration.h"
 
 namespace {
 

@@ -14,10 +14,10 @@
 #include <gtest/gtest.h>
 
 #include "game/online_loopback_pair.h"
-#include "online/client_proxies/call_framing.h"
-#include "online/client_proxies/call_values.h"
-#include "online/client_proxies/client_call.h"
-#include "online/client_proxies/client_call_sending.h"
+#include "online/client_proxies/calls/call_framing.h"
+#include "online/client_proxies/calls/call_values.h"
+#include "online/client_proxies/calls/client_call.h"
+#include "online/client_proxies/calls/client_call_sending.h"
 #include "online/client_proxies/endpoint_methods.h"
 #include "online/foundation/framework/class.h"
 

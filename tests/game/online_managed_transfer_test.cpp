@@ -16,14 +16,14 @@
 #include "game/online_http_fixture.h"
 #include "game/online_https_peer.h"
 #include "game/online_pooled_buffer.h"
-#include "online/connection_manager/managed_transfers.h"
-#include "online/connections/call_context.h"
-#include "online/connections/http_transfers.h"
+#include "online/connection_manager/calls/managed_transfers.h"
+#include "online/connections/calls/call_context.h"
+#include "online/connections/http/http_transfers.h"
 #include "online/core_runtime/http/curl_handles.h"
 #include "online/foundation/http/transfer_options.h"
-#include "online/serialisation/http_clients.h"
-#include "online/serialisation/serialisation_http_records.h"
-#include "online/shared_objects/pooled_buffer.h"
+#include "online/serialisation/http/http_clients.h"
+#include "online/serialisation/http/serialisation_http_records.h"
+#include "online/shared_objects/buffers/pooled_buffer.h"
 
 namespace {
 

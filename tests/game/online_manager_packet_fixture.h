@@ -9,10 +9,10 @@
 #include <vdk/guest/guest.h>
 
 #include "online/collections/container_lists.h"
-#include "online/connections/network_host.h"
+#include "online/connections/network_host/network_host.h"
 #include "online/containers/container_allocator.h"
 #include "online/core_runtime/statistics/rate_meter.h"
-#include "online/strings/framework_clock.h"
+#include "online/strings/timing/framework_clock.h"
 
 inline void PlantPacketPathManager(uint32_t manager) {
   for (uint32_t at = 0; at < 2344; at += 4)

@@ -6,9 +6,9 @@
 #include <gtest/gtest.h>
 
 #include "game/online_fixture.h"
-#include "online/connection_manager/string_records.h"
+#include "online/connection_manager/texts/string_record_operations.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
-#include "online/strings/framework_string.h"
+#include "online/strings/text/framework_string.h"
 
 namespace manager_string_records_test {
 

@@ -8,9 +8,9 @@
 #include "game/online_calls_fixture.h"
 #include "online/collections/container_lists.h"
 #include "online/collections/container_trees.h"
-#include "online/connections/call_context.h"
+#include "online/connections/calls/call_context.h"
 #include "online/core_runtime/locks/lock_order.h"
-#include "online/serialisation/master_lock_operations.h"
+#include "online/serialisation/master_lock/master_lock_operations.h"
 #include "online/serialisation/word_key_trees.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <vdkruntime/kernel/objects_critical_section.h>
 
 #include "game/online_calls_fixture.h"
-#include "online/connections/framework_core.h"
+#include "online/connections/core/framework_core.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 
 namespace {

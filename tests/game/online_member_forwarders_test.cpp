@@ -18,14 +18,14 @@
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/async/operation.h"
 #include "online/foundation/objects/global_registry.h"
-#include "online/protocol_types/per_instance_variables.h"
+#include "online/protocol_types/instances/per_instance_variables.h"
 #include "online/remote_calls/service_objects/member_forwarders.h"
 #include "online/remote_calls/service_objects/service_object_methods.h"
 #include "online/remote_calls/web_requests/string_list_documents.h"
-#include "online/serialisation/singleton_tables.h"
-#include "online/serialisation/system_error.h"
-#include "online/strings/kind_settings.h"
-#include "online/strings/per_instance_variables.h"
+#include "online/serialisation/instances/singleton_tables.h"
+#include "online/serialisation/instances/system_error.h"
+#include "online/strings/instances/kind_settings.h"
+#include "online/strings/instances/per_instance_variables.h"
 
 namespace {
 

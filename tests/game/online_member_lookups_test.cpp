@@ -13,8 +13,8 @@
 #include "online/collections/container_trees.h"
 #include "online/collections/id_tables.h"
 #include "online/foundation/text/builder.h"
-#include "online/shared_objects/class_member_lookups.h"
-#include "online/strings/framework_string.h"
+#include "online/shared_objects/classes/class_member_lookups.h"
+#include "online/strings/text/framework_string.h"
 
 namespace {
 

@@ -16,11 +16,11 @@
 #include "online/core_runtime/numbers/byte_array.h"
 #include "online/foundation/sockets/address_block_order.h"
 #include "online/online_methods.h"
-#include "online/serialisation/derived_results.h"
-#include "online/serialisation/meter_registry_queries.h"
-#include "online/shared_objects/connection_meters.h"
-#include "online/shared_objects/member_tables.h"
-#include "online/strings/framework_string.h"
+#include "online/serialisation/registries/derived_results.h"
+#include "online/serialisation/statistics/meter_registry_queries.h"
+#include "online/shared_objects/meters/connection_meters.h"
+#include "online/shared_objects/collections/member_tables.h"
+#include "online/strings/text/framework_string.h"
 
 namespace {
 

@@ -13,12 +13,12 @@
 #include "online/collections/container_trees.h"
 #include "online/core_runtime/locks/framework_lock.h"
 #include "online/core_runtime/numbers/byte_array.h"
-#include "online/serialisation/handler_registries.h"
-#include "online/serialisation/named_registrations.h"
-#include "online/shared_objects/class_member_lookups.h"
-#include "online/shared_objects/named_tree_node.h"
-#include "online/shared_objects/object_registry_notices.h"
-#include "online/shared_objects/small_class_operations.h"
+#include "online/serialisation/registries/handler_registries.h"
+#include "online/serialisation/registries/named_registrations.h"
+#include "online/shared_objects/classes/class_member_lookups.h"
+#include "online/shared_objects/registry/named_tree_node.h"
+#include "online/shared_objects/registry/object_registry_notices.h"
+#include "online/shared_objects/classes/small_class_operations.h"
 
 namespace {
 

@@ -15,9 +15,9 @@
 #include "online/foundation/diagnostics/trace.h"
 #include "online/foundation/objects/ref_counted.h"
 #include "online/foundation/objects/tagged_objects.h"
-#include "online/strings/allocation_wrappers.h"
-#include "online/strings/counted_reference_holders.h"
-#include "online/strings/owning_holders.h"
+#include "online/strings/memory/allocation_wrappers.h"
+#include "online/strings/memory/counted_reference_holders.h"
+#include "online/strings/memory/owning_holders.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "online/core_runtime/allocation/category_check.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/foundation/objects/ref_counted.h"
-#include "online/strings/growable_buffer.h"
+#include "online/strings/text/growable_buffer.h"
 
 namespace {
 

@@ -24,7 +24,7 @@
 #include "online/core_runtime/allocation/category_check.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/online_methods.h"
-#include "online/strings/growable_buffer.h"
+#include "online/strings/text/growable_buffer.h"
 
 namespace {
 

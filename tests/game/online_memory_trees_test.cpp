@@ -13,7 +13,7 @@
 #include "online/collections/collections_storage_records.h"
 #include "online/collections/container_trees.h"
 #include "online/core_runtime/allocation/category_check.h"
-#include "online/strings/allocation_wrappers.h"
+#include "online/strings/memory/allocation_wrappers.h"
 
 namespace {
 

@@ -10,10 +10,10 @@
 
 #include "game/online_messages_support.h"
 #include "online/online_methods.h"
-#include "online/serialisation/call_message.h"
-#include "online/serialisation/fragment_reassembly.h"
-#include "online/serialisation/message_handoff.h"
-#include "online/serialisation/serialisation_messages_records.h"
+#include "online/serialisation/messages/call_message.h"
+#include "online/serialisation/messages/fragment_reassembly.h"
+#include "online/serialisation/messages/message_handoff.h"
+#include "online/serialisation/messages/serialisation_messages_records.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "game/online_streams_fixture.h"
-#include "online/serialisation/message_stream.h"
-#include "online/shared_objects/pooled_buffer.h"
+#include "online/serialisation/streams/message_stream.h"
+#include "online/shared_objects/buffers/pooled_buffer.h"
 
 namespace {
 

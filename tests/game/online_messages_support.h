@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "game/online_fixture.h"
-#include "online/shared_objects/pooled_buffer.h"
+#include "online/shared_objects/buffers/pooled_buffer.h"
 
 class OnlineMessagesTest : public OnlineTest {
  protected:

@@ -16,10 +16,10 @@
 #include "online/collections/container_lists.h"
 #include "online/foundation/framework/class.h"
 #include "online/online_methods.h"
-#include "online/serialisation/registered_statistics.h"
-#include "online/serialisation/reorder_buffer.h"
-#include "online/shared_objects/connection_meters.h"
-#include "online/strings/registry_walks.h"
+#include "online/serialisation/statistics/registered_statistics.h"
+#include "online/serialisation/messages/reorder_buffer.h"
+#include "online/shared_objects/meters/connection_meters.h"
+#include "online/strings/registries/registry_walks.h"
 
 namespace {
 

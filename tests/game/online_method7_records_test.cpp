@@ -12,8 +12,8 @@
 #include "game/online_wire_bytes.h"
 #include "online/call_handlers/call_handlers_api.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
-#include "online/serialisation/message_stream.h"
-#include "online/strings/framework_string.h"
+#include "online/serialisation/streams/message_stream.h"
+#include "online/strings/text/framework_string.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "online/collections/container_trees.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/remote_calls/named_records.h"
-#include "online/strings/framework_string.h"
+#include "online/strings/text/framework_string.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 
 #include "game/online_fixture.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
-#include "online/serialisation/named_registrations.h"
-#include "online/serialisation/small_destructors.h"
-#include "online/strings/framework_string.h"
+#include "online/serialisation/registries/named_registrations.h"
+#include "online/serialisation/teardown/small_destructors.h"
+#include "online/strings/text/framework_string.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include "online/collections/named_objects.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/online_methods.h"
-#include "online/shared_objects/named_tree_node.h"
-#include "online/strings/framework_string.h"
+#include "online/shared_objects/registry/named_tree_node.h"
+#include "online/strings/text/framework_string.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "game/online_fixture.h"
-#include "online/connections/network_host.h"
-#include "online/connections/stream_ports.h"
+#include "online/connections/network_host/network_host.h"
+#include "online/connections/stream_tables/stream_ports.h"
 
 namespace {
 

@@ -12,21 +12,21 @@
 #include <vdkruntime/net/exports.h>
 
 #include "game/online_net_fixture.h"
-#include "online/connection_manager/endpoint_address.h"
-#include "online/connection_manager/framework_root.h"
-#include "online/connection_manager/network_thread.h"
+#include "online/connection_manager/endpoint_address/endpoint_address.h"
+#include "online/connection_manager/framework/framework_root.h"
+#include "online/connection_manager/manager/network_thread.h"
 #include "online/connection_manager/service_host_methods.h"
-#include "online/connections/network_host.h"
-#include "online/connections/transport_ports.h"
+#include "online/connections/network_host/network_host.h"
+#include "online/connections/network_host/transport_ports.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/sockets/net_socket.h"
 #include "online/core_runtime/sockets/operation_set.h"
 #include "online/foundation/framework/class.h"
 #include "online/online_methods.h"
-#include "online/serialisation/datagram_socket.h"
-#include "online/serialisation/singleton_tables.h"
-#include "online/shared_objects/framework_threads.h"
-#include "online/shared_objects/socket_receive.h"
+#include "online/serialisation/links/datagram_socket.h"
+#include "online/serialisation/instances/singleton_tables.h"
+#include "online/shared_objects/threads/framework_threads.h"
+#include "online/shared_objects/network/socket_receive.h"
 
 namespace {
 

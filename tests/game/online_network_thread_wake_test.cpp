@@ -20,17 +20,17 @@
 #include <vdkruntime/net/exports.h>
 
 #include "game/online_net_fixture.h"
-#include "online/connection_manager/framework_root.h"
-#include "online/connection_manager/local_addresses.h"
-#include "online/connection_manager/network_thread.h"
+#include "online/connection_manager/framework/framework_root.h"
+#include "online/connection_manager/manager/local_addresses.h"
+#include "online/connection_manager/manager/network_thread.h"
 #include "online/connection_manager/service_host_methods.h"
-#include "online/connection_manager/stream_connection_lookup.h"
-#include "online/connections/framework_core.h"
-#include "online/connections/network_host.h"
+#include "online/connection_manager/streams/stream_connection_lookup.h"
+#include "online/connections/core/framework_core.h"
+#include "online/connections/network_host/network_host.h"
 #include "online/core_runtime/sockets/operation_set.h"
 #include "online/remote_calls/singleton_access.h"
-#include "online/serialisation/singleton_tables.h"
-#include "online/shared_objects/framework_threads.h"
+#include "online/serialisation/instances/singleton_tables.h"
+#include "online/shared_objects/threads/framework_threads.h"
 
 namespace {
 

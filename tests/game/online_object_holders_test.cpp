@@ -11,7 +11,7 @@
 #include "game/online_wire_bytes.h"
 #include "online/call_handlers/call_handlers_api.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
-#include "online/strings/framework_string.h"
+#include "online/strings/text/framework_string.h"
 
 namespace {
 

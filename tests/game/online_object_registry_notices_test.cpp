@@ -8,7 +8,7 @@
 #include "game/online_fixture.h"
 #include "online/collections/container_lists.h"
 #include "online/online_methods.h"
-#include "online/shared_objects/object_registry_notices.h"
+#include "online/shared_objects/registry/object_registry_notices.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include "online/foundation/objects/global_registry.h"
 #include "online/remote_calls/remote_calls_api.h"
 #include "online/serialisation/serialisation_api.h"
-#include "online/shared_objects/object_registry_notices.h"
-#include "online/strings/per_instance_variables.h"
+#include "online/shared_objects/registry/object_registry_notices.h"
+#include "online/strings/instances/per_instance_variables.h"
 
 namespace {
 

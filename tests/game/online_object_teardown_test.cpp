@@ -13,7 +13,7 @@
 
 #include "game/online_fixture.h"
 #include "online/collections/container_lists.h"
-#include "online/connections/object_teardown.h"
+#include "online/connections/framework_objects/object_teardown.h"
 #include "online/foundation/framework/class.h"
 #include "online/online_methods.h"
 

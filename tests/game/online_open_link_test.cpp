@@ -16,21 +16,21 @@
 #include <vdkruntime/heap/allocation.h>
 
 #include "game/online_calls_fixture.h"
-#include "online/call_handlers/object_holders.h"
+#include "online/call_handlers/thirty_method_service/object_holders.h"
 #include "online/collections/secret_strings.h"
-#include "online/connection_manager/address_parameters.h"
-#include "online/connection_manager/endpoint_address.h"
-#include "online/connections/call_context.h"
-#include "online/connections/framework_core.h"
+#include "online/connection_manager/endpoint_address/address_parameters.h"
+#include "online/connection_manager/endpoint_address/endpoint_address.h"
+#include "online/connections/calls/call_context.h"
+#include "online/connections/core/framework_core.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/foundation/objects/ref_counted.h"
 #include "online/foundation/results/framework_result.h"
 #include "online/remote_calls/peer_links/open_link_operations.h"
 #include "online/remote_calls/peer_links/peer_endpoint.h"
 #include "online/remote_calls/peer_links/peer_endpoint_neighbours.h"
-#include "online/shared_objects/address_texts.h"
-#include "online/shared_objects/job_scheduler.h"
-#include "online/strings/framework_string.h"
+#include "online/shared_objects/network/address_texts.h"
+#include "online/shared_objects/jobs/job_scheduler.h"
+#include "online/strings/text/framework_string.h"
 
 namespace {
 

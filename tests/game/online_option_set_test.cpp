@@ -11,7 +11,7 @@
 #include <vdk/guest/method.h>
 
 #include "game/online_fixture.h"
-#include "online/connection_manager/option_set.h"
+#include "online/connection_manager/texts/option_set.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include "online/collections/container_trees.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/statistics/lists.h"
-#include "online/serialisation/owned_record_table.h"
-#include "online/serialisation/small_destructors.h"
-#include "online/strings/framework_string.h"
+#include "online/serialisation/registries/owned_record_table.h"
+#include "online/serialisation/teardown/small_destructors.h"
+#include "online/strings/text/framework_string.h"
 
 namespace {
 

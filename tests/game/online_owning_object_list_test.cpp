@@ -9,7 +9,7 @@
 
 #include "game/online_fixture.h"
 #include "online/collections/container_lists.h"
-#include "online/connections/owning_object_list.h"
+#include "online/connections/framework_objects/owning_object_list.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/foundation/objects/ref_counted.h"
 #include "online/online_methods.h"

@@ -15,7 +15,7 @@
 #include "online/foundation/framework/class.h"
 #include "online/foundation/objects/ref_counted.h"
 #include "online/online_methods.h"
-#include "online/strings/packet_delay_line.h"
+#include "online/strings/events/packet_delay_line.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include "game/online_driven_clock.h"
 #include "game/online_fixture.h"
 #include "online/collections/container_lists.h"
-#include "online/connections/outgoing_groups.h"
-#include "online/connections/packet_grouping.h"
-#include "online/connections/stream_type_transforms.h"
-#include "online/serialisation/per_instance_values.h"
+#include "online/connections/packets/outgoing_groups.h"
+#include "online/connections/packets/packet_grouping.h"
+#include "online/connections/payload_filters/stream_type_transforms.h"
+#include "online/serialisation/instances/per_instance_values.h"
 
 namespace {
 

@@ -19,8 +19,8 @@
 #include "game/online_calls_fixture.h"
 #include "game/online_peer_exchange_frames.h"
 #include "game/online_refused_blocks.h"
-#include "online/connections/call_context.h"
-#include "online/connections/framework_core.h"
+#include "online/connections/calls/call_context.h"
+#include "online/connections/core/framework_core.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/numbers/byte_array.h"
 #include "online/foundation/objects/ref_counted.h"
@@ -29,8 +29,8 @@
 #include "online/remote_calls/client_tasks/peer_exchange_member.h"
 #include "online/remote_calls/peer_links/open_link_operations.h"
 #include "online/remote_calls/service_objects/service_objects.h"
-#include "online/shared_objects/pooled_buffer.h"
-#include "online/strings/framework_string.h"
+#include "online/shared_objects/buffers/pooled_buffer.h"
+#include "online/strings/text/framework_string.h"
 
 namespace peer_exchange_member_test {
 

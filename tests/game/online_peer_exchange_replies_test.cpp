@@ -13,16 +13,16 @@
 #include <vdkruntime/heap/allocation.h>
 
 #include "game/online_calls_fixture.h"
-#include "online/connections/call_context.h"
-#include "online/connections/framework_core.h"
+#include "online/connections/calls/call_context.h"
+#include "online/connections/core/framework_core.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/numbers/byte_array.h"
 #include "online/core_runtime/numbers/numbers_records.h"
 #include "online/foundation/objects/ref_counted.h"
 #include "online/remote_calls/client_tasks/exchange_steps.h"
 #include "online/remote_calls/client_tasks/exchange_tasks.h"
-#include "online/shared_objects/job_scheduler.h"
-#include "online/shared_objects/pooled_buffer.h"
+#include "online/shared_objects/jobs/job_scheduler.h"
+#include "online/shared_objects/buffers/pooled_buffer.h"
 
 namespace peer_exchange_replies_test {
 

@@ -8,10 +8,10 @@
 
 #include "game/online_calls_fixture.h"
 #include "online/collections/named_objects.h"
-#include "online/connections/call_context.h"
+#include "online/connections/calls/call_context.h"
 #include "online/foundation/framework/constant.h"
-#include "online/serialisation/pending_calls.h"
-#include "online/shared_objects/completion_callbacks.h"
+#include "online/serialisation/calls/pending_calls.h"
+#include "online/shared_objects/jobs/completion_callbacks.h"
 
 namespace {
 

@@ -20,9 +20,9 @@
 #include "online/online_methods.h"
 #include "online/protocol_types/protocol_types_api.h"
 #include "online/serialisation/serialisation_api.h"
-#include "online/shared_objects/object_registry_notices.h"
-#include "online/strings/kind_settings.h"
-#include "online/strings/per_instance_variables.h"
+#include "online/shared_objects/registry/object_registry_notices.h"
+#include "online/strings/instances/kind_settings.h"
+#include "online/strings/instances/per_instance_variables.h"
 
 namespace {
 

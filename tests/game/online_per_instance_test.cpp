@@ -9,7 +9,7 @@
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/foundation/objects/global_registry.h"
 #include "online/online_methods.h"
-#include "online/strings/per_instance_variables.h"
+#include "online/strings/instances/per_instance_variables.h"
 
 namespace {
 

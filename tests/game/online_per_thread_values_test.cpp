@@ -11,7 +11,7 @@
 #include "game/online_fixture.h"
 #include "online/core_runtime/statistics/lists.h"
 #include "online/serialisation/serialisation_api.h"
-#include "online/strings/per_instance_variables.h"
+#include "online/strings/instances/per_instance_variables.h"
 
 namespace {
 

@@ -14,13 +14,13 @@
 #include "game/online_clock_fixture.h"
 #include "game/online_planted_texts.h"
 #include "game/online_refused_blocks.h"
-#include "online/call_handlers/call_handlers_client_records.h"
-#include "online/call_handlers/client_task_methods.h"
-#include "online/call_handlers/polled_call_task.h"
-#include "online/call_handlers/small_classes.h"
-#include "online/client_proxies/framework_name.h"
+#include "online/call_handlers/client/call_handlers_client_records.h"
+#include "online/call_handlers/client/client_task_methods.h"
+#include "online/call_handlers/client/polled_call_task.h"
+#include "online/call_handlers/small_classes/small_classes.h"
+#include "online/client_proxies/facilities/framework_name.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
-#include "online/strings/framework_string.h"
+#include "online/strings/text/framework_string.h"
 
 namespace {
 

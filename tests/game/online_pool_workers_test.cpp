@@ -11,14 +11,14 @@
 #include <vdkruntime/kernel/threads.h>
 
 #include "game/online_jobs_fixture.h"
-#include "online/connection_manager/host_address_mapping.h"
-#include "online/connections/framework_core.h"
-#include "online/connections/worker_pool.h"
-#include "online/serialisation/per_thread_values.h"
-#include "online/serialisation/singleton_tables.h"
-#include "online/serialisation/system_error.h"
-#include "online/shared_objects/framework_threads.h"
-#include "online/shared_objects/job_scheduler.h"
+#include "online/connection_manager/manager/host_address_mapping.h"
+#include "online/connections/core/framework_core.h"
+#include "online/connections/core/worker_pool.h"
+#include "online/serialisation/instances/per_thread_values.h"
+#include "online/serialisation/instances/singleton_tables.h"
+#include "online/serialisation/instances/system_error.h"
+#include "online/shared_objects/threads/framework_threads.h"
+#include "online/shared_objects/jobs/job_scheduler.h"
 #include "support/test_gate.h"
 
 namespace {

@@ -14,8 +14,8 @@
 #include "online/collections/fixed_block_pools.h"
 #include "online/foundation/objects/ref_counted.h"
 #include "online/online_methods.h"
-#include "online/shared_objects/pooled_allocation.h"
-#include "online/shared_objects/pooled_buffer.h"
+#include "online/shared_objects/buffers/pooled_allocation.h"
+#include "online/shared_objects/buffers/pooled_buffer.h"
 
 inline constexpr uint32_t kPooledBufferData = 8, kPooledBufferSize = 12, kPooledBufferCapacity = 16;
 

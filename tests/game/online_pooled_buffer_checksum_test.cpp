@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "game/online_pooled_buffer.h"
-#include "online/shared_objects/pooled_buffer.h"
+#include "online/shared_objects/buffers/pooled_buffer.h"
 
 namespace {
 

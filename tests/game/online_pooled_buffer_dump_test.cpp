@@ -7,9 +7,9 @@
 #include <gtest/gtest.h>
 
 #include "game/online_pooled_buffer.h"
-#include "online/shared_objects/hex_dump.h"
-#include "online/shared_objects/pooled_buffer.h"
-#include "online/strings/framework_string.h"
+#include "online/shared_objects/buffers/hex_dump.h"
+#include "online/shared_objects/buffers/pooled_buffer.h"
+#include "online/strings/text/framework_string.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include "game/online_fixture.h"
 #include "game/online_pooled_buffer.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
-#include "online/shared_objects/pooled_allocation.h"
-#include "online/shared_objects/pooled_buffer.h"
+#include "online/shared_objects/buffers/pooled_allocation.h"
+#include "online/shared_objects/buffers/pooled_buffer.h"
 
 namespace {
 

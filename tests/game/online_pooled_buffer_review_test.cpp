@@ -14,10 +14,10 @@
 #include "game/online_pooled_buffer.h"
 #include "online/collections/fixed_block_pools.h"
 #include "online/foundation/buffers/accessors.h"
-#include "online/serialisation/system_error.h"
-#include "online/shared_objects/hex_dump.h"
-#include "online/shared_objects/pooled_buffer.h"
-#include "online/strings/framework_string.h"
+#include "online/serialisation/instances/system_error.h"
+#include "online/shared_objects/buffers/hex_dump.h"
+#include "online/shared_objects/buffers/pooled_buffer.h"
+#include "online/strings/text/framework_string.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include "online/collections/fixed_block_pools.h"
 #include "online/foundation/buffers/accessors.h"
 #include "online/foundation/objects/ref_counted.h"
-#include "online/shared_objects/pooled_buffer.h"
-#include "online/strings/strings_text_records.h"
+#include "online/shared_objects/buffers/pooled_buffer.h"
+#include "online/strings/text/strings_text_records.h"
 
 namespace {
 

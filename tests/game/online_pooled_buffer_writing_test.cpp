@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "game/online_pooled_buffer.h"
-#include "online/serialisation/system_error.h"
-#include "online/shared_objects/pooled_buffer.h"
+#include "online/serialisation/instances/system_error.h"
+#include "online/shared_objects/buffers/pooled_buffer.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <vdk/guest/method.h>
 
 #include "game/online_fixture.h"
-#include "online/client_proxies/posted_jobs.h"
+#include "online/client_proxies/jobs/posted_jobs.h"
 #include "online/client_proxies/small_object_methods.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/foundation/objects/ref_counted.h"

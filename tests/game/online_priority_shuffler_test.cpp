@@ -10,7 +10,7 @@
 #include <vdkruntime/kernel/exports_threads.h>
 
 #include "game/online_fixture.h"
-#include "online/connections/priority_shuffler.h"
+#include "online/connections/core/priority_shuffler.h"
 #include "online/core_runtime/threads/priority_randomiser.h"
 
 namespace {

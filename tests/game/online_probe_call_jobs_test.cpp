@@ -14,13 +14,13 @@
 #include "game/online_calls_fixture.h"
 #include "game/online_driven_clock.h"
 #include "online/collections/container_lists.h"
-#include "online/connection_manager/address_groups.h"
-#include "online/connection_manager/control_datagrams.h"
-#include "online/connection_manager/endpoint_address.h"
-#include "online/connection_manager/probe_call_jobs.h"
-#include "online/connections/call_context.h"
+#include "online/connection_manager/address_lists/address_groups.h"
+#include "online/connection_manager/probe_service/control_datagrams.h"
+#include "online/connection_manager/endpoint_address/endpoint_address.h"
+#include "online/connection_manager/probe_service/probe_call_jobs.h"
+#include "online/connections/calls/call_context.h"
 #include "online/foundation/buffers/accessors.h"
-#include "online/shared_objects/pooled_buffer.h"
+#include "online/shared_objects/buffers/pooled_buffer.h"
 
 namespace {
 

@@ -10,19 +10,19 @@
 
 #include "game/online_clock_fixture.h"
 #include "game/online_manager_double.h"
-#include "online/connection_manager/address_parameters.h"
-#include "online/connection_manager/endpoint_address.h"
-#include "online/connection_manager/host_forwarding.h"
-#include "online/connection_manager/network_thread.h"
-#include "online/connection_manager/probe_service.h"
+#include "online/connection_manager/endpoint_address/address_parameters.h"
+#include "online/connection_manager/endpoint_address/endpoint_address.h"
+#include "online/connection_manager/service_host/host_forwarding.h"
+#include "online/connection_manager/manager/network_thread.h"
+#include "online/connection_manager/probe_service/probe_service.h"
 #include "online/connection_manager/probe_service_methods.h"
-#include "online/connection_manager/probed_peers.h"
-#include "online/connection_manager/service_host.h"
+#include "online/connection_manager/probe_service/probed_peers.h"
+#include "online/connection_manager/service_host/service_host.h"
 #include "online/connection_manager/service_host_methods.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/foundation/framework/class.h"
 #include "online/online_methods.h"
-#include "online/serialisation/singleton_tables.h"
+#include "online/serialisation/instances/singleton_tables.h"
 
 namespace {
 

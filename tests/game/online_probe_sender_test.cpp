@@ -9,14 +9,14 @@
 #include <gtest/gtest.h>
 
 #include "game/online_clock_fixture.h"
-#include "online/connection_manager/endpoint_address.h"
-#include "online/connection_manager/probe_service.h"
+#include "online/connection_manager/endpoint_address/endpoint_address.h"
+#include "online/connection_manager/probe_service/probe_service.h"
 #include "online/connection_manager/probe_service_methods.h"
-#include "online/connection_manager/stream_port_bindings.h"
+#include "online/connection_manager/streams/stream_port_bindings.h"
 #include "online/connection_manager/transport_connection_methods.h"
-#include "online/connections/network_host.h"
-#include "online/connections/slot_singletons.h"
-#include "online/connections/stream_ports.h"
+#include "online/connections/network_host/network_host.h"
+#include "online/connections/framework_objects/slot_singletons.h"
+#include "online/connections/stream_tables/stream_ports.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 
 namespace {

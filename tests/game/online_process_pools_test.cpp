@@ -11,7 +11,7 @@
 #include "online/collections/fixed_block_pools.h"
 #include "online/foundation/framework/state.h"
 #include "online/online_methods.h"
-#include "online/shared_objects/pooled_allocation.h"
+#include "online/shared_objects/buffers/pooled_allocation.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include "game/online_fixture.h"
 #include "online/core_runtime/numbers/byte_array.h"
 #include "online/online_methods.h"
-#include "online/serialisation/message_signatures.h"
-#include "online/shared_objects/pooled_buffer.h"
-#include "online/strings/framework_string.h"
+#include "online/serialisation/crypto/message_signatures.h"
+#include "online/shared_objects/buffers/pooled_buffer.h"
+#include "online/strings/text/framework_string.h"
 
 namespace {
 

@@ -30,13 +30,13 @@
 #include <vector>
 
 #include "online/client_proxies/endpoint_methods.h"
-#include "online/client_proxies/named_buffer_service.h"
-#include "online/client_proxies/small_protocol_methods.h"
+#include "online/client_proxies/small_protocols/named_buffer_service.h"
+#include "online/client_proxies/small_protocols/small_protocol_methods.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/foundation/framework/class.h"
 #include "online/remote_calls/request_tasks/cached_object_proxy.h"
-#include "online/shared_objects/pooled_buffer.h"
-#include "online/strings/framework_string.h"
+#include "online/shared_objects/buffers/pooled_buffer.h"
+#include "online/strings/text/framework_string.h"
 
 namespace online_protocol10 {
 

@@ -11,7 +11,7 @@
 #include "online/online_methods.h"
 #include "online/protocol_types/protocol_types_api.h"
 #include "online/serialisation/serialisation_api.h"
-#include "online/strings/per_instance_variables.h"
+#include "online/strings/instances/per_instance_variables.h"
 
 namespace {
 

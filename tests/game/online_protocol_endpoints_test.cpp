@@ -14,17 +14,17 @@
 
 #include "game/online_calls_fixture.h"
 #include "online/client_proxies/endpoint_methods.h"
-#include "online/client_proxies/four_method_service.h"
-#include "online/client_proxies/protocol_endpoints.h"
-#include "online/client_proxies/protocol_host_base.h"
-#include "online/connection_manager/framework_root.h"
-#include "online/connections/framework_core.h"
-#include "online/serialisation/singleton_tables.h"
+#include "online/client_proxies/small_protocols/four_method_service.h"
+#include "online/client_proxies/endpoints/protocol_endpoints.h"
+#include "online/client_proxies/hosts/protocol_host_base.h"
+#include "online/connection_manager/framework/framework_root.h"
+#include "online/connections/core/framework_core.h"
+#include "online/serialisation/instances/singleton_tables.h"
 #include "online/collections/named_objects.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/foundation/objects/holder_attachments.h"
-#include "online/serialisation/call_message.h"
-#include "online/shared_objects/object_registry_notices.h"
+#include "online/serialisation/messages/call_message.h"
+#include "online/shared_objects/registry/object_registry_notices.h"
 
 namespace {
 

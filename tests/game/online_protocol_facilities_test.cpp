@@ -7,12 +7,12 @@
 #include <gtest/gtest.h>
 
 #include "game/online_fixture.h"
-#include "online/client_proxies/buffer_store.h"
-#include "online/client_proxies/message_monitor.h"
-#include "online/client_proxies/named_object_lists.h"
+#include "online/client_proxies/facilities/buffer_store.h"
+#include "online/client_proxies/facilities/message_monitor.h"
+#include "online/client_proxies/facilities/named_object_lists.h"
 #include "online/client_proxies/small_object_methods.h"
 #include "online/collections/container_lists.h"
-#include "online/strings/framework_string.h"
+#include "online/strings/text/framework_string.h"
 
 namespace protocol_facilities_test {
 

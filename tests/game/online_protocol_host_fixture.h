@@ -13,10 +13,10 @@
 #include <vdk/guest/guest.h>
 
 #include "game/online_begun_calls.h"
-#include "online/client_proxies/protocol_endpoints.h"
-#include "online/client_proxies/protocol_host_tables.h"
-#include "online/connection_manager/endpoint_address.h"
-#include "online/connection_manager/thread_scopes.h"
+#include "online/client_proxies/endpoints/protocol_endpoints.h"
+#include "online/client_proxies/hosts/protocol_host_tables.h"
+#include "online/connection_manager/endpoint_address/endpoint_address.h"
+#include "online/connection_manager/framework/thread_scopes.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/locks/lock_order.h"
 #include "online/online_methods.h"

@@ -8,11 +8,11 @@
 #include <gtest/gtest.h>
 
 #include "game/online_protocol_host_fixture.h"
-#include "online/client_proxies/posted_jobs.h"
-#include "online/client_proxies/protocol_host_tables.h"
-#include "online/connections/connections_core_records.h"
-#include "online/client_proxies/server_protocol.h"
-#include "online/connections/call_context.h"
+#include "online/client_proxies/jobs/posted_jobs.h"
+#include "online/client_proxies/hosts/protocol_host_tables.h"
+#include "online/connections/core/connections_core_records.h"
+#include "online/client_proxies/endpoints/server_protocol.h"
+#include "online/connections/calls/call_context.h"
 #include "online/foundation/objects/objects_methods.h"
 #include "online/foundation/objects/ref_counted.h"
 #include "online/remote_calls/protocol_registry.h"

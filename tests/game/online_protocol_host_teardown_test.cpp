@@ -7,16 +7,16 @@
 #include <gtest/gtest.h>
 
 #include "game/online_root_fixture.h"
-#include "online/client_proxies/protocol_endpoints.h"
-#include "online/client_proxies/protocol_host_base.h"
-#include "online/client_proxies/protocol_host_tables.h"
-#include "online/client_proxies/protocol_traffic.h"
+#include "online/client_proxies/endpoints/protocol_endpoints.h"
+#include "online/client_proxies/hosts/protocol_host_base.h"
+#include "online/client_proxies/hosts/protocol_host_tables.h"
+#include "online/client_proxies/hosts/protocol_traffic.h"
 #include "online/collections/container_trees.h"
-#include "online/connection_manager/framework_root.h"
+#include "online/connection_manager/framework/framework_root.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
-#include "online/serialisation/singleton_tables.h"
-#include "online/shared_objects/job_scheduler.h"
-#include "online/shared_objects/object_registry_notices.h"
+#include "online/serialisation/instances/singleton_tables.h"
+#include "online/shared_objects/jobs/job_scheduler.h"
+#include "online/shared_objects/registry/object_registry_notices.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "game/online_protocol_registry_fixture.h"
 #include "online/core_runtime/instances/slot_tables.h"
 #include "online/remote_calls/protocol_id_tables.h"
-#include "online/serialisation/singleton_tables.h"
+#include "online/serialisation/instances/singleton_tables.h"
 
 namespace protocol_registry_test {
 

@@ -10,7 +10,7 @@
 #include <vdkruntime/heap/process_heap.h>
 
 #include "game/online_protocol_host_fixture.h"
-#include "online/client_proxies/protocol_endpoints.h"
+#include "online/client_proxies/endpoints/protocol_endpoints.h"
 #include "online/foundation/objects/objects_methods.h"
 #include "online/foundation/objects/ref_counted.h"
 #include "online/remote_calls/protocol_registry.h"

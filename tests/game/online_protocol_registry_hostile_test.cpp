@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "game/online_protocol_registry_fixture.h"
-#include "online/client_proxies/protocol_endpoints.h"
+#include "online/client_proxies/endpoints/protocol_endpoints.h"
 #include "online/remote_calls/protocol_id_tables.h"
 #include "online/remote_calls/protocol_registry.h"
 #include "online/remote_calls/registry_server_protocol.h"

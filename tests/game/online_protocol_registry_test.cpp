@@ -14,7 +14,7 @@
 #include <vdkruntime/heap/process_heap.h>
 
 #include "game/online_protocol_registry_fixture.h"
-#include "online/client_proxies/protocol_endpoints.h"
+#include "online/client_proxies/endpoints/protocol_endpoints.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/remote_calls/protocol_registry.h"
 #include "online/remote_calls/registry_server_protocol.h"

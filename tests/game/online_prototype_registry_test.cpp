@@ -9,15 +9,15 @@
 #include <gtest/gtest.h>
 
 #include "game/online_streams_fixture.h"
-#include "online/client_proxies/byte_content_records.h"
-#include "online/client_proxies/prototype_registry.h"
-#include "online/client_proxies/prototype_registry_methods.h"
+#include "online/client_proxies/value_records/byte_content_records.h"
+#include "online/client_proxies/prototypes/prototype_registry.h"
+#include "online/client_proxies/prototypes/prototype_registry_methods.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
-#include "online/protocol_types/data_record.h"
-#include "online/protocol_types/id_records.h"
-#include "online/serialisation/message_stream.h"
-#include "online/shared_objects/pooled_buffer.h"
-#include "online/strings/framework_string.h"
+#include "online/protocol_types/record_roots/data_record.h"
+#include "online/protocol_types/record_roots/id_records.h"
+#include "online/serialisation/streams/message_stream.h"
+#include "online/shared_objects/buffers/pooled_buffer.h"
+#include "online/strings/text/framework_string.h"
 
 namespace prototype_registry_test {
 

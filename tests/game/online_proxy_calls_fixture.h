@@ -13,14 +13,14 @@
 
 #include "game/online_protocol_host_fixture.h"
 #include "game/online_wire_bytes.h"
-#include "online/client_proxies/client_call.h"
-#include "online/client_proxies/incoming_call_scope.h"
-#include "online/client_proxies/request_serving.h"
+#include "online/client_proxies/calls/client_call.h"
+#include "online/client_proxies/hosts/incoming_call_scope.h"
+#include "online/client_proxies/hosts/request_serving.h"
 #include "online/foundation/objects/holder_attachments.h"
 #include "online/foundation/objects/ref_counted.h"
-#include "online/protocol_types/field_codecs.h"
-#include "online/serialisation/call_message.h"
-#include "online/serialisation/message_stream.h"
+#include "online/protocol_types/fields/field_codecs.h"
+#include "online/serialisation/messages/call_message.h"
+#include "online/serialisation/streams/message_stream.h"
 
 class OnlineProxyCallsTest : public OnlineProtocolHostTest {
  protected:

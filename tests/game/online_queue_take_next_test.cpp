@@ -11,7 +11,7 @@
 #include "online/core_runtime/lists/intrusive_list.h"
 #include "online/core_runtime/locks/framework_lock.h"
 #include "online/foundation/objects/ref_counted.h"
-#include "online/strings/queue_take_next.h"
+#include "online/strings/events/queue_take_next.h"
 
 namespace {
 

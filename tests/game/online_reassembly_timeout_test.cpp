@@ -11,11 +11,11 @@
 
 #include "game/online_connection_fixture.h"
 #include "game/online_messages_support.h"
-#include "online/connections/keep_alive_packet.h"
+#include "online/connections/keep_alive/keep_alive_packet.h"
 #include "online/online_methods.h"
-#include "online/serialisation/fragment_reassembly.h"
-#include "online/serialisation/message_handoff.h"
-#include "online/shared_objects/pooled_buffer.h"
+#include "online/serialisation/messages/fragment_reassembly.h"
+#include "online/serialisation/messages/message_handoff.h"
+#include "online/shared_objects/buffers/pooled_buffer.h"
 
 namespace {
 

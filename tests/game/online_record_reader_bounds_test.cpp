@@ -10,12 +10,12 @@
 #include <gtest/gtest.h>
 
 #include "game/online_streams_fixture.h"
-#include "online/client_proxies/flag_name_id_records.h"
-#include "online/client_proxies/numbers_and_names_records.h"
-#include "online/client_proxies/record_lists.h"
-#include "online/client_proxies/word_records.h"
-#include "online/connection_manager/address_lists.h"
-#include "online/strings/framework_string.h"
+#include "online/client_proxies/value_records/flag_name_id_records.h"
+#include "online/client_proxies/value_records/numbers_and_names_records.h"
+#include "online/client_proxies/value_records/record_lists.h"
+#include "online/client_proxies/value_records/word_records.h"
+#include "online/connection_manager/address_lists/address_lists.h"
+#include "online/strings/text/framework_string.h"
 
 namespace record_reader_bounds_test {
 

@@ -9,7 +9,7 @@
 
 #include "game/online_allocation_hooks.h"
 #include "online/online_methods.h"
-#include "online/strings/framework_string.h"
+#include "online/strings/text/framework_string.h"
 
 class OnlineRecordsTest : public FrameworkHooksTest {
  protected:

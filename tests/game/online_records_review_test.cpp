@@ -10,9 +10,9 @@
 #include "game/online_records_fixture.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/collections/string_records.h"
-#include "online/strings/framework_registries.h"
-#include "online/strings/lifecycle_children.h"
-#include "online/strings/registered_keys.h"
+#include "online/strings/registries/framework_registries.h"
+#include "online/strings/registries/lifecycle_children.h"
+#include "online/strings/crypto/registered_keys.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <vdk/guest/strings.h>
 
 #include "game/online_net_fixture.h"
-#include "online/strings/registered_keys.h"
+#include "online/strings/crypto/registered_keys.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "game/online_driven_clock.h"
 #include "game/online_records_fixture.h"
 #include "online/collections/container_lists.h"
-#include "online/serialisation/registered_statistics.h"
+#include "online/serialisation/statistics/registered_statistics.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <vdkruntime/heap/process_heap.h>
 
 #include "game/online_protocol_registry_fixture.h"
-#include "online/call_handlers/class_type_identity.h"
+#include "online/call_handlers/types/class_type_identity.h"
 #include "online/collections/container_lists.h"
 #include "online/collections/named_objects.h"
 #include "online/core_runtime/locks/lock_order.h"

@@ -11,9 +11,9 @@
 #include "online/core_runtime/lists/intrusive_list.h"
 #include "online/core_runtime/locks/framework_lock.h"
 #include "online/online_methods.h"
-#include "online/strings/framework_clock.h"
-#include "online/strings/framework_registries.h"
-#include "online/strings/registry_walks.h"
+#include "online/strings/timing/framework_clock.h"
+#include "online/strings/registries/framework_registries.h"
+#include "online/strings/registries/registry_walks.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "online/client_proxies/client_proxies_api.h"
 #include "online/client_proxies/client_proxies_records.h"
 #include "online/protocol_types/protocol_types_records.h"
-#include "online/protocol_types/record_methods.h"
+#include "online/protocol_types/record_roots/record_methods.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/foundation/framework/class.h"
 #include "online/online_methods.h"
-#include "online/serialisation/reorder_buffer.h"
+#include "online/serialisation/messages/reorder_buffer.h"
 
 namespace {
 

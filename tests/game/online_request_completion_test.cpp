@@ -9,9 +9,9 @@
 #include <gtest/gtest.h>
 
 #include "game/online_begun_calls.h"
-#include "online/call_handlers/counted_references.h"
+#include "online/call_handlers/utilities/counted_references.h"
 #include "online/collections/container_trees.h"
-#include "online/connections/call_context.h"
+#include "online/connections/calls/call_context.h"
 #include "online/core_runtime/async/operation.h"
 #include "online/remote_calls/remote_calls_api.h"
 #include "online/serialisation/word_key_trees.h"

@@ -13,11 +13,11 @@
 
 #include "game/online_fixture.h"
 #include "game/online_planted_texts.h"
-#include "online/call_handlers/client_task_methods.h"
-#include "online/call_handlers/request_records.h"
+#include "online/call_handlers/client/client_task_methods.h"
+#include "online/call_handlers/client/request_records.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
-#include "online/protocol_types/owning_pointer.h"
-#include "online/strings/framework_string.h"
+#include "online/protocol_types/record_roots/owning_pointer.h"
+#include "online/strings/text/framework_string.h"
 
 namespace {
 

@@ -15,13 +15,13 @@
 
 #include "game/online_driven_clock.h"
 #include "game/online_protocol_host_fixture.h"
-#include "online/client_proxies/call_framing.h"
-#include "online/client_proxies/call_observer_hook.h"
-#include "online/client_proxies/incoming_call_scope.h"
-#include "online/client_proxies/protocol_host_base.h"
-#include "online/client_proxies/protocol_traffic.h"
-#include "online/client_proxies/request_serving.h"
-#include "online/connections/call_context.h"
+#include "online/client_proxies/calls/call_framing.h"
+#include "online/client_proxies/calls/call_observer_hook.h"
+#include "online/client_proxies/hosts/incoming_call_scope.h"
+#include "online/client_proxies/hosts/protocol_host_base.h"
+#include "online/client_proxies/hosts/protocol_traffic.h"
+#include "online/client_proxies/hosts/request_serving.h"
+#include "online/connections/calls/call_context.h"
 #include "online/core_runtime/locks/framework_lock.h"
 #include "online/core_runtime/statistics/rate_meter.h"
 #include "online/core_runtime/locks/lock_order.h"
@@ -30,9 +30,9 @@
 #include "online/foundation/objects/ref_counted.h"
 #include "online/foundation/time/performance_clock.h"
 #include "online/remote_calls/protocol_registry.h"
-#include "online/serialisation/call_message.h"
-#include "online/serialisation/message_stream.h"
-#include "online/strings/framework_clock.h"
+#include "online/serialisation/messages/call_message.h"
+#include "online/serialisation/streams/message_stream.h"
+#include "online/strings/timing/framework_clock.h"
 
 namespace {
 

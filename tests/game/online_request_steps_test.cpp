@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "game/online_calls_fixture.h"
-#include "online/connections/call_context.h"
+#include "online/connections/calls/call_context.h"
 #include "online/core_runtime/async/operation.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/foundation/results/framework_result.h"

@@ -16,7 +16,7 @@
 
 #include "game/online_begun_calls.h"
 #include "game/online_refused_blocks.h"
-#include "online/connections/call_context.h"
+#include "online/connections/calls/call_context.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/async/operation.h"
 #include "online/core_runtime/locks/framework_lock.h"
@@ -26,11 +26,11 @@
 #include "online/remote_calls/request_tasks/request_task_completion.h"
 #include "online/remote_calls/request_tasks/request_tasks.h"
 #include "online/remote_calls/web_requests/web_request_task_class.h"
-#include "online/call_handlers/counted_references.h"
+#include "online/call_handlers/utilities/counted_references.h"
 #include "online/foundation/objects/ref_counted.h"
-#include "online/shared_objects/job_scheduler.h"
-#include "online/shared_objects/pooled_buffer.h"
-#include "online/strings/framework_string.h"
+#include "online/shared_objects/jobs/job_scheduler.h"
+#include "online/shared_objects/buffers/pooled_buffer.h"
+#include "online/strings/text/framework_string.h"
 
 namespace {
 

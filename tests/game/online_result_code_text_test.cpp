@@ -9,8 +9,8 @@
 #include <gtest/gtest.h>
 
 #include "game/online_fixture.h"
-#include "online/call_handlers/result_code_text.h"
-#include "online/strings/framework_string.h"
+#include "online/call_handlers/utilities/result_code_text.h"
+#include "online/strings/text/framework_string.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 
 #include "game/online_fixture.h"
 #include "online/foundation/text/builder.h"
-#include "online/shared_objects/result_text.h"
-#include "online/strings/framework_string.h"
+#include "online/shared_objects/texts/result_text.h"
+#include "online/strings/text/framework_string.h"
 
 namespace {
 

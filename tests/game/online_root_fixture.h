@@ -6,8 +6,8 @@
 #include <cstdint>
 
 #include "game/online_jobs_fixture.h"
-#include "online/connection_manager/framework_root.h"
-#include "online/connections/call_context.h"
+#include "online/connection_manager/framework/framework_root.h"
+#include "online/connections/calls/call_context.h"
 
 class OnlineRootTest : public OnlineJobsTest {
  protected:

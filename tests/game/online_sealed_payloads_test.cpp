@@ -19,17 +19,17 @@
 
 #include "game/online_buffer_bytes.h"
 #include "game/online_fixture.h"
-#include "online/client_proxies/sealed_payloads.h"
-#include "online/client_proxies/sealed_ticket.h"
+#include "online/client_proxies/sealing/sealed_payloads.h"
+#include "online/client_proxies/sealing/sealed_ticket.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/cipher/keyed_transform.h"
 #include "online/core_runtime/numbers/byte_array.h"
 #include "online/foundation/objects/ref_counted.h"
-#include "online/protocol_types/dual_keyed_transform.h"
-#include "online/serialisation/hashers.h"
-#include "online/serialisation/keyed_cipher.h"
-#include "online/shared_objects/pooled_buffer.h"
-#include "online/strings/hmac_md5.h"
+#include "online/protocol_types/crypto/dual_keyed_transform.h"
+#include "online/serialisation/crypto/hashers.h"
+#include "online/serialisation/crypto/keyed_cipher.h"
+#include "online/shared_objects/buffers/pooled_buffer.h"
+#include "online/strings/crypto/hmac_md5.h"
 
 namespace {
 

@@ -15,12 +15,12 @@
 #include "game/online_driven_clock.h"
 #include "game/online_planted_texts.h"
 #include "online/collections/container_lists.h"
-#include "online/connection_manager/address_groups.h"
-#include "online/connection_manager/address_lists.h"
-#include "online/connection_manager/endpoint_address.h"
-#include "online/connection_manager/qos_lookup_job.h"
-#include "online/connection_manager/secure_addresses.h"
-#include "online/connections/call_context.h"
+#include "online/connection_manager/address_lists/address_groups.h"
+#include "online/connection_manager/address_lists/address_lists.h"
+#include "online/connection_manager/endpoint_address/endpoint_address.h"
+#include "online/connection_manager/secure_addresses/qos_lookup_job.h"
+#include "online/connection_manager/secure_addresses/secure_addresses.h"
+#include "online/connections/calls/call_context.h"
 #include "support/loopback_network.h"
 
 namespace {

@@ -10,7 +10,7 @@
 
 #include "game/online_calls_fixture.h"
 #include "game/online_guest_threads.h"
-#include "online/connections/sequence_window.h"
+#include "online/connections/stream_tables/sequence_window.h"
 #include "online/core_runtime/packets/net_packet.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "game/online_service30_serving_fixture.h"
-#include "online/client_proxies/protocol_host_tables.h"
+#include "online/client_proxies/hosts/protocol_host_tables.h"
 #include "online/foundation/objects/objects_methods.h"
 #include "online/foundation/objects/ref_counted.h"
 #include "online/remote_calls/protocol_registry.h"

@@ -16,18 +16,18 @@
 
 #include "game/online_service30_endpoint_fixture.h"
 #include "game/online_service30_serving_fixture.h"
-#include "online/client_proxies/byte_content_records.h"
-#include "online/client_proxies/incoming_call_scope.h"
-#include "online/client_proxies/request_serving.h"
-#include "online/client_proxies/protocol_endpoints.h"
-#include "online/client_proxies/prototype_registry.h"
+#include "online/client_proxies/value_records/byte_content_records.h"
+#include "online/client_proxies/hosts/incoming_call_scope.h"
+#include "online/client_proxies/hosts/request_serving.h"
+#include "online/client_proxies/endpoints/protocol_endpoints.h"
+#include "online/client_proxies/prototypes/prototype_registry.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/foundation/results/framework_result.h"
-#include "online/protocol_types/holder_factory.h"
+#include "online/protocol_types/small_types/holder_factory.h"
 #include "online/remote_calls/protocol_registry.h"
 #include "online/remote_calls/service30_methods.h"
-#include "online/serialisation/call_message.h"
-#include "online/serialisation/message_stream.h"
+#include "online/serialisation/messages/call_message.h"
+#include "online/serialisation/streams/message_stream.h"
 
 namespace {
 

@@ -14,15 +14,15 @@
 #include "game/online_wire_bytes.h"
 #include "online/remote_calls/remote_calls_api.h"
 #include "online/call_handlers/call_handlers_api.h"
-#include "online/client_proxies/client_call.h"
-#include "online/client_proxies/client_call_sending.h"
+#include "online/client_proxies/calls/client_call.h"
+#include "online/client_proxies/calls/client_call_sending.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/online_methods.h"
-#include "online/protocol_types/holder_factory.h"
-#include "online/protocol_types/id_records.h"
-#include "online/protocol_types/owning_pointer.h"
-#include "online/serialisation/message_stream.h"
-#include "online/strings/framework_string.h"
+#include "online/protocol_types/small_types/holder_factory.h"
+#include "online/protocol_types/record_roots/id_records.h"
+#include "online/protocol_types/record_roots/owning_pointer.h"
+#include "online/serialisation/streams/message_stream.h"
+#include "online/strings/text/framework_string.h"
 
 namespace {
 

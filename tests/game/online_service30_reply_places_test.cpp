@@ -10,8 +10,8 @@
 
 #include "game/online_stream_messages.h"
 #include "game/online_wire_bytes.h"
-#include "online/client_proxies/client_call.h"
-#include "online/client_proxies/client_call_sending.h"
+#include "online/client_proxies/calls/client_call.h"
+#include "online/client_proxies/calls/client_call_sending.h"
 #include "online/remote_calls/remote_calls_api.h"
 
 namespace {

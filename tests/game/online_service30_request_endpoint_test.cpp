@@ -10,8 +10,8 @@
 
 #include "game/online_service30_endpoint_fixture.h"
 #include "game/online_service30_serving_fixture.h"
-#include "online/client_proxies/protocol_host_tables.h"
-#include "online/client_proxies/request_serving.h"
+#include "online/client_proxies/hosts/protocol_host_tables.h"
+#include "online/client_proxies/hosts/request_serving.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/foundation/objects/holder_attachments.h"
 #include "online/foundation/objects/objects_methods.h"
@@ -19,8 +19,8 @@
 #include "online/remote_calls/protocol_registry.h"
 #include "online/remote_calls/registry_server_protocol.h"
 #include "online/remote_calls/request_endpoint.h"
-#include "online/serialisation/call_message.h"
-#include "online/serialisation/message_stream.h"
+#include "online/serialisation/messages/call_message.h"
+#include "online/serialisation/streams/message_stream.h"
 
 namespace {
 

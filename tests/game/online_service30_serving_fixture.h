@@ -15,14 +15,14 @@
 #include "game/online_protocol_host_fixture.h"
 #include "game/online_service30_test_service.h"
 #include "game/online_wire_bytes.h"
-#include "online/client_proxies/incoming_call_scope.h"
-#include "online/client_proxies/protocol_host_tables.h"
-#include "online/client_proxies/request_serving.h"
+#include "online/client_proxies/hosts/incoming_call_scope.h"
+#include "online/client_proxies/hosts/protocol_host_tables.h"
+#include "online/client_proxies/hosts/request_serving.h"
 #include "online/foundation/objects/holder_attachments.h"
 #include "online/foundation/objects/objects_methods.h"
 #include "online/foundation/objects/ref_counted.h"
-#include "online/serialisation/call_message.h"
-#include "online/serialisation/message_stream.h"
+#include "online/serialisation/messages/call_message.h"
+#include "online/serialisation/streams/message_stream.h"
 
 namespace service30_serving {
 

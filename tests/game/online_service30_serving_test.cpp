@@ -13,7 +13,7 @@
 
 #include "game/online_service30_serving_fixture.h"
 #include "game/online_service30_test_service.h"
-#include "online/call_handlers/service30_handlers.h"
+#include "online/call_handlers/thirty_method_service/service30_handlers.h"
 #include "online/remote_calls/service30_dispatcher.h"
 #include "online/remote_calls/service30_methods.h"
 #include "support/log_capture.h"

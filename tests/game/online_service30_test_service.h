@@ -34,14 +34,14 @@
 
 #include "game/online_service30_test_values.h"
 #include "online/client_proxies/client_proxies_endpoint_records.h"
-#include "online/client_proxies/protocol_endpoints.h"
+#include "online/client_proxies/endpoints/protocol_endpoints.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/foundation/results/framework_result.h"
-#include "online/protocol_types/holder_factory.h"
+#include "online/protocol_types/small_types/holder_factory.h"
 #include "online/remote_calls/service30_dispatcher.h"
 #include "online/remote_calls/service30_method_table.h"
 #include "online/remote_calls/service30_methods.h"
-#include "online/serialisation/message_stream.h"
+#include "online/serialisation/streams/message_stream.h"
 #include "support/guest_test.h"
 
 namespace s30 {

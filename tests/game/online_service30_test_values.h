@@ -23,16 +23,16 @@
 #include <vdk/guest/guest.h>
 #include <vdk/guest/strings.h>
 
-#include "online/call_handlers/call_handlers_value_records.h"
-#include "online/call_handlers/id_string_entries.h"
-#include "online/client_proxies/client_proxies_value_records.h"
+#include "online/call_handlers/thirty_method_service/call_handlers_value_records.h"
+#include "online/call_handlers/thirty_method_service/id_string_entries.h"
+#include "online/client_proxies/value_records/client_proxies_value_records.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
-#include "online/protocol_types/id_records.h"
-#include "online/protocol_types/owning_pointer.h"
-#include "online/protocol_types/protocol_types_record_root_records.h"
+#include "online/protocol_types/record_roots/id_records.h"
+#include "online/protocol_types/record_roots/owning_pointer.h"
+#include "online/protocol_types/record_roots/protocol_types_record_root_records.h"
 #include "online/remote_calls/service30_lists.h"
 #include "online/remote_calls/service30_method_table.h"
-#include "online/strings/framework_string.h"
+#include "online/strings/text/framework_string.h"
 
 namespace s30 {
 

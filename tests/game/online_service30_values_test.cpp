@@ -9,13 +9,13 @@
 
 #include "game/online_stream_messages.h"
 #include "game/online_wire_bytes.h"
-#include "online/client_proxies/word_records.h"
-#include "online/protocol_types/field_codecs.h"
-#include "online/protocol_types/string_fields.h"
+#include "online/client_proxies/value_records/word_records.h"
+#include "online/protocol_types/fields/field_codecs.h"
+#include "online/protocol_types/fields/string_fields.h"
 #include "online/remote_calls/remote_calls_api.h"
-#include "online/serialisation/message_stream.h"
-#include "online/serialisation/stream_values.h"
-#include "online/strings/framework_string.h"
+#include "online/serialisation/streams/message_stream.h"
+#include "online/serialisation/streams/stream_values.h"
+#include "online/strings/text/framework_string.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <vdk/guest/method.h>
 
 #include "game/online_protocol_registry_fixture.h"
-#include "online/protocol_types/holder_factory.h"
+#include "online/protocol_types/small_types/holder_factory.h"
 #include "online/remote_calls/protocol_registry.h"
 #include "online/remote_calls/protocol_registry_user.h"
 #include "online/remote_calls/service_objects/service_facade_forwarders.h"

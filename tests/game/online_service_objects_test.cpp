@@ -16,14 +16,14 @@
 #include <vdk/guest/method.h>
 
 #include "game/online_protocol_registry_fixture.h"
-#include "online/client_proxies/service_proxies.h"
-#include "online/connection_manager/address_lists.h"
-#include "online/connection_manager/endpoint_address.h"
+#include "online/client_proxies/small_protocols/service_proxies.h"
+#include "online/connection_manager/address_lists/address_lists.h"
+#include "online/connection_manager/endpoint_address/endpoint_address.h"
 #include "online/containers/container_allocator.h"
 #include "online/foundation/objects/ref_counted.h"
 #include "online/collections/container_trees.h"
-#include "online/protocol_types/dual_keyed_transform.h"
-#include "online/protocol_types/holder_factory.h"
+#include "online/protocol_types/crypto/dual_keyed_transform.h"
+#include "online/protocol_types/small_types/holder_factory.h"
 #include "online/remote_calls/endpoint_links/session_transport.h"
 #include "online/remote_calls/protocol_registry_user.h"
 #include "online/remote_calls/endpoint_links/endpoint_link_operation.h"
@@ -33,8 +33,8 @@
 #include "online/remote_calls/service_objects/small_service_routines.h"
 #include "online/remote_calls/singleton_access.h"
 #include "online/remote_calls/web_requests/string_list_documents.h"
-#include "online/strings/framework_clock.h"
-#include "online/strings/framework_string.h"
+#include "online/strings/timing/framework_clock.h"
+#include "online/strings/text/framework_string.h"
 
 namespace protocol_registry_test {
 namespace {

@@ -11,11 +11,11 @@
 
 #include "game/online_protocol_host_fixture.h"
 #include "online/client_proxies/endpoint_methods.h"
-#include "online/client_proxies/service_proxies.h"
-#include "online/client_proxies/service_proxy_methods.h"
+#include "online/client_proxies/small_protocols/service_proxies.h"
+#include "online/client_proxies/small_protocols/service_proxy_methods.h"
 #include "online/foundation/objects/objects_methods.h"
 #include "online/foundation/objects/ref_counted.h"
-#include "online/protocol_types/id_mapping_proxy.h"
+#include "online/protocol_types/id_mapping/id_mapping_proxy.h"
 #include "online/remote_calls/protocol_registry.h"
 #include "online/remote_calls/singleton_access.h"
 

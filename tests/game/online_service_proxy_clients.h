@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "online/client_proxies/endpoint_object_methods.h"
-#include "online/client_proxies/protocol_endpoints.h"
-#include "online/client_proxies/service_proxies.h"
+#include "online/client_proxies/endpoints/endpoint_object_methods.h"
+#include "online/client_proxies/endpoints/protocol_endpoints.h"
+#include "online/client_proxies/small_protocols/service_proxies.h"
 
 template <typename Base>
 class WithServiceProxies : public Base {

@@ -11,13 +11,13 @@
 #include <gtest/gtest.h>
 
 #include "game/online_fixture.h"
-#include "online/client_proxies/service_station.h"
-#include "online/client_proxies/service_station_setup.h"
-#include "online/client_proxies/framework_name.h"
+#include "online/client_proxies/facilities/service_station.h"
+#include "online/client_proxies/facilities/service_station_setup.h"
+#include "online/client_proxies/facilities/framework_name.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/instances/slot_tables.h"
-#include "online/serialisation/per_instance_values.h"
-#include "online/serialisation/singleton_tables.h"
+#include "online/serialisation/instances/per_instance_values.h"
+#include "online/serialisation/instances/singleton_tables.h"
 
 namespace {
 

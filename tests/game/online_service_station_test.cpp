@@ -7,11 +7,11 @@
 #include <gtest/gtest.h>
 
 #include "game/online_fixture.h"
-#include "online/client_proxies/framework_name.h"
-#include "online/client_proxies/service_station.h"
+#include "online/client_proxies/facilities/framework_name.h"
+#include "online/client_proxies/facilities/service_station.h"
 #include "online/client_proxies/small_object_methods.h"
-#include "online/serialisation/per_instance_values.h"
-#include "online/strings/framework_string.h"
+#include "online/serialisation/instances/per_instance_values.h"
+#include "online/strings/text/framework_string.h"
 
 namespace service_station_test {
 

@@ -12,15 +12,15 @@
 #include <vdk/guest/guest.h>
 
 #include "game/online_begun_calls.h"
-#include "online/client_proxies/client_call.h"
-#include "online/connections/call_context.h"
+#include "online/client_proxies/calls/client_call.h"
+#include "online/connections/calls/call_context.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/async/operation.h"
 #include "online/online_methods.h"
 #include "online/remote_calls/request_steps.h"
 #include "online/remote_calls/request_tasks/request_tasks.h"
 #include "online/remote_calls/request_tasks/session_retry.h"
-#include "online/shared_objects/job_scheduler.h"
+#include "online/shared_objects/jobs/job_scheduler.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <vdkruntime/heap/process_heap.h>
 
 #include "game/online_root_fixture.h"
-#include "online/connections/call_context.h"
+#include "online/connections/calls/call_context.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/containers/container_allocator.h"
 #include "online/remote_calls/protocol_registry.h"
@@ -21,9 +21,9 @@
 #include "online/remote_calls/session/session.h"
 #include "online/remote_calls/singleton_access.h"
 #include "online/remote_calls/web_requests/string_list_documents.h"
-#include "online/shared_objects/completion_callbacks.h"
-#include "online/serialisation/singleton_tables.h"
-#include "online/strings/framework_string.h"
+#include "online/shared_objects/jobs/completion_callbacks.h"
+#include "online/serialisation/instances/singleton_tables.h"
+#include "online/strings/text/framework_string.h"
 
 namespace session_test {
 

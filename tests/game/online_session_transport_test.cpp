@@ -17,17 +17,17 @@
 #include "game/online_guest_threads.h"
 #include "game/online_refused_blocks.h"
 #include "online/collections/container_lists.h"
-#include "online/connections/call_context.h"
+#include "online/connections/calls/call_context.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/instances/slot_tables.h"
 #include "online/foundation/objects/objects_methods.h"
-#include "online/serialisation/singleton_tables.h"
+#include "online/serialisation/instances/singleton_tables.h"
 #include "online/foundation/objects/ref_counted.h"
 #include "online/remote_calls/endpoint_links/session_transport.h"
 #include "online/remote_calls/object_announcements.h"
 #include "online/remote_calls/peer_links/peer_endpoint.h"
 #include "online/remote_calls/protocol_id_tables.h"
-#include "online/shared_objects/completion_callbacks.h"
+#include "online/shared_objects/jobs/completion_callbacks.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/instances/shared_service.h"
 #include "online/core_runtime/instances/slot_tables.h"
-#include "online/shared_objects/shared_service.h"
+#include "online/shared_objects/jobs/shared_service.h"
 
 namespace {
 

@@ -14,9 +14,9 @@
 
 #include "game/online_proxy_calls_fixture.h"
 #include "game/online_wire_bytes.h"
-#include "online/call_handlers/service_facade_methods.h"
-#include "online/call_handlers/single_method_services.h"
-#include "online/client_proxies/small_protocol_methods.h"
+#include "online/call_handlers/services/service_facade_methods.h"
+#include "online/call_handlers/services/single_method_services.h"
+#include "online/client_proxies/small_protocols/small_protocol_methods.h"
 
 namespace {
 

@@ -10,13 +10,13 @@
 #include <vdkruntime/guest_thread_scope.h>
 
 #include "game/online_fixture.h"
-#include "online/connections/connections_core_records.h"
+#include "online/connections/core/connections_core_records.h"
 #include "online/core_runtime/instances/slot_tables.h"
 #include "online/online_methods.h"
 #include "online/foundation/objects/global_registry.h"
 #include "online/remote_calls/remote_calls_api.h"
 #include "online/serialisation/serialisation_api.h"
-#include "online/strings/per_instance_variables.h"
+#include "online/strings/instances/per_instance_variables.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "game/online_fixture.h"
 #include "online/core_runtime/instances/slot_event_table.h"
 #include "online/core_runtime/locks/framework_lock.h"
-#include "online/strings/slot_registration.h"
+#include "online/strings/events/slot_registration.h"
 
 namespace {
 

@@ -13,15 +13,15 @@
 #include <vdkruntime/guest_thread_scope.h>
 
 #include "game/online_fixture.h"
-#include "online/connections/slot_singletons.h"
+#include "online/connections/framework_objects/slot_singletons.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/instances/slot_tables.h"
 #include "online/core_runtime/locks/framework_lock.h"
 #include "online/online_methods.h"
 #include "online/remote_calls/singleton_access.h"
-#include "online/serialisation/singleton_tables.h"
-#include "online/serialisation/system_error.h"
-#include "online/strings/per_instance_variables.h"
+#include "online/serialisation/instances/singleton_tables.h"
+#include "online/serialisation/instances/system_error.h"
+#include "online/strings/instances/per_instance_variables.h"
 
 namespace {
 

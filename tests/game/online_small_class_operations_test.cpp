@@ -17,8 +17,8 @@
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/locks/framework_lock.h"
 #include "online/online_methods.h"
-#include "online/shared_objects/small_class_operations.h"
-#include "online/strings/framework_string.h"
+#include "online/shared_objects/classes/small_class_operations.h"
+#include "online/strings/text/framework_string.h"
 
 namespace {
 

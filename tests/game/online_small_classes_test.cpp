@@ -13,13 +13,13 @@
 #include <vdk/guest/method.h>
 
 #include "game/online_fixture.h"
-#include "online/call_handlers/connection_context.h"
-#include "online/call_handlers/small_classes.h"
+#include "online/call_handlers/calls/connection_context.h"
+#include "online/call_handlers/small_classes/small_classes.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/foundation/framework/class.h"
 #include "online/foundation/objects/ref_counted.h"
 #include "online/online_methods.h"
-#include "online/strings/framework_string.h"
+#include "online/strings/text/framework_string.h"
 
 namespace {
 

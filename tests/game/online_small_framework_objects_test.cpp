@@ -9,15 +9,15 @@
 #include "game/online_fixture.h"
 #include "online/collections/container_lists.h"
 #include "online/collections/container_trees.h"
-#include "online/connections/slot_singletons.h"
-#include "online/connections/small_framework_objects.h"
+#include "online/connections/framework_objects/slot_singletons.h"
+#include "online/connections/framework_objects/small_framework_objects.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/instances/slot_tables.h"
 #include "online/online_methods.h"
-#include "online/serialisation/framework_access.h"
-#include "online/shared_objects/trace_ring.h"
-#include "online/strings/framework_registries.h"
-#include "online/strings/framework_string.h"
+#include "online/serialisation/http/framework_access.h"
+#include "online/shared_objects/logging/trace_ring.h"
+#include "online/strings/registries/framework_registries.h"
+#include "online/strings/text/framework_string.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include "online/containers/container_allocator.h"
 #include "online/core_runtime/locks/framework_lock.h"
 #include "online/online_methods.h"
-#include "online/shared_objects/small_locked_classes.h"
-#include "online/strings/framework_string.h"
+#include "online/shared_objects/classes/small_locked_classes.h"
+#include "online/strings/text/framework_string.h"
 
 namespace {
 

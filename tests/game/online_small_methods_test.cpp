@@ -9,12 +9,12 @@
 #include <vdk/guest/method.h>
 
 #include "game/online_fixture.h"
-#include "online/call_handlers/service_facade_methods.h"
-#include "online/call_handlers/small_methods.h"
-#include "online/connection_manager/address_parameters.h"
-#include "online/connection_manager/endpoint_address.h"
+#include "online/call_handlers/services/service_facade_methods.h"
+#include "online/call_handlers/small_classes/small_methods.h"
+#include "online/connection_manager/endpoint_address/address_parameters.h"
+#include "online/connection_manager/endpoint_address/endpoint_address.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
-#include "online/strings/framework_string.h"
+#include "online/strings/text/framework_string.h"
 
 namespace {
 

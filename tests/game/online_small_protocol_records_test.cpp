@@ -12,22 +12,22 @@
 #include <vdk/guest/method.h>
 
 #include "game/online_fixture.h"
-#include "online/client_proxies/byte_source_provider.h"
-#include "online/client_proxies/client_proxies_job_records.h"
-#include "online/client_proxies/posted_records.h"
-#include "online/client_proxies/scheduled_call_jobs.h"
-#include "online/client_proxies/tracked_operations.h"
-#include "online/client_proxies/value_record_classes.h"
-#include "online/client_proxies/word_records.h"
+#include "online/client_proxies/sealing/byte_source_provider.h"
+#include "online/client_proxies/jobs/client_proxies_job_records.h"
+#include "online/client_proxies/small_protocols/posted_records.h"
+#include "online/client_proxies/jobs/scheduled_call_jobs.h"
+#include "online/client_proxies/jobs/tracked_operations.h"
+#include "online/client_proxies/value_records/value_record_classes.h"
+#include "online/client_proxies/value_records/word_records.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/async/operation.h"
 #include "online/foundation/objects/holder_attachments.h"
 #include "online/foundation/text/builder.h"
 #include "online/foundation/time/performance_clock.h"
-#include "online/protocol_types/step_and_target_accessors.h"
-#include "online/serialisation/call_message.h"
-#include "online/serialisation/message_stream.h"
-#include "online/strings/framework_string.h"
+#include "online/protocol_types/small_types/step_and_target_accessors.h"
+#include "online/serialisation/messages/call_message.h"
+#include "online/serialisation/streams/message_stream.h"
+#include "online/strings/text/framework_string.h"
 
 namespace {
 

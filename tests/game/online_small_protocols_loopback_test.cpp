@@ -11,18 +11,18 @@
 #include <gtest/gtest.h>
 
 #include "game/online_loopback_pair.h"
-#include "online/client_proxies/client_call.h"
+#include "online/client_proxies/calls/client_call.h"
 #include "online/client_proxies/endpoint_methods.h"
-#include "online/client_proxies/name_list_service.h"
-#include "online/client_proxies/named_buffer_service.h"
-#include "online/client_proxies/protocol_endpoints.h"
-#include "online/client_proxies/record_lists.h"
-#include "online/client_proxies/service_proxies.h"
-#include "online/client_proxies/small_protocol_methods.h"
+#include "online/client_proxies/small_protocols/name_list_service.h"
+#include "online/client_proxies/small_protocols/named_buffer_service.h"
+#include "online/client_proxies/endpoints/protocol_endpoints.h"
+#include "online/client_proxies/value_records/record_lists.h"
+#include "online/client_proxies/small_protocols/service_proxies.h"
+#include "online/client_proxies/small_protocols/small_protocol_methods.h"
 #include "online/foundation/framework/class.h"
-#include "online/protocol_types/event_list_fields.h"
-#include "online/shared_objects/pooled_buffer.h"
-#include "online/strings/framework_string.h"
+#include "online/protocol_types/event_reports/event_list_fields.h"
+#include "online/shared_objects/buffers/pooled_buffer.h"
+#include "online/strings/text/framework_string.h"
 
 namespace {
 

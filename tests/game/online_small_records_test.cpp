@@ -9,9 +9,9 @@
 #include "online/collections/container_trees.h"
 #include "online/core_runtime/allocation/category_check.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
-#include "online/serialisation/small_records.h"
+#include "online/serialisation/registries/small_records.h"
 #include "online/containers/containers_api.h"
-#include "online/strings/framework_string.h"
+#include "online/strings/text/framework_string.h"
 
 namespace {
 

@@ -6,16 +6,16 @@
 #include <gtest/gtest.h>
 
 #include "game/online_fixture.h"
-#include "online/call_handlers/call_state_operations.h"
-#include "online/client_proxies/prototype_registry.h"
-#include "online/connection_manager/framework_root.h"
-#include "online/connection_manager/thread_scopes.h"
-#include "online/serialisation/singleton_tables.h"
-#include "online/protocol_types/data_record.h"
-#include "online/protocol_types/holder_factory.h"
-#include "online/protocol_types/protocol_types_shared_methods.h"
-#include "online/protocol_types/range_probes.h"
-#include "online/protocol_types/small_shared_types.h"
+#include "online/call_handlers/calls/call_state_operations.h"
+#include "online/client_proxies/prototypes/prototype_registry.h"
+#include "online/connection_manager/framework/framework_root.h"
+#include "online/connection_manager/framework/thread_scopes.h"
+#include "online/serialisation/instances/singleton_tables.h"
+#include "online/protocol_types/record_roots/data_record.h"
+#include "online/protocol_types/small_types/holder_factory.h"
+#include "online/protocol_types/small_types/protocol_types_shared_methods.h"
+#include "online/protocol_types/small_types/range_probes.h"
+#include "online/protocol_types/small_types/small_shared_types.h"
 
 namespace small_shared_types_test {
 

@@ -15,8 +15,8 @@
 #include "online/core_runtime/sockets/operation_set.h"
 #include "online/foundation/objects/ref_counted.h"
 #include "online/foundation/sockets/net_socket.h"
-#include "online/shared_objects/log_throttle.h"
-#include "online/shared_objects/socket_receive.h"
+#include "online/shared_objects/logging/log_throttle.h"
+#include "online/shared_objects/network/socket_receive.h"
 #include "support/log_capture.h"
 
 namespace {

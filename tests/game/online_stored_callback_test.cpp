@@ -12,7 +12,7 @@
 #include "game/online_fixture.h"
 #include "online/core_runtime/members/stored_callback.h"
 #include "online/online_methods.h"
-#include "online/strings/diagnostic_counters.h"
+#include "online/strings/diagnostics/diagnostic_counters.h"
 
 namespace {
 

@@ -8,16 +8,16 @@
 
 #include "game/online_fixture.h"
 #include "online/connection_manager/connection_manager_socket_records.h"
-#include "online/connection_manager/endpoint_address.h"
-#include "online/connection_manager/stream_connection_lookup.h"
-#include "online/connection_manager/stream_demultiplexing.h"
+#include "online/connection_manager/endpoint_address/endpoint_address.h"
+#include "online/connection_manager/streams/stream_connection_lookup.h"
+#include "online/connection_manager/streams/stream_demultiplexing.h"
 #include "online/connection_manager/transport_connection_methods.h"
-#include "online/connection_manager/transport_connections.h"
+#include "online/connection_manager/connection/transport_connections.h"
 #include "online/collections/container_lists.h"
-#include "online/connections/outgoing_groups.h"
-#include "online/strings/container_walks.h"
+#include "online/connections/packets/outgoing_groups.h"
+#include "online/strings/containers/container_walks.h"
 #include "online/foundation/objects/ref_counted.h"
-#include "online/shared_objects/pooled_buffer.h"
+#include "online/shared_objects/buffers/pooled_buffer.h"
 
 namespace {
 

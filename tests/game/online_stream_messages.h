@@ -12,8 +12,8 @@
 #include <gtest/gtest.h>
 
 #include "game/online_fixture.h"
-#include "online/serialisation/message_stream.h"
-#include "online/strings/framework_string.h"
+#include "online/serialisation/streams/message_stream.h"
+#include "online/strings/text/framework_string.h"
 
 class OnlineStreamTest : public OnlineTest {
  protected:

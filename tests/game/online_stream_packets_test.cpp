@@ -16,19 +16,19 @@
 #include <gtest/gtest.h>
 
 #include "game/online_fixture.h"
-#include "online/connection_manager/connection_packet_handling.h"
-#include "online/connection_manager/connection_queries.h"
-#include "online/connection_manager/endpoint_address.h"
-#include "online/connection_manager/stream_demultiplexing.h"
+#include "online/connection_manager/connection/connection_packet_handling.h"
+#include "online/connection_manager/connection/connection_queries.h"
+#include "online/connection_manager/endpoint_address/endpoint_address.h"
+#include "online/connection_manager/streams/stream_demultiplexing.h"
 #include "online/connection_manager/transport_connection_methods.h"
-#include "online/connection_manager/transport_connections.h"
+#include "online/connection_manager/connection/transport_connections.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/packets/net_packet.h"
 #include "online/foundation/buffers/accessors.h"
 #include "online/foundation/framework/class.h"
 #include "online/foundation/objects/ref_counted.h"
 #include "online/online_methods.h"
-#include "online/shared_objects/pooled_buffer.h"
+#include "online/shared_objects/buffers/pooled_buffer.h"
 
 namespace {
 

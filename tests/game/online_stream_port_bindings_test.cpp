@@ -10,16 +10,16 @@
 #include <gtest/gtest.h>
 
 #include "game/online_fixture.h"
-#include "online/connection_manager/address_parameters.h"
-#include "online/connection_manager/addressed_endpoints.h"
-#include "online/connection_manager/endpoint_address.h"
-#include "online/connection_manager/stream_port_bindings.h"
-#include "online/connections/network_host.h"
-#include "online/connections/stream_ports.h"
+#include "online/connection_manager/endpoint_address/address_parameters.h"
+#include "online/connection_manager/connection/addressed_endpoints.h"
+#include "online/connection_manager/endpoint_address/endpoint_address.h"
+#include "online/connection_manager/streams/stream_port_bindings.h"
+#include "online/connections/network_host/network_host.h"
+#include "online/connections/stream_tables/stream_ports.h"
 #include "online/foundation/framework/class.h"
 #include "online/foundation/framework/state.h"
 #include "online/online_methods.h"
-#include "online/strings/framework_string.h"
+#include "online/strings/text/framework_string.h"
 
 namespace {
 

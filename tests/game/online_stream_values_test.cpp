@@ -8,8 +8,8 @@
 #include <gtest/gtest.h>
 
 #include "game/online_streams_fixture.h"
-#include "online/serialisation/message_stream.h"
-#include "online/serialisation/stream_values.h"
+#include "online/serialisation/streams/message_stream.h"
+#include "online/serialisation/streams/stream_values.h"
 
 namespace {
 

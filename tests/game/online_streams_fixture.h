@@ -9,7 +9,7 @@
 
 #include "game/online_fixture.h"
 #include "game/online_pooled_buffer.h"
-#include "online/serialisation/message_stream.h"
+#include "online/serialisation/streams/message_stream.h"
 
 class OnlineStreamsTest : public OnlineTest {
  protected:

@@ -10,7 +10,7 @@
 #include "online/collections/string_conversions.h"
 #include "online/collections/text_utilities.h"
 #include "online/foundation/text/encoding.h"
-#include "online/strings/framework_string.h"
+#include "online/strings/text/framework_string.h"
 
 namespace {
 

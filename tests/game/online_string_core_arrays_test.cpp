@@ -8,7 +8,7 @@
 
 #include "game/online_string_core_fixture.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
-#include "online/strings/framework_string.h"
+#include "online/strings/text/framework_string.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/lists/intrusive_list.h"
 #include "online/core_runtime/locks/framework_lock.h"
-#include "online/strings/intrusive_list_ranges.h"
-#include "online/strings/slot_registration.h"
+#include "online/strings/containers/intrusive_list_ranges.h"
+#include "online/strings/events/slot_registration.h"
 
 namespace {
 

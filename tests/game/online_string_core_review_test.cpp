@@ -15,13 +15,13 @@
 #include "online/core_runtime/lists/intrusive_list.h"
 #include "online/core_runtime/locks/framework_lock.h"
 #include "online/online_methods.h"
-#include "online/strings/slot_registration.h"
-#include "online/strings/argument_splitting.h"
-#include "online/strings/framework_string.h"
-#include "online/strings/intrusive_list_ranges.h"
-#include "online/strings/key_orderings.h"
-#include "online/strings/sequence_map.h"
-#include "online/strings/token_list.h"
+#include "online/strings/events/slot_registration.h"
+#include "online/strings/text/argument_splitting.h"
+#include "online/strings/text/framework_string.h"
+#include "online/strings/containers/intrusive_list_ranges.h"
+#include "online/strings/containers/key_orderings.h"
+#include "online/strings/containers/sequence_map.h"
+#include "online/strings/text/token_list.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "game/online_string_core_fixture.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/numbers/sequence_order.h"
-#include "online/strings/sequence_map.h"
+#include "online/strings/containers/sequence_map.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <gtest/gtest.h>
 
 #include "game/online_string_core_fixture.h"
-#include "online/strings/argument_splitting.h"
-#include "online/strings/framework_string.h"
-#include "online/strings/token_list.h"
+#include "online/strings/text/argument_splitting.h"
+#include "online/strings/text/framework_string.h"
+#include "online/strings/text/token_list.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <vdkruntime/heap/process_heap.h>
 
 #include "game/online_fixture.h"
-#include "online/connections/http_requests.h"
+#include "online/connections/http/http_requests.h"
 #include "online/remote_calls/web_requests/string_list_documents.h"
 
 namespace {

@@ -7,9 +7,9 @@
 
 #include "game/online_records_fixture.h"
 #include "online/core_runtime/numbers/byte_array.h"
-#include "online/shared_objects/string_members.h"
-#include "online/shared_objects/string_utilities.h"
-#include "online/strings/framework_string.h"
+#include "online/shared_objects/texts/string_members.h"
+#include "online/shared_objects/texts/string_utilities.h"
+#include "online/strings/text/framework_string.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include "online/foundation/objects/global_registry.h"
 #include "online/foundation/results/texts.h"
 #include "online/serialisation/serialisation_api.h"
-#include "online/strings/per_instance_variables.h"
-#include "online/strings/wait_timer.h"
+#include "online/strings/instances/per_instance_variables.h"
+#include "online/strings/timing/wait_timer.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "game/online_text_ops_fixture.h"
 #include "online/collections/tagged_value.h"
-#include "online/strings/framework_string.h"
+#include "online/strings/text/framework_string.h"
 
 namespace {
 

@@ -10,11 +10,11 @@
 #include "online/collections/tagged_value.h"
 #include "online/foundation/text/builder.h"
 #include "online/online_methods.h"
-#include "online/shared_objects/command_line_launcher.h"
-#include "online/shared_objects/date_time_text.h"
-#include "online/shared_objects/sample_statistics.h"
-#include "online/shared_objects/variant_text.h"
-#include "online/strings/framework_string.h"
+#include "online/shared_objects/launcher/command_line_launcher.h"
+#include "online/shared_objects/texts/date_time_text.h"
+#include "online/shared_objects/meters/sample_statistics.h"
+#include "online/shared_objects/texts/variant_text.h"
+#include "online/strings/text/framework_string.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "online/collections/tagged_value.h"
 #include "online/foundation/text/builder.h"
 #include "online/foundation/text/encoding.h"
-#include "online/strings/framework_string.h"
+#include "online/strings/text/framework_string.h"
 
 namespace {
 

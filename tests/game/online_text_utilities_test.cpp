@@ -10,9 +10,9 @@
 #include "online/collections/hex_text.h"
 #include "online/collections/text_utilities.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
-#include "online/strings/framework_string.h"
-#include "online/strings/growable_buffer.h"
-#include "online/strings/wait_timer.h"
+#include "online/strings/text/framework_string.h"
+#include "online/strings/text/growable_buffer.h"
+#include "online/strings/timing/wait_timer.h"
 
 namespace {
 

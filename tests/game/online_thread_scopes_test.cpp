@@ -13,11 +13,11 @@
 
 #include "game/online_fixture.h"
 #include "online/collections/container_lists.h"
-#include "online/connection_manager/thread_scopes.h"
+#include "online/connection_manager/framework/thread_scopes.h"
 #include "online/core_runtime/allocation/category_check.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/statistics/lists.h"
-#include "online/strings/framework_string.h"
+#include "online/strings/text/framework_string.h"
 #include <vdkruntime/guest_thread_scope.h>
 #include <vdkruntime/heap/process_heap.h>
 

@@ -13,8 +13,8 @@
 #include "game/online_fixture.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/foundation/framework/state.h"
-#include "online/shared_objects/framework_threads.h"
-#include "online/strings/framework_string.h"
+#include "online/shared_objects/threads/framework_threads.h"
+#include "online/strings/text/framework_string.h"
 
 namespace {
 

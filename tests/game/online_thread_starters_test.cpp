@@ -9,11 +9,11 @@
 #include <gtest/gtest.h>
 
 #include "game/online_fixture.h"
-#include "online/connections/priority_shuffler.h"
-#include "online/connections/worker_pool.h"
-#include "online/serialisation/system_error.h"
-#include "online/shared_objects/framework_threads.h"
-#include "online/strings/framework_string.h"
+#include "online/connections/core/priority_shuffler.h"
+#include "online/connections/core/worker_pool.h"
+#include "online/serialisation/instances/system_error.h"
+#include "online/shared_objects/threads/framework_threads.h"
+#include "online/strings/text/framework_string.h"
 #include "support/test_gate.h"
 
 namespace {

@@ -10,14 +10,14 @@
 
 #include "game/online_clock_fixture.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
-#include "online/serialisation/elapsed_timers.h"
-#include "online/serialisation/system_error.h"
-#include "online/serialisation/window_waits.h"
-#include "online/shared_objects/rate_ticker.h"
-#include "online/shared_objects/timer_polling.h"
-#include "online/strings/framework_string.h"
-#include "online/strings/slot_registration.h"
-#include "online/strings/wait_timer.h"
+#include "online/serialisation/timing/elapsed_timers.h"
+#include "online/serialisation/instances/system_error.h"
+#include "online/serialisation/timing/window_waits.h"
+#include "online/shared_objects/threads/rate_ticker.h"
+#include "online/shared_objects/threads/timer_polling.h"
+#include "online/strings/text/framework_string.h"
+#include "online/strings/events/slot_registration.h"
+#include "online/strings/timing/wait_timer.h"
 
 namespace {
 

@@ -16,14 +16,14 @@
 #include "online/core_runtime/locks/framework_lock.h"
 #include "online/core_runtime/statistics/lists.h"
 #include "online/online_methods.h"
-#include "online/serialisation/elapsed_timers.h"
-#include "online/serialisation/per_thread_values.h"
-#include "online/serialisation/system_error.h"
-#include "online/shared_objects/framework_threads.h"
-#include "online/shared_objects/instance_list.h"
-#include "online/shared_objects/small_locked_classes.h"
+#include "online/serialisation/timing/elapsed_timers.h"
+#include "online/serialisation/instances/per_thread_values.h"
+#include "online/serialisation/instances/system_error.h"
+#include "online/shared_objects/threads/framework_threads.h"
+#include "online/shared_objects/collections/instance_list.h"
+#include "online/shared_objects/classes/small_locked_classes.h"
 #include "online/containers/container_allocator.h"
-#include "online/strings/framework_string.h"
+#include "online/strings/text/framework_string.h"
 
 namespace {
 

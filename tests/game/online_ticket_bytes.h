@@ -12,9 +12,9 @@
 #include <vdk/guest/guest.h>
 
 #include "game/online_buffer_bytes.h"
-#include "online/client_proxies/sealed_payloads.h"
+#include "online/client_proxies/sealing/sealed_payloads.h"
 #include "online/core_runtime/numbers/byte_array.h"
-#include "online/shared_objects/pooled_buffer.h"
+#include "online/shared_objects/buffers/pooled_buffer.h"
 
 namespace ticket_bytes {
 

@@ -16,14 +16,14 @@
 #include "game/online_buffer_bytes.h"
 #include "game/online_fixture.h"
 #include "game/online_ticket_bytes.h"
-#include "online/call_handlers/ticket_handshake.h"
-#include "online/client_proxies/sealed_payloads.h"
-#include "online/client_proxies/sealed_ticket.h"
+#include "online/call_handlers/tickets/ticket_handshake.h"
+#include "online/client_proxies/sealing/sealed_payloads.h"
+#include "online/client_proxies/sealing/sealed_ticket.h"
 #include "online/core_runtime/numbers/byte_array.h"
 #include "online/foundation/buffers/accessors.h"
-#include "online/protocol_types/dual_keyed_transform.h"
-#include "online/serialisation/bit_stream.h"
-#include "online/shared_objects/pooled_buffer.h"
+#include "online/protocol_types/crypto/dual_keyed_transform.h"
+#include "online/serialisation/streams/bit_stream.h"
+#include "online/shared_objects/buffers/pooled_buffer.h"
 
 namespace {
 

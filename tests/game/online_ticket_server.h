@@ -20,15 +20,15 @@
 
 #include "game/online_buffer_bytes.h"
 #include "game/online_ticket_bytes.h"
-#include "online/call_handlers/ticket_handshake.h"
-#include "online/client_proxies/sealed_ticket.h"
+#include "online/call_handlers/tickets/ticket_handshake.h"
+#include "online/client_proxies/sealing/sealed_ticket.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/numbers/byte_array.h"
 #include "online/foundation/buffers/accessors.h"
 #include "online/foundation/objects/ref_counted.h"
-#include "online/protocol_types/dual_keyed_transform.h"
+#include "online/protocol_types/crypto/dual_keyed_transform.h"
 #include "online/remote_calls/ticket_source.h"
-#include "online/serialisation/bit_stream.h"
+#include "online/serialisation/streams/bit_stream.h"
 
 namespace ticket_server {
 

@@ -7,13 +7,13 @@
 
 #include "game/online_clock_fixture.h"
 #include "online/collections/container_lists.h"
-#include "online/connection_manager/endpoint_list_job.h"
-#include "online/connection_manager/framework_root.h"
-#include "online/connection_manager/host_forwarding.h"
-#include "online/connections/call_context.h"
-#include "online/connections/timed_call_steps.h"
+#include "online/connection_manager/endpoint_list_job/endpoint_list_job.h"
+#include "online/connection_manager/framework/framework_root.h"
+#include "online/connection_manager/service_host/host_forwarding.h"
+#include "online/connections/calls/call_context.h"
+#include "online/connections/calls/timed_call_steps.h"
 #include "online/core_runtime/async/operation.h"
-#include "online/serialisation/singleton_tables.h"
+#include "online/serialisation/instances/singleton_tables.h"
 
 namespace {
 

@@ -11,14 +11,14 @@
 #include <vdkruntime/heap/process_heap.h>
 
 #include "game/online_begun_calls.h"
-#include "online/connections/call_context.h"
-#include "online/shared_objects/completion_callbacks.h"
+#include "online/connections/calls/call_context.h"
+#include "online/shared_objects/jobs/completion_callbacks.h"
 #include "online/containers/container_allocator.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/foundation/objects/ref_counted.h"
 #include "online/remote_calls/service_objects/timed_service_requests.h"
-#include "online/serialisation/pending_calls.h"
-#include "online/strings/framework_string.h"
+#include "online/serialisation/calls/pending_calls.h"
+#include "online/strings/text/framework_string.h"
 
 namespace {
 

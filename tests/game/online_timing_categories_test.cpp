@@ -14,9 +14,9 @@
 #include "online/core_runtime/async/operation.h"
 #include "online/core_runtime/cipher/md5.h"
 #include "online/foundation/objects/global_registry.h"
-#include "online/strings/hmac_md5.h"
-#include "online/strings/kind_settings.h"
-#include "online/strings/wait_timer.h"
+#include "online/strings/crypto/hmac_md5.h"
+#include "online/strings/instances/kind_settings.h"
+#include "online/strings/timing/wait_timer.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include "game/online_driven_clock.h"
 #include "game/online_fixture.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
-#include "online/strings/framework_clock.h"
-#include "online/strings/wait_timer.h"
+#include "online/strings/timing/framework_clock.h"
+#include "online/strings/timing/wait_timer.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "game/online_fixture.h"
 #include "online/core_runtime/locks/framework_lock.h"
 #include "online/foundation/objects/ref_counted.h"
-#include "online/strings/event_adapters.h"
+#include "online/strings/events/event_adapters.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/cipher/md5.h"
 #include "online/foundation/text/c_string.h"
-#include "online/strings/hmac_md5.h"
-#include "online/strings/keyed_cipher_entries.h"
+#include "online/strings/crypto/hmac_md5.h"
+#include "online/strings/crypto/keyed_cipher_entries.h"
 
 namespace {
 

@@ -13,12 +13,12 @@
 #include "game/online_fixture.h"
 #include "online/core_runtime/locks/framework_lock.h"
 #include "online/foundation/objects/ref_counted.h"
-#include "online/strings/event_adapters.h"
-#include "online/strings/hmac_md5.h"
-#include "online/strings/intrusive_list_identity.h"
-#include "online/strings/job_queries.h"
-#include "online/strings/kind_settings.h"
-#include "online/strings/rate_meter_adapters.h"
+#include "online/strings/events/event_adapters.h"
+#include "online/strings/crypto/hmac_md5.h"
+#include "online/strings/containers/intrusive_list_identity.h"
+#include "online/strings/jobs/job_queries.h"
+#include "online/strings/instances/kind_settings.h"
+#include "online/strings/timing/rate_meter_adapters.h"
 
 namespace {
 

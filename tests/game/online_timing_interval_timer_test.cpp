@@ -12,7 +12,7 @@
 #include "game/online_fixture.h"
 #include "online/collections/interval_timer.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
-#include "online/strings/wait_timer.h"
+#include "online/strings/timing/wait_timer.h"
 
 namespace {
 

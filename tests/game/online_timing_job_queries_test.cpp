@@ -9,7 +9,7 @@
 #include "game/online_fixture.h"
 #include "online/core_runtime/lists/intrusive_list.h"
 #include "online/core_runtime/locks/framework_lock.h"
-#include "online/strings/job_queries.h"
+#include "online/strings/jobs/job_queries.h"
 
 namespace {
 

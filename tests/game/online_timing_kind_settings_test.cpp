@@ -11,7 +11,7 @@
 #include "online/core_runtime/instances/slot_tables.h"
 #include "online/foundation/objects/global_registry.h"
 #include "online/online_methods.h"
-#include "online/strings/kind_settings.h"
+#include "online/strings/instances/kind_settings.h"
 
 namespace {
 

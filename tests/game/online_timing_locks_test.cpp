@@ -11,7 +11,7 @@
 #include "online/core_runtime/allocation/allocation_records.h"
 #include "online/core_runtime/locks/framework_lock.h"
 #include "online/core_runtime/statistics/lists.h"
-#include "online/strings/event_adapters.h"
+#include "online/strings/events/event_adapters.h"
 
 namespace {
 

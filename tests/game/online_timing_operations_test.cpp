@@ -12,7 +12,7 @@
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/async/operation.h"
 #include "online/foundation/machines/lifecycle.h"
-#include "online/strings/timed_operations.h"
+#include "online/strings/jobs/timed_operations.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "game/online_driven_clock.h"
 #include "game/online_fixture.h"
-#include "online/strings/rate_meter_adapters.h"
+#include "online/strings/timing/rate_meter_adapters.h"
 
 namespace {
 

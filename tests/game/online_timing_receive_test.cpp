@@ -15,8 +15,8 @@
 #include "game/online_fixture.h"
 #include "online/core_runtime/packets/datagram_delivery.h"
 #include "online/foundation/objects/ref_counted.h"
-#include "online/strings/event_adapters.h"
-#include "online/strings/strings_event_records.h"
+#include "online/strings/events/event_adapters.h"
+#include "online/strings/events/strings_event_records.h"
 
 namespace {
 

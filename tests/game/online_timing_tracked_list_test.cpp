@@ -8,7 +8,7 @@
 #include "game/online_fixture.h"
 #include "online/core_runtime/lists/lists_records.h"
 #include "online/core_runtime/statistics/lists.h"
-#include "online/strings/intrusive_list_identity.h"
+#include "online/strings/containers/intrusive_list_identity.h"
 
 namespace {
 

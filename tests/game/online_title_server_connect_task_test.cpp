@@ -20,15 +20,15 @@
 
 #include "game/online_call_fields.h"
 #include "game/online_calls_fixture.h"
-#include "online/connections/call_context.h"
-#include "online/connections/connections_core_records.h"
-#include "online/connections/framework_core.h"
+#include "online/connections/calls/call_context.h"
+#include "online/connections/core/connections_core_records.h"
+#include "online/connections/core/framework_core.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/instances/slot_tables.h"
 #include "online/foundation/results/framework_result.h"
 #include "online/foundation/framework/state.h"
 #include "online/remote_calls/remote_calls_api.h"
-#include "online/shared_objects/job_scheduler.h"
+#include "online/shared_objects/jobs/job_scheduler.h"
 
 namespace title_server_connect_task_test {
 

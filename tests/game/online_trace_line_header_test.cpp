@@ -15,7 +15,7 @@
 #include "game/online_fixture.h"
 #include "online/foundation/time/packed_date_time.h"
 #include "online/online_methods.h"
-#include "online/strings/trace_line_header.h"
+#include "online/strings/diagnostics/trace_line_header.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include "game/online_driven_clock.h"
 #include "game/online_fixture.h"
 #include "online/foundation/framework/switches.h"
-#include "online/shared_objects/trace_ring.h"
-#include "online/strings/framework_string.h"
+#include "online/shared_objects/logging/trace_ring.h"
+#include "online/strings/text/framework_string.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/locks/framework_lock.h"
 #include "online/core_runtime/statistics/lists.h"
-#include "online/shared_objects/instance_list.h"
-#include "online/shared_objects/tracked_objects.h"
+#include "online/shared_objects/collections/instance_list.h"
+#include "online/shared_objects/collections/tracked_objects.h"
 
 namespace {
 

@@ -13,9 +13,9 @@
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/locks/framework_lock.h"
 #include "online/online_methods.h"
-#include "online/serialisation/registered_statistics.h"
-#include "online/serialisation/transform_stage.h"
-#include "online/shared_objects/pooled_buffer.h"
+#include "online/serialisation/statistics/registered_statistics.h"
+#include "online/serialisation/codecs/transform_stage.h"
+#include "online/shared_objects/buffers/pooled_buffer.h"
 
 namespace {
 

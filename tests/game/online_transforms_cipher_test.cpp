@@ -15,8 +15,8 @@
 #include "online/core_runtime/allocation/category_check.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/cipher/keyed_transform.h"
-#include "online/serialisation/keyed_cipher.h"
-#include "online/shared_objects/pooled_buffer.h"
+#include "online/serialisation/crypto/keyed_cipher.h"
+#include "online/shared_objects/buffers/pooled_buffer.h"
 #include "online/strings/strings_machine_methods.h"
 
 namespace {

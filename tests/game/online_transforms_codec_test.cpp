@@ -15,10 +15,10 @@
 #include <vdkruntime/cvar/library_flags.h>
 
 #include "game/online_fixture.h"
-#include "online/serialisation/keyed_cipher.h"
-#include "online/serialisation/payload_codecs.h"
-#include "online/shared_objects/compressed_codec.h"
-#include "online/shared_objects/pooled_buffer.h"
+#include "online/serialisation/crypto/keyed_cipher.h"
+#include "online/serialisation/codecs/payload_codecs.h"
+#include "online/shared_objects/compression/compressed_codec.h"
+#include "online/shared_objects/buffers/pooled_buffer.h"
 
 namespace {
 

@@ -10,10 +10,10 @@
 
 #include "game/online_fixture.h"
 #include "online/core_runtime/allocation/category_check.h"
-#include "online/serialisation/cipher_holders.h"
-#include "online/serialisation/system_error.h"
-#include "online/strings/hmac_md5.h"
-#include "online/strings/owning_holders.h"
+#include "online/serialisation/crypto/cipher_holders.h"
+#include "online/serialisation/instances/system_error.h"
+#include "online/strings/crypto/hmac_md5.h"
+#include "online/strings/memory/owning_holders.h"
 
 namespace {
 

@@ -13,13 +13,13 @@
 #include <vdkruntime/cvar/library_flags.h>
 
 #include "game/online_fixture.h"
-#include "online/serialisation/cipher_holders.h"
-#include "online/serialisation/keyed_cipher.h"
-#include "online/serialisation/payload_codecs.h"
-#include "online/serialisation/system_error.h"
-#include "online/shared_objects/compressed_codec.h"
-#include "online/shared_objects/pooled_buffer.h"
-#include "online/strings/owning_holders.h"
+#include "online/serialisation/crypto/cipher_holders.h"
+#include "online/serialisation/crypto/keyed_cipher.h"
+#include "online/serialisation/codecs/payload_codecs.h"
+#include "online/serialisation/instances/system_error.h"
+#include "online/shared_objects/compression/compressed_codec.h"
+#include "online/shared_objects/buffers/pooled_buffer.h"
+#include "online/strings/memory/owning_holders.h"
 
 namespace {
 

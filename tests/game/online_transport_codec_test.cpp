@@ -9,18 +9,18 @@
 
 #include "game/online_streams_fixture.h"
 #include "online/collections/fixed_block_pools.h"
-#include "online/connections/datagram_decoding.h"
-#include "online/connections/transport_codec.h"
+#include "online/connections/packets/datagram_decoding.h"
+#include "online/connections/packets/transport_codec.h"
 #include "online/foundation/framework/class.h"
 #include "online/online_methods.h"
-#include "online/serialisation/transform_stage.h"
-#include "online/shared_objects/pooled_buffer.h"
+#include "online/serialisation/codecs/transform_stage.h"
+#include "online/shared_objects/buffers/pooled_buffer.h"
 #include "online/core_runtime/lists/intrusive_list.h"
 #include "online/core_runtime/statistics/rate_meter.h"
 #include "online/core_runtime/statistics/statistics_records.h"
 #include "online/foundation/objects/ref_counted.h"
-#include "online/serialisation/per_instance_values.h"
-#include "online/strings/framework_clock.h"
+#include "online/serialisation/instances/per_instance_values.h"
+#include "online/strings/timing/framework_clock.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <gtest/gtest.h>
 
 #include "game/online_fixture.h"
-#include "online/connection_manager/endpoint_address.h"
-#include "online/connection_manager/transport_connections.h"
+#include "online/connection_manager/endpoint_address/endpoint_address.h"
+#include "online/connection_manager/connection/transport_connections.h"
 #include "online/foundation/framework/class.h"
 #include "online/online_methods.h"
 

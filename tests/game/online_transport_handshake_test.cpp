@@ -14,20 +14,20 @@
 #include <gtest/gtest.h>
 
 #include "game/online_fixture.h"
-#include "online/connection_manager/connection_connect.h"
-#include "online/connection_manager/connection_data_send.h"
-#include "online/connection_manager/connection_send.h"
-#include "online/connection_manager/endpoint_address.h"
-#include "online/connection_manager/stream_demultiplexing.h"
+#include "online/connection_manager/connection/connection_connect.h"
+#include "online/connection_manager/connection/connection_data_send.h"
+#include "online/connection_manager/connection/connection_send.h"
+#include "online/connection_manager/endpoint_address/endpoint_address.h"
+#include "online/connection_manager/streams/stream_demultiplexing.h"
 #include "online/connection_manager/transport_connection_methods.h"
-#include "online/connection_manager/transport_connections.h"
-#include "online/connections/call_context.h"
-#include "online/connections/sequence_window.h"
+#include "online/connection_manager/connection/transport_connections.h"
+#include "online/connections/calls/call_context.h"
+#include "online/connections/stream_tables/sequence_window.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/packets/net_packet.h"
 #include "online/foundation/objects/ref_counted.h"
-#include "online/shared_objects/pooled_buffer.h"
-#include "online/strings/framework_clock.h"
+#include "online/shared_objects/buffers/pooled_buffer.h"
+#include "online/strings/timing/framework_clock.h"
 
 namespace {
 

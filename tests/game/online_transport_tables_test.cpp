@@ -11,10 +11,10 @@
 
 #include "game/online_fixture.h"
 #include "online/collections/container_lists.h"
-#include "online/connections/packet_channel_tables.h"
-#include "online/connections/sequence_window.h"
-#include "online/connections/stream_ports.h"
-#include "online/connections/type_eight_stream.h"
+#include "online/connections/stream_tables/packet_channel_tables.h"
+#include "online/connections/stream_tables/sequence_window.h"
+#include "online/connections/stream_tables/stream_ports.h"
+#include "online/connections/stream_tables/type_eight_stream.h"
 #include "online/collections/container_trees.h"
 #include "online/containers/container_allocator.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
@@ -23,7 +23,7 @@
 #include "online/foundation/objects/ref_counted.h"
 #include "online/connection_manager/transport_connection_records.h"
 #include "online/online_methods.h"
-#include "online/strings/framework_clock.h"
+#include "online/strings/timing/framework_clock.h"
 
 namespace {
 

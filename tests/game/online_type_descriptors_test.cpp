@@ -12,12 +12,12 @@
 
 #include "game/online_block_sink_double.h"
 #include "game/online_streams_fixture.h"
-#include "online/call_handlers/type_descriptors.h"
+#include "online/call_handlers/types/type_descriptors.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
-#include "online/protocol_types/builtin_blocks.h"
-#include "online/protocol_types/data_block_sink.h"
-#include "online/protocol_types/data_record.h"
-#include "online/strings/framework_string.h"
+#include "online/protocol_types/instances/builtin_blocks.h"
+#include "online/protocol_types/instances/data_block_sink.h"
+#include "online/protocol_types/record_roots/data_record.h"
+#include "online/strings/text/framework_string.h"
 
 namespace type_descriptors_test {
 

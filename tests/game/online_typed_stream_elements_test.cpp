@@ -9,9 +9,9 @@
 
 #include "game/online_pooled_buffer.h"
 #include "game/online_stream_messages.h"
-#include "online/call_handlers/typed_stream_elements.h"
-#include "online/serialisation/bit_stream.h"
-#include "online/shared_objects/pooled_buffer.h"
+#include "online/call_handlers/utilities/typed_stream_elements.h"
+#include "online/serialisation/streams/bit_stream.h"
+#include "online/shared_objects/buffers/pooled_buffer.h"
 
 namespace {
 

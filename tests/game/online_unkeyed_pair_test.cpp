@@ -10,9 +10,9 @@
 #include "game/online_buffer_bytes.h"
 #include "game/online_fixture.h"
 #include "online/core_runtime/numbers/byte_array.h"
-#include "online/protocol_types/dual_keyed_transform.h"
-#include "online/serialisation/keyed_cipher.h"
-#include "online/shared_objects/pooled_buffer.h"
+#include "online/protocol_types/crypto/dual_keyed_transform.h"
+#include "online/serialisation/crypto/keyed_cipher.h"
+#include "online/shared_objects/buffers/pooled_buffer.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include "online/foundation/text/builder.h"
 #include "online/shared_objects/shared_objects_api.h"
 #include "online/shared_objects/shared_objects_records.h"
-#include "online/strings/container_walks.h"
-#include "online/strings/framework_string.h"
+#include "online/strings/containers/container_walks.h"
+#include "online/strings/text/framework_string.h"
 
 namespace {
 

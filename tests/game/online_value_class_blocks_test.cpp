@@ -7,10 +7,10 @@
 #include <gtest/gtest.h>
 
 #include "game/online_fixture.h"
-#include "online/client_proxies/value_class_blocks.h"
+#include "online/client_proxies/block_sets/value_class_blocks.h"
 #include "online/online_methods.h"
-#include "online/protocol_types/builtin_blocks.h"
-#include "online/protocol_types/data_block_sink.h"
+#include "online/protocol_types/instances/builtin_blocks.h"
+#include "online/protocol_types/instances/data_block_sink.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include "game/online_clock_fixture.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/numbers/global_random.h"
-#include "online/strings/framework_clock.h"
-#include "online/strings/wait_timer.h"
+#include "online/strings/timing/framework_clock.h"
+#include "online/strings/timing/wait_timer.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include "game/online_fixture.h"
 #include "online/core_runtime/allocation/library_memory.h"
 #include "online/core_runtime/http/curl_handles.h"
-#include "online/strings/http_library_setup.h"
-#include "online/strings/http_share_locks.h"
+#include "online/strings/http/http_library_setup.h"
+#include "online/strings/http/http_share_locks.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "online/collections/proxy_settings.h"
 #include "online/collections/url_parts.h"
 #include "online/online_methods.h"
-#include "online/strings/framework_string.h"
+#include "online/strings/text/framework_string.h"
 
 namespace {
 

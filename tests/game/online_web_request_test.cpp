@@ -13,7 +13,7 @@
 #include "online/collections/proxy_settings.h"
 #include "online/core_runtime/http/curl_handles.h"
 #include "online/foundation/http/transfer_options.h"
-#include "online/strings/framework_string.h"
+#include "online/strings/text/framework_string.h"
 
 namespace {
 

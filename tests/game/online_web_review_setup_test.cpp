@@ -6,7 +6,7 @@
 
 #include "game/online_fixture.h"
 #include "online/core_runtime/http/curl_handles.h"
-#include "online/strings/http_library_setup.h"
+#include "online/strings/http/http_library_setup.h"
 
 namespace {
 

@@ -27,7 +27,7 @@
 #include "online/core_runtime/http/curl_handles.h"
 #include "online/foundation/http/transfer_options.h"
 #include "online/online_methods.h"
-#include "online/strings/framework_string.h"
+#include "online/strings/text/framework_string.h"
 #include "support/log_capture.h"
 
 namespace {

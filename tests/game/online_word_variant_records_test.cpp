@@ -8,14 +8,14 @@
 #include <vdkruntime/heap/process_heap.h>
 
 #include "game/online_fixture.h"
-#include "online/client_proxies/framework_name.h"
-#include "online/client_proxies/protocol_host_accessors.h"
-#include "online/client_proxies/word_records.h"
-#include "online/client_proxies/word_variant_accessors.h"
+#include "online/client_proxies/facilities/framework_name.h"
+#include "online/client_proxies/hosts/protocol_host_accessors.h"
+#include "online/client_proxies/value_records/word_records.h"
+#include "online/client_proxies/value_records/word_variant_accessors.h"
 #include "online/collections/tagged_value.h"
 #include "online/foundation/numbers/variant_value.h"
-#include "online/protocol_types/data_record.h"
-#include "online/strings/framework_string.h"
+#include "online/protocol_types/record_roots/data_record.h"
+#include "online/strings/text/framework_string.h"
 
 namespace word_variant_records_test {
 

@@ -13,18 +13,18 @@
 #include <vdkruntime/kernel/threads.h>
 
 #include "game/online_jobs_fixture.h"
-#include "online/connections/core_pumping.h"
-#include "online/connections/framework_core.h"
+#include "online/connections/core/core_pumping.h"
+#include "online/connections/core/framework_core.h"
 #include "online/core_runtime/instances/slot_tables.h"
 #include "online/core_runtime/locks/lock_order.h"
-#include "online/shared_objects/job_scheduler.h"
-#include "online/connections/priority_shuffler.h"
-#include "online/connections/worker_pool.h"
+#include "online/shared_objects/jobs/job_scheduler.h"
+#include "online/connections/core/priority_shuffler.h"
+#include "online/connections/core/worker_pool.h"
 #include "online/core_runtime/threads/priority_randomiser.h"
-#include "online/serialisation/singleton_tables.h"
-#include "online/serialisation/system_error.h"
-#include "online/shared_objects/framework_threads.h"
-#include "online/strings/framework_string.h"
+#include "online/serialisation/instances/singleton_tables.h"
+#include "online/serialisation/instances/system_error.h"
+#include "online/shared_objects/threads/framework_threads.h"
+#include "online/strings/text/framework_string.h"
 
 namespace {
 

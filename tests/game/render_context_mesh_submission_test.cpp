@@ -11,7 +11,7 @@
 #include "render/context/context_api.h"
 #include "render/context/draw_list_records.h"
 #include "render/geometry/geometry_api.h"
-#include "render/geometry/scatter_records.h"
+#include "render/geometry/scatter/scatter_records.h"
 #include "runtime/graphics_fixture.h"
 
 namespace {

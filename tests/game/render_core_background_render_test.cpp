@@ -16,7 +16,7 @@
 #include "engine/game/game_api.h"
 #include "frontend/movie/movie_api.h"
 #include "render/core/core_api.h"
-#include "render/core/frame_internal.h"
+#include "render/core/frame/frame_internal.h"
 #include "render_core_frame_fixture.h"
 #include "runtime/graphics_fixture.h"
 

@@ -10,7 +10,7 @@
 #include <vdkruntime/graphics/textures.h>
 
 #include "render/core/core_api.h"
-#include "render/core/screen_quad_internal.h"
+#include "render/core/screen/screen_quad_internal.h"
 #include "runtime/graphics_fixture.h"
 
 namespace {

@@ -12,7 +12,7 @@
 
 #include "engine/memory/memory_api.h"
 #include "render/geometry/geometry_api.h"
-#include "render/geometry/text_records.h"
+#include "render/geometry/text/text_records.h"
 #include "runtime/graphics_fixture.h"
 
 namespace tavo::render::geometry {

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "render/geometry/material_state_records.h"
+#include "render/geometry/material_states/material_state_records.h"
 #include "render_geometry_material_state_fixture.h"
 
 namespace tavo::render::geometry::test {

@@ -16,8 +16,8 @@
 #include <vdkruntime/heap/allocation.h>
 
 #include "render/geometry/geometry_api.h"
-#include "render/geometry/scatter_internal.h"
-#include "render/geometry/scatter_records.h"
+#include "render/geometry/scatter/scatter_internal.h"
+#include "render/geometry/scatter/scatter_records.h"
 #include "support/guest_test.h"
 
 namespace {

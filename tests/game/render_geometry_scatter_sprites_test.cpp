@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "render/geometry/scatter_internal.h"
-#include "render/geometry/scatter_records.h"
+#include "render/geometry/scatter/scatter_internal.h"
+#include "render/geometry/scatter/scatter_records.h"
 #include "support/guest_test.h"
 
 namespace {

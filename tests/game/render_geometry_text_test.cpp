@@ -12,10 +12,10 @@
 #include <vdkruntime/graphics/textures.h>
 
 #include "engine/memory/memory_api.h"
-#include "render/core/device_records.h"
+#include "render/core/device/device_records.h"
 #include "render/geometry/geometry_api.h"
 #include "render/geometry/geometry_records.h"
-#include "render/geometry/text_records.h"
+#include "render/geometry/text/text_records.h"
 #include "resource/image/image_api.h"
 #include "runtime/graphics_fixture.h"
 

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "render/geometry/state_cache_sets.h"
+#include "render/geometry/state_cache/state_cache_sets.h"
 #include "render/passes/passes_api.h"
 #include "render_passes_screen_fixture.h"
 

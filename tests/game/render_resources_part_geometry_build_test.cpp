@@ -12,7 +12,7 @@
 #include "render/parameters/parameters_api.h"
 #include "render/passes/ripple/ripple_api.h"
 #include "render/resources/part_geometry_api.h"
-#include "resource/mesh/draw_techniques_api.h"
+#include "resource/mesh/draw_techniques/draw_techniques_api.h"
 #include "support/log_capture.h"
 
 namespace tavo::render::resources::test {

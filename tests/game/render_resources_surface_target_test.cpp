@@ -12,7 +12,7 @@
 #include <vdkruntime/graphics/textures.h>
 
 #include "render/geometry/geometry_api.h"
-#include "render/resources/surface_target_api.h"
+#include "render/resources/device_objects/surface_target_api.h"
 #include "runtime/graphics_fixture.h"
 
 namespace tavo::render::resources::test {

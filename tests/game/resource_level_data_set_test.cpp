@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/game/boot_engine_api.h"
-#include "engine/game/boot_routines_api.h"
+#include "engine/game/boot/boot_engine_api.h"
+#include "engine/game/boot/boot_routines_api.h"
 #include "engine/game/game_api.h"
-#include "engine/game/settings_file_api.h"
-#include "engine/game/startup_settings_api.h"
-#include "engine/game/view_drawing_api.h"
+#include "engine/game/settings/settings_file_api.h"
+#include "engine/game/settings/startup_settings_api.h"
+#include "engine/game/drawing/view_drawing_api.h"
 #include "engine/memory/memory_api.h"
 #include "engine/memory/memory_records.h"
 #include "engine/objects/objects_api.h"
@@ -28,7 +28,7 @@
 #include "engine/objects/objects_records.h"
 #include "engine/scene/scene_records.h"
 #include "frontend/movie/movie_api.h"
-#include "motion/animation/view_slots_api.h"
+#include "motion/animation/view_slots/view_slots_api.h"
 #include "render/core/core_api.h"
 #include "resource/level/level_load_api.h"
 #include "game_data/level_data_set.h"

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "resource/mesh/chunk_stream_api.h"
+#include "resource/mesh/classes/chunk_stream_api.h"
 #include "resource/mesh/mesh_api.h"
 #include "resource_mesh_drawing_fixture.h"
 

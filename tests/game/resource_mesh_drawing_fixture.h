@@ -17,7 +17,7 @@
 #include "engine/game/game_api.h"
 #include "engine/memory/memory_api.h"
 #include "render/resources/render_mesh_api.h"
-#include "resource/mesh/skinned_mesh_api.h"
+#include "resource/mesh/skinned_mesh/skinned_mesh_api.h"
 #include "runtime/graphics_fixture.h"
 
 namespace tavo::resource::mesh::test {

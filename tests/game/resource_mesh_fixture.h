@@ -19,7 +19,7 @@
 #include "engine/memory/memory_api.h"
 #include "game_data/asset_chunks.h"
 #include "render/resources/render_mesh_api.h"
-#include "resource/mesh/chunk_stream_api.h"
+#include "resource/mesh/classes/chunk_stream_api.h"
 #include "resource/mesh/mesh_api.h"
 #include "runtime/graphics_fixture.h"
 

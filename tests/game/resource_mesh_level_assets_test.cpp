@@ -14,7 +14,7 @@
 #include "platform/files_temp_tree.h"
 #include "game_data/asset_level_set.h"
 #include "game_data/asset_mesh.h"
-#include "resource/mesh/mesh_drawing_api.h"
+#include "resource/mesh/drawing/mesh_drawing_api.h"
 #include "resource_mesh_drawing_fixture.h"
 #include "resource_mesh_fixture.h"
 

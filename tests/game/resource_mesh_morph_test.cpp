@@ -15,7 +15,7 @@
 #include <vdkruntime/graphics/buffers.h>
 #include <vdkruntime/graphics/resource.h>
 
-#include "resource/mesh/chunk_stream_api.h"
+#include "resource/mesh/classes/chunk_stream_api.h"
 #include "resource/mesh/mesh_api.h"
 #include "resource_mesh_drawing_fixture.h"
 

@@ -10,7 +10,7 @@
 #include <vdkruntime/graphics/recording.h>
 #include <vdkruntime/graphics/states.h>
 
-#include "render/core/device_records.h"
+#include "render/core/device/device_records.h"
 #include "resource/mesh/mesh_api.h"
 #include "resource_mesh_device_fixture.h"
 

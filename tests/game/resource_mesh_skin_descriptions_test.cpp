@@ -8,7 +8,7 @@
 
 #include <vdkruntime/graphics/buffers.h>
 
-#include "resource/mesh/skinning_api.h"
+#include "resource/mesh/skinning/skinning_api.h"
 #include "resource_mesh_skinned_fixture.h"
 
 namespace tavo::resource::mesh::test {

@@ -7,8 +7,8 @@
 #include <vdk/guest/guest.h>
 
 #include "resource/mesh/mesh_api.h"
-#include "resource/mesh/skinning_api.h"
-#include "resource/mesh/vertex_constants_records.h"
+#include "resource/mesh/skinning/skinning_api.h"
+#include "resource/mesh/vertex_constants/vertex_constants_records.h"
 #include "resource_mesh_vertex_constants_fixture.h"
 
 namespace tavo::resource::mesh::test {

@@ -10,7 +10,7 @@
 #include <vdkruntime/graphics/declarations.h>
 
 #include "engine/memory/memory_api.h"
-#include "resource/mesh/vertex_formats_api.h"
+#include "resource/mesh/draw_techniques/vertex_formats_api.h"
 #include "support/guest_test.h"
 #include "support/log_capture.h"
 

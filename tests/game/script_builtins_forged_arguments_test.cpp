@@ -32,7 +32,7 @@
 #include "script/interpreter/interpreter_api.h"
 #include "script/interpreter/interpreter_tables.h"
 #include "script_builtins_table_rows.h"
-#include "sound/playback/parameter_registry_records.h"
+#include "sound/playback/parameters/parameter_registry_records.h"
 #include "script_interpreter_fixture.h"
 
 namespace tavo::test::script {

@@ -13,8 +13,8 @@
 #include <vdkruntime/heap/allocation.h>
 
 #include "game/sound_memory_fixture.h"
-#include "sound/framework/sound_locks_api.h"
-#include "sound/framework/sound_memory_api.h"
+#include "sound/framework/memory/sound_locks_api.h"
+#include "sound/framework/memory/sound_memory_api.h"
 
 namespace tavo::test {
 

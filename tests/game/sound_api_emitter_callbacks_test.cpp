@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "game/sound_memory_fixture.h"
-#include "motion/animation/small_routines_api.h"
+#include "motion/animation/small_routines/small_routines_api.h"
 #include "sound/api/sound_api.h"
 
 namespace {

@@ -19,8 +19,8 @@
 #include "game/sound_memory_fixture.h"
 #include "sound/api/sound_api.h"
 #include "sound/backend/output_start_api.h"
-#include "sound/playback/listener_api.h"
-#include "sound/playback/listener_manager_api.h"
+#include "sound/playback/listeners/listener_api.h"
+#include "sound/playback/listeners/listener_manager_api.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "game/sound_memory_fixture.h"
 #include "sound/api/sound_api.h"
-#include "sound/playback/game_listeners_api.h"
+#include "sound/playback/listeners/game_listeners_api.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <set>
 #include <vector>
 
-#include "sound/framework/value_refs_api.h"
+#include "sound/framework/parameters/value_refs_api.h"
 #include "support/guest_test.h"
 
 namespace tavo::sound::test {

@@ -20,8 +20,8 @@
 #include "sound/data/bank_api.h"
 #include "sound/data/bank_registry_api.h"
 #include "sound/data/sound_bank_api.h"
-#include "sound/framework/id_registry_api.h"
-#include "sound/playback/limit_group_registry_api.h"
+#include "sound/framework/ids/id_registry_api.h"
+#include "sound/playback/limit_groups/limit_group_registry_api.h"
 #include "sound_api_voice_fixture.h"
 
 namespace tavo::sound::api::test {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "sound/api/callback_records_api.h"
-#include "sound/playback/sound_instances_api.h"
+#include "sound/playback/instances/sound_instances_api.h"
 #include "sound_api_voice_fixture.h"
 #include "support/log_capture.h"
 

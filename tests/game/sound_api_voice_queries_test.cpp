@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "sound/api/play_api.h"
-#include "sound/playback/limit_group_registry_api.h"
-#include "sound/playback/queued_entries_records.h"
+#include "sound/playback/limit_groups/limit_group_registry_api.h"
+#include "sound/playback/emitter/queued_entries_records.h"
 #include "sound_api_voice_fixture.h"
 
 namespace tavo::sound::api::test {

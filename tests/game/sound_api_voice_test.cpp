@@ -5,7 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "sound/playback/instance_slots_api.h"
+#include "sound/playback/instances/instance_slots_api.h"
 #include "sound/values/value_types_api.h"
 #include "sound_api_voice_fixture.h"
 

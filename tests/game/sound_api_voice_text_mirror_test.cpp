@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "sound/api/parameters_api.h"
-#include "sound/framework/sound_string_api.h"
+#include "sound/framework/strings/sound_string_api.h"
 #include "sound/values/value_types_api.h"
 #include "sound_api_voice_fixture.h"
 

@@ -39,9 +39,9 @@
 #include "sound/backend/backend_records.h"
 #include "sound/backend/emitter_3d_api.h"
 #include "sound/backend/wave_formats_records.h"
-#include "sound/framework/id_registry_api.h"
-#include "sound/framework/id_registry_records.h"
-#include "sound/framework/identified_objects_api.h"
+#include "sound/framework/ids/id_registry_api.h"
+#include "sound/framework/ids/id_registry_records.h"
+#include "sound/framework/objects/identified_objects_api.h"
 #include "sound/playback/playback_api.h"
 #include "sound/playback/playback_records.h"
 

@@ -16,9 +16,9 @@
 #include "sound/backend/audio_engine_api.h"
 #include "sound/backend/backend_hooks_api.h"
 #include "sound/backend/mixer_voices_api.h"
-#include "sound/framework/sound_locks_api.h"
-#include "sound/playback/output_services_api.h"
-#include "sound/playback/sound_timers_api.h"
+#include "sound/framework/memory/sound_locks_api.h"
+#include "sound/playback/output/output_services_api.h"
+#include "sound/playback/output/sound_timers_api.h"
 
 namespace {
 

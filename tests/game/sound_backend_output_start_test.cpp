@@ -11,8 +11,8 @@
 #include "sound/backend/audio_engine_api.h"
 #include "sound/backend/output_start_api.h"
 #include "sound/backend/stream_buffers_api.h"
-#include "sound/framework/sound_locks_api.h"
-#include "sound/playback/output_services_api.h"
+#include "sound/framework/memory/sound_locks_api.h"
+#include "sound/playback/output/output_services_api.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "game/sound_data_database_fixture.h"
 #include "sound/api/sound_api.h"
 #include "sound/framework/framework_api.h"
-#include "sound/playback/limit_group_registry_api.h"
+#include "sound/playback/limit_groups/limit_group_registry_api.h"
 
 namespace tavo::sound::data::test {
 

@@ -17,10 +17,10 @@
 #include "game/sound_framework_ids_fixture.h"
 #include "sound/api/sound_api.h"
 #include "sound/data/data_api.h"
-#include "sound/framework/id_registry_api.h"
-#include "sound/framework/sound_locks_api.h"
-#include "sound/framework/sound_string_api.h"
-#include "sound/playback/limit_group_registry_api.h"
+#include "sound/framework/ids/id_registry_api.h"
+#include "sound/framework/memory/sound_locks_api.h"
+#include "sound/framework/strings/sound_string_api.h"
+#include "sound/playback/limit_groups/limit_group_registry_api.h"
 
 namespace tavo::sound::data::test {
 

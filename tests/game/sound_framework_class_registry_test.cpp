@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "sound/framework/sound_tree_api.h"
+#include "sound/framework/tree/sound_tree_api.h"
 #include "sound_framework_objects_fixture.h"
 
 namespace tavo::sound::framework::test {

@@ -9,10 +9,10 @@
 
 #include <vdkruntime/heap/allocation.h>
 
-#include "sound/framework/id_records_api.h"
-#include "sound/framework/id_ref_copies_api.h"
-#include "sound/framework/id_refs_api.h"
-#include "sound/framework/sound_string_api.h"
+#include "sound/framework/ids/id_records_api.h"
+#include "sound/framework/ids/id_ref_copies_api.h"
+#include "sound/framework/ids/id_refs_api.h"
+#include "sound/framework/strings/sound_string_api.h"
 #include "sound/streams/stream_scalars_api.h"
 #include "sound_framework_ids_fixture.h"
 

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "sound/framework/id_registry_api.h"
+#include "sound/framework/ids/id_registry_api.h"
 #include "sound_framework_ids_fixture.h"
 
 namespace tavo::sound::framework::test {

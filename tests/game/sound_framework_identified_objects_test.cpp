@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "sound/framework/id_refs_api.h"
-#include "sound/framework/id_registry_api.h"
-#include "sound/framework/identified_objects_api.h"
-#include "sound/framework/sound_ids_api.h"
-#include "sound/framework/sound_string_api.h"
+#include "sound/framework/ids/id_refs_api.h"
+#include "sound/framework/ids/id_registry_api.h"
+#include "sound/framework/objects/identified_objects_api.h"
+#include "sound/framework/ids/sound_ids_api.h"
+#include "sound/framework/strings/sound_string_api.h"
 #include "sound/streams/stream_base_api.h"
 #include "sound/streams/stream_scalars_api.h"
 #include "sound_framework_objects_fixture.h"

@@ -11,9 +11,9 @@
 
 #include <vdkruntime/heap/allocation.h>
 
-#include "sound/framework/id_registry_api.h"
-#include "sound/framework/sound_locks_api.h"
-#include "sound/framework/sound_memory_api.h"
+#include "sound/framework/ids/id_registry_api.h"
+#include "sound/framework/memory/sound_locks_api.h"
+#include "sound/framework/memory/sound_memory_api.h"
 #include "support/guest_test.h"
 
 namespace tavo::sound::framework::test {

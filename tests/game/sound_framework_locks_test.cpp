@@ -5,7 +5,7 @@
 
 #include <vdkruntime/guest_thread_scope.h>
 
-#include "sound/framework/sound_locks_api.h"
+#include "sound/framework/memory/sound_locks_api.h"
 #include "sound_memory_fixture.h"
 #include "support/log_capture.h"
 

@@ -2,7 +2,7 @@
 // byte routines.
 #include <vector>
 
-#include "sound/framework/sound_locks_api.h"
+#include "sound/framework/memory/sound_locks_api.h"
 #include "sound_memory_fixture.h"
 
 namespace tavo::sound::framework {

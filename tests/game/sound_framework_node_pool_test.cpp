@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "game/sound_alloc_fixture.h"
-#include "sound/framework/node_pool_api.h"
-#include "sound/framework/sound_tree_api.h"
+#include "sound/framework/tree/node_pool_api.h"
+#include "sound/framework/tree/sound_tree_api.h"
 
 namespace {
 

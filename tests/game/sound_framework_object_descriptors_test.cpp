@@ -11,11 +11,11 @@
 #include <vdkruntime/crt/exit.h>
 #include <vdkruntime/heap/allocation.h>
 
-#include "sound/framework/class_descriptors_api.h"
-#include "sound/framework/message_tables_api.h"
-#include "sound/framework/object_descriptors_api.h"
-#include "sound/framework/sound_memory_api.h"
-#include "sound/framework/sound_tree_api.h"
+#include "sound/framework/descriptors/class_descriptors_api.h"
+#include "sound/framework/descriptors/message_tables_api.h"
+#include "sound/framework/descriptors/object_descriptors_api.h"
+#include "sound/framework/memory/sound_memory_api.h"
+#include "sound/framework/tree/sound_tree_api.h"
 #include "support/guest_test.h"
 
 namespace {

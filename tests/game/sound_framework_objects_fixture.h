@@ -9,9 +9,9 @@
 #include <vdkruntime/crt/exit.h>
 
 #include "support/guest_test.h"
-#include "sound/framework/class_records_api.h"
-#include "sound/framework/class_registry_api.h"
-#include "sound/framework/sound_memory_api.h"
+#include "sound/framework/classes/class_records_api.h"
+#include "sound/framework/classes/class_registry_api.h"
+#include "sound/framework/memory/sound_memory_api.h"
 
 namespace tavo::sound::framework::test {
 

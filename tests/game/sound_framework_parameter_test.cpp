@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "sound/framework/sound_parameter_api.h"
+#include "sound/framework/parameters/sound_parameter_api.h"
 #include "support/guest_test.h"
 
 namespace {

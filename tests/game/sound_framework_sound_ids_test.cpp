@@ -10,7 +10,7 @@
 #include <vdkruntime/crt/random.h>
 #include <vdkruntime/kernel/time.h>
 
-#include "sound/framework/sound_ids_api.h"
+#include "sound/framework/ids/sound_ids_api.h"
 #include "support/guest_test.h"
 
 namespace tavo::sound::framework::test {

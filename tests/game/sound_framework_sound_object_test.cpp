@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "game/sound_delete_flag_cases.h"
-#include "sound/framework/sound_memory_api.h"
-#include "sound/framework/sound_object_api.h"
+#include "sound/framework/memory/sound_memory_api.h"
+#include "sound/framework/objects/sound_object_api.h"
 #include "support/guest_test.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "game/sound_alloc_fixture.h"
-#include "sound/framework/sound_string_api.h"
+#include "sound/framework/strings/sound_string_api.h"
 
 namespace {
 

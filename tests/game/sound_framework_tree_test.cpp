@@ -14,8 +14,8 @@
 #include <vdkruntime/guest_thread.h>
 
 #include "game/sound_alloc_fixture.h"
-#include "sound/framework/ordered_containers_api.h"
-#include "sound/framework/sound_tree_api.h"
+#include "sound/framework/tree/ordered_containers_api.h"
+#include "sound/framework/tree/sound_tree_api.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <limits>
 #include <vector>
 
-#include "sound/framework/sound_utilities_api.h"
+#include "sound/framework/strings/sound_utilities_api.h"
 #include "sound_memory_fixture.h"
 
 namespace tavo::sound::framework {

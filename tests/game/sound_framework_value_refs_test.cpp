@@ -6,7 +6,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
-#include "sound/framework/value_refs_api.h"
+#include "sound/framework/parameters/value_refs_api.h"
 #include "support/guest_test.h"
 
 namespace tavo::sound::framework {

@@ -10,8 +10,8 @@
 
 #include <vdkruntime/heap/process_heap.h>
 
-#include "sound/framework/sound_memory_api.h"
-#include "sound/framework/sound_string_api.h"
+#include "sound/framework/memory/sound_memory_api.h"
+#include "sound/framework/strings/sound_string_api.h"
 #include "support/guest_test.h"
 
 class SoundMemoryTest : public GuestTest {

@@ -12,9 +12,9 @@
 #include <vdk/guest/guest.h>
 
 #include "game/sound_objects_template_bytes.h"
-#include "sound/framework/identified_objects_api.h"
+#include "sound/framework/objects/identified_objects_api.h"
 #include "sound/objects/asset_template_api.h"
-#include "sound/playback/wave_classes_api.h"
+#include "sound/playback/waves/wave_classes_api.h"
 
 namespace tavo::sound::objects::test {
 

@@ -12,10 +12,10 @@
 
 #include "game/sound_objects_asset_bytes.h"
 #include "game/sound_streams_codec_fixture.h"
-#include "sound/framework/class_registry_api.h"
-#include "sound/framework/id_registry_api.h"
-#include "sound/framework/identified_objects_api.h"
-#include "sound/framework/sound_ids_api.h"
+#include "sound/framework/classes/class_registry_api.h"
+#include "sound/framework/ids/id_registry_api.h"
+#include "sound/framework/objects/identified_objects_api.h"
+#include "sound/framework/ids/sound_ids_api.h"
 #include "sound/objects/objects_api.h"
 
 namespace tavo::sound::objects::test {

@@ -13,7 +13,7 @@
 
 #include <vdkruntime/crt/random.h>
 
-#include "motion/animation/sound_glue_api.h"
+#include "motion/animation/sound/sound_glue_api.h"
 #include "sound/objects/random_selector_api.h"
 #include "sound_objects_selector_bytes.h"
 #include "sound_objects_selector_fixture.h"

@@ -9,7 +9,7 @@
 
 #include <vdk/guest/guest.h>
 
-#include "sound/framework/identified_objects_api.h"
+#include "sound/framework/objects/identified_objects_api.h"
 #include "sound/objects/keyed_selector_api.h"
 #include "sound/objects/random_selector_api.h"
 #include "sound/objects/target_link_api.h"

@@ -10,8 +10,8 @@
 
 #include <gtest/gtest.h>
 
-#include "sound/framework/id_registry_api.h"
-#include "sound/framework/identified_objects_api.h"
+#include "sound/framework/ids/id_registry_api.h"
+#include "sound/framework/objects/identified_objects_api.h"
 #include "sound/objects/keyed_selector_api.h"
 #include "sound/objects/random_selector_api.h"
 #include "sound/objects/target_link_api.h"

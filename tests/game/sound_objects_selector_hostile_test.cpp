@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "sound/framework/sound_string_api.h"
+#include "sound/framework/strings/sound_string_api.h"
 #include "sound/objects/keyed_selector_api.h"
 #include "sound/objects/localized_id_lists_api.h"
 #include "sound/objects/random_selector_api.h"

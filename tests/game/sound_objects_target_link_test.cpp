@@ -9,8 +9,8 @@
 
 #include <gtest/gtest.h>
 
-#include "sound/framework/class_records_api.h"
-#include "sound/framework/class_registry_api.h"
+#include "sound/framework/classes/class_records_api.h"
+#include "sound/framework/classes/class_registry_api.h"
 #include "sound/objects/target_link_api.h"
 #include "sound_objects_selector_bytes.h"
 #include "sound_objects_selector_fixture.h"

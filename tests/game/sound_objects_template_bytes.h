@@ -12,7 +12,7 @@
 
 #include <vdk/guest/guest.h>
 
-#include "sound/framework/identified_objects_api.h"
+#include "sound/framework/objects/identified_objects_api.h"
 #include "sound/objects/data_template_api.h"
 #include "sound/objects/emitter_template_api.h"
 

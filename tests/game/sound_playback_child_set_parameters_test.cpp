@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "game/sound_playback_routes_fixture.h"
-#include "sound/playback/child_set_api.h"
+#include "sound/playback/emitter/child_set_api.h"
 #include "sound/values/value_types_api.h"
 
 namespace tavo::sound::test {

@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "game/sound_playback_routes_fixture.h"
-#include "sound/playback/child_set_api.h"
-#include "sound/playback/emitter_routes_api.h"
+#include "sound/playback/emitter/child_set_api.h"
+#include "sound/playback/emitter/emitter_routes_api.h"
 
 namespace tavo::sound::test {
 namespace {

@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "game/sound_alloc_fixture.h"
-#include "sound/playback/completion_watches_api.h"
+#include "sound/playback/instances/completion_watches_api.h"
 
 namespace {
 

@@ -9,11 +9,11 @@
 #include <gtest/gtest.h>
 
 #include "game/sound_playback_routes_fixture.h"
-#include "sound/framework/class_descriptors_api.h"
-#include "sound/playback/emitter_routes_api.h"
-#include "sound/playback/listener_api.h"
-#include "sound/playback/listener_manager_api.h"
-#include "sound/playback/sound_emitter_api.h"
+#include "sound/framework/descriptors/class_descriptors_api.h"
+#include "sound/playback/emitter/emitter_routes_api.h"
+#include "sound/playback/listeners/listener_api.h"
+#include "sound/playback/listeners/listener_manager_api.h"
+#include "sound/playback/emitter/sound_emitter_api.h"
 
 namespace tavo::sound::test {
 namespace {

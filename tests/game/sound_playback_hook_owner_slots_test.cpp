@@ -11,8 +11,8 @@
 
 #include "game/sound_playback_routes_fixture.h"
 #include "sound/api/sound_api.h"
-#include "sound/playback/child_set_api.h"
-#include "sound/playback/queued_entries_api.h"
+#include "sound/playback/emitter/child_set_api.h"
+#include "sound/playback/emitter/queued_entries_api.h"
 
 namespace tavo::sound::test {
 namespace {

@@ -16,8 +16,8 @@
 
 #include "game/sound_alloc_fixture.h"
 #include "game/sound_api_player_double.h"
-#include "sound/playback/instance_slots_api.h"
-#include "sound/playback/sound_instances_api.h"
+#include "sound/playback/instances/instance_slots_api.h"
+#include "sound/playback/instances/sound_instances_api.h"
 
 namespace tavo::sound::test {
 

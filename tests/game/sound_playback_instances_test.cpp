@@ -9,8 +9,8 @@
 #include <gtest/gtest.h>
 
 #include "game/sound_playback_instances_fixture.h"
-#include "sound/playback/instance_slots_api.h"
-#include "sound/playback/sound_instances_api.h"
+#include "sound/playback/instances/instance_slots_api.h"
+#include "sound/playback/instances/sound_instances_api.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <vdkruntime/crt/exit.h>
 
 #include "game/sound_alloc_fixture.h"
-#include "sound/playback/limit_group_api.h"
-#include "sound/playback/limit_group_registry_api.h"
+#include "sound/playback/limit_groups/limit_group_api.h"
+#include "sound/playback/limit_groups/limit_group_registry_api.h"
 
 namespace {
 

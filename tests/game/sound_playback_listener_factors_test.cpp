@@ -11,9 +11,9 @@
 #include <gtest/gtest.h>
 
 #include "game/sound_playback_listener_fixture.h"
-#include "sound/playback/distance_curve_api.h"
-#include "sound/playback/listener_api.h"
-#include "sound/playback/listener_manager_api.h"
+#include "sound/playback/listeners/distance_curve_api.h"
+#include "sound/playback/listeners/listener_api.h"
+#include "sound/playback/listeners/listener_manager_api.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "sound/playback/listener_api.h"
+#include "sound/playback/listeners/listener_api.h"
 #include "sound_streams_codec_fixture.h"
 
 namespace tavo::sound::streams::test {

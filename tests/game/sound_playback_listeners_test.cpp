@@ -11,12 +11,12 @@
 #include <gtest/gtest.h>
 
 #include "game/sound_playback_listener_fixture.h"
-#include "sound/playback/factor_slots_api.h"
-#include "sound/playback/game_listeners_api.h"
-#include "sound/playback/listener_api.h"
-#include "sound/playback/listener_manager_api.h"
-#include "sound/playback/position_binding_api.h"
-#include "sound/playback/sound_player_api.h"
+#include "sound/playback/player/factor_slots_api.h"
+#include "sound/playback/listeners/game_listeners_api.h"
+#include "sound/playback/listeners/listener_api.h"
+#include "sound/playback/listeners/listener_manager_api.h"
+#include "sound/playback/listeners/position_binding_api.h"
+#include "sound/playback/player/sound_player_api.h"
 
 namespace {
 

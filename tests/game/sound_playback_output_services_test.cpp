@@ -11,7 +11,7 @@
 #include "game/sound_memory_fixture.h"
 #include "sound/backend/backend_hooks_api.h"
 #include "sound/backend/output_start_api.h"
-#include "sound/playback/output_services_api.h"
+#include "sound/playback/output/output_services_api.h"
 
 namespace {
 

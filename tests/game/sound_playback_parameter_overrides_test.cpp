@@ -14,7 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "game/sound_alloc_fixture.h"
-#include "sound/playback/parameter_overrides_api.h"
+#include "sound/playback/parameters/parameter_overrides_api.h"
 
 namespace {
 

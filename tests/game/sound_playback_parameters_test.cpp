@@ -10,10 +10,10 @@
 #include <gtest/gtest.h>
 
 #include "game/sound_alloc_fixture.h"
-#include "sound/framework/sound_parameter_api.h"
-#include "sound/framework/value_refs_api.h"
-#include "sound/playback/parameter_combiners_api.h"
-#include "sound/playback/parameter_registry_api.h"
+#include "sound/framework/parameters/sound_parameter_api.h"
+#include "sound/framework/parameters/value_refs_api.h"
+#include "sound/playback/parameters/parameter_combiners_api.h"
+#include "sound/playback/parameters/parameter_registry_api.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "game/sound_playback_routes_fixture.h"
-#include "sound/playback/listener_api.h"
-#include "sound/playback/sound_placement_api.h"
+#include "sound/playback/listeners/listener_api.h"
+#include "sound/playback/listeners/sound_placement_api.h"
 
 namespace tavo::sound::test {
 namespace {

@@ -11,10 +11,10 @@
 #include <fmt/format.h>
 
 #include "game/sound_memory_fixture.h"
-#include "sound/framework/identified_objects_api.h"
-#include "sound/framework/object_descriptors_api.h"
-#include "sound/framework/value_refs_api.h"
-#include "sound/playback/sound_player_api.h"
+#include "sound/framework/objects/identified_objects_api.h"
+#include "sound/framework/descriptors/object_descriptors_api.h"
+#include "sound/framework/parameters/value_refs_api.h"
+#include "sound/playback/player/sound_player_api.h"
 
 class SoundPlayerTest : public SoundMemoryTest {
  public:

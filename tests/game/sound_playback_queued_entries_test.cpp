@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "game/sound_playback_routes_fixture.h"
-#include "sound/playback/queued_entries_api.h"
+#include "sound/playback/emitter/queued_entries_api.h"
 
 namespace tavo::sound::test {
 namespace {

@@ -13,9 +13,9 @@
 #include <vdkruntime/crt/exit.h>
 
 #include "game/sound_alloc_fixture.h"
-#include "sound/framework/sound_locks_api.h"
-#include "sound/framework/value_refs_api.h"
-#include "sound/playback/parameter_registry_api.h"
+#include "sound/framework/memory/sound_locks_api.h"
+#include "sound/framework/parameters/value_refs_api.h"
+#include "sound/playback/parameters/parameter_registry_api.h"
 
 namespace tavo::sound::test {
 

@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "game/sound_playback_player_fixture.h"
-#include "sound/playback/sound_player_api.h"
+#include "sound/playback/player/sound_player_api.h"
 
 namespace {
 

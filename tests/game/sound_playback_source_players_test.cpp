@@ -10,8 +10,8 @@
 
 #include "game/sound_playback_player_fixture.h"
 #include "sound/backend/buffer_back_end_api.h"
-#include "sound/framework/sound_tree_api.h"
-#include "sound/playback/source_players_api.h"
+#include "sound/framework/tree/sound_tree_api.h"
+#include "sound/playback/player/source_players_api.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "game/sound_alloc_fixture.h"
-#include "sound/playback/start_queue_api.h"
+#include "sound/playback/instances/start_queue_api.h"
 
 namespace {
 

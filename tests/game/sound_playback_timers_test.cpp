@@ -10,8 +10,8 @@
 #include <gtest/gtest.h>
 
 #include "game/sound_alloc_fixture.h"
-#include "sound/playback/output_services_api.h"
-#include "sound/playback/sound_timers_api.h"
+#include "sound/playback/output/output_services_api.h"
+#include "sound/playback/output/sound_timers_api.h"
 
 namespace {
 

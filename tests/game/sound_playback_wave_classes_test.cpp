@@ -9,8 +9,8 @@
 
 #include <gtest/gtest.h>
 
-#include "sound/framework/class_records_api.h"
-#include "sound/framework/class_registry_api.h"
+#include "sound/framework/classes/class_records_api.h"
+#include "sound/framework/classes/class_registry_api.h"
 #include "sound/playback/playback_api.h"
 #include "support/guest_test.h"
 

@@ -9,8 +9,8 @@
 
 #include "game/sound_playback_waves_fixture.h"
 #include "sound/backend/buffer_back_end_api.h"
-#include "sound/framework/identified_objects_api.h"
-#include "sound/framework/object_descriptors_api.h"
+#include "sound/framework/objects/identified_objects_api.h"
+#include "sound/framework/descriptors/object_descriptors_api.h"
 #include "sound/objects/asset_template_api.h"
 #include "sound/playback/playback_api.h"
 

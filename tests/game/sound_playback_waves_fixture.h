@@ -15,9 +15,9 @@
 
 #include "game/sound_streams_window_fixture.h"
 #include "sound/backend/buffer_back_end_api.h"
-#include "sound/framework/id_registry_api.h"
-#include "sound/framework/sound_ids_api.h"
-#include "sound/framework/sound_locks_api.h"
+#include "sound/framework/ids/id_registry_api.h"
+#include "sound/framework/ids/sound_ids_api.h"
+#include "sound/framework/memory/sound_locks_api.h"
 #include "sound/playback/playback_api.h"
 #include "sound/streams/memory_stream_api.h"
 #include "sound/streams/serial_config_api.h"

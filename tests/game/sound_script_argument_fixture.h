@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "sound/framework/sound_ids_records.h"
-#include "sound/framework/sound_parameter_api.h"
-#include "sound/script/cursor_api.h"
+#include "sound/framework/ids/sound_ids_records.h"
+#include "sound/framework/parameters/sound_parameter_api.h"
+#include "sound/script/cursor/cursor_api.h"
 #include "sound_memory_fixture.h"
 #include "sound_script_assembler.h"
 

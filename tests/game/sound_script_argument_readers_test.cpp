@@ -2,7 +2,7 @@
 // positions), the read notifications, realignment, and places outside their areas.
 #include <gtest/gtest.h>
 
-#include "sound/script/argument_readers_api.h"
+#include "sound/script/cursor/argument_readers_api.h"
 #include "sound_script_argument_fixture.h"
 
 namespace sound_script_test {

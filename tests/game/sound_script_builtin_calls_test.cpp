@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "game/sound_script_run_fixture.h"
-#include "sound/script/handler_table_api.h"
-#include "sound/script/script_instance_api.h"
+#include "sound/script/instructions/handler_table_api.h"
+#include "sound/script/instance/script_instance_api.h"
 
 namespace {
 

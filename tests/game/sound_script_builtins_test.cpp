@@ -18,11 +18,11 @@
 
 #include "game/sound_alloc_fixture.h"
 #include "game/sound_script_assembler.h"
-#include "sound/framework/id_registry_api.h"
-#include "sound/playback/output_services_api.h"
-#include "sound/script/builtins_api.h"
-#include "sound/script/cursor_api.h"
-#include "sound/script/monitor_api.h"
+#include "sound/framework/ids/id_registry_api.h"
+#include "sound/playback/output/output_services_api.h"
+#include "sound/script/builtins/builtins_api.h"
+#include "sound/script/cursor/cursor_api.h"
+#include "sound/script/runs/monitor_api.h"
 
 namespace {
 

@@ -7,11 +7,11 @@
 #include <gtest/gtest.h>
 
 #include "game/sound_script_run_fixture.h"
-#include "sound/script/block_calls_api.h"
-#include "sound/script/handler_table_api.h"
-#include "sound/script/message_ops_api.h"
-#include "sound/script/script_instance_api.h"
-#include "sound/script/script_runs_api.h"
+#include "sound/script/runs/block_calls_api.h"
+#include "sound/script/instructions/handler_table_api.h"
+#include "sound/script/instructions/message_ops_api.h"
+#include "sound/script/instance/script_instance_api.h"
+#include "sound/script/runs/script_runs_api.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "sound/script/cursor_api.h"
+#include "sound/script/cursor/cursor_api.h"
 #include "sound_script_handler_fixture.h"
 
 namespace sound_script_test {

@@ -11,8 +11,8 @@
 
 #include <vdk/guest/guest.h>
 
-#include "sound/script/handler_table_api.h"
-#include "sound/script/script_runs_api.h"
+#include "sound/script/instructions/handler_table_api.h"
+#include "sound/script/runs/script_runs_api.h"
 #include "sound_script_argument_fixture.h"
 #include "sound_script_handler_table.h"
 

@@ -7,10 +7,10 @@
 
 #include <vdkruntime/own_entries.h>
 
-#include "sound/script/cursor_api.h"
-#include "sound/script/handler_table_api.h"
-#include "sound/script/message_ops_api.h"
-#include "sound/script/operator_ops_api.h"
+#include "sound/script/cursor/cursor_api.h"
+#include "sound/script/instructions/handler_table_api.h"
+#include "sound/script/instructions/message_ops_api.h"
+#include "sound/script/instructions/operator_ops_api.h"
 
 namespace tavo::test {
 

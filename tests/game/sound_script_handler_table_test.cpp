@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "sound/script/handler_table_api.h"
+#include "sound/script/instructions/handler_table_api.h"
 #include "sound_script_handler_fixture.h"
 
 namespace sound_script_test {

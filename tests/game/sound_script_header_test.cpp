@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "game/sound_script_run_fixture.h"
-#include "sound/framework/sound_tree_api.h"
-#include "sound/script/script_header_api.h"
+#include "sound/framework/tree/sound_tree_api.h"
+#include "sound/script/compiled_script/script_header_api.h"
 #include "sound/streams/stream_base_api.h"
 
 namespace {

@@ -6,13 +6,13 @@
 #include <gtest/gtest.h>
 
 #include "game/sound_script_run_fixture.h"
-#include "sound/framework/sound_string_api.h"
-#include "sound/framework/value_refs_api.h"
-#include "sound/playback/output_services_api.h"
-#include "sound/script/entry_table_api.h"
-#include "sound/script/instance_timers_api.h"
-#include "sound/script/script_header_api.h"
-#include "sound/script/script_runs_api.h"
+#include "sound/framework/strings/sound_string_api.h"
+#include "sound/framework/parameters/value_refs_api.h"
+#include "sound/playback/output/output_services_api.h"
+#include "sound/script/instance/entry_table_api.h"
+#include "sound/script/instance/instance_timers_api.h"
+#include "sound/script/compiled_script/script_header_api.h"
+#include "sound/script/runs/script_runs_api.h"
 
 namespace {
 

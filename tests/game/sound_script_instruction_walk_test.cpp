@@ -11,10 +11,10 @@
 #include <vdk/ppc/calls.h>
 #include <vdkruntime/own_entries.h>
 
-#include "sound/script/builtins_api.h"
-#include "sound/script/handler_table_api.h"
-#include "sound/script/operator_entries_api.h"
-#include "sound/script/operator_ops_api.h"
+#include "sound/script/builtins/builtins_api.h"
+#include "sound/script/instructions/handler_table_api.h"
+#include "sound/script/instructions/operator_entries_api.h"
+#include "sound/script/instructions/operator_ops_api.h"
 #include "sound_script_handler_fixture.h"
 
 namespace sound_script_test {

@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "game/sound_script_run_fixture.h"
-#include "sound/script/handler_table_api.h"
-#include "sound/script/message_ops_api.h"
-#include "sound/script/script_instance_api.h"
+#include "sound/script/instructions/handler_table_api.h"
+#include "sound/script/instructions/message_ops_api.h"
+#include "sound/script/instance/script_instance_api.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <vdkruntime/heap/process_heap.h>
 
 #include "game/sound_script_argument_fixture.h"
-#include "sound/framework/sound_string_api.h"
-#include "sound/script/message_ops_api.h"
+#include "sound/framework/strings/sound_string_api.h"
+#include "sound/script/instructions/message_ops_api.h"
 
 namespace {
 

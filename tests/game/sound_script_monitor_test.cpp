@@ -7,7 +7,7 @@
 
 #include "game/sound_alloc_fixture.h"
 #include "game/sound_delete_flag_cases.h"
-#include "sound/script/monitor_api.h"
+#include "sound/script/runs/monitor_api.h"
 
 namespace {
 

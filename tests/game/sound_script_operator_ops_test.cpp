@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "game/sound_script_argument_fixture.h"
-#include "sound/script/operator_ops_api.h"
+#include "sound/script/instructions/operator_ops_api.h"
 
 namespace {
 

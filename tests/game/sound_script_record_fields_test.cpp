@@ -2,7 +2,7 @@
 // pointer held there, and the twins of each family.
 #include <gtest/gtest.h>
 
-#include "sound/script/record_fields_api.h"
+#include "sound/script/record_fields/record_fields_api.h"
 #include "support/guest_test.h"
 
 namespace {

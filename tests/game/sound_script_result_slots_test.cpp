@@ -3,8 +3,8 @@
 // areas refused.
 #include <gtest/gtest.h>
 
-#include "sound/script/result_slots_api.h"
-#include "sound/script/result_writers_api.h"
+#include "sound/script/cursor/result_slots_api.h"
+#include "sound/script/cursor/result_writers_api.h"
 #include "sound_script_argument_fixture.h"
 
 namespace sound_script_test {

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "sound/script/result_writers_api.h"
-#include "sound/script/script_instance_records.h"
+#include "sound/script/cursor/result_writers_api.h"
+#include "sound/script/instance/script_instance_records.h"
 #include "sound_script_argument_fixture.h"
 
 namespace sound_script_test {

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "game/sound_script_run_fixture.h"
-#include "sound/script/entry_table_api.h"
-#include "sound/script/script_runs_api.h"
+#include "sound/script/instance/entry_table_api.h"
+#include "sound/script/runs/script_runs_api.h"
 
 namespace {
 

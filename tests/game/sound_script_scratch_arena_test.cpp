@@ -10,7 +10,7 @@
 #include <vdkruntime/guest_thread.h>
 
 #include "game/sound_alloc_fixture.h"
-#include "sound/script/scratch_arena_api.h"
+#include "sound/script/runs/scratch_arena_api.h"
 
 namespace {
 

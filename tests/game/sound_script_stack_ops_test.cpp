@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "sound/script/stack_ops_api.h"
+#include "sound/script/instructions/stack_ops_api.h"
 #include "sound_script_handler_fixture.h"
 
 namespace sound_script_test {

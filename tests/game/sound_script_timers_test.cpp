@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "game/sound_script_run_fixture.h"
-#include "sound/playback/output_services_api.h"
-#include "sound/playback/sound_timers_api.h"
-#include "sound/script/instance_timers_api.h"
+#include "sound/playback/output/output_services_api.h"
+#include "sound/playback/output/sound_timers_api.h"
+#include "sound/script/instance/instance_timers_api.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 
 #include <gtest/gtest.h>
 
-#include "sound/script/argument_readers_api.h"
-#include "sound/script/result_slots_api.h"
-#include "sound/script/result_writers_api.h"
+#include "sound/script/cursor/argument_readers_api.h"
+#include "sound/script/cursor/result_slots_api.h"
+#include "sound/script/cursor/result_writers_api.h"
 #include "sound_script_argument_fixture.h"
 
 namespace sound_script_test {

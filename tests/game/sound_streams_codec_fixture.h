@@ -14,9 +14,9 @@
 
 #include <vdkruntime/heap/allocation.h>
 
-#include "sound/framework/ordered_containers_records.h"
-#include "sound/framework/sound_locks_api.h"
-#include "sound/framework/sound_memory_api.h"
+#include "sound/framework/tree/ordered_containers_records.h"
+#include "sound/framework/memory/sound_locks_api.h"
+#include "sound/framework/memory/sound_memory_api.h"
 #include "sound/streams/streams_api.h"
 #include "support/guest_test.h"
 

@@ -8,7 +8,7 @@
 #include <vdkruntime/guest_thread_scope.h>
 #include <vdkruntime/kernel/objects_critical_section.h>
 
-#include "sound/framework/sound_locks_api.h"
+#include "sound/framework/memory/sound_locks_api.h"
 #include "sound/streams/crt_files_api.h"
 #include "sound/streams/file_cache_api.h"
 #include "sound_memory_fixture.h"

@@ -12,7 +12,7 @@
 #include <vdkruntime/files/stdio.h>
 
 #include "game/sound_streams_window_fixture.h"
-#include "sound/framework/sound_locks_api.h"
+#include "sound/framework/memory/sound_locks_api.h"
 #include "sound/streams/file_cache_api.h"
 #include "sound/streams/file_stream_api.h"
 #include "sound/streams/stream_base_api.h"

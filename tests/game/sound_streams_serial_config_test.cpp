@@ -7,7 +7,7 @@
 
 #include <vdkruntime/crt/exit.h>
 
-#include "sound/framework/sound_tree_api.h"
+#include "sound/framework/tree/sound_tree_api.h"
 #include "sound_streams_codec_fixture.h"
 
 namespace tavo::sound::streams::test {

@@ -19,7 +19,7 @@
 #include <vdkruntime/heap/process_heap.h>
 
 #include "platform/files_temp_tree.h"
-#include "sound/framework/sound_memory_api.h"
+#include "sound/framework/memory/sound_memory_api.h"
 #include "sound/streams/file_cache_api.h"
 #include "sound/streams/file_stream_api.h"
 #include "sound/streams/stream_base_api.h"

@@ -11,10 +11,10 @@
 
 #include <gtest/gtest.h>
 
-#include "sound/framework/id_registry_api.h"
-#include "sound/framework/sound_parameter_api.h"
-#include "sound/framework/sound_string_api.h"
-#include "sound/framework/value_refs_api.h"
+#include "sound/framework/ids/id_registry_api.h"
+#include "sound/framework/parameters/sound_parameter_api.h"
+#include "sound/framework/strings/sound_string_api.h"
+#include "sound/framework/parameters/value_refs_api.h"
 #include "sound/values/values_api.h"
 #include "sound_streams_codec_fixture.h"
 

@@ -9,8 +9,8 @@
 #include <gtest/gtest.h>
 
 #include "game/sound_streams_codec_fixture.h"
-#include "sound/framework/sound_object_api.h"
-#include "sound/framework/sound_parameter_api.h"
+#include "sound/framework/objects/sound_object_api.h"
+#include "sound/framework/parameters/sound_parameter_api.h"
 #include "sound/streams/stream_base_api.h"
 #include "sound/values/values_api.h"
 

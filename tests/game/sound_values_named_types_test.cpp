@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "sound/framework/id_registry_api.h"
-#include "sound/framework/sound_tree_api.h"
+#include "sound/framework/ids/id_registry_api.h"
+#include "sound/framework/tree/sound_tree_api.h"
 #include "sound/values/values_api.h"
 #include "sound_values_fixture.h"
 

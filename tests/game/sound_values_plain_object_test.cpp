@@ -12,11 +12,11 @@
 #include <vdkruntime/crt/exit.h>
 
 #include "game/sound_delete_flag_cases.h"
-#include "sound/framework/class_descriptors_api.h"
-#include "sound/framework/message_tables_api.h"
-#include "sound/framework/object_descriptors_api.h"
-#include "sound/framework/sound_memory_api.h"
-#include "sound/framework/sound_object_api.h"
+#include "sound/framework/descriptors/class_descriptors_api.h"
+#include "sound/framework/descriptors/message_tables_api.h"
+#include "sound/framework/descriptors/object_descriptors_api.h"
+#include "sound/framework/memory/sound_memory_api.h"
+#include "sound/framework/objects/sound_object_api.h"
 #include "sound/values/values_api.h"
 #include "support/guest_test.h"
 

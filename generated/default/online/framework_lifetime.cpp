@@ -9,14 +9,14 @@
 #include "online/core_runtime/core_runtime_api.h"
 #include "online/foundation/framework/image_data_blocks.h"
 #include "online/foundation/framework/state.h"
-#include "online/protocol_types/data_object_registration.h"
-#include "online/protocol_types/event_session.h"
+#include "online/protocol_types/instances/data_object_registration.h"
+#include "online/protocol_types/event_session/event_session.h"
 #include "online/protocol_types/protocol_types_api.h"
 #include "online/remote_calls/endpoint_links/link_transport_connector.h"
 #include "online/remote_calls/service_client.h"
 #include "online/remote_calls/title_servers/address_cache.h"
-#include "online/serialisation/per_instance_values.h"
-#include "online/serialisation/per_thread_values.h"
+#include "online/serialisation/instances/per_instance_values.h"
+#include "online/serialisation/instances/per_thread_values.h"
 #include "online/strings/strings_api.h"
 
 namespace tavo::online {

@@ -53,7 +53,7 @@ inline constexpr Block kMeshEmitterMethods{0x82823200, 2};
 // (generated/default/resource/mesh/).
 inline constexpr Block kPlacedMeshClassMethods{0x82823110, 8};
 // The vertex-shader constant uploads whose addresses the draw techniques and the draw entries
-// hold (generated/default/resource/mesh/vertex_constants_api.h).
+// hold (generated/default/resource/mesh/vertex_constants/vertex_constants_api.h).
 inline constexpr Block kVertexConstantUploads{0x82823400, 12};
 // The online framework's class methods: the framework's functions have no entry in the image, and
 // its objects' method tables (built in guest memory) hold these addresses. Split per framework
@@ -72,7 +72,7 @@ inline constexpr Block kRenderMeshMethods{0x82830110, 6};
 inline constexpr Block kDebugMenuHandlers{0x82830128, 6};
 // The routine a draw technique stores for parts drawn as another object's attachment, the draw
 // through that object's material, whose entry the image does not name
-// (generated/default/resource/mesh/draw_techniques_api.h).
+// (generated/default/resource/mesh/draw_techniques/draw_techniques_api.h).
 inline constexpr Block kDrawTechniqueRoutines{0x82830140, 1};
 // The exit-time destructors of the sound framework's first-use statics (the message-table
 // registry, the descriptor of the class with messages 1100 and 1101), which it hands to atexit
@@ -87,7 +87,7 @@ inline constexpr Block kSoundMixerThreadEntries{0x828301C0, 1};
 // face's read and the base data source's empty read (generated/default/sound/backend/).
 inline constexpr Block kSoundStreamBufferMethods{0x82830200, 8};
 // The cued source player's class operations that its own method tables hold
-// (generated/default/sound/playback/source_players.cpp).
+// (generated/default/sound/playback/player/source_players.cpp).
 inline constexpr Block kCuedSourcePlayerMethods{0x82830220, 3};
 // The sound script interpreter and the typed values (generated/default/sound/script/ and
 // sound/values/): one block per topic group for the class operations their method tables hold and

@@ -13,7 +13,7 @@
 #include "effects/particles/dispatch/dispatch_records.h"
 #include "effects/particles/particles_records.h"
 #include "engine/transform/transform_records.h"
-#include "render/geometry/sprite_batch_records.h"
+#include "render/geometry/sprites/sprite_batch_records.h"
 
 namespace tavo::effects::classes {
 

@@ -14,8 +14,8 @@
 #include "engine/objects/objects_pool_records.h"
 #include "engine/transform/transform_records.h"
 #include "placed_globals.h"
-#include "render/core/view_post_records.h"
-#include "render/geometry/material_animation_records.h"
+#include "render/core/screen/view_post_records.h"
+#include "render/geometry/materials/material_animation_records.h"
 
 namespace tavo::effects::particles {
 

@@ -18,7 +18,7 @@
 #include "engine/objects/objects_pool_api.h"
 #include "engine/objects/objects_records.h"
 #include "engine/scene/scene_records.h"
-#include "motion/animation/view_slots_api.h"
+#include "motion/animation/view_slots/view_slots_api.h"
 #include "render/collision/collision_api.h"
 
 namespace tavo::engine::helpers::mesh_pair {

@@ -4,8 +4,8 @@
 
 #include "engine/helpers/helpers_api.h"
 #include "engine/helpers/helpers_records.h"
-#include "render/core/device_records.h"
-#include "render/geometry/state_cache_records.h"
+#include "render/core/device/device_records.h"
+#include "render/geometry/state_cache/state_cache_records.h"
 
 namespace tavo::engine::helpers {
 

@@ -9,11 +9,11 @@
 #include <vdk/guest/be.h>
 #include <vdk/guest/pointer.h>
 
-#include "engine/game/letterbox_records.h"
+#include "engine/game/drawing/letterbox_records.h"
 #include "engine/game/engine_state_records.h"
 #include "engine/objects/objects_services_records.h"
 #include "engine/transform/transform_records.h"
-#include "frontend/ui/text_store_records.h"
+#include "frontend/ui/text/text_store_records.h"
 #include "placed_globals.h"
 #include "script/parser/named/named_entry_records.h"
 

@@ -10,7 +10,7 @@
 #include "frontend/menus/menus_api.h"
 #include "frontend/menus/menus_records.h"
 #include "frontend/menus/storage_api.h"
-#include "motion/animation/view_slots_api.h"
+#include "motion/animation/view_slots/view_slots_api.h"
 #include "render/scene_driver/debug_menu/debug_menu_api.h"
 #include "script/input/controls_api.h"
 #include "script/input/input_records.h"

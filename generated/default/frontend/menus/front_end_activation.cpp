@@ -7,13 +7,13 @@
 
 #include "engine/game/engine_state_records.h"
 #include "engine/game/game_api.h"
-#include "engine/game/pause_api.h"
+#include "engine/game/pause/pause_api.h"
 #include "frontend/menus/menus_api.h"
 #include "frontend/menus/menus_records.h"
 #include "frontend/services/signin_api.h"
 #include "frontend/ui/ui_api.h"
-#include "frontend/ui/ui_frame_records.h"
-#include "frontend/ui/ui_pages_records.h"
+#include "frontend/ui/frame/ui_frame_records.h"
+#include "frontend/ui/pages/ui_pages_records.h"
 #include "render/core/core_api.h"
 #include "script/input/controls_api.h"
 

@@ -8,7 +8,7 @@
 
 #include "engine/game/engine_state_records.h"
 #include "engine/game/game_api.h"
-#include "engine/game/volume_settings_records.h"
+#include "engine/game/settings/volume_settings_records.h"
 #include "frontend/menus/menus_api.h"
 #include "frontend/menus/menus_records.h"
 #include "script/input/controls_api.h"

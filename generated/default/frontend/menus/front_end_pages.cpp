@@ -8,7 +8,7 @@
 
 #include "frontend/menus/menus_api.h"
 #include "frontend/menus/menus_records.h"
-#include "frontend/ui/text_store_api.h"
+#include "frontend/ui/text/text_store_api.h"
 
 namespace tavo::frontend::menus {
 namespace {

@@ -8,7 +8,7 @@
 #include "frontend/menus/front_end_page_records.h"
 #include "frontend/menus/menu_navigation_records.h"
 #include "frontend/menus/menus_records.h"
-#include "frontend/ui/ui_sounds_api.h"
+#include "frontend/ui/frame/ui_sounds_api.h"
 #include "frontend/menus/menus_records.h"
 
 namespace tavo::frontend::menus::navigation {

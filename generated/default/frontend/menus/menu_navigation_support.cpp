@@ -7,7 +7,7 @@
 #include "frontend/menus/menu_navigation_internal.h"
 #include "frontend/menus/menus_api.h"
 #include "frontend/services/signin_api.h"
-#include "frontend/ui/text_store_api.h"
+#include "frontend/ui/text/text_store_api.h"
 #include "frontend/ui/ui_api.h"
 #include "script/input/controls_api.h"
 #include "script/input/input_records.h"

@@ -10,7 +10,7 @@
 #include "frontend/menus/menus_api.h"
 #include "frontend/menus/menus_records.h"
 #include "frontend/services/services_api.h"
-#include "frontend/ui/ui_pages_records.h"
+#include "frontend/ui/pages/ui_pages_records.h"
 
 namespace tavo::frontend::menus {
 namespace {

@@ -9,7 +9,7 @@
 #include <vdk/guest/be.h>
 #include <vdk/guest/pointer.h>
 
-#include "engine/game/world_sequencing_records.h"
+#include "engine/game/level_flow/world_sequencing_records.h"
 #include "placed_globals.h"
 #include "script/builtins/builtins_api.h"
 #include "script/queries/level_progress_records.h"

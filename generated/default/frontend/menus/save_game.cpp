@@ -13,7 +13,7 @@
 
 #include "engine/game/game_api.h"
 #include "engine/game/game_records.h"
-#include "engine/game/pause_api.h"
+#include "engine/game/pause/pause_api.h"
 #include "engine/memory/memory_api.h"
 #include "frontend/menus/menus_api.h"
 #include "frontend/menus/menus_records.h"

@@ -9,8 +9,8 @@
 #include <vdk/guest/pointer.h>
 
 #include "engine/game/game_records.h"
-#include "engine/game/loading_frames_records.h"
-#include "engine/game/volume_settings_records.h"
+#include "engine/game/loading/loading_frames_records.h"
+#include "engine/game/settings/volume_settings_records.h"
 #include "frontend/menus/progress_records.h"
 #include "frontend/menus/script_variable_records.h"
 #include "placed_globals.h"

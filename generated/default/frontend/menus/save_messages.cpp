@@ -16,12 +16,12 @@
 
 #include "engine/game/game_api.h"
 #include "engine/game/game_records.h"
-#include "engine/game/pause_api.h"
+#include "engine/game/pause/pause_api.h"
 #include "frontend/menus/front_end_page_records.h"
 #include "frontend/menus/menu_navigation_api.h"
 #include "frontend/menus/menus_api.h"
 #include "frontend/menus/storage_api.h"
-#include "frontend/ui/ui_sounds_api.h"
+#include "frontend/ui/frame/ui_sounds_api.h"
 #include "script/input/controls_api.h"
 #include "script/input/input_records.h"
 

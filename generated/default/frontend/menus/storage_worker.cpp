@@ -28,14 +28,14 @@
 #include <vdkruntime/system/users.h>
 
 #include "engine/game/game_api.h"
-#include "engine/game/pause_api.h"
+#include "engine/game/pause/pause_api.h"
 #include "frontend/menus/front_end_page_records.h"
 #include "frontend/menus/menu_navigation_api.h"
 #include "frontend/menus/menus_api.h"
 #include "frontend/menus/storage_api.h"
 #include "frontend/services/save_content_api.h"
 #include "frontend/services/signin_api.h"
-#include "frontend/ui/text_store_records.h"
+#include "frontend/ui/text/text_store_records.h"
 #include "frontend/ui/ui_api.h"
 
 namespace tavo::frontend::menus {

@@ -10,7 +10,7 @@
 #include <vdk/guest/be.h>
 #include <vdk/guest/guest.h>
 
-#include "resource/mesh/mesh_small_routines_api.h"
+#include "resource/mesh/small_routines/mesh_small_routines_api.h"
 
 namespace tavo::frontend::menus {
 

@@ -19,7 +19,7 @@
 #include "frontend/movie/movie_shaders_records.h"
 #include "frontend/movie/subtitle_api.h"
 #include "render/core/core_api.h"
-#include "render/core/device_records.h"
+#include "render/core/device/device_records.h"
 
 namespace tavo::frontend::movie {
 

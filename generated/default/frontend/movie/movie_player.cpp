@@ -14,13 +14,13 @@
 #include <vdkruntime/kernel/exports_time.h>
 #include <vdkruntime/movie/movie_kit.h>
 
-#include "engine/game/world_sequencing_records.h"
+#include "engine/game/level_flow/world_sequencing_records.h"
 #include "frontend/menus/menus_api.h"
 #include "frontend/movie/movie_api.h"
 #include "frontend/movie/movie_records.h"
 #include "frontend/movie/movie_request_internal.h"
 #include "frontend/services/services_api.h"
-#include "render/core/device_records.h"
+#include "render/core/device/device_records.h"
 #include "script/input/controls_api.h"
 #include "script/queries/queries_api.h"
 #include "sound/api/play_api.h"

@@ -4,7 +4,7 @@
 
 #include <vdk/guest/guest.h>
 
-#include "engine/game/settings_file_api.h"
+#include "engine/game/settings/settings_file_api.h"
 #include "frontend/movie/movie_api.h"
 #include "frontend/movie/movie_records.h"
 

@@ -4,10 +4,10 @@
 #include <vdkruntime/heap/allocation.h>
 
 #include "frontend/services/services_api.h"
-#include "online/connections/call_context.h"
+#include "online/connections/calls/call_context.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/foundation/objects/ref_counted.h"
-#include "online/strings/framework_string.h"
+#include "online/strings/text/framework_string.h"
 
 namespace tavo::frontend::services {
 

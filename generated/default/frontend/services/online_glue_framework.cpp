@@ -11,10 +11,10 @@
 #include <vdkruntime/system/title_servers.h>
 
 #include "frontend/services/services_api.h"
-#include "online/client_proxies/client_call.h"
-#include "online/client_proxies/client_proxies_call_records.h"
-#include "online/client_proxies/framework_name.h"
-#include "online/connection_manager/framework_root.h"
+#include "online/client_proxies/calls/client_call.h"
+#include "online/client_proxies/calls/client_proxies_call_records.h"
+#include "online/client_proxies/facilities/framework_name.h"
+#include "online/connection_manager/framework/framework_root.h"
 #include "online/remote_calls/client_tasks/client_tasks.h"
 #include "online/remote_calls/peer_links/peer_endpoint.h"
 #include "online/remote_calls/peer_links/peer_endpoint_records.h"

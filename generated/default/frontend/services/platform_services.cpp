@@ -7,7 +7,7 @@
 #include <vdkruntime/heap/allocation.h>
 
 #include "frontend/services/services_api.h"
-#include "online/strings/framework_string.h"
+#include "online/strings/text/framework_string.h"
 
 namespace tavo::frontend::services {
 

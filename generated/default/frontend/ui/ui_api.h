@@ -5,11 +5,11 @@
 
 #include <vdk/guest/entry.h>
 
-#include "frontend/ui/ui_frame_api.h"
-#include "frontend/ui/ui_pages_api.h"
-#include "frontend/ui/ui_toolkit_api.h"
-#include "frontend/ui/ui_sounds_api.h"
-#include "frontend/ui/score_code_api.h"
+#include "frontend/ui/frame/ui_frame_api.h"
+#include "frontend/ui/pages/ui_pages_api.h"
+#include "frontend/ui/toolkit/ui_toolkit_api.h"
+#include "frontend/ui/frame/ui_sounds_api.h"
+#include "frontend/ui/pages/score_code_api.h"
 
 namespace tavo::frontend::ui {
 

@@ -5,31 +5,31 @@
 
 #include <vdk/guest/entry.h>
 
-#include "motion/animation/event_track_api.h"
-#include "motion/animation/event_track_stream_api.h"
-#include "motion/animation/half_transform_api.h"
+#include "motion/animation/event_track/event_track_api.h"
+#include "motion/animation/event_track/event_track_stream_api.h"
+#include "motion/animation/event_track/half_transform_api.h"
 
-#include "motion/animation/event_track_player_api.h"
+#include "motion/animation/event_track/event_track_player_api.h"
 
-#include "motion/animation/action_control_api.h"
-#include "motion/animation/animation_state_api.h"
+#include "motion/animation/actions/action_control_api.h"
+#include "motion/animation/state/animation_state_api.h"
 
-#include "motion/animation/animation_bank_api.h"
-#include "motion/animation/channel_keys_api.h"
-#include "motion/animation/transition_clips_api.h"
+#include "motion/animation/clips/animation_bank_api.h"
+#include "motion/animation/evaluation/channel_keys_api.h"
+#include "motion/animation/clips/transition_clips_api.h"
 
-#include "motion/animation/node_groups_api.h"
-#include "motion/animation/node_placement_api.h"
-#include "motion/animation/node_pools_api.h"
+#include "motion/animation/node_groups/node_groups_api.h"
+#include "motion/animation/placement/node_placement_api.h"
+#include "motion/animation/node_pools/node_pools_api.h"
 
-#include "motion/animation/clip_events_api.h"
-#include "motion/animation/sound_glue_api.h"
-#include "motion/animation/view_slots_api.h"
+#include "motion/animation/clip_events/clip_events_api.h"
+#include "motion/animation/sound/sound_glue_api.h"
+#include "motion/animation/view_slots/view_slots_api.h"
 
-#include "motion/animation/path_strings_api.h"
-#include "motion/animation/rotation_math_api.h"
-#include "motion/animation/small_routines_api.h"
-#include "motion/animation/sound_block_api.h"
+#include "motion/animation/paths/path_strings_api.h"
+#include "motion/animation/maths/rotation_math_api.h"
+#include "motion/animation/small_routines/small_routines_api.h"
+#include "motion/animation/sound/sound_block_api.h"
 
 namespace tavo::motion::animation {
 
@@ -98,6 +98,6 @@ inline constexpr auto& kAdvanceObjectAnimation = kPreStepAnimation;
 }  // namespace tavo::motion::animation
 
 // The topic headers of the animation layer.
-#include "motion/animation/channel_nodes_api.h"
-#include "motion/animation/deformation_api.h"
-#include "motion/animation/skinning_api.h"
+#include "motion/animation/evaluation/channel_nodes_api.h"
+#include "motion/animation/deformation/deformation_api.h"
+#include "motion/animation/deformation/skinning_api.h"

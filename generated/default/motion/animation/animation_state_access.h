@@ -7,7 +7,7 @@
 
 #include "engine/objects/objects_records.h"
 #include "engine/scene/scene_records.h"
-#include "motion/animation/action_control_records.h"
+#include "motion/animation/actions/action_control_records.h"
 #include "motion/animation/animation_records.h"
 
 namespace tavo::motion::animation {

@@ -13,7 +13,7 @@
 #include "online/foundation/objects/objects_records.h"
 #include "online/shared_objects/shared_objects_member_records.h"
 #include "online/strings/strings_container_records.h"
-#include "online/strings/strings_text_records.h"
+#include "online/strings/text/strings_text_records.h"
 
 namespace tavo::online::client_proxies {
 

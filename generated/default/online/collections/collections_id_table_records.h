@@ -7,7 +7,7 @@
 #include <vdk/guest/be.h>
 
 #include "online/core_runtime/numbers/numbers_records.h"
-#include "online/shared_objects/shared_objects_buffer_records.h"
+#include "online/shared_objects/buffers/shared_objects_buffer_records.h"
 #include "online/strings/strings_container_records.h"
 
 namespace tavo::online::collections {

@@ -1,6 +1,6 @@
 // The timed state's record (guest memory, big-endian); the interval timer is the same class under
 // its other names. Its first three fields are the interval-start layout the expiry test reads
-// (strings/strings_timing_records.h, IntervalStart).
+// (strings/timing/strings_timing_records.h, IntervalStart).
 #pragma once
 
 #include <cstdint>

@@ -8,8 +8,8 @@
 #include "online/collections/collections_lookup_records.h"
 #include "online/collections/collections_storage_records.h"
 #include "online/core_runtime/numbers/sequence_order.h"
-#include "online/strings/container_accessors.h"
-#include "online/strings/ordered_tree_search.h"
+#include "online/strings/containers/container_accessors.h"
+#include "online/strings/containers/ordered_tree_search.h"
 
 namespace tavo::online::collections {
 namespace {

@@ -9,7 +9,7 @@
 
 #include "online/collections/container_trees.h"
 #include "online/containers/container_allocator.h"
-#include "online/strings/allocation_wrappers.h"
+#include "online/strings/memory/allocation_wrappers.h"
 #include "online/strings/strings_container_records.h"
 
 namespace tavo::online::collections {

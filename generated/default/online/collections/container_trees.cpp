@@ -13,7 +13,7 @@
 
 #include "online/containers/container_allocator.h"
 #include "online/foundation/framework/state.h"
-#include "online/strings/allocation_wrappers.h"
+#include "online/strings/memory/allocation_wrappers.h"
 
 namespace tavo::online::collections {
 namespace {

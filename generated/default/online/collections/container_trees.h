@@ -7,7 +7,7 @@
 // equal key. Every walk along a path is bounded by strings::TreeWalkBound (the smaller of the
 // tree's count and 64 levels), and a clear by the count: a damaged tree refuses an insertion, an
 // erasure whose links disagree writes nothing, and a clear releases each node at most once.
-// Searches are strings/ordered_tree_search.h's. Addresses are guest addresses.
+// Searches are strings/containers/ordered_tree_search.h's. Addresses are guest addresses.
 //
 // A multimap inserts with ContainerTreeInsertEqual, a map or set with ContainerTreeInsertUnique
 // (a copy of an element) or ContainerTreeEmplaceUnique (an element built in its node); all take

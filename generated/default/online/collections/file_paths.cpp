@@ -22,8 +22,8 @@
 #include "online/foundation/classes/classes_records.h"
 #include "online/foundation/classes/platform_file.h"
 #include "online/foundation/framework/state.h"
-#include "online/strings/framework_string.h"
-#include "online/strings/strings_text_records.h"
+#include "online/strings/text/framework_string.h"
+#include "online/strings/text/strings_text_records.h"
 
 namespace tavo::online::collections {
 namespace {

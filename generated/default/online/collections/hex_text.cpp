@@ -9,8 +9,8 @@
 #include "online/foundation/text/c_string.h"
 #include "online/foundation/text/hex_base64.h"
 #include "online/foundation/text/memory.h"
-#include "online/strings/framework_string.h"
-#include "online/strings/growable_buffer.h"
+#include "online/strings/text/framework_string.h"
+#include "online/strings/text/growable_buffer.h"
 
 namespace tavo::online::collections {
 namespace {

@@ -13,9 +13,9 @@
 #include "online/core_runtime/http/curl_handles.h"
 #include "online/foundation/framework/state.h"
 #include "online/foundation/http/transfer_options.h"
-#include "online/strings/framework_string.h"
+#include "online/strings/text/framework_string.h"
 #include "online/strings/strings_container_records.h"
-#include "online/strings/strings_text_records.h"
+#include "online/strings/text/strings_text_records.h"
 
 namespace tavo::online::collections {
 namespace {

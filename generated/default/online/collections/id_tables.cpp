@@ -13,11 +13,11 @@
 #include "online/collections/container_trees.h"
 #include "online/containers/container_allocator.h"
 #include "online/foundation/sockets/sockets_records.h"
-#include "online/shared_objects/pooled_buffer.h"
-#include "online/strings/allocation_wrappers.h"
-#include "online/strings/framework_string.h"
-#include "online/strings/key_orderings.h"
-#include "online/strings/ordered_tree_search.h"
+#include "online/shared_objects/buffers/pooled_buffer.h"
+#include "online/strings/memory/allocation_wrappers.h"
+#include "online/strings/text/framework_string.h"
+#include "online/strings/containers/key_orderings.h"
+#include "online/strings/containers/ordered_tree_search.h"
 
 namespace tavo::online::collections {
 namespace {

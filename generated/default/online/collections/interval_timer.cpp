@@ -12,8 +12,8 @@
 #include "online/foundation/objects/objects_records.h"
 #include "online/foundation/text/c_string.h"
 #include "online/online_methods.h"
-#include "online/strings/framework_clock.h"
-#include "online/strings/framework_string.h"
+#include "online/strings/timing/framework_clock.h"
+#include "online/strings/text/framework_string.h"
 
 namespace tavo::online::collections {
 namespace {

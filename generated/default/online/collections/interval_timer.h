@@ -3,12 +3,12 @@
 // interval. State 1 ends once and stays ended, 2 is cleared when its end is reported, 3 is set
 // again (repeats). Constructed in state 0 with the construction time as its stamp, set with an
 // interval and a state, cleared. The owner serialises its use; no lock is taken. Times are
-// framework milliseconds (strings/framework_clock.h).
+// framework milliseconds (strings/timing/framework_clock.h).
 #pragma once
 
 #include <cstdint>
 
-#include "online/strings/wait_timer.h"
+#include "online/strings/timing/wait_timer.h"
 
 namespace tavo::online::collections {
 

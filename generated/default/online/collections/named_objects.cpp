@@ -13,7 +13,7 @@
 #include "online/foundation/objects/objects_methods.h"
 #include "online/foundation/objects/objects_records.h"
 #include "online/foundation/objects/ref_counted.h"
-#include "online/strings/framework_string.h"
+#include "online/strings/text/framework_string.h"
 
 namespace tavo::online::collections {
 namespace {

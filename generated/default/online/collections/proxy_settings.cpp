@@ -15,8 +15,8 @@
 #include "online/collections/collections_web_records.h"
 #include "online/collections/secret_strings.h"
 #include "online/foundation/framework/state.h"
-#include "online/strings/framework_string.h"
-#include "online/strings/strings_text_records.h"
+#include "online/strings/text/framework_string.h"
+#include "online/strings/text/strings_text_records.h"
 
 namespace tavo::online::collections {
 namespace {

@@ -7,8 +7,8 @@
 
 #include "online/core_runtime/allocation/framework_allocator.h"
 
-#include "online/strings/framework_string.h"
-#include "online/strings/strings_text_records.h"
+#include "online/strings/text/framework_string.h"
+#include "online/strings/text/strings_text_records.h"
 
 namespace tavo::online::collections {
 namespace {

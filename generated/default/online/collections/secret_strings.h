@@ -1,5 +1,5 @@
 // FrameworkStrings that hold secrets (login texts, passwords, proxy texts): the same blocks as
-// every string (category 9, strings/framework_string.h), wiped before they are freed.
+// every string (category 9, strings/text/framework_string.h), wiped before they are freed.
 #pragma once
 
 #include <cstdint>

@@ -12,8 +12,8 @@
 #include "online/core_runtime/sockets/sockets_records.h"
 #include "online/foundation/objects/ref_counted.h"
 #include "online/foundation/sockets/sockets_records.h"
-#include "online/strings/framework_string.h"
-#include "online/strings/strings_text_records.h"
+#include "online/strings/text/framework_string.h"
+#include "online/strings/text/strings_text_records.h"
 
 namespace tavo::online::collections {
 namespace {

@@ -13,7 +13,7 @@
 #include "online/foundation/text/encoding.h"
 #include "online/foundation/text/memory.h"
 #include "online/foundation/text/text_records.h"
-#include "online/strings/framework_string.h"
+#include "online/strings/text/framework_string.h"
 
 namespace tavo::online::collections {
 namespace {

@@ -14,7 +14,7 @@
 #include "online/foundation/objects/objects_records.h"
 #include "online/foundation/objects/tagged_objects.h"
 #include "online/foundation/text/c_string.h"
-#include "online/strings/framework_string.h"
+#include "online/strings/text/framework_string.h"
 
 namespace tavo::online::collections {
 namespace {

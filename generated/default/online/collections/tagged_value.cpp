@@ -9,7 +9,7 @@
 #include "online/foundation/numbers/numbers_records.h"
 #include "online/foundation/text/c_string.h"
 #include "online/foundation/text/memory.h"
-#include "online/strings/framework_string.h"
+#include "online/strings/text/framework_string.h"
 
 namespace tavo::online::collections {
 namespace {

@@ -10,8 +10,8 @@
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/foundation/sockets/sockets_records.h"
 #include "online/foundation/text/memory.h"
-#include "online/strings/framework_string.h"
-#include "online/strings/wait_timer.h"
+#include "online/strings/text/framework_string.h"
+#include "online/strings/timing/wait_timer.h"
 
 namespace tavo::online::collections {
 namespace {

@@ -9,7 +9,7 @@
 #include <vdk/guest/entry.h>
 
 #include "online/online_methods.h"
-#include "online/strings/per_instance_variables.h"
+#include "online/strings/instances/per_instance_variables.h"
 
 namespace tavo::online::collections {
 
@@ -31,7 +31,7 @@ uint32_t FormatDottedAddress(uint32_t text, uint32_t address);
 int32_t FindTextNoCase(uint32_t haystack, uint32_t needle);
 
 // The release of an entry-table owner's table (the per-instance settings entries of
-// strings/per_instance_variables.h: the table has one entry per framework instance, category 10):
+// strings/instances/per_instance_variables.h: the table has one entry per framework instance, category 10):
 // frees it and forgets it; nothing without a table. The entries' embedded members hold nothing
 // to release. Name of the same routine: strings::PerInstanceEntryReleaseInstances.
 inline void ReleaseEntryTable(uint32_t owner) {

@@ -7,8 +7,8 @@
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/async/async_records.h"
 #include "online/foundation/objects/objects_records.h"
-#include "online/strings/framework_clock.h"
-#include "online/strings/timed_operations.h"
+#include "online/strings/timing/framework_clock.h"
+#include "online/strings/jobs/timed_operations.h"
 
 namespace tavo::online::collections {
 

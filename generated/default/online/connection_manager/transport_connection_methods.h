@@ -183,7 +183,7 @@ inline constexpr ConnectionEntry<kConnectionStreamNoticeSlot, void(uint32_t conn
     kConnectionStreamNoticeEntry;
 
 // The transport stream's class, in its virtual order: the stream interface's deleting
-// destructor, receive entry and tick (connections/stream_ports.h), then the lock pair that guards
+// destructor, receive entry and tick (connections/stream_tables/stream_ports.h), then the lock pair that guards
 // the connection table, the largest payload one packet carries, and the releases of a
 // connection's first and second registrations (stream, registration, connection).
 enum StreamSlot : uint32_t {

@@ -6,11 +6,11 @@
 
 #include <vdk/guest/be.h>
 
-#include "online/connections/connections_window_records.h"
-#include "online/shared_objects/shared_objects_address_records.h"
-#include "online/shared_objects/shared_objects_meter_records.h"
+#include "online/connections/stream_tables/connections_window_records.h"
+#include "online/shared_objects/network/shared_objects_address_records.h"
+#include "online/shared_objects/meters/shared_objects_meter_records.h"
 #include "online/strings/strings_container_records.h"
-#include "online/strings/strings_memory_records.h"
+#include "online/strings/memory/strings_memory_records.h"
 
 namespace tavo::online::connection_manager {
 

@@ -11,7 +11,7 @@
 
 #include "online/core_runtime/allocation/allocation_records.h"
 #include "online/core_runtime/statistics/lists.h"
-#include "online/strings/diagnostic_counters.h"
+#include "online/strings/diagnostics/diagnostic_counters.h"
 
 namespace tavo::online::containers {
 

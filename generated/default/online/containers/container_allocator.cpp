@@ -8,7 +8,7 @@
 
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/foundation/framework/state.h"
-#include "online/strings/allocation_wrappers.h"
+#include "online/strings/memory/allocation_wrappers.h"
 #include "online/strings/strings_container_records.h"
 
 namespace tavo::online::containers {

@@ -2,7 +2,7 @@
 // the nodes of string lists. The pair of two FrameworkString words is collections::StringPair
 // (online/collections/collections_objects_records.h). Address-keyed elements are
 // strings::AddressKindEntry and strings::AddressTranslationElement
-// (online/strings/strings_address_records.h).
+// (online/strings/containers/strings_address_records.h).
 #pragma once
 
 #include <cstdint>

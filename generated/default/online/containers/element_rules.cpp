@@ -9,10 +9,10 @@
 #include "online/containers/containers_element_records.h"
 #include "online/foundation/objects/ref_counted.h"
 #include "online/foundation/sockets/address.h"
-#include "online/strings/allocation_wrappers.h"
-#include "online/strings/container_accessors.h"
-#include "online/strings/framework_string.h"
-#include "online/strings/strings_address_records.h"
+#include "online/strings/memory/allocation_wrappers.h"
+#include "online/strings/containers/container_accessors.h"
+#include "online/strings/text/framework_string.h"
+#include "online/strings/containers/strings_address_records.h"
 #include "online/strings/strings_container_records.h"
 
 namespace tavo::online::containers {

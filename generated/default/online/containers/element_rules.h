@@ -10,8 +10,8 @@
 
 #include "online/core_runtime/numbers/sequence_order.h"
 #include "online/foundation/sockets/address_block_order.h"
-#include "online/strings/address_maps.h"
-#include "online/strings/intrusive_list_ranges.h"
+#include "online/strings/containers/address_maps.h"
+#include "online/strings/containers/intrusive_list_ranges.h"
 
 namespace tavo::online::containers {
 

@@ -5,10 +5,10 @@
 
 #include <vdk/guest/guest.h>
 
-#include "online/client_proxies/client_proxies_value_records.h"
-#include "online/client_proxies/record_lists.h"
+#include "online/client_proxies/value_records/client_proxies_value_records.h"
+#include "online/client_proxies/value_records/record_lists.h"
 #include "online/foundation/framework/class.h"
-#include "online/protocol_types/data_record.h"
+#include "online/protocol_types/record_roots/data_record.h"
 
 namespace tavo::online::remote_calls {
 namespace {

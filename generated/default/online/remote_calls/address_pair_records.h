@@ -1,5 +1,5 @@
 // The derived address-pair record: an address-pair record (client_proxies::AddressPairRecord,
-// client_proxies/record_lists.h: two endpoint addresses with a byte list between them, its
+// client_proxies/value_records/record_lists.h: two endpoint addresses with a byte list between them, its
 // construction, destruction and wire form) under a class of its own whose one operation is its
 // deleting destructor; it adds no field and differs from the base only in its type identity.
 // ConstructAddressPairRecord and DestroyAddressPairRecord are the base's (record_lists.h); the

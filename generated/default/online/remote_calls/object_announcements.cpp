@@ -5,13 +5,13 @@
 #include <vdk/guest/guest.h>
 #include <vdk/guest/held.h>
 
-#include "online/connections/framework_core.h"
+#include "online/connections/core/framework_core.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/foundation/framework/generation_address.h"
 #include "online/foundation/objects/objects_records.h"
 #include "online/remote_calls/object_registry_variable.h"
 #include "online/remote_calls/remote_calls_registry_records.h"
-#include "online/shared_objects/object_registry_notices.h"
+#include "online/shared_objects/registry/object_registry_notices.h"
 
 namespace tavo::online::remote_calls {
 namespace {

@@ -1,4 +1,4 @@
-// The instance's object registry (shared_objects/object_registry_notices.h) as the protocol
+// The instance's object registry (shared_objects/registry/object_registry_notices.h) as the protocol
 // registry's users reach it: one per-instance object-registry variable (object_registry_variable.h)
 // made on first use in a framework generation, whose element of the calling thread's instance is
 // the registry; and the announcement of a new object to that registry's observers.

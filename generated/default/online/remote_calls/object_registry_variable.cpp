@@ -12,7 +12,7 @@
 #include "online/online_methods.h"
 #include "online/protocol_types/protocol_types_api.h"
 #include "online/remote_calls/remote_calls_registry_records.h"
-#include "online/shared_objects/object_registry_notices.h"
+#include "online/shared_objects/registry/object_registry_notices.h"
 
 namespace tavo::online::remote_calls {
 namespace {

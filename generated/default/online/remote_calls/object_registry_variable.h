@@ -1,7 +1,7 @@
 // The per-instance object-registry variable (ObjectRegistryVariableRecord,
 // remote_calls_registry_records.h): the per-instance variable template
-// (protocol_types/per_instance_variables.h) over object registries
-// (shared_objects/object_registry_notices.h). Each instance's element is a registry of its own,
+// (protocol_types/instances/per_instance_variables.h) over object registries
+// (shared_objects/registry/object_registry_notices.h). Each instance's element is a registry of its own,
 // built as a copy of the initial registry: the observers and removed objects listed in it are
 // shared, and an observer added to one instance's registry is not in another's. Also
 // `PerInstanceObjectRegistry`.

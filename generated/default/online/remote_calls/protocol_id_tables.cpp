@@ -10,20 +10,20 @@
 #include <vdk/guest/held.h>
 #include <vdk/guest/method.h>
 
-#include "online/client_proxies/protocol_host_tables.h"
+#include "online/client_proxies/hosts/protocol_host_tables.h"
 #include "online/collections/collections_object_methods.h"
 #include "online/collections/container_trees.h"
 #include "online/collections/named_objects.h"
-#include "online/connection_manager/service_host.h"
-#include "online/connections/framework_core.h"
+#include "online/connection_manager/service_host/service_host.h"
+#include "online/connections/core/framework_core.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/foundation/framework/class.h"
 #include "online/foundation/framework/constant.h"
 #include "online/foundation/objects/objects_methods.h"
 #include "online/remote_calls/protocol_registry.h"
 #include "online/remote_calls/remote_calls_protocol_records.h"
-#include "online/serialisation/singleton_tables.h"
-#include "online/strings/framework_string.h"
+#include "online/serialisation/instances/singleton_tables.h"
+#include "online/strings/text/framework_string.h"
 
 namespace tavo::online::remote_calls {
 namespace {

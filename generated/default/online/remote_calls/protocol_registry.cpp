@@ -12,12 +12,12 @@
 
 #include "online/client_proxies/client_proxies_endpoint_records.h"
 #include "online/client_proxies/endpoint_methods.h"
-#include "online/client_proxies/protocol_endpoints.h"
-#include "online/client_proxies/protocol_host_tables.h"
+#include "online/client_proxies/endpoints/protocol_endpoints.h"
+#include "online/client_proxies/hosts/protocol_host_tables.h"
 #include "online/collections/container_trees.h"
-#include "online/connection_manager/framework_root.h"
-#include "online/connections/framework_core.h"
-#include "online/connections/slot_singletons.h"
+#include "online/connection_manager/framework/framework_root.h"
+#include "online/connections/core/framework_core.h"
+#include "online/connections/framework_objects/slot_singletons.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/instances/slot_tables.h"
 #include "online/core_runtime/locks/framework_lock.h"
@@ -29,8 +29,8 @@
 #include "online/remote_calls/remote_calls_protocol_records.h"
 #include "online/remote_calls/remote_calls_root_records.h"
 #include "online/remote_calls/singleton_access.h"
-#include "online/serialisation/singleton_tables.h"
-#include "online/strings/ordered_tree_search.h"
+#include "online/serialisation/instances/singleton_tables.h"
+#include "online/strings/containers/ordered_tree_search.h"
 
 namespace tavo::online::remote_calls {
 namespace {

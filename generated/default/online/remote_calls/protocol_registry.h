@@ -20,7 +20,7 @@
 
 #include <vdk/guest/entry.h>
 
-#include "online/connection_manager/host_forwarding.h"
+#include "online/connection_manager/service_host/host_forwarding.h"
 #include "online/online_methods.h"
 
 namespace tavo::online::remote_calls {

@@ -7,14 +7,14 @@
 #include <vdk/guest/guest.h>
 #include <vdk/guest/method.h>
 
-#include "online/call_handlers/class_type_identity.h"
+#include "online/call_handlers/types/class_type_identity.h"
 #include "online/client_proxies/client_proxies_endpoint_records.h"
-#include "online/client_proxies/endpoint_object_methods.h"
-#include "online/client_proxies/protocol_endpoints.h"
+#include "online/client_proxies/endpoints/endpoint_object_methods.h"
+#include "online/client_proxies/endpoints/protocol_endpoints.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/foundation/framework/class.h"
 #include "online/foundation/objects/objects_records.h"
-#include "online/protocol_types/class_kinds.h"
+#include "online/protocol_types/record_roots/class_kinds.h"
 #include "online/remote_calls/protocol_registry.h"
 #include "online/remote_calls/remote_calls_protocol_records.h"
 #include "online/remote_calls/remote_calls_root_records.h"

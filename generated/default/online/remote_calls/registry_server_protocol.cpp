@@ -7,10 +7,10 @@
 #include <vdk/guest/guest.h>
 #include <vdk/guest/held.h>
 
-#include "online/client_proxies/protocol_endpoints.h"
-#include "online/client_proxies/server_protocol.h"
+#include "online/client_proxies/endpoints/protocol_endpoints.h"
+#include "online/client_proxies/endpoints/server_protocol.h"
 #include "online/collections/container_trees.h"
-#include "online/connections/framework_core.h"
+#include "online/connections/core/framework_core.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/foundation/framework/class.h"
 #include "online/remote_calls/remote_calls_protocol_records.h"

@@ -7,7 +7,7 @@
 #include <vdk/guest/be.h>
 
 #include "online/strings/strings_container_records.h"
-#include "online/strings/strings_text_records.h"
+#include "online/strings/text/strings_text_records.h"
 
 namespace tavo::online::remote_calls {
 

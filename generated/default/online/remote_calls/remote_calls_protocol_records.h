@@ -10,7 +10,7 @@
 
 #include "online/client_proxies/client_proxies_endpoint_records.h"
 #include "online/collections/collections_objects_records.h"
-#include "online/connection_manager/service_host_records.h"
+#include "online/connection_manager/service_host/service_host_records.h"
 #include "online/strings/strings_container_records.h"
 
 namespace tavo::online::remote_calls {

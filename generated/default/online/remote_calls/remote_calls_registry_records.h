@@ -1,5 +1,5 @@
 // The per-instance object-registry variable as it lies in guest memory: the per-instance
-// variable's head (protocol_types/protocol_types_instance_records.h), then the registry of
+// variable's head (protocol_types/instances/protocol_types_instance_records.h), then the registry of
 // instance 0 and the registry every instance's element starts from.
 #pragma once
 

@@ -13,7 +13,7 @@ namespace tavo::online::remote_calls {
 // The root of one framework instance: its class (slot 2 Release), its reference count (alive
 // while above 0), its registration in slot 3 (its object the root itself), the FrameworkCore it
 // owns, its pending-call table and its auxiliary object (its ThreadScopeRegistry; 0 for none).
-// It is made, counted and taken apart by connection_manager/framework_root.h.
+// It is made, counted and taken apart by connection_manager/framework/framework_root.h.
 struct FrameworkRoot {
   vdk::be_u32 table;
   vdk::be_u32 reference_count;

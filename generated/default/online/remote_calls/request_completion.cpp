@@ -9,15 +9,15 @@
 #include <vdk/guest/held.h>
 #include <vdk/guest/method.h>
 
-#include "online/call_handlers/counted_references.h"
-#include "online/call_handlers/call_state_operations.h"
-#include "online/connections/call_context.h"
-#include "online/connections/framework_core.h"
+#include "online/call_handlers/utilities/counted_references.h"
+#include "online/call_handlers/calls/call_state_operations.h"
+#include "online/connections/calls/call_context.h"
+#include "online/connections/core/framework_core.h"
 #include "online/core_runtime/async/operation.h"
 #include "online/foundation/results/framework_result.h"
 #include "online/remote_calls/singleton_access.h"
-#include "online/serialisation/pending_calls.h"
-#include "online/strings/container_walks.h"
+#include "online/serialisation/calls/pending_calls.h"
+#include "online/strings/containers/container_walks.h"
 #include "online/strings/strings_container_records.h"
 
 namespace tavo::online::remote_calls {

@@ -1,7 +1,7 @@
 // Completion of the calls that request operations drive: an operation of the upper request layer
 // (an AsyncOperation extended by its class) remembers the id under which the CallContext it serves
 // is registered in the live root's pending-call table; when the operation ends, one of these
-// finds the context by that id, moves it to its end state (connections/call_context.h) and
+// finds the context by that id, moves it to its end state (connections/calls/call_context.h) and
 // finishes the operation (core_runtime/async/operation.h: state 5, its completion callback). A
 // context that is no longer pending (cancelled, timed out, ended), or no live root, is simply not
 // found, and only the operation is finished. Each look-up and state change happens under the
@@ -52,7 +52,7 @@ void SetOperationCallStateAndFinish(uint32_t op, const RequestOperationShape& sh
                                     uint32_t state, uint32_t result);
 
 // The recorded calls of `holder` (an object whose map after its first word maps u32 call ids to
-// the addresses of counted-reference words, call_handlers/counted_references.h), in ascending id
+// the addresses of counted-reference words, call_handlers/utilities/counted_references.h), in ascending id
 // order: each call still pending gets `object` (a counted object, or 0 to empty the word) in its
 // word and ends as `result`'s code says; the others are left as they are. The map is not
 // changed; `object` is held by a reference of this operation's own meanwhile. A walk that meets a

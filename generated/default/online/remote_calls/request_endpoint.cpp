@@ -12,9 +12,9 @@
 
 #include "online/client_proxies/client_proxies_endpoint_records.h"
 #include "online/client_proxies/endpoint_methods.h"
-#include "online/client_proxies/protocol_host_tables.h"
-#include "online/client_proxies/request_serving.h"
-#include "online/connections/framework_core.h"
+#include "online/client_proxies/hosts/protocol_host_tables.h"
+#include "online/client_proxies/hosts/request_serving.h"
+#include "online/connections/core/framework_core.h"
 #include "online/foundation/framework/generation_address.h"
 #include "online/foundation/framework/state.h"
 #include "online/remote_calls/protocol_registry.h"

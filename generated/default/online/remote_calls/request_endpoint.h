@@ -1,9 +1,9 @@
 // The request endpoint of the remote-call service (RequestEndpoint,
-// remote_calls_request_records.h): a framework protocol host (client_proxies/protocol_host_tables.h)
+// remote_calls_request_records.h): a framework protocol host (client_proxies/hosts/protocol_host_tables.h)
 // whose serving slot (host slot 2) is HandleIncomingRequest, so that a request finds its protocol
 // object in the instance's protocol registry (FindProtocol) before the endpoint's own maps. Its
 // receive entry (ReceiveFromConnection) and the routing of every received message
-// (RouteReceivedMessage) are the framework host's (client_proxies/request_serving.h); its other
+// (RouteReceivedMessage) are the framework host's (client_proxies/hosts/request_serving.h); its other
 // slots are the framework host's too.
 //
 // A request: the registry's serving map names the protocol object of the id; without one the

@@ -8,8 +8,8 @@
 
 #include "online/core_runtime/async/operation.h"
 #include "online/foundation/machines/machines_records.h"
-#include "online/shared_objects/completion_callbacks.h"
-#include "online/strings/timed_operations.h"
+#include "online/shared_objects/jobs/completion_callbacks.h"
+#include "online/strings/jobs/timed_operations.h"
 
 namespace tavo::online::remote_calls {
 namespace {

@@ -4,14 +4,14 @@
 #include <vdk/guest/frame.h>
 #include <vdkruntime/logging.h>
 
-#include "online/client_proxies/call_values.h"
-#include "online/client_proxies/word_records.h"
+#include "online/client_proxies/calls/call_values.h"
+#include "online/client_proxies/value_records/word_records.h"
 #include "online/foundation/framework/state.h"
-#include "online/protocol_types/owning_pointer.h"
-#include "online/protocol_types/string_fields.h"
+#include "online/protocol_types/record_roots/owning_pointer.h"
+#include "online/protocol_types/fields/string_fields.h"
 #include "online/remote_calls/service30_lists.h"
-#include "online/serialisation/message_stream.h"
-#include "online/serialisation/stream_values.h"
+#include "online/serialisation/streams/message_stream.h"
+#include "online/serialisation/streams/stream_values.h"
 
 namespace tavo::online::remote_calls {
 namespace {

@@ -5,7 +5,7 @@
 
 #include <vdk/guest/frame.h>
 
-#include "online/client_proxies/client_call_sending.h"
+#include "online/client_proxies/calls/client_call_sending.h"
 #include "online/remote_calls/service30_call_arguments.h"
 #include "online/remote_calls/service30_method_table.h"
 

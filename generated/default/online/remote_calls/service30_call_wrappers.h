@@ -6,7 +6,7 @@
 // (service30_request_builders.h), the out-places registered on the client call in reply order
 // (the result's place first); the message goes to SendCallRequest (to the connection the call
 // goes out on, or to local delivery; a local proxy with kEndpointLocalUnlocked leaves the lock
-// first) and is released (client_proxies/client_call_sending.h: RunCallWrapper).
+// first) and is released (client_proxies/calls/client_call_sending.h: RunCallWrapper).
 //
 // The reply comes back through the framework's reply path: the method's reply reader stores each
 // value through the place registered at its index (a place of 0: the value read and dropped), then

@@ -10,11 +10,11 @@
 #include <vdk/guest/guest.h>
 #include <vdkruntime/logging.h>
 
-#include "online/call_handlers/service30_handlers.h"
-#include "online/client_proxies/call_framing.h"
+#include "online/call_handlers/thirty_method_service/service30_handlers.h"
+#include "online/client_proxies/calls/call_framing.h"
 #include "online/client_proxies/client_proxies_endpoint_records.h"
 #include "online/client_proxies/endpoint_methods.h"
-#include "online/client_proxies/protocol_endpoints.h"
+#include "online/client_proxies/endpoints/protocol_endpoints.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/foundation/framework/class.h"
 #include "online/foundation/framework/state.h"

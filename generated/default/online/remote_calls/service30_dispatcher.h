@@ -2,7 +2,7 @@
 // (CallDispatcher, slot 22) and the class the framework serves the service with when the game
 // installs no implementation of its own.
 //
-// The service object is a peer-shaped endpoint (client_proxies/protocol_endpoints.h) whose class
+// The service object is a peer-shaped endpoint (client_proxies/endpoints/protocol_endpoints.h) whose class
 // has the dispatcher at slot 22 and the operation of method n at slot 22 + n
 // (service30_methods.h). An implementation is a class of that shape: the default one below, a
 // game's own, or a test's (a copy of Service30Table() with the operations replaced).
@@ -18,7 +18,7 @@
 namespace tavo::online::remote_calls {
 
 // Slot 22: the low 16 bits of the method word read from `request` choose; 1 to 30 run that
-// method's handler (call_handlers/service30_handlers.h) with (request, reply, service) and then
+// method's handler (call_handlers/thirty_method_service/service30_handlers.h) with (request, reply, service) and then
 // set the byte at `reply_flag` to 1; any other number (0 and 31 among them; a method word that is
 // not there reads as 0) records {0x80010002} as the outcome of the incoming call being served
 // (RecordDispatchError), reads and writes nothing more and leaves the byte as it was. The

@@ -12,17 +12,17 @@
 #include <vdk/guest/guest.h>
 #include <vdkruntime/crt/memory_string.h>
 
-#include "online/call_handlers/call_handlers_value_records.h"
+#include "online/call_handlers/thirty_method_service/call_handlers_value_records.h"
 #include "online/foundation/buffers/buffers_records.h"
-#include "online/call_handlers/id_string_entries.h"
-#include "online/client_proxies/call_values.h"
+#include "online/call_handlers/thirty_method_service/id_string_entries.h"
+#include "online/client_proxies/calls/call_values.h"
 #include "online/collections/container_lists.h"
-#include "online/connection_manager/address_lists_walk.h"
-#include "online/protocol_types/field_codecs.h"
-#include "online/protocol_types/holder_factory.h"
-#include "online/protocol_types/owning_pointer.h"
-#include "online/protocol_types/protocol_types_record_root_records.h"
-#include "online/serialisation/message_stream.h"
+#include "online/connection_manager/address_lists/address_lists_walk.h"
+#include "online/protocol_types/fields/field_codecs.h"
+#include "online/protocol_types/small_types/holder_factory.h"
+#include "online/protocol_types/record_roots/owning_pointer.h"
+#include "online/protocol_types/record_roots/protocol_types_record_root_records.h"
+#include "online/serialisation/streams/message_stream.h"
 #include "online/strings/strings_container_records.h"
 
 namespace tavo::online::remote_calls {

@@ -2,9 +2,9 @@
 // head node and count; nodes {next, prev, element}, category 7) holding their elements in wire
 // order: the list of u32 values (U32List, also NumberList: method 10's request parameter; its
 // elements big-endian words) and the id-string list (IdStringList, also the service's EntryList:
-// the out-value of methods 14 and 25; its elements call_handlers/id_string_entries.h's entries,
+// the out-value of methods 14 and 25; its elements call_handlers/thirty_method_service/id_string_entries.h's entries,
 // owned and kept in the nodes) and the holder list (HolderList, also ObjectList: method 10's
-// out-value; its elements owning pointers, protocol_types/owning_pointer.h, also ObjectHolder,
+// out-value; its elements owning pointers, protocol_types/record_roots/owning_pointer.h, also ObjectHolder,
 // kept in the nodes, each owning its object).
 //
 // Wire form: a u32 count (little-endian), then each value as a u32 / each entry as its u32 and

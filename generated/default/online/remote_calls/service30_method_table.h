@@ -11,10 +11,10 @@
 //  - u32, u64: 4 and 8 bytes (a u64 is the same on the wire whether the handler holds it in the
 //    framework's 64-bit value type or as a plain integer);
 //  - bool: one byte, 1 or 0;
-//  - string: a string field (protocol_types/string_fields.h: 16-bit count, then the bytes);
+//  - string: a string field (protocol_types/fields/string_fields.h: 16-bit count, then the bytes);
 //  - result: only the result's u32 code;
-//  - object: one object in the installed holder factory's form (protocol_types/holder_factory.h);
-//  - two-word record: u32 first, u32 second (client_proxies/word_records.h; default (0, 20));
+//  - object: one object in the installed holder factory's form (protocol_types/small_types/holder_factory.h);
+//  - two-word record: u32 first, u32 second (client_proxies/value_records/word_records.h; default (0, 20));
 //  - method-7 record: u32, string, u32, string, u64, u64, string, u64, string;
 //  - lists: a u32 count, then the elements (u32 / object / u32 and string).
 // Pure data: no guest memory is touched here.

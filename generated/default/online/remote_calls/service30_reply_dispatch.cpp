@@ -7,15 +7,15 @@
 #include <vdk/guest/guest.h>
 #include <vdkruntime/logging.h>
 
-#include "online/client_proxies/call_framing.h"
-#include "online/client_proxies/client_call_sending.h"
-#include "online/connections/call_context.h"
+#include "online/client_proxies/calls/call_framing.h"
+#include "online/client_proxies/calls/client_call_sending.h"
+#include "online/connections/calls/call_context.h"
 #include "online/foundation/buffers/buffers_records.h"
 #include "online/foundation/framework/state.h"
 #include "online/foundation/machines/machines_records.h"
 #include "online/foundation/objects/objects_records.h"
 #include "online/foundation/results/framework_result.h"
-#include "online/protocol_types/small_shared_types.h"
+#include "online/protocol_types/small_types/small_shared_types.h"
 #include "online/remote_calls/service30_method_table.h"
 #include "online/remote_calls/service30_reply_readers.h"
 

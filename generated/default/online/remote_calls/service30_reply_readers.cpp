@@ -9,25 +9,25 @@
 #include <vdk/guest/held.h>
 #include <vdkruntime/logging.h>
 
-#include "online/call_handlers/call_handlers_value_records.h"
-#include "online/call_handlers/method7_records.h"
-#include "online/client_proxies/client_call_sending.h"
+#include "online/call_handlers/thirty_method_service/call_handlers_value_records.h"
+#include "online/call_handlers/thirty_method_service/method7_records.h"
+#include "online/client_proxies/calls/client_call_sending.h"
 #include "online/foundation/buffers/accessors.h"
 #include "online/foundation/buffers/buffers_records.h"
 #include "online/foundation/framework/state.h"
 #include "online/foundation/objects/objects_records.h"
 #include "online/foundation/results/framework_result.h"
-#include "online/protocol_types/field_codecs.h"
-#include "online/protocol_types/holder_factory.h"
-#include "online/protocol_types/owning_pointer.h"
-#include "online/protocol_types/protocol_types_record_root_records.h"
-#include "online/protocol_types/string_fields.h"
+#include "online/protocol_types/fields/field_codecs.h"
+#include "online/protocol_types/small_types/holder_factory.h"
+#include "online/protocol_types/record_roots/owning_pointer.h"
+#include "online/protocol_types/record_roots/protocol_types_record_root_records.h"
+#include "online/protocol_types/fields/string_fields.h"
 #include "online/remote_calls/service30_lists.h"
-#include "online/serialisation/message_stream.h"
-#include "online/serialisation/stream_values.h"
-#include "online/strings/framework_string.h"
+#include "online/serialisation/streams/message_stream.h"
+#include "online/serialisation/streams/stream_values.h"
+#include "online/strings/text/framework_string.h"
 #include "online/strings/strings_container_records.h"
-#include "online/strings/strings_text_records.h"
+#include "online/strings/text/strings_text_records.h"
 
 namespace tavo::online::remote_calls {
 namespace {

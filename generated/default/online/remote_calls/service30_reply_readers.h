@@ -2,15 +2,15 @@
 // (service30_method_table.h): the message stands after the reply method word; value i of the
 // reply (for a method whose operation returns a result or a bool, that one first, then its
 // out-values in table order) goes through the call's out-parameter i
-// (client_proxies/client_call_sending.h) when one is registered, else into a scratch value of its
+// (client_proxies/calls/client_call_sending.h) when one is registered, else into a scratch value of its
 // form that is then dropped, so the reply is always read to its end, whatever the caller
 // registered.
 //
 // What an out-parameter points to, by form: result a FrameworkResult (the code read, the
 // framework's location, line 27); bool one byte (1 for any non-zero byte); u32 a word; u64 an
 // 8-byte framework 64-bit value; string a FrameworkString (given new storage); method-7 record a
-// Method7Record (call_handlers/method7_records.h); object an owning pointer
-// (protocol_types/owning_pointer.h, also ObjectHolder: its old object deleted, the object the
+// Method7Record (call_handlers/thirty_method_service/method7_records.h); object an owning pointer
+// (protocol_types/record_roots/owning_pointer.h, also ObjectHolder: its old object deleted, the object the
 // installed holder factory read taken); the lists their list heads (service30_lists.h).
 //
 // A value the message no longer holds is not stored: its target keeps what it held, and every

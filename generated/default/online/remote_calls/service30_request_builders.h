@@ -3,7 +3,7 @@
 // which the caller finishes and sends): under the master lock the call is started (BeginCall, its
 // id entered in the pending-call table) and its id written, then the u32 method word, the method's
 // inputs in wire order, and the out-parameter places are registered on the client call in reply
-// order (client_proxies/client_call_sending.h: BuildCallRequest).
+// order (client_proxies/calls/client_call_sending.h: BuildCallRequest).
 //
 // Arguments, in the order every builder and call wrapper takes them (after the call and the
 // message), all guest addresses: the result's place first for a method that returns a result or a
@@ -13,9 +13,9 @@
 //  - byte, u32: the value at the address (1 and 4 bytes);
 //  - u64: a 64-bit value (the framework's 64-bit value type or a plain integer: the same 8 bytes);
 //  - string: a FrameworkString (its string field: a null string 00 00, an empty one 01 00 00);
-//  - object: an object holder (protocol_types/owning_pointer.h): its object, none included, in the
+//  - object: an object holder (protocol_types/record_roots/owning_pointer.h): its object, none included, in the
 //    installed holder factory's form;
-//  - two-word record: client_proxies/word_records.h's TwoWordRecord (first, then second);
+//  - two-word record: client_proxies/value_records/word_records.h's TwoWordRecord (first, then second);
 //  - u32 list: service30_lists.h's U32List (its count, then the values).
 // An out-value's place may be 0: the reply reader reads that value and drops it. An input's place
 // may not: a builder given a null input starts no call, writes nothing and answers false (logged).

@@ -4,7 +4,7 @@
 // a credential: the ticket comes from the program's own server (ticket_source.h), the client's
 // connection context is opened under that name, and a ticket request operation
 // (ticket_request_operation.h) authenticates it and ends the login call. The small methods are
-// call_handlers/service_client_methods.h. Addresses are guest addresses; strings are the
+// call_handlers/client/service_client_methods.h. Addresses are guest addresses; strings are the
 // addresses of FrameworkString words.
 #pragma once
 

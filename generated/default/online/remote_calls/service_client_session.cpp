@@ -9,14 +9,14 @@
 #include <vdk/guest/guest.h>
 #include <vdkruntime/logging.h>
 
-#include "online/call_handlers/call_handlers_connection_records.h"
-#include "online/call_handlers/call_state_operations.h"
-#include "online/call_handlers/connection_context.h"
-#include "online/call_handlers/service_client_methods.h"
-#include "online/client_proxies/client_call.h"
-#include "online/client_proxies/client_proxies_call_records.h"
-#include "online/connections/call_context.h"
-#include "online/connections/framework_core.h"
+#include "online/call_handlers/calls/call_handlers_connection_records.h"
+#include "online/call_handlers/calls/call_state_operations.h"
+#include "online/call_handlers/calls/connection_context.h"
+#include "online/call_handlers/client/service_client_methods.h"
+#include "online/client_proxies/calls/client_call.h"
+#include "online/client_proxies/calls/client_proxies_call_records.h"
+#include "online/connections/calls/call_context.h"
+#include "online/connections/core/framework_core.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/foundation/framework/class.h"
 #include "online/foundation/framework/state.h"
@@ -27,9 +27,9 @@
 #include "online/remote_calls/remote_calls_session_login_records.h"
 #include "online/remote_calls/service_client.h"
 #include "online/remote_calls/ticket_source.h"
-#include "online/shared_objects/completion_callbacks.h"
-#include "online/strings/framework_clock.h"
-#include "online/strings/framework_string.h"
+#include "online/shared_objects/jobs/completion_callbacks.h"
+#include "online/strings/timing/framework_clock.h"
+#include "online/strings/text/framework_string.h"
 
 namespace tavo::online::remote_calls {
 namespace {

@@ -1,5 +1,5 @@
 // The server-session login through the service client: what the default server session
-// (protocol_types/server_session.h) of the event session and the id-mapping client logs in with.
+// (protocol_types/event_session/server_session.h) of the event session and the id-mapping client logs in with.
 // The login name and login text are the principal and its credential of the service client's
 // login (service_client.h) against the program's own server (ticket_source.h); the session's
 // call ends with that login's outcome, and on success the session record is the service client's
@@ -11,7 +11,7 @@
 
 #include <vdk/guest/entry.h>
 
-#include "online/call_handlers/client_task_methods.h"
+#include "online/call_handlers/client/client_task_methods.h"
 
 namespace tavo::online::remote_calls {
 

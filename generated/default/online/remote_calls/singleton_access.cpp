@@ -10,7 +10,7 @@
 #include "online/core_runtime/locks/framework_lock.h"
 #include "online/foundation/objects/objects_records.h"
 #include "online/remote_calls/remote_calls_root_records.h"
-#include "online/serialisation/singleton_tables.h"
+#include "online/serialisation/instances/singleton_tables.h"
 
 namespace tavo::online::remote_calls {
 

@@ -1,6 +1,6 @@
 // The framework root of the calling thread's instance and what it owns
 // (remote_calls_root_records.h): the root is the object registered in slot 3
-// (serialisation/singleton_tables.h); it counts as live while its reference count (its second word)
+// (serialisation/instances/singleton_tables.h); it counts as live while its reference count (its second word)
 // is above 0. The getters take no lock and add no reference: a caller that keeps an object beyond
 // the current operation holds a reference of its own.
 #pragma once

@@ -11,13 +11,13 @@
 #include <vdk/guest/guest.h>
 #include <vdk/guest/method.h>
 
-#include "online/call_handlers/call_handlers_connection_records.h"
-#include "online/call_handlers/call_handlers_ticket_records.h"
-#include "online/call_handlers/client_task_methods.h"
-#include "online/call_handlers/service_client_methods.h"
-#include "online/call_handlers/ticket_request_steps.h"
-#include "online/client_proxies/sealed_ticket.h"
-#include "online/connections/call_context.h"
+#include "online/call_handlers/calls/call_handlers_connection_records.h"
+#include "online/call_handlers/tickets/call_handlers_ticket_records.h"
+#include "online/call_handlers/client/client_task_methods.h"
+#include "online/call_handlers/client/service_client_methods.h"
+#include "online/call_handlers/tickets/ticket_request_steps.h"
+#include "online/client_proxies/sealing/sealed_ticket.h"
+#include "online/connections/calls/call_context.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/async/async_methods.h"
 #include "online/core_runtime/async/operation.h"
@@ -28,8 +28,8 @@
 #include "online/foundation/results/framework_result.h"
 #include "online/remote_calls/service_client.h"
 #include "online/remote_calls/ticket_source.h"
-#include "online/serialisation/bit_stream.h"
-#include "online/strings/framework_clock.h"
+#include "online/serialisation/streams/bit_stream.h"
+#include "online/strings/timing/framework_clock.h"
 
 namespace tavo::online::remote_calls {
 namespace {

@@ -2,7 +2,7 @@
 // ticket servers are gone; a login names a principal and its credential to our server, which
 // answers with a ticket sealed for itself (its key is the wrapping transport's setting
 // net_ticket_server_key) and the principal's identity word, and later opens the client's ticket
-// request and answers it (call_handlers/wrapping_transport.h: InstallRegistrations). The source
+// request and answers it (call_handlers/transport/wrapping_transport.h: InstallRegistrations). The source
 // is installed by the program (the link to its server) or by a test; without one a login cannot
 // start and fails with the default failure. A framework reset forgets the installed source.
 #pragma once
@@ -16,7 +16,7 @@ class TicketSource {
  public:
   virtual ~TicketSource() = default;
   // The login of the principal `name` with `credential` (a secret: never logged, and the caller
-  // wipes its copy after the call). A new sealed ticket (client_proxies/sealed_ticket.h, count 1,
+  // wipes its copy after the call). A new sealed ticket (client_proxies/sealing/sealed_ticket.h, count 1,
   // the caller's) and the principal's identity word in `identity`; 0 when the login is refused.
   virtual uint32_t Login(const std::string& name, const std::string& credential,
                          uint32_t* identity) = 0;

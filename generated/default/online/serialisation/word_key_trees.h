@@ -9,7 +9,7 @@
 #include <vdk/guest/guest.h>
 
 #include "online/collections/container_trees.h"
-#include "online/strings/ordered_tree_search.h"
+#include "online/strings/containers/ordered_tree_search.h"
 #include "online/strings/strings_container_records.h"
 
 namespace tavo::online::serialisation {

@@ -9,9 +9,9 @@
 
 #include "engine/transform/transform_records.h"
 #include "placed_globals.h"
-#include "render/core/camera_records.h"
+#include "render/core/cameras/camera_records.h"
 #include "render/core/core_records.h"
-#include "render/core/view_records.h"
+#include "render/core/views/view_records.h"
 #include "render/context/draw_list_records.h"
 
 namespace tavo::render::context {
@@ -121,7 +121,7 @@ inline constexpr vdk::GuestPtr<vdk::be_u8> kDrawOwnerClass{0x82B27EB3};
 // The camera record is the renderer core's.
 using Camera = core::Camera;
 
-// The render view (render/core/view_records.h): its camera cell, +104, holds the address of the
+// The render view (render/core/views/view_records.h): its camera cell, +104, holds the address of the
 // word that holds the view's camera.
 using core::RenderView;
 

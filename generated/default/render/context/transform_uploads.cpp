@@ -11,7 +11,7 @@
 #include "engine/scene/scene_records.h"
 #include "render/context/context_api.h"
 #include "render/core/core_api.h"
-#include "render/core/device_records.h"
+#include "render/core/device/device_records.h"
 #include "render/parameters/parameters_records.h"
 
 namespace tavo::render::context {

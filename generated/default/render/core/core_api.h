@@ -8,9 +8,9 @@
 #include <vdk/guest/entry_set.h>
 #include <vdk/guest/pointer.h>
 
-#include "render/core/camera_records.h"
+#include "render/core/cameras/camera_records.h"
 #include "render/core/core_records.h"
-#include "render/core/screen_pass_records.h"
+#include "render/core/screen/screen_pass_records.h"
 #include "render/parameters/parameters_api.h"
 
 namespace tavo::render::core {

@@ -10,7 +10,7 @@
 
 #include "engine/transform/transform_records.h"
 #include "placed_globals.h"
-#include "render/core/view_records.h"
+#include "render/core/views/view_records.h"
 #include "render/resources/resources_records.h"
 
 namespace tavo::render::core {

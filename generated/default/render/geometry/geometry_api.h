@@ -8,8 +8,8 @@
 #include <vdk/guest/be.h>
 #include <vdk/guest/entry.h>
 
-#include "render/geometry/sprite_batch_records.h"
-#include "render/geometry/state_cache_sets.h"
+#include "render/geometry/sprites/sprite_batch_records.h"
+#include "render/geometry/state_cache/state_cache_sets.h"
 #include "render/parameters/parameters_api.h"
 #include "render/passes/passes_api.h"
 

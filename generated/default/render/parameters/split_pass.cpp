@@ -8,7 +8,7 @@
 #include <vdkruntime/heap/allocation.h>
 
 #include "render/core/core_api.h"
-#include "render/core/device_records.h"
+#include "render/core/device/device_records.h"
 #include "render/parameters/draw_records_api.h"
 #include "render/parameters/parameters_records.h"
 #include "render/parameters/split_pass_records.h"

@@ -7,7 +7,7 @@
 #include "image_constants.h"
 #include "render/context/context_api.h"
 #include "render/core/core_records.h"
-#include "render/core/device_records.h"
+#include "render/core/device/device_records.h"
 #include "render/geometry/geometry_api.h"
 #include "render/geometry/geometry_records.h"
 #include "render/passes/effect_primitive_records.h"

@@ -4,8 +4,8 @@
 #include <vdkruntime/graphics/device.h>
 #include <vdkruntime/graphics/states.h>
 
-#include "render/core/device_records.h"
-#include "render/geometry/state_cache_records.h"
+#include "render/core/device/device_records.h"
+#include "render/geometry/state_cache/state_cache_records.h"
 #include "render/passes/passes_api.h"
 #include "render/passes/screen_records.h"
 

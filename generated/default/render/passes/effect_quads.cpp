@@ -6,8 +6,8 @@
 
 #include "image_constants.h"
 #include "render/core/core_records.h"
-#include "render/core/device_records.h"
-#include "render/geometry/material_animation_records.h"
+#include "render/core/device/device_records.h"
+#include "render/geometry/materials/material_animation_records.h"
 #include "render/passes/effect_primitive_records.h"
 #include "render/passes/effect_quads_internal.h"
 #include "render/passes/immediate_batch_internal.h"

@@ -12,17 +12,17 @@
 #include "engine/transform/transform_records.h"
 #include "image_constants.h"
 #include "render/context/context_api.h"
-#include "render/core/camera_records.h"
+#include "render/core/cameras/camera_records.h"
 #include "render/core/core_records.h"
-#include "render/core/view_records.h"
+#include "render/core/views/view_records.h"
 #include "render/geometry/geometry_api.h"
 #include "render/geometry/geometry_records.h"
-#include "render/geometry/sprite_batch_records.h"
+#include "render/geometry/sprites/sprite_batch_records.h"
 #include "render/passes/effect_primitive_records.h"
 #include "render/passes/effect_quads_internal.h"
 #include "render/passes/immediate_batch_internal.h"
 #include "render/passes/passes_api.h"
-#include "resource/mesh/vertex_constants_api.h"
+#include "resource/mesh/vertex_constants/vertex_constants_api.h"
 
 namespace tavo::render::passes {
 namespace {

@@ -4,8 +4,8 @@
 
 #include "engine/transform/transform_api.h"
 #include "image_constants.h"
-#include "render/core/camera_records.h"
-#include "render/core/view_records.h"
+#include "render/core/cameras/camera_records.h"
+#include "render/core/views/view_records.h"
 #include "render/passes/effect_primitive_records.h"
 #include "render/passes/effect_quads_internal.h"
 #include "render/passes/passes_api.h"

@@ -7,7 +7,7 @@
 #include "render/context/draw_list_records.h"
 #include "render/context/part_draws_api.h"
 #include "render/core/core_records.h"
-#include "render/core/device_records.h"
+#include "render/core/device/device_records.h"
 #include "render/passes/passes_api.h"
 #include "render/resources/point_transforms_api.h"
 

@@ -6,7 +6,7 @@
 #include "image_constants.h"
 #include "render/core/core_api.h"
 #include "render/core/core_records.h"
-#include "render/core/view_records.h"
+#include "render/core/views/view_records.h"
 #include "render/geometry/geometry_api.h"
 #include "render/passes/gauge_drawing_internal.h"
 #include "render/passes/screen_ring_internal.h"

@@ -7,15 +7,15 @@
 #include <vdkruntime/graphics/helper_math.h>
 
 #include "render/context/context_api.h"
-#include "render/core/camera_records.h"
+#include "render/core/cameras/camera_records.h"
 #include "render/core/core_records.h"
-#include "render/core/device_records.h"
+#include "render/core/device/device_records.h"
 #include "render/geometry/geometry_api.h"
-#include "render/geometry/state_cache_records.h"
+#include "render/geometry/state_cache/state_cache_records.h"
 #include "render/parameters/parameters_records.h"
 #include "render/passes/immediate_batch_internal.h"
 #include "render/passes/passes_api.h"
-#include "resource/mesh/vertex_constants_api.h"
+#include "resource/mesh/vertex_constants/vertex_constants_api.h"
 
 namespace tavo::render::passes {
 

@@ -7,7 +7,7 @@
 
 #include "render/core/core_api.h"
 #include "render/core/core_records.h"
-#include "render/core/device_records.h"
+#include "render/core/device/device_records.h"
 #include "render/geometry/geometry_api.h"
 #include "render/geometry/geometry_records.h"
 #include "render/passes/immediate_batch_internal.h"

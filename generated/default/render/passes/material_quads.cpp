@@ -5,7 +5,7 @@
 
 #include "render/core/core_records.h"
 #include "render/geometry/geometry_records.h"
-#include "render/geometry/material_animation_records.h"
+#include "render/geometry/materials/material_animation_records.h"
 #include "render/passes/effect_quads_internal.h"
 #include "render/passes/passes_api.h"
 #include "render/passes/passes_records.h"

@@ -6,7 +6,7 @@
 
 #include "image_constants.h"
 #include "render/core/core_records.h"
-#include "render/core/device_records.h"
+#include "render/core/device/device_records.h"
 #include "render/geometry/geometry_records.h"
 #include "render/passes/material_slot_records.h"
 #include "render/passes/passes_api.h"

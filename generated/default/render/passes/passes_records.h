@@ -8,7 +8,7 @@
 #include <vdk/guest/pointer.h>
 
 #include "placed_globals.h"
-#include "render/geometry/sprite_batch_records.h"
+#include "render/geometry/sprites/sprite_batch_records.h"
 
 namespace tavo::render::passes {
 

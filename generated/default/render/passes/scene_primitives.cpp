@@ -10,7 +10,7 @@
 #include "render/passes/effect_quads_internal.h"
 #include "render/passes/immediate_batch_internal.h"
 #include "render/passes/passes_api.h"
-#include "resource/mesh/vertex_constants_api.h"
+#include "resource/mesh/vertex_constants/vertex_constants_api.h"
 
 namespace tavo::render::passes {
 namespace {

@@ -6,10 +6,10 @@
 
 #include "image_constants.h"
 #include "render/core/core_records.h"
-#include "render/core/device_records.h"
+#include "render/core/device/device_records.h"
 #include "render/geometry/geometry_api.h"
-#include "render/geometry/state_cache_records.h"
-#include "render/geometry/state_cache_sets.h"
+#include "render/geometry/state_cache/state_cache_records.h"
+#include "render/geometry/state_cache/state_cache_sets.h"
 #include "render/passes/passes_api.h"
 #include "render/passes/screen_ring_internal.h"
 

@@ -8,7 +8,7 @@
 #include <vdkruntime/graphics/resource_locks.h>
 
 #include "image_constants.h"
-#include "render/core/device_records.h"
+#include "render/core/device/device_records.h"
 #include "render/passes/gauge_drawing_internal.h"
 #include "render/passes/passes_api.h"
 #include "render/passes/screen_records.h"

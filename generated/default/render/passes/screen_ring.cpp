@@ -7,9 +7,9 @@
 
 #include "image_constants.h"
 #include "render/core/core_records.h"
-#include "render/core/device_records.h"
+#include "render/core/device/device_records.h"
 #include "render/geometry/geometry_records.h"
-#include "render/geometry/state_cache_records.h"
+#include "render/geometry/state_cache/state_cache_records.h"
 #include "render/parameters/parameters_api.h"
 #include "render/parameters/parameters_records.h"
 #include "render/passes/passes_records.h"

@@ -8,7 +8,7 @@
 #include <vdk/guest/be.h>
 #include <vdk/guest/pointer.h>
 
-#include "render/core/view_records.h"
+#include "render/core/views/view_records.h"
 
 namespace tavo::render::passes {
 

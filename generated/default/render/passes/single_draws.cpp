@@ -10,13 +10,13 @@
 #include "image_constants.h"
 #include "render/context/context_api.h"
 #include "render/core/core_records.h"
-#include "render/core/device_records.h"
+#include "render/core/device/device_records.h"
 #include "render/geometry/geometry_api.h"
 #include "render/geometry/geometry_records.h"
 #include "render/passes/colour_bytes.h"
 #include "render/passes/immediate_batch_internal.h"
 #include "render/passes/passes_api.h"
-#include "resource/mesh/vertex_constants_api.h"
+#include "resource/mesh/vertex_constants/vertex_constants_api.h"
 
 namespace tavo::render::passes {
 

@@ -8,11 +8,11 @@
 #include "render/core/core_records.h"
 #include "render/geometry/geometry_api.h"
 #include "render/geometry/geometry_records.h"
-#include "render/geometry/material_animation_records.h"
+#include "render/geometry/materials/material_animation_records.h"
 #include "render/passes/effect_primitive_records.h"
 #include "render/passes/effect_quads_internal.h"
 #include "render/passes/passes_api.h"
-#include "resource/mesh/vertex_constants_api.h"
+#include "resource/mesh/vertex_constants/vertex_constants_api.h"
 
 namespace tavo::render::passes {
 namespace {

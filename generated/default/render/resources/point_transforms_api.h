@@ -10,7 +10,7 @@
 #include <vdk/guest/pointer.h>
 
 #include "engine/transform/transform_records.h"
-#include "render/core/camera_records.h"
+#include "render/core/cameras/camera_records.h"
 #include "render/resources/resources_records.h"
 
 namespace tavo::render::resources {

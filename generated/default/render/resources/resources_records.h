@@ -11,7 +11,7 @@
 
 #include "engine/transform/transform_records.h"
 #include "placed_globals.h"
-#include "resource/mesh/render_state_records.h"
+#include "resource/mesh/draw_techniques/render_state_records.h"
 
 namespace tavo::render::resources {
 

@@ -14,7 +14,7 @@
 #include "render/core/core_api.h"
 #include "render/geometry/geometry_api.h"
 #include "render/parameters/parameters_api.h"
-#include "render/resources/surface_target_api.h"
+#include "render/resources/device_objects/surface_target_api.h"
 #include "render/scene_driver/scene_frame_internal.h"
 #include "render/scene_driver/scene_frame_window.h"
 #include "render/spatial/spatial_api.h"

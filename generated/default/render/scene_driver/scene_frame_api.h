@@ -9,7 +9,7 @@
 
 #include "engine/scene/scene_records.h"
 #include "engine/transform/transform_records.h"
-#include "render/core/view_records.h"
+#include "render/core/views/view_records.h"
 #include "render/scene_driver/scene_driver_records.h"
 #include "render/scene_driver/scene_frame_records.h"
 

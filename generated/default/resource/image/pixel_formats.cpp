@@ -1,7 +1,7 @@
 // The table of pixel-format descriptors and the conversions of decoded pixels into surfaces.
 #include <vdkruntime/crt/memory_string.h>
 
-#include "render/core/view_records.h"
+#include "render/core/views/view_records.h"
 #include "resource/image/image_api.h"
 
 namespace tavo::resource::image {

@@ -8,7 +8,7 @@
 #include <vdk/guest/pointer.h>
 
 #include "placed_globals.h"
-#include "render/core/device_records.h"
+#include "render/core/device/device_records.h"
 #include "resource/level/data_files_records.h"
 #include "resource/level/level_load_api.h"
 #include "resource/level/level_records.h"

@@ -12,7 +12,7 @@
 #include <vdkruntime/crt/memory_string.h>
 #include <vdkruntime/files/stdio.h>
 
-#include "engine/game/boot_routines_records.h"
+#include "engine/game/boot/boot_routines_records.h"
 #include "engine/helpers/helpers_api.h"
 #include "engine/transform/lighting/lighting_api.h"
 #include "engine/transform/lighting/lighting_records.h"

@@ -17,7 +17,7 @@
 #include "engine/scene/scene_morph_records.h"
 #include "engine/scene/scene_records.h"
 #include "render/context/context_records.h"
-#include "render/core/level_records.h"
+#include "render/core/level/level_records.h"
 #include "render/resources/resources_records.h"
 #include "resource/level/level_api.h"
 #include "resource/level/level_internal.h"

@@ -10,7 +10,7 @@
 #include <vdkruntime/heap/allocation.h>
 
 #include "resource/level/surface_scatter_api.h"
-#include "resource/mesh/mesh_small_routines_api.h"
+#include "resource/mesh/small_routines/mesh_small_routines_api.h"
 
 namespace tavo::resource::level {
 namespace {

@@ -8,7 +8,7 @@
 #include <vdk/guest/pointer.h>
 
 #include "placed_globals.h"
-#include "render/geometry/scatter_records.h"
+#include "render/geometry/scatter/scatter_records.h"
 
 namespace tavo::resource::level {
 

@@ -7,20 +7,20 @@
 
 #include <vdk/guest/entry.h>
 
-#include "resource/mesh/draw_techniques_api.h"
-#include "resource/mesh/item_list_api.h"
+#include "resource/mesh/draw_techniques/draw_techniques_api.h"
+#include "resource/mesh/small_routines/item_list_api.h"
 #include "resource/mesh/mesh_class_records.h"
-#include "resource/mesh/mesh_drawing_api.h"
-#include "resource/mesh/mesh_record_api.h"
-#include "resource/mesh/mesh_small_routines_api.h"
-#include "resource/mesh/morph_mesh_api.h"
-#include "resource/mesh/render_setup_api.h"
-#include "resource/mesh/screen_quad_effect_api.h"
-#include "resource/mesh/skinned_mesh_api.h"
-#include "resource/mesh/skinning_api.h"
-#include "resource/mesh/topology_api.h"
-#include "resource/mesh/vertex_constants_api.h"
-#include "resource/mesh/vertex_formats_api.h"
+#include "resource/mesh/drawing/mesh_drawing_api.h"
+#include "resource/mesh/mesh_record/mesh_record_api.h"
+#include "resource/mesh/small_routines/mesh_small_routines_api.h"
+#include "resource/mesh/morph_mesh/morph_mesh_api.h"
+#include "resource/mesh/small_routines/render_setup_api.h"
+#include "resource/mesh/screen_quad_effect/screen_quad_effect_api.h"
+#include "resource/mesh/skinned_mesh/skinned_mesh_api.h"
+#include "resource/mesh/skinning/skinning_api.h"
+#include "resource/mesh/topology/topology_api.h"
+#include "resource/mesh/vertex_constants/vertex_constants_api.h"
+#include "resource/mesh/draw_techniques/vertex_formats_api.h"
 
 namespace tavo::resource::mesh {
 

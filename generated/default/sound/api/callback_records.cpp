@@ -5,7 +5,7 @@
 #include <vdkruntime/log_once.h>
 
 #include "sound/api/sound_api.h"
-#include "sound/framework/sound_memory_api.h"
+#include "sound/framework/memory/sound_memory_api.h"
 
 namespace tavo::sound::api {
 

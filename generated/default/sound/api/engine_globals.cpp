@@ -5,9 +5,9 @@
 #include <vdk/guest/guest.h>
 
 #include "sound/api/sound_api.h"
-#include "sound/framework/sound_utilities_records.h"
-#include "sound/playback/listener_api.h"
-#include "sound/playback/listener_manager_api.h"
+#include "sound/framework/strings/sound_utilities_records.h"
+#include "sound/playback/listeners/listener_api.h"
+#include "sound/playback/listeners/listener_manager_api.h"
 
 namespace tavo::sound::api {
 

@@ -6,7 +6,7 @@
 #include <vdk/guest/guest.h>
 
 #include "sound/api/sound_api.h"
-#include "sound/framework/sound_locks_api.h"
+#include "sound/framework/memory/sound_locks_api.h"
 
 namespace tavo::sound::api {
 namespace {

@@ -45,7 +45,7 @@ inline constexpr vdk::GuestPtr<vdk::be_s32> kNextPlayId{0x82837560};
 
 // The API's positional option bytes (soundPositionalStage, soundStageFlagB, soundStageFlagC)
 // are the listener manager's enable bytes: playback::kSoundPanEnabled, kSoundDopplerEnabled and
-// kSoundDistanceEnabled (sound/playback/listener_manager_records.h).
+// kSoundDistanceEnabled (sound/playback/listeners/listener_manager_records.h).
 // The factor by which a ducked (overridden) parameter's level is multiplied; the duck setters
 // store a percentage times kSoundDuckPercentScale.
 // also: SoundParamOverrideScale, the sound scale setting

@@ -13,10 +13,10 @@
 #include "sound/data/batch_preload_api.h"
 #include "sound/data/database_objects_api.h"
 #include "sound/data/sound_database_api.h"
-#include "sound/framework/sound_memory_api.h"
+#include "sound/framework/memory/sound_memory_api.h"
 #include "sound/objects/localized_id_lists_api.h"
 #include "sound/objects/localized_id_lists_records.h"
-#include "sound/playback/output_services_api.h"
+#include "sound/playback/output/output_services_api.h"
 
 namespace tavo::sound::api {
 namespace {

@@ -12,10 +12,10 @@
 #include "script/interpreter/interpreter_api.h"
 #include "sound/api/play_internal.h"
 #include "sound/api/sound_api.h"
-#include "sound/framework/id_registry_api.h"
-#include "sound/framework/object_descriptors_api.h"
-#include "sound/framework/sound_object_api.h"
-#include "sound/framework/value_refs_api.h"
+#include "sound/framework/ids/id_registry_api.h"
+#include "sound/framework/descriptors/object_descriptors_api.h"
+#include "sound/framework/objects/sound_object_api.h"
+#include "sound/framework/parameters/value_refs_api.h"
 #include "sound/objects/keyed_selector_api.h"
 
 namespace tavo::sound::api {

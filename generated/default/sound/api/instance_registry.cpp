@@ -15,13 +15,13 @@
 #include "sound/data/batch_preload_api.h"
 #include "sound/data/database_objects_api.h"
 #include "sound/data/sound_database_api.h"
-#include "sound/framework/class_registry_api.h"
-#include "sound/framework/sound_ids_api.h"
-#include "sound/framework/sound_memory_api.h"
-#include "sound/framework/sound_tree_api.h"
+#include "sound/framework/classes/class_registry_api.h"
+#include "sound/framework/ids/sound_ids_api.h"
+#include "sound/framework/memory/sound_memory_api.h"
+#include "sound/framework/tree/sound_tree_api.h"
 #include "sound/objects/emitter_template_api.h"
-#include "sound/playback/parameter_registry_api.h"
-#include "sound/playback/sound_instances_api.h"
+#include "sound/playback/parameters/parameter_registry_api.h"
+#include "sound/playback/instances/sound_instances_api.h"
 
 namespace tavo::sound::api {
 

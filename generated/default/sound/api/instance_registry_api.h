@@ -11,7 +11,7 @@
 
 #include "placed_globals.h"
 #include "sound/api/sound_api_records.h"
-#include "sound/framework/sound_tree_api.h"
+#include "sound/framework/tree/sound_tree_api.h"
 
 namespace tavo::sound::api {
 

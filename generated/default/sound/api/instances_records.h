@@ -8,7 +8,7 @@
 
 #include "placed_globals.h"
 #include "sound/api/game_voice_records.h"
-#include "sound/framework/sound_tree_records.h"
+#include "sound/framework/tree/sound_tree_records.h"
 
 namespace tavo::sound::api {
 

@@ -4,7 +4,7 @@
 #include <vdk/guest/guest.h>
 
 #include "sound/api/sound_api.h"
-#include "sound/playback/game_listeners_api.h"
+#include "sound/playback/listeners/game_listeners_api.h"
 
 namespace tavo::sound::api {
 namespace {

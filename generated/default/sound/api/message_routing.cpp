@@ -6,12 +6,12 @@
 
 #include "sound/api/voice_api.h"
 #include "sound/api/voice_internal.h"
-#include "sound/framework/sound_memory_api.h"
-#include "sound/playback/emitter_routes_api.h"
-#include "sound/playback/queued_entries_records.h"
-#include "sound/playback/sound_emitter_api.h"
-#include "sound/playback/sound_emitter_records.h"
-#include "sound/playback/start_queue_api.h"
+#include "sound/framework/memory/sound_memory_api.h"
+#include "sound/playback/emitter/emitter_routes_api.h"
+#include "sound/playback/emitter/queued_entries_records.h"
+#include "sound/playback/emitter/sound_emitter_api.h"
+#include "sound/playback/emitter/sound_emitter_records.h"
+#include "sound/playback/instances/start_queue_api.h"
 
 namespace tavo::sound::api {
 namespace {

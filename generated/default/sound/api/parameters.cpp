@@ -10,11 +10,11 @@
 
 #include "sound/api/instance_registry_api.h"
 #include "sound/api/parameters_api.h"
-#include "sound/framework/sound_memory_api.h"
-#include "sound/framework/sound_parameter_api.h"
-#include "sound/framework/sound_string_api.h"
-#include "sound/playback/parameter_overrides_api.h"
-#include "sound/playback/parameter_registry_api.h"
+#include "sound/framework/memory/sound_memory_api.h"
+#include "sound/framework/parameters/sound_parameter_api.h"
+#include "sound/framework/strings/sound_string_api.h"
+#include "sound/playback/parameters/parameter_overrides_api.h"
+#include "sound/playback/parameters/parameter_registry_api.h"
 #include "sound/values/float_type_api.h"
 
 namespace tavo::sound::api {

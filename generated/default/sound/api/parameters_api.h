@@ -16,7 +16,7 @@ namespace tavo::sound::api {
 
 // Own entries of kSoundParameterMethods (functions only method tables reach):
 //   0 TextSlotMirrorOnChanged                  (sound/api/parameters.cpp)
-//   1 IgnoreParameterNotice                    (sound/framework/sound_parameter.cpp)
+//   1 IgnoreParameterNotice                    (sound/framework/parameters/sound_parameter.cpp)
 
 // Sets the parameter of the handle to the value of the level (0 to 127; others clamped). While
 // the handle is held by an override the level is remembered and the scaled one applied. A

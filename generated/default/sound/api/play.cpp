@@ -7,14 +7,14 @@
 
 #include "sound/api/play_internal.h"
 #include "sound/api/sound_api.h"
-#include "sound/framework/identified_objects_records.h"
-#include "sound/playback/instance_slots_api.h"
-#include "sound/playback/limit_group_api.h"
-#include "sound/playback/limit_group_records.h"
-#include "sound/playback/limit_group_registry_api.h"
-#include "sound/playback/parameter_overrides_api.h"
-#include "sound/playback/sound_instances_api.h"
-#include "sound/playback/start_queue_api.h"
+#include "sound/framework/objects/identified_objects_records.h"
+#include "sound/playback/instances/instance_slots_api.h"
+#include "sound/playback/limit_groups/limit_group_api.h"
+#include "sound/playback/limit_groups/limit_group_records.h"
+#include "sound/playback/limit_groups/limit_group_registry_api.h"
+#include "sound/playback/parameters/parameter_overrides_api.h"
+#include "sound/playback/instances/sound_instances_api.h"
+#include "sound/playback/instances/start_queue_api.h"
 
 namespace tavo::sound::api {
 

@@ -9,10 +9,10 @@
 
 #include "sound/api/play_internal.h"
 #include "sound/api/sound_api.h"
-#include "sound/framework/id_registry_records.h"
-#include "sound/playback/limit_group_registry_api.h"
-#include "sound/playback/sound_instances_api.h"
-#include "sound/playback/start_queue_api.h"
+#include "sound/framework/ids/id_registry_records.h"
+#include "sound/playback/limit_groups/limit_group_registry_api.h"
+#include "sound/playback/instances/sound_instances_api.h"
+#include "sound/playback/instances/start_queue_api.h"
 
 namespace tavo::sound::api {
 

@@ -6,9 +6,9 @@
 
 #include "sound/api/play_internal.h"
 #include "sound/api/sound_api.h"
-#include "sound/framework/object_descriptors_api.h"
-#include "sound/playback/instance_slots_api.h"
-#include "sound/playback/sound_instances_api.h"
+#include "sound/framework/descriptors/object_descriptors_api.h"
+#include "sound/playback/instances/instance_slots_api.h"
+#include "sound/playback/instances/sound_instances_api.h"
 
 namespace tavo::sound::api {
 

@@ -21,7 +21,7 @@
 #include "sound/api/play_api.h"
 #include "sound/api/sound_api_records.h"
 #include "sound/api/voice_api.h"
-#include "sound/framework/sound_tree_api.h"
+#include "sound/framework/tree/sound_tree_api.h"
 
 namespace tavo::sound::api {
 

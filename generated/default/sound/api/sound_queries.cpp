@@ -7,12 +7,12 @@
 #include "sound/api/sound_api.h"
 #include "sound/api/voice_api.h"
 #include "sound/api/voice_internal.h"
-#include "sound/framework/id_registry_api.h"
-#include "sound/framework/sound_ids_records.h"
-#include "sound/playback/instance_slots_api.h"
-#include "sound/playback/limit_group_records.h"
-#include "sound/playback/limit_group_registry_api.h"
-#include "sound/playback/sound_instances_api.h"
+#include "sound/framework/ids/id_registry_api.h"
+#include "sound/framework/ids/sound_ids_records.h"
+#include "sound/playback/instances/instance_slots_api.h"
+#include "sound/playback/limit_groups/limit_group_records.h"
+#include "sound/playback/limit_groups/limit_group_registry_api.h"
+#include "sound/playback/instances/sound_instances_api.h"
 
 namespace tavo::sound::api {
 namespace {

@@ -6,14 +6,14 @@
 
 #include "sound/api/play_internal.h"
 #include "sound/api/sound_api.h"
-#include "sound/framework/sound_memory_api.h"
-#include "sound/playback/completion_watches_api.h"
-#include "sound/playback/completion_watches_records.h"
-#include "sound/playback/game_listeners_api.h"
-#include "sound/playback/limit_group_registry_api.h"
-#include "sound/playback/output_services_api.h"
-#include "sound/playback/parameter_overrides_api.h"
-#include "sound/playback/start_queue_api.h"
+#include "sound/framework/memory/sound_memory_api.h"
+#include "sound/playback/instances/completion_watches_api.h"
+#include "sound/playback/instances/completion_watches_records.h"
+#include "sound/playback/listeners/game_listeners_api.h"
+#include "sound/playback/limit_groups/limit_group_registry_api.h"
+#include "sound/playback/output/output_services_api.h"
+#include "sound/playback/parameters/parameter_overrides_api.h"
+#include "sound/playback/instances/start_queue_api.h"
 
 namespace tavo::sound::api {
 

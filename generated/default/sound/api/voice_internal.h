@@ -9,8 +9,8 @@
 #include "sound/api/game_voice_records.h"
 #include "sound/api/instances_records.h"
 #include "sound/api/voice_api.h"
-#include "sound/playback/sound_emitter_records.h"
-#include "sound/playback/sound_placement_records.h"
+#include "sound/playback/emitter/sound_emitter_records.h"
+#include "sound/playback/listeners/sound_placement_records.h"
 
 namespace tavo::sound::api::voice_detail {
 

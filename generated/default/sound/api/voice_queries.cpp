@@ -12,10 +12,10 @@
 #include "sound/api/play_api.h"
 #include "sound/api/voice_api.h"
 #include "sound/api/voice_internal.h"
-#include "sound/framework/sound_memory_api.h"
-#include "sound/framework/sound_tree_api.h"
-#include "sound/framework/value_refs_api.h"
-#include "sound/playback/start_queue_api.h"
+#include "sound/framework/memory/sound_memory_api.h"
+#include "sound/framework/tree/sound_tree_api.h"
+#include "sound/framework/parameters/value_refs_api.h"
+#include "sound/playback/instances/start_queue_api.h"
 
 namespace tavo::sound::api {
 namespace {

@@ -14,7 +14,7 @@
 #include "sound/backend/mixer_thread_records.h"
 #include "sound/backend/voice_operations_records.h"
 #include "sound/backend/wave_formats_records.h"
-#include "sound/framework/sound_memory_api.h"
+#include "sound/framework/memory/sound_memory_api.h"
 
 namespace tavo::sound::backend {
 

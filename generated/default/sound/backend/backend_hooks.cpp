@@ -4,8 +4,8 @@
 #include "sound/backend/audio_engine_api.h"
 #include "sound/backend/backend_hooks_api.h"
 #include "sound/backend/stream_buffers_api.h"
-#include "sound/playback/output_services_api.h"
-#include "sound/playback/sound_timers_api.h"
+#include "sound/playback/output/output_services_api.h"
+#include "sound/playback/output/sound_timers_api.h"
 
 namespace tavo::sound::backend {
 

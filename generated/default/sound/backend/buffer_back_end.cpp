@@ -15,7 +15,7 @@
 #include "sound/backend/mixer_voices_api.h"
 #include "sound/backend/wave_buffer_api.h"
 #include "sound/backend/wave_playback_api.h"
-#include "sound/framework/sound_memory_api.h"
+#include "sound/framework/memory/sound_memory_api.h"
 
 namespace tavo::sound::backend {
 

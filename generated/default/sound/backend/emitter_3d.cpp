@@ -8,7 +8,7 @@
 #include "sound/backend/emitter_3d_api.h"
 #include "sound/backend/voice_operations_records.h"
 #include "sound/backend/wave_formats_records.h"
-#include "sound/framework/sound_memory_api.h"
+#include "sound/framework/memory/sound_memory_api.h"
 
 namespace tavo::sound::backend {
 namespace {

@@ -11,7 +11,7 @@
 
 #include "sound/backend/mixer_thread_api.h"
 #include "sound/backend/mixer_voices_api.h"
-#include "sound/framework/sound_memory_api.h"
+#include "sound/framework/memory/sound_memory_api.h"
 
 namespace tavo::sound::backend {
 

@@ -6,7 +6,7 @@
 #include "sound/backend/image_words_records.h"
 #include "sound/backend/output_start_api.h"
 #include "sound/backend/stream_buffers_api.h"
-#include "sound/playback/output_services_api.h"
+#include "sound/playback/output/output_services_api.h"
 
 namespace tavo::sound::backend {
 

@@ -9,7 +9,7 @@
 #include "sound/backend/sound_voice_api.h"
 #include "sound/backend/voice_operations_api.h"
 #include "sound/backend/wave_formats_api.h"
-#include "sound/framework/sound_memory_api.h"
+#include "sound/framework/memory/sound_memory_api.h"
 
 namespace tavo::sound::backend {
 namespace {

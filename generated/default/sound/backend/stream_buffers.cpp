@@ -10,8 +10,8 @@
 #include <vdkruntime/log_once.h>
 
 #include "sound/backend/stream_buffers_api.h"
-#include "sound/framework/sound_locks_api.h"
-#include "sound/framework/sound_memory_api.h"
+#include "sound/framework/memory/sound_locks_api.h"
+#include "sound/framework/memory/sound_memory_api.h"
 
 namespace tavo::sound::backend {
 

@@ -16,7 +16,7 @@
 #include "sound/backend/image_words_records.h"
 #include "sound/backend/voice_operations_records.h"
 #include "sound/backend/wave_formats_api.h"
-#include "sound/framework/sound_memory_api.h"
+#include "sound/framework/memory/sound_memory_api.h"
 
 namespace tavo::sound::backend {
 namespace {

@@ -11,7 +11,7 @@
 #include "sound/data/batch_preload_api.h"
 #include "sound/data/database_objects_api.h"
 #include "sound/data/sound_database_api.h"
-#include "sound/framework/sound_tree_api.h"
+#include "sound/framework/tree/sound_tree_api.h"
 
 namespace tavo::sound::data {
 

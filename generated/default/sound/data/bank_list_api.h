@@ -10,8 +10,8 @@
 #include <vdkruntime/own_entries.h>
 
 #include "sound/data/bank_list_records.h"
-#include "sound/framework/sound_ids_records.h"
-#include "sound/framework/sound_tree_api.h"
+#include "sound/framework/ids/sound_ids_records.h"
+#include "sound/framework/tree/sound_tree_api.h"
 
 namespace tavo::sound::data {
 

@@ -9,8 +9,8 @@
 
 #include "image_constants.h"
 #include "placed_globals.h"
-#include "sound/framework/sound_ids_records.h"
-#include "sound/framework/sound_tree_records.h"
+#include "sound/framework/ids/sound_ids_records.h"
+#include "sound/framework/tree/sound_tree_records.h"
 #include "sound/streams/file_stream_records.h"
 #include "sound/streams/text_line_reader_records.h"
 

@@ -8,11 +8,11 @@
 #include "sound/api/sound_api.h"
 #include "sound/data/bank_registry_api.h"
 #include "sound/data/sound_bank_api.h"
-#include "sound/framework/id_registry_api.h"
-#include "sound/framework/sound_memory_api.h"
-#include "sound/framework/sound_object_api.h"
-#include "sound/framework/sound_string_api.h"
-#include "sound/playback/limit_group_registry_api.h"
+#include "sound/framework/ids/id_registry_api.h"
+#include "sound/framework/memory/sound_memory_api.h"
+#include "sound/framework/objects/sound_object_api.h"
+#include "sound/framework/strings/sound_string_api.h"
+#include "sound/playback/limit_groups/limit_group_registry_api.h"
 
 namespace tavo::sound::data {
 

@@ -8,9 +8,9 @@
 
 #include "sound/api/sound_api_records.h"
 #include "sound/data/bank_registry_records.h"
-#include "sound/framework/sound_ids_records.h"
-#include "sound/framework/sound_string_records.h"
-#include "sound/framework/sound_tree_api.h"
+#include "sound/framework/ids/sound_ids_records.h"
+#include "sound/framework/strings/sound_string_records.h"
+#include "sound/framework/tree/sound_tree_api.h"
 
 namespace tavo::sound::data {
 

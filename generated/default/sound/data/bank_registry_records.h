@@ -9,8 +9,8 @@
 
 #include "placed_globals.h"
 #include "sound/data/sound_bank_records.h"
-#include "sound/framework/sound_string_records.h"
-#include "sound/framework/sound_tree_records.h"
+#include "sound/framework/strings/sound_string_records.h"
+#include "sound/framework/tree/sound_tree_records.h"
 
 namespace tavo::sound::data {
 

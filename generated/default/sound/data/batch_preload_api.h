@@ -7,7 +7,7 @@
 #include <vdk/guest/be.h>
 #include <vdk/guest/pointer.h>
 
-#include "sound/framework/sound_ids_records.h"
+#include "sound/framework/ids/sound_ids_records.h"
 
 namespace tavo::sound::data {
 

@@ -3,10 +3,10 @@
 #include <vdk/guest/guest.h>
 
 #include "sound/data/database_containers_api.h"
-#include "sound/framework/node_pool_api.h"
-#include "sound/framework/ordered_containers_api.h"
-#include "sound/framework/sound_memory_api.h"
-#include "sound/framework/sound_string_api.h"
+#include "sound/framework/tree/node_pool_api.h"
+#include "sound/framework/tree/ordered_containers_api.h"
+#include "sound/framework/memory/sound_memory_api.h"
+#include "sound/framework/strings/sound_string_api.h"
 #include "sound/objects/localized_id_lists_api.h"
 #include "sound/objects/sound_index_entry_api.h"
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "sound/data/database_containers_records.h"
-#include "sound/framework/sound_tree_api.h"
+#include "sound/framework/tree/sound_tree_api.h"
 
 namespace tavo::sound::data {
 

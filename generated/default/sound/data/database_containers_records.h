@@ -8,10 +8,10 @@
 #include <vdk/guest/be.h>
 #include <vdk/guest/pointer.h>
 
-#include "sound/framework/node_pool_records.h"
-#include "sound/framework/sound_ids_records.h"
-#include "sound/framework/sound_string_records.h"
-#include "sound/framework/sound_tree_records.h"
+#include "sound/framework/tree/node_pool_records.h"
+#include "sound/framework/ids/sound_ids_records.h"
+#include "sound/framework/strings/sound_string_records.h"
+#include "sound/framework/tree/sound_tree_records.h"
 #include "sound/objects/localized_id_lists_records.h"
 #include "sound/objects/sound_index_entry_records.h"
 

@@ -10,7 +10,7 @@
 #include <vdk/guest/pointer.h>
 
 #include "sound/data/sound_database_records.h"
-#include "sound/framework/sound_ids_records.h"
+#include "sound/framework/ids/sound_ids_records.h"
 #include "sound/streams/file_stream_records.h"
 
 namespace tavo::sound::data {

@@ -12,11 +12,11 @@
 #include "sound/data/database_objects_api.h"
 #include "sound/data/sound_bank_api.h"
 #include "sound/data/sound_database_api.h"
-#include "sound/framework/id_registry_api.h"
-#include "sound/framework/identified_objects_api.h"
-#include "sound/framework/sound_ids_api.h"
-#include "sound/framework/sound_memory_api.h"
-#include "sound/framework/sound_string_api.h"
+#include "sound/framework/ids/id_registry_api.h"
+#include "sound/framework/objects/identified_objects_api.h"
+#include "sound/framework/ids/sound_ids_api.h"
+#include "sound/framework/memory/sound_memory_api.h"
+#include "sound/framework/strings/sound_string_api.h"
 
 namespace tavo::sound::data {
 

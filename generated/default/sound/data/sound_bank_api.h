@@ -7,8 +7,8 @@
 #include <vdk/guest/pointer.h>
 
 #include "sound/data/sound_bank_records.h"
-#include "sound/framework/sound_ids_records.h"
-#include "sound/framework/sound_tree_api.h"
+#include "sound/framework/ids/sound_ids_records.h"
+#include "sound/framework/tree/sound_tree_api.h"
 
 namespace tavo::sound::data {
 

@@ -4,21 +4,21 @@
 
 #include <vdk/guest/guest.h>
 
-#include "sound/framework/class_factories_api.h"
-#include "sound/framework/class_records_api.h"
-#include "sound/framework/id_ref_copies_api.h"
-#include "sound/framework/id_refs_api.h"
-#include "sound/framework/id_registry_api.h"
-#include "sound/framework/id_registry_records.h"
-#include "sound/framework/identified_objects_api.h"
-#include "sound/framework/object_descriptors_api.h"
-#include "sound/framework/sound_memory_api.h"
-#include "sound/framework/sound_string_api.h"
-#include "sound/framework/sound_tree_api.h"
-#include "sound/framework/string_property_object_api.h"
+#include "sound/framework/classes/class_factories_api.h"
+#include "sound/framework/classes/class_records_api.h"
+#include "sound/framework/ids/id_ref_copies_api.h"
+#include "sound/framework/ids/id_refs_api.h"
+#include "sound/framework/ids/id_registry_api.h"
+#include "sound/framework/ids/id_registry_records.h"
+#include "sound/framework/objects/identified_objects_api.h"
+#include "sound/framework/descriptors/object_descriptors_api.h"
+#include "sound/framework/memory/sound_memory_api.h"
+#include "sound/framework/strings/sound_string_api.h"
+#include "sound/framework/tree/sound_tree_api.h"
+#include "sound/framework/objects/string_property_object_api.h"
 #include "sound/objects/asset_template_api.h"
 #include "sound/objects/asset_template_internal.h"
-#include "sound/playback/wave_classes_api.h"
+#include "sound/playback/waves/wave_classes_api.h"
 
 namespace tavo::sound::objects {
 namespace {

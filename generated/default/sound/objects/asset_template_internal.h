@@ -4,7 +4,7 @@
 #include <vdk/guest/pointer.h>
 #include <vdk/guest/registry.h>
 
-#include "sound/framework/sound_tree_api.h"
+#include "sound/framework/tree/sound_tree_api.h"
 #include "sound/objects/asset_template_records.h"
 
 namespace tavo::sound::objects {

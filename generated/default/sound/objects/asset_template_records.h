@@ -8,10 +8,10 @@
 #include <vdk/guest/bits.h>
 #include <vdk/guest/pointer.h>
 
-#include "sound/framework/class_records_records.h"
-#include "sound/framework/sound_ids_records.h"
-#include "sound/framework/sound_tree_records.h"
-#include "sound/playback/wave_classes_records.h"
+#include "sound/framework/classes/class_records_records.h"
+#include "sound/framework/ids/sound_ids_records.h"
+#include "sound/framework/tree/sound_tree_records.h"
+#include "sound/playback/waves/wave_classes_records.h"
 
 namespace tavo::sound::objects {
 

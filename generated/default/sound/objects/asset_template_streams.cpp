@@ -4,10 +4,10 @@
 
 #include <vdk/guest/guest.h>
 
-#include "sound/framework/identified_objects_api.h"
-#include "sound/framework/sound_memory_api.h"
-#include "sound/framework/sound_string_api.h"
-#include "sound/framework/string_property_object_api.h"
+#include "sound/framework/objects/identified_objects_api.h"
+#include "sound/framework/memory/sound_memory_api.h"
+#include "sound/framework/strings/sound_string_api.h"
+#include "sound/framework/objects/string_property_object_api.h"
 #include "sound/objects/asset_template_api.h"
 #include "sound/objects/asset_template_internal.h"
 #include "sound/objects/localized_id_lists_api.h"

@@ -5,7 +5,7 @@
 
 #include <vdk/guest/guest.h>
 
-#include "sound/framework/sound_ids_records.h"
+#include "sound/framework/ids/sound_ids_records.h"
 #include "sound/objects/data_template_records.h"
 
 namespace tavo::sound::objects {

@@ -5,10 +5,10 @@
 
 #include <vdk/guest/guest.h>
 
-#include "sound/framework/id_refs_api.h"
-#include "sound/framework/ordered_containers_records.h"
-#include "sound/framework/sound_string_api.h"
-#include "sound/framework/string_property_object_api.h"
+#include "sound/framework/ids/id_refs_api.h"
+#include "sound/framework/tree/ordered_containers_records.h"
+#include "sound/framework/strings/sound_string_api.h"
+#include "sound/framework/objects/string_property_object_api.h"
 #include "sound/objects/data_template_api.h"
 #include "sound/objects/data_template_internal.h"
 #include "sound/streams/serial_config_api.h"

@@ -5,8 +5,8 @@
 
 #include <vdk/guest/entry.h>
 
-#include "sound/framework/id_ref_copies_api.h"
-#include "sound/framework/sound_ids_records.h"
+#include "sound/framework/ids/id_ref_copies_api.h"
+#include "sound/framework/ids/sound_ids_records.h"
 #include "sound/objects/emitter_template_records.h"
 
 namespace tavo::sound::objects {

@@ -5,8 +5,8 @@
 
 #include <vdk/guest/guest.h>
 
-#include "sound/framework/ordered_containers_api.h"
-#include "sound/framework/sound_tree_api.h"
+#include "sound/framework/tree/ordered_containers_api.h"
+#include "sound/framework/tree/sound_tree_api.h"
 #include "sound/objects/emitter_template_records.h"
 
 namespace tavo::sound::objects {

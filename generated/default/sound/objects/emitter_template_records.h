@@ -6,8 +6,8 @@
 #include <vdk/guest/be.h>
 #include <vdk/guest/pointer.h>
 
-#include "sound/framework/ordered_containers_records.h"
-#include "sound/framework/string_property_object_records.h"
+#include "sound/framework/tree/ordered_containers_records.h"
+#include "sound/framework/objects/string_property_object_records.h"
 
 namespace tavo::sound::objects {
 

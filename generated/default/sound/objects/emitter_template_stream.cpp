@@ -5,11 +5,11 @@
 #include <vdk/guest/guest.h>
 #include <vdkruntime/crt/memory_string.h>
 
-#include "sound/framework/class_records_records.h"
-#include "sound/framework/id_ref_copies_api.h"
-#include "sound/framework/identified_objects_api.h"
-#include "sound/framework/sound_string_api.h"
-#include "sound/framework/string_property_object_api.h"
+#include "sound/framework/classes/class_records_records.h"
+#include "sound/framework/ids/id_ref_copies_api.h"
+#include "sound/framework/objects/identified_objects_api.h"
+#include "sound/framework/strings/sound_string_api.h"
+#include "sound/framework/objects/string_property_object_api.h"
 #include "sound/objects/emitter_template_api.h"
 #include "sound/objects/emitter_template_internal.h"
 #include "sound/streams/stream_base_api.h"

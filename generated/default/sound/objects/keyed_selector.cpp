@@ -5,12 +5,12 @@
 #include <vdk/guest/guest.h>
 
 #include "image_constants.h"
-#include "sound/framework/class_records_api.h"
-#include "sound/framework/id_refs_api.h"
-#include "sound/framework/object_descriptors_api.h"
-#include "sound/framework/sound_memory_api.h"
-#include "sound/framework/sound_object_api.h"
-#include "sound/framework/string_property_object_api.h"
+#include "sound/framework/classes/class_records_api.h"
+#include "sound/framework/ids/id_refs_api.h"
+#include "sound/framework/descriptors/object_descriptors_api.h"
+#include "sound/framework/memory/sound_memory_api.h"
+#include "sound/framework/objects/sound_object_api.h"
+#include "sound/framework/objects/string_property_object_api.h"
 #include "sound/objects/keyed_selector_api.h"
 #include "sound/objects/selector_entries_internal.h"
 #include "sound/objects/selector_methods_internal.h"

@@ -5,7 +5,7 @@
 #include <vdk/guest/guest.h>
 #include <vdkruntime/log_once.h>
 
-#include "sound/framework/sound_memory_api.h"
+#include "sound/framework/memory/sound_memory_api.h"
 #include "sound/objects/localized_id_lists_api.h"
 
 namespace tavo::sound::objects {

@@ -8,7 +8,7 @@
 
 #include <vdk/guest/guest.h>
 
-#include "sound/framework/sound_memory_api.h"
+#include "sound/framework/memory/sound_memory_api.h"
 #include "sound/objects/localized_id_lists_api.h"
 #include "sound/objects/sound_index_entry_records.h"
 #include "sound/streams/stream_base_api.h"

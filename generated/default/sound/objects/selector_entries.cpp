@@ -5,10 +5,10 @@
 
 #include <vdk/guest/guest.h>
 
-#include "sound/framework/id_refs_api.h"
-#include "sound/framework/sound_ids_api.h"
-#include "sound/framework/sound_memory_api.h"
-#include "sound/framework/sound_object_api.h"
+#include "sound/framework/ids/id_refs_api.h"
+#include "sound/framework/ids/sound_ids_api.h"
+#include "sound/framework/memory/sound_memory_api.h"
+#include "sound/framework/objects/sound_object_api.h"
 #include "sound/objects/selector_entries_internal.h"
 #include "sound/objects/selector_methods_internal.h"
 #include "sound/streams/stream_base_api.h"

@@ -4,8 +4,8 @@
 
 #include <vdk/guest/guest.h>
 
-#include "sound/framework/sound_ids_api.h"
-#include "sound/framework/sound_string_api.h"
+#include "sound/framework/ids/sound_ids_api.h"
+#include "sound/framework/strings/sound_string_api.h"
 #include "sound/objects/localized_id_lists_api.h"
 #include "sound/objects/sound_index_entry_api.h"
 #include "sound/streams/stream_base_api.h"

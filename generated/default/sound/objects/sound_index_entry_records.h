@@ -7,8 +7,8 @@
 #include <vdk/guest/be.h>
 #include <vdk/guest/pointer.h>
 
-#include "sound/framework/sound_ids_records.h"
-#include "sound/framework/sound_string_records.h"
+#include "sound/framework/ids/sound_ids_records.h"
+#include "sound/framework/strings/sound_string_records.h"
 #include "sound/objects/localized_id_lists_records.h"
 
 namespace tavo::sound::objects {

@@ -7,9 +7,9 @@
 #include <vdk/guest/be.h>
 #include <vdk/guest/pointer.h>
 
-#include "sound/framework/class_records_records.h"
-#include "sound/framework/id_refs_records.h"
-#include "sound/framework/string_property_object_records.h"
+#include "sound/framework/classes/class_records_records.h"
+#include "sound/framework/ids/id_refs_records.h"
+#include "sound/framework/objects/string_property_object_records.h"
 
 namespace tavo::sound::objects {
 

@@ -6,7 +6,7 @@
 
 #include <vdk/guest/guest.h>
 
-#include "sound/framework/id_registry_records.h"
+#include "sound/framework/ids/id_registry_records.h"
 
 namespace tavo::sound::objects {
 

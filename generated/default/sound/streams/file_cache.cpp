@@ -7,9 +7,9 @@
 #include <vdkruntime/crt/memory_string.h>
 #include <vdkruntime/log_once.h>
 
-#include "sound/framework/sound_locks_api.h"
-#include "sound/framework/sound_memory_api.h"
-#include "sound/framework/sound_string_api.h"
+#include "sound/framework/memory/sound_locks_api.h"
+#include "sound/framework/memory/sound_memory_api.h"
+#include "sound/framework/strings/sound_string_api.h"
 #include "sound/streams/crt_files_api.h"
 #include "sound/streams/file_cache_api.h"
 

@@ -11,7 +11,7 @@
 #include <vdk/guest/guest.h>
 #include <vdkruntime/files/stdio.h>
 
-#include "sound/framework/sound_memory_api.h"
+#include "sound/framework/memory/sound_memory_api.h"
 #include "sound/streams/crt_files_api.h"
 #include "sound/streams/file_cache_api.h"
 #include "sound/streams/file_stream_api.h"

@@ -7,7 +7,7 @@
 #include <vdk/ppc/memory.h>
 #include <vdkruntime/function_table.h>
 
-#include "sound/framework/sound_memory_api.h"
+#include "sound/framework/memory/sound_memory_api.h"
 #include "sound/streams/memory_stream_api.h"
 #include "sound/streams/stream_base_api.h"
 

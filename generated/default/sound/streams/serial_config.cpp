@@ -8,8 +8,8 @@
 #include <vdk/guest/method.h>
 #include <vdkruntime/crt/exit.h>
 
-#include "sound/framework/sound_string_api.h"
-#include "sound/framework/sound_tree_api.h"
+#include "sound/framework/strings/sound_string_api.h"
+#include "sound/framework/tree/sound_tree_api.h"
 #include "sound/streams/serial_config_api.h"
 
 namespace tavo::sound::streams {

@@ -9,8 +9,8 @@
 #include <vdk/guest/guest.h>
 #include <vdkruntime/crt/memory_string.h>
 
-#include "sound/framework/sound_ids_records.h"
-#include "sound/framework/sound_utilities_records.h"
+#include "sound/framework/ids/sound_ids_records.h"
+#include "sound/framework/strings/sound_utilities_records.h"
 #include "sound/streams/serial_config_api.h"
 #include "sound/streams/stream_base_api.h"
 #include "sound/streams/stream_scalars_api.h"

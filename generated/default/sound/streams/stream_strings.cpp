@@ -6,8 +6,8 @@
 #include <vdk/guest/guest.h>
 #include <vdkruntime/crt/memory_string.h>
 
-#include "sound/framework/sound_memory_api.h"
-#include "sound/framework/sound_string_records.h"
+#include "sound/framework/memory/sound_memory_api.h"
+#include "sound/framework/strings/sound_string_records.h"
 #include "sound/streams/stream_base_api.h"
 #include "sound/streams/stream_scalars_api.h"
 #include "sound/streams/stream_strings_api.h"

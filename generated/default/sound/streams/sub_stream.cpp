@@ -6,7 +6,7 @@
 
 #include <vdk/guest/guest.h>
 
-#include "sound/framework/sound_memory_api.h"
+#include "sound/framework/memory/sound_memory_api.h"
 #include "sound/streams/stream_base_api.h"
 #include "sound/streams/sub_stream_api.h"
 

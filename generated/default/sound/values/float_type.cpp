@@ -7,8 +7,8 @@
 #include <vdk/guest/guest.h>
 
 #include "image_constants.h"
-#include "sound/framework/sound_memory_api.h"
-#include "sound/framework/sound_parameter_api.h"
+#include "sound/framework/memory/sound_memory_api.h"
+#include "sound/framework/parameters/sound_parameter_api.h"
 #include "sound/streams/stream_scalars_api.h"
 #include "sound/values/float_type_api.h"
 #include "sound/values/value_roots_api.h"

@@ -7,7 +7,7 @@
 #include <vdk/guest/be.h>
 #include <vdk/guest/pointer.h>
 
-#include "sound/framework/sound_parameter_records.h"
+#include "sound/framework/parameters/sound_parameter_records.h"
 #include "sound/values/value_roots_records.h"
 
 namespace tavo::sound::values {

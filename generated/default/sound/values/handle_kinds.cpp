@@ -5,12 +5,12 @@
 #include <vdk/guest/guest.h>
 #include <vdk/guest/held.h>
 
-#include "sound/framework/id_registry_api.h"
-#include "sound/framework/sound_ids_api.h"
-#include "sound/framework/sound_memory_api.h"
-#include "sound/framework/sound_object_api.h"
-#include "sound/framework/sound_object_records.h"
-#include "sound/framework/sound_parameter_api.h"
+#include "sound/framework/ids/id_registry_api.h"
+#include "sound/framework/ids/sound_ids_api.h"
+#include "sound/framework/memory/sound_memory_api.h"
+#include "sound/framework/objects/sound_object_api.h"
+#include "sound/framework/objects/sound_object_records.h"
+#include "sound/framework/parameters/sound_parameter_api.h"
 #include "sound/streams/stream_scalars_api.h"
 #include "sound/values/handle_kinds_api.h"
 #include "sound/values/value_kinds_internal.h"

@@ -3,9 +3,9 @@
 
 #include <vdk/guest/guest.h>
 
-#include "sound/framework/sound_ids_api.h"
-#include "sound/framework/sound_memory_api.h"
-#include "sound/framework/sound_parameter_api.h"
+#include "sound/framework/ids/sound_ids_api.h"
+#include "sound/framework/memory/sound_memory_api.h"
+#include "sound/framework/parameters/sound_parameter_api.h"
 #include "sound/streams/stream_scalars_api.h"
 #include "sound/values/integer_kinds_api.h"
 #include "sound/values/value_kinds_internal.h"

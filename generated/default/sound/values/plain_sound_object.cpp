@@ -5,11 +5,11 @@
 
 #include <vdk/guest/guest.h>
 
-#include "sound/framework/class_descriptors_api.h"
-#include "sound/framework/message_tables_api.h"
-#include "sound/framework/object_descriptors_api.h"
-#include "sound/framework/sound_memory_api.h"
-#include "sound/framework/sound_object_api.h"
+#include "sound/framework/descriptors/class_descriptors_api.h"
+#include "sound/framework/descriptors/message_tables_api.h"
+#include "sound/framework/descriptors/object_descriptors_api.h"
+#include "sound/framework/memory/sound_memory_api.h"
+#include "sound/framework/objects/sound_object_api.h"
 #include "sound/values/plain_sound_object_api.h"
 
 namespace tavo::sound::values {

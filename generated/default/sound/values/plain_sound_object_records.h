@@ -7,8 +7,8 @@
 #include <vdk/guest/be.h>
 #include <vdk/guest/pointer.h>
 
-#include "sound/framework/class_descriptors_records.h"
-#include "sound/framework/sound_object_records.h"
+#include "sound/framework/descriptors/class_descriptors_records.h"
+#include "sound/framework/objects/sound_object_records.h"
 #include "sound/values/value_roots_records.h"
 
 namespace tavo::sound::values {

@@ -4,9 +4,9 @@
 #include <vdk/guest/guest.h>
 #include <vdkruntime/crt/exit.h>
 
-#include "sound/framework/sound_memory_api.h"
-#include "sound/framework/sound_string_api.h"
-#include "sound/framework/sound_tree_api.h"
+#include "sound/framework/memory/sound_memory_api.h"
+#include "sound/framework/strings/sound_string_api.h"
+#include "sound/framework/tree/sound_tree_api.h"
 #include "sound/streams/stream_scalars_api.h"
 #include "sound/streams/stream_strings_api.h"
 #include "sound/values/type_registry_api.h"

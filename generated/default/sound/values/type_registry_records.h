@@ -5,7 +5,7 @@
 
 #include <vdk/guest/be.h>
 
-#include "sound/framework/sound_string_records.h"
+#include "sound/framework/strings/sound_string_records.h"
 #include "sound/values/value_types_records.h"
 
 namespace tavo::sound::values {

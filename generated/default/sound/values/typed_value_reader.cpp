@@ -4,7 +4,7 @@
 
 #include <vdk/guest/guest.h>
 
-#include "sound/framework/sound_string_api.h"
+#include "sound/framework/strings/sound_string_api.h"
 #include "sound/streams/stream_base_api.h"
 #include "sound/streams/stream_scalars_api.h"
 #include "sound/streams/stream_strings_api.h"

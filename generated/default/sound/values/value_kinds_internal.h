@@ -7,8 +7,8 @@
 
 #include <vdk/guest/guest.h>
 
-#include "sound/framework/sound_memory_api.h"
-#include "sound/framework/sound_parameter_api.h"
+#include "sound/framework/memory/sound_memory_api.h"
+#include "sound/framework/parameters/sound_parameter_api.h"
 #include "sound/values/value_roots_api.h"
 #include "sound/values/value_types_api.h"
 #include "sound/values/value_types_records.h"

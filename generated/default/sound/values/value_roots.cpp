@@ -4,7 +4,7 @@
 
 #include <vdk/guest/guest.h>
 
-#include "sound/framework/sound_memory_api.h"
+#include "sound/framework/memory/sound_memory_api.h"
 #include "sound/streams/stream_scalars_api.h"
 #include "sound/values/value_roots_api.h"
 

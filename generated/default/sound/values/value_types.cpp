@@ -6,10 +6,10 @@
 #include <vdk/guest/guest.h>
 #include <vdkruntime/crt/exit.h>
 
-#include "sound/framework/sound_memory_api.h"
-#include "sound/framework/sound_parameter_api.h"
-#include "sound/framework/sound_string_api.h"
-#include "sound/framework/value_refs_api.h"
+#include "sound/framework/memory/sound_memory_api.h"
+#include "sound/framework/parameters/sound_parameter_api.h"
+#include "sound/framework/strings/sound_string_api.h"
+#include "sound/framework/parameters/value_refs_api.h"
 #include "sound/streams/stream_base_api.h"
 #include "sound/streams/stream_scalars_api.h"
 #include "sound/streams/stream_strings_api.h"

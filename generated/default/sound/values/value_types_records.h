@@ -9,9 +9,9 @@
 #include <vdk/guest/pointer.h>
 
 #include "placed_globals.h"
-#include "sound/framework/sound_ids_records.h"
-#include "sound/framework/sound_parameter_records.h"
-#include "sound/framework/sound_string_records.h"
+#include "sound/framework/ids/sound_ids_records.h"
+#include "sound/framework/parameters/sound_parameter_records.h"
+#include "sound/framework/strings/sound_string_records.h"
 #include "sound/values/value_roots_records.h"
 
 namespace tavo::sound::values {

@@ -12,7 +12,7 @@
 #include "effects/behaviours/vectors/vectors_api.h"
 #include "effects/classes/heap/heap_api.h"
 #include "image_constants.h"
-#include "render/core/view_records.h"
+#include "render/core/views/view_records.h"
 
 namespace tavo::effects::behaviours {
 namespace {

@@ -12,7 +12,7 @@
 #include "engine/game/game_records.h"
 #include "image_constants.h"
 #include "render/core/core_api.h"
-#include "render/core/view_records.h"
+#include "render/core/views/view_records.h"
 
 namespace tavo::effects::behaviours {
 namespace {

@@ -15,9 +15,9 @@
 #include "engine/transform/transform_api.h"
 #include "engine/transform/transform_axes_api.h"
 #include "image_constants.h"
-#include "motion/animation/rotation_math_api.h"
+#include "motion/animation/maths/rotation_math_api.h"
 #include "render/core/core_api.h"
-#include "render/core/view_records.h"
+#include "render/core/views/view_records.h"
 #include "render/passes/passes_api.h"
 
 namespace tavo::effects::behaviours {

@@ -17,7 +17,7 @@
 #include "engine/game/game_api.h"
 #include "image_constants.h"
 #include "render/geometry/geometry_api.h"
-#include "render/geometry/material_animation_records.h"
+#include "render/geometry/materials/material_animation_records.h"
 #include "render/passes/passes_api.h"
 #include "render/resources/device_objects_api.h"
 

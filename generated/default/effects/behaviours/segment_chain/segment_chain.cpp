@@ -18,9 +18,9 @@
 #include "effects/particles/vectors/vectors_api.h"
 #include "engine/transform/transform_api.h"
 #include "image_constants.h"
-#include "render/core/view_records.h"
+#include "render/core/views/view_records.h"
 #include "render/geometry/geometry_api.h"
-#include "render/geometry/sprite_batch_records.h"
+#include "render/geometry/sprites/sprite_batch_records.h"
 #include "render/passes/passes_api.h"
 
 namespace tavo::effects::behaviours {

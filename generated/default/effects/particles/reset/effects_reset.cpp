@@ -15,7 +15,7 @@
 #include "effects/particles/reset/reset_api.h"
 #include "effects/particles/screen/screen_api.h"
 #include "effects/particles/trails/trails_api.h"
-#include "frontend/ui/overlay_slots.h"
+#include "frontend/ui/overlay_slots/overlay_slots.h"
 #include "render/passes/passes_api.h"
 #include "resource/level/level_records.h"
 

@@ -10,11 +10,11 @@
 #include "effects/particles/screen/screen_api.h"
 #include "engine/game/game_api.h"
 #include "engine/game/game_records.h"
-#include "frontend/ui/overlay_slots.h"
+#include "frontend/ui/overlay_slots/overlay_slots.h"
 #include "image_constants.h"
 #include "render/geometry/geometry_api.h"
-#include "motion/animation/small_routines_api.h"
-#include "render/core/view_records.h"
+#include "motion/animation/small_routines/small_routines_api.h"
+#include "render/core/views/view_records.h"
 #include "render/passes/passes_api.h"
 
 namespace tavo::effects::particles {

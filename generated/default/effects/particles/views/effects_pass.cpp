@@ -12,7 +12,7 @@
 #include "effects/particles/particles_records.h"
 #include "effects/particles/views/views_api.h"
 #include "engine/game/game_api.h"
-#include "render/geometry/material_animation_records.h"
+#include "render/geometry/materials/material_animation_records.h"
 #include "render/passes/passes_api.h"
 #include "render/resources/device_objects_api.h"
 

@@ -24,7 +24,7 @@
 #include "frontend/ui/ui_api.h"
 #include "image_constants.h"
 #include "motion/animation/animation_api.h"
-#include "motion/animation/event_track_api.h"
+#include "motion/animation/event_track/event_track_api.h"
 #include "render/core/core_api.h"
 #include "render/geometry/geometry_api.h"
 #include "render/spatial/spatial_api.h"

@@ -11,7 +11,7 @@
 #include "engine/game/game_records.h"
 #include "engine/objects/objects_records.h"
 #include "frontend/movie/movie_api.h"
-#include "motion/animation/small_routines_api.h"
+#include "motion/animation/small_routines/small_routines_api.h"
 #include "render/core/core_api.h"
 #include "script/errors/errors_api.h"
 #include "sound/api/sound_api.h"

@@ -6,7 +6,7 @@
 #include <vdk/guest/be.h>
 #include <vdk/guest/pointer.h>
 
-#include "engine/game/startup_settings_records.h"
+#include "engine/game/settings/startup_settings_records.h"
 
 namespace tavo::engine::game {
 

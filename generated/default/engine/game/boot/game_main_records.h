@@ -9,8 +9,8 @@
 #include <vdk/guest/pointer.h>
 
 #include "engine/memory/memory_records.h"
-#include "render/core/level_records.h"
-#include "render/core/vertex_pool_records.h"
+#include "render/core/level/level_records.h"
+#include "render/core/device/vertex_pool_records.h"
 
 namespace tavo::engine::game {
 

@@ -7,7 +7,7 @@
 #include "engine/game/game_api.h"
 #include "engine/game/game_records.h"
 #include "render/core/core_api.h"
-#include "render/core/view_records.h"
+#include "render/core/views/view_records.h"
 
 namespace tavo::engine::game {
 namespace {

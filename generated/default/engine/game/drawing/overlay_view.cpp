@@ -9,7 +9,7 @@
 #include "effects/particles/screen/screen_api.h"
 #include "engine/game/game_api.h"
 #include "engine/game/game_records.h"
-#include "engine/game/view_drawing_internal.h"
+#include "engine/game/drawing/view_drawing_internal.h"
 #include "engine/scene/scene_drawing_api.h"
 #include "frontend/menus/menus_api.h"
 #include "frontend/ui/ui_api.h"

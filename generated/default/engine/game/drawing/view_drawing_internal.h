@@ -6,10 +6,10 @@
 #include <vdk/guest/pointer.h>
 
 #include "engine/game/engine_state_records.h"
-#include "engine/game/view_slots_records.h"
+#include "engine/game/views/view_slots_records.h"
 #include "engine/objects/objects_kinds_records.h"
 #include "render/context/context_records.h"
-#include "render/core/view_records.h"
+#include "render/core/views/view_records.h"
 #include "render/passes/effect_primitive_records.h"
 #include "render/scene_driver/scene_driver_records.h"
 

@@ -7,7 +7,7 @@
 #include <vdk/guest/be.h>
 #include <vdk/guest/pointer.h>
 
-#include "engine/game/persistent_objects_records.h"
+#include "engine/game/level_flow/persistent_objects_records.h"
 #include "engine/objects/objects_pool_records.h"
 #include "engine/scene/scene_records.h"
 #include "engine/transform/transform_records.h"

@@ -9,7 +9,7 @@
 #include <vdk/guest/be.h>
 #include <vdk/guest/pointer.h>
 
-#include "engine/game/level_load_api.h"
+#include "engine/game/level_flow/level_load_api.h"
 #include "engine/scene/scene_records.h"
 
 namespace tavo::engine::game {

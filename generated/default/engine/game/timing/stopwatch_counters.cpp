@@ -6,7 +6,7 @@
 
 #include "engine/game/game_api.h"
 #include "engine/game/game_records.h"
-#include "engine/game/stopwatch_service.h"
+#include "engine/game/timing/stopwatch_service.h"
 
 namespace tavo::engine::game {
 

@@ -6,7 +6,7 @@
 
 #include "engine/game/game_api.h"
 #include "engine/game/game_records.h"
-#include "engine/game/stopwatch_service.h"
+#include "engine/game/timing/stopwatch_service.h"
 #include "script/errors/errors_api.h"
 
 namespace tavo::engine::game {

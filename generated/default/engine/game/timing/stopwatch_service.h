@@ -6,7 +6,7 @@
 
 #include <vdk/guest/pointer.h>
 
-#include "engine/game/stopwatch_records.h"
+#include "engine/game/timing/stopwatch_records.h"
 
 namespace tavo::engine::game {
 

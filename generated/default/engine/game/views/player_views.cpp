@@ -8,14 +8,14 @@
 
 #include "engine/game/game_api.h"
 #include "engine/game/game_records.h"
-#include "engine/game/view_slots_internal.h"
+#include "engine/game/views/view_slots_internal.h"
 #include "engine/objects/objects_component_records.h"
 #include "engine/objects/objects_pool_records.h"
 #include "engine/objects/objects_records.h"
 #include "engine/scene/scene_records.h"
-#include "motion/animation/view_slots_api.h"
+#include "motion/animation/view_slots/view_slots_api.h"
 #include "render/core/core_api.h"
-#include "render/core/view_records.h"
+#include "render/core/views/view_records.h"
 
 namespace tavo::engine::game {
 namespace {

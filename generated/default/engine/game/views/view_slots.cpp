@@ -8,13 +8,13 @@
 #include "engine/game/engine_errors_internal.h"
 #include "engine/game/game_api.h"
 #include "engine/game/game_records.h"
-#include "engine/game/view_slots_internal.h"
+#include "engine/game/views/view_slots_internal.h"
 #include "engine/objects/objects_records.h"
 #include "engine/transform/transform_api.h"
 #include "engine/transform/transform_ops_api.h"
 #include "engine/transform/transform_records.h"
 #include "render/core/core_api.h"
-#include "render/core/view_records.h"
+#include "render/core/views/view_records.h"
 #include "script/errors/errors_api.h"
 
 namespace tavo::engine::game {

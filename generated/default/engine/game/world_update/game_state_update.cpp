@@ -4,7 +4,7 @@
 
 #include "engine/game/game_api.h"
 #include "engine/game/game_records.h"
-#include "engine/game/sector_activation_internal.h"
+#include "engine/game/world_update/sector_activation_internal.h"
 #include "engine/objects/objects_api.h"
 #include "engine/objects/objects_pool_api.h"
 #include "engine/scene/scene_api.h"

@@ -5,7 +5,7 @@
 #include <vdk/guest/guest.h>
 
 #include "engine/game/game_api.h"
-#include "engine/game/object_nodes_internal.h"
+#include "engine/game/world_update/object_nodes_internal.h"
 #include "engine/objects/objects_component_api.h"
 #include "engine/objects/objects_component_records.h"
 #include "engine/objects/objects_records.h"

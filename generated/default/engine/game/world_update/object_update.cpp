@@ -6,7 +6,7 @@
 
 #include "engine/game/game_api.h"
 #include "engine/game/game_records.h"
-#include "engine/game/object_nodes_internal.h"
+#include "engine/game/world_update/object_nodes_internal.h"
 #include "engine/objects/objects_api.h"
 #include "engine/objects/objects_component_records.h"
 #include "engine/objects/objects_kinds_api.h"

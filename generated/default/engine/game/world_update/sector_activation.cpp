@@ -7,7 +7,7 @@
 
 #include "engine/game/game_api.h"
 #include "engine/game/game_records.h"
-#include "engine/game/sector_activation_internal.h"
+#include "engine/game/world_update/sector_activation_internal.h"
 #include "render/scene_driver/volumes/volumes_api.h"
 
 namespace tavo::engine::game {

@@ -8,7 +8,7 @@
 
 #include "engine/game/game_api.h"
 #include "engine/game/game_records.h"
-#include "engine/game/sector_activation_internal.h"
+#include "engine/game/world_update/sector_activation_internal.h"
 #include "engine/objects/objects_pool_records.h"
 #include "engine/scene/scene_api.h"
 #include "motion/animation/animation_api.h"

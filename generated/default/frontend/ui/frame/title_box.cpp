@@ -8,12 +8,12 @@
 
 #include "frontend/menus/front_end_material_records.h"
 #include "frontend/menus/front_end_page_records.h"
-#include "frontend/ui/text_blocks_api.h"
+#include "frontend/ui/text_drawing/text_blocks_api.h"
 #include "frontend/ui/text_records.h"
-#include "frontend/ui/ui_frame_api.h"
-#include "frontend/ui/ui_frame_records.h"
-#include "frontend/ui/ui_toolkit_api.h"
-#include "frontend/ui/ui_toolkit_records.h"
+#include "frontend/ui/frame/ui_frame_api.h"
+#include "frontend/ui/frame/ui_frame_records.h"
+#include "frontend/ui/toolkit/ui_toolkit_api.h"
+#include "frontend/ui/toolkit/ui_toolkit_records.h"
 #include "render/passes/passes_api.h"
 
 namespace tavo::frontend::ui {

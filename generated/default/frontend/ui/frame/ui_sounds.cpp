@@ -4,8 +4,8 @@
 
 #include <vdk/guest/guest.h>
 
-#include "frontend/ui/ui_frame_records.h"
-#include "frontend/ui/ui_sounds_api.h"
+#include "frontend/ui/frame/ui_frame_records.h"
+#include "frontend/ui/frame/ui_sounds_api.h"
 #include "sound/api/parameters_api.h"
 #include "sound/api/play_api.h"
 #include "sound/api/sound_api.h"

@@ -8,8 +8,8 @@
 #include <vdkruntime/heap/process_heap.h>
 
 #include "engine/game/game_records.h"
-#include "frontend/ui/fonts_records.h"
-#include "frontend/ui/overlay_slots.h"
+#include "frontend/ui/text/fonts_records.h"
+#include "frontend/ui/overlay_slots/overlay_slots.h"
 
 namespace tavo::frontend::ui {
 namespace {

@@ -1,14 +1,14 @@
 // The overlay slots' visibility test, the overlay rectangle, and the per-view pass.
-#include "frontend/ui/overlay_slots.h"
+#include "frontend/ui/overlay_slots/overlay_slots.h"
 
 #include <vdk/guest/held.h>
 #include <vdk/ppc/fpu.h>
 
 #include "engine/game/game_api.h"
 #include "engine/game/game_records.h"
-#include "frontend/ui/fonts_records.h"
-#include "frontend/ui/overlay_slots_records.h"
-#include "frontend/ui/text_blocks_api.h"
+#include "frontend/ui/text/fonts_records.h"
+#include "frontend/ui/overlay_slots/overlay_slots_records.h"
+#include "frontend/ui/text_drawing/text_blocks_api.h"
 #include "render/passes/passes_api.h"
 
 namespace tavo::frontend::ui {

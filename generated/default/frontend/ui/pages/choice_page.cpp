@@ -5,10 +5,10 @@
 #include <vdk/guest/guest.h>
 
 #include "frontend/menus/front_end_page_records.h"
-#include "frontend/ui/ui_frame_api.h"
-#include "frontend/ui/ui_frame_records.h"
-#include "frontend/ui/ui_toolkit_api.h"
-#include "frontend/ui/ui_toolkit_records.h"
+#include "frontend/ui/frame/ui_frame_api.h"
+#include "frontend/ui/frame/ui_frame_records.h"
+#include "frontend/ui/toolkit/ui_toolkit_api.h"
+#include "frontend/ui/toolkit/ui_toolkit_records.h"
 
 namespace tavo::frontend::ui {
 

@@ -13,11 +13,11 @@
 #include "frontend/services/signin_api.h"
 #include "frontend/services/stats_api.h"
 #include "frontend/ui/text_records.h"
-#include "frontend/ui/text_store_api.h"
-#include "frontend/ui/ui_frame_api.h"
-#include "frontend/ui/ui_frame_records.h"
-#include "frontend/ui/ui_toolkit_api.h"
-#include "frontend/ui/ui_toolkit_records.h"
+#include "frontend/ui/text/text_store_api.h"
+#include "frontend/ui/frame/ui_frame_api.h"
+#include "frontend/ui/frame/ui_frame_records.h"
+#include "frontend/ui/toolkit/ui_toolkit_api.h"
+#include "frontend/ui/toolkit/ui_toolkit_records.h"
 #include "render/passes/passes_api.h"
 
 namespace tavo::frontend::ui {

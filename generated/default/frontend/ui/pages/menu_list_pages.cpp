@@ -8,11 +8,11 @@
 #include "frontend/menus/front_end_page_records.h"
 #include "frontend/menus/progress_api.h"
 #include "frontend/menus/progress_records.h"
-#include "frontend/ui/text_markup_api.h"
-#include "frontend/ui/text_store_api.h"
-#include "frontend/ui/ui_frame_api.h"
-#include "frontend/ui/ui_frame_records.h"
-#include "frontend/ui/ui_toolkit_api.h"
+#include "frontend/ui/text/text_markup_api.h"
+#include "frontend/ui/text/text_store_api.h"
+#include "frontend/ui/frame/ui_frame_api.h"
+#include "frontend/ui/frame/ui_frame_records.h"
+#include "frontend/ui/toolkit/ui_toolkit_api.h"
 
 namespace tavo::frontend::ui {
 namespace {

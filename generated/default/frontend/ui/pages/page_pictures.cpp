@@ -6,10 +6,10 @@
 
 #include "frontend/menus/front_end_material_records.h"
 #include "frontend/menus/menu_navigation_records.h"
-#include "frontend/ui/fonts_records.h"
+#include "frontend/ui/text/fonts_records.h"
 #include "frontend/ui/text_records.h"
-#include "frontend/ui/ui_frame_api.h"
-#include "frontend/ui/ui_toolkit_api.h"
+#include "frontend/ui/frame/ui_frame_api.h"
+#include "frontend/ui/toolkit/ui_toolkit_api.h"
 #include "render/geometry/geometry_api.h"
 #include "render/passes/passes_api.h"
 

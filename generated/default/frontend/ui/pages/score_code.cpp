@@ -8,8 +8,8 @@
 #include <vdk/ppc/fpu.h>
 
 #include "engine/game/engine_state_records.h"
-#include "frontend/ui/score_code_api.h"
-#include "frontend/ui/ui_frame_records.h"
+#include "frontend/ui/pages/score_code_api.h"
+#include "frontend/ui/frame/ui_frame_records.h"
 
 namespace tavo::frontend::ui {
 namespace {

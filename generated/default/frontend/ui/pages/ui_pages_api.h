@@ -8,8 +8,8 @@
 
 #include <cstdint>
 
-#include "frontend/ui/ui_frame_api.h"
-#include "frontend/ui/ui_pages_records.h"
+#include "frontend/ui/frame/ui_frame_api.h"
+#include "frontend/ui/pages/ui_pages_records.h"
 
 namespace tavo::frontend::ui {
 

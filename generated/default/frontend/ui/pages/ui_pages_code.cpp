@@ -3,7 +3,7 @@
 #include <vdk/guest/frame.h>
 
 #include "frontend/menus/save_game_records.h"
-#include "frontend/ui/ui_pages_internal.h"
+#include "frontend/ui/pages/ui_pages_internal.h"
 
 namespace tavo::frontend::ui {
 

@@ -4,7 +4,7 @@
 #include <vdk/guest/frame.h>
 #include <vdk/guest/strings.h>
 
-#include "frontend/ui/ui_pages_internal.h"
+#include "frontend/ui/pages/ui_pages_internal.h"
 
 namespace tavo::frontend::ui {
 

@@ -2,7 +2,7 @@
 // hint, the caption and the picture's number.
 #include <vdk/guest/frame.h>
 
-#include "frontend/ui/ui_pages_internal.h"
+#include "frontend/ui/pages/ui_pages_internal.h"
 #include "render/geometry/geometry_api.h"
 
 namespace tavo::frontend::ui {

@@ -11,7 +11,7 @@
 #include <vdk/guest/be.h>
 #include <vdk/guest/pointer.h>
 
-#include "frontend/ui/ui_toolkit_records.h"
+#include "frontend/ui/toolkit/ui_toolkit_records.h"
 #include "placed_globals.h"
 
 namespace tavo::frontend::ui {

@@ -3,7 +3,7 @@
 // the list and keep the two thumbnail textures.
 #include <vdk/guest/frame.h>
 
-#include "frontend/ui/ui_pages_internal.h"
+#include "frontend/ui/pages/ui_pages_internal.h"
 #include "render/core/core_api.h"
 
 namespace tavo::frontend::ui {

@@ -2,7 +2,7 @@
 // fields) and the button legend of up to four hints, each shown while its prompt slot is 0.
 #include <vdk/guest/frame.h>
 
-#include "frontend/ui/ui_pages_internal.h"
+#include "frontend/ui/pages/ui_pages_internal.h"
 
 namespace tavo::frontend::ui {
 

@@ -2,7 +2,7 @@
 // of two sets of four lines and a hint; and the black drop shadow they draw with.
 #include <vdk/guest/frame.h>
 
-#include "frontend/ui/ui_pages_internal.h"
+#include "frontend/ui/pages/ui_pages_internal.h"
 
 namespace tavo::frontend::ui {
 

@@ -1,7 +1,7 @@
 // The unlock grid page (page 12): a grid of picture cells on the keyboard's selection words, an
 // unlocked cell showing its tile of the picture sheet and a locked one the locked picture, the
 // selected cell pulsing, and the selected cell's caption under the grid.
-#include "frontend/ui/ui_pages_internal.h"
+#include "frontend/ui/pages/ui_pages_internal.h"
 
 namespace tavo::frontend::ui {
 

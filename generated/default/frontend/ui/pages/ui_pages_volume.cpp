@@ -3,7 +3,7 @@
 // the selected row's level.
 #include <vdk/ppc/fpu.h>
 
-#include "frontend/ui/ui_pages_internal.h"
+#include "frontend/ui/pages/ui_pages_internal.h"
 
 namespace tavo::frontend::ui {
 

@@ -3,7 +3,7 @@
 #include <vdkruntime/kernel/exports_config.h>
 
 #include "engine/game/game_records.h"
-#include "frontend/ui/text_store_api.h"
+#include "frontend/ui/text/text_store_api.h"
 #include "frontend/ui/ui_api.h"
 
 namespace tavo::frontend::ui {

@@ -4,9 +4,9 @@
 #include <vdk/guest/guest.h>
 #include <vdk/guest/held.h>
 
-#include "frontend/ui/fonts_api.h"
-#include "frontend/ui/fonts_internal.h"
-#include "frontend/ui/fonts_records.h"
+#include "frontend/ui/text/fonts_api.h"
+#include "frontend/ui/text/fonts_internal.h"
+#include "frontend/ui/text/fonts_records.h"
 #include "frontend/ui/text_records.h"
 #include "frontend/ui/ui_api.h"
 #include "render/core/core_api.h"

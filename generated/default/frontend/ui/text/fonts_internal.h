@@ -8,8 +8,8 @@
 #include <vdk/guest/guest.h>
 #include <vdk/ppc/fpu.h>
 
-#include "frontend/ui/fonts_api.h"
-#include "frontend/ui/fonts_records.h"
+#include "frontend/ui/text/fonts_api.h"
+#include "frontend/ui/text/fonts_records.h"
 #include "frontend/ui/text_records.h"
 
 namespace tavo::frontend::ui {

@@ -4,9 +4,9 @@
 #include <vdk/guest/guest.h>
 #include <vdk/ppc/fpu.h>
 
-#include "frontend/ui/small_text_api.h"
-#include "frontend/ui/text_markup_api.h"
-#include "frontend/ui/text_line_records.h"
+#include "frontend/ui/text/small_text_api.h"
+#include "frontend/ui/text/text_markup_api.h"
+#include "frontend/ui/text_drawing/text_line_records.h"
 
 namespace tavo::frontend::ui {
 namespace {

@@ -5,8 +5,8 @@
 #include <vdk/guest/guest.h>
 #include <vdk/guest/held.h>
 
-#include "frontend/ui/text_markup_api.h"
-#include "frontend/ui/text_markup_internal.h"
+#include "frontend/ui/text/text_markup_api.h"
+#include "frontend/ui/text/text_markup_internal.h"
 
 namespace tavo::frontend::ui {
 

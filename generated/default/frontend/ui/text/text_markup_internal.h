@@ -8,8 +8,8 @@
 #include <vdk/guest/guest.h>
 #include <vdk/ppc/memory.h>
 
-#include "frontend/ui/fonts_records.h"
-#include "frontend/ui/text_markup_api.h"
+#include "frontend/ui/text/fonts_records.h"
+#include "frontend/ui/text/text_markup_api.h"
 
 namespace tavo::frontend::ui {
 

@@ -3,11 +3,11 @@
 #include <vdk/guest/guest.h>
 #include <vdk/guest/held.h>
 
-#include "frontend/ui/fonts_api.h"
-#include "frontend/ui/fonts_internal.h"
-#include "frontend/ui/fonts_records.h"
-#include "frontend/ui/text_markup_api.h"
-#include "frontend/ui/text_markup_internal.h"
+#include "frontend/ui/text/fonts_api.h"
+#include "frontend/ui/text/fonts_internal.h"
+#include "frontend/ui/text/fonts_records.h"
+#include "frontend/ui/text/text_markup_api.h"
+#include "frontend/ui/text/text_markup_internal.h"
 #include "frontend/ui/text_records.h"
 #include "frontend/ui/ui_api.h"
 

@@ -6,7 +6,7 @@
 #include <vdk/guest/held.h>
 
 #include "engine/game/game_records.h"
-#include "frontend/ui/text_store_api.h"
+#include "frontend/ui/text/text_store_api.h"
 
 namespace tavo::frontend::ui {
 namespace {

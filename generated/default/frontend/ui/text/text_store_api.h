@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "frontend/ui/text_store_records.h"
+#include "frontend/ui/text/text_store_records.h"
 #include "frontend/ui/ui_api.h"
 
 namespace tavo::frontend::ui {

@@ -7,11 +7,11 @@
 #include <vdk/guest/held.h>
 #include <vdkruntime/crt/random.h>
 
-#include "frontend/ui/fonts_api.h"
-#include "frontend/ui/fonts_records.h"
-#include "frontend/ui/text_blocks_records.h"
-#include "frontend/ui/text_line_api.h"
-#include "frontend/ui/text_line_records.h"
+#include "frontend/ui/text/fonts_api.h"
+#include "frontend/ui/text/fonts_records.h"
+#include "frontend/ui/text_drawing/text_blocks_records.h"
+#include "frontend/ui/text_drawing/text_line_api.h"
+#include "frontend/ui/text_drawing/text_line_records.h"
 #include "frontend/ui/text_records.h"
 #include "render/geometry/geometry_api.h"
 #include "render/passes/passes_api.h"

@@ -9,13 +9,13 @@
 #include <vdk/guest/held.h>
 #include <vdk/ppc/fpu.h>
 
-#include "frontend/ui/fonts_api.h"
-#include "frontend/ui/fonts_records.h"
-#include "frontend/ui/text_blocks_api.h"
-#include "frontend/ui/text_blocks_internal.h"
-#include "frontend/ui/text_blocks_records.h"
+#include "frontend/ui/text/fonts_api.h"
+#include "frontend/ui/text/fonts_records.h"
+#include "frontend/ui/text_drawing/text_blocks_api.h"
+#include "frontend/ui/text_drawing/text_blocks_internal.h"
+#include "frontend/ui/text_drawing/text_blocks_records.h"
 #include "frontend/ui/text_records.h"
-#include "render/core/view_records.h"
+#include "render/core/views/view_records.h"
 #include "render/passes/passes_api.h"
 
 namespace tavo::frontend::ui {

@@ -6,13 +6,13 @@
 #include <vdk/guest/held.h>
 #include <vdk/ppc/fpu.h>
 
-#include "frontend/ui/fonts_api.h"
-#include "frontend/ui/fonts_records.h"
-#include "frontend/ui/text_blocks_api.h"
-#include "frontend/ui/text_blocks_internal.h"
-#include "frontend/ui/text_blocks_records.h"
-#include "frontend/ui/text_line_api.h"
-#include "frontend/ui/text_markup_api.h"
+#include "frontend/ui/text/fonts_api.h"
+#include "frontend/ui/text/fonts_records.h"
+#include "frontend/ui/text_drawing/text_blocks_api.h"
+#include "frontend/ui/text_drawing/text_blocks_internal.h"
+#include "frontend/ui/text_drawing/text_blocks_records.h"
+#include "frontend/ui/text_drawing/text_line_api.h"
+#include "frontend/ui/text/text_markup_api.h"
 #include "frontend/ui/text_records.h"
 #include "render/geometry/geometry_api.h"
 #include "render/passes/passes_api.h"

@@ -6,10 +6,10 @@
 
 #include <vdk/guest/guest.h>
 
-#include "frontend/ui/fonts_records.h"
-#include "frontend/ui/overlay_slots.h"
-#include "frontend/ui/text_blocks_api.h"
-#include "frontend/ui/text_blocks_records.h"
+#include "frontend/ui/text/fonts_records.h"
+#include "frontend/ui/overlay_slots/overlay_slots.h"
+#include "frontend/ui/text_drawing/text_blocks_api.h"
+#include "frontend/ui/text_drawing/text_blocks_records.h"
 #include "frontend/ui/text_records.h"
 
 namespace tavo::frontend::ui {

@@ -7,12 +7,12 @@
 #include <vdk/guest/held.h>
 #include <vdk/ppc/fpu.h>
 
-#include "frontend/ui/fonts_api.h"
-#include "frontend/ui/overlay_slots.h"
-#include "frontend/ui/text_blocks_api.h"
-#include "frontend/ui/text_blocks_internal.h"
-#include "frontend/ui/text_blocks_records.h"
-#include "frontend/ui/text_markup_api.h"
+#include "frontend/ui/text/fonts_api.h"
+#include "frontend/ui/overlay_slots/overlay_slots.h"
+#include "frontend/ui/text_drawing/text_blocks_api.h"
+#include "frontend/ui/text_drawing/text_blocks_internal.h"
+#include "frontend/ui/text_drawing/text_blocks_records.h"
+#include "frontend/ui/text/text_markup_api.h"
 #include "frontend/ui/text_records.h"
 
 namespace tavo::frontend::ui {

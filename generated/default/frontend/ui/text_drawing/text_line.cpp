@@ -7,12 +7,12 @@
 #include <vdkruntime/crt/math.h>
 
 #include "engine/game/game_api.h"
-#include "frontend/ui/fonts_api.h"
-#include "frontend/ui/fonts_records.h"
-#include "frontend/ui/text_blocks_records.h"
-#include "frontend/ui/text_line_api.h"
-#include "frontend/ui/text_line_records.h"
-#include "frontend/ui/text_markup_api.h"
+#include "frontend/ui/text/fonts_api.h"
+#include "frontend/ui/text/fonts_records.h"
+#include "frontend/ui/text_drawing/text_blocks_records.h"
+#include "frontend/ui/text_drawing/text_line_api.h"
+#include "frontend/ui/text_drawing/text_line_records.h"
+#include "frontend/ui/text/text_markup_api.h"
 #include "frontend/ui/text_records.h"
 #include "render/geometry/geometry_api.h"
 #include "script/console/console_api.h"

@@ -14,7 +14,7 @@
 
 #include <vdkruntime/crt/varargs.h>
 
-#include "frontend/ui/ui_toolkit_records.h"
+#include "frontend/ui/toolkit/ui_toolkit_records.h"
 
 namespace tavo::frontend::ui {
 

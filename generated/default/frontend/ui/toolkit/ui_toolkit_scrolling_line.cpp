@@ -5,9 +5,9 @@
 
 #include <vdk/guest/guest.h>
 
-#include "frontend/ui/text_markup_api.h"
+#include "frontend/ui/text/text_markup_api.h"
 #include "frontend/ui/text_records.h"
-#include "frontend/ui/ui_toolkit_api.h"
+#include "frontend/ui/toolkit/ui_toolkit_api.h"
 
 namespace tavo::frontend::ui {
 namespace {

@@ -6,9 +6,9 @@
 
 #include "frontend/menus/front_end_material_records.h"
 #include "frontend/menus/front_end_page_records.h"
-#include "frontend/ui/fonts_api.h"
+#include "frontend/ui/text/fonts_api.h"
 #include "frontend/ui/text_records.h"
-#include "frontend/ui/ui_toolkit_api.h"
+#include "frontend/ui/toolkit/ui_toolkit_api.h"
 #include "render/passes/passes_api.h"
 
 namespace tavo::frontend::ui {

@@ -6,12 +6,12 @@
 #include <vdk/guest/guest.h>
 #include <vdkruntime/crt/format.h>
 
-#include "frontend/ui/fonts_api.h"
-#include "frontend/ui/fonts_records.h"
-#include "frontend/ui/text_blocks_api.h"
-#include "frontend/ui/text_blocks_records.h"
+#include "frontend/ui/text/fonts_api.h"
+#include "frontend/ui/text/fonts_records.h"
+#include "frontend/ui/text_drawing/text_blocks_api.h"
+#include "frontend/ui/text_drawing/text_blocks_records.h"
 #include "frontend/ui/text_records.h"
-#include "frontend/ui/ui_toolkit_api.h"
+#include "frontend/ui/toolkit/ui_toolkit_api.h"
 #include "render/passes/passes_api.h"
 
 namespace tavo::frontend::ui {

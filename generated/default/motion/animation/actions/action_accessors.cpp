@@ -4,8 +4,8 @@
 
 #include <vdk/guest/guest.h>
 
-#include "motion/animation/action_control_api.h"
-#include "motion/animation/action_control_records.h"
+#include "motion/animation/actions/action_control_api.h"
+#include "motion/animation/actions/action_control_records.h"
 #include "motion/animation/animation_records.h"
 #include "motion/animation/field_accessors.h"
 

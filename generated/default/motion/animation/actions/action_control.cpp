@@ -11,7 +11,7 @@
 #include "engine/objects/objects_kinds_api.h"
 #include "engine/objects/objects_kinds_records.h"
 #include "engine/objects/objects_zones_api.h"
-#include "motion/animation/action_control_api.h"
+#include "motion/animation/actions/action_control_api.h"
 #include "motion/animation/animation_api.h"
 #include "motion/animation/animation_state_access.h"
 #include "resource/shared/shared_api.h"

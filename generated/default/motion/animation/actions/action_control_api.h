@@ -7,7 +7,7 @@
 
 #include <vdk/guest/entry.h>
 
-#include "motion/animation/view_slots_api.h"
+#include "motion/animation/view_slots/view_slots_api.h"
 
 namespace tavo::motion::animation {
 

@@ -12,7 +12,7 @@
 #include "engine/objects/live_records.h"
 #include "engine/objects/objects_pool_api.h"
 #include "engine/objects/objects_pool_records.h"
-#include "motion/animation/action_control_api.h"
+#include "motion/animation/actions/action_control_api.h"
 #include "motion/animation/animation_state_access.h"
 #include "render/spatial/spatial_records.h"
 

@@ -6,7 +6,7 @@
 #include <vdk/guest/guest.h>
 #include <vdk/guest/held.h>
 
-#include "motion/animation/action_control_api.h"
+#include "motion/animation/actions/action_control_api.h"
 #include "motion/animation/animation_state_access.h"
 
 namespace tavo::motion::animation {

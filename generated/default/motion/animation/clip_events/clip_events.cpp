@@ -19,9 +19,9 @@
 #include "engine/objects/objects_records.h"
 #include "engine/scene/scene_records.h"
 #include "motion/animation/animation_records.h"
-#include "motion/animation/clip_events_api.h"
+#include "motion/animation/clip_events/clip_events_api.h"
 #include "motion/animation/animation_api.h"
-#include "motion/animation/clip_events_records.h"
+#include "motion/animation/clip_events/clip_events_records.h"
 #include "sound/api/sound_api.h"
 
 namespace tavo::motion::animation {

@@ -5,7 +5,7 @@
 #include <vdk/guest/guest.h>
 
 #include "engine/objects/objects_pool_records.h"
-#include "motion/animation/animation_bank_api.h"
+#include "motion/animation/clips/animation_bank_api.h"
 #include "motion/animation/animation_api.h"
 
 namespace tavo::motion::animation {

@@ -5,7 +5,7 @@
 #include "engine/scene/scene_blend_api.h"
 #include "motion/animation/channel_nodes_internal.h"
 #include "motion/animation/animation_api.h"
-#include "motion/animation/deformation_api.h"
+#include "motion/animation/deformation/deformation_api.h"
 #include "render/spatial/spatial_records.h"
 
 namespace tavo::motion::animation {

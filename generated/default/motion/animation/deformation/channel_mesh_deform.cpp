@@ -10,8 +10,8 @@
 #include "engine/transform/transform_api.h"
 #include "engine/transform/transform_axes_api.h"
 #include "motion/animation/channel_nodes_internal.h"
-#include "motion/animation/deformation_api.h"
-#include "motion/animation/skinning_api.h"
+#include "motion/animation/deformation/deformation_api.h"
+#include "motion/animation/deformation/skinning_api.h"
 #include "render/spatial/spatial_records.h"
 
 namespace tavo::motion::animation {

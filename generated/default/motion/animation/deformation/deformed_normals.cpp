@@ -7,7 +7,7 @@
 #include <vdkruntime/crt/math.h>
 
 #include "motion/animation/channel_nodes_internal.h"
-#include "motion/animation/deformation_api.h"
+#include "motion/animation/deformation/deformation_api.h"
 #include "render/spatial/spatial_api.h"
 #include "render/spatial/spatial_records.h"
 

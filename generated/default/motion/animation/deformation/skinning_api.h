@@ -6,8 +6,8 @@
 #include <cstdint>
 
 #include "motion/animation/animation_api.h"
-#include "motion/animation/deformation_api.h"
-#include "motion/animation/skinning_records.h"
+#include "motion/animation/deformation/deformation_api.h"
+#include "motion/animation/deformation/skinning_records.h"
 
 namespace tavo::motion::animation {
 

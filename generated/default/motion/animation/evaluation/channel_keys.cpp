@@ -5,10 +5,10 @@
 #include <vdk/guest/guest.h>
 #include <vdk/ppc/fpu.h>
 
-#include "motion/animation/animation_bank_api.h"
-#include "motion/animation/channel_keys_api.h"
+#include "motion/animation/clips/animation_bank_api.h"
+#include "motion/animation/evaluation/channel_keys_api.h"
 #include "motion/animation/animation_api.h"
-#include "motion/animation/transition_clips_api.h"
+#include "motion/animation/clips/transition_clips_api.h"
 
 namespace tavo::motion::animation {
 

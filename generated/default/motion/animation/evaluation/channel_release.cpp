@@ -7,7 +7,7 @@
 #include "engine/memory/memory_api.h"
 #include "engine/objects/objects_kinds_api.h"
 #include "engine/scene/scene_blend_api.h"
-#include "motion/animation/channel_nodes_api.h"
+#include "motion/animation/evaluation/channel_nodes_api.h"
 #include "motion/animation/channel_nodes_internal.h"
 
 namespace tavo::motion::animation {

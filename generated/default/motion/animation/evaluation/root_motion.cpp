@@ -4,7 +4,7 @@
 #include <vdk/ppc/fpu.h>
 
 #include "motion/animation/animation_api.h"
-#include "motion/animation/channel_nodes_api.h"
+#include "motion/animation/evaluation/channel_nodes_api.h"
 #include "motion/animation/channel_nodes_internal.h"
 
 namespace tavo::motion::animation {

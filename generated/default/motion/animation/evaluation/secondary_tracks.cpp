@@ -19,7 +19,7 @@
 #include "engine/objects/objects_records.h"
 #include "motion/animation/animation_api.h"
 #include "motion/animation/channel_nodes_internal.h"
-#include "motion/animation/secondary_tracks_api.h"
+#include "motion/animation/evaluation/secondary_tracks_api.h"
 
 namespace tavo::motion::animation {
 

@@ -5,7 +5,7 @@
 #include "engine/game/game_api.h"
 #include "engine/memory/memory_api.h"
 #include "engine/objects/objects_kinds_records.h"
-#include "motion/animation/event_track_api.h"
+#include "motion/animation/event_track/event_track_api.h"
 
 namespace tavo::motion::animation {
 

@@ -12,9 +12,9 @@
 #include "engine/scene/scene_records.h"
 #include "engine/transform/transform_api.h"
 #include "motion/animation/animation_api.h"
-#include "motion/animation/event_track_api.h"
-#include "motion/animation/event_track_stream_api.h"
-#include "motion/animation/half_transform_api.h"
+#include "motion/animation/event_track/event_track_api.h"
+#include "motion/animation/event_track/event_track_stream_api.h"
+#include "motion/animation/event_track/half_transform_api.h"
 
 namespace tavo::motion::animation {
 namespace {

@@ -5,8 +5,8 @@
 #include <vdk/ppc/fpu.h>
 
 #include "engine/transform/transform_api.h"
-#include "motion/animation/event_track_api.h"
-#include "motion/animation/half_transform_api.h"
+#include "motion/animation/event_track/event_track_api.h"
+#include "motion/animation/event_track/half_transform_api.h"
 
 namespace tavo::motion::animation {
 namespace {

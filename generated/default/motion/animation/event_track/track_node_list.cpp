@@ -8,7 +8,7 @@
 #include "engine/memory/memory_api.h"
 #include "engine/objects/objects_pool_records.h"
 #include "motion/animation/animation_api.h"
-#include "motion/animation/event_track_api.h"
+#include "motion/animation/event_track/event_track_api.h"
 
 namespace tavo::motion::animation {
 namespace {

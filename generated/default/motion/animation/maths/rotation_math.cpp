@@ -12,7 +12,7 @@
 #include "engine/transform/transform_api.h"
 #include "engine/transform/transform_axes_api.h"
 #include "image_constants.h"
-#include "motion/animation/rotation_math_api.h"
+#include "motion/animation/maths/rotation_math_api.h"
 
 namespace tavo::motion::animation {
 namespace {

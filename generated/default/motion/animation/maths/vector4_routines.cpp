@@ -10,7 +10,7 @@
 
 #include "engine/scene/scene_records.h"
 #include "image_constants.h"
-#include "motion/animation/rotation_math_api.h"
+#include "motion/animation/maths/rotation_math_api.h"
 
 namespace tavo::motion::animation {
 namespace {

@@ -9,7 +9,7 @@
 #include <vdkruntime/crt/math.h>
 
 #include "image_constants.h"
-#include "motion/animation/rotation_math_api.h"
+#include "motion/animation/maths/rotation_math_api.h"
 
 namespace tavo::motion::animation {
 namespace {

@@ -3,8 +3,8 @@
 
 #include <vdk/guest/guest.h>
 
-#include "motion/animation/node_groups_api.h"
-#include "motion/animation/node_groups_records.h"
+#include "motion/animation/node_groups/node_groups_api.h"
+#include "motion/animation/node_groups/node_groups_records.h"
 
 namespace tavo::motion::animation {
 

@@ -9,8 +9,8 @@
 #include "engine/transform/transform_api.h"
 #include "engine/transform/transform_records.h"
 #include "motion/animation/animation_records.h"
-#include "motion/animation/node_groups_api.h"
-#include "motion/animation/node_groups_records.h"
+#include "motion/animation/node_groups/node_groups_api.h"
+#include "motion/animation/node_groups/node_groups_records.h"
 
 namespace tavo::motion::animation {
 

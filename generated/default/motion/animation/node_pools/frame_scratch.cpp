@@ -5,8 +5,8 @@
 #include <vdk/guest/guest.h>
 #include <vdkruntime/crt/memory_string.h>
 
-#include "motion/animation/node_pools_api.h"
-#include "motion/animation/node_pools_records.h"
+#include "motion/animation/node_pools/node_pools_api.h"
+#include "motion/animation/node_pools/node_pools_records.h"
 
 namespace tavo::motion::animation {
 

@@ -9,8 +9,8 @@
 #include "engine/scene/scene_api.h"
 #include "engine/scene/scene_records.h"
 #include "engine/transform/transform_api.h"
-#include "motion/animation/node_pools_api.h"
-#include "motion/animation/node_pools_records.h"
+#include "motion/animation/node_pools/node_pools_api.h"
+#include "motion/animation/node_pools/node_pools_records.h"
 
 namespace tavo::motion::animation {
 

@@ -11,7 +11,7 @@
 
 #include <vdk/guest/guest.h>
 
-#include "motion/animation/path_strings_api.h"
+#include "motion/animation/paths/path_strings_api.h"
 
 namespace tavo::motion::animation {
 namespace {

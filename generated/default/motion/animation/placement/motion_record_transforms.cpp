@@ -7,8 +7,8 @@
 #include "engine/transform/transform_api.h"
 #include "engine/transform/transform_axes_api.h"
 #include "engine/transform/transform_ops_api.h"
-#include "motion/animation/node_placement_api.h"
-#include "motion/animation/node_placement_internal.h"
+#include "motion/animation/placement/node_placement_api.h"
+#include "motion/animation/placement/node_placement_internal.h"
 #include "motion/camera/camera_records.h"
 
 namespace tavo::motion::animation {

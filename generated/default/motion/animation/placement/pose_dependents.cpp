@@ -7,7 +7,7 @@
 #include "engine/scene/scene_blend_api.h"
 #include "engine/scene/scene_records.h"
 #include "motion/animation/animation_records.h"
-#include "motion/animation/node_placement_api.h"
+#include "motion/animation/placement/node_placement_api.h"
 
 namespace tavo::motion::animation {
 

@@ -8,8 +8,8 @@
 #include "engine/scene/scene_records.h"
 #include "engine/transform/transform_api.h"
 #include "engine/transform/transform_records.h"
-#include "motion/animation/node_placement_api.h"
-#include "motion/animation/node_placement_internal.h"
+#include "motion/animation/placement/node_placement_api.h"
+#include "motion/animation/placement/node_placement_internal.h"
 #include "script/interpreter/interpreter_api.h"
 #include "script/interpreter/interpreter_position_records.h"
 

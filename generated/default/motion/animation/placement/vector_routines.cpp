@@ -8,7 +8,7 @@
 #include <vdkruntime/crt/math.h>
 
 #include "engine/transform/transform_records.h"
-#include "motion/animation/node_placement_api.h"
+#include "motion/animation/placement/node_placement_api.h"
 
 namespace tavo::motion::animation {
 

@@ -11,7 +11,7 @@
 #include "engine/scene/scene_records.h"
 #include "motion/animation/animation_api.h"
 #include "motion/animation/animation_records.h"
-#include "motion/animation/node_placement_api.h"
+#include "motion/animation/placement/node_placement_api.h"
 
 namespace tavo::motion::animation {
 

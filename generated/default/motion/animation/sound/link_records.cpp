@@ -5,7 +5,7 @@
 #include <vdk/guest/guest.h>
 
 #include "motion/animation/animation_api.h"
-#include "motion/animation/sound_block_records.h"
+#include "motion/animation/sound/sound_block_records.h"
 
 namespace tavo::motion::animation {
 

@@ -7,8 +7,8 @@
 #include "engine/memory/memory_api.h"
 #include "engine/objects/objects_records.h"
 #include "engine/transform/saved_values_api.h"
-#include "motion/animation/sound_block_api.h"
-#include "motion/animation/sound_block_records.h"
+#include "motion/animation/sound/sound_block_api.h"
+#include "motion/animation/sound/sound_block_records.h"
 #include "script/errors/errors_api.h"
 #include "sound/api/sound_api.h"
 

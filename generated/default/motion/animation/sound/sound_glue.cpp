@@ -6,8 +6,8 @@
 #include <vdk/guest/guest.h>
 #include <vdkruntime/crt/random.h>
 
-#include "motion/animation/sound_glue_api.h"
-#include "sound/playback/output_services_api.h"
+#include "motion/animation/sound/sound_glue_api.h"
+#include "sound/playback/output/output_services_api.h"
 
 namespace tavo::motion::animation {
 

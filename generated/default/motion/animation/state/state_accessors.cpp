@@ -6,7 +6,7 @@
 
 #include "engine/scene/scene_records.h"
 #include "motion/animation/animation_records.h"
-#include "motion/animation/animation_state_api.h"
+#include "motion/animation/state/animation_state_api.h"
 #include "motion/animation/field_accessors.h"
 
 namespace tavo::motion::animation {

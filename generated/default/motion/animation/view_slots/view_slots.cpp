@@ -16,8 +16,8 @@
 #include "engine/transform/transform_api.h"
 #include "engine/transform/transform_axes_api.h"
 #include "motion/animation/animation_records.h"
-#include "motion/animation/view_slots_api.h"
-#include "motion/animation/view_slots_records.h"
+#include "motion/animation/view_slots/view_slots_api.h"
+#include "motion/animation/view_slots/view_slots_records.h"
 #include "render/core/core_api.h"
 #include "render/spatial/spatial_api.h"
 

@@ -9,7 +9,7 @@
 #include <vdk/guest/pointer.h>
 
 #include "engine/game/game_records.h"
-#include "render/core/view_records.h"
+#include "render/core/views/view_records.h"
 #include "script/vectors/follow_records.h"
 
 namespace tavo::motion::animation {

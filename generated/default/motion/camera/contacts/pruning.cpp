@@ -7,7 +7,7 @@
 
 #include "motion/camera/contacts/contacts_api.h"
 #include "motion/camera/contacts/contacts_internal.h"
-#include "motion/animation/node_groups_api.h"
+#include "motion/animation/node_groups/node_groups_api.h"
 #include "motion/camera/contact_tests/contact_tests_api.h"
 #include "motion/camera/camera_api.h"
 

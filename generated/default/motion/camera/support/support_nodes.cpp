@@ -5,7 +5,7 @@
 #include <vdk/guest/guest.h>
 
 #include "engine/game/game_api.h"
-#include "motion/animation/node_pools_api.h"
+#include "motion/animation/node_pools/node_pools_api.h"
 #include "motion/camera/camera_api.h"
 #include "motion/camera/camera_records.h"
 #include "motion/camera/support/support_api.h"

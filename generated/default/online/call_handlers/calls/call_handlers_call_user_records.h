@@ -6,7 +6,7 @@
 
 #include <vdk/guest/be.h>
 
-#include "online/serialisation/serialisation_messages_records.h"
+#include "online/serialisation/messages/serialisation_messages_records.h"
 
 namespace tavo::online::call_handlers {
 

@@ -1,18 +1,18 @@
 // Call-state and lock operations of the remote-call layers.
-#include "online/call_handlers/call_state_operations.h"
+#include "online/call_handlers/calls/call_state_operations.h"
 
 #include <cstddef>
 
 #include <vdk/guest/frame.h>
 #include <vdk/guest/guest.h>
 
-#include "online/call_handlers/call_handlers_call_state_records.h"
+#include "online/call_handlers/calls/call_handlers_call_state_records.h"
 #include "online/client_proxies/client_proxies_endpoint_records.h"
-#include "online/connections/call_context.h"
-#include "online/connections/connections_call_records.h"
+#include "online/connections/calls/call_context.h"
+#include "online/connections/calls/connections_call_records.h"
 #include "online/foundation/machines/machines_records.h"
 #include "online/foundation/results/framework_result.h"
-#include "online/shared_objects/object_registry_notices.h"
+#include "online/shared_objects/registry/object_registry_notices.h"
 
 namespace tavo::online::call_handlers {
 namespace {

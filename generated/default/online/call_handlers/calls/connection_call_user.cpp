@@ -1,6 +1,6 @@
 // The connection's call user: reassembly, routing and the close notice of a call-carrying
 // connection.
-#include "online/call_handlers/connection_call_user.h"
+#include "online/call_handlers/calls/connection_call_user.h"
 
 #include <array>
 
@@ -8,22 +8,22 @@
 #include <vdk/guest/guest.h>
 #include <vdk/guest/method.h>
 
-#include "online/call_handlers/call_handlers_call_user_records.h"
-#include "online/call_handlers/forwarding_connection.h"
+#include "online/call_handlers/calls/call_handlers_call_user_records.h"
+#include "online/call_handlers/transport/forwarding_connection.h"
 #include "online/client_proxies/client_proxies_endpoint_records.h"
 #include "online/client_proxies/endpoint_methods.h"
-#include "online/client_proxies/incoming_call_scope.h"
-#include "online/client_proxies/request_serving.h"
+#include "online/client_proxies/hosts/incoming_call_scope.h"
+#include "online/client_proxies/hosts/request_serving.h"
 #include "online/connection_manager/transport_connection_methods.h"
 #include "online/connection_manager/transport_connection_records.h"
-#include "online/connection_manager/transport_connections.h"
-#include "online/connections/framework_core.h"
+#include "online/connection_manager/connection/transport_connections.h"
+#include "online/connections/core/framework_core.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/foundation/framework/class.h"
 #include "online/foundation/objects/objects_records.h"
 #include "online/foundation/objects/ref_counted.h"
-#include "online/serialisation/fragment_reassembly.h"
-#include "online/serialisation/message_handoff.h"
+#include "online/serialisation/messages/fragment_reassembly.h"
+#include "online/serialisation/messages/message_handoff.h"
 
 namespace tavo::online::call_handlers {
 namespace {

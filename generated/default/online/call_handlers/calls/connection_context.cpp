@@ -1,19 +1,19 @@
 // The connection context: construction, reset, destruction and connection selection.
-#include "online/call_handlers/connection_context.h"
+#include "online/call_handlers/calls/connection_context.h"
 
 #include <array>
 #include <cstddef>
 
 #include <vdk/guest/guest.h>
 
-#include "online/call_handlers/call_handlers_connection_records.h"
+#include "online/call_handlers/calls/call_handlers_connection_records.h"
 #include "online/call_handlers/call_handlers_methods.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/foundation/framework/class.h"
 #include "online/foundation/framework/constant.h"
 #include "online/foundation/objects/objects_methods.h"
 #include "online/foundation/objects/ref_counted.h"
-#include "online/strings/framework_string.h"
+#include "online/strings/text/framework_string.h"
 
 namespace tavo::online::call_handlers {
 namespace {

@@ -10,17 +10,17 @@
 
 #include <vdk/guest/be.h>
 
-#include "online/client_proxies/client_proxies_call_records.h"
+#include "online/client_proxies/calls/client_proxies_call_records.h"
 #include "online/core_runtime/async/async_records.h"
 #include "online/core_runtime/numbers/numbers_records.h"
 #include "online/foundation/machines/machines_records.h"
 #include "online/foundation/objects/objects_records.h"
 #include "online/foundation/text/text_records.h"
-#include "online/protocol_types/protocol_types_record_root_records.h"
-#include "online/shared_objects/shared_objects_address_records.h"
-#include "online/shared_objects/shared_objects_buffer_records.h"
+#include "online/protocol_types/record_roots/protocol_types_record_root_records.h"
+#include "online/shared_objects/network/shared_objects_address_records.h"
+#include "online/shared_objects/buffers/shared_objects_buffer_records.h"
 #include "online/shared_objects/shared_objects_sink_records.h"
-#include "online/strings/strings_text_records.h"
+#include "online/strings/text/strings_text_records.h"
 
 namespace tavo::online::call_handlers {
 

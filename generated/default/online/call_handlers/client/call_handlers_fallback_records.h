@@ -3,11 +3,11 @@
 
 #include <vdk/guest/be.h>
 
-#include "online/call_handlers/call_handlers_client_records.h"
-#include "online/client_proxies/client_proxies_call_records.h"
+#include "online/call_handlers/client/call_handlers_client_records.h"
+#include "online/client_proxies/calls/client_proxies_call_records.h"
 #include "online/core_runtime/async/async_records.h"
 #include "online/foundation/machines/machines_records.h"
-#include "online/strings/strings_text_records.h"
+#include "online/strings/text/strings_text_records.h"
 
 namespace tavo::online::call_handlers {
 

@@ -1,5 +1,5 @@
 // The fallback call operation: construction, teardown and its four steps.
-#include "online/call_handlers/fallback_call_operation.h"
+#include "online/call_handlers/client/fallback_call_operation.h"
 
 #include <array>
 #include <cstddef>
@@ -11,11 +11,11 @@
 #include <vdk/guest/guest.h>
 #include <vdk/guest/method.h>
 
-#include "online/call_handlers/call_handlers_fallback_records.h"
-#include "online/call_handlers/request_records.h"
-#include "online/call_handlers/service_facade_methods.h"
-#include "online/client_proxies/client_call.h"
-#include "online/connections/call_context.h"
+#include "online/call_handlers/client/call_handlers_fallback_records.h"
+#include "online/call_handlers/client/request_records.h"
+#include "online/call_handlers/services/service_facade_methods.h"
+#include "online/client_proxies/calls/client_call.h"
+#include "online/connections/calls/call_context.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/async/async_methods.h"
 #include "online/core_runtime/async/operation.h"
@@ -24,10 +24,10 @@
 #include "online/foundation/objects/ref_counted.h"
 #include "online/foundation/results/framework_result.h"
 #include "online/remote_calls/remote_calls_service_client_records.h"
-#include "online/shared_objects/completion_callbacks.h"
-#include "online/strings/framework_clock.h"
-#include "online/strings/framework_string.h"
-#include "online/strings/timed_operations.h"
+#include "online/shared_objects/jobs/completion_callbacks.h"
+#include "online/strings/timing/framework_clock.h"
+#include "online/strings/text/framework_string.h"
+#include "online/strings/jobs/timed_operations.h"
 
 namespace tavo::online::call_handlers {
 namespace {

@@ -1,5 +1,5 @@
 // The polled call task.
-#include "online/call_handlers/polled_call_task.h"
+#include "online/call_handlers/client/polled_call_task.h"
 
 #include <array>
 #include <cstddef>
@@ -8,13 +8,13 @@
 #include <vdk/guest/guest.h>
 #include <vdk/guest/method.h>
 
-#include "online/call_handlers/call_handlers_client_records.h"
-#include "online/call_handlers/client_task_methods.h"
-#include "online/call_handlers/small_classes.h"
-#include "online/client_proxies/framework_name.h"
+#include "online/call_handlers/client/call_handlers_client_records.h"
+#include "online/call_handlers/client/client_task_methods.h"
+#include "online/call_handlers/small_classes/small_classes.h"
+#include "online/client_proxies/facilities/framework_name.h"
 #include "online/collections/string_conversions.h"
-#include "online/connections/auxiliary_records.h"
-#include "online/connections/call_context.h"
+#include "online/connections/framework_objects/auxiliary_record_setup.h"
+#include "online/connections/calls/call_context.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/async/async_methods.h"
 #include "online/core_runtime/async/operation.h"
@@ -22,11 +22,11 @@
 #include "online/foundation/framework/constant.h"
 #include "online/foundation/objects/ref_counted.h"
 #include "online/foundation/sockets/address.h"
-#include "online/shared_objects/string_members.h"
-#include "online/shared_objects/text_sink.h"
-#include "online/strings/framework_clock.h"
-#include "online/strings/framework_string.h"
-#include "online/strings/timed_operations.h"
+#include "online/shared_objects/texts/string_members.h"
+#include "online/shared_objects/texts/text_sink.h"
+#include "online/strings/timing/framework_clock.h"
+#include "online/strings/text/framework_string.h"
+#include "online/strings/jobs/timed_operations.h"
 
 namespace tavo::online::call_handlers {
 namespace {

@@ -1,5 +1,5 @@
 // The request records.
-#include "online/call_handlers/request_records.h"
+#include "online/call_handlers/client/request_records.h"
 
 #include <array>
 #include <cstddef>
@@ -7,13 +7,13 @@
 #include <vdk/guest/guest.h>
 #include <vdk/guest/method.h>
 
-#include "online/call_handlers/call_handlers_client_records.h"
-#include "online/call_handlers/client_task_methods.h"
+#include "online/call_handlers/client/call_handlers_client_records.h"
+#include "online/call_handlers/client/client_task_methods.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/foundation/framework/class.h"
 #include "online/foundation/text/c_string.h"
-#include "online/protocol_types/owning_pointer.h"
-#include "online/strings/framework_string.h"
+#include "online/protocol_types/record_roots/owning_pointer.h"
+#include "online/strings/text/framework_string.h"
 
 namespace tavo::online::call_handlers {
 namespace {

@@ -1,5 +1,5 @@
 // The service client's and its ticket request operation's small methods.
-#include "online/call_handlers/service_client_methods.h"
+#include "online/call_handlers/client/service_client_methods.h"
 
 #include <cstddef>
 
@@ -7,20 +7,20 @@
 #include <vdk/guest/guest.h>
 #include <vdk/guest/method.h>
 
-#include "online/call_handlers/call_handlers_client_records.h"
-#include "online/call_handlers/call_handlers_connection_records.h"
-#include "online/call_handlers/call_handlers_ticket_records.h"
-#include "online/call_handlers/client_task_methods.h"
-#include "online/client_proxies/client_call.h"
-#include "online/client_proxies/server_protocol.h"
-#include "online/connections/call_context.h"
+#include "online/call_handlers/client/call_handlers_client_records.h"
+#include "online/call_handlers/calls/call_handlers_connection_records.h"
+#include "online/call_handlers/tickets/call_handlers_ticket_records.h"
+#include "online/call_handlers/client/client_task_methods.h"
+#include "online/client_proxies/calls/client_call.h"
+#include "online/client_proxies/endpoints/server_protocol.h"
+#include "online/connections/calls/call_context.h"
 #include "online/core_runtime/async/async_records.h"
 #include "online/core_runtime/instances/shared_service.h"
 #include "online/foundation/objects/ref_counted.h"
 #include "online/foundation/text/c_string.h"
 #include "online/remote_calls/remote_calls_service_client_records.h"
 #include "online/remote_calls/ticket_request_operation.h"
-#include "online/strings/framework_clock.h"
+#include "online/strings/timing/framework_clock.h"
 
 namespace tavo::online::call_handlers {
 namespace {

@@ -1,15 +1,15 @@
 // The peer service endpoint classes.
-#include "online/call_handlers/peer_service_endpoints.h"
+#include "online/call_handlers/services/peer_service_endpoints.h"
 
 #include <vdk/guest/entry.h>
 #include <vdk/guest/guest.h>
 
-#include "online/call_handlers/call_handlers_facade_records.h"
+#include "online/call_handlers/services/call_handlers_facade_records.h"
 #include "online/call_handlers/call_handlers_methods.h"
-#include "online/call_handlers/service_facade_methods.h"
+#include "online/call_handlers/services/service_facade_methods.h"
 #include "online/client_proxies/client_proxies_endpoint_records.h"
 #include "online/client_proxies/endpoint_methods.h"
-#include "online/client_proxies/protocol_endpoints.h"
+#include "online/client_proxies/endpoints/protocol_endpoints.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/foundation/framework/class.h"
 

@@ -1,5 +1,5 @@
 // The peer service endpoint classes: two serving endpoints with the peer client's shape
-// (client_proxies/protocol_endpoints.h: three owned rate meters) and classes of their own, and the
+// (client_proxies/endpoints/protocol_endpoints.h: three owned rate meters) and classes of their own, and the
 // destructor bodies of three protocol client classes without members of their own.
 //
 // PeerServiceEndpoint: the endpoint base's slots with slot 0 its deleting destructor and slots 3
@@ -12,7 +12,7 @@
 
 #include <cstdint>
 
-#include "online/client_proxies/endpoint_object_methods.h"
+#include "online/client_proxies/endpoints/endpoint_object_methods.h"
 
 namespace tavo::online::call_handlers {
 

@@ -9,7 +9,7 @@
 #include <vdk/guest/entry.h>
 
 #include "online/client_proxies/endpoint_methods.h"
-#include "online/client_proxies/protocol_endpoints.h"
+#include "online/client_proxies/endpoints/protocol_endpoints.h"
 #include "online/online_methods.h"
 
 namespace tavo::online::call_handlers {

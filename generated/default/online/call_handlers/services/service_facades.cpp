@@ -1,5 +1,5 @@
 // The two-protocol facade and the protocol-11 facade.
-#include "online/call_handlers/service_facades.h"
+#include "online/call_handlers/services/service_facades.h"
 
 #include <array>
 #include <cstddef>
@@ -11,14 +11,14 @@
 #include <vdkruntime/heap/allocation.h>
 #include <vdkruntime/logging.h>
 
-#include "online/call_handlers/call_handlers_facade_records.h"
-#include "online/call_handlers/service_facade_methods.h"
-#include "online/client_proxies/address_exchange_service.h"
-#include "online/client_proxies/client_proxies_call_records.h"
-#include "online/client_proxies/endpoint_object_methods.h"
-#include "online/client_proxies/flag_service.h"
-#include "online/client_proxies/name_list_service.h"
-#include "online/client_proxies/service_proxies.h"
+#include "online/call_handlers/services/call_handlers_facade_records.h"
+#include "online/call_handlers/services/service_facade_methods.h"
+#include "online/client_proxies/small_protocols/address_exchange_service.h"
+#include "online/client_proxies/calls/client_proxies_call_records.h"
+#include "online/client_proxies/endpoints/endpoint_object_methods.h"
+#include "online/client_proxies/small_protocols/flag_service.h"
+#include "online/client_proxies/small_protocols/name_list_service.h"
+#include "online/client_proxies/small_protocols/service_proxies.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/foundation/framework/class.h"
 #include "online/foundation/framework/generation_address.h"

@@ -1,6 +1,6 @@
 // The service facades: objects that embed the protocol clients of one service and offer one
 // method per remote method, each forwarding to the call wrapper of that protocol and method
-// (the small protocols' wrappers, client_proxies/flag_service.h, name_list_service.h,
+// (the small protocols' wrappers, client_proxies/small_protocols/flag_service.h, name_list_service.h,
 // address_exchange_service.h) with the client's place in the facade and the out-parameter
 // conventions below. The facades take no lock: the wrappers take the master lock.
 //

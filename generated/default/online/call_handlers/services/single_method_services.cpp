@@ -1,5 +1,5 @@
 // The first single-method service's dispatcher and the parameter record's base constructor.
-#include "online/call_handlers/single_method_services.h"
+#include "online/call_handlers/services/single_method_services.h"
 
 #include <cstddef>
 
@@ -8,13 +8,13 @@
 #include <vdk/guest/guest.h>
 #include <vdk/guest/method.h>
 
-#include "online/call_handlers/service_facade_methods.h"
-#include "online/client_proxies/call_framing.h"
-#include "online/client_proxies/client_proxies_small_protocol_records.h"
-#include "online/client_proxies/protocol_endpoints.h"
-#include "online/client_proxies/small_protocol_dispatch.h"
+#include "online/call_handlers/services/service_facade_methods.h"
+#include "online/client_proxies/calls/call_framing.h"
+#include "online/client_proxies/small_protocols/client_proxies_small_protocol_records.h"
+#include "online/client_proxies/endpoints/protocol_endpoints.h"
+#include "online/client_proxies/small_protocols/small_protocol_dispatch.h"
 #include "online/foundation/results/framework_result.h"
-#include "online/strings/framework_string.h"
+#include "online/strings/text/framework_string.h"
 
 namespace tavo::online::call_handlers {
 namespace {

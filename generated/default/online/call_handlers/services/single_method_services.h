@@ -5,9 +5,9 @@
 //            third, fourth (u32 each), the text (a string field), the last word (u32);
 //   reply body: u32 0x8001, nothing more.
 //
-// The record is the posted record (client_proxies/posted_records.h, PostedRecord): the names the
+// The record is the posted record (client_proxies/small_protocols/posted_records.h, PostedRecord): the names the
 // single-method services give it and its operations are aliases below. The second service is the
-// record-post service (client_proxies/post_services.h): its dispatcher is DispatchRecordPostCall
+// record-post service (client_proxies/small_protocols/post_services.h): its dispatcher is DispatchRecordPostCall
 // and its method-1 handler HandleSingleMethodCall = HandlePostRecord, whose service operation is
 // slot 23 with (service, record).
 //
@@ -22,8 +22,8 @@
 
 #include <cstdint>
 
-#include "online/client_proxies/post_services.h"
-#include "online/client_proxies/posted_records.h"
+#include "online/client_proxies/small_protocols/post_services.h"
+#include "online/client_proxies/small_protocols/posted_records.h"
 
 namespace tavo::online::call_handlers {
 

@@ -1,5 +1,5 @@
 // Small classes, deleting forms, operation steps and the framework-wide cells.
-#include "online/call_handlers/small_classes.h"
+#include "online/call_handlers/small_classes/small_classes.h"
 
 #include <array>
 #include <atomic>
@@ -13,12 +13,12 @@
 #include <vdkruntime/crt/memory_string.h>
 #include <vdkruntime/heap/allocation.h>
 
-#include "online/call_handlers/call_handlers_small_records.h"
-#include "online/call_handlers/transport_methods.h"
-#include "online/client_proxies/message_monitor.h"
+#include "online/call_handlers/small_classes/call_handlers_small_records.h"
+#include "online/call_handlers/transport/transport_methods.h"
+#include "online/client_proxies/facilities/message_monitor.h"
 #include "online/client_proxies/small_object_methods.h"
 #include "online/collections/secret_strings.h"
-#include "online/connections/framework_core.h"
+#include "online/connections/core/framework_core.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/async/operation.h"
 #include "online/foundation/framework/class.h"
@@ -26,7 +26,7 @@
 #include "online/foundation/framework/state.h"
 #include "online/foundation/objects/objects_records.h"
 #include "online/foundation/objects/ref_counted.h"
-#include "online/strings/framework_string.h"
+#include "online/strings/text/framework_string.h"
 
 namespace tavo::online::call_handlers {
 namespace {

@@ -7,9 +7,9 @@
 
 #include <cstdint>
 
-#include "online/client_proxies/framework_name.h"
-#include "online/client_proxies/protocol_host_base.h"
-#include "online/client_proxies/service_station.h"
+#include "online/client_proxies/facilities/framework_name.h"
+#include "online/client_proxies/hosts/protocol_host_base.h"
+#include "online/client_proxies/facilities/service_station.h"
 
 namespace tavo::online::call_handlers {
 

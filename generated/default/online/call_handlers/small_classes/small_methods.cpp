@@ -1,5 +1,5 @@
 // The counted reference's hold and release, the shared comparisons and EmptyInterfaceC.
-#include "online/call_handlers/small_methods.h"
+#include "online/call_handlers/small_classes/small_methods.h"
 
 #include <array>
 
@@ -8,8 +8,8 @@
 #include <vdk/guest/guest.h>
 #include <vdk/guest/method.h>
 
-#include "online/call_handlers/service_facade_methods.h"
-#include "online/connection_manager/address_parameters.h"
+#include "online/call_handlers/services/service_facade_methods.h"
+#include "online/connection_manager/endpoint_address/address_parameters.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/foundation/framework/class.h"
 #include "online/foundation/text/c_string.h"

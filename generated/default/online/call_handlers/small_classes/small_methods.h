@@ -2,9 +2,9 @@
 // own: the counted reference's hold and release, the comparisons the classes' tables share and
 // the second table-only base (EmptyInterfaceC, the base of the host's dispatch guard among
 // others). The first table-only base, EmptyInterfaceB, is the core runtime's field-less base B
-// (core_runtime/members/empty_bases.h, client_proxies/scheduled_call_jobs.h); the deleting
+// (core_runtime/members/empty_bases.h, client_proxies/jobs/scheduled_call_jobs.h); the deleting
 // destructor of a class derived from the cipher with a second key is the keyed transform pair's
-// (protocol_types/dual_keyed_transform.h). Field getters, setters, member addresses and empty
+// (protocol_types/crypto/dual_keyed_transform.h). Field getters, setters, member addresses and empty
 // operations are each class's own accessors.
 //
 // Addresses are guest addresses; texts are FrameworkString words.
@@ -32,7 +32,7 @@ bool TextEqualsCharacters(uint32_t text, uint32_t characters);
 
 // --- Address flag --------------------------------------------------------------------------------
 
-// Bit 1 of the address's flags parameter (connection_manager/address_parameters.h: the address is
+// Bit 1 of the address's flags parameter (connection_manager/endpoint_address/address_parameters.h: the address is
 // tried after the others), 0 when the address has none.
 bool AddressFlag(uint32_t address);
 

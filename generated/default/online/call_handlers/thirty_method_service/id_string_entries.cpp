@@ -1,5 +1,5 @@
 // The thirty-method service's id-string entry.
-#include "online/call_handlers/id_string_entries.h"
+#include "online/call_handlers/thirty_method_service/id_string_entries.h"
 
 #include <array>
 #include <cstddef>
@@ -8,15 +8,15 @@
 #include <vdk/guest/frame.h>
 #include <vdk/guest/guest.h>
 
-#include "online/call_handlers/call_handlers_value_methods.h"
-#include "online/call_handlers/call_handlers_value_records.h"
+#include "online/call_handlers/thirty_method_service/call_handlers_value_methods.h"
+#include "online/call_handlers/thirty_method_service/call_handlers_value_records.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/foundation/framework/class.h"
 #include "online/foundation/text/c_string.h"
-#include "online/protocol_types/field_codecs.h"
-#include "online/protocol_types/string_fields.h"
-#include "online/serialisation/message_stream.h"
-#include "online/strings/framework_string.h"
+#include "online/protocol_types/fields/field_codecs.h"
+#include "online/protocol_types/fields/string_fields.h"
+#include "online/serialisation/streams/message_stream.h"
+#include "online/strings/text/framework_string.h"
 
 namespace tavo::online::call_handlers {
 namespace {

@@ -1,5 +1,5 @@
 // The data record of methods 7 and 22 of the thirty-method service.
-#include "online/call_handlers/method7_records.h"
+#include "online/call_handlers/thirty_method_service/method7_records.h"
 
 #include <array>
 #include <cstddef>
@@ -7,16 +7,16 @@
 
 #include <vdk/guest/guest.h>
 
-#include "online/call_handlers/call_handlers_value_methods.h"
-#include "online/call_handlers/call_handlers_value_records.h"
+#include "online/call_handlers/thirty_method_service/call_handlers_value_methods.h"
+#include "online/call_handlers/thirty_method_service/call_handlers_value_records.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/foundation/framework/class.h"
 #include "online/foundation/numbers/int64_values.h"
 #include "online/foundation/text/c_string.h"
-#include "online/protocol_types/field_codecs.h"
-#include "online/protocol_types/string_fields.h"
-#include "online/serialisation/message_stream.h"
-#include "online/strings/framework_string.h"
+#include "online/protocol_types/fields/field_codecs.h"
+#include "online/protocol_types/fields/string_fields.h"
+#include "online/serialisation/streams/message_stream.h"
+#include "online/strings/text/framework_string.h"
 
 namespace tavo::online::call_handlers {
 namespace {

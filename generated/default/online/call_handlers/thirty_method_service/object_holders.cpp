@@ -1,5 +1,5 @@
 // The thirty-method service's object holder.
-#include "online/call_handlers/object_holders.h"
+#include "online/call_handlers/thirty_method_service/object_holders.h"
 
 #include <cstdint>
 
@@ -7,8 +7,8 @@
 #include <vdk/guest/frame.h>
 #include <vdk/guest/guest.h>
 
-#include "online/client_proxies/call_values.h"
-#include "online/protocol_types/protocol_types_record_root_records.h"
+#include "online/client_proxies/calls/call_values.h"
+#include "online/protocol_types/record_roots/protocol_types_record_root_records.h"
 
 namespace tavo::online::call_handlers {
 

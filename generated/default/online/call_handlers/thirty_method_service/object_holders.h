@@ -1,15 +1,15 @@
 // The thirty-method service's object holder (ObjectHolder): the owning pointer of
-// protocol_types/owning_pointer.h (OwningPointerRecord: class, object), a single owner of one
+// protocol_types/record_roots/owning_pointer.h (OwningPointerRecord: class, object), a single owner of one
 // polymorphic object deleted through its slot 0 with flags 1 when the holder is reset, refilled
 // or destroyed. A copy is a transfer: the source gives up its object. Objects reach and leave
-// the wire through the installed holder factory (protocol_types/holder_factory.h). Addresses are
+// the wire through the installed holder factory (protocol_types/small_types/holder_factory.h). Addresses are
 // guest addresses; `message` is a message stream.
 #pragma once
 
 #include <cstdint>
 
-#include "online/protocol_types/holder_factory.h"
-#include "online/protocol_types/owning_pointer.h"
+#include "online/protocol_types/small_types/holder_factory.h"
+#include "online/protocol_types/record_roots/owning_pointer.h"
 
 namespace tavo::online::call_handlers {
 

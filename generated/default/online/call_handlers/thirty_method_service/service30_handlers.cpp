@@ -1,5 +1,5 @@
 // The incoming-call handlers of the thirty-method service, written from its method table.
-#include "online/call_handlers/service30_handlers.h"
+#include "online/call_handlers/thirty_method_service/service30_handlers.h"
 
 #include <algorithm>
 #include <array>
@@ -12,29 +12,29 @@
 #include <vdk/guest/guest.h>
 #include <vdk/guest/method.h>
 
-#include "online/call_handlers/call_handlers_value_records.h"
-#include "online/call_handlers/method7_records.h"
-#include "online/client_proxies/call_framing.h"
-#include "online/client_proxies/call_values.h"
-#include "online/client_proxies/client_proxies_value_records.h"
-#include "online/client_proxies/protocol_endpoints.h"
-#include "online/client_proxies/word_records.h"
+#include "online/call_handlers/thirty_method_service/call_handlers_value_records.h"
+#include "online/call_handlers/thirty_method_service/method7_records.h"
+#include "online/client_proxies/calls/call_framing.h"
+#include "online/client_proxies/calls/call_values.h"
+#include "online/client_proxies/value_records/client_proxies_value_records.h"
+#include "online/client_proxies/endpoints/protocol_endpoints.h"
+#include "online/client_proxies/value_records/word_records.h"
 #include "online/foundation/buffers/buffers_records.h"
 #include "online/foundation/objects/objects_records.h"
 #include "online/foundation/results/framework_result.h"
-#include "online/protocol_types/field_codecs.h"
-#include "online/protocol_types/holder_factory.h"
-#include "online/protocol_types/owning_pointer.h"
-#include "online/protocol_types/protocol_types_record_root_records.h"
-#include "online/protocol_types/string_fields.h"
+#include "online/protocol_types/fields/field_codecs.h"
+#include "online/protocol_types/small_types/holder_factory.h"
+#include "online/protocol_types/record_roots/owning_pointer.h"
+#include "online/protocol_types/record_roots/protocol_types_record_root_records.h"
+#include "online/protocol_types/fields/string_fields.h"
 #include "online/remote_calls/service30_lists.h"
 #include "online/remote_calls/service30_method_table.h"
 #include "online/remote_calls/service30_methods.h"
-#include "online/serialisation/message_stream.h"
-#include "online/serialisation/stream_values.h"
-#include "online/strings/framework_string.h"
+#include "online/serialisation/streams/message_stream.h"
+#include "online/serialisation/streams/stream_values.h"
+#include "online/strings/text/framework_string.h"
 #include "online/strings/strings_container_records.h"
-#include "online/strings/strings_text_records.h"
+#include "online/strings/text/strings_text_records.h"
 
 namespace tavo::online::call_handlers {
 namespace {

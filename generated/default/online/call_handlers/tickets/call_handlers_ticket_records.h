@@ -8,7 +8,7 @@
 
 #include "online/core_runtime/async/async_records.h"
 #include "online/foundation/objects/objects_records.h"
-#include "online/shared_objects/shared_objects_address_records.h"
+#include "online/shared_objects/network/shared_objects_address_records.h"
 #include "online/strings/strings_container_records.h"
 
 namespace tavo::online::call_handlers {

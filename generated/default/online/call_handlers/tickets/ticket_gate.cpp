@@ -1,5 +1,5 @@
 // The ticket gate: the ticket handshake's serving side on every connection a stream accepts.
-#include "online/call_handlers/ticket_gate.h"
+#include "online/call_handlers/tickets/ticket_gate.h"
 
 #include <array>
 #include <cstddef>
@@ -11,20 +11,20 @@
 #include <vdk/guest/method.h>
 #include <vdkruntime/crt/memory_string.h>
 
-#include "online/call_handlers/call_handlers_gate_records.h"
-#include "online/call_handlers/call_handlers_transport_records.h"
-#include "online/call_handlers/connection_call_user.h"
-#include "online/call_handlers/forwarding_connection.h"
-#include "online/call_handlers/ticket_handshake.h"
-#include "online/call_handlers/transport_methods.h"
-#include "online/call_handlers/wrapping_transport.h"
-#include "online/client_proxies/call_framing.h"
-#include "online/client_proxies/client_call_sending.h"
-#include "online/client_proxies/protocol_endpoints.h"
-#include "online/client_proxies/protocol_host_tables.h"
+#include "online/call_handlers/tickets/call_handlers_gate_records.h"
+#include "online/call_handlers/transport/call_handlers_transport_records.h"
+#include "online/call_handlers/calls/connection_call_user.h"
+#include "online/call_handlers/transport/forwarding_connection.h"
+#include "online/call_handlers/tickets/ticket_handshake.h"
+#include "online/call_handlers/transport/transport_methods.h"
+#include "online/call_handlers/transport/wrapping_transport.h"
+#include "online/client_proxies/calls/call_framing.h"
+#include "online/client_proxies/calls/client_call_sending.h"
+#include "online/client_proxies/endpoints/protocol_endpoints.h"
+#include "online/client_proxies/hosts/protocol_host_tables.h"
 #include "online/connection_manager/transport_connection_records.h"
-#include "online/connection_manager/transport_connections.h"
-#include "online/connections/framework_core.h"
+#include "online/connection_manager/connection/transport_connections.h"
+#include "online/connections/core/framework_core.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/packets/received_buffer.h"
 #include "online/foundation/buffers/accessors.h"
@@ -34,8 +34,8 @@
 #include "online/foundation/objects/objects_methods.h"
 #include "online/foundation/objects/ref_counted.h"
 #include "online/foundation/results/framework_result.h"
-#include "online/serialisation/message_stream.h"
-#include "online/shared_objects/pooled_buffer.h"
+#include "online/serialisation/streams/message_stream.h"
+#include "online/shared_objects/buffers/pooled_buffer.h"
 
 namespace tavo::online::call_handlers {
 namespace {

@@ -1,5 +1,5 @@
 // The ticket handshake's three messages: the request, its answer and the answer's check.
-#include "online/call_handlers/ticket_handshake.h"
+#include "online/call_handlers/tickets/ticket_handshake.h"
 
 #include <array>
 #include <cstddef>
@@ -10,17 +10,17 @@
 #include <vdk/guest/held.h>
 #include <vdkruntime/crt/memory_string.h>
 
-#include "online/call_handlers/call_handlers_ticket_records.h"
-#include "online/client_proxies/client_proxies_sealing_records.h"
-#include "online/client_proxies/sealed_payloads.h"
-#include "online/client_proxies/sealed_ticket.h"
+#include "online/call_handlers/tickets/call_handlers_ticket_records.h"
+#include "online/client_proxies/sealing/client_proxies_sealing_records.h"
+#include "online/client_proxies/sealing/sealed_payloads.h"
+#include "online/client_proxies/sealing/sealed_ticket.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/numbers/secure_random.h"
 #include "online/foundation/buffers/accessors.h"
 #include "online/foundation/buffers/buffers_records.h"
-#include "online/serialisation/bit_stream.h"
-#include "online/serialisation/message_signatures.h"
-#include "online/shared_objects/pooled_buffer.h"
+#include "online/serialisation/streams/bit_stream.h"
+#include "online/serialisation/crypto/message_signatures.h"
+#include "online/shared_objects/buffers/pooled_buffer.h"
 
 namespace tavo::online::call_handlers {
 namespace {

@@ -38,7 +38,7 @@ bool WriteTicketRequestWithNonce(uint32_t stream, uint32_t principal, uint32_t t
 
 // Reads a request from the bit stream `reader` and appends the answer to `answer`. The ticket
 // block is read into a new received ticket (its tag `server_word`) opened with the key pair
-// `transform` (protocol_types/dual_keyed_transform.h); the authenticator block is opened with the
+// `transform` (protocol_types/crypto/dual_keyed_transform.h); the authenticator block is opened with the
 // ticket's key and must give 12 bytes or more. On success: the u32 cell `out_word` = the
 // authenticator's second identity word, the u32 cell `out_ticket` = the ticket (count 1, the
 // caller's), the answer nonce + 1, true. Any block that does not read, a ticket that does not

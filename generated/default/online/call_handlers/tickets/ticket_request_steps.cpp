@@ -1,5 +1,5 @@
 // The ticket request's steps and its address entries.
-#include "online/call_handlers/ticket_request_steps.h"
+#include "online/call_handlers/tickets/ticket_request_steps.h"
 
 #include <array>
 #include <cstddef>
@@ -8,11 +8,11 @@
 #include <vdk/guest/held.h>
 #include <vdkruntime/heap/allocation.h>
 
-#include "online/call_handlers/call_handlers_connection_records.h"
-#include "online/call_handlers/call_handlers_ticket_records.h"
-#include "online/call_handlers/ticket_handshake.h"
-#include "online/call_handlers/ticket_request_methods.h"
-#include "online/connection_manager/endpoint_address.h"
+#include "online/call_handlers/calls/call_handlers_connection_records.h"
+#include "online/call_handlers/tickets/call_handlers_ticket_records.h"
+#include "online/call_handlers/tickets/ticket_handshake.h"
+#include "online/call_handlers/tickets/ticket_request_methods.h"
+#include "online/connection_manager/endpoint_address/endpoint_address.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/async/operation.h"
 #include "online/core_runtime/packets/bit_stream.h"
@@ -22,7 +22,7 @@
 #include "online/foundation/framework/constant.h"
 #include "online/foundation/objects/ref_counted.h"
 #include "online/foundation/results/framework_result.h"
-#include "online/serialisation/bit_stream.h"
+#include "online/serialisation/streams/bit_stream.h"
 
 namespace tavo::online::call_handlers {
 namespace {

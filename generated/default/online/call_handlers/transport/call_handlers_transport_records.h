@@ -8,11 +8,11 @@
 
 #include <vdk/guest/be.h>
 
-#include "online/connection_manager/service_host_records.h"
+#include "online/connection_manager/service_host/service_host_records.h"
 #include "online/connection_manager/transport_connection_records.h"
 #include "online/foundation/objects/objects_records.h"
-#include "online/protocol_types/protocol_types_cipher_records.h"
-#include "online/shared_objects/shared_objects_address_records.h"
+#include "online/protocol_types/crypto/protocol_types_cipher_records.h"
+#include "online/shared_objects/network/shared_objects_address_records.h"
 
 namespace tavo::online::call_handlers {
 

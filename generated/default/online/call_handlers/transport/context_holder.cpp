@@ -1,5 +1,5 @@
 // The context holder: construction, binding and the answers it gives for its context.
-#include "online/call_handlers/context_holder.h"
+#include "online/call_handlers/transport/context_holder.h"
 
 #include <array>
 #include <cstddef>
@@ -7,13 +7,13 @@
 #include <vdk/guest/guest.h>
 #include <vdk/guest/method.h>
 
-#include "online/call_handlers/call_handlers_connection_records.h"
-#include "online/call_handlers/call_handlers_transport_records.h"
-#include "online/call_handlers/connection_context.h"
-#include "online/call_handlers/transport_methods.h"
-#include "online/client_proxies/client_call.h"
+#include "online/call_handlers/calls/call_handlers_connection_records.h"
+#include "online/call_handlers/transport/call_handlers_transport_records.h"
+#include "online/call_handlers/calls/connection_context.h"
+#include "online/call_handlers/transport/transport_methods.h"
+#include "online/client_proxies/calls/client_call.h"
 #include "online/connection_manager/transport_connection_methods.h"
-#include "online/connections/framework_core.h"
+#include "online/connections/core/framework_core.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/foundation/framework/class.h"
 #include "online/foundation/objects/objects_methods.h"

@@ -1,6 +1,6 @@
 // The forwarding connection: construction, binding, the forwarded slots and the registrations of
 // a connection told to its owner.
-#include "online/call_handlers/forwarding_connection.h"
+#include "online/call_handlers/transport/forwarding_connection.h"
 
 #include <array>
 #include <cstddef>
@@ -9,12 +9,12 @@
 #include <vdk/guest/guest.h>
 #include <vdk/guest/method.h>
 
-#include "online/call_handlers/call_handlers_transport_records.h"
-#include "online/call_handlers/transport_methods.h"
-#include "online/connection_manager/addressed_endpoints.h"
+#include "online/call_handlers/transport/call_handlers_transport_records.h"
+#include "online/call_handlers/transport/transport_methods.h"
+#include "online/connection_manager/connection/addressed_endpoints.h"
 #include "online/connection_manager/transport_connection_methods.h"
-#include "online/connection_manager/transport_connections.h"
-#include "online/connections/framework_core.h"
+#include "online/connection_manager/connection/transport_connections.h"
+#include "online/connections/core/framework_core.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/foundation/framework/class.h"
 #include "online/foundation/objects/objects_records.h"

@@ -9,7 +9,7 @@
 
 #include <vdk/guest/entry.h>
 
-#include "online/call_handlers/connection_call_user.h"
+#include "online/call_handlers/calls/connection_call_user.h"
 #include "online/connection_manager/transport_connection_methods.h"
 #include "online/online_methods.h"
 

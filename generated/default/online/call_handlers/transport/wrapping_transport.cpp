@@ -1,5 +1,5 @@
 // The wrapping transport and its ticket server endpoint.
-#include "online/call_handlers/wrapping_transport.h"
+#include "online/call_handlers/transport/wrapping_transport.h"
 
 #include <array>
 #include <cctype>
@@ -12,16 +12,16 @@
 #include <vdkruntime/crt/memory_string.h>
 #include <vdkruntime/cvar/library_flags.h>
 
-#include "online/call_handlers/call_handlers_connection_records.h"
-#include "online/call_handlers/call_handlers_transport_records.h"
-#include "online/call_handlers/context_holder.h"
-#include "online/call_handlers/forwarding_connection.h"
-#include "online/call_handlers/ticket_handshake.h"
-#include "online/call_handlers/transport_methods.h"
-#include "online/client_proxies/client_proxies_sealing_records.h"
-#include "online/connection_manager/address_parameters.h"
-#include "online/connection_manager/endpoint_address.h"
-#include "online/connection_manager/service_host.h"
+#include "online/call_handlers/calls/call_handlers_connection_records.h"
+#include "online/call_handlers/transport/call_handlers_transport_records.h"
+#include "online/call_handlers/transport/context_holder.h"
+#include "online/call_handlers/transport/forwarding_connection.h"
+#include "online/call_handlers/tickets/ticket_handshake.h"
+#include "online/call_handlers/transport/transport_methods.h"
+#include "online/client_proxies/sealing/client_proxies_sealing_records.h"
+#include "online/connection_manager/endpoint_address/address_parameters.h"
+#include "online/connection_manager/endpoint_address/endpoint_address.h"
+#include "online/connection_manager/service_host/service_host.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/numbers/byte_array.h"
 #include "online/core_runtime/numbers/numbers_records.h"
@@ -35,10 +35,10 @@
 #include "online/foundation/objects/objects_records.h"
 #include "online/foundation/objects/ref_counted.h"
 #include "online/foundation/results/framework_result.h"
-#include "online/protocol_types/dual_keyed_transform.h"
-#include "online/serialisation/singleton_tables.h"
-#include "online/strings/framework_string.h"
-#include "online/strings/strings_text_records.h"
+#include "online/protocol_types/crypto/dual_keyed_transform.h"
+#include "online/serialisation/instances/singleton_tables.h"
+#include "online/strings/text/framework_string.h"
+#include "online/strings/text/strings_text_records.h"
 
 namespace tavo::online::call_handlers {
 namespace {

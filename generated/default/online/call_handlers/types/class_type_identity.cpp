@@ -1,5 +1,5 @@
 // The class type descriptors of the endpoint family and their two operations.
-#include "online/call_handlers/class_type_identity.h"
+#include "online/call_handlers/types/class_type_identity.h"
 
 #include <vdk/guest/entry.h>
 #include <vdk/guest/guest.h>

@@ -1,7 +1,7 @@
 // Class type identity of the named-object family: a class answers which type it has with its
 // class type descriptor (a constant whose address identifies the class, compared and never
 // read) and whether it is of a given type by comparing it with its own descriptor and its
-// ancestors', nearest first (protocol_types/class_kinds.h's walk). The chain here: the named
+// ancestors', nearest first (protocol_types/record_roots/class_kinds.h's walk). The chain here: the named
 // object (NamedObjectType, collections/named_objects.h: its GetClassType and IsKindOf are
 // NamedObjectGetType and NamedObjectIsOfType), the protocol endpoint (ProtocolClientType) and the
 // peer service class (PeerServiceType). Null and any other address answer false.
@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "online/protocol_types/class_kinds.h"
+#include "online/protocol_types/record_roots/class_kinds.h"
 
 namespace tavo::online::call_handlers {
 

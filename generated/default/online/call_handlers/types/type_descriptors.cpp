@@ -1,5 +1,5 @@
 // Type descriptors: the classes, their operations and the service's description blocks.
-#include "online/call_handlers/type_descriptors.h"
+#include "online/call_handlers/types/type_descriptors.h"
 
 #include <array>
 #include <string_view>
@@ -11,13 +11,13 @@
 #include "online/foundation/buffers/accessors.h"
 #include "online/foundation/framework/class.h"
 #include "online/foundation/framework/constant.h"
-#include "online/protocol_types/builtin_blocks.h"
-#include "online/protocol_types/class_kinds.h"
-#include "online/protocol_types/data_block_sink.h"
-#include "online/protocol_types/data_record.h"
-#include "online/protocol_types/field_codecs.h"
-#include "online/protocol_types/protocol_types_record_root_records.h"
-#include "online/strings/framework_string.h"
+#include "online/protocol_types/instances/builtin_blocks.h"
+#include "online/protocol_types/record_roots/class_kinds.h"
+#include "online/protocol_types/instances/data_block_sink.h"
+#include "online/protocol_types/record_roots/data_record.h"
+#include "online/protocol_types/fields/field_codecs.h"
+#include "online/protocol_types/record_roots/protocol_types_record_root_records.h"
+#include "online/strings/text/framework_string.h"
 
 namespace tavo::online::call_handlers {
 namespace {

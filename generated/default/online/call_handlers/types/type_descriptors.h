@@ -2,7 +2,7 @@
 // handles values of a type without knowing it: the type's name and the tests of names against
 // it, comparison, writing and reading of values, and the making of further descriptors. A
 // descriptor is only its class identity (4 bytes). Every class derives from the base descriptor,
-// which derives from the marshalled records' root (protocol_types/data_record.h), and fills the
+// which derives from the marshalled records' root (protocol_types/record_roots/data_record.h), and fills the
 // root's slot order (protocol_types::RecordSlot) with its own operations:
 //   0 deleting destructor (descriptor, flags)      1 factory (descriptor) -> new descriptor
 //   2 type name (out FrameworkString, descriptor)  3 first operation (descriptor, arg) -> descriptor

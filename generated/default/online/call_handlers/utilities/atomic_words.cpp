@@ -1,5 +1,5 @@
 // Atomic word operations on guest memory and the counted objects' reference pair.
-#include "online/call_handlers/atomic_words.h"
+#include "online/call_handlers/utilities/atomic_words.h"
 
 #include <atomic>
 

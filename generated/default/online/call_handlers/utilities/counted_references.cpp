@@ -1,11 +1,11 @@
 // Counted references: initialisation, acquisition, assignment and clearing of a shared word.
-#include "online/call_handlers/counted_references.h"
+#include "online/call_handlers/utilities/counted_references.h"
 
 #include <mutex>
 
 #include <vdk/guest/guest.h>
 
-#include "online/call_handlers/atomic_words.h"
+#include "online/call_handlers/utilities/atomic_words.h"
 
 namespace tavo::online::call_handlers {
 namespace {

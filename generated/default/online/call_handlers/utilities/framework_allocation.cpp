@@ -1,5 +1,5 @@
 // Allocation with an explicit category through the current framework allocator.
-#include "online/call_handlers/framework_allocation.h"
+#include "online/call_handlers/utilities/framework_allocation.h"
 
 #include <vdk/guest/guest.h>
 

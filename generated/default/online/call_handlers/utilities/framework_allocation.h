@@ -3,7 +3,7 @@
 // the first call when there is none yet) with the caller's category. They add nothing to what
 // FrameworkAlloc and FrameworkFree do. Length-prefixed array blocks (a u32 byte count, then the
 // bytes; category 9) are strings::NewCountedArray8 and strings::FreeCountedArray
-// (strings/framework_string.h).
+// (strings/text/framework_string.h).
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,5 @@
 // Result code names and the line built from them.
-#include "online/call_handlers/result_code_text.h"
+#include "online/call_handlers/utilities/result_code_text.h"
 
 #include <array>
 #include <span>
@@ -10,8 +10,8 @@
 #include "online/foundation/framework/constant.h"
 #include "online/foundation/text/builder.h"
 #include "online/foundation/text/text_records.h"
-#include "online/strings/framework_string.h"
-#include "online/strings/strings_text_records.h"
+#include "online/strings/text/framework_string.h"
+#include "online/strings/text/strings_text_records.h"
 
 namespace tavo::online::call_handlers {
 namespace {

@@ -1,13 +1,13 @@
 // The typed element operations of the message stream and the bit stream.
-#include "online/call_handlers/typed_stream_elements.h"
+#include "online/call_handlers/utilities/typed_stream_elements.h"
 
 #include <vdk/guest/frame.h>
 #include <vdk/guest/guest.h>
 #include <vdk/guest/held.h>
 
-#include "online/serialisation/bit_stream.h"
-#include "online/serialisation/message_stream.h"
-#include "online/serialisation/stream_values.h"
+#include "online/serialisation/streams/bit_stream.h"
+#include "online/serialisation/streams/message_stream.h"
+#include "online/serialisation/streams/stream_values.h"
 
 namespace tavo::online::call_handlers {
 

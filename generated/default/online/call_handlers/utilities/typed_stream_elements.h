@@ -1,6 +1,6 @@
 // Typed element operations over the framework's two serialisers: the byte-addressed message
-// stream (serialisation/message_stream.h; each element little-endian on the wire) and the
-// bit-addressed stream (serialisation/bit_stream.h). Each fixes the element size (1, 4 or 8 bytes)
+// stream (serialisation/streams/message_stream.h; each element little-endian on the wire) and the
+// bit-addressed stream (serialisation/streams/bit_stream.h). Each fixes the element size (1, 4 or 8 bytes)
 // and takes a count or handles one element. They are the operations of the per-type
 // serialisation classes (unsigned 8-, 32- and 64-bit numbers, bool, the 64-bit value type).
 // Sources and destinations are guest addresses of values in guest (big-endian) order.

@@ -1,5 +1,5 @@
 // The per-instance block-set states.
-#include "online/client_proxies/data_block_set_variables.h"
+#include "online/client_proxies/block_sets/data_block_set_variables.h"
 
 #include <array>
 

@@ -1,6 +1,6 @@
 // The per-instance block-set states: four per-instance data-object variables
-// (protocol_types/per_instance_variables.h), each holding a value of its own block-set class
-// (a data object, protocol_types/data_objects.h, that adds no fields). Each instance enlists its
+// (protocol_types/instances/per_instance_variables.h), each holding a value of its own block-set class
+// (a data object, protocol_types/instances/data_objects.h, that adds no fields). Each instance enlists its
 // own copy of a value once; the blocks a value hands over are the data-object family's. Also
 // `DataBlockSetAState` to `DataBlockSetDState` and the value classes `DataBlockSetA` to
 // `DataBlockSetD`; set 4 is block set H (`DataBlockSetHState`, `DataBlockSetH`).

@@ -1,5 +1,5 @@
 // The block-set value classes' own blocks and their hand-over.
-#include "online/client_proxies/value_class_blocks.h"
+#include "online/client_proxies/block_sets/value_class_blocks.h"
 
 #include <array>
 #include <string_view>
@@ -7,8 +7,8 @@
 #include <vdk/guest/entry.h>
 
 #include "online/foundation/framework/constant.h"
-#include "online/protocol_types/builtin_blocks.h"
-#include "online/protocol_types/data_block_sink.h"
+#include "online/protocol_types/instances/builtin_blocks.h"
+#include "online/protocol_types/instances/data_block_sink.h"
 
 namespace tavo::online::client_proxies {
 namespace {

@@ -1,10 +1,10 @@
 // The data-block hand-over of the block-set value classes (data_block_set_variables.h): what a
 // value class passes to the calling thread's instance's block registry
-// (protocol_types/data_block_sink.h), in this order: block A three times, the protocol block,
+// (protocol_types/instances/data_block_sink.h), in this order: block A three times, the protocol block,
 // blocks A and B, block A once more, then the class's own block. Sets C and D have their own
 // blocks of 4,995 and 3,849 characters; set A is the further value class of the family with a
 // block of 1,377; set H (4) has one of 3,244; set B hands over nothing. Each block is the built-in phrase with its letter
-// (protocol_types/builtin_blocks.h). An instance without a registry receives nothing.
+// (protocol_types/instances/builtin_blocks.h). An instance without a registry receives nothing.
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 // The remote-call framing: the compact protocol header, call ids, method and reply numbers, the
 // reply status and the reply.
-#include "online/client_proxies/call_framing.h"
+#include "online/client_proxies/calls/call_framing.h"
 
 #include <cstddef>
 #include <span>
@@ -9,13 +9,13 @@
 #include <vdk/guest/guest.h>
 
 #include "online/client_proxies/client_proxies_endpoint_records.h"
-#include "online/connections/call_context.h"
+#include "online/connections/calls/call_context.h"
 #include "online/foundation/buffers/accessors.h"
 #include "online/foundation/machines/machines_records.h"
 #include "online/foundation/results/framework_result.h"
-#include "online/protocol_types/field_codecs.h"
-#include "online/serialisation/message_handoff.h"
-#include "online/serialisation/message_stream.h"
+#include "online/protocol_types/fields/field_codecs.h"
+#include "online/serialisation/messages/message_handoff.h"
+#include "online/serialisation/streams/message_stream.h"
 
 namespace tavo::online::client_proxies {
 namespace {

@@ -1,4 +1,4 @@
-// The framing of every remote-call message (a call message, serialisation/call_message.h, whose
+// The framing of every remote-call message (a call message, serialisation/messages/call_message.h, whose
 // payload follows its 4-byte length header), in both directions:
 //
 //   request: the compact protocol header with the request flag, u32 call id, u32 method n, the
@@ -53,7 +53,7 @@ void ReadCompactProtocolId(uint32_t message, uint32_t is_request, uint32_t proto
 
 // --- Call ids, method numbers and reply numbers ----------------------------------------------
 
-// BeginCall(call_context) (connections/call_context.h); when it starts the call, the context's
+// BeginCall(call_context) (connections/calls/call_context.h); when it starts the call, the context's
 // new call id is written as a u32 and the answer is true; otherwise nothing is written.
 bool BeginCallAndWriteCallId(uint32_t message, uint32_t call_context);
 // Writes `value` as a u32: the method number of a request, 0x8000 | n at the head of a reply body.

@@ -1,5 +1,5 @@
 // The call observer hook: installing, removing and telling the process-wide observer.
-#include "online/client_proxies/call_observer_hook.h"
+#include "online/client_proxies/calls/call_observer_hook.h"
 
 #include <array>
 #include <atomic>
@@ -8,11 +8,11 @@
 #include <vdk/guest/guest.h>
 #include <vdk/guest/method.h>
 
-#include "online/connections/framework_core.h"
+#include "online/connections/core/framework_core.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/foundation/framework/class.h"
 #include "online/foundation/framework/state.h"
-#include "online/protocol_types/holder_factory.h"
+#include "online/protocol_types/small_types/holder_factory.h"
 
 namespace tavo::online::client_proxies {
 namespace {

@@ -8,7 +8,7 @@
 // The hook's class: slots 0 and 1 the destructor slots of its base interface (0 deleting, 1 the
 // plain destructor), then the derived observer's operations: 2 request start (hook), 3 request
 // end (hook, connection), 4 whether it wants the end (hook) -> bool. The hook class leaves 2 to 4
-// empty. Its base interface is the data-less InterfaceBaseA (protocol_types/holder_factory.h).
+// empty. Its base interface is the data-less InterfaceBaseA (protocol_types/small_types/holder_factory.h).
 //
 // The calling thread's instance number is serialisation::GetCurrentInstanceNumber
 // (singleton_tables.h): the one accessor every class's table uses.

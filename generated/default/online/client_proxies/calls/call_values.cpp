@@ -1,5 +1,5 @@
 // Request parameters and reply values of a client call.
-#include "online/client_proxies/call_values.h"
+#include "online/client_proxies/calls/call_values.h"
 
 #include <vdk/guest/be.h>
 #include <vdk/guest/call.h>
@@ -8,13 +8,13 @@
 #include <vdk/guest/method.h>
 #include <vdkruntime/logging.h>
 
-#include "online/client_proxies/client_call_sending.h"
+#include "online/client_proxies/calls/client_call_sending.h"
 #include "online/foundation/framework/state.h"
-#include "online/protocol_types/holder_factory.h"
-#include "online/protocol_types/string_fields.h"
-#include "online/serialisation/message_stream.h"
-#include "online/strings/framework_string.h"
-#include "online/strings/strings_text_records.h"
+#include "online/protocol_types/small_types/holder_factory.h"
+#include "online/protocol_types/fields/string_fields.h"
+#include "online/serialisation/streams/message_stream.h"
+#include "online/strings/text/framework_string.h"
+#include "online/strings/text/strings_text_records.h"
 
 namespace tavo::online::client_proxies {
 namespace {

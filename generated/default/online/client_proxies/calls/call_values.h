@@ -6,7 +6,7 @@
 // protocol_types::WriteStringField, an address list WriteAddressList of record_lists.h):
 //  - u32: the 32-bit value at a guest address, 4 bytes;
 //  - data object: its tagged form, written by the installed holder reader (the holder factory
-//    slot, protocol_types/holder_factory.h) through its slot 1 (reader, message, object).
+//    slot, protocol_types/small_types/holder_factory.h) through its slot 1 (reader, message, object).
 //
 // Reply values: value i goes to out-parameter i; an entry of 0, or an index past the registered
 // ones, has its value read into scratch storage of the same type and dropped, so a reply is

@@ -1,6 +1,6 @@
 // The client call: construction, the held object, the state-change hook, destruction and the
 // pending call a reply names.
-#include "online/client_proxies/client_call.h"
+#include "online/client_proxies/calls/client_call.h"
 
 #include <array>
 #include <cstddef>
@@ -8,18 +8,18 @@
 #include <vdk/guest/guest.h>
 #include <vdk/guest/method.h>
 
-#include "online/client_proxies/call_framing.h"
-#include "online/client_proxies/client_call_methods.h"
-#include "online/client_proxies/client_proxies_call_records.h"
-#include "online/connections/call_context.h"
-#include "online/connections/connections_call_records.h"
+#include "online/client_proxies/calls/call_framing.h"
+#include "online/client_proxies/calls/client_call_methods.h"
+#include "online/client_proxies/calls/client_proxies_call_records.h"
+#include "online/connections/calls/call_context.h"
+#include "online/connections/calls/connections_call_records.h"
 #include "online/containers/container_allocator.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/foundation/framework/class.h"
 #include "online/foundation/objects/objects_methods.h"
 #include "online/foundation/results/framework_result.h"
 #include "online/remote_calls/singleton_access.h"
-#include "online/serialisation/pending_calls.h"
+#include "online/serialisation/calls/pending_calls.h"
 
 namespace tavo::online::client_proxies {
 namespace {

@@ -1,5 +1,5 @@
 // The method entries of the client call (client_proxies_call_records.h): entries 32 to 47 of the
-// run of subsystem 52 that the objects-and-results group takes (protocol_types/record_methods.h
+// run of subsystem 52 that the objects-and-results group takes (protocol_types/record_roots/record_methods.h
 // numbers 0 to 31 of it). Each entry is bound where its function is written.
 //
 // The client call's class keeps the call context's slots (connections_call_records.h: 0 delete,
@@ -11,7 +11,7 @@
 
 #include <vdk/guest/entry.h>
 
-#include "online/protocol_types/record_methods.h"
+#include "online/protocol_types/record_roots/record_methods.h"
 
 namespace tavo::online::client_proxies {
 

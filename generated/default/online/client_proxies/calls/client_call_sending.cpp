@@ -1,5 +1,5 @@
 // Client call sending: out-parameters, the connection choice, the send and local delivery.
-#include "online/client_proxies/client_call_sending.h"
+#include "online/client_proxies/calls/client_call_sending.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -9,18 +9,18 @@
 #include <vdk/guest/method.h>
 #include <vdkruntime/logging.h>
 
-#include "online/call_handlers/call_state_operations.h"
-#include "online/call_handlers/connection_context.h"
-#include "online/call_handlers/forwarding_connection.h"
-#include "online/client_proxies/call_framing.h"
-#include "online/client_proxies/client_call_methods.h"
-#include "online/client_proxies/client_proxies_call_records.h"
+#include "online/call_handlers/calls/call_state_operations.h"
+#include "online/call_handlers/calls/connection_context.h"
+#include "online/call_handlers/transport/forwarding_connection.h"
+#include "online/client_proxies/calls/call_framing.h"
+#include "online/client_proxies/calls/client_call_methods.h"
+#include "online/client_proxies/calls/client_proxies_call_records.h"
 #include "online/client_proxies/client_proxies_endpoint_records.h"
 #include "online/client_proxies/endpoint_methods.h"
-#include "online/client_proxies/local_call_delivery.h"
+#include "online/client_proxies/hosts/local_call_delivery.h"
 #include "online/connection_manager/transport_connection_methods.h"
 #include "online/connection_manager/transport_connection_records.h"
-#include "online/connections/call_context.h"
+#include "online/connections/calls/call_context.h"
 #include "online/containers/container_allocator.h"
 #include "online/foundation/buffers/accessors.h"
 #include "online/foundation/framework/state.h"
@@ -29,8 +29,8 @@
 #include "online/foundation/objects/holder_attachments.h"
 #include "online/foundation/results/framework_result.h"
 #include "online/remote_calls/singleton_access.h"
-#include "online/serialisation/call_message.h"
-#include "online/serialisation/pending_calls.h"
+#include "online/serialisation/messages/call_message.h"
+#include "online/serialisation/calls/pending_calls.h"
 
 namespace tavo::online::client_proxies {
 namespace {

@@ -14,8 +14,8 @@
 
 #include <vdk/guest/frame.h>
 
-#include "online/client_proxies/call_framing.h"
-#include "online/connections/framework_core.h"
+#include "online/client_proxies/calls/call_framing.h"
+#include "online/connections/core/framework_core.h"
 #include "online/foundation/objects/objects_records.h"
 
 namespace tavo::online::client_proxies {

@@ -1,6 +1,6 @@
 // The serving peer endpoint, the service protocol client's destruction and the serving protocol
 // object's member notification.
-#include "online/client_proxies/endpoint_object_methods.h"
+#include "online/client_proxies/endpoints/endpoint_object_methods.h"
 
 #include <cstddef>
 #include <vector>
@@ -11,12 +11,12 @@
 
 #include "online/client_proxies/client_proxies_endpoint_records.h"
 #include "online/client_proxies/endpoint_methods.h"
-#include "online/client_proxies/protocol_endpoints.h"
+#include "online/client_proxies/endpoints/protocol_endpoints.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/foundation/framework/class.h"
 #include "online/foundation/objects/ref_counted.h"
 #include "online/serialisation/word_key_trees.h"
-#include "online/strings/container_walks.h"
+#include "online/strings/containers/container_walks.h"
 #include "online/strings/strings_container_records.h"
 
 namespace tavo::online::client_proxies {

@@ -1,5 +1,5 @@
 // The protocol endpoint base: its classes, construction and destruction, and its operations.
-#include "online/client_proxies/protocol_endpoints.h"
+#include "online/client_proxies/endpoints/protocol_endpoints.h"
 
 #include <array>
 #include <cstddef>
@@ -13,7 +13,7 @@
 #include "online/call_handlers/call_handlers_methods.h"
 #include "online/client_proxies/client_proxies_endpoint_records.h"
 #include "online/client_proxies/endpoint_methods.h"
-#include "online/client_proxies/protocol_host_tables.h"
+#include "online/client_proxies/hosts/protocol_host_tables.h"
 #include "online/collections/collections_object_methods.h"
 #include "online/collections/named_objects.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
@@ -25,10 +25,10 @@
 #include "online/foundation/results/framework_result.h"
 #include "online/foundation/results/members.h"
 #include "online/foundation/text/c_string.h"
-#include "online/shared_objects/connection_meters.h"
-#include "online/strings/container_accessors.h"
-#include "online/strings/framework_clock.h"
-#include "online/strings/framework_string.h"
+#include "online/shared_objects/meters/connection_meters.h"
+#include "online/strings/containers/container_accessors.h"
+#include "online/strings/timing/framework_clock.h"
+#include "online/strings/text/framework_string.h"
 
 namespace tavo::online::client_proxies {
 namespace {

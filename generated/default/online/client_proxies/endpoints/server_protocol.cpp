@@ -1,5 +1,5 @@
 // The server protocol: construction, destruction and its member set.
-#include "online/client_proxies/server_protocol.h"
+#include "online/client_proxies/endpoints/server_protocol.h"
 
 #include <cstddef>
 
@@ -7,16 +7,16 @@
 #include <vdk/guest/guest.h>
 
 #include "online/client_proxies/client_proxies_endpoint_records.h"
-#include "online/client_proxies/protocol_endpoints.h"
+#include "online/client_proxies/endpoints/protocol_endpoints.h"
 #include "online/collections/container_trees.h"
 #include "online/collections/named_objects.h"
-#include "online/connections/framework_core.h"
+#include "online/connections/core/framework_core.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/foundation/framework/class.h"
 #include "online/foundation/framework/constant.h"
-#include "online/strings/framework_string.h"
-#include "online/strings/ordered_tree_search.h"
-#include "online/strings/strings_text_records.h"
+#include "online/strings/text/framework_string.h"
+#include "online/strings/containers/ordered_tree_search.h"
+#include "online/strings/text/strings_text_records.h"
 
 namespace tavo::online::client_proxies {
 namespace {

@@ -1,13 +1,13 @@
 // The global buffer store.
-#include "online/client_proxies/buffer_store.h"
+#include "online/client_proxies/facilities/buffer_store.h"
 
 #include <atomic>
 
 #include <vdk/guest/guest.h>
 
-#include "online/connection_manager/hash_cache_records.h"
-#include "online/connection_manager/hash_result_cache.h"
-#include "online/connections/framework_core.h"
+#include "online/connection_manager/hashing/hash_cache_records.h"
+#include "online/connection_manager/hashing/hash_result_cache.h"
+#include "online/connections/core/framework_core.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/foundation/framework/state.h"
 

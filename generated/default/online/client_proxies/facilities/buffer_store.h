@@ -1,6 +1,6 @@
 // The buffer store: the process-wide object that keeps buffers and byte arrays by 32-bit key in
 // two maps under its own lock. Its record, construction and destruction are the hash result
-// cache's (connection_manager/hash_result_cache.h: the buffer map, the byte-array map and the
+// cache's (connection_manager/hashing/hash_result_cache.h: the buffer map, the byte-array map and the
 // lock), so one class serves both names; this file adds the global word that names the one store.
 // Addresses are guest addresses.
 #pragma once

@@ -1,6 +1,6 @@
 // Records of the protocol layer's process-wide facilities as they lie in guest memory
 // (big-endian, 32-bit guest pointers): the service station and its counted subclass. The buffer
-// store is the hash result cache's record (connection_manager/hash_cache_records.h), the message
+// store is the hash result cache's record (connection_manager/hashing/hash_cache_records.h), the message
 // monitor a bare class identity.
 #pragma once
 
@@ -8,8 +8,8 @@
 
 #include <vdk/guest/be.h>
 
-#include "online/connection_manager/service_host_records.h"
-#include "online/connections/connections_service_object_records.h"
+#include "online/connection_manager/service_host/service_host_records.h"
+#include "online/connections/service_objects/connections_service_object_records.h"
 #include "online/strings/strings_container_records.h"
 
 namespace tavo::online::client_proxies {

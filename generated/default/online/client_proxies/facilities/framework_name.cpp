@@ -1,5 +1,5 @@
 // The framework name buffer.
-#include "online/client_proxies/framework_name.h"
+#include "online/client_proxies/facilities/framework_name.h"
 
 #include <vdk/guest/be.h>
 #include <vdk/guest/guest.h>

@@ -1,5 +1,5 @@
 // The message monitor.
-#include "online/client_proxies/message_monitor.h"
+#include "online/client_proxies/facilities/message_monitor.h"
 
 #include <array>
 #include <atomic>
@@ -9,10 +9,10 @@
 #include <vdk/guest/method.h>
 
 #include "online/client_proxies/small_object_methods.h"
-#include "online/connections/framework_core.h"
+#include "online/connections/core/framework_core.h"
 #include "online/foundation/framework/class.h"
 #include "online/foundation/framework/state.h"
-#include "online/strings/allocation_wrappers.h"
+#include "online/strings/memory/allocation_wrappers.h"
 
 namespace tavo::online::client_proxies {
 namespace {

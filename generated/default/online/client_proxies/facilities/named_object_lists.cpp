@@ -1,5 +1,5 @@
 // Owning lists of named objects.
-#include "online/client_proxies/named_object_lists.h"
+#include "online/client_proxies/facilities/named_object_lists.h"
 
 #include <vdk/guest/be.h>
 #include <vdk/guest/frame.h>
@@ -11,10 +11,10 @@
 #include "online/collections/container_lists.h"
 #include "online/foundation/framework/state.h"
 #include "online/foundation/text/c_string.h"
-#include "online/strings/container_walks.h"
-#include "online/strings/framework_string.h"
+#include "online/strings/containers/container_walks.h"
+#include "online/strings/text/framework_string.h"
 #include "online/strings/strings_container_records.h"
-#include "online/strings/strings_text_records.h"
+#include "online/strings/text/strings_text_records.h"
 
 namespace tavo::online::client_proxies {
 namespace {

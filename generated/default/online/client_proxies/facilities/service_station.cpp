@@ -1,5 +1,5 @@
 // The service station's teardown and naming.
-#include "online/client_proxies/service_station.h"
+#include "online/client_proxies/facilities/service_station.h"
 
 #include <array>
 #include <atomic>
@@ -11,8 +11,8 @@
 #include <vdk/guest/method.h>
 #include <vdk/guest/varargs.h>
 
-#include "online/client_proxies/client_proxies_station_records.h"
-#include "online/client_proxies/framework_name.h"
+#include "online/client_proxies/facilities/client_proxies_station_records.h"
+#include "online/client_proxies/facilities/framework_name.h"
 #include "online/client_proxies/small_object_methods.h"
 #include "online/foundation/framework/class.h"
 #include "online/foundation/framework/constant.h"
@@ -20,12 +20,12 @@
 #include "online/foundation/machines/machines_records.h"
 #include "online/foundation/objects/objects_records.h"
 #include "online/foundation/objects/ref_counted.h"
-#include "online/serialisation/per_instance_values.h"
-#include "online/serialisation/singleton_tables.h"
-#include "online/strings/allocation_wrappers.h"
-#include "online/strings/framework_string.h"
-#include "online/strings/strings_instance_records.h"
-#include "online/strings/strings_text_records.h"
+#include "online/serialisation/instances/per_instance_values.h"
+#include "online/serialisation/instances/singleton_tables.h"
+#include "online/strings/memory/allocation_wrappers.h"
+#include "online/strings/text/framework_string.h"
+#include "online/strings/instances/strings_instance_records.h"
+#include "online/strings/text/strings_text_records.h"
 
 namespace tavo::online::client_proxies {
 namespace {

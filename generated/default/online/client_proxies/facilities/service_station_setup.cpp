@@ -1,6 +1,6 @@
 // The service station's construction, its channel object and channel group, and the station's
 // channel operations.
-#include "online/client_proxies/service_station_setup.h"
+#include "online/client_proxies/facilities/service_station_setup.h"
 
 #include <array>
 #include <atomic>
@@ -12,22 +12,22 @@
 #include <vdk/guest/held.h>
 #include <vdk/guest/method.h>
 
-#include "online/client_proxies/client_proxies_station_records.h"
-#include "online/client_proxies/service_station.h"
+#include "online/client_proxies/facilities/client_proxies_station_records.h"
+#include "online/client_proxies/facilities/service_station.h"
 #include "online/collections/container_lists.h"
 #include "online/collections/container_trees.h"
-#include "online/connection_manager/service_host.h"
-#include "online/connections/lifecycle_service_object.h"
+#include "online/connection_manager/service_host/service_host.h"
+#include "online/connections/service_objects/lifecycle_service_object.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/foundation/classes/float_settings.h"
 #include "online/foundation/framework/class.h"
 #include "online/foundation/framework/state.h"
 #include "online/foundation/machines/lifecycle.h"
 #include "online/foundation/results/framework_result.h"
-#include "online/serialisation/per_instance_values.h"
-#include "online/strings/allocation_wrappers.h"
-#include "online/strings/framework_string.h"
-#include "online/strings/strings_instance_records.h"
+#include "online/serialisation/instances/per_instance_values.h"
+#include "online/strings/memory/allocation_wrappers.h"
+#include "online/strings/text/framework_string.h"
+#include "online/strings/instances/strings_instance_records.h"
 
 namespace tavo::online::client_proxies {
 namespace {

@@ -11,7 +11,7 @@
 
 #include <vdk/guest/entry.h>
 
-#include "online/client_proxies/service_station.h"
+#include "online/client_proxies/facilities/service_station.h"
 #include "online/online_methods.h"
 
 namespace tavo::online::client_proxies {

@@ -1,5 +1,5 @@
 // The incoming-call record's class and its dispatch scope on a host's call registry.
-#include "online/client_proxies/incoming_call_scope.h"
+#include "online/client_proxies/hosts/incoming_call_scope.h"
 
 #include <array>
 
@@ -9,7 +9,7 @@
 #include "online/client_proxies/endpoint_methods.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/foundation/framework/class.h"
-#include "online/call_handlers/call_state_operations.h"
+#include "online/call_handlers/calls/call_state_operations.h"
 
 namespace tavo::online::client_proxies {
 namespace {

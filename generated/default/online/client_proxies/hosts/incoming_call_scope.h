@@ -8,7 +8,7 @@
 
 #include <vdk/guest/frame.h>
 
-#include "online/call_handlers/call_handlers_call_state_records.h"
+#include "online/call_handlers/calls/call_handlers_call_state_records.h"
 
 namespace tavo::online::client_proxies {
 

@@ -1,21 +1,21 @@
 // Local call delivery.
-#include "online/client_proxies/local_call_delivery.h"
+#include "online/client_proxies/hosts/local_call_delivery.h"
 
 #include <vdk/guest/frame.h>
 #include <vdk/guest/guest.h>
 #include <vdk/guest/method.h>
 
-#include "online/client_proxies/call_framing.h"
+#include "online/client_proxies/calls/call_framing.h"
 #include "online/client_proxies/client_proxies_endpoint_records.h"
 #include "online/client_proxies/endpoint_methods.h"
-#include "online/client_proxies/protocol_host_base.h"
-#include "online/connections/call_context.h"
+#include "online/client_proxies/hosts/protocol_host_base.h"
+#include "online/connections/calls/call_context.h"
 #include "online/core_runtime/packets/received_buffer.h"
 #include "online/foundation/machines/machines_records.h"
 #include "online/foundation/objects/holder_attachments.h"
 #include "online/foundation/objects/objects_records.h"
 #include "online/foundation/results/framework_result.h"
-#include "online/serialisation/call_message.h"
+#include "online/serialisation/messages/call_message.h"
 
 namespace tavo::online::client_proxies {
 namespace {

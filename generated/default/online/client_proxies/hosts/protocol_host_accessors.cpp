@@ -1,5 +1,5 @@
 // Accessors of the framework's protocol host.
-#include "online/client_proxies/protocol_host_accessors.h"
+#include "online/client_proxies/hosts/protocol_host_accessors.h"
 
 #include <cstddef>
 

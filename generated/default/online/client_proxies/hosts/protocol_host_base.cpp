@@ -1,6 +1,6 @@
 // The protocol host base: its class, construction with the providers' installation, the bounded
 // wait for its final call, its destruction and the shared host operations.
-#include "online/client_proxies/protocol_host_base.h"
+#include "online/client_proxies/hosts/protocol_host_base.h"
 
 #include <array>
 #include <atomic>
@@ -15,24 +15,24 @@
 
 #include "online/client_proxies/client_proxies_endpoint_records.h"
 #include "online/client_proxies/endpoint_methods.h"
-#include "online/client_proxies/protocol_endpoints.h"
-#include "online/connection_manager/framework_waits.h"
-#include "online/connection_manager/thread_scopes.h"
-#include "online/connections/call_context.h"
-#include "online/connections/framework_core.h"
+#include "online/client_proxies/endpoints/protocol_endpoints.h"
+#include "online/connection_manager/framework/framework_waits.h"
+#include "online/connection_manager/framework/thread_scopes.h"
+#include "online/connections/calls/call_context.h"
+#include "online/connections/core/framework_core.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/foundation/framework/class.h"
 #include "online/foundation/framework/state.h"
-#include "online/strings/container_accessors.h"
+#include "online/strings/containers/container_accessors.h"
 #include "online/foundation/machines/call_state.h"
 #include "online/foundation/machines/machines_records.h"
 #include "online/foundation/objects/objects_records.h"
 #include "online/foundation/results/framework_result.h"
 #include "online/remote_calls/singleton_access.h"
-#include "online/shared_objects/object_registry_notices.h"
-#include "online/strings/container_accessors.h"
-#include "online/strings/framework_clock.h"
-#include "online/strings/framework_string.h"
+#include "online/shared_objects/registry/object_registry_notices.h"
+#include "online/strings/containers/container_accessors.h"
+#include "online/strings/timing/framework_clock.h"
+#include "online/strings/text/framework_string.h"
 #include "online/strings/strings_container_records.h"
 
 namespace tavo::online::client_proxies {

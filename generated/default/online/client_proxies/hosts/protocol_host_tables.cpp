@@ -1,6 +1,6 @@
 // The framework's protocol host: its class, construction and destruction, its endpoint maps and
 // the notification of its endpoints when a connection goes.
-#include "online/client_proxies/protocol_host_tables.h"
+#include "online/client_proxies/hosts/protocol_host_tables.h"
 
 #include <array>
 #include <cstddef>
@@ -12,28 +12,28 @@
 #include <vdk/guest/held.h>
 #include <vdkruntime/logging.h>
 
-#include "online/call_handlers/ticket_gate.h"
+#include "online/call_handlers/tickets/ticket_gate.h"
 #include "online/client_proxies/client_proxies_endpoint_records.h"
-#include "online/client_proxies/client_proxies_job_records.h"
-#include "online/client_proxies/posted_jobs.h"
-#include "online/client_proxies/protocol_host_base.h"
-#include "online/client_proxies/protocol_traffic.h"
+#include "online/client_proxies/jobs/client_proxies_job_records.h"
+#include "online/client_proxies/jobs/posted_jobs.h"
+#include "online/client_proxies/hosts/protocol_host_base.h"
+#include "online/client_proxies/hosts/protocol_traffic.h"
 #include "online/collections/container_trees.h"
-#include "online/connection_manager/endpoint_address.h"
-#include "online/connection_manager/thread_scopes.h"
+#include "online/connection_manager/endpoint_address/endpoint_address.h"
+#include "online/connection_manager/framework/thread_scopes.h"
 #include "online/connection_manager/transport_connection_records.h"
-#include "online/connections/call_completion.h"
-#include "online/connections/framework_core.h"
+#include "online/connections/calls/call_completion.h"
+#include "online/connections/core/framework_core.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/foundation/framework/class.h"
 #include "online/foundation/framework/state.h"
 #include "online/foundation/objects/objects_records.h"
-#include "online/protocol_types/small_shared_types.h"
+#include "online/protocol_types/small_types/small_shared_types.h"
 #include "online/remote_calls/singleton_access.h"
-#include "online/serialisation/framework_access.h"
-#include "online/shared_objects/job_scheduler.h"
-#include "online/strings/container_walks.h"
-#include "online/strings/ordered_tree_search.h"
+#include "online/serialisation/http/framework_access.h"
+#include "online/shared_objects/jobs/job_scheduler.h"
+#include "online/strings/containers/container_walks.h"
+#include "online/strings/containers/ordered_tree_search.h"
 
 namespace tavo::online::client_proxies {
 namespace {

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "online/client_proxies/endpoint_methods.h"
-#include "online/client_proxies/protocol_host_accessors.h"
+#include "online/client_proxies/hosts/protocol_host_accessors.h"
 
 namespace tavo::online::client_proxies {
 

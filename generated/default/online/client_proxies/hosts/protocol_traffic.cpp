@@ -1,5 +1,5 @@
 // The per-protocol traffic statistics of a protocol host.
-#include "online/client_proxies/protocol_traffic.h"
+#include "online/client_proxies/hosts/protocol_traffic.h"
 
 #include <atomic>
 #include <cstddef>
@@ -15,9 +15,9 @@
 #include "online/core_runtime/locks/framework_lock.h"
 #include "online/core_runtime/statistics/lists.h"
 #include "online/foundation/framework/state.h"
-#include "online/strings/framework_string.h"
-#include "online/strings/ordered_tree_search.h"
-#include "online/strings/strings_text_records.h"
+#include "online/strings/text/framework_string.h"
+#include "online/strings/containers/ordered_tree_search.h"
+#include "online/strings/text/strings_text_records.h"
 
 namespace tavo::online::client_proxies {
 namespace {

@@ -1,5 +1,5 @@
 // Message routing, request serving and reply delivery of the framework's protocol host.
-#include "online/client_proxies/request_serving.h"
+#include "online/client_proxies/hosts/request_serving.h"
 
 #include <array>
 #include <cstddef>
@@ -11,19 +11,19 @@
 #include <vdk/guest/held.h>
 #include <vdkruntime/logging.h>
 
-#include "online/client_proxies/call_framing.h"
-#include "online/client_proxies/call_observer_hook.h"
+#include "online/client_proxies/calls/call_framing.h"
+#include "online/client_proxies/calls/call_observer_hook.h"
 #include "online/client_proxies/client_proxies_endpoint_records.h"
 #include "online/client_proxies/endpoint_methods.h"
-#include "online/client_proxies/incoming_call_scope.h"
-#include "online/client_proxies/protocol_endpoints.h"
-#include "online/client_proxies/protocol_host_base.h"
-#include "online/client_proxies/protocol_host_tables.h"
-#include "online/client_proxies/protocol_traffic.h"
-#include "online/connection_manager/thread_scopes.h"
+#include "online/client_proxies/hosts/incoming_call_scope.h"
+#include "online/client_proxies/endpoints/protocol_endpoints.h"
+#include "online/client_proxies/hosts/protocol_host_base.h"
+#include "online/client_proxies/hosts/protocol_host_tables.h"
+#include "online/client_proxies/hosts/protocol_traffic.h"
+#include "online/connection_manager/framework/thread_scopes.h"
 #include "online/connection_manager/transport_connection_methods.h"
-#include "online/connections/call_context.h"
-#include "online/connections/framework_core.h"
+#include "online/connections/calls/call_context.h"
+#include "online/connections/core/framework_core.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/locks/lock_order.h"
 #include "online/core_runtime/packets/received_buffer.h"
@@ -40,11 +40,11 @@
 #include "online/foundation/results/members.h"
 #include "online/remote_calls/protocol_registry.h"
 #include "online/remote_calls/singleton_access.h"
-#include "online/serialisation/call_message.h"
-#include "online/serialisation/framework_access.h"
-#include "online/serialisation/pending_calls.h"
-#include "online/shared_objects/connection_meters.h"
-#include "online/strings/framework_clock.h"
+#include "online/serialisation/messages/call_message.h"
+#include "online/serialisation/http/framework_access.h"
+#include "online/serialisation/calls/pending_calls.h"
+#include "online/shared_objects/meters/connection_meters.h"
+#include "online/strings/timing/framework_clock.h"
 
 namespace tavo::online::client_proxies {
 namespace {

@@ -1,5 +1,5 @@
 // Posted jobs and their task.
-#include "online/client_proxies/posted_jobs.h"
+#include "online/client_proxies/jobs/posted_jobs.h"
 
 #include <array>
 #include <atomic>
@@ -8,7 +8,7 @@
 #include <vdk/guest/guest.h>
 #include <vdk/guest/held.h>
 
-#include "online/client_proxies/client_proxies_job_records.h"
+#include "online/client_proxies/jobs/client_proxies_job_records.h"
 #include "online/client_proxies/small_object_methods.h"
 #include "online/core_runtime/async/async_methods.h"
 #include "online/core_runtime/async/operation.h"
@@ -19,7 +19,7 @@
 #include "online/foundation/objects/ref_counted.h"
 #include "online/foundation/results/framework_result.h"
 #include "online/foundation/time/performance_clock.h"
-#include "online/strings/allocation_wrappers.h"
+#include "online/strings/memory/allocation_wrappers.h"
 
 namespace tavo::online::client_proxies {
 namespace {

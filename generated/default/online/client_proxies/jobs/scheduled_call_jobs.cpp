@@ -1,5 +1,5 @@
 // The scheduled-call family's provider entry point, settings pair and small bases.
-#include "online/client_proxies/scheduled_call_jobs.h"
+#include "online/client_proxies/jobs/scheduled_call_jobs.h"
 
 #include <array>
 
@@ -9,12 +9,12 @@
 #include <vdk/guest/guest.h>
 #include <vdk/guest/method.h>
 
-#include "online/client_proxies/client_proxies_job_records.h"
-#include "online/client_proxies/tracked_operations.h"
+#include "online/client_proxies/jobs/client_proxies_job_records.h"
+#include "online/client_proxies/jobs/tracked_operations.h"
 #include "online/core_runtime/members/class_tables.h"
 #include "online/core_runtime/members/empty_bases.h"
 #include "online/foundation/framework/class.h"
-#include "online/strings/allocation_wrappers.h"
+#include "online/strings/memory/allocation_wrappers.h"
 
 namespace tavo::online::client_proxies {
 namespace {

@@ -22,8 +22,8 @@
 
 #include <cstdint>
 
-#include "online/client_proxies/byte_source_provider.h"
-#include "online/client_proxies/posted_jobs.h"
+#include "online/client_proxies/sealing/byte_source_provider.h"
+#include "online/client_proxies/jobs/posted_jobs.h"
 
 namespace tavo::online::client_proxies {
 

@@ -1,5 +1,5 @@
 // The tracked operation and the repeating-call operation.
-#include "online/client_proxies/tracked_operations.h"
+#include "online/client_proxies/jobs/tracked_operations.h"
 
 #include <cstddef>
 
@@ -8,13 +8,13 @@
 #include <vdk/guest/guest.h>
 #include <vdk/guest/method.h>
 
-#include "online/client_proxies/client_proxies_job_records.h"
-#include "online/client_proxies/posted_jobs.h"
+#include "online/client_proxies/jobs/client_proxies_job_records.h"
+#include "online/client_proxies/jobs/posted_jobs.h"
 #include "online/core_runtime/async/async_methods.h"
 #include "online/core_runtime/async/operation.h"
 #include "online/foundation/framework/class.h"
 #include "online/foundation/time/performance_clock.h"
-#include "online/strings/allocation_wrappers.h"
+#include "online/strings/memory/allocation_wrappers.h"
 
 namespace tavo::online::client_proxies {
 namespace {

@@ -5,7 +5,7 @@
 // and its tracking switch is the job operations' detach-suppression switch
 // (JobDetachSuppressed, also OperationTrackingOff): while it is set, construction neither
 // attaches nor stamps the start time and destruction does not detach. SetTrackedTarget and
-// MicrosecondsSinceMark are protocol_types/step_and_target_accessors.h's.
+// MicrosecondsSinceMark are protocol_types/small_types/step_and_target_accessors.h's.
 //
 // The repeating-call operation derives from it (RepeatingCallOperationRecord): its poll calls the
 // target's slot 1 with (the argument block's address, the holder, the extra argument), then waits
@@ -18,7 +18,7 @@
 
 #include <vdk/guest/entry.h>
 
-#include "online/client_proxies/posted_jobs.h"
+#include "online/client_proxies/jobs/posted_jobs.h"
 #include "online/online_methods.h"
 
 namespace tavo::online::client_proxies {

@@ -1,5 +1,5 @@
 // The prototype registry and tagged data objects.
-#include "online/client_proxies/prototype_registry.h"
+#include "online/client_proxies/prototypes/prototype_registry.h"
 
 #include <array>
 
@@ -9,9 +9,9 @@
 #include <vdk/guest/held.h>
 #include <vdkruntime/logging.h>
 
-#include "online/client_proxies/byte_content_records.h"
-#include "online/client_proxies/client_proxies_registry_records.h"
-#include "online/client_proxies/prototype_registry_methods.h"
+#include "online/client_proxies/value_records/byte_content_records.h"
+#include "online/client_proxies/prototypes/client_proxies_registry_records.h"
+#include "online/client_proxies/prototypes/prototype_registry_methods.h"
 #include "online/collections/container_lists.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/packets/received_buffer.h"
@@ -25,15 +25,15 @@
 #include "online/foundation/objects/objects_records.h"
 #include "online/foundation/objects/ref_counted.h"
 #include "online/foundation/text/c_string.h"
-#include "online/protocol_types/buffer_fields.h"
-#include "online/protocol_types/data_record.h"
-#include "online/protocol_types/string_fields.h"
-#include "online/shared_objects/pooled_buffer.h"
-#include "online/strings/allocation_wrappers.h"
-#include "online/strings/container_walks.h"
-#include "online/strings/framework_string.h"
+#include "online/protocol_types/fields/buffer_fields.h"
+#include "online/protocol_types/record_roots/data_record.h"
+#include "online/protocol_types/fields/string_fields.h"
+#include "online/shared_objects/buffers/pooled_buffer.h"
+#include "online/strings/memory/allocation_wrappers.h"
+#include "online/strings/containers/container_walks.h"
+#include "online/strings/text/framework_string.h"
 #include "online/strings/strings_container_records.h"
-#include "online/strings/strings_text_records.h"
+#include "online/strings/text/strings_text_records.h"
 
 namespace tavo::online::client_proxies {
 namespace {

@@ -3,7 +3,7 @@
 // u32 content length n, then n bytes: a whole message, its own u32 length and the object's
 // fields), and the receiver makes an object of the right class from the prototype registered
 // under that name and lets it read its own content. The prototypes are records of the record
-// root's family (protocol_types/data_record.h: slot 0 delete, 1 clone, 2 type name, 5 write,
+// root's family (protocol_types/record_roots/data_record.h: slot 0 delete, 1 clone, 2 type name, 5 write,
 // 6 read). A registered prototype belongs to the registry (unregistering deletes it); destroying
 // the registry frees its nodes only.
 //

@@ -1,5 +1,5 @@
 // The byte-source provider slot, its default, the forwarding operations and the fetch cache.
-#include "online/client_proxies/byte_source_provider.h"
+#include "online/client_proxies/sealing/byte_source_provider.h"
 
 #include <array>
 #include <atomic>
@@ -19,7 +19,7 @@
 #include <vdk/guest/strings.h>
 #include <vdkruntime/logging.h>
 
-#include "online/client_proxies/client_proxies_sealing_records.h"
+#include "online/client_proxies/sealing/client_proxies_sealing_records.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/numbers/byte_array.h"
 #include "online/core_runtime/numbers/numbers_records.h"

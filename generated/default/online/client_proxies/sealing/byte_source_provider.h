@@ -20,7 +20,7 @@
 
 #include <vdk/guest/entry.h>
 
-#include "online/client_proxies/sealing_methods.h"
+#include "online/client_proxies/sealing/sealing_methods.h"
 
 namespace tavo::online::client_proxies {
 

@@ -1,5 +1,5 @@
 // The rounds policy's derivations.
-#include "online/client_proxies/rounds_policy.h"
+#include "online/client_proxies/sealing/rounds_policy.h"
 
 #include <array>
 
@@ -7,14 +7,14 @@
 #include <vdk/guest/guest.h>
 #include <vdk/guest/held.h>
 
-#include "online/client_proxies/client_proxies_sealing_records.h"
-#include "online/connections/call_context.h"
+#include "online/client_proxies/sealing/client_proxies_sealing_records.h"
+#include "online/connections/calls/call_context.h"
 #include "online/core_runtime/numbers/byte_array.h"
 #include "online/foundation/framework/class.h"
 #include "online/foundation/objects/objects_records.h"
-#include "online/protocol_types/repeated_digests.h"
-#include "online/serialisation/message_signatures.h"
-#include "online/shared_objects/pooled_buffer.h"
+#include "online/protocol_types/crypto/repeated_digests.h"
+#include "online/serialisation/crypto/message_signatures.h"
+#include "online/shared_objects/buffers/pooled_buffer.h"
 
 namespace tavo::online::client_proxies {
 namespace {

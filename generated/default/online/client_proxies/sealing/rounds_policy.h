@@ -1,5 +1,5 @@
 // The rounds policy (RoundsPolicyRecord): derives byte strings by repeated digests of a text or
-// bytes with the framework's default digest object (protocol_types/repeated_digests.h), the
+// bytes with the framework's default digest object (protocol_types/crypto/repeated_digests.h), the
 // round count chosen from its fixed count and a caller's seed, at once or posted to the call as a
 // call payload job of kind 2 (connections::PostCallPayload) carrying the new digest object, the
 // round count and the address of the caller's result ByteArray.
@@ -13,7 +13,7 @@
 
 #include <vdk/guest/entry.h>
 
-#include "online/client_proxies/sealing_methods.h"
+#include "online/client_proxies/sealing/sealing_methods.h"
 
 namespace tavo::online::client_proxies {
 

@@ -1,16 +1,16 @@
 // Sealing and opening payloads.
-#include "online/client_proxies/sealed_payloads.h"
+#include "online/client_proxies/sealing/sealed_payloads.h"
 
 #include <vdk/guest/frame.h>
 #include <vdk/guest/guest.h>
 #include <vdk/guest/method.h>
 
 #include "online/foundation/objects/objects_records.h"
-#include "online/protocol_types/dual_keyed_transform.h"
-#include "online/protocol_types/protocol_types_cipher_records.h"
-#include "online/serialisation/keyed_cipher.h"
-#include "online/serialisation/message_signatures.h"
-#include "online/shared_objects/pooled_buffer.h"
+#include "online/protocol_types/crypto/dual_keyed_transform.h"
+#include "online/protocol_types/crypto/protocol_types_cipher_records.h"
+#include "online/serialisation/crypto/keyed_cipher.h"
+#include "online/serialisation/crypto/message_signatures.h"
+#include "online/shared_objects/buffers/pooled_buffer.h"
 
 namespace tavo::online::client_proxies {
 namespace {

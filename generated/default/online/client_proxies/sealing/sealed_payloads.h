@@ -2,7 +2,7 @@
 // bytes appended (HMAC-MD5, 16 bytes), and opened by checking and stripping that digest, then
 // the inverse transform. Sealing keys are 8 to 64 bytes (the digest's limits; the cipher's are 5
 // to 64). Every failure answers false only; input buffers are never changed. The key pair built
-// for one call lives on the guest stack and is wiped with it (protocol_types/dual_keyed_transform.h).
+// for one call lives on the guest stack and is wiped with it (protocol_types/crypto/dual_keyed_transform.h).
 // Addresses are guest addresses.
 #pragma once
 

@@ -1,5 +1,5 @@
 // The sealed ticket: construction, destruction, sealing and opening.
-#include "online/client_proxies/sealed_ticket.h"
+#include "online/client_proxies/sealing/sealed_ticket.h"
 
 #include <algorithm>
 #include <array>
@@ -10,8 +10,8 @@
 #include <vdk/guest/held.h>
 #include <vdkruntime/crt/memory_string.h>
 
-#include "online/client_proxies/client_proxies_sealing_records.h"
-#include "online/client_proxies/sealed_payloads.h"
+#include "online/client_proxies/sealing/client_proxies_sealing_records.h"
+#include "online/client_proxies/sealing/sealed_payloads.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/numbers/byte_array.h"
 #include "online/foundation/buffers/accessors.h"
@@ -19,9 +19,9 @@
 #include "online/foundation/framework/class.h"
 #include "online/foundation/objects/objects_methods.h"
 #include "online/foundation/objects/ref_counted.h"
-#include "online/serialisation/bit_stream.h"
-#include "online/serialisation/message_signatures.h"
-#include "online/shared_objects/pooled_buffer.h"
+#include "online/serialisation/streams/bit_stream.h"
+#include "online/serialisation/crypto/message_signatures.h"
+#include "online/shared_objects/buffers/pooled_buffer.h"
 
 namespace tavo::online::client_proxies {
 namespace {

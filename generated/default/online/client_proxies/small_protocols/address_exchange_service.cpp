@@ -1,5 +1,5 @@
 // The address-exchange service: dispatcher, handlers, reply readers and call wrappers.
-#include "online/client_proxies/address_exchange_service.h"
+#include "online/client_proxies/small_protocols/address_exchange_service.h"
 
 #include <array>
 
@@ -10,21 +10,21 @@
 #include <vdk/guest/guest.h>
 #include <vdk/guest/method.h>
 
-#include "online/client_proxies/call_framing.h"
-#include "online/client_proxies/call_values.h"
-#include "online/client_proxies/client_call_sending.h"
-#include "online/client_proxies/record_lists.h"
-#include "online/client_proxies/small_protocol_dispatch.h"
-#include "online/client_proxies/small_protocol_methods.h"
-#include "online/connection_manager/address_lists.h"
-#include "online/connection_manager/endpoint_address.h"
+#include "online/client_proxies/calls/call_framing.h"
+#include "online/client_proxies/calls/call_values.h"
+#include "online/client_proxies/calls/client_call_sending.h"
+#include "online/client_proxies/value_records/record_lists.h"
+#include "online/client_proxies/small_protocols/small_protocol_dispatch.h"
+#include "online/client_proxies/small_protocols/small_protocol_methods.h"
+#include "online/connection_manager/address_lists/address_lists.h"
+#include "online/connection_manager/endpoint_address/endpoint_address.h"
 #include "online/foundation/objects/objects_records.h"
 #include "online/foundation/results/framework_result.h"
-#include "online/protocol_types/field_codecs.h"
-#include "online/protocol_types/string_fields.h"
-#include "online/serialisation/message_stream.h"
-#include "online/serialisation/stream_values.h"
-#include "online/shared_objects/shared_objects_address_records.h"
+#include "online/protocol_types/fields/field_codecs.h"
+#include "online/protocol_types/fields/string_fields.h"
+#include "online/serialisation/streams/message_stream.h"
+#include "online/serialisation/streams/stream_values.h"
+#include "online/shared_objects/network/shared_objects_address_records.h"
 #include "online/strings/strings_container_records.h"
 
 namespace tavo::online::client_proxies {

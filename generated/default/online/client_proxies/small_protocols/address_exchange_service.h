@@ -8,7 +8,7 @@
 //   3 ListAddresses              (service, first u32, second u32, addresses) -> bool
 //   4 ResolveAddressesWithHolder (result, service, addresses, value u32*, address, holder)
 //
-// addresses is an address list (connection_manager/address_lists.h), address an endpoint address,
+// addresses is an address list (connection_manager/address_lists/address_lists.h), address an endpoint address,
 // entries an address-value list (record_lists.h), holder an owning pointer of the request's data
 // object.
 //

@@ -6,8 +6,8 @@
 
 #include <vdk/guest/be.h>
 
-#include "online/protocol_types/protocol_types_record_root_records.h"
-#include "online/strings/strings_text_records.h"
+#include "online/protocol_types/record_roots/protocol_types_record_root_records.h"
+#include "online/strings/text/strings_text_records.h"
 
 namespace tavo::online::client_proxies {
 

@@ -1,16 +1,16 @@
 // The flag service's dispatcher, reply reader and call wrappers.
-#include "online/client_proxies/flag_service.h"
+#include "online/client_proxies/small_protocols/flag_service.h"
 
 #include <array>
 
 #include <vdk/guest/entry.h>
 #include <vdk/guest/guest.h>
 
-#include "online/client_proxies/call_values.h"
-#include "online/client_proxies/client_call_sending.h"
-#include "online/client_proxies/four_method_service.h"
-#include "online/client_proxies/small_protocol_dispatch.h"
-#include "online/client_proxies/small_protocol_methods.h"
+#include "online/client_proxies/calls/call_values.h"
+#include "online/client_proxies/calls/client_call_sending.h"
+#include "online/client_proxies/small_protocols/four_method_service.h"
+#include "online/client_proxies/small_protocols/small_protocol_dispatch.h"
+#include "online/client_proxies/small_protocols/small_protocol_methods.h"
 
 namespace tavo::online::client_proxies {
 namespace {

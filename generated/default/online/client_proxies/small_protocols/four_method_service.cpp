@@ -1,13 +1,13 @@
 // The four-method service's incoming-call handlers.
-#include "online/client_proxies/four_method_service.h"
+#include "online/client_proxies/small_protocols/four_method_service.h"
 
 #include <vdk/guest/frame.h>
 #include <vdk/guest/guest.h>
 #include <vdk/guest/method.h>
 
-#include "online/client_proxies/call_framing.h"
+#include "online/client_proxies/calls/call_framing.h"
 #include "online/client_proxies/endpoint_methods.h"
-#include "online/serialisation/stream_values.h"
+#include "online/serialisation/streams/stream_values.h"
 
 namespace tavo::online::client_proxies {
 

@@ -1,5 +1,5 @@
 // The name-list service: dispatcher, handlers, reply reader and call wrappers.
-#include "online/client_proxies/name_list_service.h"
+#include "online/client_proxies/small_protocols/name_list_service.h"
 
 #include <array>
 
@@ -8,13 +8,13 @@
 #include <vdk/guest/guest.h>
 #include <vdk/guest/method.h>
 
-#include "online/client_proxies/call_framing.h"
-#include "online/client_proxies/call_values.h"
-#include "online/client_proxies/client_call_sending.h"
-#include "online/client_proxies/four_method_service.h"
-#include "online/client_proxies/small_protocol_dispatch.h"
-#include "online/client_proxies/small_protocol_methods.h"
-#include "online/protocol_types/event_list_fields.h"
+#include "online/client_proxies/calls/call_framing.h"
+#include "online/client_proxies/calls/call_values.h"
+#include "online/client_proxies/calls/client_call_sending.h"
+#include "online/client_proxies/small_protocols/four_method_service.h"
+#include "online/client_proxies/small_protocols/small_protocol_dispatch.h"
+#include "online/client_proxies/small_protocols/small_protocol_methods.h"
+#include "online/protocol_types/event_reports/event_list_fields.h"
 #include "online/strings/strings_container_records.h"
 
 namespace tavo::online::client_proxies {

@@ -1,6 +1,6 @@
 // The name-list service: two methods without request parameters; GetFlag (slot 23: (service) ->
 // bool) and ListNames (slot 24: (service, list) appends FrameworkStrings to the empty string list
-// it is given, protocol_types/event_list_fields.h). Its proxy is service_proxies.h's
+// it is given, protocol_types/event_reports/event_list_fields.h). Its proxy is service_proxies.h's
 // NameListServiceProxy (protocol id 19).
 //
 //   request: method 1 or 2, nothing more;

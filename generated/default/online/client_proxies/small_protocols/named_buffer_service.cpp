@@ -1,5 +1,5 @@
 // The named-buffer service: dispatcher, handlers, reply readers and call wrappers.
-#include "online/client_proxies/named_buffer_service.h"
+#include "online/client_proxies/small_protocols/named_buffer_service.h"
 
 #include <array>
 
@@ -10,25 +10,25 @@
 #include <vdk/guest/guest.h>
 #include <vdk/guest/method.h>
 
-#include "online/client_proxies/call_framing.h"
-#include "online/client_proxies/call_values.h"
-#include "online/client_proxies/client_call_sending.h"
-#include "online/client_proxies/client_proxies_value_records.h"
-#include "online/client_proxies/record_lists.h"
-#include "online/client_proxies/small_protocol_dispatch.h"
-#include "online/client_proxies/small_protocol_methods.h"
+#include "online/client_proxies/calls/call_framing.h"
+#include "online/client_proxies/calls/call_values.h"
+#include "online/client_proxies/calls/client_call_sending.h"
+#include "online/client_proxies/value_records/client_proxies_value_records.h"
+#include "online/client_proxies/value_records/record_lists.h"
+#include "online/client_proxies/small_protocols/small_protocol_dispatch.h"
+#include "online/client_proxies/small_protocols/small_protocol_methods.h"
 #include "online/foundation/objects/objects_records.h"
 #include "online/foundation/results/framework_result.h"
-#include "online/protocol_types/buffer_fields.h"
-#include "online/protocol_types/field_codecs.h"
-#include "online/protocol_types/holder_factory.h"
-#include "online/protocol_types/owning_pointer.h"
-#include "online/protocol_types/protocol_types_record_root_records.h"
-#include "online/protocol_types/string_fields.h"
-#include "online/serialisation/message_stream.h"
-#include "online/shared_objects/pooled_buffer.h"
-#include "online/strings/framework_string.h"
-#include "online/strings/strings_text_records.h"
+#include "online/protocol_types/fields/buffer_fields.h"
+#include "online/protocol_types/fields/field_codecs.h"
+#include "online/protocol_types/small_types/holder_factory.h"
+#include "online/protocol_types/record_roots/owning_pointer.h"
+#include "online/protocol_types/record_roots/protocol_types_record_root_records.h"
+#include "online/protocol_types/fields/string_fields.h"
+#include "online/serialisation/streams/message_stream.h"
+#include "online/shared_objects/buffers/pooled_buffer.h"
+#include "online/strings/text/framework_string.h"
+#include "online/strings/text/strings_text_records.h"
 
 namespace tavo::online::client_proxies {
 namespace {

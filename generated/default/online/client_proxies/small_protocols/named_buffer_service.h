@@ -11,10 +11,10 @@
 //   6 GetRecordWithHolder        (result, service, holder, value*, buffer, record)
 //
 // name and text are FrameworkStrings, buffer a PooledBuffer, record an AddressPairRecord, holder
-// an owning pointer (protocol_types/owning_pointer.h) of the data object read from the request.
+// an owning pointer (protocol_types/record_roots/owning_pointer.h) of the data object read from the request.
 //
 // Wire (after the method number; integers u32 little-endian; buffer = u32 count and the bytes;
-// data object = its tagged form, client_proxies/prototype_registry.h):
+// data object = its tagged form, client_proxies/prototypes/prototype_registry.h):
 //
 //   method  request                   reply body
 //   1       name                      0x8001, result code, value, buffer, record, text

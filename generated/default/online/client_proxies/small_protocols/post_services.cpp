@@ -1,6 +1,6 @@
 // The text-post and record-post services: dispatchers, handlers, the empty-reply reader and the
 // call wrappers.
-#include "online/client_proxies/post_services.h"
+#include "online/client_proxies/small_protocols/post_services.h"
 
 #include <array>
 #include <span>
@@ -10,15 +10,15 @@
 #include <vdk/guest/guest.h>
 #include <vdk/guest/method.h>
 
-#include "online/client_proxies/call_framing.h"
-#include "online/client_proxies/client_call_sending.h"
-#include "online/client_proxies/client_proxies_small_protocol_records.h"
-#include "online/client_proxies/posted_records.h"
-#include "online/client_proxies/small_protocol_dispatch.h"
-#include "online/client_proxies/small_protocol_methods.h"
-#include "online/protocol_types/string_fields.h"
-#include "online/strings/framework_string.h"
-#include "online/strings/strings_text_records.h"
+#include "online/client_proxies/calls/call_framing.h"
+#include "online/client_proxies/calls/client_call_sending.h"
+#include "online/client_proxies/small_protocols/client_proxies_small_protocol_records.h"
+#include "online/client_proxies/small_protocols/posted_records.h"
+#include "online/client_proxies/small_protocols/small_protocol_dispatch.h"
+#include "online/client_proxies/small_protocols/small_protocol_methods.h"
+#include "online/protocol_types/fields/string_fields.h"
+#include "online/strings/text/framework_string.h"
+#include "online/strings/text/strings_text_records.h"
 
 namespace tavo::online::client_proxies {
 namespace {

@@ -18,10 +18,10 @@
 
 #include <vdk/guest/entry.h>
 
-#include "online/client_proxies/word_records.h"
+#include "online/client_proxies/value_records/word_records.h"
 #include "online/online_methods.h"
-#include "online/protocol_types/class_kinds.h"
-#include "online/protocol_types/record_methods.h"
+#include "online/protocol_types/record_roots/class_kinds.h"
+#include "online/protocol_types/record_roots/record_methods.h"
 
 namespace tavo::online::client_proxies {
 

@@ -1,10 +1,10 @@
 // The server protocol's factory.
-#include "online/client_proxies/protocol_client_names.h"
+#include "online/client_proxies/small_protocols/protocol_client_names.h"
 
 #include <vdk/guest/guest.h>
 
 #include "online/client_proxies/client_proxies_endpoint_records.h"
-#include "online/client_proxies/server_protocol.h"
+#include "online/client_proxies/endpoints/server_protocol.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 
 namespace tavo::online::client_proxies {

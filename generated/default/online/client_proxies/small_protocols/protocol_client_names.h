@@ -23,12 +23,12 @@
 
 #include <cstdint>
 
-#include "online/client_proxies/address_exchange_service.h"
-#include "online/client_proxies/flag_service.h"
-#include "online/client_proxies/name_list_service.h"
-#include "online/client_proxies/named_buffer_service.h"
-#include "online/client_proxies/post_services.h"
-#include "online/client_proxies/service_proxies.h"
+#include "online/client_proxies/small_protocols/address_exchange_service.h"
+#include "online/client_proxies/small_protocols/flag_service.h"
+#include "online/client_proxies/small_protocols/name_list_service.h"
+#include "online/client_proxies/small_protocols/named_buffer_service.h"
+#include "online/client_proxies/small_protocols/post_services.h"
+#include "online/client_proxies/small_protocols/service_proxies.h"
 
 namespace tavo::online::client_proxies {
 

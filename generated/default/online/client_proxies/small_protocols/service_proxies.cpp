@@ -1,5 +1,5 @@
 // The client proxies of the six small protocols.
-#include "online/client_proxies/service_proxies.h"
+#include "online/client_proxies/small_protocols/service_proxies.h"
 
 #include <array>
 
@@ -7,9 +7,9 @@
 
 #include "online/client_proxies/client_proxies_endpoint_records.h"
 #include "online/client_proxies/endpoint_methods.h"
-#include "online/client_proxies/protocol_endpoints.h"
-#include "online/client_proxies/service_proxy_methods.h"
-#include "online/client_proxies/small_protocol_methods.h"
+#include "online/client_proxies/endpoints/protocol_endpoints.h"
+#include "online/client_proxies/small_protocols/service_proxy_methods.h"
+#include "online/client_proxies/small_protocols/small_protocol_methods.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/foundation/framework/class.h"
 #include "online/remote_calls/protocol_registry.h"

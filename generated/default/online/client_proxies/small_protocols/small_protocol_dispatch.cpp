@@ -1,5 +1,5 @@
 // The shared steps of the small protocols' dispatchers and reply readers.
-#include "online/client_proxies/small_protocol_dispatch.h"
+#include "online/client_proxies/small_protocols/small_protocol_dispatch.h"
 
 #include <vdk/guest/be.h>
 #include <vdk/guest/frame.h>
@@ -7,26 +7,26 @@
 #include <vdk/guest/method.h>
 #include <vdkruntime/logging.h>
 
-#include "online/client_proxies/call_framing.h"
-#include "online/client_proxies/call_values.h"
-#include "online/client_proxies/client_call_sending.h"
-#include "online/client_proxies/client_proxies_value_records.h"
-#include "online/client_proxies/protocol_endpoints.h"
-#include "online/client_proxies/record_lists.h"
-#include "online/connection_manager/address_lists.h"
-#include "online/connection_manager/endpoint_address.h"
+#include "online/client_proxies/calls/call_framing.h"
+#include "online/client_proxies/calls/call_values.h"
+#include "online/client_proxies/calls/client_call_sending.h"
+#include "online/client_proxies/value_records/client_proxies_value_records.h"
+#include "online/client_proxies/endpoints/protocol_endpoints.h"
+#include "online/client_proxies/value_records/record_lists.h"
+#include "online/connection_manager/address_lists/address_lists.h"
+#include "online/connection_manager/endpoint_address/endpoint_address.h"
 #include "online/foundation/buffers/accessors.h"
 #include "online/foundation/framework/state.h"
 #include "online/foundation/objects/objects_records.h"
 #include "online/foundation/results/framework_result.h"
-#include "online/protocol_types/buffer_fields.h"
-#include "online/protocol_types/field_codecs.h"
-#include "online/protocol_types/holder_factory.h"
-#include "online/protocol_types/owning_pointer.h"
-#include "online/protocol_types/small_shared_types.h"
-#include "online/protocol_types/string_fields.h"
-#include "online/shared_objects/pooled_buffer.h"
-#include "online/shared_objects/shared_objects_address_records.h"
+#include "online/protocol_types/fields/buffer_fields.h"
+#include "online/protocol_types/fields/field_codecs.h"
+#include "online/protocol_types/small_types/holder_factory.h"
+#include "online/protocol_types/record_roots/owning_pointer.h"
+#include "online/protocol_types/small_types/small_shared_types.h"
+#include "online/protocol_types/fields/string_fields.h"
+#include "online/shared_objects/buffers/pooled_buffer.h"
+#include "online/shared_objects/network/shared_objects_address_records.h"
 #include "online/strings/strings_container_records.h"
 
 namespace tavo::online::client_proxies {

@@ -20,9 +20,9 @@
 
 #include <vdk/guest/frame.h>
 
-#include "online/client_proxies/client_call_sending.h"
+#include "online/client_proxies/calls/client_call_sending.h"
 
-#include "online/protocol_types/protocol_types_record_root_records.h"
+#include "online/protocol_types/record_roots/protocol_types_record_root_records.h"
 
 namespace tavo::online::client_proxies {
 

@@ -1,5 +1,5 @@
 // The byte-content record, the opaque record and the keyed payload.
-#include "online/client_proxies/byte_content_records.h"
+#include "online/client_proxies/value_records/byte_content_records.h"
 
 #include <array>
 #include <cstddef>
@@ -7,8 +7,8 @@
 #include <vdk/guest/entry.h>
 #include <vdk/guest/guest.h>
 
-#include "online/client_proxies/client_proxies_value_records.h"
-#include "online/client_proxies/value_record_classes.h"
+#include "online/client_proxies/value_records/client_proxies_value_records.h"
+#include "online/client_proxies/value_records/value_record_classes.h"
 #include "online/core_runtime/numbers/byte_array.h"
 #include "online/foundation/buffers/accessors.h"
 #include "online/foundation/framework/class.h"
@@ -16,12 +16,12 @@
 #include "online/foundation/objects/objects_methods.h"
 #include "online/foundation/objects/ref_counted.h"
 #include "online/foundation/text/c_string.h"
-#include "online/protocol_types/data_record.h"
-#include "online/protocol_types/field_codecs.h"
-#include "online/serialisation/message_stream.h"
-#include "online/shared_objects/pooled_buffer.h"
-#include "online/strings/allocation_wrappers.h"
-#include "online/strings/framework_string.h"
+#include "online/protocol_types/record_roots/data_record.h"
+#include "online/protocol_types/fields/field_codecs.h"
+#include "online/serialisation/streams/message_stream.h"
+#include "online/shared_objects/buffers/pooled_buffer.h"
+#include "online/strings/memory/allocation_wrappers.h"
+#include "online/strings/text/framework_string.h"
 
 namespace tavo::online::client_proxies {
 namespace {

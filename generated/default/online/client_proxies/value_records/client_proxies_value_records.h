@@ -1,6 +1,6 @@
 // Records of the marshalled value records and lists the remote-call services pass as parameters
 // and return values (big-endian, 32-bit guest pointers). Each record class derives from the
-// marshalled records' root (protocol_types/protocol_types_record_root_records.h: its class
+// marshalled records' root (protocol_types/record_roots/protocol_types_record_root_records.h: its class
 // identity first, its slots in RecordSlot order); none has a type tag or length on the wire, and
 // each writes its fields in the order they are listed here.
 //
@@ -25,10 +25,10 @@
 #include "online/core_runtime/numbers/numbers_records.h"
 #include "online/foundation/numbers/numbers_records.h"
 #include "online/foundation/objects/objects_records.h"
-#include "online/protocol_types/protocol_types_record_root_records.h"
-#include "online/shared_objects/shared_objects_address_records.h"
+#include "online/protocol_types/record_roots/protocol_types_record_root_records.h"
+#include "online/shared_objects/network/shared_objects_address_records.h"
 #include "online/strings/strings_container_records.h"
-#include "online/strings/strings_text_records.h"
+#include "online/strings/text/strings_text_records.h"
 
 namespace tavo::online::client_proxies {
 
@@ -139,7 +139,7 @@ VDK_RECORD_OFFSET(KeyedPayloadRecord, key, 40);
 // The lists are the framework's linked lists (strings::LinkedList, nodes {next, prev, element}
 // of container storage, category 7), each owning its elements:
 //  - ByteList: one byte per node (at strings::kListElement);
-//  - AddressList: an endpoint address per node (connection_manager/address_lists.h keeps them);
+//  - AddressList: an endpoint address per node (connection_manager/address_lists/address_lists.h keeps them);
 //  - AddressValueList: an AddressValueRecord per node.
 using ByteList = strings::LinkedList;
 inline constexpr uint32_t kByteListElementSize = 1;

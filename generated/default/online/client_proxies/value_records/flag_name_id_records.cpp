@@ -1,20 +1,20 @@
 // The flag-name-id record: construction, destruction, copies, equality, wire forms.
-#include "online/client_proxies/flag_name_id_records.h"
+#include "online/client_proxies/value_records/flag_name_id_records.h"
 
 #include <cstddef>
 
 #include <vdk/guest/entry.h>
 #include <vdk/guest/guest.h>
 
-#include "online/client_proxies/client_proxies_value_records.h"
-#include "online/client_proxies/value_record_classes.h"
-#include "online/client_proxies/value_record_fields.h"
+#include "online/client_proxies/value_records/client_proxies_value_records.h"
+#include "online/client_proxies/value_records/value_record_classes.h"
+#include "online/client_proxies/value_records/value_record_fields.h"
 #include "online/foundation/framework/class.h"
 #include "online/foundation/framework/constant.h"
 #include "online/foundation/text/c_string.h"
-#include "online/protocol_types/data_record.h"
-#include "online/protocol_types/string_fields.h"
-#include "online/strings/framework_string.h"
+#include "online/protocol_types/record_roots/data_record.h"
+#include "online/protocol_types/fields/string_fields.h"
+#include "online/strings/text/framework_string.h"
 
 namespace tavo::online::client_proxies {
 namespace {

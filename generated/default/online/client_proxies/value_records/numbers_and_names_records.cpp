@@ -1,5 +1,5 @@
 // The number-and-name record: construction, destruction, copies, equality, wire forms, text form.
-#include "online/client_proxies/numbers_and_names_records.h"
+#include "online/client_proxies/value_records/numbers_and_names_records.h"
 
 #include <array>
 #include <cstddef>
@@ -7,17 +7,17 @@
 #include <vdk/guest/entry.h>
 #include <vdk/guest/guest.h>
 
-#include "online/client_proxies/value_record_classes.h"
-#include "online/client_proxies/value_record_fields.h"
+#include "online/client_proxies/value_records/value_record_classes.h"
+#include "online/client_proxies/value_records/value_record_fields.h"
 #include "online/foundation/framework/class.h"
 #include "online/foundation/framework/constant.h"
 #include "online/foundation/numbers/int64_values.h"
 #include "online/foundation/text/builder.h"
 #include "online/foundation/text/c_string.h"
-#include "online/protocol_types/data_record.h"
-#include "online/protocol_types/string_fields.h"
-#include "online/shared_objects/date_time_text.h"
-#include "online/strings/framework_string.h"
+#include "online/protocol_types/record_roots/data_record.h"
+#include "online/protocol_types/fields/string_fields.h"
+#include "online/shared_objects/texts/date_time_text.h"
+#include "online/strings/text/framework_string.h"
 
 namespace tavo::online::client_proxies {
 namespace {

@@ -9,8 +9,8 @@
 
 #include <vdk/guest/guest.h>
 
-#include "online/client_proxies/client_proxies_value_records.h"
-#include "online/protocol_types/class_kinds.h"
+#include "online/client_proxies/value_records/client_proxies_value_records.h"
+#include "online/protocol_types/record_roots/class_kinds.h"
 
 namespace tavo::online::client_proxies {
 

@@ -1,5 +1,5 @@
 // The byte, address and address-value lists and the address-pair record.
-#include "online/client_proxies/record_lists.h"
+#include "online/client_proxies/value_records/record_lists.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -11,20 +11,20 @@
 #include <vdk/guest/guest.h>
 #include <vdk/guest/held.h>
 
-#include "online/client_proxies/client_proxies_value_records.h"
-#include "online/client_proxies/value_record_classes.h"
-#include "online/client_proxies/value_record_fields.h"
+#include "online/client_proxies/value_records/client_proxies_value_records.h"
+#include "online/client_proxies/value_records/value_record_classes.h"
+#include "online/client_proxies/value_records/value_record_fields.h"
 #include "online/collections/container_lists.h"
-#include "online/connection_manager/address_lists.h"
-#include "online/connection_manager/endpoint_address.h"
+#include "online/connection_manager/address_lists/address_lists.h"
+#include "online/connection_manager/endpoint_address/endpoint_address.h"
 #include "online/foundation/buffers/accessors.h"
 #include "online/foundation/framework/class.h"
 #include "online/foundation/framework/constant.h"
-#include "online/protocol_types/data_record.h"
-#include "online/protocol_types/field_codecs.h"
-#include "online/protocol_types/string_fields.h"
-#include "online/serialisation/message_stream.h"
-#include "online/shared_objects/address_texts.h"
+#include "online/protocol_types/record_roots/data_record.h"
+#include "online/protocol_types/fields/field_codecs.h"
+#include "online/protocol_types/fields/string_fields.h"
+#include "online/serialisation/streams/message_stream.h"
+#include "online/shared_objects/network/address_texts.h"
 #include "online/strings/strings_container_records.h"
 
 namespace tavo::online::client_proxies {

@@ -1,5 +1,5 @@
 // The list records and the records made of addresses (client_proxies_value_records.h): the byte
-// list (ByteList), the address list (AddressList: connection_manager/address_lists.h keeps it,
+// list (ByteList), the address list (AddressList: connection_manager/address_lists/address_lists.h keeps it,
 // this topic gives its wire form), the address-value record (AddressValueRecord, also the
 // protocol data records' EndpointAddressRecord) and its list (AddressValueList), and the
 // address-pair record (AddressPairRecord).
@@ -21,7 +21,7 @@
 
 #include <cstdint>
 
-#include "online/protocol_types/class_kinds.h"
+#include "online/protocol_types/record_roots/class_kinds.h"
 
 namespace tavo::online::client_proxies {
 

@@ -1,5 +1,5 @@
 // The class-wide operations of the marshalled value records, found by class identity.
-#include "online/client_proxies/value_record_classes.h"
+#include "online/client_proxies/value_records/value_record_classes.h"
 
 #include <array>
 
@@ -9,7 +9,7 @@
 #include <vdk/guest/held.h>
 
 #include "online/core_runtime/allocation/framework_allocator.h"
-#include "online/strings/framework_string.h"
+#include "online/strings/text/framework_string.h"
 
 namespace tavo::online::client_proxies {
 namespace {

@@ -14,9 +14,9 @@
 #include <array>
 #include <cstdint>
 
-#include "online/client_proxies/value_record_methods.h"
-#include "online/protocol_types/class_kinds.h"
-#include "online/protocol_types/record_methods.h"
+#include "online/client_proxies/value_records/value_record_methods.h"
+#include "online/protocol_types/record_roots/class_kinds.h"
+#include "online/protocol_types/record_roots/record_methods.h"
 
 namespace tavo::online::client_proxies {
 

@@ -1,5 +1,5 @@
 // The field steps every value record's wire forms take (the record base's codecs,
-// protocol_types/field_codecs.h, one element at a time): a reader stores a field only when all of
+// protocol_types/fields/field_codecs.h, one element at a time): a reader stores a field only when all of
 // its bytes are there, so a record read from a message that ends early keeps the values it had in
 // every field not delivered (the stream's error flag records the shortfall).
 #pragma once
@@ -7,8 +7,8 @@
 #include <cstdint>
 
 #include "online/foundation/buffers/accessors.h"
-#include "online/protocol_types/field_codecs.h"
-#include "online/serialisation/message_stream.h"
+#include "online/protocol_types/fields/field_codecs.h"
+#include "online/serialisation/streams/message_stream.h"
 
 namespace tavo::online::client_proxies {
 

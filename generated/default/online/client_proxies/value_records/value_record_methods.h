@@ -13,7 +13,7 @@
 #include <vdk/guest/entry.h>
 
 #include "online/online_methods.h"
-#include "online/protocol_types/record_methods.h"
+#include "online/protocol_types/record_roots/record_methods.h"
 
 namespace tavo::online::client_proxies {
 

@@ -1,19 +1,19 @@
 // The two-word records and the word-variant record.
-#include "online/client_proxies/word_records.h"
+#include "online/client_proxies/value_records/word_records.h"
 
 #include <cstddef>
 
 #include <vdk/guest/entry.h>
 #include <vdk/guest/guest.h>
 
-#include "online/client_proxies/client_proxies_value_records.h"
-#include "online/client_proxies/value_record_classes.h"
-#include "online/client_proxies/value_record_fields.h"
+#include "online/client_proxies/value_records/client_proxies_value_records.h"
+#include "online/client_proxies/value_records/value_record_classes.h"
+#include "online/client_proxies/value_records/value_record_fields.h"
 #include "online/collections/tagged_value.h"
 #include "online/foundation/framework/class.h"
 #include "online/foundation/framework/constant.h"
-#include "online/protocol_types/data_record.h"
-#include "online/protocol_types/string_fields.h"
+#include "online/protocol_types/record_roots/data_record.h"
+#include "online/protocol_types/fields/string_fields.h"
 
 namespace tavo::online::client_proxies {
 namespace {

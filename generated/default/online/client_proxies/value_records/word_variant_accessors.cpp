@@ -1,12 +1,12 @@
 // The word-variant record's field accessors.
-#include "online/client_proxies/word_variant_accessors.h"
+#include "online/client_proxies/value_records/word_variant_accessors.h"
 
 #include <cstddef>
 
 #include <vdk/guest/be.h>
 #include <vdk/guest/guest.h>
 
-#include "online/client_proxies/client_proxies_value_records.h"
+#include "online/client_proxies/value_records/client_proxies_value_records.h"
 #include "online/collections/tagged_value.h"
 #include "online/foundation/numbers/variant_value.h"
 

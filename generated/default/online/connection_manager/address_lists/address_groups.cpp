@@ -1,4 +1,4 @@
-#include "online/connection_manager/address_groups.h"
+#include "online/connection_manager/address_lists/address_groups.h"
 
 #include <atomic>
 #include <cstddef>
@@ -7,12 +7,12 @@
 #include <vdk/guest/guest.h>
 
 #include "online/collections/container_lists.h"
-#include "online/connection_manager/address_lists.h"
-#include "online/connection_manager/address_parameters.h"
-#include "online/connection_manager/connection_manager_address_records.h"
-#include "online/connection_manager/endpoint_address.h"
+#include "online/connection_manager/address_lists/address_lists.h"
+#include "online/connection_manager/endpoint_address/address_parameters.h"
+#include "online/connection_manager/address_lists/connection_manager_address_records.h"
+#include "online/connection_manager/endpoint_address/endpoint_address.h"
 #include "online/foundation/framework/state.h"
-#include "online/strings/container_walks.h"
+#include "online/strings/containers/container_walks.h"
 
 namespace tavo::online::connection_manager {
 namespace {

@@ -1,13 +1,13 @@
-#include "online/connection_manager/address_lists.h"
+#include "online/connection_manager/address_lists/address_lists.h"
 
 #include <vdk/guest/frame.h>
 #include <vdk/guest/guest.h>
 
 #include "online/collections/container_lists.h"
-#include "online/connection_manager/connection_manager_address_records.h"
-#include "online/connection_manager/endpoint_address.h"
+#include "online/connection_manager/address_lists/connection_manager_address_records.h"
+#include "online/connection_manager/endpoint_address/endpoint_address.h"
 #include "online/core_runtime/locks/framework_lock.h"
-#include "online/shared_objects/address_texts.h"
+#include "online/shared_objects/network/address_texts.h"
 
 namespace tavo::online::connection_manager {
 namespace {

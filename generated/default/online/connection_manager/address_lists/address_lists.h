@@ -49,4 +49,4 @@ void DestroyLockedAddressList(uint32_t locked);
 
 }  // namespace tavo::online::connection_manager
 
-#include "online/connection_manager/address_lists_walk.h"
+#include "online/connection_manager/address_lists/address_lists_walk.h"

@@ -8,7 +8,7 @@
 
 #include <vdk/guest/guest.h>
 
-#include "online/shared_objects/shared_objects_address_records.h"
+#include "online/shared_objects/network/shared_objects_address_records.h"
 #include "online/strings/strings_container_records.h"
 
 namespace tavo::online::connection_manager {

@@ -1,4 +1,4 @@
-#include "online/connection_manager/endpoint_records.h"
+#include "online/connection_manager/address_lists/endpoint_record_lists.h"
 
 #include <cstddef>
 #include <unordered_map>
@@ -10,24 +10,24 @@
 #include <vdkruntime/logging.h>
 
 #include "online/collections/container_lists.h"
-#include "online/connection_manager/address_groups.h"
-#include "online/connection_manager/address_lists.h"
-#include "online/connection_manager/address_parameters.h"
-#include "online/connection_manager/call_starters.h"
-#include "online/connection_manager/connection_manager_address_records.h"
-#include "online/connection_manager/endpoint_address.h"
-#include "online/connection_manager/endpoint_list_job.h"
-#include "online/connection_manager/probe_call_job_records.h"
-#include "online/connection_manager/probe_call_jobs.h"
-#include "online/connections/call_context.h"
-#include "online/connections/connections_call_records.h"
-#include "online/connections/framework_core.h"
+#include "online/connection_manager/address_lists/address_groups.h"
+#include "online/connection_manager/address_lists/address_lists.h"
+#include "online/connection_manager/endpoint_address/address_parameters.h"
+#include "online/connection_manager/calls/call_starters.h"
+#include "online/connection_manager/address_lists/connection_manager_address_records.h"
+#include "online/connection_manager/endpoint_address/endpoint_address.h"
+#include "online/connection_manager/endpoint_list_job/endpoint_list_job.h"
+#include "online/connection_manager/probe_service/probe_call_job_records.h"
+#include "online/connection_manager/probe_service/probe_call_jobs.h"
+#include "online/connections/calls/call_context.h"
+#include "online/connections/calls/connections_call_records.h"
+#include "online/connections/core/framework_core.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/foundation/framework/state.h"
 #include "online/foundation/machines/machines_records.h"
 #include "online/remote_calls/singleton_access.h"
-#include "online/shared_objects/job_scheduler.h"
-#include "online/strings/container_walks.h"
+#include "online/shared_objects/jobs/job_scheduler.h"
+#include "online/strings/containers/container_walks.h"
 
 namespace tavo::online::connection_manager {
 namespace {

@@ -1,19 +1,19 @@
-#include "online/connection_manager/call_starters.h"
+#include "online/connection_manager/calls/call_starters.h"
 
 #include <vdk/guest/call.h>
 #include <vdk/guest/frame.h>
 #include <vdk/guest/guest.h>
 #include <vdkruntime/logging.h>
 
-#include "online/connection_manager/endpoint_list_job.h"
-#include "online/connection_manager/qos_lookup_job.h"
-#include "online/connection_manager/secure_address_records.h"
-#include "online/connections/call_completion.h"
-#include "online/connections/call_context.h"
-#include "online/connections/call_jobs.h"
-#include "online/connections/connections_call_records.h"
-#include "online/connections/connections_jobs_records.h"
-#include "online/connections/framework_core.h"
+#include "online/connection_manager/endpoint_list_job/endpoint_list_job.h"
+#include "online/connection_manager/secure_addresses/qos_lookup_job.h"
+#include "online/connection_manager/secure_addresses/secure_address_records.h"
+#include "online/connections/calls/call_completion.h"
+#include "online/connections/calls/call_context.h"
+#include "online/connections/calls/call_jobs.h"
+#include "online/connections/calls/connections_call_records.h"
+#include "online/connections/calls/connections_jobs_records.h"
+#include "online/connections/core/framework_core.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/async/async_methods.h"
 #include "online/core_runtime/async/async_records.h"
@@ -24,9 +24,9 @@
 #include "online/foundation/objects/ref_counted.h"
 #include "online/foundation/results/framework_result.h"
 #include "online/remote_calls/singleton_access.h"
-#include "online/serialisation/serialisation_pending_records.h"
-#include "online/shared_objects/job_scheduler.h"
-#include "online/strings/timed_operations.h"
+#include "online/serialisation/calls/serialisation_pending_records.h"
+#include "online/shared_objects/jobs/job_scheduler.h"
+#include "online/strings/jobs/timed_operations.h"
 
 namespace tavo::online::connection_manager {
 namespace {

@@ -1,11 +1,11 @@
-// Call starters: the small starters that tie a call (connections/call_context.h) to a job of the
+// Call starters: the small starters that tie a call (connections/calls/call_context.h) to a job of the
 // core's scheduler — a call that succeeds at once, a QoS lookup call, a polled call that waits for
 // a caller's condition — and the periodic job that expires the timed-out calls of a pending-call
 // table. A starter whose job cannot be made after BeginCall ends the call Failed ({0x80010001})
 // and answers false, so no begun call stays InProgress without a job.
 //
-// Also `DeleteCallContext` (the call context's deleting destructor): connections/call_context.h.
-// The polled call's job is the connections layer's polling job (connections/call_jobs.h), its
+// Also `DeleteCallContext` (the call context's deleting destructor): connections/calls/call_context.h.
+// The polled call's job is the connections layer's polling job (connections/calls/call_jobs.h), its
 // step `PolledCallStep` is RunPollingJob there.
 #pragma once
 

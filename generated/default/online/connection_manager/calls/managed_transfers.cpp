@@ -1,5 +1,5 @@
 // The connection manager's managed transfer: a POST through the shared HTTP client.
-#include "online/connection_manager/managed_transfers.h"
+#include "online/connection_manager/calls/managed_transfers.h"
 
 #include <algorithm>
 #include <array>
@@ -14,10 +14,10 @@
 #include <vdk/guest/held.h>
 #include <vdkruntime/logging.h>
 
-#include "online/connections/connections_http_records.h"
-#include "online/connections/framework_core.h"
-#include "online/connections/http_requests.h"
-#include "online/connections/http_transfers.h"
+#include "online/connections/http/connections_http_records.h"
+#include "online/connections/core/framework_core.h"
+#include "online/connections/http/http_requests.h"
+#include "online/connections/http/http_transfers.h"
 #include "online/containers/container_allocator.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/foundation/framework/class.h"
@@ -26,15 +26,15 @@
 #include "online/foundation/machines/machines_records.h"
 #include "online/foundation/objects/objects_records.h"
 #include "online/foundation/objects/ref_counted.h"
-#include "online/serialisation/framework_access.h"
-#include "online/serialisation/http_clients.h"
-#include "online/serialisation/http_transfer_table.h"
-#include "online/serialisation/serialisation_http_records.h"
-#include "online/shared_objects/completion_callbacks.h"
-#include "online/shared_objects/pooled_buffer.h"
-#include "online/strings/framework_string.h"
+#include "online/serialisation/http/framework_access.h"
+#include "online/serialisation/http/http_clients.h"
+#include "online/serialisation/http/http_transfer_table.h"
+#include "online/serialisation/http/serialisation_http_records.h"
+#include "online/shared_objects/jobs/completion_callbacks.h"
+#include "online/shared_objects/buffers/pooled_buffer.h"
+#include "online/strings/text/framework_string.h"
 #include "online/strings/strings_container_records.h"
-#include "online/strings/strings_text_records.h"
+#include "online/strings/text/strings_text_records.h"
 
 namespace tavo::online::connection_manager {
 namespace {

@@ -1,8 +1,8 @@
 // The connection manager's managed transfer: a request buffer sent to a web address as an HTTP
 // POST with the caller's header lines and time limit, the reply's body appended to a reply
-// buffer, through the framework's shared job-driven HTTP client (serialisation/http_clients.h:
+// buffer, through the framework's shared job-driven HTTP client (serialisation/http/http_clients.h:
 // the transfer registry's kind-100 client). The call context the caller gives is begun and ends
-// by the transfer's outcome (connections/http_transfers.h: Succeeded with {0x00010001} whatever
+// by the transfer's outcome (connections/http/http_transfers.h: Succeeded with {0x00010001} whatever
 // the HTTP status, Failed with {0x8005000B} for a transport failure); the client's perform job
 // is queued on the framework core. The transfer object is that client: it goes into the caller's
 // slot, whose word the client's calls read as their owner when they end.

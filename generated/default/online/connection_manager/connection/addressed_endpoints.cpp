@@ -1,5 +1,5 @@
 // The addressed endpoint's teardown.
-#include "online/connection_manager/addressed_endpoints.h"
+#include "online/connection_manager/connection/addressed_endpoints.h"
 
 #include <array>
 #include <cstddef>
@@ -7,10 +7,10 @@
 #include <vdk/guest/guest.h>
 #include <vdk/guest/method.h>
 
-#include "online/connection_manager/endpoint_address.h"
+#include "online/connection_manager/endpoint_address/endpoint_address.h"
 #include "online/connection_manager/transport_connection_methods.h"
 #include "online/connection_manager/transport_connection_records.h"
-#include "online/connections/address_registry.h"
+#include "online/connections/service_objects/address_registry.h"
 #include "online/foundation/framework/class.h"
 
 namespace tavo::online::connection_manager {

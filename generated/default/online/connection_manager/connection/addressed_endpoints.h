@@ -14,7 +14,7 @@ uint32_t AddressedEndpointTable();
 // registration (when set) and then the second (when set) given back through the stream's release
 // slots (transport_connection_methods.h), as (stream, registration, endpoint); both registration
 // words 0 in every case; the peer address released from the global address registry
-// (connections/address_registry.h), then destroyed.
+// (connections/service_objects/address_registry.h), then destroyed.
 void DestroyAddressedEndpoint(uint32_t endpoint);
 
 }  // namespace tavo::online::connection_manager

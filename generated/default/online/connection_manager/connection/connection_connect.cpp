@@ -1,5 +1,5 @@
 // A transport connection's connect and termination.
-#include "online/connection_manager/connection_connect.h"
+#include "online/connection_manager/connection/connection_connect.h"
 
 #include <cstddef>
 
@@ -7,20 +7,20 @@
 #include <vdk/guest/guest.h>
 #include <vdk/guest/registry.h>
 
-#include "online/connection_manager/connection_operation_calls.h"
-#include "online/connection_manager/connection_record_access.h"
-#include "online/connection_manager/connection_send.h"
-#include "online/connection_manager/framework_waits.h"
+#include "online/connection_manager/connection/connection_operation_calls.h"
+#include "online/connection_manager/connection/connection_record_access.h"
+#include "online/connection_manager/connection/connection_send.h"
+#include "online/connection_manager/framework/framework_waits.h"
 #include "online/connection_manager/transport_connection_methods.h"
 #include "online/connection_manager/transport_connection_records.h"
-#include "online/connection_manager/transport_connections.h"
-#include "online/connections/call_context.h"
-#include "online/connections/connections_transport_records.h"
-#include "online/connections/packet_channel_tables.h"
+#include "online/connection_manager/connection/transport_connections.h"
+#include "online/connections/calls/call_context.h"
+#include "online/connections/packets/connections_transport_records.h"
+#include "online/connections/stream_tables/packet_channel_tables.h"
 #include "online/foundation/objects/ref_counted.h"
 #include "online/foundation/results/framework_result.h"
-#include "online/strings/strings_timing_records.h"
-#include "online/strings/wait_timer.h"
+#include "online/strings/timing/strings_timing_records.h"
+#include "online/strings/timing/wait_timer.h"
 
 namespace tavo::online::connection_manager {
 namespace {

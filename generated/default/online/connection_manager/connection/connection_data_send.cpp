@@ -1,29 +1,29 @@
 // Sending data on a transport connection.
-#include "online/connection_manager/connection_data_send.h"
+#include "online/connection_manager/connection/connection_data_send.h"
 
 #include <cstddef>
 
 #include <vdk/guest/guest.h>
 #include <vdk/guest/registry.h>
 
-#include "online/connection_manager/connection_connect.h"
-#include "online/connection_manager/connection_operation_calls.h"
-#include "online/connection_manager/connection_record_access.h"
-#include "online/connection_manager/connection_send.h"
+#include "online/connection_manager/connection/connection_connect.h"
+#include "online/connection_manager/connection/connection_operation_calls.h"
+#include "online/connection_manager/connection/connection_record_access.h"
+#include "online/connection_manager/connection/connection_send.h"
 #include "online/connection_manager/transport_connection_methods.h"
 #include "online/connection_manager/transport_connection_records.h"
-#include "online/connections/connections_host_records.h"
-#include "online/connections/connections_transport_records.h"
-#include "online/connections/connections_window_records.h"
-#include "online/connections/datagram_assembly.h"
-#include "online/connections/framework_core.h"
+#include "online/connections/network_host/connections_host_records.h"
+#include "online/connections/packets/connections_transport_records.h"
+#include "online/connections/stream_tables/connections_window_records.h"
+#include "online/connections/packets/datagram_assembly.h"
+#include "online/connections/core/framework_core.h"
 #include "online/core_runtime/statistics/rate_meter.h"
 #include "online/foundation/buffers/accessors.h"
 #include "online/foundation/objects/ref_counted.h"
 #include "online/foundation/results/framework_result.h"
-#include "online/serialisation/call_message.h"
-#include "online/shared_objects/pooled_buffer.h"
-#include "online/strings/framework_clock.h"
+#include "online/serialisation/messages/call_message.h"
+#include "online/shared_objects/buffers/pooled_buffer.h"
+#include "online/strings/timing/framework_clock.h"
 
 namespace tavo::online::connection_manager {
 namespace {

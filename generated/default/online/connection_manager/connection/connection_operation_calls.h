@@ -9,7 +9,7 @@
 #include <vdk/guest/method.h>
 
 #include "online/connection_manager/transport_connection_methods.h"
-#include "online/connection_manager/transport_connections.h"
+#include "online/connection_manager/connection/transport_connections.h"
 
 namespace tavo::online::connection_manager::operation_calls {
 

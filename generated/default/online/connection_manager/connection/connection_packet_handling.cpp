@@ -1,5 +1,5 @@
 // The receive side of a transport connection.
-#include "online/connection_manager/connection_packet_handling.h"
+#include "online/connection_manager/connection/connection_packet_handling.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -7,15 +7,15 @@
 #include <vdk/guest/guest.h>
 #include <vdk/guest/method.h>
 
-#include "online/connection_manager/connection_connect.h"
-#include "online/connection_manager/stream_demultiplexing.h"
+#include "online/connection_manager/connection/connection_connect.h"
+#include "online/connection_manager/streams/stream_demultiplexing.h"
 #include "online/connection_manager/transport_connection_methods.h"
 #include "online/connection_manager/transport_connection_records.h"
-#include "online/connection_manager/transport_connections.h"
-#include "online/connections/connections_host_records.h"
-#include "online/connections/connections_transport_records.h"
-#include "online/connections/keep_alive_packet.h"
-#include "online/connections/packet_channel_tables.h"
+#include "online/connection_manager/connection/transport_connections.h"
+#include "online/connections/network_host/connections_host_records.h"
+#include "online/connections/packets/connections_transport_records.h"
+#include "online/connections/keep_alive/keep_alive_packet.h"
+#include "online/connections/stream_tables/packet_channel_tables.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/numbers/sequence_order.h"
 #include "online/core_runtime/packets/net_packet.h"
@@ -23,10 +23,10 @@
 #include "online/foundation/buffers/accessors.h"
 #include "online/foundation/objects/objects_records.h"
 #include "online/foundation/objects/ref_counted.h"
-#include "online/serialisation/reorder_buffer.h"
-#include "online/serialisation/serialisation_reorder_records.h"
-#include "online/shared_objects/pooled_buffer.h"
-#include "online/strings/framework_clock.h"
+#include "online/serialisation/messages/reorder_buffer.h"
+#include "online/serialisation/messages/serialisation_reorder_records.h"
+#include "online/shared_objects/buffers/pooled_buffer.h"
+#include "online/strings/timing/framework_clock.h"
 
 namespace tavo::online::connection_manager {
 namespace {

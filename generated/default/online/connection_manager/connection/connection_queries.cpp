@@ -1,5 +1,5 @@
 // The connection's own queries and setters.
-#include "online/connection_manager/connection_queries.h"
+#include "online/connection_manager/connection/connection_queries.h"
 
 #include <cstddef>
 

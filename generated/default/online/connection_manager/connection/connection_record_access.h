@@ -9,7 +9,7 @@
 #include <vdk/guest/guest.h>
 
 #include "online/connection_manager/transport_connection_records.h"
-#include "online/connections/connections_transport_records.h"
+#include "online/connections/packets/connections_transport_records.h"
 
 namespace tavo::online::connection_manager::record_access {
 

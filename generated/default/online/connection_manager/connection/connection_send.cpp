@@ -1,5 +1,5 @@
 // A transport connection's packet send, acknowledgement and round-trip estimate.
-#include "online/connection_manager/connection_send.h"
+#include "online/connection_manager/connection/connection_send.h"
 
 #include <cstddef>
 
@@ -10,17 +10,17 @@
 #include <vdkruntime/heap/allocation.h>
 #include <vdkruntime/logging.h>
 
-#include "online/connection_manager/address_parameters.h"
-#include "online/connection_manager/connection_operation_calls.h"
-#include "online/connection_manager/connection_record_access.h"
-#include "online/connection_manager/endpoint_address.h"
+#include "online/connection_manager/endpoint_address/address_parameters.h"
+#include "online/connection_manager/connection/connection_operation_calls.h"
+#include "online/connection_manager/connection/connection_record_access.h"
+#include "online/connection_manager/endpoint_address/endpoint_address.h"
 #include "online/connection_manager/transport_connection_methods.h"
 #include "online/connection_manager/transport_connection_records.h"
-#include "online/connections/connections_host_records.h"
-#include "online/connections/connections_transport_records.h"
-#include "online/connections/framework_core.h"
-#include "online/connections/packet_channel_tables.h"
-#include "online/connections/sequence_window.h"
+#include "online/connections/network_host/connections_host_records.h"
+#include "online/connections/packets/connections_transport_records.h"
+#include "online/connections/core/framework_core.h"
+#include "online/connections/stream_tables/packet_channel_tables.h"
+#include "online/connections/stream_tables/sequence_window.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/packets/net_packet.h"
 #include "online/core_runtime/statistics/rate_meter.h"
@@ -28,10 +28,10 @@
 #include "online/foundation/framework/generation_address.h"
 #include "online/foundation/framework/state.h"
 #include "online/foundation/objects/objects_records.h"
-#include "online/serialisation/per_instance_values.h"
-#include "online/strings/framework_clock.h"
-#include "online/strings/framework_registries.h"
-#include "online/strings/strings_instance_records.h"
+#include "online/serialisation/instances/per_instance_values.h"
+#include "online/strings/timing/framework_clock.h"
+#include "online/strings/registries/framework_registries.h"
+#include "online/strings/instances/strings_instance_records.h"
 
 namespace tavo::online::connection_manager {
 namespace {

@@ -1,5 +1,5 @@
 // Disconnect, keep-alive and resend time-outs of a transport connection.
-#include "online/connection_manager/connection_timeouts.h"
+#include "online/connection_manager/connection/connection_timeouts.h"
 
 #include <cstddef>
 
@@ -8,26 +8,26 @@
 #include <vdk/guest/registry.h>
 #include <vdkruntime/logging.h>
 
-#include "online/connection_manager/connection_connect.h"
-#include "online/connection_manager/connection_operation_calls.h"
-#include "online/connection_manager/connection_record_access.h"
-#include "online/connection_manager/connection_send.h"
-#include "online/connection_manager/local_addresses.h"
+#include "online/connection_manager/connection/connection_connect.h"
+#include "online/connection_manager/connection/connection_operation_calls.h"
+#include "online/connection_manager/connection/connection_record_access.h"
+#include "online/connection_manager/connection/connection_send.h"
+#include "online/connection_manager/manager/local_addresses.h"
 #include "online/connection_manager/transport_connection_methods.h"
 #include "online/connection_manager/transport_connection_records.h"
-#include "online/connection_manager/transport_connections.h"
-#include "online/connections/connections_transport_records.h"
-#include "online/connections/framework_core.h"
-#include "online/connections/keep_alive_packet.h"
-#include "online/connections/packet_channel_tables.h"
+#include "online/connection_manager/connection/transport_connections.h"
+#include "online/connections/packets/connections_transport_records.h"
+#include "online/connections/core/framework_core.h"
+#include "online/connections/keep_alive/keep_alive_packet.h"
+#include "online/connections/stream_tables/packet_channel_tables.h"
 #include "online/foundation/buffers/buffers_records.h"
 #include "online/foundation/framework/state.h"
 #include "online/foundation/objects/ref_counted.h"
 #include "online/foundation/results/framework_result.h"
-#include "online/serialisation/message_stream.h"
-#include "online/strings/framework_clock.h"
-#include "online/strings/strings_instance_records.h"
-#include "online/strings/wait_timer.h"
+#include "online/serialisation/streams/message_stream.h"
+#include "online/strings/timing/framework_clock.h"
+#include "online/strings/instances/strings_instance_records.h"
+#include "online/strings/timing/wait_timer.h"
 
 namespace tavo::online::connection_manager {
 namespace {

@@ -1,5 +1,5 @@
 // The transport's connections and a stream's connection table.
-#include "online/connection_manager/transport_connections.h"
+#include "online/connection_manager/connection/transport_connections.h"
 
 #include <algorithm>
 #include <array>
@@ -9,14 +9,14 @@
 #include <vdk/guest/method.h>
 #include <vdkruntime/logging.h>
 
-#include "online/connection_manager/address_parameters.h"
-#include "online/connection_manager/addressed_endpoints.h"
-#include "online/connection_manager/endpoint_address.h"
+#include "online/connection_manager/endpoint_address/address_parameters.h"
+#include "online/connection_manager/connection/addressed_endpoints.h"
+#include "online/connection_manager/endpoint_address/endpoint_address.h"
 #include "online/connection_manager/transport_connection_methods.h"
-#include "online/connection_manager/transport_object_teardown.h"
-#include "online/connections/connections_transport_records.h"
-#include "online/connections/framework_core.h"
-#include "online/connections/sequence_window.h"
+#include "online/connection_manager/connection/transport_object_teardown.h"
+#include "online/connections/packets/connections_transport_records.h"
+#include "online/connections/core/framework_core.h"
+#include "online/connections/stream_tables/sequence_window.h"
 #include "online/containers/container_allocator.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/numbers/secure_random.h"
@@ -26,11 +26,11 @@
 #include "online/foundation/framework/state.h"
 #include "online/foundation/buffers/accessors.h"
 #include "online/foundation/objects/ref_counted.h"
-#include "online/serialisation/per_instance_values.h"
-#include "online/serialisation/reorder_buffer.h"
-#include "online/shared_objects/connection_meters.h"
-#include "online/strings/framework_clock.h"
-#include "online/strings/strings_instance_records.h"
+#include "online/serialisation/instances/per_instance_values.h"
+#include "online/serialisation/messages/reorder_buffer.h"
+#include "online/shared_objects/meters/connection_meters.h"
+#include "online/strings/timing/framework_clock.h"
+#include "online/strings/instances/strings_instance_records.h"
 
 namespace tavo::online::connection_manager {
 namespace {

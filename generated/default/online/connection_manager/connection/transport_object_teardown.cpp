@@ -1,5 +1,5 @@
 // The teardown of the transport's connections and streams.
-#include "online/connection_manager/transport_object_teardown.h"
+#include "online/connection_manager/connection/transport_object_teardown.h"
 
 #include <cstddef>
 #include <vector>
@@ -8,28 +8,28 @@
 #include <vdk/guest/method.h>
 
 #include "online/collections/container_lists.h"
-#include "online/connection_manager/addressed_endpoints.h"
-#include "online/connection_manager/connection_connect.h"
+#include "online/connection_manager/connection/addressed_endpoints.h"
+#include "online/connection_manager/connection/connection_connect.h"
 #include "online/connection_manager/connection_manager_methods.h"
 #include "online/connection_manager/connection_manager_socket_records.h"
-#include "online/connection_manager/service_host.h"
-#include "online/connection_manager/stream_demultiplexing.h"
+#include "online/connection_manager/service_host/service_host.h"
+#include "online/connection_manager/streams/stream_demultiplexing.h"
 #include "online/connection_manager/transport_connection_methods.h"
 #include "online/connection_manager/transport_connection_records.h"
-#include "online/connection_manager/transport_connections.h"
-#include "online/connections/framework_core.h"
-#include "online/connections/packet_channel_tables.h"
-#include "online/connections/stream_notifications.h"
-#include "online/connections/sequence_window.h"
-#include "online/connections/stream_ports.h"
-#include "online/connections/connections_window_records.h"
-#include "online/connections/type_eight_stream.h"
+#include "online/connection_manager/connection/transport_connections.h"
+#include "online/connections/core/framework_core.h"
+#include "online/connections/stream_tables/packet_channel_tables.h"
+#include "online/connections/stream_tables/stream_notifications.h"
+#include "online/connections/stream_tables/sequence_window.h"
+#include "online/connections/stream_tables/stream_ports.h"
+#include "online/connections/stream_tables/connections_window_records.h"
+#include "online/connections/stream_tables/type_eight_stream.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/foundation/objects/objects_records.h"
 #include "online/foundation/objects/ref_counted.h"
-#include "online/serialisation/cipher_holders.h"
-#include "online/serialisation/reorder_buffer.h"
-#include "online/shared_objects/connection_meters.h"
+#include "online/serialisation/crypto/cipher_holders.h"
+#include "online/serialisation/messages/reorder_buffer.h"
+#include "online/shared_objects/meters/connection_meters.h"
 
 namespace tavo::online::connection_manager {
 namespace {

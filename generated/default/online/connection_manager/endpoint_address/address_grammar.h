@@ -6,7 +6,7 @@
 //   <scheme><separator><key>=<value>;<key>=<value>;...#<key>=<value>;...
 //
 // The scheme names and the separator are core_runtime/sockets/address_scheme.h's, the host and
-// port keys shared_objects/address_texts.h's (the texts the address's text form is built with).
+// port keys shared_objects/network/address_texts.h's (the texts the address's text form is built with).
 #pragma once
 
 #include <cerrno>

@@ -1,5 +1,5 @@
 // The endpoint address's parameter maps, its named parameters and the byte-block parameters.
-#include "online/connection_manager/address_parameters.h"
+#include "online/connection_manager/endpoint_address/address_parameters.h"
 
 #include <algorithm>
 #include <array>
@@ -11,14 +11,14 @@
 #include <vdk/guest/guest.h>
 #include <vdk/guest/held.h>
 
-#include "online/connection_manager/address_grammar.h"
-#include "online/connection_manager/endpoint_address.h"
-#include "online/connection_manager/endpoint_address_internal.h"
+#include "online/connection_manager/endpoint_address/address_grammar.h"
+#include "online/connection_manager/endpoint_address/endpoint_address.h"
+#include "online/connection_manager/endpoint_address/endpoint_address_internal.h"
 #include "online/foundation/objects/objects_records.h"
 #include "online/foundation/results/framework_result.h"
 #include "online/foundation/text/hex_base64.h"
-#include "online/strings/framework_string.h"
-#include "online/strings/ordered_tree_search.h"
+#include "online/strings/text/framework_string.h"
+#include "online/strings/containers/ordered_tree_search.h"
 
 namespace tavo::online::connection_manager {
 namespace {

@@ -1,6 +1,6 @@
 // The endpoint address record: construction, parsing, copy, destruction and the host, port,
 // scheme and validity accessors.
-#include "online/connection_manager/endpoint_address.h"
+#include "online/connection_manager/endpoint_address/endpoint_address.h"
 
 #include <algorithm>
 #include <array>
@@ -19,15 +19,15 @@
 #include "online/collections/container_trees.h"
 #include "online/collections/secret_strings.h"
 #include "online/collections/socket_slots.h"
-#include "online/connection_manager/address_grammar.h"
-#include "online/connection_manager/endpoint_address_internal.h"
-#include "online/connections/framework_core.h"
+#include "online/connection_manager/endpoint_address/address_grammar.h"
+#include "online/connection_manager/endpoint_address/endpoint_address_internal.h"
+#include "online/connections/core/framework_core.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/sockets/address_scheme.h"
 #include "online/foundation/framework/state.h"
 #include "online/foundation/sockets/host_resolution.h"
 #include "online/foundation/text/c_string.h"
-#include "online/strings/framework_string.h"
+#include "online/strings/text/framework_string.h"
 
 namespace tavo::online::connection_manager {
 namespace {

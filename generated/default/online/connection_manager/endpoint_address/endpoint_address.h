@@ -1,4 +1,4 @@
-// The endpoint address (shared_objects/shared_objects_address_records.h: EndpointAddressRecord):
+// The endpoint address (shared_objects/network/shared_objects_address_records.h: EndpointAddressRecord):
 // a peer's name as text and as parsed fields, kept in step lazily. Setting a text marks the
 // record unparsed and every accessor parses first; changing a parsed field marks the text stale
 // and the text accessor (shared_objects::GetEndpointAddressText) renders it again. The grammar is
@@ -17,7 +17,7 @@
 
 #include <cstdint>
 
-#include "online/shared_objects/address_texts.h"
+#include "online/shared_objects/network/address_texts.h"
 
 namespace tavo::online::connection_manager {
 

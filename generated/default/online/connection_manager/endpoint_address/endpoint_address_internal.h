@@ -9,8 +9,8 @@
 
 #include <vdk/guest/guest.h>
 
-#include "online/connection_manager/address_grammar.h"
-#include "online/shared_objects/shared_objects_address_records.h"
+#include "online/connection_manager/endpoint_address/address_grammar.h"
+#include "online/shared_objects/network/shared_objects_address_records.h"
 
 namespace tavo::online::connection_manager::address_maps {
 

@@ -10,10 +10,10 @@
 
 #include "online/collections/container_trees.h"
 #include "online/collections/secret_strings.h"
-#include "online/connection_manager/address_grammar.h"
-#include "online/connection_manager/endpoint_address_internal.h"
-#include "online/strings/container_walks.h"
-#include "online/strings/ordered_tree_search.h"
+#include "online/connection_manager/endpoint_address/address_grammar.h"
+#include "online/connection_manager/endpoint_address/endpoint_address_internal.h"
+#include "online/strings/containers/container_walks.h"
+#include "online/strings/containers/ordered_tree_search.h"
 
 namespace tavo::online::connection_manager::address_maps {
 namespace {

@@ -1,4 +1,4 @@
-#include "online/connection_manager/candidate_attempts.h"
+#include "online/connection_manager/endpoint_list_job/candidate_attempts.h"
 
 #include <atomic>
 #include <cstddef>
@@ -11,16 +11,16 @@
 #include <vdk/guest/guest.h>
 #include <vdk/guest/strings.h>
 
-#include "online/connection_manager/address_lists.h"
-#include "online/connection_manager/address_parameters.h"
-#include "online/connection_manager/endpoint_address.h"
-#include "online/connection_manager/endpoint_list_job.h"
-#include "online/connections/call_context.h"
-#include "online/connections/connections_call_records.h"
+#include "online/connection_manager/address_lists/address_lists.h"
+#include "online/connection_manager/endpoint_address/address_parameters.h"
+#include "online/connection_manager/endpoint_address/endpoint_address.h"
+#include "online/connection_manager/endpoint_list_job/endpoint_list_job.h"
+#include "online/connections/calls/call_context.h"
+#include "online/connections/calls/connections_call_records.h"
 #include "online/core_runtime/async/operation.h"
 #include "online/foundation/framework/state.h"
-#include "online/shared_objects/address_texts.h"
-#include "online/strings/framework_clock.h"
+#include "online/shared_objects/network/address_texts.h"
+#include "online/strings/timing/framework_clock.h"
 
 namespace tavo::online::connection_manager {
 namespace {

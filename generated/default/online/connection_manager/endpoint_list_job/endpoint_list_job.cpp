@@ -1,4 +1,4 @@
-#include "online/connection_manager/endpoint_list_job.h"
+#include "online/connection_manager/endpoint_list_job/endpoint_list_job.h"
 
 #include <cstddef>
 
@@ -9,15 +9,15 @@
 #include <vdkruntime/logging.h>
 
 #include "online/collections/container_lists.h"
-#include "online/connection_manager/address_lists.h"
-#include "online/connection_manager/call_starters.h"
-#include "online/connection_manager/connection_manager_address_records.h"
-#include "online/connection_manager/address_selection.h"
-#include "online/connection_manager/endpoint_address.h"
-#include "online/connection_manager/probed_peers.h"
-#include "online/connections/call_context.h"
-#include "online/connections/connections_call_records.h"
-#include "online/connections/framework_core.h"
+#include "online/connection_manager/address_lists/address_lists.h"
+#include "online/connection_manager/calls/call_starters.h"
+#include "online/connection_manager/address_lists/connection_manager_address_records.h"
+#include "online/connection_manager/probe_service/address_selection.h"
+#include "online/connection_manager/endpoint_address/endpoint_address.h"
+#include "online/connection_manager/probe_service/probed_peers.h"
+#include "online/connections/calls/call_context.h"
+#include "online/connections/calls/connections_call_records.h"
+#include "online/connections/core/framework_core.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/async/async_methods.h"
 #include "online/core_runtime/async/operation.h"
@@ -28,10 +28,10 @@
 #include "online/foundation/objects/ref_counted.h"
 #include "online/foundation/results/framework_result.h"
 #include "online/remote_calls/singleton_access.h"
-#include "online/shared_objects/job_scheduler.h"
-#include "online/strings/container_walks.h"
-#include "online/strings/framework_clock.h"
-#include "online/strings/timed_operations.h"
+#include "online/shared_objects/jobs/job_scheduler.h"
+#include "online/strings/containers/container_walks.h"
+#include "online/strings/timing/framework_clock.h"
+#include "online/strings/jobs/timed_operations.h"
 
 namespace tavo::online::connection_manager {
 namespace {

@@ -14,7 +14,7 @@
 #include <vdk/guest/call.h>
 #include <vdk/guest/entry.h>
 
-#include "online/connection_manager/endpoint_list_job_records.h"
+#include "online/connection_manager/endpoint_list_job/endpoint_list_job_records.h"
 #include "online/connection_manager/probe_service_methods.h"
 #include "online/online_methods.h"
 

@@ -1,5 +1,5 @@
 // The endpoint-list job's lookup of a call target, its request and the job's success finish.
-#include "online/connection_manager/endpoint_list_lookup.h"
+#include "online/connection_manager/endpoint_list_job/endpoint_list_lookup.h"
 
 #include <cstddef>
 
@@ -8,10 +8,10 @@
 #include <vdk/guest/held.h>
 #include <vdk/guest/method.h>
 
-#include "online/connection_manager/address_parameters.h"
-#include "online/connection_manager/endpoint_list_job_records.h"
-#include "online/connections/call_completion.h"
-#include "online/connections/connections_call_records.h"
+#include "online/connection_manager/endpoint_address/address_parameters.h"
+#include "online/connection_manager/endpoint_list_job/endpoint_list_job_records.h"
+#include "online/connections/calls/call_completion.h"
+#include "online/connections/calls/connections_call_records.h"
 #include "online/core_runtime/async/async_records.h"
 #include "online/core_runtime/async/operation.h"
 #include "online/foundation/objects/holder_attachments.h"

@@ -18,7 +18,7 @@
 
 #include <vdk/guest/entry.h>
 
-#include "online/connection_manager/endpoint_list_job.h"
+#include "online/connection_manager/endpoint_list_job/endpoint_list_job.h"
 
 namespace tavo::online::connection_manager {
 

@@ -10,7 +10,7 @@
 
 #include "online/core_runtime/allocation/allocation_records.h"
 #include "online/strings/strings_container_records.h"
-#include "online/strings/strings_text_records.h"
+#include "online/strings/text/strings_text_records.h"
 
 namespace tavo::online::connection_manager {
 

@@ -1,5 +1,5 @@
 // The framework root: its configuration, acquisition, construction and destruction.
-#include "online/connection_manager/framework_root.h"
+#include "online/connection_manager/framework/framework_root.h"
 
 #include <array>
 #include <mutex>
@@ -9,14 +9,14 @@
 #include <vdk/guest/held.h>
 #include <vdkruntime/logging.h>
 
-#include "online/connection_manager/connection_manager_root_records.h"
-#include "online/connection_manager/framework_waits.h"
-#include "online/connection_manager/host_address_mapping.h"
-#include "online/connection_manager/json_allocation.h"
-#include "online/connections/core_pumping.h"
-#include "online/connections/framework_core.h"
-#include "online/connections/slot_singletons.h"
-#include "online/connections/worker_pool.h"
+#include "online/connection_manager/framework/connection_manager_root_records.h"
+#include "online/connection_manager/framework/framework_waits.h"
+#include "online/connection_manager/manager/host_address_mapping.h"
+#include "online/connection_manager/framework/json_allocation.h"
+#include "online/connections/core/core_pumping.h"
+#include "online/connections/core/framework_core.h"
+#include "online/connections/framework_objects/slot_singletons.h"
+#include "online/connections/core/worker_pool.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/instances/instances_records.h"
 #include "online/core_runtime/instances/slot_tables.h"
@@ -28,8 +28,8 @@
 #include "online/foundation/objects/ref_counted.h"
 #include "online/remote_calls/remote_calls_root_records.h"
 #include "online/remote_calls/singleton_access.h"
-#include "online/serialisation/pending_calls.h"
-#include "online/serialisation/singleton_tables.h"
+#include "online/serialisation/calls/pending_calls.h"
+#include "online/serialisation/instances/singleton_tables.h"
 
 namespace tavo::online::connection_manager {
 namespace {

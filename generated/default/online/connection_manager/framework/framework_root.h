@@ -9,14 +9,14 @@
 // without workers, then the table, the core and the registry go and slot 3 is cleared.
 //
 // Lock order: the global lock before the core's master lock. ReleaseFrameworkRoot
-// (serialisation/singleton_tables.h) releases under the global lock.
+// (serialisation/instances/singleton_tables.h) releases under the global lock.
 #pragma once
 
 #include <cstdint>
 
 #include <vdk/guest/entry.h>
 
-#include "online/connection_manager/thread_scopes.h"
+#include "online/connection_manager/framework/thread_scopes.h"
 
 namespace tavo::online::connection_manager {
 

@@ -1,6 +1,6 @@
 // Waiting for calls, operations and lifecycle objects, and the pumps that drive the framework
 // while a thread waits without worker threads.
-#include "online/connection_manager/framework_waits.h"
+#include "online/connection_manager/framework/framework_waits.h"
 
 #include <algorithm>
 
@@ -10,10 +10,10 @@
 #include <vdk/guest/method.h>
 #include <vdkruntime/logging.h>
 
-#include "online/connection_manager/framework_root.h"
-#include "online/connections/connections_call_records.h"
-#include "online/connections/core_pumping.h"
-#include "online/connections/framework_core.h"
+#include "online/connection_manager/framework/framework_root.h"
+#include "online/connections/calls/connections_call_records.h"
+#include "online/connections/core/core_pumping.h"
+#include "online/connections/core/framework_core.h"
 #include "online/core_runtime/async/async_records.h"
 #include "online/core_runtime/instances/slot_tables.h"
 #include "online/core_runtime/locks/framework_lock.h"
@@ -24,13 +24,13 @@
 #include "online/foundation/results/framework_result.h"
 #include "online/remote_calls/remote_calls_root_records.h"
 #include "online/remote_calls/singleton_access.h"
-#include "online/serialisation/framework_access.h"
-#include "online/serialisation/pending_calls.h"
-#include "online/serialisation/singleton_tables.h"
-#include "online/serialisation/system_error.h"
-#include "online/strings/per_instance_variables.h"
-#include "online/strings/strings_timing_records.h"
-#include "online/strings/wait_timer.h"
+#include "online/serialisation/http/framework_access.h"
+#include "online/serialisation/calls/pending_calls.h"
+#include "online/serialisation/instances/singleton_tables.h"
+#include "online/serialisation/instances/system_error.h"
+#include "online/strings/instances/per_instance_variables.h"
+#include "online/strings/timing/strings_timing_records.h"
+#include "online/strings/timing/wait_timer.h"
 
 namespace tavo::online::connection_manager {
 namespace {

@@ -1,5 +1,5 @@
 // The protocol data layer's allocation pair, installed as cJSON's hooks.
-#include "online/connection_manager/json_allocation.h"
+#include "online/connection_manager/framework/json_allocation.h"
 
 #include <atomic>
 #include <cstdlib>

@@ -1,6 +1,6 @@
 // Per-thread call scopes: the registry's construction and teardown, the calling thread's list
 // and the scope operations and getters.
-#include "online/connection_manager/thread_scopes.h"
+#include "online/connection_manager/framework/thread_scopes.h"
 
 #include <array>
 
@@ -10,17 +10,17 @@
 
 #include "online/collections/container_lists.h"
 #include "online/collections/container_trees.h"
-#include "online/connection_manager/connection_manager_root_records.h"
+#include "online/connection_manager/framework/connection_manager_root_records.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/locks/framework_lock.h"
 #include "online/foundation/framework/class.h"
 #include "online/foundation/framework/switches.h"
 #include "online/foundation/text/c_string.h"
-#include "online/serialisation/framework_access.h"
-#include "online/shared_objects/tracked_objects.h"
-#include "online/strings/container_walks.h"
-#include "online/strings/framework_string.h"
-#include "online/strings/ordered_tree_search.h"
+#include "online/serialisation/http/framework_access.h"
+#include "online/shared_objects/collections/tracked_objects.h"
+#include "online/strings/containers/container_walks.h"
+#include "online/strings/text/framework_string.h"
+#include "online/strings/containers/ordered_tree_search.h"
 
 namespace tavo::online::connection_manager {
 namespace {

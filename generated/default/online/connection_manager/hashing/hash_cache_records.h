@@ -5,8 +5,8 @@
 
 #include <vdk/guest/be.h>
 
-#include "online/connections/connections_jobs_records.h"
-#include "online/shared_objects/shared_objects_buffer_records.h"
+#include "online/connections/calls/connections_jobs_records.h"
+#include "online/shared_objects/buffers/shared_objects_buffer_records.h"
 #include "online/strings/strings_container_records.h"
 
 namespace tavo::online::connection_manager {

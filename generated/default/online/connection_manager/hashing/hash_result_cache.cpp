@@ -1,6 +1,6 @@
 // The hash result cache: its maps are the collections layer's buffer map (inputs) and byte-array
 // map (results), both keyed by the round count.
-#include "online/connection_manager/hash_result_cache.h"
+#include "online/connection_manager/hashing/hash_result_cache.h"
 
 #include <cstddef>
 
@@ -12,15 +12,15 @@
 #include "online/collections/collections_id_table_records.h"
 #include "online/collections/container_trees.h"
 #include "online/collections/id_tables.h"
-#include "online/connection_manager/hash_cache_records.h"
+#include "online/connection_manager/hashing/hash_cache_records.h"
 #include "online/core_runtime/locks/framework_lock.h"
 #include "online/core_runtime/numbers/byte_array.h"
 #include "online/foundation/buffers/accessors.h"
 #include "online/foundation/framework/state.h"
 #include "online/foundation/text/c_string.h"
-#include "online/serialisation/message_signatures.h"
-#include "online/shared_objects/pooled_buffer.h"
-#include "online/strings/ordered_tree_search.h"
+#include "online/serialisation/crypto/message_signatures.h"
+#include "online/shared_objects/buffers/pooled_buffer.h"
+#include "online/strings/containers/ordered_tree_search.h"
 
 namespace tavo::online::connection_manager {
 namespace {

@@ -1,5 +1,5 @@
 // The repeated hashing job: its class and run step.
-#include "online/connection_manager/repeated_hash_job.h"
+#include "online/connection_manager/hashing/repeated_hash_job.h"
 
 #include <cstddef>
 
@@ -7,9 +7,9 @@
 #include <vdk/guest/guest.h>
 #include <vdkruntime/logging.h>
 
-#include "online/connection_manager/hash_cache_records.h"
-#include "online/connection_manager/hash_result_cache.h"
-#include "online/connections/call_completion.h"
+#include "online/connection_manager/hashing/hash_cache_records.h"
+#include "online/connection_manager/hashing/hash_result_cache.h"
+#include "online/connections/calls/call_completion.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/async/async_methods.h"
 #include "online/core_runtime/async/operation.h"
@@ -20,10 +20,10 @@
 #include "online/foundation/framework/state.h"
 #include "online/foundation/objects/objects_records.h"
 #include "online/foundation/objects/ref_counted.h"
-#include "online/serialisation/hashers.h"
-#include "online/serialisation/message_signatures.h"
-#include "online/shared_objects/pooled_buffer.h"
-#include "online/strings/framework_clock.h"
+#include "online/serialisation/crypto/hashers.h"
+#include "online/serialisation/crypto/message_signatures.h"
+#include "online/shared_objects/buffers/pooled_buffer.h"
+#include "online/strings/timing/framework_clock.h"
 
 namespace tavo::online::connection_manager {
 namespace {

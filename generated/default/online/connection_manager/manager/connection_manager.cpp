@@ -1,5 +1,5 @@
 // The connection manager's class, construction and shutdown.
-#include "online/connection_manager/connection_manager.h"
+#include "online/connection_manager/manager/connection_manager.h"
 
 #include <array>
 #include <atomic>
@@ -16,15 +16,15 @@
 #include "online/collections/named_objects.h"
 #include "online/connection_manager/connection_manager_methods.h"
 #include "online/connection_manager/connection_manager_socket_records.h"
-#include "online/connection_manager/framework_root.h"
-#include "online/connection_manager/host_address_mapping.h"
-#include "online/connection_manager/network_thread.h"
+#include "online/connection_manager/framework/framework_root.h"
+#include "online/connection_manager/manager/host_address_mapping.h"
+#include "online/connection_manager/manager/network_thread.h"
 #include "online/connection_manager/service_host_methods.h"
 #include "online/connection_manager/transport_connection_methods.h"
-#include "online/connections/network_host.h"
-#include "online/connections/outgoing_groups.h"
-#include "online/connections/stream_ports.h"
-#include "online/connections/transport_ports.h"
+#include "online/connections/network_host/network_host.h"
+#include "online/connections/packets/outgoing_groups.h"
+#include "online/connections/stream_tables/stream_ports.h"
+#include "online/connections/network_host/transport_ports.h"
 #include "online/containers/container_allocator.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/sockets/operation_set.h"
@@ -34,13 +34,13 @@
 #include "online/foundation/objects/ref_counted.h"
 #include "online/foundation/sockets/network_settings.h"
 #include "online/remote_calls/singleton_access.h"
-#include "online/serialisation/singleton_tables.h"
-#include "online/shared_objects/connection_meters.h"
-#include "online/shared_objects/framework_threads.h"
-#include "online/shared_objects/shared_objects_thread_records.h"
-#include "online/strings/container_walks.h"
-#include "online/strings/framework_clock.h"
-#include "online/strings/framework_string.h"
+#include "online/serialisation/instances/singleton_tables.h"
+#include "online/shared_objects/meters/connection_meters.h"
+#include "online/shared_objects/threads/framework_threads.h"
+#include "online/shared_objects/threads/shared_objects_thread_records.h"
+#include "online/strings/containers/container_walks.h"
+#include "online/strings/timing/framework_clock.h"
+#include "online/strings/text/framework_string.h"
 
 namespace tavo::online::connection_manager {
 namespace {

@@ -1,5 +1,5 @@
 // The manager's network-host operations, its address-mapping member and the mapping operations.
-#include "online/connection_manager/host_address_mapping.h"
+#include "online/connection_manager/manager/host_address_mapping.h"
 
 #include <cstddef>
 
@@ -11,21 +11,21 @@
 
 #include "online/collections/container_trees.h"
 #include "online/connection_manager/connection_manager_socket_records.h"
-#include "online/connection_manager/endpoint_address.h"
-#include "online/connection_manager/host_address_mapping_records.h"
-#include "online/connection_manager/packet_dispatch.h"
-#include "online/connection_manager/service_host_records.h"
+#include "online/connection_manager/endpoint_address/endpoint_address.h"
+#include "online/connection_manager/manager/host_address_mapping_records.h"
+#include "online/connection_manager/traffic/packet_dispatch.h"
+#include "online/connection_manager/service_host/service_host_records.h"
 #include "online/connection_manager/transport_connection_methods.h"
 #include "online/connection_manager/transport_connection_records.h"
-#include "online/connections/connections_core_records.h"
-#include "online/connections/worker_pool.h"
+#include "online/connections/core/connections_core_records.h"
+#include "online/connections/core/worker_pool.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/sockets/address_scheme.h"
 #include "online/foundation/framework/state.h"
 #include "online/foundation/sockets/sockets_records.h"
-#include "online/serialisation/address_mapping.h"
-#include "online/serialisation/singleton_tables.h"
-#include "online/shared_objects/small_class_operations.h"
+#include "online/serialisation/links/address_mapping.h"
+#include "online/serialisation/instances/singleton_tables.h"
+#include "online/shared_objects/classes/small_class_operations.h"
 
 namespace tavo::online::connection_manager {
 namespace {

@@ -7,7 +7,7 @@
 #include <vdk/guest/be.h>
 
 #include "online/foundation/sockets/sockets_records.h"
-#include "online/serialisation/serialisation_links_records.h"
+#include "online/serialisation/links/serialisation_links_records.h"
 #include "online/shared_objects/shared_objects_member_records.h"
 
 namespace tavo::online::connection_manager {

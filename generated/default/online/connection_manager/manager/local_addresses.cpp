@@ -1,5 +1,5 @@
 // The manager's network start, port acquisition and local addresses.
-#include "online/connection_manager/local_addresses.h"
+#include "online/connection_manager/manager/local_addresses.h"
 
 #include <array>
 #include <atomic>
@@ -12,21 +12,21 @@
 #include <vdkruntime/net/exports.h>
 
 #include "online/collections/collections_id_table_records.h"
-#include "online/connection_manager/address_lists.h"
-#include "online/connection_manager/address_parameters.h"
-#include "online/connection_manager/connection_manager_address_records.h"
+#include "online/connection_manager/address_lists/address_lists.h"
+#include "online/connection_manager/endpoint_address/address_parameters.h"
+#include "online/connection_manager/address_lists/connection_manager_address_records.h"
 #include "online/connection_manager/connection_manager_socket_records.h"
-#include "online/connection_manager/endpoint_address.h"
-#include "online/connection_manager/endpoint_list_job.h"
-#include "online/connection_manager/network_thread.h"
-#include "online/connection_manager/platform_hooks.h"
-#include "online/connection_manager/service_host.h"
+#include "online/connection_manager/endpoint_address/endpoint_address.h"
+#include "online/connection_manager/endpoint_list_job/endpoint_list_job.h"
+#include "online/connection_manager/manager/network_thread.h"
+#include "online/connection_manager/service_host/platform_hooks.h"
+#include "online/connection_manager/service_host/service_host.h"
 #include "online/connection_manager/transport_connection_methods.h"
 #include "online/connection_manager/transport_connection_records.h"
-#include "online/connections/framework_core.h"
-#include "online/connections/stream_notifications.h"
-#include "online/connections/stream_ports.h"
-#include "online/connections/transport_ports.h"
+#include "online/connections/core/framework_core.h"
+#include "online/connections/stream_tables/stream_notifications.h"
+#include "online/connections/stream_tables/stream_ports.h"
+#include "online/connections/network_host/transport_ports.h"
 #include "online/core_runtime/locks/framework_lock.h"
 #include "online/core_runtime/sockets/network_startup.h"
 #include "online/foundation/framework/class.h"
@@ -35,9 +35,9 @@
 #include "online/foundation/objects/objects_records.h"
 #include "online/foundation/results/framework_result.h"
 #include "online/foundation/sockets/address.h"
-#include "online/serialisation/singleton_tables.h"
-#include "online/shared_objects/address_texts.h"
-#include "online/strings/framework_clock.h"
+#include "online/serialisation/instances/singleton_tables.h"
+#include "online/shared_objects/network/address_texts.h"
+#include "online/strings/timing/framework_clock.h"
 #include "online/strings/strings_container_records.h"
 
 namespace tavo::online::connection_manager {

@@ -1,5 +1,5 @@
 // The connection manager's network thread, its transport pump and the receive pass.
-#include "online/connection_manager/network_thread.h"
+#include "online/connection_manager/manager/network_thread.h"
 
 #include <atomic>
 #include <cstddef>
@@ -13,14 +13,14 @@
 
 #include "online/connection_manager/connection_manager_methods.h"
 #include "online/connection_manager/connection_manager_socket_records.h"
-#include "online/connection_manager/endpoint_address.h"
-#include "online/connection_manager/host_forwarding.h"
-#include "online/connection_manager/registry_addresses.h"
+#include "online/connection_manager/endpoint_address/endpoint_address.h"
+#include "online/connection_manager/service_host/host_forwarding.h"
+#include "online/connection_manager/manager/registry_addresses.h"
 #include "online/connection_manager/service_host_methods.h"
-#include "online/connection_manager/service_host_records.h"
-#include "online/connections/framework_core.h"
-#include "online/connections/stream_ports.h"
-#include "online/connections/transport_ports.h"
+#include "online/connection_manager/service_host/service_host_records.h"
+#include "online/connections/core/framework_core.h"
+#include "online/connections/stream_tables/stream_ports.h"
+#include "online/connections/network_host/transport_ports.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/sockets/net_socket.h"
 #include "online/core_runtime/sockets/operation_set.h"
@@ -33,16 +33,16 @@
 #include "online/foundation/sockets/operation.h"
 #include "online/foundation/sockets/sockets_records.h"
 #include "online/remote_calls/singleton_access.h"
-#include "online/serialisation/singleton_tables.h"
-#include "online/serialisation/system_error.h"
-#include "online/shared_objects/framework_threads.h"
-#include "online/shared_objects/shared_objects_address_records.h"
-#include "online/shared_objects/shared_objects_thread_records.h"
-#include "online/shared_objects/socket_receive.h"
-#include "online/strings/framework_string.h"
-#include "online/strings/strings_text_records.h"
-#include "online/strings/packet_delay_line.h"
-#include "online/strings/per_instance_variables.h"
+#include "online/serialisation/instances/singleton_tables.h"
+#include "online/serialisation/instances/system_error.h"
+#include "online/shared_objects/threads/framework_threads.h"
+#include "online/shared_objects/network/shared_objects_address_records.h"
+#include "online/shared_objects/threads/shared_objects_thread_records.h"
+#include "online/shared_objects/network/socket_receive.h"
+#include "online/strings/text/framework_string.h"
+#include "online/strings/text/strings_text_records.h"
+#include "online/strings/events/packet_delay_line.h"
+#include "online/strings/instances/per_instance_variables.h"
 
 namespace tavo::online::connection_manager {
 namespace {

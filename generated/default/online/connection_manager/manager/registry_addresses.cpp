@@ -1,5 +1,5 @@
 // The manager's uses of the global address registry.
-#include "online/connection_manager/registry_addresses.h"
+#include "online/connection_manager/manager/registry_addresses.h"
 
 #include <array>
 #include <cstddef>
@@ -10,18 +10,18 @@
 #include <vdk/guest/guest.h>
 #include <vdk/guest/method.h>
 
-#include "online/connection_manager/address_lists.h"
-#include "online/connection_manager/connection_manager_address_records.h"
-#include "online/connection_manager/endpoint_address.h"
-#include "online/connection_manager/service_host.h"
-#include "online/connections/address_registry.h"
+#include "online/connection_manager/address_lists/address_lists.h"
+#include "online/connection_manager/address_lists/connection_manager_address_records.h"
+#include "online/connection_manager/endpoint_address/endpoint_address.h"
+#include "online/connection_manager/service_host/service_host.h"
+#include "online/connections/service_objects/address_registry.h"
 #include "online/core_runtime/locks/framework_lock.h"
 #include "online/foundation/framework/state.h"
 #include "online/foundation/results/framework_result.h"
 #include "online/foundation/sockets/host_resolution.h"
-#include "online/serialisation/per_instance_values.h"
-#include "online/serialisation/singleton_tables.h"
-#include "online/shared_objects/shared_objects_address_records.h"
+#include "online/serialisation/instances/per_instance_values.h"
+#include "online/serialisation/instances/singleton_tables.h"
+#include "online/shared_objects/network/shared_objects_address_records.h"
 #include "online/strings/strings_container_records.h"
 
 namespace tavo::online::connection_manager {

@@ -1,4 +1,4 @@
-// The manager's uses of the global address registry (connections/address_registry.h): a released
+// The manager's uses of the global address registry (connections/service_objects/address_registry.h): a released
 // port's forms of the registered addresses withdrawn from the service host's address list, and the
 // default local address of an object, whose host is chosen by whether the registry is empty.
 #pragma once

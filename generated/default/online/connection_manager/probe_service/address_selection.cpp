@@ -1,17 +1,17 @@
-#include "online/connection_manager/address_selection.h"
+#include "online/connection_manager/probe_service/address_selection.h"
 
 #include <cstddef>
 
 #include <vdk/guest/frame.h>
 #include <vdk/guest/guest.h>
 
-#include "online/connection_manager/address_lists_walk.h"
-#include "online/connection_manager/connection_manager_address_records.h"
-#include "online/connection_manager/endpoint_address.h"
-#include "online/connection_manager/probe_call_jobs.h"
+#include "online/connection_manager/address_lists/address_lists_walk.h"
+#include "online/connection_manager/address_lists/connection_manager_address_records.h"
+#include "online/connection_manager/endpoint_address/endpoint_address.h"
+#include "online/connection_manager/probe_service/probe_call_jobs.h"
 #include "online/connection_manager/probe_service_methods.h"
-#include "online/connection_manager/probe_service_records.h"
-#include "online/connection_manager/probed_peers.h"
+#include "online/connection_manager/probe_service/probe_service_records.h"
+#include "online/connection_manager/probe_service/probed_peers.h"
 
 namespace tavo::online::connection_manager {
 namespace {

@@ -1,5 +1,5 @@
 // The probe service's control datagrams: the message, the announcer's output and the send.
-#include "online/connection_manager/control_datagrams.h"
+#include "online/connection_manager/probe_service/control_datagrams.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -9,14 +9,14 @@
 #include <vdk/guest/method.h>
 #include <vdkruntime/logging.h>
 
-#include "online/connection_manager/endpoint_address.h"
+#include "online/connection_manager/endpoint_address/endpoint_address.h"
 #include "online/connection_manager/probe_service_methods.h"
-#include "online/connection_manager/probe_service_records.h"
+#include "online/connection_manager/probe_service/probe_service_records.h"
 #include "online/foundation/buffers/accessors.h"
 #include "online/foundation/framework/state.h"
 #include "online/foundation/objects/ref_counted.h"
-#include "online/shared_objects/pooled_buffer.h"
-#include "online/shared_objects/shared_objects_address_records.h"
+#include "online/shared_objects/buffers/pooled_buffer.h"
+#include "online/shared_objects/network/shared_objects_address_records.h"
 #include "online/foundation/objects/objects_records.h"
 #include "online/strings/strings_container_records.h"
 

@@ -1,26 +1,26 @@
 // The retry call job's and the records call job's classes, constructors and steps, and the
 // summary of a list of endpoint records.
-#include "online/connection_manager/probe_call_jobs.h"
+#include "online/connection_manager/probe_service/probe_call_jobs.h"
 
 #include <cstddef>
 
 #include <vdk/guest/frame.h>
 #include <vdk/guest/guest.h>
 
-#include "online/connection_manager/connection_manager_address_records.h"
-#include "online/connection_manager/control_datagrams.h"
-#include "online/connections/call_context.h"
-#include "online/connections/connections_call_records.h"
-#include "online/connections/framework_core.h"
+#include "online/connection_manager/address_lists/connection_manager_address_records.h"
+#include "online/connection_manager/probe_service/control_datagrams.h"
+#include "online/connections/calls/call_context.h"
+#include "online/connections/calls/connections_call_records.h"
+#include "online/connections/core/framework_core.h"
 #include "online/core_runtime/async/async_methods.h"
 #include "online/core_runtime/async/operation.h"
 #include "online/foundation/framework/class.h"
 #include "online/foundation/objects/objects_records.h"
 #include "online/foundation/results/framework_result.h"
 #include "online/remote_calls/singleton_access.h"
-#include "online/serialisation/pending_calls.h"
-#include "online/strings/container_walks.h"
-#include "online/strings/framework_clock.h"
+#include "online/serialisation/calls/pending_calls.h"
+#include "online/strings/containers/container_walks.h"
+#include "online/strings/timing/framework_clock.h"
 
 namespace tavo::online::connection_manager {
 namespace {

@@ -8,7 +8,7 @@
 
 #include <vdk/guest/entry.h>
 
-#include "online/connection_manager/probe_call_job_records.h"
+#include "online/connection_manager/probe_service/probe_call_job_records.h"
 #include "online/online_methods.h"
 
 namespace tavo::online::connection_manager {

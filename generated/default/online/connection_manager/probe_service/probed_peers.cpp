@@ -1,4 +1,4 @@
-#include "online/connection_manager/probed_peers.h"
+#include "online/connection_manager/probe_service/probed_peers.h"
 
 #include <array>
 #include <atomic>
@@ -9,19 +9,19 @@
 
 #include "online/collections/container_lists.h"
 #include "online/collections/secret_strings.h"
-#include "online/connection_manager/address_lists_walk.h"
-#include "online/connection_manager/address_parameters.h"
-#include "online/connection_manager/endpoint_address.h"
+#include "online/connection_manager/address_lists/address_lists_walk.h"
+#include "online/connection_manager/endpoint_address/address_parameters.h"
+#include "online/connection_manager/endpoint_address/endpoint_address.h"
 #include "online/connection_manager/probe_service_methods.h"
-#include "online/connection_manager/probe_service_records.h"
+#include "online/connection_manager/probe_service/probe_service_records.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/locks/framework_lock.h"
 #include "online/foundation/framework/class.h"
 #include "online/foundation/framework/state.h"
 #include "online/foundation/objects/objects_records.h"
 #include "online/foundation/text/c_string.h"
-#include "online/strings/framework_clock.h"
-#include "online/strings/framework_string.h"
+#include "online/strings/timing/framework_clock.h"
+#include "online/strings/text/framework_string.h"
 
 namespace tavo::online::connection_manager {
 namespace {

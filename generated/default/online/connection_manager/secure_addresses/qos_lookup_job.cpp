@@ -1,4 +1,4 @@
-#include "online/connection_manager/qos_lookup_job.h"
+#include "online/connection_manager/secure_addresses/qos_lookup_job.h"
 
 #include <cstddef>
 #include <cstring>
@@ -7,15 +7,15 @@
 #include <vdk/guest/guest.h>
 #include <vdkruntime/net/exports.h>
 
-#include "online/connection_manager/address_selection.h"
-#include "online/connection_manager/probe_call_job_records.h"
-#include "online/connection_manager/probe_call_jobs.h"
+#include "online/connection_manager/probe_service/address_selection.h"
+#include "online/connection_manager/probe_service/probe_call_job_records.h"
+#include "online/connection_manager/probe_service/probe_call_jobs.h"
 #include "online/connection_manager/probe_service_methods.h"
-#include "online/connection_manager/secure_address_records.h"
-#include "online/connection_manager/secure_addresses.h"
-#include "online/connections/call_context.h"
-#include "online/connections/connections_call_records.h"
-#include "online/connections/framework_core.h"
+#include "online/connection_manager/secure_addresses/secure_address_records.h"
+#include "online/connection_manager/secure_addresses/secure_addresses.h"
+#include "online/connections/calls/call_context.h"
+#include "online/connections/calls/connections_call_records.h"
+#include "online/connections/core/framework_core.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/async/async_methods.h"
 #include "online/core_runtime/async/operation.h"
@@ -24,8 +24,8 @@
 #include "online/foundation/objects/ref_counted.h"
 #include "online/foundation/results/framework_result.h"
 #include "online/remote_calls/singleton_access.h"
-#include "online/serialisation/pending_calls.h"
-#include "online/strings/framework_clock.h"
+#include "online/serialisation/calls/pending_calls.h"
+#include "online/strings/timing/framework_clock.h"
 
 namespace tavo::online::connection_manager {
 namespace {

@@ -1,6 +1,6 @@
 // Secure-address resolution (a call that ends before it returns), the secure-address test and the
 // start of a QoS lookup job.
-#include "online/connection_manager/secure_addresses.h"
+#include "online/connection_manager/secure_addresses/secure_addresses.h"
 
 #include <cstdio>
 #include <cstring>
@@ -10,17 +10,17 @@
 #include <vdkruntime/logging.h>
 #include <vdkruntime/net/exports.h>
 
-#include "online/connection_manager/address_lists_walk.h"
-#include "online/connection_manager/address_parameters.h"
-#include "online/connection_manager/connection_manager_address_records.h"
-#include "online/connection_manager/endpoint_address.h"
-#include "online/connections/call_context.h"
-#include "online/connections/connections_call_records.h"
+#include "online/connection_manager/address_lists/address_lists_walk.h"
+#include "online/connection_manager/endpoint_address/address_parameters.h"
+#include "online/connection_manager/address_lists/connection_manager_address_records.h"
+#include "online/connection_manager/endpoint_address/endpoint_address.h"
+#include "online/connections/calls/call_context.h"
+#include "online/connections/calls/connections_call_records.h"
 #include "online/foundation/framework/state.h"
 #include "online/foundation/objects/objects_records.h"
 #include "online/foundation/results/framework_result.h"
-#include "online/strings/container_walks.h"
-#include "online/strings/registered_keys.h"
+#include "online/strings/containers/container_walks.h"
+#include "online/strings/crypto/registered_keys.h"
 
 namespace tavo::online::connection_manager {
 namespace {

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "online/connection_manager/secure_address_records.h"
+#include "online/connection_manager/secure_addresses/secure_address_records.h"
 
 namespace tavo::online::connection_manager {
 

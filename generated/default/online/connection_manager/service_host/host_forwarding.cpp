@@ -1,5 +1,5 @@
 // Operations that reach the calling thread's service host.
-#include "online/connection_manager/host_forwarding.h"
+#include "online/connection_manager/service_host/host_forwarding.h"
 
 #include <cstddef>
 
@@ -7,17 +7,17 @@
 #include <vdk/guest/guest.h>
 #include <vdk/guest/method.h>
 
-#include "online/connection_manager/endpoint_list_job.h"
-#include "online/connection_manager/endpoint_list_job_records.h"
-#include "online/connection_manager/platform_hooks.h"
-#include "online/connection_manager/probe_service.h"
+#include "online/connection_manager/endpoint_list_job/endpoint_list_job.h"
+#include "online/connection_manager/endpoint_list_job/endpoint_list_job_records.h"
+#include "online/connection_manager/service_host/platform_hooks.h"
+#include "online/connection_manager/probe_service/probe_service.h"
 #include "online/connection_manager/probe_service_methods.h"
-#include "online/connection_manager/probe_service_records.h"
-#include "online/connection_manager/service_host.h"
-#include "online/connection_manager/service_host_records.h"
-#include "online/connections/framework_core.h"
+#include "online/connection_manager/probe_service/probe_service_records.h"
+#include "online/connection_manager/service_host/service_host.h"
+#include "online/connection_manager/service_host/service_host_records.h"
+#include "online/connections/core/framework_core.h"
 #include "online/core_runtime/locks/framework_lock.h"
-#include "online/serialisation/singleton_tables.h"
+#include "online/serialisation/instances/singleton_tables.h"
 
 namespace tavo::online::connection_manager {
 

@@ -1,5 +1,5 @@
 // The platform hooks object and the default object the service host installs.
-#include "online/connection_manager/platform_hooks.h"
+#include "online/connection_manager/service_host/platform_hooks.h"
 
 #include <array>
 #include <atomic>
@@ -11,8 +11,8 @@
 #include <vdkruntime/logging.h>
 
 #include "online/connection_manager/service_host_methods.h"
-#include "online/connection_manager/service_host_records.h"
-#include "online/connections/call_context.h"
+#include "online/connection_manager/service_host/service_host_records.h"
+#include "online/connections/calls/call_context.h"
 #include "online/foundation/framework/class.h"
 #include "online/foundation/framework/generation_address.h"
 #include "online/foundation/framework/state.h"

@@ -1,5 +1,5 @@
 // The instance's service host and its users.
-#include "online/connection_manager/service_host.h"
+#include "online/connection_manager/service_host/service_host.h"
 
 #include <array>
 #include <atomic>
@@ -11,21 +11,21 @@
 #include <vdkruntime/logging.h>
 
 #include "online/collections/container_trees.h"
-#include "online/connection_manager/address_lists.h"
-#include "online/connection_manager/address_parameters.h"
+#include "online/connection_manager/address_lists/address_lists.h"
+#include "online/connection_manager/endpoint_address/address_parameters.h"
 #include "online/connection_manager/connection_manager_methods.h"
 #include "online/connection_manager/connection_manager_socket_records.h"
-#include "online/connection_manager/framework_root.h"
-#include "online/connection_manager/platform_hooks.h"
-#include "online/connection_manager/probe_service.h"
+#include "online/connection_manager/framework/framework_root.h"
+#include "online/connection_manager/service_host/platform_hooks.h"
+#include "online/connection_manager/probe_service/probe_service.h"
 #include "online/connection_manager/probe_service_methods.h"
-#include "online/connection_manager/probe_service_records.h"
+#include "online/connection_manager/probe_service/probe_service_records.h"
 #include "online/connection_manager/service_host_methods.h"
-#include "online/connection_manager/service_host_records.h"
-#include "online/connections/framework_core.h"
-#include "online/connections/kind_payload_filters.h"
-#include "online/connections/slot_singletons.h"
-#include "online/connections/stream_type_transforms.h"
+#include "online/connection_manager/service_host/service_host_records.h"
+#include "online/connections/core/framework_core.h"
+#include "online/connections/payload_filters/kind_payload_filters.h"
+#include "online/connections/framework_objects/slot_singletons.h"
+#include "online/connections/payload_filters/stream_type_transforms.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/instances/slot_tables.h"
 #include "online/core_runtime/locks/framework_lock.h"
@@ -35,14 +35,14 @@
 #include "online/foundation/objects/objects_records.h"
 #include "online/foundation/objects/ref_counted.h"
 #include "online/foundation/results/framework_result.h"
-#include "online/serialisation/keyed_cipher.h"
-#include "online/serialisation/payload_codecs.h"
-#include "online/serialisation/per_instance_values.h"
-#include "online/serialisation/singleton_tables.h"
-#include "online/serialisation/system_error.h"
-#include "online/shared_objects/shared_objects_codec_records.h"
-#include "online/strings/per_instance_variables.h"
-#include "online/strings/strings_instance_records.h"
+#include "online/serialisation/crypto/keyed_cipher.h"
+#include "online/serialisation/codecs/payload_codecs.h"
+#include "online/serialisation/instances/per_instance_values.h"
+#include "online/serialisation/instances/singleton_tables.h"
+#include "online/serialisation/instances/system_error.h"
+#include "online/shared_objects/compression/shared_objects_codec_records.h"
+#include "online/strings/instances/per_instance_variables.h"
+#include "online/strings/instances/strings_instance_records.h"
 
 namespace tavo::online::connection_manager {
 namespace {

@@ -6,8 +6,8 @@
 
 #include <vdk/guest/be.h>
 
-#include "online/connection_manager/connection_manager_address_records.h"
-#include "online/connections/connections_window_records.h"
+#include "online/connection_manager/address_lists/connection_manager_address_records.h"
+#include "online/connections/stream_tables/connections_window_records.h"
 #include "online/core_runtime/allocation/allocation_records.h"
 #include "online/core_runtime/cipher/cipher_records.h"
 #include "online/core_runtime/instances/instances_records.h"

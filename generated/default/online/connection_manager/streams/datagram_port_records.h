@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "online/connections/connections_host_records.h"
+#include "online/connections/network_host/connections_host_records.h"
 
 namespace tavo::online::connection_manager {
 

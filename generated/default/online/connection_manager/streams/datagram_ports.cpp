@@ -1,5 +1,5 @@
 // The datagram port's class, its packet hand-over and its sends.
-#include "online/connection_manager/datagram_ports.h"
+#include "online/connection_manager/streams/datagram_ports.h"
 
 #include <algorithm>
 #include <array>
@@ -9,20 +9,20 @@
 #include <vdk/guest/guest.h>
 #include <vdk/guest/method.h>
 
-#include "online/connection_manager/address_parameters.h"
+#include "online/connection_manager/endpoint_address/address_parameters.h"
 #include "online/connection_manager/connection_manager_socket_records.h"
-#include "online/connection_manager/endpoint_address.h"
+#include "online/connection_manager/endpoint_address/endpoint_address.h"
 #include "online/connection_manager/probe_service_methods.h"
 #include "online/connection_manager/transport_connection_methods.h"
-#include "online/connections/connections_binding_methods.h"
-#include "online/connections/connections_transport_records.h"
+#include "online/connections/network_host/connections_binding_methods.h"
+#include "online/connections/packets/connections_transport_records.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/packets/net_packet.h"
 #include "online/core_runtime/packets/packets_records.h"
 #include "online/foundation/framework/class.h"
 #include "online/foundation/objects/objects_records.h"
 #include "online/foundation/objects/ref_counted.h"
-#include "online/shared_objects/shared_objects_address_records.h"
+#include "online/shared_objects/network/shared_objects_address_records.h"
 
 namespace tavo::online::connection_manager {
 namespace {

@@ -13,8 +13,8 @@
 
 #include <vdk/guest/entry.h>
 
-#include "online/connection_manager/datagram_port_records.h"
-#include "online/connection_manager/probe_call_jobs.h"
+#include "online/connection_manager/streams/datagram_port_records.h"
+#include "online/connection_manager/probe_service/probe_call_jobs.h"
 
 namespace tavo::online::connection_manager {
 

@@ -1,5 +1,5 @@
 // The peer stream byte, the Unconnected packet's hand-over and the raw-datagram listeners' offer.
-#include "online/connection_manager/stream_addresses.h"
+#include "online/connection_manager/streams/stream_addresses.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -8,15 +8,15 @@
 #include <vdk/guest/guest.h>
 #include <vdk/guest/method.h>
 
-#include "online/connection_manager/address_parameters.h"
+#include "online/connection_manager/endpoint_address/address_parameters.h"
 #include "online/connection_manager/connection_manager_socket_records.h"
-#include "online/connection_manager/endpoint_address.h"
+#include "online/connection_manager/endpoint_address/endpoint_address.h"
 #include "online/connection_manager/transport_connection_methods.h"
 #include "online/connection_manager/transport_connection_records.h"
-#include "online/connections/framework_core.h"
+#include "online/connections/core/framework_core.h"
 #include "online/foundation/buffers/accessors.h"
-#include "online/shared_objects/shared_objects_address_records.h"
-#include "online/strings/container_walks.h"
+#include "online/shared_objects/network/shared_objects_address_records.h"
+#include "online/strings/containers/container_walks.h"
 
 namespace tavo::online::connection_manager {
 namespace {

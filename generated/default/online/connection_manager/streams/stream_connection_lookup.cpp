@@ -1,5 +1,5 @@
 // Looking a stream's connections up by address, and the sends that need no connection.
-#include "online/connection_manager/stream_connection_lookup.h"
+#include "online/connection_manager/streams/stream_connection_lookup.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -9,16 +9,16 @@
 
 #include "online/collections/collections_id_table_records.h"
 #include "online/connection_manager/connection_manager_socket_records.h"
-#include "online/connection_manager/endpoint_address.h"
-#include "online/connection_manager/endpoint_list_job.h"
-#include "online/connection_manager/network_thread.h"
-#include "online/connection_manager/stream_demultiplexing.h"
+#include "online/connection_manager/endpoint_address/endpoint_address.h"
+#include "online/connection_manager/endpoint_list_job/endpoint_list_job.h"
+#include "online/connection_manager/manager/network_thread.h"
+#include "online/connection_manager/streams/stream_demultiplexing.h"
 #include "online/connection_manager/transport_connection_methods.h"
 #include "online/connection_manager/transport_connection_records.h"
-#include "online/connection_manager/transport_connections.h"
-#include "online/connections/connections_transport_records.h"
-#include "online/connections/framework_core.h"
-#include "online/connections/outgoing_groups.h"
+#include "online/connection_manager/connection/transport_connections.h"
+#include "online/connections/packets/connections_transport_records.h"
+#include "online/connections/core/framework_core.h"
+#include "online/connections/packets/outgoing_groups.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/packets/net_packet.h"
 #include "online/foundation/objects/ref_counted.h"

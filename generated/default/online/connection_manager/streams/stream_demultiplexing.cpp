@@ -1,5 +1,5 @@
 // A transport stream's receive side and its class.
-#include "online/connection_manager/stream_demultiplexing.h"
+#include "online/connection_manager/streams/stream_demultiplexing.h"
 
 #include <array>
 #include <cstddef>
@@ -8,22 +8,22 @@
 #include <vdk/guest/held.h>
 #include <vdk/guest/method.h>
 
-#include "online/connection_manager/manager_update.h"
+#include "online/connection_manager/traffic/manager_update.h"
 #include "online/connection_manager/transport_connection_methods.h"
 #include "online/connection_manager/transport_connection_records.h"
-#include "online/connection_manager/transport_connections.h"
+#include "online/connection_manager/connection/transport_connections.h"
 #include "online/collections/container_lists.h"
-#include "online/connections/connections_host_records.h"
-#include "online/connections/connections_transport_records.h"
+#include "online/connections/network_host/connections_host_records.h"
+#include "online/connections/packets/connections_transport_records.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/locks/framework_lock.h"
 #include "online/core_runtime/packets/net_packet.h"
 #include "online/foundation/framework/class.h"
 #include "online/foundation/objects/ref_counted.h"
 #include "online/remote_calls/singleton_access.h"
-#include "online/serialisation/cipher_holders.h"
-#include "online/serialisation/singleton_tables.h"
-#include "online/connections/framework_core.h"
+#include "online/serialisation/crypto/cipher_holders.h"
+#include "online/serialisation/instances/singleton_tables.h"
+#include "online/connections/core/framework_core.h"
 
 namespace tavo::online::connection_manager {
 namespace {

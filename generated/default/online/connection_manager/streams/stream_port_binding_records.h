@@ -5,7 +5,7 @@
 
 #include <vdk/guest/be.h>
 
-#include "online/connections/connections_host_records.h"
+#include "online/connections/network_host/connections_host_records.h"
 
 namespace tavo::online::connection_manager {
 

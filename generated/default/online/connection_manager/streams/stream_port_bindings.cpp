@@ -1,5 +1,5 @@
 // Stream port bindings and the probe sender.
-#include "online/connection_manager/stream_port_bindings.h"
+#include "online/connection_manager/streams/stream_port_bindings.h"
 
 #include <array>
 #include <atomic>
@@ -10,19 +10,19 @@
 #include "online/collections/container_trees.h"
 #include "online/connection_manager/connection_manager_methods.h"
 #include "online/connection_manager/connection_manager_socket_records.h"
-#include "online/connection_manager/datagram_ports.h"
-#include "online/connection_manager/probe_service.h"
-#include "online/connection_manager/probe_service_records.h"
-#include "online/connection_manager/stream_port_binding_records.h"
+#include "online/connection_manager/streams/datagram_ports.h"
+#include "online/connection_manager/probe_service/probe_service.h"
+#include "online/connection_manager/probe_service/probe_service_records.h"
+#include "online/connection_manager/streams/stream_port_binding_records.h"
 #include "online/connection_manager/transport_connection_records.h"
-#include "online/connections/connections_host_methods.h"
-#include "online/connections/network_host.h"
-#include "online/connections/stream_ports.h"
-#include "online/connections/type_eight_stream.h"
+#include "online/connections/network_host/connections_host_methods.h"
+#include "online/connections/network_host/network_host.h"
+#include "online/connections/stream_tables/stream_ports.h"
+#include "online/connections/stream_tables/type_eight_stream.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/foundation/framework/class.h"
 #include "online/foundation/framework/state.h"
-#include "online/strings/framework_clock.h"
+#include "online/strings/timing/framework_clock.h"
 
 namespace tavo::online::connection_manager {
 namespace {

@@ -1,4 +1,4 @@
-// Streams bound to ports of their manager's stream port table (connections/stream_ports.h; the
+// Streams bound to ports of their manager's stream port table (connections/stream_tables/stream_ports.h; the
 // manager's table is the one of its network host part), the probe sender (a port registration of
 // stream type 5 on port 1) and the probe clock offset it dates the service's probe epoch by.
 #pragma once
@@ -7,7 +7,7 @@
 
 #include <vdk/guest/entry.h>
 
-#include "online/connections/connections_binding_methods.h"
+#include "online/connections/network_host/connections_binding_methods.h"
 
 namespace tavo::online::connection_manager {
 

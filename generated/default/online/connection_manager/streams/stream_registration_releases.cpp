@@ -1,5 +1,5 @@
 // The transport stream's registration releases.
-#include "online/connection_manager/stream_registration_releases.h"
+#include "online/connection_manager/streams/stream_registration_releases.h"
 
 #include <vdk/guest/guest.h>
 

@@ -1,5 +1,5 @@
 // Option texts parsed into an option set.
-#include "online/connection_manager/option_set.h"
+#include "online/connection_manager/texts/option_set.h"
 
 #include <array>
 #include <string>
@@ -12,13 +12,13 @@
 #include <vdk/guest/strings.h>
 
 #include "online/collections/secret_strings.h"
-#include "online/connection_manager/option_set_records.h"
+#include "online/connection_manager/texts/option_set_records.h"
 #include "online/containers/container_allocator.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/foundation/framework/class.h"
 #include "online/foundation/text/c_string.h"
-#include "online/strings/argument_splitting.h"
-#include "online/strings/framework_string.h"
+#include "online/strings/text/argument_splitting.h"
+#include "online/strings/text/framework_string.h"
 
 namespace tavo::online::connection_manager {
 namespace {

@@ -1,6 +1,6 @@
 // Option texts: a word names an option and the words after it, up to the next word starting with
 // '-', are its values (option_set_records.h). A set is filled from one line of text, split as a
-// program's command line is (strings/argument_splitting.h), or from a word array whose first word
+// program's command line is (strings/text/argument_splitting.h), or from a word array whose first word
 // is skipped as a program's own name. A value cannot start with '-': it starts a new option.
 // Addresses are guest addresses.
 #pragma once

@@ -1,17 +1,17 @@
 // String-holding data records and the two string operations.
-#include "online/connection_manager/string_records.h"
+#include "online/connection_manager/texts/string_record_operations.h"
 
 #include <array>
 #include <cstddef>
 
 #include <vdk/guest/guest.h>
 
-#include "online/connection_manager/connection_manager_string_records.h"
+#include "online/connection_manager/texts/connection_manager_string_records.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/foundation/framework/class.h"
 #include "online/foundation/objects/objects_records.h"
 #include "online/foundation/text/c_string.h"
-#include "online/strings/framework_string.h"
+#include "online/strings/text/framework_string.h"
 
 namespace tavo::online::connection_manager {
 namespace {

@@ -1,5 +1,5 @@
 // The connection manager's update pass.
-#include "online/connection_manager/manager_update.h"
+#include "online/connection_manager/traffic/manager_update.h"
 
 #include <algorithm>
 #include <atomic>
@@ -16,25 +16,25 @@
 
 #include "online/collections/container_lists.h"
 #include "online/connection_manager/connection_manager_socket_records.h"
-#include "online/connection_manager/endpoint_address.h"
-#include "online/connection_manager/manager_packet_internal.h"
-#include "online/connection_manager/manager_transport_methods.h"
-#include "online/connection_manager/packet_dispatch.h"
+#include "online/connection_manager/endpoint_address/endpoint_address.h"
+#include "online/connection_manager/traffic/manager_packet_internal.h"
+#include "online/connection_manager/traffic/manager_transport_methods.h"
+#include "online/connection_manager/traffic/packet_dispatch.h"
 #include "online/connection_manager/service_host_methods.h"
-#include "online/connections/connections_transport_records.h"
-#include "online/connections/datagram_assembly.h"
-#include "online/connections/framework_core.h"
-#include "online/connections/outgoing_groups.h"
+#include "online/connections/packets/connections_transport_records.h"
+#include "online/connections/packets/datagram_assembly.h"
+#include "online/connections/core/framework_core.h"
+#include "online/connections/packets/outgoing_groups.h"
 #include "online/core_runtime/packets/buffer_send.h"
 #include "online/core_runtime/statistics/rate_meter.h"
 #include "online/foundation/buffers/accessors.h"
 #include "online/foundation/framework/state.h"
 #include "online/foundation/objects/ref_counted.h"
-#include "online/serialisation/serialisation_links_records.h"
-#include "online/shared_objects/shared_objects_address_records.h"
-#include "online/strings/container_walks.h"
-#include "online/strings/framework_clock.h"
-#include "online/strings/packet_delay_line.h"
+#include "online/serialisation/links/serialisation_links_records.h"
+#include "online/shared_objects/network/shared_objects_address_records.h"
+#include "online/strings/containers/container_walks.h"
+#include "online/strings/timing/framework_clock.h"
+#include "online/strings/events/packet_delay_line.h"
 #include "online/strings/strings_container_records.h"
 
 namespace tavo::online::connection_manager {

@@ -1,5 +1,5 @@
 // The manager's datagram intake, packet dispatch and packet send.
-#include "online/connection_manager/packet_dispatch.h"
+#include "online/connection_manager/traffic/packet_dispatch.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -13,24 +13,24 @@
 
 #include "online/collections/collections_id_table_records.h"
 #include "online/connection_manager/connection_manager_socket_records.h"
-#include "online/connection_manager/manager_packet_internal.h"
-#include "online/connection_manager/manager_transport_methods.h"
-#include "online/connection_manager/manager_update.h"
-#include "online/connection_manager/network_thread.h"
+#include "online/connection_manager/traffic/manager_packet_internal.h"
+#include "online/connection_manager/traffic/manager_transport_methods.h"
+#include "online/connection_manager/traffic/manager_update.h"
+#include "online/connection_manager/manager/network_thread.h"
 #include "online/connection_manager/service_host_methods.h"
-#include "online/connection_manager/stream_addresses.h"
+#include "online/connection_manager/streams/stream_addresses.h"
 #include "online/connection_manager/transport_connection_methods.h"
-#include "online/connections/connections_transport_records.h"
-#include "online/connections/datagram_decoding.h"
-#include "online/connections/framework_core.h"
-#include "online/connections/outgoing_groups.h"
-#include "online/connections/stream_ports.h"
+#include "online/connections/packets/connections_transport_records.h"
+#include "online/connections/packets/datagram_decoding.h"
+#include "online/connections/core/framework_core.h"
+#include "online/connections/packets/outgoing_groups.h"
+#include "online/connections/stream_tables/stream_ports.h"
 #include "online/core_runtime/lists/intrusive_list.h"
 #include "online/core_runtime/statistics/rate_meter.h"
 #include "online/foundation/buffers/accessors.h"
 #include "online/foundation/framework/state.h"
 #include "online/foundation/objects/ref_counted.h"
-#include "online/strings/framework_clock.h"
+#include "online/strings/timing/framework_clock.h"
 
 namespace tavo::online::connection_manager {
 namespace {

@@ -1,6 +1,6 @@
 // Call completion: the common step by call id, the job and reply completions, and the two sweeps
 // over the pending-call table.
-#include "online/connections/call_completion.h"
+#include "online/connections/calls/call_completion.h"
 
 #include <vector>
 
@@ -10,20 +10,20 @@
 #include <vdk/guest/method.h>
 #include <vdkruntime/logging.h>
 
-#include "online/connections/call_context.h"
-#include "online/connections/connections_call_records.h"
-#include "online/connections/framework_core.h"
+#include "online/connections/calls/call_context.h"
+#include "online/connections/calls/connections_call_records.h"
+#include "online/connections/core/framework_core.h"
 #include "online/core_runtime/async/operation.h"
 #include "online/core_runtime/numbers/byte_array.h"
 #include "online/core_runtime/numbers/numbers_records.h"
 #include "online/foundation/framework/state.h"
 #include "online/foundation/results/framework_result.h"
 #include "online/remote_calls/singleton_access.h"
-#include "online/serialisation/pending_calls.h"
-#include "online/serialisation/serialisation_pending_records.h"
-#include "online/strings/container_walks.h"
-#include "online/strings/framework_clock.h"
-#include "online/strings/ordered_tree_search.h"
+#include "online/serialisation/calls/pending_calls.h"
+#include "online/serialisation/calls/serialisation_pending_records.h"
+#include "online/strings/containers/container_walks.h"
+#include "online/strings/timing/framework_clock.h"
+#include "online/strings/containers/ordered_tree_search.h"
 
 namespace tavo::online::connections {
 namespace {

@@ -10,7 +10,7 @@
 
 #include <vdk/guest/entry.h>
 
-#include "online/connections/connections_jobs_records.h"
+#include "online/connections/calls/connections_jobs_records.h"
 #include "online/online_methods.h"
 
 namespace tavo::online::connections {

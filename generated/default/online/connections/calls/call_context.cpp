@@ -1,6 +1,6 @@
 // The call context: construction and destruction, the state machine and its side effects in
 // order, registration under a call id, result words and posted payload jobs.
-#include "online/connections/call_context.h"
+#include "online/connections/calls/call_context.h"
 
 #include <algorithm>
 #include <array>
@@ -14,7 +14,7 @@
 
 #include "online/collections/container_lists.h"
 #include "online/connection_manager/transport_connection_records.h"
-#include "online/connections/framework_core.h"
+#include "online/connections/core/framework_core.h"
 #include "online/containers/container_allocator.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/foundation/framework/class.h"
@@ -23,15 +23,15 @@
 #include "online/foundation/objects/ref_counted.h"
 #include "online/foundation/results/framework_result.h"
 #include "online/remote_calls/singleton_access.h"
-#include "online/serialisation/call_payload_job.h"
-#include "online/serialisation/message_signatures.h"
-#include "online/serialisation/pending_calls.h"
-#include "online/serialisation/system_error.h"
-#include "online/shared_objects/completion_callbacks.h"
-#include "online/shared_objects/job_scheduler.h"
-#include "online/shared_objects/pooled_buffer.h"
-#include "online/strings/framework_string.h"
-#include "online/strings/strings_text_records.h"
+#include "online/serialisation/calls/call_payload_job.h"
+#include "online/serialisation/crypto/message_signatures.h"
+#include "online/serialisation/calls/pending_calls.h"
+#include "online/serialisation/instances/system_error.h"
+#include "online/shared_objects/jobs/completion_callbacks.h"
+#include "online/shared_objects/jobs/job_scheduler.h"
+#include "online/shared_objects/buffers/pooled_buffer.h"
+#include "online/strings/text/framework_string.h"
+#include "online/strings/text/strings_text_records.h"
 #include "online/foundation/text/c_string.h"
 
 namespace tavo::online::connections {

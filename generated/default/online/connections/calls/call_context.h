@@ -11,7 +11,7 @@
 
 #include <vdk/guest/entry.h>
 
-#include "online/connections/connections_call_records.h"
+#include "online/connections/calls/connections_call_records.h"
 #include "online/foundation/machines/call_state.h"
 #include "online/online_methods.h"
 

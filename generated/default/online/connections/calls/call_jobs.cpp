@@ -1,6 +1,6 @@
 // Call jobs and request start: the call job's endings, the polling job's step, the owner job's
 // scheduling and destruction, and the start of a request on a network host.
-#include "online/connections/call_jobs.h"
+#include "online/connections/calls/call_jobs.h"
 
 #include <vdk/guest/call.h>
 #include <vdk/guest/frame.h>
@@ -9,9 +9,9 @@
 #include <vdk/guest/method.h>
 #include <vdkruntime/logging.h>
 
-#include "online/connections/call_context.h"
-#include "online/connections/connections_call_records.h"
-#include "online/connections/framework_core.h"
+#include "online/connections/calls/call_context.h"
+#include "online/connections/calls/connections_call_records.h"
+#include "online/connections/core/framework_core.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/async/async_methods.h"
 #include "online/core_runtime/async/operation.h"
@@ -20,10 +20,10 @@
 #include "online/foundation/objects/ref_counted.h"
 #include "online/foundation/results/framework_result.h"
 #include "online/remote_calls/singleton_access.h"
-#include "online/serialisation/master_lock_operations.h"
-#include "online/serialisation/serialisation_master_lock_records.h"
-#include "online/shared_objects/job_scheduler.h"
-#include "online/strings/framework_clock.h"
+#include "online/serialisation/master_lock/master_lock_operations.h"
+#include "online/serialisation/master_lock/serialisation_master_lock_records.h"
+#include "online/shared_objects/jobs/job_scheduler.h"
+#include "online/strings/timing/framework_clock.h"
 
 namespace tavo::online::connections {
 namespace {

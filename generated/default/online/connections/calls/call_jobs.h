@@ -9,8 +9,8 @@
 
 #include <vdk/guest/entry.h>
 
-#include "online/connections/call_completion.h"
-#include "online/connections/connections_jobs_records.h"
+#include "online/connections/calls/call_completion.h"
+#include "online/connections/calls/connections_jobs_records.h"
 
 namespace tavo::online::connections {
 

@@ -7,7 +7,7 @@
 #include <vdk/guest/be.h>
 
 #include "online/core_runtime/async/async_records.h"
-#include "online/strings/strings_async_records.h"
+#include "online/strings/jobs/strings_async_records.h"
 
 namespace tavo::online::connections {
 

@@ -1,5 +1,5 @@
 // The steps of a timed call operation.
-#include "online/connections/timed_call_steps.h"
+#include "online/connections/calls/timed_call_steps.h"
 
 #include <cstddef>
 
@@ -7,18 +7,18 @@
 #include <vdk/guest/guest.h>
 
 #include "online/collections/container_lists.h"
-#include "online/connection_manager/endpoint_list_job.h"
-#include "online/connection_manager/endpoint_list_job_records.h"
-#include "online/connections/call_completion.h"
-#include "online/connections/connections_jobs_records.h"
+#include "online/connection_manager/endpoint_list_job/endpoint_list_job.h"
+#include "online/connection_manager/endpoint_list_job/endpoint_list_job_records.h"
+#include "online/connections/calls/call_completion.h"
+#include "online/connections/calls/connections_jobs_records.h"
 #include "online/core_runtime/async/operation.h"
 #include "online/foundation/machines/lifecycle.h"
 #include "online/foundation/results/framework_result.h"
 #include "online/remote_calls/singleton_access.h"
-#include "online/serialisation/pending_calls.h"
+#include "online/serialisation/calls/pending_calls.h"
 #include "online/strings/strings_container_records.h"
-#include "online/strings/timed_operations.h"
-#include "online/connections/connections_call_records.h"
+#include "online/strings/jobs/timed_operations.h"
+#include "online/connections/calls/connections_call_records.h"
 
 namespace tavo::online::connections {
 namespace {

@@ -12,9 +12,9 @@
 #include "online/core_runtime/allocation/allocation_records.h"
 #include "online/core_runtime/instances/instances_records.h"
 #include "online/core_runtime/lists/lists_records.h"
-#include "online/strings/strings_async_records.h"
+#include "online/strings/jobs/strings_async_records.h"
 #include "online/strings/strings_container_records.h"
-#include "online/strings/strings_timing_records.h"
+#include "online/strings/timing/strings_timing_records.h"
 
 namespace tavo::online::connections {
 

@@ -1,11 +1,11 @@
 // Pumping a framework core, its own or another instance's.
-#include "online/connections/core_pumping.h"
+#include "online/connections/core/core_pumping.h"
 
 #include <optional>
 
 #include <vdk/guest/guest.h>
 
-#include "online/connections/framework_core.h"
+#include "online/connections/core/framework_core.h"
 #include "online/core_runtime/instances/slot_tables.h"
 #include "online/core_runtime/locks/framework_lock.h"
 #include "online/remote_calls/singleton_access.h"

@@ -1,6 +1,6 @@
 // The framework core: its class and construction, the scheduler runs and the idle wait, the
 // master lock's scoped guard and the work deferred until the outermost master lock is left.
-#include "online/connections/framework_core.h"
+#include "online/connections/core/framework_core.h"
 
 #include <algorithm>
 #include <array>
@@ -28,16 +28,16 @@
 #include "online/foundation/framework/state.h"
 #include "online/foundation/objects/ref_counted.h"
 #include "online/remote_calls/singleton_access.h"
-#include "online/serialisation/core_teardown.h"
-#include "online/serialisation/registered_statistics.h"
-#include "online/serialisation/system_error.h"
-#include "online/shared_objects/framework_threads.h"
-#include "online/shared_objects/job_scheduler.h"
-#include "online/shared_objects/wait_events.h"
-#include "online/strings/framework_clock.h"
-#include "online/strings/per_instance_variables.h"
-#include "online/strings/slot_registration.h"
-#include "online/strings/wait_timer.h"
+#include "online/serialisation/teardown/core_teardown.h"
+#include "online/serialisation/statistics/registered_statistics.h"
+#include "online/serialisation/instances/system_error.h"
+#include "online/shared_objects/threads/framework_threads.h"
+#include "online/shared_objects/jobs/job_scheduler.h"
+#include "online/shared_objects/threads/wait_events.h"
+#include "online/strings/timing/framework_clock.h"
+#include "online/strings/instances/per_instance_variables.h"
+#include "online/strings/events/slot_registration.h"
+#include "online/strings/timing/wait_timer.h"
 
 namespace tavo::online::connections {
 namespace {

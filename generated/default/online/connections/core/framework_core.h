@@ -1,8 +1,8 @@
 // The framework core: construction, the scheduler runs (promotion, the ready jobs under the
 // master lock, the current job), the idle wait, the workers' stop, and the master lock every
 // framework state change is made under (connections_core_records.h). Its destruction is
-// serialisation/core_teardown.h's FrameworkCoreDestroy; the queueing operations are
-// shared_objects/job_scheduler.h's.
+// serialisation/teardown/core_teardown.h's FrameworkCoreDestroy; the queueing operations are
+// shared_objects/jobs/job_scheduler.h's.
 //
 // Lock order: the global lock, then the master lock, then the scheduler lock; completion
 // callbacks run with no master lock held.
@@ -12,7 +12,7 @@
 
 #include <vdk/guest/entry.h>
 
-#include "online/connections/connections_core_records.h"
+#include "online/connections/core/connections_core_records.h"
 #include "online/online_methods.h"
 
 namespace tavo::online::connections {

@@ -1,5 +1,5 @@
 // Function threads' start and the process-wide priority shuffler.
-#include "online/connections/priority_shuffler.h"
+#include "online/connections/core/priority_shuffler.h"
 
 #include <array>
 #include <cstddef>
@@ -15,9 +15,9 @@
 #include "online/core_runtime/threads/threads_records.h"
 #include "online/foundation/framework/class.h"
 #include "online/foundation/framework/state.h"
-#include "online/shared_objects/framework_threads.h"
-#include "online/shared_objects/shared_objects_thread_records.h"
-#include "online/strings/framework_string.h"
+#include "online/shared_objects/threads/framework_threads.h"
+#include "online/shared_objects/threads/shared_objects_thread_records.h"
+#include "online/strings/text/framework_string.h"
 
 namespace tavo::online::connections {
 namespace {

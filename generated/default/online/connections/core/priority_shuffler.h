@@ -15,7 +15,7 @@
 
 #include <vdk/guest/entry.h>
 
-#include "online/connections/worker_pool.h"
+#include "online/connections/core/worker_pool.h"
 
 namespace tavo::online::connections {
 

@@ -1,6 +1,6 @@
 // The framework core's worker pool: its class, construction and destruction, the start of its
 // threads, their loop and work step, and the stop that joins them.
-#include "online/connections/worker_pool.h"
+#include "online/connections/core/worker_pool.h"
 
 #include <array>
 #include <atomic>
@@ -14,18 +14,18 @@
 #include <vdkruntime/logging.h>
 
 #include "online/collections/secret_strings.h"
-#include "online/connections/framework_core.h"
+#include "online/connections/core/framework_core.h"
 #include "online/containers/container_allocator.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/instances/instances_records.h"
 #include "online/core_runtime/locks/framework_lock.h"
 #include "online/foundation/framework/class.h"
 #include "online/foundation/framework/state.h"
-#include "online/serialisation/system_error.h"
-#include "online/shared_objects/framework_threads.h"
-#include "online/shared_objects/shared_objects_thread_records.h"
-#include "online/strings/framework_string.h"
-#include "online/strings/per_instance_variables.h"
+#include "online/serialisation/instances/system_error.h"
+#include "online/shared_objects/threads/framework_threads.h"
+#include "online/shared_objects/threads/shared_objects_thread_records.h"
+#include "online/strings/text/framework_string.h"
+#include "online/strings/instances/per_instance_variables.h"
 
 namespace tavo::online::connections {
 namespace {

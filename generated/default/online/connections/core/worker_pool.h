@@ -8,7 +8,7 @@
 //
 // Other names of these operations: a pool thread's StartBoundThread is StartBoundPoolThread; the
 // worker thread's StartThread, StartWorkerThread, WorkerThreadEntry and RunWorkerThread are the
-// thread objects' ThreadObjectStart and ThreadObjectMain (shared_objects/framework_threads.h).
+// thread objects' ThreadObjectStart and ThreadObjectMain (shared_objects/threads/framework_threads.h).
 #pragma once
 
 #include <cstdint>

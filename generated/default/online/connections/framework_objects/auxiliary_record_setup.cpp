@@ -1,5 +1,5 @@
 // The handle word and the auxiliary record.
-#include "online/connections/auxiliary_records.h"
+#include "online/connections/framework_objects/auxiliary_record_setup.h"
 
 #include <vdk/guest/guest.h>
 

@@ -1,5 +1,5 @@
 // Teardown of the owned-object map and of the list holder made by the C runtime's allocator.
-#include "online/connections/object_teardown.h"
+#include "online/connections/framework_objects/object_teardown.h"
 
 #include <array>
 #include <cstddef>
@@ -13,9 +13,9 @@
 #include "online/connections/connections_teardown_methods.h"
 #include "online/foundation/framework/class.h"
 #include "online/foundation/objects/objects_records.h"
-#include "online/shared_objects/class_teardown.h"
+#include "online/shared_objects/classes/class_teardown.h"
 #include "online/shared_objects/shared_objects_member_records.h"
-#include "online/strings/framework_string.h"
+#include "online/strings/text/framework_string.h"
 #include "online/strings/strings_container_records.h"
 
 namespace tavo::online::connections {

@@ -4,7 +4,7 @@
 //
 // The other destructors of this family are built with their classes: the reliable send window's
 // (also `DestroySendWindow`: DeleteSequenceWindow with flags 0, sequence_window.h, whose
-// ReleaseWindow is also `ResetSendWindow`), DeletePendingCallTable (serialisation/pending_calls.h),
+// ReleaseWindow is also `ResetSendWindow`), DeletePendingCallTable (serialisation/calls/pending_calls.h),
 // DeleteDefaultSlotSingleton (slot_singletons.h); a thread object's start with its binding is
 // StartBoundThread (also `StartThreadWith`, worker_pool.h).
 #pragma once

@@ -1,5 +1,5 @@
 // The owning object list's clearing and teardown, and the state holder's deletion.
-#include "online/connections/owning_object_list.h"
+#include "online/connections/framework_objects/owning_object_list.h"
 
 #include <array>
 #include <cstddef>
@@ -10,9 +10,9 @@
 #include <vdk/guest/method.h>
 
 #include "online/collections/container_lists.h"
-#include "online/connections/connections_list_records.h"
-#include "online/connections/connections_small_methods.h"
-#include "online/connections/framework_core.h"
+#include "online/connections/framework_objects/connections_list_records.h"
+#include "online/connections/framework_objects/connections_small_methods.h"
+#include "online/connections/core/framework_core.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/locks/framework_lock.h"
 #include "online/foundation/framework/class.h"

@@ -1,19 +1,19 @@
 // Slot singletons: registration into and removal from the instance singleton tables.
-#include "online/connections/slot_singletons.h"
+#include "online/connections/framework_objects/slot_singletons.h"
 
 #include <array>
 
 #include <vdk/guest/guest.h>
 #include <vdk/guest/held.h>
 
-#include "online/connections/connections_small_methods.h"
+#include "online/connections/framework_objects/connections_small_methods.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/instances/instances_records.h"
 #include "online/core_runtime/instances/slot_tables.h"
 #include "online/core_runtime/locks/framework_lock.h"
 #include "online/foundation/framework/class.h"
-#include "online/serialisation/singleton_tables.h"
-#include "online/serialisation/system_error.h"
+#include "online/serialisation/instances/singleton_tables.h"
+#include "online/serialisation/instances/system_error.h"
 
 namespace tavo::online::connections {
 namespace {

@@ -1,5 +1,5 @@
 // Slot singletons: the registration an object embeds to be found through its instance's singleton
-// table (serialisation/singleton_tables.h; the record is core_runtime::SlotSingleton,
+// table (serialisation/instances/singleton_tables.h; the record is core_runtime::SlotSingleton,
 // core_runtime/instances/instances_records.h). Constructing the record enters it into a slot,
 // destroying it takes it out again; the slot readers answer the record's object, which the owner
 // stores (core_runtime::SlotSingletonSetObject) once it is built.

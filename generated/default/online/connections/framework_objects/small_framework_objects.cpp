@@ -1,6 +1,6 @@
 // Small framework objects: the text-slot table, word lists by key, the named-value snapshot, the
 // boxed HTTP transfer handle and the service-reference holder's teardown.
-#include "online/connections/small_framework_objects.h"
+#include "online/connections/framework_objects/small_framework_objects.h"
 
 #include <array>
 #include <cstddef>
@@ -12,20 +12,20 @@
 #include "online/collections/container_lists.h"
 #include "online/collections/container_trees.h"
 #include "online/collections/secret_strings.h"
-#include "online/connections/connections_small_methods.h"
-#include "online/connections/connections_small_records.h"
+#include "online/connections/framework_objects/connections_small_methods.h"
+#include "online/connections/framework_objects/connections_small_records.h"
 #include "online/containers/container_allocator.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/lists/intrusive_list.h"
 #include "online/core_runtime/locks/framework_lock.h"
 #include "online/foundation/framework/class.h"
 #include "online/foundation/objects/objects_records.h"
-#include "online/serialisation/framework_access.h"
-#include "online/serialisation/http_clients.h"
-#include "online/serialisation/singleton_tables.h"
-#include "online/shared_objects/trace_ring.h"
-#include "online/strings/framework_registries.h"
-#include "online/strings/ordered_tree_search.h"
+#include "online/serialisation/http/framework_access.h"
+#include "online/serialisation/http/http_clients.h"
+#include "online/serialisation/instances/singleton_tables.h"
+#include "online/shared_objects/logging/trace_ring.h"
+#include "online/strings/registries/framework_registries.h"
+#include "online/strings/containers/ordered_tree_search.h"
 
 namespace tavo::online::connections {
 namespace {

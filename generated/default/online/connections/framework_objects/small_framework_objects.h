@@ -1,5 +1,5 @@
 // Small framework objects (connections_small_records.h): the table of 40 text slots that is the
-// current trace log (shared_objects/trace_ring.h), word lists made for a key on first request, a
+// current trace log (shared_objects/logging/trace_ring.h), word lists made for a key on first request, a
 // snapshot of the named-value registry's values, a boxed handle to an HTTP transfer and the
 // teardown of an object holding a reference on the slot-1 service object.
 #pragma once

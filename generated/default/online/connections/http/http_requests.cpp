@@ -1,5 +1,5 @@
 // The framework's HTTP requests: construction, reset, preparations and libcurl callbacks.
-#include "online/connections/http_requests.h"
+#include "online/connections/http/http_requests.h"
 
 #include <array>
 #include <cstring>
@@ -23,11 +23,11 @@
 #include "online/foundation/framework/state.h"
 #include "online/foundation/http/transfer_options.h"
 #include "online/foundation/objects/objects_methods.h"
-#include "online/serialisation/http_clients.h"
-#include "online/serialisation/serialisation_http_records.h"
-#include "online/strings/framework_string.h"
-#include "online/strings/http_library_setup.h"
-#include "online/strings/strings_text_records.h"
+#include "online/serialisation/http/http_clients.h"
+#include "online/serialisation/http/serialisation_http_records.h"
+#include "online/strings/text/framework_string.h"
+#include "online/strings/http/http_library_setup.h"
+#include "online/strings/text/strings_text_records.h"
 
 namespace tavo::online::connections {
 namespace {

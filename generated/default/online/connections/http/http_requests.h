@@ -16,7 +16,7 @@
 
 #include <vdk/guest/entry.h>
 
-#include "online/connections/connections_http_records.h"
+#include "online/connections/http/connections_http_records.h"
 #include "online/online_methods.h"
 
 namespace tavo::online::connections {

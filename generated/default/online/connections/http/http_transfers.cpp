@@ -1,5 +1,5 @@
 // The HTTP client's calls: start, drivers, pumping and the completion of finished transfers.
-#include "online/connections/http_transfers.h"
+#include "online/connections/http/http_transfers.h"
 
 #include <mutex>
 #include <unordered_map>
@@ -13,8 +13,8 @@
 #include <vdk/guest/method.h>
 #include <vdkruntime/logging.h>
 
-#include "online/connections/call_context.h"
-#include "online/connections/framework_core.h"
+#include "online/connections/calls/call_context.h"
+#include "online/connections/core/framework_core.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/async/async_methods.h"
 #include "online/core_runtime/async/operation.h"
@@ -28,14 +28,14 @@
 #include "online/foundation/objects/objects_methods.h"
 #include "online/foundation/objects/objects_records.h"
 #include "online/remote_calls/singleton_access.h"
-#include "online/serialisation/http_clients.h"
-#include "online/serialisation/pending_calls.h"
-#include "online/serialisation/serialisation_http_records.h"
-#include "online/shared_objects/completion_callbacks.h"
-#include "online/shared_objects/framework_threads.h"
-#include "online/shared_objects/job_scheduler.h"
-#include "online/shared_objects/shared_objects_thread_records.h"
-#include "online/strings/strings_text_records.h"
+#include "online/serialisation/http/http_clients.h"
+#include "online/serialisation/calls/pending_calls.h"
+#include "online/serialisation/http/serialisation_http_records.h"
+#include "online/shared_objects/jobs/completion_callbacks.h"
+#include "online/shared_objects/threads/framework_threads.h"
+#include "online/shared_objects/jobs/job_scheduler.h"
+#include "online/shared_objects/threads/shared_objects_thread_records.h"
+#include "online/strings/text/strings_text_records.h"
 
 namespace tavo::online::connections {
 namespace {

@@ -16,7 +16,7 @@
 
 #include <vdk/guest/entry.h>
 
-#include "online/connections/http_requests.h"
+#include "online/connections/http/http_requests.h"
 #include "online/core_runtime/async/async_records.h"
 
 namespace tavo::online::connections {

@@ -1,14 +1,14 @@
 // Keep-alive control of a transport connection.
-#include "online/connections/keep_alive_control.h"
+#include "online/connections/keep_alive/keep_alive_control.h"
 
 #include <cstddef>
 
 #include <vdk/guest/guest.h>
 
 #include "online/connection_manager/transport_connection_records.h"
-#include "online/connections/framework_core.h"
-#include "online/connections/keep_alive_packet.h"
-#include "online/connections/packet_channel_tables.h"
+#include "online/connections/core/framework_core.h"
+#include "online/connections/keep_alive/keep_alive_packet.h"
+#include "online/connections/stream_tables/packet_channel_tables.h"
 #include "online/foundation/objects/ref_counted.h"
 
 namespace tavo::online::connections {

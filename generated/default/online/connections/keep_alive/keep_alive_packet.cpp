@@ -1,11 +1,11 @@
 // The connection's keep-alive packet.
-#include "online/connections/keep_alive_packet.h"
+#include "online/connections/keep_alive/keep_alive_packet.h"
 
 #include <vdk/guest/guest.h>
 
-#include "online/connections/connections_transport_records.h"
-#include "online/connections/framework_core.h"
-#include "online/connections/packet_channel_tables.h"
+#include "online/connections/packets/connections_transport_records.h"
+#include "online/connections/core/framework_core.h"
+#include "online/connections/stream_tables/packet_channel_tables.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/packets/net_packet.h"
 

@@ -9,8 +9,8 @@
 
 #include <vdk/guest/be.h>
 
-#include "online/serialisation/serialisation_links_records.h"
-#include "online/shared_objects/shared_objects_meter_records.h"
+#include "online/serialisation/links/serialisation_links_records.h"
+#include "online/shared_objects/meters/shared_objects_meter_records.h"
 #include "online/strings/strings_container_records.h"
 
 namespace tavo::online::connections {

@@ -1,5 +1,5 @@
 // The network host's base part, port handlers and their holder.
-#include "online/connections/network_host.h"
+#include "online/connections/network_host/network_host.h"
 
 #include <array>
 #include <cstddef>
@@ -9,19 +9,19 @@
 
 #include "online/collections/collections_id_table_records.h"
 #include "online/collections/container_lists.h"
-#include "online/connections/connections_binding_methods.h"
-#include "online/connections/connections_host_methods.h"
-#include "online/connections/connections_host_records.h"
-#include "online/connections/framework_core.h"
-#include "online/connections/stream_ports.h"
+#include "online/connections/network_host/connections_binding_methods.h"
+#include "online/connections/network_host/connections_host_methods.h"
+#include "online/connections/network_host/connections_host_records.h"
+#include "online/connections/core/framework_core.h"
+#include "online/connections/stream_tables/stream_ports.h"
 #include "online/containers/container_allocator.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/foundation/framework/class.h"
 #include "online/foundation/objects/objects_records.h"
-#include "online/serialisation/service_hooks.h"
-#include "online/serialisation/singleton_tables.h"
-#include "online/shared_objects/connection_meters.h"
-#include "online/strings/container_walks.h"
+#include "online/serialisation/calls/service_hooks.h"
+#include "online/serialisation/instances/singleton_tables.h"
+#include "online/shared_objects/meters/connection_meters.h"
+#include "online/strings/containers/container_walks.h"
 
 namespace tavo::online::connections {
 namespace {

@@ -1,5 +1,5 @@
 // The connection manager's transport ports.
-#include "online/connections/transport_ports.h"
+#include "online/connections/network_host/transport_ports.h"
 
 #include <cstddef>
 
@@ -13,8 +13,8 @@
 #include "online/collections/id_tables.h"
 #include "online/connection_manager/connection_manager_methods.h"
 #include "online/connection_manager/connection_manager_socket_records.h"
-#include "online/connections/framework_core.h"
-#include "online/connections/stream_ports.h"
+#include "online/connections/core/framework_core.h"
+#include "online/connections/stream_tables/stream_ports.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/sockets/net_socket.h"
 #include "online/foundation/framework/state.h"
@@ -22,8 +22,8 @@
 #include "online/foundation/sockets/address.h"
 #include "online/foundation/sockets/net_socket.h"
 #include "online/foundation/sockets/sockets_records.h"
-#include "online/serialisation/datagram_socket.h"
-#include "online/shared_objects/socket_receive.h"
+#include "online/serialisation/links/datagram_socket.h"
+#include "online/shared_objects/network/socket_receive.h"
 #include "online/strings/strings_container_records.h"
 
 namespace tavo::online::connections {

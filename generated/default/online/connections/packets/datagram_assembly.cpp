@@ -1,5 +1,5 @@
 // Outgoing datagram assembly and the send throttle.
-#include "online/connections/datagram_assembly.h"
+#include "online/connections/packets/datagram_assembly.h"
 
 #include <algorithm>
 #include <array>
@@ -9,22 +9,22 @@
 #include <vdk/guest/guest.h>
 #include <vdkruntime/logging.h>
 
-#include "online/connections/connections_transport_records.h"
+#include "online/connections/packets/connections_transport_records.h"
 #include "online/core_runtime/statistics/rate_meter.h"
-#include "online/connections/outgoing_groups.h"
-#include "online/connections/packet_grouping.h"
-#include "online/connections/transport_codec.h"
+#include "online/connections/packets/outgoing_groups.h"
+#include "online/connections/packets/packet_grouping.h"
+#include "online/connections/packets/transport_codec.h"
 #include "online/foundation/buffers/accessors.h"
 #include "online/foundation/buffers/buffers_records.h"
 #include "online/foundation/framework/state.h"
 #include "online/foundation/objects/objects_records.h"
 #include "online/foundation/objects/ref_counted.h"
-#include "online/serialisation/message_stream.h"
-#include "online/serialisation/per_instance_values.h"
-#include "online/serialisation/serialisation_links_records.h"
-#include "online/strings/counted_reference_holders.h"
-#include "online/strings/framework_clock.h"
-#include "online/strings/rate_meter_adapters.h"
+#include "online/serialisation/streams/message_stream.h"
+#include "online/serialisation/instances/per_instance_values.h"
+#include "online/serialisation/links/serialisation_links_records.h"
+#include "online/strings/memory/counted_reference_holders.h"
+#include "online/strings/timing/framework_clock.h"
+#include "online/strings/timing/rate_meter_adapters.h"
 
 namespace tavo::online::connections {
 

@@ -1,5 +1,5 @@
 // Received datagrams cut into transport packets.
-#include "online/connections/datagram_decoding.h"
+#include "online/connections/packets/datagram_decoding.h"
 
 #include <cstring>
 
@@ -7,8 +7,8 @@
 #include <vdk/guest/guest.h>
 
 #include "online/collections/fixed_block_pools.h"
-#include "online/connections/connections_transport_records.h"
-#include "online/connections/transport_codec.h"
+#include "online/connections/packets/connections_transport_records.h"
+#include "online/connections/packets/transport_codec.h"
 #include "online/core_runtime/lists/intrusive_list.h"
 #include "online/core_runtime/statistics/rate_meter.h"
 #include "online/core_runtime/statistics/statistics_records.h"
@@ -17,9 +17,9 @@
 #include "online/foundation/objects/objects_records.h"
 #include "online/foundation/sockets/sockets_records.h"
 #include "online/foundation/objects/ref_counted.h"
-#include "online/shared_objects/datagram_records.h"
-#include "online/shared_objects/pooled_buffer.h"
-#include "online/strings/framework_clock.h"
+#include "online/shared_objects/network/datagram_records.h"
+#include "online/shared_objects/buffers/pooled_buffer.h"
+#include "online/strings/timing/framework_clock.h"
 
 namespace tavo::online::connections {
 namespace {

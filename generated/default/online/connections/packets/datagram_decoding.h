@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "online/serialisation/serialisation_links_records.h"
+#include "online/serialisation/links/serialisation_links_records.h"
 
 namespace tavo::online::connections {
 

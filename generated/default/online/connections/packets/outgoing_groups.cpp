@@ -1,14 +1,14 @@
 // The manager's pending-send list of outgoing packet groups.
-#include "online/connections/outgoing_groups.h"
+#include "online/connections/packets/outgoing_groups.h"
 
 #include <vdk/guest/frame.h>
 #include <vdk/guest/guest.h>
 
 #include "online/collections/container_lists.h"
-#include "online/connections/connections_transport_records.h"
-#include "online/connections/packet_grouping.h"
+#include "online/connections/packets/connections_transport_records.h"
+#include "online/connections/packets/packet_grouping.h"
 #include "online/foundation/objects/ref_counted.h"
-#include "online/strings/container_walks.h"
+#include "online/strings/containers/container_walks.h"
 #include "online/strings/strings_container_records.h"
 
 namespace tavo::online::connections {

@@ -1,14 +1,14 @@
 // The stream type's coarse clock and the grouping tests of queued packets.
-#include "online/connections/packet_grouping.h"
+#include "online/connections/packets/packet_grouping.h"
 
 #include <optional>
 
 #include <vdk/guest/guest.h>
 
-#include "online/connections/connections_transport_records.h"
-#include "online/connections/framework_core.h"
-#include "online/connections/transport_codec.h"
-#include "online/strings/framework_clock.h"
+#include "online/connections/packets/connections_transport_records.h"
+#include "online/connections/core/framework_core.h"
+#include "online/connections/packets/transport_codec.h"
+#include "online/strings/timing/framework_clock.h"
 
 namespace tavo::online::connections {
 namespace {

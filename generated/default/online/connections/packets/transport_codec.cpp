@@ -1,5 +1,5 @@
 // The transport packet's encoder and decoder.
-#include "online/connections/transport_codec.h"
+#include "online/connections/packets/transport_codec.h"
 
 #include <array>
 #include <cstring>
@@ -9,16 +9,16 @@
 #include <vdk/guest/frame.h>
 #include <vdk/guest/guest.h>
 
-#include "online/connections/connections_transport_records.h"
+#include "online/connections/packets/connections_transport_records.h"
 #include "online/foundation/buffers/accessors.h"
 #include "online/foundation/buffers/buffers_records.h"
 #include "online/foundation/objects/objects_records.h"
-#include "online/serialisation/message_stream.h"
-#include "online/serialisation/per_instance_values.h"
-#include "online/serialisation/serialisation_transform_records.h"
-#include "online/serialisation/transform_stage.h"
-#include "online/shared_objects/pooled_buffer.h"
-#include "online/strings/strings_instance_records.h"
+#include "online/serialisation/streams/message_stream.h"
+#include "online/serialisation/instances/per_instance_values.h"
+#include "online/serialisation/codecs/serialisation_transform_records.h"
+#include "online/serialisation/codecs/transform_stage.h"
+#include "online/shared_objects/buffers/pooled_buffer.h"
+#include "online/strings/instances/strings_instance_records.h"
 
 namespace tavo::online::connections {
 namespace {

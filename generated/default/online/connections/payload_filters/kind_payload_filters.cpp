@@ -1,14 +1,14 @@
 // The payload-filter switch and the reset of the service's kinds' filters.
-#include "online/connections/kind_payload_filters.h"
+#include "online/connections/payload_filters/kind_payload_filters.h"
 
 #include <atomic>
 
 #include <vdk/guest/guest.h>
 
 #include "online/foundation/framework/state.h"
-#include "online/serialisation/per_instance_values.h"
-#include "online/serialisation/singleton_tables.h"
-#include "online/strings/strings_instance_records.h"
+#include "online/serialisation/instances/per_instance_values.h"
+#include "online/serialisation/instances/singleton_tables.h"
+#include "online/strings/instances/strings_instance_records.h"
 
 namespace tavo::online::connections {
 namespace {

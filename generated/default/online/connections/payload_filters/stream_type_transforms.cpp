@@ -1,11 +1,11 @@
 // The service host's transforms published in the settings of the stream types it protects.
-#include "online/connections/stream_type_transforms.h"
+#include "online/connections/payload_filters/stream_type_transforms.h"
 
 #include <vdk/guest/guest.h>
 
-#include "online/connections/kind_payload_filters.h"
-#include "online/serialisation/per_instance_values.h"
-#include "online/strings/strings_instance_records.h"
+#include "online/connections/payload_filters/kind_payload_filters.h"
+#include "online/serialisation/instances/per_instance_values.h"
+#include "online/strings/instances/strings_instance_records.h"
 
 namespace tavo::online::connections {
 

@@ -1,5 +1,5 @@
 // The global address registry and the framework's default one.
-#include "online/connections/address_registry.h"
+#include "online/connections/service_objects/address_registry.h"
 
 #include <array>
 #include <cstddef>
@@ -9,15 +9,15 @@
 #include <vdkruntime/heap/allocation.h>
 #include <vdkruntime/logging.h>
 
-#include "online/connection_manager/address_lists.h"
-#include "online/connection_manager/endpoint_address.h"
-#include "online/connections/connections_address_registry_records.h"
+#include "online/connection_manager/address_lists/address_lists.h"
+#include "online/connection_manager/endpoint_address/endpoint_address.h"
+#include "online/connections/service_objects/connections_address_registry_records.h"
 #include "online/core_runtime/locks/framework_lock.h"
 #include "online/foundation/framework/class.h"
 #include "online/foundation/framework/generation_address.h"
 #include "online/foundation/framework/service_object.h"
 #include "online/foundation/framework/state.h"
-#include "online/shared_objects/shared_objects_address_records.h"
+#include "online/shared_objects/network/shared_objects_address_records.h"
 #include "online/strings/strings_container_records.h"
 
 namespace tavo::online::connections {

@@ -6,7 +6,7 @@
 
 #include <vdk/guest/be.h>
 
-#include "online/connection_manager/connection_manager_address_records.h"
+#include "online/connection_manager/address_lists/connection_manager_address_records.h"
 
 namespace tavo::online::connections {
 

@@ -1,5 +1,5 @@
 // The lifecycle service object's construction.
-#include "online/connections/lifecycle_service_object.h"
+#include "online/connections/service_objects/lifecycle_service_object.h"
 
 #include <array>
 #include <cstddef>
@@ -10,15 +10,15 @@
 
 #include "online/collections/container_trees.h"
 #include "online/connection_manager/connection_manager_methods.h"
-#include "online/connection_manager/service_host_records.h"
-#include "online/connections/connections_service_object_records.h"
-#include "online/connections/transport_ports.h"
+#include "online/connection_manager/service_host/service_host_records.h"
+#include "online/connections/service_objects/connections_service_object_records.h"
+#include "online/connections/network_host/transport_ports.h"
 #include "online/foundation/framework/class.h"
 #include "online/foundation/framework/constant.h"
 #include "online/foundation/machines/lifecycle.h"
 #include "online/foundation/machines/machines_records.h"
-#include "online/serialisation/singleton_tables.h"
-#include "online/strings/framework_string.h"
+#include "online/serialisation/instances/singleton_tables.h"
+#include "online/strings/text/framework_string.h"
 
 namespace tavo::online::connections {
 namespace {

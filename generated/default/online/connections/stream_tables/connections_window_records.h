@@ -10,12 +10,12 @@
 #include <vdk/guest/be.h>
 
 #include "online/strings/strings_container_records.h"
-#include "online/strings/strings_memory_records.h"
+#include "online/strings/memory/strings_memory_records.h"
 
 namespace tavo::online::connections {
 
 // A connection's window of outstanding packets (also the reliable send window): a sequence map
-// (strings/sequence_map.h) from 16-bit sequence numbers to packets, one reference held on each.
+// (strings/containers/sequence_map.h) from 16-bit sequence numbers to packets, one reference held on each.
 struct SequenceWindow {
   strings::OrderedTree entries;
   vdk::be_u16 window_size;  // how far the send cursor may run ahead of the oldest entry

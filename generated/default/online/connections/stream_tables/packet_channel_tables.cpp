@@ -1,6 +1,6 @@
 // The packet channel's tables: the packet timer index, the registration multimaps and the drain
 // of attached objects.
-#include "online/connections/packet_channel_tables.h"
+#include "online/connections/stream_tables/packet_channel_tables.h"
 
 #include <cstddef>
 
@@ -12,18 +12,18 @@
 #include "online/collections/collections_storage_records.h"
 #include "online/collections/container_trees.h"
 #include "online/collections/connection_lookups.h"
-#include "online/connections/connections_window_records.h"
-#include "online/connections/framework_core.h"
-#include "online/connections/network_host.h"
-#include "online/connections/stream_notifications.h"
+#include "online/connections/stream_tables/connections_window_records.h"
+#include "online/connections/core/framework_core.h"
+#include "online/connections/network_host/network_host.h"
+#include "online/connections/stream_tables/stream_notifications.h"
 #include "online/containers/container_allocator.h"
 #include "online/core_runtime/packets/packets_records.h"
 #include "online/foundation/framework/state.h"
 #include "online/foundation/objects/objects_records.h"
 #include "online/foundation/objects/ref_counted.h"
-#include "online/strings/container_walks.h"
-#include "online/strings/framework_clock.h"
-#include "online/strings/ordered_tree_search.h"
+#include "online/strings/containers/container_walks.h"
+#include "online/strings/timing/framework_clock.h"
+#include "online/strings/containers/ordered_tree_search.h"
 
 namespace tavo::online::connections {
 namespace {

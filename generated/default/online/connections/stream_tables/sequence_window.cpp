@@ -1,5 +1,5 @@
 // The sequence window: its map of outstanding packets, the send cursor and the queries.
-#include "online/connections/sequence_window.h"
+#include "online/connections/stream_tables/sequence_window.h"
 
 #include <cstddef>
 
@@ -10,15 +10,15 @@
 
 #include "online/collections/container_trees.h"
 #include "online/connection_manager/transport_connection_records.h"
-#include "online/connections/connections_window_records.h"
+#include "online/connections/stream_tables/connections_window_records.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/numbers/sequence_order.h"
 #include "online/core_runtime/packets/packets_records.h"
 #include "online/foundation/framework/state.h"
 #include "online/foundation/objects/objects_records.h"
 #include "online/foundation/objects/ref_counted.h"
-#include "online/strings/ordered_tree_search.h"
-#include "online/strings/sequence_map.h"
+#include "online/strings/containers/ordered_tree_search.h"
+#include "online/strings/containers/sequence_map.h"
 
 namespace tavo::online::connections {
 namespace {

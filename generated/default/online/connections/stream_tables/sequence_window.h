@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "online/connections/framework_core.h"
+#include "online/connections/core/framework_core.h"
 
 namespace tavo::online::connections {
 

@@ -1,5 +1,5 @@
 // The drain of a stream's notification list.
-#include "online/connections/stream_notifications.h"
+#include "online/connections/stream_tables/stream_notifications.h"
 
 #include <cstddef>
 
@@ -10,7 +10,7 @@
 #include "online/collections/container_lists.h"
 #include "online/connection_manager/transport_connection_methods.h"
 #include "online/connection_manager/transport_connection_records.h"
-#include "online/connections/framework_core.h"
+#include "online/connections/core/framework_core.h"
 #include "online/foundation/framework/state.h"
 #include "online/strings/strings_container_records.h"
 

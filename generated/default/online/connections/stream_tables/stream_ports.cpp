@@ -1,5 +1,5 @@
 // The stream port table (the composite-id registry) and the short-keyed table of connections.
-#include "online/connections/stream_ports.h"
+#include "online/connections/stream_tables/stream_ports.h"
 
 #include <vdk/guest/guest.h>
 #include <vdk/guest/method.h>
@@ -7,8 +7,8 @@
 
 #include "online/collections/collections_id_table_records.h"
 #include "online/collections/id_tables.h"
-#include "online/connections/connections_window_records.h"
-#include "online/connections/framework_core.h"
+#include "online/connections/stream_tables/connections_window_records.h"
+#include "online/connections/core/framework_core.h"
 #include "online/containers/container_allocator.h"
 #include "online/strings/strings_container_records.h"
 

@@ -1,5 +1,5 @@
 // The built-in type-8 stream.
-#include "online/connections/type_eight_stream.h"
+#include "online/connections/stream_tables/type_eight_stream.h"
 
 #include <array>
 #include <cstddef>
@@ -7,14 +7,14 @@
 #include <vdk/guest/guest.h>
 
 #include "online/collections/container_trees.h"
-#include "online/connections/connections_window_methods.h"
-#include "online/connections/connections_window_records.h"
+#include "online/connections/stream_tables/connections_window_methods.h"
+#include "online/connections/stream_tables/connections_window_records.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/foundation/framework/class.h"
 #include "online/foundation/objects/objects_records.h"
-#include "online/serialisation/per_instance_values.h"
-#include "online/strings/framework_clock.h"
-#include "online/strings/strings_instance_records.h"
+#include "online/serialisation/instances/per_instance_values.h"
+#include "online/strings/timing/framework_clock.h"
+#include "online/strings/instances/strings_instance_records.h"
 
 namespace tavo::online::connections {
 namespace {

@@ -74,7 +74,7 @@ uint32_t PeriodicParamOperationInit(uint32_t op, uint32_t param);
 
 // The job of one remote call: state 0, the call id and the object it works for, done 0, extra 0.
 // (The connection layer's call job with a deadline is another class of the same name.) Also
-// `ConstructOwnerJob(job, call id, owner, value)`: the owner job of connections/call_jobs.h is
+// `ConstructOwnerJob(job, call id, owner, value)`: the owner job of connections/calls/call_jobs.h is
 // this record under its own class.
 uint32_t CallJobTable();
 uint32_t CallJobInit(uint32_t op, uint32_t call_id, uint32_t owner_object, uint32_t owner);

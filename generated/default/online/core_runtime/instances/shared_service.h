@@ -2,7 +2,7 @@
 // table slots) kept in a process-wide reference. The reference holds no count of its own: every
 // holder's reference is counted in the object, and the release that takes the count from 1 to 0
 // destroys the object and clears the reference, so the next acquisition makes a new one. The
-// acquisition (shared_objects/shared_service.h) and the release both run under
+// acquisition (shared_objects/jobs/shared_service.h) and the release both run under
 // FrameworkGlobalLock.
 #pragma once
 

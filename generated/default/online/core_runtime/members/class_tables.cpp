@@ -12,7 +12,7 @@
 #include "online/core_runtime/members/trace_output.h"
 #include "online/foundation/framework/class.h"
 #include "online/foundation/objects/objects_records.h"
-#include "online/strings/allocation_wrappers.h"
+#include "online/strings/memory/allocation_wrappers.h"
 
 namespace tavo::online::core_runtime {
 namespace {

@@ -11,7 +11,7 @@
 #include "online/core_runtime/members/members_records.h"
 #include "online/foundation/framework/class.h"
 #include "online/foundation/objects/objects_methods.h"
-#include "online/strings/allocation_wrappers.h"
+#include "online/strings/memory/allocation_wrappers.h"
 #include "online/strings/strings_container_records.h"
 
 namespace tavo::online::core_runtime {

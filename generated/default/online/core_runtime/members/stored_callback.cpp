@@ -12,8 +12,8 @@
 #include "online/foundation/framework/class.h"
 #include "online/foundation/framework/state.h"
 #include "online/foundation/objects/thread_owner_guard.h"
-#include "online/strings/allocation_wrappers.h"
-#include "online/strings/diagnostic_counters.h"
+#include "online/strings/memory/allocation_wrappers.h"
+#include "online/strings/diagnostics/diagnostic_counters.h"
 
 namespace tavo::online::core_runtime {
 namespace {

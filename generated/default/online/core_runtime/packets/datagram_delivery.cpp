@@ -8,7 +8,7 @@
 #include "online/foundation/buffers/accessors.h"
 #include "online/foundation/objects/objects_records.h"
 #include "online/foundation/objects/ref_counted.h"
-#include "online/strings/strings_event_records.h"
+#include "online/strings/events/strings_event_records.h"
 
 namespace tavo::online::core_runtime {
 

@@ -1,5 +1,5 @@
 // Delivering a received datagram to its connection owner: the owner's receive state
-// (strings/strings_event_records.h, ConnectionOwnerView and OwnerReceiveState) holds the datagram
+// (strings/events/strings_event_records.h, ConnectionOwnerView and OwnerReceiveState) holds the datagram
 // last delivered, with a reference of its own, and its sender's address until it is read.
 #pragma once
 

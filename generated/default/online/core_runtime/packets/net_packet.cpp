@@ -16,7 +16,7 @@
 #include "online/foundation/objects/ref_counted.h"
 #include "online/foundation/sockets/net_socket.h"
 #include "online/foundation/sockets/operation.h"
-#include "online/strings/allocation_wrappers.h"
+#include "online/strings/memory/allocation_wrappers.h"
 
 namespace tavo::online::core_runtime {
 namespace {

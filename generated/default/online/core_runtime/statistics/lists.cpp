@@ -15,8 +15,8 @@
 #include "online/foundation/framework/class.h"
 #include "online/foundation/framework/state.h"
 #include "online/online_methods.h"
-#include "online/strings/framework_string.h"
-#include "online/strings/intrusive_list_identity.h"
+#include "online/strings/text/framework_string.h"
+#include "online/strings/containers/intrusive_list_identity.h"
 
 namespace tavo::online::core_runtime {
 namespace {

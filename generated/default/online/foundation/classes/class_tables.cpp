@@ -11,7 +11,7 @@
 #include "online/foundation/classes/release_and_holders.h"
 #include "online/foundation/framework/class.h"
 #include "online/foundation/objects/objects_methods.h"
-#include "online/strings/allocation_wrappers.h"
+#include "online/strings/memory/allocation_wrappers.h"
 
 namespace tavo::online::foundation {
 namespace {

@@ -12,7 +12,7 @@
 #include "online/foundation/classes/classes_methods.h"
 #include "online/foundation/classes/classes_records.h"
 #include "online/foundation/framework/class.h"
-#include "online/strings/allocation_wrappers.h"
+#include "online/strings/memory/allocation_wrappers.h"
 
 namespace tavo::online::foundation {
 namespace {

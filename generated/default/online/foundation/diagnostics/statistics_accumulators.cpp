@@ -5,7 +5,7 @@
 #include <vdk/ppc/fpu.h>
 
 #include "online/foundation/diagnostics/diagnostics_records.h"
-#include "online/strings/strings_timing_records.h"
+#include "online/strings/timing/strings_timing_records.h"
 
 namespace tavo::online::foundation {
 namespace {

@@ -1,6 +1,6 @@
 // Two accumulators that summarise series of samples for the objects embedding them: minimum,
 // maximum, sum and count of u32 samples (MinMaxAccumulator, diagnostics_records.h),
-// and the readings of a SampleStatistics record (strings/strings_timing_records.h: its sums,
+// and the readings of a SampleStatistics record (strings/timing/strings_timing_records.h: its sums,
 // extremes, count and the words after them), with its mean and sample variance.
 #pragma once
 

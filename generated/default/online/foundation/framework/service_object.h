@@ -1,7 +1,7 @@
 // The framework's process-wide service object and setting words. Endpoints unregister their
 // addresses from the service object (its slot 3); its second word may name a network provider,
 // which installing it makes the framework's provider (sockets/net_socket.h). It is the global
-// address registry (connections/address_registry.h), whose default object is installed when the
+// address registry (connections/service_objects/address_registry.h), whose default object is installed when the
 // program installs none. The setting words are tuning values of the program, read only; switch
 // byte 6 is read by the connection layer.
 #pragma once

@@ -8,7 +8,7 @@
 // core_runtime/allocation/framework_allocator.h (FrameworkRawAlloc is RawFrameworkAlloc,
 // EnsureBlockHeaderSize and BlockHeaderAddress are GetAllocationHeaderSize and
 // BlockFromUserPointer), the switch words and bytes in foundation/sockets/network_settings.h, the event
-// counter table in strings/diagnostic_counters.h, and the set-up object is the random seeder of
+// counter table in strings/diagnostics/diagnostic_counters.h, and the set-up object is the random seeder of
 // core_runtime/numbers/global_random.h.
 #pragma once
 

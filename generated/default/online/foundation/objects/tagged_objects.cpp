@@ -15,7 +15,7 @@
 #include "online/foundation/framework/constant.h"
 #include "online/foundation/objects/objects_methods.h"
 #include "online/foundation/objects/ref_counted.h"
-#include "online/strings/allocation_wrappers.h"
+#include "online/strings/memory/allocation_wrappers.h"
 
 namespace tavo::online::foundation {
 namespace {

@@ -10,7 +10,7 @@
 #include <vdk/guest/strings.h>
 #include <vdkruntime/net/exports.h>
 
-#include "online/strings/diagnostic_counters.h"
+#include "online/strings/diagnostics/diagnostic_counters.h"
 
 namespace tavo::online::foundation {
 namespace {

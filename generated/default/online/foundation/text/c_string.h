@@ -3,7 +3,7 @@
 // copies and character-set scans.
 //
 // A C string is the guest address of NUL-terminated bytes; a FrameworkString is a guest word
-// holding such an address or 0 (online/strings/strings_text_records.h), and the operations named
+// holding such an address or 0 (online/strings/text/strings_text_records.h), and the operations named
 // "String..." that take one take the address of that word. Addresses are guest addresses.
 #pragma once
 

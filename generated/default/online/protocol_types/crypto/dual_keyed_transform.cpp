@@ -1,5 +1,5 @@
 // The keyed transform pair: construction, destruction, keying and sealing.
-#include "online/protocol_types/dual_keyed_transform.h"
+#include "online/protocol_types/crypto/dual_keyed_transform.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -11,11 +11,11 @@
 
 #include "online/core_runtime/numbers/numbers_records.h"
 #include "online/foundation/framework/state.h"
-#include "online/protocol_types/protocol_types_cipher_records.h"
-#include "online/serialisation/hashers.h"
-#include "online/serialisation/keyed_cipher.h"
-#include "online/serialisation/message_signatures.h"
-#include "online/strings/hmac_md5.h"
+#include "online/protocol_types/crypto/protocol_types_cipher_records.h"
+#include "online/serialisation/crypto/hashers.h"
+#include "online/serialisation/crypto/keyed_cipher.h"
+#include "online/serialisation/crypto/message_signatures.h"
+#include "online/strings/crypto/hmac_md5.h"
 
 namespace tavo::online::protocol_types {
 namespace {

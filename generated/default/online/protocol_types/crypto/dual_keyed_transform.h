@@ -1,6 +1,6 @@
 // The keyed transform pair (DualKeyedTransformRecord, also CipherWithSecondKey): a keyed stream
-// cipher (serialisation/keyed_cipher.h, 5- to 64-byte keys, its built-in default key from
-// construction on) and an HMAC-MD5 keyed digest (strings/hmac_md5.h, 8- to 64-byte keys, no key
+// cipher (serialisation/crypto/keyed_cipher.h, 5- to 64-byte keys, its built-in default key from
+// construction on) and an HMAC-MD5 keyed digest (strings/crypto/hmac_md5.h, 8- to 64-byte keys, no key
 // until one is set) keyed together, used together to seal data: the cipher's copying transform,
 // then the digest of the transformed bytes appended. Key material lives only in the two members;
 // both wipe it when they are destroyed or rekeyed. Nothing here locks: the cipher's transforms

@@ -7,7 +7,7 @@
 #include <vdk/guest/be.h>
 
 #include "online/core_runtime/cipher/cipher_records.h"
-#include "online/strings/strings_hmac_records.h"
+#include "online/strings/crypto/strings_hmac_records.h"
 
 namespace tavo::online::protocol_types {
 

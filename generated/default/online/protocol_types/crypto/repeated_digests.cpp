@@ -1,15 +1,15 @@
 // Repeated digests with a given hasher or the default digest object, at once or posted.
-#include "online/protocol_types/repeated_digests.h"
+#include "online/protocol_types/crypto/repeated_digests.h"
 
 #include <vdk/guest/frame.h>
 #include <vdk/guest/guest.h>
 #include <vdk/guest/method.h>
 
-#include "online/connections/call_context.h"
+#include "online/connections/calls/call_context.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
-#include "online/serialisation/hashers.h"
-#include "online/serialisation/message_signatures.h"
-#include "online/serialisation/serialisation_hasher_records.h"
+#include "online/serialisation/crypto/hashers.h"
+#include "online/serialisation/crypto/message_signatures.h"
+#include "online/serialisation/crypto/serialisation_hasher_records.h"
 
 namespace tavo::online::protocol_types {
 namespace {

@@ -1,5 +1,5 @@
 // The list fields of the event-reporting service.
-#include "online/protocol_types/event_list_fields.h"
+#include "online/protocol_types/event_reports/event_list_fields.h"
 
 #include <array>
 #include <cstddef>
@@ -12,13 +12,13 @@
 #include <vdkruntime/crt/memory_string.h>
 
 #include "online/collections/container_lists.h"
-#include "online/connection_manager/address_lists_walk.h"
-#include "online/protocol_types/event_records.h"
-#include "online/protocol_types/field_codecs.h"
-#include "online/protocol_types/protocol_types_event_records.h"
-#include "online/protocol_types/string_fields.h"
-#include "online/serialisation/message_stream.h"
-#include "online/strings/framework_string.h"
+#include "online/connection_manager/address_lists/address_lists_walk.h"
+#include "online/protocol_types/event_reports/event_records.h"
+#include "online/protocol_types/fields/field_codecs.h"
+#include "online/protocol_types/event_reports/protocol_types_event_records.h"
+#include "online/protocol_types/fields/string_fields.h"
+#include "online/serialisation/streams/message_stream.h"
+#include "online/strings/text/framework_string.h"
 #include "online/strings/strings_container_records.h"
 
 namespace tavo::online::protocol_types {

@@ -1,5 +1,5 @@
 // The event-reporting records.
-#include "online/protocol_types/event_records.h"
+#include "online/protocol_types/event_reports/event_records.h"
 
 #include <array>
 #include <cstddef>
@@ -11,13 +11,13 @@
 #include "online/foundation/framework/class.h"
 #include "online/foundation/objects/objects_records.h"
 #include "online/foundation/text/c_string.h"
-#include "online/protocol_types/event_report_methods.h"
-#include "online/protocol_types/field_codecs.h"
-#include "online/protocol_types/protocol_types_event_records.h"
-#include "online/protocol_types/string_fields.h"
-#include "online/serialisation/message_stream.h"
-#include "online/strings/allocation_wrappers.h"
-#include "online/strings/framework_string.h"
+#include "online/protocol_types/event_reports/event_report_methods.h"
+#include "online/protocol_types/fields/field_codecs.h"
+#include "online/protocol_types/event_reports/protocol_types_event_records.h"
+#include "online/protocol_types/fields/string_fields.h"
+#include "online/serialisation/streams/message_stream.h"
+#include "online/strings/memory/allocation_wrappers.h"
+#include "online/strings/text/framework_string.h"
 
 namespace tavo::online::protocol_types {
 namespace {

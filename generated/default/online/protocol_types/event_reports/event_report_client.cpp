@@ -1,5 +1,5 @@
 // The client side of the event-reporting service.
-#include "online/protocol_types/event_report_client.h"
+#include "online/protocol_types/event_reports/event_report_client.h"
 
 #include <array>
 #include <cstddef>
@@ -10,30 +10,30 @@
 #include <vdk/guest/guest.h>
 #include <vdkruntime/logging.h>
 
-#include "online/client_proxies/call_framing.h"
-#include "online/client_proxies/client_call_sending.h"
+#include "online/client_proxies/calls/call_framing.h"
+#include "online/client_proxies/calls/client_call_sending.h"
 #include "online/client_proxies/client_proxies_endpoint_records.h"
 #include "online/client_proxies/endpoint_methods.h"
-#include "online/client_proxies/endpoint_object_methods.h"
-#include "online/client_proxies/protocol_endpoints.h"
-#include "online/connection_manager/address_lists_walk.h"
+#include "online/client_proxies/endpoints/endpoint_object_methods.h"
+#include "online/client_proxies/endpoints/protocol_endpoints.h"
+#include "online/connection_manager/address_lists/address_lists_walk.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/foundation/framework/class.h"
 #include "online/foundation/framework/state.h"
 #include "online/foundation/objects/ref_counted.h"
-#include "online/protocol_types/event_list_fields.h"
-#include "online/protocol_types/event_records.h"
-#include "online/protocol_types/event_report_methods.h"
-#include "online/protocol_types/event_report_service.h"
-#include "online/protocol_types/protocol_types_event_records.h"
-#include "online/protocol_types/small_shared_types.h"
-#include "online/protocol_types/string_fields.h"
+#include "online/protocol_types/event_reports/event_list_fields.h"
+#include "online/protocol_types/event_reports/event_records.h"
+#include "online/protocol_types/event_reports/event_report_methods.h"
+#include "online/protocol_types/event_reports/event_report_service.h"
+#include "online/protocol_types/event_reports/protocol_types_event_records.h"
+#include "online/protocol_types/small_types/small_shared_types.h"
+#include "online/protocol_types/fields/string_fields.h"
 #include "online/remote_calls/protocol_registry.h"
 #include "online/remote_calls/remote_calls_root_records.h"
 #include "online/remote_calls/singleton_access.h"
-#include "online/serialisation/message_stream.h"
-#include "online/strings/allocation_wrappers.h"
-#include "online/strings/framework_string.h"
+#include "online/serialisation/streams/message_stream.h"
+#include "online/strings/memory/allocation_wrappers.h"
+#include "online/strings/text/framework_string.h"
 #include "online/strings/strings_container_records.h"
 
 namespace tavo::online::protocol_types {

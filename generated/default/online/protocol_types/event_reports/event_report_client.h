@@ -3,7 +3,7 @@
 // call wrapper per method, and the client object the reporting session keeps (EventReportClient,
 // also EntryServiceBinding) with its call entries.
 //
-// Builders and wrappers (client_proxies/client_call_sending.h's BuildCallRequest and
+// Builders and wrappers (client_proxies/calls/client_call_sending.h's BuildCallRequest and
 // RunCallWrapper: the master lock held from BeginCall to the send, left first for a local proxy
 // with flag 0x10) write after the method number:
 //  1 u32 kind, name, value, u32 time;            2 the same and extra;

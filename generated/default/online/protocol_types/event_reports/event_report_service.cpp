@@ -1,5 +1,5 @@
 // The serving side of the event-reporting service.
-#include "online/protocol_types/event_report_service.h"
+#include "online/protocol_types/event_reports/event_report_service.h"
 
 #include <array>
 #include <cstddef>
@@ -9,21 +9,21 @@
 #include <vdk/guest/guest.h>
 #include <vdk/guest/method.h>
 
-#include "online/client_proxies/call_framing.h"
+#include "online/client_proxies/calls/call_framing.h"
 #include "online/client_proxies/client_proxies_endpoint_records.h"
 #include "online/client_proxies/endpoint_methods.h"
-#include "online/client_proxies/protocol_endpoints.h"
+#include "online/client_proxies/endpoints/protocol_endpoints.h"
 #include "online/foundation/framework/class.h"
 #include "online/foundation/results/framework_result.h"
 #include "online/foundation/results/members.h"
-#include "online/protocol_types/event_list_fields.h"
-#include "online/protocol_types/event_records.h"
-#include "online/protocol_types/event_report_methods.h"
-#include "online/protocol_types/field_codecs.h"
-#include "online/protocol_types/protocol_types_event_records.h"
-#include "online/protocol_types/string_fields.h"
-#include "online/serialisation/message_stream.h"
-#include "online/strings/framework_string.h"
+#include "online/protocol_types/event_reports/event_list_fields.h"
+#include "online/protocol_types/event_reports/event_records.h"
+#include "online/protocol_types/event_reports/event_report_methods.h"
+#include "online/protocol_types/fields/field_codecs.h"
+#include "online/protocol_types/event_reports/protocol_types_event_records.h"
+#include "online/protocol_types/fields/string_fields.h"
+#include "online/serialisation/streams/message_stream.h"
+#include "online/strings/text/framework_string.h"
 #include "online/strings/strings_container_records.h"
 
 namespace tavo::online::protocol_types {

@@ -1,10 +1,10 @@
 // The event session's object, starts, settings, update state machine (its states 1, 2, 3, 5, 7
 // and 9), its job and its shut-down.
-#include "online/protocol_types/event_session.h"
+#include "online/protocol_types/event_session/event_session.h"
 
-#include "online/protocol_types/event_list_fields.h"
-#include "online/protocol_types/event_records.h"
-#include "online/protocol_types/event_report_client.h"
+#include "online/protocol_types/event_reports/event_list_fields.h"
+#include "online/protocol_types/event_reports/event_records.h"
+#include "online/protocol_types/event_reports/event_report_client.h"
 
 #include <array>
 #include <atomic>
@@ -20,15 +20,15 @@
 #include <vdk/guest/held.h>
 #include <vdk/guest/method.h>
 
-#include "online/call_handlers/counted_references.h"
-#include "online/client_proxies/client_call.h"
-#include "online/client_proxies/client_proxies_call_records.h"
-#include "online/client_proxies/framework_name.h"
+#include "online/call_handlers/utilities/counted_references.h"
+#include "online/client_proxies/calls/client_call.h"
+#include "online/client_proxies/calls/client_proxies_call_records.h"
+#include "online/client_proxies/facilities/framework_name.h"
 #include "online/collections/container_lists.h"
 #include "online/collections/container_trees.h"
-#include "online/connection_manager/address_parameters.h"
-#include "online/connection_manager/endpoint_address.h"
-#include "online/connections/call_context.h"
+#include "online/connection_manager/endpoint_address/address_parameters.h"
+#include "online/connection_manager/endpoint_address/endpoint_address.h"
+#include "online/connections/calls/call_context.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/async/async_methods.h"
 #include "online/core_runtime/async/operation.h"
@@ -37,17 +37,17 @@
 #include "online/foundation/objects/registered_values.h"
 #include "online/foundation/sockets/network_settings.h"
 #include "online/foundation/text/c_string.h"
-#include "online/shared_objects/shared_objects_address_records.h"
-#include "online/protocol_types/event_session_methods.h"
-#include "online/protocol_types/event_session_parts.h"
-#include "online/protocol_types/event_session_settings.h"
-#include "online/protocol_types/per_instance_variables.h"
-#include "online/protocol_types/server_session.h"
-#include "online/serialisation/per_instance_values.h"
-#include "online/shared_objects/job_scheduler.h"
-#include "online/strings/framework_clock.h"
-#include "online/strings/framework_registries.h"
-#include "online/strings/framework_string.h"
+#include "online/shared_objects/network/shared_objects_address_records.h"
+#include "online/protocol_types/event_session/event_session_methods.h"
+#include "online/protocol_types/event_session/event_session_parts.h"
+#include "online/protocol_types/event_session/event_session_settings.h"
+#include "online/protocol_types/instances/per_instance_variables.h"
+#include "online/protocol_types/event_session/server_session.h"
+#include "online/serialisation/instances/per_instance_values.h"
+#include "online/shared_objects/jobs/job_scheduler.h"
+#include "online/strings/timing/framework_clock.h"
+#include "online/strings/registries/framework_registries.h"
+#include "online/strings/text/framework_string.h"
 #include "online/foundation/framework/generation_address.h"
 #include "online/remote_calls/singleton_access.h"
 

@@ -8,9 +8,9 @@
 
 #include <vdk/guest/guest.h>
 
-#include "online/connections/framework_core.h"
+#include "online/connections/core/framework_core.h"
 #include "online/core_runtime/locks/framework_lock.h"
-#include "online/protocol_types/protocol_types_event_session_records.h"
+#include "online/protocol_types/event_session/protocol_types_event_session_records.h"
 
 namespace tavo::online::protocol_types::event_session_parts {
 

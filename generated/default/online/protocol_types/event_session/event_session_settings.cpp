@@ -1,5 +1,5 @@
 // The event session's settings, configuration store and platform calls.
-#include "online/protocol_types/event_session_settings.h"
+#include "online/protocol_types/event_session/event_session_settings.h"
 
 #include <map>
 #include <mutex>

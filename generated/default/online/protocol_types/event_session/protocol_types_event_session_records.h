@@ -13,9 +13,9 @@
 
 #include "online/core_runtime/async/async_records.h"
 #include "online/foundation/objects/objects_records.h"
-#include "online/protocol_types/protocol_types_event_records.h"
+#include "online/protocol_types/event_reports/protocol_types_event_records.h"
 #include "online/strings/strings_container_records.h"
-#include "online/strings/strings_text_records.h"
+#include "online/strings/text/strings_text_records.h"
 
 namespace tavo::online::protocol_types {
 

@@ -1,6 +1,6 @@
 // The server-session object: its installable class, the calls through it, the default class and
 // the lookup result.
-#include "online/protocol_types/server_session.h"
+#include "online/protocol_types/event_session/server_session.h"
 
 #include <array>
 #include <atomic>
@@ -10,18 +10,18 @@
 #include <vdk/guest/held.h>
 #include <vdk/guest/method.h>
 
-#include "online/call_handlers/atomic_words.h"
-#include "online/call_handlers/call_state_operations.h"
-#include "online/call_handlers/counted_references.h"
-#include "online/connection_manager/framework_waits.h"
-#include "online/connections/call_context.h"
+#include "online/call_handlers/utilities/atomic_words.h"
+#include "online/call_handlers/calls/call_state_operations.h"
+#include "online/call_handlers/utilities/counted_references.h"
+#include "online/connection_manager/framework/framework_waits.h"
+#include "online/connections/calls/call_context.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/foundation/framework/class.h"
 #include "online/foundation/framework/state.h"
 #include "online/foundation/sockets/host_resolution.h"
-#include "online/protocol_types/event_session_methods.h"
-#include "online/protocol_types/event_session_settings.h"
-#include "online/protocol_types/protocol_types_event_session_records.h"
+#include "online/protocol_types/event_session/event_session_methods.h"
+#include "online/protocol_types/event_session/event_session_settings.h"
+#include "online/protocol_types/event_session/protocol_types_event_session_records.h"
 #include "online/remote_calls/service_client_session.h"
 
 namespace tavo::online::protocol_types {

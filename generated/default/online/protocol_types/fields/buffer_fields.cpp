@@ -1,5 +1,5 @@
 // Buffer, typed-object and one-element fields.
-#include "online/protocol_types/buffer_fields.h"
+#include "online/protocol_types/fields/buffer_fields.h"
 
 #include <vdk/guest/be.h>
 #include <vdk/guest/frame.h>
@@ -10,14 +10,14 @@
 #include "online/foundation/framework/state.h"
 #include "online/foundation/objects/holder_attachments.h"
 #include "online/foundation/objects/objects_records.h"
-#include "online/protocol_types/data_record.h"
-#include "online/protocol_types/field_codecs.h"
-#include "online/protocol_types/string_fields.h"
-#include "online/serialisation/call_message.h"
-#include "online/serialisation/message_stream.h"
-#include "online/shared_objects/pooled_buffer.h"
-#include "online/strings/framework_string.h"
-#include "online/strings/strings_text_records.h"
+#include "online/protocol_types/record_roots/data_record.h"
+#include "online/protocol_types/fields/field_codecs.h"
+#include "online/protocol_types/fields/string_fields.h"
+#include "online/serialisation/messages/call_message.h"
+#include "online/serialisation/streams/message_stream.h"
+#include "online/shared_objects/buffers/pooled_buffer.h"
+#include "online/strings/text/framework_string.h"
+#include "online/strings/text/strings_text_records.h"
 
 namespace tavo::online::protocol_types {
 namespace {

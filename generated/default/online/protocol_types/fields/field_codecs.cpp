@@ -1,6 +1,6 @@
 // The record base's field codecs for numbers, result codes, byte blocks, the raw tail and flag
 // sets.
-#include "online/protocol_types/field_codecs.h"
+#include "online/protocol_types/fields/field_codecs.h"
 
 #include <algorithm>
 
@@ -13,12 +13,12 @@
 #include "online/foundation/framework/constant.h"
 #include "online/foundation/framework/state.h"
 #include "online/foundation/results/framework_result.h"
-#include "online/protocol_types/protocol_types_field_records.h"
-#include "online/serialisation/message_stream.h"
-#include "online/shared_objects/pooled_buffer.h"
-#include "online/strings/framework_string.h"
-#include "online/strings/growable_buffer.h"
-#include "online/strings/strings_text_records.h"
+#include "online/protocol_types/fields/protocol_types_field_records.h"
+#include "online/serialisation/streams/message_stream.h"
+#include "online/shared_objects/buffers/pooled_buffer.h"
+#include "online/strings/text/framework_string.h"
+#include "online/strings/text/growable_buffer.h"
+#include "online/strings/text/strings_text_records.h"
 
 namespace tavo::online::protocol_types {
 namespace {

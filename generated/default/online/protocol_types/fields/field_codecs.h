@@ -1,6 +1,6 @@
 // The record base's field codecs for numbers, result codes, byte blocks, a message's raw tail and
 // flag sets: what every framework record writes to and reads from a message stream
-// (serialisation/message_stream.h), field after field with no tags. Every value goes through
+// (serialisation/streams/message_stream.h), field after field with no tags. Every value goes through
 // StreamWrite / StreamRead with its element size, so it is little-endian on the wire.
 //
 // A message may end early: a reader that finds fewer bytes than its field needs sets the stream's

@@ -1,5 +1,5 @@
 // String, address and variant fields and the wire text switch.
-#include "online/protocol_types/string_fields.h"
+#include "online/protocol_types/fields/string_fields.h"
 
 #include <algorithm>
 #include <array>
@@ -25,14 +25,14 @@
 #include "online/foundation/text/c_string.h"
 #include "online/foundation/text/encoding.h"
 #include "online/foundation/text/text_records.h"
-#include "online/protocol_types/field_codecs.h"
-#include "online/serialisation/message_stream.h"
-#include "online/serialisation/stream_values.h"
-#include "online/shared_objects/address_texts.h"
-#include "online/shared_objects/shared_objects_buffer_records.h"
-#include "online/strings/framework_registries.h"
-#include "online/strings/framework_string.h"
-#include "online/strings/strings_text_records.h"
+#include "online/protocol_types/fields/field_codecs.h"
+#include "online/serialisation/streams/message_stream.h"
+#include "online/serialisation/streams/stream_values.h"
+#include "online/shared_objects/network/address_texts.h"
+#include "online/shared_objects/buffers/shared_objects_buffer_records.h"
+#include "online/strings/registries/framework_registries.h"
+#include "online/strings/text/framework_string.h"
+#include "online/strings/text/strings_text_records.h"
 
 namespace tavo::online::protocol_types {
 namespace {

@@ -22,7 +22,7 @@ namespace tavo::online::protocol_types {
 // --- The wire text switch -------------------------------------------------------------------
 
 // The setting's name: it is an entry of the framework's named-value registry
-// (strings/framework_registries.h), made on first use in a framework generation.
+// (strings/registries/framework_registries.h), made on first use in a framework generation.
 inline constexpr const char* kWireTextSettingName = "wire_text_is_utf8";
 // 1 (string fields carry UTF-8) at start and after a framework reset, not locked.
 uint32_t GetWireTextIsUtf8();

@@ -1,5 +1,5 @@
 // The id-mapping client object, its protocol target, its proxy and its four requests.
-#include "online/protocol_types/id_mapping_client.h"
+#include "online/protocol_types/id_mapping/id_mapping_client.h"
 
 #include <array>
 #include <atomic>
@@ -10,15 +10,15 @@
 #include <vdk/guest/held.h>
 #include <vdk/guest/method.h>
 
-#include "online/call_handlers/call_handlers_call_user_records.h"
-#include "online/call_handlers/call_state_operations.h"
-#include "online/call_handlers/connection_call_user.h"
+#include "online/call_handlers/calls/call_handlers_call_user_records.h"
+#include "online/call_handlers/calls/call_state_operations.h"
+#include "online/call_handlers/calls/connection_call_user.h"
 #include "online/client_proxies/client_proxies_endpoint_records.h"
-#include "online/client_proxies/protocol_endpoints.h"
-#include "online/client_proxies/service_proxies.h"
-#include "online/connection_manager/framework_waits.h"
-#include "online/connections/call_context.h"
-#include "online/connections/framework_core.h"
+#include "online/client_proxies/endpoints/protocol_endpoints.h"
+#include "online/client_proxies/small_protocols/service_proxies.h"
+#include "online/connection_manager/framework/framework_waits.h"
+#include "online/connections/calls/call_context.h"
+#include "online/connections/core/framework_core.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/foundation/framework/class.h"
 #include "online/foundation/framework/state.h"
@@ -27,18 +27,18 @@
 #include "online/foundation/objects/ref_counted.h"
 #include "online/foundation/sockets/network_settings.h"
 #include "online/foundation/objects/registered_values.h"
-#include "online/protocol_types/event_report_client.h"
-#include "online/protocol_types/event_session_settings.h"
-#include "online/protocol_types/id_mapping_client_methods.h"
-#include "online/protocol_types/id_mapping_containers.h"
-#include "online/protocol_types/id_mapping_proxy.h"
-#include "online/protocol_types/protocol_types_event_records.h"
-#include "online/protocol_types/protocol_types_id_mapping_client_records.h"
-#include "online/protocol_types/server_session.h"
-#include "online/protocol_types/stack_string.h"
-#include "online/serialisation/per_instance_values.h"
-#include "online/shared_objects/job_scheduler.h"
-#include "online/strings/framework_registries.h"
+#include "online/protocol_types/event_reports/event_report_client.h"
+#include "online/protocol_types/event_session/event_session_settings.h"
+#include "online/protocol_types/id_mapping/id_mapping_client_methods.h"
+#include "online/protocol_types/id_mapping/id_mapping_containers.h"
+#include "online/protocol_types/id_mapping/id_mapping_proxy.h"
+#include "online/protocol_types/event_reports/protocol_types_event_records.h"
+#include "online/protocol_types/id_mapping/protocol_types_id_mapping_client_records.h"
+#include "online/protocol_types/event_session/server_session.h"
+#include "online/protocol_types/id_mapping/stack_string.h"
+#include "online/serialisation/instances/per_instance_values.h"
+#include "online/shared_objects/jobs/job_scheduler.h"
+#include "online/strings/registries/framework_registries.h"
 
 namespace tavo::online::protocol_types {
 

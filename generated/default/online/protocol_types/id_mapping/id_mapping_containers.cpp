@@ -1,5 +1,5 @@
 // The id-mapping service's containers and their message fields.
-#include "online/protocol_types/id_mapping_containers.h"
+#include "online/protocol_types/id_mapping/id_mapping_containers.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -13,12 +13,12 @@
 #include "online/collections/container_trees.h"
 #include "online/foundation/buffers/accessors.h"
 #include "online/foundation/objects/objects_records.h"
-#include "online/protocol_types/field_codecs.h"
-#include "online/protocol_types/protocol_types_id_mapping_records.h"
-#include "online/serialisation/message_stream.h"
-#include "online/serialisation/stream_values.h"
-#include "online/strings/container_walks.h"
-#include "online/strings/ordered_tree_search.h"
+#include "online/protocol_types/fields/field_codecs.h"
+#include "online/protocol_types/id_mapping/protocol_types_id_mapping_records.h"
+#include "online/serialisation/streams/message_stream.h"
+#include "online/serialisation/streams/stream_values.h"
+#include "online/strings/containers/container_walks.h"
+#include "online/strings/containers/ordered_tree_search.h"
 #include "online/strings/strings_container_records.h"
 
 namespace tavo::online::protocol_types {

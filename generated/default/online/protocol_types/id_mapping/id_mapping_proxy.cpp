@@ -1,6 +1,6 @@
 // The client side of the id-mapping service: the proxy class, reply reading, builders and call
 // wrappers.
-#include "online/protocol_types/id_mapping_proxy.h"
+#include "online/protocol_types/id_mapping/id_mapping_proxy.h"
 
 #include <span>
 
@@ -8,19 +8,19 @@
 #include <vdk/guest/guest.h>
 #include <vdkruntime/logging.h>
 
-#include "online/client_proxies/call_framing.h"
-#include "online/client_proxies/client_call_sending.h"
+#include "online/client_proxies/calls/call_framing.h"
+#include "online/client_proxies/calls/client_call_sending.h"
 #include "online/client_proxies/client_proxies_endpoint_records.h"
 #include "online/client_proxies/endpoint_methods.h"
-#include "online/client_proxies/protocol_endpoints.h"
-#include "online/client_proxies/service_proxies.h"
+#include "online/client_proxies/endpoints/protocol_endpoints.h"
+#include "online/client_proxies/small_protocols/service_proxies.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/foundation/buffers/accessors.h"
 #include "online/foundation/framework/class.h"
 #include "online/foundation/framework/state.h"
-#include "online/protocol_types/id_mapping_containers.h"
-#include "online/protocol_types/protocol_types_id_mapping_methods.h"
-#include "online/protocol_types/small_shared_types.h"
+#include "online/protocol_types/id_mapping/id_mapping_containers.h"
+#include "online/protocol_types/id_mapping/protocol_types_id_mapping_methods.h"
+#include "online/protocol_types/small_types/small_shared_types.h"
 #include "online/strings/strings_container_records.h"
 
 namespace tavo::online::protocol_types {

@@ -1,5 +1,5 @@
 // The id-mapping module's registrar and its per-instance variable.
-#include "online/protocol_types/id_mapping_registrar.h"
+#include "online/protocol_types/id_mapping/id_mapping_registrar.h"
 
 #include <array>
 
@@ -10,13 +10,13 @@
 #include "online/foundation/framework/class.h"
 #include "online/foundation/framework/generation_address.h"
 #include "online/foundation/objects/objects_records.h"
-#include "online/protocol_types/builtin_blocks.h"
-#include "online/protocol_types/data_block_sink.h"
-#include "online/protocol_types/data_objects.h"
-#include "online/protocol_types/id_mapping_client_methods.h"
-#include "online/protocol_types/per_instance_variables.h"
-#include "online/protocol_types/protocol_types_instance_methods.h"
-#include "online/protocol_types/protocol_types_instance_records.h"
+#include "online/protocol_types/instances/builtin_blocks.h"
+#include "online/protocol_types/instances/data_block_sink.h"
+#include "online/protocol_types/instances/data_objects.h"
+#include "online/protocol_types/id_mapping/id_mapping_client_methods.h"
+#include "online/protocol_types/instances/per_instance_variables.h"
+#include "online/protocol_types/instances/protocol_types_instance_methods.h"
+#include "online/protocol_types/instances/protocol_types_instance_records.h"
 
 namespace tavo::online::protocol_types {
 namespace {

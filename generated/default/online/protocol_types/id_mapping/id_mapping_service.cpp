@@ -1,6 +1,6 @@
 // The serving side of the id-mapping service: the serving endpoint's class, the dispatcher and
 // the four handlers.
-#include "online/protocol_types/id_mapping_service.h"
+#include "online/protocol_types/id_mapping/id_mapping_service.h"
 
 #include <array>
 
@@ -8,19 +8,19 @@
 #include <vdk/guest/guest.h>
 #include <vdk/guest/method.h>
 
-#include "online/client_proxies/call_framing.h"
+#include "online/client_proxies/calls/call_framing.h"
 #include "online/client_proxies/client_proxies_endpoint_records.h"
 #include "online/client_proxies/endpoint_methods.h"
-#include "online/client_proxies/endpoint_object_methods.h"
-#include "online/client_proxies/protocol_endpoints.h"
+#include "online/client_proxies/endpoints/endpoint_object_methods.h"
+#include "online/client_proxies/endpoints/protocol_endpoints.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/foundation/framework/class.h"
 #include "online/foundation/results/framework_result.h"
 #include "online/foundation/results/members.h"
 #include "online/foundation/objects/objects_records.h"
-#include "online/protocol_types/id_mapping_containers.h"
-#include "online/protocol_types/id_mapping_proxy.h"
-#include "online/protocol_types/protocol_types_id_mapping_methods.h"
+#include "online/protocol_types/id_mapping/id_mapping_containers.h"
+#include "online/protocol_types/id_mapping/id_mapping_proxy.h"
+#include "online/protocol_types/id_mapping/protocol_types_id_mapping_methods.h"
 #include "online/strings/strings_container_records.h"
 
 namespace tavo::online::protocol_types {

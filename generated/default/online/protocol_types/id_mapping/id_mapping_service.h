@@ -1,7 +1,7 @@
 // The serving side of the id-mapping service (protocol 81; its client is id_mapping_proxy.h): the
 // serving endpoint's class, its incoming-call dispatcher and the four method handlers.
 //
-// The serving endpoint is a serving peer endpoint (client_proxies/endpoint_object_methods.h: the
+// The serving endpoint is a serving peer endpoint (client_proxies/endpoints/endpoint_object_methods.h: the
 // peer client's shape, 68 bytes, flags 1) with a table of its own: the endpoint base's slots with
 // slot 0 the serving peer endpoint's deleting destructor, slot 21 CreateIdMappingService, slot 22
 // DispatchIdMappingCall (also DispatchIdQuery) and the service operations of methods 1 to 4 in

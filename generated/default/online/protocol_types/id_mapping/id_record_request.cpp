@@ -1,5 +1,5 @@
 // The id-mapping client's record requests.
-#include "online/protocol_types/id_record_request.h"
+#include "online/protocol_types/id_mapping/id_record_request.h"
 
 #include <array>
 #include <mutex>
@@ -14,12 +14,12 @@
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/foundation/framework/state.h"
 #include "online/foundation/text/c_string.h"
-#include "online/protocol_types/id_mapping_client.h"
-#include "online/protocol_types/id_records.h"
-#include "online/protocol_types/owning_pointer.h"
-#include "online/protocol_types/protocol_types_record_root_records.h"
-#include "online/protocol_types/stack_string.h"
-#include "online/strings/framework_string.h"
+#include "online/protocol_types/id_mapping/id_mapping_client.h"
+#include "online/protocol_types/record_roots/id_records.h"
+#include "online/protocol_types/record_roots/owning_pointer.h"
+#include "online/protocol_types/record_roots/protocol_types_record_root_records.h"
+#include "online/protocol_types/id_mapping/stack_string.h"
+#include "online/strings/text/framework_string.h"
 
 namespace tavo::online::protocol_types {
 

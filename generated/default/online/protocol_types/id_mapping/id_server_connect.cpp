@@ -1,5 +1,5 @@
 // The id-mapping client's connect task and idle waiter.
-#include "online/protocol_types/id_server_connect.h"
+#include "online/protocol_types/id_mapping/id_server_connect.h"
 
 #include <array>
 #include <string>
@@ -12,13 +12,13 @@
 #include <vdk/guest/held.h>
 #include <vdk/guest/method.h>
 
-#include "online/call_handlers/call_state_operations.h"
-#include "online/call_handlers/counted_references.h"
-#include "online/connection_manager/address_parameters.h"
-#include "online/connection_manager/endpoint_address.h"
-#include "online/connections/call_completion.h"
-#include "online/connections/call_context.h"
-#include "online/connections/framework_core.h"
+#include "online/call_handlers/calls/call_state_operations.h"
+#include "online/call_handlers/utilities/counted_references.h"
+#include "online/connection_manager/endpoint_address/address_parameters.h"
+#include "online/connection_manager/endpoint_address/endpoint_address.h"
+#include "online/connections/calls/call_completion.h"
+#include "online/connections/calls/call_context.h"
+#include "online/connections/core/framework_core.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/async/async_methods.h"
 #include "online/core_runtime/async/operation.h"
@@ -27,19 +27,19 @@
 #include "online/foundation/objects/objects_records.h"
 #include "online/foundation/objects/ref_counted.h"
 #include "online/foundation/results/framework_result.h"
-#include "online/protocol_types/id_mapping_client.h"
-#include "online/protocol_types/id_mapping_client_methods.h"
-#include "online/protocol_types/event_session_settings.h"
-#include "online/protocol_types/id_records.h"
-#include "online/protocol_types/protocol_types_id_mapping_client_records.h"
-#include "online/protocol_types/protocol_types_record_root_records.h"
-#include "online/protocol_types/server_session.h"
+#include "online/protocol_types/id_mapping/id_mapping_client.h"
+#include "online/protocol_types/id_mapping/id_mapping_client_methods.h"
+#include "online/protocol_types/event_session/event_session_settings.h"
+#include "online/protocol_types/record_roots/id_records.h"
+#include "online/protocol_types/id_mapping/protocol_types_id_mapping_client_records.h"
+#include "online/protocol_types/record_roots/protocol_types_record_root_records.h"
+#include "online/protocol_types/event_session/server_session.h"
 #include "online/remote_calls/singleton_access.h"
-#include "online/shared_objects/completion_callbacks.h"
-#include "online/shared_objects/shared_objects_address_records.h"
-#include "online/shared_objects/job_scheduler.h"
-#include "online/strings/framework_string.h"
-#include "online/strings/timed_operations.h"
+#include "online/shared_objects/jobs/completion_callbacks.h"
+#include "online/shared_objects/network/shared_objects_address_records.h"
+#include "online/shared_objects/jobs/job_scheduler.h"
+#include "online/strings/text/framework_string.h"
+#include "online/strings/jobs/timed_operations.h"
 
 namespace tavo::online::protocol_types {
 

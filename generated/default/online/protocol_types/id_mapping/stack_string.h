@@ -10,7 +10,7 @@
 #include <vdk/guest/be.h>
 #include <vdk/guest/frame.h>
 
-#include "online/strings/framework_string.h"
+#include "online/strings/text/framework_string.h"
 
 namespace tavo::online::protocol_types {
 

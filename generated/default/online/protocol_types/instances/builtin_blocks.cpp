@@ -1,5 +1,5 @@
 // The built-in data blocks: the phrase repeated to each block's length, made once at compile time.
-#include "online/protocol_types/builtin_blocks.h"
+#include "online/protocol_types/instances/builtin_blocks.h"
 
 #include <array>
 #include <string_view>

@@ -1,5 +1,5 @@
 // Data-object registration and usage counts over the per-instance list.
-#include "online/protocol_types/data_object_registration.h"
+#include "online/protocol_types/instances/data_object_registration.h"
 
 #include <vdk/guest/guest.h>
 #include <vdk/guest/held.h>
@@ -9,8 +9,8 @@
 
 #include "online/foundation/framework/generation_address.h"
 #include "online/foundation/framework/state.h"
-#include "online/protocol_types/per_instance_variables.h"
-#include "online/protocol_types/protocol_types_instance_records.h"
+#include "online/protocol_types/instances/per_instance_variables.h"
+#include "online/protocol_types/instances/protocol_types_instance_records.h"
 #include "online/strings/repeat_guard.h"
 
 namespace tavo::online::protocol_types {

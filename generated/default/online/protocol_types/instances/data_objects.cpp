@@ -1,5 +1,5 @@
 // The data object and its plain per-instance value.
-#include "online/protocol_types/data_objects.h"
+#include "online/protocol_types/instances/data_objects.h"
 
 #include <array>
 
@@ -8,9 +8,9 @@
 
 #include "online/foundation/framework/class.h"
 #include "online/online_methods.h"
-#include "online/protocol_types/protocol_types_instance_records.h"
-#include "online/protocol_types/protocol_types_instance_methods.h"
-#include "online/strings/allocation_wrappers.h"
+#include "online/protocol_types/instances/protocol_types_instance_records.h"
+#include "online/protocol_types/instances/protocol_types_instance_methods.h"
+#include "online/strings/memory/allocation_wrappers.h"
 
 namespace tavo::online::protocol_types {
 namespace {

@@ -1,9 +1,9 @@
 // The set-up of a per-instance variable's entry on its first use.
-#include "online/protocol_types/instance_entry_setup.h"
+#include "online/protocol_types/instances/instance_entry_setup.h"
 
 #include <vdk/guest/guest.h>
 
-#include "online/protocol_types/per_instance_variables.h"
+#include "online/protocol_types/instances/per_instance_variables.h"
 
 namespace tavo::online::protocol_types {
 

@@ -1,5 +1,5 @@
 // Per-instance variables: the template and its 32-bit and data-object kinds.
-#include "online/protocol_types/per_instance_variables.h"
+#include "online/protocol_types/instances/per_instance_variables.h"
 
 #include <array>
 
@@ -14,11 +14,11 @@
 #include "online/foundation/objects/global_registry.h"
 #include "online/foundation/objects/objects_methods.h"
 #include "online/foundation/objects/objects_records.h"
-#include "online/protocol_types/data_objects.h"
-#include "online/protocol_types/protocol_types_instance_methods.h"
-#include "online/protocol_types/protocol_types_instance_records.h"
-#include "online/serialisation/singleton_tables.h"
-#include "online/serialisation/system_error.h"
+#include "online/protocol_types/instances/data_objects.h"
+#include "online/protocol_types/instances/protocol_types_instance_methods.h"
+#include "online/protocol_types/instances/protocol_types_instance_records.h"
+#include "online/serialisation/instances/singleton_tables.h"
+#include "online/serialisation/instances/system_error.h"
 
 namespace tavo::online::protocol_types {
 namespace {

@@ -12,7 +12,7 @@
 // remote-call layer's object-registry variable is the same template over object registries.
 // Also `PerInstanceVariable`, `PerInstanceRecordVariable`, `PerInstanceWord`,
 // `PerInstanceDataRecord`, `PerInstanceVariable<V>`. (The 16-bit value and the 88-byte settings
-// entry of the lower layers are strings/per_instance_variables.h's.)
+// entry of the lower layers are strings/instances/per_instance_variables.h's.)
 //
 // An instance's value is its element of the array; instance 0's is the inline current value. The
 // array remembers how many elements it was made with: an instance number at or past that (or any
@@ -26,8 +26,8 @@
 
 #include <vdk/guest/guest.h>
 
-#include "online/protocol_types/protocol_types_instance_records.h"
-#include "online/serialisation/singleton_tables.h"
+#include "online/protocol_types/instances/protocol_types_instance_records.h"
+#include "online/serialisation/instances/singleton_tables.h"
 
 namespace tavo::online::protocol_types {
 

@@ -1,5 +1,5 @@
 // The kind tests' one walk up a class's family.
-#include "online/protocol_types/class_kinds.h"
+#include "online/protocol_types/record_roots/class_kinds.h"
 
 #include <vdk/guest/be.h>
 #include <vdk/guest/guest.h>

@@ -2,7 +2,7 @@
 // information: the class's identity and its parent's place. One walk answers both kind tests of
 // the framework: the marshalled records' (a type-name text compared by its characters,
 // data_record.h) and the named objects' (a class type descriptor compared by its address,
-// call_handlers/class_type_identity.h).
+// call_handlers/types/class_type_identity.h).
 #pragma once
 
 #include <cstdint>

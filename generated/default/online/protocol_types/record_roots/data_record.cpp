@@ -1,5 +1,5 @@
 // The marshalled records' root class and its default operations.
-#include "online/protocol_types/data_record.h"
+#include "online/protocol_types/record_roots/data_record.h"
 
 #include <array>
 
@@ -10,10 +10,10 @@
 
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/foundation/framework/class.h"
-#include "online/protocol_types/protocol_types_record_root_records.h"
-#include "online/protocol_types/record_methods.h"
-#include "online/strings/allocation_wrappers.h"
-#include "online/strings/framework_string.h"
+#include "online/protocol_types/record_roots/protocol_types_record_root_records.h"
+#include "online/protocol_types/record_roots/record_methods.h"
+#include "online/strings/memory/allocation_wrappers.h"
+#include "online/strings/text/framework_string.h"
 
 namespace tavo::online::protocol_types {
 namespace {

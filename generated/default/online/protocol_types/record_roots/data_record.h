@@ -10,9 +10,9 @@
 #include <array>
 #include <cstdint>
 
-#include "online/protocol_types/class_kinds.h"
-#include "online/protocol_types/protocol_types_record_root_records.h"
-#include "online/protocol_types/record_methods.h"
+#include "online/protocol_types/record_roots/class_kinds.h"
+#include "online/protocol_types/record_roots/protocol_types_record_root_records.h"
+#include "online/protocol_types/record_roots/record_methods.h"
 
 namespace tavo::online::protocol_types {
 

@@ -1,5 +1,5 @@
 // The id records' final classes: construction, copies, clone, equality, wire forms, type names.
-#include "online/protocol_types/id_records.h"
+#include "online/protocol_types/record_roots/id_records.h"
 
 #include <array>
 #include <cstddef>
@@ -11,14 +11,14 @@
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/foundation/framework/class.h"
 #include "online/foundation/text/c_string.h"
-#include "online/protocol_types/data_record.h"
-#include "online/protocol_types/field_codecs.h"
-#include "online/protocol_types/protocol_types_record_root_records.h"
-#include "online/protocol_types/record_methods.h"
-#include "online/protocol_types/string_fields.h"
-#include "online/serialisation/message_stream.h"
-#include "online/strings/allocation_wrappers.h"
-#include "online/strings/framework_string.h"
+#include "online/protocol_types/record_roots/data_record.h"
+#include "online/protocol_types/fields/field_codecs.h"
+#include "online/protocol_types/record_roots/protocol_types_record_root_records.h"
+#include "online/protocol_types/record_roots/record_methods.h"
+#include "online/protocol_types/fields/string_fields.h"
+#include "online/serialisation/streams/message_stream.h"
+#include "online/strings/memory/allocation_wrappers.h"
+#include "online/strings/text/framework_string.h"
 
 namespace tavo::online::protocol_types {
 namespace {

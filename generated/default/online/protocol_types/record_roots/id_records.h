@@ -11,7 +11,7 @@
 
 #include <cstdint>
 
-#include "online/protocol_types/class_kinds.h"
+#include "online/protocol_types/record_roots/class_kinds.h"
 
 namespace tavo::online::protocol_types {
 

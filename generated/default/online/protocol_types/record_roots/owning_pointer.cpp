@@ -1,5 +1,5 @@
 // The owning pointer and the id-name record holder.
-#include "online/protocol_types/owning_pointer.h"
+#include "online/protocol_types/record_roots/owning_pointer.h"
 
 #include <array>
 
@@ -9,9 +9,9 @@
 #include <vdk/guest/method.h>
 
 #include "online/foundation/framework/class.h"
-#include "online/protocol_types/protocol_types_record_root_records.h"
-#include "online/protocol_types/record_methods.h"
-#include "online/strings/allocation_wrappers.h"
+#include "online/protocol_types/record_roots/protocol_types_record_root_records.h"
+#include "online/protocol_types/record_roots/record_methods.h"
+#include "online/strings/memory/allocation_wrappers.h"
 
 namespace tavo::online::protocol_types {
 namespace {

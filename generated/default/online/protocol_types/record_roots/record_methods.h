@@ -1,6 +1,6 @@
 // The method entries of the marshalled records' root family (protocol_types_record_root_records.h):
 // the run of subsystem 52 that the objects-and-results group takes (online_methods.h). Entries 0
-// to 31 are numbered here, 32 to 47 by client_proxies/client_call_methods.h, and 48 to 63 are left
+// to 31 are numbered here, 32 to 47 by client_proxies/calls/client_call_methods.h, and 48 to 63 are left
 // to test doubles. Each entry is bound where its function is written; a class's slot of an
 // operation is its RecordSlot (the entry index is not the slot).
 //
@@ -14,7 +14,7 @@
 #include <vdk/guest/entry.h>
 
 #include "online/online_methods.h"
-#include "online/protocol_types/protocol_types_record_root_records.h"
+#include "online/protocol_types/record_roots/protocol_types_record_root_records.h"
 
 namespace tavo::online::protocol_types {
 

@@ -1,5 +1,5 @@
 // The holder factory cell and the interface bases.
-#include "online/protocol_types/holder_factory.h"
+#include "online/protocol_types/small_types/holder_factory.h"
 
 #include <array>
 
@@ -12,14 +12,14 @@
 #include <vdkruntime/heap/allocation.h>
 #include <vdkruntime/logging.h>
 
-#include "online/client_proxies/prototype_registry.h"
+#include "online/client_proxies/prototypes/prototype_registry.h"
 #include "online/foundation/framework/class.h"
 #include "online/foundation/framework/generation_address.h"
 #include "online/foundation/framework/state.h"
-#include "online/protocol_types/owning_pointer.h"
-#include "online/protocol_types/protocol_types_record_root_records.h"
-#include "online/protocol_types/protocol_types_shared_methods.h"
-#include "online/strings/allocation_wrappers.h"
+#include "online/protocol_types/record_roots/owning_pointer.h"
+#include "online/protocol_types/record_roots/protocol_types_record_root_records.h"
+#include "online/protocol_types/small_types/protocol_types_shared_methods.h"
+#include "online/strings/memory/allocation_wrappers.h"
 
 namespace tavo::online::protocol_types {
 namespace {

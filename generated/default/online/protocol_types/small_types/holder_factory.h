@@ -3,7 +3,7 @@
 // message, object), slot 2: (factory, message, out word)), and the two data-less interface
 // classes (InterfaceBaseA, InterfaceBaseB), each with only a deleting destructor that frees
 // nothing of its own. The default factory is the framework's static prototype registry
-// (client_proxies/prototype_registry.h). The cell is a guest word made once per framework
+// (client_proxies/prototypes/prototype_registry.h). The cell is a guest word made once per framework
 // generation (0 until installed), set during start-up and read later. Addresses are guest
 // addresses.
 #pragma once

@@ -1,5 +1,5 @@
 // The range probes and their checks.
-#include "online/protocol_types/range_probes.h"
+#include "online/protocol_types/small_types/range_probes.h"
 
 #include <atomic>
 
@@ -9,9 +9,9 @@
 #include <vdk/guest/guest.h>
 #include <vdk/guest/held.h>
 
-#include "online/connection_manager/thread_scopes.h"
+#include "online/connection_manager/framework/thread_scopes.h"
 #include "online/foundation/framework/state.h"
-#include "online/protocol_types/protocol_types_shared_methods.h"
+#include "online/protocol_types/small_types/protocol_types_shared_methods.h"
 
 namespace tavo::online::protocol_types {
 namespace {

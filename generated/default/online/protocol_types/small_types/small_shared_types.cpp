@@ -1,5 +1,5 @@
 // The incoming call's outcome, the flag-and-level byte, the checks and the call scope guard.
-#include "online/protocol_types/small_shared_types.h"
+#include "online/protocol_types/small_types/small_shared_types.h"
 
 #include <cstddef>
 
@@ -8,12 +8,12 @@
 #include <vdk/guest/guest.h>
 
 #include "online/client_proxies/client_proxies_records.h"
-#include "online/connection_manager/thread_scopes.h"
+#include "online/connection_manager/framework/thread_scopes.h"
 #include "online/foundation/framework/switches.h"
 #include "online/foundation/results/framework_result.h"
-#include "online/serialisation/framework_access.h"
-#include "online/strings/framework_string.h"
-#include "online/strings/strings_text_records.h"
+#include "online/serialisation/http/framework_access.h"
+#include "online/strings/text/framework_string.h"
+#include "online/strings/text/strings_text_records.h"
 
 namespace tavo::online::protocol_types {
 namespace {

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "online/call_handlers/call_state_operations.h"
+#include "online/call_handlers/calls/call_state_operations.h"
 
 namespace tavo::online::protocol_types {
 

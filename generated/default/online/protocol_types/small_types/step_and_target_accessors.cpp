@@ -1,11 +1,11 @@
 // The repeating step operation's target and mark time, the service client's counted target.
-#include "online/protocol_types/step_and_target_accessors.h"
+#include "online/protocol_types/small_types/step_and_target_accessors.h"
 
 #include <vdk/guest/guest.h>
 #include <vdk/guest/method.h>
 
 #include "online/client_proxies/client_proxies_endpoint_records.h"
-#include "online/client_proxies/client_proxies_job_records.h"
+#include "online/client_proxies/jobs/client_proxies_job_records.h"
 #include "online/foundation/time/performance_clock.h"
 
 namespace tavo::online::protocol_types {

@@ -5,7 +5,7 @@
 
 #include <vdk/guest/guest.h>
 
-#include "online/client_proxies/service_proxies.h"
+#include "online/client_proxies/small_protocols/service_proxies.h"
 #include "online/remote_calls/protocol_registry_user.h"
 #include "online/remote_calls/remote_calls_protocol_records.h"
 

@@ -18,8 +18,8 @@
 #include <vdkruntime/cvar/library_flags.h>
 
 #include "online/collections/container_trees.h"
-#include "online/connections/call_context.h"
-#include "online/connections/framework_core.h"
+#include "online/connections/calls/call_context.h"
+#include "online/connections/core/framework_core.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/async/async_methods.h"
 #include "online/core_runtime/async/operation.h"
@@ -37,9 +37,9 @@
 #include "online/remote_calls/client_tasks/peer_exchange_member.h"
 #include "online/remote_calls/request_completion.h"
 #include "online/remote_calls/request_steps.h"
-#include "online/serialisation/bit_stream.h"
-#include "online/shared_objects/pooled_buffer.h"
-#include "online/strings/ordered_tree_search.h"
+#include "online/serialisation/streams/bit_stream.h"
+#include "online/shared_objects/buffers/pooled_buffer.h"
+#include "online/strings/containers/ordered_tree_search.h"
 
 namespace tavo::online::remote_calls {
 namespace {

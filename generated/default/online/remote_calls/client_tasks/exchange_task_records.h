@@ -7,13 +7,13 @@
 
 #include <vdk/guest/be.h>
 
-#include "online/client_proxies/client_proxies_call_records.h"
+#include "online/client_proxies/calls/client_proxies_call_records.h"
 #include "online/core_runtime/async/async_records.h"
 #include "online/core_runtime/numbers/numbers_records.h"
 #include "online/foundation/machines/machines_records.h"
 #include "online/foundation/objects/objects_records.h"
 #include "online/strings/strings_container_records.h"
-#include "online/strings/strings_text_records.h"
+#include "online/strings/text/strings_text_records.h"
 
 namespace tavo::online::remote_calls {
 

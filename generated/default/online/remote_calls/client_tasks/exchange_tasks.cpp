@@ -12,11 +12,11 @@
 #include <vdk/guest/guest.h>
 #include <vdk/guest/method.h>
 
-#include "online/client_proxies/client_call.h"
-#include "online/client_proxies/named_buffer_service.h"
+#include "online/client_proxies/calls/client_call.h"
+#include "online/client_proxies/small_protocols/named_buffer_service.h"
 #include "online/collections/secret_strings.h"
-#include "online/connections/call_context.h"
-#include "online/connections/framework_core.h"
+#include "online/connections/calls/call_context.h"
+#include "online/connections/core/framework_core.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/async/async_methods.h"
 #include "online/core_runtime/async/operation.h"
@@ -32,9 +32,9 @@
 #include "online/remote_calls/request_steps.h"
 #include "online/remote_calls/service_objects/service_object_records.h"
 #include "online/remote_calls/singleton_access.h"
-#include "online/shared_objects/job_scheduler.h"
-#include "online/shared_objects/pooled_buffer.h"
-#include "online/strings/framework_string.h"
+#include "online/shared_objects/jobs/job_scheduler.h"
+#include "online/shared_objects/buffers/pooled_buffer.h"
+#include "online/strings/text/framework_string.h"
 
 namespace tavo::online::remote_calls {
 namespace {

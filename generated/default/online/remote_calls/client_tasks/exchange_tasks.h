@@ -112,7 +112,7 @@ using QueryCaller = std::function<bool(const QueryCallArguments&)>;
 using FetchCaller = std::function<bool(const FetchCallArguments&)>;
 // Installs the senders of the two calls (tests; empty: the data protocol client's own below).
 void SetExchangeTaskCallers(QueryCaller query, FetchCaller fetch);
-// The data protocol client's (client_proxies/named_buffer_service.h, protocol 10): the query is
+// The data protocol client's (client_proxies/small_protocols/named_buffer_service.h, protocol 10): the query is
 // method 1 (result, name, value = slot A, buffer, record = slot B, text = slot C) in both forms
 // (the client has no form with a further u32; the word is not sent); the fetch is method 6
 // (result, holder, value = slot A, buffer, record = slot B). False without a client.

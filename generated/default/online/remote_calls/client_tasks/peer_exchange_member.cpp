@@ -12,8 +12,8 @@
 #include <vdk/guest/guest.h>
 
 #include "online/collections/container_trees.h"
-#include "online/connections/call_context.h"
-#include "online/connections/framework_core.h"
+#include "online/connections/calls/call_context.h"
+#include "online/connections/core/framework_core.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/numbers/byte_array.h"
 #include "online/foundation/buffers/buffers_records.h"
@@ -28,11 +28,11 @@
 #include "online/remote_calls/service_objects/service_object_records.h"
 #include "online/remote_calls/service_objects/service_objects.h"
 #include "online/remote_calls/singleton_access.h"
-#include "online/shared_objects/job_scheduler.h"
-#include "online/shared_objects/pooled_buffer.h"
-#include "online/strings/framework_string.h"
-#include "online/strings/hmac_md5.h"
-#include "online/strings/strings_hmac_records.h"
+#include "online/shared_objects/jobs/job_scheduler.h"
+#include "online/shared_objects/buffers/pooled_buffer.h"
+#include "online/strings/text/framework_string.h"
+#include "online/strings/crypto/hmac_md5.h"
+#include "online/strings/crypto/strings_hmac_records.h"
 
 namespace tavo::online::remote_calls {
 namespace {

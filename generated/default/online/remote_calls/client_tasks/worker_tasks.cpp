@@ -7,7 +7,7 @@
 
 #include "online/foundation/results/framework_result.h"
 #include "online/remote_calls/client_tasks/client_task_records.h"
-#include "online/strings/container_accessors.h"
+#include "online/strings/containers/container_accessors.h"
 
 namespace tavo::online::remote_calls {
 namespace {

@@ -11,14 +11,14 @@
 #include <vdk/guest/method.h>
 #include <vdkruntime/logging.h>
 
-#include "online/client_proxies/address_exchange_service.h"
-#include "online/client_proxies/client_call.h"
-#include "online/client_proxies/record_lists.h"
-#include "online/connection_manager/address_parameters.h"
-#include "online/connection_manager/endpoint_address.h"
-#include "online/connection_manager/framework_waits.h"
-#include "online/connections/call_context.h"
-#include "online/connections/framework_core.h"
+#include "online/client_proxies/small_protocols/address_exchange_service.h"
+#include "online/client_proxies/calls/client_call.h"
+#include "online/client_proxies/value_records/record_lists.h"
+#include "online/connection_manager/endpoint_address/address_parameters.h"
+#include "online/connection_manager/endpoint_address/endpoint_address.h"
+#include "online/connection_manager/framework/framework_waits.h"
+#include "online/connections/calls/call_context.h"
+#include "online/connections/core/framework_core.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/async/async_methods.h"
 #include "online/core_runtime/async/operation.h"
@@ -31,10 +31,10 @@
 #include "online/remote_calls/endpoint_links/endpoint_link_records.h"
 #include "online/remote_calls/service_objects/small_service_routines.h"
 #include "online/remote_calls/singleton_access.h"
-#include "online/shared_objects/completion_callbacks.h"
-#include "online/shared_objects/job_scheduler.h"
-#include "online/strings/framework_clock.h"
-#include "online/strings/framework_string.h"
+#include "online/shared_objects/jobs/completion_callbacks.h"
+#include "online/shared_objects/jobs/job_scheduler.h"
+#include "online/strings/timing/framework_clock.h"
+#include "online/strings/text/framework_string.h"
 
 namespace tavo::online::remote_calls {
 namespace {

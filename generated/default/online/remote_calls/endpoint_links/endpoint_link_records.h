@@ -8,16 +8,16 @@
 
 #include <vdk/guest/be.h>
 
-#include "online/client_proxies/client_proxies_call_records.h"
+#include "online/client_proxies/calls/client_proxies_call_records.h"
 #include "online/client_proxies/client_proxies_endpoint_records.h"
-#include "online/client_proxies/client_proxies_value_records.h"
-#include "online/connection_manager/service_host_records.h"
+#include "online/client_proxies/value_records/client_proxies_value_records.h"
+#include "online/connection_manager/service_host/service_host_records.h"
 #include "online/core_runtime/async/async_records.h"
 #include "online/foundation/machines/machines_records.h"
 #include "online/foundation/objects/objects_records.h"
 #include "online/remote_calls/remote_calls_protocol_records.h"
 #include "online/remote_calls/service_objects/service_object_records.h"
-#include "online/shared_objects/shared_objects_address_records.h"
+#include "online/shared_objects/network/shared_objects_address_records.h"
 #include "online/strings/strings_container_records.h"
 
 namespace tavo::online::remote_calls {

@@ -8,9 +8,9 @@
 #include <vdk/guest/held.h>
 #include <vdk/guest/method.h>
 
-#include "online/client_proxies/record_lists.h"
-#include "online/connections/call_context.h"
-#include "online/connections/framework_core.h"
+#include "online/client_proxies/value_records/record_lists.h"
+#include "online/connections/calls/call_context.h"
+#include "online/connections/core/framework_core.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/async/async_methods.h"
 #include "online/core_runtime/async/operation.h"
@@ -22,8 +22,8 @@
 #include "online/remote_calls/request_completion.h"
 #include "online/remote_calls/service_objects/service_object_records.h"
 #include "online/remote_calls/singleton_access.h"
-#include "online/shared_objects/job_scheduler.h"
-#include "online/strings/container_accessors.h"
+#include "online/shared_objects/jobs/job_scheduler.h"
+#include "online/strings/containers/container_accessors.h"
 
 namespace tavo::online::remote_calls {
 namespace {

@@ -10,10 +10,10 @@
 #include <vdk/guest/guest.h>
 #include <vdk/guest/method.h>
 
-#include "online/client_proxies/endpoint_object_methods.h"
-#include "online/client_proxies/service_proxies.h"
-#include "online/connection_manager/service_host.h"
-#include "online/connections/framework_core.h"
+#include "online/client_proxies/endpoints/endpoint_object_methods.h"
+#include "online/client_proxies/small_protocols/service_proxies.h"
+#include "online/connection_manager/service_host/service_host.h"
+#include "online/connections/core/framework_core.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/foundation/framework/class.h"
 #include "online/foundation/framework/state.h"
@@ -28,8 +28,8 @@
 #include "online/remote_calls/remote_calls_protocol_records.h"
 #include "online/remote_calls/service_objects/service_object_records.h"
 #include "online/remote_calls/service_objects/service_objects.h"
-#include "online/shared_objects/completion_callbacks.h"
-#include "online/shared_objects/object_registry_notices.h"
+#include "online/shared_objects/jobs/completion_callbacks.h"
+#include "online/shared_objects/registry/object_registry_notices.h"
 
 namespace tavo::online::remote_calls {
 namespace {

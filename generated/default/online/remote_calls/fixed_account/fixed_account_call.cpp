@@ -12,12 +12,12 @@
 #include <vdk/guest/method.h>
 #include <vdkruntime/cvar/library_flags.h>
 
-#include "online/call_handlers/object_holders.h"
-#include "online/call_handlers/type_descriptors.h"
-#include "online/client_proxies/client_call.h"
+#include "online/call_handlers/thirty_method_service/object_holders.h"
+#include "online/call_handlers/types/type_descriptors.h"
+#include "online/client_proxies/calls/client_call.h"
 #include "online/collections/secret_strings.h"
-#include "online/connections/call_context.h"
-#include "online/connections/framework_core.h"
+#include "online/connections/calls/call_context.h"
+#include "online/connections/core/framework_core.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/async/async_methods.h"
 #include "online/core_runtime/async/operation.h"
@@ -38,10 +38,10 @@
 #include "online/remote_calls/request_steps.h"
 #include "online/remote_calls/service_objects/service_facade_forwarders.h"
 #include "online/remote_calls/singleton_access.h"
-#include "online/serialisation/per_instance_values.h"
-#include "online/shared_objects/job_scheduler.h"
-#include "online/strings/framework_registries.h"
-#include "online/strings/framework_string.h"
+#include "online/serialisation/instances/per_instance_values.h"
+#include "online/shared_objects/jobs/job_scheduler.h"
+#include "online/strings/registries/framework_registries.h"
+#include "online/strings/text/framework_string.h"
 
 namespace tavo::online::remote_calls {
 namespace {

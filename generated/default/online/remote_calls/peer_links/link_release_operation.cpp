@@ -10,13 +10,13 @@
 #include <vdk/guest/method.h>
 
 #include "online/collections/container_lists.h"
-#include "online/connection_manager/address_lists_walk.h"
-#include "online/connection_manager/address_parameters.h"
-#include "online/connection_manager/connection_manager_address_records.h"
-#include "online/connection_manager/endpoint_address.h"
-#include "online/connection_manager/service_host.h"
-#include "online/connections/call_context.h"
-#include "online/connections/framework_core.h"
+#include "online/connection_manager/address_lists/address_lists_walk.h"
+#include "online/connection_manager/endpoint_address/address_parameters.h"
+#include "online/connection_manager/address_lists/connection_manager_address_records.h"
+#include "online/connection_manager/endpoint_address/endpoint_address.h"
+#include "online/connection_manager/service_host/service_host.h"
+#include "online/connections/calls/call_context.h"
+#include "online/connections/core/framework_core.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/async/async_methods.h"
 #include "online/core_runtime/async/async_records.h"
@@ -37,8 +37,8 @@
 #include "online/remote_calls/request_completion.h"
 #include "online/remote_calls/request_steps.h"
 #include "online/remote_calls/service_objects/service_objects.h"
-#include "online/serialisation/singleton_tables.h"
-#include "online/shared_objects/job_scheduler.h"
+#include "online/serialisation/instances/singleton_tables.h"
+#include "online/shared_objects/jobs/job_scheduler.h"
 #include "online/strings/strings_container_records.h"
 
 namespace tavo::online::remote_calls {

@@ -15,15 +15,15 @@
 #include <vdk/guest/held.h>
 #include <vdk/guest/method.h>
 
-#include "online/call_handlers/object_holders.h"
-#include "online/client_proxies/client_call.h"
-#include "online/client_proxies/record_lists.h"
+#include "online/call_handlers/thirty_method_service/object_holders.h"
+#include "online/client_proxies/calls/client_call.h"
+#include "online/client_proxies/value_records/record_lists.h"
 #include "online/collections/secret_strings.h"
-#include "online/connection_manager/address_grammar.h"
-#include "online/connection_manager/address_parameters.h"
-#include "online/connection_manager/endpoint_address.h"
-#include "online/connections/call_context.h"
-#include "online/connections/framework_core.h"
+#include "online/connection_manager/endpoint_address/address_grammar.h"
+#include "online/connection_manager/endpoint_address/address_parameters.h"
+#include "online/connection_manager/endpoint_address/endpoint_address.h"
+#include "online/connections/calls/call_context.h"
+#include "online/connections/core/framework_core.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/async/async_methods.h"
 #include "online/core_runtime/async/operation.h"
@@ -46,10 +46,10 @@
 #include "online/remote_calls/service_objects/local_address_announcements.h"
 #include "online/remote_calls/service_objects/service_object_records.h"
 #include "online/remote_calls/service_objects/service_objects.h"
-#include "online/shared_objects/address_texts.h"
-#include "online/shared_objects/pooled_buffer.h"
-#include "online/strings/framework_clock.h"
-#include "online/strings/framework_string.h"
+#include "online/shared_objects/network/address_texts.h"
+#include "online/shared_objects/buffers/pooled_buffer.h"
+#include "online/strings/timing/framework_clock.h"
+#include "online/strings/text/framework_string.h"
 
 namespace tavo::online::remote_calls {
 namespace {

@@ -8,8 +8,8 @@
 
 #include "online/core_runtime/async/async_records.h"
 #include "online/foundation/machines/machines_records.h"
-#include "online/protocol_types/protocol_types_record_root_records.h"
-#include "online/shared_objects/shared_objects_address_records.h"
+#include "online/protocol_types/record_roots/protocol_types_record_root_records.h"
+#include "online/shared_objects/network/shared_objects_address_records.h"
 
 namespace tavo::online::remote_calls {
 

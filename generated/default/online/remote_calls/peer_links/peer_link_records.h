@@ -8,14 +8,14 @@
 
 #include <vdk/guest/be.h>
 
-#include "online/client_proxies/client_proxies_call_records.h"
-#include "online/client_proxies/client_proxies_value_records.h"
+#include "online/client_proxies/calls/client_proxies_call_records.h"
+#include "online/client_proxies/value_records/client_proxies_value_records.h"
 #include "online/core_runtime/async/async_records.h"
 #include "online/foundation/machines/machines_records.h"
 #include "online/foundation/objects/objects_records.h"
-#include "online/protocol_types/protocol_types_record_root_records.h"
-#include "online/shared_objects/shared_objects_address_records.h"
-#include "online/strings/strings_text_records.h"
+#include "online/protocol_types/record_roots/protocol_types_record_root_records.h"
+#include "online/shared_objects/network/shared_objects_address_records.h"
+#include "online/strings/text/strings_text_records.h"
 
 namespace tavo::online::remote_calls {
 

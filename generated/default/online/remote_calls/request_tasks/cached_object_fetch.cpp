@@ -14,15 +14,15 @@
 #include <vdk/guest/method.h>
 #include <vdkruntime/crt/memory_string.h>
 
-#include "online/client_proxies/call_values.h"
-#include "online/client_proxies/client_call.h"
-#include "online/client_proxies/client_call_sending.h"
+#include "online/client_proxies/calls/call_values.h"
+#include "online/client_proxies/calls/client_call.h"
+#include "online/client_proxies/calls/client_call_sending.h"
 #include "online/client_proxies/client_proxies_endpoint_records.h"
-#include "online/client_proxies/named_buffer_service.h"
-#include "online/client_proxies/small_protocol_dispatch.h"
+#include "online/client_proxies/small_protocols/named_buffer_service.h"
+#include "online/client_proxies/small_protocols/small_protocol_dispatch.h"
 #include "online/collections/container_trees.h"
-#include "online/connections/call_context.h"
-#include "online/connections/framework_core.h"
+#include "online/connections/calls/call_context.h"
+#include "online/connections/core/framework_core.h"
 #include "online/remote_calls/request_completion.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/async/async_methods.h"
@@ -31,15 +31,15 @@
 #include "online/foundation/framework/class.h"
 #include "online/foundation/objects/ref_counted.h"
 #include "online/foundation/results/framework_result.h"
-#include "online/protocol_types/buffer_fields.h"
+#include "online/protocol_types/fields/buffer_fields.h"
 #include "online/remote_calls/request_steps.h"
 #include "online/remote_calls/request_tasks/request_task_completion.h"
 #include "online/remote_calls/request_tasks/request_task_records.h"
 #include "online/remote_calls/request_tasks/request_tasks.h"
 #include "online/serialisation/word_key_trees.h"
-#include "online/shared_objects/pooled_buffer.h"
-#include "online/strings/ordered_tree_search.h"
-#include "online/strings/timed_operations.h"
+#include "online/shared_objects/buffers/pooled_buffer.h"
+#include "online/strings/containers/ordered_tree_search.h"
+#include "online/strings/jobs/timed_operations.h"
 
 namespace tavo::online::remote_calls {
 namespace {

@@ -5,8 +5,8 @@
 
 #include "online/client_proxies/client_proxies_endpoint_records.h"
 #include "online/client_proxies/endpoint_methods.h"
-#include "online/client_proxies/protocol_endpoints.h"
-#include "online/client_proxies/service_proxies.h"
+#include "online/client_proxies/endpoints/protocol_endpoints.h"
+#include "online/client_proxies/small_protocols/service_proxies.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/foundation/framework/class.h"
 #include "online/remote_calls/request_tasks/cached_object_fetch.h"

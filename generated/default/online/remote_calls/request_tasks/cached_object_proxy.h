@@ -1,6 +1,6 @@
 // The protocol-10 proxy the cached object fetch sends through (the owner's proxy,
 // CachedObjectOwnerRecord::proxy): a service protocol client of the named-buffer proxy's shape
-// (client_proxies/service_proxies.h) whose reply reader reads method 3's reply with the fetch's
+// (client_proxies/small_protocols/service_proxies.h) whose reply reader reads method 3's reply with the fetch's
 // bounded reader (ReadCachedObjectReply: the count within the bytes left and the 1,024-byte
 // buffer) and hands every other reply number to the named-buffer proxy's reader. Protocol 10 has
 // one entry in the registry, so either class registered there reads the replies of both.

@@ -13,7 +13,7 @@
 #include <vdkruntime/cvar/registry.h>
 #include <vdkruntime/cvar/value_text.h>
 
-#include "online/connections/call_context.h"
+#include "online/connections/calls/call_context.h"
 #include "online/core_runtime/async/operation.h"
 #include "online/foundation/objects/objects_records.h"
 #include "online/foundation/results/framework_result.h"
@@ -22,9 +22,9 @@
 #include "online/remote_calls/request_tasks/request_task_completion.h"
 #include "online/remote_calls/request_tasks/request_task_records.h"
 #include "online/remote_calls/request_tasks/request_tasks.h"
-#include "online/shared_objects/pooled_buffer.h"
-#include "online/strings/framework_string.h"
-#include "online/strings/strings_text_records.h"
+#include "online/shared_objects/buffers/pooled_buffer.h"
+#include "online/strings/text/framework_string.h"
+#include "online/strings/text/strings_text_records.h"
 
 namespace tavo::online::remote_calls {
 namespace {

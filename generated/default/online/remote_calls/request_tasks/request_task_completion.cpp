@@ -8,10 +8,10 @@
 #include <vdk/guest/guest.h>
 #include <vdk/guest/method.h>
 
-#include "online/call_handlers/call_state_operations.h"
-#include "online/connections/call_completion.h"
-#include "online/connections/call_context.h"
-#include "online/connections/framework_core.h"
+#include "online/call_handlers/calls/call_state_operations.h"
+#include "online/connections/calls/call_completion.h"
+#include "online/connections/calls/call_context.h"
+#include "online/connections/core/framework_core.h"
 #include "online/connection_manager/transport_connection_records.h"
 #include "online/core_runtime/async/operation.h"
 #include "online/foundation/results/framework_result.h"
@@ -19,7 +19,7 @@
 #include "online/remote_calls/request_tasks/request_task_records.h"
 #include "online/remote_calls/request_tasks/request_tasks.h"
 #include "online/remote_calls/singleton_access.h"
-#include "online/strings/container_accessors.h"
+#include "online/strings/containers/container_accessors.h"
 
 namespace tavo::online::remote_calls {
 namespace {

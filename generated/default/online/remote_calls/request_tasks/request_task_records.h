@@ -8,7 +8,7 @@
 
 #include <vdk/guest/be.h>
 
-#include "online/client_proxies/client_proxies_call_records.h"
+#include "online/client_proxies/calls/client_proxies_call_records.h"
 #include "online/core_runtime/async/async_records.h"
 #include "online/foundation/machines/machines_records.h"
 #include "online/foundation/objects/objects_records.h"

@@ -13,8 +13,8 @@
 #include <vdk/guest/guest.h>
 #include <vdk/guest/method.h>
 
-#include "online/connections/call_context.h"
-#include "online/connections/framework_core.h"
+#include "online/connections/calls/call_context.h"
+#include "online/connections/core/framework_core.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/async/async_methods.h"
 #include "online/core_runtime/async/operation.h"
@@ -27,10 +27,10 @@
 #include "online/remote_calls/request_tasks/request_task_completion.h"
 #include "online/remote_calls/request_tasks/request_task_records.h"
 #include "online/remote_calls/singleton_access.h"
-#include "online/shared_objects/completion_callbacks.h"
-#include "online/shared_objects/job_scheduler.h"
-#include "online/strings/framework_string.h"
-#include "online/strings/timed_operations.h"
+#include "online/shared_objects/jobs/completion_callbacks.h"
+#include "online/shared_objects/jobs/job_scheduler.h"
+#include "online/strings/text/framework_string.h"
+#include "online/strings/jobs/timed_operations.h"
 
 namespace tavo::online::remote_calls {
 namespace {

@@ -11,8 +11,8 @@
 #include <vdk/guest/frame.h>
 #include <vdk/guest/guest.h>
 
-#include "online/connections/call_context.h"
-#include "online/connections/framework_core.h"
+#include "online/connections/calls/call_context.h"
+#include "online/connections/core/framework_core.h"
 #include "online/core_runtime/async/operation.h"
 #include "online/foundation/results/framework_result.h"
 #include "online/remote_calls/request_completion.h"

@@ -8,11 +8,11 @@
 #include <vdk/guest/frame.h>
 #include <vdk/guest/guest.h>
 
-#include "online/client_proxies/address_exchange_service.h"
-#include "online/connection_manager/address_lists.h"
-#include "online/connection_manager/address_lists_walk.h"
-#include "online/connection_manager/address_parameters.h"
-#include "online/connection_manager/platform_hooks.h"
+#include "online/client_proxies/small_protocols/address_exchange_service.h"
+#include "online/connection_manager/address_lists/address_lists.h"
+#include "online/connection_manager/address_lists/address_lists_walk.h"
+#include "online/connection_manager/endpoint_address/address_parameters.h"
+#include "online/connection_manager/service_host/platform_hooks.h"
 #include "online/foundation/framework/state.h"
 #include "online/remote_calls/remote_calls_protocol_records.h"
 #include "online/remote_calls/service_objects/service_facade_forwarders.h"

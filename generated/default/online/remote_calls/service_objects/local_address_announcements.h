@@ -1,12 +1,12 @@
 // The service facade's announcements of where it can be reached: the local addresses the
-// framework's platform hooks know (connection_manager/platform_hooks.h), each marked with the flag
+// framework's platform hooks know (connection_manager/service_host/platform_hooks.h), each marked with the flag
 // of the facade's configuration, sent to the peer service through one of the two address-list
 // calls of the facade's first embedded client (ServiceFacadeRecord or DualServiceFacadeRecord:
-// the client at +16). The list is an address list (connection_manager/address_lists.h) made on the
+// the client at +16). The list is an address list (connection_manager/address_lists/address_lists.h) made on the
 // guest stack for each call and destroyed on every path. Addresses are guest addresses.
 //
 // The two calls are installed here (SetAddressListCalls); by default (and after every framework
-// reset) they are the protocol-11 client's wrappers (client_proxies/address_exchange_service.h):
+// reset) they are the protocol-11 client's wrappers (client_proxies/small_protocols/address_exchange_service.h):
 // send_a CallResolveAddresses (method 1: the list; out-places the result and the address), send_b
 // CallResolveAddressesWithHolder (method 4: the list and the options' data object), the reply's
 // value read and dropped. Without a call installed the announcement sends nothing and answers 0;

@@ -13,14 +13,14 @@
 #include "online/core_runtime/async/operation.h"
 #include "online/foundation/machines/machines_records.h"
 #include "online/foundation/results/framework_result.h"
-#include "online/protocol_types/instance_entry_setup.h"
-#include "online/protocol_types/per_instance_variables.h"
+#include "online/protocol_types/instances/instance_entry_setup.h"
+#include "online/protocol_types/instances/per_instance_variables.h"
 #include "online/remote_calls/remote_calls_protocol_records.h"
 #include "online/remote_calls/service_objects/service_object_methods.h"
 #include "online/remote_calls/service_objects/service_object_records.h"
 #include "online/remote_calls/web_requests/string_list_documents.h"
-#include "online/serialisation/singleton_tables.h"
-#include "online/strings/container_accessors.h"
+#include "online/serialisation/instances/singleton_tables.h"
+#include "online/strings/containers/container_accessors.h"
 
 namespace tavo::online::remote_calls {
 namespace {

@@ -49,7 +49,7 @@ void TaskStepTarget(uint32_t task);
 // The calling thread's instance's entry of the 32-bit per-instance variable `variable`
 // (GetPerInstanceEntry: the inline value for instance 0, which is every thread's while the
 // multi-instance switch is clear; else the instance's element), set up on its first use
-// (protocol_types/instance_entry_setup.h). Its address; 0 for a variable of 0 or an instance
+// (protocol_types/instances/instance_entry_setup.h). Its address; 0 for a variable of 0 or an instance
 // past an array that is already there (nothing reported).
 uint32_t InitInstanceEntry(uint32_t variable);
 

@@ -18,7 +18,7 @@
 #include "online/foundation/text/c_string.h"
 #include "online/remote_calls/service_objects/service_object_methods.h"
 #include "online/remote_calls/service_objects/service_object_records.h"
-#include "online/strings/framework_string.h"
+#include "online/strings/text/framework_string.h"
 
 namespace tavo::online::remote_calls {
 namespace {

@@ -7,8 +7,8 @@
 #include <vdk/guest/frame.h>
 #include <vdk/guest/guest.h>
 
-#include "online/client_proxies/client_proxies_call_records.h"
-#include "online/protocol_types/holder_factory.h"
+#include "online/client_proxies/calls/client_proxies_call_records.h"
+#include "online/protocol_types/small_types/holder_factory.h"
 #include "online/remote_calls/protocol_registry_user.h"
 #include "online/remote_calls/service_objects/service_object_records.h"
 #include "online/remote_calls/remote_calls_protocol_records.h"

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "online/client_proxies/request_serving.h"
+#include "online/client_proxies/hosts/request_serving.h"
 #include "online/remote_calls/service_objects/service_object_methods.h"
 
 namespace tavo::online::remote_calls {
@@ -52,7 +52,7 @@ uint32_t ServiceEndpointTable();
 uint32_t ServiceEndpointClient(uint32_t endpoint);
 // A registry user of kind 2 (the registry made when there is none, else one more reference),
 // no held object, the started flag clear; its class; the embedded service protocol client (flags
-// 1) of the address-exchange proxy's class (client_proxies/address_exchange_service.h: its reply
+// 1) of the address-exchange proxy's class (client_proxies/small_protocols/address_exchange_service.h: its reply
 // reader reads protocol 11's replies) given protocol id 11; the default holder factory installed;
 // then a companion client of the same class (FrameworkNew) given id 11 and registered in the
 // protocol table, which owns it (when id 11 is already registered the newcomer is deleted).

@@ -9,15 +9,15 @@
 #include <vdk/guest/method.h>
 
 #include "online/collections/container_lists.h"
-#include "online/connection_manager/address_lists.h"
-#include "online/connection_manager/endpoint_list_job.h"
+#include "online/connection_manager/address_lists/address_lists.h"
+#include "online/connection_manager/endpoint_list_job/endpoint_list_job.h"
 #include "online/collections/container_trees.h"
 #include "online/core_runtime/locks/framework_lock.h"
 #include "online/foundation/objects/objects_records.h"
 #include "online/foundation/objects/ref_counted.h"
 #include "online/remote_calls/service_objects/service_object_records.h"
-#include "online/strings/container_walks.h"
-#include "online/strings/ordered_tree_search.h"
+#include "online/strings/containers/container_walks.h"
+#include "online/strings/containers/ordered_tree_search.h"
 
 namespace tavo::online::remote_calls {
 namespace {

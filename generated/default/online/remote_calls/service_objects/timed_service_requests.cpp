@@ -7,11 +7,11 @@
 #include <vdk/guest/guest.h>
 #include <vdk/guest/method.h>
 
-#include "online/client_proxies/client_call.h"
-#include "online/client_proxies/record_lists.h"
-#include "online/connection_manager/endpoint_address.h"
+#include "online/client_proxies/calls/client_call.h"
+#include "online/client_proxies/value_records/record_lists.h"
+#include "online/connection_manager/endpoint_address/endpoint_address.h"
 #include "online/containers/container_allocator.h"
-#include "online/connections/call_context.h"
+#include "online/connections/calls/call_context.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/async/async_methods.h"
 #include "online/core_runtime/async/operation.h"
@@ -24,8 +24,8 @@
 #include "online/remote_calls/service_objects/service_object_methods.h"
 #include "online/remote_calls/service_objects/service_object_records.h"
 #include "online/remote_calls/singleton_access.h"
-#include "online/shared_objects/pooled_buffer.h"
-#include "online/strings/framework_string.h"
+#include "online/shared_objects/buffers/pooled_buffer.h"
+#include "online/strings/text/framework_string.h"
 
 namespace tavo::online::remote_calls {
 namespace {

@@ -13,9 +13,9 @@
 
 #include "online/collections/container_trees.h"
 #include "online/containers/container_allocator.h"
-#include "online/connection_manager/framework_root.h"
-#include "online/connections/call_context.h"
-#include "online/connections/framework_core.h"
+#include "online/connection_manager/framework/framework_root.h"
+#include "online/connections/calls/call_context.h"
+#include "online/connections/core/framework_core.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/foundation/framework/class.h"
 #include "online/foundation/framework/constant.h"
@@ -30,11 +30,11 @@
 #include "online/remote_calls/web_requests/web_request_task_class.h"
 #include "online/remote_calls/singleton_access.h"
 #include "online/remote_calls/web_requests/string_list_documents.h"
-#include "online/serialisation/singleton_tables.h"
-#include "online/shared_objects/completion_callbacks.h"
-#include "online/shared_objects/job_scheduler.h"
-#include "online/strings/framework_string.h"
-#include "online/strings/ordered_tree_search.h"
+#include "online/serialisation/instances/singleton_tables.h"
+#include "online/shared_objects/jobs/completion_callbacks.h"
+#include "online/shared_objects/jobs/job_scheduler.h"
+#include "online/strings/text/framework_string.h"
+#include "online/strings/containers/ordered_tree_search.h"
 
 namespace tavo::online::remote_calls {
 namespace {

@@ -19,12 +19,12 @@
 #include <vdkruntime/system/enumerator.h>
 #include <vdkruntime/system/title_servers.h>
 
-#include "online/call_handlers/atomic_words.h"
-#include "online/call_handlers/call_state_operations.h"
-#include "online/call_handlers/counted_references.h"
+#include "online/call_handlers/utilities/atomic_words.h"
+#include "online/call_handlers/calls/call_state_operations.h"
+#include "online/call_handlers/utilities/counted_references.h"
 #include "online/collections/container_lists.h"
-#include "online/connections/call_context.h"
-#include "online/connections/framework_core.h"
+#include "online/connections/calls/call_context.h"
+#include "online/connections/core/framework_core.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/async/async_methods.h"
 #include "online/core_runtime/async/operation.h"
@@ -43,9 +43,9 @@
 #include "online/remote_calls/service_objects/small_service_routines.h"
 #include "online/remote_calls/singleton_access.h"
 #include "online/remote_calls/title_servers/title_server_records.h"
-#include "online/shared_objects/job_scheduler.h"
-#include "online/strings/container_walks.h"
-#include "online/strings/framework_string.h"
+#include "online/shared_objects/jobs/job_scheduler.h"
+#include "online/strings/containers/container_walks.h"
+#include "online/strings/text/framework_string.h"
 
 namespace tavo::online::remote_calls {
 namespace {

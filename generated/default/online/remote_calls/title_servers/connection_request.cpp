@@ -9,7 +9,7 @@
 #include <vdk/guest/method.h>
 #include <vdk/guest/registry.h>
 
-#include "online/connections/call_context.h"
+#include "online/connections/calls/call_context.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/async/async_methods.h"
 #include "online/core_runtime/async/operation.h"
@@ -18,10 +18,10 @@
 #include "online/foundation/framework/class.h"
 #include "online/foundation/objects/ref_counted.h"
 #include "online/foundation/results/framework_result.h"
-#include "online/serialisation/bit_stream.h"
-#include "online/shared_objects/completion_callbacks.h"
-#include "online/strings/framework_clock.h"
-#include "online/strings/framework_string.h"
+#include "online/serialisation/streams/bit_stream.h"
+#include "online/shared_objects/jobs/completion_callbacks.h"
+#include "online/strings/timing/framework_clock.h"
+#include "online/strings/text/framework_string.h"
 #include "online/remote_calls/title_servers/title_server_records.h"
 
 namespace tavo::online::remote_calls {

@@ -13,7 +13,7 @@
 
 #include <vdk/guest/entry.h>
 
-#include "online/connection_manager/managed_transfers.h"
+#include "online/connection_manager/calls/managed_transfers.h"
 #include "online/remote_calls/title_servers/address_cache.h"
 
 namespace tavo::online::remote_calls {
@@ -25,7 +25,7 @@ inline constexpr vdk::guest::Entry<kTitleServerMethods.Address(33), uint32_t(uin
 // The transfer-done routine: a completion callback (context, argument pointer = &operation).
 inline constexpr vdk::guest::Entry<kTitleServerMethods.Address(34), void(uint32_t, uint32_t)>
     kConnectionTransferDoneEntry;
-// The connection manager's managed transfer (connection_manager/managed_transfers.h), which the
+// The connection manager's managed transfer (connection_manager/calls/managed_transfers.h), which the
 // request step starts.
 using connection_manager::kStartManagedTransferEntry;
 

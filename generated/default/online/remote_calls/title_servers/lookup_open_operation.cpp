@@ -11,8 +11,8 @@
 #include <vdk/guest/registry.h>
 
 #include "online/collections/secret_strings.h"
-#include "online/connections/call_context.h"
-#include "online/connections/framework_core.h"
+#include "online/connections/calls/call_context.h"
+#include "online/connections/core/framework_core.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/async/async_methods.h"
 #include "online/core_runtime/async/operation.h"
@@ -26,9 +26,9 @@
 #include "online/remote_calls/request_steps.h"
 #include "online/remote_calls/singleton_access.h"
 #include "online/remote_calls/title_servers/title_server_records.h"
-#include "online/shared_objects/job_scheduler.h"
-#include "online/strings/framework_clock.h"
-#include "online/strings/framework_string.h"
+#include "online/shared_objects/jobs/job_scheduler.h"
+#include "online/strings/timing/framework_clock.h"
+#include "online/strings/text/framework_string.h"
 
 namespace tavo::online::remote_calls {
 namespace {

@@ -11,9 +11,9 @@
 #include <vdk/guest/held.h>
 #include <vdk/guest/registry.h>
 
-#include "online/call_handlers/counted_references.h"
-#include "online/connections/call_context.h"
-#include "online/connections/framework_core.h"
+#include "online/call_handlers/utilities/counted_references.h"
+#include "online/connections/calls/call_context.h"
+#include "online/connections/core/framework_core.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/async/async_methods.h"
 #include "online/core_runtime/async/operation.h"
@@ -24,7 +24,7 @@
 #include "online/remote_calls/request_steps.h"
 #include "online/remote_calls/request_tasks/request_tasks.h"
 #include "online/remote_calls/title_servers/title_server_records.h"
-#include "online/strings/framework_string.h"
+#include "online/strings/text/framework_string.h"
 
 namespace tavo::online::remote_calls {
 namespace {

@@ -12,7 +12,7 @@
 #include "online/core_runtime/async/async_records.h"
 #include "online/foundation/machines/machines_records.h"
 #include "online/strings/strings_container_records.h"
-#include "online/strings/strings_text_records.h"
+#include "online/strings/text/strings_text_records.h"
 
 namespace tavo::online::remote_calls {
 

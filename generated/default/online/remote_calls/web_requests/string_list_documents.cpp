@@ -16,14 +16,14 @@
 
 #include "online/collections/container_trees.h"
 #include "online/collections/secret_strings.h"
-#include "online/connections/http_requests.h"
+#include "online/connections/http/http_requests.h"
 #include "online/containers/container_allocator.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/remote_calls/web_requests/web_request_records.h"
-#include "online/strings/container_walks.h"
-#include "online/strings/framework_string.h"
-#include "online/strings/ordered_tree_search.h"
-#include "online/strings/strings_text_records.h"
+#include "online/strings/containers/container_walks.h"
+#include "online/strings/text/framework_string.h"
+#include "online/strings/containers/ordered_tree_search.h"
+#include "online/strings/text/strings_text_records.h"
 
 namespace tavo::online::remote_calls {
 namespace {

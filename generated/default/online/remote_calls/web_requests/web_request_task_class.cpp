@@ -9,20 +9,20 @@
 #include <vdk/guest/frame.h>
 #include <vdk/guest/guest.h>
 
-#include "online/call_handlers/counted_references.h"
-#include "online/connections/connections_http_records.h"
-#include "online/connections/http_requests.h"
+#include "online/call_handlers/utilities/counted_references.h"
+#include "online/connections/http/connections_http_records.h"
+#include "online/connections/http/http_requests.h"
 #include "online/containers/container_allocator.h"
-#include "online/connections/call_context.h"
+#include "online/connections/calls/call_context.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/async/async_methods.h"
 #include "online/core_runtime/async/operation.h"
 #include "online/foundation/framework/class.h"
-#include "online/shared_objects/text_sink.h"
+#include "online/shared_objects/texts/text_sink.h"
 #include "online/remote_calls/request_completion.h"
 #include "online/remote_calls/web_requests/web_request_records.h"
 #include "online/remote_calls/web_requests/web_request_tasks.h"
-#include "online/strings/framework_string.h"
+#include "online/strings/text/framework_string.h"
 
 namespace tavo::online::remote_calls {
 namespace {

@@ -13,8 +13,8 @@
 #include <vdk/guest/method.h>
 
 #include "online/collections/secret_strings.h"
-#include "online/connections/http_requests.h"
-#include "online/connections/http_transfers.h"
+#include "online/connections/http/http_requests.h"
+#include "online/connections/http/http_transfers.h"
 #include "online/containers/container_allocator.h"
 #include "online/core_runtime/async/operation.h"
 #include "online/core_runtime/http/transfer_setters.h"
@@ -23,11 +23,11 @@
 #include "online/remote_calls/web_requests/list_request_address.h"
 #include "online/remote_calls/web_requests/web_request_records.h"
 #include "online/remote_calls/web_requests/string_list_documents.h"
-#include "online/serialisation/http_clients.h"
-#include "online/strings/framework_clock.h"
-#include "online/strings/framework_string.h"
+#include "online/serialisation/http/http_clients.h"
+#include "online/strings/timing/framework_clock.h"
+#include "online/strings/text/framework_string.h"
 #include "online/strings/strings_container_records.h"
-#include "online/strings/strings_text_records.h"
+#include "online/strings/text/strings_text_records.h"
 
 namespace tavo::online::remote_calls {
 namespace {

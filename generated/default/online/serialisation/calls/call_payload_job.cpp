@@ -1,5 +1,5 @@
 // The call payload job: its class, construction and destruction.
-#include "online/serialisation/call_payload_job.h"
+#include "online/serialisation/calls/call_payload_job.h"
 
 #include <array>
 #include <cstddef>
@@ -9,8 +9,8 @@
 #include <vdk/guest/held.h>
 #include <vdk/guest/method.h>
 
-#include "online/connections/call_completion.h"
-#include "online/connections/framework_core.h"
+#include "online/connections/calls/call_completion.h"
+#include "online/connections/core/framework_core.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/numbers/byte_array.h"
 #include "online/core_runtime/numbers/numbers_records.h"
@@ -21,9 +21,9 @@
 #include "online/foundation/objects/ref_counted.h"
 #include "online/foundation/results/framework_result.h"
 #include "online/remote_calls/singleton_access.h"
-#include "online/serialisation/message_signatures.h"
-#include "online/serialisation/pending_calls.h"
-#include "online/shared_objects/pooled_buffer.h"
+#include "online/serialisation/crypto/message_signatures.h"
+#include "online/serialisation/calls/pending_calls.h"
+#include "online/shared_objects/buffers/pooled_buffer.h"
 
 namespace tavo::online::serialisation {
 namespace {

@@ -1,6 +1,6 @@
 // The pending-call table: construction, type identity, id issue, registration, lookups and the
 // destructor that cancels the calls still registered.
-#include "online/serialisation/pending_calls.h"
+#include "online/serialisation/calls/pending_calls.h"
 
 #include <algorithm>
 #include <array>
@@ -14,8 +14,8 @@
 
 #include "online/collections/container_trees.h"
 #include "online/collections/named_objects.h"
-#include "online/connections/call_context.h"
-#include "online/connections/framework_core.h"
+#include "online/connections/calls/call_context.h"
+#include "online/connections/core/framework_core.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/foundation/framework/class.h"
 #include "online/foundation/framework/constant.h"
@@ -24,9 +24,9 @@
 #include "online/foundation/objects/objects_records.h"
 #include "online/remote_calls/singleton_access.h"
 #include "online/serialisation/word_key_trees.h"
-#include "online/strings/container_walks.h"
-#include "online/strings/framework_string.h"
-#include "online/strings/strings_text_records.h"
+#include "online/strings/containers/container_walks.h"
+#include "online/strings/text/framework_string.h"
+#include "online/strings/text/strings_text_records.h"
 
 namespace tavo::online::serialisation {
 namespace {

@@ -6,12 +6,12 @@
 
 #include <vdk/guest/be.h>
 
-#include "online/connection_manager/service_host_records.h"
+#include "online/connection_manager/service_host/service_host_records.h"
 
 namespace tavo::online::serialisation {
 
 // The service object in slot 1 is the instance's service host: one record, defined with its
-// owner (connection_manager/service_host_records.h).
+// owner (connection_manager/service_host/service_host_records.h).
 using ServiceObjectRecord = connection_manager::ServiceHost;
 
 // The settings component: its class and the time-out in milliseconds (30000 as constructed).

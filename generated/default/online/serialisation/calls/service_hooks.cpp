@@ -1,5 +1,5 @@
 // The remote-call service object's hooks and settings.
-#include "online/serialisation/service_hooks.h"
+#include "online/serialisation/calls/service_hooks.h"
 
 #include <atomic>
 #include <cstddef>
@@ -12,9 +12,9 @@
 #include "online/foundation/framework/state.h"
 #include "online/foundation/objects/objects_records.h"
 #include "online/foundation/results/framework_result.h"
-#include "online/serialisation/serialisation_links_records.h"
-#include "online/serialisation/serialisation_service_records.h"
-#include "online/serialisation/singleton_tables.h"
+#include "online/serialisation/links/serialisation_links_records.h"
+#include "online/serialisation/calls/serialisation_service_records.h"
+#include "online/serialisation/instances/singleton_tables.h"
 
 namespace tavo::online::serialisation {
 namespace {

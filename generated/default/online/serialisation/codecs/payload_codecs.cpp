@@ -1,5 +1,5 @@
 // Payload codecs, the in-place decode and transformed texts.
-#include "online/serialisation/payload_codecs.h"
+#include "online/serialisation/codecs/payload_codecs.h"
 
 #include <array>
 #include <cstddef>
@@ -20,13 +20,13 @@
 #include "online/foundation/framework/class.h"
 #include "online/foundation/framework/state.h"
 #include "online/foundation/objects/objects_records.h"
-#include "online/serialisation/serialisation_transform_records.h"
-#include "online/shared_objects/compressed_codec.h"
-#include "online/shared_objects/pooled_buffer.h"
-#include "online/shared_objects/shared_objects_codec_records.h"
-#include "online/strings/allocation_wrappers.h"
-#include "online/strings/framework_string.h"
-#include "online/strings/strings_text_records.h"
+#include "online/serialisation/codecs/serialisation_transform_records.h"
+#include "online/shared_objects/compression/compressed_codec.h"
+#include "online/shared_objects/buffers/pooled_buffer.h"
+#include "online/shared_objects/compression/shared_objects_codec_records.h"
+#include "online/strings/memory/allocation_wrappers.h"
+#include "online/strings/text/framework_string.h"
+#include "online/strings/text/strings_text_records.h"
 
 namespace tavo::online::serialisation {
 namespace {

@@ -1,6 +1,6 @@
-// Payload codecs (records: shared_objects/shared_objects_codec_records.h) and the transforms that
+// Payload codecs (records: shared_objects/compression/shared_objects_codec_records.h) and the transforms that
 // rewrite a whole pooled buffer in place: the codec base, the zlib compression codec (its
-// transforms are shared_objects/compressed_codec.h's), the in-place decode and the text stored
+// transforms are shared_objects/compression/compressed_codec.h's), the in-place decode and the text stored
 // through an owner's transform.
 //
 // Slots of the codec classes: 0 deleting destructor (flags bit 0: free the object, category 3),
@@ -12,7 +12,7 @@
 
 #include <vdk/guest/entry.h>
 
-#include "online/serialisation/keyed_cipher.h"
+#include "online/serialisation/crypto/keyed_cipher.h"
 
 namespace tavo::online::serialisation {
 

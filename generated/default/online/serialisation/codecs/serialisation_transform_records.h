@@ -7,7 +7,7 @@
 #include <vdk/guest/be.h>
 
 #include "online/core_runtime/allocation/allocation_records.h"
-#include "online/serialisation/serialisation_statistics_records.h"
+#include "online/serialisation/statistics/serialisation_statistics_records.h"
 
 namespace tavo::online::serialisation {
 

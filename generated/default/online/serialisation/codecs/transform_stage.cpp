@@ -1,5 +1,5 @@
 // The transform stage's life cycle and its in-place application of either transform.
-#include "online/serialisation/transform_stage.h"
+#include "online/serialisation/codecs/transform_stage.h"
 
 #include <array>
 
@@ -13,9 +13,9 @@
 #include "online/foundation/framework/class.h"
 #include "online/foundation/framework/constant.h"
 #include "online/foundation/objects/objects_records.h"
-#include "online/serialisation/registered_statistics.h"
-#include "online/serialisation/serialisation_transform_records.h"
-#include "online/shared_objects/pooled_buffer.h"
+#include "online/serialisation/statistics/registered_statistics.h"
+#include "online/serialisation/codecs/serialisation_transform_records.h"
+#include "online/shared_objects/buffers/pooled_buffer.h"
 
 namespace tavo::online::serialisation {
 namespace {

@@ -11,7 +11,7 @@
 
 #include <vdk/guest/entry.h>
 
-#include "online/serialisation/hashers.h"
+#include "online/serialisation/crypto/hashers.h"
 
 namespace tavo::online::serialisation {
 

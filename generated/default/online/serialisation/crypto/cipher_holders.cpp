@@ -1,5 +1,5 @@
 // The owned-object holder of a keyed hasher and the cipher holder.
-#include "online/serialisation/cipher_holders.h"
+#include "online/serialisation/crypto/cipher_holders.h"
 
 #include <array>
 
@@ -13,12 +13,12 @@
 #include "online/core_runtime/numbers/secure_random.h"
 #include "online/foundation/framework/class.h"
 #include "online/foundation/framework/state.h"
-#include "online/serialisation/hashers.h"
-#include "online/serialisation/system_error.h"
-#include "online/strings/allocation_wrappers.h"
-#include "online/strings/hmac_md5.h"
-#include "online/strings/owning_holders.h"
-#include "online/strings/strings_hmac_records.h"
+#include "online/serialisation/crypto/hashers.h"
+#include "online/serialisation/instances/system_error.h"
+#include "online/strings/memory/allocation_wrappers.h"
+#include "online/strings/crypto/hmac_md5.h"
+#include "online/strings/memory/owning_holders.h"
+#include "online/strings/crypto/strings_hmac_records.h"
 
 namespace tavo::online::serialisation {
 namespace {

@@ -1,14 +1,14 @@
 // Holders that own one keyed transform and delete it with themselves (strings::CipherHolderRecord
 // shape: class identity, the owned object or 0): the owned-object holder of a keyed hasher whose
-// key no setting names, and the cipher holder (its class is strings/owning_holders.h's).
+// key no setting names, and the cipher holder (its class is strings/memory/owning_holders.h's).
 #pragma once
 
 #include <cstdint>
 
 #include <vdk/guest/entry.h>
 
-#include "online/serialisation/keyed_cipher.h"
-#include "online/strings/strings_memory_records.h"
+#include "online/serialisation/crypto/keyed_cipher.h"
+#include "online/strings/memory/strings_memory_records.h"
 
 namespace tavo::online::serialisation {
 

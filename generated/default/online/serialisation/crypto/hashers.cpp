@@ -1,6 +1,6 @@
 // The hasher family's root, the unkeyed MD5 and checksum hashers, the keyed base and the digest
 // fold.
-#include "online/serialisation/hashers.h"
+#include "online/serialisation/crypto/hashers.h"
 
 #include <algorithm>
 #include <array>
@@ -19,8 +19,8 @@
 #include "online/foundation/buffers/accessors.h"
 #include "online/foundation/framework/class.h"
 #include "online/foundation/objects/objects_records.h"
-#include "online/serialisation/serialisation_hasher_records.h"
-#include "online/shared_objects/pooled_buffer.h"
+#include "online/serialisation/crypto/serialisation_hasher_records.h"
+#include "online/shared_objects/buffers/pooled_buffer.h"
 
 namespace tavo::online::serialisation {
 namespace {

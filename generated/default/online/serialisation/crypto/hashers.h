@@ -2,7 +2,7 @@
 // appends the digest of one pooled buffer's bytes to another. The root (class identity and
 // signature length), the unkeyed MD5 hasher, the one-byte checksum hasher, and the keyed base
 // that accepts a key only within its length bounds and then derives its state (slot 4). The
-// HMAC-MD5 hasher, a keyed hasher, is built in strings/hmac_md5.h.
+// HMAC-MD5 hasher, a keyed hasher, is built in strings/crypto/hmac_md5.h.
 //
 // Slots: 0 deleting destructor, 1 compute (input, output) -> result, 2 ready to sign, 3 digest
 // length, 4 key set-up (keyed kinds). A hasher is used by one thread at a time; nothing here locks.

@@ -1,5 +1,5 @@
 // The keyed stream cipher object: construction, keys, the copying transforms, destruction.
-#include "online/serialisation/keyed_cipher.h"
+#include "online/serialisation/crypto/keyed_cipher.h"
 
 #include <array>
 #include <atomic>
@@ -20,8 +20,8 @@
 #include "online/foundation/framework/class.h"
 #include "online/foundation/framework/state.h"
 #include "online/foundation/objects/objects_records.h"
-#include "online/shared_objects/pooled_buffer.h"
-#include "online/strings/allocation_wrappers.h"
+#include "online/shared_objects/buffers/pooled_buffer.h"
+#include "online/strings/memory/allocation_wrappers.h"
 #include "online/strings/strings_machine_methods.h"
 
 namespace tavo::online::serialisation {

@@ -3,7 +3,7 @@
 // its own lock. Every transform restarts the keystream from the key schedule, so each buffer is
 // enciphered independently and deciphering is the same operation; peers expect exactly that. The
 // keystream and key schedule are the core runtime's (core_runtime/cipher/keyed_transform.h), the
-// buffer and byte-range forms strings/keyed_cipher_entries.h's.
+// buffer and byte-range forms strings/crypto/keyed_cipher_entries.h's.
 //
 // Slots of both classes (the base's 1, 3 and 6 are empty):
 //   0 deleting destructor (flags bit 0: free the object, category 3)
@@ -18,7 +18,7 @@
 #include <vdk/guest/entry.h>
 
 #include "online/online_methods.h"
-#include "online/strings/keyed_cipher_entries.h"
+#include "online/strings/crypto/keyed_cipher_entries.h"
 
 namespace tavo::online::serialisation {
 

@@ -1,5 +1,5 @@
 // Signatures, repeated hashing, the default key and protected texts.
-#include "online/serialisation/message_signatures.h"
+#include "online/serialisation/crypto/message_signatures.h"
 
 #include <array>
 
@@ -16,12 +16,12 @@
 #include "online/foundation/framework/state.h"
 #include "online/foundation/objects/objects_records.h"
 #include "online/foundation/text/hex_base64.h"
-#include "online/serialisation/hashers.h"
-#include "online/serialisation/keyed_cipher.h"
-#include "online/serialisation/serialisation_hasher_records.h"
-#include "online/serialisation/serialisation_transform_records.h"
-#include "online/shared_objects/pooled_buffer.h"
-#include "online/strings/framework_string.h"
+#include "online/serialisation/crypto/hashers.h"
+#include "online/serialisation/crypto/keyed_cipher.h"
+#include "online/serialisation/crypto/serialisation_hasher_records.h"
+#include "online/serialisation/codecs/serialisation_transform_records.h"
+#include "online/shared_objects/buffers/pooled_buffer.h"
+#include "online/strings/text/framework_string.h"
 
 namespace tavo::online::serialisation {
 namespace {

@@ -1,5 +1,5 @@
 // Byte arrays of random bytes.
-#include "online/serialisation/random_bytes.h"
+#include "online/serialisation/crypto/random_bytes.h"
 
 #include <vdk/guest/guest.h>
 #include <vdkruntime/crt/memory_string.h>

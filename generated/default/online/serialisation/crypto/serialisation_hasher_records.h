@@ -1,6 +1,6 @@
 // Records of the hasher family (guest memory, big-endian): the root every hasher starts with, the
 // keyed base that holds a key within fixed length bounds. The HMAC-MD5 hasher's record (the keyed
-// base and its two pads) is strings::HmacMd5Hasher (strings/strings_hmac_records.h).
+// base and its two pads) is strings::HmacMd5Hasher (strings/crypto/strings_hmac_records.h).
 #pragma once
 
 #include <cstdint>

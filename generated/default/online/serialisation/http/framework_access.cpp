@@ -1,6 +1,6 @@
 // Framework access points: the shared HTTP state's holder, the root's auxiliary object and the
 // worker pool questions.
-#include "online/serialisation/framework_access.h"
+#include "online/serialisation/http/framework_access.h"
 
 #include <atomic>
 
@@ -8,7 +8,7 @@
 #include <vdk/guest/method.h>
 #include <vdkruntime/logging.h>
 
-#include "online/connections/framework_core.h"
+#include "online/connections/core/framework_core.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/instances/instances_records.h"
 #include "online/core_runtime/locks/framework_lock.h"
@@ -18,8 +18,8 @@
 #include "online/foundation/objects/objects_records.h"
 #include "online/remote_calls/remote_calls_root_records.h"
 #include "online/remote_calls/singleton_access.h"
-#include "online/serialisation/shared_record_holder.h"
-#include "online/strings/container_lookups.h"
+#include "online/serialisation/http/shared_record_holder.h"
+#include "online/strings/containers/container_lookups.h"
 
 namespace tavo::online::serialisation {
 namespace {

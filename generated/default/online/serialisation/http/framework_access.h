@@ -7,7 +7,7 @@
 
 #include <vdk/guest/be.h>
 
-#include "online/strings/strings_text_records.h"
+#include "online/strings/text/strings_text_records.h"
 
 namespace tavo::online::serialisation {
 
@@ -35,7 +35,7 @@ inline constexpr uint32_t kSharedHttpRegistryOffset = 16;
 inline constexpr uint32_t kTransferRegistryParametersOffset = 16;
 
 // The holder's class, construction and destruction are the shared record holder's (the HTTP
-// clients' serialisation/shared_record_holder.h); these are its process-wide acquisition and its
+// clients' serialisation/http/shared_record_holder.h); these are its process-wide acquisition and its
 // users' entry points.
 
 // The current holder with one reference for the caller; made (with its state) when there is
@@ -49,11 +49,11 @@ uint32_t PeekSharedHttpState();
 // for (value, arguments), or 0 when none is registered for `type_id`.
 uint32_t SetSharedHttpParameter(uint32_t holder, uint32_t type_id, uint32_t value,
                                 uint32_t arguments);
-// The live root's auxiliary object (its ThreadScopeRegistry, connection_manager/thread_scopes.h),
+// The live root's auxiliary object (its ThreadScopeRegistry, connection_manager/framework/thread_scopes.h),
 // or 0.
 uint32_t GetRootAuxObject();
 // True when the core's worker pool runs and the caller is not the core's worker thread (also
-// WorkersServeCurrentInstance, connection_manager/framework_waits.h).
+// WorkersServeCurrentInstance, connection_manager/framework/framework_waits.h).
 bool CanWaitForWorker();
 // Runs one scheduler step (deadline 0, no flags) when the core's worker pool is stopped.
 void PumpWithoutWorker();

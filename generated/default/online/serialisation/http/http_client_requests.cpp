@@ -11,7 +11,7 @@
 #include "online/collections/collections_web_records.h"
 #include "online/collections/http_request_options.h"
 #include "online/collections/proxy_settings.h"
-#include "online/connections/http_transfers.h"
+#include "online/connections/http/http_transfers.h"
 #include "online/containers/container_allocator.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/async/operation.h"
@@ -23,11 +23,11 @@
 #include "online/foundation/http/transfer_options.h"
 #include "online/foundation/machines/machines_records.h"
 #include "online/foundation/objects/objects_records.h"
-#include "online/serialisation/http_clients.h"
-#include "online/serialisation/http_clients_internal.h"
-#include "online/serialisation/http_transfer_table.h"
-#include "online/serialisation/serialisation_http_records.h"
-#include "online/strings/strings_text_records.h"
+#include "online/serialisation/http/http_clients.h"
+#include "online/serialisation/http/http_clients_internal.h"
+#include "online/serialisation/http/http_transfer_table.h"
+#include "online/serialisation/http/serialisation_http_records.h"
+#include "online/strings/text/strings_text_records.h"
 
 namespace tavo::online::serialisation {
 namespace {

@@ -1,5 +1,5 @@
 // The HTTP clients' classes, parameter objects, construction and destruction.
-#include "online/serialisation/http_clients.h"
+#include "online/serialisation/http/http_clients.h"
 
 #include <array>
 
@@ -9,7 +9,7 @@
 #include <vdkruntime/logging.h>
 
 #include "online/collections/container_trees.h"
-#include "online/connections/http_transfers.h"
+#include "online/connections/http/http_transfers.h"
 #include "online/containers/container_allocator.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/async/operation.h"
@@ -19,11 +19,11 @@
 #include "online/foundation/framework/state.h"
 #include "online/foundation/objects/objects_methods.h"
 #include "online/foundation/objects/ref_counted.h"
-#include "online/serialisation/http_clients_internal.h"
-#include "online/serialisation/http_transfer_table.h"
-#include "online/serialisation/serialisation_http_records.h"
-#include "online/shared_objects/framework_threads.h"
-#include "online/strings/http_library_setup.h"
+#include "online/serialisation/http/http_clients_internal.h"
+#include "online/serialisation/http/http_transfer_table.h"
+#include "online/serialisation/http/serialisation_http_records.h"
+#include "online/shared_objects/threads/framework_threads.h"
+#include "online/strings/http/http_library_setup.h"
 
 namespace tavo::online::serialisation {
 namespace {
@@ -35,7 +35,7 @@ constexpr uint32_t kAddRef = foundation::kRefCountedAddRefEntry.kAddress;
 constexpr uint32_t kRelease = foundation::kRefCountedReleaseEntry.kAddress;
 
 // Slots 12 and 13 (the transfer-done operation and the perform thread's body) are the HTTP
-// calls' (connections/http_transfers.h).
+// calls' (connections/http/http_transfers.h).
 constexpr std::array<uint32_t, 14> ClientSlots(uint32_t destructor, uint32_t finish,
                                                uint32_t transfer_done = 0, uint32_t worker = 0) {
   return {destructor,

@@ -97,7 +97,7 @@ void ConstructHttpClient(uint32_t client);
 void ConstructPolledHttpClient(uint32_t client, uint32_t source);
 void ConstructThreadedHttpClient(uint32_t client, uint32_t source);
 // The initialisation: the client counted among the HTTP library's users (the shared DNS share
-// made by the first) and given its multi handle (strings/http_library_setup.h).
+// made by the first) and given its multi handle (strings/http/http_library_setup.h).
 void InitialiseHttpClient(uint32_t client);
 // The base's destruction: every attached request out of the multi handle, out of the library's
 // users (the share taken down with the last), the multi handle closed, the requests the table

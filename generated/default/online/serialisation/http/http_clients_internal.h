@@ -10,8 +10,8 @@
 #include <vdk/guest/held.h>
 
 #include "online/collections/container_trees.h"
-#include "online/serialisation/serialisation_http_records.h"
-#include "online/strings/ordered_tree_search.h"
+#include "online/serialisation/http/serialisation_http_records.h"
+#include "online/strings/containers/ordered_tree_search.h"
 
 namespace tavo::online::serialisation::detail {
 

@@ -11,10 +11,10 @@
 #include "online/foundation/framework/state.h"
 #include "online/foundation/objects/objects_records.h"
 #include "online/foundation/objects/ref_counted.h"
-#include "online/serialisation/framework_access.h"
-#include "online/serialisation/http_clients.h"
-#include "online/serialisation/http_clients_internal.h"
-#include "online/serialisation/serialisation_http_records.h"
+#include "online/serialisation/http/framework_access.h"
+#include "online/serialisation/http/http_clients.h"
+#include "online/serialisation/http/http_clients_internal.h"
+#include "online/serialisation/http/serialisation_http_records.h"
 
 namespace tavo::online::serialisation {
 namespace {

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "online/serialisation/http_clients.h"
+#include "online/serialisation/http/http_clients.h"
 
 namespace tavo::online::serialisation {
 

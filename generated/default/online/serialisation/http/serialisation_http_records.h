@@ -42,7 +42,7 @@ VDK_RECORD_SIZE(WordVector, 12);
 // The client base. Reference counted (slot 0 its deleting destructor, 1 AddRef, 2 Release). The
 // multi-handle lock, the multi handle and the running-transfer count lie where the core runtime's
 // multi operations (core_runtime/http/transfer_group.h) and the HTTP library set-up
-// (strings/http_library_setup.h) read them, so both work on a client. The request table maps
+// (strings/http/http_library_setup.h) read them, so both work on a client. The request table maps
 // request ids to HttpRequest objects (which start with foundation::HttpTransferRecord).
 struct HttpClientRecord {
   foundation::RefCountedRecord base;

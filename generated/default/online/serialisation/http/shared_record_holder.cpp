@@ -1,5 +1,5 @@
 // The shared record holder and the shared HTTP state.
-#include "online/serialisation/shared_record_holder.h"
+#include "online/serialisation/http/shared_record_holder.h"
 
 #include <array>
 
@@ -11,8 +11,8 @@
 #include "online/foundation/framework/class.h"
 #include "online/foundation/objects/objects_methods.h"
 #include "online/foundation/objects/ref_counted.h"
-#include "online/serialisation/framework_access.h"
-#include "online/serialisation/serialisation_http_records.h"
+#include "online/serialisation/http/framework_access.h"
+#include "online/serialisation/http/serialisation_http_records.h"
 
 namespace tavo::online::serialisation {
 namespace {

@@ -8,7 +8,7 @@
 
 #include <vdk/guest/entry.h>
 
-#include "online/serialisation/http_clients.h"
+#include "online/serialisation/http/http_clients.h"
 
 namespace tavo::online::serialisation {
 

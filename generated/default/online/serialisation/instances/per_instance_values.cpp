@@ -1,6 +1,6 @@
 // Per-instance values as the calling thread reads them, the framework's 16-bit per-instance
 // setting and the settings-entry variable's destructor.
-#include "online/serialisation/per_instance_values.h"
+#include "online/serialisation/instances/per_instance_values.h"
 
 #include <vdk/guest/frame.h>
 #include <vdk/guest/guest.h>
@@ -9,9 +9,9 @@
 #include "online/foundation/framework/generation_address.h"
 #include "online/foundation/objects/global_registry.h"
 #include "online/foundation/objects/objects_records.h"
-#include "online/strings/kind_settings.h"
-#include "online/strings/per_instance_variables.h"
-#include "online/strings/strings_instance_records.h"
+#include "online/strings/instances/kind_settings.h"
+#include "online/strings/instances/per_instance_variables.h"
+#include "online/strings/instances/strings_instance_records.h"
 
 namespace tavo::online::serialisation {
 namespace {

@@ -1,4 +1,4 @@
-// Per-instance values as the calling thread reads them (strings/per_instance_variables.h holds
+// Per-instance values as the calling thread reads them (strings/instances/per_instance_variables.h holds
 // the variables): the element of the thread's instance while the multi-instance switch is set and
 // the thread works for an instance above 0 with an element for it, else the value of instance 0.
 // The single-instance path reads one switch and takes no lock.
@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "online/serialisation/singleton_tables.h"
-#include "online/serialisation/system_error.h"
+#include "online/serialisation/instances/singleton_tables.h"
+#include "online/serialisation/instances/system_error.h"
 
 namespace tavo::online::serialisation {
 

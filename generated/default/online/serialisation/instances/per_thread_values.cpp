@@ -1,5 +1,5 @@
 // Per-thread values: the class, its map of thread entries and the four process-wide objects.
-#include "online/serialisation/per_thread_values.h"
+#include "online/serialisation/instances/per_thread_values.h"
 
 #include <array>
 #include <atomic>
@@ -20,8 +20,8 @@
 #include "online/foundation/framework/switches.h"
 #include "online/foundation/objects/objects_records.h"
 #include "online/online_methods.h"
-#include "online/serialisation/serialisation_thread_records.h"
-#include "online/strings/strings_text_records.h"
+#include "online/serialisation/instances/serialisation_thread_records.h"
+#include "online/strings/text/strings_text_records.h"
 
 namespace tavo::online::serialisation {
 namespace {

@@ -1,12 +1,12 @@
 // The singleton tables of the framework's instances, the instances and the slot readers.
-#include "online/serialisation/singleton_tables.h"
+#include "online/serialisation/instances/singleton_tables.h"
 
 #include <vdk/guest/guest.h>
 #include <vdk/guest/held.h>
 #include <vdk/guest/method.h>
 
-#include "online/connections/connections_core_records.h"
-#include "online/connections/framework_core.h"
+#include "online/connections/core/connections_core_records.h"
+#include "online/connections/core/framework_core.h"
 #include "online/containers/container_allocator.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/instances/instances_records.h"
@@ -15,12 +15,12 @@
 #include "online/foundation/objects/global_registry.h"
 #include "online/foundation/objects/objects_records.h"
 #include "online/remote_calls/remote_calls_root_records.h"
-#include "online/serialisation/per_thread_values.h"
-#include "online/serialisation/system_error.h"
-#include "online/strings/kind_settings.h"
-#include "online/strings/per_instance_variables.h"
+#include "online/serialisation/instances/per_thread_values.h"
+#include "online/serialisation/instances/system_error.h"
+#include "online/strings/instances/kind_settings.h"
+#include "online/strings/instances/per_instance_variables.h"
 #include "online/strings/strings_container_records.h"
-#include "online/strings/strings_instance_records.h"
+#include "online/strings/instances/strings_instance_records.h"
 
 namespace tavo::online::serialisation {
 namespace {

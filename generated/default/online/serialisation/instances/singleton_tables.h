@@ -17,8 +17,8 @@
 
 #include <vdk/guest/guest.h>
 
-#include "online/serialisation/per_thread_values.h"
-#include "online/strings/per_instance_variables.h"
+#include "online/serialisation/instances/per_thread_values.h"
+#include "online/strings/instances/per_instance_variables.h"
 
 namespace tavo::online::serialisation {
 
@@ -113,7 +113,7 @@ bool LeaveMultiInstanceMode();
 // The calling thread's instance number: its ThreadInstanceNumber value while the multi-instance
 // switch is set, else 0 (also 0 when the thread's value cannot be had). Alias:
 // GetCurrentInstance (system_error.h); also the instance-number operation of the call observer's
-// and the remote-call classes' tables (client_proxies/call_observer_hook.h).
+// and the remote-call classes' tables (client_proxies/calls/call_observer_hook.h).
 inline uint32_t GetCurrentInstanceNumber() {
   if (strings::GetMultiInstanceMode() == 0) [[likely]]
     return 0;

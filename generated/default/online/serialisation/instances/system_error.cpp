@@ -1,5 +1,5 @@
 // The calling thread's last system error and selected framework instance.
-#include "online/serialisation/system_error.h"
+#include "online/serialisation/instances/system_error.h"
 
 #include <vdk/guest/frame.h>
 #include <vdk/guest/guest.h>
@@ -7,9 +7,9 @@
 
 #include "online/foundation/framework/state.h"
 #include "online/foundation/results/texts.h"
-#include "online/serialisation/per_thread_values.h"
-#include "online/serialisation/singleton_tables.h"
-#include "online/strings/per_instance_variables.h"
+#include "online/serialisation/instances/per_thread_values.h"
+#include "online/serialisation/instances/singleton_tables.h"
+#include "online/strings/instances/per_instance_variables.h"
 
 namespace tavo::online::serialisation {
 namespace {

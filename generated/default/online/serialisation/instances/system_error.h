@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "online/serialisation/singleton_tables.h"
+#include "online/serialisation/instances/singleton_tables.h"
 
 namespace tavo::online::serialisation {
 
@@ -46,7 +46,7 @@ bool SetCurrentInstance(uint32_t instance);
 // SetCurrentInstance when the multi-instance switch is set; nothing otherwise.
 void SelectInstanceIfMulti(uint32_t instance);
 
-// The per-instance variables (strings/per_instance_variables.h) as the calling thread reads
+// The per-instance variables (strings/instances/per_instance_variables.h) as the calling thread reads
 // them: the element of its current instance.
 uint32_t GetPerInstanceU16(uint32_t variable);
 uint32_t GetInstanceEntry(uint32_t variable);

@@ -1,8 +1,8 @@
 // The threading layer's two blocking primitives under the message layer's names: they are the
-// thread objects' (shared_objects/framework_threads.h), where the thread class lives.
+// thread objects' (shared_objects/threads/framework_threads.h), where the thread class lives.
 #pragma once
 
-#include "online/shared_objects/framework_threads.h"
+#include "online/shared_objects/threads/framework_threads.h"
 
 namespace tavo::online::serialisation {
 

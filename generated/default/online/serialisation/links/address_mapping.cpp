@@ -1,5 +1,5 @@
 // The address mapping table: registration both ways, the lookups and the teardown.
-#include "online/serialisation/address_mapping.h"
+#include "online/serialisation/links/address_mapping.h"
 
 #include <vdk/guest/frame.h>
 #include <vdk/guest/guest.h>
@@ -8,8 +8,8 @@
 #include "online/core_runtime/sockets/address_scheme.h"
 #include "online/foundation/framework/state.h"
 #include "online/foundation/sockets/address.h"
-#include "online/serialisation/serialisation_links_records.h"
-#include "online/strings/ordered_tree_search.h"
+#include "online/serialisation/links/serialisation_links_records.h"
+#include "online/strings/containers/ordered_tree_search.h"
 
 namespace tavo::online::serialisation {
 namespace {

@@ -1,6 +1,6 @@
 // The network condition queues: the bandwidth and the latency and loss stages, their classes and
 // the queue pair.
-#include "online/serialisation/condition_queues.h"
+#include "online/serialisation/links/condition_queues.h"
 
 #include <array>
 #include <atomic>
@@ -14,9 +14,9 @@
 #include "online/foundation/framework/class.h"
 #include "online/foundation/framework/state.h"
 #include "online/foundation/objects/objects_records.h"
-#include "online/serialisation/delivery_queue.h"
-#include "online/serialisation/serialisation_links_records.h"
-#include "online/strings/framework_clock.h"
+#include "online/serialisation/links/delivery_queue.h"
+#include "online/serialisation/links/serialisation_links_records.h"
+#include "online/strings/timing/framework_clock.h"
 
 namespace tavo::online::serialisation {
 namespace {

@@ -1,7 +1,7 @@
 // The network condition queues (serialisation_links_records.h): a bandwidth queue that holds
 // each packet until the simulated link has sent the ones before it, and a latency and loss queue
 // that drops packets at the loss probability and holds the rest for the latency plus a random
-// jitter; a queue pair (the datagram socket's packet delay line, strings/packet_delay_line.h)
+// jitter; a queue pair (the datagram socket's packet delay line, strings/events/packet_delay_line.h)
 // is one of each on the same link conditions. Due packets are taken out through the queues'
 // slots by the delay line.
 //

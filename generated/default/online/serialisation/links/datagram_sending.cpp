@@ -1,5 +1,5 @@
 // Keyed datagram sending: the sender's address table and the addressed send.
-#include "online/serialisation/datagram_sending.h"
+#include "online/serialisation/links/datagram_sending.h"
 
 #include <vdk/guest/frame.h>
 #include <vdk/guest/guest.h>
@@ -12,10 +12,10 @@
 #include "online/foundation/objects/objects_records.h"
 #include "online/foundation/objects/ref_counted.h"
 #include "online/foundation/sockets/address.h"
-#include "online/serialisation/packet_relay.h"
-#include "online/serialisation/serialisation_links_records.h"
-#include "online/strings/framework_clock.h"
-#include "online/strings/ordered_tree_search.h"
+#include "online/serialisation/links/packet_relay.h"
+#include "online/serialisation/links/serialisation_links_records.h"
+#include "online/strings/timing/framework_clock.h"
+#include "online/strings/containers/ordered_tree_search.h"
 
 namespace tavo::online::serialisation {
 namespace {

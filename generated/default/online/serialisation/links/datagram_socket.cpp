@@ -1,5 +1,5 @@
 // The datagram socket object's construction and teardown.
-#include "online/serialisation/datagram_socket.h"
+#include "online/serialisation/links/datagram_socket.h"
 
 #include <vdk/guest/guest.h>
 
@@ -10,8 +10,8 @@
 #include "online/core_runtime/sockets/operation_set.h"
 #include "online/foundation/sockets/address.h"
 #include "online/foundation/sockets/net_socket.h"
-#include "online/serialisation/condition_queues.h"
-#include "online/serialisation/serialisation_links_records.h"
+#include "online/serialisation/links/condition_queues.h"
+#include "online/serialisation/links/serialisation_links_records.h"
 
 namespace tavo::online::serialisation {
 namespace {

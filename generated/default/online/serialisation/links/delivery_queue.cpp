@@ -1,5 +1,5 @@
 // The time-ordered delivery queue: sorted insertion, the due test and the front's copy.
-#include "online/serialisation/delivery_queue.h"
+#include "online/serialisation/links/delivery_queue.h"
 
 #include <cstring>
 
@@ -12,7 +12,7 @@
 #include "online/foundation/objects/ref_counted.h"
 #include "online/foundation/sockets/address.h"
 #include "online/foundation/sockets/sockets_records.h"
-#include "online/serialisation/serialisation_links_records.h"
+#include "online/serialisation/links/serialisation_links_records.h"
 
 namespace tavo::online::serialisation {
 namespace {

@@ -1,5 +1,5 @@
 // The packet relay: the relay table, the addressed datagram's header, forwarding and delivery.
-#include "online/serialisation/packet_relay.h"
+#include "online/serialisation/links/packet_relay.h"
 
 #include <array>
 #include <cstring>
@@ -20,11 +20,11 @@
 #include "online/foundation/objects/objects_records.h"
 #include "online/foundation/objects/ref_counted.h"
 #include "online/foundation/sockets/address.h"
-#include "online/serialisation/address_mapping.h"
-#include "online/serialisation/serialisation_links_records.h"
-#include "online/shared_objects/pooled_buffer.h"
-#include "online/strings/framework_clock.h"
-#include "online/strings/ordered_tree_search.h"
+#include "online/serialisation/links/address_mapping.h"
+#include "online/serialisation/links/serialisation_links_records.h"
+#include "online/shared_objects/buffers/pooled_buffer.h"
+#include "online/strings/timing/framework_clock.h"
+#include "online/strings/containers/ordered_tree_search.h"
 
 namespace tavo::online::serialisation {
 namespace {

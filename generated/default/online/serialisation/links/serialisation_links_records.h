@@ -12,7 +12,7 @@
 #include "online/core_runtime/packets/packets_records.h"
 #include "online/core_runtime/statistics/statistics_records.h"
 #include "online/foundation/sockets/sockets_records.h"
-#include "online/shared_objects/shared_objects_meter_records.h"
+#include "online/shared_objects/meters/shared_objects_meter_records.h"
 #include "online/strings/strings_container_records.h"
 
 namespace tavo::online::serialisation {

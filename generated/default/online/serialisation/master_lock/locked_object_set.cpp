@@ -1,6 +1,6 @@
 // The locked object set: construction, membership, clearing under the master lock and its own
 // lock, destruction.
-#include "online/serialisation/locked_object_set.h"
+#include "online/serialisation/master_lock/locked_object_set.h"
 
 #include <algorithm>
 #include <array>
@@ -11,13 +11,13 @@
 
 #include "online/collections/container_storage.h"
 #include "online/collections/container_trees.h"
-#include "online/connections/framework_core.h"
+#include "online/connections/core/framework_core.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/locks/framework_lock.h"
 #include "online/foundation/framework/class.h"
 #include "online/foundation/objects/objects_records.h"
 #include "online/serialisation/word_key_trees.h"
-#include "online/strings/container_walks.h"
+#include "online/strings/containers/container_walks.h"
 
 namespace tavo::online::serialisation {
 namespace {

@@ -9,8 +9,8 @@
 
 #include <vdk/guest/entry.h>
 
-#include "online/serialisation/pending_calls.h"
-#include "online/serialisation/serialisation_master_lock_records.h"
+#include "online/serialisation/calls/pending_calls.h"
+#include "online/serialisation/master_lock/serialisation_master_lock_records.h"
 
 namespace tavo::online::serialisation {
 

@@ -1,6 +1,6 @@
 // Operations under the master lock: observer insertion, member groups, single fields, call flags
 // and the completion of waiting jobs.
-#include "online/serialisation/master_lock_operations.h"
+#include "online/serialisation/master_lock/master_lock_operations.h"
 
 #include <atomic>
 
@@ -11,8 +11,8 @@
 
 #include "online/collections/container_lists.h"
 #include "online/collections/container_trees.h"
-#include "online/connections/connections_call_records.h"
-#include "online/connections/framework_core.h"
+#include "online/connections/calls/connections_call_records.h"
+#include "online/connections/core/framework_core.h"
 #include "online/containers/container_allocator.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/locks/framework_lock.h"
@@ -20,12 +20,12 @@
 #include "online/foundation/framework/state.h"
 #include "online/foundation/objects/objects_records.h"
 #include "online/remote_calls/singleton_access.h"
-#include "online/serialisation/pending_calls.h"
+#include "online/serialisation/calls/pending_calls.h"
 #include "online/serialisation/word_key_trees.h"
-#include "online/shared_objects/job_scheduler.h"
-#include "online/strings/container_accessors.h"
-#include "online/strings/container_walks.h"
-#include "online/strings/framework_clock.h"
+#include "online/shared_objects/jobs/job_scheduler.h"
+#include "online/strings/containers/container_accessors.h"
+#include "online/strings/containers/container_walks.h"
+#include "online/strings/timing/framework_clock.h"
 
 namespace tavo::online::serialisation {
 namespace {

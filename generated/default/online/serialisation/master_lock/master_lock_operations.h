@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "online/serialisation/serialisation_master_lock_records.h"
+#include "online/serialisation/master_lock/serialisation_master_lock_records.h"
 
 namespace tavo::online::serialisation {
 

@@ -1,5 +1,5 @@
 // The call message: construction, reset, the length header and the length-prefixed block.
-#include "online/serialisation/call_message.h"
+#include "online/serialisation/messages/call_message.h"
 
 #include <cstddef>
 
@@ -9,9 +9,9 @@
 #include "online/foundation/buffers/accessors.h"
 #include "online/foundation/buffers/buffers_records.h"
 #include "online/foundation/results/framework_result.h"
-#include "online/serialisation/message_stream.h"
-#include "online/serialisation/serialisation_messages_records.h"
-#include "online/shared_objects/pooled_buffer.h"
+#include "online/serialisation/streams/message_stream.h"
+#include "online/serialisation/messages/serialisation_messages_records.h"
+#include "online/shared_objects/buffers/pooled_buffer.h"
 
 namespace tavo::online::serialisation {
 

@@ -1,5 +1,5 @@
 // Connection messages: queueing on an owner and guarded forwarding.
-#include "online/serialisation/connection_messages.h"
+#include "online/serialisation/messages/connection_messages.h"
 
 #include <cstddef>
 
@@ -8,8 +8,8 @@
 #include <vdk/guest/method.h>
 
 #include "online/collections/container_lists.h"
-#include "online/serialisation/serialisation_messages_records.h"
-#include "online/serialisation/system_error.h"
+#include "online/serialisation/messages/serialisation_messages_records.h"
+#include "online/serialisation/instances/system_error.h"
 
 namespace tavo::online::serialisation {
 

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "online/serialisation/packet_relay.h"
+#include "online/serialisation/links/packet_relay.h"
 
 namespace tavo::online::serialisation {
 

@@ -1,5 +1,5 @@
 // Fragment reassembly, bounded per connection.
-#include "online/serialisation/fragment_reassembly.h"
+#include "online/serialisation/messages/fragment_reassembly.h"
 
 #include <vdk/guest/guest.h>
 #include <vdkruntime/cvar/library_flags.h>
@@ -9,8 +9,8 @@
 #include "online/foundation/buffers/accessors.h"
 #include "online/foundation/framework/state.h"
 #include "online/foundation/objects/ref_counted.h"
-#include "online/serialisation/call_message.h"
-#include "online/serialisation/serialisation_messages_records.h"
+#include "online/serialisation/messages/call_message.h"
+#include "online/serialisation/messages/serialisation_messages_records.h"
 
 namespace tavo::online::serialisation {
 

@@ -1,5 +1,5 @@
 // Message hand-off: delivery to a connection's handler, payload appends and buffer filters.
-#include "online/serialisation/message_handoff.h"
+#include "online/serialisation/messages/message_handoff.h"
 
 #include <vdk/guest/frame.h>
 #include <vdk/guest/guest.h>
@@ -9,11 +9,11 @@
 #include "online/foundation/buffers/accessors.h"
 #include "online/foundation/buffers/buffers_records.h"
 #include "online/foundation/objects/ref_counted.h"
-#include "online/serialisation/call_message.h"
-#include "online/serialisation/fragment_reassembly.h"
-#include "online/serialisation/serialisation_messages_records.h"
-#include "online/shared_objects/pooled_buffer.h"
-#include "online/shared_objects/shared_objects_buffer_records.h"
+#include "online/serialisation/messages/call_message.h"
+#include "online/serialisation/messages/fragment_reassembly.h"
+#include "online/serialisation/messages/serialisation_messages_records.h"
+#include "online/shared_objects/buffers/pooled_buffer.h"
+#include "online/shared_objects/buffers/shared_objects_buffer_records.h"
 
 namespace tavo::online::serialisation {
 

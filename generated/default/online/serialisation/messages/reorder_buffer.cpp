@@ -1,5 +1,5 @@
 // The receive reorder buffer.
-#include "online/serialisation/reorder_buffer.h"
+#include "online/serialisation/messages/reorder_buffer.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -16,8 +16,8 @@
 #include "online/core_runtime/packets/packets_records.h"
 #include "online/foundation/framework/state.h"
 #include "online/foundation/objects/ref_counted.h"
-#include "online/strings/ordered_tree_search.h"
-#include "online/strings/sequence_map.h"
+#include "online/strings/containers/ordered_tree_search.h"
+#include "online/strings/containers/sequence_map.h"
 
 namespace tavo::online::serialisation {
 namespace {

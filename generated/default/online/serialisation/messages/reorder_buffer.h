@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "online/serialisation/serialisation_reorder_records.h"
+#include "online/serialisation/messages/serialisation_reorder_records.h"
 
 namespace tavo::online::serialisation {
 

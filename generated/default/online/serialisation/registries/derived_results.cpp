@@ -1,5 +1,5 @@
 // The derived-result cache's lookup.
-#include "online/serialisation/derived_results.h"
+#include "online/serialisation/registries/derived_results.h"
 
 #include <cstring>
 
@@ -8,8 +8,8 @@
 
 #include "online/core_runtime/locks/framework_lock.h"
 #include "online/core_runtime/numbers/byte_array.h"
-#include "online/serialisation/serialisation_results_records.h"
-#include "online/strings/ordered_tree_search.h"
+#include "online/serialisation/registries/serialisation_results_records.h"
+#include "online/strings/containers/ordered_tree_search.h"
 
 namespace tavo::online::serialisation {
 namespace {

@@ -1,4 +1,4 @@
-#include "online/serialisation/handler_registries.h"
+#include "online/serialisation/registries/handler_registries.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -15,14 +15,14 @@
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/foundation/framework/state.h"
 #include "online/foundation/objects/ref_counted.h"
-#include "online/serialisation/serialisation_registry_records.h"
-#include "online/shared_objects/pooled_buffer.h"
+#include "online/serialisation/registries/serialisation_registry_records.h"
+#include "online/shared_objects/buffers/pooled_buffer.h"
 #include "online/foundation/objects/objects_records.h"
-#include "online/strings/container_accessors.h"
-#include "online/strings/container_walks.h"
-#include "online/strings/framework_clock.h"
-#include "online/strings/framework_string.h"
-#include "online/strings/ordered_tree_search.h"
+#include "online/strings/containers/container_accessors.h"
+#include "online/strings/containers/container_walks.h"
+#include "online/strings/timing/framework_clock.h"
+#include "online/strings/text/framework_string.h"
+#include "online/strings/containers/ordered_tree_search.h"
 #include "online/foundation/text/c_string.h"
 
 namespace tavo::online::serialisation {

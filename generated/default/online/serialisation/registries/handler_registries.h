@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "online/serialisation/derived_results.h"
+#include "online/serialisation/registries/derived_results.h"
 
 namespace tavo::online::serialisation {
 

@@ -1,4 +1,4 @@
-#include "online/serialisation/named_registrations.h"
+#include "online/serialisation/registries/named_registrations.h"
 
 #include <array>
 #include <cstddef>
@@ -13,10 +13,10 @@
 #include "online/foundation/framework/class.h"
 #include "online/foundation/framework/generation_address.h"
 #include "online/foundation/framework/state.h"
-#include "online/serialisation/serialisation_registry_records.h"
-#include "online/strings/allocation_wrappers.h"
-#include "online/strings/framework_string.h"
-#include "online/strings/ordered_tree_search.h"
+#include "online/serialisation/registries/serialisation_registry_records.h"
+#include "online/strings/memory/allocation_wrappers.h"
+#include "online/strings/text/framework_string.h"
+#include "online/strings/containers/ordered_tree_search.h"
 
 namespace tavo::online::serialisation {
 

@@ -1,4 +1,4 @@
-#include "online/serialisation/owned_record_table.h"
+#include "online/serialisation/registries/owned_record_table.h"
 
 #include <cstddef>
 
@@ -9,10 +9,10 @@
 #include "online/collections/container_trees.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/statistics/lists.h"
-#include "online/serialisation/serialisation_registry_records.h"
-#include "online/strings/container_walks.h"
-#include "online/strings/framework_string.h"
-#include "online/strings/ordered_tree_search.h"
+#include "online/serialisation/registries/serialisation_registry_records.h"
+#include "online/strings/containers/container_walks.h"
+#include "online/strings/text/framework_string.h"
+#include "online/strings/containers/ordered_tree_search.h"
 
 namespace tavo::online::serialisation {
 

@@ -1,6 +1,6 @@
 // Small records of the serialisation layer: addressed targets, named record pairs and their
 // table, the dual-list record, the owned byte vector's release.
-#include "online/serialisation/small_records.h"
+#include "online/serialisation/registries/small_records.h"
 
 #include <cstring>
 #include <string>
@@ -16,8 +16,8 @@
 #include "online/foundation/objects/ref_counted.h"
 #include "online/foundation/sockets/address.h"
 #include "online/serialisation/word_key_trees.h"
-#include "online/shared_objects/class_teardown.h"
-#include "online/strings/framework_string.h"
+#include "online/shared_objects/classes/class_teardown.h"
+#include "online/strings/text/framework_string.h"
 
 namespace tavo::online::serialisation {
 namespace {

@@ -7,13 +7,13 @@
 
 #include <vdk/guest/be.h>
 
-#include "online/serialisation/condition_queues.h"
-#include "online/serialisation/delivery_queue.h"
-#include "online/serialisation/serialisation_links_records.h"
+#include "online/serialisation/links/condition_queues.h"
+#include "online/serialisation/links/delivery_queue.h"
+#include "online/serialisation/links/serialisation_links_records.h"
 #include "online/containers/call_size_statistics.h"
-#include "online/serialisation/serialisation_registry_records.h"
+#include "online/serialisation/registries/serialisation_registry_records.h"
 #include "online/strings/strings_container_records.h"
-#include "online/strings/strings_text_records.h"
+#include "online/strings/text/strings_text_records.h"
 
 namespace tavo::online::serialisation {
 

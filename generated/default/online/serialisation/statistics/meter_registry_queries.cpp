@@ -1,5 +1,5 @@
 // Rate meter registry queries.
-#include "online/serialisation/meter_registry_queries.h"
+#include "online/serialisation/statistics/meter_registry_queries.h"
 
 #include <cstddef>
 
@@ -14,7 +14,7 @@
 #include "online/core_runtime/statistics/statistics_records.h"
 #include "online/foundation/framework/state.h"
 #include "online/foundation/text/c_string.h"
-#include "online/strings/registry_walks.h"
+#include "online/strings/registries/registry_walks.h"
 #include "online/strings/strings_container_records.h"
 
 namespace tavo::online::serialisation {

@@ -1,4 +1,4 @@
-// Snapshots of the rate-meter registry (strings/registry_walks.h) taken under StatisticsLock, so
+// Snapshots of the rate-meter registry (strings/registries/registry_walks.h) taken under StatisticsLock, so
 // that meters registering, counting or going meanwhile never give a torn list: the serials of
 // every registered meter, and the meters of one name. Both build their out list (a standard
 // linked list, strings_container_records.h) themselves, empty first; the walk is the registry's

@@ -1,5 +1,5 @@
 // Registered statistics and their registry.
-#include "online/serialisation/registered_statistics.h"
+#include "online/serialisation/statistics/registered_statistics.h"
 
 #include <atomic>
 #include <cstddef>
@@ -11,12 +11,12 @@
 #include "online/core_runtime/locks/framework_lock.h"
 #include "online/foundation/framework/state.h"
 #include "online/foundation/text/c_string.h"
-#include "online/strings/container_walks.h"
-#include "online/strings/framework_clock.h"
-#include "online/strings/framework_string.h"
+#include "online/strings/containers/container_walks.h"
+#include "online/strings/timing/framework_clock.h"
+#include "online/strings/text/framework_string.h"
 #include "online/strings/strings_container_records.h"
-#include "online/strings/strings_registry_records.h"
-#include "online/strings/strings_timing_records.h"
+#include "online/strings/registries/strings_registry_records.h"
+#include "online/strings/timing/strings_timing_records.h"
 
 namespace tavo::online::serialisation {
 namespace {

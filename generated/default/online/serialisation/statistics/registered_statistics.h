@@ -13,9 +13,9 @@
 
 #include <cstdint>
 
-#include "online/serialisation/serialisation_statistics_records.h"
-#include "online/strings/registry_walks.h"
-#include "online/strings/wait_timer.h"
+#include "online/serialisation/statistics/serialisation_statistics_records.h"
+#include "online/strings/registries/registry_walks.h"
+#include "online/strings/timing/wait_timer.h"
 
 namespace tavo::online::serialisation {
 

@@ -3,8 +3,8 @@
 // layer's names for them.
 #pragma once
 
-#include "online/strings/strings_registry_records.h"
-#include "online/strings/strings_timing_records.h"
+#include "online/strings/registries/strings_registry_records.h"
+#include "online/strings/timing/strings_timing_records.h"
 
 namespace tavo::online::serialisation {
 

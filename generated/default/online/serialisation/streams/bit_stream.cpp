@@ -1,5 +1,5 @@
 // The bit stream's construction and its writers.
-#include "online/serialisation/bit_stream.h"
+#include "online/serialisation/streams/bit_stream.h"
 
 #include <algorithm>
 
@@ -11,8 +11,8 @@
 #include "online/foundation/buffers/accessors.h"
 #include "online/foundation/buffers/buffers_records.h"
 #include "online/foundation/framework/state.h"
-#include "online/shared_objects/pooled_buffer.h"
-#include "online/shared_objects/shared_objects_buffer_records.h"
+#include "online/shared_objects/buffers/pooled_buffer.h"
+#include "online/shared_objects/buffers/shared_objects_buffer_records.h"
 
 namespace tavo::online::serialisation {
 namespace {

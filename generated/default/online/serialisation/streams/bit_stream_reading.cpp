@@ -10,10 +10,10 @@
 #include "online/foundation/buffers/accessors.h"
 #include "online/foundation/buffers/buffers_records.h"
 #include "online/foundation/framework/state.h"
-#include "online/serialisation/bit_stream.h"
-#include "online/serialisation/system_error.h"
-#include "online/shared_objects/pooled_buffer.h"
-#include "online/shared_objects/shared_objects_buffer_records.h"
+#include "online/serialisation/streams/bit_stream.h"
+#include "online/serialisation/instances/system_error.h"
+#include "online/shared_objects/buffers/pooled_buffer.h"
+#include "online/shared_objects/buffers/shared_objects_buffer_records.h"
 
 namespace tavo::online::serialisation {
 namespace {

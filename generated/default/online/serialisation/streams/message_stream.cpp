@@ -1,6 +1,6 @@
 // The message stream: construction, the append step, the element writer and reader, the raw byte
 // read and the stream-to-stream and stream-to-buffer moves.
-#include "online/serialisation/message_stream.h"
+#include "online/serialisation/streams/message_stream.h"
 
 #include <algorithm>
 #include <array>
@@ -12,9 +12,9 @@
 
 #include "online/foundation/buffers/accessors.h"
 #include "online/foundation/buffers/buffers_records.h"
-#include "online/serialisation/message_stream_internal.h"
-#include "online/shared_objects/pooled_buffer.h"
-#include "online/shared_objects/shared_objects_buffer_records.h"
+#include "online/serialisation/streams/message_stream_internal.h"
+#include "online/shared_objects/buffers/pooled_buffer.h"
+#include "online/shared_objects/buffers/shared_objects_buffer_records.h"
 
 namespace tavo::online::serialisation {
 namespace detail {

@@ -1,5 +1,5 @@
 // Typed values on the message stream: the fixed-size writers and readers and the counted string.
-#include "online/serialisation/stream_values.h"
+#include "online/serialisation/streams/stream_values.h"
 
 #include <algorithm>
 #include <array>
@@ -11,8 +11,8 @@
 #include <vdkruntime/crt/memory_string.h>
 
 #include "online/foundation/buffers/buffers_records.h"
-#include "online/serialisation/message_stream.h"
-#include "online/serialisation/message_stream_internal.h"
+#include "online/serialisation/streams/message_stream.h"
+#include "online/serialisation/streams/message_stream_internal.h"
 
 namespace tavo::online::serialisation {
 namespace {

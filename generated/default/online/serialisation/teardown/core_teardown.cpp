@@ -1,6 +1,6 @@
 // The framework core's destruction and waits, the string-holding objects' deleting destructors
 // and the exit-time routines of the shared objects.
-#include "online/serialisation/core_teardown.h"
+#include "online/serialisation/teardown/core_teardown.h"
 
 #include <cstddef>
 #include <string>
@@ -13,8 +13,8 @@
 
 #include "online/collections/container_trees.h"
 #include "online/collections/string_records.h"
-#include "online/connections/connections_core_records.h"
-#include "online/connections/framework_core.h"
+#include "online/connections/core/connections_core_records.h"
+#include "online/connections/core/framework_core.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/instances/slot_event_table.h"
 #include "online/core_runtime/lists/intrusive_list.h"
@@ -23,15 +23,15 @@
 #include "online/foundation/buffers/buffers_records.h"
 #include "online/foundation/framework/state.h"
 #include "online/foundation/objects/objects_records.h"
-#include "online/serialisation/registered_statistics.h"
-#include "online/serialisation/system_error.h"
-#include "online/shared_objects/job_scheduler.h"
-#include "online/shared_objects/wait_events.h"
-#include "online/strings/framework_clock.h"
-#include "online/strings/framework_string.h"
+#include "online/serialisation/statistics/registered_statistics.h"
+#include "online/serialisation/instances/system_error.h"
+#include "online/shared_objects/jobs/job_scheduler.h"
+#include "online/shared_objects/threads/wait_events.h"
+#include "online/strings/timing/framework_clock.h"
+#include "online/strings/text/framework_string.h"
 #include "online/strings/repeat_guard.h"
 #include "online/strings/strings_container_records.h"
-#include "online/strings/wait_timer.h"
+#include "online/strings/timing/wait_timer.h"
 
 namespace tavo::online::serialisation {
 namespace {

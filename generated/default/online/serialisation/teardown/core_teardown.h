@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "online/core_runtime/statistics/lists.h"
-#include "online/shared_objects/framework_threads.h"
+#include "online/shared_objects/threads/framework_threads.h"
 
 namespace tavo::online::serialisation {
 

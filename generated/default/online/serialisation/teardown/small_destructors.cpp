@@ -1,4 +1,4 @@
-#include "online/serialisation/small_destructors.h"
+#include "online/serialisation/teardown/small_destructors.h"
 
 #include <array>
 #include <atomic>
@@ -9,7 +9,7 @@
 #include "online/core_runtime/statistics/lists.h"
 #include "online/foundation/framework/class.h"
 #include "online/foundation/framework/state.h"
-#include "online/strings/allocation_wrappers.h"
+#include "online/strings/memory/allocation_wrappers.h"
 
 namespace tavo::online::serialisation {
 

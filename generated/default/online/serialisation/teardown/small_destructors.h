@@ -8,7 +8,7 @@
 
 #include <vdk/guest/entry.h>
 
-#include "online/serialisation/named_registrations.h"
+#include "online/serialisation/registries/named_registrations.h"
 
 namespace tavo::online::serialisation {
 

@@ -1,5 +1,5 @@
 // Elapsed-time timers: the class, construction and the four steps.
-#include "online/serialisation/elapsed_timers.h"
+#include "online/serialisation/timing/elapsed_timers.h"
 
 #include <array>
 #include <cstddef>
@@ -8,10 +8,10 @@
 
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/foundation/framework/class.h"
-#include "online/serialisation/pausable_stopwatch.h"
-#include "online/serialisation/serialisation_timer_records.h"
-#include "online/strings/framework_clock.h"
-#include "online/strings/wait_timer.h"
+#include "online/serialisation/timing/pausable_stopwatch.h"
+#include "online/serialisation/timing/serialisation_timer_records.h"
+#include "online/strings/timing/framework_clock.h"
+#include "online/strings/timing/wait_timer.h"
 
 namespace tavo::online::serialisation {
 namespace {

@@ -1,5 +1,5 @@
 // Loop pacing and the bound-member job's run.
-#include "online/serialisation/loop_pacing.h"
+#include "online/serialisation/timing/loop_pacing.h"
 
 #include <cstddef>
 
@@ -9,15 +9,15 @@
 #include <vdk/guest/method.h>
 #include <vdkruntime/logging.h>
 
-#include "online/connections/connections_core_records.h"
+#include "online/connections/core/connections_core_records.h"
 #include "online/core_runtime/async/async_records.h"
 #include "online/foundation/diagnostics/trace.h"
 #include "online/foundation/framework/state.h"
 #include "online/remote_calls/singleton_access.h"
-#include "online/serialisation/pausable_stopwatch.h"
-#include "online/shared_objects/framework_threads.h"
-#include "online/strings/framework_string.h"
-#include "online/strings/wait_timer.h"
+#include "online/serialisation/timing/pausable_stopwatch.h"
+#include "online/shared_objects/threads/framework_threads.h"
+#include "online/strings/text/framework_string.h"
+#include "online/strings/timing/wait_timer.h"
 
 namespace tavo::online::serialisation {
 namespace {

@@ -7,7 +7,7 @@
 
 #include <vdk/guest/be.h>
 
-#include "online/strings/strings_timing_records.h"
+#include "online/strings/timing/strings_timing_records.h"
 
 namespace tavo::online::serialisation {
 

@@ -1,12 +1,12 @@
 // The message layer's pausable stopwatch.
-#include "online/serialisation/pausable_stopwatch.h"
+#include "online/serialisation/timing/pausable_stopwatch.h"
 
 #include <vdk/guest/guest.h>
 
-#include "online/serialisation/system_error.h"
-#include "online/strings/framework_clock.h"
-#include "online/strings/strings_timing_records.h"
-#include "online/strings/wait_timer.h"
+#include "online/serialisation/instances/system_error.h"
+#include "online/strings/timing/framework_clock.h"
+#include "online/strings/timing/strings_timing_records.h"
+#include "online/strings/timing/wait_timer.h"
 
 namespace tavo::online::serialisation {
 namespace {

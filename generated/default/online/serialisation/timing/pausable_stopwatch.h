@@ -1,5 +1,5 @@
 // The message layer's pausable stopwatch: pausing, stopping, resuming and restarting the four
-// timing fields at `times` (strings_timing_records.h; their readings are in strings/wait_timer.h).
+// timing fields at `times` (strings_timing_records.h; their readings are in strings/timing/wait_timer.h).
 // A step the stopwatch's state does not allow reports kSystemErrorWrongState for the calling
 // thread (system_error.h) and changes nothing.
 #pragma once

@@ -4,8 +4,8 @@
 // the stopwatch record is the pausable stopwatch's four timing fields.
 #pragma once
 
-#include "online/serialisation/pausable_stopwatch.h"
-#include "online/strings/wait_timer.h"
+#include "online/serialisation/timing/pausable_stopwatch.h"
+#include "online/strings/timing/wait_timer.h"
 
 namespace tavo::online::serialisation {
 

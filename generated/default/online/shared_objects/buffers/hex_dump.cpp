@@ -1,5 +1,5 @@
 // The framework's hexadecimal dump.
-#include "online/shared_objects/hex_dump.h"
+#include "online/shared_objects/buffers/hex_dump.h"
 
 #include <array>
 #include <cstdint>
@@ -10,7 +10,7 @@
 
 #include "online/foundation/text/builder.h"
 #include "online/foundation/text/text_records.h"
-#include "online/strings/framework_string.h"
+#include "online/strings/text/framework_string.h"
 
 namespace tavo::online::shared_objects {
 namespace {

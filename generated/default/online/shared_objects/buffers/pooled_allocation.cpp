@@ -1,10 +1,10 @@
 // Pooled allocation entry points.
-#include "online/shared_objects/pooled_allocation.h"
+#include "online/shared_objects/buffers/pooled_allocation.h"
 
 #include <vdk/guest/guest.h>
 
 #include "online/core_runtime/allocation/framework_allocator.h"
-#include "online/shared_objects/shared_objects_buffer_records.h"
+#include "online/shared_objects/buffers/shared_objects_buffer_records.h"
 
 namespace tavo::online::shared_objects {
 

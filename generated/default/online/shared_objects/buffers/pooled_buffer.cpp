@@ -1,6 +1,6 @@
 // The pooled byte buffer: construction (from hexadecimal text too), copy, storage replacement,
 // destruction and the storage rule's give-back.
-#include "online/shared_objects/pooled_buffer.h"
+#include "online/shared_objects/buffers/pooled_buffer.h"
 
 #include <algorithm>
 #include <array>
@@ -20,10 +20,10 @@
 #include "online/foundation/objects/objects_methods.h"
 #include "online/foundation/objects/ref_counted.h"
 #include "online/foundation/text/hex_base64.h"
-#include "online/shared_objects/hex_dump.h"
-#include "online/shared_objects/pooled_allocation.h"
-#include "online/shared_objects/shared_objects_buffer_records.h"
-#include "online/strings/strings_text_records.h"
+#include "online/shared_objects/buffers/hex_dump.h"
+#include "online/shared_objects/buffers/pooled_allocation.h"
+#include "online/shared_objects/buffers/shared_objects_buffer_records.h"
+#include "online/strings/text/strings_text_records.h"
 #include "online/foundation/text/c_string.h"
 
 namespace tavo::online::shared_objects {

@@ -8,8 +8,8 @@
 #include <vdk/guest/held.h>
 #include <vdkruntime/crt/memory_string.h>
 
-#include "online/shared_objects/pooled_buffer.h"
-#include "online/shared_objects/shared_objects_buffer_records.h"
+#include "online/shared_objects/buffers/pooled_buffer.h"
+#include "online/shared_objects/buffers/shared_objects_buffer_records.h"
 
 namespace tavo::online::shared_objects {
 namespace {

@@ -1,4 +1,4 @@
-#include "online/shared_objects/class_member_lookups.h"
+#include "online/shared_objects/classes/class_member_lookups.h"
 
 #include <vdk/guest/frame.h>
 #include <vdk/guest/guest.h>
@@ -9,10 +9,10 @@
 #include "online/collections/id_tables.h"
 #include "online/containers/container_allocator.h"
 #include "online/foundation/text/builder.h"
-#include "online/shared_objects/address_texts.h"
-#include "online/strings/framework_string.h"
+#include "online/shared_objects/network/address_texts.h"
+#include "online/strings/text/framework_string.h"
 #include "online/shared_objects/member_lists_internal.h"
-#include "online/strings/ordered_tree_search.h"
+#include "online/strings/containers/ordered_tree_search.h"
 #include "online/strings/strings_container_records.h"
 
 namespace tavo::online::shared_objects {

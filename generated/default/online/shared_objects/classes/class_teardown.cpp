@@ -1,4 +1,4 @@
-#include "online/shared_objects/class_teardown.h"
+#include "online/shared_objects/classes/class_teardown.h"
 
 #include <array>
 #include <cstddef>
@@ -20,12 +20,12 @@
 #include "online/foundation/framework/state.h"
 #include "online/foundation/objects/objects_methods.h"
 #include "online/foundation/objects/ref_counted.h"
-#include "online/shared_objects/job_scheduler.h"
+#include "online/shared_objects/jobs/job_scheduler.h"
 #include "online/shared_objects/member_lists_internal.h"
-#include "online/shared_objects/shared_objects_collection_records.h"
+#include "online/shared_objects/collections/shared_objects_collection_records.h"
 #include "online/shared_objects/shared_objects_member_records.h"
-#include "online/strings/allocation_wrappers.h"
-#include "online/strings/container_accessors.h"
+#include "online/strings/memory/allocation_wrappers.h"
+#include "online/strings/containers/container_accessors.h"
 
 namespace tavo::online::shared_objects {
 

@@ -3,10 +3,10 @@
 // part before the base part. Destructors take no lock: the object is no longer shared.
 //
 // Destructors built by the classes' own layers, under the names other layers call them by:
-//   KeyedCipherDestroy / KeyedCipherBaseDestroy   serialisation/keyed_cipher.h
-//   KeyedHasherDestroy                            serialisation/hashers.h
+//   KeyedCipherDestroy / KeyedCipherBaseDestroy   serialisation/crypto/keyed_cipher.h
+//   KeyedHasherDestroy                            serialisation/crypto/hashers.h
 //   CompressionCodecDestroy, PayloadCodecDeletingDestroy, CompressionCodecDeletingDestroy
-//                                                 serialisation/payload_codecs.h
+//                                                 serialisation/codecs/payload_codecs.h
 //   NamedStatisticDestroy                         core_runtime/statistics/lists.h
 //   ObjectRegistryDestroy                         object_registry_notices.h
 //   NamedTreeNodeDerivedDestroy, GetTypeId        named_tree_node.h
@@ -16,12 +16,12 @@
 #include <cstdint>
 
 #include "online/core_runtime/statistics/lists.h"
-#include "online/serialisation/hashers.h"
-#include "online/serialisation/keyed_cipher.h"
-#include "online/serialisation/payload_codecs.h"
-#include "online/shared_objects/datagram_records.h"
+#include "online/serialisation/crypto/hashers.h"
+#include "online/serialisation/crypto/keyed_cipher.h"
+#include "online/serialisation/codecs/payload_codecs.h"
+#include "online/shared_objects/network/datagram_records.h"
 #include "online/shared_objects/shared_objects_member_methods.h"
-#include "online/shared_objects/string_members.h"
+#include "online/shared_objects/texts/string_members.h"
 
 namespace tavo::online::shared_objects {
 

@@ -1,4 +1,4 @@
-#include "online/shared_objects/small_class_operations.h"
+#include "online/shared_objects/classes/small_class_operations.h"
 
 #include <array>
 #include <cstddef>
@@ -20,16 +20,16 @@
 #include "online/foundation/framework/class.h"
 #include "online/foundation/objects/objects_methods.h"
 #include "online/shared_objects/member_lists_internal.h"
-#include "online/shared_objects/member_tables.h"
+#include "online/shared_objects/collections/member_tables.h"
 #include "online/shared_objects/shared_objects_member_records.h"
-#include "online/shared_objects/shared_objects_small_records.h"
-#include "online/strings/address_maps.h"
-#include "online/strings/allocation_wrappers.h"
-#include "online/strings/framework_string.h"
-#include "online/strings/intrusive_list_ranges.h"
-#include "online/strings/ordered_tree_search.h"
+#include "online/shared_objects/classes/shared_objects_small_records.h"
+#include "online/strings/containers/address_maps.h"
+#include "online/strings/memory/allocation_wrappers.h"
+#include "online/strings/text/framework_string.h"
+#include "online/strings/containers/intrusive_list_ranges.h"
+#include "online/strings/containers/ordered_tree_search.h"
 #include "online/strings/repeat_guard.h"
-#include "online/strings/strings_text_records.h"
+#include "online/strings/text/strings_text_records.h"
 
 namespace tavo::online::shared_objects {
 

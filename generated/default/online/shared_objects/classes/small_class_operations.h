@@ -9,8 +9,8 @@
 
 #include <cstdint>
 
-#include "online/serialisation/small_destructors.h"
-#include "online/serialisation/transform_stage.h"
+#include "online/serialisation/teardown/small_destructors.h"
+#include "online/serialisation/codecs/transform_stage.h"
 #include "online/shared_objects/shared_objects_member_methods.h"
 
 namespace tavo::online::shared_objects {

@@ -1,6 +1,6 @@
 // Small lock- and container-holding classes: the locked push, the byte vector write, the name
 // trace and the number text.
-#include "online/shared_objects/small_locked_classes.h"
+#include "online/shared_objects/classes/small_locked_classes.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -21,8 +21,8 @@
 #include "online/foundation/framework/state.h"
 #include "online/foundation/text/builder.h"
 #include "online/foundation/text/text_records.h"
-#include "online/shared_objects/shared_objects_small_records.h"
-#include "online/strings/framework_string.h"
+#include "online/shared_objects/classes/shared_objects_small_records.h"
+#include "online/strings/text/framework_string.h"
 
 namespace tavo::online::shared_objects {
 namespace {

@@ -1,5 +1,5 @@
 // Instance list construction.
-#include "online/shared_objects/instance_list.h"
+#include "online/shared_objects/collections/instance_list.h"
 
 #include <cstddef>
 

@@ -1,5 +1,5 @@
 // The locked object list's removals and the object pointer set's release-all.
-#include "online/shared_objects/locked_collections.h"
+#include "online/shared_objects/collections/locked_collections.h"
 
 #include <algorithm>
 #include <vector>
@@ -11,7 +11,7 @@
 #include "online/collections/container_trees.h"
 #include "online/core_runtime/locks/framework_lock.h"
 #include "online/foundation/objects/objects_records.h"
-#include "online/strings/container_accessors.h"
+#include "online/strings/containers/container_accessors.h"
 
 namespace tavo::online::shared_objects {
 namespace {

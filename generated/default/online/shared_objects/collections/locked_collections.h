@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "online/shared_objects/shared_objects_collection_records.h"
+#include "online/shared_objects/collections/shared_objects_collection_records.h"
 
 namespace tavo::online::shared_objects {
 

@@ -1,5 +1,5 @@
 // Member lists and keyed tables of shared objects.
-#include "online/shared_objects/member_tables.h"
+#include "online/shared_objects/collections/member_tables.h"
 
 #include <cstring>
 
@@ -12,10 +12,10 @@
 #include "online/collections/container_trees.h"
 #include "online/core_runtime/locks/framework_lock.h"
 #include "online/foundation/objects/objects_records.h"
-#include "online/strings/address_maps.h"
-#include "online/strings/container_walks.h"
-#include "online/strings/ordered_tree_search.h"
-#include "online/strings/strings_address_records.h"
+#include "online/strings/containers/address_maps.h"
+#include "online/strings/containers/container_walks.h"
+#include "online/strings/containers/ordered_tree_search.h"
+#include "online/strings/containers/strings_address_records.h"
 #include "online/strings/strings_container_records.h"
 
 namespace tavo::online::shared_objects {

@@ -1,5 +1,5 @@
 // The timed table's expiry sweep.
-#include "online/shared_objects/timed_table_sweep.h"
+#include "online/shared_objects/collections/timed_table_sweep.h"
 
 #include <vdk/guest/guest.h>
 #include <vdk/guest/held.h>
@@ -8,7 +8,7 @@
 #include "online/collections/container_trees.h"
 #include "online/foundation/framework/state.h"
 #include "online/shared_objects/shared_objects_sink_records.h"
-#include "online/strings/framework_clock.h"
+#include "online/strings/timing/framework_clock.h"
 #include "online/strings/repeat_guard.h"
 
 namespace tavo::online::shared_objects {

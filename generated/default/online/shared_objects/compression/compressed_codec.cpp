@@ -1,5 +1,5 @@
 // The compression codec's transforms and its zlib streams.
-#include "online/shared_objects/compressed_codec.h"
+#include "online/shared_objects/compression/compressed_codec.h"
 
 #include <algorithm>
 #include <atomic>
@@ -22,8 +22,8 @@
 #include "online/core_runtime/allocation/library_memory.h"
 #include "online/foundation/buffers/accessors.h"
 #include "online/foundation/framework/state.h"
-#include "online/shared_objects/pooled_buffer.h"
-#include "online/shared_objects/shared_objects_codec_records.h"
+#include "online/shared_objects/buffers/pooled_buffer.h"
+#include "online/shared_objects/compression/shared_objects_codec_records.h"
 
 namespace tavo::online::shared_objects {
 namespace {

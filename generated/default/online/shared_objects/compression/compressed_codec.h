@@ -4,7 +4,7 @@
 // kind x framed length. The framed form travels inside messages.
 //
 // The codec's class (its construction and destruction) is the serialisation layer's
-// (serialisation/payload_codecs.h); the transforms here are its slots 1 and 2.
+// (serialisation/codecs/payload_codecs.h); the transforms here are its slots 1 and 2.
 #pragma once
 
 #include <cstdint>

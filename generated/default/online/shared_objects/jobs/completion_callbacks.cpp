@@ -1,6 +1,6 @@
 // Completion callbacks of a call context: registration, the object adapters, the completion
 // delegate, and the run and clean-up of the list.
-#include "online/shared_objects/completion_callbacks.h"
+#include "online/shared_objects/jobs/completion_callbacks.h"
 
 #include <array>
 #include <vector>
@@ -13,12 +13,12 @@
 #include <vdkruntime/logging.h>
 
 #include "online/collections/container_lists.h"
-#include "online/connections/framework_core.h"
+#include "online/connections/core/framework_core.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/async/async_records.h"
 #include "online/foundation/framework/class.h"
 #include "online/foundation/framework/state.h"
-#include "online/shared_objects/job_scheduler.h"
+#include "online/shared_objects/jobs/job_scheduler.h"
 #include "online/strings/strings_container_records.h"
 
 namespace tavo::online::shared_objects {

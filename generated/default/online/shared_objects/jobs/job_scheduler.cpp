@@ -1,6 +1,6 @@
 // The job scheduler: queueing by state, promotion, one job step, standing jobs, cancellation and
 // the queued count, on the framework core's lists and timed map.
-#include "online/shared_objects/job_scheduler.h"
+#include "online/shared_objects/jobs/job_scheduler.h"
 
 #include <cstddef>
 
@@ -10,16 +10,16 @@
 #include <vdkruntime/logging.h>
 
 #include "online/collections/container_trees.h"
-#include "online/connections/connections_core_records.h"
-#include "online/connections/framework_core.h"
+#include "online/connections/core/connections_core_records.h"
+#include "online/connections/core/framework_core.h"
 #include "online/core_runtime/instances/slot_event_table.h"
 #include "online/core_runtime/instances/slot_tables.h"
 #include "online/core_runtime/lists/intrusive_list.h"
 #include "online/core_runtime/locks/framework_lock.h"
 #include "online/foundation/framework/state.h"
 #include "online/remote_calls/singleton_access.h"
-#include "online/serialisation/system_error.h"
-#include "online/strings/framework_clock.h"
+#include "online/serialisation/instances/system_error.h"
+#include "online/strings/timing/framework_clock.h"
 #include "online/strings/repeat_guard.h"
 
 namespace tavo::online::shared_objects {

@@ -1,6 +1,6 @@
 // The job scheduler: the framework's reference-counted jobs (the asynchronous operation's record,
 // core_runtime/async/async_records.h) queued by state on the framework core's lists and timed
-// map (connections/connections_core_records.h), promoted when due or done, run one step at a time
+// map (connections/core/connections_core_records.h), promoted when due or done, run one step at a time
 // and filed again by the state the step leaves, cancelled, counted, and the standing jobs run by
 // the polling entry points when an instance's workers are stopped.
 //

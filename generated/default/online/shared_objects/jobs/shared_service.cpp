@@ -1,5 +1,5 @@
 // The shared service object's class and its acquisition.
-#include "online/shared_objects/shared_service.h"
+#include "online/shared_objects/jobs/shared_service.h"
 
 #include <array>
 
@@ -14,7 +14,7 @@
 #include "online/foundation/framework/state.h"
 #include "online/foundation/objects/objects_methods.h"
 #include "online/foundation/objects/ref_counted.h"
-#include "online/shared_objects/shared_objects_service_records.h"
+#include "online/shared_objects/jobs/shared_objects_service_records.h"
 
 namespace tavo::online::shared_objects {
 namespace {

@@ -1,5 +1,5 @@
 // The command-line entry launcher.
-#include "online/shared_objects/command_line_launcher.h"
+#include "online/shared_objects/launcher/command_line_launcher.h"
 
 #include <array>
 #include <cstring>
@@ -13,7 +13,7 @@
 
 #include "online/foundation/framework/state.h"
 #include "online/foundation/framework/switches.h"
-#include "online/strings/framework_string.h"
+#include "online/strings/text/framework_string.h"
 
 namespace tavo::online::shared_objects {
 namespace {

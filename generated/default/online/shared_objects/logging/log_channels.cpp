@@ -1,5 +1,5 @@
 // Log channel output, the per-level entry point and the level meters.
-#include "online/shared_objects/log_channels.h"
+#include "online/shared_objects/logging/log_channels.h"
 
 #include <algorithm>
 #include <array>
@@ -22,8 +22,8 @@
 #include "online/foundation/framework/class.h"
 #include "online/foundation/framework/constant.h"
 #include "online/foundation/framework/generation_address.h"
-#include "online/strings/framework_clock.h"
-#include "online/strings/framework_string.h"
+#include "online/strings/timing/framework_clock.h"
+#include "online/strings/text/framework_string.h"
 
 namespace tavo::online::shared_objects {
 namespace {

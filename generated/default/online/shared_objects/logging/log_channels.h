@@ -17,7 +17,7 @@
 #include <vdk/guest/varargs.h>
 
 #include "online/online_methods.h"
-#include "online/shared_objects/connection_meters.h"
+#include "online/shared_objects/meters/connection_meters.h"
 #include "online/shared_objects/shared_objects_text_records.h"
 
 namespace tavo::online::shared_objects {

@@ -1,5 +1,5 @@
 // The throttle of log lines for events a stranger can cause at will.
-#include "online/shared_objects/log_throttle.h"
+#include "online/shared_objects/logging/log_throttle.h"
 
 namespace tavo::online::shared_objects {
 

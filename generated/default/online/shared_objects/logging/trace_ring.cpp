@@ -1,5 +1,5 @@
 // The trace log ring.
-#include "online/shared_objects/trace_ring.h"
+#include "online/shared_objects/logging/trace_ring.h"
 
 #include <algorithm>
 #include <atomic>
@@ -22,10 +22,10 @@
 #include "online/foundation/framework/switches.h"
 #include "online/foundation/text/builder.h"
 #include "online/foundation/text/text_records.h"
-#include "online/shared_objects/log_channels.h"
-#include "online/strings/framework_clock.h"
-#include "online/strings/framework_string.h"
-#include "online/strings/strings_text_records.h"
+#include "online/shared_objects/logging/log_channels.h"
+#include "online/strings/timing/framework_clock.h"
+#include "online/strings/text/framework_string.h"
+#include "online/strings/text/strings_text_records.h"
 
 namespace tavo::online::shared_objects {
 namespace {

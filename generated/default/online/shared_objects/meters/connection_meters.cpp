@@ -1,5 +1,5 @@
 // Rate meter construction and destruction, the connection meter set and the level-3 meter.
-#include "online/shared_objects/connection_meters.h"
+#include "online/shared_objects/meters/connection_meters.h"
 
 #include <cstddef>
 #include <optional>
@@ -14,11 +14,11 @@
 #include "online/foundation/framework/constant.h"
 #include "online/foundation/framework/generation_address.h"
 #include "online/foundation/framework/state.h"
-#include "online/strings/framework_clock.h"
-#include "online/strings/framework_registries.h"
-#include "online/strings/framework_string.h"
-#include "online/strings/intrusive_list_identity.h"
-#include "online/strings/registry_walks.h"
+#include "online/strings/timing/framework_clock.h"
+#include "online/strings/registries/framework_registries.h"
+#include "online/strings/text/framework_string.h"
+#include "online/strings/containers/intrusive_list_identity.h"
+#include "online/strings/registries/registry_walks.h"
 
 namespace tavo::online::shared_objects {
 namespace {

@@ -1,14 +1,14 @@
 // Rate meters as the framework builds them (core_runtime/statistics/rate_meter.h updates them):
 // construction and registration, destruction, the connection meter set of 13 named meters and
 // the process-wide meter of level-3 log messages. Registration and removal go through the meter
-// registry (strings/framework_registries.h) under StatisticsLock; a static meter registers
+// registry (strings/registries/framework_registries.h) under StatisticsLock; a static meter registers
 // without the lock and is never unregistered.
 #pragma once
 
 #include <cstdint>
 #include <string_view>
 
-#include "online/shared_objects/shared_objects_meter_records.h"
+#include "online/shared_objects/meters/shared_objects_meter_records.h"
 
 namespace tavo::online::shared_objects {
 

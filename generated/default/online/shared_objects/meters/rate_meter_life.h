@@ -4,7 +4,7 @@
 // destruction that unlinks a dynamic meter and frees the name).
 #pragma once
 
-#include "online/shared_objects/connection_meters.h"
+#include "online/shared_objects/meters/connection_meters.h"
 
 namespace tavo::online::shared_objects {
 

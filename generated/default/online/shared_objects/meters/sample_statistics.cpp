@@ -1,5 +1,5 @@
 // Sample statistics.
-#include "online/shared_objects/sample_statistics.h"
+#include "online/shared_objects/meters/sample_statistics.h"
 
 #include <algorithm>
 #include <vector>
@@ -8,7 +8,7 @@
 #include <vdk/guest/guest.h>
 #include <vdk/guest/held.h>
 
-#include "online/strings/container_walks.h"
+#include "online/strings/containers/container_walks.h"
 #include "online/strings/strings_container_records.h"
 
 namespace tavo::online::shared_objects {

@@ -1,6 +1,6 @@
 // The endpoint address's text form, the socket-address text, the network record's description
 // and the sequence-ordered removal.
-#include "online/shared_objects/address_texts.h"
+#include "online/shared_objects/network/address_texts.h"
 
 #include <array>
 #include <cstring>
@@ -21,10 +21,10 @@
 #include "online/foundation/objects/ref_counted.h"
 #include "online/foundation/sockets/address_block_order.h"
 #include "online/foundation/text/builder.h"
-#include "online/shared_objects/shared_objects_address_records.h"
-#include "online/strings/container_walks.h"
-#include "online/strings/ordered_tree_search.h"
-#include "online/strings/sequence_map.h"
+#include "online/shared_objects/network/shared_objects_address_records.h"
+#include "online/strings/containers/container_walks.h"
+#include "online/strings/containers/ordered_tree_search.h"
+#include "online/strings/containers/sequence_map.h"
 
 namespace tavo::online::shared_objects {
 namespace {

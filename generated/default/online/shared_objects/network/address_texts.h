@@ -45,7 +45,7 @@ inline constexpr char kAddressPortSeparator[] = ":";
 inline constexpr uint32_t kSocketAddressTextSize = 23;
 
 // Erases every entry of the sequence-ordered multimap at `container` (a sequence map,
-// strings/sequence_map.h) under the object's 16-bit sequence number (at +24, its seventh word),
+// strings/containers/sequence_map.h) under the object's 16-bit sequence number (at +24, its seventh word),
 // then gives up one reference of the object (its Release), also when no entry had the number.
 inline constexpr uint32_t kSequencedObjectNumberOffset = 24;
 void RemoveSequencedEntries(uint32_t container, uint32_t object);

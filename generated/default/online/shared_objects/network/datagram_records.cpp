@@ -1,5 +1,5 @@
 // The buffered datagram's class, constructor and deleting destructor, and the pool give-backs.
-#include "online/shared_objects/datagram_records.h"
+#include "online/shared_objects/network/datagram_records.h"
 
 #include <array>
 
@@ -10,7 +10,7 @@
 #include "online/foundation/framework/class.h"
 #include "online/foundation/objects/objects_methods.h"
 #include "online/foundation/objects/objects_records.h"
-#include "online/shared_objects/pooled_buffer.h"
+#include "online/shared_objects/buffers/pooled_buffer.h"
 
 namespace tavo::online::shared_objects {
 namespace {

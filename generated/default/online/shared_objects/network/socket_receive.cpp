@@ -1,5 +1,5 @@
 // The datagram socket's receive start.
-#include "online/shared_objects/socket_receive.h"
+#include "online/shared_objects/network/socket_receive.h"
 
 #include <vdk/guest/guest.h>
 #include <vdk/guest/held.h>
@@ -11,9 +11,9 @@
 #include "online/foundation/objects/objects_records.h"
 #include "online/foundation/objects/ref_counted.h"
 #include "online/foundation/sockets/sockets_records.h"
-#include "online/shared_objects/log_throttle.h"
-#include "online/shared_objects/pooled_buffer.h"
-#include "online/strings/framework_clock.h"
+#include "online/shared_objects/logging/log_throttle.h"
+#include "online/shared_objects/buffers/pooled_buffer.h"
+#include "online/strings/timing/framework_clock.h"
 
 namespace tavo::online::shared_objects {
 namespace {

@@ -1,4 +1,4 @@
-#include "online/shared_objects/named_tree_node.h"
+#include "online/shared_objects/registry/named_tree_node.h"
 
 #include <array>
 #include <cstddef>
@@ -12,12 +12,12 @@
 #include "online/collections/named_objects.h"
 #include "online/foundation/framework/class.h"
 #include "online/foundation/objects/objects_methods.h"
-#include "online/serialisation/small_destructors.h"
+#include "online/serialisation/teardown/small_destructors.h"
 #include "online/shared_objects/member_lists_internal.h"
 #include "online/shared_objects/shared_objects_member_records.h"
-#include "online/strings/allocation_wrappers.h"
-#include "online/strings/container_accessors.h"
-#include "online/strings/container_walks.h"
+#include "online/strings/memory/allocation_wrappers.h"
+#include "online/strings/containers/container_accessors.h"
+#include "online/strings/containers/container_walks.h"
 
 namespace tavo::online::shared_objects {
 

@@ -1,4 +1,4 @@
-#include "online/shared_objects/object_registry_notices.h"
+#include "online/shared_objects/registry/object_registry_notices.h"
 
 #include <cstddef>
 
@@ -10,8 +10,8 @@
 #include "online/foundation/framework/state.h"
 #include "online/shared_objects/member_lists_internal.h"
 #include "online/shared_objects/shared_objects_member_records.h"
-#include "online/strings/container_accessors.h"
-#include "online/strings/container_walks.h"
+#include "online/strings/containers/container_accessors.h"
+#include "online/strings/containers/container_walks.h"
 
 namespace tavo::online::shared_objects {
 

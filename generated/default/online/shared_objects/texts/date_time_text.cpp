@@ -1,5 +1,5 @@
 // Date-time text.
-#include "online/shared_objects/date_time_text.h"
+#include "online/shared_objects/texts/date_time_text.h"
 
 #include <array>
 #include <cstdio>

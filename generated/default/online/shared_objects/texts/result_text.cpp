@@ -1,5 +1,5 @@
 // The text form of a result record.
-#include "online/shared_objects/result_text.h"
+#include "online/shared_objects/texts/result_text.h"
 
 #include <vdk/guest/frame.h>
 #include <vdk/guest/guest.h>
@@ -8,7 +8,7 @@
 #include "online/foundation/objects/objects_records.h"
 #include "online/foundation/text/builder.h"
 #include "online/foundation/text/text_records.h"
-#include "online/strings/framework_string.h"
+#include "online/strings/text/framework_string.h"
 
 namespace tavo::online::shared_objects {
 namespace {

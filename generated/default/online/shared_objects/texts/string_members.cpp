@@ -1,5 +1,5 @@
 // String members of shared objects.
-#include "online/shared_objects/string_members.h"
+#include "online/shared_objects/texts/string_members.h"
 
 #include <string>
 
@@ -13,7 +13,7 @@
 #include "online/core_runtime/numbers/numbers_records.h"
 #include "online/foundation/text/c_string.h"
 #include "online/shared_objects/shared_objects_text_records.h"
-#include "online/strings/framework_string.h"
+#include "online/strings/text/framework_string.h"
 
 namespace tavo::online::shared_objects {
 namespace {

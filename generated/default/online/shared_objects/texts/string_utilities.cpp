@@ -1,5 +1,5 @@
 // String utilities.
-#include "online/shared_objects/string_utilities.h"
+#include "online/shared_objects/texts/string_utilities.h"
 
 #include <algorithm>
 #include <string>
@@ -11,8 +11,8 @@
 #include "online/collections/secret_strings.h"
 #include "online/collections/socket_slots.h"
 #include "online/foundation/text/c_string.h"
-#include "online/shared_objects/string_members.h"
-#include "online/strings/framework_string.h"
+#include "online/shared_objects/texts/string_members.h"
+#include "online/strings/text/framework_string.h"
 
 namespace tavo::online::shared_objects {
 namespace {

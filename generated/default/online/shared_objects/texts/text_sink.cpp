@@ -1,5 +1,5 @@
 // The text sink classes and the trace line about an object.
-#include "online/shared_objects/text_sink.h"
+#include "online/shared_objects/texts/text_sink.h"
 
 #include <array>
 #include <string>
@@ -13,10 +13,10 @@
 #include "online/foundation/framework/class.h"
 #include "online/foundation/objects/objects_records.h"
 #include "online/foundation/text/builder.h"
-#include "online/shared_objects/trace_ring.h"
+#include "online/shared_objects/logging/trace_ring.h"
 #include "online/shared_objects/shared_objects_sink_records.h"
 #include "online/shared_objects/url_texts_internal.h"
-#include "online/strings/framework_string.h"
+#include "online/strings/text/framework_string.h"
 
 namespace tavo::online::shared_objects {
 namespace {

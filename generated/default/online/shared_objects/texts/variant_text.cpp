@@ -1,5 +1,5 @@
 // Variant copy and text form.
-#include "online/shared_objects/variant_text.h"
+#include "online/shared_objects/texts/variant_text.h"
 
 #include <bit>
 
@@ -9,8 +9,8 @@
 #include "online/collections/tagged_value.h"
 #include "online/foundation/numbers/numbers_records.h"
 #include "online/foundation/text/builder.h"
-#include "online/shared_objects/date_time_text.h"
-#include "online/strings/framework_string.h"
+#include "online/shared_objects/texts/date_time_text.h"
+#include "online/strings/text/framework_string.h"
 
 namespace tavo::online::shared_objects {
 

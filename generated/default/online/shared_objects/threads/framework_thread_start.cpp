@@ -13,11 +13,11 @@
 #include "online/core_runtime/locks/framework_lock.h"
 #include "online/core_runtime/statistics/lists.h"
 #include "online/foundation/framework/state.h"
-#include "online/serialisation/per_thread_values.h"
-#include "online/serialisation/system_error.h"
-#include "online/shared_objects/framework_threads.h"
-#include "online/shared_objects/framework_threads_internal.h"
-#include "online/shared_objects/shared_objects_thread_records.h"
+#include "online/serialisation/instances/per_thread_values.h"
+#include "online/serialisation/instances/system_error.h"
+#include "online/shared_objects/threads/framework_threads.h"
+#include "online/shared_objects/threads/framework_threads_internal.h"
+#include "online/shared_objects/threads/shared_objects_thread_records.h"
 
 namespace tavo::online::shared_objects {
 namespace {

@@ -14,9 +14,9 @@
 #include "online/core_runtime/instances/slot_event_table.h"
 #include "online/core_runtime/locks/framework_lock.h"
 #include "online/foundation/framework/state.h"
-#include "online/serialisation/system_error.h"
-#include "online/shared_objects/framework_threads.h"
-#include "online/shared_objects/shared_objects_thread_records.h"
+#include "online/serialisation/instances/system_error.h"
+#include "online/shared_objects/threads/framework_threads.h"
+#include "online/shared_objects/threads/shared_objects_thread_records.h"
 
 namespace tavo::online::shared_objects {
 namespace {

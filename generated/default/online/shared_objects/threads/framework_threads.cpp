@@ -1,5 +1,5 @@
 // Thread objects: the four classes, their construction, bodies and destruction.
-#include "online/shared_objects/framework_threads.h"
+#include "online/shared_objects/threads/framework_threads.h"
 
 #include <array>
 #include <atomic>
@@ -12,9 +12,9 @@
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/foundation/framework/class.h"
 #include "online/foundation/framework/state.h"
-#include "online/shared_objects/framework_threads_internal.h"
-#include "online/shared_objects/shared_objects_thread_records.h"
-#include "online/strings/framework_string.h"
+#include "online/shared_objects/threads/framework_threads_internal.h"
+#include "online/shared_objects/threads/shared_objects_thread_records.h"
+#include "online/strings/text/framework_string.h"
 
 namespace tavo::online::shared_objects {
 namespace {

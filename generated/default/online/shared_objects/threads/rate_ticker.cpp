@@ -1,5 +1,5 @@
 // The rate ticker's construction and destruction.
-#include "online/shared_objects/rate_ticker.h"
+#include "online/shared_objects/threads/rate_ticker.h"
 
 #include <array>
 #include <cmath>
@@ -12,12 +12,12 @@
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/foundation/framework/class.h"
 #include "online/foundation/framework/state.h"
-#include "online/serialisation/elapsed_timers.h"
+#include "online/serialisation/timing/elapsed_timers.h"
 #include "online/core_runtime/instances/slot_event_table.h"
-#include "online/shared_objects/shared_objects_lock_records.h"
-#include "online/shared_objects/shared_objects_thread_records.h"
-#include "online/shared_objects/wait_events.h"
-#include "online/strings/slot_registration.h"
+#include "online/shared_objects/threads/shared_objects_lock_records.h"
+#include "online/shared_objects/threads/shared_objects_thread_records.h"
+#include "online/shared_objects/threads/wait_events.h"
+#include "online/strings/events/slot_registration.h"
 
 namespace tavo::online::shared_objects {
 namespace {

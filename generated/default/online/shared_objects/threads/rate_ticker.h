@@ -7,7 +7,7 @@
 
 #include <vdk/guest/entry.h>
 
-#include "online/shared_objects/framework_threads.h"
+#include "online/shared_objects/threads/framework_threads.h"
 
 namespace tavo::online::shared_objects {
 

@@ -8,7 +8,7 @@
 
 #include "online/core_runtime/allocation/allocation_records.h"
 #include "online/core_runtime/instances/instances_records.h"
-#include "online/serialisation/serialisation_timer_records.h"
+#include "online/serialisation/timing/serialisation_timer_records.h"
 
 namespace tavo::online::shared_objects {
 

@@ -1,5 +1,5 @@
 // Wait events and lock objects: construction, the lock object's destruction.
-#include "online/shared_objects/wait_events.h"
+#include "online/shared_objects/threads/wait_events.h"
 
 #include <array>
 #include <cstddef>
@@ -12,7 +12,7 @@
 #include "online/core_runtime/locks/framework_lock.h"
 #include "online/foundation/framework/class.h"
 #include "online/foundation/framework/state.h"
-#include "online/shared_objects/shared_objects_lock_records.h"
+#include "online/shared_objects/threads/shared_objects_lock_records.h"
 
 namespace tavo::online::shared_objects {
 namespace {

@@ -1,5 +1,5 @@
 // Percent-escaping and percent-decoding of texts.
-#include "online/shared_objects/url_escaping.h"
+#include "online/shared_objects/urls/url_escaping.h"
 
 #include <string>
 

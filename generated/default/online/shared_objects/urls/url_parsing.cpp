@@ -6,8 +6,8 @@
 
 #include <vdk/guest/guest.h>
 
-#include "online/shared_objects/url_escaping.h"
-#include "online/shared_objects/url_record.h"
+#include "online/shared_objects/urls/url_escaping.h"
+#include "online/shared_objects/urls/url_record.h"
 #include "online/shared_objects/url_texts_internal.h"
 
 namespace tavo::online::shared_objects {

@@ -1,6 +1,6 @@
 // The URL record's construction, composition and text form; the text-and-number record; the
 // endpoint address's text accessors.
-#include "online/shared_objects/url_record.h"
+#include "online/shared_objects/urls/url_record.h"
 
 #include <string>
 
@@ -10,12 +10,12 @@
 #include "online/collections/secret_strings.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/foundation/text/builder.h"
-#include "online/shared_objects/address_texts.h"
-#include "online/shared_objects/shared_objects_address_records.h"
+#include "online/shared_objects/network/address_texts.h"
+#include "online/shared_objects/network/shared_objects_address_records.h"
 #include "online/shared_objects/shared_objects_sink_records.h"
-#include "online/shared_objects/url_escaping.h"
+#include "online/shared_objects/urls/url_escaping.h"
 #include "online/shared_objects/url_texts_internal.h"
-#include "online/strings/framework_string.h"
+#include "online/strings/text/framework_string.h"
 
 namespace tavo::online::shared_objects {
 

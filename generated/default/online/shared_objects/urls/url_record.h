@@ -13,7 +13,7 @@
 
 #include "online/collections/collections_web_records.h"
 #include "online/collections/url_parts.h"
-#include "online/shared_objects/address_texts.h"
+#include "online/shared_objects/network/address_texts.h"
 
 namespace tavo::online::shared_objects {
 

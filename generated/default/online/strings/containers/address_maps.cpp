@@ -1,13 +1,13 @@
 // The address-keyed maps' lookups, mapping entries and the remapping test.
-#include "online/strings/address_maps.h"
+#include "online/strings/containers/address_maps.h"
 
 #include <vdk/guest/frame.h>
 #include <vdk/guest/guest.h>
 
 #include "online/foundation/sockets/address.h"
 #include "online/foundation/sockets/sockets_records.h"
-#include "online/strings/ordered_tree_search.h"
-#include "online/strings/strings_address_records.h"
+#include "online/strings/containers/ordered_tree_search.h"
+#include "online/strings/containers/strings_address_records.h"
 
 namespace tavo::online::strings {
 namespace {

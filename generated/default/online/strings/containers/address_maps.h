@@ -11,7 +11,7 @@
 #include <cstdint>
 
 #include "online/foundation/sockets/address_block_order.h"
-#include "online/strings/container_lookups.h"
+#include "online/strings/containers/container_lookups.h"
 
 namespace tavo::online::strings {
 

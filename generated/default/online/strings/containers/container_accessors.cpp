@@ -1,5 +1,5 @@
 // Observer range notification, list end values, byte-vector equality and entry releases.
-#include "online/strings/container_accessors.h"
+#include "online/strings/containers/container_accessors.h"
 
 #include <vdk/guest/guest.h>
 #include <vdk/guest/method.h>

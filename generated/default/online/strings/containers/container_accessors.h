@@ -15,7 +15,7 @@
 #include <vdk/guest/held.h>
 
 #include "online/strings/strings_container_records.h"
-#include "online/strings/strings_registry_records.h"
+#include "online/strings/registries/strings_registry_records.h"
 
 namespace tavo::online::strings {
 

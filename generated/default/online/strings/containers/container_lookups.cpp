@@ -1,13 +1,13 @@
 // Container lookups: pointer and value maps, list positions, id and translated addresses, the
 // sorted id table's erase, byte array equality.
-#include "online/strings/container_lookups.h"
+#include "online/strings/containers/container_lookups.h"
 
 #include <vdk/guest/guest.h>
 
 #include "online/core_runtime/numbers/numbers_records.h"
 #include "online/foundation/sockets/address.h"
-#include "online/strings/key_orderings.h"
-#include "online/strings/ordered_tree_search.h"
+#include "online/strings/containers/key_orderings.h"
+#include "online/strings/containers/ordered_tree_search.h"
 #include "online/strings/strings_container_records.h"
 
 namespace tavo::online::strings {

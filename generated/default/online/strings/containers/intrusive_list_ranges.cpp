@@ -1,5 +1,5 @@
 // Range operations of the intrusive list: erase a range, find, move all, clear.
-#include "online/strings/intrusive_list_ranges.h"
+#include "online/strings/containers/intrusive_list_ranges.h"
 
 #include <unordered_set>
 #include <vector>

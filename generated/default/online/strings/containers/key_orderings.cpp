@@ -1,10 +1,10 @@
 // Searches under the framework's key orders: the sequence-keyed maps and the sorted arrays.
-#include "online/strings/key_orderings.h"
+#include "online/strings/containers/key_orderings.h"
 
 #include <vdk/guest/guest.h>
 
 #include "online/core_runtime/numbers/sequence_order.h"
-#include "online/strings/ordered_tree_search.h"
+#include "online/strings/containers/ordered_tree_search.h"
 #include "online/strings/strings_container_records.h"
 
 namespace tavo::online::strings {

@@ -1,5 +1,5 @@
 // Lookups and insertion of the sequence-keyed maps.
-#include "online/strings/sequence_map.h"
+#include "online/strings/containers/sequence_map.h"
 
 #include <cstddef>
 
@@ -8,7 +8,7 @@
 #include "online/collections/container_trees.h"
 #include "online/core_runtime/numbers/sequence_order.h"
 #include "online/foundation/framework/state.h"
-#include "online/strings/ordered_tree_search.h"
+#include "online/strings/containers/ordered_tree_search.h"
 #include "online/strings/strings_container_records.h"
 
 namespace tavo::online::strings {

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <utility>
 
-#include "online/strings/key_orderings.h"
+#include "online/strings/containers/key_orderings.h"
 #include "online/strings/strings_container_records.h"
 
 namespace tavo::online::strings {

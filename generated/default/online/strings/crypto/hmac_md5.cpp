@@ -1,5 +1,5 @@
 // The HMAC-MD5 hasher: life cycle, key set-up, compute, and the digest text.
-#include "online/strings/hmac_md5.h"
+#include "online/strings/crypto/hmac_md5.h"
 
 #include <array>
 
@@ -15,9 +15,9 @@
 #include "online/foundation/objects/objects_records.h"
 #include "online/foundation/text/c_string.h"
 #include "online/online_methods.h"
-#include "online/serialisation/hashers.h"
-#include "online/shared_objects/pooled_buffer.h"
-#include "online/strings/strings_hmac_records.h"
+#include "online/serialisation/crypto/hashers.h"
+#include "online/shared_objects/buffers/pooled_buffer.h"
+#include "online/strings/crypto/strings_hmac_records.h"
 
 namespace tavo::online::strings {
 namespace {

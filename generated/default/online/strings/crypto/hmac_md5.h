@@ -1,5 +1,5 @@
 // The HMAC-MD5 hasher (RFC 2104 over MD5, RFC 1321): a keyed hasher of the hasher family
-// (serialisation/hashers.h) with key lengths 8 to 64, its key set-up, its compute operation, and
+// (serialisation/crypto/hashers.h) with key lengths 8 to 64, its key set-up, its compute operation, and
 // the hexadecimal text of a finished MD5 digest. The hasher (strings_hmac_records.h) holds key
 // material in its key and pads: its destructor wipes them, and every working context that held
 // key-derived state is wiped before its stack space goes.
@@ -12,7 +12,7 @@
 
 #include <vdk/guest/entry.h>
 
-#include "online/serialisation/hashers.h"
+#include "online/serialisation/crypto/hashers.h"
 
 namespace tavo::online::strings {
 

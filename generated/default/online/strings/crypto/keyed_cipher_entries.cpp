@@ -1,5 +1,5 @@
 // The keyed cipher's buffer transform and key set-up methods.
-#include "online/strings/keyed_cipher_entries.h"
+#include "online/strings/crypto/keyed_cipher_entries.h"
 
 #include <vdk/guest/guest.h>
 

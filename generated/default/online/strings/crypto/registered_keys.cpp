@@ -1,6 +1,6 @@
 // The registered key pairs, their registration from texts and creation, and the accessors of the
 // first one.
-#include "online/strings/registered_keys.h"
+#include "online/strings/crypto/registered_keys.h"
 
 #include <atomic>
 #include <cstring>

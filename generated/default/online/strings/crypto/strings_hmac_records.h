@@ -8,7 +8,7 @@
 
 #include <vdk/guest/be.h>
 
-#include "online/serialisation/serialisation_hasher_records.h"
+#include "online/serialisation/crypto/serialisation_hasher_records.h"
 
 namespace tavo::online::strings {
 

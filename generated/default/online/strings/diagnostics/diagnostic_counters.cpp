@@ -1,5 +1,5 @@
 // The process-wide diagnostic counters.
-#include "online/strings/diagnostic_counters.h"
+#include "online/strings/diagnostics/diagnostic_counters.h"
 
 #include <atomic>
 #include <cstddef>
@@ -9,7 +9,7 @@
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/foundation/framework/guest_word_atomic.h"
 #include "online/foundation/framework/state.h"
-#include "online/strings/strings_diagnostics_records.h"
+#include "online/strings/diagnostics/strings_diagnostics_records.h"
 
 namespace tavo::online::strings {
 namespace {

@@ -1,5 +1,5 @@
 // The trace line header and its hooks.
-#include "online/strings/trace_line_header.h"
+#include "online/strings/diagnostics/trace_line_header.h"
 
 #include <array>
 #include <atomic>
@@ -20,9 +20,9 @@
 #include "online/foundation/framework/state.h"
 #include "online/foundation/time/packed_date_time.h"
 #include "online/online_methods.h"
-#include "online/strings/allocation_wrappers.h"
-#include "online/strings/framework_clock.h"
-#include "online/strings/strings_diagnostics_records.h"
+#include "online/strings/memory/allocation_wrappers.h"
+#include "online/strings/timing/framework_clock.h"
+#include "online/strings/diagnostics/strings_diagnostics_records.h"
 
 namespace tavo::online::strings {
 namespace {

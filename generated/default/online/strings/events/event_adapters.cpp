@@ -1,6 +1,6 @@
 // Event hand-off to sinks, receiving a pending datagram, listener notification, byte source reads
 // and the flagged-record test.
-#include "online/strings/event_adapters.h"
+#include "online/strings/events/event_adapters.h"
 
 #include <vdk/guest/frame.h>
 #include <vdk/guest/guest.h>
@@ -12,10 +12,10 @@
 #include "online/core_runtime/packets/datagram_delivery.h"
 #include "online/foundation/framework/state.h"
 #include "online/foundation/objects/objects_records.h"
-#include "online/strings/container_accessors.h"
-#include "online/strings/container_walks.h"
-#include "online/strings/framework_clock.h"
-#include "online/strings/strings_event_records.h"
+#include "online/strings/containers/container_accessors.h"
+#include "online/strings/containers/container_walks.h"
+#include "online/strings/timing/framework_clock.h"
+#include "online/strings/events/strings_event_records.h"
 
 namespace tavo::online::strings {
 namespace {

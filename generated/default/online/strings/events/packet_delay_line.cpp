@@ -1,5 +1,5 @@
 // Packet delay lines: moving due entries to the ready queue and handing out the ready front.
-#include "online/strings/packet_delay_line.h"
+#include "online/strings/events/packet_delay_line.h"
 
 #include <vdk/guest/frame.h>
 #include <vdk/guest/guest.h>
@@ -9,7 +9,7 @@
 #include "online/foundation/framework/state.h"
 #include "online/foundation/objects/ref_counted.h"
 #include "online/foundation/sockets/address.h"
-#include "online/strings/framework_clock.h"
+#include "online/strings/timing/framework_clock.h"
 
 namespace tavo::online::strings {
 namespace {

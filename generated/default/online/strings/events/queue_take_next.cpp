@@ -1,5 +1,5 @@
 // Taking the next queued item into the current-item slot.
-#include "online/strings/queue_take_next.h"
+#include "online/strings/events/queue_take_next.h"
 
 #include <vdk/guest/guest.h>
 

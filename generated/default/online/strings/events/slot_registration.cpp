@@ -1,5 +1,5 @@
 // Signalling and polling a registration's slot event.
-#include "online/strings/slot_registration.h"
+#include "online/strings/events/slot_registration.h"
 
 #include <vdk/guest/guest.h>
 

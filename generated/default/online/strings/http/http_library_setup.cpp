@@ -1,5 +1,5 @@
 // libcurl's global set-up, the process-wide share handle and the transports' multi handles.
-#include "online/strings/http_library_setup.h"
+#include "online/strings/http/http_library_setup.h"
 
 #include <atomic>
 #include <cstdint>

@@ -11,7 +11,7 @@
 #include <cstdint>
 
 #include "online/core_runtime/allocation/library_memory.h"
-#include "online/strings/http_share_locks.h"
+#include "online/strings/http/http_share_locks.h"
 
 namespace tavo::online::strings {
 

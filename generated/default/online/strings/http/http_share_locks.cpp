@@ -1,5 +1,5 @@
 // The HTTP share locks and libcurl's share lock callbacks.
-#include "online/strings/http_share_locks.h"
+#include "online/strings/http/http_share_locks.h"
 
 #include <vdk/guest/guest.h>
 #include <vdkruntime/guest_thread.h>

@@ -1,5 +1,5 @@
 // Framework instance creation and the kind-settings records and table.
-#include "online/strings/kind_settings.h"
+#include "online/strings/instances/kind_settings.h"
 
 #include <atomic>
 #include <mutex>
@@ -14,7 +14,7 @@
 #include "online/core_runtime/locks/framework_lock.h"
 #include "online/foundation/framework/state.h"
 #include "online/foundation/objects/global_registry.h"
-#include "online/strings/strings_instance_records.h"
+#include "online/strings/instances/strings_instance_records.h"
 
 namespace tavo::online::strings {
 namespace {

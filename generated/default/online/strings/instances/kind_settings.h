@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "online/strings/per_instance_variables.h"
+#include "online/strings/instances/per_instance_variables.h"
 
 namespace tavo::online::strings {
 

@@ -1,5 +1,5 @@
 // Per-instance variables: the 16-bit value and the 88-byte settings entry classes.
-#include "online/strings/per_instance_variables.h"
+#include "online/strings/instances/per_instance_variables.h"
 
 #include <array>
 #include <atomic>
@@ -14,8 +14,8 @@
 #include "online/foundation/objects/objects_methods.h"
 #include "online/foundation/objects/objects_records.h"
 #include "online/online_methods.h"
-#include "online/strings/allocation_wrappers.h"
-#include "online/strings/strings_instance_records.h"
+#include "online/strings/memory/allocation_wrappers.h"
+#include "online/strings/instances/strings_instance_records.h"
 
 namespace tavo::online::strings {
 namespace {

@@ -7,7 +7,7 @@
 // slot 2 (ReleaseInstances) releases the array, and readers then use the value of instance 0.
 //
 // The upper layers' 32-bit, data-object and object-registry variables are kinds of one template
-// over the same slots (protocol_types/per_instance_variables.h).
+// over the same slots (protocol_types/instances/per_instance_variables.h).
 //
 // The variables take no lock: the arrays are made and released while the instance configuration
 // is set up or torn down, and each thread reads the element of its own instance.

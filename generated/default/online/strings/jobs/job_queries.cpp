@@ -1,5 +1,5 @@
 // Job scheduler queries and the held-job list.
-#include "online/strings/job_queries.h"
+#include "online/strings/jobs/job_queries.h"
 
 #include <vdk/guest/guest.h>
 #include <vdk/guest/method.h>
@@ -11,9 +11,9 @@
 #include "online/core_runtime/locks/framework_lock.h"
 #include "online/foundation/framework/state.h"
 #include "online/foundation/objects/objects_records.h"
-#include "online/strings/container_walks.h"
-#include "online/strings/intrusive_list_identity.h"
-#include "online/strings/strings_async_records.h"
+#include "online/strings/containers/container_walks.h"
+#include "online/strings/containers/intrusive_list_identity.h"
+#include "online/strings/jobs/strings_async_records.h"
 
 namespace tavo::online::strings {
 namespace {

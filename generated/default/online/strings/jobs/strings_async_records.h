@@ -14,7 +14,7 @@ namespace tavo::online::strings {
 
 // A call job with three parameters of its creator, the call id it completes (set by its creator;
 // the constructor leaves it) and its deadline (0: none). The connection layer's polling job
-// (connections/call_jobs.h) reads p1 as its check function, p2 as its result function and p3 as
+// (connections/calls/call_jobs.h) reads p1 as its check function, p2 as its result function and p3 as
 // the one-word argument block both are passed the address of.
 struct DeadlineCallJobRecord {
   core_runtime::AsyncOperationRecord base;

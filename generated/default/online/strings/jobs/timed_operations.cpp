@@ -1,5 +1,5 @@
 // Arming timed operations, the stop step and the call jobs with deadlines.
-#include "online/strings/timed_operations.h"
+#include "online/strings/jobs/timed_operations.h"
 
 #include <array>
 
@@ -11,8 +11,8 @@
 #include "online/foundation/framework/class.h"
 #include "online/foundation/machines/lifecycle.h"
 #include "online/foundation/objects/objects_methods.h"
-#include "online/strings/framework_clock.h"
-#include "online/strings/strings_async_records.h"
+#include "online/strings/timing/framework_clock.h"
+#include "online/strings/jobs/strings_async_records.h"
 
 namespace tavo::online::strings {
 namespace {

@@ -1,11 +1,11 @@
 // Fixed allocation wrappers, the release functions and the deleting destructor shapes.
-#include "online/strings/allocation_wrappers.h"
+#include "online/strings/memory/allocation_wrappers.h"
 
 #include <vdk/guest/guest.h>
 #include <vdkruntime/heap/allocation.h>
 
 #include "online/core_runtime/allocation/framework_allocator.h"
-#include "online/strings/intrusive_list_ranges.h"
+#include "online/strings/containers/intrusive_list_ranges.h"
 
 namespace tavo::online::strings {
 namespace {

@@ -8,7 +8,7 @@
 // FrameworkRelease (online/core_runtime/allocation/framework_allocator.h); zlib's release callback
 // is ZlibReleaseCallback (online/core_runtime/allocation/library_memory.h); a per-instance
 // variable's storage release is PerInstanceU16ReleaseInstances
-// (online/strings/per_instance_variables.h). The reference-counted shape of deleting destructor is
+// (online/strings/instances/per_instance_variables.h). The reference-counted shape of deleting destructor is
 // RefCountedDeletingDestructor (online/foundation/objects/ref_counted.h).
 #pragma once
 

@@ -1,5 +1,5 @@
 // The message stream's and the counted-reference base's deleting destructors.
-#include "online/strings/counted_reference_holders.h"
+#include "online/strings/memory/counted_reference_holders.h"
 
 #include <array>
 
@@ -9,9 +9,9 @@
 #include "online/foundation/framework/class.h"
 #include "online/foundation/objects/objects_methods.h"
 #include "online/foundation/objects/ref_counted.h"
-#include "online/strings/allocation_wrappers.h"
-#include "online/strings/strings_memory_methods.h"
-#include "online/strings/strings_memory_records.h"
+#include "online/strings/memory/allocation_wrappers.h"
+#include "online/strings/memory/strings_memory_methods.h"
+#include "online/strings/memory/strings_memory_records.h"
 
 namespace tavo::online::strings {
 namespace {

@@ -1,5 +1,5 @@
 // The keyed transform's holder and the three-member owner's construction with default members.
-#include "online/strings/owning_holders.h"
+#include "online/strings/memory/owning_holders.h"
 
 #include <array>
 
@@ -9,10 +9,10 @@
 #include "online/foundation/diagnostics/diagnostics_records.h"
 #include "online/foundation/diagnostics/trace.h"
 #include "online/foundation/framework/class.h"
-#include "online/strings/allocation_wrappers.h"
-#include "online/strings/framework_clock.h"
-#include "online/strings/strings_memory_methods.h"
-#include "online/strings/strings_memory_records.h"
+#include "online/strings/memory/allocation_wrappers.h"
+#include "online/strings/timing/framework_clock.h"
+#include "online/strings/memory/strings_memory_methods.h"
+#include "online/strings/memory/strings_memory_records.h"
 
 namespace tavo::online::strings {
 namespace {

@@ -7,7 +7,7 @@
 
 #include <vdk/guest/entry.h>
 
-#include "online/strings/allocation_wrappers.h"
+#include "online/strings/memory/allocation_wrappers.h"
 
 namespace tavo::online::strings {
 

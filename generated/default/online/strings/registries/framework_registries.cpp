@@ -1,5 +1,5 @@
 // The rate-meter, named-value and record registries.
-#include "online/strings/framework_registries.h"
+#include "online/strings/registries/framework_registries.h"
 
 #include <atomic>
 #include <optional>
@@ -15,12 +15,12 @@
 #include "online/core_runtime/statistics/statistics_records.h"
 #include "online/foundation/framework/state.h"
 #include "online/foundation/text/c_string.h"
-#include "online/strings/container_walks.h"
-#include "online/strings/framework_clock.h"
-#include "online/strings/framework_string.h"
-#include "online/strings/intrusive_list_ranges.h"
-#include "online/strings/rate_meter_adapters.h"
-#include "online/strings/strings_objects_records.h"
+#include "online/strings/containers/container_walks.h"
+#include "online/strings/timing/framework_clock.h"
+#include "online/strings/text/framework_string.h"
+#include "online/strings/containers/intrusive_list_ranges.h"
+#include "online/strings/timing/rate_meter_adapters.h"
+#include "online/strings/registries/strings_objects_records.h"
 
 namespace tavo::online::strings {
 namespace {

@@ -11,8 +11,8 @@
 
 #include <cstdint>
 
-#include "online/strings/rate_meter_adapters.h"
-#include "online/strings/registry_walks.h"
+#include "online/strings/timing/rate_meter_adapters.h"
+#include "online/strings/registries/registry_walks.h"
 
 namespace tavo::online::strings {
 

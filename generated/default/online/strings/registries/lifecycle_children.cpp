@@ -1,5 +1,5 @@
 // Composite lifecycle objects: child-state aggregation and the update step.
-#include "online/strings/lifecycle_children.h"
+#include "online/strings/registries/lifecycle_children.h"
 
 #include <algorithm>
 #include <vector>
@@ -11,7 +11,7 @@
 #include "online/foundation/framework/state.h"
 #include "online/foundation/machines/lifecycle.h"
 #include "online/foundation/machines/machines_records.h"
-#include "online/strings/container_walks.h"
+#include "online/strings/containers/container_walks.h"
 #include "online/strings/strings_container_records.h"
 #include "online/strings/strings_machine_methods.h"
 

@@ -1,5 +1,5 @@
 // Registry walks and the observer broadcast.
-#include "online/strings/registry_walks.h"
+#include "online/strings/registries/registry_walks.h"
 
 #include <vdk/guest/guest.h>
 #include <vdk/guest/method.h>
@@ -11,10 +11,10 @@
 #include "online/core_runtime/statistics/statistics_records.h"
 #include "online/foundation/machines/machines_records.h"
 #include "online/foundation/text/c_string.h"
-#include "online/strings/container_walks.h"
-#include "online/strings/framework_clock.h"
-#include "online/strings/strings_registry_records.h"
-#include "online/strings/wait_timer.h"
+#include "online/strings/containers/container_walks.h"
+#include "online/strings/timing/framework_clock.h"
+#include "online/strings/registries/strings_registry_records.h"
+#include "online/strings/timing/wait_timer.h"
 
 namespace tavo::online::strings {
 namespace {

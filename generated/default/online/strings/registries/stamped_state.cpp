@@ -1,15 +1,15 @@
 // The stamped state record's constructor and destruction.
-#include "online/strings/stamped_state.h"
+#include "online/strings/registries/stamped_state.h"
 
 #include <array>
 
 #include <vdk/guest/guest.h>
 
 #include "online/foundation/framework/class.h"
-#include "online/strings/allocation_wrappers.h"
-#include "online/strings/framework_clock.h"
-#include "online/strings/strings_object_methods.h"
-#include "online/strings/strings_objects_records.h"
+#include "online/strings/memory/allocation_wrappers.h"
+#include "online/strings/timing/framework_clock.h"
+#include "online/strings/registries/strings_object_methods.h"
+#include "online/strings/registries/strings_objects_records.h"
 
 namespace tavo::online::strings {
 namespace {

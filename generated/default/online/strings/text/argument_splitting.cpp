@@ -1,5 +1,5 @@
 // Splitting an option line into arguments.
-#include "online/strings/argument_splitting.h"
+#include "online/strings/text/argument_splitting.h"
 
 #include <vdk/guest/guest.h>
 #include <vdkruntime/crt/memory_string.h>
@@ -7,8 +7,8 @@
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/foundation/text/c_string.h"
 #include "online/foundation/text/memory.h"
-#include "online/strings/framework_string.h"
-#include "online/strings/strings_text_records.h"
+#include "online/strings/text/framework_string.h"
+#include "online/strings/text/strings_text_records.h"
 
 namespace tavo::online::strings {
 namespace {

@@ -1,5 +1,5 @@
 // The framework's strings and counted blocks.
-#include "online/strings/framework_string.h"
+#include "online/strings/text/framework_string.h"
 
 #include <string>
 
@@ -15,7 +15,7 @@
 #include "online/foundation/text/c_string.h"
 #include "online/foundation/text/encoding.h"
 #include "online/foundation/text/memory.h"
-#include "online/strings/strings_text_records.h"
+#include "online/strings/text/strings_text_records.h"
 
 namespace tavo::online::strings {
 namespace {

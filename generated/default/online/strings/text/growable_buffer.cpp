@@ -1,5 +1,5 @@
 // GrowableBuffer storage: allocation, append, prepend and growth.
-#include "online/strings/growable_buffer.h"
+#include "online/strings/text/growable_buffer.h"
 
 #include <algorithm>
 #include <array>
@@ -13,9 +13,9 @@
 #include "online/foundation/objects/objects_methods.h"
 #include "online/foundation/objects/ref_counted.h"
 #include "online/foundation/text/memory.h"
-#include "online/strings/allocation_wrappers.h"
-#include "online/strings/strings_memory_methods.h"
-#include "online/strings/strings_text_records.h"
+#include "online/strings/memory/allocation_wrappers.h"
+#include "online/strings/memory/strings_memory_methods.h"
+#include "online/strings/text/strings_text_records.h"
 
 namespace tavo::online::strings {
 namespace {

@@ -1,5 +1,5 @@
 // Splitting a text into the token list.
-#include "online/strings/token_list.h"
+#include "online/strings/text/token_list.h"
 
 #include <string>
 
@@ -9,7 +9,7 @@
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/foundation/framework/state.h"
 #include "online/foundation/text/memory.h"
-#include "online/strings/strings_text_records.h"
+#include "online/strings/text/strings_text_records.h"
 
 namespace tavo::online::strings {
 namespace {

@@ -1,6 +1,6 @@
 // The framework clock: the raw reading, the offset onto the time line, ClockLock, deadlines and
 // stopwatches.
-#include "online/strings/framework_clock.h"
+#include "online/strings/timing/framework_clock.h"
 
 #include <atomic>
 
@@ -10,9 +10,9 @@
 #include "online/core_runtime/locks/framework_lock.h"
 #include "online/foundation/framework/state.h"
 #include "online/foundation/time/performance_clock.h"
-#include "online/strings/diagnostic_counters.h"
-#include "online/strings/strings_diagnostics_records.h"
-#include "online/strings/strings_timing_records.h"
+#include "online/strings/diagnostics/diagnostic_counters.h"
+#include "online/strings/diagnostics/strings_diagnostics_records.h"
+#include "online/strings/timing/strings_timing_records.h"
 
 namespace tavo::online::strings {
 namespace {

@@ -1,5 +1,5 @@
 // Rate meter adapters: counting with a time, the traffic statistics block and RateMeterStatistic.
-#include "online/strings/rate_meter_adapters.h"
+#include "online/strings/timing/rate_meter_adapters.h"
 
 #include <cmath>
 #include <limits>
@@ -8,7 +8,7 @@
 
 #include "online/core_runtime/statistics/rate_meter.h"
 #include "online/core_runtime/statistics/statistics_records.h"
-#include "online/strings/framework_clock.h"
+#include "online/strings/timing/framework_clock.h"
 
 namespace tavo::online::strings {
 namespace {

@@ -1,6 +1,6 @@
 // Wait timers, the stopwatch's microsecond reading, sample statistics, the pausable stopwatch's
 // readings, time fields and the clock-seeded random start.
-#include "online/strings/wait_timer.h"
+#include "online/strings/timing/wait_timer.h"
 
 #include <array>
 #include <atomic>
@@ -14,10 +14,10 @@
 #include "online/foundation/framework/state.h"
 #include "online/foundation/time/performance_clock.h"
 #include "online/online_methods.h"
-#include "online/serialisation/system_error.h"
-#include "online/strings/allocation_wrappers.h"
-#include "online/strings/framework_clock.h"
-#include "online/strings/strings_timing_records.h"
+#include "online/serialisation/instances/system_error.h"
+#include "online/strings/memory/allocation_wrappers.h"
+#include "online/strings/timing/framework_clock.h"
+#include "online/strings/timing/strings_timing_records.h"
 
 namespace tavo::online::strings {
 namespace {

@@ -18,7 +18,7 @@ void WaitTimerInit(uint32_t timer, uint32_t poll_interval_ms, int32_t timeout_ms
 void WaitTimerDestroy(uint32_t timer);
 // Sleeps one poll interval, updates the elapsed milliseconds; past the time-out (strictly) marks
 // the timer expired and, when its on-time-out word is 2, reports an expired wait as the calling
-// thread's system error (serialisation/system_error.h) and answers false (stop waiting). Also the
+// thread's system error (serialisation/instances/system_error.h) and answers false (stop waiting). Also the
 // message layer's TimedWindowStep.
 bool WaitTimerStep(uint32_t timer);
 // Milliseconds left: -1 without a time-out (nothing written), 0 once passed; updates elapsed.

@@ -11,9 +11,9 @@
 #include <vdkruntime/heap/allocation.h>
 
 #include "render/core/core_api.h"
-#include "render/core/device_records.h"
-#include "render/core/screen_quad_internal.h"
-#include "render/geometry/state_cache_records.h"
+#include "render/core/device/device_records.h"
+#include "render/core/screen/screen_quad_internal.h"
+#include "render/geometry/state_cache/state_cache_records.h"
 #include "render/parameters/parameters_records.h"
 #include "render/resources/device_objects_api.h"
 

@@ -9,7 +9,7 @@
 #include "frontend/menus/menus_api.h"
 #include "render/core/core_api.h"
 #include "render/geometry/geometry_api.h"
-#include "render/geometry/material_animation_records.h"
+#include "render/geometry/materials/material_animation_records.h"
 #include "render/parameters/parameters_api.h"
 #include "render/resources/device_objects_api.h"
 

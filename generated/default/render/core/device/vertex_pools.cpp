@@ -10,7 +10,7 @@
 #include <vdkruntime/logging.h>
 
 #include "render/core/core_api.h"
-#include "render/core/vertex_pool_records.h"
+#include "render/core/device/vertex_pool_records.h"
 #include "resource/level/placement_api.h"
 
 namespace tavo::render::core {

@@ -5,14 +5,14 @@
 #include <vdkruntime/own_entries.h>
 
 #include "render/core/core_api.h"
-#include "render/core/device_records.h"
-#include "render/core/draw_param_records.h"
+#include "render/core/device/device_records.h"
+#include "render/core/draw/draw_param_records.h"
 #include "render/geometry/geometry_api.h"
-#include "render/geometry/state_cache_records.h"
+#include "render/geometry/state_cache/state_cache_records.h"
 #include "render/resources/render_conditions_api.h"
 #include "render/parameters/parameters_api.h"
 #include "render/parameters/parameters_records.h"
-#include "resource/mesh/mesh_drawing_records.h"
+#include "resource/mesh/drawing/mesh_drawing_records.h"
 
 namespace tavo::render::core {
 namespace {

@@ -10,10 +10,10 @@
 #include "engine/game/game_api.h"
 #include "render/core/core_api.h"
 #include "render/core/core_records.h"
-#include "render/core/frame_internal.h"
-#include "render/core/frame_records.h"
-#include "render/core/renderer_globals.h"
-#include "render/core/view_records.h"
+#include "render/core/frame/frame_internal.h"
+#include "render/core/frame/frame_records.h"
+#include "render/core/frame/renderer_globals.h"
+#include "render/core/views/view_records.h"
 
 namespace tavo::render::core {
 namespace {

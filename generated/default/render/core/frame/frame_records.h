@@ -10,7 +10,7 @@
 #include <vdk/guest/pointer.h>
 
 #include "placed_globals.h"
-#include "render/core/view_post_records.h"
+#include "render/core/screen/view_post_records.h"
 
 namespace tavo::render::core {
 

@@ -13,9 +13,9 @@
 #include "motion/camera/camera_api.h"
 #include "render/core/core_api.h"
 #include "render/core/core_records.h"
-#include "render/core/frame_internal.h"
-#include "render/core/frame_records.h"
-#include "render/core/renderer_globals.h"
+#include "render/core/frame/frame_internal.h"
+#include "render/core/frame/frame_records.h"
+#include "render/core/frame/renderer_globals.h"
 #include "render/passes/passes_api.h"
 #include "render/resources/streamed_geometry_records.h"
 

@@ -9,8 +9,8 @@
 #include "engine/game/game_records.h"
 #include "image_constants.h"
 #include "render/core/core_api.h"
-#include "render/core/frame_records.h"
-#include "render/core/renderer_globals.h"
+#include "render/core/frame/frame_records.h"
+#include "render/core/frame/renderer_globals.h"
 #include "render/parameters/parameters_records.h"
 
 namespace tavo::render::core {

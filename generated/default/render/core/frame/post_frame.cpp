@@ -7,8 +7,8 @@
 
 #include "image_constants.h"
 #include "render/core/core_api.h"
-#include "render/core/frame_records.h"
-#include "render/core/renderer_globals.h"
+#include "render/core/frame/frame_records.h"
+#include "render/core/frame/renderer_globals.h"
 
 namespace tavo::render::core {
 namespace {

@@ -6,7 +6,7 @@
 #include <vdkruntime/kernel/threads.h>
 #include <vdkruntime/kernel/time.h>
 
-#include "render/core/frame_internal.h"
+#include "render/core/frame/frame_internal.h"
 
 namespace tavo::render::core {
 namespace {

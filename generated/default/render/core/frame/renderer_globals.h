@@ -3,9 +3,9 @@
 // render-state and texture-stage caches of the geometry subsystem.
 #pragma once
 
-#include "render/core/device_records.h"
-#include "render/core/screen_pass_records.h"
-#include "render/geometry/state_cache_records.h"
+#include "render/core/device/device_records.h"
+#include "render/core/screen/screen_pass_records.h"
+#include "render/geometry/state_cache/state_cache_records.h"
 
 namespace tavo::render::core {
 

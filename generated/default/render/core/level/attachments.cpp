@@ -5,7 +5,7 @@
 
 #include "engine/scene/scene_records.h"
 #include "render/core/core_api.h"
-#include "render/core/level_records.h"
+#include "render/core/level/level_records.h"
 
 namespace tavo::render::core {
 

@@ -10,9 +10,9 @@
 #include "engine/game/game_records.h"
 #include "frontend/movie/movie_api.h"
 #include "render/core/core_api.h"
-#include "render/core/level_cache_internal.h"
-#include "render/core/level_records.h"
-#include "render/core/vertex_pool_records.h"
+#include "render/core/level/level_cache_internal.h"
+#include "render/core/level/level_records.h"
+#include "render/core/device/vertex_pool_records.h"
 #include "resource/level/placement_api.h"
 
 namespace tavo::render::core {

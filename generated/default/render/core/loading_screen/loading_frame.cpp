@@ -10,12 +10,12 @@
 #include <vdkruntime/graphics/states.h>
 
 #include "render/core/core_api.h"
-#include "render/core/device_records.h"
-#include "render/core/frame_internal.h"
-#include "render/core/frame_records.h"
-#include "render/core/loading_screen_records.h"
-#include "render/core/screen_quad_internal.h"
-#include "render/geometry/state_cache_records.h"
+#include "render/core/device/device_records.h"
+#include "render/core/frame/frame_internal.h"
+#include "render/core/frame/frame_records.h"
+#include "render/core/loading_screen/loading_screen_records.h"
+#include "render/core/screen/screen_quad_internal.h"
+#include "render/geometry/state_cache/state_cache_records.h"
 #include "render/parameters/parameters_records.h"
 
 namespace tavo::render::core {

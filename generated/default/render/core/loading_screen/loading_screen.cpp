@@ -8,8 +8,8 @@
 #include "engine/game/game_api.h"
 #include "frontend/movie/movie_api.h"
 #include "render/core/core_api.h"
-#include "render/core/device_records.h"
-#include "render/core/loading_screen_records.h"
+#include "render/core/device/device_records.h"
+#include "render/core/loading_screen/loading_screen_records.h"
 
 namespace tavo::render::core {
 

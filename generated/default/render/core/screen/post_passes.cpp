@@ -4,7 +4,7 @@
 #include <vdkruntime/graphics/device.h>
 
 #include "render/core/core_api.h"
-#include "render/core/screen_quad_internal.h"
+#include "render/core/screen/screen_quad_internal.h"
 #include "render/parameters/parameters_records.h"
 
 namespace tavo::render::core {

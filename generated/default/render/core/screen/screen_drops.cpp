@@ -14,8 +14,8 @@
 #include <vdkruntime/kernel/exports_time.h>
 
 #include "render/core/core_api.h"
-#include "render/core/screen_quad_internal.h"
-#include "render/geometry/state_cache_records.h"
+#include "render/core/screen/screen_quad_internal.h"
+#include "render/geometry/state_cache/state_cache_records.h"
 #include "render/parameters/parameters_records.h"
 
 namespace tavo::render::core {

@@ -4,7 +4,7 @@
 #include <vdk/ppc/fpu.h>
 
 #include "render/core/core_api.h"
-#include "render/core/screen_pass_records.h"
+#include "render/core/screen/screen_pass_records.h"
 #include "render/passes/passes_api.h"
 
 namespace tavo::render::core {

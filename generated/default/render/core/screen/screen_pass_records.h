@@ -10,9 +10,9 @@
 #include <vdk/guest/pointer.h>
 
 #include "placed_globals.h"
-#include "render/core/device_records.h"
-#include "render/core/frame_records.h"
-#include "render/core/view_post_records.h"
+#include "render/core/device/device_records.h"
+#include "render/core/frame/frame_records.h"
+#include "render/core/screen/view_post_records.h"
 #include "resource/level/level_records.h"
 
 namespace tavo::render::core {

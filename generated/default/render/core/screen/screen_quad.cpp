@@ -6,9 +6,9 @@
 #include <vdkruntime/graphics/resource.h>
 #include <vdkruntime/graphics/states.h>
 
-#include "render/core/screen_quad_internal.h"
-#include "render/core/view_records.h"
-#include "render/geometry/state_cache_records.h"
+#include "render/core/screen/screen_quad_internal.h"
+#include "render/core/views/view_records.h"
+#include "render/geometry/state_cache/state_cache_records.h"
 #include "render/parameters/parameters_records.h"
 
 namespace tavo::render::core {

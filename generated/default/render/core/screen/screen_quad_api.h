@@ -7,7 +7,7 @@
 #include <vdk/guest/be.h>
 #include <vdk/guest/pointer.h>
 
-#include "render/core/screen_pass_records.h"
+#include "render/core/screen/screen_pass_records.h"
 
 namespace tavo::render::core {
 

@@ -7,8 +7,8 @@
 #include <vdk/guest/be.h>
 #include <vdk/guest/pointer.h>
 
-#include "render/core/screen_pass_records.h"
-#include "render/core/screen_quad_api.h"
+#include "render/core/screen/screen_pass_records.h"
+#include "render/core/screen/screen_quad_api.h"
 
 namespace tavo::render::core {
 

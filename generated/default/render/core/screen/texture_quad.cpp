@@ -2,7 +2,7 @@
 #include <vdk/guest/guest.h>
 
 #include "render/core/core_api.h"
-#include "render/core/screen_quad_internal.h"
+#include "render/core/screen/screen_quad_internal.h"
 #include "render/parameters/parameters_records.h"
 
 namespace tavo::render::core {

@@ -1,7 +1,7 @@
 // The per-view glow intensity and post path setters used by the screen effect command and the
 // effects code.
 #include "render/core/core_api.h"
-#include "render/core/view_post_records.h"
+#include "render/core/screen/view_post_records.h"
 
 namespace tavo::render::core {
 

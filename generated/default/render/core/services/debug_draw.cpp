@@ -7,9 +7,9 @@
 #include <vdkruntime/graphics/sphere_mesh.h>
 
 #include "render/core/core_api.h"
-#include "render/core/device_records.h"
-#include "render/core/renderer_stubs_records.h"
-#include "render/geometry/state_cache_records.h"
+#include "render/core/device/device_records.h"
+#include "render/core/services/renderer_stubs_records.h"
+#include "render/geometry/state_cache/state_cache_records.h"
 #include "render/parameters/parameters_records.h"
 
 namespace tavo::render::core {

@@ -5,7 +5,7 @@
 #include <vdkruntime/graphics/textures.h>
 
 #include "render/core/core_api.h"
-#include "render/core/texture_records.h"
+#include "render/core/textures/texture_records.h"
 #include "render/geometry/geometry_api.h"
 #include "render/geometry/geometry_records.h"
 

@@ -6,7 +6,7 @@
 #include <vdkruntime/files/stdio.h>
 
 #include "render/core/core_api.h"
-#include "render/core/texture_internal.h"
+#include "render/core/textures/texture_internal.h"
 #include "render/passes/passes_api.h"
 #include "render/spatial/spatial_records.h"
 #include "resource/image/image_records.h"

@@ -5,7 +5,7 @@
 #include <vdkruntime/crt/memory_string.h>
 
 #include "render/core/core_api.h"
-#include "render/core/texture_internal.h"
+#include "render/core/textures/texture_internal.h"
 #include "render/passes/passes_api.h"
 #include "resource/image/image_api.h"
 

@@ -9,7 +9,7 @@
 #include <vdkruntime/crt/memory_string.h>
 
 #include "render/core/core_api.h"
-#include "render/core/texture_records.h"
+#include "render/core/textures/texture_records.h"
 #include "resource/image/image_records.h"
 
 namespace tavo::render::core {

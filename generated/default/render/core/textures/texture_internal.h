@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "render/core/core_records.h"
-#include "render/core/texture_records.h"
+#include "render/core/textures/texture_records.h"
 #include "render/resources/resources_records.h"
 
 namespace tavo::render::core {

@@ -9,8 +9,8 @@
 #include <vdkruntime/graphics/textures.h>
 
 #include "render/core/core_api.h"
-#include "render/core/device_records.h"
-#include "render/core/thumbnail_records.h"
+#include "render/core/device/device_records.h"
+#include "render/core/textures/thumbnail_records.h"
 
 namespace tavo::render::core {
 

@@ -10,8 +10,8 @@
 
 #include "render/context/context_api.h"
 #include "render/core/core_api.h"
-#include "render/core/device_records.h"
-#include "render/core/view_heap.h"
+#include "render/core/device/device_records.h"
+#include "render/core/views/view_heap.h"
 
 namespace tavo::render::core {
 

@@ -7,7 +7,7 @@
 #include "engine/game/game_api.h"
 #include "engine/memory/memory_api.h"
 #include "render/core/core_api.h"
-#include "render/core/view_heap.h"
+#include "render/core/views/view_heap.h"
 #include "script/errors/errors_api.h"
 
 namespace tavo::render::core {

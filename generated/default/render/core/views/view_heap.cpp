@@ -1,6 +1,6 @@
 // The renderer heap's general allocator through the thread's allocation slot, and the renderer's
 // error reports.
-#include "render/core/view_heap.h"
+#include "render/core/views/view_heap.h"
 
 #include "engine/memory/memory_api.h"
 #include "render/core/core_records.h"

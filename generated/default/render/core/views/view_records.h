@@ -8,7 +8,7 @@
 #include <vdk/guest/pointer.h>
 
 #include "placed_globals.h"
-#include "render/core/camera_records.h"
+#include "render/core/cameras/camera_records.h"
 
 namespace tavo::render::core {
 

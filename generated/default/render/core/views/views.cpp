@@ -5,7 +5,7 @@
 #include <vdkruntime/crt/memory_string.h>
 
 #include "render/core/core_api.h"
-#include "render/core/view_heap.h"
+#include "render/core/views/view_heap.h"
 
 namespace tavo::render::core {
 

@@ -7,7 +7,7 @@
 
 #include "render/core/core_api.h"
 #include "render/geometry/geometry_api.h"
-#include "render/geometry/text_records.h"
+#include "render/geometry/text/text_records.h"
 #include "render/geometry/geometry_records.h"
 #include "render/resources/resources_records.h"
 

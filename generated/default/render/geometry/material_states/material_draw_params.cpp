@@ -7,8 +7,8 @@
 #include "render/core/core_records.h"
 #include "render/geometry/geometry_api.h"
 #include "render/geometry/geometry_records.h"
-#include "render/geometry/scatter_records.h"
-#include "render/geometry/state_cache_records.h"
+#include "render/geometry/scatter/scatter_records.h"
+#include "render/geometry/state_cache/state_cache_records.h"
 
 namespace tavo::render::geometry {
 

@@ -8,10 +8,10 @@
 #include <vdkruntime/graphics/device.h>
 
 #include "render/core/core_records.h"
-#include "render/core/device_records.h"
+#include "render/core/device/device_records.h"
 #include "render/geometry/geometry_records.h"
-#include "render/geometry/state_cache_records.h"
-#include "render/geometry/state_cache_sets.h"
+#include "render/geometry/state_cache/state_cache_records.h"
+#include "render/geometry/state_cache/state_cache_sets.h"
 #include "render/parameters/parameters_records.h"
 
 namespace tavo::render::geometry::state {

@@ -5,11 +5,11 @@
 #include <vdkruntime/graphics/states.h>
 
 #include "render/core/core_records.h"
-#include "render/core/device_records.h"
+#include "render/core/device/device_records.h"
 #include "render/geometry/geometry_api.h"
-#include "render/geometry/material_state_internal.h"
-#include "render/geometry/material_state_records.h"
-#include "render/geometry/state_cache_records.h"
+#include "render/geometry/material_states/material_state_internal.h"
+#include "render/geometry/material_states/material_state_records.h"
+#include "render/geometry/state_cache/state_cache_records.h"
 #include "render/parameters/parameters_records.h"
 
 namespace tavo::render::geometry::state {

@@ -5,7 +5,7 @@
 
 #include "render/core/core_records.h"
 #include "render/geometry/geometry_api.h"
-#include "render/geometry/material_state_internal.h"
+#include "render/geometry/material_states/material_state_internal.h"
 
 namespace tavo::render::geometry {
 

@@ -9,7 +9,7 @@
 #include "image_constants.h"
 #include "render/geometry/geometry_api.h"
 #include "render/geometry/geometry_records.h"
-#include "render/geometry/material_animation_records.h"
+#include "render/geometry/materials/material_animation_records.h"
 
 namespace tavo::render::geometry {
 namespace {

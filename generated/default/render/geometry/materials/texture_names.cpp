@@ -11,7 +11,7 @@
 
 #include "render/context/context_api.h"
 #include "render/context/context_records.h"
-#include "render/core/level_records.h"
+#include "render/core/level/level_records.h"
 #include "render/geometry/geometry_api.h"
 #include "render/geometry/geometry_records.h"
 

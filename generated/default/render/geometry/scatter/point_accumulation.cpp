@@ -5,9 +5,9 @@
 #include <vdk/guest/guest.h>
 #include <vdk/ppc/fpu.h>
 
-#include "render/core/loading_screen_records.h"
+#include "render/core/loading_screen/loading_screen_records.h"
 #include "render/geometry/geometry_api.h"
-#include "render/geometry/scatter_records.h"
+#include "render/geometry/scatter/scatter_records.h"
 
 namespace tavo::render::geometry {
 namespace {

@@ -8,8 +8,8 @@
 #include "render/core/core_records.h"
 #include "render/geometry/geometry_api.h"
 #include "render/geometry/geometry_records.h"
-#include "render/geometry/scatter_internal.h"
-#include "render/geometry/scatter_records.h"
+#include "render/geometry/scatter/scatter_internal.h"
+#include "render/geometry/scatter/scatter_records.h"
 #include "render/spatial/spatial_records.h"
 
 namespace tavo::render::geometry {

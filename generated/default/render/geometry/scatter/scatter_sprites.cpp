@@ -10,12 +10,12 @@
 #include <vdk/ppc/fpu.h>
 
 #include "engine/transform/transform_api.h"
-#include "render/core/camera_records.h"
+#include "render/core/cameras/camera_records.h"
 #include "render/geometry/geometry_api.h"
 #include "render/geometry/geometry_records.h"
-#include "render/geometry/scatter_internal.h"
-#include "render/geometry/scatter_records.h"
-#include "render/geometry/sprite_batch_records.h"
+#include "render/geometry/scatter/scatter_internal.h"
+#include "render/geometry/scatter/scatter_records.h"
+#include "render/geometry/sprites/sprite_batch_records.h"
 
 namespace tavo::render::geometry {
 

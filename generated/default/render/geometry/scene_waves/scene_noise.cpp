@@ -7,8 +7,8 @@
 #include <vdk/ppc/fpu.h>
 
 #include "render/geometry/geometry_api.h"
-#include "render/geometry/scene_wave_internal.h"
-#include "render/geometry/scene_wave_records.h"
+#include "render/geometry/scene_waves/scene_wave_internal.h"
+#include "render/geometry/scene_waves/scene_wave_records.h"
 
 namespace tavo::render::geometry {
 namespace {

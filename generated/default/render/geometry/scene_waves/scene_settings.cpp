@@ -5,7 +5,7 @@
 #include <vdk/guest/guest.h>
 
 #include "render/geometry/geometry_api.h"
-#include "render/geometry/scene_wave_records.h"
+#include "render/geometry/scene_waves/scene_wave_records.h"
 
 namespace tavo::render::geometry {
 namespace {

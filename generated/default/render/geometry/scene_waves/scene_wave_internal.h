@@ -9,7 +9,7 @@
 #include <vdk/ppc/fpu.h>
 
 #include "render/core/core_records.h"
-#include "render/geometry/scene_wave_records.h"
+#include "render/geometry/scene_waves/scene_wave_records.h"
 
 namespace tavo::render::geometry::wave {
 

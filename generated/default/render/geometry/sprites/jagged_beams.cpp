@@ -10,9 +10,9 @@
 #include "engine/transform/transform_records.h"
 #include "render/context/context_api.h"
 #include "render/core/core_records.h"
-#include "render/core/device_records.h"
+#include "render/core/device/device_records.h"
 #include "render/geometry/geometry_api.h"
-#include "render/geometry/sprite_batch_internal.h"
+#include "render/geometry/sprites/sprite_batch_internal.h"
 
 namespace tavo::render::geometry {
 

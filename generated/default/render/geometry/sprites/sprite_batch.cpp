@@ -9,10 +9,10 @@
 
 #include "render/context/context_api.h"
 #include "render/core/core_api.h"
-#include "render/core/device_records.h"
+#include "render/core/device/device_records.h"
 #include "render/geometry/geometry_api.h"
-#include "render/geometry/sprite_batch_internal.h"
-#include "render/geometry/state_cache_records.h"
+#include "render/geometry/sprites/sprite_batch_internal.h"
+#include "render/geometry/state_cache/state_cache_records.h"
 #include "render/parameters/parameters_records.h"
 
 namespace tavo::render::geometry {

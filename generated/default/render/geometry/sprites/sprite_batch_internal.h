@@ -11,7 +11,7 @@
 #include <vdk/ppc/word_swap.h>
 
 #include "engine/transform/transform_records.h"
-#include "render/geometry/sprite_batch_records.h"
+#include "render/geometry/sprites/sprite_batch_records.h"
 
 namespace tavo::render::geometry {
 

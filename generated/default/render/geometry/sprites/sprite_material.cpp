@@ -2,7 +2,7 @@
 #include <vdk/guest/guest.h>
 
 #include "render/geometry/geometry_records.h"
-#include "render/geometry/sprite_batch_internal.h"
+#include "render/geometry/sprites/sprite_batch_internal.h"
 
 namespace tavo::render::geometry {
 

@@ -5,10 +5,10 @@
 #include <vdkruntime/graphics/states.h>
 
 #include "render/core/core_records.h"
-#include "render/core/device_records.h"
+#include "render/core/device/device_records.h"
 #include "render/geometry/geometry_api.h"
 #include "render/geometry/geometry_records.h"
-#include "render/geometry/state_cache_records.h"
+#include "render/geometry/state_cache/state_cache_records.h"
 
 namespace tavo::render::geometry {
 

@@ -9,11 +9,11 @@
 #include <vdkruntime/graphics/device.h>
 #include <vdkruntime/graphics/states.h>
 
-#include "render/core/camera_records.h"
+#include "render/core/cameras/camera_records.h"
 #include "render/core/core_records.h"
-#include "render/core/device_records.h"
+#include "render/core/device/device_records.h"
 #include "render/geometry/geometry_records.h"
-#include "render/geometry/state_cache_records.h"
+#include "render/geometry/state_cache/state_cache_records.h"
 #include "render/resources/resources_records.h"
 
 namespace tavo::render::geometry {

@@ -10,7 +10,7 @@
 
 #include "image_constants.h"
 #include "render/core/core_api.h"
-#include "render/core/device_records.h"
+#include "render/core/device/device_records.h"
 #include "render/geometry/geometry_api.h"
 #include "render/geometry/geometry_records.h"
 #include "render/passes/passes_api.h"

@@ -8,10 +8,10 @@
 
 #include "image_constants.h"
 #include "render/core/core_api.h"
-#include "render/core/view_records.h"
+#include "render/core/views/view_records.h"
 #include "render/geometry/geometry_api.h"
 #include "render/geometry/geometry_records.h"
-#include "render/geometry/text_records.h"
+#include "render/geometry/text/text_records.h"
 #include "render/passes/passes_api.h"
 #include "render/resources/resources_records.h"
 

@@ -8,10 +8,10 @@
 #include <vdkruntime/logging.h>
 
 #include "engine/memory/memory_api.h"
-#include "render/core/device_records.h"
+#include "render/core/device/device_records.h"
 #include "render/geometry/geometry_api.h"
 #include "render/geometry/geometry_records.h"
-#include "render/geometry/text_records.h"
+#include "render/geometry/text/text_records.h"
 #include "resource/image/image_api.h"
 
 namespace tavo::render::geometry {

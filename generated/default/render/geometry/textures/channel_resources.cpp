@@ -6,7 +6,7 @@
 #include <vdk/guest/guest.h>
 
 #include "render/geometry/geometry_api.h"
-#include "render/geometry/texture_pack_records.h"
+#include "render/geometry/textures/texture_pack_records.h"
 #include "render/resources/device_objects_records.h"
 #include "render/resources/resources_records.h"
 

@@ -7,7 +7,7 @@
 #include <vdkruntime/heap/console_memory.h>
 
 #include "render/geometry/geometry_api.h"
-#include "render/geometry/texture_pack_records.h"
+#include "render/geometry/textures/texture_pack_records.h"
 
 namespace tavo::render::geometry {
 

@@ -10,7 +10,7 @@
 #include <vdk/ppc/fpu.h>
 
 #include "render/geometry/geometry_api.h"
-#include "render/geometry/texture_pack_records.h"
+#include "render/geometry/textures/texture_pack_records.h"
 #include "resource/image/image_records.h"
 
 namespace tavo::render::geometry {

@@ -8,7 +8,7 @@
 #include <vdk/guest/guest.h>
 #include <vdk/ppc/fpu.h>
 
-#include "render/core/loading_screen_records.h"
+#include "render/core/loading_screen/loading_screen_records.h"
 #include "render/geometry/geometry_api.h"
 
 namespace tavo::render::geometry {

@@ -16,8 +16,8 @@
 #include "engine/game/game_api.h"
 #include "engine/memory/memory_api.h"
 #include "render/geometry/geometry_api.h"
-#include "render/geometry/texture_pack_internal.h"
-#include "render/geometry/texture_pack_records.h"
+#include "render/geometry/textures/texture_pack_internal.h"
+#include "render/geometry/textures/texture_pack_records.h"
 #include "render/resources/device_objects_records.h"
 #include "render/resources/resources_records.h"
 

@@ -19,8 +19,8 @@
 #include <vdkruntime/kernel/handles.h>
 
 #include "render/geometry/geometry_api.h"
-#include "render/geometry/texture_pack_internal.h"
-#include "render/geometry/texture_pack_records.h"
+#include "render/geometry/textures/texture_pack_internal.h"
+#include "render/geometry/textures/texture_pack_records.h"
 #include "render/resources/device_objects_records.h"
 #include "render/resources/resources_records.h"
 #include "resource/level/level_api.h"

@@ -6,8 +6,8 @@
 #include <vdkruntime/graphics/states.h>
 
 #include "render/context/context_api.h"
-#include "render/core/device_records.h"
-#include "render/geometry/state_cache_records.h"
+#include "render/core/device/device_records.h"
+#include "render/geometry/state_cache/state_cache_records.h"
 #include "render/passes/ripple/ripple_api.h"
 #include "render/passes/ripple/ripple_internal.h"
 

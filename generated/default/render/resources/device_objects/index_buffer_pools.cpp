@@ -9,7 +9,7 @@
 #include <vdkruntime/heap/allocation.h>
 #include <vdkruntime/heap/console_memory.h>
 
-#include "render/core/vertex_pool_records.h"
+#include "render/core/device/vertex_pool_records.h"
 #include "render/resources/device_objects_api.h"
 #include "resource/image/image_records.h"
 

@@ -6,7 +6,7 @@
 #include <vdkruntime/graphics/textures.h>
 #include <vdkruntime/heap/allocation.h>
 
-#include "render/core/device_records.h"
+#include "render/core/device/device_records.h"
 #include "render/resources/device_objects_api.h"
 
 namespace tavo::render::resources {

@@ -11,9 +11,9 @@
 #include <vdkruntime/graphics/states.h>
 
 #include "image_constants.h"
-#include "render/core/device_records.h"
+#include "render/core/device/device_records.h"
 #include "render/geometry/geometry_api.h"
-#include "render/geometry/state_cache_records.h"
+#include "render/geometry/state_cache/state_cache_records.h"
 #include "render/resources/device_objects_api.h"
 
 namespace tavo::render::resources {

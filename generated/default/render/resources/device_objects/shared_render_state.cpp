@@ -3,7 +3,7 @@
 #include <vdkruntime/graphics/device.h>
 #include <vdkruntime/graphics/states.h>
 
-#include "render/core/device_records.h"
+#include "render/core/device/device_records.h"
 #include "render/resources/device_objects_api.h"
 #include "render/resources/device_objects_records.h"
 

@@ -10,10 +10,10 @@
 #include <vdkruntime/graphics/textures.h>
 #include <vdkruntime/heap/allocation.h>
 
-#include "render/core/device_records.h"
-#include "render/geometry/state_cache_sets.h"
+#include "render/core/device/device_records.h"
+#include "render/geometry/state_cache/state_cache_sets.h"
 #include "render/resources/device_objects_api.h"
-#include "render/resources/surface_target_api.h"
+#include "render/resources/device_objects/surface_target_api.h"
 
 namespace tavo::render::resources {
 

@@ -13,7 +13,7 @@
 #include "engine/transform/lighting/lighting_api.h"
 #include "render/context/context_api.h"
 #include "render/core/core_api.h"
-#include "render/core/device_records.h"
+#include "render/core/device/device_records.h"
 #include "render/geometry/geometry_api.h"
 #include "render/geometry/geometry_records.h"
 #include "render/parameters/mesh_emitters_api.h"
@@ -21,9 +21,9 @@
 #include "render/resources/device_objects_api.h"
 #include "render/resources/part_geometry_api.h"
 #include "render/resources/part_geometry_records.h"
-#include "resource/mesh/draw_techniques_api.h"
+#include "resource/mesh/draw_techniques/draw_techniques_api.h"
 #include "resource/mesh/mesh_api.h"
-#include "resource/mesh/vertex_formats_api.h"
+#include "resource/mesh/draw_techniques/vertex_formats_api.h"
 
 namespace tavo::render::resources {
 

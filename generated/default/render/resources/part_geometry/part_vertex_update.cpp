@@ -6,7 +6,7 @@
 #include "render/geometry/geometry_api.h"
 #include "render/geometry/geometry_records.h"
 #include "render/resources/part_geometry_api.h"
-#include "render/resources/part_geometry_internal.h"
+#include "render/resources/part_geometry/part_geometry_internal.h"
 #include "render/resources/part_vertex_update_api.h"
 
 namespace tavo::render::resources {

@@ -9,15 +9,15 @@
 #include "engine/game/game_api.h"
 #include "engine/memory/memory_api.h"
 #include "render/core/core_api.h"
-#include "render/core/device_records.h"
-#include "render/core/vertex_pool_records.h"
+#include "render/core/device/device_records.h"
+#include "render/core/device/vertex_pool_records.h"
 #include "render/resources/device_objects_api.h"
-#include "render/resources/part_geometry_internal.h"
+#include "render/resources/part_geometry/part_geometry_internal.h"
 #include "render/resources/render_mesh_api.h"
 #include "render/resources/render_mesh_records.h"
 #include "render/resources/streamed_geometry_api.h"
 #include "render/resources/streamed_geometry_records.h"
-#include "resource/mesh/vertex_formats_api.h"
+#include "resource/mesh/draw_techniques/vertex_formats_api.h"
 
 namespace tavo::render::resources {
 

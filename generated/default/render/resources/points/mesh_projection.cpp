@@ -10,7 +10,7 @@
 
 #include "render/core/core_records.h"
 #include "render/geometry/geometry_api.h"
-#include "render/resources/point_math_internal.h"
+#include "render/resources/points/point_math_internal.h"
 #include "render/resources/point_transforms_api.h"
 
 namespace tavo::render::resources {

@@ -3,7 +3,7 @@
 #include <vdk/ppc/fpu.h>
 #include <vdk/ppc/word_swap.h>
 
-#include "render/resources/point_math_internal.h"
+#include "render/resources/points/point_math_internal.h"
 #include "render/resources/point_transforms_api.h"
 
 namespace tavo::render::resources {

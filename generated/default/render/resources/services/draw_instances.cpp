@@ -3,7 +3,7 @@
 #include <vdk/guest/guest.h>
 #include <vdkruntime/log_once.h>
 
-#include "render/resources/draw_instances_api.h"
+#include "render/resources/services/draw_instances_api.h"
 
 namespace tavo::render::resources {
 

@@ -4,7 +4,7 @@
 #include <vdkruntime/graphics/device.h>
 #include <vdkruntime/graphics/textures.h>
 
-#include "render/core/device_records.h"
+#include "render/core/device/device_records.h"
 #include "render/resources/device_objects_api.h"
 
 namespace tavo::render::resources {

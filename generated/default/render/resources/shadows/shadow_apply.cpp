@@ -15,7 +15,7 @@
 #include "frontend/movie/movie_api.h"
 #include "render/context/context_records.h"
 #include "render/core/core_api.h"
-#include "render/core/device_records.h"
+#include "render/core/device/device_records.h"
 #include "render/resources/device_objects_api.h"
 
 namespace tavo::render::resources {

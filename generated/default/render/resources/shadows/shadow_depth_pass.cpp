@@ -7,7 +7,7 @@
 #include <vdkruntime/graphics/device_record.h>
 #include <vdkruntime/graphics/states.h>
 
-#include "render/core/device_records.h"
+#include "render/core/device/device_records.h"
 #include "render/resources/device_objects_api.h"
 
 namespace tavo::render::resources {

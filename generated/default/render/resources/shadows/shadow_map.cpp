@@ -5,7 +5,7 @@
 #include <vdkruntime/graphics/resource.h>
 #include <vdkruntime/graphics/textures.h>
 
-#include "render/core/device_records.h"
+#include "render/core/device/device_records.h"
 #include "render/resources/device_objects_api.h"
 #include "render/resources/shadow_math_api.h"
 

@@ -6,7 +6,7 @@
 #include <vdk/ppc/fpu.h>
 #include <vdkruntime/crt/format.h>
 
-#include "render/core/view_records.h"
+#include "render/core/views/view_records.h"
 #include "render/geometry/geometry_api.h"
 #include "render/passes/passes_api.h"
 #include "render/scene_driver/debug_menu/debug_menu_api.h"

@@ -4,7 +4,7 @@
 #include <vdk/ppc/fpu.h>
 
 #include "render/core/core_api.h"
-#include "render/core/view_records.h"
+#include "render/core/views/view_records.h"
 #include "render/geometry/geometry_api.h"
 #include "render/parameters/parameters_api.h"
 #include "render/passes/passes_api.h"

@@ -7,7 +7,7 @@
 #include "engine/transform/transform_axes_api.h"
 #include "motion/camera/camera_api.h"
 #include "render/context/context_api.h"
-#include "render/geometry/scene_wave_records.h"
+#include "render/geometry/scene_waves/scene_wave_records.h"
 #include "render/passes/passes_api.h"
 #include "render/scene_driver/ground_quads/ground_probe_internal.h"
 #include "render/scene_driver/ground_quads/ground_quads_api.h"

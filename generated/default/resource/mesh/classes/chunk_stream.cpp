@@ -5,7 +5,7 @@
 #include <vdkruntime/crt/byte_stream.h>
 
 #include "render/resources/device_objects_api.h"
-#include "resource/mesh/chunk_stream_api.h"
+#include "resource/mesh/classes/chunk_stream_api.h"
 
 namespace tavo::resource::mesh {
 

@@ -9,7 +9,7 @@
 #include "render/resources/part_geometry_records.h"
 #include "render/resources/render_mesh_api.h"
 #include "render/resources/resources_records.h"
-#include "resource/mesh/draw_techniques_api.h"
+#include "resource/mesh/draw_techniques/draw_techniques_api.h"
 #include "resource/mesh/mesh_api.h"
 
 namespace tavo::resource::mesh {

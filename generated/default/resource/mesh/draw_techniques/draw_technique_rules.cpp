@@ -8,8 +8,8 @@
 #include "render/geometry/geometry_records.h"
 #include "render/parameters/parameters_records.h"
 #include "render/resources/resources_records.h"
-#include "resource/mesh/draw_techniques_api.h"
-#include "resource/mesh/vertex_formats_api.h"
+#include "resource/mesh/draw_techniques/draw_techniques_api.h"
+#include "resource/mesh/draw_techniques/vertex_formats_api.h"
 
 namespace tavo::resource::mesh {
 

@@ -14,9 +14,9 @@
 #include <vdkruntime/own_entries.h>
 
 #include "placed_globals.h"
-#include "resource/mesh/mesh_drawing_api.h"
-#include "resource/mesh/render_state_records.h"
-#include "resource/mesh/vertex_constants_api.h"
+#include "resource/mesh/drawing/mesh_drawing_api.h"
+#include "resource/mesh/draw_techniques/render_state_records.h"
+#include "resource/mesh/vertex_constants/vertex_constants_api.h"
 
 namespace tavo::resource::mesh {
 

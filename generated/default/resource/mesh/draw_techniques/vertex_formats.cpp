@@ -7,8 +7,8 @@
 
 #include "engine/memory/memory_api.h"
 #include "render/geometry/geometry_records.h"
-#include "resource/mesh/render_state_records.h"
-#include "resource/mesh/vertex_formats_api.h"
+#include "resource/mesh/draw_techniques/render_state_records.h"
+#include "resource/mesh/draw_techniques/vertex_formats_api.h"
 
 namespace tavo::resource::mesh {
 

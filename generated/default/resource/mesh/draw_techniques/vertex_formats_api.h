@@ -8,7 +8,7 @@
 #include <vdkruntime/graphics/declarations.h>
 
 #include "render/resources/resources_records.h"
-#include "resource/mesh/render_state_records.h"
+#include "resource/mesh/draw_techniques/render_state_records.h"
 
 namespace tavo::resource::mesh {
 

@@ -7,7 +7,7 @@
 
 #include <vdk/guest/guest.h>
 
-#include "resource/mesh/draw_context_records.h"
+#include "resource/mesh/drawing/draw_context_records.h"
 #include "resource/mesh/mesh_api.h"
 
 namespace tavo::resource::mesh {

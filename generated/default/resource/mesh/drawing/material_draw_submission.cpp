@@ -4,11 +4,11 @@
 
 #include "engine/scene/scene_records.h"
 #include "render/context/draw_list_records.h"
-#include "render/core/camera_records.h"
+#include "render/core/cameras/camera_records.h"
 #include "render/core/core_api.h"
 #include "render/core/core_records.h"
 #include "render/geometry/geometry_api.h"
-#include "render/resources/draw_instances_api.h"
+#include "render/resources/services/draw_instances_api.h"
 #include "resource/mesh/mesh_api.h"
 
 namespace tavo::resource::mesh {

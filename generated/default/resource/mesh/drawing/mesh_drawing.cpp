@@ -7,10 +7,10 @@
 #include <vdkruntime/graphics/recording.h>
 #include <vdkruntime/graphics/states.h>
 
-#include "render/core/device_records.h"
+#include "render/core/device/device_records.h"
 #include "render/geometry/geometry_api.h"
-#include "render/geometry/state_cache_records.h"
-#include "render/geometry/state_cache_sets.h"
+#include "render/geometry/state_cache/state_cache_records.h"
+#include "render/geometry/state_cache/state_cache_sets.h"
 #include "resource/mesh/mesh_api.h"
 
 namespace tavo::resource::mesh {

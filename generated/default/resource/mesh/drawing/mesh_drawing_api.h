@@ -8,7 +8,7 @@
 
 #include "render/parameters/parameters_records.h"
 #include "resource/level/level_api.h"
-#include "resource/mesh/mesh_drawing_records.h"
+#include "resource/mesh/drawing/mesh_drawing_records.h"
 
 namespace tavo::resource::mesh {
 

@@ -8,7 +8,7 @@
 #include <vdk/guest/be.h>
 #include <vdk/guest/pointer.h>
 
-#include "render/core/device_records.h"
+#include "render/core/device/device_records.h"
 
 namespace tavo::resource::mesh {
 

@@ -1,7 +1,7 @@
 // The shadow depth pass on the renderer's one shadow map, for the render-parameter driver.
 #include <vdk/guest/guest.h>
 
-#include "render/core/device_records.h"
+#include "render/core/device/device_records.h"
 #include "render/resources/device_objects_api.h"
 #include "resource/mesh/mesh_api.h"
 

@@ -7,7 +7,7 @@
 #include <vdk/guest/guest.h>
 
 #include "render/resources/resources_records.h"
-#include "resource/mesh/mesh_drawing_api.h"
+#include "resource/mesh/drawing/mesh_drawing_api.h"
 
 namespace tavo::resource::mesh {
 

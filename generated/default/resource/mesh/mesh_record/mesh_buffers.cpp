@@ -5,10 +5,10 @@
 #include <vdkruntime/graphics/resource.h>
 
 #include "render/core/core_api.h"
-#include "render/core/device_records.h"
-#include "render/core/vertex_pool_records.h"
+#include "render/core/device/device_records.h"
+#include "render/core/device/vertex_pool_records.h"
 #include "render/resources/device_objects_api.h"
-#include "resource/mesh/mesh_record_api.h"
+#include "resource/mesh/mesh_record/mesh_record_api.h"
 
 namespace tavo::resource::mesh {
 

@@ -4,7 +4,7 @@
 
 #include <vdk/guest/guest.h>
 
-#include "resource/mesh/mesh_record_api.h"
+#include "resource/mesh/mesh_record/mesh_record_api.h"
 
 namespace tavo::resource::mesh {
 

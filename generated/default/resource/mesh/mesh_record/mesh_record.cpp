@@ -4,8 +4,8 @@
 #include <vdkruntime/graphics/buffers.h>
 #include <vdkruntime/graphics/resource.h>
 
-#include "resource/mesh/chunk_stream_api.h"
-#include "resource/mesh/mesh_record_api.h"
+#include "resource/mesh/classes/chunk_stream_api.h"
+#include "resource/mesh/mesh_record/mesh_record_api.h"
 
 namespace tavo::resource::mesh {
 

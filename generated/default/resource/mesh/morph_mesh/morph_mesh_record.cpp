@@ -6,9 +6,9 @@
 #include <vdkruntime/crt/byte_stream.h>
 #include <vdkruntime/graphics/buffers.h>
 
-#include "resource/mesh/chunk_stream_api.h"
+#include "resource/mesh/classes/chunk_stream_api.h"
 #include "resource/mesh/mesh_api.h"
-#include "resource/mesh/morph_mesh_api.h"
+#include "resource/mesh/morph_mesh/morph_mesh_api.h"
 
 namespace tavo::resource::mesh {
 

@@ -5,8 +5,8 @@
 #include <vdkruntime/graphics/resource.h>
 
 #include "resource/mesh/mesh_api.h"
-#include "resource/mesh/mesh_drawing_records.h"
-#include "resource/mesh/morph_mesh_api.h"
+#include "resource/mesh/drawing/mesh_drawing_records.h"
+#include "resource/mesh/morph_mesh/morph_mesh_api.h"
 
 namespace tavo::resource::mesh {
 

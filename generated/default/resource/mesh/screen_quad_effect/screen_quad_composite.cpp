@@ -12,11 +12,11 @@
 #include <vdkruntime/trap.h>
 
 #include "engine/game/game_records.h"
-#include "render/core/device_records.h"
+#include "render/core/device/device_records.h"
 #include "render/geometry/geometry_api.h"
 #include "render/parameters/parameters_records.h"
 #include "render/resources/device_objects_api.h"
-#include "resource/mesh/screen_quad_effect_api.h"
+#include "resource/mesh/screen_quad_effect/screen_quad_effect_api.h"
 
 namespace tavo::resource::mesh {
 

@@ -10,11 +10,11 @@
 #include <vdkruntime/graphics/states.h>
 #include <vdkruntime/heap/allocation.h>
 
-#include "render/core/device_records.h"
-#include "render/geometry/state_cache_records.h"
+#include "render/core/device/device_records.h"
+#include "render/geometry/state_cache/state_cache_records.h"
 #include "render/parameters/parameters_records.h"
 #include "render/resources/device_objects_api.h"
-#include "resource/mesh/screen_quad_effect_api.h"
+#include "resource/mesh/screen_quad_effect/screen_quad_effect_api.h"
 
 namespace tavo::resource::mesh {
 

@@ -9,7 +9,7 @@
 
 #include <vdk/guest/pointer.h>
 
-#include "resource/mesh/screen_quad_effect_records.h"
+#include "resource/mesh/screen_quad_effect/screen_quad_effect_records.h"
 
 namespace tavo::resource::mesh {
 

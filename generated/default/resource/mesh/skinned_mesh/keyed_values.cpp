@@ -3,7 +3,7 @@
 #include <vdkruntime/crt/memory_string.h>
 #include <vdkruntime/guest_memory.h>
 
-#include "resource/mesh/skinned_mesh_api.h"
+#include "resource/mesh/skinned_mesh/skinned_mesh_api.h"
 
 namespace tavo::resource::mesh {
 

@@ -9,10 +9,10 @@
 #include <vdkruntime/crt/memory_string.h>
 #include <vdkruntime/graphics/device.h>
 
-#include "render/geometry/state_cache_records.h"
+#include "render/geometry/state_cache/state_cache_records.h"
 #include "render/resources/device_objects_api.h"
-#include "resource/mesh/skinned_mesh_api.h"
-#include "resource/mesh/skinned_mesh_internal.h"
+#include "resource/mesh/skinned_mesh/skinned_mesh_api.h"
+#include "resource/mesh/skinned_mesh/skinned_mesh_internal.h"
 #include "resource/mesh/mesh_api.h"
 
 namespace tavo::resource::mesh {

@@ -8,9 +8,9 @@
 #include <vdkruntime/crt/byte_stream.h>
 #include <vdkruntime/graphics/resource.h>
 
-#include "resource/mesh/chunk_stream_api.h"
-#include "resource/mesh/skinned_mesh_api.h"
-#include "resource/mesh/skinned_mesh_internal.h"
+#include "resource/mesh/classes/chunk_stream_api.h"
+#include "resource/mesh/skinned_mesh/skinned_mesh_api.h"
+#include "resource/mesh/skinned_mesh/skinned_mesh_internal.h"
 #include "resource/mesh/mesh_api.h"
 
 namespace tavo::resource::mesh {

@@ -6,7 +6,7 @@
 #include <vdkruntime/graphics/helper_math.h>
 
 #include "image_constants.h"
-#include "resource/mesh/instance_constants_internal.h"
+#include "resource/mesh/skinning/instance_constants_internal.h"
 #include "resource/mesh/mesh_api.h"
 
 namespace tavo::resource::mesh {

@@ -6,7 +6,7 @@
 #include <vdk/guest/pointer.h>
 #include <vdkruntime/graphics/helper_math.h>
 
-#include "resource/mesh/instance_constants_records.h"
+#include "resource/mesh/skinning/instance_constants_records.h"
 
 namespace tavo::resource::mesh {
 

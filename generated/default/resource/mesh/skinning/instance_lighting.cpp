@@ -8,7 +8,7 @@
 
 #include "image_constants.h"
 #include "render/core/core_records.h"
-#include "resource/mesh/instance_constants_internal.h"
+#include "resource/mesh/skinning/instance_constants_internal.h"
 #include "resource/mesh/mesh_api.h"
 
 namespace tavo::resource::mesh {

@@ -14,7 +14,7 @@
 #include "render/context/draw_list_records.h"
 #include "render/geometry/geometry_records.h"
 #include "render/resources/device_objects_records.h"
-#include "resource/mesh/instance_constants_records.h"
+#include "resource/mesh/skinning/instance_constants_records.h"
 #include "resource/mesh/mesh_class_records.h"
 
 namespace tavo::resource::mesh {

@@ -7,8 +7,8 @@
 #include <vdkruntime/graphics/states.h>
 
 #include "image_constants.h"
-#include "render/core/device_records.h"
-#include "render/geometry/state_cache_records.h"
+#include "render/core/device/device_records.h"
+#include "render/geometry/state_cache/state_cache_records.h"
 #include "render/parameters/parameters_records.h"
 #include "resource/mesh/mesh_api.h"
 

@@ -3,7 +3,7 @@
 #include <vdk/guest/guest.h>
 
 #include "engine/memory/memory_api.h"
-#include "resource/mesh/item_list_api.h"
+#include "resource/mesh/small_routines/item_list_api.h"
 
 namespace tavo::resource::mesh {
 

@@ -3,7 +3,7 @@
 
 #include "render/resources/device_objects_api.h"
 #include "render/resources/device_objects_records.h"
-#include "resource/mesh/mesh_small_routines_api.h"
+#include "resource/mesh/small_routines/mesh_small_routines_api.h"
 
 namespace tavo::resource::mesh {
 

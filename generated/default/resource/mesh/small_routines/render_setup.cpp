@@ -6,9 +6,9 @@
 #include <vdkruntime/graphics/states.h>
 #include <vdkruntime/heap/allocation.h>
 
-#include "render/core/device_records.h"
+#include "render/core/device/device_records.h"
 #include "resource/mesh/mesh_api.h"
-#include "resource/mesh/render_setup_api.h"
+#include "resource/mesh/small_routines/render_setup_api.h"
 
 namespace tavo::resource::mesh {
 

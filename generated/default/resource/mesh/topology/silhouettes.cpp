@@ -5,7 +5,7 @@
 #include <vdk/guest/guest.h>
 
 #include "render/spatial/spatial_api.h"
-#include "resource/mesh/topology_api.h"
+#include "resource/mesh/topology/topology_api.h"
 
 namespace tavo::resource::mesh {
 

@@ -11,7 +11,7 @@
 #include <vdk/guest/be.h>
 #include <vdk/guest/pointer.h>
 
-#include "resource/mesh/topology_records.h"
+#include "resource/mesh/topology/topology_records.h"
 
 namespace tavo::resource::mesh {
 

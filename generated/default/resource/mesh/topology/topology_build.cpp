@@ -9,7 +9,7 @@
 #include <vdkruntime/heap/allocation.h>
 
 #include "render/resources/device_objects_api.h"
-#include "resource/mesh/topology_api.h"
+#include "resource/mesh/topology/topology_api.h"
 
 namespace tavo::resource::mesh {
 

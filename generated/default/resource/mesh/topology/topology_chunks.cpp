@@ -8,8 +8,8 @@
 #include <vdkruntime/crt/byte_stream.h>
 #include <vdkruntime/trap.h>
 
-#include "resource/mesh/chunk_stream_api.h"
-#include "resource/mesh/topology_api.h"
+#include "resource/mesh/classes/chunk_stream_api.h"
+#include "resource/mesh/topology/topology_api.h"
 
 namespace tavo::resource::mesh {
 

@@ -4,8 +4,8 @@
 
 #include <vdk/guest/guest.h>
 
-#include "resource/mesh/vertex_constants_api.h"
-#include "resource/mesh/vertex_constants_records.h"
+#include "resource/mesh/vertex_constants/vertex_constants_api.h"
+#include "resource/mesh/vertex_constants/vertex_constants_records.h"
 
 namespace tavo::resource::mesh {
 

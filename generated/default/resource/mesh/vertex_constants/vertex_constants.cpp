@@ -11,15 +11,15 @@
 #include "image_constants.h"
 #include "render/context/context_records.h"
 #include "render/context/draw_list_records.h"
-#include "render/core/camera_records.h"
+#include "render/core/cameras/camera_records.h"
 #include "render/core/core_api.h"
 #include "render/core/core_records.h"
-#include "render/core/device_records.h"
+#include "render/core/device/device_records.h"
 #include "render/geometry/geometry_records.h"
-#include "render/geometry/state_cache_records.h"
-#include "resource/mesh/skinning_api.h"
-#include "resource/mesh/vertex_constants_api.h"
-#include "resource/mesh/vertex_constants_records.h"
+#include "render/geometry/state_cache/state_cache_records.h"
+#include "resource/mesh/skinning/skinning_api.h"
+#include "resource/mesh/vertex_constants/vertex_constants_api.h"
+#include "resource/mesh/vertex_constants/vertex_constants_records.h"
 
 namespace tavo::resource::mesh {
 

@@ -8,7 +8,7 @@
 #include <vdkruntime/guest_memory.h>
 
 #include "engine/objects/live_records.h"
-#include "frontend/ui/text_store_records.h"
+#include "frontend/ui/text/text_store_records.h"
 #include "script/interpreter/interpreter_api.h"
 #include "script/interpreter/interpreter_error_codes.h"
 

@@ -3,8 +3,8 @@
 
 #include <vdk/guest/guest.h>
 
-#include "sound/framework/class_descriptors_api.h"
-#include "sound/framework/class_factories_api.h"
+#include "sound/framework/descriptors/class_descriptors_api.h"
+#include "sound/framework/classes/class_factories_api.h"
 
 namespace tavo::sound::framework {
 

@@ -7,8 +7,8 @@
 #include <vdk/guest/method.h>
 #include <vdk/guest/pointer.h>
 
-#include "sound/framework/class_descriptors_records.h"
-#include "sound/framework/class_factories_records.h"
+#include "sound/framework/descriptors/class_descriptors_records.h"
+#include "sound/framework/classes/class_factories_records.h"
 
 namespace tavo::sound::framework {
 

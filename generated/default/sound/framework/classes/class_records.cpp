@@ -3,9 +3,9 @@
 #include <vdk/guest/guest.h>
 #include <vdkruntime/crt/memory_string.h>
 
-#include "sound/framework/class_records_api.h"
-#include "sound/framework/class_records_internal.h"
-#include "sound/framework/class_registry_api.h"
+#include "sound/framework/classes/class_records_api.h"
+#include "sound/framework/classes/class_records_internal.h"
+#include "sound/framework/classes/class_registry_api.h"
 
 namespace tavo::sound::framework {
 namespace {

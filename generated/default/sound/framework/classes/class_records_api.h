@@ -5,7 +5,7 @@
 
 #include <vdk/guest/entry.h>
 
-#include "sound/framework/class_records_records.h"
+#include "sound/framework/classes/class_records_records.h"
 
 namespace tavo::sound::framework {
 

@@ -6,10 +6,10 @@
 #include <vdkruntime/crt/exit.h>
 #include <vdkruntime/crt/memory_string.h>
 
-#include "sound/framework/class_records_api.h"
-#include "sound/framework/class_records_internal.h"
-#include "sound/framework/class_registry_api.h"
-#include "sound/framework/sound_tree_api.h"
+#include "sound/framework/classes/class_records_api.h"
+#include "sound/framework/classes/class_records_internal.h"
+#include "sound/framework/classes/class_registry_api.h"
+#include "sound/framework/tree/sound_tree_api.h"
 
 namespace tavo::sound::framework {
 namespace {

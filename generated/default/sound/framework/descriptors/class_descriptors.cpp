@@ -6,9 +6,9 @@
 #include <vdk/guest/guest.h>
 #include <vdkruntime/own_entries.h>
 
-#include "sound/framework/class_descriptors_api.h"
-#include "sound/framework/message_tables_api.h"
-#include "sound/framework/object_descriptors_api.h"
+#include "sound/framework/descriptors/class_descriptors_api.h"
+#include "sound/framework/descriptors/message_tables_api.h"
+#include "sound/framework/descriptors/object_descriptors_api.h"
 
 namespace tavo::sound::framework {
 

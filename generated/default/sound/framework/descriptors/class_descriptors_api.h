@@ -6,7 +6,7 @@
 #include <vdk/guest/entry.h>
 #include <vdk/guest/pointer.h>
 
-#include "sound/framework/class_descriptors_records.h"
+#include "sound/framework/descriptors/class_descriptors_records.h"
 
 namespace tavo::sound::framework {
 

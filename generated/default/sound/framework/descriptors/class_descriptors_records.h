@@ -7,7 +7,7 @@
 #include <vdk/guest/pointer.h>
 
 #include "placed_globals.h"
-#include "sound/framework/message_tables_records.h"
+#include "sound/framework/descriptors/message_tables_records.h"
 
 namespace tavo::sound::framework {
 

@@ -11,10 +11,10 @@
 #include <vdkruntime/logging.h>
 #include <vdkruntime/own_entries.h>
 
-#include "sound/framework/message_tables_api.h"
-#include "sound/framework/object_descriptors_api.h"
-#include "sound/framework/ordered_containers_api.h"
-#include "sound/framework/sound_tree_api.h"
+#include "sound/framework/descriptors/message_tables_api.h"
+#include "sound/framework/descriptors/object_descriptors_api.h"
+#include "sound/framework/tree/ordered_containers_api.h"
+#include "sound/framework/tree/sound_tree_api.h"
 #include "sound/framework/undo_on_unwind_internal.h"
 
 namespace tavo::sound::framework {

@@ -6,8 +6,8 @@
 #include <vdk/guest/entry.h>
 #include <vdk/guest/pointer.h>
 
-#include "sound/framework/message_tables_records.h"
-#include "sound/framework/sound_tree_api.h"
+#include "sound/framework/descriptors/message_tables_records.h"
+#include "sound/framework/tree/sound_tree_api.h"
 
 namespace tavo::sound::framework {
 

@@ -7,7 +7,7 @@
 #include <vdk/guest/pointer.h>
 
 #include "placed_globals.h"
-#include "sound/framework/ordered_containers_records.h"
+#include "sound/framework/tree/ordered_containers_records.h"
 
 namespace tavo::sound::framework {
 

@@ -7,10 +7,10 @@
 #include <vdk/guest/guest.h>
 #include <vdkruntime/crt/exit.h>
 
-#include "sound/framework/class_descriptors_api.h"
-#include "sound/framework/message_tables_api.h"
-#include "sound/framework/object_descriptors_api.h"
-#include "sound/framework/sound_tree_api.h"
+#include "sound/framework/descriptors/class_descriptors_api.h"
+#include "sound/framework/descriptors/message_tables_api.h"
+#include "sound/framework/descriptors/object_descriptors_api.h"
+#include "sound/framework/tree/sound_tree_api.h"
 #include "sound/framework/undo_on_unwind_internal.h"
 
 namespace tavo::sound::framework {

@@ -8,7 +8,7 @@
 #include <vdk/guest/entry.h>
 #include <vdk/guest/pointer.h>
 
-#include "sound/framework/object_descriptors_records.h"
+#include "sound/framework/descriptors/object_descriptors_records.h"
 
 namespace tavo::sound::framework {
 

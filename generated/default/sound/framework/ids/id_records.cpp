@@ -2,9 +2,9 @@
 // that marks a pool record free.
 #include <vdk/guest/guest.h>
 
-#include "sound/framework/id_records_api.h"
-#include "sound/framework/id_refs_api.h"
-#include "sound/framework/sound_ids_api.h"
+#include "sound/framework/ids/id_records_api.h"
+#include "sound/framework/ids/id_refs_api.h"
+#include "sound/framework/ids/sound_ids_api.h"
 
 namespace tavo::sound::framework {
 

@@ -4,11 +4,11 @@
 #include <vdk/guest/guest.h>
 #include <vdkruntime/crt/memory_string.h>
 
-#include "sound/framework/id_ref_copies_api.h"
-#include "sound/framework/id_refs_api.h"
-#include "sound/framework/id_registry_api.h"
-#include "sound/framework/sound_string_api.h"
-#include "sound/framework/sound_utilities_api.h"
+#include "sound/framework/ids/id_ref_copies_api.h"
+#include "sound/framework/ids/id_refs_api.h"
+#include "sound/framework/ids/id_registry_api.h"
+#include "sound/framework/strings/sound_string_api.h"
+#include "sound/framework/strings/sound_utilities_api.h"
 
 namespace tavo::sound::framework {
 

@@ -3,9 +3,9 @@
 #include <vdk/guest/guest.h>
 #include <vdkruntime/heap/allocation.h>
 
-#include "sound/framework/id_refs_api.h"
-#include "sound/framework/id_registry_api.h"
-#include "sound/framework/sound_utilities_api.h"
+#include "sound/framework/ids/id_refs_api.h"
+#include "sound/framework/ids/id_registry_api.h"
+#include "sound/framework/strings/sound_utilities_api.h"
 #include "sound/streams/stream_scalars_api.h"
 
 namespace tavo::sound::framework {

@@ -6,8 +6,8 @@
 #include <vdk/guest/entry.h>
 #include <vdk/guest/pointer.h>
 
-#include "sound/framework/id_refs_records.h"
-#include "sound/framework/sound_ids_records.h"
+#include "sound/framework/ids/id_refs_records.h"
+#include "sound/framework/ids/sound_ids_records.h"
 
 namespace tavo::sound::framework {
 

@@ -5,7 +5,7 @@
 
 #include <vdk/guest/be.h>
 
-#include "sound/framework/id_registry_records.h"
+#include "sound/framework/ids/id_registry_records.h"
 
 namespace tavo::sound::framework {
 

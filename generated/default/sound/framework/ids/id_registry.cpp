@@ -3,11 +3,11 @@
 // them, and go back to their pool otherwise; a pool is freed with its last record.
 #include <vdk/guest/guest.h>
 
-#include "sound/framework/id_records_api.h"
-#include "sound/framework/id_registry_api.h"
-#include "sound/framework/sound_ids_api.h"
-#include "sound/framework/sound_memory_api.h"
-#include "sound/framework/sound_tree_api.h"
+#include "sound/framework/ids/id_records_api.h"
+#include "sound/framework/ids/id_registry_api.h"
+#include "sound/framework/ids/sound_ids_api.h"
+#include "sound/framework/memory/sound_memory_api.h"
+#include "sound/framework/tree/sound_tree_api.h"
 
 namespace tavo::sound::framework {
 namespace {

@@ -6,7 +6,7 @@
 #include <vdk/guest/entry.h>
 #include <vdk/guest/pointer.h>
 
-#include "sound/framework/id_registry_records.h"
+#include "sound/framework/ids/id_registry_records.h"
 
 namespace tavo::sound::framework {
 

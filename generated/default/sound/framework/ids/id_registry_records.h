@@ -8,9 +8,9 @@
 #include <vdk/guest/pointer.h>
 
 #include "placed_globals.h"
-#include "sound/framework/ordered_containers_records.h"
-#include "sound/framework/sound_ids_records.h"
-#include "sound/framework/sound_tree_records.h"
+#include "sound/framework/tree/ordered_containers_records.h"
+#include "sound/framework/ids/sound_ids_records.h"
+#include "sound/framework/tree/sound_tree_records.h"
 
 namespace tavo::sound::framework {
 

@@ -7,8 +7,8 @@
 #include <vdkruntime/crt/random.h>
 #include <vdkruntime/kernel/time.h>
 
-#include "sound/framework/sound_ids_api.h"
-#include "sound/framework/sound_utilities_api.h"
+#include "sound/framework/ids/sound_ids_api.h"
+#include "sound/framework/strings/sound_utilities_api.h"
 
 namespace tavo::sound::framework {
 namespace {

@@ -8,7 +8,7 @@
 #include <vdk/guest/entry.h>
 #include <vdk/guest/pointer.h>
 
-#include "sound/framework/sound_ids_records.h"
+#include "sound/framework/ids/sound_ids_records.h"
 
 namespace tavo::sound::framework {
 

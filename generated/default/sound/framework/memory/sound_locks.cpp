@@ -3,8 +3,8 @@
 #include <vdk/guest/guest.h>
 #include <vdkruntime/kernel/objects_critical_section.h>
 
-#include "sound/framework/sound_locks_api.h"
-#include "sound/framework/sound_memory_api.h"
+#include "sound/framework/memory/sound_locks_api.h"
+#include "sound/framework/memory/sound_memory_api.h"
 
 namespace tavo::sound::framework {
 

@@ -6,7 +6,7 @@
 #include <vdk/guest/entry.h>
 #include <vdk/guest/pointer.h>
 
-#include "sound/framework/sound_locks_records.h"
+#include "sound/framework/memory/sound_locks_records.h"
 namespace tavo::sound::framework {
 
 // A new recursive lock block, or 0 when kSoundAlloc fails (logged once).

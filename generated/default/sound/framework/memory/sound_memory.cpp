@@ -8,8 +8,8 @@
 #include <vdkruntime/function_table.h>
 
 #include "engine/memory/memory_api.h"
-#include "sound/framework/sound_locks_api.h"
-#include "sound/framework/sound_memory_api.h"
+#include "sound/framework/memory/sound_locks_api.h"
+#include "sound/framework/memory/sound_memory_api.h"
 
 namespace tavo::sound::framework {
 

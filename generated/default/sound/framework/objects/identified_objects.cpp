@@ -3,13 +3,13 @@
 #include <vdk/guest/frame.h>
 #include <vdk/guest/guest.h>
 
-#include "sound/framework/class_records_api.h"
-#include "sound/framework/id_refs_api.h"
-#include "sound/framework/id_registry_api.h"
-#include "sound/framework/identified_objects_api.h"
-#include "sound/framework/sound_ids_api.h"
-#include "sound/framework/sound_memory_api.h"
-#include "sound/framework/sound_string_api.h"
+#include "sound/framework/classes/class_records_api.h"
+#include "sound/framework/ids/id_refs_api.h"
+#include "sound/framework/ids/id_registry_api.h"
+#include "sound/framework/objects/identified_objects_api.h"
+#include "sound/framework/ids/sound_ids_api.h"
+#include "sound/framework/memory/sound_memory_api.h"
+#include "sound/framework/strings/sound_string_api.h"
 #include "sound/framework/undo_on_unwind_internal.h"
 #include "sound/streams/stream_base_api.h"
 #include "sound/streams/stream_scalars_api.h"

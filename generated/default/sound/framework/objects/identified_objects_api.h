@@ -6,7 +6,7 @@
 #include <vdk/guest/entry.h>
 #include <vdk/guest/method.h>
 
-#include "sound/framework/identified_objects_records.h"
+#include "sound/framework/objects/identified_objects_records.h"
 
 namespace tavo::sound::framework {
 

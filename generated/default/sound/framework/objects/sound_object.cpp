@@ -6,9 +6,9 @@
 #include <vdk/guest/held.h>
 #include <vdkruntime/function_table.h>
 
-#include "sound/framework/class_factories_api.h"
-#include "sound/framework/sound_memory_api.h"
-#include "sound/framework/sound_object_api.h"
+#include "sound/framework/classes/class_factories_api.h"
+#include "sound/framework/memory/sound_memory_api.h"
+#include "sound/framework/objects/sound_object_api.h"
 
 namespace tavo::sound::framework {
 namespace {

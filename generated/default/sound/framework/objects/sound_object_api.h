@@ -7,7 +7,7 @@
 #include <vdk/guest/entry_set.h>
 #include <vdk/guest/method.h>
 
-#include "sound/framework/sound_object_records.h"
+#include "sound/framework/objects/sound_object_records.h"
 
 namespace tavo::sound::framework {
 

@@ -5,10 +5,10 @@
 
 #include <vdk/guest/guest.h>
 
-#include "sound/framework/class_records_api.h"
-#include "sound/framework/identified_objects_api.h"
-#include "sound/framework/sound_memory_api.h"
-#include "sound/framework/string_property_object_api.h"
+#include "sound/framework/classes/class_records_api.h"
+#include "sound/framework/objects/identified_objects_api.h"
+#include "sound/framework/memory/sound_memory_api.h"
+#include "sound/framework/objects/string_property_object_api.h"
 #include "sound/streams/stream_base_api.h"
 #include "sound/streams/stream_scalars_api.h"
 

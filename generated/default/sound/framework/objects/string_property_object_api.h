@@ -7,8 +7,8 @@
 #include <vdk/guest/method.h>
 #include <vdk/guest/pointer.h>
 
-#include "sound/framework/sound_ids_records.h"
-#include "sound/framework/string_property_object_records.h"
+#include "sound/framework/ids/sound_ids_records.h"
+#include "sound/framework/objects/string_property_object_records.h"
 
 namespace tavo::sound::framework {
 

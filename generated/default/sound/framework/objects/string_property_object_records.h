@@ -6,9 +6,9 @@
 #include <vdk/guest/be.h>
 #include <vdk/guest/pointer.h>
 
-#include "sound/framework/class_records_records.h"
-#include "sound/framework/identified_objects_records.h"
-#include "sound/framework/sound_string_records.h"
+#include "sound/framework/classes/class_records_records.h"
+#include "sound/framework/objects/identified_objects_records.h"
+#include "sound/framework/strings/sound_string_records.h"
 
 namespace tavo::sound::framework {
 

@@ -2,11 +2,11 @@
 // notification passes, and the value stores and reads that notify.
 #include <vdk/guest/guest.h>
 
-#include "sound/framework/ordered_containers_api.h"
-#include "sound/framework/sound_memory_api.h"
-#include "sound/framework/sound_parameter_api.h"
-#include "sound/framework/sound_string_api.h"
-#include "sound/framework/sound_tree_api.h"
+#include "sound/framework/tree/ordered_containers_api.h"
+#include "sound/framework/memory/sound_memory_api.h"
+#include "sound/framework/parameters/sound_parameter_api.h"
+#include "sound/framework/strings/sound_string_api.h"
+#include "sound/framework/tree/sound_tree_api.h"
 
 namespace tavo::sound::framework {
 

@@ -7,8 +7,8 @@
 #include <vdk/guest/entry.h>
 #include <vdkruntime/own_entries.h>
 
-#include "sound/framework/sound_parameter_records.h"
-#include "sound/framework/value_refs_api.h"
+#include "sound/framework/parameters/sound_parameter_records.h"
+#include "sound/framework/parameters/value_refs_api.h"
 
 namespace tavo::sound::framework {
 

@@ -7,8 +7,8 @@
 #include <vdk/guest/be.h>
 #include <vdk/guest/pointer.h>
 
-#include "sound/framework/sound_string_records.h"
-#include "sound/framework/sound_tree_records.h"
+#include "sound/framework/strings/sound_string_records.h"
+#include "sound/framework/tree/sound_tree_records.h"
 
 namespace tavo::sound::framework {
 

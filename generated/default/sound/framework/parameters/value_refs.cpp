@@ -2,7 +2,7 @@
 // written and read here, a parameter through its own boolean operations.
 #include <vdk/guest/guest.h>
 
-#include "sound/framework/value_refs_api.h"
+#include "sound/framework/parameters/value_refs_api.h"
 
 namespace tavo::sound::framework {
 

@@ -7,7 +7,7 @@
 #include <vdk/guest/entry.h>
 #include <vdk/guest/pointer.h>
 
-#include "sound/framework/value_refs_records.h"
+#include "sound/framework/parameters/value_refs_records.h"
 
 namespace tavo::sound::framework {
 

@@ -7,8 +7,8 @@
 #include <vdkruntime/crt/memory_string.h>
 #include <vdkruntime/heap/allocation.h>
 
-#include "sound/framework/sound_memory_api.h"
-#include "sound/framework/sound_string_api.h"
+#include "sound/framework/memory/sound_memory_api.h"
+#include "sound/framework/strings/sound_string_api.h"
 
 namespace tavo::sound::framework {
 

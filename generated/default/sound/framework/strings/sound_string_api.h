@@ -9,7 +9,7 @@
 #include <vdk/guest/pointer.h>
 #include <vdk/guest/varargs.h>
 
-#include "sound/framework/sound_string_records.h"
+#include "sound/framework/strings/sound_string_records.h"
 namespace tavo::sound::framework {
 
 using SoundStringPtr = vdk::GuestPtr<SoundString>;

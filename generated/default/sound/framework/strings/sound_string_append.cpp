@@ -2,8 +2,8 @@
 #include <vdk/guest/guest.h>
 #include <vdkruntime/crt/memory_string.h>
 
-#include "sound/framework/sound_memory_api.h"
-#include "sound/framework/sound_string_api.h"
+#include "sound/framework/memory/sound_memory_api.h"
+#include "sound/framework/strings/sound_string_api.h"
 
 namespace tavo::sound::framework {
 

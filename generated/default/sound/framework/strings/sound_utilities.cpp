@@ -6,10 +6,10 @@
 #include <vdk/ppc/fpu.h>
 #include <vdkruntime/crt/memory_string.h>
 
-#include "sound/framework/sound_memory_api.h"
-#include "sound/framework/sound_string_api.h"
-#include "sound/framework/sound_tree_records.h"
-#include "sound/framework/sound_utilities_api.h"
+#include "sound/framework/memory/sound_memory_api.h"
+#include "sound/framework/strings/sound_string_api.h"
+#include "sound/framework/tree/sound_tree_records.h"
+#include "sound/framework/strings/sound_utilities_api.h"
 
 namespace tavo::sound::framework {
 

@@ -5,9 +5,9 @@
 
 #include <vdk/guest/pointer.h>
 
-#include "sound/framework/sound_ids_records.h"
-#include "sound/framework/sound_string_records.h"
-#include "sound/framework/sound_utilities_records.h"
+#include "sound/framework/ids/sound_ids_records.h"
+#include "sound/framework/strings/sound_string_records.h"
+#include "sound/framework/strings/sound_utilities_records.h"
 namespace tavo::sound::framework {
 
 void SoundVector3Set(vdk::GuestPtr<SoundVector3> vector, float x, float y, float z);

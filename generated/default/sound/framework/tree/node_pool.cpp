@@ -4,8 +4,8 @@
 
 #include <vdkruntime/logging.h>
 
-#include "sound/framework/node_pool_api.h"
-#include "sound/framework/sound_memory_api.h"
+#include "sound/framework/tree/node_pool_api.h"
+#include "sound/framework/memory/sound_memory_api.h"
 
 namespace tavo::sound::framework {
 

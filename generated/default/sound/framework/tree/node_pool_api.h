@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "sound/framework/node_pool_records.h"
-#include "sound/framework/sound_tree_api.h"
+#include "sound/framework/tree/node_pool_records.h"
+#include "sound/framework/tree/sound_tree_api.h"
 
 namespace tavo::sound::framework {
 

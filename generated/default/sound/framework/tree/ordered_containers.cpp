@@ -6,10 +6,10 @@
 #include <vdk/ppc/memory.h>
 #include <vdkruntime/logging.h>
 
-#include "sound/framework/ordered_containers_api.h"
-#include "sound/framework/sound_locks_api.h"
-#include "sound/framework/sound_memory_api.h"
-#include "sound/framework/sound_string_api.h"
+#include "sound/framework/tree/ordered_containers_api.h"
+#include "sound/framework/memory/sound_locks_api.h"
+#include "sound/framework/memory/sound_memory_api.h"
+#include "sound/framework/strings/sound_string_api.h"
 
 namespace tavo::sound::framework {
 

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "sound/framework/ordered_containers_records.h"
-#include "sound/framework/sound_tree_api.h"
+#include "sound/framework/tree/ordered_containers_records.h"
+#include "sound/framework/tree/sound_tree_api.h"
 
 namespace tavo::sound::framework {
 

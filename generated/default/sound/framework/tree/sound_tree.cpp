@@ -4,10 +4,10 @@
 
 #include <vdkruntime/logging.h>
 
-#include "sound/framework/ordered_containers_api.h"
-#include "sound/framework/sound_memory_api.h"
-#include "sound/framework/sound_tree_api.h"
-#include "sound/framework/sound_tree_internal.h"
+#include "sound/framework/tree/ordered_containers_api.h"
+#include "sound/framework/memory/sound_memory_api.h"
+#include "sound/framework/tree/sound_tree_api.h"
+#include "sound/framework/tree/sound_tree_internal.h"
 
 namespace tavo::sound::framework {
 

@@ -5,7 +5,7 @@
 
 #include <vdk/guest/pointer.h>
 
-#include "sound/framework/sound_tree_api.h"
+#include "sound/framework/tree/sound_tree_api.h"
 
 namespace tavo::sound::framework::tree_detail {
 

@@ -2,9 +2,9 @@
 // release, each run with the tree's descriptor.
 #include <cstring>
 
-#include "sound/framework/sound_memory_api.h"
-#include "sound/framework/sound_tree_api.h"
-#include "sound/framework/sound_tree_internal.h"
+#include "sound/framework/memory/sound_memory_api.h"
+#include "sound/framework/tree/sound_tree_api.h"
+#include "sound/framework/tree/sound_tree_internal.h"
 
 namespace tavo::sound::framework {
 

@@ -6,20 +6,20 @@
 #include <vdk/guest/guest.h>
 #include <vdkruntime/log_once.h>
 
-#include "sound/framework/class_descriptors_records.h"
-#include "sound/framework/class_records_api.h"
-#include "sound/framework/sound_locks_api.h"
-#include "sound/framework/sound_memory_api.h"
-#include "sound/framework/sound_object_api.h"
-#include "sound/framework/sound_parameter_records.h"
-#include "sound/framework/sound_tree_api.h"
-#include "sound/framework/value_refs_api.h"
+#include "sound/framework/descriptors/class_descriptors_records.h"
+#include "sound/framework/classes/class_records_api.h"
+#include "sound/framework/memory/sound_locks_api.h"
+#include "sound/framework/memory/sound_memory_api.h"
+#include "sound/framework/objects/sound_object_api.h"
+#include "sound/framework/parameters/sound_parameter_records.h"
+#include "sound/framework/tree/sound_tree_api.h"
+#include "sound/framework/parameters/value_refs_api.h"
 #include "sound/objects/asset_template_records.h"
 #include "sound/objects/data_template_records.h"
-#include "sound/playback/child_set_api.h"
-#include "sound/playback/emitter_routes_api.h"
-#include "sound/playback/parameter_registry_api.h"
-#include "sound/playback/queued_entries_api.h"
+#include "sound/playback/emitter/child_set_api.h"
+#include "sound/playback/emitter/emitter_routes_api.h"
+#include "sound/playback/parameters/parameter_registry_api.h"
+#include "sound/playback/emitter/queued_entries_api.h"
 
 namespace tavo::sound::playback {
 

@@ -9,7 +9,7 @@
 #include <vdk/guest/pointer.h>
 #include <vdk/guest/registry.h>
 
-#include "sound/playback/child_set_records.h"
+#include "sound/playback/emitter/child_set_records.h"
 
 namespace tavo::sound::playback {
 

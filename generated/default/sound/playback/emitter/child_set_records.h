@@ -8,9 +8,9 @@
 #include <vdk/guest/pointer.h>
 
 #include "placed_globals.h"
-#include "sound/framework/ordered_containers_records.h"
-#include "sound/framework/sound_locks_records.h"
-#include "sound/playback/queued_entries_records.h"
+#include "sound/framework/tree/ordered_containers_records.h"
+#include "sound/framework/memory/sound_locks_records.h"
+#include "sound/playback/emitter/queued_entries_records.h"
 
 namespace tavo::sound::playback {
 

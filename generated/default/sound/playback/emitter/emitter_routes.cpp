@@ -5,17 +5,17 @@
 
 #include <vdk/guest/guest.h>
 
-#include "sound/framework/sound_memory_api.h"
-#include "sound/framework/sound_object_api.h"
-#include "sound/framework/sound_string_api.h"
-#include "sound/framework/value_refs_api.h"
-#include "sound/playback/child_set_api.h"
-#include "sound/playback/emitter_routes_api.h"
-#include "sound/playback/listener_api.h"
-#include "sound/playback/listener_manager_api.h"
-#include "sound/playback/queued_entries_api.h"
-#include "sound/playback/sound_emitter_api.h"
-#include "sound/playback/sound_emitter_internal.h"
+#include "sound/framework/memory/sound_memory_api.h"
+#include "sound/framework/objects/sound_object_api.h"
+#include "sound/framework/strings/sound_string_api.h"
+#include "sound/framework/parameters/value_refs_api.h"
+#include "sound/playback/emitter/child_set_api.h"
+#include "sound/playback/emitter/emitter_routes_api.h"
+#include "sound/playback/listeners/listener_api.h"
+#include "sound/playback/listeners/listener_manager_api.h"
+#include "sound/playback/emitter/queued_entries_api.h"
+#include "sound/playback/emitter/sound_emitter_api.h"
+#include "sound/playback/emitter/sound_emitter_internal.h"
 
 namespace tavo::sound::playback {
 

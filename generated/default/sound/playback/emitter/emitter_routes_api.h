@@ -7,7 +7,7 @@
 #include <vdk/guest/entry.h>
 #include <vdk/guest/pointer.h>
 
-#include "sound/playback/sound_emitter_records.h"
+#include "sound/playback/emitter/sound_emitter_records.h"
 
 namespace tavo::sound::playback {
 

@@ -6,13 +6,13 @@
 #include <vdkruntime/crt/exit.h>
 #include <vdkruntime/log_once.h>
 
-#include "sound/framework/class_descriptors_records.h"
-#include "sound/framework/class_records_api.h"
-#include "sound/framework/sound_memory_api.h"
-#include "sound/framework/sound_object_api.h"
-#include "sound/framework/value_refs_api.h"
+#include "sound/framework/descriptors/class_descriptors_records.h"
+#include "sound/framework/classes/class_records_api.h"
+#include "sound/framework/memory/sound_memory_api.h"
+#include "sound/framework/objects/sound_object_api.h"
+#include "sound/framework/parameters/value_refs_api.h"
 #include "sound/objects/asset_template_records.h"
-#include "sound/playback/queued_entries_api.h"
+#include "sound/playback/emitter/queued_entries_api.h"
 
 namespace tavo::sound::playback {
 

@@ -8,7 +8,7 @@
 #include <vdk/guest/pointer.h>
 #include <vdkruntime/own_entries.h>
 
-#include "sound/playback/queued_entries_records.h"
+#include "sound/playback/emitter/queued_entries_records.h"
 
 namespace tavo::sound::playback {
 

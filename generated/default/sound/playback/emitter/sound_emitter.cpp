@@ -4,17 +4,17 @@
 
 #include <vdk/guest/guest.h>
 
-#include "sound/framework/class_descriptors_api.h"
-#include "sound/framework/sound_memory_api.h"
-#include "sound/framework/sound_object_api.h"
-#include "sound/framework/sound_string_api.h"
-#include "sound/framework/sound_tree_api.h"
+#include "sound/framework/descriptors/class_descriptors_api.h"
+#include "sound/framework/memory/sound_memory_api.h"
+#include "sound/framework/objects/sound_object_api.h"
+#include "sound/framework/strings/sound_string_api.h"
+#include "sound/framework/tree/sound_tree_api.h"
 #include "sound/objects/emitter_template_records.h"
-#include "sound/playback/child_set_api.h"
-#include "sound/playback/parameter_combiners_api.h"
-#include "sound/playback/sound_emitter_api.h"
-#include "sound/playback/sound_emitter_internal.h"
-#include "sound/playback/sound_placement_api.h"
+#include "sound/playback/emitter/child_set_api.h"
+#include "sound/playback/parameters/parameter_combiners_api.h"
+#include "sound/playback/emitter/sound_emitter_api.h"
+#include "sound/playback/emitter/sound_emitter_internal.h"
+#include "sound/playback/listeners/sound_placement_api.h"
 
 namespace tavo::sound::playback {
 

@@ -8,7 +8,7 @@
 #include <vdk/guest/pointer.h>
 #include <vdk/guest/registry.h>
 
-#include "sound/playback/sound_emitter_records.h"
+#include "sound/playback/emitter/sound_emitter_records.h"
 
 namespace tavo::sound::playback {
 

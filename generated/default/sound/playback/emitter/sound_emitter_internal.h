@@ -5,10 +5,10 @@
 
 #include <vdk/guest/pointer.h>
 
-#include "sound/playback/child_set_records.h"
-#include "sound/playback/listener_manager_records.h"
-#include "sound/playback/parameter_combiners_records.h"
-#include "sound/playback/sound_emitter_records.h"
+#include "sound/playback/emitter/child_set_records.h"
+#include "sound/playback/listeners/listener_manager_records.h"
+#include "sound/playback/parameters/parameter_combiners_records.h"
+#include "sound/playback/emitter/sound_emitter_records.h"
 
 namespace tavo::sound::playback {
 

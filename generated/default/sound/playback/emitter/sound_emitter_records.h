@@ -7,13 +7,13 @@
 #include <vdk/guest/be.h>
 #include <vdk/guest/pointer.h>
 
-#include "sound/framework/sound_object_records.h"
-#include "sound/framework/sound_string_records.h"
+#include "sound/framework/objects/sound_object_records.h"
+#include "sound/framework/strings/sound_string_records.h"
 #include "sound/objects/emitter_template_records.h"
-#include "sound/playback/child_set_records.h"
-#include "sound/playback/listener_manager_records.h"
-#include "sound/playback/parameter_combiners_records.h"
-#include "sound/playback/sound_placement_records.h"
+#include "sound/playback/emitter/child_set_records.h"
+#include "sound/playback/listeners/listener_manager_records.h"
+#include "sound/playback/parameters/parameter_combiners_records.h"
+#include "sound/playback/listeners/sound_placement_records.h"
 
 namespace tavo::sound::playback {
 

@@ -6,10 +6,10 @@
 
 #include <vdk/guest/guest.h>
 
-#include "sound/framework/sound_memory_api.h"
-#include "sound/playback/child_set_api.h"
-#include "sound/playback/completion_watches_api.h"
-#include "sound/playback/instance_lists_internal.h"
+#include "sound/framework/memory/sound_memory_api.h"
+#include "sound/playback/emitter/child_set_api.h"
+#include "sound/playback/instances/completion_watches_api.h"
+#include "sound/playback/instances/instance_lists_internal.h"
 
 namespace tavo::sound::playback {
 

@@ -6,7 +6,7 @@
 #include <vdk/guest/entry.h>
 #include <vdk/guest/pointer.h>
 
-#include "sound/playback/completion_watches_records.h"
+#include "sound/playback/instances/completion_watches_records.h"
 
 namespace tavo::sound::playback {
 

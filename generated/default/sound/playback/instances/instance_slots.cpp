@@ -10,10 +10,10 @@
 
 #include "sound/api/play_records.h"
 #include "sound/api/voice_api.h"
-#include "sound/framework/sound_memory_api.h"
-#include "sound/framework/sound_object_api.h"
-#include "sound/playback/instance_lists_internal.h"
-#include "sound/playback/instance_slots_api.h"
+#include "sound/framework/memory/sound_memory_api.h"
+#include "sound/framework/objects/sound_object_api.h"
+#include "sound/playback/instances/instance_lists_internal.h"
+#include "sound/playback/instances/instance_slots_api.h"
 
 namespace tavo::sound::playback {
 

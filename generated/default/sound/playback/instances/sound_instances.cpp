@@ -5,12 +5,12 @@
 #include <vdk/guest/method.h>
 
 #include "sound/api/voice_api.h"
-#include "sound/framework/sound_memory_api.h"
-#include "sound/playback/child_set_api.h"
-#include "sound/playback/completion_watches_records.h"
-#include "sound/playback/instance_lists_internal.h"
-#include "sound/playback/instance_slots_api.h"
-#include "sound/playback/sound_instances_api.h"
+#include "sound/framework/memory/sound_memory_api.h"
+#include "sound/playback/emitter/child_set_api.h"
+#include "sound/playback/instances/completion_watches_records.h"
+#include "sound/playback/instances/instance_lists_internal.h"
+#include "sound/playback/instances/instance_slots_api.h"
+#include "sound/playback/instances/sound_instances_api.h"
 
 namespace tavo::sound::playback {
 

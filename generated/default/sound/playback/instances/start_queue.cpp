@@ -8,8 +8,8 @@
 #include "script/interpreter/interpreter_api.h"
 #include "sound/api/event_start_api.h"
 #include "sound/api/voice_api.h"
-#include "sound/framework/sound_memory_api.h"
-#include "sound/playback/start_queue_api.h"
+#include "sound/framework/memory/sound_memory_api.h"
+#include "sound/playback/instances/start_queue_api.h"
 
 namespace tavo::sound::playback {
 

@@ -8,9 +8,9 @@
 #include <vdkruntime/log_once.h>
 
 #include "sound/api/voice_api.h"
-#include "sound/framework/sound_memory_api.h"
-#include "sound/playback/limit_group_api.h"
-#include "sound/playback/limit_group_internal.h"
+#include "sound/framework/memory/sound_memory_api.h"
+#include "sound/playback/limit_groups/limit_group_api.h"
+#include "sound/playback/limit_groups/limit_group_internal.h"
 
 namespace tavo::sound::playback {
 

@@ -6,8 +6,8 @@
 #include <vdk/guest/entry.h>
 #include <vdk/guest/pointer.h>
 
-#include "sound/framework/sound_tree_api.h"
-#include "sound/playback/limit_group_records.h"
+#include "sound/framework/tree/sound_tree_api.h"
+#include "sound/playback/limit_groups/limit_group_records.h"
 
 namespace tavo::sound::playback {
 

@@ -5,7 +5,7 @@
 
 #include <vdk/guest/pointer.h>
 
-#include "sound/playback/limit_group_records.h"
+#include "sound/playback/limit_groups/limit_group_records.h"
 
 namespace tavo::sound::playback {
 

@@ -7,10 +7,10 @@
 #include <vdkruntime/crt/exit.h>
 #include <vdkruntime/log_once.h>
 
-#include "sound/framework/sound_memory_api.h"
-#include "sound/playback/limit_group_api.h"
-#include "sound/playback/limit_group_internal.h"
-#include "sound/playback/limit_group_registry_api.h"
+#include "sound/framework/memory/sound_memory_api.h"
+#include "sound/playback/limit_groups/limit_group_api.h"
+#include "sound/playback/limit_groups/limit_group_internal.h"
+#include "sound/playback/limit_groups/limit_group_registry_api.h"
 
 namespace tavo::sound::playback {
 

@@ -10,8 +10,8 @@
 
 #include "placed_globals.h"
 #include "sound/api/sound_api_records.h"
-#include "sound/framework/sound_tree_api.h"
-#include "sound/playback/limit_group_records.h"
+#include "sound/framework/tree/sound_tree_api.h"
+#include "sound/playback/limit_groups/limit_group_records.h"
 
 namespace tavo::sound::playback {
 

@@ -7,7 +7,7 @@
 #include <vdk/ppc/fpu.h>
 
 #include "image_constants.h"
-#include "sound/playback/distance_curve_api.h"
+#include "sound/playback/listeners/distance_curve_api.h"
 
 namespace tavo::sound::playback {
 

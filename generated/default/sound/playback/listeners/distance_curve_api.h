@@ -7,7 +7,7 @@
 #include <vdk/guest/entry.h>
 #include <vdk/guest/pointer.h>
 
-#include "sound/playback/distance_curve_records.h"
+#include "sound/playback/listeners/distance_curve_records.h"
 
 namespace tavo::sound::playback {
 

@@ -8,12 +8,12 @@
 #include <vdk/guest/guest.h>
 #include <vdkruntime/crt/exit.h>
 
-#include "sound/framework/sound_memory_api.h"
-#include "sound/framework/sound_tree_api.h"
-#include "sound/playback/game_listeners_api.h"
-#include "sound/playback/listener_api.h"
-#include "sound/playback/listener_manager_api.h"
-#include "sound/playback/position_binding_api.h"
+#include "sound/framework/memory/sound_memory_api.h"
+#include "sound/framework/tree/sound_tree_api.h"
+#include "sound/playback/listeners/game_listeners_api.h"
+#include "sound/playback/listeners/listener_api.h"
+#include "sound/playback/listeners/listener_manager_api.h"
+#include "sound/playback/listeners/position_binding_api.h"
 
 namespace tavo::sound::playback {
 namespace {

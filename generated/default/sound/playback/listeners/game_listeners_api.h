@@ -7,7 +7,7 @@
 #include <vdk/guest/entry.h>
 #include <vdk/guest/pointer.h>
 
-#include "sound/playback/game_listeners_records.h"
+#include "sound/playback/listeners/game_listeners_records.h"
 
 namespace tavo::sound::playback {
 

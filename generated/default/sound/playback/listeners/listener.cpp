@@ -7,10 +7,10 @@
 #include <vdk/guest/guest.h>
 #include <vdk/ppc/fpu.h>
 
-#include "sound/framework/sound_memory_api.h"
-#include "sound/framework/sound_tree_api.h"
-#include "sound/playback/listener_api.h"
-#include "sound/playback/sound_placement_api.h"
+#include "sound/framework/memory/sound_memory_api.h"
+#include "sound/framework/tree/sound_tree_api.h"
+#include "sound/playback/listeners/listener_api.h"
+#include "sound/playback/listeners/sound_placement_api.h"
 #include "sound/streams/stream_scalars_api.h"
 
 namespace tavo::sound::playback {

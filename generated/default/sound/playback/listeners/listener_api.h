@@ -9,7 +9,7 @@
 #include <vdk/guest/pointer.h>
 #include <vdkruntime/own_entries.h>
 
-#include "sound/playback/listener_records.h"
+#include "sound/playback/listeners/listener_records.h"
 
 namespace tavo::sound::playback {
 

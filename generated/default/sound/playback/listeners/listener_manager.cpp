@@ -8,10 +8,10 @@
 #include <vdkruntime/crt/exit.h>
 #include <vdkruntime/crt/math.h>
 
-#include "sound/framework/sound_tree_api.h"
-#include "sound/playback/distance_curve_api.h"
-#include "sound/playback/listener_api.h"
-#include "sound/playback/listener_manager_api.h"
+#include "sound/framework/tree/sound_tree_api.h"
+#include "sound/playback/listeners/distance_curve_api.h"
+#include "sound/playback/listeners/listener_api.h"
+#include "sound/playback/listeners/listener_manager_api.h"
 
 namespace tavo::sound::playback {
 namespace {

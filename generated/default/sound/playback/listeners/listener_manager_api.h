@@ -10,8 +10,8 @@
 #include <vdk/guest/pointer.h>
 
 #include "sound/objects/emitter_template_records.h"
-#include "sound/playback/listener_api.h"
-#include "sound/playback/listener_manager_records.h"
+#include "sound/playback/listeners/listener_api.h"
+#include "sound/playback/listeners/listener_manager_records.h"
 
 namespace tavo::sound::playback {
 

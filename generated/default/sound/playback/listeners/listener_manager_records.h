@@ -9,7 +9,7 @@
 
 #include "image_constants.h"
 #include "sound/backend/audio_engine_records.h"
-#include "sound/playback/listener_records.h"
+#include "sound/playback/listeners/listener_records.h"
 
 namespace tavo::sound::playback {
 

@@ -10,8 +10,8 @@
 
 #include "image_constants.h"
 #include "placed_globals.h"
-#include "sound/framework/sound_tree_records.h"
-#include "sound/playback/sound_placement_records.h"
+#include "sound/framework/tree/sound_tree_records.h"
+#include "sound/playback/listeners/sound_placement_records.h"
 
 namespace tavo::sound::playback {
 

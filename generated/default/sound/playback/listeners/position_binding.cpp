@@ -5,9 +5,9 @@
 #include <vdk/guest/guest.h>
 #include <vdk/ppc/fpu.h>
 
-#include "sound/playback/listener_api.h"
-#include "sound/playback/position_binding_api.h"
-#include "sound/playback/sound_placement_records.h"
+#include "sound/playback/listeners/listener_api.h"
+#include "sound/playback/listeners/position_binding_api.h"
+#include "sound/playback/listeners/sound_placement_records.h"
 
 namespace tavo::sound::playback {
 namespace {

@@ -7,7 +7,7 @@
 #include <vdk/guest/entry.h>
 #include <vdk/guest/pointer.h>
 
-#include "sound/playback/position_binding_records.h"
+#include "sound/playback/listeners/position_binding_records.h"
 
 namespace tavo::sound::playback {
 

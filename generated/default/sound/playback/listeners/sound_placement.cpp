@@ -4,7 +4,7 @@
 
 #include <vdk/guest/guest.h>
 
-#include "sound/playback/sound_placement_api.h"
+#include "sound/playback/listeners/sound_placement_api.h"
 
 namespace tavo::sound::playback {
 

@@ -8,7 +8,7 @@
 #include <vdk/guest/method.h>
 #include <vdk/guest/pointer.h>
 
-#include "sound/playback/sound_placement_records.h"
+#include "sound/playback/listeners/sound_placement_records.h"
 
 namespace tavo::sound::playback {
 

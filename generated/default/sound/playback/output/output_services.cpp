@@ -6,8 +6,8 @@
 
 #include "sound/backend/backend_hooks_api.h"
 #include "sound/backend/output_start_api.h"
-#include "sound/framework/sound_memory_api.h"
-#include "sound/playback/output_services_api.h"
+#include "sound/framework/memory/sound_memory_api.h"
+#include "sound/playback/output/output_services_api.h"
 
 namespace tavo::sound::playback {
 

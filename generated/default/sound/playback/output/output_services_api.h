@@ -6,7 +6,7 @@
 #include <vdk/guest/entry.h>
 #include <vdk/guest/pointer.h>
 
-#include "sound/playback/output_services_records.h"
+#include "sound/playback/output/output_services_records.h"
 
 namespace tavo::sound::playback {
 

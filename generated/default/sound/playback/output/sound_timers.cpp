@@ -4,9 +4,9 @@
 #include <vdk/guest/guest.h>
 #include <vdkruntime/log_once.h>
 
-#include "sound/framework/sound_memory_api.h"
-#include "sound/playback/output_services_api.h"
-#include "sound/playback/sound_timers_api.h"
+#include "sound/framework/memory/sound_memory_api.h"
+#include "sound/playback/output/output_services_api.h"
+#include "sound/playback/output/sound_timers_api.h"
 
 namespace tavo::sound::playback {
 

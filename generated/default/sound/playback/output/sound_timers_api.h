@@ -6,7 +6,7 @@
 #include <vdk/guest/entry.h>
 #include <vdk/guest/pointer.h>
 
-#include "sound/playback/sound_timers_records.h"
+#include "sound/playback/output/sound_timers_records.h"
 
 namespace tavo::sound::playback {
 

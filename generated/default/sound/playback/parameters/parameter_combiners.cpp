@@ -4,11 +4,11 @@
 #include <vdk/guest/guest.h>
 
 #include "image_constants.h"
-#include "sound/framework/ordered_containers_api.h"
-#include "sound/framework/sound_object_api.h"
-#include "sound/framework/sound_parameter_api.h"
-#include "sound/framework/sound_tree_api.h"
-#include "sound/playback/parameter_combiners_api.h"
+#include "sound/framework/tree/ordered_containers_api.h"
+#include "sound/framework/objects/sound_object_api.h"
+#include "sound/framework/parameters/sound_parameter_api.h"
+#include "sound/framework/tree/sound_tree_api.h"
+#include "sound/playback/parameters/parameter_combiners_api.h"
 
 namespace tavo::sound::playback {
 

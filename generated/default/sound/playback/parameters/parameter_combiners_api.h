@@ -6,7 +6,7 @@
 
 #include <vdk/guest/entry.h>
 
-#include "sound/playback/parameter_combiners_records.h"
+#include "sound/playback/parameters/parameter_combiners_records.h"
 
 namespace tavo::sound::playback {
 

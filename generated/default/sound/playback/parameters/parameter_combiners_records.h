@@ -9,7 +9,7 @@
 #include <vdk/guest/pointer.h>
 #include <vdk/guest/registry.h>
 
-#include "sound/framework/ordered_containers_records.h"
+#include "sound/framework/tree/ordered_containers_records.h"
 
 namespace tavo::sound::playback {
 

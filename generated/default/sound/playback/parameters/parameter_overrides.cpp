@@ -12,8 +12,8 @@
 #include "sound/api/engine_records.h"
 #include "sound/api/parameters_api.h"
 #include "sound/api/voice_api.h"
-#include "sound/framework/sound_memory_api.h"
-#include "sound/playback/parameter_overrides_api.h"
+#include "sound/framework/memory/sound_memory_api.h"
+#include "sound/playback/parameters/parameter_overrides_api.h"
 
 namespace tavo::sound::playback {
 

@@ -8,7 +8,7 @@
 #include <vdk/guest/entry.h>
 #include <vdk/guest/pointer.h>
 
-#include "sound/playback/parameter_overrides_records.h"
+#include "sound/playback/parameters/parameter_overrides_records.h"
 
 namespace tavo::sound::playback {
 

@@ -5,10 +5,10 @@
 #include <vdk/guest/guest.h>
 #include <vdkruntime/crt/exit.h>
 
-#include "sound/framework/sound_memory_api.h"
-#include "sound/framework/sound_parameter_records.h"
-#include "sound/framework/sound_tree_api.h"
-#include "sound/playback/parameter_registry_api.h"
+#include "sound/framework/memory/sound_memory_api.h"
+#include "sound/framework/parameters/sound_parameter_records.h"
+#include "sound/framework/tree/sound_tree_api.h"
+#include "sound/playback/parameters/parameter_registry_api.h"
 #include "sound/values/value_types_records.h"
 
 namespace tavo::sound::playback {

@@ -6,7 +6,7 @@
 
 #include <vdk/guest/entry.h>
 
-#include "sound/playback/parameter_registry_records.h"
+#include "sound/playback/parameters/parameter_registry_records.h"
 
 namespace tavo::sound::playback {
 

@@ -8,7 +8,7 @@
 #include <vdk/guest/method.h>
 #include <vdk/guest/pointer.h>
 
-#include "sound/framework/sound_tree_records.h"
+#include "sound/framework/tree/sound_tree_records.h"
 
 namespace tavo::sound::playback {
 

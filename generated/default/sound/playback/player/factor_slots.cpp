@@ -4,10 +4,10 @@
 
 #include <vdk/guest/guest.h>
 
-#include "sound/framework/sound_memory_api.h"
-#include "sound/playback/factor_slots_api.h"
-#include "sound/playback/sound_player_api.h"
-#include "sound/playback/wave_classes_records.h"
+#include "sound/framework/memory/sound_memory_api.h"
+#include "sound/playback/player/factor_slots_api.h"
+#include "sound/playback/player/sound_player_api.h"
+#include "sound/playback/waves/wave_classes_records.h"
 
 namespace tavo::sound::playback {
 namespace {

@@ -10,7 +10,7 @@
 
 #include <vdk/guest/pointer.h>
 
-#include "sound/playback/sound_player_records.h"
+#include "sound/playback/player/sound_player_records.h"
 
 namespace tavo::sound::playback {
 

@@ -6,11 +6,11 @@
 #include <vdk/guest/guest.h>
 
 #include "sound/backend/buffer_back_end_api.h"
-#include "sound/framework/identified_objects_api.h"
-#include "sound/framework/object_descriptors_api.h"
-#include "sound/framework/sound_object_api.h"
-#include "sound/playback/sound_player_api.h"
-#include "sound/playback/sound_player_internal.h"
+#include "sound/framework/objects/identified_objects_api.h"
+#include "sound/framework/descriptors/object_descriptors_api.h"
+#include "sound/framework/objects/sound_object_api.h"
+#include "sound/playback/player/sound_player_api.h"
+#include "sound/playback/player/sound_player_internal.h"
 
 namespace tavo::sound::playback {
 namespace {

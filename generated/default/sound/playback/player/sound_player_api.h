@@ -8,7 +8,7 @@
 #include <vdk/guest/method.h>
 #include <vdk/guest/pointer.h>
 
-#include "sound/playback/sound_player_records.h"
+#include "sound/playback/player/sound_player_records.h"
 
 namespace tavo::sound::playback {
 

@@ -5,9 +5,9 @@
 #include <vdk/guest/guest.h>
 
 #include "sound/backend/buffer_back_end_api.h"
-#include "sound/framework/value_refs_api.h"
-#include "sound/playback/sound_player_api.h"
-#include "sound/playback/sound_player_internal.h"
+#include "sound/framework/parameters/value_refs_api.h"
+#include "sound/playback/player/sound_player_api.h"
+#include "sound/playback/player/sound_player_internal.h"
 
 namespace tavo::sound::playback {
 namespace {

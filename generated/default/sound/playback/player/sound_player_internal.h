@@ -6,9 +6,9 @@
 #include <vdk/guest/be.h>
 #include <vdk/guest/pointer.h>
 
-#include "sound/playback/sound_player_records.h"
-#include "sound/playback/sound_waves_records.h"
-#include "sound/playback/wave_classes_records.h"
+#include "sound/playback/player/sound_player_records.h"
+#include "sound/playback/waves/sound_waves_records.h"
+#include "sound/playback/waves/wave_classes_records.h"
 
 namespace tavo::sound::playback {
 

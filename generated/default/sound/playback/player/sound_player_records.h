@@ -6,7 +6,7 @@
 
 #include <vdk/guest/be.h>
 
-#include "sound/framework/sound_object_records.h"
+#include "sound/framework/objects/sound_object_records.h"
 
 namespace tavo::sound::playback {
 

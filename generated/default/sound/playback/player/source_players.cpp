@@ -10,12 +10,12 @@
 #include <vdkruntime/own_entries.h>
 
 #include "sound/backend/buffer_back_end_api.h"
-#include "sound/framework/sound_memory_api.h"
-#include "sound/framework/sound_tree_api.h"
-#include "sound/playback/sound_player_api.h"
-#include "sound/playback/sound_player_internal.h"
-#include "sound/playback/sound_waves_records.h"
-#include "sound/playback/source_players_api.h"
+#include "sound/framework/memory/sound_memory_api.h"
+#include "sound/framework/tree/sound_tree_api.h"
+#include "sound/playback/player/sound_player_api.h"
+#include "sound/playback/player/sound_player_internal.h"
+#include "sound/playback/waves/sound_waves_records.h"
+#include "sound/playback/player/source_players_api.h"
 
 namespace tavo::sound::playback {
 namespace {

@@ -7,7 +7,7 @@
 #include <vdk/guest/entry.h>
 #include <vdk/guest/pointer.h>
 
-#include "sound/playback/source_players_records.h"
+#include "sound/playback/player/source_players_records.h"
 
 namespace tavo::sound::playback {
 

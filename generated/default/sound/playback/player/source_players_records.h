@@ -8,7 +8,7 @@
 #include <vdk/guest/be.h>
 
 #include "placed_globals.h"
-#include "sound/playback/sound_player_records.h"
+#include "sound/playback/player/sound_player_records.h"
 
 namespace tavo::sound::playback {
 

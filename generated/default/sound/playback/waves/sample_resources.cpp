@@ -9,15 +9,15 @@
 #include <vdk/guest/guest.h>
 #include <vdkruntime/logging.h>
 
-#include "motion/animation/path_strings_api.h"
+#include "motion/animation/paths/path_strings_api.h"
 #include "sound/backend/buffer_back_end_api.h"
 #include "sound/backend/image_words_records.h"
 #include "sound/backend/wave_formats_records.h"
-#include "sound/framework/sound_memory_api.h"
-#include "sound/framework/sound_string_api.h"
-#include "sound/playback/sample_resources_api.h"
-#include "sound/playback/sound_waves_api.h"
-#include "sound/playback/source_players_api.h"
+#include "sound/framework/memory/sound_memory_api.h"
+#include "sound/framework/strings/sound_string_api.h"
+#include "sound/playback/waves/sample_resources_api.h"
+#include "sound/playback/waves/sound_waves_api.h"
+#include "sound/playback/player/source_players_api.h"
 #include "sound/streams/file_stream_api.h"
 #include "sound/streams/serial_config_api.h"
 #include "sound/streams/stream_base_api.h"

@@ -6,7 +6,7 @@
 
 #include <vdk/guest/entry.h>
 
-#include "sound/playback/sound_waves_records.h"
+#include "sound/playback/waves/sound_waves_records.h"
 
 namespace tavo::sound::playback {
 

@@ -6,8 +6,8 @@
 
 #include <vdk/guest/entry.h>
 
-#include "sound/framework/sound_tree_api.h"
-#include "sound/playback/sound_waves_records.h"
+#include "sound/framework/tree/sound_tree_api.h"
+#include "sound/playback/waves/sound_waves_records.h"
 
 namespace tavo::sound::playback {
 

@@ -8,10 +8,10 @@
 #include <vdk/guest/pointer.h>
 
 #include "sound/backend/wave_formats_records.h"
-#include "sound/framework/class_records_records.h"
-#include "sound/framework/identified_objects_records.h"
-#include "sound/framework/ordered_containers_records.h"
-#include "sound/framework/sound_string_records.h"
+#include "sound/framework/classes/class_records_records.h"
+#include "sound/framework/objects/identified_objects_records.h"
+#include "sound/framework/tree/ordered_containers_records.h"
+#include "sound/framework/strings/sound_string_records.h"
 
 namespace tavo::sound::playback {
 

@@ -1,13 +1,13 @@
 // Class members of the second loaded-wave class and of the asset template.
 #include <vdk/guest/guest.h>
 
-#include "sound/framework/class_records_api.h"
-#include "sound/framework/identified_objects_records.h"
-#include "sound/framework/sound_memory_api.h"
+#include "sound/framework/classes/class_records_api.h"
+#include "sound/framework/objects/identified_objects_records.h"
+#include "sound/framework/memory/sound_memory_api.h"
 #include "sound/objects/asset_template_api.h"
-#include "sound/playback/sample_resources_api.h"
-#include "sound/playback/sound_waves_records.h"
-#include "sound/playback/wave_classes_api.h"
+#include "sound/playback/waves/sample_resources_api.h"
+#include "sound/playback/waves/sound_waves_records.h"
+#include "sound/playback/waves/wave_classes_api.h"
 
 namespace tavo::sound::playback {
 namespace fw = framework;

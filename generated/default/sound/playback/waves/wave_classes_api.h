@@ -5,7 +5,7 @@
 
 #include <vdk/guest/entry.h>
 
-#include "sound/playback/wave_classes_records.h"
+#include "sound/playback/waves/wave_classes_records.h"
 
 namespace tavo::sound::playback {
 

@@ -6,12 +6,12 @@
 #include <vdk/guest/be.h>
 #include <vdk/guest/pointer.h>
 
-#include "sound/framework/class_records_records.h"
-#include "sound/framework/class_registry_records.h"
-#include "sound/framework/id_refs_records.h"
-#include "sound/framework/sound_ids_records.h"
-#include "sound/framework/sound_tree_records.h"
-#include "sound/framework/string_property_object_records.h"
+#include "sound/framework/classes/class_records_records.h"
+#include "sound/framework/classes/class_registry_records.h"
+#include "sound/framework/ids/id_refs_records.h"
+#include "sound/framework/ids/sound_ids_records.h"
+#include "sound/framework/tree/sound_tree_records.h"
+#include "sound/framework/objects/string_property_object_records.h"
 
 namespace tavo::sound::playback {
 

@@ -11,13 +11,13 @@
 #include <vdkruntime/crt/math.h>
 #include <vdkruntime/crt/random.h>
 
-#include "sound/framework/id_registry_api.h"
-#include "sound/framework/sound_ids_records.h"
-#include "sound/framework/sound_object_api.h"
-#include "sound/playback/output_services_api.h"
-#include "sound/script/builtins_api.h"
-#include "sound/script/builtins_internal.h"
-#include "sound/script/result_writers_api.h"
+#include "sound/framework/ids/id_registry_api.h"
+#include "sound/framework/ids/sound_ids_records.h"
+#include "sound/framework/objects/sound_object_api.h"
+#include "sound/playback/output/output_services_api.h"
+#include "sound/script/builtins/builtins_api.h"
+#include "sound/script/builtins/builtins_internal.h"
+#include "sound/script/cursor/result_writers_api.h"
 
 namespace tavo::sound::script {
 

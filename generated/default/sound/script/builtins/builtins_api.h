@@ -5,7 +5,7 @@
 
 #include <vdk/guest/pointer.h>
 
-#include "sound/framework/sound_string_records.h"
+#include "sound/framework/strings/sound_string_records.h"
 
 namespace tavo::sound::script {
 

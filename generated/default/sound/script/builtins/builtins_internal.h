@@ -6,8 +6,8 @@
 
 #include <vdk/guest/guest.h>
 
-#include "sound/framework/sound_string_records.h"
-#include "sound/script/cursor_api.h"
+#include "sound/framework/strings/sound_string_records.h"
+#include "sound/script/cursor/cursor_api.h"
 
 namespace tavo::sound::script::builtins {
 

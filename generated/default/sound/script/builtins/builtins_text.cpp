@@ -6,13 +6,13 @@
 #include <vdkruntime/crt/convert.h>
 #include <vdkruntime/crt/memory_string.h>
 
-#include "sound/framework/sound_memory_api.h"
-#include "sound/framework/sound_string_api.h"
-#include "sound/script/builtins_api.h"
-#include "sound/script/builtins_internal.h"
-#include "sound/script/builtins_records.h"
-#include "sound/script/monitor_api.h"
-#include "sound/script/result_writers_api.h"
+#include "sound/framework/memory/sound_memory_api.h"
+#include "sound/framework/strings/sound_string_api.h"
+#include "sound/script/builtins/builtins_api.h"
+#include "sound/script/builtins/builtins_internal.h"
+#include "sound/script/builtins/builtins_records.h"
+#include "sound/script/runs/monitor_api.h"
+#include "sound/script/cursor/result_writers_api.h"
 
 namespace tavo::sound::script {
 

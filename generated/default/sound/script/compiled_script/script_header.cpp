@@ -2,11 +2,11 @@
 #include <vdk/guest/guest.h>
 #include <vdkruntime/log_once.h>
 
-#include "sound/framework/sound_memory_api.h"
-#include "sound/framework/sound_tree_api.h"
-#include "sound/script/cursor_api.h"
-#include "sound/script/script_header_api.h"
-#include "sound/script/script_instance_records.h"
+#include "sound/framework/memory/sound_memory_api.h"
+#include "sound/framework/tree/sound_tree_api.h"
+#include "sound/script/cursor/cursor_api.h"
+#include "sound/script/compiled_script/script_header_api.h"
+#include "sound/script/instance/script_instance_records.h"
 
 namespace tavo::sound::script {
 namespace {

@@ -5,7 +5,7 @@
 
 #include <vdk/guest/pointer.h>
 
-#include "sound/script/script_header_records.h"
+#include "sound/script/compiled_script/script_header_records.h"
 
 namespace tavo::sound::script {
 

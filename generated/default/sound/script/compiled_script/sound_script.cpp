@@ -2,12 +2,12 @@
 #include <vdk/guest/guest.h>
 #include <vdkruntime/log_once.h>
 
-#include "sound/framework/sound_memory_api.h"
-#include "sound/framework/sound_object_api.h"
-#include "sound/framework/sound_string_api.h"
-#include "sound/script/script_header_api.h"
-#include "sound/script/script_instance_api.h"
-#include "sound/script/sound_script_api.h"
+#include "sound/framework/memory/sound_memory_api.h"
+#include "sound/framework/objects/sound_object_api.h"
+#include "sound/framework/strings/sound_string_api.h"
+#include "sound/script/compiled_script/script_header_api.h"
+#include "sound/script/instance/script_instance_api.h"
+#include "sound/script/compiled_script/sound_script_api.h"
 #include "sound/streams/stream_base_api.h"
 #include "sound/streams/stream_scalars_api.h"
 #include "sound/streams/stream_strings_api.h"

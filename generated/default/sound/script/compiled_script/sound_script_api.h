@@ -7,8 +7,8 @@
 #include <vdk/guest/pointer.h>
 #include <vdkruntime/own_entries.h>
 
-#include "sound/script/script_instance_records.h"
-#include "sound/script/sound_script_records.h"
+#include "sound/script/instance/script_instance_records.h"
+#include "sound/script/compiled_script/sound_script_records.h"
 
 namespace tavo::sound::script {
 

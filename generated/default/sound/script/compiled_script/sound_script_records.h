@@ -6,9 +6,9 @@
 
 #include <vdk/guest/be.h>
 
-#include "sound/framework/sound_object_records.h"
-#include "sound/framework/sound_string_records.h"
-#include "sound/script/script_header_records.h"
+#include "sound/framework/objects/sound_object_records.h"
+#include "sound/framework/strings/sound_string_records.h"
+#include "sound/script/compiled_script/script_header_records.h"
 
 namespace tavo::sound::script {
 

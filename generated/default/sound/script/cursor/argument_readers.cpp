@@ -5,10 +5,10 @@
 
 #include <vdk/guest/guest.h>
 
-#include "sound/framework/sound_ids_records.h"
-#include "sound/framework/sound_parameter_api.h"
-#include "sound/script/argument_readers_api.h"
-#include "sound/script/cursor_internal.h"
+#include "sound/framework/ids/sound_ids_records.h"
+#include "sound/framework/parameters/sound_parameter_api.h"
+#include "sound/script/cursor/argument_readers_api.h"
+#include "sound/script/cursor/cursor_internal.h"
 #include "sound/values/handle_kinds_api.h"
 #include "sound/values/integer_kinds_api.h"
 #include "sound/values/value_types_api.h"

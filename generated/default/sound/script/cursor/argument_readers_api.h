@@ -7,7 +7,7 @@
 
 #include <vdk/guest/guest.h>
 
-#include "sound/script/cursor_api.h"
+#include "sound/script/cursor/cursor_api.h"
 
 namespace tavo::sound::script {
 

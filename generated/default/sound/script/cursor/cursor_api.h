@@ -10,7 +10,7 @@
 #include <vdk/guest/method.h>
 #include <vdkruntime/own_entries.h>
 
-#include "sound/script/cursor_records.h"
+#include "sound/script/cursor/cursor_records.h"
 
 namespace tavo::sound::script {
 

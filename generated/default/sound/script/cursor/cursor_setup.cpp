@@ -1,9 +1,9 @@
 // The cursor's name scopes and the construction of result slots.
 #include <vdk/guest/guest.h>
 
-#include "sound/script/cursor_records.h"
-#include "sound/script/cursor_setup_api.h"
-#include "sound/script/result_slots_api.h"
+#include "sound/script/cursor/cursor_records.h"
+#include "sound/script/cursor/cursor_setup_api.h"
+#include "sound/script/cursor/result_slots_api.h"
 
 namespace tavo::sound::script {
 

@@ -3,10 +3,10 @@
 // also give the destination's current value.
 #include <vdk/guest/guest.h>
 
-#include "sound/framework/sound_parameter_api.h"
-#include "sound/script/argument_readers_api.h"
-#include "sound/script/cursor_internal.h"
-#include "sound/script/result_slots_api.h"
+#include "sound/framework/parameters/sound_parameter_api.h"
+#include "sound/script/cursor/argument_readers_api.h"
+#include "sound/script/cursor/cursor_internal.h"
+#include "sound/script/cursor/result_slots_api.h"
 #include "sound/values/integer_kinds_api.h"
 #include "sound/values/value_types_api.h"
 

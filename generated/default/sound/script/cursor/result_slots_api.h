@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "sound/script/cursor_api.h"
+#include "sound/script/cursor/cursor_api.h"
 
 namespace tavo::sound::script {
 

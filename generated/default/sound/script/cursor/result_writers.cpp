@@ -4,12 +4,12 @@
 
 #include <vdk/guest/guest.h>
 
-#include "sound/framework/sound_ids_records.h"
-#include "sound/framework/sound_parameter_api.h"
-#include "sound/framework/sound_string_api.h"
-#include "sound/script/cursor_internal.h"
-#include "sound/script/result_writers_api.h"
-#include "sound/script/script_instance_records.h"
+#include "sound/framework/ids/sound_ids_records.h"
+#include "sound/framework/parameters/sound_parameter_api.h"
+#include "sound/framework/strings/sound_string_api.h"
+#include "sound/script/cursor/cursor_internal.h"
+#include "sound/script/cursor/result_writers_api.h"
+#include "sound/script/instance/script_instance_records.h"
 #include "sound/values/handle_kinds_api.h"
 #include "sound/values/integer_kinds_api.h"
 #include "sound/values/value_types_api.h"

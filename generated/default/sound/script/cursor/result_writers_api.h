@@ -7,7 +7,7 @@
 
 #include <vdk/guest/method.h>
 
-#include "sound/script/result_slots_api.h"
+#include "sound/script/cursor/result_slots_api.h"
 
 namespace tavo::sound::script {
 

@@ -3,11 +3,11 @@
 #include <vdk/guest/guest.h>
 #include <vdkruntime/log_once.h>
 
-#include "sound/framework/sound_memory_api.h"
-#include "sound/framework/sound_tree_api.h"
-#include "sound/script/entry_table_api.h"
-#include "sound/script/script_header_api.h"
-#include "sound/script/sound_script_api.h"
+#include "sound/framework/memory/sound_memory_api.h"
+#include "sound/framework/tree/sound_tree_api.h"
+#include "sound/script/instance/entry_table_api.h"
+#include "sound/script/compiled_script/script_header_api.h"
+#include "sound/script/compiled_script/sound_script_api.h"
 
 namespace tavo::sound::script {
 namespace {

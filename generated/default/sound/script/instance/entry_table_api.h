@@ -7,9 +7,9 @@
 #include <vdk/guest/method.h>
 #include <vdk/guest/pointer.h>
 
-#include "sound/script/entry_table_records.h"
-#include "sound/script/script_header_records.h"
-#include "sound/script/script_instance_api.h"
+#include "sound/script/instance/entry_table_records.h"
+#include "sound/script/compiled_script/script_header_records.h"
+#include "sound/script/instance/script_instance_api.h"
 
 namespace tavo::sound::script {
 

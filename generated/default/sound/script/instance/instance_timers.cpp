@@ -2,11 +2,11 @@
 // them by id.
 #include <vdk/guest/guest.h>
 
-#include "sound/framework/sound_memory_api.h"
-#include "sound/framework/sound_tree_api.h"
-#include "sound/playback/output_services_api.h"
-#include "sound/playback/sound_timers_api.h"
-#include "sound/script/instance_timers_api.h"
+#include "sound/framework/memory/sound_memory_api.h"
+#include "sound/framework/tree/sound_tree_api.h"
+#include "sound/playback/output/output_services_api.h"
+#include "sound/playback/output/sound_timers_api.h"
+#include "sound/script/instance/instance_timers_api.h"
 
 namespace tavo::sound::script {
 namespace {

@@ -7,8 +7,8 @@
 #include <vdk/guest/method.h>
 #include <vdk/guest/pointer.h>
 
-#include "sound/script/instance_timers_records.h"
-#include "sound/script/script_instance_api.h"
+#include "sound/script/instance/instance_timers_records.h"
+#include "sound/script/instance/script_instance_api.h"
 
 namespace tavo::sound::script {
 

@@ -6,7 +6,7 @@
 
 #include <vdk/guest/be.h>
 
-#include "sound/framework/sound_tree_records.h"
+#include "sound/framework/tree/sound_tree_records.h"
 
 namespace tavo::sound::script {
 

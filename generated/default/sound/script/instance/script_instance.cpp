@@ -2,18 +2,18 @@
 // the script and the locked entry runs.
 #include <vdk/guest/guest.h>
 
-#include "sound/framework/object_descriptors_api.h"
-#include "sound/framework/sound_locks_api.h"
-#include "sound/framework/sound_memory_api.h"
-#include "sound/framework/sound_object_api.h"
-#include "sound/script/entry_table_api.h"
-#include "sound/script/handler_table_api.h"
-#include "sound/script/instance_timers_api.h"
-#include "sound/script/monitor_api.h"
-#include "sound/script/script_header_api.h"
-#include "sound/script/script_instance_api.h"
-#include "sound/script/script_runs_api.h"
-#include "sound/script/sound_script_api.h"
+#include "sound/framework/descriptors/object_descriptors_api.h"
+#include "sound/framework/memory/sound_locks_api.h"
+#include "sound/framework/memory/sound_memory_api.h"
+#include "sound/framework/objects/sound_object_api.h"
+#include "sound/script/instance/entry_table_api.h"
+#include "sound/script/instructions/handler_table_api.h"
+#include "sound/script/instance/instance_timers_api.h"
+#include "sound/script/runs/monitor_api.h"
+#include "sound/script/compiled_script/script_header_api.h"
+#include "sound/script/instance/script_instance_api.h"
+#include "sound/script/runs/script_runs_api.h"
+#include "sound/script/compiled_script/sound_script_api.h"
 
 namespace tavo::sound::script {
 namespace {

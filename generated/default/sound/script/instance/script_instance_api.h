@@ -9,10 +9,10 @@
 #include <vdk/guest/pointer.h>
 #include <vdkruntime/own_entries.h>
 
-#include "sound/framework/sound_locks_api.h"
-#include "sound/script/script_header_records.h"
-#include "sound/script/script_instance_records.h"
-#include "sound/script/script_runs_api.h"
+#include "sound/framework/memory/sound_locks_api.h"
+#include "sound/script/compiled_script/script_header_records.h"
+#include "sound/script/instance/script_instance_records.h"
+#include "sound/script/runs/script_runs_api.h"
 
 namespace tavo::sound::script {
 

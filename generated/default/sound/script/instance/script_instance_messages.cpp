@@ -4,17 +4,17 @@
 #include <vdkruntime/heap/process_heap.h>
 #include <vdkruntime/log_once.h>
 
-#include "sound/framework/sound_locks_api.h"
-#include "sound/framework/sound_memory_api.h"
-#include "sound/framework/sound_object_api.h"
-#include "sound/framework/value_refs_api.h"
-#include "sound/script/entry_table_api.h"
-#include "sound/script/instance_timers_api.h"
-#include "sound/script/result_writers_api.h"
-#include "sound/script/script_header_api.h"
-#include "sound/script/script_instance_api.h"
-#include "sound/script/script_runs_api.h"
-#include "sound/script/sound_script_api.h"
+#include "sound/framework/memory/sound_locks_api.h"
+#include "sound/framework/memory/sound_memory_api.h"
+#include "sound/framework/objects/sound_object_api.h"
+#include "sound/framework/parameters/value_refs_api.h"
+#include "sound/script/instance/entry_table_api.h"
+#include "sound/script/instance/instance_timers_api.h"
+#include "sound/script/cursor/result_writers_api.h"
+#include "sound/script/compiled_script/script_header_api.h"
+#include "sound/script/instance/script_instance_api.h"
+#include "sound/script/runs/script_runs_api.h"
+#include "sound/script/compiled_script/sound_script_api.h"
 
 namespace tavo::sound::script {
 namespace {

@@ -7,10 +7,10 @@
 #include <vdk/guest/pointer.h>
 
 #include "placed_globals.h"
-#include "sound/framework/sound_locks_records.h"
-#include "sound/framework/sound_object_records.h"
-#include "sound/script/entry_table_records.h"
-#include "sound/script/instance_timers_records.h"
+#include "sound/framework/memory/sound_locks_records.h"
+#include "sound/framework/objects/sound_object_records.h"
+#include "sound/script/instance/entry_table_records.h"
+#include "sound/script/instance/instance_timers_records.h"
 
 namespace tavo::sound::script {
 

@@ -4,16 +4,16 @@
 
 #include <vdk/guest/guest.h>
 
-#include "sound/framework/sound_memory_api.h"
-#include "sound/framework/sound_string_api.h"
-#include "sound/script/argument_readers_api.h"
-#include "sound/script/builtins_api.h"
-#include "sound/script/cursor_api.h"
-#include "sound/script/handler_table_api.h"
-#include "sound/script/message_ops_api.h"
-#include "sound/script/script_instance_api.h"
-#include "sound/script/stack_ops_api.h"
-#include "sound/script/typed_ops_internal.h"
+#include "sound/framework/memory/sound_memory_api.h"
+#include "sound/framework/strings/sound_string_api.h"
+#include "sound/script/cursor/argument_readers_api.h"
+#include "sound/script/builtins/builtins_api.h"
+#include "sound/script/cursor/cursor_api.h"
+#include "sound/script/instructions/handler_table_api.h"
+#include "sound/script/instructions/message_ops_api.h"
+#include "sound/script/instance/script_instance_api.h"
+#include "sound/script/instructions/stack_ops_api.h"
+#include "sound/script/instructions/typed_ops_internal.h"
 
 namespace tavo::sound::script {
 namespace {

@@ -1,8 +1,8 @@
 // The instruction handler lookups and the handler table of our own.
 #include <vdk/guest/guest.h>
 
-#include "sound/script/handler_table_api.h"
-#include "sound/script/handler_table_records.h"
+#include "sound/script/instructions/handler_table_api.h"
+#include "sound/script/instructions/handler_table_records.h"
 
 namespace tavo::sound::script {
 

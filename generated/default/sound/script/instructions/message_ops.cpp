@@ -7,17 +7,17 @@
 #include <vdkruntime/log_once.h>
 #include <vdkruntime/logging.h>
 
-#include "sound/framework/sound_memory_api.h"
-#include "sound/framework/sound_object_api.h"
-#include "sound/framework/sound_string_api.h"
-#include "sound/script/argument_readers_api.h"
-#include "sound/script/cursor_api.h"
-#include "sound/script/message_ops_api.h"
-#include "sound/script/message_ops_records.h"
-#include "sound/script/result_slots_api.h"
-#include "sound/script/result_writers_api.h"
-#include "sound/script/stack_ops_api.h"
-#include "sound/script/typed_ops_internal.h"
+#include "sound/framework/memory/sound_memory_api.h"
+#include "sound/framework/objects/sound_object_api.h"
+#include "sound/framework/strings/sound_string_api.h"
+#include "sound/script/cursor/argument_readers_api.h"
+#include "sound/script/cursor/cursor_api.h"
+#include "sound/script/instructions/message_ops_api.h"
+#include "sound/script/instructions/message_ops_records.h"
+#include "sound/script/cursor/result_slots_api.h"
+#include "sound/script/cursor/result_writers_api.h"
+#include "sound/script/instructions/stack_ops_api.h"
+#include "sound/script/instructions/typed_ops_internal.h"
 
 namespace tavo::sound::script {
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "sound/script/operator_entries_api.h"
+#include "sound/script/instructions/operator_entries_api.h"
 
 namespace tavo::sound::script {
 

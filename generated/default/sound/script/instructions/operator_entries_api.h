@@ -9,7 +9,7 @@
 #include <vdk/guest/entry.h>
 #include <vdkruntime/own_entries.h>
 
-#include "sound/script/handler_table_api.h"
+#include "sound/script/instructions/handler_table_api.h"
 
 namespace tavo::sound::script {
 

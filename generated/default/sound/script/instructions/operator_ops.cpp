@@ -6,9 +6,9 @@
 
 #include <vdk/guest/guest.h>
 
-#include "sound/script/operator_ops_api.h"
-#include "sound/script/typed_ops_api.h"
-#include "sound/script/typed_ops_internal.h"
+#include "sound/script/instructions/operator_ops_api.h"
+#include "sound/script/instructions/typed_ops_api.h"
+#include "sound/script/instructions/typed_ops_internal.h"
 
 namespace tavo::sound::script {
 

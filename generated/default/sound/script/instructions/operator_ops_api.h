@@ -4,7 +4,7 @@
 // when a writable destination was bound; the operands are read in either case.
 #pragma once
 
-#include "sound/script/operator_entries_api.h"
+#include "sound/script/instructions/operator_entries_api.h"
 
 namespace tavo::sound::script {
 

@@ -6,13 +6,13 @@
 #include <vdk/guest/guest.h>
 #include <vdkruntime/log_once.h>
 
-#include "sound/framework/sound_memory_api.h"
-#include "sound/script/argument_readers_api.h"
-#include "sound/script/cursor_api.h"
-#include "sound/script/handler_table_api.h"
-#include "sound/script/result_writers_api.h"
-#include "sound/script/stack_ops_api.h"
-#include "sound/script/typed_ops_internal.h"
+#include "sound/framework/memory/sound_memory_api.h"
+#include "sound/script/cursor/argument_readers_api.h"
+#include "sound/script/cursor/cursor_api.h"
+#include "sound/script/instructions/handler_table_api.h"
+#include "sound/script/cursor/result_writers_api.h"
+#include "sound/script/instructions/stack_ops_api.h"
+#include "sound/script/instructions/typed_ops_internal.h"
 
 namespace tavo::sound::script {
 namespace {

@@ -6,8 +6,8 @@
 
 #include <vdk/guest/guest.h>
 
-#include "sound/script/handler_table_api.h"
-#include "sound/script/typed_ops_internal.h"
+#include "sound/script/instructions/handler_table_api.h"
+#include "sound/script/instructions/typed_ops_internal.h"
 
 namespace tavo::sound::script {
 namespace {

@@ -8,10 +8,10 @@
 #include <cstdint>
 #include <tuple>
 
-#include "sound/script/argument_readers_api.h"
-#include "sound/script/cursor_api.h"
-#include "sound/script/result_slots_api.h"
-#include "sound/script/result_writers_api.h"
+#include "sound/script/cursor/argument_readers_api.h"
+#include "sound/script/cursor/cursor_api.h"
+#include "sound/script/cursor/result_slots_api.h"
+#include "sound/script/cursor/result_writers_api.h"
 
 namespace tavo::sound::script::typed {
 

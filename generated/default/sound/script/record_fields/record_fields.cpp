@@ -1,7 +1,7 @@
 // One-field accessors of records; each twin forwards to the first of its family.
 #include <vdk/guest/guest.h>
 
-#include "sound/script/record_fields_api.h"
+#include "sound/script/record_fields/record_fields_api.h"
 
 namespace tavo::sound::script {
 namespace {

@@ -6,11 +6,11 @@
 #include <vdk/guest/guest.h>
 #include <vdkruntime/log_once.h>
 
-#include "sound/framework/sound_memory_api.h"
-#include "sound/script/block_calls_api.h"
-#include "sound/script/cursor_api.h"
-#include "sound/script/handler_table_api.h"
-#include "sound/script/script_runs_api.h"
+#include "sound/framework/memory/sound_memory_api.h"
+#include "sound/script/runs/block_calls_api.h"
+#include "sound/script/cursor/cursor_api.h"
+#include "sound/script/instructions/handler_table_api.h"
+#include "sound/script/runs/script_runs_api.h"
 
 namespace tavo::sound::script {
 namespace {

@@ -4,8 +4,8 @@
 #include <vdk/guest/guest.h>
 #include <vdkruntime/crt/exit.h>
 
-#include "sound/framework/sound_memory_api.h"
-#include "sound/script/monitor_api.h"
+#include "sound/framework/memory/sound_memory_api.h"
+#include "sound/script/runs/monitor_api.h"
 
 namespace tavo::sound::script {
 

@@ -11,7 +11,7 @@
 #include <vdk/guest/pointer.h>
 #include <vdkruntime/own_entries.h>
 
-#include "sound/script/monitor_records.h"
+#include "sound/script/runs/monitor_records.h"
 
 namespace tavo::sound::script {
 

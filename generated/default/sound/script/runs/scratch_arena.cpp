@@ -7,9 +7,9 @@
 #include <vdkruntime/log_once.h>
 #include <vdkruntime/logging.h>
 
-#include "sound/framework/sound_locks_api.h"
-#include "sound/framework/sound_memory_api.h"
-#include "sound/script/scratch_arena_api.h"
+#include "sound/framework/memory/sound_locks_api.h"
+#include "sound/framework/memory/sound_memory_api.h"
+#include "sound/script/runs/scratch_arena_api.h"
 
 namespace tavo::sound::script {
 

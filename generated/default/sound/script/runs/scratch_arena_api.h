@@ -8,7 +8,7 @@
 #include <vdk/guest/pointer.h>
 #include <vdkruntime/own_entries.h>
 
-#include "sound/script/scratch_arena_records.h"
+#include "sound/script/runs/scratch_arena_records.h"
 
 namespace tavo::sound::script {
 

@@ -8,7 +8,7 @@
 #include <vdk/guest/pointer.h>
 
 #include "placed_globals.h"
-#include "sound/framework/sound_locks_records.h"
+#include "sound/framework/memory/sound_locks_records.h"
 
 namespace tavo::sound::script {
 

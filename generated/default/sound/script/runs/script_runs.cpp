@@ -4,15 +4,15 @@
 #include <vdk/ppc/calls.h>
 #include <vdkruntime/log_once.h>
 
-#include "sound/framework/sound_memory_api.h"
-#include "sound/framework/sound_object_api.h"
-#include "sound/script/cursor_api.h"
-#include "sound/script/monitor_api.h"
-#include "sound/script/scratch_arena_api.h"
-#include "sound/script/script_header_api.h"
-#include "sound/script/script_instance_api.h"
-#include "sound/script/script_runs_api.h"
-#include "sound/script/sound_script_api.h"
+#include "sound/framework/memory/sound_memory_api.h"
+#include "sound/framework/objects/sound_object_api.h"
+#include "sound/script/cursor/cursor_api.h"
+#include "sound/script/runs/monitor_api.h"
+#include "sound/script/runs/scratch_arena_api.h"
+#include "sound/script/compiled_script/script_header_api.h"
+#include "sound/script/instance/script_instance_api.h"
+#include "sound/script/runs/script_runs_api.h"
+#include "sound/script/compiled_script/sound_script_api.h"
 
 namespace tavo::sound::script {
 namespace {

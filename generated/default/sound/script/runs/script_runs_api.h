@@ -6,10 +6,10 @@
 
 #include <vdk/guest/pointer.h>
 
-#include "sound/script/cursor_records.h"
-#include "sound/script/entry_table_records.h"
-#include "sound/script/script_header_records.h"
-#include "sound/script/script_instance_records.h"
+#include "sound/script/cursor/cursor_records.h"
+#include "sound/script/instance/entry_table_records.h"
+#include "sound/script/compiled_script/script_header_records.h"
+#include "sound/script/instance/script_instance_records.h"
 
 namespace tavo::sound::script {
 
