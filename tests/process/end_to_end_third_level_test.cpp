@@ -2,16 +2,14 @@
 // names it as the start level, the game boots into it, draws its four textured meshes every frame
 // and quits on a pad press, with the checking heaps, a draw log and the input scripted by frame.
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "process/end_to_end_run_checks.h"
+#include "process/end_to_end_third_level_run.h"
 #include "process/game_data/game_data_layout.h"
 #include "process/game_data/third_level.h"
 #include "process/tavo_process.h"
@@ -19,64 +17,12 @@
 namespace tavo::test {
 namespace {
 
-namespace fs = std::filesystem;
 namespace layout = game_data;
 
 // Module initialisation (1), the front-end start (3), the level's load inside it (5, then back
 // to 3), running (9), the quit (2).
 const std::vector<uint32_t> kModePath = {1, 3, 5, 3, 9, 2};
 constexpr size_t kMinimumLevelFrames = 10;
-// The first press quits (when the level runs by then); the later ones stand in for presses that
-// came while the level was loading.
-constexpr const char* kPadSchedule = "60:a,120:a,180:a,240:a";
-constexpr const char* kGuardSeconds = "20";
-
-struct ThirdLevelRun {
-  ChildResult generator;
-  TavoResult result;
-  std::optional<std::string> draw_log;
-  std::string crash;
-};
-
-std::optional<std::string> FileText(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return std::nullopt;
-  std::ostringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
-
-ThirdLevelRun RunThirdLevel() {
-  ThirdLevelRun run;
-  TavoRun title(TavoProgram::kGame);
-  ChildOptions generate;
-  generate.arguments = {title.data_folder().string()};
-  generate.time_limit = std::chrono::seconds(30);
-  run.generator =
-      RunChild(fs::path(TAVO_PROCESS_HOST_DIR) / "tavo_make_game_data", generate);
-  if (run.generator.exit_code != 0 || !run.generator.output.empty()) return run;
-
-  const fs::path draw_log = title.working_folder() / "draw.log";
-  title.arguments = {"--game_data_root=" + title.data_folder().string(),
-                     "--launch_line=" + std::string(layout::kThirdLevelLaunchLine),
-                     "--draw_log_file=" + draw_log.string()};
-  title.environment["VDK_FLAG_GUEST_HEAP_CHECKING"] = "true";
-  title.environment["TAVO_INPUT_SCHEDULE"] = kPadSchedule;
-  title.environment["TAVO_TEST_SECONDS"] = kGuardSeconds;
-  title.environment["SDL_VIDEODRIVER"] = "dummy";
-  title.environment["SDL_AUDIODRIVER"] = "dummy";
-  title.environment["TAVO_NONINTRUSIVE"] = "1";
-  title.environment["TAVO_TEST_SKY_CLEAR"] = "background";
-  run.result = title.Start();
-  run.draw_log = FileText(draw_log);
-  for (const std::string& line : ReadLines(title.working_folder() / "tavo_crash.txt")) {
-    if (line.starts_with("address=") || line.starts_with("last_entered_function=")) {
-      run.crash += (run.crash.empty() ? "" : " ") + line;
-    }
-  }
-  return run;
-}
-
 // The level's clear word (the console's byte order, blue, green, red from the top byte down) and
 // the draws of its four meshes.
 LevelLook ThirdLevelLook() {
@@ -108,7 +54,7 @@ std::vector<std::string> RunFailures(const ThirdLevelRun& run) {
   }
   if (!run.crash.empty()) failures.push_back("the title crashed: " + run.crash);
   if (run.result.LogContains("M6 bounded_exit")) {
-    failures.push_back(std::string("the guard ended the run after ") + kGuardSeconds + " s");
+    failures.push_back(std::string("the guard ended the run after ") + kThirdLevelGuardSeconds + " s");
   }
   if (const std::optional<std::string> failure = FirstFailureMessage(messages)) {
     failures.push_back("the log tells of a failure: " + *failure);

@@ -137,6 +137,7 @@ ThirdLevelSnapshot BuildThirdLevelSnapshot() {
     const MeshRecords mesh =
         AppendMeshNode(b, kSnapshotBase, volume.node, m.mesh, {at(texture), m.blend_mode});
     t.mesh_nodes.push_back(mesh.node);
+    t.meshes.push_back(mesh);
   }
   AppendVolumeBox(b, kSnapshotBase, volume.node);
   LinkChildren(b, kSnapshotBase, volume.node, t.mesh_nodes);

@@ -17,6 +17,7 @@
 #include "game_data/asset_texture.h"
 #include "game_data/game_data_layout.h"
 #include "game_data/level_data_encoders.h"
+#include "game_data/level_objects.h"
 
 namespace tavo::test::game_data {
 
@@ -50,7 +51,8 @@ std::vector<ThirdLevelMesh> ThirdLevelMeshes();
 struct ThirdLevelSnapshot {
   Snapshot snapshot;
   std::vector<size_t> mesh_nodes;
-  std::vector<size_t> textures;  // the texture records
+  std::vector<MeshRecords> meshes;  // each mesh's node, record, part and material
+  std::vector<size_t> textures;     // the texture records
 };
 ThirdLevelSnapshot BuildThirdLevelSnapshot();
 

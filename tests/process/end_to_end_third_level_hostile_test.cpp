@@ -1,0 +1,220 @@
+// Hostile variants of the files the third level reads, each run on the shipped tavo: a file cut
+// short and one whose count, size or address runs past its end. Each run ends cleanly: with the
+// load's refusal (the level named, the engine's fatal error) or, where the game goes on without
+// the file or the record, with the level run to its quit; never with a crash, the guard's end of a
+// hung run or a heap report.
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "process/end_to_end_run_checks.h"
+#include "process/end_to_end_third_level_run.h"
+#include "process/game_data/game_data_layout.h"
+#include "process/game_data/level_data_set.h"
+#include "process/game_data/third_level.h"
+
+namespace tavo::test {
+namespace {
+
+namespace fs = std::filesystem;
+namespace layout = game_data;
+
+// How a variant's run must end.
+enum class Ending : uint8_t {
+  kRefused,  // "level load refused: level "quarry"", exit code 252 (the fatal engine error)
+  kGoesOn,   // the level runs and quits on the press: exit code 0, the whole mode path
+};
+
+constexpr int kFatalEngineErrorExit = 252;
+const std::vector<uint32_t> kModePath = {1, 3, 5, 3, 9, 2};
+
+using Bytes = std::vector<uint8_t>;
+// Changes a file's bytes; an error text when the variant cannot be made.
+using Change = std::function<std::string(Bytes&)>;
+
+struct HostileRow {
+  const char* name;
+  std::string file;  // relative to the game data root
+  Change change;
+  Ending ending;
+  // A log message that must start with this (what the game says of the file); empty: none asked.
+  std::string message;
+  // A fault of the game the variant meets that is not mended yet: the row then skips while the
+  // run fails (and fails once it passes, so that the mark is taken off).
+  const char* open_fault = nullptr;
+};
+
+void PrintTo(const HostileRow& row, std::ostream* out) { *out << row.name; }
+
+std::string SnapshotFile() { return layout::SnapshotPath(layout::kThirdLevel); }
+std::string TextureFile(size_t mesh) {
+  return std::string(layout::kDataFolder) + "/" + std::string(layout::kThirdLevel.name) + "/" +
+         layout::ThirdLevelMeshes().at(mesh).texture_file;
+}
+
+void Put32(Bytes& b, size_t offset, uint32_t value, bool big_endian = true) {
+  for (int k = 0; k < 4; ++k) {
+    const int shift = big_endian ? 24 - 8 * k : 8 * k;
+    b.at(offset + k) = static_cast<uint8_t>(value >> shift);
+  }
+}
+uint32_t Get32(const Bytes& b, size_t offset) {
+  return uint32_t{b.at(offset)} << 24 | uint32_t{b.at(offset + 1)} << 16 |
+         uint32_t{b.at(offset + 2)} << 8 | b.at(offset + 3);
+}
+
+Change CutTo(size_t bytes) {
+  return [bytes](Bytes& b) -> std::string {
+    if (bytes >= b.size()) return "the file is not longer than " + std::to_string(bytes);
+    b.resize(bytes);
+    return {};
+  };
+}
+Change CutToHalf() {
+  return [](Bytes& b) -> std::string {
+    b.resize(b.size() / 2);
+    return {};
+  };
+}
+// Writes the big-endian word at the offset.
+Change Word(size_t offset, uint32_t value) {
+  return [offset, value](Bytes& b) -> std::string {
+    if (offset + 4 > b.size()) return "offset " + std::to_string(offset) + " past the file";
+    Put32(b, offset, value);
+    return {};
+  };
+}
+// Writes a little-endian word of a DDS header.
+Change DdsWord(size_t offset, uint32_t value) {
+  return [offset, value](Bytes& b) -> std::string {
+    if (offset + 4 > b.size()) return "offset past the file";
+    Put32(b, offset, value, false);
+    return {};
+  };
+}
+
+// Addresses no guest record lies at: past the snapshot block's end by far, and low memory the
+// guest never commits.
+constexpr uint32_t kPastTheBlock = layout::kSnapshotBase + 0x00200000;
+constexpr uint32_t kUncommitted = 0x00100000;
+
+// The faults not mended yet (their owners' folders are being moved).
+constexpr const char* kNodeWalkFault =
+    "the level load's transform snapshot walks scene nodes at addresses that hold no memory";
+constexpr const char* kAllocationEntryFault =
+    "the texture passes read the allocation entries' records at addresses that hold no memory";
+constexpr const char* kStageTextureFault =
+    "the material state reads a stage's texture record at an address that holds no memory";
+
+std::vector<HostileRow> Rows() {
+  const layout::ThirdLevelSnapshot t = layout::BuildThirdLevelSnapshot();
+  const layout::Snapshot& s = t.snapshot;
+  const size_t mesh = t.meshes.front().mesh;
+  const size_t part = t.meshes.front().part;
+  const size_t material = t.meshes.front().material;
+  const std::string game_data(layout::kGameDataFile);
+  const std::string refused = "level load refused: level \"" + std::string(layout::kThirdLevel.name) + "\"";
+  return {
+      // The snapshot.
+      {"SnapshotCutInItsStream", SnapshotFile(), CutTo(s.allocations + 8), Ending::kRefused, refused},
+      {"SnapshotCutInItsRecords", SnapshotFile(), CutToHalf(), Ending::kGoesOn, "", kNodeWalkFault},
+      {"SnapshotAllocationStartPastItsEnd", SnapshotFile(), Word(s.allocations - 4, 0),
+       Ending::kRefused, refused},
+      {"SnapshotTextureEntryPastTheBlock", SnapshotFile(), Word(s.allocations, kPastTheBlock),
+       Ending::kGoesOn, ""},
+      {"SnapshotTextureEntryUncommitted", SnapshotFile(), Word(s.allocations, kUncommitted),
+       Ending::kGoesOn, "", kAllocationEntryFault},
+      {"SnapshotNodeChildUncommitted", SnapshotFile(), Word(s.volume_node + 8, kUncommitted),
+       Ending::kGoesOn, "", kNodeWalkFault},
+      // The meshes the snapshot carries.
+      {"MeshEntryCountPastItsArrays", SnapshotFile(),
+       [mesh](Bytes& b) -> std::string {
+         Put32(b, mesh + 36, (Get32(b, mesh + 36) & 0xFFFF0000u) | 0xFFFF);
+         return {};
+       },
+       Ending::kGoesOn, ""},
+      {"MeshPositionsUncommitted", SnapshotFile(), Word(mesh, kUncommitted), Ending::kGoesOn, ""},
+      {"PartFaceCountPastItsArrays", SnapshotFile(),
+       [part](Bytes& b) -> std::string {
+         Put32(b, part + 4, (Get32(b, part + 4) & 0xFFFFu) | 0xFFFF0000u);
+         return {};
+       },
+       Ending::kGoesOn, ""},
+      {"MaterialStageTextureUncommitted", SnapshotFile(),
+       Word(material + layout::kMaterialFirstStage + layout::kStageTextureWord, kUncommitted),
+       Ending::kGoesOn, "", kStageTextureFault},
+      // The texture files: the level goes on without the texture.
+      {"TextureCutShort", TextureFile(0), CutTo(100), Ending::kGoesOn, "Image file at "},
+      {"TextureSizePastItsEnd", TextureFile(1), DdsWord(12, 4096), Ending::kGoesOn, "DDS file at "},
+      {"TextureLevelCountPastItsEnd", TextureFile(2), DdsWord(28, 5), Ending::kGoesOn, "DDS file at "},
+      // The game-data file: refused, the level goes on without it.
+      {"GameDataCutShort", game_data, CutToHalf(), Ending::kGoesOn, "game data in block 0"},
+      {"GameDataNameCountPastItsList", game_data, Word(80, 0xFF), Ending::kGoesOn,
+       "game data in block 0"},
+  };
+}
+
+std::string ChangeFile(const fs::path& path, const Change& change) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return "cannot read " + path.string();
+  Bytes bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  in.close();
+  if (std::string error = change(bytes); !error.empty()) return path.string() + ": " + error;
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  return out ? std::string() : "cannot write " + path.string();
+}
+
+class EndToEndThirdLevelHostile : public ::testing::TestWithParam<HostileRow> {};
+
+TEST_P(EndToEndThirdLevelHostile, EndsCleanly) {
+  const HostileRow& row = GetParam();
+  const ThirdLevelRun run =
+      RunThirdLevel([&](const fs::path& root) { return ChangeFile(root / row.file, row.change); });
+  ASSERT_EQ(run.generator.exit_code, 0) << run.generator.output;
+  ASSERT_EQ(run.change_error, "");
+  if (row.open_fault != nullptr) {
+    ASSERT_FALSE(run.crash.empty() && run.result.exit_code == 0)
+        << "the run ends cleanly: take the open fault off the row";
+    GTEST_SKIP() << "open fault: " << row.open_fault << " (" << run.crash << ")";
+  }
+  const std::vector<std::string> messages = run.result.LogMessages();
+  EXPECT_EQ(run.crash, "") << "the title crashed";
+  EXPECT_FALSE(run.result.LogContains("M6 bounded_exit")) << "the guard ended a hung run";
+  for (const std::string& message : messages) {
+    EXPECT_EQ(message.find("TAVO heap_report"), std::string::npos) << message;
+    const std::optional<HeapCheck> check = ParseHeapCheckLine(message);
+    if (check) {
+      EXPECT_EQ(check->reports, 0u) << message;
+    }
+  }
+  if (!row.message.empty()) {
+    EXPECT_TRUE(std::any_of(messages.begin(), messages.end(),
+                            [&](const std::string& m) { return m.starts_with(row.message); }))
+        << "no message starting \"" << row.message << "\"";
+  }
+  if (row.ending == Ending::kRefused) {
+    EXPECT_EQ(run.result.exit_code, kFatalEngineErrorExit);
+  } else {
+    EXPECT_EQ(run.result.exit_code, 0);
+    EXPECT_EQ(EngineModesChanged(messages), kModePath);
+    const std::optional<std::string> failure = FirstFailureMessage(messages);
+    EXPECT_FALSE(failure.has_value()) << *failure;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, EndToEndThirdLevelHostile, ::testing::ValuesIn(Rows()),
+                         [](const ::testing::TestParamInfo<HostileRow>& row) {
+                           return std::string(row.param.name);
+                         });
+
+}  // namespace
+}  // namespace tavo::test

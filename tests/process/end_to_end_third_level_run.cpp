@@ -1,0 +1,55 @@
+#include "process/end_to_end_third_level_run.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "process/game_data/game_data_layout.h"
+
+namespace tavo::test {
+
+namespace fs = std::filesystem;
+
+std::optional<std::string> ThirdLevelFileText(const fs::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) return std::nullopt;
+  std::ostringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+ThirdLevelRun RunThirdLevel(const DataChange& change) {
+  ThirdLevelRun run;
+  TavoRun title(TavoProgram::kGame);
+  ChildOptions generate;
+  generate.arguments = {title.data_folder().string()};
+  generate.time_limit = std::chrono::seconds(30);
+  run.generator = RunChild(fs::path(TAVO_PROCESS_HOST_DIR) / "tavo_make_game_data", generate);
+  if (run.generator.exit_code != 0 || !run.generator.output.empty()) return run;
+  if (change) {
+    run.change_error = change(title.data_folder());
+    if (!run.change_error.empty()) return run;
+  }
+
+  const fs::path draw_log = title.working_folder() / "draw.log";
+  title.arguments = {"--game_data_root=" + title.data_folder().string(),
+                     "--launch_line=" + std::string(game_data::kThirdLevelLaunchLine),
+                     "--draw_log_file=" + draw_log.string()};
+  title.environment["VDK_FLAG_GUEST_HEAP_CHECKING"] = "true";
+  title.environment["TAVO_INPUT_SCHEDULE"] = kThirdLevelPadSchedule;
+  title.environment["TAVO_TEST_SECONDS"] = kThirdLevelGuardSeconds;
+  title.environment["SDL_VIDEODRIVER"] = "dummy";
+  title.environment["SDL_AUDIODRIVER"] = "dummy";
+  title.environment["TAVO_NONINTRUSIVE"] = "1";
+  // Each view clears in the frame's clear colour (the level's) instead of black.
+  title.environment["TAVO_TEST_SKY_CLEAR"] = "background";
+  run.result = title.Start();
+  run.draw_log = ThirdLevelFileText(draw_log);
+  for (const std::string& line : ReadLines(title.working_folder() / "tavo_crash.txt")) {
+    if (line.starts_with("address=") || line.starts_with("last_entered_function=")) {
+      run.crash += (run.crash.empty() ? "" : " ") + line;
+    }
+  }
+  return run;
+}
+
+}  // namespace tavo::test
