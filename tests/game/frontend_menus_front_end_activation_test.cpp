@@ -20,8 +20,11 @@ namespace {
 namespace menus = tavo::frontend::menus;
 
 constexpr uint32_t kState = 0x82B66000;
+// The front end's open flag is the engine's front-end screen flag: the overlay pass draws the
+// pages while it is set, and every object's step returns at once.
+constexpr uint32_t kUiEnabled = 0x82875F2C;
 constexpr uint32_t kCurrentPageSlot = kState + 0, kSelectedItem = kState + 8,
-                   kMenuMode = kState + 12, kPageStackDepth = kState + 40, kUiEnabled = kState + 64,
+                   kMenuMode = kState + 12, kPageStackDepth = kState + 40,
                    kUnlockablesMenuSlot = kState + 76, kTopMenuSlot = kState + 80,
                    kNameEntryScriptSlot = kState + 96, kControllerOptionsSlot = kState + 108,
                    kVolumeSlot = kState + 112, kPauseMenuSlot = kState + 148,

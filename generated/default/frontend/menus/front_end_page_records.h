@@ -11,6 +11,7 @@
 #include <vdk/guest/be.h>
 #include <vdk/guest/pointer.h>
 
+#include "engine/objects/objects_kinds_records.h"
 #include "placed_globals.h"
 
 namespace tavo::frontend::menus {
@@ -128,7 +129,7 @@ struct FrontEndPageState {
   vdk::be_u32 confirm_text;       // +52 the confirm box's text (MenuMode 7)
   vdk::be_u32 message_text;       // +56 the message page's text (MenuMode 8)
   vdk::be_u32 confirm_reason;     // +60 0, 1 or 2, read when the answer is yes
-  vdk::be_u32 ui_enabled;         // +64 nonzero: the world update runs the UI frame
+  vdk::be_u32 unused_64;          // +64 (the open flag is the engine's word, kUiEnabled below)
   vdk::be_u32 layout_words[2];    // +68 9 and 18 after the build, read by the UI frame
   // The slot of each page role, set by the build.
   vdk::be_u32 unlockables_menu_slot;    // +76
@@ -207,7 +208,10 @@ TAVO_PAGE_STATE_WORD(kPromptSlot6, prompt_slot_6, vdk::be_u32);
 TAVO_PAGE_STATE_WORD(kConfirmText, confirm_text, vdk::be_u32);
 TAVO_PAGE_STATE_WORD(kMessageText, message_text, vdk::be_u32);
 TAVO_PAGE_STATE_WORD(kConfirmReason, confirm_reason, vdk::be_u32);
-TAVO_PAGE_STATE_WORD(kUiEnabled, ui_enabled, vdk::be_u32);
+// UiEnabled, the front end's open flag: the engine's front-end screen flag (0x82875F2C), which the
+// overlay pass reads to draw the pages and run the UI frame, and which stops every object's step
+// while it is set.
+inline constexpr auto kUiEnabled = engine::objects::kObjectStepsSuspended;
 TAVO_PAGE_STATE_WORD(kFrontEndLayoutWords, layout_words, vdk::be_u32);  // two words
 TAVO_PAGE_STATE_WORD(kUnlockablesMenuSlot, unlockables_menu_slot, vdk::be_u32);
 TAVO_PAGE_STATE_WORD(kTopMenuSlot, top_menu_slot, vdk::be_u32);
