@@ -264,8 +264,10 @@ TEST_F(LevelDataSetTest, TheWorldTableGivesTheTwoLevelNames) {
   EXPECT_EQ(ReadU8(kState + 0x1B32), 2u);
   EXPECT_EQ(Read(kState + 0x6CD, 30), "meadow");
   EXPECT_EQ(Read(kState + 0x6CD + 30, 30), "summit");
-  // No next level name: the front-end start takes the start level.
+  // No next level name: the front-end start takes the start level, which the file names: the
+  // title level (a launch line's level option names another in its place).
   EXPECT_EQ(Read(kState + 0x1F, 30), "");
+  EXPECT_EQ(Read(kState + 0x3D, 30), gd::kTitleLevel.name);
 }
 
 // Each level in both alternate-channel modes: its level file in slot 3 (mode 1) or 2 (mode 2),

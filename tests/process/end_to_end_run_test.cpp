@@ -319,8 +319,10 @@ TEST_P(EndToEndPlantedFault, MakesTheRunsChecksFail) {
 INSTANTIATE_TEST_SUITE_P(
     Faults, EndToEndPlantedFault,
     ::testing::Values(PlantedFaultRow{"MainBeforeTheStaticInitialisers", "boot_order",
-                                      // no launch line read: no start level named
-                                      "the log tells of a failure: level load refused: level \"\"",
+                                      // no launch line read: no start level named, so the title
+                                      // level the game data names loads and waits for its press
+                                      "engine modes: reached the first level running (9), "
+                                      "missing the level change (6)",
                                       "the title crashed"},
                       PlantedFaultRow{"ACutLevelFile", "level_data",
                                       "the log tells of a failure: level load refused: level \"" +

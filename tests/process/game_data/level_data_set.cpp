@@ -73,6 +73,7 @@ Bytes GameDataFile() {
   o.next_cursor = false;
   o.marked = false;
   for (const Level& level : kLevels) o.level_names.emplace_back(level.name);
+  o.start_level = kTitleLevel.name;
   return BuildGameData(o).bytes;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <string_view>
 
 namespace tavo::test::game_data {
 
@@ -19,22 +20,26 @@ void Put32(std::vector<uint8_t>& bytes, uint32_t at, uint32_t value) {
 
 std::vector<uint8_t> PadControlTableBytes() {
   std::vector<uint8_t> bytes(kControlTableBytes, 0);
-  const uint32_t record = kPadAControl - kControlTableAddress;
-  Put32(bytes, record + 0, kPadAKind);
-  Put32(bytes, record + 4, kPadAProgram);
-  Put32(bytes, record + 8, 0);  // no alternative name
-  Put32(bytes, record + 12, kPadAName);
-  Put32(bytes, record + 16, static_cast<uint32_t>(kPadAResetState));
-  Put32(bytes, record + 20, 0);  // the analog value: 0.0
-  bytes[record + 24] = 1;
-  const uint32_t program = kPadAProgram - kControlTableAddress;
-  Put16(bytes, program, kPadABindingTag);
-  Put16(bytes, program + 12, kPadASlot);
-  Put16(bytes, program + 24, kPadACode);
-  bytes[program + 24 + 9] = kPadAHoldLow;
-  bytes[program + 24 + 10] = kPadAHoldHigh;
-  const uint32_t name = kPadAName - kControlTableAddress;
-  std::copy(std::begin(kPadANameText), std::end(kPadANameText), bytes.begin() + name);
+  uint32_t program = kControlProgramsAt;
+  for (const BoundControl& bound : kBoundControls) {
+    const uint32_t record = bound.control * kControlRecordBytes;
+    const uint32_t name = program + kControlProgramBytes;
+    Put32(bytes, record + 0, kPadAKind);
+    Put32(bytes, record + 4, kControlTableAddress + program);
+    Put32(bytes, record + 8, 0);  // no alternative name
+    Put32(bytes, record + 12, kControlTableAddress + name);
+    Put32(bytes, record + 16, static_cast<uint32_t>(kPadAResetState));
+    Put32(bytes, record + 20, 0);  // the analog value: 0.0
+    bytes[record + 24] = 1;
+    Put16(bytes, program, kPadABindingTag);
+    Put16(bytes, program + 12, kPadASlot);
+    Put16(bytes, program + 24, bound.code);
+    bytes[program + 24 + 9] = kPadAHoldLow;
+    bytes[program + 24 + 10] = kPadAHoldHigh;
+    const std::string_view text = bound.name;
+    std::copy(text.begin(), text.end(), bytes.begin() + name);
+    program = name + kControlNameBytes;
+  }
   return bytes;
 }
 

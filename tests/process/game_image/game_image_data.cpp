@@ -15,9 +15,12 @@
 #include "frontend/menus/front_end_material_records.h"
 #include "game_data/asset_script.h"
 #include "game_data/game_data_layout.h"
+#include "game_data/intro_movie.h"
 #include "game_data/level_data_encoders.h"
 #include "game_data/pad_controls.h"
+#include "game_data/title_level.h"
 #include "process/end_to_end/e2e_code_addresses.h"
+#include "process/game_image/front_end_image_data.h"
 #include "script/input/controls_records.h"
 #include "script/input/input_records.h"
 #include "script/interpreter/interpreter_tables.h"
@@ -128,6 +131,8 @@ uint32_t AddScriptTables(std::vector<GameImageDatum>& data, uint32_t code) {
     entry(interp::kProcedureTable, slot, code);
   entry(interp::kProcedureTable, 101, 0x82244570);
   entry(interp::kProcedureTable, 117, 0x8223C1D0);
+  entry(interp::kProcedureTable, game_data::kScriptProcOpenFrontEndMenu,
+        game_data::kFrontEndScreenProceduresHandler);
   entry(interp::kConditionTable, 146, code);
   code += 4;
   // The node move the level 1 script calls (procedure 175) is the node transform procedure the
@@ -266,7 +271,9 @@ std::vector<GameImageDatum> GameImageData() {
       Text(0x82C06220 + 0x03D, std::string(game_data::kStartLevel.name)),
       // ---- Level names the front end and the world sequencing treat specially: none is a level
       // of the data set; the level loop's global-data name format; the renderer path suffix ------
-      Text(0x82005418, "menu"),     // the reference level (also the special level's exit name)
+      Text(0x82005418, std::string(game_data::kTitleLevel.name)),  // the reference level (also
+                                                                   // the special level's exit name)
+      Text(game_data::kStartupMovieNameAddress, std::string(game_data::kStartupMovieName)),
       Text(0x82005514, "special"),  // the special level
       Text(0x820054BC, "hub"),      // a revisit's return level
       Text(0x8200550C, "enda"),
@@ -306,6 +313,7 @@ std::vector<GameImageDatum> GameImageData() {
   AddNameBuilders(data, codes_after_input);
   OwnTexts texts(data);
   AddFrontEndTextureNames(data, texts);
+  AddFrontEndImageData(data, [&texts](const std::string& text) { return texts.Add(text); });
   return data;
 }
 
