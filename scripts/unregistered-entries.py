@@ -57,19 +57,19 @@ KNOWN_UNREGISTERED = {
 }
 
 # Registrations made in a loop over a runtime table, which the sources do not spell per address:
-# (registering file under generated/default, the name it registers the table through, table). A
-# table named alone is a block of vdkruntime/own_entries.h registered whole; a (header, name) pair
-# is an array of {address, ...} rows in a runtime header, each row's address registered. A row
-# counts only while its registering file names what it registers the table through.
+# (name of the registering file under generated/default, the name it registers the table through,
+# table). A table named alone is a block of vdkruntime/own_entries.h registered whole; a (header,
+# name) pair is an array of {address, ...} rows in a runtime header, each row's address registered.
+# A row counts only while a file of that name names what it registers the table through.
 TABLE_REGISTRATIONS = (
-    ('platform/graphics_bindings.cpp', 'kRenderStateSetters', 'kRenderStateSetters'),
-    ('platform/graphics_bindings.cpp', 'kRenderStateGetters', 'kRenderStateGetters'),
-    ('platform/graphics_bindings.cpp', 'kSamplerStateSetters', 'kSamplerStateSetters'),
-    ('platform/graphics_bindings.cpp', 'kSamplerStateGetters', 'kSamplerStateGetters'),
-    ('platform/graphics_bindings.cpp', 'kKnownRenderStateSetters',
+    ('graphics_bindings.cpp', 'kRenderStateSetters', 'kRenderStateSetters'),
+    ('graphics_bindings.cpp', 'kRenderStateGetters', 'kRenderStateGetters'),
+    ('graphics_bindings.cpp', 'kSamplerStateSetters', 'kSamplerStateSetters'),
+    ('graphics_bindings.cpp', 'kSamplerStateGetters', 'kSamplerStateGetters'),
+    ('graphics_bindings.cpp', 'kKnownRenderStateSetters',
      ('runtime/include/vdkruntime/graphics/states.h', 'kKnownRenderStateSetters')),
     # The audio layer's method slots and XAudio2Create (runtime/src/audio/xaudio2_entries.cpp).
-    ('platform/audio_bindings.cpp', 'OwnEntries', 'kAudioMethods'),
+    ('audio_bindings.cpp', 'OwnEntries', 'kAudioMethods'),
 )
 
 HEX = r'0x[0-9A-Fa-f]{8}'
@@ -551,11 +551,14 @@ def static_registrations(sources, resolver, repository):
                 for expression in registered:
                     served |= resolver.addresses(paste(expression, parameters, arguments), s,
                                                  s.scope_at(use.start()))
-    by_relative = {s.relative: s for s in sources}
+    by_name = collections.defaultdict(list)
+    for s in sources:
+        by_name[os.path.basename(s.path)].append(s)
     for registering, through, table in TABLE_REGISTRATIONS:
-        s = by_relative.get(registering)
-        if s is None or not re.search(r'\b' + through + r'\b', s.text):
+        named = [s for s in by_name[registering] if re.search(r'\b' + through + r'\b', s.text)]
+        if not named:
             continue
+        s = named[0]
         if isinstance(table, str):
             try:
                 blocks = resolver.value('vdk::own::' + table, s, '', 0)
