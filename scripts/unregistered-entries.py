@@ -110,7 +110,8 @@ class Block(tuple):
 
 class Definition:
     """A name's definition: kind 'entry' (address expression), 'alias' (target name), 'set'
-    (member expressions), 'int' (integer expression) or 'block' (expression, or [first, count])."""
+    (member expressions), 'int' (integer expression), 'block' (expression, or [first, count]) or
+    'function' (parameter, returned expression)."""
 
     def __init__(self, source, kind, payload, scope):
         self.source, self.kind, self.payload, self.scope = source, kind, payload, scope
