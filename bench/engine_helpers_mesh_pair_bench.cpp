@@ -4,13 +4,19 @@
 //   native-endian host records (mesh_pair_host_walk.h); the two give the same contacts, bit for
 //   bit, before timing, or the benchmark ends with an error.
 // - OctreeAgainstPartWalk: through the octree against the walk over every part (the same mesh
-//   without its tree).
+//   without its tree). The roads differ by design in one step: the octree road tests a triangle's
+//   edges only when its face gave no contact, the part walk tests them in any case. Both sweeps'
+//   contacts are tagged with the move, the sphere, the triangle and the kind; the walk's edge
+//   contacts of a triangle whose face reported one for that sphere and move are dropped, and what
+//   is left must be the octree road's contacts, field for field (in any order), or the pair fails.
 // Contacts go to a counting stand-in of the contact list that hashes their fields.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <random>
+#include <set>
+#include <tuple>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -20,6 +26,7 @@
 #include <vdkruntime/guest_memory.h>
 
 #include "engine/helpers/helpers_api.h"
+#include "engine/helpers/mesh_pair_records.h"
 #include "engine/memory/memory_api.h"
 #include "engine/transform/transform_api.h"
 #include "guest_pair_bench.h"
@@ -58,6 +65,19 @@ void BenchFree(vdk::GuestPtr<vdk::be_u32> block_ref, uint32_t /*use_second*/) {
 }
 uint64_t g_contacts = 0;
 tavo::bench::mesh_pair_host::ContactHash g_hash;
+
+// A contact with what the query was testing when it was filed.
+struct TaggedContact {
+  uint32_t move, sphere, part;
+  int32_t triangle;
+  uint32_t kind;
+  uint64_t fields;
+  auto Key() const { return std::tie(move, sphere, part, triangle, kind, fields); }
+  bool operator<(const TaggedContact& o) const { return Key() < o.Key(); }
+  bool operator==(const TaggedContact& o) const { return Key() == o.Key(); }
+};
+std::vector<TaggedContact>* g_tagged = nullptr;
+uint32_t g_move = 0;
 void CountContact(float time, uint32_t push, uint32_t point, uint32_t normal, uint32_t surface_a,
                   uint32_t surface_b, uint32_t /*three*/, uint32_t kind, uint32_t /*word*/,
                   uint32_t /*value*/, uint32_t motion, float radius, uint32_t center) {
@@ -65,6 +85,31 @@ void CountContact(float time, uint32_t push, uint32_t point, uint32_t normal, ui
   ++g_contacts;
   g_hash.Contact(time, geo::Load(push), geo::Load(point), geo::Load(normal), surface_a, surface_b,
                  kind, geo::Load(motion), radius, geo::Load(center));
+  if (g_tagged != nullptr) {
+    namespace mp = tavo::engine::helpers;
+    tavo::bench::mesh_pair_host::ContactHash one;
+    one.Contact(time, geo::Load(push), geo::Load(point), geo::Load(normal), surface_a, surface_b,
+                kind, geo::Load(motion), radius, geo::Load(center));
+    const mp::MeshPairQuery& q = *mp::kGlobalMeshPairQuery;
+    g_tagged->push_back({g_move, q.sphere_entry, q.triangle_part, q.triangle_index, kind,
+                         one.value});
+  }
+}
+
+// The walk's contacts less the edge contacts of a triangle whose face gave a contact for the same
+// sphere and move: what the octree road files for the same contacts found.
+std::vector<TaggedContact> WithoutEdgesAfterFace(const std::vector<TaggedContact>& walk) {
+  namespace mp = tavo::engine::helpers;
+  std::set<std::tuple<uint32_t, uint32_t, uint32_t, int32_t>> faces;
+  for (const TaggedContact& c : walk)
+    if (c.kind == mp::kContactFace) faces.insert({c.move, c.sphere, c.part, c.triangle});
+  std::vector<TaggedContact> kept;
+  for (const TaggedContact& c : walk) {
+    const bool edge = c.kind == mp::kContactEdgeLow || c.kind == mp::kContactEdgeHigh;
+    if (edge && faces.count({c.move, c.sphere, c.part, c.triangle}) != 0) continue;
+    kept.push_back(c);
+  }
+  return kept;
 }
 
 void Store(uint32_t at, float x, float y, float z) {
@@ -153,7 +198,9 @@ class Scene {
   }
 
   void Sweep(bool octree) const {
+    g_move = 0;
     for (const auto& m : moves_) {
+      ++g_move;
       Place(kTransforms, m[0], m[1], m[2]);
       Place(kTransforms + 0x60, m[3], m[4], m[5]);
       helpers::kCollideMeshPair(spheres_, kTransforms, kTransforms + 0x60,
@@ -273,16 +320,33 @@ void BM_MeshPairOctreeAgainstPartWalk(benchmark::State& state) {
   {
     const PairBenchEnvironment environment;
     const Scene scene;
-    g_contacts = 0;
-    scene.Sweep(true);
-    const uint64_t through_tree = g_contacts;
-    g_contacts = 0;
-    scene.Sweep(false);
-    state.counters["contacts_octree"] = static_cast<double>(through_tree);
-    state.counters["contacts_walk"] = static_cast<double>(g_contacts);
-    tavo::bench::TimePair(
-        state, kMoves, [&] { scene.Sweep(true); }, [&] { scene.Sweep(false); }, "octree_ns",
-        "walk_ns");
+    // Both roads' tagged contacts of one sweep each, the walk's brought to the octree road's rule.
+    std::vector<TaggedContact> through_tree, walk;
+    const auto record = [&] {
+      through_tree.clear();
+      walk.clear();
+      g_tagged = &through_tree;
+      scene.Sweep(true);
+      g_tagged = &walk;
+      scene.Sweep(false);
+      g_tagged = nullptr;
+      const size_t walked = walk.size();
+      walk = WithoutEdgesAfterFace(walk);
+      std::sort(through_tree.begin(), through_tree.end());
+      std::sort(walk.begin(), walk.end());
+      return walked;
+    };
+    const size_t walked = record();
+    state.counters["contacts_octree"] = static_cast<double>(through_tree.size());
+    state.counters["contacts_walk"] = static_cast<double>(walked);
+    state.counters["contacts_walk_edges_after_face"] = static_cast<double>(walked - walk.size());
+    tavo::bench::TimeComparedPair(
+        state, kMoves, [&] { scene.Sweep(true); }, [&] { scene.Sweep(false); },
+        [&] {
+          record();
+          return !through_tree.empty() && through_tree == walk;
+        },
+        "octree_ns", "walk_ns");
   }
 }
 BENCHMARK(BM_MeshPairOctreeAgainstPartWalk)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -1,9 +1,11 @@
 // The per-frame input update of four pads against a memcpy of the same state, in one run:
-// - InputFrame: the pad reader (four state queries through the console input service, each
-//   unpacked into its pad record) and the device layer's poll (four pad device updates with their
-//   direction bits and history pushes), the pads changing every frame; without and with the
-//   reader's diagnostic line on a change of pad 0 (formatted into a sink that drops it), timed
-//   alternately in one run ("ratio": with the line over without);
+// - InputFrame/line:0 and line:1: the pad reader (four state queries through the console input
+//   service, each unpacked into its pad record) and the device layer's poll (four pad device
+//   updates with their direction bits and history pushes), the pads changing every frame; without
+//   and with the reader's diagnostic line on a change of pad 0 (formatted into a sink that drops
+//   it). These are two plain figures, not a pair: both run the same code on the same pads, so
+//   there is nothing of two sides to compare, and the frame has no native road of its own (its
+//   floor is MemcpyBaseline);
 // - PadReader and PadDevices: the two halves on their own;
 // - MemcpyBaseline: one memcpy of what the frame writes (the pad table, the four device states
 //   and a history entry each).
@@ -129,21 +131,15 @@ class InputEnvironment {
 void InputFrame(benchmark::State& state) {
   QuietLog log;
   InputEnvironment environment;
-  constexpr int kFrames = 64;  // per timed run of each side
+  log.PadLine(state.range(0) != 0);
   uint32_t frame = 0;
-  const auto frames = [&](bool line) {
-    log.PadLine(line);
-    for (int i = 0; i < kFrames; ++i) {
-      environment.Script(frame++);
-      input::ReadPadStates(input::kPadTable);
-      benchmark::DoNotOptimize(memory::PollInputDevices(input::kPadDevice, 2));
-    }
-  };
-  tavo::bench::TimePair(
-      state, kFrames, [&] { frames(false); }, [&] { frames(true); }, "without_line_ns",
-      "with_line_ns");
+  for (auto _ : state) {
+    environment.Script(frame++);
+    input::ReadPadStates(input::kPadTable);
+    benchmark::DoNotOptimize(memory::PollInputDevices(input::kPadDevice, 2));
+  }
 }
-BENCHMARK(InputFrame);
+BENCHMARK(InputFrame)->ArgName("line")->Arg(0)->Arg(1);
 
 void PadReader(benchmark::State& state) {
   QuietLog log;
