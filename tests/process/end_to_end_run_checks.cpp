@@ -1,5 +1,6 @@
 #include "process/end_to_end_run_checks.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 
@@ -290,6 +291,44 @@ std::string TwoLevelFramesShortfall(const DrawLog& log, const LevelLook& first,
            std::to_string(log.frames[second_frames.front()].frame) + ")";
   }
   return {};
+}
+
+std::vector<std::string> HeapCheckFailures(const std::vector<std::string>& messages) {
+  std::vector<std::string> failures;
+  std::vector<std::string> heaps;
+  for (const std::string& message : messages) {
+    const std::optional<HeapCheck> check = ParseHeapCheckLine(message);
+    if (!check) continue;
+    heaps.push_back(check->heap);
+    if (check->reports != 0) {
+      failures.push_back("heap " + check->heap + ": " + std::to_string(check->reports) + " reports");
+    }
+  }
+  std::sort(heaps.begin(), heaps.end());
+  if (heaps != std::vector<std::string>{"heap", "physical heap"}) {
+    failures.push_back("the checking heaps' summaries are not one for each heap");
+  }
+  return failures;
+}
+
+std::string ModePathShortfall(const std::vector<uint32_t>& modes, const std::vector<uint32_t>& path,
+                              const std::vector<const char*>& steps) {
+  if (modes == path) return {};
+  const auto join = [](const std::vector<uint32_t>& values) {
+    std::string text;
+    for (const uint32_t value : values) text += (text.empty() ? "" : ",") + std::to_string(value);
+    return text;
+  };
+  size_t reached = 0;
+  while (reached < modes.size() && reached < path.size() && modes[reached] == path[reached]) {
+    ++reached;
+  }
+  const auto step = [&steps](size_t i) {
+    return i < steps.size() ? std::string(steps[i]) : "mode " + std::to_string(i);
+  };
+  std::string text = reached == 0 ? "nothing reached" : "reached " + step(reached - 1);
+  if (reached < path.size()) text += ", missing " + step(reached);
+  return text + "; changed to " + join(modes) + ", expected " + join(path);
 }
 
 }  // namespace tavo::test

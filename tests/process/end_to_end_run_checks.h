@@ -55,6 +55,14 @@ struct HeapCheck {
   bool operator==(const HeapCheck&) const = default;
 };
 std::optional<HeapCheck> ParseHeapCheckLine(std::string_view message);
+// What the heap summaries say is wrong: a summary with reports ("heap <name>: <n> reports"), or not
+// exactly one summary for each of the two checking heaps. Empty when both are there, clean.
+std::vector<std::string> HeapCheckFailures(const std::vector<std::string>& messages);
+
+// Empty when the mode changes are the path; else which step of it the run reached last and which
+// it missed (steps[i] names path[i]), with both lists.
+std::string ModePathShortfall(const std::vector<uint32_t>& modes, const std::vector<uint32_t>& path,
+                              const std::vector<const char*>& steps);
 
 // The first log message that tells of a failure: a heap report, a trap, an unhandled guest
 // exception, a call to an address without a function, a fatal engine error, a refused level load,

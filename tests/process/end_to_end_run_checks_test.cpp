@@ -102,6 +102,39 @@ TEST(EndToEndLogLines, HeapCheckLinesKeepTheHeapsNameWithItsSpaces) {
   }
 }
 
+TEST(EndToEndLogLines, HeapSummariesNeedOneCleanLineForEachHeap) {
+  const std::string clean = "TAVO heap_check heap=heap reports=0 live_blocks=1 live_bytes=8";
+  const std::string physical = "TAVO heap_check heap=physical heap reports=0 live_blocks=0 live_bytes=0";
+  const std::string reported = "TAVO heap_check heap=heap reports=2 live_blocks=1 live_bytes=8";
+  struct Case {
+    const char* what;
+    std::vector<std::string> messages;
+    std::vector<std::string> failures;
+  };
+  const std::string missing = "the checking heaps' summaries are not one for each heap";
+  for (const Case& c : std::vector<Case>{
+           {"both clean", {"other", clean, physical}, {}},
+           {"one with reports", {reported, physical}, {"heap heap: 2 reports"}},
+           {"one missing", {clean}, {missing}},
+           {"one twice", {clean, clean, physical}, {missing}},
+           {"none", {"other"}, {missing}},
+       }) {
+    EXPECT_EQ(HeapCheckFailures(c.messages), c.failures) << c.what;
+  }
+}
+
+TEST(EndToEndLogLines, AModePathShortfallNamesTheLastStepReachedAndTheFirstMissed) {
+  const std::vector<uint32_t> path = {1, 3, 9, 2};
+  const std::vector<const char*> steps = {"boot", "start", "running", "quit"};
+  EXPECT_EQ(ModePathShortfall(path, path, steps), "");
+  EXPECT_EQ(ModePathShortfall({1, 3, 9}, path, steps),
+            "reached running, missing quit; changed to 1,3,9, expected 1,3,9,2");
+  EXPECT_EQ(ModePathShortfall({3}, path, steps),
+            "nothing reached, missing boot; changed to 3, expected 1,3,9,2");
+  EXPECT_EQ(ModePathShortfall({1, 3, 9, 2, 6}, path, steps),
+            "reached quit; changed to 1,3,9,2,6, expected 1,3,9,2");
+}
+
 TEST(EndToEndLogLines, TheFirstFailureLineIsFound) {
   EXPECT_EQ(FirstFailureMessage({"TAVO engine_mode from=0 to=1", "TAVO heap_check heap=heap reports=0 "
                                  "live_blocks=0 live_bytes=0"}),

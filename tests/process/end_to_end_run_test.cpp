@@ -165,17 +165,10 @@ std::vector<std::string> RunFailures(const EndToEndRun& run) {
     return failures;
   }
   const std::vector<std::string> messages = run.result.LogMessages();
-  const std::vector<uint32_t> modes = EngineModesChanged(messages);
-  if (modes != kModePath) {
-    size_t reached = 0;
-    while (reached < modes.size() && reached < kModePath.size() &&
-           modes[reached] == kModePath[reached]) {
-      ++reached;
-    }
-    std::string text = "engine modes: ";
-    text += reached == 0 ? "nothing reached" : "reached " + std::string(kModeSteps[reached - 1]);
-    if (reached < kModePath.size()) text += std::string(", missing ") + kModeSteps[reached];
-    failures.push_back(text + "; changed to " + Join(modes) + ", expected " + Join(kModePath) +
+  if (const std::string shortfall =
+          ModePathShortfall(EngineModesChanged(messages), kModePath, kModeSteps);
+      !shortfall.empty()) {
+    failures.push_back("engine modes: " + shortfall +
                        " (every write: " + Join(EngineModesWritten(messages)) + ")");
   }
   if (!run.crash.empty()) failures.push_back("the title crashed: " + run.crash);
@@ -219,19 +212,7 @@ std::vector<std::string> RunFailures(const EndToEndRun& run) {
   if (const std::string leak = LevelChannelsLeak(LevelChannelsCounts(messages)); !leak.empty()) {
     failures.push_back("level channels: " + leak);
   }
-  std::vector<std::string> heaps;
-  for (const std::string& message : messages) {
-    const std::optional<HeapCheck> check = ParseHeapCheckLine(message);
-    if (!check) continue;
-    heaps.push_back(check->heap);
-    if (check->reports != 0) {
-      failures.push_back("heap " + check->heap + ": " + std::to_string(check->reports) + " reports");
-    }
-  }
-  std::sort(heaps.begin(), heaps.end());
-  if (heaps != std::vector<std::string>{"heap", "physical heap"}) {
-    failures.push_back("the checking heaps' summaries are not one for each heap");
-  }
+  for (const std::string& failure : HeapCheckFailures(messages)) failures.push_back(failure);
   if (run.result.exit_code != 0) {
     failures.push_back("exit code " + std::to_string(run.result.exit_code));
   }

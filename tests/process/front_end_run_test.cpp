@@ -39,13 +39,14 @@ const std::vector<const char*> kModeSteps = {
     "the first level's load (5)", "the first level running (9)", "the level change (6)",
     "the next level's load (5)", "the next level running (9)", "the quit (2)"};
 // Pad presses by presented frame. The title shows from the 25th frame or so (after the boot's
-// frames and the movie's). Start opens the top menu (60); down and A take its second row, the
+// frames and the movie's). A during the movie (15) does not skip it: the boot plays it as not
+// skippable, so all its frames are still presented. Start opens the top menu (60); down and A take its second row, the
 // options page (80, 100); three downs reach its last row (the third row is closed on the title),
 // and A starts a new game (130, 150, 170, 200). The first level's A changes level and the next
 // level's quits; the later presses stand in for presses that came while a level was loading. The
 // menu's slides take a few frames each; a press during a slide is passed over.
 constexpr const char* kPadSchedule =
-    "60:start,80:down,100:a,130:down,150:down,170:down,200:a,"
+    "15:a,60:start,80:down,100:a,130:down,150:down,170:down,200:a,"
     "320:a,380:a,440:a,500:a,560:a,620:a,680:a";
 constexpr size_t kMinimumLevelFrames = 10;
 constexpr const char* kGuardSeconds = "30";
@@ -89,12 +90,6 @@ FrontEndRun RunFrontEnd() {
   return run;
 }
 
-std::string Join(const std::vector<uint32_t>& values) {
-  std::string text;
-  for (const uint32_t value : values) text += (text.empty() ? "" : ",") + std::to_string(value);
-  return text;
-}
-
 // A level's colour 0xRRGGBB as the views clear in it (docs/e2e-run.md: blue, green, red from the
 // top byte down).
 uint32_t ClearWord(uint32_t colour) {
@@ -121,17 +116,10 @@ std::vector<std::string> RunFailures(const FrontEndRun& run) {
     return failures;
   }
   const std::vector<std::string> messages = run.result.LogMessages();
-  const std::vector<uint32_t> modes = EngineModesChanged(messages);
-  if (modes != kModePath) {
-    size_t reached = 0;
-    while (reached < modes.size() && reached < kModePath.size() &&
-           modes[reached] == kModePath[reached]) {
-      ++reached;
-    }
-    std::string text = "engine modes: ";
-    text += reached == 0 ? "nothing reached" : "reached " + std::string(kModeSteps[reached - 1]);
-    if (reached < kModePath.size()) text += std::string(", missing ") + kModeSteps[reached];
-    failures.push_back(text + "; changed to " + Join(modes) + ", expected " + Join(kModePath));
+  if (const std::string shortfall =
+          ModePathShortfall(EngineModesChanged(messages), kModePath, kModeSteps);
+      !shortfall.empty()) {
+    failures.push_back("engine modes: " + shortfall);
   }
   if (run.result.LogContains("M6 bounded_exit")) {
     failures.push_back(std::string("the guard ended the run after ") + kGuardSeconds + " s");
@@ -177,19 +165,7 @@ std::vector<std::string> RunFailures(const FrontEndRun& run) {
       }
     }
   }
-  std::vector<std::string> heaps;
-  for (const std::string& message : messages) {
-    const std::optional<HeapCheck> check = ParseHeapCheckLine(message);
-    if (!check) continue;
-    heaps.push_back(check->heap);
-    if (check->reports != 0) {
-      failures.push_back("heap " + check->heap + ": " + std::to_string(check->reports) + " reports");
-    }
-  }
-  std::sort(heaps.begin(), heaps.end());
-  if (heaps != std::vector<std::string>{"heap", "physical heap"}) {
-    failures.push_back("the checking heaps' summaries are not one for each heap");
-  }
+  for (const std::string& failure : HeapCheckFailures(messages)) failures.push_back(failure);
   if (run.result.exit_code != 0) {
     failures.push_back("exit code " + std::to_string(run.result.exit_code));
   }
