@@ -52,8 +52,6 @@ from unity_groups import strip_comments_and_literals  # noqa: E402
 # game never reaches them: address -> why it is never reached. A row goes when its function is
 # registered (the check then names it as stale).
 KNOWN_UNREGISTERED = {
-    0x82829700: 'slot 0 (the deleting destructor) of the owned-object map\'s class: no code of the '
-                'game constructs an owned-object map, so no object holds that class\'s table',
 }
 
 # Registrations made in a loop over a runtime table, which the sources do not spell per address:

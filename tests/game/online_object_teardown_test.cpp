@@ -1,5 +1,5 @@
 // Teardown of the owned-object map (each entry's object deleted once, in key order, equal keys in
-// insertion order) and of a list holder made by the C runtime's allocator (freed only with flag
+// insertion order; its deleting destructor frees the map only with flag bit 0) and of a list holder made by the C runtime's allocator (freed only with flag
 // bit 0).
 #include <array>
 #include <cstdint>
@@ -13,6 +13,8 @@
 
 #include "game/online_fixture.h"
 #include "online/collections/container_lists.h"
+#include "online/core_runtime/allocation/allocation_records.h"
+#include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/connections/framework_objects/object_teardown.h"
 #include "online/foundation/framework/class.h"
 #include "online/online_methods.h"
@@ -57,6 +59,33 @@ TEST_F(OnlineObjectTeardownTest, TheMapDeletesEachEntrysObjectOnceInKeyOrder) {
   EXPECT_EQ(deleted, expected);
   EXPECT_EQ(ReadU32(kMap), conn::OwnedObjectMapBaseTable());
   EXPECT_EQ(ReadU32(kMap + 4), 0u);  // the head node freed
+}
+
+TEST_F(OnlineObjectTeardownTest, TheMapsDeletingDestructorEmptiesItAndFreesItsBlockOnlyWithFlagBitZero) {
+  int deleted = 0;
+  RegisterDouble<uint32_t(uint32_t, uint32_t)>(kDeleteDouble, [&](uint32_t object, uint32_t) {
+    ++deleted;
+    return object;
+  });
+  for (const uint32_t flags : {0u, 1u}) {
+    const uint32_t map = tavo::online::core_runtime::FrameworkAllocate(
+        12, tavo::online::core_runtime::AllocationCategory::kObject);
+    ASSERT_NE(map, 0u);
+    ASSERT_TRUE(conn::ConstructOwnedObjectMap(map));
+    PlantString(kKeys, "only");
+    PlantU32(kObjects, kObjectClass.Table());
+    ASSERT_TRUE(conn::OwnedObjectMapInsert(map, kKeys, kObjects));
+    // Through the class's slot 0, as a framework object's owner deletes it.
+    EXPECT_EQ((vdk::guest::CallMethod<uint32_t(uint32_t, uint32_t)>(0, map, flags)), map);
+    EXPECT_EQ(deleted, static_cast<int>(flags) + 1);
+    // The framework's block begins at its header, before the map.
+    const uint32_t block = map - tavo::online::core_runtime::kAllocationHeaderSize;
+    EXPECT_EQ(vdk::crt::MemSize(block) != 0, flags == 0) << flags;
+    if (flags != 0) continue;
+    EXPECT_EQ(ReadU32(map), conn::OwnedObjectMapBaseTable());
+    tavo::online::core_runtime::FrameworkRelease(
+        map, tavo::online::core_runtime::AllocationCategory::kObject);
+  }
 }
 
 TEST_F(OnlineObjectTeardownTest, AListHolderIsFreedOnlyWithFlagBitZero) {

@@ -11,6 +11,7 @@
 
 #include "online/collections/container_trees.h"
 #include "online/connections/connections_teardown_methods.h"
+#include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/foundation/framework/class.h"
 #include "online/foundation/objects/objects_records.h"
 #include "online/shared_objects/classes/class_teardown.h"
@@ -95,6 +96,16 @@ void DestroyOwnedObjectMap(uint32_t map) {
   collections::ContainerTreeDestroy(tree);
   At<vdk::be_u32>(map) = OwnedObjectMapBaseTable();
 }
+
+uint32_t DeleteOwnedObjectMap(uint32_t map, uint32_t flags) {
+  vdk::guest::Enter<"DeleteOwnedObjectMap">();
+  DestroyOwnedObjectMap(map);
+  if ((flags & foundation::kDeleteStorage) != 0) {
+    core_runtime::FrameworkRelease(map, core_runtime::AllocationCategory::kObject);
+  }
+  return map;
+}
+VDK_GUEST_FUNCTION(kDeleteOwnedObjectMapEntry, DeleteOwnedObjectMap);
 
 uint32_t DeleteListHolder(uint32_t holder, uint32_t flags) {
   vdk::guest::Enter<"DeleteListHolder">();

@@ -25,6 +25,9 @@ bool OwnedObjectMapInsert(uint32_t map, uint32_t key, uint32_t object);
 // map's count of entries. Then the head node freed (category 7) and the base class's table.
 void DestroyOwnedObjectMap(uint32_t map);
 
+// Slot 0 of the map's class (kDeleteOwnedObjectMapEntry): DestroyOwnedObjectMap, then with bit 0
+// of `flags` the map's block goes back to the framework (category 3). Returns the map.
+uint32_t DeleteOwnedObjectMap(uint32_t map, uint32_t flags);
 // Slot 0 of a list holder made by the C runtime's allocator (kDeleteListHolderEntry). The list's nodes cleared and its head freed (category 7); with bit 0 of `flags` the holder goes
 // back to the C runtime allocator that made it. Returns the holder.
 uint32_t DeleteListHolder(uint32_t holder, uint32_t flags);
