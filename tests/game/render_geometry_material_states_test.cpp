@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "render/geometry/state_cache/state_cache_sets.h"
 #include "render_geometry_material_state_fixture.h"
 
 namespace tavo::render::geometry::test {

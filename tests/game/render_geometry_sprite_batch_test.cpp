@@ -14,6 +14,7 @@
 #include <vdkruntime/graphics/recording.h>
 
 #include "render/geometry/geometry_api.h"
+#include "render/geometry/sprites/sprite_batch_records.h"
 #include "runtime/graphics_fixture.h"
 
 namespace tavo::render::geometry {

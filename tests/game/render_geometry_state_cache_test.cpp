@@ -6,6 +6,7 @@
 #include <vdk/guest/guest.h>
 
 #include "render/geometry/geometry_api.h"
+#include "render/geometry/state_cache/state_cache_sets.h"
 #include "render_geometry_state_fixture.h"
 
 namespace tavo::render::geometry::test {

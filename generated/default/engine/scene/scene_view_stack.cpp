@@ -9,6 +9,8 @@
 #include "engine/scene/scene_internal.h"
 #include "engine/transform/transform_api.h"
 #include "render/context/context_records.h"
+#include "render/core/cameras/camera_records.h"
+#include "render/core/views/view_records.h"
 
 namespace tavo::engine::scene {
 

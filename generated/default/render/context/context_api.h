@@ -9,6 +9,7 @@
 #include "render/context/context_records.h"
 #include "render/context/screen_effect_records.h"
 #include "render/context/small_operations_records.h"
+#include "render/core/cameras/camera_records.h"
 #include "render/passes/passes_api.h"
 
 namespace tavo::render::context {

@@ -9,10 +9,12 @@
 
 #include "engine/transform/transform_records.h"
 #include "placed_globals.h"
-#include "render/core/cameras/camera_records.h"
-#include "render/core/core_records.h"
-#include "render/core/views/view_records.h"
 #include "render/context/draw_list_records.h"
+
+namespace tavo::render::core {
+struct Camera;
+struct RenderView;
+}  // namespace tavo::render::core
 
 namespace tavo::render::context {
 

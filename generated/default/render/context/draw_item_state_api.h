@@ -8,6 +8,7 @@
 
 #include "placed_globals.h"
 #include "render/context/draw_list_records.h"
+#include "render/core/core_records.h"
 
 namespace tavo::render::context {
 

@@ -11,7 +11,6 @@
 
 #include "engine/transform/transform_records.h"
 #include "placed_globals.h"
-#include "render/core/core_records.h"
 
 namespace tavo::render::context {
 
@@ -106,7 +105,10 @@ inline constexpr uint32_t kLightListCommitted = 1;
 inline constexpr uint32_t kLightListCountRecorded = 2;
 inline constexpr uint32_t kLightListsRewound = 0x80;
 
-// A draw list (core::kDrawListBytes): the item store, the matrix pool and the instance light-list
+// Bytes of a draw list; the render context holds core::kContextDrawLists of them.
+inline constexpr uint32_t kDrawListBytes = 219220;
+
+// A draw list (kDrawListBytes): the item store, the matrix pool and the instance light-list
 // pool, each an embedded first block with its control words (the block being filled, the cursor,
 // the extra blocks chained, the current block's index, the records taken from it), then the head
 // of the list's chain. Draw list 0's pools serve the items of every list.
@@ -133,7 +135,7 @@ struct DrawList {
   vdk::be_u32 recorded_light_count;
   vdk::be_u32 head;  // the first item in drawing order
 };
-VDK_RECORD_SIZE(DrawList, core::kDrawListBytes);
+VDK_RECORD_SIZE(DrawList, kDrawListBytes);
 VDK_RECORD_OFFSET(DrawList, item_block, 188420);
 VDK_RECORD_OFFSET(DrawList, matrices, 188440);
 VDK_RECORD_OFFSET(DrawList, matrix_block, 204828);

@@ -18,6 +18,7 @@
 #include "render/core/device/device_records.h"
 #include "render/geometry/geometry_api.h"
 #include "render/geometry/state_cache/state_cache_records.h"
+#include "render/geometry/state_cache/state_cache_sets.h"
 #include "render/parameters/parameters_records.h"
 
 namespace tavo::render::context {

@@ -15,6 +15,7 @@
 #include "render/core/device/device_records.h"
 #include "render/geometry/geometry_api.h"
 #include "render/geometry/state_cache/state_cache_records.h"
+#include "render/geometry/state_cache/state_cache_sets.h"
 #include "render/parameters/parameters_records.h"
 #include "render/resources/device_objects_api.h"
 

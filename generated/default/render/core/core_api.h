@@ -10,6 +10,7 @@
 
 #include "render/core/cameras/camera_records.h"
 #include "render/core/core_records.h"
+#include "render/core/views/view_records.h"
 #include "render/core/screen/screen_pass_records.h"
 #include "render/parameters/parameters_api.h"
 

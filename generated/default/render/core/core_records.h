@@ -1,6 +1,6 @@
 // The renderer core's records and globals that other subsystems read: the render context (the
-// renderer's one state block) with its pointer, the renderer's start-up state and settings, the
-// views (view_records.h) and the three floats the level settings give the renderer.
+// renderer's one state block) with its pointer, the renderer's start-up state and settings and
+// the three floats the level settings give the renderer. The views are views/view_records.h.
 #pragma once
 
 #include <cstdint>
@@ -10,8 +10,11 @@
 
 #include "engine/transform/transform_records.h"
 #include "placed_globals.h"
-#include "render/core/views/view_records.h"
-#include "render/resources/resources_records.h"
+#include "render/resources/points/point_records.h"
+
+namespace tavo::render::resources {
+struct TextureRecord;
+}  // namespace tavo::render::resources
 
 namespace tavo::render::core {
 
@@ -29,9 +32,9 @@ inline constexpr uint32_t kDrawModeOff = 0;
 // Entries of the context's per-vertex colour staging array.
 inline constexpr uint32_t kContextVertexColours = 10000;
 
-// Draw lists the context holds (each a block of kDrawListBytes from the second channel).
+// Draw lists the context holds (each a block of context::kDrawListBytes from the second channel,
+// render/context/draw_list_records.h).
 inline constexpr uint32_t kContextDrawLists = 3;
-inline constexpr uint32_t kDrawListBytes = 219220;
 
 // The render context: the renderer's one state block, allocated once at the first renderer
 // start-up and never freed. The drawing code of the renderer's other subsystems owns the fields

@@ -8,12 +8,15 @@
 #include <vdk/guest/be.h>
 #include <vdk/guest/entry.h>
 
-#include "render/geometry/sprites/sprite_batch_records.h"
-#include "render/geometry/state_cache/state_cache_sets.h"
-#include "render/parameters/parameters_api.h"
-#include "render/passes/passes_api.h"
+#include "render/parameters/object_shader_params_api.h"
+
+namespace tavo::render::passes {
+struct ScreenQuadPairs;
+}  // namespace tavo::render::passes
 
 namespace tavo::render::geometry {
+
+struct SpriteQuad;
 
 // The renderer's image draw hook (surface, width, height, four view words, 0): does nothing.
 inline constexpr vdk::guest::Entry<0x821D2110, void(uint32_t surface, uint32_t width,

@@ -9,7 +9,10 @@
 #include <vdk/guest/pointer.h>
 
 #include "placed_globals.h"
-#include "render/resources/resources_records.h"
+
+namespace tavo::render::resources {
+struct TextureRecord;
+}  // namespace tavo::render::resources
 
 namespace tavo::render::geometry {
 

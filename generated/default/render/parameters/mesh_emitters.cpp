@@ -9,6 +9,7 @@
 #include "engine/objects/objects_kinds_records.h"
 #include "render/geometry/geometry_records.h"
 #include "render/parameters/mesh_emitters_api.h"
+#include "render/resources/resources_records.h"
 #include "resource/mesh/small_routines/item_list_api.h"
 
 namespace tavo::render::parameters {

@@ -11,6 +11,7 @@
 
 #include "engine/transform/transform_records.h"
 #include "render/core/cameras/camera_records.h"
+#include "render/resources/points/point_records.h"
 #include "render/resources/resources_records.h"
 
 namespace tavo::render::resources {

@@ -1,6 +1,6 @@
-// Records of the renderer's resources that other subsystems read: the padded point of the
-// view-space vertex arrays, the mesh record, the texture record and the render allocation list's
-// globals.
+// Records of the renderer's resources that other subsystems read: the mesh record, its parts and
+// their geometry, and the texture record. The padded point is the point routines'
+// (points/point_records.h).
 #pragma once
 
 #include <cstdint>
@@ -14,17 +14,6 @@
 #include "resource/mesh/draw_techniques/render_state_records.h"
 
 namespace tavo::render::resources {
-
-// A point stored in four words: x, y, z and a fourth word that the point routines neither read
-// nor write. Arrays of them are 16 bytes apart.
-struct PaddedPoint {
-  vdk::be_f32 x;
-  vdk::be_f32 y;
-  vdk::be_f32 z;
-  vdk::be_u32 fourth;
-};
-VDK_RECORD_SIZE(PaddedPoint, 16);
-VDK_RECORD_OFFSET(PaddedPoint, fourth, 12);
 
 // Four optional shading channels of a mesh, each one float per source vertex (0: none).
 struct ShadeChannels {

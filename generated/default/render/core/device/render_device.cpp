@@ -10,6 +10,7 @@
 #include "engine/game/game_api.h"
 #include "engine/memory/memory_api.h"
 #include "render/context/context_api.h"
+#include "render/context/draw_list_records.h"
 #include "render/core/core_api.h"
 #include "render/core/device/device_records.h"
 #include "render/core/screen/screen_pass_records.h"
@@ -144,8 +145,8 @@ void StartRenderDevice(uint32_t focus, uint32_t use_given, uint32_t width, uint3
   const vdk::GuestPtr<RenderContext> context = *kRenderContextPointer;
   if (context) {
     for (vdk::be_u32& list : context->draw_lists) {
-      if (list == 0) list = engine::memory::kEngineAlloc(kDrawListBytes, 1);
-      if (list != 0) vdk::crt::Memset(list, 0, kDrawListBytes);
+      if (list == 0) list = engine::memory::kEngineAlloc(context::kDrawListBytes, 1);
+      if (list != 0) vdk::crt::Memset(list, 0, context::kDrawListBytes);
     }
   }
   context::kResetDrawLists();

@@ -9,8 +9,11 @@
 #include <vdk/guest/pointer.h>
 
 #include "placed_globals.h"
-#include "render/geometry/geometry_records.h"
 #include "render/passes/effect_primitive_records.h"
+
+namespace tavo::render::geometry {
+struct Material;
+}  // namespace tavo::render::geometry
 
 namespace tavo::render::core {
 

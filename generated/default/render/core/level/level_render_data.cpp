@@ -23,6 +23,7 @@
 #include "render/core/level/level_records.h"
 #include "render/core/screen/screen_pass_records.h"
 #include "render/geometry/geometry_api.h"
+#include "render/geometry/geometry_records.h"
 #include "render/geometry/sprites/sprite_batch_records.h"
 #include "render/parameters/mesh_emitters_api.h"
 #include "render/passes/passes_api.h"

@@ -8,6 +8,7 @@
 #include "render/core/textures/texture_records.h"
 #include "render/geometry/geometry_api.h"
 #include "render/geometry/geometry_records.h"
+#include "render/resources/resources_records.h"
 
 namespace tavo::render::core {
 

@@ -4,6 +4,7 @@
 
 #include "engine/memory/memory_api.h"
 #include "render/core/core_records.h"
+#include "render/core/views/view_records.h"
 #include "script/errors/errors_api.h"
 
 namespace tavo::render::core {

@@ -12,6 +12,7 @@
 
 #include "render/geometry/geometry_api.h"
 #include "render/geometry/geometry_records.h"
+#include "render/resources/resources_records.h"
 #include "resource/image/image_records.h"
 
 namespace tavo::render::geometry {

@@ -7,6 +7,7 @@
 
 #include "render/geometry/geometry_api.h"
 #include "render/geometry/geometry_records.h"
+#include "render/resources/resources_records.h"
 
 namespace tavo::render::geometry {
 namespace {

@@ -8,6 +8,7 @@
 
 #include "engine/transform/transform_api.h"
 #include "render/core/core_records.h"
+#include "render/core/views/view_records.h"
 #include "render/geometry/geometry_api.h"
 #include "render/geometry/sprites/sprite_batch_internal.h"
 #include "resource/mesh/vertex_constants/vertex_constants_api.h"

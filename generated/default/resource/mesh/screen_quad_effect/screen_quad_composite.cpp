@@ -14,6 +14,8 @@
 #include "engine/game/game_records.h"
 #include "render/core/device/device_records.h"
 #include "render/geometry/geometry_api.h"
+#include "render/geometry/state_cache/state_cache_records.h"
+#include "render/geometry/state_cache/state_cache_sets.h"
 #include "render/parameters/parameters_records.h"
 #include "render/resources/device_objects_api.h"
 #include "resource/mesh/screen_quad_effect/screen_quad_effect_api.h"
