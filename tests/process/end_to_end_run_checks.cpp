@@ -331,4 +331,28 @@ std::string ModePathShortfall(const std::vector<uint32_t>& modes, const std::vec
   return text + "; changed to " + join(modes) + ", expected " + join(path);
 }
 
+std::string SaveFileShortfall(const std::vector<uint8_t>& file, std::string_view level) {
+  constexpr size_t kHeader = 8, kFixedBody = 260, kMaxBody = 4096, kResumeName = 144,
+                   kResumeNameBytes = 20;
+  if (file.size() < kHeader) return "the file holds no header (" + std::to_string(file.size()) + " bytes)";
+  if (file[0] != 'A' || file[1] != 'A' || file[2] != 'A' || file[3] != 'A') return "no AAAA magic";
+  const size_t size = size_t{file[4]} << 24 | size_t{file[5]} << 16 | size_t{file[6]} << 8 | file[7];
+  if (size != file.size() - kHeader) {
+    return "the header's body size " + std::to_string(size) + " is not the file's " +
+           std::to_string(file.size() - kHeader);
+  }
+  if (size <= kFixedBody || size > kMaxBody) {
+    return "a body of " + std::to_string(size) + " bytes (the records and the end marker need " +
+           std::to_string(kFixedBody + 1) + " to " + std::to_string(kMaxBody) + ")";
+  }
+  if (file.back() != 0) return "the body does not end with the end marker";
+  const uint8_t* name = file.data() + kHeader + kResumeName;
+  size_t length = 0;
+  while (length < kResumeNameBytes && name[length] != 0) ++length;
+  const std::string resume(reinterpret_cast<const char*>(name), length);
+  if (length == kResumeNameBytes) return "the resume level name has no terminator";
+  if (resume != level) return "the resume level is \"" + resume + "\", not \"" + std::string(level) + "\"";
+  return {};
+}
+
 }  // namespace tavo::test

@@ -59,6 +59,13 @@ std::optional<HeapCheck> ParseHeapCheckLine(std::string_view message);
 // exactly one summary for each of the two checking heaps. Empty when both are there, clean.
 std::vector<std::string> HeapCheckFailures(const std::vector<std::string>& messages);
 
+// A save file as the game writes it: "AAAA", the body's size (big-endian), the body: 224 bytes of
+// the progress record (the resume level name, zero-terminated, at body offset 144 in 20 bytes),
+// 36 of the options, the variable records and a 0 that ends them; at most 4,096 body bytes.
+// Empty when the file is such a save whose resume level is `level` and whose body ends with the
+// end marker; else what is wrong.
+std::string SaveFileShortfall(const std::vector<uint8_t>& file, std::string_view level);
+
 // Empty when the mode changes are the path; else which step of it the run reached last and which
 // it missed (steps[i] names path[i]), with both lists.
 std::string ModePathShortfall(const std::vector<uint32_t>& modes, const std::vector<uint32_t>& path,

@@ -1,4 +1,6 @@
 // The readers of an end-to-end run's log lines and draw log, on literal texts.
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -133,6 +135,44 @@ TEST(EndToEndLogLines, AModePathShortfallNamesTheLastStepReachedAndTheFirstMisse
             "nothing reached, missing boot; changed to 3, expected 1,3,9,2");
   EXPECT_EQ(ModePathShortfall({1, 3, 9, 2, 6}, path, steps),
             "reached quit; changed to 1,3,9,2,6, expected 1,3,9,2");
+}
+
+TEST(EndToEndSaveFile, ASaveIsReadByItsHeaderItsResumeLevelAndItsEndMarker) {
+  // A body of 261 bytes: the records, no variable, the end marker.
+  std::vector<uint8_t> save = {'A', 'A', 'A', 'A', 0, 0, 1, 5};
+  save.resize(8 + 261, 0);
+  const std::string level = "meadow";
+  std::copy(level.begin(), level.end(), save.begin() + 8 + 144);
+  EXPECT_EQ(SaveFileShortfall(save, "meadow"), "");
+  struct Case {
+    const char* what;
+    std::function<void(std::vector<uint8_t>&)> change;
+    std::string shortfall;
+  };
+  EXPECT_EQ(SaveFileShortfall(save, "summit"), "the resume level is \"meadow\", not \"summit\"");
+  const std::vector<Case> cases = {
+      {"cut", [](std::vector<uint8_t>& f) { f.resize(6); }, "the file holds no header (6 bytes)"},
+      {"no magic", [](std::vector<uint8_t>& f) { f[2] = 'B'; }, "no AAAA magic"},
+      {"a size past the file", [](std::vector<uint8_t>& f) { f[7] = 6; },
+       "the header's body size 262 is not the file's 261"},
+      {"no end marker", [](std::vector<uint8_t>& f) { f.back() = 7; },
+       "the body does not end with the end marker"},
+      {"a name without its zero",
+       [](std::vector<uint8_t>& f) { std::fill_n(f.begin() + 8 + 144, 20, 'x'); },
+       "the resume level name has no terminator"},
+      {"the records only",
+       [](std::vector<uint8_t>& f) {
+         f.resize(8 + 260);
+         f[6] = 1;
+         f[7] = 4;
+       },
+       "a body of 260 bytes (the records and the end marker need 261 to 4096)"},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint8_t> file = save;
+    c.change(file);
+    EXPECT_EQ(SaveFileShortfall(file, "meadow"), c.shortfall) << c.what;
+  }
 }
 
 TEST(EndToEndLogLines, TheFirstFailureLineIsFound) {

@@ -157,8 +157,9 @@ std::vector<HostileRow> Rows() {
       {"TextureLevelCountPastItsEnd", TextureFile(2), DdsWord(28, 5), Ending::kGoesOn, "DDS file at "},
       // The game-data file: refused, the level goes on without it.
       {"GameDataCutShort", game_data, CutToHalf(), Ending::kGoesOn, "game data in block 0"},
-      {"GameDataNameCountPastItsList", game_data, Word(80, 0xFF), Ending::kGoesOn,
-       "game data in block 0"},
+      // The long-name count word: after the 72 header bytes and the type-200 record.
+      {"GameDataNameCountPastItsList", game_data, Word(72 + layout::StreamTypeSize(200), 0xFF),
+       Ending::kGoesOn, "game data in block 0"},
   };
 }
 

@@ -1,11 +1,15 @@
 // The player's way through the front end on generated data: tavo boots the generated console image
 // with a launch line that names no level, so the boot plays the start-up movie and the front-end
 // start loads the title level the game data names; a pad press on the title opens the top menu,
-// the menus are walked to a new game, the first level loads, and the levels' own presses change to
-// the next level and quit. The run's exit code, log and draw log are checked.
+// the menus are walked to a new game, and the first level loads. In one run the levels' own
+// presses then change to the next level and quit; in another the first level's pause menu saves
+// the game into the user data root, the save goes on at the title, and a second new game plays to
+// the quit. The runs' exit codes, logs, draw logs and the save's bytes are checked.
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -25,29 +29,56 @@ namespace {
 namespace fs = std::filesystem;
 namespace layout = game_data;
 
-// Off while the run does not reach its end yet: the run test then skips, naming the first check
-// that fails (and fails if every check passes, so that this is switched on).
+// Off while a run does not reach its end yet: its test then skips, naming the first check that
+// fails (and fails if every check passes, so that this is switched on).
 constexpr bool kRunPassesWhole = true;
 
-// The modes the run changes to: module initialisation (1), the front-end start (3) with the title
-// level's load inside it (5, back to 3), the title running (9), the new game's level change (6),
-// the first level's load (5), running (9), its change to the next level (6, 5, 9) and the quit.
-const std::vector<uint32_t> kModePath = {1, 3, 5, 3, 9, 6, 5, 9, 6, 5, 9, 2};
-const std::vector<const char*> kModeSteps = {
+// The steps of the mode paths: module initialisation (1), the front-end start (3) with the title
+// level's load inside it (5, back to 3), the title running (9), then level changes (6), loads (5)
+// and running (9), and the quit (2).
+const std::vector<const char*> kBootSteps = {
     "module initialisation (1)", "the front-end start (3)", "the title level's load (5)",
-    "the front-end start's end (3)", "the title running (9)", "the new game's level change (6)",
-    "the first level's load (5)", "the first level running (9)", "the level change (6)",
-    "the next level's load (5)", "the next level running (9)", "the quit (2)"};
-// Pad presses by presented frame. The title shows from the 25th frame or so (after the boot's
-// frames and the movie's). A during the movie (15) does not skip it: the boot plays it as not
-// skippable, so all its frames are still presented. Start opens the top menu (60); down and A take its second row, the
-// options page (80, 100); three downs reach its last row (the third row is closed on the title),
-// and A starts a new game (130, 150, 170, 200). The first level's A changes level and the next
-// level's quits; the later presses stand in for presses that came while a level was loading. The
-// menu's slides take a few frames each; a press during a slide is passed over.
-constexpr const char* kPadSchedule =
-    "15:a,60:start,80:down,100:a,130:down,150:down,170:down,200:a,"
-    "320:a,380:a,440:a,500:a,560:a,620:a,680:a";
+    "the front-end start's end (3)", "the title running (9)"};
+std::vector<const char*> StepsOf(const std::vector<const char*>& levels) {
+  std::vector<const char*> steps = kBootSteps;
+  for (const char* level : levels) {
+    steps.push_back(level);
+    steps.push_back(level);
+    steps.push_back(level);
+  }
+  steps.push_back("the quit (2)");
+  return steps;
+}
+std::vector<uint32_t> PathOf(size_t level_changes) {
+  std::vector<uint32_t> path = {1, 3, 5, 3, 9};
+  for (size_t i = 0; i < level_changes; ++i) path.insert(path.end(), {6, 5, 9});
+  path.push_back(2);
+  return path;
+}
+
+// The title shows from the 25th presented frame or so (after the boot's frames and the movie's).
+// A during the movie (15) does not skip it: the boot plays it as not skippable. Start opens the
+// top menu (60); down and A take its second row, the options page (80, 100); three downs reach its
+// last row (the third row is closed on the title), and A starts a new game (130 to 200). The
+// menus' slides take a few frames each; a press during a slide is passed over.
+constexpr const char* kToTheFirstLevel =
+    "15:a,60:start,80:down,100:a,130:down,150:down,170:down,200:a,";
+// The first level's A changes level and the next level's quits; the later presses stand in for
+// presses that came while a level was loading.
+constexpr const char* kPlayToTheQuit = "320:a,380:a,440:a,500:a,560:a,620:a,680:a";
+// In the first level: Start pauses (320), A takes the pause menu's first row, the name entry
+// (360); four ups reach the keyboard's first row at the seventh key, G (the keyboard opens on its
+// confirm row at that column), A types it, four downs and A confirm the name: the save is
+// written and the game goes on at the title. There a new game again: the options page's save row
+// is open now (a storage device was chosen for the save), so four downs reach its last row; then
+// the quit as above.
+constexpr const char* kPauseAndSave =
+    "320:start,360:a,400:up,410:up,420:up,430:up,450:a,470:down,480:down,490:down,500:down,"
+    "520:a,"
+    "660:start,680:down,700:a,730:down,750:down,770:down,790:down,820:a,"
+    "940:a,1000:a,1060:a,1120:a,1180:a,1240:a,1300:a";
+// The save's name: the key typed, and its content's file under the user data root.
+constexpr const char* kSaveName = "G";
 constexpr size_t kMinimumLevelFrames = 10;
 constexpr const char* kGuardSeconds = "30";
 
@@ -65,9 +96,11 @@ struct FrontEndRun {
   ChildResult generator;
   TavoResult result;
   std::optional<std::string> draw_log;
+  // The saved-game contents' files the run left in the user data root, by content name.
+  std::map<std::string, std::vector<uint8_t>> saves;
 };
 
-FrontEndRun RunFrontEnd() {
+FrontEndRun RunFrontEnd(const std::string& schedule) {
   FrontEndRun run;
   TavoRun title(TavoProgram::kGame);
   ChildOptions options;
@@ -79,7 +112,7 @@ FrontEndRun RunFrontEnd() {
   title.arguments = {"--game_data_root=" + title.data_folder().string(),
                      "--launch_line=default.xex", "--draw_log_file=" + draw_log.string()};
   title.environment["VDK_FLAG_GUEST_HEAP_CHECKING"] = "true";
-  title.environment["TAVO_INPUT_SCHEDULE"] = kPadSchedule;
+  title.environment["TAVO_INPUT_SCHEDULE"] = schedule;
   title.environment["TAVO_TEST_SECONDS"] = kGuardSeconds;
   title.environment["SDL_VIDEODRIVER"] = "dummy";
   title.environment["SDL_AUDIODRIVER"] = "dummy";
@@ -87,6 +120,16 @@ FrontEndRun RunFrontEnd() {
   title.environment["TAVO_TEST_SKY_CLEAR"] = "background";
   run.result = title.Start();
   run.draw_log = FileText(draw_log);
+  // The user data root is the run's data home's tavo folder; each save content is a folder of
+  // its name holding the file of that name.
+  const fs::path saves = title.working_folder().parent_path() / "share" / "tavo" / "content" / "saves";
+  std::error_code error;
+  for (const fs::directory_entry& entry : fs::directory_iterator(saves, error)) {
+    const std::string name = entry.path().filename().string();
+    if (const std::optional<std::string> bytes = FileText(entry.path() / name)) {
+      run.saves[name] = std::vector<uint8_t>(bytes->begin(), bytes->end());
+    }
+  }
   return run;
 }
 
@@ -109,15 +152,17 @@ bool DrawsMovieQuad(const DrawLogFrame& frame) {
   });
 }
 
-std::vector<std::string> RunFailures(const FrontEndRun& run) {
+// What every run must show: the generator's success, the mode path, a run that ended by itself
+// with no failure line, the movie opened, the checking heaps clean and exit code 0.
+std::vector<std::string> RunFailures(const FrontEndRun& run, const std::vector<uint32_t>& path,
+                                     const std::vector<const char*>& steps) {
   std::vector<std::string> failures;
   if (run.generator.exit_code != 0 || !run.generator.output.empty()) {
     failures.push_back("the generator failed: " + run.generator.output);
     return failures;
   }
   const std::vector<std::string> messages = run.result.LogMessages();
-  if (const std::string shortfall =
-          ModePathShortfall(EngineModesChanged(messages), kModePath, kModeSteps);
+  if (const std::string shortfall = ModePathShortfall(EngineModesChanged(messages), path, steps);
       !shortfall.empty()) {
     failures.push_back("engine modes: " + shortfall);
   }
@@ -134,40 +179,42 @@ std::vector<std::string> RunFailures(const FrontEndRun& run) {
   if (const std::string chain = EngineModeChainBreak(messages); !chain.empty()) {
     failures.push_back("engine mode writes: " + chain);
   }
-  if (!run.draw_log) {
-    failures.push_back("no draw log was written");
-  } else {
-    std::string error;
-    const std::optional<DrawLog> log = ParseDrawLog(*run.draw_log, &error);
-    if (!log) {
-      failures.push_back("the draw log does not read: " + error);
-    } else {
-      const LevelLook title{ClearWord(layout::kTitleLevel.clear_colour), {}};
-      const std::vector<size_t> title_frames = FramesShowingLevel(*log, title);
-      // The movie's frames are presented, each once at least, before the title shows.
-      const size_t title_start = title_frames.empty() ? log->frames.size() : title_frames.front();
-      const size_t movie_frames = static_cast<size_t>(
-          std::count_if(log->frames.begin(), log->frames.begin() + title_start, DrawsMovieQuad));
-      if (movie_frames < layout::kIntroMovieFrames) {
-        failures.push_back("draw log: " + std::to_string(movie_frames) +
-                           " movie frames before the title, fewer than " +
-                           std::to_string(layout::kIntroMovieFrames));
-      }
-      if (const std::string s =
-              TwoLevelFramesShortfall(*log, title, LevelLookOf(0), kMinimumLevelFrames);
-          !s.empty()) {
-        failures.push_back("draw log, the title then the first level: " + s);
-      }
-      if (const std::string s =
-              TwoLevelFramesShortfall(*log, LevelLookOf(0), LevelLookOf(1), kMinimumLevelFrames);
-          !s.empty()) {
-        failures.push_back("draw log, the first level then the next: " + s);
-      }
-    }
-  }
+  if (!run.draw_log) failures.push_back("no draw log was written");
   for (const std::string& failure : HeapCheckFailures(messages)) failures.push_back(failure);
   if (run.result.exit_code != 0) {
     failures.push_back("exit code " + std::to_string(run.result.exit_code));
+  }
+  return failures;
+}
+
+// The draw log of the walk to the first level and on to the next: the movie's frames, each once
+// at least, before the title shows; the title's frames before every frame of the first level, the
+// first level's before every frame of the next.
+std::vector<std::string> DrawLogFailures(const FrontEndRun& run) {
+  std::vector<std::string> failures;
+  if (!run.draw_log) return failures;
+  std::string error;
+  const std::optional<DrawLog> log = ParseDrawLog(*run.draw_log, &error);
+  if (!log) return {"the draw log does not read: " + error};
+  const LevelLook title{ClearWord(layout::kTitleLevel.clear_colour), {}};
+  const std::vector<size_t> title_frames = FramesShowingLevel(*log, title);
+  const size_t title_start = title_frames.empty() ? log->frames.size() : title_frames.front();
+  const auto movie_frames = static_cast<size_t>(std::count_if(
+      log->frames.begin(), log->frames.begin() + static_cast<std::ptrdiff_t>(title_start),
+      DrawsMovieQuad));
+  if (movie_frames < layout::kIntroMovieFrames) {
+    failures.push_back("draw log: " + std::to_string(movie_frames) +
+                       " movie frames before the title, fewer than " +
+                       std::to_string(layout::kIntroMovieFrames));
+  }
+  if (const std::string s = TwoLevelFramesShortfall(*log, title, LevelLookOf(0), kMinimumLevelFrames);
+      !s.empty()) {
+    failures.push_back("draw log, the title then the first level: " + s);
+  }
+  if (const std::string s =
+          TwoLevelFramesShortfall(*log, LevelLookOf(0), LevelLookOf(1), kMinimumLevelFrames);
+      !s.empty()) {
+    failures.push_back("draw log, the first level then the next: " + s);
   }
   return failures;
 }
@@ -178,15 +225,45 @@ std::string Listed(const std::vector<std::string>& failures) {
   return text;
 }
 
-TEST(FrontEndRun, TheMovieTheTitleAndTheMenusLeadToTheFirstLevel) {
-  const FrontEndRun run = RunFrontEnd();
-  const std::vector<std::string> failures = RunFailures(run);
+void Judge(const FrontEndRun& run, const std::vector<std::string>& failures) {
   if (!kRunPassesWhole) {
     ASSERT_FALSE(failures.empty()) << "the run passes whole: make its test strict";
     GTEST_SKIP() << "the front-end run does not pass yet: " << failures.front()
                  << "\nevery check that fails:" << Listed(failures);
   }
   EXPECT_TRUE(failures.empty()) << Listed(failures) << "\n" << run.result.output;
+}
+
+TEST(FrontEndRun, TheMovieTheTitleAndTheMenusLeadToTheFirstLevel) {
+  const FrontEndRun run = RunFrontEnd(std::string(kToTheFirstLevel) + kPlayToTheQuit);
+  std::vector<std::string> failures =
+      RunFailures(run, PathOf(2), StepsOf({"the new game's first level", "the next level"}));
+  for (const std::string& failure : DrawLogFailures(run)) failures.push_back(failure);
+  if (!run.saves.empty()) failures.push_back("a save was written, though nothing saved");
+  Judge(run, failures);
+}
+
+// The pause menu's save: one save content of the typed name, its file a save whose resume level
+// is the level paused in; the game goes on at the title and a new game plays to the quit.
+TEST(FrontEndRun, ThePauseMenuSavesIntoTheUserDataRootAndGoesOnAtTheTitle) {
+  const FrontEndRun run = RunFrontEnd(std::string(kToTheFirstLevel) + kPauseAndSave);
+  std::vector<std::string> failures = RunFailures(
+      run, PathOf(4),
+      StepsOf({"the new game's first level", "the title after the save",
+               "the second new game's first level", "the next level"}));
+  std::vector<std::string> names;
+  for (const auto& [name, bytes] : run.saves) names.push_back(name);
+  if (names != std::vector<std::string>{kSaveName}) {
+    std::string listed;
+    for (const std::string& name : names) listed += " \"" + name + "\"";
+    failures.push_back("the saves written:" + (listed.empty() ? std::string(" none") : listed) +
+                       "; expected one named \"" + kSaveName + "\"");
+  } else if (const std::string s = SaveFileShortfall(run.saves.begin()->second,
+                                                     layout::kStartLevel.name);
+             !s.empty()) {
+    failures.push_back("the save: " + s);
+  }
+  Judge(run, failures);
 }
 
 }  // namespace

@@ -162,20 +162,39 @@ TEST_F(GameImageTest, TheInputDataHoldsThePadControlAndTheOperatorTable) {
   }
   std::sort(codes.begin(), codes.end());
   EXPECT_EQ(std::adjacent_find(codes.begin(), codes.end()), codes.end()) << "one address each";
-  // The input block's control count and table; the control record; its program; its name.
-  EXPECT_EQ(Word(0x82C8C7A0 + 5820), 1u);
+  // The input block's control count and table; the bound control records, each with its program
+  // (the pad button binding of pad slot 0's button, any hold count) and its name; the others
+  // empty (not evaluated).
+  EXPECT_EQ(Word(0x82C8C7A0 + 5820), 58u);
   EXPECT_EQ(Word(0x82C8C7A0 + 5824), 0x82070000u);
-  EXPECT_EQ(Word(0x82070000 + 0), 3u);            // two operands
-  EXPECT_EQ(Word(0x82070000 + 4), 0x82070020u);   // the program
-  EXPECT_EQ(Word(0x82070000 + 8), 0u);            // no alternative name
-  EXPECT_EQ(Text(Word(0x82070000 + 12)), "pad_a");
-  EXPECT_EQ(Word(0x82070000 + 16), 0xFFFFFFFEu);  // state -2
-  EXPECT_EQ(bytes_.at(At(0x82070000 + 24)), 1);   // enabled
-  EXPECT_EQ(Word(0x82070020), 0xF01A0000u);       // the pad button binding
-  EXPECT_EQ(Word(0x82070020 + 12), 0x00000000u);  // pad slot 0
-  EXPECT_EQ(Word(0x82070020 + 24), 0x000C0000u);  // code 12
-  EXPECT_EQ(bytes_.at(At(0x82070020 + 24 + 9)), 0);
-  EXPECT_EQ(bytes_.at(At(0x82070020 + 24 + 10)), 255);
+  struct Bound {
+    uint32_t control;
+    uint32_t code;
+    const char* name;
+  };
+  const Bound bound[] = {{0, 12, "pad_a"},       {1, 17, "pad_start"},   {43, 12, "menu_accept"},
+                         {44, 22, "menu_up"},    {45, 23, "menu_down"},  {46, 24, "menu_left"},
+                         {47, 25, "menu_right"}, {54, 13, "menu_back"}};
+  for (const Bound& b : bound) {
+    SCOPED_TRACE(b.name);
+    const uint32_t record = 0x82070000 + 28 * b.control;
+    EXPECT_EQ(Word(record + 0), 3u);            // two operands
+    const uint32_t program = Word(record + 4);
+    EXPECT_GE(program, 0x82070000u + 28 * 58);  // after the records
+    EXPECT_EQ(Word(record + 8), 0u);            // no alternative name
+    EXPECT_EQ(Text(Word(record + 12)), b.name);
+    EXPECT_EQ(Word(record + 16), 0xFFFFFFFEu);  // state -2
+    EXPECT_EQ(bytes_.at(At(record + 24)), 1);   // enabled
+    EXPECT_EQ(Word(program), 0xF01A0000u);      // the pad button binding
+    EXPECT_EQ(Word(program + 12), 0x00000000u);  // pad slot 0
+    EXPECT_EQ(Word(program + 24), b.code << 16);
+    EXPECT_EQ(bytes_.at(At(program + 24 + 9)), 0);
+    EXPECT_EQ(bytes_.at(At(program + 24 + 10)), 255);
+  }
+  for (const uint32_t control : {2u, 41u, 42u, 48u, 53u, 55u, 57u}) {
+    for (uint32_t offset = 0; offset < 28; offset += 4)
+      EXPECT_EQ(Word(0x82070000 + 28 * control + offset), 0u) << control << " +" << offset;
+  }
   // InputEnabled; the button masks and codes; the key scan's end; the pad slot table procedure.
   EXPECT_EQ(bytes_.at(At(0x82C8E640 + 24)), 1);
   EXPECT_EQ(Word(0x82C96500), 1u);

@@ -32,8 +32,9 @@ void Put32(std::vector<uint8_t>& image, uint32_t at, uint32_t value) {
 }  // namespace
 
 ScriptAsset BuildLevelScript(uint32_t level, uint32_t base, const std::string& next_level,
-                             uint32_t pad_control) {
+                             uint32_t pad_control, uint32_t pause_control) {
   if ((level != 1 && level != 2) || base % 4 != 0) return {};
+  if (pause_control != 0 && pad_control == 0) return {};
   if (level == 1 && (next_level.empty() || next_level.size() > kLevelNameLimit)) return {};
 
   ScriptAsset script;
@@ -66,6 +67,20 @@ ScriptAsset BuildLevelScript(uint32_t level, uint32_t base, const std::string& n
     text_node = nodes.Add(kTypeText, 0, 3);
   } else {
     call = nodes.Add(kTypeCallProcedure, kScriptProcQuitGame, 2);
+  }
+  if (pause_control != 0) {
+    // [bind (pad slot 0, pair 1, the pause control)] if (control 1 just pressed) { pause menu }
+    nodes.Add(kTypeCallProcedure, kScriptProcSetPadSlotTableEntry, 1);
+    nodes.Add(kTypeInteger, 0, 2);
+    nodes.Add(kTypeInteger, kScriptPauseControl, 2);
+    nodes.Add(kTypeInteger, pause_control, 2);
+    nodes.Add(kTypeInteger, 0, 2);
+    nodes.Add(kTypeCallProcedure, kScriptProcIf, 1);
+    nodes.Add(kTypeCallCondition, kScriptCondPlayerControlJustPressed, 2);
+    nodes.Add(kTypeInteger, kScriptPlayer, 3);
+    nodes.Add(kTypeInteger, kScriptPauseControl, 3);
+    nodes.Add(kTypeSkip, 0, 1);
+    nodes.Add(kTypeCallProcedure, kScriptProcOpenPauseMenu, 2);
   }
   nodes.Add(kTypeEnd, 0, 0);
   const uint32_t nodes_end = kScriptNodesAt + static_cast<uint32_t>(nodes.size()) * 8;

@@ -4,6 +4,7 @@
 //   level 1: move the owner by the walk step; if player 0's control 0 was just pressed: go to the
 //            level named next_level
 //   level 2: if player 0's control 0 was just pressed: quit the game
+// and, with a pause control, then: if player 0's control 1 was just pressed: open the pause menu
 // Node types are those of support/script_node_layout.h: the image's node-handler table must hold
 // that layout, and its procedure and condition tables the entries below.
 #pragma once
@@ -65,8 +66,14 @@ struct ScriptAsset {
 // the rule first binds it to pad slot 0's control pair 0, which the control test of player 0's
 // control 0 reads (pad_controls.h: procedure kScriptProcSetPadSlotTableEntry); the nodes after it
 // then lie kPadBindingNodes nodes further on.
+// With a pause control as well (a pad control given), the rule then binds it to pad slot 0's
+// control pair 1 and opens the pause menu (procedure kScriptProcOpenPauseMenu) when player 0's
+// control 1 was just pressed, after everything above.
 ScriptAsset BuildLevelScript(uint32_t level, uint32_t base, const std::string& next_level = {},
-                             uint32_t pad_control = 0);
+                             uint32_t pad_control = 0, uint32_t pause_control = 0);
+// The front-end screen procedures' number that opens the pause menu, and their handler.
+inline constexpr uint32_t kScriptProcOpenPauseMenu = 872;
+inline constexpr uint32_t kScriptPauseControl = 1;
 inline constexpr uint32_t kPadBindingNodes = 5;
 bool WriteLevelScript(const std::filesystem::path& file, uint32_t level, uint32_t base,
                       const std::string& next_level = {}, ScriptAsset* written = nullptr);

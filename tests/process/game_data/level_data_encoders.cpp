@@ -148,7 +148,11 @@ GameData BuildGameData(const GameDataOptions& o) {
   GameData g;
   Bytes& b = g.bytes;
   b.Fill(12, 0).U32(o.version).Fill(52, F(0x16)).U32(V(0x68686868));  // 0 to 71
-  b.Fill(8, F(0x20));                                                   // 5: type 200
+  if (o.text_store.size() == kTextStoreRecordBytes) {                  // 5: type 200
+    for (const uint8_t byte : o.text_store) b.U8(byte);
+  } else {
+    b.Fill(kTextStoreRecordBytes, F(0x20));
+  }
   b.U32(V(0x100) | o.long_names).U32(V(0x200) | o.short_names);         // 6: low bytes count
   for (uint32_t i = 0; i < o.short_names; ++i) b.Text("shortA", 12);
   for (uint32_t i = 0; i < o.short_names; ++i) b.Text("shortB", 12);

@@ -54,7 +54,7 @@ void AppendIdentityTransform(Bytes& b);
 // data's loaders read.
 inline constexpr uint32_t kStreamTypeSizeTable = 0x8283E110;
 inline constexpr std::pair<uint32_t, uint16_t> kStreamTypeSizes[] = {
-    {80, 12}, {106, 12}, {107, 12}, {111, 1}, {185, 20}, {192, 16}, {195, 12}, {200, 8},
+    {80, 12}, {106, 12}, {107, 12}, {111, 1}, {185, 20}, {192, 16}, {195, 12}, {200, 20},
     {208, 8}, {210, 12}, {212, 12}, {215, 8}, {218, 8},  {226, 84}, {229, 8}, {230, 4},
     {241, 4}};
 inline constexpr uint16_t StreamTypeSize(uint32_t type) {
@@ -185,7 +185,10 @@ struct GameDataOptions {
   // Unmarked: the second level name the file stores (the engine's start level name), at most 29
   // characters; empty leaves it empty.
   std::string start_level;
+  // The type-200 element (the text store record, kTextStoreRecordBytes); empty: filler.
+  std::vector<uint8_t> text_store;
 };
+inline constexpr size_t kTextStoreRecordBytes = 20;
 
 struct GameData {
   Bytes bytes;

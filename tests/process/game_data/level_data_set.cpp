@@ -5,6 +5,7 @@
 
 #include "game_data/asset_files.h"
 #include "game_data/asset_script.h"
+#include "game_data/frontend_text.h"
 #include "game_data/pad_controls.h"
 #include "game_data/level_objects.h"
 
@@ -74,6 +75,8 @@ Bytes GameDataFile() {
   o.marked = false;
   for (const Level& level : kLevels) o.level_names.emplace_back(level.name);
   o.start_level = kTitleLevel.name;
+  // The text store record; the tables it names lie in the image (frontend_text.h).
+  o.text_store = BuildTextStore().record;
   return BuildGameData(o).bytes;
 }
 
@@ -102,8 +105,9 @@ void AppendLevelObjects(Snapshot& s, uint32_t level_index) {
   const std::string next = level_index + 1 < kLevelCount
                                ? std::string(kLevels[level_index + 1].name)
                                : std::string();
+  // The start level pauses on the pad's Start (the front end's run saves there).
   const ScriptAsset script = BuildLevelScript(level_index + 1, kSnapshotBase + s.script, next,
-                                              kPadAControl);
+                                              kPadAControl, level_index == 0 ? kPadStartControl : 0);
   for (const uint8_t byte : script.image) b.U8(byte);
   s.script_object = AppendLevelObject(b, {kSnapshotBase, kGlobalRootNode, script.script_slot, false});
   s.viewer = AppendLevelObject(b, {kSnapshotBase, kGlobalRootNode, 0, true});

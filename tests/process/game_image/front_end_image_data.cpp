@@ -6,10 +6,14 @@
 #include "frontend/menus/front_end_page_records.h"
 #include "frontend/menus/menu_navigation_records.h"
 #include "frontend/ui/frame/ui_frame_records.h"
+#include "frontend/ui/text/text_store_records.h"
+#include "game_data/frontend_text.h"
 #include "game_data/game_data_layout.h"
 
 namespace tavo::test {
 namespace {
+
+static_assert(game_data::kFrontEndTextEntries == frontend::ui::kFrontEndTextIdCount);
 
 GameImageDatum Word(uint32_t address, uint32_t word) {
   return {address, GameImageDatum::kWords, {}, {word}, {}};
@@ -42,6 +46,19 @@ void AddFrontEndImageData(std::vector<GameImageDatum>& data,
   data.push_back(Word(menus::kMenuLevelB.address(), title));
   data.push_back(Word(menus::kFirstLevelName.address(), first));
   data.push_back(Word(menus::kTitleLevelName.address(), title));
+  // A save from the pause menu goes on in the first world level: the title (no after-save movie).
+  data.push_back(Word(menus::kFirstWorldLevel.address(), title));
+
+  // The front-end text id table: entry k names text id kFirstFrontEndTextId + k (frontend_text.h);
+  // the default text, for id -1, is a dash.
+  GameImageDatum ids{ui::kFrontEndTextIdTable.address(), GameImageDatum::kWords, {}, {}, {}};
+  for (uint32_t k = 0; k < game_data::kFrontEndTextEntries; ++k)
+    ids.words.push_back(game_data::kFirstFrontEndTextId + k);
+  data.push_back(std::move(ids));
+  data.push_back({ui::kDefaultText.address(), GameImageDatum::kText, "-", {}, {}});
+  // The tables the game data's text store names.
+  data.push_back({game_data::kTextTablesAddress, GameImageDatum::kBytes, {}, {},
+                  game_data::BuildTextStore().tables});
 }
 
 }  // namespace tavo::test

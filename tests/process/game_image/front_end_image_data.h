@@ -1,5 +1,6 @@
-// The console image's values the front end reads by address: the page slide's constants, and the
-// level names the menus compare the current level with or start (texts placed by the caller).
+// The console image's values the front end reads by address: the page slide's constants, the
+// level names the menus compare the current level with or start (texts placed by the caller), the
+// front-end text id table and the default text.
 #pragma once
 
 #include <cstdint>

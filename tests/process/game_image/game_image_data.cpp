@@ -133,6 +133,8 @@ uint32_t AddScriptTables(std::vector<GameImageDatum>& data, uint32_t code) {
   entry(interp::kProcedureTable, 117, 0x8223C1D0);
   entry(interp::kProcedureTable, game_data::kScriptProcOpenFrontEndMenu,
         game_data::kFrontEndScreenProceduresHandler);
+  entry(interp::kProcedureTable, game_data::kScriptProcOpenPauseMenu,
+        game_data::kFrontEndScreenProceduresHandler);
   entry(interp::kConditionTable, 146, code);
   code += 4;
   // The node move the level 1 script calls (procedure 175) is the node transform procedure the
