@@ -14,6 +14,8 @@
 
 #include "engine/game/game_api.h"
 #include "engine/game/game_records.h"
+#include "engine/game/timing/frame_clock_records.h"
+#include "engine/game/timing/stopwatch_records.h"
 #include "frontend/menus/menus_records.h"
 #include "guest_pair_bench.h"
 

@@ -18,6 +18,7 @@
 
 #include "engine/game/game_api.h"
 #include "engine/game/game_records.h"
+#include "engine/scene/scene_records.h"
 #include "fuzz_checked_world.h"
 #include "fuzz_target.h"
 

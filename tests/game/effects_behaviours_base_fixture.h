@@ -14,6 +14,8 @@
 #include <vdk/guest/registry.h>
 
 #include "effects/classes/heap/heap_api.h"
+#include "engine/game/timing/stopwatch_records.h"
+#include "engine/memory/memory_records.h"
 #include "support/guest_test.h"
 
 namespace tavo::test {

@@ -11,6 +11,8 @@
 
 #include "engine/game/game_api.h"
 #include "engine/game/game_records.h"
+#include "engine/game/loop/level_loop_records.h"
+#include "engine/game/views/view_slots_records.h"
 #include "support/recorded_calls.h"
 
 namespace tavo::engine::game::test {

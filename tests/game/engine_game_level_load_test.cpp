@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/game/game_api.h"
+#include "engine/game/views/view_slots_records.h"
 #include "support/log_capture.h"
 #include "engine_game_level_fixture.h"
 

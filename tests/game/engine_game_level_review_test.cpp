@@ -2,6 +2,7 @@
 // beyond the four player slots, level names without a terminator, object lists that loop, and a
 // level hook word that names no function. Each step ends, writes only its own fields and leaves
 // the neighbouring words as they were.
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/game/game_api.h"
+#include "engine/game/views/view_slots_records.h"
 #include "support/log_capture.h"
 #include "engine_game_level_fixture.h"
 
@@ -80,6 +82,43 @@ TEST_F(EngineLevelReviewTest, SnapshotAndMaskWalksEndOnCyclicGraphs) {
     kSetSubtreeMaskBits(Node(0));
     for (uint32_t n = 0; n < 3; ++n) EXPECT_EQ(ReadU32(Node(n) + 44), 0xEE7FFFFFu) << n;
     for (uint32_t n = 3; n < 5; ++n) EXPECT_EQ(ReadU32(Node(n) + 44), 0u) << n;
+    ExpectGuardsKept();
+  }
+}
+
+// Links and transforms naming memory that holds nothing (level data): the snapshot and mask walks
+// take such a link as the end of its list and record no transform from there; the nodes before
+// it are walked as before.
+TEST_F(EngineLevelReviewTest, SnapshotAndMaskWalksStopAtLinksToMemoryThatHoldsNothing) {
+  constexpr uint32_t kNowhere = 0x00100000;
+  struct Case {
+    const char* name;
+    uint32_t node;
+    uint32_t offset;  // +8 first child, +20 next sibling, +32 local transform
+    std::vector<uint32_t> recorded;
+  };
+  const Case cases[] = {
+      {"a first child", 1, 8, {0, 1, 2}},
+      {"a next sibling", 2, 20, {0, 1, 2}},
+      {"a local transform", 1, 32, {0, 1, 2}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PlantNodes();
+    Link(0, {1, 2});
+    PlantU32(Node(c.node) + c.offset, kNowhere);
+    PlantU32(kLevelRootWord, Node(0));
+    kSnapshotSceneTransforms();
+    std::vector<uint32_t> recorded;
+    for (uint32_t i = 0; i < ReadU32(kSnapshotCount); ++i)
+      recorded.push_back(ReadU32(kSnapshotTable + 88 * i));
+    std::vector<uint32_t> expected;
+    for (const uint32_t n : c.recorded) expected.push_back(Node(n));
+    std::sort(recorded.begin(), recorded.end());
+    EXPECT_EQ(recorded, expected);
+    for (uint32_t n = 0; n < 5; ++n) PlantU32(Node(n) + 44, 0);
+    kSetSubtreeMaskBits(Node(0));
+    for (uint32_t n = 0; n < 3; ++n) EXPECT_EQ(ReadU32(Node(n) + 44), 0xEE7FFFFFu) << n;
     ExpectGuardsKept();
   }
 }

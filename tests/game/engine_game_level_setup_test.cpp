@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/game/game_api.h"
+#include "engine/game/loop/level_loop_records.h"
 #include "engine_game_level_fixture.h"
 
 namespace tavo::engine::game::test {

@@ -313,6 +313,40 @@ TEST_F(MeshSubmissionTest, MissingArraysPartsAndRecordObjectsDrawNothingOfThem) 
   EXPECT_EQ(ReadU32(kContext + 0x5A594), 0u);
 }
 
+// A part's material comes from level data: a material record or a stage's texture record that
+// does not lie whole in memory keeps the part from being drawn (its geometry build refuses it too);
+// a texture record in memory leaves it drawn.
+TEST_F(MeshSubmissionTest, APartWhoseMaterialOrStageTextureLiesOutsideMemoryIsNotDrawn) {
+  constexpr uint32_t kTexture = kScratch + 0x4000;  // 336 bytes
+  constexpr uint32_t kNowhere = 0x00100000;
+  struct Case {
+    const char* name;
+    uint32_t material;
+    uint32_t stage;  // the stage whose texture word is set
+    uint32_t texture;
+    bool drawn;
+  };
+  const Case cases[] = {
+      {"a stage texture in memory", kMaterial, 0, kTexture, true},
+      {"stage 0's texture outside memory", kMaterial, 0, kNowhere, false},
+      {"stage 3's texture outside memory", kMaterial, 3, kNowhere, false},
+      {"a texture record running past memory", kMaterial, 1, 0xFFFFFF00, false},
+      {"the material outside memory", kNowhere, 0, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    context::kResetDrawLists();
+    queued_.clear();
+    for (uint32_t i = 0; i < 392; i += 4) PlantU32(kMaterial + i, 0);
+    PlantOneMeshPart(0x20);
+    PlantU32(kPart, c.material);
+    if (c.material == kMaterial) PlantU32(kMaterial + 104 + 72 * c.stage, c.texture);
+    context::kDrawMeshInstance(kView, kMesh, 0);
+    EXPECT_EQ(Head(2) != 0, c.drawn);
+    EXPECT_TRUE(queued_.empty());
+  }
+}
+
 // A game object's mesh: its light list (opened only for a light of its own) records render
 // alpha 1, and the alpha before the call comes back clamped to 0..1.
 TEST_F(MeshSubmissionTest, AnObjectMeshIsSubmittedAtFullAlphaWithItsOwnLightOnly) {

@@ -17,6 +17,7 @@
 #include "engine/game/game_api.h"
 #include "frontend/movie/movie_api.h"
 #include "game_data/asset_texture.h"
+#include "game_data/third_level.h"
 #include "render/geometry/geometry_api.h"
 #include "render/passes/passes_api.h"
 #include "render/resources/device_objects_api.h"
@@ -415,6 +416,38 @@ TEST_F(LevelTexturesTest, TheLoaderGivesEachLevelsTextureItsSizeAndFormat) {
     PlantU32(record + kTextureAt, 0);
     PlantU8(record + kLoadedAt, 0);
     List(e.level, kFreeMarker, 0);  // the entry free again
+  }
+}
+
+// The third level's texture records as its snapshot holds them (its whole guest path as the name,
+// the texture directory empty as in the run): each of the four file kinds the reader takes loads
+// as its linear format, at its size.
+TEST_F(LevelTexturesTest, TheThirdLevelsRecordsLoadEachFileKindAtItsFormat) {
+  const uint32_t kFormats[] = {0x1A200052, 0x1A200054, 0x18280086, 0x28280086};
+  directory_ = Str("");
+  const std::vector<game_data::ThirdLevelMesh> meshes = game_data::ThirdLevelMeshes();
+  const game_data::ThirdLevelSnapshot snapshot = game_data::BuildThirdLevelSnapshot();
+  ASSERT_EQ(meshes.size(), 4u);
+  std::vector<uint32_t> records;
+  for (uint32_t k = 0; k < meshes.size(); ++k) {
+    WriteHost("game/data/quarry/" + meshes[k].texture_file, meshes[k].texture.file);
+    const auto& bytes = snapshot.snapshot.bytes.data();
+    const size_t at = snapshot.textures[k];
+    records.push_back(Block(Bytes(bytes.begin() + at, bytes.begin() + at + 336)));
+    List(k, game_data::kThirdLevelTextureChannel, records.back());
+  }
+  LoadLevelTextures();
+  EXPECT_EQ(ReadU32(kLoadCount), 4u);
+  for (uint32_t k = 0; k < meshes.size(); ++k) {
+    SCOPED_TRACE(meshes[k].texture_file);
+    ASSERT_TRUE(Loaded(records[k]));
+    const uint32_t texture = ReadU32(records[k] + kTextureAt);
+    const uint32_t description = Block(Bytes(32, 0));
+    ASSERT_EQ(vdk::graphics::GetLevelDesc(texture, 0, description), 0u);
+    EXPECT_EQ(ReadU32(description + 0), kFormats[k]);
+    EXPECT_EQ(ReadU32(description + 24), meshes[k].texture.width);
+    EXPECT_EQ(ReadU16(records[k] + kWidthAt), meshes[k].texture.width);
+    vdk::graphics::Release(texture);
   }
 }
 

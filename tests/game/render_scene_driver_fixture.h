@@ -13,6 +13,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "render/context/context_records.h"
 #include "render/scene_driver/scene_driver_api.h"
 #include "support/guest_test.h"
 

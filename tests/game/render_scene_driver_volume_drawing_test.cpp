@@ -2,6 +2,7 @@
 // and the display walk of its subtree.
 #include <gtest/gtest.h>
 
+#include "render/context/context_records.h"
 #include "render_scene_driver_fixture.h"
 
 namespace tavo::render::scene_driver::test {

@@ -1,6 +1,7 @@
 // The lights a volume's objects receive and the object shader parameters of a volume.
 #include <gtest/gtest.h>
 
+#include "render/context/context_records.h"
 #include "render_scene_driver_fixture.h"
 
 namespace tavo::render::scene_driver::test {

@@ -2,6 +2,7 @@
 // then the objects standing in them.
 #include <gtest/gtest.h>
 
+#include "render/context/context_records.h"
 #include "render_scene_driver_fixture.h"
 
 namespace tavo::render::scene_driver::test {

@@ -100,6 +100,8 @@ TEST_F(SnapshotTest, EachFieldGoesWhereTheFlagsSay) {
   }
 }
 
+uint32_t Record(uint32_t entry) { return kSnapshot + 4 * (entry % 64); }
+
 TEST_F(SnapshotTest, TheAllocationListIsRestoredFromEntryM) {
   struct Case {
     uint32_t m;
@@ -111,7 +113,10 @@ TEST_F(SnapshotTest, TheAllocationListIsRestoredFromEntryM) {
       PlantU32(kAllocResources + 4 * i, 0xAAAA);
       PlantU32(kAllocChannels + 4 * i, 0xBBBB);
     }
-    const Snapshot s = BuildSnapshot(kSnapshot, false, c.m, 0);
+    // Each entry's record: one of 64 places in the snapshot block (records lie in the game's
+    // memory; the next test has those that do not).
+    Snapshot s = BuildSnapshot(kSnapshot, false, c.m, 0);
+    for (uint32_t i = c.m; i < 1024; ++i) s.bytes.Patch(s.allocations + 4 * (i - c.m), Record(i));
     ASSERT_NE(Replay(s, false, false, c.mode), 0u);
     for (uint32_t i = 0; i < 1024; ++i) {
       if (i < c.m) {
@@ -119,7 +124,7 @@ TEST_F(SnapshotTest, TheAllocationListIsRestoredFromEntryM) {
         ASSERT_EQ(ReadU32(kAllocChannels + 4 * i), 0xBBBBu) << i;
         continue;
       }
-      ASSERT_EQ(ReadU32(kAllocResources + 4 * i), 0x5000 + i) << i;
+      ASSERT_EQ(ReadU32(kAllocResources + 4 * i), Record(i)) << i;
       // Channel words 4 and 6 become the level's channel (6 in mode 1, else 4); 5 and 7 stay.
       const uint32_t word = i % 8;
       const uint32_t level = c.mode == 1 ? 6 : 4;
@@ -175,6 +180,57 @@ TEST_F(SnapshotTest, WithTheLevelFileKeptOnlyUnheldTransformsComeBack) {
   ASSERT_NE(Replay(s, true, true), 0u);
   EXPECT_EQ(ReadBytes(kObjectTransform + 24, 84), std::vector<uint8_t>(84, 0));
   EXPECT_EQ(saved, (std::vector<uint32_t>{kObjectTransform, kObjectTransform}));
+}
+
+// Every pass over the allocation list reads each entry's record as a texture record (336
+// bytes): an entry naming memory outside the game's (committed or not) or a record running past
+// the block's end names no record.
+TEST_F(SnapshotTest, AllocationEntriesNamingNoRecordInTheGamesMemoryNameNone) {
+  constexpr uint32_t kStray = 0x41FF0000;
+  PlantBytes(kStray, std::vector<uint8_t>(400, 0xEE));
+  Snapshot s = BuildSnapshot(kSnapshot, false, 1020, 0);
+  const uint32_t end = kSnapshot + static_cast<uint32_t>(s.bytes.size());
+  const uint32_t words[] = {kSnapshot + 16, kStray, 0x00100000, end - 100};
+  for (uint32_t k = 0; k < 4; ++k) s.bytes.Patch(s.allocations + 4 * k, words[k]);
+  ASSERT_NE(Replay(s, false, false), 0u);
+  EXPECT_EQ(ReadU32(kAllocResources + 4 * 1020), kSnapshot + 16);
+  for (uint32_t entry = 1021; entry < 1024; ++entry)
+    EXPECT_EQ(ReadU32(kAllocResources + 4 * entry), 0u) << entry;
+  EXPECT_EQ(ReadBytes(kStray, 400), std::vector<uint8_t>(400, 0xEE));
+}
+
+// The level's nodes are walked by their links everywhere after the load: a link or transform word
+// of a node reached from the level's root that names no record in the game's memory is cut.
+TEST_F(SnapshotTest, NodeLinksOutsideTheGamesMemoryAreCutAfterTheReplay) {
+  constexpr uint32_t kStray = 0x41FF0000;
+  PlantBytes(kStray, std::vector<uint8_t>(200, 0xEE));
+  tavo::test::game_data::SnapshotOptions o;
+  o.base = kSnapshot;
+  o.marked = false;
+  o.root_node = true;
+  Snapshot s = tavo::test::game_data::BuildSnapshot(o);
+  // A child under the root, in the block, whose own links lead out of the game's memory.
+  const size_t child = s.bytes.size();
+  s.bytes.Fill(128, 0);
+  const uint32_t root = kSnapshot + static_cast<uint32_t>(s.root_node);
+  const uint32_t child_at = kSnapshot + static_cast<uint32_t>(child);
+  const uint32_t global = kSnapshot + static_cast<uint32_t>(s.root_node) - 84;
+  s.bytes.Patch(s.root_node + 8, child_at);
+  s.bytes.Patch(s.root_node + 12, child_at);
+  s.bytes.Patch(child + 8, 0x00100000);  // first child: uncommitted
+  s.bytes.Patch(child + 20, kStray);     // next sibling: committed, no block or channel holds it
+  s.bytes.Patch(child + 28, root);       // parent: kept
+  s.bytes.Patch(child + 32, kStray);     // local transform
+  s.bytes.Patch(child + 36, global);     // global transform: the root's, kept
+  ASSERT_NE(Replay(s, false, false), 0u);
+  ASSERT_EQ(ReadU32(kSceneRoot), root);
+  EXPECT_EQ(ReadU32(root + 8), child_at);
+  EXPECT_EQ(ReadU32(child_at + 8), 0u);
+  EXPECT_EQ(ReadU32(child_at + 20), 0u);
+  EXPECT_EQ(ReadU32(child_at + 28), root);
+  EXPECT_EQ(ReadU32(child_at + 32), 0u);
+  EXPECT_EQ(ReadU32(child_at + 36), global);
+  EXPECT_EQ(ReadBytes(kStray, 200), std::vector<uint8_t>(200, 0xEE));
 }
 
 TEST_F(SnapshotTest, ALevelFileMovesTheRootsObjectHandlesUnderTheIncomingRoot) {

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "sound/api/game_voice_records.h"
 #include "sound_data_database_fixture.h"
 
 namespace tavo::sound::data::test {

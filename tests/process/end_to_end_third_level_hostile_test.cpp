@@ -47,9 +47,6 @@ struct HostileRow {
   Ending ending;
   // A log message that must start with this (what the game says of the file); empty: none asked.
   std::string message;
-  // A fault of the game the variant meets that is not mended yet: the row then skips while the
-  // run fails (and fails once it passes, so that the mark is taken off).
-  const char* open_fault = nullptr;
 };
 
 void PrintTo(const HostileRow& row, std::ostream* out) { *out << row.name; }
@@ -106,14 +103,6 @@ Change DdsWord(size_t offset, uint32_t value) {
 constexpr uint32_t kPastTheBlock = layout::kSnapshotBase + 0x00200000;
 constexpr uint32_t kUncommitted = 0x00100000;
 
-// The faults not mended yet (their owners' folders are being moved).
-constexpr const char* kNodeWalkFault =
-    "the level load's transform snapshot walks scene nodes at addresses that hold no memory";
-constexpr const char* kAllocationEntryFault =
-    "the texture passes read the allocation entries' records at addresses that hold no memory";
-constexpr const char* kStageTextureFault =
-    "the material state reads a stage's texture record at an address that holds no memory";
-
 std::vector<HostileRow> Rows() {
   const layout::ThirdLevelSnapshot t = layout::BuildThirdLevelSnapshot();
   const layout::Snapshot& s = t.snapshot;
@@ -125,15 +114,15 @@ std::vector<HostileRow> Rows() {
   return {
       // The snapshot.
       {"SnapshotCutInItsStream", SnapshotFile(), CutTo(s.allocations + 8), Ending::kRefused, refused},
-      {"SnapshotCutInItsRecords", SnapshotFile(), CutToHalf(), Ending::kGoesOn, "", kNodeWalkFault},
+      {"SnapshotCutInItsRecords", SnapshotFile(), CutToHalf(), Ending::kGoesOn, ""},
       {"SnapshotAllocationStartPastItsEnd", SnapshotFile(), Word(s.allocations - 4, 0),
        Ending::kRefused, refused},
       {"SnapshotTextureEntryPastTheBlock", SnapshotFile(), Word(s.allocations, kPastTheBlock),
        Ending::kGoesOn, ""},
       {"SnapshotTextureEntryUncommitted", SnapshotFile(), Word(s.allocations, kUncommitted),
-       Ending::kGoesOn, "", kAllocationEntryFault},
+       Ending::kGoesOn, ""},
       {"SnapshotNodeChildUncommitted", SnapshotFile(), Word(s.volume_node + 8, kUncommitted),
-       Ending::kGoesOn, "", kNodeWalkFault},
+       Ending::kGoesOn, ""},
       // The meshes the snapshot carries.
       {"MeshEntryCountPastItsArrays", SnapshotFile(),
        [mesh](Bytes& b) -> std::string {
@@ -150,7 +139,7 @@ std::vector<HostileRow> Rows() {
        Ending::kGoesOn, ""},
       {"MaterialStageTextureUncommitted", SnapshotFile(),
        Word(material + layout::kMaterialFirstStage + layout::kStageTextureWord, kUncommitted),
-       Ending::kGoesOn, "", kStageTextureFault},
+       Ending::kGoesOn, ""},
       // The texture files: the level goes on without the texture.
       {"TextureCutShort", TextureFile(0), CutTo(100), Ending::kGoesOn, "Image file at "},
       {"TextureSizePastItsEnd", TextureFile(1), DdsWord(12, 4096), Ending::kGoesOn, "DDS file at "},
@@ -182,11 +171,6 @@ TEST_P(EndToEndThirdLevelHostile, EndsCleanly) {
       RunThirdLevel([&](const fs::path& root) { return ChangeFile(root / row.file, row.change); });
   ASSERT_EQ(run.generator.exit_code, 0) << run.generator.output;
   ASSERT_EQ(run.change_error, "");
-  if (row.open_fault != nullptr) {
-    ASSERT_FALSE(run.crash.empty() && run.result.exit_code == 0)
-        << "the run ends cleanly: take the open fault off the row";
-    GTEST_SKIP() << "open fault: " << row.open_fault << " (" << run.crash << ")";
-  }
   const std::vector<std::string> messages = run.result.LogMessages();
   EXPECT_EQ(run.crash, "") << "the title crashed";
   EXPECT_FALSE(run.result.LogContains("M6 bounded_exit")) << "the guard ended a hung run";

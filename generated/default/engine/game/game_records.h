@@ -7,29 +7,14 @@
 #include <vdk/guest/be.h>
 #include <vdk/guest/pointer.h>
 
-#include "engine/game/boot/boot_routines_records.h"
 #include "engine/game/engine_state_records.h"
 #include "engine/game/level_flow/level_names_records.h"
-#include "engine/game/level_flow/persistent_objects_records.h"
-#include "engine/game/memory_phases/memory_phases_records.h"
-#include "engine/game/pause/pause_records.h"
-#include "engine/game/timing/stopwatch_records.h"
-#include "engine/game/drawing/letterbox_records.h"
 #include "engine/game/settings/volume_settings_records.h"
-#include "engine/game/small_routines/small_routines_records.h"
-#include "engine/game/settings/settings_file_records.h"
-#include "engine/game/settings/startup_settings_records.h"
-#include "engine/game/timing/frame_clock_records.h"
-#include "engine/game/boot/game_main_records.h"
-#include "engine/game/loop/level_loop_records.h"
-#include "engine/game/drawing/display_setup_records.h"
-#include "engine/game/drawing/view_drawing_records.h"
-#include "engine/game/views/view_slots_records.h"
-#include "engine/game/views/player_views_records.h"
-#include "engine/game/level_flow/world_sequencing_records.h"
-#include "engine/game/level_flow/level_transition_records.h"
-#include "engine/scene/scene_records.h"
 #include "placed_globals.h"
+
+namespace tavo::engine::scene {
+struct SceneNode;  // engine/scene/scene_records.h
+}  // namespace tavo::engine::scene
 
 namespace tavo::engine::game {
 
@@ -137,13 +122,3 @@ inline constexpr vdk::GuestPtr<vdk::be_u8> kObjectShaderParamsSaved{0x82B397B4};
 inline constexpr vdk::GuestPtr<vdk::be_u32> kLaunchOptionWord{placed::kLaunchOptionWord.first};
 
 }  // namespace tavo::engine::game
-
-// Topic records that use the globals above.
-#include "engine/game/file_copy/file_copy_records.h"
-#include "engine/game/loading/loading_frames_records.h"
-#include "engine/game/loop/frame_step_records.h"
-#include "engine/game/boot/boot_engine_records.h"
-#include "engine/game/level_flow/level_load_records.h"
-#include "engine/game/level_flow/level_setup_records.h"
-#include "engine/game/world_update/game_state_update_records.h"
-#include "engine/game/world_update/sector_activation_records.h"

@@ -11,7 +11,6 @@
 
 #include "engine/game/engine_state_records.h"
 #include "engine/objects/objects_services_records.h"
-#include "engine/transform/transform_records.h"
 #include "image_constants.h"
 #include "motion/camera/camera_records.h"
 

@@ -8,7 +8,6 @@
 #include <vdk/guest/pointer.h>
 
 #include "engine/game/engine_state_records.h"
-#include "engine/objects/objects_records.h"
 #include "engine/objects/objects_services_records.h"
 #include "motion/camera/camera_records.h"
 #include "sound/api/sound_categories_records.h"

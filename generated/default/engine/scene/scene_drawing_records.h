@@ -8,7 +8,6 @@
 #include <vdk/guest/be.h>
 #include <vdk/guest/pointer.h>
 
-#include "engine/scene/scene_morph_records.h"
 #include "engine/scene/scene_records.h"
 #include "script/builtins/paths/slot_records.h"
 

@@ -7,6 +7,7 @@
 #include <vdk/guest/guest.h>
 
 #include "engine/game/game_api.h"
+#include "engine/scene/scene_blend_records.h"
 #include "engine/scene/scene_queries_internal.h"
 #include "engine/scene/scene_walks.h"
 #include "frontend/ui/ui_api.h"

@@ -7,7 +7,6 @@
 #include <vdk/guest/be.h>
 #include <vdk/guest/pointer.h>
 
-#include "engine/scene/scene_records.h"
 
 namespace tavo::engine::scene {
 

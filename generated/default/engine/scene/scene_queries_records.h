@@ -9,7 +9,6 @@
 #include <vdk/guest/pointer.h>
 
 #include "engine/game/game_records.h"
-#include "engine/scene/scene_blend_records.h"
 #include "engine/scene/scene_drawing_records.h"
 #include "engine/scene/scene_records.h"
 #include "engine/transform/transform_records.h"

@@ -11,6 +11,8 @@
 #include "render/context/context_api.h"
 #include "render/context/mesh_submission_records.h"
 #include "render/context/part_draws_api.h"
+#include "render/core/cameras/camera_records.h"
+#include "render/core/core_records.h"
 #include "render/core/views/view_records.h"
 #include "render/geometry/geometry_api.h"
 #include "render/geometry/geometry_records.h"
@@ -19,6 +21,7 @@
 #include "render/geometry/state_cache/state_cache_records.h"
 #include "render/parameters/parameters_records.h"
 #include "render/passes/passes_api.h"
+#include "render/resources/part_geometry_api.h"
 #include "render/resources/resources_records.h"
 #include "render/resources/part_vertex_update_api.h"
 #include "render/spatial/spatial_api.h"
@@ -178,6 +181,8 @@ void DrawMeshPart(int16_t index) {
   vdk::guest::StackLocal<vdk::be_u32> material;
   spatial::GetMeshPartMaterial(mesh, index,
                                vdk::GuestPtr<vdk::be_u32>(material.address()));
+  // A material whose record or stage textures lie outside memory (level data) is not drawn.
+  if (!resources::MaterialRecordsHeld(*material)) return;
   context.draw_material = *material;
   *geometry::kCurrentMaterialStage =
       *material + static_cast<uint32_t>(offsetof(geometry::Material, stages));

@@ -25,6 +25,11 @@ inline constexpr vdk::guest::Entry<0x821F85B8, uint32_t(uint32_t mesh, uint32_t 
                                                         uint32_t state)>
     kBuildPartGeometry;
 
+// Whether a part's material (level data) can be read: its record and each stage's texture record
+// lie whole in committed memory. No material (0) is sound. The build gives a part of another
+// material no geometry, and the mesh draw does not draw it.
+bool MaterialRecordsHeld(uint32_t material);
+
 // Takes the build's arguments, does nothing, answers 0.
 uint32_t NoPartGeometry(uint32_t mesh, uint32_t colour_table, uint32_t part_index,
                         uint32_t lit_flag, uint32_t state);

@@ -5,8 +5,11 @@
 // is walked once to check it (reads inside the file, counts inside their tables, its own addresses
 // inside its block) and then once to apply it.
 #include <cstddef>
+#include <unordered_set>
+#include <vector>
 
 #include <vdk/guest/guest.h>
+#include <vdk/guest/held.h>
 #include <vdkruntime/crt/memory_string.h>
 
 #include "engine/game/game_records.h"
@@ -15,6 +18,7 @@
 #include "engine/scene/scene_api.h"
 #include "engine/transform/saved_values_records.h"
 #include "render/core/core_api.h"
+#include "render/resources/resources_records.h"
 #include "resource/level/data_files_records.h"
 #include "resource/level/level_internal.h"
 #include "resource/level/level_load_api.h"
@@ -47,8 +51,10 @@ inline constexpr uint32_t kStateWords1B40[] = {
     engine::game::EngineStateFieldAddress(offsetof(engine::game::EngineStateBlock, level_value_e)),
     engine::game::EngineStateFieldAddress(offsetof(engine::game::EngineStateBlock, level_value_f)),
     engine::game::EngineStateFieldAddress(offsetof(engine::game::EngineStateBlock, level_value_h))};
-// A bound on the children of the root node a relinking walk visits.
+// A bound on the children of the root node a relinking walk visits, and on the nodes the link
+// check after the replay visits.
 inline constexpr uint32_t kMostRootChildren = 65536;
+inline constexpr size_t kMostTreeNodes = 1u << 16;
 
 void Store32(uint32_t address, uint32_t value) {
   vdk::guest::At<vdk::be_u32>(address) = value;
@@ -56,6 +62,12 @@ void Store32(uint32_t address, uint32_t value) {
 
 uint32_t Load32(uint32_t address) {
   return vdk::guest::At<vdk::be_u32>(address);
+}
+
+// An allocation entry's record as the snapshot names it: every pass over the list reads it as a
+// texture record, so a word naming no record whole in the game's memory names no record (0).
+uint32_t ListedRecord(uint32_t word) {
+  return Followable(word, sizeof(render::resources::TextureRecord)) ? word : 0;
 }
 
 // Steps 2 to 5: the level byte and the render allocation list from entry m on.
@@ -66,12 +78,43 @@ void ReplayAllocations(BlockStream& s, uint32_t level_channel) {
   if (m >= kRenderAllocationEntries) return;  // the list stays as it was
   for (uint32_t i = m; i < kRenderAllocationEntries; ++i) {
     const uint32_t word = s.Word();
-    if (s.commit() && s.ok()) kRenderAllocationResources[static_cast<int32_t>(i)] = word;
+    if (s.commit() && s.ok())
+      kRenderAllocationResources[static_cast<int32_t>(i)] = ListedRecord(word);
   }
   for (uint32_t i = m; i < kRenderAllocationEntries; ++i) {
     const uint32_t word = s.Word();
     const uint32_t channel = word == 4 || word == 6 ? level_channel : word;
     if (s.commit() && s.ok()) kRenderAllocationChannels[static_cast<int32_t>(i)] = channel;
+  }
+}
+
+// The nodes the level's data holds are walked by their links and transforms everywhere after the
+// load: from a root, every node reached through its first child or next sibling gets each link
+// (children, siblings, parent) and transform word that names no record whole in the game's memory
+// cut to 0, so no walk reads through it. Each node is seen once; at most kMostTreeNodes.
+void CutLinksOutsideMemory(uint32_t root) {
+  if (!Followable(root, sizeof(SceneNode))) return;
+  constexpr size_t kNodeLinks[] = {offsetof(SceneNode, first_child), offsetof(SceneNode, last_child),
+                                   offsetof(SceneNode, next_sibling),
+                                   offsetof(SceneNode, prev_sibling), offsetof(SceneNode, parent)};
+  constexpr size_t kTransformLinks[] = {offsetof(SceneNode, local), offsetof(SceneNode, global)};
+  std::unordered_set<uint32_t> seen;
+  std::vector<uint32_t> pending{root};
+  while (!pending.empty() && seen.size() < kMostTreeNodes) {
+    const uint32_t node = pending.back();
+    pending.pop_back();
+    if (!seen.insert(node).second) continue;
+    const auto cut = [node](size_t offset, uint32_t bytes) {
+      const uint32_t word = Load32(node + static_cast<uint32_t>(offset));
+      if (word != 0 && !Followable(word, bytes)) Store32(node + static_cast<uint32_t>(offset), 0);
+    };
+    for (const size_t link : kNodeLinks) cut(link, sizeof(SceneNode));
+    for (const size_t link : kTransformLinks) cut(link, kTransformBytes);
+    const vdk::GuestPtr<SceneNode> record(node);
+    for (const uint32_t next :
+         {record->first_child.get().address(), record->next_sibling.get().address()}) {
+      if (next != 0) pending.push_back(next);
+    }
   }
 }
 
@@ -333,6 +376,9 @@ uint32_t ReplaySnapshot(const SnapshotLoad& load) {
   Verdict v;
   BlockStream apply(load.block, load.end, load.block + kSnapshotStreamStart, true);
   Replay(apply, load, v);
+  CutLinksOutsideMemory(vdk::GuestPtr<SceneNode>(*engine::game::kLevelSceneRoot).address());
+  CutLinksOutsideMemory(kLevelGlobals->incoming_root_node);
+  CutLinksOutsideMemory(engine::game::kGlobalRootNode->get().address());
   return v.last_address;
 }
 

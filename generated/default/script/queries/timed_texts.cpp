@@ -37,6 +37,7 @@
 #include "script/interpreter/interpreter_api.h"
 #include "script/interpreter/interpreter_records.h"
 #include "script/queries/timed_text_records.h"
+#include "sound/api/parameters_records.h"
 
 namespace tavo::script::queries {
 namespace {

@@ -12,6 +12,7 @@
 #include "engine/objects/objects_records.h"
 #include "engine/scene/scene_records.h"
 #include "engine/transform/transform_axes_api.h"
+#include "render/context/context_records.h"
 #include "render/core/cameras/camera_records.h"
 #include "render/core/views/view_records.h"
 #include "render/resources/point_transforms_api.h"

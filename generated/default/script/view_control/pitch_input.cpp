@@ -8,6 +8,7 @@
 #include <vdk/guest/guest.h>
 
 #include "engine/game/game_records.h"
+#include "image_constants.h"
 #include "script/view_control/motion_step_a_records.h"
 #include "script/view_control/view_control_api.h"
 #include "script/view_control/view_control_records.h"

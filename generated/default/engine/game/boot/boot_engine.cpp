@@ -9,8 +9,14 @@
 #include <vdkruntime/kernel/exports_config.h>
 #include <vdkruntime/kernel/exports_time.h>
 
+#include "engine/game/boot/boot_engine_records.h"
+#include "engine/game/boot/game_main_records.h"
 #include "engine/game/game_api.h"
 #include "engine/game/game_records.h"
+#include "engine/game/settings/startup_settings_records.h"
+#include "engine/game/timing/frame_clock_records.h"
+#include "engine/game/views/player_views_records.h"
+#include "engine/game/views/view_slots_records.h"
 #include "engine/memory/memory_api.h"
 #include "engine/objects/objects_api.h"
 #include "engine/objects/objects_pool_api.h"

@@ -6,6 +6,7 @@
 #include <vdkruntime/crt/format.h>
 #include <vdkruntime/crt/memory_string.h>
 
+#include "engine/game/boot/boot_routines_records.h"
 #include "engine/game/engine_errors_internal.h"
 #include "engine/game/game_api.h"
 #include "engine/game/game_records.h"

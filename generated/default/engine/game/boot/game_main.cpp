@@ -10,9 +10,13 @@
 #include <vdkruntime/kernel/launch_command_line.h>
 #include <vdkruntime/trap.h>
 
+#include "engine/game/boot/game_main_records.h"
 #include "engine/game/game_api.h"
 #include "engine/game/game_records.h"
 #include "engine/game/loading_frames_internal.h"
+#include "engine/game/loop/level_loop_records.h"
+#include "engine/game/settings/settings_file_records.h"
+#include "engine/game/settings/startup_settings_records.h"
 #include "engine/memory/memory_api.h"
 #include "frontend/services/services_api.h"
 #include "render/core/core_api.h"

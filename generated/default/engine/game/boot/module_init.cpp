@@ -6,6 +6,7 @@
 #include "engine/game/engine_mode_internal.h"
 #include "engine/game/game_api.h"
 #include "engine/game/game_records.h"
+#include "engine/game/loop/level_loop_records.h"
 #include "engine/memory/memory_api.h"
 #include "engine/objects/objects_records.h"
 #include "engine/objects/objects_sound_api.h"

@@ -4,6 +4,7 @@
 #include <vdk/guest/guest.h>
 #include <vdkruntime/crt/exit.h>
 
+#include "engine/game/drawing/display_setup_records.h"
 #include "engine/game/game_api.h"
 #include "engine/game/game_records.h"
 #include "render/core/core_api.h"

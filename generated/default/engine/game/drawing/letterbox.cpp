@@ -5,6 +5,7 @@
 #include <vdk/guest/guest.h>
 #include <vdk/ppc/fpu.h>
 
+#include "engine/game/drawing/letterbox_records.h"
 #include "engine/game/game_api.h"
 #include "engine/game/game_records.h"
 

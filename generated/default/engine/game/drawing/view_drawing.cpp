@@ -8,6 +8,7 @@
 
 #include "effects/behaviours/frame/frame_api.h"
 #include "effects/particles/views/views_api.h"
+#include "engine/game/drawing/view_drawing_records.h"
 #include "engine/game/engine_errors_internal.h"
 #include "engine/game/game_api.h"
 #include "engine/game/game_records.h"

@@ -12,6 +12,7 @@
 #include <vdkruntime/kernel/threads.h>
 
 #include "engine/game/file_copy/file_copy_internal.h"
+#include "engine/game/file_copy/file_copy_records.h"
 #include "engine/game/game_api.h"
 #include "engine/game/game_records.h"
 #include "engine/game/loading_frames_internal.h"

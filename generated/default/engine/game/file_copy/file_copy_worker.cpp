@@ -9,7 +9,9 @@
 #include <vdkruntime/kernel/status.h>
 #include <vdkruntime/kernel/threads.h>
 
+#include "engine/game/boot/boot_routines_records.h"
 #include "engine/game/file_copy/file_copy_internal.h"
+#include "engine/game/file_copy/file_copy_records.h"
 #include "engine/game/game_api.h"
 #include "engine/game/game_records.h"
 #include "engine/game/loading_frames_internal.h"

@@ -11,10 +11,14 @@
 #include <vdkruntime/crt/memory_string.h>
 #include <vdkruntime/logging.h>
 
+#include "engine/game/boot/boot_engine_records.h"
+#include "engine/game/boot/game_main_records.h"
 #include "engine/game/engine_mode_internal.h"
 #include "engine/game/game_api.h"
 #include "engine/game/game_records.h"
+#include "engine/game/level_flow/level_load_records.h"
 #include "engine/game/level_flow/level_steps_internal.h"
+#include "engine/game/loading/loading_frames_records.h"
 #include "engine/game/loading_frames_internal.h"
 #include "engine/memory/memory_api.h"
 #include "engine/objects/objects_kinds_api.h"
@@ -155,7 +159,8 @@ struct SnapshotRecorder {
     const auto entry = kTransformSnapshotTable + count;
     entry->node = record;
     const uint32_t local = record->local.get().address();
-    if (local != 0) entry->local = *vdk::GuestPtr<transform::Transform>{local};
+    if (vdk::guest::Holds<transform::Transform>(local))
+      entry->local = *vdk::GuestPtr<transform::Transform>{local};
     *kTransformSnapshotCount = count + 1;
   }
 };

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <vdk/guest/be.h>
+#include <vdk/guest/held.h>
 #include <vdk/guest/pointer.h>
 
 #include "engine/game/level_flow/level_load_api.h"
@@ -17,8 +18,9 @@ namespace tavo::engine::game {
 // Tells the level-step observer, if any, that the step has ended.
 void NotifyLevelStep(LevelStep step);
 
-// Level data may hold cycles: every walk stops after this many visits, a sibling list also
-// stops at a node that names itself as its next, and a node that names itself as its first
+// Level data may hold cycles and links to memory that holds no node: every walk stops after this
+// many visits, a sibling list also stops at a node that names itself as its next or at a link
+// whose node does not lie whole in committed memory, and a node that names itself as its first
 // child is walked as a leaf.
 inline constexpr uint32_t kLevelWalkLimit = 1u << 16;
 
@@ -33,6 +35,12 @@ uint32_t WalkSceneSubtree(uint32_t root, Visit&& visit) {
   bool at_root = true;
   while (!pending.empty() && visited < kLevelWalkLimit) {
     const uint32_t node = pending.back();
+    // A link naming memory that holds no node ends its sibling list there.
+    if (!vdk::guest::Holds<scene::SceneNode>(node)) {
+      pending.pop_back();
+      at_root = false;
+      continue;
+    }
     const vdk::GuestPtr<scene::SceneNode> record{node};
     visit(node);
     ++visited;
@@ -54,9 +62,10 @@ uint32_t WalkSceneSubtree(uint32_t root, Visit&& visit) {
 // Calls visit(child) for each child of the parent, reading the next sibling before the visit.
 template <typename Visit>
 void WalkChildNodes(uint32_t parent, Visit&& visit) {
-  if (parent == 0) return;
+  if (!vdk::guest::Holds<scene::SceneNode>(parent)) return;
   uint32_t node = vdk::GuestPtr<scene::SceneNode>{parent}->first_child.get().address();
-  for (uint32_t steps = 0; node != 0 && steps < kLevelWalkLimit; ++steps) {
+  for (uint32_t steps = 0; vdk::guest::Holds<scene::SceneNode>(node) && steps < kLevelWalkLimit;
+       ++steps) {
     const uint32_t next = vdk::GuestPtr<scene::SceneNode>{node}->next_sibling.get().address();
     visit(node);
     if (next == node) break;

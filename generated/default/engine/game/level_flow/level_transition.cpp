@@ -9,6 +9,9 @@
 
 #include "engine/game/game_api.h"
 #include "engine/game/game_records.h"
+#include "engine/game/level_flow/level_load_records.h"
+#include "engine/game/level_flow/level_transition_records.h"
+#include "engine/game/level_flow/world_sequencing_records.h"
 #include "engine/objects/objects_api.h"
 #include "engine/objects/objects_kinds_api.h"
 #include "engine/objects/objects_pool_api.h"

@@ -10,6 +10,7 @@
 
 #include "engine/game/game_api.h"
 #include "engine/game/game_records.h"
+#include "engine/game/level_flow/persistent_objects_records.h"
 #include "engine/objects/objects_kinds_api.h"
 #include "engine/transform/saved_values_api.h"
 

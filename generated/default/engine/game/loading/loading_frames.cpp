@@ -8,6 +8,7 @@
 
 #include "engine/game/game_api.h"
 #include "engine/game/game_records.h"
+#include "engine/game/loading/loading_frames_records.h"
 #include "engine/game/loading_frames_internal.h"
 
 namespace tavo::engine::game {

@@ -5,6 +5,7 @@
 #include <vdk/guest/guest.h>
 #include <vdkruntime/trap.h>
 
+#include "engine/game/drawing/view_drawing_records.h"
 #include "engine/game/game_api.h"
 #include "engine/game/game_records.h"
 #include "engine/game/loading_frames_internal.h"

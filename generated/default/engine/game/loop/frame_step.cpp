@@ -9,6 +9,9 @@
 #include "engine/game/engine_errors_internal.h"
 #include "engine/game/game_api.h"
 #include "engine/game/game_records.h"
+#include "engine/game/loop/frame_step_records.h"
+#include "engine/game/loop/level_loop_records.h"
+#include "engine/game/views/view_slots_records.h"
 #include "engine/objects/objects_records.h"
 #include "engine/scene/scene_api.h"
 #include "frontend/menus/menus_api.h"
@@ -19,6 +22,7 @@
 #include "render/core/core_api.h"
 #include "render/scene_driver/scene_driver_api.h"
 #include "script/builtins/builtins_api.h"
+#include "script/builtins/view/screen_records.h"
 #include "script/errors/errors_api.h"
 #include "script/input/controls_api.h"
 

@@ -8,10 +8,14 @@
 #include <vdkruntime/crt/memory_string.h>
 
 #include "effects/particles/reset/reset_api.h"
+#include "engine/game/boot/game_main_records.h"
+#include "engine/game/drawing/display_setup_records.h"
 #include "engine/game/engine_errors_internal.h"
 #include "engine/game/engine_mode_internal.h"
 #include "engine/game/game_api.h"
 #include "engine/game/game_records.h"
+#include "engine/game/loop/level_loop_records.h"
+#include "engine/game/views/view_slots_records.h"
 #include "engine/objects/objects_component_api.h"
 #include "engine/objects/objects_pool_api.h"
 #include "engine/objects/objects_records.h"

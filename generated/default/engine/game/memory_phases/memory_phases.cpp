@@ -8,6 +8,7 @@
 
 #include "engine/game/game_api.h"
 #include "engine/game/game_records.h"
+#include "engine/game/memory_phases/memory_phases_records.h"
 #include "engine/memory/memory_api.h"
 #include "engine/objects/objects_api.h"
 #include "engine/scene/scene_records.h"

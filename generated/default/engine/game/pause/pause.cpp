@@ -4,6 +4,7 @@
 
 #include "engine/game/game_api.h"
 #include "engine/game/game_records.h"
+#include "engine/game/pause/pause_records.h"
 #include "engine/scene/scene_records.h"
 #include "frontend/menus/menus_api.h"
 #include "sound/api/sound_api.h"

@@ -22,6 +22,7 @@
 
 #include "engine/game/game_api.h"
 #include "engine/game/game_records.h"
+#include "engine/game/settings/settings_file_records.h"
 
 namespace tavo::engine::game {
 namespace {

@@ -9,6 +9,7 @@
 
 #include "engine/game/game_api.h"
 #include "engine/game/game_records.h"
+#include "engine/game/settings/startup_settings_records.h"
 #include "frontend/movie/movie_api.h"
 #include "render/core/core_api.h"
 #include "resource/image/image_codec_records.h"

@@ -7,6 +7,7 @@
 
 #include "engine/game/game_api.h"
 #include "engine/game/game_records.h"
+#include "engine/game/small_routines/small_routines_records.h"
 #include "engine/transform/transform_records.h"
 #include "frontend/movie/movie_api.h"
 

@@ -13,6 +13,7 @@
 
 #include "engine/game/game_api.h"
 #include "engine/game/game_records.h"
+#include "engine/game/small_routines/small_routines_records.h"
 
 namespace tavo::engine::game {
 namespace {

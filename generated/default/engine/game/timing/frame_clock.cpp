@@ -11,6 +11,8 @@
 
 #include "engine/game/game_api.h"
 #include "engine/game/game_records.h"
+#include "engine/game/timing/frame_clock_records.h"
+#include "engine/game/timing/stopwatch_records.h"
 #include "frontend/menus/menus_api.h"
 
 namespace tavo::engine::game {

@@ -6,6 +6,7 @@
 
 #include "engine/game/game_api.h"
 #include "engine/game/game_records.h"
+#include "engine/game/timing/stopwatch_records.h"
 #include "image_constants.h"
 
 namespace tavo::engine::game {

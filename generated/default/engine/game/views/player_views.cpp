@@ -8,6 +8,7 @@
 
 #include "engine/game/game_api.h"
 #include "engine/game/game_records.h"
+#include "engine/game/views/player_views_records.h"
 #include "engine/game/views/view_slots_internal.h"
 #include "engine/objects/objects_component_records.h"
 #include "engine/objects/objects_pool_records.h"

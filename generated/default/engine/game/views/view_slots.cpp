@@ -9,6 +9,7 @@
 #include "engine/game/game_api.h"
 #include "engine/game/game_records.h"
 #include "engine/game/views/view_slots_internal.h"
+#include "engine/game/views/view_slots_records.h"
 #include "engine/objects/objects_records.h"
 #include "engine/transform/transform_api.h"
 #include "engine/transform/transform_ops_api.h"

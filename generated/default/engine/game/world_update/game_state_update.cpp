@@ -2,10 +2,14 @@
 #include <vdk/guest/guest.h>
 #include <vdk/guest/held.h>
 
+#include "engine/game/boot/boot_engine_records.h"
 #include "engine/game/game_api.h"
 #include "engine/game/game_records.h"
+#include "engine/game/world_update/game_state_update_records.h"
 #include "engine/game/world_update/sector_activation_internal.h"
+#include "engine/game/world_update/sector_activation_records.h"
 #include "engine/objects/objects_api.h"
+#include "engine/objects/objects_component_records.h"
 #include "engine/objects/objects_pool_api.h"
 #include "engine/scene/scene_api.h"
 #include "engine/transform/transform_api.h"

@@ -10,6 +10,7 @@
 #include <vdk/guest/guest.h>
 
 #include "engine/game/game_records.h"
+#include "engine/game/world_update/sector_activation_records.h"
 #include "engine/objects/objects_pool_records.h"
 #include "engine/objects/objects_records.h"
 #include "engine/scene/scene_api.h"

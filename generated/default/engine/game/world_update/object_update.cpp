@@ -4,8 +4,10 @@
 
 #include <vdk/guest/guest.h>
 
+#include "engine/game/boot/boot_engine_records.h"
 #include "engine/game/game_api.h"
 #include "engine/game/game_records.h"
+#include "engine/game/world_update/game_state_update_records.h"
 #include "engine/game/world_update/object_nodes_internal.h"
 #include "engine/objects/objects_api.h"
 #include "engine/objects/objects_component_records.h"

@@ -7,7 +7,9 @@
 
 #include "engine/game/game_api.h"
 #include "engine/game/game_records.h"
+#include "engine/game/level_flow/level_load_records.h"
 #include "engine/game/world_update/sector_activation_internal.h"
+#include "engine/game/world_update/sector_activation_records.h"
 #include "render/scene_driver/volumes/volumes_api.h"
 
 namespace tavo::engine::game {

@@ -10,6 +10,7 @@
 #include <vdk/guest/held.h>
 
 #include "engine/game/game_records.h"
+#include "engine/game/world_update/sector_activation_records.h"
 #include "engine/objects/objects_records.h"
 #include "engine/scene/scene_records.h"
 

@@ -8,7 +8,6 @@
 #include <vdk/guest/bits.h>
 #include <vdk/guest/pointer.h>
 
-#include "engine/objects/objects_component_records.h"
 #include "engine/objects/objects_pool_records.h"
 #include "engine/objects/objects_records.h"
 

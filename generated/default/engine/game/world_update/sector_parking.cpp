@@ -9,11 +9,14 @@
 #include "engine/game/game_api.h"
 #include "engine/game/game_records.h"
 #include "engine/game/world_update/sector_activation_internal.h"
+#include "engine/game/world_update/sector_activation_records.h"
 #include "engine/objects/objects_pool_records.h"
+#include "engine/objects/objects_services_records.h"
 #include "engine/scene/scene_api.h"
 #include "motion/animation/animation_api.h"
 #include "render/scene_driver/volumes/volumes_api.h"
 #include "sound/api/sound_api.h"
+#include "sound/api/sound_categories_records.h"
 
 namespace tavo::engine::game {
 

@@ -10,6 +10,7 @@
 #include "engine/game/game_records.h"
 #include "frontend/ui/text/fonts_records.h"
 #include "frontend/ui/overlay_slots/overlay_slots.h"
+#include "image_constants.h"
 
 namespace tavo::frontend::ui {
 namespace {

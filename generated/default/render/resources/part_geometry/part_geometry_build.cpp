@@ -27,6 +27,16 @@
 
 namespace tavo::render::resources {
 
+bool MaterialRecordsHeld(uint32_t material) {
+  if (material == 0) return true;
+  if (!vdk::guest::Holds<geometry::Material>(material)) return false;
+  for (const geometry::MaterialStage& stage : vdk::guest::At<geometry::Material>(material).stages) {
+    const uint32_t texture = stage.texture.get().address();
+    if (texture != 0 && !vdk::guest::Holds<TextureRecord>(texture)) return false;
+  }
+  return true;
+}
+
 namespace {
 
 namespace g = vdk::graphics;
@@ -63,13 +73,7 @@ const char* PartFault(vdk::GuestPtr<MeshPart> part) {
   const uint32_t material = part->material;
   if (material != 0 && !vdk::guest::Holds<geometry::Material>(material))
     return "its material is not in memory";
-  if (material != 0) {
-    for (const geometry::MaterialStage& stage : vdk::guest::At<geometry::Material>(material).stages) {
-      const uint32_t texture = stage.texture.get().address();
-      if (texture != 0 && !vdk::guest::Holds<TextureRecord>(texture))
-        return "a texture of its material is not in memory";
-    }
-  }
+  if (!MaterialRecordsHeld(material)) return "a texture of its material is not in memory";
   const uint32_t state = part->render_state;
   if (state != 0 && state != 0xFFFFFFFF && !vdk::guest::Holds<PartRenderState>(state))
     return "its render state is not in memory";

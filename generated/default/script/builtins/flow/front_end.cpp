@@ -6,6 +6,7 @@
 
 #include "engine/game/game_api.h"
 #include "engine/game/game_records.h"
+#include "engine/game/loop/level_loop_records.h"
 #include "engine/objects/objects_services_api.h"
 #include "frontend/menus/menus_api.h"
 #include "frontend/movie/movie_api.h"

@@ -15,6 +15,7 @@
 
 #include "engine/game/game_api.h"
 #include "engine/game/game_records.h"
+#include "engine/game/settings/startup_settings_records.h"
 #include "frontend/ui/ui_api.h"
 #include "image_constants.h"
 #include "script/builtins/arguments/reader.h"

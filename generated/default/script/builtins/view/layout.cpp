@@ -7,6 +7,7 @@
 
 #include "effects/behaviours/behaviours_records.h"
 #include "engine/game/game_api.h"
+#include "engine/game/loop/frame_step_records.h"
 #include "script/builtins/arguments/handlers_internal.h"
 #include "script/builtins/arguments/reader.h"
 #include "script/builtins/view/screen_records.h"
