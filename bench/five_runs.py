@@ -62,6 +62,10 @@ def run_one(binary, name, repetitions, figure="ratio"):
             "counters": counters, "seconds": seconds, "exit": done.returncode}
 
 
+def number(value):
+    return "{:,.0f}".format(value) if abs(value) >= 1000 else "%.3g" % value
+
+
 def row(result):
     figures = result["figures"]
     if not figures:
@@ -72,8 +76,8 @@ def row(result):
     suffix = {"ratio": "×", "ns": " ns", "us": " µs", "ms": " ms"}.get(result["unit"],
                                                                         " " + result["unit"])
     note = "differs: " + "; ".join(result["errors"]) if result["errors"] else ""
-    return "| %s | %.3g%s | %.3g–%.3g | %.0f %% | %s |" % (result["name"], median, suffix, low,
-                                                          high, spread, note)
+    return "| %s | %s%s | %s–%s | %.0f %% | %s |" % (result["name"], number(median), suffix,
+                                                    number(low), number(high), spread, note)
 
 
 def main():

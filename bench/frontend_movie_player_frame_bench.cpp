@@ -129,6 +129,12 @@ void HostFrame(uint32_t device, HostFrameSet& frames, uint32_t shader_vertex,
   frames.current ^= 1;
 }
 
+// Gives the device back, so that a later run (a repetition) can make its own.
+void ReleaseDevice(uint32_t device) {
+  while (g::ReleaseDevice(device) != 0) {
+  }
+}
+
 void PlayerFrameVsHostRecords(benchmark::State& state) {
   tavo::bench::GuestBenchEnvironment env(16, 16);
   Picture& picture = Source();
@@ -150,7 +156,10 @@ void PlayerFrameVsHostRecords(benchmark::State& state) {
   tavo::bench::Put(kHandle + 4, kHeight);
   tavo::bench::Put(kHandle + 8, 1000000);
   movie::kMoviePlayerState->movie = kHandle;
-  if (movie::PrepareMovieFrameBuffers() == 0) return state.SkipWithError("no frame buffers");
+  if (movie::PrepareMovieFrameBuffers() == 0) {
+    ReleaseDevice(device);
+    return state.SkipWithError("no frame buffers");
+  }
 
   HostFrameSet host;
   for (uint32_t s = 0; s < 2; ++s)
@@ -185,6 +194,7 @@ void PlayerFrameVsHostRecords(benchmark::State& state) {
   movie::kMoviePlayerState->movie = 0;
   movie::SetMovieKit({});
   tavo::bench::Put(kDeviceCell, 0);
+  ReleaseDevice(device);
 }
 BENCHMARK(PlayerFrameVsHostRecords)->Iterations(200);
 

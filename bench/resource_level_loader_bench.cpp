@@ -371,7 +371,9 @@ bool HostGameDataWalk(HostStream& s, HostGlobals& g) {
 }
 
 struct LoaderBench {
-  tavo::bench::GuestBenchEnvironment env;
+  // With a process heap: the game data's sound bank list is made in it, as in the game (without
+  // one every allocation fails and is logged, and the guest side measured the log).
+  tavo::bench::GuestBenchEnvironment env{16};
   std::vector<uint8_t> host;
   HostGlobals globals{};
 
