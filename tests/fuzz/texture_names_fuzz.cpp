@@ -17,6 +17,7 @@
 #include "fuzz_guest_world.h"
 #include "fuzz_heap_checks.h"
 #include "fuzz_target.h"
+#include "render/resources/allocation_list_records.h"
 #include "render/resources/device_objects_api.h"
 #include "render/resources/texture_lookup_api.h"
 

@@ -25,6 +25,7 @@
 #include "fuzz_target.h"
 #include "render/geometry/geometry_api.h"
 #include "render/geometry/textures/texture_pack_records.h"
+#include "render/resources/allocation_list_records.h"
 #include "render/resources/device_objects_records.h"
 #include "render/resources/resources_records.h"
 

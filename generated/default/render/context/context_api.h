@@ -8,9 +8,11 @@
 
 #include "render/context/context_records.h"
 #include "render/context/screen_effect_records.h"
-#include "render/context/small_operations_records.h"
-#include "render/core/cameras/camera_records.h"
 #include "render/passes/passes_api.h"
+
+namespace tavo::render::core {
+struct Camera;
+}  // namespace tavo::render::core
 
 namespace tavo::render::context {
 
@@ -174,12 +176,12 @@ void ApplyRenderViewport(vdk::GuestPtr<RenderView> view);
 // Draws the queued immediate geometry, then makes the camera the view's: the view matrix, the
 // inverse camera transform and the projection; a mirrored camera sets the winding cull mode 6.
 // Also known as SetupCameraForDrawing. A camera of 0 sets nothing after the flush.
-void SetViewFromCamera(core::CameraPtr camera);
+void SetViewFromCamera(vdk::GuestPtr<core::Camera> camera);
 // Does nothing.
 void ViewActivationHook();
 // The projection matrix from the camera's scales and depth range (left-handed, depth 0 at the
 // near plane); returns 1.
-uint32_t BuildProjectionMatrix(core::CameraPtr camera);
+uint32_t BuildProjectionMatrix(vdk::GuestPtr<core::Camera> camera);
 
 // ---- The full-screen effects over the finished frame and the flicker sprites --------------
 

@@ -7,6 +7,7 @@
 #include "engine/transform/transform_api.h"
 #include "engine/transform/transform_axes_api.h"
 #include "render/context/context_api.h"
+#include "render/core/core_records.h"
 #include "render/spatial/spatial_records.h"
 
 namespace tavo::render::context {

@@ -13,6 +13,8 @@
 #include "engine/transform/transform_api.h"
 #include "render/context/context_api.h"
 #include "render/context/lod_drawing_records.h"
+#include "render/core/cameras/camera_records.h"
+#include "render/core/core_records.h"
 #include "render/core/views/view_records.h"
 #include "render/geometry/material_states/material_state_records.h"
 

@@ -10,6 +10,7 @@
 
 #include "engine/scene/scene_records.h"
 #include "render/context/context_api.h"
+#include "render/context/small_operations_records.h"
 #include "render/core/core_api.h"
 #include "render/core/device/device_records.h"
 #include "render/parameters/parameters_records.h"

@@ -6,6 +6,8 @@
 
 #include "engine/helpers/helpers_api.h"
 #include "render/context/context_api.h"
+#include "render/context/small_operations_records.h"
+#include "render/core/core_records.h"
 
 namespace tavo::render::context {
 

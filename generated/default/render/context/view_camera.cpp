@@ -7,6 +7,7 @@
 
 #include "engine/transform/transform_api.h"
 #include "render/context/context_api.h"
+#include "render/core/cameras/camera_records.h"
 #include "render/core/device/device_records.h"
 #include "render/core/views/view_records.h"
 #include "render/geometry/state_cache/state_cache_records.h"

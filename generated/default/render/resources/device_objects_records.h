@@ -1,6 +1,6 @@
-// The renderer resources' records that start-up sets up: the render allocation list, the render
-// transform stack, the index-buffer pools' words, the render-target scratch buffers and the
-// screen filter, with the globals that hold them.
+// The renderer resources' records that start-up sets up: the render transform stack, the
+// index-buffer pools' words, the render-target scratch buffers and the screen filter, with the
+// globals that hold them. The render allocation list is allocation_list_records.h.
 #pragma once
 
 #include <cstdint>
@@ -12,23 +12,6 @@
 #include "placed_globals.h"
 
 namespace tavo::render::resources {
-
-// ---- The render allocation list -------------------------------------------------------------
-
-inline constexpr uint32_t kRenderAllocationEntries = 1024;
-// The channel word of a free entry.
-inline constexpr uint32_t kFreeAllocationMarker = 0xC0DE0005;
-
-// 1024 (channel, resource) entries in two parallel arrays: an entry in use holds the render
-// memory channel current when it was written and its TextureRecord.
-struct RenderAllocationList {
-  vdk::be_u32 channels[kRenderAllocationEntries];
-  vdk::Pad<32> unused_1000;
-  vdk::be_u32 resources[kRenderAllocationEntries];
-};
-VDK_RECORD_SIZE(RenderAllocationList, 0x2020);
-VDK_RECORD_OFFSET(RenderAllocationList, resources, 0x1020);
-inline constexpr vdk::GuestPtr<RenderAllocationList> kRenderAllocationList{0x82C3C400};
 
 // ---- The shared render-state block --------------------------------------------------------
 

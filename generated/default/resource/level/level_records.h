@@ -11,7 +11,7 @@
 #include "engine/objects/objects_sound_records.h"
 #include "frontend/movie/movie_request_records.h"
 #include "placed_globals.h"
-#include "render/resources/device_objects_records.h"
+#include "render/resources/allocation_list_records.h"
 #include "script/input/input_records.h"
 
 namespace tavo::resource::level {

@@ -8,9 +8,10 @@
 #include <vdk/guest/pointer.h>
 
 #include "placed_globals.h"
-#include "render/core/cameras/camera_records.h"
 
 namespace tavo::render::core {
+
+struct Camera;
 
 inline constexpr uint32_t kViewGroupCount = 16;    // group numbers 0 to 15
 inline constexpr uint32_t kViewsPerGroup = 16;     // view id = group x 16 + slot

@@ -7,6 +7,7 @@
 #include <vdk/ppc/fpu.h>
 
 #include "engine/transform/transform_api.h"
+#include "render/core/cameras/camera_records.h"
 #include "render/core/core_records.h"
 #include "render/core/views/view_records.h"
 #include "render/geometry/geometry_api.h"

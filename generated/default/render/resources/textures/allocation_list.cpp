@@ -1,6 +1,7 @@
 // The render allocation list's reset.
 #include <vdk/guest/guest.h>
 
+#include "render/resources/allocation_list_records.h"
 #include "render/resources/device_objects_api.h"
 
 namespace tavo::render::resources {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "render/resources/allocation_list_records.h"
 #include "render/resources/device_objects_records.h"
 #include "render/resources/texture_lookup_api.h"
 
