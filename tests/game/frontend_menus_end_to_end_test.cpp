@@ -45,6 +45,8 @@ constexpr uint32_t kAccept = 43;
 constexpr uint32_t kDown = 45;
 constexpr uint32_t kToggle = 46;
 constexpr uint32_t kBack = 54;
+// The front end's open flag: the engine's front-end screen flag.
+constexpr uint32_t kUiEnabled = 0x82875F2C;
 // The storage state: the chosen device and the worker's handle.
 constexpr uint32_t kStorageState = 0x82B69000;
 constexpr uint32_t kDeviceId = kStorageState + 16;
@@ -159,7 +161,7 @@ class FrontEndEndToEndTest : public tavo::test::UiFrameTest {
     PlantU8(services::kSignInNotice.address(), 1);
     if (services::kConsumeFrontEndRequest() == 0) return false;
     menus::kOpenPauseMenuFromPlatform();
-    if (ReadU32(kState + 64) == 0 || ReadU32(kCurrentSlot) != ReadU32(kPauseMenuSlot)) return false;
+    if (ReadU32(kUiEnabled) == 0 || ReadU32(kCurrentSlot) != ReadU32(kPauseMenuSlot)) return false;
     return WaitForWorker() && ReadU32(kDeviceId) == sys::kSaveDeviceId && Settle() &&
            PageIdShown() == 16u;
   }
