@@ -11,10 +11,11 @@
 #include "render/core/cameras/camera_records.h"
 #include "render/core/core_records.h"
 #include "render/core/views/view_records.h"
-#include "render/core/screen/screen_pass_records.h"
-#include "render/parameters/parameters_api.h"
+#include "render/parameters/object_shader_params_api.h"
 
 namespace tavo::render::core {
+
+struct ScreenDrop;
 
 // ---- Functions without a known guest entry ------------------------------------------------------
 

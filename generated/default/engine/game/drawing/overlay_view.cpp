@@ -7,6 +7,7 @@
 #include <vdk/guest/guest.h>
 
 #include "effects/particles/screen/screen_api.h"
+#include "engine/game/drawing/letterbox_records.h"
 #include "engine/game/game_api.h"
 #include "engine/game/game_records.h"
 #include "engine/game/drawing/view_drawing_internal.h"

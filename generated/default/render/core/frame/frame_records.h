@@ -10,7 +10,6 @@
 #include <vdk/guest/pointer.h>
 
 #include "placed_globals.h"
-#include "render/core/screen/view_post_records.h"
 
 namespace tavo::render::core {
 

@@ -9,6 +9,7 @@
 #include "render/core/core_api.h"
 #include "render/core/frame/frame_records.h"
 #include "render/core/frame/renderer_globals.h"
+#include "render/core/screen/view_post_records.h"
 
 namespace tavo::render::core {
 namespace {

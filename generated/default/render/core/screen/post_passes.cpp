@@ -4,7 +4,10 @@
 #include <vdkruntime/graphics/device.h>
 
 #include "render/core/core_api.h"
+#include "render/core/device/device_records.h"
+#include "render/core/frame/frame_records.h"
 #include "render/core/screen/screen_quad_internal.h"
+#include "render/core/screen/view_post_records.h"
 #include "render/parameters/parameters_records.h"
 
 namespace tavo::render::core {

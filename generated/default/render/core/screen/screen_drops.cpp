@@ -14,6 +14,8 @@
 #include <vdkruntime/kernel/exports_time.h>
 
 #include "render/core/core_api.h"
+#include "render/core/device/device_records.h"
+#include "render/core/frame/frame_records.h"
 #include "render/core/screen/screen_quad_internal.h"
 #include "render/geometry/state_cache/state_cache_records.h"
 #include "render/parameters/parameters_records.h"

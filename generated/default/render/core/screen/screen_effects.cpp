@@ -5,6 +5,7 @@
 
 #include "render/core/core_api.h"
 #include "render/core/screen/screen_pass_records.h"
+#include "render/core/screen/view_post_records.h"
 #include "render/passes/passes_api.h"
 
 namespace tavo::render::core {

@@ -9,11 +9,8 @@
 #include <vdk/guest/be.h>
 #include <vdk/guest/pointer.h>
 
+#include "engine/game/engine_state_records.h"
 #include "placed_globals.h"
-#include "render/core/device/device_records.h"
-#include "render/core/frame/frame_records.h"
-#include "render/core/screen/view_post_records.h"
-#include "resource/level/level_records.h"
 
 namespace tavo::render::core {
 

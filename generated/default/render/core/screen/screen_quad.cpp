@@ -6,6 +6,7 @@
 #include <vdkruntime/graphics/resource.h>
 #include <vdkruntime/graphics/states.h>
 
+#include "render/core/device/device_records.h"
 #include "render/core/screen/screen_quad_internal.h"
 #include "render/core/views/view_records.h"
 #include "render/geometry/state_cache/state_cache_records.h"

@@ -2,6 +2,7 @@
 #include <vdk/guest/guest.h>
 
 #include "render/core/core_api.h"
+#include "render/core/device/device_records.h"
 #include "render/core/screen/screen_quad_internal.h"
 #include "render/parameters/parameters_records.h"
 

@@ -21,6 +21,7 @@
 #include "render/geometry/state_cache/state_cache_records.h"
 #include "render/geometry/textures/texture_pack_records.h"
 #include "render/passes/passes_api.h"
+#include "render/resources/allocation_list_records.h"
 #include "render/resources/device_objects_records.h"
 #include "render/resources/texture_lookup_api.h"
 
