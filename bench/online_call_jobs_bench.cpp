@@ -20,6 +20,7 @@
 #include "idle_host_thread.h"
 #include "online/connections/calls/call_context.h"
 #include "online/connections/calls/call_jobs.h"
+#include "online/connections/calls/connections_call_records.h"
 #include "online/connections/core/connections_core_records.h"
 #include "online/connections/core/framework_core.h"
 #include "online/core_runtime/allocation/framework_allocator.h"

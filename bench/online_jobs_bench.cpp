@@ -12,6 +12,7 @@
 #include <benchmark/benchmark.h>
 
 #include "guest_pair_bench.h"
+#include "online/connections/core/connections_core_records.h"
 #include "online/connections/core/framework_core.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/async/operation.h"

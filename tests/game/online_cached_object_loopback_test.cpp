@@ -25,6 +25,7 @@
 #include "online/client_proxies/small_protocols/named_buffer_service.h"
 #include "online/client_proxies/value_records/record_lists.h"
 #include "online/connections/calls/call_context.h"
+#include "online/connections/calls/connections_call_records.h"
 #include "online/connections/core/framework_core.h"
 #include "online/foundation/objects/ref_counted.h"
 #include "online/protocol_types/small_types/holder_factory.h"

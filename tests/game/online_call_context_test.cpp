@@ -9,6 +9,7 @@
 
 #include "game/online_calls_fixture.h"
 #include "online/connections/calls/call_context.h"
+#include "online/connections/calls/connections_call_records.h"
 #include "online/core_runtime/locks/lock_order.h"
 #include "online/serialisation/calls/pending_calls.h"
 #include "online/serialisation/instances/system_error.h"

@@ -10,7 +10,6 @@
 #include <vdk/guest/guest.h>
 
 #include "online/connections/calls/call_context.h"
-#include "online/connections/core/connections_core_records.h"
 #include "online/connections/core/framework_core.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/instances/slot_tables.h"
@@ -38,27 +37,7 @@ class OnlineCallsTest : public OnlineTest {
  public:
   // A framework root at `root` with a new core (its master lock) and pending-call table,
   // registered in slot 3 as the framework registers its root; false when the slot is refused.
-  static bool PlantFrameworkRoot(uint32_t root, uint32_t& core, uint32_t& table) {
-    namespace on = tavo::online;
-    using vdk::guest::At;
-    core = on::core_runtime::FrameworkAllocate(sizeof(on::connections::FrameworkCore),
-                                               on::core_runtime::AllocationCategory::kObject);
-    on::connections::ConstructFrameworkCore(core, on::connections::kRootMasterLockArgument, 0);
-    table = on::core_runtime::FrameworkAllocate(sizeof(on::serialisation::PendingCallTableRecord),
-                                                on::core_runtime::AllocationCategory::kObject);
-    on::serialisation::ConstructPendingCallTable(table, core);
-    At<vdk::be_u32>(root + 0) = 0;          // no class: the tests never release the root
-    At<vdk::be_u32>(root + 4) = 1;          // reference count
-    At<vdk::be_u32>(root + 8 + 0) = 0;      // registration: class
-    At<vdk::be_u32>(root + 8 + 4) = 0;      // instance
-    At<vdk::be_u32>(root + 8 + 8) = 3;      // slot
-    At<vdk::be_u32>(root + 8 + 12) = root;  // its object: the root
-    At<uint8_t>(root + 8 + 16) = 1;         // registered
-    At<vdk::be_u32>(root + 28) = core;
-    At<vdk::be_u32>(root + 32) = table;
-    At<vdk::be_u32>(root + 36) = 0;         // no auxiliary object
-    return on::serialisation::RegisterSlot(on::core_runtime::GlobalSlotTableAddress(), root + 8, 3);
-  }
+  static bool PlantFrameworkRoot(uint32_t root, uint32_t& core, uint32_t& table);
 
  protected:
   void TearDown() override {
@@ -67,13 +46,7 @@ class OnlineCallsTest : public OnlineTest {
   }
 
   // A call context of the framework's own class, from the allocator.
-  uint32_t NewContext() {
-    namespace on = tavo::online;
-    const uint32_t record = on::core_runtime::FrameworkAllocate(
-        sizeof(on::connections::CallContextRecord), on::core_runtime::AllocationCategory::kObject);
-    on::connections::ConstructCallContext(record);
-    return record;
-  }
+  uint32_t NewContext();
 
   // The code address of the test's n-th double.
   static constexpr uint32_t DoubleAddress(uint32_t n) { return kRun.Address(kFirstDouble + n); }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "game/online_jobs_fixture.h"
+#include "online/connections/core/connections_core_records.h"
 #include "online/connections/core/core_pumping.h"
 #include "online/connections/core/framework_core.h"
 #include "online/core_runtime/instances/slot_tables.h"

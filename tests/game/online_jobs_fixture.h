@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "game/online_clock_fixture.h"
+#include "online/connections/core/connections_core_records.h"
 #include "online/connections/core/framework_core.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/instances/slot_event_table.h"

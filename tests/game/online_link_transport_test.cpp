@@ -19,6 +19,7 @@
 #include "online/connection_manager/service_host/service_host_records.h"
 #include "online/client_proxies/endpoints/protocol_endpoints.h"
 #include "online/connections/calls/call_context.h"
+#include "online/connections/calls/connections_call_records.h"
 #include "online/connections/core/framework_core.h"
 #include "online/connection_manager/manager/local_addresses.h"
 #include "online/connection_manager/manager/network_thread.h"

@@ -54,6 +54,7 @@
 #include "online/connection_manager/connection/transport_connections.h"
 #include "online/connection_manager/connection/transport_object_teardown.h"
 #include "online/connections/calls/call_context.h"
+#include "online/connections/calls/connections_call_records.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/instances/slot_tables.h"
 #include "online/core_runtime/locks/framework_lock.h"

@@ -11,6 +11,7 @@
 #include <vdkruntime/kernel/objects_critical_section.h>
 
 #include "game/online_calls_fixture.h"
+#include "online/connections/core/connections_core_records.h"
 #include "online/connections/core/framework_core.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 

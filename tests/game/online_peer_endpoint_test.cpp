@@ -31,6 +31,7 @@
 #include "online/core_runtime/async/async_methods.h"
 #include "online/core_runtime/async/operation.h"
 #include "online/foundation/objects/objects_methods.h"
+#include "online/foundation/objects/objects_records.h"
 #include "online/foundation/objects/ref_counted.h"
 #include "online/protocol_types/record_roots/owning_pointer.h"
 #include "online/remote_calls/endpoint_links/session_transport.h"

@@ -21,6 +21,7 @@
 #include "online/client_proxies/small_protocols/service_proxies.h"
 #include "online/client_proxies/small_protocols/small_protocol_methods.h"
 #include "online/connections/calls/call_context.h"
+#include "online/connections/calls/connections_call_records.h"
 #include "online/connections/core/framework_core.h"
 #include "online/foundation/framework/class.h"
 #include "online/foundation/objects/ref_counted.h"

@@ -13,6 +13,7 @@
 #include <vdkruntime/kernel/threads.h>
 
 #include "game/online_jobs_fixture.h"
+#include "online/connections/core/connections_core_records.h"
 #include "online/connections/core/core_pumping.h"
 #include "online/connections/core/framework_core.h"
 #include "online/core_runtime/instances/slot_tables.h"

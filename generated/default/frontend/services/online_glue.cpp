@@ -5,6 +5,7 @@
 
 #include "frontend/services/services_api.h"
 #include "online/connections/calls/call_context.h"
+#include "online/connections/calls/connections_call_records.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/foundation/objects/ref_counted.h"
 #include "online/strings/text/framework_string.h"

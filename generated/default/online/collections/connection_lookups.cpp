@@ -10,6 +10,7 @@
 #include "online/core_runtime/numbers/sequence_order.h"
 #include "online/strings/containers/container_accessors.h"
 #include "online/strings/containers/ordered_tree_search.h"
+#include "online/strings/containers/sequence_map_records.h"
 
 namespace tavo::online::collections {
 namespace {

@@ -14,6 +14,7 @@
 #include "online/containers/container_allocator.h"
 #include "online/foundation/sockets/sockets_records.h"
 #include "online/shared_objects/buffers/pooled_buffer.h"
+#include "online/strings/containers/lookup_element_records.h"
 #include "online/strings/memory/allocation_wrappers.h"
 #include "online/strings/text/framework_string.h"
 #include "online/strings/containers/key_orderings.h"

@@ -24,6 +24,7 @@
 #include "online/foundation/buffers/buffers_records.h"
 #include "online/foundation/framework/class.h"
 #include "online/foundation/framework/state.h"
+#include "online/foundation/machines/machines_records.h"
 #include "online/foundation/objects/ref_counted.h"
 #include "online/foundation/results/framework_result.h"
 #include "online/remote_calls/service_client.h"

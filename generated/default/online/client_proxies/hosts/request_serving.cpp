@@ -23,6 +23,7 @@
 #include "online/connection_manager/framework/thread_scopes.h"
 #include "online/connection_manager/transport_connection_methods.h"
 #include "online/connections/calls/call_context.h"
+#include "online/connections/calls/connections_call_records.h"
 #include "online/connections/core/framework_core.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/locks/lock_order.h"

@@ -13,6 +13,7 @@
 #include "online/connection_manager/framework/framework_waits.h"
 #include "online/connection_manager/manager/host_address_mapping.h"
 #include "online/connection_manager/framework/json_allocation.h"
+#include "online/connections/core/connections_core_records.h"
 #include "online/connections/core/core_pumping.h"
 #include "online/connections/core/framework_core.h"
 #include "online/connections/framework_objects/slot_singletons.h"

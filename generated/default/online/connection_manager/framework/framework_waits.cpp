@@ -12,6 +12,7 @@
 
 #include "online/connection_manager/framework/framework_root.h"
 #include "online/connections/calls/connections_call_records.h"
+#include "online/connections/core/connections_core_records.h"
 #include "online/connections/core/core_pumping.h"
 #include "online/connections/core/framework_core.h"
 #include "online/core_runtime/async/async_records.h"

@@ -14,6 +14,7 @@
 
 #include "online/collections/container_lists.h"
 #include "online/connection_manager/transport_connection_records.h"
+#include "online/connections/calls/connections_call_records.h"
 #include "online/connections/core/framework_core.h"
 #include "online/containers/container_allocator.h"
 #include "online/core_runtime/allocation/framework_allocator.h"

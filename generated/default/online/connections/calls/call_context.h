@@ -11,7 +11,6 @@
 
 #include <vdk/guest/entry.h>
 
-#include "online/connections/calls/connections_call_records.h"
 #include "online/foundation/machines/call_state.h"
 #include "online/online_methods.h"
 

@@ -7,8 +7,6 @@
 #include <vdk/guest/be.h>
 
 #include "online/foundation/machines/machines_records.h"
-#include "online/foundation/objects/objects_records.h"
-#include "online/strings/strings_container_records.h"
 
 namespace tavo::online::connections {
 

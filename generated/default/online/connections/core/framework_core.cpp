@@ -18,6 +18,7 @@
 #include <vdkruntime/logging.h>
 
 #include "online/collections/container_trees.h"
+#include "online/connections/core/connections_core_records.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/instances/slot_tables.h"
 #include "online/core_runtime/lists/intrusive_list.h"
@@ -181,6 +182,14 @@ void RunDeferred() {
 }  // namespace
 
 // --- Class ------------------------------------------------------------------------------------
+
+uint32_t MasterLock(uint32_t core) {
+  return core + static_cast<uint32_t>(offsetof(FrameworkCore, master_lock));
+}
+
+uint32_t SchedulerLock(uint32_t core) {
+  return core + static_cast<uint32_t>(offsetof(FrameworkCore, scheduler));
+}
 
 uint32_t FrameworkCoreTable() {
   return kFrameworkCoreClass.Table();

@@ -1,8 +1,8 @@
 // The framework core: construction, the scheduler runs (promotion, the ready jobs under the
 // master lock, the current job), the idle wait, the workers' stop, and the master lock every
-// framework state change is made under (connections_core_records.h). Its destruction is
-// serialisation/teardown/core_teardown.h's FrameworkCoreDestroy; the queueing operations are
-// shared_objects/jobs/job_scheduler.h's.
+// framework state change is made under (the core's record: connections_core_records.h). Its
+// destruction is serialisation/teardown/core_teardown.h's FrameworkCoreDestroy; the queueing
+// operations are shared_objects/jobs/job_scheduler.h's.
 //
 // Lock order: the global lock, then the master lock, then the scheduler lock; completion
 // callbacks run with no master lock held.
@@ -12,7 +12,6 @@
 
 #include <vdk/guest/entry.h>
 
-#include "online/connections/core/connections_core_records.h"
 #include "online/online_methods.h"
 
 namespace tavo::online::connections {
@@ -58,13 +57,9 @@ void WaitForCoreIdle(uint32_t core);
 // Stops and joins the pool's threads; its result.
 bool StopCoreWorkers(uint32_t core);
 
-// The guest address of the core's master lock.
-inline uint32_t MasterLock(uint32_t core) {
-  return core + static_cast<uint32_t>(offsetof(FrameworkCore, master_lock));
-}
-inline uint32_t SchedulerLock(uint32_t core) {
-  return core + static_cast<uint32_t>(offsetof(FrameworkCore, scheduler));
-}
+// The guest addresses of the core's master lock and of its scheduler lock.
+uint32_t MasterLock(uint32_t core);
+uint32_t SchedulerLock(uint32_t core);
 
 // Holds the master lock of `core` for the scope (FrameworkLock / FrameworkUnlock, so locking
 // switched off skips both); a scope nested in one of the same thread that entered the same core's

@@ -14,6 +14,7 @@
 #include <vdkruntime/logging.h>
 
 #include "online/collections/secret_strings.h"
+#include "online/connections/core/connections_core_records.h"
 #include "online/connections/core/framework_core.h"
 #include "online/containers/container_allocator.h"
 #include "online/core_runtime/allocation/framework_allocator.h"

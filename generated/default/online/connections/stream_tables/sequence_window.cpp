@@ -19,6 +19,7 @@
 #include "online/foundation/objects/ref_counted.h"
 #include "online/strings/containers/ordered_tree_search.h"
 #include "online/strings/containers/sequence_map.h"
+#include "online/strings/containers/sequence_map_records.h"
 
 namespace tavo::online::connections {
 namespace {

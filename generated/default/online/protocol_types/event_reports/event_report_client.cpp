@@ -27,6 +27,7 @@
 #include "online/protocol_types/event_reports/event_report_service.h"
 #include "online/protocol_types/event_reports/protocol_types_event_records.h"
 #include "online/protocol_types/small_types/small_shared_types.h"
+#include "online/protocol_types/fields/field_codecs.h"
 #include "online/protocol_types/fields/string_fields.h"
 #include "online/remote_calls/protocol_registry.h"
 #include "online/remote_calls/remote_calls_root_records.h"

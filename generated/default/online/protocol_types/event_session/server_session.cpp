@@ -18,6 +18,7 @@
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/foundation/framework/class.h"
 #include "online/foundation/framework/state.h"
+#include "online/foundation/machines/machines_records.h"
 #include "online/foundation/sockets/host_resolution.h"
 #include "online/protocol_types/event_session/event_session_methods.h"
 #include "online/protocol_types/event_session/event_session_settings.h"

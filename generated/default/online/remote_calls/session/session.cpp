@@ -12,6 +12,7 @@
 #include <vdk/guest/registry.h>
 
 #include "online/collections/container_trees.h"
+#include "online/connections/calls/connections_call_records.h"
 #include "online/containers/container_allocator.h"
 #include "online/connection_manager/framework/framework_root.h"
 #include "online/connections/calls/call_context.h"

@@ -13,7 +13,6 @@
 #include <vdk/guest/entry.h>
 
 #include "online/online_methods.h"
-#include "online/serialisation/calls/serialisation_pending_records.h"
 
 namespace tavo::online::serialisation {
 

@@ -8,6 +8,7 @@
 #include <vdk/guest/method.h>
 #include <vdkruntime/logging.h>
 
+#include "online/connections/core/connections_core_records.h"
 #include "online/connections/core/framework_core.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/instances/instances_records.h"

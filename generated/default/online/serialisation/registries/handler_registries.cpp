@@ -20,6 +20,7 @@
 #include "online/foundation/objects/objects_records.h"
 #include "online/strings/containers/container_accessors.h"
 #include "online/strings/containers/container_walks.h"
+#include "online/strings/containers/lookup_element_records.h"
 #include "online/strings/timing/framework_clock.h"
 #include "online/strings/text/framework_string.h"
 #include "online/strings/containers/ordered_tree_search.h"

@@ -14,6 +14,7 @@
 #include "online/foundation/framework/generation_address.h"
 #include "online/foundation/framework/state.h"
 #include "online/serialisation/registries/serialisation_registry_records.h"
+#include "online/strings/containers/lookup_element_records.h"
 #include "online/strings/memory/allocation_wrappers.h"
 #include "online/strings/text/framework_string.h"
 #include "online/strings/containers/ordered_tree_search.h"

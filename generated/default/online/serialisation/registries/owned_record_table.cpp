@@ -11,6 +11,7 @@
 #include "online/core_runtime/statistics/lists.h"
 #include "online/serialisation/registries/serialisation_registry_records.h"
 #include "online/strings/containers/container_walks.h"
+#include "online/strings/containers/lookup_element_records.h"
 #include "online/strings/text/framework_string.h"
 #include "online/strings/containers/ordered_tree_search.h"
 

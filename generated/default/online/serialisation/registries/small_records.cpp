@@ -17,6 +17,7 @@
 #include "online/foundation/sockets/address.h"
 #include "online/serialisation/word_key_trees.h"
 #include "online/shared_objects/classes/class_teardown.h"
+#include "online/strings/containers/lookup_element_records.h"
 #include "online/strings/text/framework_string.h"
 
 namespace tavo::online::serialisation {

@@ -10,6 +10,8 @@
 #include "online/containers/container_allocator.h"
 #include "online/foundation/text/builder.h"
 #include "online/shared_objects/network/address_texts.h"
+#include "online/strings/containers/lookup_element_records.h"
+#include "online/strings/containers/sequence_map_records.h"
 #include "online/strings/text/framework_string.h"
 #include "online/shared_objects/member_lists_internal.h"
 #include "online/strings/containers/ordered_tree_search.h"

@@ -24,6 +24,7 @@
 #include "online/shared_objects/shared_objects_member_records.h"
 #include "online/shared_objects/classes/shared_objects_small_records.h"
 #include "online/strings/containers/address_maps.h"
+#include "online/strings/containers/lookup_element_records.h"
 #include "online/strings/memory/allocation_wrappers.h"
 #include "online/strings/text/framework_string.h"
 #include "online/strings/containers/intrusive_list_ranges.h"

@@ -7,6 +7,7 @@
 #include "online/core_runtime/numbers/numbers_records.h"
 #include "online/foundation/sockets/address.h"
 #include "online/strings/containers/key_orderings.h"
+#include "online/strings/containers/lookup_element_records.h"
 #include "online/strings/containers/ordered_tree_search.h"
 #include "online/strings/strings_container_records.h"
 

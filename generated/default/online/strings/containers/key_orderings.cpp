@@ -4,6 +4,7 @@
 #include <vdk/guest/guest.h>
 
 #include "online/core_runtime/numbers/sequence_order.h"
+#include "online/strings/containers/lookup_element_records.h"
 #include "online/strings/containers/ordered_tree_search.h"
 #include "online/strings/strings_container_records.h"
 

@@ -9,6 +9,7 @@
 #include "online/core_runtime/numbers/sequence_order.h"
 #include "online/foundation/framework/state.h"
 #include "online/strings/containers/ordered_tree_search.h"
+#include "online/strings/containers/sequence_map_records.h"
 #include "online/strings/strings_container_records.h"
 
 namespace tavo::online::strings {

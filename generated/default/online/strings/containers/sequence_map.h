@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "online/strings/containers/key_orderings.h"
+#include "online/strings/containers/sequence_map_records.h"
 #include "online/strings/strings_container_records.h"
 
 namespace tavo::online::strings {

@@ -7,6 +7,7 @@
 
 #include <vdk/guest/be.h>
 
+#include "online/strings/containers/lookup_element_records.h"
 #include "online/strings/strings_container_records.h"
 
 namespace tavo::online::strings {
