@@ -66,17 +66,18 @@ constexpr const char* kToTheFirstLevel =
 // The first level's A changes level and the next level's quits; the later presses stand in for
 // presses that came while a level was loading.
 constexpr const char* kPlayToTheQuit = "320:a,380:a,440:a,500:a,560:a,620:a,680:a";
-// In the first level: Start pauses (320), A takes the pause menu's first row, the name entry
-// (360); four ups reach the keyboard's first row at the seventh key, G (the keyboard opens on its
+// In the first level: Start pauses (320; opening, the pause menu starts the storage device's
+// choice, which its worker makes meanwhile), A takes the pause menu's first row, the name entry
+// (420); four ups reach the keyboard's first row at the seventh key, G (the keyboard opens on its
 // confirm row at that column), A types it, four downs and A confirm the name: the save is
 // written and the game goes on at the title. There a new game again: the options page's save row
 // is open now (a storage device was chosen for the save), so four downs reach its last row; then
 // the quit as above.
 constexpr const char* kPauseAndSave =
-    "320:start,360:a,400:up,410:up,420:up,430:up,450:a,470:down,480:down,490:down,500:down,"
-    "520:a,"
-    "660:start,680:down,700:a,730:down,750:down,770:down,790:down,820:a,"
-    "940:a,1000:a,1060:a,1120:a,1180:a,1240:a,1300:a";
+    "320:start,420:a,460:up,470:up,480:up,490:up,510:a,530:down,540:down,550:down,560:down,"
+    "580:a,"
+    "760:start,780:down,800:a,830:down,850:down,870:down,890:down,920:a,"
+    "1040:a,1100:a,1160:a,1220:a,1280:a,1340:a,1400:a";
 // The save's name: the key typed, and its content's file under the user data root.
 constexpr const char* kSaveName = "G";
 constexpr size_t kMinimumLevelFrames = 10;
