@@ -5,10 +5,11 @@ Usage: unregistered-entries.py [--registered FILE | --registered-by PROGRAM] [--
                                [--repository DIR] [folder under generated/default ...]
                                (default: every group, and the host shell's src/)
 
-Declared: an Entry constant (`Entry<address, signature> kName;`), a bare address of an EntrySet,
-in a file of the folders. Called: a call of an Entry constant (`kName(`, `ns::kName(`), of an alias
-of one (`constexpr auto kOther = ns::kName;`, followed to its end) or an entry or address handed
-to a guest call (`Call<...>(kName`, `Call<...>(0x8...`) in a file of the folders.
+Declared: an Entry constant (`Entry<address, signature> kName;`, or through a local alias template
+of Entry, `Method<3, signature> kName;`), a bare address of an EntrySet, in a file of the folders.
+Called: a call of an Entry constant (`kName(`, `ns::kName(`), of an alias of one (`constexpr auto
+kOther = ns::kName;`, followed to its end) or an entry or address handed to a guest call
+(`Call<...>(kName`, `Call<...>(0x8...`) in a file of the folders.
 
 An address is worked out from a hex literal, a named 32-bit constant, an enumerator, sums and
 products of them, a constexpr function of one parameter that returns an expression, and an entry
@@ -52,6 +53,9 @@ from unity_groups import strip_comments_and_literals  # noqa: E402
 # game never reaches them: address -> why it is never reached. A row goes when its function is
 # registered (the check then names it as stale).
 KNOWN_UNREGISTERED = {
+    0x8282E930: 'the completion object\'s target query (online/call_handlers, '
+                'kReadyOperationTargetEntry): an entry of the client tasks\' own method run that '
+                'no class table holds and no code calls',
 }
 
 # Registrations made in a loop over a runtime table, which the sources do not spell per address:
@@ -74,6 +78,7 @@ HEX = r'0x[0-9A-Fa-f]{8}'
 NAME = r'k[A-Za-z0-9_]*'
 ENTRY = re.compile(r'\bEntry<')
 ENTRY_NAME = re.compile(r'\s*(' + NAME + r')\s*(?:\{\s*\})?\s*;')
+ENTRY_TEMPLATE = re.compile(r'\btemplate\s*<([^<>]*)>\s*using\s+(\w+)\s*=\s*(?:\w+::)*Entry<')
 ENTRY_SET = re.compile(r'\bEntrySet<([^;]*?)>\s*(' + NAME + r')\s*;', re.S)
 ALIAS = re.compile(r'\bconstexpr\s+auto\s*&?\s*(' + NAME + r')\s*=\s*((?:\w+::)*' + NAME +
                    r')\s*;')
@@ -129,6 +134,14 @@ class Source:
             name = ENTRY_NAME.match(self.text, end) if len(arguments) >= 2 else None
             if name:
                 self._define(name.group(1), 'entry', ' '.join(arguments[0].split()), m.start())
+        self.entry_templates = []  # (alias name, parameters, address expression, position)
+        for m in ENTRY_TEMPLATE.finditer(self.text):
+            arguments, _ = template_arguments(self.text, m.end())
+            parameters = [re.split(r'\s*=', p.strip())[0].split()[-1:] for p in
+                          split_arguments(m.group(1))]
+            if len(arguments) >= 2 and all(parameters):
+                self.entry_templates.append((m.group(2), [p[0] for p in parameters],
+                                             arguments[0], m.start()))
         for m in FUNCTION.finditer(self.text):
             self._define(m.group(1), 'function', (m.group(2), m.group(3)), m.start())
         for m in ALIAS.finditer(self.text):
@@ -256,6 +269,53 @@ class Resolver:
                     if path in self.by_path:
                         s.includes.append(path)
                         break
+
+    def read_entry_templates(self, sources):
+        """Entry constants declared through a local alias template of Entry (`template <uint32_t
+        kIndex, typename Signature> using Method = Entry<kMethods.Address(kIndex), Signature>;`,
+        then `Method<3, Signature> kName;`): their address is the alias's expression with the
+        arguments put in. An alias counts in the files that see it; one named Entry only in its
+        own file, unqualified, where it stands in for the runtime's Entry."""
+        templates = collections.defaultdict(list)
+        for s in self.by_path.values():
+            for name, parameters, expression, position in s.entry_templates:
+                templates[name].append((s, parameters, expression, position))
+        for s in sources:
+            seen = self.closure(s) | {s.path}
+            stem = os.path.splitext(s.path)[0]
+            for name, found in templates.items():
+                found = [t for t in found if t[0].path in seen or
+                         os.path.splitext(t[0].path)[0] == stem]
+                if name == 'Entry':
+                    found = [t for t in found if t[0] is s]
+                if len(found) != 1:
+                    continue
+                _, parameters, expression, after = found[0]
+                use = re.compile(r'(?<![\w:])' + name + r'<' if name == 'Entry' else
+                                 r'\b' + name + r'<')
+                for m in use.finditer(s.text):
+                    if name == 'Entry' and m.start() < after:
+                        continue
+                    arguments, end = template_arguments(s.text, m.end())
+                    declared = ENTRY_NAME.match(s.text, end) if arguments else None
+                    if not declared or len(arguments) != len(parameters):
+                        continue
+                    payload = expression
+                    for parameter, argument in zip(parameters, arguments):
+                        payload = re.sub(r'\b' + parameter + r'\b', '(' + argument + ')', payload)
+                    constant = declared.group(1)
+                    if name == 'Entry':
+                        s.definitions = [(n, d) for n, d in s.definitions
+                                         if not (n == constant and d.kind == 'entry' and
+                                                 d.payload == ' '.join(arguments[0].split()))]
+                        self.definitions[constant] = [
+                            d for d in self.definitions[constant]
+                            if not (d.source is s and d.kind == 'entry' and
+                                    d.payload == ' '.join(arguments[0].split()))]
+                    definition = Definition(s, 'entry', ' '.join(payload.split()),
+                                            s.scope_at(m.start()))
+                    s.definitions.append((constant, definition))
+                    self.definitions[constant].append(definition)
 
     def closure(self, source):
         """The headers a file includes, directly or through other headers."""
@@ -607,6 +667,7 @@ def read_sources(repository):
     resolver.link_includes([root, os.path.join(repository, 'src'),
                             os.path.join(repository, 'runtime', 'include'),
                             os.path.join(repository, 'include')])
+    resolver.read_entry_templates(sources)
     return sources, resolver
 
 

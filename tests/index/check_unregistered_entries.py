@@ -69,6 +69,35 @@ TAVO_FLAG_TEST(04);
 }  // namespace tavo::fixture
 '''
 
+# Entries declared through local alias templates of Entry: one of its own name, one named Entry
+# inside a class, each at an entry of an own-entry block; and the file that builds two of them.
+ALIASED = '''
+#include <vdkruntime/own_entries.h>
+namespace tavo::fixture {
+inline constexpr uint32_t kLastSlot = 3;
+template <uint32_t kIndex, typename Signature>
+using FixtureMethod = vdk::guest::Entry<vdk::own::kFixtureMethods.Address(kIndex), Signature>;
+inline constexpr FixtureMethod<0, void()> kFirstMethod;
+inline constexpr FixtureMethod<kLastSlot, uint32_t(uint32_t)> kLastMethod;
+struct MethodTable {
+  template <uint32_t kIndex, typename Signature>
+  using Entry = vdk::guest::Entry<vdk::own::kFixtureMethods.Address(kIndex), Signature>;
+  static constexpr Entry<1, void()> kSecondMethod{};
+};
+}  // namespace tavo::fixture
+'''
+ALIASED_BUILT = '''
+#include "fixture/methods_api.h"
+namespace tavo::fixture {
+void FirstMethod() { vdk::guest::Enter(kFirstMethod); }
+VDK_GUEST_FUNCTION(kFirstMethod, FirstMethod);
+void SecondMethod() { vdk::guest::Enter(MethodTable::kSecondMethod); }
+VDK_GUEST_FUNCTION(MethodTable::kSecondMethod, SecondMethod);
+}  // namespace tavo::fixture
+'''
+ALIASED_TREE = {'generated/default/fixture/methods_api.h': ALIASED,
+                'generated/default/fixture/methods.cpp': ALIASED_BUILT}
+
 # Entries registered by the runtime's tables, and a caller of each.
 TABLES = {
     'generated/default/platform/graphics_bindings.cpp':
@@ -142,6 +171,12 @@ CASES = [
      None, {}, 1, [0x821BD0B8]),
     ('a guest call of an unregistered address', dict(BUILT_TREE, **CALLED), SERVED, {}, 1,
      [0x82150000]),
+    ('entries declared through alias templates, none registered', ALIASED_TREE, [0x82400000], {},
+     1, [0x82823000, 0x82823004, 0x8282300C]),
+    ('entries declared through alias templates, all registered', ALIASED_TREE,
+     [0x82823000, 0x82823004, 0x8282300C], {}, 0, []),
+    ('the sources: an alias template entry without a registration', ALIASED_TREE, None, {}, 1,
+     [0x8282300C]),
 ]
 
 
