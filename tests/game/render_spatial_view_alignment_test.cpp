@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "render/context/context_records.h"
 #include "render/spatial/spatial_api.h"
 #include "support/guest_test.h"
 

@@ -10,6 +10,7 @@
 #include "engine/helpers/segment_casts_api.h"
 #include "engine/scene/scene_records.h"
 #include "render/collision/collision_api.h"
+#include "render/context/context_records.h"
 #include "render/core/cameras/camera_records.h"
 #include "render/core/views/view_records.h"
 #include "render/spatial/spatial_api.h"

@@ -10,11 +10,15 @@
 #include <vdk/guest/entry.h>
 
 #include "engine/transform/transform_api.h"
-#include "render/context/context_records.h"
 #include "render/resources/part_geometry_release_api.h"
 #include "render/spatial/spatial_culling_records.h"
 #include "render/spatial/spatial_records.h"
 #include "render/spatial/spatial_volume_records.h"
+
+namespace tavo::render::core {
+struct Camera;
+struct RenderView;
+}  // namespace tavo::render::core
 
 namespace tavo::render::spatial {
 
@@ -372,7 +376,7 @@ MeshPtr MergeMeshes(MeshPtr destination, uint32_t sources, int16_t count);
 // The tests return outcome bits (spatial_culling_records.h) and set the fade factor; a view's
 // block must be rebuilt (UpdateViewCullingState) before its boxes are tested.
 
-using ViewPtr = vdk::GuestPtr<context::RenderView>;
+using ViewPtr = vdk::GuestPtr<core::RenderView>;
 using TransformPtr = vdk::GuestPtr<engine::transform::Transform>;
 
 // Rebuilds the view-test block from the view's camera and stores the far distance.
@@ -419,7 +423,7 @@ uint32_t GetMeshAlignMode(MeshPtr mesh);
 // about its Z axis, 3 about its Y axis, any other fully (X toward the camera). Nothing changes
 // when the camera stands at the transform's position or the kept axis (or the camera's up axis)
 // lies along the view direction.
-void AlignTransformToView(MeshPtr mesh, ViewPtr view, vdk::GuestPtr<context::Camera> camera,
+void AlignTransformToView(MeshPtr mesh, ViewPtr view, vdk::GuestPtr<core::Camera> camera,
                           TransformPtr transform);
 
 // ---- Sphere meshes, bounding-volume objects, module start-up

@@ -9,6 +9,7 @@
 
 #include "engine/transform/transform_api.h"
 #include "engine/transform/transform_axes_api.h"
+#include "render/context/context_records.h"
 #include "render/core/cameras/camera_records.h"
 #include "render/core/views/view_records.h"
 #include "render/spatial/spatial_api.h"
