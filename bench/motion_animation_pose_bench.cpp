@@ -23,7 +23,9 @@
 #include "engine/objects/objects_pool_records.h"
 #include "guest_pair_bench.h"
 #include "motion/animation/clips/animation_bank_api.h"
+#include "motion/animation/clips/clips_records.h"
 #include "motion/animation/evaluation/channel_keys_api.h"
+#include "motion/animation/state/state_records.h"
 
 namespace {
 

@@ -15,12 +15,14 @@
 
 #include "engine/objects/objects_pool_records.h"
 #include "motion/animation/clips/animation_bank_api.h"
+#include "motion/animation/clips/clips_records.h"
 #include "motion/animation/evaluation/channel_keys_api.h"
 #include "motion/animation/clips/transition_clips_api.h"
 #include "fuzz_engine_allocator.h"
 #include "fuzz_guest_world.h"
 #include "fuzz_heap_checks.h"
 #include "fuzz_target.h"
+#include "motion/animation/state/state_records.h"
 
 namespace {
 

@@ -19,6 +19,7 @@
 #include "fuzz_heap_checks.h"
 #include "fuzz_target.h"
 #include "motion/animation/animation_api.h"
+#include "motion/animation/node_pools/node_pools_records.h"
 
 namespace {
 

@@ -17,6 +17,7 @@
 #include "engine/game/game_records.h"
 #include "engine_game_level_names_fixture.h"
 #include "motion/animation/animation_records.h"
+#include "motion/animation/node_groups/node_groups_records.h"
 #include "motion/animation/view_slots/view_slots_records.h"
 #include "resource/level/level_records.h"
 #include "script/builtins/view/screen_records.h"

@@ -18,6 +18,7 @@
 #include "engine/objects/objects_services_api.h"
 #include "engine_scene_fixture.h"
 #include "motion/animation/node_pools/node_pools_api.h"
+#include "motion/animation/node_pools/node_pools_records.h"
 #include "resource/level/level_load_api.h"
 
 namespace tavo::engine::scene::test {

@@ -7,6 +7,8 @@
 #include "motion/animation/clips/animation_bank_api.h"
 #include "motion/animation/clip_events/clip_events_api.h"
 #include "motion_animation_bank_fixture.h"
+#include "motion/animation/clips/clips_records.h"
+#include "motion/animation/state/state_records.h"
 
 namespace {
 

@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include "motion/animation/clips/clips_records.h"
 #include "motion/animation/evaluation/channel_keys_api.h"
 #include "motion_animation_bank_fixture.h"
+#include "motion/animation/evaluation/evaluation_records.h"
+#include "motion/animation/state/state_records.h"
 
 namespace {
 

@@ -21,6 +21,7 @@
 #include "effects/particles/particles_api.h"
 #include "engine/game/game_api.h"
 #include "engine/scene/scene_api.h"
+#include "motion/animation/evaluation/evaluation_records.h"
 #include "motion/animation/event_track/event_track_player_api.h"
 #include "motion/animation/event_track/event_track_api.h"
 #include "motion/animation/event_track/event_track_records.h"

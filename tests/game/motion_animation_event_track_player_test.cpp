@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "motion_animation_event_track_player_fixture.h"
+#include "motion/animation/evaluation/evaluation_records.h"
 
 namespace tavo::test {
 namespace {

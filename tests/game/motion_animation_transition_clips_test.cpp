@@ -6,9 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include "motion/animation/clips/clips_records.h"
 #include "motion/animation/evaluation/channel_keys_api.h"
 #include "motion/animation/clips/transition_clips_api.h"
 #include "motion_animation_bank_fixture.h"
+#include "motion/animation/state/state_records.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "motion/animation/animation_api.h"
+#include "motion/animation/view_slots/view_slots_records.h"
 #include "support/guest_test.h"
 
 namespace tavo::test {

@@ -12,6 +12,7 @@
 
 #include "engine/transform/transform_records.h"
 #include "motion/animation/animation_records.h"
+#include "motion/animation/state/state_records.h"
 #include "motion/camera/camera_records.h"
 
 namespace tavo::engine::objects {

@@ -12,6 +12,9 @@
 #include "engine/objects/objects_pool_records.h"
 #include "engine/transform/transform_records.h"
 #include "motion/animation/animation_records.h"
+#include "motion/animation/evaluation/evaluation_records.h"
+#include "motion/animation/event_track/event_track_records.h"
+#include "motion/animation/state/state_records.h"
 #include "sound/api/sound_categories_records.h"
 
 namespace tavo::engine::objects {

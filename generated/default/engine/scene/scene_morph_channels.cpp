@@ -3,7 +3,7 @@
 
 #include "engine/objects/objects_records.h"
 #include "engine/scene/scene_morph_api.h"
-#include "motion/animation/animation_records.h"
+#include "motion/animation/actions/action_control_records.h"
 
 namespace tavo::engine::scene {
 

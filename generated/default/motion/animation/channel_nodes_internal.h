@@ -6,7 +6,8 @@
 #include <vdk/guest/guest.h>
 
 #include "engine/scene/scene_records.h"
-#include "motion/animation/animation_records.h"
+#include "motion/animation/evaluation/evaluation_records.h"
+#include "motion/animation/state/state_records.h"
 
 namespace tavo::motion::animation::channels {
 

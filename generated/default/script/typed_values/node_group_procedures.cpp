@@ -15,7 +15,7 @@
 #include "engine/scene/scene_records.h"
 #include "engine/transform/transform_api.h"
 #include "motion/animation/animation_api.h"
-#include "motion/animation/animation_records.h"
+#include "motion/animation/node_groups/node_groups_records.h"
 #include "script/builtins/arguments/reader.h"
 #include "script/interpreter/interpreter_api.h"
 #include "script/interpreter/interpreter_error_codes.h"

@@ -21,6 +21,7 @@
 #include "engine/transform/transform_records.h"
 #include "image_constants.h"
 #include "motion/animation/view_slots/view_slots_api.h"
+#include "motion/animation/view_slots/view_slots_records.h"
 #include "render/context/context_api.h"
 #include "render/core/core_api.h"
 #include "render/geometry/geometry_api.h"

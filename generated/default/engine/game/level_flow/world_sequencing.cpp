@@ -27,6 +27,7 @@
 #include "frontend/menus/menus_records.h"
 #include "hooks/world_revisit.h"
 #include "motion/animation/view_slots/view_slots_api.h"
+#include "motion/animation/view_slots/view_slots_records.h"
 #include "motion/camera/records/records_api.h"
 #include "script/queries/queries_api.h"
 #include "script/typed_values/typed_values_api.h"

@@ -15,6 +15,7 @@
 #include "engine/objects/objects_records.h"
 #include "engine/scene/scene_records.h"
 #include "motion/animation/view_slots/view_slots_api.h"
+#include "motion/animation/view_slots/view_slots_records.h"
 #include "render/core/core_api.h"
 #include "render/core/views/view_records.h"
 

@@ -5,6 +5,7 @@
 
 #include "engine/objects/objects_sound_records.h"
 #include "motion/animation/animation_records.h"
+#include "motion/animation/event_track/event_track_records.h"
 
 namespace tavo::engine::game {
 

@@ -17,7 +17,7 @@
 #include "engine/objects/objects_services_api.h"
 #include "engine/objects/objects_services_records.h"
 #include "motion/animation/animation_api.h"
-#include "motion/animation/animation_records.h"
+#include "motion/animation/state/state_records.h"
 #include "motion/camera/camera_records.h"
 
 namespace tavo::engine::game {

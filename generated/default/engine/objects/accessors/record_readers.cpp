@@ -4,6 +4,7 @@
 
 #include "engine/objects/objects_api.h"
 #include "engine/objects/objects_sound_api.h"
+#include "motion/animation/state/state_records.h"
 
 namespace tavo::engine::objects {
 namespace {

@@ -7,6 +7,7 @@
 #include "engine/objects/kinds/kinds_internal.h"
 #include "engine/objects/objects_kinds_records.h"
 #include "engine/objects/objects_services_api.h"
+#include "motion/animation/state/state_records.h"
 
 namespace tavo::engine::objects {
 

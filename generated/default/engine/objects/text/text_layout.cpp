@@ -14,8 +14,8 @@
 #include "engine/objects/text/text_internal.h"
 #include "engine/transform/transform_api.h"
 #include "engine/transform/transform_ops_api.h"
+#include "motion/animation/actions/action_control_records.h"
 #include "motion/animation/animation_api.h"
-#include "motion/animation/animation_records.h"
 #include "resource/shared/shared_api.h"
 
 namespace tavo::engine::objects {

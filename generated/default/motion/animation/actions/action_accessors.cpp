@@ -6,7 +6,6 @@
 
 #include "motion/animation/actions/action_control_api.h"
 #include "motion/animation/actions/action_control_records.h"
-#include "motion/animation/animation_records.h"
 #include "motion/animation/field_accessors.h"
 
 namespace tavo::motion::animation {

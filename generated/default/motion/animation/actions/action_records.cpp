@@ -14,6 +14,7 @@
 #include "engine/objects/objects_pool_records.h"
 #include "motion/animation/actions/action_control_api.h"
 #include "motion/animation/animation_state_access.h"
+#include "motion/animation/clips/clips_records.h"
 #include "render/spatial/spatial_records.h"
 
 namespace tavo::motion::animation {

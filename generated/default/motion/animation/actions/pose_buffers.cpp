@@ -3,8 +3,8 @@
 #include <vdk/guest/guest.h>
 #include <vdkruntime/crt/memory_string.h>
 
+#include "motion/animation/actions/action_control_records.h"
 #include "motion/animation/animation_api.h"
-#include "motion/animation/animation_records.h"
 
 namespace tavo::motion::animation {
 namespace {

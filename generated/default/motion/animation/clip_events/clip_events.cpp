@@ -18,10 +18,13 @@
 #include "engine/objects/objects_kinds_records.h"
 #include "engine/objects/objects_records.h"
 #include "engine/scene/scene_records.h"
-#include "motion/animation/animation_records.h"
+#include "motion/animation/actions/action_control_records.h"
 #include "motion/animation/clip_events/clip_events_api.h"
 #include "motion/animation/animation_api.h"
 #include "motion/animation/clip_events/clip_events_records.h"
+#include "motion/animation/clips/clips_records.h"
+#include "motion/animation/evaluation/evaluation_records.h"
+#include "motion/animation/state/state_records.h"
 #include "sound/api/sound_api.h"
 
 namespace tavo::motion::animation {

@@ -7,6 +7,7 @@
 #include "engine/objects/objects_pool_records.h"
 #include "motion/animation/clips/animation_bank_api.h"
 #include "motion/animation/animation_api.h"
+#include "motion/animation/clips/clips_records.h"
 
 namespace tavo::motion::animation {
 

@@ -9,7 +9,9 @@
 #include "engine/game/game_api.h"
 #include "engine/memory/memory_api.h"
 #include "motion/animation/clips/animation_bank_api.h"
+#include "motion/animation/clips/clips_records.h"
 #include "motion/animation/clips/transition_clips_api.h"
+#include "motion/animation/state/state_records.h"
 
 namespace tavo::motion::animation {
 

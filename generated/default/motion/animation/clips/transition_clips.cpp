@@ -9,7 +9,9 @@
 #include "engine/memory/memory_api.h"
 #include "engine/objects/objects_pool_api.h"
 #include "motion/animation/clips/animation_bank_api.h"
+#include "motion/animation/clips/clips_records.h"
 #include "motion/animation/clips/transition_clips_api.h"
+#include "motion/animation/state/state_records.h"
 #include "script/typed_values/object_procedure_records.h"
 
 namespace tavo::motion::animation {

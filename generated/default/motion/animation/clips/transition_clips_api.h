@@ -9,7 +9,8 @@
 #include <vdk/guest/pointer.h>
 
 #include "engine/transform/transform_records.h"
-#include "motion/animation/animation_records.h"
+#include "motion/animation/clips/clips_records.h"
+#include "motion/animation/state/state_records.h"
 
 namespace tavo::motion::animation {
 

@@ -10,6 +10,7 @@
 #include "engine/transform/transform_api.h"
 #include "engine/transform/transform_axes_api.h"
 #include "motion/animation/channel_nodes_internal.h"
+#include "motion/animation/clips/clips_records.h"
 #include "motion/animation/deformation/deformation_api.h"
 #include "motion/animation/deformation/skinning_api.h"
 #include "render/spatial/spatial_records.h"

@@ -6,9 +6,12 @@
 #include <vdk/ppc/fpu.h>
 
 #include "motion/animation/clips/animation_bank_api.h"
+#include "motion/animation/clips/clips_records.h"
 #include "motion/animation/evaluation/channel_keys_api.h"
 #include "motion/animation/animation_api.h"
 #include "motion/animation/clips/transition_clips_api.h"
+#include "motion/animation/evaluation/evaluation_records.h"
+#include "motion/animation/state/state_records.h"
 
 namespace tavo::motion::animation {
 

@@ -8,9 +8,12 @@
 #include "engine/objects/objects_api.h"
 #include "engine/objects/objects_services_api.h"
 #include "engine/scene/scene_api.h"
+#include "motion/animation/clips/clips_records.h"
 #include "motion/animation/evaluation/channel_nodes_api.h"
 #include "motion/animation/channel_nodes_internal.h"
 #include "motion/animation/animation_api.h"
+#include "motion/animation/evaluation/evaluation_records.h"
+#include "motion/animation/state/state_records.h"
 
 namespace tavo::motion::animation {
 namespace channels {

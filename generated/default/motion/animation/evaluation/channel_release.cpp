@@ -7,8 +7,12 @@
 #include "engine/memory/memory_api.h"
 #include "engine/objects/objects_kinds_api.h"
 #include "engine/scene/scene_blend_api.h"
+#include "motion/animation/actions/action_control_records.h"
+#include "motion/animation/clips/clips_records.h"
 #include "motion/animation/evaluation/channel_nodes_api.h"
 #include "motion/animation/channel_nodes_internal.h"
+#include "motion/animation/evaluation/evaluation_records.h"
+#include "motion/animation/state/state_records.h"
 
 namespace tavo::motion::animation {
 namespace {

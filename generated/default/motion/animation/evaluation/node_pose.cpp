@@ -10,9 +10,11 @@
 #include "engine/transform/transform_api.h"
 #include "engine/transform/transform_ops_api.h"
 #include "motion/animation/clips/animation_bank_api.h"
+#include "motion/animation/clips/clips_records.h"
 #include "motion/animation/evaluation/channel_keys_api.h"
 #include "motion/animation/animation_api.h"
 #include "motion/animation/clips/transition_clips_api.h"
+#include "motion/animation/evaluation/evaluation_records.h"
 
 namespace tavo::motion::animation {
 

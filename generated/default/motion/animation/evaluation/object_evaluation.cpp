@@ -16,10 +16,13 @@
 #include "engine/objects/objects_sound_records.h"
 #include "engine/objects/objects_zones_api.h"
 #include "engine/scene/scene_api.h"
+#include "motion/animation/actions/action_control_records.h"
+#include "motion/animation/clips/clips_records.h"
 #include "motion/animation/evaluation/channel_nodes_api.h"
 #include "motion/animation/channel_nodes_internal.h"
 #include "motion/animation/animation_api.h"
 #include "motion/animation/evaluation/secondary_tracks_api.h"
+#include "motion/animation/state/state_records.h"
 
 namespace tavo::motion::animation {
 

@@ -5,6 +5,8 @@
 
 #include "engine/game/game_api.h"
 #include "engine/objects/objects_api.h"
+#include "motion/animation/actions/action_control_records.h"
+#include "motion/animation/clips/clips_records.h"
 #include "motion/animation/evaluation/channel_nodes_api.h"
 #include "motion/animation/channel_nodes_internal.h"
 #include "motion/animation/animation_api.h"

@@ -8,7 +8,6 @@
 #include <vdk/guest/entry.h>
 #include <vdk/guest/pointer.h>
 
-#include "motion/animation/animation_records.h"
 #include "motion/animation/event_track/event_track_records.h"
 
 namespace tavo::motion::animation {

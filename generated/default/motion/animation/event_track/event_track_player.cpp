@@ -16,12 +16,13 @@
 #include "engine/objects/objects_kinds_records.h"
 #include "engine/objects/objects_records.h"
 #include "engine/scene/scene_api.h"
-#include "motion/animation/animation_records.h"
+#include "motion/animation/evaluation/evaluation_records.h"
 #include "motion/animation/event_track/event_track_api.h"
 #include "motion/animation/event_track/event_track_player_api.h"
 #include "motion/animation/event_track/event_track_records.h"
 #include "motion/animation/event_track/event_track_stream_api.h"
 #include "motion/animation/event_track/half_transform_api.h"
+#include "motion/animation/state/state_records.h"
 #include "sound/api/sound_api.h"
 
 namespace tavo::motion::animation {

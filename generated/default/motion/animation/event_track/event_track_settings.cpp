@@ -5,7 +5,7 @@
 #include <vdkruntime/crt/memory_string.h>
 
 #include "motion/animation/animation_api.h"
-#include "motion/animation/animation_records.h"
+#include "motion/animation/small_routines/small_routines_records.h"
 
 namespace tavo::motion::animation {
 

@@ -9,7 +9,7 @@
 #include <vdk/guest/pointer.h>
 
 #include "engine/transform/transform_records.h"
-#include "motion/animation/animation_records.h"
+#include "motion/animation/event_track/event_track_records.h"
 
 namespace tavo::motion::animation {
 

@@ -8,8 +8,8 @@
 #include "engine/transform/transform_api.h"
 #include "engine/transform/transform_axes_api.h"
 #include "engine/transform/transform_records.h"
-#include "motion/animation/animation_records.h"
 #include "motion/animation/node_groups/node_groups_api.h"
+#include "motion/animation/node_groups/node_groups_records.h"
 #include "motion/animation/placement/node_placement_api.h"
 
 namespace tavo::motion::animation {

@@ -8,7 +8,6 @@
 #include "engine/memory/memory_api.h"
 #include "engine/transform/transform_api.h"
 #include "engine/transform/transform_records.h"
-#include "motion/animation/animation_records.h"
 #include "motion/animation/node_groups/node_groups_api.h"
 #include "motion/animation/node_groups/node_groups_records.h"
 

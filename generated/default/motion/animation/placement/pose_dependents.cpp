@@ -6,8 +6,10 @@
 #include "engine/objects/objects_records.h"
 #include "engine/scene/scene_blend_api.h"
 #include "engine/scene/scene_records.h"
-#include "motion/animation/animation_records.h"
+#include "motion/animation/actions/action_control_records.h"
+#include "motion/animation/clips/clips_records.h"
 #include "motion/animation/placement/node_placement_api.h"
+#include "motion/animation/state/state_records.h"
 
 namespace tavo::motion::animation {
 

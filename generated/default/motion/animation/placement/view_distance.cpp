@@ -10,8 +10,8 @@
 #include "engine/objects/objects_records.h"
 #include "engine/scene/scene_records.h"
 #include "motion/animation/animation_api.h"
-#include "motion/animation/animation_records.h"
 #include "motion/animation/placement/node_placement_api.h"
+#include "motion/animation/state/state_records.h"
 
 namespace tavo::motion::animation {
 

@@ -6,8 +6,8 @@
 
 #include <vdk/guest/guest.h>
 
-#include "motion/animation/animation_records.h"
 #include "motion/animation/small_routines/small_routines_api.h"
+#include "motion/animation/small_routines/small_routines_records.h"
 #include "render/context/context_api.h"
 
 namespace tavo::motion::animation {

@@ -9,6 +9,7 @@
 #include "motion/animation/actions/action_control_api.h"
 #include "motion/animation/animation_api.h"
 #include "motion/animation/animation_state_access.h"
+#include "motion/animation/state/state_records.h"
 
 namespace tavo::motion::animation {
 namespace {

@@ -5,9 +5,9 @@
 #include <vdk/guest/guest.h>
 
 #include "engine/scene/scene_records.h"
-#include "motion/animation/animation_records.h"
 #include "motion/animation/state/animation_state_api.h"
 #include "motion/animation/field_accessors.h"
+#include "motion/animation/state/state_records.h"
 
 namespace tavo::motion::animation {
 namespace {

@@ -15,7 +15,6 @@
 #include "engine/scene/scene_records.h"
 #include "engine/transform/transform_api.h"
 #include "engine/transform/transform_axes_api.h"
-#include "motion/animation/animation_records.h"
 #include "motion/animation/view_slots/view_slots_api.h"
 #include "motion/animation/view_slots/view_slots_records.h"
 #include "render/core/core_api.h"
