@@ -39,6 +39,7 @@
 #include "sound/api/listener_calls_api.h"
 #include "sound/api/parameters_api.h"
 #include "sound/api/play_api.h"
+#include "sound/api/play_records.h"
 #include "sound/api/sound_categories_records.h"
 #include "sound/api/start_queue_records.h"
 #include "sound/api/voice_api.h"

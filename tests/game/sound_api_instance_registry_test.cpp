@@ -15,6 +15,7 @@
 
 #include "game/sound_alloc_fixture.h"
 #include "sound/api/instance_registry_api.h"
+#include "sound/api/instances_records.h"
 #include "sound/api/parameters_api.h"
 
 namespace {

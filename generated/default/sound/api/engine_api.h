@@ -12,7 +12,6 @@
 #include "placed_globals.h"
 #include "sound/api/emitter_callbacks_api.h"
 #include "sound/api/listener_calls_api.h"
-#include "sound/api/sound_api_records.h"
 
 namespace tavo::sound::api {
 

@@ -6,7 +6,7 @@
 #include <vdk/guest/entry.h>
 #include <vdk/guest/pointer.h>
 
-#include "sound/api/sound_api_records.h"
+#include "sound/api/game_voice_records.h"
 
 namespace tavo::sound::api {
 

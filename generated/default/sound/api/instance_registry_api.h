@@ -10,7 +10,7 @@
 #include <vdkruntime/own_entries.h>
 
 #include "placed_globals.h"
-#include "sound/api/sound_api_records.h"
+#include "sound/api/instances_records.h"
 #include "sound/framework/tree/sound_tree_api.h"
 
 namespace tavo::sound::api {

@@ -8,6 +8,7 @@
 #include <vdkruntime/crt/format.h>
 #include <vdkruntime/crt/memory_string.h>
 
+#include "sound/api/engine_records.h"
 #include "sound/api/instance_registry_api.h"
 #include "sound/api/parameters_api.h"
 #include "sound/framework/memory/sound_memory_api.h"

@@ -10,7 +10,6 @@
 
 #include "placed_globals.h"
 #include "sound/api/parameters_records.h"
-#include "sound/api/sound_api_records.h"
 
 namespace tavo::sound::api {
 

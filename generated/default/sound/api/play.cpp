@@ -7,6 +7,7 @@
 
 #include "sound/api/play_internal.h"
 #include "sound/api/sound_api.h"
+#include "sound/api/sound_categories_records.h"
 #include "sound/framework/objects/identified_objects_records.h"
 #include "sound/playback/instances/instance_slots_api.h"
 #include "sound/playback/limit_groups/limit_group_api.h"

@@ -11,7 +11,6 @@
 
 #include "placed_globals.h"
 #include "sound/api/engine_api.h"
-#include "sound/api/sound_api_records.h"
 
 namespace tavo::sound::api {
 

@@ -19,7 +19,6 @@
 #include "sound/api/listener_calls_api.h"
 #include "sound/api/parameters_api.h"
 #include "sound/api/play_api.h"
-#include "sound/api/sound_api_records.h"
 #include "sound/api/voice_api.h"
 #include "sound/framework/tree/sound_tree_api.h"
 

@@ -1,4 +1,5 @@
-// Guest records of the sound engine's API: it gathers the topic records headers of this folder.
+// Guest records of the sound engine's API: it gathers the topic records headers of this folder,
+// for tests. The game's files include the topic records headers they read.
 #pragma once
 
 #include "sound/api/emitter_callbacks_records.h"

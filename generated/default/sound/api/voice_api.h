@@ -12,7 +12,6 @@
 
 #include "placed_globals.h"
 #include "sound/api/game_voice_records.h"
-#include "sound/api/sound_api_records.h"
 
 namespace tavo::sound::api {
 

@@ -6,6 +6,7 @@
 #include <vdk/guest/method.h>
 
 #include "sound/api/sound_api.h"
+#include "sound/api/start_queue_records.h"
 #include "sound/data/bank_registry_api.h"
 #include "sound/data/sound_bank_api.h"
 #include "sound/framework/ids/id_registry_api.h"

@@ -6,7 +6,7 @@
 
 #include <vdk/guest/pointer.h>
 
-#include "sound/api/sound_api_records.h"
+#include "sound/api/start_queue_records.h"
 #include "sound/data/bank_registry_records.h"
 #include "sound/framework/ids/sound_ids_records.h"
 #include "sound/framework/strings/sound_string_records.h"

@@ -9,7 +9,6 @@
 #include <vdkruntime/own_entries.h>
 
 #include "placed_globals.h"
-#include "sound/api/sound_api_records.h"
 #include "sound/framework/tree/sound_tree_api.h"
 #include "sound/playback/limit_groups/limit_group_records.h"
 
