@@ -23,6 +23,7 @@
 #include "script/interpreter/interpreter_api.h"
 #include "script/interpreter/interpreter_internal.h"
 #include "script_same_algorithm.h"
+#include "script/interpreter/interpreter_variable_records.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 
 #include "script/interpreter/interpreter_api.h"
 #include "script/interpreter/interpreter_internal.h"
+#include "script/interpreter/interpreter_suspension_records.h"
 #include "script/interpreter/interpreter_tables.h"
 #include "script/vectors/vectors_api.h"
 #include "script/view_control/view_control_api.h"

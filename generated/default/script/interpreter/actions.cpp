@@ -8,6 +8,7 @@
 #include "script/interpreter/interpreter_api.h"
 #include "script/interpreter/interpreter_error_codes.h"
 #include "script/interpreter/interpreter_internal.h"
+#include "script/interpreter/interpreter_suspension_records.h"
 #include "script/interpreter/interpreter_tables.h"
 
 namespace tavo::script::interpreter {

@@ -24,10 +24,12 @@
 #include <vdk/guest/be.h>
 #include <vdk/guest/pointer.h>
 
-#include "script/interpreter/interpreter_suspension_records.h"
-#include "script/interpreter/interpreter_variable_records.h"
-
 namespace tavo::script::interpreter {
+
+// Held here as guest addresses only: interpreter_suspension_records.h and
+// interpreter_variable_records.h define them.
+struct SuspensionTable;
+struct VariableBlock;
 
 // ---- Nodes
 

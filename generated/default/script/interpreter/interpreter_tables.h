@@ -9,6 +9,7 @@
 #include <vdk/ppc/calls.h>
 
 #include "script/interpreter/interpreter_records.h"
+#include "script/interpreter/interpreter_variable_records.h"
 
 namespace tavo::script::interpreter {
 

@@ -7,6 +7,7 @@
 // error and every list of the run then stops with status 0x02.
 #include "script/interpreter/interpreter_api.h"
 #include "script/interpreter/interpreter_internal.h"
+#include "script/interpreter/interpreter_suspension_records.h"
 #include "script/interpreter/interpreter_tables.h"
 
 namespace tavo::script::interpreter {

@@ -5,6 +5,7 @@
 #include <bit>
 
 #include "script/interpreter/interpreter_api.h"
+#include "script/interpreter/interpreter_suspension_records.h"
 #include "script/view_control/view_control_api.h"
 
 namespace tavo::script::view_control {
