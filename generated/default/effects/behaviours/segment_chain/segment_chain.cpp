@@ -18,6 +18,7 @@
 #include "effects/particles/vectors/vectors_api.h"
 #include "engine/transform/transform_api.h"
 #include "image_constants.h"
+#include "render/core/cameras/camera_records.h"
 #include "render/core/views/view_records.h"
 #include "render/geometry/geometry_api.h"
 #include "render/geometry/sprites/sprite_batch_records.h"
