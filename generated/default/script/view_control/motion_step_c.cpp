@@ -12,6 +12,7 @@
 #include "engine/game/game_records.h"
 #include "engine/objects/objects_component_records.h"
 #include "engine/objects/objects_records.h"
+#include "engine/scene/scene_records.h"
 #include "script/builtins/arguments/reader.h"
 #include "script/interpreter/interpreter_api.h"
 #include "script/vectors/vectors_api.h"
