@@ -15,6 +15,7 @@
 #include "guest_pair_bench.h"
 #include "render/context/context_api.h"
 #include "render/core/core_api.h"
+#include "render/core/core_records.h"
 #include "render/core/device/device_records.h"
 #include "render/geometry/geometry_api.h"
 #include "render/passes/passes_api.h"

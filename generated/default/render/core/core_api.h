@@ -9,9 +9,12 @@
 #include <vdk/guest/pointer.h>
 
 #include "render/core/cameras/camera_records.h"
-#include "render/core/core_records.h"
 #include "render/core/views/view_records.h"
 #include "render/parameters/object_shader_params_api.h"
+
+namespace tavo::render::resources {
+struct TextureRecord;
+}  // namespace tavo::render::resources
 
 namespace tavo::render::core {
 

@@ -5,6 +5,7 @@
 #include <vdk/ppc/fpu.h>
 
 #include "render/core/core_api.h"
+#include "render/core/core_records.h"
 
 namespace tavo::render::core {
 

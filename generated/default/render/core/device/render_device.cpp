@@ -12,6 +12,7 @@
 #include "render/context/context_api.h"
 #include "render/context/draw_list_records.h"
 #include "render/core/core_api.h"
+#include "render/core/core_records.h"
 #include "render/core/device/device_records.h"
 #include "render/core/screen/screen_pass_records.h"
 #include "render/geometry/state_cache/state_cache_records.h"

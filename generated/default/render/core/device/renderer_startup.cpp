@@ -8,6 +8,7 @@
 #include "engine/memory/memory_api.h"
 #include "frontend/menus/menus_api.h"
 #include "render/core/core_api.h"
+#include "render/core/core_records.h"
 #include "render/geometry/geometry_api.h"
 #include "render/geometry/materials/material_animation_records.h"
 #include "render/parameters/parameters_api.h"

@@ -5,6 +5,7 @@
 #include <vdkruntime/crt/memory_string.h>
 
 #include "render/core/core_api.h"
+#include "render/core/core_records.h"
 #include "render/core/draw/draw_param_records.h"
 #include "render/parameters/parameters_api.h"
 #include "render/parameters/parameters_records.h"

@@ -5,6 +5,7 @@
 #include <vdkruntime/own_entries.h>
 
 #include "render/core/core_api.h"
+#include "render/core/core_records.h"
 #include "render/core/device/device_records.h"
 #include "render/core/draw/draw_param_records.h"
 #include "render/geometry/geometry_api.h"

@@ -1,5 +1,6 @@
 // The renderer's store of the three floats the level settings give it.
 #include "render/core/core_api.h"
+#include "render/core/core_records.h"
 
 namespace tavo::render::core {
 

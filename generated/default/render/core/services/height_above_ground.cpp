@@ -1,5 +1,6 @@
 // The height value the ground probe hands to the renderer's object drawing.
 #include "render/core/core_api.h"
+#include "render/core/core_records.h"
 
 namespace tavo::render::core {
 

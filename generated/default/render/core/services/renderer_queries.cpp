@@ -3,6 +3,7 @@
 #include <vdk/guest/guest.h>
 
 #include "render/core/core_api.h"
+#include "render/core/core_records.h"
 
 namespace tavo::render::core {
 

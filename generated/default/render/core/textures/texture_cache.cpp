@@ -7,6 +7,7 @@
 
 #include "engine/memory/memory_api.h"
 #include "render/core/core_api.h"
+#include "render/core/core_records.h"
 #include "render/core/textures/texture_records.h"
 #include "render/resources/texture_lookup_api.h"
 #include "render/spatial/spatial_records.h"

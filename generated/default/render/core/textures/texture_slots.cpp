@@ -5,6 +5,7 @@
 #include <vdk/guest/guest.h>
 
 #include "render/core/core_api.h"
+#include "render/core/core_records.h"
 #include "render/core/textures/texture_records.h"
 #include "render/resources/texture_lookup_api.h"
 
