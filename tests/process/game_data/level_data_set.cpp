@@ -82,10 +82,6 @@ Bytes GameDataFile() {
 
 namespace {
 
-void Align(Bytes& b, size_t n) {
-  b.Fill((n - b.size() % n) % n, 0);
-}
-
 // The level's objects, after the snapshot's own records: the global root node, the script image
 // (built for its place in the snapshot block), the object that runs the script (its game
 // object's word +12 the script slot) and the viewer (its object state bound to view slot 0), both
@@ -93,14 +89,7 @@ void Align(Bytes& b, size_t n) {
 void AppendLevelObjects(Snapshot& s, uint32_t level_index) {
   Bytes& b = s.bytes;
   // The global root node at its fixed place: a grouping node, identity transforms.
-  b.Fill(kGlobalRootOffset - 2 * kTransformRecordBytes - b.size(), 0);
-  const uint32_t local = kSnapshotBase + static_cast<uint32_t>(b.size());
-  AppendIdentityTransform(b);
-  const uint32_t global = kSnapshotBase + static_cast<uint32_t>(b.size());
-  AppendIdentityTransform(b);
-  s.global_root = b.size();
-  AppendSceneNode(b, kOwnerGroup, 0, 0, local, global);
-  Align(b, 16);
+  s.global_root = AppendGlobalRoot(b, kSnapshotBase);
   s.script = b.size();
   const std::string next = level_index + 1 < kLevelCount
                                ? std::string(kLevels[level_index + 1].name)

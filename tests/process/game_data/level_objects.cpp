@@ -50,6 +50,18 @@ void AppendSceneNode(Bytes& b, uint32_t owner_kind, uint32_t owner, uint32_t par
   b.Fill(kSceneNodeBytes - 76, 0);
 }
 
+size_t AppendGlobalRoot(Bytes& b, uint32_t base) {
+  b.Fill(kGlobalRootOffset - 2 * kTransformRecordBytes - b.size(), 0);
+  const uint32_t local = Here(b, base);
+  AppendIdentityTransform(b);
+  const uint32_t global = Here(b, base);
+  AppendIdentityTransform(b);
+  const size_t root = b.size();
+  AppendSceneNode(b, kOwnerGroup, 0, 0, local, global);
+  Align16(b);
+  return root;
+}
+
 std::vector<ImageBytes> ObjectImageValues() {
   std::vector<ImageBytes> values;
   for (const ComponentKindFunctions& k : kComponentKinds) {

@@ -145,6 +145,11 @@ inline constexpr ComponentKindFunctions kComponentKinds[] = {
 // global root word naming the levels' root node (level_data_set.h).
 std::vector<ImageBytes> ObjectImageValues();
 
+// Fills the snapshot's bytes up to the global root node's fixed place (kGlobalRootOffset, after
+// its two identity transforms) and appends the node there (a grouping node, no parent), then
+// aligns to 16; answers the node's offset. The caller links the level's objects under it.
+size_t AppendGlobalRoot(Bytes& b, uint32_t base);
+
 // A scene node (128 bytes): the owner kind and owner, no children or siblings, the parent, its
 // local and global transforms, every walk may visit it, no flags or volumes, opacity 1.
 void AppendSceneNode(Bytes& b, uint32_t owner_kind, uint32_t owner, uint32_t parent,

@@ -111,14 +111,7 @@ ThirdLevelSnapshot BuildThirdLevelSnapshot() {
 
   // The global root node at its fixed place, the script (quits on the press), its object and
   // the viewer under the global root.
-  b.Fill(kGlobalRootOffset - 2 * kTransformRecordBytes - b.size(), 0);
-  const uint32_t local = at(b.size());
-  AppendIdentityTransform(b);
-  const uint32_t global = at(b.size());
-  AppendIdentityTransform(b);
-  s.global_root = b.size();
-  AppendSceneNode(b, kOwnerGroup, 0, 0, local, global);
-  Align(b, 16);
+  s.global_root = AppendGlobalRoot(b, kSnapshotBase);
   s.script = b.size();
   const ScriptAsset script = BuildLevelScript(2, at(s.script), {}, kPadAControl);
   for (const uint8_t byte : script.image) b.U8(byte);
