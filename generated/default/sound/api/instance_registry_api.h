@@ -11,7 +11,10 @@
 
 #include "placed_globals.h"
 #include "sound/api/instances_records.h"
-#include "sound/framework/tree/sound_tree_api.h"
+
+namespace tavo::sound::framework {
+struct SoundTreeDescriptor;  // sound/framework/tree/sound_tree_api.h
+}  // namespace tavo::sound::framework
 
 namespace tavo::sound::api {
 

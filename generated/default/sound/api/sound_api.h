@@ -20,7 +20,6 @@
 #include "sound/api/parameters_api.h"
 #include "sound/api/play_api.h"
 #include "sound/api/voice_api.h"
-#include "sound/framework/tree/sound_tree_api.h"
 
 namespace tavo::sound::api {
 
