@@ -16,6 +16,7 @@
 #include <benchmark/benchmark.h>
 
 #include "guest_pair_bench.h"
+#include "online/foundation/objects/call_message_records.h"
 #include "online_root_bench.h"
 #include "online/call_handlers/calls/call_state_operations.h"
 #include "online/client_proxies/calls/call_framing.h"
@@ -25,7 +26,6 @@
 #include "online/connections/calls/call_context.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/foundation/framework/state.h"
-#include "online/foundation/objects/objects_records.h"
 #include "online/foundation/results/framework_result.h"
 #include "online/remote_calls/singleton_access.h"
 #include "online/serialisation/messages/call_message.h"

@@ -23,13 +23,13 @@
 #include <vdkruntime/net/options.h>
 
 #include "fuzz_run_blocks.h"
+#include "online/foundation/results/results_records.h"
 #include "online_fuzz_support.h"
 #include "online_fuzz_world.h"
 #include "fuzz_target.h"
 #include "online/core_runtime/http/curl_handles.h"
 #include "online/core_runtime/sockets/address_scheme.h"
 #include "online/foundation/http/host_pinning.h"
-#include "online/foundation/objects/objects_records.h"
 #include "online/foundation/sockets/address.h"
 #include "online/foundation/sockets/host_resolution.h"
 #include "online/foundation/sockets/net_address_record.h"

@@ -15,6 +15,7 @@
 #include <vdk/ppc/memory.h>
 
 #include "fuzz_run_blocks.h"
+#include "online/foundation/objects/call_message_records.h"
 #include "online_fuzz_support.h"
 #include "online_fuzz_world.h"
 #include "fuzz_target.h"

@@ -16,6 +16,7 @@
 #include "fuzz_heap_checks.h"
 #include "fuzz_target.h"
 #include "online/client_proxies/calls/client_call_sending.h"
+#include "online/foundation/objects/call_message_records.h"
 #include "online/foundation/objects/holder_attachments.h"
 #include "online/foundation/objects/objects_records.h"
 #include "online/foundation/objects/ref_counted.h"

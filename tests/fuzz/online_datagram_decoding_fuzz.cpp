@@ -20,7 +20,6 @@
 #include "online/core_runtime/lists/lists_records.h"
 #include "online/foundation/buffers/accessors.h"
 #include "online/foundation/buffers/buffers_records.h"
-#include "online/foundation/objects/objects_records.h"
 #include "online/foundation/objects/ref_counted.h"
 #include "online/foundation/sockets/sockets_records.h"
 #include "online/serialisation/instances/per_instance_values.h"

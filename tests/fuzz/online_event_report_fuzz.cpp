@@ -26,6 +26,7 @@
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/core_runtime/instances/slot_tables.h"
 #include "online/foundation/buffers/buffers_records.h"
+#include "online/foundation/objects/call_message_records.h"
 #include "online/foundation/objects/holder_attachments.h"
 #include "online/foundation/objects/objects_methods.h"
 #include "online/protocol_types/event_reports/event_list_fields.h"

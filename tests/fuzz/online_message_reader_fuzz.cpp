@@ -18,7 +18,6 @@
 #include "online_fuzz_world.h"
 #include "fuzz_target.h"
 #include "online/foundation/buffers/buffers_records.h"
-#include "online/foundation/objects/objects_records.h"
 #include "online/foundation/objects/ref_counted.h"
 #include "online/serialisation/streams/message_stream.h"
 #include "online/serialisation/streams/stream_values.h"

@@ -24,7 +24,6 @@
 #include "online/client_proxies/calls/client_proxies_call_records.h"
 #include "online/foundation/buffers/buffers_records.h"
 #include "online/foundation/machines/machines_records.h"
-#include "online/foundation/objects/objects_records.h"
 #include "online/foundation/results/framework_result.h"
 #include "online/protocol_types/small_types/holder_factory.h"
 #include "online/protocol_types/record_roots/owning_pointer.h"

@@ -10,7 +10,7 @@
 
 #include "online/collections/collections_objects_records.h"
 #include "online/containers/call_size_statistics.h"
-#include "online/foundation/objects/objects_records.h"
+#include "online/foundation/results/results_records.h"
 #include "online/shared_objects/shared_objects_member_records.h"
 #include "online/strings/strings_container_records.h"
 #include "online/strings/text/strings_text_records.h"

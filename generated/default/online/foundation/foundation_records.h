@@ -1,8 +1,10 @@
 // The foundation's guest records (online framework subsystem 42), one header per topic.
 #pragma once
 
-// Objects and results.
+// Objects, results and the call message.
+#include "online/foundation/objects/call_message_records.h"
 #include "online/foundation/objects/objects_records.h"
+#include "online/foundation/results/results_records.h"
 // Time and numbers.
 #include "online/foundation/numbers/numbers_records.h"
 // Cipher and state machines.

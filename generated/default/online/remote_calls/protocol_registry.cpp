@@ -24,6 +24,7 @@
 #include "online/foundation/framework/class.h"
 #include "online/foundation/framework/state.h"
 #include "online/foundation/objects/objects_methods.h"
+#include "online/foundation/objects/objects_records.h"
 #include "online/foundation/objects/ref_counted.h"
 #include "online/remote_calls/registry_server_protocol.h"
 #include "online/remote_calls/remote_calls_protocol_records.h"

@@ -13,7 +13,6 @@
 #include "online/foundation/buffers/buffers_records.h"
 #include "online/foundation/framework/state.h"
 #include "online/foundation/machines/machines_records.h"
-#include "online/foundation/objects/objects_records.h"
 #include "online/foundation/results/framework_result.h"
 #include "online/protocol_types/small_types/small_shared_types.h"
 #include "online/remote_calls/service30_method_table.h"

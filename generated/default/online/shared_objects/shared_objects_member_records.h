@@ -11,7 +11,6 @@
 #include "online/collections/collections_objects_records.h"
 #include "online/core_runtime/allocation/allocation_records.h"
 #include "online/core_runtime/numbers/numbers_records.h"
-#include "online/foundation/objects/objects_records.h"
 #include "online/strings/strings_container_records.h"
 
 namespace tavo::online::shared_objects {

@@ -14,7 +14,7 @@
 #include "online/core_runtime/async/async_records.h"
 #include "online/core_runtime/numbers/numbers_records.h"
 #include "online/foundation/machines/machines_records.h"
-#include "online/foundation/objects/objects_records.h"
+#include "online/foundation/results/results_records.h"
 #include "online/foundation/text/text_records.h"
 #include "online/protocol_types/record_roots/protocol_types_record_root_records.h"
 #include "online/shared_objects/network/shared_objects_address_records.h"

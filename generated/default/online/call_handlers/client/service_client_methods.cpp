@@ -17,6 +17,7 @@
 #include "online/core_runtime/async/async_records.h"
 #include "online/core_runtime/instances/shared_service.h"
 #include "online/foundation/objects/ref_counted.h"
+#include "online/foundation/results/results_records.h"
 #include "online/foundation/text/c_string.h"
 #include "online/remote_calls/remote_calls_service_client_records.h"
 #include "online/remote_calls/ticket_request_operation.h"

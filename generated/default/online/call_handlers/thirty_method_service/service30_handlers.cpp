@@ -20,7 +20,6 @@
 #include "online/client_proxies/endpoints/protocol_endpoints.h"
 #include "online/client_proxies/value_records/word_records.h"
 #include "online/foundation/buffers/buffers_records.h"
-#include "online/foundation/objects/objects_records.h"
 #include "online/foundation/results/framework_result.h"
 #include "online/protocol_types/fields/field_codecs.h"
 #include "online/protocol_types/small_types/holder_factory.h"

@@ -8,6 +8,7 @@
 
 #include "online/core_runtime/async/async_records.h"
 #include "online/foundation/objects/objects_records.h"
+#include "online/foundation/results/results_records.h"
 #include "online/shared_objects/network/shared_objects_address_records.h"
 #include "online/strings/strings_container_records.h"
 

@@ -24,6 +24,7 @@
 #include "online/containers/container_allocator.h"
 #include "online/foundation/buffers/accessors.h"
 #include "online/foundation/framework/state.h"
+#include "online/foundation/objects/call_message_records.h"
 #include "online/foundation/objects/objects_records.h"
 #include "online/foundation/machines/machines_records.h"
 #include "online/foundation/objects/holder_attachments.h"

@@ -16,7 +16,7 @@
 
 #include "online/client_proxies/calls/call_framing.h"
 #include "online/connections/core/framework_core.h"
-#include "online/foundation/objects/objects_records.h"
+#include "online/foundation/objects/call_message_records.h"
 
 namespace tavo::online::client_proxies {
 

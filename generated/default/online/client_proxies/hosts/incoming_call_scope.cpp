@@ -10,6 +10,7 @@
 #include "online/core_runtime/allocation/framework_allocator.h"
 #include "online/foundation/framework/class.h"
 #include "online/call_handlers/calls/call_state_operations.h"
+#include "online/foundation/results/results_records.h"
 
 namespace tavo::online::client_proxies {
 namespace {

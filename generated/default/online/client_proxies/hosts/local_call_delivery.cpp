@@ -12,8 +12,8 @@
 #include "online/connections/calls/call_context.h"
 #include "online/core_runtime/packets/received_buffer.h"
 #include "online/foundation/machines/machines_records.h"
+#include "online/foundation/objects/call_message_records.h"
 #include "online/foundation/objects/holder_attachments.h"
-#include "online/foundation/objects/objects_records.h"
 #include "online/foundation/results/framework_result.h"
 #include "online/serialisation/messages/call_message.h"
 

@@ -28,6 +28,7 @@
 #include "online/foundation/framework/class.h"
 #include "online/foundation/framework/state.h"
 #include "online/foundation/objects/objects_records.h"
+#include "online/foundation/results/results_records.h"
 #include "online/protocol_types/small_types/small_shared_types.h"
 #include "online/remote_calls/singleton_access.h"
 #include "online/serialisation/http/framework_access.h"

@@ -18,7 +18,6 @@
 #include "online/client_proxies/small_protocols/small_protocol_methods.h"
 #include "online/connection_manager/address_lists/address_lists.h"
 #include "online/connection_manager/endpoint_address/endpoint_address.h"
-#include "online/foundation/objects/objects_records.h"
 #include "online/foundation/results/framework_result.h"
 #include "online/protocol_types/fields/field_codecs.h"
 #include "online/protocol_types/fields/string_fields.h"

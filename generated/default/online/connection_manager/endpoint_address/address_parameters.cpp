@@ -14,7 +14,6 @@
 #include "online/connection_manager/endpoint_address/address_grammar.h"
 #include "online/connection_manager/endpoint_address/endpoint_address.h"
 #include "online/connection_manager/endpoint_address/endpoint_address_internal.h"
-#include "online/foundation/objects/objects_records.h"
 #include "online/foundation/results/framework_result.h"
 #include "online/foundation/text/hex_base64.h"
 #include "online/strings/text/framework_string.h"

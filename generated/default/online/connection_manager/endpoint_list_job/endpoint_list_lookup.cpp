@@ -15,7 +15,6 @@
 #include "online/core_runtime/async/async_records.h"
 #include "online/core_runtime/async/operation.h"
 #include "online/foundation/objects/holder_attachments.h"
-#include "online/foundation/objects/objects_records.h"
 #include "online/foundation/objects/ref_counted.h"
 #include "online/foundation/results/framework_result.h"
 

@@ -32,7 +32,6 @@
 #include "online/foundation/framework/class.h"
 #include "online/foundation/framework/state.h"
 #include "online/foundation/framework/switches.h"
-#include "online/foundation/objects/objects_records.h"
 #include "online/foundation/results/framework_result.h"
 #include "online/foundation/sockets/address.h"
 #include "online/serialisation/instances/singleton_tables.h"

@@ -17,7 +17,6 @@
 #include "online/connections/calls/call_context.h"
 #include "online/connections/calls/connections_call_records.h"
 #include "online/foundation/framework/state.h"
-#include "online/foundation/objects/objects_records.h"
 #include "online/foundation/results/framework_result.h"
 #include "online/strings/containers/container_walks.h"
 #include "online/strings/crypto/registered_keys.h"

@@ -16,7 +16,6 @@
 #include "online/foundation/framework/class.h"
 #include "online/foundation/framework/generation_address.h"
 #include "online/foundation/framework/state.h"
-#include "online/foundation/objects/objects_records.h"
 #include "online/foundation/results/framework_result.h"
 
 namespace tavo::online::connection_manager {

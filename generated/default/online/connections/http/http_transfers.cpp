@@ -28,6 +28,7 @@
 #include "online/foundation/framework/switches.h"
 #include "online/foundation/objects/objects_methods.h"
 #include "online/foundation/objects/objects_records.h"
+#include "online/foundation/results/results_records.h"
 #include "online/remote_calls/singleton_access.h"
 #include "online/serialisation/http/http_clients.h"
 #include "online/serialisation/calls/pending_calls.h"

@@ -17,7 +17,6 @@
 #include "online/foundation/buffers/accessors.h"
 #include "online/foundation/buffers/buffers_records.h"
 #include "online/foundation/framework/state.h"
-#include "online/foundation/objects/objects_records.h"
 #include "online/foundation/objects/ref_counted.h"
 #include "online/serialisation/streams/message_stream.h"
 #include "online/serialisation/instances/per_instance_values.h"

@@ -19,7 +19,6 @@
 #include "online/containers/container_allocator.h"
 #include "online/core_runtime/packets/packets_records.h"
 #include "online/foundation/framework/state.h"
-#include "online/foundation/objects/objects_records.h"
 #include "online/foundation/objects/ref_counted.h"
 #include "online/strings/containers/container_walks.h"
 #include "online/strings/timing/framework_clock.h"

@@ -15,7 +15,6 @@
 #include "online/core_runtime/numbers/sequence_order.h"
 #include "online/core_runtime/packets/packets_records.h"
 #include "online/foundation/framework/state.h"
-#include "online/foundation/objects/objects_records.h"
 #include "online/foundation/objects/ref_counted.h"
 #include "online/strings/containers/ordered_tree_search.h"
 #include "online/strings/containers/sequence_map.h"

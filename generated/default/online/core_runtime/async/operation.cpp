@@ -13,6 +13,7 @@
 #include "online/foundation/framework/class.h"
 #include "online/foundation/objects/objects_methods.h"
 #include "online/foundation/objects/objects_records.h"
+#include "online/foundation/results/results_records.h"
 
 namespace tavo::online::core_runtime {
 namespace {

@@ -5,7 +5,7 @@
 
 #include "online/foundation/buffers/accessors.h"
 #include "online/foundation/buffers/buffers_records.h"
-#include "online/foundation/objects/objects_records.h"
+#include "online/foundation/objects/call_message_records.h"
 #include "online/foundation/objects/ref_counted.h"
 #include "online/foundation/results/framework_result.h"
 

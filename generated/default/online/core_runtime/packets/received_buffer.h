@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "online/foundation/objects/call_message_records.h"
+
 namespace tavo::online::core_runtime {
 
 // The call message (foundation::CallMessageView) over `buffer`: error 0, the success result,

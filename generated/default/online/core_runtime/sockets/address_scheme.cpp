@@ -9,7 +9,6 @@
 #include <vdk/guest/strings.h>
 
 #include "online/foundation/framework/state.h"
-#include "online/foundation/objects/objects_records.h"
 #include "online/foundation/results/framework_result.h"
 #include "online/foundation/results/members.h"
 #include "online/foundation/sockets/address.h"

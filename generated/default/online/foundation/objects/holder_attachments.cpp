@@ -4,7 +4,7 @@
 #include <vdk/guest/guest.h>
 #include <vdk/guest/method.h>
 
-#include "online/foundation/objects/objects_records.h"
+#include "online/foundation/objects/call_message_records.h"
 #include "online/foundation/objects/ref_counted.h"
 
 namespace tavo::online::foundation {

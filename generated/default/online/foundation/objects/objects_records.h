@@ -1,7 +1,7 @@
-// Records of the foundation's objects and results, as they lie in guest memory (big-endian, 32-bit
-// guest pointers): the result record, the reference-counted base, the tagged base and the small
-// classes beside it, the thread-owner guard, the registry chain's entries, the one-shot callback,
-// registered values and the result-text registrations.
+// Records of the foundation's objects, as they lie in guest memory (big-endian, 32-bit guest
+// pointers): the reference-counted base, the tagged base and the small classes beside it, the
+// thread-owner guard, the registry chain's entries, the one-shot callback, registered values and
+// the result-text registrations. The result record is results/results_records.h's.
 #pragma once
 
 #include <cstdint>
@@ -9,35 +9,6 @@
 #include <vdk/guest/be.h>
 
 namespace tavo::online::foundation {
-
-// --- Results --------------------------------------------------------------------------------
-
-// The outcome of a fallible framework call: bit 31 of the code set = failure; the location is
-// the guest address of the framework's result-source identifier, the line the maker's.
-struct FrameworkResult {
-  vdk::be_u32 code;
-  vdk::be_u32 location;
-  vdk::be_u32 line;
-};
-VDK_RECORD_SIZE(FrameworkResult, 12);
-VDK_RECORD_OFFSET(FrameworkResult, line, 8);
-
-inline constexpr uint32_t kResultSuccess = 0x00010001;          // made from a true flag
-inline constexpr uint32_t kResultFailure = 0x80010001;          // generic failure, the default
-inline constexpr uint32_t kResultUnknownMethod = 0x80010002;    // a method the class lacks
-inline constexpr uint32_t kResultNullDestination = 0x8001000A;  // no place to write to
-inline constexpr uint32_t kResultAlreadySet = 0x8001000E;       // a field that is set only once
-inline constexpr uint32_t kResultNoRoom = 0x8001000F;           // destination too small, bad stream
-inline constexpr uint32_t kResultUnsupported = 0x80050001;      // an operation a class lacks
-inline constexpr uint32_t kResultTransitionFailed = 0x80050007;  // a state change that failed
-
-// The lines the makers write.
-inline constexpr uint32_t kResultLineDefault = 20;
-inline constexpr uint32_t kResultLineCode = 27;
-inline constexpr uint32_t kResultLineFlag = 41;
-inline constexpr uint32_t kResultLineAssignFlag = 73;
-inline constexpr uint32_t kResultLineAssignCode = 81;
-inline constexpr uint32_t kResultLineAssignCodeAlt = 89;
 
 // --- Reference-counted base -----------------------------------------------------------------
 
@@ -104,25 +75,6 @@ struct OwningHolderRecord {
   vdk::be_u32 owned;
 };
 VDK_RECORD_SIZE(OwningHolderRecord, 8);
-
-// --- Call messages (the fields the foundation reads) ------------------------------------------
-
-// A remote call's message: a message stream (error flag, buffer, position) with a result and
-// bookkeeping words behind it; the fourth word is the attached endpoint (0 = none).
-struct CallMessageView {
-  vdk::be_u8 error;
-  vdk::Pad<3> pad;
-  vdk::be_u32 buffer;  // PooledBuffer, one reference held
-  vdk::be_u32 position;
-  FrameworkResult result;
-  vdk::be_u64 tag;
-  vdk::be_u32 words[4];
-};
-VDK_RECORD_SIZE(CallMessageView, 48);
-VDK_RECORD_OFFSET(CallMessageView, result, 12);
-VDK_RECORD_OFFSET(CallMessageView, tag, 24);
-VDK_RECORD_OFFSET(CallMessageView, words, 32);
-inline constexpr uint32_t kCallMessageAttachmentWord = 3;
 
 // The reference-counted byte buffer's fields after its base.
 struct PooledBufferView {

@@ -1,13 +1,12 @@
-// FrameworkResult: the 12-byte record every fallible framework call fills
-// (objects/objects_records.h). Bit 31 of the code set = failure; 0x80010001 is the generic
-// failure and the value of a record nobody has set. Every maker writes the three words at `out` and
-// returns `out`; the location word is always the framework's result-source identifier. Addresses
-// are guest addresses.
+// FrameworkResult: the 12-byte record every fallible framework call fills (results_records.h).
+// Bit 31 of the code set = failure; 0x80010001 is the generic failure and the value of a record
+// nobody has set. Every maker writes the three words at `out` and returns `out`; the location
+// word is always the framework's result-source identifier. Addresses are guest addresses.
 #pragma once
 
 #include <cstdint>
 
-#include "online/foundation/objects/objects_records.h"
+#include "online/foundation/results/results_records.h"
 
 namespace tavo::online::foundation {
 

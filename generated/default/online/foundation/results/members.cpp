@@ -4,6 +4,7 @@
 
 #include <vdk/guest/guest.h>
 
+#include "online/foundation/objects/call_message_records.h"
 #include "online/foundation/objects/objects_records.h"
 #include "online/foundation/results/framework_result.h"
 

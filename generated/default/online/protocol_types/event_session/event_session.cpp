@@ -2,6 +2,7 @@
 // and 9), its job and its shut-down.
 #include "online/protocol_types/event_session/event_session.h"
 
+#include "online/foundation/results/results_records.h"
 #include "online/protocol_types/event_reports/event_list_fields.h"
 #include "online/protocol_types/event_reports/event_records.h"
 #include "online/protocol_types/event_reports/event_report_client.h"

@@ -17,6 +17,7 @@
 #include "online/connections/calls/call_context.h"
 #include "online/connections/core/framework_core.h"
 #include "online/core_runtime/allocation/framework_allocator.h"
+#include "online/foundation/results/results_records.h"
 #include "online/foundation/text/c_string.h"
 #include "online/protocol_types/event_reports/event_list_fields.h"
 #include "online/protocol_types/event_reports/event_records.h"

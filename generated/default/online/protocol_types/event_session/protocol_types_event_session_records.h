@@ -12,7 +12,7 @@
 #include <vdk/guest/be.h>
 
 #include "online/core_runtime/async/async_records.h"
-#include "online/foundation/objects/objects_records.h"
+#include "online/foundation/results/results_records.h"
 #include "online/protocol_types/event_reports/protocol_types_event_records.h"
 #include "online/strings/strings_container_records.h"
 #include "online/strings/text/strings_text_records.h"

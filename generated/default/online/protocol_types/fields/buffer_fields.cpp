@@ -8,8 +8,8 @@
 
 #include "online/foundation/buffers/accessors.h"
 #include "online/foundation/framework/state.h"
+#include "online/foundation/objects/call_message_records.h"
 #include "online/foundation/objects/holder_attachments.h"
-#include "online/foundation/objects/objects_records.h"
 #include "online/protocol_types/record_roots/data_record.h"
 #include "online/protocol_types/fields/field_codecs.h"
 #include "online/protocol_types/fields/string_fields.h"

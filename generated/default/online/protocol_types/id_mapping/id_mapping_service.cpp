@@ -17,7 +17,6 @@
 #include "online/foundation/framework/class.h"
 #include "online/foundation/results/framework_result.h"
 #include "online/foundation/results/members.h"
-#include "online/foundation/objects/objects_records.h"
 #include "online/protocol_types/id_mapping/id_mapping_containers.h"
 #include "online/protocol_types/id_mapping/id_mapping_proxy.h"
 #include "online/protocol_types/id_mapping/protocol_types_id_mapping_methods.h"

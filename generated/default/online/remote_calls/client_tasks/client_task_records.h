@@ -11,6 +11,7 @@
 #include "online/core_runtime/async/async_records.h"
 #include "online/core_runtime/numbers/numbers_records.h"
 #include "online/foundation/machines/machines_records.h"
+#include "online/foundation/results/results_records.h"
 #include "online/protocol_types/record_roots/protocol_types_record_root_records.h"
 #include "online/strings/text/strings_text_records.h"
 

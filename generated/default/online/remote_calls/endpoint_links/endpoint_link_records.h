@@ -15,6 +15,7 @@
 #include "online/core_runtime/async/async_records.h"
 #include "online/foundation/machines/machines_records.h"
 #include "online/foundation/objects/objects_records.h"
+#include "online/foundation/results/results_records.h"
 #include "online/remote_calls/remote_calls_protocol_records.h"
 #include "online/remote_calls/service_objects/service_object_records.h"
 #include "online/shared_objects/network/shared_objects_address_records.h"

@@ -8,7 +8,7 @@
 
 #include "online/client_proxies/calls/client_proxies_call_records.h"
 #include "online/core_runtime/async/async_records.h"
-#include "online/foundation/objects/objects_records.h"
+#include "online/foundation/results/results_records.h"
 #include "online/protocol_types/record_roots/protocol_types_record_root_records.h"
 #include "online/strings/text/strings_text_records.h"
 

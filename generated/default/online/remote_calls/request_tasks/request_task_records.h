@@ -12,6 +12,7 @@
 #include "online/core_runtime/async/async_records.h"
 #include "online/foundation/machines/machines_records.h"
 #include "online/foundation/objects/objects_records.h"
+#include "online/foundation/results/results_records.h"
 #include "online/strings/strings_container_records.h"
 
 namespace tavo::online::remote_calls {

@@ -11,6 +11,7 @@
 #include "online/core_runtime/allocation/allocation_records.h"
 #include "online/core_runtime/async/async_records.h"
 #include "online/foundation/machines/machines_records.h"
+#include "online/foundation/results/results_records.h"
 #include "online/strings/strings_container_records.h"
 #include "online/strings/text/strings_text_records.h"
 

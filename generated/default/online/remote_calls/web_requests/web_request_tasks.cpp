@@ -18,7 +18,6 @@
 #include "online/containers/container_allocator.h"
 #include "online/core_runtime/async/operation.h"
 #include "online/core_runtime/http/transfer_setters.h"
-#include "online/foundation/objects/objects_records.h"
 #include "online/foundation/results/framework_result.h"
 #include "online/remote_calls/web_requests/list_request_address.h"
 #include "online/remote_calls/web_requests/web_request_records.h"

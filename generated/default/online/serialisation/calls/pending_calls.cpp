@@ -23,6 +23,7 @@
 #include "online/foundation/framework/state.h"
 #include "online/foundation/objects/objects_methods.h"
 #include "online/foundation/objects/objects_records.h"
+#include "online/foundation/results/results_records.h"
 #include "online/remote_calls/singleton_access.h"
 #include "online/serialisation/calls/serialisation_pending_records.h"
 #include "online/serialisation/word_key_trees.h"

@@ -19,6 +19,7 @@
 #include "online/foundation/framework/generation_address.h"
 #include "online/foundation/framework/state.h"
 #include "online/foundation/objects/objects_records.h"
+#include "online/foundation/results/results_records.h"
 #include "online/remote_calls/singleton_access.h"
 #include "online/serialisation/calls/pending_calls.h"
 #include "online/serialisation/word_key_trees.h"

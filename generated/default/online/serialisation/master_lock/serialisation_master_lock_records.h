@@ -8,7 +8,7 @@
 #include <vdk/guest/be.h>
 
 #include "online/core_runtime/async/async_records.h"
-#include "online/foundation/objects/objects_records.h"
+#include "online/foundation/results/results_records.h"
 #include "online/strings/strings_container_records.h"
 
 namespace tavo::online::serialisation {

@@ -8,7 +8,7 @@
 
 #include <vdk/guest/be.h>
 
-#include "online/foundation/objects/objects_records.h"
+#include "online/foundation/objects/call_message_records.h"
 
 namespace tavo::online::serialisation {
 

@@ -19,6 +19,7 @@
 #include "online/foundation/framework/class.h"
 #include "online/foundation/framework/state.h"
 #include "online/foundation/objects/objects_methods.h"
+#include "online/foundation/objects/objects_records.h"
 #include "online/foundation/objects/ref_counted.h"
 #include "online/shared_objects/jobs/job_scheduler.h"
 #include "online/shared_objects/member_lists_internal.h"

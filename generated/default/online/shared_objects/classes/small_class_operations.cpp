@@ -19,6 +19,7 @@
 #include "online/collections/collections_object_methods.h"
 #include "online/foundation/framework/class.h"
 #include "online/foundation/objects/objects_methods.h"
+#include "online/foundation/objects/objects_records.h"
 #include "online/shared_objects/member_lists_internal.h"
 #include "online/shared_objects/collections/member_tables.h"
 #include "online/shared_objects/shared_objects_member_records.h"

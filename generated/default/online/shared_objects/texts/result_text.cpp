@@ -5,7 +5,7 @@
 #include <vdk/guest/guest.h>
 
 #include "online/foundation/framework/constant.h"
-#include "online/foundation/objects/objects_records.h"
+#include "online/foundation/results/results_records.h"
 #include "online/foundation/text/builder.h"
 #include "online/foundation/text/text_records.h"
 #include "online/strings/text/framework_string.h"
