@@ -266,7 +266,7 @@ uint8_t LoadGameFromStorage(uint32_t name) {
     memory::kEngineFree(buffer_ref.ptr(), kSecondChannel);
     return 0;
   }
-  *kSaveDataPresent = 1;
+  // A refused body was not read: the flag is set only by a body taken.
   const uint8_t taken = TakeSaveBody(buffer, size, name);
   memory::kEngineFree(buffer_ref.ptr(), kSecondChannel);
   return taken;
