@@ -377,6 +377,58 @@ TEST_F(SaveContentTest, ACrashDuringTheCommitOrAnAbandonedStageKeepsThePreviousS
   EXPECT_FALSE(tree_.Exists("user/content/stage/SAVE0"));
 }
 
+// A replacing write cut at each of its stages, by a failure the run goes on from or by a stop
+// of the run: the next start finds one whole save of that name, the previous one while the cut
+// came before the new one was in place and the new one after, and no stage or set-aside folder
+// is left to be offered.
+TEST_F(SaveContentTest, AReplacingWriteCutAtEveryStageLeavesOneWholeSave) {
+  struct Case {
+    const char* what;
+    sys::ContentStep step;
+    uint32_t index;
+    bool written;   // what the write answers (a stopped run's answer is not read)
+    bool replaced;  // the new save is the one found after the restart
+  };
+  const std::vector<Case> cases = {
+      {"making the stage", sys::ContentStep::kStageCreate, 0, false, false},
+      {"the copy into the stage", sys::ContentStep::kStageCopy, 0, false, false},
+      {"the header write", sys::ContentStep::kFileWrite, 0, false, false},
+      {"the payload write", sys::ContentStep::kFileWrite, 1, false, false},
+      {"the stage's flush before the swap", sys::ContentStep::kStageSync, 0, false, false},
+      {"moving the previous save aside", sys::ContentStep::kSwapAside, 0, false, false},
+      {"a stop with the previous save aside", sys::ContentStep::kCrashAfterAside, 0, false, false},
+      {"moving the new save in", sys::ContentStep::kSwapIn, 0, false, false},
+      {"a stop with the new save in", sys::ContentStep::kCrashAfterSwapIn, 0, false, true},
+      {"removing the previous save", sys::ContentStep::kAsideRemove, 0, true, true},
+  };
+  const std::string previous = Header(13) + "previous save";
+  const std::string next = Header(10) + "a new save";
+  for (const Case& c : cases) {
+    sys::ResetContentForTesting();
+    ASSERT_TRUE(Write("SAVE0", "previous save")) << c.what;
+    ASSERT_EQ(Package("SAVE0"), previous) << c.what;
+    TakeErrors();
+    sys::SetContentFailureForTesting(
+        [&](sys::ContentStep step, uint32_t index) { return step == c.step && index == c.index; });
+    const bool written = Write("SAVE0", "a new save");
+    sys::SetContentFailureForTesting(nullptr);
+    if (c.step != sys::ContentStep::kCrashAfterAside &&
+        c.step != sys::ContentStep::kCrashAfterSwapIn) {
+      EXPECT_EQ(written, c.written) << c.what;
+      EXPECT_EQ(TakeErrors(), c.written ? 0u : 64u) << c.what;
+    }
+    sys::ResetContentForTesting();  // the next start
+    EXPECT_TRUE(Find("SAVE0")) << c.what;
+    EXPECT_EQ(Package("SAVE0"), c.replaced ? next : previous) << c.what;
+    FillBuffer(0, 16);
+    ASSERT_TRUE(Load("SAVE0", 64)) << c.what;
+    EXPECT_EQ(ReadString(kBuffer, 13), c.replaced ? "a new save" : "previous save") << c.what;
+    EXPECT_FALSE(tree_.Exists("user/content/stage/SAVE0")) << c.what;
+    EXPECT_FALSE(tree_.Exists("user/content/aside/SAVE0")) << c.what;
+    EXPECT_TRUE(sys::MountedContentRoots().empty()) << c.what;
+  }
+}
+
 TEST_F(SaveContentTest, NamesTheContentRecordCannotHoldAreRefused) {
   struct Case {
     const char* what;

@@ -57,7 +57,7 @@ struct Store {
   bool recovered = false;
   std::optional<DeviceSpace> space;
   std::function<bool(ContentStep, uint32_t)> fail;
-  uint32_t step_counts[8] = {};
+  uint32_t step_counts[static_cast<int>(ContentStep::kCrashAfterSwapIn) + 1] = {};
 };
 
 Store& TheStore() {
@@ -340,6 +340,7 @@ uint32_t OpenStage(std::string_view root, std::string_view file_name,
   const fs::path stage = base / kStageFolder / name;
   const fs::path live = base / kSavesFolder / name;
   RemoveTree(stage);
+  if (StepFails(store, ContentStep::kStageCreate)) return kStageFailed;
   std::error_code ec;
   fs::create_directories(stage, ec);
   if (ec) return kStageFailed;
@@ -463,7 +464,14 @@ bool SwapIn(Store& store, const fs::path& base, const std::string& name, bool& c
     return false;
   }
   SyncPath(saves, true);
-  if (had_previous) RemoveTree(aside);
+  if (!had_previous) return true;
+  if (StepFails(store, ContentStep::kCrashAfterSwapIn)) {
+    crashed = true;  // the run stops here; recovery removes the previous folder
+    return false;
+  }
+  // A previous folder that will not go is committed over all the same: the start-up recovery
+  // removes it, since the content it held is in place.
+  if (!StepFails(store, ContentStep::kAsideRemove)) RemoveTree(aside);
   return true;
 }
 

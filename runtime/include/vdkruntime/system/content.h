@@ -145,8 +145,11 @@ enum class ContentStep : uint8_t {
   kStageCopy,      // copying the previous content into the stage
   kStageSync,      // syncing the stage's files and folder before the swap
   kSwapAside,      // moving the previous folder aside
-  kSwapIn,         // moving the stage into place
-  kCrashAfterAside // stop the commit after the previous folder moved aside (a crash)
+  kSwapIn,          // moving the stage into place
+  kCrashAfterAside, // stop the commit after the previous folder moved aside (a crash)
+  kStageCreate,     // making the stage's folder
+  kAsideRemove,     // removing the previous folder once the stage is in place
+  kCrashAfterSwapIn // stop the commit after the stage moved in, the previous folder still aside
 };
 // Called before each step with its running number per step kind (from 0); true makes it fail.
 // Null clears it.
