@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -79,6 +80,13 @@ class ResolveBytesTest : public GraphicsTest {
       FillModel(colour_, r, colour);
       FillModel(depth_, r, (depth_words[d] << 8) | stencil);
     }
+  }
+
+  // Clears a rectangle of the colour surface, in the model too.
+  void ClearColour(const Rect& r, uint32_t colour) {
+    PlantRect(kRects, r);
+    ASSERT_EQ(g::Clear(device_, 1, kRects, 1, colour, 1.0f, 0, 0), 0u);
+    FillModel(colour_, r, colour);
   }
 
   uint32_t device_ = 0;
@@ -207,6 +215,149 @@ TEST_F(ResolveBytesTest, RepeatedResolvesRewriteALevelChangedInBetween) {
   ASSERT_EQ(g::Clear(device_, 0, 0, 1, 0xFF102030, 1.0f, 0, 0), 0u);
   ASSERT_EQ(g::Resolve(device_, 0, 0, texture, 0, 0, 0, 0, 1.0f, 0, 0), 0u);
   EXPECT_EQ(pixel(0, 0), 0xFF102030u);
+  g::Release(texture);
+}
+
+// Whether a repeated resolve writes its blocks: only when its source's pixels under the rectangle
+// may differ from the last copy's, by any road (a clear, a surface aliasing the same tiles, a
+// lock written back), or when the level no longer holds what the copy left (the CPU wrote it,
+// through a lock or not). Each case starts from a level that holds the resolve's copy; the level
+// holds the source's pixels afterwards either way.
+TEST_F(ResolveBytesTest, ARepeatedResolveWritesOnlyWhenItsSourceOrItsLevelChanged) {
+  constexpr uint32_t kLocked = 0x3800A200;
+  constexpr uint32_t kAliasBase = 0x3800A300;
+  const Rect part{0, 0, kSurfaceWidth, 32};  // the first two rows of tiles
+  enum class Change {
+    kNone,
+    kClearInside,
+    kClearOutside,
+    kClearDepth,
+    kClearThroughAlias,
+    kSurfaceLock,
+    kCpuWrite,
+    kTextureLock
+  };
+  struct Case {
+    const char* name;
+    Change change;
+    bool copies;
+  };
+  const Case cases[] = {
+      {"nothing in between", Change::kNone, false},
+      {"a clear inside the rectangle", Change::kClearInside, true},
+      {"a clear outside the rectangle's tiles", Change::kClearOutside, false},
+      {"a clear of the depth surface", Change::kClearDepth, false},
+      {"a clear through a surface over the same tiles", Change::kClearThroughAlias, true},
+      {"a surface lock written back", Change::kSurfaceLock, true},
+      {"a CPU write to the level", Change::kCpuWrite, true},
+      {"a write through a lock of the level", Change::kTextureLock, true},
+  };
+  const auto change = [&](Change what, uint32_t texture, uint32_t base, uint32_t pitch) {
+    switch (what) {
+      case Change::kNone:
+        break;
+      case Change::kClearInside:
+        ClearColour({5, 5, 9, 9}, 0xFF00FF00);
+        break;
+      case Change::kClearOutside:
+        ClearColour({160, 40, 200, 72}, 0xFF00FF00);
+        break;
+      case Change::kClearDepth:
+        ASSERT_EQ(g::Clear(device_, 0, 0, g::clear::kDepth, 0, 0.5f, 0, 0), 0u);
+        break;
+      case Change::kClearThroughAlias: {
+        // 120 pixels wide: two tiles a row, so its second row of tiles starts at the source's
+        // third tile of its first row, and its pixel (10, 20) is the source's (170, 4).
+        const uint32_t alias = g::CreateTileSurface(false, 120, 32, g::kFormatArgb8, 0, 0);
+        ASSERT_NE(alias, 0u);
+        g::SetRenderTarget(device_, 1, alias);
+        PlantRect(kRects, {10, 20, 11, 21});
+        ASSERT_EQ(g::Clear(device_, 1, kRects, 2, 0xFF0000FF, 1.0f, 0, 0), 0u);
+        g::SetRenderTarget(device_, 1, 0);
+        g::Release(alias);
+        colour_[4 * kSurfaceWidth + 170] = 0xFF0000FF;
+        break;
+      }
+      case Change::kSurfaceLock: {
+        ASSERT_EQ(g::GetBackBuffer(device_, 0, 0, kAliasBase), 0u);
+        const uint32_t back = ReadU32(kAliasBase);
+        ASSERT_EQ(g::LockSurfaceRect(back, kLocked, 0, 0), 0u);
+        const uint32_t row = ReadU32(kLocked);
+        PlantU32(ReadU32(kLocked + 4) + 3 * row + 4 * 7, 0xFF123456);
+        ASSERT_EQ(g::UnlockSurfaceRect(back), 0u);
+        g::Release(back);
+        colour_[3 * kSurfaceWidth + 7] = 0xFF123456;
+        break;
+      }
+      case Change::kCpuWrite:
+        PlantU32(base + 2 * pitch + 4 * 3, 0x01020304);
+        break;
+      case Change::kTextureLock: {
+        ASSERT_EQ(g::LockRect(texture, 0, kLocked, 0, 0), 0u);
+        const uint32_t row = ReadU32(kLocked);
+        PlantU32(ReadU32(kLocked + 4) + 30 * row + 4 * 60, 0x0A0B0C0D);
+        ASSERT_EQ(g::UnlockRect(texture, 0), 0u);
+        break;
+      }
+    }
+  };
+  for (const bool recording : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (recording ? ", recording" : ""));
+      g::SetRecording(device_, recording);
+      const uint32_t texture = g::CreateTexture(kSurfaceWidth, kSurfaceHeight, 1, 1, 0,
+                                                g::kFormatArgb8Linear, 0, 3);
+      ASSERT_NE(texture, 0u);
+      const uint32_t base = g::LevelAddress(texture, 0);
+      const uint32_t pitch = g::LayoutOf(texture)->level[0].pitch;
+      PlantRect(kRects + 0x40, part);
+      const auto resolve = [&] {
+        ASSERT_EQ(g::Resolve(device_, 0, kRects + 0x40, texture, 0, 0, 0, 0, 1.0f, 0, 0), 0u);
+      };
+      // The first copy, and one made again that leaves the level's digest for the next.
+      resolve();
+      resolve();
+      const uint64_t copies = g::ResolveCopies(device_);
+      resolve();
+      ASSERT_EQ(g::ResolveCopies(device_), copies) << "an unchanged copy is written again";
+      change(c.change, texture, base, pitch);
+      resolve();
+      EXPECT_EQ(g::ResolveCopies(device_) - copies, c.copies ? 1u : 0u);
+      uint32_t wrong = 0;
+      for (int32_t y = part.y1; y < part.y2; ++y) {
+        for (int32_t x = part.x1; x < part.x2; ++x)
+          wrong += ReadU32(base + uint32_t(y) * pitch + 4 * uint32_t(x)) !=
+                   colour_[size_t(y) * kSurfaceWidth + size_t(x)];
+      }
+      EXPECT_EQ(wrong, 0u) << "pixels other than the source's";
+      g::Release(texture);
+    }
+  }
+}
+
+// With the log on, a copy made again (its level written over in between) records the hash of the
+// blocks it wrote, the same as the first copy's; a copy of changed pixels records another.
+TEST_F(ResolveBytesTest, ACopyMadeAgainRecordsTheHashOfTheBlocksItWrote) {
+  const uint32_t texture = g::CreateTexture(kSurfaceWidth, kSurfaceHeight, 1, 1, 0,
+                                            g::kFormatArgb8Linear, 0, 3);
+  ASSERT_NE(texture, 0u);
+  const uint32_t base = g::LevelAddress(texture, 0);
+  g::FrameLog* log = g::DeviceLog(device_);
+  ASSERT_NE(log, nullptr);
+  const auto resolve = [&] {
+    EXPECT_EQ(g::Resolve(device_, 0, 0, texture, 0, 0, 0, 0, 1.0f, 0, 0), 0u);
+    return log->resolves.back().pixels_hash;
+  };
+  const uint64_t first = resolve();
+  for (int round = 0; round < 3; ++round) {
+    PlantU32(base + 4 * uint32_t(round), 0);
+    EXPECT_EQ(resolve(), first) << "round " << round;
+  }
+  const uint32_t original = colour_[0];
+  ClearColour({0, 0, 1, 1}, ~original);
+  EXPECT_NE(resolve(), first);
+  ClearColour({0, 0, 1, 1}, original);
+  EXPECT_EQ(resolve(), first) << "the first pixels again";
   g::Release(texture);
 }
 

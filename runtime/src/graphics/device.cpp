@@ -324,4 +324,9 @@ void SetRecording(uint32_t device, bool on) {
   if (HostDevice* host = FindDevice(device)) host->recording = on;
 }
 
+uint64_t ResolveCopies(uint32_t device) {
+  const HostDevice* host = FindDevice(device);
+  return host != nullptr ? host->resolve_copies : 0;
+}
+
 }  // namespace vdk::graphics

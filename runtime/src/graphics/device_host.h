@@ -19,20 +19,22 @@
 namespace vdk::graphics {
 
 // A resolve's copy as it was last worked out: what it read (the source surface, its rectangle and
-// the tile memory's change count) and where it wrote. A later resolve of the same, with the
-// level's bytes still as the copy left them (their digest), has nothing to write.
+// what the tiles under it held) and where it wrote. A later resolve of the same, with the level's
+// bytes still as the copy left them (their digest), has nothing to write.
 struct ResolvedCopy {
   uint32_t destination = 0;
   uint32_t format = 0;
   uint32_t level = 0;
   uint32_t level_base = 0;
   uint32_t level_size = 0;
+  uint32_t level_width = 0, level_height = 0, level_pitch = 0;
+  bool tiled = false;
   uint32_t tile_base = 0;
   uint32_t source_width = 0;
   uint32_t source_height = 0;
   ClearRect rect;
   uint32_t dest_x = 0, dest_y = 0;
-  uint64_t tile_changes = 0;
+  std::vector<uint64_t> source_tiles;  // TileMemory::Contents of the rectangle
   bool operator==(const ResolvedCopy&) const = default;
 };
 
@@ -41,6 +43,13 @@ struct ResolvedCopyEntry {
   bool digested = false;  // level_digest holds the level's digest after the copy
   uint64_t level_digest = 0;
   bool hashed = false;  // pixels_hash holds the hash of the written blocks
+  uint64_t pixels_hash = 0;
+};
+
+// The hash of the blocks a copy wrote: the same copy of the same source pixels writes the same
+// blocks, so a copy made again (into a level rewritten in between) takes its hash from here.
+struct ResolvedHash {
+  ResolvedCopy copy;
   uint64_t pixels_hash = 0;
 };
 
@@ -74,12 +83,20 @@ struct HostDevice {
   // memory's change count then (a later present of the same surface and count hands it again).
   std::vector<uint32_t> presented;
   std::array<uint32_t, 3> presented_surface{};  // tile base, width, height
-  uint64_t presented_changes = ~uint64_t{0};
+  bool presented_read = false;  // presented holds the surface's pixels of presented_tiles
+  std::vector<uint64_t> presented_tiles;  // TileMemory::Contents of the surface then
   bool presented_hashed = false;  // presented_hash holds the frame's hash
   uint64_t presented_hash = 0;
   // The last resolves' copies, one entry per destination level, the oldest replaced first.
   std::array<ResolvedCopyEntry, 4> resolved{};
   uint32_t next_resolved = 0;
+  // The hashes of the last hashed copies, the oldest replaced first.
+  std::array<ResolvedHash, 8> resolved_hashes{};
+  uint32_t next_resolved_hash = 0;
+  // The resolves whose blocks were written (a resolve finding its copy in place writes none).
+  uint64_t resolve_copies = 0;
+  // Scratch for what the tiles under a resolve's or present's rectangle hold.
+  std::vector<uint64_t> contents;
 };
 
 // Marks words of chunk `chunk` of host.bound (bit i: word 64 * chunk + i) as possibly changed

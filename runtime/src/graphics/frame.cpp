@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include <vdk/guest/pointer.h>
@@ -286,25 +287,50 @@ ResolvedCopyEntry& EntryFor(HostDevice& host, const ResolvedCopy& copy) {
   return entry;
 }
 
+// The hash the same copy of the same source pixels gave when last hashed, or null.
+const uint64_t* KnownHash(const HostDevice& host, const ResolvedCopy& copy) {
+  for (const ResolvedHash& known : host.resolved_hashes) {
+    if (known.copy == copy) return &known.pixels_hash;
+  }
+  return nullptr;
+}
+
+void KeepHash(HostDevice& host, const ResolvedCopy& copy, uint64_t hash) {
+  ResolvedHash& known = host.resolved_hashes[host.next_resolved_hash];
+  host.next_resolved_hash = (host.next_resolved_hash + 1) % host.resolved_hashes.size();
+  known.copy = copy;
+  known.pixels_hash = hash;
+}
+
 // Copies the resolve's blocks unless the same copy was last worked out into the destination and
 // its level still holds what that copy left there; the hash of the written blocks when the log
 // is on. A copy made again over the same one digests the level afterwards (so only a copy that
-// repeats pays for the digest), and the next repeat finds it.
+// repeats pays for the digest), and the next repeat finds it. The hash of a copy of pixels
+// hashed before is not worked out again.
 uint64_t CopyUnlessDone(HostDevice& host, TexelKind kind, const ResolveCopy& copy,
-                        const ResolvedCopy& done) {
+                        ResolvedCopy&& done) {
   ResolvedCopyEntry& entry = EntryFor(host, done);
   const bool repeated = entry.copy == done;
   if (repeated && entry.digested && (entry.hashed || !host.recording) &&
       HashGuestBytes(done.level_base, done.level_size) == entry.level_digest)
     return entry.hashed ? entry.pixels_hash : kHashSeed;
-  // Only the log reads the hash of the written blocks.
-  const uint64_t hash =
-      host.recording ? CopyResolvedRows<true>(kind, copy) : CopyResolvedRows<false>(kind, copy);
-  entry.copy = done;
+  ++host.resolve_copies;
+  uint64_t hash = kHashSeed;
+  if (!host.recording) {
+    CopyResolvedRows<false>(kind, copy);
+  } else if (const uint64_t* known = KnownHash(host, done)) {
+    hash = *known;
+    CopyResolvedRows<false>(kind, copy);
+  } else {
+    // Only the log reads the hash of the written blocks.
+    hash = CopyResolvedRows<true>(kind, copy);
+    KeepHash(host, done, hash);
+  }
+  if (repeated) entry.level_digest = HashGuestBytes(done.level_base, done.level_size);
+  entry.copy = std::move(done);
   entry.hashed = host.recording;
   entry.pixels_hash = hash;
   entry.digested = repeated;
-  if (repeated) entry.level_digest = HashGuestBytes(done.level_base, done.level_size);
   return hash;
 }
 
@@ -419,19 +445,25 @@ uint32_t Resolve(uint32_t device, uint32_t flags, uint32_t source_rect, uint32_t
                              level_base,
                              record.dest_x,
                              record.dest_y};
-      const ResolvedCopy done{destination,
-                              GuestPtr<TextureHeader>(destination)->format,
-                              level,
-                              level_base,
-                              target.size,
-                              view.tile_base,
-                              view.width,
-                              view.height,
-                              record.rect,
-                              record.dest_x,
-                              record.dest_y,
-                              host->tiles.changes()};
-      record.pixels_hash = CopyUnlessDone(*host, kind, copy, done);
+      ResolvedCopy done;
+      done.destination = destination;
+      done.format = GuestPtr<TextureHeader>(destination)->format;
+      done.level = level;
+      done.level_base = level_base;
+      done.level_size = target.size;
+      done.level_width = target.width;
+      done.level_height = target.height;
+      done.level_pitch = target.pitch;
+      done.tiled = layout->tiled;
+      done.tile_base = view.tile_base;
+      done.source_width = view.width;
+      done.source_height = view.height;
+      done.rect = record.rect;
+      done.dest_x = record.dest_x;
+      done.dest_y = record.dest_y;
+      host->tiles.Contents(view.tile_base, view.width, view.height, record.rect.x1,
+                           record.rect.y1, record.rect.x2, record.rect.y2, &done.source_tiles);
+      record.pixels_hash = CopyUnlessDone(*host, kind, copy, std::move(done));
     }
   }
   const ClearRect area = record.rect;
@@ -469,13 +501,19 @@ uint32_t Present(uint32_t device) {
     std::vector<uint32_t>& pixels = host->presented;
     const std::array<uint32_t, 3> surface{view.tile_base, view.width, view.height};
     // The frame is read again only when its pixels may have changed since the last present.
-    if (surface != host->presented_surface || host->tiles.changes() != host->presented_changes) {
+    host->tiles.Contents(view.tile_base, view.width, view.height, 0, 0,
+                         static_cast<int32_t>(std::min<uint32_t>(view.width, 0x7FFFFFFF)),
+                         static_cast<int32_t>(std::min<uint32_t>(view.height, 0x7FFFFFFF)),
+                         &host->contents);
+    if (!host->presented_read || surface != host->presented_surface ||
+        host->contents != host->presented_tiles) {
       pixels.resize(size_t{view.width} * view.height);
       for (uint32_t y = 0; y < view.height; ++y)
         host->tiles.ReadRow(view.tile_base, view.width, view.height, 0, y, view.width,
                             pixels.data() + size_t{y} * view.width);
       host->presented_surface = surface;
-      host->presented_changes = host->tiles.changes();
+      host->presented_tiles.swap(host->contents);
+      host->presented_read = true;
       host->presented_hashed = false;
     }
     // Only the log reads the frame's hash, worked out once for the frame's pixels.

@@ -11,7 +11,8 @@ constexpr uint32_t kPixelsPerTile = kTileWidth * kTileHeight;
 TileMemory::TileMemory()
     : pixels_(size_t{kTileCount} * kPixelsPerTile, 0),
       tile_value_(kTileCount, 0),
-      tile_uniform_(kTileCount, 0) {}
+      tile_uniform_(kTileCount, 0),
+      tile_stamp_(kTileCount, 0) {}
 
 uint64_t TileMemory::IndexOf(uint32_t tile_base, uint32_t width, uint32_t x, uint32_t y) {
   const uint64_t tiles_wide = (uint64_t{width} + kTileWidth - 1) / kTileWidth;
@@ -38,6 +39,11 @@ void TileMemory::Materialize(uint64_t tile) {
   tile_uniform_[tile] = 0;
 }
 
+void TileMemory::Touch(uint64_t tile) {
+  Materialize(tile);
+  tile_stamp_[tile] = ++stamp_;
+}
+
 void TileMemory::Fill(uint32_t tile_base, uint32_t width, uint32_t height, int32_t x1, int32_t y1,
                       int32_t x2, int32_t y2, uint32_t value, uint32_t keep_mask) {
   const auto left = static_cast<uint32_t>(std::clamp<int64_t>(x1, 0, width));
@@ -57,14 +63,12 @@ void TileMemory::Fill(uint32_t tile_base, uint32_t width, uint32_t height, int32
                      if (uniform) {
                        const uint32_t merged =
                            merge(tile_uniform_[tile] != 0 ? tile_value_[tile] : 0);
-                       if (tile_uniform_[tile] == 0 || tile_value_[tile] != merged) ++changes_;
                        tile_value_[tile] = merged;
                        tile_uniform_[tile] = 1;
                        return;
                      }
                    }
-                   ++changes_;
-                   Materialize(tile);
+                   Touch(tile);
                    for (uint32_t row = 0; row < kTileHeight; ++row) {
                      uint32_t* run = pixels_.data() + first + row * kTileWidth;
                      for (uint32_t i = 0; i < count; ++i)
@@ -76,13 +80,34 @@ void TileMemory::Fill(uint32_t tile_base, uint32_t width, uint32_t height, int32
     }
     ForEachRun(tile_base, width, left, right, y,
                [&](uint64_t tile, uint64_t first, uint32_t count, uint32_t) {
-                 ++changes_;
-                 Materialize(tile);
+                 Touch(tile);
                  uint32_t* run = pixels_.data() + first;
                  for (uint32_t i = 0; i < count; ++i)
                    run[i] = merge(run[i]);
                });
     ++y;
+  }
+}
+
+void TileMemory::Contents(uint32_t tile_base, uint32_t width, uint32_t height, int32_t x1,
+                          int32_t y1, int32_t x2, int32_t y2, std::vector<uint64_t>* out) const {
+  out->clear();
+  const auto left = static_cast<uint32_t>(std::clamp<int64_t>(x1, 0, width));
+  const auto top = static_cast<uint32_t>(std::clamp<int64_t>(y1, 0, height));
+  const auto right = static_cast<uint32_t>(std::clamp<int64_t>(x2, 0, width));
+  const auto bottom = static_cast<uint32_t>(std::clamp<int64_t>(y2, 0, height));
+  if (left >= right || top >= bottom) return;
+  const uint64_t tiles_wide = (uint64_t{width} + kTileWidth - 1) / kTileWidth;
+  const uint32_t first_column = left / kTileWidth;
+  const uint32_t last_column = (right - 1) / kTileWidth;
+  for (uint32_t row = top / kTileHeight; row <= (bottom - 1) / kTileHeight; ++row) {
+    for (uint32_t column = first_column; column <= last_column; ++column) {
+      const uint64_t tile = tile_base + row * tiles_wide + column;
+      if (tile >= kTileCount) return;  // the rest lies past the memory's end and reads 0
+      // A stamp never reaches bit 63, which marks a tile's whole value.
+      out->push_back(tile_uniform_[tile] != 0 ? (uint64_t{1} << 63) | tile_value_[tile]
+                                              : tile_stamp_[tile]);
+    }
   }
 }
 
@@ -122,8 +147,7 @@ void TileMemory::WriteRow(uint32_t tile_base, uint32_t width, uint32_t height, u
   const uint32_t right = static_cast<uint32_t>(std::min<uint64_t>(uint64_t{x} + count, width));
   ForEachRun(tile_base, width, x, right, y,
              [&](uint64_t tile, uint64_t first, uint32_t run, uint32_t at) {
-               ++changes_;
-               Materialize(tile);
+               Touch(tile);
                std::copy_n(in + (at - x), run, pixels_.data() + first);
              });
 }

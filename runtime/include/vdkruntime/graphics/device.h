@@ -146,6 +146,9 @@ const BoundState* DeviceBoundState(uint32_t device);
 void SetFrameSink(FrameSink sink, void* user);
 // Turns recording off (draws still flush); for the benchmark's measurement of the flush alone.
 void SetRecording(uint32_t device, bool on);
+// How many resolves of the device wrote their blocks (a resolve whose copy the destination
+// already holds writes none); 0 for an address that is no live device.
+uint64_t ResolveCopies(uint32_t device);
 
 // The GPU wait routine's per-poll step (the host shell's throttle); null: none.
 using GpuWaitStep = void (*)(PPCContext& ctx);

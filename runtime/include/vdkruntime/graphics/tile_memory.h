@@ -36,9 +36,12 @@ class TileMemory {
   // Writes count pixels from in to row y of a surface from x (clipped to the surface).
   void WriteRow(uint32_t tile_base, uint32_t width, uint32_t height, uint32_t x, uint32_t y,
                 uint32_t count, const uint32_t* in);
-  // Counts the fills and writes that may have changed a pixel: equal counts, equal pixels. A
-  // whole-tile fill of the value the tile already holds whole changes nothing and is not counted.
-  uint64_t changes() const { return changes_; }
+  // What the tiles under the rectangle [x1, x2) x [y1, y2) of a surface (clipped to the surface)
+  // hold, a word per tile into out (replacing its contents): a tile holding one value whole gives
+  // that value, any other the stamp of its last write, which no other write of any tile shares.
+  // Equal words, equal pixels under the rectangle, whatever surface wrote them.
+  void Contents(uint32_t tile_base, uint32_t width, uint32_t height, int32_t x1, int32_t y1,
+                int32_t x2, int32_t y2, std::vector<uint64_t>* out) const;
 
  private:
   // Index of the pixel in pixels_, or kNone when outside.
@@ -47,6 +50,8 @@ class TileMemory {
 
   // Gives a tile whose value is only noted its pixels.
   void Materialize(uint64_t tile);
+  // Readies a tile for a write of pixels apart: its pixels and a new stamp.
+  void Touch(uint64_t tile);
   // Calls fn(tile, first, count) for each run of row y from x to right (exclusive) within one
   // tile, where first indexes pixels_; stops at the memory's end.
   template <typename Fn>
@@ -56,7 +61,9 @@ class TileMemory {
   std::vector<uint32_t> pixels_;
   std::vector<uint32_t> tile_value_;
   std::vector<uint8_t> tile_uniform_;  // 1: every pixel of the tile is tile_value_
-  uint64_t changes_ = 0;
+  // The stamp of each tile's last write of pixels apart (stamps count up from 1).
+  std::vector<uint64_t> tile_stamp_;
+  uint64_t stamp_ = 0;
 };
 
 }  // namespace vdk::graphics
