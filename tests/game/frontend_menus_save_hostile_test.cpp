@@ -63,20 +63,6 @@ class SaveHostileTest : public VariableFixture {
                      return int32_t{1};
                    });
   }
-  // Doubles of what taking the records applies (the revisit scores, the controller option, the
-  // progress masks, the five volume setters), each call counted in applied_.
-  void CountAppliedRecords() {
-    RegisterDouble(menus::kCommitRevisitScores, [this] { ++applied_; });
-    RegisterDouble(menus::kApplyControllerOption, [this] { ++applied_; });
-    RegisterDouble(tavo::script::queries::kInitProgressMasks, [this] { ++applied_; });
-    for (const auto setter : {tavo::engine::game::kSetMovieAndSoundVolume.kAddress,
-                              tavo::engine::game::kSetVolumeSettingA.kAddress,
-                              tavo::engine::game::kSetVolumeSettingB.kAddress,
-                              tavo::engine::game::kSetVolumeSettingC.kAddress,
-                              tavo::engine::game::kSetVolumeSettingD.kAddress}) {
-      RegisterDouble<void(int32_t)>(setter, [this](int32_t) { ++applied_; });
-    }
-  }
   // Renames the last record of the two-letter name in the built body to another of two letters;
   // false when the body holds no such name.
   bool RenameInBody(uint32_t size, const char* name, const char* other) {
@@ -92,8 +78,6 @@ class SaveHostileTest : public VariableFixture {
     for (uint32_t i = 0; i < 4100; i += 4) PlantU32(kBody + i, 0xEEEEEEEE);
     return menus::BuildSaveBody(kBody);
   }
-
-  int applied_ = 0;
 };
 
 // Fourteen text records of 261 bytes and one of 182 fill the 3,836 bytes after the records

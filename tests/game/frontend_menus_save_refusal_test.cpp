@@ -26,7 +26,6 @@
 #include "game/frontend_menus_variable_fixture.h"
 #include "platform/files_temp_tree.h"
 #include "script/input/controls_api.h"
-#include "script/queries/queries_api.h"
 
 namespace {
 
@@ -56,16 +55,7 @@ class SaveRefusalTest : public VariableFixture {
     RegisterDouble(tavo::engine::game::kIsGamePaused, []() -> uint8_t { return 1; });
     RegisterDouble(tavo::engine::game::kPauseGame, [] {});
     RegisterDouble(tavo::script::input::kPollInput, [](uint32_t) {});
-    RegisterDouble(menus::kCommitRevisitScores, [this] { ++applied_; });
-    RegisterDouble(menus::kApplyControllerOption, [this] { ++applied_; });
-    RegisterDouble(tavo::script::queries::kInitProgressMasks, [this] { ++applied_; });
-    for (const auto setter : {tavo::engine::game::kSetMovieAndSoundVolume.kAddress,
-                              tavo::engine::game::kSetVolumeSettingA.kAddress,
-                              tavo::engine::game::kSetVolumeSettingB.kAddress,
-                              tavo::engine::game::kSetVolumeSettingC.kAddress,
-                              tavo::engine::game::kSetVolumeSettingD.kAddress}) {
-      RegisterDouble<void(int32_t)>(setter, [this](int32_t) { ++applied_; });
-    }
+    CountAppliedRecords();
     sys::ResetContentForTesting();
     vdk::files::FileSystem::Get().Configure(tree_.Roots());
     services::SignInConsole console;
@@ -127,7 +117,6 @@ class SaveRefusalTest : public VariableFixture {
   uint8_t Load() { return menus::kLoadGameFromStorage(Text(1, "SAVE")); }
 
   tavo::test::TempTree tree_;
-  int applied_ = 0;
 };
 
 std::string SizeWord(uint32_t size) {

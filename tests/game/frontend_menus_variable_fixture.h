@@ -10,10 +10,12 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/game/game_api.h"
 #include "engine/memory/memory_api.h"
 #include "frontend/menus/menus_api.h"
 #include "script/errors/errors_api.h"
 #include "script/interpreter/interpreter_api.h"
+#include "script/queries/queries_api.h"
 #include "support/guest_test.h"
 
 class VariableFixture : public GuestTest {
@@ -81,5 +83,21 @@ class VariableFixture : public GuestTest {
     return names;
   }
 
+  // Doubles of what taking the records applies (the revisit scores, the controller option, the
+  // progress masks, the five volume setters), each call counted in applied_.
+  void CountAppliedRecords() {
+    RegisterDouble(tavo::frontend::menus::kCommitRevisitScores, [this] { ++applied_; });
+    RegisterDouble(tavo::frontend::menus::kApplyControllerOption, [this] { ++applied_; });
+    RegisterDouble(tavo::script::queries::kInitProgressMasks, [this] { ++applied_; });
+    for (const auto setter : {tavo::engine::game::kSetMovieAndSoundVolume.kAddress,
+                              tavo::engine::game::kSetVolumeSettingA.kAddress,
+                              tavo::engine::game::kSetVolumeSettingB.kAddress,
+                              tavo::engine::game::kSetVolumeSettingC.kAddress,
+                              tavo::engine::game::kSetVolumeSettingD.kAddress}) {
+      RegisterDouble<void(int32_t)>(setter, [this](int32_t) { ++applied_; });
+    }
+  }
+
   int raised_ = 0;
+  int applied_ = 0;
 };

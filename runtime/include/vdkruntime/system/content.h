@@ -140,11 +140,11 @@ struct DeviceSpace {
 void SetDeviceSpaceForTesting(std::optional<DeviceSpace> space);
 // Which content operation an injected failure hits.
 enum class ContentStep : uint8_t {
-  kFileWrite,      // a guest write under a staged root
-  kFileFlush,      // a guest flush under a staged root
-  kStageCopy,      // copying the previous content into the stage
-  kStageSync,      // syncing the stage's files and folder before the swap
-  kSwapAside,      // moving the previous folder aside
+  kFileWrite,       // a guest write under a staged root
+  kFileFlush,       // a guest flush under a staged root
+  kStageCopy,       // copying the previous content into the stage
+  kStageSync,       // syncing the stage's files and folder before the swap
+  kSwapAside,       // moving the previous folder aside
   kSwapIn,          // moving the stage into place
   kCrashAfterAside, // stop the commit after the previous folder moved aside (a crash)
   kStageCreate,     // making the stage's folder
