@@ -18,6 +18,7 @@
 #include "render/geometry/geometry_api.h"
 #include "render/parameters/parameters_api.h"
 #include "render/passes/passes_api.h"
+#include "render/passes/ripple/ripple_api.h"
 #include "runtime/graphics_fixture.h"
 
 namespace {

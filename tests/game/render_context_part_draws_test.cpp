@@ -18,6 +18,7 @@
 #include "render/context/part_draws_api.h"
 #include "render/geometry/geometry_api.h"
 #include "render/passes/passes_api.h"
+#include "render/passes/ripple/ripple_api.h"
 #include "runtime/graphics_fixture.h"
 
 namespace {

@@ -12,10 +12,12 @@
 
 #include "engine/helpers/helpers_api.h"
 #include "engine/helpers/helpers_internal.h"
+#include "engine/helpers/helpers_records.h"
 #include "engine/scene/scene_api.h"
 #include "engine/scene/scene_walks.h"
 #include "render/context/context_api.h"
 #include "render/passes/passes_api.h"
+#include "render/passes/ripple/ripple_api.h"
 #include "render/resources/resources_records.h"
 #include "script/codecs/codecs_api.h"
 

@@ -19,6 +19,7 @@
 #include "render/parameters/mesh_emitters_api.h"
 #include "render/parameters/parameters_records.h"
 #include "render/passes/passes_api.h"
+#include "render/passes/ripple/ripple_api.h"
 #include "render/resources/resources_records.h"
 #include "render/spatial/spatial_records.h"
 

@@ -6,8 +6,6 @@
 #include <vdk/guest/entry.h>
 #include <vdk/guest/pointer.h>
 
-#include "render/passes/ripple/ripple_api.h"
-
 namespace tavo::render::passes {
 
 // ---- Entries the script built-ins call
@@ -24,9 +22,8 @@ inline constexpr vdk::guest::Entry<0x821EC968, void(uint32_t vector, float f, in
 inline constexpr vdk::guest::Entry<0x821ED2C8, void(uint32_t mesh_level, uint32_t buffer,
                                                     uint32_t flag)>
     kComputeMeshLevelLighting;
-// Rebuilds the drawing data of the vertex colours of the record that draws the mesh level: the
-// ripple surface of the mesh built again.
-inline constexpr auto kRefreshMeshLevelColours = ripple::kRebuildRippleSurfaceForMesh;
+// Rebuilding the drawing data of a mesh level's vertex colours (kRefreshMeshLevelColours) is the
+// ripple surfaces' (ripple/ripple_api.h).
 
 // ---- The material slot tables (200 entries each)
 

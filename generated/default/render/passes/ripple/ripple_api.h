@@ -118,3 +118,11 @@ inline constexpr auto kApplySurfaceIndex = kSetRandomDropsAt;
 inline constexpr auto kApplySurfaceVector = kMoveRippleSurfacesAt;
 
 }  // namespace tavo::render::passes::ripple
+
+namespace tavo::render::passes {
+
+// Rebuilds the drawing data of the vertex colours of the record that draws the mesh level: the
+// ripple surface of the mesh built again.
+inline constexpr auto kRefreshMeshLevelColours = ripple::kRebuildRippleSurfaceForMesh;
+
+}  // namespace tavo::render::passes
