@@ -8,6 +8,7 @@
 
 #include "game/sound_memory_fixture.h"
 #include "motion/animation/small_routines/small_routines_api.h"
+#include "sound/api/instances_records.h"
 #include "sound/api/sound_api.h"
 
 namespace {

@@ -11,6 +11,7 @@
 
 #include "game/sound_api_player_double.h"
 #include "game/sound_memory_fixture.h"
+#include "sound/api/instances_records.h"
 #include "sound/api/sound_api.h"
 #include "sound/framework/descriptors/object_descriptors_api.h"
 #include "sound/objects/keyed_selector_api.h"

@@ -22,6 +22,7 @@
 #include "sound/api/engine_api.h"
 #include "sound/api/engine_records.h"
 #include "sound/api/instance_registry_api.h"
+#include "sound/api/instances_records.h"
 #include "sound/api/parameters_api.h"
 #include "sound/api/voice_api.h"
 #include "sound/framework/parameters/sound_parameter_api.h"

@@ -5,6 +5,7 @@
 #include <vdk/guest/guest.h>
 #include <vdkruntime/crt/memory_string.h>
 
+#include "sound/api/instances_records.h"
 #include "sound/api/parameters_records.h"
 #include "sound/api/sound_api.h"
 

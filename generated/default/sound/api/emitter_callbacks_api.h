@@ -8,9 +8,10 @@
 #include <vdkruntime/own_entries.h>
 
 #include "sound/api/emitter_callbacks_records.h"
-#include "sound/api/instances_records.h"
 
 namespace tavo::sound::api {
+
+struct SoundInstanceRegistry;  // instances_records.h
 
 // 1 when all fifteen words of the table are nonzero (the walk stops at the first zero), else 0.
 uint32_t EmitterCallbacksComplete(vdk::GuestPtr<EmitterCallbackTable> table);

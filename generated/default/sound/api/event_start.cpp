@@ -10,6 +10,7 @@
 #include <vdkruntime/guest_memory.h>
 
 #include "script/interpreter/interpreter_api.h"
+#include "sound/api/instances_records.h"
 #include "sound/api/play_internal.h"
 #include "sound/api/sound_api.h"
 #include "sound/framework/ids/id_registry_api.h"

@@ -10,13 +10,16 @@
 #include <vdkruntime/own_entries.h>
 
 #include "placed_globals.h"
-#include "sound/api/instances_records.h"
 
 namespace tavo::sound::framework {
 struct SoundTreeDescriptor;  // sound/framework/tree/sound_tree_api.h
 }  // namespace tavo::sound::framework
 
 namespace tavo::sound::api {
+
+// Named here by their guest addresses only (instances_records.h defines them).
+struct SoundInstanceIdList;
+struct SoundInstanceRegistry;
 
 // A new parameter handle: the next handle whose parameter the sound data defines (set to the
 // unset value), or -1 without advancing. The game's sound set-up takes one per category and

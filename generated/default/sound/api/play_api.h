@@ -11,6 +11,7 @@
 
 #include "placed_globals.h"
 #include "sound/api/engine_api.h"
+#include "sound/api/voice_callbacks_records.h"
 
 namespace tavo::sound::api {
 

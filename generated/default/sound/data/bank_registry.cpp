@@ -5,6 +5,7 @@
 #include <vdk/guest/guest.h>
 #include <vdk/guest/method.h>
 
+#include "sound/api/instances_records.h"
 #include "sound/api/sound_api.h"
 #include "sound/api/start_queue_records.h"
 #include "sound/data/bank_registry_api.h"
