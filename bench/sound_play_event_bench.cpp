@@ -20,6 +20,7 @@
 #include "sound/api/sound_api.h"
 #include "sound/api/start_queue_records.h"
 #include "sound/framework/parameters/sound_parameter_api.h"
+#include "sound/framework/tree/sound_tree_api.h"
 #include "sound/objects/emitter_template_api.h"
 #include "sound/playback/emitter/child_set_api.h"
 #include "sound/playback/instances/instance_slots_api.h"

@@ -12,6 +12,7 @@
 #include <vdkruntime/heap/process_heap.h>
 
 #include "engine/helpers/helpers_api.h"
+#include "engine/helpers/helpers_records.h"
 #include "engine/objects/objects_pool_records.h"
 #include "fuzz_guest_world.h"
 #include "fuzz_heap_checks.h"

@@ -16,6 +16,7 @@
 
 #include "engine/game/game_api.h"
 #include "engine/helpers/helpers_api.h"
+#include "engine/helpers/helpers_records.h"
 #include "engine/memory/memory_api.h"
 #include "fuzz_files.h"
 #include "fuzz_guest_world.h"

@@ -10,6 +10,7 @@
 #include <vdkruntime/heap/process_heap.h>
 
 #include "engine/helpers/helpers_api.h"
+#include "engine/helpers/helpers_records.h"
 #include "fuzz_heap_checks.h"
 #include "fuzz_target.h"
 #include "level_data_fuzz_world.h"

@@ -15,6 +15,7 @@
 
 #include "effects/behaviours/behaviours_api.h"
 #include "effects_behaviours_base_fixture.h"
+#include "engine/scene/scene_records.h"
 
 namespace tavo::test {
 namespace {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/objects/objects_kinds_records.h"
 #include "engine_objects_kinds_fixture.h"
 
 namespace tavo::engine::objects::test {

@@ -13,6 +13,7 @@
 
 #include "engine/objects/objects_component_api.h"
 #include "engine/objects/objects_kinds_api.h"
+#include "engine/objects/objects_kinds_records.h"
 #include "engine_objects_component_fixture.h"
 #include "support/log_capture.h"
 

@@ -16,6 +16,7 @@
 
 #include "engine/helpers/helpers_api.h"
 #include "engine/helpers/helpers_internal.h"
+#include "engine/helpers/helpers_records.h"
 #include "engine/objects/objects_pool_api.h"
 
 namespace tavo::engine::helpers {

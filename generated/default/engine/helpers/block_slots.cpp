@@ -12,6 +12,7 @@
 #include "engine/game/game_api.h"
 #include "engine/helpers/helpers_api.h"
 #include "engine/helpers/helpers_internal.h"
+#include "engine/helpers/helpers_records.h"
 #include "resource/level/placement_api.h"
 
 namespace tavo::engine::helpers {

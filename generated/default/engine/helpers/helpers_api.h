@@ -6,7 +6,6 @@
 #include <vdk/guest/entry.h>
 #include <vdk/guest/pointer.h>
 
-#include "engine/helpers/helpers_records.h"
 #include "engine/helpers/mesh_pair_api.h"
 #include "engine/helpers/object_contacts_api.h"
 #include "engine/helpers/segment_casts_api.h"

@@ -11,6 +11,7 @@
 
 #include "engine/helpers/helpers_api.h"
 #include "engine/helpers/helpers_internal.h"
+#include "engine/helpers/helpers_records.h"
 
 namespace tavo::engine::helpers {
 

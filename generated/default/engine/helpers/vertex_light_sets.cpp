@@ -8,6 +8,7 @@
 
 #include "engine/helpers/helpers_api.h"
 #include "engine/helpers/helpers_internal.h"
+#include "engine/helpers/helpers_records.h"
 #include "engine/memory/memory_api.h"
 
 namespace tavo::engine::helpers {

@@ -10,7 +10,7 @@
 #include <vdk/guest/pointer.h>
 
 #include "engine/game/engine_state_records.h"
-#include "engine/objects/objects_services_records.h"
+#include "engine/objects/lists/linked_lists_records.h"
 #include "image_constants.h"
 #include "motion/camera/camera_records.h"
 

@@ -8,7 +8,6 @@
 #include <vdk/guest/entry.h>
 #include <vdk/guest/pointer.h>
 
-#include "engine/objects/objects_kinds_records.h"
 #include "engine/objects/objects_records.h"
 #include "engine/scene/scene_records.h"
 #include "engine/transform/transform_records.h"

@@ -8,7 +8,7 @@
 #include <vdk/guest/pointer.h>
 
 #include "engine/game/engine_state_records.h"
-#include "engine/objects/objects_services_records.h"
+#include "motion/animation/event_track/event_track_records.h"
 #include "motion/camera/camera_records.h"
 #include "sound/api/sound_categories_records.h"
 
@@ -175,7 +175,7 @@ struct ObjectListHolder {
 };
 VDK_RECORD_SIZE(ObjectListHolder, 8);
 // The game mode word read as a mode value; 2 keeps NotifyListedObjects from notifying.
-inline constexpr auto kListNotifyMode = kGameModeWord;
+inline constexpr auto kListNotifyMode = motion::animation::kEventTrackPlaybackState;
 inline constexpr uint16_t kListNotifyModeSilent = 2;
 
 }  // namespace tavo::engine::objects

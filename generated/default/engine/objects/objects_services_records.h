@@ -9,6 +9,7 @@
 #include <vdk/guest/pointer.h>
 
 #include "engine/game/engine_state_records.h"
+#include "engine/objects/lists/linked_lists_records.h"
 #include "engine/objects/objects_pool_records.h"
 #include "engine/transform/transform_records.h"
 #include "motion/animation/animation_records.h"
@@ -48,24 +49,6 @@ VDK_RECORD_OFFSET(ModelIndexHolder, model_index, 0x0C);
 // entries are LevelListEntry records (objects_pool_records.h).
 inline constexpr auto kModelListFirst = kLevelListBlock;
 inline constexpr vdk::GuestPtr<vdk::be_u32> kLevelObjectListFirst{0x82C061F8};
-
-// ---- Doubly linked lists ---------------------------------------------------------------------
-
-// The header of the engine's doubly linked lists.
-struct LinkedListHeader {
-  vdk::be_u32 first;
-  vdk::be_u32 last;
-  vdk::be_u32 count;
-};
-VDK_RECORD_SIZE(LinkedListHeader, 12);
-
-// The three link words every item of such a list starts with.
-struct LinkedListLinks {
-  vdk::be_u32 next;
-  vdk::be_u32 previous;
-  vdk::be_u32 list;  // the owning header
-};
-VDK_RECORD_SIZE(LinkedListLinks, 12);
 
 // A record whose word +0x2C is the first item of a singly linked list (next at +0).
 struct LinkedItemHolder {

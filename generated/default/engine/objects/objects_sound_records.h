@@ -11,7 +11,7 @@
 
 #include "engine/game/drawing/letterbox_records.h"
 #include "engine/game/engine_state_records.h"
-#include "engine/objects/objects_services_records.h"
+#include "engine/objects/lists/linked_lists_records.h"
 #include "engine/transform/transform_records.h"
 #include "frontend/ui/text/text_store_records.h"
 #include "placed_globals.h"

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "engine/helpers/helpers_api.h"
+#include "engine/helpers/helpers_records.h"
 #include "engine/memory/memory_api.h"
 #include "engine/memory/pool_blocks_api.h"
 #include "resource/level/loaded_places_api.h"

@@ -11,6 +11,7 @@
 #include <vdkruntime/crt/memory_string.h>
 
 #include "engine/helpers/helpers_api.h"
+#include "engine/helpers/helpers_records.h"
 #include "engine/objects/objects_services_api.h"
 #include "engine/objects/objects_services_records.h"
 #include "resource/level/data_files_internal.h"

@@ -7,6 +7,7 @@
 #include <vdkruntime/crt/memory_string.h>
 
 #include "engine/helpers/helpers_api.h"
+#include "engine/helpers/helpers_records.h"
 #include "engine/memory/memory_api.h"
 #include "engine/scene/scene_records.h"
 #include "render/context/context_api.h"

@@ -4,6 +4,7 @@
 #include "engine/objects/kinds/kinds_internal.h"
 #include "engine/objects/objects_api.h"
 #include "engine/objects/objects_kinds_api.h"
+#include "engine/objects/objects_kinds_records.h"
 #include "engine/objects/objects_services_api.h"
 #include "engine/transform/transform_api.h"
 #include "motion/animation/animation_api.h"

@@ -8,6 +8,7 @@
 #include "engine/objects/errors.h"
 #include "engine/objects/kinds/kinds_internal.h"
 #include "engine/objects/objects_kinds_api.h"
+#include "engine/objects/objects_kinds_records.h"
 #include "engine/objects/objects_services_api.h"
 #include "engine/objects/services/services_internal.h"
 #include "engine/transform/saved_values_api.h"

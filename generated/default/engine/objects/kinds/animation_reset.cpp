@@ -7,6 +7,7 @@
 #include "engine/objects/kinds/kinds_internal.h"
 #include "engine/objects/objects_component_api.h"
 #include "engine/objects/objects_kinds_api.h"
+#include "engine/objects/objects_kinds_records.h"
 #include "engine/objects/objects_services_api.h"
 #include "engine/scene/scene_records.h"
 #include "engine/transform/saved_values_api.h"

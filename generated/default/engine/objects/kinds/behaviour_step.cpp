@@ -5,6 +5,7 @@
 #include "engine/game/game_records.h"
 #include "engine/objects/kinds/kinds_internal.h"
 #include "engine/objects/objects_kinds_api.h"
+#include "engine/objects/objects_kinds_records.h"
 #include "engine/objects/objects_services_api.h"
 #include "motion/animation/animation_api.h"
 #include "motion/camera/camera_api.h"

@@ -5,6 +5,7 @@
 #include "engine/objects/kinds/kinds_internal.h"
 #include "engine/objects/live_records.h"
 #include "engine/objects/objects_kinds_api.h"
+#include "engine/objects/objects_kinds_records.h"
 #include "motion/animation/animation_api.h"
 #include "sound/api/sound_api.h"
 

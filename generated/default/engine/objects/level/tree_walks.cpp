@@ -17,6 +17,7 @@
 #include "engine/objects/objects_api.h"
 #include "engine/objects/objects_component_api.h"
 #include "engine/objects/objects_kinds_api.h"
+#include "engine/objects/objects_kinds_records.h"
 #include "engine/objects/objects_pool_api.h"
 #include "engine/objects/services/services_internal.h"
 #include "engine/scene/scene_api.h"

@@ -6,6 +6,7 @@
 
 #include "engine/objects/objects_api.h"
 #include "engine/objects/objects_component_api.h"
+#include "engine/objects/objects_services_records.h"
 #include "engine/objects/zones/zones_internal.h"
 #include "engine/scene/scene_records.h"
 #include "engine/transform/transform_api.h"

@@ -11,6 +11,7 @@
 #include "engine/objects/objects_api.h"
 #include "engine/objects/objects_component_api.h"
 #include "engine/objects/objects_kinds_api.h"
+#include "engine/objects/objects_kinds_records.h"
 #include "engine/objects/objects_pool_api.h"
 #include "engine/objects/objects_services_api.h"
 #include "engine/objects/objects_sound_records.h"

@@ -9,6 +9,7 @@
 
 #include "engine/game/game_api.h"
 #include "engine/helpers/helpers_api.h"
+#include "engine/helpers/helpers_records.h"
 #include "engine/memory/memory_api.h"
 #include "engine/transform/lighting/lighting_api.h"
 #include "render/context/context_api.h"

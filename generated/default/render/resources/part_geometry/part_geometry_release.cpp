@@ -8,6 +8,7 @@
 
 #include "engine/game/game_api.h"
 #include "engine/memory/memory_api.h"
+#include "engine/objects/objects_services_records.h"
 #include "render/core/core_api.h"
 #include "render/core/device/vertex_pool_records.h"
 #include "render/geometry/geometry_api.h"
