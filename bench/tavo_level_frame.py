@@ -104,7 +104,7 @@ def main():
                 return 1
             per_frame.append((long - short) / args.frames * 1000.0)
         median = statistics.median(per_frame)
-        print("third level frame: %.3f ms CPU (median of %d; %.3f .. %.3f), %d frames, goal 16.6 ms"
+        print("third level frame: %.3f ms CPU (median of %d; %.3f .. %.3f), %d frames, goal 5 ms"
               % (median, len(per_frame), min(per_frame), max(per_frame), args.frames))
         if args.perf:
             with tempfile.NamedTemporaryFile(suffix=".data") as perf_data:
