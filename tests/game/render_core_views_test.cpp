@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "render/core/core_api.h"
+#include "render/core/views/view_records.h"
 #include "support/guest_test.h"
 
 namespace {

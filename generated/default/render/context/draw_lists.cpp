@@ -21,6 +21,7 @@
 #include "render/context/part_draws_api.h"
 #include "render/core/core_api.h"
 #include "render/core/device/device_records.h"
+#include "render/core/views/view_records.h"
 #include "render/geometry/geometry_api.h"
 #include "render/geometry/state_cache/state_cache_records.h"
 #include "render/parameters/parameters_records.h"

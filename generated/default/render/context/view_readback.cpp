@@ -10,6 +10,7 @@
 #include "render/context/context_api.h"
 #include "render/core/core_api.h"
 #include "render/core/device/device_records.h"
+#include "render/core/views/view_records.h"
 #include "render/geometry/geometry_api.h"
 #include "resource/image/image_api.h"
 

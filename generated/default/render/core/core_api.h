@@ -9,7 +9,6 @@
 #include <vdk/guest/pointer.h>
 
 #include "render/core/cameras/camera_records.h"
-#include "render/core/views/view_records.h"
 #include "render/parameters/object_shader_params_api.h"
 
 namespace tavo::render::resources {
@@ -18,6 +17,9 @@ struct TextureRecord;
 
 namespace tavo::render::core {
 
+struct RenderView;
+struct RenderViewGroup;
+struct RenderViewGroupHeader;
 struct ScreenDrop;
 
 // ---- Functions without a known guest entry ------------------------------------------------------
@@ -93,15 +95,6 @@ uint32_t RendererQueryB();
 uint32_t RendererQueryC();
 
 // ---- Views and view groups ----------------------------------------------------------------------
-
-// The group of a view id (id / 16, toward zero) and its slot (the remainder, negative for a
-// negative id).
-constexpr int32_t ViewGroupOf(int16_t id) {
-  return id / static_cast<int32_t>(kViewsPerGroup);
-}
-constexpr int32_t ViewSlotOf(int16_t id) {
-  return id % static_cast<int32_t>(kViewsPerGroup);
-}
 
 // The group of that number, or null when the number is outside 0..15 or the table has none.
 vdk::GuestPtr<RenderViewGroup> FindRenderViewGroup(int32_t group);

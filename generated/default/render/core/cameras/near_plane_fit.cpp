@@ -2,6 +2,7 @@
 // quad's nearest corner, and the quad, clipped at the near plane, is tested for a screen extent.
 #include "engine/transform/transform_api.h"
 #include "render/core/core_api.h"
+#include "render/core/views/view_records.h"
 #include "render/geometry/geometry_api.h"
 #include "render/resources/point_transforms_api.h"
 #include "render/spatial/spatial_api.h"

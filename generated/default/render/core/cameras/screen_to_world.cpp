@@ -2,6 +2,7 @@
 // built from the camera's per-view values, carried by the inverse of the camera's transform.
 #include "engine/transform/transform_api.h"
 #include "render/core/core_api.h"
+#include "render/core/views/view_records.h"
 
 namespace tavo::render::core {
 

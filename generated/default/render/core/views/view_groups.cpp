@@ -8,6 +8,7 @@
 #include "engine/memory/memory_api.h"
 #include "render/core/core_api.h"
 #include "render/core/views/view_heap.h"
+#include "render/core/views/view_records.h"
 #include "script/errors/errors_api.h"
 
 namespace tavo::render::core {

@@ -19,6 +19,15 @@ inline constexpr uint16_t kNoViewNumber = 0xFFFF;  // no free group or slot; an 
 // Destroyed view and group records are filled with this byte.
 inline constexpr uint8_t kDestroyedRecordFill = 0xCC;
 
+// The group of a view id (id / 16, toward zero) and its slot (the remainder, negative for a
+// negative id).
+constexpr int32_t ViewGroupOf(int16_t id) {
+  return id / static_cast<int32_t>(kViewsPerGroup);
+}
+constexpr int32_t ViewSlotOf(int16_t id) {
+  return id % static_cast<int32_t>(kViewsPerGroup);
+}
+
 // The first 96 bytes of a group: what creation copies from a template and CopyRenderViewGroup
 // copies out.
 struct RenderViewGroupHeader {

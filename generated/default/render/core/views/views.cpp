@@ -6,6 +6,7 @@
 
 #include "render/core/core_api.h"
 #include "render/core/views/view_heap.h"
+#include "render/core/views/view_records.h"
 
 namespace tavo::render::core {
 

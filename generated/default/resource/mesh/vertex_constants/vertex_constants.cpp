@@ -15,6 +15,7 @@
 #include "render/core/core_api.h"
 #include "render/core/core_records.h"
 #include "render/core/device/device_records.h"
+#include "render/core/views/view_records.h"
 #include "render/geometry/geometry_records.h"
 #include "render/geometry/state_cache/state_cache_records.h"
 #include "resource/mesh/skinning/skinning_api.h"
