@@ -8,7 +8,6 @@
 #include <vdk/guest/pointer.h>
 
 #include "script/interpreter/interpreter_records.h"
-#include "sound/api/sound_categories_records.h"
 
 namespace tavo::script::interpreter {
 
@@ -63,10 +62,9 @@ inline constexpr vdk::guest::Entry<0x82266DA8, uint32_t(uint32_t number, uint32_
                                                         uint32_t handle, uint32_t value)>
     kStoreHandleVariable;
 
-// ---- The sound built-ins' globals. Categories are the words of the image's table of ten sound
-// category words (-2 names every instance); the mode byte is 1 or 2 while a sound event procedure
-// plays on an object entry or in the second mode, 0 otherwise (the sound layer reads it).
-inline constexpr auto kSoundCategoryWords = sound::api::kSoundCategoryWords;
+// ---- The sound built-ins' global: the mode byte is 1 or 2 while a sound event procedure plays on
+// an object entry or in the second mode, 0 otherwise (the sound layer reads it). The categories
+// they play under are interpreter_sound.h's.
 inline constexpr vdk::GuestPtr<vdk::be_u8> kSoundPlayMode{0x82B3CB24};
 
 // ---- Suspension table of a script instance (the table at the instance's word +16). Rules and

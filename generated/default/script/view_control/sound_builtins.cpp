@@ -12,6 +12,7 @@
 #include "script/queries/result_values.h"
 #include "script/view_control/view_control_api.h"
 #include "sound/api/sound_api.h"
+#include "sound/api/sound_categories_records.h"
 
 namespace tavo::script::view_control {
 namespace {
