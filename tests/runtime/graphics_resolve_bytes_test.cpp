@@ -361,4 +361,144 @@ TEST_F(ResolveBytesTest, ACopyMadeAgainRecordsTheHashOfTheBlocksItWrote) {
   g::Release(texture);
 }
 
+// A repeated resolve after a change of what it reads or where it writes, with the level's bytes
+// left as the last copy wrote them, leaves what the plain per-block placement of the new copy
+// gives over those bytes: a point or rectangle moved by a pixel, a destination format of the same
+// block size with another bit layout, clears that rewrite part of whole tiles.
+TEST_F(ResolveBytesTest, ARepeatedResolveAfterAChangeWritesTheNewCopy) {
+  const uint32_t linear_565 = g::kFormatRgb565 & ~0x100u;
+  const uint32_t linear_1555 = g::kFormatArgb1555 & ~0x100u;
+  struct Copy {
+    uint32_t format;
+    bool depth_source;
+    Rect rect;
+    uint32_t dest_x, dest_y;
+  };
+  enum class Change { kMovedPoint, kMovedRect, kFormat, kColourTileRows, kDepthKeepingStencil };
+  struct Case {
+    const char* name;
+    Change change;
+    Copy copy;
+  };
+  const Case cases[] = {
+      {"the destination point moved", Change::kMovedPoint,
+       {g::kFormatArgb8Linear, false, {0, 0, 100, 32}, 0, 0}},
+      {"the rectangle moved within its tiles", Change::kMovedRect,
+       {g::kFormatArgb8Linear, false, {0, 0, 100, 32}, 0, 0}},
+      {"the destination's format, of the same block size", Change::kFormat,
+       {linear_565, false, {0, 0, 100, 32}, 0, 0}},
+      {"a clear of whole rows of tiles, part of their columns", Change::kColourTileRows,
+       {g::kFormatArgb8, false, {0, 0, 200, 48}, 0, 0}},
+      {"a clear of the depth keeping the stencil", Change::kDepthKeepingStencil,
+       {g::kFormatDepth24Stencil8, true, {0, 0, 200, 72}, 0, 0}},
+  };
+  for (const bool recording : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (recording ? ", recording" : ""));
+      g::SetRecording(device_, recording);
+      Copy copy = c.copy;
+      const uint32_t texture =
+          g::CreateTexture(kSurfaceWidth, kSurfaceHeight, 1, 1, 0, copy.format, 0, 3);
+      ASSERT_NE(texture, 0u);
+      const uint32_t base = g::LevelAddress(texture, 0);
+      const auto resolve = [&] {
+        PlantRect(kRects + 0x40, copy.rect);
+        PlantU32(kPoint, copy.dest_x);
+        PlantU32(kPoint + 4, copy.dest_y);
+        ASSERT_EQ(g::Resolve(device_, copy.depth_source ? g::resolve::kDepthStencil : 0,
+                             kRects + 0x40, texture, kPoint, 0, 0, 0, 1.0f, 0, 0),
+                  0u);
+      };
+      for (int round = 0; round < 3; ++round)
+        resolve();
+      switch (c.change) {
+        case Change::kMovedPoint:
+          copy.dest_x = 1;
+          break;
+        case Change::kMovedRect:
+          copy.rect = {1, 0, 101, 32};
+          break;
+        case Change::kFormat:
+          // The header is guest memory: the game may write its format.
+          PlantU32(texture + 40, linear_1555);
+          copy.format = linear_1555;
+          break;
+        case Change::kColourTileRows:
+          ClearColour({5, 16, 9, 32}, 0xFF00FF00);
+          break;
+        case Change::kDepthKeepingStencil:
+          ASSERT_EQ(g::Clear(device_, 0, 0, g::clear::kDepth, 0, 0.25f, 0, 0), 0u);
+          for (uint32_t& pixel : depth_)
+            pixel = (0x400000u << 8) | (pixel & 0xFF);
+          break;
+      }
+      const std::optional<g::TextureLayout> layout = g::LayoutOf(texture);
+      ASSERT_TRUE(layout);
+      const g::LevelLayout& level = layout->level[0];
+      std::vector<uint8_t> expected(level.size);
+      for (uint32_t i = 0; i < level.size; ++i)
+        expected[i] = ReadU8(base + i);
+      const auto kind = static_cast<g::TexelKind>(g::kFormatKind.Get(copy.format));
+      const uint32_t bytes = layout->block.bytes;
+      const std::vector<uint32_t>& source = copy.depth_source ? depth_ : colour_;
+      for (int32_t y = copy.rect.y1; y < copy.rect.y2; ++y) {
+        for (int32_t x = copy.rect.x1; x < copy.rect.x2; ++x) {
+          const uint32_t dx = copy.dest_x + uint32_t(x - copy.rect.x1);
+          const uint32_t dy = copy.dest_y + uint32_t(y - copy.rect.y1);
+          if (dx >= level.width || dy >= level.height) continue;
+          const uint32_t block = Encoded(kind, source[size_t(y) * kSurfaceWidth + size_t(x)]);
+          const uint32_t offset = g::BlockOffset(*layout, 0, dx, dy);
+          for (uint32_t b = 0; b < bytes; ++b)
+            expected[offset + b] = static_cast<uint8_t>(block >> (8 * (bytes - 1 - b)));
+        }
+      }
+      resolve();
+      uint32_t differing = 0, first = 0;
+      for (uint32_t i = 0; i < level.size; ++i) {
+        if (ReadU8(base + i) != expected[i] && differing++ == 0) first = i;
+      }
+      EXPECT_EQ(differing, 0u) << "first at byte " << first;
+      g::Release(texture);
+      PaintSurfaces();
+    }
+  }
+}
+
+// A surface header the game wrote with a size no surface can be made with is no surface to
+// resolve from or present: the resolve is refused and the present hands no frame, sized by it,
+// to the frame sink.
+TEST_F(ResolveBytesTest, ASurfaceHeaderOfAForgedSizeIsRefused) {
+  constexpr uint32_t kBackOut = 0x3800A400;
+  ASSERT_EQ(g::GetBackBuffer(device_, 0, 0, kBackOut), 0u);
+  const uint32_t back = ReadU32(kBackOut);
+  const uint32_t texture = g::CreateTexture(kSurfaceWidth, kSurfaceHeight, 1, 1, 0,
+                                            g::kFormatArgb8Linear, 0, 3);
+  ASSERT_NE(texture, 0u);
+  static int frames = 0;
+  frames = 0;
+  g::SetFrameSink([](const g::PresentedFrame&, void*) { ++frames; }, nullptr);
+  struct Size {
+    uint32_t width, height;
+  };
+  const Size sizes[] = {{0x80000001u, kSurfaceHeight}, {0xFFFFFFFFu, 0xFFFFFFFFu},
+                        {kSurfaceWidth, 0x10000u}, {0, kSurfaceHeight}};
+  for (const Size& size : sizes) {
+    SCOPED_TRACE(std::to_string(size.width) + " x " + std::to_string(size.height));
+    PlantU32(back + 20, size.width);
+    PlantU32(back + 24, size.height);
+    PlantRect(kRects, {5, 0, 100, 16});
+    EXPECT_EQ(g::Resolve(device_, 0, kRects, texture, 0, 0, 0, 0, 1.0f, 0, 0),
+              g::status::kInvalidCall);
+    EXPECT_EQ(g::Present(device_), 0u);
+    EXPECT_EQ(frames, 0);
+  }
+  PlantU32(back + 20, kSurfaceWidth);
+  PlantU32(back + 24, kSurfaceHeight);
+  EXPECT_EQ(g::Present(device_), 0u);
+  EXPECT_EQ(frames, 1) << "the surface's own size is presented";
+  g::SetFrameSink(nullptr, nullptr);
+  g::Release(back);
+  g::Release(texture);
+}
+
 }  // namespace

@@ -34,11 +34,14 @@ struct SurfaceView {
   uint32_t format = 0;
 };
 
+// A surface's view, refused when its header (guest memory the game can write) gives a size no
+// surface can be made with: the copies and the presented frame are sized by it.
 bool ViewOf(uint32_t surface, SurfaceView* view) {
   if (surface == 0 || TypeOf(surface) != ResourceType::kSurface) return false;
   const GuestPtr<SurfaceHeader> header(surface);
   *view = {header->tile_base, header->width, header->height, header->format};
-  return true;
+  return view->width != 0 && view->height != 0 && view->width <= kMaxTextureSize &&
+         view->height <= kMaxTextureSize;
 }
 
 uint32_t PackDepthStencil(float depth, uint32_t stencil) {
