@@ -13,6 +13,7 @@
 #include <vdkruntime/graphics/device.h>
 #include <vdkruntime/graphics/texture_layout.h>
 #include <vdkruntime/graphics/textures.h>
+#include <vdkruntime/graphics/tile_memory.h>
 
 #include "runtime/graphics_fixture.h"
 
@@ -499,6 +500,113 @@ TEST_F(ResolveBytesTest, ASurfaceHeaderOfAForgedSizeIsRefused) {
   g::SetFrameSink(nullptr, nullptr);
   g::Release(back);
   g::Release(texture);
+}
+
+// A copy made while the log was off and found in place once it is on records the hash of its
+// blocks: the hash a first copy of the same pixels into a level of the same layout records.
+TEST_F(ResolveBytesTest, ACopyFoundInPlaceOnceTheLogIsOnRecordsItsBlocksHash) {
+  const auto make = [] {
+    return g::CreateTexture(kSurfaceWidth, kSurfaceHeight, 1, 1, 0, g::kFormatArgb8, 0, 3);
+  };
+  const uint32_t unlogged = make();
+  const uint32_t fresh = make();
+  ASSERT_NE(unlogged, 0u);
+  ASSERT_NE(fresh, 0u);
+  g::FrameLog* log = g::DeviceLog(device_);
+  ASSERT_NE(log, nullptr);
+  g::SetRecording(device_, false);
+  for (int round = 0; round < 3; ++round)
+    ASSERT_EQ(g::Resolve(device_, 0, 0, unlogged, 0, 0, 0, 0, 1.0f, 0, 0), 0u);
+  g::SetRecording(device_, true);
+  ASSERT_EQ(g::Resolve(device_, 0, 0, unlogged, 0, 0, 0, 0, 1.0f, 0, 0), 0u);
+  const uint64_t found = log->resolves.back().pixels_hash;
+  ASSERT_EQ(g::Resolve(device_, 0, 0, fresh, 0, 0, 0, 0, 1.0f, 0, 0), 0u);
+  EXPECT_EQ(found, log->resolves.back().pixels_hash);
+  g::Release(fresh);
+  g::Release(unlogged);
+}
+
+// A present hands the back buffer's pixels as they are now and logs their hash: after a clear
+// of part of a tile, the new pixels and another hash; after the first pixels again, the first
+// hash.
+TEST_F(ResolveBytesTest, APresentHandsAndHashesTheBackBuffersPixelsOfNow) {
+  struct Seen {
+    uint32_t at_5_5 = 0, at_150_60 = 0;
+    int calls = 0;
+  };
+  static Seen seen;
+  seen = {};
+  g::SetFrameSink(
+      [](const g::PresentedFrame& frame, void*) {
+        seen = {frame.pixels[5 * frame.width + 5], frame.pixels[60 * frame.width + 150],
+                seen.calls + 1};
+      },
+      nullptr);
+  g::FrameLog* log = g::DeviceLog(device_);
+  ASSERT_NE(log, nullptr);
+  const auto present = [&] {
+    EXPECT_EQ(g::Present(device_), 0u);
+    return log->presents.back().pixels_hash;
+  };
+  ASSERT_EQ(g::Clear(device_, 0, 0, 1, 0xFF203040, 1.0f, 0, 0), 0u);
+  const uint64_t first = present();
+  EXPECT_EQ(present(), first);
+  ClearColour({4, 4, 7, 7}, 0xFF00FF00);
+  const uint64_t second = present();
+  EXPECT_EQ(seen.at_5_5, 0xFF00FF00u);
+  EXPECT_EQ(seen.at_150_60, 0xFF203040u);
+  EXPECT_NE(second, first);
+  ASSERT_EQ(g::Clear(device_, 0, 0, 1, 0xFF203040, 1.0f, 0, 0), 0u);
+  EXPECT_EQ(present(), first);
+  EXPECT_EQ(seen.at_5_5, 0xFF203040u);
+  EXPECT_EQ(seen.calls, 4);
+  g::SetFrameSink(nullptr, nullptr);
+}
+
+// What the tile memory says a tile holds changes with every write of its pixels, by every road,
+// and stays for the tiles no write reached.
+TEST(TileMemoryContents, EveryWriteOfATilesPixelsChangesWhatItSaysTheTileHolds) {
+  enum class Write { kPart, kWholeTileKeepingBits, kRow, kWholeTileValue };
+  const struct {
+    const char* name;
+    Write write;
+  } cases[] = {
+      {"a fill of part of the tile", Write::kPart},
+      {"a fill of the whole tile keeping some bits", Write::kWholeTileKeepingBits},
+      {"a row written", Write::kRow},
+      {"a fill of the whole tile with another value", Write::kWholeTileValue},
+  };
+  // A surface of 160 x 32 pixels: tiles 0, 1 (first row of tiles) and 2, 3.
+  constexpr uint32_t kWidth = 160, kHeight = 32;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    g::TileMemory tiles;
+    tiles.Fill(0, kWidth, kHeight, 0, 0, kWidth, kHeight, 0x11111111);
+    tiles.Fill(0, kWidth, kHeight, 3, 3, 4, 4, 0x22222222);  // tile 0 holds pixels apart
+    std::vector<uint64_t> before, after;
+    tiles.Contents(0, kWidth, kHeight, 0, 0, kWidth, kHeight, &before);
+    ASSERT_EQ(before.size(), 4u);
+    const std::vector<uint32_t> row(10, 0x33333333);
+    switch (c.write) {
+      case Write::kPart:
+        tiles.Fill(0, kWidth, kHeight, 10, 2, 12, 3, 0x44444444);
+        break;
+      case Write::kWholeTileKeepingBits:
+        tiles.Fill(0, kWidth, kHeight, 0, 0, 80, 16, 0x55555555, 0xFF);
+        break;
+      case Write::kRow:
+        tiles.WriteRow(0, kWidth, kHeight, 5, 7, 10, row.data());
+        break;
+      case Write::kWholeTileValue:
+        tiles.Fill(0, kWidth, kHeight, 0, 0, 80, 16, 0x66666666);
+        break;
+    }
+    tiles.Contents(0, kWidth, kHeight, 0, 0, kWidth, kHeight, &after);
+    ASSERT_EQ(after.size(), 4u);
+    EXPECT_NE(after[0], before[0]);
+    for (size_t tile = 1; tile < 4; ++tile)
+      EXPECT_EQ(after[tile], before[tile]) << "tile " << tile;
+  }
 }
 
 }  // namespace

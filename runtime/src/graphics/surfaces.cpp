@@ -32,6 +32,7 @@ bool IsDepth(uint32_t format) {
 struct Shadow {
   uint32_t data = 0;
   uint32_t pitch = 0;
+  uint32_t width = 0, height = 0;  // the surface's size the rows were made for
   bool write_back = false;
 };
 std::mutex g_shadows_mutex;
@@ -41,27 +42,35 @@ uint32_t TileBaseOf(uint32_t parameters) {
   return parameters != 0 ? uint32_t{GuestPtr<SurfaceParameters>(parameters)->tile_base} : 0;
 }
 
-// The shadow rows of a tile-memory surface, made at its first lock; 0 when memory runs out.
+// The shadow rows of a tile-memory surface, made at its first lock; 0 when memory runs out or
+// the surface's header (guest memory) gives a size no surface is made with or another size than
+// the rows were made for.
 uint32_t ShadowOf(uint32_t surface, uint32_t width, uint32_t height, uint32_t* pitch) {
+  *pitch = 0;
+  if (width == 0 || height == 0 || width > kMaxTextureSize || height > kMaxTextureSize) return 0;
   std::lock_guard lock(g_shadows_mutex);
   Shadow& shadow = g_shadows[surface];
   if (shadow.data == 0) {
     shadow.pitch = (width + kTileBlocks - 1) / kTileBlocks * kTileBlocks * kTilePixelBytes;
+    shadow.width = width;
+    shadow.height = height;
     shadow.data = detail::AllocateData(shadow.pitch * height, "surface lock");
     if (shadow.data == 0) {
       g_shadows.erase(surface);  // and with it the entry `shadow` names
-      *pitch = 0;
       return 0;
     }
   }
+  if (shadow.width != width || shadow.height != height) return 0;
   *pitch = shadow.pitch;
   return shadow.data;
 }
 
-void CopyTiles(const SurfaceHeader& header, uint32_t data, uint32_t pitch, bool out) {
+// Copies between the tile memory and a surface's shadow rows of width x height pixels.
+void CopyTiles(const SurfaceHeader& header, uint32_t width, uint32_t height, uint32_t data,
+               uint32_t pitch, bool out) {
   TileMemory* tiles = g_lock_tiles.load();
   if (tiles == nullptr) return;
-  const uint32_t width = header.width, height = header.height, base = header.tile_base;
+  const uint32_t base = header.tile_base;
   std::vector<uint32_t> row(width);
   for (uint32_t y = 0; y < height; ++y) {
     const uint32_t at = data + y * pitch;
@@ -176,18 +185,12 @@ uint32_t LockSurfaceRect(uint32_t surface, uint32_t locked_out, uint32_t rect, u
       layout.levels = 1;
       uint32_t pitch = 0;
       const bool first_lock = header->header.lock_count == 0;
-      const uint32_t data = ShadowOf(surface, header->width, header->height, &pitch);
-      layout.level[0] = {header->width,
-                         header->height,
-                         header->width,
-                         header->height,
-                         pitch,
-                         header->height,
-                         0,
-                         pitch * header->height};
+      const uint32_t width = header->width, height = header->height;
+      const uint32_t data = ShadowOf(surface, width, height, &pitch);
+      layout.level[0] = {width, height, width, height, pitch, height, 0, pitch * height};
       result = detail::LockLevel(surface, layout, 0, data, locked_out, rect);
       if (result == status::kOk) {
-        if (first_lock) CopyTiles(*header, data, pitch, true);
+        if (first_lock) CopyTiles(*header, width, height, data, pitch, true);
         std::lock_guard lock(g_shadows_mutex);
         Shadow& shadow = g_shadows[surface];
         shadow.write_back = shadow.write_back || (flags & lock_flag::kReadOnly) == 0;
@@ -214,7 +217,9 @@ uint32_t UnlockSurfaceRect(uint32_t surface) {
         found->second.write_back = false;
       }
     }
-    if (shadow.write_back) CopyTiles(*header, shadow.data, shadow.pitch, false);
+    // The rows' own size: the header may have been written since the lock.
+    if (shadow.write_back)
+      CopyTiles(*header, shadow.width, shadow.height, shadow.data, shadow.pitch, false);
   }
   detail::NoteUnlock(surface);
   return status::kOk;
