@@ -57,6 +57,8 @@ fi
 # A finished stage's test programs are removed (they are relinked from their objects on the next
 # run): the two native trees' programs, a few hundred of 50 to 130 MB each, would otherwise need
 # some 35 GB at once and have filled a CI machine's disk. TAVO_KEEP_TEST_PROGRAMS=1 keeps them.
+# Shared objects stay: the plugin copies beside the test programs are made only when a plugin is
+# linked, so a removed copy would be missing on the next run.
 remove_test_programs() {
   local tree=$1
   [ "${TAVO_KEEP_TEST_PROGRAMS:-0}" = 1 ] && return 0
@@ -66,7 +68,7 @@ remove_test_programs() {
       freed=$((freed + $(stat -c %s "$file")))
       rm -f "$file"
     fi
-  done < <(find "$tree/tests" -type f -perm -u+x -print0)
+  done < <(find "$tree/tests" -type f -perm -u+x ! -name '*.so' -print0)
   echo "removed the test programs of $tree ($((freed / 1000000)) MB)"
 }
 
