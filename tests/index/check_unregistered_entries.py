@@ -9,11 +9,12 @@ sources), and compares its exit code and printed addresses with the case's. Exit
 differs.
 """
 import contextlib
-import importlib.util
+import importlib.machinery
 import io
 import os
 import sys
 import tempfile
+import types
 
 SCRIPT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..',
                                        'scripts', 'unregistered-entries.py'))
@@ -181,9 +182,10 @@ CASES = [
 
 
 def load_check():
-    spec = importlib.util.spec_from_file_location('unregistered_entries', SCRIPT)
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
+    loader = importlib.machinery.SourceFileLoader('unregistered_entries', SCRIPT)
+    module = types.ModuleType(loader.name)
+    module.__file__ = SCRIPT
+    loader.exec_module(module)
     return module
 
 
