@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 #include <vdkglue/app_log.h>
 #include <vdkruntime/logging.h>
+#include <vdkruntime/system/content.h>
 
 namespace tavo::host_input {
 namespace {
@@ -34,6 +35,27 @@ constexpr std::array<NamedButton, 14> kButtons{{
     {"rs", in::kRightThumb},
 }};
 
+struct NamedStorageChange {
+  std::string_view name;
+  StorageChange change;
+};
+
+constexpr std::array<NamedStorageChange, 3> kStorageChanges{{
+    {"storage_out", StorageChange::kPullOut},
+    {"storage_in", StorageChange::kPutBack},
+    {"storage_full", StorageChange::kFill},
+}};
+
+std::string_view StorageChangeWord(StorageChange change) {
+  switch (change) {
+    case StorageChange::kPullOut: return "out";
+    case StorageChange::kPutBack: return "in";
+    case StorageChange::kFill: return "full";
+    case StorageChange::kNone: break;
+  }
+  return "none";
+}
+
 bool Fail(std::string* error, std::string text) {
   if (error != nullptr) *error = std::move(text);
   return false;
@@ -57,6 +79,11 @@ bool ParseEntry(std::string_view entry, size_t index, PadPress& press, std::stri
   if (frame == 0 || frame > kMaxPadFrame)
     return Fail(error, fmt::format("entry {} \"{}\": frame outside 1..{}", index + 1, entry,
                                    kMaxPadFrame));
+  for (const NamedStorageChange& storage : kStorageChanges) {
+    if (storage.name != name) continue;
+    press = PadPress{frame, 0, storage.change};
+    return true;
+  }
   const std::optional<uint16_t> button = PadButtonOfName(name);
   if (!button)
     return Fail(error, fmt::format("entry {} \"{}\": unknown button", index + 1, entry));
@@ -106,6 +133,20 @@ std::optional<std::vector<PadPress>> ParsePadSchedule(std::string_view text, std
   return presses;
 }
 
+void MakeStorageChange(StorageChange change) {
+  namespace sys = vdk::system;
+  switch (change) {
+    case StorageChange::kPullOut: sys::SetStorageDeviceRemovedForTesting(true); break;
+    case StorageChange::kPutBack: sys::SetStorageDeviceRemovedForTesting(false); break;
+    case StorageChange::kFill:
+      sys::SetContentFailureForTesting([](sys::ContentStep step, uint32_t) {
+        return step == sys::ContentStep::kFileWrite || step == sys::ContentStep::kFileFlush;
+      });
+      break;
+    case StorageChange::kNone: break;
+  }
+}
+
 uint16_t PadButtonsAt(std::span<const PadPress> presses, uint32_t frame) {
   uint16_t buttons = 0;
   for (const PadPress& press : presses) {
@@ -116,8 +157,12 @@ uint16_t PadButtonsAt(std::span<const PadPress> presses, uint32_t frame) {
 }
 
 PadScheduleDriver::PadScheduleDriver(std::vector<PadPress> presses,
-                                     vdk::input::InputSystem& input, uint32_t user_index)
-    : presses_(std::move(presses)), input_(input), user_index_(user_index) {
+                                     vdk::input::InputSystem& input, uint32_t user_index,
+                                     StorageDeviceSwitch storage)
+    : presses_(std::move(presses)),
+      input_(input),
+      user_index_(user_index),
+      storage_(storage ? std::move(storage) : StorageDeviceSwitch(MakeStorageChange)) {
   input_.ScriptState(user_index_, {});
   VDK_LOG_INFO(vdk::AppLog(), "TAVO pad_schedule presses={} user={}", presses_.size(),
                user_index_);
@@ -130,6 +175,13 @@ PadScheduleDriver::~PadScheduleDriver() {
 void PadScheduleDriver::OnFrame(uint32_t frame) {
   const uint16_t buttons = PadButtonsAt(presses_, frame);
   const std::lock_guard lock(mutex_);
+  for (; next_storage_ < presses_.size() && presses_[next_storage_].frame <= frame; ++next_storage_) {
+    const StorageChange change = presses_[next_storage_].storage;
+    if (change == StorageChange::kNone) continue;
+    VDK_LOG_INFO(vdk::AppLog(), "TAVO pad_schedule frame={} storage={}", frame,
+                 StorageChangeWord(change));
+    storage_(change);
+  }
   if (buttons == held_) return;
   held_ = buttons;
   input_.ScriptState(user_index_, vdk::input::GamepadState{.buttons = buttons});

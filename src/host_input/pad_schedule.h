@@ -1,11 +1,15 @@
 // Pad presses at fixed presented frames for automated runs: a text "frame:button[,frame:button...]"
 // (TAVO_INPUT_SCHEDULE when it starts with a digit; otherwise that variable names a key schedule
 // file). Each press holds its button on pad 0 for kPadPressFrames frames from its frame on; the
-// pad reads as connected and neutral at every other frame while the schedule is installed.
+// pad reads as connected and neutral at every other frame while the schedule is installed. An
+// entry may also change the storage device at its frame: pull it out or put it back
+// (`storage_out`, `storage_in`), as a player would, or fill it (`storage_full`: from then on every
+// write into a save fails as on a full disk), so that a run can meet either during a save.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <span>
@@ -21,9 +25,13 @@ inline constexpr uint32_t kPadPressFrames = 4;
 inline constexpr size_t kMaxPadPresses = 256;
 inline constexpr uint32_t kMaxPadFrame = 10'000'000;
 
+// What an entry does to the storage device at its frame.
+enum class StorageChange : uint8_t { kNone, kPullOut, kPutBack, kFill };
+
 struct PadPress {
   uint32_t frame;    // presented frame, counted from 1 (the device's first present)
-  uint16_t buttons;  // vdk::input::GamepadButton bits (one button per entry)
+  uint16_t buttons;  // vdk::input::GamepadButton bits (one button per entry; 0 for a device change)
+  StorageChange storage = StorageChange::kNone;
 
   bool operator==(const PadPress&) const = default;
 };
@@ -35,7 +43,8 @@ std::optional<uint16_t> PadButtonOfName(std::string_view name);
 bool IsPadScheduleText(std::string_view text);
 
 // Strict: entries separated by single commas, each a decimal frame from 1 to kMaxPadFrame (no
-// sign, no leading zero, no space), one ':' and a button name; frames never decreasing; at most
+// sign, no leading zero, no space), one ':' and a button name or a storage change
+// (`storage_out`, `storage_in`, `storage_full`); frames never decreasing; at most
 // kMaxPadPresses entries. Anything else: nothing, with `error` (when given) saying what and where.
 std::optional<std::vector<PadPress>> ParsePadSchedule(std::string_view text,
                                                       std::string* error = nullptr);
@@ -44,26 +53,36 @@ std::optional<std::vector<PadPress>> ParsePadSchedule(std::string_view text,
 // kPadPressFrames of it.
 uint16_t PadButtonsAt(std::span<const PadPress> presses, uint32_t frame);
 
-// Scripts a pad of the input system from a schedule, frame by frame. Installing connects the pad
-// (neutral); going away hands the pad back to the devices.
+// What makes a storage change; by default the runtime's device layer (MakeStorageChange).
+using StorageDeviceSwitch = std::function<void(StorageChange change)>;
+
+// The change made through the runtime's device layer: the device removed or back, or every later
+// write and flush into a save refused as on a full disk.
+void MakeStorageChange(StorageChange change);
+
+// Scripts a pad of the input system from a schedule, frame by frame, and makes its storage
+// changes. Installing connects the pad (neutral); going away hands the pad back to the devices.
 class PadScheduleDriver {
  public:
   PadScheduleDriver(std::vector<PadPress> presses, vdk::input::InputSystem& input,
-                    uint32_t user_index = 0);
+                    uint32_t user_index = 0, StorageDeviceSwitch storage = {});
   ~PadScheduleDriver();
   PadScheduleDriver(const PadScheduleDriver&) = delete;
   PadScheduleDriver& operator=(const PadScheduleDriver&) = delete;
 
   // At each presented frame (any thread): the pad's buttons for that frame; each change logged as
-  // "TAVO pad_schedule frame=<n> buttons=<hex>".
+  // "TAVO pad_schedule frame=<n> buttons=<hex>". Each storage change whose frame has come is made
+  // once, in order, logged as "TAVO pad_schedule frame=<n> storage=<out|in|full>".
   void OnFrame(uint32_t frame);
 
  private:
   const std::vector<PadPress> presses_;
   vdk::input::InputSystem& input_;
   const uint32_t user_index_;
+  const StorageDeviceSwitch storage_;
   std::mutex mutex_;
-  uint16_t held_ = 0;  // guarded by mutex_
+  uint16_t held_ = 0;          // guarded by mutex_
+  size_t next_storage_ = 0;    // guarded by mutex_: the first entry not yet looked at for a change
 };
 
 }  // namespace tavo::host_input

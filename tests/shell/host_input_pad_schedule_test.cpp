@@ -31,6 +31,12 @@ TEST(PadScheduleParse, AcceptsEntriesInFrameOrder) {
                                           {9, in::kRightShoulder}, {9, in::kLeftThumb},
                                           {9, in::kRightThumb}}},
       {"10000000:a", {{10000000, in::kA}}},
+      {"40:a,50:storage_out,50:b,90:storage_in,95:storage_full",
+       {{40, in::kA},
+        {50, 0, hi::StorageChange::kPullOut},
+        {50, in::kB},
+        {90, 0, hi::StorageChange::kPutBack},
+        {95, 0, hi::StorageChange::kFill}}},
   };
   for (const Case& c : cases) {
     std::string error;
@@ -52,6 +58,8 @@ TEST(PadScheduleParse, RejectsEveryMalformedTextWithAReason) {
       {"30:A", "entry 1 \"30:A\": unknown button"},
       {"30:a ", "entry 1 \"30:a \": unknown button"},
       {"30:jump", "entry 1 \"30:jump\": unknown button"},
+      {"30:storage", "entry 1 \"30:storage\": unknown button"},
+      {"30:storage_OUT", "entry 1 \"30:storage_OUT\": unknown button"},
       {":a", "entry 1 \":a\": bad frame number"},
       {"0:a", "entry 1 \"0:a\": frame outside 1..10000000"},
       {"007:a", "entry 1 \"007:a\": bad frame number"},
@@ -143,6 +151,37 @@ TEST(PadScheduleDriverTest, ScriptsPadZeroFrameByFrameAndHandsItBack) {
     EXPECT_FALSE(input.GetState(1, &state));  // other pads untouched
   }
   EXPECT_FALSE(input.GetState(0, &state));  // back to the (absent) devices
+}
+
+// The device is pulled out and put back at the entries' frames, each change once and in order,
+// a frame skipped over included; the changes press no button.
+TEST(PadScheduleDriverTest, MakesEachStorageChangeOnceAtItsFrame) {
+  tavo::test::LogCapture log;
+  in::InputSystem input(in::InputOptions{.sdl_controllers = false});
+  using Change = hi::StorageChange;
+  std::vector<Change> changes;
+  hi::PadScheduleDriver driver(
+      {{10, 0, Change::kPullOut}, {12, in::kA}, {30, 0, Change::kPutBack}, {31, 0, Change::kFill}},
+      input, 0, [&](Change change) { changes.push_back(change); });
+  in::GamepadState state;
+  driver.OnFrame(9);
+  EXPECT_TRUE(changes.empty());
+  driver.OnFrame(10);
+  EXPECT_EQ(changes, std::vector<Change>{Change::kPullOut});
+  ASSERT_TRUE(input.GetState(0, &state));
+  EXPECT_EQ(state.buttons, 0);
+  EXPECT_TRUE(log.Contains("TAVO pad_schedule frame=10 storage=out"));
+  driver.OnFrame(10);
+  driver.OnFrame(12);
+  EXPECT_EQ(changes, std::vector<Change>{Change::kPullOut});
+  ASSERT_TRUE(input.GetState(0, &state));
+  EXPECT_EQ(state.buttons, in::kA);
+  driver.OnFrame(40);  // both later changes, in their order
+  EXPECT_EQ(changes, (std::vector<Change>{Change::kPullOut, Change::kPutBack, Change::kFill}));
+  EXPECT_TRUE(log.Contains("TAVO pad_schedule frame=40 storage=in"));
+  EXPECT_TRUE(log.Contains("TAVO pad_schedule frame=40 storage=full"));
+  driver.OnFrame(41);
+  EXPECT_EQ(changes.size(), 3u);
 }
 
 }  // namespace
