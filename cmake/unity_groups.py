@@ -8,7 +8,8 @@ files after it: a second definition fails to compile, and a use of the same name
 something else could bind to it silently. Two files share a group only when neither defines a
 file-local name that the other (or a header it reads) mentions at all, neither reads a header
 the other does not read that defines a name the other mentions where it would find it (code in
-that namespace or one within it), and neither opens a namespace the other does not whose name
+that namespace or one within it; a class the other declares ahead there is the same class), and
+neither opens a namespace the other does not whose name
 the other mentions there; a using-declaration counts only against another declaration of its
 name in the namespace and a file with using-directives (an ambiguity there), since elsewhere it
 names what the other file's own declarations name. A file with a namespace-scope
@@ -160,7 +161,7 @@ def declared_name(statement):
             if rest and IDENTIFIER.fullmatch(rest[0]) and rest[0] not in KEYWORDS:
                 # class X; is a declaration only; class X final, class X : Base, class X { define
                 if len(rest) == 1 and statement.terminator == ";":
-                    return None, None
+                    return ("declared", rest[0]) if index == 0 and head != "enum" else (None, None)
                 return "type", rest[0]
             return None, None
     # A function (a name followed by '(' at depth 0 before any '=') or a variable.
@@ -210,6 +211,7 @@ class FileFacts:
         self.tokens = set()  # every identifier it mentions
         self.using_directives = []  # per namespace-scope `using namespace`, what it may name
         self.using_declarations = set()  # (namespace, name, what) of `using what;`
+        self.declared = set()  # (namespace, name) of a class declared ahead (`struct X;`)
         self.alone_reason = None
         self.names = None
 
@@ -232,9 +234,11 @@ class Source:
         self.own_local_names = own.local_names()
         self.aliases = dict(own.aliases)
         self.using_declarations = set(own.using_declarations)
+        self.declared = set(own.declared)
         for header in headers:
             self.aliases.update(header.aliases)
             self.using_declarations |= header.using_declarations
+            self.declared |= header.declared
 
     def mentions_within(self, name, namespace):
         """Whether code of this source or its headers that finds names of `namespace` mentions it."""
@@ -453,7 +457,10 @@ def record(facts, scopes, statement):
         return
     anonymous = any(k == "anon" for k, _ in scopes)
     namespace = "::".join(n if k == "ns" else "(anon)" for k, n in scopes)
-    if kind == "using":
+    if kind == "declared":
+        if not anonymous:
+            facts.declared.add((namespace, name))
+    elif kind == "using":
         facts.using_declarations.add((namespace, name[0], name[1]))
     elif kind == "alias":
         alias_name, alias_text = name
@@ -512,7 +519,9 @@ def clash(a, b):
     """Whether a name one source (or a header only it reads) defines is a name the other uses.
 
     A source's own file-local names count wherever the other mentions them; a header's names
-    only where the other's code (or one of its headers) lies in the namespace that finds them.
+    only where the other's code (or one of its headers) lies in the namespace that finds them,
+    and not a class the other declares ahead in the same namespace (`struct X;`): the other's
+    mentions of it name the class the header defines.
     """
     for first, second in ((a, b), (b, a)):
         if not first.own_local_names.isdisjoint(second.tokens):
@@ -524,6 +533,8 @@ def clash(a, b):
             for name in second.tokens.intersection(header.local_names()):
                 for namespace, local in header.local:
                     if local != name or same_alias((namespace, name), first, second):
+                        continue
+                    if (namespace, name) in second.declared:
                         continue
                     if second.mentions_within(name, visible_namespace(namespace)):
                         return True
