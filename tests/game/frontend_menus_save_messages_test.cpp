@@ -3,6 +3,7 @@
 // the pause around it, the two-choice question, the fallback for a code outside the table, the
 // timed saving notice, the choice panel's cursor, the panel text's wrap inside its buffer, and
 // codes reported and acknowledged on two threads at once.
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <string>
@@ -14,6 +15,7 @@
 #include <vdk/guest/atomic.h>
 #include <vdkruntime/guest_thread_scope.h>
 
+#include "engine/game/engine_state_records.h"
 #include "engine/game/game_api.h"
 #include "engine/game/game_records.h"
 #include "engine/game/pause/pause_api.h"
@@ -25,7 +27,9 @@
 #include "render/geometry/geometry_api.h"
 #include "render/passes/passes_api.h"
 #include "script/input/controls_api.h"
+#include "script/input/input_records.h"
 #include "support/guest_test.h"
+#include "support/log_capture.h"
 
 namespace {
 
@@ -51,9 +55,10 @@ constexpr uint32_t kPanelMaterial = kStorage + 0x1A4;
 constexpr uint32_t kTextTables = kStorage + 0x220;
 constexpr uint32_t kFallback = kStorage + 0x400;
 constexpr uint32_t kLayout = kStorage + 0x440;
-// The input layer's control pointer table and scratch memory of the tests.
-constexpr uint32_t kControlPointers = 0x82CAEE00;
+// Scratch memory of the tests: the input layer's control records (its control table names them),
+// the texts and the arguments.
 constexpr uint32_t kControls = 0x82A10000;
+constexpr uint32_t kControlCount = 58;
 constexpr uint32_t kTexts = 0x82A20000;
 constexpr uint32_t kArgument = 0x82A30000;
 constexpr uint32_t kMaterial = 0x82A31000;
@@ -77,7 +82,9 @@ class SaveMessagesTest : public GuestTest {
     PlantString(kFallback, "?");
     PlantFloat(kLayout + 0, 1.0e6f);  // no wrap in these messages
     PlantFloat(kLayout + 16, 1.0f);
-    for (uint32_t c = 43; c <= 45; ++c) PlantU32(kControlPointers + 4 * c, kControls + 28 * c);
+    const uint32_t input = tavo::script::input::kInputBlock.address();
+    PlantU32(input + offsetof(tavo::script::input::InputBlock, control_count), kControlCount);
+    PlantU32(input + offsetof(tavo::script::input::InputBlock, controls), kControls);
     PlantU8(kMessagesEnabled, 1);
     PlantU32(menus::kCurrentPageSlot.address(), 3);
     PlantU32(menus::kSaveSlotsSlot.address(), 14);
@@ -116,7 +123,7 @@ class SaveMessagesTest : public GuestTest {
   }
   void Press(uint32_t control) { PlantU32(kControls + 28 * control + 16, 1); }
   void ReleaseAll() {
-    for (uint32_t c = 43; c <= 45; ++c) PlantU32(kControls + 28 * c + 16, 0);
+    for (uint32_t c = 42; c <= 45; ++c) PlantU32(kControls + 28 * c + 16, 0);
   }
   // One frame of the messages, with a control pressed (0: none); the first text measured.
   std::string Frame(uint32_t control = 0) {
@@ -234,6 +241,36 @@ TEST_F(SaveMessagesTest, AWriteFailureOnTheNameEntryPageDeclinesSaving) {
   Report(0x40, "S");
   EXPECT_EQ(Frame(43), "D");
   EXPECT_EQ(ReadU8(kDeclined), 1u);
+}
+
+// The accept is record 43 of the input layer's control table, the records the menus read: the
+// message is dismissed by it, by no other record, and not by a record past the table's count. A
+// message is logged with its codes and text once, when it first shows.
+TEST_F(SaveMessagesTest, TheAcceptIsRecordFortyThreeOfTheControlTable) {
+  tavo::test::LogCapture log;
+  Report(0x40, "S");
+  EXPECT_EQ(Frame(42), "E");
+  EXPECT_TRUE(log.Contains("save message for codes 0x40: \"E\""));
+  EXPECT_EQ(Frame(44), "E");
+  EXPECT_EQ(ReadU32(kErrorBits), 0x40u);
+  PlantU32(tavo::script::input::kInputBlock.address() +
+               offsetof(tavo::script::input::InputBlock, control_count),
+           43);
+  EXPECT_EQ(Frame(43), "E");
+  EXPECT_EQ(ReadU32(kErrorBits), 0x40u);
+  EXPECT_EQ(paused_, 1u);
+  PlantU32(tavo::script::input::kInputBlock.address() +
+               offsetof(tavo::script::input::InputBlock, control_count),
+           kControlCount);
+  EXPECT_EQ(Frame(43), "E");
+  EXPECT_EQ(ReadU32(kErrorBits), 0u);
+  EXPECT_EQ(paused_, 0u);
+  const std::vector<std::string> lines = log.Lines();
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                          [](const std::string& line) {
+                            return line.find("save message for codes") != std::string::npos;
+                          }),
+            1);
 }
 
 // A code outside the table used to keep its fallback text and the pause for good: accepting it

@@ -6,6 +6,7 @@
 #include <vdk/guest/strings.h>
 
 #include "engine/game/game_api.h"
+#include "frontend/menus/menu_navigation_internal.h"
 #include "frontend/menus/storage_api.h"
 #include "frontend/ui/text/fonts_api.h"
 #include "frontend/ui/text/fonts_records.h"
@@ -18,7 +19,6 @@
 #include "render/geometry/geometry_api.h"
 #include "render/passes/passes_api.h"
 #include "script/input/controls_api.h"
-#include "script/input/input_records.h"
 
 namespace tavo::frontend::menus {
 namespace {
@@ -96,9 +96,8 @@ PanelWalker WalkerFor(uint32_t text, uint32_t length) {
   return {text, length, static_cast<uint8_t>(ui::kTextStyle->font), float{kPanelLayout->text_scale}};
 }
 
-bool ControlJustPressed(uint32_t slot) {
-  return script::input::IsControlJustPressed(script::input::kControlPointerTable[slot]) == 1;
-}
+// Record k of the input layer's control table, as the menus read it.
+bool ControlJustPressed(uint32_t record) { return navigation::ControlJustPressed(record); }
 
 struct Measured {
   float width;

@@ -13,17 +13,18 @@
 #include <vdk/guest/strings.h>
 #include <vdkruntime/crt/format.h>
 #include <vdkruntime/kernel/exports_time.h>
+#include <vdkruntime/logging.h>
 
 #include "engine/game/game_api.h"
 #include "engine/game/game_records.h"
 #include "engine/game/pause/pause_api.h"
 #include "frontend/menus/front_end_page_records.h"
 #include "frontend/menus/menu_navigation_api.h"
+#include "frontend/menus/menu_navigation_internal.h"
 #include "frontend/menus/menus_api.h"
 #include "frontend/menus/storage_api.h"
 #include "frontend/ui/frame/ui_sounds_api.h"
 #include "script/input/controls_api.h"
-#include "script/input/input_records.h"
 
 namespace tavo::frontend::menus {
 namespace {
@@ -75,10 +76,13 @@ constexpr std::array<MessageRow, 20> kMessageRows{{
     {0x40000, Condition::kAlways, kTextU, Arguments::kNone, 0, Shape::kUnformatted, Extra::kNone, kTextJ},
 }};
 
-bool AcceptPressed() {
-  return script::input::IsControlJustPressed(script::input::kControlPointerTable[kAcceptControlRecord]) ==
-         1;
+vdk::LogCategoryId SaveMessagesLog() {
+  static const vdk::LogCategoryId id = vdk::RegisterLogCategory("game");
+  return id;
 }
+
+// The accept control: record 43 of the input layer's control table, as the menus read it.
+bool AcceptPressed() { return navigation::ControlJustPressed(kAcceptControlRecord); }
 
 bool RowApplies(const MessageRow& row, uint32_t bits) {
   if ((bits & row.bit) == 0) return false;
@@ -289,6 +293,11 @@ void UpdateSaveMessages() {
     BuildMessage(buffer, kSaveErrorFallbackText, Arguments::kNone);
     // Code 2 and every shown code outside the table.
     acknowledged = kSaveErrorTooManySaves | (bits & ~kKnownSaveErrorBits);
+  }
+  // A message shown for a new report is logged once (the panel is drawn every frame it waits).
+  if (kStorageDialog->new_save_error_latch != 0) {
+    VDK_LOG_INFO(SaveMessagesLog(), "save message for codes {:#x}: \"{}\"", bits,
+                 vdk::guest::ReadString(shown, kMessageBytes));
   }
   DrawMessagePanel(shown, prompt, kPanelLayout->message_y);
   if (AcceptPressed()) {
