@@ -175,7 +175,8 @@ PadScheduleDriver::~PadScheduleDriver() {
 void PadScheduleDriver::OnFrame(uint32_t frame) {
   const uint16_t buttons = PadButtonsAt(presses_, frame);
   const std::lock_guard lock(mutex_);
-  for (; next_storage_ < presses_.size() && presses_[next_storage_].frame <= frame; ++next_storage_) {
+  for (; next_storage_ < presses_.size(); ++next_storage_) {
+    if (presses_[next_storage_].frame > frame) break;
     const StorageChange change = presses_[next_storage_].storage;
     if (change == StorageChange::kNone) continue;
     VDK_LOG_INFO(vdk::AppLog(), "TAVO pad_schedule frame={} storage={}", frame,
