@@ -22,9 +22,12 @@ namespace env = vdk::platform::env;
 
 M5HostInput::~M5HostInput() {
   Stop();
+  SetScheduledKeyWindow(nullptr);
 }
 
 void M5HostInput::Start(vdk::ui::Window* window) {
+  // A pad schedule's key entries go to this window.
+  SetScheduledKeyWindow(window);
   std::jthread next;
   if (env::is_set("TAVO_NONINTRUSIVE")) {
     const std::optional<std::string> text = env::get("TAVO_TEST_SECONDS");

@@ -25,8 +25,9 @@ class M5HostInput {
   //    close, so without one the line is logged and nothing starts. Otherwise nothing, silently.
   //  - else TAVO_INPUT_SCHEDULE set: the schedule replay; without a window it logs
   //    "M5 schedule no_window" (error) and starts nothing.
-  // A thread started earlier is stopped and joined once the new one runs. UI thread; the window
-  // must outlive the thread (Stop before destroying it).
+  // A thread started earlier is stopped and joined once the new one runs. The window also takes
+  // a pad schedule's key entries (SetScheduledKeyWindow), until the next start or this object's
+  // end. UI thread; the window must outlive the thread (Stop before destroying it).
   void Start(vdk::ui::Window* window);
 
   // Asks the worker thread to stop and joins it; does nothing when none runs.

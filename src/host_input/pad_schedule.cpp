@@ -8,6 +8,8 @@
 #include <vdkruntime/logging.h>
 #include <vdkruntime/system/content.h>
 
+#include "host_input/schedule_replay.h"
+
 namespace tavo::host_input {
 namespace {
 
@@ -46,6 +48,20 @@ constexpr std::array<NamedStorageChange, 3> kStorageChanges{{
     {"storage_full", StorageChange::kFill},
 }};
 
+// f1 to f12: SDL's scancodes of the function keys.
+std::optional<uint16_t> FunctionKeyOfName(std::string_view name) {
+  constexpr uint16_t kScancodeF1 = 58;
+  constexpr uint16_t kFunctionKeys = 12;
+  if (name.size() < 2 || name.size() > 3 || name[0] != 'f' || name[1] == '0') return std::nullopt;
+  uint16_t number = 0;
+  for (const char c : name.substr(1)) {
+    if (c < '0' || c > '9') return std::nullopt;
+    number = static_cast<uint16_t>(number * 10 + (c - '0'));
+  }
+  if (number < 1 || number > kFunctionKeys) return std::nullopt;
+  return static_cast<uint16_t>(kScancodeF1 + number - 1);
+}
+
 std::string_view StorageChangeWord(StorageChange change) {
   switch (change) {
     case StorageChange::kPullOut: return "out";
@@ -79,6 +95,10 @@ bool ParseEntry(std::string_view entry, size_t index, PadPress& press, std::stri
   if (frame == 0 || frame > kMaxPadFrame)
     return Fail(error, fmt::format("entry {} \"{}\": frame outside 1..{}", index + 1, entry,
                                    kMaxPadFrame));
+  if (const std::optional<uint16_t> key = FunctionKeyOfName(name)) {
+    press = PadPress{frame, 0, StorageChange::kNone, *key};
+    return true;
+  }
   for (const NamedStorageChange& storage : kStorageChanges) {
     if (storage.name != name) continue;
     press = PadPress{frame, 0, storage.change};
@@ -158,11 +178,13 @@ uint16_t PadButtonsAt(std::span<const PadPress> presses, uint32_t frame) {
 
 PadScheduleDriver::PadScheduleDriver(std::vector<PadPress> presses,
                                      vdk::input::InputSystem& input, uint32_t user_index,
-                                     StorageDeviceSwitch storage)
+                                     StorageDeviceSwitch storage, KeySwitch keys)
     : presses_(std::move(presses)),
       input_(input),
       user_index_(user_index),
-      storage_(storage ? std::move(storage) : StorageDeviceSwitch(MakeStorageChange)) {
+      storage_(storage ? std::move(storage) : StorageDeviceSwitch(MakeStorageChange)),
+      keys_(keys ? std::move(keys) : KeySwitch(QueueScheduledKey)),
+      key_steps_(presses_.size(), 0) {
   input_.ScriptState(user_index_, {});
   VDK_LOG_INFO(vdk::AppLog(), "TAVO pad_schedule presses={} user={}", presses_.size(),
                user_index_);
@@ -182,6 +204,20 @@ void PadScheduleDriver::OnFrame(uint32_t frame) {
     VDK_LOG_INFO(vdk::AppLog(), "TAVO pad_schedule frame={} storage={}", frame,
                  StorageChangeWord(change));
     storage_(change);
+  }
+  for (size_t i = 0; i < presses_.size() && presses_[i].frame <= frame; ++i) {
+    const PadPress& press = presses_[i];
+    if (press.key == 0 || key_steps_[i] == 2) continue;
+    if (key_steps_[i] == 0) {
+      key_steps_[i] = 1;
+      VDK_LOG_INFO(vdk::AppLog(), "TAVO pad_schedule frame={} key={} down=1", frame, press.key);
+      if (keys_) keys_(press.key, true);
+    }
+    if (frame - press.frame >= kPadPressFrames) {
+      key_steps_[i] = 2;
+      VDK_LOG_INFO(vdk::AppLog(), "TAVO pad_schedule frame={} key={} down=0", frame, press.key);
+      if (keys_) keys_(press.key, false);
+    }
   }
   if (buttons == held_) return;
   held_ = buttons;

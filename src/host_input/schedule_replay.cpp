@@ -2,6 +2,7 @@
 #include "host_input/schedule_replay.h"
 
 #include <chrono>
+#include <mutex>
 #include <thread>
 
 #include <vdkglue/app_log.h>
@@ -13,7 +14,44 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr auto kPollInterval = std::chrono::milliseconds(5);
 
+struct KeyWindow {
+  std::mutex mutex;
+  vdk::ui::Window* window = nullptr;  // guarded by mutex
+  uint32_t window_id = 0;             // guarded by mutex
+};
+
+KeyWindow& TheKeyWindow() {
+  static KeyWindow key_window;
+  return key_window;
+}
+
 }  // namespace
+
+void SetScheduledKeyWindow(vdk::ui::Window* window) {
+  KeyWindow& key_window = TheKeyWindow();
+  std::lock_guard lock(key_window.mutex);
+  key_window.window = window;
+  key_window.window_id = window != nullptr ? window->sdl_window_id() : 0;
+}
+
+void QueueScheduledKey(uint16_t scancode, bool down) {
+  vdk::ui::Window* target = nullptr;
+  uint32_t window_id = 0;
+  {
+    KeyWindow& key_window = TheKeyWindow();
+    std::lock_guard lock(key_window.mutex);
+    target = key_window.window;
+    window_id = key_window.window_id;
+  }
+  if (target == nullptr) return;
+  const ScheduledKey key{0, scancode, down ? 1u : 0u};
+  target->app_context().CallInUIThreadDeferred([target, window_id, key] {
+    // A window destroyed while the call waited has taken its SDL window (and id) with it.
+    if (SDL_GetWindowFromID(window_id) != nullptr) {
+      target->HandleKeyEvent(MakeScheduledKeyEvent(key));
+    }
+  });
+}
 
 SDL_Event MakeScheduledKeyEvent(const ScheduledKey& key) {
   SDL_Event event{};

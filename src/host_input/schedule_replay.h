@@ -22,6 +22,15 @@ SDL_Event MakeScheduledKeyEvent(const ScheduledKey& key);
 // "M5 schedule planned_ms=... actual_ms=... scancode=... down=... dispatched=true".
 void DispatchScheduledKey(vdk::ui::Window& window, const ScheduledKey& key, int64_t actual_ms);
 
+// The window a pad schedule's key entries are delivered to (null: none); the host input's start
+// names it. Any thread.
+void SetScheduledKeyWindow(vdk::ui::Window* window);
+
+// Any thread: queues a key press (down) or release for the UI thread of the scheduled key
+// window, which passes it through the window's key handling; nothing without a window, or once
+// its SDL window is gone. Logs nothing (the pad schedule logs its keys).
+void QueueScheduledKey(uint16_t scancode, bool down);
+
 // Thread body: reads the schedule (followed as it grows when follow is set) and, as each key's
 // planned time since the start comes, queues it for the window's UI thread. Checks the stop
 // request and the clock every 5 ms. Ends at the end of the schedule without follow mode, and on

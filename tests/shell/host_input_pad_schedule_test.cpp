@@ -3,6 +3,7 @@
 #include "host_input/pad_schedule.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -37,6 +38,12 @@ TEST(PadScheduleParse, AcceptsEntriesInFrameOrder) {
         {50, in::kB},
         {90, 0, hi::StorageChange::kPutBack},
         {95, 0, hi::StorageChange::kFill}}},
+      // Function keys by SDL scancode: F1 is 58, F7 64, F12 69.
+      {"30:f7,30:a,40:f1,50:f12",
+       {{30, 0, hi::StorageChange::kNone, 64},
+        {30, in::kA},
+        {40, 0, hi::StorageChange::kNone, 58},
+        {50, 0, hi::StorageChange::kNone, 69}}},
   };
   for (const Case& c : cases) {
     std::string error;
@@ -60,6 +67,11 @@ TEST(PadScheduleParse, RejectsEveryMalformedTextWithAReason) {
       {"30:jump", "entry 1 \"30:jump\": unknown button"},
       {"30:storage", "entry 1 \"30:storage\": unknown button"},
       {"30:storage_OUT", "entry 1 \"30:storage_OUT\": unknown button"},
+      {"30:f0", "entry 1 \"30:f0\": unknown button"},
+      {"30:f13", "entry 1 \"30:f13\": unknown button"},
+      {"30:f07", "entry 1 \"30:f07\": unknown button"},
+      {"30:F7", "entry 1 \"30:F7\": unknown button"},
+      {"30:f", "entry 1 \"30:f\": unknown button"},
       {":a", "entry 1 \":a\": bad frame number"},
       {"0:a", "entry 1 \"0:a\": frame outside 1..10000000"},
       {"007:a", "entry 1 \"007:a\": bad frame number"},
@@ -182,6 +194,35 @@ TEST(PadScheduleDriverTest, MakesEachStorageChangeOnceAtItsFrame) {
   EXPECT_TRUE(log.Contains("TAVO pad_schedule frame=40 storage=full"));
   driver.OnFrame(41);
   EXPECT_EQ(changes.size(), 3u);
+}
+
+// A key goes down at its entry's frame and up the hold's frames later, each once, a frame skipped
+// over included; a key presses no pad button.
+TEST(PadScheduleDriverTest, PressesEachKeyOnceForTheHoldsFrames) {
+  tavo::test::LogCapture log;
+  in::InputSystem input(in::InputOptions{.sdl_controllers = false});
+  std::vector<std::pair<uint16_t, bool>> keys;
+  hi::PadScheduleDriver driver(
+      {{10, 0, hi::StorageChange::kNone, 64}, {30, 0, hi::StorageChange::kNone, 58}}, input, 0, {},
+      [&](uint16_t scancode, bool down) { keys.emplace_back(scancode, down); });
+  using Keys = std::vector<std::pair<uint16_t, bool>>;
+  driver.OnFrame(9);
+  EXPECT_TRUE(keys.empty());
+  driver.OnFrame(10);
+  EXPECT_EQ(keys, (Keys{{64, true}}));
+  in::GamepadState state;
+  ASSERT_TRUE(input.GetState(0, &state));
+  EXPECT_EQ(state.buttons, 0);
+  EXPECT_TRUE(log.Contains("TAVO pad_schedule frame=10 key=64 down=1"));
+  driver.OnFrame(13);
+  EXPECT_EQ(keys.size(), 1u);
+  driver.OnFrame(14);
+  EXPECT_EQ(keys, (Keys{{64, true}, {64, false}}));
+  driver.OnFrame(15);
+  driver.OnFrame(40);  // down and up at once
+  EXPECT_EQ(keys, (Keys{{64, true}, {64, false}, {58, true}, {58, false}}));
+  driver.OnFrame(50);
+  EXPECT_EQ(keys.size(), 4u);
 }
 
 }  // namespace
