@@ -38,6 +38,20 @@ inline constexpr FrontEndText kFrontEndTexts[] = {
     {64, "DONE", "FINI"},                  {78, "SAVE GAME", "SAUVEGARDER"},
     {87, "START A NEW GAME?", "NOUVELLE PARTIE ?"}, {113, "SAVE", "ENREGISTRER"},
     {116, "TEXTS", "TEXTES"},              {117, "NEW GAME", "NOUVELLE PARTIE"},
+    // The storage worker's boxes: titles, texts and buttons.
+    {172, "NO STORAGE DEVICE", "AUCUN PERIPHERIQUE"},
+    {173, "No storage device is chosen: progress cannot be saved.",
+     "Aucun peripherique choisi : la progression ne peut pas etre sauvegardee."},
+    {174, "CHOOSE A DEVICE", "CHOISIR"},
+    {175, "GO ON WITHOUT SAVING", "CONTINUER SANS SAUVEGARDER"},
+    {176, "STORAGE DEVICE REMOVED", "PERIPHERIQUE RETIRE"},
+    {177, "The storage device was removed: the game was not saved.",
+     "Le peripherique a ete retire : la partie n'a pas ete sauvegardee."},
+    {181, "OVERWRITE?", "REMPLACER ?"},
+    {182, "A save of this name exists: replace it?",
+     "Une sauvegarde de ce nom existe : la remplacer ?"},
+    {183, "OVERWRITE", "REMPLACER"},       {184, "DEVICE FULL", "PERIPHERIQUE PLEIN"},
+    {185, "The storage device has no room for a save.", "Le peripherique n'a plus de place."},
 };
 
 // The text of a front-end entry in a game language ("" for an entry without one).
