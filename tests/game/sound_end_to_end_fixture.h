@@ -517,10 +517,14 @@ class SoundGameEndToEnd : public SoundEndToEnd {
         pb::kSoundWaveClass.address(), pb::kSoundLoadedWaveCreate.kAddress, 0);
     BindRegisteredSlots();
     WrapVoiceSlots();
-    planter_.PlantDataPath();
-    planter_.WriteDataFile(dt::kStartupFileName, dt::StartupObjectsFile());
+    // The engine starts before the game sets the sound data path (the game's start-up order):
+    // the start-up file is found at its own fixed path.
+    const dt::Bytes startup = dt::StartupObjectsFile();
+    tree_.Write(std::string(dt::kStartupFilePath),
+                std::string_view(reinterpret_cast<const char*>(startup.data()), startup.size()));
 
     if (api::kInitSoundEngine(0) != 3u) return ::testing::AssertionFailure() << "engine start";
+    planter_.PlantDataPath();
     engine_ = *be::kAudioEngine;
     if (engine_ == 0) return ::testing::AssertionFailure() << "the start started no output";
     output_started_ = true;

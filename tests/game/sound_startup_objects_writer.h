@@ -1,5 +1,5 @@
 // Writes the sound data files a game-facing test needs around its own banks: the start-up file
-// the engine loads when it starts (<data path>startup.bnk) with its two start-up objects, and a
+// the engine loads when it starts (game:\data\sound\startup.bnk) with its two start-up objects, and a
 // bank's loaded-wave entry. The start-up objects are emitter templates filed under the ids
 // 00000001-0000-0001 and 00000001-0000-0002: the first one's instances are the players of the
 // voices without a game object (an emitter each, routing to what the voice starts). The loaded
@@ -19,8 +19,8 @@ namespace tavo::sound::data::test {
 
 inline constexpr uint64_t kStartupObjectIdA = 0x0000000100000001;
 inline constexpr uint64_t kStartupObjectIdB = 0x0000000100000002;
-// The start-up file's name below the data path, without the data files' suffix.
-inline constexpr std::string_view kStartupFileName = "startup";
+// The start-up file below the game's data root (its guest path game:\data\sound\startup.bnk).
+inline constexpr std::string_view kStartupFilePath = "game/data/sound/startup.bnk";
 // The loaded wave class's name text, as the tests plant it at its image address.
 inline constexpr char kLoadedWaveClassText[] = "LoadedWave";
 

@@ -36,12 +36,12 @@ namespace {
 
 // Room for a parameter's full name (the names are at most 45 characters).
 inline constexpr uint32_t kEventNameSize = 256;
-// The start-up sound data file in the data folder, and the ids of its two start-up objects.
-inline constexpr char kStartupDataFile[] = "startup.bnk";
+// The start-up sound data file's whole path, and the ids of its two start-up objects. The path
+// is fixed: the engine's start loads the file before the game has set the sound data path, so
+// it names the sound data folder itself (the game data path and the sound folder).
+inline constexpr char kStartupDataPath[] = "game:\\data\\sound\\startup.bnk";
 inline constexpr char kStartupObjectIdA[] = "00000001-0000-0001";
 inline constexpr char kStartupObjectIdB[] = "00000001-0000-0002";
-// The start-up path: the data folder's path and the file name.
-inline constexpr uint32_t kStartupPathSize = data::kSoundDataPathSize + sizeof(kStartupDataFile);
 
 GuestPtr<framework::SoundTree> Instances(GuestPtr<SoundInstanceRegistry> registry) {
   return registry.Field(&SoundInstanceRegistry::instances);
@@ -328,10 +328,8 @@ uint32_t LoadStartupSoundObjects(GuestPtr<SoundInstanceRegistry> registry) {
   vdk::guest::Enter<"LoadStartupSoundObjects">();
   if (registry->startup_object_a != 0) return 1;
 
-  const std::string folder =
-      vdk::guest::ReadString(data::GetSoundDataPath(), data::kSoundDataPathSize - 1);
-  vdk::guest::StackLocal<std::array<char, kStartupPathSize>> path;
-  vdk::guest::WriteString(path.address(), folder + kStartupDataFile, kStartupPathSize);
+  vdk::guest::StackLocal<std::array<char, sizeof(kStartupDataPath)>> path;
+  vdk::guest::WriteString(path.address(), kStartupDataPath, sizeof(kStartupDataPath));
   const GuestPtr<data::SoundDatabase> database(data::GlobalSoundDatabase());
   if (data::LoadSoundDatabase(database.address(), path.address()) == 0) return 0;
 
