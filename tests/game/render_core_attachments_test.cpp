@@ -3,6 +3,7 @@
 // (skip flags, the child with the name prefix visited first and again, items with id -1, a
 // sibling chain that loops), and the binding callbacks.
 #include <cstdint>
+#include <iterator>
 #include <tuple>
 #include <vector>
 
@@ -245,6 +246,73 @@ TEST_F(AttachmentsTest, ModelListItemsWithIdMinusOneAreSkipped) {
   EXPECT_EQ(std::get<1>(g_calls[0]), 0u);
   EXPECT_EQ(std::get<2>(g_calls[0]), ra);
   EXPECT_EQ(std::get<2>(g_calls[1]), rb);
+}
+
+// Level data's links that name memory holding nothing (never committed) lead nowhere: each item
+// of the model list with one such link is passed over, the walk goes on to the next item, and
+// only the whole item's attachment is visited.
+TEST_F(AttachmentsTest, ListedModelLinksToMemoryThatHoldsNothingLeadNowhere) {
+  constexpr uint32_t kNowhere = 0x00100000;
+  // Where each broken item's link lies, from its render object (o), model (m) and first part's
+  // mesh (p: the part's mesh cell's word), resource (r) and the resource's first entry (e).
+  enum class Broken { kCell, kObject, kModel, kParts, kMeshCell, kMesh, kResourceCell, kKinds,
+                    kEntries, kEntry, kNone };
+  const Broken links[] = {Broken::kCell, Broken::kObject, Broken::kModel, Broken::kParts,
+                          Broken::kMeshCell, Broken::kMesh, Broken::kResourceCell,
+                          Broken::kKinds, Broken::kEntries, Broken::kEntry, Broken::kNone};
+  constexpr size_t kCount = std::size(links);
+  uint32_t items[kCount] = {};
+  uint32_t whole = 0;
+  for (size_t i = 0; i < kCount; ++i) {
+    const uint32_t r = Resource({1});
+    const uint32_t o = RenderObject("m", {r});
+    const uint32_t m = ReadU32(o + 16);
+    const uint32_t part = ReadU32(m + 4);
+    const uint32_t mesh_cell = ReadU32(part + 4);
+    const uint32_t mesh = ReadU32(mesh_cell);
+    items[i] = Take(20);
+    const uint32_t cell = Take(4);
+    PlantU32(cell, o);
+    PlantU32(items[i] + 16, cell);
+    switch (links[i]) {
+      case Broken::kCell: PlantU32(items[i] + 16, kNowhere); break;
+      case Broken::kObject: PlantU32(cell, kNowhere); break;
+      case Broken::kModel: PlantU32(o + 16, kNowhere); break;
+      case Broken::kParts: PlantU32(m + 4, kNowhere); break;
+      case Broken::kMeshCell: PlantU32(part + 4, kNowhere); break;
+      case Broken::kMesh: PlantU32(mesh_cell, kNowhere); break;
+      case Broken::kResourceCell: PlantU32(mesh + 12, kNowhere); break;
+      case Broken::kKinds: PlantU32(r + 16, kNowhere); break;
+      case Broken::kEntries: PlantU32(r + 20, kNowhere); break;
+      case Broken::kEntry: PlantU32(ReadU32(r + 20), kNowhere); break;
+      case Broken::kNone: whole = r; break;
+    }
+    if (i > 0) PlantU32(items[i - 1], items[i]);
+  }
+  EXPECT_EQ(ForEachListedModelAttachment(items[0], Record), 1u);
+  ASSERT_EQ(g_calls.size(), 1u);
+  EXPECT_EQ(std::get<2>(g_calls[0]), whole);
+  // An item itself in such memory ends the list.
+  g_calls.clear();
+  PlantU32(items[kCount - 1], kNowhere);
+  EXPECT_EQ(ForEachListedModelAttachment(items[0], Record), 1u);
+  EXPECT_EQ(ForEachListedModelAttachment(kNowhere, Record), 0u);
+}
+
+// A sibling link of the scene pass naming such memory ends the chain; a child whose render
+// object cell names it has no attachments.
+TEST_F(AttachmentsTest, SceneChildLinksToMemoryThatHoldsNothingLeadNowhere) {
+  constexpr uint32_t kNowhere = 0x00100000;
+  const uint32_t r = Resource({1});
+  const uint32_t root = Node(0);
+  const uint32_t bad = Node(0);
+  PlantU32(bad + 4, kNowhere);
+  const uint32_t good = Node(RenderObject("n", {r}));
+  Link(root, {bad, good});
+  PlantU32(good + 20, kNowhere);
+  EXPECT_EQ(ForEachChildAttachment(root, Record), 1u);
+  ASSERT_EQ(g_calls.size(), 1u);
+  EXPECT_EQ(std::get<1>(g_calls[0]), good);
 }
 
 TEST_F(AttachmentsTest, NodeListItemsPassTheirNode) {

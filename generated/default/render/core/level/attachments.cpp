@@ -1,6 +1,8 @@
 // Kind-keyed attachment lists of the GPU resources and the passes that visit every kind-1
-// attachment of the models reachable from the scene or from a model list. Every walk is bounded:
-// the lists come from level data.
+// attachment of the models reachable from the scene or from a model list. Every walk is bounded
+// and every link is followed only to a record whole in committed memory: the lists come from
+// level data.
+#include <vdk/guest/held.h>
 #include <vdk/guest/strings.h>
 
 #include "engine/scene/scene_records.h"
@@ -43,26 +45,34 @@ bool KeepsAttachmentBinding(uint32_t /*resource*/) {
 void FreeAttachmentBinding(uint32_t /*slot*/, uint32_t /*node*/, uint32_t /*resource*/,
                            uint32_t /*entry*/) {}
 
+using vdk::guest::Holds;
+using vdk::guest::HoldsBytes;
+
+// The word a cell holds; 0 for a cell that is no word of memory.
+uint32_t CellWord(uint32_t cell) {
+  return Holds<vdk::be_u32>(cell) ? static_cast<uint32_t>(At<vdk::be_u32>(cell)) : 0u;
+}
+
 // The resource of a part when the part is enabled (no skip flags, every link set), else 0.
 uint32_t EnabledPartResource(const ModelPart& part) {
-  if (part.skip != 0 || part.mesh_cell == 0) return 0;
-  const uint32_t mesh = At<vdk::be_u32>(part.mesh_cell);
-  if (mesh == 0) return 0;
+  if (part.skip != 0) return 0;
+  const uint32_t mesh = CellWord(part.mesh_cell);
+  if (!Holds<PartMesh>(mesh)) return 0;
   const PartMesh& m = At<PartMesh>(mesh);
-  if (m.resource_cell == 0 || m.skip != 0) return 0;
-  return At<vdk::be_u32>(m.resource_cell);
+  if (m.skip != 0) return 0;
+  return CellWord(m.resource_cell);
 }
 
 // The render object of a scene node: the word its second word points to (0 when none).
 uint32_t NodeRenderObject(uint32_t node) {
-  const uint32_t cell = At<engine::scene::SceneNode>(node).owner;
-  return cell == 0 ? 0 : static_cast<uint32_t>(At<vdk::be_u32>(cell));
+  if (!Holds<engine::scene::SceneNode>(node)) return 0;
+  return CellWord(At<engine::scene::SceneNode>(node).owner);
 }
 
 bool NameHasFirstChildPrefix(uint32_t render_object) {
-  if (render_object == 0) return false;
+  if (!Holds<RenderObject>(render_object)) return false;
   const uint32_t name = At<RenderObject>(render_object).name;
-  if (name == 0) return false;
+  if (!HoldsBytes(name, kFirstChildPrefixLength)) return false;
   return vdk::guest::ReadString(name, kFirstChildPrefixLength) == kFirstChildPrefix;
 }
 
@@ -124,21 +134,27 @@ uint32_t GetFirstPartResource(uint32_t handle) {
 uint32_t ForEachPartAttachment(uint32_t node, uint32_t render_object, AttachmentCallback callback) {
   vdk::guest::Enter<"ForEachPartAttachment">();
   uint32_t handled = 0;
+  if (!Holds<RenderObject>(render_object)) return 0;
   const uint32_t model = At<RenderObject>(render_object).model;
-  if (model == 0) return 0;
+  if (!Holds<RenderModel>(model)) return 0;
   const RenderModel& m = At<RenderModel>(model);
   const uint32_t parts = m.parts;
   const uint32_t part_count = m.part_count;
-  if (parts == 0 || part_count == 0) return 0;
+  if (part_count == 0 || !Holds<ModelPart>(parts, part_count)) return 0;
   for (uint32_t p = 0; p < part_count; ++p) {
     const uint32_t resource = EnabledPartResource(At<ModelPart>(parts + sizeof(ModelPart) * p));
-    if (resource == 0) continue;
+    if (!Holds<RenderResource>(resource)) continue;
     const RenderResource& r = At<RenderResource>(resource);
     const int16_t count = r.attachment_count;
+    if (count <= 0 || !Holds<vdk::be_s16>(r.kinds, static_cast<uint64_t>(count)) ||
+        !Holds<vdk::be_u32>(r.entries, static_cast<uint64_t>(count)))
+      continue;
     for (int16_t j = 0; j < count; ++j) {
       if (At<vdk::be_s16>(r.kinds + 2u * static_cast<uint32_t>(j)) != kAttachmentKindMaterial)
         continue;
       const uint32_t entry = At<vdk::be_u32>(r.entries + 4u * static_cast<uint32_t>(j));
+      // The callbacks read and write the attachment's binding word.
+      if (!Holds<MaterialAttachment>(entry)) continue;
       if (!AcceptsAttachment(node, resource, entry)) continue;
       if (callback(entry + offsetof(MaterialAttachment, binding), node, resource, entry) != 0)
         handled += 1;
@@ -151,9 +167,10 @@ uint32_t ForEachChildAttachment(uint32_t node, AttachmentCallback callback) {
   vdk::guest::Enter<"ForEachChildAttachment">();
   using engine::scene::SceneNode;
   uint32_t total = 0;
+  if (!Holds<SceneNode>(node)) return 0;
   const uint32_t first = At<SceneNode>(node).first_child.get().address();
   uint32_t steps = 0;
-  for (uint32_t child = first; child != 0 && steps < kMaxChainItems;
+  for (uint32_t child = first; Holds<SceneNode>(child) && steps < kMaxChainItems;
        child = At<SceneNode>(child).next_sibling.get().address(), ++steps) {
     if (child == node) continue;
     const uint32_t render_object = NodeRenderObject(child);
@@ -163,7 +180,7 @@ uint32_t ForEachChildAttachment(uint32_t node, AttachmentCallback callback) {
     }
   }
   steps = 0;
-  for (uint32_t child = first; child != 0 && steps < kMaxChainItems;
+  for (uint32_t child = first; Holds<SceneNode>(child) && steps < kMaxChainItems;
        child = At<SceneNode>(child).next_sibling.get().address(), ++steps) {
     total += PartAttachments(child, NodeRenderObject(child), callback);
   }
@@ -174,11 +191,11 @@ uint32_t ForEachListedModelAttachment(uint32_t first_item, AttachmentCallback ca
   vdk::guest::Enter<"ForEachListedModelAttachment">();
   uint32_t total = 0;
   uint32_t steps = 0;
-  for (uint32_t item = first_item; item != 0 && steps < kMaxChainItems;
+  for (uint32_t item = first_item; Holds<ModelListItem>(item) && steps < kMaxChainItems;
        item = At<ModelListItem>(item).next, ++steps) {
     const ModelListItem& it = At<ModelListItem>(item);
-    if (it.id == -1 || it.object_cell == 0) continue;
-    total += PartAttachments(0, At<vdk::be_u32>(it.object_cell), callback);
+    if (it.id == -1) continue;
+    total += PartAttachments(0, CellWord(it.object_cell), callback);
   }
   return total;
 }
@@ -187,7 +204,7 @@ uint32_t ForEachListedNodeAttachment(uint32_t first_item, AttachmentCallback cal
   vdk::guest::Enter<"ForEachListedNodeAttachment">();
   uint32_t total = 0;
   uint32_t steps = 0;
-  for (uint32_t item = first_item; item != 0 && steps < kMaxChainItems;
+  for (uint32_t item = first_item; Holds<NodeListItem>(item) && steps < kMaxChainItems;
        item = At<NodeListItem>(item).next, ++steps) {
     const uint32_t node = At<NodeListItem>(item).node;
     if (node == 0) continue;
@@ -200,7 +217,8 @@ uint8_t CreateAttachmentBinding(uint32_t slot, uint32_t node, uint32_t resource,
   vdk::guest::Enter<"CreateAttachmentBinding">();
   const uint32_t binding = At<vdk::be_u32>(slot);
   if (binding != 0) {
-    At<RenderBinding>(binding).resource = resource;
+    // A binding word naming no binding in memory refreshes nothing.
+    if (Holds<RenderBinding>(binding)) At<RenderBinding>(binding).resource = resource;
     return 0;
   }
   return BuildAttachmentBinding(slot, node, resource, entry) == 1 ? 1 : 0;
