@@ -286,6 +286,55 @@ TEST_F(LoadSequenceTest, TheLoadingAnimationFollowsTheControlByteFour) {
   }
 }
 
+// The player record chain the level file gives (+0x600) is followed by every pass over the
+// players without a check: the load ends it at a link naming no record in memory (the head or a
+// record's next), and a node word naming no scene node in memory names none.
+TEST_F(LoadSequenceTest, APlayerChainLinkToMemoryThatHoldsNothingEndsTheChain) {
+  constexpr uint32_t kNowhere = 0x00100000;
+  constexpr uint32_t kFirst = 0x82650600;
+  constexpr uint32_t kSecond = 0x82650700;
+  constexpr uint32_t kNode = 0x82650800;
+  struct Case {
+    const char* name;
+    uint32_t head, first_pending, first_node, first_next, second_node;
+    uint32_t head_after, first_pending_after, first_node_after, first_next_after,
+        second_node_after;
+  };
+  const Case cases[] = {
+      {"head nowhere", kNowhere, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+      {"next nowhere", kFirst, kNowhere, kNode, kNowhere, 0, kFirst, 0, kNode, 0, 0},
+      {"second's node nowhere", kFirst, 0, kNode, kSecond, kNowhere, kFirst, 0, kNode, kSecond, 0},
+      {"whole", kFirst, kNode, kNode, kSecond, kNode, kFirst, kNode, kNode, kSecond, kNode},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PlantControlBytes(0, 0, 0, 0);
+    for (uint32_t k = 0; k < 5; ++k) {
+      PlantU32(kFirst + 4 * k, 0);
+      PlantU32(kSecond + 4 * k, 0);
+    }
+    PlantU32(kFirst, c.first_pending);
+    PlantU32(kFirst + 4, c.first_node);
+    PlantU32(kFirst + 8, c.first_next);
+    PlantU32(kSecond + 4, c.second_node);
+    Bytes level;
+    level.U32(0x11D8).U32(c.head).U32(c.head).U32(2);
+    for (uint32_t k = 0; k < 10; ++k) level.U32(0);
+    WriteFile("game/data/lv/lv.lvl", level);
+    WriteFile("game/data/lv.snp", SnapshotFile(true, 1024, false));
+    LoadLevelDataFile(Name("lv"));
+    EXPECT_EQ(ReadU32(kState + 0x600), c.head_after);
+    EXPECT_EQ(ReadU32(kFirst), c.first_pending_after);
+    EXPECT_EQ(ReadU32(kFirst + 4), c.first_node_after);
+    EXPECT_EQ(ReadU32(kFirst + 8), c.first_next_after);
+    EXPECT_EQ(ReadU32(kSecond + 4), c.second_node_after);
+    engine::memory::ReleaseChannelPair1();
+    engine::helpers::ReleaseBlockSlot(1);
+    engine::helpers::ReleaseBlockSlot(2);
+    engine::helpers::ReleaseBlockSlot(3);
+  }
+}
+
 // Step 7: a snapshot of another version is reported with the debug break and loaded all the
 // same; one of the expected version (7) is not reported.
 TEST_F(LoadSequenceTest, ASnapshotOfAnotherVersionIsReportedAndUsed) {

@@ -10,6 +10,7 @@
 
 #include <vdk/guest/frame.h>
 #include <vdk/guest/guest.h>
+#include <vdk/guest/held.h>
 #include <vdk/guest/trap.h>
 #include <vdkruntime/crt/memory_string.h>
 #include <vdkruntime/kernel/time.h>
@@ -19,7 +20,9 @@
 #include "engine/game/game_records.h"
 #include "engine/helpers/helpers_api.h"
 #include "engine/memory/memory_api.h"
+#include "engine/objects/objects_pool_records.h"
 #include "engine/objects/objects_records.h"
+#include "engine/scene/scene_records.h"
 #include "render/context/context_api.h"
 #include "render/context/screen_effect_records.h"
 #include "render/core/core_api.h"
@@ -115,6 +118,31 @@ void ApplyLevelFileHeader(uint32_t file, bool previous) {
   kLevelTableBlock->word_18 = w[7];
   kLevelTableBlock->word_00 = w[8];
   kLevelTableBlock->word_08 = w[9];
+}
+
+// The player record chain this load stored (+0x600, from the level file or the snapshot) is
+// followed by every pass over the players without a check of its own: a link naming no record
+// whole in memory ends the chain there, and a record's node word naming no scene node in memory
+// names none. At most the four records the player tables have room for are looked at.
+void CutPlayerRecordChain() {
+  using engine::objects::DistinguishedRecord;
+  constexpr uint32_t kMostPlayerRecords = 4;
+  uint32_t link = kLevelInformation;
+  for (uint32_t k = 0; k < kMostPlayerRecords; ++k) {
+    const uint32_t record = Load32(link);
+    if (record == 0) return;
+    if (!vdk::guest::Holds<DistinguishedRecord>(record)) {
+      VDK_LOG_ERROR(LevelLog(), "player record {} at {:08X} lies outside memory: the chain ends "
+                    "before it", k, record);
+      vdk::guest::At<vdk::be_u32>(link) = 0;
+      return;
+    }
+    auto& player = vdk::guest::At<DistinguishedRecord>(record);
+    for (vdk::be_u32* node : {&player.pending_node, &player.node}) {
+      if (*node != 0 && !vdk::guest::Holds<engine::scene::SceneNode>(*node)) *node = 0;
+    }
+    link = record + offsetof(DistinguishedRecord, next);
+  }
 }
 
 // A snapshot of another format version is reported (the file's version, then the expected one)
@@ -226,6 +254,8 @@ void LoadLevelDataFile(uint32_t level_name) {
   }
 
   const uint32_t sectors = ReplaySnapshot(load);
+  // The chain went to +0x600 unless a level file's record went to the spare area.
+  if (!present || !previous) CutPlayerRecordChain();
   if (sectors != 0) {
     vdk::guest::StackLocal<vdk::be_u32> cursor;
     *cursor = sectors;
