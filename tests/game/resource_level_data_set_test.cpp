@@ -140,11 +140,11 @@ TEST(LevelDataSetLayout, TheFilesLieWhereTheLoadersNameThem) {
   EXPECT_EQ(gd::LevelViewSlotTable(1), 0x41400000u + 1564 + 168 + 128);
   EXPECT_EQ(gd::LevelRootNode(0), 0x41400000u + 1604 + 168);
   EXPECT_EQ(gd::LevelViewSlotTable(0), 0x41400000u + 1604 + 168 + 128);
-  // Then both levels' global root node at 0x900 (its transforms before it) and, 16-aligned, the
-  // level's script image.
+  // Then both levels' global root node at 0x900 (its transforms before it), the dormant root node
+  // at 0xA30 (its transforms before it) and, 16-aligned, the level's script image.
   for (uint32_t level = 0; level < gd::kLevelCount; ++level) {
     EXPECT_EQ(gd::LevelSnapshot(level).global_root, 0x900u);
-    EXPECT_EQ(gd::LevelSnapshot(level).script, 0x900u + 128);
+    EXPECT_EQ(gd::LevelSnapshot(level).script, 0xA30u + 128);
   }
   const gd::Snapshot level1 = gd::LevelSnapshot(0);
   const std::vector<uint8_t>& first = level1.bytes.data();
@@ -323,7 +323,7 @@ TEST_F(LevelDataSetTest, EachLevelLoadsWithItsFileAndSnapshot) {
     EXPECT_NE(ReadU32(node + 36), 0u);     // with a global transform the walk moves
     // The game object's word +12: the script's slot, whose holder's first instance is the
     // script instance at the image's start (the image's offsets 0x1E0, 0x320).
-    const uint32_t script = 0x41400000u + 0x900 + 128;
+    const uint32_t script = 0x41400000u + 0xA30 + 128;
     const uint32_t object = ReadU32(node + 4);
     EXPECT_EQ(ReadU32(object + 12), script + 0x1E0);
     EXPECT_EQ(ReadU32(script + 0x1E0), script + 0x320);
@@ -426,10 +426,14 @@ static_assert(gd::kComponentKindTable == objects::kComponentKindTable.address())
 // 0x82836CF8 + 24k; create +8, destroy +12, reset +16), the game's own functions.
 TEST(LevelDataSetLayout, TheComponentKindTableNamesEachKindsFunctions) {
   std::vector<gd::ImageBytes> values = gd::ObjectImageValues();
-  ASSERT_EQ(values.size(), 6u);
+  ASSERT_EQ(values.size(), 7u);
   // Last, the global root word (the engine state block's +0x1B60): the levels' global root.
   EXPECT_EQ(values.back().address, 0x82C07D80u);
   EXPECT_EQ(values.back().bytes, (std::vector<uint8_t>{0x41, 0x40, 0x09, 0x00}));
+  values.pop_back();
+  // Before it the dormant root word (+0x1B58): the node after the global root in each snapshot.
+  EXPECT_EQ(values.back().address, 0x82C07D78u);
+  EXPECT_EQ(values.back().bytes, (std::vector<uint8_t>{0x41, 0x40, 0x0A, 0x30}));
   values.pop_back();
   const auto word = [](const gd::ImageBytes& v, size_t at) {
     return uint32_t{v.bytes[at]} << 24 | uint32_t{v.bytes[at + 1]} << 16 |
@@ -564,6 +568,15 @@ TEST(LevelDataSetLayout, EachLevelsObjectsHoldTheirRecords) {
     EXPECT_EQ(word(0x900 + 16), 2u);
     EXPECT_EQ(word(0x900 + 32), 0x41400900u - 168);  // its transforms before it
     EXPECT_EQ(word(0x900 - 168), 1u);
+    // The dormant root after it: a grouping node without children or parent, its transforms
+    // before it.
+    EXPECT_EQ(word(0xA30 + 0), 1u);
+    EXPECT_EQ(word(0xA30 + 8), 0u);
+    EXPECT_EQ(word(0xA30 + 16), 0u);
+    EXPECT_EQ(word(0xA30 + 28), 0u);
+    EXPECT_EQ(word(0xA30 + 32), 0x41400A30u - 168);
+    EXPECT_EQ(word(0xA30 + 36), 0x41400A30u - 84);
+    EXPECT_EQ(word(0xA30 - 168), 1u);
     EXPECT_EQ(word(s.script_object.node + 20), at(s.viewer.node));
     EXPECT_EQ(word(s.viewer.node + 24), at(s.script_object.node));
     EXPECT_EQ(word(s.viewer.node + 20), 0u);

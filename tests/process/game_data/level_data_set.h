@@ -30,6 +30,12 @@ inline constexpr uint32_t SectorFileBase(uint32_t sector) {
 inline constexpr size_t kGlobalRootOffset = 0x900;
 inline constexpr uint32_t kGlobalRootNode = kSnapshotBase + kGlobalRootOffset;
 inline constexpr uint32_t kGlobalRootWord = 0x82C06220 + 0x1B60;
+// The dormant root node (the parent of the objects the sector pass parks: the engine state
+// block's +0x1B58, which no load step of a level load writes either) lies at one place after the
+// global root, each level's snapshot putting its own there.
+inline constexpr size_t kDormantRootOffset = 0xA30;
+inline constexpr uint32_t kDormantRootNode = kSnapshotBase + kDormantRootOffset;
+inline constexpr uint32_t kDormantRootWord = 0x82C06220 + 0x1B58;
 
 // The settings file's text: one section with the four start-up values, CR LF line ends.
 std::string SettingsFileText();

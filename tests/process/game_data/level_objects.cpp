@@ -10,6 +10,8 @@ namespace tavo::test::game_data {
 namespace {
 
 constexpr uint32_t kOwnerGameObject = 2;
+static_assert(kGlobalRootOffset + kSceneNodeBytes + 2 * kTransformRecordBytes <= kDormantRootOffset &&
+              kDormantRootOffset % 16 == 0);
 constexpr uint32_t kEveryWalk = 0xFFFFFFFF;
 
 uint32_t Here(const Bytes& b, uint32_t base) {
@@ -58,6 +60,13 @@ size_t AppendGlobalRoot(Bytes& b, uint32_t base) {
   AppendIdentityTransform(b);
   const size_t root = b.size();
   AppendSceneNode(b, kOwnerGroup, 0, 0, local, global);
+  // The dormant root the same way at its place after it.
+  b.Fill(kDormantRootOffset - 2 * kTransformRecordBytes - b.size(), 0);
+  const uint32_t dormant_local = Here(b, base);
+  AppendIdentityTransform(b);
+  const uint32_t dormant_global = Here(b, base);
+  AppendIdentityTransform(b);
+  AppendSceneNode(b, kOwnerGroup, 0, 0, dormant_local, dormant_global);
   Align16(b);
   return root;
 }
@@ -69,6 +78,9 @@ std::vector<ImageBytes> ObjectImageValues() {
     entry.U32(k.link).U32(0).U32(k.create).U32(k.destroy).U32(k.reset).U32(0);
     values.push_back({kComponentKindTable + kComponentKindEntryBytes * k.kind, entry.data()});
   }
+  Bytes dormant;
+  dormant.U32(kDormantRootNode);
+  values.push_back({kDormantRootWord, dormant.data()});
   Bytes root;
   root.U32(kGlobalRootNode);
   values.push_back({kGlobalRootWord, root.data()});

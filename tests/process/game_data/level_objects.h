@@ -142,12 +142,13 @@ inline constexpr ComponentKindFunctions kComponentKinds[] = {
     {8, 0, 0x8211F5E8, 0, 0x8211FC70},           // AttachVolumeComponent, ResetVolumeComponent
 };
 // The image values the level objects need: each kind's entry, then the engine state block's
-// global root word naming the levels' root node (level_data_set.h).
+// dormant root and global root words naming the levels' root nodes (level_data_set.h).
 std::vector<ImageBytes> ObjectImageValues();
 
 // Fills the snapshot's bytes up to the global root node's fixed place (kGlobalRootOffset, after
-// its two identity transforms) and appends the node there (a grouping node, no parent), then
-// aligns to 16; answers the node's offset. The caller links the level's objects under it.
+// its two identity transforms) and appends the node there (a grouping node, no parent), then the
+// dormant root node the same way at its place (kDormantRootOffset), then aligns to 16; answers
+// the global root node's offset. The caller links the level's objects under it.
 size_t AppendGlobalRoot(Bytes& b, uint32_t base);
 
 // A scene node (128 bytes): the owner kind and owner, no children or siblings, the parent, its
