@@ -544,9 +544,9 @@ inline constexpr Range kFontWords{0x82CDF610, 12, "render/geometry"};
 // ---- render/geometry: the sprite batch's counts, material, camera and viewer words ----------
 inline constexpr Range kSpriteBatchWords{0x82CDF800, 32, "render/geometry"};
 
-// ---- render/context: the view and projection of the camera being drawn ----------------------
-// The view matrix, the projection matrix and the inverse camera transform.
-inline constexpr Range kViewCameraGlobals{0x82CDFE00, 212, "render/context"};
+// ---- render/context: the inverse transform of the camera being drawn ------------------------
+// (Its view and projection matrices are the console's globals at 0x82B27EC8 and 0x82B27F08.)
+inline constexpr Range kCurrentViewInverse{0x82CDFE00, 84, "render/context"};
 
 // ---- frontend/menus: the engine clock's stopwatch ---------------------------------------------
 // The clock stopwatch ClockInit made: its id + 1, 0 before the first ClockInit.
@@ -841,7 +841,7 @@ inline constexpr Range kRanges[] = {kTextStoreGlobals,
                                     kSceneWaveState,
                                     kSavedSceneWaveState,
                                     kMaterialAnimationWords,
-                                    kViewCameraGlobals,
+                                    kCurrentViewInverse,
                                     kClockStopwatchMade,
                                     kScatterGlobals,
                                     kSurfaceScatterWords};

@@ -18,8 +18,9 @@ namespace {
 namespace context = tavo::render::context;
 
 constexpr uint32_t kDevicePointer = 0x829A45D0;
-constexpr uint32_t kViewMatrix = 0x82CDFE00;
-constexpr uint32_t kProjection = kViewMatrix + 64;
+// The view and projection matrices of the camera applied last.
+constexpr uint32_t kViewMatrix = 0x82B27EC8;
+constexpr uint32_t kProjection = 0x82B27F08;
 constexpr uint32_t kCurrentSceneTransform = 0x82C44A70;
 constexpr uint32_t kOptionByte = 0x82CAA000;
 constexpr uint32_t kMatrix = 0x38002000;

@@ -15,6 +15,7 @@
 #include "engine/transform/transform_api.h"
 #include "motion/camera/camera_api.h"
 #include "render/context/context_api.h"
+#include "render/context/context_records.h"
 #include "render/core/core_api.h"
 #include "render/passes/passes_api.h"
 #include "runtime/graphics_fixture.h"
@@ -31,9 +32,11 @@ constexpr uint32_t kViewTable = 0x82B7D080;   // 16 group words
 constexpr uint32_t kViewBusy = 0x82B7D0C0;
 constexpr uint32_t kFrameTarget = 0x82B82048;  // the device globals' frame render target
 constexpr uint32_t kCullWord = 0x82AABD0C;     // the render-state cache's cull mode
-constexpr uint32_t kViewMatrix = 0x82CDFE00;
-constexpr uint32_t kProjection = kViewMatrix + 64;
-constexpr uint32_t kViewInverse = kViewMatrix + 128;
+// The view and projection matrices where the shader constant uploads read them; the inverse
+// camera transform, whose place no description gives, where the render context keeps it.
+constexpr uint32_t kViewMatrix = 0x82B27EC8;
+constexpr uint32_t kProjection = 0x82B27F08;
+const uint32_t kViewInverse = context::kCurrentViewInverse.address();
 
 constexpr uint32_t kGroup = kScratchBase + 0x2000;  // 192 bytes
 constexpr uint32_t kView = kScratchBase + 0x2100;   // 116 bytes

@@ -19,7 +19,7 @@ class ShadowMapTest : public GraphicsTest {
  protected:
   static constexpr uint32_t kRenderDevice = 0x829A45D0;
   static constexpr uint32_t kShadowPassWords = 0x82CDF000;  // saved cull, file texture, shaders
-  static constexpr uint32_t kViewCamera = 0x82CDFE00;       // view matrix, projection matrix
+  static constexpr uint32_t kViewCamera = 0x82B27EC8;       // view matrix, projection matrix
   // Map offsets: sizes, reserved value, kernels, the five handles, the current cascade.
   static constexpr uint32_t kRequestedWidth = 1024;
   static constexpr uint32_t kCurrentWidth = 1032;

@@ -2,6 +2,7 @@
 // the renderer reads them.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include <vdk/guest/be.h>
@@ -9,6 +10,7 @@
 
 #include "engine/transform/transform_records.h"
 #include "placed_globals.h"
+#include "render/core/cameras/camera_records.h"
 #include "render/context/draw_list_records.h"
 
 namespace tavo::render::core {
@@ -171,15 +173,20 @@ inline constexpr float kHalfFloat = 0.5f;
 inline constexpr float kTwoFloat = 2.0f;
 
 // The camera applied last: its view matrix (world to camera, row-major, the first column negated
-// unless the camera is mirrored), the projection built from it and its inverse transform.
+// unless the camera is mirrored) and the projection built from it. They are the renderer core's
+// two globals (kViewMatrix, the projection directly after it), which every shader constant upload
+// multiplies.
 struct ViewCameraGlobals {
   engine::transform::Matrix4 view_matrix;
   engine::transform::Matrix4 projection_matrix;
-  engine::transform::Transform current_view_inverse;
 };
-VDK_RECORD_SIZE(ViewCameraGlobals, 212);
-inline constexpr vdk::GuestPtr<ViewCameraGlobals> kViewCameraGlobals{
-    placed::kViewCameraGlobals.first};
-static_assert(sizeof(ViewCameraGlobals) <= placed::kViewCameraGlobals.size);
+VDK_RECORD_SIZE(ViewCameraGlobals, 128);
+inline constexpr vdk::GuestPtr<ViewCameraGlobals> kViewCameraGlobals{core::kViewMatrix.address()};
+static_assert(core::kProjectionMatrix.address() ==
+              core::kViewMatrix.address() + offsetof(ViewCameraGlobals, projection_matrix));
+// The inverse of the camera's transform.
+inline constexpr vdk::GuestPtr<engine::transform::Transform> kCurrentViewInverse{
+    placed::kCurrentViewInverse.first};
+static_assert(sizeof(engine::transform::Transform) <= placed::kCurrentViewInverse.size);
 
 }  // namespace tavo::render::context

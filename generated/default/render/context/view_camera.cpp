@@ -60,9 +60,7 @@ void SetViewFromCamera(core::CameraPtr camera) {
     g::SetRenderState(*core::kRenderDevice, g::rs::kCullMode, kMirroredCullMode);
     cache.cull_mode = kMirroredCullMode;
   }
-  engine::transform::kInvertTransform(
-      kViewCameraGlobals.Field(&ViewCameraGlobals::current_view_inverse),
-      camera.Field(&core::Camera::transform));
+  engine::transform::kInvertTransform(kCurrentViewInverse, camera.Field(&core::Camera::transform));
   BuildProjectionMatrix(camera);
 }
 
