@@ -49,8 +49,9 @@ class FontPlanting : public Fixture {
   static constexpr uint32_t kMarkupUnit = 0x82B58850;
   static constexpr uint32_t kLineGap = 0x82B58854;
   static constexpr uint32_t kTerminator = 0x82B58858;
+  // The material text is drawn with: the renderer's font material word.
+  static constexpr uint32_t kMaterialWord = 0x82AABB58;
   // The text block globals the line drawing also uses.
-  static constexpr uint32_t kMaterialWord = 0x82B59800;
   static constexpr uint32_t kPhase = 0x82B59804;
   static constexpr uint32_t kRange = 0x82B59808;  // x min, y min, x max, y max
   static constexpr uint32_t kTracking = 0x82B59818;

@@ -138,7 +138,7 @@ class OverlayPassHostileTest : public OverlaySlotsFixtureOn<SpriteRecordingTest>
     PlantU32(kView + 8, 480);
     PlantU32(kView + 12, 640);
     PlantString(kEmptyText, "");
-    PlantU32(0x82B59800, 0x82C69000);  // the text material
+    PlantU32(0x82AABB58, 0x82C69000);  // the text material (the renderer's font material)
     PlantFloat(0x82B59964, 1.0f);      // the colour unit
     InstallSpriteDouble();
     RegisterDouble(engine::game::kIsGamePaused, []() -> uint8_t { return 0; });

@@ -25,7 +25,7 @@ namespace ui = frontend::ui;
 
 constexpr uint32_t kView = 0x82C68000;       // a TextViewRecord: height +8, width +12
 constexpr uint32_t kEmptyText = 0x82C68100;  // ""
-constexpr uint32_t kTextMaterial = 0x82B59800;
+constexpr uint32_t kTextMaterial = 0x82AABB58;  // the font material the text is drawn with
 constexpr uint32_t kTextColourUnit = 0x82B59964;
 constexpr uint32_t kUpdateCode = 0x82100900;  // the special slot's update routine (a double)
 constexpr float kInRate = 8.5f;

@@ -12,6 +12,7 @@
 #include "frontend/ui/text_drawing/text_blocks_api.h"
 #include "frontend/ui/ui_api.h"
 #include "frontend_ui_text_blocks_fixture.h"
+#include "render/geometry/geometry_records.h"
 
 namespace {
 
@@ -231,6 +232,18 @@ TEST_F(FrontendUiTextBlocksTest, TheMainViewNeedsTheTextMaterial) {
   EXPECT_EQ(sprites_.quads[0].view, kEngineViews);
   EXPECT_EQ(sprites_.quads[0].left, 128.0f);
   EXPECT_EQ(sprites_.quads[0].top, 128.0f - 10);  // the A is 10 high on this view
+}
+
+// The text is drawn with the material the renderer's start-up makes from the font image (its
+// font material word); no other code makes a text material, so text drawn with any other word
+// would never show.
+TEST_F(FrontendUiTextBlocksTest, TextIsDrawnWithTheRenderersFontMaterial) {
+  PlantString(kText, "AB");
+  PlantU32(tavo::render::geometry::kFontMaterial.address(), kMaterial);
+  ui::DrawTextAt(kView, kText, 0.25f, 0.5f, 0.0f);
+  ASSERT_EQ(sprites_.quads.size(), 2u);
+  for (const auto& quad : sprites_.quads) EXPECT_EQ(quad.material, kMaterial);
+  EXPECT_EQ(ui::DrawTextOnMainView(kText, 1, 2, 3, 0x00FFFFFF, 0.25f, 0.5f, 0.0f), 1u);
 }
 
 TEST_F(FrontendUiTextBlocksTest, AShadowIsDrawnFirstInNearBlackOffsetRightAndDown) {

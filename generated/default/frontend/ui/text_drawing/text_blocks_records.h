@@ -1,7 +1,8 @@
-// The text blocks' globals (the text material, the phase the pulsing colour reads, the range
-// record that range tracking widens and its flag, the line buffer) and the constants of the game
-// image the blocks, boxes and backdrops read, all in the text blocks' placed block; and the
-// engine's view records the wrappers and the overlay slot boxes draw against.
+// The text blocks' globals (the phase the pulsing colour reads, the range record that range
+// tracking widens and its flag, the line buffer) and the constants of the game image the blocks,
+// boxes and backdrops read, all in the text blocks' placed block; the text material, which is the
+// renderer's font material; and the engine's view records the wrappers and the overlay slot boxes
+// draw against.
 #pragma once
 
 #include <cstddef>
@@ -12,6 +13,7 @@
 
 #include "engine/game/engine_state_records.h"
 #include "placed_globals.h"
+#include "render/geometry/geometry_records.h"
 
 namespace tavo::frontend::ui {
 
@@ -29,7 +31,7 @@ inline constexpr uint32_t kLineBufferBytes = 320;
 
 // The layout of the placed block: the globals first, the constants of the game image after.
 struct TextBlockGlobals {
-  vdk::be_u32 text_material;   // +0 the renderer material text is drawn with; 0: none yet
+  vdk::Pad<4> unused_0;        // +0 (the text material is the font material's word)
   vdk::be_f32 text_phase;      // +4 grows by the phase step at every block
   TextRangeRecord range;       // +8
   vdk::be_u32 range_tracking;  // +24 non-zero: record the extent, draw nothing
@@ -64,8 +66,9 @@ inline constexpr vdk::GuestPtr<T> TextBlockField(size_t offset) {
   return vdk::GuestPtr<T>{kTextBlockBase + static_cast<uint32_t>(offset)};
 }
 
-inline constexpr auto kTextMaterial =
-    TextBlockField<vdk::be_u32>(offsetof(TextBlockGlobals, text_material));
+// The renderer material text is drawn with (0 until made): the font material the renderer's
+// start-up makes from the font image, the one material every text of the game draws with.
+inline constexpr vdk::GuestPtr<vdk::be_u32> kTextMaterial = render::geometry::kFontMaterial;
 inline constexpr auto kTextPhase =
     TextBlockField<vdk::be_f32>(offsetof(TextBlockGlobals, text_phase));
 inline constexpr auto kTextRange =
