@@ -51,6 +51,22 @@ std::string DrainFrameLog(g::FrameLog& log) {
   return text;
 }
 
+std::string TextLogLine(std::string_view line, uint32_t glyph_quads) {
+  std::string text = fmt::format("text glyphs={} line=", glyph_quads);
+  for (const char c : line) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte == '\\') {
+      text += "\\\\";
+    } else if (byte >= 0x20 && byte < 0x7F) {
+      text += c;
+    } else {
+      fmt::format_to(std::back_inserter(text), "\\x{:02X}", byte);
+    }
+  }
+  text += '\n';
+  return text;
+}
+
 std::unique_ptr<DrawLogWriter> DrawLogWriter::Open(const std::string& path) {
   std::FILE* file = std::fopen(path.c_str(), "w");
   if (file == nullptr) {
@@ -71,10 +87,20 @@ void DrawLogWriter::OnFrame(uint32_t frame) {
     g::FrameLog* log = g::DeviceLog(device);
     if (log != nullptr) text += DrainFrameLog(*log);
   }
-  fmt::format_to(std::back_inserter(text), "present frame={}\n", frame);
   const std::lock_guard lock(mutex_);
+  text += pending_texts_;
+  pending_texts_.clear();
+  fmt::format_to(std::back_inserter(text), "present frame={}\n", frame);
   std::fwrite(text.data(), 1, text.size(), file_);
   std::fflush(file_);
+}
+
+void DrawLogWriter::OnTextLine(std::string_view line, uint32_t glyph_quads) {
+  // A frame's lines are kept to a bound: a game that draws without presenting keeps no more.
+  constexpr size_t kPendingTextLimit = size_t{1} << 20;
+  const std::string text = TextLogLine(line, glyph_quads);
+  const std::lock_guard lock(mutex_);
+  if (pending_texts_.size() + text.size() <= kPendingTextLimit) pending_texts_ += text;
 }
 
 }  // namespace tavo

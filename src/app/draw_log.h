@@ -7,6 +7,10 @@
 //        index_bytes=<n> index_hash=<16 hex> declaration=<8 hex>            (one line)
 // (a draw's declaration: the vertex declaration bound when it was drawn, 0 for none)
 //   resolve source=<hex> destination=<hex> pixels_hash=<16 hex>
+//   text glyphs=<n> line=<the line's bytes>
+// (a line of text the game drew: the glyph quads it gave the screen and its bytes, markup
+// included, each printable byte as it is but the backslash, which is doubled, and every other
+// byte as \xNN; a frame's text lines follow its commands)
 //   present frame=<n>
 #pragma once
 
@@ -15,6 +19,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 
 #include <vdkruntime/graphics/recording.h>
 
@@ -24,6 +29,9 @@ namespace tavo {
 // by the caller, which knows its frame), then the log emptied.
 std::string DrainFrameLog(vdk::graphics::FrameLog& log);
 
+// The text line of a drawn line of text (its own line ending included).
+std::string TextLogLine(std::string_view line, uint32_t glyph_quads);
+
 class DrawLogWriter {
  public:
   // Null, with an error logged, when the file cannot be created.
@@ -32,15 +40,19 @@ class DrawLogWriter {
   DrawLogWriter(const DrawLogWriter&) = delete;
   DrawLogWriter& operator=(const DrawLogWriter&) = delete;
 
-  // At each present (the presenting thread): every live device's commands, then the present's
-  // line; flushed so the file is whole whenever the process ends.
+  // At each present (the presenting thread): every live device's commands, the text lines drawn
+  // since the previous present, then the present's line; flushed so the file is whole whenever
+  // the process ends.
   void OnFrame(uint32_t frame);
+  // A line of text the game drew (the game's thread); written with the next present.
+  void OnTextLine(std::string_view line, uint32_t glyph_quads);
 
  private:
   explicit DrawLogWriter(std::FILE* file) : file_(file) {}
 
   std::mutex mutex_;
-  std::FILE* file_;  // guarded by mutex_
+  std::FILE* file_;            // guarded by mutex_
+  std::string pending_texts_;  // guarded by mutex_
 };
 
 }  // namespace tavo

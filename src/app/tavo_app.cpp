@@ -1,5 +1,6 @@
 #include "app/tavo_app.h"
 
+#include <atomic>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -28,6 +29,7 @@
 #include "diagnostics/crash_handlers.h"
 #include "engine/game/game_api.h"
 #include "engine/memory/memory_api.h"
+#include "frontend/ui/text_drawing/text_line_api.h"
 #include "hooks/event_log.h"
 #include "hooks/gpu_wait.h"
 #include "hooks/sky_clear.h"
@@ -68,6 +70,14 @@ bool CountLevelChannelsAtExit(uint32_t& live_blocks) {
   }
   live_blocks = engine::memory::LevelChannelLiveBlocks();
   return true;
+}
+
+// The draw log the game's drawn text lines go to, while one is written.
+std::atomic<DrawLogWriter*> g_text_draw_log{nullptr};
+
+void LogTextLine(std::string_view line, uint32_t glyph_quads) {
+  if (DrawLogWriter* const log = g_text_draw_log.load(std::memory_order_acquire))
+    log->OnTextLine(line, glyph_quads);
 }
 
 // The log lines of the game's engine mode writes and level steps (game_observers.h).
@@ -183,6 +193,10 @@ void TavoApp::StartFrameObservers() {
   StartPadSchedule();
   const std::string path = vdk::cvar::Library().draw_log_file.Get();
   if (!path.empty()) draw_log_ = DrawLogWriter::Open(path);
+  if (draw_log_) {
+    g_text_draw_log.store(draw_log_.get(), std::memory_order_release);
+    frontend::ui::SetTextLineObserver(&LogTextLine);
+  }
   if (!pad_schedule_ && !draw_log_) return;
   SetFrameListener([pad = pad_schedule_.get(), draw_log = draw_log_.get()](uint32_t frame) {
     if (draw_log != nullptr) draw_log->OnFrame(frame);
@@ -264,6 +278,8 @@ void TavoApp::OnPreDestroy() {
   DisconnectFrameOutput();
   SetFrameListener({});
   RemoveGameObservers();
+  frontend::ui::SetTextLineObserver(nullptr);
+  g_text_draw_log.store(nullptr, std::memory_order_release);
   pad_schedule_.reset();
   draw_log_.reset();
   host_input_.Stop();

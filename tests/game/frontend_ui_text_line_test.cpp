@@ -415,4 +415,36 @@ TEST_F(FrontendUiTextLineTest, TheFirstCountedPairWins) {
   }
 }
 
+// The line observer of the host's logs: each drawn line's bytes, markup included, with the glyph
+// quads given to the screen (an absent glyph, a page outside the slots and a missing material
+// give none); a line measured by range tracking, or drawn while no observer is set, reports
+// nothing.
+struct ObservedLine {
+  std::string bytes;
+  uint32_t quads;
+  bool operator==(const ObservedLine&) const = default;
+};
+std::vector<ObservedLine> g_observed;
+void ObserveLine(std::string_view line, uint32_t quads) {
+  g_observed.push_back({std::string(line), quads});
+}
+
+TEST_F(FrontendUiTextLineTest, TheLineObserverGetsEachDrawnLineAndItsQuads) {
+  g_observed.clear();
+  ui::SetTextLineObserver(&ObserveLine);
+  Draw("A\\qV", 100, 200);
+  Draw("ACA", 100, 200);
+  Draw("\\f2;A", 100, 200);
+  Draw("", 100, 200);
+  StartRange();
+  Draw("AV", 100, 200);
+  PlantU32(kTracking, 0);
+  PlantU32(kMaterialWord, 0);
+  Draw("AV", 100, 200);
+  ui::SetTextLineObserver(nullptr);
+  Draw("B", 100, 200);
+  EXPECT_EQ(g_observed, (std::vector<ObservedLine>{
+                            {"A\\qV", 3}, {"ACA", 2}, {"\\f2;A", 1}, {"", 0}, {"AV", 0}}));
+}
+
 }  // namespace

@@ -48,6 +48,36 @@ std::optional<std::string_view> AfterPrefix(std::string_view message, std::strin
   return message.substr(prefix.size());
 }
 
+// A text line's fields: "glyphs=<n> line=<bytes>", the bytes with the backslash doubled and every
+// byte outside the printable ones as \xNN.
+std::optional<DrawLogText> TextLineFields(std::string_view text) {
+  constexpr std::string_view kLine = " line=";
+  const auto glyphs = AfterPrefix(text, "glyphs=");
+  if (!glyphs) return std::nullopt;
+  const size_t at = glyphs->find(kLine);
+  if (at == std::string_view::npos) return std::nullopt;
+  const auto quads = WholeNumber<uint32_t>(glyphs->substr(0, at), 10);
+  if (!quads) return std::nullopt;
+  DrawLogText result{*quads, {}};
+  const std::string_view bytes = glyphs->substr(at + kLine.size());
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] != '\\') {
+      result.line += bytes[i];
+    } else if (i + 1 < bytes.size() && bytes[i + 1] == '\\') {
+      result.line += '\\';
+      i += 1;
+    } else if (i + 3 < bytes.size() && bytes[i + 1] == 'x') {
+      const auto byte = WholeNumber<uint8_t>(bytes.substr(i + 2, 2), 16);
+      if (!byte) return std::nullopt;
+      result.line += static_cast<char>(*byte);
+      i += 3;
+    } else {
+      return std::nullopt;
+    }
+  }
+  return result;
+}
+
 }  // namespace
 
 std::optional<EngineModeWrite> ParseEngineModeLine(std::string_view message) {
@@ -234,6 +264,10 @@ std::optional<DrawLog> ParseDrawLog(std::string_view text, std::string* error) {
       }
       pending.draws.push_back({*kind, *primitive, *start, *count, *vertex_bytes, *vertex_hash,
                                *index_bytes, *index_hash, *declaration});
+    } else if (const auto text_line = AfterPrefix(line, "text ")) {
+      std::optional<DrawLogText> text_fields = TextLineFields(*text_line);
+      if (!text_fields) return fail(line);
+      pending.texts.push_back(std::move(*text_fields));
     } else if (line.starts_with("resolve ")) {
       // Read over: the checks look at clears and draws only.
     } else {

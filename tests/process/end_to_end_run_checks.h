@@ -96,10 +96,19 @@ struct DrawLogDraw {
 };
 
 // What one present showed: the clears and draws recorded since the previous present.
+// A line of text the game drew: its bytes (markup included) and the glyph quads it gave the
+// screen.
+struct DrawLogText {
+  uint32_t glyph_quads = 0;
+  std::string line;
+  bool operator==(const DrawLogText&) const = default;
+};
+
 struct DrawLogFrame {
   uint32_t frame = 0;
   std::vector<DrawLogClear> clears;
   std::vector<DrawLogDraw> draws;
+  std::vector<DrawLogText> texts;
 };
 
 struct DrawLog {

@@ -241,6 +241,35 @@ TEST(DrawLog, DrainWritesDrawsWithTheirHashesAndResolvesInOrderAndSkipsBadIndice
   EXPECT_EQ(tavo::DrainFrameLog(log), "");
 }
 
+// The game's drawn text lines come after the frame's commands and before its present; a frame
+// without any has none, and a line's bytes are kept whole: printable bytes as they are, the
+// backslash doubled, every other byte as \xNN.
+TEST_F(FrameOutputTest, TheDrawLogWritesTheTextLinesDrawnBeforeEachPresent) {
+  const std::string path = (std::filesystem::temp_directory_path() /
+                            fmt::format("draw_log_text_{}.txt", ::getpid()))
+                               .string();
+  std::unique_ptr<tavo::DrawLogWriter> writer = tavo::DrawLogWriter::Open(path);
+  ASSERT_NE(writer, nullptr);
+  tavo::SetFrameListener([&writer](uint32_t frame) { writer->OnFrame(frame); });
+  writer->OnTextLine("OPTIONS", 7);
+  ASSERT_EQ(g::Clear(device_, 0, 0, g::clear::kTargets, 0xFF204080, 1.0f, 0, 0), 0u);
+  writer->OnTextLine(std::string("\\c255:0:0;A\x01\xE9 \\", 15), 3);
+  ASSERT_EQ(g::Present(device_), 0u);
+  ASSERT_EQ(g::Present(device_), 0u);
+  tavo::SetFrameListener({});
+  writer.reset();
+  std::ifstream file(path);
+  std::stringstream text;
+  text << file.rdbuf();
+  EXPECT_EQ(text.str(),
+            "clear flags=0F color=FF204080\n"
+            "text glyphs=7 line=OPTIONS\n"
+            "text glyphs=3 line=\\\\c255:0:0;A\\x01\\xE9 \\\\\n"
+            "present frame=1\n"
+            "present frame=2\n");
+  std::filesystem::remove(path);
+}
+
 TEST(DrawLog, AFileThatCannotBeCreatedGivesNoWriter) {
   EXPECT_EQ(tavo::DrawLogWriter::Open("/nonexistent-folder/x/draw.txt"), nullptr);
 }

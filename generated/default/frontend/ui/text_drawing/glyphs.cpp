@@ -136,6 +136,7 @@ float DrawGlyph(uint8_t code, float pen_x, float pen_y) {
     const float v_top = static_cast<float>(uint16_t{g.texture_y}) * inverse_height;
     const float v_bottom = v_top + height * inverse_height;
     const uint32_t material = *kTextMaterial;
+    if (material != 0) CountGlyphQuad();
     if (kTextLine->jitter == 0) {
       render::passes::kDrawScreenRectQuad(view_address, left, left + gw, top, top + gh, u_right,
                                           u_left, unit - v_bottom, unit - v_top, material);

@@ -1,6 +1,9 @@
 // One line of marked-up text drawn glyph by glyph from the pen to the right: the drawing markup
 // (pulsing colour, colour, font, scales, spacing) changes the style globals as it comes, every
 // other byte is a glyph, and range tracking widens the range with the pen positions.
+#include <atomic>
+#include <string>
+
 #include <vdk/guest/guest.h>
 #include <vdk/guest/held.h>
 #include <vdkruntime/crt/format.h>
@@ -163,6 +166,17 @@ uint32_t ApplyMarkup(uint8_t letter, uint32_t backslash, uint32_t line_end, uint
   }
 }
 
+std::atomic<TextLineObserver> g_line_observer{nullptr};
+// The glyph quads of the line being drawn (the main thread's).
+uint32_t g_line_quads = 0;
+
+// The line's bytes for the observer.
+std::string LineBytes(uint32_t line, uint32_t n) {
+  std::string bytes(n, '\0');
+  for (uint32_t i = 0; i < n; ++i) bytes[i] = static_cast<char>(ByteAt(line + i));
+  return bytes;
+}
+
 bool IsDrawingMarkup(uint8_t letter) {
   switch (letter) {
     case 'b':
@@ -180,6 +194,12 @@ bool IsDrawingMarkup(uint8_t letter) {
 
 }  // namespace
 
+void SetTextLineObserver(TextLineObserver observer) {
+  g_line_observer.store(observer, std::memory_order_release);
+}
+
+void CountGlyphQuad() { ++g_line_quads; }
+
 void DrawTextLine(uint32_t line, uint32_t descriptor, float pen_x, float pen_y) {
   vdk::guest::Enter<"DrawTextLine">();
   if ((DescriptorState(descriptor) & kJitterState) != 0) {
@@ -190,6 +210,7 @@ void DrawTextLine(uint32_t line, uint32_t descriptor, float pen_x, float pen_y) 
   const uint32_t n = MarkupTextLength(line);
   const uint32_t line_end = line + n;
   float x = pen_x;
+  g_line_quads = 0;
   for (uint32_t i = 0; i < n; ++i) {
     const uint8_t c = ByteAt(line + i);
     if (c != kBackslash) {
@@ -211,6 +232,8 @@ void DrawTextLine(uint32_t line, uint32_t descriptor, float pen_x, float pen_y) 
     }
   }
   kTextLine->jitter = 0;
+  const TextLineObserver observer = g_line_observer.load(std::memory_order_acquire);
+  if (observer != nullptr && *kRangeTrackingFlag == 0) observer(LineBytes(line, n), g_line_quads);
 }
 
 }  // namespace tavo::frontend::ui

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 namespace tavo::frontend::ui {
 
@@ -18,5 +19,13 @@ float DrawGlyph(uint8_t code, float pen_x, float pen_y);
 // first matching pair among at most the table's 200; 0 for a glyph whose reference width is 0
 // and for a font number outside 0..9.
 float GetKerningOffset(uint8_t font, uint8_t previous, uint8_t current, uint32_t glyph);
+
+// What a drawn line shows, for the host's logs of automated runs: the line's bytes (markup
+// included) and the glyph quads its drawing gave the screen. Called once per line drawn (not for
+// lines measured by range tracking); none is called while no observer is set.
+using TextLineObserver = void (*)(std::string_view line, uint32_t glyph_quads);
+void SetTextLineObserver(TextLineObserver observer);
+// Counts a glyph quad given to the screen for the line being drawn.
+void CountGlyphQuad();
 
 }  // namespace tavo::frontend::ui
