@@ -24,9 +24,9 @@ std::string FrontEndTextOf(uint32_t entry, uint8_t language) {
   return {};
 }
 
-TextStoreData BuildTextStore() {
+TextStoreData BuildTextStore(uint32_t tables_at) {
   TextStoreData data;
-  const uint32_t tail_address = kTextTablesAddress;
+  const uint32_t tail_address = tables_at;
   // The tables: the directory, the common array, the French and English arrays, then the texts.
   const uint32_t directory = tail_address;
   const uint32_t common = directory + kDirectoryBytes;
@@ -54,13 +54,49 @@ TextStoreData BuildTextStore() {
     Put32(tail, french - tail_address + 4 * id, add_text(text.french));
     Put32(tail, english - tail_address + 4 * id, add_text(text.english));
   }
-  if (tail_address + tail.size() > kTextTablesLimit) tail.clear();  // no room: no tables
   // The record: two words and a half-word the lookup does not read, then the directory and the
   // common array.
   data.record.assign(20, 0);
   Put32(data.record, 12, directory);
   Put32(data.record, 16, common);
   return data;
+}
+
+std::vector<uint8_t> BuildFontPageRecord() {
+  // The fields of the texture record the load reads.
+  constexpr size_t kFormatWord = 0, kFlagsWord = 20, kSizes = 24, kLevelCountWord = 52;
+  constexpr size_t kNameText = 74, kNameBytes = 262;
+  constexpr uint32_t kFormat8888 = 8888, kDdsFileFlag = 0x1000;
+  std::vector<uint8_t> record(kFontPageRecordBytes, 0);
+  Put32(record, kFormatWord, kFormat8888);
+  Put32(record, kFlagsWord, kDdsFileFlag);
+  Put32(record, kSizes, kFontPageHeight << 16 | kFontPageWidth);
+  Put32(record, kSizes + 4, kFontPageHeight << 16 | kFontPageWidth);
+  Put32(record, kLevelCountWord, 1);
+  static_assert(kFontPageName.size() < kNameBytes);
+  for (size_t i = 0; i < kFontPageName.size(); ++i)
+    record[kNameText + i] = static_cast<uint8_t>(kFontPageName[i]);
+  return record;
+}
+
+std::vector<uint8_t> BuildFontRecord() {
+  std::vector<uint8_t> record(kFontRecordBytes, 0);
+  const auto put16 = [&record](size_t at, uint32_t value) {
+    record[at] = static_cast<uint8_t>(value >> 8);
+    record[at + 1] = static_cast<uint8_t>(value);
+  };
+  for (uint32_t code = kFirstFontCode; code <= kLastFontCode; ++code) {
+    const size_t at = kGlyphEntriesAt + kGlyphEntryBytes * code;
+    const uint32_t cell = code - kFirstFontCode;
+    put16(at + 0, (cell % 16) * kFontCellWidth);   // texture x
+    put16(at + 2, (cell / 16) * kFontCellHeight);  // texture y
+    put16(at + 4, kFontCellHeight);                // height
+    put16(at + 6, kFontCellWidth);                 // advance
+    put16(at + 8, 256);                            // kerning reference width
+    record[at + 12] = 0;                           // page
+    record[at + 13] = 1;                           // present
+  }
+  return record;
 }
 
 }  // namespace tavo::test::game_data

@@ -170,19 +170,42 @@ GameData BuildGameData(const GameDataOptions& o) {
     b.Text(o.start_level, kWorldNameBytes);
   }
   b.Fill(PadToWord(b.size()), F(0xAA));                                // 10: one to four bytes
-  b.U32(V(0x1239)).U32(V(0x614614)).U32(o.allocations);                // 11
-  for (uint32_t i = 0; i < o.allocations; ++i) b.U32(0x7000 + i);
-  for (uint32_t i = 0; i < o.allocations; ++i) b.U32(i);
+  if (o.allocation_entries.empty()) {                                  // 11
+    b.U32(V(0x1239)).U32(V(0x614614)).U32(o.allocations);
+    for (uint32_t i = 0; i < o.allocations; ++i) b.U32(0x7000 + i);
+    for (uint32_t i = 0; i < o.allocations; ++i) b.U32(i);
+  } else {
+    b.U32(V(0x1239)).U32(V(0x614614)).U32(static_cast<uint32_t>(o.allocation_entries.size()));
+    for (const auto& [resource, channel] : o.allocation_entries) b.U32(resource);
+    for (const auto& [resource, channel] : o.allocation_entries) b.U32(channel);
+  }
   b.Fill(12, F(0x07)).U32(V(0x27C27C)).Fill(12, F(0x06));              // 12
   b.U32(o.objects);                                                    // 13
   for (uint32_t i = 0; i < o.objects; ++i) b.U32(kGameDataObject);     // 14
   b.Fill(8, F(0x15));                                                  // 15: type 215
   b.U32(0).U32(o.built_for + 64);                                      // 17: no sound references
-  b.U8(static_cast<uint8_t>(o.words)).U8(1).Fill(8, F(0x29));          // 18
-  b.Fill(AlignToWord(b.size()), 0);
-  b.U8(F(0xFF)).U8(2).Fill(16, F(0x2A));                               // 19
-  b.Fill(AlignToWord(b.size()), 0);
-  for (uint32_t i = 0; i < o.words; ++i) b.U32(0xB000 + i);            // 20
+  const size_t element = StreamTypeSize(229);                          // 18 to 20
+  const auto records = [&b, element](const std::vector<std::vector<uint8_t>>& list) {
+    for (const std::vector<uint8_t>& record : list) {
+      for (size_t k = 0; k < element; ++k) b.U8(k < record.size() ? record[k] : 0);
+    }
+  };
+  if (o.fonts) {
+    b.U8(static_cast<uint8_t>(o.fonts->textures.size()));
+    b.U8(static_cast<uint8_t>(o.fonts->first.size()));
+    records(o.fonts->first);
+    b.Fill(AlignToWord(b.size()), 0);
+    b.U8(F(0xFF)).U8(static_cast<uint8_t>(o.fonts->second.size()));
+    records(o.fonts->second);
+    b.Fill(AlignToWord(b.size()), 0);
+    for (const uint32_t texture : o.fonts->textures) b.U32(texture);
+  } else {
+    b.U8(static_cast<uint8_t>(o.words)).U8(1).Fill(element, F(0x29));
+    b.Fill(AlignToWord(b.size()), 0);
+    b.U8(F(0xFF)).U8(2).Fill(2 * element, F(0x2A));
+    b.Fill(AlignToWord(b.size()), 0);
+    for (uint32_t i = 0; i < o.words; ++i) b.U32(0xB000 + i);
+  }
   b.Fill(4, F(0x30));                                                  // 21: type 230
   b.U32(o.sound_entries);                                              // 22
   g.sound_entries = b.size();

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -55,7 +56,7 @@ void AppendIdentityTransform(Bytes& b);
 inline constexpr uint32_t kStreamTypeSizeTable = 0x8283E110;
 inline constexpr std::pair<uint32_t, uint16_t> kStreamTypeSizes[] = {
     {80, 12}, {106, 12}, {107, 12}, {111, 1}, {185, 20}, {192, 16}, {195, 12}, {200, 20},
-    {208, 8}, {210, 12}, {212, 12}, {215, 8}, {218, 8},  {226, 84}, {229, 8}, {230, 4},
+    {208, 8}, {210, 12}, {212, 12}, {215, 8}, {218, 8},  {226, 84}, {229, 4836}, {230, 4},
     {241, 4}};
 inline constexpr uint16_t StreamTypeSize(uint32_t type) {
   for (const auto& [t, size] : kStreamTypeSizes) {
@@ -187,6 +188,18 @@ struct GameDataOptions {
   std::string start_level;
   // The type-200 element (the text store record, kTextStoreRecordBytes); empty: filler.
   std::vector<uint8_t> text_store;
+  // The render allocation entries (resource word, channel word) in place of the `allocations`
+  // numbered ones, when not empty.
+  std::vector<std::pair<uint32_t, uint32_t>> allocation_entries;
+  // The fonts (type-229 elements: whole font records) of the first and the second font table and
+  // the font texture words, in place of one marked element in the first table, two in the
+  // second and `words` numbered words, when set.
+  struct Fonts {
+    std::vector<std::vector<uint8_t>> first;
+    std::vector<std::vector<uint8_t>> second;
+    std::vector<uint32_t> textures;
+  };
+  std::optional<Fonts> fonts;
 };
 inline constexpr size_t kTextStoreRecordBytes = 20;
 

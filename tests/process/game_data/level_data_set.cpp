@@ -5,6 +5,7 @@
 
 #include "game_data/asset_files.h"
 #include "game_data/asset_script.h"
+#include "game_data/asset_texture.h"
 #include "game_data/frontend_text.h"
 #include "game_data/pad_controls.h"
 #include "game_data/level_objects.h"
@@ -75,9 +76,25 @@ Bytes GameDataFile() {
   o.marked = false;
   for (const Level& level : kLevels) o.level_names.emplace_back(level.name);
   o.start_level = kTitleLevel.name;
-  // The text store record; the tables it names lie in the image (frontend_text.h).
-  o.text_store = BuildTextStore().record;
-  return BuildGameData(o).bytes;
+  // The font (frontend_text.h): one record in the first font table, none in the second, and its
+  // page's texture record, listed for the renderer's texture load.
+  o.fonts = GameDataOptions::Fonts{{BuildFontRecord()}, {}, {0}};
+  o.allocation_entries = {{0, kFontPageChannel}};
+  // After the stream (at the same length whatever the addresses): the page's texture record,
+  // 16-aligned, then the text tables the text store record names.
+  const size_t stream = BuildGameData(o).bytes.size();
+  const size_t record_at = (stream + 15) & ~size_t{15};
+  const uint32_t record = kGameDataBase + static_cast<uint32_t>(record_at);
+  const TextStoreData text =
+      BuildTextStore(kGameDataBase + static_cast<uint32_t>(record_at + kFontPageRecordBytes));
+  o.text_store = text.record;
+  o.fonts->textures = {record};
+  o.allocation_entries = {{record, kFontPageChannel}};
+  Bytes b = BuildGameData(o).bytes;
+  b.Fill(record_at - b.size(), 0);
+  for (const uint8_t byte : BuildFontPageRecord()) b.U8(byte);
+  for (const uint8_t byte : text.tables) b.U8(byte);
+  return b;
 }
 
 namespace {
@@ -175,6 +192,9 @@ bool WriteLevelDataSet(const std::filesystem::path& root, std::string* error) {
   if (!WriteFile(root, std::string(kSettingsFile), {settings.begin(), settings.end()}, error))
     return false;
   if (!WriteFile(root, std::string(kGameDataFile), GameDataFile().data(), error)) return false;
+  const TextureAsset font_page = BuildTextureAsset(TextureFileKind::kArgb, kFontPageWidth,
+                                                   kFontPageHeight, 0, kFontPageTexel);
+  if (!WriteFile(root, std::string(kFontPageFile), font_page.file, error)) return false;
   for (uint32_t i = 0; i < kLevelCount; ++i) {
     const Level& level = kLevels[i];
     if (level.has_level_file &&
