@@ -236,7 +236,9 @@ TEST_F(AchievementsTest, ARejectedRecordIsKeptAsideBeforeTheNextUnlock) {
     std::ifstream in(tree_.Roots().user_data / "achievements.dat.unreadable.1", std::ios::binary);
     EXPECT_EQ(std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {}), bytes);
     std::ifstream earlier(tree_.Roots().user_data / "achievements.dat.unreadable");
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(earlier), {}), "earlier");
+    std::ostringstream earlier_text;
+    earlier_text << earlier.rdbuf();
+    EXPECT_EQ(earlier_text.str(), "earlier");
     EXPECT_EQ(RecordFile().size(), 24u);  // the new record holds the new unlock
     sys::StopAchievementRecord();
   }
