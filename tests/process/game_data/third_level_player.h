@@ -1,0 +1,48 @@
+// The third level's player: an object under the global root that walks while the pad's right
+// direction is held. Its script binds pad slot 0's control pair 1 to the pad's right (the control
+// record the menu's right reads, pad_controls.h) and, every frame that player 0's control 1 is
+// down, moves its owner by the player's step. The level's viewer rides on the player (its node
+// names the player's global transform), so the view slot camera, posed from the viewer every
+// frame, follows the walk.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "game_data/asset_script.h"
+#include "game_data/level_data_encoders.h"
+#include "game_data/level_objects.h"
+
+namespace tavo::test::game_data {
+
+// The condition the walk tests: player 0's control held down (the game's code binds the control
+// test at this slot too).
+inline constexpr uint32_t kScriptCondPlayerControlDown = 145;
+// The control pair the walk reads, and the control bound to it.
+inline constexpr uint32_t kPlayerWalkControl = 1;
+inline constexpr uint32_t kPlayerWalkControlRecord = 47;  // the pad's right
+// The walk per frame held, along x.
+inline constexpr float kPlayerStep[3] = {0.25f, 0.0f, 0.0f};
+
+// The player's script, built for base (4-byte aligned): the instance, state, suspension table,
+// slot and holder as every level script has them (asset_script.h), its nodes at kScriptNodesAt,
+// the step after them.
+ScriptAsset BuildPlayerScript(uint32_t base);
+
+// The player object: its script (16-aligned), then the object with no object state record (not a
+// permanent object, so the frame's object walk updates it and runs its script) and a volume
+// component (the level start's reset files it in the volume that holds its place).
+struct PlayerRecords {
+  ScriptAsset script;
+  ObjectRecords object;
+  size_t volume_component = 0;
+};
+PlayerRecords AppendPlayer(Bytes& b, uint32_t base, uint32_t parent);
+
+// The viewer rides on the player: its node (and its animation component) names the player's
+// global transform as its own. The viewer is a permanent object, which no object walk updates;
+// the view slot camera is posed from its global transform every frame.
+inline constexpr size_t kNodeGlobalWord = 0x24;
+void RideOnPlayer(Bytes& b, const ObjectRecords& viewer, const PlayerRecords& player);
+
+}  // namespace tavo::test::game_data
