@@ -2,7 +2,8 @@
 // by the platform layer's request flag, the storage worker choosing the device, a new save named
 // with typed keys on the keyboard page and written through the platform layer to a temporary user
 // data folder, the game state changed, the save loaded back from the saved-games page and the
-// state compared, and the pause menu's dashboard row ending the run once the save is committed.
+// state compared, the load going on in the save's resume level on the next frame, and the pause
+// menu's dashboard row ending the run once the save is committed.
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -85,8 +86,10 @@ class FrontEndEndToEndTest : public tavo::test::UiFrameTest {
     RegisterDouble(tavo::frontend::movie::kSetMovieVolume, [](uint32_t) {});
     RegisterDouble(tavo::frontend::movie::kQueueMovie, [](uint32_t, uint8_t, uint8_t) {});
     RegisterDouble(tavo::frontend::movie::kStartQueuedMovie, [] {});
-    RegisterDouble(tavo::engine::game::kGoToNextLevel,
-                   [this](uint32_t, uint32_t) { ++levels_started_; });
+    RegisterDouble(tavo::engine::game::kGoToNextLevel, [this](uint32_t name, uint32_t) {
+      ++levels_started_;
+      level_started_ = ReadString(name, 32);
+    });
     RegisterDouble(tavo::engine::game::kGetCurrentLevelName, [] { return kLevelName; });
     PlantString(kLevelName, "level");
     PlantU32(kInputBlock + 5820, kControlCount);
@@ -169,6 +172,7 @@ class FrontEndEndToEndTest : public tavo::test::UiFrameTest {
   tavo::test::TempTree tree_;
   std::unique_ptr<vdk::input::InputSystem> input_;
   int levels_started_ = 0;
+  std::string level_started_;
   uint32_t arena_used_ = 0;
 };
 
@@ -217,11 +221,22 @@ TEST_F(FrontEndEndToEndTest, APauseMenuSaveLoadsBackAndTheDashboardRowEndsTheRun
   ASSERT_EQ(PageIdShown(), 1u);
   Press(kAccept);
   EXPECT_EQ(Progress(), saved);
+  EXPECT_EQ(levels_started_, 0);
 
-  // The dashboard row: the confirm box, yes, and the run ends with code 0, the save kept.
-  Press(kBack);
-  ASSERT_TRUE(Settle());
-  ASSERT_EQ(PageIdShown(), 16u);
+  // The next frame's menu gate commits the loaded progress and goes on in the save's resume
+  // level (body offset 144): the front end closes and the level starts once.
+  PlantProgress(70);
+  Frame();
+  EXPECT_EQ(levels_started_, 1);
+  EXPECT_EQ(level_started_, std::string(package.c_str() + 8 + 144));
+  EXPECT_EQ(ReadU32(kUiEnabled), 0u);
+  EXPECT_EQ(Progress(), saved);
+  Frame();
+  EXPECT_EQ(levels_started_, 1);
+
+  // The dashboard row, from the pause menu opened again: the confirm box, yes, and the run ends
+  // with code 0, the save kept.
+  ASSERT_TRUE(OpenPauseMenu());
   for (int i = 0; i < 10 && ReadU32(kSelected) != 6; ++i)
     Press(kDown);
   ASSERT_EQ(ReadU32(kSelected), 6u);  // the dashboard row

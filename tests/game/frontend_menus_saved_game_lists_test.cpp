@@ -138,6 +138,24 @@ TEST_F(SavedGameListsTest, WithoutADeviceTheListIsEmpty) {
   EXPECT_EQ(ReadU32(Page(12, kItemCount)), 0u);
 }
 
+// On a fresh start no save path has been formatted yet, so the image's content names are still
+// unset when the title's saved-games page first counts and lists the device's saves: the count
+// and the list must still find them.
+TEST_F(SavedGameListsTest, TheFirstListOfAStartFindsTheSavesBeforeAnyPathWasFormatted) {
+  PlantSave("G", Be32(5) + Be32(50));
+  for (uint32_t i = 0; i < 16; ++i) {
+    PlantU8(kContentRootName + i, 0);
+    PlantU8(kContentPathFormat + i, 0);
+  }
+  EXPECT_EQ(menus::CountSaveContents(), 1u);
+  menus::RefreshSaveList();
+  EXPECT_EQ(ReadU32(Page(12, kVisibleRows)), 1u);
+  ASSERT_EQ(ReadU32(Page(12, kItemCount)), 1u);
+  EXPECT_EQ(ReadString(Entry(0, 8), 8), "G");
+  EXPECT_EQ(ReadU32(Entry(0, 48)), 5u);
+  EXPECT_EQ(ReadU32(Entry(0, 44)), 50u);
+}
+
 TEST_F(SavedGameListsTest, TheSlotRingTakesTheSpaceNamesAndSteps) {
   PlantSave("AAA", Be32(7) + Be32(700));
   PlantSave(" SLOTNAME01", "x");

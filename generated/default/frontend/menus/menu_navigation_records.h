@@ -25,10 +25,11 @@ inline constexpr vdk::GuestPtr<vdk::be_u8> kLeaderboardAroundPlayer{kMenuNavigat
 
 // Which confirm box the world page opened: 0 start the world, 1 end the running revisit.
 inline constexpr vdk::GuestPtr<vdk::be_u32> kWorldConfirmKind{kMenuNavigationBase + 0x14};
-// 1 after a load from the menus succeeded.
+// 1 after a load from the menus succeeded. The same word is the menu gate's progress commit
+// request: on the next frame the gate clears it, commits the loaded progress and starts the save's
+// resume level, so that a load from the menus goes on in the saved level.
 inline constexpr vdk::GuestPtr<vdk::be_u32> kGameLoaded{kMenuNavigationBase + 0x18};
-// Nonzero: the menu gate commits the loaded progress and starts its resume level.
-inline constexpr vdk::GuestPtr<vdk::be_u32> kProgressCommitRequest{kMenuNavigationBase + 0x1C};
+inline constexpr auto kProgressCommitRequest = kGameLoaded;
 // The picture of the picture page (0..22) and the set of the text-set page (0 or 1).
 inline constexpr vdk::GuestPtr<vdk::be_s32> kPictureIndex{kMenuNavigationBase + 0x20};
 inline constexpr vdk::GuestPtr<vdk::be_s32> kTextSetIndex{kMenuNavigationBase + 0x24};

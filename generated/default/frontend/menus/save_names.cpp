@@ -17,6 +17,7 @@
 #include <vdkruntime/system/content.h>
 #include <vdkruntime/system/enumerator.h>
 
+#include "engine/game/engine_state_records.h"
 #include "engine/game/game_records.h"
 #include "frontend/menus/storage_api.h"
 #include "frontend/services/save_content_api.h"
@@ -110,11 +111,11 @@ uint16_t CountSaveContents() {
   for (uint32_t i = 0; i < *count; ++i) {
     if (!IsAcceptedName(ListedName(list, i))) continue;
     const GuestPtr<XContentData> record{list + i * uint32_t{sizeof(XContentData)}};
-    if (vdk::system::XamContentCreateEx(st->active_user, services::kContentRootName, record,
+    if (vdk::system::XamContentCreateEx(st->active_user, services::SaveContentRootName(), record,
                                         kOpenExisting, GuestPtr<be_u32>{0}, GuestPtr<be_u32>{0}, 0,
                                         0, GuestPtr<vdk::files::XOverlapped>{0}) == 0) {
       ++opened;
-      vdk::system::XamContentClose(services::kContentRootName,
+      vdk::system::XamContentClose(services::SaveContentRootName(),
                                    GuestPtr<vdk::files::XOverlapped>{0});
     }
   }

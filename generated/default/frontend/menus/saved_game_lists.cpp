@@ -148,12 +148,12 @@ uint32_t ReadSaveListEntry(uint32_t content, GuestPtr<SaveListEntry> entry) {
       *is_creator == 0) {
     return kSaveListRejected;
   }
-  // The content path first: formatting it also writes the content root's name when it is unset.
+  // The content path, for the body's read below.
   vdk::guest::StackFrame path_frame(services::kSavePathCapacity);
   const uint32_t path = path_frame.locals();
   services::FormatSaveContentPath(path, content + offsetof(XContentData, file_name));
   const uint32_t opened = vdk::system::XamContentCreate(
-      user, services::kContentRootName, GuestPtr<XContentData>{content},
+      user, services::SaveContentRootName(), GuestPtr<XContentData>{content},
       vdk::files::kOpenExisting, GuestPtr<be_u32>{0}, GuestPtr<be_u32>{0},
       GuestPtr<vdk::files::XOverlapped>{0});
   if (opened == kCorruptContent) {
@@ -163,7 +163,8 @@ uint32_t ReadSaveListEntry(uint32_t content, GuestPtr<SaveListEntry> entry) {
   if (opened != 0) return kSaveListRejected;
   const std::string name = FileNameOf(content);
   if (name.empty() || name[0] == ' ' || name.size() >= kSavedGameNameLimit) {
-    vdk::system::XamContentClose(services::kContentRootName, GuestPtr<vdk::files::XOverlapped>{0});
+    vdk::system::XamContentClose(services::SaveContentRootName(),
+                                 GuestPtr<vdk::files::XOverlapped>{0});
     return kSaveListRejected;
   }
   vdk::guest::WriteString(entry.Field(&SaveListEntry::name).address(), name,
@@ -191,7 +192,8 @@ uint32_t ReadSaveListEntry(uint32_t content, GuestPtr<SaveListEntry> entry) {
       AcknowledgeSaveErrors(bit);
     }
   }
-  vdk::system::XamContentClose(services::kContentRootName, GuestPtr<vdk::files::XOverlapped>{0});
+  vdk::system::XamContentClose(services::SaveContentRootName(),
+                               GuestPtr<vdk::files::XOverlapped>{0});
   if (*body != 0) engine::memory::kEngineFree(body.ptr(), kSecondChannel);
   return result;
 }

@@ -126,6 +126,11 @@ bool WriteAll(uint32_t handle, uint32_t buffer, uint32_t length) {
 
 }  // namespace
 
+uint32_t SaveContentRootName() {
+  EnsureContentNames();
+  return kContentRootName;
+}
+
 bool IsSaveDeviceUnavailable() {
   vdk::guest::Enter<"IsSaveDeviceUnavailable">();
   return menus::IsSaveUnavailable() != 0;
@@ -241,7 +246,7 @@ bool WriteSaveGameContent(uint32_t data, uint32_t size, uint32_t name, uint32_t 
                                vdk::system::kContentDisplayNameUnits);
     vdk::guest::WriteString(record.address() + offsetof(XContentData, file_name), file_name,
                             vdk::system::kContentFileNameBytes);
-    if (vdk::system::XamContentCreateEx(menus::kStorageState->active_user, kContentRootName,
+    if (vdk::system::XamContentCreateEx(menus::kStorageState->active_user, SaveContentRootName(),
                                         record.ptr(), vdk::system::kContentCreateAlways,
                                         GuestPtr<be_u32>{0}, GuestPtr<be_u32>{0}, 0, 0,
                                         GuestPtr<vdk::files::XOverlapped>{0}) == 0) {
@@ -303,7 +308,7 @@ bool LoadSaveGameContent(uint32_t buffer, uint32_t capacity, uint32_t path, uint
         listed = true;
         const GuestPtr<XContentData> record{list + *at * uint32_t{sizeof(XContentData)}};
         opened = vdk::system::XamContentCreateEx(
-                     menus::kStorageState->active_user, kContentRootName, record,
+                     menus::kStorageState->active_user, SaveContentRootName(), record,
                      vdk::system::kContentOpenExisting, GuestPtr<be_u32>{0}, GuestPtr<be_u32>{0},
                      0, 0, GuestPtr<vdk::files::XOverlapped>{0}) == 0;
       }

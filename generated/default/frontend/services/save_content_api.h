@@ -24,6 +24,10 @@ bool SaveGameContentExists(uint32_t file_name);
 // The package path of a file name (260 characters at most).
 bool BuildSaveContentPath(uint32_t path_out, uint32_t file_name);
 uint32_t FormatSaveContentPath(uint32_t path_out, uint32_t file_name);
+// The content root's name the content calls take. The image's content names are set on the first
+// use of any of them, so a content call made before a save path was formatted (the saves counted
+// on the title of a fresh start) names the root too.
+uint32_t SaveContentRootName();
 
 // Creates or replaces the package (display name: name) and its file ("AAAA", size, data); the
 // path of name when path is 0. Reports save error 64 (the file name) on failure.
