@@ -11,6 +11,10 @@ namespace tavo {
 
 namespace g = vdk::graphics;
 
+// The vertex shader registers that hold a draw's combined transform (c0 to c3: the transpose of
+// world x view x projection, the renderer's constant layout).
+constexpr uint32_t kTransformRegisters = 4;
+
 std::string DrainFrameLog(g::FrameLog& log) {
   std::string text;
   g::LogReplay replay(log);
@@ -26,13 +30,22 @@ std::string DrainFrameLog(g::FrameLog& log) {
       case g::CommandKind::kDraw:
         if (command.index < log.draws.size()) {
           const g::RecordedDraw& draw = log.draws[command.index];
+          const g::DrawInputs& inputs = replay.At(command.index);
           fmt::format_to(std::back_inserter(text),
                          "draw kind={} primitive={} start={} count={} vertex_bytes={} "
                          "vertex_hash={:016X} index_bytes={} index_hash={:016X} "
-                         "declaration={:08X}\n",
+                         "declaration={:08X} transform=",
                          static_cast<unsigned>(draw.kind), draw.primitive, draw.start, draw.count,
                          draw.vertex_bytes, draw.vertex_hash, draw.index_bytes, draw.index_hash,
-                         replay.At(command.index).state.declaration);
+                         inputs.state.declaration);
+          const char* separator = "";
+          for (uint32_t reg = 0; reg < kTransformRegisters; ++reg) {
+            for (const uint32_t word : inputs.Constant(g::ShaderBank::kVertex, reg)) {
+              fmt::format_to(std::back_inserter(text), "{}{:08X}", separator, word);
+              separator = ",";
+            }
+          }
+          text += '\n';
         }
         break;
       case g::CommandKind::kResolve:

@@ -4,8 +4,11 @@
 //
 //   clear flags=<hex> color=<AARRGGBB>
 //   draw kind=<n> primitive=<n> start=<n> count=<n> vertex_bytes=<n> vertex_hash=<16 hex>
-//        index_bytes=<n> index_hash=<16 hex> declaration=<8 hex>            (one line)
-// (a draw's declaration: the vertex declaration bound when it was drawn, 0 for none)
+//        index_bytes=<n> index_hash=<16 hex> declaration=<8 hex>
+//        transform=<16 words of 8 hex, comma-separated>                     (one line)
+// (a draw's declaration: the vertex declaration bound when it was drawn, 0 for none; its
+// transform: the words of vertex shader registers c0 to c3 it was drawn with, c0's x first, where
+// the renderer keeps the transpose of the combined world, view and projection matrix)
 //   resolve source=<hex> destination=<hex> pixels_hash=<16 hex>
 //   text glyphs=<n> line=<the line's bytes>
 // (a line of text the game drew: the glyph quads it gave the screen and its bytes, markup

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
+#include <cmath>
 
 namespace tavo::test {
 
@@ -212,6 +214,56 @@ std::optional<std::string> FirstFailureMessage(const std::vector<std::string>& m
   return std::nullopt;
 }
 
+namespace {
+
+// Sixteen words of eight hexadecimal digits, separated by single commas.
+std::optional<std::array<uint32_t, 16>> TransformWords(std::string_view text) {
+  std::array<uint32_t, 16> words{};
+  for (size_t i = 0; i < words.size(); ++i) {
+    const size_t comma = text.find(',');
+    const std::string_view word = text.substr(0, comma);
+    if (word.size() != 8) return std::nullopt;
+    const auto value = WholeNumber<uint32_t>(word, 16);
+    if (!value) return std::nullopt;
+    words[i] = *value;
+    const bool last = i + 1 == words.size();
+    if (last != (comma == std::string_view::npos)) return std::nullopt;
+    if (!last) text.remove_prefix(comma + 1);
+  }
+  return words;
+}
+
+}  // namespace
+
+std::optional<EyePoint> EyeOfTransform(const std::array<uint32_t, 16>& words) {
+  // Rows of the system a p = -d: registers c0, c1 and c3 (clip x, y and w), each (x, y, z, w).
+  double a[3][3];
+  double d[3];
+  const size_t registers[3] = {0, 1, 3};
+  for (size_t row = 0; row < 3; ++row) {
+    for (size_t k = 0; k < 3; ++k) {
+      a[row][k] = std::bit_cast<float>(words[4 * registers[row] + k]);
+    }
+    d[row] = -static_cast<double>(std::bit_cast<float>(words[4 * registers[row] + 3]));
+  }
+  const auto det = [](const double m[3][3]) {
+    return m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) -
+           m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
+           m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
+  };
+  const double whole = det(a);
+  if (!std::isfinite(whole) || std::fabs(whole) < 1e-12) return std::nullopt;
+  double solved[3];
+  for (size_t k = 0; k < 3; ++k) {
+    double m[3][3];
+    for (size_t row = 0; row < 3; ++row) {
+      for (size_t c = 0; c < 3; ++c) m[row][c] = c == k ? d[row] : a[row][c];
+    }
+    solved[k] = det(m) / whole;
+  }
+  return EyePoint{solved[0], solved[1], solved[2]};
+}
+
 std::optional<DrawLog> ParseDrawLog(std::string_view text, std::string* error) {
   DrawLog log;
   DrawLogFrame pending;
@@ -244,7 +296,14 @@ std::optional<DrawLog> ParseDrawLog(std::string_view text, std::string* error) {
       const auto color = WholeNumber<uint32_t>((*fields)[1], 16);
       if (!flags || !color) return fail(line);
       pending.clears.push_back({*flags, *color});
-    } else if (const auto draw = AfterPrefix(line, "draw ")) {
+    } else if (auto draw = AfterPrefix(line, "draw ")) {
+      // The transform field comes last when the line gives it.
+      std::optional<std::array<uint32_t, 16>> transform;
+      if (const size_t at = draw->find(" transform="); at != std::string_view::npos) {
+        transform = TransformWords(draw->substr(at + 11));
+        if (!transform) return fail(line);
+        *draw = draw->substr(0, at);
+      }
       const auto fields =
           Fields<9>(*draw, {"kind", "primitive", "start", "count", "vertex_bytes", "vertex_hash",
                             "index_bytes", "index_hash", "declaration"});
@@ -263,7 +322,7 @@ std::optional<DrawLog> ParseDrawLog(std::string_view text, std::string* error) {
         return fail(line);
       }
       pending.draws.push_back({*kind, *primitive, *start, *count, *vertex_bytes, *vertex_hash,
-                               *index_bytes, *index_hash, *declaration});
+                               *index_bytes, *index_hash, *declaration, transform});
     } else if (const auto text_line = AfterPrefix(line, "text ")) {
       std::optional<DrawLogText> text_fields = TextLineFields(*text_line);
       if (!text_fields) return fail(line);

@@ -3,6 +3,7 @@
 // draw log file (clears, draws and presents per frame); and the checks built on them.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -93,7 +94,19 @@ struct DrawLogDraw {
   uint64_t index_bytes = 0;
   uint64_t index_hash = 0;
   uint32_t declaration = 0;  // the vertex declaration bound, 0 for none
+  // The words of vertex shader registers c0 to c3 (the transpose of the draw's combined world,
+  // view and projection matrix), when the line gives them.
+  std::optional<std::array<uint32_t, 16>> transform;
 };
+
+// The point a draw's combined transform sees from: the camera's eye in the draw's world space,
+// where the clip coordinates x, y and w are all 0 (register r holds column r of the row-vector
+// matrix). nullopt when the three planes meet in no one point (an orthographic or a zero
+// transform).
+struct EyePoint {
+  double x = 0, y = 0, z = 0;
+};
+std::optional<EyePoint> EyeOfTransform(const std::array<uint32_t, 16>& words);
 
 // What one present showed: the clears and draws recorded since the previous present.
 // A line of text the game drew: its bytes (markup included) and the glyph quads it gave the

@@ -266,6 +266,66 @@ TEST(EndToEndDrawLog, ALineOfNoKnownFormIsRefusedWithItsNumber) {
   }
 }
 
+constexpr const char* kDrawFields =
+    "draw kind=1 primitive=4 start=0 count=3 vertex_bytes=72 vertex_hash=1 index_bytes=6 "
+    "index_hash=2 declaration=4000A010";
+// The transform of a camera at (2, -3, 5) that looks along z (a view that only translates, and a
+// projection whose clip w is the view's z): registers c0 to c3, the columns of the matrix.
+constexpr const char* kEyeTransform =
+    "3F800000,00000000,00000000,C0000000,"   // c0 (1, 0, 0, -2)
+    "00000000,3F800000,00000000,40400000,"   // c1 (0, 1, 0, 3)
+    "00000000,00000000,3F800000,C0C00000,"   // c2 (0, 0, 1, -6)
+    "00000000,00000000,3F800000,C0A00000";   // c3 (0, 0, 1, -5)
+
+TEST(EndToEndDrawLog, ADrawsTransformIsReadAndGivesTheEyeItSeesFrom) {
+  std::string error;
+  const std::string text = std::string(kDrawFields) + " transform=" + kEyeTransform + "\n";
+  const std::optional<DrawLog> log = ParseDrawLog(text + "present frame=1\n", &error);
+  ASSERT_TRUE(log) << error;
+  ASSERT_EQ(log->frames.size(), 1u);
+  ASSERT_EQ(log->frames[0].draws.size(), 1u);
+  const DrawLogDraw& draw = log->frames[0].draws[0];
+  EXPECT_EQ(draw.declaration, 0x4000A010u);
+  ASSERT_TRUE(draw.transform);
+  EXPECT_EQ((*draw.transform)[3], 0xC0000000u);
+  EXPECT_EQ((*draw.transform)[15], 0xC0A00000u);
+  const std::optional<EyePoint> eye = EyeOfTransform(*draw.transform);
+  ASSERT_TRUE(eye);
+  EXPECT_NEAR(eye->x, 2.0, 1e-9);
+  EXPECT_NEAR(eye->y, -3.0, 1e-9);
+  EXPECT_NEAR(eye->z, 5.0, 1e-9);
+  // A line without the field has none.
+  const std::optional<DrawLog> bare =
+      ParseDrawLog(std::string(kDrawFields) + "\npresent frame=1\n", &error);
+  ASSERT_TRUE(bare) << error;
+  ASSERT_EQ(bare->frames.size(), 1u);
+  ASSERT_EQ(bare->frames[0].draws.size(), 1u);
+  EXPECT_FALSE(bare->frames[0].draws[0].transform);
+}
+
+TEST(EndToEndDrawLog, ATransformOfOtherThanSixteenWholeWordsIsRefused) {
+  const std::string words15 = std::string(kEyeTransform).substr(0, 15 * 9 - 1);
+  const std::vector<std::string> transforms = {
+      words15,                                   // fifteen words
+      std::string(kEyeTransform) + ",00000000",  // seventeen
+      std::string(kEyeTransform).substr(1),      // a word of seven digits
+      std::string(kEyeTransform) + ",",          // a comma after the last
+      "",
+  };
+  for (const std::string& transform : transforms) {
+    std::string error;
+    EXPECT_FALSE(ParseDrawLog(std::string(kDrawFields) + " transform=" + transform + "\n", &error))
+        << transform;
+  }
+}
+
+TEST(EndToEndDrawLog, ATransformThatSeesFromNoOnePointGivesNoEye) {
+  std::array<uint32_t, 16> orthographic{};
+  for (size_t reg = 0; reg < 4; ++reg) orthographic[5 * reg] = 0x3F800000;  // the identity
+  EXPECT_FALSE(EyeOfTransform(orthographic));
+  EXPECT_FALSE(EyeOfTransform({}));
+}
+
 // Each frame one draw with a declaration bound, but where it is given as 0.
 DrawLog ThreeLevelFrames(uint32_t first_color, uint32_t second_color, uint32_t third_color,
                          uint32_t first_declaration = 0x4000A010) {
@@ -274,7 +334,7 @@ DrawLog ThreeLevelFrames(uint32_t first_color, uint32_t second_color, uint32_t t
     DrawLogFrame result;
     result.frame = number;
     result.clears.push_back({0x03, color});
-    result.draws.push_back({1, 4, 0, 36, 768, vertex, 72, index, declaration});
+    result.draws.push_back({1, 4, 0, 36, 768, vertex, 72, index, declaration, {}});
     return result;
   };
   DrawLog log;

@@ -211,10 +211,18 @@ TEST(DrawLog, DrainWritesDrawsWithTheirHashesAndResolvesInOrderAndSkipsBadIndice
   // declaration is the bound state's third word).
   log.base_state.declaration = 0x4000A000;
   log.state_changes.push_back({2, 0});
+  // The first draw's transform is the base constants' c0 to c3 (the identity); before the
+  // second, an upload changes c3 to a translation's row.
+  auto& vertex = log.base_constants[static_cast<size_t>(g::ShaderBank::kVertex)];
+  for (uint32_t reg = 0; reg < 4; ++reg) vertex[reg][reg] = 0x3F800000;
+  vertex[4] = {1, 2, 3, 4};  // not part of the transform
+  log.constant_bits = {0x40000000, 0xC0400000, 0x00000000, 0x3F800000};
+  log.uploads.push_back({g::ShaderBank::kVertex, 3, 1, 0});
   g::RecordedDraw second;
   second.primitive = 5;
   second.count = 3;
   second.state_end = 1;
+  second.uploads_end = 1;
   log.draws.push_back(second);
   g::RecordedResolve resolve;
   resolve.source = 0;
@@ -231,11 +239,15 @@ TEST(DrawLog, DrainWritesDrawsWithTheirHashesAndResolvesInOrderAndSkipsBadIndice
   EXPECT_EQ(tavo::DrainFrameLog(log),
             "draw kind=1 primitive=4 start=6 count=36 vertex_bytes=384 "
             "vertex_hash=0123456789ABCDEF index_bytes=72 index_hash=FEDCBA9876543210 "
-            "declaration=4000A000\n"
+            "declaration=4000A000 transform=3F800000,00000000,00000000,00000000,"
+            "00000000,3F800000,00000000,00000000,00000000,00000000,3F800000,00000000,"
+            "00000000,00000000,00000000,3F800000\n"
             "resolve source=0 destination=40001000 pixels_hash=0000000000000011\n"
             "draw kind=0 primitive=5 start=0 count=3 vertex_bytes=0 "
             "vertex_hash=0000000000000000 index_bytes=0 index_hash=0000000000000000 "
-            "declaration=00000000\n");
+            "declaration=00000000 transform=3F800000,00000000,00000000,00000000,"
+            "00000000,3F800000,00000000,00000000,00000000,00000000,3F800000,00000000,"
+            "40000000,C0400000,00000000,3F800000\n");
   EXPECT_TRUE(log.order.empty());
   EXPECT_TRUE(log.draws.empty());
   EXPECT_EQ(tavo::DrainFrameLog(log), "");
