@@ -61,12 +61,22 @@ ScriptAsset BuildPlayerScript(uint32_t base) {
   return script;
 }
 
-PlayerRecords AppendPlayer(Bytes& b, uint32_t base, uint32_t parent) {
+size_t AppendPlayerPlace(Bytes& b) {
+  Align16(b);
+  const size_t place = b.size();
+  AppendIdentityTransform(b);
+  return place;
+}
+
+PlayerRecords AppendPlayer(Bytes& b, uint32_t base, uint32_t parent, size_t place) {
   PlayerRecords r;
+  r.place = place;
   Align16(b);
   r.script = BuildPlayerScript(At(base, b.size()));
   for (const uint8_t byte : r.script.image) b.U8(byte);
   r.object = AppendLevelObject(b, {base, parent, r.script.script_slot, false});
+  b.Patch(r.object.node + kNodeGlobalWord, At(base, place));
+  b.Patch(r.object.animation + kAnimationGlobalWord, At(base, place));
   // The volume component: no volume yet, its list node after it (unlinked, no owner).
   Align16(b);
   r.volume_component = b.size();
@@ -77,13 +87,8 @@ PlayerRecords AppendPlayer(Bytes& b, uint32_t base, uint32_t parent) {
   return r;
 }
 
-void RideOnPlayer(Bytes& b, const ObjectRecords& viewer, const PlayerRecords& player) {
-  const std::vector<uint8_t>& d = b.data();
-  const size_t at = player.object.node + kNodeGlobalWord;
-  const uint32_t global = uint32_t{d[at]} << 24 | uint32_t{d[at + 1]} << 16 |
-                          uint32_t{d[at + 2]} << 8 | d[at + 3];
-  b.Patch(viewer.node + kNodeGlobalWord, global);
-  b.Patch(viewer.animation + kAnimationGlobalWord, global);
+void RideOnPlayer(Bytes& b, uint32_t base, const ObjectRecords& viewer, size_t place) {
+  b.Patch(viewer.node + kNodeGlobalWord, At(base, place));
 }
 
 }  // namespace tavo::test::game_data

@@ -29,20 +29,26 @@ inline constexpr float kPlayerStep[3] = {0.25f, 0.0f, 0.0f};
 // the step after them.
 ScriptAsset BuildPlayerScript(uint32_t base);
 
+// The player's place: its global transform (an identity transform, 16-aligned), appended before
+// the viewer so that the viewer, which rides on it, never names a record past its own.
+size_t AppendPlayerPlace(Bytes& b);
+
 // The player object: its script (16-aligned), then the object with no object state record (not a
-// permanent object, so the frame's object walk updates it and runs its script) and a volume
-// component (the level start's reset files it in the volume that holds its place).
+// permanent object, so the frame's object walk updates it and runs its script) whose node and
+// animation component name the place as its global transform, and a volume component (the level
+// start's reset files it in the volume that holds its place).
 struct PlayerRecords {
+  size_t place = 0;
   ScriptAsset script;
   ObjectRecords object;
   size_t volume_component = 0;
 };
-PlayerRecords AppendPlayer(Bytes& b, uint32_t base, uint32_t parent);
+PlayerRecords AppendPlayer(Bytes& b, uint32_t base, uint32_t parent, size_t place);
 
-// The viewer rides on the player: its node (and its animation component) names the player's
-// global transform as its own. The viewer is a permanent object, which no object walk updates;
-// the view slot camera is posed from its global transform every frame.
+// The viewer rides on the player: its node names the player's place as its global transform. The
+// viewer is a permanent object, which no object walk updates; the view slot camera is posed from
+// its node's global transform every frame.
 inline constexpr size_t kNodeGlobalWord = 0x24;
-void RideOnPlayer(Bytes& b, const ObjectRecords& viewer, const PlayerRecords& player);
+void RideOnPlayer(Bytes& b, uint32_t base, const ObjectRecords& viewer, size_t place);
 
 }  // namespace tavo::test::game_data
