@@ -22,12 +22,15 @@ if(TAVO_HAVE_LLD)
   add_link_options(-fuse-ld=lld -Wl,--gdb-index -Wl,--compress-debug-sections=zlib)
 endif()
 
-# Debug information that keeps the links small: the game's files keep full information, in .dwo
-# files beside their objects (split DWARF), so it never passes through a link; test sources carry
-# line tables only (-g1: failures and sanitizer reports still show file and line) and, in the
-# optimised builds, are compiled at -O1 (their assertion code gains nothing from -O2 and compiles
-# in half the time; the code under test keeps its own flags).
-set(TAVO_GAME_DEBUG_OPTIONS $<$<CONFIG:Debug,RelWithDebInfo>:-gsplit-dwarf>)
+# Debug information that keeps the links small and the rebuilds short. The game's files carry line
+# tables only in the optimised build with debug information (-g1: backtraces, profiles and
+# sanitizer reports still show file and line; variables and types are the Debug build's): full
+# information made their compile about 40 % slower, and a records header that most of the game
+# reads rebuilds most of the game. The Debug build keeps full information, in .dwo files beside
+# the objects (split DWARF), so it never passes through a link. Test sources carry line tables only
+# too and, in the optimised builds, are compiled at -O1 (their assertion code gains nothing from
+# -O2 and compiles in half the time; the code under test keeps its own flags).
+set(TAVO_GAME_DEBUG_OPTIONS $<$<CONFIG:Debug>:-gsplit-dwarf> $<$<CONFIG:RelWithDebInfo>:-g1>)
 set(TAVO_TEST_BUILD_OPTIONS $<$<CONFIG:Debug,RelWithDebInfo>:-g1>
     $<$<CONFIG:Release,RelWithDebInfo>:-O1>)
 
