@@ -1,5 +1,6 @@
 #include "process/end_to_end_third_level_run.h"
 
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -17,7 +18,9 @@ std::optional<std::string> ThirdLevelFileText(const fs::path& path) {
   return text.str();
 }
 
-ThirdLevelRun RunThirdLevel(const DataChange& change) {
+namespace {
+
+ThirdLevelRun Run(const DataChange& change, const ThirdLevelAudioRun* audio) {
   ThirdLevelRun run;
   TavoRun title(TavoProgram::kGame);
   ChildOptions generate;
@@ -35,21 +38,38 @@ ThirdLevelRun RunThirdLevel(const DataChange& change) {
                      "--launch_line=" + std::string(game_data::kThirdLevelLaunchLine),
                      "--draw_log_file=" + draw_log.string()};
   title.environment["VDK_FLAG_GUEST_HEAP_CHECKING"] = "true";
-  title.environment["TAVO_INPUT_SCHEDULE"] = kThirdLevelPadSchedule;
+  title.environment["TAVO_INPUT_SCHEDULE"] =
+      audio != nullptr ? audio->pad_schedule : kThirdLevelPadSchedule;
   title.environment["TAVO_TEST_SECONDS"] = kThirdLevelGuardSeconds;
   title.environment["SDL_VIDEODRIVER"] = "dummy";
-  title.environment["SDL_AUDIODRIVER"] = "dummy";
+  title.environment["SDL_AUDIODRIVER"] = audio != nullptr ? "disk" : "dummy";
+  const fs::path audio_file = title.working_folder() / "audio.raw";
+  if (audio != nullptr) title.environment["SDL_DISKAUDIOFILE"] = audio_file.string();
   title.environment["TAVO_NONINTRUSIVE"] = "1";
   // Each view clears in the frame's clear colour (the level's) instead of black.
   title.environment["TAVO_TEST_SKY_CLEAR"] = "background";
   run.result = title.Start();
   run.draw_log = ThirdLevelFileText(draw_log);
+  if (audio != nullptr) {
+    if (const std::optional<std::string> bytes = ThirdLevelFileText(audio_file)) {
+      run.audio.resize(bytes->size() / sizeof(float));
+      std::memcpy(run.audio.data(), bytes->data(), run.audio.size() * sizeof(float));
+    }
+  }
   for (const std::string& line : ReadLines(title.working_folder() / "tavo_crash.txt")) {
     if (line.starts_with("address=") || line.starts_with("last_entered_function=")) {
       run.crash += (run.crash.empty() ? "" : " ") + line;
     }
   }
   return run;
+}
+
+}  // namespace
+
+ThirdLevelRun RunThirdLevel(const DataChange& change) { return Run(change, nullptr); }
+
+ThirdLevelRun RunThirdLevel(const ThirdLevelAudioRun& audio, const DataChange& change) {
+  return Run(change, &audio);
 }
 
 }  // namespace tavo::test

@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "process/tavo_process.h"
 
@@ -20,6 +21,7 @@ struct ThirdLevelRun {
   TavoResult result;
   std::optional<std::string> draw_log;  // the draw log file's text, when it was written
   std::string crash;                    // the crash report's fault lines, when it crashed
+  std::vector<float> audio;             // the disk driver's samples (an audio run), interleaved
 };
 
 // The first press quits (when the level runs by then); the later ones stand in for presses that
@@ -30,6 +32,14 @@ inline constexpr const char* kThirdLevelGuardSeconds = "20";
 // change(game data root) runs after the generator; it returns an error text, empty on success.
 using DataChange = std::function<std::string(const std::filesystem::path& root)>;
 ThirdLevelRun RunThirdLevel(const DataChange& change = {});
+
+// A run with its own pad schedule whose audio goes to SDL's disk driver, which writes the mixed
+// samples (32-bit float stereo at 48 kHz) in real time to a file in the run's folder; the run's
+// `audio` holds them.
+struct ThirdLevelAudioRun {
+  std::string pad_schedule;
+};
+ThirdLevelRun RunThirdLevel(const ThirdLevelAudioRun& audio, const DataChange& change = {});
 
 // The text of a file, nullopt when it cannot be read.
 std::optional<std::string> ThirdLevelFileText(const std::filesystem::path& path);
