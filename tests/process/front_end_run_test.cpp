@@ -6,27 +6,21 @@
 // the game into the user data root, the save goes on at the title, and a second new game plays to
 // the quit. The runs' exit codes, logs, draw logs and the save's bytes are checked.
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <map>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "process/end_to_end_run_checks.h"
+#include "process/front_end_walk.h"
 #include "process/game_data/asset_level_set.h"
 #include "process/game_data/game_data_layout.h"
 #include "process/game_data/intro_movie.h"
-#include "process/tavo_process.h"
 
 namespace tavo::test {
 namespace {
 
-namespace fs = std::filesystem;
 namespace layout = game_data;
 
 // Off while a run does not reach its end yet: its test then skips, naming the first check that
@@ -61,8 +55,7 @@ std::vector<uint32_t> PathOf(size_t level_changes) {
 // top menu (60); down and A take its second row, the options page (80, 100); three downs reach its
 // last row (the third row is closed on the title), and A starts a new game (130 to 200). The
 // menus' slides take a few frames each; a press during a slide is passed over.
-constexpr const char* kToTheFirstLevel =
-    "15:a,60:start,80:down,100:a,130:down,150:down,170:down,200:a,";
+constexpr const char* kToTheFirstLevel = kWalkToTheFirstLevel;
 // The first level's A changes level and the next level's quits; the later presses stand in for
 // presses that came while a level was loading.
 constexpr const char* kPlayToTheQuit = "320:a,380:a,440:a,500:a,560:a,620:a,680:a";
@@ -73,65 +66,20 @@ constexpr const char* kPlayToTheQuit = "320:a,380:a,440:a,500:a,560:a,620:a,680:
 // written and the game goes on at the title. There a new game again: the options page's save row
 // is open now (a storage device was chosen for the save), so four downs reach its last row; then
 // the quit as above.
-constexpr const char* kPauseAndSave =
-    "320:start,420:a,460:up,470:up,480:up,490:up,510:a,530:down,540:down,550:down,560:down,"
-    "580:a,"
-    "760:start,780:down,800:a,830:down,850:down,870:down,890:down,920:a,"
-    "1040:a,1100:a,1160:a,1220:a,1280:a,1340:a,1400:a";
+constexpr const char* kPauseAndSave = kWalkPauseAndSave;
 // The save's name: the key typed, and its content's file under the user data root.
-constexpr const char* kSaveName = "G";
+constexpr const char* kSaveName = kWalkSaveName;
 constexpr size_t kMinimumLevelFrames = 10;
 constexpr const char* kGuardSeconds = "30";
 
-fs::path HostProgram(const char* name) { return fs::path(TAVO_PROCESS_HOST_DIR) / name; }
+using FrontEndRun = FrontEndWalk;
 
-std::optional<std::string> FileText(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return std::nullopt;
-  std::ostringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
-
-struct FrontEndRun {
-  ChildResult generator;
-  TavoResult result;
-  std::optional<std::string> draw_log;
-  // The saved-game contents' files the run left in the user data root, by content name.
-  std::map<std::string, std::vector<uint8_t>> saves;
-};
-
+// The walk with the draw log, from a fresh user data root.
 FrontEndRun RunFrontEnd(const std::string& schedule) {
-  FrontEndRun run;
-  TavoRun title(TavoProgram::kGame);
-  ChildOptions options;
-  options.arguments = {title.data_folder().string()};
-  options.time_limit = std::chrono::seconds(30);
-  run.generator = RunChild(HostProgram("tavo_make_game_data"), options);
-  if (run.generator.exit_code != 0 || !run.generator.output.empty()) return run;
-  const fs::path draw_log = title.working_folder() / "draw.log";
-  title.arguments = {"--game_data_root=" + title.data_folder().string(),
-                     "--launch_line=default.xex", "--draw_log_file=" + draw_log.string()};
-  title.environment["VDK_FLAG_GUEST_HEAP_CHECKING"] = "true";
-  title.environment["TAVO_INPUT_SCHEDULE"] = schedule;
-  title.environment["TAVO_TEST_SECONDS"] = kGuardSeconds;
-  title.environment["SDL_VIDEODRIVER"] = "dummy";
-  title.environment["SDL_AUDIODRIVER"] = "dummy";
-  title.environment["TAVO_NONINTRUSIVE"] = "1";
-  title.environment["TAVO_TEST_SKY_CLEAR"] = "background";
-  run.result = title.Start();
-  run.draw_log = FileText(draw_log);
-  // The user data root is the run's data home's tavo folder; each save content is a folder of
-  // its name holding the file of that name.
-  const fs::path saves = title.working_folder().parent_path() / "share" / "tavo" / "content" / "saves";
-  std::error_code error;
-  for (const fs::directory_entry& entry : fs::directory_iterator(saves, error)) {
-    const std::string name = entry.path().filename().string();
-    if (const std::optional<std::string> bytes = FileText(entry.path() / name)) {
-      run.saves[name] = std::vector<uint8_t>(bytes->begin(), bytes->end());
-    }
-  }
-  return run;
+  FrontEndWalkOptions options;
+  options.schedule = schedule;
+  options.draw_log = true;
+  return WalkFrontEnd(options);
 }
 
 // A level's colour 0xRRGGBB as the views clear in it (docs/e2e-run.md: blue, green, red from the
@@ -158,7 +106,7 @@ bool DrawsMovieQuad(const DrawLogFrame& frame) {
 std::vector<std::string> RunFailures(const FrontEndRun& run, const std::vector<uint32_t>& path,
                                      const std::vector<const char*>& steps) {
   std::vector<std::string> failures;
-  if (run.generator.exit_code != 0 || !run.generator.output.empty()) {
+  if (run.GeneratorFailed()) {
     failures.push_back("the generator failed: " + run.generator.output);
     return failures;
   }
