@@ -1,6 +1,8 @@
 // Records of camera and motion that its entries and their callers share: the moving object's
-// motion record and status, the motion descriptor, the object's motion cell, the camera rig's
-// pose, the contact summary and the globals of the motion update and its collision moves.
+// motion record and status, the motion descriptor, the camera rig's pose and the globals of the
+// motion update and its collision moves. The object's motion cell is motion_cell_records.h's; the
+// contact summary, which holds whole contact records, is the contact pipeline's
+// (contacts/contacts_records.h).
 #pragma once
 
 #include <cstddef>
@@ -12,14 +14,17 @@
 
 #include "engine/transform/transform_records.h"
 #include "image_constants.h"
-#include "render/collision/queries/contacts_records.h"
+#include "motion/camera/motion_cell_records.h"
+
+namespace tavo::render::collision {
+struct ContactRecord;  // render/collision/queries/contacts_records.h
+}  // namespace tavo::render::collision
 
 namespace tavo::motion::camera {
 
 using engine::transform::Transform;
 using engine::transform::Vector3;
 using render::collision::ContactRecord;
-using render::collision::kContactDiscarded;
 
 // The kind word of a motion descriptor selects the per-kind motion callback.
 enum MotionKind : uint32_t {
@@ -56,19 +61,6 @@ VDK_RECORD_OFFSET(MotionSettings, slope_tangent, 20);
 VDK_RECORD_OFFSET(MotionSettings, rates, 24);
 VDK_RECORD_OFFSET(MotionSettings, full_settings_vector, 36);
 VDK_RECORD_OFFSET(MotionSettings, settings_vector, 48);
-
-// Three words of the object record (its +8): the motion record, the camera pose and the kind of
-// the last callback run.
-struct MotionCell {
-  vdk::be_u32 record;       // MotionRecord, 0: the object has no motion
-  vdk::be_u32 camera_pose;  // CameraPose (the camera rig only)
-  vdk::be_u32 last_kind;
-};
-VDK_RECORD_SIZE(MotionCell, 12);
-VDK_RECORD_OFFSET(MotionCell, record, 0);
-VDK_RECORD_OFFSET(MotionCell, camera_pose, 4);
-VDK_RECORD_OFFSET(MotionCell, last_kind, 8);
-using MotionBinding = MotionCell;
 
 // The camera rig's pose, kept between frames (the follow goal: goal position, pivot angle swept
 // by the last move, look-at target).
@@ -277,7 +269,8 @@ inline constexpr uint16_t kRigKeepDirection = 0x80;
 inline constexpr uint16_t kRigStayWhenArrived = 0x100;
 
 // The first 40 bytes of a contact record, as a status keeps them (the first contact's normal is
-// thus the status's +12).
+// thus the status's +12); contacts/contacts_records.h checks the offsets against the contact
+// record's.
 struct ContactSnapshot {
   vdk::be_f32 fraction;
   Vector3 normal;
@@ -287,11 +280,11 @@ struct ContactSnapshot {
   vdk::be_u32 owner;
 };
 VDK_RECORD_SIZE(ContactSnapshot, 40);
-VDK_RECORD_OFFSET(ContactSnapshot, normal, offsetof(ContactRecord, normal));
-VDK_RECORD_OFFSET(ContactSnapshot, point, offsetof(ContactRecord, point));
-VDK_RECORD_OFFSET(ContactSnapshot, element_a, offsetof(ContactRecord, element_a));
-VDK_RECORD_OFFSET(ContactSnapshot, element_b, offsetof(ContactRecord, element_b));
-VDK_RECORD_OFFSET(ContactSnapshot, owner, offsetof(ContactRecord, owner));
+VDK_RECORD_OFFSET(ContactSnapshot, normal, 4);
+VDK_RECORD_OFFSET(ContactSnapshot, point, 16);
+VDK_RECORD_OFFSET(ContactSnapshot, element_a, 28);
+VDK_RECORD_OFFSET(ContactSnapshot, element_b, 32);
+VDK_RECORD_OFFSET(ContactSnapshot, owner, 36);
 
 // currentStatus bits.
 inline constexpr uint32_t kStatusFloor = 0x1;
@@ -363,28 +356,6 @@ inline uint32_t StatusOf(const MotionRecord& r) {
   return vdk::guest::Holds<MotionStatus>(status) ? status : 0u;
 }
 
-// The contact summary: a flag word (the currentStatus bits) and six contact slots, zeroed by a
-// record reset before and after it works. Bit 0x40 of the flag word also guards the hand-over of
-// the resolution pass to the recursive move.
-struct ContactSummary {
-  vdk::be_u32 flags;
-  ContactRecord first_contact;
-  ContactRecord floor_contact;
-  ContactRecord wall_contact;
-  ContactRecord object_contact;
-  ContactRecord surface_contact;  // the contact of the summary flag 0x40
-  ContactRecord ceiling_contact;
-};
-VDK_RECORD_SIZE(ContactSummary, 628);
-VDK_RECORD_OFFSET(ContactSummary, first_contact, 4);
-VDK_RECORD_OFFSET(ContactSummary, floor_contact, 108);
-VDK_RECORD_OFFSET(ContactSummary, wall_contact, 212);
-VDK_RECORD_OFFSET(ContactSummary, object_contact, 316);
-VDK_RECORD_OFFSET(ContactSummary, surface_contact, 420);
-VDK_RECORD_OFFSET(ContactSummary, ceiling_contact, 524);
-inline constexpr vdk::GuestPtr<ContactSummary> kContactSummary{0x82C3BB60};
-inline constexpr uint32_t kContactSummaryHandOver = 0x40;
-
 // An angle and the axis to turn about (16 bytes).
 struct AngleAxis {
   vdk::be_f32 angle;    // radians
@@ -432,8 +403,6 @@ inline constexpr vdk::GuestPtr<vdk::be_u32> kContactBufferPointer{0x82837EF8};
 // Non-zero: the combination pass stops at a contact whose object is missing or has the top type
 // flag.
 inline constexpr vdk::GuestPtr<vdk::be_u8> kStopAtTopTypeContact{0x82837EFC};
-// The number of records the contact query may still write.
-inline constexpr auto kContactBufferCapacity = render::collision::kContactCapacity;
 // The displacement of the move being queried (current minus start translation).
 inline constexpr vdk::GuestPtr<Vector3> kContactQueryDisplacement{0x82C3BDE0};
 

@@ -11,6 +11,7 @@
 #include <vdk/guest/pointer.h>
 
 #include "motion/camera/camera_records.h"
+#include "render/collision/queries/contacts_records.h"
 #include "resource/shared/shared_records.h"
 
 namespace tavo::motion::camera {

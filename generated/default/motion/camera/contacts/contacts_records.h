@@ -1,5 +1,5 @@
-// Records, globals and constants of the contact pipeline: the contact list's capacity, the
-// contact summary's slots, the globals the collision step and the crease search write, the
+// Records, globals and constants of the contact pipeline: the contact summary and its slots, the
+// contact buffer's capacity, the globals the collision step and the crease search write, the
 // material bits they test and the tuning floats of the pruning filters.
 #pragma once
 
@@ -15,10 +15,42 @@
 
 namespace tavo::motion::camera {
 
-using render::collision::ContactRecord;
+using render::collision::kContactDiscarded;
 using ContactPtr = vdk::GuestPtr<ContactRecord>;
 
 inline constexpr uint32_t kContactStride = sizeof(ContactRecord);
+
+// A motion status keeps the first 40 bytes of a contact record in each of its snapshots.
+static_assert(offsetof(ContactSnapshot, normal) == offsetof(ContactRecord, normal));
+static_assert(offsetof(ContactSnapshot, point) == offsetof(ContactRecord, point));
+static_assert(offsetof(ContactSnapshot, element_a) == offsetof(ContactRecord, element_a));
+static_assert(offsetof(ContactSnapshot, element_b) == offsetof(ContactRecord, element_b));
+static_assert(offsetof(ContactSnapshot, owner) == offsetof(ContactRecord, owner));
+
+// The contact summary: a flag word (the currentStatus bits) and six contact slots, zeroed by a
+// record reset before and after it works. Bit 0x40 of the flag word also guards the hand-over of
+// the resolution pass to the recursive move.
+struct ContactSummary {
+  vdk::be_u32 flags;
+  ContactRecord first_contact;
+  ContactRecord floor_contact;
+  ContactRecord wall_contact;
+  ContactRecord object_contact;
+  ContactRecord surface_contact;  // the contact of the summary flag 0x40
+  ContactRecord ceiling_contact;
+};
+VDK_RECORD_SIZE(ContactSummary, 628);
+VDK_RECORD_OFFSET(ContactSummary, first_contact, 4);
+VDK_RECORD_OFFSET(ContactSummary, floor_contact, 108);
+VDK_RECORD_OFFSET(ContactSummary, wall_contact, 212);
+VDK_RECORD_OFFSET(ContactSummary, object_contact, 316);
+VDK_RECORD_OFFSET(ContactSummary, surface_contact, 420);
+VDK_RECORD_OFFSET(ContactSummary, ceiling_contact, 524);
+inline constexpr vdk::GuestPtr<ContactSummary> kContactSummary{0x82C3BB60};
+inline constexpr uint32_t kContactSummaryHandOver = 0x40;
+
+// The number of records the contact query may still write.
+inline constexpr auto kContactBufferCapacity = render::collision::kContactCapacity;
 
 // Contact kinds: the two edge kinds and the mark of a discarded contact.
 inline constexpr uint16_t kEdgeKindLow = render::collision::kContactKindSphere;   // 7
@@ -48,7 +80,7 @@ inline constexpr uint32_t kStateDiscardMarkedSurfaces = 0x100;  // stateFlags (+
 inline constexpr uint32_t kStateKeepFloorOut = 0x00400000;
 inline constexpr uint32_t kStateOnMarkedFloor = 0x08000000;
 
-// The contact summary's six slots, in record order (ContactSummary, camera_records.h).
+// The contact summary's six slots, in record order.
 enum ContactSummarySlot : uint32_t {
   kSummaryFirst = 0,
   kSummaryFloor = 1,

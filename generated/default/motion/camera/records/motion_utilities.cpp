@@ -6,6 +6,7 @@
 #include <vdk/ppc/fpu.h>
 
 #include "motion/camera/records/records_api.h"
+#include "render/collision/queries/contacts_records.h"
 
 namespace tavo::motion::camera {
 
@@ -66,7 +67,7 @@ float GetNegatedSlopeCosine(MotionRef motion) {
 
 void DiscardContact(ContactRef contact) {
   vdk::guest::Enter<"DiscardContact">();
-  contact->kind = kContactDiscarded;
+  contact->kind = render::collision::kContactDiscarded;
 }
 
 uint32_t AreVectorsAligned(uint32_t a, uint32_t b) {
