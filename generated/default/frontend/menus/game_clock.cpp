@@ -13,6 +13,7 @@
 #include "engine/game/timing/stopwatch_records.h"
 #include "frontend/menus/menus_api.h"
 #include "frontend/menus/menus_records.h"
+#include "render/collision/ticks_records.h"
 
 namespace tavo::frontend::menus {
 namespace {

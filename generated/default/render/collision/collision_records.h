@@ -1,6 +1,6 @@
 // The collision records: bounding volumes, the collision mesh with its part and element records,
-// the collision tree and its nodes, the split 64-bit tick count, and the collision code's guest
-// globals.
+// the collision tree and its nodes, and the collision code's guest globals (the split 64-bit tick
+// count is in ticks_records.h).
 //
 // A mesh's extent. Meshes and trees come from the game's data and from mods, so nothing read from
 // them is trusted beyond the mesh's own counts. The extent of a mesh is its counts, each read as a
@@ -183,16 +183,6 @@ VDK_RECORD_SIZE(CollisionTree, 36);
 VDK_RECORD_OFFSET(CollisionTree, itemCount, 4);
 VDK_RECORD_OFFSET(CollisionTree, firstItem, 8);
 VDK_RECORD_OFFSET(CollisionTree, box, 12);
-
-// ---- Split tick counts
-
-// A 64-bit tick count as two big-endian words, the low word first (not a big-endian u64).
-struct TickCount {
-  vdk::be_u32 low;
-  vdk::be_u32 high;
-};
-VDK_RECORD_SIZE(TickCount, 8);
-VDK_RECORD_OFFSET(TickCount, high, 4);
 
 // ---- Guest globals
 

@@ -4,7 +4,7 @@
 #include <vdk/guest/guest.h>
 
 #include "render/collision/collision_api.h"
-#include "render/collision/collision_records.h"
+#include "render/collision/ticks_records.h"
 
 namespace tavo::render::collision {
 

@@ -10,7 +10,7 @@
 #include <vdkruntime/kernel/time.h>
 
 #include "engine/game/engine_state_records.h"
-#include "render/collision/collision_records.h"
+#include "render/collision/ticks_records.h"
 
 namespace tavo::engine::game {
 

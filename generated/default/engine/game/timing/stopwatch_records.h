@@ -6,7 +6,7 @@
 #include <vdk/guest/be.h>
 #include <vdk/guest/pointer.h>
 
-#include "render/collision/collision_records.h"
+#include "render/collision/ticks_records.h"
 
 namespace tavo::engine::game {
 
