@@ -11,7 +11,7 @@
 #include <vdkruntime/graphics/sphere_mesh.h>
 
 #include "render/core/core_api.h"
-#include "render/core/services/renderer_stubs_records.h"
+#include "render/core/services/services_records.h"
 #include "runtime/graphics_fixture.h"
 
 namespace tavo::render::core {

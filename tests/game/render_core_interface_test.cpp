@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "render/core/core_api.h"
-#include "render/core/services/renderer_stubs_records.h"
+#include "render/core/services/services_records.h"
 #include "support/guest_test.h"
 
 namespace tavo::render::core {

@@ -208,7 +208,7 @@ inline constexpr vdk::guest::Entry<0x821C5AF0, void(int32_t view, float intensit
 // Also known as SetRenderFlagMode.
 inline constexpr vdk::guest::Entry<0x821C5B68, void(uint32_t view, uint32_t path)> kSetViewPostPath;
 
-// ---- Renderer interface stubs -----------------------------------------------------------------
+// ---- Renderer interface answers (services/interface_answers.cpp) ------------------------------
 
 // The fixed answers and stores other subsystems reach: the unit depth, the display size and
 // colour depth, the start-up check (1), the view groups' display hooks (the first does nothing,

@@ -8,7 +8,7 @@
 
 #include "render/core/core_api.h"
 #include "render/core/device/device_records.h"
-#include "render/core/services/renderer_stubs_records.h"
+#include "render/core/services/services_records.h"
 #include "render/geometry/state_cache/state_cache_records.h"
 #include "render/parameters/parameters_records.h"
 

@@ -4,7 +4,7 @@
 #include <vdkruntime/heap/console_memory.h>
 
 #include "render/core/core_api.h"
-#include "render/core/services/renderer_stubs_records.h"
+#include "render/core/services/services_records.h"
 
 namespace tavo::render::core {
 

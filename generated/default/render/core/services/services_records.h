@@ -1,4 +1,5 @@
-// The words of the renderer's interface stubs.
+// The words the renderer's services keep: the display-owned word and the reset words of the
+// interface's answers (interface_answers.cpp), the debug memory report's and the debug sphere's.
 #pragma once
 
 #include <cstdint>

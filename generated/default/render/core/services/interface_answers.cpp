@@ -1,7 +1,7 @@
-// The renderer's interface stubs: fixed answers and empty operations that other subsystems (and
-// tables of the console image) reach, and the few that store one value.
+// The renderer's interface answers: the fixed answers and empty operations that other subsystems
+// (and tables of the console image) reach, and the few that store one value.
 #include "render/core/core_api.h"
-#include "render/core/services/renderer_stubs_records.h"
+#include "render/core/services/services_records.h"
 
 namespace tavo::render::core {
 
