@@ -32,6 +32,7 @@
 #include <vdkruntime/function_table.h>
 #include <vdkruntime/guest_memory.h>
 
+#include "engine/game/engine_state_records.h"
 #include "engine/game/game_records.h"
 #include "engine/objects/objects_api.h"
 #include "engine/objects/objects_component_api.h"

@@ -24,6 +24,7 @@
 #include <vdkruntime/guest_memory.h>
 
 #include "effects/particles/particles_api.h"
+#include "engine/objects/lists/engine_lists_records.h"
 #include "engine/objects/live_records.h"
 #include "engine/objects/objects_kinds_records.h"
 #include "guest_pair_bench.h"

@@ -32,6 +32,8 @@
 #include <vdk/ppc/fpu.h>
 
 #include "effects/particles/particles_api.h"
+#include "engine/game/engine_state_records.h"
+#include "engine/objects/lists/engine_lists_records.h"
 #include "engine/transform/transform_axes_api.h"
 #include "engine/game/game_records.h"
 #include "engine/objects/objects_kinds_records.h"

@@ -22,6 +22,7 @@
 #include "effects/classes/classes_api.h"
 #include "effects/classes/heap/heap_api.h"
 #include "effects/particles/particles_api.h"
+#include "engine/game/engine_state_records.h"
 #include "engine/game/game_api.h"
 #include "fuzz_checked_world.h"
 #include "fuzz_target.h"

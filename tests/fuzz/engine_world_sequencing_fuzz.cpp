@@ -16,8 +16,10 @@
 #include <vdkruntime/function_table.h>
 #include <vdkruntime/heap/process_heap.h>
 
+#include "engine/game/engine_state_records.h"
 #include "engine/game/game_api.h"
 #include "engine/game/game_records.h"
+#include "engine/game/level_flow/level_names_records.h"
 #include "engine/scene/scene_records.h"
 #include "fuzz_checked_world.h"
 #include "fuzz_target.h"

@@ -20,6 +20,7 @@
 #include "effects/behaviours/factory/factory_api.h"
 #include "effects/behaviours/sparks/sparks_api.h"
 #include "effects/classes/heap/heap_api.h"
+#include "engine/game/engine_state_records.h"
 #include "engine/game/game_api.h"
 #include "fuzz_checked_world.h"
 #include "fuzz_target.h"

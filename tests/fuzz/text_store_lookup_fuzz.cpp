@@ -13,6 +13,7 @@
 #include <vdkruntime/guest_memory.h>
 #include <vdkruntime/heap/process_heap.h>
 
+#include "engine/game/engine_state_records.h"
 #include "engine/game/game_records.h"
 #include "frontend/ui/text/text_store_api.h"
 #include "fuzz_checked_world.h"

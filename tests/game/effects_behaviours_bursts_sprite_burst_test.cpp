@@ -12,6 +12,7 @@
 
 #include "effects/behaviours/bursts/bursts_api.h"
 #include "effects_behaviours_class_fixture.h"
+#include "engine/game/engine_state_records.h"
 
 namespace tavo::test {
 namespace {

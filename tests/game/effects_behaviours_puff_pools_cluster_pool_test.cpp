@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "effects_behaviours_puff_pools_fixture.h"
+#include "engine/game/engine_state_records.h"
 
 namespace tavo::test {
 namespace {

@@ -10,6 +10,7 @@
 
 #include "effects/behaviours/puff_pools/puff_pools_api.h"
 #include "effects_behaviours_puff_pools_fixture.h"
+#include "engine/game/engine_state_records.h"
 
 namespace tavo::test {
 namespace {

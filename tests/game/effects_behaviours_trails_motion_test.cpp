@@ -10,6 +10,7 @@
 #include <vdkruntime/crt/random.h>
 
 #include "effects_behaviours_trails_fixture.h"
+#include "engine/game/engine_state_records.h"
 
 namespace tavo::test {
 namespace {

@@ -13,8 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/game/engine_state_records.h"
 #include "engine/game/game_api.h"
 #include "engine/game/game_records.h"
+#include "engine/game/level_flow/level_names_records.h"
 #include "engine_game_level_names_fixture.h"
 #include "motion/animation/animation_records.h"
 #include "motion/animation/node_groups/node_groups_records.h"

@@ -9,6 +9,7 @@
 
 #include <vdkruntime/system/content.h>
 
+#include "engine/game/engine_state_records.h"
 #include "engine/game/game_api.h"
 #include "engine/game/game_records.h"
 #include "engine/game/pause/pause_api.h"

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/objects/lists/engine_lists_records.h"
 #include "engine/objects/live_records.h"
 #include "motion/animation/animation_api.h"
 #include "motion_animation_action_control_fixture.h"

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/objects/lists/engine_lists_records.h"
 #include "motion/animation/animation_api.h"
 #include "motion_animation_event_track_fixture.h"
 

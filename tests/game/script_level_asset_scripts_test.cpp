@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/objects/objects_kinds_api.h"
+#include "engine/scene/scene_records.h"
 #include "platform/files_temp_tree.h"
 #include "game_data/asset_script.h"
 #include "script_level_scripts_fixture.h"

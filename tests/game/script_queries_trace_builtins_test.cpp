@@ -9,6 +9,7 @@
 #include <limits>
 #include <vector>
 
+#include "engine/objects/lists/engine_lists_records.h"
 #include "resource/shared/shared_api.h"
 #include "script/queries/queries_api.h"
 #include "script_queries_level_fixture.h"

@@ -12,6 +12,7 @@
 
 #include "effects/particles/particles_api.h"
 #include "effects/particles/particles_records.h"
+#include "engine/game/engine_state_records.h"
 #include "engine/game/game_records.h"
 #include "engine/transform/transform_records.h"
 #include "render/passes/effect_primitive_records.h"

@@ -6,6 +6,7 @@
 
 #include "engine/game/engine_errors_internal.h"
 #include "engine/game/engine_mode_internal.h"
+#include "engine/game/engine_state_records.h"
 #include "engine/game/game_api.h"
 #include "engine/game/game_records.h"
 #include "engine/objects/objects_records.h"

@@ -4,8 +4,11 @@
 // phase is 0.
 #include <vdk/guest/guest.h>
 
+#include "engine/game/engine_state_records.h"
 #include "engine/game/game_api.h"
 #include "engine/game/game_records.h"
+#include "engine/game/level_flow/level_names_records.h"
+#include "engine/game/settings/volume_settings_records.h"
 
 namespace tavo::engine::game {
 

@@ -18,6 +18,7 @@
 #include "engine/helpers/helpers_internal.h"
 #include "engine/helpers/helpers_records.h"
 #include "engine/objects/objects_pool_api.h"
+#include "engine/objects/objects_pool_records.h"
 
 namespace tavo::engine::helpers {
 

@@ -10,6 +10,7 @@
 #include "engine/helpers/helpers_api.h"
 #include "engine/objects/objects_kinds_api.h"
 #include "engine/objects/objects_records.h"
+#include "engine/scene/scene_records.h"
 #include "motion/animation/animation_api.h"
 
 namespace tavo::engine::helpers {

@@ -10,7 +10,10 @@
 #include "engine/helpers/object_contacts_api.h"
 #include "engine/helpers/segment_casts_api.h"
 #include "engine/objects/objects_records.h"
-#include "engine/scene/scene_records.h"
+
+namespace tavo::engine::scene {
+struct SceneNode;  // engine/scene/scene_records.h
+}  // namespace tavo::engine::scene
 
 namespace tavo::engine::helpers {
 

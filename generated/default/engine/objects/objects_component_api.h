@@ -12,7 +12,10 @@
 #include "engine/objects/objects_component_records.h"
 #include "engine/objects/objects_records.h"
 #include "engine/objects/objects_zones_api.h"
-#include "engine/scene/scene_records.h"
+
+namespace tavo::engine::scene {
+struct SceneNode;  // engine/scene/scene_records.h
+}  // namespace tavo::engine::scene
 
 namespace tavo::engine::objects {
 

@@ -9,7 +9,6 @@
 #include <vdk/guest/bits.h>
 #include <vdk/guest/pointer.h>
 
-#include "engine/game/engine_state_records.h"
 #include "engine/objects/lists/linked_lists_records.h"
 #include "image_constants.h"
 #include "motion/camera/camera_records.h"
@@ -78,16 +77,15 @@ constexpr uint32_t StateVariableIndex(uint32_t id) {
 static_assert(StateVariableIndex(572) == 3 && StateVariableIndex(573) == 6 &&
               StateVariableIndex(kStateFloatLastId) == kStateBlockFloats - 1);
 
-// The engine state's list of the scene nodes of objects with a state record (its +0x5DC): items
-// of 16 bytes, the node and then the three link words.
+// The engine state's list of the scene nodes of objects with a state record (its +0x5DC, the
+// list head kStateNodeList of lists/engine_lists_records.h): items of 16 bytes, the node and then
+// the three link words.
 struct StateNodeEntry {
   vdk::be_u32 node;
   LinkedListLinks links;
 };
 VDK_RECORD_SIZE(StateNodeEntry, 16);
 VDK_RECORD_OFFSET(StateNodeEntry, links, 4);
-inline constexpr auto kStateNodeList = engine::game::EngineStateField<LinkedListHeader>(
-    offsetof(engine::game::EngineStateBlock, drawn_objects));
 
 // Non-zero: the object state records' resets leave them alone.
 inline constexpr vdk::GuestPtr<vdk::be_u8> kCollisionHoldByte{0x82C06095};

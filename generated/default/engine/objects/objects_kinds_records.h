@@ -7,7 +7,6 @@
 #include <vdk/guest/be.h>
 #include <vdk/guest/pointer.h>
 
-#include "engine/game/engine_state_records.h"
 #include "motion/animation/event_track/event_track_records.h"
 #include "motion/camera/camera_records.h"
 #include "sound/api/sound_categories_records.h"
@@ -120,17 +119,9 @@ VDK_RECORD_OFFSET(TrackData, rate, 0x52);
 // The global time scale: rate bytes times it give frame steps.
 inline constexpr vdk::GuestPtr<vdk::be_f32> kTimeScale{0x82837320};
 
-// The engine state block's playback clock (+0x6C).
-inline constexpr auto kEngineClock = engine::game::EngineStateField<vdk::be_u32>(
-    offsetof(engine::game::EngineStateBlock, game_time_ms));
 // The state code sent to an object's sound instance when it is deactivated, suspended or
 // despawned, and the instance a level restart stops (the first word of the sound category table).
 inline constexpr auto kDeactivationSoundCode = sound::api::kSoundCategoryWords;
-// Scene-tree roots: the world and the objects waiting for activation.
-inline constexpr auto kWorldRootNode = engine::game::EngineStateField<vdk::be_u32>(
-    offsetof(engine::game::EngineStateBlock, global_root));
-inline constexpr auto kInactiveRootNode = engine::game::EngineStateField<vdk::be_u32>(
-    offsetof(engine::game::EngineStateBlock, dormant_root));
 
 // ---- The behaviour step ------------------------------------------------------------------------
 

@@ -9,7 +9,10 @@
 #include <vdk/guest/pointer.h>
 
 #include "engine/objects/objects_records.h"
-#include "engine/scene/scene_records.h"
+
+namespace tavo::engine::scene {
+struct SceneNode;  // engine/scene/scene_records.h
+}  // namespace tavo::engine::scene
 
 namespace tavo::engine::objects {
 

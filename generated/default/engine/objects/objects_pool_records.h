@@ -9,7 +9,6 @@
 #include <vdk/guest/be.h>
 #include <vdk/guest/pointer.h>
 
-#include "engine/game/engine_state_records.h"
 
 namespace tavo::engine::objects {
 
@@ -101,36 +100,6 @@ inline constexpr uint32_t kSharedSlots = 32;
 inline constexpr uint32_t kSharedSlotSize = 16;
 inline constexpr vdk::GuestPtr<vdk::be_u32> kSharedSlotMask{0x82885FC0};
 inline constexpr uint32_t kSharedSlotRecords = 0x82BCEF20;
-
-// ---- Engine-state lists ----------------------------------------------------------------------
-
-// The distinguished-record list (its first record names the distinguished object).
-struct DistinguishedRecord {
-  vdk::be_u32 pending_node;  // becomes the current node at the next frame; 0: none
-  vdk::be_u32 node;          // the current SceneNode
-  vdk::be_u32 next;
-  vdk::be_u32 word_0c;
-  vdk::be_u32 word_10;
-};
-VDK_RECORD_SIZE(DistinguishedRecord, 20);
-VDK_RECORD_OFFSET(DistinguishedRecord, next, 0x08);
-inline constexpr auto kDistinguishedRecords = engine::game::EngineStateField<vdk::be_u32>(
-    offsetof(engine::game::EngineStateBlock, player_records));
-
-// The flagged-object list (singly linked; filled elsewhere).
-struct FlaggedObjectEntry {
-  vdk::be_u32 next;
-  vdk::Pad<8> unused_04;
-  vdk::be_u32 node;  // a game object's SceneNode
-  vdk::be_u8 flag;   // 1: active
-  vdk::Pad<3> unused_11;
-};
-VDK_RECORD_OFFSET(FlaggedObjectEntry, node, 0x0C);
-VDK_RECORD_OFFSET(FlaggedObjectEntry, flag, 0x10);
-inline constexpr auto kFlaggedObjects = engine::game::EngineStateField<vdk::be_u32>(
-    offsetof(engine::game::EngineStateBlock, fixed_objects));
-// The descriptor flag that says its object may be on the flagged-object list.
-inline constexpr uint8_t kDescriptorFlagListed = 0x40;
 
 // Ten word slots that keep values across calls.
 inline constexpr uint32_t kGlobalSlots = 10;

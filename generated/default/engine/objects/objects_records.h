@@ -11,7 +11,6 @@
 #include <vdk/guest/pointer.h>
 
 #include "engine/transform/transform_records.h"
-#include "motion/animation/animation_records.h"
 #include "motion/animation/state/state_records.h"
 #include "motion/camera/camera_records.h"
 

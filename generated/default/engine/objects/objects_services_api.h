@@ -12,7 +12,11 @@
 #include "engine/objects/objects_zones_api.h"
 #include "engine/objects/objects_services_records.h"
 #include "engine/objects/objects_text_api.h"
-#include "engine/scene/scene_records.h"
+
+namespace tavo::engine::scene {
+struct SceneNode;  // engine/scene/scene_records.h
+using NodePtr = vdk::GuestPtr<SceneNode>;
+}  // namespace tavo::engine::scene
 
 namespace tavo::engine::objects {
 

@@ -8,11 +8,9 @@
 #include <vdk/guest/be.h>
 #include <vdk/guest/pointer.h>
 
-#include "engine/game/engine_state_records.h"
 #include "engine/objects/lists/linked_lists_records.h"
 #include "engine/objects/objects_pool_records.h"
 #include "engine/transform/transform_records.h"
-#include "motion/animation/animation_records.h"
 #include "motion/animation/evaluation/evaluation_records.h"
 #include "motion/animation/event_track/event_track_records.h"
 #include "motion/animation/state/state_records.h"
@@ -57,7 +55,8 @@ struct LinkedItemHolder {
 };
 VDK_RECORD_OFFSET(LinkedItemHolder, first_item, 0x2C);
 
-// An item of the tagged list of the engine state block.
+// An item of the tagged list of the engine state block (its head kTaggedList is in
+// lists/engine_lists_records.h).
 struct TaggedListItem {
   LinkedListLinks links;
   vdk::Pad<0x40> unused_0c;
@@ -69,9 +68,6 @@ struct TaggedListItem {
 VDK_RECORD_OFFSET(TaggedListItem, tag, 0x4C);
 VDK_RECORD_OFFSET(TaggedListItem, sector, 0x4E);
 VDK_RECORD_OFFSET(TaggedListItem, flags, 0x4F);
-
-inline constexpr auto kTaggedList = engine::game::EngineStateField<LinkedListHeader>(
-    offsetof(engine::game::EngineStateBlock, level_objects));
 
 // ---- The text slot table ---------------------------------------------------------------------
 

@@ -10,7 +10,6 @@
 #include <vdk/guest/pointer.h>
 
 #include "engine/game/drawing/letterbox_records.h"
-#include "engine/game/engine_state_records.h"
 #include "engine/objects/lists/linked_lists_records.h"
 #include "engine/transform/transform_records.h"
 #include "frontend/ui/text/text_store_records.h"
@@ -96,7 +95,8 @@ inline constexpr uint32_t kSubtitleHoldMs = 2000;
 
 // ---- Sequences -------------------------------------------------------------------------------
 
-// The sequence table (100 bytes), reached through the word at engine state block +0x1B54.
+// The sequence table (100 bytes), reached through the word at engine state block +0x1B54
+// (kSequenceTable, lists/engine_lists_records.h).
 struct SequenceTable {
   vdk::be_u32 first;  // the first sequence (a NamedAttachmentList)
   vdk::be_u32 word_4;
@@ -107,8 +107,6 @@ struct SequenceTable {
 VDK_RECORD_SIZE(SequenceTable, 100);
 VDK_RECORD_OFFSET(SequenceTable, transform, 12);
 VDK_RECORD_OFFSET(SequenceTable, bound_node, 96);
-inline constexpr auto kSequenceTable = engine::game::EngineStateField<vdk::be_u32>(
-    offsetof(engine::game::EngineStateBlock, named_record_list));
 
 // An entry of an actor's sub-list (AttachmentRecord::sub_entries): its links start at +8.
 struct ActorSubEntry {

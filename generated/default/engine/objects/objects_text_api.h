@@ -8,7 +8,11 @@
 #include <vdk/guest/pointer.h>
 
 #include "engine/objects/objects_text_records.h"
-#include "engine/scene/scene_records.h"
+
+namespace tavo::engine::scene {
+struct SceneNode;  // engine/scene/scene_records.h
+using NodePtr = vdk::GuestPtr<SceneNode>;
+}  // namespace tavo::engine::scene
 
 namespace tavo::engine::objects {
 

@@ -8,6 +8,7 @@
 #include <vdk/ppc/fpu.h>
 #include <vdkruntime/crt/memory_string.h>
 
+#include "engine/game/engine_state_records.h"
 #include "engine/game/game_api.h"
 #include "engine/game/game_records.h"
 #include "engine/scene/scene_blend_internal.h"

@@ -8,10 +8,11 @@
 #include <vdk/guest/be.h>
 #include <vdk/guest/pointer.h>
 
-#include "engine/scene/scene_records.h"
 #include "script/builtins/paths/slot_records.h"
 
 namespace tavo::engine::scene {
+
+struct SceneNode;  // engine/scene/scene_records.h
 
 // ---- Owner kinds the drawing dispatches on (+0 of a node) --------------------------------------
 

@@ -7,8 +7,10 @@
 #include <vdk/guest/trap.h>
 #include <vdkruntime/trap.h>
 
+#include "engine/game/engine_state_records.h"
 #include "engine/game/game_records.h"
 #include "engine/memory/memory_api.h"
+#include "engine/objects/lists/engine_lists_records.h"
 #include "engine/objects/objects_kinds_records.h"
 #include "engine/scene/scene_morph_api.h"
 

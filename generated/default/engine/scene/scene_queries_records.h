@@ -10,11 +10,12 @@
 
 #include "engine/game/game_records.h"
 #include "engine/scene/scene_drawing_records.h"
-#include "engine/scene/scene_records.h"
 #include "engine/transform/transform_records.h"
 #include "render/collision/queries/hits_records.h"
 
 namespace tavo::engine::scene {
+
+struct SceneNode;  // engine/scene/scene_records.h
 
 using render::collision::SegmentHitList;
 

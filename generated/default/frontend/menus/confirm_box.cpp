@@ -2,7 +2,9 @@
 #include <vdk/guest/guest.h>
 #include <vdkruntime/system/loader.h>
 
+#include "engine/game/engine_state_records.h"
 #include "engine/game/game_records.h"
+#include "engine/game/level_flow/level_names_records.h"
 #include "frontend/menus/menu_navigation_api.h"
 #include "frontend/menus/menu_navigation_internal.h"
 #include "frontend/menus/menus_api.h"

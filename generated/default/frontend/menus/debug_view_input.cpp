@@ -5,6 +5,7 @@
 
 #include <vdk/guest/guest.h>
 
+#include "engine/game/engine_state_records.h"
 #include "engine/game/game_records.h"
 #include "frontend/menus/debug_view_api.h"
 #include "frontend/menus/menus_api.h"

@@ -4,6 +4,7 @@
 // script built-ins read.
 #include <vdk/guest/guest.h>
 
+#include "engine/game/engine_state_records.h"
 #include "engine/game/game_api.h"
 #include "engine/game/game_records.h"
 #include "frontend/menus/menus_api.h"

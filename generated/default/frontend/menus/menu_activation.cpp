@@ -2,8 +2,10 @@
 #include <vdk/guest/guest.h>
 #include <vdkruntime/system/dialogs.h>
 
+#include "engine/game/engine_state_records.h"
 #include "engine/game/game_api.h"
 #include "engine/game/game_records.h"
+#include "engine/game/level_flow/level_names_records.h"
 #include "frontend/menus/menu_navigation_api.h"
 #include "frontend/menus/menu_navigation_internal.h"
 #include "frontend/menus/menus_api.h"

@@ -2,6 +2,7 @@
 #include <vdk/guest/guest.h>
 #include <vdkruntime/system/users.h>
 
+#include "engine/game/engine_state_records.h"
 #include "engine/game/game_api.h"
 #include "engine/game/game_records.h"
 #include "frontend/menus/menu_navigation_internal.h"

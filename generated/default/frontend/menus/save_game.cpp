@@ -11,8 +11,10 @@
 #include <vdk/guest/strings.h>
 #include <vdkruntime/crt/memory_string.h>
 
+#include "engine/game/engine_state_records.h"
 #include "engine/game/game_api.h"
 #include "engine/game/game_records.h"
+#include "engine/game/level_flow/level_names_records.h"
 #include "engine/game/pause/pause_api.h"
 #include "engine/memory/memory_api.h"
 #include "frontend/menus/menus_api.h"

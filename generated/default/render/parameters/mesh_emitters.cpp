@@ -6,6 +6,7 @@
 #include <vdkruntime/heap/allocation.h>
 
 #include "engine/memory/memory_api.h"
+#include "engine/objects/lists/engine_lists_records.h"
 #include "engine/objects/objects_kinds_records.h"
 #include "render/geometry/geometry_records.h"
 #include "render/parameters/mesh_emitters_api.h"

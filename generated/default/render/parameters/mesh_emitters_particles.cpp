@@ -7,7 +7,9 @@
 #include <vdk/ppc/fpu.h>
 #include <vdkruntime/crt/random.h>
 
+#include "engine/game/engine_state_records.h"
 #include "engine/game/game_records.h"
+#include "engine/objects/lists/engine_lists_records.h"
 #include "engine/objects/objects_kinds_records.h"
 #include "render/geometry/geometry_records.h"
 #include "render/parameters/mesh_emitters_api.h"

@@ -7,6 +7,7 @@
 
 #include "effects/behaviours/behaviours_api.h"
 #include "effects/particles/particles_api.h"
+#include "engine/game/engine_state_records.h"
 #include "engine/game/game_records.h"
 #include "engine/objects/objects_kinds_records.h"
 #include "image_constants.h"

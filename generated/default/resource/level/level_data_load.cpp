@@ -20,6 +20,7 @@
 #include "engine/game/game_records.h"
 #include "engine/helpers/helpers_api.h"
 #include "engine/memory/memory_api.h"
+#include "engine/objects/lists/engine_lists_records.h"
 #include "engine/objects/objects_pool_records.h"
 #include "engine/objects/objects_records.h"
 #include "engine/scene/scene_records.h"

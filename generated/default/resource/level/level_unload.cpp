@@ -8,6 +8,7 @@
 #include <vdk/guest/strings.h>
 #include <vdkruntime/crt/memory_string.h>
 
+#include "engine/game/engine_state_records.h"
 #include "engine/game/game_api.h"
 #include "engine/game/game_records.h"
 #include "engine/helpers/helpers_api.h"

@@ -7,6 +7,7 @@
 #include <vdk/guest/guest.h>
 
 #include "engine/game/game_records.h"
+#include "engine/objects/lists/engine_lists_records.h"
 #include "engine/objects/objects_pool_api.h"
 #include "engine/objects/objects_records.h"
 #include "engine/objects/objects_kinds_records.h"

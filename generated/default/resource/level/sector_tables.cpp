@@ -12,6 +12,7 @@
 
 #include "engine/helpers/helpers_api.h"
 #include "engine/helpers/helpers_records.h"
+#include "engine/objects/lists/engine_lists_records.h"
 #include "engine/objects/objects_services_api.h"
 #include "engine/objects/objects_services_records.h"
 #include "resource/level/data_files_internal.h"

@@ -13,6 +13,7 @@
 #include <vdkruntime/crt/memory_string.h>
 
 #include "engine/game/game_records.h"
+#include "engine/game/level_flow/level_names_records.h"
 #include "engine/objects/objects_kinds_api.h"
 #include "engine/objects/objects_pool_records.h"
 #include "engine/scene/scene_api.h"

@@ -12,6 +12,7 @@
 #include "engine/game/game_api.h"
 #include "engine/objects/objects_component_api.h"
 #include "engine/objects/objects_services_api.h"
+#include "engine/scene/scene_records.h"
 #include "resource/shared/shared_api.h"
 #include "script/builtins/arguments/reader.h"
 #include "script/builtins/arguments/target.h"

@@ -10,6 +10,7 @@
 #include <vdk/guest/guest.h>
 #include <vdk/ppc/fpu.h>
 
+#include "engine/objects/lists/engine_lists_records.h"
 #include "engine/objects/objects_kinds_records.h"
 #include "engine/transform/transform_records.h"
 #include "script/builtins/arguments/reader.h"

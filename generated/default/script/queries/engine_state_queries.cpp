@@ -10,6 +10,7 @@
 #include <vdk/guest/guest.h>
 
 #include "effects/behaviours/behaviours_api.h"
+#include "engine/game/engine_state_records.h"
 #include "engine/game/game_api.h"
 #include "engine/game/game_records.h"
 #include "engine/objects/objects_services_api.h"

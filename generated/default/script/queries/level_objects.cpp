@@ -7,6 +7,8 @@
 
 #include <vdk/guest/guest.h>
 
+#include "engine/game/engine_state_records.h"
+#include "engine/objects/lists/engine_lists_records.h"
 #include "engine/objects/objects_api.h"
 #include "engine/objects/objects_kinds_records.h"
 #include "engine/objects/objects_pool_api.h"

@@ -6,6 +6,7 @@
 #include <vdk/guest/guest.h>
 
 #include "engine/game/game_api.h"
+#include "engine/objects/lists/engine_lists_records.h"
 #include "engine/objects/objects_kinds_records.h"
 #include "engine/scene/scene_records.h"
 #include "resource/shared/shared_api.h"

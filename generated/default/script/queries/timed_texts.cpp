@@ -17,6 +17,7 @@
 #include <vdkruntime/crt/memory_string.h>
 
 #include "engine/game/game_api.h"
+#include "engine/objects/lists/engine_lists_records.h"
 #include "engine/objects/objects_api.h"
 #include "engine/objects/objects_component_api.h"
 #include "engine/objects/objects_kinds_records.h"

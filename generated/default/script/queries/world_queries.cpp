@@ -6,7 +6,10 @@
 
 #include <vdk/guest/guest.h>
 
+#include "engine/game/engine_state_records.h"
 #include "engine/game/game_records.h"
+#include "engine/game/level_flow/level_names_records.h"
+#include "engine/objects/lists/engine_lists_records.h"
 #include "engine/objects/objects_component_api.h"
 #include "engine/objects/objects_kinds_records.h"
 #include "engine/objects/objects_pool_api.h"

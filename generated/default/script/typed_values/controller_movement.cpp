@@ -12,6 +12,7 @@
 #include <vdk/ppc/fpu.h>
 #include <vdkruntime/crt/math.h>
 
+#include "engine/game/engine_state_records.h"
 #include "engine/game/game_api.h"
 #include "engine/game/game_records.h"
 #include "engine/objects/objects_component_api.h"

@@ -13,6 +13,7 @@
 #include <vdk/guest/guest.h>
 #include <vdk/ppc/fpu.h>
 
+#include "engine/objects/lists/engine_lists_records.h"
 #include "engine/objects/objects_component_api.h"
 #include "engine/objects/objects_kinds_records.h"
 #include "engine/scene/scene_records.h"

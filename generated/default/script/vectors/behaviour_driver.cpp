@@ -10,6 +10,7 @@
 #include <vdk/guest/guest.h>
 #include <vdkruntime/crt/memory_string.h>
 
+#include "engine/game/engine_state_records.h"
 #include "engine/game/game_records.h"
 #include "engine/objects/objects_component_api.h"
 #include "script/typed_values/typed_values_api.h"

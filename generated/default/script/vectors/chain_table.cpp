@@ -6,6 +6,7 @@
 #include <vdk/ppc/fpu.h>
 
 #include "effects/particles/particles_api.h"
+#include "engine/objects/lists/engine_lists_records.h"
 #include "engine/objects/objects_kinds_records.h"
 #include "image_constants.h"
 #include "script/queries/queries_api.h"

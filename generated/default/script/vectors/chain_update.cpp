@@ -5,6 +5,7 @@
 #include <vdk/guest/guest.h>
 #include <vdkruntime/crt/random.h>
 
+#include "engine/objects/lists/engine_lists_records.h"
 #include "engine/objects/live_records.h"
 #include "engine/objects/objects_kinds_records.h"
 #include "engine/scene/scene_records.h"

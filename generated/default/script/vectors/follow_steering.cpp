@@ -12,7 +12,9 @@
 #include <vdk/guest/guest.h>
 #include <vdk/ppc/fpu.h>
 
+#include "engine/game/engine_state_records.h"
 #include "engine/game/game_records.h"
+#include "engine/objects/lists/engine_lists_records.h"
 #include "engine/objects/objects_kinds_records.h"
 #include "engine/transform/transform_records.h"
 #include "script/queries/segment_trace_records.h"

@@ -9,6 +9,7 @@
 #include <vdk/guest/frame.h>
 #include <vdk/guest/guest.h>
 
+#include "engine/game/engine_state_records.h"
 #include "engine/game/game_records.h"
 #include "script/typed_values/typed_values_api.h"
 #include "script/vectors/behaviour_internal.h"

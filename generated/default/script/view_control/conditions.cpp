@@ -2,6 +2,7 @@
 // (any non-zero value is true; "true" here stores 1) and returns the node after its arguments.
 #include <bit>
 
+#include "engine/objects/lists/engine_lists_records.h"
 #include "engine/objects/live_records.h"
 #include "engine/objects/objects_kinds_records.h"
 #include "engine/objects/objects_records.h"

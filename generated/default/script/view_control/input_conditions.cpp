@@ -6,6 +6,7 @@
 
 #include <vdk/guest/guest.h>
 
+#include "engine/game/engine_state_records.h"
 #include "engine/game/game_records.h"
 #include "engine/objects/objects_services_api.h"
 #include "frontend/menus/menus_api.h"

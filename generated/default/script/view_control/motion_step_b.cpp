@@ -9,6 +9,7 @@
 
 #include <vdk/guest/guest.h>
 
+#include "engine/game/engine_state_records.h"
 #include "engine/game/game_records.h"
 #include "script/queries/segment_trace_records.h"
 #include "script/typed_values/typed_values_api.h"

@@ -11,6 +11,7 @@
 
 #include <vdk/guest/guest.h>
 
+#include "engine/objects/lists/engine_lists_records.h"
 #include "engine/objects/objects_kinds_records.h"
 #include "script/interpreter/interpreter_api.h"
 #include "script/vectors/vectors_api.h"

@@ -6,7 +6,9 @@
 
 #include <vdk/ppc/fpu.h>
 
+#include "engine/game/engine_state_records.h"
 #include "engine/game/game_records.h"
+#include "engine/objects/lists/engine_lists_records.h"
 #include "engine/objects/objects_kinds_records.h"
 #include "motion/camera/camera_api.h"
 #include "script/view_control/view_control_api.h"

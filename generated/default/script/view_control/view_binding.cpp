@@ -4,6 +4,7 @@
 
 #include <vdk/guest/guest.h>
 
+#include "engine/game/engine_state_records.h"
 #include "engine/game/game_records.h"
 #include "engine/objects/objects_api.h"
 #include "engine/objects/objects_component_records.h"

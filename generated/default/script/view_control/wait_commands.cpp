@@ -1,6 +1,7 @@
 // The wait and animation latent commands: a wait of a number of clock units, an animation the
 // command starts and watches to its end (commands 1 and 2), and waits on whatever the owner's
 // animation does.
+#include "engine/objects/lists/engine_lists_records.h"
 #include "engine/objects/objects_kinds_records.h"
 #include "engine/objects/objects_records.h"
 #include "motion/animation/animation_api.h"

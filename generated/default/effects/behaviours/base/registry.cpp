@@ -17,6 +17,7 @@
 #include "effects/behaviours/behaviours_api.h"
 #include "effects/behaviours/behaviours_records.h"
 #include "effects/classes/heap/heap_api.h"
+#include "engine/game/engine_state_records.h"
 #include "engine/game/game_api.h"
 #include "render/passes/passes_api.h"
 

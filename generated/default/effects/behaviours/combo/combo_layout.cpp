@@ -9,6 +9,7 @@
 #include "effects/behaviours/combo/combo_api.h"
 #include "effects/behaviours/combo/combo_internal.h"
 #include "effects/behaviours/combo/combo_records.h"
+#include "engine/game/engine_state_records.h"
 #include "engine/game/game_records.h"
 #include "image_constants.h"
 #include "render/core/core_api.h"

@@ -11,6 +11,7 @@
 #include "effects/behaviours/base/plumbing_api.h"
 #include "effects/behaviours/vectors/vectors_api.h"
 #include "effects/particles/particles_records.h"
+#include "engine/game/engine_state_records.h"
 #include "engine/game/game_records.h"
 #include "image_constants.h"
 

@@ -13,6 +13,7 @@
 #include "effects/behaviours/trails/trails_api.h"
 #include "effects/behaviours/vectors/vectors_api.h"
 #include "effects/particles/particles_records.h"
+#include "engine/game/engine_state_records.h"
 #include "engine/game/game_records.h"
 #include "image_constants.h"
 #include "render/passes/passes_api.h"

@@ -8,6 +8,7 @@
 #include "effects/behaviours/behaviours_api.h"
 #include "effects/particles/particles_tuning.h"
 #include "effects/particles/screen/screen_api.h"
+#include "engine/game/engine_state_records.h"
 #include "engine/game/game_api.h"
 #include "engine/game/game_records.h"
 #include "frontend/ui/overlay_slots/overlay_slots.h"

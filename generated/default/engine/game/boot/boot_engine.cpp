@@ -11,8 +11,10 @@
 
 #include "engine/game/boot/boot_engine_records.h"
 #include "engine/game/boot/game_main_records.h"
+#include "engine/game/engine_state_records.h"
 #include "engine/game/game_api.h"
 #include "engine/game/game_records.h"
+#include "engine/game/level_flow/level_names_records.h"
 #include "engine/game/settings/startup_settings_records.h"
 #include "engine/game/timing/frame_clock_records.h"
 #include "engine/game/views/player_views_records.h"

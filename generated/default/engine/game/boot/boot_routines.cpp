@@ -8,6 +8,7 @@
 
 #include "engine/game/boot/boot_routines_records.h"
 #include "engine/game/engine_errors_internal.h"
+#include "engine/game/engine_state_records.h"
 #include "engine/game/game_api.h"
 #include "engine/game/game_records.h"
 #include "engine/objects/objects_records.h"

@@ -6,6 +6,7 @@
 #include <vdk/ppc/fpu.h>
 
 #include "engine/game/drawing/letterbox_records.h"
+#include "engine/game/engine_state_records.h"
 #include "engine/game/game_api.h"
 #include "engine/game/game_records.h"
 

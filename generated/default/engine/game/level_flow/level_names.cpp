@@ -5,8 +5,10 @@
 #include <vdk/guest/guest.h>
 #include <vdk/guest/held.h>
 
+#include "engine/game/engine_state_records.h"
 #include "engine/game/game_api.h"
 #include "engine/game/game_records.h"
+#include "engine/game/level_flow/level_names_records.h"
 
 namespace tavo::engine::game {
 namespace {

@@ -21,6 +21,10 @@ inline constexpr auto kStartLevelNameField =
     EngineStateField<vdk::be_u8>(offsetof(EngineStateBlock, start_level_name));
 inline constexpr auto kEntryWordField =
     EngineStateField<vdk::be_u32>(offsetof(EngineStateBlock, entry_word));
+// The current level name (+1, a zero-terminated text) by its address, and the entry word (+0x6C4:
+// entry number N in the upper 16 bits, M in the lower 16).
+inline constexpr uint32_t kCurrentLevelName = kCurrentLevelNameField.address();
+inline constexpr auto kEntryWord = kEntryWordField;
 
 // The bare current level name (without its `$` part) that the front end, the saves and the
 // script built-ins read: the built-ins' last level name.

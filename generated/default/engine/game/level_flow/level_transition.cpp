@@ -10,6 +10,7 @@
 #include "engine/game/game_api.h"
 #include "engine/game/game_records.h"
 #include "engine/game/level_flow/level_load_records.h"
+#include "engine/game/level_flow/level_names_records.h"
 #include "engine/game/level_flow/level_transition_records.h"
 #include "engine/game/level_flow/world_sequencing_records.h"
 #include "engine/objects/objects_api.h"

@@ -10,8 +10,10 @@
 #include <vdkruntime/crt/memory_string.h>
 #include <vdkruntime/logging.h>
 
+#include "engine/game/engine_state_records.h"
 #include "engine/game/game_api.h"
 #include "engine/game/game_records.h"
+#include "engine/game/level_flow/level_names_records.h"
 #include "engine/game/level_flow/persistent_objects_records.h"
 #include "engine/objects/objects_api.h"
 #include "engine/objects/objects_component_api.h"

@@ -6,6 +6,7 @@
 #include <vdkruntime/kernel/exports_threads.h>
 #include <vdkruntime/kernel/objects_critical_section.h>
 
+#include "engine/game/engine_state_records.h"
 #include "engine/game/game_api.h"
 #include "engine/game/game_records.h"
 #include "engine/game/loading/loading_frames_records.h"

@@ -6,6 +6,7 @@
 #include <vdkruntime/trap.h>
 
 #include "engine/game/drawing/view_drawing_records.h"
+#include "engine/game/engine_state_records.h"
 #include "engine/game/game_api.h"
 #include "engine/game/game_records.h"
 #include "engine/game/loading_frames_internal.h"

@@ -7,6 +7,7 @@
 #include <vdk/ppc/calls.h>
 
 #include "engine/game/engine_errors_internal.h"
+#include "engine/game/engine_state_records.h"
 #include "engine/game/game_api.h"
 #include "engine/game/game_records.h"
 #include "engine/game/loop/frame_step_records.h"

@@ -14,6 +14,7 @@
 #include "engine/game/engine_mode_internal.h"
 #include "engine/game/game_api.h"
 #include "engine/game/game_records.h"
+#include "engine/game/level_flow/level_names_records.h"
 #include "engine/game/loop/level_loop_records.h"
 #include "engine/game/views/view_slots_records.h"
 #include "engine/objects/objects_component_api.h"

@@ -1,6 +1,7 @@
 // The readers of the engine state block's pause byte and hold byte.
 #include <vdk/guest/guest.h>
 
+#include "engine/game/engine_state_records.h"
 #include "engine/game/game_api.h"
 #include "engine/game/game_records.h"
 

@@ -2,6 +2,7 @@
 // and each pause nests one more sound pause that only its resume pops.
 #include <vdk/guest/guest.h>
 
+#include "engine/game/engine_state_records.h"
 #include "engine/game/game_api.h"
 #include "engine/game/game_records.h"
 #include "engine/game/pause/pause_records.h"

@@ -7,6 +7,7 @@
 #include <vdkruntime/crt/scan.h>
 #include <vdkruntime/files/exports_files.h>
 
+#include "engine/game/engine_state_records.h"
 #include "engine/game/game_api.h"
 #include "engine/game/game_records.h"
 #include "engine/game/settings/startup_settings_records.h"

@@ -11,6 +11,7 @@
 
 #include "engine/game/game_api.h"
 #include "engine/game/game_records.h"
+#include "engine/game/settings/volume_settings_records.h"
 #include "engine/objects/objects_sound_records.h"
 #include "frontend/movie/movie_api.h"
 #include "sound/api/sound_api.h"

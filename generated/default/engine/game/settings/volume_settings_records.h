@@ -22,6 +22,8 @@ VDK_RECORD_SIZE(AudioSettingsBlock, 36);
 VDK_RECORD_OFFSET(AudioSettingsBlock, sound_and_movie_volume, 16);
 VDK_RECORD_OFFSET(AudioSettingsBlock, volume_d, 32);
 inline constexpr vdk::GuestPtr<AudioSettingsBlock> kAudioSettings{0x82BF73E0};
+// Word 0 of the block, stored unchanged.
+inline constexpr auto kAudioSettingsWord0 = kAudioSettings.As<vdk::be_u32>();
 
 inline constexpr int32_t kMaxVolume = 127;
 

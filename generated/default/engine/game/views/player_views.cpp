@@ -6,10 +6,12 @@
 #include <vdk/guest/guest.h>
 #include <vdk/ppc/fpu.h>
 
+#include "engine/game/engine_state_records.h"
 #include "engine/game/game_api.h"
 #include "engine/game/game_records.h"
 #include "engine/game/views/player_views_records.h"
 #include "engine/game/views/view_slots_internal.h"
+#include "engine/objects/lists/engine_lists_records.h"
 #include "engine/objects/objects_component_records.h"
 #include "engine/objects/objects_pool_records.h"
 #include "engine/objects/objects_records.h"

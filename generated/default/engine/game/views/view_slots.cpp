@@ -6,6 +6,7 @@
 #include <vdk/guest/guest.h>
 
 #include "engine/game/engine_errors_internal.h"
+#include "engine/game/engine_state_records.h"
 #include "engine/game/game_api.h"
 #include "engine/game/game_records.h"
 #include "engine/game/views/view_slots_internal.h"

@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
+#include "engine/objects/lists/engine_lists_records.h"
 #include "engine/objects/objects_sound_records.h"
-#include "motion/animation/animation_records.h"
 #include "motion/animation/event_track/event_track_records.h"
 
 namespace tavo::engine::game {

@@ -9,8 +9,10 @@
 
 #include <vdk/guest/guest.h>
 
+#include "engine/game/engine_state_records.h"
 #include "engine/game/game_records.h"
 #include "engine/game/world_update/sector_activation_records.h"
+#include "engine/objects/lists/engine_lists_records.h"
 #include "engine/objects/objects_pool_records.h"
 #include "engine/objects/objects_records.h"
 #include "engine/scene/scene_api.h"

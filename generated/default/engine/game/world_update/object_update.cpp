@@ -5,6 +5,7 @@
 #include <vdk/guest/guest.h>
 
 #include "engine/game/boot/boot_engine_records.h"
+#include "engine/game/engine_state_records.h"
 #include "engine/game/game_api.h"
 #include "engine/game/game_records.h"
 #include "engine/game/world_update/game_state_update_records.h"

@@ -8,6 +8,7 @@
 #include <vdk/guest/bits.h>
 #include <vdk/guest/pointer.h>
 
+#include "engine/objects/lists/engine_lists_records.h"
 #include "engine/objects/objects_pool_records.h"
 #include "engine/objects/objects_records.h"
 

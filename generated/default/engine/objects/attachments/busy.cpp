@@ -5,6 +5,7 @@
 #include <vdk/guest/guest.h>
 
 #include "engine/objects/kinds/kinds_internal.h"
+#include "engine/objects/lists/engine_lists_records.h"
 #include "engine/objects/objects_kinds_records.h"
 #include "engine/objects/objects_services_api.h"
 #include "motion/animation/state/state_records.h"

@@ -12,6 +12,7 @@
 #include "engine/objects/objects_component_records.h"
 #include "engine/objects/objects_pool_api.h"
 #include "engine/objects/objects_services_api.h"
+#include "engine/scene/scene_records.h"
 #include "motion/camera/camera_api.h"
 
 namespace tavo::engine::objects {

@@ -7,9 +7,11 @@
 #include <vdk/ppc/fpu.h>
 #include <vdk/ppc/integer.h>
 
+#include "engine/objects/lists/engine_lists_records.h"
 #include "engine/objects/objects_component_api.h"
 #include "engine/objects/objects_kinds_api.h"
 #include "engine/objects/objects_kinds_records.h"
+#include "engine/scene/scene_records.h"
 #include "engine/transform/saved_values_api.h"
 
 namespace tavo::engine::objects {

@@ -9,6 +9,7 @@
 
 #include "engine/memory/memory_api.h"
 #include "engine/objects/components/checks.h"
+#include "engine/objects/lists/engine_lists_records.h"
 #include "engine/objects/objects_component_api.h"
 #include "engine/objects/objects_internal.h"
 #include "engine/objects/objects_kinds_api.h"

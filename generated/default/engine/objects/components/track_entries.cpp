@@ -10,6 +10,7 @@
 #include "engine/game/game_api.h"
 #include "engine/memory/memory_api.h"
 #include "engine/objects/components/checks.h"
+#include "engine/objects/lists/engine_lists_records.h"
 #include "engine/objects/objects_component_api.h"
 #include "engine/objects/objects_kinds_records.h"
 #include "engine/objects/objects_services_api.h"

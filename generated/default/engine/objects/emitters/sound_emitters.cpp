@@ -6,6 +6,7 @@
 
 #include <vdk/ppc/fpu.h>
 
+#include "engine/game/engine_state_records.h"
 #include "engine/game/game_records.h"
 #include "engine/objects/components/checks.h"
 #include "engine/objects/objects_api.h"

@@ -27,6 +27,7 @@
 #include <vdkruntime/crt/memory_string.h>
 
 #include "engine/game/game_api.h"
+#include "engine/objects/lists/engine_lists_records.h"
 #include "engine/objects/live_records.h"
 #include "engine/objects/objects_api.h"
 #include "engine/objects/objects_component_records.h"

@@ -2,6 +2,7 @@
 // volume, marked active and restamped) and its suspension.
 
 #include "engine/objects/kinds/kinds_internal.h"
+#include "engine/objects/lists/engine_lists_records.h"
 #include "engine/objects/objects_api.h"
 #include "engine/objects/objects_kinds_api.h"
 #include "engine/objects/objects_kinds_records.h"

@@ -7,6 +7,7 @@
 #include "engine/memory/memory_api.h"
 #include "engine/objects/errors.h"
 #include "engine/objects/kinds/kinds_internal.h"
+#include "engine/objects/lists/engine_lists_records.h"
 #include "engine/objects/objects_kinds_api.h"
 #include "engine/objects/objects_kinds_records.h"
 #include "engine/objects/objects_services_api.h"

@@ -1,12 +1,14 @@
 // The per-object behaviour step: the end action at the end of the animation, the object's two
 // script lists through the interpreter, and the camera-mode callback of its motion record.
 
+#include "engine/game/engine_state_records.h"
 #include "engine/game/game_api.h"
 #include "engine/game/game_records.h"
 #include "engine/objects/kinds/kinds_internal.h"
 #include "engine/objects/objects_kinds_api.h"
 #include "engine/objects/objects_kinds_records.h"
 #include "engine/objects/objects_services_api.h"
+#include "engine/scene/scene_records.h"
 #include "motion/animation/animation_api.h"
 #include "motion/camera/camera_api.h"
 #include "script/interpreter/interpreter_api.h"

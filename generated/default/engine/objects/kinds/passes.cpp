@@ -6,6 +6,7 @@
 #include "engine/objects/live_records.h"
 #include "engine/objects/objects_kinds_api.h"
 #include "engine/objects/objects_kinds_records.h"
+#include "engine/scene/scene_records.h"
 #include "motion/animation/animation_api.h"
 #include "sound/api/sound_api.h"
 

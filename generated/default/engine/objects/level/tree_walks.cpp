@@ -14,6 +14,7 @@
 #include "engine/game/game_api.h"
 #include "engine/objects/errors.h"
 #include "engine/objects/kinds/kinds_internal.h"
+#include "engine/objects/lists/engine_lists_records.h"
 #include "engine/objects/objects_api.h"
 #include "engine/objects/objects_component_api.h"
 #include "engine/objects/objects_kinds_api.h"

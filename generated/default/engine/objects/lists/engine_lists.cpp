@@ -10,6 +10,7 @@
 
 #include "engine/memory/memory_api.h"
 #include "engine/objects/errors.h"
+#include "engine/objects/lists/engine_lists_records.h"
 #include "engine/objects/objects_pool_api.h"
 #include "engine/objects/objects_services_api.h"
 #include "engine/objects/services/services_internal.h"

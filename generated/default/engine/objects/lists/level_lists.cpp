@@ -5,6 +5,7 @@
 #include <vdk/guest/guest.h>
 
 #include "engine/objects/objects_pool_api.h"
+#include "engine/objects/objects_pool_records.h"
 
 namespace tavo::engine::objects {
 

@@ -7,6 +7,7 @@
 #include "engine/memory/memory_api.h"
 #include "engine/objects/errors.h"
 #include "engine/objects/objects_pool_api.h"
+#include "engine/objects/objects_pool_records.h"
 #include "render/core/core_api.h"
 
 namespace tavo::engine::objects {

@@ -7,6 +7,8 @@
 #include <vdk/guest/pointer.h>
 
 #include "engine/objects/objects_pool_api.h"
+#include "engine/objects/objects_pool_records.h"
+#include "engine/scene/scene_records.h"
 
 namespace tavo::engine::objects {
 

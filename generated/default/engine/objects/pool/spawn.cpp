@@ -10,6 +10,7 @@
 #include "engine/game/game_records.h"
 #include "engine/memory/memory_api.h"
 #include "engine/objects/errors.h"
+#include "engine/objects/lists/engine_lists_records.h"
 #include "engine/objects/live_records.h"
 #include "engine/objects/objects_component_api.h"
 #include "engine/objects/objects_kinds_api.h"

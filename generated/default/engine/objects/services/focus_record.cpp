@@ -6,6 +6,7 @@
 
 #include "engine/game/game_api.h"
 #include "engine/memory/memory_api.h"
+#include "engine/objects/lists/engine_lists_records.h"
 #include "engine/objects/objects_pool_records.h"
 #include "engine/objects/objects_services_api.h"
 #include "engine/objects/services/services_internal.h"

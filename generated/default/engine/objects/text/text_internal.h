@@ -7,6 +7,7 @@
 #include <vdk/guest/guest.h>
 
 #include "engine/objects/objects_text_api.h"
+#include "engine/scene/scene_records.h"
 
 namespace tavo::engine::objects {
 

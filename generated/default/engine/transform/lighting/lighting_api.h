@@ -12,9 +12,12 @@
 #include <vdk/guest/entry.h>
 #include <vdk/guest/pointer.h>
 
-#include "engine/scene/scene_records.h"
 #include "engine/transform/lighting/lighting_records.h"
 #include "render/geometry/geometry_records.h"
+
+namespace tavo::engine::scene {
+struct SceneNode;  // engine/scene/scene_records.h
+}  // namespace tavo::engine::scene
 
 namespace tavo::engine::transform::lighting {
 

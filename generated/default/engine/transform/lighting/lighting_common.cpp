@@ -5,6 +5,7 @@
 #include <vdk/guest/frame.h>
 
 #include "engine/game/game_records.h"
+#include "engine/scene/scene_records.h"
 #include "engine/transform/lighting/lighting_internal.h"
 #include "engine/transform/transform_api.h"
 #include "engine/transform/transform_axes_api.h"

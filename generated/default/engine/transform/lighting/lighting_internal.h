@@ -10,6 +10,7 @@
 #include <vdk/ppc/word_swap.h>
 #include <vdkruntime/logging.h>
 
+#include "engine/scene/scene_records.h"
 #include "engine/transform/lighting/lighting_api.h"
 #include "engine/transform/lighting/lighting_records.h"
 

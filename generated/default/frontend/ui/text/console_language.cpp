@@ -2,6 +2,7 @@
 #include <vdk/guest/guest.h>
 #include <vdkruntime/kernel/exports_config.h>
 
+#include "engine/game/engine_state_records.h"
 #include "engine/game/game_records.h"
 #include "frontend/ui/text/text_store_api.h"
 #include "frontend/ui/ui_api.h"

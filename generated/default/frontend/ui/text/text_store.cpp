@@ -5,6 +5,7 @@
 #include <vdk/guest/guest.h>
 #include <vdk/guest/held.h>
 
+#include "engine/game/engine_state_records.h"
 #include "engine/game/game_records.h"
 #include "frontend/ui/text/text_store_api.h"
 

@@ -7,6 +7,7 @@
 #include <vdk/ppc/integer.h>
 
 #include "engine/game/game_api.h"
+#include "engine/objects/lists/engine_lists_records.h"
 #include "engine/objects/objects_api.h"
 #include "engine/objects/objects_kinds_api.h"
 #include "engine/objects/objects_kinds_records.h"

@@ -7,6 +7,7 @@
 #include <vdk/guest/held.h>
 #include <vdk/ppc/fpu.h>
 
+#include "engine/objects/lists/engine_lists_records.h"
 #include "engine/objects/objects_kinds_records.h"
 #include "motion/animation/actions/action_control_api.h"
 #include "motion/animation/animation_api.h"

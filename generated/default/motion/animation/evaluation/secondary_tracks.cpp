@@ -14,6 +14,7 @@
 
 #include "engine/game/game_api.h"
 #include "engine/memory/memory_api.h"
+#include "engine/objects/lists/engine_lists_records.h"
 #include "engine/objects/objects_api.h"
 #include "engine/objects/objects_kinds_records.h"
 #include "engine/objects/objects_records.h"

@@ -6,6 +6,7 @@
 
 #include "engine/game/game_api.h"
 #include "engine/memory/memory_api.h"
+#include "engine/objects/lists/engine_lists_records.h"
 #include "engine/objects/objects_pool_records.h"
 #include "motion/animation/animation_api.h"
 #include "motion/animation/event_track/event_track_api.h"

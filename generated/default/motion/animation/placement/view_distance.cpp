@@ -6,6 +6,7 @@
 #include <vdk/ppc/fpu.h>
 #include <vdkruntime/crt/math.h>
 
+#include "engine/game/engine_state_records.h"
 #include "engine/game/game_records.h"
 #include "engine/objects/objects_records.h"
 #include "engine/scene/scene_records.h"

@@ -4,6 +4,7 @@
 #include <vdk/guest/guest.h>
 #include <vdk/ppc/fpu.h>
 
+#include "engine/objects/lists/engine_lists_records.h"
 #include "engine/objects/objects_kinds_records.h"
 #include "engine/objects/objects_services_api.h"
 #include "motion/animation/actions/action_control_api.h"

@@ -5,6 +5,7 @@
 #include <vdk/guest/guest.h>
 
 #include "engine/objects/objects_component_api.h"
+#include "engine/scene/scene_records.h"
 #include "motion/camera/contact_tests/contact_tests_api.h"
 #include "motion/camera/records/records_internal.h"
 

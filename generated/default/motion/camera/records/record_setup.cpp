@@ -6,6 +6,7 @@
 
 #include "engine/memory/memory_api.h"
 #include "engine/objects/objects_component_api.h"
+#include "engine/scene/scene_records.h"
 #include "motion/camera/camera_api.h"
 #include "motion/camera/records/records_api.h"
 #include "motion/camera/records/records_internal.h"

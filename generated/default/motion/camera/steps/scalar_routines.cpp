@@ -9,6 +9,7 @@
 #include <vdk/ppc/fpu.h>
 #include <vdkruntime/crt/math.h>
 
+#include "engine/game/engine_state_records.h"
 #include "engine/game/game_records.h"
 #include "image_constants.h"
 #include "motion/camera/camera_records.h"

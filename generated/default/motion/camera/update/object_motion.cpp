@@ -3,6 +3,7 @@
 // and the simple velocity-only path.
 #include <vdk/guest/frame.h>
 
+#include "engine/game/engine_state_records.h"
 #include "engine/game/game_records.h"
 #include "engine/objects/objects_component_api.h"
 #include "engine/transform/transform_api.h"

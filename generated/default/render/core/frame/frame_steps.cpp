@@ -8,6 +8,7 @@
 #include <vdkruntime/graphics/recording.h>
 #include <vdkruntime/graphics/states.h>
 
+#include "engine/game/engine_state_records.h"
 #include "engine/game/game_records.h"
 #include "image_constants.h"
 #include "motion/camera/camera_api.h"

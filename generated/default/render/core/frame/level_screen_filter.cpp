@@ -7,6 +7,7 @@
 #include <vdkruntime/graphics/states.h>
 
 #include "engine/game/game_records.h"
+#include "engine/game/level_flow/level_names_records.h"
 #include "image_constants.h"
 #include "render/core/core_api.h"
 #include "render/core/frame/frame_records.h"

@@ -8,6 +8,7 @@
 #include <vdkruntime/heap/process_heap.h>
 
 #include "engine/game/game_records.h"
+#include "engine/game/level_flow/level_names_records.h"
 #include "frontend/movie/movie_api.h"
 #include "render/core/core_api.h"
 #include "render/core/level/level_cache_internal.h"

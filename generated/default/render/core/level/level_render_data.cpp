@@ -15,6 +15,7 @@
 
 #include "engine/game/game_api.h"
 #include "engine/memory/memory_api.h"
+#include "engine/objects/lists/engine_lists_records.h"
 #include "engine/objects/objects_kinds_records.h"
 #include "engine/objects/objects_services_records.h"
 #include "render/core/core_api.h"

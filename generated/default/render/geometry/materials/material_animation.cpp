@@ -7,6 +7,7 @@
 #include <vdk/guest/guest.h>
 #include <vdk/ppc/fpu.h>
 
+#include "engine/game/engine_state_records.h"
 #include "engine/game/game_records.h"
 #include "image_constants.h"
 #include "render/geometry/geometry_api.h"

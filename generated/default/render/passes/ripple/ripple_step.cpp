@@ -8,6 +8,7 @@
 #include <vdkruntime/graphics/buffers.h>
 
 #include "effects/particles/particles_api.h"
+#include "engine/game/engine_state_records.h"
 #include "engine/game/game_records.h"
 #include "image_constants.h"
 #include "render/passes/ripple/ripple_api.h"

@@ -5,6 +5,7 @@
 #include <vdk/guest/guest.h>
 
 #include "engine/game/game_records.h"
+#include "engine/game/level_flow/level_names_records.h"
 #include "render/resources/render_conditions_api.h"
 #include "render/resources/render_conditions_records.h"
 

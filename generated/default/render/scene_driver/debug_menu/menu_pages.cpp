@@ -7,10 +7,13 @@
 #include <vdk/guest/guest.h>
 #include <vdkruntime/crt/format.h>
 
+#include "engine/game/engine_state_records.h"
 #include "engine/game/game_api.h"
 #include "engine/game/game_records.h"
+#include "engine/objects/lists/engine_lists_records.h"
 #include "engine/objects/objects_component_api.h"
 #include "engine/objects/objects_component_records.h"
+#include "engine/scene/scene_records.h"
 #include "render/core/core_records.h"
 #include "render/scene_driver/debug_menu/debug_menu_api.h"
 #include "render/scene_driver/debug_menu/debug_menu_internal.h"

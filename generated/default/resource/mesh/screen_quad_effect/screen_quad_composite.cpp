@@ -11,6 +11,7 @@
 #include <vdkruntime/graphics/states.h>
 #include <vdkruntime/trap.h>
 
+#include "engine/game/engine_state_records.h"
 #include "engine/game/game_records.h"
 #include "render/core/device/device_records.h"
 #include "render/geometry/geometry_api.h"

@@ -8,6 +8,7 @@
 #include <vdk/ppc/fpu.h>
 
 #include "engine/game/game_api.h"
+#include "engine/objects/lists/engine_lists_records.h"
 #include "engine/objects/objects_kinds_records.h"
 #include "script/builtins/arguments/reader.h"
 #include "script/builtins/text/room.h"

@@ -3,6 +3,7 @@
 
 #include <vdk/guest/guest.h>
 
+#include "engine/objects/lists/engine_lists_records.h"
 #include "engine/objects/objects_kinds_records.h"
 #include "script/builtins/arguments/reader.h"
 #include "script/input/controls_api.h"

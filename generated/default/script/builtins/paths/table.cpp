@@ -1,5 +1,6 @@
 // The path slot table's services: slots handed out in order, points appended up to the slot's
 // capacity, the shape parameters, owner queries and the activation of due points.
+#include "engine/objects/lists/engine_lists_records.h"
 #include "engine/objects/objects_kinds_records.h"
 #include "script/builtins/builtins_api.h"
 #include "script/builtins/paths/slot_records.h"
