@@ -147,6 +147,18 @@ TEST_F(ScriptSlotTest, RestartWithoutSlotReportsAndStops) {
   EXPECT_EQ(log_, (Log{"clear 0", "error 15"}));
 }
 
+// The slot word comes from the level data: one naming memory the game never committed is
+// refused in every mode, and nothing is written or restarted.
+TEST_F(ScriptSlotTest, ASlotWordNamingNoMemoryRestartsNothing) {
+  for (uint32_t mode = 0; mode <= 5; ++mode) {
+    const uint32_t object = MakeObject(0);
+    PlantU32(object + 12, 0x00100000);
+    log_.clear();
+    kRestartObjectScript(vdk::GuestPtr<GameObject>(object), mode);
+    EXPECT_EQ(log_, Log{}) << mode;
+  }
+}
+
 TEST_F(ScriptSlotTest, CopyHandsTheSourceStoreFirst) {
   const uint32_t destination = MakeObject(0);
   const uint32_t source = MakeObject(0);

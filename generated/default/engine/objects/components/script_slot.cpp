@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include <vdk/guest/guest.h>
+#include <vdk/guest/held.h>
 
 #include "engine/game/game_api.h"
 #include "engine/memory/memory_api.h"
@@ -76,6 +77,9 @@ void RestartObjectScript(ObjectRef object, uint32_t mode) {
   if (HeldByLoadingFrame(object)) return;
   if (!ComponentPresent(object, kKindScriptSlot)) return;
   const SlotRef slot = SlotOf(object);
+  // A slot word of the level data that names no whole slot in the game's memory: nothing to
+  // restart.
+  if (!vdk::guest::Holds<ScriptSlot>(slot.address())) return;
   slot->state_word = kUnsetWord;
   slot->state_byte = 0;
   if (mode > 4) return;
