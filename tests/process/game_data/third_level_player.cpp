@@ -29,8 +29,8 @@ ScriptAsset BuildPlayerScript(uint32_t base) {
   // the step after them are the player's own.
   ScriptAsset script = BuildLevelScript(2, base);
   if (script.image.empty()) return {};
-  // [bind (pad slot 0, pair 1, the right control, no second control)]
-  // if (player 0's control 1 down) { move (the step) }
+  // [bind (pad slot 0, pair 2, the right control, no second control)]
+  // if (player 0's control 2 down) { move (the step) }
   ScriptNodes nodes;
   nodes.Add(kTypeCallProcedure, kScriptProcSetPadSlotTableEntry, 1);
   nodes.Add(kTypeInteger, 0, 2);

@@ -1,6 +1,6 @@
 // The third level's player: an object under the global root that walks while the pad's right
-// direction is held. Its script binds pad slot 0's control pair 1 to the pad's right (the control
-// record the menu's right reads, pad_controls.h) and, every frame that player 0's control 1 is
+// direction is held. Its script binds pad slot 0's control pair 2 to the pad's right (the control
+// record the menu's right reads, pad_controls.h) and, every frame that player 0's control 2 is
 // down, moves its owner by the player's step. The level's viewer rides on the player (its node
 // names the player's global transform), so the view slot camera, posed from the viewer every
 // frame, follows the walk.
@@ -18,8 +18,9 @@ namespace tavo::test::game_data {
 // The condition the walk tests: player 0's control held down (the game's code binds the control
 // test at this slot too).
 inline constexpr uint32_t kScriptCondPlayerControlDown = 145;
-// The control pair the walk reads, and the control bound to it.
-inline constexpr uint32_t kPlayerWalkControl = 1;
+// The control pair the walk reads (pair 0 is the quit's, pair 1 other level controls'), and the
+// control bound to it.
+inline constexpr uint32_t kPlayerWalkControl = 2;
 inline constexpr uint32_t kPlayerWalkControlRecord = 47;  // the pad's right
 // The walk per frame held, along x.
 inline constexpr float kPlayerStep[3] = {0.25f, 0.0f, 0.0f};
