@@ -75,7 +75,7 @@ PlayerRecords AppendPlayer(Bytes& b, uint32_t base, uint32_t parent, size_t plac
   r.script = BuildPlayerScript(At(base, b.size()));
   for (const uint8_t byte : r.script.image) b.U8(byte);
   r.object = AppendLevelObject(b, {base, parent, r.script.script_slot, false});
-  b.Patch(r.object.node + kNodeGlobalWord, At(base, place));
+  b.Patch(r.object.node + kNodeGlobalTransformWord, At(base, place));
   b.Patch(r.object.animation + kAnimationGlobalWord, At(base, place));
   // The volume component: no volume yet, its list node after it (unlinked, no owner).
   Align16(b);
@@ -88,7 +88,7 @@ PlayerRecords AppendPlayer(Bytes& b, uint32_t base, uint32_t parent, size_t plac
 }
 
 void RideOnPlayer(Bytes& b, uint32_t base, const ObjectRecords& viewer, size_t place) {
-  b.Patch(viewer.node + kNodeGlobalWord, At(base, place));
+  b.Patch(viewer.node + kNodeGlobalTransformWord, At(base, place));
 }
 
 }  // namespace tavo::test::game_data

@@ -49,7 +49,7 @@ PlayerRecords AppendPlayer(Bytes& b, uint32_t base, uint32_t parent, size_t plac
 // The viewer rides on the player: its node names the player's place as its global transform. The
 // viewer is a permanent object, which no object walk updates; the view slot camera is posed from
 // its node's global transform every frame.
-inline constexpr size_t kNodeGlobalWord = 0x24;
+inline constexpr size_t kNodeGlobalTransformWord = 0x24;
 void RideOnPlayer(Bytes& b, uint32_t base, const ObjectRecords& viewer, size_t place);
 
 }  // namespace tavo::test::game_data
