@@ -10,7 +10,7 @@
 
 #include "engine/transform/transform_records.h"
 #include "placed_globals.h"
-#include "render/core/cameras/camera_records.h"
+#include "render/core/cameras/view_matrices_records.h"
 #include "render/context/draw_list_records.h"
 
 namespace tavo::render::core {

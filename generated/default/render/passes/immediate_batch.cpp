@@ -7,7 +7,7 @@
 #include <vdkruntime/graphics/helper_math.h>
 
 #include "render/context/context_api.h"
-#include "render/core/cameras/camera_records.h"
+#include "render/core/cameras/view_matrices_records.h"
 #include "render/core/core_records.h"
 #include "render/core/device/device_records.h"
 #include "render/geometry/geometry_api.h"

@@ -104,9 +104,4 @@ inline constexpr float kScreenMidY = 360.0f;
 inline constexpr float kScreenWidthFactor = 0.00078125f;  // 1 / 1280
 inline constexpr float kFlatDepthFactor = 1.0f;
 
-// The view and the projection matrix of the camera applied last (4 x 4, row-major), which the
-// shader uploads multiply.
-inline constexpr vdk::GuestPtr<engine::transform::Matrix4> kViewMatrix{0x82B27EC8};
-inline constexpr vdk::GuestPtr<engine::transform::Matrix4> kProjectionMatrix{0x82B27F08};
-
 }  // namespace tavo::render::core

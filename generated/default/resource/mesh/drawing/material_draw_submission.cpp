@@ -4,7 +4,7 @@
 
 #include "engine/scene/scene_records.h"
 #include "render/context/draw_list_records.h"
-#include "render/core/cameras/camera_records.h"
+#include "render/core/cameras/view_matrices_records.h"
 #include "render/core/core_api.h"
 #include "render/core/core_records.h"
 #include "render/geometry/geometry_api.h"

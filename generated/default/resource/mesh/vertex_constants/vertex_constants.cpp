@@ -12,6 +12,7 @@
 #include "render/context/context_records.h"
 #include "render/context/draw_list_records.h"
 #include "render/core/cameras/camera_records.h"
+#include "render/core/cameras/view_matrices_records.h"
 #include "render/core/core_api.h"
 #include "render/core/core_records.h"
 #include "render/core/device/device_records.h"
