@@ -109,6 +109,21 @@ TEST_F(LevelScriptTest, LevelOnesOwnerWalksEveryFrame) {
   EXPECT_TRUE(errors().empty());
 }
 
+// Level 3's owner walks as level 1's, and a press changes no level: the walker has no rule.
+TEST_F(LevelScriptTest, LevelThreesOwnerWalksEveryFrameAndAPressDoesNothing) {
+  const data::ScriptAsset script = Place(3, kBase);
+  EXPECT_EQ(script.call, 0u);
+  EXPECT_EQ(script.text, 0u);
+  SetControlState(0);
+  RunFrame(script);
+  EXPECT_EQ(Translation(kGlobal), "0.2500 0.0000 0.0000");
+  SetControlState(1);
+  RunFrame(script);
+  EXPECT_EQ(Translation(kGlobal), "0.5000 0.0000 0.0000");
+  EXPECT_EQ(ReadU8(kEngineMode), 9) << "no level change and no quit";
+  EXPECT_TRUE(errors().empty());
+}
+
 // The object layer's per-frame script step runs the script through the object's script slot.
 TEST_F(LevelScriptTest, TheObjectLayerRunsTheScriptThroughTheObjectsScriptSlot) {
   const data::ScriptAsset script = Place(1, kBase);
@@ -222,7 +237,7 @@ TEST_F(LevelScriptTest, AScriptWithAPadControlBindsItToPadSlotZerosFirstPairBefo
 
 TEST_F(LevelScriptTest, TheWriterRefusesWhatCannotBePlaced) {
   EXPECT_TRUE(data::BuildLevelScript(0, kBase, "level2").image.empty());
-  EXPECT_TRUE(data::BuildLevelScript(3, kBase, "level2").image.empty());
+  EXPECT_TRUE(data::BuildLevelScript(4, kBase, "level2").image.empty());
   EXPECT_TRUE(data::BuildLevelScript(1, kBase + 2, "level2").image.empty()) << "misaligned";
   EXPECT_TRUE(data::BuildLevelScript(1, kBase, "").image.empty()) << "no level to go to";
   // The engine's level names hold at most 29 characters.

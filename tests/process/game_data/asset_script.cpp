@@ -32,9 +32,12 @@ void Put32(std::vector<uint8_t>& image, uint32_t at, uint32_t value) {
 }  // namespace
 
 ScriptAsset BuildLevelScript(uint32_t level, uint32_t base, const std::string& next_level,
-                             uint32_t pad_control, uint32_t pause_control) {
-  if ((level != 1 && level != 2) || base % 4 != 0) return {};
-  if (pause_control != 0 && pad_control == 0) return {};
+                             uint32_t pad_control, uint32_t pause_control,
+                             uint32_t sound_control, uint32_t sound_event, uint32_t award) {
+  if (level < 1 || level > 3 || base % 4 != 0) return {};
+  if (award != 0 && level != 1) return {};
+  if ((pause_control != 0 || sound_control != 0) && pad_control == 0) return {};
+  if (pause_control != 0 && sound_control != 0) return {};
   if (level == 1 && (next_level.empty() || next_level.size() > kLevelNameLimit)) return {};
 
   ScriptAsset script;
@@ -50,22 +53,29 @@ ScriptAsset BuildLevelScript(uint32_t level, uint32_t base, const std::string& n
     nodes.Add(kTypeInteger, pad_control, 2);
     nodes.Add(kTypeInteger, 0, 2);
   }
+  const bool walks = level != 2;
   size_t walk_node = 0;
-  if (level == 1) {
+  if (walks) {
     nodes.Add(kTypeCallProcedure, kScriptProcMove, 1);
     walk_node = nodes.Add(kTypeVectorConstant, 0, 2);
   }
-  nodes.Add(kTypeCallProcedure, kScriptProcIf, 1);
-  nodes.Add(kTypeCallCondition, kScriptCondPlayerControlJustPressed, 2);
-  nodes.Add(kTypeInteger, kScriptPlayer, 3);
-  nodes.Add(kTypeInteger, kScriptControl, 3);
-  nodes.Add(kTypeSkip, 0, 1);  // the node a taken block passes over
   size_t call = 0;
   size_t text_node = 0;
+  if (level != 3) {
+    nodes.Add(kTypeCallProcedure, kScriptProcIf, 1);
+    nodes.Add(kTypeCallCondition, kScriptCondPlayerControlJustPressed, 2);
+    nodes.Add(kTypeInteger, kScriptPlayer, 3);
+    nodes.Add(kTypeInteger, kScriptControl, 3);
+    nodes.Add(kTypeSkip, 0, 1);  // the node a taken block passes over
+  }
   if (level == 1) {
+    if (award != 0) {
+      nodes.Add(kTypeCallProcedure, kScriptProcAwardAchievement, 2);
+      nodes.Add(kTypeInteger, award, 3);
+    }
     call = nodes.Add(kTypeCallProcedure, kScriptProcGoToLevelByName, 2);
     text_node = nodes.Add(kTypeText, 0, 3);
-  } else {
+  } else if (level == 2) {
     call = nodes.Add(kTypeCallProcedure, kScriptProcQuitGame, 2);
   }
   if (pause_control != 0) {
@@ -82,20 +92,35 @@ ScriptAsset BuildLevelScript(uint32_t level, uint32_t base, const std::string& n
     nodes.Add(kTypeSkip, 0, 1);
     nodes.Add(kTypeCallProcedure, kScriptProcOpenPauseMenu, 2);
   }
+  if (sound_control != 0) {
+    // [bind (pad slot 0, pair 1, the sound control)] if (control 1 just pressed) { play event }
+    nodes.Add(kTypeCallProcedure, kScriptProcSetPadSlotTableEntry, 1);
+    nodes.Add(kTypeInteger, 0, 2);
+    nodes.Add(kTypeInteger, kScriptPauseControl, 2);
+    nodes.Add(kTypeInteger, sound_control, 2);
+    nodes.Add(kTypeInteger, 0, 2);
+    nodes.Add(kTypeCallProcedure, kScriptProcIf, 1);
+    nodes.Add(kTypeCallCondition, kScriptCondPlayerControlJustPressed, 2);
+    nodes.Add(kTypeInteger, kScriptPlayer, 3);
+    nodes.Add(kTypeInteger, kScriptPauseControl, 3);
+    nodes.Add(kTypeSkip, 0, 1);
+    nodes.Add(kTypeCallProcedure, kScriptProcPlaySoundEvent, 2);
+    nodes.Add(kTypeInteger, sound_event, 3);
+  }
   nodes.Add(kTypeEnd, 0, 0);
   const uint32_t nodes_end = kScriptNodesAt + static_cast<uint32_t>(nodes.size()) * 8;
   const uint32_t walk_at = nodes_end;
   const uint32_t text_at = walk_at + kWalkBytes;
-  const uint32_t size = level == 1 ? text_at + kLevelNameBytes : nodes_end;
+  const uint32_t size = level == 1 ? text_at + kLevelNameBytes : walks ? text_at : nodes_end;
   if (uint64_t{base} + size > 0x100000000ull) return {};
+  if (walks) nodes[walk_node].payload = base + walk_at;
   if (level == 1) {
-    nodes[walk_node].payload = base + walk_at;
     script.text = base + text_at;
     nodes[text_node].payload = script.text;
   }
   script.node_count = static_cast<uint32_t>(nodes.size());
   script.rule = script.nodes;
-  script.call = ScriptNodes::At(script.nodes, call);
+  script.call = level == 3 ? 0 : ScriptNodes::At(script.nodes, call);
   script.instance = base + kScriptInstanceAt;
   script.script_slot = base + kScriptSlotAt;
   script.holder = base + kScriptHolderAt;
@@ -124,11 +149,11 @@ ScriptAsset BuildLevelScript(uint32_t level, uint32_t base, const std::string& n
   Put32(image, kScriptRulesAt, script.rule);
   const std::vector<uint8_t> bytes = nodes.Bytes();
   std::copy(bytes.begin(), bytes.end(), image.begin() + kScriptNodesAt);
-  if (level == 1) {
+  if (walks) {
     for (uint32_t i = 0; i < 3; ++i)
       Put32(image, walk_at + 4 * i, std::bit_cast<uint32_t>(kScriptWalkStep[i]));
-    std::copy(next_level.begin(), next_level.end(), image.begin() + text_at);
   }
+  if (level == 1) std::copy(next_level.begin(), next_level.end(), image.begin() + text_at);
   return script;
 }
 

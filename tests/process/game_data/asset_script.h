@@ -4,6 +4,7 @@
 //   level 1: move the owner by the walk step; if player 0's control 0 was just pressed: go to the
 //            level named next_level
 //   level 2: if player 0's control 0 was just pressed: quit the game
+//   level 3: move the owner by the walk step (nothing else: a walker)
 // and, with a pause control, then: if player 0's control 1 was just pressed: open the pause menu
 // Node types are those of support/script_node_layout.h: the image's node-handler table must hold
 // that layout, and its procedure and condition tables the entries below.
@@ -43,7 +44,8 @@ inline constexpr uint32_t kScriptStateAt = 0x200;   // ScriptState, 268 bytes
 inline constexpr uint32_t kScriptRulesAt = 0x310;   // one rule start node
 inline constexpr uint32_t kScriptHolderAt = 0x320;  // ScriptHolder, 20 bytes: +8 the instance
 inline constexpr uint32_t kScriptNodesAt = 0x340;
-// After the nodes (level 1): the walk step (three floats, 16 bytes), then the level name (32).
+// After the nodes (levels 1 and 3): the walk step (three floats, 16 bytes), then (level 1) the
+// level name (32).
 
 struct ScriptAsset {
   uint32_t base = 0;
@@ -56,7 +58,7 @@ struct ScriptAsset {
   uint32_t nodes = 0;       // guest address of the node array
   uint32_t node_count = 0;  // the node array's nodes (a loader registers the array)
   uint32_t rule = 0;        // the rule's first node
-  uint32_t call = 0;        // the call node of the level change or the quit
+  uint32_t call = 0;        // the call node of the level change or the quit (0 for level 3)
   uint32_t text = 0;        // the level name level 1 goes to (0 for level 2)
 };
 
@@ -69,8 +71,25 @@ struct ScriptAsset {
 // With a pause control as well (a pad control given), the rule then binds it to pad slot 0's
 // control pair 1 and opens the pause menu (procedure kScriptProcOpenPauseMenu) when player 0's
 // control 1 was just pressed, after everything above.
+// With a sound control instead of a pause control, the rule binds it to pad slot 0's control
+// pair 1 and, when player 0's control 1 was just pressed, plays the sound event record at
+// sound_event with no object (procedure kScriptProcPlaySoundEvent).
+// With an award (level 1 only: an achievement number), the level change's block first awards
+// that achievement (procedure kScriptProcAwardAchievement), so the press that leaves the level
+// unlocks it.
 ScriptAsset BuildLevelScript(uint32_t level, uint32_t base, const std::string& next_level = {},
-                             uint32_t pad_control = 0, uint32_t pause_control = 0);
+                             uint32_t pad_control = 0, uint32_t pause_control = 0,
+                             uint32_t sound_control = 0, uint32_t sound_event = 0,
+                             uint32_t award = 0);
+// The award built-in's procedure number in the image's table, its entry, and the achievement the
+// first level's script awards.
+inline constexpr uint32_t kScriptProcAwardAchievement = 701;
+inline constexpr uint32_t kAwardAchievementProcedure = 0x82261D70;
+inline constexpr uint32_t kFirstLevelAchievement = 1;
+// The sound event procedures' number that plays an event record for no object in the sound
+// category of word 3, and their handler.
+inline constexpr uint32_t kScriptProcPlaySoundEvent = 759;
+inline constexpr uint32_t kSoundEventProceduresHandler = 0x822642F0;
 // The front-end screen procedures' number that opens the pause menu, and their handler.
 inline constexpr uint32_t kScriptProcOpenPauseMenu = 872;
 inline constexpr uint32_t kScriptPauseControl = 1;

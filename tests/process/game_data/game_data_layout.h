@@ -174,9 +174,9 @@ inline constexpr ImageText kLevelOption{0x82005394, 8, "-level "};
 inline constexpr std::string_view kLaunchLine = "default.xex -level meadow";
 
 // The third level, run on its own: its launch line names it as the start level, its script
-// quits on control 0's press. Its meshes and textures are several (third_level.h), so the mesh and
+// quits on control 0's press once its sector is shown (third_level_sectors.h). Its meshes and textures are several (third_level.h), so the mesh and
 // texture file fields are empty; it is not in the world table of the two-level run.
-inline constexpr Level kThirdLevel = {"quarry", "", "", "quarry.txt", 0x00507060, {9, 10}, false};
+inline constexpr Level kThirdLevel = {"quarry", "", "", "quarry.txt", 0x00507060, {9, 10}, true};
 inline constexpr std::string_view kThirdLevelLaunchLine = "default.xex -level quarry";
 
 // The title level: the start level the game data names, loaded when the launch line names no

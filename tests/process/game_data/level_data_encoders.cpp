@@ -71,16 +71,21 @@ Snapshot BuildSnapshot(const SnapshotOptions& o) {
   const size_t root_word = b.size() + 4;                               // 8: w1
   b.U32(V(0xB0)).U32(V(0xB1)).U32(V(0xB2)).U32(V(0xB3)).U32(V(0xB4));
   b.U32(V(0xE0));                                                      // 9
-  b.Fill(16, F(0xC0)).Fill(12, F(0xC5));                               // 10, 11
+  b.Fill(16, F(0xC0));                                                 // 10
+  s.model_list = b.size();
+  b.Fill(12, F(0xC5));                                                 // 11
   b.U32(V(0xF0)).U32(V(0xF1)).U32(V(0xF2)).U32(V(0xF3));               // 12
   const size_t header_word = b.size();
   if (!p) b.U32(V(0x5D8));                                             // 13
-  b.Fill(8, F(0xD0)).Fill(12, F(0x80)).Fill(12, F(0x21));              // 14, 15, 16
+  b.Fill(8, F(0xD0));                                                  // 14
+  s.object_list = b.size();
+  b.Fill(12, F(0x80)).Fill(12, F(0x21));                               // 15, 16
   if (!p) b.Fill(12, F(0x12));                                         // 17
   b.U32(V(0x60C));                                                     // 18
   b.U32(V(0x1B40)).U32(V(0x1B44)).U32(V(0x1B4C)).U32(V(0x1B54));       // 19
   b.U8(o.level_index).U8(F(0x4A)).U8(0).U8(0);                         // 20, 21
   for (uint32_t w : {0x4Bu, 0x4Cu, 0x4Eu, 0x4Fu, 0x50u}) b.U32(V(w));  // 22: five words,
+  s.sound_references = b.size();
   b.U32(0).U32(0).U32(0);                                              // no sound references
   b.Fill(8, F(0x18));                                                  // 23
   if (!p) b.U32(V(0x404)).U32(V(0x400)).U32(V(0x408)).U32(V(0x418));   // 24
@@ -121,7 +126,8 @@ Snapshot BuildSnapshot(const SnapshotOptions& o) {
 Bytes BuildLevelFile(const LevelFileOptions& o) {
   Bytes b;
   b.U32(o.view_slot_table);
-  b.Fill(StreamTypeSize(212), 0);  // the level information record
+  // The level information record.
+  for (size_t k = 0; k < StreamTypeSize(212) / 4; ++k) b.U32(k < 3 ? o.level_information[k] : 0);
   b.U32(0).U32(0);                 // render level word, render context word
   b.U32(o.root_node).U32(0);       // root node, root word B
   b.U32(o.root_node).U32(0);       // incoming root node, root word C

@@ -39,6 +39,13 @@ class Bytes {
   void Patch(size_t offset, uint32_t v) {
     for (int k = 0; k < 4; ++k) data_[offset + k] = static_cast<uint8_t>(v >> (24 - 8 * k));
   }
+  // Overwrites the byte at offset.
+  void PatchByte(size_t offset, uint8_t v) { data_[offset] = v; }
+  // The word at offset.
+  uint32_t WordAt(size_t offset) const {
+    return uint32_t{data_[offset]} << 24 | uint32_t{data_[offset + 1]} << 16 |
+           uint32_t{data_[offset + 2]} << 8 | data_[offset + 3];
+  }
   size_t size() const { return data_.size(); }
   const std::vector<uint8_t>& data() const { return data_; }
 
@@ -119,7 +126,12 @@ struct Snapshot {
   // Offset of the restored allocation entries' resource words (from entry m on), their channel
   // words following them.
   size_t allocations = 0;
+  size_t model_list = 0;    // offset of the type-195 record (its first word: the model list)
+  size_t object_list = 0;   // offset of the type-80 record (the level's object list header)
   size_t sectors_word = 0;  // offset of the sector tables' address
+  // Offset of the level's sound references: the count based in the snapshot, the count based
+  // in the level file, the address of their offsets.
+  size_t sound_references = 0;
   size_t sectors = 0;       // offset of the sector tables
   size_t root_node = 0;     // offset of the root node (0 without one)
   size_t view_slots = 0;    // offset of the view slot table (0 without one)
@@ -145,6 +157,9 @@ struct LevelFileOptions {
   // To the engine state block's +0x5D8: the address of the level's view slot table.
   uint32_t view_slot_table = 0;
   uint32_t root_node = 0;  // the global root and the incoming root
+  // The type-212 record (the engine state block's +0x600: the player record chain's first and
+  // last record and its count); zero: no player records.
+  uint32_t level_information[3] = {0, 0, 0};
 };
 Bytes BuildLevelFile(const LevelFileOptions& o);
 // Bytes of a level file's header: the word, the type-212 record and ten words.
