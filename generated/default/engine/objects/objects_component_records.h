@@ -11,7 +11,7 @@
 
 #include "engine/objects/lists/linked_lists_records.h"
 #include "image_constants.h"
-#include "motion/camera/camera_records.h"
+#include "motion/camera/motion_cell_records.h"
 
 namespace tavo::engine::objects {
 

@@ -8,7 +8,7 @@
 #include <vdk/guest/pointer.h>
 
 #include "motion/animation/event_track/event_track_records.h"
-#include "motion/camera/camera_records.h"
+#include "motion/camera/motion_cell_records.h"
 #include "sound/api/sound_categories_records.h"
 
 namespace tavo::engine::objects {

@@ -12,7 +12,7 @@
 
 #include "engine/transform/transform_records.h"
 #include "motion/animation/state/state_records.h"
-#include "motion/camera/camera_records.h"
+#include "motion/camera/motion_cell_records.h"
 
 namespace tavo::engine::objects {
 

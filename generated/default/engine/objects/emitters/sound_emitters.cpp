@@ -14,6 +14,7 @@
 #include "engine/objects/objects_internal.h"
 #include "engine/objects/services/services_internal.h"
 #include "engine/transform/transform_axes_api.h"
+#include "motion/camera/camera_records.h"
 #include "sound/api/sound_api.h"
 
 namespace tavo::engine::objects {

@@ -36,6 +36,7 @@
 #include "engine/objects/objects_sound_api.h"
 #include "engine/objects/objects_sound_records.h"
 #include "motion/animation/animation_api.h"
+#include "motion/camera/camera_records.h"
 #include "resource/image/image_codec_records.h"
 #include "resource/shared/shared_api.h"
 #include "sound/api/sound_api.h"
