@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "render/core/cameras/camera_records.h"
 #include "render/core/core_api.h"
 #include "support/guest_test.h"
 

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/memory/memory_api.h"
+#include "render/core/cameras/camera_records.h"
 #include "render/core/core_api.h"
 #include "support/guest_test.h"
 

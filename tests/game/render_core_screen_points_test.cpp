@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/transform/transform_records.h"
+#include "render/core/cameras/camera_records.h"
 #include "render/core/core_api.h"
 #include "render/geometry/geometry_api.h"
 #include "support/guest_test.h"

@@ -19,6 +19,7 @@
 #include "render/context/context_api.h"
 #include "render/context/draw_item_state_api.h"
 #include "render/context/part_draws_api.h"
+#include "render/core/cameras/camera_records.h"
 #include "render/core/core_api.h"
 #include "render/core/device/device_records.h"
 #include "render/core/views/view_records.h"

@@ -8,8 +8,12 @@
 #include <vdk/guest/entry_set.h>
 #include <vdk/guest/pointer.h>
 
-#include "render/core/cameras/camera_records.h"
 #include "render/parameters/object_shader_params_api.h"
+
+namespace tavo::engine::transform {
+struct Transform;  // engine/transform/transform_records.h
+struct Vector3;
+}  // namespace tavo::engine::transform
 
 namespace tavo::render::resources {
 struct TextureRecord;
@@ -17,10 +21,16 @@ struct TextureRecord;
 
 namespace tavo::render::core {
 
+struct Camera;  // cameras/camera_records.h
 struct RenderView;
 struct RenderViewGroup;
 struct RenderViewGroupHeader;
 struct ScreenDrop;
+
+// The camera and the transforms the entries below take, by address (cameras/camera_records.h
+// names them the same).
+using CameraPtr = vdk::GuestPtr<Camera>;
+using TransformPtr = vdk::GuestPtr<engine::transform::Transform>;
 
 // ---- Functions without a known guest entry ------------------------------------------------------
 

@@ -11,6 +11,7 @@
 #include "engine/transform/transform_api.h"
 #include "motion/animation/animation_api.h"
 #include "render/context/context_api.h"
+#include "render/core/cameras/camera_records.h"
 #include "render/core/core_api.h"
 #include "render/geometry/geometry_api.h"
 #include "render/parameters/parameters_api.h"

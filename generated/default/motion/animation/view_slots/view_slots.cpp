@@ -18,6 +18,7 @@
 #include "engine/transform/transform_axes_api.h"
 #include "motion/animation/view_slots/view_slots_api.h"
 #include "motion/animation/view_slots/view_slots_records.h"
+#include "render/core/cameras/camera_records.h"
 #include "render/core/core_api.h"
 #include "render/spatial/spatial_api.h"
 

@@ -4,6 +4,7 @@
 
 #include <vdk/ppc/fpu.h>
 
+#include "render/core/cameras/camera_records.h"
 #include "render/core/core_api.h"
 #include "render/core/core_records.h"
 #include "render/core/views/view_records.h"

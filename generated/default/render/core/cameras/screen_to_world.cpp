@@ -1,6 +1,7 @@
 // Screen points back to world points through the camera of a view's cell: a camera-space point
 // built from the camera's per-view values, carried by the inverse of the camera's transform.
 #include "engine/transform/transform_api.h"
+#include "render/core/cameras/camera_records.h"
 #include "render/core/core_api.h"
 #include "render/core/views/view_records.h"
 
