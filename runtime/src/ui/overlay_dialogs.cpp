@@ -229,6 +229,14 @@ void AchievementsOverlayDialog::OnDraw(ImGuiIO& io) {
     if (unlocked.empty()) {
       ImGui::TextColored(style.muted_color, "No achievement unlocked yet");
     }
+    if (unlocked.size() != listed_) {
+      // Each new list the overlay shows is logged once: what the player was shown.
+      listed_ = unlocked.size();
+      std::string titles;
+      for (auto it = unlocked.rbegin(); it != unlocked.rend(); ++it)
+        titles += (titles.empty() ? "" : ", ") + it->title;
+      VDK_LOG_INFO(UiLog(), "Achievements overlay lists {} unlock(s): {}", listed_, titles);
+    }
     for (auto it = unlocked.rbegin(); it != unlocked.rend(); ++it) {
       ImGui::TextColored(style.accent_color, "%s", it->title.c_str());
       ImGui::SameLine();

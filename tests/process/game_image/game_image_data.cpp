@@ -135,6 +135,9 @@ uint32_t AddScriptTables(std::vector<GameImageDatum>& data, uint32_t code) {
         game_data::kFrontEndScreenProceduresHandler);
   entry(interp::kProcedureTable, game_data::kScriptProcOpenPauseMenu,
         game_data::kFrontEndScreenProceduresHandler);
+  // The achievement award the first level's script makes.
+  entry(interp::kProcedureTable, game_data::kScriptProcAwardAchievement,
+        game_data::kAwardAchievementProcedure);
   entry(interp::kConditionTable, 146, code);
   code += 4;
   // The node move the level 1 script calls (procedure 175) is the node transform procedure the

@@ -112,6 +112,7 @@ class AchievementsOverlayDialog final : public ImGuiDialog {
   system::AchievementManager* manager_;
   std::function<void()> close_requested_;
   OverlayCloseControls close_controls_;
+  size_t listed_ = SIZE_MAX;  // the unlocks the last logged list held
 };
 
 // Each notification in a corner for kShowSeconds, one after the other.
