@@ -275,6 +275,14 @@ TEST_F(BehaviourTest, ScriptsOfAnObjectWithoutAnimationTickZero) {
   EXPECT_EQ(Take(), (Calls{"FloatsA", "FloatsB", "Word", "First(0)"}));
 }
 
+// The slot word comes from the level data: one naming memory the game never committed runs no
+// script list and touches no interpreter state.
+TEST_F(BehaviourTest, AScriptSlotWordNamingNoMemoryRunsNoScripts) {
+  PlantU32(object_ + 12, 0x00100000);
+  kRunObjectScripts(NodeRef(node_));
+  EXPECT_EQ(Take(), Calls{});
+}
+
 TEST_F(BehaviourTest, InstallCameraCallbacksWritesTheTwoSteps) {
   const uint32_t table = Allocate(8);
   kInstallCameraCallbacks(table);

@@ -5,6 +5,7 @@
 //   walks copy), +4 descriptor (+0x11 object kind, +0x29 flags: 0x01 per-mode, 0x10 kept), +8
 //   motion link. Roots: world 0x82C07D80, inactive 0x82C07D78, loading 0x82C05F48; current scene
 //   transform 0x82C44A70.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
@@ -180,6 +181,26 @@ TEST_F(TreeWalksTest, ARefusedPushIsNotPopped) {
   // The top of the stack is not the refused node's transform: its global is left as the push
   // computed it.
   EXPECT_EQ(ReadU32(ReadU32(a + 36)), 0xA0A0u);
+}
+
+// A node's global word comes from the level data: one the snapshot's replay cut to 0, or one
+// naming memory the game never committed, takes no transform, and the walk resets the node's
+// object and goes on.
+TEST_F(TreeWalksTest, ANodeWhoseGlobalNamesNoTransformTakesNoneAndTheWalkGoesOn) {
+  for (const uint32_t global : {0u, 0x00100000u}) {
+    names_.clear();
+    const uint32_t root = AddNode("root", 1);
+    const uint32_t a = AddNode("a", 2);
+    const uint32_t b = AddNode("b", 2);
+    Children(root, {a, b});
+    PlantU32(a + 36, global);
+    kResetObjectsInTree(1, vdk::GuestPtr<scene::SceneNode>(root));
+    const std::vector<std::string> calls = Take();
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "reset(a.obj,1)"), 1) << global;
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "reset(b.obj,1)"), 1) << global;
+    EXPECT_EQ(ReadU32(a + 36), global);
+    EXPECT_EQ(ReadBytes(ReadU32(b + 36), 84), ReadBytes(kTop, 84)) << global;
+  }
 }
 
 TEST_F(TreeWalksTest, OwnerlessNodesAndBadModesAreReportedAndTheWalkGoesOn) {

@@ -182,6 +182,18 @@ TEST_F(ObjectVolumeComponent, ResetWithoutANodeOrAComponentPlacesNothing) {
   EXPECT_EQ(log_, (std::vector<std::string>{push, "pop", push, "pop", push, "error 15", "pop"}));
 }
 
+// The component word comes from the level data: one naming memory the game never committed is
+// reset in no mode, and the reset writes nothing through it.
+TEST_F(ObjectVolumeComponent, AComponentWordNamingNoMemoryIsResetInNoMode) {
+  PlantU32(kObject + 0x20, 0x00100000);
+  const std::string push = "push " + Hex(kObject);
+  for (uint32_t mode = 0; mode <= 6; ++mode) {
+    log_.clear();
+    kResetVolumeComponent(ObjectPtr(kObject), mode);
+    EXPECT_EQ(log_, (std::vector<std::string>{push, "pop"})) << mode;
+  }
+}
+
 TEST_F(ObjectVolumeComponent, EventsOneToFiveReleaseThePlacedObjectsLinks) {
   RegisterDouble<void(uint32_t)>(0x8211F720, [this](uint32_t n) { Log("release " + Hex(n)); });
   for (int32_t event : {-1, 0, 1, 3, 5, 6})

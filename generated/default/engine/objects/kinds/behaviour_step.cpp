@@ -1,6 +1,8 @@
 // The per-object behaviour step: the end action at the end of the animation, the object's two
 // script lists through the interpreter, and the camera-mode callback of its motion record.
 
+#include <vdk/guest/held.h>
+
 #include "engine/game/engine_state_records.h"
 #include "engine/game/game_api.h"
 #include "engine/game/game_records.h"
@@ -38,7 +40,8 @@ void RunObjectScripts(NodeRef node) {
   const kinds::AnimationRef animation(object->animation);
   if (animation.address() != 0 && animation->script_counter != 0) return;
   const vdk::GuestPtr<ScriptSlot> slot(object->script_slot);
-  if (slot.address() == 0 || slot->model == 0) return;
+  // A slot word of the level data that names no whole slot in the game's memory runs nothing.
+  if (!vdk::guest::Holds<ScriptSlot>(slot.address()) || slot->model == 0) return;
   if (slot->run_while_loading == 0 && game::kIsLevelTransitionActive() != 0) return;
   uint8_t tick = 0;
   if (animation.address() != 0) {

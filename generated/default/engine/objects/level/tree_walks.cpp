@@ -9,6 +9,7 @@
 #include <vector>
 
 #include <vdk/guest/guest.h>
+#include <vdk/guest/held.h>
 #include <vdkruntime/logging.h>
 
 #include "engine/game/game_api.h"
@@ -164,10 +165,12 @@ bool EnterNode(NodeRef node, TransformPtr unstacked_parent) {
 
 // Before the node's children: its global brought up to date (and pushed). A refused push leaves
 // the parent's transform on top: the node keeps the global the push computed instead of taking
-// that one, and its children are computed from that global.
+// that one, and its children are computed from that global. A global word of the level data that
+// names no whole transform in the game's memory (one the snapshot's replay cut to 0) takes
+// nothing.
 bool EnterResetNode(NodeRef node, TransformPtr unstacked_parent) {
   const bool pushed = EnterNode(node, unstacked_parent);
-  if (pushed) {
+  if (pushed && vdk::guest::Holds<transform::Transform>(node->global.get().address())) {
     vdk::guest::At<transform::Transform>(node->global.get().address()) =
         vdk::guest::At<transform::Transform>(scene::kCurrentSceneTransform->get().address());
   }

@@ -2,6 +2,8 @@
 // list, its placement by reset mode, following another node's volume, the focus node's entry
 // sounds and the current-volume query.
 
+#include <vdk/guest/held.h>
+
 #include "engine/game/game_api.h"
 #include "engine/memory/memory_api.h"
 #include "engine/objects/components/checks.h"
@@ -155,6 +157,9 @@ void ResetVolumeComponent(ObjectPtr object, uint32_t mode) {
   const PhaseScope phase(object);
   if (!ComponentPresent(object, kKindVolume)) return;
   const VolumePtr volume(object->volume);
+  // A component word of the level data that names no whole component in the game's memory:
+  // nothing to reset.
+  if (!vdk::guest::Holds<VolumeComponent>(volume.address())) return;
   const NodePtr node(vdk::GuestPtr<DescriptorComponent>(object->descriptor)->node);
   switch (mode) {
     case 1:
