@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/objects/objects_kinds_api.h"
+#include "frontend/services/services_api.h"
 #include "engine/scene/scene_records.h"
 #include "platform/files_temp_tree.h"
 #include "game_data/asset_script.h"
@@ -92,6 +93,38 @@ TEST_F(LevelScriptTest, APadPressInLevelOneGoesToTheNextLevel) {
   EXPECT_EQ(ReadString(kNextLevelName), "level2");
   EXPECT_EQ(sound_stops_, 1);
   EXPECT_TRUE(errors().empty());
+}
+
+// With an award, level 1's press first awards the achievement through the award built-in (at its
+// procedure number, as the data set's image places it), then changes level; a frame without the
+// press awards nothing.
+TEST_F(LevelScriptTest, AnAwardInLevelOneIsMadeByThePressBeforeTheLevelChange) {
+  PlantSlot(kProcedureTable, 8, data::kScriptProcAwardAchievement,
+            data::kAwardAchievementProcedure);
+  std::vector<int32_t> awards;
+  std::vector<int> modes_at_award;
+  RegisterDouble(frontend::services::kAwardAchievement, [&](int32_t number) {
+    awards.push_back(number);
+    modes_at_award.push_back(ReadU8(kEngineMode));
+  });
+  const data::ScriptAsset script =
+      data::BuildLevelScript(1, kBase, "level2", 0, 0, 0, 0, data::kFirstLevelAchievement);
+  ASSERT_FALSE(script.image.empty());
+  PlantBytes(kBase, script.image);
+  interpreter::RegisterNodeArray(script.nodes, script.node_count);
+  SetControlState(0);
+  EXPECT_EQ(RunFrame(script), 0u);
+  EXPECT_TRUE(awards.empty());
+  SetControlState(1);
+  EXPECT_EQ(RunFrame(script), 0u);
+  EXPECT_EQ(awards, std::vector<int32_t>{1});
+  EXPECT_EQ(modes_at_award, std::vector<int>{9}) << "awarded before the level change";
+  EXPECT_EQ(ReadU8(kEngineMode), 6);
+  EXPECT_EQ(ReadString(kNextLevelName), "level2");
+  EXPECT_TRUE(errors().empty());
+  // Only level 1 has a level change's block to award in.
+  EXPECT_TRUE(data::BuildLevelScript(2, kBase, {}, 0, 0, 0, 0, 1).image.empty());
+  EXPECT_TRUE(data::BuildLevelScript(3, kBase, {}, 0, 0, 0, 0, 1).image.empty());
 }
 
 TEST_F(LevelScriptTest, LevelOnesOwnerWalksEveryFrame) {
