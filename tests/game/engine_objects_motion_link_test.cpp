@@ -11,6 +11,7 @@
 #include "engine/objects/objects_component_api.h"
 #include "engine/objects/objects_pool_api.h"
 #include "engine_objects_component_fixture.h"
+#include "motion/camera/motion_cell_records.h"
 
 namespace tavo::engine::objects::test {
 namespace {

@@ -11,7 +11,10 @@
 
 #include "engine/objects/lists/linked_lists_records.h"
 #include "image_constants.h"
-#include "motion/camera/motion_cell_records.h"
+
+namespace tavo::motion::camera {
+struct MotionRecord;  // camera_records.h
+}  // namespace tavo::motion::camera
 
 namespace tavo::engine::objects {
 

@@ -8,8 +8,11 @@
 #include <vdk/guest/pointer.h>
 
 #include "motion/animation/event_track/event_track_records.h"
-#include "motion/camera/motion_cell_records.h"
 #include "sound/api/sound_categories_records.h"
+
+namespace tavo::motion::camera {
+struct MotionRecord;  // camera_records.h
+}  // namespace tavo::motion::camera
 
 namespace tavo::engine::objects {
 

@@ -12,7 +12,10 @@
 
 #include "engine/transform/transform_records.h"
 #include "motion/animation/state/state_records.h"
-#include "motion/camera/motion_cell_records.h"
+
+namespace tavo::motion::camera {
+struct MotionCell;  // motion_cell_records.h
+}  // namespace tavo::motion::camera
 
 namespace tavo::engine::objects {
 

@@ -14,6 +14,7 @@
 #include "engine/scene/scene_api.h"
 #include "motion/animation/animation_api.h"
 #include "motion/camera/camera_api.h"
+#include "motion/camera/motion_cell_records.h"
 #include "script/interpreter/interpreter_api.h"
 
 namespace tavo::engine::objects {

@@ -18,6 +18,7 @@
 #include "engine/transform/transform_api.h"
 #include "motion/animation/animation_api.h"
 #include "motion/camera/camera_api.h"
+#include "motion/camera/motion_cell_records.h"
 #include "script/builtins/builtins_api.h"
 #include "script/interpreter/interpreter_records.h"
 

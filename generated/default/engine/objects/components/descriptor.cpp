@@ -15,6 +15,7 @@
 #include "engine/objects/objects_pool_api.h"
 #include "engine/objects/objects_services_api.h"
 #include "engine/transform/saved_values_api.h"
+#include "motion/camera/motion_cell_records.h"
 
 namespace tavo::engine::objects {
 

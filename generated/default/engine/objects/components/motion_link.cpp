@@ -14,6 +14,7 @@
 #include "engine/objects/objects_services_api.h"
 #include "engine/scene/scene_records.h"
 #include "motion/camera/camera_api.h"
+#include "motion/camera/motion_cell_records.h"
 
 namespace tavo::engine::objects {
 

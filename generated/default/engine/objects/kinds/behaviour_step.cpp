@@ -13,6 +13,7 @@
 #include "engine/scene/scene_records.h"
 #include "motion/animation/animation_api.h"
 #include "motion/camera/camera_api.h"
+#include "motion/camera/motion_cell_records.h"
 #include "script/interpreter/interpreter_api.h"
 #include "script/typed_values/script_records_api.h"
 #include "script/typed_values/typed_values_api.h"

@@ -13,6 +13,7 @@
 #include "image_constants.h"
 #include "motion/animation/animation_api.h"
 #include "motion/camera/camera_api.h"
+#include "motion/camera/motion_cell_records.h"
 #include "render/collision/collision_api.h"
 #include "render/collision/queries/hits_records.h"
 #include "render/spatial/spatial_api.h"
