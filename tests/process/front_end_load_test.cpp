@@ -38,6 +38,10 @@ constexpr const char* kSaveAgainAndQuit =
     "930:start,950:down,970:a,1000:down,1020:down,1040:down,1060:down,1090:a,"
     "1210:a,1270:a,1330:a,1390:a,1450:a,1510:a,1570:a";
 constexpr const char* kSecondSaveName = "H";
+// The first run, in the first level before its pause: B, on which the level's script records the
+// level visited and sets its saved variable. The second run presses no B there, so what H holds
+// of them came back with the load.
+constexpr const char* kSetTheProgress = "290:b,";
 constexpr size_t kMinimumLevelFrames = 10;
 constexpr int kGuardSeconds = 40;
 
@@ -66,6 +70,44 @@ std::optional<std::vector<uint8_t>> BodyPart(const std::vector<uint8_t>& file,
   const size_t end = range.bytes == 0 ? file.size() : at + range.bytes;
   return std::vector<uint8_t>(file.begin() + static_cast<std::ptrdiff_t>(at),
                               file.begin() + static_cast<std::ptrdiff_t>(end));
+}
+
+// The first level's B press leaves progress and a saved variable in a save made after it: the
+// visited-level pair (the first flag words) with the level progress table's entry 0, the start
+// level, and the variable's record after the two records (its name length with the 0, the name,
+// the flags of a kept and saved word, one element, the big-endian value), then the end marker.
+constexpr size_t kVisitedLowWord = 184;
+constexpr uint32_t kStartLevelVisited = 1u << 0;
+constexpr uint8_t kSavedWordFlags = 0x30 | 3;
+
+uint32_t BodyWord(const std::vector<uint8_t>& file, size_t at) {
+  const size_t from = kBodyStart + at;
+  if (file.size() < from + 4) return 0;
+  return uint32_t{file[from]} << 24 | uint32_t{file[from + 1]} << 16 |
+         uint32_t{file[from + 2]} << 8 | file[from + 3];
+}
+
+// What the save's bytes lack of the first level's progress and saved variable ("" when both are
+// there with their values).
+std::string ProgressShortfall(const std::vector<uint8_t>& file) {
+  std::string shortfalls;
+  const uint32_t visited = BodyWord(file, kVisitedLowWord);
+  if ((visited & kStartLevelVisited) == 0) {
+    shortfalls += "the start level is not marked visited (word " + std::to_string(visited) + "); ";
+  }
+  const std::string name = layout::kFirstLevelVariableName;
+  std::vector<uint8_t> record = {static_cast<uint8_t>(name.size() + 1)};
+  record.insert(record.end(), name.begin(), name.end());
+  const uint32_t value = layout::kFirstLevelVariableValue;
+  record.insert(record.end(), {0, kSavedWordFlags, 1, static_cast<uint8_t>(value >> 24),
+                               static_cast<uint8_t>(value >> 16), static_cast<uint8_t>(value >> 8),
+                               static_cast<uint8_t>(value), 0});
+  const std::optional<std::vector<uint8_t>> variables = BodyPart(file, {"", 260, 0});
+  if (!variables || *variables != record) {
+    shortfalls += "the saved variables are not the one record of " + name + " = " +
+                  std::to_string(value) + "; ";
+  }
+  return shortfalls;
 }
 
 // A level's colour 0xRRGGBB as the views clear in it (blue, green, red from the top byte down).
@@ -121,7 +163,8 @@ std::string Listed(const std::vector<std::string>& failures) {
 TEST(FrontEndRun, ASaveLoadedOnTheNextStartGoesOnInItsLevelWithItsProgress) {
   KeptUserData kept;
   FrontEndWalkOptions first_options;
-  first_options.schedule = std::string(kWalkToTheFirstLevel) + kWalkPauseAndSave;
+  first_options.schedule =
+      std::string(kWalkToTheFirstLevel) + kSetTheProgress + kWalkPauseAndSave;
   first_options.user_data_out = kept.root();
   const FrontEndWalk first = WalkFrontEnd(first_options);
   std::vector<std::string> failures;
@@ -133,6 +176,8 @@ TEST(FrontEndRun, ASaveLoadedOnTheNextStartGoesOnInItsLevelWithItsProgress) {
   } else if (const std::string s = SaveFileShortfall(saved->second, layout::kStartLevel.name);
              !s.empty()) {
     failures.push_back("the first run's save: " + s);
+  } else if (const std::string p = ProgressShortfall(saved->second); !p.empty()) {
+    failures.push_back("the first run's save: " + p);
   }
   ASSERT_TRUE(failures.empty()) << Listed(failures) << "\n" << first.result.output;
   const std::vector<uint8_t>& written = saved->second;
@@ -201,6 +246,7 @@ TEST(FrontEndRun, ASaveLoadedOnTheNextStartGoesOnInItsLevelWithItsProgress) {
     if (const std::string s = SaveFileShortfall(again, layout::kStartLevel.name); !s.empty()) {
       failures.push_back("H: " + s);
     }
+    if (const std::string p = ProgressShortfall(again); !p.empty()) failures.push_back("H: " + p);
     for (const BodyRange& range : kLoadedParts) {
       const std::optional<std::vector<uint8_t>> before = BodyPart(written, range);
       const std::optional<std::vector<uint8_t>> after = BodyPart(again, range);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <string>
 
 #include "game_data/asset_files.h"
 #include "game_data/pad_controls.h"
@@ -23,6 +24,7 @@ constexpr uint32_t kStateSequenceCellWord = 260;
 constexpr uint32_t kStateRuleCountByte = 264;
 constexpr uint32_t kSuspensionEntryBytes = 104;
 constexpr uint32_t kWalkBytes = 16;
+constexpr uint32_t kVariableNameBytes = 16;
 constexpr uint32_t kUnsetStateWord = 0xCDCDCDCD;
 
 void Put32(std::vector<uint8_t>& image, uint32_t at, uint32_t value) {
@@ -33,9 +35,11 @@ void Put32(std::vector<uint8_t>& image, uint32_t at, uint32_t value) {
 
 ScriptAsset BuildLevelScript(uint32_t level, uint32_t base, const std::string& next_level,
                              uint32_t pad_control, uint32_t pause_control,
-                             uint32_t sound_control, uint32_t sound_event, uint32_t award) {
+                             uint32_t sound_control, uint32_t sound_event, uint32_t award,
+                             uint32_t saved_value) {
   if (level < 1 || level > 3 || base % 4 != 0) return {};
   if (award != 0 && level != 1) return {};
+  if (saved_value != 0 && (level != 1 || pause_control == 0)) return {};
   if ((pause_control != 0 || sound_control != 0) && pad_control == 0) return {};
   if (pause_control != 0 && sound_control != 0) return {};
   if (level == 1 && (next_level.empty() || next_level.size() > kLevelNameLimit)) return {};
@@ -61,6 +65,7 @@ ScriptAsset BuildLevelScript(uint32_t level, uint32_t base, const std::string& n
   }
   size_t call = 0;
   size_t text_node = 0;
+  size_t variable_nodes[2] = {0, 0};
   if (level != 3) {
     nodes.Add(kTypeCallProcedure, kScriptProcIf, 1);
     nodes.Add(kTypeCallCondition, kScriptCondPlayerControlJustPressed, 2);
@@ -92,6 +97,29 @@ ScriptAsset BuildLevelScript(uint32_t level, uint32_t base, const std::string& n
     nodes.Add(kTypeSkip, 0, 1);
     nodes.Add(kTypeCallProcedure, kScriptProcOpenPauseMenu, 2);
   }
+  if (saved_value != 0) {
+    // [bind (pad slot 0, pair 2, the progress control)] if (control 2 just pressed) {
+    //   record progress (visited, count 0, the name); declare saved (the name, the value) }
+    nodes.Add(kTypeCallProcedure, kScriptProcSetPadSlotTableEntry, 1);
+    nodes.Add(kTypeInteger, 0, 2);
+    nodes.Add(kTypeInteger, kScriptProgressControl, 2);
+    nodes.Add(kTypeInteger, kScriptProgressControlRecord, 2);
+    nodes.Add(kTypeInteger, 0, 2);
+    nodes.Add(kTypeCallProcedure, kScriptProcIf, 1);
+    nodes.Add(kTypeCallCondition, kScriptCondPlayerControlJustPressed, 2);
+    nodes.Add(kTypeInteger, kScriptPlayer, 3);
+    nodes.Add(kTypeInteger, kScriptProgressControl, 3);
+    nodes.Add(kTypeSkip, 0, 1);
+    {
+      nodes.Add(kTypeCallProcedure, kScriptProcRecordLevelProgress, 2);
+      nodes.Add(kTypeInteger, kVisitedProgressKind, 3);
+      nodes.Add(kTypeInteger, 0, 3);
+      variable_nodes[0] = nodes.Add(kTypeText, 0, 3);
+      nodes.Add(kTypeCallProcedure, kScriptProcDeclareSavedVariable, 2);
+      variable_nodes[1] = nodes.Add(kTypeText, 0, 3);
+      nodes.Add(kTypeInteger, saved_value, 3);
+    }
+  }
   if (sound_control != 0) {
     // [bind (pad slot 0, pair 1, the sound control)] if (control 1 just pressed) { play event }
     nodes.Add(kTypeCallProcedure, kScriptProcSetPadSlotTableEntry, 1);
@@ -111,12 +139,22 @@ ScriptAsset BuildLevelScript(uint32_t level, uint32_t base, const std::string& n
   const uint32_t nodes_end = kScriptNodesAt + static_cast<uint32_t>(nodes.size()) * 8;
   const uint32_t walk_at = nodes_end;
   const uint32_t text_at = walk_at + kWalkBytes;
-  const uint32_t size = level == 1 ? text_at + kLevelNameBytes : walks ? text_at : nodes_end;
+  // Level 1 with a saved value: the variable's name after the level name.
+  const uint32_t variable_at = text_at + kLevelNameBytes;
+  const std::string variable_name = kFirstLevelVariableName;
+  const uint32_t size = saved_value != 0 ? variable_at + kVariableNameBytes
+                        : level == 1     ? variable_at
+                        : walks          ? text_at
+                                         : nodes_end;
+  static_assert(std::char_traits<char>::length(kFirstLevelVariableName) < kVariableNameBytes);
   if (uint64_t{base} + size > 0x100000000ull) return {};
   if (walks) nodes[walk_node].payload = base + walk_at;
   if (level == 1) {
     script.text = base + text_at;
     nodes[text_node].payload = script.text;
+  }
+  if (saved_value != 0) {
+    for (const size_t node : variable_nodes) nodes[node].payload = base + variable_at;
   }
   script.node_count = static_cast<uint32_t>(nodes.size());
   script.rule = script.nodes;
@@ -154,6 +192,8 @@ ScriptAsset BuildLevelScript(uint32_t level, uint32_t base, const std::string& n
       Put32(image, walk_at + 4 * i, std::bit_cast<uint32_t>(kScriptWalkStep[i]));
   }
   if (level == 1) std::copy(next_level.begin(), next_level.end(), image.begin() + text_at);
+  if (saved_value != 0)
+    std::copy(variable_name.begin(), variable_name.end(), image.begin() + variable_at);
   return script;
 }
 

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "game_data/pad_controls.h"
+
 namespace tavo::test::game_data {
 
 // Built-in table indexes the scripts call, and the handlers the image's tables hold for them
@@ -77,15 +79,35 @@ struct ScriptAsset {
 // With an award (level 1 only: an achievement number), the level change's block first awards
 // that achievement (procedure kScriptProcAwardAchievement), so the press that leaves the level
 // unlocks it.
+// With a saved value as well (level 1 with a pause control only, not 0), the rule then binds
+// the progress control (the pad's B) to pad slot 0's control pair 2 and, when player 0's control
+// 2 was just pressed, records the level as visited (procedure kScriptProcRecordLevelProgress,
+// kind kVisitedProgressKind) and declares the saved variable kFirstLevelVariableName set to that
+// integer (procedure kScriptProcDeclareSavedVariable): a save made after that press keeps both,
+// and a pause with no press before it sets neither.
 ScriptAsset BuildLevelScript(uint32_t level, uint32_t base, const std::string& next_level = {},
                              uint32_t pad_control = 0, uint32_t pause_control = 0,
                              uint32_t sound_control = 0, uint32_t sound_event = 0,
-                             uint32_t award = 0);
+                             uint32_t award = 0, uint32_t saved_value = 0);
 // The award built-in's procedure number in the image's table, its entry, and the achievement the
 // first level's script awards.
 inline constexpr uint32_t kScriptProcAwardAchievement = 701;
 inline constexpr uint32_t kAwardAchievementProcedure = 0x82261D70;
 inline constexpr uint32_t kFirstLevelAchievement = 1;
+// The level progress built-in's procedure number in the image's table and its entry, the kind
+// that marks the current level visited, and the save-data procedure's number that declares a
+// kept and saved variable of the value's type and sets it (the game's code binds it at its slot).
+inline constexpr uint32_t kScriptProcRecordLevelProgress = 710;
+inline constexpr uint32_t kRecordLevelProgressProcedure = 0x82261DF0;
+inline constexpr uint32_t kVisitedProgressKind = 2;
+inline constexpr uint32_t kScriptProcDeclareSavedVariable = 722;
+// The first level's saved variable and the integer its pause block sets it to.
+inline constexpr const char* kFirstLevelVariableName = "bell";
+inline constexpr uint32_t kFirstLevelVariableValue = 7;
+// The press that sets them: pad slot 0's control pair 2, bound to control record 54 (the pad's B,
+// the menus' back).
+inline constexpr uint32_t kScriptProgressControl = 2;
+inline constexpr uint32_t kScriptProgressControlRecord = ControlRecordAddress(54);
 // The sound event procedures' number that plays an event record for no object in the sound
 // category of word 3, and their handler.
 inline constexpr uint32_t kScriptProcPlaySoundEvent = 759;

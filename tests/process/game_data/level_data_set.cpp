@@ -111,12 +111,14 @@ void AppendLevelObjects(Snapshot& s, uint32_t level_index) {
   const std::string next = level_index + 1 < kLevelCount
                                ? std::string(kLevels[level_index + 1].name)
                                : std::string();
-  // The start level pauses on the pad's Start (the front end's run saves there) and awards its
-  // achievement on the press that leaves it.
+  // The start level pauses on the pad's Start (the front end's run saves there), records itself
+  // visited and sets its saved variable on the pad's B, and awards its achievement on the press
+  // that leaves it.
   const bool start = level_index == 0;
   const ScriptAsset script =
       BuildLevelScript(level_index + 1, kSnapshotBase + s.script, next, kPadAControl,
-                       start ? kPadStartControl : 0, 0, 0, start ? kFirstLevelAchievement : 0);
+                       start ? kPadStartControl : 0, 0, 0, start ? kFirstLevelAchievement : 0,
+                       start ? kFirstLevelVariableValue : 0);
   for (const uint8_t byte : script.image) b.U8(byte);
   s.script_object = AppendLevelObject(b, {kSnapshotBase, kGlobalRootNode, script.script_slot, false});
   s.viewer = AppendLevelObject(b, {kSnapshotBase, kGlobalRootNode, 0, true});

@@ -24,6 +24,7 @@
 #include "script/input/controls_records.h"
 #include "script/input/input_records.h"
 #include "script/interpreter/interpreter_tables.h"
+#include "script/queries/level_progress_records.h"
 #include "sound/objects/asset_template_internal.h"
 #include "sound/playback/emitter/child_set_api.h"
 #include "sound/playback/parameters/parameter_combiners_records.h"
@@ -138,6 +139,12 @@ uint32_t AddScriptTables(std::vector<GameImageDatum>& data, uint32_t code) {
   // The achievement award the first level's script makes.
   entry(interp::kProcedureTable, game_data::kScriptProcAwardAchievement,
         game_data::kAwardAchievementProcedure);
+  // The level progress the first level's script records, and the saved variable it declares (the
+  // save-data procedure registers at its slot).
+  entry(interp::kProcedureTable, game_data::kScriptProcRecordLevelProgress,
+        game_data::kRecordLevelProgressProcedure);
+  entry(interp::kProcedureTable, game_data::kScriptProcDeclareSavedVariable, code);
+  code += 4;
   entry(interp::kConditionTable, 146, code);
   code += 4;
   // The node move the level 1 script calls (procedure 175) is the node transform procedure the
@@ -319,6 +326,10 @@ std::vector<GameImageDatum> GameImageData() {
   OwnTexts texts(data);
   AddFrontEndTextureNames(data, texts);
   AddFrontEndImageData(data, [&texts](const std::string& text) { return texts.Add(text); });
+  // The level progress table's first entry: the start level, in no counted kind (its script
+  // records it visited); the other 47 entries stay empty.
+  data.push_back(Words(::tavo::script::queries::kLevelProgressTable.address(),
+                       {texts.Add(std::string(game_data::kStartLevel.name)), 0, 0, 0}));
   return data;
 }
 
