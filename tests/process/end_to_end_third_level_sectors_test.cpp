@@ -1,0 +1,81 @@
+// The third level's two sectors on the shipped tavo: the object that quits on the pad press stands
+// in sector B, which the sector pass shows only when the level's player (the walker, woken with
+// sector A at the level's first pass) has walked into it. So a press while the walker is still
+// in A quits nothing, and the run ends at the first press after the crossing, with the sector
+// files the level's object list names loaded and released.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "process/end_to_end_run_checks.h"
+#include "process/end_to_end_third_level_run.h"
+#include "process/game_data/game_data_layout.h"
+#include "process/game_data/third_level_sectors.h"
+
+namespace tavo::test {
+namespace {
+
+namespace layout = game_data;
+
+// The pad presses of the run (kThirdLevelPadSchedule), by frame.
+const std::vector<uint32_t> kPressFrames = {60, 120, 180, 240};
+
+// A frame of the level: one that clears to its colour (the clear word in the console's byte
+// order, blue, green, red from the top byte down).
+LevelLook LevelClear() {
+  const uint32_t c = layout::kThirdLevel.clear_colour;
+  return {(c & 0xFF) << 16 | (c & 0xFF00) | (c >> 16 & 0xFF), {}};
+}
+
+TEST(EndToEndThirdLevelSectors, TheQuitWaitsForThePlayerToWalkIntoItsSector) {
+  const ThirdLevelRun run = RunThirdLevel();
+  ASSERT_EQ(run.generator.exit_code, 0) << run.generator.output;
+  const std::vector<std::string> messages = run.result.LogMessages();
+  EXPECT_EQ(run.crash, "") << "the title crashed";
+  EXPECT_FALSE(run.result.LogContains("M6 bounded_exit")) << "the guard ended the run";
+  EXPECT_EQ(run.result.exit_code, 0) << run.result.output;
+  EXPECT_EQ(EngineModesChanged(messages), (std::vector<uint32_t>{1, 3, 5, 3, 9, 2}));
+  // Both sector files read whole (a refused one names its sector).
+  for (const std::string& message : messages) {
+    EXPECT_FALSE(message.starts_with("sector tables ") || message.starts_with("sector file "))
+        << message;
+  }
+
+  ASSERT_TRUE(run.draw_log.has_value());
+  std::string error;
+  const std::optional<DrawLog> log = ParseDrawLog(*run.draw_log, &error);
+  ASSERT_TRUE(log.has_value()) << error;
+  const std::vector<size_t> shown = FramesShowingLevel(*log, LevelClear());
+  ASSERT_FALSE(shown.empty());
+  const uint32_t first = log->frames[shown.front()].frame;
+  const uint32_t last = log->frames[shown.back()].frame;
+  // It ran the walker's crossing whole (sector A's walker was awake).
+  EXPECT_GE(shown.size(), layout::kWalkerCrossingFrames);
+  // Each press while the walker was still in A the level went on past (the quitting object was
+  // parked); the run ended at the first press after the crossing (sector B's object was woken),
+  // whose frame may still be presented. A press within a frame of the crossing may come before or
+  // after the pass that shows B. The presses lie 60 frames apart, so any level start before frame
+  // 119 has one press of each kind.
+  const uint32_t crossed = first + layout::kWalkerCrossingFrames;
+  bool parked = false;
+  bool ended = false;
+  for (const uint32_t press : kPressFrames) {
+    if (press > first && press + 1 < crossed) {
+      parked = true;
+      EXPECT_GT(last, press + 2) << "the level quit at the press of frame " << press;
+    } else if (press + 1 >= crossed && !ended) {
+      ended = last + 2 >= press && last <= press + 1;
+      if (!ended && press > crossed + 2) {
+        ADD_FAILURE() << "the level went on past the press of frame " << press;
+        break;
+      }
+    }
+  }
+  EXPECT_TRUE(parked) << "no press came while the walker was in sector A";
+  EXPECT_TRUE(ended) << "the level's last frame " << last << " is no press's after the crossing";
+}
+
+}  // namespace
+}  // namespace tavo::test
