@@ -280,6 +280,33 @@ TEST_F(LevelScriptTest, TheWriterRefusesWhatCannotBePlaced) {
   // Level 2's 0x378 bytes end at the top of the space; level 1's 0x3C0 would pass it.
   EXPECT_FALSE(data::BuildLevelScript(2, 0xFFFFFC88).image.empty());
   EXPECT_TRUE(data::BuildLevelScript(1, 0xFFFFFC88, "level2").image.empty());
+  // A saved value needs level 1 and a pause control; with them the progress block declares the
+  // named variable set to the value.
+  EXPECT_TRUE(data::BuildLevelScript(2, kBase, {}, data::kPadAControl, data::kPadStartControl, 0,
+                                     0, 0, 7)
+                  .image.empty());
+  EXPECT_TRUE(
+      data::BuildLevelScript(1, kBase, "level2", data::kPadAControl, 0, 0, 0, 0, 7).image.empty());
+  const data::ScriptAsset saving = data::BuildLevelScript(
+      1, kBase, "level2", data::kPadAControl, data::kPadStartControl, 0, 0, 0, 7);
+  ASSERT_FALSE(saving.image.empty());
+  uint32_t declares = 0;
+  for (uint32_t n = 0; n + 2 < saving.node_count; ++n) {
+    const uint32_t at = 0x340 + 8 * n;
+    if (Word(saving.image, at) != data::kScriptProcDeclareSavedVariable ||
+        (Word(saving.image, at + 4) & 0xFF) != kTypeCallProcedure) {
+      continue;
+    }
+    ++declares;
+    ASSERT_EQ(Word(saving.image, at + 12) & 0xFF, uint32_t{kTypeText});
+    const uint32_t name = Word(saving.image, at + 8) - kBase;
+    ASSERT_LT(name + 5, saving.image.size());
+    EXPECT_EQ(std::string(saving.image.begin() + name, saving.image.begin() + name + 5),
+              std::string("bell") + '\0');
+    EXPECT_EQ(Word(saving.image, at + 16), 7u);
+    EXPECT_EQ(Word(saving.image, at + 20) & 0xFF, uint32_t{kTypeInteger});
+  }
+  EXPECT_EQ(declares, 1u);
 
   tavo::test::TempTree tree;
   data::ScriptAsset written;
