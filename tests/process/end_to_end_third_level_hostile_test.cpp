@@ -20,6 +20,8 @@
 #include "process/game_data/game_data_layout.h"
 #include "process/game_data/level_data_set.h"
 #include "process/game_data/third_level.h"
+#include "process/game_data/third_level_player.h"
+#include "process/game_data/third_level_sound.h"
 
 namespace tavo::test {
 namespace {
@@ -52,6 +54,8 @@ struct HostileRow {
 void PrintTo(const HostileRow& row, std::ostream* out) { *out << row.name; }
 
 std::string SnapshotFile() { return layout::SnapshotPath(layout::kThirdLevel); }
+std::string LevelFile() { return layout::LevelFilePath(layout::kThirdLevel); }
+std::string SectorFile(size_t k) { return layout::SectorFilePath(layout::kThirdLevel.sectors.at(k)); }
 std::string TextureFile(size_t mesh) {
   return std::string(layout::kDataFolder) + "/" + std::string(layout::kThirdLevel.name) + "/" +
          layout::ThirdLevelMeshes().at(mesh).texture_file;
@@ -103,18 +107,51 @@ Change DdsWord(size_t offset, uint32_t value) {
 constexpr uint32_t kPastTheBlock = layout::kSnapshotBase + 0x00200000;
 constexpr uint32_t kUncommitted = 0x00100000;
 
+// The level file's player record chain (the type-212 record after the header word) and its root
+// node word (after the record and the two render words).
+constexpr size_t kLevelFilePlayerWord = 4;
+const size_t kLevelFileRootWord = 4 + layout::StreamTypeSize(212) + 8;
+
+// The refusal of a sector file's tables names its sector.
+std::string SectorRefusal(size_t k) {
+  const std::string n = std::to_string(layout::kThirdLevel.sectors.at(k));
+  return "sector tables " + n + " to " + n + " refused";
+}
+// Every one of the sector's 13 elements in use: the stream then asks for 13 words after the
+// elements, more than the file holds.
+Change EveryElementInUse() {
+  return [](Bytes& b) -> std::string {
+    for (size_t j = 0; j < 13; ++j) {
+      const size_t word = layout::kSectorFileHeaderBytes + 20 * j + 8;
+      if (word + 4 > b.size()) return "the file ends inside its elements";
+      Put32(b, word, 1);
+    }
+    return {};
+  };
+}
+
 std::vector<HostileRow> Rows() {
   const layout::ThirdLevelSnapshot t = layout::BuildThirdLevelSnapshot();
   const layout::Snapshot& s = t.snapshot;
   const size_t mesh = t.meshes.front().mesh;
   const size_t part = t.meshes.front().part;
   const size_t material = t.meshes.front().material;
+  // The player's script words (offsets in the snapshot): the control record's node (the bind's
+  // fourth node), the step's node (after the move's call node) and the rule's first node word.
+  const layout::PlayerRecords& player = t.player;
+  const size_t script = player.script.base - layout::kSnapshotBase;
+  const size_t control_node = player.script.nodes - layout::kSnapshotBase + 3 * 8;
+  const size_t step_node = player.script.call - layout::kSnapshotBase + 8;
+  const size_t rules = script + layout::kScriptRulesAt;
+  const layout::SoundBankFile bank = layout::BuildThirdLevelBank();
   const std::string game_data(layout::kGameDataFile);
   const std::string refused = "level load refused: level \"" + std::string(layout::kThirdLevel.name) + "\"";
   return {
       // The snapshot.
       {"SnapshotCutInItsStream", SnapshotFile(), CutTo(s.allocations + 8), Ending::kRefused, refused},
-      {"SnapshotCutInItsRecords", SnapshotFile(), CutToHalf(), Ending::kGoesOn, ""},
+      // Inside the last mesh's records: the objects and sectors before them stay whole.
+      {"SnapshotCutInItsRecords", SnapshotFile(), CutTo(t.meshes.back().mesh + 8), Ending::kGoesOn,
+       ""},
       {"SnapshotAllocationStartPastItsEnd", SnapshotFile(), Word(s.allocations - 4, 0),
        Ending::kRefused, refused},
       {"SnapshotTextureEntryPastTheBlock", SnapshotFile(), Word(s.allocations, kPastTheBlock),
@@ -140,6 +177,34 @@ std::vector<HostileRow> Rows() {
       {"MaterialStageTextureUncommitted", SnapshotFile(),
        Word(material + layout::kMaterialFirstStage + layout::kStageTextureWord, kUncommitted),
        Ending::kGoesOn, ""},
+      // The level file: cut inside its header it is refused; its player record chain and its root
+      // node naming memory that holds nothing, or a chain count past its records, and the level
+      // goes on without them.
+      {"LevelFileCutShort", LevelFile(), CutTo(20), Ending::kRefused, refused},
+      {"LevelFilePlayerRecordUncommitted", LevelFile(), Word(kLevelFilePlayerWord, kUncommitted),
+       Ending::kGoesOn, ""},
+      {"LevelFilePlayerCountPastItsChain", LevelFile(), Word(kLevelFilePlayerWord + 8, 0xFFFF),
+       Ending::kGoesOn, ""},
+      {"LevelFileRootNodeUncommitted", LevelFile(), Word(kLevelFileRootWord, kUncommitted),
+       Ending::kGoesOn, ""},
+      // The sector files: each refused, the level goes on without it.
+      {"SectorFileCutShort", SectorFile(0), CutTo(layout::kSectorFileHeaderBytes + 100),
+       Ending::kGoesOn, SectorRefusal(0)},
+      {"SectorFileWordCountPastItsEnd", SectorFile(1), EveryElementInUse(), Ending::kGoesOn,
+       SectorRefusal(1)},
+      // The pad's player's records (third_level_player.h): its object cut off, its script's
+      // control record and step naming no record, its rule's first node past the block, its
+      // script slot word naming memory that was never committed.
+      {"SnapshotCutInThePlayersObject", SnapshotFile(), CutTo(player.object.node + 64),
+       Ending::kGoesOn, ""},
+      {"PlayerControlRecordUncommitted", SnapshotFile(), Word(control_node, kUncommitted),
+       Ending::kGoesOn, ""},
+      {"PlayerStepPastTheBlock", SnapshotFile(), Word(step_node, kPastTheBlock), Ending::kGoesOn,
+       ""},
+      {"PlayerRulesPastTheBlock", SnapshotFile(), Word(rules, kPastTheBlock), Ending::kGoesOn, ""},
+      {"PlayerScriptSlotUncommitted", SnapshotFile(),
+       Word(player.object.game_object + layout::kObjectScriptSlotWord, kUncommitted),
+       Ending::kGoesOn, ""},
       // The texture files: the level goes on without the texture.
       {"TextureCutShort", TextureFile(0), CutTo(100), Ending::kGoesOn, "Image file at "},
       {"TextureSizePastItsEnd", TextureFile(1), DdsWord(12, 4096), Ending::kGoesOn, "DDS file at "},
@@ -149,6 +214,18 @@ std::vector<HostileRow> Rows() {
       // The long-name count word: after the 72 header bytes and the type-200 record.
       {"GameDataNameCountPastItsList", game_data, Word(72 + layout::StreamTypeSize(200), 0xFF),
        Ending::kGoesOn, "game data in block 0"},
+      // The level's bank list: its listing cut inside its first id line, its bank data file cut
+      // inside its table, naming more entries than it holds, or a resource past its end. The
+      // level goes on without the bank's sounds.
+      {"SoundListingCutShort", layout::ThirdLevelListingFile(), CutTo(20), Ending::kGoesOn, ""},
+      {"SoundBankCutShort", layout::ThirdLevelBankFile(), CutTo(bank.entry_offset_words.front()),
+       Ending::kGoesOn, ""},
+      {"SoundBankEntryCountPastItsEnd", layout::ThirdLevelBankFile(),
+       Word(bank.entry_count_word, 0x00FFFFFF), Ending::kGoesOn, ""},
+      {"SoundBankEntryOffsetPastItsEnd", layout::ThirdLevelBankFile(),
+       Word(bank.entry_offset_words.front(), 0x7FFFFFF0), Ending::kGoesOn, ""},
+      {"SoundBankEntrySizePastItsEnd", layout::ThirdLevelBankFile(),
+       Word(bank.entry_offset_words.back() + 4, 0x7FFFFFF0), Ending::kGoesOn, ""},
   };
 }
 

@@ -5,6 +5,10 @@
 #include "game_data/level_data_set.h"
 #include "game_data/level_objects.h"
 #include "game_data/pad_controls.h"
+#include "game_data/third_level_player.h"
+#include "game_data/third_level_sectors.h"
+#include "game_data/third_level_sound.h"
+#include "game_data/third_level_text.h"
 
 namespace tavo::test::game_data {
 
@@ -95,8 +99,10 @@ ThirdLevelSnapshot BuildThirdLevelSnapshot() {
   const std::vector<ThirdLevelMesh> meshes = ThirdLevelMeshes();
   SnapshotOptions o;
   o.base = kSnapshotBase;
-  o.level_file_present = false;
-  o.object_channels = false;
+  // The level file enables the second memory phase, whose object channel pair the snapshot asks
+  // for.
+  o.level_file_present = true;
+  o.object_channels = true;
   o.allocations_from = kRenderAllocationListEntries - static_cast<uint32_t>(meshes.size());
   o.saved_transforms = 0;
   o.marked = false;
@@ -112,18 +118,39 @@ ThirdLevelSnapshot BuildThirdLevelSnapshot() {
   // The global root node at its fixed place, the script (quits on the press), its object and
   // the viewer under the global root.
   s.global_root = AppendGlobalRoot(b, kSnapshotBase);
+  // The sound event the script plays on the pad's B, and the level's one sound reference: the
+  // word of the event's reference where the template object goes.
+  Align(b, 4);
+  const size_t event = b.size();
+  for (const uint8_t byte : ThirdLevelSoundEvent(at(event))) b.U8(byte);
+  const size_t references = b.size();
+  b.U32(static_cast<uint32_t>(event + kSoundEventReferenceWord));
+  b.Patch(s.sound_references, 1);
+  b.Patch(s.sound_references + 8, at(references));
   s.script = b.size();
-  const ScriptAsset script = BuildLevelScript(2, at(s.script), {}, kPadAControl);
+  const ScriptAsset script = BuildLevelScript(2, at(s.script), {}, kPadAControl, 0,
+                                              ControlRecordAddress(kSoundPlayControlRecord), at(event));
   for (const uint8_t byte : script.image) b.U8(byte);
   s.script_object = AppendLevelObject(b, {kSnapshotBase, kGlobalRootNode, script.script_slot, false});
+  // The pad's player (third_level_player.h): its place, the viewer riding on it, the player.
+  const size_t place = AppendPlayerPlace(b);
   s.viewer = AppendLevelObject(b, {kSnapshotBase, kGlobalRootNode, 0, true});
-  LinkChildren(b, kSnapshotBase, s.global_root, {s.script_object.node, s.viewer.node});
+  RideOnPlayer(b, kSnapshotBase, s.viewer, place);
+  t.player = AppendPlayer(b, kSnapshotBase, kGlobalRootNode, place);
+  // The walker (the level's player) and the records of the level's two sectors.
+  t.sectors = AppendSectorObjects(s, kSnapshotBase, s.script_object);
+  // The object whose script puts the level's text on an overlay slot (third_level_text.h).
+  const LevelTextRecords text = AppendLevelText(b, kSnapshotBase, kGlobalRootNode);
+  LinkChildren(b, kSnapshotBase, s.global_root,
+               {s.script_object.node, s.viewer.node, t.player.object.node, t.sectors.walker.node,
+                text.object.node});
 
   // The level's volume under the level scene root, its meshes under it.
   const VolumeRecords volume =
       AppendLevelVolume(b, kSnapshotBase, at(s.root_node), kThirdLevel.clear_colour);
   s.volume_node = volume.node;
-  LinkChildren(b, kSnapshotBase, s.root_node, {volume.node});
+  t.sectors.second_volume_node = AppendSecondSector(s, kSnapshotBase, volume, kThirdLevel.clear_colour);
+  LinkChildren(b, kSnapshotBase, s.root_node, {volume.node, t.sectors.second_volume_node});
   for (const ThirdLevelMesh& m : meshes) {
     const size_t texture = AppendTextureRecord(b, m);
     t.textures.push_back(texture);
@@ -151,7 +178,10 @@ bool WriteThirdLevel(const std::filesystem::path& root, std::string* error) {
     if (error != nullptr) *error = "cannot write " + (root / relative).string();
     return false;
   };
-  if (!write(SnapshotPath(kThirdLevel), BuildThirdLevelSnapshot().snapshot.bytes.data()))
+  const ThirdLevelSnapshot snapshot = BuildThirdLevelSnapshot();
+  if (!write(SnapshotPath(kThirdLevel), snapshot.snapshot.bytes.data())) return false;
+  if (!write(LevelFilePath(kThirdLevel),
+             ThirdLevelFile(snapshot.snapshot, snapshot.sectors, kSnapshotBase).data()))
     return false;
   for (const uint32_t sector : kThirdLevel.sectors) {
     if (!write(SectorFilePath(sector), SectorFile(sector).data())) return false;

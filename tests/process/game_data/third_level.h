@@ -18,6 +18,8 @@
 #include "game_data/game_data_layout.h"
 #include "game_data/level_data_encoders.h"
 #include "game_data/level_objects.h"
+#include "game_data/third_level_player.h"
+#include "game_data/third_level_sectors.h"
 
 namespace tavo::test::game_data {
 
@@ -53,6 +55,8 @@ struct ThirdLevelSnapshot {
   std::vector<size_t> mesh_nodes;
   std::vector<MeshRecords> meshes;  // each mesh's node, record, part and material
   std::vector<size_t> textures;     // the texture records
+  ThirdLevelSectorRecords sectors;  // the second sector, the walker and the sector files' items
+  PlayerRecords player;             // the pad's player (third_level_player.h)
 };
 ThirdLevelSnapshot BuildThirdLevelSnapshot();
 
@@ -60,7 +64,7 @@ ThirdLevelSnapshot BuildThirdLevelSnapshot();
 // builds it before the first level), so the name is the file's whole guest path.
 std::string ThirdLevelTextureName(const std::string& file);
 
-// Writes the level's snapshot, sector files and texture files under root.
+// Writes the level's snapshot, level file, sector files and texture files under root.
 bool WriteThirdLevel(const std::filesystem::path& root, std::string* error = nullptr);
 
 }  // namespace tavo::test::game_data
