@@ -63,6 +63,20 @@ ScriptAsset BuildLevelScript(uint32_t level, uint32_t base, const std::string& n
     nodes.Add(kTypeCallProcedure, kScriptProcMove, 1);
     walk_node = nodes.Add(kTypeVectorConstant, 0, 2);
   }
+  // [bind (pad slot 0, the pair, the control)] if (player 0's control `pair` was just pressed):
+  // the block's nodes follow at depth 2.
+  const auto BindAndTest = [&nodes](uint32_t pair, uint32_t control) {
+    nodes.Add(kTypeCallProcedure, kScriptProcSetPadSlotTableEntry, 1);
+    nodes.Add(kTypeInteger, 0, 2);
+    nodes.Add(kTypeInteger, pair, 2);
+    nodes.Add(kTypeInteger, control, 2);
+    nodes.Add(kTypeInteger, 0, 2);
+    nodes.Add(kTypeCallProcedure, kScriptProcIf, 1);
+    nodes.Add(kTypeCallCondition, kScriptCondPlayerControlJustPressed, 2);
+    nodes.Add(kTypeInteger, kScriptPlayer, 3);
+    nodes.Add(kTypeInteger, pair, 3);
+    nodes.Add(kTypeSkip, 0, 1);
+  };
   size_t call = 0;
   size_t text_node = 0;
   size_t variable_nodes[2] = {0, 0};
@@ -85,53 +99,24 @@ ScriptAsset BuildLevelScript(uint32_t level, uint32_t base, const std::string& n
   }
   if (pause_control != 0) {
     // [bind (pad slot 0, pair 1, the pause control)] if (control 1 just pressed) { pause menu }
-    nodes.Add(kTypeCallProcedure, kScriptProcSetPadSlotTableEntry, 1);
-    nodes.Add(kTypeInteger, 0, 2);
-    nodes.Add(kTypeInteger, kScriptPauseControl, 2);
-    nodes.Add(kTypeInteger, pause_control, 2);
-    nodes.Add(kTypeInteger, 0, 2);
-    nodes.Add(kTypeCallProcedure, kScriptProcIf, 1);
-    nodes.Add(kTypeCallCondition, kScriptCondPlayerControlJustPressed, 2);
-    nodes.Add(kTypeInteger, kScriptPlayer, 3);
-    nodes.Add(kTypeInteger, kScriptPauseControl, 3);
-    nodes.Add(kTypeSkip, 0, 1);
+    BindAndTest(kScriptPauseControl, pause_control);
     nodes.Add(kTypeCallProcedure, kScriptProcOpenPauseMenu, 2);
   }
   if (saved_value != 0) {
     // [bind (pad slot 0, pair 2, the progress control)] if (control 2 just pressed) {
     //   record progress (visited, count 0, the name); declare saved (the name, the value) }
-    nodes.Add(kTypeCallProcedure, kScriptProcSetPadSlotTableEntry, 1);
-    nodes.Add(kTypeInteger, 0, 2);
-    nodes.Add(kTypeInteger, kScriptProgressControl, 2);
-    nodes.Add(kTypeInteger, kScriptProgressControlRecord, 2);
-    nodes.Add(kTypeInteger, 0, 2);
-    nodes.Add(kTypeCallProcedure, kScriptProcIf, 1);
-    nodes.Add(kTypeCallCondition, kScriptCondPlayerControlJustPressed, 2);
-    nodes.Add(kTypeInteger, kScriptPlayer, 3);
-    nodes.Add(kTypeInteger, kScriptProgressControl, 3);
-    nodes.Add(kTypeSkip, 0, 1);
-    {
-      nodes.Add(kTypeCallProcedure, kScriptProcRecordLevelProgress, 2);
-      nodes.Add(kTypeInteger, kVisitedProgressKind, 3);
-      nodes.Add(kTypeInteger, 0, 3);
-      variable_nodes[0] = nodes.Add(kTypeText, 0, 3);
-      nodes.Add(kTypeCallProcedure, kScriptProcDeclareSavedVariable, 2);
-      variable_nodes[1] = nodes.Add(kTypeText, 0, 3);
-      nodes.Add(kTypeInteger, saved_value, 3);
-    }
+    BindAndTest(kScriptProgressControl, kScriptProgressControlRecord);
+    nodes.Add(kTypeCallProcedure, kScriptProcRecordLevelProgress, 2);
+    nodes.Add(kTypeInteger, kVisitedProgressKind, 3);
+    nodes.Add(kTypeInteger, 0, 3);
+    variable_nodes[0] = nodes.Add(kTypeText, 0, 3);
+    nodes.Add(kTypeCallProcedure, kScriptProcDeclareSavedVariable, 2);
+    variable_nodes[1] = nodes.Add(kTypeText, 0, 3);
+    nodes.Add(kTypeInteger, saved_value, 3);
   }
   if (sound_control != 0) {
     // [bind (pad slot 0, pair 1, the sound control)] if (control 1 just pressed) { play event }
-    nodes.Add(kTypeCallProcedure, kScriptProcSetPadSlotTableEntry, 1);
-    nodes.Add(kTypeInteger, 0, 2);
-    nodes.Add(kTypeInteger, kScriptPauseControl, 2);
-    nodes.Add(kTypeInteger, sound_control, 2);
-    nodes.Add(kTypeInteger, 0, 2);
-    nodes.Add(kTypeCallProcedure, kScriptProcIf, 1);
-    nodes.Add(kTypeCallCondition, kScriptCondPlayerControlJustPressed, 2);
-    nodes.Add(kTypeInteger, kScriptPlayer, 3);
-    nodes.Add(kTypeInteger, kScriptPauseControl, 3);
-    nodes.Add(kTypeSkip, 0, 1);
+    BindAndTest(kScriptPauseControl, sound_control);
     nodes.Add(kTypeCallProcedure, kScriptProcPlaySoundEvent, 2);
     nodes.Add(kTypeInteger, sound_event, 3);
   }
