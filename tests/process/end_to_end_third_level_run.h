@@ -24,9 +24,12 @@ struct ThirdLevelRun {
   std::vector<float> audio;             // the disk driver's samples (an audio run), interleaved
 };
 
-// The first press quits (when the level runs by then); the later ones stand in for presses that
-// came while the level was loading.
-inline constexpr const char* kThirdLevelPadSchedule = "60:a,120:a,180:a,240:a";
+// The pad's right held from frame 20 to 79 (fifteen presses of four frames: the pad's player
+// walks, game_data/third_level_player.h); then the first A quits (when the level runs by then);
+// the later ones stand in for presses that came while the level was loading.
+inline constexpr const char* kThirdLevelPadSchedule =
+    "20:right,24:right,28:right,32:right,36:right,40:right,44:right,48:right,52:right,56:right,"
+    "60:right,64:right,68:right,72:right,76:right,100:a,160:a,220:a,280:a";
 inline constexpr const char* kThirdLevelGuardSeconds = "20";
 
 // change(game data root) runs after the generator; it returns an error text, empty on success.
@@ -40,6 +43,10 @@ struct ThirdLevelAudioRun {
   std::string pad_schedule;
 };
 ThirdLevelRun RunThirdLevel(const ThirdLevelAudioRun& audio, const DataChange& change = {});
+
+// A run whose console language (the runtime's `language` setting, VDK_FLAG_LANGUAGE) is the one
+// named, e.g. "english" or "french".
+ThirdLevelRun RunThirdLevelInLanguage(const std::string& language, const DataChange& change = {});
 
 // The text of a file, nullopt when it cannot be read.
 std::optional<std::string> ThirdLevelFileText(const std::filesystem::path& path);

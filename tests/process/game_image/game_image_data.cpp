@@ -18,9 +18,11 @@
 #include "game_data/intro_movie.h"
 #include "game_data/level_data_encoders.h"
 #include "game_data/pad_controls.h"
+#include "game_data/third_level_text.h"
 #include "game_data/title_level.h"
 #include "process/end_to_end/e2e_code_addresses.h"
 #include "process/game_image/front_end_image_data.h"
+#include "process/game_image/sound_image_data.h"
 #include "script/input/controls_records.h"
 #include "script/input/input_records.h"
 #include "script/interpreter/interpreter_tables.h"
@@ -104,9 +106,7 @@ uint32_t AddSoundTables(std::vector<GameImageDatum>& data) {
   return AddSlotCodes(
       data, emitter_slot3 + 4,
       {pb::kCombinerBaseMethods, pb::kSumCombinerMethods, pb::kProductCombinerMethods,
-       pb::kChildSetMethodTable, pb::kChildSetRegistryMethodTable,
-       vdk::guest::ImageTable{pb::kSoundAssetTemplateTable, 4, 7},
-       vdk::guest::ImageTable{sound::objects::kSoundAssetTemplateBaseTable, 4, 7}});
+       pb::kChildSetMethodTable, pb::kChildSetRegistryMethodTable});
 }
 
 // The script interpreter's tables a level script reaches: the node handlers by node type (the
@@ -122,9 +122,9 @@ uint32_t AddScriptTables(std::vector<GameImageDatum>& data, uint32_t code) {
   for (const layout::PlantedHandler& h : layout::kOtherHandlers)
     handlers.words.at(h.type) = h.handler;
   data.push_back(std::move(handlers));
-  // Procedures 0 to 13 (the conditional block and its kin) and condition 146 (a control's
-  // state) register at their slots; procedure 101 (the world control procedures) and 117 (the
-  // quit) have entries. Each entry's flag word after the handler stays 0.
+  // Procedures 0 to 13 (the conditional block and its kin) and conditions 146 and 145 (a
+  // control's state) register at their slots; procedure 101 (the world control procedures) and
+  // 117 (the quit) have entries. Each entry's flag word after the handler stays 0.
   const auto entry = [&data](const vdk::guest::ImageTable& table, uint32_t slot, uint32_t address) {
     data.push_back(Words(table.EntryAddress(slot), {address}));
   };
@@ -134,6 +134,8 @@ uint32_t AddScriptTables(std::vector<GameImageDatum>& data, uint32_t code) {
   entry(interp::kProcedureTable, 117, 0x8223C1D0);
   entry(interp::kProcedureTable, game_data::kScriptProcOpenFrontEndMenu,
         game_data::kFrontEndScreenProceduresHandler);
+  entry(interp::kProcedureTable, game_data::kScriptProcPlaySoundEvent,
+        game_data::kSoundEventProceduresHandler);
   entry(interp::kProcedureTable, game_data::kScriptProcOpenPauseMenu,
         game_data::kFrontEndScreenProceduresHandler);
   // The achievement award the first level's script makes.
@@ -145,7 +147,15 @@ uint32_t AddScriptTables(std::vector<GameImageDatum>& data, uint32_t code) {
         game_data::kRecordLevelProgressProcedure);
   entry(interp::kProcedureTable, game_data::kScriptProcDeclareSavedVariable, code);
   code += 4;
+  // The overlay procedures the third level's text object calls.
+  entry(interp::kProcedureTable, game_data::kScriptProcCreateOverlayText,
+        game_data::kOverlayProceduresHandler);
+  entry(interp::kProcedureTable, game_data::kScriptProcShowOverlayWhileRunning,
+        game_data::kOverlayProceduresHandler);
   entry(interp::kConditionTable, 146, code);
+  code += 4;
+  // Condition 145 (a control held down: the third level's walk) registers at its slot too.
+  entry(interp::kConditionTable, 145, code);
   code += 4;
   // The node move the level 1 script calls (procedure 175) is the node transform procedure the
   // game's code binds at slot 172: one code address in both slots.
@@ -266,6 +276,10 @@ std::vector<GameImageDatum> GameImageData() {
       Float(0x82005390, 0.0f),
       // ---- Floats whose readers' names give the value (image_constants.h) -----------------------
       Float(0x820056A8, 0.5f),     // kHalf
+      // The overlay text form's text size (a text that is neither empty nor starts with a
+      // backslash): the default text scale, so a level's overlay text shows at the front end's
+      // size; 0 draws its glyphs at no size.
+      Float(0x820056A0, 1.0f),
       Float(0x82005DA0, 0.001f),   // milliseconds to seconds
       Float(0x82005DA8, 1000.0f),  // seconds to milliseconds
       Float(0x82005DB8, 255.0f),   // kColourByteScale: 0..1 to 0..255
@@ -319,7 +333,7 @@ std::vector<GameImageDatum> GameImageData() {
   // The texts that name the data set's files and folders.
   for (const game_data::ImageText& text : game_data::kAllImageTexts)
     data.push_back(Placed(text));
-  const uint32_t codes_after_sound = AddSoundTables(data);
+  const uint32_t codes_after_sound = AddSoundBankTables(data, AddSoundTables(data));
   const uint32_t codes_after_script = AddScriptTables(data, codes_after_sound);
   const uint32_t codes_after_input = AddInputControls(data, codes_after_script);
   AddNameBuilders(data, codes_after_input);
