@@ -20,7 +20,8 @@ std::optional<std::string> ThirdLevelFileText(const fs::path& path) {
 
 namespace {
 
-ThirdLevelRun Run(const DataChange& change, const ThirdLevelAudioRun* audio) {
+ThirdLevelRun Run(const DataChange& change, const ThirdLevelAudioRun* audio,
+                  const std::string* language = nullptr) {
   ThirdLevelRun run;
   TavoRun title(TavoProgram::kGame);
   ChildOptions generate;
@@ -48,6 +49,7 @@ ThirdLevelRun Run(const DataChange& change, const ThirdLevelAudioRun* audio) {
   title.environment["TAVO_NONINTRUSIVE"] = "1";
   // Each view clears in the frame's clear colour (the level's) instead of black.
   title.environment["TAVO_TEST_SKY_CLEAR"] = "background";
+  if (language != nullptr) title.environment["VDK_FLAG_LANGUAGE"] = *language;
   run.result = title.Start();
   run.draw_log = ThirdLevelFileText(draw_log);
   if (audio != nullptr) {
@@ -70,6 +72,10 @@ ThirdLevelRun RunThirdLevel(const DataChange& change) { return Run(change, nullp
 
 ThirdLevelRun RunThirdLevel(const ThirdLevelAudioRun& audio, const DataChange& change) {
   return Run(change, &audio);
+}
+
+ThirdLevelRun RunThirdLevelInLanguage(const std::string& language, const DataChange& change) {
+  return Run(change, nullptr, &language);
 }
 
 }  // namespace tavo::test
