@@ -27,6 +27,7 @@
 #include <vdkruntime/guest_thread.h>
 
 #include "engine/transform/transform_api.h"
+#include "engine/transform/transform_records.h"
 #include "guest_pair_bench.h"
 
 namespace {

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include <vdk/guest/guest.h>
+#include <vdk/guest/held.h>
 #include <vdkruntime/crt/random.h>
 #include <vdkruntime/function_table.h>
 #include <vdkruntime/heap/process_heap.h>

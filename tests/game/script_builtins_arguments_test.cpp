@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/transform/transform_records.h"
 #include "script/builtins/arguments/reader.h"
 #include "script/builtins/builtins_api.h"
 #include "script_builtins_call_fixture.h"

@@ -10,6 +10,7 @@
 #include "engine/transform/transform_api.h"
 #include "engine/transform/transform_axes_api.h"
 #include "engine/transform/transform_ops_api.h"
+#include "engine/transform/transform_records.h"
 #include "script/typed_values/typed_values_api.h"
 #include "script_typed_values_node_fixture.h"
 #include "support/log_capture.h"

@@ -12,9 +12,13 @@
 #include <vdk/guest/entry.h>
 #include <vdk/guest/pointer.h>
 
-#include "engine/transform/transform_records.h"
-
 namespace tavo::engine::transform {
+
+struct Matrix3;    // transform_records.h
+struct Matrix4;    // transform_records.h
+struct Transform;  // transform_records.h
+struct Vector3;    // transform_records.h
+struct Vector4;    // transform_records.h
 
 using vdk::guest::Entry;
 using TransformPtr = vdk::GuestPtr<Transform>;

@@ -12,9 +12,12 @@
 #include <vdk/guest/entry.h>
 #include <vdk/guest/pointer.h>
 
-#include "engine/transform/transform_records.h"
-
 namespace tavo::engine::transform {
+
+struct Matrix4;     // transform_records.h
+struct Quaternion;  // transform_records.h
+struct Transform;   // transform_records.h
+struct Vector3;     // transform_records.h
 
 // ---- Guest entries ---------------------------------------------------------------------------
 

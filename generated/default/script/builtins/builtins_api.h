@@ -7,7 +7,10 @@
 #include <vdk/guest/entry.h>
 #include <vdk/guest/pointer.h>
 
-#include "engine/transform/transform_records.h"
+namespace tavo::engine::transform {
+struct Transform;  // transform_records.h
+struct Vector3;    // transform_records.h
+}  // namespace tavo::engine::transform
 
 namespace tavo::script::builtins {
 

@@ -6,6 +6,7 @@
 #include <vdk/guest/guest.h>
 #include <vdk/ppc/fpu.h>
 
+#include "engine/transform/transform_records.h"
 #include "image_constants.h"
 #include "script/builtins/arguments/reader.h"
 #include "script/interpreter/interpreter_api.h"

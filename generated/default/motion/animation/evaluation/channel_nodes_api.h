@@ -7,8 +7,12 @@
 #include <vdk/guest/entry.h>
 #include <vdk/guest/pointer.h>
 
-#include "engine/transform/transform_records.h"
 #include "placed_globals.h"
+
+namespace tavo::engine::transform {
+struct Matrix3;  // transform_records.h
+struct Vector3;  // transform_records.h
+}  // namespace tavo::engine::transform
 
 namespace tavo::motion::animation {
 

@@ -5,6 +5,7 @@
 #include <vdk/ppc/fpu.h>
 
 #include "engine/transform/transform_api.h"
+#include "engine/transform/transform_records.h"
 #include "motion/animation/event_track/event_track_api.h"
 #include "motion/animation/event_track/half_transform_api.h"
 

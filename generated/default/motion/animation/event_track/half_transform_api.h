@@ -8,8 +8,11 @@
 #include <vdk/guest/entry.h>
 #include <vdk/guest/pointer.h>
 
-#include "engine/transform/transform_records.h"
 #include "motion/animation/event_track/event_track_records.h"
+
+namespace tavo::engine::transform {
+struct Transform;  // transform_records.h
+}  // namespace tavo::engine::transform
 
 namespace tavo::motion::animation {
 

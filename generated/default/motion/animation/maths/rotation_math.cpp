@@ -11,6 +11,7 @@
 
 #include "engine/transform/transform_api.h"
 #include "engine/transform/transform_axes_api.h"
+#include "engine/transform/transform_records.h"
 #include "image_constants.h"
 #include "motion/animation/maths/rotation_math_api.h"
 

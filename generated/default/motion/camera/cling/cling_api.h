@@ -10,8 +10,11 @@
 #include <vdk/guest/entry.h>
 #include <vdk/guest/pointer.h>
 
-#include "engine/transform/transform_records.h"
 #include "motion/camera/camera_api.h"
+
+namespace tavo::engine::transform {
+struct Vector3;  // transform_records.h
+}  // namespace tavo::engine::transform
 
 namespace tavo::motion::camera {
 

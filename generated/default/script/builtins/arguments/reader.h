@@ -13,9 +13,12 @@
 #include <vdk/guest/pointer.h>
 
 #include "engine/objects/live_records.h"
-#include "engine/transform/transform_records.h"
 #include "script/builtins/text/room.h"
 #include "script/interpreter/interpreter_records.h"
+
+namespace tavo::engine::transform {
+struct Vector3;  // transform_records.h
+}  // namespace tavo::engine::transform
 
 namespace tavo::script::builtins {
 
