@@ -390,3 +390,42 @@ TEST_F(SaveHostileTest, ANameDeletionOnALoopingListLeavesNoLinkToTheFreedNode) {
 }
 
 }  // namespace
+
+// The resume level name a loaded save left in the progress record, as the menu gate's commit
+// starts it: a name filling its 20 bytes (the kept level name behind it) is cut to 19 characters,
+// a short one is started whole, an empty one is handed on as it is (the level loader refuses it);
+// the request is cleared each time and a level started once.
+TEST_F(SaveHostileTest, TheGateStartsTheResumeLevelCutToItsField) {
+  constexpr uint32_t kResumeLevel = kProgress + 144;
+  constexpr uint32_t kKeptLevel = kProgress + 164;
+  constexpr uint32_t kCommitRequest = 0x82B67000 + 0x18;
+  std::vector<std::string> started;
+  RegisterDouble(tavo::engine::game::kGoToNextLevel, [&](uint32_t name, uint32_t) {
+    started.push_back(ReadString(name, 64));
+  });
+  struct Case {
+    const char* what;
+    std::string name;     // the 20 bytes of the field, zero-padded
+    std::vector<std::string> started;
+  };
+  const Case cases[] = {
+      {"fills its field", std::string(20, 'x'), {std::string(19, 'x')}},
+      {"short", "meadow", {"meadow"}},
+      {"empty", "", {""}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    started.clear();
+    for (uint32_t i = 0; i < 20; ++i)
+      PlantU8(kResumeLevel + i, i < c.name.size() ? static_cast<uint8_t>(c.name[i]) : 0);
+    for (uint32_t i = 0; i < 16; ++i) PlantU8(kKeptLevel + i, 'y');
+    PlantU32(menus::kCurrentPageSlot.address(), 1);
+    PlantU32(menus::kNameEntrySlot.address(), 13);
+    PlantU32(menus::kSaveSlotsSlot.address(), 14);
+    PlantU32(kAcknowledged, 0);
+    PlantU32(kCommitRequest, 1);
+    EXPECT_EQ(menus::UpdateMenuGate(), 1u);
+    EXPECT_EQ(started, c.started);
+    EXPECT_EQ(ReadU32(kCommitRequest), 0u);
+  }
+}

@@ -150,6 +150,10 @@ uint32_t UpdateMenuGate() {
       kProgressTable[i].score = kProgressRecord->progress[i].score;
     }
     kCommitRevisitScores();
+    // The resume level's name came from a save: one that fills its field is cut to the field
+    // (the level loader refuses a name the game data does not hold).
+    ProgressRecord& record = *kProgressRecord;
+    record.resume_level[sizeof(record.resume_level) - 1] = 0;
     StartLevelFromFrontEnd(kProgressRecord.Field(&ProgressRecord::resume_level).address());
     return 1;
   }
