@@ -596,3 +596,17 @@ TEST_F(SaveContentTest, TheStorageWorkerFindsTheSaveDuringWrites) {
 }
 
 }  // namespace
+
+// The content names a start leaves empty are written on first use, each on its own: with the
+// root's name there but not the path's format (another thread's first use half done), a path
+// is still the root, a colon, a backslash and the file name.
+TEST_F(SaveContentTest, APathIsWholeWhenOnlyTheRootsNameIsThere) {
+  constexpr uint32_t kRootName = 0x82B63000 + 0x560;  // the save content globals + 0x560
+  constexpr uint32_t kPathFormat = kRootName + 0x10;
+  for (uint32_t i = 0; i < 0x40; ++i) PlantU8(kRootName + i, 0);
+  PlantString(kRootName, "save");
+  PlantString(kName, "slot");
+  services::BuildSaveContentPath(kPath, kName);
+  EXPECT_EQ(ReadString(kPath, 64), "save:\\slot");
+  EXPECT_EQ(ReadString(kPathFormat, 16), "%s:\\%s");
+}

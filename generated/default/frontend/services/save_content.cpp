@@ -2,6 +2,7 @@
 // and read as one file with an eight-byte header, and its device's free space.
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -46,13 +47,23 @@ constexpr uint32_t kLongestDisplayName = vdk::system::kContentDisplayNameUnits -
 constexpr uint32_t kNoError = 0;
 constexpr uint32_t kSavingNoticeMilliseconds = 1200;
 
-// The image's content names, for a run whose placed words nobody planted.
+// The image's content names, for a run whose placed words nobody planted: each one that is empty
+// is written. The main thread and the storage worker both come here, so one writes at a time
+// and neither reads a name the other is still writing (the root's name set but not yet the path's
+// format gave an empty path).
 void EnsureContentNames() {
-  if (*vdk::guest::HostOf(kContentRootName) != 0) return;
-  vdk::guest::WriteString(kContentRootName, "save", 16);
-  vdk::guest::WriteString(kSavePathFormat, "%s:\\%s", 16);
-  vdk::guest::WriteString(kPicturePrefix, "#", 4);
-  vdk::guest::WriteString(kPictureNameFormat, "#%s", 16);
+  static std::mutex writing;
+  const std::lock_guard<std::mutex> lock(writing);
+  struct Name {
+    uint32_t address;
+    const char* text;
+    uint32_t capacity;
+  };
+  for (const Name& name : {Name{kContentRootName, "save", 16}, Name{kSavePathFormat, "%s:\\%s", 16},
+                           Name{kPicturePrefix, "#", 4}, Name{kPictureNameFormat, "#%s", 16}}) {
+    if (*vdk::guest::HostOf(name.address) == 0)
+      vdk::guest::WriteString(name.address, name.text, name.capacity);
+  }
 }
 
 // The file name of a path: what follows its last backslash; the path itself without one.
