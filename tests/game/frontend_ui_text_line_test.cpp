@@ -447,4 +447,15 @@ TEST_F(FrontendUiTextLineTest, TheLineObserverGetsEachDrawnLineAndItsQuads) {
                             {"A\\qV", 3}, {"ACA", 2}, {"\\f2;A", 1}, {"", 0}, {"AV", 0}}));
 }
 
+// A line of 10,000 bytes reaches the observer as its first 4,096, with every glyph quad it drew.
+TEST_F(FrontendUiTextLineTest, TheLineObserverGetsTheFirstBytesOfALongLine) {
+  g_observed.clear();
+  ui::SetTextLineObserver(&ObserveLine);
+  Draw(std::string(10000, 'A'), 100, 200);
+  ui::SetTextLineObserver(nullptr);
+  ASSERT_EQ(g_observed.size(), 1u);
+  EXPECT_EQ(g_observed[0].bytes, std::string(4096, 'A'));
+  EXPECT_EQ(g_observed[0].quads, 10000u);
+}
+
 }  // namespace

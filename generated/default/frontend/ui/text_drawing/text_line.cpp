@@ -170,10 +170,14 @@ std::atomic<TextLineObserver> g_line_observer{nullptr};
 // The glyph quads of the line being drawn (the main thread's).
 uint32_t g_line_quads = 0;
 
-// The line's bytes for the observer.
+// The line's bytes for the observer: its first 4,096 at most, since a line ends only at its
+// terminator or where readable memory ends (a text of the data that holds no terminator would
+// otherwise be copied whole at every draw, megabytes a line).
+inline constexpr uint32_t kObservedLineBytes = 4096;
 std::string LineBytes(uint32_t line, uint32_t n) {
-  std::string bytes(n, '\0');
-  for (uint32_t i = 0; i < n; ++i) bytes[i] = static_cast<char>(ByteAt(line + i));
+  const uint32_t kept = n < kObservedLineBytes ? n : kObservedLineBytes;
+  std::string bytes(kept, '\0');
+  for (uint32_t i = 0; i < kept; ++i) bytes[i] = static_cast<char>(ByteAt(line + i));
   return bytes;
 }
 

@@ -21,7 +21,7 @@ float DrawGlyph(uint8_t code, float pen_x, float pen_y);
 float GetKerningOffset(uint8_t font, uint8_t previous, uint8_t current, uint32_t glyph);
 
 // What a drawn line shows, for the host's logs of automated runs: the line's bytes (markup
-// included) and the glyph quads its drawing gave the screen. Called once per line drawn (not for
+// included; the first 4,096 of a longer line) and the glyph quads its drawing gave the screen. Called once per line drawn (not for
 // lines measured by range tracking); none is called while no observer is set.
 using TextLineObserver = void (*)(std::string_view line, uint32_t glyph_quads);
 void SetTextLineObserver(TextLineObserver observer);
