@@ -1,6 +1,7 @@
 #include "host_input/pad_schedule.h"
 
 #include <array>
+#include <iterator>
 #include <utility>
 
 #include <fmt/format.h>
@@ -72,6 +73,23 @@ std::string_view StorageChangeWord(StorageChange change) {
   return "none";
 }
 
+// An entry as an error shows it: printable bytes as they are, any other byte (a line break
+// that would start a log line of its own, say) as \xNN, and no more than its first 64 bytes.
+std::string ShownEntry(std::string_view entry) {
+  constexpr size_t kShownBytes = 64;
+  std::string shown;
+  for (const char c : entry.substr(0, kShownBytes)) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x20 && byte < 0x7F && byte != '\\') {
+      shown += c;
+    } else {
+      fmt::format_to(std::back_inserter(shown), "\\x{:02X}", byte);
+    }
+  }
+  if (entry.size() > kShownBytes) shown += "...";
+  return shown;
+}
+
 bool Fail(std::string* error, std::string text) {
   if (error != nullptr) *error = std::move(text);
   return false;
@@ -81,19 +99,19 @@ bool Fail(std::string* error, std::string text) {
 bool ParseEntry(std::string_view entry, size_t index, PadPress& press, std::string* error) {
   const size_t colon = entry.find(':');
   if (colon == std::string_view::npos)
-    return Fail(error, fmt::format("entry {} \"{}\": no ':'", index + 1, entry));
+    return Fail(error, fmt::format("entry {} \"{}\": no ':'", index + 1, ShownEntry(entry)));
   const std::string_view digits = entry.substr(0, colon);
   const std::string_view name = entry.substr(colon + 1);
   if (digits.empty() || digits.size() > 8 || (digits.size() > 1 && digits[0] == '0'))
-    return Fail(error, fmt::format("entry {} \"{}\": bad frame number", index + 1, entry));
+    return Fail(error, fmt::format("entry {} \"{}\": bad frame number", index + 1, ShownEntry(entry)));
   uint32_t frame = 0;
   for (const char c : digits) {
     if (c < '0' || c > '9')
-      return Fail(error, fmt::format("entry {} \"{}\": bad frame number", index + 1, entry));
+      return Fail(error, fmt::format("entry {} \"{}\": bad frame number", index + 1, ShownEntry(entry)));
     frame = frame * 10 + static_cast<uint32_t>(c - '0');
   }
   if (frame == 0 || frame > kMaxPadFrame)
-    return Fail(error, fmt::format("entry {} \"{}\": frame outside 1..{}", index + 1, entry,
+    return Fail(error, fmt::format("entry {} \"{}\": frame outside 1..{}", index + 1, ShownEntry(entry),
                                    kMaxPadFrame));
   if (const std::optional<uint16_t> key = FunctionKeyOfName(name)) {
     press = PadPress{frame, 0, StorageChange::kNone, *key};
@@ -106,7 +124,7 @@ bool ParseEntry(std::string_view entry, size_t index, PadPress& press, std::stri
   }
   const std::optional<uint16_t> button = PadButtonOfName(name);
   if (!button)
-    return Fail(error, fmt::format("entry {} \"{}\": unknown button", index + 1, entry));
+    return Fail(error, fmt::format("entry {} \"{}\": unknown button", index + 1, ShownEntry(entry)));
   press = PadPress{frame, *button};
   return true;
 }
@@ -143,7 +161,7 @@ std::optional<std::vector<PadPress>> ParsePadSchedule(std::string_view text, std
     if (!ParseEntry(entry, presses.size(), press, error)) return std::nullopt;
     if (!presses.empty() && press.frame < presses.back().frame) {
       Fail(error, fmt::format("entry {} \"{}\": frame before the previous entry's",
-                              presses.size() + 1, entry));
+                              presses.size() + 1, ShownEntry(entry)));
       return std::nullopt;
     }
     presses.push_back(press);

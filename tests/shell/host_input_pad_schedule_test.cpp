@@ -53,6 +53,29 @@ TEST(PadScheduleParse, AcceptsEntriesInFrameOrder) {
   }
 }
 
+// An entry the reason quotes shows a byte outside the printable ones (a line break that would
+// start a log line of its own) as \xNN and a backslash as \x5C, and no more than its first 64
+// bytes.
+TEST(PadScheduleParse, AReasonQuotesAnEntryOnOneLineAndCutShort) {
+  const std::string long_name(100, 'z');
+  struct Case {
+    std::string text;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"30:a\nTAVO pad_schedule frame=1",
+       "entry 1 \"30:a\\x0ATAVO pad_schedule frame=1\": unknown button"},
+      {std::string("30:\x01\xFF\\"), "entry 1 \"30:\\x01\\xFF\\x5C\": unknown button"},
+      {"30:" + long_name, "entry 1 \"30:" + long_name.substr(0, 61) + "...\": unknown button"},
+      {"40:a,\t30:b", "entry 2 \"\\x0930:b\": bad frame number"},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    EXPECT_FALSE(hi::ParsePadSchedule(c.text, &error).has_value()) << c.text;
+    EXPECT_EQ(error, c.reason);
+  }
+}
+
 TEST(PadScheduleParse, RejectsEveryMalformedTextWithAReason) {
   struct Case {
     const char* text;
