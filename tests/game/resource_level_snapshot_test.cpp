@@ -233,6 +233,59 @@ TEST_F(SnapshotTest, NodeLinksOutsideTheGamesMemoryAreCutAfterTheReplay) {
   EXPECT_EQ(ReadBytes(kStray, 200), std::vector<uint8_t>(200, 0xEE));
 }
 
+// A node under the level's root that owns an object: after the replay it keeps its object only
+// when the object record and each component record it names lie whole in the game's memory (a
+// snapshot cut inside them leaves records running past the block's end, where the level start's
+// resets would write); else it is a plain grouping node (kind 1, no owner).
+TEST_F(SnapshotTest, ANodeKeepsItsObjectOnlyWhenTheObjectsRecordsAreWhole) {
+  constexpr uint32_t kNodeBytes = 128, kObjectBytes = 44, kAnimationBytes = 436;
+  enum class Where : uint8_t { kWhole, kAnimationPastTheEnd, kDescriptorPastTheEnd, kObjectPastTheEnd };
+  const struct {
+    const char* name;
+    Where where;
+    bool kept;
+  } cases[] = {
+      {"every record whole", Where::kWhole, true},
+      {"the animation component runs past the block's end", Where::kAnimationPastTheEnd, false},
+      {"the descriptor runs past the block's end", Where::kDescriptorPastTheEnd, false},
+      {"the object runs past the block's end", Where::kObjectPastTheEnd, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    tavo::test::game_data::SnapshotOptions o;
+    o.base = kSnapshot;
+    o.marked = false;
+    o.root_node = true;
+    Snapshot s = tavo::test::game_data::BuildSnapshot(o);
+    const auto at = [](size_t offset) { return kSnapshot + static_cast<uint32_t>(offset); };
+    const size_t node = s.bytes.size();
+    s.bytes.Fill(kNodeBytes, 0);
+    const size_t animation = s.bytes.size();
+    s.bytes.Fill(kAnimationBytes, 0);
+    const size_t object = s.bytes.size();
+    s.bytes.Fill(kObjectBytes, 0);
+    // The file's last 16 bytes: where a record cut short by the file's end starts.
+    s.bytes.Fill(16, 0);
+    const size_t tail = s.bytes.size() - 16;
+    const size_t object_at = c.where == Where::kObjectPastTheEnd ? tail : object;
+    s.bytes.Patch(s.root_node + 8, at(node));
+    s.bytes.Patch(s.root_node + 12, at(node));
+    s.bytes.Patch(node, 2);
+    s.bytes.Patch(node + 4, at(object_at));
+    s.bytes.Patch(node + 28, at(s.root_node));
+    if (c.where != Where::kObjectPastTheEnd) {
+      s.bytes.Patch(object, at(c.where == Where::kAnimationPastTheEnd ? tail : animation));
+      // The descriptor: its 100 bytes from the animation component's start, or from the tail.
+      s.bytes.Patch(object + 4, at(c.where == Where::kDescriptorPastTheEnd ? tail : animation));
+    }
+    ASSERT_NE(Replay(s, false, false), 0u);
+    ASSERT_EQ(ReadU32(kSceneRoot), at(s.root_node));
+    EXPECT_EQ(ReadU32(at(s.root_node) + 8), at(node));
+    EXPECT_EQ(ReadU32(at(node)), c.kept ? 2u : 1u);
+    EXPECT_EQ(ReadU32(at(node) + 4), c.kept ? at(object_at) : 0u);
+  }
+}
+
 TEST_F(SnapshotTest, ALevelFileMovesTheRootsObjectHandlesUnderTheIncomingRoot) {
   constexpr uint32_t kRoot = 0x40C01000, kIncoming = 0x40C01100;
   constexpr uint32_t kHandle = 0x40C01200, kOther = 0x40C01300;

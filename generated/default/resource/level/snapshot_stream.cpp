@@ -16,6 +16,7 @@
 #include "engine/game/level_flow/level_names_records.h"
 #include "engine/objects/objects_kinds_api.h"
 #include "engine/objects/objects_pool_records.h"
+#include "engine/objects/objects_records.h"
 #include "engine/scene/scene_api.h"
 #include "engine/transform/saved_values_records.h"
 #include "render/core/core_api.h"
@@ -89,10 +90,42 @@ void ReplayAllocations(BlockStream& s, uint32_t level_channel) {
   }
 }
 
+// The object a node owns and the component records its words name, each of them whole in the
+// game's memory; a component whose record is not known here must at least hold its first word.
+bool ObjectRecordsFollowable(uint32_t object) {
+  using engine::objects::GameObject;
+  namespace objects = engine::objects;
+  if (!Followable(object, sizeof(GameObject))) return false;
+  const vdk::GuestPtr<GameObject> o(object);
+  const struct {
+    uint32_t word;
+    uint32_t bytes;
+  } components[] = {
+      {o->animation, sizeof(objects::AnimationComponent)},
+      {o->descriptor, sizeof(objects::DescriptorComponent)},
+      {o->motion_link, 4},
+      {o->script_slot, sizeof(objects::ScriptSlot)},
+      {o->object_state, sizeof(objects::ObjectStateRecord)},
+      {o->slot_record, sizeof(objects::SlotRecord)},
+      {o->list_cursor, sizeof(objects::ListCursor)},
+      {o->light, sizeof(objects::LightComponent)},
+      {o->volume, sizeof(objects::VolumeComponent)},
+      {o->sound_emitter, sizeof(objects::SoundEmitterComponent)},
+      {o->sound_source, 4},
+  };
+  for (const auto& c : components) {
+    if (c.word != 0 && !Followable(c.word, c.bytes)) return false;
+  }
+  return true;
+}
+
 // The nodes the level's data holds are walked by their links and transforms everywhere after the
 // load: from a root, every node reached through its first child or next sibling gets each link
 // (children, siblings, parent) and transform word that names no record whole in the game's memory
-// cut to 0, so no walk reads through it. Each node is seen once; at most kMostTreeNodes.
+// cut to 0, so no walk reads through it. A node owning an object whose record or a component
+// record is not whole in the game's memory (a snapshot cut inside them) becomes a plain grouping
+// node: the level's resets and steps, which write through every component, go on without that
+// object. Each node is seen once; at most kMostTreeNodes.
 void CutLinksOutsideMemory(uint32_t root) {
   if (!Followable(root, sizeof(SceneNode))) return;
   constexpr size_t kNodeLinks[] = {offsetof(SceneNode, first_child), offsetof(SceneNode, last_child),
@@ -112,6 +145,11 @@ void CutLinksOutsideMemory(uint32_t root) {
     for (const size_t link : kNodeLinks) cut(link, sizeof(SceneNode));
     for (const size_t link : kTransformLinks) cut(link, kTransformBytes);
     const vdk::GuestPtr<SceneNode> record(node);
+    if (record->owner_kind == engine::scene::kOwnerGameObject &&
+        !ObjectRecordsFollowable(record->owner)) {
+      record->owner_kind = engine::scene::kOwnerNone;
+      record->owner = 0;
+    }
     for (const uint32_t next :
          {record->first_child.get().address(), record->next_sibling.get().address()}) {
       if (next != 0) pending.push_back(next);
