@@ -5,6 +5,7 @@
 // state compared, the load going on in the save's resume level on the next frame, and the pause
 // menu's dashboard row ending the run once the save is committed.
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -20,7 +21,9 @@
 #include <vdkruntime/system/content.h>
 #include <vdkruntime/system/users.h>
 
+#include "engine/game/engine_state_records.h"
 #include "engine/game/game_api.h"
+#include "engine/game/level_flow/level_names_records.h"
 #include "engine/memory/memory_api.h"
 #include "frontend/menus/menus_api.h"
 #include "frontend/movie/movie_api.h"
@@ -92,6 +95,15 @@ class FrontEndEndToEndTest : public tavo::test::UiFrameTest {
     });
     RegisterDouble(tavo::engine::game::kGetCurrentLevelName, [] { return kLevelName; });
     PlantString(kLevelName, "level");
+    // The game data's one level, the level being played: a save resumes there.
+    namespace game = tavo::engine::game;
+    PlantString(game::kEngineStateBlock.address() +
+                    static_cast<uint32_t>(offsetof(game::EngineStateBlock, level_names)),
+                "level");
+    PlantU8(game::kEngineStateBlock.address() +
+                static_cast<uint32_t>(offsetof(game::EngineStateBlock, level_name_count)),
+            1);
+    PlantString(game::kLevelNameMirror, "level");
     PlantU32(kInputBlock + 5820, kControlCount);
     PlantU32(kInputBlock + 5824, kControls);
     for (uint32_t i = 0; i < kControlCount * kControlBytes; ++i)

@@ -1,6 +1,8 @@
 // A save read back from the user data folder is outside data: a file cut anywhere, a wrong
 // magic, a size past the buffer, a record whose count or name length runs past the body, a body
-// shorter than the records or holding a variable type this game does not know is refused with
+// shorter than the records, holding a variable type this game does not know or resuming a level
+// the game data does not have (an empty name, an unknown one, one filling its 20 bytes) is refused
+// with
 // the failed read's message (save error 1 with the save's name), and nothing of it reaches the
 // game: the progress and options records, the state words the load restores, the variables and
 // the save-data flag stay as they were, and none of the setters a load applies runs.
@@ -8,6 +10,7 @@
 //   (80), flag words 0x82875F4C (40), the save's state words 0x82B68080 (72), ring pages
 //   0x82836F64, controller option words 0x82B66900 (16), save data present 0x8287615C.
 //   Storage state 0x82B69000: device +16, error bits +24; its dialog state's name +0x158.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -18,7 +21,9 @@
 #include <vdkruntime/files/file_system.h>
 #include <vdkruntime/system/content.h>
 
+#include "engine/game/engine_state_records.h"
 #include "engine/game/game_api.h"
+#include "engine/game/level_flow/level_names_records.h"
 #include "engine/game/pause/pause_api.h"
 #include "frontend/menus/menus_api.h"
 #include "frontend/menus/save_game_api.h"
@@ -87,6 +92,16 @@ class SaveRefusalTest : public VariableFixture {
   // Writes a save named SAVE from state of its own (a saved word variable "keep" = 7 and a saved
   // text "say" = "hi") and returns its file.
   std::string WriteSave() {
+    // The game data's levels: "meadow" and "harbour"; the save resumes at "harbour".
+    namespace game = tavo::engine::game;
+    const uint32_t table = game::kEngineStateBlock.address() +
+                           static_cast<uint32_t>(offsetof(game::EngineStateBlock, level_names));
+    PlantString(table, "meadow");
+    PlantString(table + game::kLevelNameFieldBytes, "harbour");
+    PlantU8(game::kEngineStateBlock.address() +
+                static_cast<uint32_t>(offsetof(game::EngineStateBlock, level_name_count)),
+            2);
+    PlantString(game::kLevelNameMirror, "harbour");
     for (uint32_t i = 0; i < 20; ++i) PlantU32(kTable + 4 * i, 100 + i);
     for (uint32_t i = 0; i < 10; ++i) PlantU32(kFlagWords + 4 * i, 0xF0 + i);
     PlantU32(kStateWords + 16, 0x600);
@@ -139,6 +154,13 @@ TEST_F(SaveRefusalTest, EveryKindOfBrokenSaveIsRefusedAndChangesNothing) {
     return bytes;
   };
   const std::string body_bytes = good.substr(kHeader);
+  const uint32_t kResumeLevel = kHeader + 144;  // the progress record's 20-byte level name
+  ASSERT_EQ(good.substr(kResumeLevel, 8), std::string("harbour\0", 8));
+  const auto with_resume = [&](const std::string& name) {
+    std::string bytes = good;
+    bytes.replace(kResumeLevel, name.size(), name);
+    return bytes;
+  };
   struct Case {
     const char* what;
     std::string file;
@@ -161,6 +183,10 @@ TEST_F(SaveRefusalTest, EveryKindOfBrokenSaveIsRefusedAndChangesNothing) {
        "AAAA" + SizeWord(200) + body_bytes.substr(0, 200)},
       {"an empty body", "AAAA" + SizeWord(0)},
       {"a variable type this version does not know", with(keep_count - 1, '\x37')},
+      {"an empty resume level name", with(kResumeLevel, '\0')},
+      {"a resume level the game data does not have", with(kResumeLevel, 'b')},
+      {"a resume level name filling its field", with_resume(std::string(20, 'h'))},
+      {"a listed level's name run on past its field", with_resume("harbourharbourharbou")},
   };
   for (const Case& c : cases) {
     MoveOn();
@@ -189,6 +215,7 @@ TEST_F(SaveRefusalTest, EveryKindOfBrokenSaveIsRefusedAndChangesNothing) {
   EXPECT_EQ(ReadU32(kFlagWords + 36), 0xF9u);
   EXPECT_EQ(ReadU32(kStateWords + 16), 0x600u);
   EXPECT_EQ(ReadString(kStateWords + 56), "kept");
+  EXPECT_EQ(ReadString(kProgress + 144, 20), "harbour");
   EXPECT_EQ(ReadU32(kRingPages), 4u);
   EXPECT_EQ(Names(), (std::vector<std::string>{"keep", "say"}));
   EXPECT_EQ(ReadU32(Find("keep") + 0x14), 7u);

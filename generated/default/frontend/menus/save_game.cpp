@@ -3,6 +3,8 @@
 // while the device is gone waits for the storage worker. LoadGameFromStorage reads a body back,
 // checks all of it first and then takes it over whole: a body that fails the check changes
 // nothing and is reported as a failed read.
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -145,6 +147,26 @@ void TakeProgressWords() {
   vdk::guest::WriteString(kKeptLevelName.address(), kept, sizeof(record.kept_level_name));
 }
 
+// The level a loaded body resumes, as the menu gate starts it (cut to its field), is one of the
+// game data's levels: an empty name, or one the level-name table does not hold, would have the
+// level loader refuse it with the engine's fatal error.
+bool ResumesKnownLevel(uint32_t body) {
+  const std::string name = ReadText(
+      body + static_cast<uint32_t>(offsetof(ProgressRecord, resume_level)),
+      sizeof(ProgressRecord::resume_level) - 1);
+  if (name.empty()) return false;
+  const game::EngineStateBlock& state = *game::kEngineStateBlock;
+  const uint32_t count = std::min<uint32_t>(state.level_name_count, game::kLevelNameTableSlots);
+  const uint32_t table = game::kEngineStateBlock.address() +
+                         static_cast<uint32_t>(offsetof(game::EngineStateBlock, level_names));
+  for (uint32_t i = 0; i < count; ++i) {
+    const std::string level =
+        ReadText(table + i * game::kLevelNameFieldBytes, game::kLevelNameFieldBytes - 1);
+    if (EqualsIgnoringCase(name, level)) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 void RefreshProgressOptions() {
@@ -268,8 +290,13 @@ uint8_t LoadGameFromStorage(uint32_t name) {
     memory::kEngineFree(buffer_ref.ptr(), kSecondChannel);
     return 0;
   }
-  // A refused body was not read: the flag is set only by a body taken.
-  const uint8_t taken = TakeSaveBody(buffer, size, name);
+  // A body whose resume level the game does not have is refused as a broken one: nothing of it
+  // is taken. A refused body was not read: the flag is set only by a body taken.
+  uint8_t taken = 0;
+  if (size >= kSavedProgressBytes && size <= kSaveBodyCapacity && ResumesKnownLevel(buffer))
+    taken = TakeSaveBody(buffer, size, name);
+  else
+    ReportSaveError(kSaveErrorReadFailed, name);
   memory::kEngineFree(buffer_ref.ptr(), kSecondChannel);
   return taken;
 }
