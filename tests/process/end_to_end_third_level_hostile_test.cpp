@@ -33,6 +33,10 @@ namespace layout = game_data;
 enum class Ending : uint8_t {
   kRefused,  // "level load refused: level "quarry"", exit code 252 (the fatal engine error)
   kGoesOn,   // the level runs and quits on the press: exit code 0, the whole mode path
+  // The level runs; it quits on the press, or, where the cut took the records its quit needs,
+  // runs on until the guard closes it: exit code 0, the whole mode path or the path up to the
+  // level's own mode.
+  kRuns,
 };
 
 constexpr int kFatalEngineErrorExit = 252;
@@ -74,6 +78,15 @@ uint32_t Get32(const Bytes& b, size_t offset) {
 
 Change CutTo(size_t bytes) {
   return [bytes](Bytes& b) -> std::string {
+    if (bytes >= b.size()) return "the file is not longer than " + std::to_string(bytes);
+    b.resize(bytes);
+    return {};
+  };
+}
+// Cuts the file to its size times numerator / denominator, plus extra bytes.
+Change CutToPart(size_t numerator, size_t denominator, size_t extra = 0) {
+  return [=](Bytes& b) -> std::string {
+    const size_t bytes = b.size() * numerator / denominator + extra;
     if (bytes >= b.size()) return "the file is not longer than " + std::to_string(bytes);
     b.resize(bytes);
     return {};
@@ -152,6 +165,14 @@ std::vector<HostileRow> Rows() {
       // Inside the last mesh's records: the objects and sectors before them stay whole.
       {"SnapshotCutInItsRecords", SnapshotFile(), CutTo(t.meshes.back().mesh + 8), Ending::kGoesOn,
        ""},
+      // Cut at points through its objects' records (half of it among them): an object whose
+      // record or a component record the cut runs through is left out, and the level runs on.
+      {"SnapshotCutAtHalf", SnapshotFile(), CutToHalf(), Ending::kRuns, ""},
+      {"SnapshotCutAtHalfAndAWord", SnapshotFile(), CutToPart(1, 2, 4), Ending::kRuns, ""},
+      {"SnapshotCutAtHalfAndFourWords", SnapshotFile(), CutToPart(1, 2, 16), Ending::kRuns, ""},
+      {"SnapshotCutAtThreeEighths", SnapshotFile(), CutToPart(3, 8), Ending::kRuns, ""},
+      {"SnapshotCutAtSevenSixteenths", SnapshotFile(), CutToPart(7, 16), Ending::kRuns, ""},
+      {"SnapshotCutAtFiveEighths", SnapshotFile(), CutToPart(5, 8), Ending::kRuns, ""},
       {"SnapshotAllocationStartPastItsEnd", SnapshotFile(), Word(s.allocations - 4, 0),
        Ending::kRefused, refused},
       {"SnapshotTextureEntryPastTheBlock", SnapshotFile(), Word(s.allocations, kPastTheBlock),
@@ -250,7 +271,10 @@ TEST_P(EndToEndThirdLevelHostile, EndsCleanly) {
   ASSERT_EQ(run.change_error, "");
   const std::vector<std::string> messages = run.result.LogMessages();
   EXPECT_EQ(run.crash, "") << "the title crashed";
-  EXPECT_FALSE(run.result.LogContains("M6 bounded_exit")) << "the guard ended a hung run";
+  const bool closed_by_guard = run.result.LogContains("M6 bounded_exit");
+  if (row.ending != Ending::kRuns) {
+    EXPECT_FALSE(closed_by_guard) << "the guard ended a hung run";
+  }
   for (const std::string& message : messages) {
     EXPECT_EQ(message.find("TAVO heap_report"), std::string::npos) << message;
     const std::optional<HeapCheck> check = ParseHeapCheckLine(message);
@@ -267,7 +291,8 @@ TEST_P(EndToEndThirdLevelHostile, EndsCleanly) {
     EXPECT_EQ(run.result.exit_code, kFatalEngineErrorExit);
   } else {
     EXPECT_EQ(run.result.exit_code, 0);
-    EXPECT_EQ(EngineModesChanged(messages), kModePath);
+    const std::vector<uint32_t> to_the_level(kModePath.begin(), kModePath.end() - 1);
+    EXPECT_EQ(EngineModesChanged(messages), closed_by_guard ? to_the_level : kModePath);
     const std::optional<std::string> failure = FirstFailureMessage(messages);
     EXPECT_FALSE(failure.has_value()) << *failure;
   }
