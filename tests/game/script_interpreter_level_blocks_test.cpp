@@ -12,8 +12,10 @@
 
 #include "engine/helpers/helpers_api.h"
 #include "engine/memory/memory_api.h"
+#include "frontend/services/services_api.h"
 #include "resource/level/loaded_places_api.h"
 #include "script/errors/errors_api.h"
+#include "game_data/asset_script.h"
 #include "game_data/level_data_set.h"
 #include "game_data/pad_controls.h"
 #include "script_level_scripts_fixture.h"
@@ -453,17 +455,26 @@ class ScriptLevelSnapshotTest : public LevelScriptTest {
   }
 };
 
+// Level 1's press also awards its achievement, through the award built-in at its procedure number
+// (as the data set's image places it), before the level change.
 TEST_F(ScriptLevelSnapshotTest, LevelOnesSnapshotScriptGoesToTheNextLevel) {
+  PlantSlot(kProcedureTable, 8, data::kScriptProcAwardAchievement,
+            data::kAwardAchievementProcedure);
+  std::vector<int32_t> awards;
+  RegisterDouble(frontend::services::kAwardAchievement,
+                 [&](int32_t number) { awards.push_back(number); });
   const uint32_t instance = PlantSnapshot(0);
   EXPECT_EQ(instance % 8, 0u);
   SetControlState(0);
   RunInstance(instance);
   EXPECT_EQ(ReadU8(kEngineMode), 9);
   EXPECT_EQ(Translation(kGlobal), "0.2500 0.0000 0.0000") << "the walk";
+  EXPECT_TRUE(awards.empty()) << "awarded without the press";
   SetControlState(1);
   RunInstance(instance);
   EXPECT_EQ(ReadU8(kEngineMode), 6);
   EXPECT_EQ(ReadString(kNextLevelName), "summit");
+  EXPECT_EQ(awards, std::vector<int32_t>{static_cast<int32_t>(data::kFirstLevelAchievement)});
   EXPECT_TRUE(errors().empty());
 }
 

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "host_input/pad_schedule.h"
 #include "process/end_to_end_run_checks.h"
 #include "process/end_to_end_third_level_run.h"
 #include "process/game_data/game_data_layout.h"
@@ -19,8 +20,19 @@ namespace {
 
 namespace layout = game_data;
 
-// The pad presses of the run (kThirdLevelPadSchedule), by frame.
-const std::vector<uint32_t> kPressFrames = {60, 120, 180, 240};
+// The frames of the run's A presses (kThirdLevelPadSchedule), the presses the quitting object
+// answers; empty when the schedule does not read.
+std::vector<uint32_t> APressFrames() {
+  namespace pads = host_input;
+  const auto presses = pads::ParsePadSchedule(kThirdLevelPadSchedule);
+  const std::optional<uint16_t> a = pads::PadButtonOfName("a");
+  std::vector<uint32_t> frames;
+  if (!presses || !a) return frames;
+  for (const pads::PadPress& press : *presses) {
+    if ((press.buttons & *a) != 0) frames.push_back(press.frame);
+  }
+  return frames;
+}
 
 // A frame of the level: one that clears to its colour (the clear word in the console's byte
 // order, blue, green, red from the top byte down).
@@ -30,6 +42,14 @@ LevelLook LevelClear() {
 }
 
 TEST(EndToEndThirdLevelSectors, TheQuitWaitsForThePlayerToWalkIntoItsSector) {
+  const std::vector<uint32_t> press_frames = APressFrames();
+  // The presses lie at least a frame more than the crossing's length apart: no two of them
+  // within one crossing, so the checks below can tell a parked press from an answered one.
+  ASSERT_GE(press_frames.size(), 2u) << "the schedule has too few A presses";
+  for (size_t i = 1; i < press_frames.size(); ++i) {
+    ASSERT_LT(press_frames[i] - press_frames[i - 1], layout::kWalkerCrossingFrames)
+        << "the presses of frames " << press_frames[i - 1] << " and " << press_frames[i];
+  }
   const ThirdLevelRun run = RunThirdLevel();
   ASSERT_EQ(run.generator.exit_code, 0) << run.generator.output;
   const std::vector<std::string> messages = run.result.LogMessages();
@@ -56,12 +76,12 @@ TEST(EndToEndThirdLevelSectors, TheQuitWaitsForThePlayerToWalkIntoItsSector) {
   // Each press while the walker was still in A the level went on past (the quitting object was
   // parked); the run ended at the first press after the crossing (sector B's object was woken),
   // whose frame may still be presented. A press within a frame of the crossing may come before or
-  // after the pass that shows B. The presses lie 60 frames apart, so any level start before frame
-  // 119 has one press of each kind.
+  // after the pass that shows B. The presses lie less than a crossing apart, so a level start
+  // before the first press has one press of each kind.
   const uint32_t crossed = first + layout::kWalkerCrossingFrames;
   bool parked = false;
   bool ended = false;
-  for (const uint32_t press : kPressFrames) {
+  for (const uint32_t press : press_frames) {
     if (press > first && press + 1 < crossed) {
       parked = true;
       EXPECT_GT(last, press + 2) << "the level quit at the press of frame " << press;

@@ -23,6 +23,7 @@
 #include "process/game_data/level_data_set.h"
 #include "process/game_data/shader_caches.h"
 #include "process/game_data/third_level.h"
+#include "process/game_data/third_level_sound.h"
 #include "process/game_data/title_level.h"
 #include "process/game_image/game_image.h"
 
@@ -117,6 +118,7 @@ int main(int argc, char** argv) {
   if (!layout::WriteLevelDataSet(*dir, &data_error)) return Fail(data_error);
   if (const std::string assets = WriteMeshesAndTextures(*dir); !assets.empty()) return Fail(assets);
   if (!layout::WriteThirdLevel(*dir, &data_error)) return Fail(data_error);
+  if (!layout::WriteThirdLevelSound(*dir, &data_error)) return Fail(data_error);
   if (!layout::WriteTitleLevel(*dir, &data_error)) return Fail(data_error);
   if (!layout::WriteIntroMovie(*dir, &data_error)) return Fail(data_error);
   if (!layout::WriteShaderCaches(*dir, &data_error)) return Fail(data_error);
