@@ -43,8 +43,8 @@ LevelLook LevelClear() {
 
 TEST(EndToEndThirdLevelSectors, TheQuitWaitsForThePlayerToWalkIntoItsSector) {
   const std::vector<uint32_t> press_frames = APressFrames();
-  // The presses lie at least a frame more than the crossing's length apart: no two of them
-  // within one crossing, so the checks below can tell a parked press from an answered one.
+  // The presses lie less than the walker's crossing apart, so a level started before the first
+  // press meets one while the walker is in A and one soon after the crossing.
   ASSERT_GE(press_frames.size(), 2u) << "the schedule has too few A presses";
   for (size_t i = 1; i < press_frames.size(); ++i) {
     ASSERT_LT(press_frames[i] - press_frames[i - 1], layout::kWalkerCrossingFrames)
