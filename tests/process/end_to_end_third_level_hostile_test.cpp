@@ -215,9 +215,12 @@ std::vector<HostileRow> Rows() {
        SectorRefusal(1)},
       // The pad's player's records (third_level_player.h): its object cut off, its script's
       // control record and step naming no record, its rule's first node past the block, its
-      // script slot word naming memory that was never committed.
+      // script slot word naming memory that was never committed. The cut inside the player's
+      // object also takes every record after it: the walker, the quitting object's volume
+      // component (its place in sector B), the player record and sector B, so the quitting
+      // object is never woken and the level runs on, every press passed by, until the guard.
       {"SnapshotCutInThePlayersObject", SnapshotFile(), CutTo(player.object.node + 64),
-       Ending::kGoesOn, ""},
+       Ending::kRuns, ""},
       {"PlayerControlRecordUncommitted", SnapshotFile(), Word(control_node, kUncommitted),
        Ending::kGoesOn, ""},
       {"PlayerStepPastTheBlock", SnapshotFile(), Word(step_node, kPastTheBlock), Ending::kGoesOn,
