@@ -55,6 +55,13 @@ void WriteField(size_t offset, uint32_t field_bytes, const std::string& text) {
                           field_bytes);
 }
 
+// The address of slot `index` of the engine's level-name table.
+uint32_t LevelNameField(uint32_t index) {
+  return game::kEngineStateBlock.address() +
+         static_cast<uint32_t>(offsetof(game::EngineStateBlock, level_names)) +
+         index * game::kLevelNameFieldBytes;
+}
+
 bool EqualsIgnoringCase(const std::string& a, const std::string& b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
@@ -78,10 +85,7 @@ std::string ResumeLevelName(uint8_t with_list_location) {
   if (data.resume_special_level != 0 &&
       EqualsIgnoringCase(progress_level, ReadText(data.resume_special_level, kNameBytes)))
     return ReadText(data.resume_special_target, kResumeSpecialTargetLength);
-  return ReadText(game::kEngineStateBlock.address() +
-                      static_cast<uint32_t>(offsetof(game::EngineStateBlock, level_names)) +
-                      position * game::kLevelNameFieldBytes,
-                  game::kLevelNameFieldBytes);
+  return ReadText(LevelNameField(position), game::kLevelNameFieldBytes);
 }
 
 // The state words into the live progress record (the snapshot's progress while the progress
@@ -157,11 +161,8 @@ bool ResumesKnownLevel(uint32_t body) {
   if (name.empty()) return false;
   const game::EngineStateBlock& state = *game::kEngineStateBlock;
   const uint32_t count = std::min<uint32_t>(state.level_name_count, game::kLevelNameTableSlots);
-  const uint32_t table = game::kEngineStateBlock.address() +
-                         static_cast<uint32_t>(offsetof(game::EngineStateBlock, level_names));
   for (uint32_t i = 0; i < count; ++i) {
-    const std::string level =
-        ReadText(table + i * game::kLevelNameFieldBytes, game::kLevelNameFieldBytes - 1);
+    const std::string level = ReadText(LevelNameField(i), game::kLevelNameFieldBytes - 1);
     if (EqualsIgnoringCase(name, level)) return true;
   }
   return false;
