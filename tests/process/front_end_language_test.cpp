@@ -3,7 +3,8 @@
 // answers the console's query, docs/platform/language.md), so the language is switched between two
 // starts of tavo: each walks the front end's way to the options page and on to the quit, and the
 // texts the draw log shows drawn on the options page are that page's texts in the run's language,
-// each drawn glyph by glyph, and none of the other language's.
+// each drawn glyph by glyph, and none of the other language's. The start-up movie's frames carry
+// its subtitle line of the run's language (the movie player's language track), and no other.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -20,6 +21,7 @@
 #include "process/end_to_end_run_checks.h"
 #include "process/front_end_walk.h"
 #include "process/game_data/frontend_text.h"
+#include "process/game_data/intro_movie.h"
 
 namespace tavo::test {
 namespace {
@@ -41,9 +43,11 @@ constexpr uint32_t kOptionsPageEntries[] = {52, 53, 58, 113, 116, 117};
 struct RunLanguage {
   const char* setting;  // the runtime's language setting
   uint8_t game_language;
+  uint8_t subtitle_track;  // the movie player's language track
 };
-constexpr RunLanguage kRunInEnglish{"english", layout::kLanguageEnglish};
-constexpr RunLanguage kRunInFrench{"french", layout::kLanguageFrench};
+constexpr RunLanguage kRunInEnglish{"english", layout::kLanguageEnglish,
+                                    layout::kSubtitleTrackEnglish};
+constexpr RunLanguage kRunInFrench{"french", layout::kLanguageFrench, layout::kSubtitleTrackFrench};
 
 // The characters a drawn line shows: its markup codes left out (colour, font, scales and spacing
 // up to the argument's terminator, alignment with its letter, the pulse and the line break).
@@ -100,7 +104,7 @@ std::vector<std::string> LanguageRunFailures(const FrontEndWalk& walk) {
 }
 
 // The options page's texts in the language are drawn, each of its glyphs a quad, and none of the
-// other language's texts is.
+// other language's texts is; the start-up movie's frames draw the language's subtitle line alone.
 std::vector<std::string> LanguageFailures(const FrontEndWalk& walk, const RunLanguage& language,
                                           const RunLanguage& other) {
   if (!walk.draw_log) return {"no draw log was written"};
@@ -116,6 +120,10 @@ std::vector<std::string> LanguageFailures(const FrontEndWalk& walk, const RunLan
       failures.push_back("\"" + shown + "\" drawn with " + std::to_string(text.glyph_quads) +
                          " glyph quads, not one a character");
     }
+  }
+  for (const std::string& failure :
+       StartupMovieSubtitleFailures(*log, layout::IntroSubtitleText(language.subtitle_track))) {
+    failures.push_back("the subtitle: " + failure);
   }
   std::string listed;
   for (const std::string& text : drawn) listed += " \"" + text + "\"";

@@ -6,8 +6,13 @@
 // the game into the user data root, the save goes on at the title, and a second new game plays to
 // the quit. The runs' exit codes, logs, draw logs and the save's bytes are checked.
 #include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <map>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -74,11 +79,14 @@ constexpr const char* kGuardSeconds = "30";
 
 using FrontEndRun = FrontEndWalk;
 
-// The walk with the draw log, from a fresh user data root.
-FrontEndRun RunFrontEnd(const std::string& schedule) {
+// The walk with the draw log, from a fresh user data root, on the data set with the files
+// replaced.
+FrontEndRun RunFrontEnd(const std::string& schedule,
+                        std::map<std::string, std::vector<uint8_t>> replaced_files = {}) {
   FrontEndWalkOptions options;
   options.schedule = schedule;
   options.draw_log = true;
+  options.replaced_files = std::move(replaced_files);
   return WalkFrontEnd(options);
 }
 
@@ -92,13 +100,6 @@ LevelLook LevelLookOf(uint32_t level) {
   const layout::MeshAsset mesh = layout::BuildLevelMesh(level + 1);
   return {ClearWord(layout::kLevels[level].clear_colour),
           {{mesh.part_vertex_hash, mesh.part_index_hash}}};
-}
-
-// A movie frame's draw: the frame's one full-view quad (a strip of four vertices).
-bool DrawsMovieQuad(const DrawLogFrame& frame) {
-  return std::any_of(frame.draws.begin(), frame.draws.end(), [](const DrawLogDraw& d) {
-    return d.kind == 2 && d.primitive == 6 && d.count == 4;
-  });
 }
 
 // What every run must show: the generator's success, the mode path, a run that ended by itself
@@ -137,8 +138,8 @@ std::vector<std::string> RunFailures(const FrontEndRun& run, const std::vector<u
 }
 
 // The draw log of the walk to the first level and on to the next: the movie's frames, each once
-// at least, before the title shows; the title's frames before every frame of the first level, the
-// first level's before every frame of the next.
+// at least, before the title shows, each with the movie's subtitle line; the title's frames before
+// every frame of the first level, the first level's before every frame of the next.
 std::vector<std::string> DrawLogFailures(const FrontEndRun& run) {
   std::vector<std::string> failures;
   if (!run.draw_log) return failures;
@@ -155,6 +156,11 @@ std::vector<std::string> DrawLogFailures(const FrontEndRun& run) {
     failures.push_back("draw log: " + std::to_string(movie_frames) +
                        " movie frames before the title, fewer than " +
                        std::to_string(layout::kIntroMovieFrames));
+  }
+  // The run's console language is English: the movie's frames carry its English line.
+  for (const std::string& failure : StartupMovieSubtitleFailures(
+           *log, layout::IntroSubtitleText(layout::kSubtitleTrackEnglish))) {
+    failures.push_back("draw log, the subtitle: " + failure);
   }
   if (const std::string s = TwoLevelFramesShortfall(*log, title, LevelLookOf(0), kMinimumLevelFrames);
       !s.empty()) {
@@ -213,6 +219,69 @@ TEST(FrontEndRun, ThePauseMenuSavesIntoTheUserDataRootAndGoesOnAtTheTitle) {
     failures.push_back("the save: " + s);
   }
   Judge(run, failures);
+}
+
+// The subtitle file is outside data. Each variant of the data set's file (bytes 0-1 the record
+// count, 2-41 the English and the French record, 42-43 the text count, 44-45 the English text's
+// length, 46-72 its bytes, 73-74 the French text's length, 75-110 its bytes) still lets the boot
+// play the movie and the walk reach its quit cleanly. The loader keeps the records and texts read
+// whole up to the first short read; a record of a track outside 1 to 5 is ignored, and a line
+// whose text index lies past the texts is never shown. The run is in English: the movie's frames
+// show the English line where the file kept it, and no text where it did not.
+struct HostileSubtitleFile {
+  const char* name;
+  std::function<void(std::vector<uint8_t>&)> change;
+  bool english_line_shown;
+};
+
+void PutU16(std::vector<uint8_t>& bytes, size_t at, uint16_t value) {
+  bytes.at(at) = static_cast<uint8_t>(value);
+  bytes.at(at + 1) = static_cast<uint8_t>(value >> 8);
+}
+
+TEST(FrontEndRun, AHostileSubtitleFileLeavesTheMovieAndTheWalkWhole) {
+  const std::vector<uint8_t> whole = layout::IntroSubtitleFileBytes();
+  ASSERT_EQ(whole.size(), 111u) << "the rows' offsets are those of the data set's file";
+  constexpr size_t kEnglishRecord = 2, kTextCount = 42, kFrenchLength = 73;
+  const auto cut = [](size_t size) {
+    return [size](std::vector<uint8_t>& bytes) { bytes.resize(size); };
+  };
+  const HostileSubtitleFile rows[] = {
+      {"empty", cut(0), false},
+      {"cut inside its record count", cut(1), false},
+      {"cut inside its first record", cut(12), false},
+      {"cut inside the English text", cut(56), false},
+      {"a record count past its end",
+       [](std::vector<uint8_t>& bytes) { PutU16(bytes, 0, 0xFFFF); }, false},
+      {"a text count past its end",
+       [](std::vector<uint8_t>& bytes) { PutU16(bytes, kTextCount, 3); }, true},
+      {"the French text's length past its end",
+       [](std::vector<uint8_t>& bytes) { PutU16(bytes, kFrenchLength, 0xFFFF); }, true},
+      {"the English record's text index past the texts",
+       [](std::vector<uint8_t>& bytes) { bytes.at(kEnglishRecord + 16) = 2; }, false},
+      {"the English record on track 6",
+       [](std::vector<uint8_t>& bytes) { bytes.at(kEnglishRecord) = 6; }, false},
+  };
+  for (const HostileSubtitleFile& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::vector<uint8_t> bytes = whole;
+    row.change(bytes);
+    const FrontEndRun run = RunFrontEnd(std::string(kToTheFirstLevel) + kPlayToTheQuit,
+                                        {{std::string(layout::kSubtitleFile), bytes}});
+    std::vector<std::string> failures =
+        RunFailures(run, PathOf(2), StepsOf({"the new game's first level", "the next level"}));
+    std::string error;
+    if (const std::optional<DrawLog> log = run.draw_log ? ParseDrawLog(*run.draw_log, &error)
+                                                        : std::nullopt) {
+      const std::string_view line =
+          row.english_line_shown ? layout::IntroSubtitleText(layout::kSubtitleTrackEnglish) : "";
+      for (const std::string& failure : StartupMovieSubtitleFailures(*log, line))
+        failures.push_back("draw log, the subtitle: " + failure);
+    } else if (run.draw_log) {
+      failures.push_back("the draw log does not read: " + error);
+    }
+    EXPECT_TRUE(failures.empty()) << Listed(failures) << "\n" << run.result.output;
+  }
 }
 
 }  // namespace

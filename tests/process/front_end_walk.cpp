@@ -1,10 +1,13 @@
 #include "process/front_end_walk.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 
 #include <gtest/gtest.h>
+
+#include "process/game_data/intro_movie.h"
 
 namespace tavo::test {
 
@@ -17,6 +20,49 @@ std::optional<std::vector<uint8_t>> WalkFileBytes(const fs::path& path) {
   text << file.rdbuf();
   const std::string bytes = text.str();
   return std::vector<uint8_t>(bytes.begin(), bytes.end());
+}
+
+bool DrawsMovieQuad(const DrawLogFrame& frame) {
+  return std::any_of(frame.draws.begin(), frame.draws.end(), [](const DrawLogDraw& d) {
+    return d.kind == 2 && d.primitive == 6 && d.count == 4;
+  });
+}
+
+std::vector<const DrawLogFrame*> StartupMovieFrames(const DrawLog& log) {
+  std::vector<const DrawLogFrame*> frames;
+  for (const DrawLogFrame& frame : log.frames) {
+    if (DrawsMovieQuad(frame)) {
+      frames.push_back(&frame);
+    } else if (!frames.empty()) {
+      break;
+    }
+  }
+  return frames;
+}
+
+std::vector<std::string> StartupMovieSubtitleFailures(const DrawLog& log, std::string_view line) {
+  const std::vector<const DrawLogFrame*> frames = StartupMovieFrames(log);
+  std::vector<std::string> failures;
+  if (frames.size() < game_data::kIntroMovieFrames) {
+    failures.push_back("the start-up movie shows " + std::to_string(frames.size()) +
+                       " frames, fewer than its " + std::to_string(game_data::kIntroMovieFrames));
+  }
+  const std::vector<DrawLogText> expected =
+      line.empty()
+          ? std::vector<DrawLogText>{}
+          : std::vector<DrawLogText>{{static_cast<uint32_t>(line.size()), std::string(line)}};
+  for (const DrawLogFrame* frame : frames) {
+    if (frame->texts == expected) continue;
+    std::string drawn;
+    for (const DrawLogText& text : frame->texts) {
+      drawn += " \"" + text.line + "\" (" + std::to_string(text.glyph_quads) + " glyph quads)";
+    }
+    failures.push_back("movie frame " + std::to_string(frame->frame) + " draws" +
+                       (drawn.empty() ? std::string(" no text") : drawn) + "; expected " +
+                       (line.empty() ? std::string("no text")
+                                     : "\"" + std::string(line) + "\", a glyph quad a character"));
+  }
+  return failures;
 }
 
 KeptUserData::KeptUserData() {
@@ -41,6 +87,12 @@ FrontEndWalk WalkFrontEnd(const FrontEndWalkOptions& options) {
   generator.time_limit = std::chrono::seconds(30);
   walk.generator = RunChild(fs::path(TAVO_PROCESS_HOST_DIR) / "tavo_make_game_data", generator);
   if (walk.GeneratorFailed()) return walk;
+  for (const auto& [file, bytes] : options.replaced_files) {
+    std::ofstream out(title.data_folder() / file, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+    if (!out) ADD_FAILURE() << "cannot write " << (title.data_folder() / file).string();
+  }
   // The user data root is the run's data home's tavo folder.
   const fs::path user_data = title.working_folder().parent_path() / "share" / "tavo";
   std::error_code error;

@@ -10,8 +10,10 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "process/end_to_end_run_checks.h"
 #include "process/tavo_process.h"
 
 namespace tavo::test {
@@ -39,6 +41,9 @@ struct FrontEndWalkOptions {
   std::map<std::string, std::string> environment;
   int guard_seconds = 30;
   bool draw_log = false;
+  // Files of the data set written over with these bytes once it is generated, by their path under
+  // the game data root.
+  std::map<std::string, std::vector<uint8_t>> replaced_files;
 };
 
 struct FrontEndWalk {
@@ -52,6 +57,18 @@ struct FrontEndWalk {
 
 // Generates the data set into a fresh title folder and runs tavo on it as the options say.
 FrontEndWalk WalkFrontEnd(const FrontEndWalkOptions& options);
+
+// A movie frame's draw: the frame's one full-view quad (a strip of four vertices).
+bool DrawsMovieQuad(const DrawLogFrame& frame);
+
+// The start-up movie's frames in a draw log: the first run of frames that each draw the movie's
+// quad.
+std::vector<const DrawLogFrame*> StartupMovieFrames(const DrawLog& log);
+
+// What the start-up movie's frames miss of its subtitle: each of its frames (as many as the movie
+// has, at least) draws the line once, a glyph quad a character, and no other text; an empty line
+// asks for frames that draw no text.
+std::vector<std::string> StartupMovieSubtitleFailures(const DrawLog& log, std::string_view line);
 
 // The whole bytes of a file, nullopt when it does not open.
 std::optional<std::vector<uint8_t>> WalkFileBytes(const std::filesystem::path& path);

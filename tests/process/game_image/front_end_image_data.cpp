@@ -112,6 +112,9 @@ void AddFrontEndImageData(std::vector<GameImageDatum>& data,
   data.push_back(Word(menus::kTitleLevelName.address(), title));
   // A save from the pause menu goes on in the first world level: the title (no after-save movie).
   data.push_back(Word(menus::kFirstWorldLevel.address(), title));
+  // The movie subtitles are on from the start: the start-up movies play before the front end's
+  // first frame, with the lines of the console's language.
+  data.push_back(Word(menus::kSubtitlesEnabled.address(), 1));
 
   // The front-end text id table: entry k names text id kFirstFrontEndTextId + k (frontend_text.h);
   // the default text, for id -1, is a dash.
