@@ -141,9 +141,11 @@ ThirdLevelSnapshot BuildThirdLevelSnapshot() {
   t.sectors = AppendSectorObjects(s, kSnapshotBase, s.script_object);
   // The object whose script puts the level's text on an overlay slot (third_level_text.h).
   const LevelTextRecords text = AppendLevelText(b, kSnapshotBase, kGlobalRootNode);
+  // The object whose script spawns the level's effects (third_level_effects.h).
+  t.effects = AppendLevelEffects(b, kSnapshotBase, kGlobalRootNode);
   LinkChildren(b, kSnapshotBase, s.global_root,
                {s.script_object.node, s.viewer.node, t.player.object.node, t.sectors.walker.node,
-                text.object.node});
+                text.object.node, t.effects.object.node});
 
   // The level's volume under the level scene root, its meshes under it.
   const VolumeRecords volume =

@@ -18,6 +18,7 @@
 #include "game_data/game_data_layout.h"
 #include "game_data/level_data_encoders.h"
 #include "game_data/level_objects.h"
+#include "game_data/third_level_effects.h"
 #include "game_data/third_level_player.h"
 #include "game_data/third_level_sectors.h"
 
@@ -57,6 +58,7 @@ struct ThirdLevelSnapshot {
   std::vector<size_t> textures;     // the texture records
   ThirdLevelSectorRecords sectors;  // the second sector, the walker and the sector files' items
   PlayerRecords player;             // the pad's player (third_level_player.h)
+  LevelEffectsRecords effects;      // the object spawning the effects (third_level_effects.h)
 };
 ThirdLevelSnapshot BuildThirdLevelSnapshot();
 

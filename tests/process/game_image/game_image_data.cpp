@@ -12,12 +12,15 @@
 
 #include <vdk/guest/registry.h>
 
+#include "effects/behaviours/behaviours_records.h"
 #include "frontend/menus/front_end_material_records.h"
+#include "game/effects_behaviours_method_tables.h"
 #include "game_data/asset_script.h"
 #include "game_data/game_data_layout.h"
 #include "game_data/intro_movie.h"
 #include "game_data/level_data_encoders.h"
 #include "game_data/pad_controls.h"
+#include "game_data/third_level_effects.h"
 #include "game_data/third_level_text.h"
 #include "game_data/title_level.h"
 #include "process/end_to_end/e2e_code_addresses.h"
@@ -152,6 +155,9 @@ uint32_t AddScriptTables(std::vector<GameImageDatum>& data, uint32_t code) {
         game_data::kOverlayProceduresHandler);
   entry(interp::kProcedureTable, game_data::kScriptProcShowOverlayWhileRunning,
         game_data::kOverlayProceduresHandler);
+  // The effect procedures the third level's effects object calls.
+  entry(interp::kProcedureTable, game_data::kScriptProcSpawnEffect,
+        game_data::kEffectProceduresHandler);
   entry(interp::kConditionTable, 146, code);
   code += 4;
   // Condition 145 (a control held down: the third level's walk) registers at its slot too.
@@ -333,6 +339,15 @@ std::vector<GameImageDatum> GameImageData() {
   // The texts that name the data set's files and folders.
   for (const game_data::ImageText& text : game_data::kAllImageTexts)
     data.push_back(Placed(text));
+  // The method tables of the behaviour classes the third level's effects object starts (the
+  // spinning sprite and the beam): each table's five slots as the image holds them.
+  for (const uint32_t table :
+       {effects::behaviours::kSpinningGlowVtable, effects::behaviours::kBeamVtable}) {
+    const ClassMethodTable* methods = FindClassMethodTable(table);
+    if (methods == nullptr) std::abort();
+    data.push_back(Words(table, {methods->methods[0], methods->methods[1], methods->methods[2],
+                                 methods->methods[3], methods->methods[4]}));
+  }
   const uint32_t codes_after_sound = AddSoundBankTables(data, AddSoundTables(data));
   const uint32_t codes_after_script = AddScriptTables(data, codes_after_sound);
   const uint32_t codes_after_input = AddInputControls(data, codes_after_script);
