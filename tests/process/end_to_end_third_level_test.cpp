@@ -87,7 +87,7 @@ std::vector<std::string> RunFailures(const ThirdLevelRun& run) {
                          std::to_string(log->frames.size()) + " presented");
     }
   }
-  const size_t meshes = layout::ThirdLevelMeshes().size();
+  const size_t meshes = layout::ThirdLevelMeshes().size() + layout::kThirdLevelSurfaceMeshes;
   const std::string listed = "level resources: " + std::to_string(meshes) + " meshes listed";
   if (std::count_if(messages.begin(), messages.end(), [&](const std::string& m) {
         return m.starts_with(listed);

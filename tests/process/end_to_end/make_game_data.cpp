@@ -24,6 +24,7 @@
 #include "process/game_data/shader_caches.h"
 #include "process/game_data/third_level.h"
 #include "process/game_data/third_level_sound.h"
+#include "process/game_data/third_level_surfaces.h"
 #include "process/game_data/title_level.h"
 #include "process/game_image/game_image.h"
 
@@ -119,6 +120,7 @@ int main(int argc, char** argv) {
   if (const std::string assets = WriteMeshesAndTextures(*dir); !assets.empty()) return Fail(assets);
   if (!layout::WriteThirdLevel(*dir, &data_error)) return Fail(data_error);
   if (!layout::WriteThirdLevelSound(*dir, &data_error)) return Fail(data_error);
+  if (!layout::WriteThirdLevelSurfaces(*dir, &data_error)) return Fail(data_error);
   if (!layout::WriteTitleLevel(*dir, &data_error)) return Fail(data_error);
   if (!layout::WriteIntroMovie(*dir, &data_error)) return Fail(data_error);
   if (!layout::WriteIntroSubtitles(*dir, &data_error)) return Fail(data_error);

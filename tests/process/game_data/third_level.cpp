@@ -8,6 +8,7 @@
 #include "game_data/third_level_player.h"
 #include "game_data/third_level_sectors.h"
 #include "game_data/third_level_sound.h"
+#include "game_data/third_level_surfaces.h"
 #include "game_data/third_level_text.h"
 
 namespace tavo::test::game_data {
@@ -31,8 +32,8 @@ void PatchText(Bytes& b, size_t offset, const std::string& text) {
   }
 }
 
-// A texture record waiting for its file: the format, the DDS flag, its full size (the load pass
-// makes the current size the full one), one mip level asked for, the name.
+}  // namespace
+
 size_t AppendTextureRecord(Bytes& b, const ThirdLevelMesh& m) {
   Align(b, 16);
   const size_t at = b.size();
@@ -47,8 +48,6 @@ size_t AppendTextureRecord(Bytes& b, const ThirdLevelMesh& m) {
   if (name.size() < kTextureNameBytes) PatchText(b, at + kTextureNameText, name);
   return at;
 }
-
-}  // namespace
 
 std::vector<ThirdLevelMesh> ThirdLevelMeshes() {
   // Four shapes in the z = 0 plane around the viewer's place, each its own vertices and faces (so
@@ -103,7 +102,8 @@ ThirdLevelSnapshot BuildThirdLevelSnapshot() {
   // for.
   o.level_file_present = true;
   o.object_channels = true;
-  o.allocations_from = kRenderAllocationListEntries - static_cast<uint32_t>(meshes.size());
+  o.allocations_from = kRenderAllocationListEntries -
+                       static_cast<uint32_t>(meshes.size() + kThirdLevelSurfaceTextures);
   o.saved_transforms = 0;
   o.marked = false;
   o.level_index = kThirdLevelIndex;
@@ -161,8 +161,12 @@ ThirdLevelSnapshot BuildThirdLevelSnapshot() {
     t.mesh_nodes.push_back(mesh.node);
     t.meshes.push_back(mesh);
   }
+  // The level's ripple pool (third_level_surfaces.h), the volume's last mesh.
+  t.surfaces = AppendLevelSurfaces(b, kSnapshotBase, volume.node, t.textures);
   AppendVolumeBox(b, kSnapshotBase, volume.node);
-  LinkChildren(b, kSnapshotBase, volume.node, t.mesh_nodes);
+  std::vector<size_t> volume_children = t.mesh_nodes;
+  volume_children.push_back(t.surfaces.pool.node);
+  LinkChildren(b, kSnapshotBase, volume.node, volume_children);
   s.mesh_node = t.mesh_nodes.front();
 
   // The textures listed in the restored allocation entries, under the level's channel.

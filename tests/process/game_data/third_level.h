@@ -21,6 +21,7 @@
 #include "game_data/third_level_effects.h"
 #include "game_data/third_level_player.h"
 #include "game_data/third_level_sectors.h"
+#include "game_data/third_level_surfaces.h"
 
 namespace tavo::test::game_data {
 
@@ -50,6 +51,11 @@ struct ThirdLevelMesh {
 // The four meshes in their order under the volume node.
 std::vector<ThirdLevelMesh> ThirdLevelMeshes();
 
+// Appends (16-aligned) the mesh's texture record waiting for its file: the format, the DDS flag,
+// its full size (the load pass makes the current size the full one), one mip level asked for, the
+// name (ThirdLevelTextureName). Returns its offset.
+size_t AppendTextureRecord(Bytes& b, const ThirdLevelMesh& m);
+
 // Where the snapshot's records lie.
 struct ThirdLevelSnapshot {
   Snapshot snapshot;
@@ -59,6 +65,7 @@ struct ThirdLevelSnapshot {
   ThirdLevelSectorRecords sectors;  // the second sector, the walker and the sector files' items
   PlayerRecords player;             // the pad's player (third_level_player.h)
   LevelEffectsRecords effects;      // the object spawning the effects (third_level_effects.h)
+  LevelSurfaceRecords surfaces;     // the ripple pool (third_level_surfaces.h)
 };
 ThirdLevelSnapshot BuildThirdLevelSnapshot();
 
