@@ -22,6 +22,7 @@
 #include "process/game_data/third_level.h"
 #include "process/game_data/third_level_player.h"
 #include "process/game_data/third_level_sound.h"
+#include "process/game_data/third_level_surfaces.h"
 
 namespace tavo::test {
 namespace {
@@ -37,7 +38,12 @@ enum class Ending : uint8_t {
   // runs on until the guard closes it: exit code 0, the whole mode path or the path up to the
   // level's own mode.
   kRuns,
+  // As kGoesOn, past the game's bounds report of the record (the trap of type 22 its code reports
+  // where a size or an index fails its check, going on inside its buffers); no other failure line.
+  kGoesOnPastBoundsReport,
 };
+
+constexpr const char* kBoundsReport = "tw/td trap hit (type 22)";
 
 constexpr int kFatalEngineErrorExit = 252;
 const std::vector<uint32_t> kModePath = {1, 3, 5, 3, 9, 2};
@@ -63,6 +69,11 @@ std::string SectorFile(size_t k) { return layout::SectorFilePath(layout::kThirdL
 std::string TextureFile(size_t mesh) {
   return std::string(layout::kDataFolder) + "/" + std::string(layout::kThirdLevel.name) + "/" +
          layout::ThirdLevelMeshes().at(mesh).texture_file;
+}
+
+std::string PoolTextureFile() {
+  return std::string(layout::kDataFolder) + "/" + std::string(layout::kThirdLevel.name) + "/" +
+         layout::ThirdLevelPool().texture_file;
 }
 
 void Put32(Bytes& b, size_t offset, uint32_t value, bool big_endian = true) {
@@ -149,6 +160,8 @@ std::vector<HostileRow> Rows() {
   const size_t mesh = t.meshes.front().mesh;
   const size_t part = t.meshes.front().part;
   const size_t material = t.meshes.front().material;
+  const size_t pool_mesh = t.surfaces.pool.mesh;
+  const size_t pool_part = t.surfaces.pool.part;
   // The player's script words (offsets in the snapshot): the control record's node (the bind's
   // fourth node), the step's node (after the move's call node) and the rule's first node word.
   const layout::PlayerRecords& player = t.player;
@@ -198,6 +211,32 @@ std::vector<HostileRow> Rows() {
       {"MaterialStageTextureUncommitted", SnapshotFile(),
        Word(material + layout::kMaterialFirstStage + layout::kStageTextureWord, kUncommitted),
        Ending::kGoesOn, ""},
+      // The ripple pool's records (third_level_surfaces.h): its vertex count past its positions,
+      // its positions naming memory that holds nothing, a corner far out (a grid past what the
+      // surface's strip indexes), its part's face count past its corners. The level goes on, the
+      // pool with a surface it can hold or none; a grid the surface cannot hold is the ripple
+      // build's bounds report.
+      {"PoolVertexCountPastItsPositions", SnapshotFile(),
+       [pool_mesh](Bytes& b) -> std::string {
+         Put32(b, pool_mesh + 36, (Get32(b, pool_mesh + 36) & 0xFFFFu) | 0x7FFF0000u);
+         return {};
+       },
+       Ending::kGoesOnPastBoundsReport, kBoundsReport},
+      {"PoolPositionsUncommitted", SnapshotFile(), Word(pool_mesh, kUncommitted),
+       Ending::kGoesOnPastBoundsReport, kBoundsReport},
+      {"PoolCornerFarOut", SnapshotFile(),
+       [pool_mesh](Bytes& b) -> std::string {
+         const size_t positions = Get32(b, pool_mesh) - layout::kSnapshotBase;
+         Put32(b, positions + 12, 0x7149F2CA);  // the second corner's x: 1e30
+         return {};
+       },
+       Ending::kGoesOnPastBoundsReport, kBoundsReport},
+      {"PoolFaceCountPastItsCorners", SnapshotFile(),
+       [pool_part](Bytes& b) -> std::string {
+         Put32(b, pool_part + 4, (Get32(b, pool_part + 4) & 0xFFFFu) | 0x7FFF0000u);
+         return {};
+       },
+       Ending::kGoesOn, ""},
       // The level file: cut inside its header it is refused; its player record chain and its root
       // node naming memory that holds nothing, or a chain count past its records, and the level
       // goes on without them.
@@ -233,6 +272,7 @@ std::vector<HostileRow> Rows() {
       {"TextureCutShort", TextureFile(0), CutTo(100), Ending::kGoesOn, "Image file at "},
       {"TextureSizePastItsEnd", TextureFile(1), DdsWord(12, 4096), Ending::kGoesOn, "DDS file at "},
       {"TextureLevelCountPastItsEnd", TextureFile(2), DdsWord(28, 5), Ending::kGoesOn, "DDS file at "},
+      {"PoolTextureCutShort", PoolTextureFile(), CutTo(100), Ending::kGoesOn, "Image file at "},
       // The game-data file: refused, the level goes on without it.
       {"GameDataCutShort", game_data, CutToHalf(), Ending::kGoesOn, "game data in block 0"},
       // The long-name count word: after the 72 header bytes and the type-200 record.
@@ -296,7 +336,9 @@ TEST_P(EndToEndThirdLevelHostile, EndsCleanly) {
     EXPECT_EQ(run.result.exit_code, 0);
     const std::vector<uint32_t> to_the_level(kModePath.begin(), kModePath.end() - 1);
     EXPECT_EQ(EngineModesChanged(messages), closed_by_guard ? to_the_level : kModePath);
-    const std::optional<std::string> failure = FirstFailureMessage(messages);
+    std::vector<std::string> checked = messages;
+    if (row.ending == Ending::kGoesOnPastBoundsReport) std::erase(checked, kBoundsReport);
+    const std::optional<std::string> failure = FirstFailureMessage(checked);
     EXPECT_FALSE(failure.has_value()) << *failure;
   }
 }
