@@ -321,6 +321,8 @@ class EffectViewTest : public ScreenTest {
   static constexpr uint32_t kEffects = 0x82241258;
   static constexpr uint32_t kViews = 0x82242978;
   static constexpr uint32_t kSingleView = 0x82241C18;
+  // A material record of the game's data (committed memory no live record holds).
+  static constexpr uint32_t kMaterial = 0x82964000;
 
   void SetUp() override {
     ScreenTest::SetUp();
@@ -372,7 +374,8 @@ class EffectViewTest : public ScreenTest {
 TEST_F(EffectViewTest, EffectMembers) {
   const uint32_t a = PlantVector(kConstants, 1, 2, 3);
   const uint32_t b = PlantVector(kConstants + 16, 4, 5, 6);
-  CallProcedure(654, kEffects, {IntArg(8), VectorArg(a), VectorArg(b), IntArg(2), IntArg(3)});
+  CallProcedure(654, kEffects,
+                {IntArg(8), VectorArg(a), VectorArg(b), IntArg(kMaterial), IntArg(3)});
   PlantFloat(0x82005DA0, 0.5f);
   PlantU32(0x82C065CC, 4);   // width scale
   PlantU32(0x82C065D0, 2);   // height scale
@@ -394,11 +397,51 @@ TEST_F(EffectViewTest, EffectMembers) {
   CallProcedure(860, kEffects, {IntArg(7)});
   CallProcedure(860, kEffects, {FloatArg(std::nanf(""))});
   EXPECT_EQ(CallProcedure(690, kEffects, {IntArg(1)}), AfterArgs(0));
-  EXPECT_EQ(log_, (Log{"spawn 8 1.0000,2.0000,3.0000 4.0000,5.0000,6.0000 2 3.0000 1",
+  EXPECT_EQ(log_, (Log{"spawn 8 1.0000,2.0000,3.0000 4.0000,5.0000,6.0000 " +
+                           N(static_cast<int32_t>(kMaterial)) + " 3.0000 1",
                        "rect 16 16 20 27", "image 2 pic 0 1", "image 2 pic 1 1", "image 2 - 2 1",
                        "render 1 3 1.0000,2.0000,3.0000 4.0000,5.0000,6.0000 0",
                        "render 2 -2 1.0000,2.0000,3.0000 0 9", "trigger 3", "trigger 7",
                        "trigger -2147483648"}));
+}
+
+// The material word of a spawn (654) and of a behaviour's re-start (861) names a material record
+// of the game's data, which the effects draw with and the beam writes into: a word naming the
+// image's constants, a built-in's table slot, a live game object's interior or memory that is not
+// committed is reported (76) and handed on as 0; 0 and a data record are handed on as they are.
+TEST_F(EffectViewTest, AMaterialThatIsNoDataRecordIsHandedOnAsNone) {
+  RegisterDouble<void(int32_t, int32_t, uint32_t, uint32_t, int32_t, float)>(
+      0x821A5028, [this](int32_t id, int32_t b, uint32_t, uint32_t, int32_t c, float) {
+        Add("restart " + N(id) + " " + N(b) + " " + N(c));
+      });
+  constexpr uint16_t kErrorBadAddress = 76;
+  const uint32_t a = PlantVector(kConstants, 1, 2, 3);
+  const struct {
+    const char* what;
+    uint32_t word;
+    uint32_t handed_on;
+  } cases[] = {{"no material", 0, 0},
+               {"a data record", kMaterial, kMaterial},
+               {"an image constant", 0x82005388, 0},
+               {"a built-in's table slot", 0x828398E8 + 8 * 100, 0},
+               {"a game object's interior", tavo::test::script::kObject + 8, 0},
+               {"uncommitted memory", 0x30000000, 0},
+               {"low memory", 2, 0}};
+  size_t refused = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    log_.clear();
+    const auto word = static_cast<int32_t>(c.word);
+    CallProcedure(654, kEffects, {IntArg(8), VectorArg(a), VectorArg(a), IntArg(word), IntArg(3)});
+    CallProcedure(861, kEffects,
+                  {IntArg(5), IntArg(10002), VectorArg(a), VectorArg(a), IntArg(word), IntArg(3)});
+    const std::string material = N(static_cast<int32_t>(c.handed_on));
+    EXPECT_EQ(log_, (Log{"spawn 8 1.0000,2.0000,3.0000 1.0000,2.0000,3.0000 " + material +
+                             " 3.0000 1",
+                         "restart 5 10002 " + material}));
+    if (c.handed_on != c.word) refused += 2;
+    EXPECT_EQ(errors(), std::vector<uint16_t>(refused, kErrorBadAddress));
+  }
 }
 
 TEST_F(EffectViewTest, ViewMembers) {

@@ -11,6 +11,7 @@
 #include "engine/transform/transform_records.h"
 #include "motion/animation/animation_api.h"
 #include "render/core/core_api.h"
+#include "render/geometry/geometry_records.h"
 #include "script/builtins/arguments/handlers_internal.h"
 #include "script/builtins/arguments/reader.h"
 
@@ -46,6 +47,13 @@ inline constexpr uint32_t kScreenOffsetYWord =
 
 int32_t Integer(ArgumentReader& args) {
   return static_cast<int32_t>(args.RawWord());
+}
+
+// The material word an effect takes (the effects draw with it and the beam writes into it): a
+// whole material record of the game's data, or 0; a word naming memory that holds none is
+// reported and handed on as 0 (the effect is then drawn without a material, or not at all).
+int32_t MaterialWord(ArgumentReader& args) {
+  return static_cast<int32_t>(args.DataRecord(sizeof(render::geometry::Material)));
 }
 
 // (K * v) * scale + offset, the product rounded to single and the multiply-add fused, then
@@ -85,7 +93,7 @@ uint32_t EffectProcedures(uint32_t owner, uint32_t first) {
       const int32_t id = Integer(args);
       args.Vector(v1.ptr());
       args.Vector(v2.ptr());
-      const int32_t extra = Integer(args);
+      const int32_t extra = MaterialWord(args);
       const float scale = args.Float();
       At<vdk::be_u32>(effects::particles::kSpawningOwnerCell) = owner;
       effects::particles::kSpawnEffect(id, v1.address(), v2.address(), extra, scale);
@@ -161,7 +169,7 @@ uint32_t EffectProcedures(uint32_t owner, uint32_t first) {
       const int32_t b = args.Integer();
       args.Vector(v1.ptr());
       args.Vector(v2.ptr());
-      const int32_t c = Integer(args);
+      const int32_t c = MaterialWord(args);
       const float f = args.Float();
       effects::behaviours::kRecreateEffectBehaviour(id, b, v1.address(), v2.address(), c, f);
       break;
