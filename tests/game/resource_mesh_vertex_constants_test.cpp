@@ -182,6 +182,29 @@ TEST_F(UploadsTest, EachMemberPreparesItsStages) {
   EXPECT_EQ(Stage(3), kMaterial + 320);
 }
 
+// A draw with no current material (an effect's beam given none) uploads its transform and no
+// stage row, and leaves the current stage as it was: the members with stages read no stage from
+// low memory.
+TEST_F(UploadsTest, WithoutAMaterialNoStageIsPrepared) {
+  const struct {
+    const char* name;
+    uint32_t (*upload)();
+    bool world;
+  } cases[] = {{"view projection", &UploadViewProjection, false},
+               {"view projection, two stages", &UploadViewProjectionTwoStages, false},
+               {"world, four stages", &UploadWorldViewProjectionFourStages, true}};
+  PlantMatrix(kTransform + 4, kTranslation);
+  PlantU32(kContext + 0x5A644, 0);
+  for (const auto& c : cases) {
+    FillRegisters(0, 20, kSentinel);
+    PlantU32(kCurrentStage, Stage(2));
+    EXPECT_EQ(c.upload(), 0u) << c.name;
+    ExpectTransform(c.world ? kWorldViewProjectionRegisters : kViewProjectionRegisters);
+    for (uint32_t r = 10; r < 20; ++r) EXPECT_EQ(Register(r), kSentinel) << c.name << " c" << r;
+    EXPECT_EQ(ReadU32(kCurrentStage), Stage(2)) << c.name;
+  }
+}
+
 TEST_F(UploadsTest, AMappedSecondStageLeavesTheFirstStagesRows) {
   PlantStage(1, 4, 7.0f, 7.0f);
   EXPECT_EQ(UploadViewProjectionTwoStages(), 0u);

@@ -86,8 +86,11 @@ void UploadCombinedTransform(uint32_t world) {
   g::SetVertexShaderConstantF(Device(), kTransformRegister, m.address(), 4);
 }
 
-// Stages 0 to count - 1 of the current material, each made current before its row is loaded.
+// Stages 0 to count - 1 of the current material, each made current before its row is loaded. A
+// draw with no current material (an effect given none) has no stages: no row is loaded and the
+// current stage stays as it was, where the stages were read from low memory.
 void PrepareStages(uint32_t count) {
+  if (CurrentMaterial() == 0) return;
   uint32_t stage = CurrentMaterial() + offsetof(render::geometry::Material, stages);
   *render::geometry::kStageCursor = stage;
   for (uint32_t i = 0; i < count; ++i) {
