@@ -172,6 +172,10 @@ std::vector<HostileRow> Rows() {
   const layout::SoundBankFile bank = layout::BuildThirdLevelBank();
   const std::string game_data(layout::kGameDataFile);
   const std::string refused = "level load refused: level \"" + std::string(layout::kThirdLevel.name) + "\"";
+  // The effects object's spawn nodes (third_level_effects.h): a spawn's argument node's offset.
+  const auto spawn_node = [&t](size_t spawn, size_t node) {
+    return t.effects.spawns.at(spawn) - layout::kSnapshotBase + 8 * node;
+  };
   return {
       // The snapshot.
       {"SnapshotCutInItsStream", SnapshotFile(), CutTo(s.allocations + 8), Ending::kRefused, refused},
@@ -290,6 +294,28 @@ std::vector<HostileRow> Rows() {
        Word(bank.entry_offset_words.front(), 0x7FFFFFF0), Ending::kGoesOn, ""},
       {"SoundBankEntrySizePastItsEnd", layout::ThirdLevelBankFile(),
        Word(bank.entry_offset_words.back() + 4, 0x7FFFFFF0), Ending::kGoesOn, ""},
+      // The effects object's records (third_level_effects.h): a spawn's material word naming
+      // memory that holds nothing (the particle's, the sprite's and the beam's, whose draw writes
+      // into its material), its position's vector node naming such memory, a behaviour id past
+      // the classes, the material's stage count past its stages. The level goes on without what
+      // the records name.
+      {"EffectParticleMaterialUncommitted", SnapshotFile(),
+       Word(spawn_node(layout::kParticleSpawn, layout::kSpawnMaterialNode), kUncommitted),
+       Ending::kGoesOn, ""},
+      {"EffectSpriteMaterialPastTheBlock", SnapshotFile(),
+       Word(spawn_node(layout::kSpinningSpriteSpawn, layout::kSpawnMaterialNode), kPastTheBlock),
+       Ending::kGoesOn, ""},
+      {"EffectBeamMaterialUncommitted", SnapshotFile(),
+       Word(spawn_node(layout::kBeamSpawn, layout::kSpawnMaterialNode), kUncommitted),
+       Ending::kGoesOn, ""},
+      {"EffectPositionUncommitted", SnapshotFile(),
+       Word(spawn_node(layout::kParticleSpawn, layout::kSpawnPositionNode), kUncommitted),
+       Ending::kGoesOn, ""},
+      {"EffectBehaviourIdPastTheClasses", SnapshotFile(),
+       Word(spawn_node(layout::kBeamSpawn, layout::kSpawnIdNode), 10000 + 0xFFFF),
+       Ending::kGoesOn, ""},
+      {"EffectMaterialStageCountPastItsStages", SnapshotFile(),
+       Word(t.effects.material + layout::kMaterialStageCountWord, 0xFFFF), Ending::kGoesOn, ""},
   };
 }
 
