@@ -83,7 +83,7 @@ class EngineClockSmoothingTest : public EngineClockFixture {
  protected:
   void SetUp() override {
     EngineClockFixture::SetUp();
-    PlantFloat(kFrameScale, 16.0f);  // low 8, high 32
+    PlantFloat(kFrameScale, 0.016f);  // 16 ms a frame: low 8, high 32
   }
   uint32_t Sample(int32_t frame_ms) {
     PlantU32(kFrameMs, static_cast<uint32_t>(frame_ms));
@@ -114,14 +114,14 @@ TEST_F(EngineClockSmoothingTest, SamplesAreClampedToTheScaledBounds) {
     float sample;
   };
   const Case cases[] = {
-      {16.0f, 8, 8.0f},     // at the lower bound: kept
-      {16.0f, 7, 8.0f},     // below: the bound
-      {16.0f, -1, 8.0f},    // a negative time counts as below
-      {16.0f, 32, 32.0f},   // at the upper bound: kept
-      {16.0f, 33, 32.0f},   // above: the bound
-      {5.0f, 2, 2.0f},      // low 2.5 truncated
-      {5.0f, 11, 10.0f},    // high 10
-      {5.0f, 3, 3.0f},
+      {0.016f, 8, 8.0f},    // at the lower bound: kept
+      {0.016f, 7, 8.0f},    // below: the bound
+      {0.016f, -1, 8.0f},   // a negative time counts as below
+      {0.016f, 32, 32.0f},  // at the upper bound: kept
+      {0.016f, 33, 32.0f},  // above: the bound
+      {0.0078125f, 2, 3.0f},    // low 3.90625 truncated
+      {0.0078125f, 16, 15.0f},  // high 15.625 truncated
+      {0.0078125f, 4, 4.0f},
   };
   for (const Case& c : cases) {
     PlantU32(kRingIndex, 2);
@@ -134,17 +134,32 @@ TEST_F(EngineClockSmoothingTest, SamplesAreClampedToTheScaledBounds) {
 
 TEST_F(EngineClockSmoothingTest, TheFactorsAreSettings) {
   auto& flags = vdk::cvar::Library();
-  flags.frame_time_low_factor.Set(1.0);
+  flags.frame_time_low_factor.Set(1000.0);
   flags.frame_time_high_factor.Set(2.0);
   flags.frame_time_average_factor.Set(1.0);
   PlantU32(kRingSamples, 4);
   PlantU32(kRingIndex, 4);
   for (uint32_t i = 0; i < 4; ++i) PlantFloat(kRing + 4 * i, 1.0f);
   const uint32_t smoothed = Sample(100);  // low 16, high 32: 4 + 32
-  flags.frame_time_low_factor.Set(0.5);
+  flags.frame_time_low_factor.Set(500.0);
   flags.frame_time_high_factor.Set(4.0);
   flags.frame_time_average_factor.Set(0.2);
   EXPECT_EQ(smoothed, 36u);
+}
+
+// The engine sets the scale to its frame time in seconds (SetFrameTime: the renderer's frame
+// interval over the counter's rate); a frame of 16 ms at 60 frames a second is kept as 16 ms,
+// where a factor meant for a scale in milliseconds clamped every sample to under 1 ms and the
+// smoothed time, the motion updates' time step, was 0 in every frame.
+TEST_F(EngineClockSmoothingTest, AFrameAtTheEnginesOwnFrameTimeKeepsItsMilliseconds) {
+  PlantFloat(kFrameScale, 1.0f / 60.0f);  // low 8.33, high 33.3
+  PlantU32(kRingSamples, 5);
+  PlantU32(kRingIndex, 0);
+  for (uint32_t i = 0; i < 5; ++i) PlantFloat(kRing + 4 * i, 16.0f);
+  EXPECT_EQ(Sample(16), 16u);
+  EXPECT_EQ(ReadFloat(kRing), 16.0f);
+  EXPECT_EQ(Sample(2), 14u);   // enters as 8 (8.33 truncated): 0.2 x (16 x 4 + 8)
+  EXPECT_EQ(Sample(90), 17u);  // enters as 33 (33.3 truncated): 0.2 x (16 x 3 + 8 + 33)
 }
 
 TEST_F(EngineClockSmoothingTest, AWritePositionOutsideTheRingRestartsIt) {
@@ -161,7 +176,7 @@ class EngineClockRunTest : public EngineClockFixture {
   void SetUp() override {
     EngineClockFixture::SetUp();
     PlantU32(kTicksPerMs, 50'000);
-    PlantFloat(kFrameScale, 16.0f);
+    PlantFloat(kFrameScale, 0.016f);  // 16 ms a frame
   }
 };
 

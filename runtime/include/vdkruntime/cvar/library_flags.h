@@ -103,10 +103,12 @@ struct LibraryFlags {
                                "Network"};
   // The frame clock's smoothing of the last frame's milliseconds: each sample is clamped to
   // low = frame-time scale x low factor and high = low x high factor, and the smoothed time of a
-  // full ring of five samples is their sum x the average factor (single precision).
-  Flag<double> frame_time_low_factor{"frame_time_low_factor", 0.5,
-                                     "Frame-time smoothing: lower clamp as a share of the scale",
-                                     "Game"};
+  // full ring of five samples is their sum x the average factor (single precision). The scale is
+  // the engine's frame time in seconds (the renderer's frame interval over the counter's rate),
+  // so the low factor also turns seconds into milliseconds: 500 clamps a sample to half a frame.
+  Flag<double> frame_time_low_factor{
+      "frame_time_low_factor", 500.0,
+      "Frame-time smoothing: lower clamp in milliseconds per second of the frame time", "Game"};
   Flag<double> frame_time_high_factor{
       "frame_time_high_factor", 4.0, "Frame-time smoothing: upper clamp as a multiple of the lower",
       "Game"};
