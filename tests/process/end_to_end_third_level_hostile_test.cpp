@@ -18,6 +18,7 @@
 #include "process/end_to_end_run_checks.h"
 #include "process/end_to_end_third_level_run.h"
 #include "process/game_data/game_data_layout.h"
+#include "process/game_data/intro_movie.h"
 #include "process/game_data/level_data_set.h"
 #include "process/game_data/third_level.h"
 #include "process/game_data/third_level_player.h"
@@ -126,6 +127,16 @@ Change DdsWord(size_t offset, uint32_t value) {
   };
 }
 
+// Writes a little-endian 16-bit number (the subtitle file's counts and lengths).
+Change Half16(size_t offset, uint16_t value) {
+  return [offset, value](Bytes& b) -> std::string {
+    if (offset + 2 > b.size()) return "offset past the file";
+    b.at(offset) = static_cast<uint8_t>(value);
+    b.at(offset + 1) = static_cast<uint8_t>(value >> 8);
+    return {};
+  };
+}
+
 // Addresses no guest record lies at: past the snapshot block's end by far, and low memory the
 // guest never commits.
 constexpr uint32_t kPastTheBlock = layout::kSnapshotBase + 0x00200000;
@@ -171,6 +182,8 @@ std::vector<HostileRow> Rows() {
   const size_t rules = script + layout::kScriptRulesAt;
   const layout::SoundBankFile bank = layout::BuildThirdLevelBank();
   const std::string game_data(layout::kGameDataFile);
+  const std::string subtitles(layout::kSubtitleFile);
+  const size_t subtitle_texts = 2 + 20 * std::size(layout::kIntroSubtitles);
   const std::string refused = "level load refused: level \"" + std::string(layout::kThirdLevel.name) + "\"";
   // The effects object's spawn nodes (third_level_effects.h): a spawn's argument node's offset.
   const auto spawn_node = [&t](size_t spawn, size_t node) {
@@ -294,6 +307,13 @@ std::vector<HostileRow> Rows() {
        Word(bank.entry_offset_words.front(), 0x7FFFFFF0), Ending::kGoesOn, ""},
       {"SoundBankEntrySizePastItsEnd", layout::ThirdLevelBankFile(),
        Word(bank.entry_offset_words.back() + 4, 0x7FFFFFF0), Ending::kGoesOn, ""},
+      // The subtitle file the boot loads (its record count, the records, the text count, each
+      // text's length and bytes): cut inside its first record, a record count past its end, its
+      // first text's length past its end. The boot keeps what it read whole and goes on.
+      {"SubtitleFileCutShort", subtitles, CutTo(12), Ending::kGoesOn, ""},
+      {"SubtitleFileRecordCountPastItsEnd", subtitles, Half16(0, 0xFFFF), Ending::kGoesOn, ""},
+      {"SubtitleFileTextLengthPastItsEnd", subtitles, Half16(subtitle_texts + 2, 0xFFFF),
+       Ending::kGoesOn, ""},
       // The effects object's records (third_level_effects.h): a spawn's material word naming
       // memory that holds nothing (the particle's, the sprite's and the beam's, whose draw writes
       // into its material), its position's vector node naming such memory, a behaviour id past
