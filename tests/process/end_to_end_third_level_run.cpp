@@ -21,7 +21,8 @@ std::optional<std::string> ThirdLevelFileText(const fs::path& path) {
 namespace {
 
 ThirdLevelRun Run(const DataChange& change, const ThirdLevelAudioRun* audio,
-                  const std::string* language = nullptr) {
+                  const std::string* language = nullptr,
+                  const std::string* pad_schedule = nullptr) {
   ThirdLevelRun run;
   TavoRun title(TavoProgram::kGame);
   ChildOptions generate;
@@ -39,8 +40,9 @@ ThirdLevelRun Run(const DataChange& change, const ThirdLevelAudioRun* audio,
                      "--launch_line=" + std::string(game_data::kThirdLevelLaunchLine),
                      "--draw_log_file=" + draw_log.string()};
   title.environment["VDK_FLAG_GUEST_HEAP_CHECKING"] = "true";
-  title.environment["TAVO_INPUT_SCHEDULE"] =
-      audio != nullptr ? audio->pad_schedule : kThirdLevelPadSchedule;
+  title.environment["TAVO_INPUT_SCHEDULE"] = audio != nullptr          ? audio->pad_schedule
+                                             : pad_schedule != nullptr ? *pad_schedule
+                                                                       : kThirdLevelPadSchedule;
   title.environment["TAVO_TEST_SECONDS"] = kThirdLevelGuardSeconds;
   title.environment["SDL_VIDEODRIVER"] = "dummy";
   title.environment["SDL_AUDIODRIVER"] = audio != nullptr ? "disk" : "dummy";
@@ -72,6 +74,11 @@ ThirdLevelRun RunThirdLevel(const DataChange& change) { return Run(change, nullp
 
 ThirdLevelRun RunThirdLevel(const ThirdLevelAudioRun& audio, const DataChange& change) {
   return Run(change, &audio);
+}
+
+ThirdLevelRun RunThirdLevelWithPadSchedule(const std::string& pad_schedule,
+                                           const DataChange& change) {
+  return Run(change, nullptr, nullptr, &pad_schedule);
 }
 
 ThirdLevelRun RunThirdLevelInLanguage(const std::string& language, const DataChange& change) {

@@ -44,6 +44,10 @@ struct ThirdLevelAudioRun {
 };
 ThirdLevelRun RunThirdLevel(const ThirdLevelAudioRun& audio, const DataChange& change = {});
 
+// A run with its own pad schedule in place of kThirdLevelPadSchedule, on the dummy drivers.
+ThirdLevelRun RunThirdLevelWithPadSchedule(const std::string& pad_schedule,
+                                           const DataChange& change = {});
+
 // A run whose console language (the runtime's `language` setting, VDK_FLAG_LANGUAGE) is the one
 // named, e.g. "english" or "french".
 ThirdLevelRun RunThirdLevelInLanguage(const std::string& language, const DataChange& change = {});

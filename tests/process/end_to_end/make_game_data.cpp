@@ -18,6 +18,7 @@
 
 #include "end_to_end/planted_faults.h"
 #include "process/game_data/asset_level_set.h"
+#include "process/game_data/fourth_level.h"
 #include "process/game_data/game_data_layout.h"
 #include "process/game_data/intro_movie.h"
 #include "process/game_data/level_data_set.h"
@@ -119,6 +120,7 @@ int main(int argc, char** argv) {
   if (!layout::WriteLevelDataSet(*dir, &data_error)) return Fail(data_error);
   if (const std::string assets = WriteMeshesAndTextures(*dir); !assets.empty()) return Fail(assets);
   if (!layout::WriteThirdLevel(*dir, &data_error)) return Fail(data_error);
+  if (!layout::WriteFourthLevel(*dir, &data_error)) return Fail(data_error);
   if (!layout::WriteThirdLevelSound(*dir, &data_error)) return Fail(data_error);
   if (!layout::WriteThirdLevelSurfaces(*dir, &data_error)) return Fail(data_error);
   if (!layout::WriteTitleLevel(*dir, &data_error)) return Fail(data_error);

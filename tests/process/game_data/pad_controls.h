@@ -12,11 +12,12 @@
 namespace tavo::test::game_data {
 
 // The control table: 58 records of 28 bytes from its address. Record 0 is the pad's A (the
-// levels' control), record 1 the pad's Start (the title level's control), records 42 to 57 the
-// front end's menu controls (the menu input reads them by number); the records between hold
-// nothing and are not evaluated. After the records: each bound record's program (three 12-byte
-// nodes, 48 bytes kept) and name (16 bytes kept), in record order. The table lies in a stretch of
-// the image's read-only data no known datum lies in.
+// levels' control), record 1 the pad's Start (the title level's control), record 2 the pad's X
+// (the third level's change into the next level), records 42 to 57 the front end's menu
+// controls (the menu input reads them by number); the records between hold nothing and are not
+// evaluated. After the records: each bound record's program (three 12-byte nodes, 48 bytes kept)
+// and name (16 bytes kept), in record order. The table lies in a stretch of the image's
+// read-only data no known datum lies in.
 inline constexpr uint32_t kControlTableAddress = 0x82070000;
 inline constexpr uint32_t kControlCount = 58;
 inline constexpr uint32_t kControlRecordBytes = 28;
@@ -28,6 +29,7 @@ inline constexpr uint32_t ControlRecordAddress(uint32_t control) {
 }
 inline constexpr uint32_t kPadAControl = ControlRecordAddress(0);
 inline constexpr uint32_t kPadStartControl = ControlRecordAddress(1);
+inline constexpr uint32_t kPadXControl = ControlRecordAddress(2);
 
 // A bound record: a binding of two operands (kind 3), state -2 (reset: the first frame down
 // makes it 1), evaluated every frame (enabled 1).
@@ -43,6 +45,7 @@ inline constexpr uint8_t kPadAHoldLow = 0;
 inline constexpr uint8_t kPadAHoldHigh = 255;
 inline constexpr uint16_t kPadACode = 12;
 inline constexpr uint16_t kPadBCode = 13;
+inline constexpr uint16_t kPadXCode = 14;
 inline constexpr uint16_t kPadStartCode = 17;
 inline constexpr uint16_t kPadUpCode = 22;
 inline constexpr uint16_t kPadDownCode = 23;
@@ -60,6 +63,7 @@ struct BoundControl {
 // presses closes the front end or turns a page by accident.
 inline constexpr BoundControl kBoundControls[] = {
     {0, kPadACode, "pad_a"},          {1, kPadStartCode, "pad_start"},
+    {2, kPadXCode, "pad_x"},
     {43, kPadACode, "menu_accept"},   {44, kPadUpCode, "menu_up"},
     {45, kPadDownCode, "menu_down"},  {46, kPadLeftCode, "menu_left"},
     {47, kPadRightCode, "menu_right"}, {54, kPadBCode, "menu_back"},

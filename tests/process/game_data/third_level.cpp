@@ -5,6 +5,7 @@
 #include "game_data/level_data_set.h"
 #include "game_data/level_objects.h"
 #include "game_data/pad_controls.h"
+#include "game_data/third_level_change.h"
 #include "game_data/third_level_player.h"
 #include "game_data/third_level_sectors.h"
 #include "game_data/third_level_sound.h"
@@ -143,9 +144,11 @@ ThirdLevelSnapshot BuildThirdLevelSnapshot() {
   const LevelTextRecords text = AppendLevelText(b, kSnapshotBase, kGlobalRootNode);
   // The object whose script spawns the level's effects (third_level_effects.h).
   t.effects = AppendLevelEffects(b, kSnapshotBase, kGlobalRootNode);
+  // The object whose script changes into the next level on the pad's X (third_level_change.h).
+  const LevelChangeRecords change = AppendLevelChange(b, kSnapshotBase, kGlobalRootNode);
   LinkChildren(b, kSnapshotBase, s.global_root,
                {s.script_object.node, s.viewer.node, t.player.object.node, t.sectors.walker.node,
-                text.object.node, t.effects.object.node});
+                change.object.node, text.object.node, t.effects.object.node});
 
   // The level's volume under the level scene root, its meshes under it.
   const VolumeRecords volume =
