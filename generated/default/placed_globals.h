@@ -129,7 +129,6 @@ inline constexpr Range kLevelGlobals{0x82B76100, 256, "resource/level"};
 inline constexpr Range kLevelRecord192{0x82B76200, 256, "resource/level"};
 inline constexpr Range kRelinkedNodes{0x82B76300, 4 + 256 * 4, "resource/level"};
 inline constexpr Range kLoaderCallbackWords{0x82B76800, 12, "resource/level"};
-inline constexpr Range kSpareLevelInfo{0x82B76900, 256, "resource/level"};
 inline constexpr Range kPreviousLevelTableWords{0x82B76A00, 12, "resource/level"};
 inline constexpr Range kLoaderWords{0x82B76A10, 20, "resource/level"};
 inline constexpr Range kLevelResourceTable{0x82B76A30, 12, "resource/level"};
@@ -618,7 +617,6 @@ inline constexpr Range kRanges[] = {kTextStoreGlobals,
                                     kLevelRecord192,
                                     kRelinkedNodes,
                                     kLoaderCallbackWords,
-                                    kSpareLevelInfo,
                                     kPreviousLevelTableWords,
                                     kLoaderWords,
                                     kLevelResourceTable,

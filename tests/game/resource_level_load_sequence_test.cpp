@@ -27,7 +27,12 @@ namespace {
 constexpr uint32_t kGlobals = 0x82B76100;
 constexpr uint32_t kTableBlock = 0x82B76000;
 constexpr uint32_t kSceneRoot = 0x82C060A4;
-constexpr uint32_t kSpareInfo = 0x82B76900;
+// The level transition's save area: the staged +0x1B54, the player record list header (+0x600 to
+// +0x608) and the staged +0x5D8, and the staged global, level object, level scene and dormant
+// roots.
+constexpr uint32_t kStagedStateWord = 0x82BFE06C;
+constexpr uint32_t kSpareInfo = 0x82BFE070;
+constexpr uint32_t kStagedRoots[] = {0x82C05F48, 0x82C06068, 0x82C0606C, 0x82C06074};
 constexpr uint32_t kLoaderWordsAt = 0x82B76A10;
 constexpr uint32_t kAllocChannels = 0x82C3C400;
 constexpr uint32_t kPersistentTable = 0x82BFF7C0;
@@ -198,8 +203,9 @@ TEST_F(LoadSequenceTest, EachStepReachesItsDestinationForEveryCombination) {
     EXPECT_EQ(ReadU32(kRenderLevelWord), c.p ? 0xA1u : 0x70707070u);
     const bool spare = c.p && c.q;
     EXPECT_EQ(ReadU32(kState + 0x5D8), c.p ? (c.q ? kKept : 0x11D8u) : 0x5D8u);
-    EXPECT_EQ(ReadU32(kSpareInfo + 12), spare ? 0x11D8u : kKept);
-    EXPECT_EQ(ReadU32(kSpareInfo), spare ? 0x2C2C2C2Cu : kKept);
+    // A load keeping the previous level's file first clears the save area.
+    EXPECT_EQ(ReadU32(kSpareInfo + 12), spare ? 0x11D8u : c.q ? 0u : kKept);
+    EXPECT_EQ(ReadU32(kSpareInfo), spare ? 0x2C2C2C2Cu : c.q ? 0u : kKept);
     EXPECT_EQ(ReadU32(kGlobals + 12), c.p ? 0xA4u : 0u);           // incoming root
     EXPECT_EQ(ReadU32(kGlobals + 16), spare ? 0xA3u : 0u);         // pending root A
     EXPECT_EQ(ReadU32(kGlobals + 20), spare ? 0xA5u : 0u);         // pending root C
@@ -252,6 +258,36 @@ TEST_F(LoadSequenceTest, EachStepReachesItsDestinationForEveryCombination) {
     global_sound_ = 0;
     screen_effects_.clear();
     sound_resets_before_effect_.clear();
+    engine::memory::ReleaseChannelPair1();
+    engine::memory::ReleaseChannelPair2();
+    engine::memory::ReleaseChannelPair3();
+  }
+}
+
+// A load while the previous level's file stays (Q) first clears the words the level transition's
+// commit installs, then fills its save area: the snapshot's pending state word, and with a level
+// file its type-212 record and header word; a load without Q leaves the staged roots alone.
+TEST_F(LoadSequenceTest, ALoadKeepingThePreviousLevelStagesItsWordsWhereTheCommitTakesThem) {
+  constexpr uint32_t kKept = 0xEEEEEEEE;
+  for (const bool q : {true, false}) {
+    SCOPED_TRACE(q ? "previous level kept" : "no previous level");
+    PlantControlBytes(0, 0, 0, q ? 1 : 0);
+    mode_ = 2;
+    WriteFile("game/data/lv/lv.lvl", LevelFile());
+    WriteFile("game/data/lv.snp", SnapshotFile(true, 1024, false));
+    for (const uint32_t root : kStagedRoots) PlantU32(root, kKept);
+    for (uint32_t w = 0; w < 5; ++w) PlantU32(kStagedStateWord + 4 * w, kKept);
+
+    LoadLevelDataFile(Name("lv"));
+
+    for (const uint32_t root : kStagedRoots) EXPECT_EQ(ReadU32(root), q ? 0u : kKept) << root;
+    EXPECT_EQ(ReadU32(kStagedStateWord), 0x1B54u);
+    for (uint32_t w = 0; w < 3; ++w)
+      EXPECT_EQ(ReadU32(kSpareInfo + 4 * w), q ? 0x2C2C2C2Cu : kKept) << w;
+    EXPECT_EQ(ReadU32(kSpareInfo + 12), q ? 0x11D8u : kKept);
+    EXPECT_EQ(error_reports_, 0);
+    sound::data::UnloadSoundBank(Name("sndbank2", 64));
+    sound::data::UnloadSoundBank(Name("levelbank", 64));
     engine::memory::ReleaseChannelPair1();
     engine::memory::ReleaseChannelPair2();
     engine::memory::ReleaseChannelPair3();

@@ -16,6 +16,8 @@ constexpr uint32_t kSnapshot = 0x41400000;
 constexpr uint32_t kAllocResources = 0x82C3D420;
 constexpr uint32_t kAllocChannels = 0x82C3C400;
 constexpr uint32_t kGlobals = 0x82B76100;
+// The pending state word: the first word of the level transition's save area.
+constexpr uint32_t kPendingStateWord = 0x82BFE06C;
 constexpr uint32_t kTableBlock = 0x82B76000;
 constexpr uint32_t kSavedCount = 0x82B3CD94;
 constexpr uint32_t kSavedTable = 0x82B70000;
@@ -87,7 +89,7 @@ TEST_F(SnapshotTest, EachFieldGoesWhereTheFlagsSay) {
     EXPECT_EQ(ReadU32(kGlobals + 44), 0x4E);         // word H, its second time
     EXPECT_EQ(ReadU32(kGlobals + 52), 0x4B);         // word K
     EXPECT_EQ(ReadU32(kGlobals + 60), 0x4D);         // word M
-    EXPECT_EQ(ReadU32(kGlobals + 64), 0x1B54);       // pending state word
+    EXPECT_EQ(ReadU32(kPendingStateWord), 0x1B54);   // pending state word
     EXPECT_EQ(ReadU8(kGlobals + 92), 0x4A);          // level byte J
     EXPECT_EQ(ReadU32(kGlobals + 76), 0x50);         // the level sound id
     EXPECT_EQ(ReadU32(kState + 0x1B4C), 0x1B4Cu);

@@ -21,6 +21,7 @@
 #include "engine/helpers/helpers_api.h"
 #include "engine/memory/memory_api.h"
 #include "engine/objects/lists/engine_lists_records.h"
+#include "engine/objects/objects_pool_api.h"
 #include "engine/objects/objects_pool_records.h"
 #include "engine/objects/objects_records.h"
 #include "engine/scene/scene_records.h"
@@ -48,7 +49,7 @@ inline constexpr uint32_t kLevelInformation =
     engine::game::EngineStateFieldAddress(offsetof(engine::game::EngineStateBlock, player_records));
 inline constexpr uint32_t kLevelInformationBytes = 12;
 // Takes the snapshot's pending state word unless the level change carries the objects over.
-inline constexpr uint32_t kPendingStateWord = engine::game::EngineStateFieldAddress(
+inline constexpr uint32_t kNamedRecordListWord = engine::game::EngineStateFieldAddress(
     offsetof(engine::game::EngineStateBlock, named_record_list));
 inline constexpr uint32_t kSpareHeaderWord = 12;
 // The level file's words after its type-212 record.
@@ -157,6 +158,17 @@ void ReportSnapshotVersion(uint32_t snapshot) {
   vdk::guest::Trap(vdk::trap::kDebugBreak);
 }
 
+// A load while the previous level stays in memory first clears what the transition's commit
+// installs: the staged global, level object, level scene and dormant roots, and the save area
+// (the pending state word and the spare level information) the load then fills.
+void ClearTransitionStaging() {
+  *engine::objects::kLoadingTreeRoot = 0;
+  *engine::game::kStagedLevelObjectRoot = vdk::GuestPtr<engine::scene::SceneNode>{};
+  *engine::game::kStagedLevelSceneRoot = vdk::GuestPtr<engine::scene::SceneNode>{};
+  *engine::game::kStagedDormantRoot = vdk::GuestPtr<engine::scene::SceneNode>{};
+  vdk::crt::Memset(kPendingStateWord, 0, 4 + kSpareLevelInfoBytes);
+}
+
 // The full-screen effect off for the new level: a settings record of kind 0.
 void SwitchScreenEffectOff() {
   vdk::guest::StackLocal<render::context::ScreenEffectSettings> off;
@@ -223,6 +235,7 @@ void LoadLevelDataFile(uint32_t level_name) {
     return;
   }
 
+  if (previous) ClearTransitionStaging();
   StartLoadingAnimation();
   LoaderWords& words = *kLoaderWords;
   words.load_count = words.load_count + 1;
@@ -272,7 +285,8 @@ void LoadLevelDataFile(uint32_t level_name) {
   render::core::kSetRenderMemoryChannel(2);
   // The loading control byte +0, the carry-over flag (not +7, the level file's flag set above).
   if (engine::game::kGetCarryOverFlag() == 0) {
-    vdk::guest::At<vdk::be_u32>(kPendingStateWord) = kLevelGlobals->pending_state_word;
+    vdk::guest::At<vdk::be_u32>(kNamedRecordListWord) =
+        uint32_t{vdk::guest::At<vdk::be_u32>(kPendingStateWord)};
   }
   SwitchScreenEffectOff();
   ApplyLevelSettingsFile(level_name);

@@ -8,6 +8,7 @@
 #include <vdk/guest/pointer.h>
 
 #include "engine/game/engine_state_records.h"
+#include "engine/game/level_flow/level_transition_records.h"
 #include "engine/objects/objects_sound_records.h"
 #include "frontend/movie/movie_request_records.h"
 #include "placed_globals.h"
@@ -169,7 +170,8 @@ struct LevelGlobals {
   vdk::be_u32 word_k;
   vdk::be_u32 word_l;
   vdk::be_u32 word_m;
-  vdk::be_u32 pending_state_word;
+  // The pending state word lies in the level transition's save area (kPendingStateWord).
+  vdk::Pad<4> unused_40;
   vdk::be_u32 sound_object;
   vdk::be_u32 snapshot_body;
   vdk::be_u32 sound_id;
@@ -205,10 +207,15 @@ struct LoaderCallback {
 VDK_RECORD_SIZE(LoaderCallback, 12);
 inline constexpr vdk::GuestPtr<LoaderCallback> kLoaderCallback{placed::kLoaderCallbackWords.first};
 
-// Takes the level file's type-212 record at +0 and its header word at +12 while the previous
-// level's file stays in memory.
-inline constexpr uint32_t kSpareLevelInfo = placed::kSpareLevelInfo.first;
-inline constexpr uint32_t kSpareLevelInfoBytes = placed::kSpareLevelInfo.size;
+// The level transition's save area, which the commit of a seamless transition installs: the
+// pending state word (the snapshot's, for the engine state block's +0x1B54), then the spare level
+// information, which takes the level file's type-212 record at +0 (the player record list header)
+// and its header word at +12 (for +0x5D8) while the previous level's file stays in memory.
+inline constexpr uint32_t kPendingStateWord = engine::game::kStagedNamedRecordList.address();
+inline constexpr uint32_t kSpareLevelInfo = engine::game::kStagedPlayerRecords.address();
+inline constexpr uint32_t kSpareLevelInfoBytes = 16;
+static_assert(kSpareLevelInfo + 12 == engine::game::kStagedViewParameterRecords.address());
+static_assert(kPendingStateWord + 4 == kSpareLevelInfo);
 
 // The level table block's +0x18, +0x00 and +0x04 from before a load.
 struct PreviousLevelTableWords {

@@ -324,7 +324,7 @@ bool ReplayStream(BlockStream& s, const SnapshotLoad& load, Verdict& v) {
   if (commit) {
     if (!q) Store32(kWord60C, word_60c);
     for (size_t k = 0; k < std::size(kStateWords1B40); ++k) Store32(kStateWords1B40[k], state[k]);
-    g.pending_state_word = state[3];
+    Store32(kPendingStateWord, state[3]);
     vdk::guest::At<vdk::be_u8>(kCurrentLevelIndex) = level_index;
     FindCurrentLevelIndex();
     g.byte_j = byte_j;
