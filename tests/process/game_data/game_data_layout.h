@@ -157,9 +157,8 @@ struct Level {
   uint32_t clear_colour;        // 0x00RRGGBB: the colour the level's frames clear to
   std::array<uint32_t, 2> sectors;  // the numbers of the level's two sector files
   // With a level file: the load finds it, which enables the second memory phase for the level
-  // (its snapshot then asks for the object channel pair). The next load after such a level is a
-  // seamless one (loading frames until a script ends the loading screen), so only the last level
-  // of the run has one.
+  // (its snapshot then asks for the object channel pair). The level's unload clears the phase
+  // again, so the next load is a plain one either way.
   bool has_level_file;
 };
 inline constexpr std::array<Level, kLevelCount> kLevels = {{
