@@ -42,6 +42,7 @@ class VolumeMembershipTest : public ComponentTest {
     PlantU32(kRootCell, root_);
     for (uint32_t i = 0; i < 3; ++i) {
       children_[i] = Allocate(128);
+      PlantU32(children_[i] + 4, 0x82392000 + 0x200 * i);  // its volume
       if (i > 0) PlantU32(children_[i - 1] + 20, children_[i]);
     }
     PlantU32(root_ + 8, children_[0]);
@@ -99,6 +100,17 @@ TEST_F(VolumeMembershipTest, NothingIsFiledWithoutAVolumeComponentOrAVolume) {
   kReleaseNodeLinks(node_);
   kReleaseNodeLinks(NewObjectNode(0));
   EXPECT_TRUE(log_.empty());
+}
+
+// Outside every volume, with a last child that holds no volume (a volume node whose volume the
+// level data left out): nothing is filed, the component keeps its volume.
+TEST_F(VolumeMembershipTest, ALastChildWithoutAVolumeFilesNothing) {
+  const uint32_t position = Allocate(12);
+  PlantU32(children_[2] + 4, 0);
+  PlantU32(volume_, 0x1234);
+  kPlaceObjectInVolume(NodePtr(node_), vdk::GuestPtr<transform::Vector3>(position));
+  EXPECT_EQ(ReadU32(volume_), 0x1234u);
+  EXPECT_EQ(log_, (Log{"find " + Hex(root_) + " " + Hex(position)}));
 }
 
 TEST_F(VolumeMembershipTest, ReleaseUnlinksTheObjectAndItsLightButKeepsTheVolume) {

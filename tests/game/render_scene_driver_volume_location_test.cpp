@@ -158,6 +158,20 @@ TEST_F(FindVolumeTest, NoneHoldsOrOnlyNegativePriorityGivesLastChild) {
   EXPECT_EQ(Find({20, 20, 20}), last);
 }
 
+// A child without a volume (a level's volume node whose volume was left out) is never the
+// result, not even as the last child: the last child with a volume, or 0 when none has one.
+TEST_F(FindVolumeTest, AChildWithoutAVolumeIsNeverTheResult) {
+  const uint32_t holding = PlantVolumeNode(root_, {0, 0, 0}, {2, 2, 2});
+  PlantNode(root_, 1, 0);
+  EXPECT_EQ(Find({1, 1, 1}), holding);
+  EXPECT_EQ(Find({20, 20, 20}), holding);
+  const uint32_t bare_root = PlantNode(0, 1, 0);
+  PlantNode(bare_root, 1, 0);
+  PlantNode(bare_root, 4, 0);
+  PlantVec(kScratch, {1, 1, 1});
+  EXPECT_EQ(kFindVolumeForPoint(bare_root, kScratch), 0u);
+}
+
 TEST_F(FindVolumeTest, NoChildrenGivesZero) {
   EXPECT_EQ(Find({1, 1, 1}), 0u);
 }

@@ -5,6 +5,7 @@
 
 #include "engine/objects/objects_kinds_api.h"
 #include "render/core/core_api.h"
+#include "render/scene_driver/volumes/volumes_api.h"
 #include "resource/level/level_load_api.h"
 #include "resource_level_loader_fixture.h"
 #include "support/log_capture.h"
@@ -285,6 +286,86 @@ TEST_F(SnapshotTest, ANodeKeepsItsObjectOnlyWhenTheObjectsRecordsAreWhole) {
     EXPECT_EQ(ReadU32(at(s.root_node) + 8), at(node));
     EXPECT_EQ(ReadU32(at(node)), c.kept ? 2u : 1u);
     EXPECT_EQ(ReadU32(at(node) + 4), c.kept ? at(object_at) : 0u);
+  }
+}
+
+// A volume node under the level's root: after the replay it keeps its volume only when the volume
+// record, its lists' cells and its seam links lie whole in the game's memory; else it is a plain
+// grouping node, which the level start's reset of the volumes passes by, so that nothing is
+// written past the block's end (a snapshot cut inside a volume's records).
+TEST_F(SnapshotTest, AVolumeNodeKeepsItsVolumeOnlyWhenItsRecordsAreWhole) {
+  constexpr uint32_t kNodeBytes = 128, kVolumeBytes = 416, kCellBytes = 16, kLinkBytes = 12;
+  constexpr uint32_t kPastTheEnd = 512;
+  enum class Where : uint8_t { kWhole, kVolume, kMemberCell, kLightCell, kNeighbourCell, kSeamLink };
+  const struct {
+    const char* name;
+    Where where;
+    bool kept;
+  } cases[] = {
+      {"every record whole", Where::kWhole, true},
+      {"the volume runs past the block's end", Where::kVolume, false},
+      {"an object list cell runs past the block's end", Where::kMemberCell, false},
+      {"a light list cell runs past the block's end", Where::kLightCell, false},
+      {"a neighbour list's second cell runs past the block's end", Where::kNeighbourCell, false},
+      {"a seam link runs past the block's end", Where::kSeamLink, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    tavo::test::game_data::SnapshotOptions o;
+    o.base = kSnapshot;
+    o.marked = false;
+    o.root_node = true;
+    Snapshot s = tavo::test::game_data::BuildSnapshot(o);
+    const auto at = [](size_t offset) { return kSnapshot + static_cast<uint32_t>(offset); };
+    const size_t node = s.bytes.size();
+    s.bytes.Fill(kNodeBytes, 0);
+    const size_t volume = s.bytes.size();
+    s.bytes.Fill(kVolumeBytes, 0);
+    const size_t cell = s.bytes.size();
+    s.bytes.Fill(kCellBytes, 0);
+    const size_t link = s.bytes.size();
+    s.bytes.Fill(kLinkBytes, 0);
+    // The file's last 16 bytes: where a record cut short by the file's end starts (a record of
+    // more than 16 bytes there, or of 16 or fewer 8 bytes in, runs past the end).
+    s.bytes.Fill(16, 0);
+    const size_t tail = s.bytes.size() - 16;
+    const size_t volume_at = c.where == Where::kVolume ? tail : volume;
+    s.bytes.Patch(s.root_node + 8, at(node));
+    s.bytes.Patch(s.root_node + 12, at(node));
+    s.bytes.Patch(node, 4);
+    s.bytes.Patch(node + 4, at(volume_at));
+    s.bytes.Patch(node + 28, at(s.root_node));
+    const auto list = [&](size_t offset, size_t first, uint32_t count) {
+      s.bytes.Patch(volume + offset, at(first));
+      s.bytes.Patch(volume + offset + 4, at(first));
+      s.bytes.Patch(volume + offset + 8, count);
+    };
+    if (c.where != Where::kVolume) {
+      // One cell serves every list (its next word 0 ends each); the neighbour list's count of
+      // two follows the cell's next word to the second cell.
+      list(0, c.where == Where::kMemberCell ? tail + 8 : cell, 1);
+      list(12, c.where == Where::kLightCell ? tail + 12 : cell, 1);
+      list(48, cell, c.where == Where::kNeighbourCell ? 2 : 1);
+      if (c.where == Where::kNeighbourCell) s.bytes.Patch(cell + 4, at(tail + 12));
+      s.bytes.Patch(volume + 36, at(c.where == Where::kSeamLink ? tail + 8 : link));
+      s.bytes.Patch(volume + 44, 1);
+      s.bytes.Patch(link + 8, at(link));  // the link names itself: the chain's end
+    }
+    const uint32_t end = at(s.bytes.size());
+    PlantBytes(end, std::vector<uint8_t>(kPastTheEnd, 0xEE));
+    ASSERT_NE(Replay(s, false, false), 0u);
+    ASSERT_EQ(ReadU32(kSceneRoot), at(s.root_node));
+    EXPECT_EQ(ReadU32(at(s.root_node) + 8), at(node));
+    EXPECT_EQ(ReadU32(at(node)), c.kept ? 4u : 1u);
+    EXPECT_EQ(ReadU32(at(node) + 4), c.kept ? at(volume_at) : 0u);
+    // The level start's reset of the volumes under the root: a kept volume is reset, past the
+    // block's end nothing changes.
+    render::scene_driver::kResetVolumeStates(
+        render::scene_driver::SceneNodePtr(at(s.root_node)));
+    if (c.kept) {
+      EXPECT_EQ(ReadU8(at(volume) + 404), 0xFF);
+    }
+    EXPECT_EQ(ReadBytes(end, kPastTheEnd), std::vector<uint8_t>(kPastTheEnd, 0xEE));
   }
 }
 

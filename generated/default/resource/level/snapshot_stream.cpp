@@ -20,6 +20,7 @@
 #include "engine/scene/scene_api.h"
 #include "engine/transform/saved_values_records.h"
 #include "render/core/core_api.h"
+#include "render/scene_driver/scene_driver_records.h"
 #include "render/resources/resources_records.h"
 #include "resource/level/data_files_records.h"
 #include "resource/level/level_internal.h"
@@ -119,13 +120,55 @@ bool ObjectRecordsFollowable(uint32_t object) {
   return true;
 }
 
+// The cells of a volume's list, from its head along the next links for its count (at most
+// kMostListCells), each whole in the game's memory as bytes bytes; a chain that ends sooner ends
+// the check there.
+inline constexpr uint32_t kMostListCells = 1u << 16;
+bool ListCellsFollowable(const render::scene_driver::NodeList& list, uint32_t bytes) {
+  uint32_t cell = list.head.get().address();
+  const uint32_t count = list.count;
+  for (uint32_t k = 0; k < count && k < kMostListCells && cell != 0; ++k) {
+    if (!Followable(cell, bytes)) return false;
+    cell = Load32(cell + static_cast<uint32_t>(offsetof(render::scene_driver::ListCell, next)));
+  }
+  return true;
+}
+
+// The volume a volume node owns and the records it names, each whole in the game's memory: the
+// 416-byte record, the cells of its lists (the object and light lists' cells, which the volume's
+// filing links and unlinks, as 16-byte list nodes, the others as the two words their readers
+// take) and its seam links.
+bool VolumeRecordsFollowable(uint32_t volume) {
+  namespace volumes = render::scene_driver;
+  if (!Followable(volume, sizeof(volumes::Volume))) return false;
+  const volumes::Volume& v = *vdk::GuestPtr<volumes::Volume>(volume);
+  if (!ListCellsFollowable(v.members, sizeof(volumes::VolumeListNode)) ||
+      !ListCellsFollowable(v.secondary_members, sizeof(volumes::VolumeListNode)) ||
+      !ListCellsFollowable(v.own_lights, sizeof(volumes::ListCell)) ||
+      !ListCellsFollowable(v.neighbours, sizeof(volumes::ListCell)) ||
+      !ListCellsFollowable(v.group, sizeof(volumes::ListCell))) {
+    return false;
+  }
+  uint32_t link = v.seam_links.get().address();
+  for (uint32_t k = 0; k < kMostListCells && link != 0; ++k) {
+    if (!Followable(link, sizeof(volumes::SeamLink))) return false;
+    const uint32_t next = vdk::GuestPtr<volumes::SeamLink>(link)->link_next.get().address();
+    if (next == link) break;  // a link naming itself ends the chain
+    link = next;
+  }
+  return true;
+}
+
 // The nodes the level's data holds are walked by their links and transforms everywhere after the
 // load: from a root, every node reached through its first child or next sibling gets each link
 // (children, siblings, parent) and transform word that names no record whole in the game's memory
 // cut to 0, so no walk reads through it. A node owning an object whose record or a component
 // record is not whole in the game's memory (a snapshot cut inside them) becomes a plain grouping
 // node: the level's resets and steps, which write through every component, go on without that
-// object. Each node is seen once; at most kMostTreeNodes.
+// object. So does a volume node whose volume or a record the volume names is not whole: the
+// volume walks take a volume node without a volume for one that holds nothing, where the level
+// start's reset and the activation would write its state and list links past the block. Each
+// node is seen once; at most kMostTreeNodes.
 void CutLinksOutsideMemory(uint32_t root) {
   if (!Followable(root, sizeof(SceneNode))) return;
   constexpr size_t kNodeLinks[] = {offsetof(SceneNode, first_child), offsetof(SceneNode, last_child),
@@ -145,8 +188,11 @@ void CutLinksOutsideMemory(uint32_t root) {
     for (const size_t link : kNodeLinks) cut(link, sizeof(SceneNode));
     for (const size_t link : kTransformLinks) cut(link, kTransformBytes);
     const vdk::GuestPtr<SceneNode> record(node);
-    if (record->owner_kind == engine::scene::kOwnerGameObject &&
-        !ObjectRecordsFollowable(record->owner)) {
+    const bool object_cut = record->owner_kind == engine::scene::kOwnerGameObject &&
+                            !ObjectRecordsFollowable(record->owner);
+    const bool volume_cut = record->owner_kind == engine::scene::kOwnerSector &&
+                            record->owner != 0 && !VolumeRecordsFollowable(record->owner);
+    if (object_cut || volume_cut) {
       record->owner_kind = engine::scene::kOwnerNone;
       record->owner = 0;
     }

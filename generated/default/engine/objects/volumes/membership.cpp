@@ -31,14 +31,19 @@ Member MemberOf(NodePtr node) {
 }  // namespace
 
 // A position outside every volume files the object under the level root's last child; a missing
-// node object or volume component, or a root without children, leaves everything as it is.
+// node object or volume component, or a root without children, leaves everything as it is. So
+// does a last child without a volume (a volume node whose volume the level data left out): the
+// filing links the object into the volume's list.
 void PlaceObjectInVolume(NodePtr node, vdk::GuestPtr<transform::Vector3> position) {
   vdk::guest::Enter(kPlaceObjectInVolume);
   const Member m = MemberOf(node);
   if (!m.volume) return;
   const vdk::GuestPtr<scene::SceneNode> root = *game::kLevelSceneRoot;
   uint32_t volume = lists::kFindVolumeForPoint(root.address(), position.address());
-  if (volume == 0) volume = scene::kGetNthChild(root, root->child_count - 1).address();
+  if (volume == 0) {
+    const vdk::GuestPtr<scene::SceneNode> last = scene::kGetNthChild(root, root->child_count - 1);
+    volume = last.address() != 0 && last->owner != 0 ? last.address() : 0;
+  }
   if (volume == 0) return;  // a root without volumes: nowhere to file the object
   m.volume->volume = volume;
   lists::kSetVolumeListNodeOwner(m.volume->list_node, node.address());

@@ -29,8 +29,10 @@ uint32_t ChooseVolume(SceneNodePtr parent, const PointValue& p) {
   Candidate secondary{0, 0, unset};
   uint32_t last = 0;
   detail::ForEachChild(parent, [&](SceneNodePtr child) {
+    // A child without a volume holds nothing and is no volume to hand out, not even as the last
+    // child: every caller files or tests through the volume of the node it gets.
+    if (child->owner == 0) return;
     last = child.address();
-    if (child->owner == 0) return;  // no volume: holds nothing
     const Volume& v = *VolumePtr(child->owner);
     if (!BoxHolds(v, lanes)) return;
     const float cx = (v.min_corner.x + v.max_corner.x) * 0.5f;
