@@ -12,6 +12,7 @@
 #include "process/end_to_end_third_level_run.h"
 #include "process/game_data/game_data_layout.h"
 #include "process/game_data/third_level.h"
+#include "process/game_data/third_level_animation.h"
 #include "process/tavo_process.h"
 
 namespace tavo::test {
@@ -87,7 +88,8 @@ std::vector<std::string> RunFailures(const ThirdLevelRun& run) {
                          std::to_string(log->frames.size()) + " presented");
     }
   }
-  const size_t meshes = layout::ThirdLevelMeshes().size() + layout::kThirdLevelSurfaceMeshes;
+  const size_t meshes = layout::ThirdLevelMeshes().size() + layout::kThirdLevelSurfaceMeshes +
+                        layout::AnimatedObjectMeshes().size();
   const std::string listed = "level resources: " + std::to_string(meshes) + " meshes listed";
   if (std::count_if(messages.begin(), messages.end(), [&](const std::string& m) {
         return m.starts_with(listed);

@@ -5,6 +5,7 @@
 #include "game_data/level_data_set.h"
 #include "game_data/level_objects.h"
 #include "game_data/pad_controls.h"
+#include "game_data/third_level_animation.h"
 #include "game_data/third_level_change.h"
 #include "game_data/third_level_player.h"
 #include "game_data/third_level_sectors.h"
@@ -144,11 +145,14 @@ ThirdLevelSnapshot BuildThirdLevelSnapshot() {
   const LevelTextRecords text = AppendLevelText(b, kSnapshotBase, kGlobalRootNode);
   // The object whose script spawns the level's effects (third_level_effects.h).
   t.effects = AppendLevelEffects(b, kSnapshotBase, kGlobalRootNode);
+  // The two animated objects and the item that loads the animation bank (third_level_animation.h).
+  t.animation = AppendAnimatedObjects(s, kSnapshotBase);
   // The object whose script changes into the next level on the pad's X (third_level_change.h).
   const LevelChangeRecords change = AppendLevelChange(b, kSnapshotBase, kGlobalRootNode);
   LinkChildren(b, kSnapshotBase, s.global_root,
                {s.script_object.node, s.viewer.node, t.player.object.node, t.sectors.walker.node,
-                change.object.node, text.object.node, t.effects.object.node});
+                change.object.node, text.object.node, t.effects.object.node,
+                t.animation.swaying.node, t.animation.lifting.node});
 
   // The level's volume under the level scene root, its meshes under it.
   const VolumeRecords volume =
@@ -169,6 +173,9 @@ ThirdLevelSnapshot BuildThirdLevelSnapshot() {
   AppendVolumeBox(b, kSnapshotBase, volume.node);
   std::vector<size_t> volume_children = t.mesh_nodes;
   volume_children.push_back(t.surfaces.pool.node);
+  // The animated objects' meshes (third_level_animation.h).
+  for (const size_t node : AppendAnimatedMeshes(b, kSnapshotBase, volume.node, t.animation))
+    volume_children.push_back(node);
   LinkChildren(b, kSnapshotBase, volume.node, volume_children);
   s.mesh_node = t.mesh_nodes.front();
 
@@ -195,6 +202,7 @@ bool WriteThirdLevel(const std::filesystem::path& root, std::string* error) {
   for (const uint32_t sector : kThirdLevel.sectors) {
     if (!write(SectorFilePath(sector), SectorFile(sector).data())) return false;
   }
+  if (!write(SectorFilePath(kAnimationBankSector), AnimationBankFile().data())) return false;
   for (const ThirdLevelMesh& m : ThirdLevelMeshes()) {
     const std::string path =
         std::string(kDataFolder) + "/" + std::string(kThirdLevel.name) + "/" + m.texture_file;

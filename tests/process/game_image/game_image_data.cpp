@@ -322,10 +322,18 @@ std::vector<GameImageDatum> GameImageData() {
       // ---- Frame step: the frame-end routine's word names no routine (the frame step polls the
       // input in its place) -----------------------------------------------------------------------
       Words(0x82836CE8, {0}),
-      // ---- Level set-up: the hook words (nonzero first word: the hook is not called; the
-      // second names the empty routine all the same) --------------------------------------------
-      Words(0x82836E2C, {1}),
-      Words(0x82836E34, {0x82806200}),
+      // ---- Level set-up: the hook words (first word 0: the hook is called), the hook the
+      // level's element table preparation (PrepareLevelElementTable: a level whose data filled
+      // table 1 gets it as the current animation bank; another gets an empty table 1) --------
+      Words(0x82836E2C, {0}),
+      Words(0x82836E34, {0x82129E08}),
+      // ---- Animation: the rate scale (an action's rate byte is its frames a second), the packed
+      // rotations' scale (a component of 32767 is 1) ---------------------------------------------
+      Float(0x82837320, 1.0f),
+      Float(0x82009F18, 1.0f / 32767.0f),
+      // The animation clock's mode: fixed steps (an animation moves on one frame a game frame,
+      // whatever time the frame took), so that a run's poses do not depend on the machine's speed.
+      Words(0x82885F80, {1}),
   };
   // The modules' error-report numbers, 255 (unassigned) until each module's start registers it;
   // the engine memory module's number is also its heap's.
