@@ -29,10 +29,10 @@ class EffectsScriptTest : public LevelScriptTest {
     PlantSlot(kProcedureTable, 8, data::kScriptProcSpawnEffect, data::kEffectProceduresHandler);
     RegisterDouble<void(int32_t, uint32_t, uint32_t, int32_t, float)>(
         0x821949C0, [this](int32_t id, uint32_t p, uint32_t d, int32_t material, float scale) {
-          spawns_.push_back(N(id) + " " + V(p) + " " + V(d) + " " +
-                            (static_cast<uint32_t>(material) == kMaterial ? "material"
-                                                                          : N(material)) +
-                            " " + F(scale));
+          spawns_.push_back(
+              N(id) + " " + V(p) + " " + V(d) + " " +
+              (static_cast<uint32_t>(material) == kMaterial ? "material" : N(material)) + " " +
+              F(scale));
         });
     // The image's control table, holding the control the script binds.
     PlantU32(kControlCount, data::kControlCount);

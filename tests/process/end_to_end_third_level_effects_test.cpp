@@ -50,8 +50,8 @@ bool IsQuadOf(const DrawLogDraw& d, uint32_t declaration) {
 struct FrameEffects {
   uint32_t frame = 0;
   size_t beams = 0;
-  bool sprite = false;          // a quad drawn just before the beam
-  size_t particles = 0;         // quads drawn after the beam
+  bool sprite = false;   // a quad drawn just before the beam
+  size_t particles = 0;  // quads drawn after the beam
 };
 
 FrameEffects EffectsOf(const DrawLogFrame& f) {
@@ -66,7 +66,8 @@ FrameEffects EffectsOf(const DrawLogFrame& f) {
   if (!beam) return e;
   const uint32_t declaration = f.draws[*beam].declaration;
   e.sprite = *beam > 0 && IsQuadOf(f.draws[*beam - 1], declaration);
-  for (size_t i = *beam + 1; i < f.draws.size(); ++i) e.particles += IsQuadOf(f.draws[i], declaration);
+  for (size_t i = *beam + 1; i < f.draws.size(); ++i)
+    e.particles += IsQuadOf(f.draws[i], declaration);
   return e;
 }
 
@@ -125,7 +126,8 @@ std::vector<std::string> EffectFailures(const DrawLog& log, uint32_t press) {
   // The particle: drawn once in every frame from the spawn's to its last, then never again, its
   // last before the level's last (it ends while the level runs).
   size_t end = *spawn;
-  while (end < level.size() && level[end].particles == 1) ++end;
+  while (end < level.size() && level[end].particles == 1)
+    ++end;
   if (end == *spawn) failures.push_back("no particle quad after the beam" + at(level[*spawn]));
   if (end == level.size()) failures.push_back("the particle is drawn until the level's last frame");
   for (size_t k = end; k < level.size(); ++k) {
@@ -188,20 +190,24 @@ TEST(EndToEndThirdLevelEffects, TheParticleShowsForTheFramesItLivesAndTheBehavio
   std::vector<std::string> failures;
   if (!run.crash.empty()) failures.push_back("the title crashed: " + run.crash);
   if (run.result.LogContains("M6 bounded_exit")) failures.push_back("the guard ended the run");
-  if (run.result.exit_code != 0) failures.push_back("exit code " + std::to_string(run.result.exit_code));
+  if (run.result.exit_code != 0)
+    failures.push_back("exit code " + std::to_string(run.result.exit_code));
   if (EngineModesChanged(messages) != kModePath) failures.push_back("not the level's mode path");
   if (const std::optional<std::string> failure = FirstFailureMessage(messages))
     failures.push_back("the log tells of a failure: " + *failure);
-  for (const std::string& failure : HeapCheckFailures(messages)) failures.push_back(failure);
+  for (const std::string& failure : HeapCheckFailures(messages))
+    failures.push_back(failure);
   if (!run.draw_log) {
     failures.push_back("no draw log was written");
   } else if (const std::optional<DrawLog> log = Parsed(*run.draw_log); !log) {
     failures.push_back("the draw log does not read");
   } else {
-    for (const std::string& failure : EffectFailures(*log, *press)) failures.push_back(failure);
+    for (const std::string& failure : EffectFailures(*log, *press))
+      failures.push_back(failure);
   }
   std::string listed;
-  for (const std::string& failure : failures) listed += "\n  - " + failure;
+  for (const std::string& failure : failures)
+    listed += "\n  - " + failure;
   EXPECT_TRUE(failures.empty()) << listed << "\n" << run.result.output;
 }
 

@@ -17,14 +17,21 @@ using namespace tavo::test::script;
 constexpr uint32_t kVectorBytes = 16;
 
 void Put32(std::vector<uint8_t>& image, uint32_t at, uint32_t value) {
-  for (int b = 0; b < 4; ++b) image[at + b] = static_cast<uint8_t>(value >> (24 - 8 * b));
+  for (int b = 0; b < 4; ++b)
+    image[at + b] = static_cast<uint8_t>(value >> (24 - 8 * b));
 }
 
-void Align16(Bytes& b) { b.Fill((16 - b.size() % 16) % 16, 0); }
-uint32_t At(uint32_t base, size_t offset) { return base + static_cast<uint32_t>(offset); }
+void Align16(Bytes& b) {
+  b.Fill((16 - b.size() % 16) % 16, 0);
+}
+uint32_t At(uint32_t base, size_t offset) {
+  return base + static_cast<uint32_t>(offset);
+}
 
 using Vector = std::array<float, 3>;
-constexpr Vector Of(const float (&v)[3]) { return {v[0], v[1], v[2]}; }
+constexpr Vector Of(const float (&v)[3]) {
+  return {v[0], v[1], v[2]};
+}
 
 // One spawn the script makes: the effect id, its two vectors, whether it hands on the material,
 // and the scale.
@@ -38,10 +45,16 @@ struct Spawn {
 
 std::vector<Spawn> Spawns() {
   return {
-      {kParticleEffectId, Of(kParticlePlace), {kParticleLifeSeconds, 0.0f, 0.0f}, true,
+      {kParticleEffectId,
+       Of(kParticlePlace),
+       {kParticleLifeSeconds, 0.0f, 0.0f},
+       true,
        kParticleScale},
-      {kBehaviourEffectIdBase + kSpinningSpriteBehaviour, Of(kSpinningSpritePlace),
-       {kSpinningSpriteSpin, 0.0f, 0.0f}, true, kSpinningSpriteSize},
+      {kBehaviourEffectIdBase + kSpinningSpriteBehaviour,
+       Of(kSpinningSpritePlace),
+       {kSpinningSpriteSpin, 0.0f, 0.0f},
+       true,
+       kSpinningSpriteSize},
       {kSpawnParametersEffectId, {kBeamWidth, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, false, 0.0f},
       {kBehaviourEffectIdBase + kBeamBehaviour, Of(kBeamStart), Of(kBeamEnd), true,
        kBeamTextureLength},
@@ -91,7 +104,8 @@ ScriptAsset BuildLevelEffectsScript(uint32_t base, uint32_t material,
   script.text = 0;
   if (spawns != nullptr) {
     spawns->clear();
-    for (const size_t call : calls) spawns->push_back(ScriptNodes::At(script.nodes, call));
+    for (const size_t call : calls)
+      spawns->push_back(ScriptNodes::At(script.nodes, call));
   }
 
   std::vector<uint8_t>& image = script.image;
@@ -102,7 +116,8 @@ ScriptAsset BuildLevelEffectsScript(uint32_t base, uint32_t material,
   uint32_t at = vectors_at;
   for (const Spawn& spawn : requests) {
     for (const Vector& v : {spawn.position, spawn.direction}) {
-      for (uint32_t i = 0; i < 3; ++i) Put32(image, at + 4 * i, std::bit_cast<uint32_t>(v[i]));
+      for (uint32_t i = 0; i < 3; ++i)
+        Put32(image, at + 4 * i, std::bit_cast<uint32_t>(v[i]));
       at += kVectorBytes;
     }
   }
@@ -119,7 +134,8 @@ LevelEffectsRecords AppendLevelEffects(Bytes& b, uint32_t base, uint32_t parent)
   b.Fill(kMaterialBytes - kMaterialStageCountWord - 4, 0);
   Align16(b);
   r.script = BuildLevelEffectsScript(At(base, b.size()), At(base, r.material), &r.spawns);
-  for (const uint8_t byte : r.script.image) b.U8(byte);
+  for (const uint8_t byte : r.script.image)
+    b.U8(byte);
   r.object = AppendLevelObject(b, {base, parent, r.script.script_slot, false});
   // The volume component (no volume yet, its list node after it, unlinked, no owner): the level
   // start's reset files the object in the volume that holds its place, whose sector the first
