@@ -1,8 +1,11 @@
 // The third level's player on the shipped tavo: an object that walks along x while the pad's
-// right is held (its script's move, every frame the control is down), which the level's viewer
-// rides on, so the view slot camera posed from the viewer every frame follows the walk. The
-// draws' transforms (the draw log's vertex constants c0 to c3) give the camera's eye frame by
-// frame: the player's place.
+// right is held (its script's move, every frame the control is down, handed to the moving-object
+// update, whose collision move resolves it against the level's collision geometry), which the
+// level's viewer rides on, so the view slot camera posed from the viewer every frame follows the
+// walk. The draws' transforms (the draw log's vertex constants c0 to c3) give the camera's eye
+// frame by frame: the player's place. The walk falls onto the slope, climbs it and stops at the
+// wall (game_data/third_level_collision.h).
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <string>
@@ -14,6 +17,7 @@
 #include "process/end_to_end_run_checks.h"
 #include "process/end_to_end_third_level_run.h"
 #include "process/game_data/third_level.h"
+#include "process/game_data/third_level_collision.h"
 #include "process/game_data/third_level_player.h"
 
 namespace tavo::test {
@@ -61,22 +65,50 @@ uint32_t RightHeldFrames() {
   return frames;
 }
 
-TEST(EndToEndThirdLevelPlayer, TheViewFollowsThePlayersWalkWhileThePadsRightIsHeld) {
+// The player's place where the collision move stops it: its sphere touching the wall.
+double StopX() { return layout::kWallX - layout::kPlayerRadius; }
+
+// The height of the player's origin standing on the slope at x: the slope's height there plus
+// the radius along the slope's normal (its vertical part is the radius over the normal's z).
+double StandingHeight(double x) {
+  const double rise = layout::kSlopeRise;
+  return rise * (x - layout::kSlopeFootX) + layout::kPlayerRadius * std::sqrt(rise * rise + 1.0);
+}
+
+struct PlayerRun {
+  std::vector<EyePoint> path;
+  std::string walk;  // the path as text, for the failures
+};
+
+PlayerRun RunPlayer() {
+  PlayerRun r;
   const ThirdLevelRun run = RunThirdLevel();
-  ASSERT_EQ(run.generator.exit_code, 0) << run.generator.output;
+  EXPECT_EQ(run.generator.exit_code, 0) << run.generator.output;
   EXPECT_EQ(run.crash, "");
   EXPECT_EQ(run.result.exit_code, 0) << run.result.output;
   const std::vector<std::string> messages = run.result.LogMessages();
   const std::optional<std::string> failure = FirstFailureMessage(messages);
   EXPECT_FALSE(failure.has_value()) << *failure;
-  ASSERT_TRUE(run.draw_log);
+  if (!run.draw_log) {
+    ADD_FAILURE() << "no draw log";
+    return r;
+  }
   std::string error;
   const std::optional<DrawLog> log = ParseDrawLog(*run.draw_log, &error);
-  ASSERT_TRUE(log) << error;
-  const std::vector<EyePoint> path = EyePath(*log, PlayerRunLook());
+  if (!log) {
+    ADD_FAILURE() << error;
+    return r;
+  }
+  r.path = EyePath(*log, PlayerRunLook());
+  for (const EyePoint& p : r.path) r.walk += " " + Text(p);
+  return r;
+}
+
+TEST(EndToEndThirdLevelPlayer, TheViewFollowsThePlayersWalkWhileThePadsRightIsHeld) {
+  const PlayerRun run = RunPlayer();
+  const std::vector<EyePoint>& path = run.path;
+  const std::string& walk = run.walk;
   ASSERT_GE(path.size(), 10u);
-  std::string walk;
-  for (const EyePoint& p : path) walk += " " + Text(p);
   // From the player's place at the level start (the origin), along x only, one step a frame
   // or none.
   const EyePoint start = path.front();
@@ -84,7 +116,6 @@ TEST(EndToEndThirdLevelPlayer, TheViewFollowsThePlayersWalkWhileThePadsRightIsHe
   size_t steps = 0;
   for (size_t i = 0; i < path.size(); ++i) {
     EXPECT_NEAR(path[i].y, 0.0, 1e-3) << i << walk;
-    EXPECT_NEAR(path[i].z, 0.0, 1e-3) << i << walk;
     if (i == 0) continue;
     const double step = path[i].x - path[i - 1].x;
     const bool stood = std::fabs(step) < 1e-3;
@@ -92,11 +123,49 @@ TEST(EndToEndThirdLevelPlayer, TheViewFollowsThePlayersWalkWhileThePadsRightIsHe
     EXPECT_TRUE(stood || walked) << i << ": " << step << walk;
     steps += walked ? 1 : 0;
   }
-  // Every frame the right was held, one step: the last place is that many steps along.
+  // Every frame the right was held, one step, until the wall stops the walk: the walk has as
+  // many steps as the held frames or as reach the wall, whichever are fewer.
   const uint32_t held = RightHeldFrames();
   ASSERT_GT(held, 0u);
-  EXPECT_EQ(steps, held) << walk;
-  EXPECT_NEAR(path.back().x, layout::kPlayerStep[0] * held, 1e-3) << walk;
+  const size_t to_wall = static_cast<size_t>(std::lround(StopX() / layout::kPlayerStep[0]));
+  EXPECT_EQ(steps, std::min<size_t>(held, to_wall)) << walk;
+}
+
+// The collision move stops the player with its sphere on the wall's plane (x = the wall's x less
+// the radius), and holds it on the slope: it falls onto the slope at the level start, climbs it
+// while it walks (never below the standing height, and never more than a walk step's climb above
+// it), and stands still at the wall at the slope's standing height there.
+TEST(EndToEndThirdLevelPlayer, ThePlayerStandsOnTheSlopeAndStopsAtTheWall) {
+  const PlayerRun run = RunPlayer();
+  const std::vector<EyePoint>& path = run.path;
+  const std::string& walk = run.walk;
+  ASSERT_GE(path.size(), 10u);
+  constexpr double kTolerance = 1e-3;
+  // A sub-step may lift the player by its step height (the walk step times the steepest slope's
+  // tangent) before the gravity brings it back onto the slope.
+  const double climb = layout::kPlayerStep[0] * layout::kPlayerSlopeTangent;
+  for (size_t i = 0; i < path.size(); ++i) {
+    EXPECT_LE(path[i].x, StopX() + kTolerance) << i << walk;
+  }
+  // The fall: down from the origin until the slope holds the player.
+  EXPECT_NEAR(path.front().z, 0.0, 0.05) << walk;
+  size_t landed = 0;
+  while (landed < path.size() &&
+         path[landed].z > StandingHeight(path[landed].x) + climb + kTolerance)
+    ++landed;
+  ASSERT_LT(landed, path.size()) << walk;
+  for (size_t i = landed; i < path.size(); ++i) {
+    const double standing = StandingHeight(path[i].x);
+    EXPECT_GE(path[i].z, standing - kTolerance) << i << walk;
+    EXPECT_LE(path[i].z, standing + climb + kTolerance) << i << walk;
+  }
+  // At the wall, standing: the last frames at the stop place, at the standing height there.
+  const EyePoint end = path.back();
+  EXPECT_NEAR(end.x, StopX(), kTolerance) << walk;
+  EXPECT_NEAR(end.z, StandingHeight(StopX()), kTolerance) << walk;
+  size_t at_wall = 0;
+  for (const EyePoint& p : path) at_wall += std::fabs(p.x - StopX()) < kTolerance ? 1 : 0;
+  EXPECT_GE(at_wall, 10u) << walk;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "game_data/pad_controls.h"
 #include "game_data/third_level_animation.h"
 #include "game_data/third_level_change.h"
+#include "game_data/third_level_collision.h"
 #include "game_data/third_level_player.h"
 #include "game_data/third_level_sectors.h"
 #include "game_data/third_level_sound.h"
@@ -176,6 +177,8 @@ ThirdLevelSnapshot BuildThirdLevelSnapshot() {
   // The animated objects' meshes (third_level_animation.h).
   for (const size_t node : AppendAnimatedMeshes(b, kSnapshotBase, volume.node, t.animation))
     volume_children.push_back(node);
+  // The level's collision geometry, the slope and the wall (third_level_collision.h).
+  volume_children.push_back(AppendLevelCollision(b, kSnapshotBase, volume.node).node);
   LinkChildren(b, kSnapshotBase, volume.node, volume_children);
   s.mesh_node = t.mesh_nodes.front();
 

@@ -15,12 +15,171 @@ using namespace tavo::test::script;
 
 constexpr uint32_t kStepBytes = 16;
 
+// The motion records' sizes and the words the writer fills.
+constexpr size_t kMotionLinkBytes = 12;
+constexpr size_t kMotionArgumentBytes = 28;
+constexpr size_t kMotionRecordBytes = 332;  // the basic size
+constexpr size_t kMotionStateFlagsWord = 12;
+constexpr uint32_t kMotionBasicSize = 0x1;
+constexpr size_t kMotionDescriptorBytes = 60;
+constexpr size_t kDescriptorOptionsWord = 4;
+constexpr size_t kDescriptorGravityWord = 8;
+constexpr size_t kDescriptorSlopeWord = 20;
+constexpr uint32_t kMovingObjectKind = 1;
+constexpr size_t kActionBytes = 132;
+constexpr size_t kActionMotionDescriptorWord = 116;
+constexpr size_t kAnimationSetBytes = 0x4C;
+constexpr size_t kAnimationSetActionsWord = 0x10;
+constexpr size_t kAnimationSetChannelReferenceWord = 0x18;
+constexpr size_t kAnimationSetDefaultChannelWord = 0x44;
+constexpr size_t kAnimationFirstActionWord = 0x00;
+constexpr size_t kAnimationSetWord = 0x14;
+constexpr size_t kObjectMotionLinkWord = 8;
+constexpr size_t kObjectSlotRecordWord = 20;
+// The slot record: the kind-1 value list (+0x08), channel list (+0x18) and index chain (+0x2C), the created byte, the
+// collision flags (+0x42: 0x02, 0x04 and 0x08 together skip every object, so the player collides
+// with the level's geometry only).
+constexpr size_t kSlotRecordBytes = 112;
+constexpr size_t kSlotKind1ListWord = 0x08;
+constexpr size_t kSlotKind1ChainWord = 0x2C;
+constexpr size_t kSlotKind1ChannelWord = 0x18;
+constexpr size_t kSlotCreatedByte = 0x40;
+constexpr size_t kSlotFlagsByte = 0x42;
+constexpr uint8_t kSlotSkipObjects = 0x02 | 0x04 | 0x08;
+// The moving-object update runs every frame for an object with 0x10 (else only while it moves).
+constexpr uint8_t kSlotAlwaysMoving = 0x10;
+constexpr uint16_t kPartSpheres = 7;
+constexpr uint32_t kNoMaterial = 0xFFFFFFFF;
+// The component-kind table's functions of the two kinds the player adds.
+constexpr uint32_t kLinkMotionLinkFromTemplate = 0x82124648;
+constexpr uint32_t kCreateMotionLink = 0x821247F8;
+constexpr uint32_t kDestroyMotionLink = 0x821244F0;
+constexpr uint32_t kResetMotionLink = 0x82124208;
+constexpr uint32_t kLinkTargetStateFromTemplate = 0x82121C30;
+constexpr uint32_t kDestroyTargetStateComponent = 0x82122458;
+constexpr uint32_t kResetTargetStateComponent = 0x82122500;
+// The collision moves' contact buffer word and the contact list's capacity (the image's words),
+// and the collision layer's contact storage the buffer is.
+constexpr uint32_t kContactBufferWord = 0x82837EF8;
+constexpr uint32_t kContactCapacityWord = 0x828748B4;
+constexpr uint32_t kContactStorage = 0x82C8A860;
+constexpr uint32_t kContactCapacity = 75;
+// The image's constants of the collision moves and the mesh-pair test (e2e-data-set.md, "The
+// third level's collision").
+struct MotionConstant {
+  uint32_t address;
+  float value;
+};
+constexpr MotionConstant kMotionConstants[] = {
+    {0x8200F4FC, -2.0f},    // the face probe: radius x normal times it spans the diameter
+    {0x820093B0, 0.01f},    // the shortest probe depth and step height
+    {0x8200FFD0, 0.001f},   // below this horizontal move, the move is vertical only
+    {0x820092CC, 1.0e30f},  // an empty box's minimum corner; the blocker search's first limit
+    {0x820093B8, -1.0e30f},  // an empty box's maximum corner
+    {0x8201502C, 0.0f},     // the edge parameter's lower clamp
+    {0x8209E298, 1.0f},     // the edge parameter's upper clamp
+    {0x82837EEC, 1.0f},     // sub-steps a unit of a fast mover's move (simple move)
+    {0x82837EF0, 1.0f},     // sub-steps a unit of a fast mover's move (collision move)
+};
+// The face normal's least up component for an edge contact to take the direction off the edge.
+constexpr uint32_t kEdgeNormalMinUpWord = 0x8209E290;
+constexpr double kEdgeNormalMinUp = 0.7;
+
 void Put32(std::vector<uint8_t>& image, uint32_t at, uint32_t value) {
   for (int b = 0; b < 4; ++b) image[at + b] = static_cast<uint8_t>(value >> (24 - 8 * b));
 }
 
 void Align16(Bytes& b) { b.Fill((16 - b.size() % 16) % 16, 0); }
 uint32_t At(uint32_t base, size_t offset) { return base + static_cast<uint32_t>(offset); }
+void U16(Bytes& b, uint16_t v) { b.U8(static_cast<uint8_t>(v >> 8)).U8(static_cast<uint8_t>(v)); }
+
+// The player's collision mesh (16-aligned): one vertex (the origin), one sphere part of one
+// sphere of the player's radius centred on it, the surface element it names (no material).
+size_t AppendPlayerCollisionMesh(Bytes& b, uint32_t base) {
+  Align16(b);
+  const size_t mesh = b.size();
+  const size_t vertex = mesh + 44;
+  const size_t kinds = vertex + 12;
+  const size_t parts = kinds + 4;
+  const size_t part = parts + 4;
+  const size_t element = part + 8;
+  const size_t surface = element + 12;
+  U16(b, 1);  // one vertex
+  U16(b, 1);  // one part
+  U16(b, 0);  // no sections
+  U16(b, 0);
+  b.U32(At(base, vertex)).U32(At(base, kinds)).U32(At(base, parts)).U32(0).U32(0);
+  b.Fill(16, 0);  // no bounding sphere yet
+  b.F32(0.0f).F32(0.0f).F32(0.0f);
+  U16(b, kPartSpheres);
+  U16(b, 0);
+  b.U32(At(base, part));
+  b.U32(At(base, element));
+  U16(b, 1);
+  U16(b, 0xFFFF);  // no section
+  b.F32(kPlayerRadius).U32(At(base, surface));
+  U16(b, 0);
+  U16(b, 0);
+  b.U32(0).U32(kNoMaterial);
+  return mesh;
+}
+
+// The motion: the link and its camera-mode argument record, the motion record (basic size), the
+// moving-object descriptor and the action that names it, the animation set that lets the object
+// take a first action.
+void AppendPlayerMotion(Bytes& b, uint32_t base, PlayerRecords& r) {
+  Align16(b);
+  r.motion_link = b.size();
+  r.motion_record = r.motion_link + kMotionLinkBytes + kMotionArgumentBytes;
+  r.descriptor = r.motion_record + kMotionRecordBytes;
+  r.action = r.descriptor + kMotionDescriptorBytes;
+  const size_t set = r.action + kActionBytes;
+  b.U32(At(base, r.motion_record)).U32(At(base, r.motion_link + kMotionLinkBytes)).U32(0);
+  b.Fill(kMotionArgumentBytes, 0);
+  b.Fill(kMotionRecordBytes, 0);
+  b.Patch(r.motion_record + kMotionStateFlagsWord, kMotionBasicSize);
+  b.Fill(kMotionDescriptorBytes, 0);
+  b.Patch(r.descriptor, kMovingObjectKind);
+  b.Patch(r.descriptor + kDescriptorOptionsWord, kPlayerMotionOptions);
+  b.Patch(r.descriptor + kDescriptorGravityWord, std::bit_cast<uint32_t>(kPlayerGravity));
+  b.Patch(r.descriptor + kDescriptorSlopeWord, std::bit_cast<uint32_t>(kPlayerSlopeTangent));
+  b.Fill(kActionBytes, 0);
+  b.Patch(r.action + kActionMotionDescriptorWord, At(base, r.descriptor));
+  b.Fill(kAnimationSetBytes, 0);
+  b.Patch(set + kAnimationSetActionsWord, At(base, r.action));
+  b.Patch(set + kAnimationSetChannelReferenceWord, 1);  // one action: one entry a channel list
+  b.Patch(set + kAnimationSetDefaultChannelWord, 0xFFFFFFFF);
+  b.Patch(r.object.game_object + kObjectMotionLinkWord, At(base, r.motion_link));
+  b.Patch(r.object.animation + kAnimationFirstActionWord, At(base, r.action));
+  b.Patch(r.object.animation + kAnimationSetWord, At(base, set));
+}
+
+// The slot record with the kind-1 value list of one item (the collision mesh), its channel list
+// of one entry (the set's one action) whose value is the index chain the action selects, of one
+// element (index 0); no slot states.
+void AppendPlayerSlotRecord(Bytes& b, uint32_t base, PlayerRecords& r) {
+  Align16(b);
+  r.slot_record = b.size();
+  const size_t list = r.slot_record + kSlotRecordBytes;
+  const size_t item = list + 12;
+  const size_t channel = item + 12;
+  const size_t entry = channel + 12;
+  const size_t chain = entry + 12;
+  const size_t element = chain + 12;
+  b.Fill(kSlotRecordBytes, 0);
+  b.Patch(r.slot_record + kSlotKind1ListWord, At(base, list));
+  b.Patch(r.slot_record + kSlotKind1ChainWord, At(base, chain));
+  b.Patch(r.slot_record + kSlotKind1ChannelWord, At(base, channel));
+  b.PatchByte(r.slot_record + kSlotCreatedByte, 1);
+  b.PatchByte(r.slot_record + kSlotFlagsByte, kSlotSkipObjects | kSlotAlwaysMoving);
+  b.U32(At(base, item)).U32(At(base, item)).U32(1);
+  b.U32(0).U32(At(base, r.collision_mesh)).U32(0);
+  b.U32(At(base, entry)).U32(At(base, entry)).U32(1);
+  b.U32(0).U32(At(base, chain)).U32(0);
+  b.U32(At(base, element)).U32(0).U32(1);
+  b.U32(0).U32(0);
+  b.Patch(r.object.game_object + kObjectSlotRecordWord, At(base, r.slot_record));
+}
 
 }  // namespace
 
@@ -84,11 +243,42 @@ PlayerRecords AppendPlayer(Bytes& b, uint32_t base, uint32_t parent, size_t plac
   b.Fill(kVolumeComponentBytes - 8, 0);
   b.Fill(kVolumeListNodeBytes, 0);
   b.Patch(r.object.game_object + kObjectVolumeWord, At(base, r.volume_component));
+  AppendPlayerMotion(b, base, r);
+  r.collision_mesh = AppendPlayerCollisionMesh(b, base);
+  AppendPlayerSlotRecord(b, base, r);
   return r;
 }
 
 void RideOnPlayer(Bytes& b, uint32_t base, const ObjectRecords& viewer, size_t place) {
   b.Patch(viewer.node + kNodeGlobalTransformWord, At(base, place));
+}
+
+std::vector<ImageBytes> PlayerMotionImageValues() {
+  std::vector<ImageBytes> values;
+  const auto entry = [&](uint32_t kind, uint32_t link, uint32_t create, uint32_t destroy,
+                         uint32_t reset) {
+    Bytes e;
+    e.U32(link).U32(0).U32(create).U32(destroy).U32(reset).U32(0);
+    values.push_back({kComponentKindTable + kComponentKindEntryBytes * kind, e.data()});
+  };
+  entry(2, kLinkMotionLinkFromTemplate, kCreateMotionLink, kDestroyMotionLink, kResetMotionLink);
+  entry(5, kLinkTargetStateFromTemplate, 0, kDestroyTargetStateComponent, kResetTargetStateComponent);
+  Bytes buffer;
+  buffer.U32(kContactStorage);
+  values.push_back({kContactBufferWord, buffer.data()});
+  Bytes capacity;
+  capacity.U32(kContactCapacity);
+  values.push_back({kContactCapacityWord, capacity.data()});
+  for (const MotionConstant& c : kMotionConstants) {
+    Bytes value;
+    value.F32(c.value);
+    values.push_back({c.address, value.data()});
+  }
+  Bytes up;
+  const uint64_t bits = std::bit_cast<uint64_t>(kEdgeNormalMinUp);
+  up.U32(static_cast<uint32_t>(bits >> 32)).U32(static_cast<uint32_t>(bits));
+  values.push_back({kEdgeNormalMinUpWord, up.data()});
+  return values;
 }
 
 }  // namespace tavo::test::game_data

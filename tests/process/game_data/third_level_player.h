@@ -4,10 +4,19 @@
 // down, moves its owner by the player's step. The level's viewer rides on the player (its node
 // names the player's global transform), so the view slot camera, posed from the viewer every
 // frame, follows the walk.
+//
+// The player moves through the moving-object update: its motion link names a motion record, and
+// its first animation action (the animation component's first word, which the level start's
+// reset makes the current action) names a moving-object motion descriptor whose collision move
+// resolves each frame's move against the level's collision geometry (third_level_collision.h).
+// The script's move hands the update the step as the record's requested move. The collision
+// move tests the player's collision sphere: the one sphere of the collision mesh its slot
+// record's kind-1 list holds, centred on the player's origin.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "game_data/asset_script.h"
 #include "game_data/level_data_encoders.h"
@@ -38,11 +47,25 @@ size_t AppendPlayerPlace(Bytes& b);
 // permanent object, so the frame's object walk updates it and runs its script) whose node and
 // animation component name the place as its global transform, and a volume component (the level
 // start's reset files it in the volume that holds its place).
+// The player's collision sphere, and the steepest slope its collision move walks (rise over run).
+inline constexpr float kPlayerRadius = 0.5f;
+inline constexpr float kPlayerSlopeTangent = 1.0f;
+// The motion descriptor's options: the vertical integration (gravity) and the collision move; the
+// gravity factor (units a second squared, downwards).
+inline constexpr uint32_t kPlayerMotionOptions = 0x04 | 0x20;
+inline constexpr float kPlayerGravity = 100.0f;
+
 struct PlayerRecords {
   size_t place = 0;
   ScriptAsset script;
   ObjectRecords object;
   size_t volume_component = 0;
+  size_t motion_link = 0;
+  size_t motion_record = 0;
+  size_t descriptor = 0;
+  size_t action = 0;
+  size_t slot_record = 0;
+  size_t collision_mesh = 0;
 };
 PlayerRecords AppendPlayer(Bytes& b, uint32_t base, uint32_t parent, size_t place);
 
@@ -51,5 +74,10 @@ PlayerRecords AppendPlayer(Bytes& b, uint32_t base, uint32_t parent, size_t plac
 // its node's global transform every frame.
 inline constexpr size_t kNodeGlobalTransformWord = 0x24;
 void RideOnPlayer(Bytes& b, uint32_t base, const ObjectRecords& viewer, size_t place);
+
+// The image values the player's motion needs: the component-kind entries of the motion link
+// (kind 2) and the slot record (kind 5), the collision moves' contact buffer (the collision
+// layer's contact storage) and its capacity.
+std::vector<ImageBytes> PlayerMotionImageValues();
 
 }  // namespace tavo::test::game_data

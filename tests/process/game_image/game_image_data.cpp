@@ -21,6 +21,7 @@
 #include "game_data/level_data_encoders.h"
 #include "game_data/pad_controls.h"
 #include "game_data/third_level_effects.h"
+#include "game_data/third_level_player.h"
 #include "game_data/third_level_surfaces.h"
 #include "game_data/third_level_text.h"
 #include "game_data/title_level.h"
@@ -344,6 +345,9 @@ std::vector<GameImageDatum> GameImageData() {
     data.push_back({module_byte, GameImageDatum::kBytes, {}, {}, {0xFF}});
   // The level data loaders' values: the stream type sizes and the game-data version accepted.
   for (const game_data::ImageBytes& value : game_data::LevelDataImageValues())
+    data.push_back({value.address, GameImageDatum::kBytes, {}, {}, value.bytes});
+  // The third level's pad player's motion: two more component kinds and the contact buffer.
+  for (const game_data::ImageBytes& value : game_data::PlayerMotionImageValues())
     data.push_back({value.address, GameImageDatum::kBytes, {}, {}, value.bytes});
   // The ripple marker text and the ripple surfaces' constants (the third level's pool).
   for (const game_data::ImageBytes& value : game_data::ThirdLevelSurfaceImageValues())
