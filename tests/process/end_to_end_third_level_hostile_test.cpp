@@ -173,6 +173,7 @@ std::vector<HostileRow> Rows() {
   const size_t material = t.meshes.front().material;
   const size_t pool_mesh = t.surfaces.pool.mesh;
   const size_t pool_part = t.surfaces.pool.part;
+  const size_t pool_move = t.pool_object.script.call - layout::kSnapshotBase;
   // The player's script words (offsets in the snapshot): the control record's node (the bind's
   // fourth node), the step's node (after the move's call node) and the rule's first node word.
   const layout::PlayerRecords& player = t.player;
@@ -254,6 +255,15 @@ std::vector<HostileRow> Rows() {
          return {};
        },
        Ending::kGoesOn, ""},
+      // The pool object's move (its spawn's nodes after the call: the id, the point, the offset):
+      // its point naming memory that was never committed, its offset memory past the block, an id
+      // no effect has. The level goes on, the surface moved or not.
+      {"PoolMovePointUncommitted", SnapshotFile(), Word(pool_move + 16, kUncommitted),
+       Ending::kGoesOn, ""},
+      {"PoolMoveOffsetPastTheBlock", SnapshotFile(), Word(pool_move + 24, kPastTheBlock),
+       Ending::kGoesOn, ""},
+      {"PoolMoveIdOfNoEffect", SnapshotFile(), Word(pool_move + 8, 0x00FFFFFF), Ending::kGoesOn,
+       ""},
       // The level file: cut inside its header it is refused; its player record chain and its root
       // node naming memory that holds nothing, or a chain count past its records, and the level
       // goes on without them.

@@ -3,14 +3,18 @@
 // the mesh drawing steps and draws that surface in place of the part's own geometry: in every
 // frame that shows the level, one indexed triangle strip from the surface's own buffers, its
 // vertices the grid the build lays over the pool's rectangle and its indices the strip's, drawn
-// with the part's vertex declaration and placed in world space as the level's other meshes are.
+// with the part's vertex declaration and placed in world space as the level's other meshes are,
+// until the pool's object asks the effect procedure to move the surface on the first A press:
+// from then on it is drawn the offset away.
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "host_input/pad_schedule.h"
 #include "process/end_to_end_run_checks.h"
 #include "process/end_to_end_third_level_run.h"
 #include "process/game_data/third_level.h"
@@ -23,6 +27,22 @@ namespace layout = game_data;
 
 // The draw log's primitive code of a triangle strip.
 constexpr uint32_t kTriangleStrip = 6;
+
+// The frames a press takes to show in a draw: the press's frame, the script's frame that reads
+// it, the frame drawn after.
+constexpr uint32_t kPressAnswered = 4;
+
+// The frame of the run's first A press (kThirdLevelPadSchedule), 0 when there is none.
+uint32_t FirstAPress() {
+  namespace pads = host_input;
+  const auto presses = pads::ParsePadSchedule(kThirdLevelPadSchedule);
+  const std::optional<uint16_t> a = pads::PadButtonOfName("a");
+  if (!presses || !a) return 0;
+  for (const pads::PadPress& p : *presses) {
+    if ((p.buttons & *a) != 0) return p.frame;
+  }
+  return 0;
+}
 
 LevelLook SurfacesRunLook() {
   LevelLook look;
@@ -40,9 +60,11 @@ bool IsRippleDraw(const DrawLogDraw& draw, const layout::RippleDraw& ripple) {
 
 // What one frame of the level draws of the pool, against the surface's draw; empty when it is
 // right: one strip of the surface's bytes with a vertex declaration, placed as the frame's first
-// mesh draw is, and no draw of the pool's part geometry.
+// mesh draw is (moved false) or the pool object's offset away from it (moved true), and no draw
+// of the pool's part geometry.
 std::string PoolShortfall(const DrawLogFrame& frame, const LevelLook& look,
-                          const layout::RippleDraw& ripple, const layout::MeshAsset& pool) {
+                          const layout::RippleDraw& ripple, const layout::MeshAsset& pool,
+                          bool* moved) {
   const DrawLogDraw* mesh = nullptr;
   std::vector<const DrawLogDraw*> strips;
   for (const DrawLogDraw& draw : frame.draws) {
@@ -64,12 +86,28 @@ std::string PoolShortfall(const DrawLogFrame& frame, const LevelLook& look,
   // The part's own declaration (each part's geometry holds its own), set before the strip.
   if (strip.declaration == 0) return "the strip is drawn without a vertex declaration";
   if (mesh == nullptr) return "no draw of the level's first mesh";
-  if (!strip.transform || !mesh->transform || *strip.transform != *mesh->transform)
-    return "the strip is not placed as the level's meshes are";
+  if (!strip.transform || !mesh->transform) return "a draw without its transform";
+  if (*strip.transform == *mesh->transform) {
+    *moved = false;
+    return {};
+  }
+  // Moved: the surface drawn the offset away from the mesh, so its eye lies the offset back.
+  const std::optional<EyePoint> strip_eye = EyeOfTransform(*strip.transform);
+  const std::optional<EyePoint> mesh_eye = EyeOfTransform(*mesh->transform);
+  if (!strip_eye || !mesh_eye) return "a transform without an eye";
+  const double dx = mesh_eye->x - strip_eye->x, dy = mesh_eye->y - strip_eye->y,
+               dz = mesh_eye->z - strip_eye->z;
+  constexpr double kTolerance = 1e-3;
+  if (std::fabs(dx - layout::kPoolMoveOffset[0]) > kTolerance ||
+      std::fabs(dy - layout::kPoolMoveOffset[1]) > kTolerance ||
+      std::fabs(dz - layout::kPoolMoveOffset[2]) > kTolerance)
+    return "the strip is placed (" + std::to_string(dx) + ", " + std::to_string(dy) + ", " +
+           std::to_string(dz) + ") from the level's meshes";
+  *moved = true;
   return {};
 }
 
-TEST(EndToEndThirdLevelSurfaces, ThePoolsRippleSurfaceIsDrawnInPlaceOfItsPartEveryFrame) {
+TEST(EndToEndThirdLevelSurfaces, ThePoolsRippleSurfaceIsDrawnInPlaceOfItsPartAndMovesOnThePress) {
   const layout::RippleDraw ripple = layout::ThirdLevelPoolRippleDraw();
   ASSERT_GT(ripple.index_count, 0u) << "the pool's data gives no ripple grid";
   const layout::MeshAsset pool = layout::ThirdLevelPool().mesh;
@@ -94,6 +132,7 @@ TEST(EndToEndThirdLevelSurfaces, ThePoolsRippleSurfaceIsDrawnInPlaceOfItsPartEve
   // Every frame that draws the level's meshes (the level's first frame among them, which still
   // clears to black) draws the surface once; no other frame draws it.
   size_t checked = 0;
+  std::vector<uint32_t> unmoved, moved;
   for (const DrawLogFrame& frame : log->frames) {
     size_t meshes = 0, strips = 0;
     for (const layout::ThirdLevelMesh& m : layout::ThirdLevelMeshes()) {
@@ -107,11 +146,22 @@ TEST(EndToEndThirdLevelSurfaces, ThePoolsRippleSurfaceIsDrawnInPlaceOfItsPartEve
       continue;
     }
     ++checked;
-    const std::string shortfall = PoolShortfall(frame, look, ripple, pool);
+    bool frame_moved = false;
+    const std::string shortfall = PoolShortfall(frame, look, ripple, pool, &frame_moved);
     EXPECT_EQ(shortfall, "") << "frame " << frame.frame;
     if (!shortfall.empty()) break;
+    (frame_moved ? moved : unmoved).push_back(frame.frame);
   }
   EXPECT_GE(checked, FramesShowingLevel(*log, look).size());
+  // The pool object's move comes on the first A press and stays: every frame before it draws the
+  // surface in its place, every frame from a few after it moved.
+  const uint32_t press = FirstAPress();
+  ASSERT_GT(press, 0u);
+  ASSERT_FALSE(unmoved.empty());
+  ASSERT_FALSE(moved.empty()) << "the surface never moved";
+  EXPECT_LT(unmoved.back(), moved.front());
+  EXPECT_LE(unmoved.back(), press + kPressAnswered) << "the move came late";
+  EXPECT_GT(moved.front(), press);
 }
 
 // The surface's draw as the build lays it out: the pool's 4 x 2 rectangle at two cells a unit,

@@ -150,10 +150,13 @@ ThirdLevelSnapshot BuildThirdLevelSnapshot() {
   t.animation = AppendAnimatedObjects(s, kSnapshotBase);
   // The object whose script changes into the next level on the pad's X (third_level_change.h).
   const LevelChangeRecords change = AppendLevelChange(b, kSnapshotBase, kGlobalRootNode);
+  // The object whose script moves the ripple pool's surface (third_level_surfaces.h).
+  t.pool_object = AppendPoolObject(b, kSnapshotBase, kGlobalRootNode);
   LinkChildren(b, kSnapshotBase, s.global_root,
                {s.script_object.node, s.viewer.node, t.player.object.node, t.sectors.walker.node,
                 change.object.node, text.object.node, t.effects.object.node,
-                t.animation.swaying.node, t.animation.lifting.node});
+                t.animation.swaying.node, t.animation.lifting.node,
+                t.pool_object.object.node});
 
   // The level's volume under the level scene root, its meshes under it.
   const VolumeRecords volume =

@@ -68,6 +68,7 @@ struct ThirdLevelSnapshot {
   ThirdLevelAnimationRecords animation;  // the animated objects (third_level_animation.h)
   LevelEffectsRecords effects;      // the object spawning the effects (third_level_effects.h)
   LevelSurfaceRecords surfaces;     // the ripple pool (third_level_surfaces.h)
+  PoolObjectRecords pool_object;    // the object moving the pool's surface
 };
 ThirdLevelSnapshot BuildThirdLevelSnapshot();
 

@@ -11,12 +11,19 @@
 
 #include "game_data/asset_files.h"
 #include "game_data/game_data_layout.h"
+#include "game_data/pad_controls.h"
+#include "game_data/third_level_effects.h"
 #include "game_data/third_level.h"
+#include "support/script_node_layout.h"
+#include "support/script_nodes.h"
 
 namespace tavo::test::game_data {
 
 namespace {
 
+using namespace tavo::test::script;
+
+constexpr uint32_t kVectorBytes = 16;
 constexpr char kPoolTextureFile[] = "pool_ripple.dds";
 constexpr uint32_t kPoolTexel = 0xFF3070A0;
 constexpr uint32_t kPoolTextureSide = 16;
@@ -207,6 +214,71 @@ RippleDraw ThirdLevelPoolRippleDraw() {
   d.index_hash =
       vdk::graphics::HashDrawBytes(d.indices.data(), static_cast<uint32_t>(d.indices.size()));
   return d;
+}
+
+ScriptAsset BuildPoolScript(uint32_t base) {
+  // The instance, its state and slot come from the quitting level's script; only the nodes and
+  // the vectors after them are the pool object's own.
+  ScriptAsset script = BuildLevelScript(2, base);
+  if (script.image.empty()) return {};
+  // [bind (pad slot 0, the pair, the pad's A, no second control)]
+  // if (player 0's control pair was just pressed) { spawn (7007, point, offset, no material, 0) }
+  ScriptNodes nodes;
+  nodes.Add(kTypeCallProcedure, kScriptProcSetPadSlotTableEntry, 1);
+  nodes.Add(kTypeInteger, 0, 2);
+  nodes.Add(kTypeInteger, kPoolControlPair, 2);
+  nodes.Add(kTypeInteger, kPadAControl, 2);
+  nodes.Add(kTypeInteger, 0, 2);
+  nodes.Add(kTypeCallProcedure, kScriptProcIf, 1);
+  nodes.Add(kTypeCallCondition, kScriptCondPlayerControlJustPressed, 2);
+  nodes.Add(kTypeInteger, kScriptPlayer, 3);
+  nodes.Add(kTypeInteger, kPoolControlPair, 3);
+  nodes.Add(kTypeSkip, 0, 1);
+  const size_t call = nodes.Add(kTypeCallProcedure, kScriptProcSpawnEffect, 2);
+  nodes.Add(kTypeInteger, static_cast<uint32_t>(kRippleMoveEffectId), 3);
+  const size_t point = nodes.Add(kTypeVectorConstant, 0, 3);
+  const size_t offset = nodes.Add(kTypeVectorConstant, 0, 3);
+  nodes.Add(kTypeInteger, 0, 3);
+  nodes.AddFloat(kTypeFloat, 0.0f, 3);
+  nodes.Add(kTypeEnd, 0, 0);
+  const uint32_t vectors_at = kScriptNodesAt + static_cast<uint32_t>(nodes.size()) * 8;
+  const uint32_t size = vectors_at + 2 * kVectorBytes;
+  if (uint64_t{base} + size > 0x100000000ull) return {};
+  nodes[point].payload = base + vectors_at;
+  nodes[offset].payload = base + vectors_at + kVectorBytes;
+  script.node_count = static_cast<uint32_t>(nodes.size());
+  script.call = ScriptNodes::At(script.nodes, call);
+  script.text = 0;
+
+  std::vector<uint8_t>& image = script.image;
+  image.resize(kScriptNodesAt);
+  const std::vector<uint8_t> bytes = nodes.Bytes();
+  image.insert(image.end(), bytes.begin(), bytes.end());
+  for (const float* v : {kPoolMovePoint, kPoolMoveOffset}) {
+    for (uint32_t i = 0; i < 3; ++i) PutFloat(image, v[i]);
+    PutFloat(image, 0.0f);
+  }
+  return script;
+}
+
+PoolObjectRecords AppendPoolObject(Bytes& b, uint32_t base, uint32_t parent) {
+  const auto at = [base](size_t offset) { return base + static_cast<uint32_t>(offset); };
+  const auto align16 = [&b] { b.Fill((16 - b.size() % 16) % 16, 0); };
+  PoolObjectRecords r;
+  align16();
+  r.script = BuildPoolScript(at(b.size()));
+  for (const uint8_t byte : r.script.image) b.U8(byte);
+  r.object = AppendLevelObject(b, {base, parent, r.script.script_slot, false});
+  // The volume component (no volume yet, its list node after it, unlinked, no owner): the level
+  // start's reset files the object in the volume that holds its place, whose sector the first
+  // sector pass wakes; an object of no volume stays parked and its script never runs.
+  align16();
+  const size_t volume = b.size();
+  b.U32(0).U32(at(volume + kVolumeComponentBytes));
+  b.Fill(kVolumeComponentBytes - 8, 0);
+  b.Fill(kVolumeListNodeBytes, 0);
+  b.Patch(r.object.game_object + kObjectVolumeWord, at(volume));
+  return r;
 }
 
 LevelSurfaceRecords AppendLevelSurfaces(Bytes& b, uint32_t base, size_t volume_node,

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "game_data/asset_script.h"
 #include "game_data/level_data_encoders.h"
 #include "game_data/level_objects.h"
 
@@ -54,6 +55,30 @@ struct RippleDraw {
 };
 // Empty (no indices) when the mesh gives no grid the strip can index.
 RippleDraw ThirdLevelPoolRippleDraw();
+
+// The pool's object: an object under the global root whose script binds the pad's A to pad slot
+// 0's control pair kPoolControlPair and, on the frame the A is first pressed, asks the effect
+// procedure for a move of the ripple surfaces (effect id 7007) whose rectangle holds the point,
+// by the offset: the pool's surface is drawn the offset away from its mesh from then on. Its
+// third component is 0: the draw adds the offset's z to a working rectangle that already holds
+// it.
+inline constexpr uint32_t kPoolControlPair = 4;
+inline constexpr int32_t kRippleMoveEffectId = 7007;
+inline constexpr float kPoolMovePoint[3] = {0.0f, -8.0f, 0.0f};
+inline constexpr float kPoolMoveOffset[3] = {0.5f, 0.25f, 0.0f};
+// The script, built for base (4-byte aligned): the instance, state, suspension table, slot and
+// holder as every level script has them (asset_script.h), its nodes at kScriptNodesAt, its two
+// vectors after them. Empty when the image would pass the end of the 32-bit space.
+ScriptAsset BuildPoolScript(uint32_t base);
+
+// The pool's object (its script, 16-aligned, then the object under parent with a volume component
+// the level start's reset files in the volume holding its place); the caller links it among the
+// parent's children.
+struct PoolObjectRecords {
+  ScriptAsset script;
+  ObjectRecords object;
+};
+PoolObjectRecords AppendPoolObject(Bytes& b, uint32_t base, uint32_t parent);
 
 // The pool's records in the snapshot: its texture record (added to textures, the level's list of
 // records restored in the allocation entries) and its mesh node under the volume node (the caller
