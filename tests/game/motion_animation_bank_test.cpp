@@ -6,6 +6,7 @@
 
 #include "motion/animation/clips/animation_bank_api.h"
 #include "motion/animation/clip_events/clip_events_api.h"
+#include "motion/animation/evaluation/channel_keys_api.h"
 #include "motion_animation_bank_fixture.h"
 #include "motion/animation/clips/clips_records.h"
 #include "motion/animation/state/state_records.h"
@@ -196,6 +197,21 @@ TEST_F(AnimationBankTest, TheCheckPassesThePlantedAnimationsAndRefusesEachHostil
   EXPECT_TRUE(animation::IsAnimationSound(0));
   SetCapacity(9, 3);
   EXPECT_FALSE(animation::IsAnimationSound(0)) << "a key that does not hold needs its successor";
+}
+
+TEST_F(AnimationBankTest, AnArrayNamingMemoryThatHoldsNothingHoldsNoElements) {
+  // The keys' array word of a bank file naming memory never committed: the keys cannot be read,
+  // so the animation is refused and its frames decode to nothing, where the check read the keys
+  // there.
+  constexpr uint32_t kNeverCommitted = 0x00100000;
+  ASSERT_TRUE(animation::IsAnimationSound(0));
+  PlantU32(0x82BCF154 - 4 * 9, kNeverCommitted);
+  EXPECT_FALSE(animation::IsAnimationSound(0));
+  EXPECT_FALSE(animation::IsAnimationSound(1));
+  const auto sample = GuestPtr<animation::FrameSample>(kSample);
+  animation::kEvaluateClipChannels(kObjectNode, sample, Clip(kClip0), 0, 0, kNodes, 5.0f);
+  PlantU32(0x82BCF154 - 4 * 9, kKeys);
+  EXPECT_TRUE(animation::IsAnimationSound(0)) << "restored";
 }
 
 TEST_F(AnimationBankTest, HostileIndicesAreRefusedWhereTheyAreRead) {

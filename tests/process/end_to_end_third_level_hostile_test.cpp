@@ -21,6 +21,7 @@
 #include "process/game_data/intro_movie.h"
 #include "process/game_data/level_data_set.h"
 #include "process/game_data/third_level.h"
+#include "process/game_data/third_level_animation.h"
 #include "process/game_data/third_level_player.h"
 #include "process/game_data/third_level_sound.h"
 #include "process/game_data/third_level_surfaces.h"
@@ -67,6 +68,7 @@ void PrintTo(const HostileRow& row, std::ostream* out) { *out << row.name; }
 std::string SnapshotFile() { return layout::SnapshotPath(layout::kThirdLevel); }
 std::string LevelFile() { return layout::LevelFilePath(layout::kThirdLevel); }
 std::string SectorFile(size_t k) { return layout::SectorFilePath(layout::kThirdLevel.sectors.at(k)); }
+std::string BankFile() { return layout::SectorFilePath(layout::kAnimationBankSector); }
 std::string TextureFile(size_t mesh) {
   return std::string(layout::kDataFolder) + "/" + std::string(layout::kThirdLevel.name) + "/" +
          layout::ThirdLevelMeshes().at(mesh).texture_file;
@@ -273,6 +275,17 @@ std::vector<HostileRow> Rows() {
       {"LevelFilePlayerCountPastItsChain", LevelFile(), Word(kLevelFilePlayerWord + 8, 0xFFFF),
        Ending::kGoesOn, ""},
       {"LevelFileRootNodeUncommitted", LevelFile(), Word(kLevelFileRootWord, kUncommitted),
+       Ending::kGoesOn, ""},
+      // The animation bank (third_level_animation.h): cut inside its descriptors, its channel
+      // keys' count past the file's end, the keys' array word naming memory never committed.
+      // The level goes on.
+      {"AnimationBankCutShort", BankFile(), CutTo(layout::AnimationBankArrayWordOffset(13) + 60),
+       Ending::kGoesOn, ""},
+      {"AnimationBankKeyCountPastItsEnd", BankFile(),
+       Word(layout::AnimationBankElementOffset(layout::kAnimationBankKeys) + 8, 0x00FFFFFF),
+       Ending::kGoesOn, ""},
+      {"AnimationBankKeysPastItsEnd", BankFile(),
+       Word(layout::AnimationBankArrayWordOffset(layout::kAnimationBankKeys), kUncommitted),
        Ending::kGoesOn, ""},
       // The sector files: each refused, the level goes on without it.
       {"SectorFileCutShort", SectorFile(0), CutTo(layout::kSectorFileHeaderBytes + 100),

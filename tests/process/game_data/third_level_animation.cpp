@@ -16,6 +16,7 @@ enum Array : size_t {
   kFrameKeys, kKeys, kEvents, kPairs, kExtras, kArrays
 };
 constexpr std::array<size_t, kArrays> kElementSize = {60, 12, 8, 4, 6, 14, 16, 2, 4, 14, 12, 38, 8};
+constexpr size_t kElementRecordBytes = 20;
 constexpr size_t kEventDescBytes = 12;
 constexpr uint8_t kMarkEvent = 3;
 // The first of the mark actions (6 to 13): it sets the component's first placement flag and copies
@@ -110,6 +111,7 @@ Bytes BuildBank(size_t* event_offset) {
   for (size_t k = 0; k < kArrays; ++k) {
     b.U32(0).U32(counts[k]).U32(counts[k]).U32(0).U32(0);
   }
+  static_assert(kElementRecordBytes == 20);
   const size_t words = b.size();
   size_t used = 0;
   for (size_t k = 0; k < kArrays; ++k) used += counts[k] != 0 ? 1 : 0;
@@ -190,6 +192,17 @@ Bytes BuildBank(size_t* event_offset) {
 }  // namespace
 
 Bytes AnimationBankFile() { return BuildBank(nullptr); }
+
+size_t AnimationBankElementOffset(uint32_t kind) {
+  return kSectorFileHeaderBytes + kElementRecordBytes * kind;
+}
+
+size_t AnimationBankArrayWordOffset(uint32_t kind) {
+  const std::array<uint32_t, kArrays> counts = Counts();
+  size_t at = kSectorFileHeaderBytes + kElementRecordBytes * kArrays;
+  for (uint32_t k = 0; k < kind && k < kArrays; ++k) at += counts[k] != 0 ? 4 : 0;
+  return at;
+}
 
 std::array<size_t, 2> AppendAnimatedMeshes(Bytes& b, uint32_t base, size_t volume_node,
                                            const ThirdLevelAnimationRecords& objects) {

@@ -65,6 +65,12 @@ ThirdLevelAnimationRecords AppendAnimatedObjects(Snapshot& s, uint32_t base);
 // The bank file, made for kAnimationBankBase.
 Bytes AnimationBankFile();
 
+// Offsets in the bank file: the element record of an array (its count at +4 and +8) and the word
+// that names the array; kind is the array's element kind (0 to 12), the channel keys' is 9.
+inline constexpr uint32_t kAnimationBankKeys = 9;
+size_t AnimationBankElementOffset(uint32_t kind);
+size_t AnimationBankArrayWordOffset(uint32_t kind);
+
 // The two objects' meshes (the swaying object's, then the lifting object's).
 std::vector<MeshAsset> AnimatedObjectMeshes();
 

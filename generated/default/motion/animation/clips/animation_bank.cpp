@@ -1,8 +1,10 @@
-// The current bank's view with its extents, the check of one animation against them, and the
-// packed rotation routines.
+// The current bank's view with its extents (each array's capacity, cut to the elements that lie
+// in committed guest memory), the check of one animation against them, and the packed rotation
+// routines.
 #include <cstdint>
 
 #include <vdk/guest/guest.h>
+#include <vdk/guest/held.h>
 
 #include "engine/objects/objects_pool_records.h"
 #include "motion/animation/clips/animation_bank_api.h"
@@ -22,6 +24,23 @@ inline constexpr auto& kPackedQuatScale = image::kRandomScale;
 
 uint32_t ElementSize(uint32_t k) {
   return objects::kElementSizes[k];
+}
+
+// The elements of an array of count that lie whole in committed guest memory from its base: the
+// bank's words and counts come from the level's files, which may name memory that holds nothing.
+uint32_t CommittedElements(uint32_t base, uint32_t size, uint32_t count) {
+  if (count == 0 || vdk::guest::HoldsBytes(base, uint64_t{count} * size)) return count;
+  uint32_t held = 0;  // held elements lie in committed memory, count + 1 do not
+  uint32_t beyond = count;
+  while (beyond - held > 1) {
+    const uint32_t n = held + (beyond - held) / 2;
+    if (vdk::guest::HoldsBytes(base, uint64_t{n} * size)) {
+      held = n;
+    } else {
+      beyond = n;
+    }
+  }
+  return held;
 }
 
 }  // namespace
@@ -82,7 +101,7 @@ BankView BankView::Current() {
     // An array that would run past the end of the address space ends there.
     const uint32_t room = base == 0 ? 0 : (0xFFFFFFFFu - base) / ElementSize(k);
     view.base_[k] = base;
-    view.count_[k] = capacity < room ? capacity : room;
+    view.count_[k] = CommittedElements(base, ElementSize(k), capacity < room ? capacity : room);
   }
   return view;
 }
