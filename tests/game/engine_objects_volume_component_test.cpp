@@ -194,6 +194,21 @@ TEST_F(ObjectVolumeComponent, AComponentWordNamingNoMemoryIsResetInNoMode) {
   }
 }
 
+// The same word read by the component's other readers: none reads or writes through it (the
+// current volume is none, following places nothing, the frame's update tracks nothing).
+TEST_F(ObjectVolumeComponent, AComponentWordNamingNoMemoryIsReadByNoReader) {
+  for (const uint32_t word : {0x00100000u, 0xFFFFFFF0u}) {
+    SCOPED_TRACE(Hex(word));
+    PlantU32(kObject + 0x20, word);
+    log_.clear();
+    EXPECT_EQ(kGetObjectCurrentVolume(kNode), 0u);
+    EXPECT_EQ(GetHandleSceneNode(kNode), 0u);
+    kSetVolumeFollowNode(NodePtr(kNode), NodePtr(0));
+    kUpdateObjectVolume(NodePtr(kNode));
+    EXPECT_TRUE(log_.empty());
+  }
+}
+
 TEST_F(ObjectVolumeComponent, EventsOneToFiveReleaseThePlacedObjectsLinks) {
   RegisterDouble<void(uint32_t)>(0x8211F720, [this](uint32_t n) { Log("release " + Hex(n)); });
   for (int32_t event : {-1, 0, 1, 3, 5, 6})

@@ -102,6 +102,18 @@ TEST_F(VolumeMembershipTest, NothingIsFiledWithoutAVolumeComponentOrAVolume) {
   EXPECT_TRUE(log_.empty());
 }
 
+// An object whose component word names memory that holds nothing is neither filed, entered nor
+// taken out: nothing is called, nothing written.
+TEST_F(VolumeMembershipTest, AComponentWordNamingNoMemoryFilesNothing) {
+  const uint32_t position = Allocate(12);
+  PlantU32(object_ + 0x20, 0x00100000);
+  found_ = 0x82391000;
+  kPlaceObjectInVolume(NodePtr(node_), vdk::GuestPtr<transform::Vector3>(position));
+  kEnterVolume(0x82391000, node_);
+  kReleaseNodeLinks(node_);
+  EXPECT_TRUE(log_.empty());
+}
+
 // Outside every volume, with a last child that holds no volume (a volume node whose volume the
 // level data left out): nothing is filed, the component keeps its volume.
 TEST_F(VolumeMembershipTest, ALastChildWithoutAVolumeFilesNothing) {

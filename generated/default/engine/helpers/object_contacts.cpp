@@ -14,6 +14,7 @@
 #include "engine/helpers/mesh_pair_api.h"
 #include "engine/helpers/mesh_pair_internal.h"
 #include "engine/helpers/object_contacts_api.h"
+#include "engine/objects/objects_api.h"
 #include "engine/objects/objects_component_api.h"
 #include "engine/objects/objects_pool_api.h"
 #include "engine/objects/objects_records.h"
@@ -301,7 +302,8 @@ int32_t CollectObjectContacts(uint32_t contacts, uint32_t node_at, uint32_t star
   *render::collision::kContactListBase = contacts;
   *render::collision::kContactCount = 0;
   render::collision::kResetCollisionGlobalWord();
-  const uint32_t volume = object->volume == 0 ? 0u : Word(object->volume);
+  const objects::VolumePtr component = objects::HeldVolumeComponent(object);
+  const uint32_t volume = !component ? 0u : uint32_t{component->volume};
   CollideObjectWithVolumes(node_at, volume, start, end);
 
   if (*render::collision::kContactCount <= 0) return 0;

@@ -212,6 +212,11 @@ inline constexpr Entry<0x821205E0, uint32_t(NodePtr node)> kGetNodeLight;
 uint32_t GetHandleSceneNode(uint32_t node);
 
 using VolumePtr = vdk::GuestPtr<VolumeComponent>;
+// The object's volume component, read through its word only when the word names a whole
+// component in the game's memory (the word comes from level data as every component word does);
+// a null pointer for a null object, an empty slot or a word naming no such memory. Every reader
+// of the component through the object's word takes it here.
+VolumePtr HeldVolumeComponent(ObjectPtr object);
 inline constexpr Entry<0x8211F320, uint32_t()> kGetVolumeComponentSize;
 // A new component with its list node; the other fields 0.
 inline constexpr Entry<0x8211F328, uint32_t()> kCreateVolumeComponent;

@@ -11,6 +11,7 @@
 #include <vdkruntime/crt/math.h>
 
 #include "engine/objects/live_records.h"
+#include "engine/objects/objects_api.h"
 #include "engine/objects/objects_pool_api.h"
 #include "engine/objects/objects_records.h"
 #include "engine/scene/scene_queries_api.h"
@@ -214,8 +215,8 @@ uint32_t FnFindWaypoint(uint32_t owner, uint32_t first, uint32_t result) {
   // The target's volume: the zone word its game object's place record names (none without one).
   uint32_t zone = 0;
   const vdk::GuestPtr<engine::objects::GameObject> object(node->owner);
-  if (object.address() != 0 && object->volume != 0)
-    zone = engine::objects::kReadVolumeRecord(object->volume);
+  if (const engine::objects::VolumePtr place = engine::objects::HeldVolumeComponent(object))
+    zone = engine::objects::kReadVolumeRecord(place.address());
   StackLocal<Vector3> start;
   StackLocal<Vector3> delta;
   start->x = p.x;

@@ -14,6 +14,7 @@
 #include "engine/game/game_records.h"
 #include "engine/game/drawing/view_drawing_internal.h"
 #include "engine/objects/objects_component_api.h"
+#include "engine/objects/objects_api.h"
 #include "engine/objects/objects_records.h"
 #include "engine/scene/scene_api.h"
 #include "engine/scene/scene_blend_api.h"
@@ -57,9 +58,8 @@ bool FindViewObject(uint32_t view, ViewObject& found) {
   found.camera_point = global + kTranslationRowOffset;
   const vdk::GuestPtr<objects::GameObject> object{object_address};
   found.state_record = object->object_state;
-  const uint32_t sector_cell = object->volume;
-  found.sector = sector_cell != 0 ? static_cast<uint32_t>(*vdk::GuestPtr<vdk::be_u32>{sector_cell})
-                                  : 0;
+  const objects::VolumePtr sector_cell = objects::HeldVolumeComponent(object);
+  found.sector = sector_cell.address() != 0 ? uint32_t{sector_cell->volume} : 0;
   return true;
 }
 

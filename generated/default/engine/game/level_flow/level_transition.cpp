@@ -78,7 +78,7 @@ void MoveObjectNodes(NodePtr old_root, NodePtr new_root) {
     const NodePtr next = NextSibling(child, steps);
     if (child->owner_kind == scene::kOwnerGameObject) {
       const vdk::GuestPtr<GameObject> object(child->owner);
-      const uint32_t link = object ? uint32_t{object->volume} : 0u;
+      const uint32_t link = objects::HeldVolumeComponent(object).address();
       const uint32_t list_node = link == 0 ? 0u : uint32_t{At<vdk::be_u32>(link + 4)};
       if (list_node != 0) {
         for (uint32_t k = 1; k <= kVolumeListLinkWords; ++k)

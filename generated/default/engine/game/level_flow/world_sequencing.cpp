@@ -138,8 +138,8 @@ void CopyTransformWords(uint32_t to, uint32_t from) {
 }
 
 uint32_t SectorWordOf(vdk::GuestPtr<GameObject> object) {
-  const uint32_t link = object->volume;
-  return link == 0 ? 0 : uint32_t{At<vdk::be_u32>(link)};
+  const objects::VolumePtr link = objects::HeldVolumeComponent(object);
+  return link.address() == 0 ? 0 : uint32_t{link->volume};
 }
 
 // Places each player view's object in front of the focus node and aims it at the node.

@@ -130,9 +130,9 @@ void RunFollowStep(uint32_t node0) {
     const uint32_t head = *kPlayerRecordChain;
     if (!vdk::guest::Holds<PlayerRecord>(head) || !object) return;
     const uint32_t sector = SectorOfObject(ObjectOfNode(vdk::guest::At<PlayerRecord>(head).node));
-    const uint32_t cell = object->volume;
-    if (!vdk::guest::HoldsBytes(cell, 4)) return;
-    vdk::guest::At<vdk::be_u32>(cell) = sector;
+    const objects::VolumePtr cell = objects::HeldVolumeComponent(object);
+    if (!cell) return;
+    cell->volume = sector;
     objects::kEnterVolume(sector, node0);
     return;
   }

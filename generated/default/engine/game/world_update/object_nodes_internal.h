@@ -13,6 +13,7 @@
 #include "engine/game/game_records.h"
 #include "engine/game/world_update/sector_activation_records.h"
 #include "engine/objects/lists/engine_lists_records.h"
+#include "engine/objects/objects_api.h"
 #include "engine/objects/objects_pool_records.h"
 #include "engine/objects/objects_records.h"
 #include "engine/scene/scene_api.h"
@@ -68,8 +69,8 @@ inline NodePtr FirstPlayerObject() {
 
 // The sector word of the object's sector cell (0 without object or cell).
 inline uint32_t SectorOf(ObjectPtr object) {
-  if (!object || object->volume == 0) return 0;
-  return vdk::guest::At<vdk::be_u32>(object->volume);
+  const objects::VolumePtr link = objects::HeldVolumeComponent(object);
+  return link.address() == 0 ? 0 : uint32_t{link->volume};
 }
 
 inline NodePtr NextSibling(NodePtr node) { return node->next_sibling; }

@@ -7,6 +7,7 @@
 
 #include "engine/game/game_api.h"
 #include "engine/game/world_update/object_nodes_internal.h"
+#include "engine/objects/objects_api.h"
 #include "engine/objects/objects_component_api.h"
 #include "engine/objects/objects_pool_api.h"
 #include "engine/objects/objects_records.h"
@@ -190,7 +191,9 @@ void SyncLinkedObjectSector(uint32_t node_address) {
   const uint32_t linked_sector = SectorOf(linked_object);
   // A linked node in no sector: nothing to take, and nothing may be filed into sector 0.
   if (linked_sector == 0) return;
-  if (object->volume != 0) At<vdk::be_u32>(object->volume) = linked_sector;
+  if (const objects::VolumePtr link = objects::HeldVolumeComponent(object)) {
+    link->volume = linked_sector;
+  }
   objects::kEnterVolume(SectorOf(object), node_address);
   objects::kEnterVolume(linked_sector, linked.address());
 }

@@ -114,7 +114,7 @@ void FollowFirstPlayerSector(NodePtr node, ObjectPtr object) {
   if (!player) return;
   const uint32_t sector = SectorOf(player);
   if (sector == 0) return;
-  if (object->volume != 0) At<vdk::be_u32>(object->volume) = sector;
+  if (const objects::VolumePtr link = objects::HeldVolumeComponent(object)) link->volume = sector;
   objects::kEnterVolume(sector, node.address());
 }
 

@@ -11,6 +11,7 @@
 
 #include "engine/game/game_records.h"
 #include "engine/game/world_update/sector_activation_records.h"
+#include "engine/objects/objects_api.h"
 #include "engine/objects/objects_records.h"
 #include "engine/scene/scene_records.h"
 
@@ -64,9 +65,8 @@ inline vdk::GuestPtr<DescriptorComponent> DescriptorOfHeldNode(uint32_t node) {
 
 // The sector an object is in: the first word of its sector cell (+0x20); 0 without a cell.
 inline uint32_t SectorOfObject(vdk::GuestPtr<GameObject> object) {
-  if (!object) return 0;
-  const uint32_t cell = object->volume;
-  return vdk::guest::HoldsBytes(cell, 4) ? uint32_t{vdk::guest::At<vdk::be_u32>(cell)} : 0u;
+  const objects::VolumePtr cell = objects::HeldVolumeComponent(object);
+  return cell.address() != 0 ? uint32_t{cell->volume} : 0u;
 }
 
 // A sector's descriptor (its +4 word), or null.

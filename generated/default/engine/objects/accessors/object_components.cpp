@@ -1,5 +1,7 @@
 // Reaching an object's components and the persistent-object query.
 
+#include <vdk/guest/held.h>
+
 #include "engine/objects/objects_api.h"
 #include "engine/objects/objects_internal.h"
 
@@ -8,6 +10,12 @@ namespace tavo::engine::objects {
 uint32_t ComponentOf(vdk::GuestPtr<GameObject> object, ComponentKind kind) {
   if (object.address() == 0) return 0;
   return object.As<vdk::be_u32>()[static_cast<int32_t>(kind)];
+}
+
+VolumePtr HeldVolumeComponent(ObjectPtr object) {
+  if (!vdk::guest::Holds<GameObject>(object.address())) return {};
+  const uint32_t word = object->volume;
+  return vdk::guest::Holds<VolumeComponent>(word) ? VolumePtr(word) : VolumePtr{};
 }
 
 vdk::GuestPtr<GameObject> NodeObject(vdk::GuestPtr<scene::SceneNode> node) {

@@ -113,8 +113,8 @@ void StoreIfGiven(WordOut out, uint32_t value) {
 
 // The source's sector: the sector node its object is filed under, 0 without one.
 uint32_t SectorOf(ObjectPtr object) {
-  if (object->volume == 0) return 0;
-  return GuestPtr<SectorLink>(object->volume)->volume;
+  const VolumePtr link = HeldVolumeComponent(object);
+  return link.address() == 0 ? 0 : uint32_t{link->volume};
 }
 
 bool IsDistinguishedNode(uint32_t node) {
@@ -386,7 +386,7 @@ VDK_GUEST_FUNCTION(kSoundQueryGroundMaterial, SoundQueryGroundMaterial);
 uint32_t IsSourceAudibleFrom(uint32_t source, uint32_t key) {
   vdk::guest::Enter(kIsSourceAudibleFrom);
   const Owner heard = LiveOwner(source);
-  if (!heard || heard.object->volume == 0) return 1;
+  if (!heard || !HeldVolumeComponent(heard.object)) return 1;
   const uint32_t a = SectorOf(heard.object);
   const uint32_t listener_object = kFindSoundEmitterOwner(static_cast<int32_t>(key));
   if (listener_object == 0 ||
@@ -396,7 +396,7 @@ uint32_t IsSourceAudibleFrom(uint32_t source, uint32_t key) {
   const GuestPtr<DescriptorComponent> info(listener->descriptor);
   if (info.address() == 0 || info->node == 0) return 1;
   if (IsDistinguishedNode(heard.node.address())) return 1;
-  if (listener->volume == 0) return 1;
+  if (!HeldVolumeComponent(listener)) return 1;
   const uint32_t b = SectorOf(listener);
   if (a == b || b == 0) return 1;
   return SectorHears(b, a);

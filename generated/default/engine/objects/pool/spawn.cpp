@@ -12,6 +12,7 @@
 #include "engine/objects/errors.h"
 #include "engine/objects/lists/engine_lists_records.h"
 #include "engine/objects/live_records.h"
+#include "engine/objects/objects_api.h"
 #include "engine/objects/objects_component_api.h"
 #include "engine/objects/objects_kinds_api.h"
 #include "engine/objects/objects_kinds_records.h"
@@ -201,7 +202,7 @@ uint32_t SpawnPooledObject(uint32_t key, uint32_t parent_address, uint32_t owner
     *PoolSlotOwner(slot) = 0;
     return 0;
   }
-  if (object->volume != 0) kSetVolumeRecord(object->volume, volume);
+  if (const VolumePtr own = HeldVolumeComponent(object)) kSetVolumeRecord(own.address(), volume);
   for (uint32_t k = 0; k < kComponentKindCount; ++k) {
     if (ComponentWord(object, k) == 0) continue;
     vdk::guest::Call<void(uint32_t, uint32_t)>(kComponentKindTable[static_cast<int32_t>(k)].reset,
@@ -299,11 +300,13 @@ void ReleaseAllPooledObjects() {
       scene::kUnmarkNodeForList(node);
       const uint32_t record = kGetDistinguishedRecord();
       const ObjectRef main(record == 0 ? 0u : NodeRef(kGetRecordNode(record))->owner);
-      const uint32_t volume =
-          (!main || main->volume == 0) ? 0u : static_cast<uint32_t>(At<Word>(main->volume));
+      const VolumePtr main_volume = HeldVolumeComponent(main);
+      const uint32_t volume = !main_volume ? 0u : uint32_t{main_volume->volume};
       // Without a main object in a volume there is no volume to enter.
       if (volume != 0) {
-        if (object && object->volume != 0) kSetVolumeRecord(object->volume, volume);
+        if (const VolumePtr own = HeldVolumeComponent(object)) {
+          kSetVolumeRecord(own.address(), volume);
+        }
         kEnterVolume(volume, node.address());
       }
     }

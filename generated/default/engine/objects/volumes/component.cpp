@@ -26,7 +26,7 @@ using transform::Vector3;
 constexpr uint32_t kFirstChannel = 0;
 
 VolumePtr VolumeOf(ObjectPtr object) {
-  return VolumePtr(ComponentOf(object, kKindVolume));
+  return HeldVolumeComponent(object);
 }
 
 // The position the animation places the object at (the translation row of its local transform).
@@ -156,10 +156,10 @@ void ResetVolumeComponent(ObjectPtr object, uint32_t mode) {
   vdk::guest::Enter(kResetVolumeComponent);
   const PhaseScope phase(object);
   if (!ComponentPresent(object, kKindVolume)) return;
-  const VolumePtr volume(object->volume);
   // A component word of the level data that names no whole component in the game's memory:
   // nothing to reset.
-  if (!vdk::guest::Holds<VolumeComponent>(volume.address())) return;
+  const VolumePtr volume = VolumeOf(object);
+  if (volume.address() == 0) return;
   const NodePtr node(vdk::GuestPtr<DescriptorComponent>(object->descriptor)->node);
   switch (mode) {
     case 1:

@@ -24,8 +24,9 @@ struct Member {
 };
 Member MemberOf(NodePtr node) {
   const ObjectPtr object(node->owner);
-  if (!object || object->volume == 0) return {};
-  return {object, vdk::GuestPtr<VolumeComponent>(object->volume)};
+  const VolumePtr volume = HeldVolumeComponent(object);
+  if (!volume) return {};
+  return {object, volume};
 }
 
 }  // namespace

@@ -7,9 +7,8 @@ uint32_t GetHandleSceneNode(uint32_t node) {
   vdk::guest::Enter<"GetHandleSceneNode">();
   const NodePtr at(node);
   if (at->owner_kind != scene::kOwnerGameObject) return 0;
-  const uint32_t component = ObjectPtr(at->owner)->volume;
-  if (component == 0) return 0;
-  return VolumePtr(component)->volume;
+  const VolumePtr component = HeldVolumeComponent(ObjectPtr(at->owner));
+  return component.address() == 0 ? 0 : uint32_t{component->volume};
 }
 
 }  // namespace tavo::engine::objects

@@ -82,8 +82,9 @@ void ForEachNearbyObject(uint32_t node, uint32_t chain_offset, uint32_t count_of
                          Visit&& visit) {
   if (node == 0) return;
   const vdk::GuestPtr<GameObject> object(NodeRef(node)->owner);
-  if (!object || object->volume == 0) return;
-  const uint32_t volume = vdk::GuestPtr<VolumeComponent>(object->volume)->volume;
+  const VolumePtr component = HeldVolumeComponent(object);
+  if (!component) return;
+  const uint32_t volume = component->volume;
   if (volume == 0) return;
   const auto objects_of = [&](uint32_t v) {
     ChainPtr e(vdk::GuestPtr<ZoneVolumeLists>(v)->objects);
