@@ -236,12 +236,35 @@ TEST_F(SnapshotTest, NodeLinksOutsideTheGamesMemoryAreCutAfterTheReplay) {
   EXPECT_EQ(ReadBytes(kStray, 200), std::vector<uint8_t>(200, 0xEE));
 }
 
+// A snapshot whose level root has one child node of the kind right after the stream (its owner
+// word left to the caller, who appends the records it owns after it).
+struct RootChild {
+  Snapshot s;
+  size_t node = 0;
+};
+RootChild SnapshotWithOneRootChild(uint32_t kind) {
+  constexpr uint32_t kNodeBytes = 128;
+  tavo::test::game_data::SnapshotOptions o;
+  o.base = kSnapshot;
+  o.marked = false;
+  o.root_node = true;
+  RootChild r{tavo::test::game_data::BuildSnapshot(o)};
+  r.node = r.s.bytes.size();
+  r.s.bytes.Fill(kNodeBytes, 0);
+  const uint32_t node_at = kSnapshot + static_cast<uint32_t>(r.node);
+  r.s.bytes.Patch(r.s.root_node + 8, node_at);
+  r.s.bytes.Patch(r.s.root_node + 12, node_at);
+  r.s.bytes.Patch(r.node, kind);
+  r.s.bytes.Patch(r.node + 28, kSnapshot + static_cast<uint32_t>(r.s.root_node));
+  return r;
+}
+
 // A node under the level's root that owns an object: after the replay it keeps its object only
 // when the object record and each component record it names lie whole in the game's memory (a
 // snapshot cut inside them leaves records running past the block's end, where the level start's
 // resets would write); else it is a plain grouping node (kind 1, no owner).
 TEST_F(SnapshotTest, ANodeKeepsItsObjectOnlyWhenTheObjectsRecordsAreWhole) {
-  constexpr uint32_t kNodeBytes = 128, kObjectBytes = 44, kAnimationBytes = 436;
+  constexpr uint32_t kObjectBytes = 44, kAnimationBytes = 436;
   enum class Where : uint8_t { kWhole, kAnimationPastTheEnd, kDescriptorPastTheEnd, kObjectPastTheEnd };
   const struct {
     const char* name;
@@ -255,14 +278,8 @@ TEST_F(SnapshotTest, ANodeKeepsItsObjectOnlyWhenTheObjectsRecordsAreWhole) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    tavo::test::game_data::SnapshotOptions o;
-    o.base = kSnapshot;
-    o.marked = false;
-    o.root_node = true;
-    Snapshot s = tavo::test::game_data::BuildSnapshot(o);
+    auto [s, node] = SnapshotWithOneRootChild(2);
     const auto at = [](size_t offset) { return kSnapshot + static_cast<uint32_t>(offset); };
-    const size_t node = s.bytes.size();
-    s.bytes.Fill(kNodeBytes, 0);
     const size_t animation = s.bytes.size();
     s.bytes.Fill(kAnimationBytes, 0);
     const size_t object = s.bytes.size();
@@ -271,11 +288,7 @@ TEST_F(SnapshotTest, ANodeKeepsItsObjectOnlyWhenTheObjectsRecordsAreWhole) {
     s.bytes.Fill(16, 0);
     const size_t tail = s.bytes.size() - 16;
     const size_t object_at = c.where == Where::kObjectPastTheEnd ? tail : object;
-    s.bytes.Patch(s.root_node + 8, at(node));
-    s.bytes.Patch(s.root_node + 12, at(node));
-    s.bytes.Patch(node, 2);
     s.bytes.Patch(node + 4, at(object_at));
-    s.bytes.Patch(node + 28, at(s.root_node));
     if (c.where != Where::kObjectPastTheEnd) {
       s.bytes.Patch(object, at(c.where == Where::kAnimationPastTheEnd ? tail : animation));
       // The descriptor: its 100 bytes from the animation component's start, or from the tail.
@@ -294,7 +307,7 @@ TEST_F(SnapshotTest, ANodeKeepsItsObjectOnlyWhenTheObjectsRecordsAreWhole) {
 // grouping node, which the level start's reset of the volumes passes by, so that nothing is
 // written past the block's end (a snapshot cut inside a volume's records).
 TEST_F(SnapshotTest, AVolumeNodeKeepsItsVolumeOnlyWhenItsRecordsAreWhole) {
-  constexpr uint32_t kNodeBytes = 128, kVolumeBytes = 416, kCellBytes = 16, kLinkBytes = 12;
+  constexpr uint32_t kVolumeBytes = 416, kCellBytes = 16, kLinkBytes = 12;
   constexpr uint32_t kPastTheEnd = 512;
   enum class Where : uint8_t { kWhole, kVolume, kMemberCell, kLightCell, kNeighbourCell, kSeamLink };
   const struct {
@@ -311,14 +324,8 @@ TEST_F(SnapshotTest, AVolumeNodeKeepsItsVolumeOnlyWhenItsRecordsAreWhole) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    tavo::test::game_data::SnapshotOptions o;
-    o.base = kSnapshot;
-    o.marked = false;
-    o.root_node = true;
-    Snapshot s = tavo::test::game_data::BuildSnapshot(o);
+    auto [s, node] = SnapshotWithOneRootChild(4);
     const auto at = [](size_t offset) { return kSnapshot + static_cast<uint32_t>(offset); };
-    const size_t node = s.bytes.size();
-    s.bytes.Fill(kNodeBytes, 0);
     const size_t volume = s.bytes.size();
     s.bytes.Fill(kVolumeBytes, 0);
     const size_t cell = s.bytes.size();
@@ -330,11 +337,7 @@ TEST_F(SnapshotTest, AVolumeNodeKeepsItsVolumeOnlyWhenItsRecordsAreWhole) {
     s.bytes.Fill(16, 0);
     const size_t tail = s.bytes.size() - 16;
     const size_t volume_at = c.where == Where::kVolume ? tail : volume;
-    s.bytes.Patch(s.root_node + 8, at(node));
-    s.bytes.Patch(s.root_node + 12, at(node));
-    s.bytes.Patch(node, 4);
     s.bytes.Patch(node + 4, at(volume_at));
-    s.bytes.Patch(node + 28, at(s.root_node));
     const auto list = [&](size_t offset, size_t first, uint32_t count) {
       s.bytes.Patch(volume + offset, at(first));
       s.bytes.Patch(volume + offset + 4, at(first));
