@@ -106,6 +106,18 @@ Change CutToPart(size_t numerator, size_t denominator, size_t extra = 0) {
     return {};
   };
 }
+// Cuts the snapshot inside the volume record the volume node at node_offset owns (its word +4),
+// after its box and before its activation state.
+Change CutInVolumeOf(size_t node_offset) {
+  return [node_offset](Bytes& b) -> std::string {
+    const uint32_t volume = Get32(b, node_offset + 4);
+    if (volume < layout::kSnapshotBase) return "the node owns no record of the snapshot";
+    const size_t bytes = volume - layout::kSnapshotBase + 200;
+    if (bytes >= b.size()) return "the volume record ends past the file";
+    b.resize(bytes);
+    return {};
+  };
+}
 Change CutToHalf() {
   return [](Bytes& b) -> std::string {
     b.resize(b.size() / 2);
@@ -206,6 +218,15 @@ std::vector<HostileRow> Rows() {
       {"SnapshotCutAtThreeEighths", SnapshotFile(), CutToPart(3, 8), Ending::kRuns, ""},
       {"SnapshotCutAtSevenSixteenths", SnapshotFile(), CutToPart(7, 16), Ending::kRuns, ""},
       {"SnapshotCutAtFiveEighths", SnapshotFile(), CutToPart(5, 8), Ending::kRuns, ""},
+      {"SnapshotCutAtNineSixteenths", SnapshotFile(), CutToPart(9, 16), Ending::kRuns, ""},
+      {"SnapshotCutAtElevenSixteenths", SnapshotFile(), CutToPart(11, 16), Ending::kRuns, ""},
+      // Cut inside a sector's volume record: the volume is left out (its node holds none), so no
+      // reset or activation writes its state past the block; without sector A's volume the
+      // walker is in no sector and the quitting object never wakes, so the level runs on until
+      // the guard.
+      {"SnapshotCutInTheFirstVolume", SnapshotFile(), CutInVolumeOf(s.volume_node), Ending::kRuns, ""},
+      {"SnapshotCutInTheSecondVolume", SnapshotFile(), CutInVolumeOf(t.sectors.second_volume_node),
+       Ending::kRuns, ""},
       {"SnapshotAllocationStartPastItsEnd", SnapshotFile(), Word(s.allocations - 4, 0),
        Ending::kRefused, refused},
       {"SnapshotTextureEntryPastTheBlock", SnapshotFile(), Word(s.allocations, kPastTheBlock),
@@ -308,6 +329,9 @@ std::vector<HostileRow> Rows() {
       {"PlayerScriptSlotUncommitted", SnapshotFile(),
        Word(player.object.game_object + layout::kObjectScriptSlotWord, kUncommitted),
        Ending::kGoesOn, ""},
+      {"PlayerVolumeComponentUncommitted", SnapshotFile(),
+       Word(player.object.game_object + layout::kObjectVolumeWord, kUncommitted), Ending::kGoesOn,
+       ""},
       // The texture files: the level goes on without the texture.
       {"TextureCutShort", TextureFile(0), CutTo(100), Ending::kGoesOn, "Image file at "},
       {"TextureSizePastItsEnd", TextureFile(1), DdsWord(12, 4096), Ending::kGoesOn, "DDS file at "},
