@@ -24,16 +24,24 @@ class ScopedFactors {
  public:
   ScopedFactors(double low, double high, double average) {
     auto& flags = vdk::cvar::Library();
+    low_ = flags.frame_time_low_factor.Get();
+    high_ = flags.frame_time_high_factor.Get();
+    average_ = flags.frame_time_average_factor.Get();
     flags.frame_time_low_factor.Set(low);
     flags.frame_time_high_factor.Set(high);
     flags.frame_time_average_factor.Set(average);
   }
   ~ScopedFactors() {
     auto& flags = vdk::cvar::Library();
-    flags.frame_time_low_factor.Set(0.5);
-    flags.frame_time_high_factor.Set(4.0);
-    flags.frame_time_average_factor.Set(0.2);
+    flags.frame_time_low_factor.Set(low_);
+    flags.frame_time_high_factor.Set(high_);
+    flags.frame_time_average_factor.Set(average_);
   }
+
+ private:
+  double low_ = 0;
+  double high_ = 0;
+  double average_ = 0;
 };
 
 class EngineClockReviewTest : public EngineClockFixture {
@@ -41,7 +49,7 @@ class EngineClockReviewTest : public EngineClockFixture {
   void SetUp() override {
     EngineClockFixture::SetUp();
     PlantU32(kTicksPerMs, 50'000);
-    PlantFloat(kFrameScale, 16.0f);  // low 8, high 32
+    PlantFloat(kFrameScale, 0.016f);  // a 16 ms frame, in seconds: low 8 ms, high 32 ms
   }
   // Marks the words around the ring so that a stray write shows.
   void PlantGuards() {
@@ -153,11 +161,11 @@ TEST_F(EngineClockReviewTest, FactorsThatMakeNoSenseSaturateAndStayInTheRing) {
     uint32_t result;
   };
   const Case cases[] = {
-      {0.5, 4.0, 1e30, 0x7FFFFFFF},   // the weighted sum beyond 32 bits saturates
-      {0.5, 4.0, -1e30, 0x80000000},  // and so does a negative one
-      {0.5, 4.0, kNan, 0x80000000},   // a NaN result converts as the console's does
-      {kInf, 4.0, 0.2, 429'496'736},  // an infinite lower bound: the sample saturates (2^31)
-      {0.5, 0.0, 0.2, 0},             // a zero upper bound: every sample 0
+      {500.0, 4.0, 1e30, 0x7FFFFFFF},   // the weighted sum beyond 32 bits saturates
+      {500.0, 4.0, -1e30, 0x80000000},  // and so does a negative one
+      {500.0, 4.0, kNan, 0x80000000},   // a NaN result converts as the console's does
+      {kInf, 4.0, 0.2, 429'496'736},    // an infinite lower bound: the sample saturates (2^31)
+      {500.0, 0.0, 0.2, 0},             // a zero upper bound: every sample 0
   };
   for (const Case& c : cases) {
     const ScopedFactors factors(c.low, c.high, c.average);
