@@ -80,7 +80,8 @@ std::vector<std::string> DrawLogFailures(const DrawLog& log) {
   std::vector<std::string> failures;
   const LevelLook third = ThirdLevelLook();
   const LevelLook fourth = FourthLevelLook();
-  if (const std::string shortfall = TwoLevelFramesShortfall(log, third, fourth, kMinimumLevelFrames);
+  if (const std::string shortfall =
+          TwoLevelFramesShortfall(log, third, fourth, kMinimumLevelFrames);
       !shortfall.empty()) {
     failures.push_back("draw log: " + shortfall);
     return failures;

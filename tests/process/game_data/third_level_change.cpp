@@ -1,5 +1,6 @@
 #include "game_data/third_level_change.h"
 
+#include <algorithm>
 #include <string_view>
 #include <vector>
 
