@@ -287,6 +287,36 @@ TEST_F(MeshPairTest, IndicesPastTheMeshArraysArePassedOver) {
   EXPECT_TRUE(contacts_.empty());
 }
 
+// Mesh B's parts come from level data: a part word naming memory that holds nothing, a part
+// whose element or triangle arrays run into such memory, and part slots past the kind and record
+// arrays (a part count past them) are passed over; the whole part beside them still gives its
+// contact.
+TEST_F(MeshPairTest, PartsThatDoNotLieInMemoryArePassedOver) {
+  constexpr uint32_t kNothing = 0x00100000;  // never committed
+  const uint32_t a = SphereMeshA(0.5f);
+  const PlantedMesh m = PlantMesh({{-1, -1, -1}, {1, 1, 1}, {0, 0, 0}}, 5);
+  PlantBoxPart(m, 0, {{0, 1}});
+  PlantU16(m.kinds + 2, 1);  // a triangle part at no memory
+  PlantU32(m.parts + 4, kNothing);
+  const uint32_t spheres = PlantSpherePart(m, 2, {{2, 0.5f}});
+  PlantU32(spheres, kNothing);  // its spheres at no memory
+  const uint32_t triangles = PlantTrianglePart(m, 3, {{0, 1, 2}}, {{0, 0, 1}});
+  PlantU32(triangles + 4, kNothing);  // its corners at no memory
+  PlantU16(m.kinds + 8, 8);  // a box part at no memory
+  PlantU32(m.parts + 16, kNothing);
+  Run(a, m.mesh, {0, 0, 1.25f}, {0, 0, 1.25f});
+  ASSERT_EQ(contacts_.size(), 1u);
+  EXPECT_EQ(contacts_[0].kind, 4u);
+  // A part count past the arrays: the slots past them lie at no memory either.
+  PlantU32(m.kinds, 0);
+  PlantU32(m.parts, 0);
+  PlantU32(m.mesh + 12, kNothing - 4);
+  PlantU32(m.mesh + 16, kNothing - 8);
+  PlantU16(m.mesh + 2, 0x7FFF);
+  Run(a, m.mesh, {0, 0, 1.25f}, {0, 0, 1.25f});
+  EXPECT_TRUE(contacts_.empty());
+}
+
 TEST_F(MeshPairTest, TheArgumentsAreStoredEvenWhenMeshBHasNoParts) {
   const uint32_t a = SphereMeshA(0.5f);
   const PlantedMesh m = PlantMesh({{0, 0, 0}}, 0);

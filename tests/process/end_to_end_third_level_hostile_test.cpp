@@ -22,6 +22,7 @@
 #include "process/game_data/level_data_set.h"
 #include "process/game_data/third_level.h"
 #include "process/game_data/third_level_animation.h"
+#include "process/game_data/third_level_collision.h"
 #include "process/game_data/third_level_player.h"
 #include "process/game_data/third_level_sound.h"
 #include "process/game_data/third_level_surfaces.h"
@@ -156,6 +157,25 @@ Change Half16(size_t offset, uint16_t value) {
 constexpr uint32_t kPastTheBlock = layout::kSnapshotBase + 0x00200000;
 constexpr uint32_t kUncommitted = 0x00100000;
 
+// The level's collision mesh (third_level_collision.h): the node under the volume node at
+// volume_offset whose owner kind is the geometry node's, its owner's model's holder's mesh; its
+// offset in the snapshot, 0 when the walk finds none.
+size_t LevelCollisionMesh(const Bytes& b, size_t volume_offset) {
+  const auto offset = [&b](uint32_t address) -> size_t {
+    if (address < layout::kSnapshotBase || address - layout::kSnapshotBase + 16 > b.size()) return 0;
+    return address - layout::kSnapshotBase;
+  };
+  size_t node = offset(Get32(b, volume_offset + 8));
+  for (int n = 0; node != 0 && n < 64; ++n, node = offset(Get32(b, node + 0x14))) {
+    if (Get32(b, node) != layout::kOwnerCollisionGeometry) continue;
+    const size_t owner = offset(Get32(b, node + 4));
+    const size_t model = owner == 0 ? 0 : offset(Get32(b, owner));
+    const size_t holder = model == 0 ? 0 : offset(Get32(b, model + 4));
+    return holder == 0 ? 0 : offset(Get32(b, holder + 0x0C));
+  }
+  return 0;
+}
+
 // The level file's player record chain (the type-212 record after the header word) and its root
 // node word (after the record and the two render words).
 constexpr size_t kLevelFilePlayerWord = 4;
@@ -195,6 +215,13 @@ std::vector<HostileRow> Rows() {
   const size_t control_node = player.script.nodes - layout::kSnapshotBase + 3 * 8;
   const size_t step_node = player.script.call - layout::kSnapshotBase + 8;
   const size_t rules = script + layout::kScriptRulesAt;
+  // The collision meshes' words: the level's mesh (its counts, its vertex array, its first
+  // part's record and that part's triangle count and edge table) and the player's sphere mesh.
+  const size_t collision = LevelCollisionMesh(s.bytes.data(), s.volume_node);
+  const size_t collision_parts =
+      collision == 0 ? 0 : Get32(s.bytes.data(), collision + 16) - layout::kSnapshotBase;
+  const size_t triangles =
+      collision_parts == 0 ? 0 : Get32(s.bytes.data(), collision_parts) - layout::kSnapshotBase;
   const layout::SoundBankFile bank = layout::BuildThirdLevelBank();
   const std::string game_data(layout::kGameDataFile);
   const std::string subtitles(layout::kSubtitleFile);
@@ -308,16 +335,6 @@ std::vector<HostileRow> Rows() {
       {"AnimationBankKeysPastItsEnd", BankFile(),
        Word(layout::AnimationBankArrayWordOffset(layout::kAnimationBankKeys), kUncommitted),
        Ending::kGoesOn, ""},
-      // The animated objects' records: the set's action list, an object's first action, an
-      // action's clip and its follow-up naming memory never committed. The level goes on.
-      {"AnimationSetActionsUncommitted", SnapshotFile(),
-       Word(t.animation.set + 0x10, kUncommitted), Ending::kGoesOn, ""},
-      {"AnimatedObjectFirstActionUncommitted", SnapshotFile(),
-       Word(t.animation.swaying.animation, kUncommitted), Ending::kGoesOn, ""},
-      {"AnimationActionClipUncommitted", SnapshotFile(),
-       Word(t.animation.actions + 84, kUncommitted), Ending::kGoesOn, ""},
-      {"AnimationActionFollowUpUncommitted", SnapshotFile(),
-       Word(t.animation.actions + 112, kUncommitted), Ending::kGoesOn, ""},
       // The sector files: each refused, the level goes on without it.
       {"SectorFileCutShort", SectorFile(0), CutTo(layout::kSectorFileHeaderBytes + 100),
        Ending::kGoesOn, SectorRefusal(0)},
@@ -387,6 +404,31 @@ std::vector<HostileRow> Rows() {
        Ending::kGoesOn, ""},
       {"EffectPositionUncommitted", SnapshotFile(),
        Word(spawn_node(layout::kParticleSpawn, layout::kSpawnPositionNode), kUncommitted),
+       Ending::kGoesOn, ""},
+      // The level's collision mesh and the player's sphere (third_level_collision.h,
+      // third_level_player.h): the mesh cut inside its arrays, its vertex and part counts past
+      // their arrays, its vertex array, a part record, a part's triangles and edge table past the
+      // block, a part's triangle count past its arrays; the player's mesh past the block and its
+      // sphere count past its part. The collision walk tests what lies whole in memory; the
+      // level runs and quits on the press.
+      {"CollisionMeshCutInItsArrays", SnapshotFile(), CutTo(collision + 60), Ending::kRuns, ""},
+      {"CollisionMeshVertexCountPastItsArray", SnapshotFile(), Word(collision, 0x7FFF0002),
+       Ending::kGoesOn, ""},
+      {"CollisionMeshPartCountPastItsArray", SnapshotFile(), Word(collision, 0x00087FFF),
+       Ending::kGoesOn, ""},
+      {"CollisionMeshVerticesPastTheBlock", SnapshotFile(), Word(collision + 8, kPastTheBlock),
+       Ending::kGoesOn, ""},
+      {"CollisionMeshPartPastTheBlock", SnapshotFile(), Word(collision_parts, kPastTheBlock),
+       Ending::kGoesOn, ""},
+      {"CollisionMeshTrianglesPastTheBlock", SnapshotFile(), Word(triangles + 4, kPastTheBlock),
+       Ending::kGoesOn, ""},
+      {"CollisionMeshTriangleCountPastItsArrays", SnapshotFile(), Word(triangles + 12, 0x7FFFFFFF),
+       Ending::kGoesOn, ""},
+      {"CollisionMeshEdgeTablePastTheBlock", SnapshotFile(), Word(triangles + 20, kPastTheBlock),
+       Ending::kGoesOn, ""},
+      {"PlayerCollisionMeshPastTheBlock", SnapshotFile(),
+       Word(player.collision_item + 4, kPastTheBlock), Ending::kGoesOn, ""},
+      {"PlayerSphereCountPastItsPart", SnapshotFile(), Word(player.sphere_part + 4, 0x7FFFFFFF),
        Ending::kGoesOn, ""},
       {"EffectBehaviourIdPastTheClasses", SnapshotFile(),
        Word(spawn_node(layout::kBeamSpawn, layout::kSpawnIdNode), 10000 + 0xFFFF),

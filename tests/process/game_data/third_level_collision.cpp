@@ -36,13 +36,19 @@ float Dot(const Vec& u, const Vec& w) {
   return std::fma(u.z, w.z, r);
 }
 
-// The slope's and the wall's vertices, in world coordinates.
+// The slope's and the wall's vertices, in world coordinates: the slope one triangle, wide enough
+// that the walk (along y = 0) stays more than the player's radius from its edges.
 std::vector<float> CollisionVertices() {
   const float h = kCollisionHalfWidth;
-  const float low = kSlopeRise * (kSlopeFromX - kSlopeFootX);
-  const float high = kSlopeRise * (kSlopeToX - kSlopeFootX);
-  return {kSlopeFromX, -h, low,  kSlopeToX, -h, high, kSlopeToX, h, high, kSlopeFromX, h, low,
-          kWallX,      -h, -h,   kWallX,    h,  -h,   kWallX,    h, h,    kWallX,      -h, h};
+  const auto slope = [](float x, float y) {
+    return std::vector<float>{x, y, kSlopeRise * (x - kSlopeFootX)};
+  };
+  std::vector<float> v;
+  for (const auto& corner : {slope(kSlopeFromX, -h), slope(kSlopeToX, -h), slope(kSlopeTopX, kSlopeTopY)})
+    v.insert(v.end(), corner.begin(), corner.end());
+  const std::vector<float> wall = {kWallX, -h, -h, kWallX, h, -h, kWallX, h, h, kWallX, -h, h};
+  v.insert(v.end(), wall.begin(), wall.end());
+  return v;
 }
 
 // Each triangle's corners go round its face normal (counter-clockwise seen from the side it faces).
@@ -50,8 +56,8 @@ std::vector<CollisionTriangles> CollisionParts() {
   const float length = std::sqrt(kSlopeRise * kSlopeRise + 1.0f);
   const float nx = -kSlopeRise / length, nz = 1.0f / length;
   return {
-      {{0, 1, 2, 0, 2, 3}, {nx, 0.0f, nz, nx, 0.0f, nz}},
-      {{4, 6, 5, 4, 7, 6}, {-1.0f, 0.0f, 0.0f, -1.0f, 0.0f, 0.0f}},
+      {{0, 1, 2}, {nx, 0.0f, nz}},
+      {{3, 5, 4, 3, 6, 5}, {-1.0f, 0.0f, 0.0f, -1.0f, 0.0f, 0.0f}},
   };
 }
 

@@ -23,12 +23,15 @@ namespace tavo::test::game_data {
 // kind, is a view surface's).
 inline constexpr uint32_t kOwnerCollisionGeometry = 0x20;
 
-// The slope: the plane z = kSlopeRise * (x - kSlopeFootX), spanning x from kSlopeFromX to
-// kSlopeToX and |y| up to kCollisionHalfWidth. Its face normal is (-kSlopeRise, 0, 1) made unit.
+// The slope: one triangle of the plane z = kSlopeRise * (x - kSlopeFootX), its corners at
+// (kSlopeFromX, -kCollisionHalfWidth), (kSlopeToX, -kCollisionHalfWidth) and (kSlopeTopX,
+// kSlopeTopY). Its face normal is (-kSlopeRise, 0, 1) made unit.
 inline constexpr float kSlopeRise = 0.5f;
 inline constexpr float kSlopeFootX = 3.0f;
-inline constexpr float kSlopeFromX = -1.0f;
-inline constexpr float kSlopeToX = 9.0f;
+inline constexpr float kSlopeFromX = -6.0f;
+inline constexpr float kSlopeToX = 14.0f;
+inline constexpr float kSlopeTopX = 3.0f;
+inline constexpr float kSlopeTopY = 40.0f;
 // The wall: the plane x = kWallX facing the walk (normal (-1, 0, 0)), |y| and |z| up to
 // kCollisionHalfWidth.
 inline constexpr float kWallX = 6.0f;

@@ -80,6 +80,9 @@ constexpr MotionConstant kMotionConstants[] = {
     {0x8209E298, 1.0f},     // the edge parameter's upper clamp
     {0x82837EEC, 1.0f},     // sub-steps a unit of a fast mover's move (simple move)
     {0x82837EF0, 1.0f},     // sub-steps a unit of a fast mover's move (collision move)
+    {0x82009390, 4.0f},     // the quadratic solver's discriminant factor
+    {0x8200F4E4, 0.5f},     // a triangle's dropped axis: the first normal component at least it
+    {0x8200FFB0, 0.0f},     // a segment on a face's plane touches it when it approaches it
 };
 // The face normal's least up component for an edge contact to take the direction off the edge.
 constexpr uint32_t kEdgeNormalMinUpWord = 0x8209E290;
@@ -95,7 +98,7 @@ void U16(Bytes& b, uint16_t v) { b.U8(static_cast<uint8_t>(v >> 8)).U8(static_ca
 
 // The player's collision mesh (16-aligned): one vertex (the origin), one sphere part of one
 // sphere of the player's radius centred on it, the surface element it names (no material).
-size_t AppendPlayerCollisionMesh(Bytes& b, uint32_t base) {
+size_t AppendPlayerCollisionMesh(Bytes& b, uint32_t base, PlayerRecords& r) {
   Align16(b);
   const size_t mesh = b.size();
   const size_t vertex = mesh + 44;
@@ -104,6 +107,7 @@ size_t AppendPlayerCollisionMesh(Bytes& b, uint32_t base) {
   const size_t part = parts + 4;
   const size_t element = part + 8;
   const size_t surface = element + 12;
+  r.sphere_part = part;
   U16(b, 1);  // one vertex
   U16(b, 1);  // one part
   U16(b, 0);  // no sections
@@ -162,6 +166,7 @@ void AppendPlayerSlotRecord(Bytes& b, uint32_t base, PlayerRecords& r) {
   r.slot_record = b.size();
   const size_t list = r.slot_record + kSlotRecordBytes;
   const size_t item = list + 12;
+  r.collision_item = item;
   const size_t channel = item + 12;
   const size_t entry = channel + 12;
   const size_t chain = entry + 12;
@@ -244,7 +249,7 @@ PlayerRecords AppendPlayer(Bytes& b, uint32_t base, uint32_t parent, size_t plac
   b.Fill(kVolumeListNodeBytes, 0);
   b.Patch(r.object.game_object + kObjectVolumeWord, At(base, r.volume_component));
   AppendPlayerMotion(b, base, r);
-  r.collision_mesh = AppendPlayerCollisionMesh(b, base);
+  r.collision_mesh = AppendPlayerCollisionMesh(b, base, r);
   AppendPlayerSlotRecord(b, base, r);
   return r;
 }

@@ -65,7 +65,9 @@ struct PlayerRecords {
   size_t descriptor = 0;
   size_t action = 0;
   size_t slot_record = 0;
+  size_t collision_item = 0;  // the kind-1 list's item naming the collision mesh
   size_t collision_mesh = 0;
+  size_t sphere_part = 0;
 };
 PlayerRecords AppendPlayer(Bytes& b, uint32_t base, uint32_t parent, size_t place);
 

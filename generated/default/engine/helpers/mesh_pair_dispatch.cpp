@@ -25,9 +25,10 @@ namespace {
 // The box index a part of mesh B names: -1 for none, for kinds without one, and for an index
 // outside the mesh's boxes.
 int32_t PartBox(const MeshView& mesh, int32_t part) {
+  if (!mesh.HasPartSlot(part)) return -1;
   const uint16_t kind = mesh.Kind(part);
   const uint32_t at = mesh.Part(part);
-  if (at == 0) return -1;
+  if (!PartInMemory(kind, at)) return -1;
   int32_t box;
   if (kind == render::collision::kPartTriangles)
     box = vdk::GuestPtr<TrianglePart>(at)->section;
@@ -97,6 +98,33 @@ uint8_t ComputeMasks(QueryPtr qp, std::vector<uint32_t>& masks, bool stop) {
 
 }  // namespace
 
+bool PartInMemory(uint16_t kind, uint32_t part) {
+  // count records of size bytes at the address: none to read, or all of them in memory.
+  const auto whole = [](uint32_t address, uint64_t count, uint64_t size) {
+    return count == 0 || vdk::guest::HoldsBytes(address, count * size);
+  };
+  if (kind == render::collision::kPartTriangles) {
+    if (!vdk::guest::Holds<TrianglePart>(part)) return false;
+    const TrianglePart& t = vdk::guest::At<TrianglePart>(part);
+    const uint64_t triangles = t.triangleCount, edges = t.edgeCount;
+    constexpr uint64_t kCorners = sizeof(render::collision::TriangleCorners);
+    constexpr uint64_t kVector = sizeof(transform::Vector3);
+    return whole(P(t.triangles).address(), triangles, kCorners) &&
+           whole(P(t.faceNormals).address(), triangles, kVector) &&
+           whole(P(t.triangleEdges).address(), triangles, kCorners) &&
+           whole(P(t.edgeNormals).address(), edges, kVector) &&
+           whole(P(t.edgeCosines).address(), edges, sizeof(vdk::be_f32));
+  }
+  if (kind == render::collision::kPartSpheres || kind == render::collision::kPartBoxes) {
+    if (!vdk::guest::Holds<ElementPart>(part)) return false;
+    const ElementPart& e = vdk::guest::At<ElementPart>(part);
+    const uint64_t stride = kind == render::collision::kPartSpheres ? sizeof(SphereElement)
+                                                                    : sizeof(BoxElement);
+    return whole(e.elements, e.elementCount, stride);
+  }
+  return part != 0;
+}
+
 uint8_t ComputeSphereSetBoxMasks(QueryPtr qp, uint32_t masks_at, uint8_t stop) {
   vdk::guest::Enter(kComputeSphereSetBoxMasks);
   std::vector<uint32_t> masks;
@@ -129,8 +157,9 @@ void CollideSphereSetWithMesh(QueryPtr qp) {
     }
     q.selection_mask = selection;
     if (selection == 0) continue;
+    if (!mesh_b.HasPartSlot(i)) continue;
     const uint32_t part = mesh_b.Part(i);
-    if (part == 0) continue;
+    if (!PartInMemory(mesh_b.Kind(i), part)) continue;
     const uint32_t mask = q.part_kind_mask;
     switch (mesh_b.Kind(i)) {
       case render::collision::kPartTriangles:

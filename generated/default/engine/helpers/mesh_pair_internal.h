@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include <vdk/guest/guest.h>
+#include <vdk/guest/held.h>
 #include <vdk/ppc/fpu.h>
 
 #include "engine/helpers/mesh_pair_records.h"
@@ -119,10 +120,18 @@ class MeshView {
   int32_t vertex_count() const { return mesh_->vertexCount; }
   int32_t part_count() const { return mesh_->partCount; }
   int32_t box_count() const { return mesh_->sectionCount; }
-  // The vertex's address, 0 when the index lies past the vertices.
+  // The vertex's address, 0 when the index lies past the vertices or the vertex does not lie in
+  // guest memory (a mesh's counts and arrays come from level data).
   uint32_t Vertex(int32_t index) const {
     if (index < 0 || index >= vertex_count()) return 0;
-    return P(mesh_->vertices).address() + 12u * static_cast<uint32_t>(index);
+    const uint32_t at = P(mesh_->vertices).address() + 12u * static_cast<uint32_t>(index);
+    return vdk::guest::HoldsBytes(at, 12) ? at : 0;
+  }
+  // Whether the part's kind and record words lie in guest memory (a part count past the arrays
+  // names words past them).
+  bool HasPartSlot(int32_t part) const {
+    return vdk::guest::HoldsBytes(P(mesh_->partKinds).address() + 2u * static_cast<uint32_t>(part), 2) &&
+           vdk::guest::HoldsBytes(P(mesh_->parts).address() + 4u * static_cast<uint32_t>(part), 4);
   }
   uint16_t Kind(int32_t part) const { return P(mesh_->partKinds)[part]; }
   uint32_t Part(int32_t part) const { return P(mesh_->parts)[part]; }
@@ -134,6 +143,11 @@ class MeshView {
  private:
   vdk::GuestPtr<CollisionMesh> mesh_;
 };
+
+// Whether a part record of the kind lies whole in guest memory with the arrays the pair test reads
+// of it (a triangle part's triangles, face normals, edge numbers and its edges' normals and
+// cosines; a sphere or box part's elements): a part word of mesh B may name anything.
+bool PartInMemory(uint16_t kind, uint32_t part);
 
 // The three corner vertices of a triangle, 0 when one lies past the mesh's vertices.
 struct Corners {
