@@ -5,6 +5,7 @@
 //   +24. A volume node is a scene node whose word +4 is the Volume.
 //   Double: EngineAlloc 0x82189610.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -198,6 +199,34 @@ TEST_F(NodeListTest, RelinkMovesTheNodeToTheSecondaryMembersList) {
   EXPECT_TRUE(Walk(kVolumeA).empty());
   EXPECT_EQ(Walk(kVolumeB + kSecondary), (std::vector<uint32_t>{Node(0), Node(1)}));
   EXPECT_EQ(ReadU32(Node(0)), 0x82BEEF00u);
+}
+
+// Linking under a null volume node or one without a volume (a level's volume node whose volume
+// was left out) takes the node out of the list that holds it and puts it in none.
+TEST_F(NodeListTest, LinkingUnderANodeWithoutAVolumeOnlyTakesTheNodeOut) {
+  constexpr uint32_t kBareNode = 0x82A10200;
+  PlantU32(kBareNode + 4, 0);
+  const struct {
+    const char* name;
+    void (*link)(uint32_t volume_node, uint32_t node);
+  } entries[] = {
+      {"at the tail", [](uint32_t v, uint32_t n) { kLinkListNodeAtTail(v, n); }},
+      {"at the head", [](uint32_t v, uint32_t n) { kLinkListNodeAtHead(v, n); }},
+      {"in the secondary list", [](uint32_t v, uint32_t n) { kRelinkNodeToSharedList(v, n); }},
+  };
+  for (const auto& e : entries) {
+    for (const uint32_t volume_node : {kBareNode, 0u}) {
+      SCOPED_TRACE(std::string(e.name) + (volume_node == 0 ? ", null node" : ", no volume"));
+      kLinkListNodeAtTail(kVolumeNodeA, Node(0));
+      kLinkListNodeAtTail(kVolumeNodeA, Node(1));
+      e.link(volume_node, Node(0));
+      EXPECT_EQ(Walk(kVolumeA), std::vector<uint32_t>{Node(1)});
+      EXPECT_EQ(Owner(Node(0)), 0u);
+      EXPECT_EQ(Next(Node(0)), 0u);
+      EXPECT_EQ(Prev(Node(0)), 0u);
+      kUnlinkListNodeB(Node(1));
+    }
+  }
 }
 
 TEST_F(NodeListTest, ResetOfAnUnlistedNodeClearsItsLinks) {

@@ -54,8 +54,10 @@ void Prepend(ListPtr list, NodePtr node) {
   list->count += 1;
 }
 
-// The volume a volume node's owner word names.
+// The volume a volume node's owner word names; none for a null node or a node without a volume
+// (a level's volume node whose volume was left out), into whose lists nothing is linked.
 vdk::GuestPtr<Volume> VolumeOf(uint32_t volume_node) {
+  if (volume_node == 0) return {};
   return vdk::GuestPtr<Volume>(vdk::GuestPtr<engine::scene::SceneNode>(volume_node)->owner);
 }
 
@@ -86,21 +88,23 @@ VDK_GUEST_FUNCTION(kUnlinkListNodeEntries, UnlinkListNode);
 void AppendMemberNode(uint32_t volume_node, uint32_t node) {
   vdk::guest::Enter(kLinkListNodeAtTail);
   Unlink(NodePtr(node));
-  Append(VolumeOf(volume_node).Field(&Volume::members), NodePtr(node));
+  if (const auto volume = VolumeOf(volume_node)) Append(volume.Field(&Volume::members), NodePtr(node));
 }
 VDK_GUEST_FUNCTION(kLinkListNodeAtTail, AppendMemberNode);
 
 void PrependMemberNode(uint32_t volume_node, uint32_t node) {
   vdk::guest::Enter(kLinkListNodeAtHead);
   Unlink(NodePtr(node));
-  Prepend(VolumeOf(volume_node).Field(&Volume::members), NodePtr(node));
+  if (const auto volume = VolumeOf(volume_node)) Prepend(volume.Field(&Volume::members), NodePtr(node));
 }
 VDK_GUEST_FUNCTION(kLinkListNodeAtHead, PrependMemberNode);
 
 void RelinkNodeToSharedList(uint32_t volume_node, uint32_t node) {
   vdk::guest::Enter(kRelinkNodeToSharedList);
   Unlink(NodePtr(node));
-  Append(VolumeOf(volume_node).Field(&Volume::secondary_members), NodePtr(node));
+  if (const auto volume = VolumeOf(volume_node)) {
+    Append(volume.Field(&Volume::secondary_members), NodePtr(node));
+  }
 }
 VDK_GUEST_FUNCTION(kRelinkNodeToSharedList, RelinkNodeToSharedList);
 
