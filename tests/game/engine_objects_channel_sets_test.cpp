@@ -143,6 +143,9 @@ TEST_F(CollisionSetTest, ChannelsFollowTheAnimationsPositionInTheAnimationList) 
     bool slots;            // the object has a slot record
     // expected current values as node positions (-1: 0; -2: unchanged)
     int expected;
+    // The word naming memory that holds nothing: 0 none, 1 the set's first animation, 2 the
+    // second animation's link, 3 the current animation's record.
+    int nothing = 0;
   } cases[] = {
       {"the first animation", 0, false, false, true, 0},
       {"the third animation", 2, false, false, true, 2},
@@ -150,7 +153,11 @@ TEST_F(CollisionSetTest, ChannelsFollowTheAnimationsPositionInTheAnimationList) 
       {"a missing channel-2 list gives 0", 1, false, true, true, 1},
       {"unsynchronised: nothing changes", 2, true, false, true, -2},
       {"no slot record: nothing", 2, false, false, false, -2},
+      {"a first animation naming nothing: an empty list", 3, false, false, true, 0, 1},
+      {"a link naming nothing ends the list after two", 3, false, false, true, 2, 2},
+      {"a record naming nothing keeps nothing as it is", 1, false, false, true, 1, 3},
   };
+  constexpr uint32_t kNothing = 0x00100000;  // guest memory never committed
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const uint32_t node = Node(), object = ReadU32(node + 4);
@@ -165,7 +172,9 @@ TEST_F(CollisionSetTest, ChannelsFollowTheAnimationsPositionInTheAnimationList) 
     PlantU32(core + 4, current);
     const uint32_t record = Allocate(96);
     PlantU8(record + 95, c.unsynchronised ? 1 : 0);
-    PlantU32(current + 84, record);
+    PlantU32(current + 84, c.nothing == 3 ? kNothing : record);
+    if (c.nothing == 1) PlantU32(set + 16, kNothing);
+    if (c.nothing == 2) PlantU32(animations[1] + 80, kNothing);
     if (c.slots) PlantU32(object + 20, slots);
     // Per channel (0, 1, 2, 3) a list of three nodes with values 0x10 * channel + position.
     const uint32_t head_at[4] = {16, 24, 20, 28}, value_at[4] = {32, 44, 36, 40};

@@ -305,6 +305,29 @@ TEST_F(ActionControlTest, InitialActionIsRefusedWithoutAnAnimationSet) {
   EXPECT_TRUE(log_.empty());
 }
 
+// The level data's words naming memory that holds nothing: the set, the action, the action's
+// clip. Each is refused with nothing written, where the action's clip and the clip's channel
+// count were read there.
+TEST_F(ActionControlTest, InitialActionIsRefusedWhenItsRecordsNameNothing) {
+  constexpr uint32_t kNothing = 0x00100000;  // guest memory never committed
+  struct Case {
+    const char* what;
+    uint32_t word;
+  };
+  for (const Case& c : {Case{"the set", kState + 20}, Case{"the action's clip", kActionA + 84}}) {
+    SCOPED_TRACE(c.what);
+    const uint32_t before = ReadU32(c.word);
+    PlantU32(c.word, kNothing);
+    PlantU32(kState + 136, 0x1234);
+    EXPECT_EQ(animation::kSetInitialAnimationAction(kNode, kActionA), 0u);
+    EXPECT_EQ(ReadU32(kState + 136), 0x1234u) << "nothing written";
+    PlantU32(c.word, before);
+  }
+  EXPECT_EQ(animation::kSetInitialAnimationAction(kNode, kNothing), 0u) << "the action";
+  EXPECT_EQ(ReadU32(kState + 136), 0x1234u);
+  EXPECT_TRUE(log_.empty());
+}
+
 TEST_F(ActionControlTest, InitialActionSetsTheStateAndRunsThePersistentBracket) {
   persistent_ = 1;
   PlantU8(kState + 144, 1);

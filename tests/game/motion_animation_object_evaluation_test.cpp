@@ -134,6 +134,24 @@ TEST_F(ObjectEvaluationTest, AnActionWithoutAFollowUpRestsOnItsEnd) {
   EXPECT_EQ(ReadU32(kState + 4), kAction);
 }
 
+// A follow-up, or its clip, naming memory that holds nothing (the level data's words): taken as
+// no follow-up, where its clip and the clip's channel count were read there.
+TEST_F(ObjectEvaluationTest, AFollowUpNamingNothingIsNone) {
+  constexpr uint32_t kNothing = 0x00100000;  // guest memory never committed
+  for (const bool clip : {false, true}) {
+    SCOPED_TRACE(clip ? "its clip" : "the follow-up");
+    log_.clear();
+    PlantU32(kAction + 112, clip ? kNext : kNothing);
+    const uint32_t next_clip = ReadU32(kNext + 84);
+    if (clip) PlantU32(kNext + 84, kNothing);
+    PlantFloat(kState + 112, 30.0f);
+    EXPECT_EQ(Evaluate(), 1u);
+    EXPECT_EQ(log_.front(), "decode 0 30");
+    EXPECT_EQ(ReadU32(kState + 4), kAction) << "the action rests on its end";
+    PlantU32(kNext + 84, next_clip);
+  }
+}
+
 TEST_F(ObjectEvaluationTest, AStartFrameAskedForWinsOverTheOvershoot) {
   PlantU32(kAction + 112, kNext);
   PlantFloat(kState + 112, 30.0f);

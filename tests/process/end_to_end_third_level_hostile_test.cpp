@@ -335,6 +335,16 @@ std::vector<HostileRow> Rows() {
       {"AnimationBankKeysPastItsEnd", BankFile(),
        Word(layout::AnimationBankArrayWordOffset(layout::kAnimationBankKeys), kUncommitted),
        Ending::kGoesOn, ""},
+      // The animated objects' records: the set's action list, an object's first action, an
+      // action's clip and its follow-up naming memory never committed. The level goes on.
+      {"AnimationSetActionsUncommitted", SnapshotFile(),
+       Word(t.animation.set + 0x10, kUncommitted), Ending::kGoesOn, ""},
+      {"AnimatedObjectFirstActionUncommitted", SnapshotFile(),
+       Word(t.animation.swaying.animation, kUncommitted), Ending::kGoesOn, ""},
+      {"AnimationActionClipUncommitted", SnapshotFile(),
+       Word(t.animation.actions + 84, kUncommitted), Ending::kGoesOn, ""},
+      {"AnimationActionFollowUpUncommitted", SnapshotFile(),
+       Word(t.animation.actions + 112, kUncommitted), Ending::kGoesOn, ""},
       // The sector files: each refused, the level goes on without it.
       {"SectorFileCutShort", SectorFile(0), CutTo(layout::kSectorFileHeaderBytes + 100),
        Ending::kGoesOn, SectorRefusal(0)},

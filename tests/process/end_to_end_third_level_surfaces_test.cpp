@@ -28,8 +28,8 @@ namespace layout = game_data;
 // The draw log's primitive code of a triangle strip.
 constexpr uint32_t kTriangleStrip = 6;
 
-// The frames a press takes to show in a draw: the press's frame, the script's frame that reads
-// it, the frame drawn after.
+// The frames a press may take to show in a draw (the input that holds it, the script's run that
+// reads it, the frame drawn after), with a frame to spare.
 constexpr uint32_t kPressAnswered = 4;
 
 // The frame of the run's first A press (kThirdLevelPadSchedule), 0 when there is none.

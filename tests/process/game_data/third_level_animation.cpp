@@ -175,7 +175,8 @@ Bytes BuildBank(size_t* event_offset) {
   }
   Align(b, 4);
   const size_t desc = b.size();
-  for (uint32_t i = 0; i < counts[kEvents]; ++i) b.Patch(events + kElementSize[kEvents] * i, at(desc));
+  for (uint32_t i = 0; i < counts[kEvents]; ++i)
+    b.Patch(events + kElementSize[kEvents] * i, at(desc));
   // Mark action kMarkAction, fired at every pass (no skips, none reloaded), no sound key.
   b.U32(kMarkAction).U8(kMarkEvent).U8(0).U8(0).U8(0).U32(0);
   static_assert(kEventDescBytes == 12);

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include <vdk/guest/guest.h>
+#include <vdk/guest/held.h>
 
 #include "engine/objects/objects_component_api.h"
 #include "engine/objects/zones/zones_internal.h"
@@ -12,8 +13,9 @@ namespace tavo::engine::objects {
 
 namespace {
 
-// The animation list's link (+80) and the byte of the record at the animation's +84 that keeps
-// its channels as they are.
+// The set's first animation (+16), the animation list's link (+80) and the byte of the record at
+// the animation's +84 that keeps its channels as they are.
+constexpr uint32_t kSetFirstAnimation = 16;
 constexpr uint32_t kAnimationNext = 80;
 constexpr uint32_t kAnimationRecord = 84;
 constexpr uint32_t kUnsynchronised = 95;
@@ -29,17 +31,24 @@ void SyncChannelsToAnimation(uint32_t node) {
   const vdk::GuestPtr<GameObject> object(vdk::GuestPtr<scene::SceneNode>(node)->owner);
   const vdk::GuestPtr<AnimationComponent> core(object->animation);
   if (!core) return;
+  // The animation, its record, the set and the list's links are level data: a word naming memory
+  // that holds nothing names no record (the record keeps the channels in step; the list ends).
   const uint32_t animation = core->state;
-  if (animation != 0) {
+  if (animation != 0 && vdk::guest::Holds<vdk::be_u32>(animation + kAnimationRecord)) {
     const uint32_t record = vdk::guest::At<vdk::be_u32>(animation + kAnimationRecord);
-    if (record != 0 && vdk::guest::At<vdk::be_u8>(record + kUnsynchronised) == 1) return;
+    if (record != 0 && vdk::guest::Holds<vdk::be_u8>(record + kUnsynchronised) &&
+        vdk::guest::At<vdk::be_u8>(record + kUnsynchronised) == 1)
+      return;
   }
   // The position of the animation in the list (the list's length when it is not there).
   uint32_t position = 0;
-  if (core->animation_set != 0) {
-    uint32_t a = vdk::guest::At<vdk::be_u32>(core->animation_set + 16);
-    for (; a != 0 && a != animation && position < kMaxZoneListWalk; ++position)
+  const uint32_t set = core->animation_set;
+  if (set != 0 && vdk::guest::Holds<vdk::be_u32>(set + kSetFirstAnimation)) {
+    uint32_t a = vdk::guest::At<vdk::be_u32>(set + kSetFirstAnimation);
+    for (; a != 0 && a != animation && position < kMaxZoneListWalk; ++position) {
+      if (!vdk::guest::Holds<vdk::be_u32>(a + kAnimationNext)) break;  // the list ends before it
       a = vdk::guest::At<vdk::be_u32>(a + kAnimationNext);
+    }
   }
   for (const uint8_t channel : {uint8_t{0}, uint8_t{2}, uint8_t{3}, uint8_t{1}}) {
     // A channel without a list gets 0.

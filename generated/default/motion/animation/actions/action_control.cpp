@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include <vdk/guest/guest.h>
+#include <vdk/guest/held.h>
 #include <vdk/ppc/integer.h>
 
 #include "engine/game/game_api.h"
@@ -52,10 +53,19 @@ bool TargetRefuses(uint32_t target, uint32_t action) {
 uint32_t SetInitialAnimationAction(uint32_t node, uint32_t action) {
   vdk::guest::Enter(kSetInitialAnimationAction);
   const StatePtr a = StateOfNode(node);
-  // An object with no animation set (one the level data places without animation) has no action
-  // to take: refused as a set without actions is.
+  // An object with no animation set (one the level data places without animation), or one whose
+  // set does not lie in committed guest memory, has no action to take: refused as a set without
+  // actions is.
   const uint32_t set = a->description;
-  if (set == 0 || uint32_t{vdk::guest::At<engine::objects::AnimationSet>(set).word_10} == 0) return 0;
+  if (set == 0 || !vdk::guest::Holds<engine::objects::AnimationSet>(set) ||
+      uint32_t{vdk::guest::At<engine::objects::AnimationSet>(set).word_10} == 0)
+    return 0;
+  // The action is the level data's word (the reset hands over the component's first word): one
+  // that does not lie whole in committed guest memory with its clip is refused the same way.
+  if (action != 0 && (!vdk::guest::Holds<AnimationAction>(action) ||
+                      (uint32_t{ActionPtr(action)->clip} != 0 &&
+                       !vdk::guest::Holds<AnimationClip>(ActionPtr(action)->clip))))
+    return 0;
   const ActionPtr n(action);
   a->target_action = action;
   a->finished = 0;

@@ -4,6 +4,7 @@
 // nodes in line with the frame, evaluates the channel keys, applies the poses, passes the main
 // clip's and the tracks' events and advances the time.
 #include <vdk/guest/guest.h>
+#include <vdk/guest/held.h>
 #include <vdk/ppc/fpu.h>
 
 #include "engine/game/game_api.h"
@@ -56,6 +57,15 @@ void InPersistentPhase(uint32_t node, Body body) {
   if (persistent) engine::game::kEnterMemoryPhase1();
 }
 
+// The action, when it lies whole in committed guest memory with its clip (or without one); else 0:
+// an action's follow-up is the level data's word, and one naming memory that holds nothing is
+// taken as none (the clip rests on its end).
+uint32_t HeldActionOrNone(uint32_t action) {
+  if (action == 0 || !vdk::guest::Holds<AnimationAction>(action)) return 0;
+  const uint32_t clip = ActionPtr(action)->clip;
+  return clip == 0 || vdk::guest::Holds<AnimationClip>(clip) ? action : 0;
+}
+
 // position - the largest whole multiple of count at or below it, as the clip wrap computes it.
 float WrapPosition(float t, uint32_t count) {
   const uint32_t n = static_cast<uint32_t>(vdk::ppc::ConvertToInt64TowardZero(t));
@@ -106,7 +116,7 @@ uint32_t EvaluateObjectAnimation(uint32_t node, uint32_t skip_pose, uint32_t ski
   ClipPtr clip(uint32_t{current->clip});
   const bool restart_requested = state->restart_mark == 1u;
   const uint32_t frame = FrameOf(state->position);
-  const uint32_t follow_up = current->follow_up;
+  const uint32_t follow_up = HeldActionOrNone(current->follow_up);
   // An action without a follow-up or repetitions left rests on its end until something else
   // starts.
   const bool loops = state->hold != 0 && !restart_requested;
