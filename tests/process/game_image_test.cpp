@@ -109,7 +109,7 @@ TEST_F(GameImageTest, TheStartsWordsAndFloatsHoldTheirInitialValues) {
   EXPECT_EQ(Word(0x82005DD0), 0x3F100000u);      // 0.5625, the display's 720 / 1280
   EXPECT_EQ(Word(0x82C062DC), 0x42055555u);      // the engine state's frame-time scale, 33.33 ms
   EXPECT_EQ(Text(0x82C0625D), "meadow");         // the engine state's start level name
-  EXPECT_EQ(Word(0x82836E2C), 1u);               // the level set-up's hook: not called
+  EXPECT_EQ(Word(0x82836E2C), 0u);               // the level set-up's hook: called
   EXPECT_EQ(Word(0x82837F20), 1u);               // option word C
   EXPECT_EQ(Word(0x82836F34), 0xFFFFFFFFu);      // level setting A not read yet
   EXPECT_EQ(Word(0x82836F38), 0xFFFFFFFEu);      // level setting B not read yet
@@ -172,7 +172,8 @@ TEST_F(GameImageTest, TheInputDataHoldsThePadControlAndTheOperatorTable) {
     uint32_t code;
     const char* name;
   };
-  const Bound bound[] = {{0, 12, "pad_a"},       {1, 17, "pad_start"},   {43, 12, "menu_accept"},
+  const Bound bound[] = {{0, 12, "pad_a"},       {1, 17, "pad_start"},   {2, 14, "pad_x"},
+                         {43, 12, "menu_accept"},
                          {44, 22, "menu_up"},    {45, 23, "menu_down"},  {46, 24, "menu_left"},
                          {47, 25, "menu_right"}, {54, 13, "menu_back"}};
   for (const Bound& b : bound) {
@@ -191,7 +192,7 @@ TEST_F(GameImageTest, TheInputDataHoldsThePadControlAndTheOperatorTable) {
     EXPECT_EQ(bytes_.at(At(program + 24 + 9)), 0);
     EXPECT_EQ(bytes_.at(At(program + 24 + 10)), 255);
   }
-  for (const uint32_t control : {2u, 41u, 42u, 48u, 53u, 55u, 57u}) {
+  for (const uint32_t control : {3u, 41u, 42u, 48u, 53u, 55u, 57u}) {
     for (uint32_t offset = 0; offset < 28; offset += 4)
       EXPECT_EQ(Word(0x82070000 + 28 * control + offset), 0u) << control << " +" << offset;
   }
