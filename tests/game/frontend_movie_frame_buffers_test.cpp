@@ -288,6 +288,29 @@ TEST_F(MovieFrameBuffersTest, TheKitIsGivenOnlyAWhollyFilledDescription) {
   }
 }
 
+// Each preparation first writes the subtitle overlay's records (the screen record at 0x82B8F000,
+// the text record at +112 with no text), before the kit is asked for the movie's description.
+TEST_F(MovieFrameBuffersTest, ThePreparationFirstWritesTheSubtitleRecords) {
+  constexpr uint32_t kScreenRecord = 0x82B8F000;
+  constexpr uint32_t kTextRecord = kScreenRecord + 112;
+  PlantBytes(kScreenRecord, std::vector<uint8_t>(149, 0x5A));
+  std::vector<uint32_t> at_get;
+  movie::MovieKit double_kit;
+  double_kit.get_frame_buffers = [&](uint32_t, uint32_t) {
+    at_get = {ReadU32(kScreenRecord),       ReadU32(kScreenRecord + 4),
+              ReadU32(kScreenRecord + 100), ReadU32(kScreenRecord + 104),
+              ReadU32(kTextRecord),         ReadU32(kTextRecord + 20)};
+    PlantDescription(0, 64, 48, 32, 24, false);
+  };
+  double_kit.register_frame_buffers = [](uint32_t, uint32_t) { return 1u; };
+  movie::SetMovieKit(double_kit);
+  PlantU32(kPlayerMovie, 0x38001000);
+  EXPECT_EQ(movie::PrepareMovieFrameBuffers(), 1u);
+  movie::SetMovieKit({});
+  EXPECT_EQ(at_get, (std::vector<uint32_t>{720, 1280, 0xFFFFFFFF, 0, 0, 0xFFFFFFFF}));
+  movie::ReleaseMovieFrameBuffers();
+}
+
 class MovieFramePreparationTest : public MovieFrameBuffersTest {
  protected:
   void SetUp() override {

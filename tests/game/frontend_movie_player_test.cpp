@@ -295,6 +295,26 @@ TEST_F(MoviePlayerTest, SeveralTracksOpenTwiceWithTheLanguagesTrackAndEveryTrack
   EXPECT_EQ(ReadU32(kDefaultVolumeWord), 2060u);
 }
 
+// A movie of one sound track is opened once, yet the language's track is still chosen: it is the
+// subtitle language of the movie's lines.
+TEST_F(MoviePlayerTest, AOneTrackMovieStillTakesTheLanguagesTrackForItsSubtitles) {
+  const std::pair<uint32_t, uint32_t> cases[] = {{vdk::kernel::kLanguageFrench, 2},
+                                                 {vdk::kernel::kLanguageGerman, 5},
+                                                 {vdk::kernel::kLanguageEnglish, 1}};
+  for (const auto& [language, track] : cases) {
+    SCOPED_TRACE(language);
+    vdk::kernel::SetUserLanguageSetting(language);
+    script_.tracks = 1;
+    script_.frames = 1;
+    Play(kName, 0, -1, 0);
+    size_t opens = 0;
+    for (const std::string& e : events_)
+      opens += e.rfind("open", 0) == 0 ? 1 : 0;
+    EXPECT_EQ(opens, 1u);
+    EXPECT_EQ(ReadU32(kState + 24), track);
+  }
+}
+
 TEST_F(MoviePlayerTest, FailedOpensAndPreparationsLeaveNoMovieAndNoAudioEngine) {
   struct Case {
     const char* what;

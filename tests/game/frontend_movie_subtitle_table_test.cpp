@@ -136,6 +136,52 @@ TEST_F(SubtitleTest, SpansHoldBothEndsAndTheFirstAddedWins) {
     EXPECT_EQ(Found(c.key, c.time, c.track), c.found) << c.key << " " << c.time << " " << c.track;
 }
 
+// Each of the five language tracks (1 English, 2 French, 3 Spanish, 4 Italian, 5 German) keeps
+// its own lines of a movie; a record of track 0, 6 or 255 is filed under none of them.
+TEST_F(SubtitleTest, EachOfTheFiveTracksKeepsItsOwnLines) {
+  const char* const lines[] = {"en", "fr", "es", "it", "de"};
+  Bytes file;
+  Put16(file, 8);
+  for (uint8_t track = 1; track <= 5; ++track)
+    PutRecord(file, track, 30, 100, 200, track - 1u);
+  for (const uint8_t track : {0, 6, 255})
+    PutRecord(file, track, 31, 0, 0xFFFFFFFF, 0);
+  Put16(file, 5);
+  for (const char* line : lines)
+    PutText(file, line);
+  WriteFile(file);
+  LoadSubtitleTable();
+  for (uint32_t track = 1; track <= 5; ++track) {
+    SCOPED_TRACE(track);
+    EXPECT_EQ(Found(30, 100, track), std::string("=") + lines[track - 1]);
+    EXPECT_EQ(Found(30, 200, track), std::string("=") + lines[track - 1]);
+    EXPECT_EQ(Found(31, 150, track), "");
+  }
+  for (const uint32_t track : {0u, 6u, 255u, 0xFFFFFFFFu}) {
+    SCOPED_TRACE(track);
+    EXPECT_EQ(Found(30, 150, track), "");
+    EXPECT_EQ(Found(31, 150, track), "");
+  }
+}
+
+// A file that holds all it announces at the largest record count loads whole: the lookup walks
+// every one of a key's 65535 spans and finds the last.
+TEST_F(SubtitleTest, TheLargestRecordCountLoadsWhole) {
+  Bytes file;
+  Put16(file, 0xFFFF);
+  for (uint32_t i = 0; i < 0xFFFF; ++i)
+    PutRecord(file, 5, 49, 10 * i, 10 * i + 9, i == 0xFFFE ? 0 : 1);
+  Put16(file, 1);
+  PutText(file, "last");
+  WriteFile(file);
+  LoadSubtitleTable();
+  EXPECT_EQ(SubtitleTextCount(), 1u);
+  EXPECT_EQ(Found(49, 10 * 0xFFFE, 5), "=last");
+  EXPECT_EQ(Found(49, 10 * 0xFFFE + 9, 5), "=last");
+  EXPECT_EQ(Found(49, 10 * 0xFFFE - 1, 5), "") << "the spans before name a text past the texts";
+  EXPECT_EQ(Found(49, 10 * 0xFFFF, 5), "");
+}
+
 TEST_F(SubtitleTest, ASecondLoadAddsTheSpansAgainAfterTheEarlierOnes) {
   Bytes file;
   Put16(file, 1);
