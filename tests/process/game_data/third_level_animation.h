@@ -30,10 +30,10 @@
 
 namespace tavo::test::game_data {
 
-// The bank's sector number (its file data/sector13/sector13) and the element table it fills (the
+// The bank's sector number (its file data/sector20/sector20) and the element table it fills (the
 // object list item's sector slot): the level's table 1, whose file lies at the sector files' place
 // for slot 1.
-inline constexpr uint32_t kAnimationBankSector = 13;
+inline constexpr uint32_t kAnimationBankSector = 20;
 inline constexpr uint32_t kAnimationBankTable = 1;
 inline constexpr uint32_t kAnimationBankBase = 0x41900000 + kAnimationBankTable * 0x10000;
 
