@@ -108,12 +108,14 @@ Change CutToPart(size_t numerator, size_t denominator, size_t extra = 0) {
   };
 }
 // Cuts the snapshot inside the volume record the volume node at node_offset owns (its word +4),
-// after its box and before its activation state.
+// at its activation state (+404): the state and list words the level start's reset of the
+// volumes and the activation write lie past the cut.
+constexpr size_t kVolumeStateOffset = 404;
 Change CutInVolumeOf(size_t node_offset) {
   return [node_offset](Bytes& b) -> std::string {
     const uint32_t volume = Get32(b, node_offset + 4);
     if (volume < layout::kSnapshotBase) return "the node owns no record of the snapshot";
-    const size_t bytes = volume - layout::kSnapshotBase + 200;
+    const size_t bytes = volume - layout::kSnapshotBase + kVolumeStateOffset;
     if (bytes >= b.size()) return "the volume record ends past the file";
     b.resize(bytes);
     return {};
