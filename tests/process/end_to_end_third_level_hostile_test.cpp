@@ -108,8 +108,8 @@ Change CutToPart(size_t numerator, size_t denominator, size_t extra = 0) {
   };
 }
 // Cuts the snapshot inside the volume record the volume node at node_offset owns (its word +4),
-// at its activation state (+404): the state and list words the level start's reset of the
-// volumes and the activation write lie past the cut.
+// at its activation state (+404): the state bytes the level start's reset of the volumes and
+// the activation write lie past the cut.
 constexpr size_t kVolumeStateOffset = 404;
 Change CutInVolumeOf(size_t node_offset) {
   return [node_offset](Bytes& b) -> std::string {
