@@ -244,6 +244,27 @@ TEST_F(EngineObjectsUpdateTest, FollowStepConditions) {
   }
 }
 
+// The follow record comes through the object's motion link, words of the level data: a link or
+// record word naming memory that holds nothing is no follow record (the object follows), where
+// the update read the record's flag words through it and crashed the host.
+TEST_F(EngineObjectsUpdateTest, AFollowRecordNamingNoMemoryIsNone) {
+  constexpr uint32_t kNothing = 0x9F000000;  // never committed
+  for (const bool record_word : {false, true}) {
+    SCOPED_TRACE(record_word ? "the record word" : "the link word");
+    ClearCalls();
+    const uint32_t node = PlantObjectNode();
+    if (record_word) {
+      const uint32_t cell = Alloc(12);
+      PlantU32(cell, kNothing);
+      PlantU32(ObjectOf(node) + 0x08, cell);
+    } else {
+      PlantU32(ObjectOf(node) + 0x08, kNothing);
+    }
+    game::kUpdateObject(node);
+    EXPECT_EQ(CallsOf(kFollowStep).size(), 1u);
+  }
+}
+
 TEST_F(EngineObjectsUpdateTest, ObjectWithoutDescriptorIsLeftAlone) {
   const uint32_t node = PlantObjectNode();
   PlantU32(ObjectOf(node) + 4, 0);

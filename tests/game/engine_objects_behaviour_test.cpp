@@ -237,6 +237,28 @@ TEST_F(BehaviourTest, CameraHoldAndMissingRecordsEndTheCameraPartQuietly) {
   EXPECT_EQ(Take(), (Calls{"SetMode(0)"}));
 }
 
+// The link, record and descriptor words come from level data: a word naming memory that holds
+// nothing runs no callback, where the step read the record's descriptor and the descriptor's
+// kind through them (a forged player's object crashed the host in its first frame).
+TEST_F(BehaviourTest, LinkRecordAndModeWordsNamingNoMemoryRunNoCallback) {
+  constexpr uint32_t kNothing = 0x9F000000;  // never committed
+  SetFlags(0x10000);
+  PlantU32(camera_ + 4, mode_);
+  Step();
+  ASSERT_EQ(Take(), (Calls{CameraCall(0)}));
+  PlantU32(object_ + 8, kNothing);  // the link
+  Step();
+  EXPECT_EQ(Take(), Calls{});
+  PlantU32(object_ + 8, link_);
+  PlantU32(link_, kNothing);  // the record
+  Step();
+  EXPECT_EQ(Take(), Calls{});
+  PlantU32(link_, camera_);
+  PlantU32(state_ + 0x74, kNothing);  // the descriptor: offered to the install, no callback
+  Step();
+  EXPECT_EQ(Take(), (Calls{"SetMode(" + Hex(kNothing) + ")"}));
+}
+
 TEST_F(BehaviourTest, TheCameraPartReadsWhatTheScriptsLeft) {
   struct Case {
     const char* name;

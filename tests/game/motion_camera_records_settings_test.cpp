@@ -151,6 +151,21 @@ TEST_F(RecordSettingsTest, SetMotionDescriptorAppliesKindOneSettingsEveryTime) {
   EXPECT_EQ(camera::IsMotionModeKind1(camera::MotionRef(kMotion)), 0u);
 }
 
+// An action's descriptor word (level data) naming memory that holds nothing is not installed:
+// the record keeps its descriptor and its settings; a record word naming such memory takes none.
+TEST_F(RecordSettingsTest, ADescriptorOrRecordNamingNoMemoryIsLeftAlone) {
+  constexpr uint32_t kNothing = 0x9F000000;  // never committed
+  PlantU32(kMotion + 12, 0x1);
+  PlantDescriptor(0x1);
+  camera::kSetMotionDescriptor(kMotion, kDescriptor);
+  PlantU32(kMotion + 8, 0x40);
+  camera::kSetMotionDescriptor(kMotion, kNothing);
+  EXPECT_EQ(ReadU32(kMotion + 4), kDescriptor);
+  EXPECT_EQ(ReadU32(kMotion + 8), 0x40u);
+  camera::kSetMotionDescriptor(kNothing, kDescriptor);  // nothing to write into
+  EXPECT_EQ(ReadU32(kMotion + 4), kDescriptor);
+}
+
 TEST_F(RecordSettingsTest, DescriptorKindReadersGiveTheFirstWord) {
   PlantU32(kDescriptor, 0x40000001);
   EXPECT_EQ(camera::kGetDescriptorKind(kDescriptor), 0x40000001u);

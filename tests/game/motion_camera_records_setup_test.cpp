@@ -126,6 +126,15 @@ TEST_F(RecordSetupTest, StatusWordsOutsideGuestMemoryAreNoStatus) {
   EXPECT_EQ(ReadU32(kA + 328), kStatusB);  // as a destination without a status
 }
 
+// A motion link's record word (level data) naming memory that holds nothing is not reset, where
+// the level start's reset of the link wrote the record's flag words and zeroes through it.
+TEST_F(RecordSetupTest, ARecordWordNamingNoMemoryIsNotReset) {
+  Fill(kSummary, 8, 3);
+  camera::kResetMotionRecord(0x9F000000);
+  camera::kResetMotionRecord(0x81FFFF00);  // its 332 bytes would run into the image
+  ExpectPattern(kSummary, 0, 8, 3);       // nor the contact summary cleared for it
+}
+
 TEST_F(RecordSetupTest, CopyTakesWhatFitsTheDestinationForEveryPairOfSizes) {
   for (const Size& to : kSizes) {
     for (const Size& from : kSizes) {

@@ -49,6 +49,18 @@ TEST_F(PlacementTest, RequestsAndTurnsOfARecordBeingRebuiltChangeNothing) {
   EXPECT_EQ(ReadU32(kCurrent), 1u);
 }
 
+// A script's move or placement of an object whose motion record word (level data) names memory
+// that holds nothing changes nothing, where the request wrote the flag words and the pending
+// offset through it and crashed the host.
+TEST_F(PlacementTest, ARecordNamingNoMemoryTakesNoRequest) {
+  constexpr uint32_t kNothing = 0x9F000000;  // never committed
+  PlantFloat(kVector, 1.0f);
+  camera::kRequestObjectMoveTo(kNothing, kVector);
+  camera::kPlaceObjectAt(kNothing, 0, kVector);
+  camera::kSyncMotionToTransform(kNothing, kVector);
+  EXPECT_EQ(ReadFloat(kVector), 1.0f);
+}
+
 TEST_F(PlacementTest, PlacingMovesEveryTransformTheNodeAndClearsTheMotion) {
   SetState(kFull | kExtended);
   PlantVector(kVector, 7.0f, 8.0f, 9.0f);

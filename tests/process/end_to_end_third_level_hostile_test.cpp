@@ -442,6 +442,17 @@ std::vector<HostileRow> Rows() {
        Word(player.collision_item + 4, kPastTheBlock), Ending::kGoesOn, ""},
       {"PlayerSphereCountPastItsPart", SnapshotFile(), Word(player.sphere_part + 4, 0x7FFFFFFF),
        Ending::kGoesOn, ""},
+      // The player's motion records: the snapshot cut inside its motion record (the link before
+      // it stays whole), the link's record word naming memory past the block and memory never
+      // committed, the first action's descriptor word naming memory never committed.
+      {"SnapshotCutInThePlayersMotionRecord", SnapshotFile(), CutTo(player.motion_record + 100),
+       Ending::kRuns, ""},
+      {"PlayerMotionRecordPastTheBlock", SnapshotFile(), Word(player.motion_link, kPastTheBlock),
+       Ending::kGoesOn, ""},
+      {"PlayerMotionRecordUncommitted", SnapshotFile(), Word(player.motion_link, kUncommitted),
+       Ending::kGoesOn, ""},
+      {"PlayerMotionDescriptorUncommitted", SnapshotFile(),
+       Word(player.action + layout::kActionMotionDescriptorWord, kUncommitted), Ending::kGoesOn, ""},
       {"EffectBehaviourIdPastTheClasses", SnapshotFile(),
        Word(spawn_node(layout::kBeamSpawn, layout::kSpawnIdNode), 10000 + 0xFFFF),
        Ending::kGoesOn, ""},

@@ -27,7 +27,6 @@ constexpr size_t kDescriptorGravityWord = 8;
 constexpr size_t kDescriptorSlopeWord = 20;
 constexpr uint32_t kMovingObjectKind = 1;
 constexpr size_t kActionBytes = 132;
-constexpr size_t kActionMotionDescriptorWord = 116;
 constexpr size_t kAnimationSetBytes = 0x4C;
 constexpr size_t kAnimationSetActionsWord = 0x10;
 constexpr size_t kAnimationSetChannelReferenceWord = 0x18;

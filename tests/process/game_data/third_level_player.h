@@ -47,6 +47,8 @@ size_t AppendPlayerPlace(Bytes& b);
 // permanent object, so the frame's object walk updates it and runs its script) whose node and
 // animation component name the place as its global transform, and a volume component (the level
 // start's reset files it in the volume that holds its place).
+// The action's word naming its motion descriptor.
+inline constexpr size_t kActionMotionDescriptorWord = 116;
 // The player's collision sphere, and the steepest slope its collision move walks (rise over run).
 inline constexpr float kPlayerRadius = 0.5f;
 inline constexpr float kPlayerSlopeTangent = 1.0f;

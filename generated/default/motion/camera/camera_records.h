@@ -348,6 +348,13 @@ inline bool HasExtendedPart(const MotionRecord& r) {
 inline bool HasFullPart(const MotionRecord& r) {
   return HasFullPart(uint32_t{r.state_flags});
 }
+// Whether a motion record lies whole in guest memory at the size its stateFlags give (a record
+// word of level data may name anything).
+inline bool MotionRecordInMemory(uint32_t record) {
+  if (!vdk::guest::HoldsBytes(record, kMotionBasicSize)) return false;
+  return vdk::guest::HoldsBytes(record,
+                                MotionRecordSize(vdk::guest::At<MotionRecord>(record).state_flags));
+}
 // The record's MotionStatus, 0 when it has none: no kMotionHasStatus, or a status word that is 0
 // or does not hold a whole status in guest memory.
 inline uint32_t StatusOf(const MotionRecord& r) {

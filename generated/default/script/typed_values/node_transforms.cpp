@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include <vdk/guest/guest.h>
+#include <vdk/guest/held.h>
 #include <vdk/ppc/fpu.h>
 
 #include "engine/objects/live_records.h"
@@ -341,7 +342,10 @@ uint32_t ProcTransformNode(uint32_t owner, uint32_t first) {
   const TransformPtr saved(scratch.address() + offsetof(Scratch, saved));
   if (!local) vdk::guest::At<Transform>(saved.address()) = vdk::guest::At<Transform>(x.address());
 
-  const uint32_t motion = cell == 0 ? 0 : engine::objects::kReadCellWord(cell);
+  // A link or record word (the object's, from level data) naming no whole link or record in guest
+  // memory leaves the object without a motion record to keep in step.
+  uint32_t motion = !vdk::guest::Holds<vdk::be_u32>(cell) ? 0 : engine::objects::kReadCellWord(cell);
+  if (!motion::camera::MotionRecordInMemory(motion)) motion = 0;
   bool move_motion = index == ix::kPlace || index == ix::kMove;
   auto place = [&]() {
     PlaceAt(x, p);

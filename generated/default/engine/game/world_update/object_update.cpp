@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include <vdk/guest/guest.h>
+#include <vdk/guest/held.h>
 
 #include "engine/game/boot/boot_engine_records.h"
 #include "engine/game/engine_state_records.h"
@@ -98,9 +99,12 @@ bool BodyHoldsFollow(ObjectPtr object) {
 // 0 when the follow record asks the object to stay (both flag words gated, countdown set).
 bool MayFollow(ObjectPtr object) {
   if (object->motion_link == 0) return true;
-  const vdk::GuestPtr<motion::camera::MotionRecord> follow(
-      At<vdk::be_u32>(object->motion_link));
-  if (!follow) return true;
+  // A link or record word of the level data that names no whole link or record in the game's
+  // memory is no follow record.
+  if (!vdk::guest::Holds<vdk::be_u32>(object->motion_link)) return true;
+  const uint32_t record = At<vdk::be_u32>(object->motion_link);
+  if (!motion::camera::MotionRecordInMemory(record)) return true;
+  const vdk::GuestPtr<motion::camera::MotionRecord> follow(record);
   if ((follow->state_flags & kFollowGated) == 0 || (follow->behaviour_flags & kFollowGated) == 0)
     return true;
   return follow->countdown == 0;

@@ -65,12 +65,15 @@ void RunObjectCameraCallback(NodeRef node) {
   vdk::guest::Enter(kRunObjectCameraCallback);
   const ObjectRef object(node->owner);
   const vdk::GuestPtr<MotionLink> link(object->motion_link);
-  if (link.address() == 0) return;
+  // A link or record word of the level data that names no whole link or record in the game's
+  // memory moves nothing, as no link or record does.
+  if (!vdk::guest::Holds<MotionLink>(link.address())) return;
   const vdk::GuestPtr<CameraMotionRecord> camera(link->record);
-  if (camera.address() == 0) return;
+  if (!motion::camera::MotionRecordInMemory(camera.address())) return;
   const uint32_t mode = kGetObjectControllerWord116(object.address());
   if (camera->descriptor != mode) motion::camera::kSetCameraMode(camera.address(), mode);
-  if (mode == 0) return;
+  // Nor does a descriptor word naming no memory (the install above leaves it out).
+  if (mode == 0 || !vdk::guest::Holds<vdk::be_u32>(mode)) return;
   const uint32_t kind = vdk::guest::At<vdk::be_u32>(mode);
   // A kind beyond the two callbacks names no table word after them.
   if (kind >= kCameraCallbackKinds) return;

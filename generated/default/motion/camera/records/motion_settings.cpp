@@ -78,14 +78,18 @@ VDK_GUEST_FUNCTION(kApplyMotionSettings, ApplyMotionSettings);
 
 void SetMotionDescriptor(uint32_t record, uint32_t descriptor) {
   vdk::guest::Enter(kSetMotionDescriptor);
-  if (record == 0) return;  // nothing to install into
+  if (!MotionRecordInMemory(record)) return;  // nothing to install into
   const MotionRef motion(record);
   if (descriptor == 0) {
     vdk::guest::Trap(vdk::trap::kDebugBreak);
     motion->descriptor = 0;
     return;
   }
+  // A descriptor word (an action's, from level data) naming no whole descriptor in guest memory
+  // is not installed: the record keeps its settings and its descriptor.
+  if (!vdk::guest::Holds<MotionDescriptor>(descriptor)) return;
   if (vdk::GuestPtr<MotionDescriptor>(descriptor)->kind == kMotionMovingObject) {
+    if (!vdk::guest::Holds<MotionSettings>(descriptor)) return;
     ApplyMotionSettings(motion, vdk::GuestPtr<MotionSettings>(descriptor));
   }
   motion->descriptor = descriptor;

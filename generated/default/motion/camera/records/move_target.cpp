@@ -9,7 +9,8 @@ namespace tavo::motion::camera {
 
 void SyncMotionToTransform(uint32_t record, uint32_t transform) {
   vdk::guest::Enter(kSyncMotionToTransform);
-  if (record == 0) return;
+  // No record, or a record word naming no whole record in guest memory: nothing to sync.
+  if (!MotionRecordInMemory(record)) return;
   const MotionRef motion(record);
   if ((motion->state_flags & kMotionResetFromNode) != 0) return;  // placed from the node instead
   motion->behaviour_flags = motion->behaviour_flags | kMotionMoveRequested;

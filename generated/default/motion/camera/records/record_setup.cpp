@@ -59,7 +59,8 @@ uint32_t ClearMotionStatus(uint32_t status) {
 
 void ResetMotionRecord(uint32_t record) {
   vdk::guest::Enter(kResetMotionRecord);
-  if (record == 0) return;  // no record to reset
+  // No record to reset, or a record word (level data's) naming no whole record in guest memory.
+  if (!MotionRecordInMemory(record)) return;
   const MotionRef motion(record);
   ZeroContactSummary();
   motion->behaviour_flags = 0;

@@ -41,6 +41,9 @@ HostVec Cross(HostVec a, HostVec b) {
 
 void RequestObjectMoveTo(uint32_t record, uint32_t point) {
   vdk::guest::Enter(kRequestObjectMoveTo);
+  // A record word (an object's, from level data) naming no whole record in guest memory takes no
+  // request.
+  if (!MotionRecordInMemory(record)) return;
   MotionRecord& r = RecordAt(record);
   if ((r.state_flags & kRebuildFromNode) != 0) return;
   r.behaviour_flags = r.behaviour_flags | kApplyPendingOffset;
@@ -52,6 +55,7 @@ VDK_GUEST_FUNCTION(kRequestObjectMoveTo, RequestObjectMoveTo);
 // A node without a global transform in guest memory is not written.
 void PlaceObjectAt(uint32_t record, uint32_t node, uint32_t point) {
   vdk::guest::Enter(kPlaceObjectAt);
+  if (!MotionRecordInMemory(record)) return;  // as for a move request
   MotionRecord& r = RecordAt(record);
   const Vector3 p = VectorAt(point);
   const uint32_t global = GlobalTransformOf(node);

@@ -24,10 +24,7 @@ TransformRef GlobalOf(vdk::GuestPtr<engine::scene::SceneNode> node) {
   return TransformRef(vdk::guest::HoldsBytes(global, sizeof(Transform)) ? global : 0);
 }
 
-bool RecordInMemory(uint32_t record) {
-  if (!vdk::guest::HoldsBytes(record, kMotionBasicSize)) return false;
-  return vdk::guest::HoldsBytes(record, MotionRecordSize(RecordRef(record)->state_flags));
-}
+bool RecordInMemory(uint32_t record) { return MotionRecordInMemory(record); }
 
 }  // namespace update
 
