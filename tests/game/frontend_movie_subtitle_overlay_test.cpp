@@ -216,6 +216,34 @@ TEST_F(SubtitleOverlayTest, NothingIsDrawnWithoutFontSubtitlesNameOrLine) {
   }
 }
 
+// A movie name word that names no whole text (its bytes run into memory that was never
+// committed without a terminator, it names such memory, or its text runs past a movie path's
+// 259 characters) draws nothing, and the name is never walked past its memory.
+TEST_F(SubtitleOverlayTest, AMovieNameThatIsNoWholeTextDrawsNothing) {
+  constexpr uint32_t kNamePage = 0x38000000;
+  Commit(kNamePage, 0x1000);
+  PlantString(kNamePage + 0x100, std::string(300, 'i'));
+  PlantBytes(kNamePage + 0xF00, std::vector<uint8_t>(0x100, 'i'));
+  const std::pair<const char*, uint32_t> cases[] = {
+      {"bytes to the end of its memory", kNamePage + 0xF00},
+      {"memory never committed", kNamePage + 0x1000},
+      {"longer than a movie path", kNamePage + 0x100},
+  };
+  for (const auto& [what, name] : cases) {
+    SCOPED_TRACE(what);
+    PlantU32(kMovieName, name);
+    PlantU32(kTextRecord, 0);
+    StartedAgo(3000);
+    Draw();
+    EXPECT_TRUE(sprites_.quads.empty());
+    EXPECT_TRUE(boxes_.empty());
+    EXPECT_EQ(ReadU32(kTextRecord), 0u);
+  }
+  PlantU32(kMovieName, kStrings);
+  Draw();
+  EXPECT_EQ(ScreenGlyphs(), 2u) << "the movie's own name still draws its line";
+}
+
 // The formatted line is cut so that it and its terminator fit the 300-byte buffer.
 TEST_F(SubtitleOverlayTest, ALongLineIsCutToTheBuffer) {
   AddText(std::string(400, 'A'));

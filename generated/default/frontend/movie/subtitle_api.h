@@ -57,7 +57,8 @@ void ForgetSubtitleTable();
 void PrepareSubtitleRecords();
 // Draws the playing movie's line for the time since its start, over a translucent box when the
 // front end has a box sprite; nothing without a text material, with subtitles off, without a
-// movie name or without a line.
+// movie name (or with one that is no whole text in the game's memory of at most 259 characters)
+// or without a line.
 void DrawMovieSubtitle();
 
 }  // namespace tavo::frontend::movie

@@ -9,6 +9,7 @@
 
 #include "frontend/menus/menus_records.h"
 #include "frontend/movie/movie_player_records.h"
+#include "frontend/movie/movie_request_internal.h"
 #include "frontend/movie/subtitle_api.h"
 #include "frontend/movie/subtitle_overlay_records.h"
 #include "frontend/ui/text_drawing/text_blocks_api.h"
@@ -52,6 +53,9 @@ void DrawMovieSubtitle() {
   const uint32_t elapsed = vdk::kernel::TickCount() - player.start_tick;
   const uint32_t name = player.movie_name;
   if (name == 0) return;
+  // The name is hashed only when it is a whole text in the game's memory, no longer than a movie
+  // file's path: the hash walks to the terminator.
+  if (!ReadHeldText(name, kMoviePathBytes)) return;
   const uint32_t line =
       FindSubtitleText(script::parser::HashEntryName(name), elapsed, player.language_track);
   if (line == 0) return;
