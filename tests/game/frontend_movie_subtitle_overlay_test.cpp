@@ -191,6 +191,7 @@ TEST_F(SubtitleOverlayTest, WithoutABoxSpriteTheTextIsDrawnAlone) {
 }
 
 TEST_F(SubtitleOverlayTest, NothingIsDrawnWithoutFontSubtitlesNameOrLine) {
+  constexpr uint32_t kNamePage = 0x38000000;
   struct Case {
     const char* name;
     uint32_t material, on, movie_name;
@@ -200,8 +201,15 @@ TEST_F(SubtitleOverlayTest, NothingIsDrawnWithoutFontSubtitlesNameOrLine) {
       {"subtitles off", kMaterial, 0, kStrings},
       {"no movie name", kMaterial, 1, 0},
       {"another movie", kMaterial, 1, kStrings + 0x200},
+      // Names that are no whole text: never walked past their memory.
+      {"a name's bytes to the end of its memory", kMaterial, 1, kNamePage + 0xF00},
+      {"a name in memory never committed", kMaterial, 1, kNamePage + 0x1000},
+      {"a name longer than a movie path", kMaterial, 1, kNamePage + 0x100},
   };
   PlantString(kStrings + 0x200, "intro.bikx");
+  Commit(kNamePage, 0x1000);
+  PlantString(kNamePage + 0x100, std::string(300, 'i'));
+  PlantBytes(kNamePage + 0xF00, std::vector<uint8_t>(0x100, 'i'));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     PlantU32(kMaterialWord, c.material);
@@ -214,34 +222,6 @@ TEST_F(SubtitleOverlayTest, NothingIsDrawnWithoutFontSubtitlesNameOrLine) {
     EXPECT_TRUE(boxes_.empty());
     EXPECT_EQ(ReadU32(kTextRecord), 0u);
   }
-}
-
-// A movie name word that names no whole text (its bytes run into memory that was never
-// committed without a terminator, it names such memory, or its text runs past a movie path's
-// 259 characters) draws nothing, and the name is never walked past its memory.
-TEST_F(SubtitleOverlayTest, AMovieNameThatIsNoWholeTextDrawsNothing) {
-  constexpr uint32_t kNamePage = 0x38000000;
-  Commit(kNamePage, 0x1000);
-  PlantString(kNamePage + 0x100, std::string(300, 'i'));
-  PlantBytes(kNamePage + 0xF00, std::vector<uint8_t>(0x100, 'i'));
-  const std::pair<const char*, uint32_t> cases[] = {
-      {"bytes to the end of its memory", kNamePage + 0xF00},
-      {"memory never committed", kNamePage + 0x1000},
-      {"longer than a movie path", kNamePage + 0x100},
-  };
-  for (const auto& [what, name] : cases) {
-    SCOPED_TRACE(what);
-    PlantU32(kMovieName, name);
-    PlantU32(kTextRecord, 0);
-    StartedAgo(3000);
-    Draw();
-    EXPECT_TRUE(sprites_.quads.empty());
-    EXPECT_TRUE(boxes_.empty());
-    EXPECT_EQ(ReadU32(kTextRecord), 0u);
-  }
-  PlantU32(kMovieName, kStrings);
-  Draw();
-  EXPECT_EQ(ScreenGlyphs(), 2u) << "the movie's own name still draws its line";
 }
 
 // The formatted line is cut so that it and its terminator fit the 300-byte buffer.
