@@ -167,9 +167,11 @@ TEST_F(FrontendMenusClockHostileTest, FrameScalesOfNoNumberOrInfinitySaturateThe
       {0x7F800000, 10, 2147483648.0f},   // +inf: below low, low saturates
       {0xFF800000, 10, -2147483648.0f},  // -inf: high -inf saturates
       {0x7FC00000, 10, -2147483648.0f},  // no number: neither compare holds
-      {0xC1800000, 10, -32.0f},          // -16: low -8, high -32
-      {0x41800000, INT32_MIN, 8.0f},     // 16: the most negative time is below low
-      {0x41800000, INT32_MAX, 32.0f},
+      // The scale is the frame time in seconds, and the lower clamp factor 500 turns it into
+      // milliseconds (half a frame): a quarter of a second gives low 125, high 500.
+      {0xBE800000, 10, -500.0f},        // -0.25: low -125, high -500
+      {0x3E800000, INT32_MIN, 125.0f},  // 0.25: the most negative time is below low
+      {0x3E800000, INT32_MAX, 500.0f},
       {0x7F7FFFFF, INT32_MAX, 2147483648.0f},  // the largest float: low saturates
   };
   for (const Case& c : cases) {
