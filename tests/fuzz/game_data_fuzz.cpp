@@ -10,6 +10,10 @@
 
 #include "engine/memory/memory_api.h"
 #include "level_loader_fuzz_world.h"
+#include "render/core/core_api.h"
+#include "render/geometry/geometry_api.h"
+#include "render/resources/part_geometry_api.h"
+#include "render/spatial/spatial_api.h"
 #include "resource/level/level_load_api.h"
 #include "sound/api/sound_api.h"
 
@@ -23,6 +27,21 @@ uint32_t EngineAlloc(uint32_t size, uint32_t /*use_second*/) {
 }
 void IgnoreName(uint32_t /*name*/) {}
 
+// The ground quads' set-up every applied load ends with does not read the file: its material is
+// one block for the whole run, its meshes are left unmade and its view group copy and GPU
+// buffers do nothing, so the saved-value table stays the one allocation of a load.
+uint32_t quad_material = 0;
+void MakeQuadMaterial(uint32_t out) {
+  if (quad_material == 0) quad_material = vdk::heap::ProcessHeap()->AllocateZeroed(1, 392);
+  vdk::guest::At<vdk::be_u32>(out) = quad_material;
+}
+uint32_t CopyNoViewGroup(int16_t /*group*/, uint32_t /*out*/) { return 1; }
+void MakeNoMesh(uint32_t /*out*/, int16_t /*vertices*/, int16_t /*slots*/) {}
+void AddNoPart(tavo::render::spatial::MeshPtr, tavo::render::spatial::U16Ptr, int16_t, int16_t,
+               int16_t) {}
+void SetNoPartMaterial(tavo::render::spatial::MeshPtr, int16_t, uint32_t) {}
+void BuildNoBuffers(uint32_t /*mesh*/, uint32_t /*list*/) {}
+
 class GameDataWorld {
  public:
   GameDataWorld() {
@@ -31,6 +50,19 @@ class GameDataWorld {
                                      vdk::guest::HostFunction<&EngineAlloc>());
     vdk::runtime::WriteFunctionTable(base, tavo::sound::api::kLoadSoundBankList.kAddress,
                                      vdk::guest::HostFunction<&IgnoreName>());
+    vdk::runtime::WriteFunctionTable(base, tavo::render::geometry::kCreateMaterial.kAddress,
+                                     vdk::guest::HostFunction<&MakeQuadMaterial>());
+    vdk::runtime::WriteFunctionTable(base, tavo::render::core::kCopyRenderViewGroup.kAddress,
+                                     vdk::guest::HostFunction<&CopyNoViewGroup>());
+    vdk::runtime::WriteFunctionTable(base, tavo::render::spatial::kCreateDynamicMesh.kAddress,
+                                     vdk::guest::HostFunction<&MakeNoMesh>());
+    vdk::runtime::WriteFunctionTable(base, tavo::render::spatial::kAddKeyedListEntry.kAddress,
+                                     vdk::guest::HostFunction<&AddNoPart>());
+    vdk::runtime::WriteFunctionTable(base, tavo::render::spatial::kSetMeshPartMaterial.kAddress,
+                                     vdk::guest::HostFunction<&SetNoPartMaterial>());
+    vdk::runtime::WriteFunctionTable(
+        base, tavo::render::resources::kBuildRenderResourcesFromList.kAddress,
+        vdk::guest::HostFunction<&BuildNoBuffers>());
     // The version the inputs carry at +12, and no load notification.
     vdk::guest::At<vdk::be_u32>(0x8283E2F4) = 3;
     vdk::guest::At<vdk::be_u32>(0x8283E300 + 4) = 1;

@@ -30,6 +30,7 @@ class GameDataTest : public LevelTest {
       return kSavedValues;
     });
     RegisterDouble(sound::api::kLoadSoundBankList, [this](uint32_t name) { lists_.push_back(name); });
+    DoubleGroundQuadSetUp();
   }
   bool Apply(const GameData& g) {
     PlantBlock(0, kData, g.bytes);
@@ -134,6 +135,39 @@ TEST_F(GameDataTest, CountsAtTheirBoundsFitAndOneMoreIsRefused) {
   }
   // With no persistent objects the saved-value table is 0.
   EXPECT_EQ(ReadU32(0x82C9BFB4), 0u);
+}
+
+// Every applied load sets up the ground quads for the engine's view group (the half-word at +0xE8
+// of the engine state block, which the file does not write): the shared material is made on the
+// first load only, in channel pair 0, with the channels current before put back; a later load
+// reuses the material and the ten meshes.
+TEST_F(GameDataTest, EachLoadSetsUpTheGroundQuadsForTheViewGroupMakingTheMaterialOnce) {
+  const GameData g = BuildGameData({});
+  PlantU16(kState + 0xE8, 3);
+  ASSERT_TRUE(Apply(g));
+  EXPECT_EQ(quad_view_groups_, std::vector<int16_t>{3});
+  EXPECT_EQ(quad_material_channels_, std::vector<uint8_t>{0}) << "one material, in channel 0";
+  EXPECT_EQ(quad_meshes_made_, 10u);
+  EXPECT_EQ(first_channel_, 4) << "the channels are put back";
+  EXPECT_EQ(second_channel_, 5);
+  PlantU16(kState + 0xE8, 5);
+  ASSERT_TRUE(Apply(g));
+  EXPECT_EQ(quad_view_groups_, (std::vector<int16_t>{3, 5}));
+  EXPECT_EQ(quad_material_channels_.size(), 1u) << "the second load makes no material";
+  EXPECT_EQ(quad_meshes_made_, 10u) << "nor meshes";
+}
+
+TEST_F(GameDataTest, ARefusedFileSetsUpNoGroundQuads) {
+  GameDataOptions other_version;
+  other_version.version = 4;
+  GameDataOptions other_place;
+  other_place.built_for = 0x41300000;
+  tavo::test::LogCapture log;
+  for (const GameDataOptions& o : {other_version, other_place}) {
+    EXPECT_FALSE(Apply(BuildGameData(o)));
+  }
+  EXPECT_TRUE(quad_view_groups_.empty());
+  EXPECT_TRUE(quad_material_channels_.empty());
 }
 
 TEST_F(GameDataTest, AnotherVersionCopiesNothing) {

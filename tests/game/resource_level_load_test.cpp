@@ -21,10 +21,10 @@ namespace {
 
 constexpr uint32_t kLoadCount = 0x82B76A10;
 
-class LevelLoadTest : public LevelDataTest {
+class LevelLoadTest : public GroundQuadDoubles<LevelDataTest> {
  protected:
   void SetUp() override {
-    LevelDataTest::SetUp();
+    GroundQuadDoubles<LevelDataTest>::SetUp();
     PlantStreamTypeSizes();
     RegisterDouble(engine::game::kAreLoadingFramesActive, [] { return uint8_t{0}; });
     RegisterDouble(engine::game::kGetLoadingFrameByte, [] { return uint8_t{0}; });
@@ -119,7 +119,7 @@ TEST_F(LevelLoadTest, TheGameDataLoadsIntoItsPlaceAndIsApplied) {
     PlantU32(0x8283E2F4, 3);
     PlantU32(0x8283E300 + 4, 1);  // no load notification
     RegisterDouble(sound::api::kLoadSoundBankList, [](uint32_t) {});
-    RegisterDouble(engine::memory::kSelectChannelPair0, [] {});
+    DoubleGroundQuadSetUp();
     kLoadWorldTable();
     EXPECT_EQ(ReadU32(0x82B3CD90), 1u);
     EXPECT_EQ(ReadU32(0x82C5FE80), 0x41200000u);

@@ -9,6 +9,7 @@
 #include <vdk/guest/guest.h>
 
 #include "game_data/level_data_encoders.h"
+#include "resource_level_ground_quad_doubles.h"
 #include "support/guest_test.h"
 
 namespace tavo::resource::level::test {
@@ -45,10 +46,10 @@ inline void PlantStreamTypeSizes() {
     vdk::guest::At<vdk::be_u16>(kTypeSizes + 2 * type) = size;
 }
 
-class LevelTest : public GuestTest {
+class LevelTest : public GroundQuadDoubles<GuestTest> {
  protected:
   void SetUp() override {
-    GuestTest::SetUp();
+    GroundQuadDoubles<GuestTest>::SetUp();
     Commit(0x40000000, 0x02000000);
     PlantStreamTypeSizes();
     InstallRegisteredFunctions();

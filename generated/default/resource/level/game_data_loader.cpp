@@ -12,6 +12,7 @@
 #include "engine/helpers/helpers_api.h"
 #include "engine/memory/memory_api.h"
 #include "engine/objects/objects_records.h"
+#include "render/scene_driver/scene_driver_api.h"
 #include "resource/image/image_records.h"
 #include "resource/level/level_api.h"
 #include "resource/level/level_internal.h"
@@ -286,6 +287,9 @@ bool ApplyGameData(uint32_t block, uint32_t end) {
   *kGameDataWord68 = Load32(block + 68);
   BlockStream copy(block, end, block + kStreamStart, true);
   Walk(copy, verdict, block);
+  // The ground quads' shared material and meshes for the engine's view group: made on the first
+  // load in channels 0 and 1, reused by every later one.
+  render::scene_driver::SetUpGroundQuads(*kOverlayMaterialId, 1);
   // Reached only through the image's record: its switch and code word.
   const image::NotificationRecord& loaded = *kGameDataLoaded;
   if (loaded.off_switch == 0 && loaded.code != 0) vdk::guest::Call<void()>(loaded.code);

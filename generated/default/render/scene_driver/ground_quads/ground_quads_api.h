@@ -16,7 +16,8 @@ namespace tavo::render::scene_driver {
 
 // Creates (when create is non-zero and they are missing) the shared material and the ten quad
 // meshes on channels 0 and 1, resets the material, copies the view group and builds the meshes'
-// GPU buffers. With create 0 before any material exists it does nothing.
+// GPU buffers. With create 0 before any material exists it does nothing. The game-data load calls
+// it with the engine's view group and 1. Also PrepareOverlayMaterial.
 void SetUpGroundQuads(uint16_t view_group, uint32_t create);
 // Releases the GPU buffers of the quad meshes; the meshes and the material stay for the next
 // set-up. The argument is not read.
