@@ -3,6 +3,7 @@
 // planted at literal offsets with a double for the keyed table lookup.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -255,6 +256,38 @@ TEST_F(TextureNamesTest, FontMaterialIsMadeOnceFromTheFontTexture) {
   EXPECT_EQ(ReadU32(material + kStages), texture);
   EXPECT_EQ(ReadU8(material + kStages + 4), 8u);
   for (uint32_t k = 0; k < 4; ++k) EXPECT_EQ(ReadFloat(material + 4 + 4 * k), 1.0f) << k;
+}
+
+// Before the font texture is looked up, the set-up builds the renderer's two resource
+// directories, each the data path with the data folder as its sub-path and no closing
+// separator; the font's lookup then reads the texture directory built.
+TEST_F(TextureNamesTest, FontSetUpBuildsBothResourceDirectoriesBeforeTheFontLookup) {
+  constexpr uint32_t kTextureDirectory = 0x82C3E440, kResourceDirectory = 0x82C3E960;
+  constexpr uint32_t kDataPath = 0x82640000;
+  PlantFloat(0x82005388, 1.0f);
+  uint32_t next = 0x82700000;
+  RegisterDouble(tavo::engine::memory::kEngineAlloc, [&](uint32_t size, uint32_t) {
+    const uint32_t block = next;
+    next += (size + 15) & ~15u;
+    return block;
+  });
+  PlantString(0x8200545C, "%s");
+  PlantString(0x820A7432, "");
+  PlantString(kDataPath, "game:\\data\\");
+  RegisterDouble(tavo::frontend::movie::kGetDataPathBuffer, [] { return kDataPath; });
+  RegisterDouble(tavo::engine::game::kGetAltChannelMode, [] { return 0u; });
+  std::vector<std::string> looked_up_in;
+  RegisterDouble(tavo::render::passes::kGetRenderScratchBuffer, [&] {
+    looked_up_in.push_back(ReadString(kTextureDirectory, 300));
+    return kTextureDirectory;
+  });
+  geometry::kInitFontMaterial();
+  EXPECT_EQ(ReadString(kTextureDirectory, 300), "game:\\data");
+  EXPECT_EQ(ReadString(kResourceDirectory, 300), "game:\\data");
+  EXPECT_EQ(ReadU32(0x82B385CC), 1u) << "the texture directory is built";
+  EXPECT_EQ(ReadU32(0x82B385C8), 1u) << "the first resource directory is built";
+  ASSERT_FALSE(looked_up_in.empty()) << "the font texture is looked up in the texture directory";
+  for (const std::string& directory : looked_up_in) EXPECT_EQ(directory, "game:\\data");
 }
 
 }  // namespace

@@ -424,7 +424,8 @@ TEST_F(LevelTexturesTest, TheLoaderGivesEachLevelsTextureItsSizeAndFormat) {
 // as its linear format, at its size.
 TEST_F(LevelTexturesTest, TheThirdLevelsRecordsLoadEachFileKindAtItsFormat) {
   const uint32_t kFormats[] = {0x1A200052, 0x1A200054, 0x18280086, 0x28280086};
-  directory_ = Str("");
+  // The records name their files below the texture directory the renderer's start-up builds.
+  directory_ = Str(game_data::kTextureDirectory);
   const std::vector<game_data::ThirdLevelMesh> meshes = game_data::ThirdLevelMeshes();
   const game_data::ThirdLevelSnapshot snapshot = game_data::BuildThirdLevelSnapshot();
   ASSERT_EQ(meshes.size(), 4u);

@@ -86,10 +86,10 @@ inline constexpr uint32_t kFontPageHeight = 128;
 inline constexpr uint8_t kFirstFontCode = 32;
 inline constexpr uint8_t kLastFontCode = 127;
 // The page's texture file (in the data folder's fonts folder) and the guest name its texture
-// record holds: the whole guest path (the texture directory is empty when the first level loads
-// the listed textures).
+// record holds: the path below the texture directory (game_data_layout.h kTextureDirectory), which
+// the renderer's start-up builds before the first level loads the listed textures.
 inline constexpr std::string_view kFontPageFile = "data/fonts/font0.dds";
-inline constexpr std::string_view kFontPageName = "game:\\data\\fonts\\font0.dds";
+inline constexpr std::string_view kFontPageName = "\\fonts\\font0.dds";
 // Every texel of the page (32-bit colour with alpha): opaque white.
 inline constexpr uint32_t kFontPageTexel = 0xFFFFFFFF;
 // The render allocation channel the game-data file lists the page's record under: channel 0,

@@ -54,6 +54,12 @@ inline constexpr ImageText kDataPrefixFolder{0x82005348, 16, ""};
 inline constexpr std::string_view kDataPrefix = "game:\\data\\";
 // The host folder (under the game data root) the data path names.
 inline constexpr std::string_view kDataFolder = "data";
+// The renderer's texture directory from its start-up on: the data path with the data folder
+// itself as the sub-path and its closing separator dropped. A texture record's name follows it
+// as it stands, so the name starts with the separator and the path below the data folder.
+inline constexpr std::string_view kTextureDirectory = "game:\\data";
+static_assert(kDataPath.size() == kTextureDirectory.size() + 1 &&
+              kDataPath.starts_with(kTextureDirectory));
 
 // ---- The start-up settings file --------------------------------------------------------------
 

@@ -94,7 +94,7 @@ std::vector<ThirdLevelMesh> ThirdLevelMeshes() {
 }
 
 std::string ThirdLevelTextureName(const std::string& file) {
-  return std::string(kDataPath) + std::string(kThirdLevel.name) + "\\" + file;
+  return "\\" + std::string(kThirdLevel.name) + "\\" + file;
 }
 
 ThirdLevelSnapshot BuildThirdLevelSnapshot() {

@@ -72,8 +72,8 @@ struct ThirdLevelSnapshot {
 };
 ThirdLevelSnapshot BuildThirdLevelSnapshot();
 
-// The guest name a texture record holds: the texture directory is empty in the run (nothing
-// builds it before the first level), so the name is the file's whole guest path.
+// The guest name a texture record holds: the file's path below the texture directory
+// (game_data_layout.h kTextureDirectory), the level folder and the file.
 std::string ThirdLevelTextureName(const std::string& file);
 
 // Writes the level's snapshot, level file, sector files and texture files under root.

@@ -25,16 +25,34 @@ constexpr char kFontFileName[12] = "fontmap.dds";
 constexpr uint32_t kFontRenderFlags = 0xFFFFFFF7u;
 constexpr uint8_t kFontBlendMode = 8;
 constexpr uint32_t kPathCapacity = 260;
+// The sub-paths of the renderer's two resource directories under the data path: the first
+// resource directory and the texture directory are both the data folder itself, so texture
+// names start below it (the directory keeps no closing separator).
+constexpr char kResourceSubPath[] = "";
+constexpr char kTextureSubPath[] = "";
+
+// Builds the two resource directories (each once per run) from the sub-paths, handed over as
+// texts in guest memory.
+void InitResourceDirectories() {
+  vdk::guest::StackFrame paths(sizeof kResourceSubPath + sizeof kTextureSubPath);
+  const uint32_t resource_path = paths.locals();
+  const uint32_t texture_path = resource_path + sizeof kResourceSubPath;
+  vdk::guest::WriteString(resource_path, kResourceSubPath, sizeof kResourceSubPath);
+  vdk::guest::WriteString(texture_path, kTextureSubPath, sizeof kTextureSubPath);
+  passes::kInitAuxiliaryDirectory(resource_path);
+  passes::kInitTextureDirectory(texture_path);
+}
 
 }  // namespace
 
-// The renderer's two resource directories are set by the scene passes' path set-up, which is not
-// part of this folder; the font texture is looked up by name.
+// The resource directories come first: the font texture is looked up by name in the texture
+// directory.
 void InitFontMaterial() {
   vdk::guest::Enter(kInitFontMaterial);
   FontWords& font = *kFontWords;
   if (font.initialised != 0) return;
   font.initialised = 1;
+  InitResourceDirectories();
   vdk::guest::StackFrame name(sizeof kFontFileName);
   vdk::guest::WriteString(name.locals(), kFontFileName, sizeof kFontFileName);
   core::GetOrCreateTexture(kFontTexture, 0, name.locals(), 0, 0);
