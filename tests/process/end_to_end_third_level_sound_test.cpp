@@ -1,8 +1,8 @@
 // The third level's sound on the shipped tavo: the level load reads the level's bank list (a
-// tone wave and a template over it) and commits it to the level's bank, and the level script
-// plays the template's event record on the pad's B. The run's audio goes to SDL's disk driver,
-// which writes the samples every audio system of the process sums on the one device: they are
-// silent until the event starts and then hold the tone, the voice mixed through the sound
+// tone wave and a template over it) and commits it to the level-data set's bank, and the level
+// script plays the template's event record on the pad's B. The run's audio goes to SDL's disk
+// driver, which writes the samples every audio system of the process sums on the one device: they
+// are silent until the event starts and then hold the tone, the voice mixed through the sound
 // engine's mixer.
 #include <algorithm>
 #include <cmath>
@@ -72,6 +72,13 @@ TEST(EndToEndThirdLevelSound, TheEventPlaysOnThePressAndItsToneIsInTheMixedSampl
     if (check) {
       EXPECT_EQ(check->reports, 0u) << message;
     }
+  }
+  // The level load asks for more bank lists than the data set gives (the level name's own, the
+  // sectors' lists named by their numbers): each is missing and loads nothing, and no sound data
+  // file is refused, neither one of an empty name nor leftover bytes of the level's list read as
+  // a sector's table.
+  for (const std::string& message : messages) {
+    EXPECT_EQ(message.find("sound data file "), std::string::npos) << message;
   }
   // One audio device for the process, on the disk driver.
   EXPECT_TRUE(run.result.LogContains("Audio on SDL driver disk at 48000 Hz"));

@@ -112,6 +112,9 @@ inline constexpr ImageText kReadMode{0x82005D78, 4, "rb"};
 inline constexpr ImageText kCurrentFolderName{0x820103A0, 2, "."};
 inline constexpr ImageText kParentFolderName{0x82012138, 3, ".."};
 inline constexpr ImageText kEmptyText{0x820A7432, 1, ""};
+// The image's number format: the level load names each sector's bank list with it (the sector
+// number in decimal), and a script text's integer placeholder takes it.
+inline constexpr ImageText kDecimalFormat{0x8200922C, 4, "%d"};
 
 // ---- The level data loader's names (data kinds) ------------------------------------------------
 
@@ -142,6 +145,9 @@ inline constexpr ImageText kOneNameFormat{0x82016438, 32, "%s\\level.lvl"};
 inline constexpr ImageText kTwoNameFormat{0x82016458, 40, "%s\\%s.snp"};
 inline constexpr ImageText kFolderNameFormat{0x82010240, 8, "%s\\%s"};
 inline constexpr ImageText kDataFileSuffix{0x82016480, 8, "_alt"};
+// The bank the level load commits its first bank list to (the level-data set's bank): eight
+// characters, the eighth replaced by the set's digit (1 or 2), so "dataset1" or "dataset2".
+inline constexpr ImageText kDataSetBankName{0x820165A4, 9, "dataset0"};
 // The image's one-name format: the folder scan's bare entry names, and the level option's scan of
 // the start level name.
 inline constexpr ImageText kNameFormat{0x8200545C, 28, "%s"};
@@ -198,7 +204,7 @@ inline constexpr ImageText kAllImageTexts[] = {
     kLevelFileExtension,  kSecondDataRoot,      kGameDataName,        kOneNameFormat,
     kTwoNameFormat,       kFolderNameFormat,    kDataFileSuffix,      kLevelOption,
     kNameFormat,          kReadMode,            kCurrentFolderName,   kParentFolderName,
-    kEmptyText,
+    kEmptyText,           kDecimalFormat,       kDataSetBankName,
 };
 constexpr bool AllImageTextsFit() {
   for (const ImageText& t : kAllImageTexts) {

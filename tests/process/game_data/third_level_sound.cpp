@@ -152,10 +152,12 @@ std::string IdLine(uint64_t id) {
 }  // namespace
 
 std::string ThirdLevelBankFile() {
-  return std::string(kSoundFolder) + "/" + std::string(kThirdLevel.name) + ".bnk";
+  return std::string(kSoundFolder) + "/" + kLevelBankListFolder + "/" +
+         std::string(kThirdLevel.name) + ".bnk";
 }
 std::string ThirdLevelListingFile() {
-  return std::string(kSoundFolder) + "/" + std::string(kThirdLevel.name) + ".lst";
+  return std::string(kSoundFolder) + "/" + kLevelBankListFolder + "/" +
+         std::string(kThirdLevel.name) + ".lst";
 }
 
 std::vector<int16_t> ToneSamples() {

@@ -1,9 +1,10 @@
 // The third level's sounds: the sound engine's start-up file and the level's bank list, a pair
-// of files below the sound data folder (`data/sound/`): the bank data file `quarry.bnk` (the
-// table of contents and the resources: a loaded wave of a short tone and an asset template over
-// it) and its listing `quarry.lst` (one line per id). The level load reads the list named after
-// the level and commits its ids to the level's bank; the level script plays the template's event
-// record on a pad press.
+// of files below the sound data folder (`data/sound/`): the bank data file `level/quarry.bnk`
+// (the table of contents and the resources: a loaded wave of a short tone and an asset template
+// over it) and its listing `level/quarry.lst` (one line per id). The level load reads the list
+// `level\<level name>` first and commits its ids at once to the level-data set's bank, which
+// also lets go of the list's data; the level script plays the template's event record on a pad
+// press.
 #pragma once
 
 #include <cstdint>
@@ -16,8 +17,10 @@ namespace tavo::test::game_data {
 // The files, relative to the game data root.
 inline constexpr const char kSoundFolder[] = "data/sound";
 inline constexpr const char kSoundStartupFile[] = "data/sound/startup.bnk";
-std::string ThirdLevelBankFile();     // data/sound/quarry.bnk
-std::string ThirdLevelListingFile();  // data/sound/quarry.lst
+// The folder of the level bank lists below the sound data folder (the level load's list stem).
+inline constexpr const char kLevelBankListFolder[] = "level";
+std::string ThirdLevelBankFile();     // data/sound/level/quarry.bnk
+std::string ThirdLevelListingFile();  // data/sound/level/quarry.lst
 
 // The resources' ids. The level's sound references are 32-bit numbers the load looks up as the
 // id (1, number), so the template the event plays has the first word 1.
