@@ -423,7 +423,10 @@ void SetDrawParamScalar(float value);
 // The parameter vectors of a render-parameter instance: 151.
 uint32_t GetDrawParamVectorCount();
 // For a draw item with a parameter source: a render-parameter slot of this period filled from
-// the item, its scalars and the owner's scalar and vector; 1 when one was made, else 0.
+// the item, its scalars and the owner's scalar and vector, its effect object given the morph
+// weights (a morph mesh) and the material's stage textures, and its constants built from the
+// matrices, the light record, the material and the owner's scratch buffer of this frame; 1 when
+// one was made, else 0.
 uint32_t BuildDrawParamInstance(uint32_t flags, uint32_t projection, uint32_t view,
                                 uint32_t context, uint32_t record, uint32_t material_word,
                                 uint32_t item, uint32_t owner);

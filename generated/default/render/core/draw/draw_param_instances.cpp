@@ -7,8 +7,13 @@
 #include "render/core/core_api.h"
 #include "render/core/core_records.h"
 #include "render/core/draw/draw_param_records.h"
+#include "render/geometry/geometry_records.h"
 #include "render/parameters/parameters_api.h"
 #include "render/parameters/parameters_records.h"
+#include "render/resources/resources_records.h"
+#include "resource/mesh/drawing/mesh_drawing_api.h"
+#include "resource/mesh/morph_mesh/morph_mesh_api.h"
+#include "resource/mesh/skinning/skinning_api.h"
 
 namespace tavo::render::core {
 
@@ -49,10 +54,19 @@ struct OwnerVector {
 };
 VDK_RECORD_SIZE(OwnerVector, 12);
 
+// The texture words handed to the effect object, one per material stage.
+struct StageTextures {
+  vdk::be_u32 word[kDrawParamStageTextures];
+};
+VDK_RECORD_SIZE(StageTextures, 16);
+
+// The constant the fill receives after the two tables (it does not read it).
+inline constexpr uint32_t kDrawParamFillMode = 5;
+
 }  // namespace
 
-uint32_t BuildDrawParamInstance(uint32_t flags, uint32_t /*projection*/, uint32_t /*view*/,
-                                uint32_t context, uint32_t /*record*/, uint32_t /*material_word*/,
+uint32_t BuildDrawParamInstance(uint32_t flags, uint32_t projection, uint32_t view,
+                                uint32_t context, uint32_t record, uint32_t material_word,
                                 uint32_t item, uint32_t owner) {
   vdk::guest::Enter<"BuildDrawParamInstance">();
   const vdk::GuestPtr<DrawItem> draw_item{item};
@@ -81,16 +95,38 @@ uint32_t BuildDrawParamInstance(uint32_t flags, uint32_t /*projection*/, uint32_
   // The instance is the slot, filled for this period.
   parameters::FillDrawRecord(slot, effect, item, flags, second_group, context, vector.address(),
                              owner_record->scalar);
+  // A morph mesh takes the source's 20 optional scalars as its morph weights.
   if (kEffectKind(effect) == kEffectKindExtraScalars) {
-    // The resource format code's SetEffectExtraScalars(effect, extra scalars, 20) runs here
-    // once that code has it.
+    resource::mesh::SetMorphMask(effect, vdk::guest::AddressOf(&source->extra_scalars),
+                                 kDrawParamExtraScalars);
   }
-  // The four stage textures of the item's material go to the effect object through the resource
-  // format code's SetEffectTextures(effect, textures, 4), and the instance's vectors are written
-  // by its FillDrawParamInstance(slot vectors, 151, the shared scalar, packed, table A, table B,
-  // 5, projection, view, context, record, material_word, item, buffer), once that code has them.
-  // The owner's scratch buffer of this frame, taken for the fill.
-  GetFrameScratchBuffer(owner);
+  // The effect object's textures: the texture of each of the material's four stages, 0 for a
+  // stage without one (and for every stage when the item names no material).
+  vdk::guest::StackLocal<StageTextures> textures;
+  const vdk::GuestPtr<geometry::Material> material{draw_item->material};
+  for (uint32_t k = 0; k < kDrawParamStageTextures; ++k) {
+    const vdk::GuestPtr<resources::TextureRecord> texture =
+        material.address() == 0 ? vdk::GuestPtr<resources::TextureRecord>{0}
+                                : material->stages[k].texture.get();
+    textures->word[k] = texture.address() == 0 ? 0u : texture->texture.get();
+  }
+  resource::mesh::SetMeshTextures(effect, textures.address(), kDrawParamStageTextures);
+  // The owner's scratch buffer of this frame holds the instance's pose.
+  const uint32_t buffer = GetFrameScratchBuffer(owner);
+  // The fill reads every one of these; without one (no scratch buffer free this frame, no
+  // material or light record in the caller's context) the instance keeps the zeroed constants
+  // its record was filled with.
+  if (buffer == 0 || projection == 0 || view == 0 || context == 0 || record == 0 ||
+      material_word == 0) {
+    return 1;
+  }
+  const uint32_t constants = vdk::guest::AddressOf(
+      &vdk::GuestPtr<parameters::DrawRecord>{slot}->constants);
+  resource::mesh::BuildInstanceConstants(
+      vdk::GuestPtr<resource::mesh::InstanceConstantBlock>{constants}, kDrawParamVectorCount,
+      kDrawParamScalar.address(), packed.address(), parameters::kDrawParamTableA,
+      parameters::kDrawParamTableB, kDrawParamFillMode, projection, view, context, record,
+      material_word, item, buffer);
   return 1;
 }
 

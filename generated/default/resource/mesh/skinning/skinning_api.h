@@ -193,7 +193,8 @@ inline constexpr vdk::GuestPtr<vdk::be_f32> kRelativeTransformW{0x82012620};
 
 // Fills the block's constants in five steps, stopping at the first that fails; arguments 2, 3,
 // 7 and 13 are not used. base everywhere below is the block + kInstanceConstantBase. Also called
-// FillObjectConstants (whose callers name the block by its base).
+// FillObjectConstants (whose callers name the block by its base) and FillDrawParamInstance (the
+// render-parameter instance's fill).
 uint32_t BuildInstanceConstants(vdk::GuestPtr<InstanceConstantBlock> block, uint32_t a2,
                                 uint32_t a3, uint32_t a4, uint32_t a5, uint32_t a6, uint32_t a7,
                                 uint32_t a8, uint32_t a9, uint32_t a10, uint32_t a11, uint32_t a12,
