@@ -144,7 +144,9 @@ TEST_F(CollisionSetTest, ChannelsFollowTheAnimationsPositionInTheAnimationList) 
     // expected current values as node positions (-1: 0; -2: unchanged)
     int expected;
     // The word naming memory that holds nothing: 0 none, 1 the set's first animation, 2 the
-    // second animation's link, 3 the current animation's record.
+    // second animation's link, 3 the current animation's record, 4 each channel list's second
+    // node's link, 5 each channel list's head word, 6 none, but the third animation's link leads
+    // back to the first, 7 the current animation.
     int nothing = 0;
   } cases[] = {
       {"the first animation", 0, false, false, true, 0},
@@ -156,6 +158,11 @@ TEST_F(CollisionSetTest, ChannelsFollowTheAnimationsPositionInTheAnimationList) 
       {"a first animation naming nothing: an empty list", 3, false, false, true, 0, 1},
       {"a link naming nothing ends the list after two", 3, false, false, true, 2, 2},
       {"a record naming nothing keeps nothing as it is", 1, false, false, true, 1, 3},
+      {"a second node's link naming nothing ends its list there", 2, false, false, true, -1, 4},
+      {"a link naming nothing after the node taken", 1, false, false, true, 1, 4},
+      {"a head naming nothing: an empty list", 0, false, false, true, -1, 5},
+      {"an animation list leading back: past every channel list", 3, false, false, true, -1, 6},
+      {"a current animation naming nothing: not in the list", 3, false, false, true, -1, 7},
   };
   constexpr uint32_t kNothing = 0x00100000;  // guest memory never committed
   for (const Case& c : cases) {
@@ -175,6 +182,8 @@ TEST_F(CollisionSetTest, ChannelsFollowTheAnimationsPositionInTheAnimationList) 
     PlantU32(current + 84, c.nothing == 3 ? kNothing : record);
     if (c.nothing == 1) PlantU32(set + 16, kNothing);
     if (c.nothing == 2) PlantU32(animations[1] + 80, kNothing);
+    if (c.nothing == 6) PlantU32(animations[2] + 80, animations[0]);
+    if (c.nothing == 7) PlantU32(core + 4, kNothing);
     if (c.slots) PlantU32(object + 20, slots);
     // Per channel (0, 1, 2, 3) a list of three nodes with values 0x10 * channel + position.
     const uint32_t head_at[4] = {16, 24, 20, 28}, value_at[4] = {32, 44, 36, 40};
@@ -191,6 +200,8 @@ TEST_F(CollisionSetTest, ChannelsFollowTheAnimationsPositionInTheAnimationList) 
         previous = nodes[ch][k];
       }
       PlantU32(slots + head_at[ch], head);
+      if (c.nothing == 4) PlantU32(nodes[ch][1], kNothing);
+      if (c.nothing == 5) PlantU32(head, kNothing);
     }
     kSyncChannelsToAnimation(node);
     for (uint32_t ch = 0; ch < 4; ++ch) {

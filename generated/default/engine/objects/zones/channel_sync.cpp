@@ -22,6 +22,14 @@ constexpr uint32_t kUnsynchronised = 95;
 // The slot record's list heads in the order 0, 2, 1, 3.
 constexpr uint32_t kHeadField[zones::kKindCount] = {0, 2, 1, 3};
 
+// The node the word at the address names (the list head's or a node's link), or 0 when the word
+// or that node's two words do not lie in committed guest memory.
+uint32_t HeldNodeOrNone(uint32_t link) {
+  if (link == 0 || !vdk::guest::Holds<vdk::be_u32>(link)) return 0;
+  const uint32_t node = vdk::guest::At<vdk::be_u32>(link);
+  return vdk::guest::Holds<vdk::be_u32>(node, 2) ? node : 0;
+}
+
 }  // namespace
 
 void SyncChannelsToAnimation(uint32_t node) {
@@ -51,11 +59,13 @@ void SyncChannelsToAnimation(uint32_t node) {
     }
   }
   for (const uint8_t channel : {uint8_t{0}, uint8_t{2}, uint8_t{3}, uint8_t{1}}) {
-    // A channel without a list gets 0.
+    // A channel without a list gets 0. The head and the nodes' links are the slot record's level
+    // data: a word naming memory that holds no whole node (its link and value words) ends the
+    // list there, as a null link does.
     const uint32_t head = slots->lists[kHeadField[channel]];
-    uint32_t n = head == 0 ? 0 : static_cast<uint32_t>(vdk::guest::At<vdk::be_u32>(head));
+    uint32_t n = HeldNodeOrNone(head);
     for (uint32_t k = 0; k < position && n != 0; ++k)
-      n = vdk::guest::At<vdk::be_u32>(n);
+      n = HeldNodeOrNone(n);
     const uint32_t value = (channel == 1 && n != 0) ? static_cast<uint32_t>(vdk::guest::At<vdk::be_u32>(n + 4)) : n;
     kSetKindSelection(channel, component::TargetRef(slots.address()), value);
   }
