@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vdk/guest/held.h>
+
 #include "engine/objects/lists/engine_lists_records.h"
 #include "engine/objects/live_records.h"
 #include "motion/animation/animation_api.h"
@@ -326,6 +328,43 @@ TEST_F(ActionControlTest, InitialActionIsRefusedWhenItsRecordsNameNothing) {
   EXPECT_EQ(animation::kSetInitialAnimationAction(kNode, kNothing), 0u) << "the action";
   EXPECT_EQ(ReadU32(kState + 136), 0x1234u);
   EXPECT_TRUE(log_.empty());
+}
+
+// The set, the action or the action's clip copied to the end of committed memory with one byte of
+// its record past that end: each is refused with nothing written, as a record that is not whole
+// in memory names none; the whole records at the same end are taken.
+TEST_F(ActionControlTest, InitialActionIsRefusedWhenARecordIsCutByTheEndOfMemory) {
+  constexpr uint32_t kRegion = 0x30000000;
+  constexpr uint32_t kEnd = kRegion + 0x10000;
+  Commit(kRegion, 0x10000);
+  ASSERT_FALSE(vdk::guest::HoldsBytes(kEnd, 1));
+  const uint32_t set = ReadU32(kState + 20);
+  constexpr uint32_t kSetBytes = 76, kActionBytes = 132, kClipBytes = 96;
+  struct Case {
+    const char* what;
+    uint32_t word;      // the word naming the record (0: the action itself)
+    uint32_t record;    // the record's planted copy
+    uint32_t bytes;
+  };
+  const Case cases[] = {{"the set", kState + 20, set, kSetBytes},
+                        {"the action", 0, kActionA, kActionBytes},
+                        {"the action's clip", kActionA + 84, kClipA, kClipBytes}};
+  for (const Case& c : cases) {
+    for (const bool cut : {true, false}) {
+      SCOPED_TRACE(std::string(c.what) + (cut ? " cut" : " whole"));
+      log_.clear();
+      const uint32_t copy = kEnd - c.bytes + (cut ? 1 : 0);
+      PlantBytes(copy, ReadBytes(c.record, c.bytes - (cut ? 1 : 0)));
+      const uint32_t before = c.word != 0 ? ReadU32(c.word) : 0;
+      if (c.word != 0) PlantU32(c.word, copy);
+      PlantU32(kState + 136, 0x1234);
+      const uint32_t action = c.word == 0 ? copy : kActionA;
+      EXPECT_EQ(animation::kSetInitialAnimationAction(kNode, action), cut ? 0u : 1u);
+      EXPECT_EQ(ReadU32(kState + 136), cut ? 0x1234u : action);
+      EXPECT_EQ(log_.empty(), cut);
+      if (c.word != 0) PlantU32(c.word, before);
+    }
+  }
 }
 
 TEST_F(ActionControlTest, InitialActionSetsTheStateAndRunsThePersistentBracket) {

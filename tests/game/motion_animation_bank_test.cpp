@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vdk/guest/held.h>
+
 #include "motion/animation/clips/animation_bank_api.h"
 #include "motion/animation/clip_events/clip_events_api.h"
 #include "motion/animation/evaluation/channel_keys_api.h"
@@ -212,6 +214,46 @@ TEST_F(AnimationBankTest, AnArrayNamingMemoryThatHoldsNothingHoldsNoElements) {
   animation::kEvaluateClipChannels(kObjectNode, sample, Clip(kClip0), 0, 0, kNodes, 5.0f);
   PlantU32(0x82BCF154 - 4 * 9, kKeys);
   EXPECT_TRUE(animation::IsAnimationSound(0)) << "restored";
+}
+
+// A keys array word naming memory whose committed part ends inside the array: the view holds the
+// whole keys before that end and no key cut by it, however large the pool's capacity (10).
+TEST_F(AnimationBankTest, AnArrayCutByTheEndOfCommittedMemoryHoldsItsWholeElements) {
+  constexpr uint32_t kRegion = 0x30000000;
+  constexpr uint32_t kRegionSize = 0x10000;
+  constexpr uint32_t kEnd = kRegion + kRegionSize;
+  constexpr uint32_t kKeyBytes = 14;
+  constexpr uint32_t kKeysWord = 0x82BCF154 - 4 * 9;
+  Commit(kRegion, kRegionSize);
+  ASSERT_TRUE(vdk::guest::HoldsBytes(kEnd - 1, 1));
+  ASSERT_FALSE(vdk::guest::HoldsBytes(kEnd, 1));
+  const struct {
+    const char* what;
+    uint32_t base;
+    uint32_t held;
+  } cases[] = {
+      {"all ten keys end at the end", kEnd - 10 * kKeyBytes, 10},
+      {"the tenth key cut by one byte", kEnd - 10 * kKeyBytes + 1, 9},
+      {"nine whole keys and a byte", kEnd - 9 * kKeyBytes - 1, 9},
+      {"three whole keys and part of a fourth", kEnd - 3 * kKeyBytes - 5, 3},
+      {"one key exactly", kEnd - kKeyBytes, 1},
+      {"no whole key", kEnd - kKeyBytes + 1, 0},
+      {"room for more than the capacity", kRegion, 10},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    PlantU32(kKeysWord, c.base);
+    EXPECT_EQ(animation::BankView::Current().Count(animation::kBankChannelKeys), c.held);
+  }
+  // The planted keys copied where only nine fit: animation 0 (keys 0 to 6) still checks, animation
+  // 1 (keys 7 to 9) is refused, as its last key is cut.
+  const uint32_t nine = kEnd - 10 * kKeyBytes + 1;
+  PlantBytes(nine, ReadBytes(kKeys, 9 * kKeyBytes + kKeyBytes - 1));
+  PlantU32(kKeysWord, nine);
+  EXPECT_TRUE(animation::IsAnimationSound(0));
+  EXPECT_FALSE(animation::IsAnimationSound(1));
+  PlantU32(kKeysWord, kKeys);
+  EXPECT_TRUE(animation::IsAnimationSound(1)) << "restored";
 }
 
 TEST_F(AnimationBankTest, HostileIndicesAreRefusedWhereTheyAreRead) {

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vdk/guest/held.h>
+
 #include "motion/animation/animation_api.h"
 #include "motion_animation_channel_nodes_fixture.h"
 
@@ -149,6 +151,37 @@ TEST_F(ObjectEvaluationTest, AFollowUpNamingNothingIsNone) {
     EXPECT_EQ(log_.front(), "decode 0 30");
     EXPECT_EQ(ReadU32(kState + 4), kAction) << "the action rests on its end";
     PlantU32(kNext + 84, next_clip);
+  }
+}
+
+// The follow-up, or its clip, copied to the end of committed memory: with its last byte past that
+// end it is no follow-up (the action rests on its end); whole there, it takes over.
+TEST_F(ObjectEvaluationTest, AFollowUpCutByTheEndOfMemoryIsNone) {
+  constexpr uint32_t kRegion = 0x30000000;
+  constexpr uint32_t kEnd = kRegion + 0x10000;
+  Commit(kRegion, 0x10000);
+  ASSERT_FALSE(vdk::guest::HoldsBytes(kEnd, 1));
+  constexpr uint32_t kActionBytes = 132, kClipBytes = 96;
+  for (const bool of_clip : {false, true}) {
+    for (const bool cut : {true, false}) {
+      SCOPED_TRACE(std::string(of_clip ? "its clip" : "the follow-up") + (cut ? " cut" : " whole"));
+      log_.clear();
+      const uint32_t bytes = of_clip ? kClipBytes : kActionBytes;
+      const uint32_t copy = kEnd - bytes + (cut ? 1 : 0);
+      PlantBytes(copy, ReadBytes(of_clip ? kNextClip : kNext, bytes - (cut ? 1 : 0)));
+      PlantU32(kAction + 112, of_clip ? kNext : copy);
+      if (of_clip) PlantU32(kNext + 84, copy);
+      PlantU32(kState + 4, kAction);
+      PlantU32(kState + 136, kAction);
+      PlantFloat(kState + 112, 30.0f);
+      EXPECT_EQ(Evaluate(), 1u);
+      const uint32_t follow_up = of_clip ? kNext : copy;
+      EXPECT_EQ(ReadU32(kState + 4), cut ? kAction : follow_up);
+      if (cut) {
+        EXPECT_EQ(log_.front(), "decode 0 30");
+      }
+      PlantU32(kNext + 84, kNextClip);
+    }
   }
 }
 
