@@ -61,7 +61,7 @@ struct HostClock {
   uint32_t frame_ms = 0;
   uint32_t game_time = 0;
   uint32_t smoothed = 0;
-  float scale = 16.0f;
+  float scale = 0.016f;  // the engine's frame time, in seconds
   float ring[5] = {};
   uint32_t ring_index = 0;
   uint32_t samples = 0;
@@ -172,7 +172,7 @@ void BM_FrameClockTickVsHost(benchmark::State& state) {
   for (int32_t i = 0; i < 5; ++i) tavo::frontend::menus::kFrameTimeHistory[i] = 0.0f;
   block.clock_stopwatch = 0;
   block.ticks_per_ms = kTicksPerMs;
-  block.frame_time_scale = 16.0f;
+  block.frame_time_scale = 0.016f;  // a 16 ms frame, in seconds
   HostClock host;
   tavo::bench::TimePair(
       state, kTicksPerPass,

@@ -134,6 +134,10 @@ TEST_F(EngineClockSmoothingTest, SamplesAreClampedToTheScaledBounds) {
 
 TEST_F(EngineClockSmoothingTest, TheFactorsAreSettings) {
   auto& flags = vdk::cvar::Library();
+  // The factors found are put back, so that the tests after this one run on the defaults.
+  const double low = flags.frame_time_low_factor.Get();
+  const double high = flags.frame_time_high_factor.Get();
+  const double average = flags.frame_time_average_factor.Get();
   flags.frame_time_low_factor.Set(1000.0);
   flags.frame_time_high_factor.Set(2.0);
   flags.frame_time_average_factor.Set(1.0);
@@ -141,9 +145,9 @@ TEST_F(EngineClockSmoothingTest, TheFactorsAreSettings) {
   PlantU32(kRingIndex, 4);
   for (uint32_t i = 0; i < 4; ++i) PlantFloat(kRing + 4 * i, 1.0f);
   const uint32_t smoothed = Sample(100);  // low 16, high 32: 4 + 32
-  flags.frame_time_low_factor.Set(500.0);
-  flags.frame_time_high_factor.Set(4.0);
-  flags.frame_time_average_factor.Set(0.2);
+  flags.frame_time_low_factor.Set(low);
+  flags.frame_time_high_factor.Set(high);
+  flags.frame_time_average_factor.Set(average);
   EXPECT_EQ(smoothed, 36u);
 }
 
