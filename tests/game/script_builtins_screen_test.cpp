@@ -407,8 +407,9 @@ TEST_F(EffectViewTest, EffectMembers) {
 
 // The material word of a spawn (654) and of a behaviour's re-start (861) names a material record
 // of the game's data, which the effects draw with and the beam writes into: a word naming the
-// image's constants, a built-in's table slot, a live game object's interior or memory that is not
-// committed is reported (76) and handed on as 0; 0 and a data record are handed on as they are.
+// image's constants or code, a built-in's table slot, a live game object's interior or memory
+// that is not committed is reported (76) and handed on as 0; 0 and a data record are handed on as
+// they are.
 TEST_F(EffectViewTest, AMaterialThatIsNoDataRecordIsHandedOnAsNone) {
   RegisterDouble<void(int32_t, int32_t, uint32_t, uint32_t, int32_t, float)>(
       0x821A5028, [this](int32_t id, int32_t b, uint32_t, uint32_t, int32_t c, float) {
@@ -423,6 +424,9 @@ TEST_F(EffectViewTest, AMaterialThatIsNoDataRecordIsHandedOnAsNone) {
   } cases[] = {{"no material", 0, 0},
                {"a data record", kMaterial, kMaterial},
                {"an image constant", 0x82005388, 0},
+               {"the image's code", 0x82400000, 0},
+               {"a record running from the constants into the code", 0x820DFFF0, 0},
+               {"the code's last bytes", 0x828225E0, 0},
                {"a built-in's table slot", 0x828398E8 + 8 * 100, 0},
                {"a game object's interior", tavo::test::script::kObject + 8, 0},
                {"uncommitted memory", 0x30000000, 0},
